@@ -1,0 +1,42 @@
+# Small helpers shared by every folder.
+
+# ze_sources(VAR dir...): the .cpp files directly in each folder.
+function(ze_sources var)
+  set(all)
+  foreach(d ${ARGN})
+    file(GLOB found CONFIGURE_DEPENDS ${d}/*.cpp ${d}/*.c)
+    list(APPEND all ${found})
+  endforeach()
+  set(${var} ${all} PARENT_SCOPE)
+endfunction()
+
+# ze_module(NAME SOURCES... [LIBS ...]): a deliverable shared library named
+# like its Windows module, without the lib prefix (ZEHSSQMU.so).
+function(ze_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+endfunction()
+
+# ze_tests(NAME DIR [LIBS ...] [DEPENDS ...]): one GoogleTest program from
+# every DIR/*.cpp, registered with CTest. DEPENDS names modules the tests load
+# by name, so they are built first.
+function(ze_tests name dir)
+  cmake_parse_arguments(T "" "" "LIBS;DEPENDS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  if(T_DEPENDS)
+    add_dependencies(${name} ${T_DEPENDS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    ENVIRONMENT "ZE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;ZE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the tools need.
+# Idempotent: installs only what is missing.
+set -euo pipefail
+
+build_pkgs=(
+  cmake ninja-build g++ pkg-config
+  libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+# Independent implementations the tests compare against; never linked into a
+# deliverable.
+oracle_pkgs=(
+  libjbig-dev jbigkit-bin libpng-dev libjpeg62-turbo-dev libtiff-dev
+  liblcms2-dev mupdf-tools libjxr-tools zip unzip
+)
+
+want=("${build_pkgs[@]}")
+if [ "${1:-}" = "--tests" ]; then
+  want+=("${oracle_pkgs[@]}")
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
