@@ -10,3 +10,38 @@ TEST(BaseTypes, ResultCodesKeepTheirValues) {
   EXPECT_TRUE(FAILED(E_PENDING));
   EXPECT_TRUE(SUCCEEDED(S_FALSE));
 }
+
+#include "platform/com/unknown.h"
+
+namespace {
+struct Counted : IUnknown {
+  ULONG refs = 1;
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IUnknown::iid)) {
+      *ppv = this;
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+};
+}  // namespace
+
+TEST(ComPtr, KeepsReferenceCountsBalanced) {
+  Counted obj;
+  {
+    ComPtr<IUnknown> a(&obj);
+    EXPECT_EQ(obj.refs, 2u);
+    ComPtr<IUnknown> b = a;
+    EXPECT_EQ(obj.refs, 3u);
+    ComPtr<IUnknown> c;
+    EXPECT_EQ(a.As(c), S_OK);
+    EXPECT_EQ(obj.refs, 4u);
+    EXPECT_EQ(__uuidof(IUnknown*), IUnknown::iid);
+  }
+  EXPECT_EQ(obj.refs, 1u);
+}
