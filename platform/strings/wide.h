@@ -1,0 +1,65 @@
+#pragma once
+// UTF-16 strings: code-page conversions and the C-library style helpers the
+// modules call on WCHAR text. The ANSI code page is UTF-8 on this system.
+// Case-insensitive comparisons fold ASCII letters only, as the "C" locale
+// does.
+
+#include <string>
+#include <string_view>
+
+#include "platform/base/types.h"
+
+#define CP_ACP 0u
+#define CP_OEMCP 1u
+#define CP_UTF8 65001u
+#define MB_ERR_INVALID_CHARS 0x00000008u
+#define WC_ERR_INVALID_CHARS 0x00000080u
+
+// Windows semantics: a length of -1 means NUL-terminated, the terminator
+// included in the count; an output size of 0 asks for the size needed; a
+// too-small buffer answers 0 with ERROR_INSUFFICIENT_BUFFER. Invalid input
+// becomes U+FFFD unless the ERR_INVALID_CHARS flag asks for failure
+// (ERROR_NO_UNICODE_TRANSLATION).
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size);
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, LPSTR out, int out_size,
+                        LPCSTR default_char, BOOL* used_default);
+
+int lstrlenW(LPCWSTR s);
+int lstrlenA(LPCSTR s);
+// Copies at most max-1 characters and always terminates (max >= 1).
+LPWSTR lstrcpynW(LPWSTR out, LPCWSTR s, int max);
+int lstrcmpW(LPCWSTR a, LPCWSTR b);
+int lstrcmpiW(LPCWSTR a, LPCWSTR b);
+int lstrcmpiA(LPCSTR a, LPCSTR b);
+
+// The wide C-library functions, as overloads for char16_t.
+size_t wcslen(const WCHAR* s);
+size_t wcsnlen(const WCHAR* s, size_t max);
+int wcscmp(const WCHAR* a, const WCHAR* b);
+int wcsncmp(const WCHAR* a, const WCHAR* b, size_t n);
+const WCHAR* wcschr(const WCHAR* s, WCHAR c);
+WCHAR* wcschr(WCHAR* s, WCHAR c);
+const WCHAR* wcsrchr(const WCHAR* s, WCHAR c);
+WCHAR* wcsrchr(WCHAR* s, WCHAR c);
+int _wcsicmp(const WCHAR* a, const WCHAR* b);
+int _wcsnicmp(const WCHAR* a, const WCHAR* b, size_t n);
+int _stricmp(const char* a, const char* b);
+int _strnicmp(const char* a, const char* b, size_t n);
+WCHAR towupper_c(WCHAR c);
+WCHAR towlower_c(WCHAR c);
+
+namespace ze {
+
+// Invalid sequences become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);
+inline std::u16string Utf8ToUtf16(const char* text) { return text ? Utf8ToUtf16(std::string_view(text)) : std::u16string(); }
+inline std::string Utf16ToUtf8(const WCHAR* text) { return text ? Utf16ToUtf8(std::u16string_view(text)) : std::string(); }
+
+// ASCII-folding comparison of two views.
+int CompareNoCase(std::u16string_view a, std::u16string_view b);
+int CompareNoCase(std::string_view a, std::string_view b);
+inline bool EqualsNoCase(std::u16string_view a, std::u16string_view b) { return CompareNoCase(a, b) == 0; }
+inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+
+}  // namespace ze

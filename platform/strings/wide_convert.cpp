@@ -1,0 +1,191 @@
+// UTF-8 <-> UTF-16 with the Windows code-page call conventions.
+
+#include <cstring>
+
+#include "platform/base/last_error.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one UTF-8 sequence starting at s[i]; advances i. Overlong forms,
+// surrogates and values above U+10FFFF are invalid.
+char32_t DecodeUtf8(const unsigned char* s, size_t n, size_t& i, bool& bad) {
+  unsigned char c = s[i++];
+  if (c < 0x80) return c;
+  int extra;
+  char32_t cp, min;
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1, cp = c & 0x1F, min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2, cp = c & 0x0F, min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3, cp = c & 0x07, min = 0x10000;
+  } else {
+    bad = true;
+    return kReplacement;
+  }
+  for (int k = 0; k < extra; ++k) {
+    if (i >= n || (s[i] & 0xC0) != 0x80) {
+      bad = true;
+      return kReplacement;
+    }
+    cp = (cp << 6) | (s[i++] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    bad = true;
+    return kReplacement;
+  }
+  return cp;
+}
+
+// Decodes one code point from UTF-16; a lone surrogate is invalid.
+char32_t DecodeUtf16(const WCHAR* s, size_t n, size_t& i, bool& bad) {
+  char32_t c = s[i++];
+  if (c >= 0xD800 && c <= 0xDBFF) {
+    if (i < n && s[i] >= 0xDC00 && s[i] <= 0xDFFF) return 0x10000 + ((c - 0xD800) << 10) + (s[i++] - 0xDC00);
+    bad = true;
+    return kReplacement;
+  }
+  if (c >= 0xDC00 && c <= 0xDFFF) {
+    bad = true;
+    return kReplacement;
+  }
+  return c;
+}
+
+template <typename Sink>
+bool Utf8To16(const unsigned char* s, size_t n, bool strict, Sink put) {
+  size_t i = 0;
+  while (i < n) {
+    bool bad = false;
+    char32_t cp = DecodeUtf8(s, n, i, bad);
+    if (bad && strict) return false;
+    if (cp >= 0x10000) {
+      put(static_cast<WCHAR>(0xD800 + ((cp - 0x10000) >> 10)));
+      put(static_cast<WCHAR>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      put(static_cast<WCHAR>(cp));
+    }
+  }
+  return true;
+}
+
+template <typename Sink>
+bool Utf16To8(const WCHAR* s, size_t n, bool strict, Sink put) {
+  size_t i = 0;
+  while (i < n) {
+    bool bad = false;
+    char32_t cp = DecodeUtf16(s, n, i, bad);
+    if (bad && strict) return false;
+    if (cp < 0x80) {
+      put(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      put(static_cast<char>(0xC0 | (cp >> 6)));
+      put(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      put(static_cast<char>(0xE0 | (cp >> 12)));
+      put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      put(static_cast<char>(0xF0 | (cp >> 18)));
+      put(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      put(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return true;
+}
+
+bool KnownCodePage(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_UTF8; }
+
+}  // namespace
+
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size) {
+  if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
+      (out_size > 0 && !out)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = length == -1 ? std::strlen(text) + 1 : static_cast<size_t>(length);
+  size_t needed = 0;
+  bool overflow = false;
+  bool ok = Utf8To16(reinterpret_cast<const unsigned char*>(text), n, flags & MB_ERR_INVALID_CHARS,
+                     [&](WCHAR c) {
+                       if (out_size > 0) {
+                         if (needed < static_cast<size_t>(out_size))
+                           out[needed] = c;
+                         else
+                           overflow = true;
+                       }
+                       ++needed;
+                     });
+  if (!ok) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  if (overflow) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (needed > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return static_cast<int>(needed);
+}
+
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, LPSTR out, int out_size,
+                        LPCSTR default_char, BOOL* used_default) {
+  // UTF-8 has no default character: Windows refuses one for CP_UTF8.
+  if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
+      (out_size > 0 && !out) || default_char || used_default) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = length == -1 ? wcslen(text) + 1 : static_cast<size_t>(length);
+  size_t needed = 0;
+  bool overflow = false;
+  bool ok = Utf16To8(text, n, flags & WC_ERR_INVALID_CHARS, [&](char c) {
+    if (out_size > 0) {
+      if (needed < static_cast<size_t>(out_size))
+        out[needed] = c;
+      else
+        overflow = true;
+    }
+    ++needed;
+  });
+  if (!ok) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  if (overflow) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  if (needed > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return static_cast<int>(needed);
+}
+
+namespace ze {
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  Utf8To16(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false,
+           [&](WCHAR c) { out.push_back(c); });
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  Utf16To8(text.data(), text.size(), false, [&](char c) { out.push_back(c); });
+  return out;
+}
+
+}  // namespace ze
