@@ -1,0 +1,149 @@
+// Engine memory pools of the render filter: per-kind pools that hand out
+// memory by bumping a pointer through large private heap blocks, count live
+// blocks instead of tracking them, and are torn down as a whole after every
+// page. Pool 11, the shared image memory, is the only one with a lock.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "platform/base/types.h"
+
+// Pool ids of the renderer's users.
+enum MemPoolId : int {
+    kPoolPolygonPoints = 0,
+    kPoolMultiPolygons = 1,
+    kPoolSegments = 2,
+    kPoolPolygons = 3,
+    kPoolFigurePolygons = 4,
+    kPoolPolygonParts = 5,
+    kPoolRectPolygons = 6,
+    kPoolStrokes = 7,
+    kPoolPdl = 8,
+    kPoolImagePlanes = 9,
+    kPoolImageHeaders = 10,
+    kPoolImageMemory = 11,
+    kPoolLargeImagePlanes = 12,
+    kPoolFonts = 13,
+    kPoolMarkup = 14,
+    kPoolPointerArrays = 15,
+    kMemPoolCount = 16,
+};
+
+// An arena or an extra block. A null base is an empty entry.
+struct MemPoolBlock {
+    BYTE* base = nullptr;
+    BYTE* start = nullptr;
+    BYTE* end = nullptr;  // start + size
+    LONG liveCount = 0;   // blocks handed out and not yet freed
+    SIZE_T size = 0;
+    SIZE_T used = 0;      // bytes bumped so far
+    HANDLE heap = nullptr;
+};
+
+// Stand-in for the pool's CRITICAL_SECTION: recursive, like one, because the
+// deep compaction of a failing pool-11 allocation runs under the caller's lock.
+using MemPoolLock = std::recursive_mutex;
+
+struct MemPool {
+    // Extra blocks: a growable array owned by the pool.
+    MemPoolBlock* extraBlocks = nullptr;
+    size_t extraCount = 0;
+    size_t extraCapacity = 0;
+    MemPoolBlock arenas[4];
+    MemPoolLock* lock = nullptr;  // only pool 11
+    int id = 0;
+    // The thread that created an unlocked pool; only that thread may compact it.
+    std::thread::id owner;
+
+    void* AllocExtraBlock(SIZE_T size);
+    void FreeExtraBlock(void* pointer);
+    void ReleaseIdle();
+    void ReleaseAll();
+};
+
+// Arena sizes by pool id; 0 for an unknown id.
+SIZE_T MemPoolArenaSize(int id);
+
+MemPool* CreateMemPool(int id);
+MemPool* CreateLockedMemPool();
+void DestroyMemPool(MemPool* pool);
+
+// The caller of the locked pool holds its lock around these two.
+void* MemPoolAlloc(MemPool* pool, SIZE_T size);
+void MemPoolFree(void* pointer, MemPool* pool);
+
+// Releases the idle arenas of every pool; the deep form also compacts every
+// heap of the process and then waits 5 s. Answers true.
+bool CompactMemPools(bool deep);
+
+// After every page: frees every pool's memory and the pools themselves.
+void DestroyAllMemPools();
+
+// The process-wide pool of an id, created on first use (pool 11 with its
+// lock); null when the id is out of range or memory is short.
+MemPool* GetMemPool(int id);
+
+// The pool currently in the slot, without creating it.
+MemPool* PeekMemPool(int id);
+
+// Holds a pool's lock for a scope; does nothing for an unlocked pool.
+class MemPoolLockGuard {
+public:
+    explicit MemPoolLockGuard(MemPool* pool) : lock_(pool != nullptr ? pool->lock : nullptr)
+    {
+        if (lock_ != nullptr) lock_->lock();
+    }
+    ~MemPoolLockGuard()
+    {
+        if (lock_ != nullptr) lock_->unlock();
+    }
+    MemPoolLockGuard(const MemPoolLockGuard&) = delete;
+    MemPoolLockGuard& operator=(const MemPoolLockGuard&) = delete;
+
+private:
+    MemPoolLock* lock_;
+};
+
+// Inside the engine a failed allocation travels as this marker.
+inline void* const kMemPoolFailureMarker = reinterpret_cast<void*>(~static_cast<uintptr_t>(0));
+
+inline bool IsMemPoolFailure(const void* p) { return p == nullptr || p == kMemPoolFailureMarker; }
+
+// MemPoolAlloc that reports a failure on the debug console and answers the
+// failure marker instead of null.
+void* MemPoolAllocOrMarker(MemPool* pool, SIZE_T size);
+
+// MemPoolFree that refuses null and the failure marker with a message.
+void MemPoolFreeChecked(void* pointer, MemPool* pool);
+
+// The two engine messages, written to the debug console.
+void ReportMemPoolGetError();
+void ReportNullPointerFree();
+
+// A plain buffer of width x height bytes, or of the rectangle's size when one
+// is given and lies inside (0, 0, width, height). Not from a pool; free().
+struct MemRect {
+    LONG left, top, right, bottom;
+};
+void* AllocRectBuffer(const MemRect* rect, LONG width, LONG height);
+
+// The system services the pools run on. Tests replace them to make heaps
+// fail and to skip the deep compaction's wait.
+struct MemPoolSystem {
+    HANDLE (*heapCreate)(DWORD options, SIZE_T initialSize, SIZE_T maximumSize);
+    LPVOID (*heapAlloc)(HANDLE heap, DWORD flags, SIZE_T bytes);
+    BOOL (*heapFree)(HANDLE heap, DWORD flags, LPVOID memory);
+    BOOL (*heapDestroy)(HANDLE heap);
+    SIZE_T (*heapCompact)(HANDLE heap, DWORD flags);
+    DWORD (*getProcessHeaps)(DWORD count, PHANDLE heaps);
+    HANDLE (*getProcessHeap)();
+    LPVOID (*virtualAlloc)(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect);
+    BOOL (*virtualFree)(LPVOID address, SIZE_T size, DWORD freeType);
+    void (*sleep)(DWORD milliseconds);
+};
+
+const MemPoolSystem& MemPoolDefaultSystem();
+// Null restores the default.
+void SetMemPoolSystem(const MemPoolSystem* system);
