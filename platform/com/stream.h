@@ -87,3 +87,9 @@ HRESULT ZeCreateStreamOnNativeFile(const char* path, DWORD mode, IStream** strea
 // Copies by Read/Write in chunks; the shared body of the CopyTo methods.
 HRESULT ZeStreamCopyTo(IStream* source, IStream* target, ULARGE_INTEGER count, ULARGE_INTEGER* read,
                        ULARGE_INTEGER* written);
+
+// A stream whose bytes live in a global memory object (movable; null makes a
+// new one). With `delete_on_release` the object is freed with the stream.
+HRESULT CreateStreamOnHGlobal(HGLOBAL global, BOOL delete_on_release, LPSTREAM* stream);
+// The global memory object under a stream from CreateStreamOnHGlobal.
+HRESULT GetHGlobalFromStream(LPSTREAM stream, HGLOBAL* global);
