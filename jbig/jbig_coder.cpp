@@ -1,0 +1,276 @@
+#include "jbig/jbig_coder.h"
+
+#include <cstring>
+
+namespace jbig {
+namespace {
+
+// The probability estimation table of T.82: Qe, the next state after an MPS,
+// the next state after an LPS, and whether an LPS there exchanges MPS and LPS.
+struct EstimationRow {
+  uint16_t Qe;
+  uint8_t NMPS;
+  uint8_t NLPS;
+  uint8_t SWITCH;
+};
+
+constexpr EstimationRow kEstimation[113] = {
+    {0x5A1D, 1, 1, 1},     {0x2586, 2, 14, 0},    {0x1114, 3, 16, 0},    {0x080B, 4, 18, 0},
+    {0x03D8, 5, 20, 0},    {0x01DA, 6, 23, 0},    {0x00E5, 7, 25, 0},    {0x006F, 8, 28, 0},
+    {0x0036, 9, 30, 0},    {0x001A, 10, 33, 0},   {0x000D, 11, 35, 0},   {0x0006, 12, 9, 0},
+    {0x0003, 13, 10, 0},   {0x0001, 13, 12, 0},   {0x5A7F, 15, 15, 1},   {0x3F25, 16, 36, 0},
+    {0x2CF2, 17, 38, 0},   {0x207C, 18, 39, 0},   {0x17B9, 19, 40, 0},   {0x1182, 20, 42, 0},
+    {0x0CEF, 21, 43, 0},   {0x09A1, 22, 45, 0},   {0x072F, 23, 46, 0},   {0x055C, 24, 48, 0},
+    {0x0406, 25, 49, 0},   {0x0303, 26, 51, 0},   {0x0240, 27, 52, 0},   {0x01B1, 28, 54, 0},
+    {0x0144, 29, 56, 0},   {0x00F5, 30, 57, 0},   {0x00B7, 31, 59, 0},   {0x008A, 32, 60, 0},
+    {0x0068, 33, 62, 0},   {0x004E, 34, 63, 0},   {0x003B, 35, 32, 0},   {0x002C, 9, 33, 0},
+    {0x5AE1, 37, 37, 1},   {0x484C, 38, 64, 0},   {0x3A0D, 39, 65, 0},   {0x2EF1, 40, 67, 0},
+    {0x261F, 41, 68, 0},   {0x1F33, 42, 69, 0},   {0x19A8, 43, 70, 0},   {0x1518, 44, 72, 0},
+    {0x1177, 45, 73, 0},   {0x0E74, 46, 74, 0},   {0x0BFB, 47, 75, 0},   {0x09F8, 48, 77, 0},
+    {0x0861, 49, 78, 0},   {0x0706, 50, 79, 0},   {0x05CD, 51, 48, 0},   {0x04DE, 52, 50, 0},
+    {0x040F, 53, 50, 0},   {0x0363, 54, 51, 0},   {0x02D4, 55, 52, 0},   {0x025C, 56, 53, 0},
+    {0x01F8, 57, 54, 0},   {0x01A4, 58, 55, 0},   {0x0160, 59, 56, 0},   {0x0125, 60, 57, 0},
+    {0x00F6, 61, 58, 0},   {0x00CB, 62, 59, 0},   {0x00AB, 63, 61, 0},   {0x008F, 32, 61, 0},
+    {0x5B12, 65, 65, 1},   {0x4D04, 66, 80, 0},   {0x412C, 67, 81, 0},   {0x37D8, 68, 82, 0},
+    {0x2FE8, 69, 83, 0},   {0x293C, 70, 84, 0},   {0x2379, 71, 86, 0},   {0x1EDF, 72, 87, 0},
+    {0x1AA9, 73, 87, 0},   {0x174E, 74, 72, 0},   {0x1424, 75, 72, 0},   {0x119C, 76, 74, 0},
+    {0x0F6B, 77, 74, 0},   {0x0D51, 78, 75, 0},   {0x0BB6, 79, 77, 0},   {0x0A40, 48, 77, 0},
+    {0x5832, 81, 80, 1},   {0x4D1C, 82, 88, 0},   {0x438E, 83, 89, 0},   {0x3BDD, 84, 90, 0},
+    {0x34EE, 85, 91, 0},   {0x2EAE, 86, 92, 0},   {0x299A, 87, 93, 0},   {0x2516, 71, 86, 0},
+    {0x5570, 89, 88, 1},   {0x4CA9, 90, 95, 0},   {0x44D9, 91, 96, 0},   {0x3E22, 92, 97, 0},
+    {0x3824, 93, 99, 0},   {0x32B4, 94, 99, 0},   {0x2E17, 86, 93, 0},   {0x56A8, 96, 95, 1},
+    {0x4F46, 97, 101, 0},  {0x47E5, 98, 102, 0},  {0x41CF, 99, 103, 0},  {0x3C3D, 100, 104, 0},
+    {0x375E, 93, 99, 0},   {0x5231, 102, 105, 0}, {0x4C0F, 103, 106, 0}, {0x4639, 104, 107, 0},
+    {0x415E, 99, 103, 0},  {0x5627, 106, 105, 1}, {0x50E7, 107, 108, 0}, {0x4B85, 103, 109, 0},
+    {0x5597, 109, 110, 0}, {0x504F, 107, 111, 0}, {0x5A10, 111, 110, 1}, {0x5522, 109, 112, 0},
+    {0x59EB, 111, 112, 1},
+};
+
+// The same table indexed by a context state (state index * 2 + MPS), so that
+// one lookup gives Qe and each next state already carries the MPS bit, with
+// the exchange of the SWITCH states folded into the LPS column.
+struct DoubledTables {
+  uint16_t Qe[226];
+  uint8_t NMPS[226];
+  uint8_t NLPS[226];
+};
+
+constexpr DoubledTables MakeDoubledTables() {
+  DoubledTables t{};
+  for (int s = 0; s < 113; ++s) {
+    for (int mps = 0; mps < 2; ++mps) {
+      const int e = 2 * s + mps;
+      t.Qe[e] = kEstimation[s].Qe;
+      t.NMPS[e] = static_cast<uint8_t>(2 * kEstimation[s].NMPS + mps);
+      t.NLPS[e] = static_cast<uint8_t>(2 * kEstimation[s].NLPS + (kEstimation[s].SWITCH ? 1 - mps : mps));
+    }
+  }
+  return t;
+}
+
+constexpr DoubledTables kTables = MakeDoubledTables();
+
+// The context of typical prediction at the lowest resolution with the two-line
+// template (T.82's TPB2CX): a pixel context shared on purpose.
+constexpr unsigned kTPBContext = 0x195;
+
+constexpr BYTE kESC = 0xFF;
+constexpr BYTE kSDNORM = 0x02;
+constexpr BYTE kSTUFF = 0x00;
+
+}  // namespace
+
+// The encoder registers of T.82, kept in a local while a stripe is coded so the
+// compiler can hold them in machine registers.
+struct CoderRegisters {
+  uint32_t A;
+  uint32_t C;
+  int CT;
+  uint32_t SC;  // 0xFF bytes held back until a carry is ruled out
+  int B;        // the byte waiting for a carry; -1 before the first
+};
+
+namespace {
+
+inline void WriteCoded(ChunkList& out, unsigned b) {
+  out.put(static_cast<BYTE>(b));
+  if (b == kESC) out.put(kSTUFF);
+}
+
+// BYTEOUT.
+inline void ByteOut(CoderRegisters& r, ChunkList& out) {
+  const uint32_t temp = r.C >> 19;
+  if (temp > 0xFF) {
+    // The carry reaches B; the held 0xFF bytes roll over to 0x00.
+    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B) + 1);
+    for (; r.SC; --r.SC) out.put(0x00);
+    r.B = static_cast<int>(temp & 0xFF);
+  } else if (temp == 0xFF) {
+    ++r.SC;
+  } else {
+    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B));
+    for (; r.SC; --r.SC) {
+      out.put(kESC);
+      out.put(kSTUFF);
+    }
+    r.B = static_cast<int>(temp);
+  }
+  r.C &= 0x7FFFF;
+}
+
+// RENORME.
+inline void Renormalise(CoderRegisters& r, ChunkList& out) {
+  do {
+    r.A <<= 1;
+    r.C <<= 1;
+    if (--r.CT == 0) {
+      ByteOut(r, out);
+      r.CT = 8;
+    }
+  } while (r.A < 0x8000);
+}
+
+// ENCODE: CODEMPS or CODELPS, each with the conditional exchange.
+inline void Encode(CoderRegisters& r, uint8_t& ST, unsigned PIX, ChunkList& out) {
+  const uint32_t Qe = kTables.Qe[ST];
+  r.A -= Qe;
+  if (PIX == (ST & 1u)) {
+    if (r.A >= 0x8000) return;
+    if (r.A < Qe) {
+      r.C += r.A;
+      r.A = Qe;
+    }
+    ST = kTables.NMPS[ST];
+  } else {
+    if (r.A >= Qe) {
+      r.C += r.A;
+      r.A = Qe;
+    }
+    ST = kTables.NLPS[ST];
+  }
+  Renormalise(r, out);
+}
+
+// FLUSH: C moves to the value in [C, C + A - 1] with the most trailing zero
+// bits; only the bytes that still hold nonzero bits of it are written.
+void Flush(CoderRegisters& r, ChunkList& out) {
+  const uint32_t temp = (r.A - 1 + r.C) & 0xFFFF0000u;
+  r.C = temp < r.C ? temp + 0x8000 : temp;
+  r.C <<= r.CT;
+  if (r.C > 0x7FFFFFF) {
+    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B) + 1);
+    for (; r.SC; --r.SC) out.put(0x00);
+  } else {
+    if (r.B >= 0) WriteCoded(out, static_cast<unsigned>(r.B));
+    for (; r.SC; --r.SC) {
+      out.put(kESC);
+      out.put(kSTUFF);
+    }
+  }
+  if (r.C & 0x7FFF800) {
+    WriteCoded(out, (r.C >> 19) & 0xFF);
+    if (r.C & 0x7F800) WriteCoded(out, (r.C >> 11) & 0xFF);
+  }
+}
+
+}  // namespace
+
+StripeCoder::StripeCoder(uint32_t width, BYTE tx)
+    : width_(width),
+      bytesPerLine_((static_cast<size_t>(width) + 7) / 8),
+      lastByteMask_(static_cast<BYTE>(0xFF00u >> (((width - 1) & 7) + 1))),
+      tx_(tx) {
+  std::memset(ST_, 0, sizeof ST_);
+}
+
+bool StripeCoder::linesEqual(const BYTE* a, const BYTE* b) const {
+  const size_t last = bytesPerLine_ - 1;
+  return ((a[last] ^ b[last]) & lastByteMask_) == 0 && std::memcmp(a, b, last) == 0;
+}
+
+void StripeCoder::codeStripe(const StripeLines& lines, bool firstStripe, ChunkList& out) {
+  CoderRegisters r{0x10000, 0, 11, 0, -1};
+
+  // LNTP here is "the line equals the line above". Before the image it counts
+  // as not typical; at a later stripe it is that of the line above the stripe.
+  bool previousLNTP = !firstStripe && linesEqual(lines.above1, lines.above2);
+  const BYTE* above = lines.above1;
+  const BYTE* line = lines.first;
+  for (uint32_t y = 0; y < lines.count; ++y, above = line, line += lines.stride) {
+    const bool LNTP = linesEqual(line, above);
+    Encode(r, ST_[kTPBContext], LNTP == previousLNTP, out);  // SLNTP
+    previousLNTP = LNTP;
+    if (LNTP) continue;
+    if (tx_ != 0)
+      codeLine<true>(r, line, above, out);
+    else
+      codeLine<false>(r, line, above, out);
+  }
+  Flush(r, out);
+  out.trimTrailingZeros();
+  out.put(kESC);
+  out.put(kSDNORM);
+}
+
+// The pixels of one line, left to right, in the two-line template:
+//
+//   line above:  x-3 x-2 x-1  x  x+1 [x+2]      context bits 9..4
+//   this line:   x-4 x-3 x-2 x-1  ?             context bits 3..0
+//
+// [x+2] is the default AT pixel; a moved AT pixel (x-tx on this line) takes its
+// bit 4 while the other five of the line above move up to bits 9..5.
+//
+// a holds bytes k-1, k, k+1 of the line above (pixel 8k+j at bit 15-j);
+// c holds bytes k-1, k of this line (pixel 8k+j at bit 7-j). Pixels outside the
+// image, left, right and past the width, read as 0.
+template <bool kMovedAT>
+void StripeCoder::codeLine(CoderRegisters& r, const BYTE* line, const BYTE* above, ChunkList& out) {
+  const size_t last = bytesPerLine_ - 1;
+  const auto aboveAt = [&](size_t k) -> uint32_t {
+    if (k < last) return above[k];
+    return k == last ? above[k] & lastByteMask_ : 0;
+  };
+  uint32_t a = aboveAt(0);
+  uint32_t c = 0;
+  for (size_t k = 0; k <= last; ++k) {
+    a = ((a << 8) | aboveAt(k + 1)) & 0xFFFFFF;
+    c = ((c << 8) | (k < last ? line[k] : line[k] & lastByteMask_)) & 0xFFFF;
+
+    uint32_t at = 0;  // the AT pixels of the byte's eight pixels, leftmost in bit 7
+    if constexpr (kMovedAT) {
+      const int64_t base = static_cast<int64_t>(8 * k) - tx_;
+      if (base > -8) {
+        const int64_t kb = base >> 3;
+        const unsigned off = static_cast<unsigned>(base & 7);
+        const uint32_t w = (kb >= 0 ? static_cast<uint32_t>(line[kb]) << 8 : 0) | line[kb + 1];
+        at = (w >> (8 - off)) & 0xFF;
+      }
+    }
+
+    // White run: every context of the byte is 0 and every pixel is white, so
+    // with MPS 0 in context 0 the eight decisions are MPS. While A stays at or
+    // above 0x8000 none of them renormalises, so each only subtracts Qe and
+    // leaves C and the state alone: subtracting 8 x Qe at once writes the same
+    // code stream.
+    const bool white = kMovedAT ? ((a & 0x7FF80) | (c & 0xFFF) | at) == 0 : ((a & 0x7FFC0) | (c & 0xFFF)) == 0;
+    if (white && k < last && (ST_[0] & 1) == 0) {
+      const uint32_t eightQe = 8 * kTables.Qe[ST_[0]];
+      if (r.A >= eightQe + 0x8000) {
+        r.A -= eightQe;
+        continue;
+      }
+    }
+
+    const unsigned pixels = k < last ? 8 : static_cast<unsigned>(width_ - 8 * last);
+    for (unsigned i = 0; i < pixels; ++i) {
+      unsigned CX;
+      if constexpr (kMovedAT)
+        CX = ((a >> (14 - i)) & 0x1F) << 5 | ((at >> (7 - i)) & 1) << 4 | ((c >> (8 - i)) & 0xF);
+      else
+        CX = ((a >> (13 - i)) & 0x3F) << 4 | ((c >> (8 - i)) & 0xF);
+      Encode(r, ST_[CX], (c >> (7 - i)) & 1, out);
+    }
+  }
+}
+
+}  // namespace jbig

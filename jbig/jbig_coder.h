@@ -1,0 +1,48 @@
+#pragma once
+// T.82 (JBIG1) coding of the stripes of one bi-level plane at the lowest
+// resolution: two-line template, typical prediction (TPBON), the arithmetic
+// coder of the standard, stripes closed with SDNORM.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "jbig/jbig_chunks.h"
+
+namespace jbig {
+
+// The lines of one stripe. Lines above the image are zero lines; a stripe
+// never holds lines past the image's last line.
+struct StripeLines {
+  const BYTE* above2;  // line y0 - 2
+  const BYTE* above1;  // line y0 - 1
+  const BYTE* first;   // line y0
+  size_t stride;       // bytes from one line to the next
+  uint32_t count;
+};
+
+struct CoderRegisters;
+
+class StripeCoder {
+ public:
+  // width in pixels (>= 1); tx = 0 keeps the template's default AT pixel,
+  // tx > 0 moves it tx pixels to the left on the current line.
+  StripeCoder(uint32_t width, BYTE tx);
+
+  // Codes one stripe into out: the coded data, trailing zeros trimmed, then
+  // ESC SDNORM. The context states carry over from stripe to stripe, as they
+  // do in a decoder after SDNORM. firstStripe says the stripe starts the image.
+  void codeStripe(const StripeLines& lines, bool firstStripe, ChunkList& out);
+
+ private:
+  template <bool kMovedAT>
+  void codeLine(CoderRegisters& r, const BYTE* line, const BYTE* above, ChunkList& out);
+  bool linesEqual(const BYTE* a, const BYTE* b) const;
+
+  uint32_t width_;
+  size_t bytesPerLine_;
+  BYTE lastByteMask_;  // the pixels of the last byte that lie inside the image
+  BYTE tx_;
+  uint8_t ST_[1024];  // context states: probability state index * 2 + MPS
+};
+
+}  // namespace jbig
