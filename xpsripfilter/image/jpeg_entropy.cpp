@@ -1,0 +1,331 @@
+// Entropy decoding of MCUs, blocks and lossless samples.
+
+#include <cstring>
+
+#include "xpsripfilter/image/jpeg_decoder.h"
+
+void JpegBitReader::Fill() {
+  while (bits <= 56) {
+    int b = 0;
+    if (source->heldMarker != 0 || ended) {
+      fed += 8;
+    } else {
+      b = source->Next();
+      if (b < 0) {
+        ended = true;
+        b = 0;
+        fed += 8;
+      } else if (b == 0xFF) {
+        int next;
+        do {
+          next = source->Next();
+        } while (next == 0xFF);
+        if (next == 0) {
+          b = 0xFF;
+        } else {
+          // The entropy data end here; the marker waits for the marker scan.
+          if (next < 0) ended = true;
+          else source->heldMarker = next;
+          b = 0;
+          fed += 8;
+        }
+      }
+    }
+    acc |= static_cast<uint64_t>(b) << (56 - bits);
+    bits += 8;
+  }
+}
+
+int JpegBitReader::Bit(int* status) {
+  if (bits < 1) Fill();
+  int v = static_cast<int>(acc >> 63);
+  acc <<= 1;
+  --bits;
+  if ((*status = Status()) != kJpegBitsOk) return 0;
+  return v;
+}
+
+int JpegBitReader::Bits(int n, int* status) {
+  if (n == 0) return 0;
+  if (bits < n) Fill();
+  int v = static_cast<int>(acc >> (64 - n));
+  acc <<= n;
+  bits -= n;
+  if ((*status = Status()) != kJpegBitsOk) return 0;
+  return v;
+}
+
+int JpegBitReader::Symbol(const JpegHuffmanTable& t, int* status) {
+  if (bits < 16) Fill();
+  int look = static_cast<int>(acc >> (64 - JpegHuffmanTable::kLookBits));
+  int len = t.lookLength[look];
+  int symbol;
+  if (len != 0) {
+    symbol = t.lookSymbol[look];
+  } else {
+    // Longer codes: the canonical comparison per length (T.81 F.16).
+    len = 1;
+    int32_t code = static_cast<int32_t>(acc >> 63);
+    while (code > t.maxCode[len]) {
+      if (++len > 16) {
+        *status = kJpegBitsFailed;
+        return 0;
+      }
+      code = static_cast<int32_t>(acc >> (64 - len));
+    }
+    int index = t.valPtr[len] + code - t.minCode[len];
+    if (index < 0 || index >= t.symbolCount) {
+      *status = kJpegBitsFailed;
+      return 0;
+    }
+    symbol = t.symbols[index];
+  }
+  acc <<= len;
+  bits -= len;
+  if ((*status = Status()) != kJpegBitsOk) return 0;
+  return symbol;
+}
+
+int JpegDecoder::DecodeBlockHuffman(int c, int32_t* block) {
+  JpegFrameValues& f = info_->frame;
+  const JpegHuffmanTable& dc = *huffmanTables_[f.component[c].td];
+  JpegHuffmanTable& ac = *huffmanTables_[4 + f.component[c].ta];
+  std::memset(block, 0, 64 * sizeof(int32_t));
+  for (;;) {
+    int status = kJpegBitsOk;
+    int s = bits_.Symbol(dc, &status);
+    int32_t diff = 0;
+    if (status == kJpegBitsOk) {
+      if (s > 16) return 0;
+      int v = bits_.Bits(s, &status);
+      diff = JpegExtend(v, s);
+    }
+    if (status == kJpegBitsDnl) {
+      source_.heldMarker = 0;
+      int r = ReadDnl();
+      if (r != 1) return r;
+      bits_.Reset();
+      continue;
+    }
+    if (status != kJpegBitsOk) return 0;
+    if (IsDifferential()) {
+      block[0] = diff;
+    } else {
+      comp_[c].dcPredictor = static_cast<int32_t>(static_cast<uint32_t>(comp_[c].dcPredictor) + static_cast<uint32_t>(diff));
+      block[0] = comp_[c].dcPredictor;
+    }
+    break;
+  }
+  return jpeg_huffman::DecodeAcBlock(bits_, ac, block) == kJpegBitsOk ? 1 : 0;
+}
+
+int JpegDecoder::DecodeBlockArithmetic(int c, int32_t* block) {
+  JpegFrameValues& f = info_->frame;
+  const auto& fc = f.component[c];
+  std::memset(block, 0, 64 * sizeof(int32_t));
+  int conditioning = ConditioningValue(0, fc.td);
+  if ((conditioning & 15) > (conditioning >> 4)) return 0;
+  arithmetic_->SelectTables(fc.td, fc.ta);
+  int32_t diff = arithmetic_->DecodeDcDifference(conditioning, c);
+  if (diff == JpegDecArithmetic::kFailed) return 0;
+  if (IsDifferential()) {
+    block[0] = diff;
+  } else {
+    comp_[c].dcPredictor = static_cast<int32_t>(static_cast<uint32_t>(comp_[c].dcPredictor) + static_cast<uint32_t>(diff));
+    block[0] = comp_[c].dcPredictor;
+  }
+  int32_t zigzag[64] = {};
+  if (arithmetic_->DecodeAcBand(zigzag, 1, ConditioningValue(1, fc.ta), 63, fc.ta) < 0) return 0;
+  for (int k = 1; k < 64; ++k) block[kJpegNaturalOrder[k]] = zigzag[k];
+  return 1;
+}
+
+int JpegDecoder::DecodeSequentialMcu(int first, int end) {
+  JpegFrameValues& f = info_->frame;
+  const uint32_t levelShift = IsDifferential() ? 0 : (1u << ((f.precision - 1) & 31));
+  for (int c = first; c < end; ++c) {
+    Component& k = comp_[c];
+    for (int b = 0; b < k.blocksPerMcu; ++b) {
+      int r = IsArithmetic() ? DecodeBlockArithmetic(c, block_) : DecodeBlockHuffman(c, block_);
+      if (r != 1) return r;
+      InverseDct(*quantTables_[f.component[c].tq]);
+      for (int32_t& s : block_) s = static_cast<int32_t>(static_cast<uint32_t>(s) + levelShift);
+      StoreBlock(c);
+      ++k.blockCounter;
+    }
+    if (interleavedScan_) k.blockCounter = 0;
+  }
+  return 1;
+}
+
+int JpegDecoder::DecodeProgressiveDc(int c, int32_t* coefficient) {
+  JpegFrameValues& f = info_->frame;
+  if (f.ah == 0) {
+    const JpegHuffmanTable& dc = *huffmanTables_[f.component[c].td];
+    for (;;) {
+      int status = kJpegBitsOk;
+      int s = bits_.Symbol(dc, &status);
+      int32_t diff = 0;
+      if (status == kJpegBitsOk) {
+        if (s > 16) return 0;
+        int v = bits_.Bits(s, &status);
+        diff = JpegExtend(v, s);
+      }
+      if (status == kJpegBitsDnl) {
+        source_.heldMarker = 0;
+        int r = ReadDnl();
+        if (r != 1) return r;
+        bits_.Reset();
+        continue;
+      }
+      if (status != kJpegBitsOk) return 0;
+      uint32_t value;
+      if (IsDifferential()) {
+        value = static_cast<uint32_t>(diff);
+      } else {
+        comp_[c].dcPredictor = static_cast<int32_t>(static_cast<uint32_t>(comp_[c].dcPredictor) + static_cast<uint32_t>(diff));
+        value = static_cast<uint32_t>(comp_[c].dcPredictor);
+      }
+      *coefficient = static_cast<int32_t>(value << f.al);
+      return 1;
+    }
+  }
+  int status = kJpegBitsOk;
+  int bit = bits_.Bit(&status);
+  if (status != kJpegBitsOk) return 0;
+  if (bit) *coefficient |= (1 << f.al);
+  return 1;
+}
+
+int JpegDecoder::DecodeProgressiveAc(int c, int32_t* block) {
+  JpegFrameValues& f = info_->frame;
+  JpegHuffmanTable& ac = *huffmanTables_[4 + f.component[c].ta];
+  int r = (f.ah == 0) ? jpeg_huffman::DecodeAcFirst(bits_, ac, block, f.ss, f.se, f.al)
+                      : jpeg_huffman::DecodeAcRefine(bits_, ac, block, f.ss, f.se, f.al);
+  return r < 0 ? 0 : 1;
+}
+
+int JpegDecoder::DecodeProgressiveMcu() {
+  JpegFrameValues& f = info_->frame;
+  const bool arithmetic = IsArithmetic();
+  int32_t scratch[64];
+
+  auto decodeDc = [&](int c, int32_t* coefficient) -> int {
+    if (!arithmetic) return DecodeProgressiveDc(c, coefficient);
+    const auto& fc = f.component[c];
+    if (f.ah == 0) {
+      int conditioning = ConditioningValue(0, fc.td);
+      if ((conditioning & 15) > (conditioning >> 4)) return 0;
+      arithmetic_->SelectTables(fc.td, fc.ta);
+      int32_t diff = arithmetic_->DecodeDcDifference(conditioning, c);
+      if (diff == JpegDecArithmetic::kFailed) return 0;
+      uint32_t value;
+      if (IsDifferential()) {
+        value = static_cast<uint32_t>(diff);
+      } else {
+        comp_[c].dcPredictor = static_cast<int32_t>(static_cast<uint32_t>(comp_[c].dcPredictor) + static_cast<uint32_t>(diff));
+        value = static_cast<uint32_t>(comp_[c].dcPredictor);
+      }
+      *coefficient = static_cast<int32_t>(value << f.al);
+      return 1;
+    }
+    return arithmetic_->DecodeRefinementBit(coefficient, f.al) < 0 ? 0 : 1;
+  };
+
+  if (f.se == 0) {
+    if (interleavedScan_) {
+      const int mcusPerRow = (f.samples + 8 * maxH_ - 1) / (8 * maxH_);
+      for (int c = 0; c < f.components; ++c) {
+        Component& k = comp_[c];
+        const int h = f.component[c].h, v = f.component[c].v;
+        for (int b = 0; b < h * v; ++b) {
+          int n = k.progressiveBlock;
+          int q = n / (h * v), r = n % (h * v);
+          int column = h * (q % mcusPerRow) + r % h;
+          int row = v * (q / mcusPerRow) + r / h;
+          int32_t* block = scratch;
+          if (column < k.blocksPerRow && row < k.blocksHigh)
+            block = k.coefficients.get() + (static_cast<size_t>(row) * k.blocksPerRow + column) * 64;
+          int result = decodeDc(c, block);
+          if (result != 1) return result;
+          ++k.progressiveBlock;
+        }
+      }
+      return 1;
+    }
+    Component& k = comp_[scanComponent_];
+    int32_t* block = k.coefficients.get() + static_cast<size_t>(k.progressiveBlock) * 64;
+    int result = decodeDc(scanComponent_, block);
+    if (result != 1) return result;
+    ++k.progressiveBlock;
+    return 1;
+  }
+
+  Component& k = comp_[scanComponent_];
+  const auto& fc = f.component[scanComponent_];
+  int32_t* block = k.coefficients.get() + static_cast<size_t>(k.progressiveBlock) * 64;
+  int result = 1;
+  if (!arithmetic) {
+    result = DecodeProgressiveAc(scanComponent_, block);
+  } else if (f.ah == 0) {
+    arithmetic_->SelectTables(fc.td, fc.ta);
+    int32_t band[64] = {};
+    if (arithmetic_->DecodeAcBand(band, f.ss, ConditioningValue(1, fc.ta), f.se, fc.ta) < 0) return 0;
+    // Arithmetic progressive blocks stay in zig-zag order until the frame ends.
+    for (int i = f.ss; i <= f.se; ++i) block[i] = static_cast<int32_t>(static_cast<uint32_t>(band[i]) << f.al);
+  } else {
+    if (arithmetic_->DecodeAcRefinement(block, f.ss, f.se, f.al, fc.ta) < 0) return 0;
+  }
+  ++k.progressiveBlock;
+  return result;
+}
+
+int JpegDecoder::DecodeLosslessSamples(int first, int end) {
+  JpegFrameValues& f = info_->frame;
+  const bool plane = !(interleavedScan_ || singleComponentFrame_);
+  for (int c = first; c < end; ++c) {
+    Component& k = comp_[c];
+    const int x = mcuColumn_;
+    int32_t* line = k.rows.get() + (plane ? static_cast<size_t>(linesDone_) * k.rowStride : 0);
+    int32_t diff = 0;
+    if (!IsArithmetic()) {
+      const JpegHuffmanTable& table = *huffmanTables_[f.component[c].td];
+      for (;;) {
+        int status = kJpegBitsOk;
+        int s = bits_.Symbol(table, &status);
+        if (status == kJpegBitsOk) {
+          if (s > 16) return 0;
+          if (s == 16) {
+            diff = 32768;
+          } else {
+            int v = bits_.Bits(s, &status);
+            diff = JpegExtend(v, s);
+          }
+        }
+        if (status == kJpegBitsDnl) {
+          source_.heldMarker = 0;
+          int r = ReadDnl();
+          if (r != 1) return r;
+          bits_.Reset();
+          continue;
+        }
+        if (status != kJpegBitsOk) return 0;
+        break;
+      }
+    } else {
+      int conditioning = ConditioningValue(0, f.component[c].td);
+      if ((conditioning & 15) > (conditioning >> 4)) return 0;
+      int32_t da = x > 0 ? line[x - 1] : 0;
+      int32_t db = firstDecodeLinePending_ ? 0 : k.losslessPrevDiff.get()[x];
+      diff = arithmetic_->DecodeLosslessDifference(conditioning, da, db, f.component[c].td);
+      if (diff == JpegDecArithmetic::kFailed) return 0;
+    }
+    line[x] = diff;
+    if (x == f.samples - 1) {
+      // The finished line's differences are the Db of the next line.
+      std::memcpy(k.losslessPrevDiff.get(), line, static_cast<size_t>(f.samples) * sizeof(int32_t));
+    }
+  }
+  if (mcuColumn_ == f.samples - 1) firstDecodeLinePending_ = false;
+  return 1;
+}
