@@ -6,9 +6,9 @@
 
 ImageKeyedEntry::~ImageKeyedEntry() { std::free(data); }
 
-int ImageKeyedEntry::Clone(PDLCloneableObject** out) const {
+int ImageKeyedEntry::Clone(PDLCloneableObject** out) {
   *out = nullptr;
-  BYTE* copy = static_cast<BYTE*>(std::malloc(size ? size : 1));
+  BYTE* copy = static_cast<BYTE*>(AllocZeroedBytes(size));
   if (!copy) return -1;
   if (size) std::memcpy(copy, data, size);
   auto* entry = new (std::nothrow) ImageKeyedEntry(key, size, copy);
@@ -20,34 +20,32 @@ int ImageKeyedEntry::Clone(PDLCloneableObject** out) const {
   return 1;
 }
 
-ImageKeyedEntry* ImageKeyedList::Find(int key, int n, size_t* index) const {
+ImageKeyedEntry* ImageKeyedList::Find(int key, int n) const {
   if (key < 0 || n <= 0) return nullptr;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i]->key == key && --n == 0) {
-      if (index) *index = i;
-      return entries_[i].get();
-    }
+  for (size_t i = 0; i < entries_->Count(); ++i) {
+    auto* e = static_cast<ImageKeyedEntry*>(entries_->At(i));
+    if (e->key == key && --n == 0) return e;
   }
   return nullptr;
 }
 
-int ImageKeyedList::CountEntries(int key) const {
+int ImageKeyedList::CountEntries(int key) {
   int count = 0;
-  for (const auto& e : entries_) count += (e->key == key);
+  for (size_t i = 0; i < entries_->Count(); ++i) count += static_cast<ImageKeyedEntry*>(entries_->At(i))->key == key;
   return count;
 }
 
-int ImageKeyedList::GetValue(int key, int n, DWORD* out) const {
+int ImageKeyedList::GetValue(int key, int n, int* out) {
   *out = 0;
-  const ImageKeyedEntry* e = Find(key, n, nullptr);
+  const ImageKeyedEntry* e = Find(key, n);
   if (!e) return 0;
-  *out = e->size;
+  *out = static_cast<int>(e->size);
   return 1;
 }
 
-int ImageKeyedList::GetData(int key, int n, BYTE** out) const {
+int ImageKeyedList::GetData(int key, int n, BYTE** out) {
   *out = nullptr;
-  const ImageKeyedEntry* e = Find(key, n, nullptr);
+  ImageKeyedEntry* e = Find(key, n);
   if (!e) return 0;
   PDLCloneableObject* copy = nullptr;
   int result = e->Clone(&copy);
@@ -61,12 +59,12 @@ int ImageKeyedList::GetData(int key, int n, BYTE** out) const {
 
 int ImageKeyedList::TakeValue(int key, int n, BYTE** out) {
   if (ClearsOutOnMissingTake()) *out = nullptr;
-  size_t index = 0;
-  ImageKeyedEntry* e = Find(key, n, &index);
+  ImageKeyedEntry* e = Find(key, n);
   if (!e) return 0;
   *out = e->data;
   e->data = nullptr;
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  entries_->Remove(e);
+  delete e;
   return 1;
 }
 
@@ -75,7 +73,7 @@ int ImageKeyedList::AddEntry(BYTE* data, DWORD size, int key) {
   auto* entry = new (std::nothrow) ImageKeyedEntry(key, size, data);
   if (!entry) return -2;
   try {
-    entries_.emplace_back(entry);
+    entries_->Append(entry);
   } catch (const std::bad_alloc&) {
     entry->data = nullptr;  // the caller still owns the block
     delete entry;
@@ -84,21 +82,14 @@ int ImageKeyedList::AddEntry(BYTE* data, DWORD size, int key) {
   return 1;
 }
 
-int ImageKeyedList::Clone(IDecodedImageAdditionalInfo** out) const {
+int ImageKeyedList::Clone(IDecodedImageAdditionalInfo** out) {
   *out = nullptr;
   std::unique_ptr<ImageKeyedList> copy(NewEmpty());
   if (!copy) return -2;
-  for (const auto& e : entries_) {
-    PDLCloneableObject* entry = nullptr;
-    int result = e->Clone(&entry);
-    if (result != 1) return result;
-    try {
-      copy->entries_.emplace_back(static_cast<ImageKeyedEntry*>(entry));
-    } catch (const std::bad_alloc&) {
-      delete entry;
-      return -2;
-    }
-  }
+  AdditionalInfoList* entries = nullptr;
+  int result = entries_->Clone(&entries);
+  if (result != 1) return result;
+  copy->entries_.reset(entries);
   *out = copy.release();
   return 1;
 }

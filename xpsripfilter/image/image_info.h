@@ -5,9 +5,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-#include "xpsripfilter/image/jpeg_scratch_services.h"
+#include "xpsripfilter/image/image_decoder_services.h"
 
 // Keys of the additional data (the same space for every decoder).
 enum ImageInfoKey : int {
@@ -30,7 +29,7 @@ public:
   ImageKeyedEntry(const ImageKeyedEntry&) = delete;
   ImageKeyedEntry& operator=(const ImageKeyedEntry&) = delete;
   // 1, -1 no memory for the data, -2 no memory for the entry.
-  int Clone(PDLCloneableObject** out) const override;
+  int Clone(PDLCloneableObject** out) override;
 
   int key;
   DWORD size;
@@ -44,20 +43,21 @@ using TiffMetadataInfo = ImageKeyedEntry;
 class ImageKeyedList : public IDecodedImageAdditionalInfo {
 public:
   ~ImageKeyedList() override = default;
-  int CountEntries(int key) const override;
-  int GetValue(int key, int n, DWORD* out) const override;
-  int GetData(int key, int n, BYTE** out) const override;
+  int CountEntries(int key) override;
+  int GetValue(int key, int n, int* out) override;
+  int GetData(int key, int n, BYTE** out) override;
   int TakeValue(int key, int n, BYTE** out) override;
   int AddEntry(BYTE* data, DWORD size, int key) override;
-  int Clone(IDecodedImageAdditionalInfo** out) const override;
+  int Clone(IDecodedImageAdditionalInfo** out) override;
 
 protected:
   virtual ImageKeyedList* NewEmpty() const = 0;
   // TiffAdditionalInfo clears the out value of a failed TakeValue.
   virtual bool ClearsOutOnMissingTake() const = 0;
-  ImageKeyedEntry* Find(int key, int n, size_t* index) const;
+  ImageKeyedEntry* Find(int key, int n) const;
 
-  std::vector<std::unique_ptr<ImageKeyedEntry>> entries_;
+  // Every entry is an ImageKeyedEntry; the list always exists.
+  std::unique_ptr<AdditionalInfoList> entries_{new AdditionalInfoList};
 };
 
 class JpegDecAppInfo final : public ImageKeyedList {
@@ -91,21 +91,21 @@ class JpegImageInfo final : public IDecodedImageInformation {
 public:
   JpegImageInfo() = default;
   ~JpegImageInfo() override = default;
-  int Width() const override { return width; }
-  int Height() const override { return height; }
-  int ResolutionUnit() const override { return resolutionUnit; }
-  double ResolutionX() const override { return resolutionX; }
-  double ResolutionY() const override { return resolutionY; }
-  int IsGrey() const override { return grey; }
-  int ColourType() const override { return colourType; }
-  int HasAlpha() const override { return 0; }
-  int BitsPerSample() const override { return bitsPerSample; }
-  int Channels() const override { return channels; }
-  int SampleSizeCode() const override { return 1; }
-  int AdditionalInfo(IDecodedImageAdditionalInfo** out) const override { return appInfo.Clone(out); }
-  int AddAdditionalData(BYTE* data, DWORD size, int key) override { return appInfo.AddEntry(data, size, key); }
-  int AlphaBits() const override { return 0; }
-  int AlphaSampleSizeCode() const override { return 0; }
+  int GetWidth() override { return width; }
+  int GetHeight() override { return height; }
+  int GetResolutionUnit() override { return resolutionUnit; }
+  double GetXResolution() override { return resolutionX; }
+  double GetYResolution() override { return resolutionY; }
+  int GetTone() override { return grey; }
+  int GetColorType() override { return colourType; }
+  int GetHasAlpha() override { return 0; }
+  int GetBitsPerSample() override { return bitsPerSample; }
+  int GetChannels() override { return channels; }
+  int GetSampleType() override { return 1; }
+  int CloneAdditionalInfo(IDecodedImageAdditionalInfo** out) override { return appInfo.Clone(out); }
+  int AddAdditionalEntry(BYTE* data, DWORD size, int key) override { return appInfo.AddEntry(data, size, key); }
+  int GetAlphaBits() override { return 0; }
+  int GetAlphaSampleType() override { return 0; }
 
   int width = 0;
   int height = 0;

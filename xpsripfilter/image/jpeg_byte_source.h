@@ -3,7 +3,7 @@
 // entropy decoders met inside the entropy-coded data and left for the marker
 // scan (the reader cannot step back).
 
-#include "xpsripfilter/image/jpeg_scratch_services.h"
+#include "xpsripfilter/image/image_decoder_services.h"
 
 struct JpegByteSource {
   ImageStreamReader* reader = nullptr;

@@ -6,7 +6,6 @@
 // Results: 1 success, 0 bad or truncated data, -1 buffer allocation,
 // -2 object creation, -3 aborted.
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,7 +13,7 @@
 #include "xpsripfilter/image/image_info.h"
 #include "xpsripfilter/image/jpeg_arithmetic.h"
 #include "xpsripfilter/image/jpeg_byte_source.h"
-#include "xpsripfilter/image/jpeg_scratch_services.h"
+#include "xpsripfilter/image/image_decoder_services.h"
 #include "xpsripfilter/image/jpeg_tables.h"
 
 enum JpegColourKind : int32_t { JpegGray = 1, JpegRgb = 2, JpegYCbCr = 3, JpegCmyk = 4, JpegYcck = 5 };
@@ -111,7 +110,7 @@ public:
   void SetAlphaSink(ImageLineSink*) override {}
   int ReadInformation(IDecodedImageInformation** out) override;
   int Decode(IDecodedImageInformation** out) override;
-  void Abort() override { abortRequested_.store(true, std::memory_order_relaxed); }
+  void Abort() override { abortRequested_.Set(); }
 
 private:
   struct Component {
@@ -191,7 +190,7 @@ private:
   int OutputHierarchical();
   int AllocStaging();
   int EmitLine();
-  int CheckAbort() const { return abortRequested_.load(std::memory_order_relaxed) ? -3 : 1; }
+  int CheckAbort() const { return abortRequested_.IsSet() ? -3 : 1; }
 
   JpegByteSource source_;
   int colourFlag_ = 0;
@@ -218,7 +217,7 @@ private:
   int dhpWidth_ = 0, dhpHeight_ = 0;
   bool firstLinePending_ = true;        // lossless reconstruction
   bool firstDecodeLinePending_ = true;  // lossless decoding (Db = 0)
-  std::atomic<bool> abortRequested_{false};
+  ImageAbortFlag abortRequested_;  // cleared only at construction
   int pendingMarker_ = 0;
   JpegArray<uint8_t> iccBuffer_;
   size_t iccLength_ = 0;

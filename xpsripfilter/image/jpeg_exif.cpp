@@ -33,7 +33,7 @@ int AddCopy(JpegImageInfo* info, const void* bytes, DWORD size, int key) {
   auto* data = static_cast<BYTE*>(std::malloc(size));
   if (!data) return -1;
   std::memcpy(data, bytes, size);
-  int r = info->AddAdditionalData(data, size, key);
+  int r = info->AddAdditionalEntry(data, size, key);
   if (r != 1) std::free(data);
   return r == 1 ? 1 : -1;
 }

@@ -88,10 +88,10 @@ int JpegDecoder::ReadApp(int marker, int length) {
       int parsed = exif->ParseApp1(n, payload.get(), info_);
       if (parsed != 1 && parsed != 2) return parsed == -1 ? -1 : 0;
       IDecodedImageAdditionalInfo* list = nullptr;
-      if (info_->AdditionalInfo(&list) != 1) return -1;
+      if (info_->CloneAdditionalInfo(&list) != 1) return -1;
       std::unique_ptr<IDecodedImageAdditionalInfo> copy(list);
       BYTE* data = nullptr;
-      DWORD size = 0;
+      int size = 0;
       for (int key : {kKeyExifXResolution, kKeyExifYResolution}) {
         if (copy->GetValue(key, 1, &size) == 1 && size == 8 && copy->GetData(key, 1, &data) == 1) {
           uint32_t num = HostU32(data), den = HostU32(data + 4);
@@ -111,7 +111,7 @@ int JpegDecoder::ReadApp(int marker, int length) {
       }
       return 1;
     }
-    int added = info_->AddAdditionalData(payload.get(), static_cast<DWORD>(n), kKeyApp1);
+    int added = info_->AddAdditionalEntry(payload.get(), static_cast<DWORD>(n), kKeyApp1);
     if (added == 1) payload.release();
     return added;
   }
@@ -123,7 +123,7 @@ int JpegDecoder::ReadApp(int marker, int length) {
   const uint8_t* p = payload.get();
 
   auto keep = [&](int key) {
-    int added = info_->AddAdditionalData(payload.get(), static_cast<DWORD>(n), key);
+    int added = info_->AddAdditionalEntry(payload.get(), static_cast<DWORD>(n), key);
     if (added == 1) payload.release();
     return added;
   };
@@ -160,7 +160,7 @@ int JpegDecoder::ReadApp(int marker, int length) {
         JpegArray<uint8_t> profile;
         if (!profile.Allocate(chunk ? chunk : 1)) return -1;
         std::memcpy(profile.get(), p + 14, chunk);
-        int added = info_->AddAdditionalData(profile.get(), static_cast<DWORD>(chunk), kKeyIccProfile);
+        int added = info_->AddAdditionalEntry(profile.get(), static_cast<DWORD>(chunk), kKeyIccProfile);
         if (added == 1) profile.release();
         return added;
       }
@@ -175,7 +175,7 @@ int JpegDecoder::ReadApp(int marker, int length) {
         std::memcpy(iccBuffer_.get() + iccLength_, p + 14, chunk);
         iccLength_ += chunk;
         if (sequence == count) {
-          int added = info_->AddAdditionalData(iccBuffer_.get(), static_cast<DWORD>(iccLength_), kKeyIccProfile);
+          int added = info_->AddAdditionalEntry(iccBuffer_.get(), static_cast<DWORD>(iccLength_), kKeyIccProfile);
           if (added != 1) return added;
           iccBuffer_.release();
           iccLength_ = 0;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "xpsripfilter/image/jpeg_scratch_services.h"
+#include "xpsripfilter/image/image_decoder_services.h"
 
 const int32_t kJpegNaturalOrder[80] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33,

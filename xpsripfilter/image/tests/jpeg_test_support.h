@@ -1,5 +1,5 @@
 #pragma once
-// Memory reader and collecting sink for the JPEG decoder tests, and the
+// Collecting sink for the JPEG decoder tests, and the
 // independent codec (libjpeg-turbo) that makes and decodes the fixtures.
 
 #include <cstdio>
@@ -11,26 +11,9 @@
 
 #include "xpsripfilter/image/jpeg_decoder.h"
 
-class MemoryReader : public ImageStreamReader {
-public:
-  explicit MemoryReader(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  int Read(int n, void* dst) override {
-    size_t left = bytes_.size() - pos_;
-    size_t take = n < 0 ? 0 : std::min(static_cast<size_t>(n), left);
-    if (dst && take) std::memcpy(dst, bytes_.data() + pos_, take);
-    pos_ += take;
-    return static_cast<int>(take);
-  }
-  int ReadByte() override { return pos_ < bytes_.size() ? bytes_[pos_++] : -1; }
-
-private:
-  std::vector<uint8_t> bytes_;
-  size_t pos_ = 0;
-};
-
 class CollectSink : public ImageLineSink {
 public:
-  explicit CollectSink(size_t expected = SIZE_MAX) : expected_(expected) {}
+  explicit CollectSink(size_t expected = SIZE_MAX) : ImageLineSink(0xFFFFFFFFu, 0), expected_(expected) {}
   int WriteLines(const BYTE* bytes, int n) override {
     size_t take = std::min(static_cast<size_t>(n), expected_ - data.size());
     data.insert(data.end(), bytes, bytes + take);
@@ -53,7 +36,7 @@ struct DecodeResult {
 
 inline DecodeResult DecodeOurs(const std::vector<uint8_t>& jpeg, int colourFlag = 0) {
   DecodeResult out;
-  MemoryReader reader(jpeg);
+  ImageStreamReader reader(jpeg.data(), static_cast<DWORD>(jpeg.size()));
   CollectSink sink;
   JpegDecoder decoder;
   decoder.SetSource(&reader, colourFlag);
@@ -61,10 +44,10 @@ inline DecodeResult DecodeOurs(const std::vector<uint8_t>& jpeg, int colourFlag 
   IDecodedImageInformation* info = nullptr;
   out.result = decoder.Decode(&info);
   if (info) {
-    out.width = info->Width();
-    out.height = info->Height();
-    out.channels = info->Channels();
-    out.colourType = info->ColourType();
+    out.width = info->GetWidth();
+    out.height = info->GetHeight();
+    out.channels = info->GetChannels();
+    out.colourType = info->GetColorType();
     delete info;
   }
   out.pixels = std::move(sink.data);
