@@ -1,13 +1,14 @@
 #include "jbig/jbig_chunks.h"
 
-#include <cstdlib>
 #include <new>
+
+#include "platform/memory/memory.h"
 
 namespace jbig {
 namespace {
 
 JBIGlibChunk* NewChunk() {
-  void* p = std::calloc(1, sizeof(JBIGlibChunk));
+  void* p = GlobalAlloc(GPTR, sizeof(JBIGlibChunk));
   if (!p) throw std::bad_alloc();
   return static_cast<JBIGlibChunk*>(p);
 }
@@ -19,7 +20,7 @@ ChunkList::ChunkList() : first_(NewChunk()), tail_(first_) { first_->pLast = fir
 ChunkList::~ChunkList() {
   for (JBIGlibChunk* c = first_; c;) {
     JBIGlibChunk* next = c->pNext;
-    std::free(c);
+    GlobalFree(c);
     c = next;
   }
 }
@@ -48,7 +49,7 @@ void ChunkList::trimTrailingZeros() {
     tail_ = empty->pPrev;
     tail_->pNext = nullptr;
     first_->pLast = tail_;
-    std::free(empty);
+    GlobalFree(empty);
   }
   if (removed == 0) return;
   if (tail_->cbData != 0 && tail_->abData[tail_->cbData - 1] == 0xFF) {

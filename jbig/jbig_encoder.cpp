@@ -3,14 +3,17 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "jbig/jbig_chunks.h"
 #include "jbig/jbig_coder.h"
 #include "jbig/jbiglib.h"
+#include "platform/memory/memory.h"
+
+struct JBIGlibEncoder;
 
 namespace {
 
@@ -35,19 +38,36 @@ uint32_t ReadBE32(const BYTE* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | uint32_t{p[3]};
 }
 
-struct FreeDeleter {
-  void operator()(BYTE* p) const { std::free(p); }
+struct GlobalDeleter {
+  void operator()(BYTE* p) const { GlobalFree(p); }
 };
-using LineBuffer = std::unique_ptr<BYTE, FreeDeleter>;
+using LineBuffer = std::unique_ptr<BYTE, GlobalDeleter>;
 
 LineBuffer AllocLines(uint64_t bytes) {
   if (bytes > kMaxLineBuffer) return nullptr;
-  return LineBuffer(static_cast<BYTE*>(std::calloc(1, static_cast<size_t>(bytes))));
+  return LineBuffer(static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes))));
 }
+
+// Pins the encoder block for one call; a handle that is not a live block
+// cannot be locked.
+class LockedEncoder {
+ public:
+  explicit LockedEncoder(HANDLE h) : h_(h), p_(h ? GlobalLock(h) : nullptr) {}
+  ~LockedEncoder() {
+    if (p_) GlobalUnlock(h_);
+  }
+  LockedEncoder(const LockedEncoder&) = delete;
+  LockedEncoder& operator=(const LockedEncoder&) = delete;
+  JBIGlibEncoder* get() const { return static_cast<JBIGlibEncoder*>(p_); }
+
+ private:
+  HANDLE h_;
+  void* p_;
+};
 
 }  // namespace
 
-// One image being coded; the handle is its address.
+// One image being coded: a fixed global-memory block, whose handle is its address.
 struct JBIGlibEncoder {
   uint32_t XD = 0;
   uint32_t YD = 0;
@@ -66,7 +86,7 @@ struct JBIGlibEncoder {
   uint32_t workStripeLines = 0;  // min(L0, YD)
   uint32_t heldLines = 0;
 
-  std::unique_ptr<jbig::StripeCoder> coder;  // from the first coded stripe on
+  std::optional<jbig::StripeCoder> coder;  // from the first coded stripe on
   bool failed = false;
 
   BYTE* workLine(size_t row) const { return work.get() + row * bytesPerLine; }
@@ -91,7 +111,7 @@ bool JBIGlibEncoder::deliverStripe(const BYTE* lines, uint32_t count, BOOL compr
 
 bool JBIGlibEncoder::codeStripe(const BYTE* lines, uint32_t count) {
   try {
-    if (!coder) coder = std::make_unique<jbig::StripeCoder>(XD, tx);
+    if (!coder) coder.emplace(XD, tx);
     jbig::ChunkList out;
     const jbig::StripeLines stripe{workLine(0), workLine(1), lines, bytesPerLine, count};
     coder->codeStripe(stripe, nextStripe == 0, out);
@@ -140,6 +160,11 @@ void JBIGlibEncoder::keepContext(const BYTE* lines, uint32_t count) {
   }
 }
 
+static void DestroyEncoder(JBIGlibEncoder* enc) {
+  enc->~JBIGlibEncoder();
+  GlobalFree(enc);
+}
+
 extern "C" ZE_EXPORT HANDLE WINAPI JBIGlibInitEncode(const BYTE* pBih, DWORD tx, JBIGlibOutputProc pfnOutput,
                                                      void* pUser, void* pReserved) {
   if (!pBih || !pfnOutput) {
@@ -154,11 +179,12 @@ extern "C" ZE_EXPORT HANDLE WINAPI JBIGlibInitEncode(const BYTE* pBih, DWORD tx,
     return nullptr;
   }
 
-  std::unique_ptr<JBIGlibEncoder> enc(new (std::nothrow) JBIGlibEncoder);
-  if (!enc) {
+  void* block = GlobalAlloc(GPTR, sizeof(JBIGlibEncoder));
+  if (!block) {
     ReportFailure(1);
     return nullptr;
   }
+  std::unique_ptr<JBIGlibEncoder, void (*)(JBIGlibEncoder*)> enc(new (block) JBIGlibEncoder, DestroyEncoder);
   enc->XD = XD;
   enc->YD = YD;
   enc->L0 = L0;
@@ -178,11 +204,12 @@ extern "C" ZE_EXPORT HANDLE WINAPI JBIGlibInitEncode(const BYTE* pBih, DWORD tx,
 
 extern "C" ZE_EXPORT BOOL WINAPI JBIGlibDoEncode(HANDLE hEncoder, const BYTE* pLines, DWORD cbLine, DWORD cLines,
                                                  BOOL fCompress) {
-  if (!hEncoder) {
+  const LockedEncoder locked(hEncoder);
+  if (!locked.get()) {
     ReportFailure(3);
     return 0;
   }
-  JBIGlibEncoder& enc = *static_cast<JBIGlibEncoder*>(hEncoder);
+  JBIGlibEncoder& enc = *locked.get();
   if (enc.failed) return 0;
   // Lines of another width, or past the image's last line, would be read out of
   // bounds or coded into no stripe: the call is refused before anything moves.
@@ -215,9 +242,17 @@ extern "C" ZE_EXPORT BOOL WINAPI JBIGlibDoEncode(HANDLE hEncoder, const BYTE* pL
 
 extern "C" ZE_EXPORT HANDLE WINAPI JBIGlibEndEncode(HANDLE hEncoder, BOOL fFree) {
   if (!hEncoder) return nullptr;
-  auto* enc = static_cast<JBIGlibEncoder*>(hEncoder);
+  JBIGlibEncoder* enc;
+  {
+    const LockedEncoder locked(hEncoder);
+    enc = locked.get();
+  }
+  if (!enc) {
+    ReportFailure(10);
+    return nullptr;
+  }
   if (fFree && enc->failed) ReportFailure(13);
   // Everything the encoder owns goes with it, whatever the flag says.
-  delete enc;
+  DestroyEncoder(enc);
   return nullptr;
 }
