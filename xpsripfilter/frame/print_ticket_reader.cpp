@@ -1,0 +1,652 @@
+#include "xpsripfilter/frame/print_ticket_reader.h"
+
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <cstring>
+#include <memory>
+
+namespace zepxps {
+
+namespace {
+
+struct XPathContextDeleter {
+  void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
+};
+struct XPathObjectDeleter {
+  void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
+};
+using XPathObjectPtr = std::unique_ptr<xmlXPathObject, XPathObjectDeleter>;
+
+std::string StripColon(const std::string& prefix) {
+  return (!prefix.empty() && prefix.back() == ':') ? prefix.substr(0, prefix.size() - 1) : prefix;
+}
+
+// The nodes `xpath` selects, with `prefix` bound to the framework namespace.
+XPathObjectPtr Select(xmlDoc* doc, const std::string& prefix, const std::string& xpath) {
+  std::unique_ptr<xmlXPathContext, XPathContextDeleter> ctx(xmlXPathNewContext(doc));
+  if (!ctx) return nullptr;
+  xmlXPathRegisterNs(ctx.get(), BAD_CAST prefix.c_str(), BAD_CAST kPsfUri);
+  return XPathObjectPtr(xmlXPathEvalExpression(BAD_CAST xpath.c_str(), ctx.get()));
+}
+
+xmlNode* FirstNode(const XPathObjectPtr& result) {
+  if (!result || result->type != XPATH_NODESET || !result->nodesetval || result->nodesetval->nodeNr == 0)
+    return nullptr;
+  return result->nodesetval->nodeTab[0];
+}
+
+std::string Text(xmlNode* node) {
+  xmlChar* content = xmlNodeGetContent(node);
+  std::string out(content ? reinterpret_cast<const char*>(content) : "");
+  xmlFree(content);
+  return out;
+}
+
+bool Attribute(xmlNode* node, const char* name, std::string* out) {
+  if (!node || node->type != XML_ELEMENT_NODE) return false;
+  xmlAttr* attr = xmlHasProp(node, BAD_CAST name);
+  if (!attr) return false;
+  *out = Text(reinterpret_cast<xmlNode*>(attr));
+  return true;
+}
+
+// The framework-namespace child element `local` of `node`.
+xmlNode* FrameworkChild(xmlNode* node, const char* local) {
+  for (xmlNode* c = node->children; c; c = c->next) {
+    if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), local) == 0 && c->ns &&
+        std::strcmp(reinterpret_cast<const char*>(c->ns->href), kPsfUri) == 0)
+      return c;
+  }
+  return nullptr;
+}
+
+// The query builder: fragments appended in the order the getters need.
+class CPrintTicketXPath {
+ public:
+  CPrintTicketXPath(const std::string& psf, const std::string& psk) : psf_(psf), psk_(psk) {}
+  CPrintTicketXPath& Feature(const std::string& name) { return Add("Feature", name); }
+  CPrintTicketXPath& Parameter(const std::string& name) { return Add("ParameterInit", name); }
+  CPrintTicketXPath& ScoredProperty(const std::string& name) { return Add("ScoredProperty", name); }
+  CPrintTicketXPath& Option() {
+    const std::string q = text_;
+    text_ = q + "/" + psf_ + "Option" + " | " + q + "/" + psf_ + "ScoredProperty[@name = \"" + psk_ +
+            "OptionName\"]/" + psf_ + "Value";
+    return *this;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  CPrintTicketXPath& Add(const char* element, const std::string& name) {
+    text_ += "//" + psf_ + element + "[@name = \"" + name + "\"]";
+    return *this;
+  }
+  std::string psf_, psk_, text_;
+};
+
+struct NamedCode {
+  const char* name;
+  WORD code;
+};
+
+constexpr NamedCode kMediaSizes[] = {
+    {"ISOA3", 8}, {"ISOA4", 9}, {"ISOA5", 11}, {"ISOA6", 70}, {"JISB4", 12}, {"JISB5", 13},
+    {"NorthAmericaLetter", 1}, {"NorthAmericaLegal", 5}, {"Legal135", 268}, {"OtherMetricFolio", 14},
+    {"NorthAmericaExecutive", 7}, {"NorthAmericaTabloid", 3}, {"TabloidExtra", 269},
+    {"NorthAmericaTabloidExtra", 269}, {"A3Nobi", 266}, {"A3Wide", 267}, {"JapanHagakiPostcard", 43},
+    {"JapanDoubleHagakiPostcard", 69}, {"JapanChou3Envelope", 73}, {"JapanChou4Envelope", 74},
+    {"JapanYou4Envelope", 91}, {"JapanKaku2Envelope", 71}, {"JapanKaku3Envelope", 72},
+    {"JapanYou0Envelope", 259}, {"JapanA4Envelope", 271}, {"ISODLEnvelope", 27}, {"ISOC4Envelope", 30},
+    {"ISOC5Envelope", 28}, {"ISOC6Envelope", 31}, {"NorthAmericaNumber9Envelope", 19},
+    {"NorthAmericaNumber10Envelope", 20}, {"NorthAmericaMonarchEnvelope", 37}, {"NorthAmericaStatement", 6},
+    {"IndexCard", 270}, {"UserForm3x5inch", 275}, {"UserForm4x6inch", 276}, {"UserForm5x7inch", 277},
+    {"PRC16K184x260", 278}, {"PRC16K195x270", 279}, {"PRC16K197x273", 280}, {"PRC8K260x368", 281},
+    {"PRC8K270x390", 282}, {"PRC8K273x394", 283},
+};
+static_assert(std::size(kMediaSizes) == kMediaSizeNotInTable);
+
+constexpr NamedCode kInputBins[] = {
+    {"AutoSelect", 7}, {"Manual", 4}, {"MultiPurposeTray", 4}, {"FrontTray", 257}, {"MultiPurposeFeeder", 258},
+    {"Cassette", 1}, {"Tray2", 259}, {"Tray3", 260}, {"Tray4", 261}, {"Tray5", 262},
+};
+
+constexpr NamedCode kMediaTypes[] = {
+    {"None", 0}, {"PlainTissue", 1}, {"PlainMediumTissue", 2}, {"PlainMedium", 3}, {"PlainMediumHeavy", 4},
+    {"PlainHeavy", 5}, {"PlainUltraHeavy", 7}, {"LabelMedium", 9}, {"LabelHeavy", 10}, {"Transparency", 6},
+    {"PlainUltraHeavy2", 12}, {"PlainUltraHeavy3", 13}, {"PlainUltraHeavy4", 27}, {"PhotographicGlossy", 11},
+    {"PhotographicGlossyMedium", 24}, {"PhotographicGlossyUltraHeavy", 25}, {"PhotographicGlossyHeavy", 26},
+    {"UserDefined1", 19}, {"UserDefined2", 20}, {"UserDefined3", 21}, {"UserDefined4", 22},
+    {"UserDefined5", 23}, {"UserDefined6", 28}, {"UserDefined7", 29}, {"UserDefined8", 30},
+    {"UserDefined9", 31}, {"UserDefined10", 32},
+};
+
+constexpr NamedCode kDuplex[] = {{"OneSided", 0}, {"TwoSidedLongEdge", 1}, {"TwoSidedShortEdge", 2}};
+
+constexpr NamedCode kColorMatching[] = {
+    {"Auto", 0}, {"Monitor6500K_Perceptual", 1}, {"Monitor6500K_Vivid", 17}, {"Monitor9300K", 33},
+    {"DigitalCamera", 49}, {"sRGB", 65}, {"Disabled", 2},
+};
+
+constexpr NamedCode kBlackFinish[] = {{"Auto", 1}, {"CompositeBlack", 0}, {"TrueBlack", 3}};
+
+template <size_t N>
+const NamedCode* Find(const NamedCode (&table)[N], const std::string& name) {
+  for (const NamedCode& row : table)
+    if (name == row.name) return &row;
+  return nullptr;
+}
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return 0;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+
+}  // namespace
+
+LONG TicketTextToInt(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > int64_t{INT32_MAX} + 1) value = int64_t{INT32_MAX} + 1;  // saturate, as the C library does
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) value = INT32_MAX;
+  return static_cast<LONG>(value);
+}
+
+bool DecodeColorAppearance(const std::string& hex, BYTE (&block)[228]) {
+  BYTE work[228] = {};
+  size_t pos = 0;
+  auto next = [&](BYTE* out) {
+    if (pos + 2 > hex.size()) return false;
+    const int hi = HexValue(hex[pos]), lo = HexValue(hex[pos + 1]);
+    if (hi < 0 || lo < 0) return false;
+    *out = BYTE(hi << 4 | lo);
+    pos += 2;
+    return true;
+  };
+  BYTE length[4];
+  for (BYTE& b : length)
+    if (!next(&b)) return false;
+  const unsigned total = length[3];
+  if (total < 4) return false;
+  // A length beyond the block is cut to the block: the block holds 228 bytes.
+  const unsigned data = total - 4 > sizeof work ? sizeof work : total - 4;
+  for (unsigned i = 0; i < data; ++i)
+    if (!next(&work[i])) return false;
+  std::memcpy(block, work, sizeof work);
+  return true;
+}
+
+CPrintTicketQuery::CPrintTicketQuery(TicketDocument document, const char* root_name)
+    : doc_(std::move(document)), root_name_(root_name) {
+  if (!doc_) throw CXDException(ze_hr(0x8000000Au));
+  psf_ = FindPrefix(kPsfUri);
+  psk_ = FindPrefix(kPskUri);
+  xsi_ = FindPrefix(kXsiUri);
+  xsd_ = FindPrefix(kXsdUri);
+  private_ = kPrivatePrefix;
+  if (StripColon(psf_).empty()) throw CXDException(E_FAIL);
+}
+
+std::string CPrintTicketQuery::FindPrefix(const char* uri) const {
+  XPathObjectPtr result = Select(doc_.get(), "psf", "//psf:" + root_name_);
+  xmlNode* root = FirstNode(result);
+  if (!root) throw CXDException(ZE_E_TICKET_NOT_FOUND);
+  for (xmlNs* ns = root->nsDef; ns; ns = ns->next) {
+    if (!ns->href || std::strcmp(reinterpret_cast<const char*>(ns->href), uri) != 0) continue;
+    if (!ns->prefix) throw CXDException(E_FAIL);  // a default namespace: "xmlns", not "xmlns:..."
+    return std::string(reinterpret_cast<const char*>(ns->prefix)) + ":";
+  }
+  return {};
+}
+
+HRESULT CPrintTicketQuery::SelectFirst(const std::string& xpath, xmlNode** node) const {
+  XPathObjectPtr result = Select(doc_.get(), StripColon(psf_), xpath);
+  if (!result) return E_FAIL;
+  *node = FirstNode(result);
+  return *node ? S_OK : ZE_E_TICKET_NOT_FOUND;
+}
+
+HRESULT CPrintTicketQuery::OptionOf(const std::string& query, bool typed_fallback, std::string* option) const {
+  xmlNode* node = nullptr;
+  HRESULT hr = SelectFirst(query, &node);
+  if (FAILED(hr)) return hr;
+  std::string text;
+  if (!Attribute(node, "name", &text)) {
+    if (!typed_fallback) return ZE_E_TICKET_NOT_FOUND;
+    text = Text(node);
+  }
+  size_t at = psk_.empty() ? std::string::npos : text.find(psk_);
+  if (at != std::string::npos) {
+    text.erase(at, psk_.size());
+  } else if ((at = text.find(private_)) != std::string::npos) {
+    text.erase(at, private_.size());
+  }
+  *option = std::move(text);
+  return S_OK;
+}
+
+HRESULT CPrintTicketQuery::ValueOf(const std::string& query, std::string* value) const {
+  xmlNode* node = nullptr;
+  HRESULT hr = SelectFirst(query, &node);
+  if (FAILED(hr)) return hr;
+  if (xmlNode* v = FrameworkChild(node, "Value")) {
+    *value = Text(v);
+    return S_OK;
+  }
+  xmlNode* ref = FrameworkChild(node, "ParameterRef");
+  std::string name;
+  if (!ref || !Attribute(ref, "name", &name)) return ZE_E_TICKET_NOT_FOUND;
+  XPathObjectPtr all = Select(doc_.get(), StripColon(psf_), "//" + psf_ + "ParameterInit");
+  if (!all || all->type != XPATH_NODESET || !all->nodesetval) return ZE_E_TICKET_NOT_FOUND;
+  for (int i = 0; i < all->nodesetval->nodeNr; ++i) {
+    xmlNode* init = all->nodesetval->nodeTab[i];
+    std::string init_name;
+    if (Attribute(init, "name", &init_name) && init_name == name) {
+      xmlNode* v = FrameworkChild(init, "Value");
+      *value = Text(v ? v : init);
+      return S_OK;
+    }
+  }
+  return ZE_E_TICKET_NOT_FOUND;
+}
+
+HRESULT CPrintTicketQuery::GetFeatureOption(const std::string& feature, const std::string& prefix,
+                                            std::string* option) const {
+  if (!option) return E_POINTER;
+  if (feature.empty() || prefix.empty()) return E_INVALIDARG;
+  CPrintTicketXPath q(psf_, psk_);
+  return OptionOf(q.Feature(prefix + feature).Option().Text(), true, option);
+}
+
+HRESULT CPrintTicketQuery::GetSubFeatureOption(const std::string& feature, const std::string& prefix,
+                                               const std::string& sub, const std::string& sub_prefix,
+                                               std::string* option) const {
+  if (!option) return E_POINTER;
+  if (feature.empty() || prefix.empty() || sub.empty() || sub_prefix.empty()) return E_INVALIDARG;
+  CPrintTicketXPath q(psf_, psk_);
+  return OptionOf(q.Feature(prefix + feature).Feature(sub_prefix + sub).Option().Text(), false, option);
+}
+
+HRESULT CPrintTicketQuery::GetParameterInit(const std::string& name, const std::string& prefix,
+                                            std::string* value) const {
+  if (!value) return E_POINTER;
+  if (name.empty() || prefix.empty()) return E_INVALIDARG;
+  CPrintTicketXPath q(psf_, psk_);
+  return ValueOf(q.Parameter(prefix + name).Text(), value);
+}
+
+HRESULT CPrintTicketQuery::GetScoredProperty(const std::string& feature, const std::string& prefix,
+                                             const std::string& property, const std::string& property_prefix,
+                                             std::string* value) const {
+  if (!value) return E_POINTER;
+  if (feature.empty() || prefix.empty() || property.empty() || property_prefix.empty()) return E_INVALIDARG;
+  CPrintTicketXPath q(psf_, psk_);
+  return ValueOf(q.Feature(prefix + feature).ScoredProperty(property_prefix + property).Text(), value);
+}
+
+HRESULT CPrintTicketQuery::GetScoredPropertyInt(const std::string& feature, const std::string& prefix,
+                                                const std::string& property, const std::string& property_prefix,
+                                                LONG* value) const {
+  if (!value) return E_POINTER;
+  std::string text;
+  HRESULT hr = GetScoredProperty(feature, prefix, property, property_prefix, &text);
+  if (SUCCEEDED(hr)) *value = TicketTextToInt(text);
+  return hr;
+}
+
+HRESULT CPrintTicketQuery::GetSubFeatureScoredProperty(const std::string& feature, const std::string& prefix,
+                                                       const std::string& sub, const std::string& sub_prefix,
+                                                       const std::string& property,
+                                                       const std::string& property_prefix,
+                                                       std::string* value) const {
+  if (!value) return E_POINTER;
+  if (feature.empty() || prefix.empty() || sub.empty() || sub_prefix.empty() || property.empty() ||
+      property_prefix.empty())
+    return E_INVALIDARG;
+  CPrintTicketXPath q(psf_, psk_);
+  return ValueOf(q.Feature(prefix + feature).Feature(sub_prefix + sub).ScoredProperty(property_prefix + property).Text(),
+                 value);
+}
+
+HRESULT CPrintTicketQuery::GetSubFeatureScoredPropertyInt(const std::string& feature, const std::string& prefix,
+                                                          const std::string& sub, const std::string& sub_prefix,
+                                                          const std::string& property,
+                                                          const std::string& property_prefix, LONG* value) const {
+  if (!value) return E_POINTER;
+  std::string text;
+  HRESULT hr = GetSubFeatureScoredProperty(feature, prefix, sub, sub_prefix, property, property_prefix, &text);
+  if (SUCCEEDED(hr)) *value = TicketTextToInt(text);
+  return hr;
+}
+
+HRESULT CPrintTicketQuery::DecodeBase64Blob(const std::string& text, std::vector<BYTE>* block, DWORD* length) {
+  if (!block || !length) return E_POINTER;
+  const size_t n = text.size();
+  std::vector<BYTE> out(n * 3 / 4, 0);
+  const size_t groups = n / 4;
+  size_t len = 0;
+  for (size_t g = 0; g < groups; ++g) {
+    const int c0 = Base64Value(text[4 * g]), c1 = Base64Value(text[4 * g + 1]);
+    const int c2 = Base64Value(text[4 * g + 2]), c3 = Base64Value(text[4 * g + 3]);
+    const BYTE b0 = BYTE(c0 << 2 | c1 >> 4), b1 = BYTE(c1 << 4 | c2 >> 2), b2 = BYTE(c2 << 6 | c3);
+    out[3 * g] = b0;
+    out[3 * g + 1] = b1;
+    out[3 * g + 2] = b2;
+    len = 3 * (g + 1);
+    if (g + 1 == groups && b2 == 0) {
+      // Filler characters decode as zeros; trailing zero bytes go with them.
+      len = b1 ? 3 * g + 2 : b0 ? 3 * g + 1 : 3 * g;
+    }
+  }
+  out.resize(len);
+  *block = std::move(out);
+  *length = static_cast<DWORD>(len);
+  return S_OK;
+}
+
+// --- typed getters ---
+
+HRESULT CPrintTicketReader::Blob(const char* parameter, std::vector<BYTE>* block, DWORD* length) const {
+  if (!block || !length) return E_POINTER;
+  std::string text;
+  HRESULT hr = GetParameterInit(parameter, PrivatePrefix(), &text);
+  if (FAILED(hr)) return hr;
+  return DecodeBase64Blob(text, block, length);
+}
+
+HRESULT CPrintTicketReader::GetJobInfoPjl(std::vector<BYTE>* block, DWORD* length) const {
+  return Blob("JobInfoPJL", block, length);
+}
+
+HRESULT CPrintTicketReader::GetJobDcsInfo(std::vector<BYTE>* block, DWORD* length) const {
+  return Blob("JobDCSInfo", block, length);
+}
+
+HRESULT CPrintTicketReader::GetJobSourceOption(DWORD* value) const {
+  if (!value) return E_POINTER;
+  std::string text;
+  HRESULT hr = GetParameterInit("JobSourceOption", PrivatePrefix(), &text);
+  if (SUCCEEDED(hr)) *value = static_cast<DWORD>(TicketTextToInt(text));
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetJobCopies(DWORD* value) const {
+  if (!value) return E_POINTER;
+  std::string text;
+  HRESULT hr = GetParameterInit("JobCopiesAllDocuments", PskPrefix(), &text);
+  if (SUCCEEDED(hr)) *value = static_cast<DWORD>(TicketTextToInt(text));
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetJobColorAdjustments(LONG* color_brightness, LONG* color_saturation,
+                                                   LONG* gray_brightness, LONG* gray_contrast) const {
+  if (!color_brightness || !color_saturation || !gray_brightness || !gray_contrast) return E_POINTER;
+  const std::pair<const char*, LONG*> reads[] = {{"JobColorBrightness", color_brightness},
+                                                 {"JobColorSaturation", color_saturation},
+                                                 {"JobGrayScaleBrightness", gray_brightness},
+                                                 {"JobGrayScaleContrast", gray_contrast}};
+  for (auto [name, out] : reads) {
+    std::string text;
+    HRESULT hr = GetParameterInit(name, PrivatePrefix(), &text);
+    if (FAILED(hr)) return hr;
+    *out = TicketTextToInt(text);
+  }
+  return S_OK;
+}
+
+HRESULT CPrintTicketReader::GetCoverPage(DWORD* on, WORD* bin, WORD* media_type) const {
+  if (!on || !bin || !media_type) return E_POINTER;
+  std::string option, source, media;
+  HRESULT hr = GetFeatureOption("JobPrint1stPageAsCoverPage", PrivatePrefix(), &option);
+  if (SUCCEEDED(hr))
+    hr = GetSubFeatureOption("JobPrint1stPageAsCoverPage", PrivatePrefix(), "CoverPageSource", PrivatePrefix(),
+                             &source);
+  if (SUCCEEDED(hr))
+    hr = GetSubFeatureOption("JobPrint1stPageAsCoverPage", PrivatePrefix(), "CoverPageMediaType",
+                             PrivatePrefix(), &media);
+  if (FAILED(hr)) {
+    *on = 0, *bin = 4, *media_type = 0;
+    return hr;
+  }
+  *on = option == "On" ? 1 : 0;
+  const NamedCode* b = Find(kInputBins, source);
+  *bin = b ? b->code : 4;
+  const NamedCode* m = Find(kMediaTypes, media);
+  *media_type = m ? m->code : 0;
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetJobCollate(DWORD* value) const {
+  if (!value) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption("JobCollateAllDocuments", PskPrefix(), &option);
+  *value = SUCCEEDED(hr) && option == "Collated" ? 1 : 0;
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetJobBlackFinish(DWORD* value) const {
+  if (!value) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption("JobBlackFinish", PrivatePrefix(), &option);
+  const NamedCode* row = SUCCEEDED(hr) ? Find(kBlackFinish, option) : nullptr;
+  *value = row ? row->code : 1;
+  return hr;
+}
+
+HRESULT CPrintTicketReader::OffOption(const char* feature, DWORD* value) const {
+  if (!value) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption(feature, PrivatePrefix(), &option);
+  *value = SUCCEEDED(hr) && option == "Off" ? 0 : 1;
+  return hr;
+}
+
+HRESULT CPrintTicketReader::OnOption(const char* feature, DWORD* value) const {
+  if (!value) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption(feature, PrivatePrefix(), &option);
+  *value = SUCCEEDED(hr) && option == "On" ? 1 : 0;
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetJobMediaCheck(DWORD* v) const { return OffOption("JobMediaCheck", v); }
+HRESULT CPrintTicketReader::GetJobMediaCheckMpt(DWORD* v) const { return OffOption("JobMediaCheckMPT", v); }
+HRESULT CPrintTicketReader::GetJobAutoTraySwitch(DWORD* v) const { return OffOption("JobAutoTraySwitch", v); }
+HRESULT CPrintTicketReader::GetJobMaintenanceCycle(DWORD* v) const {
+  return OnOption("JobRunMaintenanceCycleBeforePrinting", v);
+}
+HRESULT CPrintTicketReader::GetJobManualFeedFromMpt(DWORD* v) const { return OnOption("JobManualFeedFromMPT", v); }
+HRESULT CPrintTicketReader::GetJobLongEdgeFeedFromMpt(DWORD* v) const {
+  return OnOption("JobLongEdgeFeedFromMPT", v);
+}
+HRESULT CPrintTicketReader::GetJobOverprintBlack(DWORD* v) const { return OnOption("JobOverprintBlack", v); }
+HRESULT CPrintTicketReader::GetJobAdjustUltraFineLine(DWORD* v) const {
+  return OnOption("JobAdjustUltraFineLine", v);
+}
+HRESULT CPrintTicketReader::GetJobSuperColor(DWORD* v) const { return OnOption("JobZepSuperColor", v); }
+HRESULT CPrintTicketReader::GetJobTonerSave(DWORD* v) const { return OnOption("JobTonerSave", v); }
+HRESULT CPrintTicketReader::GetJobOfficeDocumentMode(DWORD* v) const {
+  return OnOption("JobOfficeDocumentMode", v);
+}
+HRESULT CPrintTicketReader::GetJobTrueBlack(DWORD* v) const {
+  return OnOption("JobAlwaysUseBlackTonerForTrueBlackAreas", v);
+}
+
+HRESULT CPrintTicketReader::GetJobColorMatching(DWORD* code, BYTE (&nv)[228], BYTE (&nt)[228]) const {
+  if (!code) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption("JobColorMatching", PrivatePrefix(), &option);
+  if (FAILED(hr) || option.empty()) {
+    *code = 0;
+    return hr;
+  }
+  const NamedCode* row = Find(kColorMatching, option);
+  *code = row ? row->code : 3;
+  std::string text;
+  if (SUCCEEDED(GetScoredProperty("JobColorMatching", PrivatePrefix(), "ColorAppearanceNV", PrivatePrefix(), &text)))
+    DecodeColorAppearance(text, nv);
+  if (SUCCEEDED(GetScoredProperty("JobColorMatching", PrivatePrefix(), "ColorAppearanceNT", PrivatePrefix(), &text)))
+    DecodeColorAppearance(text, nt);
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetPagesPerSheet(DWORD* value) const {
+  if (!value) return E_POINTER;
+  LONG n = 0;
+  HRESULT hr = GetScoredPropertyInt("JobNUpAllDocumentsContiguously", PskPrefix(), "PagesPerSheet", PskPrefix(), &n);
+  if (SUCCEEDED(hr)) *value = static_cast<DWORD>(n);
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetJobLayoutType(DWORD* value) const {
+  if (!value) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption("JobLayoutType", PrivatePrefix(), &option);
+  *value = FAILED(hr) ? 0 : option == "PosterPrint" ? 2 : option == "Booklet" ? 1 : 0;
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetJobDuplexOption(DWORD* value) const {
+  if (!value) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption("JobDuplexAllDocumentsContiguously", PskPrefix(), &option);
+  if (hr == S_OK) {
+    const NamedCode* row = Find(kDuplex, option);
+    *value = row ? row->code : 0;
+  }
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetJobDuplex(DWORD* value) const {
+  if (!value) return E_POINTER;
+  DWORD duplex = *value;
+  GetJobDuplexOption(&duplex);
+  DWORD layout = 0;
+  HRESULT hr = GetJobLayoutType(&layout);
+  if (SUCCEEDED(hr)) {
+    if (layout == 2) duplex = 0;
+    else if (layout == 1) duplex = 2;
+    *value = duplex;
+  }
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetJobFitToPage(DWORD* on, DWORD* media_index, DWORD* width, DWORD* height) const {
+  if (!on || !media_index || !width || !height) return E_POINTER;
+  const std::string& p = PrivatePrefix();
+  std::string option;
+  HRESULT hr = GetFeatureOption("JobFitToPage", p, &option);
+  if (FAILED(hr)) return hr;
+  *on = option == "On" ? 1 : 0;
+  hr = GetSubFeatureOption("JobFitToPage", p, "FitToSize", p, &option);
+  if (FAILED(hr)) return hr;
+  *media_index = MediaSizeIndexOf(option);
+  LONG n = 0;
+  hr = GetSubFeatureScoredPropertyInt("JobFitToPage", p, "FitToSize", p, "MediaSizeWidth", p, &n);
+  if (FAILED(hr)) return hr;
+  *width = static_cast<DWORD>(n);
+  hr = GetSubFeatureScoredPropertyInt("JobFitToPage", p, "FitToSize", p, "MediaSizeHeight", p, &n);
+  if (FAILED(hr)) return hr;
+  *height = static_cast<DWORD>(n);
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetPageMediaSize(DWORD* media_index, DWORD* width, DWORD* height) const {
+  if (!media_index || !width || !height) return E_POINTER;
+  std::string option;
+  LONG w = 0, h = 0;
+  HRESULT hr = GetFeatureOption("PageMediaSize", PskPrefix(), &option);
+  if (SUCCEEDED(hr)) hr = GetScoredPropertyInt("PageMediaSize", PskPrefix(), "MediaSizeWidth", PskPrefix(), &w);
+  if (SUCCEEDED(hr)) hr = GetScoredPropertyInt("PageMediaSize", PskPrefix(), "MediaSizeHeight", PskPrefix(), &h);
+  if (FAILED(hr)) {
+    *media_index = 1, *width = 210000, *height = 297000;
+    return hr;
+  }
+  *media_index = MediaSizeIndexOf(option);
+  *width = static_cast<DWORD>(w);
+  *height = static_cast<DWORD>(h);
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetPageInputBin(WORD* bin) const {
+  if (!bin) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption("PageInputBin", PskPrefix(), &option);
+  if (SUCCEEDED(hr)) InputBinCodeOf(option, bin);
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetPageMediaType(WORD* media_type) const {
+  if (!media_type) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption("PageMediaType", PskPrefix(), &option);
+  if (SUCCEEDED(hr)) MediaTypeCodeOf(option, media_type);
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetPageResolution(DWORD* x, DWORD* y, DWORD* level) const {
+  if (!x || !y || !level) return E_POINTER;
+  const std::string& p = PrivatePrefix();
+  LONG n = 0;
+  if (SUCCEEDED(GetScoredPropertyInt("PageResolution", p, "ResolutionX", p, &n))) *x = static_cast<DWORD>(n);
+  if (SUCCEEDED(GetScoredPropertyInt("PageResolution", p, "ResolutionY", p, &n))) *y = static_cast<DWORD>(n);
+  HRESULT hr = GetScoredPropertyInt("PageResolution", p, "Level", p, &n);
+  if (SUCCEEDED(hr)) *level = static_cast<DWORD>(n);
+  return hr;
+}
+
+HRESULT CPrintTicketReader::GetPageOutputColor(DWORD* color) const {
+  if (!color) return E_POINTER;
+  std::string option;
+  HRESULT hr = GetFeatureOption("PageOutputColor", PskPrefix(), &option);
+  *color = SUCCEEDED(hr) && option == "Grayscale" ? 0 : 1;
+  return hr;
+}
+
+HRESULT LookupPclPaperCode(DWORD media_index, WORD* code) {
+  if (!code) return E_POINTER;
+  *code = media_index < kMediaSizeNotInTable ? kMediaSizes[media_index].code : 256;
+  return S_OK;
+}
+
+bool ExceedsNarrowPrinterWidth(DWORD width, DWORD printer_flags) {
+  return printer_flags != 0 && (printer_flags & 8) == 0 && width >= 215901;
+}
+
+DWORD MediaSizeIndexOf(const std::string& option) {
+  for (DWORD i = 0; i < kMediaSizeNotInTable; ++i)
+    if (option == kMediaSizes[i].name) return i;
+  return kMediaSizeNotInTable;
+}
+
+bool InputBinCodeOf(const std::string& option, WORD* code) {
+  const NamedCode* row = Find(kInputBins, option);
+  if (row) *code = row->code;
+  return row != nullptr;
+}
+
+bool MediaTypeCodeOf(const std::string& option, WORD* code) {
+  const NamedCode* row = Find(kMediaTypes, option);
+  if (row) *code = row->code;
+  return row != nullptr;
+}
+
+}  // namespace zepxps
