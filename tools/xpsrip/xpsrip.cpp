@@ -1,0 +1,157 @@
+// xpsrip: renders an XPS document into a printer job file through a render
+// filter module, loaded and driven the way the print pipeline drives it.
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/pipeline/pipeline_host.h"
+
+namespace {
+
+constexpr CLSID kPclFilterClass = {0x0B8D4A9A, 0xF80A, 0x49FE, {0xA4, 0xE2, 0x6E, 0x5C, 0xBF, 0xB7, 0xCA, 0x99}};
+
+void Usage(FILE* to) {
+  std::fprintf(to,
+               "usage: xpsrip [--printer DIR] [--ticket FILE] [--filter pcl|strata] INPUT.xps -o OUTPUT\n"
+               "Renders an XPS document into a printer job file.\n"
+               "  --printer DIR   printer folder (printer data values, capability file, modules)\n"
+               "  --ticket FILE   the user's default print ticket (XML); default: a ticket that sets nothing\n"
+               "  --filter NAME   pcl (ZEXVFilterPCL, default) or strata (ZEXWFilterStrata)\n"
+               "  -o OUTPUT       the job file; written only when the whole job succeeds\n"
+               "  --help          this text\n");
+}
+
+std::string ModuleFolder() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  return std::filesystem::path(buf).parent_path().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string printer, ticket_file, filter = "pcl", input, output;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "xpsrip: %s needs a value\n", a.c_str());
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      return 0;
+    } else if (a == "--printer") {
+      if (!value(&printer)) return 2;
+    } else if (a == "--ticket") {
+      if (!value(&ticket_file)) return 2;
+    } else if (a == "--filter") {
+      if (!value(&filter)) return 2;
+    } else if (a == "-o") {
+      if (!value(&output)) return 2;
+    } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "xpsrip: unknown option %s\n", a.c_str());
+      Usage(stderr);
+      return 2;
+    } else if (input.empty()) {
+      input = a;
+    } else {
+      std::fprintf(stderr, "xpsrip: more than one input\n");
+      return 2;
+    }
+  }
+  if (input.empty() || output.empty()) {
+    Usage(stderr);
+    return 2;
+  }
+  std::string module_name;
+  if (filter == "pcl") module_name = "ZEXVFilterPCL.so";
+  else if (filter == "strata") module_name = "ZEXWFilterStrata.so";
+  else {
+    std::fprintf(stderr, "xpsrip: unknown filter \"%s\" (pcl or strata)\n", filter.c_str());
+    return 2;
+  }
+
+  ze::xps::PipelineHostOptions options;
+  options.package_path = input;
+  options.printer_name = u"XPS Printer";
+  if (!ticket_file.empty()) {
+    std::ifstream f(ticket_file, std::ios::binary);
+    if (!f) {
+      std::fprintf(stderr, "xpsrip: cannot read ticket %s\n", ticket_file.c_str());
+      return 1;
+    }
+    options.user_print_ticket.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  if (!printer.empty() && !std::filesystem::is_directory(printer)) {
+    std::fprintf(stderr, "xpsrip: printer folder %s does not exist\n", printer.c_str());
+    return 1;
+  }
+
+  const std::string module_path = ModuleFolder() + "/" + module_name;
+  void* module = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    std::fprintf(stderr, "xpsrip: cannot load the %s filter module %s\n", filter.c_str(), module_name.c_str());
+    return 1;
+  }
+  using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+  auto get_class = reinterpret_cast<GetClassObjectFn>(dlsym(module, "DllGetClassObject"));
+  if (!get_class) {
+    std::fprintf(stderr, "xpsrip: %s exports no DllGetClassObject\n", module_name.c_str());
+    return 1;
+  }
+
+  const std::string temp = output + ".part";
+  options.output_path = temp;
+  std::unique_ptr<ze::xps::PipelineHost> host;
+  std::string message;
+  HRESULT hr = ze::xps::PipelineHost::Create(options, &host, &message);
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "xpsrip: %s: %s (0x%08X)\n", input.c_str(), message.c_str(), static_cast<unsigned>(hr));
+    std::remove(temp.c_str());
+    return 1;
+  }
+  size_t pages = 0;
+  for (const auto& doc : host->GetPackage()->Structure().documents) pages += doc.pages.size();
+
+  IPrintPipelineFilter* filter_object = nullptr;
+  hr = get_class(kPclFilterClass, IPrintPipelineFilter::iid, reinterpret_cast<void**>(&filter_object));
+  if (FAILED(hr) || !filter_object) {
+    std::fprintf(stderr, "xpsrip: the filter could not be created (0x%08X)\n", static_cast<unsigned>(hr));
+    host.reset();
+    std::remove(temp.c_str());
+    return 1;
+  }
+  hr = host->Run(filter_object, &message);
+  filter_object->Release();
+  const ULONGLONG bytes = host->BytesWritten();
+  host.reset();
+  if (FAILED(hr)) {
+    std::fprintf(stderr, "xpsrip: the job failed (0x%08X)%s%s; no output written\n", static_cast<unsigned>(hr),
+                 message.empty() ? "" : ": ", message.c_str());
+    std::remove(temp.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, output, ec);
+  if (ec) {
+    std::fprintf(stderr, "xpsrip: cannot write %s: %s\n", output.c_str(), ec.message().c_str());
+    std::remove(temp.c_str());
+    return 1;
+  }
+  std::printf("%s: %zu page%s, %llu bytes\n", output.c_str(), pages, pages == 1 ? "" : "s",
+              static_cast<unsigned long long>(bytes));
+  return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// One fixed page from markup to rendered raster.
+
+#include <memory>
+#include <vector>
+
+#include "xpsripfilter/frame/page_settings.h"
+#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/frame/rendered_page.h"
+
+namespace zepxps {
+
+class PageRenderSession {
+ public:
+  void Init(IFixedPage* page) { page_ = page, parsed_ = false, taken_ = false; }
+  // Parses the page's markup and renders it.
+  HRESULT ParseMarkup(const PageRenderParams& render, const PageColorParams& color);
+  // Once per page; false when nothing was parsed or the page was taken.
+  bool TakeRenderedPage(RenderedPage* out);
+  void ReleaseRenderedPage() { taken_ = false; }
+  void ReleaseHandler() { raster_.clear(), raster_.shrink_to_fit(), parsed_ = false; }
+
+ private:
+  IFixedPage* page_ = nullptr;
+  bool parsed_ = false;
+  bool taken_ = false;
+  RenderedPage rendered_;
+  std::vector<BYTE> raster_;
+};
+
+}  // namespace zepxps

@@ -1,0 +1,210 @@
+#include "xpsripfilter/frame/xps_filter.h"
+
+#include <cstring>
+
+#include "platform/com/variant.h"
+#include "platform/strings/wide.h"
+#include "xpsripfilter/frame/page_render_session.h"
+
+namespace zepxps {
+
+std::mutex& ColorTableLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+CXpsRenderFilter::CXpsRenderFilter(std::unique_ptr<PageOutput> output) : output_(std::move(output)) {}
+
+CXpsRenderFilter::~CXpsRenderFilter() = default;
+
+HRESULT CXpsRenderFilter::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (riid == IUnknown::iid || riid == IPrintPipelineFilter::iid) {
+    *ppv = static_cast<IPrintPipelineFilter*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG CXpsRenderFilter::AddRef() { return ++refs_; }
+
+ULONG CXpsRenderFilter::Release() {
+  const ULONG n = --refs_;
+  if (n == 0) delete this;
+  return n;
+}
+
+HRESULT CXpsRenderFilter::InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag* bag,
+                                           IPrintPipelineManagerControl* control) {
+  if (!communicator) return E_POINTER;
+  HRESULT hr = communicator->RequestReader(reinterpret_cast<void**>(reader_.ReleaseAndGetAddressOf()));
+  if (FAILED(hr)) return hr;
+  hr = communicator->RequestWriter(reinterpret_cast<void**>(write_stream_.ReleaseAndGetAddressOf()));
+  if (FAILED(hr)) return hr;
+  control_ = ComPtr<IPrintPipelineManagerControl>(control);
+  bag_ = ComPtr<IPrintPipelinePropertyBag>(bag);
+  if (!bag) return E_POINTER;
+  ZeVariant value;
+  hr = bag->GetProperty(XPS_FP_PRINTER_HANDLE, &value);
+  if (FAILED(hr)) return hr;
+  printer_ = value.byref;
+  return S_OK;
+}
+
+HRESULT CXpsRenderFilter::ShutdownOperation() {
+  stop_ = true;
+  return S_OK;
+}
+
+HRESULT CXpsRenderFilter::SetupPrintTickets() {
+  if (!bag_) return ze_hr(0x8000000Au);
+  ZeVariant ticket, name;
+  HRESULT hr = bag_->GetProperty(XPS_FP_USER_PRINT_TICKET, &ticket);
+  if (FAILED(hr)) return hr;
+  hr = bag_->GetProperty(XPS_FP_PRINTER_NAME, &name);
+  if (FAILED(hr)) return hr;
+  if (ticket.vt != VT_UNKNOWN || !ticket.punkVal || name.vt != VT_BSTR) return E_INVALIDARG;
+  ComPtr<IPrintReadStreamFactory> factory;
+  hr = ticket.punkVal->QueryInterface(IPrintReadStreamFactory::iid,
+                                      reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf()));
+  if (FAILED(hr)) return hr;
+  ComPtr<IPrintReadStream> stream;
+  hr = factory->GetStream(stream.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  std::u16string printer = name.bstrVal ? std::u16string(name.bstrVal) : std::u16string();
+  return tickets_.Open(stream.Get(), printer);
+}
+
+void CXpsRenderFilter::ReadCacheFolder() {
+  // Printer data is not reachable yet: the defaults under the user's
+  // application-data folder.
+  std::snprintf(settings_.cache_path, kMaxPathChars, "%s\\%s\\%s", "AppData", "ZepData", "ZEX_CMS");
+}
+
+PageOutputJob CXpsRenderFilter::OutputJob() {
+  PageOutputJob job;
+  job.out = out_.get();
+  job.job = &settings_.job;
+  job.page = &settings_.page;
+  job.color_page = color_page_ != 0;
+  job.jbig = &jbig_;
+  job.header_written = &header_written_;
+  job.job_info = [this](COutputBuffer& out) {
+    if (settings_.has_job_info_pjl)
+      out.Append(settings_.job_info_pjl.data(), static_cast<DWORD>(settings_.job_info_pjl.size()));
+  };
+  return job;
+}
+
+void CXpsRenderFilter::WriteJobEnd() {
+  if (out_) output_->WriteJobEnd(OutputJob());
+}
+
+HRESULT CXpsRenderFilter::StartOperation() {
+  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const bool com = SUCCEEDED(hr);
+  if (com) hr = SetupPrintTickets();
+  if (SUCCEEDED(hr)) {
+    out_ = std::make_unique<COutputBuffer>(write_stream_.Get());
+    settings_.os_flag = TRUE;
+    std::lock_guard<std::mutex> lock(ColorTableLock());
+    ReadCacheFolder();
+    while (!stop_) {
+      ComPtr<IUnknown> part;
+      hr = reader_ ? reader_->GetXpsPart(part.ReleaseAndGetAddressOf()) : E_POINTER;
+      if (FAILED(hr) || !part) break;
+      hr = DispatchPart(part.Get());
+      if (FAILED(hr)) break;
+    }
+    WriteJobEnd();
+    out_->Flush();
+    out_.reset();
+    settings_.job_info_pjl.clear(), settings_.has_job_info_pjl = false;
+    settings_.job_dcs_info.clear(), settings_.has_job_dcs_info = false;
+    settings_.rotation.Clear(), settings_.feed_direction.Clear();
+  }
+  if (write_stream_) write_stream_->Close();
+  if (FAILED(hr) && control_) control_->RequestShutdown(hr, nullptr);
+  if (com) CoUninitialize();
+  if (control_) control_->FilterFinished();
+  return hr;
+}
+
+HRESULT CXpsRenderFilter::DispatchPart(IUnknown* part) {
+  auto handle = [&](auto* typed, auto handler) -> HRESULT {
+    HRESULT r = (this->*handler)(typed);
+    typed->Release();
+    return r == E_NOINTERFACE ? S_OK : r;
+  };
+  void* p = nullptr;
+  HRESULT hr = part->QueryInterface(IXpsDocument::iid, &p);
+  if (SUCCEEDED(hr)) return handle(static_cast<IXpsDocument*>(p), &CXpsRenderFilter::ProcessXpsDocument);
+  if (hr != E_NOINTERFACE) return hr;
+  hr = part->QueryInterface(IFixedDocumentSequence::iid, &p);
+  if (SUCCEEDED(hr))
+    return handle(static_cast<IFixedDocumentSequence*>(p), &CXpsRenderFilter::ProcessDocumentSequence);
+  if (hr != E_NOINTERFACE) return hr;
+  hr = part->QueryInterface(IFixedDocument::iid, &p);
+  if (SUCCEEDED(hr)) return handle(static_cast<IFixedDocument*>(p), &CXpsRenderFilter::ProcessDocument);
+  if (hr != E_NOINTERFACE) return hr;
+  hr = part->QueryInterface(IFixedPage::iid, &p);
+  if (SUCCEEDED(hr)) return handle(static_cast<IFixedPage*>(p), &CXpsRenderFilter::ProcessFixedPage);
+  if (hr != E_NOINTERFACE) return hr;
+  return S_OK;  // another kind of part: the last filter passes nothing on
+}
+
+HRESULT CXpsRenderFilter::ProcessXpsDocument(IXpsDocument*) { return S_OK; }
+
+HRESULT CXpsRenderFilter::ProcessDocumentSequence(IFixedDocumentSequence* part) {
+  if (SUCCEEDED(tickets_.SetJobTicket(part))) {
+    TicketDocument ticket;
+    if (SUCCEEDED(tickets_.GetTicket(kTicketJob, &ticket))) settings_.ReadJobSettings(ticket);
+  }
+  jbig_ = JbigModule{};
+  jbig_.active = 1;
+  jbig_.out = out_.get();
+  return S_OK;
+}
+
+HRESULT CXpsRenderFilter::ProcessDocument(IFixedDocument* part) {
+  tickets_.SetDocumentTicket(part);
+  if (sheet_side_ != 0) {
+    WriteJobEnd();
+    sheet_side_ = 0;
+  }
+  return S_OK;
+}
+
+HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
+  if (SUCCEEDED(tickets_.SetPageTicket(part))) {
+    TicketDocument ticket;
+    if (SUCCEEDED(tickets_.GetTicket(kTicketPage, &ticket))) settings_.ReadPageSettings(ticket, &sheet_side_);
+  }
+  PageRenderParams render;
+  PageColorParams color;
+  if (!settings_.SetupPage(&render, &color)) return S_OK;
+  if (sheet_side_ == 2) sheet_side_ = 0;
+  ++sheet_side_;
+
+  PageRenderSession session;
+  session.Init(part);
+  session.ParseMarkup(render, color);
+  RenderedPage page;
+  if (!session.TakeRenderedPage(&page) || !page.data) {
+    session.ReleaseHandler();
+    return E_FAIL;
+  }
+  // Halftone sets are built here once halftoning exists.
+  color_page_ = settings_.page.color;
+  const PageOutputJob job = OutputJob();
+  output_->WritePageHeader(job);
+  output_->WritePageSetup(job, render);
+  output_->WritePageRaster(job, page, render);
+  session.ReleaseRenderedPage();
+  session.ReleaseHandler();
+  return S_OK;
+}
+
+}  // namespace zepxps

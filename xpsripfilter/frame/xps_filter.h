@@ -1,0 +1,80 @@
+#pragma once
+// The render filter object the print pipeline creates: the part loop and the
+// job, document and page handlers.
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "platform/com/com.h"
+#include "xpsripfilter/frame/job_page_settings.h"
+#include "xpsripfilter/frame/output_buffer.h"
+#include "xpsripfilter/frame/page_output.h"
+#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/frame/print_ticket_manager.h"
+
+namespace zepxps {
+
+// {0B8D4A9A-F80A-49FE-A4E2-6E5CBFB7CA99}
+constexpr CLSID CLSID_ZEXVFilterPCL = {0x0B8D4A9A, 0xF80A, 0x49FE, {0xA4, 0xE2, 0x6E, 0x5C, 0xBF, 0xB7, 0xCA, 0x99}};
+
+struct JbigModule {
+  DWORD active = 0;
+  DWORD plane = 0;
+  HANDLE encoders[4] = {};
+  HMODULE module = nullptr;
+  void* init_encode = nullptr;
+  void* do_encode = nullptr;
+  void* end_encode = nullptr;
+  COutputBuffer* out = nullptr;
+};
+
+class CXpsRenderFilter final : public IPrintPipelineFilter {
+ public:
+  explicit CXpsRenderFilter(std::unique_ptr<PageOutput> output);
+  ~CXpsRenderFilter();
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag* bag,
+                                             IPrintPipelineManagerControl* control) override;
+  HRESULT STDMETHODCALLTYPE ShutdownOperation() override;
+  HRESULT STDMETHODCALLTYPE StartOperation() override;
+
+  // The settings of the run, for tests.
+  const FilterSettings& Settings() const { return settings_; }
+
+ private:
+  HRESULT DispatchPart(IUnknown* part);
+  HRESULT ProcessXpsDocument(IXpsDocument* part);
+  HRESULT ProcessDocumentSequence(IFixedDocumentSequence* part);
+  HRESULT ProcessDocument(IFixedDocument* part);
+  HRESULT ProcessFixedPage(IFixedPage* part);
+  HRESULT SetupPrintTickets();
+  void ReadCacheFolder();
+  PageOutputJob OutputJob();
+  void WriteJobEnd();
+
+  ComPtr<IPrintPipelineManagerControl> control_;
+  ComPtr<IXpsDocumentProvider> reader_;
+  ComPtr<IPrintPipelinePropertyBag> bag_;
+  std::atomic<bool> stop_{false};
+  std::atomic<ULONG> refs_{1};
+  DWORD sheet_side_ = 0;
+  HANDLE printer_ = nullptr;
+  CPrintTicketManager tickets_;
+
+  BOOL color_page_ = 0;
+  ComPtr<IPrintWriteStream> write_stream_;
+  JbigModule jbig_;
+  std::unique_ptr<COutputBuffer> out_;
+  FilterSettings settings_;
+  bool header_written_ = false;
+  std::unique_ptr<PageOutput> output_;
+};
+
+// The process-wide lock held for a whole job run.
+std::mutex& ColorTableLock();
+
+}  // namespace zepxps
