@@ -130,12 +130,12 @@ inline void Renormalise(CoderRegisters& r, ChunkList& out) {
   } while (r.A < 0x8000);
 }
 
-// ENCODE: CODEMPS or CODELPS, each with the conditional exchange.
-inline void Encode(CoderRegisters& r, uint8_t& ST, unsigned PIX, ChunkList& out) {
-  const uint32_t Qe = kTables.Qe[ST];
-  r.A -= Qe;
-  if (PIX == (ST & 1u)) {
-    if (r.A >= 0x8000) return;
+// The rest of ENCODE after A -= Qe, for every decision that renormalises:
+// the MPS with conditional exchange (CODEMPS) or the LPS (CODELPS), the new
+// state, RENORME.
+[[gnu::noinline]] void EncodeRenormalising(CoderRegisters& r, uint8_t& ST, bool isMPS, uint32_t Qe,
+                                           ChunkList& out) {
+  if (isMPS) {
     if (r.A < Qe) {
       r.C += r.A;
       r.A = Qe;
@@ -149,6 +149,16 @@ inline void Encode(CoderRegisters& r, uint8_t& ST, unsigned PIX, ChunkList& out)
     ST = kTables.NLPS[ST];
   }
   Renormalise(r, out);
+}
+
+// ENCODE. Most decisions are an MPS that leaves A at or above 0x8000: that
+// path is one subtraction and stays inline in the pixel loop.
+[[gnu::always_inline]] inline void Encode(CoderRegisters& r, uint8_t& ST, unsigned PIX, ChunkList& out) {
+  const uint32_t Qe = kTables.Qe[ST];
+  r.A -= Qe;
+  const bool isMPS = PIX == (ST & 1u);
+  if (isMPS && r.A >= 0x8000) return;
+  EncodeRenormalising(r, ST, isMPS, Qe, out);
 }
 
 // FLUSH: C moves to the value in [C, C + A - 1] with the most trailing zero
