@@ -1,0 +1,89 @@
+// Truncated and mutated streams through the public decode entry: no crash, a
+// defined result, no more output than the image holds.
+
+#include <gtest/gtest.h>
+
+#include "xpsripfilter/image/tests/jpeg_test_support.h"
+
+namespace {
+
+std::vector<std::vector<uint8_t>> Seeds() {
+  std::vector<std::vector<uint8_t>> seeds;
+  auto add = [&](EncodeOptions o) { seeds.push_back(EncodeWithLibjpeg(PhotoLike(o.width, o.height, o.components), o)); };
+  EncodeOptions base;
+  base.width = 24;
+  base.height = 20;
+  add(base);
+  EncodeOptions p = base;
+  p.progressive = true;
+  add(p);
+  EncodeOptions a = base;
+  a.arithmetic = true;
+  a.restartInterval = 2;
+  add(a);
+  EncodeOptions ap = base;
+  ap.arithmetic = true;
+  ap.progressive = true;
+  add(ap);
+  EncodeOptions g = base;
+  g.components = 1;
+  g.inSpace = g.jpegSpace = JCS_GRAYSCALE;
+  g.restartInterval = 1;
+  add(g);
+  EncodeOptions k = base;
+  k.components = 4;
+  k.inSpace = JCS_CMYK;
+  k.jpegSpace = JCS_YCCK;
+  k.writeAdobe = true;
+  add(k);
+  return seeds;
+}
+
+bool Allowed(int r) { return r >= -3 && r <= 1; }
+
+TEST(JpegRobustness, EveryTruncationFailsCleanly) {
+  for (const auto& seed : Seeds()) {
+    for (size_t n = 0; n < seed.size(); n += 1 + n / 64) {
+      std::vector<uint8_t> cut(seed.begin(), seed.begin() + n);
+      DecodeResult r = DecodeOurs(cut);
+      ASSERT_TRUE(Allowed(r.result)) << n;
+      // Cut before the entropy data ends: never a success.
+      if (n + 2 < seed.size()) EXPECT_NE(r.result, 1) << "cut at " << n;
+    }
+  }
+}
+
+TEST(JpegRobustness, MutatedStreamsNeverCrash) {
+  uint32_t s = 12345;
+  auto next = [&] { return s = s * 1664525u + 1013904223u; };
+  for (const auto& seed : Seeds()) {
+    for (int round = 0; round < 300; ++round) {
+      std::vector<uint8_t> m = seed;
+      int edits = 1 + next() % 4;
+      for (int e = 0; e < edits; ++e) {
+        size_t at = next() % m.size();
+        switch (next() % 3) {
+          case 0: m[at] = static_cast<uint8_t>(next() >> 24); break;
+          case 1: m[at] ^= static_cast<uint8_t>(1u << (next() % 8)); break;
+          default: m[at] = 0xFF; break;
+        }
+      }
+      DecodeResult r = DecodeOurs(m);
+      ASSERT_TRUE(Allowed(r.result));
+      if (r.result == 1) EXPECT_EQ(r.pixels.size(), static_cast<size_t>(r.width) * r.height * r.channels);
+    }
+  }
+}
+
+TEST(JpegRobustness, HugeHeaderDimensionsDoNotAllocateUpFront) {
+  // SOI, DQT, SOF2 65535 x 65535 x 3, then the stream ends.
+  std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+  for (int i = 0; i < 64; ++i) j.push_back(1);
+  const uint8_t sof[] = {0xFF, 0xC2, 0x00, 0x11, 0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0x03,
+                         0x01, 0x11, 0x00, 0x02, 0x11, 0x00, 0x03, 0x11, 0x00};
+  j.insert(j.end(), sof, sof + sizeof sof);
+  DecodeResult r = DecodeOurs(j);
+  EXPECT_TRUE(r.result == 0 || r.result == -1);
+}
+
+}  // namespace
