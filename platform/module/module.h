@@ -1,0 +1,60 @@
+#pragma once
+// Modules by their Windows names, over dlopen.
+//
+// "ZEHSSQMU.DLL" is the file ZEHSSQMU.so (".dll" in any case becomes ".so",
+// a name without extension gets ".so"), found without regard to case in, in
+// order: the folder of the path given (if the name has one), the folders of
+// env ZE_MODULE_PATH (colon-separated), the driver folder of the current
+// printer (if set), the folder of the calling module, the folder of the main
+// program, and env ZE_BUILD_BIN. Names with ".." are refused.
+//
+// Module paths read back (GetModuleFileNameW) are native paths in the rooted
+// backslash form of platform/files/paths.h, so callers may cut them at the
+// last backslash and append a file name.
+
+#include <string>
+
+#include "platform/base/last_error.h"
+#include "platform/base/types.h"
+
+// Generic entry point: cast to the real type (GCC accepts casts from this one
+// without a function-type warning).
+typedef void(WINAPI* FARPROC)();
+
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008u
+#define LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR 0x00000100u
+#define LOAD_LIBRARY_SEARCH_DEFAULT_DIRS 0x00001000u
+#define ERROR_BAD_EXE_FORMAT 193L
+
+// Null with ERROR_MOD_NOT_FOUND (or ERROR_INVALID_NAME, ERROR_BAD_EXE_FORMAT).
+HMODULE LoadLibraryW(LPCWSTR name);
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE reserved, DWORD flags);
+HMODULE LoadLibraryA(LPCSTR name);
+BOOL FreeLibrary(HMODULE module);
+// Null with ERROR_PROC_NOT_FOUND; exports by ordinal are not offered.
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+// A module already loaded into the process (null name: the main program).
+HMODULE GetModuleHandleW(LPCWSTR name);
+// The module's path, truncated to size-1 characters with
+// ERROR_INSUFFICIENT_BUFFER when it does not fit; answers the characters
+// written without the NUL. Null module: the main program.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD size);
+
+// The module that holds the calling code.
+#define ZE_THIS_MODULE() ze::module::ModuleFromAddress(reinterpret_cast<const void*>(&ze_this_module_anchor_))
+namespace {
+[[maybe_unused]] const char ze_this_module_anchor_ = 0;
+}
+
+namespace ze::module {
+
+HMODULE ModuleFromAddress(const void* address);
+// The driver folder of the current printer (native), searched before the
+// caller's folder; empty clears it.
+void SetDriverFolder(const std::string& native);
+// The file a Windows module name maps to ("A.DLL" -> "A.so"); empty when the
+// name is refused.
+std::string FileNameFor(std::u16string_view windows_name);
+
+}  // namespace ze::module

@@ -1,0 +1,292 @@
+// Module loading over dlopen. Every handle given out is remembered, so a
+// stale or foreign handle is refused instead of reaching dlsym.
+
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/strings/wide.h"
+
+namespace ze::module {
+namespace {
+
+std::mutex& Lock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::set<void*>& Known() {
+  static auto* s = new std::set<void*>;
+  return *s;
+}
+std::string& DriverFolder() {
+  static auto* s = new std::string;
+  return *s;
+}
+
+HMODULE Remember(void* handle) {
+  if (!handle) return nullptr;
+  std::lock_guard<std::mutex> lock(Lock());
+  Known().insert(handle);
+  return static_cast<HMODULE>(handle);
+}
+
+bool IsKnown(HMODULE module) {
+  std::lock_guard<std::mutex> lock(Lock());
+  return Known().count(module) != 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string MainProgramPath() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string PathOfHandle(void* handle) {
+  link_map* lm = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &lm) != 0 || !lm) return {};
+  if (!lm->l_name || !*lm->l_name) return MainProgramPath();
+  return lm->l_name;
+}
+
+std::string PathOfAddress(const void* address) {
+  Dl_info info;
+  link_map* lm = nullptr;
+  if (!address || dladdr1(address, &info, reinterpret_cast<void**>(&lm), RTLD_DL_LINKMAP) == 0 || !lm)
+    return {};
+  // The main program has no name in its link map.
+  if (!lm->l_name || !*lm->l_name) return MainProgramPath();
+  return lm->l_name;
+}
+
+bool IsRegularFile(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void AddColonList(std::vector<std::string>& out, const char* list) {
+  if (!list) return;
+  std::string s = list;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = s.find(':', start);
+    if (end == std::string::npos) end = s.size();
+    if (end > start) out.push_back(s.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+HMODULE Load(LPCWSTR name, const void* caller) {
+  if (!name || !*name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string_view full(name);
+  size_t cut = full.find_last_of(u"\\/");
+  std::u16string_view folder = cut == std::u16string_view::npos ? std::u16string_view() : full.substr(0, cut + 1);
+  std::u16string_view bare = cut == std::u16string_view::npos ? full : full.substr(cut + 1);
+  // No climbing out of a folder, wherever the name came from.
+  for (size_t i = 0; i + 1 < full.size(); ++i) {
+    if (full[i] == u'.' && full[i + 1] == u'.' && (i == 0 || full[i - 1] == u'\\' || full[i - 1] == u'/') &&
+        (i + 2 == full.size() || full[i + 2] == u'\\' || full[i + 2] == u'/')) {
+      SetLastError(ERROR_INVALID_NAME);
+      return nullptr;
+    }
+  }
+  std::string file = FileNameFor(bare);
+  if (file.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+
+  std::vector<std::string> folders;
+  if (!folder.empty()) {
+    std::string native;
+    if (ze::files::ToNativePath(folder, native)) folders.push_back(native);
+  }
+  AddColonList(folders, std::getenv("ZE_MODULE_PATH"));
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!DriverFolder().empty()) folders.push_back(DriverFolder());
+  }
+  std::string caller_path = PathOfAddress(caller);
+  if (!caller_path.empty()) folders.push_back(FolderOf(caller_path));
+  std::string main_path = MainProgramPath();
+  if (!main_path.empty()) folders.push_back(FolderOf(main_path));
+  if (const char* bin = std::getenv("ZE_BUILD_BIN"); bin && *bin) folders.push_back(bin);
+
+  for (const std::string& dir : folders) {
+    std::string candidate = ze::files::FindNoCase(dir, file);
+    if (!IsRegularFile(candidate)) continue;
+    char resolved[PATH_MAX];
+    if (!realpath(candidate.c_str(), resolved)) continue;
+    void* handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      SetLastError(ERROR_BAD_EXE_FORMAT);
+      return nullptr;
+    }
+    return Remember(handle);
+  }
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+}  // namespace
+
+std::string FileNameFor(std::u16string_view windows_name) {
+  if (!ze::files::IsSafeFileName(windows_name)) return {};
+  std::string name = ze::Utf16ToUtf8(windows_name);
+  if (name.size() > 4 && ze::EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".dll"))
+    name.resize(name.size() - 4);
+  return name + ".so";
+}
+
+void SetDriverFolder(const std::string& native) {
+  std::lock_guard<std::mutex> lock(Lock());
+  DriverFolder() = native;
+}
+
+HMODULE ModuleFromAddress(const void* address) {
+  std::string path = PathOfAddress(address);
+  if (path.empty()) return nullptr;
+  if (path == MainProgramPath()) return Remember(dlopen(nullptr, RTLD_LAZY));
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!handle) return nullptr;
+  dlclose(handle);  // the module stays loaded: the address lives in it
+  return Remember(handle);
+}
+
+}  // namespace ze::module
+
+HMODULE LoadLibraryW(LPCWSTR name) { return ze::module::Load(name, __builtin_return_address(0)); }
+
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) { return ze::module::Load(name, __builtin_return_address(0)); }
+
+HMODULE LoadLibraryA(LPCSTR name) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string wide = ze::Utf8ToUtf16(name);
+  return ze::module::Load(wide.c_str(), __builtin_return_address(0));
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (!module || !ze::module::IsKnown(module)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::string path = ze::module::PathOfHandle(module);
+  dlclose(module);
+  // Forget the handle once the module is really gone.
+  void* still = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (still) {
+    dlclose(still);
+  } else {
+    std::lock_guard<std::mutex> lock(ze::module::Lock());
+    ze::module::Known().erase(module);
+  }
+  return TRUE;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  if (!module || !ze::module::IsKnown(module)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (!name || (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  void* sym = dlsym(module, name);
+  if (!sym) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(sym);
+}
+
+HMODULE GetModuleHandleW(LPCWSTR name) {
+  if (!name) return ze::module::Remember(dlopen(nullptr, RTLD_LAZY));
+  std::u16string_view full(name);
+  size_t cut = full.find_last_of(u"\\/");
+  std::string file = ze::module::FileNameFor(cut == std::u16string_view::npos ? full : full.substr(cut + 1));
+  if (file.empty()) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  // Search the loaded objects by file name, without regard to case.
+  struct Search {
+    std::string file;
+    std::string hit;
+  } search{file, {}};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (!info->dlpi_name || !*info->dlpi_name) return 0;
+        std::string_view p(info->dlpi_name);
+        size_t slash = p.find_last_of('/');
+        std::string_view base = slash == std::string_view::npos ? p : p.substr(slash + 1);
+        if (ze::EqualsNoCase(base, s->file)) {
+          s->hit = info->dlpi_name;
+          return 1;
+        }
+        return 0;
+      },
+      &search);
+  if (search.hit.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  void* handle = dlopen(search.hit.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (!handle) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  dlclose(handle);  // not a counted reference, as on Windows
+  return ze::module::Remember(handle);
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR out, DWORD size) {
+  if (!out || size == 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::string path;
+  if (!module) {
+    path = ze::module::MainProgramPath();
+  } else if (ze::module::IsKnown(module)) {
+    path = ze::module::PathOfHandle(module);
+  } else {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  std::u16string text = ze::files::ToWindowsPath(path);
+  if (text.size() >= size) {
+    std::memcpy(out, text.data(), (size - 1) * sizeof(WCHAR));
+    out[size - 1] = 0;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size - 1;
+  }
+  std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(text.size());
+}
