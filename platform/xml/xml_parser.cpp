@@ -58,7 +58,14 @@ XmlDocPtr ParseXmlDocument(const void* data, size_t size, bool keep_blanks, Pars
     }
     return nullptr;
   }
-  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(size ? static_cast<const char*>(data) : "", static_cast<int>(size));
+  if (size == 0) {
+    if (failure) {
+      failure->hr = ZE_XML_E_PARSE;
+      failure->message = "the document is empty";
+    }
+    return nullptr;
+  }
+  xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(static_cast<const char*>(data), static_cast<int>(size));
   if (!ctxt) {
     if (failure) {
       failure->hr = E_OUTOFMEMORY;

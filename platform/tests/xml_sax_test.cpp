@@ -1,0 +1,267 @@
+// The streaming SAX reader as the page markup parser drives it.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/com/stream.h"
+#include "platform/strings/wide.h"
+#include "platform/xml/msxml.h"
+
+namespace {
+
+using ze::Utf16ToUtf8;
+
+std::string U8(const WCHAR* s, int n) { return Utf16ToUtf8(std::u16string_view(s, static_cast<size_t>(n))); }
+
+// Records every event as one line; adjacent character runs are joined, since
+// a parser may split them anywhere.
+class Recorder final : public ISAXContentHandler, public ISAXErrorHandler {
+ public:
+  std::vector<std::string> events;
+  std::string fatal;
+  int elements = 0;
+  int fail_at_element = -1;  // answer E_ABORT on this start tag
+  bool record = true;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+  HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE startDocument() override { return Add("startDocument"); }
+  HRESULT STDMETHODCALLTYPE endDocument() override { return Add("endDocument"); }
+  HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR* p, int pn, const WCHAR* u, int un) override {
+    return Add("prefix " + U8(p, pn) + "=" + U8(u, un));
+  }
+  HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR* p, int pn) override { return Add("endprefix " + U8(p, pn)); }
+  HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int un, const WCHAR* local, int ln, const WCHAR* q, int qn,
+                                         ISAXAttributes* attrs) override {
+    if (elements++ == fail_at_element) return E_ABORT;
+    if (!record) return S_OK;
+    std::string line = "start {" + U8(uri, un) + "}" + U8(local, ln) + " " + U8(q, qn);
+    int count = 0;
+    EXPECT_EQ(attrs->getLength(&count), S_OK);
+    for (int i = 0; i < count; ++i) {
+      const WCHAR *au, *al, *aq, *av;
+      int aun, aln, aqn, avn;
+      EXPECT_EQ(attrs->getName(i, &au, &aun, &al, &aln, &aq, &aqn), S_OK);
+      EXPECT_EQ(attrs->getValue(i, &av, &avn), S_OK);
+      line += " [" + U8(aq, aqn) + "{" + U8(au, aun) + "}" + U8(al, aln) + "=" + U8(av, avn) + "]";
+    }
+    const WCHAR* dummy;
+    int dn;
+    EXPECT_EQ(attrs->getValue(count, &dummy, &dn), E_INVALIDARG);
+    return Add(line);
+  }
+  HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* q, int qn) override {
+    return record ? Add("end " + U8(q, qn)) : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE characters(const WCHAR* c, int n) override {
+    if (!record) return S_OK;
+    if (!events.empty() && events.back().rfind("chars ", 0) == 0) events.back() += U8(c, n);
+    else events.push_back("chars " + U8(c, n));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR* c, int n) override { return characters(c, n); }
+  HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR* t, int tn, const WCHAR* d, int dn) override {
+    return Add("pi " + U8(t, tn) + " " + U8(d, dn));
+  }
+  HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR* n, int nn) override { return Add("skipped " + U8(n, nn)); }
+
+  HRESULT STDMETHODCALLTYPE error(ISAXLocator*, const WCHAR*, HRESULT) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE fatalError(ISAXLocator* locator, const WCHAR* message, HRESULT code) override {
+    int line = 0;
+    locator->getLineNumber(&line);
+    fatal = Utf16ToUtf8(message) + " @" + std::to_string(line);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ignorableWarning(ISAXLocator*, const WCHAR*, HRESULT) override { return S_OK; }
+
+ private:
+  HRESULT Add(std::string line) {
+    if (record) events.push_back(std::move(line));
+    return S_OK;
+  }
+};
+
+// Hands out its text a few bytes per Read, or a generated page of any size.
+class TrickleStream final : public ISequentialStream {
+ public:
+  TrickleStream(std::string head, std::string repeat, size_t times, std::string tail, ULONG step)
+      : head_(std::move(head)), repeat_(std::move(repeat)), times_(times), tail_(std::move(tail)), step_(step) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (IsEqualIID(riid, ISequentialStream::iid) || IsEqualIID(riid, IUnknown::iid)) {
+      *ppv = static_cast<ISequentialStream*>(this);
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
+    auto* out = static_cast<char*>(buffer);
+    ULONG n = 0;
+    while (n < count && n < step_) {
+      if (pending_.empty()) {
+        if (stage_ == 0) pending_ = head_, stage_ = 1;
+        else if (stage_ == 1 && done_ < times_) pending_ = repeat_, ++done_;
+        else if (stage_ == 1) pending_ = tail_, stage_ = 2;
+        else break;
+        if (pending_.empty()) continue;
+      }
+      size_t take = std::min<size_t>({pending_.size(), size_t{count - n}, size_t{step_ - n}});
+      std::copy_n(pending_.data(), take, out + n);
+      pending_.erase(0, take);
+      n += static_cast<ULONG>(take);
+      max_buffer_ = std::max<size_t>(max_buffer_, count);
+    }
+    *read = n;
+    return n < count ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+  size_t max_buffer_ = 0;
+
+ private:
+  std::string head_, repeat_;
+  size_t times_, done_ = 0;
+  std::string tail_, pending_;
+  ULONG step_;
+  int stage_ = 0;
+};
+
+ComPtr<ISAXXMLReader> Reader(Recorder* handler) {
+  ComPtr<ISAXXMLReader> reader;
+  EXPECT_EQ(ZeCreateSaxReader(ISAXXMLReader::iid, reinterpret_cast<void**>(reader.ReleaseAndGetAddressOf())), S_OK);
+  EXPECT_EQ(reader->putContentHandler(handler), S_OK);
+  EXPECT_EQ(reader->putErrorHandler(handler), S_OK);
+  return reader;
+}
+
+HRESULT ParseStream(ISAXXMLReader* reader, ISequentialStream* stream) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_UNKNOWN;
+  v.punkVal = stream;
+  return reader->parse(v);
+}
+
+constexpr char kPage[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\" "
+    "Width=\"816\" xml:lang=\"en-US\">"
+    "<FixedPage.Resources><ResourceDictionary><Canvas x:Key=\"c1\"/></ResourceDictionary></FixedPage.Resources>"
+    "<Glyphs UnicodeString=\"{}A &amp; B &lt;&#233;&#x1F600;\" Indices=\"&#38;#38;\"/>"
+    "<?x-note data?>"
+    "Tail\xC3\xA9 &amp; &#65;"
+    "</FixedPage>";
+
+TEST(XmlSax, EventSequenceOfAPage) {
+  Recorder handler;
+  ComPtr<ISAXXMLReader> reader = Reader(&handler);
+  TrickleStream stream(kPage, "", 0, "", 5);  // 5 bytes per read: names and values cross chunk edges
+  ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
+  const std::string xps = "{http://schemas.microsoft.com/xps/2005/06}";
+  std::vector<std::string> expected = {
+      "startDocument",
+      "prefix =http://schemas.microsoft.com/xps/2005/06",
+      "prefix x=http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key",
+      "start " + xps + "FixedPage FixedPage [Width{}Width=816] [xml:lang{http://www.w3.org/XML/1998/namespace}lang=en-US]",
+      "start " + xps + "FixedPage.Resources FixedPage.Resources",
+      "start " + xps + "ResourceDictionary ResourceDictionary",
+      "start " + xps + "Canvas Canvas [x:Key{http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key}Key=c1]",
+      "end Canvas",
+      "end ResourceDictionary",
+      "end FixedPage.Resources",
+      "start " + xps + "Glyphs Glyphs [UnicodeString{}UnicodeString={}A & B <\xC3\xA9\xF0\x9F\x98\x80] [Indices{}Indices=&#38;]",
+      "end Glyphs",
+      "pi x-note data",
+      "chars Tail\xC3\xA9 & A",
+      "end FixedPage",
+      "endprefix ",
+      "endprefix x",
+      "endDocument",
+  };
+  EXPECT_EQ(handler.events, expected);
+}
+
+TEST(XmlSax, ParsesUtf16TextGivenAsBstr) {
+  Recorder handler;
+  ComPtr<ISAXXMLReader> reader = Reader(&handler);
+  ZeVariant input;
+  input.vt = VT_BSTR;
+  input.bstrVal = SysAllocString(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a b=\"\u00e9\">\U0001F600</a>");
+  ASSERT_EQ(reader->parse(input), S_OK) << handler.fatal;
+  std::vector<std::string> expected = {"startDocument", "start {}a a [b{}b=\xC3\xA9]", "chars \xF0\x9F\x98\x80", "end a", "endDocument"};
+  EXPECT_EQ(handler.events, expected);
+}
+
+TEST(XmlSax, AHandlerFailureStopsTheParse) {
+  Recorder handler;
+  handler.fail_at_element = 2;
+  ComPtr<ISAXXMLReader> reader = Reader(&handler);
+  TrickleStream stream(kPage, "", 0, "", 1 << 16);
+  EXPECT_EQ(ParseStream(reader.Get(), &stream), E_ABORT);
+  EXPECT_EQ(handler.elements, 3);
+  EXPECT_EQ(handler.events.back(), "start {http://schemas.microsoft.com/xps/2005/06}FixedPage.Resources FixedPage.Resources");
+  EXPECT_TRUE(handler.fatal.empty());
+}
+
+TEST(XmlSax, RefusesBrokenAndUnsafeMarkup) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    HRESULT hr;
+    const char* message_part;
+  } cases[] = {
+      {"mismatched end tag", "<FixedPage>\n<Path></Canvas></FixedPage>", ZE_XML_E_PARSE, "@2"},
+      {"truncated", "<FixedPage><Path Data=\"M 0", ZE_XML_E_PARSE, ""},
+      {"empty", "", ZE_XML_E_PARSE, ""},
+      {"undeclared entity", "<a>&nbsp;</a>", ZE_XML_E_PARSE, "nbsp"},
+      {"billion laughs",
+       "<!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">"
+       "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">"
+       "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">"
+       "<!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">"
+       "<!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">"
+       "<!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">"
+       "<!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">"
+       "<!ENTITY lol8 \"&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;\">"
+       "<!ENTITY lol9 \"&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;\">]><lolz>&lol9;</lolz>",
+       ZE_XML_E_DTD_PROHIBITED, "DTD"},
+      {"external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>", ZE_XML_E_DTD_PROHIBITED, "DTD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder handler;
+    ComPtr<ISAXXMLReader> reader = Reader(&handler);
+    TrickleStream stream(c.xml, "", 0, "", 1 << 16);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ParseStream(reader.Get(), &stream), c.hr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_NE(handler.fatal.find(c.message_part), std::string::npos) << handler.fatal;
+    for (const std::string& e : handler.events) EXPECT_EQ(e.find("chars lol"), std::string::npos);
+  }
+}
+
+TEST(XmlSax, StreamsALargePageInChunks) {
+  Recorder handler;
+  handler.record = false;
+  ComPtr<ISAXXMLReader> reader = Reader(&handler);
+  // About 40 MB of markup, never held whole by anyone.
+  constexpr size_t kPaths = 400000;
+  TrickleStream stream("<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\">",
+                       "<Path Fill=\"#FF000000\" Data=\"M 10,10 L 20,20 L 30,10 Z M 40,40 L 50,50 L 60,40 Z\"/>\n", kPaths,
+                       "</FixedPage>", 1 << 16);
+  ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
+  EXPECT_EQ(handler.elements, static_cast<int>(kPaths + 1));
+  EXPECT_LE(stream.max_buffer_, size_t{1} << 16);
+}
+
+}  // namespace

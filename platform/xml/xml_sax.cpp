@@ -1,0 +1,434 @@
+// The streaming SAX reader over libxml2's push parser. The markup is read
+// from the caller's stream in chunks, so a page of any size parses in
+// bounded memory; events reach the content handler in UTF-16.
+
+#include <libxml/SAX2.h>
+#include <libxml/parserInternals.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/com/com.h"
+#include "platform/com/stream.h"
+#include "platform/strings/wide.h"
+#include "platform/xml/msxml.h"
+
+namespace {
+
+using ze::Utf8ToUtf16;
+
+std::u16string Wide(const xmlChar* s) { return s ? Utf8ToUtf16(reinterpret_cast<const char*>(s)) : std::u16string(); }
+std::u16string Wide(const xmlChar* s, const xmlChar* end) {
+  return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(s), static_cast<size_t>(end - s)));
+}
+std::u16string QName(const xmlChar* prefix, const xmlChar* local) {
+  if (!prefix) return Wide(local);
+  return Wide(prefix) + u":" + Wide(local);
+}
+
+bool Same(const std::u16string& a, const WCHAR* b, int n) {
+  return b && n >= 0 && a.size() == static_cast<size_t>(n) && a.compare(0, a.size(), b, static_cast<size_t>(n)) == 0;
+}
+
+// Lives on the parser's stack for one startElement call.
+class SaxAttributes final : public ISAXAttributes {
+ public:
+  struct Attribute {
+    std::u16string uri, local, qname, value;
+  };
+  std::vector<Attribute> items;
+  size_t count = 0;  // items beyond count are spares kept for their capacity
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, ISAXAttributes::iid)) {
+      *ppv = static_cast<ISAXAttributes*>(this);
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+  HRESULT STDMETHODCALLTYPE getLength(int* length) override {
+    if (!length) return E_POINTER;
+    *length = static_cast<int>(count);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE getURI(int i, const WCHAR** s, int* n) override { return Out(i, &Attribute::uri, s, n); }
+  HRESULT STDMETHODCALLTYPE getLocalName(int i, const WCHAR** s, int* n) override { return Out(i, &Attribute::local, s, n); }
+  HRESULT STDMETHODCALLTYPE getQName(int i, const WCHAR** s, int* n) override { return Out(i, &Attribute::qname, s, n); }
+  HRESULT STDMETHODCALLTYPE getName(int i, const WCHAR** uri, int* uri_n, const WCHAR** local, int* local_n,
+                                    const WCHAR** qname, int* qname_n) override {
+    HRESULT hr = Out(i, &Attribute::uri, uri, uri_n);
+    if (SUCCEEDED(hr)) hr = Out(i, &Attribute::local, local, local_n);
+    if (SUCCEEDED(hr)) hr = Out(i, &Attribute::qname, qname, qname_n);
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE getIndexFromName(const WCHAR* uri, int uri_n, const WCHAR* local, int local_n, int* index) override {
+    if (!index) return E_POINTER;
+    for (size_t k = 0; k < count; ++k)
+      if (Same(items[k].uri, uri ? uri : u"", uri ? uri_n : 0) && Same(items[k].local, local, local_n)) {
+        *index = static_cast<int>(k);
+        return S_OK;
+      }
+    *index = -1;
+    return E_INVALIDARG;
+  }
+  HRESULT STDMETHODCALLTYPE getIndexFromQName(const WCHAR* qname, int qname_n, int* index) override {
+    if (!index) return E_POINTER;
+    for (size_t k = 0; k < count; ++k)
+      if (Same(items[k].qname, qname, qname_n)) {
+        *index = static_cast<int>(k);
+        return S_OK;
+      }
+    *index = -1;
+    return E_INVALIDARG;
+  }
+  HRESULT STDMETHODCALLTYPE getType(int i, const WCHAR** type, int* n) override {
+    if (!type || !n) return E_POINTER;
+    if (i < 0 || static_cast<size_t>(i) >= count) return E_INVALIDARG;
+    *type = u"CDATA";
+    *n = 5;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE getTypeFromName(const WCHAR* uri, int uri_n, const WCHAR* local, int local_n, const WCHAR** type,
+                                            int* n) override {
+    int i;
+    HRESULT hr = getIndexFromName(uri, uri_n, local, local_n, &i);
+    return FAILED(hr) ? hr : getType(i, type, n);
+  }
+  HRESULT STDMETHODCALLTYPE getTypeFromQName(const WCHAR* qname, int qname_n, const WCHAR** type, int* n) override {
+    int i;
+    HRESULT hr = getIndexFromQName(qname, qname_n, &i);
+    return FAILED(hr) ? hr : getType(i, type, n);
+  }
+  HRESULT STDMETHODCALLTYPE getValue(int i, const WCHAR** s, int* n) override { return Out(i, &Attribute::value, s, n); }
+  HRESULT STDMETHODCALLTYPE getValueFromName(const WCHAR* uri, int uri_n, const WCHAR* local, int local_n, const WCHAR** value,
+                                             int* n) override {
+    int i;
+    HRESULT hr = getIndexFromName(uri, uri_n, local, local_n, &i);
+    return FAILED(hr) ? hr : getValue(i, value, n);
+  }
+  HRESULT STDMETHODCALLTYPE getValueFromQName(const WCHAR* qname, int qname_n, const WCHAR** value, int* n) override {
+    int i;
+    HRESULT hr = getIndexFromQName(qname, qname_n, &i);
+    return FAILED(hr) ? hr : getValue(i, value, n);
+  }
+
+ private:
+  HRESULT Out(int i, std::u16string Attribute::*field, const WCHAR** s, int* n) {
+    if (!s || !n) return E_POINTER;
+    if (i < 0 || static_cast<size_t>(i) >= count) return E_INVALIDARG;
+    const std::u16string& v = items[static_cast<size_t>(i)].*field;
+    *s = v.c_str();
+    *n = static_cast<int>(v.size());
+    return S_OK;
+  }
+};
+
+class SaxLocator final : public ISAXLocator {
+ public:
+  xmlParserCtxtPtr ctxt = nullptr;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, ISAXLocator::iid)) {
+      *ppv = static_cast<ISAXLocator*>(this);
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE getColumnNumber(int* column) override {
+    if (!column) return E_POINTER;
+    *column = ctxt ? xmlSAX2GetColumnNumber(ctxt) : 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE getLineNumber(int* line) override {
+    if (!line) return E_POINTER;
+    *line = ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE getPublicId(const WCHAR** id) override {
+    if (!id) return E_POINTER;
+    *id = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE getSystemId(const WCHAR** id) override {
+    if (!id) return E_POINTER;
+    *id = nullptr;
+    return S_OK;
+  }
+};
+
+// The state of one parse, handed to every libxml2 callback.
+struct SaxRun {
+  xmlParserCtxtPtr ctxt = nullptr;
+  ISAXContentHandler* handler = nullptr;
+  HRESULT handler_hr = S_OK;
+  bool dtd_refused = false;
+  SaxAttributes attributes;
+  std::vector<std::vector<std::u16string>> prefixes;  // declared per open element
+  std::u16string text;
+
+  // A failing handler ends the parse with its answer.
+  void Check(HRESULT hr) {
+    if (FAILED(hr) && SUCCEEDED(handler_hr)) {
+      handler_hr = hr;
+      xmlStopParser(ctxt);
+    }
+  }
+  bool Live() const { return handler && SUCCEEDED(handler_hr) && !dtd_refused; }
+};
+
+SaxRun* RunOf(void* ctx) { return static_cast<SaxRun*>(ctx); }
+
+void OnStartDocument(void* ctx) {
+  SaxRun* run = RunOf(ctx);
+  if (run->Live()) run->Check(run->handler->startDocument());
+}
+
+void OnEndDocument(void* ctx) {
+  SaxRun* run = RunOf(ctx);
+  if (run->Live() && run->ctxt->wellFormed) run->Check(run->handler->endDocument());
+}
+
+void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
+                    const xmlChar** namespaces, int nb_attributes, int, const xmlChar** attributes) {
+  SaxRun* run = RunOf(ctx);
+  if (!run->Live()) return;
+  auto& declared = run->prefixes.emplace_back();
+  for (int i = 0; i < nb_namespaces && run->Live(); ++i) {
+    std::u16string p = Wide(namespaces[2 * i]);
+    std::u16string u = Wide(namespaces[2 * i + 1]);
+    run->Check(run->handler->startPrefixMapping(p.c_str(), static_cast<int>(p.size()), u.c_str(), static_cast<int>(u.size())));
+    declared.push_back(std::move(p));
+  }
+  if (!run->Live()) return;
+  SaxAttributes& attrs = run->attributes;
+  attrs.count = static_cast<size_t>(nb_attributes);
+  if (attrs.items.size() < attrs.count) attrs.items.resize(attrs.count);
+  for (int i = 0; i < nb_attributes; ++i) {
+    const xmlChar** a = attributes + 5 * i;  // local, prefix, URI, value, value end
+    SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(i)];
+    item.local = Wide(a[0]);
+    item.qname = QName(a[1], a[0]);
+    item.uri = Wide(a[2]);
+    item.value = Wide(a[3], a[4]);
+    // Without entity substitution the parser hands every '&' of a value on
+    // as the reference "&#38;" (nothing else can start with '&': no DTD, so
+    // no other entities); turn it back into the character.
+    for (size_t at = item.value.find(u"&#38;"); at != std::u16string::npos; at = item.value.find(u"&#38;", at + 1))
+      item.value.replace(at, 5, u"&");
+  }
+  std::u16string u = Wide(uri), l = Wide(local), q = QName(prefix, local);
+  run->Check(run->handler->startElement(u.c_str(), static_cast<int>(u.size()), l.c_str(), static_cast<int>(l.size()), q.c_str(),
+                                        static_cast<int>(q.size()), &attrs));
+}
+
+void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
+  SaxRun* run = RunOf(ctx);
+  if (!run->Live()) return;
+  std::u16string u = Wide(uri), l = Wide(local), q = QName(prefix, local);
+  run->Check(run->handler->endElement(u.c_str(), static_cast<int>(u.size()), l.c_str(), static_cast<int>(l.size()), q.c_str(),
+                                      static_cast<int>(q.size())));
+  if (run->prefixes.empty()) return;
+  for (const std::u16string& p : run->prefixes.back()) {
+    if (!run->Live()) break;
+    run->Check(run->handler->endPrefixMapping(p.c_str(), static_cast<int>(p.size())));
+  }
+  run->prefixes.pop_back();
+}
+
+void OnCharacters(void* ctx, const xmlChar* ch, int len) {
+  SaxRun* run = RunOf(ctx);
+  if (!run->Live() || len <= 0) return;
+  run->text = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(ch), static_cast<size_t>(len)));
+  run->Check(run->handler->characters(run->text.c_str(), static_cast<int>(run->text.size())));
+}
+
+void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
+  SaxRun* run = RunOf(ctx);
+  if (!run->Live()) return;
+  std::u16string t = Wide(target), d = Wide(data);
+  run->Check(run->handler->processingInstruction(t.c_str(), static_cast<int>(t.size()), d.c_str(), static_cast<int>(d.size())));
+}
+
+void OnDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  SaxRun* run = RunOf(ctx);
+  run->dtd_refused = true;
+  xmlStopParser(run->ctxt);
+}
+
+void OnEntityDecl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) { OnDoctype(ctx, nullptr, nullptr, nullptr); }
+
+void OnStructuredError(void*, xmlErrorPtr) {}  // read back from the context's last error
+
+class SaxReader final : public ISAXXMLReader {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, ISAXXMLReader::iid)) {
+      *ppv = static_cast<ISAXXMLReader*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG n = --refs_;
+    if (n == 0) delete this;
+    return n;
+  }
+
+  HRESULT STDMETHODCALLTYPE getFeature(const WCHAR*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE putFeature(const WCHAR*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE getProperty(const WCHAR*, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE putProperty(const WCHAR*, VARIANT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE getEntityResolver(ISAXEntityResolver**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE putEntityResolver(ISAXEntityResolver*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE getContentHandler(ISAXContentHandler** handler) override {
+    if (!handler) return E_POINTER;
+    *handler = content_.Get();
+    if (*handler) (*handler)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE putContentHandler(ISAXContentHandler* handler) override {
+    content_ = ComPtr<ISAXContentHandler>(handler);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE getDTDHandler(ISAXDTDHandler**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE putDTDHandler(ISAXDTDHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE getErrorHandler(ISAXErrorHandler** handler) override {
+    if (!handler) return E_POINTER;
+    *handler = errors_.Get();
+    if (*handler) (*handler)->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE putErrorHandler(ISAXErrorHandler* handler) override {
+    errors_ = ComPtr<ISAXErrorHandler>(handler);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE getBaseURL(const WCHAR**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE putBaseURL(const WCHAR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE getSecureBaseURL(const WCHAR**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE putSecureBaseURL(const WCHAR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE parseURL(const WCHAR*) override { return E_NOTIMPL; }  // no loading by name
+
+  HRESULT STDMETHODCALLTYPE parse(VARIANT input) override;
+
+ private:
+  ~SaxReader() = default;
+  std::atomic<ULONG> refs_{1};
+  ComPtr<ISAXContentHandler> content_;
+  ComPtr<ISAXErrorHandler> errors_;
+};
+
+HRESULT SaxReader::parse(VARIANT input) {
+  // The source: a stream read in chunks, or markup text held whole.
+  ComPtr<ISequentialStream> stream;
+  const char* text = nullptr;
+  size_t text_size = 0;
+  std::string bom_text;
+  if (input.vt == VT_UNKNOWN || input.vt == 9 /* VT_DISPATCH */) {
+    if (!input.punkVal) return E_INVALIDARG;
+    HRESULT hr = input.punkVal->QueryInterface(ISequentialStream::iid, reinterpret_cast<void**>(stream.ReleaseAndGetAddressOf()));
+    if (FAILED(hr)) {
+      ComPtr<IStream> full;
+      hr = input.punkVal->QueryInterface(IStream::iid, reinterpret_cast<void**>(full.ReleaseAndGetAddressOf()));
+      if (FAILED(hr)) return E_INVALIDARG;
+      stream = ComPtr<ISequentialStream>(full.Get());
+    }
+  } else if (input.vt == VT_BSTR) {
+    // UTF-16 text, marked as such for the parser.
+    UINT n = SysStringLen(input.bstrVal);
+    bom_text.assign("\xFF\xFE", 2);
+    bom_text.append(reinterpret_cast<const char*>(input.bstrVal), size_t{n} * 2);
+    text = bom_text.data();
+    text_size = bom_text.size();
+  } else {
+    return E_INVALIDARG;
+  }
+
+  xmlSAXHandler sax = {};
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startDocument = OnStartDocument;
+  sax.endDocument = OnEndDocument;
+  sax.startElementNs = OnStartElement;
+  sax.endElementNs = OnEndElement;
+  sax.characters = OnCharacters;
+  sax.ignorableWhitespace = OnCharacters;
+  sax.processingInstruction = OnProcessingInstruction;
+  sax.internalSubset = OnDoctype;
+  sax.externalSubset = OnDoctype;
+  sax.entityDecl = OnEntityDecl;
+  sax.serror = OnStructuredError;
+
+  SaxRun run;
+  run.handler = content_.Get();
+  SaxLocator locator;
+
+  static constexpr ULONG kChunk = 64 * 1024;
+  std::vector<char> chunk(kChunk);
+  ULONG first = 0;
+  HRESULT read_hr = S_OK;
+  if (stream) {
+    read_hr = stream->Read(chunk.data(), kChunk, &first);
+    if (FAILED(read_hr)) return read_hr;
+  }
+  run.ctxt = xmlCreatePushParserCtxt(&sax, &run, stream ? chunk.data() : nullptr, stream ? static_cast<int>(first) : 0, nullptr);
+  if (!run.ctxt) return E_OUTOFMEMORY;
+  xmlCtxtUseOptions(run.ctxt, ze::xml::kSafeParseOptions);
+  locator.ctxt = run.ctxt;
+  if (run.handler) run.Check(run.handler->putDocumentLocator(&locator));
+
+  if (text) {
+    xmlParseChunk(run.ctxt, text, static_cast<int>(text_size), 1);
+  } else {
+    bool more = first > 0;
+    while (more && SUCCEEDED(run.handler_hr) && !run.dtd_refused && run.ctxt->instate != XML_PARSER_EOF) {
+      ULONG n = 0;
+      read_hr = stream->Read(chunk.data(), kChunk, &n);
+      if (FAILED(read_hr)) break;
+      more = n > 0;
+      xmlParseChunk(run.ctxt, chunk.data(), static_cast<int>(n), more ? 0 : 1);
+    }
+    if (!more && first == 0) xmlParseChunk(run.ctxt, nullptr, 0, 1);
+  }
+
+  HRESULT hr = S_OK;
+  if (FAILED(run.handler_hr)) {
+    hr = run.handler_hr;
+  } else if (FAILED(read_hr)) {
+    hr = read_hr;
+  } else if (run.dtd_refused || !run.ctxt->wellFormed) {
+    ze::xml::ParseFailure failure;
+    ze::xml::DescribeFailure(run.ctxt, run.dtd_refused, &failure);
+    hr = failure.hr;
+    if (errors_) {
+      std::u16string message = Utf8ToUtf16(failure.message);
+      errors_->fatalError(&locator, message.c_str(), hr);
+    }
+  }
+  locator.ctxt = nullptr;
+  xmlFreeParserCtxt(run.ctxt);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT ZeCreateSaxReader(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  auto* reader = new SaxReader();
+  HRESULT hr = reader->QueryInterface(riid, ppv);
+  reader->Release();
+  return hr;
+}
