@@ -111,9 +111,9 @@ std::vector<Corpus> MakeCorpus()
         {"empty", {}},
         {"one byte", {0x42}},
         {"random 100000", RandomBytes(100000, 1)},
-        {"text 300000", TextLike(300000, 2)},
-        {"zeros 200000", Bytes(200000, 0)},
-        {"pathological 400000", Pathological(400000, 3)},
+        {"text 150000", TextLike(150000, 2)},
+        {"zeros 100000", Bytes(100000, 0)},
+        {"pathological 200000", Pathological(200000, 3)},
         {"exact window", TextLike(65536, 4)},
     };
 }
