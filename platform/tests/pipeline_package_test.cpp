@@ -199,6 +199,39 @@ TEST_F(PackageParts, ReadStreamSeeksLikeAFile) {
   EXPECT_EQ(stream->ReadBytes(tail, sizeof tail, nullptr, &eof), E_POINTER);
 }
 
+TEST(BrokenPackages, CorruptPageDataFailsWhenThePageIsRead) {
+  test::PackageBuilder builder = StandardPackage(kXpsNamespaces);
+  std::string page(4000, ' ');
+  uint32_t seed = 12345;  // letters that do not compress away
+  for (char& c : page) c = static_cast<char>('a' + ((seed = seed * 1103515245u + 12345u) >> 16) % 26);
+  builder.Replace("Documents/2/Pages/1.fpage", "<FixedPage>" + page + "</FixedPage>");
+  std::string path = builder.Write("corrupt_page.xps");
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // Overwrite the middle of the page's compressed data (after its local header).
+  size_t at = bytes.find("Documents/2/Pages/1.fpage");
+  ASSERT_NE(at, std::string::npos);
+  for (size_t i = at + 100; i < at + 400; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  std::ofstream(path, std::ios::binary) << bytes;
+
+  std::shared_ptr<Package> package;
+  std::string message;
+  ASSERT_EQ(Package::Open(path, &package, &message), S_OK) << message;  // the structure is intact
+  ComPtr<IUnknown> unknown;
+  ASSERT_EQ(OpenPackagePart(package, "/Documents/2/Pages/1.fpage", unknown.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IPartBase> part;
+  ASSERT_EQ(unknown.As(part), S_OK);
+  ComPtr<IPrintReadStream> stream;
+  EXPECT_EQ(part->GetStream(stream.ReleaseAndGetAddressOf()), ZE_E_XPS_NOT_ZIP);
+  EXPECT_FALSE(stream);
+  std::vector<BYTE> data;
+  EXPECT_EQ(package->ReadPart("/Documents/2/Pages/1.fpage", &data, &message), ZE_E_XPS_NOT_ZIP);
+  EXPECT_NE(message.find("corrupt zip entry"), std::string::npos) << message;
+}
+
 TEST(PartNames, ResolveAgainstTheSourcePart) {
   struct Case {
     const char* source;
