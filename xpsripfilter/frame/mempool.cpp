@@ -1,19 +1,12 @@
 #include "xpsripfilter/frame/mempool.h"
 
-#include <sys/mman.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#ifndef MEM_COMMIT
-#define MEM_COMMIT 0x00001000
-#define MEM_RESERVE 0x00002000
-#define MEM_RELEASE 0x00008000
-#define PAGE_READWRITE 0x04
-#endif
+#include "platform/memory/memory.h"
 
 namespace {
 
@@ -25,66 +18,12 @@ constexpr SIZE_T kVirtualThreshold = 0x1400000;
 constexpr SIZE_T kExtraBlockMinimum = 0x1000000;
 constexpr DWORD kDeepCompactionWaitMs = 5000;
 
-// --- private stand-in for the Win32 heap and virtual-memory services --------
-// Marked for replacement by the platform layer's memory area once it exists.
-namespace win32_shim {
-
-struct ShimHeap {
-    int magic = 0x48454150;
-};
-ShimHeap g_processHeap;
-
-HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T) { return new (std::nothrow) ShimHeap; }
-LPVOID HeapAlloc(HANDLE heap, DWORD, SIZE_T bytes) { return heap != nullptr ? std::malloc(bytes == 0 ? 1 : bytes) : nullptr; }
-BOOL HeapFree(HANDLE heap, DWORD, LPVOID memory)
-{
-    if (heap == nullptr) return FALSE;
-    std::free(memory);
-    return TRUE;
-}
-BOOL HeapDestroy(HANDLE heap)
-{
-    auto* h = static_cast<ShimHeap*>(heap);
-    if (h == nullptr || h == &g_processHeap) return FALSE;
-    delete h;
-    return TRUE;
-}
-SIZE_T HeapCompact(HANDLE, DWORD) { return 0; }
-HANDLE GetProcessHeap() { return &g_processHeap; }
-DWORD GetProcessHeaps(DWORD count, PHANDLE heaps)
-{
-    if (count >= 1 && heaps != nullptr) heaps[0] = &g_processHeap;
-    return 1;
-}
-
-// The mapping keeps its length in a header page so that a release needs no size.
-constexpr SIZE_T kVirtualHeader = 4096;
-LPVOID VirtualAlloc(LPVOID, SIZE_T size, DWORD, DWORD)
-{
-    if (size > SIZE_MAX - kVirtualHeader) return nullptr;
-    const SIZE_T total = size + kVirtualHeader;
-    void* p = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    std::memcpy(p, &total, sizeof total);
-    return static_cast<BYTE*>(p) + kVirtualHeader;
-}
-BOOL VirtualFree(LPVOID address, SIZE_T, DWORD)
-{
-    if (address == nullptr) return FALSE;
-    BYTE* base = static_cast<BYTE*>(address) - kVirtualHeader;
-    SIZE_T total = 0;
-    std::memcpy(&total, base, sizeof total);
-    return munmap(base, total) == 0 ? TRUE : FALSE;
-}
-void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-}  // namespace win32_shim
+// Private stand-in for Sleep until the platform layer has one.
+void SleepMs(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 const MemPoolSystem kDefaultSystem = {
-    win32_shim::HeapCreate,  win32_shim::HeapAlloc,       win32_shim::HeapFree,
-    win32_shim::HeapDestroy, win32_shim::HeapCompact,     win32_shim::GetProcessHeaps,
-    win32_shim::GetProcessHeap, win32_shim::VirtualAlloc, win32_shim::VirtualFree,
-    win32_shim::Sleep,
+    HeapCreate,      HeapAlloc,    HeapFree,    HeapDestroy, HeapCompact,
+    GetProcessHeaps, GetProcessHeap, VirtualAlloc, VirtualFree, SleepMs,
 };
 
 std::atomic<const MemPoolSystem*> g_system{&kDefaultSystem};

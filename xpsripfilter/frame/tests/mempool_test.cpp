@@ -1,5 +1,7 @@
 #include "xpsripfilter/frame/mempool.h"
 
+#include "platform/memory/test_hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -226,6 +228,17 @@ TEST_F(MemPoolTest, ExhaustedHeapAnswersNullWithoutTryingLaterArenas)
     EXPECT_EQ(MemPoolAlloc(pool, 60 * kMiB), nullptr);
     EXPECT_EQ(FakeSystem::virtualAllocs, 2);
     EXPECT_EQ(FakeSystem::sleeps, 2);
+}
+
+TEST_F(MemPoolTest, PlatformHeapExhaustionGivesNullAndLeavesThePoolUsable)
+{
+    MemPool* pool = GetMemPool(kPoolRectPolygons);
+    ze::testing::FailAllocations(ze::testing::kHeapAlloc, 2);
+    EXPECT_EQ(MemPoolAlloc(pool, 100), nullptr);
+    EXPECT_EQ(ze::testing::PendingAllocationFailures(), 0);
+    ze::testing::ClearAllocationFailures();
+    EXPECT_NE(MemPoolAlloc(pool, 100), nullptr);
+    EXPECT_EQ(FakeSystem::sleeps, 1);
 }
 
 TEST_F(MemPoolTest, ExtraBlockFailureDestroysItsHeapAndAnswersNull)
