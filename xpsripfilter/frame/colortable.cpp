@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 
 #include "platform/module/resource.h"
+#include "platform/sync/sync.h"
 
 namespace {
 
@@ -21,10 +21,14 @@ constexpr int kKindBst = 1;
 
 CMS_TableManager* g_tables = nullptr;
 
-// Stand-in for the process-wide critical section (recursive like one).
-std::recursive_mutex& TableLock()
+// The process-wide colour-table critical section, alive as long as the module.
+CRITICAL_SECTION* TableLock()
 {
-    static std::recursive_mutex lock;
+    static CRITICAL_SECTION* const lock = [] {
+        static CRITICAL_SECTION cs;
+        InitializeCriticalSection(&cs);
+        return &cs;
+    }();
     return lock;
 }
 
@@ -328,7 +332,7 @@ thread_local int t_tableLockDepth = 0;
 
 void CMS_LockTables()
 {
-    TableLock().lock();
+    EnterCriticalSection(TableLock());
     ++t_tableLockDepth;
 }
 
@@ -343,6 +347,6 @@ void CMS_ReleaseTables()
     CMS_DeleteTables();
     if (t_tableLockDepth > 0) {
         --t_tableLockDepth;
-        TableLock().unlock();
+        LeaveCriticalSection(TableLock());
     }
 }

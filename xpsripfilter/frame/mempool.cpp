@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "platform/memory/memory.h"
+#include "platform/sync/sync.h"
+#include "platform/trace/trace.h"
 
 namespace {
 
@@ -18,12 +21,9 @@ constexpr SIZE_T kVirtualThreshold = 0x1400000;
 constexpr SIZE_T kExtraBlockMinimum = 0x1000000;
 constexpr DWORD kDeepCompactionWaitMs = 5000;
 
-// Private stand-in for Sleep until the platform layer has one.
-void SleepMs(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 const MemPoolSystem kDefaultSystem = {
     HeapCreate,      HeapAlloc,    HeapFree,    HeapDestroy, HeapCompact,
-    GetProcessHeaps, GetProcessHeap, VirtualAlloc, VirtualFree, SleepMs,
+    GetProcessHeaps, GetProcessHeap, VirtualAlloc, VirtualFree, Sleep,
 };
 
 std::atomic<const MemPoolSystem*> g_system{&kDefaultSystem};
@@ -99,11 +99,7 @@ void DropLive(MemPoolBlock& block)
     if (block.liveCount > 0 && --block.liveCount == 0) block.used = 0;
 }
 
-void WriteDebugConsole(const char* text)
-{
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
+void WriteDebugConsole(const char* text) { OutputDebugStringA(text); }
 
 }  // namespace
 
@@ -129,18 +125,22 @@ MemPool* CreateLockedMemPool()
 {
     MemPool* pool = CreateMemPool(kPoolImageMemory);
     if (pool == nullptr) return nullptr;
-    pool->lock = new (std::nothrow) MemPoolLock;
+    pool->lock = new (std::nothrow) CRITICAL_SECTION;
     if (pool->lock == nullptr) {
         delete pool;
         return nullptr;
     }
+    InitializeCriticalSection(pool->lock);
     return pool;
 }
 
 void DestroyMemPool(MemPool* pool)
 {
     if (pool == nullptr) return;
-    delete pool->lock;
+    if (pool->lock != nullptr) {
+        DeleteCriticalSection(pool->lock);
+        delete pool->lock;
+    }
     std::free(pool->extraBlocks);
     delete pool;
 }
@@ -236,7 +236,7 @@ bool CompactMemPools(bool deep)
         MemPool* pool = slot.load(std::memory_order_acquire);
         if (pool == nullptr) continue;
         if (pool->lock != nullptr) {
-            std::lock_guard<MemPoolLock> hold(*pool->lock);
+            MemPoolLockGuard hold(pool);
             pool->ReleaseIdle();
         } else if (pool->owner == self) {
             pool->ReleaseIdle();

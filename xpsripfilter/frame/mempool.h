@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
 #include "platform/base/types.h"
+#include "platform/sync/sync.h"
 
 // Pool ids of the renderer's users.
 enum MemPoolId : int {
@@ -42,17 +42,15 @@ struct MemPoolBlock {
     HANDLE heap = nullptr;
 };
 
-// Stand-in for the pool's CRITICAL_SECTION: recursive, like one, because the
-// deep compaction of a failing pool-11 allocation runs under the caller's lock.
-using MemPoolLock = std::recursive_mutex;
-
 struct MemPool {
     // Extra blocks: a growable array owned by the pool.
     MemPoolBlock* extraBlocks = nullptr;
     size_t extraCount = 0;
     size_t extraCapacity = 0;
     MemPoolBlock arenas[4];
-    MemPoolLock* lock = nullptr;  // only pool 11
+    // Only pool 11. Recursive, as the deep compaction of a failing pool-11
+    // allocation runs under the caller's hold of it.
+    CRITICAL_SECTION* lock = nullptr;
     int id = 0;
     // The thread that created an unlocked pool; only that thread may compact it.
     std::thread::id owner;
@@ -93,17 +91,17 @@ class MemPoolLockGuard {
 public:
     explicit MemPoolLockGuard(MemPool* pool) : lock_(pool != nullptr ? pool->lock : nullptr)
     {
-        if (lock_ != nullptr) lock_->lock();
+        if (lock_ != nullptr) EnterCriticalSection(lock_);
     }
     ~MemPoolLockGuard()
     {
-        if (lock_ != nullptr) lock_->unlock();
+        if (lock_ != nullptr) LeaveCriticalSection(lock_);
     }
     MemPoolLockGuard(const MemPoolLockGuard&) = delete;
     MemPoolLockGuard& operator=(const MemPoolLockGuard&) = delete;
 
 private:
-    MemPoolLock* lock_;
+    CRITICAL_SECTION* lock_;
 };
 
 // Inside the engine a failed allocation travels as this marker.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/trace/trace.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -336,21 +338,21 @@ TEST_F(MemPoolTest, FailureMarkerAndItsMessages)
 {
     MemPool* pool = GetMemPool(kPoolPdl);
     FakeSystem::heapCreateFailures = 2;
-    testing::internal::CaptureStdout();
+    ze::debug::TakeOutput();
     void* p = MemPoolAllocOrMarker(pool, 32);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR : memory pool get error\n");
+    EXPECT_EQ(ze::debug::TakeOutput(), "ERROR : memory pool get error\n");
     EXPECT_EQ(p, kMemPoolFailureMarker);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p), ~static_cast<uintptr_t>(0));
 
-    testing::internal::CaptureStdout();
+    ze::debug::TakeOutput();
     MemPoolFreeChecked(p, pool);
     MemPoolFreeChecked(nullptr, pool);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error : Pointer is NULL\nError : Pointer is NULL\n");
+    EXPECT_EQ(ze::debug::TakeOutput(), "Error : Pointer is NULL\nError : Pointer is NULL\n");
 
-    testing::internal::CaptureStdout();
+    ze::debug::TakeOutput();
     void* q = MemPoolAllocOrMarker(pool, 32);
     MemPoolFreeChecked(q, pool);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(ze::debug::TakeOutput(), "");
     EXPECT_EQ(pool->arenas[0].liveCount, 0);
 }
 

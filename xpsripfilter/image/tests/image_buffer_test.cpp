@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/trace/trace.h"
+
 #include <cstring>
 
 #include "xpsripfilter/frame/mempool.h"
@@ -175,9 +177,9 @@ TEST_F(ImageBufferTest, FailureMarkerPlaneOfARasterIsReportedNotFreed)
 {
     PdlRasterHolder holder;
     holder.alphaPlane = static_cast<ImagePlane*>(kMemPoolFailureMarker);
-    testing::internal::CaptureStdout();
+    ze::debug::TakeOutput();
     FreePdlRaster(&holder);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error : Pointer is NULL\n");
+    EXPECT_EQ(ze::debug::TakeOutput(), "Error : Pointer is NULL\n");
     EXPECT_EQ(holder.alphaPlane, nullptr);
 }
 
