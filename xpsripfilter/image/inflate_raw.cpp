@@ -214,7 +214,7 @@ int PDLInflate::NeedBits(DWORD n)
         BYTE b;
         const int r = NextByte(&b);
         if (r != 0) return r;
-        bitBuffer_ |= static_cast<uint32_t>(b) << bitCount_;
+        bitBuffer_ |= static_cast<uint64_t>(b) << bitCount_;
         bitCount_ += 8;
     }
     return 0;
@@ -268,16 +268,22 @@ int PDLInflate::InflateStored()
     bitBuffer_ >>= drop;
     bitCount_ -= drop;
     if (const int r = NeedBits(32)) return r;
-    const uint32_t len = bitBuffer_ & 0xFFFF;
-    const uint32_t nlen = bitBuffer_ >> 16;
-    bitBuffer_ = 0;
-    bitCount_ = 0;
+    const uint32_t len = static_cast<uint32_t>(bitBuffer_ & 0xFFFF);
+    const uint32_t nlen = static_cast<uint32_t>((bitBuffer_ >> 16) & 0xFFFF);
+    bitBuffer_ >>= 32;
+    bitCount_ -= 32;
     if (len != (~nlen & 0xFFFF)) return kInflateBadData;
     BYTE* window = io->window_;
     uint32_t left = len;
     while (left > 0) {
-        // Straight from io's buffer when it holds bytes; else one refill.
-        if (io->inputCount_ == 0) {
+        if (bitCount_ >= 8) {
+            // Whole bytes already taken into the bit buffer come first.
+            window[windowPos_++] = static_cast<BYTE>(bitBuffer_);
+            bitBuffer_ >>= 8;
+            bitCount_ -= 8;
+            ++produced_;
+            --left;
+        } else if (io->inputCount_ == 0) {
             BYTE b;
             if (const int r = io->ReadByte(&b)) return r;
             window[windowPos_++] = b;
@@ -423,16 +429,122 @@ int PDLInflate::InflateDynamic()
     return result;
 }
 
+// The common case, while io's buffer holds at least 8 bytes and the window
+// has room for a longest match: one 64-bit refill covers a whole length and
+// distance with their extra bits (at most 48 bits), and no flush can fall
+// inside a copy. Gives what the general loop gives, symbol for symbol; it
+// hands back to the general loop at any edge.
+int PDLInflate::InflateCodesFast(const HuffmanEntry* tl, const HuffmanEntry* td, int bl, int bd, bool* endOfBlock)
+{
+    BYTE* const window = io->window_;
+    const uint64_t lmask = (uint64_t{1} << bl) - 1;
+    const uint64_t dmask = (uint64_t{1} << bd) - 1;
+    uint64_t buf = bitBuffer_;
+    DWORD count = bitCount_;
+    DWORD pos = windowPos_;
+    uint64_t produced = produced_;
+    const BYTE* in = io->inputPtr_;
+    DWORD avail = io->inputCount_;
+    int result = kInflateOk;
+    *endOfBlock = false;
+
+    while (avail >= 8 && pos < kInflateWindowBytes - 258) {
+        // Refill to 56..63 bits; the bits of a partly loaded byte above count
+        // are that byte's own and are loaded again next time.
+        uint64_t word = 0;
+        for (int i = 7; i >= 0; --i) word = word << 8 | in[i];
+        buf |= word << count;
+        const DWORD taken = (63 - count) >> 3;
+        in += taken;
+        avail -= taken;
+        count |= 56;
+
+        HuffmanEntry e = tl[buf & lmask];
+        if (e.tag > kHuffmanLinkBase && e.tag <= kHuffmanLinkBase + 16) {
+            buf >>= e.bits;
+            count -= e.bits;
+            e = tl[e.value + (buf & ((uint64_t{1} << (e.tag - kHuffmanLinkBase)) - 1))];
+        }
+        buf >>= e.bits;
+        count -= e.bits;
+        if (e.tag == kHuffmanLiteral) {
+            window[pos++] = static_cast<BYTE>(e.value);
+            ++produced;
+            continue;
+        }
+        if (e.tag == kHuffmanEndOfBlock) {
+            *endOfBlock = true;
+            break;
+        }
+        if (e.tag > 16 || td == nullptr) {
+            result = kInflateBadData;
+            break;
+        }
+        const DWORD length = e.value + static_cast<DWORD>(buf & ((uint64_t{1} << e.tag) - 1));
+        buf >>= e.tag;
+        count -= e.tag;
+        e = td[buf & dmask];
+        if (e.tag > kHuffmanLinkBase && e.tag <= kHuffmanLinkBase + 16) {
+            buf >>= e.bits;
+            count -= e.bits;
+            e = td[e.value + (buf & ((uint64_t{1} << (e.tag - kHuffmanLinkBase)) - 1))];
+        }
+        buf >>= e.bits;
+        count -= e.bits;
+        if (e.tag > 16) {
+            result = kInflateBadData;
+            break;
+        }
+        const DWORD distance = e.value + static_cast<DWORD>(buf & ((uint64_t{1} << e.tag) - 1));
+        buf >>= e.tag;
+        count -= e.tag;
+        if (distance > produced) {
+            result = kInflateBadData;
+            break;
+        }
+        produced += length;
+        DWORD from = (pos - distance) & (kInflateWindowBytes - 1);
+        if (distance >= length && from + length <= kInflateWindowBytes) {
+            std::memcpy(window + pos, window + from, length);
+            pos += length;
+        } else if (distance == 1) {
+            std::memset(window + pos, window[from], length);
+            pos += length;
+        } else if (distance >= 8 && from < pos) {
+            // Overlapping runs in 8-byte steps, each reading bytes already
+            // written. Up to 7 bytes beyond the run are scribbled on: they lie
+            // ahead of pos, farther back than any distance can reach, and
+            // are written again before they are ever handed out.
+            for (DWORD i = 0; i < length; i += 8) std::memcpy(window + pos + i, window + from + i, 8);
+            pos += length;
+        } else {
+            for (DWORD i = 0; i < length; ++i) {
+                window[pos++] = window[from];
+                from = (from + 1) & (kInflateWindowBytes - 1);
+            }
+        }
+    }
+    // Bits above count belong to bytes not yet taken: clear them so the
+    // general loop sees only what it has read.
+    bitBuffer_ = count < 64 ? buf & ((uint64_t{1} << count) - 1) : buf;
+    bitCount_ = count;
+    windowPos_ = pos;
+    produced_ = produced;
+    io->inputPtr_ = const_cast<BYTE*>(in);
+    io->inputCount_ = avail;
+    return result;
+}
+
 int PDLInflate::InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, int bl, int bd)
 {
     BYTE* const window = io->window_;
-    const uint32_t lmask = (1u << bl) - 1;
-    const uint32_t dmask = (1u << bd) - 1;
+    const uint64_t lmask = (uint64_t{1} << bl) - 1;
+    const uint64_t dmask = (uint64_t{1} << bd) - 1;
 
     // Looks up one code: soft fill (a final code may be shorter than the
     // lookup bits), then links into sub-tables. Leaves the entry in e or
     // returns the failure.
-    auto decode = [this](const HuffmanEntry* table, int bits, uint32_t mask, HuffmanEntry* e) -> int {
+    auto decode = [this](const HuffmanEntry* table, int bits, uint64_t mask, HuffmanEntry* e) -> int {
         int fill = NeedBits(static_cast<DWORD>(bits));
         *e = table[bitBuffer_ & mask];
         while (true) {
@@ -442,7 +554,7 @@ int PDLInflate::InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, int
             bitCount_ -= e->bits;
             const int sub = e->tag - kHuffmanLinkBase;
             fill = NeedBits(static_cast<DWORD>(sub));
-            *e = table[e->value + (bitBuffer_ & ((1u << sub) - 1))];
+            *e = table[e->value + (bitBuffer_ & ((uint64_t{1} << sub) - 1))];
         }
         bitBuffer_ >>= e->bits;
         bitCount_ -= e->bits;
@@ -450,6 +562,11 @@ int PDLInflate::InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, int
     };
 
     while (true) {
+        if (io->inputCount_ >= 8 && windowPos_ < kInflateWindowBytes - 258) {
+            bool endOfBlock = false;
+            if (const int r = InflateCodesFast(tl, td, bl, bd, &endOfBlock)) return r;
+            if (endOfBlock) return kInflateOk;
+        }
         HuffmanEntry e;
         if (const int r = decode(tl, bl, lmask, &e)) return r;
         if (e.tag == kHuffmanLiteral) {
@@ -465,7 +582,7 @@ int PDLInflate::InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, int
         uint32_t length = e.value;
         if (e.tag > 0) {
             if (const int r = NeedBits(e.tag)) return r;
-            length += bitBuffer_ & ((1u << e.tag) - 1);
+            length += static_cast<uint32_t>(bitBuffer_ & ((1u << e.tag) - 1));
             bitBuffer_ >>= e.tag;
             bitCount_ -= e.tag;
         }
@@ -475,7 +592,7 @@ int PDLInflate::InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, int
         uint32_t distance = e.value;
         if (e.tag > 0) {
             if (const int r = NeedBits(e.tag)) return r;
-            distance += bitBuffer_ & ((1u << e.tag) - 1);
+            distance += static_cast<uint32_t>(bitBuffer_ & ((1u << e.tag) - 1));
             bitBuffer_ >>= e.tag;
             bitCount_ -= e.tag;
         }
@@ -483,14 +600,6 @@ int PDLInflate::InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, int
         produced_ += length;
 
         uint32_t from = (windowPos_ - distance) & (kInflateWindowBytes - 1);
-        // Fast path: neither run crosses the window's end and they do not
-        // overlap, so one copy gives what the byte loop would.
-        if (distance >= length && from + length <= kInflateWindowBytes &&
-            windowPos_ + length < kInflateWindowBytes) {
-            std::memcpy(window + windowPos_, window + from, length);
-            windowPos_ += length;
-            continue;
-        }
         while (length > 0) {
             window[windowPos_++] = window[from];
             from = (from + 1) & (kInflateWindowBytes - 1);

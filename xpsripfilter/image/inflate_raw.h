@@ -108,6 +108,7 @@ private:
     int InflateFixed();
     int InflateDynamic();
     int InflateCodes(const HuffmanEntry* tl, const HuffmanEntry* td, int bl, int bd);
+    int InflateCodesFast(const HuffmanEntry* tl, const HuffmanEntry* td, int bl, int bd, bool* endOfBlock);
     int FlushWindow();
 
     // One byte from io, straight from its buffer while it has bytes.
@@ -118,7 +119,7 @@ private:
     int fixedLiteralBits_ = 0;
     int fixedDistanceBits_ = 0;
     DWORD windowPos_ = 0;
-    uint32_t bitBuffer_ = 0;
+    uint64_t bitBuffer_ = 0;
     DWORD bitCount_ = 0;
     // Bytes decoded in this stream so far; a distance reaching before them
     // would copy stale window bytes and is refused.
