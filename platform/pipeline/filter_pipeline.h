@@ -17,9 +17,7 @@
 #define XPS_FP_JOB_ID u"PrintJobId"
 
 // A part that is not there (a print ticket a part does not have).
-#ifndef ZE_E_ELEMENT_NOT_FOUND
 #define ZE_E_ELEMENT_NOT_FOUND ze_hr(0x80070490u)  // HRESULT_FROM_WIN32(ERROR_NOT_FOUND)
-#endif
 
 enum EXpsCompression : INT {
   Compression_NotCompressed = 0,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/com/stream.h"
 #include "platform/pipeline/xps_parts.h"
 #include "platform/strings/wide.h"
 
@@ -65,7 +66,7 @@ class FileWriteStream final : public HostObject<IPrintWriteStream> {
     size_t n = size ? std::fwrite(buffer, 1, size, file_) : 0;
     *written = static_cast<ULONG>(n);
     state_->bytes_written += n;
-    return n == size ? S_OK : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT_CODE);
+    return n == size ? S_OK : STG_E_WRITEFAULT;  // a full disk, most likely
   }
   void STDMETHODCALLTYPE Close() override {
     if (file_) std::fclose(std::exchange(file_, nullptr));
@@ -73,7 +74,6 @@ class FileWriteStream final : public HostObject<IPrintWriteStream> {
   bool Open() const { return file_ != nullptr; }
 
  private:
-  static constexpr LONG ERROR_WRITE_FAULT_CODE = 29;  // ERROR_WRITE_FAULT
   ~FileWriteStream() override { Close(); }
   std::FILE* file_;
   std::shared_ptr<HostState> state_;

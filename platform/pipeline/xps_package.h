@@ -16,7 +16,7 @@
 // A missing package file gives HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND).
 #define ZE_E_XPS_NOT_ZIP HRESULT_FROM_WIN32(ERROR_INVALID_DATA)      // not a zip, or a corrupt one
 #define ZE_E_XPS_BAD_MARKUP HRESULT_FROM_WIN32(ERROR_INVALID_DATA)   // structure markup that does not parse
-#define ZE_E_XPS_NOT_FOUND HRESULT_FROM_WIN32(1168L)                 // ERROR_NOT_FOUND: no sequence, a missing part
+#define ZE_E_XPS_NOT_FOUND HRESULT_FROM_WIN32(ERROR_NOT_FOUND)      // no sequence, a missing part
 #define ZE_E_XPS_PART_TOO_LARGE HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY)
 
 namespace ze::xps {

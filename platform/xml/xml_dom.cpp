@@ -328,8 +328,8 @@ class NodeCore : public Bases..., public NodeBase {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_firstChild(IXMLDOMNode** child) override { return Step(child, [](xmlNodePtr n) { return n->children; }, true); }
-  HRESULT STDMETHODCALLTYPE get_lastChild(IXMLDOMNode** child) override { return Step(child, [](xmlNodePtr n) { return n->last; }, false, true); }
-  HRESULT STDMETHODCALLTYPE get_previousSibling(IXMLDOMNode** sibling) override { return Step(sibling, [](xmlNodePtr n) { return n->prev; }, false, true); }
+  HRESULT STDMETHODCALLTYPE get_lastChild(IXMLDOMNode** child) override { return Step(child, [](xmlNodePtr n) { return n->last; }, false); }
+  HRESULT STDMETHODCALLTYPE get_previousSibling(IXMLDOMNode** sibling) override { return Step(sibling, [](xmlNodePtr n) { return n->prev; }, false); }
   HRESULT STDMETHODCALLTYPE get_nextSibling(IXMLDOMNode** sibling) override { return Step(sibling, [](xmlNodePtr n) { return n->next; }, true); }
   HRESULT STDMETHODCALLTYPE get_attributes(IXMLDOMNamedNodeMap** attributes) override;
   HRESULT STDMETHODCALLTYPE insertBefore(IXMLDOMNode* new_child, VARIANT ref_child, IXMLDOMNode** out_new_child) override {
@@ -496,7 +496,7 @@ class NodeCore : public Bases..., public NodeBase {
     }
   }
   template <class F>
-  HRESULT Step(IXMLDOMNode** out, F next, bool forward, bool = false) {
+  HRESULT Step(IXMLDOMNode** out, F next, bool forward) {
     if (!out) return E_POINTER;
     *out = nullptr;
     const NodeRef& r = Ref();
@@ -1173,7 +1173,7 @@ HRESULT ElementsByTagName(DomDocument* owner, const NodeRef& ref, BSTR name, IXM
   if (!elements) return E_POINTER;
   std::string q = Narrow(name);
   auto* list = new NodeList();
-  xmlNodePtr root = ref.node->type == XML_DOCUMENT_NODE ? ref.node : ref.node;
+  xmlNodePtr root = ref.node;
   // Depth-first, document order, descendants only.
   for (xmlNodePtr n = root->children; n;) {
     if (n->type == XML_ELEMENT_NODE && (q == "*" || QualifiedName(n) == q)) {
