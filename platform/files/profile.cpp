@@ -1,0 +1,158 @@
+#include "platform/files/profile.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/files/paths.h"
+#include "platform/strings/wide.h"
+
+namespace ze::files {
+namespace {
+
+std::u16string Decode(const std::string& b) {
+  if (b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE) {
+    std::u16string out;
+    for (size_t i = 2; i + 1 < b.size(); i += 2)
+      out.push_back(static_cast<WCHAR>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8)));
+    return out;
+  }
+  size_t skip = b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  return ze::Utf8ToUtf16(std::string_view(b).substr(skip));
+}
+
+std::u16string_view Trim(std::u16string_view s) {
+  auto space = [](WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  while (!s.empty() && space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+IniFile IniFile::Parse(const std::string& bytes) {
+  IniFile ini;
+  std::u16string text = Decode(bytes);
+  Section* current = nullptr;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find(u'\n', pos);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string_view line = Trim(std::u16string_view(text).substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty() || line[0] == u';') continue;
+    if (line[0] == u'[') {
+      size_t close = line.find(u']');
+      std::u16string name(Trim(line.substr(1, close == std::u16string_view::npos ? line.size() - 1 : close - 1)));
+      current = nullptr;
+      for (auto& s : ini.sections_)
+        if (ze::EqualsNoCase(s.name, name)) current = &s;  // entries of a repeated section join the first
+      if (!current) {
+        ini.sections_.push_back({name, {}});
+        current = &ini.sections_.back();
+      }
+      continue;
+    }
+    if (!current) continue;
+    size_t eq = line.find(u'=');
+    std::u16string key(Trim(line.substr(0, eq)));
+    std::u16string_view value = eq == std::u16string_view::npos ? std::u16string_view() : Trim(line.substr(eq + 1));
+    if (value.size() >= 2 && ((value.front() == u'"' && value.back() == u'"') || (value.front() == u'\'' && value.back() == u'\'')))
+      value = value.substr(1, value.size() - 2);
+    current->entries.emplace_back(std::move(key), std::u16string(value));
+  }
+  return ini;
+}
+
+bool IniFile::Load(const std::string& native, IniFile& out) {
+  std::ifstream f(native, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  out = Parse(ss.str());
+  return true;
+}
+
+const IniFile::Section* IniFile::Find(std::u16string_view section) const {
+  for (auto& s : sections_)
+    if (ze::EqualsNoCase(s.name, section)) return &s;
+  return nullptr;
+}
+
+const std::u16string* IniFile::Value(std::u16string_view section, std::u16string_view key) const {
+  const Section* s = Find(section);
+  if (!s) return nullptr;
+  for (auto& e : s->entries)
+    if (ze::EqualsNoCase(e.first, key)) return &e.second;
+  return nullptr;
+}
+
+}  // namespace ze::files
+
+namespace {
+
+DWORD CopyList(const std::vector<std::u16string>& names, LPWSTR out, DWORD size) {
+  if (size < 2) {
+    if (size == 1) out[0] = 0;
+    return 0;
+  }
+  DWORD pos = 0;
+  for (const auto& n : names) {
+    if (pos + n.size() + 1 > size - 1) {
+      // Cut: fill what fits, end with two NULs.
+      for (size_t i = 0; pos < size - 2 && i < n.size(); ++i) out[pos++] = n[i];
+      out[size - 2] = 0;
+      out[size - 1] = 0;
+      return size - 2;
+    }
+    std::memcpy(out + pos, n.data(), n.size() * sizeof(WCHAR));
+    pos += static_cast<DWORD>(n.size());
+    out[pos++] = 0;
+  }
+  out[pos] = 0;
+  return pos;
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_value, LPWSTR out, DWORD size,
+                               LPCWSTR file) {
+  if (!out || size == 0) return 0;
+  ze::files::IniFile ini;
+  std::string native;
+  bool loaded = file && ze::files::ToNativePath(std::u16string_view(file), native) && ze::files::IniFile::Load(native, ini);
+  if (!section || !key) {
+    std::vector<std::u16string> names;
+    if (loaded) {
+      if (!section) {
+        for (auto& s : ini.Sections()) names.push_back(s.name);
+      } else if (auto* s = ini.Find(section)) {
+        for (auto& e : s->entries) names.push_back(e.first);
+      }
+    }
+    return CopyList(names, out, size);
+  }
+  const std::u16string* v = loaded ? ini.Value(section, key) : nullptr;
+  std::u16string text = v ? *v : std::u16string(default_value ? default_value : u"");
+  if (!v && default_value) {
+    // A default loses trailing blanks, as on Windows.
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+  }
+  DWORD n = static_cast<DWORD>(text.size() < size - 1 ? text.size() : size - 1);
+  std::memcpy(out, text.data(), n * sizeof(WCHAR));
+  out[n] = 0;
+  return n;
+}
+
+UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value, LPCWSTR file) {
+  WCHAR buf[64];
+  if (GetPrivateProfileStringW(section, key, u"", buf, 64, file) == 0) return static_cast<UINT>(default_value);
+  // Leading digits in decimal, with an optional sign.
+  const WCHAR* p = buf;
+  bool neg = *p == u'-';
+  if (*p == u'-' || *p == u'+') ++p;
+  if (*p < u'0' || *p > u'9') return 0;
+  int64_t v = 0;
+  for (; *p >= u'0' && *p <= u'9'; ++p) v = (v * 10 + (*p - u'0')) & 0xFFFFFFFF;
+  return static_cast<UINT>(neg ? -v : v);
+}

@@ -1,0 +1,155 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_files_test_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ze::files::SetMachineRoot(root_.c_str());
+  }
+  void TearDown() override {
+    ze::files::SetMachineRoot(nullptr);
+    std::string cmd = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  std::string root_;
+};
+
+}  // namespace
+
+TEST_F(FilesTest, PathsMapOntoTheRootAndCannotEscapeIt) {
+  struct Case {
+    const char16_t* path;
+    bool ok;
+    std::string native;  // relative to the root when it starts with "@"
+  } cases[] = {
+      {u"C:\\ProgramData\\x.ini", true, "@/drives/c/ProgramData/x.ini"},
+      {u"c:/a/./b", true, "@/drives/c/a/b"},
+      {u"C:\\a\\..\\b", true, "@/drives/c/b"},
+      {u"C:\\..\\etc\\passwd", false, ""},
+      {u"C:\\a\\..\\..\\x", false, ""},
+      {u"\\\\server\\share\\x", false, ""},
+      {u"C:relative", false, ""},
+      {u"\\..\\etc", false, ""},
+      {u"\\usr\\lib\\x.so", true, "/usr/lib/x.so"},
+      {u"", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string native;
+    EXPECT_EQ(ze::files::ToNativePath(std::u16string_view(c.path), native), c.ok) << ze::Utf16ToUtf8(c.path);
+    if (!c.ok) continue;
+    std::string want = c.native[0] == '@' ? root_ + c.native.substr(1) : c.native;
+    EXPECT_EQ(native, want) << ze::Utf16ToUtf8(c.path);
+  }
+  EXPECT_EQ(ze::files::ToWindowsPath(root_ + "/drives/c/ProgramData/x.ini"), u"C:\\ProgramData\\x.ini");
+  EXPECT_EQ(ze::files::ToWindowsPath("/usr/lib/x.so"), u"\\usr\\lib\\x.so");
+}
+
+TEST_F(FilesTest, ExistingComponentsAreFoundInAnyCase) {
+  ASSERT_TRUE(ze::files::MakeFolders(root_ + "/drives/c/Driver/Files"));
+  std::ofstream(root_ + "/drives/c/Driver/Files/Model.CAP") << "x";
+  std::string native;
+  ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(u"C:\\DRIVER\\files\\model.cap"), native));
+  EXPECT_EQ(native, root_ + "/drives/c/Driver/Files/Model.CAP");
+  ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(u"C:\\driver\\New.txt"), native));
+  EXPECT_EQ(native, root_ + "/drives/c/Driver/New.txt");  // new names keep their case
+}
+
+TEST(SafeFileName, OnlyBareNamesPass) {
+  struct Case {
+    const char16_t* name;
+    bool ok;
+  } cases[] = {
+      {u"ZEX_CMS", true},  {u"ZepData", true},   {u"a b.bin", true}, {u"", false},
+      {u".", false},       {u"..", false},       {u"..\\x", false},  {u"a/b", false},
+      {u"C:x", false},     {u"\\x", false},      {u"a\nb", false},   {u"*.bin", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ze::files::IsSafeFileName(std::u16string_view(c.name)), c.ok) << ze::Utf16ToUtf8(c.name);
+  EXPECT_FALSE(ze::files::IsSafeFileName(std::u16string(256, u'a')));
+}
+
+TEST_F(FilesTest, KnownFoldersAreCreated) {
+  char path[MAX_PATH];
+  ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+  EXPECT_STREQ(path, "C:\\Users\\User\\AppData\\Roaming");
+  struct stat st;
+  EXPECT_EQ(stat((root_ + "/drives/c/Users/User/AppData/Roaming").c_str(), &st), 0);
+  WCHAR wide[MAX_PATH];
+  EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, wide), S_OK);
+  EXPECT_EQ(SHGetFolderPathW(nullptr, 0x7F, nullptr, 0, wide), E_INVALIDARG);
+
+  std::string cache = std::string(path) + "\\ZepData";
+  EXPECT_EQ(SHCreateDirectoryExA(nullptr, cache.c_str(), nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(SHCreateDirectoryExA(nullptr, cache.c_str(), nullptr), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(SHCreateDirectoryExA(nullptr, "relative\\x", nullptr), ERROR_BAD_PATHNAME);
+  EXPECT_EQ(SHCreateDirectoryExA(nullptr, "C:\\..\\x", nullptr), ERROR_BAD_PATHNAME);
+}
+
+TEST_F(FilesTest, ProfileStringsFollowTheWindowsRules) {
+  ASSERT_TRUE(ze::files::MakeFolders(root_ + "/drives/c/drv"));
+  std::ofstream(root_ + "/drives/c/drv/model.cap", std::ios::binary)
+      << "\xEF\xBB\xBF; comment\r\n[Capability]\r\n  Driver One = Model_A \r\n\r\n[Model_A]\r\n"
+         "JobInfoDll=\"ZEJOB.DLL\"\r\nProfileNameFormat=ZEXA_L%sM%d\r\nJobInfoDll=second\r\n[model_a]\r\nExtra=1\r\n";
+  const char16_t* file = u"C:\\drv\\MODEL.CAP";
+  WCHAR buf[260];
+  struct Case {
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* want;
+  } cases[] = {
+      {u"capability", u"driver one", u"Model_A"},
+      {u"Model_A", u"JobInfoDll", u"ZEJOB.DLL"},  // quotes dropped, first of duplicates
+      {u"MODEL_A", u"profilenameformat", u"ZEXA_L%sM%d"},
+      {u"Model_A", u"Extra", u"1"},  // a repeated section joins the first
+      {u"Model_A", u"Missing", u"dflt"},
+      {u"Nope", u"JobInfoDll", u"dflt"},
+  };
+  for (const Case& c : cases) {
+    GetPrivateProfileStringW(c.section, c.key, u"dflt", buf, 260, file);
+    EXPECT_EQ(std::u16string(buf), c.want) << ze::Utf16ToUtf8(c.key);
+  }
+  EXPECT_EQ(GetPrivateProfileStringW(u"Model_A", u"JobInfoDll", u"", buf, 4, file), 3u);
+  EXPECT_EQ(std::u16string(buf), u"ZEJ");
+  EXPECT_EQ(GetPrivateProfileStringW(u"x", u"y", u"d", buf, 260, u"C:\\drv\\absent.cap"), 1u);
+
+  // Key list: each name terminated, a second NUL at the end.
+  DWORD n = GetPrivateProfileStringW(u"Model_A", nullptr, u"", buf, 260, file);
+  EXPECT_EQ(std::u16string(buf, n), std::u16string(u"JobInfoDll\0ProfileNameFormat\0JobInfoDll\0Extra\0", 46));
+  EXPECT_EQ(buf[n], 0);
+  n = GetPrivateProfileStringW(nullptr, nullptr, u"", buf, 260, file);
+  EXPECT_EQ(std::u16string(buf, n), std::u16string(u"Capability\0Model_A\0", 19));
+  n = GetPrivateProfileStringW(u"Model_A", nullptr, u"", buf, 8, file);
+  EXPECT_EQ(n, 6u);
+  EXPECT_EQ(buf[6], 0);
+  EXPECT_EQ(buf[7], 0);
+  EXPECT_EQ(GetPrivateProfileIntW(u"Model_A", u"Extra", 5, file), 1u);
+  EXPECT_EQ(GetPrivateProfileIntW(u"Model_A", u"Missing", 5, file), 5u);
+}
+
+TEST_F(FilesTest, ProfileReadsUtf16Files) {
+  ASSERT_TRUE(ze::files::MakeFolders(root_ + "/drives/c/drv"));
+  std::u16string text = u"[S]\r\nK=V\u00e9\r\n";
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  std::ofstream(root_ + "/drives/c/drv/w.ini", std::ios::binary) << bytes;
+  WCHAR buf[16];
+  GetPrivateProfileStringW(u"S", u"K", u"", buf, 16, u"C:\\drv\\w.ini");
+  EXPECT_EQ(std::u16string(buf), u"V\u00e9");
+}
