@@ -124,6 +124,17 @@ int PngImageDataFixder::BeginImage(DWORD rowBytes)
         hasTransparency_ = colorType_ == 0 || colorType_ == 2 || colorType_ == 3;
     }
 
+    blend_ = false;
+    if (info_->keepAlpha == 0 && add->GetEntrySize(kPngKeyBackground, 1, &size) == 1 &&
+        size <= sizeof background_ && size >= 2) {
+        BYTE* copy = nullptr;
+        if (add->CopyEntryData(kPngKeyBackground, 1, &copy) != 1) return kImageDecodeNoBuffer;
+        std::memset(background_, 0, sizeof background_);
+        std::memcpy(background_, copy, size);
+        std::free(copy);
+        blend_ = true;
+    }
+
     const DWORD bytesPerSample = bitDepth_ == 16 ? 2 : 1;
     sourceRowBytes_ = colorType_ == 3 ? width_ * 3 : rowBytes;
     separateAlphaBatch_ = false;
@@ -154,6 +165,11 @@ int PngImageDataFixder::BeginImage(DWORD rowBytes)
         break;
     }
 
+    if (blend_) {
+        alphaRowBytes_ = 0;
+        separateAlphaBatch_ = false;
+    }
+
     totalBytes_ = static_cast<uint64_t>(sourceRowBytes_) * height;
     rowsPerBatch_ = RowsPerBatch(totalBytes_, sourceRowBytes_, height);
     rowsLeft_ = static_cast<int32_t>(height);
@@ -175,9 +191,31 @@ int PngImageDataFixder::BeginImage(DWORD rowBytes)
 
 int PngImageDataFixder::FormatGrayRow(const BYTE* row)
 {
-    std::memcpy(colorBatch_ + static_cast<size_t>(rowsInBatch_) * colorRowBytes_, row, colorRowBytes_);
+    BYTE* out = colorBatch_ + static_cast<size_t>(rowsInBatch_) * colorRowBytes_;
+    std::memcpy(out, row, colorRowBytes_);
     if (!hasTransparency_) return 1;
     const unsigned key = transparencySize_ >= 3 ? (transparency_[1] << 8 | transparency_[2]) : 0x10000;
+    if (blend_) {
+        // Samples equal to the tRNS value take the background grey.
+        const unsigned bg = background_[1] << 8 | background_[2];
+        if (bitDepth_ == 16) {
+            for (DWORD x = 0; x < width_; ++x)
+                if (static_cast<unsigned>(out[2 * x] << 8 | out[2 * x + 1]) == key) {
+                    out[2 * x] = static_cast<BYTE>(bg >> 8);
+                    out[2 * x + 1] = static_cast<BYTE>(bg);
+                }
+            return 1;
+        }
+        const int perByte = 8 / bitDepth_;
+        const unsigned mask = (1u << bitDepth_) - 1;
+        for (DWORD x = 0; x < width_; ++x) {
+            const int shift = 8 - bitDepth_ * (1 + static_cast<int>(x % static_cast<DWORD>(perByte)));
+            BYTE& b = out[x / static_cast<DWORD>(perByte)];
+            if (((b >> shift) & mask) == (key & 0xFF))
+                b = static_cast<BYTE>((b & ~(mask << shift)) | ((bg & mask) << shift));
+        }
+        return 1;
+    }
     if (bitDepth_ < 8) {
         BYTE* alpha = alphaBatch_ + static_cast<size_t>(alphaRowsInBatch_) * alphaRowBytes_;
         std::memset(alpha, 0, alphaRowBytes_);
@@ -208,10 +246,26 @@ int PngImageDataFixder::FormatGrayRow(const BYTE* row)
 
 int PngImageDataFixder::FormatRgbRow(const BYTE* row)
 {
-    std::memcpy(colorBatch_ + static_cast<size_t>(rowsInBatch_) * colorRowBytes_, row, colorRowBytes_);
+    BYTE* out = colorBatch_ + static_cast<size_t>(rowsInBatch_) * colorRowBytes_;
+    std::memcpy(out, row, colorRowBytes_);
     if (!hasTransparency_) return 1;
-    BYTE* alpha = alphaBatch_ + static_cast<size_t>(rowsInBatch_) * alphaRowBytes_;
     const bool haveKey = transparencySize_ >= 7;
+    if (blend_) {
+        // Pixels equal to the tRNS colour take the background colour.
+        if (!haveKey) return 1;
+        for (DWORD x = 0; x < width_; ++x) {
+            if (bitDepth_ == 8) {
+                BYTE* p = out + 3 * x;
+                if (p[0] == transparency_[2] && p[1] == transparency_[4] && p[2] == transparency_[6])
+                    p[0] = background_[2], p[1] = background_[4], p[2] = background_[6];
+            } else {
+                BYTE* p = out + 6 * x;
+                if (std::memcmp(p, transparency_ + 1, 6) == 0) std::memcpy(p, background_ + 1, 6);
+            }
+        }
+        return 1;
+    }
+    BYTE* alpha = alphaBatch_ + static_cast<size_t>(rowsInBatch_) * alphaRowBytes_;
     if (bitDepth_ == 8) {
         for (DWORD x = 0; x < width_; ++x) {
             const BYTE* p = row + 3 * x;
@@ -234,7 +288,9 @@ int PngImageDataFixder::FormatPaletteRow(const BYTE* row)
     const PngImageAdditionalInfo* add = info_->additional;
     const DWORD entries = add->palette != nullptr ? static_cast<DWORD>(add->paletteCount) : 0;
     BYTE* out = colorBatch_ + static_cast<size_t>(rowsInBatch_) * colorRowBytes_;
-    BYTE* alpha = hasTransparency_ ? alphaBatch_ + static_cast<size_t>(rowsInBatch_) * alphaRowBytes_ : nullptr;
+    BYTE* alpha = hasTransparency_ && !blend_ ? alphaBatch_ + static_cast<size_t>(rowsInBatch_) * alphaRowBytes_ : nullptr;
+    const bool blendPixels = hasTransparency_ && blend_ && background_[1] < entries;
+    const BYTE* bg = blendPixels ? add->palette + 3 * background_[1] : nullptr;
     const DWORD alphaEntries = transparencySize_ > 0 ? transparencySize_ - 1 : 0;
     const int perByte = 8 / bitDepth_;
     const unsigned mask = (1u << bitDepth_) - 1;
@@ -244,7 +300,12 @@ int PngImageDataFixder::FormatPaletteRow(const BYTE* row)
         // An index beyond the palette gives black rather than a read past it.
         if (index < entries) std::memcpy(out + 3 * x, add->palette + 3 * index, 3);
         else std::memset(out + 3 * x, 0, 3);
-        if (alpha != nullptr) alpha[x] = index < alphaEntries ? transparency_[1 + index] : 255;
+        const BYTE a = index < alphaEntries ? transparency_[1 + index] : 255;
+        if (alpha != nullptr) alpha[x] = a;
+        if (blendPixels)
+            for (int k = 0; k < 3; ++k)
+                out[3 * x + static_cast<DWORD>(k)] =
+                    static_cast<BYTE>(BlendOverBackground(bg[k], out[3 * x + static_cast<DWORD>(k)], a, 255));
     }
     rowMadeAlpha_ = alpha != nullptr;
     return 1;
@@ -256,6 +317,28 @@ int PngImageDataFixder::FormatAlphaRow(const BYTE* row)
     const DWORD colourBytes = (colorType_ == 6 ? 3 : 1) * bytesPerSample;
     const DWORD pixelBytes = colourBytes + bytesPerSample;
     BYTE* out = colorBatch_ + static_cast<size_t>(rowsInBatch_) * colorRowBytes_;
+    if (blend_) {
+        // Over the bKGD grey or colour: per channel the low byte of each
+        // 16-bit field at 8 bits, both bytes at 16.
+        const unsigned m = bitDepth_ == 16 ? 65535 : 255;
+        const int channels = colorType_ == 6 ? 3 : 1;
+        for (DWORD x = 0; x < width_; ++x) {
+            const BYTE* p = row + x * pixelBytes;
+            BYTE* o = out + x * colourBytes;
+            const unsigned a = bitDepth_ == 16 ? (p[colourBytes] << 8 | p[colourBytes + 1]) : p[colourBytes];
+            for (int c = 0; c < channels; ++c) {
+                const unsigned field = background_[1 + 2 * c] << 8 | background_[2 + 2 * c];
+                if (bitDepth_ == 16) {
+                    const unsigned v = BlendOverBackground(field, p[2 * c] << 8 | p[2 * c + 1], a, m);
+                    o[2 * c] = static_cast<BYTE>(v >> 8);
+                    o[2 * c + 1] = static_cast<BYTE>(v);
+                } else {
+                    o[c] = static_cast<BYTE>(BlendOverBackground(field & 0xFF, p[c], a, m));
+                }
+            }
+        }
+        return 1;
+    }
     BYTE* alpha = alphaBatch_ + static_cast<size_t>(rowsInBatch_) * alphaRowBytes_;
     for (DWORD x = 0; x < width_; ++x) {
         const BYTE* p = row + x * pixelBytes;
@@ -264,6 +347,13 @@ int PngImageDataFixder::FormatAlphaRow(const BYTE* row)
     }
     rowMadeAlpha_ = true;
     return 1;
+}
+
+unsigned PngImageDataFixder::BlendOverBackground(unsigned background, unsigned pixel, unsigned a, unsigned m)
+{
+    if (a == 0) return background;
+    if (a >= m) return pixel;
+    return static_cast<unsigned>(uint64_t{background} * (m - a) / m + uint64_t{pixel} * a / m);
 }
 
 int PngImageDataFixder::FlushBatches()
@@ -320,6 +410,10 @@ int PngImageDataFixder::FormatRow(DWORD rowBytes, const BYTE* row)
     }
     if (const int f = FlushBatches(); f != 1) return f;
 
+    if (blend_ && (colorType_ == 4 || colorType_ == 6)) {
+        info_->hasAlpha = 0;
+        info_->channels = colorType_ == 4 ? 1 : 3;
+    }
     if (rowMadeAlpha_ && colorType_ != 4 && colorType_ != 6) {
         info_->hasAlpha = 1;
         info_->channels = colorType_ == 0 ? 2 : 4;

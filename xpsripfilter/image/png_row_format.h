@@ -74,6 +74,9 @@ private:
     int FormatPaletteRow(const BYTE* row);
     int FormatAlphaRow(const BYTE* row);
     int FlushBatches();
+    // keep-alpha off: channel value of a pixel with alpha a (of max m) over
+    // the background value.
+    static unsigned BlendOverBackground(unsigned background, unsigned pixel, unsigned a, unsigned m);
     void FreeBatches();
 
     ImageLineSink* colorSink_ = nullptr;
@@ -102,5 +105,9 @@ private:
     BYTE transparency_[257] = {};  // colour type byte, then the tRNS data
     DWORD transparencySize_ = 0;
     bool rowMadeAlpha_ = false;
+    // keep-alpha off with a bKGD chunk: transparency is resolved against the
+    // background and no alpha lines are made.
+    bool blend_ = false;
+    BYTE background_[7] = {};  // colour type byte, then the bKGD data
     bool separateAlphaBatch_ = false;  // grey below 8 bits: own alpha counters
 };

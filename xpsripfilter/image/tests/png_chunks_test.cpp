@@ -248,4 +248,42 @@ TEST(PngChunksTest, IccProfileIsReadInTheInformationPass)
     std::free(data);
 }
 
+TEST(PngChunksTest, WithoutKeepAlphaTransparencyMeetsTheBackground)
+{
+    struct Case {
+        const char* name;
+        Bytes png;
+        Bytes color;
+        int channels, hasAlpha;
+    };
+    const Case cases[] = {
+        {"RGBA 8 over bKGD", Png(Ihdr(3, 1, 8, 6), {Chunk("bKGD", {0, 10, 0, 20, 0, 30})},
+                                 Zlib({0, 200, 100, 50, 128, 1, 2, 3, 0, 7, 8, 9, 255})),
+         {104, 59, 39, 10, 20, 30, 7, 8, 9}, 3, 0},
+        {"grey + alpha 16 over bKGD", Png(Ihdr(1, 1, 16, 4), {Chunk("bKGD", {0x10, 0x00})}, Zlib({0, 0x80, 0, 0x40, 0})),
+         {0x2B, 0xFF}, 1, 0},
+        {"grey 8 tRNS key takes the background", Png(Ihdr(2, 1, 8, 0), {Chunk("tRNS", {0, 5}), Chunk("bKGD", {1, 2})},
+                                                   Zlib({0, 5, 6})),
+         {2, 6}, 1, 0},
+        {"grey 2 tRNS key takes the background's low bits",
+         Png(Ihdr(4, 1, 2, 0), {Chunk("tRNS", {0, 1}), Chunk("bKGD", {0, 3})}, Zlib({0, 0x1B})), {0x3B}, 1, 0},
+        {"RGB 8 tRNS key takes the background", Png(Ihdr(2, 1, 8, 2), {Chunk("tRNS", {0, 1, 0, 2, 0, 3}),
+                                                                  Chunk("bKGD", {0, 9, 0, 8, 0, 7})},
+                                                  Zlib({0, 1, 2, 3, 1, 2, 4})),
+         {9, 8, 7, 1, 2, 4}, 3, 0},
+        {"palette blends over the bKGD entry",
+         Png(Ihdr(2, 1, 8, 3), {Chunk("PLTE", {100, 0, 0, 0, 200, 0}), Chunk("tRNS", {0x80}), Chunk("bKGD", {1})},
+             Zlib({0, 0, 1})),
+         {50, 99, 0, 0, 200, 0}, 3, 0},
+    };
+    for (const Case& c : cases) {
+        const Decoded d = Decode(c.png, true, false);
+        ASSERT_EQ(d.result, 1) << c.name;
+        EXPECT_EQ(d.color, c.color) << c.name;
+        EXPECT_TRUE(d.alpha.empty()) << c.name;
+        EXPECT_EQ(d.info->channels, c.channels) << c.name;
+        EXPECT_EQ(d.info->hasAlpha, c.hasAlpha) << c.name;
+    }
+}
+
 }  // namespace

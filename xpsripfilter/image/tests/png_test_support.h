@@ -94,6 +94,12 @@ inline void LineBytes(PngImageInfo& info, DWORD* color, DWORD* alpha)
     DWORD row = 0;
     PngRowBytes(w, a.bitDepth, a.pngColorType, &row);
     const bool trns = a.CountEntries(kPngKeyTransparency) > 0;
+    if (info.keepAlpha == 0 && a.CountEntries(kPngKeyBackground) > 0) {
+        // Transparency resolved against the background: colour lines only.
+        *color = a.pngColorType == 3 ? w * 3 : a.pngColorType == 4 ? w * bps : a.pngColorType == 6 ? w * 3 * bps : row;
+        *alpha = 0;
+        return;
+    }
     switch (a.pngColorType) {
     case 0:
         *color = row;
@@ -212,14 +218,14 @@ private:
 // Information pass, then a full decode into sinks sized from what a first
 // decode without sinks learnt (the line sizes depend on tRNS, which only
 // the full decode reads).
-inline Decoded Decode(const Bytes& png, bool verify = false)
+inline Decoded Decode(const Bytes& png, bool verify = false, bool keepAlpha = true)
 {
     Decoded out;
     auto run = [&](PngImageInfo* info, int mode, ImageLineSink* color, ImageLineSink* alpha) {
         ImageStreamReader reader(png.data(), static_cast<DWORD>(png.size()));
         ChunkLoop loop;
         info->skipChecksums = verify ? 0 : 1;
-        info->keepAlpha = 1;
+        info->keepAlpha = keepAlpha ? 1 : 0;
         return loop.Run(&reader, info, mode, color, alpha);
     };
     PngImageInfo first;
