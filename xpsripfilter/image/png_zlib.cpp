@@ -89,7 +89,8 @@ int PngUnzipFileIO::Reset()
     heldCount_ = 0;
     sequenceEnded_ = false;
     refillFailed_ = false;
-    abortFlag.Clear();
+    // The abort flag is left alone: an abort that came between two streams
+    // of the decode still stops the next one.
     return 1;
 }
 
