@@ -1,0 +1,98 @@
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/last_error.h"
+#include "platform/strings/format.h"
+#include "platform/strings/wide.h"
+
+TEST(CodePages, Utf8AndUtf16RoundTrip) {
+  const char* text = "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x96\xa8";  // two-byte and four-byte sequences
+  int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  ASSERT_EQ(n, 9);  // 5 + space + surrogate pair + NUL
+  WCHAR wide[16];
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 16), 9);
+  EXPECT_EQ(wide[6], 0xD83D);
+  EXPECT_EQ(wide[8], 0);
+  // Too small: 0 and ERROR_INSUFFICIENT_BUFFER.
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, 8), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  char back[32];
+  ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide, -1, back, 32, nullptr, nullptr), static_cast<int>(std::strlen(text) + 1));
+  EXPECT_STREQ(back, text);
+  // An explicit length converts no terminator.
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide + 2, 2, nullptr, 0, nullptr, nullptr), 4);
+
+  // Invalid input: U+FFFD, or failure when asked.
+  const char bad[] = "a\xff" "b";
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, bad, 3, wide, 16), 3);
+  EXPECT_EQ(wide[1], 0xFFFD);
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bad, 3, wide, 16), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+  const WCHAR lone[] = {u'a', 0xD800, u'b'};
+  EXPECT_EQ(ze::Utf16ToUtf8(std::u16string_view(lone, 3)), "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide, -1, back, 32, "?", nullptr), 0);  // no default char for UTF-8
+  EXPECT_EQ(MultiByteToWideChar(1252, 0, "x", -1, wide, 16), 0);
+}
+
+TEST(WideText, CHelpers) {
+  EXPECT_EQ(wcslen(u"abc"), 3u);
+  EXPECT_EQ(_wcsicmp(u"ZepData", u"ZEPDATA"), 0);
+  EXPECT_LT(_wcsicmp(u"a", u"B"), 0);
+  EXPECT_EQ(lstrcmpiW(u".CAP", u".cap"), 0);
+  EXPECT_EQ(_wcsnicmp(u"abcX", u"ABCy", 3), 0);
+  EXPECT_EQ(wcsrchr(u"a\\b\\c", u'\\') - u"a\\b\\c", 3);
+  WCHAR buf[4];
+  lstrcpynW(buf, u"abcdef", 4);
+  EXPECT_EQ(std::u16string(buf), u"abc");
+  EXPECT_EQ(lstrlenW(nullptr), 0);
+}
+
+TEST(Format, WideConversions) {
+  struct Case {
+    std::u16string got;
+    std::u16string want;
+  } cases[] = {
+      {ze::FormatW(u"ZEXA_L%sM%d.cdmp", u"2M", 1), u"ZEXA_L2MM1.cdmp"},
+      {ze::FormatW(u"%s_%s_%S", u"DITHER", u"PAP", "NORM"), u"DITHER_PAP_NORM"},
+      {ze::FormatW(u"%hs|%ls", "n", u"w"), u"n|w"},
+      {ze::FormatW(u"%5d|%-5d|%05d|%+d|%x|%#X|%o", 42, 42, -42, 7, 255u, 255u, 8u), u"   42|42   |-0042|+7|ff|0XFF|10"},
+      {ze::FormatW(u"%.2s|%4s|%c|%%|%I64d|%lld|%zu", u"abc", u"x", u'Q', -5ll, 1ll << 40, size_t{9}), u"ab|   x|Q|%|-5|1099511627776|9"},
+      {ze::FormatW(u"%.3d|%*d|%-*d|", 5, 3, 1, 3, 2), u"005|  1|2  |"},
+      {ze::FormatW(u"%d", INT32_MIN), u"-2147483648"},
+      {ze::FormatW(u"%q%"), u"%q%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+  EXPECT_EQ(ze::FormatA("%s=%S", "a", u"\u00e9"), "a=\xc3\xa9");
+}
+
+TEST(Format, StrSafeBuffers) {
+  WCHAR buf[8];
+  EXPECT_EQ(StringCchPrintfW(buf, 8, u"%s", u"1234567"), S_OK);
+  EXPECT_EQ(StringCchPrintfW(buf, 8, u"%s", u"12345678"), STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::u16string(buf), u"1234567");
+  EXPECT_EQ(StringCchPrintfW(buf, 0, u"x"), STRSAFE_E_INVALID_PARAMETER);
+  EXPECT_EQ(StringCchCopyW(buf, 8, u"abc"), S_OK);
+  EXPECT_EQ(StringCchCatW(buf, 8, u"defg"), S_OK);
+  EXPECT_EQ(StringCchCatW(buf, 8, u"h"), STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::u16string(buf), u"abcdefg");
+  size_t len;
+  EXPECT_EQ(StringCchLengthW(buf, 8, &len), S_OK);
+  EXPECT_EQ(len, 7u);
+  EXPECT_EQ(StringCchLengthW(buf, 7, &len), STRSAFE_E_INVALID_PARAMETER);
+  char a[4];
+  EXPECT_EQ(StringCchCopyA(a, 4, "ZEX_CMS"), STRSAFE_E_INSUFFICIENT_BUFFER);
+  EXPECT_STREQ(a, "ZEX");
+}
+
+TEST(Format, ConversionCheckForFormatsFromFiles) {
+  struct Case {
+    const char16_t* format;
+    bool ok;
+  } cases[] = {
+      {u"ZEXA_L%sM%d", true}, {u"%%%sM%d%%", true}, {u"X%s", false},    {u"%s%d%s", false},
+      {u"%d%s", false},       {u"%*s%d", false},    {u"%s%n", false},   {u"%5s-%03d", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ze::FormatConversionsAre(std::u16string_view(c.format), "sd"), c.ok) << ze::Utf16ToUtf8(c.format);
+}
