@@ -502,13 +502,16 @@ ICC_ttpS15Fixed16Chromatic::ICC_ttpS15Fixed16Chromatic() : sourceWhite_{0.9642f,
   Identity(inverseAdapt_);
 }
 
+uint32_t ICC_ttpS15Fixed16Chromatic::ReadFrom(ICC_Source& src) {
+  rowOrder_ = true;
+  return ICC_ttpS15Fixed16Array::ReadFrom(src);
+}
+
 int ICC_ttpS15Fixed16Chromatic::SetWhite(const float W[3]) {
   if (count_ != 9) return 1;
-  // The values are taken column by column: the tags this module writes store
-  // the adaptation matrix that way (see ICC_MakeAdaptationMatrixTransposed).
   double C[3][3], Cinv[3][3];
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) C[r][c] = values_[size_t(3 * c + r)];
+    for (int c = 0; c < 3; ++c) C[r][c] = values_[size_t(rowOrder_ ? 3 * r + c : 3 * c + r)];
   if (ICC_InvertMatrix3d(C, Cinv)) return 1;
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
@@ -547,6 +550,7 @@ int ICC_ttpS15Fixed16Chromatic::CopyTo(ICC_ttpS15Fixed16Chromatic& t) const {
   t.typeSignature = typeSignature;
   t.reserved = reserved;
   t.size = size;
+  t.rowOrder_ = rowOrder_;
   std::memcpy(t.sourceWhite_, sourceWhite_, sizeof sourceWhite_);
   std::memcpy(t.chad_, chad_, sizeof chad_);
   std::memcpy(t.inverseChad_, inverseChad_, sizeof chad_);

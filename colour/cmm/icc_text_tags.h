@@ -186,6 +186,14 @@ void ICC_MakeAdaptationMatrixTransposed(const float from[3], const float to[3], 
 class ICC_ttpS15Fixed16Chromatic final : public ICC_ttpS15Fixed16Array {
  public:
   ICC_ttpS15Fixed16Chromatic();
+  // Values read from a profile are the ICC.1 matrix, row by row.
+  uint32_t ReadFrom(ICC_Source& src) override;
+  // Values set here are taken column by column, the order this module's
+  // builders write (ICC_MakeAdaptationMatrixTransposed).
+  int SetValues(int count, const float* values) {
+    rowOrder_ = false;
+    return ICC_ttpS15Fixed16Array::SetValues(count, values);
+  }
   int SetWhite(const float white[3]);
   void ApplyChad(float* px, int count) const { Multiply(chad_, px, count); }
   void ApplyInverseChad(float* px, int count) const { Multiply(inverseChad_, px, count); }
@@ -196,6 +204,7 @@ class ICC_ttpS15Fixed16Chromatic final : public ICC_ttpS15Fixed16Array {
 
  private:
   static void Multiply(const float m[9], float* px, int count);
+  bool rowOrder_ = false;
   float sourceWhite_[3];
   float chad_[9], inverseChad_[9], adapt_[9], inverseAdapt_[9];
 };
