@@ -62,19 +62,20 @@ int ICC_Profile::LoadFrom(const ICC_Source& profile) {
     return 1;
   }
   classCode_ = directory_.Classify(header_.deviceClass, header_.pcs, header_.colourSpace);
-  using Factory = ICC_prfBase* (ICC_Profile::*)(const ICC_Source&);
-  static constexpr Factory kFactories[13] = {
-      nullptr,
-      &ICC_Profile::CreateMono,       &ICC_Profile::CreateMatrix,         &ICC_Profile::CreateInputNCL,
-      &ICC_Profile::CreateMono,       &ICC_Profile::CreateMatrix,         &ICC_Profile::CreateDisplayNCL,
-      &ICC_Profile::CreateMono,       &ICC_Profile::CreateOutputColor,    &ICC_Profile::CreateDeviceLink,
-      &ICC_Profile::CreateColorSpaceConv, &ICC_Profile::CreateAbstract, &ICC_Profile::CreateNamedColor,
-  };
-  if (classCode_ < 1 || classCode_ > 12) {
-    Reset();
-    return 1;
+  switch (classCode_) {
+    case 1: case 4: case 7: active_ = CreateMono(profile); break;
+    case 2: case 5: active_ = CreateMatrix(profile); break;
+    case 3: active_ = CreateInputNCL(profile); break;
+    case 6: active_ = CreateDisplayNCL(profile); break;
+    case 8: active_ = CreateOutputColor(profile); break;
+    case 9: active_ = CreateDeviceLink(profile); break;
+    case 10: active_ = CreateColorSpaceConv(profile); break;
+    case 11: active_ = CreateAbstract(profile); break;
+    case 12: active_ = CreateNamedColor(profile); break;
+    default:
+      Reset();
+      return 1;
   }
-  active_ = (this->*kFactories[classCode_])(profile);
   if (!active_ || active_->CheckLutChannels(GetDeviceSpace(), header_.pcs)) {
     Reset();
     return 1;
