@@ -67,6 +67,9 @@ public:
     // takes fewer bytes than handed or for another colour type.
     int FormatRow(DWORD rowBytes, const BYTE* row);
 
+    // Every row the header declared has been formatted.
+    bool ImageComplete() const { return !firstRow_ && rowsLeft_ <= 0; }
+
 private:
     int BeginImage(DWORD rowBytes);
     int FormatGrayRow(const BYTE* row);

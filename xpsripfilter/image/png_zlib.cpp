@@ -296,6 +296,9 @@ bool PngUnzipFileIO::FinishStream()
         chunkRemaining_ = 0;
         return true;
     }
+    // A zlib stream that ends before the image's last row is a short image,
+    // not a success with lines missing.
+    if (interlaceMethod_ == 0 && !rowFormatter_.ImageComplete()) return false;
     // Data after the zlib stream's end is read past up to the next chunk
     // header; the Adler-32 is then the sequence's last four bytes.
     while (!sequenceEnded_) {

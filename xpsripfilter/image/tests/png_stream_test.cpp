@@ -178,6 +178,27 @@ TEST(PngStreamTest, BadImageDataFails)
     EXPECT_EQ(p.color, (Bytes{1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0}));
 }
 
+TEST(PngStreamTest, HugeDeclaredSizesAllocateNothingLarge)
+{
+    // Header sizes far beyond the data: refused, or failed on the short
+    // data, without buffers sized from the header.
+    struct Case {
+        uint32_t w, h;
+        int depth, colorType, interlace;
+    };
+    const Case cases[] = {
+        {0x7FFFFFFF, 1, 16, 6, 0}, {0x7FFFFFFF, 0x7FFFFFFF, 8, 0, 1}, {1, 0x7FFFFFFF, 8, 0, 0},
+        {1 << 20, 1 << 20, 8, 2, 1}, {60000000, 2, 1, 3, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> before;
+        if (c.colorType == 3) before.push_back(Chunk("PLTE", Bytes(6, 1)));
+        const Bytes png = Png(Ihdr(c.w, c.h, c.depth, c.colorType, c.interlace), before, Zlib(Bytes(5000, 0)));
+        const int r = Decode(png).result;
+        EXPECT_NE(r, 1) << c.w << "x" << c.h;
+    }
+}
+
 // A sink that asks the decode to stop at its first write.
 class AbortingSink : public ImageLineSink {
 public:
