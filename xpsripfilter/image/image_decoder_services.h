@@ -210,16 +210,14 @@ public:
     int WriteLines(const BYTE* bytes, int count) override
     {
         if (count <= 0) return 0;
-        if (data_.capacity() < totalBytes_) {
-            try {
-                data_.reserve(totalBytes_);
-            } catch (const std::bad_alloc&) {
-                return 0;
-            }
-        }
+        // Grows with the lines that arrive, not with the size announced.
         const size_t missing = totalBytes_ - data_.size();
         const size_t taken = static_cast<size_t>(count) < missing ? static_cast<size_t>(count) : missing;
-        data_.insert(data_.end(), bytes, bytes + taken);
+        try {
+            data_.insert(data_.end(), bytes, bytes + taken);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
         ++writes_;
         return static_cast<int>(taken);
     }

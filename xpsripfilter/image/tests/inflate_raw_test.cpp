@@ -306,6 +306,22 @@ Bytes DynamicBlock(bool withMatch, int extraLiteralLengths)
     return w.Done();
 }
 
+// Empty fixed blocks, then one with a literal.
+Bytes EmptyFixedBlocks()
+{
+    BitWriter w;
+    for (int i = 0; i < 3; ++i) {
+        w.Bits(0, 1);
+        w.Bits(1, 2);
+        w.Fixed(256);
+    }
+    w.Bits(1, 1);
+    w.Bits(1, 2);
+    w.Fixed('z');
+    w.Fixed(256);
+    return w.Done();
+}
+
 TEST(InflateRawTest, HandMadeBlocks)
 {
     struct Case {
@@ -323,6 +339,7 @@ TEST(InflateRawTest, HandMadeBlocks)
         {"dynamic, no distances, HLIT 258", DynamicBlock(false, 1), kInflateBadData, ""},
         {"dynamic, one 1-bit distance code", DynamicBlock(true, 0), kInflateOk, "AAAA"},
         {"block type 3", {0x07, 0x00}, kInflateBadData, ""},
+        {"empty fixed blocks", EmptyFixedBlocks(), kInflateOk, "z"},
     };
     for (const Case& c : cases) {
         const InflateRun run = RunInflate(c.stream);
