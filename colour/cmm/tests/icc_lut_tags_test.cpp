@@ -129,10 +129,11 @@ TEST(LookupTable, EveryShapeAndWidthMatchesTheReference) {
             uint32_t r = rng() % 10;
             in[k] = r == 0 ? max : r == 1 ? 0.0f : float(rng() % 100000) / 100000.0f * max;
           }
-          for (uint32_t space : {icc_sig::kRgb, icc_sig::kLab}) {
+          for (uint32_t space : {icc_sig::kRgb, icc_sig::kLab, icc_sig::kLuv, icc_sig::kXyz}) {
             float px[4] = {in[0], in[1], in[2], in[3]};
             t.Evaluate(space, px, 1);
-            std::vector<double> want = Reference(g, in, space != icc_sig::kLab);
+            const bool multilinear = space == icc_sig::kLab || space == icc_sig::kLuv;
+            std::vector<double> want = Reference(g, in, !multilinear);
             for (int c = 0; c < outputs; ++c)
               ASSERT_NEAR(px[c], want[size_t(c)], tol) << "in " << inputs << " out " << outputs << " p " << precision;
             for (int c = outputs; c < 4; ++c) ASSERT_EQ(px[c], 0.0f);
@@ -511,6 +512,10 @@ TEST(LutTags, Lut8And16EdgeCases) {
   float evaluated[4] = {50, 0, 0, 0};
   lut.Apply(icc_sig::kLab, evaluated, 1, icc_sig::kCmyk);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(px[4 + c], evaluated[c]);
+  // With identity tables the CLUT alone gives the same values.
+  float clutOnly[4] = {50, 0, 0, 0};
+  lut.Current()->ApplyClutOnly(icc_sig::kLab, clutOnly, 1, icc_sig::kCmyk);
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(clutOnly[c], evaluated[c], 1e-6);
   float gray[4] = {100, 0, 0, 0}, grayRef[4] = {100, 0, 0, 0};
   lut.ApplyWhiteChecked(icc_sig::kLab, gray, 1, icc_sig::kGray);
   lut.Apply(icc_sig::kLab, grayRef, 1, icc_sig::kGray);
