@@ -61,7 +61,8 @@ TEST(CurveTags, ParametricCurvesOfEveryTypeMatchLittleCms) {
     Bytes tag = GrayProfileTRC(built.get(), 4.3);
     ASSERT_EQ(ICC_LoadBE32(tag.data()), ICC_Sig("para")) << c.name;
     ICC_supCurve ours;
-    ASSERT_EQ(ours.Read(tag.data(), -1, uint32_t(tag.size())), tag.size() < 12 ? 0u : 12 + 4 * uint32_t(ICC_ttpParaCurve::ParamCountFor(c.lcmsType - 1))) << c.name;
+    const uint32_t want = 12 + 4 * uint32_t(ICC_ttpParaCurve::ParamCountFor(unsigned(c.lcmsType - 1)));
+    ASSERT_EQ(ours.Read(tag.data(), -1, uint32_t(tag.size())), want) << c.name;
     oracle::Curve ref = ReadBackTRC(tag);  // the same quantised parameters
     ASSERT_TRUE(ref) << c.name;
     for (int i = 0; i <= 64; ++i) {
@@ -70,7 +71,9 @@ TEST(CurveTags, ParametricCurvesOfEveryTypeMatchLittleCms) {
       EXPECT_NEAR(y, cmsEvalToneCurveFloat(ref.get(), x), 2e-6) << c.name << " x=" << x;
       // The analytic inverse takes every output back to its input where the
       // curve is not flat (type 1 is 0 below -b/a).
-      if (x >= 0.1f) EXPECT_NEAR(Inverse(ours, y), x, 2e-5) << c.name << " y=" << y;
+      if (x >= 0.1f) {
+        EXPECT_NEAR(Inverse(ours, y), x, 2e-5) << c.name << " y=" << y;
+      }
     }
     // A para curve serialises to nothing.
     uint32_t n = 1234;
