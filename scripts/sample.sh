@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and renders the bundled sample document
-# into a PCL job and a Strata job under out/.
+# into a PCL job (out/sample.pcl) with the sample printer samples/printer-pcl.
+# The Strata job (out/sample.str, samples/printer-strata) is rendered only
+# when the Strata filter module has been built (build/bin/ZEXWFilterStrata.so).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -9,9 +11,10 @@ bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 mkdir -p out
 bin=build/bin
 status=0
-for filter in pcl strata; do
-  ext=$filter; [ $filter = strata ] && ext=str
-  "$bin/xpsrip" --printer samples/printer-$filter --filter $filter \
-      samples/sample.xps -o out/sample.$ext || status=$?
-done
+"$bin/xpsrip" --printer samples/printer-pcl --filter pcl samples/sample.xps -o out/sample.pcl || status=$?
+if [ -f "$bin/ZEXWFilterStrata.so" ]; then
+  "$bin/xpsrip" --printer samples/printer-strata --filter strata samples/sample.xps -o out/sample.str || status=$?
+else
+  echo "sample.sh: no Strata filter in $bin (ZEXWFilterStrata.so): Strata sample skipped"
+fi
 exit $status

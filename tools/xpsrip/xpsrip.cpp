@@ -10,8 +10,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/pipeline/pipeline_host.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
 
 namespace {
 
@@ -34,6 +38,62 @@ std::string ModuleFolder() {
   if (n <= 0) return ".";
   buf[n] = 0;
   return std::filesystem::path(buf).parent_path().string();
+}
+
+// The printer of --printer DIR: the folder registered under its own name and
+// opened, as the spooler would hand it to the pipeline.
+class SamplePrinter {
+ public:
+  ~SamplePrinter() {
+    if (handle_) ClosePrinter(handle_);
+  }
+  bool Open(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(folder, ec).lexically_normal();
+    std::string leaf = path.filename().string();
+    if (leaf.empty()) leaf = path.parent_path().filename().string();
+    name_ = ze::Utf8ToUtf16(leaf);
+    if (!ze::spooler::RegisterPrinterFolder(name_, path.string())) return false;
+    return OpenPrinterW(name_.data(), &handle_, nullptr) && handle_;
+  }
+  const std::u16string& Name() const { return name_; }
+  HANDLE Handle() const { return handle_; }
+
+ private:
+  std::u16string name_;
+  HANDLE handle_ = nullptr;
+};
+
+// One PJL page block of the job: what it asks of the printer and its bytes
+// up to the next block (the page's PCL included).
+struct PageBlock {
+  std::string paper, resolution, bits, mode;
+  size_t bytes = 0;
+};
+
+std::string PjlValue(std::string_view block, std::string_view key) {
+  const size_t at = block.find(key);
+  if (at == std::string_view::npos) return "?";
+  const size_t start = at + key.size();
+  const size_t end = block.find('\n', start);
+  return std::string(block.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+std::vector<PageBlock> PageBlocks(const std::string& job) {
+  static const std::string kUel = "\x1b%-12345X@PJL\r\n";
+  std::vector<size_t> starts;
+  for (size_t at = job.find(kUel); at != std::string::npos; at = job.find(kUel, at + 1)) starts.push_back(at);
+  std::vector<PageBlock> pages;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    const size_t end = i + 1 < starts.size() ? starts[i + 1] : job.size();
+    std::string_view block(job.data() + starts[i], end - starts[i]);
+    const std::string_view head = block.substr(kUel.size());
+    if (!head.starts_with("@PJL JOB") && !head.starts_with("@PJL RESET")) continue;
+    pages.push_back({PjlValue(block, "@PJL SET PAPER="), PjlValue(block, "@PJL SET RESOLUTION="),
+                     PjlValue(block, "@PJL SET BITSPERPIXEL="), PjlValue(block, "@PJL SET RENDERMODE="),
+                     block.size()});
+  }
+  return pages;
 }
 
 }  // namespace
@@ -95,9 +155,18 @@ int main(int argc, char** argv) {
     }
     options.user_print_ticket.assign(std::istreambuf_iterator<char>(f), {});
   }
-  if (!printer.empty() && !std::filesystem::is_directory(printer)) {
-    std::fprintf(stderr, "xpsrip: printer folder %s does not exist\n", printer.c_str());
-    return 1;
+  SamplePrinter sample_printer;
+  if (!printer.empty()) {
+    if (!std::filesystem::is_directory(printer)) {
+      std::fprintf(stderr, "xpsrip: printer folder %s does not exist\n", printer.c_str());
+      return 1;
+    }
+    if (!sample_printer.Open(printer)) {
+      std::fprintf(stderr, "xpsrip: printer folder %s cannot be opened as a printer\n", printer.c_str());
+      return 1;
+    }
+    options.printer_name = sample_printer.Name();
+    options.printer_handle = sample_printer.Handle();
   }
 
   const std::string module_path = ModuleFolder() + "/" + module_name;
@@ -151,7 +220,17 @@ int main(int argc, char** argv) {
     std::remove(temp.c_str());
     return 1;
   }
-  std::printf("%s: %zu page%s, %llu bytes\n", output.c_str(), pages, pages == 1 ? "" : "s",
-              static_cast<unsigned long long>(bytes));
+  std::ifstream written(output, std::ios::binary);
+  const std::string job((std::istreambuf_iterator<char>(written)), {});
+  const std::vector<PageBlock> blocks = PageBlocks(job);
+  // A page whose settings match the page before it continues that page's
+  // PJL block; its bytes count with it.
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const PageBlock& b = blocks[i];
+    std::printf("page %zu: %s, %s dpi, %s bit, %s, %zu bytes, printed\n", i + 1, b.paper.c_str(),
+                b.resolution.c_str(), b.bits.c_str(), b.mode.c_str(), b.bytes);
+  }
+  std::printf("%s: %zu page%s, %zu page block%s, %llu bytes\n", output.c_str(), pages, pages == 1 ? "" : "s",
+              blocks.size(), blocks.size() == 1 ? "" : "s", static_cast<unsigned long long>(bytes));
   return 0;
 }

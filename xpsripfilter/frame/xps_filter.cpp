@@ -1,19 +1,19 @@
 #include "xpsripfilter/frame/xps_filter.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/com/variant.h"
+#include "platform/files/folders.h"
 #include "platform/strings/wide.h"
+#include "xpsripfilter/frame/colortable.h"
+#include "xpsripfilter/frame/job_info_pjl.h"
 #include "xpsripfilter/frame/page_render_session.h"
 
 namespace zepxps {
 
-std::mutex& ColorTableLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-CXpsRenderFilter::CXpsRenderFilter(std::unique_ptr<PageOutput> output) : output_(std::move(output)) {}
+CXpsRenderFilter::CXpsRenderFilter(std::unique_ptr<PageOutput> output)
+    : output_(std::move(output)), module_folder_(FilterModuleFolder()) {}
 
 CXpsRenderFilter::~CXpsRenderFilter() = default;
 
@@ -78,9 +78,40 @@ HRESULT CXpsRenderFilter::SetupPrintTickets() {
 }
 
 void CXpsRenderFilter::ReadCacheFolder() {
-  // Printer data is not reachable yet: the defaults under the user's
-  // application-data folder.
-  std::snprintf(settings_.cache_path, kMaxPathChars, "%s\\%s\\%s", "AppData", "ZepData", "ZEX_CMS");
+  const std::string cache_file = ReadPrinterFileName(printer_, "CacheFile", "ZEX_CMS");
+  const std::string private_folder = ReadPrinterFileName(printer_, "PrivateFolder", "ZepData");
+  char app_data[kMaxPathChars] = {};
+  SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, app_data);
+  // Each join is bounded at MAX_PATH, as the cache path's buffer is.
+  char folder[kMaxPathChars];
+  if (std::snprintf(folder, sizeof folder, "%s\\%s", app_data, private_folder.c_str()) < 0) folder[0] = 0;
+  SHCreateDirectoryExA(nullptr, folder, nullptr);
+  if (std::snprintf(settings_.cache_path, kMaxPathChars, "%s\\%s", folder, cache_file.c_str()) < 0)
+    settings_.cache_path[0] = 0;
+}
+
+void CXpsRenderFilter::ReadPrinterData() {
+  ReadPrinterDword(printer_, u"ZepPrinterData", &settings_.printer_flags);
+  DWORD threshold = 0;
+  ReadPrinterDword(printer_, u"FallDownThreshold", &threshold);
+  settings_.fall_down_threshold = threshold * 100;  // tenths of a millimetre -> micrometres
+  ReadFeedRecords(printer_, u"RotationInfo", &settings_.rotation);
+  ReadFeedRecords(printer_, u"SelectableFeedDirectInfo", &settings_.feed_direction);
+  ReadProfileDefaults(printer_, settings_.default_wcs_profile, settings_.profile_name_format);
+  HANDLE printer = printer_;
+  settings_.refresh_printer_flags = [printer](DWORD* flags) { ReadPrinterDword(printer, u"ZepPrinterData", flags); };
+}
+
+void CXpsRenderFilter::LoadModules() {
+  // A second document sequence loads them again: drop the first ones.
+  UnloadColorTableModule(&settings_.color_module);
+  UnloadJbigModule(&jbig_);
+  LoadColorTableModule(&settings_.color_module, printer_, module_folder_);
+  ReadDcsData(&settings_.color_module, printer_, bag_.Get(), module_folder_);
+  jbig_ = JbigModule{};
+  jbig_.active = 1;
+  jbig_.out = out_.get();
+  LoadJbigModule(&jbig_, printer_, module_folder_);
 }
 
 PageOutputJob CXpsRenderFilter::OutputJob() {
@@ -92,8 +123,8 @@ PageOutputJob CXpsRenderFilter::OutputJob() {
   job.jbig = &jbig_;
   job.header_written = &header_written_;
   job.job_info = [this](COutputBuffer& out) {
-    if (settings_.has_job_info_pjl)
-      out.Append(settings_.job_info_pjl.data(), static_cast<DWORD>(settings_.job_info_pjl.size()));
+    WriteJobInfoPjl(out, bag_.Get(), settings_.job.pages_per_sheet, settings_.job_info_pjl.data(),
+                    settings_.job_info_pjl.size(), settings_.has_job_info_pjl, module_folder_);
   };
   return job;
 }
@@ -109,8 +140,9 @@ HRESULT CXpsRenderFilter::StartOperation() {
   if (SUCCEEDED(hr)) {
     out_ = std::make_unique<COutputBuffer>(write_stream_.Get());
     settings_.os_flag = TRUE;
-    std::lock_guard<std::mutex> lock(ColorTableLock());
+    CMS_LockTables();
     ReadCacheFolder();
+    ReadPrinterData();
     while (!stop_) {
       ComPtr<IUnknown> part;
       hr = reader_ ? reader_->GetXpsPart(part.ReleaseAndGetAddressOf()) : E_POINTER;
@@ -118,18 +150,26 @@ HRESULT CXpsRenderFilter::StartOperation() {
       hr = DispatchPart(part.Get());
       if (FAILED(hr)) break;
     }
-    WriteJobEnd();
-    out_->Flush();
-    out_.reset();
-    settings_.job_info_pjl.clear(), settings_.has_job_info_pjl = false;
-    settings_.job_dcs_info.clear(), settings_.has_job_dcs_info = false;
-    settings_.rotation.Clear(), settings_.feed_direction.Clear();
+    EndRun();
   }
   if (write_stream_) write_stream_->Close();
   if (FAILED(hr) && control_) control_->RequestShutdown(hr, nullptr);
   if (com) CoUninitialize();
   if (control_) control_->FilterFinished();
   return hr;
+}
+
+void CXpsRenderFilter::EndRun() {
+  WriteJobEnd();
+  out_->Flush();
+  jbig_.out = nullptr;
+  out_.reset();
+  CMS_ReleaseTables();
+  UnloadJbigModule(&jbig_);
+  UnloadColorTableModule(&settings_.color_module);
+  settings_.job_info_pjl.clear(), settings_.has_job_info_pjl = false;
+  settings_.job_dcs_info.clear(), settings_.has_job_dcs_info = false;
+  settings_.rotation.Clear(), settings_.feed_direction.Clear();
 }
 
 HRESULT CXpsRenderFilter::DispatchPart(IUnknown* part) {
@@ -162,9 +202,7 @@ HRESULT CXpsRenderFilter::ProcessDocumentSequence(IFixedDocumentSequence* part) 
     TicketDocument ticket;
     if (SUCCEEDED(tickets_.GetTicket(kTicketJob, &ticket))) settings_.ReadJobSettings(ticket);
   }
-  jbig_ = JbigModule{};
-  jbig_.active = 1;
-  jbig_.out = out_.get();
+  LoadModules();
   return S_OK;
 }
 

@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 #include "platform/com/com.h"
+#include "xpsripfilter/frame/driver_settings.h"
 #include "xpsripfilter/frame/job_page_settings.h"
 #include "xpsripfilter/frame/output_buffer.h"
 #include "xpsripfilter/frame/page_output.h"
@@ -17,17 +17,6 @@ namespace zepxps {
 
 // {0B8D4A9A-F80A-49FE-A4E2-6E5CBFB7CA99}
 constexpr CLSID CLSID_ZEXVFilterPCL = {0x0B8D4A9A, 0xF80A, 0x49FE, {0xA4, 0xE2, 0x6E, 0x5C, 0xBF, 0xB7, 0xCA, 0x99}};
-
-struct JbigModule {
-  DWORD active = 0;
-  DWORD plane = 0;
-  HANDLE encoders[4] = {};
-  HMODULE module = nullptr;
-  void* init_encode = nullptr;
-  void* do_encode = nullptr;
-  void* end_encode = nullptr;
-  COutputBuffer* out = nullptr;
-};
 
 class CXpsRenderFilter final : public IPrintPipelineFilter {
  public:
@@ -44,6 +33,10 @@ class CXpsRenderFilter final : public IPrintPipelineFilter {
 
   // The settings of the run, for tests.
   const FilterSettings& Settings() const { return settings_; }
+  const JbigModule& Jbig() const { return jbig_; }
+  // Where the run-time modules are loaded from; the filter module's folder
+  // unless a host or test sets another.
+  void SetModuleFolder(std::u16string folder) { module_folder_ = std::move(folder); }
 
  private:
   HRESULT DispatchPart(IUnknown* part);
@@ -53,6 +46,9 @@ class CXpsRenderFilter final : public IPrintPipelineFilter {
   HRESULT ProcessFixedPage(IFixedPage* part);
   HRESULT SetupPrintTickets();
   void ReadCacheFolder();
+  void ReadPrinterData();
+  void LoadModules();
+  void EndRun();
   PageOutputJob OutputJob();
   void WriteJobEnd();
 
@@ -72,9 +68,7 @@ class CXpsRenderFilter final : public IPrintPipelineFilter {
   FilterSettings settings_;
   bool header_written_ = false;
   std::unique_ptr<PageOutput> output_;
+  std::u16string module_folder_;
 };
-
-// The process-wide lock held for a whole job run.
-std::mutex& ColorTableLock();
 
 }  // namespace zepxps

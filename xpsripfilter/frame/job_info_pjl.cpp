@@ -1,0 +1,79 @@
+#include "xpsripfilter/frame/job_info_pjl.h"
+
+#include <memory>
+#include <vector>
+
+#include "platform/com/variant.h"
+#include "platform/module/module.h"
+#include "platform/strings/wide.h"
+#include "xpsripfilter/frame/driver_settings.h"
+#include "xpsripfilter/frame/output_buffer.h"
+
+namespace zepxps {
+
+namespace {
+
+struct ModuleCloser {
+  void operator()(HINSTANCE__* module) const { FreeLibrary(module); }
+};
+using ModuleHandle = std::unique_ptr<HINSTANCE__, ModuleCloser>;
+
+// ANSI text of at most `size` bytes with its terminator; false when it does
+// not fit.
+bool ToAnsi(const WCHAR* text, char* out, int size) {
+  out[0] = 0;
+  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, size, nullptr, nullptr);
+  return n > 0;
+}
+
+}  // namespace
+
+void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, DWORD pages_per_sheet,
+                            const std::u16string& folder) {
+  if (!bag) return;
+  ZeVariant handle, job;
+  if (FAILED(bag->GetProperty(XPS_FP_PRINTER_HANDLE, &handle)) || FAILED(bag->GetProperty(XPS_FP_JOB_ID, &job)))
+    return;
+  HANDLE printer = handle.byref;
+  const std::vector<BYTE> block = ReadPrinterInfo2(printer);
+  const PRINTER_INFO_2W* info = PrinterInfo2(block);
+  if (!info || !info->pPrinterName) return;
+
+  char printer_name[kJobInfoPrinterNameBytes];
+  if (!ToAnsi(info->pPrinterName, printer_name, sizeof printer_name)) return;
+  WCHAR capability[kMaxPathChars];
+  if (!FindCapabilityFile(printer, capability, kMaxPathChars, true)) return;
+  char capability_path[kJobInfoCapabilityPathBytes];
+  if (!ToAnsi(capability, capability_path, sizeof capability_path)) return;
+
+  WCHAR name[kCapabilityValueChars];
+  if (!ReadCapabilityValue(printer, info->pDriverName ? info->pDriverName : u"", u"JobInfoDll", nullptr, name,
+                           kCapabilityValueChars))
+    return;
+  WCHAR path[kMaxPathChars];
+  if (!JoinModulePath(folder, name, path)) return;
+  ModuleHandle module(LoadLibraryW(path));
+  if (!module) return;
+  auto get_job_info = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(module.get(), "GetJobInfoCmd"));
+  if (!get_job_info) return;
+
+  const JobInfoRequest request = {printer_name, capability_path, static_cast<LONG>(job.ulVal),
+                                  static_cast<LONG>(pages_per_sheet), 0};
+  DWORD count = 0;
+  if (get_job_info(0, &request, nullptr, &count) != 1 || count == 0 || count > kMaxJobInfoBytes) return;
+  std::vector<char> text(count, 0);
+  DWORD filled = count;
+  if (get_job_info(0, &request, text.data(), &filled) != 0) return;
+  out.Append(text.data(), count);
+}
+
+void WriteJobInfoPjl(COutputBuffer& out, IPrintPipelinePropertyBag* bag, DWORD pages_per_sheet, const BYTE* block,
+                     size_t length, bool has_block, const std::u16string& folder) {
+  if (has_block) {
+    if (length) out.Append(block, static_cast<DWORD>(length));
+    return;
+  }
+  WriteJobInfoFromModule(out, bag, pages_per_sheet, folder);
+}
+
+}  // namespace zepxps
