@@ -33,10 +33,13 @@ inline unsigned RunExtensionSize(unsigned run) { return (run - kMaxShortRun) / 2
 
 // The nibble cache and the mode. The row coder's tables are indexed by the
 // nibble; the band coder's by (phase << 4) | nibble, so `base` is 0 for the
-// row coder and phase << 4 for the band coder.
+// row coder and phase << 4 for the band coder. The coders keep it as a local
+// object so that output writes (bytes, which may alias anything the coder
+// can reach through a pointer) do not force it back to memory.
+template <size_t Entries>
 struct Predictor {
-    BYTE* low;
-    BYTE* high;
+    BYTE low[Entries];
+    BYTE high[Entries];
     BYTE mode;
 
     BYTE Cached(unsigned base, BYTE u) const
@@ -63,7 +66,7 @@ struct Predictor {
 // cache predicts 0 from 0 (white areas). Neither changes the cache, the mode
 // or the previous row, so skipping them 8 at a time gives the same code as
 // the byte loop.
-inline DWORD SkipStillColumns(const BYTE* row, const BYTE* prev, DWORD k, DWORD limit, const Predictor& p)
+inline DWORD SkipStillColumns(const BYTE* row, const BYTE* prev, DWORD k, DWORD limit, const Predictor<16>& p)
 {
     if (p.mode != 0) {
         while (k + 8 <= limit && std::memcmp(row + k, prev + k, 8) == 0) k += 8;
@@ -87,13 +90,16 @@ void LineEncoder::Reset()
     mode_ = 0;
 }
 
-DWORD LineEncoder::EncodeLine(const BYTE* row, BYTE* out)
+DWORD LineEncoder::EncodeLine(const BYTE* __restrict row, BYTE* out)
 {
     const DWORD n = rowLength_;
     if (n == 0) return 0;
-    BYTE* prev = previous_.data() + 1;
-    Predictor pred{low_, high_, mode_};
-    BYTE* w = out;
+    BYTE* __restrict prev = previous_.data() + 1;
+    Predictor<16> pred;
+    std::memcpy(pred.low, low_, sizeof low_);
+    std::memcpy(pred.high, high_, sizeof high_);
+    pred.mode = mode_;
+    BYTE* __restrict w = out;
     BYTE* control = w++;
     unsigned run = 0, literals = 0;
     bool lastPredicted = true;
@@ -159,6 +165,8 @@ DWORD LineEncoder::EncodeLine(const BYTE* row, BYTE* out)
         *control = Control(literals, run);
     }
     mode_ = pred.mode;
+    std::memcpy(low_, pred.low, sizeof low_);
+    std::memcpy(high_, pred.high, sizeof high_);
     lastCoded_ = static_cast<WORD>(w - out);
     return static_cast<DWORD>(w - out);
 }
@@ -171,15 +179,14 @@ DWORD CaccEncodeBound(DWORD rowBytes, DWORD rows)
 namespace {
 
 // Codes rows of n bytes, with state fresh for the band.
-int EncodeBandRows(const BYTE* band, DWORD n, LONG rows, BYTE* out, DWORD outSize)
+int EncodeBandRows(const BYTE* __restrict band, DWORD n, LONG rows, BYTE* out, DWORD outSize)
 {
-    BYTE low[256] = {}, high[256] = {};
     std::unique_ptr<BYTE[]> previous(new (std::nothrow) BYTE[n]());
     if (!previous) return kCaccBadBand;
-    BYTE* prev = previous.get();
-    Predictor pred{low, high, 0};
+    BYTE* __restrict prev = previous.get();
+    Predictor<256> pred{};
     BYTE* const end = out + outSize;
-    BYTE* w = out;
+    BYTE* __restrict w = out;
     BYTE* control = w++;
     unsigned run = 0, literals = 0;
     bool lastPredicted = true;  // not reset per row: every row ends with a literal
