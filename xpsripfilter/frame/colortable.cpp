@@ -55,54 +55,70 @@ std::string FivePartName(const char* family, int m, int q, int b, int k)
            kKindWords[k];
 }
 
-// An RCDATA resource of the module: its bytes, in place, and its size.
-bool FindTable(HMODULE module, const std::string& name, const BYTE** data, DWORD* size)
+// The tables of a module: string 1 and RCDATA resources, used in place.
+class ModuleTableSource final : public CMS_TableSource {
+public:
+    explicit ModuleTableSource(HMODULE module) : module_(module) {}
+    int VersionString(WCHAR* out, int size) const override { return LoadStringW(module_, 1, out, size); }
+    bool Find(const char* name, const BYTE** data, DWORD* size) const override
+    {
+        const std::string narrow(name);
+        const std::u16string wide(narrow.begin(), narrow.end());
+        HRSRC found = FindResourceW(module_, wide.c_str(), RT_RCDATA);
+        if (found == nullptr) return false;
+        HGLOBAL loaded = LoadResource(module_, found);
+        if (loaded == nullptr) return false;
+        const void* p = LockResource(loaded);
+        if (p == nullptr) return false;
+        *data = static_cast<const BYTE*>(p);
+        *size = SizeofResource(module_, found);
+        return true;
+    }
+
+private:
+    HMODULE module_;
+};
+
+using Source = const CMS_TableSource&;
+
+bool FindTable(Source source, const std::string& name, const BYTE** data, DWORD* size)
 {
-    std::u16string wide(name.begin(), name.end());
-    HRSRC found = FindResourceW(module, wide.c_str(), RT_RCDATA);
-    if (found == nullptr) return false;
-    HGLOBAL loaded = LoadResource(module, found);
-    if (loaded == nullptr) return false;
-    const void* p = LockResource(loaded);
-    if (p == nullptr) return false;
-    *data = static_cast<const BYTE*>(p);
-    *size = SizeofResource(module, found);
-    return true;
+    return source.Find(name.c_str(), data, size);
 }
 
-const BYTE* FindSized(HMODULE module, const std::string& name, DWORD expected)
+const BYTE* FindSized(Source source, const std::string& name, DWORD expected)
 {
     const BYTE* data = nullptr;
     DWORD size = 0;
-    if (!FindTable(module, name, &data, &size) || size != expected) return nullptr;
+    if (!FindTable(source, name, &data, &size) || size != expected) return nullptr;
     return data;
 }
 
 // A family with a required "LINEAR" table: entries missing or of the wrong
 // size read the LINEAR one.
 struct OptionalFamily {
-    HMODULE module;
+    const CMS_TableSource* module;
     const char* family;
     DWORD size;
     const BYTE** entries;  // [0] LINEAR, then one per combination
 };
 
-bool LoadFiveParts(HMODULE module, const char* family, DWORD size, const BYTE** entries)
+bool LoadFiveParts(Source module, const char* family, DWORD size, const BYTE** entries)
 {
     entries[0] = FindSized(module, std::string(family) + "_LINEAR", size);
     if (entries[0] == nullptr) return false;
-    OptionalFamily f{module, family, size, entries};
+    OptionalFamily f{&module, family, size, entries};
     ForEachCombination(
         [](int m, int q, int b, int k, void* ctx) {
             auto* f = static_cast<OptionalFamily*>(ctx);
-            const BYTE* t = FindSized(f->module, FivePartName(f->family, m, q, b, k), f->size);
+            const BYTE* t = FindSized(*f->module, FivePartName(f->family, m, q, b, k), f->size);
             f->entries[1 + Combination(m, q, b, k)] = t != nullptr ? t : f->entries[0];
         },
         &f);
     return true;
 }
 
-bool LoadBitsFamily(HMODULE module, const char* family, DWORD size, const BYTE** entries)
+bool LoadBitsFamily(Source module, const char* family, DWORD size, const BYTE** entries)
 {
     entries[0] = FindSized(module, std::string(family) + "_LINEAR", size);
     if (entries[0] == nullptr) return false;
@@ -198,7 +214,7 @@ CMS_TableManager::~CMS_TableManager()
 
 CMS_TableManager* CMS_TableManager::Instance() { return g_tables; }
 
-bool CMS_TableManager::Load(HMODULE module)
+bool CMS_TableManager::Load(const CMS_TableSource& module)
 {
     for (int i = 0; i < 4; ++i)
         if ((mkk_[i] = FindSized(module, kMkkCurveNames[i], kMkkCurveSize)) == nullptr) return false;
@@ -311,8 +327,14 @@ bool CMS_LoadTableModule(HMODULE module)
 {
     if (g_tables != nullptr) return true;
     if (module == nullptr) return false;
+    return CMS_LoadTableSource(ModuleTableSource(module));
+}
+
+bool CMS_LoadTableSource(const CMS_TableSource& source)
+{
+    if (g_tables != nullptr) return true;
     WCHAR version[257] = {};
-    if (LoadStringW(module, 1, version, 256) <= 0) return false;
+    if (source.VersionString(version, 256) <= 0) return false;
     // The first eight characters, terminator included.
     static const WCHAR kVersions[2][8] = {u"1.0.2.X", u"1.0.3.X"};
     if (std::memcmp(version, kVersions[0], sizeof kVersions[0]) != 0 &&
@@ -320,7 +342,7 @@ bool CMS_LoadTableModule(HMODULE module)
         return false;
     g_tables = new (std::nothrow) CMS_TableManager;
     if (g_tables == nullptr) return false;
-    if (!g_tables->Load(module)) {
+    if (!g_tables->Load(source)) {
         CMS_DeleteTables();
         return false;
     }

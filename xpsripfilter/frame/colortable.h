@@ -28,6 +28,17 @@ constexpr DWORD kDcsTargetSize = 80;
 constexpr DWORD kDitherInfoSize = 5;
 constexpr DWORD kColorModelTableSize = 57724;
 
+// Where the manager reads its tables: a module's string 1 and RCDATA
+// resources, or (for tests) tables held in memory. Found tables are used in
+// place and must outlive the directory.
+class CMS_TableSource {
+public:
+    virtual ~CMS_TableSource() = default;
+    // String 1 as LoadStringW gives it: characters copied, 0 when absent.
+    virtual int VersionString(WCHAR* out, int size) const = 0;
+    virtual bool Find(const char* name, const BYTE** data, DWORD* size) const = 0;
+};
+
 class CMS_TableManager {
 public:
     virtual ~CMS_TableManager();
@@ -58,9 +69,9 @@ public:
     const BYTE* CcmAdjustNV() const { return ccmnv_; }
 
 private:
-    friend bool CMS_LoadTableModule(HMODULE module);
+    friend bool CMS_LoadTableSource(const CMS_TableSource& source);
     CMS_TableManager() = default;
-    bool Load(HMODULE module);
+    bool Load(const CMS_TableSource& source);
 
     const BYTE* mkk_[4] = {};
     const BYTE* other_ = nullptr;
@@ -85,6 +96,8 @@ private:
 // handle is not looked at). False for no handle, a wrong version string or a
 // table that is missing or the wrong size.
 bool CMS_LoadTableModule(HMODULE module);
+// The same over any table source.
+bool CMS_LoadTableSource(const CMS_TableSource& source);
 // The process-wide colour-table lock, held for a whole job.
 void CMS_LockTables();
 // Deletes the directory and leaves the lock.
