@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "xpsripfilter/frame/colortable.h"
@@ -148,6 +149,33 @@ TEST(ColorTableDitherTest, SizeMustBeExactlyWhatTheFieldsAddUpTo)
     Word(hugeTable, 0xFFFFFFFF);
     Word(hugeTable, 0xFFFFFFFF);
     EXPECT_FALSE(Parse(hugeTable, true, true, r));
+}
+
+TEST(ColorTableDitherTest, DamagedResourcesAreRefusedOrParsedConsistently)
+{
+    Bytes good;
+    Word(good, 1);
+    for (int p = 0; p < 4; ++p) TwoBitPlane(good, 4, 4, 256, 3, 2);
+    std::mt19937 rng(1);
+    Record r;
+    for (int i = 0; i < 3000; ++i) {
+        Bytes b = good;
+        for (int k = 0, n = 1 + rng() % 4; k < n; ++k) b[rng() % b.size()] = static_cast<BYTE>(rng());
+        if (rng() % 4 == 0) b.resize(rng() % b.size());
+        for (bool twoBit : {false, true}) {
+            if (!Parse(b, false, twoBit, r)) {
+                EXPECT_EQ(r.set.planes[0].matrix, nullptr);
+                continue;
+            }
+            // Whatever was accepted adds up to the resource size.
+            unsigned long long total = 4;
+            for (const HalftonePlane& p : r.set.planes) {
+                total += 8 + static_cast<unsigned long long>(p.width) * p.height;
+                if (twoBit) total += 16 + static_cast<unsigned long long>(p.lutWidth) * p.lutHeight / (8 / p.entryBits);
+            }
+            EXPECT_EQ(total, b.size());
+        }
+    }
 }
 
 }  // namespace

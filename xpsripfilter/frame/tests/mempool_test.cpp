@@ -356,6 +356,24 @@ TEST_F(MemPoolTest, FailureMarkerAndItsMessages)
     EXPECT_EQ(pool->arenas[0].liveCount, 0);
 }
 
+BOOL RefuseDestroy(HANDLE) { return FALSE; }
+
+TEST(MemPoolDeathTest, AHeapThatCannotBeDestroyedEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MemPoolSystem failing = MemPoolDefaultSystem();
+            failing.heapDestroy = RefuseDestroy;
+            SetMemPoolSystem(&failing);
+            MemPool* pool = GetMemPool(kPoolSegments);
+            MemPoolAlloc(pool, 10);
+            DestroyAllMemPools();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(255), "");
+}
+
 TEST(AllocRectBufferTest, RectangleMustLieInsideTheBuffer)
 {
     const struct {
