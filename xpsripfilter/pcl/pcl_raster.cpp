@@ -193,7 +193,7 @@ void PageRasterWriter::DitherBand(LONG bandStart)
       std::memcpy(scratch_.data(), row, static_cast<size_t>(used) * bpp);
       row = scratch_.data();
     }
-    HalftoneLine line{width * bits_, 1, rowBytes_, Color() ? 4 : 1, bits_, {}};
+    HalftoneLine line{width_ * bits_, 1, rowBytes_, Color() ? 4 : 1, bits_, {}};
     for (int p = FirstPlane(); p < 4; ++p) line.rows[p] = band_[p].get() + static_cast<size_t>(r) * rowBytes_;
     const int done = Color() ? HT_DitherColorLine(row, width, 1, &line, 0, y, job_.colorHalftone)
                              : HT_DitherMonoLine(row, width, 1, &line, 0, y, job_.monoHalftone);
