@@ -90,7 +90,8 @@ bool FindCapabilityFile(HANDLE printer, WCHAR* out, DWORD size, bool with_folder
   const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(block.data());
   for (const WCHAR* file = info->pDependentFiles; file && *file; file += wcslen(file) + 1) {
     std::u16string_view path(file);
-    if (!EndsWithCapExtension(path)) continue;
+    const size_t slash = path.rfind(u'\\');
+    if (!EndsWithCapExtension(slash == std::u16string_view::npos ? path : path.substr(slash + 1))) continue;
     if (!with_folder) {
       const size_t cut = path.rfind(u'\\');
       if (cut != std::u16string_view::npos) path.remove_prefix(cut + 1);
