@@ -13,6 +13,7 @@ build_pkgs=(
 oracle_pkgs=(
   libjbig-dev jbigkit-bin libpng-dev libjpeg62-turbo-dev libtiff-dev
   liblcms2-dev mupdf-tools libjxr-tools zip unzip
+  python3-fonttools fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei
 )
 
 want=("${build_pkgs[@]}")

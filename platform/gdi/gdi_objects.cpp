@@ -1,0 +1,300 @@
+// GDI objects of the font stand-in: private font resources, fonts, screen
+// DCs and the selection of a font into a DC.
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_FONT_FORMATS_H
+
+#include <cstring>
+#include <map>
+
+#include "platform/base/last_error.h"
+#include "platform/gdi/gdi_state.h"
+#include "platform/strings/wide.h"
+
+namespace ze::gdi {
+namespace {
+
+struct LibraryHolder {
+  FT_Library library = nullptr;
+  LibraryHolder() {
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  ~LibraryHolder() {
+    if (library) FT_Done_FreeType(library);
+  }
+};
+
+struct FontResource {
+  std::vector<RegisteredFace> faces;
+};
+
+// Handle values: distinct ranges per kind, never 0, never -1.
+template <typename T>
+class HandleTable {
+ public:
+  explicit HandleTable(uintptr_t base) : next_(base) {}
+  void* Add(std::shared_ptr<T> object) {
+    next_ += 16;
+    objects_[next_] = std::move(object);
+    return reinterpret_cast<void*>(next_);
+  }
+  std::shared_ptr<T> Find(const void* handle) const {
+    auto it = objects_.find(reinterpret_cast<uintptr_t>(handle));
+    return it == objects_.end() ? nullptr : it->second;
+  }
+  bool Remove(const void* handle) { return objects_.erase(reinterpret_cast<uintptr_t>(handle)) != 0; }
+  const std::map<uintptr_t, std::shared_ptr<T>>& All() const { return objects_; }
+
+ private:
+  uintptr_t next_;
+  std::map<uintptr_t, std::shared_ptr<T>> objects_;  // ordered: resources are searched oldest first
+};
+
+struct GdiState {
+  HandleTable<FontResource> resources{0x7a000000};
+  HandleTable<FontObject> fonts{0x7b000000};
+  HandleTable<DeviceContext> dcs{0x7c000000};
+  // Selected into every new DC: answers no glyph queries.
+  std::shared_ptr<FontObject> stock_font = std::make_shared<FontObject>();
+  HGDIOBJ stock_handle = nullptr;
+};
+
+GdiState& State() {
+  static GdiState state;
+  if (!state.stock_handle) {
+    state.stock_font->resolve_failed = true;
+    state.stock_handle = static_cast<HGDIOBJ>(state.fonts.Add(state.stock_font));
+  }
+  return state;
+}
+
+std::u16string Utf16Be(const FT_Byte* bytes, FT_UInt length) {
+  std::u16string s;
+  for (FT_UInt i = 0; i + 1 < length; i += 2) s.push_back(static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]));
+  return s;
+}
+
+RegisteredFace DescribeFace(FT_Face face, std::shared_ptr<const FontData> data, FT_Long index) {
+  RegisteredFace entry;
+  entry.data = std::move(data);
+  entry.index = index;
+  FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName name;
+    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != TT_PLATFORM_MICROSOFT) continue;
+    // Windows keeps every platform-3 string as 16-bit big-endian units.
+    if (name.name_id == TT_NAME_ID_FULL_NAME) entry.full_names.push_back(Utf16Be(name.string, name.string_len));
+    if (name.name_id == TT_NAME_ID_FONT_FAMILY) entry.family_names.push_back(Utf16Be(name.string, name.string_len));
+  }
+  if (entry.family_names.empty() && face->family_name) entry.family_names.push_back(Utf8ToUtf16(face->family_name));
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF)
+    entry.weight = os2->usWeightClass;
+  else
+    entry.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
+  entry.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  return entry;
+}
+
+bool NameIn(const std::vector<std::u16string>& names, std::u16string_view wanted) {
+  for (const auto& n : names)
+    if (EqualsNoCase(n, wanted)) return true;
+  return false;
+}
+
+// The face a font's name selects: a full-name match first, then the family
+// member closest in weight and slant.
+const RegisteredFace* FindFace(const FontObject& font) {
+  const RegisteredFace* best = nullptr;
+  int best_score = 0;
+  for (const auto& [handle, resource] : State().resources.All()) {
+    for (const auto& face : resource->faces) {
+      if (NameIn(face.full_names, font.face_name)) return &face;
+      if (!NameIn(face.family_names, font.face_name)) continue;
+      int wanted = font.weight == 0 ? FW_NORMAL : font.weight;
+      int score = std::abs(face.weight - wanted) + (face.italic != font.italic ? 1000 : 0);
+      if (!best || score < best_score) {
+        best = &face;
+        best_score = score;
+      }
+    }
+  }
+  return best;
+}
+
+int PixelsPerEm(FT_Face face, int height) {
+  if (height < 0) return -height;
+  if (height == 0) return 12;
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  long cell = os2 && os2->version != 0xFFFF ? long(os2->usWinAscent) + os2->usWinDescent
+                                             : long(face->ascender) - face->descender;
+  if (cell <= 0) cell = face->units_per_EM;
+  long ppem = (long(height) * face->units_per_EM + cell / 2) / cell;
+  return ppem < 1 ? 1 : static_cast<int>(ppem);
+}
+
+std::unique_ptr<RealizedFont> Realize(const FontObject& font) {
+  const RegisteredFace* entry = FindFace(font);
+  FT_Library library = Library();
+  if (!entry || !library) return nullptr;
+  auto realized = std::make_unique<RealizedFont>();
+  realized->data = entry->data;
+  if (FT_New_Memory_Face(library, entry->data->bytes.data(), static_cast<FT_Long>(entry->data->bytes.size()),
+                         entry->index, &realized->face) != 0) {
+    realized->face = nullptr;
+    return nullptr;
+  }
+  FT_Face face = realized->face;
+  if (!FT_IS_SCALABLE(face)) return nullptr;
+  realized->ppem = PixelsPerEm(face, font.height);
+  if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(realized->ppem)) != 0) return nullptr;
+  const char* format = FT_Get_Font_Format(face);
+  realized->cff = format && (std::strcmp(format, "CFF") == 0 || std::strcmp(format, "Type 1") == 0 ||
+                             std::strcmp(format, "CID Type 1") == 0);
+  realized->embolden = font.weight >= 600 && entry->weight < 600;
+  realized->shear = font.italic && !entry->italic;
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+    realized->symbol = FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) == 0;
+  }
+  return realized;
+}
+
+}  // namespace
+
+std::mutex& GdiLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+FT_Library Library() {
+  static LibraryHolder holder;
+  return holder.library;
+}
+
+RealizedFont::~RealizedFont() {
+  if (face) FT_Done_Face(face);
+}
+
+RealizedFont* SelectedFont(HDC dc) {
+  auto context = State().dcs.Find(dc);
+  if (!context) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  FontObject& font = *context->font;
+  if (!font.realized && !font.resolve_failed) {
+    font.realized = Realize(font);
+    font.resolve_failed = !font.realized;
+  }
+  if (!font.realized) SetLastError(ERROR_INVALID_HANDLE);
+  return font.realized.get();
+}
+
+}  // namespace ze::gdi
+
+using namespace ze::gdi;
+
+HANDLE AddFontMemResourceEx(PVOID font_data, DWORD size, PVOID reserved, DWORD* count) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  if (!font_data || size == 0 || reserved || !count) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  FT_Library library = Library();
+  if (!library) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto data = std::make_shared<FontData>();
+  const BYTE* bytes = static_cast<const BYTE*>(font_data);
+  data->bytes.assign(bytes, bytes + size);
+  auto resource = std::make_shared<FontResource>();
+  FT_Long faces = 1;
+  for (FT_Long i = 0; i < faces; ++i) {
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, data->bytes.data(), static_cast<FT_Long>(size), i, &face) != 0) {
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
+    if (i == 0) faces = face->num_faces;
+    // Windows takes TrueType and OpenType files only.
+    bool usable = FT_IS_SFNT(face) && FT_IS_SCALABLE(face);
+    if (usable) resource->faces.push_back(DescribeFace(face, data, i));
+    FT_Done_Face(face);
+    if (!usable) {
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
+  }
+  *count = static_cast<DWORD>(resource->faces.size());
+  return State().resources.Add(std::move(resource));
+}
+
+BOOL RemoveFontMemResourceEx(HANDLE resource) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  if (!State().resources.Remove(resource)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HFONT CreateFontW(int height, int /*width*/, int /*escapement*/, int /*orientation*/, int weight, DWORD italic,
+                  DWORD /*underline*/, DWORD /*strike_out*/, DWORD /*charset*/, DWORD /*out_precision*/,
+                  DWORD /*clip_precision*/, DWORD /*quality*/, DWORD /*pitch_and_family*/, LPCWSTR face_name) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  if (weight < 0 || weight > 1000) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto font = std::make_shared<FontObject>();
+  font->height = height;
+  font->weight = weight;
+  font->italic = italic != 0;
+  if (face_name) font->face_name.assign(face_name, wcsnlen(face_name, LF_FACESIZE - 1));
+  return static_cast<HFONT>(State().fonts.Add(std::move(font)));
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  GdiState& state = State();
+  // A DC keeps what is selected into it alive, so deleting it there is safe.
+  if (object == state.stock_handle || !state.fonts.Remove(object)) {
+    if (object != state.stock_handle) SetLastError(ERROR_INVALID_HANDLE);
+    return object == state.stock_handle;
+  }
+  return TRUE;
+}
+
+HDC GetDC(HWND /*window*/) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  GdiState& state = State();
+  auto dc = std::make_shared<DeviceContext>();
+  dc->font = state.stock_font;
+  dc->font_handle = state.stock_handle;
+  return static_cast<HDC>(state.dcs.Add(std::move(dc)));
+}
+
+int ReleaseDC(HWND /*window*/, HDC dc) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  return State().dcs.Remove(dc) ? 1 : 0;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  GdiState& state = State();
+  auto context = state.dcs.Find(dc);
+  auto font = state.fonts.Find(object);
+  if (!context || !font) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  HGDIOBJ previous = context->font_handle;
+  context->font = std::move(font);
+  context->font_handle = object;
+  return previous;
+}
