@@ -2,12 +2,11 @@
 // as a blank raster of its printable size; a page that does not parse has no
 // raster.
 
-#include <libxml/parser.h>
-
 #include <string>
 
 #include "xpsripfilter/frame/page_render_session.h"
-#include "xpsripfilter/frame/print_ticket_manager.h"
+#include "xpsripfilter/frame/print_ticket_document.h"
+#include "xpsripfilter/frame/xps_stream_adapter.h"
 
 namespace zepxps {
 
@@ -20,15 +19,13 @@ HRESULT PageRenderSession::ParseMarkup(const PageRenderParams& render, const Pag
   ComPtr<IPrintReadStream> read;
   hr = page_->GetStream(read.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) {
-    std::string markup;
-    hr = ReadWholeStream(read.Get(), &markup);
+    ComPtr<ISequentialStream> markup;
+    hr = wdkw::CXpsStreamToSequentialStream::Create(read.Get(), markup.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr)) {
-      xmlDoc* doc = xmlReadMemory(markup.data(), static_cast<int>(markup.size()), "page.fpage", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-      xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
-      const bool fixed_page = root && xmlStrcmp(root->name, BAD_CAST "FixedPage") == 0 && (!root->ns || !root->ns->prefix);
-      if (doc) xmlFreeDoc(doc);
-      if (!fixed_page) hr = ze_hr(0xC00CE000u);
+      ComPtr<IXMLDOMElement> root = DocumentElement(LoadTicketDocument(markup.Get()));
+      ZeBstr name;
+      if (root) root->get_nodeName(name.ReleaseAndGetAddressOf());
+      if (!name.Get() || std::u16string_view(name.Get(), name.Length()) != u"FixedPage") hr = ze_hr(0xC00CE000u);
     }
   }
   if (write) write->Close();  // the render filter passes no markup on

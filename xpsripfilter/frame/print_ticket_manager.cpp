@@ -1,20 +1,45 @@
 #include "xpsripfilter/frame/print_ticket_manager.h"
 
 #include <cstring>
+#include <vector>
+
+#include "xpsripfilter/frame/xps_stream_adapter.h"
 
 namespace zepxps {
 
 namespace {
 constexpr size_t kMaxTicketBytes = size_t{16} << 20;
 
-bool SameEntry(xmlNode* a, xmlNode* b) {
-  if (std::strcmp(reinterpret_cast<const char*>(a->name), reinterpret_cast<const char*>(b->name)) != 0) return false;
-  xmlChar* na = xmlGetProp(a, BAD_CAST "name");
-  xmlChar* nb = xmlGetProp(b, BAD_CAST "name");
-  const bool same = na && nb && xmlStrcmp(na, nb) == 0;
-  xmlFree(na);
-  xmlFree(nb);
-  return same;
+DOMNodeType TypeOf(IXMLDOMNode* node) {
+  DOMNodeType type = NODE_INVALID;
+  node->get_nodeType(&type);
+  return type;
+}
+
+std::u16string BaseName(IXMLDOMNode* node) {
+  ZeBstr name;
+  node->get_baseName(name.ReleaseAndGetAddressOf());
+  return name.Get() ? std::u16string(name.Get(), name.Length()) : std::u16string();
+}
+
+// Two entries are the same when they are the same kind of element with the
+// same name attribute.
+bool SameEntry(IXMLDOMNode* a, IXMLDOMNode* b) {
+  std::string na, nb;
+  return BaseName(a) == BaseName(b) && NodeAttribute(a, u"name", &na) && NodeAttribute(b, u"name", &nb) && na == nb;
+}
+
+std::vector<ComPtr<IXMLDOMNode>> ChildElements(IXMLDOMNode* node) {
+  std::vector<ComPtr<IXMLDOMNode>> out;
+  ComPtr<IXMLDOMNode> child;
+  node->get_firstChild(child.ReleaseAndGetAddressOf());
+  while (child) {
+    if (TypeOf(child.Get()) == NODE_ELEMENT) out.push_back(child);
+    ComPtr<IXMLDOMNode> next;
+    if (child->get_nextSibling(next.ReleaseAndGetAddressOf()) != S_OK) break;
+    child = std::move(next);
+  }
+  return out;
 }
 }  // namespace
 
@@ -35,25 +60,19 @@ HRESULT ReadWholeStream(IPrintReadStream* stream, std::string* out) {
 
 TicketDocument MergeTicketDocuments(const TicketDocument& base, const TicketDocument& delta) {
   TicketDocument result = CopyTicketDocument(base);
-  if (!result || !delta) return {};
-  xmlNode* root = xmlDocGetRootElement(result.get());
-  xmlNode* droot = xmlDocGetRootElement(delta.get());
-  if (!root || !droot) return {};
-  for (xmlNode* d = droot->children; d; d = d->next) {
-    if (d->type != XML_ELEMENT_NODE) continue;
-    for (xmlNode* b = root->children; b;) {
-      xmlNode* next = b->next;
-      if (b->type == XML_ELEMENT_NODE && SameEntry(b, d)) {
-        xmlUnlinkNode(b);
-        xmlFreeNode(b);
-      }
-      b = next;
+  ComPtr<IXMLDOMElement> root = DocumentElement(result);
+  ComPtr<IXMLDOMElement> delta_root = DocumentElement(delta);
+  if (!root || !delta_root) return {};
+  for (const ComPtr<IXMLDOMNode>& entry : ChildElements(delta_root.Get())) {
+    for (const ComPtr<IXMLDOMNode>& old : ChildElements(root.Get())) {
+      ComPtr<IXMLDOMNode> removed;
+      if (SameEntry(old.Get(), entry.Get()) && FAILED(root->removeChild(old.Get(), removed.ReleaseAndGetAddressOf())))
+        return {};
     }
-    xmlNode* copy = xmlDocCopyNode(d, result.get(), 1);
-    if (copy) xmlAddChild(root, copy);
+    // Appended from the delta's document: the copy keeps its namespaces.
+    ComPtr<IXMLDOMNode> added;
+    if (FAILED(root->appendChild(entry.Get(), added.ReleaseAndGetAddressOf()))) return {};
   }
-  // Namespaces declared by the delta are needed by its copied entries.
-  xmlReconciliateNs(result.get(), root);
   return result;
 }
 
@@ -62,19 +81,20 @@ HRESULT CPrintTicketManager::Open(IPrintReadStream* stream, const std::u16string
   if (!stream) return E_POINTER;
   if (printer_name.empty()) return E_INVALIDARG;
   provider_open_ = true;
-  base_.reset(), job_.reset(), document_.reset(), page_.reset();
-  stream->Seek(0, 0, nullptr);
-  std::string xml;
-  HRESULT hr = ReadWholeStream(stream, &xml);
+  base_.Reset(), job_.Reset(), document_.Reset(), page_.Reset();
+  ComPtr<IStream> adapter;
+  HRESULT hr = wdkw::CTicketStreamToIStream::Create(stream, adapter.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  base_ = LoadTicketDocument(xml.data(), xml.size());
+  LARGE_INTEGER start{};
+  adapter->Seek(start, STREAM_SEEK_SET, nullptr);
+  base_ = LoadTicketDocument(adapter.Get());
   return base_ ? S_OK : E_FAIL;
 }
 
 void CPrintTicketManager::DropFrom(DWORD level) {
-  page_.reset();
-  if (level >= kTicketDocument) document_.reset();
-  if (level >= kTicketJob) job_.reset();
+  page_.Reset();
+  if (level >= kTicketDocument) document_.Reset();
+  if (level >= kTicketJob) job_.Reset();
 }
 
 template <typename Part>
@@ -87,10 +107,10 @@ HRESULT CPrintTicketManager::SetTicket(Part* part, DWORD level) {
     ComPtr<IPrintReadStream> stream;
     hr = ticket->GetStream(stream.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    std::string xml;
-    hr = ReadWholeStream(stream.Get(), &xml);
+    ComPtr<ISequentialStream> sequential;
+    hr = wdkw::CXpsStreamToSequentialStream::Create(stream.Get(), sequential.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    delta = LoadTicketDocument(xml.data(), xml.size());
+    delta = LoadTicketDocument(sequential.Get());
   } else if (hr != ZE_E_ELEMENT_NOT_FOUND) {
     return FAILED(hr) ? hr : E_FAIL;
   }
@@ -119,8 +139,8 @@ HRESULT CPrintTicketManager::MergeTicket(DWORD level, const TicketDocument& delt
   TicketDocument merged = MergeTicketDocuments(*base, delta);
   if (!merged) return E_FAIL;
   *target = std::move(merged);
-  if (level >= kTicketDocument) page_.reset();
-  if (level >= kTicketJob) document_.reset();
+  if (level >= kTicketDocument) page_.Reset();
+  if (level >= kTicketJob) document_.Reset();
   return S_OK;
 }
 

@@ -1,65 +1,47 @@
 #include "xpsripfilter/frame/print_ticket_reader.h"
 
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-
 #include <cstring>
 #include <memory>
+
+#include "platform/strings/wide.h"
 
 namespace zepxps {
 
 namespace {
 
-struct XPathContextDeleter {
-  void operator()(xmlXPathContext* c) const { xmlXPathFreeContext(c); }
-};
-struct XPathObjectDeleter {
-  void operator()(xmlXPathObject* o) const { xmlXPathFreeObject(o); }
-};
-using XPathObjectPtr = std::unique_ptr<xmlXPathObject, XPathObjectDeleter>;
-
 std::string StripColon(const std::string& prefix) {
   return (!prefix.empty() && prefix.back() == ':') ? prefix.substr(0, prefix.size() - 1) : prefix;
 }
 
-// The nodes `xpath` selects, with `prefix` bound to the framework namespace.
-XPathObjectPtr Select(xmlDoc* doc, const std::string& prefix, const std::string& xpath) {
-  std::unique_ptr<xmlXPathContext, XPathContextDeleter> ctx(xmlXPathNewContext(doc));
-  if (!ctx) return nullptr;
-  xmlXPathRegisterNs(ctx.get(), BAD_CAST prefix.c_str(), BAD_CAST kPsfUri);
-  return XPathObjectPtr(xmlXPathEvalExpression(BAD_CAST xpath.c_str(), ctx.get()));
+// XPath over the ticket with `prefix` bound to the framework namespace.
+bool BindFramework(IXMLDOMDocument2* doc, const std::string& prefix) {
+  ZeBstr language(u"SelectionLanguage"), names(u"SelectionNamespaces");
+  ZeVariant xpath, binding;
+  xpath.vt = VT_BSTR;
+  xpath.bstrVal = SysAllocString(u"XPath");
+  binding.vt = VT_BSTR;
+  binding.bstrVal = SysAllocString(ze::Utf8ToUtf16("xmlns:" + prefix + "='" + kPsfUri + "'").c_str());
+  return SUCCEEDED(doc->setProperty(language.Get(), xpath)) && SUCCEEDED(doc->setProperty(names.Get(), binding));
 }
 
-xmlNode* FirstNode(const XPathObjectPtr& result) {
-  if (!result || result->type != XPATH_NODESET || !result->nodesetval || result->nodesetval->nodeNr == 0)
-    return nullptr;
-  return result->nodesetval->nodeTab[0];
+HRESULT SelectSingle(IXMLDOMDocument2* doc, const std::string& prefix, const std::string& query,
+                     ComPtr<IXMLDOMNode>* node) {
+  if (!BindFramework(doc, prefix)) return E_FAIL;
+  ZeBstr text(ze::Utf8ToUtf16(query).c_str());
+  HRESULT hr = doc->selectSingleNode(text.Get(), node->ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return E_FAIL;
+  return *node ? S_OK : ZE_E_TICKET_NOT_FOUND;
 }
 
-std::string Text(xmlNode* node) {
-  xmlChar* content = xmlNodeGetContent(node);
-  std::string out(content ? reinterpret_cast<const char*>(content) : "");
-  xmlFree(content);
-  return out;
+ComPtr<IXMLDOMNodeList> SelectAll(IXMLDOMDocument2* doc, const std::string& prefix, const std::string& query) {
+  ComPtr<IXMLDOMNodeList> list;
+  if (!BindFramework(doc, prefix)) return {};
+  ZeBstr text(ze::Utf8ToUtf16(query).c_str());
+  if (FAILED(doc->selectNodes(text.Get(), list.ReleaseAndGetAddressOf()))) return {};
+  return list;
 }
 
-bool Attribute(xmlNode* node, const char* name, std::string* out) {
-  if (!node || node->type != XML_ELEMENT_NODE) return false;
-  xmlAttr* attr = xmlHasProp(node, BAD_CAST name);
-  if (!attr) return false;
-  *out = Text(reinterpret_cast<xmlNode*>(attr));
-  return true;
-}
-
-// The framework-namespace child element `local` of `node`.
-xmlNode* FrameworkChild(xmlNode* node, const char* local) {
-  for (xmlNode* c = node->children; c; c = c->next) {
-    if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), local) == 0 && c->ns &&
-        std::strcmp(reinterpret_cast<const char*>(c->ns->href), kPsfUri) == 0)
-      return c;
-  }
-  return nullptr;
-}
+const std::u16string kPsfUri16 = ze::Utf8ToUtf16(kPsfUri);
 
 // The query builder: fragments appended in the order the getters need.
 class CPrintTicketXPath {
@@ -206,32 +188,40 @@ CPrintTicketQuery::CPrintTicketQuery(TicketDocument document, const char* root_n
 }
 
 std::string CPrintTicketQuery::FindPrefix(const char* uri) const {
-  XPathObjectPtr result = Select(doc_.get(), "psf", "//psf:" + root_name_);
-  xmlNode* root = FirstNode(result);
-  if (!root) throw CXDException(ZE_E_TICKET_NOT_FOUND);
-  for (xmlNs* ns = root->nsDef; ns; ns = ns->next) {
-    if (!ns->href || std::strcmp(reinterpret_cast<const char*>(ns->href), uri) != 0) continue;
-    if (!ns->prefix) throw CXDException(E_FAIL);  // a default namespace: "xmlns", not "xmlns:..."
-    return std::string(reinterpret_cast<const char*>(ns->prefix)) + ":";
+  ComPtr<IXMLDOMNode> root;
+  if (FAILED(SelectSingle(doc_.Get(), "psf", "//psf:" + root_name_, &root))) throw CXDException(ZE_E_TICKET_NOT_FOUND);
+  ComPtr<IXMLDOMNamedNodeMap> attributes;
+  LONG count = 0;
+  if (FAILED(root->get_attributes(attributes.ReleaseAndGetAddressOf())) || !attributes ||
+      FAILED(attributes->get_length(&count)))
+    return {};
+  const std::u16string wanted = ze::Utf8ToUtf16(uri);
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IXMLDOMNode> attribute;
+    if (attributes->get_item(i, attribute.ReleaseAndGetAddressOf()) != S_OK) continue;
+    ZeBstr name;
+    attribute->get_nodeName(name.ReleaseAndGetAddressOf());
+    const std::u16string_view n(name.Get() ? name.Get() : u"", name.Length());
+    if (n != u"xmlns" && !n.starts_with(u"xmlns:")) continue;
+    if (ze::Utf8ToUtf16(NodeText(attribute.Get())) != wanted) continue;
+    if (n == u"xmlns") throw CXDException(E_FAIL);  // a default namespace: "xmlns", not "xmlns:..."
+    return ze::Utf16ToUtf8(n.substr(6)) + ":";
   }
   return {};
 }
 
-HRESULT CPrintTicketQuery::SelectFirst(const std::string& xpath, xmlNode** node) const {
-  XPathObjectPtr result = Select(doc_.get(), StripColon(psf_), xpath);
-  if (!result) return E_FAIL;
-  *node = FirstNode(result);
-  return *node ? S_OK : ZE_E_TICKET_NOT_FOUND;
+HRESULT CPrintTicketQuery::SelectFirst(const std::string& xpath, ComPtr<IXMLDOMNode>* node) const {
+  return SelectSingle(doc_.Get(), StripColon(psf_), xpath, node);
 }
 
 HRESULT CPrintTicketQuery::OptionOf(const std::string& query, bool typed_fallback, std::string* option) const {
-  xmlNode* node = nullptr;
+  ComPtr<IXMLDOMNode> node;
   HRESULT hr = SelectFirst(query, &node);
   if (FAILED(hr)) return hr;
   std::string text;
-  if (!Attribute(node, "name", &text)) {
+  if (!NodeAttribute(node.Get(), u"name", &text)) {
     if (!typed_fallback) return ZE_E_TICKET_NOT_FOUND;
-    text = Text(node);
+    text = NodeText(node.Get());
   }
   size_t at = psk_.empty() ? std::string::npos : text.find(psk_);
   if (at != std::string::npos) {
@@ -244,24 +234,26 @@ HRESULT CPrintTicketQuery::OptionOf(const std::string& query, bool typed_fallbac
 }
 
 HRESULT CPrintTicketQuery::ValueOf(const std::string& query, std::string* value) const {
-  xmlNode* node = nullptr;
+  ComPtr<IXMLDOMNode> node;
   HRESULT hr = SelectFirst(query, &node);
   if (FAILED(hr)) return hr;
-  if (xmlNode* v = FrameworkChild(node, "Value")) {
-    *value = Text(v);
+  if (ComPtr<IXMLDOMNode> v = ChildElement(node.Get(), kPsfUri16, u"Value")) {
+    *value = NodeText(v.Get());
     return S_OK;
   }
-  xmlNode* ref = FrameworkChild(node, "ParameterRef");
+  ComPtr<IXMLDOMNode> ref = ChildElement(node.Get(), kPsfUri16, u"ParameterRef");
   std::string name;
-  if (!ref || !Attribute(ref, "name", &name)) return ZE_E_TICKET_NOT_FOUND;
-  XPathObjectPtr all = Select(doc_.get(), StripColon(psf_), "//" + psf_ + "ParameterInit");
-  if (!all || all->type != XPATH_NODESET || !all->nodesetval) return ZE_E_TICKET_NOT_FOUND;
-  for (int i = 0; i < all->nodesetval->nodeNr; ++i) {
-    xmlNode* init = all->nodesetval->nodeTab[i];
+  if (!ref || !NodeAttribute(ref.Get(), u"name", &name)) return ZE_E_TICKET_NOT_FOUND;
+  ComPtr<IXMLDOMNodeList> all = SelectAll(doc_.Get(), StripColon(psf_), "//" + psf_ + "ParameterInit");
+  LONG count = 0;
+  if (!all || FAILED(all->get_length(&count))) return ZE_E_TICKET_NOT_FOUND;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IXMLDOMNode> init;
+    if (all->get_item(i, init.ReleaseAndGetAddressOf()) != S_OK) continue;
     std::string init_name;
-    if (Attribute(init, "name", &init_name) && init_name == name) {
-      xmlNode* v = FrameworkChild(init, "Value");
-      *value = Text(v ? v : init);
+    if (NodeAttribute(init.Get(), u"name", &init_name) && init_name == name) {
+      ComPtr<IXMLDOMNode> v = ChildElement(init.Get(), kPsfUri16, u"Value");
+      *value = NodeText(v ? v.Get() : init.Get());
       return S_OK;
     }
   }

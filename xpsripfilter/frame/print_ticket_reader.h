@@ -53,7 +53,7 @@ class CPrintTicketQuery {
   const std::string& PrivatePrefix() const { return private_; }
 
  private:
-  HRESULT SelectFirst(const std::string& xpath, xmlNode** node) const;
+  HRESULT SelectFirst(const std::string& xpath, ComPtr<IXMLDOMNode>* node) const;
   HRESULT OptionOf(const std::string& query, bool typed_fallback, std::string* option) const;
   HRESULT ValueOf(const std::string& query, std::string* value) const;
   std::string FindPrefix(const char* uri) const;
