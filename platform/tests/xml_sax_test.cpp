@@ -168,11 +168,13 @@ TEST(XmlSax, EventSequenceOfAPage) {
   TrickleStream stream(kPage, "", 0, "", 5);  // 5 bytes per read: names and values cross chunk edges
   ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
   const std::string xps = "{http://schemas.microsoft.com/xps/2005/06}";
+  const std::string xmlns = "http://www.w3.org/2000/xmlns/";
   std::vector<std::string> expected = {
       "startDocument",
       "prefix =http://schemas.microsoft.com/xps/2005/06",
       "prefix x=http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key",
-      "start " + xps + "FixedPage FixedPage [Width{}Width=816] [xml:lang{http://www.w3.org/XML/1998/namespace}lang=en-US]",
+      "start " + xps + "FixedPage FixedPage [xmlns{" + xmlns + "}xmlns=http://schemas.microsoft.com/xps/2005/06] [xmlns:x{" +
+          xmlns + "}x=http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key] [Width{}Width=816] [xml:lang{http://www.w3.org/XML/1998/namespace}lang=en-US]",
       "start " + xps + "FixedPage.Resources FixedPage.Resources",
       "start " + xps + "ResourceDictionary ResourceDictionary",
       "start " + xps + "Canvas Canvas [x:Key{http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key}Key=c1]",
@@ -262,6 +264,63 @@ TEST(XmlSax, StreamsALargePageInChunks) {
   ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
   EXPECT_EQ(handler.elements, static_cast<int>(kPaths + 1));
   EXPECT_LE(stream.max_buffer_, size_t{1} << 16);
+}
+
+TEST(XmlSax, PrefixedNamesAndUtf16Streams) {
+  // The same page as UTF-16 (both byte orders, with a byte-order mark) and as
+  // UTF-8: names keep their prefixes as written.
+  const std::u16string page =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><p:FixedPage xmlns:p=\"urn:p\" p:Width=\"1\" n=\"\u00e9\">"
+      u"<p:Canvas/></p:FixedPage>";
+  const std::vector<std::string> expected = {
+      "startDocument",
+      "prefix p=urn:p",
+      "start {urn:p}FixedPage p:FixedPage [xmlns:p{http://www.w3.org/2000/xmlns/}p=urn:p] [p:Width{urn:p}Width=1] [n{}n=\xC3\xA9]",
+      "start {urn:p}Canvas p:Canvas",
+      "end p:Canvas",
+      "end p:FixedPage",
+      "endprefix p",
+      "endDocument",
+  };
+  for (bool big_endian : {false, true}) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : page) {
+      char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+      bytes += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    Recorder handler;
+    ComPtr<ISAXXMLReader> reader = Reader(&handler);
+    TrickleStream stream(bytes, "", 0, "", 3);  // an odd step splits code units
+    ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
+    EXPECT_EQ(handler.events, expected) << big_endian;
+  }
+}
+
+TEST(XmlSax, DeepNestingAndHugeValuesFailOrPassInBoundedTime) {
+  struct Case {
+    const char* name;
+    std::string head, repeat;
+    size_t times;
+    std::string tail;
+    bool ok;
+  } cases[] = {
+      {"100000 nested canvases", "<FixedPage>", "<Canvas>", 100000, "", false},
+      {"a page that never closes", "<FixedPage><Canvas>", "<Path Data=\"M 0,0 L 1,1\"/>", 100000, "", false},
+      {"a 4 MB attribute value", "<FixedPage><Path Data=\"", "M 0,0 L 1,1 ", 350000, "\"/></FixedPage>", true},
+      {"a 20 MB attribute value", "<FixedPage><Path Data=\"", "M 0,0 L 1,1 ", 1750000, "\"/></FixedPage>", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder handler;
+    handler.record = false;
+    ComPtr<ISAXXMLReader> reader = Reader(&handler);
+    TrickleStream stream(c.head, c.repeat, c.times, c.tail, 1 << 16);
+    auto start = std::chrono::steady_clock::now();
+    HRESULT hr = ParseStream(reader.Get(), &stream);
+    EXPECT_EQ(SUCCEEDED(hr), c.ok) << std::hex << hr;
+    if (!c.ok) EXPECT_EQ(hr, ZE_XML_E_PARSE);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
 }
 
 }  // namespace

@@ -18,14 +18,56 @@ namespace {
 
 using ze::Utf8ToUtf16;
 
-std::u16string Wide(const xmlChar* s) { return s ? Utf8ToUtf16(reinterpret_cast<const char*>(s)) : std::u16string(); }
-std::u16string Wide(const xmlChar* s, const xmlChar* end) {
-  return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(s), static_cast<size_t>(end - s)));
+// Converts into `out`, keeping its capacity: the reader's strings are reused
+// from event to event. libxml2 hands out valid UTF-8 only.
+void AppendWide(std::u16string& out, const xmlChar* s, size_t n) {
+  const size_t base = out.size();
+  out.resize(base + n);
+  size_t i = 0;
+  for (; i < n && s[i] < 0x80; ++i) out[base + i] = static_cast<char16_t>(s[i]);
+  if (i == n) return;
+  out.resize(base + i);
+  out += Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(s + i), n - i));
 }
-std::u16string QName(const xmlChar* prefix, const xmlChar* local) {
-  if (!prefix) return Wide(local);
-  return Wide(prefix) + u":" + Wide(local);
+size_t Length(const xmlChar* s) { return s ? std::char_traits<char>::length(reinterpret_cast<const char*>(s)) : 0; }
+void AssignWide(std::u16string& out, const xmlChar* s, size_t n) {
+  out.clear();
+  AppendWide(out, s, n);
 }
+void AssignWide(std::u16string& out, const xmlChar* s) { AssignWide(out, s, Length(s)); }
+std::u16string Wide(const xmlChar* s) {
+  std::u16string out;
+  AssignWide(out, s);
+  return out;
+}
+void AssignQName(std::u16string& out, const xmlChar* prefix, const xmlChar* local) {
+  out.clear();
+  if (prefix) {
+    AppendWide(out, prefix, Length(prefix));
+    out += u':';
+  }
+  AppendWide(out, local, Length(local));
+}
+
+// Without entity substitution the parser hands every '&' of a value on as the
+// reference "&#38;" (nothing else can start with '&': no DTD, so no other
+// entities); one pass turns them back into the character.
+void UnescapeAmpersands(std::u16string& v) {
+  size_t at = v.find(u"&#38;");
+  if (at == std::u16string::npos) return;
+  size_t out = at;
+  for (size_t in = at; in < v.size();) {
+    if (v.compare(in, 5, u"&#38;") == 0) {
+      v[out++] = u'&';
+      in += 5;
+    } else {
+      v[out++] = v[in++];
+    }
+  }
+  v.resize(out);
+}
+
+constexpr char16_t kXmlnsUri[] = u"http://www.w3.org/2000/xmlns/";
 
 bool Same(const std::u16string& a, const WCHAR* b, int n) {
   return b && n >= 0 && a.size() == static_cast<size_t>(n) && a.compare(0, a.size(), b, static_cast<size_t>(n)) == 0;
@@ -175,6 +217,7 @@ struct SaxRun {
   SaxAttributes attributes;
   std::vector<std::vector<std::u16string>> prefixes;  // declared per open element
   std::u16string text;
+  std::u16string uri, local, qname;  // of the current element event
 
   // A failing handler ends the parse with its answer.
   void Check(HRESULT hr) {
@@ -210,33 +253,51 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
     declared.push_back(std::move(p));
   }
   if (!run->Live()) return;
+  // Namespace declarations come first, as attributes named as written
+  // ("xmlns", "xmlns:x"): the page builders see them like any attribute.
   SaxAttributes& attrs = run->attributes;
-  attrs.count = static_cast<size_t>(nb_attributes);
+  attrs.count = static_cast<size_t>(nb_namespaces) + static_cast<size_t>(nb_attributes);
   if (attrs.items.size() < attrs.count) attrs.items.resize(attrs.count);
+  for (int i = 0; i < nb_namespaces; ++i) {
+    SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(i)];
+    const xmlChar* p = namespaces[2 * i];
+    item.uri = kXmlnsUri;
+    if (p) {
+      AssignWide(item.local, p);
+      item.qname = u"xmlns:";
+      item.qname += item.local;
+    } else {
+      item.local = u"xmlns";
+      item.qname = u"xmlns";
+    }
+    AssignWide(item.value, namespaces[2 * i + 1]);
+  }
   for (int i = 0; i < nb_attributes; ++i) {
     const xmlChar** a = attributes + 5 * i;  // local, prefix, URI, value, value end
-    SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(i)];
-    item.local = Wide(a[0]);
-    item.qname = QName(a[1], a[0]);
-    item.uri = Wide(a[2]);
-    item.value = Wide(a[3], a[4]);
-    // Without entity substitution the parser hands every '&' of a value on
-    // as the reference "&#38;" (nothing else can start with '&': no DTD, so
-    // no other entities); turn it back into the character.
-    for (size_t at = item.value.find(u"&#38;"); at != std::u16string::npos; at = item.value.find(u"&#38;", at + 1))
-      item.value.replace(at, 5, u"&");
+    SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(nb_namespaces + i)];
+    AssignWide(item.local, a[0]);
+    AssignQName(item.qname, a[1], a[0]);
+    AssignWide(item.uri, a[2]);
+    AssignWide(item.value, a[3], static_cast<size_t>(a[4] - a[3]));
+    UnescapeAmpersands(item.value);
   }
-  std::u16string u = Wide(uri), l = Wide(local), q = QName(prefix, local);
-  run->Check(run->handler->startElement(u.c_str(), static_cast<int>(u.size()), l.c_str(), static_cast<int>(l.size()), q.c_str(),
-                                        static_cast<int>(q.size()), &attrs));
+  AssignWide(run->uri, uri);
+  AssignWide(run->local, local);
+  AssignQName(run->qname, prefix, local);
+  run->Check(run->handler->startElement(run->uri.c_str(), static_cast<int>(run->uri.size()), run->local.c_str(),
+                                        static_cast<int>(run->local.size()), run->qname.c_str(),
+                                        static_cast<int>(run->qname.size()), &attrs));
 }
 
 void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
   SaxRun* run = RunOf(ctx);
   if (!run->Live()) return;
-  std::u16string u = Wide(uri), l = Wide(local), q = QName(prefix, local);
-  run->Check(run->handler->endElement(u.c_str(), static_cast<int>(u.size()), l.c_str(), static_cast<int>(l.size()), q.c_str(),
-                                      static_cast<int>(q.size())));
+  AssignWide(run->uri, uri);
+  AssignWide(run->local, local);
+  AssignQName(run->qname, prefix, local);
+  run->Check(run->handler->endElement(run->uri.c_str(), static_cast<int>(run->uri.size()), run->local.c_str(),
+                                      static_cast<int>(run->local.size()), run->qname.c_str(),
+                                      static_cast<int>(run->qname.size())));
   if (run->prefixes.empty()) return;
   for (const std::u16string& p : run->prefixes.back()) {
     if (!run->Live()) break;
@@ -248,7 +309,7 @@ void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const 
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   SaxRun* run = RunOf(ctx);
   if (!run->Live() || len <= 0) return;
-  run->text = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(ch), static_cast<size_t>(len)));
+  AssignWide(run->text, ch, static_cast<size_t>(len));
   run->Check(run->handler->characters(run->text.c_str(), static_cast<int>(run->text.size())));
 }
 
@@ -380,8 +441,15 @@ HRESULT SaxReader::parse(VARIANT input) {
   ULONG first = 0;
   HRESULT read_hr = S_OK;
   if (stream) {
-    read_hr = stream->Read(chunk.data(), kChunk, &first);
-    if (FAILED(read_hr)) return read_hr;
+    // The encoding is told by the first four bytes (a byte-order mark or
+    // "<?xm" in some encoding), so the first chunk holds at least those.
+    for (;;) {
+      ULONG n = 0;
+      read_hr = stream->Read(chunk.data() + first, kChunk - first, &n);
+      if (FAILED(read_hr)) return read_hr;
+      first += n;
+      if (n == 0 || first >= 4) break;
+    }
   }
   run.ctxt = xmlCreatePushParserCtxt(&sax, &run, stream ? chunk.data() : nullptr, stream ? static_cast<int>(first) : 0, nullptr);
   if (!run.ctxt) return E_OUTOFMEMORY;

@@ -1,0 +1,237 @@
+#include "xpsripfilter/frame/page_builder.h"
+
+#include "platform/com/com.h"
+#include "platform/com/stream.h"
+#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/frame/print_ticket_document.h"
+#include "xpsripfilter/markup/name_tables.h"
+
+namespace zepxps {
+
+using zepstackable::XPS_Stackable;
+
+// ---- element stack ----
+
+ElementStack::~ElementStack() {
+  // Innermost first, so no builder outlives the dictionaries it points into.
+  while (!builders_.empty()) builders_.pop_back();
+}
+
+XpsStatus ElementStack::ElementStart(std::u16string_view qname) {
+  const int id = LookupElementId(qname);
+  if (id == kElementResourceDictionary) ++dictionary_depth_;
+  std::unique_ptr<XPS_Stackable> builder;
+  XpsStatus s = zepstackable::CreateStackable(id, &builder);
+  if (s.failed()) return s;
+  XPS_Stackable* parent = Top();
+  builder->SetStack(this, parent);
+  s = builder->OnStart(parent);
+  if (s.ok()) builders_.push_back(std::move(builder));
+  return s;
+}
+
+XpsStatus ElementStack::Attribute(std::u16string_view qname, std::u16string_view value) {
+  XPS_Stackable* top = Top();
+  if (!top) return XpsOk();
+  return top->OnAttribute(LookupAttributeId(qname), value);
+}
+
+XpsStatus ElementStack::ElementEnd(std::u16string_view qname, wdkw::XPSDrvPPM* manager) {
+  const int id = LookupElementId(qname);
+  if (id == kElementResourceDictionary) --dictionary_depth_;
+  if (builders_.empty() || builders_.back()->ElementId() != id) return XpsFail(kXpsMismatchedEnd);
+  std::unique_ptr<XPS_Stackable> child = std::move(builders_.back());
+  builders_.pop_back();
+  XPS_Stackable* parent = Top();
+  if (parent && parent->ElementId() == kElementResourceDictionary) {
+    if (!child->HasKey()) return XpsFail(kXpsKeyMissing);
+  } else if (child->HasKey()) {
+    return XpsFail(kXpsKeyOutside);
+  }
+  if (dictionary_depth_ > 0 && child->HasName()) return XpsFail(kXpsNameInDictionary);
+  XpsStatus s = child->OnEnd(parent, manager);
+  if (s.ok() && parent) s = parent->OnChild(id, child->TakeElement());
+  return s;
+}
+
+XpsStatus ElementStack::FinishRoot(std::unique_ptr<XPS_FixedPage>* root) {
+  if (builders_.size() != 1 || builders_.back()->ElementId() != kElementFixedPage) return XpsFail(kXpsMismatchedEnd);
+  XpsStatus s = builders_.back()->OnEnd(nullptr, nullptr);
+  if (s.failed()) return s;
+  std::unique_ptr<XPS_Element> element = builders_.back()->TakeElement();
+  builders_.pop_back();
+  auto* page = dynamic_cast<XPS_FixedPage*>(element.get());
+  if (!page) return XpsFail(kXpsMismatchedEnd);
+  element.release();
+  root->reset(page);
+  return XpsOk();
+}
+
+// ---- page builder ----
+
+PageBuilder::PageBuilder(IFixedPage* page, const PageRenderParams& render, const PageColorParams& color,
+                         int caller_value1, int caller_value2, std::u16string_view text, BYTE rasterizer_flag)
+    : page_(page),
+      stack_(std::make_unique<ElementStack>()),
+      resources_(std::make_unique<wdkw::XPSDrvPPM>(page, color, render)),
+      render_(render),
+      color_(color),
+      caller_value1_(caller_value1),
+      caller_value2_(caller_value2),
+      caller_text_(text),
+      rasterizer_flag_(rasterizer_flag) {
+  // The shared image pool's first arena exists before image threads start.
+  if (MemPool* images = GetMemPool(kPoolImageMemory)) {
+    MemPoolLockGuard hold(images);
+    void* p = MemPoolAlloc(images, 1);
+    if (p) MemPoolFree(p, images);
+  }
+}
+
+PageBuilder::~PageBuilder() {
+  stack_.reset();
+  resources_.reset();
+  raster_.reset();
+  DestroyAllMemPools();
+}
+
+void PageBuilder::Record(const XpsStatus& s, std::u16string text) {
+  failure_code_ = s.code;
+  failure_value_ = s.detail;
+  failure_text_ = std::move(text);
+}
+
+void PageBuilder::OnStartElement(std::u16string_view qname) {
+  if (failure_code_) return;
+  XpsStatus s = stack_->ElementStart(qname);
+  if (s.failed()) Record(s, std::u16string(qname));
+}
+
+void PageBuilder::OnAttribute(std::u16string_view qname, std::u16string_view value) {
+  if (failure_code_) return;
+  XpsStatus s = stack_->Attribute(qname, value);
+  if (s.failed()) {
+    std::u16string text(qname);
+    text += u"=";
+    text += value;
+    Record(s, std::move(text));
+  }
+}
+
+void PageBuilder::OnEndElement(std::u16string_view qname) {
+  if (failure_code_) return;
+  XpsStatus s = stack_->ElementEnd(qname, resources_.get());
+  if (s.failed()) Record(s, std::u16string(qname));
+}
+
+void PageBuilder::RenderFixedPage() {
+  if (failure_code_) return;
+  std::unique_ptr<XPS_FixedPage> root;
+  XpsStatus s = stack_->FinishRoot(&root);
+  if (s.failed()) {
+    Record(s, u"FixedPage");
+    return;
+  }
+
+  grey_ = resources_->IsPageMonochrome() || !render_.color;
+  resources_->SetFlag(render_.overprint_black ? 1 : 0);
+  resources_->GetColor(0);
+  resources_->SetGradientMode(grey_ ? 1 : 0);
+
+  // The page is cut at the printable area's right and bottom edges.
+  const LONG xres = render_.x_resolution, yres = render_.y_resolution;
+  const LONG pw = render_.printable_width, ph = render_.printable_height;
+  if (xres <= 0 || yres <= 0 || pw <= 0 || ph <= 0) {
+    Record(XpsFail(kXpsCreateFailed), u"Rasterize");
+    return;
+  }
+  clip_width_ = root->width;
+  clip_height_ = root->height;
+  if (clip_width_ > pw * 96.0 / xres) clip_width_ = (render_.x_margin + pw) * 96.0 / xres;
+  if (clip_height_ > ph * 96.0 / yres) clip_height_ = (render_.y_margin + ph) * 96.0 / yres;
+
+  // Until the page is drawn through the vector composites and the
+  // display-list engine, the raster is blank.
+  auto raster = std::make_unique<PageRaster>();
+  raster->bytes_per_pixel = grey_ ? 1 : 4;
+  raster->width = pw;
+  raster->height = ph;
+  raster->x_resolution = xres;
+  raster->y_resolution = yres;
+  raster->data.assign(size_t(pw) * size_t(ph) * size_t(raster->bytes_per_pixel), 0);
+  raster_ = std::move(raster);
+
+  root.reset();
+  resources_->ClearObjects();
+  CompactMemPools(false);
+}
+
+// ---- SAX handlers ----
+
+HRESULT CSaxHandler::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, ISAXContentHandler::iid)) {
+    *ppv = static_cast<ISAXContentHandler*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG CSaxHandler::Release() {
+  const ULONG n = --refs_;
+  if (n == 0) delete this;
+  return n;
+}
+
+CFixedPageSaxHandler::CFixedPageSaxHandler(IPrintWriteStream* write_stream, IFixedPage* page,
+                                           const PageRenderParams& render, const PageColorParams& color,
+                                           int caller_value1, int caller_value2, std::u16string_view text,
+                                           BYTE rasterizer_flag)
+    : write_stream_(write_stream), page_(page), printable_width_(render.printable_width),
+      printable_height_(render.printable_height) {
+  if (!write_stream) throw CXDException(E_POINTER);
+  builder_ = std::make_unique<PageBuilder>(page, render, color, caller_value1, caller_value2, text, rasterizer_flag);
+}
+
+HRESULT CFixedPageSaxHandler::startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int qname_length,
+                                           ISAXAttributes* attributes) {
+  builder_->OnStartElement(std::u16string_view(qname, size_t(qname_length)));
+  int count = 0;
+  if (!attributes || FAILED(attributes->getLength(&count))) return S_OK;
+  for (int i = 0; i < count; ++i) {
+    const WCHAR *uri, *local, *name, *value;
+    int uri_n, local_n, name_n, value_n;
+    HRESULT hr = attributes->getName(i, &uri, &uri_n, &local, &local_n, &name, &name_n);
+    if (FAILED(hr)) return hr;
+    hr = attributes->getValue(i, &value, &value_n);
+    if (FAILED(hr)) return hr;
+    builder_->OnAttribute(std::u16string_view(name, size_t(name_n)), std::u16string_view(value, size_t(value_n)));
+  }
+  return S_OK;
+}
+
+HRESULT CFixedPageSaxHandler::endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR* qname, int qname_length) {
+  const std::u16string_view name(qname, size_t(qname_length));
+  if (name == u"FixedPage") builder_->RenderFixedPage();
+  else builder_->OnEndElement(name);
+  return S_OK;
+}
+
+HRESULT ParsePageMarkup(ISequentialStream* markup, CFixedPageSaxHandler* handler) {
+  ZeRegisterXmlClasses();
+  ComPtr<ISAXXMLReader> reader;
+  HRESULT hr = CoCreateInstance(CLSID_SAXXMLReader60, nullptr, 0x17, ISAXXMLReader::iid,
+                                reinterpret_cast<void**>(reader.ReleaseAndGetAddressOf()));
+  if (FAILED(hr)) return hr;
+  hr = reader->putContentHandler(handler);
+  if (FAILED(hr)) return hr;
+  VARIANT input;
+  VariantInit(&input);
+  input.vt = VT_UNKNOWN;
+  input.punkVal = markup;
+  return reader->parse(input);
+}
+
+}  // namespace zepxps

@@ -1,0 +1,174 @@
+#include "xpsripfilter/markup/name_tables.h"
+
+#include <iterator>
+
+namespace zepxps {
+namespace {
+
+// Both tables are kept in ascending ordinal order; the ids are fixed by the
+// rest of the system, so two pairs break the alphabetical order of ids.
+constexpr NameEntry kElements[] = {
+    {kElementArcSegment, u"ArcSegment"},
+    {kElementCanvas, u"Canvas"},
+    {kElementCanvasClip, u"Canvas.Clip"},
+    {kElementCanvasOpacityMask, u"Canvas.OpacityMask"},
+    {kElementCanvasRenderTransform, u"Canvas.RenderTransform"},
+    {kElementCanvasResources, u"Canvas.Resources"},
+    {kElementFixedPage, u"FixedPage"},
+    {kElementFixedPageResources, u"FixedPage.Resources"},
+    {kElementGlyphs, u"Glyphs"},
+    {kElementGlyphsClip, u"Glyphs.Clip"},
+    {kElementGlyphsFill, u"Glyphs.Fill"},
+    {kElementGlyphsOpacityMask, u"Glyphs.OpacityMask"},
+    {kElementGlyphsRenderTransform, u"Glyphs.RenderTransform"},
+    {kElementGradientStop, u"GradientStop"},
+    {kElementImageBrush, u"ImageBrush"},
+    {kElementImageBrushTransform, u"ImageBrush.Transform"},
+    {kElementLinearGradientBrush, u"LinearGradientBrush"},
+    {kElementLinearGradientBrushGradientStops, u"LinearGradientBrush.GradientStops"},
+    {kElementLinearGradientBrushTransform, u"LinearGradientBrush.Transform"},
+    {kElementMatrixTransform, u"MatrixTransform"},
+    {kElementPath, u"Path"},
+    {kElementPathClip, u"Path.Clip"},
+    {kElementPathData, u"Path.Data"},
+    {kElementPathFill, u"Path.Fill"},
+    {kElementPathOpacityMask, u"Path.OpacityMask"},
+    {kElementPathRenderTransform, u"Path.RenderTransform"},
+    {kElementPathStroke, u"Path.Stroke"},
+    {kElementPathFigure, u"PathFigure"},
+    {kElementPathGeometry, u"PathGeometry"},
+    {kElementPathGeometryTransform, u"PathGeometry.Transform"},
+    {kElementPolyBezierSegment, u"PolyBezierSegment"},
+    {kElementPolyLineSegment, u"PolyLineSegment"},
+    {kElementPolyQuadraticBezierSegment, u"PolyQuadraticBezierSegment"},
+    {kElementRadialGradientBrush, u"RadialGradientBrush"},
+    {kElementRadialGradientBrushGradientStops, u"RadialGradientBrush.GradientStops"},
+    {kElementRadialGradientBrushTransform, u"RadialGradientBrush.Transform"},
+    {kElementResourceDictionary, u"ResourceDictionary"},
+    {kElementSolidColorBrush, u"SolidColorBrush"},
+    {kElementVisualBrush, u"VisualBrush"},
+    {kElementVisualBrushTransform, u"VisualBrush.Transform"},
+    {kElementVisualBrushVisual, u"VisualBrush.Visual"},
+};
+static_assert(std::size(kElements) == 41);
+
+constexpr NameEntry kAttributes[] = {
+    {kAttrAutomationHelpText, u"AutomationProperties.HelpText"},
+    {kAttrAutomationName, u"AutomationProperties.Name"},
+    {kAttrBidiLevel, u"BidiLevel"},
+    {kAttrBleedBox, u"BleedBox"},
+    {kAttrCaretStops, u"CaretStops"},
+    {kAttrCenter, u"Center"},
+    {kAttrClip, u"Clip"},
+    {kAttrColor, u"Color"},
+    {kAttrColorInterpolationMode, u"ColorInterpolationMode"},
+    {kAttrContentBox, u"ContentBox"},
+    {kAttrData, u"Data"},
+    {kAttrDeviceFontName, u"DeviceFontName"},
+    {kAttrEndPoint, u"EndPoint"},
+    {kAttrFigures, u"Figures"},
+    {kAttrFill, u"Fill"},
+    {kAttrFillRule, u"FillRule"},
+    {kAttrFixedPageNavigateUri, u"FixedPage.NavigateUri"},
+    {kAttrFontRenderingEmSize, u"FontRenderingEmSize"},
+    {kAttrFontUri, u"FontUri"},
+    {kAttrGradientOrigin, u"GradientOrigin"},
+    {kAttrHeight, u"Height"},
+    {kAttrImageSource, u"ImageSource"},
+    {kAttrIndices, u"Indices"},
+    {kAttrIsClosed, u"IsClosed"},
+    {kAttrIsFilled, u"IsFilled"},
+    {kAttrIsLargeArc, u"IsLargeArc"},
+    {kAttrIsSideways, u"IsSideways"},
+    {kAttrIsStroked, u"IsStroked"},
+    {kAttrMappingMode, u"MappingMode"},
+    {kAttrMatrix, u"Matrix"},
+    {kAttrName, u"Name"},
+    {kAttrOffset, u"Offset"},
+    {kAttrOpacity, u"Opacity"},
+    {kAttrOpacityMask, u"OpacityMask"},
+    {kAttrOriginX, u"OriginX"},
+    {kAttrOriginY, u"OriginY"},
+    {kAttrPoint, u"Point"},
+    {kAttrPoints, u"Points"},
+    {kAttrRadiusX, u"RadiusX"},
+    {kAttrRadiusY, u"RadiusY"},
+    {kAttrEdgeMode, u"RenderOptions.EdgeMode"},
+    {kAttrRenderTransform, u"RenderTransform"},
+    {kAttrRotationAngle, u"RotationAngle"},
+    {kAttrSize, u"Size"},
+    {kAttrSnapsToDevicePixels, u"SnapsToDevicePixels"},
+    {kAttrSource, u"Source"},
+    {kAttrSpreadMethod, u"SpreadMethod"},
+    {kAttrStartPoint, u"StartPoint"},
+    {kAttrStroke, u"Stroke"},
+    {kAttrStrokeDashArray, u"StrokeDashArray"},
+    {kAttrStrokeDashCap, u"StrokeDashCap"},
+    {kAttrStrokeDashOffset, u"StrokeDashOffset"},
+    {kAttrStrokeEndLineCap, u"StrokeEndLineCap"},
+    {kAttrStrokeLineJoin, u"StrokeLineJoin"},
+    {kAttrStrokeMiterLimit, u"StrokeMiterLimit"},
+    {kAttrStrokeStartLineCap, u"StrokeStartLineCap"},
+    {kAttrStrokeThickness, u"StrokeThickness"},
+    {kAttrStyleSimulations, u"StyleSimulations"},
+    {kAttrSweepDirection, u"SweepDirection"},
+    {kAttrTileMode, u"TileMode"},
+    {kAttrTransform, u"Transform"},
+    {kAttrUnicodeString, u"UnicodeString"},
+    {kAttrViewbox, u"Viewbox"},
+    {kAttrViewboxUnits, u"ViewboxUnits"},
+    {kAttrViewport, u"Viewport"},
+    {kAttrViewportUnits, u"ViewportUnits"},
+    {kAttrVisual, u"Visual"},
+    {kAttrWidth, u"Width"},
+    {kAttrKey, u"x:Key"},
+    {kAttrXmlLang, u"xml:lang"},
+    {kAttrNamespaceZepwm, u"xmlns:zepwm"},
+};
+static_assert(std::size(kAttributes) == 71);
+
+int Search(const NameEntry* rows, int count, std::u16string_view name) {
+  int lo = 0, hi = count - 1;
+  while (lo <= hi) {
+    const int mid = lo + (hi - lo) / 2;
+    const int c = CompareNameEntry(name, rows[mid]);
+    if (c == 0) return rows[mid].id;
+    if (c < 0) hi = mid - 1;
+    else lo = mid + 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int CompareNameEntry(std::u16string_view key, const NameEntry& row) {
+  // char16_t compares as an unsigned number, which is the order wanted.
+  const int c = key.compare(row.name);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int LookupElementId(std::u16string_view name) { return Search(kElements, int(std::size(kElements)), name); }
+
+int LookupAttributeId(std::u16string_view name) {
+  const int id = Search(kAttributes, int(std::size(kAttributes)), name);
+  if (id != 0) return id;
+  return name.substr(0, 5) == u"xmlns" && name.size() >= 5 ? kAttrNamespaceDeclaration : kAttrUnknown;
+}
+
+std::u16string_view ElementNameOf(int id) {
+  for (const NameEntry& e : kElements)
+    if (e.id == id) return e.name;
+  return {};
+}
+
+const NameEntry* ElementNameTable(int* count) {
+  *count = int(std::size(kElements));
+  return kElements;
+}
+
+const NameEntry* AttributeNameTable(int* count) {
+  *count = int(std::size(kAttributes));
+  return kAttributes;
+}
+
+}  // namespace zepxps
