@@ -1,0 +1,234 @@
+// Fixed-page markup through the SAX reader into the page builder: nesting,
+// key and name rules, recorded failures and the page raster.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "xpsripfilter/frame/page_builder.h"
+
+namespace zepxps {
+namespace {
+
+class StringStream final : public ISequentialStream {
+ public:
+  explicit StringStream(std::string data) : data_(std::move(data)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    *ppv = IsEqualIID(riid, ISequentialStream::iid) || IsEqualIID(riid, IUnknown::iid) ? this : nullptr;
+    return *ppv ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
+    const size_t n = std::min<size_t>(count, data_.size() - at_);
+    std::copy_n(data_.data() + at_, n, static_cast<char*>(buffer));
+    at_ += n;
+    *read = static_cast<ULONG>(n);
+    return n < count ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+
+ private:
+  std::string data_;
+  size_t at_ = 0;
+};
+
+class NullWriteStream final : public IPrintWriteStream {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE WriteBytes(const void*, ULONG size, ULONG* written) override {
+    *written = size;
+    return S_OK;
+  }
+  void STDMETHODCALLTYPE Close() override {}
+};
+
+struct Outcome {
+  HRESULT hr;
+  uint32_t code;
+  std::string text;
+  bool rendered;
+  LONG bytes_per_pixel;
+  double clip_width;
+};
+
+Outcome ParsePage(const std::string& body, LONG printable_width = 200, BOOL color = TRUE) {
+  const std::string markup = "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
+                             "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\" " +
+                             body;
+  PageRenderParams render;
+  render.x_resolution = render.y_resolution = 96;
+  render.x_margin = render.y_margin = 16;
+  render.printable_width = printable_width;
+  render.printable_height = 100;
+  render.color = color;
+  PageColorParams colors;
+  NullWriteStream write;
+  auto* handler = new CFixedPageSaxHandler(&write, nullptr, render, colors, 0, 1, u"", 0);
+  StringStream stream(markup);
+  Outcome o;
+  o.hr = ParsePageMarkup(&stream, handler);
+  PageBuilder& b = handler->Builder();
+  o.code = b.FailureCode();
+  o.text = std::string(b.FailureText().begin(), b.FailureText().end());
+  o.rendered = b.Rendered();
+  o.bytes_per_pixel = b.GetBytesPerPixel();
+  o.clip_width = b.ClipWidth();
+  if (o.rendered) {
+    EXPECT_EQ(b.GetRasterWidth(), printable_width);
+    EXPECT_EQ(b.GetRasterHeight(), 100);
+    EXPECT_NE(b.GetRasterData(), nullptr);
+  }
+  handler->Release();
+  return o;
+}
+
+TEST(PageBuilder, PagesThatBuild) {
+  const char* pages[] = {
+      "Width=\"100\" Height=\"100\" xml:lang=\"en-US\"><Path Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#FF0000\"/></FixedPage>",
+      "Width=\"100\" Height=\"100\"><FixedPage.Resources><ResourceDictionary>"
+      "<SolidColorBrush x:Key=\"red\" Color=\"#FF0000\"/><MatrixTransform x:Key=\"m\" Matrix=\"1,0,0,1,5,5\"/>"
+      "<PathGeometry x:Key=\"g\" Figures=\"M 0,0 L 1,1\"/><Canvas x:Key=\"c\"/>"
+      "</ResourceDictionary></FixedPage.Resources>"
+      "<Canvas RenderTransform=\"{StaticResource m}\" Name=\"n1\"><Path Fill=\"{StaticResource red}\" "
+      "Data=\"{StaticResource g}\" StrokeDashArray=\"1 2\" Stroke=\"sc#1,0.5,0.5\"/></Canvas>"
+      "<Path><Path.Fill><VisualBrush Visual=\"{StaticResource c}\" Viewbox=\"0,0,1,1\" Viewport=\"0,0,1,1\" "
+      "ViewboxUnits=\"Absolute\" ViewportUnits=\"Absolute\"/></Path.Fill><Path.Data><PathGeometry FillRule=\"NonZero\">"
+      "<PathFigure StartPoint=\"0,0\" IsClosed=\"true\"><PolyLineSegment Points=\"1,1 2,2\"/>"
+      "<ArcSegment Point=\"3,3\" Size=\"1,1\" RotationAngle=\"0\" IsLargeArc=\"false\" SweepDirection=\"Clockwise\"/>"
+      "</PathFigure></PathGeometry></Path.Data></Path>"
+      "<Glyphs FontUri=\"/f.ttf\" FontRenderingEmSize=\"12\" OriginX=\"1\" OriginY=\"2\" UnicodeString=\"Hi\" "
+      "Fill=\"#FF000000\" BidiLevel=\"0\"/></FixedPage>",
+      "Width=\"100\" Height=\"100\"><Path Data=\"M 0,0 L 1,1\"><Path.Fill><LinearGradientBrush MappingMode=\"Absolute\" "
+      "StartPoint=\"0,0\" EndPoint=\"1,1\"><LinearGradientBrush.GradientStops><GradientStop Color=\"#FF0000\" "
+      "Offset=\"0\"/><GradientStop Color=\"#0000FF\" Offset=\"1\"/></LinearGradientBrush.GradientStops>"
+      "</LinearGradientBrush></Path.Fill></Path></FixedPage>",
+  };
+  for (const char* p : pages) {
+    Outcome o = ParsePage(p);
+    EXPECT_EQ(o.hr, S_OK) << p;
+    EXPECT_EQ(o.code, 0u) << std::hex << o.code << " " << o.text;
+    EXPECT_TRUE(o.rendered);
+    EXPECT_EQ(o.bytes_per_pixel, 4);
+  }
+}
+
+TEST(PageBuilder, BadPagesRecordTheirCodes) {
+  struct Case {
+    const char* what;
+    std::string body;
+    uint32_t code;
+    const char* text;
+  } cases[] = {
+      {"unknown element", "Width=\"1\" Height=\"1\"><Foo/></FixedPage>", kXpsUnknownElement, "Foo"},
+      {"lower-case element", "Width=\"1\" Height=\"1\"><path/></FixedPage>", kXpsUnknownElement, "path"},
+      {"unknown attribute", "Width=\"1\" Height=\"1\"><Path Dta=\"M 0,0\"/></FixedPage>", kXpsAttributeNotAllowed,
+       "Dta=M 0,0"},
+      {"key outside a dictionary", "Width=\"1\" Height=\"1\"><Canvas x:Key=\"k\"/></FixedPage>", kXpsKeyOutside,
+       "Canvas"},
+      {"dictionary entry without key",
+       "Width=\"1\" Height=\"1\"><FixedPage.Resources><ResourceDictionary><Canvas/></ResourceDictionary>"
+       "</FixedPage.Resources></FixedPage>",
+       kXpsKeyMissing, "Canvas"},
+      {"named dictionary entry",
+       "Width=\"1\" Height=\"1\"><FixedPage.Resources><ResourceDictionary><Canvas x:Key=\"c\" Name=\"n\"/>"
+       "</ResourceDictionary></FixedPage.Resources></FixedPage>",
+       kXpsNameInDictionary, "Canvas"},
+      {"named element deeper in a dictionary",
+       "Width=\"1\" Height=\"1\"><FixedPage.Resources><ResourceDictionary><Canvas x:Key=\"c\"><Path Name=\"p\"/>"
+       "</Canvas></ResourceDictionary></FixedPage.Resources></FixedPage>",
+       kXpsNameInDictionary, "Path"},
+      {"bad key", "Width=\"1\" Height=\"1\"><FixedPage.Resources><ResourceDictionary><Canvas x:Key=\"1c\"/>"
+                  "</ResourceDictionary></FixedPage.Resources></FixedPage>",
+       kXpsBadValue, "x:Key=1c"},
+      {"duplicate key",
+       "Width=\"1\" Height=\"1\"><FixedPage.Resources><ResourceDictionary><Canvas x:Key=\"c\"/><Path x:Key=\"c\"/>"
+       "</ResourceDictionary></FixedPage.Resources></FixedPage>",
+       kXpsDuplicateKey, "Path"},
+      {"missing resource", "Width=\"1\" Height=\"1\"><Path Fill=\"{StaticResource nope}\"/></FixedPage>",
+       kXpsResourceNotFound, "Path"},
+      {"bad path data", "Width=\"1\" Height=\"1\"><Path Data=\"M 0,0 L 1e400,0\"/></FixedPage>", kXpsBadValue,
+       "Data=M 0,0 L 1e400,0"},
+      {"bad colour", "Width=\"1\" Height=\"1\"><Path Fill=\"#12345\"/></FixedPage>", kXpsBadValue, "Path"},
+      {"nan width", "Width=\"nan\" Height=\"1\"></FixedPage>", kXpsBadValue, "Width=nan"},
+      {"nested FixedPage", "Width=\"1\" Height=\"1\"><FixedPage Width=\"1\" Height=\"1\"></FixedPage></FixedPage>",
+       kXpsMismatchedEnd, "FixedPage"},
+      {"attribute not on this element", "Width=\"1\" Height=\"1\"><Canvas Data=\"M 0,0\"/></FixedPage>",
+       kXpsAttributeNotAllowed, "Data=M 0,0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = ParsePage(c.body);
+    EXPECT_EQ(o.hr, S_OK);
+    EXPECT_EQ(o.code, c.code) << std::hex << o.code;
+    EXPECT_EQ(o.text, c.text);
+    EXPECT_FALSE(o.rendered);
+  }
+}
+
+TEST(PageBuilder, MismatchedEndTagsAndPrefixedRoots) {
+  // A prefixed end tag of the root is no "FixedPage": nothing renders.
+  PageRenderParams render;
+  render.x_resolution = render.y_resolution = 96;
+  render.printable_width = render.printable_height = 10;
+  PageColorParams colors;
+  NullWriteStream write;
+  auto* handler = new CFixedPageSaxHandler(&write, nullptr, render, colors, 0, 1, u"", 0);
+  StringStream stream("<p:FixedPage xmlns:p=\"urn:x\" Width=\"1\" Height=\"1\"></p:FixedPage>");
+  EXPECT_EQ(ParsePageMarkup(&stream, handler), S_OK);
+  EXPECT_EQ(handler->Builder().FailureCode(), kXpsUnknownElement);
+  EXPECT_FALSE(handler->Builder().Rendered());
+  handler->Release();
+
+  // The element stack alone: an end tag that does not match the open element.
+  PageBuilder builder(nullptr, render, colors, 0, 1, u"", 0);
+  builder.OnStartElement(u"FixedPage");
+  builder.OnStartElement(u"Canvas");
+  builder.OnEndElement(u"Path");
+  EXPECT_EQ(builder.FailureCode(), kXpsMismatchedEnd);
+  EXPECT_EQ(builder.FailureText(), u"Path");
+  builder.OnEndElement(u"Canvas");  // frozen: later events are ignored
+  builder.RenderFixedPage();
+  EXPECT_EQ(builder.FailureText(), u"Path");
+  EXPECT_FALSE(builder.Rendered());
+}
+
+TEST(PageBuilder, MalformedMarkupEndsWithTheReadersCode) {
+  const char* bodies[] = {
+      "Width=\"1\" Height=\"1\"><Canvas></Path></FixedPage>",
+      "Width=\"1\" Height=\"1\"><Canvas>",
+      "Width=\"1\" Height=\"1\"><Path Data=\"M 0,0",
+  };
+  for (const char* b : bodies) {
+    Outcome o = ParsePage(b);
+    EXPECT_EQ(o.hr, ZE_XML_E_PARSE) << b;
+    EXPECT_FALSE(o.rendered);
+  }
+  std::string deep = "Width=\"1\" Height=\"1\">";
+  for (int i = 0; i < 100000; ++i) deep += "<Canvas>";
+  EXPECT_EQ(ParsePage(deep).hr, ZE_XML_E_PARSE);
+}
+
+TEST(PageBuilder, ColourModeAndClipToPrintableArea) {
+  // Only grey colours: a grey raster; a colour page: four bytes per pixel.
+  Outcome grey = ParsePage("Width=\"100\" Height=\"100\"><Path Data=\"M 0,0 L 1,1\" Fill=\"#FF808080\"/></FixedPage>");
+  EXPECT_EQ(grey.bytes_per_pixel, 1);
+  Outcome colour = ParsePage("Width=\"100\" Height=\"100\"><Path Data=\"M 0,0 L 1,1\" Fill=\"#FF0000\"/></FixedPage>");
+  EXPECT_EQ(colour.bytes_per_pixel, 4);
+  Outcome grey_setting =
+      ParsePage("Width=\"100\" Height=\"100\"><Path Data=\"M 0,0 L 1,1\" Fill=\"#FF0000\"/></FixedPage>", 200, FALSE);
+  EXPECT_EQ(grey_setting.bytes_per_pixel, 1);
+  // Wider than the printable width: margin + printable width, in 1/96 inch.
+  Outcome wide = ParsePage("Width=\"500\" Height=\"100\"></FixedPage>", 200);
+  EXPECT_EQ(wide.clip_width, 216);
+  Outcome narrow = ParsePage("Width=\"150\" Height=\"100\"></FixedPage>", 200);
+  EXPECT_EQ(narrow.clip_width, 150);
+}
+
+}  // namespace
+}  // namespace zepxps
