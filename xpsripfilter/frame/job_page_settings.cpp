@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "xpsripfilter/frame/colour_dcs_tables.h"
+#include "xpsripfilter/frame/filter_trace.h"
 #include "xpsripfilter/frame/print_ticket_reader.h"
 
 namespace zepxps {
@@ -258,6 +260,17 @@ bool FilterSettings::SetupPage(PageRenderParams* render, PageColorParams* color)
   std::snprintf(color->color_cache_file0, kMaxPathChars, "%.*s0.BIN", kMaxPathChars - 6, cache_path);
   std::snprintf(color->color_cache_file1, kMaxPathChars, "%.*s1.BIN", kMaxPathChars - 6, cache_path);
   return true;
+}
+
+void FilterSettings::PrepareDcsTables() {
+  DcsTableRequest request;
+  request.x_resolution = static_cast<WORD>(page.x_resolution);
+  request.y_resolution = static_cast<WORD>(page.y_resolution);
+  request.level = page.bits_per_pixel == 2 ? 2 : 0;
+  const bool with_data = color_module.density_present != 0;
+  const int result = CMS_GetDcsGammaTables(request, with_data ? color_module.density_data : nullptr,
+                                           color_module.density_table, color_module.module);
+  if (with_data) FilterTrace(TraceSource::kDcsTables, static_cast<DWORD>(result));
 }
 
 }  // namespace zepxps

@@ -67,6 +67,8 @@ class FilterSettings {
   // The page ticket; may reset the sheet-side counter (a new PJL block).
   HRESULT ReadPageSettings(const TicketDocument& ticket, DWORD* sheet_side_counter);
   bool SetupPage(PageRenderParams* render, PageColorParams* color) const;
+  // Refreshes the density table of the colour module for the current page.
+  void PrepareDcsTables();
 };
 
 }  // namespace zepxps

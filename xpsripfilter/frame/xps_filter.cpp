@@ -7,6 +7,7 @@
 #include "platform/files/folders.h"
 #include "platform/strings/wide.h"
 #include "xpsripfilter/frame/colortable.h"
+#include "xpsripfilter/frame/filter_trace.h"
 #include "xpsripfilter/frame/job_info_pjl.h"
 #include "xpsripfilter/frame/page_render_session.h"
 
@@ -121,6 +122,8 @@ PageOutputJob CXpsRenderFilter::OutputJob() {
   job.page = &settings_.page;
   job.color_page = color_page_ != 0;
   job.jbig = &jbig_;
+  job.color_halftone = color_halftone_;
+  job.mono_halftone = mono_halftone_;
   job.header_written = &header_written_;
   job.job_info = [this](COutputBuffer& out) {
     WriteJobInfoPjl(out, bag_.Get(), settings_.job.pages_per_sheet, settings_.job_info_pjl.data(),
@@ -164,12 +167,41 @@ void CXpsRenderFilter::EndRun() {
   out_->Flush();
   jbig_.out = nullptr;
   out_.reset();
+  FreeHalftones();
   CMS_ReleaseTables();
   UnloadJbigModule(&jbig_);
   UnloadColorTableModule(&settings_.color_module);
   settings_.job_info_pjl.clear(), settings_.has_job_info_pjl = false;
   settings_.job_dcs_info.clear(), settings_.has_job_dcs_info = false;
   settings_.rotation.Clear(), settings_.feed_direction.Clear();
+}
+
+void CXpsRenderFilter::FreeHalftones() {
+  HT_FreeHalftone(color_halftone_);
+  HT_FreeHalftone(mono_halftone_);
+  color_halftone_ = mono_halftone_ = nullptr;
+}
+
+bool CXpsRenderFilter::PrepareHalftones() {
+  const PageSettings& page = settings_.page;
+  if (!color_halftone_ || !mono_halftone_ || (page.flags & kPageFlagHalftoneRebuild)) {
+    FreeHalftones();
+    settings_.PrepareDcsTables();
+    const LONG x = static_cast<LONG>(page.x_resolution), y = static_cast<LONG>(page.y_resolution);
+    const int bits = static_cast<int>(page.bits_per_pixel);
+    HMODULE tables = settings_.color_module.module;
+    color_halftone_ = HT_CreateHalftone(kHalftoneColor, bits, x, y, settings_.color_module.density_table, tables);
+    mono_halftone_ = HT_CreateHalftone(kHalftoneMono, bits, x, y, nullptr, tables);
+    if (!color_halftone_ || !mono_halftone_) {
+      FilterTrace(TraceSource::kPageRun, 10);
+      return false;
+    }
+    if (!HT_GetDitherInfo(x, y, bits, dither_info_, tables)) {
+      FilterTrace(TraceSource::kPageRun, 11);
+      return false;
+    }
+  }
+  return true;
 }
 
 HRESULT CXpsRenderFilter::DispatchPart(IUnknown* part) {
@@ -234,7 +266,13 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
     session.ReleaseHandler();
     return E_FAIL;
   }
-  // Halftone sets are built here once halftoning exists.
+  // A page without halftones cannot print: fail it rather than drop it from
+  // a job that reports success.
+  if (!PrepareHalftones()) {
+    session.ReleaseRenderedPage();
+    session.ReleaseHandler();
+    return E_FAIL;
+  }
   color_page_ = settings_.page.color;
   const PageOutputJob job = OutputJob();
   output_->WritePageHeader(job);

@@ -7,6 +7,7 @@
 
 #include "platform/com/com.h"
 #include "xpsripfilter/frame/driver_settings.h"
+#include "xpsripfilter/frame/halftone.h"
 #include "xpsripfilter/frame/job_page_settings.h"
 #include "xpsripfilter/frame/output_buffer.h"
 #include "xpsripfilter/frame/page_output.h"
@@ -51,6 +52,8 @@ class CXpsRenderFilter final : public IPrintPipelineFilter {
   void EndRun();
   PageOutputJob OutputJob();
   void WriteJobEnd();
+  bool PrepareHalftones();
+  void FreeHalftones();
 
   ComPtr<IPrintPipelineManagerControl> control_;
   ComPtr<IXpsDocumentProvider> reader_;
@@ -64,6 +67,10 @@ class CXpsRenderFilter final : public IPrintPipelineFilter {
   BOOL color_page_ = 0;
   ComPtr<IPrintWriteStream> write_stream_;
   JbigModule jbig_;
+  // Kept across pages; rebuilt when the resolution or bit depth changes.
+  HalftoneSet* color_halftone_ = nullptr;
+  HalftoneSet* mono_halftone_ = nullptr;
+  BYTE dither_info_[5] = {};
   std::unique_ptr<COutputBuffer> out_;
   FilterSettings settings_;
   bool header_written_ = false;

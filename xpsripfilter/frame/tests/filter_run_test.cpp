@@ -6,12 +6,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/pipeline/pipeline_host.h"
 #include "platform/tests/pipeline_fixture.h"
 #include "xpsripfilter/frame/tests/printer_fixture.h"
+#include "xpsripfilter/frame/filter_trace.h"
 #include "xpsripfilter/frame/xps_filter.h"
 
 namespace zepxps {
@@ -216,13 +219,31 @@ TEST_F(FilterRun, APageThatDoesNotParseFailsTheJobAfterEndingIt) {
   EXPECT_EQ(r.output.substr(r.output.size() - kJobEnd.size()), kJobEnd);
 }
 
-TEST_F(FilterRun, APrinterWithoutModulesOrDataStillPrints) {
-  MakePrinter("Bare Printer", "", "", "NONE.DLL");
+TEST_F(FilterRun, APrinterWithOnlyItsColourTablesStillPrints) {
+  MakePrinter("Bare Printer", "", testing::CapabilityFile("CMSDataTableDll=ZEXACMDT.DLL\n"));
   const RunResult r = Run(xt::StandardPackage(xt::kXpsNamespaces));
   ASSERT_EQ(r.hr, S_OK);
   EXPECT_EQ(Count(r.output, kJobStart), 2);
   EXPECT_EQ(Count(r.output, "@PJL JOBATTR"), 0);
   EXPECT_EQ(r.printer_flags, 0u);
+}
+
+std::vector<std::pair<int, int>> g_page_traces;
+void RecordPageTrace(TraceSource source, int number, DWORD) {
+  if (source == TraceSource::kPageRun) g_page_traces.emplace_back(static_cast<int>(source), number);
+}
+
+TEST_F(FilterRun, APageWithoutHalftonesFailsTheJobInsteadOfVanishing) {
+  MakePrinter("No Tables Printer", "", "", "NONE.DLL");
+  g_page_traces.clear();
+  SetFilterTraceSink(&RecordPageTrace);
+  const RunResult r = Run(xt::StandardPackage(xt::kXpsNamespaces));
+  SetFilterTraceSink(nullptr);
+  EXPECT_EQ(r.hr, E_FAIL);
+  EXPECT_TRUE(r.shutdown_requested);
+  ASSERT_EQ(g_page_traces.size(), 1u);
+  EXPECT_EQ(g_page_traces[0].second, 10) << "no halftone sets without the colour data-table module";
+  EXPECT_EQ(Count(r.output, "@PJL ENTER LANGUAGE"), 0) << "nothing of the page is written";
 }
 
 }  // namespace

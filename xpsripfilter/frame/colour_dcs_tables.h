@@ -1,0 +1,26 @@
+#pragma once
+// Density-calibration curves for halftoning: four 256-byte tone curves, one
+// per plane, computed from the printer's measured densities.
+
+#include "platform/base/types.h"
+
+namespace zepxps {
+
+// The calibration request of a page.
+struct DcsTableRequest {
+  WORD x_resolution = 0;
+  WORD y_resolution = 0;
+  WORD word_a = 1;
+  WORD word_b = 1;
+  WORD level = 0;  // 2 for 2-bit pages, else 0
+};
+
+constexpr size_t kDcsCurveBytes = 4 * 256;
+
+// 5 when the colour data-table module cannot be loaded; 0 when the curves
+// were computed from the densities; -1 with identity curves (entry i = i in
+// all four) when no calibration can be made.
+int CMS_GetDcsGammaTables(const DcsTableRequest& request, const BYTE* density_data, BYTE* curves,
+                          HMODULE table_module);
+
+}  // namespace zepxps
