@@ -284,8 +284,11 @@ std::u16string WindowsName(FT_Face face, FT_UShort id) {
     if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != TT_PLATFORM_MICROSOFT || name.name_id != id)
       continue;
     std::u16string s;
-    for (FT_UInt k = 0; k + 1 < name.string_len; k += 2)
-      s.push_back(static_cast<char16_t>((name.string[k] << 8) | name.string[k + 1]));
+    for (FT_UInt k = 0; k + 1 < name.string_len; k += 2) {
+      char16_t c = static_cast<char16_t>((name.string[k] << 8) | name.string[k + 1]);
+      if (c == 0) break;
+      s.push_back(c);
+    }
     if (name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES) return s;
     if (!have) first = s, have = true;
   }

@@ -74,7 +74,11 @@ GdiState& State() {
 
 std::u16string Utf16Be(const FT_Byte* bytes, FT_UInt length) {
   std::u16string s;
-  for (FT_UInt i = 0; i + 1 < length; i += 2) s.push_back(static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]));
+  for (FT_UInt i = 0; i + 1 < length; i += 2) {
+    char16_t c = static_cast<char16_t>((bytes[i] << 8) | bytes[i + 1]);
+    if (c == 0) break;  // a name is a C string to GDI
+    s.push_back(c);
+  }
   return s;
 }
 
