@@ -14,3 +14,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZE_SANITIZE=ON -DZE_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The libFuzzer targets of the page markup readers, 20 s each.
+bash scripts/fuzz.sh 20 build-fuzz

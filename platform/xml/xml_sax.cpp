@@ -23,9 +23,17 @@ using ze::Utf8ToUtf16;
 void AppendWide(std::u16string& out, const xmlChar* s, size_t n) {
   const size_t base = out.size();
   out.resize(base + n);
+  // Widen every byte (a loop the compiler vectorises), then redo the text
+  // from the first non-ASCII byte if there was one.
+  char16_t* o = out.data() + base;
+  unsigned high = 0;
+  for (size_t i = 0; i < n; ++i) {
+    o[i] = s[i];
+    high |= s[i];
+  }
+  if (high < 0x80) return;
   size_t i = 0;
-  for (; i < n && s[i] < 0x80; ++i) out[base + i] = static_cast<char16_t>(s[i]);
-  if (i == n) return;
+  while (s[i] < 0x80) ++i;
   out.resize(base + i);
   out += Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(s + i), n - i));
 }
@@ -78,6 +86,9 @@ class SaxAttributes final : public ISAXAttributes {
  public:
   struct Attribute {
     std::u16string uri, local, qname, value;
+    // The parser's interned strings these were made from: names and URIs
+    // repeat from element to element, so most are not converted again.
+    const xmlChar *from_local = nullptr, *from_prefix = nullptr, *from_uri = nullptr;
   };
   std::vector<Attribute> items;
   size_t count = 0;  // items beyond count are spares kept for their capacity
@@ -218,6 +229,12 @@ struct SaxRun {
   std::vector<std::vector<std::u16string>> prefixes;  // declared per open element
   std::u16string text;
   std::u16string uri, local, qname;  // of the current element event
+  const xmlChar *from_uri = nullptr, *from_prefix = nullptr, *from_local = nullptr;
+
+  void Names(const xmlChar* u, const xmlChar* p, const xmlChar* l) {
+    if (u != from_uri || !u) AssignWide(uri, u), from_uri = u;
+    if (l != from_local || p != from_prefix || !l) AssignQName(qname, p, l), AssignWide(local, l), from_local = l, from_prefix = p;
+  }
 
   // A failing handler ends the parse with its answer.
   void Check(HRESULT hr) {
@@ -261,6 +278,7 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
   for (int i = 0; i < nb_namespaces; ++i) {
     SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(i)];
     const xmlChar* p = namespaces[2 * i];
+    item.from_local = item.from_prefix = item.from_uri = nullptr;
     item.uri = kXmlnsUri;
     if (p) {
       AssignWide(item.local, p);
@@ -275,15 +293,20 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
   for (int i = 0; i < nb_attributes; ++i) {
     const xmlChar** a = attributes + 5 * i;  // local, prefix, URI, value, value end
     SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(nb_namespaces + i)];
-    AssignWide(item.local, a[0]);
-    AssignQName(item.qname, a[1], a[0]);
-    AssignWide(item.uri, a[2]);
+    if (item.from_local != a[0] || item.from_prefix != a[1] || !item.from_local) {
+      AssignWide(item.local, a[0]);
+      AssignQName(item.qname, a[1], a[0]);
+      item.from_local = a[0];
+      item.from_prefix = a[1];
+    }
+    if (item.from_uri != a[2] || !item.from_uri) {
+      AssignWide(item.uri, a[2]);
+      item.from_uri = a[2];
+    }
     AssignWide(item.value, a[3], static_cast<size_t>(a[4] - a[3]));
     UnescapeAmpersands(item.value);
   }
-  AssignWide(run->uri, uri);
-  AssignWide(run->local, local);
-  AssignQName(run->qname, prefix, local);
+  run->Names(uri, prefix, local);
   run->Check(run->handler->startElement(run->uri.c_str(), static_cast<int>(run->uri.size()), run->local.c_str(),
                                         static_cast<int>(run->local.size()), run->qname.c_str(),
                                         static_cast<int>(run->qname.size()), &attrs));
@@ -292,9 +315,7 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
 void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
   SaxRun* run = RunOf(ctx);
   if (!run->Live()) return;
-  AssignWide(run->uri, uri);
-  AssignWide(run->local, local);
-  AssignQName(run->qname, prefix, local);
+  run->Names(uri, prefix, local);
   run->Check(run->handler->endElement(run->uri.c_str(), static_cast<int>(run->uri.size()), run->local.c_str(),
                                       static_cast<int>(run->local.size()), run->qname.c_str(),
                                       static_cast<int>(run->qname.size())));

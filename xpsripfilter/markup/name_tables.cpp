@@ -1,5 +1,6 @@
 #include "xpsripfilter/markup/name_tables.h"
 
+#include <cstdint>
 #include <iterator>
 
 namespace zepxps {
@@ -127,16 +128,41 @@ constexpr NameEntry kAttributes[] = {
 };
 static_assert(std::size(kAttributes) == 71);
 
-int Search(const NameEntry* rows, int count, std::u16string_view name) {
-  int lo = 0, hi = count - 1;
-  while (lo <= hi) {
-    const int mid = lo + (hi - lo) / 2;
-    const int c = CompareNameEntry(name, rows[mid]);
-    if (c == 0) return rows[mid].id;
-    if (c < 0) hi = mid - 1;
-    else lo = mid + 1;
+// Every name of a page is looked up: a hash table over the stored rows finds
+// exactly the row an ordinal search of the sorted table would find.
+class NameHash {
+ public:
+  template <size_t N>
+  explicit NameHash(const NameEntry (&rows)[N]) {
+    for (const NameEntry& e : rows) {
+      size_t h = Hash(e.name) & kMask;
+      while (slots_[h]) h = (h + 1) & kMask;
+      slots_[h] = &e;
+    }
   }
-  return 0;
+  int Find(std::u16string_view name) const {
+    for (size_t h = Hash(name) & kMask; slots_[h]; h = (h + 1) & kMask)
+      if (slots_[h]->name == name) return slots_[h]->id;
+    return 0;
+  }
+
+ private:
+  static constexpr size_t kSize = 256, kMask = kSize - 1;
+  static size_t Hash(std::u16string_view s) {
+    uint32_t h = 2166136261u;
+    for (char16_t c : s) h = (h ^ c) * 16777619u;
+    return h ^ (h >> 15);
+  }
+  const NameEntry* slots_[kSize] = {};
+};
+
+const NameHash& ElementHash() {
+  static const NameHash hash(kElements);
+  return hash;
+}
+const NameHash& AttributeHash() {
+  static const NameHash hash(kAttributes);
+  return hash;
 }
 
 }  // namespace
@@ -147,10 +173,10 @@ int CompareNameEntry(std::u16string_view key, const NameEntry& row) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int LookupElementId(std::u16string_view name) { return Search(kElements, int(std::size(kElements)), name); }
+int LookupElementId(std::u16string_view name) { return ElementHash().Find(name); }
 
 int LookupAttributeId(std::u16string_view name) {
-  const int id = Search(kAttributes, int(std::size(kAttributes)), name);
+  const int id = AttributeHash().Find(name);
   if (id != 0) return id;
   return name.substr(0, 5) == u"xmlns" && name.size() >= 5 ? kAttrNamespaceDeclaration : kAttrUnknown;
 }

@@ -1,0 +1,148 @@
+// Page markup parsing: MB/s of fixed-page markup from the stream through the
+// SAX reader into the page builder (element ids, builders, every attribute
+// value parsed, path data included), against libxml2's SAX2 push parser with
+// empty callbacks on the same bytes. Parse only: the page raster is 8 x 8.
+
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/com/stream.h"
+#include "xpsripfilter/frame/page_builder.h"
+
+namespace {
+
+std::string MakePage(size_t target_bytes) {
+  std::string page =
+      "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
+      "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\" Width=\"816\" Height=\"1056\" "
+      "xml:lang=\"en-US\"><FixedPage.Resources><ResourceDictionary>"
+      "<SolidColorBrush x:Key=\"b0\" Color=\"#FF336699\"/><MatrixTransform x:Key=\"m0\" Matrix=\"1,0,0,1,0,0\"/>"
+      "</ResourceDictionary></FixedPage.Resources>\n";
+  unsigned n = 0;
+  while (page.size() < target_bytes) {
+    const std::string x = std::to_string(n % 700), y = std::to_string((n * 7) % 1000);
+    page += "<Canvas RenderTransform=\"1,0,0,1," + x + "," + y + "\">\n";
+    page += " <Path Data=\"M " + x + ".5," + y + ".25 L " + y + "," + x + " C 10.5,20.25 30,40 50.125,60 Z\" Fill=\"#FF" +
+            std::to_string(100000 + n % 800000) + "\" Stroke=\"{StaticResource b0}\" StrokeThickness=\"0.75\"/>\n";
+    page += " <Path Fill=\"sc#1,0.5,0.25\"><Path.Data><PathGeometry FillRule=\"NonZero\"><PathFigure StartPoint=\"" + x +
+            "," + y + "\" IsClosed=\"true\"><PolyLineSegment Points=\"1,2 3,4 5.5,6.5 7,8\"/></PathFigure></PathGeometry>"
+            "</Path.Data></Path>\n";
+    page += " <Glyphs Fill=\"#FF000000\" FontUri=\"/Resources/font.ttf\" FontRenderingEmSize=\"12\" OriginX=\"" + x +
+            "\" OriginY=\"" + y + "\" UnicodeString=\"The quick brown fox jumps\" Indices=\";;;;;\"/>\n";
+    page += "</Canvas>\n";
+    ++n;
+  }
+  page += "</FixedPage>";
+  return page;
+}
+
+class BytesStream final : public ISequentialStream {
+ public:
+  explicit BytesStream(const std::string& s) : s_(s) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    *ppv = IsEqualIID(riid, ISequentialStream::iid) || IsEqualIID(riid, IUnknown::iid) ? this : nullptr;
+    return *ppv ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
+    const size_t n = std::min<size_t>(count, s_.size() - at_);
+    std::copy_n(s_.data() + at_, n, static_cast<char*>(buffer));
+    at_ += n;
+    *read = static_cast<ULONG>(n);
+    return n < count ? S_FALSE : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+
+ private:
+  const std::string& s_;
+  size_t at_ = 0;
+};
+
+class NullWriteStream final : public IPrintWriteStream {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE WriteBytes(const void*, ULONG size, ULONG* written) override {
+    *written = size;
+    return S_OK;
+  }
+  void STDMETHODCALLTYPE Close() override {}
+};
+
+bool ParseWithBuilder(const std::string& page) {
+  zepxps::PageRenderParams render;
+  render.x_resolution = render.y_resolution = 96;
+  render.printable_width = render.printable_height = 8;
+  render.color = TRUE;
+  zepxps::PageColorParams color;
+  NullWriteStream write;
+  auto* handler = new zepxps::CFixedPageSaxHandler(&write, nullptr, render, color, 0, 1, u"", 0);
+  BytesStream stream(page);
+  HRESULT hr = zepxps::ParsePageMarkup(&stream, handler);
+  const bool ok = SUCCEEDED(hr) && handler->Builder().FailureCode() == 0 && handler->Builder().Rendered();
+  if (!ok) std::fprintf(stderr, "page failed: hr %08X code %08X\n", unsigned(hr), handler->Builder().FailureCode());
+  handler->Release();
+  return ok;
+}
+
+long g_events = 0;
+void StartNs(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int, const xmlChar**) {
+  ++g_events;
+}
+void EndNs(void*, const xmlChar*, const xmlChar*, const xmlChar*) { ++g_events; }
+void Chars(void*, const xmlChar*, int) {}
+
+bool ParseBareSax(const std::string& page) {
+  xmlSAXHandler sax = {};
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startElementNs = StartNs;
+  sax.endElementNs = EndNs;
+  sax.characters = Chars;
+  constexpr size_t kChunk = 64 * 1024;
+  xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, page.data(), 4, nullptr);
+  xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  for (size_t at = 4; at < page.size(); at += kChunk) {
+    const size_t n = std::min(kChunk, page.size() - at);
+    xmlParseChunk(ctxt, page.data() + at, static_cast<int>(n), 0);
+  }
+  xmlParseChunk(ctxt, nullptr, 0, 1);
+  const bool ok = ctxt->wellFormed;
+  xmlFreeParserCtxt(ctxt);
+  return ok;
+}
+
+template <class F>
+double BestSeconds(F f, int runs) {
+  double best = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!f()) return -1;
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  const std::string page = MakePage(size_t{16} << 20);
+  const double mb = page.size() / 1e6;
+  const double ours = BestSeconds([&] { return ParseWithBuilder(page); }, 5);
+  const double bare = BestSeconds([&] { return ParseBareSax(page); }, 5);
+  if (ours < 0 || bare < 0) return 1;
+  std::printf("page markup: %.1f MB\n", mb);
+  std::printf("ours (SAX reader -> page builder): %8.1f MB/s\n", mb / ours);
+  std::printf("libxml2 SAX2, empty callbacks:     %8.1f MB/s\n", mb / bare);
+  std::printf("ratio (time ours / time libxml2):  %8.2f (goal <= 2)\n", ours / bare);
+  return 0;
+}
