@@ -1,0 +1,407 @@
+#include "xpsripfilter/pdl/band_painter.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const MonoBufferWrite kMono;
+const ColorBufferWrite kColor;
+const ORMonoBufferWrite kOrMono;
+const ORColorBufferWrite kOrColor;
+
+long long FloorShift(long long x) { return x >> 15; }
+
+}  // namespace
+
+// ---- pattern creator (solid sources) ----------------------------------------
+
+PatternCreator::PatternCreator(BandRaster& raster) : raster_(raster)
+{
+    const bool colour = raster.bytesPerPixel == 4;
+    normal_ = colour ? static_cast<const BufferWrite*>(&kColor) : &kMono;
+    orWriter_ = colour ? static_cast<const BufferWrite*>(&kOrColor) : &kOrMono;
+    writer_ = normal_;
+}
+
+void PatternCreator::SelectRule(BYTE code)
+{
+    if (code == ruleCode_) return;
+    if (code == 0x57) {
+        ruleCode_ = code;
+        writer_ = orWriter_;
+    } else {
+        ruleCode_ = 3;
+        writer_ = normal_;
+    }
+}
+
+void PatternCreator::SetClipRectangle(INT column, INT row, INT width, INT height, BYTE)
+{
+    clipSet_ = true;
+    clipLeft_ = column;
+    clipTop_ = row;
+    clipRight_ = column + std::max(width, 0);
+    clipBottom_ = row + std::max(height, 0);
+}
+
+bool PatternCreator::SetPaintSolid(const BYTE colour[4], BYTE)
+{
+    if (paintSet_) return false;
+    // A grey plane takes the colour word's top byte.
+    if (raster_.bytesPerPixel == 4) {
+        std::memcpy(&value_, colour, 4);
+    } else {
+        value_ = colour[3];
+    }
+    paintSet_ = true;
+    return true;
+}
+
+INT PatternCreator::FillSpan(INT left, INT top, INT right, INT bottom)
+{
+    if (!paintSet_) return 1;  // nothing to paint with
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, raster_.width);
+    bottom = std::min(bottom, raster_.height);
+    if (clipSet_) {
+        left = std::max(left, clipLeft_);
+        top = std::max(top, clipTop_);
+        right = std::min(right, clipRight_);
+        bottom = std::min(bottom, clipBottom_);
+    }
+    if (left >= right || top >= bottom) return 1;
+    const INT n = right - left;
+    const INT bpp = raster_.bytesPerPixel;
+    for (INT row = top; row < bottom; ++row) {
+        BYTE* p = raster_.data + static_cast<size_t>(row) * raster_.stride + static_cast<size_t>(left) * bpp;
+        if (writer_ == normal_) {
+            // Full coverage through the normal writer stores the value as it
+            // is, so whole runs can be filled at once.
+            if (bpp == 1) {
+                std::memset(p, static_cast<int>(value_), static_cast<size_t>(n));
+            } else {
+                for (INT i = 0; i < n; ++i) std::memcpy(p + 4 * i, &value_, 4);
+            }
+        } else {
+            for (INT i = 0; i < n; ++i) writer_->WritePixel(value_, p + i * bpp, 255, nullptr);
+        }
+    }
+    return 1;
+}
+
+// ---- edge walker ---------------------------------------------------------------
+
+void EdgeWalker::Start(long long lt, long long rt, long long lb, long long rb, INT steps)
+{
+    rows = steps;
+    step = 0;
+    left = Edge{};
+    right = Edge{};
+    if (steps == 0) {
+        left.bound = FloorShift(std::min(lt, lb));
+        right.bound = FloorShift(std::max(rt, rb));
+        return;
+    }
+    const long long n = steps;
+    F = n * 65536;
+    const long long half = n * 32768;
+    const auto setup = [&](Edge& e, long long x0, long long x1, bool isLeft) {
+        e.x1 = x1;
+        const long long d = x1 >= x0 ? x1 - x0 : x0 - x1;
+        const long long t = FloorShift(x0), u = x0 & 0x7FFF;
+        const bool toRight = x1 >= x0;
+        e.steep = d <= half;
+        e.outer = false;
+        if (e.steep) {
+            e.bound = t;
+            e.next = t;
+            e.increment = 2 * d;
+            e.small = 0;
+            e.large = toRight ? 1 : -1;
+            e.err = toRight ? -2 * n * (32768 - u) : -2 * n * u - 1;
+        } else {
+            const long long q = d / F, rm = d - q * F;
+            long long a = 2 * rm, s = 2 * q;
+            if (a >= F) {
+                a -= F;
+                s += 1;
+            }
+            e.increment = a;
+            e.small = toRight ? s : -s;
+            e.large = toRight ? s + 1 : -s - 1;
+            if (toRight) {
+                long long i = t + q, err = rm + 2 * n * u - half;
+                while (err >= 0) {
+                    ++i;
+                    err -= F;
+                }
+                if (isLeft) {
+                    e.bound = t;
+                    e.next = i - s;
+                    err -= a;
+                } else {
+                    --i;
+                    e.bound = i > t ? i : t;
+                    e.next = i;
+                    e.outer = true;
+                }
+                e.err = err;
+            } else {
+                long long i = t - q, err = rm - (half + 2 * n * u);
+                while (err > 0) {
+                    --i;
+                    err -= F;
+                }
+                if (!isLeft) {
+                    i += s;
+                    err -= a;
+                    e.bound = t;
+                    e.next = i;
+                } else {
+                    ++i;
+                    e.bound = i < t ? i : t;
+                    e.next = i;
+                    e.outer = true;
+                }
+                e.err = err - 1;
+            }
+        }
+    };
+    setup(left, lt, lb, true);
+    setup(right, rt, rb, false);
+    if (left.bound >= right.bound) right.bound = left.bound;
+    for (Edge* e : {&left, &right}) {
+        e->err += e->increment;
+        if (e->err < 0) {
+            e->next += e->small;
+        } else {
+            e->err -= F;
+            e->next += e->large;
+        }
+    }
+}
+
+bool EdgeWalker::NextRow(INT* l, INT* r)
+{
+    if (step > rows) return false;
+    long long L, R;
+    if (step == 0) {
+        L = left.bound;
+        R = right.bound;
+    } else {
+        L = left.next;
+        R = right.next;
+        if (step == rows) {
+            if (left.outer) L = FloorShift(left.x1);
+            if (right.outer) R = FloorShift(right.x1);
+        }
+        if (L > R) {
+            if (left.steep) {
+                R = L;
+            } else {
+                L = R;
+            }
+        }
+        for (Edge* e : {&left, &right}) {
+            e->err += e->increment;
+            if (e->err < 0) {
+                e->next += e->small;
+            } else {
+                e->err -= F;
+                e->next += e->large;
+            }
+        }
+    }
+    ++step;
+    *l = static_cast<INT>(L);
+    *r = static_cast<INT>(R);
+    return true;
+}
+
+// ---- handlers ------------------------------------------------------------------
+
+namespace {
+
+// Rows are checked unsigned, so a negative row counts as beyond the band.
+bool RowInside(const PaintContext& c, uint32_t row) { return row < static_cast<uint32_t>(c.raster.height); }
+
+// A walked row paints [L, R); bounds that meet paint their one column, so
+// lines and points of the band splitter stay visible.
+bool WalkTrapezoid(PaintContext& c, uint32_t top, uint32_t bottom, long long lt, long long rt, long long lb,
+                   long long rb)
+{
+    if (!RowInside(c, top) || !RowInside(c, bottom) || bottom < top) return true;
+    EdgeWalker walker;
+    walker.Start(lt, rt, lb, rb, static_cast<INT>(bottom - top));
+    INT l, r;
+    for (INT row = static_cast<INT>(top); walker.NextRow(&l, &r); ++row) {
+        if (c.creator.FillSpan(l, row, std::max(r, l + 1), row + 1) != 1) return false;
+    }
+    return true;
+}
+
+bool EdgePairSpans(PaintContext& c, uint32_t top, uint32_t bottom, long long l, long long dl, long long r,
+                   long long dr)
+{
+    if (!RowInside(c, top) || !RowInside(c, bottom) || bottom < top) return true;
+    for (uint32_t row = top; row <= bottom; ++row) {
+        const long long L = l >> 15, R = r >> 15;
+        if (L <= R) {
+            const INT left = static_cast<INT>(std::clamp<long long>(L, -1, c.raster.width));
+            const INT right = static_cast<INT>(std::clamp<long long>(R + 1, -1, c.raster.width));
+            if (c.creator.FillSpan(left, static_cast<INT>(row), right, static_cast<INT>(row) + 1) != 1) return false;
+        }
+        l += dl;
+        r += dr;
+    }
+    return true;
+}
+
+bool Nothing(PaintContext&) { return true; }
+bool Refuse(PaintContext&) { return false; }
+
+bool PaintRect(PaintContext& c)
+{
+    const auto rec = dl::Read<dl::RectRecord>(c.record);
+    if (rec.width == 0 || rec.rowCount == 0) return true;
+    if (static_cast<unsigned long long>(rec.firstRow) + rec.rowCount > static_cast<uint32_t>(c.raster.height)) {
+        return true;
+    }
+    const INT left = rec.left;
+    const INT right = static_cast<int16_t>(rec.left + rec.width - 1);
+    if (left > right) return true;
+    return c.creator.FillSpan(left, static_cast<INT>(rec.firstRow), right + 1,
+                              static_cast<INT>(rec.firstRow + rec.rowCount)) == 1;
+}
+
+bool PaintTrapezoid(PaintContext& c)
+{
+    const auto t = dl::Read<dl::TrapezoidRecord>(c.record);
+    return WalkTrapezoid(c, t.topRow, t.bottomRow, t.topLeft, t.topRight, t.bottomLeft, t.bottomRight);
+}
+
+bool PaintTriangle(PaintContext& c)
+{
+    const auto t = dl::Read<dl::TriangleRecord>(c.record);
+    if (t.baseRow < t.apexRow) return WalkTrapezoid(c, t.baseRow, t.apexRow, t.baseX1, t.baseX2, t.apexX, t.apexX);
+    return WalkTrapezoid(c, t.apexRow, t.baseRow, t.apexX, t.apexX, t.baseX1, t.baseX2);
+}
+
+bool PaintParallelogram(PaintContext& c)
+{
+    const auto p = dl::Read<dl::ParallelogramRecord>(c.record);
+    const long long br = static_cast<long long>(p.topRight) + (static_cast<long long>(p.bottomLeft) - p.topLeft);
+    return WalkTrapezoid(c, p.topRow, p.bottomRow, p.topLeft, p.topRight, p.bottomLeft, br);
+}
+
+bool PaintLine(PaintContext& c)
+{
+    const auto l = dl::Read<dl::LineRecord>(c.record);
+    return WalkTrapezoid(c, l.topRow, l.bottomRow, l.xTop, l.xTop, l.xBottom, l.xBottom);
+}
+
+bool PaintEdgeFixed(PaintContext& c)
+{
+    const auto e = dl::Read<dl::EdgeFixedRecord>(c.record);
+    return EdgePairSpans(c, e.firstRow, e.lastRow, e.left, e.leftSlope, e.right, e.rightSlope);
+}
+
+bool PaintEdgeRightWhole(PaintContext& c)
+{
+    const auto e = dl::Read<dl::EdgeRightWholeRecord>(c.record);
+    return EdgePairSpans(c, e.firstRow, e.lastRow, e.left, e.leftSlope, e.right * 32768LL, e.rightSlope * 32768LL);
+}
+
+bool PaintEdgeLeftWhole(PaintContext& c)
+{
+    const auto e = dl::Read<dl::EdgeLeftWholeRecord>(c.record);
+    return EdgePairSpans(c, e.firstRow, e.lastRow, e.left * 32768LL, e.leftSlope * 32768LL, e.right, e.rightSlope);
+}
+
+bool PaintEdgeWhole(PaintContext& c)
+{
+    const auto e = dl::Read<dl::EdgeWholeRecord>(c.record);
+    return EdgePairSpans(c, e.firstRow, e.lastRow, e.left * 32768LL, e.leftSlope * 32768LL, e.right * 32768LL,
+                         e.rightSlope * 32768LL);
+}
+
+bool PaintRule(PaintContext& c)
+{
+    const auto r = dl::Read<dl::RuleRecord>(c.record);
+    c.combiner = dl::RecordFlags(c.record);
+    c.ruleIndex = r.code;
+    c.creator.SelectRule(static_cast<BYTE>(r.code & 0xFF));
+    return true;
+}
+
+bool PaintClip(PaintContext& c)
+{
+    const auto r = dl::Read<dl::ClipRecord>(c.record);
+    c.creator.SetClipRectangle(r.left, r.firstRow, r.width, r.rows, dl::RecordFlags(c.record));
+    return true;
+}
+
+bool PaintSolidSource(PaintContext& c)
+{
+    const auto r = dl::Read<dl::SolidSourceRecord>(c.record);
+    const BYTE colour[4] = {dl::RecordFlags(c.record), r.colour1, r.colour2, r.colour3};
+    return c.creator.SetPaintSolid(colour, r.alphaFlag);
+}
+
+bool PaintEndSources(PaintContext& c)
+{
+    const BYTE slots = dl::RecordFlags(c.record);
+    if (slots < 1 || slots > 3) return false;
+    if ((slots & 1) != 0) c.creator.EndPaint();
+    return true;
+}
+
+constexpr BandPaintTableType MakeTable()
+{
+    BandPaintTableType t{};
+    t.index[0x10] = 1;
+    t.index[0x11] = 2;
+    t.index[0x12] = 25;
+    for (int op = 0x30; op <= 0x38; ++op) t.index[op] = static_cast<BYTE>(3 + op - 0x30);
+    for (int op = 0x50; op <= 0x5F; ++op) t.index[op] = 12;
+    for (int op = 0x60; op <= 0x6F; ++op) t.index[op] = 13;
+    for (int op = 0x70; op <= 0x7F; ++op) t.index[op] = 14;
+    for (int op = 0x80; op <= 0x8F; ++op) t.index[op] = 15;
+    for (int op = 0x90; op <= 0x98; ++op) t.index[op] = static_cast<BYTE>(16 + op - 0x90);
+    for (auto& h : t.handlers) h = Nothing;
+    t.handlers[1] = t.handlers[2] = t.handlers[25] = Refuse;
+    t.handlers[3] = PaintRect;
+    t.handlers[4] = PaintTrapezoid;
+    t.handlers[5] = PaintTriangle;
+    t.handlers[6] = PaintParallelogram;
+    t.handlers[7] = PaintLine;
+    t.handlers[8] = PaintEdgeFixed;
+    t.handlers[9] = PaintEdgeRightWhole;
+    t.handlers[10] = PaintEdgeLeftWhole;
+    t.handlers[11] = PaintEdgeWhole;
+    t.handlers[13] = PaintRule;
+    t.handlers[14] = PaintClip;
+    // Clip masks and gradient, image and mask sources have no writers yet.
+    t.handlers[15] = Refuse;
+    t.handlers[16] = t.handlers[17] = t.handlers[18] = Refuse;
+    t.handlers[19] = PaintSolidSource;
+    t.handlers[20] = t.handlers[21] = t.handlers[22] = t.handlers[23] = Refuse;
+    t.handlers[24] = PaintEndSources;
+    return t;
+}
+
+}  // namespace
+
+const BandPaintTableType BandPaintTable = MakeTable();
+
+bool PaintBand(LayerRecord& layer, BandRaster& raster)
+{
+    PaintContext context(raster);
+    for (BYTE* record = NextRecord(layer); record != nullptr; record = NextRecord(layer)) {
+        context.record = record;
+        if (!BandPaintTable.handlers[BandPaintTable.index[dl::RecordOpcode(record)]](context)) return false;
+    }
+    return true;
+}

@@ -1,0 +1,132 @@
+// Fixtures shared by the display-list tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "xpsripfilter/pdl/band_painter.h"
+#include "xpsripfilter/pdl/dl_playback.h"
+#include "xpsripfilter/pdl/page_editor.h"
+
+namespace pdltest {
+
+constexpr INT kPx = 0x8000;  // one pixel in 17.15
+
+// Every test starts and ends with empty pools and no injected failures.
+class PdlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetPdlAllocFailure(0, 0);
+        ResetDisplayListBlockSize();
+    }
+    void TearDown() override
+    {
+        SetPdlAllocFailure(0, 0);
+        ResetDisplayListBlockSize();
+        DestroyAllMemPools();
+    }
+};
+
+inline PdlSource Solid(BYTE c0, BYTE c1, BYTE c2, BYTE c3, INT alphaFlag = 1)
+{
+    PdlSource s;
+    s.kind = PdlSource::kSolid;
+    s.colour[0] = c0;
+    s.colour[1] = c1;
+    s.colour[2] = c2;
+    s.colour[3] = c3;
+    s.alphaFlag = alphaFlag;
+    return s;
+}
+
+// An editor recording a page of the given size, with the default source
+// pattern and a solid paint source.
+struct Recorder {
+    PetitPageEditor editor;
+    Recorder(INT width, INT height, INT bandRows = 0, PdlSource paint = Solid(0x11, 0x22, 0x33, 0x80))
+    {
+        EXPECT_TRUE(editor.StartPage());
+        EXPECT_TRUE(editor.SetPageSize(width, height));
+        editor.SetBandRows(bandRows);
+        EXPECT_TRUE(editor.BeginRecording(600, 600));
+        EXPECT_TRUE(editor.ResetSourcePattern());
+        EXPECT_TRUE(editor.SetPaintSource(3, paint));
+    }
+    Layers& Rendered() { return *editor.Page()->layers; }
+};
+
+// A record as the tests look at it.
+struct Rec {
+    BYTE opcode;
+    std::vector<BYTE> bytes;
+};
+
+// Every record of the band (the cursor is rewound before and after).
+inline std::vector<Rec> Records(LayerRecord& layer)
+{
+    std::vector<Rec> out;
+    layer.cursorState = 0;
+    for (BYTE* r = NextRecord(layer); r != nullptr; r = NextRecord(layer)) {
+        out.push_back({dl::RecordOpcode(r), std::vector<BYTE>(r, r + dl::RecordLength(r))});
+    }
+    layer.cursorState = 0;
+    return out;
+}
+
+inline std::vector<Rec> OfOpcode(const std::vector<Rec>& all, BYTE lo, BYTE hi)
+{
+    std::vector<Rec> out;
+    for (const Rec& r : all) {
+        if (r.opcode >= lo && r.opcode <= hi) out.push_back(r);
+    }
+    return out;
+}
+
+// The shape records (0x10-0x3F) of a band.
+inline std::vector<Rec> Shapes(LayerRecord& layer) { return OfOpcode(Records(layer), 0x10, 0x3F); }
+
+template <class R>
+R As(const Rec& r)
+{
+    return dl::Read<R>(r.bytes.data());
+}
+
+// The engine's console messages written while `f` runs.
+template <class F>
+std::string ConsoleOf(F&& f)
+{
+    ::testing::internal::CaptureStdout();
+    f();
+    return ::testing::internal::GetCapturedStdout();
+}
+
+// A band raster with its own pixels.
+struct Raster {
+    std::vector<BYTE> pixels;
+    BandRaster band;
+    Raster(INT width, INT height, INT bpp, BYTE fill = 0)
+        : pixels(static_cast<size_t>(width) * height * bpp, fill)
+    {
+        band.data = pixels.data();
+        band.width = width;
+        band.height = height;
+        band.stride = width * bpp;
+        band.bytesPerPixel = bpp;
+    }
+    BYTE* At(INT x, INT y) { return pixels.data() + static_cast<size_t>(y) * band.stride + x * band.bytesPerPixel; }
+    // The painted pixels as a picture of '#' and '.', one line per row.
+    std::string Picture(BYTE background = 0)
+    {
+        std::string s;
+        for (INT y = 0; y < band.height; ++y) {
+            for (INT x = 0; x < band.width; ++x) s += *At(x, y) != background ? '#' : '.';
+            s += '\n';
+        }
+        return s;
+    }
+};
+
+}  // namespace pdltest
