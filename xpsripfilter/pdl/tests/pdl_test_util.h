@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/trace/trace.h"
 #include "xpsripfilter/pdl/band_painter.h"
 #include "xpsripfilter/pdl/dl_playback.h"
 #include "xpsripfilter/pdl/page_editor.h"
@@ -94,13 +95,13 @@ R As(const Rec& r)
     return dl::Read<R>(r.bytes.data());
 }
 
-// The engine's console messages written while `f` runs.
+// The engine's debug-console messages written while `f` runs.
 template <class F>
 std::string ConsoleOf(F&& f)
 {
-    ::testing::internal::CaptureStdout();
+    ze::debug::TakeOutput();
     f();
-    return ::testing::internal::GetCapturedStdout();
+    return ze::debug::TakeOutput();
 }
 
 // A band raster with its own pixels.
