@@ -56,7 +56,9 @@ TEST_F(PdlAllocTest, HeaderRecordsSizeFlagsDistanceAndSlack)
         EXPECT_EQ(h.flags, c.flags & 0xFF);
         EXPECT_EQ(pool->arenas[0].used - usedBefore, c.poolBytes) << "size " << c.size;
         EXPECT_EQ(h.slack, (c.poolBytes - c.size - h.distance) & 0xFF);
-        if ((c.flags & 4) == 0) EXPECT_EQ(h.distance, 8);
+        if ((c.flags & 4) == 0) {
+            EXPECT_EQ(h.distance, 8);
+        }
         PdlFree(p);
     }
 }
