@@ -1,5 +1,6 @@
 #include "xpsripfilter/vector/vector_dash.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "xpsripfilter/vector/vector_stroke_pieces.h"
@@ -33,6 +34,8 @@ void AddCap(Vector_MultiPolygons* outline, const VectorPoint& a, const VectorPoi
     Vector_MultiPolygons::AddPolygon(Vector_PolygonCap::Create(a, b, estimate, kind, thickness), outline);
 }
 
+bool Full(const Vector_MultiPolygons* outline) { return outline->polygons.Size() >= kMaxDashedOutlinePieces; }
+
 VectorPoint Along(const VectorPoint& s, const VectorPoint& u, double distance)
 {
     return {s.x + u.x * distance, s.y + u.y * distance};
@@ -42,6 +45,8 @@ VectorPoint Along(const VectorPoint& s, const VectorPoint& u, double distance)
 
 double DashPatternSum(uint32_t n, const DashPattern& pattern)
 {
+    if (pattern.count == 0) return 0.0;
+    if (pattern.sums != nullptr) return pattern.sums[n < pattern.count ? n : pattern.count - 1];
     double sum = 0.0;
     for (uint32_t i = 0; i <= n && i < pattern.count; ++i) sum += pattern.entries[i];
     return sum;
@@ -51,6 +56,12 @@ uint32_t DashEntryAt(const DashPattern& pattern, double phase)
 {
     const double length = PatternLength(pattern);
     if (phase >= length) phase -= length;
+    if (pattern.sums != nullptr) {
+        // The sums never decrease: the first one above the phase by bisection.
+        const double* found = std::upper_bound(pattern.sums, pattern.sums + pattern.count, phase);
+        const auto i = static_cast<uint32_t>(found - pattern.sums);
+        return i < pattern.count ? i : pattern.count - 1;
+    }
     double sum = 0.0;
     for (uint32_t i = 0; i < pattern.count; ++i) {
         sum += pattern.entries[i];
@@ -94,7 +105,7 @@ double DashStraightSegment(Vector_MultiPolygons* outline, const DashPattern& pat
     const VectorPoint u = len == 0.0 ? VectorPoint{0.0, 0.0} : VectorPoint{(p1.x - p0.x) / len, (p1.y - p0.y) / len};
     const double span = len / w;
 
-    if (!(span / length <= kMaxDashPeriodsPerSegment)) {
+    if (!(span / length <= kMaxDashPeriodsPerSegment) || Full(outline)) {
         AddBody(outline, p0, p1, thin, thickness);
         return std::isfinite(span) ? ReducePhase(phase + span, length, true) : phase;
     }
@@ -119,6 +130,10 @@ double DashStraightSegment(Vector_MultiPolygons* outline, const DashPattern& pat
     double remaining = len - rest * w;
     uint32_t j = (i + 1) % count;
     while (remaining / w >= d[j]) {
+        if (Full(outline)) {
+            if (std::hypot(p1.x - s.x, p1.y - s.y) != 0.0) AddBody(outline, s, p1, thin, thickness);
+            return ReducePhase(phase + span, length, true);
+        }
         if (j % 2 == 0) {
             if (d[j] != 0.0) {
                 const VectorPoint e = Along(s, u, d[j] * w);

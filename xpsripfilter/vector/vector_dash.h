@@ -3,6 +3,7 @@
 // carrying the pattern phase to the next segment.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "xpsripfilter/vector/vector_types.h"
@@ -18,6 +19,9 @@ class Vector_MultiPolygons;
 struct DashPattern {
     const double* entries = nullptr;
     uint32_t count = 0;
+    // Optional running sums, sums[i] = d[0] + ... + d[i] added in that order,
+    // so that long patterns are not summed again on every lookup.
+    const double* sums = nullptr;
 
     bool Empty() const { return count == 0; }
 };
@@ -31,6 +35,11 @@ enum DashState : int {
 // More pattern periods than this on one segment are not cut: the segment
 // is drawn solid (the dashes would be hundreds of thousands of pieces).
 inline constexpr double kMaxDashPeriodsPerSegment = 65536.0;
+
+// An outline that already holds this many pieces gets no more dashes: the
+// rest of every segment is drawn solid, which bounds the memory and the time
+// a pattern far finer than its path can cost.
+inline constexpr size_t kMaxDashedOutlinePieces = size_t{1} << 20;
 
 // d[0] + ... + d[n].
 double DashPatternSum(uint32_t n, const DashPattern& pattern);

@@ -120,7 +120,9 @@ bool StrokeFigure(const Vector_PolygonInternal* polygon, const AffineMatrix& mat
     } else if (d.empty() || Sum(d, 1, 2) == 0.0) {
         d.clear();
     }
-    const DashPattern pattern{d.data(), static_cast<uint32_t>(d.size())};
+    std::vector<double> sums(d.size());
+    for (size_t i = 0; i < d.size(); ++i) sums[i] = (i > 0 ? sums[i - 1] : 0.0) + d[i];
+    const DashPattern pattern{d.data(), static_cast<uint32_t>(d.size()), sums.data()};
 
     // The offset in [0, L): the dash division handles phases below 2L only,
     // and a negative offset is the same phase one pattern later.

@@ -91,7 +91,10 @@ Vector_PolygonStrokeBody* Vector_PolygonStrokeBody::Create(const VectorPoint& p,
     auto* body = new Vector_PolygonStrokeBody();
     if (body == nullptr) return nullptr;
     body->thin = thin ? 1 : 0;
-    if (static_cast<float>(Length(q - p)) < 1e-8f) return body;
+    // The length is compared in single precision; anything from 1 up is long
+    // enough and would not always fit a float.
+    const double length = Length(q - p);
+    if (!(length >= 1.0) && !(static_cast<float>(length) >= 1e-8f)) return body;
     if (!body->AllocatePoints(7)) return body;
     const VectorPoint wn = (thickness * 0.5) * LeftNormal(p, q);
     body->SetStrokePoint(0, p - wn);

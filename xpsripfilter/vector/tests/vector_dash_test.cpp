@@ -143,3 +143,29 @@ TEST(DashSegmentGuards, TooManyPeriodsDrawSolid)
 }
 
 }  // namespace
+
+namespace {
+
+// Running sums give the same lookups as summing from the start each time.
+TEST(DashState, RunningSumsAgreeWithSumming)
+{
+    std::vector<double> d;
+    uint32_t seed = 7;
+    for (int i = 0; i < 101; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        d.push_back((seed >> 20) % 5 == 0 ? 0.0 : (seed >> 16) / 65536.0 * 3);
+    }
+    std::vector<double> sums(d.size());
+    for (size_t i = 0; i < d.size(); ++i) sums[i] = (i ? sums[i - 1] : 0) + d[i];
+    const DashPattern plain{d.data(), static_cast<uint32_t>(d.size())};
+    const DashPattern summed{d.data(), static_cast<uint32_t>(d.size()), sums.data()};
+    const double length = sums.back();
+    for (double phase = 0; phase < 2 * length; phase += length / 977) {
+        ASSERT_EQ(DashEntryAt(plain, phase), DashEntryAt(summed, phase)) << phase;
+        ASSERT_EQ(DashStateAt(plain, phase), DashStateAt(summed, phase)) << phase;
+        ASSERT_EQ(DashOffsetInEntry(plain, 17, phase), DashOffsetInEntry(summed, 17, phase));
+    }
+    for (double phase : {0.0, sums[10], sums[50], length}) EXPECT_EQ(DashEntryAt(plain, phase), DashEntryAt(summed, phase));
+}
+
+}  // namespace

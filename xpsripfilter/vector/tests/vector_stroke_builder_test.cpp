@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "xpsripfilter/vector/tests/vector_test_support.h"
+#include "xpsripfilter/vector/vector_dash.h"
 
 using namespace zepvector;
 using namespace vectortest;
@@ -271,6 +272,24 @@ TEST(StrokeBuilderGuards, FinePatternOnAHugeFigureIsBounded)
     ComponentPtr fill = FillOf({BuildFigure({{0, 0}, {1e12, 0}, {1e12, 1e12}}, true)});
     ComponentPtr stroke = Stroke(*fill, With({1, 1, 1}, kJoinRound, {1e-6, 1e-6}));
     EXPECT_LT(stroke->polygons.Size(), 100u);
+}
+
+}  // namespace
+
+namespace {
+
+// A pattern of a million entries costs a lookup, not a pass, per segment,
+// and dashes far finer than the path stop at the outline's piece budget.
+TEST(StrokeBuilderGuards, HugeDashArrayOnManySegments)
+{
+    std::vector<FigurePoint> zigzag;
+    for (int i = 0; i < 2000; ++i) zigzag.push_back({i * 3.0, (i % 2) * 3.0});
+    ComponentPtr fill = FillOf({BuildFigure(zigzag, false)});
+    std::vector<double> d(1000000, 1e-4);
+    d[0] = 50;
+    ComponentPtr stroke = Stroke(*fill, With({0, 0, 0}, kJoinBevel, d));
+    EXPECT_GT(stroke->polygons.Size(), kMaxDashedOutlinePieces);
+    EXPECT_LT(stroke->polygons.Size(), kMaxDashedOutlinePieces + 3 * zigzag.size());
 }
 
 }  // namespace
