@@ -139,35 +139,43 @@ public:
     virtual int GetAlphaSampleType() = 0;
 };
 
+struct IStream;
+
 // The buffered reader over an image part's stream. The decoders read its
-// position fields but never write them; this form serves bytes held in
-// memory, the pipeline's form refills a buffer from the part's stream.
+// position fields but never write them. It serves either bytes held in
+// memory (the whole stream is the buffer) or an IStream through a buffer of
+// at most 409600 bytes of shared image memory.
 class ImageStreamReader {
 public:
+    static constexpr DWORD kCapacity = 409600;
+
     ImageStreamReader() = default;
     ImageStreamReader(const BYTE* data, DWORD size)
-        : streamSize(size), buffer_(data), bufferSize_(size) {}
+        : streamSize(size), buffer_(data), bufferFill_(size) {}
+    ImageStreamReader(const ImageStreamReader&) = delete;
+    ImageStreamReader& operator=(const ImageStreamReader&) = delete;
+    ~ImageStreamReader() { Release(); }
+
+    // Reads the stream from its start (holding a reference to it); 0, or
+    // E_FAIL when its size cannot be learnt or the first fill fails.
+    HRESULT Init(IStream* stream);
+    void Release();
 
     // Copies up to n bytes (clipped to the bytes left) into destination, or
     // skips them when destination is null; the count copied, -1 when a refill
     // fails. Decoders treat any count other than n as a short read.
-    int Read(int n, void* destination)
-    {
-        if (n <= 0) return 0;
-        const DWORD left = streamSize - Position();
-        const DWORD count = static_cast<DWORD>(n) < left ? static_cast<DWORD>(n) : left;
-        if (count > 0 && destination != nullptr)
-            std::memcpy(destination, buffer_ + bufferOffset, count);
-        bufferOffset += count;
-        return static_cast<int>(count);
-    }
+    int Read(int n, void* destination);
 
     // The next byte as 0..255, or -1 at the end of the stream.
     int ReadByte()
     {
-        if (AtEnd()) return -1;
+        if (bufferOffset < bufferFill_) return buffer_[bufferOffset++];
+        if (AtEnd() || Refill() != 0 || bufferOffset >= bufferFill_) return -1;
         return buffer_[bufferOffset++];
     }
+
+    // Back to the start of the stream; 0 or -1.
+    int Rewind();
 
     DWORD Position() const { return bufferStart + bufferOffset; }
     bool AtEnd() const { return Position() >= streamSize; }
@@ -177,8 +185,17 @@ public:
     DWORD bufferOffset = 0;  // cursor within the buffer
 
 private:
+    // Fills the buffer from the stream at Position(); 0 when filled or the
+    // data ends at the stream size, E_FAIL for a short read before it.
+    HRESULT Refill();
+    // Reads or skips n bytes straight from the stream at Position().
+    bool ReadDirect(void* destination, DWORD n);
+
     const BYTE* buffer_ = nullptr;
-    DWORD bufferSize_ = 0;
+    DWORD bufferFill_ = 0;   // valid bytes in the buffer
+    IStream* stream_ = nullptr;
+    BYTE* ownBuffer_ = nullptr;
+    DWORD capacity_ = 0;
 };
 
 // Receiver of decoded lines; knows the byte count of the whole image and the

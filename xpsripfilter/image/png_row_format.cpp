@@ -144,7 +144,9 @@ int PngImageDataFixder::BeginImage(DWORD rowBytes)
         colorRowBytes_ = sourceRowBytes_;
         if (hasTransparency_) {
             if (bitDepth_ < 8) {
-                alphaRowBytes_ = sourceRowBytes_ * 8 / static_cast<DWORD>(bitDepth_);
+                // One alpha byte per pixel, not per sample slot of the
+                // packed row: the pipeline's alpha lines are width bytes.
+                alphaRowBytes_ = width_;
                 separateAlphaBatch_ = true;
             } else {
                 alphaRowBytes_ = sourceRowBytes_;

@@ -169,8 +169,8 @@ void ExpectedLines(const Image& im, const std::vector<Bytes>& rows, Bytes* color
             color->insert(color->end(), row.begin(), row.end());
             if (trns) {
                 const unsigned key = im.trns[0] << 8 | im.trns[1];
-                const size_t alphaRow = im.depth < 8 ? row.size() * 8 / static_cast<size_t>(im.depth)
-                                                     : row.size();
+                // Sub-byte gray: one alpha byte per pixel.
+                const size_t alphaRow = im.depth < 8 ? static_cast<size_t>(im.width) : row.size();
                 Bytes a(alphaRow, 0);
                 for (int x = 0; x < im.width; ++x) {
                     const BYTE v = sample(x) == (im.depth == 16 ? key : (key & 0xFF)) ? 0 : 255;

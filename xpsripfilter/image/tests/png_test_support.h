@@ -103,7 +103,7 @@ inline void LineBytes(PngImageInfo& info, DWORD* color, DWORD* alpha)
     switch (a.pngColorType) {
     case 0:
         *color = row;
-        *alpha = !trns ? 0 : a.bitDepth < 8 ? row * 8 / static_cast<DWORD>(a.bitDepth) : row;
+        *alpha = !trns ? 0 : a.bitDepth < 8 ? w : row;
         break;
     case 2: *color = row, *alpha = trns ? w * bps : 0; break;
     case 3: *color = w * 3, *alpha = trns ? w : 0; break;
