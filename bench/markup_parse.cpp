@@ -122,14 +122,10 @@ bool ParseBareSax(const std::string& page) {
 }
 
 template <class F>
-double BestSeconds(F f, int runs) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (!f()) return -1;
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
+double Seconds(F f) {
+  auto t0 = std::chrono::steady_clock::now();
+  if (!f()) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
@@ -137,9 +133,15 @@ double BestSeconds(F f, int runs) {
 int main() {
   const std::string page = MakePage(size_t{16} << 20);
   const double mb = page.size() / 1e6;
-  const double ours = BestSeconds([&] { return ParseWithBuilder(page); }, 5);
-  const double bare = BestSeconds([&] { return ParseBareSax(page); }, 5);
-  if (ours < 0 || bare < 0) return 1;
+  // Alternating runs, best of each: both see the same machine load.
+  double ours = 1e30, bare = 1e30;
+  for (int i = 0; i < 7; ++i) {
+    const double a = Seconds([&] { return ParseWithBuilder(page); });
+    const double b = Seconds([&] { return ParseBareSax(page); });
+    if (a < 0 || b < 0) return 1;
+    ours = std::min(ours, a);
+    bare = std::min(bare, b);
+  }
   std::printf("page markup: %.1f MB\n", mb);
   std::printf("ours (SAX reader -> page builder): %8.1f MB/s\n", mb / ours);
   std::printf("libxml2 SAX2, empty callbacks:     %8.1f MB/s\n", mb / bare);

@@ -148,10 +148,12 @@ class NameHash {
 
  private:
   static constexpr size_t kSize = 256, kMask = kSize - 1;
+  // Length and three code units tell the table's names apart well enough;
+  // the probe compares whole names.
   static size_t Hash(std::u16string_view s) {
-    uint32_t h = 2166136261u;
-    for (char16_t c : s) h = (h ^ c) * 16777619u;
-    return h ^ (h >> 15);
+    if (s.empty()) return 0;
+    const size_t n = s.size();
+    return n * 37 + s[0] * 11 + s[n / 2] * 5 + s[n - 1];
   }
   const NameEntry* slots_[kSize] = {};
 };
