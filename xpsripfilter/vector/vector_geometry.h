@@ -36,9 +36,10 @@ struct SegmentRef {
     const VectorPoint* p1;
 };
 
-// The most chords an arc is ever cut into: far beyond any page, it only
-// bounds the work for absurd radii.
-inline constexpr uint32_t kMaxArcChords = 4096;
+// The most chords an arc is ever cut into. The square-root rule reaches it
+// only for radii of some 300 000 device pixels, far beyond any page; it bounds
+// the points of one arc or round piece (16 KiB) for absurd radii and widths.
+inline constexpr uint32_t kMaxArcChords = 1024;
 
 double ClampedAcos(double x);
 double SignedAngleDegrees(const VectorPoint& u, const VectorPoint& v);
