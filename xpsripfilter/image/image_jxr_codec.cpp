@@ -38,6 +38,13 @@ bool JxrImageDecoder::Open(const uint8_t* data, size_t size)
         return false;
     }
     decoder->fStreamOwner = TRUE;
+    // jxrlib decodes a cut codestream without complaint: the container's
+    // byte counts must lie within the part.
+    const auto& misc = decoder->WMP.wmiDEMisc;
+    auto within = [size](uint64_t offset, uint64_t count) { return offset <= size && count <= size - offset; };
+    if (misc.uImageByteCount == 0 || !within(misc.uImageOffset, misc.uImageByteCount) ||
+        !within(misc.uAlphaOffset, misc.uAlphaByteCount))
+        return false;
     PKPixelFormatGUID guid;
     if (Failed(decoder->GetPixelFormat(decoder, &guid))) return false;
     std::memcpy(format_, &guid, 16);
