@@ -58,6 +58,15 @@ struct OracleCase {
     std::vector<double> dashes;
     double offset;
     double tolerance;  // XOR area / stroke area
+    // Line caps of open figures when they differ from the dash cap (cairo
+    // then gets them as shapes beside its stroke), and whether the figure
+    // ends inside a gap, where it gets no end cap.
+    int32_t startCap = -1;
+    int32_t endCap = -1;
+    bool endsInGap = false;
+
+    int32_t StartCap() const { return startCap < 0 ? cap : startCap; }
+    int32_t EndCap() const { return endCap < 0 ? cap : endCap; }
 };
 
 class Raster {
@@ -91,8 +100,9 @@ void PaintOurs(const OracleCase& c, Raster& raster)
     ComponentPtr fill(Vector_MultiPolygons::Create(kFillRuleEvenOdd));
     for (const Figure& f : c.figures) Vector_MultiPolygons::AddPolygon(BuildFigure(f.points, f.closed), fill.get());
     ComponentPtr stroke(Vector_MultiPolygons::CreateStroke(fill.get(), kDevice, c.dashes.data(),
-                                                           static_cast<uint32_t>(c.dashes.size()), c.cap, c.cap,
-                                                           c.cap, c.join, false, c.offset, c.miterLimit,
+                                                           static_cast<uint32_t>(c.dashes.size()), c.cap,
+                                                           c.StartCap(), c.EndCap(), c.join, false, c.offset,
+                                                           c.miterLimit,
                                                            c.thickness));
     stroke->TransformAndBounds(kDevice);
     cairo_t* cr = raster.Context();
@@ -107,23 +117,40 @@ void PaintOurs(const OracleCase& c, Raster& raster)
     cairo_fill(cr);
 }
 
-// Cairo has no triangle cap: the reference is its flat-capped stroke with
-// the triangles of the open ends filled beside it.
-void PaintTriangleEnds(const OracleCase& c, cairo_t* cr)
+// Line caps cairo cannot draw (triangles, or caps other than the dash cap)
+// are filled as shapes at the open ends, beside its flat-capped stroke: a
+// full circle, the square or the triangle beyond the end point.
+void PaintLineEnds(const OracleCase& c, cairo_t* cr)
 {
     const double w = c.thickness / 2;
-    auto triangle = [&](const FigurePoint& a, const FigurePoint& b) {
+    auto shape = [&](int32_t kind, const FigurePoint& a, const FigurePoint& b) {
         const double len = std::hypot(b.x - a.x, b.y - a.y);
         const double dx = (b.x - a.x) / len * w, dy = (b.y - a.y) / len * w;
-        cairo_move_to(cr, a.x - dy, a.y + dx);
-        cairo_line_to(cr, a.x - dx, a.y - dy);
-        cairo_line_to(cr, a.x + dy, a.y - dx);
+        switch (kind) {
+        case kCapRound:
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, a.x, a.y, w, 0, 2 * M_PI);
+            break;
+        case kCapSquare:
+            cairo_move_to(cr, a.x - dy, a.y + dx);
+            cairo_line_to(cr, a.x - dy - dx, a.y + dx - dy);
+            cairo_line_to(cr, a.x + dy - dx, a.y - dx - dy);
+            cairo_line_to(cr, a.x + dy, a.y - dx);
+            break;
+        case kCapTriangle:
+            cairo_move_to(cr, a.x - dy, a.y + dx);
+            cairo_line_to(cr, a.x - dx, a.y - dy);
+            cairo_line_to(cr, a.x + dy, a.y - dx);
+            break;
+        default:
+            return;
+        }
         cairo_close_path(cr);
     };
     for (const Figure& f : c.figures) {
         if (f.closed) continue;
-        triangle(f.points[0], f.points[1]);
-        triangle(f.points.back(), f.points[f.points.size() - 2]);
+        shape(c.StartCap(), f.points[0], f.points[1]);
+        if (!c.endsInGap) shape(c.EndCap(), f.points.back(), f.points[f.points.size() - 2]);
     }
     cairo_fill(cr);
 }
@@ -148,11 +175,10 @@ void PaintCairo(const OracleCase& c, Raster& raster)
     std::vector<double> dashes;
     for (double d : c.dashes) dashes.push_back(d * c.thickness);
     cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), c.offset * c.thickness);
+    const bool capsApart = c.StartCap() != c.cap || c.EndCap() != c.cap;
+    if (capsApart) cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_stroke(cr);
-    if (c.cap == kCapTriangle) {
-        cairo_set_dash(cr, nullptr, 0, 0);
-        PaintTriangleEnds(c, cr);
-    }
+    if (c.cap == kCapTriangle || capsApart) PaintLineEnds(c, cr);
 }
 
 class StrokeOracle : public testing::TestWithParam<OracleCase> {};
@@ -238,7 +264,16 @@ INSTANTIATE_TEST_SUITE_P(
         OracleCase{"DashedClosedCircle", {kCircle}, 4, kCapFlat, kJoinRound, 10, {3, 2}, 0.7, 0.01},
         // Dots of the same caps: the full 1 - 5 sin(pi/5) / pi = 6.5%.
         OracleCase{"RoundDots", {kZigzag}, 4, kCapRound, kJoinRound, 10, {0, 3}, 1, 0.075},
-        OracleCase{"SquareDots", {kStraight}, 4, kCapSquare, kJoinMiter, 10, {0, 3}, 1, 0.01}),
+        OracleCase{"SquareDots", {kStraight}, 4, kCapSquare, kJoinMiter, 10, {0, 3}, 1, 0.01},
+        // Line caps apart from the dash cap: 35 units of (5, 3) end inside a
+        // dash, of (3, 1.5) inside a gap (no end cap). The round start cap
+        // is the chord-flattened half circle again.
+        OracleCase{"DashedRoundStartSquareEnd", {kStraight}, 4, kCapFlat, kJoinMiter, 10, {5, 3}, 0, 0.01,
+                   kCapRound, kCapSquare},
+        OracleCase{"DashedEndingInAGapHasNoEndCap", {kStraight}, 4, kCapFlat, kJoinMiter, 10, {3, 1.5}, 0, 0.01,
+                   kCapRound, kCapSquare, true},
+        OracleCase{"SolidTriangleStartRoundEnd", {kZigzag}, 6, kCapFlat, kJoinBevel, 10, {}, 0, 0.01,
+                   kCapTriangle, kCapRound}),
     [](const testing::TestParamInfo<OracleCase>& i) { return i.param.name; });
 
 }  // namespace
