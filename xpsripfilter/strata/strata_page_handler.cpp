@@ -1,0 +1,91 @@
+// The Strata flavour's page output: the Strata PJL text, no page set-up of
+// its own, then the page's Strata records.
+
+#include "xpsripfilter/strata/strata_page_handler.h"
+
+#include "xpsripfilter/frame/driver_settings.h"
+#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/frame/page_output.h"
+#include "xpsripfilter/strata/strata_pjl.h"
+#include "xpsripfilter/strata/strata_stream.h"
+
+namespace zepxps {
+
+namespace {
+
+constexpr int kTraceNoHalftones = 10;
+constexpr int kTraceNoDitherInfo = 11;
+
+class StrataPageOutput final : public PageOutput {
+ public:
+  void WritePageHeader(const PageOutputJob& job) override {
+    counter_.Advance(job.page->flags);
+    WriteStrataFilterJobHeader(*job.out, *job.job, *job.page, job.job_info, job.header_written);
+  }
+  void WritePageSetup(const PageOutputJob&, const PageRenderParams&) override {}
+  void WritePageRaster(const PageOutputJob& job, const RenderedPage& page, const PageRenderParams& params) override {
+    StrataPageJob strata;
+    strata.out = job.out;
+    strata.job = job.job;
+    strata.page = job.page;
+    strata.color_halftone = static_cast<const HalftoneSet*>(job.color_halftone);
+    strata.mono_halftone = static_cast<const HalftoneSet*>(job.mono_halftone);
+    strata.page_counter = counter_.Value();
+    strata.jbig = StrataJbigFrom(job.jbig);
+    // The seam carries no dither information yet: such a page fails here
+    // (trace 11) rather than going out with made-up plane attributes.
+    WriteStrataPageRaster(strata, page, params);
+  }
+  void WriteJobEnd(const PageOutputJob& job) override {
+    WritePjlJobEnd(*job.out, job.header_written);
+    counter_.Reset();
+  }
+
+ private:
+  StrataPageCounter counter_;
+};
+
+}  // namespace
+
+StrataJbigEntries StrataJbigFrom(const JbigModule* jbig) {
+  StrataJbigEntries e;
+  if (!jbig || jbig->active != 1 || !jbig->init_encode || !jbig->do_encode || !jbig->end_encode) return e;
+  e.init_encode = reinterpret_cast<PFN_JBIGlibInitEncode>(jbig->init_encode);
+  e.do_encode = reinterpret_cast<PFN_JBIGlibDoEncode>(jbig->do_encode);
+  e.end_encode = reinterpret_cast<PFN_JBIGlibEndEncode>(jbig->end_encode);
+  return e;
+}
+
+DWORD StrataDuplexSide(const JobSettings& job, DWORD page_counter) {
+  if (job.duplex == 0 && job.layout_type != kLayoutBooklet) return 0;
+  return page_counter == 1 ? kStrataSideFront : kStrataSideBack;
+}
+
+HRESULT WriteStrataPageRaster(const StrataPageJob& job, const RenderedPage& page, const PageRenderParams& params) {
+  if (!job.out || !job.job || !job.page) return E_POINTER;
+  const bool color = page.bytes_per_pixel == 4;
+  const HalftoneSet* halftone = color ? job.color_halftone : job.mono_halftone;
+  if (!job.color_halftone || !job.mono_halftone || !halftone) {
+    FilterTrace(TraceSource::kPageRun, kTraceNoHalftones);
+    return E_FAIL;
+  }
+  if (!job.dither_info) {
+    FilterTrace(TraceSource::kPageRun, kTraceNoDitherInfo);
+    return E_FAIL;
+  }
+  StrataBandJob bands;
+  bands.out = job.out;
+  bands.page = &page;
+  bands.x_resolution = params.x_resolution;
+  bands.bits_per_pixel = job.page->bits_per_pixel;
+  bands.media_name = job.page->pcl_media_name;
+  bands.duplex_side = StrataDuplexSide(*job.job, job.page_counter);
+  bands.halftone = halftone;
+  for (size_t i = 0; i < kStrataPlaneFlagCount; ++i) bands.plane_flags[i] = job.dither_info[i];
+  bands.jbig = job.jbig;
+  return RunStrataBandPipeline(bands);
+}
+
+std::unique_ptr<PageOutput> CreatePageOutput() { return std::make_unique<StrataPageOutput>(); }
+
+}  // namespace zepxps

@@ -1,0 +1,149 @@
+#include "xpsripfilter/strata/strata_pjl.h"
+
+#include <cstdio>
+
+namespace zepxps {
+
+namespace {
+
+const char* OnOff(bool on) { return on ? "ON\n" : "OFF\n"; }
+
+void WriteNumberLine(COutputBuffer& out, const char* head, DWORD value) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%u\n", value);
+  WritePjlText(out, head, number);
+}
+
+void WriteTrayLine(COutputBuffer& out, const char* head, int tray, const char* word) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%s%d=", head, tray);
+  WritePjlText(out, line, word);
+}
+
+bool IsFrontTray(WORD source) { return source == kBinManual || source == kBinFrontTray; }
+
+// The feed tray named by the ZEPPAPERFEED line; null for sources without one.
+const char* FeedTray(WORD source) {
+  switch (source) {
+    case 1: return "TRAY1\n";
+    case 2:
+    case 258:
+    case 259: return "TRAY2\n";
+    case 260: return "TRAY3\n";
+    case 261: return "TRAY4\n";
+    case 262: return "TRAY5\n";
+    case kBinManual:
+    case kBinFrontTray: return "FRONTTRAY\n";
+    default: return nullptr;
+  }
+}
+
+bool GlossyMediaType(WORD media_type) {
+  return media_type == 11 || media_type == 24 || media_type == 25 || media_type == 26;
+}
+
+}  // namespace
+
+int StrataMediaTrayOfSource(WORD source) {
+  switch (source) {
+    case kBinManual:
+    case kBinFrontTray: return 1;
+    case 1: return 2;
+    case 259: return 3;
+    case 258: return 4;
+    case 260: return 5;
+    case 261: return 6;
+    case 262: return 7;
+    default: return 0;
+  }
+}
+
+void WriteStrataPaperSizeChecks(COutputBuffer& out, bool front_tray, bool check_on, bool custom_paper) {
+  if (!check_on) {
+    WritePjlText(out, "@PJL SET ZEPCUPAPERSIZECHECK=DISABLE\n");
+    WritePjlText(out, "@PJL SET ZEPPAPERSIZECHECK=DISABLE\n");
+    return;
+  }
+  WritePjlText(out, "@PJL SET ZEPPAPERSIZECHECK=ENABLE\n");
+  WritePjlText(out, front_tray && custom_paper ? "@PJL SET ZEPCUPAPERSIZECHECK=DISABLE\n"
+                                               : "@PJL SET ZEPCUPAPERSIZECHECK=ENABLE\n");
+}
+
+DWORD StrataEffectiveBlockSize(DWORD width, DWORD bits_per_pixel) {
+  // Unsigned on purpose: a page narrower than the margins wraps, as the printer's own drivers do.
+  return ((width * 6 / 254 - 193) >> 3) * bits_per_pixel * 256 + 20;
+}
+
+void WriteStrataFilterJobHeader(COutputBuffer& out, const JobSettings& job, const PageSettings& page,
+                                const JobInfoWriter& job_info, bool* header_written) {
+  if (page.flags == 0) return;
+  out.Append("\x1B%-12345X@PJL\r\n");
+  if (page.flags & kPageFlagJobStart) {
+    WritePjlText(out, "@PJL JOB NAME = ", "\"WindowsNT\"", "\n");
+    WritePjlText(out, "@PJL RDYMSG DISPLAY = ", "\"\"", "\n");
+    if (job_info) job_info(out);
+    if (header_written) *header_written = true;
+  } else {
+    WritePjlText(out, "@PJL RESET\n");
+  }
+
+  const WORD source = page.pjl_source;
+  const PjlPaperLookup paper = LookupPjlPaper(page.paper_code);
+  const bool front = IsFrontTray(source);
+  WriteStrataPaperSizeChecks(out, front, front ? job.media_check_mpt != 0 : job.media_check != 0, paper.custom);
+  WritePjlText(out, "@PJL SET ZEPAUTOTRAYSWITCH=", OnOff(job.auto_tray_switch));
+  WriteNumberLine(out, "@PJL SET QTY=", job.collate ? job.copies : 1);
+  WriteNumberLine(out, "@PJL SET COPIES=", job.collate ? 1 : job.copies);
+  WritePjlText(out, "@PJL SET DUPLEX=", OnOff(job.duplex != 0 || job.layout_type == kLayoutBooklet));
+  WritePjlText(out, "@PJL SET ZEPDRUMCLEANINGMODE=", OnOff(job.maintenance_cycle));
+  WritePjlText(out, "@PJL SET RESOLUTION=", "600\n");
+  WritePjlText(out, "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D6\n");
+
+  if (const char* tray = FeedTray(source)) {
+    if (front) WritePjlText(out, "@PJL SET MANUALFEED=", OnOff(job.manual_feed_mpt));
+    WritePjlText(out, "@PJL SET ZEPTRAYSEQUENCE=", "PAPERFEEDTRAY\n");
+    WritePjlText(out, "@PJL SET ZEPPAPERFEED=", tray);
+  }
+
+  const int media_tray = StrataMediaTrayOfSource(source);
+  if (page.media_weight) {
+    const char* head = "@PJL SET ZEPMEDIAINTRAY";
+    if (media_tray) {
+      WriteTrayLine(out, head, media_tray, page.media_weight);
+    } else {
+      const DWORD extra_trays = job.source_option & 0xF;
+      WriteTrayLine(out, head, 1, page.media_weight);
+      WriteTrayLine(out, head, 2, page.media_weight);
+      if (extra_trays != 0) WriteTrayLine(out, head, 3, page.media_weight);
+      if (job.source_option & 0x100) WriteTrayLine(out, head, 4, page.media_weight);
+      if (extra_trays >= 2) WriteTrayLine(out, head, 5, page.media_weight);
+      if (extra_trays >= 3) WriteTrayLine(out, head, 6, page.media_weight);
+      if (extra_trays >= 4) WriteTrayLine(out, head, 7, page.media_weight);
+    }
+  }
+  if (page.enhanced_media && GlossyMediaType(page.media_type) && media_tray)
+    WriteTrayLine(out, "@PJL SET ZEPENHANCEDMEDIATYPEINTRAY", media_tray, page.enhanced_media);
+
+  if (paper.custom) {
+    if (paper.user_size) {
+      char value[24];
+      WritePjlText(out, "@PJL SET ZEPUNITOFMEASURE=", "INCH\n");
+      FormatTenthsOfInch(page.paper_width, value, sizeof value);
+      WritePjlText(out, "@PJL SET ZEPXDIMENSIONINCH=", value, "\n");
+      FormatTenthsOfInch(page.paper_height, value, sizeof value);
+      WritePjlText(out, "@PJL SET ZEPYDIMENSIONINCH=", value, "\n");
+    } else {
+      WritePjlText(out, "@PJL SET ZEPUNITOFMEASURE=", "MILLIMETER\n");
+      WriteNumberLine(out, "@PJL SET ZEPXDIMENSIONMILLIMETER=", WholeMillimetres(page.paper_width));
+      WriteNumberLine(out, "@PJL SET ZEPYDIMENSIONMILLIMETER=", WholeMillimetres(page.paper_height));
+    }
+  }
+
+  const PjlPaperRow& row = PjlPaperRowAt(paper.row);
+  WritePjlText(out, "@PJL SET PAPER=", job.long_edge_feed_mpt ? row.long_edge_word : row.word);
+  WriteNumberLine(out, "@PJL SET STRATAEFFECTIVEBLOCKSIZE=",
+                  StrataEffectiveBlockSize(page.paper_width, page.bits_per_pixel));
+  WritePjlText(out, "@PJL ENTER LANGUAGE=STRATA\n");
+}
+
+}  // namespace zepxps

@@ -1,0 +1,32 @@
+#pragma once
+// The PJL text in front of Strata pages: the job header or reset of a page
+// whose settings changed, with the SET lines that the Strata printers read and
+// the switch into the Strata language. The lines that Strata writers share
+// (media tray numbers, paper-size checks, the effective block size) are here
+// for the graphics driver too.
+
+#include "platform/base/types.h"
+#include "xpsripfilter/frame/output_buffer.h"
+#include "xpsripfilter/frame/page_settings.h"
+#include "xpsripfilter/frame/pjl_header.h"
+
+namespace zepxps {
+
+// Tray number of a paper source in the ZEPMEDIAINTRAY and
+// ZEPENHANCEDMEDIATYPEINTRAY lines; 0 for the automatic and other sources.
+int StrataMediaTrayOfSource(WORD source);
+
+// The two paper-size check lines: `front_tray` for the manual / front tray
+// sources, whose second line follows the paper (disabled for a custom size).
+void WriteStrataPaperSizeChecks(COutputBuffer& out, bool front_tray, bool check_on, bool custom_paper);
+
+// Bytes of one 256-line band block of one plane at 600 dpi less the margins,
+// with its 20-byte header, for a page `width` micrometres wide.
+DWORD StrataEffectiveBlockSize(DWORD width, DWORD bits_per_pixel);
+
+// The PJL block before a Strata page of the XPS filter; nothing when the page
+// flags are 0. Sets `*header_written` when it opens a job.
+void WriteStrataFilterJobHeader(COutputBuffer& out, const JobSettings& job, const PageSettings& page,
+                                const JobInfoWriter& job_info, bool* header_written);
+
+}  // namespace zepxps

@@ -1,0 +1,343 @@
+#include "xpsripfilter/strata/strata_band_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/frame/tests/fake_write_stream.h"
+#include "xpsripfilter/strata/strata_stream.h"
+#include "xpsripfilter/strata/tests/strata_stream_reader.h"
+#include "xpsripfilter/strata/tests/strata_test_fixtures.h"
+
+namespace zepxps {
+namespace {
+
+using strata_test::Bytes;
+using strata_test::HalftonePtr;
+using strata_test::MakeHalftone;
+using strata_test::ParsedJob;
+using strata_test::ParsedPage;
+using strata_test::RunBounded;
+using strata_test::TestPage;
+
+const BYTE kFlags[kStrataPlaneFlagCount] = {13, 13, 16, 20, 12};
+
+strata_test::JbigModuleFixture& Jbig() {
+  static strata_test::JbigModuleFixture fixture;
+  return fixture;
+}
+
+struct PipelineRun {
+  HRESULT hr = E_UNEXPECTED;
+  Bytes stream;
+};
+
+PipelineRun RunPipeline(const StrataBandJob& base) {
+  testing::FakeWriteStream stream;
+  PipelineRun run;
+  {
+    COutputBuffer out(&stream);
+    StrataBandJob job = base;
+    job.out = &out;
+    RunBounded([&] { run.hr = RunStrataBandPipeline(job); });
+    out.Flush();
+  }
+  run.stream.assign(stream.bytes.begin(), stream.bytes.end());
+  return run;
+}
+
+// The planes as the halftoning makes them from whole rows, in the plane
+// layout of the records: W / 8 bytes a line, the plane height of lines; at 2
+// bits each page line gives its low-bit line, its high-bit line and two white.
+std::vector<Bytes> ReferencePlanes(const TestPage& t, int bits, const HalftoneSet* set) {
+  StrataPlaneGeometry g;
+  EXPECT_TRUE(ComputeStrataPlaneGeometry(t.page, bits, &g));
+  const bool color = t.page.bytes_per_pixel == 4;
+  const int first = color ? 0 : 3;
+  std::vector<Bytes> planes(4);
+  for (int p = first; p < 4; ++p) planes[p].assign(size_t{g.line_bytes} * g.plane_height, 0);
+  const LONG w = t.page.printable_width, bpp = t.page.bytes_per_pixel;
+  const LONG kernel_width = std::max<LONG>(w, 8);
+  const DWORD line = g.line_bytes * bits;
+  std::vector<BYTE> row(static_cast<size_t>(kernel_width) * bpp), out(4 * size_t{line});
+  for (LONG y = 0; y < t.page.printable_height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    std::memcpy(row.data(), t.page.data + size_t(y) * w * bpp, size_t(w) * bpp);
+    std::fill(out.begin(), out.end(), 0);
+    HalftoneLine hl{static_cast<LONG>(g.width * bits), 1, static_cast<LONG>(line), color ? 4 : 1, bits, {}};
+    for (int p = first; p < 4; ++p) hl.rows[p] = out.data() + p * line;
+    const int ok = color ? HT_DitherColorLine(row.data(), kernel_width, 1, &hl, 0, y, set)
+                         : HT_DitherMonoLine(row.data(), kernel_width, 1, &hl, 0, y, set);
+    EXPECT_EQ(ok, 1);
+    for (int p = first; p < 4; ++p) {
+      const BYTE* src = out.data() + p * line;
+      if (bits == 1) {
+        std::memcpy(planes[p].data() + size_t(y) * g.line_bytes, src, g.line_bytes);
+        continue;
+      }
+      BYTE* low = planes[p].data() + size_t(4 * y) * g.line_bytes;
+      BYTE* high = low + g.line_bytes;
+      for (DWORD x = 0; x < g.width; ++x) {
+        const int v = (src[x / 4] >> (6 - 2 * (x % 4))) & 3;
+        if (v & 1) low[x / 8] |= BYTE(0x80 >> (x % 8));
+        if (v & 2) high[x / 8] |= BYTE(0x80 >> (x % 8));
+      }
+    }
+  }
+  return planes;
+}
+
+struct PipelineCase {
+  const char* name;
+  LONG width, height, bytes_per_pixel;
+  DWORD bits;
+  bool jbig;
+  LONG x_resolution = 600;
+  DWORD duplex_side = 0;
+  const char* media = "Plain";
+};
+
+void PrintTo(const PipelineCase& c, std::ostream* os) { *os << c.name; }
+
+class StrataPipelineTest : public ::testing::TestWithParam<PipelineCase> {};
+
+// Every band of every plane decodes (jbigkit, whole planes) to the halftoned
+// planes bit for bit; the records carry the page geometry.
+TEST_P(StrataPipelineTest, RecordsDecodeToTheHalftonedPlanes) {
+  const PipelineCase& c = GetParam();
+  if (c.jbig) {
+    ASSERT_TRUE(Jbig().entries.Active()) << "ZEHSSQMU could not be loaded";
+  }
+  const bool color = c.bytes_per_pixel == 4;
+  TestPage t(c.width, c.height, c.bytes_per_pixel, 7);
+  HalftonePtr set = MakeHalftone(color ? kHalftoneColor : kHalftoneMono, static_cast<int>(c.bits));
+  ASSERT_TRUE(set);
+
+  StrataBandJob job;
+  job.page = &t.page;
+  job.x_resolution = c.x_resolution;
+  job.bits_per_pixel = c.bits;
+  job.media_name = c.media;
+  job.duplex_side = c.duplex_side;
+  job.halftone = set.get();
+  std::memcpy(job.plane_flags, kFlags, sizeof kFlags);
+  if (c.jbig) job.jbig = Jbig().entries;
+  const PipelineRun run = RunPipeline(job);
+  ASSERT_EQ(run.hr, S_OK);
+
+  const ParsedJob parsed = strata_test::ParseRecords(run.stream);
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.pages.size(), 1u);
+  const ParsedPage& page = parsed.pages[0];
+  EXPECT_EQ(page.end_type, kStrataEndPrinted);
+  const size_t name_length = std::strlen(c.media);
+  EXPECT_EQ(page.has_media, name_length >= 1 && name_length <= 23);
+  if (page.has_media) {
+    EXPECT_EQ(page.media, c.media);
+  }
+
+  StrataPlaneGeometry g;
+  ASSERT_TRUE(ComputeStrataPlaneGeometry(t.page, c.bits, &g));
+  EXPECT_EQ(g.width, (static_cast<DWORD>(c.width) + 7) / 8 * 8);
+  EXPECT_EQ(g.page_height, (static_cast<DWORD>(c.height) + 255) / 256 * 256);
+  EXPECT_EQ(g.plane_height, c.bits == 2 ? 4 * g.page_height : g.page_height);
+
+  const size_t plane_count = color ? 4 : 1;
+  ASSERT_EQ(page.planes.size(), plane_count);
+  const DWORD resolution_class = c.x_resolution == 1200 ? 0x21 : c.bits == 2 ? 0x31 : 0x11;
+  for (size_t i = 0; i < plane_count; ++i) {
+    const auto& h = page.planes[i];
+    const DWORD plane = color ? static_cast<DWORD>(i) : 3;
+    EXPECT_EQ(h.PlaneCount(), plane_count);
+    EXPECT_EQ(h.PlaneIndex(), plane);
+    EXPECT_EQ(h.Jbig(), c.jbig);
+    EXPECT_EQ(h.mode & 0xFF, resolution_class);
+    EXPECT_EQ(h.width, g.width);
+    EXPECT_EQ(h.plane_width, g.width);
+    EXPECT_EQ(h.plane_height, g.plane_height);
+    EXPECT_EQ(h.block_lines, 256u);
+    EXPECT_EQ(h.attribute, kFlags[color ? i : 4] | c.duplex_side);
+  }
+
+  // Band-major, planes in order within a band; one stripe (or 256 raw lines) a block.
+  const size_t bands = g.plane_height / 256;
+  ASSERT_EQ(page.blocks.size(), bands * plane_count);
+  for (size_t b = 0; b < page.blocks.size(); ++b) {
+    const auto& block = page.blocks[b];
+    EXPECT_EQ(block.plane, color ? b % 4 : 3) << "block " << b;
+    if (c.jbig) {
+      ASSERT_GE(block.data.size(), 2u);
+      EXPECT_EQ(block.data[block.data.size() - 2], 0xFF);
+      EXPECT_EQ(block.data.back(), 0x02);
+    } else {
+      EXPECT_EQ(block.data.size(), size_t{g.line_bytes} * 256);
+    }
+  }
+
+  const std::vector<Bytes> reference = ReferencePlanes(t, static_cast<int>(c.bits), set.get());
+  for (size_t i = 0; i < plane_count; ++i) {
+    std::string error;
+    const Bytes decoded = strata_test::DecodePlane(page, i, &error);
+    ASSERT_EQ(error, "");
+    const DWORD plane = color ? static_cast<DWORD>(i) : 3;
+    ASSERT_EQ(decoded.size(), reference[plane].size()) << "plane " << plane;
+    EXPECT_TRUE(decoded == reference[plane]) << "plane " << plane << " differs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, StrataPipelineTest,
+    ::testing::Values(
+        PipelineCase{"colour_1bit_7016_lines", 203, 7016, 4, 1, true},
+        PipelineCase{"colour_2bit_rendered_bands_end_before_the_plane", 150, 300, 4, 2, true},
+        PipelineCase{"colour_2bit_one_line", 64, 1, 4, 2, true},
+        PipelineCase{"mono_1bit", 64, 256, 1, 1, true},
+        PipelineCase{"mono_2bit_1200dpi", 77, 333, 1, 2, true, 1200},
+        PipelineCase{"narrow_page", 5, 40, 4, 1, true},
+        PipelineCase{"raw_colour_1bit", 100, 300, 4, 1, false},
+        PipelineCase{"raw_mono_2bit", 40, 70, 1, 2, false},
+        PipelineCase{"duplex_back_side_long_media_name", 64, 100, 4, 1, true, 600, kStrataSideBack,
+                     "ABCDEFGHIJKLMNOPQRSTUVWX"},
+        PipelineCase{"duplex_front_side_no_media", 64, 100, 1, 1, true, 600, kStrataSideFront, ""}),
+    [](const ::testing::TestParamInfo<PipelineCase>& info) { return std::string(info.param.name); });
+
+// A fake encoder whose start or band coding fails on request.
+struct FakeEncoder {
+  static inline std::atomic<int> inits{0}, ends{0}, encodes{0};
+  static inline int fail_init = -1, fail_encode = -1;
+  static void Reset(int init_failure, int encode_failure) {
+    inits = ends = encodes = 0;
+    fail_init = init_failure, fail_encode = encode_failure;
+  }
+  static HANDLE WINAPI Init(const BYTE*, DWORD, JBIGlibOutputProc, void*, void*) {
+    const int n = inits++;
+    if (n == fail_init) return nullptr;
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(n + 1));
+  }
+  static BOOL WINAPI Encode(HANDLE, const BYTE*, DWORD, DWORD, BOOL) { return encodes++ != fail_encode; }
+  static HANDLE WINAPI End(HANDLE, BOOL) {
+    ++ends;
+    return nullptr;
+  }
+  static StrataJbigEntries Entries() { return {Init, Encode, End}; }
+};
+
+struct FailureFixture {
+  TestPage t{100, 600, 4, 3};
+  HalftonePtr set = MakeHalftone(kHalftoneColor, 2);
+  StrataBandJob job;
+  FailureFixture() {
+    job.page = &t.page;
+    job.bits_per_pixel = 2;
+    job.media_name = "Plain";
+    job.halftone = set.get();
+  }
+};
+
+std::atomic<int> g_allocations{0};
+int g_fail_allocation = -1;
+void* FailingAllocate(size_t bytes) {
+  if (g_allocations++ == g_fail_allocation) return nullptr;
+  return std::calloc(bytes, 1);
+}
+
+// A producer without its band memory ends the consumer too; the page gets no
+// record at all and no encoder is left open.
+TEST(StrataPipelineFailureTest, AllocationFailureWritesNothingAndEndsBothThreads) {
+  FailureFixture f;
+  f.job.allocate = FailingAllocate;
+  f.job.jbig = FakeEncoder::Entries();
+  for (int k = 0; k < 12; ++k) {
+    SCOPED_TRACE(k);
+    g_allocations = 0, g_fail_allocation = k;
+    FakeEncoder::Reset(-1, -1);
+    const PipelineRun run = RunPipeline(f.job);
+    EXPECT_EQ(run.hr, E_OUTOFMEMORY);
+    EXPECT_TRUE(run.stream.empty());
+    EXPECT_EQ(FakeEncoder::inits.load(), 0);
+  }
+  g_fail_allocation = -1;
+}
+
+// An encoder that cannot start fails the page before any record: a plane
+// silently missing would print a page in the wrong colours.
+TEST(StrataPipelineFailureTest, EncoderStartFailureWritesNothing) {
+  FailureFixture f;
+  f.job.jbig = FakeEncoder::Entries();
+  for (int plane = 0; plane < 4; ++plane) {
+    SCOPED_TRACE(plane);
+    FakeEncoder::Reset(plane, -1);
+    const PipelineRun run = RunPipeline(f.job);
+    EXPECT_EQ(run.hr, E_FAIL);
+    EXPECT_TRUE(run.stream.empty());
+    EXPECT_EQ(FakeEncoder::ends.load(), plane) << "every started encoder is ended";
+    EXPECT_EQ(FakeEncoder::encodes.load(), 0);
+  }
+}
+
+// The consumer failing mid-page releases the producer; the page is closed
+// with the not-printed end record so that the stream stays readable.
+TEST(StrataPipelineFailureTest, EncoderFailureMidPageEndsThePageNotPrinted) {
+  FailureFixture f;
+  f.job.jbig = FakeEncoder::Entries();
+  for (int call : {0, 5, 31}) {
+    SCOPED_TRACE(call);
+    FakeEncoder::Reset(-1, call);
+    const PipelineRun run = RunPipeline(f.job);
+    EXPECT_EQ(run.hr, E_FAIL);
+    const ParsedJob parsed = strata_test::ParseRecords(run.stream);
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.pages.size(), 1u);
+    EXPECT_EQ(parsed.pages[0].planes.size(), 4u);
+    EXPECT_EQ(parsed.pages[0].end_type, kStrataEndNotPrinted);
+    EXPECT_EQ(FakeEncoder::encodes.load(), call + 1);
+    EXPECT_EQ(FakeEncoder::ends.load(), 4);
+  }
+}
+
+TEST(StrataPipelineFailureTest, MissingInputsWriteNothing) {
+  FailureFixture f;
+  StrataBandJob no_halftone = f.job;
+  no_halftone.halftone = nullptr;
+  EXPECT_EQ(RunPipeline(no_halftone).hr, E_INVALIDARG);
+  TestPage empty(8, 1, 4);
+  empty.page.printable_height = 0;
+  StrataBandJob no_lines = f.job;
+  no_lines.page = &empty.page;
+  const PipelineRun run = RunPipeline(no_lines);
+  EXPECT_EQ(run.hr, E_INVALIDARG);
+  EXPECT_TRUE(run.stream.empty());
+}
+
+// Stress the hand-over: many small pages back to back with the real encoder.
+TEST(StrataPipelineTest, ManyPagesInARow) {
+  ASSERT_TRUE(Jbig().entries.Active());
+  TestPage t(48, 2000, 1, 5);
+  HalftonePtr set = MakeHalftone(kHalftoneMono, 1);
+  StrataBandJob job;
+  job.page = &t.page;
+  job.halftone = set.get();
+  job.jbig = Jbig().entries;
+  for (int i = 0; i < 20; ++i) {
+    const PipelineRun run = RunPipeline(job);
+    ASSERT_EQ(run.hr, S_OK);
+    const ParsedJob parsed = strata_test::ParseRecords(run.stream);
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.pages.at(0).blocks.size(), 8u);
+  }
+}
+
+TEST(StrataTwoBitSplitTest, LowAndHighBitLines) {
+  // Pixels 0..7: values 0,1,2,3,3,2,1,0.
+  const BYTE in[2] = {0b00011011, 0b11100100};
+  BYTE low = 0, high = 0;
+  SplitTwoBitLine(in, 1, &low, &high);
+  EXPECT_EQ(low, 0b01011010);
+  EXPECT_EQ(high, 0b00111100);
+}
+
+}  // namespace
+}  // namespace zepxps
