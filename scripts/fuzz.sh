@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS] [BUILD_DIR]: builds the libFuzzer targets of the page
-# markup readers with clang (-fsanitize=fuzzer,address) and runs each for a
+# markup readers and of the font readers with clang (-fsanitize=fuzzer,address) and runs each for a
 # bounded time (20 s by default) from a small seed corpus. Fails on the first
 # crash, leak, hang or sanitizer report.
 set -euo pipefail
@@ -13,12 +13,12 @@ mkdir -p "$out/obj"
 cd "$root"
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fsanitize=fuzzer-no-link,address
-       -I"$root" $(pkg-config --cflags libxml-2.0 libzip))
-libs=($(pkg-config --libs libxml-2.0 libzip) -ldl -lpthread)
+       -I"$root" $(pkg-config --cflags libxml-2.0 libzip freetype2))
+libs=($(pkg-config --libs libxml-2.0 libzip freetype2) -ldl -lpthread)
 
 # The code under test: the platform layer, the markup model and the page
 # builder with the engine pools it uses.
-sources=$(ls platform/{base,com,files,memory,module,strings,sync,trace,xml}/*.cpp; ls xpsripfilter/markup/*.cpp;
+sources=$(ls platform/{base,com,files,gdi,memory,module,strings,sync,trace,xml}/*.cpp; ls xpsripfilter/{markup,fonts}/*.cpp;
           echo xpsripfilter/frame/page_builder.cpp xpsripfilter/frame/mempool.cpp)
 compile() {
   local src=$1 obj=$out/obj/$(echo "$1" | tr / _).o
@@ -31,8 +31,10 @@ for s in $sources; do echo "$s"; done | xargs -P "$(nproc)" -I{} bash -c 'flags=
 
 objs=$(for s in $sources; do echo "$out/obj/$(echo "$s" | tr / _).o"; done)
 status=0
-for target in path_data attribute_parsers page_builder; do
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address xpsripfilter/markup/fuzz/${target}_fuzz.cpp $objs "${libs[@]}" \
+for target in path_data attribute_parsers page_builder font_tables font_loader; do
+  src=xpsripfilter/markup/fuzz/${target}_fuzz.cpp
+  [ -f "$src" ] || src=xpsripfilter/fonts/fuzz/${target}_fuzz.cpp
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$src" $objs "${libs[@]}" \
       -o "$out/${target}_fuzz"
   corpus=$out/corpus_$target
   mkdir -p "$corpus"
@@ -46,6 +48,35 @@ for target in path_data attribute_parsers page_builder; do
     page_builder)
       for f in samples/sample/Documents/*/Pages/*.fpage; do cp "$f" "$corpus/$(basename "$(dirname "$(dirname "$f")")")_$(basename "$f")"; done
       printf '%s' '<FixedPage xmlns="http://schemas.microsoft.com/xps/2005/06" xmlns:x="http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key" Width="10" Height="10"><FixedPage.Resources><ResourceDictionary><SolidColorBrush x:Key="b" Color="#FF0000"/></ResourceDictionary></FixedPage.Resources><Canvas RenderTransform="1,0,0,1,0,0"><Path Fill="{StaticResource b}" Data="M 0,0 L 1,1"/><Glyphs FontUri="/f.ttf" FontRenderingEmSize="12" OriginX="1" OriginY="2" UnicodeString="A"/></Canvas></FixedPage>' > "$corpus/resources.fpage" ;;
+    font_tables|font_loader)
+      # Small real fonts (subsets), a collection of two and an obfuscated copy.
+      /usr/bin/python3 - "$corpus" "$target" <<'PY' || echo "no font seeds (fontTools missing)"
+import io, sys
+from fontTools import subset
+from fontTools.ttLib import TTFont, TTCollection
+corpus, target = sys.argv[1], sys.argv[2]
+fonts = []
+for path in ["/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+             "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf"]:
+    try:
+        font = TTFont(path)
+    except OSError:
+        continue
+    s = subset.Subsetter(subset.Options())
+    s.populate(text="Ag ")
+    s.subset(font)
+    out = io.BytesIO(); font.save(out); fonts.append(font)
+    open(f"{corpus}/{len(fonts)}.ttf", "wb").write(b"\x01" + out.getvalue())
+if len(fonts) == 2:
+    c = TTCollection(); c.fonts = fonts
+    out = io.BytesIO(); c.save(out)
+    open(f"{corpus}/pair.ttc", "wb").write(b"\x11" + out.getvalue())
+    data = bytearray(open(f"{corpus}/1.ttf", "rb").read()[1:])
+    key = bytes.fromhex("0557AC5E3AB84A7C9F247B0E4EE6C3D2")[::-1]
+    for i in range(32): data[i] ^= key[i % 16]
+    open(f"{corpus}/hidden.odttf", "wb").write(b"\x03" + bytes(data))
+PY
+      ;;
   esac
   echo "fuzzing $target for ${seconds}s"
   if ! "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
