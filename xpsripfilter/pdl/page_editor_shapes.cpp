@@ -15,6 +15,8 @@ long long FloorDiv(long long a, long long b)
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
+long long CeilDiv(long long a, long long b) { return -FloorDiv(-a, b); }
+
 int32_t Fix32(long long v) { return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
 bool FitsI16(long long v) { return v >= INT16_MIN && v <= INT16_MAX; }
@@ -313,7 +315,6 @@ INT PageEditor::FillEdgePair(INT yTop, INT yBottom, INT xLeft, INT xRight, INT d
     bottom = std::min(bottom, last);
     if (bottom < top) return 0;
     const long long limit = layers_->width;
-    const auto outside = [&](long long l, long long r) { return (r >> 15) < 0 || (l >> 15) >= limit; };
     const auto partial = [&](long long l, long long r) { return (l >> 15) < 0 || (r >> 15) >= limit; };
     const auto singleRow = [&](long long row, long long l, long long r) -> INT {
         const long long cl = std::clamp<long long>(l >> 15, 0, limit - 1);
@@ -330,18 +331,32 @@ INT PageEditor::FillEdgePair(INT yTop, INT yBottom, INT xLeft, INT xRight, INT d
         return 0;
     };
 
-    while (top <= bottom && outside(xl, xr)) {
-        xl += dl_;
-        xr += dr;
-        ++top;
-    }
-    if (top > bottom) return 0;
-    long long xlb = xl + dl_ * (bottom - top), xrb = xr + dr * (bottom - top);
-    while (bottom > top && outside(xlb, xrb)) {
-        xlb -= dl_;
-        xrb -= dr;
-        --bottom;
-    }
+    // The rows that touch the page form one run: where the right edge is at
+    // or right of 0 and the left edge left of the limit. Found by division,
+    // so that a long pair off the page costs nothing.
+    long long kFirst = 0, kLast = bottom - top;
+    const auto atLeast = [&](long long x0, long long slope, long long bound) {
+        // rows k with x0 + slope k >= bound
+        if (slope == 0) {
+            if (x0 < bound) kLast = -1;
+        } else if (slope > 0) {
+            kFirst = std::max(kFirst, CeilDiv(bound - x0, slope));
+        } else {
+            kLast = std::min(kLast, FloorDiv(x0 - bound, -slope));
+        }
+    };
+    const auto below = [&](long long x0, long long slope, long long bound) {
+        // rows k with x0 + slope k < bound, that is <= bound - 1
+        atLeast(-x0, -slope, 1 - bound);
+    };
+    atLeast(xr, dr, 0);
+    below(xl, dl_, limit * kOnePixel);
+    if (kFirst > kLast) return 0;
+    xl += dl_ * kFirst;
+    xr += dr * kFirst;
+    bottom = top + kLast;
+    top += kFirst;
+    const long long xlb = xl + dl_ * (bottom - top), xrb = xr + dr * (bottom - top);
     if (partial(xl, xr)) {
         if (singleRow(top, xl, xr) < 0) return -1;
         xl += dl_;

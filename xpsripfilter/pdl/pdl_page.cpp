@@ -45,7 +45,14 @@ void ResetDisplayListBlockSize() { g_smallBlocks = false; }
 
 ZepPage::~ZepPage()
 {
+    if (shares) {
+        // The layers and the information block stay with the parent.
+        layers = nullptr;
+        info = nullptr;
+        bands = nullptr;
+    }
     AdoptLayers(nullptr);
+    if (bands != nullptr) PdlDelete(bands);
     while (imageRefs != nullptr) {
         PdlImageRefNode* node = imageRefs;
         UnlinkImageRef(node);
@@ -54,8 +61,64 @@ ZepPage::~ZepPage()
     if (info != nullptr) PdlFree(info);
 }
 
+ZepPage* ZepPage::ClonePage()
+{
+    ZepPage* clone = PdlNew<ZepPage>(editor);
+    if (clone == nullptr) return nullptr;
+    clone->kind = kind;
+    clone->mode = mode;
+    clone->wordA = wordA;
+    clone->wordB = wordB;
+    clone->generation = generation;
+    clone->resolutionX = resolutionX;
+    clone->resolutionY = resolutionY;
+    clone->outputKind = outputKind;
+    clone->layers = layers;
+    clone->info = info;
+    clone->shares = true;
+    clone->parent = this;
+    return clone;
+}
+
+Bands::~Bands()
+{
+    while (first_ != nullptr) {
+        Node* n = first_;
+        first_ = n->next;
+        PdlDelete(n->observer);
+        PdlFree(n);
+    }
+}
+
+bool Bands::Add(Observer* observer)
+{
+    auto* node = static_cast<Node*>(PdlAlloc(sizeof(Node), kPdlObjectFlags));
+    if (node == nullptr) {
+        ReportMemPoolGetError();
+        return false;
+    }
+    node->observer = observer;
+    node->next = nullptr;
+    (last_ != nullptr ? last_->next : first_) = node;
+    last_ = node;
+    ++count_;
+    return true;
+}
+
+void Bands::NotifyAll()
+{
+    for (Node* n = first_; n != nullptr; n = n->next) n->observer->Notify();
+}
+
 bool ZepPage::SetupBands()
 {
+    if (bands == nullptr) {
+        bands = PdlNew<Bands>();
+        if (bands == nullptr) {
+            if (editor != nullptr) editor->status_ |= kStatusNoObject;
+            return false;
+        }
+    }
     if (info == nullptr) {
         info = static_cast<PageInfoBlock*>(PdlAlloc(sizeof(PageInfoBlock), kPdlObjectFlags));
         if (info == nullptr) {

@@ -10,6 +10,7 @@
 
 class PageEditor;
 class Layers;
+class Bands;
 
 // 121 words followed by two 24-character text fields.
 struct PageInfoBlock {
@@ -29,6 +30,12 @@ public:
     explicit ZepPage(PageEditor* editor) : editor(editor) {}
     ~ZepPage();
 
+    // A page that shares this page's layers, page information and objects;
+    // null when it cannot be allocated.
+    ZepPage* ClonePage();
+    bool IsTopPage() const { return parent == nullptr; }
+    ZepPage* GetTopPage() { return parent != nullptr ? parent : this; }
+
     // Once per page: the page-information block; false (status bit 0x100)
     // when it cannot be allocated.
     bool SetupBands();
@@ -44,6 +51,7 @@ public:
     PageEditor* editor;
     Layers* layers = nullptr;
     PageInfoBlock* info = nullptr;
+    Bands* bands = nullptr;
     bool bandsSetUp = false;
     INT outputKind = -1;
     INT resolutionX = 0;
@@ -51,9 +59,42 @@ public:
     PdlBox box{};
     PdlImageRefNode* imageRefs = nullptr;
     INT mode = 0;
+    INT kind = 0;
+    INT wordA = 0;
+    INT wordB = 0;
     INT generation = 1;
+    ZepPage* parent = nullptr;
+    bool shares = false;  // a clone: the layers and the information block are the parent's
     // Handles of every object and block the page's records refer to.
     PdlObjectTable objects;
+};
+
+// Observers notified together; the base of the engines that watch a page.
+class Observer {
+public:
+    virtual ~Observer() = default;
+    virtual void Notify() {}
+};
+
+class Bands {
+public:
+    ~Bands();
+    Bands() = default;
+    Bands(const Bands&) = delete;
+    Bands& operator=(const Bands&) = delete;
+    // The observer belongs to the list from then on; false when no node.
+    bool Add(Observer* observer);
+    void NotifyAll();
+    INT Count() const { return count_; }
+
+private:
+    struct Node {
+        Observer* observer;
+        Node* next;
+    };
+    Node* first_ = nullptr;
+    Node* last_ = nullptr;
+    INT count_ = 0;
 };
 
 // One band's display list and the state records already sent to it.

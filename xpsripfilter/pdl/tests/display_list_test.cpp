@@ -159,3 +159,48 @@ TEST_F(DisplayListTest, EnsureBandGrowsTheTableAndKeepsTheRecords)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pdltest;
+
+class CountingObserver : public Observer {
+public:
+    explicit CountingObserver(int* hits) : hits_(hits) {}
+    void Notify() override { ++*hits_; }
+
+private:
+    int* hits_;
+};
+
+TEST_F(DisplayListTest, AClonePageSharesButNeverFreesItsParentsLayers)
+{
+    Recorder rec(16, 16);
+    rec.editor.FillRectangle(1, 1, 2, 2);
+    ASSERT_TRUE(rec.editor.RenderPage());
+    ZepPage* page = rec.editor.Page();
+    ZepPage* clone = page->ClonePage();
+    ASSERT_NE(clone, nullptr);
+    EXPECT_FALSE(clone->IsTopPage());
+    EXPECT_EQ(clone->GetTopPage(), page);
+    EXPECT_EQ(clone->layers, page->layers);
+    EXPECT_EQ(clone->outputKind, page->outputKind);
+    PdlDelete(clone);
+    // The parent's list is still whole.
+    EXPECT_EQ(Shapes(*page->layers->Band(0)).size(), 1u);
+    EXPECT_EQ(page->info->words[80], 16);
+}
+
+TEST_F(DisplayListTest, BandsNotifyEveryObserverInOrderAndOwnThem)
+{
+    int hits = 0;
+    Bands* bands = PdlNew<Bands>();
+    ASSERT_TRUE(bands->Add(PdlNew<CountingObserver>(&hits)));
+    ASSERT_TRUE(bands->Add(PdlNew<CountingObserver>(&hits)));
+    bands->NotifyAll();
+    EXPECT_EQ(hits, 2);
+    EXPECT_EQ(bands->Count(), 2);
+    PdlDelete(bands);
+}
+
+}  // namespace

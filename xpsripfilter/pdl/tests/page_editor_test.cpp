@@ -596,3 +596,23 @@ TEST_F(PageEditorTest, LegacyPatternsRecordWithTheirPhase)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pdltest;
+
+TEST_F(PdlTest, AnEdgePairOffThePageForTwoBillionRowsRecordsNothingAtOnce)
+{
+    Recorder rec(100, 50);
+    ASSERT_EQ(rec.editor.FillEdgePair(0, INT_MAX - 1, 40000 * kPx, 40010 * kPx, 0, 0), 0);
+    ASSERT_EQ(rec.editor.FillEdgePair(0, INT_MAX - 1, -20 * kPx, -10 * kPx, 0, 0), 0);
+    EXPECT_TRUE(Shapes(*rec.editor.CurrentLayers()->Band(0)).empty());
+    // Entering the page late and leaving it early: only the rows on it.
+    ASSERT_EQ(rec.editor.FillEdgePair(0, INT_MAX - 1, -1000 * kPx, -990 * kPx, kPx, kPx), 0);
+    const auto shapes = Shapes(*rec.editor.CurrentLayers()->Band(0));
+    ASSERT_FALSE(shapes.empty());
+    EXPECT_EQ(shapes[0].opcode, dl::kRect);
+    EXPECT_EQ(As<dl::RectRecord>(shapes[0]).firstRow, 990u);
+}
+
+}  // namespace
