@@ -27,6 +27,14 @@ public:
     // not (the source is the profile, or null for the key's default). The
     // job stays valid for the page.
     virtual HRESULT GetImageTransform(const std::u16string& key, HPROFILE source, ImageTransformJob* job) = 0;
+    // The colour profile part of the markup: a failure ends the decode; S_OK
+    // with a null profile counts as no given profile.
+    virtual HRESULT OpenProfilePart(const std::u16string& uri, HPROFILE* profile)
+    {
+        (void)uri;
+        *profile = nullptr;
+        return S_OK;
+    }
 };
 
 // Stand-in until the page's profile set is there: embedded profiles are

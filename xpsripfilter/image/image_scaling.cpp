@@ -1,0 +1,271 @@
+#include "xpsripfilter/image/image_scaling.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "xpsripfilter/image/image_memory.h"
+
+namespace {
+
+SIZE_T PlaneSize(INT width, INT height, INT n)
+{
+    return static_cast<SIZE_T>(width) * static_cast<SIZE_T>(height) * static_cast<SIZE_T>(n);
+}
+
+BYTE RoundByte(float v)
+{
+    // Round to nearest, ties to even, as the vector conversion does.
+    const float r = std::nearbyint(v);
+    return r <= 0.0f ? 0 : r >= 255.0f ? 255 : static_cast<BYTE>(r);
+}
+
+BYTE TruncByte(double v) { return v <= 0.0 ? 0 : v >= 255.0 ? 255 : static_cast<BYTE>(v); }
+
+// The area weights of one axis: for each target element the source
+// elements it covers and their single-precision weights.
+struct AreaTap {
+    INT source;
+    float weight;
+};
+
+bool AreaTaps(INT s, INT d, std::vector<INT>* first, std::vector<AreaTap>* taps)
+{
+    try {
+        first->assign(static_cast<size_t>(d) + 1, 0);
+        taps->clear();
+        taps->reserve(static_cast<size_t>(s) + static_cast<size_t>(d) * 2);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const float fd = static_cast<float>(d);
+    int64_t remainder = 0;
+    INT current = 0;
+    for (INT t = 0; t < d; ++t) {
+        (*first)[t] = static_cast<INT>(taps->size());
+        int64_t need = s;
+        if (remainder > 0) {
+            const int64_t w = std::min(need, remainder);
+            taps->push_back({current, static_cast<float>(w) / fd});
+            need -= w;
+            remainder -= w;
+            if (remainder == 0) ++current;
+        }
+        while (need >= d && current < s) {
+            taps->push_back({current++, 1.0f});
+            need -= d;
+        }
+        if (need > 0 && current < s) {
+            taps->push_back({current, static_cast<float>(need) / fd});
+            remainder = d - need;
+        }
+    }
+    (*first)[d] = static_cast<INT>(taps->size());
+    return true;
+}
+
+INT Neighbour(INT i, INT size, bool wrap)
+{
+    if (i < 0) return wrap ? size - 1 : 0;
+    if (i >= size) return wrap ? 0 : size - 1;
+    return i;
+}
+
+// Source index and fraction of each target position: x * s - 0.5 kept as a
+// fraction that starts 0.5 past the element before the first.
+void EnlargeAxis(INT source, INT target, std::vector<INT>* index, std::vector<float>* fraction)
+{
+    index->resize(static_cast<size_t>(target));
+    fraction->resize(static_cast<size_t>(target));
+    const float s = static_cast<float>(source) / static_cast<float>(target);
+    INT i = -1;
+    float f = 0.5f;
+    for (INT t = 0; t < target; ++t) {
+        (*index)[t] = i;
+        (*fraction)[t] = f;
+        f += s;
+        while (f >= 1.0f) {
+            f -= 1.0f;
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+void AccumulateWeighted(const BYTE* source, double* sums, double weight, INT count)
+{
+    for (INT i = 0; i < count; ++i) sums[i] += source[i] * weight;
+}
+
+DWORD BilinearArgb(DWORD tl, DWORD tr, DWORD bl, DWORD br, float fx, float fy)
+{
+    const float wTl = (1.0f - fx) * (1.0f - fy), wTr = fx * (1.0f - fy), wBl = (1.0f - fx) * fy, wBr = fx * fy;
+    DWORD out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const double v = static_cast<double>(wTl) * ((tl >> shift) & 0xFF) + static_cast<double>(wTr) * ((tr >> shift) & 0xFF) +
+                         static_cast<double>(wBl) * ((bl >> shift) & 0xFF) + static_cast<double>(wBr) * ((br >> shift) & 0xFF);
+        out |= static_cast<DWORD>(TruncByte(v)) << shift;
+    }
+    return out;
+}
+
+BYTE* ShrinkHorizontal(const BYTE* data, INT n, INT sw, INT height, INT tw)
+{
+    if (data == nullptr || sw <= 0 || tw <= 0 || height <= 0) return nullptr;
+    std::vector<INT> first;
+    std::vector<AreaTap> taps;
+    if (!AreaTaps(sw, tw, &first, &taps)) return nullptr;
+    BYTE* out = nullptr;
+    if (FAILED(AllocImageMemoryRaw(&out, PlaneSize(tw, height, n)))) return nullptr;
+    const float divisor = static_cast<float>(sw) / static_cast<float>(tw);
+    float sums[4];
+    for (INT y = 0; y < height; ++y) {
+        const BYTE* row = data + PlaneSize(sw, y, n);
+        BYTE* o = out + PlaneSize(tw, y, n);
+        for (INT t = 0; t < tw; ++t) {
+            for (INT c = 0; c < n; ++c) sums[c] = 0.0f;
+            for (INT k = first[t]; k < first[t + 1]; ++k) {
+                const BYTE* p = row + static_cast<SIZE_T>(taps[k].source) * n;
+                for (INT c = 0; c < n; ++c) sums[c] += p[c] * taps[k].weight;
+            }
+            for (INT c = 0; c < n; ++c) o[static_cast<SIZE_T>(t) * n + c] = RoundByte(sums[c] / divisor);
+        }
+    }
+    return out;
+}
+
+BYTE* ShrinkVertical(const BYTE* data, INT n, INT width, INT sh, INT th)
+{
+    if (data == nullptr || sh <= 0 || th <= 0 || width <= 0) return nullptr;
+    std::vector<INT> first;
+    std::vector<AreaTap> taps;
+    std::vector<double> sums;
+    if (!AreaTaps(sh, th, &first, &taps)) return nullptr;
+    const INT rowBytes = width * n;
+    try {
+        sums.resize(static_cast<size_t>(rowBytes));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    BYTE* out = nullptr;
+    if (FAILED(AllocImageMemoryRaw(&out, PlaneSize(width, th, n)))) return nullptr;
+    const double divisor = static_cast<float>(sh) / static_cast<float>(th);
+    for (INT t = 0; t < th; ++t) {
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (INT k = first[t]; k < first[t + 1]; ++k)
+            AccumulateWeighted(data + static_cast<SIZE_T>(taps[k].source) * rowBytes, sums.data(), taps[k].weight, rowBytes);
+        BYTE* o = out + static_cast<SIZE_T>(t) * rowBytes;
+        for (INT i = 0; i < rowBytes; ++i) o[i] = TruncByte(sums[i] / divisor);
+    }
+    return out;
+}
+
+BYTE* Enlarge(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeMode)
+{
+    if (data == nullptr || sw <= 0 || sh <= 0 || tw <= 0 || th <= 0) return nullptr;
+    std::vector<INT> xi, yi;
+    std::vector<float> xf, yf;
+    try {
+        EnlargeAxis(sw, tw, &xi, &xf);
+        EnlargeAxis(sh, th, &yi, &yf);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    const bool wrapX = edgeMode == kEdgeTile || edgeMode == kEdgeFlipY;
+    const bool wrapY = edgeMode == kEdgeTile || edgeMode == kEdgeFlipX;
+    std::vector<INT> x0(static_cast<size_t>(tw)), x1(static_cast<size_t>(tw));
+    for (INT t = 0; t < tw; ++t) {
+        x0[t] = Neighbour(xi[t], sw, wrapX) * n;
+        x1[t] = Neighbour(xi[t] + 1, sw, wrapX) * n;
+    }
+    BYTE* out = nullptr;
+    if (FAILED(AllocImageMemoryRaw(&out, PlaneSize(tw, th, n)))) return nullptr;
+    for (INT y = 0; y < th; ++y) {
+        const BYTE* top = data + PlaneSize(sw, Neighbour(yi[y], sh, wrapY), n);
+        const BYTE* bottom = data + PlaneSize(sw, Neighbour(yi[y] + 1, sh, wrapY), n);
+        const float fy = yf[y];
+        BYTE* o = out + PlaneSize(tw, y, n);
+        for (INT x = 0; x < tw; ++x) {
+            const float fx = xf[x];
+            const float wTl = (1.0f - fx) * (1.0f - fy), wTr = fx * (1.0f - fy), wBl = (1.0f - fx) * fy, wBr = fx * fy;
+            const BYTE* tl = top + x0[x];
+            const BYTE* tr = top + x1[x];
+            const BYTE* bl = bottom + x0[x];
+            const BYTE* br = bottom + x1[x];
+            for (INT c = 0; c < n; ++c)
+                o[static_cast<SIZE_T>(x) * n + c] = RoundByte(wTl * tl[c] + wTr * tr[c] + wBl * bl[c] + wBr * br[c]);
+        }
+    }
+    return out;
+}
+
+BYTE* ResamplePlane(const BYTE* data, INT n, INT edgeMode, INT sw, INT sh, INT tw, INT th)
+{
+    if (data == nullptr) return nullptr;
+    if (tw == sw) {
+        if (th == sh) return nullptr;
+        return th > sh ? Enlarge(data, sw, sh, tw, th, n, edgeMode) : ShrinkVertical(data, n, sw, sh, th);
+    }
+    if (th == sh) return tw > sw ? Enlarge(data, sw, sh, tw, th, n, edgeMode) : ShrinkHorizontal(data, n, sw, sh, tw);
+    BYTE* middle = nullptr;
+    BYTE* out = nullptr;
+    if (tw > sw) {
+        if (th > sh) return Enlarge(data, sw, sh, tw, th, n, edgeMode);
+        middle = Enlarge(data, sw, sh, tw, sh, n, edgeMode);
+        out = ShrinkVertical(middle, n, tw, sh, th);
+    } else {
+        middle = ShrinkHorizontal(data, n, sw, sh, tw);
+        out = th > sh ? Enlarge(middle, tw, sh, tw, th, n, edgeMode) : ShrinkVertical(middle, n, tw, sh, th);
+    }
+    if (middle != nullptr) FreeImageMemory(&middle);
+    return out;
+}
+
+ImageBuffer* ScaleImage(const ImageBuffer* image, INT width, INT height, INT edgeMode)
+{
+    if (image == nullptr || width <= 0 || height <= 0) return nullptr;
+    const ImagePlane* size = image->colorPlane != nullptr ? image->colorPlane : image->alphaPlane;
+    if (size == nullptr || (size->width == width && size->height == height)) return nullptr;
+    // Bound the result as the decoder bounds images.
+    if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
+    BYTE* color = nullptr;
+    BYTE* alpha = nullptr;
+    const ImagePlane* c = image->colorPlane;
+    const bool gray = c != nullptr && c->bytesPerPixel == 1;
+    if (c != nullptr) {
+        color = ResamplePlane(c->data, gray ? 1 : 4, edgeMode, c->width, c->height, width, height);
+        if (color == nullptr) return nullptr;
+    }
+    if (const ImagePlane* a = image->alphaPlane; a != nullptr) {
+        // An alpha plane that is not in use scales to an opaque one.
+        if (image->alphaKind == AlphaOpaque) {
+            if (SUCCEEDED(AllocImageMemoryRaw(&alpha, PlaneSize(width, height, 1))))
+                std::memset(alpha, 255, PlaneSize(width, height, 1));
+        } else if (a->width == width && a->height == height) {
+            if (SUCCEEDED(AllocImageMemoryRaw(&alpha, PlaneSize(width, height, 1))))
+                std::memcpy(alpha, a->data, PlaneSize(width, height, 1));
+        } else {
+            alpha = ResamplePlane(a->data, 1, edgeMode, a->width, a->height, width, height);
+        }
+        if (alpha == nullptr) {
+            if (color != nullptr) FreeImageMemory(&color);
+            return nullptr;
+        }
+    }
+    ImageBuffer* result = nullptr;
+    try {
+        result = gray ? ImageBuffer::CreateGray(color, alpha, width, height)
+                      : ImageBuffer::CreateColor(color, alpha, width, height);
+    } catch (const std::bad_alloc&) {
+        result = nullptr;
+    }
+    if (result == nullptr) {
+        if (color != nullptr) FreeImageMemory(&color);
+        if (alpha != nullptr) FreeImageMemory(&alpha);
+        return nullptr;
+    }
+    result->planesInImageMemory = 1;
+    result->resolutionX = result->resolutionY = 96.0;
+    return result;
+}

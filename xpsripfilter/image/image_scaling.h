@@ -1,0 +1,33 @@
+// Resampling of decoded images to the size at which they print: area
+// averaging where an axis shrinks, bilinear interpolation where it grows,
+// edges treated by the tile mode of the brush that draws the image.
+#pragma once
+
+#include "platform/base/types.h"
+#include "xpsripfilter/image/image_buffer.h"
+
+// Edge modes, in the order of the tile modes.
+enum ImageEdgeMode : INT {
+    kEdgeNone = 0,   // clamp
+    kEdgeTile = 1,   // wrap in x and y
+    kEdgeFlipX = 2,  // repeat the edge in x, wrap in y
+    kEdgeFlipY = 3,  // wrap in x, repeat the edge in y
+    kEdgeFlipXY = 4, // repeat the edge in x and y
+};
+
+// A resampled copy at width x height (96 dpi), or null for a missing image,
+// a zero size, the image's own size, or a failed allocation.
+ImageBuffer* ScaleImage(const ImageBuffer* image, INT width, INT height, INT edgeMode);
+
+// New planes of n bytes per pixel in shared image memory, or null.
+BYTE* ResamplePlane(const BYTE* data, INT n, INT edgeMode, INT sourceWidth, INT sourceHeight, INT targetWidth,
+                    INT targetHeight);
+BYTE* ShrinkHorizontal(const BYTE* data, INT n, INT sourceWidth, INT height, INT targetWidth);
+BYTE* ShrinkVertical(const BYTE* data, INT n, INT width, INT sourceHeight, INT targetHeight);
+BYTE* Enlarge(const BYTE* data, INT sourceWidth, INT sourceHeight, INT targetWidth, INT targetHeight, INT n,
+              INT edgeMode);
+
+// One bilinear pixel of four 32-bit neighbours, each byte truncated.
+DWORD BilinearArgb(DWORD topLeft, DWORD topRight, DWORD bottomLeft, DWORD bottomRight, float fx, float fy);
+// sums[i] += source[i] * weight for count bytes.
+void AccumulateWeighted(const BYTE* source, double* sums, double weight, INT count);

@@ -1,0 +1,96 @@
+// Image scaling: area averaging, bilinear enlargement and the edge modes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "xpsripfilter/image/image_memory.h"
+#include "xpsripfilter/image/image_scaling.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes Take(BYTE* plane, size_t n)
+{
+    Bytes out(plane, plane + n);
+    FreeImageMemory(&plane);
+    return out;
+}
+
+TEST(ImageScaling, ShrinkFourToThreeUsesAreaWeights)
+{
+    const BYTE row[4] = {30, 60, 90, 120};
+    const Bytes out = Take(ShrinkHorizontal(row, 1, 4, 1, 3), 3);
+    // (30 + 60/3) * 3/4 = 37.5 -> 38 (ties to even), (40 + 60) * 3/4 = 75, (30 + 120) * 3/4 = 112.5 -> 112.
+    EXPECT_EQ(out, (Bytes{38, 75, 112}));
+    // The vertical form truncates.
+    const Bytes down = Take(ShrinkVertical(row, 1, 1, 4, 3), 3);
+    EXPECT_EQ(down, (Bytes{37, 75, 112}));
+}
+
+TEST(ImageScaling, TenRowsToOneAverageAll)
+{
+    Bytes column(10);
+    for (int i = 0; i < 10; ++i) column[i] = static_cast<BYTE>(i * 20 + 1);
+    EXPECT_EQ(Take(ShrinkVertical(column.data(), 1, 1, 10, 1), 1), Bytes{91});
+}
+
+TEST(ImageScaling, EnlargeTwoToFourByEdgeMode)
+{
+    const BYTE row[2] = {0, 200};
+    // Samples at -0.5, 0, 0.5, 1.0: clamped, the first two are pixel 0.
+    EXPECT_EQ(Take(Enlarge(row, 2, 1, 4, 1, 1, kEdgeNone), 4), (Bytes{0, 0, 100, 200}));
+    // Tiling mixes the first target pixel from the last and first pixels.
+    EXPECT_EQ(Take(Enlarge(row, 2, 1, 4, 1, 1, kEdgeTile), 4), (Bytes{100, 0, 100, 200}));
+    // Flipping repeats the edge pixel in x.
+    EXPECT_EQ(Take(Enlarge(row, 2, 1, 4, 1, 1, kEdgeFlipX), 4), (Bytes{0, 0, 100, 200}));
+}
+
+TEST(ImageScaling, ColourPixelsScaleEachByte)
+{
+    const BYTE px[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    EXPECT_EQ(Take(Enlarge(px, 2, 1, 4, 1, 4, kEdgeNone), 16),
+              (Bytes{10, 20, 30, 40, 10, 20, 30, 40, 30, 40, 50, 60, 50, 60, 70, 80}));
+    EXPECT_EQ(BilinearArgb(0x00000000, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0.5f, 0.0f), 0x7F7F7F7Fu);
+}
+
+TEST(ImageScaling, ScaleImageResamplesPlanesAndOpaquesUnusedAlpha)
+{
+    BYTE* color = nullptr;
+    BYTE* alpha = nullptr;
+    ASSERT_EQ(AllocImageMemory(&color, 4 * 4 * 4), S_OK);
+    ASSERT_EQ(AllocImageMemory(&alpha, 4 * 4), S_OK);
+    for (int i = 0; i < 16; ++i) color[4 * i] = static_cast<BYTE>(i * 10), alpha[i] = static_cast<BYTE>(i);
+    ImageBuffer* image = ImageBuffer::CreateColor(color, alpha, 4, 4);
+    ASSERT_NE(image, nullptr);
+    image->planesInImageMemory = 1;
+    EXPECT_EQ(ScaleImage(image, 4, 4, kEdgeNone), nullptr);  // same size
+    EXPECT_EQ(ScaleImage(image, 0, 4, kEdgeNone), nullptr);
+    ImageBuffer* half = ScaleImage(image, 2, 2, kEdgeNone);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(ImageBuffer::Width(half), 2);
+    EXPECT_EQ(half->resolutionX, 96.0);
+    EXPECT_EQ(half->colorPlane->data[0], 25);  // (0 + 10 + 40 + 50) / 4
+    EXPECT_EQ(half->alphaPlane->data[3], (10 + 11 + 14 + 15) / 4);
+    ImageBuffer::Delete(&half);
+    image->alphaKind = AlphaOpaque;  // plane present but not in use
+    ImageBuffer* big = ScaleImage(image, 8, 3, kEdgeTile);
+    ASSERT_NE(big, nullptr);
+    for (int i = 0; i < 24; ++i) ASSERT_EQ(big->alphaPlane->data[i], 255);
+    ImageBuffer::Delete(&big);
+    ImageBuffer::Delete(&image);
+}
+
+TEST(ImageScaling, MixedAxesMatchTwoSteps)
+{
+    Bytes plane(6 * 5);
+    for (size_t i = 0; i < plane.size(); ++i) plane[i] = static_cast<BYTE>(i * 7);
+    // Width grows, height shrinks: enlarge the width, then shrink rows.
+    BYTE* wide = Enlarge(plane.data(), 6, 5, 9, 5, 1, kEdgeNone);
+    const Bytes expected = Take(ShrinkVertical(wide, 1, 9, 5, 2), 18);
+    FreeImageMemory(&wide);
+    EXPECT_EQ(Take(ResamplePlane(plane.data(), 1, kEdgeNone, 6, 5, 9, 2), 18), expected);
+}
+
+}  // namespace
