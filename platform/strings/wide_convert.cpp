@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/base/last_error.h"
+#include "platform/strings/cjk_codepages.h"
 #include "platform/strings/wide.h"
 
 namespace {
@@ -138,6 +139,8 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LP
 
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, LPSTR out, int out_size,
                         LPCSTR default_char, BOOL* used_default) {
+  if (ze::IsCjkCodePage(code_page))
+    return ze::CjkWideCharToMultiByte(code_page, text, length, out, out_size, default_char, used_default);
   // UTF-8 has no default character: Windows refuses one for CP_UTF8.
   if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
       (out_size > 0 && !out) || default_char || used_default) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ze::testing {
@@ -70,6 +71,15 @@ inline std::string OracleMissing(const std::string& font) {
   if (std::system("/usr/bin/python3 -c 'import fontTools' >/dev/null 2>&1") != 0)
     return "fontTools (python3-fonttools) is not installed";
   return {};
+}
+
+// A small OpenType font with CFF outlines made by fontTools ("Test CFF Bold":
+// glyph 1 "A" is the cubic from (100,0) over (100,300) (500,300) to
+// (500,0), advance 600, em 1000); empty when fontTools is missing.
+inline std::string MakeCffFont() {
+  std::string path = "/tmp/ze-test-cff-" + std::to_string(getpid()) + ".otf";
+  std::string cmd = "/usr/bin/python3 '" + OracleScript() + "' --make-cff '" + path + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0 && FileExists(path) ? path : std::string();
 }
 
 inline FontOracle RunFontOracle(const std::string& font, int face, const std::vector<unsigned>& codes,

@@ -5,6 +5,35 @@
 import sys
 from fontTools.ttLib import TTFont, TTCollection
 
+
+def make_cff(path):
+    """A two-glyph OpenType font with CFF outlines: "A" is one cubic arch."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.pens.t2CharStringPen import T2CharStringPen
+    fb = FontBuilder(1000, isTTF=False)
+    fb.setupGlyphOrder([".notdef", "A"])
+    fb.setupCharacterMap({0x41: "A"})
+    notdef = T2CharStringPen(500, None)
+    notdef.moveTo((50, 0)); notdef.lineTo((450, 0)); notdef.lineTo((450, 700)); notdef.lineTo((50, 700))
+    notdef.closePath()
+    arch = T2CharStringPen(600, None)
+    arch.moveTo((100, 0)); arch.curveTo((100, 300), (500, 300), (500, 0)); arch.closePath()
+    fb.setupCFF("TestCFF-Bold", {"FullName": "Test CFF Bold"},
+                {".notdef": notdef.getCharString(), "A": arch.getCharString()}, {})
+    fb.setupHorizontalMetrics({".notdef": (500, 50), "A": (600, 100)})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": "Test CFF", "styleName": "Bold", "fullName": "Test CFF Bold",
+                       "psName": "TestCFF-Bold"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200,
+                fsSelection=0x20, usWeightClass=700)
+    fb.setupPost()
+    fb.save(path)
+
+
+if sys.argv[1] == "--make-cff":
+    make_cff(sys.argv[2])
+    sys.exit(0)
+
 path, face = sys.argv[1], int(sys.argv[2])
 codes = [int(c, 16) for c in sys.argv[3].split(",") if c] if len(sys.argv) > 3 else []
 glyphs = [int(g) for g in sys.argv[4].split(",") if g] if len(sys.argv) > 4 else []

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <cstring>
 #include <set>
@@ -371,6 +372,45 @@ TEST(GdiFonts, CollectionFacesSelectByName) {
   }
   ReleaseDC(nullptr, dc);
   EXPECT_TRUE(RemoveFontMemResourceEx(resource));
+}
+
+// CFF outlines come natively as cubic curves.
+TEST(GdiFonts, CffOutlinesAreCubic) {
+  std::string why = OracleMissing(kDejaVuSans);
+  std::string path = why.empty() ? MakeCffFont() : std::string();
+  if (path.empty()) GTEST_SKIP() << "skipped: fontTools cannot make the CFF font";
+  LoadedFont font(path, u"Test CFF Bold");
+  std::remove(path.c_str());
+  ASSERT_NE(font.resource(), nullptr);
+  WORD g = 0;
+  ASSERT_EQ(GetGlyphIndicesW(font.dc(), u"A", 1, &g, 0), 1u);
+  EXPECT_EQ(g, 1);
+  for (UINT format : {GGO_NATIVE, GGO_BEZIER}) {
+    GLYPHMETRICS gm;
+    Outline outline = ParseOutline(GlyphData(font.dc(), g, format, kIdentity, &gm));
+    ASSERT_EQ(outline.figures.size(), 1u);
+    const auto& f = outline.figures[0];
+    const double s = 0.768, tol = 1.0 / 64;
+    EXPECT_NEAR(f.start.first, 100 * s, tol);
+    EXPECT_NEAR(f.start.second, 0, tol);
+    ASSERT_GE(f.curves.size(), 1u);
+    ASSERT_EQ(f.curves[0].type, TT_PRIM_CSPLINE);
+    ASSERT_EQ(f.curves[0].points.size(), 3u);
+    const double expected[3][2] = {{100, 300}, {500, 300}, {500, 0}};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(f.curves[0].points[i].first, expected[i][0] * s, tol);
+      EXPECT_NEAR(f.curves[0].points[i].second, expected[i][1] * s, tol);
+    }
+    EXPECT_EQ(gm.gmCellIncX, std::lround(600 * s));
+  }
+  // The bold face is not emboldened again at weight 700.
+  std::string again = MakeCffFont();
+  LoadedFont heavy(again, u"Test CFF Bold", FW_BOLD);
+  std::remove(again.c_str());
+  SIZE a, b;
+  ASSERT_TRUE(GetTextExtentPointI(font.dc(), &g, 1, &a));
+  ASSERT_TRUE(GetTextExtentPointI(heavy.dc(), &g, 1, &b));
+  EXPECT_EQ(a.cx, b.cx);
 }
 
 TEST(GdiFonts, FailuresAreReported) {

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <set>
@@ -306,6 +307,30 @@ TEST(FontPartLoader, BoldFacesAreRelabelledOnlyForTheTextRoute)
         EXPECT_EQ(Get16(d + moved(os2) + 62), c.relabelled ? 64 : 32);
         EXPECT_EQ(Get16(d + moved(head) + 44), c.relabelled ? 0 : Get16(&part[head.offset + 44]));
     }
+}
+
+TEST(FontPartLoader, CffFacesLoadAndKeepTheirStyle)
+{
+    REQUIRE_FONT(kDejaVuSans);
+    std::string path = MakeCffFont();
+    if (path.empty()) GTEST_SKIP() << "skipped: fontTools cannot make the CFF font";
+    Bytes part = ReadFile(path);
+    std::remove(path.c_str());
+    FontFace face;
+    ASSERT_FALSE(Failed(Load(part, &face, kPlainUri, 0, true, 2)));
+    EXPECT_EQ(face.kind, uint32_t(kFontKindCff));
+    EXPECT_EQ(face.style, uint32_t(kFaceStyleBold));
+    EXPECT_EQ(face.metrics.glyfOffset, 0u);
+    EXPECT_EQ(face.metrics.locaOffset, 0u);
+    EXPECT_EQ(face.metrics.unitsPerEm, 1000);
+    Entry os2 = FindEntry(part, "OS/2"), name = FindEntry(part, "name");
+    uint32_t at = os2.offset > name.offset ? os2.offset + 64 : os2.offset;
+    EXPECT_EQ(Get16(face.fontData + at + 62), 32);  // no relabelling of a CFF face
+    Selected selected(face, 2, true);
+    EXPECT_EQ(selected.OutlineFaceName(), FaceName(face));
+    WORD g = 0;
+    ASSERT_EQ(GetGlyphIndicesW(selected.dc, u"A", 1, &g, 0), 1u);
+    EXPECT_EQ(g, 1);
 }
 
 TEST(FontPartLoader, CharsetPreferenceFromTheNameRecords)

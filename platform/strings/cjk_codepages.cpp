@@ -1,0 +1,110 @@
+#include "platform/strings/cjk_codepages.h"
+
+#include <iconv.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/base/last_error.h"
+#include "platform/strings/wide.h"
+
+namespace ze {
+namespace {
+
+const char* CharsetOf(UINT code_page) {
+  switch (code_page) {
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1361: return "JOHAB";
+    default: return nullptr;
+  }
+}
+
+// One converter per code page for the process; iconv_t is not safe to
+// share between threads, so conversions take the lock.
+struct Converter {
+  std::mutex lock;
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+};
+
+Converter& ConverterFor(UINT code_page) {
+  static Converter converters[5];
+  static std::once_flag opened[5];
+  static const UINT pages[5] = {932, 936, 949, 950, 1361};
+  int i = 0;
+  while (pages[i] != code_page) ++i;
+  std::call_once(opened[i], [&] { converters[i].cd = iconv_open(CharsetOf(code_page), "UTF-16LE"); });
+  return converters[i];
+}
+
+// The bytes of one character (one code unit or a surrogate pair); false
+// when the code page has no such character.
+bool ConvertOne(iconv_t cd, const WCHAR* unit, size_t units, std::string* bytes) {
+  char in[4];
+  for (size_t i = 0; i < units; ++i) {
+    in[2 * i] = static_cast<char>(unit[i] & 0xFF);
+    in[2 * i + 1] = static_cast<char>(unit[i] >> 8);
+  }
+  char out[16];
+  char* in_p = in;
+  char* out_p = out;
+  size_t in_left = 2 * units, out_left = sizeof out;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<size_t>(-1) || in_left != 0) return false;
+  bytes->assign(out, static_cast<size_t>(out_p - out));
+  return true;
+}
+
+}  // namespace
+
+bool IsCjkCodePage(UINT code_page) { return CharsetOf(code_page) != nullptr; }
+
+int CjkWideCharToMultiByte(UINT code_page, LPCWSTR text, int length, LPSTR out, int out_size, LPCSTR default_char,
+                           BOOL* used_default) {
+  if (!text || length == 0 || length < -1 || out_size < 0 || (out_size > 0 && !out)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Converter& converter = ConverterFor(code_page);
+  if (converter.cd == reinterpret_cast<iconv_t>(-1)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = length == -1 ? wcslen(text) + 1 : static_cast<size_t>(length);
+  std::string fallback = default_char ? std::string(default_char, strnlen(default_char, 2)) : std::string("?");
+  std::string result;
+  bool defaulted = false;
+  {
+    std::lock_guard<std::mutex> hold(converter.lock);
+    std::string bytes;
+    for (size_t i = 0; i < n;) {
+      size_t units = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ? 2 : 1;
+      if (text[i] == 0) {
+        bytes.assign(1, '\0');
+      } else if (!ConvertOne(converter.cd, text + i, units, &bytes)) {
+        bytes = fallback;
+        defaulted = true;
+      }
+      result += bytes;
+      i += units;
+    }
+  }
+  if (used_default) *used_default = defaulted ? TRUE : FALSE;
+  if (result.size() > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (out_size > 0) {
+    if (result.size() > static_cast<size_t>(out_size)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    std::memcpy(out, result.data(), result.size());
+  }
+  return static_cast<int>(result.size());
+}
+
+}  // namespace ze

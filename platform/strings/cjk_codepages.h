@@ -1,0 +1,16 @@
+#pragma once
+// The double-byte code pages of East Asian fonts (932 Shift-JIS, 936 GBK,
+// 949 Unified Hangul, 950 Big5, 1361 Johab) for WideCharToMultiByte,
+// converted through iconv.
+
+#include "platform/base/types.h"
+
+namespace ze {
+
+bool IsCjkCodePage(UINT code_page);
+// WideCharToMultiByte for a CJK code page: a character the code page lacks
+// becomes the default character ("?" unless given) and sets used_default.
+int CjkWideCharToMultiByte(UINT code_page, LPCWSTR text, int length, LPSTR out, int out_size, LPCSTR default_char,
+                           BOOL* used_default);
+
+}  // namespace ze
