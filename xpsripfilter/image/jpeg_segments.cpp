@@ -4,7 +4,7 @@
 #include <new>
 
 #include "xpsripfilter/image/jpeg_decoder.h"
-#include "xpsripfilter/image/jpeg_exif.h"
+#include "xpsripfilter/image/exif_decoder.h"
 
 namespace {
 
@@ -86,7 +86,9 @@ int JpegDecoder::ReadApp(int marker, int length) {
     if (r != 1) return r;
     if (n >= 4 && std::memcmp(payload.get(), "Exif", 4) == 0) {
       int parsed = exif->ParseApp1(n, payload.get(), info_);
-      if (parsed != 1 && parsed != 2) return parsed == -1 ? -1 : 0;
+      // A damaged Exif block is ignored, not the image.
+      if (parsed == -1) return -1;
+      if (parsed != 1 && parsed != 2) return 1;
       IDecodedImageAdditionalInfo* list = nullptr;
       if (info_->CloneAdditionalInfo(&list) != 1) return -1;
       std::unique_ptr<IDecodedImageAdditionalInfo> copy(list);
