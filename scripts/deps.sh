@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_pkgs=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config python3
   libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
