@@ -25,6 +25,8 @@ struct Case {
     uint32_t rowsPerStrip;
     uint32_t width;
     uint32_t height;
+    uint32_t faxOptions = 0;  // Group3Options
+    uint16_t fillOrder = 1;
 };
 
 std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
@@ -105,7 +107,8 @@ Bytes MakeFile(const Case& c, const Palette& palette)
                 TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
                 TIFFSetField(t, TIFFTAG_NUMBEROFINKS, 4);
             }
-            if (c.compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, 0);
+            if (c.compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, c.faxOptions);
+            if (c.fillOrder != 1) TIFFSetField(t, TIFFTAG_FILLORDER, c.fillOrder);
         },
         c.height, [&](uint32_t y) { return MakeRow(c, y); });
 }
@@ -115,6 +118,9 @@ void Expected(const Case& c, const Bytes& file, const Palette& palette, Bytes* c
 {
     tiff_test::LibTiff lib(file);
     ASSERT_NE(lib.get(), nullptr);
+    uint16_t compression = 0;
+    TIFFGetField(lib.get(), TIFFTAG_COMPRESSION, &compression);
+    ASSERT_EQ(compression, c.compression);
     const tmsize_t scan = TIFFScanlineSize(lib.get());
     Bytes raw(static_cast<size_t>(scan));
     const uint32_t sampleBytes = c.bits == 16 ? 2 : 1;
@@ -201,6 +207,14 @@ const Case kCases[] = {
     {"Bilevel_None_MM", false, kNone, 0, 1, 1, -1, 1, 7, 77, 23},
     {"Bilevel_PackBits_II", true, kPackBits, 1, 1, 1, -1, 1, 5, 301, 19},
     {"Bilevel_Lzw_II", true, kLzw, 0, 1, 1, -1, 1, 64, 130, 40},
+    {"Fax_ModifiedHuffman_II", true, COMPRESSION_CCITTRLE, 0, 1, 1, -1, 1, 9, 1700, 30},
+    {"Fax_ModifiedHuffman_FillOrder2_MM", false, COMPRESSION_CCITTRLE, 0, 1, 1, -1, 1, 30, 100, 30, 0, 2},
+    {"Fax_T4_1D_MM", false, COMPRESSION_CCITTFAX3, 0, 1, 1, -1, 1, 8, 2600, 33},
+    {"Fax_T4_1D_FillBits_BlackIsZero_II", true, COMPRESSION_CCITTFAX3, 1, 1, 1, -1, 1, 40, 301, 40, GROUP3OPT_FILLBITS},
+    {"Fax_T4_2D_II", true, COMPRESSION_CCITTFAX3, 0, 1, 1, -1, 1, 16, 1728, 50, GROUP3OPT_2DENCODING},
+    {"Fax_T4_2D_FillOrder2_MM", false, COMPRESSION_CCITTFAX3, 0, 1, 1, -1, 1, 50, 333, 50, GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS, 2},
+    {"Fax_T6_II", true, COMPRESSION_CCITTFAX4, 0, 1, 1, -1, 1, 64, 4961, 70},
+    {"Fax_T6_Strips_BlackIsZero_MM", false, COMPRESSION_CCITTFAX4, 1, 1, 1, -1, 1, 7, 97, 29},
     {"Gray4_None_II", true, kNone, 1, 4, 1, -1, 1, 3, 33, 10},
     {"Gray8_None_WhiteIsZero_II", true, kNone, 0, 8, 1, -1, 1, 6, 50, 17},
     {"Gray8_Lzw_Predictor_MM", false, kLzw, 1, 8, 1, -1, 2, 5, 211, 31},
