@@ -49,47 +49,6 @@ PipelineRun RunPipeline(const StrataBandJob& base) {
   return run;
 }
 
-// The planes as the halftoning makes them from whole rows, in the plane
-// layout of the records: W / 8 bytes a line, the plane height of lines; at 2
-// bits each page line gives its low-bit line, its high-bit line and two white.
-std::vector<Bytes> ReferencePlanes(const TestPage& t, int bits, const HalftoneSet* set) {
-  StrataPlaneGeometry g;
-  EXPECT_TRUE(ComputeStrataPlaneGeometry(t.page, bits, &g));
-  const bool color = t.page.bytes_per_pixel == 4;
-  const int first = color ? 0 : 3;
-  std::vector<Bytes> planes(4);
-  for (int p = first; p < 4; ++p) planes[p].assign(size_t{g.line_bytes} * g.plane_height, 0);
-  const LONG w = t.page.printable_width, bpp = t.page.bytes_per_pixel;
-  const LONG kernel_width = std::max<LONG>(w, 8);
-  const DWORD line = g.line_bytes * bits;
-  std::vector<BYTE> row(static_cast<size_t>(kernel_width) * bpp), out(4 * size_t{line});
-  for (LONG y = 0; y < t.page.printable_height; ++y) {
-    std::fill(row.begin(), row.end(), 0);
-    std::memcpy(row.data(), t.page.data + size_t(y) * w * bpp, size_t(w) * bpp);
-    std::fill(out.begin(), out.end(), 0);
-    HalftoneLine hl{static_cast<LONG>(g.width * bits), 1, static_cast<LONG>(line), color ? 4 : 1, bits, {}};
-    for (int p = first; p < 4; ++p) hl.rows[p] = out.data() + p * line;
-    const int ok = color ? HT_DitherColorLine(row.data(), kernel_width, 1, &hl, 0, y, set)
-                         : HT_DitherMonoLine(row.data(), kernel_width, 1, &hl, 0, y, set);
-    EXPECT_EQ(ok, 1);
-    for (int p = first; p < 4; ++p) {
-      const BYTE* src = out.data() + p * line;
-      if (bits == 1) {
-        std::memcpy(planes[p].data() + size_t(y) * g.line_bytes, src, g.line_bytes);
-        continue;
-      }
-      BYTE* low = planes[p].data() + size_t(4 * y) * g.line_bytes;
-      BYTE* high = low + g.line_bytes;
-      for (DWORD x = 0; x < g.width; ++x) {
-        const int v = (src[x / 4] >> (6 - 2 * (x % 4))) & 3;
-        if (v & 1) low[x / 8] |= BYTE(0x80 >> (x % 8));
-        if (v & 2) high[x / 8] |= BYTE(0x80 >> (x % 8));
-      }
-    }
-  }
-  return planes;
-}
-
 struct PipelineCase {
   const char* name;
   LONG width, height, bytes_per_pixel;
@@ -177,7 +136,7 @@ TEST_P(StrataPipelineTest, RecordsDecodeToTheHalftonedPlanes) {
     }
   }
 
-  const std::vector<Bytes> reference = ReferencePlanes(t, static_cast<int>(c.bits), set.get());
+  const std::vector<Bytes> reference = strata_test::ReferencePlanes(t.page, c.bits, set.get());
   for (size_t i = 0; i < plane_count; ++i) {
     std::string error;
     const Bytes decoded = strata_test::DecodePlane(page, i, &error);

@@ -9,7 +9,10 @@
 #include <future>
 #include <memory>
 #include <thread>
+#include <cstring>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/module/module.h"
 #include "xpsripfilter/frame/halftone.h"
@@ -17,6 +20,8 @@
 #include "xpsripfilter/strata/strata_band_pipeline.h"
 
 namespace strata_test {
+
+using Bytes = std::vector<uint8_t>;
 
 // A page of `width` x `height` pixels of 4 (colour) or 1 (grey) bytes with
 // rows of varying used length, some rows white.
@@ -95,6 +100,48 @@ struct JbigModuleFixture {
     if (module) FreeLibrary(module);
   }
 };
+
+// The planes as the halftoning makes them from whole rows, in the plane
+// layout of the records: W / 8 bytes a line, the plane height of lines; at 2
+// bits each page line gives its low-bit line, its high-bit line and two white.
+inline std::vector<Bytes> ReferencePlanes(const zepxps::RenderedPage& page, DWORD bit_depth, const HalftoneSet* set) {
+  const LONG bits = static_cast<LONG>(bit_depth);
+  zepxps::StrataPlaneGeometry g;
+  EXPECT_TRUE(zepxps::ComputeStrataPlaneGeometry(page, bit_depth, &g));
+  const bool color = page.bytes_per_pixel == 4;
+  const int first = color ? 0 : 3;
+  std::vector<Bytes> planes(4);
+  for (int p = first; p < 4; ++p) planes[p].assign(size_t{g.line_bytes} * g.plane_height, 0);
+  const LONG w = page.printable_width, bpp = page.bytes_per_pixel;
+  const LONG kernel_width = std::max<LONG>(w, 8);
+  const DWORD line = g.line_bytes * bits;
+  std::vector<BYTE> row(static_cast<size_t>(kernel_width) * bpp), out(4 * size_t{line});
+  for (LONG y = 0; y < page.printable_height; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    std::memcpy(row.data(), page.data + size_t(y) * w * bpp, size_t(w) * bpp);
+    std::fill(out.begin(), out.end(), 0);
+    HalftoneLine hl{static_cast<LONG>(g.width * bits), 1, static_cast<LONG>(line), color ? 4 : 1, bits, {}};
+    for (int p = first; p < 4; ++p) hl.rows[p] = out.data() + p * line;
+    const int ok = color ? HT_DitherColorLine(row.data(), kernel_width, 1, &hl, 0, y, set)
+                         : HT_DitherMonoLine(row.data(), kernel_width, 1, &hl, 0, y, set);
+    EXPECT_EQ(ok, 1);
+    for (int p = first; p < 4; ++p) {
+      const BYTE* src = out.data() + p * line;
+      if (bits == 1) {
+        std::memcpy(planes[p].data() + size_t(y) * g.line_bytes, src, g.line_bytes);
+        continue;
+      }
+      BYTE* low = planes[p].data() + size_t(4 * y) * g.line_bytes;
+      BYTE* high = low + g.line_bytes;
+      for (DWORD x = 0; x < g.width; ++x) {
+        const int v = (src[x / 4] >> (6 - 2 * (x % 4))) & 3;
+        if (v & 1) low[x / 8] |= BYTE(0x80 >> (x % 8));
+        if (v & 2) high[x / 8] |= BYTE(0x80 >> (x % 8));
+      }
+    }
+  }
+  return planes;
+}
 
 // Runs `f` on a thread of its own; a run that does not end in time ends the
 // test program (a hung pipeline would otherwise hang the suite).
