@@ -138,3 +138,102 @@ inline bool Ink(uint32_t x, uint32_t y)
 }
 
 }  // namespace tiff_test
+
+namespace tiff_test {
+
+// Hand-made TIFF files for the cases libtiff will not write: entries are
+// written in the order given, values that do not fit in 4 bytes go after
+// the directory, and `data` blocks (strips, JPEG streams) before it.
+class TiffBuilder {
+public:
+    explicit TiffBuilder(bool little) : little_(little)
+    {
+        file_ = {static_cast<uint8_t>(little ? 'I' : 'M'), static_cast<uint8_t>(little ? 'I' : 'M')};
+        Put16(file_, 42);
+        Put32(file_, 0);  // directory offset, set by Build
+    }
+
+    // Appends bytes to the file and answers their offset.
+    uint32_t Data(const Bytes& bytes)
+    {
+        const uint32_t at = static_cast<uint32_t>(file_.size());
+        file_.insert(file_.end(), bytes.begin(), bytes.end());
+        if (file_.size() & 1) file_.push_back(0);
+        return at;
+    }
+
+    void Short(uint16_t tag, std::vector<uint32_t> values) { Add(tag, 3, values, 2); }
+    void Long(uint16_t tag, std::vector<uint32_t> values) { Add(tag, 4, values, 4); }
+    void Rational(uint16_t tag, uint32_t numerator, uint32_t denominator) { Add(tag, 5, {numerator, denominator}, 4, 1); }
+    void Raw(uint16_t tag, uint16_t type, uint32_t count, const Bytes& bytes)
+    {
+        entries_.push_back({tag, type, count, bytes});
+    }
+
+    Bytes Build(uint32_t nextIfd = 0) const
+    {
+        Bytes out = file_;
+        const uint32_t ifd = static_cast<uint32_t>(out.size());
+        Set32(out, 4, ifd);
+        Put16(out, static_cast<uint16_t>(entries_.size()));
+        uint32_t extra = ifd + 2 + 12 * static_cast<uint32_t>(entries_.size()) + 4;
+        Bytes tail;
+        for (const Entry& e : entries_) {
+            Put16(out, e.tag);
+            Put16(out, e.type);
+            Put32(out, e.count);
+            if (e.bytes.size() <= 4) {
+                Bytes field = e.bytes;
+                field.resize(4, 0);
+                out.insert(out.end(), field.begin(), field.end());
+            } else {
+                Put32(out, extra + static_cast<uint32_t>(tail.size()));
+                tail.insert(tail.end(), e.bytes.begin(), e.bytes.end());
+                if (tail.size() & 1) tail.push_back(0);
+            }
+        }
+        Put32(out, nextIfd);
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    }
+
+    bool little() const { return little_; }
+
+private:
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count;
+        Bytes bytes;
+    };
+
+    void Add(uint16_t tag, uint16_t type, const std::vector<uint32_t>& values, int width, uint32_t count = 0)
+    {
+        Bytes bytes;
+        for (uint32_t v : values) width == 2 ? Put16(bytes, static_cast<uint16_t>(v)) : Put32(bytes, v);
+        entries_.push_back({tag, type, count != 0 ? count : static_cast<uint32_t>(values.size()), bytes});
+    }
+    void Put16(Bytes& b, uint16_t v) const
+    {
+        if (little_) b.insert(b.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)});
+        else b.insert(b.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    }
+    void Put32(Bytes& b, uint32_t v) const
+    {
+        Bytes t;
+        Put16(t, static_cast<uint16_t>(little_ ? v : v >> 16));
+        Put16(t, static_cast<uint16_t>(little_ ? v >> 16 : v));
+        b.insert(b.end(), t.begin(), t.end());
+    }
+    void Set32(Bytes& b, size_t at, uint32_t v) const
+    {
+        Bytes t;
+        Put32(t, v);
+        std::copy(t.begin(), t.end(), b.begin() + static_cast<long>(at));
+    }
+
+    bool little_;
+    Bytes file_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace tiff_test
