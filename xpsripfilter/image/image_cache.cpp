@@ -59,6 +59,11 @@ void ImageCache::Prefetch()
             WaitForSingleObject(wake_, INFINITE);
             continue;
         }
+        if (entry->ready == nullptr) {
+            // No event could be made: the consumer opens the part itself.
+            ++nextToPrefetch_;
+            continue;
+        }
         IPrintReadStream* stream = nullptr;
         INT kind = kImageKindUnknown;
         if (FAILED(OpenImagePartWithKind(entry->partSource, entry->imageUri.c_str(), &stream, &kind))) stream = nullptr;
@@ -86,11 +91,22 @@ INT ImageCache::Find(const std::u16string& key) const
 INT ImageCache::Add(ImageCacheEntry* entry, const std::u16string& key)
 {
     const INT index = static_cast<INT>(entries_.size());
-    keys_[key] = index;
     entry->ready = thread_ != nullptr ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
+    // The prefetch thread reads the array under the lock; growing it moves it.
+    bool added = true;
     EnterCriticalSection(&lock_);
-    entries_.push_back(entry);
+    try {
+        entries_.push_back(entry);
+    } catch (const std::bad_alloc&) {
+        added = false;
+    }
     LeaveCriticalSection(&lock_);
+    if (!added) {
+        if (entry->ready != nullptr) CloseHandle(entry->ready);
+        entry->ready = nullptr;
+        return -1;
+    }
+    keys_[key] = index;
     if (wake_ != nullptr) SetEvent(wake_);
     return index;
 }
@@ -110,8 +126,11 @@ HRESULT ImageCache::RegisterImage(const std::u16string& imageUri, const std::u16
         entry->imageUri = imageUri;
         entry->profileUri = profileUri;
         entry->partSource = partSource_;
-        entries_.reserve(entries_.size() + 1);
         *index = Add(entry, key);
+        if (*index < 0) {
+            delete entry;
+            return E_OUTOFMEMORY;
+        }
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

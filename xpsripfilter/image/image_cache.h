@@ -52,6 +52,7 @@ public:
     void ReleaseImage(INT index);
 
     INT Find(const std::u16string& key) const;
+    // The new index, or -1 without memory (the entry stays the caller's).
     INT Add(ImageCacheEntry* entry, const std::u16string& key);
     HRESULT GetEntry(INT index, ImageCacheEntry** entry);
     void PurgeDecoded();

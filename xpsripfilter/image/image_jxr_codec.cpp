@@ -38,13 +38,14 @@ bool JxrImageDecoder::Open(const uint8_t* data, size_t size)
         return false;
     }
     decoder->fStreamOwner = TRUE;
-    // jxrlib decodes a cut codestream without complaint: the container's
-    // byte counts must lie within the part.
+    // jxrlib decodes a cut codestream without complaint: the image's byte
+    // count must lie within the part, and a planar alpha codestream start in
+    // it (encoders do not always record its length).
     const auto& misc = decoder->WMP.wmiDEMisc;
-    auto within = [size](uint64_t offset, uint64_t count) { return offset <= size && count <= size - offset; };
-    if (misc.uImageByteCount == 0 || !within(misc.uImageOffset, misc.uImageByteCount) ||
-        !within(misc.uAlphaOffset, misc.uAlphaByteCount))
-        return false;
+    const bool imageWithin = misc.uImageByteCount != 0 && misc.uImageOffset <= size &&
+                             misc.uImageByteCount <= size - misc.uImageOffset;
+    const bool alphaWithin = misc.uAlphaByteCount == 0 || misc.uAlphaOffset < size;
+    if (!imageWithin || !alphaWithin) return false;
     PKPixelFormatGUID guid;
     if (Failed(decoder->GetPixelFormat(decoder, &guid))) return false;
     std::memcpy(format_, &guid, 16);

@@ -1,5 +1,7 @@
 #include "xpsripfilter/image/image_pipeline.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <memory>
 #include <thread>
@@ -26,8 +28,11 @@ bool SizeAcceptable(int64_t width, int64_t height)
            width * height <= kMaxImagePixels;
 }
 
+// The processors this process may run on (an affinity mask narrows them).
 INT ProcessorCount()
 {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<INT>(n);
 }

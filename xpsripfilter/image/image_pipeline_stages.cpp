@@ -156,6 +156,9 @@ DWORD WINAPI JxrAlphaStage(LPVOID p)
     HRESULT hr = S_OK;
     INT done = 0;
     bool started = false;
+    // The layout as the decoder left it: the format conversion after this
+    // stage changes the context's sample counts once it has lines.
+    INT samples = 0;
     while (SUCCEEDED(hr) && (done == 0 || done < c->height)) {
         const INT available = WaitForLines(s, done);
         if (available < 0) {
@@ -164,12 +167,13 @@ DWORD WINAPI JxrAlphaStage(LPVOID p)
         }
         if (!started) {
             started = true;
+            samples = c->samplesPerPixel;
             hr = s->passThrough.load() ? OpaqueAlphaPlane(c) : AllocImageMemory(&c->alphaPlane, PlaneBytes(c));
             if (FAILED(hr)) break;
         }
         for (; done < available; ++done) {
             if (!s->passThrough.load())
-                ExtractAlpha(c->colorLines[done], c->width, c->samplesPerPixel, c->sourceSampleFormat,
+                ExtractAlpha(c->colorLines[done], c->width, samples, c->sourceSampleFormat,
                              c->alphaPlane + static_cast<SIZE_T>(done) * c->width);
             HandOffLines(done + 1, s->next);
         }

@@ -8,6 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include <tiffio.h>
+#include <unistd.h>
+
 #include "xpsripfilter/image/tests/image_test_support.h"
 #include "xpsripfilter/image/tests/jpeg_test_support.h"
 
@@ -208,6 +211,52 @@ INSTANTIATE_TEST_SUITE_P(Formats, HdPhotoThroughPipeline,
                          ::testing::Values(JxrCase{"Rgb24", 3, 255, 0x0D}, JxrCase{"Gray8", 1, 255, 0x08},
                                            JxrCase{"Rgb48", 3, 65535, 0x15}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// RGBA: the encoder reads an RGBA TIFF (written by libtiff) into 32bppBGRA
+// or 64bppRGBA; alpha comes out as the alpha plane.
+TEST(HdPhotoThroughPipeline, AlphaFormatsGiveAlphaPlanes)
+{
+    for (int bits : {8, 16}) {
+        const int w = 23, h = 140, bps = bits / 8;
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4 * bps);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13 + i / 97);
+        const std::string in = TempPath("rgba.tif"), out = TempPath("rgba.jxr");
+        TIFF* t = TIFFOpen(in.c_str(), "wl");
+        ASSERT_NE(t, nullptr);
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        for (int y = 0; y < h; ++y) TIFFWriteScanline(t, pixels.data() + static_cast<size_t>(y) * w * 4 * bps, y, 0);
+        TIFFClose(t);
+        const int rc = std::system(("JxrEncApp -i " + in + " -o " + out + " -q 1 >/dev/null 2>&1").c_str());
+        const auto jxr = ReadFile(out);
+        std::remove(in.c_str());
+        std::remove(out.c_str());
+        ASSERT_EQ(rc, 0) << "JxrEncApp (libjxr-tools)";
+        ASSERT_GT(jxr.size(), 32u);
+        ASSERT_EQ(jxr[23], bits == 8 ? 0x0F : 0x16) << "pixel format of the fixture";
+        auto stream = MemoryStream(jxr);
+        PipelineRun run;
+        Decode(stream.Get(), kImageKindHdPhoto, {}, &run);
+        ASSERT_EQ(run.hr, S_OK);
+        ASSERT_NE(run.image->alphaPlane, nullptr);
+        auto sample = [&](size_t i) -> BYTE {
+            if (bps == 1) return pixels[i];
+            uint16_t v;
+            std::memcpy(&v, pixels.data() + 2 * i, 2);
+            return Uint16SampleToByte(v);
+        };
+        for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p) {
+            for (int k = 0; k < 3; ++k) ASSERT_EQ(run.image->colorPlane->data[4 * p + k], 255 - sample(4 * p + k)) << p;
+            ASSERT_EQ(run.image->alphaPlane->data[p], sample(4 * p + 3)) << p;
+        }
+    }
+}
 
 TEST(HdPhotoThroughPipeline, DamagedPartsFail)
 {
