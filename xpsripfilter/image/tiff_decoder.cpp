@@ -654,6 +654,8 @@ int TiffDecoder::AfterWalk()
         info_->SetAlphaSampleType(type);
     }
     if (fields_.rowsPerStrip == 0) fields_.rowsPerStrip = fields_.imageLength;
+    // Compression is optional: its default, as the tag lookup reports it.
+    if (fields_.compression == -1) fields_.compression = 1;
     if (fields_.sampleFormat == 0) {
         int type = 0;
         if (int r = SampleTypeOfBits(fields_.bitsPerSample, &type); r != 1) return r;
@@ -814,6 +816,11 @@ int TiffDecoder::DecodeUncompressed()
         uint32_t rows = f.RowsInStrip(s);
         if (rows == 0) continue;
         if (!TiffSeek(reader_, f.stripOffsets[s])) return 0;
+        // The strip must hold its rows: reading on would take bytes of
+        // whatever follows it.
+        const uint32_t v = f.SubsamplingV();
+        const uint64_t needed = ycc ? uint64_t{(rows + v - 1) / v} * stored : uint64_t{rows} * rowBytes;
+        if (f.StripBytes(s) < needed) return kTiffShortRead;
         if (!ycc) {
             for (uint32_t y = 0; y < rows; ++y) {
                 if (Stopped()) return kImageDecodeAborted;
@@ -821,7 +828,6 @@ int TiffDecoder::DecodeUncompressed()
                 if (int r = rowOutput_->WriteRow(row.get(), rowBytes, little_, lineSink_, alphaSink_, f); r != 1) return r;
             }
         } else {
-            const uint32_t v = f.SubsamplingV();
             while (rows > 0) {
                 if (Stopped()) return kImageDecodeAborted;
                 if (reader_->Read(static_cast<int>(stored), row.get()) != static_cast<int>(stored)) return kTiffShortRead;
