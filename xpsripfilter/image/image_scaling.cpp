@@ -1,6 +1,9 @@
 #include "xpsripfilter/image/image_scaling.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <vector>
 
@@ -13,11 +16,16 @@ SIZE_T PlaneSize(INT width, INT height, INT n)
     return static_cast<SIZE_T>(width) * static_cast<SIZE_T>(height) * static_cast<SIZE_T>(n);
 }
 
+// Round to nearest, ties to even: the SSE2 conversion in the default
+// rounding mode.
 BYTE RoundByte(float v)
 {
-    // Round to nearest, ties to even, as the vector conversion does.
-    const float r = std::nearbyint(v);
-    return r <= 0.0f ? 0 : r >= 255.0f ? 255 : static_cast<BYTE>(r);
+#if defined(__SSE2__)
+    const int r = _mm_cvtss_si32(_mm_set_ss(v));
+#else
+    const int r = static_cast<int>(std::nearbyintf(v));
+#endif
+    return r <= 0 ? 0 : r >= 255 ? 255 : static_cast<BYTE>(r);
 }
 
 BYTE TruncByte(double v) { return v <= 0.0 ? 0 : v >= 255.0 ? 255 : static_cast<BYTE>(v); }
@@ -161,20 +169,71 @@ BYTE* ShrinkVertical(const BYTE* data, INT n, INT width, INT sh, INT th)
     return out;
 }
 
+namespace {
+
+// One target row of the enlargement; N bytes per pixel known at compile
+// time so that the byte loop unrolls.
+template <int N>
+void EnlargeRow(const BYTE* top, const BYTE* bottom, float fy, const INT* x0, const INT* x1, const float* xf, INT tw,
+                BYTE* o)
+{
+#if defined(__SSE2__)
+    if constexpr (N == 4) {
+        // The four bytes of a colour pixel in one vector: the same products
+        // and sums in the same order as the byte loop below.
+        const __m128i zero = _mm_setzero_si128();
+        auto load = [zero](const BYTE* p) {
+            int v;
+            std::memcpy(&v, p, 4);
+            const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero);
+            return _mm_cvtepi32_ps(_mm_unpacklo_epi16(b, zero));
+        };
+        const __m128 vy = _mm_set1_ps(fy), one = _mm_set1_ps(1.0f);
+        for (INT x = 0; x < tw; ++x) {
+            const __m128 fx = _mm_set1_ps(xf[x]);
+            const __m128 gx = _mm_sub_ps(one, fx), gy = _mm_sub_ps(one, vy);
+            __m128 sum = _mm_mul_ps(_mm_mul_ps(gx, gy), load(top + x0[x]));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(fx, gy), load(top + x1[x])));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(gx, vy), load(bottom + x0[x])));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_mul_ps(fx, vy), load(bottom + x1[x])));
+            __m128i i = _mm_cvtps_epi32(sum);
+            i = _mm_packs_epi32(i, i);
+            i = _mm_packus_epi16(i, i);
+            const int v = _mm_cvtsi128_si32(i);
+            std::memcpy(o + static_cast<SIZE_T>(x) * 4, &v, 4);
+        }
+        return;
+    }
+#endif
+    for (INT x = 0; x < tw; ++x) {
+        const float fx = xf[x];
+        const float wTl = (1.0f - fx) * (1.0f - fy), wTr = fx * (1.0f - fy), wBl = (1.0f - fx) * fy, wBr = fx * fy;
+        const BYTE* tl = top + x0[x];
+        const BYTE* tr = top + x1[x];
+        const BYTE* bl = bottom + x0[x];
+        const BYTE* br = bottom + x1[x];
+        for (int c = 0; c < N; ++c)
+            o[static_cast<SIZE_T>(x) * N + c] = RoundByte(wTl * tl[c] + wTr * tr[c] + wBl * bl[c] + wBr * br[c]);
+    }
+}
+
+}  // namespace
+
 BYTE* Enlarge(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeMode)
 {
-    if (data == nullptr || sw <= 0 || sh <= 0 || tw <= 0 || th <= 0) return nullptr;
-    std::vector<INT> xi, yi;
+    if (data == nullptr || sw <= 0 || sh <= 0 || tw <= 0 || th <= 0 || (n != 1 && n != 4)) return nullptr;
+    std::vector<INT> xi, yi, x0, x1;
     std::vector<float> xf, yf;
+    const bool wrapX = edgeMode == kEdgeTile || edgeMode == kEdgeFlipY;
+    const bool wrapY = edgeMode == kEdgeTile || edgeMode == kEdgeFlipX;
     try {
         EnlargeAxis(sw, tw, &xi, &xf);
         EnlargeAxis(sh, th, &yi, &yf);
+        x0.resize(static_cast<size_t>(tw));
+        x1.resize(static_cast<size_t>(tw));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    const bool wrapX = edgeMode == kEdgeTile || edgeMode == kEdgeFlipY;
-    const bool wrapY = edgeMode == kEdgeTile || edgeMode == kEdgeFlipX;
-    std::vector<INT> x0(static_cast<size_t>(tw)), x1(static_cast<size_t>(tw));
     for (INT t = 0; t < tw; ++t) {
         x0[t] = Neighbour(xi[t], sw, wrapX) * n;
         x1[t] = Neighbour(xi[t] + 1, sw, wrapX) * n;
@@ -184,18 +243,9 @@ BYTE* Enlarge(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeM
     for (INT y = 0; y < th; ++y) {
         const BYTE* top = data + PlaneSize(sw, Neighbour(yi[y], sh, wrapY), n);
         const BYTE* bottom = data + PlaneSize(sw, Neighbour(yi[y] + 1, sh, wrapY), n);
-        const float fy = yf[y];
         BYTE* o = out + PlaneSize(tw, y, n);
-        for (INT x = 0; x < tw; ++x) {
-            const float fx = xf[x];
-            const float wTl = (1.0f - fx) * (1.0f - fy), wTr = fx * (1.0f - fy), wBl = (1.0f - fx) * fy, wBr = fx * fy;
-            const BYTE* tl = top + x0[x];
-            const BYTE* tr = top + x1[x];
-            const BYTE* bl = bottom + x0[x];
-            const BYTE* br = bottom + x1[x];
-            for (INT c = 0; c < n; ++c)
-                o[static_cast<SIZE_T>(x) * n + c] = RoundByte(wTl * tl[c] + wTr * tr[c] + wBl * bl[c] + wBr * br[c]);
-        }
+        if (n == 4) EnlargeRow<4>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
+        else EnlargeRow<1>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
     }
     return out;
 }

@@ -172,13 +172,15 @@ TEST_P(HdPhotoThroughPipeline, MatchesJxrlibRoundTrip)
     ASSERT_TRUE(JxrRoundTrip(source, &jxr, &reference)) << "JxrEncApp / JxrDecApp (libjxr-tools) failed";
     ASSERT_EQ(jxr[23], c.formatByte) << "pixel format of the fixture";
     ASSERT_EQ(reference.bytes, source.bytes) << "the lossless round trip is exact";
-    for (bool colorPage : {true, false}) {
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool colorPage = variant & 1, direct = variant & 2;
         auto stream = MemoryStream(jxr);
         PipelineRun run;
         PageOptions page;
         page.color = colorPage;
+        page.srgbDestination = direct;
         Decode(stream.Get(), kImageKindHdPhoto, page, &run);
-        ASSERT_EQ(run.hr, S_OK);
+        ASSERT_EQ(run.hr, S_OK) << "colour page " << colorPage << " direct " << direct;
         const ImagePlane* plane = run.image->colorPlane;
         ASSERT_EQ(plane->width, source.width);
         ASSERT_EQ(plane->height, source.height);
