@@ -1,5 +1,11 @@
 #include "colour/cmm/cms_post_process.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "colour/cmm/cms_black_table.h"
+#include "colour/cmm/cms_dcs_calibration.h"
+
 namespace {
 
 // b(i) for i = 90..255 of the default black generation (entry = 257 b(i)).
@@ -16,21 +22,84 @@ constexpr uint16_t kDefaultLimit = 638;
 
 }  // namespace
 
-void CMS_WriteDefaultPostProcess(CMS_TransformBlock* b) {
-  CMS_PostProcessRecord& r = b->post;
-  if (!r.curve[0] || !r.curve[1] || !r.curve[2] || !r.curve[3] || !r.blackTable || !r.limitTable) return;
+void CMS_WriteDefaultPostProcess(CMS_PostProcessRecord* r) {
+  if (!r->curve[0] || !r->curve[1] || !r->curve[2] || !r->curve[3] || !r->blackTable || !r->limitTable) return;
   for (int c = 0; c < 4; ++c)
-    for (int i = 0; i < 256; ++i) r.curve[c][i] = uint8_t(i);
+    for (int i = 0; i < 256; ++i) r->curve[c][i] = uint8_t(i);
   for (int i = 0; i < 256; ++i) {
-    r.blackTable[i] = uint16_t(i < 90 ? 0 : 257 * kDefaultBlack[i - 90]);
-    r.limitTable[i] = kDefaultLimit;
+    r->blackTable[i] = uint16_t(i < 90 ? 0 : 257 * kDefaultBlack[i - 90]);
+    r->limitTable[i] = kDefaultLimit;
   }
-  r.flags = 0;
+  r->flags = 0;
 }
 
-void CMS_SetupMkkPostProcess(CMS_TransformBlock* b, int, int, int, int keepFourthChannel) {
+void CMS_WriteDefaultPostProcess(CMS_TransformBlock* b) { CMS_WriteDefaultPostProcess(&b->post); }
+
+CMS_MkkProf::~CMS_MkkProf() { std::free(buffer); }
+
+int CMS_MkkProf::CopyToBlock(CMS_PostProcessRecord* t) const {
+  if (!t->curve[0] || !t->curve[1] || !t->curve[2] || !t->curve[3] || !t->blackTable || !t->limitTable) return -1;
+  if (serial == 0) {
+    CMS_WriteDefaultPostProcess(t);
+    return 1;
+  }
+  for (int c = 0; c < 4; ++c) std::memcpy(t->curve[c], record.curve[c], 256);
+  std::memcpy(t->blackTable, record.blackTable, 512);
+  std::memcpy(t->limitTable, record.limitTable, 512);
+  t->flags = record.flags;
+  return 0;
+}
+
+int CMS_BuildMkkCurves(CMS_MkkProf* p, CMS_MakeBlackTable* maker, CMS_DCSCU* calibration,
+                       const CMS_CurveSelector selectorsA[4], const CMS_CurveSelector selectorsB[4]) {
+  const auto fail = [p] {
+    std::free(p->buffer);
+    p->buffer = nullptr;
+    p->record = CMS_PostProcessRecord{};
+    p->serial = 0;
+    return 1;
+  };
+  if (!p->buffer) {
+    p->buffer = static_cast<uint8_t*>(std::malloc(2048));
+    if (!p->buffer) return fail();
+    for (int c = 0; c < 4; ++c) p->record.curve[c] = p->buffer + 256 * c;
+    // The buffer comes from malloc, which aligns for any scalar type.
+    p->record.blackTable = reinterpret_cast<uint16_t*>(p->buffer + 1024);
+    p->record.limitTable = reinterpret_cast<uint16_t*>(p->buffer + 1536);
+  }
+  if (!maker || maker->MakeTable(&p->record) != 0) return fail();
+  uint8_t** curves = p->record.curve;
+  if (!calibration || calibration->WriteCurves(curves[0], curves[1], curves[2], curves[3]) != 0)
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i < 256; ++i) curves[c][i] = uint8_t(i);
+  const auto curveAfter = [](CMS_CurveSelector s) {
+    return s && *s ? reinterpret_cast<const uint8_t*>(s + 1) : nullptr;
+  };
+  for (int c = 0; c < 4; ++c) {
+    const uint8_t* a = selectorsA ? curveAfter(selectorsA[c]) : nullptr;
+    const uint8_t* b = selectorsB ? curveAfter(selectorsB[c]) : nullptr;
+    uint8_t source[256];
+    std::memcpy(source, a ? a : curves[c], 256);
+    for (int k = 0; k < 256; ++k) curves[c][k] = source[b ? b[k] : k];
+  }
+  p->serial = CMS_NextTableSerial();
+  return 0;
+}
+
+void CMS_SetupMkkPostProcess(CMS_TransformBlock* b, int blackMode, int blackFlag, int blackValue,
+                             int keepFourthChannel) {
   if (!b) return;
-  CMS_WriteDefaultPostProcess(b);
+  CMS_MakeBlackTable* maker = CMS_MakeBlackTable::Instance();
+  if (maker) {
+    maker->mode = blackMode;
+    maker->flag = blackFlag;
+    maker->value = blackValue;
+  }
+  CMS_MkkProf profile;
+  const CMS_CurveSelector empty[4] = {};
+  CMS_BuildMkkCurves(&profile, maker, nullptr, empty, empty);
+  profile.CopyToBlock(&b->post);
+  delete maker;
   b->outputChannels = (b->post.flags & 2) ? 3 : 4;
   if (b->outputChannels == 3 && keepFourthChannel == 0) b->post.flags &= ~4u;
 }

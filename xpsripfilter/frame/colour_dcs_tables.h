@@ -17,9 +17,13 @@ struct DcsTableRequest {
 
 constexpr size_t kDcsCurveBytes = 4 * 256;
 
-// 5 when the colour data-table module cannot be loaded; 0 when the curves
-// were computed from the densities; -1 with identity curves (entry i = i in
-// all four) when no calibration can be made.
+// The colour library's density calibration over the filter's table
+// directory, with the measured densities (the 512-byte measured-density
+// block, density text; null for none). 5 when the colour data-table module
+// cannot be loaded; 4 for a null output; else the calibration's status: 0
+// when the curves were computed from the densities; -1 with identity curves
+// (entry i = i in all four) when no calibration can be made or the text is
+// unreadable; 3 with identity curves without densities.
 int CMS_GetDcsGammaTables(const DcsTableRequest& request, const BYTE* density_data, BYTE* curves,
                           HMODULE table_module);
 

@@ -2,6 +2,7 @@
 // a NULL handle or FALSE. The module starts on the first call: a module
 // without its table-module name resource refuses every call.
 
+#include "colour/cmm/cms_dcs_calibration.h"
 #include "colour/cmm/cms_module_state.h"
 #include "colour/cmm/cms_profile_handles.h"
 #include "colour/cmm/cms_profile_transform.h"
@@ -47,3 +48,28 @@ ZE_EXPORT BOOL DeleteColorTransform(HGLOBAL transform) {
 }
 
 }  // extern "C"
+
+// Density calibration: a status, not a handle (a module that failed to
+// start answers as when the calibration object cannot be made). The exports
+// carry the library's names, so they live in a namespace of their own; C
+// linkage gives them their plain symbol names all the same.
+namespace cms_module_exports {
+extern "C" {
+
+ZE_EXPORT int32_t DCS_GetGammaResource2(const DCS_GammaRequest* request, const char* densityText, uint8_t* out) {
+  Started();  // without its start the table module is absent: identity curves, -1
+  return ::DCS_GetGammaResource2(request, densityText, out);
+}
+
+ZE_EXPORT int32_t DCS_GetGammaResource2Ex(const DCS_GammaRequest* request, const char* densityText, uint8_t* out) {
+  Started();  // without its start the table module is absent: identity curves, -1
+  return ::DCS_GetGammaResource2Ex(request, densityText, out);
+}
+
+ZE_EXPORT int32_t DCS_GetGammaResource2ExMono(const DCS_MonoGammaRequest* request, uint8_t* out) {
+  Started();  // without its start the table module is absent: identity curves, -1
+  return ::DCS_GetGammaResource2ExMono(request, out);
+}
+
+}  // extern "C"
+}  // namespace cms_module_exports
