@@ -3,8 +3,10 @@
 
 #include "xpsripfilter/strata/strata_page_handler.h"
 
+#include "xpsripfilter/frame/colortable.h"
 #include "xpsripfilter/frame/driver_settings.h"
 #include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/frame/halftone.h"
 #include "xpsripfilter/frame/page_output.h"
 #include "xpsripfilter/strata/strata_pjl.h"
 #include "xpsripfilter/strata/strata_stream.h"
@@ -15,6 +17,16 @@ namespace {
 
 constexpr int kTraceNoHalftones = 10;
 constexpr int kTraceNoDitherInfo = 11;
+
+// The dither information of the page's resolution and depth. The seam does
+// not carry it yet; the frame has just built the page's halftone sets from the
+// same loaded tables, so they answer it.
+const BYTE* LoadedDitherInfo(const PageSettings& page) {
+  const CMS_TableManager* tables = CMS_TableManager::Instance();
+  if (!tables || (page.bits_per_pixel != 1 && page.bits_per_pixel != 2)) return nullptr;
+  return tables->DitherInfo(page.bits_per_pixel == 1 ? 0 : 2,
+                            HT_ResolutionClass(static_cast<LONG>(page.x_resolution), static_cast<LONG>(page.y_resolution)));
+}
 
 class StrataPageOutput final : public PageOutput {
  public:
@@ -30,10 +42,10 @@ class StrataPageOutput final : public PageOutput {
     strata.page = job.page;
     strata.color_halftone = static_cast<const HalftoneSet*>(job.color_halftone);
     strata.mono_halftone = static_cast<const HalftoneSet*>(job.mono_halftone);
+    strata.dither_info = LoadedDitherInfo(*job.page);
     strata.page_counter = counter_.Value();
     strata.jbig = StrataJbigFrom(job.jbig);
-    // The seam carries no dither information yet: such a page fails here
-    // (trace 11) rather than going out with made-up plane attributes.
+    // The seam gives no result back: a failed page is traced (10, 11) and has no records.
     WriteStrataPageRaster(strata, page, params);
   }
   void WriteJobEnd(const PageOutputJob& job) override {
