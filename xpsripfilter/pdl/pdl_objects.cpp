@@ -75,24 +75,6 @@ bool Line::CloneInto(Segment** out) const
     return *out != nullptr;
 }
 
-bool Line::Flatten(double startX, double startY, double* outX, double* outY, double, double)
-{
-    if (points != nullptr) return true;
-    *outX = endX;
-    *outY = endY;
-    points = static_cast<double*>(PdlAlloc(4 * 8, kPdlScratchFlags));
-    if (points == nullptr) {
-        ReportMemPoolGetError();
-        return false;
-    }
-    points[0] = startX;
-    points[1] = startY;
-    points[2] = endX;
-    points[3] = endY;
-    count = 4;
-    return true;
-}
-
 Arc* Arc::Clone() const
 {
     Arc* copy = PdlNew<Arc>();
@@ -114,8 +96,6 @@ bool Arc::CloneInto(Segment** out) const
     *out = Clone();
     return *out != nullptr;
 }
-
-bool Arc::Flatten(double, double, double*, double*, double, double) { return points != nullptr; }
 
 // ---- figures -------------------------------------------------------------------
 

@@ -44,8 +44,6 @@ public:
     Arc() { kind = kArc; }
     Arc* Clone() const override;
     bool CloneInto(Segment** out) const override;
-    // Arc stepping belongs to the segment flattening stage, which is not
-    // built yet: an arc without points fails to flatten.
     bool Flatten(double startX, double startY, double* endX, double* endY, double scaleX, double scaleY) override;
 
     double radiusX = 0, radiusY = 0, rotation = 0;

@@ -65,11 +65,12 @@ TEST_F(PdlObjectsTest, FlatteningWalksTheSegmentsFromTheStartPoint)
     EXPECT_EQ(second->points[0], 4);  // starts where the first line ended
     EXPECT_EQ(second->points[1], 0);
     EXPECT_EQ(second->points[3], 4);
-    // An arc has no stepping yet: its figure cannot be flattened.
+    // An arc whose end is its start flattens as a line of two equal points.
     Figure* arcs = PdlNew<Figure>();
     arcs->AddSegment(PdlNew<Arc>());
     g->AddFigure(arcs);
-    EXPECT_FALSE(g->Flatten(1, 1));
+    EXPECT_TRUE(g->Flatten(1, 1));
+    EXPECT_EQ(static_cast<SegmentObject*>(arcs->segments.FirstElement())->object->count, 4u);
     PdlDelete(g);
 }
 
