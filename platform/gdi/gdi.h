@@ -197,7 +197,7 @@ HANDLE AddFontMemResourceEx(PVOID font_data, DWORD size, PVOID reserved, DWORD* 
 BOOL RemoveFontMemResourceEx(HANDLE resource);
 
 // A negative height is the em size in pixels, a positive one the cell height
-// (ascent plus descent). The face is looked up by name when the font is
+// (ascent plus descent), 0 an em of 12 pixels; the width is not used. The face is looked up by name when the font is
 // used; a weight of 600 or more on a lighter face emboldens it, italic on an
 // upright face shears it.
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,

@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <cstring>
 #include <set>
 #include <string>
@@ -453,8 +452,8 @@ TEST(GdiFonts, FailuresAreReported) {
   EXPECT_EQ(GetGlyphOutlineW(font.dc(), 60000, GGO_BITMAP | GGO_GLYPH_INDEX, &gm, 0, nullptr, &kIdentity), GDI_ERROR);
   EXPECT_EQ(GetGlyphOutlineW(font.dc(), idx, 4 /* grey */ | GGO_GLYPH_INDEX, &gm, 0, nullptr, &kIdentity), GDI_ERROR);
   // A matrix that would overflow 16.16 points is refused, not wrapped.
-  EXPECT_EQ(GetGlyphOutlineW(font.dc(), idx, GGO_BEZIER | GGO_GLYPH_INDEX, &gm, 0, nullptr, &*std::make_unique<MAT2>(Mat2(200, 0, 0, 200))),
-            GDI_ERROR);
+  const MAT2 huge = Mat2(200, 0, 0, 200);
+  EXPECT_EQ(GetGlyphOutlineW(font.dc(), idx, GGO_BEZIER | GGO_GLYPH_INDEX, &gm, 0, nullptr, &huge), GDI_ERROR);
 }
 
 TEST(GdiFonts, UuidCreateGivesDistinctVersion4Uuids) {

@@ -7,59 +7,20 @@ namespace {
 
 constexpr ResultPair kNotFont = {kFontNotFont, 0};
 
-// The codes of one code map: a code is added at most once, so a subtable
-// whose groups or segments overlap costs no more than one that does not.
-class CodeFiller {
-public:
-    explicit CodeFiller(CodeMap* map) : map_(map)
-    {
-        for (const auto& entry : *map) Mark(entry.first);
+// glyph_of(code, &glyph) -> ResultPair for every code of [first, last] not
+// yet in the map. Codes above 0xFFFF have no place in the map.
+template <typename GlyphOf>
+ResultPair Fill(CodeMap& map, uint32_t first, uint32_t last, GlyphOf glyph_of)
+{
+    if (first > 0xFFFF || last < first) return kResultOk;
+    last = std::min<uint32_t>(last, 0xFFFF);
+    for (uint32_t code = map.NextMissing(first, last); code <= last; code = map.NextMissing(code + 1, last)) {
+        uint16_t glyph = 0;
+        FONT_RETURN_IF_FAILED(glyph_of(code, &glyph));
+        map.Add(static_cast<uint16_t>(code), glyph);
     }
-
-    // glyph_of(code, &glyph) -> ResultPair for every code of [first, last]
-    // not yet in the map. Codes above 0xFFFF have no place in the map.
-    template <typename GlyphOf>
-    ResultPair Fill(uint32_t first, uint32_t last, GlyphOf glyph_of)
-    {
-        if (first > 0xFFFF || last < first) return kResultOk;
-        last = std::min<uint32_t>(last, 0xFFFF);
-        uint32_t code = first;
-        while (code <= last && count_ < 0x10000) {
-            uint32_t word = code >> 6;
-            if ((code & 4095) == 0 && summary_[word >> 6] == ~uint64_t(0)) {
-                code += 4096;
-                continue;
-            }
-            if (words_[word] == ~uint64_t(0)) {
-                code = (word + 1) << 6;
-                continue;
-            }
-            if (!(words_[word] >> (code & 63) & 1)) {
-                uint16_t glyph = 0;
-                FONT_RETURN_IF_FAILED(glyph_of(code, &glyph));
-                map_->emplace(static_cast<uint16_t>(code), glyph);
-                Mark(code);
-            }
-            ++code;
-        }
-        return kResultOk;
-    }
-
-private:
-    void Mark(uint32_t code)
-    {
-        uint64_t& w = words_[code >> 6];
-        if (w >> (code & 63) & 1) return;
-        w |= uint64_t(1) << (code & 63);
-        ++count_;
-        if (w == ~uint64_t(0)) summary_[code >> 12] |= uint64_t(1) << ((code >> 6) & 63);
-    }
-
-    CodeMap* map_;
-    uint64_t words_[1024] = {};
-    uint64_t summary_[16] = {};
-    uint32_t count_ = 0;
-};
+    return kResultOk;
+}
 
 // A 16-bit glyph value at a position the font gives; a position outside
 // the part maps the code to glyph 0.
@@ -79,20 +40,20 @@ ResultPair ReadU16Array(FontStream& stream, uint32_t count, std::vector<uint16_t
     return kResultOk;
 }
 
-ResultPair ReadFormat0(FontStream& stream, CodeFiller& filler)
+ResultPair ReadFormat0(FontStream& stream, CodeMap& map)
 {
     uint16_t length, language;
     FONT_RETURN_IF_FAILED(stream.ReadU16(&length));
     FONT_RETURN_IF_FAILED(stream.ReadU16(&language));
     BYTE glyphs[256];
     FONT_RETURN_IF_FAILED(stream.Read(glyphs, sizeof glyphs));
-    return filler.Fill(0, 255, [&](uint32_t c, uint16_t* g) {
+    return Fill(map, 0, 255, [&](uint32_t c, uint16_t* g) {
         *g = glyphs[c];
         return kResultOk;
     });
 }
 
-ResultPair ReadFormat2(FontStream& stream, uint64_t start, CodeFiller& filler)
+ResultPair ReadFormat2(FontStream& stream, uint64_t start, CodeMap& map)
 {
     uint16_t length, language;
     FONT_RETURN_IF_FAILED(stream.ReadU16(&length));
@@ -125,16 +86,16 @@ ResultPair ReadFormat2(FontStream& stream, uint64_t start, CodeFiller& filler)
         uint32_t k = keys[b] / 8u;
         if (k == 0 || k >= subheaders || sub[k].entryCount == 0) continue;
         uint32_t first = (b << 8) + sub[k].firstCode;
-        FONT_RETURN_IF_FAILED(filler.Fill(first, first + sub[k].entryCount - 1u,
+        FONT_RETURN_IF_FAILED(Fill(map, first, first + sub[k].entryCount - 1u,
                                      [&](uint32_t c, uint16_t* g) { return glyph_of(k, c - first, g); }));
     }
     if (sub[0].entryCount == 0) return kResultOk;
     uint32_t first = sub[0].firstCode;
-    return filler.Fill(first, first + sub[0].entryCount - 1u,
+    return Fill(map, first, first + sub[0].entryCount - 1u,
                        [&](uint32_t c, uint16_t* g) { return glyph_of(0, c - first, g); });
 }
 
-ResultPair ReadFormat4(FontStream& stream, uint64_t start, CodeFiller& filler)
+ResultPair ReadFormat4(FontStream& stream, uint64_t start, CodeMap& map)
 {
     uint16_t length, language, segCountX2, searchRange, entrySelector, rangeShift, pad;
     FONT_RETURN_IF_FAILED(stream.ReadU16(&length));
@@ -155,7 +116,7 @@ ResultPair ReadFormat4(FontStream& stream, uint64_t start, CodeFiller& filler)
         uint16_t delta = idDelta[s];
         uint16_t range = idRangeOffset[s];
         uint32_t first = startCode[s];
-        ResultPair r = filler.Fill(first, endCode[s], [&](uint32_t c, uint16_t* g) {
+        ResultPair r = Fill(map, first, endCode[s], [&](uint32_t c, uint16_t* g) {
             if (range == 0) {
                 *g = static_cast<uint16_t>(c + delta);
                 return kResultOk;
@@ -171,7 +132,7 @@ ResultPair ReadFormat4(FontStream& stream, uint64_t start, CodeFiller& filler)
     return kResultOk;
 }
 
-ResultPair ReadFormat6(FontStream& stream, CodeFiller& filler)
+ResultPair ReadFormat6(FontStream& stream, CodeMap& map)
 {
     uint16_t length, language, firstCode, entryCount;
     FONT_RETURN_IF_FAILED(stream.ReadU16(&length));
@@ -181,14 +142,14 @@ ResultPair ReadFormat6(FontStream& stream, CodeFiller& filler)
     std::vector<uint16_t> glyphs;
     FONT_RETURN_IF_FAILED(ReadU16Array(stream, entryCount, &glyphs));
     if (entryCount == 0) return kResultOk;
-    return filler.Fill(firstCode, uint32_t(firstCode) + entryCount - 1u, [&](uint32_t c, uint16_t* g) {
+    return Fill(map, firstCode, uint32_t(firstCode) + entryCount - 1u, [&](uint32_t c, uint16_t* g) {
         *g = glyphs[c - firstCode];
         return kResultOk;
     });
 }
 
 // Formats 12 (a run of glyphs per group) and 13 (one glyph per group).
-ResultPair ReadGroups(FontStream& stream, bool constant, CodeFiller& filler)
+ResultPair ReadGroups(FontStream& stream, bool constant, CodeMap& map)
 {
     uint16_t reserved;
     uint32_t length, language, groups;
@@ -202,7 +163,7 @@ ResultPair ReadGroups(FontStream& stream, bool constant, CodeFiller& filler)
         FONT_RETURN_IF_FAILED(stream.ReadU32(&first));
         FONT_RETURN_IF_FAILED(stream.ReadU32(&last));
         FONT_RETURN_IF_FAILED(stream.ReadU32(&glyph));
-        FONT_RETURN_IF_FAILED(filler.Fill(first, last, [&](uint32_t c, uint16_t* g) {
+        FONT_RETURN_IF_FAILED(Fill(map, first, last, [&](uint32_t c, uint16_t* g) {
             *g = static_cast<uint16_t>(constant ? glyph : glyph + (c - first));
             return kResultOk;
         }));
@@ -211,6 +172,38 @@ ResultPair ReadGroups(FontStream& stream, bool constant, CodeFiller& filler)
 }
 
 }  // namespace
+
+bool CodeMap::Add(uint16_t code, uint16_t glyph)
+{
+    uint64_t& word = held_[code >> 6];
+    uint64_t bit = uint64_t(1) << (code & 63);
+    if (word & bit) return false;
+    word |= bit;
+    if (word == ~uint64_t(0)) full_[code >> 12] |= uint64_t(1) << ((code >> 6) & 63);
+    // Subtables list their codes in ascending order, so the end is the usual place.
+    codes_.emplace_hint(codes_.end(), code, glyph);
+    return true;
+}
+
+uint32_t CodeMap::NextMissing(uint32_t from, uint32_t last) const
+{
+    uint32_t code = from;
+    while (code <= last) {
+        uint32_t word = code >> 6;
+        if (full_[word >> 6] == ~uint64_t(0)) {
+            code = ((word >> 6) + 1) << 12;  // 4096 codes all held
+            continue;
+        }
+        uint64_t missing = ~held_[word] >> (code & 63);
+        if (missing == 0) {
+            code = (word + 1) << 6;
+            continue;
+        }
+        code += static_cast<uint32_t>(__builtin_ctzll(missing));
+        return code;
+    }
+    return last + 1;
+}
 
 bool IsCollection(FontStream& stream)
 {
@@ -343,14 +336,14 @@ ResultPair ReadCmapIndex(FontStream& stream, CmapIndex* index)
 ResultPair ReadCmapSubtable(FontStream& stream, uint16_t format, CodeMap* map)
 {
     uint64_t start = stream.Tell() - 2;
-    CodeFiller filler(map);
+    if (map->Full()) return kResultOk;
     switch (format) {
-    case 0: return ReadFormat0(stream, filler);
-    case 2: return ReadFormat2(stream, start, filler);
-    case 4: return ReadFormat4(stream, start, filler);
-    case 6: return ReadFormat6(stream, filler);
-    case 12: return ReadGroups(stream, false, filler);
-    case 13: return ReadGroups(stream, true, filler);
+    case 0: return ReadFormat0(stream, *map);
+    case 2: return ReadFormat2(stream, start, *map);
+    case 4: return ReadFormat4(stream, start, *map);
+    case 6: return ReadFormat6(stream, *map);
+    case 12: return ReadGroups(stream, false, *map);
+    case 13: return ReadGroups(stream, true, *map);
     default: return kResultOk;
     }
 }

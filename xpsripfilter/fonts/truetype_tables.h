@@ -79,8 +79,33 @@ struct CmapIndex {
     std::vector<CmapEncodingRecord> records;
 };
 
-// Character code to glyph ID; the first glyph given for a code stays.
-using CodeMap = std::map<uint16_t, uint16_t>;
+// Character code to glyph ID, ordered by code; the first glyph given for a
+// code stays. It knows which codes it holds, so a subtable whose groups or
+// segments overlap, or a cmap that lists one subtable many times, costs no
+// more than one pass over the 65536 codes.
+class CodeMap {
+public:
+    using Codes = std::map<uint16_t, uint16_t>;
+
+    // False when the code already has its glyph.
+    bool Add(uint16_t code, uint16_t glyph);
+    bool Full() const { return codes_.size() == 0x10000; }
+    // The first code of [from, last] the map does not hold; above last when none.
+    uint32_t NextMissing(uint32_t from, uint32_t last) const;
+
+    size_t size() const { return codes_.size(); }
+    bool empty() const { return codes_.empty(); }
+    size_t count(uint16_t code) const { return codes_.count(code); }
+    uint16_t at(uint16_t code) const { return codes_.at(code); }
+    Codes::const_iterator find(uint16_t code) const { return codes_.find(code); }
+    Codes::const_iterator begin() const { return codes_.begin(); }
+    Codes::const_iterator end() const { return codes_.end(); }
+
+private:
+    Codes codes_;
+    uint64_t held_[1024] = {};   // a bit per code
+    uint64_t full_[16] = {};     // a bit per word of held_ that is all ones
+};
 
 struct Os2Record {
     uint16_t version;

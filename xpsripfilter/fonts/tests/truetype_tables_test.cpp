@@ -223,7 +223,7 @@ TEST(TrueTypeTables, CmapFormats)
         EXPECT_EQ(map.size(), c.count);
         for (auto [code, glyph] : c.expected) {
             ASSERT_TRUE(map.count(code)) << code;
-            EXPECT_EQ(map[code], glyph) << code;
+            EXPECT_EQ(map.at(code), glyph) << code;
         }
     }
 }
@@ -239,15 +239,20 @@ TEST(TrueTypeTables, CmapGroupsCannotDriveLongLoops)
     ASSERT_FALSE(Failed(Decode(t, &map)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(map.size(), 0x10000u);
-    EXPECT_EQ(map[0x10], 7);
-    EXPECT_EQ(map[0x11], 0x12);
+    EXPECT_EQ(map.at(0x10), 7);
+    EXPECT_EQ(map.at(0x11), 0x12);
+    // Once every code is held, further subtables cost nothing.
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i) ASSERT_FALSE(Failed(Decode(Groups(12, {{0, 0xFFFF, 1}}), &map)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     // A group count beyond the part fails before the loop.
     Bytes lying = Groups(12, {{0, 1, 1}}, 0x7FFFFFFF);
-    EXPECT_EQ(Decode(lying, &map).code, kFontNotFont);
+    CodeMap fresh;
+    EXPECT_EQ(Decode(lying, &fresh).code, kFontNotFont);
     // A glyph position past the part maps to glyph 0.
     CodeMap far;
     ASSERT_FALSE(Failed(Decode(Format4({{0x41, 0x41, 0, 60000}, {0xFFFF, 0xFFFF, 1, 0}}), &far)));
-    EXPECT_EQ(far[0x41], 0);
+    EXPECT_EQ(far.at(0x41), 0);
 }
 
 TEST(TrueTypeTables, RealCmapMatchesFontTools)
@@ -277,7 +282,7 @@ TEST(TrueTypeTables, RealCmapMatchesFontTools)
     }
     for (unsigned c : codes) {
         int expected = o.cmap[c] < 0 ? 0 : o.cmap[c];
-        EXPECT_EQ(map.count(uint16_t(c)) ? map[uint16_t(c)] : 0, expected) << std::hex << c;
+        EXPECT_EQ(map.count(uint16_t(c)) ? map.at(uint16_t(c)) : 0, expected) << std::hex << c;
     }
 
     // OS/2 and head against fontTools.
