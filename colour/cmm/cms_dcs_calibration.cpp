@@ -10,14 +10,17 @@
 
 namespace {
 
-// The tables through the colour table module: filter configuration 0 at
-// creation (getinst only), each configuration's tables between getinst and
-// delinst.
+// The tables through the colour table module, every read between getinst
+// and delinst. The filter configuration is bracketed too: a directory left
+// behind would be lost when the module is freed with the calibration object
+// (the tables stay readable after delinst).
 class ModuleTables : public CMS_DcsTables {
  public:
   const uint8_t* FilterConf() override {
     CMS_TableManager* instance = module_.GetInstance();
-    return instance ? module_.FilterConf(instance, 0) : nullptr;
+    const uint8_t* record = instance ? module_.FilterConf(instance, 0) : nullptr;
+    module_.DeleteInstance(instance);
+    return record;
   }
   bool GetConfiguration(int colorClass, int resClass, int kind, int depthClass, Configuration* out) override {
     CMS_TableManager* instance = module_.GetInstance();
