@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,6 +140,59 @@ TEST(StrataFilterRunTest, SampleDocumentBecomesAStrataJobThatDecodes) {
       const Bytes decoded = strata_test::DecodePlane(p, k, &error);
       ASSERT_EQ(error, "");
       EXPECT_TRUE(decoded == c.reference[plane]) << "plane " << plane << " differs";
+    }
+  }
+}
+
+// The command-line host with the Strata filter module: a Strata job whose
+// every record parses and every plane decodes (the pages render white so far;
+// the bands above carry ink).
+TEST(StrataFilterRunTest, XpsripWritesAStrataJob) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_NE(bin, nullptr);
+  const std::string xpsrip = std::string(bin) + "/xpsrip";
+  if (!std::filesystem::exists(xpsrip)) GTEST_SKIP() << "xpsrip is not built";
+  char tmpl[] = "/tmp/ze_strata_xpsrip_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string out = dir + "/sample.strata";
+  const std::string cmd = "ZE_MACHINE_ROOT='" + dir + "/root' '" + xpsrip +
+                          "' --printer samples/printer-strata --filter strata samples/sample.xps -o '" + out +
+                          "' > '" + dir + "/console.txt' 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << Read(dir + "/console.txt");
+  const std::string job = Read(out);
+  std::filesystem::remove_all(dir);
+
+  const strata_test::ParsedJob parsed = strata_test::ParseJob(Bytes(job.begin(), job.end()));
+  ASSERT_EQ(parsed.error, "");
+  // Document 1: an A4 colour page and a Letter grey page (a reset), its job
+  // end; document 2: an A4 colour page and its job end. The reader cuts the
+  // PJL text at each switch into Strata.
+  ASSERT_EQ(parsed.pages.size(), 3u);
+  ASSERT_EQ(parsed.pjl_blocks.size(), 4u);
+  EXPECT_NE(parsed.pjl_blocks[0].find("@PJL JOB NAME"), std::string::npos);
+  EXPECT_NE(parsed.pjl_blocks[1].find("@PJL RESET\n"), std::string::npos);
+  EXPECT_NE(parsed.pjl_blocks[1].find("@PJL SET PAPER=LETTER\n"), std::string::npos);
+  EXPECT_NE(parsed.pjl_blocks[2].find("@PJL EOJ NAME = \"End \"\n\x1B%-12345X\x1B%-12345X@PJL\r\n@PJL JOB NAME"),
+            std::string::npos);
+  EXPECT_EQ(parsed.pjl_blocks[3], "\x1B%-12345X@PJL\r\n@PJL EOJ NAME = \"End \"\n\x1B%-12345X");
+  const size_t planes[] = {4, 1, 4};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    const strata_test::ParsedPage& p = parsed.pages[i];
+    EXPECT_EQ(p.end_type, kStrataEndPrinted);
+    ASSERT_EQ(p.planes.size(), planes[i]);
+    for (size_t k = 0; k < p.planes.size(); ++k) {
+      const auto& h = p.planes[k];
+      EXPECT_TRUE(h.Jbig());
+      EXPECT_EQ(p.blocks.size(), p.planes.size() * (h.plane_height / 256));
+      const DWORD tx = h.attribute & 0xFF;
+      if (tx == 1 || tx == 3) continue;  // see above
+      std::string error;
+      const Bytes plane = strata_test::DecodePlane(p, k, &error);
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(plane.size(), size_t{h.plane_width} / 8 * h.plane_height);
+      EXPECT_TRUE(std::all_of(plane.begin(), plane.end(), [](uint8_t b) { return b == 0; }));
     }
   }
 }
