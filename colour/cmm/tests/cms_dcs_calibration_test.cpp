@@ -313,6 +313,9 @@ TEST_F(DcsGammaCurves, CurvesAreMonotoneAndInvertTheResponse) {
         const float step = std::max(o < 255 ? R[o + 1] - R[o] : 0.0f, o > 0 ? R[o] - R[o - 1] : 0.0f);
         ASSERT_LE(std::fabs(R[o] - T[j]), step + 1e-6f) << "channel " << c << " level " << j;
       }
+      // A clipped target never asks for more than its own maximum.
+      if (t.Clip())
+        for (int j = 0; j < 256; ++j) ASSERT_LE(out[c][j], DCS_NearestLevel(R, t.Knot(15))) << c << " " << j;
       // The printer's dot gain makes every calibrated mid tone lighter.
       EXPECT_LT(out[c][128], 128) << c;
     }
@@ -442,6 +445,56 @@ TEST_F(WithTablesModule, ExtendedAndMonoExports) {
   for (int i = 0; i < 256; ++i) ASSERT_EQ(curve[i], g[0]);
   EXPECT_EQ(DCS_GetGammaResource2ExMono(nullptr, curve.data()), 3);
   EXPECT_TRUE(IsIdentity(curve.data(), 1));
+}
+
+TEST_F(WithTablesModule, BasisSetSelectors) {
+  // Selectors outside 0..24 use basis set 0.
+  const auto fitted = [](int selector) {
+    CMS_TablesModule m;
+    CMS_TableManager* inst = m.GetInstance();
+    const uint8_t* datarf = m.ConfigurationTable("stGetDATARF_C", inst, 0, 1, 1, 0);
+    const uint8_t* convert = m.ConfigurationTable("stGetCONVERT", inst, 0, 1, 1, 0);
+    m.DeleteInstance(inst);
+    double d[4][7];
+    for (int c = 0; c < 4; ++c)
+      for (int k = 0; k < 7; ++k) d[c][k] = 0.08 + 0.2 * k;
+    const int32_t sel[4] = {selector, selector, selector, selector};
+    DcsDensityModel model;
+    model.SetMeasurements(d, sel);
+    model.Run(datarf, convert);
+    return std::vector<double>(&model.Fitted()[0][0], &model.Fitted()[0][0] + 64);
+  };
+  const std::vector<double> set0 = fitted(0);
+  EXPECT_EQ(fitted(25), set0);
+  EXPECT_EQ(fitted(-1), set0);
+  EXPECT_NE(fitted(24), set0);
+}
+
+TEST_F(WithTablesModule, ExtremeMeasurementsGiveMonotoneCurves) {
+  const std::vector<std::vector<double>> patches = {
+      {0, 0, 0, 0, 0, 0, 0},                     // nothing printed
+      {2.55, 2.55, 2.55, 2.55, 2.55, 2.55, 2.55}, // saturated sensor
+      {1.4, 1.2, 1.0, 0.8, 0.6, 0.4, 0.1},       // falling: solid lighter than paper
+      {0.1, 1.4, 0.1, 1.4, 0.1, 1.4, 0.1},       // zigzag
+      {0.08, 0.09, 0.1, 0.1, 0.1, 0.11, 0.12},   // barely any density
+  };
+  for (const auto& p : patches)
+    for (uint32_t source : {0u, 1u})
+      for (int res = 0; res < 4; ++res) {
+        std::string text;
+        for (int c = 0; c < 4; ++c)
+          for (double d : p) text += std::to_string(d) + ",";
+        text += "0,12,24,7";
+        DCS_GammaRequest req = Request(res == 0 ? 1200 : res == 2 ? 300 : res == 3 ? 1200 : 600,
+                                       res == 0 ? 1200 : res == 2 ? 300 : 600);
+        req.curveSource = source;
+        req.adjust[1][0] = 3, req.adjust[2][2] = -3;
+        std::vector<uint8_t> out(1024);
+        ASSERT_EQ(DCS_GetGammaResource2(&req, text.c_str(), out.data()), 0);
+        for (int c = 0; c < 4; ++c)
+          for (int i = 1; i < 256; ++i)
+            ASSERT_LE(out[256 * c + i - 1], out[256 * c + i]) << p[0] << " " << source << " " << res << " " << c;
+      }
 }
 
 TEST(DcsExports, WithoutTheTableModule) {
