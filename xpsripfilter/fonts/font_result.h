@@ -5,11 +5,8 @@
 #include <cstdint>
 
 #include "platform/base/types.h"
-
-struct ResultPair {
-    uint32_t code;
-    uint32_t detail;
-};
+// ResultPair, the renderer's result type, is defined once with the vector types.
+#include "xpsripfilter/vector/vector_types.h"
 
 inline constexpr ResultPair kResultOk = {0, 0};
 inline bool Failed(const ResultPair& r) { return r.code != 0; }
