@@ -265,14 +265,15 @@ TEST_P(PluginTest, RoundTripsStayWithinTheTablesResolution) {
           sum_delta_e += de;
           ++count;
         }
-    EXPECT_LT(sum_delta_e / count, 0.6f);
-    EXPECT_LT(worst_delta_e, 3.0f);
-    EXPECT_LT(worst_device, 0.06f);
+    // The inverse nodes are 8-bit: a device error of a few 1/255 steps.
+    EXPECT_LT(sum_delta_e / count, 0.2f);
+    EXPECT_LT(worst_delta_e, 0.5f);
+    EXPECT_LT(worst_device, 0.01f);
     // Greys, where errors show most.
     for (int i = 1; i < 20; ++i) {
       float v = i / 20.0f;
       XYZColorF xyz = ToXyz({v, v, v});
-      EXPECT_LT(DeltaE(xyz, ToXyz(ToDevice(xyz))), 0.75f) << v;
+      EXPECT_LT(DeltaE(xyz, ToXyz(ToDevice(xyz))), 0.35f) << v;
     }
   }
 }
