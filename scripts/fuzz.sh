@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS] [BUILD_DIR]: builds the libFuzzer targets of the page
-# markup readers and of the font readers with clang (-fsanitize=fuzzer,address) and runs each for a
+# markup readers, the font readers and the TIFF decoder with clang (-fsanitize=fuzzer,address) and runs each for a
 # bounded time (20 s by default) from a small seed corpus. Fails on the first
 # crash, leak, hang or sanitizer report.
 set -euo pipefail
@@ -19,7 +19,9 @@ libs=($(pkg-config --libs libxml-2.0 libzip freetype2) -ldl -lpthread)
 # The code under test: the platform layer, the markup model and the page
 # builder with the engine pools it uses.
 sources=$(ls platform/{base,com,files,gdi,memory,module,strings,sync,trace,xml}/*.cpp; ls xpsripfilter/{markup,fonts}/*.cpp;
-          echo xpsripfilter/frame/page_builder.cpp xpsripfilter/frame/mempool.cpp)
+          echo xpsripfilter/frame/page_builder.cpp xpsripfilter/frame/mempool.cpp;
+          ls xpsripfilter/image/{tiff,exif,jpeg}_*.cpp xpsripfilter/image/image_info.cpp;
+          { ls xpsripfilter/image/image_stream_reader.cpp xpsripfilter/image/image_buffer_memory.cpp 2>/dev/null || true; })
 compile() {
   local src=$1 obj=$out/obj/$(echo "$1" | tr / _).o
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then "$cxx" "${flags[@]}" -c "$src" -o "$obj"; fi
@@ -31,9 +33,10 @@ for s in $sources; do echo "$s"; done | xargs -P "$(nproc)" -I{} bash -c 'flags=
 
 objs=$(for s in $sources; do echo "$out/obj/$(echo "$s" | tr / _).o"; done)
 status=0
-for target in path_data attribute_parsers page_builder font_tables font_loader; do
+for target in path_data attribute_parsers page_builder font_tables font_loader tiff; do
   src=xpsripfilter/markup/fuzz/${target}_fuzz.cpp
   [ -f "$src" ] || src=xpsripfilter/fonts/fuzz/${target}_fuzz.cpp
+  [ -f "$src" ] || src=xpsripfilter/image/fuzz/${target}_fuzz.cpp
   "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$src" $objs "${libs[@]}" \
       -o "$out/${target}_fuzz"
   corpus=$out/corpus_$target
@@ -48,6 +51,10 @@ for target in path_data attribute_parsers page_builder font_tables font_loader; 
     page_builder)
       for f in samples/sample/Documents/*/Pages/*.fpage; do cp "$f" "$corpus/$(basename "$(dirname "$(dirname "$f")")")_$(basename "$f")"; done
       printf '%s' '<FixedPage xmlns="http://schemas.microsoft.com/xps/2005/06" xmlns:x="http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key" Width="10" Height="10"><FixedPage.Resources><ResourceDictionary><SolidColorBrush x:Key="b" Color="#FF0000"/></ResourceDictionary></FixedPage.Resources><Canvas RenderTransform="1,0,0,1,0,0"><Path Fill="{StaticResource b}" Data="M 0,0 L 1,1"/><Glyphs FontUri="/f.ttf" FontRenderingEmSize="12" OriginX="1" OriginY="2" UnicodeString="A"/></Canvas></FixedPage>' > "$corpus/resources.fpage" ;;
+    tiff)
+      # Small files in every compression, written by libtiff.
+      "$cxx" -std=c++20 -O1 xpsripfilter/image/fuzz/tiff_fuzz_seeds.cpp -ltiff -o "$out/tiff_fuzz_seeds"
+      "$out/tiff_fuzz_seeds" "$corpus" ;;
     font_tables|font_loader)
       # Small real fonts (subsets), a collection of two and an obfuscated copy.
       /usr/bin/python3 - "$corpus" "$target" <<'PY' || echo "no font seeds (fontTools missing)"

@@ -118,6 +118,7 @@ BYTE ReverseBits(BYTE b)
 }
 
 constexpr uint32_t kBatchBytes = 0x20000;
+constexpr uint32_t kMaxWidth = 1u << 20;
 
 }  // namespace
 
@@ -178,7 +179,9 @@ int TiffCCITT::Init(ImageStreamReader* reader, ImageLineSink* colour, const Tiff
     stop_ = stop;
     width_ = fields.imageWidth;
     rowBytes_ = (width_ + 7) / 8;
-    if (width_ == 0 || rowBytes_ > kTiffMaxRowBytes || fields.imageLength == 0) return 0;
+    if (width_ == 0 || fields.imageLength == 0) return 0;
+    // Changing elements take 4 bytes a pixel; no fax page comes near this.
+    if (width_ > kMaxWidth) return kTiffUnsupported;
     const uint64_t rows = uint64_t{rowBytes_} * fields.imageLength <= kBatchBytes ? fields.imageLength
                           : rowBytes_ > kBatchBytes                               ? 1
                                                                                   : kBatchBytes / rowBytes_;

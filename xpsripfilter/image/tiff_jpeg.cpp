@@ -135,6 +135,10 @@ int TiffJPEG::DecodeNewStyle()
     // The JPEGTables stream without its end-of-image marker.
     std::vector<BYTE> tables;
     if (fields_.jpegTablesLength > 2) {
+        // The tables are read from the stream, so they must lie in it.
+        if (fields_.jpegTablesOffset > reader_->streamSize ||
+            reader_->streamSize - fields_.jpegTablesOffset < fields_.jpegTablesLength)
+            return kTiffUnreachable;
         try {
             tables.resize(fields_.jpegTablesLength);
         } catch (const std::bad_alloc&) {
