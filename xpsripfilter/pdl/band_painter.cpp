@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xpsripfilter/pdl/pdl_alloc.h"
+
 namespace {
 
 const MonoBufferWrite kMono;
 const ColorBufferWrite kColor;
 const ORMonoBufferWrite kOrMono;
 const ORColorBufferWrite kOrColor;
+const PetitPageMonoBufferWrite kPetitMono;
+const PetitPageColorBufferWrite kPetitColor;
+const ORPetitPageMonoBufferWrite kOrPetitMono;
+const ORPetitPageColorBufferWrite kOrPetitColor;
 
 long long FloorShift(long long x) { return x >> 15; }
 
@@ -19,9 +25,40 @@ long long FloorShift(long long x) { return x >> 15; }
 PatternCreator::PatternCreator(BandRaster& raster) : raster_(raster)
 {
     const bool colour = raster.bytesPerPixel == 4;
-    normal_ = colour ? static_cast<const BufferWrite*>(&kColor) : &kMono;
-    orWriter_ = colour ? static_cast<const BufferWrite*>(&kOrColor) : &kOrMono;
+    if (raster.alpha != nullptr) {
+        normal_ = colour ? static_cast<const BufferWrite*>(&kPetitColor) : &kPetitMono;
+        orWriter_ = colour ? static_cast<const BufferWrite*>(&kOrPetitColor) : &kOrPetitMono;
+    } else {
+        normal_ = colour ? static_cast<const BufferWrite*>(&kColor) : &kMono;
+        orWriter_ = colour ? static_cast<const BufferWrite*>(&kOrColor) : &kOrMono;
+    }
     writer_ = normal_;
+}
+
+void PatternCreator::SetClipMask(const BYTE* mask, INT rowBytes)
+{
+    clipMask_ = mask;
+    clipRowBytes_ = rowBytes;
+}
+
+void PatternCreator::RestoreClipRectangle(const ClipRect& r)
+{
+    clipSet_ = r.set;
+    clipLeft_ = r.left;
+    clipTop_ = r.top;
+    clipRight_ = r.right;
+    clipBottom_ = r.bottom;
+}
+
+void PatternCreator::FillRowClipped(BYTE* p, BYTE* alpha, INT row, INT left, INT n)
+{
+    const INT bpp = raster_.bytesPerPixel;
+    const BYTE* maskRow = clipMask_ != nullptr ? clipMask_ + static_cast<size_t>(row) * clipRowBytes_ : nullptr;
+    for (INT i = 0; i < n; ++i) {
+        const INT x = left + i;
+        if (maskRow != nullptr && (maskRow[x >> 3] & (0x80 >> (x & 7))) == 0) continue;
+        writer_->WritePixel(value_, p + i * bpp, alpha_, alpha != nullptr ? alpha + i : nullptr);
+    }
 }
 
 void PatternCreator::SelectRule(BYTE code)
@@ -76,7 +113,13 @@ INT PatternCreator::FillSpan(INT left, INT top, INT right, INT bottom)
     const INT bpp = raster_.bytesPerPixel;
     for (INT row = top; row < bottom; ++row) {
         BYTE* p = raster_.data + static_cast<size_t>(row) * raster_.stride + static_cast<size_t>(left) * bpp;
-        if (writer_ == normal_) {
+        BYTE* a = raster_.alpha != nullptr ? raster_.alpha + static_cast<size_t>(row) * raster_.width + left : nullptr;
+        if (clipping_ || writer_ != normal_ || alpha_ != 255) {
+            FillRowClipped(p, a, row, left, n);
+            continue;
+        }
+        if (a != nullptr) std::memset(a, 255, static_cast<size_t>(n));
+        {
             // Full coverage through the normal writer stores the value as it
             // is, so whole runs can be filled at once.
             if (bpp == 1) {
@@ -84,8 +127,6 @@ INT PatternCreator::FillSpan(INT left, INT top, INT right, INT bottom)
             } else {
                 for (INT i = 0; i < n; ++i) std::memcpy(p + 4 * i, &value_, 4);
             }
-        } else {
-            for (INT i = 0; i < n; ++i) writer_->WritePixel(value_, p + i * bpp, 255, nullptr);
         }
     }
     return 1;
@@ -227,39 +268,88 @@ namespace {
 // Rows are checked unsigned, so a negative row counts as beyond the band.
 bool RowInside(const PaintContext& c, uint32_t row) { return row < static_cast<uint32_t>(c.raster.height); }
 
+// The all-ones pattern of period 1 that shapes written into the clip mask use.
+const BYTE kAllOnesPattern[2] = {0xFF, 0xFF};
+const RopPattern kMaskPattern{kAllOnesPattern, 2, 1};
+
+// Clip state 1: spans pass the clip mask; without a clip rectangle of its own
+// the creator clips to the whole page meanwhile. A failing span leaves the
+// bracketing as it was changed.
+template <class Spans>
+bool Bracketed(PaintContext& c, Spans&& spans)
+{
+    if (c.clipState != 1) return spans();
+    PatternCreator& pc = c.creator;
+    const PatternCreator::ClipRect saved = pc.SaveClipRectangle();
+    if (!pc.HasClipRectangle()) pc.SetClipRectangle(0, 0, c.raster.width, c.raster.height, 0);
+    pc.SetClipMask(c.clipMasks[0], c.maskRowBytes);
+    pc.SetClipping(true);
+    if (!spans()) return false;
+    pc.SetClipping(false);
+    pc.RestoreClipRectangle(saved);
+    return true;
+}
+
 // A walked row paints [L, R); bounds that meet paint their one column, so
-// lines and points of the band splitter stay visible.
+// lines and points of the band splitter stay visible. Written into the clip
+// mask a row covers L to R, both included.
 bool WalkTrapezoid(PaintContext& c, uint32_t top, uint32_t bottom, long long lt, long long rt, long long lb,
                    long long rb)
 {
     if (!RowInside(c, top) || !RowInside(c, bottom) || bottom < top) return true;
     EdgeWalker walker;
     walker.Start(lt, rt, lb, rb, static_cast<INT>(bottom - top));
-    INT l, r;
-    for (INT row = static_cast<INT>(top); walker.NextRow(&l, &r); ++row) {
-        if (c.creator.FillSpan(l, row, std::max(r, l + 1), row + 1) != 1) return false;
+    if (c.clipState == 2) {
+        FillEdgeSpansRop(c.rop, c.maskTarget, kMaskPattern, walker, static_cast<INT>(top));
+        return true;
     }
-    return true;
+    return Bracketed(c, [&] {
+        INT l, r;
+        for (INT row = static_cast<INT>(top); walker.NextRow(&l, &r); ++row) {
+            if (c.creator.FillSpan(l, row, std::max(r, l + 1), row + 1) != 1) return false;
+        }
+        return true;
+    });
 }
 
 bool EdgePairSpans(PaintContext& c, uint32_t top, uint32_t bottom, long long l, long long dl, long long r,
                    long long dr)
 {
     if (!RowInside(c, top) || !RowInside(c, bottom) || bottom < top) return true;
-    for (uint32_t row = top; row <= bottom; ++row) {
-        const long long L = l >> 15, R = r >> 15;
-        if (L <= R) {
-            const INT left = static_cast<INT>(std::clamp<long long>(L, -1, c.raster.width));
-            const INT right = static_cast<INT>(std::clamp<long long>(R + 1, -1, c.raster.width));
-            if (c.creator.FillSpan(left, static_cast<INT>(row), right, static_cast<INT>(row) + 1) != 1) return false;
-        }
-        l += dl;
-        r += dr;
+    if (c.clipState == 2) {
+        FillFixedSpansRop(c.rop, c.maskTarget, kMaskPattern, static_cast<INT>(top), static_cast<INT>(bottom), l, dl,
+                          r, dr);
+        return true;
     }
-    return true;
+    return Bracketed(c, [&] {
+        for (uint32_t row = top; row <= bottom; ++row) {
+            const long long L = l >> 15, R = r >> 15;
+            if (L <= R) {
+                const INT left = static_cast<INT>(std::clamp<long long>(L, -1, c.raster.width));
+                const INT right = static_cast<INT>(std::clamp<long long>(R + 1, -1, c.raster.width));
+                if (c.creator.FillSpan(left, static_cast<INT>(row), right, static_cast<INT>(row) + 1) != 1) {
+                    return false;
+                }
+            }
+            l += dl;
+            r += dr;
+        }
+        return true;
+    });
 }
 
 bool Nothing(PaintContext&) { return true; }
+
+// Re-selects the raster operations for the clip state: writing the clip mask
+// uses the clip-mask rule.
+void RefreshState(PaintContext& c)
+{
+    if (c.clipState == 2) {
+        SelectRop(c.rop, 3, c.clipRuleIndex);
+    } else {
+        SelectRop(c.rop, c.ruleFlags, c.ruleIndex);
+    }
+}
 bool Refuse(PaintContext&) { return false; }
 
 bool PaintRect(PaintContext& c)
@@ -269,11 +359,17 @@ bool PaintRect(PaintContext& c)
     if (static_cast<unsigned long long>(rec.firstRow) + rec.rowCount > static_cast<uint32_t>(c.raster.height)) {
         return true;
     }
+    if (c.clipState == 2) {
+        const long long lx = rec.left * 32768LL, rx = (rec.left + rec.width) * 32768LL - 32768;
+        return WalkTrapezoid(c, rec.firstRow, rec.firstRow + rec.rowCount - 1, lx, rx, lx, rx);
+    }
     const INT left = rec.left;
     const INT right = static_cast<int16_t>(rec.left + rec.width - 1);
     if (left > right) return true;
-    return c.creator.FillSpan(left, static_cast<INT>(rec.firstRow), right + 1,
-                              static_cast<INT>(rec.firstRow + rec.rowCount)) == 1;
+    return Bracketed(c, [&] {
+        return c.creator.FillSpan(left, static_cast<INT>(rec.firstRow), right + 1,
+                                  static_cast<INT>(rec.firstRow + rec.rowCount)) == 1;
+    });
 }
 
 bool PaintTrapezoid(PaintContext& c)
@@ -332,7 +428,60 @@ bool PaintRule(PaintContext& c)
     const auto r = dl::Read<dl::RuleRecord>(c.record);
     c.combiner = dl::RecordFlags(c.record);
     c.ruleIndex = r.code;
+    RefreshState(c);
     c.creator.SelectRule(static_cast<BYTE>(r.code & 0xFF));
+    return true;
+}
+
+BYTE* ClipMaskBuffer(PaintContext& c, BYTE which)
+{
+    BYTE*& buffer = c.clipMasks[which == 1 ? 1 : 0];
+    if (buffer == nullptr) {
+        const size_t size = static_cast<size_t>(c.maskRowBytes) * static_cast<size_t>(c.raster.height);
+        if (size > 0xFFFFFFFFu) {
+            ReportMemPoolGetError();
+            return nullptr;
+        }
+        buffer = static_cast<BYTE*>(PdlAlloc(static_cast<UINT>(size), kPdlZero));
+        if (buffer == nullptr) ReportMemPoolGetError();
+    }
+    return buffer;
+}
+
+void AndClipMasks(PaintContext& c)
+{
+    if (c.clipMasks[0] == nullptr || c.clipMasks[1] == nullptr) return;
+    const size_t size = static_cast<size_t>(c.maskRowBytes) * static_cast<size_t>(c.raster.height);
+    for (size_t i = 0; i < size; ++i) c.clipMasks[0][i] &= c.clipMasks[1][i];
+}
+
+// 0x80: byte 3 operation (0 begin, 1 continue, 2 end, else off), byte 4 the
+// buffer, byte 5 flags (bit 0 clear on begin, bit 1 intersect the two
+// buffers, bit 2 clear to ones).
+bool PaintClipMask(PaintContext& c)
+{
+    const BYTE operation = c.record[3], which = c.record[4], flags = c.record[5];
+    if (operation <= 1) {
+        BYTE* buffer = ClipMaskBuffer(c, which);
+        if (buffer == nullptr) return false;
+        c.maskTarget = RopPlane{buffer, c.maskRowBytes, c.raster.height};
+        if (operation == 0) {
+            c.clipState = 2;
+            if ((flags & 1) != 0) {
+                std::memset(buffer, (flags & 4) != 0 ? 0xFF : 0,
+                            static_cast<size_t>(c.maskRowBytes) * static_cast<size_t>(c.raster.height));
+            }
+        } else if ((flags & 2) != 0) {
+            AndClipMasks(c);
+        }
+        c.clipRuleIndex = 119;
+    } else if (operation == 2) {
+        c.clipState = 1;
+        if ((flags & 2) != 0) AndClipMasks(c);
+    } else {
+        c.clipState = 0;
+    }
+    RefreshState(c);
     return true;
 }
 
@@ -383,8 +532,8 @@ constexpr BandPaintTableType MakeTable()
     t.handlers[11] = PaintEdgeWhole;
     t.handlers[13] = PaintRule;
     t.handlers[14] = PaintClip;
-    // Clip masks and gradient, image and mask sources have no writers yet.
-    t.handlers[15] = Refuse;
+    t.handlers[15] = PaintClipMask;
+    // Gradient, image and mask sources have no brushes yet.
     t.handlers[16] = t.handlers[17] = t.handlers[18] = Refuse;
     t.handlers[19] = PaintSolidSource;
     t.handlers[20] = t.handlers[21] = t.handlers[22] = t.handlers[23] = Refuse;
@@ -395,6 +544,18 @@ constexpr BandPaintTableType MakeTable()
 }  // namespace
 
 const BandPaintTableType BandPaintTable = MakeTable();
+
+PaintContext::PaintContext(BandRaster& raster) : raster(raster), creator(raster)
+{
+    maskRowBytes = ((raster.width + 31) >> 5) * 4;
+}
+
+PaintContext::~PaintContext()
+{
+    for (BYTE* mask : clipMasks) {
+        if (mask != nullptr) PdlFree(mask);
+    }
+}
 
 bool PaintBand(LayerRecord& layer, BandRaster& raster)
 {

@@ -1,15 +1,16 @@
 // Band painting: the records of one band's display list drawn into a band
 // raster of one byte (grey) or four bytes (colour) per pixel.
 //
-// This is the least of the span writers and the pattern creator that
-// playback needs: solid paint sources, rectangles, trapezoids, triangles,
-// parallelograms, lines and edge pairs, clip rectangles and the OR/normal
-// rule choice. Gradient, image and mask sources and clip masks are refused
-// (the playback fails) until their writers exist.
+// The span writers: rectangles, trapezoids, triangles, parallelograms, lines
+// and edge pairs become spans painted with the current source, in three clip
+// states (none, clipped by the clip mask, writing the clip mask). Paint
+// sources are solid colours; gradient, image and mask sources are refused
+// (the playback fails) until their brushes exist.
 #pragma once
 
 #include "xpsripfilter/pdl/buffer_write.h"
 #include "xpsripfilter/pdl/pdl_page.h"
+#include "xpsripfilter/pdl/ternary_rop.h"
 
 struct BandRaster {
     BYTE* data = nullptr;
@@ -17,6 +18,7 @@ struct BandRaster {
     INT height = 0;  // rows
     INT stride = 0;  // bytes per row
     INT bytesPerPixel = 1;  // 1 grey, 4 colour
+    BYTE* alpha = nullptr;  // a petit page's alpha plane, width bytes per row
 };
 
 // Paints spans with the current source through the chosen pixel writer.
@@ -34,7 +36,21 @@ public:
     void SelectRule(BYTE code);
     BYTE RuleCode() const { return ruleCode_; }
 
+    // Clip bracketing: while clipping, spans pass the clip mask (1 bits
+    // paint) and the fast paths are off.
+    void SetClipMask(const BYTE* mask, INT rowBytes);
+    void SetClipping(bool on) { clipping_ = on; }
+    bool HasClipRectangle() const { return clipSet_; }
+    struct ClipRect {
+        bool set;
+        INT left, top, right, bottom;
+    };
+    ClipRect SaveClipRectangle() const { return {clipSet_, clipLeft_, clipTop_, clipRight_, clipBottom_}; }
+    void RestoreClipRectangle(const ClipRect& r);
+
 private:
+    void FillRowClipped(BYTE* p, BYTE* alpha, INT row, INT left, INT n);
+
     BandRaster& raster_;
     const BufferWrite* normal_;
     const BufferWrite* orWriter_;
@@ -44,17 +60,30 @@ private:
     INT clipLeft_ = 0, clipTop_ = 0, clipRight_ = 0, clipBottom_ = 0;
     bool paintSet_ = false;
     UINT value_ = 0;
+    BYTE alpha_ = 255;
+    const BYTE* clipMask_ = nullptr;
+    INT clipRowBytes_ = 0;
+    bool clipping_ = false;
 };
 
 // The state of one band's playback.
 struct PaintContext {
-    explicit PaintContext(BandRaster& raster) : raster(raster), creator(raster) {}
+    explicit PaintContext(BandRaster& raster);
+    ~PaintContext();
+    PaintContext(const PaintContext&) = delete;
+    PaintContext& operator=(const PaintContext&) = delete;
     BandRaster& raster;
     const BYTE* record = nullptr;
     PatternCreator creator;
-    INT clipState = 0;
+    INT clipState = 0;  // 0 none, 1 clipped by the mask, 2 writing the mask
     uint16_t ruleIndex = 0;
+    uint16_t clipRuleIndex = 119;
+    BYTE ruleFlags = 3;
     BYTE combiner = 0;
+    RopState rop;
+    INT maskRowBytes = 0;  // ((width + 31) >> 5) * 4
+    BYTE* clipMasks[2] = {};  // PdlAlloc blocks, bytes per mask row x height
+    RopPlane maskTarget;      // the clip mask being written in state 2
 };
 
 using BandPaintHandler = bool (*)(PaintContext& context);

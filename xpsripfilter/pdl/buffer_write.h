@@ -39,3 +39,30 @@ public:
     ORColorBufferWrite() : BufferWrite(4) {}
     void WritePixel(UINT value, BYTE* pixel, BYTE coverage, BYTE* alpha) const override;
 };
+
+// The petit-page writers build a layer with its own alpha plane: OR writers
+// mark the pixel opaque, the others lay the value over the destination with
+// its alpha.
+class ORPetitPageMonoBufferWrite : public BufferWrite {
+public:
+    ORPetitPageMonoBufferWrite() : BufferWrite(1) {}
+    void WritePixel(UINT value, BYTE* pixel, BYTE coverage, BYTE* alpha) const override;
+};
+
+class ORPetitPageColorBufferWrite : public BufferWrite {
+public:
+    ORPetitPageColorBufferWrite() : BufferWrite(4) {}
+    void WritePixel(UINT value, BYTE* pixel, BYTE coverage, BYTE* alpha) const override;
+};
+
+class PetitPageMonoBufferWrite : public BufferWrite {
+public:
+    PetitPageMonoBufferWrite() : BufferWrite(1) {}
+    void WritePixel(UINT value, BYTE* pixel, BYTE coverage, BYTE* alpha) const override;
+};
+
+class PetitPageColorBufferWrite : public BufferWrite {
+public:
+    PetitPageColorBufferWrite() : BufferWrite(4) {}
+    void WritePixel(UINT value, BYTE* pixel, BYTE coverage, BYTE* alpha) const override;
+};

@@ -1,0 +1,120 @@
+// Span writing through clip masks and into petit-page planes with alpha.
+#include <cstring>
+
+#include "pdl_test_util.h"
+
+namespace {
+
+using namespace pdltest;
+
+using BandPainterTest = PdlTest;
+
+// 0x80: byte 3 operation, byte 4 buffer, byte 5 flags.
+struct ClipMaskRecord {
+    dl::Header h;
+    uint8_t buffer;
+    uint8_t flags;
+    uint16_t pad;
+    template <class V>
+    void Visit(V&& v)
+    {
+        v(4, buffer), v(5, flags);
+    }
+};
+
+struct List {
+    ZepPage* page = PdlNew<ZepPage>(nullptr);
+    Layers* layers = PdlNew<Layers>(page, nullptr);
+    List()
+    {
+        page->AdoptLayers(layers);
+        layers->EnsureBand(0);
+    }
+    ~List() { PdlDelete(page); }
+    template <class R>
+    void Add(R r, BYTE opcode, BYTE flags = 0)
+    {
+        dl::Write(AllocateRecord(*layers->Band(0), sizeof(R)), r, opcode, flags);
+    }
+    void ClipMask(BYTE operation, BYTE buffer, BYTE flags) { Add(ClipMaskRecord{{}, buffer, flags, 0}, 0x80, operation); }
+    void Rect(uint32_t row, uint32_t rows, uint16_t left, uint16_t width)
+    {
+        Add(dl::RectRecord{{}, row, rows, left, width}, dl::kRect);
+    }
+    LayerRecord& band()
+    {
+        CloseLayers(*layers);
+        return *layers->Band(0);
+    }
+};
+
+std::string Lines(std::initializer_list<const char*> rows)
+{
+    std::string s;
+    for (const char* r : rows) s += std::string(r) + "\n";
+    return s;
+}
+
+TEST_F(BandPainterTest, ShapesWrittenIntoTheClipMaskClipLaterSpans)
+{
+    List list;
+    list.ClipMask(0, 0, 1);  // begin, cleared
+    list.Rect(0, 4, 2, 3);
+    list.Add(dl::TrapezoidRecord{{}, 1, 2, 6 * kPx, 6 * kPx, 6 * kPx, 6 * kPx}, dl::kTrapezoid);
+    list.ClipMask(2, 0, 0);  // end: clipped
+    list.Add(dl::SolidSourceRecord{{}, 0, 0, 0x77, 1}, dl::kPaintSolid);
+    list.Rect(0, 4, 0, 8);
+    list.ClipMask(3, 0, 0);  // off
+    list.Rect(3, 1, 7, 1);
+    Raster raster(8, 4, 1);
+    ASSERT_TRUE(PaintBand(list.band(), raster.band));
+    EXPECT_EQ(raster.Picture(), Lines({"..###...", "..###.#.", "..###.#.", "..###..#"}));
+}
+
+TEST_F(BandPainterTest, TwoClipMasksIntersect)
+{
+    List list;
+    list.ClipMask(0, 0, 1 | 4);  // first buffer all ones
+    list.Rect(0, 1, 0, 1);
+    list.ClipMask(1, 1, 0);  // second buffer
+    list.Rect(0, 2, 1, 2);
+    list.ClipMask(2, 0, 2);  // end and intersect
+    list.Add(dl::SolidSourceRecord{{}, 0, 0, 0x77, 1}, dl::kPaintSolid);
+    list.Rect(0, 2, 0, 4);
+    Raster raster(4, 2, 1);
+    ASSERT_TRUE(PaintBand(list.band(), raster.band));
+    EXPECT_EQ(raster.Picture(), Lines({".##.", ".##."}));
+}
+
+TEST_F(BandPainterTest, PetitPagePlanesGetAlphaWithTheirValues)
+{
+    List list;
+    list.Add(dl::SolidSourceRecord{{}, 0x22, 0x33, 0x44, 1}, dl::kPaintSolid, 0x11);
+    list.Rect(1, 1, 1, 2);
+    list.Add(dl::RuleRecord{{}, 0x57, 0}, dl::kRule);
+    list.Rect(0, 1, 0, 1);
+    Raster raster(4, 2, 4);
+    std::vector<BYTE> alpha(8, 0);
+    raster.band.alpha = alpha.data();
+    ASSERT_TRUE(PaintBand(list.band(), raster.band));
+    EXPECT_EQ(alpha, (std::vector<BYTE>{255, 0, 0, 0, 0, 255, 255, 0}));
+    UINT w;
+    std::memcpy(&w, raster.At(2, 1), 4);
+    EXPECT_EQ(w, 0x44332211u);
+    std::memcpy(&w, raster.At(0, 0), 4);
+    EXPECT_EQ(w, 0x44332211u);
+}
+
+TEST_F(BandPainterTest, ClipMaskControlFailsWhenItsBufferCannotBeAllocated)
+{
+    List list;
+    list.ClipMask(0, 0, 1);
+    Raster raster(8, 4, 1);
+    LayerRecord& band = list.band();
+    SetPdlAllocFailure(0, 1);
+    const std::string console = ConsoleOf([&] { EXPECT_FALSE(PaintBand(band, raster.band)); });
+    SetPdlAllocFailure(0, 0);
+    EXPECT_NE(console.find("ERROR : memory pool get error\n"), std::string::npos);
+}
+
+}  // namespace
