@@ -5,6 +5,8 @@
 #include "xpsripfilter/frame/mempool.h"
 #include "xpsripfilter/frame/print_ticket_document.h"
 #include "xpsripfilter/markup/name_tables.h"
+#include "xpsripfilter/markup/polygon_composite.h"
+#include "xpsripfilter/markup/stackable_builders.h"
 
 namespace zepxps {
 
@@ -54,13 +56,17 @@ XpsStatus ElementStack::ElementEnd(std::u16string_view qname, wdkw::XPSDrvPPM* m
   return s;
 }
 
-XpsStatus ElementStack::FinishRoot(std::unique_ptr<XPS_FixedPage>* root) {
+XpsStatus ElementStack::FinishRoot(std::unique_ptr<XPS_Canvas>* root, double* width, double* height) {
   if (builders_.size() != 1 || builders_.back()->ElementId() != kElementFixedPage) return XpsFail(kXpsMismatchedEnd);
   XpsStatus s = builders_.back()->OnEnd(nullptr, nullptr);
   if (s.failed()) return s;
+  auto* size = dynamic_cast<const zepstackable::XPS_FixedPageSize*>(builders_.back().get());
+  if (!size) return XpsFail(kXpsMismatchedEnd);
+  *width = size->Width();
+  *height = size->Height();
   std::unique_ptr<XPS_Element> element = builders_.back()->TakeElement();
   builders_.pop_back();
-  auto* page = dynamic_cast<XPS_FixedPage*>(element.get());
+  auto* page = dynamic_cast<XPS_Canvas*>(element.get());
   if (!page) return XpsFail(kXpsMismatchedEnd);
   element.release();
   root->reset(page);
@@ -126,8 +132,9 @@ void PageBuilder::OnEndElement(std::u16string_view qname) {
 
 void PageBuilder::RenderFixedPage() {
   if (failure_code_) return;
-  std::unique_ptr<XPS_FixedPage> root;
-  XpsStatus s = stack_->FinishRoot(&root);
+  std::unique_ptr<XPS_Canvas> root;
+  double page_width = 0, page_height = 0;
+  XpsStatus s = stack_->FinishRoot(&root, &page_width, &page_height);
   if (s.failed()) {
     Record(s, u"FixedPage");
     return;
@@ -145,13 +152,28 @@ void PageBuilder::RenderFixedPage() {
     Record(XpsFail(kXpsCreateFailed), u"Rasterize");
     return;
   }
-  clip_width_ = root->width;
-  clip_height_ = root->height;
+  clip_width_ = page_width;
+  clip_height_ = page_height;
   if (clip_width_ > pw * 96.0 / xres) clip_width_ = (render_.x_margin + pw) * 96.0 / xres;
   if (clip_height_ > ph * 96.0 / yres) clip_height_ = (render_.y_margin + ph) * 96.0 / yres;
 
-  // Until the page is drawn through the vector composites and the
-  // display-list engine, the raster is blank.
+  // The tree becomes the components of one page composite, in device
+  // pixels with the margins taken off.
+  std::unique_ptr<zepvector::Vector_PolygonComposite> composite(zepvector::Vector_PolygonComposite::Create());
+  if (!composite || !SetPageClipRect(root.get(), clip_width_, clip_height_)) {
+    Record(XpsFail(kXpsCreateFailed), u"Rasterize");
+    return;
+  }
+  SetElementMatrix(root.get(), AffineMatrix(xres / 96.0, 0, 0, yres / 96.0, -static_cast<double>(render_.x_margin),
+                                             -static_cast<double>(render_.y_margin)));
+  s = RenderElementTree(root.get(), AffineMatrix(), composite.get(), render_.adjust_ultra_fine_line ? 1 : 0);
+  if (s.failed()) {
+    Record(s, u"Polygonize");
+    return;
+  }
+
+  // Until the composite is rasterised through the display-list engine, the
+  // raster is blank.
   auto raster = std::make_unique<PageRaster>();
   raster->bytes_per_pixel = grey_ ? 1 : 4;
   raster->width = pw;

@@ -32,8 +32,9 @@ class ElementStack {
   XpsStatus Attribute(std::u16string_view qname, std::u16string_view value);
   XpsStatus ElementEnd(std::u16string_view qname, wdkw::XPSDrvPPM* manager);
   // At the end of the document: the FixedPage builder alone on the stack
-  // finishes and hands over the page root; else 0xA0011020.
-  XpsStatus FinishRoot(std::unique_ptr<XPS_FixedPage>* root);
+  // finishes and hands over the page root with the page's size; else
+  // 0xA0011020.
+  XpsStatus FinishRoot(std::unique_ptr<XPS_Canvas>* root, double* width, double* height);
 
   size_t Depth() const { return builders_.size(); }
   int DictionaryDepth() const { return dictionary_depth_; }

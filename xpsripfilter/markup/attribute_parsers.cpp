@@ -130,7 +130,7 @@ XpsStatus ParsePointList(Text text, XPS_Segment* segment) {
     XpsPoint p;
     const ptrdiff_t e = FinitePointToken(text, i, &p);
     if (e < 0) return kBad;
-    segment->AddPoint(p);
+    if (!segment->AppendPoint(p)) return XpsFail(kXpsCreateFailed);
     i = SkipBlanks(text, static_cast<size_t>(e));
     if (i == text.size()) return XpsOk();
     if (text[i] == u',') return kBad;
@@ -350,9 +350,9 @@ XpsStatus ParseBrushValue(Text text, wdkw::XPSDrvPPM* manager, const XPS_Resourc
   XpsStatus s = ParseColor(text, manager, 0, &c);
   if (s.failed()) return s;
   auto solid = std::unique_ptr<XPS_SolidColorBrush>(new (std::nothrow) XPS_SolidColorBrush());
-  if (!solid) return XpsFail(kXpsCreateFailed);
-  solid->color = c;
-  solid->manager = manager;
+  if (!solid || !solid->Rip()) return XpsFail(kXpsCreateFailed);
+  solid->Rip()->color = c;
+  solid->Rip()->manager = manager;
   *brush = std::move(solid);
   return XpsOk();
 }

@@ -14,6 +14,9 @@
 #include "xpsripfilter/frame/page_settings.h"
 
 struct IFixedPage;
+namespace zepxps {
+class XPS_Glyphs;
+}
 
 namespace wdkw {
 
@@ -67,6 +70,9 @@ class XPSDrvPPM {
   const std::vector<ColorEntry>& Colors() const { return colors_; }
   const std::vector<ImageEntry>& Images() const { return images_; }
   const std::vector<std::pair<std::u16string, int>>& Fonts() const { return fonts_; }
+  // The page's glyph runs in registration order, for the font cache; a
+  // destroyed run leaves a null entry.
+  std::vector<zepxps::XPS_Glyphs*>& GlyphRuns() { return glyph_runs_; }
 
  private:
   IFixedPage* page_;
@@ -78,6 +84,7 @@ class XPSDrvPPM {
   std::vector<ImageEntry> images_;
   std::vector<std::pair<std::u16string, int>> fonts_;
   std::vector<void*> objects_;
+  std::vector<zepxps::XPS_Glyphs*> glyph_runs_;
 };
 
 }  // namespace wdkw

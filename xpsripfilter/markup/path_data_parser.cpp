@@ -40,6 +40,11 @@ class PathDataReader {
   }
 
   bool EnsureFigure();
+  // Appends to the segment; false (and remembered) when memory is short.
+  bool Put(XPS_Segment* s, const XpsPoint& p) {
+    if (!s->AppendPoint(p)) out_of_memory_ = true;
+    return !out_of_memory_;
+  }
   XpsStatus Command();
   template <class Segment, class Body>
   XpsStatus Draw(Body body);
@@ -51,6 +56,7 @@ class PathDataReader {
   XPS_PathFigure* figure_ = nullptr;  // the open figure, owned by the geometry
   bool has_segments_ = false;
   bool previous_cubic_ = false;
+  bool out_of_memory_ = false;
   std::unique_ptr<XPS_PathGeometry> geometry_;
 };
 
@@ -102,12 +108,11 @@ bool PathDataReader::SkipToNextValue() {
 
 bool PathDataReader::EnsureFigure() {
   if (figure_) return true;
-  auto f = std::unique_ptr<XPS_PathFigure>(new (std::nothrow) XPS_PathFigure());
+  auto f = XPS_PathFigure::Create();
   if (!f) return false;
   f->start = current_;
   figure_ = f.get();
-  geometry_->figures.push_back(std::move(f));
-  return true;
+  return AddFigure(geometry_.get(), std::move(f));
 }
 
 // Runs one drawing command: `body` reads one repetition's values into the
@@ -116,10 +121,11 @@ template <class Segment, class Body>
 XpsStatus PathDataReader::Draw(Body body) {
   ++pos_;
   if (!EnsureFigure()) return XpsFail(kXpsCreateFailed);
-  auto segment = std::make_unique<Segment>();
+  auto segment = std::unique_ptr<Segment>(new (std::nothrow) Segment());
+  if (!segment) return XpsFail(kXpsCreateFailed);
   bool cubic = false;
   do {
-    if (!body(segment.get(), &cubic)) return XpsFail(kXpsBadValue);
+    if (!body(segment.get(), &cubic)) return XpsFail(out_of_memory_ ? kXpsCreateFailed : kXpsBadValue);
   } while (MoreValues());
   figure_->segments.push_back(std::move(segment));
   has_segments_ = true;
@@ -154,8 +160,7 @@ XpsStatus PathDataReader::Command() {
         XpsPoint p;
         if (!point(&p)) return false;
         current_ = base(p);
-        s->AddPoint(current_);
-        return true;
+        return Put(s, current_);
       });
     case u'H':
     case u'h':
@@ -167,8 +172,7 @@ XpsStatus PathDataReader::Command() {
         if (!ReadNumber(&v) || !SkipToNextValue()) return false;
         double& coordinate = horizontal ? current_.x : current_.y;
         coordinate = rel ? coordinate + v : v;
-        s->AddPoint(current_);
-        return true;
+        return Put(s, current_);
       });
     }
     case u'C':
@@ -178,7 +182,8 @@ XpsStatus PathDataReader::Command() {
         for (XpsPoint& q : p)
           if (!point(&q)) return false;
         for (XpsPoint& q : p) q = base(q);
-        for (const XpsPoint& q : p) s->AddPoint(q);
+        for (const XpsPoint& q : p)
+          if (!Put(s, q)) return false;
         last_control_ = p[1];
         current_ = p[2];
         *cubic = true;
@@ -191,7 +196,8 @@ XpsStatus PathDataReader::Command() {
         for (XpsPoint& q : p)
           if (!point(&q)) return false;
         for (XpsPoint& q : p) q = base(q);
-        for (const XpsPoint& q : p) s->AddPoint(q);
+        for (const XpsPoint& q : p)
+          if (!Put(s, q)) return false;
         current_ = p[1];
         return true;
       });
@@ -206,9 +212,7 @@ XpsStatus PathDataReader::Command() {
         for (XpsPoint& q : p) q = base(q);
         const XpsPoint c1 = follows_cubic ? XpsPoint{2 * current_.x - last_control_.x, 2 * current_.y - last_control_.y}
                                           : current_;
-        s->AddPoint(c1);
-        s->AddPoint(p[0]);
-        s->AddPoint(p[1]);
+        if (!Put(s, c1) || !Put(s, p[0]) || !Put(s, p[1])) return false;
         last_control_ = p[0];
         current_ = p[1];
         follows_cubic = true;
@@ -223,7 +227,8 @@ XpsStatus PathDataReader::Command() {
       if (!EnsureFigure()) return XpsFail(kXpsCreateFailed);
       std::vector<std::unique_ptr<XPS_Segment>> arcs;
       do {
-        auto arc = std::make_unique<XPS_ArcSegment>();
+        auto arc = XPS_ArcSegment::New();
+        if (!arc) return XpsFail(kXpsCreateFailed);
         long large, sweep;
         XpsPoint end;
         if (!point(&arc->size) || !ReadNumber(&arc->rotation_angle) || !SkipToNextValue() || !ReadArcFlag(&large) ||
@@ -232,7 +237,7 @@ XpsStatus PathDataReader::Command() {
         arc->is_large_arc = large == 1;
         arc->sweep_direction = sweep == 1 ? kSweepClockwise : kSweepCounterclockwise;
         current_ = base(end);
-        arc->AddPoint(current_);
+        if (!arc->AppendPoint(current_)) return XpsFail(kXpsCreateFailed);
         arcs.push_back(std::move(arc));
       } while (MoreValues());
       for (auto& a : arcs) figure_->segments.push_back(std::move(a));
@@ -256,7 +261,7 @@ XpsStatus PathDataReader::Command() {
 }
 
 XpsStatus PathDataReader::Run(std::unique_ptr<XPS_PathGeometry>* out) {
-  geometry_.reset(new (std::nothrow) XPS_PathGeometry());
+  geometry_ = XPS_PathGeometry::Create();
   if (!geometry_) return XpsFail(kXpsCreateFailed);
   SkipBlanks();
   if (pos_ == t_.size() || t_[pos_] == u',') return XpsFail(kXpsBadValue);

@@ -2,7 +2,7 @@
 
 #include "xpsripfilter/markup/name_char_classes.h"
 #include "xpsripfilter/markup/name_tables.h"
-#include "xpsripfilter/markup/stackable_placeholders.h"
+#include "xpsripfilter/markup/stackable_builders.h"
 
 namespace zepstackable {
 
@@ -18,7 +18,7 @@ XpsStatus XPS_Stackable::OnEnd(XPS_Stackable*, wdkw::XPSDrvPPM*) { return XpsOk(
 XpsStatus CreateStackable(int element_id, std::unique_ptr<XPS_Stackable>* builder) {
   builder->reset();
   if (element_id < 1 || element_id > kElementIdLast) return XpsFail(kXpsUnknownElement);
-  *builder = CreatePlaceholderStackable(element_id);
+  *builder = CreateElementBuilder(element_id);
   if (!*builder) return XpsFail(kXpsCreateFailed);
   return XpsOk();
 }

@@ -59,7 +59,7 @@ struct Outcome {
 
 Outcome ParsePage(const std::string& body, LONG printable_width = 200, BOOL color = TRUE) {
   const std::string markup = "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
-                             "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\" " +
+                             "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\" xml:lang=\"en-US\" " +
                              body;
   PageRenderParams render;
   render.x_resolution = render.y_resolution = 96;
@@ -90,7 +90,7 @@ Outcome ParsePage(const std::string& body, LONG printable_width = 200, BOOL colo
 
 TEST(PageBuilder, PagesThatBuild) {
   const char* pages[] = {
-      "Width=\"100\" Height=\"100\" xml:lang=\"en-US\"><Path Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#FF0000\"/></FixedPage>",
+      "Width=\"100\" Height=\"100\"><Path Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#FF0000\"/></FixedPage>",
       "Width=\"100\" Height=\"100\"><FixedPage.Resources><ResourceDictionary>"
       "<SolidColorBrush x:Key=\"red\" Color=\"#FF0000\"/><MatrixTransform x:Key=\"m\" Matrix=\"1,0,0,1,5,5\"/>"
       "<PathGeometry x:Key=\"g\" Figures=\"M 0,0 L 1,1\"/><Canvas x:Key=\"c\"/>"

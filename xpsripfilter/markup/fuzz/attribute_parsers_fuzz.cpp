@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   XPS_ResourceDictionary dictionary;
   auto entry = std::make_unique<XPS_SolidColorBrush>();
   entry->key = u"k";
-  dictionary.Add(std::move(entry));
+  dictionary.AddResource(std::move(entry));
   std::u16string key, image, profile;
   ParseStaticResourceKey(text, &key);
   std::unique_ptr<XPS_Brush> brush;

@@ -261,11 +261,11 @@ TEST(AttributeParsers, ResourceReferences) {
   inner.outer = &outer;
   auto brush = std::make_unique<XPS_SolidColorBrush>();
   brush->key = u"red";
-  brush->color.index = 42;
-  outer.Add(std::move(brush));
+  brush->Rip()->color.index = 42;
+  outer.AddResource(std::move(brush));
   auto transform = std::make_unique<XPS_MatrixTransform>();
   transform->key = u"t";
-  inner.Add(std::move(transform));
+  inner.AddResource(std::move(transform));
 
   struct Case {
     std::u16string_view text;
@@ -286,7 +286,10 @@ TEST(AttributeParsers, ResourceReferences) {
     std::unique_ptr<XPS_Brush> b;
     EXPECT_EQ(ParseBrushResource(c.text, c.dictionary, &b).code, c.code) << Narrow(c.text);
     EXPECT_EQ(bool(b), c.code == 0);
-    if (b) EXPECT_EQ(static_cast<XPS_SolidColorBrush*>(b.get())->color.index, 42);
+    // A copy holds a copy of the device brush, never the dictionary's own.
+    if (b) {
+      EXPECT_EQ(dynamic_cast<zeprip::RIP_SolidColorBrush*>(b->device_brush.get())->color.index, 42);
+    }
   }
   std::unique_ptr<XPS_Brush> b;
   EXPECT_EQ(ParseBrushResource(u"#FF0000", &inner, &b).code, kBad);
@@ -309,8 +312,8 @@ TEST(AttributeParsers, ResourceReferences) {
   ASSERT_TRUE(ParseBrushValue(u"#FF00FF00", &ppm, nullptr, &b).ok());
   auto* solid = dynamic_cast<XPS_SolidColorBrush*>(b.get());
   ASSERT_TRUE(solid);
-  EXPECT_EQ(solid->manager, &ppm);
-  EXPECT_EQ(solid->color.usage, 0);
+  EXPECT_EQ(solid->Rip()->manager, &ppm);
+  EXPECT_EQ(solid->Rip()->color.usage, 0);
 }
 
 TEST(AttributeParsers, ImageSources) {

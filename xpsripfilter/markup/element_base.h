@@ -1,0 +1,226 @@
+#pragma once
+// The roots of the page's element tree: matrix and bounds values, the
+// element, resourceable and page-element bases, the matrix transform, the
+// canvas (also the page root) and the render context that carries clips
+// down the tree while a page is turned into vector components.
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xpsripfilter/markup/xps_status.h"
+#include "xpsripfilter/vector/vector_types.h"
+
+namespace wdkw {
+class XPSDrvPPM;
+}
+namespace zepvector {
+class Vector_PolygonComposite;
+class Vector_PolygonComponent;
+}  // namespace zepvector
+
+namespace zepxps {
+
+struct XpsPoint {
+  double x = 0, y = 0;
+  bool operator==(const XpsPoint&) const = default;
+  operator VectorPoint() const { return {x, y}; }
+  static XpsPoint From(const VectorPoint& p) { return {p.x, p.y}; }
+};
+
+// m11, m12, m21, m22, dx, dy; x' = m11 x + m21 y + dx, y' = m12 x + m22 y + dy.
+// The identity by default; usable wherever the vector renderer takes a matrix.
+struct AffineMatrix : ::AffineMatrix {
+  constexpr AffineMatrix() : ::AffineMatrix{1, 0, 0, 1, 0, 0} {}
+  constexpr AffineMatrix(double a, double b, double c, double d, double e, double f) : ::AffineMatrix{a, b, c, d, e, f} {}
+  constexpr AffineMatrix(const ::AffineMatrix& m) : ::AffineMatrix(m) {}
+  XpsPoint Apply(const XpsPoint& p) const { return {m11 * p.x + m21 * p.y + dx, m12 * p.x + m22 * p.y + dy}; }
+  bool operator==(const AffineMatrix& o) const {
+    return m11 == o.m11 && m12 == o.m12 && m21 == o.m21 && m22 == o.m22 && dx == o.dx && dy == o.dy;
+  }
+  bool IsIdentity() const { return *this == AffineMatrix(); }
+};
+
+// Maps through a first, then through b.
+AffineMatrix MultiplyMatrix(const AffineMatrix& a, const AffineMatrix& b);
+inline void CopyMatrix(AffineMatrix* to, const AffineMatrix& from) { *to = from; }
+
+// Maximum x, maximum y, minimum x, minimum y.
+using BoundsRecord = ::BoundsRect;
+constexpr BoundsRecord EmptyBounds() { return BoundsRect::Empty(); }
+constexpr BoundsRecord UnboundedBounds() { return {DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX}; }
+inline bool SameBounds(const BoundsRecord& a, const BoundsRecord& b) {
+  return a.maxX == b.maxX && a.maxY == b.maxY && a.minX == b.minX && a.minY == b.minY;
+}
+// a becomes a ∩ b; true when they overlap strictly, else a is all zeros.
+bool IntersectBounds(BoundsRecord* a, const BoundsRecord& b);
+
+// A colour of a brush or gradient stop: alpha, the manager's colour index and
+// the usage code (0 solid, 1 sRGB-interpolated stop, 2 scRGB-interpolated).
+struct ColorRef {
+  uint8_t alpha = 0;
+  int32_t index = 0;
+  int32_t usage = 0;
+};
+
+class XPS_Brush;
+class XPS_Geometry;
+class XPS_PathGeometry;
+class RenderContext;
+
+// Pool-14 allocation for the element objects that live in the markup pool: a
+// failed allocation gives null from the nothrow form and bad_alloc otherwise.
+void* MarkupPoolAlloc(size_t size) noexcept;
+void MarkupPoolFree(void* p) noexcept;
+#define ZE_MARKUP_POOL_OBJECT                                                                              \
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept { return ::zepxps::MarkupPoolAlloc(size); } \
+  static void* operator new(size_t size) {                                                                 \
+    void* p = ::zepxps::MarkupPoolAlloc(size);                                                             \
+    if (!p) throw std::bad_alloc();                                                                        \
+    return p;                                                                                              \
+  }                                                                                                        \
+  static void operator delete(void* p) noexcept { ::zepxps::MarkupPoolFree(p); }
+
+class XPS_Element {
+ public:
+  XPS_Element() = default;
+  virtual ~XPS_Element() = default;
+  XPS_Element& operator=(const XPS_Element&) = delete;
+  // A debug dump as indented markup; nothing in the page pipeline calls it.
+  virtual bool WriteMarkup(std::u16string_view, int, std::u16string*) const { return false; }
+  // A copy of the element, or null when memory is short. The flag matters to
+  // canvases' children only.
+  virtual std::unique_ptr<XPS_Element> Clone(int flag = 0) const = 0;
+
+ protected:
+  XPS_Element(const XPS_Element&) = default;
+};
+
+// Anything that can stand in a resource dictionary.
+class XPS_Resourceable : public XPS_Element {
+ public:
+  virtual AffineMatrix GetEffectiveTransform() { return {}; }
+
+  std::u16string key;
+  uint8_t effective_cached = 0;
+  AffineMatrix effective_cache;
+  XPS_Resourceable* parent = nullptr;  // not owned
+};
+
+// The element's effective transform, computed once and kept.
+AffineMatrix GetCachedEffectiveTransform(XPS_Resourceable* element);
+
+class XPS_GraphicsObject : public XPS_Resourceable {};
+
+// Canvas, Path and Glyphs.
+class XPS_PageElement : public XPS_GraphicsObject {
+ public:
+  XPS_PageElement();
+  ~XPS_PageElement() override;
+
+  AffineMatrix GetEffectiveTransform() override;
+  virtual bool CanMerge(XPS_PageElement* candidate, int mode);
+  virtual XPS_PageElement* AsMergeCandidate() { return nullptr; }
+  // Takes the element over; false (the element is given back untouched) when
+  // it cannot.
+  virtual bool Merge(std::unique_ptr<XPS_PageElement>* element);
+  virtual void Render(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,
+                      zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag) = 0;
+  virtual bool HasTransparentBrush() = 0;
+
+  double opacity = 1.0;
+  std::unique_ptr<XPS_Brush> opacity_mask;
+  std::unique_ptr<XPS_Geometry> clip;
+  AffineMatrix render_transform;
+
+ protected:
+  // The page-element part of a copy: opacity, transform, and clones of clip
+  // and mask parented to the copy; no key, no parent, empty cache. False when
+  // a clone could not be made.
+  bool CopyPageElementInto(XPS_PageElement* copy) const;
+};
+
+// Opacity not exactly 1, a mask, or a transparent brush.
+bool NeedsTransparencyGroup(XPS_PageElement* element);
+bool SetElementMatrix(XPS_PageElement* element, const AffineMatrix& matrix);
+
+class XPS_MatrixTransform final : public XPS_Resourceable {
+ public:
+  static std::unique_ptr<XPS_MatrixTransform> Create() {
+    return std::unique_ptr<XPS_MatrixTransform>(new (std::nothrow) XPS_MatrixTransform());
+  }
+  std::unique_ptr<XPS_Element> Clone(int flag = 0) const override;
+  const AffineMatrix& GetMatrix() const { return matrix; }
+
+  AffineMatrix matrix;
+};
+
+bool SetElementMatrixFromTransform(XPS_PageElement* element, const XPS_MatrixTransform& transform);
+
+class XPS_Canvas final : public XPS_PageElement {
+ public:
+  XPS_Canvas() = default;
+  ~XPS_Canvas() override;
+
+  std::unique_ptr<XPS_Element> Clone(int flag = 0) const override;
+  void Render(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,
+              zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag) override;
+  bool HasTransparentBrush() override { return true; }
+  bool WriteMarkup(std::u16string_view name, int indent, std::u16string* out) const override;
+
+  // Appends the element, or lets the last child merge it. False only when the
+  // list cannot grow.
+  bool AddChild(std::unique_ptr<XPS_PageElement> element);
+
+  std::vector<std::unique_ptr<XPS_PageElement>> children;
+  uint8_t is_page_root = 0;
+
+ private:
+  void RenderChildren(XpsStatus* status, const AffineMatrix& r, const AffineMatrix& m, RenderContext* context,
+                      zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag);
+};
+
+// The page root's rectangular clip (0,0)-(width,height). False when the
+// geometry could not be made.
+bool SetPageClipRect(XPS_Canvas* root, double width, double height);
+
+// The clip state handed down the tree: each child works on its own copy.
+class RenderContext {
+ public:
+  RenderContext() = default;
+  ~RenderContext();
+  RenderContext(const RenderContext&) = delete;
+  RenderContext& operator=(const RenderContext&) = delete;
+
+  void CopyFrom(const RenderContext& parent);
+  // The geometry's Transform already maps to device space; it stays the
+  // caller's.
+  bool AddClipGeometry(XPS_Geometry* geometry);
+  void IntersectClipRectangle(double min_x, double min_y, double max_x, double max_y);
+  size_t GetClipCount() const { return clip_geometries.size() + (has_clip_rectangle ? 1 : 0); }
+  // Entry i; the last entry of a context with a clip rectangle is that
+  // rectangle as a geometry, kept here. Null past the end or when memory is
+  // short.
+  XPS_Geometry* GetClip(size_t i);
+  BoundsRecord GetClipBounds() const { return clip_bounds; }
+  BoundsRecord GetClipRectangle() const { return clip_rectangle; }
+  void DropClipRectangle() { has_clip_rectangle = 0; }
+
+  std::vector<XPS_Geometry*> clip_geometries;
+  BoundsRecord clip_rectangle = EmptyBounds();
+  BoundsRecord clip_bounds = UnboundedBounds();
+  uint8_t has_clip_rectangle = 0;
+  std::unique_ptr<XPS_PathGeometry> clip_rectangle_geometry;
+
+ private:
+  void IntersectWith(const BoundsRecord& b, bool is_rectangle, XPS_Geometry* geometry);
+};
+
+// Renders the tree under a fresh context; the element's status unchanged.
+XpsStatus RenderElementTree(XPS_PageElement* element, const AffineMatrix& matrix,
+                            zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag);
+
+}  // namespace zepxps

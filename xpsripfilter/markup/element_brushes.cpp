@@ -1,0 +1,103 @@
+#include "xpsripfilter/markup/element_brushes.h"
+
+namespace zepxps {
+
+bool XPS_Brush::WriteMarkup(std::u16string_view name, int indent, std::u16string* out) const {
+  if (device_brush) device_brush->Dump(name, indent, out);
+  return true;
+}
+
+std::unique_ptr<XPS_Element> XPS_Brush::Clone(int) const {
+  auto copy = std::unique_ptr<XPS_Brush>(new (std::nothrow) XPS_Brush());
+  if (!copy) return nullptr;
+  if (device_brush) {
+    copy->device_brush = device_brush->Clone();
+    if (!copy->device_brush) return nullptr;
+  }
+  return copy;
+}
+
+template <class Device>
+bool XPS_GradientBrush<Device>::SetSpreadMethod(int v) {
+  Device* d = this->Rip();
+  if (!d) return false;
+  if (v >= 0 && v <= 2) d->spread_method = v;
+  return d->spread_method == v;
+}
+
+template <class Device>
+bool XPS_GradientBrush<Device>::SetColorInterpolationMode(int v) {
+  Device* d = this->Rip();
+  if (!d) return false;
+  if (v >= 0 && v <= 2) d->interpolation_mode = v;
+  return d->interpolation_mode == v;
+}
+
+template <class Device>
+bool XPS_GradientBrush<Device>::SetBrushTransform(const AffineMatrix& m) {
+  if (Device* d = this->Rip()) d->brush_transform = m;
+  return true;
+}
+
+template <class Device>
+bool XPS_GradientBrush<Device>::SetGradientStops(XPS_GradientStops* stops) {
+  Device* d = this->Rip();
+  if (!d || !stops->table) return false;
+  const bool had_none = d->stops == nullptr;
+  std::unique_ptr<zeprip::GradientStopTable> table = std::move(stops->table);
+  if (table->spread_method != d->spread_method || table->interpolation_mode != d->interpolation_mode) table->built = false;
+  table->spread_method = d->spread_method;
+  table->interpolation_mode = d->interpolation_mode;
+  d->stops = std::move(table);
+  return had_none;
+}
+
+template class XPS_GradientBrush<zeprip::RIP_LinearGradientBrush>;
+template class XPS_GradientBrush<zeprip::RIP_RadialGradientBrush>;
+
+bool XPS_ImageBrush::SetTileMode(int v) {
+  auto* d = Rip();
+  if (!d) return false;
+  if (v >= 0 && v <= 4) d->tile_mode = v;
+  return d->tile_mode == v;
+}
+
+bool XPS_ImageBrush::SetBrushTransform(const AffineMatrix& m) {
+  if (auto* d = Rip()) d->brush_transform = m;
+  return true;
+}
+
+bool XPS_VisualBrush::SetTileMode(int v) {
+  auto* d = Rip();
+  if (!d) return false;
+  if (v >= 0 && v <= 4) d->tile_mode = v;
+  return d->tile_mode == v;
+}
+
+bool XPS_VisualBrush::SetBrushTransform(const AffineMatrix& m) {
+  if (auto* d = Rip()) d->brush_transform = m;
+  return true;
+}
+
+AffineMatrix XPS_VisualBrush::GetEffectiveTransform() {
+  auto* d = Rip();
+  if (!d) return {};
+  d->Prepare(parent ? GetCachedEffectiveTransform(parent) : AffineMatrix());
+  return {d->scale_x, 0, 0, d->scale_y, 0, 0};
+}
+
+std::unique_ptr<XPS_Element> XPS_GradientStops::Clone(int) const {
+  auto copy = std::unique_ptr<XPS_GradientStops>(new (std::nothrow) XPS_GradientStops());
+  if (!copy || !copy->table) return nullptr;
+  if (table) *copy->table = *table;
+  copy->count = count;
+  return copy;
+}
+
+std::unique_ptr<XPS_Element> XPS_GradientStop::Clone(int) const {
+  auto copy = std::unique_ptr<XPS_GradientStop>(new (std::nothrow) XPS_GradientStop());
+  if (copy) copy->stop = stop;
+  return copy;
+}
+
+}  // namespace zepxps

@@ -1,0 +1,70 @@
+#pragma once
+// The Glyphs element: a run of glyphs of one font face, registered with the
+// page's list of glyph runs so that the font cache can prepare the shapes of
+// every run of a font together before the page renders.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "xpsripfilter/markup/element_base.h"
+#include "xpsripfilter/markup/element_brushes.h"
+
+namespace zepxps {
+
+enum StyleSimulations : int { kStyleNone = 0, kStyleItalic = 1, kStyleBold = 2, kStyleBoldItalic = 3 };
+
+// Glyph runs drawn larger than this (device pixels per em) go as outlines.
+inline constexpr double kMaxTextEmPixels = 150.0;
+
+class XPS_Glyphs final : public XPS_PageElement {
+ public:
+  XPS_Glyphs() = default;
+  ~XPS_Glyphs() override;
+
+  std::unique_ptr<XPS_Element> Clone(int flag = 0) const override;
+  XPS_PageElement* AsMergeCandidate() override { return this; }
+  bool Merge(std::unique_ptr<XPS_PageElement>* element) override;
+  void Render(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,
+              zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag) override;
+  bool HasTransparentBrush() override { return fill && fill->HasTransparency(); }
+
+  std::unique_ptr<XPS_Brush> fill;
+  double font_rendering_em_size = 0;
+  std::u16string font_uri;
+  double origin_x = 0, origin_y = 0;
+  std::u16string indices;
+  std::u16string unicode_string;
+  int32_t style_simulations = kStyleNone;
+  int32_t bidi_level = 0;
+  uint8_t is_sideways = 0;
+  int32_t font_index = 0;
+  int32_t run_index = -1;
+  wdkw::XPSDrvPPM* manager = nullptr;  // not owned
+  std::vector<std::unique_ptr<XPS_PageElement>> merged_runs;
+};
+
+// Appends the run to the manager's list of glyph runs.
+void RegisterGlyphRun(XPS_Glyphs* element, wdkw::XPSDrvPPM* manager);
+
+// Whether the run can be drawn as glyph images at device resolution.
+bool CanDrawAsText(const AffineMatrix& r, int style_simulations, int font_index, wdkw::XPSDrvPPM* manager,
+                   double em_size);
+
+// What the font cache keys a run's shapes by.
+struct GlyphRunKey {
+  std::u16string unicode_string, indices;
+  int32_t bidi_level = 0;
+  uint8_t is_sideways = 0;
+  int32_t style_simulations = 0;
+  double origin_x = 0, origin_y = 0, em_size = 0;
+  AffineMatrix matrix;
+};
+
+// The run's key; the matrix is (RenderTransform, then m) when the flag is
+// set, else the identity.
+std::unique_ptr<GlyphRunKey> CreateGlyphRunKey(const AffineMatrix& m, const XPS_Glyphs& element, bool use_transform);
+// For the font cache: the run's key and whether it can be drawn as text.
+std::unique_ptr<GlyphRunKey> CreateGlyphRun(XPS_Glyphs* element, bool* text);
+
+}  // namespace zepxps
