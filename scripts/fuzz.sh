@@ -18,7 +18,7 @@ libs=($(pkg-config --libs libxml-2.0 libzip freetype2) -ldl -lpthread)
 
 # The code under test: the platform layer, the markup model and the page
 # builder with the engine pools it uses.
-sources=$(ls platform/{base,com,files,gdi,memory,module,strings,sync,trace,xml}/*.cpp; ls xpsripfilter/{markup,fonts}/*.cpp;
+sources=$(ls platform/{base,com,files,gdi,memory,module,strings,sync,trace,xml}/*.cpp; ls xpsripfilter/{markup,fonts,vector}/*.cpp;
           echo xpsripfilter/frame/page_builder.cpp xpsripfilter/frame/mempool.cpp;
           ls xpsripfilter/image/{tiff,exif,jpeg}_*.cpp xpsripfilter/image/image_info.cpp;
           { ls xpsripfilter/image/image_stream_reader.cpp xpsripfilter/image/image_buffer_memory.cpp 2>/dev/null || true; })
@@ -50,7 +50,7 @@ for target in path_data attribute_parsers page_builder font_tables font_loader t
       done ;;
     page_builder)
       for f in samples/sample/Documents/*/Pages/*.fpage; do cp "$f" "$corpus/$(basename "$(dirname "$(dirname "$f")")")_$(basename "$f")"; done
-      printf '%s' '<FixedPage xmlns="http://schemas.microsoft.com/xps/2005/06" xmlns:x="http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key" Width="10" Height="10"><FixedPage.Resources><ResourceDictionary><SolidColorBrush x:Key="b" Color="#FF0000"/></ResourceDictionary></FixedPage.Resources><Canvas RenderTransform="1,0,0,1,0,0"><Path Fill="{StaticResource b}" Data="M 0,0 L 1,1"/><Glyphs FontUri="/f.ttf" FontRenderingEmSize="12" OriginX="1" OriginY="2" UnicodeString="A"/></Canvas></FixedPage>' > "$corpus/resources.fpage" ;;
+      printf '%s' '<FixedPage xmlns="http://schemas.microsoft.com/xps/2005/06" xmlns:x="http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key" Width="10" Height="10" xml:lang="en"><FixedPage.Resources><ResourceDictionary><SolidColorBrush x:Key="b" Color="#FF0000"/></ResourceDictionary></FixedPage.Resources><Canvas RenderTransform="1,0,0,1,0,0"><Path Fill="{StaticResource b}" Data="M 0,0 L 1,1"/><Glyphs FontUri="/f.ttf" FontRenderingEmSize="12" OriginX="1" OriginY="2" UnicodeString="A"/></Canvas></FixedPage>' > "$corpus/resources.fpage" ;;
     tiff)
       # Small files in every compression, written by libtiff.
       "$cxx" -std=c++20 -O1 xpsripfilter/image/fuzz/tiff_fuzz_seeds.cpp -ltiff -o "$out/tiff_fuzz_seeds"

@@ -685,7 +685,7 @@ bool XPS_ArcSegment::ClipToEdge(EdgeClipState* state, int edge, double value, co
   if (rho > 0 && std::fabs(q) < rho && c.sweepAngle != 0) {
     const double base = std::atan2(qb, qa) * 180 / M_PI, spread = std::acos(q / rho) * 180 / M_PI;
     for (double theta : {base - spread, base + spread}) {
-      double f = std::fmod((theta - c.startAngle) / c.sweepAngle * (c.sweepAngle > 0 ? 1 : -1), 360.0);
+      double f = std::fmod((theta - c.startAngle) * (c.sweepAngle > 0 ? 1 : -1), 360.0);
       if (f < 0) f += 360;
       const double frac = f / std::fabs(c.sweepAngle);
       if (frac > 0 && frac < 1) s[n++] = frac;
