@@ -219,6 +219,11 @@ int TiffCCITT::OutputRow(const BYTE* row, bool invert)
     } else {
         std::memcpy(slot, row, rowBytes_);
     }
+    return CommitRow();
+}
+
+int TiffCCITT::CommitRow()
+{
     ++rowsInBatch_;
     --rowsRemaining_;
     if (rowsInBatch_ < rowsPerBatch_ && rowsRemaining_ != 0) return 1;
@@ -231,19 +236,31 @@ int TiffCCITT::OutputRow(const BYTE* row, bool invert)
 
 int TiffCCITT::OutputRuns(const uint32_t* changes, bool invert)
 {
-    BYTE* row = row_.get();
-    std::memset(row, 0, rowBytes_);
+    if (rowsRemaining_ == 0) return 1;
+    // Painted straight into the batch: black runs are 1 bits, or 0 bits on
+    // an inverted row, which starts all ones instead.
+    BYTE* slot = batch_.get() + size_t{rowsInBatch_} * rowBytes_;
+    std::memset(slot, invert ? 0xFF : 0x00, rowBytes_);
+    auto apply = [&](uint32_t i, uint32_t mask) {
+        slot[i] = static_cast<BYTE>(invert ? slot[i] & ~mask : slot[i] | mask);
+    };
     // Pairs of changes bound the black runs; the list ends with the width.
     for (size_t i = 0; changes[i] < width_; i += 2) {
         const uint32_t start = changes[i];
         const uint32_t end = changes[i + 1] < width_ ? changes[i + 1] : width_;
         if (end < start) return 0;
-        uint32_t x = start;
-        while (x < end && (x & 7) != 0) row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7)), ++x;
-        while (x + 8 <= end) row[x >> 3] = 0xFF, x += 8;
-        while (x < end) row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7)), ++x;
+        if (end == start) continue;
+        const uint32_t first = start >> 3, last = (end - 1) >> 3;
+        const uint32_t head = 0xFFu >> (start & 7), tail = (0xFF00u >> (((end - 1) & 7) + 1)) & 0xFF;
+        if (first == last) {
+            apply(first, head & tail);
+            continue;
+        }
+        apply(first, head);
+        if (last > first + 1) std::memset(slot + first + 1, invert ? 0x00 : 0xFF, last - first - 1);
+        apply(last, tail);
     }
-    return OutputRow(row, invert);
+    return CommitRow();
 }
 
 int TiffCCITT::Finish()

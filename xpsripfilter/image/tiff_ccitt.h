@@ -27,6 +27,7 @@ private:
     int BeginStrip(uint32_t index, Bits& bits);
     int OutputRuns(const uint32_t* changes, bool invert);
     int OutputRow(const BYTE* row, bool invert);
+    int CommitRow();
     int Finish();
     int DecodeOneDRow(Bits& bits, uint32_t* changes);
     int DecodeTwoDRow(Bits& bits, const uint32_t* reference, uint32_t* changes);

@@ -6,6 +6,8 @@
 namespace {
 // WriteString: the strip holds all the bytes it should.
 constexpr int kStripFull = 100;
+// Largest strip decoded whole in memory; bigger ones go row by row.
+constexpr uint64_t kInPlaceLimit = uint64_t{1} << 24;
 }  // namespace
 
 int TiffPackBits::Init(ImageStreamReader* reader, ImageLineSink* colour, ImageLineSink* alpha,
@@ -80,7 +82,8 @@ int TiffLZW::Init(ImageStreamReader* reader, ImageLineSink* colour, ImageLineSin
     length_.reset(new (std::nothrow) uint16_t[kTableSize]);
     suffix_.reset(new (std::nothrow) BYTE[kTableSize]);
     first_.reset(new (std::nothrow) BYTE[kTableSize]);
-    if (!prefix_ || !length_ || !suffix_ || !first_) return kImageDecodeNoBuffer;
+    offset_.reset(new (std::nothrow) uint32_t[kTableSize]);
+    if (!prefix_ || !length_ || !suffix_ || !first_ || !offset_) return kImageDecodeNoBuffer;
     for (uint32_t i = 0; i < kTableSize; ++i) {
         prefix_[i] = 0;
         length_[i] = i < 256 ? 1 : 0;
@@ -143,6 +146,21 @@ int TiffLZW::FlushUnit()
 int TiffLZW::WriteString(uint32_t code)
 {
     uint32_t n = length_[code];
+    // The common case: the whole string fits the unit and the strip, and is
+    // spelled backwards along its prefix links straight into the unit.
+    if (decoded_ + n <= expected_ && unitFill_ + n <= unitSize_) {
+        BYTE* end = unit_.get() + unitFill_ + n;
+        uint32_t c = code;
+        for (uint32_t i = n; i > 0; --i) {
+            *--end = suffix_[c];
+            c = prefix_[c];
+        }
+        unitFill_ += n;
+        decoded_ += n;
+        if (unitFill_ == unitSize_)
+            if (int r = FlushUnit(); r != 1) return r;
+        return 1;
+    }
     bool full = false;
     if (decoded_ + n > expected_) {
         n = static_cast<uint32_t>(expected_ - decoded_);
@@ -187,6 +205,7 @@ int TiffLZW::DecodeStrip(uint32_t index)
     bitBuffer_ = 0;
     bitCount_ = 0;
     ClearTable();
+    if (expected_ <= kInPlaceLimit) return DecodeStripInPlace();
 
     // A strip whose data ends after all its bytes were decoded (no end of
     // information code) is complete.
@@ -224,4 +243,91 @@ int TiffLZW::DecodeStrip(uint32_t index)
         previous = code;
         code = ReadCode();
     }
+}
+
+int TiffLZW::DecodeStripInPlace()
+{
+    const uint32_t expected = static_cast<uint32_t>(expected_);
+    if (expected == 0) return 1;
+    if (stripBuffer_.size() < expected && !stripBuffer_.Allocate(expected)) return kImageDecodeNoBuffer;
+    BYTE* out = stripBuffer_.get();
+    uint32_t position = 0;
+    uint32_t previousAt = 0, previousLength = 0;
+    int previous = -1;
+    // Appends `length` bytes from `from` (earlier in the strip, or the root
+    // byte) and answers false when the strip is full.
+    auto append = [&](int code, uint32_t length) {
+        previousAt = position;
+        previousLength = length;
+        uint32_t n = length;
+        if (n > expected - position) n = expected - position;
+        if (code < 256) {
+            if (n) out[position] = static_cast<BYTE>(code);
+        } else {
+            std::memcpy(out + position, out + offset_[code], n);
+        }
+        position += n;
+        return n == length && position < expected;
+    };
+    int code = ReadCode();
+    if (code != static_cast<int>(kClear)) return 0;
+    bool full = false;
+    for (;;) {
+        if (code < 0 || code == static_cast<int>(kEndOfInformation)) break;
+        if (code == static_cast<int>(kClear)) {
+            ClearTable();
+            code = ReadCode();
+            if (code == static_cast<int>(kClear)) return 0;
+            if (code < 0 || code == static_cast<int>(kEndOfInformation)) break;
+            if (code > 255) return 0;
+            full = !append(code, 1);
+            previous = code;
+            if (full) break;
+            code = ReadCode();
+            continue;
+        }
+        const uint32_t next = lastCode_ + 1;
+        if (static_cast<uint32_t>(code) > next || previous < 0 || next >= kTableSize) return 0;
+        // The new entry is the previous string and one byte more; that byte
+        // is the first of what comes next, so the entry stands where the
+        // previous string began.
+        offset_[next] = previousAt;
+        length_[next] = static_cast<uint16_t>(previousLength + 1);
+        lastCode_ = next;
+        if (static_cast<uint32_t>(code) == next) {
+            // Its own string: the previous one and its first byte, which
+            // overlap the copy by one byte.
+            const uint32_t at = position;
+            const uint32_t length = previousLength + 1;
+            uint32_t n = length < expected - at ? length : expected - at;
+            const uint32_t copied = n < previousLength ? n : previousLength;
+            std::memcpy(out + at, out + previousAt, copied);
+            if (n > copied) out[at + copied] = out[previousAt];
+            previousAt = at;
+            previousLength = length;
+            position += n;
+            full = n < length || position == expected;
+        } else {
+            full = !append(code, code < 256 ? 1 : length_[code]);
+        }
+        previous = code;
+        if (full) break;
+        code = ReadCode();
+    }
+    if (position != expected) return 0;
+    // Whole units to the row output, now that no string refers to them.
+    for (uint32_t at = 0; at + unitSize_ <= expected; at += unitSize_) {
+        if (stop_->IsSet()) return kImageDecodeAborted;
+        int r;
+        if (ycc_) {
+            r = rowOutput_->WriteYCbCrRows(rowsLeft_, out + at, unitSize_, work_.get(), workSize_, colour_, fields_);
+            const uint32_t v = fields_.SubsamplingV();
+            rowsLeft_ = rowsLeft_ > v ? rowsLeft_ - v : 0;
+        } else {
+            r = rowOutput_->WriteRow(out + at, unitSize_, little_, colour_, alpha_, fields_);
+        }
+        if (r != 1) return r;
+    }
+    decoded_ = position;
+    return 1;
 }

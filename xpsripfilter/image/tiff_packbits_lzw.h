@@ -59,6 +59,9 @@ private:
     // Writes the string of `code`: 1, a private full-strip mark, or a code.
     int WriteString(uint32_t code);
     int FlushUnit();
+    // Strips that fit in memory decode whole: every table string is then a
+    // run of bytes already in the strip, copied instead of spelled.
+    int DecodeStripInPlace();
 
     ImageStreamReader* reader_ = nullptr;
     ImageLineSink* colour_ = nullptr;
@@ -72,6 +75,8 @@ private:
     std::unique_ptr<uint16_t[]> length_;
     std::unique_ptr<BYTE[]> suffix_;
     std::unique_ptr<BYTE[]> first_;
+    std::unique_ptr<uint32_t[]> offset_;  // in-place strips: where the string stands
+    TiffBuffer stripBuffer_;
     uint32_t lastCode_ = 0;
 
     uint32_t bitBuffer_ = 0;

@@ -218,6 +218,7 @@ const Case kCases[] = {
     {"Gray4_None_II", true, kNone, 1, 4, 1, -1, 1, 3, 33, 10},
     {"Gray8_None_WhiteIsZero_II", true, kNone, 0, 8, 1, -1, 1, 6, 50, 17},
     {"Gray8_Lzw_Predictor_MM", false, kLzw, 1, 8, 1, -1, 2, 5, 211, 31},
+    {"Gray8_Lzw_OneStripOver16MiB_MM", false, kLzw, 1, 8, 1, -1, 2, 4100, 4200, 4100},
     {"Gray8_PackBits_II", true, kPackBits, 1, 8, 1, -1, 1, 8, 300, 20},
     {"Gray16_None_II", true, kNone, 1, 16, 1, -1, 1, 4, 40, 9},
     {"Gray16_Lzw_Predictor_II", true, kLzw, 1, 16, 1, -1, 2, 4, 40, 9},
