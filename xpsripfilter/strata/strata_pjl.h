@@ -1,9 +1,9 @@
 #pragma once
 // The PJL text in front of Strata pages: the job header or reset of a page
 // whose settings changed, with the SET lines that the Strata printers read and
-// the switch into the Strata language. The lines that Strata writers share
-// (media tray numbers, paper-size checks, the effective block size) are here
-// for the graphics driver too.
+// the switch into the Strata language. The pieces that both Strata writers
+// (this filter and the Strata graphics driver) use, the media tray numbers and
+// the paper-size check lines, are separate for the driver to share.
 
 #include "platform/base/types.h"
 #include "xpsripfilter/frame/output_buffer.h"
@@ -20,8 +20,9 @@ int StrataMediaTrayOfSource(WORD source);
 // sources, whose second line follows the paper (disabled for a custom size).
 void WriteStrataPaperSizeChecks(COutputBuffer& out, bool front_tray, bool check_on, bool custom_paper);
 
-// Bytes of one 256-line band block of one plane at 600 dpi less the margins,
-// with its 20-byte header, for a page `width` micrometres wide.
+// The filter's STRATAEFFECTIVEBLOCKSIZE: bytes of one 256-line band block of
+// one plane at 600 dpi less the margins, with its 20-byte header, for a page
+// `width` micrometres wide.
 DWORD StrataEffectiveBlockSize(DWORD width, DWORD bits_per_pixel);
 
 // The PJL block before a Strata page of the XPS filter; nothing when the page
