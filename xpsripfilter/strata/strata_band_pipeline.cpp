@@ -61,14 +61,22 @@ struct StripeSink {
   DWORD plane = 0;
 };
 
+DWORD ChunkBytes(const JBIGlibChunk& chunk) { return chunk.cbData < kJBIGlibChunkSize ? chunk.cbData : kJBIGlibChunkSize; }
+
 void WINAPI OutputJbigStripeToStream(const void* data, DWORD total, void* user) {
   if (data == nullptr || total == 0) return;
   auto* sink = static_cast<StripeSink*>(user);
+  const auto* first = static_cast<const JBIGlibChunk*>(data);
+  // The block's length is that of the bytes that follow it, so that a module
+  // whose total disagrees with its chunks cannot break the record chain.
+  DWORD length = 0;
+  for (const JBIGlibChunk* chunk = first; chunk; chunk = chunk->pNext) length += ChunkBytes(*chunk);
+  if (length == 0) return;
   BYTE head[sizeof(StrataBandBlock)];
-  BuildStrataBandBlockHeader(head, sink->plane << 24, total);
+  BuildStrataBandBlockHeader(head, sink->plane << 24, length);
   sink->out->Append(head, sizeof head);
-  for (auto* chunk = static_cast<const JBIGlibChunk*>(data); chunk; chunk = chunk->pNext)
-    if (chunk->cbData) sink->out->Append(chunk->abData, chunk->cbData);
+  for (const JBIGlibChunk* chunk = first; chunk; chunk = chunk->pNext)
+    if (const DWORD n = ChunkBytes(*chunk)) sink->out->Append(chunk->abData, n);
 }
 
 class BandPipeline {

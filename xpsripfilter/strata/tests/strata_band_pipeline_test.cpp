@@ -257,6 +257,46 @@ TEST(StrataPipelineFailureTest, EncoderFailureMidPageEndsThePageNotPrinted) {
   }
 }
 
+// An encoder that hands each stripe over as two chunks and a wrong total.
+struct ChunkedEncoder {
+  static inline JBIGlibOutputProc output = nullptr;
+  static inline void* user = nullptr;
+  static HANDLE WINAPI Init(const BYTE*, DWORD, JBIGlibOutputProc proc, void* u, void*) {
+    output = proc, user = u;
+    return reinterpret_cast<HANDLE>(1);
+  }
+  static BOOL WINAPI Encode(HANDLE, const BYTE*, DWORD, DWORD, BOOL) {
+    JBIGlibChunk second{};
+    JBIGlibChunk first{};
+    std::memcpy(first.abData, "\x11\x22\x33\x44\x55", 5);
+    first.cbData = 5;
+    second.abData[0] = 0x66, second.abData[1] = 0xFF, second.abData[2] = 0x02;
+    second.cbData = 3;
+    first.pNext = &second;
+    first.pLast = &second;
+    output(&first, 100, user);
+    output(nullptr, 100, user);  // nothing
+    return TRUE;
+  }
+  static HANDLE WINAPI End(HANDLE, BOOL) { return nullptr; }
+};
+
+TEST(StrataPipelineTest, StripeBlocksCarryTheBytesOfTheirChunks) {
+  TestPage t(64, 256, 1, 2);
+  HalftonePtr set = MakeHalftone(kHalftoneMono, 1);
+  StrataBandJob job;
+  job.page = &t.page;
+  job.halftone = set.get();
+  job.jbig = {ChunkedEncoder::Init, ChunkedEncoder::Encode, ChunkedEncoder::End};
+  const PipelineRun run = RunPipeline(job);
+  ASSERT_EQ(run.hr, S_OK);
+  const ParsedJob parsed = strata_test::ParseRecords(run.stream);
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.pages.at(0).blocks.size(), 1u);
+  EXPECT_EQ(parsed.pages[0].blocks[0].plane, 3u);
+  EXPECT_EQ(parsed.pages[0].blocks[0].data, (Bytes{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0xFF, 0x02}));
+}
+
 TEST(StrataPipelineFailureTest, MissingInputsWriteNothing) {
   FailureFixture f;
   StrataBandJob no_halftone = f.job;
