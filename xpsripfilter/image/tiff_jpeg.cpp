@@ -1,10 +1,13 @@
 #include "xpsripfilter/image/tiff_jpeg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "xpsripfilter/image/jpeg_decoder.h"
+#include "xpsripfilter/image/jpeg_tables.h"
+#include "xpsripfilter/image/tiff_row_output.h"
 
 namespace {
 
@@ -91,7 +94,67 @@ int RunJpeg(ImageStreamReader* reader, int kind, TiffJpegForwardSink* sink, uint
 
 }  // namespace
 
-struct TiffJPEG::OldStyle {};
+namespace {
+
+// Inverse DCT of one dequantised block, rows then columns, in 32-bit
+// integers with 10 fractional bits: each pass pre-scales its inputs by the
+// AAN factors (cos(k pi / 16) / 2, and 1 / (2 sqrt 2) for k = 0), so that
+// the butterflies need only four constants.
+constexpr int32_t kPrescale[8] = {362, 502, 473, 426, 362, 284, 196, 100};
+constexpr int32_t kSqrt2 = 1448, kC1847 = 1892, kC1082 = 1108, kC2613 = 2676;
+
+inline int32_t Mul(int32_t a, int32_t c) { return static_cast<int32_t>((static_cast<int64_t>(a) * c) >> 10); }
+
+// `shift` drops the pre-scale's fraction: the row pass keeps three more
+// bits, which the column pass's rounding removes.
+void Idct1D(const int32_t* in, int stride, int32_t* out, int outStride, int shift)
+{
+    int32_t t[8];
+    for (int k = 0; k < 8; ++k) t[k] = static_cast<int32_t>((static_cast<int64_t>(in[k * stride]) * kPrescale[k]) >> shift);
+    int32_t tmp10 = t[0] + t[4], tmp11 = t[0] - t[4];
+    int32_t tmp13 = t[2] + t[6], tmp12 = Mul(t[2] - t[6], kSqrt2) - tmp13;
+    const int32_t e0 = tmp10 + tmp13, e3 = tmp10 - tmp13, e1 = tmp11 + tmp12, e2 = tmp11 - tmp12;
+    const int32_t z13 = t[5] + t[3], z10 = t[5] - t[3], z11 = t[1] + t[7], z12 = t[1] - t[7];
+    const int32_t o7 = z11 + z13;
+    tmp11 = Mul(z11 - z13, kSqrt2);
+    const int32_t z5 = Mul(z10 + z12, kC1847);
+    tmp10 = Mul(z12, kC1082) - z5;
+    tmp12 = z5 - Mul(z10, kC2613);
+    const int32_t o6 = tmp12 - o7, o5 = tmp11 - o6, o4 = tmp10 + o5;
+    out[0] = e0 + o7;
+    out[7 * outStride] = e0 - o7;
+    out[1 * outStride] = e1 + o6;
+    out[6 * outStride] = e1 - o6;
+    out[2 * outStride] = e2 + o5;
+    out[5 * outStride] = e2 - o5;
+    out[4 * outStride] = e3 + o4;
+    out[3 * outStride] = e3 - o4;
+}
+
+void InverseDct(const int32_t* coefficients, int32_t* samples)
+{
+    int32_t rows[64];
+    for (int r = 0; r < 8; ++r) Idct1D(coefficients + 8 * r, 1, rows + 8 * r, 1, 7);
+    for (int c = 0; c < 8; ++c) Idct1D(rows + c, 8, samples + c, 8, 10);
+    for (int i = 0; i < 64; ++i) samples[i] = (samples[i] + 4) >> 3;
+}
+
+}  // namespace
+
+struct TiffJPEG::OldStyle {
+    std::unique_ptr<JpegQuantTable> quant[4];
+    std::unique_ptr<JpegHuffmanTable> dc[4], ac[4];
+    int32_t prediction[4] = {};
+    // The bit state shared by every table, moved in and out around a symbol.
+    int32_t bitsLeft = 0;
+    uint8_t bitByte = 0;
+    std::vector<int32_t> samples[4];
+    uint32_t components = 0, h = 1, v = 1, mcusPerRow = 0, stride = 0, bandRows = 8;
+    bool ycc = false;
+    std::unique_ptr<TiffImageDataFixder> output;
+    TiffFieldBlock outFields;
+    std::vector<BYTE> row;
+};
 
 TiffJPEG::TiffJPEG() = default;
 TiffJPEG::~TiffJPEG() = default;
@@ -180,4 +243,157 @@ int TiffJPEG::DecodeNewStyle()
     return 1;
 }
 
-int TiffJPEG::DecodeOldStyle() { return kTiffUnsupported; }
+int TiffJPEG::LoadOldStyleTables()
+{
+    old_.reset(new (std::nothrow) OldStyle);
+    if (!old_) return kImageDecodeNoObject;
+    OldStyle& o = *old_;
+    o.components = fields_.samplesPerPixel;
+    if (o.components == 0 || o.components > 4) return kTiffUnsupported;
+    for (uint32_t i = 0; i < o.components; ++i) {
+        // Components without tables of their own have nothing to decode with.
+        if (fields_.jpegQTables[i] == 0 || fields_.jpegDcTables[i] == 0 || fields_.jpegAcTables[i] == 0) return 0;
+        BYTE q[64];
+        if (int r = TiffReadAt(reader_, fields_.jpegQTables[i], 64, q); r != 1) return r;
+        o.quant[i].reset(new (std::nothrow) JpegQuantTable);
+        if (!o.quant[i]) return kImageDecodeNoObject;
+        JpegQuantTable::Load(q, o.quant[i].get(), 64);
+        for (int kind = 0; kind < 2; ++kind) {
+            const uint32_t at = kind == 0 ? fields_.jpegDcTables[i] : fields_.jpegAcTables[i];
+            BYTE counts[16], values[256];
+            if (int r = TiffReadAt(reader_, at, 16, counts); r != 1) return r;
+            uint32_t total = 0;
+            for (BYTE c : counts) total += c;
+            if (total > 256 || (kind == 0 && total > 16)) return 0;
+            if (int r = TiffReadAt(reader_, at + 16, total, values); r != 1) return r;
+            auto* table = new (std::nothrow) JpegHuffmanTable(reader_, (kind << 4) | static_cast<int>(i));
+            if (table == nullptr) return kImageDecodeNoObject;
+            (kind == 0 ? o.dc[i] : o.ac[i]).reset(table);
+            for (int l = 0; l < 16; ++l) table->counts[l + 1] = counts[l];
+            if (!table->Build(static_cast<int>(total), values)) return kImageDecodeNoBuffer;
+        }
+    }
+    return 1;
+}
+
+int TiffJPEG::DecodeOldStyleBlock(uint32_t c, int32_t* block)
+{
+    OldStyle& o = *old_;
+    auto with = [&](JpegHuffmanTable& t, auto&& decode) {
+        t.bitsLeft = o.bitsLeft;
+        t.bitByte = o.bitByte;
+        const int r = decode(t);
+        o.bitsLeft = t.bitsLeft;
+        o.bitByte = t.bitByte;
+        return r;
+    };
+    int diff = 0;
+    if (with(*o.dc[c], [&](JpegHuffmanTable& t) { return t.DecodeDifference(&diff); }) != kJpegBitsOk) return 0;
+    if (with(*o.ac[c], [&](JpegHuffmanTable& t) { return t.DecodeAcBlock(block); }) != kJpegBitsOk) return 0;
+    o.prediction[c] += diff;
+    block[0] = o.prediction[c];
+    JpegDequantizeBlock(block, *o.quant[c]);
+    return 1;
+}
+
+int TiffJPEG::DecodeOldStyle()
+{
+    if (reader_ == nullptr || colour_ == nullptr) return 0;
+    if (fields_.jpegProc != 1) return kTiffUnsupported;  // lossless old-style data is not served
+    if (int r = LoadOldStyleTables(); r != 1) return r;
+    OldStyle& o = *old_;
+    o.ycc = fields_.pixelModel == kTiffModelYCbCr;
+    if (o.ycc) {
+        o.h = fields_.SubsamplingH();
+        o.v = fields_.SubsamplingV();
+        if (o.components != 3) return kTiffUnsupported;
+    }
+    const uint32_t mcuWidth = 8 * o.h;
+    o.mcusPerRow = (fields_.imageWidth + mcuWidth - 1) / mcuWidth;
+    o.stride = o.mcusPerRow * mcuWidth;
+    o.bandRows = 8 * o.v;
+    if (uint64_t{o.stride} * o.bandRows * 4 > kTiffMaxRowBytes) return kTiffUnsupported;
+    try {
+        for (uint32_t c = 0; c < o.components; ++c) o.samples[c].assign(size_t{o.stride} * o.bandRows, 0);
+        o.row.resize(size_t{fields_.imageWidth} * (o.ycc ? 3 : o.components));
+    } catch (const std::bad_alloc&) {
+        return kImageDecodeNoBuffer;
+    }
+    o.output.reset(new (std::nothrow) TiffImageDataFixder);
+    if (!o.output) return kImageDecodeNoObject;
+    // Rows leave as stored (or as RGB): the row output only batches them.
+    o.outFields = fields_;
+    o.outFields.photometric = o.components == 1 && !o.ycc ? 1 : 2;
+    o.outFields.pixelModel = o.components == 1 && !o.ycc ? kTiffModelGray : kTiffModelRgb;
+    o.outFields.extraSamples = -1;
+    o.outFields.predictor = 1;
+    const TiffYCbCrCoefficients k(fields_);
+
+    int32_t block[64], pixels[64];
+    for (uint32_t s = 0; s < fields_.stripCount; ++s) {
+        if (stop_->IsSet()) return kImageDecodeAborted;
+        const uint32_t rows = fields_.RowsInStrip(s);
+        if (rows == 0) continue;
+        if (!TiffSeek(reader_, fields_.stripOffsets[s])) return 0;
+        const uint32_t mcuRows = (rows + o.bandRows - 1) / o.bandRows;
+        const uint64_t mcus = uint64_t{mcuRows} * o.mcusPerRow;
+        const uint64_t interval = fields_.jpegRestartInterval != 0 ? fields_.jpegRestartInterval : mcus;
+        uint64_t done = 0;
+        uint32_t rowsLeft = rows;
+        while (done < mcus) {
+            if (done != 0) {
+                BYTE marker[2];
+                if (reader_->Read(2, marker) != 2) return kTiffShortRead;
+                if (marker[0] != 0xFF || marker[1] < 0xD0 || marker[1] > 0xD7) return 0;
+            }
+            for (uint32_t c = 0; c < 4; ++c) o.prediction[c] = 0;
+            o.bitsLeft = 0;
+            o.bitByte = 0;
+            const uint64_t runEnd = std::min(mcus, done + interval);
+            for (; done < runEnd; ++done) {
+                if (stop_->IsSet()) return kImageDecodeAborted;
+                const uint32_t column = static_cast<uint32_t>(done % o.mcusPerRow);
+                for (uint32_t c = 0; c < o.components; ++c) {
+                    const bool luma = !o.ycc || c == 0;
+                    const uint32_t blocks = luma ? o.h * o.v : 1;
+                    for (uint32_t b = 0; b < blocks; ++b) {
+                        if (DecodeOldStyleBlock(c, block) != 1) return 0;
+                        InverseDct(block, pixels);
+                        int32_t* plane = o.samples[c].data();
+                        if (luma) {
+                            const uint32_t x0 = column * 8 * o.h + (b % o.h) * 8, y0 = (b / o.h) * 8;
+                            for (uint32_t y = 0; y < 8; ++y)
+                                for (uint32_t x = 0; x < 8; ++x) plane[(y0 + y) * o.stride + x0 + x] = pixels[y * 8 + x] + 128;
+                        } else {
+                            // Chroma of subsampled YCbCr: each sample covers H x V pixels.
+                            const uint32_t x0 = column * 8 * o.h;
+                            for (uint32_t y = 0; y < 8 * o.v; ++y)
+                                for (uint32_t x = 0; x < 8 * o.h; ++x)
+                                    plane[y * o.stride + x0 + x] = pixels[(y / o.v) * 8 + x / o.h] + 128;
+                        }
+                    }
+                }
+                if (column + 1 < o.mcusPerRow) continue;
+                // A band of MCU rows is complete: hand on the rows the strip holds.
+                const uint32_t band = std::min(rowsLeft, o.bandRows);
+                for (uint32_t y = 0; y < band; ++y) {
+                    BYTE* out = o.row.data();
+                    auto clamp = [](int32_t value) { return static_cast<BYTE>(value < 0 ? 0 : value > 255 ? 255 : value); };
+                    if (o.ycc) {
+                        for (uint32_t x = 0; x < fields_.imageWidth; ++x)
+                            for (uint32_t c = 0; c < 3; ++c) out[x * 3 + c] = clamp(o.samples[c][y * o.stride + x]);
+                        TiffConvertYCbCrRow(out, out, fields_.imageWidth, k);
+                    } else {
+                        for (uint32_t x = 0; x < fields_.imageWidth; ++x)
+                            for (uint32_t c = 0; c < o.components; ++c)
+                                out[x * o.components + c] = clamp(o.samples[c][y * o.stride + x]);
+                    }
+                    const int r = o.output->WriteRow(out, static_cast<uint32_t>(o.row.size()), little_, colour_, nullptr, o.outFields);
+                    if (r != 1) return r;
+                }
+                rowsLeft -= band;
+            }
+        }
+    }
+    return o.output->RowsRemaining(o.outFields) == 0 ? 1 : 0;
+}

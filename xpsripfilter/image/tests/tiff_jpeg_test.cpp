@@ -155,3 +155,143 @@ TEST(TiffJpegInterchange, DecodesTheWholeStream)
 }
 
 }  // namespace
+
+namespace {
+
+// The parts of a baseline JPEG that an old-style JPEG TIFF keeps apart: the
+// tables (in the tags) and the entropy-coded data (the strip).
+struct JpegParts {
+    Bytes quant[4];
+    Bytes dc[4], ac[4];
+    Bytes entropy;
+};
+
+JpegParts Split(const std::vector<uint8_t>& jpeg)
+{
+    JpegParts parts;
+    size_t i = 2;
+    while (i + 4 <= jpeg.size()) {
+        const uint8_t marker = jpeg[i + 1];
+        const size_t length = (jpeg[i + 2] << 8) | jpeg[i + 3];
+        const uint8_t* p = &jpeg[i + 4];
+        const uint8_t* end = &jpeg[i + 2] + length;
+        if (marker == 0xDB) {
+            while (p < end) {
+                parts.quant[*p & 15].assign(p + 1, p + 65);
+                p += 65;
+            }
+        } else if (marker == 0xC4) {
+            while (p < end) {
+                const int cls = *p >> 4, id = *p & 15;
+                size_t total = 0;
+                for (int k = 1; k <= 16; ++k) total += p[k];
+                Bytes& t = cls == 0 ? parts.dc[id] : parts.ac[id];
+                t.assign(p + 1, p + 17 + total);
+                p += 17 + total;
+            }
+        } else if (marker == 0xDA) {
+            size_t e = i + 2 + length;
+            size_t stop = jpeg.size() - 2;  // before EOI
+            parts.entropy.assign(jpeg.begin() + static_cast<long>(e), jpeg.begin() + static_cast<long>(stop));
+            break;
+        }
+        i += 2 + length;
+    }
+    return parts;
+}
+
+Bytes OldStyleFile(const JpegParts& parts, uint32_t width, uint32_t height, int components, bool little,
+                   uint16_t restart, uint32_t sampling)
+{
+    tiff_test::TiffBuilder b(little);
+    const uint32_t strip = b.Data(parts.entropy);
+    std::vector<uint32_t> q, dc, ac;
+    for (int c = 0; c < components; ++c) {
+        const int t = c == 0 ? 0 : 1;
+        q.push_back(b.Data(parts.quant[t]));
+        dc.push_back(b.Data(parts.dc[t]));
+        ac.push_back(b.Data(parts.ac[t]));
+    }
+    b.Long(256, {width});
+    b.Long(257, {height});
+    b.Short(258, std::vector<uint32_t>(components, 8));
+    b.Short(259, {6});
+    b.Short(262, {components == 3 ? 6u : 1u});
+    b.Long(273, {strip});
+    b.Short(277, {static_cast<uint32_t>(components)});
+    b.Long(278, {height});
+    b.Long(279, {static_cast<uint32_t>(parts.entropy.size())});
+    b.Short(512, {1});
+    if (restart) b.Short(515, {restart});
+    if (components == 1) {
+        b.Long(519, q);
+        b.Long(520, dc);
+        b.Long(521, ac);
+    } else {
+        tiff_test::TiffBuilder& r = b;
+        r.Long(519, q);
+        r.Long(520, dc);
+        r.Long(521, ac);
+        r.Short(530, {sampling, sampling});
+    }
+    return b.Build();
+}
+
+// libjpeg's decode with its accurate inverse DCT and box upsampling of
+// chroma (each chroma sample over its whole block), as old-style data takes it.
+Bytes DecodeBoxUpsampled(const std::vector<uint8_t>& jpeg)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.do_fancy_upsampling = FALSE;
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&cinfo);
+    Bytes out(static_cast<size_t>(cinfo.output_width) * cinfo.output_height * cinfo.output_components);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.data() + static_cast<size_t>(cinfo.output_scanline) * cinfo.output_width * cinfo.output_components;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+
+TEST(TiffJpegOldStyle, BaselineStripsAgainstLibjpeg)
+{
+    struct Row {
+        const char* name;
+        int components;
+        int restart;
+        bool little;
+        int sampling;
+    };
+    for (const Row& r : {Row{"Gray", 1, 0, true, 1}, Row{"GrayRestart4", 1, 4, false, 1}, Row{"YCbCr444", 3, 0, true, 1},
+                         Row{"YCbCr420", 3, 0, false, 2}, Row{"YCbCr420Restart3", 3, 3, true, 2}}) {
+        EncodeOptions o;
+        o.width = 72;
+        o.height = 40;
+        o.components = r.components;
+        o.inSpace = r.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+        o.jpegSpace = r.components == 1 ? JCS_GRAYSCALE : JCS_YCbCr;
+        o.h0 = o.v0 = r.sampling;
+        o.restartInterval = r.restart;
+        o.writeJfif = false;
+        const std::vector<uint8_t> jpeg = EncodeWithLibjpeg(PhotoLike(o.width, o.height, r.components), o);
+        const Bytes expected = DecodeBoxUpsampled(jpeg);
+        const Bytes file = OldStyleFile(Split(jpeg), o.width, o.height, r.components, r.little, static_cast<uint16_t>(r.restart),
+                                         static_cast<uint32_t>(r.sampling));
+        const uint32_t line = o.width * (r.components == 1 ? 1 : 3);
+        tiff_test::Decoded d = tiff_test::DecodeTiff(file, line * o.height, line);
+        ASSERT_EQ(d.result, 1) << r.name;
+        const Difference diff = Compare(d.colour, expected);
+        // A fast inverse DCT against libjpeg's accurate one.
+        EXPECT_LE(diff.max, 6) << r.name;
+        EXPECT_LT(diff.mean, 1.0) << r.name;
+    }
+}
+
+}  // namespace
