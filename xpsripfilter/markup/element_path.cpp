@@ -273,6 +273,8 @@ void XPS_Path::Render(XpsStatus* status, const AffineMatrix& matrix, RenderConte
     }
   }
 
+  // Asked before the brush moves into the outline.
+  const bool opaque_solid_stroke = stroke && !stroke->HasTransparency() && stroke->IsSolidColor();
   Vector_MultiPolygons* f = nullptr;
   Vector_MultiPolygons* s = nullptr;
   // The caches belong to the output only once the flags say so.
@@ -321,8 +323,7 @@ void XPS_Path::Render(XpsStatus* status, const AffineMatrix& matrix, RenderConte
   } else {
     if (f) outputs.push_back(f);
     if (s) {
-      if (opacity == 1.0 && !opacity_mask && stroke && !stroke->HasTransparency() &&
-          s->polygons.Size() > kLargeStrokePolygons && stroke->IsSolidColor())
+      if (opacity == 1.0 && !opacity_mask && opaque_solid_stroke && s->polygons.Size() > kLargeStrokePolygons)
         s->separatePolygons = 1;
       outputs.push_back(s);
     }

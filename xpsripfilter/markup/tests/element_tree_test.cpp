@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/markup/path_data_parser.h"
 #include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/markup/tests/markup_fragment.h"
 #include "xpsripfilter/vector/vector_polygon.h"
@@ -594,6 +596,103 @@ TEST(ElementTree, GlyphRuns) {
   EXPECT_EQ(key->matrix, AffineMatrix(20, 0, 0, 20, 0, 0));
   Rendered r = RenderRoot(built.root.get());
   EXPECT_TRUE(r.status.ok());
+}
+
+TEST(ElementTree, LargeOpaqueStrokes) {
+  // One stroke polygon per figure: more than 5000 of them, opaque and solid,
+  // may paint directly.
+  auto figures = [](int n) {
+    std::string d;
+    for (int i = 0; i < n; ++i) d += "M " + std::to_string(i % 90) + "," + std::to_string(i / 90) + " l 0,0.5 ";
+    return d;
+  };
+  struct Case {
+    const char* what;
+    int figures;
+    const char* extra;
+    uint8_t large;
+  } cases[] = {
+      {"5001", 5001, "", 1},
+      {"exactly 5000", 5000, "", 0},
+      {"translucent stroke brush", 5001, "", 0},
+      {"path opacity", 5001, " Opacity=\"0.75\"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FragmentBuilder fb;
+    const std::string colour = std::string(c.what) == "translucent stroke brush" ? "#80000000" : "#000000";
+    auto built = fb.Build("<Path Data=\"" + figures(c.figures) + "\" Stroke=\"" + colour + "\"" + c.extra + "/>");
+    ASSERT_TRUE(built.status.ok());
+    Rendered r = RenderRoot(built.root.get());
+    ASSERT_EQ(r.Count(), 1u);
+    auto* stroke = static_cast<Vector_MultiPolygons*>(r.At(0));
+    EXPECT_EQ(stroke->polygons.Size(), static_cast<size_t>(c.figures));
+    EXPECT_EQ(stroke->separatePolygons, c.large);
+  }
+}
+
+TEST(ElementTree, PageRootMergesByCoverage) {
+  FragmentBuilder fb;
+  // On the page root (mode 1) paths merge while the group's box stays
+  // mostly covered: overlapping neighbours join, a far one does not.
+  auto built = fb.Build("<Path Data=\"M 0,0 L 10,0 10,10 0,10 Z\" Fill=\"#FF0000\"/>"
+                        "<Path Data=\"M 5,0 L 15,0 15,10 5,10 Z\" Fill=\"#00FF00\"/>"
+                        "<Path Data=\"M 60,60 L 70,60 70,70 60,70 Z\" Fill=\"#0000FF\"/>");
+  ASSERT_TRUE(built.status.ok());
+  ASSERT_EQ(built.root->children.size(), 2u);
+  auto* group = ChildAs<XPS_Path>(*built.root, 0);
+  EXPECT_EQ(group->merged_children.size(), 2u);
+  ASSERT_TRUE(group->merged_bounds);
+  EXPECT_TRUE(SameBounds(*group->merged_bounds, {15, 10, 0, 0}));
+}
+
+// The engine pools that are not yet made cannot be made.
+class NewPoolsFail {
+ public:
+  NewPoolsFail() {
+    system_ = MemPoolDefaultSystem();
+    system_.heapCreate = [](DWORD, SIZE_T, SIZE_T) -> HANDLE { return nullptr; };
+    system_.virtualAlloc = [](LPVOID, SIZE_T, DWORD, DWORD) -> LPVOID { return nullptr; };
+    system_.sleep = [](DWORD) {};
+    SetMemPoolSystem(&system_);
+  }
+  ~NewPoolsFail() { SetMemPoolSystem(nullptr); }
+
+ private:
+  MemPoolSystem system_;
+};
+
+TEST(ElementTree, PoolExhaustionIsReported) {
+  DestroyAllMemPools();
+  {
+    // The markup pool cannot be made: every figure and geometry fails.
+    NewPoolsFail fail;
+    std::unique_ptr<XPS_PathGeometry> g;
+    EXPECT_EQ(ParsePathData(u"M 0,0 L 1,1", &g).code, kXpsCreateFailed);
+    FragmentBuilder fb;
+    auto data = fb.Build("<Path Data=\"M 0,0 L 1,1\"/>");
+    EXPECT_EQ(data.status.code, kXpsCreateFailed);
+    EXPECT_EQ(markuptest::Wide("Data=M 0,0 L 1,1"), data.at);
+    auto element = fb.Build("<Path><Path.Data><PathGeometry/></Path.Data></Path>");
+    EXPECT_EQ(element.status.code, kXpsCreateFailed);
+    EXPECT_EQ(element.at, u"PathGeometry");
+  }
+  DestroyAllMemPools();
+  {
+    // The tree is built; the vector pools cannot be made when it renders.
+    FragmentBuilder fb;
+    auto built = fb.Build("<Canvas Opacity=\"0.5\"><Path Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#FF0000\" "
+                          "Stroke=\"#000000\"/></Canvas>");
+    ASSERT_TRUE(built.status.ok());
+    std::unique_ptr<Vector_PolygonComposite> target(Vector_PolygonComposite::Create());
+    XpsStatus s;
+    {
+      NewPoolsFail fail;
+      s = RenderElementTree(built.root.get(), AffineMatrix(), target.get(), 0);
+    }
+    EXPECT_EQ(s.code, kXpsCreateFailed);
+  }
+  DestroyAllMemPools();
 }
 
 }  // namespace
