@@ -46,7 +46,10 @@ BYTE g_color2[4 + 4 * kPlane2Bit];
 BYTE g_mono1[4 + kPlane1Bit];
 BYTE g_mono2[4 + kPlane2Bit];
 BYTE g_mkk[kMkkCurveSize];
-const BYTE kDitherInfo[kDitherInfoSize] = {1, 0, 0, 0, 0};
+// Plane flag bytes: the low byte is the JBIG adaptive-template offset of the
+// plane. Offsets 1 to 4 would put the AT pixel on a pixel the two-line
+// template already holds; plane 0 uses a moved AT pixel clear of them.
+const BYTE kDitherInfo[kDitherInfoSize] = {8, 0, 0, 0, 0};
 
 BYTE* Put32(BYTE* at, DWORD v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));

@@ -132,10 +132,7 @@ TEST(StrataFilterRunTest, SampleDocumentBecomesAStrataJobThatDecodes) {
       EXPECT_EQ(p.planes[k].plane_width, g.width);
       EXPECT_EQ(p.planes[k].plane_height, g.plane_height);
       const size_t plane = color ? k : 3;
-      // jbigkit and ZEHSSQMU read an AT pixel at x-1 or x-3 (inside the fixed
-      // template) differently; the stand-in tables give plane 0 the offset 1.
-      const DWORD tx = p.planes[k].attribute & 0xFF;
-      if (tx == 1 || tx == 3) continue;
+      EXPECT_EQ(p.planes[k].attribute & 0xFF, k == 0 && color ? 8u : 0u) << "the stand-in's AT offsets";
       std::string error;
       const Bytes decoded = strata_test::DecodePlane(p, k, &error);
       ASSERT_EQ(error, "");
@@ -186,8 +183,6 @@ TEST(StrataFilterRunTest, XpsripWritesAStrataJob) {
       const auto& h = p.planes[k];
       EXPECT_TRUE(h.Jbig());
       EXPECT_EQ(p.blocks.size(), p.planes.size() * (h.plane_height / 256));
-      const DWORD tx = h.attribute & 0xFF;
-      if (tx == 1 || tx == 3) continue;  // see above
       std::string error;
       const Bytes plane = strata_test::DecodePlane(p, k, &error);
       EXPECT_EQ(error, "");
