@@ -1,0 +1,82 @@
+// The output writer and image reader of the page's brushes, over the filter's
+// own image buffers instead of petit-page planes.
+#pragma once
+
+#include <memory>
+
+#include "platform/base/types.h"
+#include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/pdl/output_writers.h"
+
+// Appends pixels in row order into a new buffer of width x height.
+class XPS_OutputWriterInDrv : public XPS_OutputWriter {
+public:
+    // Kinds: 1 colour with alpha, 2 grey, 3 grey with alpha, 4 alpha only.
+    // Planes come from pool 9 up to 1048576 pixels, from pool 12 above;
+    // when they cannot be had the writer has no buffer and takes nothing.
+    XPS_OutputWriterInDrv(INT width, INT height, INT kind);
+    ~XPS_OutputWriterInDrv() override;
+    XPS_OutputWriterInDrv(const XPS_OutputWriterInDrv&) = delete;
+    XPS_OutputWriterInDrv& operator=(const XPS_OutputWriterInDrv&) = delete;
+
+    // False once width x height pixels are written. A grey writer without
+    // alpha plane keeps the value and drops the alpha.
+    bool AppendMonoPixel(BYTE value, BYTE alpha) override;
+    bool AppendColorPixel(UINT value, BYTE alpha) override;
+    bool AppendAlpha(BYTE alpha) override;
+
+    // Installs the slot's buffer, clears the slot and answers the writer's
+    // previous buffer; the writing position stays.
+    ImageBuffer* SwapImage(ImageBuffer** slot);
+    const ImageBuffer* Image() const { return image_; }
+
+private:
+    void TakePlanes();
+
+    ImageBuffer* image_ = nullptr;
+    BYTE* colour_ = nullptr;
+    BYTE* grey_ = nullptr;
+    BYTE* alpha_ = nullptr;
+    unsigned long long count_ = 0;
+    unsigned long long written_ = 0;
+};
+
+// Reads pixels of an image buffer by index (row x width + column). Clones
+// share the buffer, which goes when its last reader goes.
+class XPS_ImageReaderInDrv : public XPS_ImageReader {
+public:
+    // Over the given buffer, which the reader owns.
+    explicit XPS_ImageReaderInDrv(ImageBuffer* image);
+    ~XPS_ImageReaderInDrv() override = default;
+
+    bool ReadMonoPixel(BYTE* value, BYTE* alpha, UINT index) override;
+    bool ReadColorPixel(UINT* value, BYTE* alpha, UINT index) override;
+    bool ReadAlpha(BYTE* alpha, UINT index) override;
+    // -1 without buffer.
+    INT GetWidth() const override;
+    INT GetHeight() const override;
+    double GetDpiX() const override { return image_ ? image_->resolutionX : -1.0; }
+    double GetDpiY() const override { return image_ ? image_->resolutionY : -1.0; }
+    XPS_ImageReader* Clone() const override;
+    bool HasAlpha() const override { return alpha_ != nullptr; }
+
+    // Codes 1 to 7: mirrors, rotations and transpositions; others leave the
+    // image. False (the image kept) when the new planes cannot be had.
+    bool ApplyOrientation(INT code);
+    // Interpolation modes 1 to 4. A replaced buffer is let go (kept for the
+    // other readers sharing it).
+    bool Resize(INT height, INT width, INT mode);
+    // A clone resized; null when the resize fails.
+    XPS_ImageReaderInDrv* CloneResized(INT width, INT height, INT mode) const;
+
+    const ImageBuffer* Image() const { return image_.get(); }
+
+private:
+    void Install(std::shared_ptr<ImageBuffer> image);
+
+    std::shared_ptr<ImageBuffer> image_;
+    const BYTE* value_ = nullptr;
+    INT valueBytes_ = 0;
+    const BYTE* alpha_ = nullptr;
+    unsigned long long count_ = 0;
+};

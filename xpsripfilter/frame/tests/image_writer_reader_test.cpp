@@ -1,0 +1,145 @@
+// The brushes' writer and reader over image buffers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "xpsripfilter/frame/image_writer_reader.h"
+#include "xpsripfilter/frame/mempool.h"
+
+namespace {
+
+class ImageWriterReaderTest : public ::testing::Test {
+protected:
+    void TearDown() override { DestroyAllMemPools(); }
+
+    static ImageBuffer* Grey(INT w, INT h, std::vector<BYTE> v, std::vector<BYTE> a = {})
+    {
+        BYTE* value = new BYTE[v.size()];
+        std::memcpy(value, v.data(), v.size());
+        BYTE* alpha = nullptr;
+        if (!a.empty()) {
+            alpha = new BYTE[a.size()];
+            std::memcpy(alpha, a.data(), a.size());
+        }
+        return ImageBuffer::CreateGray(value, alpha, w, h);
+    }
+    static std::vector<BYTE> Bytes(const ImagePlane* p)
+    {
+        return std::vector<BYTE>(p->data, p->data + static_cast<size_t>(p->width) * p->height * p->bytesPerPixel);
+    }
+};
+
+TEST_F(ImageWriterReaderTest, WriterKindsPlanesAndPools)
+{
+    {
+        XPS_OutputWriterInDrv w(1024, 1024, 1);
+        ASSERT_NE(w.Image(), nullptr);
+        EXPECT_EQ(w.Image()->planesInPool9, 1);
+        EXPECT_EQ(w.Image()->colorPlane->bytesPerPixel, 4);
+        ASSERT_NE(w.Image()->alphaPlane, nullptr);
+    }
+    {
+        XPS_OutputWriterInDrv w(1025, 1024, 1);
+        ASSERT_NE(w.Image(), nullptr);
+        EXPECT_EQ(w.Image()->planesInPool12, 1);
+    }
+    XPS_OutputWriterInDrv grey(2, 1, 2);
+    ASSERT_NE(grey.Image(), nullptr);
+    EXPECT_EQ(grey.Image()->alphaPlane, nullptr);
+    EXPECT_TRUE(grey.AppendMonoPixel(7, 3));  // the alpha has nowhere to go
+    EXPECT_FALSE(grey.AppendColorPixel(1, 1));
+    EXPECT_TRUE(grey.AppendMonoPixel(8, 3));
+    EXPECT_FALSE(grey.AppendMonoPixel(9, 3));  // full
+    EXPECT_EQ(Bytes(grey.Image()->colorPlane), (std::vector<BYTE>{7, 8}));
+
+    XPS_OutputWriterInDrv alpha(3, 1, 4);
+    ASSERT_NE(alpha.Image(), nullptr);
+    EXPECT_EQ(alpha.Image()->colorPlane, nullptr);
+    for (BYTE a : {1, 2, 3}) EXPECT_TRUE(alpha.AppendAlpha(a));
+    EXPECT_FALSE(alpha.AppendAlpha(4));
+    EXPECT_EQ(Bytes(alpha.Image()->alphaPlane), (std::vector<BYTE>{1, 2, 3}));
+
+    XPS_OutputWriterInDrv colour(2, 1, 1);
+    EXPECT_TRUE(colour.AppendColorPixel(0x11223344u, 9));
+    ImageBuffer* other = Grey(2, 1, {0, 0}, {0, 0});
+    ImageBuffer* previous = colour.SwapImage(&other);
+    EXPECT_EQ(other, nullptr);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(Bytes(previous->alphaPlane), (std::vector<BYTE>{9, 0}));
+    EXPECT_TRUE(colour.AppendMonoPixel(5, 6));  // the position stays: the second pixel
+    EXPECT_FALSE(colour.AppendMonoPixel(5, 6));
+    EXPECT_EQ(Bytes(colour.Image()->colorPlane), (std::vector<BYTE>{0, 5}));
+    ImageBuffer::Delete(&previous);
+
+    XPS_OutputWriterInDrv bad(0, 5, 1);
+    EXPECT_EQ(bad.Image(), nullptr);
+    EXPECT_FALSE(bad.AppendColorPixel(0, 0));
+}
+
+TEST_F(ImageWriterReaderTest, ReaderReadsWithinTheImage)
+{
+    XPS_ImageReaderInDrv r(Grey(2, 2, {0x80, 1, 2, 3}));
+    UINT v;
+    BYTE a, g;
+    ASSERT_TRUE(r.ReadColorPixel(&v, &a, 0));
+    EXPECT_EQ(v, 0x80000000u);
+    EXPECT_EQ(a, 255);
+    ASSERT_TRUE(r.ReadAlpha(&a, 3));
+    EXPECT_EQ(a, 255);
+    ASSERT_TRUE(r.ReadMonoPixel(&g, &a, 3));
+    EXPECT_EQ(g, 3);
+    EXPECT_FALSE(r.ReadMonoPixel(&g, &a, 4));
+    EXPECT_FALSE(r.HasAlpha());
+    EXPECT_EQ(r.GetWidth(), 2);
+
+    XPS_ImageReaderInDrv none(nullptr);
+    EXPECT_EQ(none.GetWidth(), -1);
+    EXPECT_EQ(none.GetDpiX(), -1.0);
+    EXPECT_FALSE(none.ReadAlpha(&a, 0));
+}
+
+TEST_F(ImageWriterReaderTest, OrientationCodes)
+{
+    // 3 wide, 2 high: rows {0 1 2} {3 4 5}.
+    XPS_ImageReaderInDrv r(Grey(3, 2, {0, 1, 2, 3, 4, 5}, {10, 11, 12, 13, 14, 15}));
+    ASSERT_TRUE(r.ApplyOrientation(5));  // clockwise
+    EXPECT_EQ(r.GetWidth(), 2);
+    EXPECT_EQ(r.GetHeight(), 3);
+    EXPECT_EQ(Bytes(r.Image()->colorPlane), (std::vector<BYTE>{3, 0, 4, 1, 5, 2}));
+    EXPECT_EQ(Bytes(r.Image()->alphaPlane), (std::vector<BYTE>{13, 10, 14, 11, 15, 12}));
+    struct Case {
+        INT code;
+        std::vector<BYTE> want;
+    };
+    const Case cases[] = {{1, {2, 1, 0, 5, 4, 3}}, {2, {3, 4, 5, 0, 1, 2}}, {3, {5, 4, 3, 2, 1, 0}},
+                          {4, {0, 3, 1, 4, 2, 5}}, {6, {2, 5, 1, 4, 0, 3}}, {7, {5, 2, 4, 1, 3, 0}},
+                          {8, {0, 1, 2, 3, 4, 5}}};
+    for (const Case& c : cases) {
+        XPS_ImageReaderInDrv s(Grey(3, 2, {0, 1, 2, 3, 4, 5}));
+        ASSERT_TRUE(s.ApplyOrientation(c.code));
+        EXPECT_EQ(Bytes(s.Image()->colorPlane), c.want) << c.code;
+    }
+}
+
+TEST_F(ImageWriterReaderTest, ClonesShareTheBufferAndResizeApart)
+{
+    auto r = std::make_unique<XPS_ImageReaderInDrv>(Grey(1, 5, {10, 20, 30, 40, 50}));
+    std::unique_ptr<XPS_ImageReaderInDrv> resized(r->CloneResized(4, 10, 1));
+    ASSERT_NE(resized, nullptr);
+    EXPECT_EQ(resized->GetWidth(), 4);
+    EXPECT_EQ(resized->GetHeight(), 10);
+    const std::vector<BYTE> px = Bytes(resized->Image()->colorPlane);
+    for (INT row = 0; row < 10; ++row) {
+        for (INT c = 1; c < 4; ++c) EXPECT_EQ(px[row * 4 + c], px[row * 4]);  // repeated across
+    }
+    EXPECT_EQ(r->GetHeight(), 5);  // the original keeps its buffer
+    std::unique_ptr<XPS_ImageReader> clone(r->Clone());
+    r.reset();  // the clone still reads the shared buffer
+    BYTE g, a;
+    ASSERT_TRUE(clone->ReadMonoPixel(&g, &a, 4));
+    EXPECT_EQ(g, 50);
+}
+
+}  // namespace
