@@ -628,3 +628,72 @@ TEST(TiffYCbCr, SubsampledBlocksAgainstLibtiff)
 }
 
 }  // namespace
+
+namespace {
+
+// Fax data written bit by bit from a string of '0' and '1'.
+Bytes FaxBits(const std::string& bits)
+{
+    Bytes out((bits.size() + 7) / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i)
+        if (bits[i] == '1') out[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
+    return out;
+}
+
+Bytes FaxFile(const Bytes& strip, uint32_t height, uint16_t compression, uint16_t photometric, uint16_t optionsTag,
+              uint32_t options)
+{
+    TiffBuilder b(true);
+    const uint32_t at = b.Data(strip);
+    b.Long(256, {8});
+    b.Long(257, {height});
+    b.Short(258, {1});
+    b.Short(259, {compression});
+    b.Short(262, {photometric});
+    b.Long(273, {at});
+    b.Short(277, {1});
+    b.Long(278, {height});
+    b.Long(279, {static_cast<uint32_t>(strip.size())});
+    if (optionsTag) b.Long(optionsTag, {options});
+    return b.Build();
+}
+
+TEST(TiffFax, DamagedT4RowBecomesBlankAndDecodingGoesOn)
+{
+    const std::string eol = "000000000001";
+    // Row 1: white 8. Row 2: white 3, black 6 (past the width). Row 3:
+    // white 2, black 6.
+    const Bytes strip = FaxBits(eol + "10011" + eol + "1000" + "0010" + eol + "0111" + "0010" + eol);
+    tiff_test::Decoded d = tiff_test::DecodeTiff(FaxFile(strip, 3, 3, 0, 292, 0), 3, 1);
+    ASSERT_EQ(d.result, 1);
+    EXPECT_EQ(d.colour, (Bytes{0xFF, 0x00, 0xC0}));
+}
+
+TEST(TiffFax, ModifiedHuffmanWhiteIsOneEitherWay)
+{
+    // White 2, black 6, byte-aligned rows.
+    const Bytes strip = FaxBits("01110010" "01110010");
+    for (uint16_t photometric : {0, 1}) {
+        tiff_test::Decoded d = tiff_test::DecodeTiff(FaxFile(strip, 2, 2, photometric, 0, 0), 2, 1);
+        ASSERT_EQ(d.result, 1);
+        EXPECT_EQ(d.colour, (Bytes{0xC0, 0xC0}));
+    }
+}
+
+TEST(TiffFax, T6UncompressedMode)
+{
+    const std::string eol = "000000000001";
+    // Entry, 4 white + black, 2 white + black, exit with no whites (tag 0).
+    const Bytes strip = FaxBits("0000001111" "00001" "001" "00000010" + eol + eol);
+    tiff_test::Decoded d = tiff_test::DecodeTiff(FaxFile(strip, 1, 4, 1, 293, 2), 1, 1);
+    ASSERT_EQ(d.result, 1);
+    EXPECT_EQ(d.colour, (Bytes{0x09}));
+    // Without the option the entry code is no mode of a coded row.
+    EXPECT_EQ(tiff_test::DecodeTiff(FaxFile(strip, 1, 4, 1, 293, 0), 1, 1).result, 0);
+    // A fax image whose data ends before its last row is not a success.
+    const Bytes oneRow = FaxBits("1" + eol + eol);  // V0 over a white reference: a white row
+    EXPECT_EQ(tiff_test::DecodeTiff(FaxFile(oneRow, 1, 4, 1, 0, 0), 1, 1).result, 1);
+    EXPECT_EQ(tiff_test::DecodeTiff(FaxFile(oneRow, 2, 4, 1, 0, 0), 2, 1).result, 0);
+}
+
+}  // namespace
