@@ -243,7 +243,7 @@ int TiffJPEG::DecodeNewStyle()
     return 1;
 }
 
-int TiffJPEG::LoadOldStyleTables()
+int TiffJPEG::LoadOldStyleTables(bool lossless)
 {
     old_.reset(new (std::nothrow) OldStyle);
     if (!old_) return kImageDecodeNoObject;
@@ -252,19 +252,22 @@ int TiffJPEG::LoadOldStyleTables()
     if (o.components == 0 || o.components > 4) return kTiffUnsupported;
     for (uint32_t i = 0; i < o.components; ++i) {
         // Components without tables of their own have nothing to decode with.
-        if (fields_.jpegQTables[i] == 0 || fields_.jpegDcTables[i] == 0 || fields_.jpegAcTables[i] == 0) return 0;
-        BYTE q[64];
-        if (int r = TiffReadAt(reader_, fields_.jpegQTables[i], 64, q); r != 1) return r;
-        o.quant[i].reset(new (std::nothrow) JpegQuantTable);
-        if (!o.quant[i]) return kImageDecodeNoObject;
-        JpegQuantTable::Load(q, o.quant[i].get(), 64);
-        for (int kind = 0; kind < 2; ++kind) {
+        if (fields_.jpegDcTables[i] == 0 || (!lossless && (fields_.jpegQTables[i] == 0 || fields_.jpegAcTables[i] == 0)))
+            return 0;
+        if (!lossless) {
+            BYTE q[64];
+            if (int r = TiffReadAt(reader_, fields_.jpegQTables[i], 64, q); r != 1) return r;
+            o.quant[i].reset(new (std::nothrow) JpegQuantTable);
+            if (!o.quant[i]) return kImageDecodeNoObject;
+            JpegQuantTable::Load(q, o.quant[i].get(), 64);
+        }
+        for (int kind = 0; kind < (lossless ? 1 : 2); ++kind) {
             const uint32_t at = kind == 0 ? fields_.jpegDcTables[i] : fields_.jpegAcTables[i];
             BYTE counts[16], values[256];
             if (int r = TiffReadAt(reader_, at, 16, counts); r != 1) return r;
             uint32_t total = 0;
             for (BYTE c : counts) total += c;
-            if (total > 256 || (kind == 0 && total > 16)) return 0;
+            if (total > 256 || (kind == 0 && total > 17)) return 0;
             if (int r = TiffReadAt(reader_, at + 16, total, values); r != 1) return r;
             auto* table = new (std::nothrow) JpegHuffmanTable(reader_, (kind << 4) | static_cast<int>(i));
             if (table == nullptr) return kImageDecodeNoObject;
@@ -299,8 +302,9 @@ int TiffJPEG::DecodeOldStyleBlock(uint32_t c, int32_t* block)
 int TiffJPEG::DecodeOldStyle()
 {
     if (reader_ == nullptr || colour_ == nullptr) return 0;
-    if (fields_.jpegProc != 1) return kTiffUnsupported;  // lossless old-style data is not served
-    if (int r = LoadOldStyleTables(); r != 1) return r;
+    if (fields_.jpegProc == 14) return DecodeOldStyleLossless();
+    if (fields_.jpegProc != 1) return kTiffUnsupported;
+    if (int r = LoadOldStyleTables(false); r != 1) return r;
     OldStyle& o = *old_;
     o.ycc = fields_.pixelModel == kTiffModelYCbCr;
     if (o.ycc) {
@@ -392,6 +396,118 @@ int TiffJPEG::DecodeOldStyle()
                     if (r != 1) return r;
                 }
                 rowsLeft -= band;
+            }
+        }
+    }
+    return o.output->RowsRemaining(o.outFields) == 0 ? 1 : 0;
+}
+
+
+int TiffJPEG::DecodeOldStyleLossless()
+{
+    if (int r = LoadOldStyleTables(true); r != 1) return r;
+    OldStyle& o = *old_;
+    const uint32_t width = fields_.imageWidth, n = o.components;
+    const uint32_t precision = fields_.bitsPerSample;
+    if (precision < 2 || precision > 16) return 0;
+    if (uint64_t{width} * n * 8 > kTiffMaxRowBytes) return kTiffUnsupported;
+    std::vector<int32_t> current[4], previous[4];
+    try {
+        for (uint32_t c = 0; c < n; ++c) {
+            current[c].assign(width, 0);
+            previous[c].assign(width, 0);
+        }
+        o.row.resize(size_t{width} * n);
+    } catch (const std::bad_alloc&) {
+        return kImageDecodeNoBuffer;
+    }
+    o.output.reset(new (std::nothrow) TiffImageDataFixder);
+    if (!o.output) return kImageDecodeNoObject;
+    o.outFields = fields_;
+    o.outFields.photometric = n == 1 ? 1 : 2;
+    o.outFields.pixelModel = n == 1 ? kTiffModelGray : kTiffModelRgb;
+    o.outFields.extraSamples = -1;
+    o.outFields.predictor = 1;
+    const uint32_t maxValue = (1u << precision) - 1;
+
+    // Differences of a row become samples by the predictor (T.81 H.1).
+    auto reconstruct = [&](bool firstRow) {
+        for (uint32_t c = 0; c < n; ++c) {
+            int32_t* cur = current[c].data();
+            const int32_t* up = previous[c].data();
+            const uint32_t pt = fields_.jpegPointTransforms[c];
+            const uint32_t selection = fields_.jpegLosslessPredictors[c];
+            if (!firstRow && selection > 7) return false;
+            for (uint32_t x = 0; x < width; ++x) {
+                int32_t p;
+                if (firstRow) {
+                    p = x == 0 ? (pt + 1 < precision ? 1 << (precision - pt - 1) : 0) : cur[x - 1];
+                } else if (x == 0) {
+                    p = up[0];
+                } else {
+                    const int32_t ra = cur[x - 1], rb = up[x], rc = up[x - 1];
+                    switch (selection) {
+                    case 0: p = 0; break;
+                    case 1: p = ra; break;
+                    case 2: p = rb; break;
+                    case 3: p = rc; break;
+                    case 4: p = ra + rb - rc; break;
+                    case 5: p = ra + ((rb - rc) >> 1); break;
+                    case 6: p = rb + ((ra - rc) >> 1); break;
+                    default: p = (ra + rb) / 2; break;
+                    }
+                }
+                cur[x] = (cur[x] + p) & 0xFFFF;
+            }
+        }
+        return true;
+    };
+
+    for (uint32_t s = 0; s < fields_.stripCount; ++s) {
+        if (stop_->IsSet()) return kImageDecodeAborted;
+        const uint32_t rows = fields_.RowsInStrip(s);
+        if (rows == 0) continue;
+        if (!TiffSeek(reader_, fields_.stripOffsets[s])) return 0;
+        const uint64_t samples = uint64_t{width} * rows;
+        const uint64_t interval = fields_.jpegRestartInterval != 0 ? fields_.jpegRestartInterval : samples;
+        uint64_t done = 0;
+        bool firstRow = true;
+        while (done < samples) {
+            if (done != 0) {
+                BYTE marker[2];
+                if (reader_->Read(2, marker) != 2) return kTiffShortRead;
+                if (marker[0] != 0xFF || marker[1] < 0xD0 || marker[1] > 0xD7) return 0;
+            }
+            o.bitsLeft = 0;
+            o.bitByte = 0;
+            firstRow = true;
+            const uint64_t runEnd = std::min(samples, done + interval);
+            for (; done < runEnd; ++done) {
+                const uint32_t x = static_cast<uint32_t>(done % width);
+                for (uint32_t c = 0; c < n; ++c) {
+                    JpegHuffmanTable& t = *o.dc[c];
+                    t.bitsLeft = o.bitsLeft;
+                    t.bitByte = o.bitByte;
+                    int diff = 0;
+                    const int r = t.DecodeDifference(&diff);
+                    o.bitsLeft = t.bitsLeft;
+                    o.bitByte = t.bitByte;
+                    if (r != kJpegBitsOk) return 0;
+                    current[c][x] = diff;
+                }
+                if (x + 1 < width) continue;
+                if (stop_->IsSet()) return kImageDecodeAborted;
+                if (!reconstruct(firstRow)) return 0;
+                firstRow = false;
+                BYTE* out = o.row.data();
+                for (uint32_t px = 0; px < width; ++px)
+                    for (uint32_t c = 0; c < n; ++c) {
+                        const uint32_t v = static_cast<uint32_t>(current[c][px]);
+                        out[px * n + c] = static_cast<BYTE>(v > maxValue || v > 65280 ? 255 : v * 255 / maxValue);
+                    }
+                if (int r = o.output->WriteRow(out, static_cast<uint32_t>(o.row.size()), little_, colour_, nullptr, o.outFields); r != 1)
+                    return r;
+                for (uint32_t c = 0; c < n; ++c) previous[c].swap(current[c]);
             }
         }
     }

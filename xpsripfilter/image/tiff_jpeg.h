@@ -23,7 +23,8 @@ public:
 
 private:
     struct OldStyle;
-    int LoadOldStyleTables();
+    int LoadOldStyleTables(bool lossless);
+    int DecodeOldStyleLossless();
     int DecodeOldStyleBlock(uint32_t component, int32_t* block);
     ImageStreamReader* reader_ = nullptr;
     ImageLineSink* colour_ = nullptr;

@@ -295,3 +295,110 @@ TEST(TiffJpegOldStyle, BaselineStripsAgainstLibjpeg)
 }
 
 }  // namespace
+
+namespace {
+
+// A small lossless encoder after ITU-T T.81 annex H (the Debian libjpeg has
+// none): one component, 8 bits, the standard DC luminance table.
+struct LosslessStream {
+    Bytes table;  // 16 counts, then the values
+    Bytes data;
+};
+
+LosslessStream EncodeLossless(const Bytes& image, uint32_t width, uint32_t height, int selection, uint32_t restart)
+{
+    const uint8_t counts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    LosslessStream out;
+    out.table.assign(counts, counts + 16);
+    for (int v = 0; v < 12; ++v) out.table.push_back(static_cast<uint8_t>(v));
+    uint32_t codes[12], lengths[12];
+    uint32_t code = 0, k = 0;
+    for (uint32_t len = 1; len <= 16; ++len) {
+        for (int i = 0; i < counts[len - 1]; ++i, ++k) {
+            codes[k] = code++;
+            lengths[k] = len;
+        }
+        code <<= 1;
+    }
+    uint32_t acc = 0, bits = 0;
+    auto put = [&](uint32_t value, uint32_t n) {
+        for (uint32_t i = n; i > 0; --i) {
+            acc = (acc << 1) | ((value >> (i - 1)) & 1);
+            if (++bits == 8) {
+                out.data.push_back(static_cast<uint8_t>(acc));
+                if ((acc & 0xFF) == 0xFF) out.data.push_back(0);
+                acc = bits = 0;
+            }
+        }
+    };
+    auto flush = [&] {
+        while (bits != 0) put(1, 1);
+    };
+    uint32_t sinceRestart = 0, marker = 0;
+    bool firstRow = true;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            if (restart != 0 && sinceRestart == restart) {
+                flush();
+                out.data.push_back(0xFF);
+                out.data.push_back(static_cast<uint8_t>(0xD0 + (marker++ & 7)));
+                sinceRestart = 0;
+                firstRow = true;
+            }
+            const int ra = x > 0 ? image[y * width + x - 1] : 0;
+            const int rb = y > 0 ? image[(y - 1) * width + x] : 0;
+            const int rc = x > 0 && y > 0 ? image[(y - 1) * width + x - 1] : 0;
+            int p;
+            if (firstRow) p = x == 0 ? 128 : ra;
+            else if (x == 0) p = rb;
+            else if (selection == 1) p = ra;
+            else p = rb + ((ra - rc) >> 1);  // selection 6
+            const int diff = image[y * width + x] - p;
+            const uint32_t magnitude = static_cast<uint32_t>(diff < 0 ? -diff : diff);
+            uint32_t category = 0;
+            while ((1u << category) <= magnitude) ++category;
+            put(codes[category], lengths[category]);
+            if (category) put(static_cast<uint32_t>(diff < 0 ? diff + (1 << category) - 1 : diff), category);
+            ++sinceRestart;
+        }
+        firstRow = false;  // restarts here fall on row starts
+    }
+    flush();
+    return out;
+}
+
+TEST(TiffJpegOldStyle, LosslessStripsRestoreEverySample)
+{
+    const uint32_t width = 23, height = 9;
+    Bytes image(width * height);
+    for (uint32_t i = 0; i < image.size(); ++i) image[i] = tiff_test::Sample(i % width, i / width, 0);
+    struct Row {
+        int selection;
+        uint32_t restart;
+    };
+    for (Row r : {Row{1, 0}, Row{6, 0}, Row{1, width * 3}}) {
+        const LosslessStream stream = EncodeLossless(image, width, height, r.selection, r.restart);
+        tiff_test::TiffBuilder b(r.selection == 6);
+        const uint32_t strip = b.Data(stream.data);
+        const uint32_t table = b.Data(stream.table);
+        b.Long(256, {width});
+        b.Long(257, {height});
+        b.Short(258, {8});
+        b.Short(259, {6});
+        b.Short(262, {1});
+        b.Long(273, {strip});
+        b.Short(277, {1});
+        b.Long(278, {height});
+        b.Long(279, {static_cast<uint32_t>(stream.data.size())});
+        b.Short(512, {14});
+        if (r.restart) b.Short(515, {r.restart});
+        b.Short(517, {static_cast<uint32_t>(r.selection)});
+        b.Short(518, {0});
+        b.Long(520, {table});
+        tiff_test::Decoded d = tiff_test::DecodeTiff(b.Build(), width * height, width);
+        ASSERT_EQ(d.result, 1) << r.selection << " " << r.restart;
+        EXPECT_EQ(d.colour, image) << r.selection << " " << r.restart;
+    }
+}
+
+}  // namespace
