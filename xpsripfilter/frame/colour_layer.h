@@ -84,5 +84,6 @@ void CMS_PostProcessPixels(const CMS_PostProcessRecord& record, uint32_t* pixels
 // Grey ink of an inverted pixel (bytes b0-b2 hold 255 - R, 255 - G, 255 - B).
 BYTE CMS_GreyInk(BYTE b0, BYTE b1, BYTE b2);
 
-// entry x = round(65536 / x) for x >= 2, entries 0 and 1 = 65535.
-extern const uint16_t kCmsInverseTable[256];
+// The reciprocal table of the post-process, 256 entries: entry x =
+// round(65536 / x) for x >= 2, entries 0 and 1 = 65535.
+const uint16_t* CMS_InverseTable();
