@@ -38,8 +38,9 @@ class PageOutput {
   virtual void WritePageHeader(const PageOutputJob& job) = 0;
   // The page-language set-up of a page (nothing when the page flags are 0).
   virtual void WritePageSetup(const PageOutputJob& job, const PageRenderParams& params) = 0;
-  // The page raster, then a flush of the output buffer.
-  virtual void WritePageRaster(const PageOutputJob& job, const RenderedPage& page,
+  // The page raster, then a flush of the output buffer. A failure fails the
+  // page, and with it the job.
+  virtual HRESULT WritePageRaster(const PageOutputJob& job, const RenderedPage& page,
                                const PageRenderParams& params) = 0;
   // The end of a PJL job (nothing unless a header was written).
   virtual void WriteJobEnd(const PageOutputJob& job) = 0;

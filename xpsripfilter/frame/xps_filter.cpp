@@ -277,10 +277,10 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
   const PageOutputJob job = OutputJob();
   output_->WritePageHeader(job);
   output_->WritePageSetup(job, render);
-  output_->WritePageRaster(job, page, render);
+  const HRESULT hr = output_->WritePageRaster(job, page, render);
   session.ReleaseRenderedPage();
   session.ReleaseHandler();
-  return S_OK;
+  return FAILED(hr) ? hr : S_OK;
 }
 
 }  // namespace zepxps

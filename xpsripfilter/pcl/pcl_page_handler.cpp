@@ -29,8 +29,9 @@ class PclPageOutput final : public PageOutput {
   void WritePageSetup(const PageOutputJob& job, const PageRenderParams& params) override {
     WritePclPageSetup(*job.out, PclJob(job), params);
   }
-  void WritePageRaster(const PageOutputJob& job, const RenderedPage& page, const PageRenderParams& params) override {
+  HRESULT WritePageRaster(const PageOutputJob& job, const RenderedPage& page, const PageRenderParams& params) override {
     zepxps::WritePageRaster(*job.out, PclJob(job), page, params);
+    return S_OK;
   }
   void WriteJobEnd(const PageOutputJob& job) override { WritePjlJobEnd(*job.out, job.header_written); }
 };

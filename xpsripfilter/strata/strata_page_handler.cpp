@@ -35,7 +35,7 @@ class StrataPageOutput final : public PageOutput {
     WriteStrataFilterJobHeader(*job.out, *job.job, *job.page, job.job_info, job.header_written);
   }
   void WritePageSetup(const PageOutputJob&, const PageRenderParams&) override {}
-  void WritePageRaster(const PageOutputJob& job, const RenderedPage& page, const PageRenderParams& params) override {
+  HRESULT WritePageRaster(const PageOutputJob& job, const RenderedPage& page, const PageRenderParams& params) override {
     StrataPageJob strata;
     strata.out = job.out;
     strata.job = job.job;
@@ -45,8 +45,7 @@ class StrataPageOutput final : public PageOutput {
     strata.dither_info = LoadedDitherInfo(*job.page);
     strata.page_counter = counter_.Value();
     strata.jbig = StrataJbigFrom(job.jbig);
-    // The seam gives no result back: a failed page is traced (10, 11) and has no records.
-    WriteStrataPageRaster(strata, page, params);
+    return WriteStrataPageRaster(strata, page, params);
   }
   void WriteJobEnd(const PageOutputJob& job) override {
     WritePjlJobEnd(*job.out, job.header_written);

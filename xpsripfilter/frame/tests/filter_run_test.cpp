@@ -22,6 +22,8 @@ namespace {
 
 namespace xt = ze::xps::test;
 
+bool g_fail_raster = false;  // the page output reports a failed raster
+
 // The frame's own PJL text for each page; no page language.
 class PjlOnlyOutput final : public PageOutput {
  public:
@@ -29,8 +31,9 @@ class PjlOnlyOutput final : public PageOutput {
     WritePjlPageHeader(*job.out, *job.job, *job.page, job.color_page, job.job_info, job.header_written);
   }
   void WritePageSetup(const PageOutputJob&, const PageRenderParams&) override {}
-  void WritePageRaster(const PageOutputJob& job, const RenderedPage&, const PageRenderParams&) override {
+  HRESULT WritePageRaster(const PageOutputJob& job, const RenderedPage&, const PageRenderParams&) override {
     job.out->Flush();
+    return g_fail_raster ? E_OUTOFMEMORY : S_OK;
   }
   void WriteJobEnd(const PageOutputJob& job) override { WritePjlJobEnd(*job.out, job.header_written); }
 };
@@ -216,6 +219,16 @@ TEST_F(FilterRun, APageThatDoesNotParseFailsTheJobAfterEndingIt) {
   EXPECT_EQ(r.hr, E_FAIL);
   EXPECT_TRUE(r.shutdown_requested);
   EXPECT_EQ(Count(r.output, kJobStart), 1) << "the first document printed";
+  EXPECT_EQ(r.output.substr(r.output.size() - kJobEnd.size()), kJobEnd);
+}
+
+TEST_F(FilterRun, APageWhoseRasterFailsEndsTheJobWithThatFailure) {
+  g_fail_raster = true;
+  const RunResult r = Run(xt::StandardPackage(xt::kXpsNamespaces));
+  g_fail_raster = false;
+  EXPECT_EQ(r.hr, E_OUTOFMEMORY);
+  EXPECT_TRUE(r.shutdown_requested);
+  EXPECT_EQ(Count(r.output, kJobStart), 1) << "nothing after the failed page";
   EXPECT_EQ(r.output.substr(r.output.size() - kJobEnd.size()), kJobEnd);
 }
 

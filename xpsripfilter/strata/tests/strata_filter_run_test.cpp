@@ -48,7 +48,7 @@ class WatchedStrataOutput final : public PageOutput {
   void WritePageSetup(const PageOutputJob& job, const PageRenderParams& params) override {
     inner_->WritePageSetup(job, params);
   }
-  void WritePageRaster(const PageOutputJob& job, const RenderedPage& rendered, const PageRenderParams& params) override {
+  HRESULT WritePageRaster(const PageOutputJob& job, const RenderedPage& rendered, const PageRenderParams& params) override {
     CapturedPage c;
     c.bits = job.page->bits_per_pixel;
     const size_t size = size_t(rendered.printable_width) * rendered.printable_height * rendered.bytes_per_pixel;
@@ -66,7 +66,7 @@ class WatchedStrataOutput final : public PageOutput {
     const void* set = page.bytes_per_pixel == 4 ? job.color_halftone : job.mono_halftone;
     if (set) c.reference = strata_test::ReferencePlanes(page, c.bits, static_cast<const HalftoneSet*>(set));
     pages_->push_back(std::move(c));
-    inner_->WritePageRaster(job, page, params);
+    return inner_->WritePageRaster(job, page, params);
   }
   void WriteJobEnd(const PageOutputJob& job) override { inner_->WriteJobEnd(job); }
 

@@ -187,7 +187,7 @@ TEST(StrataPageHandlerTest, PageOutputSeam) {
   output->WritePageSetup(job, f.params);
   {
     TraceScope traces;
-    output->WritePageRaster(job, f.colour.page, f.params);
+    EXPECT_TRUE(FAILED(output->WritePageRaster(job, f.colour.page, f.params))) << "the page fails the job";
     EXPECT_EQ(g_traces, std::vector<int>{10});
   }
   out.Flush();
