@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_pkgs=(
   cmake ninja-build g++ pkg-config python3
-  libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev
+  libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Independent implementations the tests compare against; never linked into a
