@@ -67,7 +67,7 @@ class SamplePrinter {
 // One PJL page block of the job: what it asks of the printer and its bytes
 // up to the next block (the page's PCL included).
 struct PageBlock {
-  std::string paper, resolution, bits, mode;
+  std::string language, paper, resolution, bits, mode;
   size_t bytes = 0;
 };
 
@@ -89,7 +89,7 @@ std::vector<PageBlock> PageBlocks(const std::string& job) {
     std::string_view block(job.data() + starts[i], end - starts[i]);
     const std::string_view head = block.substr(kUel.size());
     if (!head.starts_with("@PJL JOB") && !head.starts_with("@PJL RESET")) continue;
-    pages.push_back({PjlValue(block, "@PJL SET PAPER="), PjlValue(block, "@PJL SET RESOLUTION="),
+    pages.push_back({PjlValue(block, "@PJL ENTER LANGUAGE="), PjlValue(block, "@PJL SET PAPER="), PjlValue(block, "@PJL SET RESOLUTION="),
                      PjlValue(block, "@PJL SET BITSPERPIXEL="), PjlValue(block, "@PJL SET RENDERMODE="),
                      block.size()});
   }
@@ -227,8 +227,11 @@ int main(int argc, char** argv) {
   // PJL block; its bytes count with it.
   for (size_t i = 0; i < blocks.size(); ++i) {
     const PageBlock& b = blocks[i];
-    std::printf("page %zu: %s, %s dpi, %s bit, %s, %zu bytes, printed\n", i + 1, b.paper.c_str(),
-                b.resolution.c_str(), b.bits.c_str(), b.mode.c_str(), b.bytes);
+    // The Strata header names neither depth nor render mode: say what the block says.
+    std::string line = b.paper + ", " + b.resolution + " dpi";
+    if (b.bits != "?") line += ", " + b.bits + " bit";
+    if (b.mode != "?") line += ", " + b.mode;
+    std::printf("page %zu: %s, %s, %zu bytes, printed\n", i + 1, b.language.c_str(), line.c_str(), b.bytes);
   }
   std::printf("%s: %zu page%s, %zu page block%s, %llu bytes\n", output.c_str(), pages, pages == 1 ? "" : "s",
               blocks.size(), blocks.size() == 1 ? "" : "s", static_cast<unsigned long long>(bytes));

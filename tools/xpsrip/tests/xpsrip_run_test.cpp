@@ -91,9 +91,9 @@ TEST_F(XpsripRun, TheSampleGivesOnePjlBlockPerPage) {
   }
   EXPECT_EQ(blocks[2], end + "\x1b%-12345X");
   EXPECT_EQ(blocks[4], end + "\x1b%-12345X");
-  EXPECT_NE(r.console.find("page 1: A4, 600 dpi"), std::string::npos) << r.console;
-  EXPECT_NE(r.console.find("page 2: LETTER, 600 dpi"), std::string::npos);
-  EXPECT_NE(r.console.find("page 3: A4, 600 dpi"), std::string::npos);
+  EXPECT_NE(r.console.find("page 1: PCL, A4, 600 dpi, 1 bit, COLOR"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find("page 2: PCL, LETTER, 600 dpi, 1 bit, GRAYSCALE"), std::string::npos);
+  EXPECT_NE(r.console.find("page 3: PCL, A4, 600 dpi"), std::string::npos);
 }
 
 struct BadCase {
