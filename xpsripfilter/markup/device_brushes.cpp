@@ -80,4 +80,19 @@ void RIP_VisualBrush::Prepare(const AffineMatrix&) {
   scale_y = viewbox.size.y != 0 ? viewport.size.y / viewbox.size.y : 1;
 }
 
+std::unique_ptr<RIP_Brush> RIP_GlyphsBrush::Clone() const {
+  auto copy = std::unique_ptr<RIP_GlyphsBrush>(new (std::nothrow) RIP_GlyphsBrush());
+  if (!copy) return nullptr;
+  copy->opacity = opacity;
+  copy->brush_transform = brush_transform;
+  copy->device_transform = device_transform;
+  try {
+    copy->glyph = glyph;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (inner && !(copy->inner = inner->Clone())) return nullptr;
+  return copy;
+}
+
 }  // namespace zeprip

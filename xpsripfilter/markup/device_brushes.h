@@ -5,6 +5,7 @@
 // transparency and opaque-black queries); painting belongs to the vector
 // renderer, which takes these classes over with the same fields.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,27 @@ class RIP_VisualBrush final : public RIP_TileBrush {
 
   std::unique_ptr<zepxps::XPS_PageElement> visual;
   double scale_x = 1, scale_y = 1;
+};
+
+// One glyph as a bitmap at device resolution: a row width A in pixels, a
+// height, a fourth value C (the drawn width is C + 1 when C differs from A,
+// else A) and the device position.
+struct GlyphImageRecord {
+  std::vector<uint8_t> bits;
+  uint32_t row_width = 0;
+  uint32_t height = 0;
+  uint32_t c = 0;
+  double x = 0, y = 0;
+};
+
+// Paints one glyph image through an inner brush.
+class RIP_GlyphsBrush final : public RIP_Brush {
+ public:
+  std::unique_ptr<RIP_Brush> Clone() const override;
+  bool HasTransparency() const override { return true; }
+
+  GlyphImageRecord glyph;
+  std::unique_ptr<RIP_Brush> inner;
 };
 
 }  // namespace zeprip

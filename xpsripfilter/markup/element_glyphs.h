@@ -9,6 +9,7 @@
 
 #include "xpsripfilter/markup/element_base.h"
 #include "xpsripfilter/markup/element_brushes.h"
+#include "xpsripfilter/markup/element_geometry.h"
 
 namespace zepxps {
 
@@ -16,6 +17,41 @@ enum StyleSimulations : int { kStyleNone = 0, kStyleItalic = 1, kStyleBold = 2, 
 
 // Glyph runs drawn larger than this (device pixels per em) go as outlines.
 inline constexpr double kMaxTextEmPixels = 150.0;
+
+// One part of a run as the font cache hands it over: its own data, the
+// offset of the bold simulation and two position values.
+struct GlyphRunPart {
+  const void* data = nullptr;
+  double bold_offset = 0;
+  double position[2] = {0, 0};
+};
+
+using GlyphImageRecord = zeprip::GlyphImageRecord;
+
+// A run part's outline: a geometry in device space and two values.
+struct GlyphOutlineRecord {
+  std::unique_ptr<XPS_PathGeometry> geometry;
+  double values[2] = {0, 0};
+};
+
+struct GlyphRunKey;
+
+// What glyph rendering needs of the page's font cache.
+class GlyphShapeSource {
+ public:
+  virtual ~GlyphShapeSource() = default;
+  // The run's parts, split into those drawn as glyph images and those drawn
+  // as outlines.
+  virtual XpsStatus PrepareGlyphOutlines(int run_index, bool text, const GlyphRunKey& key,
+                                         std::vector<GlyphRunPart>* image_parts,
+                                         std::vector<GlyphRunPart>* outline_parts) = 0;
+  virtual XpsStatus OutlineGlyphsIndividual(int font_index, int style_simulations, bool opaque,
+                                            const std::vector<GlyphRunPart>& parts,
+                                            std::vector<GlyphImageRecord>* records) = 0;
+  virtual XpsStatus OutlineGlyphRun(int style_simulations, int font_index, bool opaque,
+                                    const std::vector<GlyphRunPart>& parts,
+                                    std::vector<GlyphOutlineRecord>* records) = 0;
+};
 
 class XPS_Glyphs final : public XPS_PageElement {
  public:
@@ -40,8 +76,20 @@ class XPS_Glyphs final : public XPS_PageElement {
   uint8_t is_sideways = 0;
   int32_t font_index = 0;
   int32_t run_index = -1;
+
   wdkw::XPSDrvPPM* manager = nullptr;  // not owned
   std::vector<std::unique_ptr<XPS_PageElement>> merged_runs;
+
+ private:
+  struct Shared;
+  XpsStatus RenderGlyphImages(const std::vector<GlyphRunPart>& parts, const AffineMatrix& m, RenderContext* context,
+                              zepvector::Vector_PolygonComposite* target);
+  XpsStatus RenderGlyphOutlines(const std::vector<GlyphRunPart>& parts, const AffineMatrix& m,
+                                RenderContext* context, zepvector::Vector_PolygonComposite* target);
+  // Brushes, clip polygons and the hand-over of one component.
+  XpsStatus PlaceComponent(Shared* shared, zepvector::Vector_MultiPolygons* component, const BoundsRecord& box,
+                           bool wrap_in_glyph_brush,
+                           GlyphImageRecord* glyph, zepvector::Vector_PolygonComposite* target);
 };
 
 // Appends the run to the manager's list of glyph runs.

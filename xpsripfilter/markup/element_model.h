@@ -5,5 +5,6 @@
 #include "xpsripfilter/markup/element_base.h"
 #include "xpsripfilter/markup/element_brushes.h"
 #include "xpsripfilter/markup/element_geometry.h"
+#include "xpsripfilter/markup/element_glyph_outline.h"
 #include "xpsripfilter/markup/element_glyphs.h"
 #include "xpsripfilter/markup/element_path.h"

@@ -16,6 +16,7 @@
 struct IFixedPage;
 namespace zepxps {
 class XPS_Glyphs;
+class GlyphShapeSource;
 }
 
 namespace wdkw {
@@ -73,6 +74,10 @@ class XPSDrvPPM {
   // The page's glyph runs in registration order, for the font cache; a
   // destroyed run leaves a null entry.
   std::vector<zepxps::XPS_Glyphs*>& GlyphRuns() { return glyph_runs_; }
+  // The page's font cache, which turns glyph runs into shapes; none until
+  // the font cache is attached.
+  zepxps::GlyphShapeSource* FontCache() const { return font_cache_; }
+  void SetFontCache(zepxps::GlyphShapeSource* cache) { font_cache_ = cache; }
 
  private:
   IFixedPage* page_;
@@ -85,6 +90,7 @@ class XPSDrvPPM {
   std::vector<std::pair<std::u16string, int>> fonts_;
   std::vector<void*> objects_;
   std::vector<zepxps::XPS_Glyphs*> glyph_runs_;
+  zepxps::GlyphShapeSource* font_cache_ = nullptr;  // not owned
 };
 
 }  // namespace wdkw
