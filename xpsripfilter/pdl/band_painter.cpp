@@ -499,11 +499,22 @@ bool PaintSolidSource(PaintContext& c)
     return c.creator.SetPaintSolid(colour, r.alphaFlag);
 }
 
+// A solid mask that is opaque leaves the paint as it is; a translucent one
+// is refused until its alpha reaches the record.
+bool PaintSolidMask(PaintContext& c)
+{
+    const auto r = dl::Read<dl::SolidSourceRecord>(c.record);
+    if (c.maskSet || (r.alphaFlag & 0xFF) != 1) return false;
+    c.maskSet = true;
+    return true;
+}
+
 bool PaintEndSources(PaintContext& c)
 {
     const BYTE slots = dl::RecordFlags(c.record);
     if (slots < 1 || slots > 3) return false;
     if ((slots & 1) != 0) c.creator.EndPaint();
+    if ((slots & 2) != 0) c.maskSet = false;
     return true;
 }
 
@@ -536,7 +547,8 @@ constexpr BandPaintTableType MakeTable()
     // Gradient, image and mask sources have no brushes yet.
     t.handlers[16] = t.handlers[17] = t.handlers[18] = Refuse;
     t.handlers[19] = PaintSolidSource;
-    t.handlers[20] = t.handlers[21] = t.handlers[22] = t.handlers[23] = Refuse;
+    t.handlers[20] = t.handlers[21] = t.handlers[22] = Refuse;
+    t.handlers[23] = PaintSolidMask;
     t.handlers[24] = PaintEndSources;
     return t;
 }

@@ -84,6 +84,7 @@ struct PaintContext {
     INT maskRowBytes = 0;  // ((width + 31) >> 5) * 4
     BYTE* clipMasks[2] = {};  // PdlAlloc blocks, bytes per mask row x height
     RopPlane maskTarget;      // the clip mask being written in state 2
+    bool maskSet = false;     // a mask source is in use
 };
 
 using BandPaintHandler = bool (*)(PaintContext& context);

@@ -105,6 +105,34 @@ TEST_F(BandPainterTest, PetitPagePlanesGetAlphaWithTheirValues)
     EXPECT_EQ(w, 0x44332211u);
 }
 
+TEST_F(BandPainterTest, OpaqueSolidMasksAreTakenAndTranslucentOnesRefused)
+{
+    {
+        List list;
+        list.Add(dl::SolidSourceRecord{{}, 0, 0, 0x20, 1}, dl::kPaintSolid);
+        list.Add(dl::SolidSourceRecord{{}, 0, 0, 0, 1}, dl::kMaskSolid);
+        list.Rect(0, 1, 0, 1);
+        list.Add(dl::ShortRecord{}, dl::kEndSources, 3);
+        list.Add(dl::SolidSourceRecord{{}, 0, 0, 0, 1}, dl::kMaskSolid);
+        Raster raster(2, 1, 1);
+        ASSERT_TRUE(PaintBand(list.band(), raster.band));
+        EXPECT_EQ(raster.Picture(), "#.\n");
+    }
+    {
+        List list;
+        list.Add(dl::SolidSourceRecord{{}, 0, 0, 0, 0}, dl::kMaskSolid);
+        Raster raster(2, 1, 1);
+        EXPECT_FALSE(PaintBand(list.band(), raster.band));
+    }
+    {
+        List list;
+        list.Add(dl::SolidSourceRecord{{}, 0, 0, 0, 1}, dl::kMaskSolid);
+        list.Add(dl::SolidSourceRecord{{}, 0, 0, 0, 1}, dl::kMaskSolid);
+        Raster raster(2, 1, 1);
+        EXPECT_FALSE(PaintBand(list.band(), raster.band));
+    }
+}
+
 TEST_F(BandPainterTest, ClipMaskControlFailsWhenItsBufferCannotBeAllocated)
 {
     List list;
