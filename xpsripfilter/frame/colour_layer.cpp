@@ -109,7 +109,7 @@ inline void RescaleUnderRemoval(uint32_t ch[3]) {
   ch[ihi] = nhi & 255;
 }
 
-inline uint32_t PostProcessOne(const CMS_PostProcessRecord& r, uint32_t px) {
+[[gnu::always_inline]] inline uint32_t PostProcessOne(const CMS_PostProcessRecord& r, uint32_t px) {
   uint32_t ch[3] = {px & 255, (px >> 8) & 255, (px >> 16) & 255};
   uint32_t k = px >> 24;
   const uint32_t flags = r.flags;
@@ -133,6 +133,19 @@ inline uint32_t PostProcessOne(const CMS_PostProcessRecord& r, uint32_t px) {
     }
   }
   return Pack(r.curve[0][ch[0]], r.curve[1][ch[1]], r.curve[2][ch[2]], r.curve[3][k]);
+}
+
+// Run-cached: a pixel equal to the previous input takes the previous output.
+void PostProcessRow(const CMS_PostProcessRecord& r, BYTE* px, int count) {
+  uint32_t lastIn = 0, lastOut = 0;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t v = LoadPixel(px + 4 * size_t(i));
+    if (i == 0 || v != lastIn) {
+      lastIn = v;
+      lastOut = PostProcessOne(r, v);
+    }
+    StorePixel(px + 4 * size_t(i), lastOut);
+  }
 }
 
 // ---- grey ------------------------------------------------------------------
@@ -446,15 +459,7 @@ const uint16_t* CMS_InverseTable() { return kInverse.data(); }
 BYTE CMS_GreyInk(BYTE b0, BYTE b1, BYTE b2) { return GreyOfInverted(b0, b1, b2); }
 
 void CMS_PostProcessPixels(const CMS_PostProcessRecord& r, uint32_t* px, int count) {
-  uint32_t lastIn = 0, lastOut = 0;
-  for (int i = 0; i < count; ++i) {
-    const uint32_t v = px[i];
-    if (i == 0 || v != lastIn) {
-      lastIn = v;
-      lastOut = PostProcessOne(r, v);
-    }
-    px[i] = lastOut;
-  }
+  PostProcessRow(r, reinterpret_cast<BYTE*>(px), count);
 }
 
 int CMS_ConvertColors(const void* source, int count, const RECT* rect, int kind, DWORD signature, int channels,
@@ -503,46 +508,46 @@ int CMS_ConvertImage(HMODULE module, int /*reserved*/, int lines, BYTE* data, in
         std::memcpy(data + (size_t(r.top + y) * width + r.left) * 4, &result[size_t(y) * rw * 4], size_t(rw) * 4);
     }
   }
-  for (size_t i = 0; i < pixels; ++i) {
-    BYTE* p = data + 4 * i;
-    p[0] ^= 255, p[1] ^= 255, p[2] ^= 255;
-  }
-  if (flags & kCmsOneChannel) {
-    for (LONG y = r.top; y < r.bottom; ++y) {
-      BYTE* row = data + size_t(y) * width * 4;
-      uint32_t lastIn = 0, lastOut = 0;
-      for (LONG x = r.left; x < r.right; ++x) {
-        const uint32_t v = LoadPixel(row + 4 * x);
-        if (x == r.left || v != lastIn) {
-          lastIn = v;
-          lastOut = uint32_t(GreyOfInverted(v & 255, (v >> 8) & 255, (v >> 16) & 255)) << 24;
-        }
-        StorePixel(row + 4 * x, lastOut);
-      }
-    }
-    return 1;
-  }
-  BlackTableOwner owner{CMS_MakeBlackTable::Instance()};
-  if (!owner.maker) return 0;
-  owner.maker->value = 3;
-  owner.maker->mode = blackMode;
-  owner.maker->flag = blackOption;
+  const bool oneChannel = (flags & kCmsOneChannel) != 0;
+  BlackTableOwner owner{nullptr};
   LocalPostProcess post;
-  {
+  if (!oneChannel) {
+    owner.maker = CMS_MakeBlackTable::Instance();
+    if (!owner.maker) return 0;
+    owner.maker->value = 3;
+    owner.maker->mode = blackMode;
+    owner.maker->flag = blackOption;
     CMS_MkkProf profile;
     const CMS_CurveSelector empty[4] = {};
     CMS_BuildMkkCurves(&profile, owner.maker, nullptr, empty, empty);
     // Without the maker's tables the record gets the built-in defaults.
     profile.CopyToBlock(&post.record);
+    if ((post.record.flags & 2) && blackMode != 1) post.record.flags &= ~4u;
   }
-  if ((post.record.flags & 2) && blackMode != 1) post.record.flags &= ~4u;
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(data + (size_t(y) * width + r.left) * 4);
+  // Row by row, so that each row is converted while its inversion is in cache.
+  const size_t rowBytes = size_t(width) * 4;
+  for (LONG y = 0; y < lines; ++y) {
+    BYTE* row = data + size_t(y) * rowBytes;
+    for (size_t i = 0; i < rowBytes; i += 4) StorePixel(row + i, LoadPixel(row + i) ^ 0x00FFFFFFu);
+    if (y < r.top || y >= r.bottom) continue;
+    BYTE* part = row + size_t(r.left) * 4;
     const int n = int(r.right - r.left);
+    if (oneChannel) {
+      uint32_t lastIn = 0, lastOut = 0;
+      for (int x = 0; x < n; ++x) {
+        const uint32_t v = LoadPixel(part + 4 * x);
+        if (x == 0 || v != lastIn) {
+          lastIn = v;
+          lastOut = uint32_t(GreyOfInverted(v & 255, (v >> 8) & 255, (v >> 16) & 255)) << 24;
+        }
+        StorePixel(part + 4 * x, lastOut);
+      }
+      continue;
+    }
     if (blackMode == 1 && tags) {
       const BYTE* t = tags + size_t(y) * width + r.left;
       for (int x = 0; x < n; ++x) {
-        BYTE* p = reinterpret_cast<BYTE*>(row + x);
+        BYTE* p = part + 4 * x;
         if (t[x] == kCmsTagBlack) {
           p[0] = p[1] = p[2] = 255;
         } else if (t[x] == kCmsTagGrey) {
@@ -551,16 +556,7 @@ int CMS_ConvertImage(HMODULE module, int /*reserved*/, int lines, BYTE* data, in
         }
       }
     }
-    // Rows are 4-byte pixels of a 4-byte aligned buffer only when `data` is;
-    // the post-process works on a copy otherwise.
-    if (reinterpret_cast<uintptr_t>(row) % alignof(uint32_t) == 0) {
-      CMS_PostProcessPixels(post.record, row, n);
-    } else {
-      std::vector<uint32_t> tmp(static_cast<size_t>(n));
-      std::memcpy(tmp.data(), row, size_t(n) * 4);
-      CMS_PostProcessPixels(post.record, tmp.data(), n);
-      std::memcpy(row, tmp.data(), size_t(n) * 4);
-    }
+    PostProcessRow(post.record, part, n);
   }
   return 1;
 }
