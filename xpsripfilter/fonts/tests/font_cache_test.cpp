@@ -1,0 +1,234 @@
+#include <atomic>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "platform/pipeline/xps_parts.h"
+#include "xpsripfilter/fonts/font_cache.h"
+#include "xpsripfilter/fonts/tests/glyph_test_support.h"
+
+using namespace glyphtest;
+using ze::testing::kDejaVuSans;
+using ze::testing::OracleMissing;
+
+namespace {
+
+class FakeFontPart final : public IPartBase {
+public:
+    explicit FakeFontPart(std::shared_ptr<const std::vector<BYTE>> data) : data_(std::move(data)) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPartBase::iid)) {
+            *ppv = static_cast<IPartBase*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    HRESULT GetUri(BSTR* uri) override { *uri = nullptr; return E_NOTIMPL; }
+    HRESULT GetStream(IPrintReadStream** stream) override { return ze::xps::CreateMemoryReadStream(data_, stream); }
+    HRESULT GetPartCompression(EXpsCompression*) override { return E_NOTIMPL; }
+    HRESULT SetPartCompression(EXpsCompression) override { return E_NOTIMPL; }
+
+private:
+    ~FakeFontPart() = default;
+    std::shared_ptr<const std::vector<BYTE>> data_;
+    std::atomic<ULONG> refs_{1};
+};
+
+class FakePage final : public IFixedPage {
+public:
+    HRESULT QueryInterface(REFIID, void** ppv) override { *ppv = nullptr; return E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetUri(BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
+    HRESULT GetPartCompression(EXpsCompression*) override { return E_NOTIMPL; }
+    HRESULT SetPartCompression(EXpsCompression) override { return E_NOTIMPL; }
+    HRESULT GetPrintTicket(IPartPrintTicket**) override { return E_NOTIMPL; }
+    HRESULT GetPagePart(const WCHAR* uri, IUnknown** part) override
+    {
+        ++opens;
+        *part = nullptr;
+        auto it = parts.find(uri);
+        if (it == parts.end()) return E_FAIL;
+        *part = new FakeFontPart(it->second);
+        return S_OK;
+    }
+    HRESULT GetWriteStream(IPrintWriteStream**) override { return E_NOTIMPL; }
+    HRESULT SetPrintTicket(IPartPrintTicket*) override { return E_NOTIMPL; }
+    HRESULT SetPagePart(IUnknown*) override { return E_NOTIMPL; }
+    HRESULT DeleteResource(const WCHAR*) override { return E_NOTIMPL; }
+    HRESULT GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
+
+    std::map<std::u16string, std::shared_ptr<const std::vector<BYTE>>> parts;
+    int opens = 0;
+};
+
+struct FakeElement : GlyphRunElement {
+    GlyphRunKey key;
+    bool text = false;
+    uint32_t font = 0;
+    int made = 0;
+    uint32_t GlyphFontIndex() const override { return font; }
+    bool MakeGlyphRun(GlyphRunKey* k, bool* route) override
+    {
+        ++made;
+        *k = key;
+        *route = text;
+        return true;
+    }
+};
+
+const char16_t* kFontUri = u"/Resources/Fonts/dejavu.ttf";
+
+class FontCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why = OracleMissing(kDejaVuSans);
+        if (!why.empty()) GTEST_SKIP() << "skipped: " << why;
+        auto bytes = ze::testing::ReadFile(kDejaVuSans);
+        page.parts[kFontUri] = std::make_shared<const std::vector<BYTE>>(bytes.begin(), bytes.end());
+        std::vector<BYTE> hidden(bytes.begin(), bytes.end());
+        for (int i = 0; i < 32; ++i) hidden[i] ^= 0x5A;
+        page.parts[u"/Resources/Fonts/0557AC5E-3AB8-4A7C-9F24-7B0E4EE6C3D2.odttf"] =
+            std::make_shared<const std::vector<BYTE>>(hidden);
+    }
+    static FakeElement Element(std::u16string text, double em, double x, bool route, uint32_t font = 0)
+    {
+        FakeElement e;
+        e.key.unicodeString = std::move(text);
+        e.key.emSize = em;
+        e.key.originX = x;
+        e.key.originY = 100;
+        e.text = route;
+        e.font = font;
+        return e;
+    }
+    FakePage page;
+};
+
+TEST_F(FontCacheTest, FontsLoadOncePerVariant)
+{
+    FontCache cache(&page);
+    EXPECT_EQ(cache.RegisterFont(kFontUri, 0), 0u);
+    EXPECT_EQ(cache.RegisterFont(kFontUri, 0), 0u);
+    EXPECT_EQ(cache.RegisterFont(kFontUri, 1), 1u);
+    EXPECT_EQ(cache.FontCount(), 2u);
+
+    FontFace *plain = nullptr, *again = nullptr, *bold = nullptr, *outlineBold = nullptr;
+    ASSERT_EQ(cache.GetFace(0, true, 0, &plain).code, 0u);
+    ASSERT_EQ(cache.GetFace(0, true, 1, &again).code, 0u);
+    ASSERT_EQ(cache.GetFace(0, true, 2, &bold).code, 0u);
+    ASSERT_EQ(cache.GetFace(0, false, 3, &outlineBold).code, 0u);
+    EXPECT_EQ(plain, again);
+    EXPECT_NE(plain, bold);
+    EXPECT_EQ(plain, outlineBold);
+    EXPECT_EQ(page.opens, 2);
+    EXPECT_TRUE(cache.SelectFace(0, *plain, 0, true));
+    EXPECT_TRUE(cache.SelectFace(0, *bold, 2, true));
+    EXPECT_EQ(FontSimulationCode(1, true), FontSimulationCode(0, true));
+    EXPECT_EQ(FontSimulationCode(3, false), 1u);
+    EXPECT_EQ(FontSimulationCode(7, true), 4u);
+
+    FontFace* face = nullptr;
+    uint32_t hidden = cache.RegisterFont(u"/Resources/Fonts/0557AC5E-3AB8-4A7C-9F24-7B0E4EE6C3D2.odttf", 0);
+    EXPECT_TRUE(Failed(cache.GetFace(hidden, false, 0, &face)));  // the key does not undo this scrambling
+    EXPECT_EQ(face, nullptr);
+    uint32_t missing = cache.RegisterFont(u"/nowhere.ttf", 0);
+    EXPECT_EQ(cache.GetFace(missing, false, 0, &face).code, uint32_t(E_FAIL));
+}
+
+TEST_F(FontCacheTest, BatchResultsServeUnchangedElementsEveryTime)
+{
+    FontCache cache(&page);
+    cache.RegisterFont(kFontUri, 0);
+    FakeElement a = Element(u"Ab", 30, 10, false), b = Element(u"bA", 30, 200, false);
+    FakeElement bad = Element(u"", 30, 300, false);
+    bad.key.indices = u"60000";
+    uint32_t pa = cache.AddGlyphElement(&a), pbad = cache.AddGlyphElement(&bad), pb = cache.AddGlyphElement(&b);
+
+    std::vector<GlyphMetricsRecord> text, outline;
+    ASSERT_EQ(cache.PrepareGlyphOutlines(pb, false, b.key, &text, &outline).code, 0u);
+    EXPECT_TRUE(text.empty());
+    ASSERT_EQ(outline.size(), 2u);
+    EXPECT_EQ(b.made, 1);
+    EXPECT_EQ(a.made, 1);  // prepared in the same batch
+
+    // The bad run prints nothing, its neighbours print.
+    ASSERT_EQ(cache.PrepareGlyphOutlines(pbad, false, bad.key, &text, &outline).code, 0u);
+    EXPECT_TRUE(outline.empty());
+    ASSERT_EQ(cache.PrepareGlyphOutlines(pa, false, a.key, &text, &outline).code, 0u);
+    ASSERT_EQ(outline.size(), 2u);
+    // Drawn again (a tile of a visual brush): the same records again.
+    std::vector<GlyphMetricsRecord> second;
+    ASSERT_EQ(cache.PrepareGlyphOutlines(pa, false, a.key, &text, &second).code, 0u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_TRUE(second[0] == outline[0]);
+
+    // A changed key is measured for itself, with its own placement.
+    GlyphRunKey moved = a.key;
+    moved.originX += 7;
+    ASSERT_EQ(cache.PrepareGlyphOutlines(pa, false, moved, &text, &second).code, 0u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_DOUBLE_EQ(second[0].originX, outline[0].originX + 7);
+    EXPECT_EQ(a.made, 1);
+}
+
+TEST_F(FontCacheTest, TextRouteBitmapsAreCachedByGlyphAndMatrix)
+{
+    FontCache cache(&page);
+    cache.RegisterFont(kFontUri, 0);
+    FakeElement e = Element(u"AAb", 24, 10.2, true);
+    uint32_t p = cache.AddGlyphElement(&e);
+    std::vector<GlyphMetricsRecord> text, outline;
+    ASSERT_EQ(cache.PrepareGlyphOutlines(p, true, e.key, &text, &outline).code, 0u);
+    ASSERT_EQ(text.size(), 3u);
+    EXPECT_TRUE(outline.empty());
+
+    std::vector<GlyphRunBitmap> bitmaps;
+    ASSERT_EQ(cache.RasterizeGlyphs(0, 0, true, text, &bitmaps).code, 0u);
+    ASSERT_EQ(bitmaps.size(), 3u);
+    EXPECT_EQ(cache.CachedGlyphBitmaps(), 2u);
+    EXPECT_EQ(bitmaps[0].bits.get(), bitmaps[1].bits.get());
+    EXPECT_NE(bitmaps[0].left, bitmaps[1].left);
+    EXPECT_EQ(bitmaps[1].left, int32_t(text[1].originX));
+    EXPECT_EQ(bitmaps[0].top, bitmaps[1].top);
+
+    // Another embolden width is another bitmap.
+    std::vector<GlyphMetricsRecord> larger = {text[0]};
+    larger[0].emboldenWidth = 0.25;
+    std::vector<GlyphRunBitmap> more;
+    ASSERT_EQ(cache.RasterizeGlyphs(0, 0, true, larger, &more).code, 0u);
+    EXPECT_EQ(cache.CachedGlyphBitmaps(), 3u);
+    EXPECT_NE(more[0].bits.get(), bitmaps[0].bits.get());
+
+    std::vector<GlyphRunBitmap> whole;
+    ASSERT_EQ(cache.RasterizeGlyphs(0, 0, false, text, &whole).code, 0u);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].left, bitmaps[0].left);
+    EXPECT_EQ(cache.CachedGlyphBitmaps(), 3u);
+
+    int calls = 0;
+    ASSERT_EQ(cache.OutlineGlyphRun(0, 0, true, text,
+                                    [&](const std::vector<GlyphMetricsRecord>& r, HDC dc) {
+                                        EXPECT_EQ(r.size(), 1u);
+                                        EXPECT_EQ(dc, cache.ScreenDC());
+                                        ++calls;
+                                        return kResultOk;
+                                    })
+                  .code,
+              0u);
+    EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
