@@ -87,7 +87,7 @@ HRESULT DecodeImageLines(ImageColorInfo* colorInfo, ImageStreamReader* reader, I
     return ok ? S_OK : E_FAIL;
 }
 
-// Own decoders: PNG, and TIFF when it is plugged into the factory.
+// Own decoders: PNG and TIFF.
 HRESULT DecodeWithOwnDecoder(ImageDecodeContext* c)
 {
     IDecodedImageInformation* raw = nullptr;

@@ -1,5 +1,7 @@
 #include "xpsripfilter/image/png_decoder.h"
 
+#include "xpsripfilter/image/tiff_decoder.h"
+
 #include <cstring>
 #include <new>
 
@@ -274,6 +276,6 @@ IImageDecoder* CreateImageDecoder(int type)
         if (png != nullptr) png->keepAlpha = png->skipChecksums = 1;
         return png;
     }
-    // TIFF plugs in here as type 2.
+    if (type == 2) return CreateTiffDecoder();
     return nullptr;
 }

@@ -13,6 +13,7 @@
 
 #include "xpsripfilter/image/tests/image_test_support.h"
 #include "xpsripfilter/image/tests/jpeg_test_support.h"
+#include "xpsripfilter/image/tests/tiff_test_support.h"
 
 using namespace imgtest;
 
@@ -57,6 +58,47 @@ TEST(JpegThroughPipeline, MatchesLibjpegWithinIdctRounding)
                 EXPECT_EQ(run.image->alphaPlane, nullptr);
             }
         }
+    }
+}
+
+// An LZW RGB TIFF of both byte orders through the pipeline against libtiff's
+// own reading of the same file.
+TEST(TiffThroughPipeline, MatchesLibtiff)
+{
+    const uint32_t w = 97, h = 203;
+    for (bool little : {true, false}) {
+        const auto file = tiff_test::WriteTiff(
+            little,
+            [&](TIFF* t) {
+                TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+                TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+                TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+                TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+                TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+                TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+                TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+                TIFFSetField(t, TIFFTAG_PREDICTOR, 2);
+                TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+            },
+            h,
+            [&](uint32_t y) {
+                tiff_test::Bytes row(3 * w);
+                for (uint32_t x = 0; x < w; ++x)
+                    for (uint32_t c = 0; c < 3; ++c) row[3 * x + c] = tiff_test::Sample(x, y, c);
+                return row;
+            });
+        ASSERT_FALSE(file.empty());
+        std::vector<uint8_t> expected(3 * w * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                for (uint32_t c = 0; c < 3; ++c) expected[3 * (y * w + x) + c] = tiff_test::Sample(x, y, c);
+        auto stream = MemoryStream(file);
+        PipelineRun run;
+        Decode(stream.Get(), little ? kImageKindTiffLittle : kImageKindTiffBig, PageOptions{}, &run);
+        ASSERT_EQ(run.hr, S_OK) << little;
+        ASSERT_EQ(run.image->colorPlane->width, static_cast<LONG>(w));
+        ASSERT_EQ(run.image->colorPlane->height, static_cast<LONG>(h));
+        EXPECT_EQ(MaxInkError(run.image->colorPlane, expected, 3), 0) << little;
     }
 }
 
