@@ -1,9 +1,11 @@
 #include "xpsripfilter/frame/image_writer_reader.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/image/image_memory.h"
 #include "xpsripfilter/image/image_scaling.h"
 
 namespace {
@@ -319,4 +321,123 @@ XPS_ImageReaderInDrv* XPS_ImageReaderInDrv::CloneResized(INT width, INT height, 
     std::unique_ptr<XPS_ImageReaderInDrv> c(static_cast<XPS_ImageReaderInDrv*>(Clone()));
     if (!c || !c->Resize(height, width, mode)) return nullptr;
     return c.release();
+}
+
+namespace {
+
+// A coordinate brought back into [0, size) by whole tiles, mirrored on odd
+// tiles when the axis flips.
+double Fold(double t, double size, bool flip)
+{
+    const double k = std::floor(t / size);
+    double r = t - k * size;
+    if (flip && std::fmod(std::fabs(k), 2.0) == 1.0) r = size - r;
+    return std::min(std::max(r, 0.0), std::nextafter(size, 0.0));
+}
+
+// A neighbour column or row at the image edge: wrapped on a tiled axis,
+// clamped on a flipped or untiled one.
+INT Edge(INT i, INT size, bool wrap)
+{
+    if (i >= 0 && i < size) return i;
+    if (wrap) return ((i % size) + size) % size;
+    return i < 0 ? 0 : size - 1;
+}
+
+}  // namespace
+
+bool XPS_ImageReaderInDrv::TransformImage(const ImageTransformRecord& t)
+{
+    if (!image_) return false;
+    const ImageBuffer& old = *image_;
+    const ImagePlane* v = old.colorPlane != nullptr && old.colorPlane->data != nullptr ? old.colorPlane : nullptr;
+    const ImagePlane* a = old.alphaPlane != nullptr && old.alphaPlane->data != nullptr ? old.alphaPlane : nullptr;
+    const ImagePlane* size = v != nullptr ? v : a;
+    if (size == nullptr || (v != nullptr && a != nullptr && (a->width != v->width || a->height != v->height))) {
+        return false;
+    }
+    const INT w = t.right - t.left, h = t.bottom - t.top;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > (1ll << 28)) return false;
+    const double det = static_cast<double>(t.m11) * t.m22 - static_cast<double>(t.m12) * t.m21;
+    if (det == 0 || !std::isfinite(det) || !(t.viewboxWidth > 0) || !(t.viewboxHeight > 0)) return false;
+    const INT iw = size->width, ih = size->height;
+    const double sx = old.resolutionX > 0 ? old.resolutionX / 96.0 : 1.0;
+    const double sy = old.resolutionY > 0 ? old.resolutionY / 96.0 : 1.0;
+    const INT mode = t.tileMode >= 1 && t.tileMode <= 4 ? t.tileMode : 0;
+    const bool flipX = mode == 2 || mode == 4, flipY = mode == 3 || mode == 4;
+    const bool wrapX = mode == 1 || mode == 3, wrapY = mode == 1 || mode == 2;
+    const double vx = t.viewboxX * sx, vy = t.viewboxY * sy, vw = t.viewboxWidth * sx, vh = t.viewboxHeight * sy;
+    const bool viewboxInside = vx >= 0 && vy >= 0 && vx + vw <= iw && vy + vh <= ih;
+    const bool constantAlpha = a != nullptr && old.alphaKind == AlphaOpaque && viewboxInside;
+    const INT n = v != nullptr ? v->bytesPerPixel : 0;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    BYTE* value = nullptr;
+    BYTE* alpha = nullptr;
+    if (n > 0 && FAILED(AllocImageMemory(&value, count * n))) return false;
+    if (a != nullptr && FAILED(AllocImageMemory(&alpha, count))) {
+        if (value != nullptr) FreeImageMemory(&value);
+        return false;
+    }
+    const auto pixel = [&](const ImagePlane* p, INT x, INT y) -> DWORD {
+        const BYTE* q = p->data + (static_cast<size_t>(y) * p->width + x) * p->bytesPerPixel;
+        if (p->bytesPerPixel == 4) {
+            DWORD d;
+            std::memcpy(&d, q, 4);
+            return d;
+        }
+        return *q;
+    };
+    for (INT y = 0; y < h; ++y) {
+        for (INT x = 0; x < w; ++x) {
+            // The pixel centre through the inverse mapping, into image pixels.
+            const double px = t.left + x + 0.5 - t.dx, py = t.top + y + 0.5 - t.dy;
+            double u = (t.m22 * px - t.m21 * py) / det * sx;
+            double w2 = (-t.m12 * px + t.m11 * py) / det * sy;
+            const bool inside = u >= vx && u < vx + vw && w2 >= vy && w2 < vy + vh;
+            if (!inside) {
+                if (mode == 0) continue;
+                u = vx + Fold(u - vx, vw, flipX);
+                w2 = vy + Fold(w2 - vy, vh, flipY);
+            }
+            const double fu = u - 0.5, fv = w2 - 0.5;
+            const INT x0 = static_cast<INT>(std::floor(fu)), y0 = static_cast<INT>(std::floor(fv));
+            const float fx = static_cast<float>(fu - x0), fy = static_cast<float>(fv - y0);
+            const INT xa = Edge(x0, iw, wrapX), xb = Edge(x0 + 1, iw, wrapX);
+            const INT ya = Edge(y0, ih, wrapY), yb = Edge(y0 + 1, ih, wrapY);
+            const size_t at = static_cast<size_t>(y) * w + x;
+            if (v != nullptr) {
+                const DWORD mixed = BilinearArgb(pixel(v, xa, ya), pixel(v, xb, ya), pixel(v, xa, yb), pixel(v, xb, yb), fx, fy);
+                if (n == 4) {
+                    std::memcpy(value + at * 4, &mixed, 4);
+                } else {
+                    value[at] = static_cast<BYTE>(mixed);
+                }
+            }
+            if (alpha != nullptr) {
+                alpha[at] = constantAlpha ? 255
+                                          : static_cast<BYTE>(BilinearArgb(pixel(a, xa, ya), pixel(a, xb, ya),
+                                                                           pixel(a, xa, yb), pixel(a, xb, yb), fx, fy));
+            }
+        }
+    }
+    ImageBuffer* b = nullptr;
+    try {
+        b = n == 4 ? ImageBuffer::CreateColor(value, alpha, w, h) : ImageBuffer::CreateGray(value, alpha, w, h);
+    } catch (const std::bad_alloc&) {
+        b = nullptr;
+    }
+    if (b == nullptr) {
+        if (value != nullptr) FreeImageMemory(&value);
+        if (alpha != nullptr) FreeImageMemory(&alpha);
+        return false;
+    }
+    b->planesInImageMemory = 1;
+    CopyAttributes(b, old, false);
+    b->resolutionX = b->resolutionY = 96.0;
+    b->originX = t.left;
+    b->originY = t.top;
+    std::shared_ptr<ImageBuffer> shared = Share(b);
+    if (!shared) return false;
+    Install(std::move(shared));
+    return true;
 }

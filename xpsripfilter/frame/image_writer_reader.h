@@ -41,6 +41,18 @@ private:
     unsigned long long written_ = 0;
 };
 
+// How an image brush maps its image onto the device: the mapping from image
+// units (at 96 dpi) to device pixels, the viewbox in image units, the tile
+// mode (1 tile, 2 flip x, 3 flip y, 4 flip both, else none) and the device
+// rectangle to fill (right and bottom exclusive).
+struct ImageTransformRecord {
+    float m11, m12, m21, m22, dx, dy;
+    float viewboxX, viewboxY, viewboxWidth, viewboxHeight;
+    float tileWidth, tileHeight;  // the viewport's size; the mapping already places it
+    INT tileMode;
+    INT left, top, right, bottom;
+};
+
 // Reads pixels of an image buffer by index (row x width + column). Clones
 // share the buffer, which goes when its last reader goes.
 class XPS_ImageReaderInDrv : public XPS_ImageReader {
@@ -66,6 +78,9 @@ public:
     // Interpolation modes 1 to 4. A replaced buffer is let go (kept for the
     // other readers sharing it).
     bool Resize(INT height, INT width, INT mode);
+    // The image resampled bilinearly onto the record's rectangle; false (the
+    // image kept) when the mapping cannot be inverted or memory is short.
+    bool TransformImage(const ImageTransformRecord& record);
     // A clone resized; null when the resize fails.
     XPS_ImageReaderInDrv* CloneResized(INT width, INT height, INT mode) const;
 

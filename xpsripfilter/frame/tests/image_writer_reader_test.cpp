@@ -143,3 +143,54 @@ TEST_F(ImageWriterReaderTest, ClonesShareTheBufferAndResizeApart)
 }
 
 }  // namespace
+
+namespace {
+
+class ImageTransformTest : public ::testing::Test {
+protected:
+    void TearDown() override { DestroyAllMemPools(); }
+};
+
+ImageBuffer* GreyImage(INT w, INT h, std::vector<BYTE> v)
+{
+    BYTE* value = new BYTE[v.size()];
+    std::memcpy(value, v.data(), v.size());
+    return ImageBuffer::CreateGray(value, nullptr, w, h);
+}
+
+TEST_F(ImageTransformTest, IdentityPlacementTilesAndFlips)
+{
+    // 2 x 1 image {10, 200} placed at 1:1 onto 6 x 1 device pixels.
+    ImageTransformRecord t{1, 0, 0, 1, 0, 0, 0, 0, 2, 1, 2, 1, 0, 0, 0, 6, 1};
+    {
+        XPS_ImageReaderInDrv r(GreyImage(2, 1, {10, 200}));
+        ASSERT_TRUE(r.TransformImage(t));
+        const ImagePlane* p = r.Image()->colorPlane;
+        ASSERT_EQ(p->width, 6);
+        EXPECT_EQ(std::vector<BYTE>(p->data, p->data + 6), (std::vector<BYTE>{10, 200, 0, 0, 0, 0}));
+    }
+    {
+        t.tileMode = 1;
+        XPS_ImageReaderInDrv r(GreyImage(2, 1, {10, 200}));
+        ASSERT_TRUE(r.TransformImage(t));
+        const ImagePlane* p = r.Image()->colorPlane;
+        EXPECT_EQ(std::vector<BYTE>(p->data, p->data + 6), (std::vector<BYTE>{10, 200, 10, 200, 10, 200}));
+    }
+    {
+        t.tileMode = 2;  // mirrored on odd tiles
+        XPS_ImageReaderInDrv r(GreyImage(2, 1, {10, 200}));
+        ASSERT_TRUE(r.TransformImage(t));
+        const ImagePlane* p = r.Image()->colorPlane;
+        EXPECT_EQ(std::vector<BYTE>(p->data, p->data + 6), (std::vector<BYTE>{10, 200, 200, 10, 10, 200}));
+    }
+    {
+        // A singular mapping is refused and the image kept.
+        ImageTransformRecord bad = t;
+        bad.m11 = bad.m22 = 0;
+        XPS_ImageReaderInDrv r(GreyImage(2, 1, {10, 200}));
+        EXPECT_FALSE(r.TransformImage(bad));
+        EXPECT_EQ(r.GetWidth(), 2);
+    }
+}
+
+}  // namespace
