@@ -59,6 +59,31 @@ struct LocalPostProcess {
   }
 };
 
+// The black-generation and limit tables of the filter's own table directory,
+// read as the colour library's maker reads them from its table module: MKK
+// table t = (mode 3 ? 0 : 2) + (flag ? 1 : 0) holds 256 black entries, 256
+// limit entries (16-bit little-endian) and the flags word; the limit setting
+// of the column comes from the other table.
+bool FillFromDirectory(int mode, int flag, int value, CMS_PostProcessRecord* r) {
+  const CMS_TableManager* m = CMS_TableManager::Instance();
+  if (!m) return false;
+  const int t = (mode == 3 ? 0 : 2) + (flag != 0 ? 1 : 0);
+  const BYTE* black = m->MkkCurve(t);
+  const BYTE* other = m->OtherTable();
+  if (!black || !other) return false;
+  constexpr size_t kLimitSettingsAt = 14505 * 4;
+  const int column = value >= 1 && value <= 3 ? value : 0;
+  const int32_t setting = int32_t(CMS_LoadLE32(other + kLimitSettingsAt + 4 * size_t(4 * t + column)));
+  for (int i = 0; i < 256; ++i) {
+    r->blackTable[i] = uint16_t(black[2 * i] | black[2 * i + 1] << 8);
+    r->limitTable[i] = CMS_BlackLimit(setting, uint16_t(black[512 + 2 * i] | black[513 + 2 * i] << 8));
+  }
+  r->flags = CMS_LoadLE32(black + 1024);
+  for (int c = 0; c < 4; ++c)
+    for (int i = 0; i < 256; ++i) r->curve[c][i] = uint8_t(i);
+  return true;
+}
+
 // The black-table maker of the colour library lives for one conversion.
 struct BlackTableOwner {
   CMS_MakeBlackTable* maker;
@@ -519,9 +544,12 @@ int CMS_ConvertImage(HMODULE module, int /*reserved*/, int lines, BYTE* data, in
     owner.maker->flag = blackOption;
     CMS_MkkProf profile;
     const CMS_CurveSelector empty[4] = {};
-    CMS_BuildMkkCurves(&profile, owner.maker, nullptr, empty, empty);
-    // Without the maker's tables the record gets the built-in defaults.
-    profile.CopyToBlock(&post.record);
+    // The maker reads the colour library's table module; inside the filter
+    // the same tables come from the filter's directory, and without either
+    // the record gets the built-in defaults.
+    if (CMS_BuildMkkCurves(&profile, owner.maker, nullptr, empty, empty) == 0 ||
+        !FillFromDirectory(blackMode, blackOption, 3, &post.record))
+      profile.CopyToBlock(&post.record);
     if ((post.record.flags & 2) && blackMode != 1) post.record.flags &= ~4u;
   }
   // Row by row, so that each row is converted while its inversion is in cache.

@@ -2,9 +2,11 @@
 // image conversions of the colour layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "colour/cmm/cms_black_table.h"
 #include "colour/cmm/cms_transform_block.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
@@ -275,6 +277,22 @@ TEST_F(ColourLayerImage, TrueBlackTagsSetTheChannels) {
   auto hand = Pixels({Px(0, 0, 0, 0), Px(255 - 231, 255 - 231, 255 - 231, 0)});
   ASSERT_EQ(CMS_ConvertImage(tables_.handle, 0, 1, hand.data(), 2, nullptr, 0, 1, 0, nullptr), 1);
   EXPECT_EQ(tagged, hand);
+}
+
+TEST_F(ColourLayerImage, TheBlackTablesComeFromTheFilterDirectory) {
+  // Black mode 0, option 0: MKK table 2 (MKK1_OUT4) and limit column 3.
+  auto px = Pixels({Px(0, 0, 0, 0)});
+  ASSERT_EQ(CMS_ConvertImage(tables_.handle, 0, 1, px.data(), 1, nullptr, 0, 0, 0, nullptr), 1);
+  const CMS_TableManager* m = CMS_TableManager::Instance();
+  ASSERT_NE(m, nullptr);
+  const BYTE* mkk = m->MkkCurve(2);
+  const uint32_t flags = CMS_LoadLE32(mkk + 1024);
+  ASSERT_EQ(flags & 0xF, 0u) << "the stand-in's tables generate no black";
+  const int32_t setting = int32_t(CMS_LoadLE32(m->OtherTable() + 14505 * 4 + 4 * (4 * 2 + 3)));
+  const int limit = CMS_BlackLimit(setting, uint16_t(mkk[512] | mkk[513] << 8));
+  const int over = 765 - limit, cut = over > 0 ? over / 16 + over / 4 : 0;
+  const BYTE c = BYTE(std::max(0, 255 - cut));
+  EXPECT_EQ(px, Pixels({Px(c, c, c, 0)}));
 }
 
 TEST_F(ColourLayerImage, RefusalsLeaveThePixelsAlone) {
