@@ -6,20 +6,12 @@
 
 #include "platform/base/handles.h"
 #include "platform/base/types.h"
+#include "platform/icm/icm.h"
 #include "xpsripfilter/frame/page_settings.h"
 
-// ICM bitmap formats of the pipeline's lines and outputs.
-enum ImageBitmapFormat : INT {
-    BM_RGBTRIPLETS = 2,     // bytes B, G, R
-    BM_BGRTRIPLETS = 4,     // bytes R, G, B
-    BM_xBGRQUADS = 16,      // bytes R, G, B, x
-    BM_G3CHTRIPLETS = 516,
-    BM_5CHANNEL = 517,
-    BM_GRAY = 521,
-    BM_KYMCQUADS = 773,     // bytes C, M, Y, K
-    BM_16b_G3CH = 1284,
-    BM_16b_GRAY = 1285,
-};
+// ICM bitmap formats of the pipeline's lines and outputs (BM_BGRTRIPLETS:
+// bytes R, G, B; BM_RGBTRIPLETS: B, G, R; BM_xBGRQUADS: R, G, B, x).
+using ImageBitmapFormat = BMFORMAT;
 
 // One ICM transform: translates rows of a source layout into R, G, B, x
 // (BM_xBGRQUADS) or B, G, R (BM_RGBTRIPLETS) rows.
