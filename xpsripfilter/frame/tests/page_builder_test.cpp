@@ -68,6 +68,7 @@ Outcome ParsePage(const std::string& body, LONG printable_width = 200, BOOL colo
   render.printable_height = 100;
   render.color = color;
   PageColorParams colors;
+  colors.color = color;  // the page set-up fills both
   NullWriteStream write;
   auto* handler = new CFixedPageSaxHandler(&write, nullptr, render, colors, 0, 1, u"", 0);
   StringStream stream(markup);
