@@ -210,9 +210,11 @@ ResultPair ResolveGlyphIndices(HDC hdc, const FontFace& face, const std::vector<
     if (text.empty()) return kResultOk;
 
     FontPoolBlock buffer;
-    if (!buffer.Allocate(text.size() * sizeof(WORD))) return {kFontNoMemory, 0};
+    // Pool blocks are byte-aligned: one spare WORD lets the indices start aligned.
+    if (!buffer.Allocate((text.size() + 1) * sizeof(WORD))) return {kFontNoMemory, 0};
     std::memset(buffer.data(), 0, buffer.size());
-    auto* indices = reinterpret_cast<WORD*>(buffer.data());
+    BYTE* base = buffer.data() + (reinterpret_cast<uintptr_t>(buffer.data()) & 1);
+    auto* indices = reinterpret_cast<WORD*>(base);
     GetGlyphIndicesW(hdc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), indices,
                      GGI_MARK_NONEXISTING_GLYPHS);
     for (size_t i = 0; i < pending.size(); ++i) {
