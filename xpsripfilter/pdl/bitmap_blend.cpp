@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "xpsripfilter/frame/mempool.h"
 
@@ -386,13 +385,23 @@ bool IntersectAlphaWithMask(ImageBuffer& layer, const ImageBuffer& mask)
     const ImagePlane* mv = Plane(mask.colorPlane);
     if (la == nullptr || mv == nullptr) return true;
     // Everything outside the mask is clipped away, also when nothing overlaps.
+    const long long lx = RoundPosition(layer.originX), ly = RoundPosition(layer.originY);
+    const long long mx = RoundPosition(mask.originX), my = RoundPosition(mask.originY);
+    const long long left = std::max(lx, mx) - lx, right = std::min(lx + la->width, mx + mv->width) - lx;
     const SIZE_T lw = static_cast<SIZE_T>(la->width);
-    std::vector<BYTE> keep(lw * static_cast<SIZE_T>(la->height), 0);
     const INT mb = mv->bytesPerPixel;
-    ForPlanes(layer, la, mask, mv, [&](SIZE_T li, SIZE_T mi, INT n) {
-        for (INT i = 0; i < n; ++i) keep[li + i] = mv->data[(mi + i) * mb];
-    });
-    for (SIZE_T i = 0; i < keep.size(); ++i) la->data[i] &= keep[i];
+    for (INT y = 0; y < la->height; ++y) {
+        BYTE* row = la->data + static_cast<SIZE_T>(y) * lw;
+        const long long maskRow = ly + y - my;
+        if (maskRow < 0 || maskRow >= mv->height || left >= right) {
+            std::memset(row, 0, lw);
+            continue;
+        }
+        const BYTE* m = mv->data + (static_cast<SIZE_T>(maskRow) * mv->width + static_cast<SIZE_T>(lx + left - mx)) * mb;
+        std::memset(row, 0, static_cast<SIZE_T>(left));
+        for (long long x = left; x < right; ++x) row[x] &= m[static_cast<SIZE_T>(x - left) * mb];
+        std::memset(row + right, 0, lw - static_cast<SIZE_T>(right));
+    }
     return true;
 }
 

@@ -231,6 +231,11 @@ TEST_F(BitmapBlendTest, AlphaOpacityAndMasks)
         std::memset(layer->alphaPlane->data, 0xFF, 9);
         ASSERT_TRUE(IntersectAlphaWithMask(*layer, *miss));
         EXPECT_EQ(Bytes(layer->alphaPlane), std::vector<BYTE>(9, 0));
+        // A mask hanging over the layer's left edge.
+        ImageBuffer* edge = Make(2, 1, 4, {0x11, 0, 0, 0, 0x3C, 0, 0, 0}, {}, -1, 1);
+        std::memset(layer->alphaPlane->data, 0xFF, 9);
+        ASSERT_TRUE(IntersectAlphaWithMask(*layer, *edge));
+        EXPECT_EQ(Bytes(layer->alphaPlane), (std::vector<BYTE>{0, 0, 0, 0x3C, 0, 0, 0, 0, 0}));
     }
     {
         ImageBuffer* layer = Make(3, 1, 1, {1, 2, 3}, {200, 200, 200});
