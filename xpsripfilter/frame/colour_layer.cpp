@@ -209,37 +209,82 @@ void ApplyToneCurves(const CMS_TransformBlock& b, uint32_t* px, int count) {
   }
 }
 
+// Buffers of the cached evaluator for one row: the inputs and outputs of the
+// cache misses and, per pixel, where its output comes from.
+struct MissBuffers {
+  std::vector<uint8_t> in, out;
+  std::vector<int32_t> source;
+  bool Reserve(int count) {
+    try {
+      in.resize(size_t(count) * 8);
+      out.resize(size_t(count) * 8);
+      source.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+};
+
 // The five-pair cache of one stage over its prime data: entries of the input
 // pixel and its output, two primed by the library (white, zero) and three
-// filled round-robin with the latest misses.
-template <size_t InBytes, size_t OutBytes, typename Eval>
-bool EvalStageCached(const CMS_StageRecord& st, const uint8_t* in, uint8_t* out, int count, Eval eval) {
+// filled round-robin with the latest misses; a pixel equal to the previous
+// one repeats its output. Which entry a pixel hits depends on the inputs
+// alone, so the walk first resolves every pixel to a miss or an entry, then
+// the misses go through the stage in one call, and the outputs are filled in.
+// The result and the cache contents are those of the pixel-by-pixel walk.
+template <size_t InBytes, size_t OutBytes, typename EvalMany>
+bool EvalStageCached(const CMS_StageRecord& st, const uint8_t* in, uint8_t* out, int count, MissBuffers& m,
+                     EvalMany evalMany) {
   constexpr size_t kEntry = InBytes + OutBytes;
+  constexpr int32_t kPrevious = -1;  // sources below it: -2 - entry, a primed output
   uint8_t* prime = st.prime;
-  int next = 2;
-  uint8_t lastIn[InBytes], lastOut[OutBytes];
-  for (int i = 0; i < count; ++i, in += InBytes, out += OutBytes) {
-    if (i > 0 && std::memcmp(in, lastIn, InBytes) == 0) {
-      std::memcpy(out, lastOut, OutBytes);
+  uint8_t entryIn[5][InBytes];
+  int32_t entrySource[5];
+  uint8_t primedOut[5][OutBytes];
+  for (int e = 0; e < 5; ++e) {
+    std::memcpy(entryIn[e], prime + kEntry * size_t(e), InBytes);
+    std::memcpy(primedOut[e], prime + kEntry * size_t(e) + InBytes, OutBytes);
+    entrySource[e] = -2 - e;
+  }
+  int next = 2, misses = 0;
+  for (int i = 0; i < count; ++i) {
+    const uint8_t* p = in + InBytes * size_t(i);
+    if (i > 0 && std::memcmp(p, p - InBytes, InBytes) == 0) {
+      m.source[size_t(i)] = kPrevious;
       continue;
     }
-    std::memcpy(lastIn, in, InBytes);
     int hit = -1;
     for (int e = 0; e < 5; ++e)
-      if (std::memcmp(prime + kEntry * size_t(e), lastIn, InBytes) == 0) {
+      if (std::memcmp(entryIn[e], p, InBytes) == 0) {
         hit = e;
         break;
       }
     if (hit >= 0) {
-      std::memcpy(out, prime + kEntry * size_t(hit) + InBytes, OutBytes);
-    } else {
-      if (!eval(lastIn, out)) return false;
-      uint8_t* slot = prime + kEntry * size_t(next);
-      std::memcpy(slot, lastIn, InBytes);
-      std::memcpy(slot + InBytes, out, OutBytes);
-      next = next == 4 ? 2 : next + 1;
+      m.source[size_t(i)] = entrySource[hit];
+      continue;
     }
-    std::memcpy(lastOut, out, OutBytes);
+    std::memcpy(&m.in[InBytes * size_t(misses)], p, InBytes);
+    std::memcpy(entryIn[next], p, InBytes);
+    entrySource[next] = misses;
+    m.source[size_t(i)] = misses++;
+    next = next == 4 ? 2 : next + 1;
+  }
+  if (misses > 0 && !evalMany(m.in.data(), m.out.data(), misses)) return false;
+  for (int i = 0; i < count; ++i) {
+    uint8_t* o = out + OutBytes * size_t(i);
+    const int32_t src = m.source[size_t(i)];
+    if (src == kPrevious)
+      std::memcpy(o, o - OutBytes, OutBytes);
+    else if (src >= 0)
+      std::memcpy(o, &m.out[OutBytes * size_t(src)], OutBytes);
+    else
+      std::memcpy(o, primedOut[-2 - src], OutBytes);
+  }
+  for (int e = 2; e < 5; ++e) {
+    if (entrySource[e] < 0) continue;
+    std::memcpy(prime + kEntry * size_t(e), entryIn[e], InBytes);
+    std::memcpy(prime + kEntry * size_t(e) + InBytes, &m.out[OutBytes * size_t(entrySource[e])], OutBytes);
   }
   return true;
 }
@@ -248,47 +293,38 @@ bool StagePrimed(const CMS_StageRecord& st, size_t entryBytes) {
   return st.prime && st.primeSize >= 5 * entryBytes;
 }
 
-// Runs the stages over a row; `wide` holds 8 bytes per pixel.
-bool RunStages(CMS_TransformBlock& b, uint32_t* px, uint16_t* wide, int count, bool cached) {
+// Runs the stages over a row; `wide` holds 8 bytes per pixel; `misses` is
+// null for the plain evaluator.
+bool RunStages(CMS_TransformBlock& b, uint32_t* px, uint16_t* wide, int count, MissBuffers* misses) {
   const uint32_t n = b.stageCount;
   CMS_StageRecord* st = CMS_StageRecords(&b);
   if (n == 0) return false;
-  if (n == 1) {
-    if (cached && StagePrimed(st[0], 8)) {
-      return EvalStageCached<4, 4>(st[0], reinterpret_cast<uint8_t*>(px), reinterpret_cast<uint8_t*>(px), count,
-                                   [&](const uint8_t* i, uint8_t* o) {
-                                     uint32_t v;
-                                     std::memcpy(&v, i, 4);
-                                     if (CMS_EvalStageU8(&st[0], &v, 1) < 0) return false;
-                                     std::memcpy(o, &v, 4);
-                                     return true;
-                                   });
-    }
-    return CMS_EvalStageU8(&st[0], px, count) >= 0;
-  }
   auto* w8 = reinterpret_cast<uint8_t*>(wide);
   auto* p8 = reinterpret_cast<uint8_t*>(px);
-  if (cached && StagePrimed(st[0], 12)) {
-    if (!EvalStageCached<4, 8>(st[0], p8, w8, count, [&](const uint8_t* i, uint8_t* o) {
-          uint32_t v;
-          uint16_t r[4];
-          std::memcpy(&v, i, 4);
-          if (CMS_EvalFirstStage(&st[0], &v, r, 1) < 0) return false;
-          std::memcpy(o, r, 8);
-          return true;
+  // The miss buffers are aligned for any pixel kind (vector storage).
+  auto u32 = [](uint8_t* p) { return reinterpret_cast<uint32_t*>(p); };
+  auto u16 = [](uint8_t* p) { return reinterpret_cast<uint16_t*>(p); };
+  if (n == 1) {
+    if (misses && StagePrimed(st[0], 8))
+      return EvalStageCached<4, 4>(st[0], p8, p8, count, *misses, [&](uint8_t* i, uint8_t* o, int k) {
+        std::memcpy(o, i, size_t(k) * 4);
+        return CMS_EvalStageU8(&st[0], u32(o), k) >= 0;
+      });
+    return CMS_EvalStageU8(&st[0], px, count) >= 0;
+  }
+  if (misses && StagePrimed(st[0], 12)) {
+    if (!EvalStageCached<4, 8>(st[0], p8, w8, count, *misses, [&](uint8_t* i, uint8_t* o, int k) {
+          return CMS_EvalFirstStage(&st[0], u32(i), u16(o), k) >= 0;
         }))
       return false;
   } else if (CMS_EvalFirstStage(&st[0], px, wide, count) < 0) {
     return false;
   }
   for (uint32_t s = 1; s + 1 < n; ++s) {
-    if (cached && StagePrimed(st[s], 16)) {
-      if (!EvalStageCached<8, 8>(st[s], w8, w8, count, [&](const uint8_t* i, uint8_t* o) {
-            uint16_t v[4];
-            std::memcpy(v, i, 8);
-            if (CMS_EvalMiddleStage(&st[s], v, 1) < 0) return false;
-            std::memcpy(o, v, 8);
-            return true;
+    if (misses && StagePrimed(st[s], 16)) {
+      if (!EvalStageCached<8, 8>(st[s], w8, w8, count, *misses, [&](uint8_t* i, uint8_t* o, int k) {
+            std::memcpy(o, i, size_t(k) * 8);
+            return CMS_EvalMiddleStage(&st[s], u16(o), k) >= 0;
           }))
         return false;
     } else if (CMS_EvalMiddleStage(&st[s], wide, count) < 0) {
@@ -296,16 +332,10 @@ bool RunStages(CMS_TransformBlock& b, uint32_t* px, uint16_t* wide, int count, b
     }
   }
   CMS_StageRecord& last = st[n - 1];
-  if (cached && StagePrimed(last, 12)) {
-    return EvalStageCached<8, 4>(last, w8, p8, count, [&](const uint8_t* i, uint8_t* o) {
-      uint16_t v[4];
-      uint32_t r;
-      std::memcpy(v, i, 8);
-      if (CMS_EvalLastStage(&last, v, &r, 1) < 0) return false;
-      std::memcpy(o, &r, 4);
-      return true;
+  if (misses && StagePrimed(last, 12))
+    return EvalStageCached<8, 4>(last, w8, p8, count, *misses, [&](uint8_t* i, uint8_t* o, int k) {
+      return CMS_EvalLastStage(&last, u16(i), u32(o), k) >= 0;
     });
-  }
   return CMS_EvalLastStage(&last, wide, px, count) >= 0;
 }
 
@@ -314,7 +344,7 @@ void InvertRow(uint32_t* px, int count) {
 }
 
 // One row of 4-byte pixels through the block.
-bool ApplyTransform(CMS_TransformBlock& b, uint32_t* px, uint16_t* wide, int count, bool grey, bool cached) {
+bool ApplyTransform(CMS_TransformBlock& b, uint32_t* px, uint16_t* wide, int count, bool grey, MissBuffers* misses) {
   if (grey) {
     ApplyToneCurves(b, px, count);
     for (int i = 0; i < count; ++i) {
@@ -338,7 +368,7 @@ bool ApplyTransform(CMS_TransformBlock& b, uint32_t* px, uint16_t* wide, int cou
   else
     return false;
   ApplyToneCurves(b, px, count);
-  if (b.stagesValid == 1 && !RunStages(b, px, wide, count, cached)) return false;
+  if (b.stagesValid == 1 && !RunStages(b, px, wide, count, misses)) return false;
   if (invert) InvertRow(px, count);
   if (b.outputChannels != 0) {
     if (threeChannelPost)
@@ -448,6 +478,8 @@ int TransformRows(int type, HGLOBAL transform, BYTE* source, int width, int line
   if (width == 0 || lines == 0) return 1;
   if ((flags & kCmsEnhanceImage) && !EnhanceSourceRows(b, type, source, width, lines, stride)) return 0;
   const bool cached = b.primePresent != 0;
+  MissBuffers misses;
+  if (cached && !grey && !misses.Reserve(width)) return 0;
 
   uint32_t* scratch = reinterpret_cast<uint32_t*>(b.scratch1);
   uint16_t* wide = b.stageCount ? reinterpret_cast<uint16_t*>(CMS_StageRecords(&b)[0].scratch) : nullptr;
@@ -466,7 +498,7 @@ int TransformRows(int type, HGLOBAL transform, BYTE* source, int width, int line
       const BYTE* p = row + size_t(x) * step + skip;
       scratch[x] = Pack(p[0], p[1], p[2], 0);
     }
-    if (!ApplyTransform(b, scratch, wide, width, grey, cached)) return 0;
+    if (!ApplyTransform(b, scratch, wide, width, grey, cached ? &misses : nullptr)) return 0;
     if (grey) {
       BYTE* out = destination + size_t(width) * y;
       for (int x = 0; x < width; ++x) out[x] = BYTE(scratch[x] >> 24);
