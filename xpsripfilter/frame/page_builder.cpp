@@ -169,20 +169,20 @@ void PageBuilder::RenderFixedPage() {
   s = RenderElementTree(root.get(), AffineMatrix(), composite.get(), render_.adjust_ultra_fine_line ? 1 : 0);
   if (s.failed()) {
     Record(s, u"Polygonize");
-    return;
+  } else {
+    // Until the composite is rasterised through the display-list engine,
+    // the raster is blank.
+    auto raster = std::make_unique<PageRaster>();
+    raster->bytes_per_pixel = grey_ ? 1 : 4;
+    raster->width = pw;
+    raster->height = ph;
+    raster->x_resolution = xres;
+    raster->y_resolution = yres;
+    raster->data.assign(size_t(pw) * size_t(ph) * size_t(raster->bytes_per_pixel), 0);
+    raster_ = std::move(raster);
   }
 
-  // Until the composite is rasterised through the display-list engine, the
-  // raster is blank.
-  auto raster = std::make_unique<PageRaster>();
-  raster->bytes_per_pixel = grey_ ? 1 : 4;
-  raster->width = pw;
-  raster->height = ph;
-  raster->x_resolution = xres;
-  raster->y_resolution = yres;
-  raster->data.assign(size_t(pw) * size_t(ph) * size_t(raster->bytes_per_pixel), 0);
-  raster_ = std::move(raster);
-
+  composite.reset();
   root.reset();
   resources_->ClearObjects();
   CompactMemPools(false);

@@ -185,6 +185,7 @@ bool XPS_Path::Merge(std::unique_ptr<XPS_PageElement>* element) {
     first->data = std::move(data);
     first->opacity = opacity;
     first->is_watermark = is_watermark;
+    first->parent = parent;
     render_transform = AffineMatrix();
     opacity = 1.0;
     merged_children.push_back(std::move(first));

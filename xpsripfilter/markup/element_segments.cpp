@@ -379,6 +379,9 @@ double XPS_PolyBezierSegment::EstimateSteps(const XpsPoint& current, const Affin
          Length(Sub(m.Apply(p[2]), m.Apply(p[1])));
     p0 = p[2];
   }
+  // A length that overflowed (inf - inf) asks for the most steps, not for
+  // an undefined count.
+  if (std::isnan(l)) return 2000;
   return std::clamp(l / (static_cast<double>(curves) * 20), 3.0, 2000.0);
 }
 
