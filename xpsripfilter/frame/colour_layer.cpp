@@ -161,16 +161,23 @@ inline void RescaleUnderRemoval(uint32_t ch[3]) {
 }
 
 // Run-cached: a pixel equal to the previous input takes the previous output.
-void PostProcessRow(const CMS_PostProcessRecord& r, BYTE* px, int count) {
+// `flip` is XORed into each pixel first (the inversion of the image
+// conversion, done here while the pixel is in a register).
+void PostProcessRow(const CMS_PostProcessRecord& r, BYTE* px, int count, uint32_t flip = 0) {
   uint32_t lastIn = 0, lastOut = 0;
   for (int i = 0; i < count; ++i) {
-    const uint32_t v = LoadPixel(px + 4 * size_t(i));
+    const uint32_t v = LoadPixel(px + 4 * size_t(i)) ^ flip;
     if (i == 0 || v != lastIn) {
       lastIn = v;
       lastOut = PostProcessOne(r, v);
     }
     StorePixel(px + 4 * size_t(i), lastOut);
   }
+}
+
+// Inverts bytes 0-2 of pixels [from, to) of a row.
+void InvertPixels(BYTE* row, LONG from, LONG to) {
+  for (LONG x = from; x < to; ++x) StorePixel(row + 4 * size_t(x), LoadPixel(row + 4 * size_t(x)) ^ 0x00FFFFFFu);
 }
 
 // ---- grey ------------------------------------------------------------------
@@ -584,12 +591,20 @@ int CMS_ConvertImage(HMODULE module, int /*reserved*/, int lines, BYTE* data, in
       profile.CopyToBlock(&post.record);
     if ((post.record.flags & 2) && blackMode != 1) post.record.flags &= ~4u;
   }
-  // Row by row, so that each row is converted while its inversion is in cache.
   const size_t rowBytes = size_t(width) * 4;
   for (LONG y = 0; y < lines; ++y) {
     BYTE* row = data + size_t(y) * rowBytes;
-    for (size_t i = 0; i < rowBytes; i += 4) StorePixel(row + i, LoadPixel(row + i) ^ 0x00FFFFFFu);
-    if (y < r.top || y >= r.bottom) continue;
+    const bool inside = y >= r.top && y < r.bottom;
+    const bool tagged = inside && !oneChannel && blackMode == 1 && tags;
+    // Rectangle pixels of an untagged colour row are inverted by the post-process.
+    const bool fused = inside && !oneChannel && !tagged;
+    if (fused) {
+      InvertPixels(row, 0, r.left);
+      InvertPixels(row, r.right, width);
+    } else {
+      InvertPixels(row, 0, width);
+    }
+    if (!inside) continue;
     BYTE* part = row + size_t(r.left) * 4;
     const int n = int(r.right - r.left);
     if (oneChannel) {
@@ -604,7 +619,7 @@ int CMS_ConvertImage(HMODULE module, int /*reserved*/, int lines, BYTE* data, in
       }
       continue;
     }
-    if (blackMode == 1 && tags) {
+    if (tagged) {
       const BYTE* t = tags + size_t(y) * width + r.left;
       for (int x = 0; x < n; ++x) {
         BYTE* p = part + 4 * x;
@@ -616,7 +631,7 @@ int CMS_ConvertImage(HMODULE module, int /*reserved*/, int lines, BYTE* data, in
         }
       }
     }
-    PostProcessRow(post.record, part, n);
+    PostProcessRow(post.record, part, n, fused ? 0x00FFFFFFu : 0);
   }
   return 1;
 }
