@@ -502,7 +502,15 @@ INT PDLFigureDivision::Paint(Path& path, PetitPageEditor& editor, Geometry& clon
         } else {
             result = SetSource(strokeBrush, false, transform, editor);
             if (result == 1) {
-                if (PaintGeometry(*outline, transform, true) < 0) result = -1;
+                // The outline is in engine units: its points are not scaled
+                // again, while the path transform's translation still is.
+                const UINT resX = wire_->resX, resY = wire_->resY;
+                if (wireframe_ != nullptr) PdlFree(wireframe_);
+                wireframe_ = nullptr;
+                wire_->SetResolutions(outline->coordResX, outline->coordResY);
+                const INT built = wire_->Build(*outline, transform, &wireframe_, &wireframeCount_);
+                wire_->SetResolutions(resX, resY);
+                if (built < 0 || PaintWireframe(transform, true) < 0) result = -1;
                 if (!core_->EndSource(1)) result = -1;
             }
         }

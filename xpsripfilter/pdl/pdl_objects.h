@@ -189,10 +189,24 @@ public:
     void* rasterNode = nullptr;  // the rendered sub-page's raster, not owned
 };
 
+// Builds a geometry figure by figure (the stroke outline). States: 1 idle,
+// 2 geometry open, 3 figure open; an operation in the wrong state returns 0.
 class GeometryCreator {
 public:
     ~GeometryCreator();
-    INT state = 0;  // 3 while a figure is open
+    INT Begin(UINT deviceResX, UINT deviceResY);
+    INT StartFigure(double x, double y);
+    INT LineTo(double x, double y);
+    INT ArcTo(BYTE largeArc, double x, double y, double radiusX, double radiusY, double rotation);
+    INT EndFigure();
+    INT AbortFigure();
+    // The open geometry (the creator goes back to idle) or null.
+    Geometry* TakeGeometry();
+    // StartFigure, LineTo for each further point, EndFigure; the open figure
+    // is destroyed on a failure.
+    INT WritePolygon(const double* xy, INT points);
+
+    INT state = 1;
     Geometry* geometry = nullptr;
     Figure* figure = nullptr;
 };
