@@ -11,6 +11,11 @@ cxx=${CXX_FUZZ:-clang++}
 cc=${CC_FUZZ:-clang}
 mkdir -p "$out/obj"
 cd "$root"
+# Objects are reused only while no header is newer than them.
+if [ ! -f "$out/obj/.headers" ] || [ -n "$(find platform xpsripfilter -name '*.h' -newer "$out/obj/.headers" | head -1)" ]; then
+  rm -f "$out"/obj/*.o
+fi
+touch "$out/obj/.headers"
 
 flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fsanitize=fuzzer-no-link,address
        -I"$root" $(pkg-config --cflags libxml-2.0 libzip freetype2))
