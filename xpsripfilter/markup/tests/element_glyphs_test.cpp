@@ -177,6 +177,7 @@ TEST(GlyphsRender, OutlinesAndTheBoldSimulation) {
   // Too large for text with bold: keyed with the identity.
   Drawn large = RenderPage(fb, cache, "<Glyphs StyleSimulations=\"BoldSimulation\" RenderTransform=\"20,0,0,20,0,0\" " +
                                         std::string(kRun) + "/>");
+  EXPECT_TRUE(large.status.ok());
   EXPECT_FALSE(cache.asked_text);
   EXPECT_TRUE(cache.key_matrix.IsIdentity());
 }
