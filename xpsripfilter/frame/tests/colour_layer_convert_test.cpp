@@ -11,6 +11,7 @@
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "xpsripfilter/frame/colour_layer.h"
+#include "xpsripfilter/frame/image_enhance.h"
 
 namespace {
 
@@ -293,6 +294,31 @@ TEST_F(ColourLayerImage, TheBlackTablesComeFromTheFilterDirectory) {
   const int over = 765 - limit, cut = over > 0 ? over / 16 + over / 4 : 0;
   const BYTE c = BYTE(std::max(0, 255 - cut));
   EXPECT_EQ(px, Pixels({Px(c, c, c, 0)}));
+}
+
+TEST_F(ColourLayerImage, EnhancementOfTheRectangleComesFirst) {
+  const int w = 12, h = 9;
+  std::vector<BYTE> px(size_t(w) * h * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = BYTE(i % 4 == 3 ? 0 : (i * 29 + i / 48 * 13) % 256);
+  const RECT r{2, 1, 10, 8};
+  // The reference: the rectangle enhanced as the layer describes the buffer,
+  // copied back, then the one-channel conversion alone.
+  EnhanceDibHeader dib{};
+  dib.biWidth = w;
+  dib.biHeight = -h;
+  dib.biBitCount = 32;
+  dib.biCompression = kDibBitFields;
+  dib.masks[0] = 0xff, dib.masks[1] = 0xff00, dib.masks[2] = 0xff0000;
+  std::vector<BYTE> cut(size_t(8) * 7 * 4), want = px;
+  EnhanceDibHeader out;
+  ASSERT_EQ(CMS_EnhanceImageRect(&dib, px.data(), &r, &out, cut.data()), 1);
+  for (int k = 0; k < 7; ++k) std::memcpy(&want[(size_t(1 + k) * w + 2) * 4], &cut[size_t(k) * 32], 32);
+  ASSERT_NE(want, px);
+  ASSERT_EQ(CMS_ConvertImage(tables_.handle, 0, h, want.data(), w, &r, kCmsOneChannel, 0, 0, nullptr), 1);
+  ASSERT_EQ(CMS_ConvertImage(tables_.handle, 0, h, px.data(), w, &r, kCmsOneChannel | kCmsEnhanceImage, 0, 0,
+                             nullptr),
+            1);
+  EXPECT_EQ(px, want);
 }
 
 TEST_F(ColourLayerImage, RefusalsLeaveThePixelsAlone) {
