@@ -1,8 +1,6 @@
 // The rendering of a leaf component into a layer or a display-list surface
-// and the release of its brushes come with the fill renderer and the brush
-// family; until they land a component renders nothing and carries no brush.
-#include <cassert>
-
+// comes with the fill renderer; until it lands a component renders nothing.
+#include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/vector/vector_polygon.h"
 
 namespace zepvector {
@@ -15,10 +13,6 @@ ResultPair Vector_MultiPolygons::RenderToLayer(double, double, bool, ImageBuffer
 
 bool Vector_MultiPolygons::AddToSurface(PdlSurface*, bool) { return false; }
 
-void DeleteComponentBrush(zeprip_emb::RIP_Brush* brush)
-{
-    assert(brush == nullptr && "brushes are released by the brush family");
-    (void)brush;
-}
+void DeleteComponentBrush(zeprip_emb::RIP_Brush* brush) { delete brush; }
 
 }  // namespace zepvector

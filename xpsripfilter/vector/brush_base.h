@@ -1,0 +1,76 @@
+#pragma once
+// The painting brushes: what a fill, a stroke or an opacity mask is painted
+// with. A component asks its brush either for one uniform value or for the
+// pixels of a device rectangle; the three helpers below turn any brush into
+// an ImageBuffer of a rectangle.
+//
+// Colour words are device words as the page part manager converts them:
+// cyan in bits 0-7, magenta 8-15, yellow 16-23, black 24-31, 0 no ink; the
+// mono value of a colour word is its top byte.
+
+#include <ostream>
+#include <string>
+
+#include "platform/base/types.h"
+#include "xpsripfilter/vector/vector_types.h"
+
+struct ImageBuffer;
+class XPS_OutputWriter;
+namespace wdkw {
+class XPSDrvPPM;
+}
+
+namespace zeprip_emb {
+
+using ::AffineMatrix;
+
+// A rectangle's pixel size: round(hi) - round(lo), rounding half up.
+int BrushPixelSpan(double lo, double hi);
+
+class RIP_Brush {
+ public:
+  virtual ~RIP_Brush() = default;
+  RIP_Brush& operator=(const RIP_Brush&) = delete;
+
+  // Rectangles are two corners in device units.
+  virtual ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) = 0;
+  virtual bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) = 0;
+  virtual ImageBuffer* RenderMonoImage(double x0, double y0, double x1, double y1) = 0;
+  virtual bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) = 0;
+  virtual ImageBuffer* RenderAlphaImage(double x0, double y0, double x1, double y1) = 0;
+  virtual bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) = 0;
+  // True when one value is painted everywhere; the outputs then hold it.
+  virtual bool UniformColor(UINT* color, BYTE* alpha) = 0;
+  virtual bool UniformMono(BYTE* grey, BYTE* alpha) = 0;
+  virtual bool UniformAlpha(BYTE* alpha) = 0;
+  virtual bool IsUniform() = 0;
+  virtual bool IsTransformInvertible() { return true; }
+  // False: nothing can be painted.
+  virtual bool Prepare(const AffineMatrix* device) = 0;
+  virtual bool IsOpaqueBlack() { return false; }
+  // A new brush the caller owns, or null.
+  virtual RIP_Brush* Clone() = 0;
+  virtual bool HasTransparency() = 0;
+  virtual bool HasBinaryAlpha() { return false; }
+  virtual bool DumpMarkup(double x0, double y0, double x1, double y1, const std::u16string& baseName, int indent,
+                          std::ostream& out);
+  virtual bool DumpPlaceholder(int ignored, int indent, std::ostream& out);
+  virtual UINT ColorAt(double x, double y, BYTE* alpha) = 0;
+
+  double originX = 0.0;
+  double originY = 0.0;
+  double opacity = 1.0;
+  AffineMatrix deviceMatrix = AffineMatrix::Identity();
+
+ protected:
+  RIP_Brush() = default;
+  RIP_Brush(const RIP_Brush&) = default;
+};
+
+// Null when the brush cannot be prepared or filled. A zero width or height
+// still gives one pixel.
+ImageBuffer* RenderBrushImageColor(RIP_Brush* brush, double x0, double y0, double x1, double y1);
+ImageBuffer* RenderBrushImageMono(RIP_Brush* brush, double x0, double y0, double x1, double y1);
+ImageBuffer* RenderBrushImageAlpha(RIP_Brush* brush, double x0, double y0, double x1, double y1);
+
+}  // namespace zeprip_emb
