@@ -2,19 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "xpsripfilter/pdl/pdl_alloc.h"
 
 namespace {
-
-const MonoBufferWrite kMono;
-const ColorBufferWrite kColor;
-const ORMonoBufferWrite kOrMono;
-const ORColorBufferWrite kOrColor;
-const PetitPageMonoBufferWrite kPetitMono;
-const PetitPageColorBufferWrite kPetitColor;
-const ORPetitPageMonoBufferWrite kOrPetitMono;
-const ORPetitPageColorBufferWrite kOrPetitColor;
 
 long long FloorShift(long long x) { return x >> 15; }
 
@@ -24,21 +16,39 @@ long long FloorShift(long long x) { return x >> 15; }
 
 PatternCreator::PatternCreator(BandRaster& raster) : raster_(raster)
 {
-    const bool colour = raster.bytesPerPixel == 4;
-    if (raster.alpha != nullptr) {
-        normal_ = colour ? static_cast<const BufferWrite*>(&kPetitColor) : &kPetitMono;
-        orWriter_ = colour ? static_cast<const BufferWrite*>(&kOrPetitColor) : &kOrPetitMono;
+    grey_ = raster.bytesPerPixel != 4;
+    alphaLayer_ = raster.alpha != nullptr;
+    BufferWrite* normal;
+    BufferWrite* orWriter;
+    if (alphaLayer_) {
+        normal = grey_ ? static_cast<BufferWrite*>(new (std::nothrow) PetitPageMonoBufferWrite)
+                       : new (std::nothrow) PetitPageColorBufferWrite;
+        orWriter = grey_ ? static_cast<BufferWrite*>(new (std::nothrow) ORPetitPageMonoBufferWrite)
+                         : new (std::nothrow) ORPetitPageColorBufferWrite;
     } else {
-        normal_ = colour ? static_cast<const BufferWrite*>(&kColor) : &kMono;
-        orWriter_ = colour ? static_cast<const BufferWrite*>(&kOrColor) : &kOrMono;
+        normal = grey_ ? static_cast<BufferWrite*>(new (std::nothrow) MonoBufferWrite) : new (std::nothrow) ColorBufferWrite;
+        orWriter = grey_ ? static_cast<BufferWrite*>(new (std::nothrow) ORMonoBufferWrite)
+                         : new (std::nothrow) ORColorBufferWrite;
     }
-    writer_ = normal_;
+    if (normal == nullptr || orWriter == nullptr) {
+        delete normal;
+        delete orWriter;
+        return;
+    }
+    // The writers step through the plane by its width, so rows must follow
+    // each other without gaps.
+    if (maker_.Setup(raster.width, raster.height, normal, orWriter, grey_) != 1) return;
+    if (raster.stride != raster.width * raster.bytesPerPixel) return;
+    maker_.SetPlanes(raster.data, raster.alpha, nullptr, raster.width);
+    setUp_ = true;
 }
 
-void PatternCreator::SetClipMask(const BYTE* mask, INT rowBytes)
+void PatternCreator::SetClipMask(const BYTE* mask, INT) { maker_.SetPlanes(raster_.data, raster_.alpha, mask, raster_.width); }
+
+void PatternCreator::SetClipping(bool on)
 {
-    clipMask_ = mask;
-    clipRowBytes_ = rowBytes;
+    maker_.SetNoClip(!on);
+    fastPaths_ = !on;
 }
 
 void PatternCreator::RestoreClipRectangle(const ClipRect& r)
@@ -50,27 +60,11 @@ void PatternCreator::RestoreClipRectangle(const ClipRect& r)
     clipBottom_ = r.bottom;
 }
 
-void PatternCreator::FillRowClipped(BYTE* p, BYTE* alpha, INT row, INT left, INT n)
-{
-    const INT bpp = raster_.bytesPerPixel;
-    const BYTE* maskRow = clipMask_ != nullptr ? clipMask_ + static_cast<size_t>(row) * clipRowBytes_ : nullptr;
-    for (INT i = 0; i < n; ++i) {
-        const INT x = left + i;
-        if (maskRow != nullptr && (maskRow[x >> 3] & (0x80 >> (x & 7))) == 0) continue;
-        writer_->WritePixel(value_, p + i * bpp, alpha_, alpha != nullptr ? alpha + i : nullptr);
-    }
-}
-
 void PatternCreator::SelectRule(BYTE code)
 {
     if (code == ruleCode_) return;
-    if (code == 0x57) {
-        ruleCode_ = code;
-        writer_ = orWriter_;
-    } else {
-        ruleCode_ = 3;
-        writer_ = normal_;
-    }
+    ruleCode_ = code == 0x57 ? 0x57 : 3;
+    maker_.SetSelector(ruleCode_ == 0x57 ? 1 : 0);
 }
 
 void PatternCreator::SetClipRectangle(INT column, INT row, INT width, INT height, BYTE)
@@ -85,19 +79,53 @@ void PatternCreator::SetClipRectangle(INT column, INT row, INT width, INT height
 bool PatternCreator::SetPaintSolid(const BYTE colour[4], BYTE)
 {
     if (paintSet_) return false;
-    // A grey plane takes the colour word's top byte.
-    if (raster_.bytesPerPixel == 4) {
-        std::memcpy(&value_, colour, 4);
-    } else {
-        value_ = colour[3];
-    }
+    std::memcpy(&value_, colour, 4);
+    paintOpacity_ = 1.0;
     paintSet_ = true;
+    prepared_ = false;
     return true;
+}
+
+bool PatternCreator::SetSolidMask(BYTE alpha)
+{
+    if (maskSet_) return false;
+    maskOpacity_ = alpha / 255.0;
+    if (alpha != 255) opaque_ = false;
+    maskSet_ = true;
+    prepared_ = false;
+    return true;
+}
+
+void PatternCreator::EndPaint()
+{
+    paintSet_ = false;
+    value_ = 0;
+    paintOpacity_ = 1.0;
+    solidAlpha_ = 255;
+    prepared_ = false;
+    opaque_ = true;
+}
+
+void PatternCreator::EndMask()
+{
+    maskSet_ = false;
+    maskOpacity_ = 1.0;
+    solidAlpha_ = 255;
+    prepared_ = false;
+}
+
+void PatternCreator::Prepare()
+{
+    const double alpha = maskSet_ ? maskOpacity_ * paintOpacity_ : paintOpacity_;
+    solidAlpha_ = static_cast<BYTE>(std::clamp(static_cast<INT>(alpha * 255), 0, 255));
+    prepared_ = true;
 }
 
 INT PatternCreator::FillSpan(INT left, INT top, INT right, INT bottom)
 {
+    if (!setUp_) return -1;
     if (!paintSet_) return 1;  // nothing to paint with
+    if (!prepared_) Prepare();
     left = std::max(left, 0);
     top = std::max(top, 0);
     right = std::min(right, raster_.width);
@@ -109,26 +137,31 @@ INT PatternCreator::FillSpan(INT left, INT top, INT right, INT bottom)
         bottom = std::min(bottom, clipBottom_);
     }
     if (left >= right || top >= bottom) return 1;
-    const INT n = right - left;
-    const INT bpp = raster_.bytesPerPixel;
-    for (INT row = top; row < bottom; ++row) {
-        BYTE* p = raster_.data + static_cast<size_t>(row) * raster_.stride + static_cast<size_t>(left) * bpp;
-        BYTE* a = raster_.alpha != nullptr ? raster_.alpha + static_cast<size_t>(row) * raster_.width + left : nullptr;
-        if (clipping_ || writer_ != normal_ || alpha_ != 255) {
-            FillRowClipped(p, a, row, left, n);
-            continue;
-        }
-        if (a != nullptr) std::memset(a, 255, static_cast<size_t>(n));
-        {
-            // Full coverage through the normal writer stores the value as it
-            // is, so whole runs can be filled at once.
-            if (bpp == 1) {
-                std::memset(p, static_cast<int>(value_), static_cast<size_t>(n));
-            } else {
-                for (INT i = 0; i < n; ++i) std::memcpy(p + 4 * i, &value_, 4);
-            }
-        }
+    // A translucent colour painted where nothing was painted before, without
+    // alpha plane and with the normal rule, is stored premultiplied.
+    if ((left > paintedRight_ || top > paintedBottom_) && !alphaLayer_ && ruleCode_ == 3 && solidAlpha_ != 255) {
+        BYTE b[4];
+        std::memcpy(b, &value_, 4);
+        for (BYTE& x : b) x = static_cast<BYTE>((x * (solidAlpha_ + 1u)) >> 8);
+        std::memcpy(&value_, b, 4);
+        solidAlpha_ = 255;
     }
+    paintedRight_ = std::max(paintedRight_, right);
+    paintedBottom_ = std::max(paintedBottom_, bottom);
+    maker_.SetRectangle(left, top, right, bottom);
+    if (alphaLayer_) opaque_ = false;
+    if (solidAlpha_ == 255 && fastPaths_ && ruleCode_ == 3) {
+        maker_.FillRectangle(grey_ ? value_ >> 24 : value_);
+        return 1;
+    }
+    // The direct writer stores values as they are, which the OR rule must not.
+    XPS_OutputWriterEmb* writer = nullptr;
+    const INT got = maker_.GetWriter(opaque_ && ruleCode_ == 3, true, XPS_OutputWriterMaker::kRectangle, &writer);
+    if (got != 1) return got;
+    // A grey playback takes the colour's top byte as its value.
+    const UINT value = grey_ ? value_ >> 24 : value_;
+    const long long pixels = static_cast<long long>(right - left) * (bottom - top);
+    for (long long i = 0; i < pixels; ++i) writer->AppendColorPixel(value, solidAlpha_);
     return 1;
 }
 
@@ -504,9 +537,8 @@ bool PaintSolidSource(PaintContext& c)
 bool PaintSolidMask(PaintContext& c)
 {
     const auto r = dl::Read<dl::SolidSourceRecord>(c.record);
-    if (c.maskSet || (r.alphaFlag & 0xFF) != 1) return false;
-    c.maskSet = true;
-    return true;
+    if ((r.alphaFlag & 0xFF) != 1) return false;
+    return c.creator.SetSolidMask(255);
 }
 
 bool PaintEndSources(PaintContext& c)
@@ -514,7 +546,7 @@ bool PaintEndSources(PaintContext& c)
     const BYTE slots = dl::RecordFlags(c.record);
     if (slots < 1 || slots > 3) return false;
     if ((slots & 1) != 0) c.creator.EndPaint();
-    if ((slots & 2) != 0) c.maskSet = false;
+    if ((slots & 2) != 0) c.creator.EndMask();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "xpsripfilter/pdl/buffer_write.h"
+#include "xpsripfilter/pdl/output_writers.h"
 #include "xpsripfilter/pdl/pdl_page.h"
 #include "xpsripfilter/pdl/ternary_rop.h"
 
@@ -21,16 +22,22 @@ struct BandRaster {
     BYTE* alpha = nullptr;  // a petit page's alpha plane, width bytes per row
 };
 
-// Paints spans with the current source through the chosen pixel writer.
+// Paints spans with the current source through the output writers: solid
+// paint and mask sources, the clip rectangle, clip bracketing and the rule's
+// choice between the normal and the OR pixel writer.
 class PatternCreator {
 public:
     explicit PatternCreator(BandRaster& raster);
-    // 1 on success.
+    // 1 on success (also when nothing is painted); -1 when the creator could
+    // not be set up; a writer's failure code otherwise.
     INT FillSpan(INT left, INT top, INT right, INT bottom);
     void SetClipRectangle(INT column, INT row, INT width, INT height, BYTE flag);
     // False while the paint slot is in use.
     bool SetPaintSolid(const BYTE colour[4], BYTE alphaFlag);
-    void EndPaint() { paintSet_ = false; }
+    // The mask slot; false while it is in use.
+    bool SetSolidMask(BYTE alpha);
+    void EndPaint();
+    void EndMask();
     bool PaintSet() const { return paintSet_; }
     // 0x57 selects the OR writer, 3 the normal one; any other code is 3.
     void SelectRule(BYTE code);
@@ -39,7 +46,7 @@ public:
     // Clip bracketing: while clipping, spans pass the clip mask (1 bits
     // paint) and the fast paths are off.
     void SetClipMask(const BYTE* mask, INT rowBytes);
-    void SetClipping(bool on) { clipping_ = on; }
+    void SetClipping(bool on);
     bool HasClipRectangle() const { return clipSet_; }
     struct ClipRect {
         bool set;
@@ -49,21 +56,26 @@ public:
     void RestoreClipRectangle(const ClipRect& r);
 
 private:
-    void FillRowClipped(BYTE* p, BYTE* alpha, INT row, INT left, INT n);
+    void Prepare();
 
     BandRaster& raster_;
-    const BufferWrite* normal_;
-    const BufferWrite* orWriter_;
-    const BufferWrite* writer_;
+    XPS_OutputWriterMaker maker_;
+    bool setUp_ = false;
+    bool grey_ = false;
+    bool alphaLayer_ = false;
     BYTE ruleCode_ = 3;
     bool clipSet_ = false;
     INT clipLeft_ = 0, clipTop_ = 0, clipRight_ = 0, clipBottom_ = 0;
     bool paintSet_ = false;
     UINT value_ = 0;
-    BYTE alpha_ = 255;
-    const BYTE* clipMask_ = nullptr;
-    INT clipRowBytes_ = 0;
-    bool clipping_ = false;
+    BYTE solidAlpha_ = 255;
+    double paintOpacity_ = 1.0;
+    bool maskSet_ = false;
+    double maskOpacity_ = 1.0;
+    bool prepared_ = false;
+    bool opaque_ = true;
+    bool fastPaths_ = true;
+    INT paintedRight_ = 0, paintedBottom_ = 0;
 };
 
 // The state of one band's playback.
@@ -84,7 +96,6 @@ struct PaintContext {
     INT maskRowBytes = 0;  // ((width + 31) >> 5) * 4
     BYTE* clipMasks[2] = {};  // PdlAlloc blocks, bytes per mask row x height
     RopPlane maskTarget;      // the clip mask being written in state 2
-    bool maskSet = false;     // a mask source is in use
 };
 
 using BandPaintHandler = bool (*)(PaintContext& context);

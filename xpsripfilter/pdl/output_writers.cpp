@@ -126,11 +126,8 @@ INT XPS_OutputWriterMaker::Setup(INT width, INT height, BufferWrite* normal, Buf
         ReportMemPoolGetError();
         return 0;
     }
-    maskBuffer_ = static_cast<BYTE*>(PdlAlloc(static_cast<UINT>(size), kPdlZero));
-    if (maskBuffer_ == nullptr) {
-        ReportMemPoolGetError();
-        return 0;
-    }
+    // The opacity-mask buffer is had when a writer first needs it, so that
+    // playbacks without masks cost no page-sized block.
     maskBytes_ = static_cast<SIZE_T>(size);
     pageWidth_ = width;
     pageHeight_ = height;
@@ -168,6 +165,14 @@ INT XPS_OutputWriterMaker::GetWriter(bool direct, bool noMask, INT kind, XPS_Out
         if (kind != kRectangle && kind != kOpacityMask) return -1;
         if (kind == kOpacityMask && !noMask) return -1;
         slot = &cache_[kind + 3 * (noMask ? 1 : 0) + 6 * (noClip_ ? 1 : 0)];
+    }
+    const bool needsMask = key == 0 || key == 1 || key == 210 || key == 211;
+    if (needsMask && maskBuffer_ == nullptr) {
+        maskBuffer_ = static_cast<BYTE*>(PdlAlloc(static_cast<UINT>(maskBytes_), kPdlZero));
+        if (maskBuffer_ == nullptr) {
+            ReportMemPoolGetError();
+            return -2;
+        }
     }
     if (!*slot) {
         XPS_OutputWriterEmb* w = nullptr;

@@ -152,7 +152,7 @@ public:
     XPS_OutputWriterMaker& operator=(const XPS_OutputWriterMaker&) = delete;
 
     // Takes the two pixel writers. 1; -1 when set up before or without a
-    // normal writer; 0 when the opacity-mask buffer cannot be had.
+    // normal writer; 0 when the page is too large for an opacity mask.
     INT Setup(INT width, INT height, BufferWrite* normal, BufferWrite* orWriter, bool grey);
     void SetPlanes(BYTE* colour, BYTE* alpha, const BYTE* clipMask, INT planeWidth);
     void SetRectangle(INT left, INT top, INT right, INT bottom);
@@ -161,7 +161,8 @@ public:
     // 0 the normal pixel writer, 1 the OR writer.
     void SetSelector(INT selector) { selector_ = selector; }
     // 1 with the writer begun on the current rectangle; -1 for a combination
-    // without a writer; -2 when a writer cannot be allocated.
+    // without a writer; -2 when a writer or the opacity-mask buffer (page
+    // width x height, had on first use) cannot be allocated.
     INT GetWriter(bool direct, bool noMask, INT kind, XPS_OutputWriterEmb** writer);
     // The current rectangle filled with one value, alpha to 255 when the
     // playback has an alpha plane.
@@ -183,7 +184,7 @@ private:
     INT planeWidth_ = 0;
     INT left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
     INT pageWidth_ = 0, pageHeight_ = 0;
-    BYTE* maskBuffer_ = nullptr;  // PdlAlloc, page width x height
+    BYTE* maskBuffer_ = nullptr;  // PdlAlloc, page width x height, on first use
     SIZE_T maskBytes_ = 0;
     std::unique_ptr<BufferWrite> normal_, or_;
     INT selector_ = 0;

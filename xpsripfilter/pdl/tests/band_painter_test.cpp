@@ -146,3 +146,50 @@ TEST_F(BandPainterTest, ClipMaskControlFailsWhenItsBufferCannotBeAllocated)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pdltest;
+
+TEST_F(BandPainterTest, TranslucentSolidsArePremultipliedOrLaidOverWithAlpha)
+{
+    const BYTE grey200[4] = {0, 0, 0, 200};
+    {
+        // No alpha plane: a first span is stored premultiplied and opaque.
+        Raster raster(4, 1, 1);
+        PatternCreator pc(raster.band);
+        ASSERT_TRUE(pc.SetPaintSolid(grey200, 1));
+        ASSERT_TRUE(pc.SetSolidMask(128));
+        EXPECT_FALSE(pc.SetSolidMask(128));
+        EXPECT_EQ(pc.FillSpan(0, 0, 2, 1), 1);
+        EXPECT_EQ(*raster.At(0, 0), (200 * 129) >> 8);
+        EXPECT_EQ(*raster.At(2, 0), 0);
+        pc.EndMask();
+        EXPECT_EQ(pc.FillSpan(3, 0, 4, 1), 1);
+        EXPECT_EQ(*raster.At(3, 0), 200);
+    }
+    {
+        // With an alpha plane the pixel writer keeps the alpha.
+        Raster raster(2, 1, 1);
+        std::vector<BYTE> alpha(2, 0);
+        raster.band.alpha = alpha.data();
+        PatternCreator pc(raster.band);
+        ASSERT_TRUE(pc.SetPaintSolid(grey200, 1));
+        ASSERT_TRUE(pc.SetSolidMask(128));
+        EXPECT_EQ(pc.FillSpan(0, 0, 1, 1), 1);
+        EXPECT_EQ(*raster.At(0, 0), 200);
+        EXPECT_EQ(alpha[0], 128);
+        EXPECT_EQ(alpha[1], 0);
+    }
+    {
+        // A span wholly outside the clip rectangle paints nothing.
+        Raster raster(4, 1, 1);
+        PatternCreator pc(raster.band);
+        ASSERT_TRUE(pc.SetPaintSolid(grey200, 1));
+        pc.SetClipRectangle(0, 0, 1, 1, 1);
+        EXPECT_EQ(pc.FillSpan(2, 0, 4, 1), 1);
+        EXPECT_EQ(raster.Picture(), "....\n");
+    }
+}
+
+}  // namespace
