@@ -428,11 +428,20 @@ bool ColorResourceTable::Convert(const ColourBatchPage& page) {
   // reached, gets plain inks rather than its input words (or nothing).
   for (ColorGroup& g : colorGroups_) {
     auto*& result = results_[static_cast<size_t>(g.slot)];
-    if (g.mode != 0 && result) continue;
-    if (g.mode == 0 && result && !failedSlots_.count(g.slot)) continue;
-    if (!result) result = new (std::nothrow) std::vector<uint32_t>(g.words);
-    if (!result) continue;
-    if (g.mode != 0) continue;
+    if (!result) {
+      result = new (std::nothrow) std::vector<uint32_t>(g.words);
+      if (!result) continue;
+      // sRGB results need no transform.
+      if (g.mode != 0) {
+        if (g.kind == 1)
+          ConvertSrgbColors(page, g.mode, result->data(), result->size());
+        else
+          ConvertScRgbColors(page, g.mode, result->data(), result->size());
+        continue;
+      }
+    } else if (g.mode != 0 || !failedSlots_.count(g.slot)) {
+      continue;
+    }
     const bool mono = page.Monochrome();
     for (size_t i = 0; i < g.words.size(); ++i)
       (*result)[i] = FallbackInk(g.kind == 2 ? ScRgbToSrgbColor(g.words[i]) : g.words[i], mono);

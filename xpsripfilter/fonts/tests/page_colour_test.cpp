@@ -244,6 +244,7 @@ TEST_F(PageColourTest, FailedBatchGivesPlainInks) {
   paths_[kPathColorIcc] = u"missing.icc";
   ColorResourceTable other;
   other.AddColor(0x000000FFu, 0, nullptr);
+  other.AddScRgbColor(0x80FF0012u, 1, nullptr);  // needs no transform
   TransformCache fresh;
   ColourBatchPage p = Page();
   p.transforms = &fresh;
@@ -252,6 +253,7 @@ TEST_F(PageColourTest, FailedBatchGivesPlainInks) {
   p.profiles = &set;
   other.Convert(p);
   EXPECT_EQ(other.Result(0), 0x00FFFFFFu);
+  EXPECT_EQ(other.Result(1), uint32_t(LinearToSrgbByte(0x80 / 255.0f)) << 24 | 0xFFu << 16 | 0x12u);
 }
 
 TEST_F(PageColourTest, ScRgbColours) {
