@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "xpsripfilter/fonts/font_cache_shapes.h"
 #include "xpsripfilter/image/image_part_stream.h"
 
 namespace wdkw {
@@ -112,7 +113,8 @@ uint32_t PageResourceManager::GetColorIndexValue(int index) {
 // ---- page part manager ----
 
 XPSDrvPPM::XPSDrvPPM(IFixedPage* page, const zepxps::PageColorParams& color, const zepxps::PageRenderParams& render)
-    : page_(page) {
+    : page_(page), page_font_cache_(std::make_unique<FontCacheShapes>(page, this)) {
+  font_cache_ = page_font_cache_.get();
   DWORD size = 0;
   GetColorDirectoryW(nullptr, nullptr, &size);
   if (size) {

@@ -136,6 +136,7 @@ class XPSDrvPPM {
   std::vector<std::pair<std::u16string, int>> fonts_;
   std::vector<zepxps::XPS_Glyphs*> glyph_runs_;
   zepxps::GlyphShapeSource* font_cache_ = nullptr;  // not owned
+  std::unique_ptr<zepxps::GlyphShapeSource> page_font_cache_;  // the page's own, until another is set
 };
 
 }  // namespace wdkw

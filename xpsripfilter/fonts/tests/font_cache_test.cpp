@@ -5,6 +5,9 @@
 
 #include "platform/pipeline/xps_parts.h"
 #include "xpsripfilter/fonts/font_cache.h"
+#include "xpsripfilter/fonts/font_cache_shapes.h"
+#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/markup/element_geometry.h"
 #include "xpsripfilter/fonts/tests/glyph_test_support.h"
 
 using namespace glyphtest;
@@ -229,6 +232,68 @@ TEST_F(FontCacheTest, TextRouteBitmapsAreCachedByGlyphAndMatrix)
                   .code,
               0u);
     EXPECT_EQ(calls, 3);
+}
+
+// The page part manager's own font cache draws its glyph runs from the page's font parts.
+TEST_F(FontCacheTest, ManagerDrawsGlyphRunsThroughItsCache)
+{
+    zepxps::PageColorParams color;
+    zepxps::PageRenderParams render;
+    wdkw::XPSDrvPPM manager(&page, color, render);
+    zepxps::XPS_Glyphs glyphs;
+    glyphs.font_uri = kFontUri;
+    glyphs.font_rendering_em_size = 20;
+    glyphs.origin_x = 10;
+    glyphs.origin_y = 40;
+    glyphs.unicode_string = u"Hi you";
+    glyphs.font_index = manager.RegisterFont(kFontUri, 0);
+    zepxps::RegisterGlyphRun(&glyphs, &manager);
+    zepxps::GlyphShapeSource* source = manager.FontCache();
+    ASSERT_NE(source, nullptr);
+
+    bool text = false;
+    auto key = zepxps::CreateGlyphRun(&glyphs, &text);
+    ASSERT_TRUE(key);
+    ASSERT_TRUE(text);  // 20 pixels per em goes as text
+    std::vector<zepxps::GlyphRunPart> images, outlines;
+    for (int pass = 0; pass < 2; ++pass) {  // drawn twice: both times
+        images.clear();
+        ASSERT_TRUE(source->PrepareGlyphOutlines(glyphs.run_index, true, *key, &images, &outlines).ok());
+        EXPECT_EQ(images.size(), 5u);
+    }
+    std::vector<zepxps::GlyphImageRecord> masks;
+    ASSERT_TRUE(source->OutlineGlyphsIndividual(glyphs.font_index, 0, false, images, &masks).ok());
+    ASSERT_EQ(masks.size(), 1u);  // a transparent run goes as one mask
+    size_t ink = 0;
+    for (uint8_t byte : masks[0].bits) ink += __builtin_popcount(byte);
+    EXPECT_GT(ink, 50u);
+    EXPECT_GE(masks[0].x, 10);
+    EXPECT_LT(masks[0].y, 40);
+
+    outlines.clear();
+    ASSERT_TRUE(source->PrepareGlyphOutlines(glyphs.run_index, false, *key, &images, &outlines).ok());
+    ASSERT_EQ(outlines.size(), 5u);
+    std::vector<zepxps::GlyphOutlineRecord> shapes;
+    ASSERT_TRUE(source->OutlineGlyphRun(0, glyphs.font_index, true, outlines, &shapes).ok());
+    ASSERT_EQ(shapes.size(), 5u);
+    for (const auto& shape : shapes) {
+        ASSERT_TRUE(shape.geometry);
+        EXPECT_FALSE(shape.geometry->figures.empty());
+        EXPECT_EQ(shape.geometry->fill_rule, zepxps::kFillNonZero);
+    }
+
+    // A run whose font part is missing draws nothing, and the page goes on.
+    zepxps::XPS_Glyphs lost;
+    lost.font_rendering_em_size = 20;
+    lost.unicode_string = u"Hi";
+    lost.font_index = manager.RegisterFont(u"/missing.ttf", 0);
+    zepxps::RegisterGlyphRun(&lost, &manager);
+    auto lostKey = zepxps::CreateGlyphRun(&lost, &text);
+    images.clear();
+    outlines.clear();
+    EXPECT_TRUE(source->PrepareGlyphOutlines(lost.run_index, true, *lostKey, &images, &outlines).ok());
+    EXPECT_TRUE(images.empty() && outlines.empty());
+    manager.GlyphRuns().clear();
 }
 
 }  // namespace
