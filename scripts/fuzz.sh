@@ -1,49 +1,24 @@
 #!/usr/bin/env bash
-# fuzz.sh [SECONDS] [BUILD_DIR]: builds the libFuzzer targets of the page
-# markup readers, the font readers and the TIFF decoder with clang (-fsanitize=fuzzer,address) and runs each for a
-# bounded time (20 s by default) from a small seed corpus. Fails on the first
-# crash, leak, hang or sanitizer report.
+# fuzz.sh [SECONDS] [BUILD_DIR]: builds the libFuzzer targets (every
+# xpsripfilter/*/fuzz/NAME_fuzz.cpp, linked against the real engine) with clang
+# and runs each for a bounded time (20 s by default) from a small seed corpus.
+# Fails on the first crash, leak, hang or sanitizer report.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 out=${2:-$root/build-fuzz}
 cxx=${CXX_FUZZ:-clang++}
 cc=${CC_FUZZ:-clang}
-mkdir -p "$out/obj"
 cd "$root"
-# Objects are reused only while no header is newer than them.
-if [ ! -f "$out/obj/.headers" ] || [ -n "$(find platform xpsripfilter -name '*.h' -newer "$out/obj/.headers" | head -1)" ]; then
-  rm -f "$out"/obj/*.o
-fi
-touch "$out/obj/.headers"
-
-flags=(-std=c++20 -O1 -g -fno-omit-frame-pointer -ffp-contract=off -fsanitize=fuzzer-no-link,address
-       -I"$root" $(pkg-config --cflags libxml-2.0 libzip freetype2))
-libs=($(pkg-config --libs libxml-2.0 libzip freetype2) -ldl -lpthread)
-
-# The code under test: the platform layer, the markup model and the page
-# builder with the engine pools it uses.
-sources=$(ls platform/{base,com,files,gdi,memory,module,strings,sync,trace,xml}/*.cpp; ls xpsripfilter/{markup,fonts,vector}/*.cpp;
-          echo xpsripfilter/frame/page_builder.cpp xpsripfilter/frame/mempool.cpp;
-          ls xpsripfilter/image/{tiff,exif,jpeg}_*.cpp xpsripfilter/image/image_info.cpp;
-          { ls xpsripfilter/image/image_stream_reader.cpp xpsripfilter/image/image_buffer_memory.cpp 2>/dev/null || true; })
-compile() {
-  local src=$1 obj=$out/obj/$(echo "$1" | tr / _).o
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then "$cxx" "${flags[@]}" -c "$src" -o "$obj"; fi
-}
-export -f compile
-export cxx out
-export flags_str="${flags[*]}"
-for s in $sources; do echo "$s"; done | xargs -P "$(nproc)" -I{} bash -c 'flags=($flags_str); compile {}'
-
-objs=$(for s in $sources; do echo "$out/obj/$(echo "$s" | tr / _).o"; done)
+# The targets link the real engine, built by the project's own CMake files
+# with clang and the fuzzer instrumentation.
+cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+      -DCMAKE_C_COMPILER="$cc" -DZE_FUZZ=ON -DZE_BENCH=OFF >/dev/null
+cmake --build "$out" -j "$(nproc)" --target fuzz_targets
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 status=0
 for target in path_data attribute_parsers page_builder font_tables font_loader tiff; do
-  src=xpsripfilter/markup/fuzz/${target}_fuzz.cpp
-  [ -f "$src" ] || src=xpsripfilter/fonts/fuzz/${target}_fuzz.cpp
-  [ -f "$src" ] || src=xpsripfilter/image/fuzz/${target}_fuzz.cpp
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer,address "$src" $objs "${libs[@]}" \
-      -o "$out/${target}_fuzz"
+  fuzzer=$out/bin/${target}_fuzz
   corpus=$out/corpus_$target
   mkdir -p "$corpus"
   case $target in
@@ -91,7 +66,7 @@ PY
       ;;
   esac
   echo "fuzzing $target for ${seconds}s"
-  if ! "$out/${target}_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  if ! "$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
        -print_final_stats=1 "$corpus" > "$out/${target}.log" 2>&1; then
     echo "fuzz target $target failed:"; tail -40 "$out/${target}.log"; status=1
   else
