@@ -104,8 +104,6 @@ struct Outline {
     {
         if (geometry != nullptr) PdlDelete(geometry);
     }
-    // Figures that are not bodies (a body has four points and starts at
-    // the stroke's left of its own start).
     size_t Count() const { return figures.size(); }
 };
 
@@ -172,7 +170,6 @@ TEST_F(StrokeTest, CapsOfAStraightLine)
             EXPECT_EQ(o.figures[1].arc, (std::vector<bool>{true, false}));
             // Both half circles bulge away from the line.
             ASSERT_TRUE(o.geometry->Flatten(1, 1));
-            const std::vector<OutFigure> all = Figures(*o.geometry);
             for (PdlList::Node* n = o.geometry->figures->First()->next; n != nullptr; n = n->next) {
                 const Figure* f = static_cast<FigureObject*>(n->element)->object;
                 const Segment* arc = static_cast<SegmentObject*>(f->segments.First()->element)->object;
@@ -274,8 +271,8 @@ TEST_F(StrokeTest, DashesSplitSegmentsAndCarryOverCorners)
     SetDashes(s, {2, 1});
     Outline o(s, {corner});
     ASSERT_EQ(o.result, 1);
-    // Pieces: [0,20], [30,45] + [45,0..5] joined at the corner, [45,15..35], [45,45..45]?
-    // 45..50 of the walk is on, 50..60 off, 60..80 on, 80..90 off.
+    // Along the walk: on 0..20, off 20..30, on 30..50 over the corner at 45,
+    // off 50..60, on 60..80, off 80..90.
     std::vector<std::vector<Pt>> bodies;
     for (const OutFigure& f : o.figures) {
         if (f.points.size() == 4) bodies.push_back(f.points);
@@ -298,6 +295,30 @@ TEST_F(StrokeTest, DashesSplitSegmentsAndCarryOverCorners)
     Outline back(s, {kLine});
     ASSERT_GE(back.Count(), 1u);
     EXPECT_TRUE(Same(back.figures[0].points, {{10, -5}, {10, 5}, {30, 5}, {30, -5}})) << Describe(back.figures);
+    PdlFree(s.dashes);
+    s.dashes = nullptr;
+}
+
+TEST_F(StrokeTest, ClosedDashedFigureJoinsItsLastDashToItsFirst)
+{
+    // A closed square of side 100, width 10, dashes 5 and 5 (50 on, 50 off)
+    // offset by 25: on 0..25, 75..125, 175..225, 275..325, 375..400. The
+    // dashes over the corners are joined, and the last one runs into the
+    // first at the start corner.
+    const WireFigure square{{{{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}}}, true};
+    Stroke s = MakeStroke(10, Stroke::kSquare, Stroke::kMiter);
+    SetDashes(s, {5, 5}, 2.5);
+    Outline o(s, {square});
+    ASSERT_EQ(o.result, 1);
+    // 8 bodies, 4 joins, square caps at the 8 free dash ends.
+    EXPECT_EQ(o.Count(), 20u) << Describe(o.figures);
+    // The closing join, last: its tip at (-5, -5).
+    EXPECT_TRUE(Same(o.figures.back().points, {{0, -5}, {-5, -5}, {-5, 0}, {0, 0}})) << Describe(o.figures);
+    // Offset 0: the walk ends in a gap; the first dash gets the dash cap
+    // (square) at the start corner instead of a join.
+    SetDashes(s, {5, 5}, 0);
+    Outline open(s, {square});
+    EXPECT_EQ(open.Count(), 4u + 4u * 2);  // four dashes, each with two caps, no join
     PdlFree(s.dashes);
     s.dashes = nullptr;
 }
@@ -767,8 +788,6 @@ TEST_F(StrokeTest, DashedLinesDrawTheirDashes)
     }
     for (const Case& c : cases) {
         Stroke s = MakeStroke(4, c.cap);
-        SetDashes(s, std::initializer_list<double>{});
-        PdlFree(s.dashes);
         s.dashes = static_cast<double*>(PdlAlloc(static_cast<UINT>(c.dashes.size() * 8), kPdlScratchFlags));
         std::copy(c.dashes.begin(), c.dashes.end(), s.dashes);
         s.dashCount = static_cast<UINT>(c.dashes.size());
@@ -794,6 +813,9 @@ TEST_F(StrokeTest, StrokeAndFillTogetherAndATransformedStroke)
     t->transform = PdlNew<Transform>();
     t->transform->SetAffine(2, 0, 0, 2, 4, 4);
     ExpectCoverage(Draw(t, 60, 30), {Body({8, 16}, {48, 16}, 2)}, 60, 30, "transformed");
+    // A stroke whose width is not a number draws nothing and is no failure.
+    const std::vector<char> none = Draw(StrokedPath(Polyline({{2, 6}, {22, 6}}), MakeStroke(kNan)), 30, 12);
+    EXPECT_EQ(std::count(none.begin(), none.end(), 1), 0);
 }
 
 }  // namespace
