@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include "scan_oracle.h"
 #include "xpsripfilter/pdl/pdl_figure_division.h"
@@ -446,14 +447,19 @@ TEST_F(StrokeTest, DotsAndManyDashes)
     Outline ok(many, {kLine});
     EXPECT_EQ(ok.result, 1);
     EXPECT_EQ(ok.Count(), 5u);  // on at 0, 20, 40, 60, 80
-    // The organizer's objects come first; the dash store is the 12th allocation.
-    for (int skip = 0; skip < 16; ++skip) {
+    // Every allocation failing in turn: the set-up fails with -2, the dash
+    // store or the outline with -1, and nothing is left behind.
+    std::set<INT> seen;
+    for (int skip = 0; seen.count(1) == 0 && skip < 1000; ++skip) {
         SetPdlAllocFailure(skip, 1);
         Outline o(many, {kLine});
         SetPdlAllocFailure(0, 0);
-        EXPECT_TRUE(o.result == 1 || o.result == -1 || o.result == -2) << skip;
-        if (o.result != 1) EXPECT_EQ(o.geometry, nullptr);
+        seen.insert(o.result);
+        if (o.result != 1) {
+            EXPECT_EQ(o.geometry, nullptr) << skip;
+        }
     }
+    EXPECT_EQ(seen, (std::set<INT>{-2, -1, 1}));
     PdlFree(many.dashes);
     many.dashes = nullptr;
 }
