@@ -1,6 +1,8 @@
 #include "xpsripfilter/fonts/page_part_manager.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <new>
 
 #include "xpsripfilter/fonts/font_cache_shapes.h"
@@ -11,12 +13,83 @@ namespace {
 
 bool MonochromeOf(void* resources) { return static_cast<PageResourceManager*>(resources)->IsPageMonochrome(); }
 
-// The images' profile services until the image side takes the page's
-// profile set: layout-only transforms, shared by every page.
-LayoutOnlyProfileServices& ImageProfiles() {
-  static LayoutOnlyProfileServices services;
-  return services;
-}
+// An ICM transform as the image stages call it.
+class IcmImageTransform final : public ImageColorTransform {
+ public:
+  explicit IcmImageTransform(HTRANSFORM t) : transform_(t) {}
+  bool TranslateBitmapBits(const BYTE* source, INT sourceFormat, INT width, INT rows, DWORD sourceStride,
+                           BYTE* destination, INT destinationFormat, DWORD destinationStride) override {
+    return width >= 0 && rows >= 0 &&
+           ::TranslateBitmapBits(transform_, const_cast<BYTE*>(source), static_cast<BMFORMAT>(sourceFormat),
+                                 static_cast<DWORD>(width), static_cast<DWORD>(rows), sourceStride, destination,
+                                 static_cast<BMFORMAT>(destinationFormat), destinationStride, nullptr, 0);
+  }
+
+ private:
+  HTRANSFORM transform_;
+};
+
+}  // namespace
+
+// The image decode's view of the page's profiles and transforms. Where no
+// transform can be made (a profile missing, a chain that does not link) the
+// image is decoded without colour management, through the layout-only
+// transform.
+class PageImageProfiles final : public ImageProfileServices {
+ public:
+  explicit PageImageProfiles(PageResourceManager* page) : page_(page) {}
+  HPROFILE OpenProfileFromMemory(const BYTE* data, DWORD size) override {
+    return wdkw::OpenProfileFromMemory(data, size, &page_->profilePaths[kPathD50], &page_->profilePaths[kPathD65]);
+  }
+  void CloseProfile(HPROFILE profile) override {
+    if (profile) CloseColorProfile(profile);
+  }
+  bool GetProfileHeader(HPROFILE profile, DWORD* deviceClass, DWORD* colorSpace) override {
+    PROFILEHEADER h;
+    if (!GetColorProfileHeader(profile, &h)) return false;
+    *deviceClass = h.phClass;
+    *colorSpace = h.phDataColorSpace;
+    return true;
+  }
+  bool IsWcsProfile(HPROFILE profile) override { return wdkw::IsWcsProfile(profile); }
+  HRESULT OpenProfilePart(const std::u16string& uri, HPROFILE* profile) override {
+    *profile = nullptr;
+    if (!page_->partSource) return S_OK;
+    return wdkw::OpenProfilePart(page_->partSource, uri, &page_->profilePaths[kPathD50],
+                                 &page_->profilePaths[kPathD65], profile);
+  }
+  HRESULT GetImageTransform(const std::u16string& key, HPROFILE source, ImageTransformJob* job) override {
+    job->doneEvent = nullptr;
+    HTRANSFORM t = nullptr;
+    if (!page_->transforms->Find(key, &t)) {
+      ProfileSet* set = page_->profiles;
+      if (!source) {
+        if (key == u":IsRGB") source = set->GetSrgbSource();
+        else if (key == u":IscRGB") source = set->GetScRgbSource();
+        else if (key == u":ICMYK") source = set->GetFourChannelSource();
+      }
+      const bool wcs = source && wdkw::IsWcsProfile(source);
+      HPROFILE destination = wcs ? set->GetImageDeviceWcs() : set->GetImageDeviceIcc();
+      if (SUCCEEDED(CreateProfilePairTransform(source, destination, page_->imageIntent, page_->imageFlags, &t)) && t)
+        page_->transforms->Insert(key, t, true);
+    }
+    if (!t) {
+      job->transform = &layoutOnly_;
+      return S_OK;
+    }
+    auto& wrapper = wrappers_[t];
+    if (!wrapper) wrapper = std::make_unique<IcmImageTransform>(t);
+    job->transform = wrapper.get();
+    return S_OK;
+  }
+
+ private:
+  PageResourceManager* page_;
+  LayoutOnlyColorTransform layoutOnly_;
+  std::map<HTRANSFORM, std::unique_ptr<ImageColorTransform>> wrappers_;
+};
+
+namespace {
 
 // The maker conversion until the colour engine's page transform is there:
 // complementary inks.
@@ -31,6 +104,7 @@ ImageMakerConversion* MakeStandInConversion(void*) {
 
 PageResourceManager::~PageResourceManager() {
   delete images;  // stops the prefetch thread
+  imageProfiles.reset();
   delete transforms;
   delete profiles;
   delete[] flags;
@@ -49,6 +123,8 @@ HRESULT PageResourceManager::Init(IFixedPage* page, const std::u16string* paths,
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+  for (int i = 0; i < kDefaultProfileCount; ++i) profilePaths[i] = paths[i];
+  if (!imageProfiles) imageProfiles.reset(new (std::nothrow) PageImageProfiles(this));
   if (page) {
     partSource = page;
     profiles->SetPartSource(page);
@@ -86,6 +162,8 @@ bool PageResourceManager::IsPageMonochrome() {
   flags[kImagesEvaluated] = 1;
   return flags[kGreyBySettings] || (flags[kAllImagesGrey] && flags[kAllColorsGrey]);
 }
+
+ImageProfileServices* PageResourceManager::ImageProfiles() { return imageProfiles.get(); }
 
 ColourBatchPage PageResourceManager::BatchPage() {
   ColourBatchPage b;
@@ -194,7 +272,7 @@ HRESULT XPSDrvPPM::GetImage(int index, ImageBuffer** image) {
   ImageCachePage page;
   page.colorParams = resources_->params;
   page.monochrome = IsPageMonochrome();
-  page.profiles = &ImageProfiles();
+  page.profiles = resources_->ImageProfiles();
   page.conversion = resources_->conversion;
   const HRESULT hr = resources_->images->GetImage(index, page, image);
   if (SUCCEEDED(hr) && *image) (*image)->planesInImageMemory = 1;

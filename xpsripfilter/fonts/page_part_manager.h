@@ -30,6 +30,8 @@ constexpr PackedColor MakePackedColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b
   return (PackedColor{b} << 24) | (PackedColor{g} << 16) | (PackedColor{r} << 8) | a;
 }
 
+class PageImageProfiles;
+
 // The page's profiles, transforms, image cache and colour table.
 class PageResourceManager {
  public:
@@ -47,6 +49,8 @@ class PageResourceManager {
   bool IsPageMonochrome();
   uint32_t GetColorIndexValue(int index);
   ColourBatchPage BatchPage();
+  // What the image decodes use of the page's profiles and transforms.
+  ImageProfileServices* ImageProfiles();
 
   TransformCache* transforms = nullptr;
   ProfileSet* profiles = nullptr;
@@ -59,6 +63,8 @@ class PageResourceManager {
   int convertedCount = 0;
   int registeredCount = 0;
   ColorResourceTable table;
+  std::u16string profilePaths[kDefaultProfileCount];
+  std::unique_ptr<PageImageProfiles> imageProfiles;
 };
 
 class XPSDrvPPM {

@@ -371,5 +371,39 @@ TEST_F(PageColourTest, ManagerFlagsAndObjects) {
   EXPECT_EQ(ppm.ColorToGray(0x000000FFu), 255);
 }
 
+// Images without a profile of their own take the page's sRGB source to the
+// image profile; without an image profile they are decoded as they are.
+TEST_F(PageColourTest, ImageTransformsFromThePageProfiles) {
+  zepxps::PageRenderParams render;
+  const std::u16string name = u"printer.icc";
+  std::copy(name.begin(), name.end(), render.image_icc_profile);
+  XPSDrvPPM ppm(nullptr, params_, render);
+  ImageProfileServices* images = ppm.Resources()->ImageProfiles();
+  ASSERT_NE(images, nullptr);
+  ImageTransformJob job;
+  ASSERT_EQ(images->GetImageTransform(u":IsRGB", nullptr, &job), S_OK);
+  ASSERT_NE(job.transform, nullptr);
+  BYTE in[6] = {200, 100, 50, 10, 250, 128}, out[8] = {};
+  ASSERT_TRUE(job.transform->TranslateBitmapBits(in, BM_BGRTRIPLETS, 2, 1, 6, out, BM_xBGRQUADS, 8));
+  cmsHPROFILE s = cmsCreate_sRGBProfile(), w = cmsOpenProfileFromMem(wide_.data(), wide_.size());
+  cmsHTRANSFORM t = cmsCreateTransform(s, TYPE_RGB_8, w, TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
+  BYTE want[8] = {};
+  cmsDoTransform(t, in, want, 2);
+  cmsDeleteTransform(t);
+  cmsCloseProfile(s);
+  cmsCloseProfile(w);
+  for (int i : {0, 1, 2, 4, 5, 6}) EXPECT_EQ(out[i], want[i]) << i;
+  HTRANSFORM cached;
+  EXPECT_TRUE(ppm.Resources()->transforms->Find(u":IsRGB", &cached));
+
+  XPSDrvPPM bare(nullptr, params_, zepxps::PageRenderParams{});
+  ImageTransformJob plain;
+  ASSERT_EQ(bare.Resources()->ImageProfiles()->GetImageTransform(u":IsRGB", nullptr, &plain), S_OK);
+  ASSERT_NE(plain.transform, nullptr);
+  ASSERT_TRUE(plain.transform->TranslateBitmapBits(in, BM_BGRTRIPLETS, 2, 1, 6, out, BM_xBGRQUADS, 8));
+  EXPECT_EQ(out[0], 200);
+  EXPECT_EQ(out[5], 250);
+}
+
 }  // namespace
 }  // namespace wdkw
