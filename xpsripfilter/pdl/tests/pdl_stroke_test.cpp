@@ -21,13 +21,13 @@ constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 // ---- wireframe streams and outlines ------------------------------------------------
 
-struct Run {
+struct WireRun {
     std::vector<Pt> points;
     bool stroked = true;
     bool curve = false;
 };
 struct WireFigure {
-    std::vector<Run> runs;
+    std::vector<WireRun> runs;
     bool closed = false;
 };
 
@@ -36,7 +36,7 @@ std::vector<double> Wireframe(const std::vector<WireFigure>& figures)
     std::vector<double> v{static_cast<double>(figures.size()), 0};
     for (const WireFigure& f : figures) {
         v.insert(v.end(), {static_cast<double>(f.runs.size()), 1, f.closed ? 1.0 : 0.0});
-        for (const Run& r : f.runs) {
+        for (const WireRun& r : f.runs) {
             v.insert(v.end(), {static_cast<double>(r.points.size()), r.stroked ? 1.0 : 0.0, r.curve ? 1.0 : 0.0});
             for (const Pt& p : r.points) v.insert(v.end(), {p.x, p.y});
         }
@@ -322,6 +322,31 @@ TEST_F(StrokeTest, ClosedDashedFigureJoinsItsLastDashToItsFirst)
     EXPECT_EQ(open.Count(), 4u + 4u * 2);  // four dashes, each with two caps, no join
     PdlFree(s.dashes);
     s.dashes = nullptr;
+}
+
+TEST_F(StrokeTest, UnstrokedRunsLeaveGapsAndRestartThePattern)
+{
+    // Stroked 0..50 along y = 0, an unstroked edge down, stroked 50..100 along y = 50.
+    const WireFigure gap{{WireRun{{{0, 0}, {50, 0}}}, WireRun{{{50, 0}, {50, 50}}, false}, WireRun{{{50, 50}, {100, 50}}}}};
+    Stroke solid = MakeStroke(10, Stroke::kTriangle, Stroke::kMiter);
+    solid.dashCap = Stroke::kSquare;
+    Outline o(solid, {gap});
+    // Two bodies; square dash caps on both sides of the gap, triangles at the ends.
+    ASSERT_EQ(o.Count(), 6u) << Describe(o.figures);
+    EXPECT_TRUE(Same(o.figures[2].points, {{50, 5}, {55, 5}, {55, -5}, {50, -5}}));
+    EXPECT_TRUE(Same(o.figures[3].points, {{50, 45}, {45, 45}, {45, 55}, {50, 55}}));
+    // Dashes 3 and 3 (30 on, 30 off): after the gap the pattern starts over,
+    // so the second run begins with a dash at 50 again.
+    SetDashes(solid, {3, 3});
+    Outline d(solid, {gap});
+    std::vector<std::vector<Pt>> bodies;
+    for (const OutFigure& f : d.figures) {
+        if (f.points.size() == 4 && (f.points[0].x == f.points[1].x)) bodies.push_back(f.points);
+    }
+    ASSERT_EQ(bodies.size(), 2u) << Describe(d.figures);  // 0..30 and 50..80
+    EXPECT_TRUE(Same(bodies[1], {{50, 45}, {50, 55}, {80, 55}, {80, 45}})) << Describe(d.figures);
+    PdlFree(solid.dashes);
+    solid.dashes = nullptr;
 }
 
 TEST_F(StrokeTest, DashSetUp)
