@@ -71,13 +71,30 @@ int TrayOfSource(WORD source) {
   }
 }
 
+}  // namespace
+
 void WriteTrayLine(COutputBuffer& out, const char* head, int tray, const char* word) {
   char line[96];
   std::snprintf(line, sizeof line, "%s%d=", head, tray);
   WritePjlText(out, line, word);
 }
 
-}  // namespace
+void WriteMediaWeightLines(COutputBuffer& out, const JobSettings& job, const PageSettings& page, int tray) {
+  if (!page.media_weight) return;
+  const char* head = "@PJL SET ZEPMEDIAINTRAY";
+  if (tray) {
+    WriteTrayLine(out, head, tray, page.media_weight);
+    return;
+  }
+  const DWORD extra_trays = job.source_option & 0xF;
+  WriteTrayLine(out, head, 1, page.media_weight);
+  WriteTrayLine(out, head, 2, page.media_weight);
+  if (extra_trays != 0) WriteTrayLine(out, head, 3, page.media_weight);
+  if (job.source_option & 0x100) WriteTrayLine(out, head, 4, page.media_weight);
+  if (extra_trays > 1) WriteTrayLine(out, head, 5, page.media_weight);
+  if (extra_trays > 2) WriteTrayLine(out, head, 6, page.media_weight);
+  if (extra_trays > 3) WriteTrayLine(out, head, 7, page.media_weight);
+}
 
 const PjlPaperRow& PjlPaperRowAt(int row) {
   return kPjlPaper[(row >= 0 && row < kPjlPaperRows) ? row : kPjlPaperCustomRow];
@@ -188,21 +205,7 @@ void WritePjlPageHeader(COutputBuffer& out, const JobSettings& job, const PageSe
   }
 
   const int source_tray = TrayOfSource(source);
-  if (page.media_weight) {
-    const char* head = "@PJL SET ZEPMEDIAINTRAY";
-    if (source_tray) {
-      WriteTrayLine(out, head, source_tray, page.media_weight);
-    } else {
-      const DWORD nibble = job.source_option & 0xF;
-      WriteTrayLine(out, head, 1, page.media_weight);
-      WriteTrayLine(out, head, 2, page.media_weight);
-      if (nibble != 0) WriteTrayLine(out, head, 3, page.media_weight);
-      if (job.source_option & 0x100) WriteTrayLine(out, head, 4, page.media_weight);
-      if (nibble > 1) WriteTrayLine(out, head, 5, page.media_weight);
-      if (nibble > 2) WriteTrayLine(out, head, 6, page.media_weight);
-      if (nibble > 3) WriteTrayLine(out, head, 7, page.media_weight);
-    }
-  }
+  WriteMediaWeightLines(out, job, page, source_tray);
   if (page.enhanced_media && source_tray)
     WriteTrayLine(out, "@PJL SET ZEPENHANCEDMEDIATYPEINTRAY", source_tray, page.enhanced_media);
 

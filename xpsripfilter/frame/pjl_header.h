@@ -30,6 +30,13 @@ PjlPaperLookup LookupPjlPaper(WORD code);
 void WritePjlText(COutputBuffer& out, const char* first, const char* second = nullptr,
                   const char* third = nullptr);
 
+// "HEAD<tray>=WORD" as one PJL line.
+void WriteTrayLine(COutputBuffer& out, const char* head, int tray, const char* word);
+
+// The media-weight lines of a page: for its own tray, or, when its source
+// names none, for every tray the printer has (the job's source option).
+void WriteMediaWeightLines(COutputBuffer& out, const JobSettings& job, const PageSettings& page, int tray);
+
 // The job-information lines of a job header.
 using JobInfoWriter = std::function<void(COutputBuffer&)>;
 

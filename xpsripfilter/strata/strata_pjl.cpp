@@ -14,12 +14,6 @@ void WriteNumberLine(COutputBuffer& out, const char* head, DWORD value) {
   WritePjlText(out, head, number);
 }
 
-void WriteTrayLine(COutputBuffer& out, const char* head, int tray, const char* word) {
-  char line[96];
-  std::snprintf(line, sizeof line, "%s%d=", head, tray);
-  WritePjlText(out, line, word);
-}
-
 bool IsFrontTray(WORD source) { return source == kBinManual || source == kBinFrontTray; }
 
 // The feed tray named by the ZEPPAPERFEED line; null for sources without one.
@@ -106,21 +100,7 @@ void WriteStrataFilterJobHeader(COutputBuffer& out, const JobSettings& job, cons
   }
 
   const int media_tray = StrataMediaTrayOfSource(source);
-  if (page.media_weight) {
-    const char* head = "@PJL SET ZEPMEDIAINTRAY";
-    if (media_tray) {
-      WriteTrayLine(out, head, media_tray, page.media_weight);
-    } else {
-      const DWORD extra_trays = job.source_option & 0xF;
-      WriteTrayLine(out, head, 1, page.media_weight);
-      WriteTrayLine(out, head, 2, page.media_weight);
-      if (extra_trays != 0) WriteTrayLine(out, head, 3, page.media_weight);
-      if (job.source_option & 0x100) WriteTrayLine(out, head, 4, page.media_weight);
-      if (extra_trays >= 2) WriteTrayLine(out, head, 5, page.media_weight);
-      if (extra_trays >= 3) WriteTrayLine(out, head, 6, page.media_weight);
-      if (extra_trays >= 4) WriteTrayLine(out, head, 7, page.media_weight);
-    }
-  }
+  WriteMediaWeightLines(out, job, page, media_tray);
   if (page.enhanced_media && GlossyMediaType(page.media_type) && media_tray)
     WriteTrayLine(out, "@PJL SET ZEPENHANCEDMEDIATYPEINTRAY", media_tray, page.enhanced_media);
 

@@ -1,29 +1,9 @@
-// The COM entry points of the PCL render filter. The pipeline asks
-// DllGetClassObject for the filter interface directly: there is no class
-// factory.
+// The COM entry points of the PCL render filter module.
 
-#include <atomic>
-#include <new>
-
-#include "xpsripfilter/frame/filter_trace.h"
-#include "xpsripfilter/frame/xps_filter.h"
-
-namespace {
-std::atomic<LONG> g_module_locks{0};
-}
+#include "xpsripfilter/frame/filter_class_object.h"
 
 extern "C" ZE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  zepxps::FilterTrace(zepxps::TraceSource::kClassObject, 0);
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (!IsEqualCLSID(clsid, zepxps::CLSID_ZEXVFilterPCL)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* filter = new (std::nothrow) zepxps::CXpsRenderFilter(zepxps::CreatePageOutput());
-  if (!filter) return E_OUTOFMEMORY;
-  HRESULT hr = filter->QueryInterface(riid, ppv);
-  filter->Release();
-  // Nothing lowers the count: the engine's pools and tables live in module globals.
-  if (SUCCEEDED(hr)) ++g_module_locks;
-  return hr;
+  return zepxps::FilterGetClassObject(clsid, riid, ppv);
 }
 
-extern "C" ZE_EXPORT HRESULT DllCanUnloadNow() { return g_module_locks.load() == 0 ? S_OK : S_FALSE; }
+extern "C" ZE_EXPORT HRESULT DllCanUnloadNow() { return zepxps::FilterCanUnloadNow(); }
