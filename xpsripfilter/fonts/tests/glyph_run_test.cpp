@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "xpsripfilter/fonts/glyph_measure.h"
+#include "xpsripfilter/fonts/font_pool_block.h"
 #include "xpsripfilter/fonts/glyph_run.h"
 #include "xpsripfilter/fonts/tests/glyph_test_support.h"
 
@@ -261,6 +262,76 @@ TEST_F(DejaVuRuns, TextRouteOriginsAreDevicePixels)
         EXPECT_EQ(r.originY, std::floor(2 * 40.6 + 7 - r.metrics.gmptGlyphOrigin.y + 0.5));
         EXPECT_GT(r.imageWidth, 0);
         pen += Adv(r.glyph, 20);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GlyphCodes, CjkCodesMapThroughTheFacesCodeMap)
+{
+    CodeMap map;
+    map.Add(0x82A0, 55);  // U+3042 in code page 932
+    map.Add(0x41, 7);
+    EXPECT_EQ(MapCodeToGlyphCjk(0x3042, 3, map), 55);
+    EXPECT_EQ(MapCodeToGlyphCjk(u'A', 3, map), 7);
+    EXPECT_EQ(MapCodeToGlyphCjk(u'B', 3, map), 0);      // not in the code map
+    EXPECT_EQ(MapCodeToGlyphCjk(0x00E9, 3, map), 0);    // not in the code page
+    EXPECT_EQ(MapCodeToGlyphCjk(0x3042, 2, map), 0);    // no CJK code page
+}
+
+// Metric positions come from the font: each read is held to the data.
+TEST(GlyphCodes, MetricReadsStayInsideTheFontData)
+{
+    REQUIRE_FONT_FILE(kDejaVuSans);
+    SelectedFace selected(kDejaVuSans);
+    ASSERT_TRUE(selected.ok);
+    const uint8_t data[16] = {0x04, 0x00, 0x00, 0x10,   // advance 1024, bearing 16
+                              0x00, 0x00, 0x00, 0x08,   // loca: glyph 0 from 0 to 16
+                              0, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        uint32_t hmtx, vmtx, loca, glyf;
+        uint8_t vertical;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {0, 0, 4, 0, 0, 0},
+        {14, 0, 4, 0, 0, kFontNotFont},        // hmtx past the end
+        {0xFFFFFFF0u, 0, 4, 0, 0, kFontNotFont},  // no wrap-around
+        {0, 0, 4, 0, 1, 0},                    // yMax read from glyf
+        {0, 0, 40, 0, 1, kFontNotFont},        // loca past the end
+        {0, 14, 4, 0, 1, kFontNotFont},        // vmtx past the end
+    };
+    for (const Case& c : cases) {
+        FontFace face;
+        FontPoolBlock block;
+        ASSERT_TRUE(block.Allocate(sizeof data));
+        std::memcpy(block.data(), data, sizeof data);
+        face.dataSize = sizeof data;
+        face.fontData = block.Release();
+        face.kind = kFontKindTrueType;
+        face.metrics.unitsPerEm = 2048;
+        face.metrics.horizontalMetricCount = 1;
+        face.metrics.verticalMetricCount = 1;
+        face.metrics.glyphCount = 2;
+        face.metrics.hmtxOffset = c.hmtx;
+        face.metrics.vmtxOffset = c.vmtx;
+        face.metrics.locaOffset = c.loca;
+        face.metrics.glyfOffset = c.glyf;
+        face.metrics.hasVerticalMetrics = c.vertical;
+        GlyphRunKey run;
+        run.emSize = 20;
+        run.sideways = c.vertical;
+        GlyphMetricsRecord record;
+        record.glyph = 0;
+        GlyphLayout layout;
+        double advance = 0;
+        MAT2 mat2 = MakeMat2(0, 1, -1, 0);
+        ResultPair r = MeasureGlyph(run, selected.dc, false, face, mat2, &record, &layout, 0, 0, GlyphPlacement{},
+                                    &advance);
+        EXPECT_EQ(r.code, c.code) << c.hmtx << " " << c.vmtx << " " << c.loca;
+        if (c.code == 0 && !c.vertical) EXPECT_DOUBLE_EQ(advance, 10.0);
     }
 }
 
