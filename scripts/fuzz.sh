@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS] [BUILD_DIR]: builds the libFuzzer targets (every
-# xpsripfilter/*/fuzz/NAME_fuzz.cpp, linked against the real engine) with clang
-# and runs each for a bounded time (20 s by default) from a small seed corpus.
+# NAME_fuzz.cpp under xpsripfilter/*/fuzz/ and colour/*/fuzz/, linked against
+# the real engine) with clang and runs each for a bounded time (20 s by
+# default) from a small seed corpus.
 # Fails on the first crash, leak, hang or sanitizer report.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +18,7 @@ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CX
 cmake --build "$out" -j "$(nproc)" --target fuzz_targets
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 status=0
-for target in path_data attribute_parsers page_builder font_tables font_loader tiff; do
+for target in path_data attribute_parsers page_builder font_tables font_loader tiff png jpeg icc_profile; do
   fuzzer=$out/bin/${target}_fuzz
   corpus=$out/corpus_$target
   mkdir -p "$corpus"
@@ -31,6 +32,17 @@ for target in path_data attribute_parsers page_builder font_tables font_loader t
     page_builder)
       for f in samples/sample/Documents/*/Pages/*.fpage; do cp "$f" "$corpus/$(basename "$(dirname "$(dirname "$f")")")_$(basename "$f")"; done
       printf '%s' '<FixedPage xmlns="http://schemas.microsoft.com/xps/2005/06" xmlns:x="http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key" Width="10" Height="10" xml:lang="en"><FixedPage.Resources><ResourceDictionary><SolidColorBrush x:Key="b" Color="#FF0000"/></ResourceDictionary></FixedPage.Resources><Canvas RenderTransform="1,0,0,1,0,0"><Path Fill="{StaticResource b}" Data="M 0,0 L 1,1"/><Glyphs FontUri="/f.ttf" FontRenderingEmSize="12" OriginX="1" OriginY="2" UnicodeString="A"/></Canvas></FixedPage>' > "$corpus/resources.fpage" ;;
+    png|jpeg)
+      # Small files written by libpng and libjpeg.
+      if [ ! -x "$out/image_fuzz_seeds" ]; then
+        "$cxx" -std=c++20 -O1 xpsripfilter/image/fuzz/image_fuzz_seeds.cpp -lpng -ljpeg -o "$out/image_fuzz_seeds"
+      fi
+      mkdir -p "$out/corpus_png" "$out/corpus_jpeg"
+      "$out/image_fuzz_seeds" "$out/corpus_png" "$out/corpus_jpeg" ;;
+    icc_profile)
+      # Profiles made by Little CMS.
+      "$cxx" -std=c++20 -O1 colour/cmm/fuzz/icc_profile_fuzz_seeds.cpp -llcms2 -o "$out/icc_profile_fuzz_seeds"
+      "$out/icc_profile_fuzz_seeds" "$corpus" ;;
     tiff)
       # Small files in every compression, written by libtiff.
       "$cxx" -std=c++20 -O1 xpsripfilter/image/fuzz/tiff_fuzz_seeds.cpp -ltiff -o "$out/tiff_fuzz_seeds"
