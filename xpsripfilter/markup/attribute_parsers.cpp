@@ -230,6 +230,7 @@ XpsStatus ParseColorValues(Text text, size_t start, std::vector<double>* values)
 XpsStatus ParseScRgbColor(Text text, size_t s, wdkw::XPSDrvPPM* manager, int usage, ColorRef* color) {
   if (text.substr(s, 3) != u"sc#") return kBad;
   std::vector<double> v;
+  v.reserve(4);  // one allocation for the usual three or four values
   XpsStatus st = ParseColorValues(text, s + 3, &v);
   if (st.failed()) return st;
   if (v.size() == 3) v.insert(v.begin(), 1.0);

@@ -53,6 +53,22 @@ size_t ConvertNumber(std::u16string_view s, double* out) {
   }
   const size_t consumed = i;
 
+  // Short numbers, the usual case: the digits fit an integer that a double
+  // holds exactly, so the digit copy below is not needed.
+  const size_t digits = (int_end - int_begin) + (frac_end - frac_begin);
+  if (digits <= 15) {
+    const long long short_scale = exponent - static_cast<long long>(frac_end - frac_begin);
+    if (short_scale >= -22 && short_scale <= 22) {
+      unsigned long long m = 0;
+      for (size_t k = int_begin; k < int_end; ++k) m = m * 10 + static_cast<unsigned>(s[k] - u'0');
+      for (size_t k = frac_begin; k < frac_end; ++k) m = m * 10 + static_cast<unsigned>(s[k] - u'0');
+      const double dm = static_cast<double>(m);
+      double v = m == 0 ? 0.0 : short_scale < 0 ? dm / kPow10[-short_scale] : dm * kPow10[short_scale];
+      *out = negative ? -v : v;
+      return consumed;
+    }
+  }
+
   // Significant digits: integer then fraction digits, leading zeros dropped.
   // value = digits x 10^(exponent - fraction digits kept or dropped).
   char small[kMaxSignificant + 32];

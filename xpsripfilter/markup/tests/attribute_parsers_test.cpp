@@ -1,6 +1,8 @@
 // Attribute texts to values: every parser with valid and malformed texts.
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -48,6 +50,23 @@ TEST(NumberText, ConversionIsExactAndLocaleFree) {
   tie += u"1";
   EXPECT_EQ(ConvertNumber(tie + u"e-1001", &v), tie.size() + 6);
   EXPECT_EQ(v, 9007199254740994.0);
+}
+
+// Short numbers take a direct path; it must agree with a full conversion,
+// sign of zero included.
+TEST(NumberText, ShortNumbersMatchFullConversion) {
+  const char* texts[] = {"0",     "-0",     "-0.0",        "0.000",          "1",
+                         "12.75", "-3.14159", "0.3",      "123456789012345", "12345678.9012345",
+                         "1e22",  "1e-22",  "9.99999e-7",  "-4.7e21",        "0.000000000000001",
+                         "1.5e-23", "123456789012345e10", "7e-5", "33.333333333333"};
+  for (const char* t : texts) {
+    std::u16string w(t, t + std::strlen(t));
+    double ours, reference;
+    ASSERT_EQ(ConvertNumber(w, &ours), w.size()) << t;
+    std::from_chars(t, t + std::strlen(t), reference);
+    EXPECT_EQ(ours, reference) << t;
+    EXPECT_EQ(std::signbit(ours), std::signbit(reference)) << t;
+  }
 }
 
 TEST(AttributeParsers, Doubles) {
