@@ -6,6 +6,7 @@
 #include <libxml/parserInternals.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -303,8 +304,9 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
       AssignWide(item.uri, a[2]);
       item.from_uri = a[2];
     }
-    AssignWide(item.value, a[3], static_cast<size_t>(a[4] - a[3]));
-    UnescapeAmpersands(item.value);
+    const size_t value_n = static_cast<size_t>(a[4] - a[3]);
+    AssignWide(item.value, a[3], value_n);
+    if (std::memchr(a[3], '&', value_n)) UnescapeAmpersands(item.value);
   }
   run->Names(uri, prefix, local);
   run->Check(run->handler->startElement(run->uri.c_str(), static_cast<int>(run->uri.size()), run->local.c_str(),
