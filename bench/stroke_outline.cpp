@@ -16,7 +16,7 @@
 
 #include "xpsripfilter/vector/vector_geometry.h"
 #include "xpsripfilter/vector/vector_polygon.h"
-#include "xpsripfilter/vector/vector_stroke_pieces.h"
+#include "xpsripfilter/vector/vector_stroke_shapes.h"
 
 using namespace zepvector;
 

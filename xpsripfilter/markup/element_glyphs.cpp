@@ -6,7 +6,7 @@
 #include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/vector/vector_geometry.h"
 #include "xpsripfilter/vector/vector_polygon.h"
-#include "xpsripfilter/vector/vector_stroke_pieces.h"
+#include "xpsripfilter/vector/vector_stroke_shapes.h"
 
 namespace zepxps {
 

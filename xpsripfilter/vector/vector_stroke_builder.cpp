@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "xpsripfilter/vector/vector_stroke_pieces.h"
+#include "xpsripfilter/vector/vector_stroke_shapes.h"
 
 namespace zepvector {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "xpsripfilter/vector/vector_polygon.h"
-#include "xpsripfilter/vector/vector_stroke_pieces.h"
+#include "xpsripfilter/vector/vector_stroke_shapes.h"
 
 namespace vectortest {
 

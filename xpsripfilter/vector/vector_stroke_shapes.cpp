@@ -1,4 +1,4 @@
-#include "xpsripfilter/vector/vector_stroke_pieces.h"
+#include "xpsripfilter/vector/vector_stroke_shapes.h"
 
 #include <cmath>
 
