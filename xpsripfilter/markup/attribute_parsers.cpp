@@ -351,9 +351,7 @@ XpsStatus ParseBrushValue(Text text, wdkw::XPSDrvPPM* manager, const XPS_Resourc
   XpsStatus s = ParseColor(text, manager, 0, &c);
   if (s.failed()) return s;
   auto solid = std::unique_ptr<XPS_SolidColorBrush>(new (std::nothrow) XPS_SolidColorBrush());
-  if (!solid || !solid->Rip()) return XpsFail(kXpsCreateFailed);
-  solid->Rip()->color = c;
-  solid->Rip()->manager = manager;
+  if (!solid || !solid->SetColor(c, manager)) return XpsFail(kXpsCreateFailed);
   *brush = std::move(solid);
   return XpsOk();
 }

@@ -1,9 +1,14 @@
 #include "xpsripfilter/markup/element_brushes.h"
 
+#include <sstream>
+
 namespace zepxps {
 
-bool XPS_Brush::WriteMarkup(std::u16string_view name, int indent, std::u16string* out) const {
-  if (device_brush) device_brush->Dump(name, indent, out);
+bool XPS_Brush::WriteMarkup(std::u16string_view, int indent, std::u16string* out) const {
+  if (!device_brush || !out) return true;
+  std::ostringstream text;
+  device_brush->DumpPlaceholder(0, indent, text);
+  for (char c : text.str()) out->push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
   return true;
 }
 
@@ -11,7 +16,7 @@ std::unique_ptr<XPS_Element> XPS_Brush::Clone(int) const {
   auto copy = std::unique_ptr<XPS_Brush>(new (std::nothrow) XPS_Brush());
   if (!copy) return nullptr;
   if (device_brush) {
-    copy->device_brush = device_brush->Clone();
+    copy->device_brush.reset(device_brush->Clone());
     if (!copy->device_brush) return nullptr;
   }
   return copy;
@@ -82,7 +87,7 @@ bool XPS_VisualBrush::SetBrushTransform(const AffineMatrix& m) {
 AffineMatrix XPS_VisualBrush::GetEffectiveTransform() {
   auto* d = Rip();
   if (!d) return {};
-  d->Prepare(parent ? GetCachedEffectiveTransform(parent) : AffineMatrix());
+  d->PrepareVisualScale(parent ? GetCachedEffectiveTransform(parent) : AffineMatrix());
   return {d->scale_x, 0, 0, d->scale_y, 0, 0};
 }
 

@@ -6,8 +6,11 @@
 
 #include <memory>
 
-#include "xpsripfilter/markup/device_brushes.h"
 #include "xpsripfilter/markup/element_base.h"
+#include "xpsripfilter/vector/gradient_brushes.h"
+#include "xpsripfilter/vector/image_brushes.h"
+#include "xpsripfilter/vector/solid_brush.h"
+#include "xpsripfilter/vector/visual_brush.h"
 
 namespace zepxps {
 
@@ -23,7 +26,7 @@ class XPS_Brush : public XPS_Resourceable {
   virtual bool IsSolidColor() const { return false; }
 
   bool SetDeviceTransform(const AffineMatrix& m) {
-    if (device_brush) device_brush->SetDeviceTransform(m);
+    if (device_brush) device_brush->deviceMatrix = m;
     return true;
   }
   bool HasTransparency() const { return device_brush && device_brush->HasTransparency(); }
@@ -44,6 +47,16 @@ class XPS_TypedBrush : public XPS_Brush {
 class XPS_SolidColorBrush final : public XPS_TypedBrush<zeprip::RIP_SolidColorBrush> {
  public:
   bool IsSolidColor() const override { return true; }
+  // The parsed Color attribute: its alpha, registered index and kind.
+  bool SetColor(const ColorRef& color, wdkw::XPSDrvPPM* manager) {
+    zeprip::RIP_SolidColorBrush* d = Rip();
+    if (!d) return false;
+    d->alpha = color.alpha;
+    d->colorIndex = color.index;
+    d->colorKind = color.usage;
+    d->manager = manager;
+    return true;
+  }
 };
 
 class XPS_GradientStops;

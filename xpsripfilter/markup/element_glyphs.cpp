@@ -10,6 +10,23 @@
 
 namespace zepxps {
 
+zeprip::RIP_Brush* GlyphImageBrush::Clone() const {
+  auto copy = std::unique_ptr<GlyphImageBrush>(new (std::nothrow) GlyphImageBrush());
+  if (!copy) return nullptr;
+  copy->originX = originX;
+  copy->originY = originY;
+  copy->opacity = opacity;
+  copy->deviceMatrix = deviceMatrix;
+  try {
+    copy->glyph = glyph;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (inner && !(copy->inner.reset(inner->Clone()), copy->inner)) return nullptr;
+  return copy.release();
+}
+
+
 XPS_Glyphs::~XPS_Glyphs() {
   if (manager && run_index >= 0) {
     auto& runs = manager->GlyphRuns();
@@ -198,7 +215,7 @@ XpsStatus XPS_Glyphs::PlaceComponent(Shared* sh, zepvector::Vector_MultiPolygons
   brush->SetDeviceTransform(sh->r);
   std::unique_ptr<zeprip::RIP_Brush> device = brush->TakeDeviceBrush();
   if (wrap_in_glyph_brush) {
-    auto glyph_brush = std::unique_ptr<zeprip::RIP_GlyphsBrush>(new (std::nothrow) zeprip::RIP_GlyphsBrush());
+    auto glyph_brush = std::unique_ptr<GlyphImageBrush>(new (std::nothrow) GlyphImageBrush());
     if (!glyph_brush) {
       delete c;
       return XpsFail(kXpsCreateFailed);

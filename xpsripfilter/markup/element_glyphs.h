@@ -26,7 +26,27 @@ struct GlyphRunPart {
   double position[2] = {0, 0};
 };
 
-using GlyphImageRecord = zeprip::GlyphImageRecord;
+// One glyph as a bitmap at device resolution: a row width A in pixels, a
+// height, a fourth value C (the drawn width is C + 1 when C differs from A,
+// else A) and the device position.
+struct GlyphImageRecord {
+  std::vector<uint8_t> bits;
+  uint32_t row_width = 0;
+  uint32_t height = 0;
+  uint32_t c = 0;
+  double x = 0, y = 0;
+};
+
+// One glyph image and the brush it is filled with; paints nothing until the
+// glyph-mask brush takes the image over.
+class GlyphImageBrush final : public zeprip::RIP_UnpaintedBrush {
+ public:
+  GlyphImageBrush() = default;
+  zeprip::RIP_Brush* Clone() const override;
+
+  GlyphImageRecord glyph;
+  std::unique_ptr<zeprip::RIP_Brush> inner;
+};
 
 // A run part's outline: a geometry in device space and two values.
 struct GlyphOutlineRecord {

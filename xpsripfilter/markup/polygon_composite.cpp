@@ -47,8 +47,20 @@ ComponentBrushSink g_brush_sink = nullptr;
 
 void MoveBrushIntoComponent(zepvector::Vector_PolygonComponent* component, BrushSlot slot,
                             std::unique_ptr<zeprip::RIP_Brush> brush) {
-  if (!brush) return;
-  if (g_brush_sink) g_brush_sink(component, slot, std::move(brush));
+  if (!brush || !component) return;
+  if (g_brush_sink) {
+    g_brush_sink(component, slot, std::move(brush));
+    return;
+  }
+  zeprip::RIP_Brush** place = nullptr;
+  if (slot == BrushSlot::kOpacityMask) {
+    place = &component->opacityMask;
+  } else if (auto* leaf = dynamic_cast<zepvector::Vector_MultiPolygons*>(component)) {
+    place = &leaf->brush;
+  }
+  if (!place) return;
+  zepvector::DeleteComponentBrush(*place);
+  *place = brush.release();
 }
 
 ComponentBrushSink SetComponentBrushSink(ComponentBrushSink sink) {

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "xpsripfilter/markup/device_brushes.h"
+#include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/vector/vector_polygon.h"
 
 namespace zepvector {
@@ -48,9 +48,9 @@ namespace zepxps {
 
 enum class BrushSlot { kFill, kOpacityMask };
 
-// Moves a device brush into a component's fill or mask. The vector
-// components hold brushes of the painting family, which has not landed: a
-// brush handed over goes to the sink (tests watch it there) or is released.
+// Moves a device brush into a component: a fill into a leaf's brush (a
+// composite has none and the brush is released), a mask into the opacity
+// mask. With a sink installed (tests watch brushes there) the sink takes it.
 using ComponentBrushSink = void (*)(zepvector::Vector_PolygonComponent* component, BrushSlot slot,
                                     std::unique_ptr<zeprip::RIP_Brush> brush);
 void MoveBrushIntoComponent(zepvector::Vector_PolygonComponent* component, BrushSlot slot,

@@ -540,9 +540,9 @@ class SolidColorBrushBuilder final : public Builder {
 
   XpsStatus OnEnd(XPS_Stackable*, wdkw::XPSDrvPPM* manager) override {
     if (!color_.get()) return XpsFail(kXpsMissing);
-    auto* rip = El<XPS_SolidColorBrush>()->Rip();
-    XpsStatus s = ParseColor(*color_.get(), manager, 0, &rip->color);
-    if (s.ok()) rip->manager = manager;
+    ColorRef color;
+    XpsStatus s = ParseColor(*color_.get(), manager, 0, &color);
+    if (s.ok()) El<XPS_SolidColorBrush>()->SetColor(color, manager);
     return s;
   }
 

@@ -5,7 +5,7 @@
 #include "xpsripfilter/frame/image_writer_reader.h"
 #include "xpsripfilter/image/image_buffer.h"
 
-namespace zeprip_emb {
+namespace zeprip {
 namespace {
 
 long long RoundHalfUp(double v) {
@@ -103,4 +103,4 @@ ImageBuffer* RenderBrushImageAlpha(RIP_Brush* brush, double x0, double y0, doubl
   return Filled(x0, y0, x1, y1, 4, [&](XPS_OutputWriter* w) { return brush->FillAlpha(x0, y0, x1, y1, w); });
 }
 
-}  // namespace zeprip_emb
+}  // namespace zeprip

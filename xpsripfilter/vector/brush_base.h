@@ -20,7 +20,7 @@ namespace wdkw {
 class XPSDrvPPM;
 }
 
-namespace zeprip_emb {
+namespace zeprip {
 
 using ::AffineMatrix;
 
@@ -47,11 +47,11 @@ class RIP_Brush {
   virtual bool IsTransformInvertible() { return true; }
   // False: nothing can be painted.
   virtual bool Prepare(const AffineMatrix* device) = 0;
-  virtual bool IsOpaqueBlack() { return false; }
+  virtual bool IsOpaqueBlack() const { return false; }
   // A new brush the caller owns, or null.
-  virtual RIP_Brush* Clone() = 0;
-  virtual bool HasTransparency() = 0;
-  virtual bool HasBinaryAlpha() { return false; }
+  virtual RIP_Brush* Clone() const = 0;
+  virtual bool HasTransparency() const = 0;
+  virtual bool HasBinaryAlpha() const { return false; }
   virtual bool DumpMarkup(double x0, double y0, double x1, double y1, const std::u16string& baseName, int indent,
                           std::ostream& out);
   virtual bool DumpPlaceholder(int ignored, int indent, std::ostream& out);
@@ -67,10 +67,33 @@ class RIP_Brush {
   RIP_Brush(const RIP_Brush&) = default;
 };
 
+// A brush kind whose painting is not built yet: it keeps its attributes and
+// paints nothing (uniform, alpha 0), so a page that uses it still prints.
+class RIP_UnpaintedBrush : public RIP_Brush {
+ public:
+  ImageBuffer* RenderColorImage(double, double, double, double) override { return nullptr; }
+  bool FillColor(double, double, double, double, XPS_OutputWriter*) override { return false; }
+  ImageBuffer* RenderMonoImage(double, double, double, double) override { return nullptr; }
+  bool FillMono(double, double, double, double, XPS_OutputWriter*) override { return false; }
+  ImageBuffer* RenderAlphaImage(double, double, double, double) override { return nullptr; }
+  bool FillAlpha(double, double, double, double, XPS_OutputWriter*) override { return false; }
+  bool UniformColor(UINT* color, BYTE* alpha) override { return *color = 0, *alpha = 0, true; }
+  bool UniformMono(BYTE* grey, BYTE* alpha) override { return *grey = 0, *alpha = 0, true; }
+  bool UniformAlpha(BYTE* alpha) override { return *alpha = 0, true; }
+  bool IsUniform() override { return true; }
+  bool Prepare(const AffineMatrix*) override { return true; }
+  bool HasTransparency() const override { return true; }
+  UINT ColorAt(double, double, BYTE* alpha) override { return *alpha = 0, 0u; }
+
+ protected:
+  RIP_UnpaintedBrush() = default;
+  RIP_UnpaintedBrush(const RIP_UnpaintedBrush&) = default;
+};
+
 // Null when the brush cannot be prepared or filled. A zero width or height
 // still gives one pixel.
 ImageBuffer* RenderBrushImageColor(RIP_Brush* brush, double x0, double y0, double x1, double y1);
 ImageBuffer* RenderBrushImageMono(RIP_Brush* brush, double x0, double y0, double x1, double y1);
 ImageBuffer* RenderBrushImageAlpha(RIP_Brush* brush, double x0, double y0, double x1, double y1);
 
-}  // namespace zeprip_emb
+}  // namespace zeprip

@@ -6,7 +6,7 @@
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/pdl/output_writers.h"
 
-namespace zeprip_emb {
+namespace zeprip {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool RIP_GlyphsBrush::MaskedFill(double x0, double y0, double x1, double y1, XPS
   return true;
 }
 
-}  // namespace zeprip_emb
+}  // namespace zeprip

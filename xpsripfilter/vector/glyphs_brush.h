@@ -6,7 +6,7 @@
 
 #include "xpsripfilter/vector/brush_base.h"
 
-namespace zeprip_emb {
+namespace zeprip {
 
 // Rows of width / 8 bytes, most significant bit first; width is a multiple
 // of 8. The bits belong to the glyph renderer that made them.
@@ -32,12 +32,12 @@ class RIP_GlyphsBrush final : public RIP_Brush {
   bool UniformMono(BYTE*, BYTE*) override { return false; }
   bool UniformAlpha(BYTE*) override { return false; }
   bool IsUniform() override { return false; }
-  bool IsOpaqueBlack() override { return false; }
+  bool IsOpaqueBlack() const override { return false; }
   bool IsTransformInvertible() override { return true; }
   bool Prepare(const AffineMatrix*) override { return true; }
-  RIP_Brush* Clone() override { return nullptr; }
-  bool HasTransparency() override { return inner ? inner->HasTransparency() : true; }
-  bool HasBinaryAlpha() override { return true; }
+  RIP_Brush* Clone() const override { return nullptr; }
+  bool HasTransparency() const override { return inner ? inner->HasTransparency() : true; }
+  bool HasBinaryAlpha() const override { return true; }
   UINT ColorAt(double, double, BYTE* alpha) override
   {
     if (alpha) *alpha = 0;
@@ -52,4 +52,4 @@ class RIP_GlyphsBrush final : public RIP_Brush {
   bool MaskedFill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, Channel channel);
 };
 
-}  // namespace zeprip_emb
+}  // namespace zeprip

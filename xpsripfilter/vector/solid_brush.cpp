@@ -6,7 +6,7 @@
 #include "xpsripfilter/fonts/page_part_manager.h"
 #include "xpsripfilter/image/image_buffer.h"
 
-namespace zeprip_emb {
+namespace zeprip {
 
 UINT RIP_SolidColorBrush::Color() const { return manager ? manager->GetColor(colorIndex) : 0; }
 
@@ -46,9 +46,9 @@ bool RIP_SolidColorBrush::UniformAlpha(BYTE* a) {
   return true;
 }
 
-bool RIP_SolidColorBrush::IsOpaqueBlack() { return alpha == 255 && Color() == 0xFF000000u; }
+bool RIP_SolidColorBrush::IsOpaqueBlack() const { return alpha == 255 && Color() == 0xFF000000u; }
 
-RIP_Brush* RIP_SolidColorBrush::Clone() { return new (std::nothrow) RIP_SolidColorBrush(*this); }
+RIP_Brush* RIP_SolidColorBrush::Clone() const { return new (std::nothrow) RIP_SolidColorBrush(*this); }
 
 bool RIP_SolidColorBrush::DumpMarkup(double, double, double, double, const std::u16string&, int indent,
                                      std::ostream& out) {
@@ -67,4 +67,4 @@ UINT RIP_SolidColorBrush::ColorAt(double, double, BYTE* a) {
   return Color();
 }
 
-}  // namespace zeprip_emb
+}  // namespace zeprip

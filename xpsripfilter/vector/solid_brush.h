@@ -4,7 +4,7 @@
 
 #include "xpsripfilter/vector/brush_base.h"
 
-namespace zeprip_emb {
+namespace zeprip {
 
 class RIP_SolidColorBrush final : public RIP_Brush {
  public:
@@ -23,10 +23,10 @@ class RIP_SolidColorBrush final : public RIP_Brush {
   bool IsUniform() override { return true; }
   bool IsTransformInvertible() override { return true; }
   bool Prepare(const AffineMatrix*) override { return true; }
-  bool IsOpaqueBlack() override;
-  RIP_Brush* Clone() override;
-  bool HasTransparency() override { return !(alpha == 255 && opacity == 1.0); }
-  bool HasBinaryAlpha() override { return false; }
+  bool IsOpaqueBlack() const override;
+  RIP_Brush* Clone() const override;
+  bool HasTransparency() const override { return !(alpha == 255 && opacity == 1.0); }
+  bool HasBinaryAlpha() const override { return false; }
   bool DumpMarkup(double x0, double y0, double x1, double y1, const std::u16string& baseName, int indent,
                   std::ostream& out) override;
   UINT ColorAt(double x, double y, BYTE* alpha) override;
@@ -41,4 +41,4 @@ class RIP_SolidColorBrush final : public RIP_Brush {
   UINT Color() const;
 };
 
-}  // namespace zeprip_emb
+}  // namespace zeprip

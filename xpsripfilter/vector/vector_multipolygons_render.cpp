@@ -13,6 +13,6 @@ ResultPair Vector_MultiPolygons::RenderToLayer(double, double, bool, ImageBuffer
 
 bool Vector_MultiPolygons::AddToSurface(PdlSurface*, bool) { return false; }
 
-void DeleteComponentBrush(zeprip_emb::RIP_Brush* brush) { delete brush; }
+void DeleteComponentBrush(zeprip::RIP_Brush* brush) { delete brush; }
 
 }  // namespace zepvector

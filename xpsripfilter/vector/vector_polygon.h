@@ -12,7 +12,7 @@
 
 class PdlSurface;
 struct ImageBuffer;
-namespace zeprip_emb {
+namespace zeprip {
 class RIP_Brush;
 }
 
@@ -131,7 +131,7 @@ public:
     Vector_PolygonComponent* auxiliary = nullptr;  // owned
     PoolPtrVector<Vector_PolygonComponent> clips;  // owned
     double opacity = 1.0;
-    zeprip_emb::RIP_Brush* opacityMask = nullptr;  // owned
+    zeprip::RIP_Brush* opacityMask = nullptr;  // owned
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
 };
 
@@ -170,7 +170,7 @@ public:
 
     PoolPtrVector<Vector_Polygon> polygons;
     BoundsRect clipBounds = BoundsRect::Empty();
-    zeprip_emb::RIP_Brush* brush = nullptr;  // owned
+    zeprip::RIP_Brush* brush = nullptr;  // owned
     int32_t fillRule;
     uint8_t watermark = 0;
     uint8_t thin = 0;
@@ -179,6 +179,6 @@ public:
 
 // Brushes are deleted through this so that the polygon model needs only the
 // brush's name.
-void DeleteComponentBrush(zeprip_emb::RIP_Brush* brush);
+void DeleteComponentBrush(zeprip::RIP_Brush* brush);
 
 }  // namespace zepvector

@@ -280,7 +280,7 @@ TEST(AttributeParsers, ResourceReferences) {
   inner.outer = &outer;
   auto brush = std::make_unique<XPS_SolidColorBrush>();
   brush->key = u"red";
-  brush->Rip()->color.index = 42;
+  brush->Rip()->colorIndex = 42;
   outer.AddResource(std::move(brush));
   auto transform = std::make_unique<XPS_MatrixTransform>();
   transform->key = u"t";
@@ -307,7 +307,7 @@ TEST(AttributeParsers, ResourceReferences) {
     EXPECT_EQ(bool(b), c.code == 0);
     // A copy holds a copy of the device brush, never the dictionary's own.
     if (b) {
-      EXPECT_EQ(dynamic_cast<zeprip::RIP_SolidColorBrush*>(b->device_brush.get())->color.index, 42);
+      EXPECT_EQ(dynamic_cast<zeprip::RIP_SolidColorBrush*>(b->device_brush.get())->colorIndex, 42);
     }
   }
   std::unique_ptr<XPS_Brush> b;
@@ -332,7 +332,7 @@ TEST(AttributeParsers, ResourceReferences) {
   auto* solid = dynamic_cast<XPS_SolidColorBrush*>(b.get());
   ASSERT_TRUE(solid);
   EXPECT_EQ(solid->Rip()->manager, &ppm);
-  EXPECT_EQ(solid->Rip()->color.usage, 0);
+  EXPECT_EQ(solid->Rip()->colorKind, 0);
 }
 
 TEST(AttributeParsers, ImageSources) {

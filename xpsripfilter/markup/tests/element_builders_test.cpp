@@ -233,7 +233,7 @@ TEST(ElementBuilders, PathAttributesAndProperties) {
   auto* stroke = dynamic_cast<XPS_SolidColorBrush*>(p->stroke.get());
   ASSERT_TRUE(stroke);
   EXPECT_EQ(stroke->parent, p);
-  EXPECT_EQ(fb.Manager().Colors()[static_cast<size_t>(stroke->Rip()->color.index)].color,
+  EXPECT_EQ(fb.Manager().Colors()[static_cast<size_t>(stroke->Rip()->colorIndex)].color,
             wdkw::MakePackedColor(0xFF, 0, 0xFF, 0));
   EXPECT_FALSE(p->fill);
   // Another watermark URI, Data after Stroke: fine.
@@ -309,7 +309,7 @@ TEST(ElementBuilders, ResourcesAndScopes) {
   EXPECT_EQ(canvas->render_transform, AffineMatrix(1, 0, 0, 1, 3, 4));
   auto colour = [&](const XPS_Path* p) {
     auto* rip = dynamic_cast<zeprip::RIP_SolidColorBrush*>(p->fill->device_brush.get());
-    return fb.Manager().Colors()[static_cast<size_t>(rip->color.index)].color;
+    return fb.Manager().Colors()[static_cast<size_t>(rip->colorIndex)].color;
   };
   auto* inner = ChildAs<XPS_Path>(*canvas, 0);
   auto* outer = ChildAs<XPS_Path>(*built.root, 1);

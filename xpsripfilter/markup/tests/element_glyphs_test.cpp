@@ -123,7 +123,7 @@ TEST(GlyphsRender, ImageRecordsBecomeRectangles) {
     EXPECT_EQ(c->clipBounds.maxX - c->clipBounds.minX, widths[i]) << i;
   }
   ASSERT_EQ(g_fills.size(), 3u);
-  auto* glyph_brush = dynamic_cast<zeprip::RIP_GlyphsBrush*>(g_fills[1]);
+  auto* glyph_brush = dynamic_cast<GlyphImageBrush*>(g_fills[1]);
   ASSERT_TRUE(glyph_brush);
   EXPECT_EQ(glyph_brush->glyph.row_width, 8u);
   EXPECT_TRUE(dynamic_cast<zeprip::RIP_SolidColorBrush*>(glyph_brush->inner.get()));

@@ -331,11 +331,11 @@ TEST(ElementTree, ResourceDictionary) {
 
 TEST(ElementTree, BrushTransparencyAndSetters) {
   XPS_SolidColorBrush solid;
-  solid.Rip()->color.alpha = 0xFF;
+  solid.Rip()->alpha = 0xFF;
   EXPECT_FALSE(solid.HasTransparency());
-  solid.Rip()->color.alpha = 0xFE;
+  solid.Rip()->alpha = 0xFE;
   EXPECT_TRUE(solid.HasTransparency());
-  solid.Rip()->color.alpha = 0xFF;
+  solid.Rip()->alpha = 0xFF;
   solid.Rip()->opacity = 0.99;
   EXPECT_TRUE(solid.HasTransparency());
   EXPECT_TRUE(solid.IsSolidColor());
@@ -410,7 +410,7 @@ TEST(ElementTree, PathFillAndStrokeComponents) {
       EXPECT_EQ(fill->maxX, 30);
       auto* fill_brush = dynamic_cast<zeprip::RIP_SolidColorBrush*>(sink.Of(fill, BrushSlot::kFill));
       ASSERT_TRUE(fill_brush);
-      EXPECT_EQ(fb.Manager().Colors()[static_cast<size_t>(fill_brush->color.index)].color,
+      EXPECT_EQ(fb.Manager().Colors()[static_cast<size_t>(fill_brush->colorIndex)].color,
                 wdkw::MakePackedColor(0xFF, 0xFF, 0, 0));
       EXPECT_TRUE(sink.Of(r.At(1), BrushSlot::kFill));
       EXPECT_GT(r.At(1)->maxX, 30);  // the outline reaches past the square
@@ -435,10 +435,36 @@ TEST(ElementTree, PathOpacityMaskAndDeviceTransform) {
   zeprip::RIP_Brush* mask = sink.Of(group, BrushSlot::kOpacityMask);
   ASSERT_TRUE(mask);
   // The mask paints in the path's device space: the canvas's transform.
-  EXPECT_EQ(mask->device_transform, AffineMatrix(2, 0, 0, 2, 5, 0));
+  EXPECT_EQ(AffineMatrix(mask->deviceMatrix), AffineMatrix(2, 0, 0, 2, 5, 0));
   EXPECT_EQ(group->components[0]->minX, 25);
   EXPECT_EQ(group->components[0]->maxX, 65);
   EXPECT_LT(group->minX, 25);  // the group's box holds the stroke outline too
+}
+
+TEST(ElementTree, ComponentsHoldTheirBrushes) {
+  // Without a sink, the fill and stroke brushes land in the leaves and the
+  // mask in the group; each is the path's own painting brush.
+  FragmentBuilder fb;
+  auto built = fb.Build(
+      "<Canvas><Canvas.Resources><ResourceDictionary><SolidColorBrush x:Key=\"m\" Color=\"#80000000\"/>"
+      "</ResourceDictionary></Canvas.Resources><Path " + std::string(kSquare) +
+      " Fill=\"#FF0000\" Stroke=\"#00FF00\" OpacityMask=\"{StaticResource m}\"/></Canvas>");
+  ASSERT_TRUE(built.status.ok()) << std::hex << built.status.code;
+  Rendered r = RenderRoot(built.root.get());
+  ASSERT_TRUE(r.status.ok());
+  ASSERT_EQ(r.Count(), 1u);
+  auto* group = dynamic_cast<Vector_PolygonComposite*>(r.At(0));
+  ASSERT_TRUE(group);
+  EXPECT_TRUE(dynamic_cast<zeprip::RIP_SolidColorBrush*>(group->opacityMask));
+  ASSERT_EQ(group->components.Size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    auto* leaf = dynamic_cast<Vector_MultiPolygons*>(group->components[i]);
+    ASSERT_TRUE(leaf);
+    auto* solid = dynamic_cast<zeprip::RIP_SolidColorBrush*>(leaf->brush);
+    ASSERT_TRUE(solid);
+    EXPECT_EQ(fb.Manager().Colors()[static_cast<size_t>(solid->colorIndex)].color,
+              i == 0 ? wdkw::MakePackedColor(0xFF, 0xFF, 0, 0) : wdkw::MakePackedColor(0xFF, 0, 0xFF, 0));
+  }
 }
 
 TEST(ElementTree, CanvasGroupsAndClips) {

@@ -11,7 +11,7 @@
 #include "xpsripfilter/vector/solid_brush.h"
 #include "xpsripfilter/vector/vector_polygon.h"
 
-namespace zeprip_emb {
+namespace zeprip {
 namespace {
 
 // A manager whose converted colours are given.
@@ -65,9 +65,9 @@ class RampBrush final : public RIP_Brush {
   bool UniformAlpha(BYTE*) override { return false; }
   bool IsUniform() override { return false; }
   bool Prepare(const AffineMatrix*) override { return prepare; }
-  RIP_Brush* Clone() override { return nullptr; }
-  bool HasTransparency() override { return false; }
-  bool HasBinaryAlpha() override { return true; }
+  RIP_Brush* Clone() const override { return nullptr; }
+  bool HasTransparency() const override { return false; }
+  bool HasBinaryAlpha() const override { return true; }
   UINT ColorAt(double, double, BYTE* a) override {
     *a = 255;
     return 0;
@@ -210,4 +210,4 @@ TEST(BrushHelpers, MonoPlanesMoveToTheLargePoolPastAMegapixel) {
 }
 
 }  // namespace
-}  // namespace zeprip_emb
+}  // namespace zeprip

@@ -9,7 +9,7 @@
 #include "xpsripfilter/vector/glyphs_brush.h"
 #include "xpsripfilter/vector/solid_brush.h"
 
-namespace zeprip_emb {
+namespace zeprip {
 namespace {
 
 // Paints pixel i of its rectangle with the value i: the glyphs brush must
@@ -40,8 +40,8 @@ class RampBrush final : public RIP_Brush {
   bool UniformAlpha(BYTE*) override { return false; }
   bool IsUniform() override { return false; }
   bool Prepare(const AffineMatrix*) override { return true; }
-  RIP_Brush* Clone() override { return nullptr; }
-  bool HasTransparency() override { return transparent; }
+  RIP_Brush* Clone() const override { return nullptr; }
+  bool HasTransparency() const override { return transparent; }
   UINT ColorAt(double, double, BYTE* a) override {
     *a = 255;
     return 0;
@@ -157,4 +157,4 @@ TEST(GlyphsBrush, UniformInnerBrush) {
 }
 
 }  // namespace
-}  // namespace zeprip_emb
+}  // namespace zeprip
