@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/com/com_object.h"
 #include "platform/com/com.h"
 #include "platform/com/interlocked.h"
 #include "platform/com/variant.h"
@@ -27,26 +28,9 @@ int ParseDecimal(std::u16string_view text) {
 }
 
 // Collects character data and looks at it at every end tag.
-class MySaxHandler final : public ISAXContentHandler {
+class MySaxHandler final : public ze::ComObject<ISAXContentHandler> {
  public:
   int value() const { return value_; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, ISAXContentHandler::iid)) {
-      *ppv = static_cast<ISAXContentHandler*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
 
   HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE startDocument() override { return S_OK; }
@@ -73,13 +57,12 @@ class MySaxHandler final : public ISAXContentHandler {
   HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR*, int) override { return S_OK; }
 
  private:
-  ~MySaxHandler() = default;
+  ~MySaxHandler() override = default;
 
   static std::u16string_view View(const WCHAR* s, int n) {
     return s && n > 0 ? std::u16string_view(s, static_cast<size_t>(n)) : std::u16string_view();
   }
 
-  LONG refs_ = 1;
   std::u16string text_;
   int value_ = 0;
 };

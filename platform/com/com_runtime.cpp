@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/com/com.h"
 
 namespace {
@@ -29,25 +30,9 @@ std::vector<ClassEntry>& Classes() {
 DWORD g_next_cookie = 1;
 
 // Adapts a create function to IClassFactory for CoGetClassObject callers.
-class FunctionFactory final : public IClassFactory {
+class FunctionFactory final : public ze::ComObject<IClassFactory> {
  public:
   explicit FunctionFactory(ZeCreateInstanceFn create) : create_(create) {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IClassFactory::iid)) {
-      *ppv = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG Release() override {
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
   HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
@@ -59,7 +44,6 @@ class FunctionFactory final : public IClassFactory {
  private:
   ~FunctionFactory() = default;
   ZeCreateInstanceFn create_;
-  LONG refs_ = 1;
 };
 
 // Finds the newest registration of a class; the answer carries a reference

@@ -2,30 +2,13 @@
 // The parts every stream of this layer shares: reference counting, interface
 // lookup, the seek arithmetic and the methods nobody here supports.
 
-#include "platform/com/interlocked.h"
+#include "platform/com/com_object.h"
 #include "platform/com/stream.h"
 
 namespace ze {
 
-class StreamBase : public IStream {
+class StreamBase : public ComObject<IStream, ISequentialStream> {
  public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, ISequentialStream::iid) ||
-        IsEqualIID(riid, IStream::iid)) {
-      *ppv = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG Release() override {
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
 
   // A position past the end is allowed (a later write fills the gap with
   // zeros); one before the start is not.
@@ -60,9 +43,6 @@ class StreamBase : public IStream {
   virtual ~StreamBase() = default;
   virtual ULONGLONG Size() = 0;
   ULONGLONG pos_ = 0;
-
- private:
-  LONG refs_ = 1;
 };
 
 }  // namespace ze

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/com/com_object.h"
 #include "platform/com/stream.h"
 #include "platform/pipeline/xps_parts.h"
 #include "platform/strings/wide.h"
@@ -21,33 +22,6 @@ const char kEmptyUserPrintTicket[] =
 
 namespace {
 
-template <class Self>
-class HostObject : public Self {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, Self::iid)) {
-      *ppv = static_cast<Self*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-
- protected:
-  virtual ~HostObject() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
 struct HostState {
   std::atomic<bool> shutdown_requested{false};
   std::atomic<HRESULT> shutdown_reason{S_OK};
@@ -55,7 +29,7 @@ struct HostState {
   std::atomic<ULONGLONG> bytes_written{0};
 };
 
-class FileWriteStream final : public HostObject<IPrintWriteStream> {
+class FileWriteStream final : public ze::ComObject<IPrintWriteStream> {
  public:
   FileWriteStream(std::FILE* file, std::shared_ptr<HostState> state) : file_(file), state_(std::move(state)) {}
 
@@ -79,7 +53,7 @@ class FileWriteStream final : public HostObject<IPrintWriteStream> {
   std::shared_ptr<HostState> state_;
 };
 
-class TicketStreamFactory final : public HostObject<IPrintReadStreamFactory> {
+class TicketStreamFactory final : public ze::ComObject<IPrintReadStreamFactory> {
  public:
   explicit TicketStreamFactory(std::shared_ptr<const std::vector<BYTE>> ticket) : ticket_(std::move(ticket)) {}
   HRESULT STDMETHODCALLTYPE GetStream(IPrintReadStream** stream) override { return CreateMemoryReadStream(ticket_, stream); }
@@ -88,7 +62,7 @@ class TicketStreamFactory final : public HostObject<IPrintReadStreamFactory> {
   std::shared_ptr<const std::vector<BYTE>> ticket_;
 };
 
-class HostCommunicator final : public HostObject<IInterFilterCommunicator> {
+class HostCommunicator final : public ze::ComObject<IInterFilterCommunicator> {
  public:
   HostCommunicator(std::shared_ptr<Package> package, FileWriteStream* output) : package_(std::move(package)), output_(output) {
     output_->AddRef();
@@ -111,7 +85,7 @@ class HostCommunicator final : public HostObject<IInterFilterCommunicator> {
   FileWriteStream* output_;
 };
 
-class HostPropertyBag final : public HostObject<IPrintPipelinePropertyBag> {
+class HostPropertyBag final : public ze::ComObject<IPrintPipelinePropertyBag> {
  public:
   HRESULT STDMETHODCALLTYPE AddProperty(const WCHAR* name, const VARIANT* value) override {
     if (!name || !value) return E_POINTER;
@@ -136,7 +110,7 @@ class HostPropertyBag final : public HostObject<IPrintPipelinePropertyBag> {
   std::map<std::u16string, std::unique_ptr<ZeVariant>> values_;
 };
 
-class HostManagerControl final : public HostObject<IPrintPipelineManagerControl> {
+class HostManagerControl final : public ze::ComObject<IPrintPipelineManagerControl> {
  public:
   explicit HostManagerControl(std::shared_ptr<HostState> state) : state_(std::move(state)) {}
   HRESULT STDMETHODCALLTYPE RequestShutdown(HRESULT reason, IImgErrorInfo*) override {

@@ -5,41 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/com/com_object.h"
 #include "platform/strings/wide.h"
 
 namespace ze::xps {
 namespace {
 
-// Reference counting and the IUnknown answers shared by every object here.
-// `Self` is the most derived interface; QueryInterface accepts its whole
-// chain through `Answers`.
-template <class Self>
-class ComObject : public Self {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || Answers(riid)) {
-      *ppv = static_cast<Self*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
-
- protected:
-  virtual ~ComObject() = default;
-  virtual bool Answers(REFIID riid) const { return IsEqualIID(riid, Self::iid); }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
+using ze::ComObject;
 
 class MemoryReadStream final : public ComObject<IPrintReadStream> {
  public:
@@ -101,7 +73,7 @@ HRESULT AllocString(std::string_view utf8, BSTR* out) {
 // IPartBase over one named part. `I` is IPartBase or an interface derived
 // from it.
 template <class I>
-class PartObject : public ComObject<I> {
+class PartObject : public ComObject<I, IPartBase> {
  public:
   PartObject(std::shared_ptr<Package> package, std::string name) : package_(std::move(package)), name_(std::move(name)) {}
 
@@ -126,7 +98,6 @@ class PartObject : public ComObject<I> {
   }
 
  protected:
-  bool Answers(REFIID riid) const override { return IsEqualIID(riid, IPartBase::iid) || IsEqualIID(riid, I::iid); }
   HRESULT ContentType(BSTR* content_type) const {
     std::string type = package_->ContentType(name_);
     return AllocString(type, content_type);

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
 #include "platform/strings/wide.h"
@@ -127,26 +128,10 @@ NodeBase* ImplOf(IUnknown* p) {
 HRESULT Wrap(DomDocument* owner, const std::shared_ptr<DomState>& state, xmlNodePtr node, IXMLDOMNode** out);
 HRESULT WrapNs(DomDocument* owner, const std::shared_ptr<DomState>& state, xmlNodePtr element, xmlNsPtr ns, IXMLDOMNode** out);
 
-class NodeList final : public IXMLDOMNodeList {
+class NodeList final : public ze::ComObject<IXMLDOMNodeList> {
  public:
   std::vector<ComPtr<IXMLDOMNode>> items;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IXMLDOMNodeList::iid)) {
-      *ppv = static_cast<IXMLDOMNodeList*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE get_item(LONG index, IXMLDOMNode** item) override {
     if (!item) return E_POINTER;
     *item = nullptr;
@@ -173,30 +158,13 @@ class NodeList final : public IXMLDOMNodeList {
 
  private:
   ~NodeList() = default;
-  std::atomic<ULONG> refs_{1};
   size_t cursor_ = 0;
 };
 
-class ParseError final : public IXMLDOMParseError {
+class ParseError final : public ze::ComObject<IXMLDOMParseError> {
  public:
   ParseError(HRESULT code, std::string reason, LONG line, LONG column)
       : code_(code), reason_(std::move(reason)), line_(line), column_(column) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IXMLDOMParseError::iid)) {
-      *ppv = static_cast<IXMLDOMParseError*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
   HRESULT STDMETHODCALLTYPE get_errorCode(LONG* code) override { return Out(code, code_); }
   HRESULT STDMETHODCALLTYPE get_url(BSTR* url) override { return OutString(std::string(), url); }
   HRESULT STDMETHODCALLTYPE get_reason(BSTR* reason) override { return OutString(reason_, reason); }
@@ -212,7 +180,6 @@ class ParseError final : public IXMLDOMParseError {
     *p = v;
     return S_OK;
   }
-  std::atomic<ULONG> refs_{1};
   HRESULT code_;
   std::string reason_;
   LONG line_, column_;
@@ -975,26 +942,10 @@ HRESULT WrapNs(DomDocument* owner, const std::shared_ptr<DomState>& state, xmlNo
   return S_OK;
 }
 
-class NamedNodeMap final : public IXMLDOMNamedNodeMap {
+class NamedNodeMap final : public ze::ComObject<IXMLDOMNamedNodeMap> {
  public:
   NamedNodeMap(DomDocument* owner, NodeRef element) : owner_(owner), element_(std::move(element)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IXMLDOMNamedNodeMap::iid)) {
-      *ppv = static_cast<IXMLDOMNamedNodeMap*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
 
   HRESULT STDMETHODCALLTYPE getNamedItem(BSTR name, IXMLDOMNode** item) override {
     if (!item) return E_POINTER;
@@ -1077,7 +1028,6 @@ class NamedNodeMap final : public IXMLDOMNamedNodeMap {
     for (xmlAttrPtr a = element_.node->properties; a; a = a->next) ++n;
     return n;
   }
-  std::atomic<ULONG> refs_{1};
   ComPtr<DomDocument> owner_;
   NodeRef element_;
   LONG cursor_ = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
 #include "platform/strings/wide.h"
@@ -353,24 +354,8 @@ void OnEntityDecl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*
 
 void OnStructuredError(void*, xmlErrorPtr) {}  // read back from the context's last error
 
-class SaxReader final : public ISAXXMLReader {
+class SaxReader final : public ze::ComObject<ISAXXMLReader> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, ISAXXMLReader::iid)) {
-      *ppv = static_cast<ISAXXMLReader*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = --refs_;
-    if (n == 0) delete this;
-    return n;
-  }
 
   HRESULT STDMETHODCALLTYPE getFeature(const WCHAR*, VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE putFeature(const WCHAR*, VARIANT_BOOL) override { return E_NOTIMPL; }
@@ -410,7 +395,6 @@ class SaxReader final : public ISAXXMLReader {
 
  private:
   ~SaxReader() = default;
-  std::atomic<ULONG> refs_{1};
   ComPtr<ISAXContentHandler> content_;
   ComPtr<ISAXErrorHandler> errors_;
 };

@@ -18,25 +18,6 @@ CXpsRenderFilter::CXpsRenderFilter(std::unique_ptr<PageOutput> output)
 
 CXpsRenderFilter::~CXpsRenderFilter() = default;
 
-HRESULT CXpsRenderFilter::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IUnknown::iid || riid == IPrintPipelineFilter::iid) {
-    *ppv = static_cast<IPrintPipelineFilter*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CXpsRenderFilter::AddRef() { return ++refs_; }
-
-ULONG CXpsRenderFilter::Release() {
-  const ULONG n = --refs_;
-  if (n == 0) delete this;
-  return n;
-}
-
 HRESULT CXpsRenderFilter::InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag* bag,
                                            IPrintPipelineManagerControl* control) {
   if (!communicator) return E_POINTER;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "xpsripfilter/frame/driver_settings.h"
 #include "xpsripfilter/frame/halftone.h"
 #include "xpsripfilter/frame/job_page_settings.h"
@@ -19,14 +20,11 @@ namespace zepxps {
 // {0B8D4A9A-F80A-49FE-A4E2-6E5CBFB7CA99}
 constexpr CLSID CLSID_ZEXVFilterPCL = {0x0B8D4A9A, 0xF80A, 0x49FE, {0xA4, 0xE2, 0x6E, 0x5C, 0xBF, 0xB7, 0xCA, 0x99}};
 
-class CXpsRenderFilter final : public IPrintPipelineFilter {
+class CXpsRenderFilter final : public ze::ComObject<IPrintPipelineFilter> {
  public:
   explicit CXpsRenderFilter(std::unique_ptr<PageOutput> output);
-  ~CXpsRenderFilter();
+  ~CXpsRenderFilter() override;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag* bag,
                                              IPrintPipelineManagerControl* control) override;
   HRESULT STDMETHODCALLTYPE ShutdownOperation() override;
@@ -59,7 +57,6 @@ class CXpsRenderFilter final : public IPrintPipelineFilter {
   ComPtr<IXpsDocumentProvider> reader_;
   ComPtr<IPrintPipelinePropertyBag> bag_;
   std::atomic<bool> stop_{false};
-  std::atomic<ULONG> refs_{1};
   DWORD sheet_side_ = 0;
   HANDLE printer_ = nullptr;
   CPrintTicketManager tickets_;

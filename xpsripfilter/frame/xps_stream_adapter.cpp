@@ -20,25 +20,6 @@ CReadStreamAdapter::CReadStreamAdapter(IPrintReadStream* stream) : stream_(strea
 
 CReadStreamAdapter::~CReadStreamAdapter() { stream_->Release(); }
 
-HRESULT CReadStreamAdapter::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IUnknown::iid || riid == IStream::iid) {
-    *ppv = static_cast<IStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CReadStreamAdapter::AddRef() { return ++refs_; }
-
-ULONG CReadStreamAdapter::Release() {
-  const ULONG n = --refs_;
-  if (n == 0) delete this;
-  return n;
-}
-
 HRESULT CReadStreamAdapter::Read(void* buffer, ULONG count, ULONG* read) {
   if (!buffer || !read) return E_POINTER;
   CoFileTimeNow(&accessed_);
@@ -124,25 +105,6 @@ HRESULT CXpsStreamToSequentialStream::Create(IPrintReadStream* stream, ISequenti
   if (!adapter) return E_OUTOFMEMORY;
   *out = adapter;
   return S_OK;
-}
-
-HRESULT CXpsStreamToSequentialStream::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IUnknown::iid || riid == ISequentialStream::iid) {
-    *ppv = static_cast<ISequentialStream*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG CXpsStreamToSequentialStream::AddRef() { return ++refs_; }
-
-ULONG CXpsStreamToSequentialStream::Release() {
-  const ULONG n = --refs_;
-  if (n == 0) delete this;
-  return n;
 }
 
 HRESULT CXpsStreamToSequentialStream::Read(void* buffer, ULONG count, ULONG* read) {

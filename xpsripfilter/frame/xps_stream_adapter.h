@@ -3,9 +3,8 @@
 // resources (colour profiles) and for the user's default print ticket, and an
 // ISequentialStream for loading a ticket part.
 
-#include <atomic>
-
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "platform/com/stream.h"
 #include "xpsripfilter/frame/pipeline_interfaces.h"
 
@@ -14,11 +13,8 @@ namespace wdkw {
 // The read-only IStream over a pipeline read stream. Holds a reference to the
 // stream. Write, SetSize, CopyTo, Commit, Revert, LockRegion, UnlockRegion and
 // Clone are not offered (E_NOTIMPL).
-class CReadStreamAdapter : public IStream {
+class CReadStreamAdapter : public ze::ComObject<IStream> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override;
   HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override;
@@ -35,14 +31,13 @@ class CReadStreamAdapter : public IStream {
 
  protected:
   explicit CReadStreamAdapter(IPrintReadStream* stream);
-  virtual ~CReadStreamAdapter();
+  ~CReadStreamAdapter() override;
   // The stream's size, measured as the adapter's kind requires.
   virtual ULONGLONG SettleSize() = 0;
   // One measurement: current position, seek to the end, seek back.
   HRESULT MeasureSize(ULONGLONG* size);
 
   IPrintReadStream* stream_;
-  std::atomic<ULONG> refs_{1};
   ULONGLONG size_ = 0;  // 0: not known yet
   FILETIME modified_{}, created_{}, accessed_{};
 };
@@ -71,21 +66,17 @@ class CTicketStreamToIStream final : public CReadStreamAdapter {
 };
 
 // The sequential stream a ticket part is loaded from.
-class CXpsStreamToSequentialStream final : public ISequentialStream {
+class CXpsStreamToSequentialStream final : public ze::ComObject<ISequentialStream> {
  public:
   // E_POINTER without a stream.
   static HRESULT Create(IPrintReadStream* stream, ISequentialStream** out);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override;
   HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
 
  private:
   explicit CXpsStreamToSequentialStream(IPrintReadStream* stream) : stream_(stream) { stream_->AddRef(); }
-  ~CXpsStreamToSequentialStream() { stream_->Release(); }
-  std::atomic<ULONG> refs_{1};
+  ~CXpsStreamToSequentialStream() override { stream_->Release(); }
   IPrintReadStream* stream_;
 };
 
