@@ -38,6 +38,14 @@ GlobalObject* Find(GlobalTable& t, HGLOBAL mem) {
   return it == t.by_handle.end() ? nullptr : it->second;
 }
 
+// Find for the calls that take a handle: a handle that is not ours sets
+// ERROR_INVALID_HANDLE.
+GlobalObject* FindHandle(GlobalTable& t, HGLOBAL mem) {
+  GlobalObject* obj = Find(t, mem);
+  if (!obj) SetLastError(ERROR_INVALID_HANDLE);
+  return obj;
+}
+
 void* AllocData(SIZE_T bytes, bool zero) {
   if (ze::testing::ShouldFailAllocation(ze::testing::kGlobalAlloc)) return nullptr;
   // Never hand out a null block for a fixed object of size 0.
@@ -82,11 +90,8 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 LPVOID GlobalLock(HGLOBAL mem) {
   GlobalTable& t = Table();
   std::lock_guard<std::mutex> lock(t.lock);
-  GlobalObject* obj = Find(t, mem);
-  if (!obj) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  GlobalObject* obj = FindHandle(t, mem);
+  if (!obj) return nullptr;
   if (!obj->movable) return obj->data;
   if (!obj->data) {
     SetLastError(ERROR_DISCARDED);
@@ -99,11 +104,8 @@ LPVOID GlobalLock(HGLOBAL mem) {
 BOOL GlobalUnlock(HGLOBAL mem) {
   GlobalTable& t = Table();
   std::lock_guard<std::mutex> lock(t.lock);
-  GlobalObject* obj = Find(t, mem);
-  if (!obj) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  GlobalObject* obj = FindHandle(t, mem);
+  if (!obj) return FALSE;
   if (!obj->movable || obj->locks == 0) {
     SetLastError(obj->movable ? ERROR_NOT_LOCKED : NO_ERROR);
     return FALSE;
@@ -116,11 +118,8 @@ BOOL GlobalUnlock(HGLOBAL mem) {
 SIZE_T GlobalSize(HGLOBAL mem) {
   GlobalTable& t = Table();
   std::lock_guard<std::mutex> lock(t.lock);
-  GlobalObject* obj = Find(t, mem);
-  if (!obj) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  GlobalObject* obj = FindHandle(t, mem);
+  if (!obj) return 0;
   return obj->size;
 }
 
@@ -131,11 +130,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, SIZE_T bytes, UINT flags) {
   }
   GlobalTable& t = Table();
   std::lock_guard<std::mutex> lock(t.lock);
-  GlobalObject* obj = Find(t, mem);
-  if (!obj) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  GlobalObject* obj = FindHandle(t, mem);
+  if (!obj) return nullptr;
   bool may_move = obj->movable ? obj->locks == 0 : (flags & GMEM_MOVEABLE) != 0;
   SIZE_T old_size = obj->size;
   if (bytes > old_size) {
@@ -172,11 +168,8 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
   {
     GlobalTable& t = Table();
     std::lock_guard<std::mutex> lock(t.lock);
-    obj = Find(t, mem);
-    if (!obj) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return mem;
-    }
+    obj = FindHandle(t, mem);
+    if (!obj) return mem;
     t.by_handle.erase(mem);
     if (obj->movable && obj->data) t.movable_by_data.erase(obj->data);
   }

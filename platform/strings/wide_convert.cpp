@@ -101,56 +101,15 @@ bool Utf16To8(const WCHAR* s, size_t n, bool strict, Sink put) {
 
 bool KnownCodePage(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_UTF8; }
 
-}  // namespace
-
-int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size) {
-  if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
-      (out_size > 0 && !out)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  size_t n = length == -1 ? std::strlen(text) + 1 : static_cast<size_t>(length);
+// Runs a converter whose sink takes one character at a time into the
+// caller's buffer of out_size characters (0: count only), and answers the
+// way the Windows calls do: the count written or needed, or 0 with the
+// last error set.
+template <typename Char, typename Convert>
+int EmitConverted(Char* out, int out_size, Convert convert) {
   size_t needed = 0;
   bool overflow = false;
-  bool ok = Utf8To16(reinterpret_cast<const unsigned char*>(text), n, flags & MB_ERR_INVALID_CHARS,
-                     [&](WCHAR c) {
-                       if (out_size > 0) {
-                         if (needed < static_cast<size_t>(out_size))
-                           out[needed] = c;
-                         else
-                           overflow = true;
-                       }
-                       ++needed;
-                     });
-  if (!ok) {
-    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-    return 0;
-  }
-  if (overflow) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  if (needed > 0x7FFFFFFF) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return static_cast<int>(needed);
-}
-
-int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, LPSTR out, int out_size,
-                        LPCSTR default_char, BOOL* used_default) {
-  if (ze::IsCjkCodePage(code_page))
-    return ze::CjkWideCharToMultiByte(code_page, text, length, out, out_size, default_char, used_default);
-  // UTF-8 has no default character: Windows refuses one for CP_UTF8.
-  if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
-      (out_size > 0 && !out) || default_char || used_default) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  size_t n = length == -1 ? wcslen(text) + 1 : static_cast<size_t>(length);
-  size_t needed = 0;
-  bool overflow = false;
-  bool ok = Utf16To8(text, n, flags & WC_ERR_INVALID_CHARS, [&](char c) {
+  const bool ok = convert([&](Char c) {
     if (out_size > 0) {
       if (needed < static_cast<size_t>(out_size))
         out[needed] = c;
@@ -172,6 +131,34 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, L
     return 0;
   }
   return static_cast<int>(needed);
+}
+
+}  // namespace
+
+int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size) {
+  if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
+      (out_size > 0 && !out)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = length == -1 ? std::strlen(text) + 1 : static_cast<size_t>(length);
+  return EmitConverted(out, out_size, [&](auto emit) {
+    return Utf8To16(reinterpret_cast<const unsigned char*>(text), n, flags & MB_ERR_INVALID_CHARS, emit);
+  });
+}
+
+int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, LPSTR out, int out_size,
+                        LPCSTR default_char, BOOL* used_default) {
+  if (ze::IsCjkCodePage(code_page))
+    return ze::CjkWideCharToMultiByte(code_page, text, length, out, out_size, default_char, used_default);
+  // UTF-8 has no default character: Windows refuses one for CP_UTF8.
+  if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
+      (out_size > 0 && !out) || default_char || used_default) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = length == -1 ? wcslen(text) + 1 : static_cast<size_t>(length);
+  return EmitConverted(out, out_size, [&](auto emit) { return Utf16To8(text, n, flags & WC_ERR_INVALID_CHARS, emit); });
 }
 
 namespace ze {
