@@ -210,6 +210,21 @@ struct Package::Impl {
     }
     return S_OK;
   }
+
+  // A structure part read within its size cap and parsed; a parse failure
+  // names the part as `label`.
+  HRESULT ReadXml(std::string_view name, const std::string& label, xml::XmlDocPtr* doc, std::string* message) const {
+    std::vector<BYTE> bytes;
+    HRESULT hr = Read(name, kMaxStructurePartSize, &bytes, message);
+    if (FAILED(hr)) return hr;
+    xml::ParseFailure failure;
+    *doc = xml::ParseXmlDocument(bytes.data(), bytes.size(), false, &failure);
+    if (!*doc) {
+      *message = label + ": " + failure.message;
+      return ZE_E_XPS_BAD_MARKUP;
+    }
+    return S_OK;
+  }
 };
 
 Package::Package(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -326,15 +341,9 @@ HRESULT Package::Relationships(std::string_view name, std::vector<Relationship>*
   out->clear();
   std::string rels_name = name == "/" ? std::string("/_rels/.rels") : RelationshipsPartName(name);
   if (!HasPart(rels_name)) return S_OK;
-  std::vector<BYTE> bytes;
-  HRESULT hr = impl_->Read(rels_name, kMaxStructurePartSize, &bytes, message);
+  xml::XmlDocPtr doc;
+  HRESULT hr = impl_->ReadXml(rels_name, "relationships part \"" + rels_name + "\"", &doc, message);
   if (FAILED(hr)) return hr;
-  xml::ParseFailure failure;
-  xml::XmlDocPtr doc = xml::ParseXmlDocument(bytes.data(), bytes.size(), false, &failure);
-  if (!doc) {
-    *message = "relationships part \"" + rels_name + "\": " + failure.message;
-    return ZE_E_XPS_BAD_MARKUP;
-  }
   for (xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next) {
     if (!IsElement(n, "Relationship")) continue;
     Relationship rel;
@@ -358,15 +367,9 @@ HRESULT Package::Relationships(std::string_view name, std::vector<Relationship>*
 HRESULT Package::ReadStructure(std::string* message) {
   // Content types (optional for us: only image and font parts report them).
   if (HasPart("/[Content_Types].xml")) {
-    std::vector<BYTE> bytes;
-    HRESULT hr = impl_->Read("/[Content_Types].xml", kMaxStructurePartSize, &bytes, message);
+    xml::XmlDocPtr doc;
+    HRESULT hr = impl_->ReadXml("/[Content_Types].xml", "[Content_Types].xml", &doc, message);
     if (FAILED(hr)) return hr;
-    xml::ParseFailure failure;
-    xml::XmlDocPtr doc = xml::ParseXmlDocument(bytes.data(), bytes.size(), false, &failure);
-    if (!doc) {
-      *message = "[Content_Types].xml: " + failure.message;
-      return ZE_E_XPS_BAD_MARKUP;
-    }
     for (xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next) {
       if (IsElement(n, "Default")) impl_->default_types[PartKey(Attribute(n, "Extension"))] = Attribute(n, "ContentType");
       else if (IsElement(n, "Override")) impl_->override_types[PartKey(Attribute(n, "PartName"))] = Attribute(n, "ContentType");
@@ -390,15 +393,9 @@ HRESULT Package::ReadStructure(std::string* message) {
   };
   // The children named by one attribute of the root element's child elements.
   auto references = [&](const std::string& part, const char* element, std::vector<std::string>* out) -> HRESULT {
-    std::vector<BYTE> bytes;
-    HRESULT hr = impl_->Read(part, kMaxStructurePartSize, &bytes, message);
+    xml::XmlDocPtr doc;
+    HRESULT hr = impl_->ReadXml(part, "\"" + part + "\"", &doc, message);
     if (FAILED(hr)) return hr;
-    xml::ParseFailure failure;
-    xml::XmlDocPtr doc = xml::ParseXmlDocument(bytes.data(), bytes.size(), false, &failure);
-    if (!doc) {
-      *message = "\"" + part + "\": " + failure.message;
-      return ZE_E_XPS_BAD_MARKUP;
-    }
     for (xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next) {
       if (!IsElement(n, element)) continue;
       std::string source = Attribute(n, "Source");
