@@ -1,8 +1,10 @@
 #include "xpsripfilter/frame/pjl_header.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
+#include <utility>
 
 namespace zepxps {
 
@@ -46,14 +48,6 @@ constexpr PjlPaperRow kPjlPaper[kPjlPaperRows] = {
     {280, "ROC16K\n", "ROC16K\n"},
     {256, "CUSTOM\n", "CUSTOM\n"},
 };
-
-const char* OnOff(bool on) { return on ? "ON\n" : "OFF\n"; }
-
-void WriteNumberLine(COutputBuffer& out, const char* head, DWORD value) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%u\n", value);
-  WritePjlText(out, head, number);
-}
 
 // The tray number of a source for the per-tray media lines; 0 for the
 // automatic and other sources.
@@ -127,15 +121,36 @@ void WritePjlText(COutputBuffer& out, const char* first, const char* second, con
   out.Append(line, static_cast<DWORD>(n));
 }
 
-void FormatTenthsOfInch(DWORD micrometres, char* out, size_t size) {
-  const DWORD tenths = (micrometres / 254 + 5) / 10;
-  if (tenths < 10)
-    std::snprintf(out, size, ".%u", tenths);
-  else
-    std::snprintf(out, size, "%u.%u", tenths / 10, tenths % 10);
+const char* PjlOnOff(bool on) { return on ? "ON\n" : "OFF\n"; }
+
+void WritePjlNumberLine(COutputBuffer& out, const char* head, DWORD value) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%u\n", value);
+  WritePjlText(out, head, number);
 }
 
-DWORD WholeMillimetres(DWORD micrometres) { return (micrometres / 100 + 5) / 10; }
+void WriteCustomPaperSizeLines(COutputBuffer& out, const PjlPaperLookup& paper, const PageSettings& page) {
+  if (!paper.custom) return;
+  // Micrometres to tenths of an inch (a point before the last digit) or to
+  // whole millimetres, each rounded half up.
+  if (paper.user_size) {
+    char value[24];
+    WritePjlText(out, "@PJL SET ZEPUNITOFMEASURE=", "INCH\n");
+    for (const auto& [head, micrometres] : {std::pair{"@PJL SET ZEPXDIMENSIONINCH=", page.paper_width},
+                                            std::pair{"@PJL SET ZEPYDIMENSIONINCH=", page.paper_height}}) {
+      const DWORD tenths = (micrometres / 254 + 5) / 10;
+      if (tenths < 10)
+        std::snprintf(value, sizeof value, ".%u", tenths);
+      else
+        std::snprintf(value, sizeof value, "%u.%u", tenths / 10, tenths % 10);
+      WritePjlText(out, head, value, "\n");
+    }
+  } else {
+    WritePjlText(out, "@PJL SET ZEPUNITOFMEASURE=", "MILLIMETER\n");
+    WritePjlNumberLine(out, "@PJL SET ZEPXDIMENSIONMILLIMETER=", (page.paper_width / 100 + 5) / 10);
+    WritePjlNumberLine(out, "@PJL SET ZEPYDIMENSIONMILLIMETER=", (page.paper_height / 100 + 5) / 10);
+  }
+}
 
 void WritePjlPageHeader(COutputBuffer& out, const JobSettings& job, const PageSettings& page,
                         bool color_page, const JobInfoWriter& job_info, bool* header_written) {
@@ -169,18 +184,18 @@ void WritePjlPageHeader(COutputBuffer& out, const JobSettings& job, const PageSe
     WritePjlText(out, "@PJL SET ZEPPAPERSIZECHECK=DISABLE\n");
   }
 
-  WritePjlText(out, "@PJL SET ZEPAUTOTRAYSWITCH=", OnOff(job.auto_tray_switch));
+  WritePjlText(out, "@PJL SET ZEPAUTOTRAYSWITCH=", PjlOnOff(job.auto_tray_switch));
 
   if (job.collate) {
-    WriteNumberLine(out, "@PJL SET QTY=", job.copies);
-    WriteNumberLine(out, "@PJL SET COPIES=", 1);
+    WritePjlNumberLine(out, "@PJL SET QTY=", job.copies);
+    WritePjlNumberLine(out, "@PJL SET COPIES=", 1);
   } else {
-    WriteNumberLine(out, "@PJL SET QTY=", 1);
-    WriteNumberLine(out, "@PJL SET COPIES=", job.copies);
+    WritePjlNumberLine(out, "@PJL SET QTY=", 1);
+    WritePjlNumberLine(out, "@PJL SET COPIES=", job.copies);
   }
 
-  WritePjlText(out, "@PJL SET DUPLEX=", OnOff(job.duplex != 0 || job.layout_type == kLayoutBooklet));
-  WritePjlText(out, "@PJL SET ZEPDRUMCLEANINGMODE=", OnOff(job.maintenance_cycle));
+  WritePjlText(out, "@PJL SET DUPLEX=", PjlOnOff(job.duplex != 0 || job.layout_type == kLayoutBooklet));
+  WritePjlText(out, "@PJL SET ZEPDRUMCLEANINGMODE=", PjlOnOff(job.maintenance_cycle));
   WritePjlText(out, "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D6\n");
 
   const char* tray = nullptr;
@@ -194,7 +209,7 @@ void WritePjlPageHeader(COutputBuffer& out, const JobSettings& job, const PageSe
     case 262: tray = "TRAY5\n"; break;
     case 4:
     case 257:
-      WritePjlText(out, "@PJL SET MANUALFEED=", OnOff(job.manual_feed_mpt));
+      WritePjlText(out, "@PJL SET MANUALFEED=", PjlOnOff(job.manual_feed_mpt));
       tray = "FRONTTRAY\n";
       break;
     default: break;
@@ -209,20 +224,7 @@ void WritePjlPageHeader(COutputBuffer& out, const JobSettings& job, const PageSe
   if (page.enhanced_media && source_tray)
     WriteTrayLine(out, "@PJL SET ZEPENHANCEDMEDIATYPEINTRAY", source_tray, page.enhanced_media);
 
-  if (paper.custom) {
-    char value[24];
-    if (paper.user_size) {
-      WritePjlText(out, "@PJL SET ZEPUNITOFMEASURE=", "INCH\n");
-      FormatTenthsOfInch(page.paper_width, value, sizeof value);
-      WritePjlText(out, "@PJL SET ZEPXDIMENSIONINCH=", value, "\n");
-      FormatTenthsOfInch(page.paper_height, value, sizeof value);
-      WritePjlText(out, "@PJL SET ZEPYDIMENSIONINCH=", value, "\n");
-    } else {
-      WritePjlText(out, "@PJL SET ZEPUNITOFMEASURE=", "MILLIMETER\n");
-      WriteNumberLine(out, "@PJL SET ZEPXDIMENSIONMILLIMETER=", WholeMillimetres(page.paper_width));
-      WriteNumberLine(out, "@PJL SET ZEPYDIMENSIONMILLIMETER=", WholeMillimetres(page.paper_height));
-    }
-  }
+  WriteCustomPaperSizeLines(out, paper, page);
 
   const PjlPaperRow& row = PjlPaperRowAt(paper.row);
   WritePjlText(out, "@PJL SET PAPER=", job.long_edge_feed_mpt ? row.long_edge_word : row.word);

@@ -30,6 +30,11 @@ PjlPaperLookup LookupPjlPaper(WORD code);
 void WritePjlText(COutputBuffer& out, const char* first, const char* second = nullptr,
                   const char* third = nullptr);
 
+// "ON" or "OFF" and a line feed.
+const char* PjlOnOff(bool on);
+// "HEAD<value>" in decimal as one PJL line.
+void WritePjlNumberLine(COutputBuffer& out, const char* head, DWORD value);
+
 // "HEAD<tray>=WORD" as one PJL line.
 void WriteTrayLine(COutputBuffer& out, const char* head, int tray, const char* word);
 
@@ -48,9 +53,8 @@ void WritePjlPageHeader(COutputBuffer& out, const JobSettings& job, const PageSe
 // The end of a PJL job, only when a job header was written since the last end.
 void WritePjlJobEnd(COutputBuffer& out, bool* header_written);
 
-// Size in tenths of an inch written with a point before the last digit, and
-// whole millimetres, from micrometres (the custom paper lines).
-void FormatTenthsOfInch(DWORD micrometres, char* out, size_t size);
-DWORD WholeMillimetres(DWORD micrometres);
+// The size lines of a custom paper: tenths of an inch for the user forms,
+// whole millimetres otherwise; nothing for a listed paper.
+void WriteCustomPaperSizeLines(COutputBuffer& out, const PjlPaperLookup& paper, const PageSettings& page);
 
 }  // namespace zepxps

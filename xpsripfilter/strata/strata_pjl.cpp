@@ -6,14 +6,6 @@ namespace zepxps {
 
 namespace {
 
-const char* OnOff(bool on) { return on ? "ON\n" : "OFF\n"; }
-
-void WriteNumberLine(COutputBuffer& out, const char* head, DWORD value) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%u\n", value);
-  WritePjlText(out, head, number);
-}
-
 bool IsFrontTray(WORD source) { return source == kBinManual || source == kBinFrontTray; }
 
 // The feed tray named by the ZEPPAPERFEED line; null for sources without one.
@@ -85,16 +77,16 @@ void WriteStrataFilterJobHeader(COutputBuffer& out, const JobSettings& job, cons
   const PjlPaperLookup paper = LookupPjlPaper(page.paper_code);
   const bool front = IsFrontTray(source);
   WriteStrataPaperSizeChecks(out, front, front ? job.media_check_mpt != 0 : job.media_check != 0, paper.custom);
-  WritePjlText(out, "@PJL SET ZEPAUTOTRAYSWITCH=", OnOff(job.auto_tray_switch));
-  WriteNumberLine(out, "@PJL SET QTY=", job.collate ? job.copies : 1);
-  WriteNumberLine(out, "@PJL SET COPIES=", job.collate ? 1 : job.copies);
-  WritePjlText(out, "@PJL SET DUPLEX=", OnOff(job.duplex != 0 || job.layout_type == kLayoutBooklet));
-  WritePjlText(out, "@PJL SET ZEPDRUMCLEANINGMODE=", OnOff(job.maintenance_cycle));
+  WritePjlText(out, "@PJL SET ZEPAUTOTRAYSWITCH=", PjlOnOff(job.auto_tray_switch));
+  WritePjlNumberLine(out, "@PJL SET QTY=", job.collate ? job.copies : 1);
+  WritePjlNumberLine(out, "@PJL SET COPIES=", job.collate ? 1 : job.copies);
+  WritePjlText(out, "@PJL SET DUPLEX=", PjlOnOff(job.duplex != 0 || job.layout_type == kLayoutBooklet));
+  WritePjlText(out, "@PJL SET ZEPDRUMCLEANINGMODE=", PjlOnOff(job.maintenance_cycle));
   WritePjlText(out, "@PJL SET RESOLUTION=", "600\n");
   WritePjlText(out, "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D6\n");
 
   if (const char* tray = FeedTray(source)) {
-    if (front) WritePjlText(out, "@PJL SET MANUALFEED=", OnOff(job.manual_feed_mpt));
+    if (front) WritePjlText(out, "@PJL SET MANUALFEED=", PjlOnOff(job.manual_feed_mpt));
     WritePjlText(out, "@PJL SET ZEPTRAYSEQUENCE=", "PAPERFEEDTRAY\n");
     WritePjlText(out, "@PJL SET ZEPPAPERFEED=", tray);
   }
@@ -104,24 +96,11 @@ void WriteStrataFilterJobHeader(COutputBuffer& out, const JobSettings& job, cons
   if (page.enhanced_media && GlossyMediaType(page.media_type) && media_tray)
     WriteTrayLine(out, "@PJL SET ZEPENHANCEDMEDIATYPEINTRAY", media_tray, page.enhanced_media);
 
-  if (paper.custom) {
-    if (paper.user_size) {
-      char value[24];
-      WritePjlText(out, "@PJL SET ZEPUNITOFMEASURE=", "INCH\n");
-      FormatTenthsOfInch(page.paper_width, value, sizeof value);
-      WritePjlText(out, "@PJL SET ZEPXDIMENSIONINCH=", value, "\n");
-      FormatTenthsOfInch(page.paper_height, value, sizeof value);
-      WritePjlText(out, "@PJL SET ZEPYDIMENSIONINCH=", value, "\n");
-    } else {
-      WritePjlText(out, "@PJL SET ZEPUNITOFMEASURE=", "MILLIMETER\n");
-      WriteNumberLine(out, "@PJL SET ZEPXDIMENSIONMILLIMETER=", WholeMillimetres(page.paper_width));
-      WriteNumberLine(out, "@PJL SET ZEPYDIMENSIONMILLIMETER=", WholeMillimetres(page.paper_height));
-    }
-  }
+  WriteCustomPaperSizeLines(out, paper, page);
 
   const PjlPaperRow& row = PjlPaperRowAt(paper.row);
   WritePjlText(out, "@PJL SET PAPER=", job.long_edge_feed_mpt ? row.long_edge_word : row.word);
-  WriteNumberLine(out, "@PJL SET STRATAEFFECTIVEBLOCKSIZE=",
+  WritePjlNumberLine(out, "@PJL SET STRATAEFFECTIVEBLOCKSIZE=",
                   StrataEffectiveBlockSize(page.paper_width, page.bits_per_pixel));
   WritePjlText(out, "@PJL ENTER LANGUAGE=STRATA\n");
 }
