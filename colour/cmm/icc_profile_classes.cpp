@@ -312,8 +312,16 @@ int ICC_prfMono::Load(ICC_IdentifyTag& dir, const ICC_Source& profile) {
   return 0;
 }
 
-void ICC_prfMono::ApplyGrayTRC(float* px, int count) const {
+void ICC_prfMono::ApplyGrayTRC(float* px, int count, uint32_t pcs) const {
   kTRC_.Apply(px, count, 4);
+  if (pcs == icc_sig::kLab) {
+    // A grey profile over Lab: the curve gives L* / 100 on the neutral axis.
+    for (int i = 0; i < count; ++i, px += 4) {
+      px[0] *= 100.0f;
+      px[1] = px[2] = px[3] = 0.0f;
+    }
+    return;
+  }
   const float* w = ReferenceWhite();
   for (int i = 0; i < count; ++i, px += 4) {
     const float v = px[0];
@@ -324,10 +332,10 @@ void ICC_prfMono::ApplyGrayTRC(float* px, int count) const {
   }
 }
 
-void ICC_prfMono::ApplyInverseGrayTRC(float* px, int count) const {
+void ICC_prfMono::ApplyInverseGrayTRC(float* px, int count, uint32_t pcs) const {
   for (int i = 0; i < count; ++i) {
     float* p = px + 4 * i;
-    p[0] = p[1];
+    p[0] = pcs == icc_sig::kLab ? p[0] / 100.0f : p[1];
     p[1] = p[2] = p[3] = 0.0f;
   }
   kTRC_.ApplyInverse(px, count, 4);
@@ -339,7 +347,7 @@ void ICC_prfMono::DeviceToPCS(uint32_t s, float* px, int n, uint32_t p, uint32_t
   else if (t == 2 && lut_[kA2B2])
     lut_[kA2B2]->Apply(s, px, n, p);
   else
-    ApplyGrayTRC(px, n);
+    ApplyGrayTRC(px, n, p);
   if (t > 3) return;
   if (t == 3 && wtpt_) wtpt_->ScaleToMediaWhite(px, n);
   if (chad_) chad_->ToMediaWhite(px, n);
@@ -362,7 +370,7 @@ void ICC_prfMono::PCSToDevice(uint32_t p, float* px, int n, uint32_t s, uint32_t
     return;
   }
   if (t == 3 && wtpt_) wtpt_->ScaleFromMediaWhite(px, n);
-  ApplyInverseGrayTRC(px, n);
+  ApplyInverseGrayTRC(px, n, p);
 }
 
 // ---- LUT classes -----------------------------------------------------------

@@ -101,8 +101,10 @@ class ICC_prfMono final : public ICC_prfBase {
   int Load(ICC_IdentifyTag& dir, const ICC_Source& profile) override;
   void DeviceToPCS(uint32_t deviceSpace, float* px, int count, uint32_t pcs, uint32_t intent) const override;
   void PCSToDevice(uint32_t pcs, float* px, int count, uint32_t deviceSpace, uint32_t intent) const override;
-  void ApplyGrayTRC(float* px, int count) const;
-  void ApplyInverseGrayTRC(float* px, int count) const;
+  // `pcs` 'Lab ': the curve's value is L* / 100; otherwise it scales the
+  // reference white.
+  void ApplyGrayTRC(float* px, int count, uint32_t pcs) const;
+  void ApplyInverseGrayTRC(float* px, int count, uint32_t pcs) const;
 
  private:
   ICC_supCurve kTRC_;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,38 @@ inline Bytes Cmyk() {
   cmsWriteTag(p.get(), cmsSigProfileDescriptionTag, mlu);
   cmsWriteTag(p.get(), cmsSigCopyrightTag, mlu);
   cmsMLUfree(mlu);
+  return oracle::Save(p.get());
+}
+
+// Profiles that Debian ships (icc-profiles-free, libgs-common); empty when
+// the file is missing.
+inline Bytes ReadProfileFile(const char* path) {
+  Bytes b;
+  if (FILE* f = std::fopen(path, "rb")) {
+    uint8_t chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) b.insert(b.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  return b;
+}
+
+constexpr const char* kDebianSRGB = "/usr/share/color/icc/sRGB.icc";
+constexpr const char* kDebianGrayLab = "/usr/share/color/icc/Gray-CIE_L.icc";    // L* curve, Lab PCS
+constexpr const char* kDebianGrayLinear = "/usr/share/color/icc/Gray.icc";      // gamma 1.0, XYZ PCS
+constexpr const char* kDebianCmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+
+// The output profile with a gamut tag added (ICC asks one of every output
+// profile and our loader refuses one without); its other tags stay as they
+// were written.
+inline Bytes WithGamutTag(const Bytes& bytes) {
+  oracle::Profile p(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+  if (!p) return {};
+  if (cmsIsTag(p.get(), cmsSigGamutTag)) return bytes;
+  oracle::Pipeline g(cmsPipelineAlloc(nullptr, 3, 1));
+  cmsStage* s = cmsStageAllocCLut16bit(nullptr, 2, 3, 1, nullptr);
+  cmsStageSampleCLut16bit(s, Zero, nullptr, 0);
+  cmsPipelineInsertStage(g.get(), cmsAT_END, s);
+  cmsWriteTag(p.get(), cmsSigGamutTag, g.get());
   return oracle::Save(p.get());
 }
 

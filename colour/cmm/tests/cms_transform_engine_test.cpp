@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -30,8 +32,6 @@ struct Block {
   HGLOBAL h;
   CMS_TransformBlock* b;
 };
-
-void LoadInto(ICC_Profile& p, const Bytes& bytes) { ASSERT_EQ(p.Load(bytes.data(), -1, uint32_t(bytes.size())), 0); }
 
 HGLOBAL BuildChain(const std::vector<const Bytes*>& chain, int primeWhite = 0) {
   ICC_Profile profiles[3];
@@ -202,60 +202,176 @@ TEST(TransformEngine, PrimeDataHoldsWhiteAndBlackOfEveryStage) {
 }
 
 // ---- agreement with Little CMS ---------------------------------------------
+//
+// Three 8-bit results for each of the 729 inputs, all relative colorimetric:
+// the block; Little CMS's own transform; and the block's design rebuilt on
+// Little CMS ("same grid"): Little CMS's conversions sampled at the block's
+// nodes (17-point device grid to 16-bit Lab codes, 33-point Lab grid to 8-bit
+// device codes), interpolated by Little CMS's tetrahedral CLUT stages, with
+// the block's input positions (code v at v/256 of an axis, 255 at its end)
+// and its rounding (results rounded down). Every result goes to Lab through
+// the destination profile (Little CMS, double precision) for its dE76.
+
+cmsUInt32Number Format8(cmsHPROFILE p) {
+  switch (cmsGetColorSpace(p)) {
+    case cmsSigCmykData: return TYPE_CMYK_8;
+    case cmsSigGrayData: return TYPE_GRAY_8;
+    default: return TYPE_RGB_8;
+  }
+}
+
+cmsUInt32Number FormatDbl(cmsHPROFILE p) {
+  switch (cmsGetColorSpace(p)) {
+    case cmsSigCmykData: return TYPE_CMYK_DBL;  // percent
+    case cmsSigGrayData: return TYPE_GRAY_DBL;
+    default: return TYPE_RGB_DBL;
+  }
+}
+
+struct SameGridPeer {
+  SameGridPeer(cmsHPROFILE src, cmsHPROFILE dst, int outputs) : outputs(outputs) {
+    oracle::Profile lab(cmsCreateLab4Profile(cmsD50_xyY()));
+    Transform toLab(cmsCreateTransform(src, TYPE_RGB_DBL, lab.get(), TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                       cmsFLAGS_NOOPTIMIZE));
+    Transform fromLab(cmsCreateTransform(lab.get(), TYPE_Lab_DBL, dst, FormatDbl(dst), INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_NOOPTIMIZE));
+    const double scale = cmsGetColorSpace(dst) == cmsSigCmykData ? 100 : 1;
+    std::vector<float> device(17 * 17 * 17 * 3), lab33(33 * 33 * 33 * size_t(outputs));
+    for (int n = 0; n < 17 * 17 * 17; ++n) {
+      const double rgb[3] = {(n / 289) / 16.0, (n / 17 % 17) / 16.0, (n % 17) / 16.0};
+      double v[3];
+      cmsDoTransform(toLab.get(), rgb, v, 1);
+      const double code[3] = {v[0] <= 0 ? 0 : v[0] >= 100 ? 65535 : std::floor(v[0] * 655.35 + 0.5),
+                              v[1] <= -128 ? 0 : v[1] >= 127.99609 ? 65535 : std::floor((v[1] + 128) * 256 + 0.5),
+                              v[2] <= -128 ? 0 : v[2] >= 127.99609 ? 65535 : std::floor((v[2] + 128) * 256 + 0.5)};
+      for (int c = 0; c < 3; ++c) device[3 * size_t(n) + size_t(c)] = float(code[c] / 65535);
+    }
+    for (int n = 0; n < 33 * 33 * 33; ++n) {
+      const int node[3] = {n / 1089, n / 33 % 33, n % 33};
+      double v[3], out[4] = {};
+      for (int c = 0; c < 3; ++c) v[c] = std::min(65535, node[c] * 2048);
+      const double lab3[3] = {v[0] * 100 / 65535, v[1] / 256 - 128, v[2] / 256 - 128};
+      cmsDoTransform(fromLab.get(), lab3, out, 1);
+      for (int c = 0; c < outputs; ++c)
+        lab33[size_t(outputs) * size_t(n) + size_t(c)] =
+            float(std::floor(std::clamp(out[c] / scale, 0.0, 1.0) * 255 + 0.5) / 255);
+    }
+    first.reset(cmsPipelineAlloc(nullptr, 3, 3));
+    cmsPipelineInsertStage(first.get(), cmsAT_END, cmsStageAllocCLutFloat(nullptr, 17, 3, 3, device.data()));
+    last.reset(cmsPipelineAlloc(nullptr, 3, cmsUInt32Number(outputs)));
+    cmsPipelineInsertStage(last.get(), cmsAT_END,
+                           cmsStageAllocCLutFloat(nullptr, 33, 3, cmsUInt32Number(outputs), lab33.data()));
+  }
+  // The exact results have fractions in steps of 1/16 (16-bit Lab) and
+  // 1/2048 (8-bit codes); the margins keep float error from flooring a
+  // whole number down.
+  uint32_t Apply(uint32_t rgb) const {
+    float x[3], lab[3], y[3], out[4] = {};
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t v = (rgb >> (8 * c)) & 255;
+      x[c] = v == 255 ? 1.0f : float(v) / 256;
+    }
+    cmsPipelineEvalFloat(x, lab, first.get());
+    for (int c = 0; c < 3; ++c) {
+      const double code = std::floor(double(lab[c]) * 65535 + 0.01);
+      y[c] = code >= 65535 ? 1.0f : float(code / 65536);
+    }
+    cmsPipelineEvalFloat(y, out, last.get());
+    uint32_t px = 0;
+    for (int c = 0; c < outputs; ++c) px |= uint32_t(std::floor(double(out[c]) * 255 + 2e-4)) << (8 * c);
+    return px;
+  }
+  int outputs;
+  oracle::Pipeline first, last;
+};
 
 struct Agreement {
+  void Add(double e) {
+    mean += e / 729;
+    max = std::max(max, e);
+  }
   double mean = 0, max = 0;
 };
 
-// Both outputs go to Lab through the destination profile (Little CMS, double
-// precision) and are compared there.
-Agreement Compare(const Bytes& src, const Bytes& dst, cmsUInt32Number srcFormat, cmsUInt32Number dstFormat,
-                  int dstChannels) {
+struct ChainAgreement {
+  Agreement oursVsPeer, gridVsPeer, oursVsGrid;
+  int maxCodeStep = 0;
+};
+
+ChainAgreement Compare(const Bytes& src, const Bytes& dst) {
+  ChainAgreement a;
   Block ours(BuildChain({&src, &dst}));
   EXPECT_TRUE(ours.b);
-  if (!ours.b) return {};
+  if (!ours.b) return a;
   oracle::Profile s(Open(src)), d(Open(dst)), lab(cmsCreateLab4Profile(cmsD50_xyY()));
-  Transform ref(cmsCreateTransform(s.get(), srcFormat, d.get(), dstFormat, INTENT_RELATIVE_COLORIMETRIC, 0));
-  Transform toLab(cmsCreateTransform(d.get(), dstFormat, lab.get(), TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0));
-  std::vector<uint32_t> in = RgbGrid9(), got(in.size()), want(in.size());
+  const int outputs = int(cmsChannelsOf(cmsGetColorSpace(d.get())));
+  Transform peer(cmsCreateTransform(s.get(), TYPE_RGB_8, d.get(), Format8(d.get()), INTENT_RELATIVE_COLORIMETRIC, 0));
+  Transform toLab(
+      cmsCreateTransform(d.get(), Format8(d.get()), lab.get(), TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0));
+  const SameGridPeer grid(s.get(), d.get(), outputs);
+  std::vector<uint32_t> in = RgbGrid9(), got(in.size());
   EXPECT_EQ(CMS_ApplyTransformBlock(ours.b, in.data(), got.data(), int(in.size())), int(in.size()));
-  std::vector<uint8_t> rgb(in.size() * 3), refOut(in.size() * 4);
-  for (size_t i = 0; i < in.size(); ++i)
-    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = uint8_t(in[i] >> (8 * c));
-  cmsDoTransform(ref.get(), rgb.data(), refOut.data(), cmsUInt32Number(in.size()));
-  Agreement a;
   for (size_t i = 0; i < in.size(); ++i) {
-    uint8_t mine[4];
-    for (int c = 0; c < 4; ++c) mine[c] = uint8_t(got[i] >> (8 * c));
-    if (dstChannels < 4) EXPECT_EQ(got[i] >> (8 * dstChannels), 0u) << "unused channels stay 0";
-    double l1[3], l2[3];
-    cmsDoTransform(toLab.get(), mine, l1, 1);
-    cmsDoTransform(toLab.get(), &refOut[i * size_t(dstChannels)], l2, 1);
-    const double e = DeltaE76(l1, l2);
-    a.mean += e;
-    a.max = std::max(a.max, e);
+    const uint8_t rgb[3] = {uint8_t(in[i]), uint8_t(in[i] >> 8), uint8_t(in[i] >> 16)};
+    uint8_t theirs[4] = {}, mine[4], same[4];
+    cmsDoTransform(peer.get(), rgb, theirs, 1);
+    const uint32_t g = grid.Apply(in[i]);
+    if (outputs < 4) {
+      EXPECT_EQ(got[i] >> (8 * outputs), 0u) << "unused channels stay 0";
+    }
+    for (int c = 0; c < 4; ++c) {
+      mine[c] = uint8_t(got[i] >> (8 * c));
+      same[c] = uint8_t(g >> (8 * c));
+      a.maxCodeStep = std::max(a.maxCodeStep, std::abs(int(mine[c]) - int(same[c])));
+    }
+    double lMine[3], lTheirs[3], lSame[3];
+    cmsDoTransform(toLab.get(), mine, lMine, 1);
+    cmsDoTransform(toLab.get(), theirs, lTheirs, 1);
+    cmsDoTransform(toLab.get(), same, lSame, 1);
+    a.oursVsPeer.Add(DeltaE76(lMine, lTheirs));
+    a.gridVsPeer.Add(DeltaE76(lSame, lTheirs));
+    a.oursVsGrid.Add(DeltaE76(lMine, lSame));
   }
-  a.mean /= double(in.size());
   return a;
 }
 
+// sRGB into a CMYK output profile, into sRGB itself and into two grey
+// profiles, as Debian ships them, and into the synthetic CMYK profile.
 TEST(TransformEngine, AgreesWithLittleCmsOnRealChains) {
-  const Bytes srgb = SRGB(), cmyk = Cmyk(), gray = Gray();
+  const Bytes srgb = ReadProfileFile(kDebianSRGB), cmyk = WithGamutTag(ReadProfileFile(kDebianCmyk)),
+              grayLab = ReadProfileFile(kDebianGrayLab), grayLinear = ReadProfileFile(kDebianGrayLinear);
+  for (const Bytes* b : {&srgb, &cmyk, &grayLab, &grayLinear})
+    ASSERT_FALSE(b->empty()) << "Debian's profiles: scripts/deps.sh --tests installs icc-profiles-free, libgs-common";
+  const Bytes ownSrgb = SRGB(), ownCmyk = Cmyk();
   struct Case {
     const char* name;
+    const Bytes& src;
     const Bytes& dst;
-    cmsUInt32Number format;
-    int channels;
-  } cases[] = {{"sRGB -> CMYK", cmyk, TYPE_CMYK_8, 4}, {"sRGB -> sRGB", srgb, TYPE_RGB_8, 3},
-               {"sRGB -> grey", gray, TYPE_GRAY_8, 1}};
+    double maxBound;  // on ours vs Little CMS
+  } cases[] = {
+      {"sRGB -> CMYK (default_cmyk)", srgb, cmyk, 3.0},
+      {"sRGB -> sRGB", srgb, srgb, 3.0},
+      {"sRGB -> grey L* (Gray-CIE_L)", srgb, grayLab, 1.0},
+      {"sRGB -> grey linear (Gray)", srgb, grayLinear, 4.0},
+      {"sRGB -> CMYK (synthetic)", ownSrgb, ownCmyk, 3.0},
+  };
+  std::printf("%-30s %15s %15s %15s %s\n", "relative colorimetric, 9^3", "ours/lcms2", "same grid/lcms2",
+              "ours/same grid", "(mean/max dE76)");
   for (const Case& c : cases) {
-    Agreement a = Compare(srgb, c.dst, TYPE_RGB_8, c.format, c.channels);
-    std::printf("%-14s relative colorimetric, 729 inputs: mean dE76 %.3f, max %.3f\n", c.name, a.mean, a.max);
-    // Each engine quantises to 8-bit device codes after its own grids; one
-    // code of a dark ink is near 1 dE on its own, so the bound is on the mean
-    // and on gross departures.
-    EXPECT_LT(a.mean, 1.0) << c.name;
-    EXPECT_LT(a.max, 3.0) << c.name;
+    const ChainAgreement a = Compare(c.src, c.dst);
+    std::printf("%-30s %7.3f/%-7.3f %7.3f/%-7.3f %7.3f/%-7.3f max step %d\n", c.name, a.oursVsPeer.mean,
+                a.oursVsPeer.max, a.gridVsPeer.mean, a.gridVsPeer.max, a.oursVsGrid.mean, a.oursVsGrid.max,
+                a.maxCodeStep);
+    // The block is its design: it differs from the same-grid rebuild only
+    // where a node rounds the other way (the two profile evaluations differ
+    // by about 0.01 dE).
+    EXPECT_LE(a.maxCodeStep, 1) << c.name;
+    EXPECT_LT(a.oursVsGrid.mean, 0.05) << c.name;
+    // What remains against Little CMS is what the design allows: 17 and 33
+    // points, 8-bit nodes and results rounded down (one code of a linear
+    // grey near black is 3.5 dE).
+    EXPECT_LT(a.oursVsPeer.mean, 1.0) << c.name;
+    EXPECT_LT(a.oursVsPeer.max, std::min(c.maxBound, a.gridVsPeer.max + 0.25)) << c.name;
   }
 }
 

@@ -153,6 +153,37 @@ TEST(Profile, GrayProfileConvertsLikeLittleCmsAndNeverExceedsWhite) {
   }
 }
 
+// A grey profile over Lab (as Debian's Gray-CIE_L): its curve gives L* / 100
+// on the neutral axis, and the inverse reads L*, not a channel of XYZ.
+TEST(Profile, GrayProfileOverLabGivesLightness) {
+  oracle::Curve g(cmsBuildGamma(nullptr, 2.2));
+  oracle::Profile made(cmsCreateGrayProfile(cmsD50_xyY(), g.get()));
+  cmsSetProfileVersion(made.get(), 2.1);
+  cmsSetPCS(made.get(), cmsSigLabData);
+  const Bytes bytes = oracle::Save(made.get());
+  ICC_Profile ours;
+  ASSERT_EQ(ours.Load(bytes.data(), -1, uint32_t(bytes.size())), 0);
+  ASSERT_EQ(ours.GetPCS(), icc_sig::kLab);
+  oracle::Profile src(Open(bytes)), lab(cmsCreateLab2Profile(cmsD50_xyY()));
+  Transform t(cmsCreateTransform(src.get(), TYPE_GRAY_DBL, lab.get(), TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC,
+                                 cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
+  ASSERT_TRUE(t);
+  ours.SetIntent(INTENT_RELATIVE_COLORIMETRIC);
+  for (int i = 0; i <= 20; ++i) {
+    const double v = i / 20.0;
+    double ref[3];
+    cmsDoTransform(t.get(), &v, ref, 1);
+    float px[4] = {float(v), 0.5f, 0.5f, 0.5f};
+    ASSERT_EQ(ours.DeviceToPCS(icc_sig::kGray, px, 1, icc_sig::kLab), 0);
+    EXPECT_NEAR(px[0], ref[0], 0.01) << v;
+    EXPECT_EQ(px[1], 0.0f);
+    EXPECT_EQ(px[2], 0.0f);
+    float back[4] = {float(ref[0]), 7.0f, -3.0f, 0.0f};
+    ASSERT_EQ(ours.PCSToDevice(icc_sig::kLab, back, 1, icc_sig::kGray), 0);
+    EXPECT_NEAR(back[0], v, 1e-3) << "L* alone decides the grey";
+  }
+}
+
 // A 'prtr' CMY/Lab profile whose tables Little CMS wrote, A2B1 and A2B2
 // linked to A2B0 (one offset), B2A likewise.
 Bytes LutOutputProfile(std::mt19937& rng) {
