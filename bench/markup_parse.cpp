@@ -11,8 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/com/stream.h"
-#include "xpsripfilter/frame/page_builder.h"
+#include "xpsripfilter/frame/tests/page_markup_harness.h"
 
 namespace {
 
@@ -41,58 +40,10 @@ std::string MakePage(size_t target_bytes) {
   return page;
 }
 
-class BytesStream final : public ISequentialStream {
- public:
-  explicit BytesStream(const std::string& s) : s_(s) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    *ppv = IsEqualIID(riid, ISequentialStream::iid) || IsEqualIID(riid, IUnknown::iid) ? this : nullptr;
-    return *ppv ? S_OK : E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
-    const size_t n = std::min<size_t>(count, s_.size() - at_);
-    std::copy_n(s_.data() + at_, n, static_cast<char*>(buffer));
-    at_ += n;
-    *read = static_cast<ULONG>(n);
-    return n < count ? S_FALSE : S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-
- private:
-  const std::string& s_;
-  size_t at_ = 0;
-};
-
-class NullWriteStream final : public IPrintWriteStream {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE WriteBytes(const void*, ULONG size, ULONG* written) override {
-    *written = size;
-    return S_OK;
-  }
-  void STDMETHODCALLTYPE Close() override {}
-};
-
 bool ParseWithBuilder(const std::string& page) {
-  zepxps::PageRenderParams render;
-  render.x_resolution = render.y_resolution = 96;
-  render.printable_width = render.printable_height = 8;
-  render.color = TRUE;
-  zepxps::PageColorParams color;
-  NullWriteStream write;
-  auto* handler = new zepxps::CFixedPageSaxHandler(&write, nullptr, render, color, 0, 1, u"", 0);
-  BytesStream stream(page);
-  HRESULT hr = zepxps::ParsePageMarkup(&stream, handler);
-  const bool ok = SUCCEEDED(hr) && handler->Builder().FailureCode() == 0 && handler->Builder().Rendered();
-  if (!ok) std::fprintf(stderr, "page failed: hr %08X code %08X\n", unsigned(hr), handler->Builder().FailureCode());
-  handler->Release();
-  return ok;
+  const zepxps::testing::ParsedPage parsed = zepxps::testing::ParsePageMarkupBytes(page.data(), page.size());
+  if (!parsed.ok()) std::fprintf(stderr, "page failed: hr %08X code %08X\n", unsigned(parsed.hr), unsigned(parsed.failure_code));
+  return parsed.ok();
 }
 
 long g_events = 0;

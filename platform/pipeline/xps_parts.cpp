@@ -179,8 +179,7 @@ class FixedPagePart final : public PartObject<IFixedPage> {
   }
   HRESULT STDMETHODCALLTYPE GetWriteStream(IPrintWriteStream** stream) override {
     if (!stream) return E_POINTER;
-    *stream = new DiscardWriteStream();
-    return S_OK;
+    return CreateDiscardWriteStream(stream);
   }
   HRESULT STDMETHODCALLTYPE SetPrintTicket(IPartPrintTicket*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetPagePart(IUnknown*) override { return E_NOTIMPL; }
@@ -258,6 +257,12 @@ class DocumentProvider final : public ComObject<IXpsDocumentProvider> {
 };
 
 }  // namespace
+
+HRESULT CreateDiscardWriteStream(IPrintWriteStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = new (std::nothrow) DiscardWriteStream();
+  return *stream ? S_OK : E_OUTOFMEMORY;
+}
 
 HRESULT CreateMemoryReadStream(std::shared_ptr<const std::vector<BYTE>> data, IPrintReadStream** stream) {
   if (!stream) return E_POINTER;

@@ -14,6 +14,10 @@ namespace ze::xps {
 // A read stream over bytes that stay alive as long as the stream.
 HRESULT CreateMemoryReadStream(std::shared_ptr<const std::vector<BYTE>> data, IPrintReadStream** stream);
 
+// A write stream that takes and drops whatever it is given (a filter with no
+// next filter writes into it).
+HRESULT CreateDiscardWriteStream(IPrintWriteStream** stream);
+
 // Any part of the package by its absolute name, as the object GetPagePart
 // gives: IPartBase always, and by content type IPartImage, IPartFont,
 // IPartColorProfile, IPartResourceDictionary or IPartPrintTicket.
