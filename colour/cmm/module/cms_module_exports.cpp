@@ -2,11 +2,13 @@
 // a NULL handle or FALSE. The module starts on the first call: a module
 // without its table-module name resource refuses every call.
 
+#include "colour/cmm/ccm_transform.h"
 #include "colour/cmm/cms_dcs_calibration.h"
 #include "colour/cmm/cms_module_state.h"
 #include "colour/cmm/cms_profile_handles.h"
 #include "colour/cmm/cms_profile_transform.h"
 #include "colour/cmm/cms_transform_block.h"
+#include "colour/cmm/cms_transform_cache.h"
 #include "platform/module/module.h"
 
 namespace {
@@ -14,6 +16,11 @@ namespace {
 bool Started() {
   static const BOOL started = CMS_ModuleStart(ZE_THIS_MODULE());
   return started != FALSE;
+}
+
+HGLOBAL BuildCCM(const void* params, const void* adjust, uint32_t flags, int32_t primeWhite) {
+  return CMS_BuildCCMTransform(static_cast<const CMS_CCMParams*>(params), static_cast<const CMS_CCMAdjust*>(adjust),
+                               flags, primeWhite);
 }
 
 }  // namespace
@@ -37,6 +44,15 @@ ZE_EXPORT HGLOBAL CreateColorTransform(const CMS_LogColorSpace* source, HGLOBAL 
 ZE_EXPORT HGLOBAL CreateColorTransform2(const CMS_LogColorSpace* source, HGLOBAL destination, HGLOBAL target,
                                         const int32_t* settings, DWORD /*flags*/) {
   return Started() ? CMS_CreateColorTransform2(source, destination, target, settings) : nullptr;
+}
+
+ZE_EXPORT HGLOBAL CreateColorTransformCCM(const CMS_CCMParams* params, const CMS_CCMAdjust* adjust, DWORD flags) {
+  return Started() ? CMS_BuildCCMTransform(params, adjust, flags, 0) : nullptr;
+}
+
+ZE_EXPORT HGLOBAL CreateColorTransformCCMCache(const CMS_CCMParams* params, const CMS_CCMAdjust* adjust, DWORD flags,
+                                               int32_t primeWhite, const char* cachePath) {
+  return Started() ? CMS_CreateCachedTransform(params, adjust, flags, primeWhite, cachePath, &BuildCCM) : nullptr;
 }
 
 ZE_EXPORT BOOL CopyColorTransformHToM(HGLOBAL transform, void* destination, DWORD* size) {

@@ -1,0 +1,52 @@
+#pragma once
+// The printer colour model (CCM): the source RGB space, the viewing
+// conditions and the printer, configured from the colour table module's
+// tables and the caller's adjustment record, converting one colour at a time
+// from RGB bytes or CIELAB floats to four printer device bytes.
+//
+// One model exists at a time: CMS_GetCCMInstance makes it on first use, the
+// transform construction deletes it at the end of every build, and the
+// destructor clears the process-wide pointer. No locks: callers serialise.
+
+#include <cstdint>
+
+#include "colour/cmm/ccm_adaptation.h"
+#include "colour/cmm/ccm_params.h"
+#include "colour/cmm/ccm_rom_tables.h"
+
+class CMS_CCM : public CMS_CCM_RomTbls {
+ public:
+  CMS_CCM();
+  ~CMS_CCM() override;
+
+  // False on success, true on failure: no Lab-grid table or table of
+  // constants, or a working record without the validity mark. On failure the
+  // model is left unconfigured and converts nothing.
+  bool Configure(const CMS_CCMAdjustRecord* record, int kind, int tableMode, int resolutionClass, int tableKind,
+                 int blackFlag, int blackMode, int depthClass);
+  bool Configured() const { return neutralMode != -1; }
+
+  // The source RGB definition: the matrix (XYZ = M x RGB, rows X, Y, Z; with
+  // `adapted` the primaries adapted to the mapping space, primary after
+  // primary), and pointers to the model's gamma, gain and white.
+  void GetRGBDefinition(float matrix[9], const float** gamma, const float** gain, const float** white,
+                        bool adapted) const;
+  void ConvertRGB(const uint8_t rgb[3], uint8_t out[4]);
+  void ConvertLab(const float lab[3], uint8_t out[4]);
+
+  const CMS_CCM_CCMParam& Params() const { return params; }
+
+ private:
+  // Steps 5 to 7 of both conversions: mapping space B back to XYZ, to the
+  // printer white, the printer's Lab, its table and special colours.
+  void ToDevice(float ipt[3], int status, uint8_t out[4]);
+
+  CMS_CCM_CCMParam params;
+  CMS_CCM_RGBGammaDefParam rgbDef;
+  CMS_CCM_ViewAdaptParam view;
+  CMS_CCM_GamutMappingColSpace spaceA, spaceB;
+  int32_t neutralMode = -1;
+};
+
+// The process-wide model, made on first use; null when it cannot be made.
+CMS_CCM* CMS_GetCCMInstance();
