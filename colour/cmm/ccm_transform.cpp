@@ -134,7 +134,10 @@ int ICC_ccmProfile::DeviceToPCS(uint32_t from, float* px, int count, uint32_t to
     if (ICC_Profile::PCSToDevice(icc_sig::kXyz, px, count, icc_sig::kRgb)) return 1;
     for (int i = 0; i < count; ++i) {
       float* p = px + 4 * i;
-      for (int c = 0; c < 4; ++c) p[c] = std::min(p[c] * 65536.0f, 65535.0f);
+      for (int c = 0; c < 4; ++c) {
+        const float v = p[c] * 65536.0f;
+        p[c] = v > 65535.0f ? 65535.0f : v == v ? v : 0.0f;  // NaN from a degenerate definition: 0
+      }
       p[3] = 0.0f;
     }
     ICC_DecodeLab16(px, count);
