@@ -34,7 +34,10 @@ double BestSeconds(Fn&& fn) {
 
 int main() {
   using namespace cmm_test;
-  const Bytes srgb = SRGB(), cmyk = Cmyk();
+  // Debian's sRGB and CMYK output profiles when installed, else our own.
+  Bytes srgb = ReadProfileFile(kDebianSRGB), cmyk = WithGamutTag(ReadProfileFile(kDebianCmyk));
+  const bool debian = !srgb.empty() && !cmyk.empty();
+  if (!debian) srgb = SRGB(), cmyk = Cmyk();
   ICC_Profile chain[2];
   if (chain[0].Load(srgb.data(), -1, uint32_t(srgb.size())) || chain[1].Load(cmyk.data(), -1, uint32_t(cmyk.size())))
     return 1;
@@ -64,7 +67,8 @@ int main() {
       cmsDoTransform(peer.get(), &page[size_t(y) * kWidth], &theirs[size_t(y) * kWidth], kWidth);
   });
   const double mpix = double(page.size()) / 1e6;
-  std::printf("colour_transform: RGB8 -> CMYK8, %d x %d page (%.1f Mpixel)\n", kWidth, kHeight, mpix);
+  std::printf("colour_transform: RGB8 -> CMYK8 (%s), %d x %d page (%.1f Mpixel)\n",
+              debian ? "sRGB.icc -> default_cmyk.icc" : "synthetic profiles", kWidth, kHeight, mpix);
   std::printf("  transform block : %.3f s  %.1f Mpixel/s\n", oursS, mpix / oursS);
   std::printf("  lcms2           : %.3f s  %.1f Mpixel/s\n", peerS, mpix / peerS);
   std::printf("  ratio (ours / lcms2 throughput): %.2fx\n", peerS / oursS);

@@ -1,8 +1,14 @@
 #include "colour/cmm/cms_transform_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "colour/cmm/cms_colour_maths.h"
 #include "colour/cmm/icc_profile.h"
@@ -47,74 +53,111 @@ T ClampedScale(float v) {
 // top code lands on the last node with a full fraction), the fractions sort
 // in descending order, and the walk from the base corner along the axes in
 // that order picks the In + 1 vertices of the simplex that holds the point.
+//
+// The sum (V0 << s) + (V1 - V0) f1 + ... + (VIn - VIn-1) fIn regroups, term
+// for term in integers, into V0 (S - f1) + V1 (f1 - f2) + ... + VIn fIn with
+// S = 1 << s: one weight per vertex, all of them non-negative, adding up to
+// S. Every node value times S fits in 31 bits, so no partial sum overflows.
 
 template <int In>
 struct Simplex {
-  uint32_t base;
-  uint32_t offset[In];  // vertices 1..In from the base
-  int32_t fraction[In];  // descending
+  uint32_t vertex[In + 1];  // node-value offsets from the table start
+  int32_t weight[In + 1];
 };
 
-template <int In>
-inline void FindSimplex(const CMS_StageRecord& st, const uint32_t v[In], int shift, uint32_t top, Simplex<In>& s) {
-  const uint32_t mask = (1u << shift) - 1;
-  int32_t f[In];
-  s.base = 0;
-  for (int j = 0; j < In; ++j) {
-    f[j] = int32_t((v[j] & mask) + (v[j] == top));
-    s.base += (v[j] >> shift) * st.corner[(1u << j) - 1];
-  }
-  if constexpr (In == 3) {
-    // The six orderings of three fractions, as corner masks of the walk.
-    unsigned m1, m2;
-    int a, b, c;
-    if (f[0] >= f[1]) {
-      if (f[1] >= f[2]) m1 = 1, m2 = 3, a = 0, b = 1, c = 2;
-      else if (f[0] >= f[2]) m1 = 1, m2 = 5, a = 0, b = 2, c = 1;
-      else m1 = 4, m2 = 5, a = 2, b = 0, c = 1;
-    } else {
-      if (f[0] >= f[2]) m1 = 2, m2 = 3, a = 1, b = 0, c = 2;
-      else if (f[1] >= f[2]) m1 = 2, m2 = 6, a = 1, b = 2, c = 0;
-      else m1 = 4, m2 = 6, a = 2, b = 1, c = 0;
+// What a stage's loop needs of its record, read once per call.
+struct StageGeometry {
+  explicit StageGeometry(const CMS_StageRecord& st) {
+    for (int j = 0; j < 4; ++j) axis[j] = st.corner[(1u << j) - 1];
+    // Three inputs: the walk for each outcome of the three comparisons
+    // f0 >= f1 (bit 0), f1 >= f2 (bit 1), f0 >= f2 (bit 2); outcomes 3 and
+    // 4 cannot happen.
+    static constexpr uint8_t kFirst[8] = {4, 4, 2, 1, 1, 1, 2, 1}, kSecond[8] = {6, 5, 6, 3, 5, 5, 3, 3};
+    for (int k = 0; k < 8; ++k) {
+      walk[k][0] = st.corner[kFirst[k] - 1];
+      walk[k][1] = st.corner[kSecond[k] - 1];
     }
-    s.offset[0] = st.corner[m1 - 1];
-    s.offset[1] = st.corner[m2 - 1];
-    s.offset[2] = st.corner[6];
-    s.fraction[0] = f[a];
-    s.fraction[1] = f[b];
-    s.fraction[2] = f[c];
-  } else {
-    // Four fractions: an insertion sort of the axes (24 orderings).
-    int axis[4] = {0, 1, 2, 3};
-    for (int i = 1; i < 4; ++i)
-      for (int k = i; k > 0 && f[axis[k]] > f[axis[k - 1]]; --k) std::swap(axis[k], axis[k - 1]);
-    unsigned m = 0;
-    for (int i = 0; i < 4; ++i) {
-      m |= 1u << axis[i];
-      s.offset[i] = st.corner[m - 1];
-      s.fraction[i] = f[axis[i]];
-    }
+    far3 = st.corner[6];
+    for (int k = 0; k < 15; ++k) corner[k] = st.corner[k];
   }
+  uint32_t axis[4];
+  uint32_t walk[8][2];
+  uint32_t far3;
+  uint32_t corner[15];
+};
+
+template <int Shift>
+inline void FindSimplex(const StageGeometry& g, const uint32_t v[3], uint32_t top, Simplex<3>& s) {
+  constexpr uint32_t mask = (1u << Shift) - 1;
+  const int32_t f[3] = {int32_t((v[0] & mask) + (v[0] == top)), int32_t((v[1] & mask) + (v[1] == top)),
+                        int32_t((v[2] & mask) + (v[2] == top))};
+  const uint32_t base = (v[0] >> Shift) * g.axis[0] + (v[1] >> Shift) * g.axis[1] + (v[2] >> Shift) * g.axis[2];
+  const unsigned k = unsigned(f[0] >= f[1]) | unsigned(f[1] >= f[2]) << 1 | unsigned(f[0] >= f[2]) << 2;
+  const int32_t hi = std::max(f[0], std::max(f[1], f[2])), lo = std::min(f[0], std::min(f[1], f[2]));
+  const int32_t mid = f[0] + f[1] + f[2] - hi - lo;
+  s.vertex[0] = base;
+  s.vertex[1] = base + g.walk[k][0];
+  s.vertex[2] = base + g.walk[k][1];
+  s.vertex[3] = base + g.far3;
+  s.weight[0] = (1 << Shift) - hi;
+  s.weight[1] = hi - mid;
+  s.weight[2] = mid - lo;
+  s.weight[3] = lo;
 }
 
-template <int In, int Out, typename Node>
-inline void Interpolate(const CMS_StageRecord& st, const uint32_t v[In], int shift, uint32_t top, int32_t r[4]) {
-  Simplex<In> s;
-  FindSimplex<In>(st, v, shift, top, s);
-  const Node* t = reinterpret_cast<const Node*>(st.data);
-  const Node* v0 = t + s.base;
-  for (int c = 0; c < Out; ++c) {
-    int32_t prev = v0[c];
-    int32_t acc = prev << shift;
-    for (int k = 0; k < In; ++k) {
-      const int32_t next = v0[s.offset[k] + c];
-      acc += (next - prev) * s.fraction[k];
-      prev = next;
-    }
-    r[c] = acc >> shift;  // arithmetic: rounds towards minus infinity
+template <int Shift>
+inline void FindSimplex(const StageGeometry& g, const uint32_t v[4], uint32_t top, Simplex<4>& s) {
+  constexpr uint32_t mask = (1u << Shift) - 1;
+  int32_t f[4];
+  uint32_t base = 0;
+  for (int j = 0; j < 4; ++j) {
+    f[j] = int32_t((v[j] & mask) + (v[j] == top));
+    base += (v[j] >> Shift) * g.axis[j];
   }
-  for (int c = Out; c < 4; ++c) r[c] = 0;
+  // Four fractions: an insertion sort of the axes (24 orderings).
+  int axis[4] = {0, 1, 2, 3};
+  for (int i = 1; i < 4; ++i)
+    for (int k = i; k > 0 && f[axis[k]] > f[axis[k - 1]]; --k) std::swap(axis[k], axis[k - 1]);
+  unsigned m = 0;
+  int32_t prev = 1 << Shift;
+  s.vertex[0] = base;
+  for (int i = 0; i < 4; ++i) {
+    m |= 1u << axis[i];
+    s.vertex[i + 1] = base + g.corner[m - 1];
+    s.weight[i] = prev - f[axis[i]];
+    prev = f[axis[i]];
+  }
+  s.weight[4] = prev;
 }
+
+#if defined(__SSE2__)
+
+// Four node values of a vertex as 16-bit lanes; 16-bit values are moved by
+// -32768 into the signed range of the multiply-add (the weights add up to S,
+// so the move comes back out as 32768 after the shift).
+inline __m128i NodeLanes(const uint8_t* v) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int32_t(CMS_LoadLE32(v))), _mm_setzero_si128());
+}
+inline __m128i NodeLanes(const uint16_t* v) {
+  return _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), _mm_set1_epi16(int16_t(0x8000)));
+}
+
+// Σ Vk wk >> s for the four values of a node, in 32-bit lanes (16-bit nodes
+// still moved by -32768).
+template <int In, int Shift, typename Node>
+inline __m128i WeighVertices(const Node* t, const Simplex<In>& s) {
+  __m128i sum = _mm_setzero_si128();
+  for (int k = 0; k <= In; k += 2) {
+    const __m128i a = NodeLanes(t + s.vertex[k]);
+    const bool pair = k + 1 <= In;
+    const __m128i b = pair ? NodeLanes(t + s.vertex[k + 1]) : _mm_setzero_si128();
+    const uint32_t w = uint32_t(s.weight[k]) | (pair ? uint32_t(s.weight[k + 1]) << 16 : 0u);
+    sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), _mm_set1_epi32(int32_t(w))));
+  }
+  return _mm_srai_epi32(sum, Shift);
+}
+
+#endif
 
 // Pixel formats of the evaluators.
 struct Pixel8 {
@@ -128,9 +171,17 @@ struct Pixel8 {
   static void Store(uint32_t* p, const int32_t r[4]) {
     *p = uint32_t(r[0]) | (uint32_t(r[1]) << 8) | (uint32_t(r[2]) << 16) | (uint32_t(r[3]) << 24);
   }
+#if defined(__SSE2__)
+  // Lanes of 8-bit nodes hold 0..255; of 16-bit nodes, never here.
+  static void Store(uint32_t* p, __m128i r, uint32_t keep) {
+    const __m128i w = _mm_packs_epi32(r, r);
+    *p = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w))) & keep;
+  }
+#endif
   static uint64_t Key(const uint32_t* p) { return *p; }
   static void Copy(uint32_t* dst, const uint32_t* src) { *dst = *src; }
   static constexpr int kStride = 1;
+  static constexpr uint32_t Keep(int outputs) { return outputs == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu; }
 };
 
 struct Pixel16 {
@@ -143,6 +194,14 @@ struct Pixel16 {
   static void Store(uint16_t* p, const int32_t r[4]) {
     for (int c = 0; c < 4; ++c) p[c] = uint16_t(r[c]);
   }
+#if defined(__SSE2__)
+  // Lanes hold value - 32768 (16-bit nodes): saturation never bites.
+  static void Store(uint16_t* p, __m128i r, uint64_t keep) {
+    const __m128i w = _mm_xor_si128(_mm_packs_epi32(r, r), _mm_set1_epi16(int16_t(0x8000)));
+    const uint64_t v = uint64_t(_mm_cvtsi128_si64(w)) & keep;
+    std::memcpy(p, &v, 8);
+  }
+#endif
   static uint64_t Key(const uint16_t* p) {
     uint64_t k;
     std::memcpy(&k, p, 8);
@@ -150,13 +209,34 @@ struct Pixel16 {
   }
   static void Copy(uint16_t* dst, const uint16_t* src) { std::memcpy(dst, src, 8); }
   static constexpr int kStride = 4;
+  static constexpr uint64_t Keep(int outputs) { return outputs == 4 ? ~uint64_t(0) : 0x0000FFFFFFFFFFFFull; }
 };
+
+template <int In, int Out, int Shift, typename Node, typename Dst>
+inline void Interpolate(const StageGeometry& g, const Node* t, const uint32_t v[In], uint32_t top,
+                        typename Dst::Storage* out) {
+  static_assert(std::is_same_v<Node, uint8_t> == std::is_same_v<Dst, Pixel8>, "results have the nodes' width");
+  Simplex<In> s;
+  FindSimplex<Shift>(g, v, top, s);
+#if defined(__SSE2__)
+  Dst::Store(out, WeighVertices<In, Shift>(t, s), Dst::Keep(Out));
+#else
+  int32_t r[4] = {};
+  for (int c = 0; c < Out; ++c) {
+    int32_t acc = 0;
+    for (int k = 0; k <= In; ++k) acc += int32_t(t[s.vertex[k] + uint32_t(c)]) * s.weight[k];
+    r[c] = acc >> Shift;  // arithmetic: rounds towards minus infinity
+  }
+  Dst::Store(out, r);
+#endif
+}
 
 // The hot loop of every evaluator, with its run cache: a pixel whose whole
 // input equals the previous pixel's input gets the previous output.
-template <int In, int Out, typename Node, typename Src, typename Dst>
+template <int In, int Out, int Shift, typename Node, typename Src, typename Dst>
 int EvalLoop(const CMS_StageRecord& st, const typename Src::Storage* in, typename Dst::Storage* out, int count) {
-  const int shift = st.gridPoints == 17 ? Src::kCells17 : Src::kCells33;
+  const StageGeometry g(st);
+  const Node* t = reinterpret_cast<const Node*>(st.data);
   uint64_t lastKey = 0;
   typename Dst::Storage last[4] = {};
   for (int i = 0; i < count; ++i, in += Src::kStride, out += Dst::kStride) {
@@ -167,9 +247,7 @@ int EvalLoop(const CMS_StageRecord& st, const typename Src::Storage* in, typenam
     }
     uint32_t v[4];
     Src::Channels(in, v);
-    int32_t r[4];
-    Interpolate<In, Out, Node>(st, v, shift, Src::kTop, r);
-    Dst::Store(out, r);
+    Interpolate<In, Out, Shift, Node, Dst>(g, t, v, Src::kTop, out);
     Dst::Copy(last, out);
     lastKey = key;
   }
@@ -187,13 +265,19 @@ bool GridServed(const CMS_StageRecord& st) { return st.data && (st.gridPoints ==
 // three-output kernels serve them with the same result.
 int OutputKernel(uint32_t outputs) { return outputs >= 1 && outputs <= 3 ? 3 : outputs == 4 ? 4 : 0; }
 
-template <typename Src, typename Dst, typename Node, typename Fn>
-Fn PickLoop(uint32_t in, int out) {
-  if (in == 3 && out == 3) return &EvalLoop<3, 3, Node, Src, Dst>;
-  if (in == 3 && out == 4) return &EvalLoop<3, 4, Node, Src, Dst>;
-  if (in == 4 && out == 3) return &EvalLoop<4, 3, Node, Src, Dst>;
-  if (in == 4 && out == 4) return &EvalLoop<4, 4, Node, Src, Dst>;
+template <typename Src, typename Dst, typename Node, typename Fn, int Shift>
+Fn PickLoopForGrid(uint32_t in, int out) {
+  if (in == 3 && out == 3) return &EvalLoop<3, 3, Shift, Node, Src, Dst>;
+  if (in == 3 && out == 4) return &EvalLoop<3, 4, Shift, Node, Src, Dst>;
+  if (in == 4 && out == 3) return &EvalLoop<4, 3, Shift, Node, Src, Dst>;
+  if (in == 4 && out == 4) return &EvalLoop<4, 4, Shift, Node, Src, Dst>;
   return nullptr;
+}
+
+template <typename Src, typename Dst, typename Node, typename Fn>
+Fn PickLoop(const CMS_StageRecord& st, uint32_t in, int out) {
+  return st.gridPoints == 17 ? PickLoopForGrid<Src, Dst, Node, Fn, Src::kCells17>(in, out)
+                             : PickLoopForGrid<Src, Dst, Node, Fn, Src::kCells33>(in, out);
 }
 
 }  // namespace
@@ -407,26 +491,26 @@ HGLOBAL CMS_BuildTransformBlock(ICC_Profile* profiles, int count, const uint32_t
 
 int CMS_EvalStageU8(const CMS_StageRecord* r, uint32_t* px, int count) {
   if (!r || r->bytesPerValue != 1 || !GridServed(*r)) return -1;
-  Loop8To8 loop = PickLoop<Pixel8, Pixel8, uint8_t, Loop8To8>(r->inputChannels, OutputKernel(r->outputChannels));
+  Loop8To8 loop = PickLoop<Pixel8, Pixel8, uint8_t, Loop8To8>(*r, r->inputChannels, OutputKernel(r->outputChannels));
   return loop ? loop(*r, px, px, count) : -1;
 }
 
 int CMS_EvalFirstStage(const CMS_StageRecord* r, const uint32_t* px, uint16_t* out, int count) {
   if (!r || r->bytesPerValue != 2 || !GridServed(*r) || r->outputChannels != 3) return -1;
-  Loop8To16 loop = PickLoop<Pixel8, Pixel16, uint16_t, Loop8To16>(r->inputChannels, 3);
+  Loop8To16 loop = PickLoop<Pixel8, Pixel16, uint16_t, Loop8To16>(*r, r->inputChannels, 3);
   return loop ? loop(*r, px, out, count) : -1;
 }
 
 int CMS_EvalMiddleStage(const CMS_StageRecord* r, uint16_t* px, int count) {
   if (!r || r->bytesPerValue != 2 || !GridServed(*r)) return -1;
   Loop16To16 loop =
-      PickLoop<Pixel16, Pixel16, uint16_t, Loop16To16>(r->inputChannels, OutputKernel(r->outputChannels));
+      PickLoop<Pixel16, Pixel16, uint16_t, Loop16To16>(*r, r->inputChannels, OutputKernel(r->outputChannels));
   return loop ? loop(*r, px, px, count) : -1;
 }
 
 int CMS_EvalLastStage(const CMS_StageRecord* r, const uint16_t* px, uint32_t* out, int count) {
   if (!r || r->bytesPerValue != 1 || !GridServed(*r) || r->inputChannels != 3) return -1;
-  Loop16To8 loop = PickLoop<Pixel16, Pixel8, uint8_t, Loop16To8>(3, OutputKernel(r->outputChannels));
+  Loop16To8 loop = PickLoop<Pixel16, Pixel8, uint8_t, Loop16To8>(*r, 3, OutputKernel(r->outputChannels));
   return loop ? loop(*r, px, out, count) : -1;
 }
 

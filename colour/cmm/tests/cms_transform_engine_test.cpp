@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "colour/cmm/icc_profile.h"
@@ -159,6 +161,116 @@ TEST(TransformEngine, EqualLargestFractionsGiveOneResultAndRunsRepeat) {
   EXPECT_EQ(keep, 0x12345678u);
   uint16_t wide[4] = {};
   EXPECT_EQ(CMS_EvalFirstStage(&st.r, &keep, wide, 1), -1);
+}
+
+// The evaluators against the interpolation written out plainly: cells and
+// fractions, the fractions sorted, the walk along the sorted axes and
+// ((V0 << s) + sum (Vk - Vk-1) fk) >> s, on random tables of every layout.
+struct RandomStage {
+  RandomStage(std::mt19937& rng, int inputs, int outputs, int grid, int bytes)
+      : inputs(inputs), outputs(outputs), grid(grid), bytes(bytes) {
+    nodes = 1;
+    for (int i = 0; i < inputs; ++i) nodes *= grid;
+    data.resize(size_t(nodes) * 4 * size_t(bytes));
+    std::memset(&r, 0, sizeof r);
+    r.data = data.data();
+    std::vector<float> zero(size_t(nodes) * 4);
+    CMS_StoreStage(&r, grid, bytes, zero.data(), nodes, ICC_Sig("RGB "), ICC_Sig("CMYK"), inputs, outputs);
+    for (int n = 0; n < nodes; ++n)
+      for (int c = 0; c < outputs; ++c) {
+        const uint32_t v = bytes == 1 ? rng() % 256 : rng() % 65536;
+        for (int b = 0; b < bytes; ++b) data[size_t(bytes) * (4 * size_t(n) + size_t(c)) + size_t(b)] = uint8_t(v >> (8 * b));
+      }
+  }
+  int32_t Node(int n, int c) const {
+    const uint8_t* p = &data[size_t(bytes) * (4 * size_t(n) + size_t(c))];
+    return bytes == 1 ? p[0] : p[0] | (p[1] << 8);
+  }
+  // in: channel values of `top` (255 or 65535); out: four values.
+  void Reference(const uint32_t in[4], uint32_t top, int32_t out[4]) const {
+    const int s = (top == 255 ? 8 : 16) - (grid == 17 ? 4 : 5);
+    int cell[4], f[4], axis[4] = {0, 1, 2, 3};
+    for (int j = 0; j < inputs; ++j) {
+      cell[j] = int(in[j] >> s);
+      f[j] = int(in[j] & ((1u << s) - 1));
+      if (in[j] == top) f[j] = 1 << s;
+    }
+    std::stable_sort(axis, axis + inputs, [&](int a, int b) { return f[a] > f[b]; });
+    auto index = [&](const int* c) {
+      int n = 0;
+      for (int j = 0; j < inputs; ++j) n = n * grid + c[j];
+      return n;
+    };
+    for (int c = 0; c < 4; ++c) {
+      if (c >= outputs) {
+        out[c] = 0;
+        continue;
+      }
+      int at[4] = {cell[0], cell[1], cell[2], cell[3]};
+      int32_t prev = Node(index(at), c), acc = prev << s;
+      for (int k = 0; k < inputs; ++k) {
+        ++at[axis[k]];
+        const int32_t next = Node(index(at), c);
+        acc += (next - prev) * f[axis[k]];
+        prev = next;
+      }
+      out[c] = acc >> s;
+    }
+  }
+  int inputs, outputs, grid, bytes, nodes;
+  std::vector<uint8_t> data;
+  CMS_StageRecord r;
+};
+
+TEST(TransformEngine, EvaluatorsFollowTheInterpolationFormula) {
+  std::mt19937 rng(14);
+  enum Kind { kU8, kFirst, kMiddle, kLast };
+  struct Case {
+    Kind kind;
+    int inputs, outputs, grid;
+  } cases[] = {{kU8, 3, 3, 17},     {kU8, 3, 4, 33},     {kU8, 4, 3, 17},     {kU8, 4, 4, 33},
+               {kFirst, 3, 3, 17},  {kFirst, 4, 3, 33},  {kMiddle, 3, 3, 17}, {kMiddle, 3, 4, 33},
+               {kMiddle, 4, 4, 17}, {kMiddle, 4, 3, 33}, {kLast, 3, 3, 33},   {kLast, 3, 4, 17}};
+  for (const Case& c : cases) {
+    const bool wideIn = c.kind == kMiddle || c.kind == kLast;
+    const RandomStage st(rng, c.inputs, c.outputs, c.grid, c.kind == kFirst || c.kind == kMiddle ? 2 : 1);
+    const uint32_t top = wideIn ? 65535 : 255;
+    // Random pixels, pairs of repeats for the run cache, and the extremes.
+    std::vector<std::array<uint32_t, 4>> px(3000);
+    for (size_t i = 0; i < px.size(); ++i)
+      for (int j = 0; j < 4; ++j) {
+        const uint32_t pick = rng() % 8;
+        px[i][size_t(j)] = pick == 0 ? 0 : pick == 1 ? top : pick == 2 ? top - 1 : rng() % (top + 1);
+      }
+    for (size_t i = 1; i < px.size(); i += 7) px[i] = px[i - 1];
+    std::vector<uint32_t> p8(px.size()), o8(px.size());
+    std::vector<uint16_t> p16(px.size() * 4), o16(px.size() * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+      for (int j = 0; j < 4; ++j) {
+        const uint32_t v = j < c.inputs ? px[i][size_t(j)] : 0;
+        p8[i] |= (v & 255) << (8 * j);
+        p16[4 * i + size_t(j)] = uint16_t(v);
+        px[i][size_t(j)] = wideIn ? v : v & 255;
+      }
+    const int n = int(px.size());
+    int answer = -1;
+    switch (c.kind) {
+      case kU8: o8 = p8; answer = CMS_EvalStageU8(&st.r, o8.data(), n); break;
+      case kFirst: answer = CMS_EvalFirstStage(&st.r, p8.data(), o16.data(), n); break;
+      case kMiddle: o16 = p16; answer = CMS_EvalMiddleStage(&st.r, o16.data(), n); break;
+      case kLast: answer = CMS_EvalLastStage(&st.r, p16.data(), o8.data(), n); break;
+    }
+    ASSERT_EQ(answer, n);
+    const bool wideOut = c.kind == kFirst || c.kind == kMiddle;
+    for (size_t i = 0; i < px.size(); ++i) {
+      int32_t want[4];
+      st.Reference(px[i].data(), top, want);
+      for (int k = 0; k < 4; ++k) {
+        const int32_t got = wideOut ? o16[4 * i + size_t(k)] : int32_t((o8[i] >> (8 * k)) & 255);
+        ASSERT_EQ(got, want[k]) << "case " << int(&c - cases) << " pixel " << i << " channel " << k;
+      }
+    }
+  }
 }
 
 TEST(TransformEngine, DeviceValuesAreClampedBeforeTheyBecomeNodes) {
