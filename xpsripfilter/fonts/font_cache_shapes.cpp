@@ -189,7 +189,7 @@ XpsStatus FontCacheShapes::OutlineGlyphsIndividual(int font_index, int style_sim
     for (const GlyphRunBitmap& b : bitmaps) {
         if (!b.bits || b.blackBoxWidth == 0) continue;
         GlyphImageRecord image;
-        image.bits.assign(b.bits.get(), b.bits.get() + size_t(b.rowWidth / 8) * b.height);
+        image.bits = b.bits;
         image.row_width = b.rowWidth;
         image.height = b.height;
         image.c = b.blackBoxWidth;
@@ -217,4 +217,12 @@ XpsStatus FontCacheShapes::OutlineGlyphRun(int style_simulations, int font_index
     ResultPair r = cache_.OutlineGlyphRun(uint32_t(font_index < 0 ? 0 : font_index), uint32_t(style_simulations),
                                           opaque, RecordsOf(parts), outline);
     return Failed(r) ? XpsFail(r.code) : XpsOk();
+}
+
+bool FontCacheShapes::BoldVariantIsBoldCff(int font_index)
+{
+    Sync();
+    FontFace* face = nullptr;
+    if (font_index < 0 || Failed(cache_.GetFace(uint32_t(font_index), true, 2, &face)) || face == nullptr) return false;
+    return face->kind == kFontKindCff && (face->style == kFaceStyleBold || face->style == kFaceStyleBoldItalic);
 }

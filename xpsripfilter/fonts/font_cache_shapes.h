@@ -30,6 +30,7 @@ public:
     zepxps::XpsStatus OutlineGlyphRun(int style_simulations, int font_index, bool opaque,
                                       const std::vector<zepxps::GlyphRunPart>& parts,
                                       std::vector<zepxps::GlyphOutlineRecord>* records) override;
+    bool BoldVariantIsBoldCff(int font_index) override;
 
 private:
     class RunLink;

@@ -10,23 +10,6 @@
 
 namespace zepxps {
 
-zeprip::RIP_Brush* GlyphImageBrush::Clone() const {
-  auto copy = std::unique_ptr<GlyphImageBrush>(new (std::nothrow) GlyphImageBrush());
-  if (!copy) return nullptr;
-  copy->originX = originX;
-  copy->originY = originY;
-  copy->opacity = opacity;
-  copy->deviceMatrix = deviceMatrix;
-  try {
-    copy->glyph = glyph;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (inner && !(copy->inner.reset(inner->Clone()), copy->inner)) return nullptr;
-  return copy.release();
-}
-
-
 XPS_Glyphs::~XPS_Glyphs() {
   if (manager && run_index >= 0) {
     auto& runs = manager->GlyphRuns();
@@ -73,9 +56,12 @@ bool XPS_Glyphs::Merge(std::unique_ptr<XPS_PageElement>* element) {
   return true;
 }
 
-bool CanDrawAsText(const AffineMatrix& r, int, int, wdkw::XPSDrvPPM*, double em_size) {
-  // The bold variant's face test joins once the font cache loads faces.
-  return !(std::sqrt(std::fabs(r.m11 * r.m22 - r.m12 * r.m21)) * em_size > kMaxTextEmPixels);
+bool CanDrawAsText(const AffineMatrix& r, int style_simulations, int font_index, wdkw::XPSDrvPPM* manager,
+                   double em_size) {
+  if (std::sqrt(std::fabs(r.m11 * r.m22 - r.m12 * r.m21)) * em_size > kMaxTextEmPixels) return false;
+  if (style_simulations != kStyleBold && style_simulations != kStyleBoldItalic) return true;
+  GlyphShapeSource* cache = manager ? manager->FontCache() : nullptr;
+  return !(cache && cache->BoldVariantIsBoldCff(font_index));
 }
 
 std::unique_ptr<GlyphRunKey> CreateGlyphRunKey(const AffineMatrix& m, const XPS_Glyphs& g, bool use_transform) {
@@ -166,8 +152,7 @@ struct XPS_Glyphs::Shared {
 };
 
 XpsStatus XPS_Glyphs::PlaceComponent(Shared* sh, zepvector::Vector_MultiPolygons* c, const BoundsRecord& b,
-                                     bool wrap_in_glyph_brush,
-                                     GlyphImageRecord* glyph, zepvector::Vector_PolygonComposite* target) {
+                                     const GlyphImageRecord* glyph, zepvector::Vector_PolygonComposite* target) {
   BoundsRecord box = b;
   if (!IntersectBounds(&box, sh->v)) {
     delete c;
@@ -214,13 +199,20 @@ XpsStatus XPS_Glyphs::PlaceComponent(Shared* sh, zepvector::Vector_MultiPolygons
   auto* brush = static_cast<XPS_Brush*>(f.get());
   brush->SetDeviceTransform(sh->r);
   std::unique_ptr<zeprip::RIP_Brush> device = brush->TakeDeviceBrush();
-  if (wrap_in_glyph_brush) {
-    auto glyph_brush = std::unique_ptr<GlyphImageBrush>(new (std::nothrow) GlyphImageBrush());
-    if (!glyph_brush) {
+  if (glyph) {
+    auto glyph_brush = std::unique_ptr<zeprip::RIP_GlyphsBrush>(new (std::nothrow) zeprip::RIP_GlyphsBrush());
+    auto mask = std::unique_ptr<zeprip::GlyphMaskRecord>(new (std::nothrow) zeprip::GlyphMaskRecord());
+    if (!glyph_brush || !mask) {
       delete c;
       return XpsFail(kXpsCreateFailed);
     }
-    glyph_brush->glyph = std::move(*glyph);
+    mask->bits = glyph->bits.get();
+    mask->keep = glyph->bits;
+    mask->width = static_cast<int>(glyph->row_width);
+    mask->height = static_cast<int>(glyph->height);
+    mask->left = glyph->x;
+    mask->top = glyph->y;
+    glyph_brush->mask = std::move(mask);
     glyph_brush->inner = std::move(device);
     device = std::move(glyph_brush);
   }
@@ -248,19 +240,20 @@ XpsStatus XPS_Glyphs::RenderGlyphImages(const std::vector<GlyphRunPart>& parts, 
   std::vector<GlyphImageRecord> records;
   s = manager->FontCache()->OutlineGlyphsIndividual(font_index, style_simulations, sh.opaque, parts, &records);
   if (s.failed()) return s;
-  for (GlyphImageRecord& rec : records) {
+  for (const GlyphImageRecord& rec : records) {
     // Unsigned arithmetic throughout: a C beyond A draws C + 1 pixels.
     const uint32_t k = rec.row_width != rec.c ? rec.row_width - rec.c - 1 : 0;
     const uint32_t w = rec.row_width - k;
     auto* c = zepvector::Vector_MultiPolygons::Create(zepvector::kFillRuleNonZero);
     if (!c) return XpsFail(kXpsCreateFailed);
-    auto* rect = zepvector::Vector_PolygonRectangle::Create({rec.x, rec.y}, w, rec.height);
+    const double x = rec.x, y = rec.y;
+    auto* rect = zepvector::Vector_PolygonRectangle::Create({x, y}, w, rec.height);
     if (!zepvector::Vector_MultiPolygons::AddPolygon(rect, c)) {
       delete c;
       return XpsFail(kXpsCreateFailed);
     }
-    const BoundsRecord b{rec.x + w, rec.y + rec.height, rec.x, rec.y};
-    s = PlaceComponent(&sh, c, b, true, &rec, target);
+    const BoundsRecord b{x + w, y + rec.height, x, y};
+    s = PlaceComponent(&sh, c, b, &rec, target);
     if (s.failed()) return s;
   }
   return XpsOk();
@@ -293,7 +286,7 @@ XpsStatus XPS_Glyphs::RenderGlyphOutlines(const std::vector<GlyphRunPart>& parts
     }
     if (!c) return XpsFail(kXpsCreateFailed);
     const BoundsRecord b{c->maxX, c->maxY, c->minX, c->minY};
-    s = PlaceComponent(&sh, c, b, false, nullptr, target);
+    s = PlaceComponent(&sh, c, b, nullptr, target);
     if (s.failed()) return s;
   }
   return XpsOk();

@@ -10,6 +10,7 @@
 #include "xpsripfilter/markup/element_base.h"
 #include "xpsripfilter/markup/element_brushes.h"
 #include "xpsripfilter/markup/element_geometry.h"
+#include "xpsripfilter/vector/glyphs_brush.h"
 
 namespace zepxps {
 
@@ -26,26 +27,17 @@ struct GlyphRunPart {
   double position[2] = {0, 0};
 };
 
-// One glyph as a bitmap at device resolution: a row width A in pixels, a
-// height, a fourth value C (the drawn width is C + 1 when C differs from A,
-// else A) and the device position.
+// Glyphs as a bitmap at device resolution: rows of row_width bits (a
+// multiple of 8), most significant bit first; a height; a fourth value C
+// (the drawn width is C + 1 when C differs from row_width, else row_width);
+// and the device position of the first pixel. The bits are shared with the
+// font cache's glyph bitmap cache.
 struct GlyphImageRecord {
-  std::vector<uint8_t> bits;
+  std::shared_ptr<const BYTE> bits;
   uint32_t row_width = 0;
   uint32_t height = 0;
   uint32_t c = 0;
-  double x = 0, y = 0;
-};
-
-// One glyph image and the brush it is filled with; paints nothing until the
-// glyph-mask brush takes the image over.
-class GlyphImageBrush final : public zeprip::RIP_UnpaintedBrush {
- public:
-  GlyphImageBrush() = default;
-  zeprip::RIP_Brush* Clone() const override;
-
-  GlyphImageRecord glyph;
-  std::unique_ptr<zeprip::RIP_Brush> inner;
+  int32_t x = 0, y = 0;
 };
 
 // A run part's outline: a geometry in device space and two values.
@@ -71,6 +63,9 @@ class GlyphShapeSource {
   virtual XpsStatus OutlineGlyphRun(int style_simulations, int font_index, bool opaque,
                                     const std::vector<GlyphRunPart>& parts,
                                     std::vector<GlyphOutlineRecord>* records) = 0;
+  // Whether the font's bold variant is a CFF face styled bold: the bold
+  // simulation of such a face is drawn as outlines.
+  virtual bool BoldVariantIsBoldCff(int font_index) { return false; }
 };
 
 class XPS_Glyphs final : public XPS_PageElement {
@@ -107,9 +102,9 @@ class XPS_Glyphs final : public XPS_PageElement {
   XpsStatus RenderGlyphOutlines(const std::vector<GlyphRunPart>& parts, const AffineMatrix& m,
                                 RenderContext* context, zepvector::Vector_PolygonComposite* target);
   // Brushes, clip polygons and the hand-over of one component.
+  // With a glyph image the fill is wrapped in a glyphs brush over its mask.
   XpsStatus PlaceComponent(Shared* shared, zepvector::Vector_MultiPolygons* component, const BoundsRecord& box,
-                           bool wrap_in_glyph_brush,
-                           GlyphImageRecord* glyph, zepvector::Vector_PolygonComposite* target);
+                           const GlyphImageRecord* glyph, zepvector::Vector_PolygonComposite* target);
 };
 
 // Appends the run to the manager's list of glyph runs.

@@ -9,13 +9,16 @@
 namespace zeprip {
 
 // Rows of width / 8 bytes, most significant bit first; width is a multiple
-// of 8. The bits belong to the glyph renderer that made them.
+// of 8. The bits belong to the glyph renderer that made them; the record may
+// hold a share of them (`keep`) so that they outlive a cache that drops them
+// before the page is painted.
 struct GlyphMaskRecord {
   const BYTE* bits = nullptr;
   int width = 0;
   int height = 0;
   int left = 0;
   int top = 0;
+  std::shared_ptr<const BYTE> keep;
 };
 
 class RIP_GlyphsBrush final : public RIP_Brush {

@@ -265,7 +265,9 @@ TEST_F(FontCacheTest, ManagerDrawsGlyphRunsThroughItsCache)
     ASSERT_TRUE(source->OutlineGlyphsIndividual(glyphs.font_index, 0, false, images, &masks).ok());
     ASSERT_EQ(masks.size(), 1u);  // a transparent run goes as one mask
     size_t ink = 0;
-    for (uint8_t byte : masks[0].bits) ink += __builtin_popcount(byte);
+    ASSERT_TRUE(masks[0].bits);
+    for (size_t i = 0; i < size_t(masks[0].row_width / 8) * masks[0].height; ++i)
+        ink += __builtin_popcount(masks[0].bits.get()[i]);
     EXPECT_GT(ink, 50u);
     EXPECT_GE(masks[0].x, 10);
     EXPECT_LT(masks[0].y, 40);

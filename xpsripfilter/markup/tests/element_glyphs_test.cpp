@@ -66,9 +66,9 @@ class FakeFontCache final : public GlyphShapeSource {
   AffineMatrix key_matrix;
 };
 
-GlyphImageRecord Glyph(uint32_t a, uint32_t h, uint32_t c, double x, double y) {
+GlyphImageRecord Glyph(uint32_t a, uint32_t h, uint32_t c, int32_t x, int32_t y) {
   GlyphImageRecord r;
-  r.bits.assign(4, 0);
+  r.bits = std::shared_ptr<const BYTE>(new BYTE[a / 8 * h + 1](), std::default_delete<const BYTE[]>());
   r.row_width = a;
   r.height = h;
   r.c = c;
@@ -123,9 +123,14 @@ TEST(GlyphsRender, ImageRecordsBecomeRectangles) {
     EXPECT_EQ(c->clipBounds.maxX - c->clipBounds.minX, widths[i]) << i;
   }
   ASSERT_EQ(g_fills.size(), 3u);
-  auto* glyph_brush = dynamic_cast<GlyphImageBrush*>(g_fills[1]);
+  auto* glyph_brush = dynamic_cast<zeprip::RIP_GlyphsBrush*>(g_fills[1]);
   ASSERT_TRUE(glyph_brush);
-  EXPECT_EQ(glyph_brush->glyph.row_width, 8u);
+  ASSERT_TRUE(glyph_brush->mask);
+  EXPECT_EQ(glyph_brush->mask->width, 8);
+  EXPECT_EQ(glyph_brush->mask->height, 4);
+  EXPECT_EQ(glyph_brush->mask->left, 40);
+  EXPECT_EQ(glyph_brush->mask->top, 6);
+  EXPECT_EQ(glyph_brush->mask->bits, cache.images[1].bits.get());
   EXPECT_TRUE(dynamic_cast<zeprip::RIP_SolidColorBrush*>(glyph_brush->inner.get()));
   for (zeprip::RIP_Brush* b : g_fills) delete b;
   g_fills.clear();
