@@ -87,8 +87,9 @@ bool XPS_VisualBrush::SetBrushTransform(const AffineMatrix& m) {
 AffineMatrix XPS_VisualBrush::GetEffectiveTransform() {
   auto* d = Rip();
   if (!d) return {};
-  d->PrepareVisualScale(parent ? GetCachedEffectiveTransform(parent) : AffineMatrix());
-  return {d->scale_x, 0, 0, d->scale_y, 0, 0};
+  const AffineMatrix m = parent ? GetCachedEffectiveTransform(parent) : AffineMatrix();
+  d->Prepare(&m);
+  return {d->tileScaleX, 0, 0, d->tileScaleY, 0, 0};
 }
 
 std::unique_ptr<XPS_Element> XPS_GradientStops::Clone(int) const {

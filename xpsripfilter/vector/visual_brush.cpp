@@ -1,9 +1,82 @@
 #include "xpsripfilter/vector/visual_brush.h"
 
+#include <cmath>
 #include <new>
 
+#include "xpsripfilter/markup/polygon_composite.h"
+#include "xpsripfilter/pdl/output_writers.h"
+#include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/vector_geometry.h"
 
 namespace zeprip {
+namespace {
+
+// A tile beyond this many pixels is rendered at a lower scale (and stretched
+// by the fill), so that a huge viewbox cannot ask for unbounded memory.
+constexpr double kMaxTilePixels = 16.0 * 1024 * 1024;
+
+long long RoundHalfUp(double v) {
+  const long long t = static_cast<long long>(v);
+  return v - static_cast<double>(t) >= 0.5 ? t + 1 : t;
+}
+
+// Held to the long long range before it is truncated.
+double Clamped(double v) { return std::fmax(std::fmin(v, 9.0e15), -9.0e15); }
+
+// x mod p into [0, p).
+double Wrap(double x, double p) {
+  const double r = std::fmod(x, p);
+  return r < 0 ? r + p : r;
+}
+
+// The mirrored coordinate: every other period runs backwards.
+double Mirror(double x, double p) {
+  const double t = Wrap(x, 2 * p);
+  return t < p ? t : 2 * p - t;
+}
+
+// Tile pixel to device: the tile spans the viewport, the viewport lies in
+// brush space and brush space maps to the device by `toDevice`.
+AffineMatrix TileToDevice(const AffineMatrix& toDevice, const BrushBox& viewport, double tileWidth,
+                          double tileHeight) {
+  const double sx = viewport.size.x / tileWidth, sy = viewport.size.y / tileHeight;
+  const double px = viewport.position.x, py = viewport.position.y;
+  return {sx * toDevice.m11,
+          sx * toDevice.m12,
+          sy * toDevice.m21,
+          sy * toDevice.m22,
+          px * toDevice.m11 + py * toDevice.m21 + toDevice.dx,
+          px * toDevice.m12 + py * toDevice.m22 + toDevice.dy};
+}
+
+// The composite drawn into a width x height image whose first pixel lies at
+// (left, top); with an alpha plane, so that what the visual leaves empty
+// stays transparent.
+ImageBuffer* RasterizeTile(zepvector::Vector_PolygonComposite* composite, double width, double height,
+                           double left, double top, bool mono) {
+  PdlSurface* surface = PdlSurface::Create(width, height, left, top);
+  if (!surface) return nullptr;
+  ImageBuffer* image = composite->FillIntoSurface(surface, mono) ? PdlSurface::Rasterize(surface, false, mono) : nullptr;
+  PdlSurface::Release(&surface);
+  return image;
+}
+
+// One transparent pixel: a grey byte or a colour word, and alpha 0.
+ImageBuffer* TransparentPixel(bool mono) {
+  BYTE* value = new (std::nothrow) BYTE[4]();
+  BYTE* alpha = new (std::nothrow) BYTE[1]();
+  ImageBuffer* image = nullptr;
+  if (value && alpha) image = mono ? ImageBuffer::CreateGray(value, alpha, 1, 1) : ImageBuffer::CreateColor(value, alpha, 1, 1);
+  if (!image) {
+    delete[] value;
+    delete[] alpha;
+  }
+  return image;
+}
+
+}  // namespace
+
+void RIP_VisualBrush::TileDeleter::operator()(ImageBuffer* image) const { ImageBuffer::Delete(&image); }
 
 RIP_VisualBrush::RIP_VisualBrush() = default;
 RIP_VisualBrush::~RIP_VisualBrush() = default;
@@ -15,12 +88,15 @@ RIP_Brush* RIP_VisualBrush::Clone() const {
   copy->originY = originY;
   copy->opacity = opacity;
   copy->deviceMatrix = deviceMatrix;
+  copy->tileScaleX = tileScaleX;
+  copy->tileScaleY = tileScaleY;
   copy->brush_transform = brush_transform;
+  copy->deviceToTile = deviceToTile;
   copy->viewbox = viewbox;
   copy->viewport = viewport;
   copy->tile_mode = tile_mode;
-  copy->scale_x = scale_x;
-  copy->scale_y = scale_y;
+  copy->tileTransparent = tileTransparent;
+  copy->tileDecided = tileDecided;
   if (visual) {
     std::unique_ptr<zepxps::XPS_Element> v = visual->Clone(0);
     if (!v) return nullptr;
@@ -29,9 +105,207 @@ RIP_Brush* RIP_VisualBrush::Clone() const {
   return copy.release();
 }
 
-void RIP_VisualBrush::PrepareVisualScale(const AffineMatrix&) {
-  scale_x = viewbox.size.x != 0 ? viewport.size.x / viewbox.size.x : 1;
-  scale_y = viewbox.size.y != 0 ? viewport.size.y / viewbox.size.y : 1;
+bool RIP_VisualBrush::IsTransformInvertible() {
+  const AffineMatrix& t = brush_transform;
+  return t.m11 * t.m22 - t.m12 * t.m21 != 0;
+}
+
+bool RIP_VisualBrush::Paints() const {
+  return opacity != 0 && viewbox.size.x != 0 && viewbox.size.y != 0 && viewport.size.x != 0 &&
+         viewport.size.y != 0;
+}
+
+bool RIP_VisualBrush::UniformColor(UINT* color, BYTE* alpha) {
+  if (IsTransformInvertible() && Paints()) return IsUniform();
+  *color = 0;
+  *alpha = 0;
+  return true;
+}
+
+bool RIP_VisualBrush::UniformMono(BYTE* grey, BYTE* alpha) {
+  if (IsTransformInvertible() && Paints()) return IsUniform();
+  *grey = 0;
+  *alpha = 0;
+  return true;
+}
+
+bool RIP_VisualBrush::UniformAlpha(BYTE* alpha) {
+  if (IsTransformInvertible() && Paints()) return IsUniform();
+  *alpha = 0;
+  return true;
+}
+
+bool RIP_VisualBrush::HasTransparency() const {
+  if (!visual) return true;
+  if (tileDecided) return tileTransparent || opacity != 1.0;
+  return visual->opacity != 1.0 || visual->opacity_mask || visual->HasTransparentBrush() || opacity != 1.0;
+}
+
+bool RIP_VisualBrush::Prepare(const AffineMatrix* device) {
+  const AffineMatrix tm = zepxps::MultiplyMatrix(brush_transform, device ? *device : deviceMatrix);
+  const double sx = std::sqrt(tm.m11 * tm.m11 + tm.m21 * tm.m21);
+  const double sy = std::sqrt(tm.m12 * tm.m12 + tm.m22 * tm.m22);
+  double s = std::fmax(std::trunc(Clamped(sx)), std::trunc(Clamped(sy)));
+  if (s == 0 || s != s) s = 1;
+  auto scale = [&](double ratio) {
+    double k = ratio * s;
+    if (k >= 20) k = std::sqrt(k);  // beyond 20 tile pixels per unit the tile only grows by the root
+    if (!(k >= 1)) k = 1;
+    return k;
+  };
+  const double kx = scale(viewport.size.x / viewbox.size.x), ky = scale(viewport.size.y / viewbox.size.y);
+  tileScaleX = tileScaleY = std::fmax(kx, ky);
+  brushToDevice_ = tm;
+  const double w = tile_ ? tileWidth_ : viewbox.size.x * tileScaleX;
+  const double h = tile_ ? tileHeight_ : viewbox.size.y * tileScaleY;
+  deviceToTile = zepvector::InvertMatrix(TileToDevice(tm, viewport, w, h));
+  return true;
+}
+
+bool RIP_VisualBrush::RenderTile(bool mono) {
+  if (tile_) return true;
+  std::unique_ptr<zepvector::Vector_PolygonComposite> composite(zepvector::Vector_PolygonComposite::Create());
+  if (!composite) return false;
+  double kx = tileScaleX, ky = tileScaleY;
+  const double pixels = std::fabs(viewbox.size.x * kx) * std::fabs(viewbox.size.y * ky);
+  if (pixels > kMaxTilePixels) {
+    const double f = std::sqrt(kMaxTilePixels / pixels);
+    kx *= f;
+    ky *= f;
+  }
+  if (visual) {
+    tileTransparent =
+        visual->opacity == 1.0 && !visual->opacity_mask ? (visual->HasTransparentBrush() ? 1 : 0) : 1;
+    tileDecided = 1;
+    const zepxps::AffineMatrix scale(kx, 0, 0, ky, 0, 0);
+    if (zepxps::RenderElementTree(visual.get(), scale, composite.get(), 0).failed()) return false;
+  }
+  ImageBuffer* image = nullptr;
+  const double width = viewbox.size.x * kx, height = viewbox.size.y * ky;
+  if (visual && width >= 1 && height >= 1 && composite->maxX - composite->minX >= 1 &&
+      composite->maxY - composite->minY >= 1) {
+    image = RasterizeTile(composite.get(), width, height, viewbox.position.x * kx, viewbox.position.y * ky, mono);
+    if (!image) return false;
+  } else {
+    image = TransparentPixel(mono);
+    if (!image) return false;
+  }
+  image->resolutionX = image->resolutionY = 96;
+  tile_.reset(image);
+  tileWidth_ = ImageBuffer::Width(image);
+  tileHeight_ = ImageBuffer::Height(image);
+  // The tile as rendered, so that a tile made smaller than planned still
+  // spans the viewport.
+  deviceToTile = zepvector::InvertMatrix(TileToDevice(brushToDevice_, viewport, tileWidth_, tileHeight_));
+  return tileWidth_ > 0 && tileHeight_ > 0;
+}
+
+bool RIP_VisualBrush::TilePixel(double x, double y, INT* column, INT* row) const {
+  if (!tile_ || tileWidth_ <= 0 || tileHeight_ <= 0) return false;
+  const VectorPoint p = deviceToTile.Map({x - originX, y - originY});
+  double u = p.x, v = p.y;
+  if (!std::isfinite(u) || !std::isfinite(v)) return false;
+  const double w = tileWidth_, h = tileHeight_;
+  switch (tile_mode) {
+    case kTileTile: u = Wrap(u, w), v = Wrap(v, h); break;
+    case kTileFlipX: u = Mirror(u, w), v = Wrap(v, h); break;
+    case kTileFlipY: u = Wrap(u, w), v = Mirror(v, h); break;
+    case kTileFlipXY: u = Mirror(u, w), v = Mirror(v, h); break;
+    default: break;  // None: one tile, transparent around it
+  }
+  if (!(u >= 0 && u < w && v >= 0 && v < h)) return false;
+  *column = static_cast<INT>(u);
+  *row = static_cast<INT>(v);
+  // A mirrored coordinate can land exactly on the far edge.
+  if (*column >= static_cast<INT>(w)) *column = static_cast<INT>(w) - 1;
+  if (*row >= static_cast<INT>(h)) *row = static_cast<INT>(h) - 1;
+  return true;
+}
+
+UINT RIP_VisualBrush::ColorAt(double x, double y, BYTE* alpha) {
+  *alpha = 0;
+  INT column = 0, row = 0;
+  if (!TilePixel(x, y, &column, &row)) return 0;
+  const ImagePlane* values = tile_->colorPlane;
+  const ImagePlane* alphas = tile_->alphaPlane;
+  const size_t at = static_cast<size_t>(row) * static_cast<size_t>(tileWidth_) + static_cast<size_t>(column);
+  *alpha = alphas && alphas->data ? alphas->data[at] : 255;
+  if (!values || !values->data) return 0;
+  if (values->bytesPerPixel == 4) {
+    const BYTE* b = values->data + 4 * at;
+    return UINT(b[0]) | UINT(b[1]) << 8 | UINT(b[2]) << 16 | UINT(b[3]) << 24;
+  }
+  return UINT(values->data[at]) << 24;  // grey is the colour word's black byte
+}
+
+bool RIP_VisualBrush::TileFill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer,
+                               Channel channel) {
+  if (!writer || !RenderTile(channel != Channel::kColor)) return false;
+  const long long column0 = static_cast<long long>(Clamped(x0)), row0 = static_cast<long long>(Clamped(y0));
+  const long long width = RoundHalfUp(Clamped(x1)) - RoundHalfUp(Clamped(x0));
+  const long long height = RoundHalfUp(Clamped(y1)) - RoundHalfUp(Clamped(y0));
+  const double o = opacity >= 0 && opacity <= 1 ? opacity : 1;
+  bool more = true;
+  for (long long r = 0; r < height && more; ++r) {
+    for (long long c = 0; c < width && more; ++c) {
+      BYTE alpha = 0;
+      const UINT value = ColorAt(double(column0 + c) + 0.5, double(row0 + r) + 0.5, &alpha);
+      alpha = static_cast<BYTE>(alpha * o);
+      switch (channel) {
+        case Channel::kColor: more = writer->AppendColorPixel(value, alpha); break;
+        case Channel::kMono: more = writer->AppendMonoPixel(static_cast<BYTE>(value >> 24), alpha); break;
+        case Channel::kAlpha: more = writer->AppendAlpha(alpha); break;
+      }
+    }
+  }
+  // Each fill renders its own tile: the visual may draw differently the
+  // next time (its glyph runs, nested brushes).
+  tile_.reset();
+  return true;
+}
+
+bool RIP_VisualBrush::FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
+  return TileFill(x0, y0, x1, y1, writer, Channel::kColor);
+}
+
+bool RIP_VisualBrush::FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
+  return TileFill(x0, y0, x1, y1, writer, Channel::kMono);
+}
+
+bool RIP_VisualBrush::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
+  return TileFill(x0, y0, x1, y1, writer, Channel::kAlpha);
+}
+
+ImageBuffer* RIP_VisualBrush::RenderColorImage(double x0, double y0, double x1, double y1) {
+  // Reads the tile present, rendering one first when there is none.
+  if (!tile_ && !RenderTile(false)) return nullptr;
+  long long w = RoundHalfUp(Clamped(x1)) - RoundHalfUp(Clamped(x0));
+  long long h = RoundHalfUp(Clamped(y1)) - RoundHalfUp(Clamped(y0));
+  if (w <= 0) w = 1;
+  if (h <= 0) h = 1;
+  if (double(w) * double(h) > kMaxTilePixels * 4) return nullptr;
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::unique_ptr<BYTE[]> values(new (std::nothrow) BYTE[n * 4]);
+  std::unique_ptr<BYTE[]> alphas(new (std::nothrow) BYTE[n]);
+  if (!values || !alphas) return nullptr;
+  const long long column0 = static_cast<long long>(Clamped(x0)), row0 = static_cast<long long>(Clamped(y0));
+  const double o = opacity >= 0 && opacity <= 1 ? opacity : 1;
+  for (long long r = 0; r < h; ++r) {
+    for (long long c = 0; c < w; ++c) {
+      const size_t i = static_cast<size_t>(r * w + c);
+      BYTE alpha = 0;
+      const UINT v = ColorAt(double(column0 + c) + 0.5, double(row0 + r) + 0.5, &alpha);
+      BYTE* b = values.get() + 4 * i;
+      b[0] = BYTE(v), b[1] = BYTE(v >> 8), b[2] = BYTE(v >> 16), b[3] = BYTE(v >> 24);
+      alphas[i] = static_cast<BYTE>(alpha * o);
+    }
+  }
+  ImageBuffer* image = ImageBuffer::CreateColor(values.get(), alphas.get(), static_cast<INT>(w), static_cast<INT>(h));
+  if (image) {
+    values.release();
+    alphas.release();
+  }
+  return image;
 }
 
 }  // namespace zeprip

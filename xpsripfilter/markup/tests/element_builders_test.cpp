@@ -382,8 +382,9 @@ TEST(ElementBuilders, BrushesFromMarkup) {
   EXPECT_EQ(visual->Rip()->opacity, 1.0);
   ASSERT_TRUE(visual->Rip()->visual);
   EXPECT_EQ(visual->Rip()->visual->parent, visual);
-  // The visual's space is scaled by viewport over viewbox.
-  EXPECT_EQ(visual->GetEffectiveTransform(), AffineMatrix(0.5, 0, 0, 0.5, 0, 0));
+  // The visual renders at the tile's scale: viewport over viewbox (0.5) at
+  // the device scale, never below one tile pixel per unit.
+  EXPECT_EQ(visual->GetEffectiveTransform(), AffineMatrix(1, 0, 0, 1, 0, 0));
 }
 
 TEST(ElementBuilders, GlyphsFromMarkup) {
