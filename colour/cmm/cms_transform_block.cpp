@@ -65,7 +65,19 @@ bool StageShapeFits(const uint8_t* r) {
     return false;
   uint64_t nodes = 1;
   for (uint32_t k = 0; k < in; ++k) nodes *= grid;
-  return uint64_t(dataSize) == nodes * 4 * bytes;
+  if (uint64_t(dataSize) != nodes * 4 * bytes) return false;
+  // The evaluators walk the table through the corner offsets: they must be
+  // the grid's own, or a cell's corners would lie outside the table.
+  uint32_t stride[4] = {};
+  for (int j = int(in) - 1, step = 4; j >= 0; --j, step *= int(grid)) stride[j] = uint32_t(step);
+  for (uint32_t k = 1; k <= 15; ++k) {
+    uint32_t want = 0;
+    if (k < (1u << in))
+      for (uint32_t j = 0; j < in; ++j)
+        if (k & (1u << j)) want += stride[j];
+    if (CMS_LoadLE32(r + offsetof(CMS_StageRecord, corner) + 4 * (k - 1)) != want) return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ void CMS_InitTransformBlock(CMS_TransformBlock* block, uint32_t stageCount, uint
 
 // True when `n` bytes read from outside form a block whose size word, stage
 // count and stage sizes add up exactly to n and describe stages this engine
-// builds, so relocating it keeps every pointer inside the block.
+// builds (corner offsets included), so relocating it keeps every pointer
+// inside the block and evaluating it every read inside its tables.
 bool CMS_CheckTransformImage(const uint8_t* image, uint32_t n);
 
 // Makes `n` bytes read from outside into a usable block in place: false when

@@ -169,6 +169,7 @@ TEST_F(BlockFiles, CacheRoundTripsAndRefusesWhatDoesNotFit) {
          CMS_StoreLE32(&f[312 + 4848], CMS_LoadLE32(&f[312 + 4848]) + 4);
          CMS_StoreLE32(&f[312 + 4848 + 128], CMS_LoadLE32(&f[312 + 4848 + 128]) - 4);
        }},
+      {"corner beyond the table", [](std::vector<uint8_t>& f) { CMS_StoreLE32(&f[312 + 4848 + 40 + 4 * 6], 1u << 30); }},
       {"stage count huge", [](std::vector<uint8_t>& f) { CMS_StoreLE32(&f[312 + 2752], 0x10000000); }},
       {"stage count 0", [](std::vector<uint8_t>& f) { CMS_StoreLE32(&f[312 + 2752], 0); }},
       {"prime size not a stage's", [](std::vector<uint8_t>& f) {
