@@ -20,14 +20,10 @@ namespace {
 constexpr int kWidth = 4960, kHeight = 7016;  // A4 at 600 dpi
 
 template <typename Fn>
-double BestSeconds(Fn&& fn) {
-  double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    const auto t0 = std::chrono::steady_clock::now();
-    fn();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
+double Seconds(Fn&& fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
 }  // namespace
@@ -58,14 +54,20 @@ int main() {
       page[size_t(y) * kWidth + x] = std::min(255u, r + t) | (std::min(255u, g + t) << 8) | (b << 16);
     }
 
-  const double oursS = BestSeconds([&] {
+  auto runOurs = [&] {
     for (int y = 0; y < kHeight; ++y)
       CMS_ApplyTransformBlock(block, &page[size_t(y) * kWidth], &ours[size_t(y) * kWidth], kWidth);
-  });
-  const double peerS = BestSeconds([&] {
+  };
+  auto runPeer = [&] {
     for (int y = 0; y < kHeight; ++y)
       cmsDoTransform(peer.get(), &page[size_t(y) * kWidth], &theirs[size_t(y) * kWidth], kWidth);
-  });
+  };
+  // Alternating rounds, best of each, so a busy machine weighs on both alike.
+  double oursS = 1e30, peerS = 1e30;
+  for (int round = 0; round < 3; ++round) {
+    oursS = std::min(oursS, Seconds(runOurs));
+    peerS = std::min(peerS, Seconds(runPeer));
+  }
   const double mpix = double(page.size()) / 1e6;
   std::printf("colour_transform: RGB8 -> CMYK8 (%s), %d x %d page (%.1f Mpixel)\n",
               debian ? "sRGB.icc -> default_cmyk.icc" : "synthetic profiles", kWidth, kHeight, mpix);
