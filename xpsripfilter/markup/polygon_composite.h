@@ -1,48 +1,13 @@
 #pragma once
 // Where the element tree meets the vector renderer: the composite that a
-// page and every canvas group render into, and the hand-over of device
+// page and every canvas group render into, and the hand-over of painting
 // brushes to components.
-//
-// The vector renderer owns the composite's painting (layers, composition
-// onto the page) and the painting brushes; until those land, this is the
-// least composite the tree renders into: it keeps its components, bounds,
-// opacity and group mark, and renders nothing onto the page.
 
 #include <memory>
 
 #include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/vector/vector_polygon.h"
-
-namespace zepvector {
-
-class Vector_PolygonComposite final : public Vector_PolygonComponent {
- public:
-  // Null when memory is short.
-  static Vector_PolygonComposite* Create() { return new (std::nothrow) Vector_PolygonComposite(); }
-  // Grows the bounds by the component's and appends it (the composite owns
-  // it from here). False, with the component deleted, when the list cannot
-  // grow.
-  static bool AddComponent(Vector_PolygonComposite* composite, Vector_PolygonComponent* component);
-
-  Vector_PolygonComposite() = default;
-  ~Vector_PolygonComposite() override;
-
-  ImageBuffer* RasterizeToImage(bool) override { return nullptr; }
-  bool FillIntoSurface(PdlSurface* surface, bool mono) override;
-  // Hands every component on in list order and empties the list.
-  ResultPair RenderOntoPage(double x, double y, ImageBuffer* page, bool mono) override;
-  ResultPair RenderToLayer(double, double, bool, ImageBuffer** layer) override {
-    if (layer) *layer = nullptr;
-    return {0, 0};
-  }
-  bool DumpMarkup(int, std::ostream&) override { return true; }
-  bool AddToSurface(PdlSurface* surface, bool mono) override { return FillIntoSurface(surface, mono); }
-
-  PoolPtrVector<Vector_PolygonComponent> components;  // owned
-  uint8_t merged_group = 0;
-};
-
-}  // namespace zepvector
+#include "xpsripfilter/vector/vector_polygon_composite.h"
 
 namespace zepxps {
 

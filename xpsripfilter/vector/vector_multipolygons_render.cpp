@@ -1,17 +1,334 @@
-// The rendering of a leaf component into a layer or a display-list surface
-// comes with the fill renderer; until it lands a component renders nothing.
+// A leaf component drawn into a layer for the composite, or into the current
+// path of a display-list surface. Coverage comes from the display list and
+// is all-or-nothing; the brush image gives the values, and alpha is the
+// coverage times brush alpha, opacity and mask.
+#include <cstring>
+#include <new>
+
+#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/pdl/bitmap_blend.h"
+#include "xpsripfilter/pdl/pdl_surface.h"
 #include "xpsripfilter/vector/brush_base.h"
+#include "xpsripfilter/vector/vector_geometry.h"
 #include "xpsripfilter/vector/vector_polygon.h"
+#include "xpsripfilter/vector/vector_render_support.h"
 
 namespace zepvector {
+namespace {
 
-ResultPair Vector_MultiPolygons::RenderToLayer(double, double, bool, ImageBuffer** layer)
+struct Rect {
+    double minX, minY, maxX, maxY;
+};
+
+struct ImageDeleter {
+    void operator()(ImageBuffer* image) const { ImageBuffer::Delete(&image); }
+};
+using Image = std::unique_ptr<ImageBuffer, ImageDeleter>;
+
+struct SurfaceDeleter {
+    void operator()(PdlSurface* surface) const { PdlSurface::Release(&surface); }
+};
+using Surface = std::unique_ptr<PdlSurface, SurfaceDeleter>;
+
+// The working rectangle: the clip bounds when clips are in effect.
+Rect WorkingRect(const Vector_MultiPolygons& c)
 {
-    if (layer != nullptr) *layer = nullptr;
+    if (!c.clips.Empty()) return {c.clipBounds.minX, c.clipBounds.minY, c.clipBounds.maxX, c.clipBounds.maxY};
+    return {c.minX, c.minY, c.maxX, c.maxY};
+}
+
+// The pixel span of [lo, hi]; a span of 0 becomes 1, or below 2 becomes 2
+// with the low edge moved down one pixel when the component is thin.
+INT CoverageSpan(double* lo, double hi, bool thin)
+{
+    INT n = PixelSpan(*lo, hi);
+    if (thin) {
+        if (static_cast<UINT>(n) < 2) {
+            n = 2;
+            *lo -= 1.0;
+        }
+    } else if (n == 0) {
+        n = 1;
+    }
+    return n;
+}
+
+ImageBuffer* BrushImage(zeprip::RIP_Brush* brush, bool mono, const Rect& r)
+{
+    return mono ? zeprip::RenderBrushImageMono(brush, r.minX, r.minY, r.maxX, r.maxY)
+                : zeprip::RenderBrushImageColor(brush, r.minX, r.minY, r.maxX, r.maxY);
+}
+
+// The 1 x 1 opaque white grey image that stands for bare coverage.
+ImageBuffer* CoverageStandIn()
+{
+    BYTE* value = new (std::nothrow) BYTE[1]{255};
+    if (value == nullptr) return nullptr;
+    ImageBuffer* image = nullptr;
+    try {
+        image = ImageBuffer::CreateGray(value, nullptr, 1, 1);
+    } catch (const std::bad_alloc&) {
+        image = nullptr;
+    }
+    if (image == nullptr) {
+        delete[] value;
+        return nullptr;
+    }
+    image->alphaKind = AlphaOpaque;
+    return image;
+}
+
+bool IsOnePixel(const ImageBuffer* image)
+{
+    return image != nullptr && ImageBuffer::Width(image) == 1 && ImageBuffer::Height(image) == 1;
+}
+
+void FreePool9(void* p)
+{
+    if (p != nullptr) MemPoolFree(p, PeekMemPool(kPoolImagePlanes));
+}
+
+void AddFilledPolygons(const Vector_MultiPolygons& c, PdlSurface* surface)
+{
+    for (Vector_Polygon* polygon : c.polygons)
+        if (polygon->filled != 0) polygon->AddToSurface(surface, false);
+}
+
+// A rectangle figure at the rounded corner (x, y) of w x h pixels.
+void AddRectangleFigure(PdlSurface* surface, double x, double y, INT w, INT h)
+{
+    const INT x0 = RoundPosition(x), y0 = RoundPosition(y);
+    PdlSurface::BeginFigure(surface, x, y);
+    PdlSurface::LineTo(surface, static_cast<double>(x0) + w, y0);
+    PdlSurface::LineTo(surface, static_cast<double>(x0) + w, static_cast<double>(y0) + h);
+    PdlSurface::LineTo(surface, x0, static_cast<double>(y0) + h);
+}
+
+// Each outline piece on its own, painted with the opaque paint into one
+// layer: the edge list of one huge geometry is never built.
+ResultPair RenderSeparatePolygons(const Vector_MultiPolygons& c, double originX, double originY, bool mono,
+                                  ImageBuffer** layer)
+{
+    const INT w = PixelSpan(c.minX, c.maxX), h = PixelSpan(c.minY, c.maxY);
+    if (w <= 0 || h <= 0) return {0, 0};
+    const SIZE_T pixels = static_cast<SIZE_T>(w) * static_cast<SIZE_T>(h);
+    const SIZE_T bpp = mono ? 1 : 4;
+    if (pixels > (~static_cast<SIZE_T>(0)) / 8) return {kResultOutOfMemory, 0};
+    BYTE* value = static_cast<BYTE*>(AllocPool9(pixels * bpp));
+    BYTE* alpha = value != nullptr ? static_cast<BYTE*>(AllocPool9(pixels)) : nullptr;
+    ImageBuffer* made = nullptr;
+    if (alpha != nullptr) {
+        std::memset(alpha, 0, pixels);
+        try {
+            made = mono ? ImageBuffer::CreateGray(value, alpha, w, h) : ImageBuffer::CreateColor(value, alpha, w, h);
+        } catch (const std::bad_alloc&) {
+            made = nullptr;
+        }
+    }
+    if (made == nullptr) {
+        FreePool9(value);
+        FreePool9(alpha);
+        return {kResultOutOfMemory, 0};
+    }
+    made->planesInPool9 = 1;
+    Image out(made);
+    out->originX = RoundPosition(c.minX) - originX;
+    out->originY = RoundPosition(c.minY) - originY;
+
+    Image paint(mono ? zeprip::RenderBrushImageMono(c.brush, 0, 0, 1, 1)
+                     : zeprip::RenderBrushImageColor(c.brush, 0, 0, 1, 1));
+    if (!paint) return {kResultBrushImageFailed, 0};
+
+    for (Vector_Polygon* polygon : c.polygons) {
+        if (!polygon->HasGeometry()) continue;
+        double x = polygon->bounds.minX, y = polygon->bounds.minY;
+        const INT pw = CoverageSpan(&x, polygon->bounds.maxX, c.thin != 0);
+        const INT ph = CoverageSpan(&y, polygon->bounds.maxY, c.thin != 0);
+        const double left = RoundPosition(x), top = RoundPosition(y);
+        Surface surface(PdlSurface::Create(pw, ph, left, top));
+        if (!surface) return {kResultOutOfMemory, 0};
+        if (!PdlSurface::BeginPath(surface.get(), CreateUnitMaskImage(mono), nullptr, false, true, 1.0, left, top))
+            return {kResultOutOfMemory, 0};
+        PdlSurface::BeginGeometry(surface.get(), c.fillRule == kFillRuleEvenOdd);
+        polygon->AddToSurface(surface.get(), false);
+        Image piece(PdlSurface::Rasterize(surface.get(), true, true));
+        if (!piece) return {kResultCoverageFailed, 0};
+        piece->originX = left - originX;
+        piece->originY = top - originY;
+        piece->alphaKind = AlphaBinary;
+        if (out->colorPlane->bytesPerPixel == 4) {
+            FillMaskedColor(*out, *piece, *paint);
+        } else {
+            FillMaskedMono(*out, *piece, *paint);
+        }
+    }
+    *layer = out.release();
     return {0, 0};
 }
 
-bool Vector_MultiPolygons::AddToSurface(PdlSurface*, bool) { return false; }
+}  // namespace
+
+bool AttachClipGeometries(const PoolPtrVector<Vector_PolygonComponent>& clips, PdlSurface* target, bool mono)
+{
+    for (Vector_PolygonComponent* clip : clips) {
+        Surface clipSurface(PdlSurface::Create(1, 1, target->Left(), target->Top()));
+        if (!clipSurface) return false;
+        clip->AddToSurface(clipSurface.get(), mono);
+        PdlSurface::AppendGeometryToPath(clipSurface.get(), target);
+    }
+    return true;
+}
+
+bool Vector_MultiPolygons::ClipCoversRect(const PoolPtrVector<Vector_PolygonComponent>& clips, const BoundsRect& rect)
+{
+    if (clips.Size() != 1) return false;
+    const auto* clip = dynamic_cast<const Vector_MultiPolygons*>(clips[0]);
+    if (clip == nullptr || clip->polygons.Size() != 1) return false;
+    const Vector_Polygon* polygon = clip->polygons[0];
+    if (!polygon->IsAxisRectangle()) return false;
+    const int relation = CompareBounds(polygon->bounds, rect);
+    return relation == 1 || relation == 3;
+}
+
+ResultPair Vector_MultiPolygons::RenderToLayer(double originX, double originY, bool mono, ImageBuffer** layer)
+{
+    *layer = nullptr;
+    if (polygons.Empty()) return {0, 0};
+    if (separatePolygons != 0 && clips.Empty()) return RenderSeparatePolygons(*this, originX, originY, mono, layer);
+    separatePolygons = 0;
+    Rect r = WorkingRect(*this);
+
+    Image paint;
+    if (brush != nullptr) {
+        paint.reset(BrushImage(brush, mono, r));
+        if (!paint) return {kResultBrushImageFailed, 0};
+        if (watermark != 0) {
+            opacity = 1.0;
+            if (paint->alphaPlane != nullptr && paint->alphaPlane->data != nullptr) paint->alphaPlane->data[0] = 255;
+        }
+    } else {
+        paint.reset(CoverageStandIn());
+        if (!paint) return {kResultOutOfMemory, 0};
+    }
+
+    const BoundsRect rBounds{r.maxX, r.maxY, r.minX, r.minY};
+    if (polygons.Size() == 1 && polygons[0]->IsAxisRectangle() && (clips.Empty() || ClipCoversRect(clips, rBounds)) &&
+        opacityMask == nullptr) {
+        if (IsOnePixel(paint.get())) {
+            INT w = PixelSpan(r.minX, r.maxX), h = PixelSpan(r.minY, r.maxY);
+            if (w == 0) w = 1;
+            if (h == 0) h = 1;
+            paint.reset(ExpandUniformImage(*paint, w, h, opacity));
+            if (!paint) return {kResultOutOfMemory, 0};
+        } else if (opacity != 1.0 && !MultiplyAlphaByOpacity(*paint, opacity)) {
+            return {kResultOutOfMemory, 0};
+        }
+        paint->originX = static_cast<float>(r.minX) - originX;
+        paint->originY = static_cast<float>(r.minY) - originY;
+        paint->orComposite = watermark;
+        opacity = 1.0;
+        *layer = paint.release();
+        return {0, 0};
+    }
+
+    const INT w = CoverageSpan(&r.minX, r.maxX, thin != 0);
+    const INT h = CoverageSpan(&r.minY, r.maxY, thin != 0);
+    Surface surface(PdlSurface::Create(w, h, r.minX, r.minY));
+    if (!surface) return {kResultOutOfMemory, 0};
+    if (!PdlSurface::BeginPath(surface.get(), CreateUnitMaskImage(true), nullptr, false, true, 1.0, r.minX, r.minY))
+        return {kResultOutOfMemory, 0};
+    if (!AttachClipGeometries(clips, surface.get(), true)) return {kResultOutOfMemory, 0};
+    PdlSurface::BeginGeometry(surface.get(), fillRule == kFillRuleEvenOdd);
+    AddFilledPolygons(*this, surface.get());
+    Image coverage(PdlSurface::Rasterize(surface.get(), true, true));
+    surface.reset();
+    if (!coverage) return {kResultCoverageFailed, 0};
+
+    if (brush == nullptr) {
+        coverage->originX = r.minX - originX;
+        coverage->originY = r.minY - originY;
+        *layer = coverage.release();
+        return {0, 0};
+    }
+
+    Image mask;
+    if (opacityMask != nullptr) {
+        mask.reset(zeprip::RenderBrushImageAlpha(opacityMask, r.minX, r.minY, r.maxX, r.maxY));
+        if (!mask) return {kResultBrushImageFailed, 0};
+        mask->originX = r.minX - originX;
+        mask->originY = r.minY - originY;
+    }
+    ImageBuffer* painted = PaintCoverage(*coverage, *paint, mask.get(), opacity);
+    if (painted == nullptr) return {kResultOutOfMemory, 0};
+    if (!mask && opacity == 1.0 && (paint->alphaKind == AlphaOpaque || paint->alphaKind == AlphaBinary))
+        painted->alphaKind = AlphaBinary;
+    painted->originX = r.minX - originX;
+    painted->originY = r.minY - originY;
+    painted->orComposite = watermark;
+    *layer = painted;
+    return {0, 0};
+}
+
+bool Vector_MultiPolygons::AddToSurface(PdlSurface* target, bool mono)
+{
+    if (polygons.Empty()) return false;
+    Rect r = WorkingRect(*this);
+    const bool evenOdd = fillRule == kFillRuleEvenOdd;
+
+    if (brush == nullptr) {
+        if (!AttachClipGeometries(clips, target, mono)) return false;
+        PdlSurface::BeginGeometry(target, evenOdd);
+        AddFilledPolygons(*this, target);
+        return true;
+    }
+
+    Image paint(BrushImage(brush, mono, r));
+    DeleteComponentBrush(brush);
+    brush = nullptr;
+    // Without a paint image there is nothing to draw.
+    if (!paint) return false;
+    Image mask;
+    if (opacityMask != nullptr) mask.reset(zeprip::RenderBrushImageAlpha(opacityMask, r.minX, r.minY, r.maxX, r.maxY));
+
+    if (IsOnePixel(paint.get()) && (!mask || IsOnePixel(mask.get()))) {
+        PdlSurface::BeginPathFlagged(target, paint.release(), mask.release(), watermark, mono, opacity, r.minX, r.minY);
+        if (!AttachClipGeometries(clips, target, mono)) return false;
+        PdlSurface::BeginGeometry(target, evenOdd);
+        AddFilledPolygons(*this, target);
+        return true;
+    }
+
+    if (polygons.Size() == 1 && polygons[0]->IsAxisRectangle()) {
+        const ImageBuffer* sized = IsOnePixel(paint.get()) ? mask.get() : paint.get();
+        const INT w = ImageBuffer::Width(sized), h = ImageBuffer::Height(sized);
+        PdlSurface::BeginPathFlagged(target, paint.release(), mask.release(), watermark, mono, opacity, r.minX, r.minY);
+        if (!AttachClipGeometries(clips, target, mono)) return false;
+        PdlSurface::BeginGeometry(target, true);
+        AddRectangleFigure(target, r.minX, r.minY, w, h);
+        return true;
+    }
+
+    // Any other shape: the figure's coverage cuts the alpha of the image that
+    // is painted as a rectangle.
+    const INT w = CoverageSpan(&r.minX, r.maxX, thin != 0);
+    const INT h = CoverageSpan(&r.minY, r.maxY, thin != 0);
+    Surface scratch(PdlSurface::Create(w, h, r.minX, r.minY));
+    if (!scratch) return false;
+    PdlSurface::BeginPathFlagged(scratch.get(), CreateUnitMaskImage(mono), nullptr, 0, mono, 1.0, r.minX, r.minY);
+    PdlSurface::BeginGeometry(scratch.get(), evenOdd);
+    AddFilledPolygons(*this, scratch.get());
+    if (!AttachClipGeometries(clips, scratch.get(), mono)) return false;
+    Image coverage(PdlSurface::Rasterize(scratch.get(), false, mono));
+    scratch.reset();
+    if (!coverage) return false;
+    IntersectMaskPlanes(IsOnePixel(paint.get()) && mask ? *mask : *paint, *coverage);
+    const INT cw = ImageBuffer::Width(coverage.get()), ch = ImageBuffer::Height(coverage.get());
+    PdlSurface::BeginPath(target, paint.release(), mask.release(), watermark != 0, mono, opacity, r.minX, r.minY);
+    PdlSurface::BeginGeometry(target, true);
+    AddRectangleFigure(target, r.minX, r.minY, cw, ch);
+    return true;
+}
 
 void DeleteComponentBrush(zeprip::RIP_Brush* brush) { delete brush; }
 

@@ -155,6 +155,10 @@ public:
                                               int32_t startCap, int32_t endCap, int32_t lineJoin, bool thin,
                                               double dashOffset, double miterLimit, double thickness);
 
+    // True when the one clip is one axis-aligned rectangle whose bounds equal
+    // or contain the rectangle (the clip then changes nothing).
+    static bool ClipCoversRect(const PoolPtrVector<Vector_PolygonComponent>& clips, const BoundsRect& rect);
+
     explicit Vector_MultiPolygons(int32_t fillRule) : fillRule(fillRule) {}
     ~Vector_MultiPolygons() override;
 

@@ -1,0 +1,250 @@
+#include "xpsripfilter/vector/vector_polygon_composite.h"
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/pdl/bitmap_blend.h"
+#include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/brush_base.h"
+#include "xpsripfilter/vector/vector_render_support.h"
+
+namespace zepvector {
+namespace {
+
+struct ImageDeleter {
+    void operator()(ImageBuffer* image) const { ImageBuffer::Delete(&image); }
+};
+using Image = std::unique_ptr<ImageBuffer, ImageDeleter>;
+
+struct SurfaceDeleter {
+    void operator()(PdlSurface* surface) const { PdlSurface::Release(&surface); }
+};
+using Surface = std::unique_ptr<PdlSurface, SurfaceDeleter>;
+
+// The rounded span of the bounds; equal rounded edges give 1.
+INT BoundsSpan(double lo, double hi)
+{
+    const INT n = PixelSpan(lo, hi);
+    return n == 0 ? 1 : n;
+}
+
+// A w x h group layer over heap planes: alpha cleared (transparent), values
+// cleared too so that nothing stale reaches a kernel that reads them.
+ImageBuffer* NewGroupLayer(INT w, INT h, bool mono)
+{
+    if (w <= 0 || h <= 0) return nullptr;
+    const unsigned long long pixels = static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h);
+    if (pixels > (~static_cast<SIZE_T>(0)) / 8) return nullptr;
+    const SIZE_T n = static_cast<SIZE_T>(pixels);
+    std::unique_ptr<BYTE[]> value(new (std::nothrow) BYTE[n * (mono ? 1 : 4)]());
+    std::unique_ptr<BYTE[]> alpha(new (std::nothrow) BYTE[n]());
+    if (!value || !alpha) return nullptr;
+    ImageBuffer* layer = nullptr;
+    try {
+        layer = mono ? ImageBuffer::CreateGray(value.get(), alpha.get(), w, h)
+                     : ImageBuffer::CreateColor(value.get(), alpha.get(), w, h);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (layer == nullptr) return nullptr;
+    value.release();
+    alpha.release();
+    return layer;
+}
+
+void ComposeOntoPage(ImageBuffer& page, const ImageBuffer& layer)
+{
+    if (layer.orComposite != 0) {
+        ComposeOntoPageOr(page, layer);
+    } else if (layer.alphaKind == AlphaOpaque) {
+        ComposeOntoPageOpaque(page, layer);
+    } else if (layer.alphaKind == AlphaBinary) {
+        ComposeOntoPageBinaryAlpha(page, layer);
+    } else {
+        ComposeOntoPageAlpha(page, layer);
+    }
+}
+
+// Inside a group a watermark's OR mark has no effect.
+void ComposeOntoGroup(ImageBuffer& group, const ImageBuffer& layer)
+{
+    if (layer.alphaKind == AlphaOpaque) {
+        ComposeOntoLayerOpaque(group, layer);
+    } else if (layer.alphaKind == AlphaBinary) {
+        ComposeOntoLayerBinaryAlpha(group, layer);
+    } else {
+        ComposeOntoLayerAlpha(group, layer);
+    }
+}
+
+void Indent(std::ostream& out, int indent)
+{
+    for (int i = 0; i < indent; ++i) out << "  ";
+}
+
+void Comment(std::ostream& out, int indent, const std::string& text)
+{
+    Indent(out, indent);
+    out << "<!--" << text << "-->\n";
+}
+
+void Tag(std::ostream& out, int indent, const std::string& text)
+{
+    Indent(out, indent);
+    out << '<' << text << ">\n";
+}
+
+}  // namespace
+
+bool Vector_PolygonComposite::AddComponent(Vector_PolygonComposite* composite, Vector_PolygonComponent* component)
+{
+    if (!composite->components.PushBack(component)) {
+        delete component;
+        return false;
+    }
+    if (component->minX < composite->minX) composite->minX = component->minX;
+    if (component->minY < composite->minY) composite->minY = component->minY;
+    if (component->maxX > composite->maxX) composite->maxX = component->maxX;
+    if (component->maxY > composite->maxY) composite->maxY = component->maxY;
+    return true;
+}
+
+Vector_PolygonComposite::~Vector_PolygonComposite() { DeleteChildren(); }
+
+void Vector_PolygonComposite::DeleteChildren()
+{
+    for (Vector_PolygonComponent* child : components) delete child;
+    components.Free();
+}
+
+ImageBuffer* Vector_PolygonComposite::RasterizeToImage(bool mono) { return RasterizePolygonComposite(*this, mono); }
+
+bool Vector_PolygonComposite::FillIntoSurface(PdlSurface* surface, bool mono)
+{
+    for (Vector_PolygonComponent*& child : components) {
+        child->AddToSurface(surface, mono);
+        delete child;
+        child = nullptr;
+    }
+    components.Free();
+    return true;
+}
+
+ResultPair Vector_PolygonComposite::RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono)
+{
+    for (Vector_PolygonComponent*& child : components) {
+        if (child == nullptr) continue;
+        ImageBuffer* raw = nullptr;
+        const ResultPair status = child->RenderToLayer(originX, originY, mono, &raw);
+        Image layer(raw);
+        if (status.code != 0) return status;
+        if (layer) ComposeOntoPage(*page, *layer);
+        layer.reset();
+        delete child;
+        child = nullptr;
+    }
+    components.Free();
+    return {0, 0};
+}
+
+ResultPair Vector_PolygonComposite::RenderToLayer(double originX, double originY, bool mono, ImageBuffer** out)
+{
+    *out = nullptr;
+    const INT w = BoundsSpan(minX, maxX), h = BoundsSpan(minY, maxY);
+    Image group(NewGroupLayer(w, h, mono));
+    if (!group) return {kResultOutOfMemory, 0};
+    group->originX = RoundPosition(minX) - originX;
+    group->originY = RoundPosition(minY) - originY;
+
+    for (Vector_PolygonComponent*& child : components) {
+        if (child == nullptr) continue;
+        ImageBuffer* raw = nullptr;
+        const ResultPair status = child->RenderToLayer(originX, originY, mono, &raw);
+        Image layer(raw);
+        if (status.code != 0) return status;
+        if (layer) ComposeOntoGroup(*group, *layer);
+        layer.reset();
+        delete child;
+        child = nullptr;
+    }
+    components.Free();
+
+    // Clips stay with the composite; only their coverage is used here.
+    for (Vector_PolygonComponent* clip : clips) {
+        ImageBuffer* raw = nullptr;
+        const ResultPair status = clip->RenderToLayer(originX, originY, mono, &raw);
+        Image clipLayer(raw);
+        if (status.code != 0) return status;
+        if (clipLayer) IntersectAlphaWithMask(*group, *clipLayer);
+    }
+
+    if (opacityMask != nullptr) {
+        Image mask(zeprip::RenderBrushImageAlpha(opacityMask, minX, minY, maxX, maxY));
+        if (!mask) return {kResultBrushImageFailed, 0};
+        mask->originX = minX - originX;
+        mask->originY = minY - originY;
+        if (!MultiplyAlphaByMask(*group, *mask, opacity)) return {kResultOutOfMemory, 0};
+    } else if (opacity != 1.0 && !MultiplyAlphaByOpacity(*group, opacity)) {
+        return {kResultOutOfMemory, 0};
+    }
+    group->alphaKind = AlphaGraded;
+    *out = group.release();
+    return {0, 0};
+}
+
+bool Vector_PolygonComposite::AddToSurface(PdlSurface* target, bool mono)
+{
+    const INT w = BoundsSpan(minX, maxX), h = BoundsSpan(minY, maxY);
+    Surface flat(PdlSurface::Create(w, h, minX, minY));
+    if (!flat) {
+        DeleteChildren();
+        return false;
+    }
+    FillIntoSurface(flat.get(), mono);
+    Image image(PdlSurface::Rasterize(flat.get(), false, mono));
+    flat.reset();
+    // Children that drew nothing leave nothing to paint.
+    if (!image) return true;
+    Image mask;
+    if (opacityMask != nullptr) mask.reset(zeprip::RenderBrushImageAlpha(opacityMask, minX, minY, maxX, maxY));
+    const INT iw = ImageBuffer::Width(image.get()), ih = ImageBuffer::Height(image.get());
+    PdlSurface::BeginPath(target, image.release(), mask.release(), false, mono, opacity, minX, minY);
+    if (!AttachClipGeometries(clips, target, mono)) return false;
+    PdlSurface::BeginGeometry(target, true);
+    PdlSurface::BeginFigure(target, minX, minY);
+    PdlSurface::LineTo(target, minX + iw, minY);
+    PdlSurface::LineTo(target, minX + iw, minY + ih);
+    PdlSurface::LineTo(target, minX, minY + ih);
+    return true;
+}
+
+bool Vector_PolygonComposite::DumpMarkup(int indent, std::ostream& out)
+{
+    Comment(out, indent, "Canvas's #Clip: " + std::to_string(clips.Size()) + " ");
+    int depth = indent;
+    for (Vector_PolygonComponent* clip : clips) {
+        Tag(out, depth, "Canvas");
+        clip->WriteGeometryMarkup("Canvas.Clip", depth + 1, out);
+        ++depth;
+    }
+    Comment(out, depth, "Canvas's Clip ");
+    Indent(out, depth);
+    out << "<Canvas Opacity=\"" << opacity << "\">\n";
+    if (opacityMask != nullptr) {
+        Tag(out, depth + 1, "Canvas.OpacityMask");
+        opacityMask->DumpMarkup(minX, minY, maxX, maxY, u"", depth + 2, out);
+        Tag(out, depth + 1, "/Canvas.OpacityMask");
+    }
+    for (Vector_PolygonComponent* child : components)
+        if (child != nullptr) child->DumpMarkup(depth + 1, out);
+    Tag(out, depth, "/Canvas");
+    Comment(out, depth, "Canvas's Clip ");
+    while (depth > indent) Tag(out, --depth, "/Canvas");
+    Comment(out, indent, "Canvas's Clip ");
+    return true;
+}
+
+}  // namespace zepvector
