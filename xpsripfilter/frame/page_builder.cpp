@@ -6,6 +6,8 @@
 #include "xpsripfilter/frame/print_ticket_document.h"
 #include "xpsripfilter/markup/name_tables.h"
 #include "xpsripfilter/markup/polygon_composite.h"
+#include "xpsripfilter/pdl/bitmap_blend.h"
+#include "xpsripfilter/pdl/pdl_surface.h"
 #include "xpsripfilter/markup/stackable_builders.h"
 
 namespace zepxps {
@@ -170,22 +172,50 @@ void PageBuilder::RenderFixedPage() {
   if (s.failed()) {
     Record(s, u"Polygonize");
   } else {
-    // Until the composite is rasterised through the display-list engine,
-    // the raster is blank.
-    auto raster = std::make_unique<PageRaster>();
-    raster->bytes_per_pixel = grey_ ? 1 : 4;
-    raster->width = pw;
-    raster->height = ph;
-    raster->x_resolution = xres;
-    raster->y_resolution = yres;
-    raster->data.assign(size_t(pw) * size_t(ph) * size_t(raster->bytes_per_pixel), 0);
-    raster_ = std::move(raster);
+    RasterizeComposite(*composite, pw, ph, xres, yres);
   }
 
   composite.reset();
   root.reset();
   resources_->ClearObjects();
   CompactMemPools(false);
+}
+
+namespace {
+
+// The display list answered success with a raster of another shape.
+constexpr uint32_t kPageRasterUnexpected = 0x8000FFFF;  // E_UNEXPECTED
+
+}  // namespace
+
+// The composite onto the printable area's raster: one ink byte a pixel on a
+// grey page, four (C, M, Y, K; 0 no ink) on a colour page. A raster that
+// cannot be made or a component that fails to render fails the page.
+void PageBuilder::RasterizeComposite(zepvector::Vector_PolygonComponent& composite, LONG width, LONG height, LONG xres,
+                                     LONG yres) {
+  PdlSurface::InstallDrawCalls();
+  InitBlendTable();
+  INT x = 0, y = 0;
+  ImageBuffer* image = nullptr;
+  const ResultPair r = RasterizePage(composite, &x, &y, grey_, false, &image, width * 96.0 / xres,
+                                     height * 96.0 / yres, xres, yres);
+  const int bpp = grey_ ? 1 : 4;
+  const ImagePlane* plane = image ? image->colorPlane : nullptr;
+  const bool sized = plane && plane->data && plane->width == width && plane->height == height &&
+                     plane->bytesPerPixel == bpp;
+  if (r.code == 0 && sized) {
+    auto raster = std::make_unique<PageRaster>();
+    raster->bytes_per_pixel = bpp;
+    raster->width = width;
+    raster->height = height;
+    raster->x_resolution = xres;
+    raster->y_resolution = yres;
+    raster->data.assign(plane->data, plane->data + size_t(width) * size_t(height) * size_t(bpp));
+    raster_ = std::move(raster);
+  } else {
+    Record(r.code != 0 ? XpsStatus{r.code, r.detail} : XpsFail(kPageRasterUnexpected), u"Rasterize");
+  }
+  ImageBuffer::Delete(&image);
 }
 
 // ---- SAX handlers ----

@@ -45,8 +45,8 @@ class ElementStack {
   int dictionary_depth_ = 0;
 };
 
-// The page raster until the rendering pipeline exists: printable size, 4
-// bytes a pixel for a colour page, 1 for a grey page.
+// The rendered page: printable size, 4 ink bytes a pixel (C, M, Y, K) for a
+// colour page, 1 for a grey page; 0 is no ink.
 struct PageRaster {
   std::vector<BYTE> data;
   LONG width = 0, height = 0, bytes_per_pixel = 0;
@@ -89,6 +89,7 @@ class PageBuilder {
 
  private:
   void Record(const XpsStatus& s, std::u16string text);
+  void RasterizeComposite(zepvector::Vector_PolygonComponent& composite, LONG width, LONG height, LONG xres, LONG yres);
 
   IFixedPage* page_;
   std::unique_ptr<ElementStack> stack_;

@@ -19,11 +19,15 @@ class PageRenderSession {
   bool TakeRenderedPage(RenderedPage* out);
   void ReleaseRenderedPage() { taken_ = false; }
   void ReleaseHandler() { raster_.clear(), raster_.shrink_to_fit(), parsed_ = false; }
+  // The code the page builder recorded when the page failed to build or to
+  // render (0 when it did not, or when the markup could not be read).
+  uint32_t BuilderFailure() const { return failure_; }
 
  private:
   IFixedPage* page_ = nullptr;
   bool parsed_ = false;
   bool taken_ = false;
+  uint32_t failure_ = 0;
   RenderedPage rendered_;
   std::vector<BYTE> raster_;
 };

@@ -244,8 +244,10 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
   session.ParseMarkup(render, color);
   RenderedPage page;
   if (!session.TakeRenderedPage(&page) || !page.data) {
+    // A page that could not be drawn fails with the renderer's code.
+    const uint32_t failure = session.BuilderFailure();
     session.ReleaseHandler();
-    return E_FAIL;
+    return failure != 0 && FAILED(static_cast<HRESULT>(failure)) ? static_cast<HRESULT>(failure) : E_FAIL;
   }
   // A page without halftones cannot print: fail it rather than drop it from
   // a job that reports success.

@@ -142,8 +142,7 @@ TEST(StrataFilterRunTest, SampleDocumentBecomesAStrataJobThatDecodes) {
 }
 
 // The command-line host with the Strata filter module: a Strata job whose
-// every record parses and every plane decodes (the pages render white so far;
-// the bands above carry ink).
+// every record parses and every plane decodes, and every page carries ink.
 TEST(StrataFilterRunTest, XpsripWritesAStrataJob) {
   const char* bin = std::getenv("ZE_BUILD_BIN");
   ASSERT_NE(bin, nullptr);
@@ -179,6 +178,7 @@ TEST(StrataFilterRunTest, XpsripWritesAStrataJob) {
     const strata_test::ParsedPage& p = parsed.pages[i];
     EXPECT_EQ(p.end_type, kStrataEndPrinted);
     ASSERT_EQ(p.planes.size(), planes[i]);
+    bool inked = false;
     for (size_t k = 0; k < p.planes.size(); ++k) {
       const auto& h = p.planes[k];
       EXPECT_TRUE(h.Jbig());
@@ -187,8 +187,9 @@ TEST(StrataFilterRunTest, XpsripWritesAStrataJob) {
       const Bytes plane = strata_test::DecodePlane(p, k, &error);
       EXPECT_EQ(error, "");
       EXPECT_EQ(plane.size(), size_t{h.plane_width} / 8 * h.plane_height);
-      EXPECT_TRUE(std::all_of(plane.begin(), plane.end(), [](uint8_t b) { return b == 0; }));
+      if (std::any_of(plane.begin(), plane.end(), [](uint8_t b) { return b != 0; })) inked = true;
     }
+    EXPECT_TRUE(inked) << "the page's paths print";
   }
 }
 
