@@ -135,7 +135,11 @@ ImagePixel ViewboxToImagePixel(const ImageSampleFrame& f, double u, double v, do
   return {std::trunc(px), std::trunc(py)};
 }
 
+// The viewbox clips an untiled image on all four sides: a point before its
+// near edges shows nothing even where the image goes on, as in the tiled
+// brush's fast path.
 ImagePixel MapSampleNone(const ImageSampleFrame& f, double u, double v, double w, double h) {
+  if (u < 0.0 || v < 0.0) return kNoImagePixel;
   return ViewboxToImagePixel(f, u, v, w, h);
 }
 

@@ -68,11 +68,12 @@ TEST(ImageSampleMapping, FarEdgeOfUntiledViewboxIsTheLastPixel) {
   EXPECT_EQ(p.column, 9);
   EXPECT_EQ(p.row, 7);
   EXPECT_TRUE(MapSampleNone(f, 10.001, 4, 10, 8).Rejected());
-  // Before the near edge the untiled mapper still answers while the image
-  // position stays inside: here the viewbox starts at 2.
-  const ImageSampleFrame g = Frame96(2, 0, 4, 4, kImageTileNone);
-  EXPECT_EQ(MapSampleNone(g, -1.5, 1, 10, 8).column, 0);
-  EXPECT_TRUE(MapSampleNone(g, -2.5, 1, 10, 8).Rejected());
+  // Before the near edges nothing of the image shows, even where the image
+  // goes on beyond the viewbox.
+  const ImageSampleFrame g = Frame96(2, 1, 4, 4, kImageTileNone);
+  EXPECT_TRUE(MapSampleNone(g, -0.5, 1, 10, 8).Rejected());
+  EXPECT_TRUE(MapSampleNone(g, 1, -0.5, 10, 8).Rejected());
+  EXPECT_EQ(MapSampleNone(g, 0, 0, 10, 8).column, 2);
 }
 
 TEST(ImageSampleMapping, TileModesWrapIntoTheViewbox) {

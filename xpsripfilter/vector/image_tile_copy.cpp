@@ -1,0 +1,247 @@
+#include "xpsripfilter/vector/image_tile_copy.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xpsripfilter/vector/image_sample_mapping.h"
+
+namespace zeprip {
+namespace {
+
+enum class Family { kColor, kMono, kAlpha };
+
+const BYTE kOpaqueSource[4] = {255, 255, 255, 255};
+
+struct Plane {
+  BYTE* data = nullptr;
+  long long width = 0, height = 0;
+  INT bytes = 1;
+};
+
+// A scaled image's plane, stride = its width; stride 0 for the constant 255.
+struct Source {
+  const BYTE* data = nullptr;
+  long long width = 0, height = 0;
+  INT stride = 0;
+};
+
+bool DestinationPlane(ImageBuffer* d, Family f, Plane* p) {
+  if (!d) return false;
+  const ImagePlane* plane = f == Family::kAlpha ? d->alphaPlane : d->colorPlane;
+  const INT bytes = f == Family::kColor ? 4 : 1;
+  if (!plane || !plane->data || plane->bytesPerPixel != bytes || plane->width <= 0 || plane->height <= 0) return false;
+  *p = {plane->data, plane->width, plane->height, bytes};
+  return true;
+}
+
+// Null data when the image's plane does not have the scaled size: nothing
+// is drawn from it.
+Source SourcePlane(const ScaledTileImage& s, Family f) {
+  Source src;
+  src.width = s.size.x.size;
+  src.height = s.size.y.size;
+  const ImagePlane* plane = s.image ? (f == Family::kAlpha ? s.image->alphaPlane : s.image->colorPlane) : nullptr;
+  const INT bytes = f == Family::kColor ? 4 : 1;
+  if (!plane || !plane->data || plane->bytesPerPixel != bytes) {
+    src.data = kOpaqueSource;
+    return src;
+  }
+  if (plane->width != src.width || plane->height != src.height) return src;
+  src.data = plane->data;
+  src.stride = plane->width;
+  return src;
+}
+
+// A tile piece along one axis, in the traversal order of its mirror code:
+// image span [start, start + length) of the scaled image, placed at dest.
+struct AxisPiece {
+  long long start = 0, length = 0, dest = 0;
+};
+
+enum class PieceKind { kLeading, kFull, kTrailing };
+
+// near and far are the margins in traversal order: a mirrored axis counts
+// from the image's far edge.
+AxisPiece MakePiece(PieceKind kind, const TileAxis& axis, const ScaledSpan& span, bool mirrored, long long fullSize,
+                    long long fullDest, long long planeExtent) {
+  const long long nearM = mirrored ? span.farMargin : span.nearMargin;
+  const long long farM = mirrored ? span.nearMargin : span.farMargin;
+  switch (kind) {
+    case PieceKind::kLeading: {
+      const long long shorten = axis.trail < 0 ? axis.trail : 0;
+      return {span.size - farM - axis.lead, axis.lead + shorten, 0};
+    }
+    case PieceKind::kFull: return {nearM, fullSize, fullDest};
+    case PieceKind::kTrailing: return {nearM, axis.trail, planeExtent - axis.trail};
+  }
+  return {};
+}
+
+void CopyRows(const Plane& dst, const Source& src, long long rows, long long columns, long long dx, long long dy,
+              long long sourceIndex, INT mirror) {
+  BYTE* to = dst.data + (dy * dst.width + dx) * dst.bytes;
+  const BYTE* from = src.stride == 0 ? src.data : src.data + sourceIndex * dst.bytes;
+  if (dst.bytes == 4) {
+    CopyTile32(static_cast<INT>(rows), static_cast<INT>(dst.width), static_cast<INT>(columns), to, from, src.stride,
+               mirror);
+  } else {
+    CopyTile8(static_cast<INT>(rows), static_cast<INT>(dst.width), static_cast<INT>(columns), to, from, src.stride,
+              mirror);
+  }
+}
+
+void CopyPiece(const Plane& dst, const Source& src, AxisPiece x, AxisPiece y, INT mirror) {
+  if (!src.data) return;
+  const long long p = src.width, q = src.height;
+  // Only image pixels inside the scaled image are copied...
+  long long sx = std::max(x.start, 0LL), dx = x.dest + (sx - x.start), cx = std::min(x.start + x.length, p) - sx;
+  long long sy = std::max(y.start, 0LL), dy = y.dest + (sy - y.start), cy = std::min(y.start + y.length, q) - sy;
+  // ...and only into the destination plane.
+  if (dx < 0) sx -= dx, cx += dx, dx = 0;
+  if (dy < 0) sy -= dy, cy += dy, dy = 0;
+  cx = std::min(cx, dst.width - dx);
+  cy = std::min(cy, dst.height - dy);
+  if (cx <= 0 || cy <= 0) return;
+  long long index = 0;
+  switch (mirror) {
+    case kMirrorX: index = (sy + 1) * p - cx - sx; break;
+    case kMirrorY: index = (q - cy - sy) * p + sx; break;
+    case kMirrorXY: index = (q - cy - sy + 1) * p - cx - sx; break;
+    default: index = sy * p + sx; break;
+  }
+  CopyRows(dst, src, cy, cx, dx, dy, index, mirror);
+}
+
+// One row band: its leading column piece, the full columns, the trailing
+// column piece, all of the band's row piece kind.
+void DrawBand(const TileLayout& layout, const std::vector<ScaledTileImage>& images, Family family, const Plane& dst,
+              PieceKind rowKind, INT row, long long rowSize, long long rowDest, INT rowVariant) {
+  const TileAxis& cols = layout.columns;
+  INT column = 0;
+  size_t previous = 0;
+  const auto draw = [&](PieceKind columnKind, size_t variant, long long columnSize, long long columnDest) {
+    previous = variant;
+    const INT mirror = TileMirrorCode(layout, row, column++);
+    if (variant >= images.size()) return;
+    const ScaledTileImage& image = images[variant];
+    const bool mx = mirror == kMirrorX || mirror == kMirrorXY, my = mirror == kMirrorY || mirror == kMirrorXY;
+    CopyPiece(dst, SourcePlane(image, family),
+              MakePiece(columnKind, cols, image.size.x, mx, columnSize, columnDest, dst.width),
+              MakePiece(rowKind, layout.rows, image.size.y, my, rowSize, rowDest, dst.height), mirror);
+  };
+  const INT firstColumnVariant = layout.columnVariant.empty() ? 0 : layout.columnVariant[0];
+  if (cols.lead > 0) {
+    const INT variant = rowKind == PieceKind::kFull ? rowVariant + firstColumnVariant : 0;
+    draw(PieceKind::kLeading, static_cast<size_t>(variant), 0, 0);
+  }
+  long long dest = cols.lead;
+  for (size_t j = 0; j < cols.tiles.size(); ++j) {
+    draw(PieceKind::kFull, static_cast<size_t>(rowVariant + layout.columnVariant[j]), cols.tiles[j], dest);
+    dest += cols.tiles[j];
+  }
+  if (cols.trail > 0) draw(PieceKind::kTrailing, previous, 0, 0);
+}
+
+void DrawTiled(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination,
+               Family family) {
+  Plane dst;
+  if (!DestinationPlane(destination, family, &dst)) return;
+  const TileAxis& rows = layout.rows;
+  const INT firstRowVariant = layout.rowVariant.empty() ? 0 : layout.rowVariant[0];
+  INT row = 0;
+  if (rows.lead > 0) DrawBand(layout, images, family, dst, PieceKind::kLeading, row++, 0, 0, firstRowVariant);
+  long long dest = rows.lead;
+  for (size_t i = 0; i < rows.tiles.size(); ++i) {
+    DrawBand(layout, images, family, dst, PieceKind::kFull, row++, rows.tiles[i], dest, layout.rowVariant[i]);
+    dest += rows.tiles[i];
+  }
+  if (rows.trail > 0) DrawBand(layout, images, family, dst, PieceKind::kTrailing, row, 0, 0, firstRowVariant);
+}
+
+// The one placement along an axis: the image's first pixel lands at
+// at - near; the viewbox part and what the image has beyond a negative far
+// margin are drawn.
+bool SingleSpan(long long at, const ScaledSpan& span, long long planeExtent, long long* dest, long long* source,
+                long long* count) {
+  const long long c0 = at - span.nearMargin;
+  const long long start = std::max({0LL, at, c0});
+  const long long end = std::min(planeExtent, span.farMargin >= 0 ? c0 + span.size - span.farMargin : c0 + span.size);
+  *dest = start;
+  *source = start - c0;
+  *count = end - start;
+  return start < planeExtent && *source < span.size && *count > 0;
+}
+
+void DrawSingle(const TilePlacement& at, const ScaledTileImage& image, ImageBuffer* destination, Family family) {
+  Plane dst;
+  if (!DestinationPlane(destination, family, &dst)) return;
+  const Source src = SourcePlane(image, family);
+  if (!src.data) return;
+  long long dx, sx, cx, dy, sy, cy;
+  if (!SingleSpan(at.x, image.size.x, dst.width, &dx, &sx, &cx)) return;
+  if (!SingleSpan(at.y, image.size.y, dst.height, &dy, &sy, &cy)) return;
+  CopyRows(dst, src, cy, cx, dx, dy, sy * src.width + sx, kMirrorNone);
+}
+
+}  // namespace
+
+INT TileMirrorCode(const TileLayout& layout, INT row, INT column) {
+  const bool oddColumn = (layout.columns.parity + column) % 2 != 0;
+  const bool oddRow = (layout.rows.parity + row) % 2 != 0;
+  switch (layout.tileMode) {
+    case kImageTileFlipX: return oddColumn ? kMirrorX : kMirrorNone;
+    case kImageTileFlipY: return oddRow ? kMirrorY : kMirrorNone;
+    case kImageTileFlipXY:
+      if (!oddColumn) return oddRow ? kMirrorY : kMirrorNone;
+      return oddRow ? kMirrorXY : kMirrorX;
+    default: return kMirrorNone;
+  }
+}
+
+void CopyTile32(INT rows, INT destinationStride, INT columns, BYTE* destination, const BYTE* source, INT sourceStride,
+                INT mirror) {
+  const size_t n = static_cast<size_t>(columns);
+  for (INT r = 0; r < rows; ++r) {
+    BYTE* to = destination + static_cast<size_t>(r) * destinationStride * 4;
+    if (sourceStride == 0) {
+      std::memset(to, source[0], n * 4);
+      continue;
+    }
+    const bool upward = mirror == kMirrorY || mirror == kMirrorXY;
+    const BYTE* from = source + static_cast<size_t>(upward ? rows - 1 - r : r) * sourceStride * 4;
+    if (mirror == kMirrorX || mirror == kMirrorXY) {
+      for (size_t i = 0; i < n; ++i) std::memcpy(to + 4 * i, from + 4 * (n - 1 - i), 4);
+    } else {
+      std::memcpy(to, from, n * 4);
+    }
+  }
+}
+
+void CopyTile8(INT rows, INT destinationStride, INT columns, BYTE* destination, const BYTE* source, INT sourceStride,
+               INT mirror) {
+  const size_t n = static_cast<size_t>(columns);
+  for (INT r = 0; r < rows; ++r) {
+    BYTE* to = destination + static_cast<size_t>(r) * destinationStride;
+    if (sourceStride == 0) {
+      std::memset(to, source[0], n);
+      continue;
+    }
+    const bool upward = mirror == kMirrorY || mirror == kMirrorXY;
+    const BYTE* from = source + static_cast<size_t>(upward ? rows - 1 - r : r) * sourceStride;
+    if (mirror == kMirrorX || mirror == kMirrorXY) {
+      std::reverse_copy(from, from + n, to);
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
+}
+
+void DrawTiledColor(const TileLayout& l, const std::vector<ScaledTileImage>& i, ImageBuffer* d) { DrawTiled(l, i, d, Family::kColor); }
+void DrawTiledMono(const TileLayout& l, const std::vector<ScaledTileImage>& i, ImageBuffer* d) { DrawTiled(l, i, d, Family::kMono); }
+void DrawTiledAlpha(const TileLayout& l, const std::vector<ScaledTileImage>& i, ImageBuffer* d) { DrawTiled(l, i, d, Family::kAlpha); }
+
+void DrawSingleColor(const TilePlacement& a, const ScaledTileImage& i, ImageBuffer* d) { DrawSingle(a, i, d, Family::kColor); }
+void DrawSingleMono(const TilePlacement& a, const ScaledTileImage& i, ImageBuffer* d) { DrawSingle(a, i, d, Family::kMono); }
+void DrawSingleAlpha(const TilePlacement& a, const ScaledTileImage& i, ImageBuffer* d) { DrawSingle(a, i, d, Family::kAlpha); }
+
+}  // namespace zeprip

@@ -1,0 +1,54 @@
+#pragma once
+// Block copies of the tiled image brush's fast path: with the tile layout
+// and one scaled, upright image per tile size, each tile piece is copied
+// into the target plane with one block copy (or one reversing loop) per row,
+// mirrored per tile where the tile mode asks for it. Nothing is written
+// outside the destination plane; pixels no tile covers keep their content.
+
+#include <vector>
+
+#include "platform/base/types.h"
+#include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/vector/image_tile_layout.h"
+
+namespace zeprip {
+
+// Mirror codes of a tile: 0 none, 2 left-right, 3 top-bottom, 4 both.
+enum TileMirror : INT { kMirrorNone = 0, kMirrorX = 2, kMirrorY = 3, kMirrorXY = 4 };
+
+// row and column count the tiles of the region from its first (partial)
+// tile.
+INT TileMirrorCode(const TileLayout& layout, INT row, INT column);
+
+// Strides in pixels. A source stride of 0 is a constant source: every
+// destination byte takes the source's first byte.
+void CopyTile32(INT rows, INT destinationStride, INT columns, BYTE* destination, const BYTE* source,
+                INT sourceStride, INT mirror);
+void CopyTile8(INT rows, INT destinationStride, INT columns, BYTE* destination, const BYTE* source,
+               INT sourceStride, INT mirror);
+
+// One scaled image per size variant, with its margins.
+struct ScaledTileImage {
+  const ImageBuffer* image = nullptr;
+  ScaledImageSize size;
+};
+
+// The one placement of an untiled brush: the image's device box relative to
+// the destination's corner.
+struct TilePlacement {
+  long long x = 0, y = 0;
+};
+
+// The tiled families draw the leading row band, the full rows and the
+// trailing row band of the layout into the destination's colour plane (4
+// bytes per pixel), one-byte plane, or alpha plane. A source without the
+// plane a family reads is taken as the constant 255.
+void DrawTiledColor(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination);
+void DrawTiledMono(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination);
+void DrawTiledAlpha(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination);
+
+void DrawSingleColor(const TilePlacement& at, const ScaledTileImage& image, ImageBuffer* destination);
+void DrawSingleMono(const TilePlacement& at, const ScaledTileImage& image, ImageBuffer* destination);
+void DrawSingleAlpha(const TilePlacement& at, const ScaledTileImage& image, ImageBuffer* destination);
+
+}  // namespace zeprip
