@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kWidth = 4960, kHeight = 1024;  // a band of an A4 page at 600 dpi
+// Three ink bytes and a pad byte per pixel, like the block's output.
+constexpr cmsUInt32Number kCmyPadded8 = COLORSPACE_SH(PT_CMY) | CHANNELS_SH(3) | BYTES_SH(1) | EXTRA_SH(1);
 
 using CacheFn = HGLOBAL (*)(const CMS_CCMParams*, const CMS_CCMAdjust*, DWORD, int32_t, const char*);
 using CopyFn = BOOL (*)(HGLOBAL, void*, DWORD*);
@@ -131,9 +133,12 @@ int main() {
   cmsHTRANSFORM peer = nullptr;
   const double peerBuild = BestSeconds(5, [&] {
     if (peer) cmsDeleteTransform(peer);
-    peer = cmsCreateTransform(link, TYPE_RGBA_8, nullptr, TYPE_RGBA_8, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
+    peer = cmsCreateTransform(link, TYPE_RGBA_8, nullptr, kCmyPadded8, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
   });
-  if (!peer) return 1;
+  if (!peer) {
+    std::fprintf(stderr, "ccm_transform: Little CMS refused the device link\n");
+    return 1;
+  }
 
   std::vector<uint32_t> page(size_t(kWidth) * kHeight), ours(page.size()), theirs(page.size());
   uint32_t noise = 12345;

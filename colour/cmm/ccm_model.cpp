@@ -23,7 +23,8 @@ CMS_CCM* CMS_GetCCMInstance() {
   return g_model;
 }
 
-CMS_CCM::CMS_CCM() = default;
+// The printer models interpolate their Lab grid trilinearly.
+CMS_CCM::CMS_CCM() : printers(new (std::nothrow) CMS_CCM_PrintProfMg(true)) {}
 
 CMS_CCM::~CMS_CCM() {
   if (g_model == this) g_model = nullptr;
@@ -31,9 +32,16 @@ CMS_CCM::~CMS_CCM() {
 
 bool CMS_CCM::Configure(const CMS_CCMAdjustRecord* record, int k, int mode, int res, int tKind, int flag, int black,
                         int depth) {
+  if (!printers) return true;
   SetKind(k);
-  for (CMS_CCM_AdaptIll* space : std::initializer_list<CMS_CCM_AdaptIll*>{&rgbDef, &view, &spaceA, &spaceB})
-    space->SetParam(&params);
+  for (CMS_CCM_AdaptIll* s : std::initializer_list<CMS_CCM_AdaptIll*>{&rgbDef, &printers->cmy, &printers->cmyk, &view,
+                                                                      &spaceA, &spaceB})
+    s->SetParam(&params);
+  printer = black == 3 ? static_cast<CMS_CCM_PrintProf*>(&printers->cmy) : &printers->cmyk;
+  rgbGamut.SetSources(&rgbDef, &spaceA);
+  printGamut.SetSources(printer, &view, &spaceB);
+  rgbSlice.gamut = &rgbGamut;
+  rgbSlice.maxPoints = rgbGamut.levels;
   SelectCCMLUT(mode, res, tKind, flag, black, depth);
   LoadOtherTable();
 
@@ -54,11 +62,14 @@ bool CMS_CCM::Configure(const CMS_CCMAdjustRecord* record, int k, int mode, int 
   CMS_CCM_SetConeMatrices(forward, inverse);
   rgbDef.SetUp(params);
   view.SetWhiteXY(params.record.viewWhite[0], params.record.viewWhite[1]);
+  if (printer->SetUp(lutTable, otherTable)) return true;
   spaceA.SetWhiteXY(kMappingWhiteX, kMappingWhiteY);
   spaceB.SetWhiteXY(kMappingWhiteX, kMappingWhiteY);
-  // Seam: the printer model, the gamut definitions and the gamut mapping are
-  // wired here once they exist; until then the model cannot convert.
-  return true;
+  if (rgbGamut.Build() < 0 || printGamut.Build(lutTable) < 0) return true;
+  // Seam: the gamut mappings (Bmm, constant-hue clipping, lightness scaling)
+  // are wired and set up here once they exist; until then colours pass
+  // unmapped, as with no mapping set.
+  return false;
 }
 
 void CMS_CCM::GetRGBDefinition(float matrix[9], const float** gamma, const float** gain, const float** white,
@@ -66,13 +77,16 @@ void CMS_CCM::GetRGBDefinition(float matrix[9], const float** gamma, const float
   rgbDef.GetDefinition(adapted ? &spaceA : nullptr, matrix, gamma, gain, white);
 }
 
+int CMS_CCM::MapGamut(float /*ipt*/[3]) { return 0; }
+
 void CMS_CCM::ConvertRGB(const uint8_t rgb[3], uint8_t out[4]) {
   const float v[3] = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f};
   float c[3];
   rgbDef.ToXYZ(v, c);
   rgbDef.AdaptCone(c, spaceA);
   spaceA.Forward(c, 1);
-  ToDevice(c, 0, out);
+  const int status = MapGamut(c);
+  ToDevice(c, status, out);
 }
 
 void CMS_CCM::ConvertLab(const float lab[3], uint8_t out[4]) {
@@ -81,11 +95,20 @@ void CMS_CCM::ConvertLab(const float lab[3], uint8_t out[4]) {
   rgbDef.AdaptCone(xyz, rgbDef.ucs);
   CMS_XYZToIPT(xyz, ipt);
   spaceA.ClampIPT(ipt, 1);
-  ToDevice(ipt, 0, out);
+  // The colour is first brought inside the RGB gamut at its hue.
+  rgbSlice.MapIntoSlice(ipt, false);
+  int status = MapGamut(ipt);
+  if (status != kCCMStatusBlack && status != kCCMStatusWhite && status != kCCMStatusGrey) status = 0;
+  ToDevice(ipt, status, out);
 }
 
-void CMS_CCM::ToDevice(float ipt[3], int /*status*/, uint8_t out[4]) {
-  spaceB.Inverse(ipt, 1);
-  // Seam: the printer model's Lab, table and special colours.
-  for (int k = 0; k < 4; ++k) out[k] = 0;
+void CMS_CCM::ToDevice(float ipt[3], int status, uint8_t out[4]) {
+  float* xyz = ipt;
+  spaceB.Inverse(xyz, 1);
+  view.ScaleXYZ(xyz, *printer);
+  float lab[3], dev[4];
+  printer->ToLab(xyz, lab);
+  printer->Lookup(lab, dev);
+  printer->ApplySpecial(dev, status, neutralMode);
+  for (int k = 0; k < 4; ++k) out[k] = uint8_t(dev[k] > 0.0f ? std::min(dev[k], 255.0f) + 0.5f : 0.5f);
 }

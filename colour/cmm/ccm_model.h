@@ -9,9 +9,12 @@
 // destructor clears the process-wide pointer. No locks: callers serialise.
 
 #include <cstdint>
+#include <memory>
 
 #include "colour/cmm/ccm_adaptation.h"
+#include "colour/cmm/ccm_gamut.h"
 #include "colour/cmm/ccm_params.h"
+#include "colour/cmm/ccm_printer_model.h"
 #include "colour/cmm/ccm_rom_tables.h"
 
 class CMS_CCM : public CMS_CCM_RomTbls {
@@ -24,7 +27,6 @@ class CMS_CCM : public CMS_CCM_RomTbls {
   // model is left unconfigured and converts nothing.
   bool Configure(const CMS_CCMAdjustRecord* record, int kind, int tableMode, int resolutionClass, int tableKind,
                  int blackFlag, int blackMode, int depthClass);
-  bool Configured() const { return neutralMode != -1; }
 
   // The source RGB definition: the matrix (XYZ = M x RGB, rows X, Y, Z; with
   // `adapted` the primaries adapted to the mapping space, primary after
@@ -37,14 +39,21 @@ class CMS_CCM : public CMS_CCM_RomTbls {
   const CMS_CCM_CCMParam& Params() const { return params; }
 
  private:
-  // Steps 5 to 7 of both conversions: mapping space B back to XYZ, to the
-  // printer white, the printer's Lab, its table and special colours.
+  // The end of both conversions: mapping space B back to XYZ, to the printer
+  // white, the printer's Lab, its table and its special colours.
   void ToDevice(float ipt[3], int status, uint8_t out[4]);
+  // The mapping's answer for a colour in the working space (0 without one).
+  int MapGamut(float ipt[3]);
 
   CMS_CCM_CCMParam params;
   CMS_CCM_RGBGammaDefParam rgbDef;
   CMS_CCM_ViewAdaptParam view;
+  CMS_CCM_PrintProf* printer = nullptr;
+  std::unique_ptr<CMS_CCM_PrintProfMg> printers;
   CMS_CCM_GamutMappingColSpace spaceA, spaceB;
+  CMS_CCM_RGBGamutDef rgbGamut;
+  CMS_CCM_PrintGamutDef printGamut;
+  CMS_CCM_HueGamut rgbSlice;
   int32_t neutralMode = -1;
 };
 

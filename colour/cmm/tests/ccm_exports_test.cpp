@@ -117,7 +117,7 @@ class CCMExports : public ::testing::Test {
 
 uint32_t Rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
 
-TEST_F(CCMExports, DISABLED_EveryPrintConditionBuildsAndCaches) {
+TEST_F(CCMExports, EveryPrintConditionBuildsAndCaches) {
   for (const Condition& c : Conditions()) {
     SCOPED_TRACE(c.name);
     for (int level : {0, 35}) {
@@ -183,7 +183,7 @@ TEST_F(CCMExports, DISABLED_EveryPrintConditionBuildsAndCaches) {
   }
 }
 
-TEST_F(CCMExports, DISABLED_UncachedBuildMatchesTheCachedOneWithoutPrimeData) {
+TEST_F(CCMExports, UncachedBuildMatchesTheCachedOneWithoutPrimeData) {
   const CMS_CCMParams p = Params(600, 600, 1, 0, 0, 3, 0);
   HGLOBAL plain = build_(&p, nullptr, 0);
   HGLOBAL cached = cache_(&p, nullptr, 0, 0, path_.c_str());
