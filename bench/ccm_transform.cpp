@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -157,10 +158,15 @@ int main() {
     for (int y = 0; y < kHeight; ++y)
       cmsDoTransform(peer, &page[size_t(y) * kWidth], &theirs[size_t(y) * kWidth], kWidth);
   });
+  int worst = 0;
+  for (size_t i = 0; i < page.size(); ++i)
+    for (int c = 0; c < 3; ++c)
+      worst = std::max(worst, std::abs(int((ours[i] >> (8 * c)) & 255) - int((theirs[i] >> (8 * c)) & 255)));
   const double mpix = double(page.size()) / 1e6;
   std::printf("  lcms2 optimised transform of the same table: %.1f ms to build\n", peerBuild * 1e3);
   std::printf("  conversions: block %.1f Mpixel/s, lcms2 %.1f Mpixel/s, ratio (ours / lcms2) %.2fx\n", mpix / oursS,
               mpix / peerS, peerS / oursS);
+  std::printf("  largest ink difference between the two: %d\n", worst);
   cmsDeleteTransform(peer);
   cmsCloseProfile(link);
   return 0;

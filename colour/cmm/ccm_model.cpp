@@ -11,6 +11,8 @@ namespace {
 CMS_CCM* g_model = nullptr;
 
 constexpr float kMappingWhiteX = 0.3127f, kMappingWhiteY = 0.3290f;
+// Primaries in the order red, yellow, green, cyan, blue, magenta.
+constexpr int kYellow = 1, kCyan = 3, kMagenta = 5;
 
 void LoadLEFloats(const uint8_t* p, float* out, int n) {
   for (int i = 0; i < n; ++i) out[i] = CMS_CCM_LoadLEFloat(p + 4 * i);
@@ -24,7 +26,8 @@ CMS_CCM* CMS_GetCCMInstance() {
 }
 
 // The printer models interpolate their Lab grid trilinearly.
-CMS_CCM::CMS_CCM() : printers(new (std::nothrow) CMS_CCM_PrintProfMg(true)) {}
+CMS_CCM::CMS_CCM()
+    : printers(new (std::nothrow) CMS_CCM_PrintProfMg(true)), bmmParam(CMS_CCM_GetGmtMapBmmParam()) {}
 
 CMS_CCM::~CMS_CCM() {
   if (g_model == this) g_model = nullptr;
@@ -32,7 +35,7 @@ CMS_CCM::~CMS_CCM() {
 
 bool CMS_CCM::Configure(const CMS_CCMAdjustRecord* record, int k, int mode, int res, int tKind, int flag, int black,
                         int depth) {
-  if (!printers) return true;
+  if (!printers || !bmmParam) return true;
   SetKind(k);
   for (CMS_CCM_AdaptIll* s : std::initializer_list<CMS_CCM_AdaptIll*>{&rgbDef, &printers->cmy, &printers->cmyk, &view,
                                                                       &spaceA, &spaceB})
@@ -40,8 +43,12 @@ bool CMS_CCM::Configure(const CMS_CCMAdjustRecord* record, int k, int mode, int 
   printer = black == 3 ? static_cast<CMS_CCM_PrintProf*>(&printers->cmy) : &printers->cmyk;
   rgbGamut.SetSources(&rgbDef, &spaceA);
   printGamut.SetSources(printer, &view, &spaceB);
+  clipConstHue.SetGamuts(&rgbGamut, &printGamut);
+  bmm.SetGamuts(&rgbGamut, &printGamut);
+  bmm.param = bmmParam.get();
   rgbSlice.gamut = &rgbGamut;
   rgbSlice.maxPoints = rgbGamut.levels;
+  llScale.SetGamuts(&printGamut, &rgbGamut);
   SelectCCMLUT(mode, res, tKind, flag, black, depth);
   LoadOtherTable();
 
@@ -66,9 +73,8 @@ bool CMS_CCM::Configure(const CMS_CCMAdjustRecord* record, int k, int mode, int 
   spaceA.SetWhiteXY(kMappingWhiteX, kMappingWhiteY);
   spaceB.SetWhiteXY(kMappingWhiteX, kMappingWhiteY);
   if (rgbGamut.Build() < 0 || printGamut.Build(lutTable) < 0) return true;
-  // Seam: the gamut mappings (Bmm, constant-hue clipping, lightness scaling)
-  // are wired and set up here once they exist; until then colours pass
-  // unmapped, as with no mapping set.
+  if (bmm.SetUp(params, neutralMode) || llScale.SetUp()) return true;
+  mapping = &bmm;
   return false;
 }
 
@@ -77,7 +83,7 @@ void CMS_CCM::GetRGBDefinition(float matrix[9], const float** gamma, const float
   rgbDef.GetDefinition(adapted ? &spaceA : nullptr, matrix, gamma, gain, white);
 }
 
-int CMS_CCM::MapGamut(float /*ipt*/[3]) { return 0; }
+int CMS_CCM::MapGamut(float ipt[3]) { return mapping ? mapping->Map(ipt, 1) : kCCMStatusOrdinary; }
 
 void CMS_CCM::ConvertRGB(const uint8_t rgb[3], uint8_t out[4]) {
   const float v[3] = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f};
@@ -85,7 +91,20 @@ void CMS_CCM::ConvertRGB(const uint8_t rgb[3], uint8_t out[4]) {
   rgbDef.ToXYZ(v, c);
   rgbDef.AdaptCone(c, spaceA);
   spaceA.Forward(c, 1);
-  const int status = MapGamut(c);
+  int status = MapGamut(c);
+  if (status == kCCMStatusOrdinary) {
+    // An input secondary at full level keeps its two inks pure when the
+    // printer's primary of that hue is held without cusp biases.
+    auto held = [&](int i) {
+      return bmmParam->srcCuspBias[i] == 0.0f && bmmParam->dstCuspBias[i] == 0.0f && bmmParam->hold[i] == 8;
+    };
+    if (v[0] == 1.0f && v[1] == 1.0f)
+      status = held(kYellow) ? kCCMStatusYellowSide : kCCMStatusOrdinary;
+    else if (v[1] == 1.0f && v[2] == 1.0f)
+      status = held(kCyan) ? kCCMStatusCyanSide : kCCMStatusOrdinary;
+    else if (v[0] == 1.0f && v[2] == 1.0f)
+      status = held(kMagenta) ? kCCMStatusMagentaSide : kCCMStatusOrdinary;
+  }
   ToDevice(c, status, out);
 }
 

@@ -13,6 +13,7 @@
 
 #include "colour/cmm/ccm_adaptation.h"
 #include "colour/cmm/ccm_gamut.h"
+#include "colour/cmm/ccm_gamut_mapping.h"
 #include "colour/cmm/ccm_params.h"
 #include "colour/cmm/ccm_printer_model.h"
 #include "colour/cmm/ccm_rom_tables.h"
@@ -53,7 +54,12 @@ class CMS_CCM : public CMS_CCM_RomTbls {
   CMS_CCM_GamutMappingColSpace spaceA, spaceB;
   CMS_CCM_RGBGamutDef rgbGamut;
   CMS_CCM_PrintGamutDef printGamut;
+  std::unique_ptr<CMS_CCM_GmtMapBmmParam> bmmParam;  // the process-wide one, while the model lives
+  CMS_CCM_GamutMapping_Bmm bmm;
+  CMS_CCM_GamutMapping_ClippingConstHue clipConstHue;
+  CMS_CCM_GamutMapping* mapping = nullptr;
   CMS_CCM_HueGamut rgbSlice;
+  CMS_CCM_GamutMapping_LLScale llScale;
   int32_t neutralMode = -1;
 };
 

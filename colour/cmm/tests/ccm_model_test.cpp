@@ -4,9 +4,12 @@
 
 #include "colour/cmm/ccm_rom_tables.h"
 
+#include "colour/cmm/ccm_model.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "colour/cmm/cms_module_state.h"
 #include "colour/tables/cmdt_exports.h"
@@ -190,6 +193,119 @@ TEST(CCMRomTables, SelectionsReachTheTableModule) {
     EXPECT_EQ(t.OtherTable(), nullptr);
   }
   CMS_TablesDllPath[0] = 0;
+}
+
+}  // namespace
+
+// ---- the configured model --------------------------------------------------
+
+namespace {
+
+class CCMModel : public ::testing::Test {
+ protected:
+  void SetUp() override { std::strcpy(CMS_TablesDllPath, "ZEHSCMDT.DLL"); }
+  void TearDown() override { CMS_TablesDllPath[0] = 0; }
+
+  // The Lab-grid table the model selects, looked up as it does.
+  static const uint8_t* LabGrid(int mode, int res, int kind, int flag, int black, int depth) {
+    HMODULE direct = LoadLibraryA("ZEHSCMDT.DLL");
+    auto get = reinterpret_cast<CMDT_GetInstFn>(GetProcAddress(direct, "getinst"));
+    auto del = reinterpret_cast<CMDT_DelInstFn>(GetProcAddress(direct, "delinst"));
+    auto lut = reinterpret_cast<CMDT_GetTable6Fn>(GetProcAddress(direct, "stGetCCMLUT"));
+    CMS_TableManager* inst = get();
+    const void* t = lut(inst, mode, res, kind, flag, black, depth);
+    del(inst);
+    FreeLibrary(direct);  // the model's own load keeps the module in memory
+    return static_cast<const uint8_t*>(t);
+  }
+};
+
+struct ModelDeleter {
+  void operator()(CMS_CCM* m) const { delete m; }
+};
+using Model = std::unique_ptr<CMS_CCM, ModelDeleter>;
+
+TEST_F(CCMModel, OneModelAtATime) {
+  Model m(CMS_GetCCMInstance());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(CMS_GetCCMInstance(), m.get());
+  m.reset();  // the destructor clears the process-wide pointer
+  Model again(CMS_GetCCMInstance());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(CMS_GetCCMInstance(), again.get());
+}
+
+TEST_F(CCMModel, PaperWhiteAndFullBlackFromTheTables) {
+  for (int black : {3, 2}) {
+    SCOPED_TRACE(black);
+    Model m(CMS_GetCCMInstance());
+    ASSERT_FALSE(m->Configure(nullptr, 0, 0, 1, 1, 0, black, 0));
+    uint8_t out[4];
+    const uint8_t white[3] = {255, 255, 255}, dark[3] = {0, 0, 0};
+    m->ConvertRGB(white, out);
+    EXPECT_EQ(out[0] | out[1] | out[2] | out[3], 0);
+    const float labWhite[3] = {100, 0, 0};
+    m->ConvertLab(labWhite, out);
+    EXPECT_EQ(out[0] | out[1] | out[2] | out[3], 0);
+    m->ConvertRGB(dark, out);
+    if (black == 3) {
+      EXPECT_EQ(out[0] & out[1] & out[2], 255);
+    } else {
+      const uint8_t* table = LabGrid(0, 1, 1, 0, black, 0);
+      ASSERT_NE(table, nullptr);
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k], table[55821 + k]) << k;
+    }
+  }
+}
+
+TEST_F(CCMModel, CallersRecordReachesTheWorkingRecord) {
+  Model m(CMS_GetCCMInstance());
+  CMS_CCMAdjustRecord caller;
+  std::memset(&caller, 0, sizeof caller);
+  caller.mark = kCMS_CCMRecordMark;
+  caller.mergeSelector = 3;  // the viewing block from the caller
+  caller.viewWhite[0] = 0.35f;
+  caller.viewWhite[1] = 0.36f;
+  caller.gammaGain[0] = 9.0f;  // not taken with selector 3
+  ASSERT_FALSE(m->Configure(&caller, 0, 0, 1, 1, 0, 3, 0));
+  EXPECT_FLOAT_EQ(m->Params().record.viewWhite[0], 0.35f);
+  EXPECT_FLOAT_EQ(m->Params().record.viewWhite[1], 0.36f);
+  EXPECT_LT(m->Params().record.Gamma(0), 3.0f);
+  EXPECT_EQ(m->Params().record.mark, kCMS_CCMRecordMark);
+}
+
+// Held primaries: with every hue shift at "hold" (101) from the caller,
+// pure red lands on the printer's red and prints with pure inks.
+TEST_F(CCMModel, HeldPrimariesPrintWithPureInks) {
+  Model m(CMS_GetCCMInstance());
+  CMS_CCMAdjustRecord caller;
+  ASSERT_FALSE(m->Configure(nullptr, 0, 0, 1, 1, 0, 3, 0));
+  caller = m->Params().record;
+  caller.mergeSelector = 2;  // the settings block from the caller
+  for (int8_t& h : caller.hueShift) h = 101;
+  m.reset();
+  m.reset(CMS_GetCCMInstance());
+  ASSERT_FALSE(m->Configure(&caller, 0, 0, 1, 1, 0, 3, 0));
+  const uint8_t primaries[6][3] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255}, {255, 0, 255}};
+  const uint8_t inks[6][3] = {{0, 255, 255}, {0, 0, 255}, {255, 0, 255}, {255, 0, 0}, {255, 255, 0}, {0, 255, 0}};
+  for (int i = 0; i < 6; ++i) {
+    uint8_t out[4];
+    m->ConvertRGB(primaries[i], out);
+    EXPECT_EQ(out[0], inks[i][0]) << i;
+    EXPECT_EQ(out[1], inks[i][1]) << i;
+    EXPECT_EQ(out[2], inks[i][2]) << i;
+  }
+}
+
+TEST_F(CCMModel, WithoutTablesConfigurationFails) {
+  CMS_TablesDllPath[0] = 0;
+  Model m(CMS_GetCCMInstance());
+  EXPECT_TRUE(m->Configure(nullptr, 0, 0, 1, 1, 0, 3, 0));
+  std::strcpy(CMS_TablesDllPath, "ZEHSCMDT.DLL");
+  Model ok(nullptr);
+  m.reset();
+  ok.reset(CMS_GetCCMInstance());
+  EXPECT_TRUE(ok->Configure(nullptr, 0, 0, 9, 1, 0, 3, 0));  // resolution class outside the module's range
 }
 
 }  // namespace

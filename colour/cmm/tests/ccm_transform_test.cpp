@@ -373,3 +373,44 @@ TEST(CCMTransform, WithoutTheTableModuleNothingIsBuilt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parameter blocks are the caller's bytes: whatever their record holds (any
+// float bits, any selector) and whatever table selectors they name, a build
+// answers a block or NULL.
+TEST(CCMTransform, ArbitraryParameterBlocksBuildOrFailCleanly) {
+  std::strcpy(CMS_TablesDllPath, "ZEHSCMDT.DLL");
+  std::mt19937 rng{77};
+  int built = 0;
+  for (int round = 0; round < 12; ++round) {
+    CMS_CCMParams p;
+    auto* raw = reinterpret_cast<uint8_t*>(&p);
+    for (size_t i = 0; i < sizeof p; ++i) raw[i] = uint8_t(rng());
+    p.useColourModel = 1;
+    p.tableMode = int(rng() % 6) - 1;
+    p.tableKind = int(rng() % 5) - 1;
+    p.matchingMode = int(rng() % 4);
+    p.depthClass = int(rng() % 5) - 1;
+    p.blackMode = rng() % 2 ? 3 : int(rng() % 8);
+    p.blackFlag = int(rng() % 3);
+    const int pairs[][2] = {{600, 600}, {1200, 1200}, {300, 300}, {1200, 600}, {360, 360}};
+    p.xResolution = pairs[rng() % 5][0];
+    p.yResolution = pairs[rng() % 5][1];
+    // The caller's record: marked (big-endian, as it travels) half the time.
+    if (round % 2) {
+      const uint8_t mark[4] = {0x11, 0xDE, 0x78, 0x4A};
+      std::memcpy(p.adjustRecord + 64, mark, 4);
+    }
+    const CMS_CCMAdjust adjust = {int32_t(rng() % 201) - 100, int32_t(rng() % 201) - 100, round % 3 ? 0 : 15, 0};
+    Block block(CMS_BuildCCMTransform(&p, &adjust, 0, int32_t(round & 1)));
+    if (!block.b) continue;
+    ++built;
+    uint32_t px[4] = {0x00FFFFFF, 0, 0x000000FF, 0x00808080}, out[4];
+    EXPECT_EQ(CMS_ApplyTransformBlock(block.b, px, out, 4), 4);
+  }
+  EXPECT_GT(built, 0);
+  CMS_TablesDllPath[0] = 0;
+}
+
+}  // namespace
