@@ -26,8 +26,7 @@ CMS_CCM* CMS_GetCCMInstance() {
 }
 
 // The printer models interpolate their Lab grid trilinearly.
-CMS_CCM::CMS_CCM()
-    : printers(new (std::nothrow) CMS_CCM_PrintProfMg(true)), bmmParam(CMS_CCM_GetGmtMapBmmParam()) {}
+CMS_CCM::CMS_CCM() : printers(new (std::nothrow) CMS_CCM_PrintProfMg(true)), bmmParam(CMS_CCM_GetGmtMapBmmParam()) {}
 
 CMS_CCM::~CMS_CCM() {
   if (g_model == this) g_model = nullptr;
@@ -37,8 +36,8 @@ bool CMS_CCM::Configure(const CMS_CCMAdjustRecord* record, int k, int mode, int 
                         int depth) {
   if (!printers || !bmmParam) return true;
   SetKind(k);
-  for (CMS_CCM_AdaptIll* s : std::initializer_list<CMS_CCM_AdaptIll*>{&rgbDef, &printers->cmy, &printers->cmyk, &view,
-                                                                      &spaceA, &spaceB})
+  for (CMS_CCM_AdaptIll* s :
+       std::initializer_list<CMS_CCM_AdaptIll*>{&rgbDef, &printers->cmy, &printers->cmyk, &view, &spaceA, &spaceB})
     s->SetParam(&params);
   printer = black == 3 ? static_cast<CMS_CCM_PrintProf*>(&printers->cmy) : &printers->cmyk;
   rgbGamut.SetSources(&rgbDef, &spaceA);

@@ -28,8 +28,8 @@ int CMS_SRGBShapeCode(double g, double t) {
   const double a = g * 0.04583333333333334 - 0.04583333333333334;
   const double e = g * std::log(0.4) / std::log((0.4 + a) / (1.0 + a));
   const double s = 0.04045 / std::pow((0.04045 + a) / (1.0 + a), e);
-  const double v = t <= 0.04045 ? std::floor(t / s * 65535.0 + 0.5)
-                                : std::floor(std::pow((t + a) / (1.0 + a), e) * 65535.0 + 0.5);
+  const double v =
+      t <= 0.04045 ? std::floor(t / s * 65535.0 + 0.5) : std::floor(std::pow((t + a) / (1.0 + a), e) * 65535.0 + 0.5);
   if (!(v > 0.0)) return 0;  // also NaN from a meaningless gamma
   return v >= 65535.0 ? 65535 : int(v);
 }

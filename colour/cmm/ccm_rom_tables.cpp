@@ -49,9 +49,9 @@ struct ByteRange {
   int low, high;
 };
 constexpr ByteRange kByteRanges[] = {
-    {68, 72, true, -100, 100},  {72, 80, true, -100, 100}, {80, 124, true, -100, 100},
-    {124, 130, false, 0, 200},  {130, 136, false, 0, 255}, {136, 176, false, 0, 200},
-    {176, 178, false, 0, 255},  {180, 184, false, 0, 200}, {184, 192, true, -100, 100},
+    {68, 72, true, -100, 100}, {72, 80, true, -100, 100}, {80, 124, true, -100, 100},
+    {124, 130, false, 0, 200}, {130, 136, false, 0, 255}, {136, 176, false, 0, 200},
+    {176, 178, false, 0, 255}, {180, 184, false, 0, 200}, {184, 192, true, -100, 100},
 };
 constexpr size_t kHueShiftFrom = 72, kHueShiftTo = 80;
 constexpr int8_t kHoldPrimary = 101;
@@ -64,8 +64,7 @@ void CMS_CCM_MergeRecords(const CMS_CCMAdjustRecord& table, const CMS_CCMAdjustR
   working = table;
   for (int b = 0; b < 3; ++b)
     if (fromCaller & (1u << b))
-      std::memcpy(Bytes(working) + kBlocks[b].from, Bytes(*caller) + kBlocks[b].from,
-                  kBlocks[b].to - kBlocks[b].from);
+      std::memcpy(Bytes(working) + kBlocks[b].from, Bytes(*caller) + kBlocks[b].from, kBlocks[b].to - kBlocks[b].from);
 }
 
 bool CMS_CCM_ApplyDeltaRecord(CMS_CCMAdjustRecord& w, const CMS_CCMAdjustRecord& d) {

@@ -58,6 +58,5 @@ class CMS_CCM_RomTbls {
   const uint8_t* otherTable = nullptr;
   const uint8_t* lutTable = nullptr;
   const uint8_t* paramTable = nullptr;
-  int32_t blackMode = 0, tableKind = 0, tableMode = 0, resolutionClass = 0, blackFlag = 0, kind = 0,
-          depthClass = 0;
+  int32_t blackMode = 0, tableKind = 0, tableMode = 0, resolutionClass = 0, blackFlag = 0, kind = 0, depthClass = 0;
 };

@@ -54,6 +54,7 @@ bool IsPrinterSpace(uint32_t s) { return s == icc_sig::kCmy || s == icc_sig::kCm
 // The Lab values of a sample re-encoded so that the resident table's lut
 // encoding puts grid node k of the engine's Lab grid on node k of the table.
 void ReencodeForTable(float* px, int count, int precision) {
+  if (precision != 1 && precision != 2) return;
   for (int i = 0; i < count; ++i, px += 4) {
     float L = px[0] * 65535.0f / 65280.0f;
     if (precision == 2) {
@@ -193,7 +194,8 @@ void CMS_ApplySkinAdjust(float* px, int count) {
     double t[3];
     CMS_SkinBoxPosition(v, t);
     const double w = CMS_SkinBoxWeight(t);
-    for (int c = 0; c < 3; ++c) px[c] = float(std::clamp(w * kSkinGain[c] * v[c] * 65535.0 + v[c] * 65535.0, 0.0, 65535.0));
+    for (int c = 0; c < 3; ++c)
+      px[c] = float(std::clamp(w * kSkinGain[c] * v[c] * 65535.0 + v[c] * 65535.0, 0.0, 65535.0));
   }
 }
 
@@ -284,8 +286,8 @@ int CMS_CCMResolutionClass(int x, int y) {
   struct Entry {
     int x, y, resolutionClass;
   };
-  static constexpr Entry kClasses[] = {{300, 300, 2},   {600, 600, 1},    {600, 1200, 0},   {600, 2400, 2},
-                                       {1200, 600, 3},  {1200, 1200, 0},  {1200, 2400, 2}};
+  static constexpr Entry kClasses[] = {{300, 300, 2},  {600, 600, 1},   {600, 1200, 0}, {600, 2400, 2},
+                                       {1200, 600, 3}, {1200, 1200, 0}, {1200, 2400, 2}};
   for (const Entry& e : kClasses)
     if (e.x == x && e.y == y) return e.resolutionClass;
   return 1;
@@ -303,8 +305,8 @@ int ccm_profile::BuildSourceProfile(ICC_ccmProfile& profile, const float M[9], c
     ICC_UINT16Vector curve;
     if (curve.Resize(n)) return 1;
     for (int i = 0; i < n; ++i) {
-      const double v = n == 1 ? double(gamma[c]) * 65535.0
-                              : std::pow(double(gain[c]) * i / (n - 1), double(gamma[c])) * 65535.0;
+      const double v =
+          n == 1 ? double(gamma[c]) * 65535.0 : std::pow(double(gain[c]) * i / (n - 1), double(gamma[c])) * 65535.0;
       curve.Set(i, CurveCode(std::floor(v + 0.5)));
     }
     if (trc[c]->SetFromVector(curve)) return 1;
@@ -361,10 +363,11 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
   if (nodeBytes != 1 && nodeBytes != 2) return 1;
   const uint32_t space = ccm_profile::OutputSpace(model.BlackMode());
   if (!fine) {
-    return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, true, [&](const uint8_t rgb[3], uint8_t dev[4]) {
-      model.ConvertRGB(rgb, dev);
-      return true;
-    });
+    return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, true,
+                                          [&](const uint8_t rgb[3], uint8_t dev[4]) {
+                                            model.ConvertRGB(rgb, dev);
+                                            return true;
+                                          });
   }
   // Colorimetrically: each RGB node through the D50 source profile A and the
   // 32-point resident profile B (their base conversions, not the overrides).

@@ -175,8 +175,7 @@ TEST_F(CCMExports, EveryPrintConditionBuildsAndCaches) {
       ASSERT_NE(again, nullptr);
       const Bytes reread = Copy(again);
       ASSERT_EQ(reread.size(), copy.size());
-      EXPECT_EQ(std::memcmp(reread.data() + 4848 + 256, copy.data() + 4848 + 256, st[0].dataSize + st[1].dataSize),
-                0);
+      EXPECT_EQ(std::memcmp(reread.data() + 4848 + 256, copy.data() + 4848 + 256, st[0].dataSize + st[1].dataSize), 0);
       EXPECT_EQ(ReadFile(path_), file);
       delete_(again);
     }

@@ -2,8 +2,6 @@
 // the merge of parameter table and caller records, the delta record of the
 // Lab-grid table, settings and factors, and the tables it selects.
 
-#include "colour/cmm/ccm_rom_tables.h"
-
 #include "colour/cmm/ccm_model.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "colour/cmm/ccm_rom_tables.h"
 #include "colour/cmm/cms_module_state.h"
 #include "colour/tables/cmdt_exports.h"
 #include "platform/module/module.h"
@@ -45,10 +44,14 @@ TEST(CCMRecordMerge, SelectorPicksTheCallersBlocks) {
     bool mark;
     bool a[3];  // blocks 8..63, 64..191, 192..227 from the caller
   } cases[] = {
-      {"0", 0.0f, true, {false, false, false}},  {"1", 1.0f, true, {true, false, false}},
-      {"2", 2.0f, true, {false, true, false}},   {"3", 3.0f, true, {false, false, true}},
-      {"4", 4.0f, true, {true, true, false}},    {"5", 5.0f, true, {true, false, true}},
-      {"6", 6.0f, true, {false, true, true}},    {"7", 7.0f, true, {true, true, true}},
+      {"0", 0.0f, true, {false, false, false}},
+      {"1", 1.0f, true, {true, false, false}},
+      {"2", 2.0f, true, {false, true, false}},
+      {"3", 3.0f, true, {false, false, true}},
+      {"4", 4.0f, true, {true, true, false}},
+      {"5", 5.0f, true, {true, false, true}},
+      {"6", 6.0f, true, {false, true, true}},
+      {"7", 7.0f, true, {true, true, true}},
       {"2.5 acts as 2", 2.5f, true, {false, true, false}},
       {"8 is another value", 8.0f, true, {false, false, false}},
       {"negative", -1.0f, true, {false, false, false}},
