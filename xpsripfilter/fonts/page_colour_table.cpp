@@ -406,6 +406,12 @@ HRESULT ColorResourceTable::ConvertContextColors(const ColourBatchPage& page, co
 bool ColorResourceTable::Convert(const ColourBatchPage& page) {
   if (converted_) return true;
   madeInline = 0;
+  // A later batch (colours registered after the first, such as gradient
+  // entries) converts every group again; its results replace the last ones.
+  for (auto*& r : results_) {
+    delete r;
+    r = nullptr;
+  }
   HRESULT hr = S_OK;
   for (const ColorGroup& g : colorGroups_)
     if (FAILED(hr = PrepareColorGroup(page, g))) break;

@@ -7,6 +7,7 @@
 
 #include "xpsripfilter/fonts/font_cache_shapes.h"
 #include "xpsripfilter/image/image_part_stream.h"
+#include "xpsripfilter/vector/gradient_stop_table.h"
 
 namespace wdkw {
 namespace {
@@ -320,7 +321,15 @@ bool XPSDrvPPM::ClearObjects() {
 
 bool XPSDrvPPM::SetGradientMode(int mode) {
   gradient_mode_ = mode;
+  // Every object registered here is a gradient stop table.
+  for (void* object : objects_)
+    if (object) static_cast<zeprip::GradientStopTable*>(object)->Build(mode == 1 ? zeprip::kTableMono : zeprip::kTableColor);
   return true;
+}
+
+zeprip::RIP_GradientColorHandler* XPSDrvPPM::GetGradientColorHandler() {
+  if (!gradient_handler_) gradient_handler_.reset(new (std::nothrow) zeprip::RIP_GradientColorHandlerDrv(this));
+  return gradient_handler_.get();
 }
 
 }  // namespace wdkw

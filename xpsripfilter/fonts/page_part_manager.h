@@ -23,6 +23,10 @@ namespace zepxps {
 class XPS_Glyphs;
 class GlyphShapeSource;
 }
+namespace zeprip {
+class RIP_GradientColorHandler;
+class RIP_GradientColorHandlerDrv;
+}
 
 namespace wdkw {
 
@@ -108,8 +112,11 @@ class XPSDrvPPM {
   virtual bool RemoveObject(void* object);
   virtual bool ReplaceObject(void* old_object, void* new_object);
   virtual bool ClearObjects();
-  // 1 grey, 0 colour.
+  // Builds every registered gradient stop table (the page's objects) in
+  // grey (1) or colour (0) form.
   virtual bool SetGradientMode(int mode);
+  // The page's gradient colour handler, which registers device colours here.
+  virtual zeprip::RIP_GradientColorHandler* GetGradientColorHandler();
   virtual bool OnPageRendered() { return true; }
 
   bool IsPageMonochrome() { return resources_ ? resources_->IsPageMonochrome() : true; }
@@ -143,6 +150,7 @@ class XPSDrvPPM {
   std::vector<zepxps::XPS_Glyphs*> glyph_runs_;
   zepxps::GlyphShapeSource* font_cache_ = nullptr;  // not owned
   std::unique_ptr<zepxps::GlyphShapeSource> page_font_cache_;  // the page's own, until another is set
+  std::unique_ptr<zeprip::RIP_GradientColorHandlerDrv> gradient_handler_;
 };
 
 }  // namespace wdkw
