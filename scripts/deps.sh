@@ -14,7 +14,7 @@ oracle_pkgs=(
   libjbig-dev jbigkit-bin libpng-dev libjpeg62-turbo-dev libtiff-dev
   icc-profiles-free libgs-common
   liblcms2-dev mupdf-tools libjxr-tools zip unzip libcairo2-dev
-  python3-fonttools fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei
+  python3-fonttools python3-cairo python3-numpy fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei
   unicode-data
   clang libclang-rt-14-dev
 )

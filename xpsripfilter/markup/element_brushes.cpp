@@ -49,11 +49,8 @@ bool XPS_GradientBrush<Device>::SetGradientStops(XPS_GradientStops* stops) {
   Device* d = this->Rip();
   if (!d || !stops->table) return false;
   const bool had_none = d->stops == nullptr;
-  std::unique_ptr<zeprip::GradientStopTable> table = std::move(stops->table);
-  if (table->spread_method != d->spread_method || table->interpolation_mode != d->interpolation_mode) table->built = false;
-  table->spread_method = d->spread_method;
-  table->interpolation_mode = d->interpolation_mode;
-  d->stops = std::move(table);
+  d->stops = std::move(stops->table);
+  d->stops->Sync(d->spread_method, d->interpolation_mode);
   return had_none;
 }
 
@@ -95,7 +92,10 @@ AffineMatrix XPS_VisualBrush::GetEffectiveTransform() {
 std::unique_ptr<XPS_Element> XPS_GradientStops::Clone(int) const {
   auto copy = std::unique_ptr<XPS_GradientStops>(new (std::nothrow) XPS_GradientStops());
   if (!copy || !copy->table) return nullptr;
-  if (table) *copy->table = *table;
+  if (table) {
+    copy->table.reset(table->Copy());
+    if (!copy->table) return nullptr;
+  }
   copy->count = count;
   return copy;
 }

@@ -709,12 +709,7 @@ class GradientStopsBuilder final : public Builder {
     auto stop = As<XPS_GradientStop>(std::move(child));
     if (!stop) return XpsFail(kXpsChildNotAllowed);
     auto* stops = El<XPS_GradientStops>();
-    try {
-      stops->table->stops.push_back(stop->stop);
-    } catch (const std::bad_alloc&) {
-      return XpsFail(kXpsCreateFailed);
-    }
-    if (stop->stop.color.alpha != 255) stops->table->has_transparency = true;
+    if (!stops->table->AddStop(stop->stop)) return XpsFail(kXpsCreateFailed);
     ++stops->count;
     return XpsOk();
   }
@@ -722,8 +717,7 @@ class GradientStopsBuilder final : public Builder {
   XpsStatus OnEnd(XPS_Stackable*, wdkw::XPSDrvPPM* manager) override {
     auto* stops = El<XPS_GradientStops>();
     if (stops->count < 2) return XpsFail(kXpsMissing);
-    stops->table->manager = manager;
-    if (manager) manager->AddObject(stops->table.get());
+    stops->table->Attach(manager);
     return XpsOk();
   }
 };
@@ -744,7 +738,13 @@ class GradientStopBuilder final : public Builder {
     if (!color_.get() || !Seen(kAttrOffset)) return XpsFail(kXpsMissing);
     const auto* brush = parent && parent->Parent() ? dynamic_cast<const GradientModeSource*>(parent->Parent()) : nullptr;
     const int usage = brush && brush->InterpolationMode() == 1 ? 2 : 1;
-    return ParseColor(*color_.get(), manager, usage, &El<XPS_GradientStop>()->stop.color);
+    ColorRef color;
+    XpsStatus s = ParseColor(*color_.get(), manager, usage, &color);
+    zeprip::GradientStopEntry& stop = El<XPS_GradientStop>()->stop;
+    stop.alpha = color.alpha;
+    stop.color = color.index;
+    stop.kind = color.usage;
+    return s;
   }
 
  private:

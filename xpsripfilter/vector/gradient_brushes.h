@@ -1,60 +1,131 @@
 #pragma once
-// The gradient brushes: the stops a gradient element parsed, the spread and
-// interpolation modes, and the linear and radial geometry.
+// The gradient brushes: colours along a line (linear) or from a focus out to
+// an ellipse (radial) in gradient space, spread beyond by the spread method,
+// looked up in the brush's stop table. Fills evaluate the gradient parameter
+// at the integer device coordinates of each pixel (its top-left corner).
 
 #include <memory>
-#include <vector>
 
 #include "xpsripfilter/markup/element_base.h"
 #include "xpsripfilter/vector/brush_base.h"
+#include "xpsripfilter/vector/gradient_stop_table.h"
 
 namespace zeprip {
 
-using zepxps::ColorRef;
 using zepxps::XpsPoint;
 
-// The stops of one gradient, in document order.
-class GradientStopTable {
- public:
-  struct Stop {
-    ColorRef color;
-    double offset = 0;
-  };
-  std::vector<Stop> stops;
-  int spread_method = 0;
-  int interpolation_mode = 0;
-  bool built = false;
-  bool has_transparency = false;
-  wdkw::XPSDrvPPM* manager = nullptr;  // not owned
-};
+enum SpreadMethod : int { kSpreadPad = kGradientPad, kSpreadReflect = kGradientReflect, kSpreadRepeat = kGradientRepeat };
 
-enum SpreadMethod : int { kSpreadPad = 0, kSpreadReflect = 1, kSpreadRepeat = 2 };
-
-class RIP_GradientBrush : public RIP_UnpaintedBrush {
+// What both gradients share: the transform, the stop table, the uniform
+// values, transparency and the debug dump.
+class RIP_GradientBrush : public RIP_Brush {
  public:
+  ImageBuffer* RenderMonoImage(double, double, double, double) override { return nullptr; }
+  ImageBuffer* RenderAlphaImage(double, double, double, double) override { return nullptr; }
+  bool UniformColor(UINT* color, BYTE* alpha) override;
+  bool UniformMono(BYTE* grey, BYTE* alpha) override;
+  bool UniformAlpha(BYTE* alpha) override;
+  bool IsUniform() override;
+  bool IsTransformInvertible() override;
+  bool Prepare(const AffineMatrix* device) override;
+  bool IsOpaqueBlack() const override { return false; }
+  bool HasTransparency() const override;
+  bool HasBinaryAlpha() const override { return false; }
+  bool DumpMarkup(double x0, double y0, double x1, double y1, const std::u16string& baseName, int indent,
+                  std::ostream& out) override;
+
   int spread_method = kSpreadPad;
   int interpolation_mode = 0;
-  zepxps::AffineMatrix brush_transform;
+  zepxps::AffineMatrix brush_transform;  // gradient space to brush space
+  AffineMatrix gradientToDevice = AffineMatrix::Identity();
+  AffineMatrix deviceToGradient = AffineMatrix::Identity();
   std::unique_ptr<GradientStopTable> stops;
 
  protected:
   RIP_GradientBrush() = default;
+  // The table is copied (and takes the source's place with the manager).
   RIP_GradientBrush(const RIP_GradientBrush& o);
+
+  // The geometry spans some distance: start and end differ, or both radii
+  // are non-zero.
+  virtual bool HasExtent() const = 0;
+  // Derived values of the geometry; the table synchronised.
+  virtual void PrepareGeometry() = 0;
+  bool ValidSpread() const { return spread_method >= kSpreadPad && spread_method <= kSpreadRepeat; }
+  bool DeviceSingular() const;
+  void SyncTable();
+  // trunc(alpha x opacity).
+  BYTE Painted(BYTE alpha) const { return static_cast<BYTE>(alpha * opacity); }
+
+ private:
+  // `form`: 0 colour, 1 mono, 4 alpha.
+  bool Uniform(int form, UINT* value, BYTE* alpha);
 };
 
 class RIP_LinearGradientBrush final : public RIP_GradientBrush {
  public:
   RIP_LinearGradientBrush() = default;
+  RIP_LinearGradientBrush(const RIP_LinearGradientBrush&) = default;
+
+  ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
+  bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   RIP_Brush* Clone() const override;
+  UINT ColorAt(double x, double y, BYTE* alpha) override;
+
   XpsPoint start_point, end_point;
+
+ protected:
+  bool HasExtent() const override { return start_point.x != end_point.x || start_point.y != end_point.y; }
+  void PrepareGeometry() override;
+
+ private:
+  // The gradient parameter at a device point.
+  double ParameterAt(double x, double y) const;
+  template <class Pixel>
+  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel);
+
+  double directionX_ = 0, directionY_ = 0;
+  double normalX_ = 0, normalY_ = 0;
+  double directionNorm_ = 0;
+  double parameterScale_ = 0;
 };
 
 class RIP_RadialGradientBrush final : public RIP_GradientBrush {
  public:
   RIP_RadialGradientBrush() = default;
+  RIP_RadialGradientBrush(const RIP_RadialGradientBrush&) = default;
+
+  ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
+  bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   RIP_Brush* Clone() const override;
+  UINT ColorAt(double x, double y, BYTE* alpha) override;
+
   XpsPoint center, gradient_origin;
+  // Set by the element from the markup; a brush must not paint before.
   double radius_x = 0, radius_y = 0;
+
+ protected:
+  bool HasExtent() const override { return radius_x != 0 && radius_y != 0; }
+  void PrepareGeometry() override;
+
+ private:
+  // The device-space ellipse and focus of one fill.
+  struct DeviceEllipse;
+  DeviceEllipse MakeDeviceEllipse() const;
+  // The table offset of a device pixel; `onEllipseRules` off treats an
+  // origin on the ellipse as inside it.
+  double OffsetAt(const DeviceEllipse& e, double x, double y, bool onEllipseRules) const;
+  template <class Pixel>
+  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, Pixel pixel);
+
+  double focusOffsetX_ = 0, focusOffsetY_ = 0;
+  double focusTerm_ = 0;
+  double radiusYSquared_ = 0, focusOffsetXTimesRy2_ = 0;
+  double radiusXSquared_ = 0, focusOffsetYTimesRx2_ = 0;
 };
 
 }  // namespace zeprip

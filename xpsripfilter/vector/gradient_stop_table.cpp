@@ -157,10 +157,18 @@ GradientStopTable::~GradientStopTable() {
   if (manager_) manager_->RemoveObject(this);
 }
 
-void GradientStopTable::AddStop(const GradientStopEntry& stop) {
-  stops_.emplace(stop.offset, stop);  // after any stop of the same offset
+bool GradientStopTable::AddStop(const GradientStopEntry& stop) {
+  if (std::isnan(stop.offset)) return true;  // has no place among the others
+  const auto at = std::upper_bound(stops_.begin(), stops_.end(), stop.offset,
+                                   [](double v, const GradientStopEntry& e) { return v < e.offset; });
+  try {
+    stops_.insert(at, stop);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   built_ = false;
   if (stop.alpha != 255) hasAlpha_ = true;
+  return true;
 }
 
 void GradientStopTable::Attach(wdkw::XPSDrvPPM* manager) {
@@ -229,7 +237,7 @@ void GradientStopTable::FillTable(int mode, RIP_GradientColorHandler* handler) {
   const bool alphaOnly = mode == kTableAlpha;
   std::vector<BuildStop> s;
   s.reserve(stops_.size() + 2);
-  for (const auto& [offset, e] : stops_) s.push_back({offset, e.alpha, e.color, false, {}});
+  for (const GradientStopEntry& e : stops_) s.push_back({e.offset, e.alpha, e.color, false, {}});
   // Colours of the stops in the interpolation kind (what their registration
   // converts to).
   if (!alphaOnly)
@@ -240,7 +248,9 @@ void GradientStopTable::FillTable(int mode, RIP_GradientColorHandler* handler) {
   // Entries of an alpha-only build truncate their alpha; stops made at the
   // ends round it as every colour interpolation does.
   auto mixAt = [&](const BuildStop& l, const BuildStop& u, double x, bool entry) {
-    const double r = u.offset == l.offset ? 0.5 : (x - l.offset) / (u.offset - l.offset);
+    double r = u.offset == l.offset ? 0.5 : (x - l.offset) / (u.offset - l.offset);
+    if (!(r >= 0.0)) r = 0.0;  // infinite offsets
+    if (r > 1.0) r = 1.0;
     BuildStop made{x, 0, 0, true, {}};
     if (alphaOnly) {
       made.alpha = static_cast<BYTE>((1 - r) * l.alpha + r * u.alpha + (entry ? 0.0 : 0.5));

@@ -9,7 +9,7 @@
 // PackedColor (blue bits 24-31, green 16-23, red 8-15, low byte alpha or
 // 0xFF), 2 linear-light (scRGB) word in the same layout.
 
-#include <map>
+#include <vector>
 
 #include "platform/base/types.h"
 
@@ -90,13 +90,17 @@ GradientColor InterpolateStops(const GradientColor& a, const GradientColor& b, d
 
 class GradientStopTable {
  public:
+  using Stop = GradientStopEntry;
+
   GradientStopTable() = default;
   // Unregisters the table from its manager.
   ~GradientStopTable();
   GradientStopTable(const GradientStopTable&) = delete;
   GradientStopTable& operator=(const GradientStopTable&) = delete;
 
-  void AddStop(const GradientStopEntry& stop);
+  // Kept in offset order; stops of one offset in the order they came. False
+  // when memory is short; a stop without an offset (NaN) is left out.
+  bool AddStop(const GradientStopEntry& stop);
   // Binds the table to the page: registered for the page's gradient mode,
   // with the manager's colour handler.
   void Attach(wdkw::XPSDrvPPM* manager);
@@ -117,7 +121,7 @@ class GradientStopTable {
   int Mode() const { return mode_; }
   int SpreadMethod() const { return spread_; }
   int InterpolationMode() const { return interpolation_; }
-  const std::multimap<double, GradientStopEntry>& Stops() const { return stops_; }
+  const std::vector<GradientStopEntry>& Stops() const { return stops_; }
   // Entry i: colour (index or device word) and alpha of offset i / 256.
   int Entry(int i) const { return entries_[i]; }
   BYTE EntryAlpha(int i) const { return alphas_[i]; }
@@ -145,7 +149,7 @@ class GradientStopTable {
   RIP_GradientColorHandler* handler_ = nullptr;  // not owned
   int spread_ = kGradientPad;
   int interpolation_ = 0;
-  std::multimap<double, GradientStopEntry> stops_;
+  std::vector<GradientStopEntry> stops_;
   wdkw::XPSDrvPPM* manager_ = nullptr;  // not owned
 
   // Entries and clamps resolved to device words (low clamp, entries, high

@@ -349,12 +349,12 @@ TEST(ElementBuilders, BrushesFromMarkup) {
   EXPECT_EQ(l->interpolation_mode, 1);
   EXPECT_EQ(l->brush_transform, AffineMatrix(2, 0, 0, 2, 0, 0));
   ASSERT_TRUE(l->stops);
-  ASSERT_EQ(l->stops->stops.size(), 2u);
-  EXPECT_EQ(l->stops->stops[1].offset, 1);
-  EXPECT_EQ(l->stops->stops[1].color.alpha, 0x80);
-  EXPECT_TRUE(l->stops->has_transparency);
+  ASSERT_EQ(l->stops->Stops().size(), 2u);
+  EXPECT_EQ(l->stops->Stops()[1].offset, 1);
+  EXPECT_EQ(l->stops->Stops()[1].alpha, 0x80);
+  EXPECT_TRUE(l->stops->HasAlpha());
   // Stops of an scRGB-interpolated gradient register with usage 2, others 1.
-  EXPECT_EQ(l->stops->stops[0].color.usage, 2);
+  EXPECT_EQ(l->stops->Stops()[0].kind, 2);
   auto* radial = dynamic_cast<XPS_RadialGradientBrush*>(p->stroke.get());
   ASSERT_TRUE(radial);
   const auto* r = radial->Rip();
@@ -363,7 +363,7 @@ TEST(ElementBuilders, BrushesFromMarkup) {
   EXPECT_EQ(r->gradient_origin, (XpsPoint{4, 4}));
   EXPECT_EQ(r->radius_x, 3);
   EXPECT_EQ(r->radius_y, 2);
-  EXPECT_EQ(r->stops->stops[0].color.usage, 1);
+  EXPECT_EQ(r->stops->Stops()[0].kind, 1);
 
   auto* q = ChildAs<XPS_Path>(*built.root, 1);
   auto* image = dynamic_cast<XPS_ImageBrush*>(q->fill.get());

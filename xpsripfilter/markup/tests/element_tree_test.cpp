@@ -352,12 +352,15 @@ TEST(ElementTree, BrushTransparencyAndSetters) {
   EXPECT_EQ(linear.Rip()->spread_method, 2);
   EXPECT_TRUE(linear.SetColorInterpolationMode(1));
   XPS_GradientStops stops;
-  stops.table->built = true;
+  stops.table->AddStop({255, 0, 1, 0.0});
+  stops.table->AddStop({255, 0, 1, 1.0});
+  stops.table->Build(0);
+  ASSERT_TRUE(stops.table->Built());
   EXPECT_TRUE(linear.SetGradientStops(&stops));
   EXPECT_FALSE(stops.table);
-  EXPECT_FALSE(linear.Rip()->stops->built);  // built for other values: rebuilt on use
-  EXPECT_EQ(linear.Rip()->stops->spread_method, 2);
-  EXPECT_EQ(linear.Rip()->stops->interpolation_mode, 1);
+  EXPECT_FALSE(linear.Rip()->stops->Built());  // built for other values: rebuilt on use
+  EXPECT_EQ(linear.Rip()->stops->SpreadMethod(), 2);
+  EXPECT_EQ(linear.Rip()->stops->InterpolationMode(), 1);
   XPS_ImageBrush image;
   EXPECT_TRUE(image.SetTileMode(4));
   EXPECT_FALSE(image.SetTileMode(5));
