@@ -242,9 +242,16 @@ ImageBuffer* RIP_LinearGradientBrush::RenderColorImage(double x0, double y0, dou
   PrepareGeometry();
   GradientRect r;
   if (!stops || !ValidSpread() || !GradientPixelRect(x0, y0, x1, y1, &r)) return nullptr;
+  // The parameter walks as in the fills, so that both give the same pixels.
+  const double t00 = ParameterAt(r.column, r.row);
+  const double dx = ParameterAt(r.column + 1.0, r.row) - t00;
+  const double dy = ParameterAt(r.column, r.row + 1.0) - t00;
+  double t = t00;
   return NewGradientColorImage(r, [&](int column, int row) {
-    const double t = ParameterAt(column, row);
-    return GradientLookup(stops.get(), kTableColor, GradientSpreadOffset(spread_method, t), opacity);
+    if (column == r.column) t = t00 + (row - r.row) * dy;
+    const GradientPixel p = GradientLookup(stops.get(), kTableColor, GradientSpreadOffset(spread_method, t), opacity);
+    t += dx;
+    return p;
   });
 }
 
