@@ -1,5 +1,11 @@
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -236,6 +242,34 @@ TEST(LinearGradient, ClonePaintsTheSame) {
     ASSERT_EQ(ColorPixel(x.get(), i % 30, i / 30), ColorPixel(y.get(), i % 30, i / 30));
     ASSERT_EQ(x->alphaPlane->data[i], y->alphaPlane->data[i]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The debug dump writes the rendered rectangle as TIFF files and describes
+// it as an image brush over them.
+TEST(LinearGradient, DumpMarkupAsImageBrush) {
+  gradienttest::IdentityColours m;
+  auto b = Linear(&m, {0, 0}, {10, 0});
+  b->opacity = 0.5;
+  char dir[] = "/tmp/gradient_dump_XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir));
+  const std::string base = std::string(dir) + "/fill";
+  std::ostringstream out;
+  ASSERT_TRUE(b->DumpMarkup(2, 3, 12, 7, std::u16string(base.begin(), base.end()), 2, out));
+  EXPECT_EQ(out.str(), "    <ImageBrush ImageSource=\"" + base +
+                           ".tiff\" ViewboxUnits=\"Absolute\" ViewportUnits=\"Absolute\" Opacity=\"0.5\" "
+                           "Viewbox=\"0, 0 10, 4\" Viewport=\"2, 3 10, 4\" />\n");
+  for (const char* suffix : {"_r.tiff", "_o.tiff", ".tiff"}) {
+    const std::string name = base + suffix;
+    FILE* f = std::fopen(name.c_str(), "rb");
+    EXPECT_TRUE(f) << name;
+    if (f) std::fclose(f);
+    std::remove(name.c_str());
+  }
+  rmdir(dir);
 }
 
 }  // namespace
