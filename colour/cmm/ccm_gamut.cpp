@@ -15,9 +15,9 @@ float Chroma(float P, float T) { return float(std::sqrt(double(P) * P + double(T
 
 // Difference of two hues wrapped into (-1, 1].
 float RelativeHue(float h, float ref) {
-  float d = h - ref;
-  while (d > 1.0f) d -= 2.0f;
-  while (d <= -1.0f) d += 2.0f;
+  float d = std::fmod(h - ref, 2.0f);
+  if (d > 1.0f) d -= 2.0f;
+  if (d <= -1.0f) d += 2.0f;
   return d;
 }
 

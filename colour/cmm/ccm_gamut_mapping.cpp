@@ -25,9 +25,9 @@ float HueOf(float P, float T) {
 }
 
 float WrapHue(float h) {
-  while (h >= 2.0f) h -= 2.0f;
-  while (h < 0.0f) h += 2.0f;
-  return h;
+  h = std::fmod(h, 2.0f);
+  if (h < 0.0f) h += 2.0f;
+  return h >= 2.0f ? 0.0f : h;
 }
 
 float Blend(const float v[6], int i, float d) { return (1.0f - d) * v[i] + d * v[(i + 1) % 6]; }

@@ -100,13 +100,15 @@ void CMS_CCM_LUT_OPT::Locate(const float x[], uint32_t cellOut[], double fractio
     const uint32_t n = dims[i];
     const float v = x[i];
     uint32_t c;
-    if (v < p[1]) {
+    // A NaN input takes cell 0; breakpoints out of order never send the
+    // search outside 1 .. n - 2.
+    if (!(v >= p[1])) {
       c = 0;
     } else if (v >= p[n - 2]) {
       c = n - 2;
     } else {
       uint32_t lo = 1, hi = n - 2;
-      while (hi - lo > 1) {
+      while (hi > lo + 1) {
         const uint32_t mid = (lo + hi) / 2;
         if (v > p[mid])
           lo = mid;
@@ -139,7 +141,7 @@ void CMS_CCM_LUT_OPT_ItpDBL::EvaluateBytes(const float x[], uint8_t out[]) {
   Prepare(x);
   for (int k = 0; k < outputs; ++k) {
     const double v = Sum(k);
-    out[k] = v >= 255.0 ? 255 : v <= 0.0 ? 0 : uint8_t(v + 0.5);
+    out[k] = v >= 255.0 ? 255 : !(v > 0.0) ? 0 : uint8_t(v + 0.5);  // NaN from NaN inputs gives 0
   }
 }
 
@@ -147,7 +149,7 @@ void CMS_CCM_LUT_OPT_ItpDBL::EvaluateClamped(const float x[], float out[]) {
   Prepare(x);
   for (int k = 0; k < outputs; ++k) {
     const double v = Sum(k);
-    out[k] = v >= 255.0 ? 255.0f : v <= 0.0 ? 0.0f : float(v);
+    out[k] = v >= 255.0 ? 255.0f : !(v > 0.0) ? 0.0f : float(v);
   }
 }
 

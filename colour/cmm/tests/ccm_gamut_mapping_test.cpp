@@ -291,6 +291,14 @@ TEST_F(CcmGamutMapping, LightnessScalingAndMissingParts) {
   float ipt[3] = {50, 10, 10};
   EXPECT_EQ(bare.Map(ipt, 1), 0);
 
+  // Colours that are not numbers pass through without a status.
+  bmm_.SetGamuts(&rgbGamut_, &printGamut_);
+  ASSERT_FALSE(bmm_.SetUp(tableHolder_, 0));
+  float nan[3] = {std::nanf(""), std::nanf(""), 1.0f};
+  EXPECT_EQ(bmm_.Map(nan, 1), 0);
+  float inf[3] = {50.0f, INFINITY, 1.0f};
+  bmm_.Map(inf, 1);
+
   // One process-wide parameter object until it is deleted.
   EXPECT_EQ(CMS_CCM_GetGmtMapBmmParam(), param_);
   delete param_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -161,6 +162,12 @@ TEST(CcmLookupTable, RoundingAndClampingOfTheSums) {
   nodes[4] = nodes[5] = nodes[6] = nodes[7] = 10;
   t.EvaluateClamped(below, &f);
   t.EvaluateBytes(below, &b);
+  EXPECT_EQ(f, 0.0f);
+  EXPECT_EQ(b, 0);
+  // A NaN input ends as 0, never as a NaN handed on to a byte conversion.
+  const float nan[3] = {std::nanf(""), 0.5f, 0.5f};
+  t.EvaluateClamped(nan, &f);
+  t.EvaluateBytes(nan, &b);
   EXPECT_EQ(f, 0.0f);
   EXPECT_EQ(b, 0);
 }
