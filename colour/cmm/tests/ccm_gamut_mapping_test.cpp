@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "colour/cmm/cms_colour_maths.h"
 #include "colour/cmm/tests/ccm_test_gamuts.h"
@@ -118,6 +119,29 @@ TEST_F(CcmGamutMapping, SourceColoursLandInThePrinterGamutWithTheirHue) {
       }
   EXPECT_GT(moved, 100) << "the RGB gamut is larger than the printer's";
   RecordProperty("outside_within_tolerance", outside);
+}
+
+TEST_F(CcmGamutMapping, AnyWorkingSpaceColourLandsInThePrinterGamut) {
+  bmm_.SetGamuts(&rgbGamut_, &printGamut_);
+  const Mesh mesh(printGamut_);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> lightness(0.0f, 100.0f), opponent(-150.0f, 150.0f);
+  // Neutral mode 1: the printer's own grey axis and the record's thresholds.
+  for (int n = 0; n < 6000; ++n) {
+    if (n % 3000 == 0) {
+      ASSERT_FALSE(bmm_.SetUp(tableHolder_, n / 3000));
+      EXPECT_EQ(bmm_.greyDef, n ? static_cast<const CMS_CCM_GamutGryDef*>(&printGamut_) : param_);
+      EXPECT_EQ(bmm_.thresholdDark, n ? tableHolder_.record.greyThreshold[0] / 10.0f : 0.001f);
+    }
+    float ipt[3] = {lightness(rng), opponent(rng), opponent(rng)};
+    if (n % 7 == 0) ipt[0] = n % 2 ? 0.0f : 100.0f;
+    const float in[3] = {ipt[0], ipt[1], ipt[2]};
+    bmm_.Map(ipt, 1);
+    SCOPED_TRACE(testing::Message() << in[0] << " " << in[1] << " " << in[2]);
+    ASSERT_TRUE(std::isfinite(ipt[0]) && std::isfinite(ipt[1]) && std::isfinite(ipt[2]));
+    const Vec p = {ipt[0], ipt[1], ipt[2]};
+    if (!mesh.Inside(p)) EXPECT_LT(mesh.Distance(p), 0.75);
+  }
 }
 
 TEST_F(CcmGamutMapping, IdentitySettingsOnOneGamutKeepInsideColours) {
