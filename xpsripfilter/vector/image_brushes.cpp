@@ -1,4 +1,5 @@
 #include "xpsripfilter/vector/image_brushes.h"
+#include "xpsripfilter/vector/image_brush_support.h"
 
 #include <climits>
 #include <cmath>
@@ -16,19 +17,6 @@ namespace {
 
 // Image requests of 2^30 pixels or more count as an allocation failure.
 constexpr unsigned long long kMaxImagePixels = 1ull << 30;
-
-// A applied first, then B.
-AffineMatrix Compose(const AffineMatrix& a, const AffineMatrix& b) {
-  return {a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22,
-          a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22,
-          a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy};
-}
-
-BYTE WithOpacity(BYTE alpha, double opacity) {
-  if (!(opacity > 0.0)) return 0;
-  if (opacity >= 1.0) return alpha;
-  return static_cast<BYTE>(alpha * opacity);
-}
 
 double SnapToZero(double v) { return std::fabs(v) < 1.1920928955078125e-7 ? 0.0 : v; }
 
@@ -207,9 +195,9 @@ bool RIP_ImageBrush::Prepare(const AffineMatrix* device) {
   } else {
     const AffineMatrix r = {viewport.width / viewbox.width, 0, 0, viewport.height / viewbox.height, viewport.x,
                             viewport.y};
-    inverseDevice = zepvector::InvertMatrix(Compose(Compose(r, transform), w));
+    inverseDevice = zepvector::InvertMatrix(ComposeImageMatrix(ComposeImageMatrix(r, transform), w));
   }
-  const AffineMatrix m = Compose(transform, w);
+  const AffineMatrix m = ComposeImageMatrix(transform, w);
   viewportOriginX = viewport.x * m.m11 + viewport.y * m.m21 + m.dx;
   viewportOriginY = viewport.x * m.m12 + viewport.y * m.m22 + m.dy;
   viewportExtent[0] = viewport.width * m.m11;
@@ -281,7 +269,7 @@ bool RIP_ImageBrush::UniformColor(UINT* color, BYTE* alpha) {
   const Box& b = viewboxPixels;
   if (c == UniformCase::kPixel) reader_->ReadColorPixel(color, alpha, index);
   if (c == UniformCase::kAverage) AverageImageColor(Reader(), b.x, b.y, b.x + b.width, b.y + b.height, color, alpha);
-  *alpha = WithOpacity(*alpha, opacity);
+  *alpha = ScaleAlpha(*alpha, opacity);
   return c != UniformCase::kNone;
 }
 
@@ -293,7 +281,7 @@ bool RIP_ImageBrush::UniformMono(BYTE* value, BYTE* alpha) {
   const Box& b = viewboxPixels;
   if (c == UniformCase::kPixel) reader_->ReadMonoPixel(value, alpha, index);
   if (c == UniformCase::kAverage) AverageImageMono(Reader(), b.x, b.y, b.x + b.width, b.y + b.height, value, alpha);
-  *alpha = WithOpacity(*alpha, opacity);
+  *alpha = ScaleAlpha(*alpha, opacity);
   return c != UniformCase::kNone;
 }
 
@@ -304,7 +292,7 @@ bool RIP_ImageBrush::UniformAlpha(BYTE* alpha) {
   const Box& b = viewboxPixels;
   if (c == UniformCase::kPixel) reader_->ReadAlpha(alpha, index);
   if (c == UniformCase::kAverage) AverageImageAlpha(Reader(), b.x, b.y, b.x + b.width, b.y + b.height, alpha);
-  *alpha = WithOpacity(*alpha, opacity);
+  *alpha = ScaleAlpha(*alpha, opacity);
   return c != UniformCase::kNone;
 }
 
@@ -340,7 +328,7 @@ void RIP_ImageBrush::FillPixels(double x0, double y0, double x1, double y1, Samp
         UINT index;
         if (PixelIndex(reader, p.column, p.row, &index)) sample.Read(reader, index, &value, &alpha);
       }
-      if (!append(value, WithOpacity(alpha, opacity))) return;
+      if (!append(value, ScaleAlpha(alpha, opacity))) return;
     }
   }
 }
@@ -424,7 +412,7 @@ ImageBuffer* RIP_ImageBrush::RenderColorImage(double x0, double y0, double x1, d
       UINT index;
       if (!p.Rejected() && PixelIndex(reader, p.column, p.row, &index)) {
         reader->ReadColorPixel(&value, &a, index);
-        a = WithOpacity(a, opacity);
+        a = ScaleAlpha(a, opacity);
       }
       std::memcpy(colour.get() + at * 4, &value, 4);
       alpha[at] = a;

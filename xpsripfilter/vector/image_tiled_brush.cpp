@@ -10,6 +10,7 @@
 #include "xpsripfilter/frame/image_writer_reader.h"
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/vector/image_brushes.h"
+#include "xpsripfilter/vector/image_brush_support.h"
 #include "xpsripfilter/vector/image_tile_copy.h"
 #include "xpsripfilter/vector/image_tile_layout.h"
 #include "xpsripfilter/vector/vector_geometry.h"
@@ -20,18 +21,6 @@ namespace {
 // A scaled image larger than this is not made: such a brush (a tiny
 // viewbox blown up onto a large tile) is painted per pixel instead.
 constexpr long long kMaxScaledPixels = 1LL << 26;
-
-AffineMatrix Compose(const AffineMatrix& a, const AffineMatrix& b) {
-  return {a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22,
-          a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22,
-          a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy};
-}
-
-BYTE WithOpacity(BYTE alpha, double opacity) {
-  if (!(opacity > 0.0)) return 0;
-  if (opacity >= 1.0) return alpha;
-  return static_cast<BYTE>(alpha * opacity);
-}
 
 // The writer's buffer, taken out of the writer for direct plane writes and
 // put back when done.
@@ -59,7 +48,7 @@ void MultiplyAlpha(ImageBuffer* target, double opacity) {
   if (!(opacity < 1.0)) return;
   ImagePlane* a = target->alphaPlane;
   const size_t n = PlanePixels(a);
-  for (size_t i = 0; i < n; ++i) a->data[i] = WithOpacity(a->data[i], opacity);
+  for (size_t i = 0; i < n; ++i) a->data[i] = ScaleAlpha(a->data[i], opacity);
 }
 
 std::unique_ptr<XPS_ImageReaderInDrv> CloneReader(const XPS_ImageReaderInDrv& reader) {
@@ -172,7 +161,7 @@ bool RIP_ImageBrushSP::FillUniformImage(Plane plane, ImageBuffer* target) {
     std::memset(value->data, grey, n);
   }
   if (PlanePixels(target->alphaPlane) != 0)
-    std::memset(target->alphaPlane->data, WithOpacity(alpha, opacity), PlanePixels(target->alphaPlane));
+    std::memset(target->alphaPlane->data, ScaleAlpha(alpha, opacity), PlanePixels(target->alphaPlane));
   return true;
 }
 
@@ -180,7 +169,7 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
   XPS_ImageReaderInDrv& reader = *inner_.Reader();
   // Brush units to device pixels; the device rectangle is in pixels of the
   // render origin's frame.
-  AffineMatrix m = Compose(inner_.transform, deviceMatrix);
+  AffineMatrix m = ComposeImageMatrix(inner_.transform, deviceMatrix);
   m.dx += originX;
   m.dy += originY;
   const int orientation = OrientationClass(m);
@@ -286,7 +275,7 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
 // A general affine placement: the image resampled in one piece onto the
 // device rectangle.
 bool RIP_ImageBrushSP::FillTransformed(Plane plane, ImageBuffer* target) {
-  const AffineMatrix m0 = Compose(inner_.transform, deviceMatrix);
+  const AffineMatrix m0 = ComposeImageMatrix(inner_.transform, deviceMatrix);
   if (OrientationClass(m0) != 8) return false;
   const RIP_ImageBrush::Box& vb = inner_.viewbox;
   const RIP_ImageBrush::Box& vp = inner_.viewport;
@@ -295,7 +284,7 @@ bool RIP_ImageBrushSP::FillTransformed(Plane plane, ImageBuffer* target) {
   // matrices, in pixels of the render origin's frame.
   const double kx = vp.width / vb.width, ky = vp.height / vb.height;
   const AffineMatrix place = {kx, 0, 0, ky, vp.x - vb.x * kx, vp.y - vb.y * ky};
-  AffineMatrix m = Compose(place, m0);
+  AffineMatrix m = ComposeImageMatrix(place, m0);
   m.dx += originX;
   m.dy += originY;
   const DeviceRect& r = inner_.lastRect;

@@ -289,6 +289,8 @@ TEST(ImageTiledBrush, ScaledTilesCoverWhatThePerPixelPathCovers) {
       {"tripled, tiled, viewbox beyond", {0, 0, 6, 4, 3, 2, 18, 12, kTileTile}, 5, 4, 50, 40},
       {"halved, untiled", {0, 0, 8, 6, 2, 2, 4, 3, kTileNone}, 8, 6, 10, 10},
       {"33.3 tiles", {0, 0, 5, 5, 0, 0, 33.3, 40, kTileFlipXY}, 5, 5, 100, 50},
+      {"quarter turn doubled, tiled", {0, 0, 6, 4, 1, 2, 12, 8, kTileFlipX, {0, 1, -1, 0, 40, 0}}, 5, 4, 50, 40},
+      {"mirrored, shrunk, untiled", {0, 0, 8, 6, 2, 2, 4, 3, kTileNone, {-1, 0, 0, 1, 20, 0}}, 8, 6, 20, 10},
   };
   for (const PathCase& c : cases) {
     auto brush = MakeBrush(c.spec, MakeImage(c.imageW, c.imageH, flat, false));
