@@ -5,165 +5,13 @@
 #include <new>
 
 #include "xpsripfilter/pdl/pdl_alloc.h"
+#include "xpsripfilter/pdl/pdl_source_objects.h"
 
 namespace {
 
 long long FloorShift(long long x) { return x >> 15; }
 
 }  // namespace
-
-// ---- pattern creator (solid sources) ----------------------------------------
-
-PatternCreator::PatternCreator(BandRaster& raster) : raster_(raster)
-{
-    grey_ = raster.bytesPerPixel != 4;
-    alphaLayer_ = raster.alpha != nullptr;
-    BufferWrite* normal;
-    BufferWrite* orWriter;
-    if (alphaLayer_) {
-        normal = grey_ ? static_cast<BufferWrite*>(new (std::nothrow) PetitPageMonoBufferWrite)
-                       : new (std::nothrow) PetitPageColorBufferWrite;
-        orWriter = grey_ ? static_cast<BufferWrite*>(new (std::nothrow) ORPetitPageMonoBufferWrite)
-                         : new (std::nothrow) ORPetitPageColorBufferWrite;
-    } else {
-        normal = grey_ ? static_cast<BufferWrite*>(new (std::nothrow) MonoBufferWrite) : new (std::nothrow) ColorBufferWrite;
-        orWriter = grey_ ? static_cast<BufferWrite*>(new (std::nothrow) ORMonoBufferWrite)
-                         : new (std::nothrow) ORColorBufferWrite;
-    }
-    if (normal == nullptr || orWriter == nullptr) {
-        delete normal;
-        delete orWriter;
-        return;
-    }
-    // The writers step through the plane by its width, so rows must follow
-    // each other without gaps.
-    if (maker_.Setup(raster.width, raster.height, normal, orWriter, grey_) != 1) return;
-    if (raster.stride != raster.width * raster.bytesPerPixel) return;
-    maker_.SetPlanes(raster.data, raster.alpha, nullptr, raster.width);
-    setUp_ = true;
-}
-
-void PatternCreator::SetClipMask(const BYTE* mask, INT) { maker_.SetPlanes(raster_.data, raster_.alpha, mask, raster_.width); }
-
-void PatternCreator::SetClipping(bool on)
-{
-    maker_.SetNoClip(!on);
-    fastPaths_ = !on;
-}
-
-void PatternCreator::RestoreClipRectangle(const ClipRect& r)
-{
-    clipSet_ = r.set;
-    clipLeft_ = r.left;
-    clipTop_ = r.top;
-    clipRight_ = r.right;
-    clipBottom_ = r.bottom;
-}
-
-void PatternCreator::SelectRule(BYTE code)
-{
-    if (code == ruleCode_) return;
-    ruleCode_ = code == 0x57 ? 0x57 : 3;
-    maker_.SetSelector(ruleCode_ == 0x57 ? 1 : 0);
-}
-
-void PatternCreator::SetClipRectangle(INT column, INT row, INT width, INT height, BYTE)
-{
-    clipSet_ = true;
-    clipLeft_ = column;
-    clipTop_ = row;
-    clipRight_ = column + std::max(width, 0);
-    clipBottom_ = row + std::max(height, 0);
-}
-
-bool PatternCreator::SetPaintSolid(const BYTE colour[4], BYTE)
-{
-    if (paintSet_) return false;
-    std::memcpy(&value_, colour, 4);
-    paintOpacity_ = 1.0;
-    paintSet_ = true;
-    prepared_ = false;
-    return true;
-}
-
-bool PatternCreator::SetSolidMask(BYTE alpha)
-{
-    if (maskSet_) return false;
-    maskOpacity_ = alpha / 255.0;
-    if (alpha != 255) opaque_ = false;
-    maskSet_ = true;
-    prepared_ = false;
-    return true;
-}
-
-void PatternCreator::EndPaint()
-{
-    paintSet_ = false;
-    value_ = 0;
-    paintOpacity_ = 1.0;
-    solidAlpha_ = 255;
-    prepared_ = false;
-    opaque_ = true;
-}
-
-void PatternCreator::EndMask()
-{
-    maskSet_ = false;
-    maskOpacity_ = 1.0;
-    solidAlpha_ = 255;
-    prepared_ = false;
-}
-
-void PatternCreator::Prepare()
-{
-    const double alpha = maskSet_ ? maskOpacity_ * paintOpacity_ : paintOpacity_;
-    solidAlpha_ = static_cast<BYTE>(std::clamp(static_cast<INT>(alpha * 255), 0, 255));
-    prepared_ = true;
-}
-
-INT PatternCreator::FillSpan(INT left, INT top, INT right, INT bottom)
-{
-    if (!setUp_) return -1;
-    if (!paintSet_) return 1;  // nothing to paint with
-    if (!prepared_) Prepare();
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, raster_.width);
-    bottom = std::min(bottom, raster_.height);
-    if (clipSet_) {
-        left = std::max(left, clipLeft_);
-        top = std::max(top, clipTop_);
-        right = std::min(right, clipRight_);
-        bottom = std::min(bottom, clipBottom_);
-    }
-    if (left >= right || top >= bottom) return 1;
-    // A translucent colour painted where nothing was painted before, without
-    // alpha plane and with the normal rule, is stored premultiplied.
-    if ((left > paintedRight_ || top > paintedBottom_) && !alphaLayer_ && ruleCode_ == 3 && solidAlpha_ != 255) {
-        BYTE b[4];
-        std::memcpy(b, &value_, 4);
-        for (BYTE& x : b) x = static_cast<BYTE>((x * (solidAlpha_ + 1u)) >> 8);
-        std::memcpy(&value_, b, 4);
-        solidAlpha_ = 255;
-    }
-    paintedRight_ = std::max(paintedRight_, right);
-    paintedBottom_ = std::max(paintedBottom_, bottom);
-    maker_.SetRectangle(left, top, right, bottom);
-    if (alphaLayer_) opaque_ = false;
-    if (solidAlpha_ == 255 && fastPaths_ && ruleCode_ == 3) {
-        maker_.FillRectangle(grey_ ? value_ >> 24 : value_);
-        return 1;
-    }
-    // The direct writer stores values as they are, which the OR rule must not.
-    XPS_OutputWriterEmb* writer = nullptr;
-    const INT got = maker_.GetWriter(opaque_ && ruleCode_ == 3, true, XPS_OutputWriterMaker::kRectangle, &writer);
-    if (got != 1) return got;
-    // A grey playback takes the colour's top byte as its value.
-    const UINT value = grey_ ? value_ >> 24 : value_;
-    const long long pixels = static_cast<long long>(right - left) * (bottom - top);
-    for (long long i = 0; i < pixels; ++i) writer->AppendColorPixel(value, solidAlpha_);
-    return 1;
-}
 
 // ---- edge walker ---------------------------------------------------------------
 
@@ -525,20 +373,63 @@ bool PaintClip(PaintContext& c)
     return true;
 }
 
+// The colour bytes are the flags byte and the next three; a translucent
+// colour carries its alpha after them, an opaque one only its flag.
+BYTE SolidAlpha(const BYTE* record, bool* known)
+{
+    const auto r = dl::Read<dl::SolidSourceRecord>(record);
+    *known = true;
+    if (dl::RecordLength(record) >= sizeof(dl::SolidAlphaSourceRecord)) {
+        return dl::Read<dl::SolidAlphaSourceRecord>(record).alpha;
+    }
+    if ((r.alphaFlag & 0xFF) == 1) return 255;
+    *known = false;
+    return 0;
+}
+
 bool PaintSolidSource(PaintContext& c)
 {
     const auto r = dl::Read<dl::SolidSourceRecord>(c.record);
     const BYTE colour[4] = {dl::RecordFlags(c.record), r.colour1, r.colour2, r.colour3};
-    return c.creator.SetPaintSolid(colour, r.alphaFlag);
+    bool known;
+    const BYTE alpha = SolidAlpha(c.record, &known);
+    return known && c.creator.SetPaintSolid(colour, alpha);
 }
 
-// A solid mask that is opaque leaves the paint as it is; a translucent one
-// is refused until its alpha reaches the record.
+// A translucent mask whose alpha the record does not carry is refused
+// rather than painted opaque.
 bool PaintSolidMask(PaintContext& c)
 {
-    const auto r = dl::Read<dl::SolidSourceRecord>(c.record);
-    if ((r.alphaFlag & 0xFF) != 1) return false;
-    return c.creator.SetSolidMask(255);
+    bool known;
+    const BYTE alpha = SolidAlpha(c.record, &known);
+    return known && c.creator.SetSolidMask(alpha);
+}
+
+template <class T>
+const T* SourceObject(const PaintContext& c, uint32_t handle)
+{
+    return c.objects != nullptr ? dynamic_cast<const T*>(c.objects->LookupObject(handle)) : nullptr;
+}
+
+bool PaintLinearSource(PaintContext& c)
+{
+    const auto r = dl::Read<dl::LinearSourceRecord>(c.record);
+    const bool mask = dl::RecordOpcode(c.record) == dl::kMaskLinear;
+    return c.creator.SetLinear(mask, r, SourceObject<PdlGradientObject>(c, r.object));
+}
+
+bool PaintRadialSource(PaintContext& c)
+{
+    const auto r = dl::Read<dl::RadialSourceRecord>(c.record);
+    const bool mask = dl::RecordOpcode(c.record) == dl::kMaskRadial;
+    return c.creator.SetRadial(mask, r, SourceObject<PdlGradientObject>(c, r.object));
+}
+
+bool PaintImageSource(PaintContext& c)
+{
+    const auto r = dl::Read<dl::ImageSourceRecord>(c.record);
+    const bool mask = dl::RecordOpcode(c.record) == dl::kMaskImage;
+    return c.creator.SetImage(mask, r, SourceObject<PdlImageSource>(c, r.object));
 }
 
 bool PaintEndSources(PaintContext& c)
@@ -576,10 +467,10 @@ constexpr BandPaintTableType MakeTable()
     t.handlers[13] = PaintRule;
     t.handlers[14] = PaintClip;
     t.handlers[15] = PaintClipMask;
-    // Gradient, image and mask sources have no brushes yet.
-    t.handlers[16] = t.handlers[17] = t.handlers[18] = Refuse;
+    t.handlers[16] = t.handlers[20] = PaintLinearSource;
+    t.handlers[17] = t.handlers[21] = PaintRadialSource;
+    t.handlers[18] = t.handlers[22] = PaintImageSource;
     t.handlers[19] = PaintSolidSource;
-    t.handlers[20] = t.handlers[21] = t.handlers[22] = Refuse;
     t.handlers[23] = PaintSolidMask;
     t.handlers[24] = PaintEndSources;
     return t;
@@ -589,7 +480,8 @@ constexpr BandPaintTableType MakeTable()
 
 const BandPaintTableType BandPaintTable = MakeTable();
 
-PaintContext::PaintContext(BandRaster& raster) : raster(raster), creator(raster)
+PaintContext::PaintContext(BandRaster& raster, const PdlObjectTable* objects)
+    : raster(raster), objects(objects), creator(raster)
 {
     maskRowBytes = ((raster.width + 31) >> 5) * 4;
 }
@@ -601,9 +493,9 @@ PaintContext::~PaintContext()
     }
 }
 
-bool PaintBand(LayerRecord& layer, BandRaster& raster)
+bool PaintBand(LayerRecord& layer, BandRaster& raster, const PdlObjectTable* objects)
 {
-    PaintContext context(raster);
+    PaintContext context(raster, objects);
     for (BYTE* record = NextRecord(layer); record != nullptr; record = NextRecord(layer)) {
         context.record = record;
         if (!BandPaintTable.handlers[BandPaintTable.index[dl::RecordOpcode(record)]](context)) return false;

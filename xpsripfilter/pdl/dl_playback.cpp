@@ -217,6 +217,9 @@ bool ReplaySource(const ReplayRecord& r)
         s.colour[2] = rec.colour2;
         s.colour[3] = rec.colour3;
         s.alphaFlag = (mask ? 1 : 4) << 8 | rec.alphaFlag;
+        if (dl::RecordLength(r.record) >= sizeof(dl::SolidAlphaSourceRecord)) {
+            s.alpha = dl::Read<dl::SolidAlphaSourceRecord>(r.record).alpha;
+        }
         break;
     }
     }

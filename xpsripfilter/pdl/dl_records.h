@@ -454,6 +454,22 @@ struct SolidSourceRecord {
         v(4, colour1), v(5, colour2), v(6, colour3), v(7, alphaFlag);
     }
 };
+// 0x93, 0x97 of a translucent colour: the solid record and the colour's
+// alpha; the alpha flag is then 0.
+struct SolidAlphaSourceRecord {
+    Header h;
+    uint8_t colour1;
+    uint8_t colour2;
+    uint8_t colour3;
+    uint8_t alphaFlag;
+    uint8_t alpha;
+    uint8_t reserved[3];
+    template <class V>
+    void Visit(V&& v)
+    {
+        v(4, colour1), v(5, colour2), v(6, colour3), v(7, alphaFlag), v(8, alpha);
+    }
+};
 // 0x98: end of sources; the slots are the header's flags byte. Also 0xF0 and 0xFF.
 struct ShortRecord {
     Header h;
@@ -537,6 +553,8 @@ DL_AT(ImageSourceRecord, word2, 136);
 DL_AT(ImageSourceRecord, object, 140);
 static_assert(sizeof(SolidSourceRecord) == 8);
 DL_AT(SolidSourceRecord, alphaFlag, 7);
+static_assert(sizeof(SolidAlphaSourceRecord) == 12);
+DL_AT(SolidAlphaSourceRecord, alpha, 8);
 static_assert(sizeof(ShortRecord) == 4);
 #undef DL_AT
 

@@ -560,6 +560,13 @@ INT PageEditor::WriteSourceRecords(LayerRecord& layer, INT band)
             break;
         }
         default: {
+            if (s.alpha != 255) {
+                BYTE* p = AllocateRecord(layer, sizeof(dl::SolidAlphaSourceRecord));
+                if (p == nullptr) return -1;
+                dl::Write(p, dl::SolidAlphaSourceRecord{{}, s.colour[1], s.colour[2], s.colour[3], 0, s.alpha, {}},
+                          opcode, s.colour[0]);
+                break;
+            }
             BYTE* p = AllocateRecord(layer, 8);
             if (p == nullptr) return -1;
             dl::Write(p, dl::SolidSourceRecord{{}, s.colour[1], s.colour[2], s.colour[3],

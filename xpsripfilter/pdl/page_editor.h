@@ -41,6 +41,7 @@ struct PdlSource {
     PdlRefObject* object = nullptr;  // gradient or image; none for solid
     BYTE colour[4] = {};
     INT alphaFlag = 0;  // low byte: 1 opaque
+    BYTE alpha = 255;   // the colour's alpha
 };
 
 struct SourceCounters {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "xpsripfilter/pdl/pdl_source_objects.h"
 #include "xpsripfilter/pdl/pdl_stroke.h"
 
 namespace {
@@ -337,7 +338,8 @@ INT PDLFigureDivision::SetSource(Brush* brush, bool mask, const Transform* pathT
             return -1;
         }
     }
-    if (brush->kind != Brush::kSolidColor) return 0;  // image sources are not built yet
+    if (brush->kind == Brush::kPattern) return SetPatternSource(*static_cast<PatternBrush*>(brush), mask, editor);
+    if (brush->kind != Brush::kSolidColor) return 0;
     const ColorInfo* c = static_cast<SolidColorBrush*>(brush)->color;
     if (c == nullptr || c->kind != 5 || c->count != 5 || c->bytes == nullptr) return 0;
     PdlSource s;
@@ -345,7 +347,33 @@ INT PDLFigureDivision::SetSource(Brush* brush, bool mask, const Transform* pathT
     for (int k = 0; k < 4; ++k) s.colour[k] = c->bytes[k + 1];
     const INT channels = (c->bytes[1] | c->bytes[2] | c->bytes[3]) != 0 ? 4 : 1;
     s.alphaFlag = channels << 8 | (c->bytes[0] == 255 ? 1 : 0);
+    s.alpha = c->bytes[0];
     return editor.SetPaintSource(mask ? 7 : 3, s) ? 1 : -1;
+}
+
+// An image source over the pattern's planes, which the image takes over: the
+// whole image (its viewbox, in image pixels) shown once over the placed
+// tile.
+INT PDLFigureDivision::SetPatternSource(PatternBrush& brush, bool mask, PetitPageEditor& editor)
+{
+    if (pattern_ == nullptr || brush.patternResX <= 0 || brush.patternResY <= 0) return 0;
+    const double sx = static_cast<double>(pattern_->r1) / brush.patternResX;
+    const double sy = static_cast<double>(pattern_->r2) / brush.patternResY;
+    PdlImageSource* image = PdlImageSource::Create(brush.width, brush.height, brush.colorFlag == 0, brush.colorPlane,
+                                                   brush.alphaPlane, 1.0);
+    brush.colorPlane = brush.alphaPlane = nullptr;
+    if (image == nullptr) return -1;
+    PdlSource s;
+    s.kind = PdlSource::kImage;
+    const double values[8] = {0, 0, static_cast<double>(brush.width), static_cast<double>(brush.height),
+                              brush.x * sx, brush.y * sy, brush.tileWidth * sx, brush.tileHeight * sy};
+    std::copy(values, values + 8, s.values);
+    s.matrix[0] = s.matrix[3] = 1.0;
+    s.words[0] = 0;  // tile mode none
+    s.object = image;
+    const bool set = editor.SetPaintSource(mask ? 6 : 2, s);
+    image->DropUse();  // the editor holds its own use
+    return set ? 1 : -1;
 }
 
 INT PDLFigureDivision::FastRectangle(Path& path, Geometry& clone, const Transform* transform,

@@ -55,6 +55,7 @@ private:
     INT Paint(Path& path, PetitPageEditor& editor, Geometry& clone, const Transform* transform,
               PDLCloneableObject* stroke, Geometry* outline);
     INT SetSource(Brush* brush, bool mask, const Transform* pathTransform, PetitPageEditor& editor);
+    INT SetPatternSource(PatternBrush& brush, bool mask, PetitPageEditor& editor);
     INT FastRectangle(Path& path, Geometry& clone, const Transform* transform, PetitPageEditor& editor,
                       bool* handled);
     void FreeStreams();

@@ -71,7 +71,7 @@ INT Play(PetitPageEditor& editor, INT colourMode, bool withAlpha, PdlRasterHolde
         raster.bytesPerPixel = bpp;
         raster.alpha = alpha ? alpha->data + static_cast<size_t>(row) * width : nullptr;
         band.cursorState = 0;
-        if (!PaintBand(band, raster)) return -1;
+        if (!PaintBand(band, raster, &page->objects)) return -1;
         row += rows;
     }
     std::unique_ptr<PdlRasterHolder> holder(new (std::nothrow) PdlRasterHolder);
