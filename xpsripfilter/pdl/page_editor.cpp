@@ -366,10 +366,12 @@ INT PageEditor::EndSources(INT slots)
     if (sourceMode_ != 0 && sourceMode_ != 4 && layers_ != nullptr) {
         for (INT i = 0; i < layers_->BandCount(); ++i) {
             LayerRecord& layer = *layers_->Band(i);
-            if (!layer.sourcesSent) continue;
+            const BYTE ended = static_cast<BYTE>(layer.slotsLive & slots);
+            if (ended == 0) continue;
             BYTE* r = AllocateRecord(layer, 4);
             if (r == nullptr) return -1;
-            dl::Write(r, dl::ShortRecord{}, dl::kEndSources, static_cast<BYTE>(slots), 4);
+            dl::Write(r, dl::ShortRecord{}, dl::kEndSources, ended, 4);
+            layer.slotsLive &= static_cast<BYTE>(~slots);
         }
     }
     if ((slots & 1) != 0) EndSlot(0);
@@ -581,8 +583,14 @@ INT PageEditor::WriteSourceRecords(LayerRecord& layer, INT band)
     switch (sourceMode_) {
     case 1:
     case 3:
-        if (writeSlot(0) < 0) return -1;
-        if (sourceMode_ == 3 && writeSlot(1) < 0) return -1;
+        // A slot whose records the band still holds is not sent again: its
+        // playback slot is in use until the end record.
+        if ((layer.slotsLive & 1) == 0 && writeSlot(0) < 0) return -1;
+        layer.slotsLive |= 1;
+        if (sourceMode_ == 3) {
+            if ((layer.slotsLive & 2) == 0 && writeSlot(1) < 0) return -1;
+            layer.slotsLive |= 2;
+        }
         return 0;
     case 4: {
         if ((patternModeBits_ & 0x80) != 0 && legacyPattern_ != nullptr) {

@@ -117,6 +117,9 @@ struct LayerRecord {
     Layers* owner = nullptr;
     // Sent flags: what PrepareBand already wrote since the last change.
     bool sourcesSent = false;
+    // The source slots whose records this band holds until their 0x98
+    // (1 paint, 2 mask): a slot ended on its own still gets its end here.
+    BYTE slotsLive = 0;
     bool sourcePatternSent = false;
     bool ruleSent = false;
     bool paintGroup = false;

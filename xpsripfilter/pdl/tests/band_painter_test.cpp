@@ -9,44 +9,7 @@ using namespace pdltest;
 
 using BandPainterTest = PdlTest;
 
-// 0x80: byte 3 operation, byte 4 buffer, byte 5 flags.
-struct ClipMaskRecord {
-    dl::Header h;
-    uint8_t buffer;
-    uint8_t flags;
-    uint16_t pad;
-    template <class V>
-    void Visit(V&& v)
-    {
-        v(4, buffer), v(5, flags);
-    }
-};
-
-struct List {
-    ZepPage* page = PdlNew<ZepPage>(nullptr);
-    Layers* layers = PdlNew<Layers>(page, nullptr);
-    List()
-    {
-        page->AdoptLayers(layers);
-        layers->EnsureBand(0);
-    }
-    ~List() { PdlDelete(page); }
-    template <class R>
-    void Add(R r, BYTE opcode, BYTE flags = 0)
-    {
-        dl::Write(AllocateRecord(*layers->Band(0), sizeof(R)), r, opcode, flags);
-    }
-    void ClipMask(BYTE operation, BYTE buffer, BYTE flags) { Add(ClipMaskRecord{{}, buffer, flags, 0}, 0x80, operation); }
-    void Rect(uint32_t row, uint32_t rows, uint16_t left, uint16_t width)
-    {
-        Add(dl::RectRecord{{}, row, rows, left, width}, dl::kRect);
-    }
-    LayerRecord& band()
-    {
-        CloseLayers(*layers);
-        return *layers->Band(0);
-    }
-};
+using List = BandList;
 
 std::string Lines(std::initializer_list<const char*> rows)
 {
@@ -158,7 +121,7 @@ TEST_F(BandPainterTest, TranslucentSolidsArePremultipliedOrLaidOverWithAlpha)
         // No alpha plane: a first span is stored premultiplied and opaque.
         Raster raster(4, 1, 1);
         PatternCreator pc(raster.band);
-        ASSERT_TRUE(pc.SetPaintSolid(grey200, 1));
+        ASSERT_TRUE(pc.SetPaintSolid(grey200, 255));
         ASSERT_TRUE(pc.SetSolidMask(128));
         EXPECT_FALSE(pc.SetSolidMask(128));
         EXPECT_EQ(pc.FillSpan(0, 0, 2, 1), 1);
@@ -174,7 +137,7 @@ TEST_F(BandPainterTest, TranslucentSolidsArePremultipliedOrLaidOverWithAlpha)
         std::vector<BYTE> alpha(2, 0);
         raster.band.alpha = alpha.data();
         PatternCreator pc(raster.band);
-        ASSERT_TRUE(pc.SetPaintSolid(grey200, 1));
+        ASSERT_TRUE(pc.SetPaintSolid(grey200, 255));
         ASSERT_TRUE(pc.SetSolidMask(128));
         EXPECT_EQ(pc.FillSpan(0, 0, 1, 1), 1);
         EXPECT_EQ(*raster.At(0, 0), 200);
@@ -185,7 +148,7 @@ TEST_F(BandPainterTest, TranslucentSolidsArePremultipliedOrLaidOverWithAlpha)
         // A span wholly outside the clip rectangle paints nothing.
         Raster raster(4, 1, 1);
         PatternCreator pc(raster.band);
-        ASSERT_TRUE(pc.SetPaintSolid(grey200, 1));
+        ASSERT_TRUE(pc.SetPaintSolid(grey200, 255));
         pc.SetClipRectangle(0, 0, 1, 1, 1);
         EXPECT_EQ(pc.FillSpan(2, 0, 4, 1), 1);
         EXPECT_EQ(raster.Picture(), "....\n");

@@ -100,28 +100,93 @@ TEST_F(PdlSurfaceTest, EmptySurfaces)
 
 namespace {
 
-TEST_F(PdlSurfaceTest, TranslucentBrushesFailTheSurfaceInsteadOfVanishing)
+TEST_F(PdlSurfaceTest, TranslucentBrushesKeepTheirAlpha)
 {
     PdlSurface* s = PdlSurface::Create(4, 2, 0, 0);
     ASSERT_TRUE(PdlSurface::BeginPath(s, Colour1x1(0x01020304u), nullptr, false, false, 0.5, 0, 0));
     Square(s, 0, 0, 2, 2);
-    EXPECT_EQ(PdlSurface::Rasterize(s, false, false), nullptr);
+    // A brush image with a translucent alpha of its own, under a mask image.
+    ASSERT_TRUE(PdlSurface::BeginPath(s, Colour1x1(0x0A0B0C0Du, 128), Colour1x1(0, 128), false, false, 1.0, 0, 0));
+    Square(s, 2, 0, 4, 1);
+    ImageBuffer* image = PdlSurface::Rasterize(s, false, false);
     PdlSurface::Release(&s);
+    ASSERT_NE(image, nullptr);
+    const BYTE* a = image->alphaPlane->data;
+    EXPECT_EQ(a[0], 127);  // int(0.5 x 255)
+    EXPECT_EQ(a[5], 127);
+    EXPECT_EQ(a[2], 64);   // 128 x 128 / 255, folded into the opacity
+    EXPECT_EQ(a[6], 0);
+    UINT w;
+    std::memcpy(&w, image->colorPlane->data, 4);
+    EXPECT_EQ(w, 0x01020304u);
+    std::memcpy(&w, image->colorPlane->data + 8, 4);
+    EXPECT_EQ(w, 0x0A0B0C0Du);
+    ImageBuffer::Delete(&image);
 }
 
-// A component that draws one square through a surface and composes the
-// layer onto the page with the given opacity and kind.
+// A w x h colour image, pixel (x, y) = word(x, y), with an alpha plane when
+// alpha(x, y) is given.
+template <class Word>
+ImageBuffer* Picture(INT w, INT h, Word word, INT (*alpha)(INT, INT) = nullptr)
+{
+    BYTE* v = new BYTE[static_cast<size_t>(w) * h * 4];
+    BYTE* a = alpha != nullptr ? new BYTE[static_cast<size_t>(w) * h] : nullptr;
+    for (INT y = 0; y < h; ++y) {
+        for (INT x = 0; x < w; ++x) {
+            const UINT c = word(x, y);
+            std::memcpy(v + 4 * (y * w + x), &c, 4);
+            if (a != nullptr) a[y * w + x] = static_cast<BYTE>(alpha(x, y));
+        }
+    }
+    return ImageBuffer::CreateColor(v, a, w, h);
+}
+
+UINT Ramp(INT x, INT y) { return (0x20u + 0x30u * x + 0x08u * y) * 0x01010101u; }
+INT HalfRight(INT x, INT) { return x < 2 ? 255 : 128; }
+
+TEST_F(PdlSurfaceTest, PatternedBrushesPaintTheirImage)
+{
+    for (bool withMask : {false, true}) {
+        PdlSurface* s = PdlSurface::Create(6, 3, 10, 20);
+        // The brush image at (11, 21); the path covers more than the image.
+        ImageBuffer* brush = Picture(4, 2, Ramp, withMask ? HalfRight : nullptr);
+        ASSERT_TRUE(PdlSurface::BeginPath(s, brush, nullptr, false, false, 1.0, 11, 21));
+        Square(s, 10, 20, 16, 23);
+        ImageBuffer* image = PdlSurface::Rasterize(s, false, false);
+        PdlSurface::Release(&s);
+        ASSERT_NE(image, nullptr) << withMask;
+        for (INT y = 0; y < 3; ++y) {
+            for (INT x = 0; x < 6; ++x) {
+                const bool inside = x >= 1 && x < 5 && y >= 1;
+                UINT w;
+                std::memcpy(&w, image->colorPlane->data + 4 * (y * 6 + x), 4);
+                const BYTE a = image->alphaPlane->data[y * 6 + x];
+                if (!inside) {
+                    EXPECT_EQ(a, 0) << x << "," << y;
+                    continue;
+                }
+                EXPECT_EQ(w, Ramp(x - 1, y - 1)) << x << "," << y;
+                EXPECT_EQ(a, withMask ? HalfRight(x - 1, y - 1) : 255) << x << "," << y;
+            }
+        }
+        ImageBuffer::Delete(&image);
+    }
+}
+
+// A component that draws one square through a surface with a brush image
+// and an opacity, and composes the layer onto the page by its alpha.
 class SquareComponent : public zepvector::Vector_PolygonComponent {
 public:
-    SquareComponent(double x0, double y0, double x1, double y1, UINT colour, double layerOpacity)
-        : x0(x0), y0(y0), x1(x1), y1(y1), colour(colour), layerOpacity(layerOpacity)
+    using MakeBrush = ImageBuffer* (*)();
+    SquareComponent(double x0, double y0, double x1, double y1, MakeBrush brush, double opacity, INT kind)
+        : x0(x0), y0(y0), x1(x1), y1(y1), brush(brush), opacity(opacity), kind(kind)
     {
         minX = x0, minY = y0, maxX = x1, maxY = y1;
     }
     ImageBuffer* RasterizeToImage(bool mono) override { return RasterizePolygonComposite(*this, mono); }
     bool FillIntoSurface(PdlSurface* surface, bool) override
     {
-        if (!PdlSurface::BeginPath(surface, Colour1x1(colour), nullptr, false, false, 1.0, x0, y0)) return false;
+        if (!PdlSurface::BeginPath(surface, brush(), nullptr, false, false, opacity, x0, y0)) return false;
         const zepvector::PdlSurfaceDrawCalls& calls = zepvector::SurfaceDrawCalls();
         calls.beginGeometry(surface, false);
         calls.beginFigure(surface, x0, y0);
@@ -134,8 +199,7 @@ public:
     {
         ImageBuffer* layer = RasterizeToImage(mono);
         if (layer == nullptr) return {1, 0};
-        layer->alphaKind = AlphaBinary;
-        if (layerOpacity != 1.0) MultiplyAlphaByOpacity(*layer, layerOpacity);
+        layer->alphaKind = kind;
         ComposeLayerOntoPage(*page, *layer);
         ImageBuffer::Delete(&layer);
         return {0, 0};
@@ -145,55 +209,100 @@ public:
     bool AddToSurface(PdlSurface* surface, bool mono) override { return FillIntoSurface(surface, mono); }
 
     double x0, y0, x1, y1;
-    UINT colour;
-    double layerOpacity;
+    MakeBrush brush;
+    double opacity;
+    INT kind;
 };
 
-class TwoLayers : public zepvector::Vector_PolygonComponent {
+ImageBuffer* SolidBrush() { return Colour1x1(0x40404040u); }
+ImageBuffer* GlassBrush() { return Colour1x1(0xC0C0C0C0u); }
+// A horizontal gradient of 4 x 2 pixels, translucent on its right half.
+UINT Gradient(INT x, INT) { return (0x10u + 0x40u * x) * 0x01010101u; }
+ImageBuffer* GradientBrush() { return Picture(4, 2, Gradient, HalfRight); }
+// A 2 x 2 image of four colours.
+UINT Checks(INT x, INT y) { return 0x11223344u * (1 + x + 2 * y); }
+ImageBuffer* ImageBrush() { return Picture(2, 2, Checks); }
+
+// Solid, patterned (a gradient with alpha and an image) and translucent
+// layers, composed onto an 8 x 4 page in this order.
+class MixedPage : public zepvector::Vector_PolygonComponent {
 public:
-    SquareComponent solid{0, 0, 3, 2, 0x40404040u, 1.0};
-    SquareComponent glass{2, 1, 4, 3, 0xC0C0C0C0u, 0.5};
-    TwoLayers() { minX = 0, minY = 0, maxX = 4, maxY = 3; }
+    SquareComponent solid{0, 0, 5, 3, SolidBrush, 1.0, AlphaBinary};
+    SquareComponent gradient{2, 1, 6, 3, GradientBrush, 1.0, AlphaGraded};
+    SquareComponent image{6, 0, 8, 2, ImageBrush, 1.0, AlphaBinary};
+    SquareComponent glass{4, 2, 8, 4, GlassBrush, 0.5, AlphaGraded};
+    MixedPage() { minX = 0, minY = 0, maxX = 8, maxY = 4; }
     ImageBuffer* RasterizeToImage(bool) override { return nullptr; }
     bool FillIntoSurface(PdlSurface*, bool) override { return true; }
     ResultPair RenderOntoPage(double x, double y, ImageBuffer* page, bool mono) override
     {
-        solid.RenderOntoPage(x, y, page, mono);
-        return glass.RenderOntoPage(x, y, page, mono);
+        for (SquareComponent* c : {&solid, &gradient, &image, &glass}) {
+            const ResultPair r = c->RenderOntoPage(x, y, page, mono);
+            if (r.code != 0) return r;
+        }
+        return {0, 0};
     }
     ResultPair RenderToLayer(double, double, bool, ImageBuffer**) override { return {0, 0}; }
     bool DumpMarkup(int, std::ostream&) override { return true; }
     bool AddToSurface(PdlSurface*, bool) override { return true; }
 };
 
-TEST_F(PdlSurfaceTest, PageOfAnOpaqueAndATranslucentLayer)
+BYTE Over(BYTE source, BYTE alpha, BYTE under)
+{
+    return static_cast<BYTE>(alpha * source / 255 + (255 - alpha) * under / 255);
+}
+
+TEST_F(PdlSurfaceTest, PageOfSolidPatternedAndTranslucentLayers)
 {
     PdlSurface::InstallDrawCalls();
     InitBlendTable();
-    TwoLayers page;
+    MixedPage page;
     INT x = -1, y = -1;
     ImageBuffer* raster = nullptr;
-    // 4 x 3 pixels at 96 dpi of a page 4 x 3 units.
-    const ResultPair r = RasterizePage(page, &x, &y, false, false, &raster, 4, 3, 96, 96);
+    const ResultPair r = RasterizePage(page, &x, &y, false, false, &raster, 8, 4, 96, 96);
     ASSERT_EQ(r.code, 0u);
     ASSERT_NE(raster, nullptr);
-    EXPECT_EQ(x, 0);
     EXPECT_EQ(raster->planesNotOwned, 1);
+    // Every byte of every word is alike here; the expected page byte by byte.
+    BYTE want[4][8] = {};
+    for (INT py = 0; py < 3; ++py) {
+        for (INT px = 0; px < 5; ++px) want[py][px] = 0x40;
+    }
+    for (INT py = 1; py < 3; ++py) {
+        for (INT px = 2; px < 6; ++px) {
+            const BYTE g = static_cast<BYTE>(Gradient(px - 2, 0));
+            want[py][px] = Over(g, static_cast<BYTE>(HalfRight(px - 2, 0)), want[py][px]);
+        }
+    }
+    for (INT py = 0; py < 2; ++py) {
+        for (INT px = 6; px < 8; ++px) want[py][px] = static_cast<BYTE>(Checks(px - 6, py));
+    }
+    for (INT py = 2; py < 4; ++py) {
+        for (INT px = 4; px < 8; ++px) want[py][px] = Over(0xC0, 127, want[py][px]);
+    }
     const BYTE* p = raster->colorPlane->data;
-    const BYTE over = static_cast<BYTE>(127 * 0xC0 / 255 + 128 * 0x40 / 255);
-    const BYTE alone = static_cast<BYTE>(127 * 0xC0 / 255);
-    const BYTE want[12] = {0x40, 0x40, 0x40, 0, 0x40, 0x40, over, alone, 0, 0, alone, alone};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(p[4 * i], want[i]) << i;
+    for (INT py = 0; py < 4; ++py) {
+        for (INT px = 0; px < 8; ++px) {
+            const UINT expected = want[py][px] * 0x01010101u;
+            UINT got;
+            std::memcpy(&got, p + 4 * (py * 8 + px), 4);
+            if (px >= 6 && py < 2) {
+                EXPECT_EQ(got, Checks(px - 6, py)) << px << "," << py;
+            } else {
+                EXPECT_EQ(got, expected) << px << "," << py;
+            }
+        }
+    }
     BYTE* block = raster->colorPlane->data;
     ImageBuffer::Delete(&raster);
 
     // A smaller page reuses the block; with the bounds flag the raster is the
     // composite's bounds cut at the page width.
-    TwoLayers again;
+    MixedPage again;
     ASSERT_EQ(RasterizePage(again, &x, &y, false, true, &raster, 3.5, 9, 96, 96).code, 0u);
     EXPECT_EQ(raster->colorPlane->data, block);
     EXPECT_EQ(raster->colorPlane->width, 3);
-    EXPECT_EQ(raster->colorPlane->height, 3);
+    EXPECT_EQ(raster->colorPlane->height, 4);
     ImageBuffer::Delete(&raster);
     zepvector::SetPdlSurfaceDrawCalls(nullptr);
 }

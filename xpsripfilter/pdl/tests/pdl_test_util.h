@@ -130,4 +130,53 @@ struct Raster {
     }
 };
 
+// 0x80: byte 3 operation, byte 4 buffer, byte 5 flags.
+struct ClipMaskRecord {
+    dl::Header h;
+    uint8_t buffer;
+    uint8_t flags;
+    uint16_t pad;
+    template <class V>
+    void Visit(V&& v)
+    {
+        v(4, buffer), v(5, flags);
+    }
+};
+
+// A display list of one band on a page of its own.
+struct BandList {
+    ZepPage* page = PdlNew<ZepPage>(nullptr);
+    Layers* layers = PdlNew<Layers>(page, nullptr);
+    BandList()
+    {
+        page->AdoptLayers(layers);
+        layers->EnsureBand(0);
+    }
+    ~BandList() { PdlDelete(page); }
+    BandList(const BandList&) = delete;
+    BandList& operator=(const BandList&) = delete;
+    template <class R>
+    void Add(R r, BYTE opcode, BYTE flags = 0)
+    {
+        dl::Write(AllocateRecord(*layers->Band(0), sizeof(R)), r, opcode, flags);
+    }
+    void ClipMask(BYTE operation, BYTE buffer, BYTE flags) { Add(ClipMaskRecord{{}, buffer, flags, 0}, 0x80, operation); }
+    void Rect(uint32_t row, uint32_t rows, uint16_t left, uint16_t width)
+    {
+        Add(dl::RectRecord{{}, row, rows, left, width}, dl::kRect);
+    }
+    // The page's handle of an object; the page takes the caller's use.
+    uint32_t Object(PdlRefObject* object)
+    {
+        const uint32_t handle = page->objects.Register(object);
+        object->DropUse();
+        return handle;
+    }
+    LayerRecord& band()
+    {
+        CloseLayers(*layers);
+        return *layers->Band(0);
+    }
+};
+
 }  // namespace pdltest

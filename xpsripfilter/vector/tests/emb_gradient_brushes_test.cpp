@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "emb_test_writer.h"
@@ -45,14 +46,14 @@ UINT RampEntry(int i)
   return w;
 }
 
-RIP_LinearGradientBrush Linear(UINT spread, double x0, double x1)
+std::unique_ptr<RIP_LinearGradientBrush> Linear(UINT spread, double x0, double x1)
 {
-  RIP_LinearGradientBrush b;
-  b.table = Ramp();
-  b.startX = x0;
-  b.endX = x1;
-  b.spreadMethod = spread;
-  b.interpolationMode = 2;
+  auto b = std::make_unique<RIP_LinearGradientBrush>();
+  b->table = Ramp();
+  b->startX = x0;
+  b->endX = x1;
+  b->spreadMethod = spread;
+  b->interpolationMode = 2;
   return b;
 }
 
@@ -68,50 +69,50 @@ UINT LinearPixel(RIP_LinearGradientBrush& b, int x)
 
 TEST(EmbLinearGradient, PadSpreadAndEnds)
 {
-  RIP_LinearGradientBrush b = Linear(kEmbPad, 0, 100);
-  EXPECT_EQ(LinearPixel(b, 50), RampEntry(128));
-  EXPECT_EQ(LinearPixel(b, -10), 0x00000000u);   // before
-  EXPECT_EQ(LinearPixel(b, 120), 0xFF010000u);   // after
+  auto b = Linear(kEmbPad, 0, 100);
+  EXPECT_EQ(LinearPixel(*b, 50), RampEntry(128));
+  EXPECT_EQ(LinearPixel(*b, -10), 0x00000000u);   // before
+  EXPECT_EQ(LinearPixel(*b, 120), 0xFF010000u);   // after
 }
 
 TEST(EmbLinearGradient, RepeatAndReflect)
 {
-  RIP_LinearGradientBrush repeat = Linear(kEmbRepeat, 0, 100);
-  EXPECT_EQ(LinearPixel(repeat, 100), RampEntry(0));  // t = 1.0 wraps to 0
-  EXPECT_EQ(LinearPixel(repeat, 125), RampEntry(64));
-  RIP_LinearGradientBrush reflect = Linear(kEmbReflect, 0, 100);
-  EXPECT_EQ(LinearPixel(reflect, 150), RampEntry(128));
-  EXPECT_EQ(LinearPixel(reflect, -30), RampEntry(76));
+  auto repeat = Linear(kEmbRepeat, 0, 100);
+  EXPECT_EQ(LinearPixel(*repeat, 100), RampEntry(0));  // t = 1.0 wraps to 0
+  EXPECT_EQ(LinearPixel(*repeat, 125), RampEntry(64));
+  auto reflect = Linear(kEmbReflect, 0, 100);
+  EXPECT_EQ(LinearPixel(*reflect, 150), RampEntry(128));
+  EXPECT_EQ(LinearPixel(*reflect, -30), RampEntry(76));
 }
 
 TEST(EmbLinearGradient, UniformCases)
 {
   // Start = end: pad gives the colour at 1, the others the mean of all entries.
-  RIP_LinearGradientBrush pad = Linear(kEmbPad, 10, 10);
-  EXPECT_TRUE(pad.IsUniform());
+  auto pad = Linear(kEmbPad, 10, 10);
+  EXPECT_TRUE(pad->IsUniform());
   UINT w;
   BYTE a;
-  ASSERT_TRUE(pad.UniformColor(&w, &a));
+  ASSERT_TRUE(pad->UniformColor(&w, &a));
   EXPECT_EQ(w, 0xFF010000u);
   EXPECT_EQ(a, 255);
-  RIP_LinearGradientBrush repeat = Linear(kEmbRepeat, 10, 10);
-  ASSERT_TRUE(repeat.UniformColor(&w, &a));
+  auto repeat = Linear(kEmbRepeat, 10, 10);
+  ASSERT_TRUE(repeat->UniformColor(&w, &a));
   unsigned sum = 0;
   for (int i = 0; i <= 256; ++i) sum += RampEntry(i) >> 24;
   EXPECT_EQ(w >> 24, sum / 257);
   // Opacity 0 is transparent; a proper gradient is not uniform.
-  RIP_LinearGradientBrush faded = Linear(kEmbPad, 0, 100);
-  faded.opacity = 0;
-  EXPECT_TRUE(faded.IsUniform());
-  ASSERT_TRUE(faded.UniformColor(&w, &a));
+  auto faded = Linear(kEmbPad, 0, 100);
+  faded->opacity = 0;
+  EXPECT_TRUE(faded->IsUniform());
+  ASSERT_TRUE(faded->UniformColor(&w, &a));
   EXPECT_EQ(w, 0u);
   EXPECT_EQ(a, 0);
-  RIP_LinearGradientBrush proper = Linear(kEmbPad, 0, 100);
-  EXPECT_FALSE(proper.IsUniform());
-  EXPECT_FALSE(proper.UniformColor(&w, &a));
-  proper.brushMatrix = {1, 2, 2, 4, 0, 0};
-  EXPECT_FALSE(proper.IsTransformInvertible());
-  EXPECT_FALSE(proper.Prepare(AffineMatrix::Identity()));
+  auto proper = Linear(kEmbPad, 0, 100);
+  EXPECT_FALSE(proper->IsUniform());
+  EXPECT_FALSE(proper->UniformColor(&w, &a));
+  proper->brushMatrix = {1, 2, 2, 4, 0, 0};
+  EXPECT_FALSE(proper->IsTransformInvertible());
+  EXPECT_FALSE(proper->Prepare(AffineMatrix::Identity()));
 }
 
 TEST(EmbLinearGradient, MonoAndAlphaFormsWithOpacity)
@@ -135,17 +136,17 @@ TEST(EmbLinearGradient, MonoAndAlphaFormsWithOpacity)
   }
 }
 
-RIP_RadialGradientBrush Radial(UINT spread, double ox, double oy)
+std::unique_ptr<RIP_RadialGradientBrush> Radial(UINT spread, double ox, double oy)
 {
-  RIP_RadialGradientBrush b;
-  b.table = Ramp();
-  b.centreX = 50;
-  b.centreY = 50;
-  b.gradientOriginX = ox;
-  b.gradientOriginY = oy;
-  b.radiusX = b.radiusY = 10;
-  b.spreadMethod = spread;
-  b.interpolationMode = 2;
+  auto b = std::make_unique<RIP_RadialGradientBrush>();
+  b->table = Ramp();
+  b->centreX = 50;
+  b->centreY = 50;
+  b->gradientOriginX = ox;
+  b->gradientOriginY = oy;
+  b->radiusX = b->radiusY = 10;
+  b->spreadMethod = spread;
+  b->interpolationMode = 2;
   return b;
 }
 
@@ -160,13 +161,13 @@ UINT RadialPixel(RIP_RadialGradientBrush& b, int x, int y)
 
 TEST(EmbRadialGradient, CentredCircle)
 {
-  RIP_RadialGradientBrush b = Radial(kEmbPad, 50, 50);
-  EXPECT_EQ(RadialPixel(b, 55, 50), RampEntry(128));
-  EXPECT_EQ(RadialPixel(b, 50, 50), RampEntry(0));
-  EXPECT_EQ(RadialPixel(b, 50, 62), 0xFF010000u);  // beyond the radius: after
-  RIP_RadialGradientBrush repeat = Radial(kEmbRepeat, 50, 50);
-  EXPECT_EQ(RadialPixel(repeat, 60, 50), RampEntry(256));  // t exactly 1
-  EXPECT_EQ(RadialPixel(repeat, 65, 50), RampEntry(128));
+  auto b = Radial(kEmbPad, 50, 50);
+  EXPECT_EQ(RadialPixel(*b, 55, 50), RampEntry(128));
+  EXPECT_EQ(RadialPixel(*b, 50, 50), RampEntry(0));
+  EXPECT_EQ(RadialPixel(*b, 50, 62), 0xFF010000u);  // beyond the radius: after
+  auto repeat = Radial(kEmbRepeat, 50, 50);
+  EXPECT_EQ(RadialPixel(*repeat, 60, 50), RampEntry(256));  // t exactly 1
+  EXPECT_EQ(RadialPixel(*repeat, 65, 50), RampEntry(128));
 }
 
 TEST(EmbRadialGradient, OriginOnTheEllipse)
@@ -177,19 +178,19 @@ TEST(EmbRadialGradient, OriginOnTheEllipse)
     UINT want;
   } cases[] = {{"pad", kEmbPad, 0xFF010000u}, {"repeat", kEmbRepeat, RampEntry(256)}, {"reflect", kEmbReflect, RampEntry(0)}};
   for (const Case& c : cases) {
-    RIP_RadialGradientBrush b = Radial(c.spread, 60, 50);
-    EXPECT_EQ(RadialPixel(b, 60, 50), c.want) << c.name;
+    auto b = Radial(c.spread, 60, 50);
+    EXPECT_EQ(RadialPixel(*b, 60, 50), c.want) << c.name;
   }
 }
 
 TEST(EmbRadialGradient, ZeroRadiusIsUniform)
 {
-  RIP_RadialGradientBrush b = Radial(kEmbPad, 50, 50);
-  b.radiusY = 0;
-  EXPECT_TRUE(b.IsUniform());
+  auto b = Radial(kEmbPad, 50, 50);
+  b->radiusY = 0;
+  EXPECT_TRUE(b->IsUniform());
   UINT w;
   BYTE a;
-  ASSERT_TRUE(b.UniformColor(&w, &a));
+  ASSERT_TRUE(b->UniformColor(&w, &a));
   EXPECT_EQ(w, 0xFF010000u);
 }
 
