@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "xpsripfilter/fonts/page_part_manager.h"
 #include "xpsripfilter/frame/mempool.h"
 #include "xpsripfilter/image/image_memory.h"
 #include "xpsripfilter/image/image_scaling.h"
@@ -156,7 +157,43 @@ ImageBuffer* XPS_OutputWriterInDrv::SwapImage(ImageBuffer** slot)
 
 XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(ImageBuffer* image) { Install(Share(image)); }
 
-void XPS_ImageReaderInDrv::Install(std::shared_ptr<ImageBuffer> image)
+XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(std::u16string_view imageUri, std::u16string_view profileUri,
+                                           wdkw::XPSDrvPPM* manager)
+    : manager_(manager), imageUri_(imageUri), profileUri_(profileUri), loaded_(false)
+{
+    if (manager_ != nullptr) cacheIndex_ = manager_->RegisterImage(imageUri_, profileUri_);
+    registered_ = cacheIndex_ >= 0;
+}
+
+XPS_ImageReaderInDrv::~XPS_ImageReaderInDrv() { ReleaseAtManager(); }
+
+void XPS_ImageReaderInDrv::ReleaseAtManager()
+{
+    if (!registered_) return;
+    // The cache's buffer must not outlive the release.
+    image_.reset();
+    manager_->ReleaseImage(imageUri_, profileUri_, cacheIndex_);
+    registered_ = false;
+}
+
+bool XPS_ImageReaderInDrv::LoadImage() const
+{
+    if (loaded_) return image_ != nullptr;
+    loaded_ = true;
+    ImageBuffer* image = nullptr;
+    if (!registered_ || FAILED(manager_->GetImage(cacheIndex_, &image)) || image == nullptr) return false;
+    // The cache owns the buffer; the reader gives it back by ReleaseImage.
+    Install(std::shared_ptr<ImageBuffer>(image, [](ImageBuffer*) {}));
+    return true;
+}
+
+void XPS_ImageReaderInDrv::Replace(std::shared_ptr<ImageBuffer> image)
+{
+    ReleaseAtManager();
+    Install(std::move(image));
+}
+
+void XPS_ImageReaderInDrv::Install(std::shared_ptr<ImageBuffer> image) const
 {
     image_ = std::move(image);
     value_ = alpha_ = nullptr;
@@ -180,6 +217,7 @@ void XPS_ImageReaderInDrv::Install(std::shared_ptr<ImageBuffer> image)
 
 bool XPS_ImageReaderInDrv::ReadColorPixel(UINT* value, BYTE* alpha, UINT index)
 {
+    LoadImage();
     if (index >= count_ || value_ == nullptr) return false;
     if (valueBytes_ == 4) {
         std::memcpy(value, value_ + 4ull * index, 4);
@@ -192,6 +230,7 @@ bool XPS_ImageReaderInDrv::ReadColorPixel(UINT* value, BYTE* alpha, UINT index)
 
 bool XPS_ImageReaderInDrv::ReadMonoPixel(BYTE* value, BYTE* alpha, UINT index)
 {
+    LoadImage();
     if (index >= count_ || value_ == nullptr) return false;
     *value = value_[static_cast<size_t>(index) * valueBytes_];
     *alpha = alpha_ != nullptr ? alpha_[index] : 255;
@@ -200,23 +239,39 @@ bool XPS_ImageReaderInDrv::ReadMonoPixel(BYTE* value, BYTE* alpha, UINT index)
 
 bool XPS_ImageReaderInDrv::ReadAlpha(BYTE* alpha, UINT index)
 {
+    LoadImage();
     if (index >= count_) return false;
     *alpha = alpha_ != nullptr ? alpha_[index] : 255;
     return true;
 }
 
-INT XPS_ImageReaderInDrv::GetWidth() const { return image_ ? ImageBuffer::Width(image_.get()) : -1; }
-INT XPS_ImageReaderInDrv::GetHeight() const { return image_ ? ImageBuffer::Height(image_.get()) : -1; }
+INT XPS_ImageReaderInDrv::GetWidth() const { return LoadImage() ? ImageBuffer::Width(image_.get()) : -1; }
+INT XPS_ImageReaderInDrv::GetHeight() const { return LoadImage() ? ImageBuffer::Height(image_.get()) : -1; }
+double XPS_ImageReaderInDrv::GetDpiX() const { return LoadImage() ? image_->resolutionX : -1.0; }
+double XPS_ImageReaderInDrv::GetDpiY() const { return LoadImage() ? image_->resolutionY : -1.0; }
+bool XPS_ImageReaderInDrv::HasAlpha() const
+{
+    LoadImage();
+    return alpha_ != nullptr;
+}
 
 XPS_ImageReader* XPS_ImageReaderInDrv::Clone() const
 {
-    XPS_ImageReaderInDrv* c = new (std::nothrow) XPS_ImageReaderInDrv(nullptr);
-    if (c != nullptr) c->Install(image_);
+    if (!registered_) {
+        XPS_ImageReaderInDrv* c = new (std::nothrow) XPS_ImageReaderInDrv(nullptr);
+        if (c != nullptr) c->Install(image_);
+        return c;
+    }
+    // A document image: a registration and, once read, a buffer reference of
+    // the clone's own.
+    XPS_ImageReaderInDrv* c = new (std::nothrow) XPS_ImageReaderInDrv(imageUri_, profileUri_, manager_);
+    if (c != nullptr && loaded_ && image_) c->LoadImage();
     return c;
 }
 
 bool XPS_ImageReaderInDrv::ApplyOrientation(INT code)
 {
+    LoadImage();
     if (!image_ || code < 1 || code > 7) return true;
     const ImageBuffer& old = *image_;
     const INT w = ImageBuffer::Width(&old), h = ImageBuffer::Height(&old);
@@ -255,12 +310,13 @@ bool XPS_ImageReaderInDrv::ApplyOrientation(INT code)
     }
     std::shared_ptr<ImageBuffer> shared = Share(b);
     if (!shared) return false;
-    Install(std::move(shared));
+    Replace(std::move(shared));
     return true;
 }
 
 bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
 {
+    LoadImage();
     if (!image_ || width <= 0 || height <= 0) return false;
     const ImageBuffer& old = *image_;
     const INT w = ImageBuffer::Width(&old), h = ImageBuffer::Height(&old);
@@ -312,7 +368,7 @@ bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
     if (scaled == nullptr) return false;
     std::shared_ptr<ImageBuffer> shared = Share(scaled);
     if (!shared) return false;
-    Install(std::move(shared));
+    Replace(std::move(shared));
     return true;
 }
 
@@ -348,6 +404,7 @@ INT Edge(INT i, INT size, bool wrap)
 
 bool XPS_ImageReaderInDrv::TransformImage(const ImageTransformRecord& t)
 {
+    LoadImage();
     if (!image_) return false;
     const ImageBuffer& old = *image_;
     const ImagePlane* v = old.colorPlane != nullptr && old.colorPlane->data != nullptr ? old.colorPlane : nullptr;
@@ -438,6 +495,6 @@ bool XPS_ImageReaderInDrv::TransformImage(const ImageTransformRecord& t)
     b->originY = t.top;
     std::shared_ptr<ImageBuffer> shared = Share(b);
     if (!shared) return false;
-    Install(std::move(shared));
+    Replace(std::move(shared));
     return true;
 }

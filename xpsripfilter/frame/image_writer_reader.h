@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/base/types.h"
 #include "xpsripfilter/image/image_buffer.h"
@@ -53,13 +55,29 @@ struct ImageTransformRecord {
     INT left, top, right, bottom;
 };
 
-// Reads pixels of an image buffer by index (row x width + column). Clones
-// share the buffer, which goes when its last reader goes.
+namespace wdkw {
+class XPSDrvPPM;
+}
+
+// Reads pixels of an image buffer by index (row x width + column): of an
+// image of the document, decoded by the page part manager's image cache on
+// the first read, or of a buffer of its own. Clones of a reader that owns
+// its buffer share it, and it goes when its last reader goes; clones of a
+// document image take their own reference at the cache.
 class XPS_ImageReaderInDrv : public XPS_ImageReader {
 public:
     // Over the given buffer, which the reader owns.
     explicit XPS_ImageReaderInDrv(ImageBuffer* image);
-    ~XPS_ImageReaderInDrv() override = default;
+    // Over the document image of the URI pair, registered with the manager
+    // now and read from its cache on first use.
+    XPS_ImageReaderInDrv(std::u16string_view imageUri, std::u16string_view profileUri, wdkw::XPSDrvPPM* manager);
+    ~XPS_ImageReaderInDrv() override;
+    XPS_ImageReaderInDrv(const XPS_ImageReaderInDrv&) = delete;
+    XPS_ImageReaderInDrv& operator=(const XPS_ImageReaderInDrv&) = delete;
+
+    // Gets the document image from the manager once; false when it could
+    // not be had (the reader then reads nothing).
+    bool LoadImage() const;
 
     bool ReadMonoPixel(BYTE* value, BYTE* alpha, UINT index) override;
     bool ReadColorPixel(UINT* value, BYTE* alpha, UINT index) override;
@@ -67,10 +85,10 @@ public:
     // -1 without buffer.
     INT GetWidth() const override;
     INT GetHeight() const override;
-    double GetDpiX() const override { return image_ ? image_->resolutionX : -1.0; }
-    double GetDpiY() const override { return image_ ? image_->resolutionY : -1.0; }
+    double GetDpiX() const override;
+    double GetDpiY() const override;
     XPS_ImageReader* Clone() const override;
-    bool HasAlpha() const override { return alpha_ != nullptr; }
+    bool HasAlpha() const override;
 
     // Codes 1 to 7: mirrors, rotations and transpositions; others leave the
     // image. False (the image kept) when the new planes cannot be had.
@@ -84,14 +102,30 @@ public:
     // A clone resized; null when the resize fails.
     XPS_ImageReaderInDrv* CloneResized(INT width, INT height, INT mode) const;
 
-    const ImageBuffer* Image() const { return image_.get(); }
+    const ImageBuffer* Image() const
+    {
+        LoadImage();
+        return image_.get();
+    }
+    // Whether the buffer is the reader's (or its clones') rather than the
+    // image cache's.
+    bool OwnsImage() const { return !registered_; }
 
 private:
-    void Install(std::shared_ptr<ImageBuffer> image);
+    void Install(std::shared_ptr<ImageBuffer> image) const;
+    // Installs a new buffer of the reader's own; the cache's image, if it
+    // was read from there, is released.
+    void Replace(std::shared_ptr<ImageBuffer> image);
+    void ReleaseAtManager();
 
-    std::shared_ptr<ImageBuffer> image_;
-    const BYTE* value_ = nullptr;
-    INT valueBytes_ = 0;
-    const BYTE* alpha_ = nullptr;
-    unsigned long long count_ = 0;
+    wdkw::XPSDrvPPM* manager_ = nullptr;
+    std::u16string imageUri_, profileUri_;
+    int cacheIndex_ = -1;
+    bool registered_ = false;  // holds a registration at the manager
+    mutable bool loaded_ = true;
+    mutable std::shared_ptr<ImageBuffer> image_;
+    mutable const BYTE* value_ = nullptr;
+    mutable INT valueBytes_ = 0;
+    mutable const BYTE* alpha_ = nullptr;
+    mutable unsigned long long count_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/vector/brush_base.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -316,12 +317,10 @@ void AlphaRow44(BYTE* d, const BYTE* s, const BYTE* a, INT n)
 #if defined(__SSE2__)
     if (gSse2) {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i one = _mm_set1_epi16(1);
         const __m128i full = _mm_set1_epi16(255);
-        // floor(x / 255) for x <= 65025.
-        const auto div255 = [&](__m128i x) {
-            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-        };
+        // floor(x / 255) = (x * 0x8081) >> 23, exact for every 16-bit x.
+        const __m128i reciprocal = _mm_set1_epi16(static_cast<short>(0x8081));
+        const auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, reciprocal), 7); };
         for (; i + 4 <= n; i += 4) {
             UINT a4;
             std::memcpy(&a4, a + i, 4);
@@ -601,3 +600,9 @@ ImageBuffer* CreateUnitMaskImage(bool grey)
 }
 
 void ReleaseImageBufferRef(ImageBuffer** slot) { ImageBuffer::Delete(slot); }
+
+ImageBuffer* RenderBrushImage(zeprip::RIP_Brush* brush, bool mono, double x0, double y0, double x1, double y1)
+{
+    return mono ? zeprip::RenderBrushImageMono(brush, x0, y0, x1, y1)
+                : zeprip::RenderBrushImageColor(brush, x0, y0, x1, y1);
+}

@@ -8,6 +8,14 @@
 #include "platform/base/types.h"
 #include "xpsripfilter/image/image_buffer.h"
 
+namespace zeprip {
+class RIP_Brush;
+}
+
+// The brush's mono or colour image over the rectangle (a 1 x 1 image for a
+// uniform brush); null when the brush cannot paint.
+ImageBuffer* RenderBrushImage(zeprip::RIP_Brush* brush, bool mono, double x0, double y0, double x1, double y1);
+
 // T[i][j] = floor(i * j / 255), row i at 256 * i.
 void InitBlendTable();
 const BYTE* BlendTable();

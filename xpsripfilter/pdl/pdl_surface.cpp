@@ -393,6 +393,21 @@ ImageBuffer* PdlSurface::Rasterize(PdlSurface* s, bool opaque, bool mono)
 
 // ---- pages ---------------------------------------------------------------------------
 
+ResultPair RasterizeComponentAtResolution(zepvector::Vector_PolygonComponent& component, INT* outX, INT* outY,
+                                          bool mono, ImageBuffer** image, double width, double height, double dpiX,
+                                          double dpiY, double left, double top)
+{
+    *outX = *outY = 0;
+    *image = nullptr;
+    const double w = width * dpiX / 96, h = height * dpiY / 96;
+    PdlSurface* s = PdlSurface::Create(w, h, left, top);
+    // A surface of pixels that cannot be had loses content: the page fails.
+    if (s == nullptr) return R(w) >= 1 && R(h) >= 1 ? ResultPair{kResultPageRasterFailed, 0} : ResultPair{0, 0};
+    if (component.FillIntoSurface(s, mono)) *image = PdlSurface::Rasterize(s, false, mono);
+    PdlSurface::Release(&s);
+    return {0, 0};
+}
+
 ImageBuffer* RasterizePolygonComposite(zepvector::Vector_PolygonComponent& composite, bool mono)
 {
     PdlSurface* s = PdlSurface::Create(composite.maxX - composite.minX, composite.maxY - composite.minY,

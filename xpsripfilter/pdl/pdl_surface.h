@@ -82,6 +82,15 @@ private:
     double lastX_ = 0, lastY_ = 0;
 };
 
+// The component drawn through a surface of (width x dpiX / 96) x (height x
+// dpiY / 96) device pixels at (left, top), colour or mono. *outX and *outY are
+// 0; *image is the picture or null (a failed draw or an empty component). A
+// surface that cannot be had for a non-empty size gives
+// kResultPageRasterFailed.
+ResultPair RasterizeComponentAtResolution(zepvector::Vector_PolygonComponent& component, INT* outX, INT* outY,
+                                          bool mono, ImageBuffer** image, double width, double height, double dpiX,
+                                          double dpiY, double left, double top);
+
 // The composite drawn through one surface over its bounds.
 ImageBuffer* RasterizePolygonComposite(zepvector::Vector_PolygonComponent& composite, bool mono);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "xpsripfilter/frame/image_writer_reader.h"
+#include "xpsripfilter/fonts/page_part_manager.h"
 #include "xpsripfilter/frame/mempool.h"
 
 namespace {
@@ -145,6 +146,90 @@ TEST_F(ImageWriterReaderTest, ClonesShareTheBufferAndResizeApart)
 }  // namespace
 
 namespace {
+
+// A page part manager whose image cache is one buffer of its own, counting
+// registrations, reads and releases.
+class OneImageManager : public wdkw::XPSDrvPPM {
+public:
+    OneImageManager() : XPSDrvPPM(nullptr, zepxps::PageColorParams{}, zepxps::PageRenderParams{}) {}
+    ~OneImageManager() override { ImageBuffer::Delete(&image); }
+    int RegisterImage(std::u16string_view uri, std::u16string_view) override
+    {
+        ++registered;
+        return uri == u"/img.png" ? 4 : -1;
+    }
+    HRESULT GetImage(int index, ImageBuffer** out) override
+    {
+        ++gets;
+        *out = fail || index != 4 ? nullptr : image;
+        return *out != nullptr ? S_OK : E_FAIL;
+    }
+    void ReleaseImage(std::u16string_view, std::u16string_view, int index) override
+    {
+        if (index == 4) ++released;
+    }
+    ImageBuffer* image = nullptr;
+    bool fail = false;
+    int registered = 0, gets = 0, released = 0;
+};
+
+TEST_F(ImageWriterReaderTest, DocumentImagesAreReadFromTheCacheOnFirstUse)
+{
+    OneImageManager m;
+    m.image = Grey(2, 1, {7, 9});
+    {
+        XPS_ImageReaderInDrv r(u"/img.png", u"", &m);
+        EXPECT_EQ(m.registered, 1);
+        EXPECT_EQ(m.gets, 0);
+        EXPECT_FALSE(r.OwnsImage());
+        EXPECT_EQ(r.GetWidth(), 2);
+        BYTE v = 0, a = 0;
+        EXPECT_TRUE(r.ReadMonoPixel(&v, &a, 1));
+        EXPECT_EQ(v, 9);
+        EXPECT_EQ(a, 255);
+        EXPECT_EQ(m.gets, 1);
+        // A clone takes its own registration and reference.
+        std::unique_ptr<XPS_ImageReader> c(r.Clone());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(m.registered, 2);
+        EXPECT_EQ(m.gets, 2);
+        c.reset();
+        EXPECT_EQ(m.released, 1);
+    }
+    EXPECT_EQ(m.released, 2);
+    EXPECT_EQ(m.image->colorPlane->data[1], 9);  // the cache's buffer untouched
+}
+
+TEST_F(ImageWriterReaderTest, ReplacedDocumentImagesGoBackToTheCache)
+{
+    OneImageManager m;
+    m.image = Grey(2, 1, {7, 9});
+    XPS_ImageReaderInDrv r(u"/img.png", u"", &m);
+    ASSERT_TRUE(r.ApplyOrientation(1));  // mirrored: a buffer of the reader's own
+    EXPECT_EQ(m.released, 1);
+    EXPECT_TRUE(r.OwnsImage());
+    BYTE v = 0, a = 0;
+    EXPECT_TRUE(r.ReadMonoPixel(&v, &a, 0));
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(m.image->colorPlane->data[0], 7);
+}
+
+TEST_F(ImageWriterReaderTest, MissingDocumentImagesReadNothing)
+{
+    OneImageManager m;
+    m.fail = true;
+    XPS_ImageReaderInDrv r(u"/img.png", u"", &m);
+    EXPECT_EQ(r.GetWidth(), -1);
+    EXPECT_EQ(r.GetDpiX(), -1.0);
+    UINT w;
+    BYTE a;
+    EXPECT_FALSE(r.ReadColorPixel(&w, &a, 0));
+    EXPECT_EQ(m.gets, 1);  // tried once
+    XPS_ImageReaderInDrv unknown(u"/nothing.png", u"", &m);
+    EXPECT_FALSE(unknown.LoadImage());
+    XPS_ImageReaderInDrv none(u"/img.png", u"", nullptr);
+    EXPECT_EQ(none.GetHeight(), -1);
+}
 
 class ImageTransformTest : public ::testing::Test {
 protected:

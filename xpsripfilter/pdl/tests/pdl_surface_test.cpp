@@ -247,6 +247,28 @@ public:
     bool AddToSurface(PdlSurface*, bool) override { return true; }
 };
 
+TEST_F(PdlSurfaceTest, ComponentAtResolution)
+{
+    PdlSurface::InstallDrawCalls();
+    // 4 x 2 units at 192 dpi: a surface of 8 x 4 pixels at (1, 0), of which
+    // the square covers the first 3 x 2.
+    SquareComponent square(1, 0, 4, 2, SolidBrush, 1.0, AlphaBinary);
+    INT x = -1, y = -1;
+    ImageBuffer* image = nullptr;
+    const ResultPair r = RasterizeComponentAtResolution(square, &x, &y, false, &image, 4, 2, 192, 192, 1, 0);
+    EXPECT_EQ(r.code, 0u);
+    EXPECT_EQ(x, 0);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->colorPlane->width, 8);
+    EXPECT_EQ(image->colorPlane->height, 4);
+    EXPECT_EQ(Alpha(*image), "###.....\n###.....\n........\n........\n");
+    ImageBuffer::Delete(&image);
+    // An empty size gives no picture and no failure.
+    EXPECT_EQ(RasterizeComponentAtResolution(square, &x, &y, false, &image, 0, 2, 96, 96, 0, 0).code, 0u);
+    EXPECT_EQ(image, nullptr);
+    zepvector::SetPdlSurfaceDrawCalls(nullptr);
+}
+
 BYTE Over(BYTE source, BYTE alpha, BYTE under)
 {
     return static_cast<BYTE>(alpha * source / 255 + (255 - alpha) * under / 255);
