@@ -1,6 +1,7 @@
 #include "xpsripfilter/pdl/pattern_creator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -301,6 +302,7 @@ bool PatternCreator::SetImage(bool mask, const dl::ImageSourceRecord& r, const P
     }
     brush->brushMatrix = RecordMatrix(r.matrix, r.tx, r.ty);
     brush->frame.tileMode = r.word0 >= 1 && r.word0 <= 4 ? static_cast<UINT>(r.word0) : 0;
+    slot.covers = brush->frame.tileMode != 0;
     slot.brush.reset(brush);
     slot.state = kImage;
     slot.image = &image->image;
@@ -317,7 +319,10 @@ bool PatternCreator::SetImage(bool mask, const dl::ImageSourceRecord& r, const P
                   brush->frame.viewboxX == 0 && brush->frame.viewboxY == 0 && image->opacity == 1.0;
     if (directCopy_) {
         const auto whole = [](double v) { return static_cast<INT>(std::clamp(v, -2e9, 2e9)); };
-        placement_ = Placement{whole(m.dx + brush->viewportX + 0.5), whole(m.dy + brush->viewportY + 0.5),
+        // Rounded down, not toward zero: in a lower band the translation is
+        // negative, and an image starting above the band must not slip a row.
+        const auto nearest = [&](double v) { return whole(std::floor(v + 0.5)); };
+        placement_ = Placement{nearest(m.dx + brush->viewportX),   nearest(m.dy + brush->viewportY),
                                whole(brush->frame.viewboxWidth),    whole(brush->frame.viewboxHeight),
                                whole(brush->viewportWidth),         whole(brush->viewportHeight)};
     }
@@ -330,6 +335,7 @@ void PatternCreator::EndSlot(Slot& slot)
     slot.state = kIdle;
     slot.opacity = 1.0;
     slot.opaque = true;
+    slot.covers = true;
     slot.image = nullptr;
     prepared_ = false;
     solidAlpha_ = 255;
@@ -455,7 +461,8 @@ INT PatternCreator::PaintBrush(INT left, INT top, INT right, INT bottom)
         return CopyImage(left, top, right, bottom);
     }
     XPS_OutputWriterEmb* writer = nullptr;
-    const INT got = maker_.GetWriter(Opaque() && ruleCode_ == 3, MaskIsSolid(), XPS_OutputWriterMaker::kRectangle, &writer);
+    const bool direct = Opaque() && ruleCode_ == 3 && paint_.covers;
+    const INT got = maker_.GetWriter(direct, MaskIsSolid(), XPS_OutputWriterMaker::kRectangle, &writer);
     if (got != 1) return got;
     zeprip_emb::RIP_Brush* brush = paint_.brush.get();
     if (paint_.state == kImage) {

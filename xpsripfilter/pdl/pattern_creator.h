@@ -74,6 +74,9 @@ private:
         std::unique_ptr<zeprip_emb::RIP_Brush> brush;
         double opacity = 1.0;
         bool opaque = true;
+        // False for an untiled image, whose brush writes transparent pixels
+        // outside the image, which the direct writer would store.
+        bool covers = true;
         const PdlBandedImage* image = nullptr;
     };
     // Where an opaque image placed 1:1 in direction lands on the page.

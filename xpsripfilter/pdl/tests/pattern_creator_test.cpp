@@ -4,6 +4,7 @@
 
 #include "pdl_test_util.h"
 #include "xpsripfilter/pdl/pdl_source_objects.h"
+#include "xpsripfilter/pdl/petit_rasterise.h"
 
 namespace {
 
@@ -174,6 +175,33 @@ TEST_F(PatternCreatorTest, ImagesAreCopiedDirectlyOrPaintedByTheBrush)
     }
 }
 
+TEST_F(PatternCreatorTest, UntiledImagesLeaveWhatLiesOutsideThem)
+{
+    // A viewbox that does not start at the origin is painted by the brush,
+    // also on a plane without alpha; around the image the span keeps what
+    // was painted before. Untiled, points before the viewbox still read the
+    // image where it has pixels: here its first column.
+    BandList list;
+    list.Add(dl::SolidSourceRecord{{}, 0x55, 0x55, 0x55, 1}, dl::kPaintSolid, 0x55);
+    list.Rect(0, 4, 0, 10);
+    list.Add(dl::ShortRecord{}, dl::kEndSources, 1);
+    dl::ImageSourceRecord r = ImageRecord(list.Object(ColourImage(false)));
+    r.values[0] = 1;
+    r.values[2] = 2;
+    r.values2[0] = 4;
+    list.Add(r, dl::kPaintImage);
+    list.Rect(0, 4, 0, 10);
+    Raster raster(10, 4, 4);
+    ASSERT_TRUE(PaintBand(list.band(), raster.band, &list.page->objects));
+    for (INT y = 0; y < 4; ++y) {
+        for (INT x = 0; x < 10; ++x) {
+            const bool inside = x < 6 && y >= 1 && y < 3;
+            const INT column = static_cast<INT>(1 + (x + 0.5 - 2) / 2);
+            EXPECT_EQ(Word(raster.At(x, y)), inside ? ImagePixel(column, y - 1) : 0x55555555u) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(PatternCreatorTest, DirectCopyRepeatsPixelsByTheStepTables)
 {
     // Three source columns onto eight: runs of 2, 3 and 3; a span that
@@ -240,6 +268,43 @@ TEST_F(PatternCreatorTest, TranslucentSolidsCarryTheirAlpha)
     EXPECT_EQ(alpha, (std::vector<BYTE>{128, 128, 64, 0}));
     EXPECT_EQ(Word(raster.At(0, 0)), 0x44332211u);
     EXPECT_EQ(Word(raster.At(2, 0)), 0x99000000u);
+}
+
+TEST_F(PatternCreatorTest, ImageSourcesRecordedAcrossBands)
+{
+    // An image source set in an editor of bands of 2 rows and played into
+    // planes: each band places the image by its own first row.
+    for (bool withAlpha : {false, true}) {
+        PetitPageEditor e;
+        ASSERT_TRUE(e.StartPage());
+        ASSERT_TRUE(e.SetPageSize(10, 4));
+        e.SetBandRows(2);
+        ASSERT_TRUE(e.BeginRecording(600, 600));
+        ASSERT_TRUE(e.ResetSourcePattern());
+        PdlSource s;
+        s.kind = PdlSource::kImage;
+        const double values[8] = {0, 0, 3, 2, 2, 1, 6, 2};
+        std::copy(values, values + 8, s.values);
+        s.matrix[0] = s.matrix[3] = 1.0;
+        PdlImageSource* image = ColourImage(false);
+        s.object = image;
+        ASSERT_TRUE(e.SetPaintSource(2, s));
+        image->DropUse();
+        ASSERT_TRUE(e.Execute(PdlCommand{2, {0, 0, 10, 4, 0, 0}, nullptr}));
+        ASSERT_TRUE(e.Execute(PdlCommand{11, {1, 0, 0, 0, 0, 0}, nullptr}));
+        ASSERT_TRUE(e.RenderPage());
+        PdlRasterHolder* raster = nullptr;
+        ASSERT_EQ(withAlpha ? PetitPage::RasterizeWithAlpha(e, 3, &raster) : PetitPage::Rasterize(e, 3, &raster), 0);
+        for (INT y = 0; y < 4; ++y) {
+            for (INT x = 0; x < 10; ++x) {
+                const bool inside = x >= 2 && x < 8 && y >= 1 && y < 3;
+                EXPECT_EQ(Word(raster->colorPlane->data + 4 * (y * 10 + x)), inside ? ImagePixel((x - 2) / 2, y - 1) : 0u)
+                    << x << "," << y << " " << withAlpha;
+            }
+        }
+        FreePdlRaster(raster);
+        delete raster;
+    }
 }
 
 TEST_F(PatternCreatorTest, MissingObjectsRefuseThePlayback)
