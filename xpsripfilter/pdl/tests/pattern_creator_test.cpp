@@ -179,8 +179,7 @@ TEST_F(PatternCreatorTest, UntiledImagesLeaveWhatLiesOutsideThem)
 {
     // A viewbox that does not start at the origin is painted by the brush,
     // also on a plane without alpha; around the image the span keeps what
-    // was painted before. Untiled, points before the viewbox still read the
-    // image where it has pixels: here its first column.
+    // was painted before.
     BandList list;
     list.Add(dl::SolidSourceRecord{{}, 0x55, 0x55, 0x55, 1}, dl::kPaintSolid, 0x55);
     list.Rect(0, 4, 0, 10);
@@ -195,8 +194,8 @@ TEST_F(PatternCreatorTest, UntiledImagesLeaveWhatLiesOutsideThem)
     ASSERT_TRUE(PaintBand(list.band(), raster.band, &list.page->objects));
     for (INT y = 0; y < 4; ++y) {
         for (INT x = 0; x < 10; ++x) {
-            const bool inside = x < 6 && y >= 1 && y < 3;
-            const INT column = static_cast<INT>(1 + (x + 0.5 - 2) / 2);
+            const bool inside = x >= 2 && x < 6 && y >= 1 && y < 3;
+            const INT column = 1 + (x - 2) / 2;
             EXPECT_EQ(Word(raster.At(x, y)), inside ? ImagePixel(column, y - 1) : 0x55555555u) << x << "," << y;
         }
     }
