@@ -79,6 +79,15 @@ ImageBuffer* CoverageStandIn()
     return image;
 }
 
+// The value rounded to single precision. Through a volatile: GCC 12 at -O2
+// vectorises two neighbouring double-float-double round trips into a plain
+// double subtraction and loses the rounding.
+double SinglePrecision(double v)
+{
+    volatile float f = static_cast<float>(v);
+    return f;
+}
+
 bool IsOnePixel(const ImageBuffer* image)
 {
     return image != nullptr && ImageBuffer::Width(image) == 1 && ImageBuffer::Height(image) == 1;
@@ -224,8 +233,8 @@ ResultPair Vector_MultiPolygons::RenderToLayer(double originX, double originY, b
         } else if (opacity != 1.0 && !MultiplyAlphaByOpacity(*paint, opacity)) {
             return {kResultOutOfMemory, 0};
         }
-        paint->originX = static_cast<float>(r.minX) - originX;
-        paint->originY = static_cast<float>(r.minY) - originY;
+        paint->originX = SinglePrecision(r.minX) - originX;
+        paint->originY = SinglePrecision(r.minY) - originY;
         paint->orComposite = watermark;
         opacity = 1.0;
         *layer = paint.release();

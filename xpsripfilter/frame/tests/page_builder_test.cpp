@@ -2,10 +2,15 @@
 // key and name rules, recorded failures and the page raster.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "xpsripfilter/frame/page_builder.h"
+
+// The display-list allocator's failure hook (its header does not mix with
+// the frame's).
+void SetPdlAllocFailure(int skip, int count);
 
 namespace zepxps {
 namespace {
@@ -55,6 +60,7 @@ struct Outcome {
   bool rendered;
   LONG bytes_per_pixel;
   double clip_width;
+  std::vector<BYTE> raster;
 };
 
 Outcome ParsePage(const std::string& body, LONG printable_width = 200, BOOL color = TRUE) {
@@ -84,6 +90,7 @@ Outcome ParsePage(const std::string& body, LONG printable_width = 200, BOOL colo
     EXPECT_EQ(b.GetRasterWidth(), printable_width);
     EXPECT_EQ(b.GetRasterHeight(), 100);
     EXPECT_NE(b.GetRasterData(), nullptr);
+    o.raster = b.TakeRasterData();
   }
   handler->Release();
   return o;
@@ -229,6 +236,47 @@ TEST(PageBuilder, ColourModeAndClipToPrintableArea) {
   EXPECT_EQ(wide.clip_width, 216);
   Outcome narrow = ParsePage("Width=\"150\" Height=\"100\"></FixedPage>", 200);
   EXPECT_EQ(narrow.clip_width, 150);
+}
+
+TEST(PageBuilder, PathsPrintInInkOnThePrintableArea) {
+  // Printable area from (16, 16) at 96 dpi: the square (20, 20)-(40, 30)
+  // covers raster pixels x 4..23, y 4..13.
+  const std::string page = "Width=\"100\" Height=\"100\"><Path Data=\"M 20,20 L 40,20 40,30 20,30 Z\" Fill=\"#FF0000\"/>"
+                           "<Path Data=\"M 20,60 L 40,60 30,80 Z\" Fill=\"#FF000000\"/></FixedPage>";
+  Outcome colour = ParsePage(page);
+  ASSERT_TRUE(colour.rendered);
+  ASSERT_EQ(colour.raster.size(), size_t{200} * 100 * 4);
+  auto ink = [&](const Outcome& o, int x, int y, int k) { return o.raster[(size_t(y) * 200 + x) * o.bytes_per_pixel + k]; };
+  // Red: magenta and yellow, no cyan and no black; white is no ink.
+  EXPECT_EQ(ink(colour, 4, 4, 0), 0);
+  EXPECT_GT(ink(colour, 4, 4, 1), 200);
+  EXPECT_GT(ink(colour, 23, 13, 2), 200);
+  EXPECT_EQ(ink(colour, 23, 13, 3), 0);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(ink(colour, 3, 4, k), 0);
+    EXPECT_EQ(ink(colour, 24, 13, k), 0);
+    EXPECT_EQ(ink(colour, 4, 14, k), 0);
+  }
+  EXPECT_GT(ink(colour, 14, 54, 0), 200) << "the triangle";
+  // A grey page: one byte of black ink a pixel.
+  Outcome grey = ParsePage(page, 200, FALSE);
+  ASSERT_TRUE(grey.rendered);
+  ASSERT_EQ(grey.raster.size(), size_t{200} * 100);
+  EXPECT_GT(ink(grey, 14, 54, 0), 200);
+  EXPECT_GT(ink(grey, 10, 10, 0), 0);
+  EXPECT_EQ(ink(grey, 0, 0, 0), 0);
+}
+
+TEST(PageBuilder, APageThatCannotBeDrawnRecordsTheRenderersCode) {
+  // No display-list memory: the triangle's coverage cannot be made.
+  SetPdlAllocFailure(0, 1 << 30);
+  Outcome o = ParsePage("Width=\"100\" Height=\"100\"><Path Data=\"M 20,60 L 40,60 30,80 Z\" Fill=\"#FF000000\"/>"
+                        "</FixedPage>");
+  SetPdlAllocFailure(0, 0);
+  EXPECT_EQ(o.hr, S_OK) << "the markup was read";
+  EXPECT_FALSE(o.rendered) << "no blank page in its place";
+  EXPECT_EQ(o.code, 0x8007000Eu);
+  EXPECT_EQ(o.text, "Rasterize");
 }
 
 }  // namespace
