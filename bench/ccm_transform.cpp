@@ -96,6 +96,7 @@ int main() {
   std::printf("ccm_transform: 600 x 600 dpi, three-colour table set, through the module exports\n");
 
   std::vector<uint8_t> image;
+  double build17 = 0;
   for (int level : {0, 15}) {
     const CMS_CCMAdjust adjust = {0, 0, level, 0};
     bool failed = false;
@@ -117,6 +118,7 @@ int main() {
     std::printf("  level %-2d (%d points): build + cache file %.1f ms, cache file read %.3f ms\n", level,
                 level ? 33 : 17, build * 1e3, read * 1e3);
     if (level == 0) {
+      build17 = build;
       HGLOBAL h = cache(&params, &adjust, 0, 1, path.c_str());
       DWORD size = 0;
       copy(h, nullptr, &size);
@@ -163,7 +165,8 @@ int main() {
     for (int c = 0; c < 3; ++c)
       worst = std::max(worst, std::abs(int((ours[i] >> (8 * c)) & 255) - int((theirs[i] >> (8 * c)) & 255)));
   const double mpix = double(page.size()) / 1e6;
-  std::printf("  lcms2 optimised transform of the same table: %.1f ms to build\n", peerBuild * 1e3);
+  std::printf("  lcms2 optimised transform of the same table: %.1f ms to build; ratio (lcms2 / ours, 17 points) %.2fx\n",
+              peerBuild * 1e3, peerBuild / build17);
   std::printf("  conversions: block %.1f Mpixel/s, lcms2 %.1f Mpixel/s, ratio (ours / lcms2) %.2fx\n", mpix / oursS,
               mpix / peerS, peerS / oursS);
   std::printf("  largest ink difference between the two: %d\n", worst);
