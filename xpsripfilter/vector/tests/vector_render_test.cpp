@@ -295,9 +295,17 @@ TEST_F(RenderTest, ImagePaintOnATriangleIsARectangleTransparentOutsideIt)
     EXPECT_EQ(c->brush, nullptr) << "the brush is used once";
     Image image(PdlSurface::Rasterize(s, false, false));
     PdlSurface::Release(&s);
-    if (!image) GTEST_SKIP() << "the display list does not paint image sources yet";
-    EXPECT_EQ(AlphaMap(*image), "#####.\n###...\n##....\n#.....\n");
+    ASSERT_TRUE(image);
+    // Covered exactly where the triangle's own coverage is.
+    std::unique_ptr<Vector_MultiPolygons> same(Fill({{{0, 0}, {6, 0}, {0, 4}}}, Solid(0xFFu)));
+    ImageBuffer* raw = nullptr;
+    ASSERT_EQ(same->RenderToLayer(0, 0, false, &raw).code, 0u);
+    Image coverage(raw);
+    EXPECT_EQ(AlphaMap(*image), AlphaMap(*coverage));
+    EXPECT_EQ(AlphaMap(*image).substr(0, 7), "######\n");
+    EXPECT_EQ(image->alphaPlane->data[5 + 3 * 6], 0);
     EXPECT_EQ(Word(*image, 1, 1), 8u) << "the image's pixel (1, 1)";
+    EXPECT_EQ(Word(*image, 0, 3), 19u) << "the image's pixel (0, 3)";
 }
 
 TEST_F(RenderTest, SolidComponentsFlattenedIntoASurface)
