@@ -1,5 +1,7 @@
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +217,22 @@ TEST(ImageBrush, WrapperForwardsToTheImageBrush) {
   EXPECT_EQ(static_cast<RIP_ImageBrushSP*>(clone.get())->coverageKind, 3);
   EXPECT_TRUE(clone->HasTransparency());  // the image has an alpha plane
   EXPECT_FALSE(clone->IsOpaqueBlack());
+}
+
+TEST(ImageBrush, MarkupDumpWritesTheRectangleAndItsImages) {
+  auto b = MakeBrush({0, 0, 4, 4, 0, 0, 8, 8, kTileTile, kIdentity, kIdentity, 0.5}, MakeImage(4, 4, DistinctPixel, true));
+  ASSERT_TRUE(b->Prepare(&b->deviceMatrix));
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ze_image_brush_dump";
+  std::filesystem::create_directories(dir);
+  const std::string base = (dir / "brush").string();
+  std::ostringstream out;
+  EXPECT_TRUE(b->DumpMarkup(2, 3, 12, 9, std::u16string(base.begin(), base.end()), 1, out));
+  EXPECT_EQ(out.str(), "  <ImageBrush ImageSource=\"" + base +
+                           ".tiff\" ViewboxUnits=\"Absolute\" ViewportUnits=\"Absolute\" Opacity=\"0.5\" "
+                           "Viewbox=\"0, 0 10, 6\" Viewport=\"2,3 10,6\"/>\n");
+  for (const char* suffix : {"_r.tiff", "_o.tiff", ".tiff"})
+    EXPECT_TRUE(std::filesystem::exists(base + suffix)) << suffix;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
