@@ -195,6 +195,49 @@ TEST_F(RenderTest, LayerSizesAndCoverage)
     }
 }
 
+TEST_F(RenderTest, ClipsOfALeaf)
+{
+    const std::vector<FigurePoint> wedge = {{0, 0}, {8, 0}, {0, 4}};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<FigurePoint>> clips;
+        bool covers;   // ClipCoversRect of the working rectangle (0, 0)-(6, 3)
+        const char* alpha;  // null: the rectangle's own opaque image
+    } cases[] = {
+        {"one rectangle equal to it", {Box(0, 0, 6, 3)}, true, nullptr},
+        {"one rectangle around it", {Box(-2, -1, 9, 5)}, true, nullptr},
+        {"one rectangle inside it", {Box(1, 1, 5, 2)}, false, "......\n.####.\n......\n"},
+        {"two rectangles", {Box(-2, -1, 9, 5), Box(-2, -1, 9, 5)}, false, "######\n######\n######\n"},
+        {"a wedge", {wedge}, false, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<Vector_MultiPolygons> c(Fill({Box(0, 0, 6, 3)}, Solid(0x0Au)));
+        for (const auto& clip : k.clips) c->clips.PushBack(Fill({clip}, nullptr));
+        c->clipBounds = {6, 3, 0, 0};
+        EXPECT_EQ(Vector_MultiPolygons::ClipCoversRect(c->clips, c->clipBounds), k.covers);
+        ImageBuffer* raw = nullptr;
+        ASSERT_EQ(c->RenderToLayer(0, 0, false, &raw).code, 0u);
+        Image layer(raw);
+        ASSERT_TRUE(layer);
+        EXPECT_EQ(Word(*layer, 0, 0), 0x0Au);
+        if (k.covers) {
+            EXPECT_EQ(layer->alphaPlane, nullptr) << "the expanded brush image, opaque";
+            EXPECT_EQ(layer->alphaKind, AlphaOpaque);
+        } else if (k.alpha != nullptr) {
+            EXPECT_EQ(AlphaMap(*layer), k.alpha);
+        } else {
+            // The wedge's coverage: its own layer, cut to the rectangle.
+            std::unique_ptr<Vector_MultiPolygons> own(Fill({wedge}, Solid(0x0Au)));
+            ImageBuffer* w = nullptr;
+            ASSERT_EQ(own->RenderToLayer(0, 0, false, &w).code, 0u);
+            Image wedgeLayer(w);
+            const std::string full = AlphaMap(*wedgeLayer), cut = AlphaMap(*layer);
+            for (int y = 0; y < 3; ++y) EXPECT_EQ(cut.substr(7 * y, 6), full.substr(9 * y, 6)) << y;
+        }
+    }
+}
+
 TEST_F(RenderTest, FailuresAndNothingToRender)
 {
     std::unique_ptr<Vector_MultiPolygons> broken(Fill({{{0, 0}, {8, 0}, {4, 6}}}, new BrokenBrush));
