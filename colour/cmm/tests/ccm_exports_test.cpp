@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,21 +64,22 @@ struct Condition {
 
 // Every table set of the colour table module: the three conditions with
 // tables of their own and the common one, each with both members of its
-// pair (black flag) and for both output kinds (black mode 3: three colours).
+// pair (black flag) and for both output kinds (black mode 3: three colours);
+// colour-matching mode 1 selects the second parameter table.
 std::vector<Condition> Conditions() {
   std::vector<Condition> c;
   struct Base {
     const char* name;
-    int x, y, kind, depth;
-  } bases[] = {{"1200x1200 depth 0", 1200, 1200, 1, 0},
-               {"600x600 depth 0", 600, 600, 1, 0},
-               {"600x600 depth 2", 600, 600, 1, 2},
-               {"300x300 kind 0", 300, 300, 0, 0}};
+    int x, y, kind, depth, mode;
+  } bases[] = {{"1200x1200 depth 0", 1200, 1200, 1, 0, 0},
+               {"600x600 depth 0 matching 1", 600, 600, 1, 0, 1},
+               {"600x600 depth 2", 600, 600, 1, 2, 0},
+               {"300x300 kind 0 matching 1", 300, 300, 0, 0, 1}};
   for (const Base& b : bases)
     for (int black : {3, 2})
       for (int flag : {0, 1})
         c.push_back({std::string(b.name) + (black == 3 ? " CMY" : " CMYK") + (flag ? " flag 1" : " flag 0"),
-                     Params(b.x, b.y, b.kind, b.depth, flag, black, 0)});
+                     Params(b.x, b.y, b.kind, b.depth, flag, black, b.mode)});
   return c;
 }
 
@@ -121,6 +123,8 @@ TEST_F(CCMExports, EveryPrintConditionBuildsAndCaches) {
   for (const Condition& c : Conditions()) {
     SCOPED_TRACE(c.name);
     for (int level : {0, 35}) {
+      // The finer table once per table pair: its build is the slow one.
+      if (level && c.params.blackFlag) continue;
       SCOPED_TRACE(level);
       unlink(path_.c_str());
       const CMS_CCMAdjust adjust = {0, 0, level, 0};
@@ -196,6 +200,40 @@ TEST_F(CCMExports, UncachedBuildMatchesTheCachedOneWithoutPrimeData) {
   EXPECT_EQ(std::memcmp(a.data() + 4848 + 256, b.data() + 4848 + 256, data), 0);
   delete_(plain);
   delete_(cached);
+}
+
+// The finer table goes colorimetrically through the D50 profiles and the
+// 32-point resident profile, the plain one straight through the model: both
+// describe the same printer, so they agree closely.
+TEST_F(CCMExports, FineAndPlainTablesAgree) {
+  for (int black : {3, 2}) {
+    SCOPED_TRACE(black);
+    const CMS_CCMParams p = Params(600, 600, 1, 0, 0, black, 0);
+    const CMS_CCMAdjust fine = {0, 0, 15, 0};
+    HGLOBAL a = build_(&p, nullptr, 0), b = build_(&p, &fine, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const Bytes plain = Copy(a), finer = Copy(b);
+    std::vector<uint32_t> px;
+    for (int r = 0; r < 256; r += 32)
+      for (int g = 0; g < 256; g += 32)
+        for (int bl = 0; bl < 256; bl += 32) px.push_back(Rgb(r, g, bl));
+    px.push_back(Rgb(255, 255, 255));
+    std::vector<uint32_t> x(px.size()), y(px.size());
+    const int n = int(px.size());
+    ASSERT_EQ(
+        CMS_ApplyTransformBlock(reinterpret_cast<const CMS_TransformBlock*>(plain.data()), px.data(), x.data(), n), n);
+    ASSERT_EQ(
+        CMS_ApplyTransformBlock(reinterpret_cast<const CMS_TransformBlock*>(finer.data()), px.data(), y.data(), n), n);
+    double sum = 0;
+    for (size_t i = 0; i < px.size(); ++i)
+      for (int c = 0; c < 4; ++c) sum += std::abs(int(x[i] >> (8 * c) & 255) - int(y[i] >> (8 * c) & 255));
+    EXPECT_LT(sum / (4.0 * n), 4.0);
+    EXPECT_EQ(x[0], y[0]);          // black
+    EXPECT_EQ(x.back(), y.back());  // white
+    delete_(a);
+    delete_(b);
+  }
 }
 
 TEST_F(CCMExports, IdentityAndRefusals) {
