@@ -51,6 +51,13 @@ void MultiplyAlpha(ImageBuffer* target, double opacity) {
   for (size_t i = 0; i < n; ++i) a->data[i] = ScaleAlpha(a->data[i], opacity);
 }
 
+// Whether a writer's buffer has the plane a fill writes: its alpha plane, or
+// a value plane of the fill's pixel size.
+bool HasPlane(const ImageBuffer* image, bool alpha, INT bytes) {
+  const ImagePlane* p = !image ? nullptr : alpha ? image->alphaPlane : image->colorPlane;
+  return p && p->data && (alpha || p->bytesPerPixel == bytes);
+}
+
 std::unique_ptr<XPS_ImageReaderInDrv> CloneReader(const XPS_ImageReaderInDrv& reader) {
   return std::unique_ptr<XPS_ImageReaderInDrv>(static_cast<XPS_ImageReaderInDrv*>(reader.Clone()));
 }
@@ -118,7 +125,7 @@ bool RIP_ImageBrushSP::Fill(Plane plane, double x0, double y0, double x1, double
   // writer, and an image that cannot be decoded, go the per-pixel way (which
   // paints an undecodable image transparent).
   auto* own = dynamic_cast<XPS_OutputWriterInDrv*>(writer);
-  if (own && own->Image() && inner.Reader()) {
+  if (own && HasPlane(own->Image(), plane == Plane::kAlpha, plane == Plane::kColor ? 4 : 1) && inner.Reader()) {
     WriterImage target(own);
     if (plane != Plane::kAlpha && FillUniformImage(plane, target.get())) return true;
     if (FillTiled(plane, target.get()) || FillTransformed(plane, target.get())) {

@@ -300,6 +300,16 @@ TEST(ImageTiledBrush, ScaledTilesCoverWhatThePerPixelPathCovers) {
   }
 }
 
+TEST(ImageTiledBrush, WritersOfAnotherPlaneKindArePaintedPerPixel) {
+  // A colour fill into a grey writer takes nothing, on either path.
+  auto brush = MakeBrush({0, 0, 5, 4, 0, 0, 5, 4, kTileTile}, MakeImage(5, 4, DistinctPixel, false));
+  CountingWriter grey(10, 8, 3);
+  brush->Prepare(&brush->deviceMatrix);
+  brush->FillColor(0, 0, 10, 8, &grey);
+  EXPECT_EQ(grey.appended, 1);
+  for (int i = 0; i < 80; ++i) ASSERT_EQ(grey.Image()->alphaPlane->data[i], 0);
+}
+
 TEST(ImageTiledBrush, UniformImageFillsWithoutSampling) {
   const auto one = [](int, int, UINT* c, BYTE* a) { *c = 0x01020304u, *a = 200; };
   ImageBuffer* image = MakeImage(1, 1, one, true);
