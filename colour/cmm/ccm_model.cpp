@@ -1,7 +1,7 @@
 #include "colour/cmm/ccm_model.h"
 
 #include <algorithm>
-#include <cmath>
+#include <initializer_list>
 #include <new>
 
 #include "colour/cmm/cms_colour_maths.h"

@@ -23,9 +23,9 @@ class CMS_CCM : public CMS_CCM_RomTbls {
   CMS_CCM();
   ~CMS_CCM() override;
 
-  // False on success, true on failure: no Lab-grid table or table of
-  // constants, or a working record without the validity mark. On failure the
-  // model is left unconfigured and converts nothing.
+  // False on success, true on failure: the table module, the parameter
+  // table, the Lab-grid table or the table of constants missing, or a working
+  // record without the validity mark. A model that failed is not sampled.
   bool Configure(const CMS_CCMAdjustRecord* record, int kind, int tableMode, int resolutionClass, int tableKind,
                  int blackFlag, int blackMode, int depthClass);
 
