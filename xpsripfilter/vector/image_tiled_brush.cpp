@@ -64,7 +64,11 @@ std::unique_ptr<XPS_ImageReaderInDrv> CloneReader(const XPS_ImageReaderInDrv& re
 
 }  // namespace
 
-RIP_ImageBrushSP::~RIP_ImageBrushSP() = default;
+// A source never used still holds its registration, which the inner brush
+// releases.
+RIP_ImageBrushSP::~RIP_ImageBrushSP() {
+  if (image) inner_.SetSource(std::move(image));
+}
 
 RIP_ImageBrushSP::RIP_ImageBrushSP(const RIP_ImageBrushSP& o) : RIP_TileBrush(o), inner_(o.Inner()) {}
 

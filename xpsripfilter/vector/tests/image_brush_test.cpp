@@ -198,6 +198,11 @@ TEST(ImageBrush, CachedImageIsBorrowedAndEachCloneHoldsItsOwnReference) {
     EXPECT_EQ(second->alphaKind, AlphaGraded);
   }
   EXPECT_EQ(page.released, 2);
+  // A brush that never painted lets its registration go too.
+  BrushOverPage({0, 0, 4, 4, 0, 0, 4, 4, kTileTile}, &page).reset();
+  EXPECT_EQ(page.registered, 3);
+  EXPECT_EQ(page.released, 3);
+  EXPECT_EQ(page.fetched, 2);
 }
 
 TEST(ImageBrush, WrapperForwardsToTheImageBrush) {
