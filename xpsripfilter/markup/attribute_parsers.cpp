@@ -125,6 +125,11 @@ XpsStatus ParseRect(Text text, XpsPoint* position, XpsPoint* size) {
 }
 
 XpsStatus ParsePointList(Text text, XPS_Segment* segment) {
+  // Every point holds a comma, so their count bounds the points: one
+  // allocation for the usual list (a bounded one for a long text).
+  constexpr size_t kReserveCap = 4096;
+  const size_t commas = static_cast<size_t>(std::count(text.begin(), text.end(), u','));
+  if (!segment->ReservePoints(std::min(commas, kReserveCap))) return XpsFail(kXpsCreateFailed);
   size_t i = 0;
   for (;;) {
     XpsPoint p;
@@ -151,7 +156,7 @@ XpsStatus ParseDashArray(Text text, std::vector<double>* dashes) {
   return dashes->size() % 2 == 0 ? XpsOk() : kBad;
 }
 
-XpsStatus ParseMatrix(Text text, std::unique_ptr<XPS_MatrixTransform>* transform) {
+XpsStatus ParseMatrixValue(Text text, AffineMatrix* matrix) {
   XpsPoint p[3];
   size_t i = 0;
   ptrdiff_t e = -1;
@@ -164,9 +169,17 @@ XpsStatus ParseMatrix(Text text, std::unique_ptr<XPS_MatrixTransform>* transform
     if (e < 0) return kBad;
   }
   if (!OnlyBlanksFrom(text, static_cast<size_t>(e))) return kBad;
+  *matrix = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
+  return XpsOk();
+}
+
+XpsStatus ParseMatrix(Text text, std::unique_ptr<XPS_MatrixTransform>* transform) {
+  AffineMatrix m;
+  XpsStatus s = ParseMatrixValue(text, &m);
+  if (s.failed()) return s;
   auto made = std::unique_ptr<XPS_MatrixTransform>(new (std::nothrow) XPS_MatrixTransform());
   if (!made) return XpsFail(kXpsCreateFailed);
-  made->matrix = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
+  made->matrix = m;
   *transform = std::move(made);
   return XpsOk();
 }
@@ -229,12 +242,24 @@ XpsStatus ParseColorValues(Text text, size_t start, std::vector<double>* values)
 
 XpsStatus ParseScRgbColor(Text text, size_t s, wdkw::XPSDrvPPM* manager, int usage, ColorRef* color) {
   if (text.substr(s, 3) != u"sc#") return kBad;
-  std::vector<double> v;
-  v.reserve(4);  // one allocation for the usual three or four values
-  XpsStatus st = ParseColorValues(text, s + 3, &v);
-  if (st.failed()) return st;
-  if (v.size() == 3) v.insert(v.begin(), 1.0);
-  if (v.size() != 4) return kBad;
+  // Three or four values: alpha first when there are four. A fifth value
+  // refuses the text, so no list is needed.
+  double v[4];
+  size_t count = 0;
+  if (text.find_first_of(u"eE", s + 3) != Text::npos) return kBad;
+  for (size_t i = s + 3;;) {
+    double x;
+    const ptrdiff_t e = ParseNumberToken(text, i, &x);
+    if (e < 0 || count == 4) return kBad;
+    v[count++] = std::clamp(x, 0.0, 1.0);
+    i = SkipBlanks(text, static_cast<size_t>(e));
+    if (i == text.size()) break;
+    if (text[i] != u',') return kBad;
+    i = SkipBlanks(text, i + 1);
+    if (i == text.size()) return kBad;
+  }
+  if (count == 3) v[3] = v[2], v[2] = v[1], v[1] = v[0], v[0] = 1.0;
+  if (count < 3) return kBad;
   uint8_t b[4];
   for (int k = 0; k < 4; ++k) b[k] = static_cast<uint8_t>(std::trunc(v[k] * 255));
   const wdkw::PackedColor word = wdkw::MakePackedColor(b[0], b[1], b[2], b[3]);
@@ -365,6 +390,14 @@ XpsStatus ParseTransformValue(Text text, const XPS_ResourceDictionary* dictionar
                               std::unique_ptr<XPS_MatrixTransform>* transform) {
   if (IsReference(text)) return ResolveAs(text, dictionary, transform);
   return ParseMatrix(text, transform);
+}
+
+XpsStatus ParseTransformMatrix(Text text, const XPS_ResourceDictionary* dictionary, AffineMatrix* matrix) {
+  if (!IsReference(text)) return ParseMatrixValue(text, matrix);
+  std::unique_ptr<XPS_MatrixTransform> t;
+  XpsStatus s = ResolveAs(text, dictionary, &t);
+  if (s.ok()) *matrix = t->matrix;
+  return s;
 }
 
 XpsStatus ParseGeometryValue(Text text, const XPS_ResourceDictionary* dictionary, std::unique_ptr<XPS_Geometry>* geometry) {

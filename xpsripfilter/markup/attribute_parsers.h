@@ -46,6 +46,7 @@ XpsStatus ParseRect(Text text, XpsPoint* position, XpsPoint* size);
 XpsStatus ParsePointList(Text text, XPS_Segment* segment);
 XpsStatus ParseDashArray(Text text, std::vector<double>* dashes);
 XpsStatus ParseMatrix(Text text, std::unique_ptr<XPS_MatrixTransform>* transform);
+XpsStatus ParseMatrixValue(Text text, AffineMatrix* matrix);
 
 // Colours, registered with the page's resource manager.
 XpsStatus ParseColor(Text text, wdkw::XPSDrvPPM* manager, int usage, ColorRef* color);
@@ -74,6 +75,8 @@ XpsStatus ParseBrushValue(Text text, wdkw::XPSDrvPPM* manager, const XPS_Resourc
 XpsStatus ParseBrushResource(Text text, const XPS_ResourceDictionary* dictionary, std::unique_ptr<XPS_Brush>* brush);
 XpsStatus ParseTransformValue(Text text, const XPS_ResourceDictionary* dictionary,
                               std::unique_ptr<XPS_MatrixTransform>* transform);
+// The matrix alone, of an inline value or of a referenced transform.
+XpsStatus ParseTransformMatrix(Text text, const XPS_ResourceDictionary* dictionary, AffineMatrix* matrix);
 XpsStatus ParseGeometryValue(Text text, const XPS_ResourceDictionary* dictionary, std::unique_ptr<XPS_Geometry>* geometry);
 XpsStatus ParseVisualResource(Text text, const XPS_ResourceDictionary* dictionary,
                               std::unique_ptr<XPS_PageElement>* visual);

@@ -129,6 +129,8 @@ bool XPS_Canvas::AddChild(std::unique_ptr<XPS_PageElement> element) {
     XPS_PageElement* last = children.back().get();
     if (last->CanMerge(element->AsMergeCandidate(), is_page_root) && last->Merge(&element)) return true;
   }
+  // Most canvases hold a few children: one allocation instead of three.
+  if (children.capacity() == 0) children.reserve(4);
   children.push_back(std::move(element));
   return true;
 }

@@ -45,6 +45,9 @@ class XPS_Segment : public XPS_Element {
 
   // False, with the array unchanged, when it cannot grow.
   [[nodiscard]] bool AppendPoint(const XpsPoint& p);
+  // Room for `more` points at once, the array still growing geometrically;
+  // false when it cannot grow.
+  [[nodiscard]] bool ReservePoints(size_t more);
 
   // Appends what lies on the kept side of the edge to `target`; false when
   // memory ran short (target then holds what was cut so far).

@@ -260,6 +260,17 @@ XpsPoint EdgeCrossingPoint(int edge, double value, const XpsPoint& a, const XpsP
 
 // ---- base segment ----
 
+bool XPS_Segment::ReservePoints(size_t more) {
+  const size_t need = points.size() + more;
+  if (need <= points.capacity()) return true;
+  try {
+    points.reserve(std::max(need, 2 * points.capacity()));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 bool XPS_Segment::AppendPoint(const XpsPoint& p) {
   try {
     points.push_back(p);

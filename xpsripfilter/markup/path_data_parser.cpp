@@ -45,6 +45,11 @@ class PathDataReader {
     if (!s->AppendPoint(p)) out_of_memory_ = true;
     return !out_of_memory_;
   }
+  // Room for one repetition's points, so a curve grows its array once.
+  bool Room(XPS_Segment* s, size_t n) {
+    if (!s->ReservePoints(n)) out_of_memory_ = true;
+    return !out_of_memory_;
+  }
   XpsStatus Command();
   template <class Segment, class Body>
   XpsStatus Draw(Body body);
@@ -182,6 +187,7 @@ XpsStatus PathDataReader::Command() {
         for (XpsPoint& q : p)
           if (!point(&q)) return false;
         for (XpsPoint& q : p) q = base(q);
+        if (!Room(s, 3)) return false;
         for (const XpsPoint& q : p)
           if (!Put(s, q)) return false;
         last_control_ = p[1];
@@ -196,6 +202,7 @@ XpsStatus PathDataReader::Command() {
         for (XpsPoint& q : p)
           if (!point(&q)) return false;
         for (XpsPoint& q : p) q = base(q);
+        if (!Room(s, 2)) return false;
         for (const XpsPoint& q : p)
           if (!Put(s, q)) return false;
         current_ = p[1];
@@ -212,7 +219,7 @@ XpsStatus PathDataReader::Command() {
         for (XpsPoint& q : p) q = base(q);
         const XpsPoint c1 = follows_cubic ? XpsPoint{2 * current_.x - last_control_.x, 2 * current_.y - last_control_.y}
                                           : current_;
-        if (!Put(s, c1) || !Put(s, p[0]) || !Put(s, p[1])) return false;
+        if (!Room(s, 3) || !Put(s, c1) || !Put(s, p[0]) || !Put(s, p[1])) return false;
         last_control_ = p[0];
         current_ = p[1];
         follows_cubic = true;

@@ -4,7 +4,9 @@
 // attributes and children and, at the end tag, hands the finished element
 // object to the builder of the enclosing element.
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "xpsripfilter/markup/element_model.h"
@@ -23,6 +25,12 @@ using zepxps::XpsStatus;
 
 class XPS_Stackable {
  public:
+  // Builders live exactly as long as their element is open: their storage
+  // is recycled from element to element instead of going back to the heap.
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p, size_t size) noexcept;
+
   explicit XPS_Stackable(int element_id) : element_id_(element_id) {}
   virtual ~XPS_Stackable() = default;
   XPS_Stackable(const XPS_Stackable&) = delete;

@@ -1,8 +1,10 @@
 #include "xpsripfilter/markup/stackable_builders.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -82,10 +84,7 @@ XpsStatus ParseBoolByte(Text v, uint8_t* out) {
 }
 
 XpsStatus ParseMatrixInto(Text v, const XPS_ResourceDictionary* d, AffineMatrix* m) {
-  std::unique_ptr<XPS_MatrixTransform> t;
-  XpsStatus s = ParseTransformValue(v, d, &t);
-  if (s.ok()) *m = t->matrix;
-  return s;
+  return ParseTransformMatrix(v, d, m);
 }
 
 XpsStatus ParseGeometryInto(Text v, const XPS_ResourceDictionary* d, XPS_Resourceable* owner,
@@ -98,7 +97,7 @@ XpsStatus ParseGeometryInto(Text v, const XPS_ResourceDictionary* d, XPS_Resourc
 XpsStatus Exactly(Text v, Text word) { return v == word ? XpsOk() : kBad; }
 
 // Resolves a deferred brush text into the slot, parented to the owner.
-XpsStatus ResolveBrush(const std::u16string* text, bool resource_only, wdkw::XPSDrvPPM* manager,
+XpsStatus ResolveBrush(const Text* text, bool resource_only, wdkw::XPSDrvPPM* manager,
                        const XPS_ResourceDictionary* d, XPS_Resourceable* owner, std::unique_ptr<XPS_Brush>* slot) {
   if (!text) return XpsOk();
   std::unique_ptr<XPS_Brush> b;
@@ -109,14 +108,34 @@ XpsStatus ResolveBrush(const std::u16string* text, bool resource_only, wdkw::XPS
   return XpsOk();
 }
 
-// A kept attribute text.
-struct Deferred {
-  std::unique_ptr<std::u16string> text;
+// A kept attribute text: brush and colour texts are short, so the usual one
+// is held in place and only a long one goes to the heap.
+class Deferred {
+ public:
+  Deferred() = default;
+  Deferred(const Deferred&) = delete;
+  Deferred& operator=(const Deferred&) = delete;
+
   XpsStatus Keep(Text v) {
-    text.reset(new (std::nothrow) std::u16string(v));
-    return text ? XpsOk() : XpsFail(kXpsCreateFailed);
+    if (v.size() <= std::size(inline_)) {
+      std::copy(v.begin(), v.end(), inline_);
+      view_ = Text(inline_, v.size());
+    } else {
+      long_.reset(new (std::nothrow) std::u16string(v));
+      if (!long_) return XpsFail(kXpsCreateFailed);
+      view_ = *long_;
+    }
+    given_ = true;
+    return XpsOk();
   }
-  const std::u16string* get() const { return text.get(); }
+  // Null until a text was kept.
+  const Text* get() const { return given_ ? &view_ : nullptr; }
+
+ private:
+  char16_t inline_[24];
+  Text view_;
+  std::unique_ptr<std::u16string> long_;
+  bool given_ = false;
 };
 
 // ---- page elements ----
@@ -908,10 +927,7 @@ class MatrixTransformBuilder final : public Builder {
     XpsStatus s = See(id);
     if (s.failed()) return s;
     if (id == kAttrKey) return Key(v);
-    std::unique_ptr<XPS_MatrixTransform> t;
-    s = ParseMatrix(v, &t);
-    if (s.ok()) El<XPS_MatrixTransform>()->matrix = t->matrix;
-    return s;
+    return ParseMatrixValue(v, &El<XPS_MatrixTransform>()->matrix);
   }
 
   XpsStatus OnEnd(XPS_Stackable*, wdkw::XPSDrvPPM*) override { return Require(Seen(kAttrMatrix)); }
