@@ -72,29 +72,10 @@ DeviceRect RoundDeviceRect(double x0, double y0, double x1, double y1) {
 }
 
 std::unique_ptr<XPS_ImageReaderInDrv> LoadImageSource(const ImageSourceRef& source) {
-  if (!source.manager || source.cache_index < 0) return nullptr;
-  ImageBuffer* cached = nullptr;
-  if (FAILED(source.manager->GetImage(source.cache_index, &cached)) || !cached) return nullptr;
-  const ImagePlane* v = cached->colorPlane && cached->colorPlane->data ? cached->colorPlane : nullptr;
-  const ImagePlane* a = cached->alphaPlane && cached->alphaPlane->data ? cached->alphaPlane : nullptr;
-  if (!v || (v->bytesPerPixel != 4 && v->bytesPerPixel != 1)) return nullptr;
-  if (a && (a->width != v->width || a->height != v->height)) a = nullptr;
-  ImageBuffer* view = nullptr;
-  try {
-    view = v->bytesPerPixel == 4 ? ImageBuffer::CreateColor(v->data, a ? a->data : nullptr, v->width, v->height)
-                                 : ImageBuffer::CreateGray(v->data, a ? a->data : nullptr, v->width, v->height);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (!view) return nullptr;
-  // The planes stay the cache's: the source's registration keeps them.
-  view->planesNotOwned = 1;
-  view->resolutionX = cached->resolutionX;
-  view->resolutionY = cached->resolutionY;
-  view->alphaKind = cached->alphaKind;
-  view->uniform = cached->uniform;
-  std::unique_ptr<XPS_ImageReaderInDrv> reader(new (std::nothrow) XPS_ImageReaderInDrv(view));
-  if (!reader) ImageBuffer::Delete(&view);
+  if (!source.manager) return nullptr;
+  std::unique_ptr<XPS_ImageReaderInDrv> reader(
+      new (std::nothrow) XPS_ImageReaderInDrv(source.image_uri, source.profile_uri, source.manager));
+  if (!reader || !reader->LoadImage()) return nullptr;
   return reader;
 }
 
@@ -125,11 +106,11 @@ RIP_ImageBrush::RIP_ImageBrush(const RIP_ImageBrush& o)
     if (source_ && source_->manager)
       source_->cache_index = source_->manager->RegisterImage(source_->image_uri, source_->profile_uri);
   }
-  // A source is loaded again on first use (the cache hands out the same
-  // image); only a reader given directly is shared.
-  if (!o.source_ && o.reader_) {
+  // The fast path leaves the reader as loaded, so its clone (with a cache
+  // reference of its own for an image of the document) reads the same.
+  if (o.reader_) {
     reader_.reset(static_cast<XPS_ImageReaderInDrv*>(o.reader_->Clone()));
-    loaded_ = true;
+    loaded_ = reader_ != nullptr;
   }
 }
 

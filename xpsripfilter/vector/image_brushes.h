@@ -40,17 +40,17 @@ class RIP_TileBrush : public RIP_UnpaintedBrush {
   RIP_TileBrush(const RIP_TileBrush&) = default;
 };
 
-// The image of an image brush, registered with the page's image cache. The
-// brush that holds it releases the registration.
+// The image of an image brush, registered with the page's image cache as
+// the markup is parsed, so that the part is fetched ahead of the rendering.
+// The brush that holds it releases the registration.
 struct ImageSourceRef {
   std::u16string image_uri, profile_uri;
   int cache_index = -1;
   wdkw::XPSDrvPPM* manager = nullptr;  // not owned
 };
 
-// A reader over the cached image of a registered source, borrowing the
-// cache's planes (the registration keeps them); null when the image cannot
-// be decoded.
+// A reader of the source's image from the page's image cache; null when the
+// image cannot be decoded.
 std::unique_ptr<XPS_ImageReaderInDrv> LoadImageSource(const ImageSourceRef& source);
 
 // The integer device rectangle of a fill: corners rounded half up (negative

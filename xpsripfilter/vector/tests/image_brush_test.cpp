@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ class OneImagePage final : public wdkw::XPSDrvPPM {
     return image_ ? S_OK : E_FAIL;
   }
   void ReleaseImage(std::u16string_view, std::u16string_view, int) override { ++released; }
+  const ImageBuffer* Cached() const { return image_.get(); }
   int registered = 0, fetched = 0, released = 0;
 
  private:
@@ -180,29 +182,30 @@ TEST(ImageBrush, UndecodableImagePaintsNothing) {
   EXPECT_EQ(page.fetched, 1);  // one attempt, not one per pixel
 }
 
-TEST(ImageBrush, CachedImageIsBorrowedAndEachCloneHoldsItsOwnReference) {
+TEST(ImageBrush, CachedImageIsBorrowedAndEveryHolderReleasesWhatItRegistered) {
   OneImagePage page(MakeImage(4, 4, DistinctPixel, true));
+  const std::vector<BYTE> cached(page.Cached()->colorPlane->data, page.Cached()->colorPlane->data + 4 * 4 * 4);
   {
-    auto b = BrushOverPage({0, 0, 4, 4, 0, 0, 4, 4, kTileTile}, &page);
-    Image first(RenderBrushImageColor(b.get(), 0, 0, 8, 8));
+    auto b = BrushOverPage({0, 0, 4, 4, 0, 0, 8, 8, kTileTile}, &page);
+    Image first(RenderBrushImageColor(b.get(), 0, 0, 16, 16));  // enlarged: the fast path resamples a copy
     ASSERT_TRUE(first);
     std::unique_ptr<RIP_Brush> clone(b->Clone());
     ASSERT_TRUE(clone);
-    EXPECT_EQ(page.registered, 2);
     b.reset();
-    EXPECT_EQ(page.released, 1);
-    // The clone still paints from the cache's planes.
-    Image second(RenderBrushImageColor(clone.get(), 0, 0, 8, 8));
+    EXPECT_LT(page.released, page.registered);  // the clone still holds the image
+    Image second(RenderBrushImageColor(clone.get(), 0, 0, 16, 16));
     ASSERT_TRUE(second);
-    EXPECT_EQ(std::memcmp(first->colorPlane->data, second->colorPlane->data, 8 * 8 * 4), 0);
+    EXPECT_EQ(std::memcmp(first->colorPlane->data, second->colorPlane->data, 16 * 16 * 4), 0);
     EXPECT_EQ(second->alphaKind, AlphaGraded);
   }
-  EXPECT_EQ(page.released, 2);
+  EXPECT_EQ(page.released, page.registered);
   // A brush that never painted lets its registration go too.
+  const int fetched = page.fetched;
   BrushOverPage({0, 0, 4, 4, 0, 0, 4, 4, kTileTile}, &page).reset();
-  EXPECT_EQ(page.registered, 3);
-  EXPECT_EQ(page.released, 3);
-  EXPECT_EQ(page.fetched, 2);
+  EXPECT_EQ(page.released, page.registered);
+  EXPECT_EQ(page.fetched, fetched);
+  // The cache's pixels are never written.
+  EXPECT_EQ(std::memcmp(page.Cached()->colorPlane->data, cached.data(), cached.size()), 0);
 }
 
 TEST(ImageBrush, WrapperForwardsToTheImageBrush) {
