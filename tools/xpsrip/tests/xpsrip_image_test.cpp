@@ -1,5 +1,5 @@
-// Image brushes on a printed page: PNG and HD Photo images placed on an XPS
-// page, untiled, tiled with mirroring and with an alpha channel over a
+// Image brushes on a printed page: PNG, TIFF and HD Photo images placed on
+// an XPS page, untiled, tiled with mirroring and with an alpha channel over a
 // colour, printed by xpsrip to PCL and held against mutool's drawing of the
 // same page (with the PNG where the printed page has the HD Photo, which
 // mutool does not read) at the same resolution without antialiasing.
@@ -70,6 +70,24 @@ std::string Png(int w, int h, int channels, const std::string& pixels) {
   return "\x89PNG\r\n\x1a\n" + Chunk("IHDR", ihdr) + Chunk("IDAT", Zlib(raw)) + Chunk("IEND", "");
 }
 
+// A baseline little-endian RGB TIFF, uncompressed, one strip, 96 dpi.
+std::string Tiff(int w, int h, const std::string& pixels) {
+  const auto le16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+  const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  const uint32_t entries = 12, ifd = 8, extra = ifd + 2 + entries * 12 + 4;  // bits, then the two resolutions
+  const uint32_t data = extra + 6 + 16;
+  const auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+    return le16(tag) + le16(type) + le32(count) + (type == 3 && count == 1 ? le16(value) + le16(0) : le32(value));
+  };
+  std::string t = "II" + le16(42) + le32(ifd) + le16(entries);
+  t += entry(256, 3, 1, uint32_t(w)) + entry(257, 3, 1, uint32_t(h)) + entry(258, 3, 3, extra) + entry(259, 3, 1, 1) +
+       entry(262, 3, 1, 2) + entry(273, 4, 1, data) + entry(277, 3, 1, 3) + entry(278, 3, 1, uint32_t(h)) +
+       entry(279, 4, 1, uint32_t(pixels.size())) + entry(282, 5, 1, extra + 6) + entry(283, 5, 1, extra + 14) +
+       entry(296, 3, 1, 2) + le32(0);
+  t += le16(8) + le16(8) + le16(8) + le32(96) + le32(1) + le32(96) + le32(1);
+  return t + pixels;
+}
+
 // ---- the page
 
 using Colour = std::array<unsigned char, 3>;
@@ -137,7 +155,8 @@ class XpsripImagePrint : public XpsripPrintFixture {
     std::string types = Read("samples/sample/[Content_Types].xml");
     types.replace(types.find("</Types>"), 8,
                   "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-                  "<Default Extension=\"wdp\" ContentType=\"image/vnd.ms-photo\"/></Types>");
+                  "<Default Extension=\"wdp\" ContentType=\"image/vnd.ms-photo\"/>"
+                  "<Default Extension=\"tif\" ContentType=\"image/tiff\"/></Types>");
     b.Add("[Content_Types].xml", types);
     for (const char* part : {"_rels/.rels", "_rels/FixedDocSeq.fdseq.rels", "Metadata/Job_PT.xml"})
       b.Add(part, Read(std::string("samples/sample/") + part));
@@ -233,6 +252,17 @@ TEST_F(XpsripImagePrint, PngImagesMatchMutool) {
   Print(xps, &ink);
   Draw(xps, &ref);
   Compare(ink, ref, "png");
+}
+
+TEST_F(XpsripImagePrint, TiffImagesMatchMutool) {
+  if (std::system("command -v mutool > /dev/null 2>&1") != 0) GTEST_SKIP() << "mutool (mupdf-tools) is not installed";
+  const std::string xps =
+      ImagePackage("xpsrip_image_tif.xps", "/Documents/1/Resources/blocks.tif", Tiff(kW, kH, BlockPixels()));
+  InkPlanes ink;
+  Rgb ref;
+  Print(xps, &ink);
+  Draw(xps, &ref);
+  Compare(ink, ref, "tiff");
 }
 
 TEST_F(XpsripImagePrint, HdPhotoImagesMatchMutoolsDrawingOfTheSamePixels) {
