@@ -1,11 +1,9 @@
 #include "xpsripfilter/vector/gradient_brushes.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 #include <string>
 
-#include "xpsripfilter/frame/image_writer_reader.h"
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/image/image_dump.h"
 #include "xpsripfilter/vector/gradient_fill_support.h"
@@ -14,68 +12,6 @@
 namespace zeprip {
 
 // ---- what both gradients share ----
-
-AffineMatrix ThenMatrix(const AffineMatrix& a, const AffineMatrix& b) {
-  return {a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22, a.m21 * b.m11 + a.m22 * b.m21,
-          a.m21 * b.m12 + a.m22 * b.m22, a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy};
-}
-
-bool GradientPixelRect(double x0, double y0, double x1, double y1, GradientRect* r) {
-  // Beyond this the pixel arithmetic would leave int.
-  constexpr double kLimit = 1 << 30;
-  for (double v : {x0, y0, x1, y1})
-    if (!(std::fabs(v) < kLimit)) return false;
-  r->column = static_cast<int>(x0);
-  r->row = static_cast<int>(y0);
-  r->width = BrushPixelSpan(x0, x1);
-  r->height = BrushPixelSpan(y0, y1);
-  return true;
-}
-
-bool WriterPlanesOf(XPS_OutputWriter* writer, const GradientRect& r, WriterPlanes* planes) {
-  auto* page = dynamic_cast<XPS_OutputWriterInDrv*>(writer);
-  const ImageBuffer* image = page ? page->Image() : nullptr;
-  if (!image) return false;
-  auto fits = [&](const ImagePlane* p) { return p && p->width == r.width && p->height == r.height && p->data; };
-  *planes = {};
-  if (fits(image->colorPlane)) (image->colorPlane->bytesPerPixel == 4 ? planes->color : planes->grey) = image->colorPlane->data;
-  if (fits(image->alphaPlane)) planes->alpha = image->alphaPlane->data;
-  return planes->color || planes->grey || planes->alpha;
-}
-
-void GradientPixel::Append(XPS_OutputWriter* writer) const {
-  switch (form) {
-    case kTableColor: writer->AppendColorPixel(value, alpha); break;
-    case kTableMono: writer->AppendMonoPixel(static_cast<BYTE>(value), alpha); break;
-    default: writer->AppendAlpha(alpha); break;
-  }
-}
-
-void GradientPixel::FillRow(XPS_OutputWriter* writer, const WriterPlanes* planes, size_t start, int width) const {
-  if (!planes) {
-    for (int j = 0; j < width; ++j) Append(writer);
-    return;
-  }
-  const size_t n = static_cast<size_t>(width);
-  if (form == kTableColor && planes->color) {
-    BYTE* p = planes->color + 4 * start;
-    for (size_t j = 0; j < n; ++j, p += 4) std::memcpy(p, &value, 4);
-  }
-  if (form == kTableMono && planes->grey) std::memset(planes->grey + start, static_cast<BYTE>(value), n);
-  if (planes->alpha) std::memset(planes->alpha + start, alpha, n);
-}
-
-GradientPixel GradientLookup(GradientStopTable* table, int form, double offset, double opacity) {
-  GradientPixel p{form, 0, 0};
-  BYTE a = 0;
-  switch (form) {
-    case kTableColor: p.value = table->LookupColor(offset, &a); break;
-    case kTableMono: p.value = table->LookupMono(offset, &a); break;
-    default: a = table->LookupAlpha(offset); break;
-  }
-  p.alpha = static_cast<BYTE>(a * opacity);
-  return p;
-}
 
 RIP_GradientBrush::RIP_GradientBrush(const RIP_GradientBrush& o)
     : RIP_Brush(o),
@@ -209,7 +145,7 @@ bool RIP_LinearGradientBrush::Fill(double x0, double y0, double x1, double y1, X
   if (dx == 0) {
     // The parameter is constant along rows: one lookup per row, block writes.
     WriterPlanes planes;
-    const bool direct = WriterPlanesOf(writer, r, &planes);
+    const bool direct = WriterPlanesOf(writer, r, form, &planes);
     for (int i = 0; i < r.height; ++i) {
       const GradientPixel p = pixel(GradientSpreadOffset(spread_method, t00 + i * dy));
       p.FillRow(writer, direct ? &planes : nullptr, static_cast<size_t>(i) * static_cast<size_t>(r.width), r.width);

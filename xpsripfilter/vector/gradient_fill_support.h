@@ -26,13 +26,14 @@ struct GradientRect {
 // pixels.
 bool GradientPixelRect(double x0, double y0, double x1, double y1, GradientRect* r);
 
-// The planes of a page writer made for exactly the rectangle.
+// The planes of a page writer made for exactly the rectangle; false unless
+// it has the plane that `form` paints (colour, grey or alpha).
 struct WriterPlanes {
   BYTE* color = nullptr;
   BYTE* grey = nullptr;
   BYTE* alpha = nullptr;
 };
-bool WriterPlanesOf(XPS_OutputWriter* writer, const GradientRect& r, WriterPlanes* planes);
+bool WriterPlanesOf(XPS_OutputWriter* writer, const GradientRect& r, int form, WriterPlanes* planes);
 
 // One looked-up pixel: a device word (colour), an ink byte (mono) or only
 // an alpha, with the alpha already times the opacity.
