@@ -349,6 +349,36 @@ TEST(ImageTiledBrush, GeneralPlacementIsResampledInOnePiece) {
   EXPECT_LT(disagree, 45);
 }
 
+TEST(ImageTiledBrush, ArbitraryBrushesStayInsideTheWriter) {
+  // Placements from ordinary to absurd: both paths must stay within the
+  // writer's planes and finish (the sanitizer build checks the former).
+  uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const double values[] = {0, 1, -1, 0.5, 3, 7.25, -13.7, 1e-9, 1e9, -1e12, 1e300, std::nan(""), 4096, 0.01};
+  const auto pick = [&] { return values[next() % (sizeof values / sizeof values[0])]; };
+  const auto small = [&] { return static_cast<double>(static_cast<int>(next() % 41) - 20) / 2; };
+  for (int i = 0; i < 3000; ++i) {
+    const bool wild = i % 3 == 0;
+    const auto v = [&] { return wild ? pick() : small(); };
+    BrushSpec spec = {v(), v(), std::fabs(v()), std::fabs(v()), v(), v(), std::fabs(v()), std::fabs(v()),
+                      static_cast<int>(next() % 6)};
+    const int orientation = static_cast<int>(next() % 4);
+    if (orientation == 1) spec.transform = {small(), 0, 0, small(), small(), small()};
+    if (orientation == 2) spec.transform = {0, small(), small(), 0, small(), small()};
+    if (orientation == 3) spec.transform = {0.8, 0.6, -0.6, 0.8, small(), small()};
+    auto brush = MakeBrush(spec, MakeImage(5, 4, DistinctPixel, i % 2 == 0, i % 5 == 0 ? 300 : 96));
+    const int x0 = static_cast<int>(small()), y0 = static_cast<int>(small());
+    FastFill(*brush, x0, y0, 13, 9, static_cast<Kind>(i % 3));
+    SlowFill(*brush, x0, y0, 13, 9);
+    UINT colour;
+    BYTE alpha;
+    brush->UniformColor(&colour, &alpha);
+    brush->ColorAt(small(), small(), &alpha);
+    ImageBuffer* image = brush->RenderColorImage(x0, y0, x0 + 13, y0 + 9);
+    ImageBuffer::Delete(&image);
+  }
+}
+
 // ---- against cairo ----
 
 // Cairo's pattern of one tile: the viewbox cut out of the image (mirrored
