@@ -230,22 +230,35 @@ TEST(GradientStopTable, PageRegistrationCopiesAndGradientMode) {
 }
 
 // Through the page's real colour table: the entries convert in a later batch
-// with the page's other colours, exactly as a colour registered directly.
+// with the page's other colours, exactly as a colour registered directly, on
+// a colour page (colour lookups) and on a grey page (mono lookups of the
+// grey build).
 TEST(GradientStopTable, EntriesConvertInThePageBatch) {
-  zepxps::PageColorParams params{};
-  params.color = 1;
-  wdkw::XPSDrvPPM m(nullptr, params, zepxps::PageRenderParams{});
-  auto t = MakeTable(&m, {{0, kRed}, {1, kBlue}});
-  m.GetColor(0);  // the first batch: the stops alone
-  m.SetGradientMode(0);
-  ASSERT_TRUE(t->Built());
-  const int direct[3] = {m.RegisterColor(kRed, 0), m.RegisterColor(Rgb(128, 0, 128), 0), m.RegisterColor(kBlue, 0)};
-  uint8_t a = 0;
-  EXPECT_EQ(t->LookupColor(0, &a), m.GetColor(direct[0]));
-  EXPECT_EQ(t->LookupColor(0.5, &a), m.GetColor(direct[1]));
-  EXPECT_EQ(t->LookupColor(1, &a), m.GetColor(direct[2]));
-  EXPECT_EQ(t->LookupColor(5, &a), m.GetColor(direct[2]));
-  EXPECT_NE(m.GetColor(direct[0]), m.GetColor(direct[2]));
+  for (int colour : {1, 0}) {
+    SCOPED_TRACE(colour ? "colour page" : "grey page");
+    zepxps::PageColorParams params{};
+    params.color = colour;
+    wdkw::XPSDrvPPM m(nullptr, params, zepxps::PageRenderParams{});
+    auto t = MakeTable(&m, {{0, kRed}, {1, kBlue}});
+    m.GetColor(0);  // the first batch: the stops alone
+    EXPECT_EQ(m.IsPageMonochrome(), colour == 0);
+    m.SetGradientMode(colour ? 0 : 1);
+    ASSERT_TRUE(t->Built());
+    EXPECT_EQ(t->Mode(), colour ? zeprip::kTableColor : zeprip::kTableMono);
+    const int direct[3] = {m.RegisterColor(kRed, 0), m.RegisterColor(Rgb(128, 0, 128), 0),
+                           m.RegisterColor(kBlue, 0)};
+    const double at[3] = {0, 0.5, 1};
+    uint8_t a = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (colour)
+        EXPECT_EQ(t->LookupColor(at[i], &a), m.GetColor(direct[i])) << i;
+      else
+        EXPECT_EQ(t->LookupMono(at[i], &a), m.GetColor(direct[i]) >> 24) << i;
+    }
+    EXPECT_EQ(t->Mode(), colour ? zeprip::kTableColor : zeprip::kTableMono);  // no rebuild
+    EXPECT_NE(m.GetColor(direct[0]), m.GetColor(direct[2]));
+    if (!colour) EXPECT_EQ(m.GetColor(direct[0]) % 0x01010101u, 0u);  // one grey byte four times
+  }
 }
 
 }  // namespace
