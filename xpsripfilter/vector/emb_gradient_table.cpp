@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "xpsripfilter/fonts/page_colour_table.h"
+#include "xpsripfilter/vector/gradient_stop_table.h"
 
 namespace zeprip_emb {
 
@@ -11,49 +11,42 @@ namespace {
 
 BYTE Byte(UINT word, int shift) { return static_cast<BYTE>(word >> shift); }
 
-// 0xFFRRGGBB to the page colour table's packed order (B, G, R, A from the
-// top), whose grey formula is the one this family uses too.
-UINT SrgbToPacked(UINT srgb) { return Byte(srgb, 0) << 24 | Byte(srgb, 8) << 16 | Byte(srgb, 16) << 8 | 0xFFu; }
-UINT PackedToSrgb(UINT packed) { return 0xFF000000u | Byte(packed, 8) << 16 | Byte(packed, 16) << 8 | Byte(packed, 24); }
-
 const RIP_GradientColorHandler& SharedHandler()
 {
   static const RIP_GradientColorHandler handler;
   return handler;
 }
 
+// The page gradients' handler computes the same conversions on words whose
+// bytes lie in the reverse order of this family's.
+zeprip::RIP_GradientColorHandler& PageHandler()
+{
+  static zeprip::RIP_GradientColorHandler handler;
+  return handler;
+}
+
+UINT Reversed(UINT w) { return __builtin_bswap32(w); }
+
 }  // namespace
 
 UINT RIP_GradientColorHandler::SrgbToDevice(UINT srgb) const
 {
-  const double c = 1.0 - Byte(srgb, 16) / 255.0, m = 1.0 - Byte(srgb, 8) / 255.0, y = 1.0 - Byte(srgb, 0) / 255.0;
-  const double k = std::min({c, m, y});
-  const auto ink = [k](double v) { return k == 1.0 ? 1.0 : (v - k) / (1.0 - k); };
-  const auto b = [](double v) { return static_cast<UINT>(static_cast<BYTE>(v * 255)); };
-  return b(ink(c)) << 24 | b(ink(m)) << 16 | b(ink(y)) << 8 | b(k);
+  return Reversed(PageHandler().SrgbToDevice(Reversed(srgb)));
 }
 
 BYTE RIP_GradientColorHandler::SrgbToGray(UINT srgb) const
 {
-  return static_cast<BYTE>(wdkw::ColorToGray(SrgbToPacked(srgb)));
+  return static_cast<BYTE>(PageHandler().SrgbToGray(Reversed(srgb)));
 }
 
 UINT RIP_GradientColorHandler::SrgbToScRgb(UINT srgb) const
 {
-  UINT out = 0xFF000000u;
-  for (int shift : {16, 8, 0}) {
-    const int v = Byte(srgb, shift);
-    // 8192 stands for 1.0; the lowest values take the linear segment.
-    const int linear = v >= 1 && v <= 9 ? static_cast<int>(v * 2.4865)
-                                        : static_cast<int>(std::pow((v + 14.025) / 269.025, 2.4) * 8192);
-    out |= static_cast<UINT>(static_cast<BYTE>(linear * 255 / 8192)) << shift;
-  }
-  return out;
+  return Reversed(PageHandler().SrgbToScRgb(Reversed(srgb)));
 }
 
 UINT RIP_GradientColorHandler::ScRgbToSrgb(UINT scrgb) const
 {
-  return PackedToSrgb(wdkw::ScRgbToSrgbColor(SrgbToPacked(scrgb)));
+  return Reversed(PageHandler().ScRgbToSrgb(Reversed(scrgb)));
 }
 
 UINT RIP_GradientColorHandler::ScRgbToDevice(UINT scrgb) const { return SrgbToDevice(ScRgbToSrgb(scrgb)); }
@@ -62,12 +55,7 @@ BYTE RIP_GradientColorHandler::ScRgbToGray(UINT scrgb) const { return SrgbToGray
 
 UINT RIP_GradientColorHandler::DeviceToSrgb(UINT device) const
 {
-  const double k = Byte(device, 0) / 255.0;
-  const auto channel = [k](BYTE ink) -> UINT {
-    const double v = ink / 255.0 * (1.0 - k) + k;
-    return v > 1.0 ? 0 : static_cast<BYTE>(255.0 - 255.0 * v);
-  };
-  return 0xFF000000u | channel(Byte(device, 24)) << 16 | channel(Byte(device, 16)) << 8 | channel(Byte(device, 8));
+  return Reversed(PageHandler().DeviceToSrgb(Reversed(device)));
 }
 
 UINT RIP_GradientColorHandler::DeviceToScRgb(UINT device) const { return SrgbToScRgb(DeviceToSrgb(device)); }
