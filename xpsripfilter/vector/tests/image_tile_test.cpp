@@ -223,9 +223,10 @@ void ExpectSame(const Pixels& fast, const Pixels& slow, const std::string& name)
   ASSERT_EQ(fast.alpha.size(), slow.alpha.size()) << name;
   int differ = 0;
   for (size_t i = 0; i < fast.alpha.size(); ++i) {
-    const bool same = fast.alpha[i] == slow.alpha[i] && (fast.alpha[i] == 0 ||
-                      (fast.colour.empty() || fast.colour[i] == slow.colour[i]) &&
-                          (fast.value.empty() || fast.value[i] == slow.value[i]));
+    // A transparent pixel's value does not matter.
+    const bool valueSame = (fast.colour.empty() || fast.colour[i] == slow.colour[i]) &&
+                           (fast.value.empty() || fast.value[i] == slow.value[i]);
+    const bool same = fast.alpha[i] == slow.alpha[i] && (fast.alpha[i] == 0 || valueSame);
     if (!same && differ++ < 3)
       ADD_FAILURE() << name << ": pixel " << i % fast.width << "," << i / fast.width << " fast "
                     << (fast.colour.empty() ? 0 : fast.colour[i]) << "/" << int(fast.alpha[i]) << " slow "
