@@ -4,8 +4,8 @@
 #include <new>
 
 #include "xpsripfilter/markup/polygon_composite.h"
+#include "xpsripfilter/frame/image_writer_reader.h"
 #include "xpsripfilter/pdl/output_writers.h"
-#include "xpsripfilter/pdl/pdl_surface.h"
 #include "xpsripfilter/vector/vector_geometry.h"
 
 namespace zeprip {
@@ -50,14 +50,48 @@ AffineMatrix TileToDevice(const AffineMatrix& toDevice, const BrushBox& viewport
 }
 
 // The composite drawn into a width x height image whose first pixel lies at
-// (left, top); with an alpha plane, so that what the visual leaves empty
-// stays transparent.
+// (left, top), transparent where the visual draws nothing. The composite
+// renders through its group layer, the road the page's own content takes.
 ImageBuffer* RasterizeTile(zepvector::Vector_PolygonComposite* composite, double width, double height,
                            double left, double top, bool mono) {
-  PdlSurface* surface = PdlSurface::Create(width, height, left, top);
-  if (!surface) return nullptr;
-  ImageBuffer* image = composite->FillIntoSurface(surface, mono) ? PdlSurface::Rasterize(surface, false, mono) : nullptr;
-  PdlSurface::Release(&surface);
+  const double content = (composite->maxX - composite->minX) * (composite->maxY - composite->minY);
+  if (!(content <= kMaxTilePixels * 4)) return nullptr;
+  const INT w = static_cast<INT>(RoundHalfUp(width)), h = static_cast<INT>(RoundHalfUp(height));
+  const INT x0 = static_cast<INT>(RoundHalfUp(left)), y0 = static_cast<INT>(RoundHalfUp(top));
+  if (w <= 0 || h <= 0) return nullptr;
+  ImageBuffer* raw = nullptr;
+  const ResultPair status = composite->RenderToLayer(0, 0, mono, &raw);
+  std::unique_ptr<ImageBuffer, void (*)(ImageBuffer*)> layer(raw, [](ImageBuffer* i) { ImageBuffer::Delete(&i); });
+  if (status.code != 0) return nullptr;
+
+  const size_t bpp = mono ? 1 : 4, n = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::unique_ptr<BYTE[]> values(new (std::nothrow) BYTE[n * bpp]());
+  std::unique_ptr<BYTE[]> alphas(new (std::nothrow) BYTE[n]());
+  if (!values || !alphas) return nullptr;
+  const ImagePlane* lv = layer ? layer->colorPlane : nullptr;
+  const ImagePlane* la = layer ? layer->alphaPlane : nullptr;
+  if (la && lv && (!la->data || la->width != lv->width || la->height != lv->height)) la = nullptr;
+  if (lv && lv->data && static_cast<size_t>(lv->bytesPerPixel) == bpp) {
+    const long long lx = static_cast<long long>(layer->originX) - x0, ly = static_cast<long long>(layer->originY) - y0;
+    for (INT r = 0; r < lv->height; ++r) {
+      const long long ty = ly + r;
+      if (ty < 0 || ty >= h) continue;
+      for (INT c = 0; c < lv->width; ++c) {
+        const long long tx = lx + c;
+        if (tx < 0 || tx >= w) continue;
+        const size_t from = static_cast<size_t>(r) * static_cast<size_t>(lv->width) + static_cast<size_t>(c);
+        const size_t to = static_cast<size_t>(ty) * static_cast<size_t>(w) + static_cast<size_t>(tx);
+        for (size_t k = 0; k < bpp; ++k) values[to * bpp + k] = lv->data[from * bpp + k];
+        alphas[to] = la ? la->data[from] : 255;
+      }
+    }
+  }
+  ImageBuffer* image = mono ? ImageBuffer::CreateGray(values.get(), alphas.get(), w, h)
+                            : ImageBuffer::CreateColor(values.get(), alphas.get(), w, h);
+  if (image) {
+    values.release();
+    alphas.release();
+  }
   return image;
 }
 
@@ -177,8 +211,14 @@ bool RIP_VisualBrush::RenderTile(bool mono) {
     tileTransparent =
         visual->opacity == 1.0 && !visual->opacity_mask ? (visual->HasTransparentBrush() ? 1 : 0) : 1;
     tileDecided = 1;
+    // A copy renders, so that the next fill finds the visual whole: a path
+    // hands its brushes to the components it makes. The copy has no parent
+    // and so reaches nothing of a page tree that may be gone by now.
+    std::unique_ptr<zepxps::XPS_Element> copy = visual->Clone(0);
+    if (!copy) return false;
     const zepxps::AffineMatrix scale(kx, 0, 0, ky, 0, 0);
-    if (zepxps::RenderElementTree(visual.get(), scale, composite.get(), 0).failed()) return false;
+    if (zepxps::RenderElementTree(static_cast<zepxps::XPS_PageElement*>(copy.get()), scale, composite.get(), 0).failed())
+      return false;
   }
   ImageBuffer* image = nullptr;
   const double width = viewbox.size.x * kx, height = viewbox.size.y * ky;
@@ -241,27 +281,63 @@ UINT RIP_VisualBrush::ColorAt(double x, double y, BYTE* alpha) {
 bool RIP_VisualBrush::TileFill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer,
                                Channel channel) {
   if (!writer || !RenderTile(channel != Channel::kColor)) return false;
-  const long long column0 = static_cast<long long>(Clamped(x0)), row0 = static_cast<long long>(Clamped(y0));
+  // The tile paints through an image brush over it: the same tiling,
+  // flipping and resampling as image brushes. The tile's box is its pixels
+  // at 96 dpi, spread over the viewport.
+  auto reader = std::unique_ptr<XPS_ImageReaderInDrv>(new (std::nothrow) XPS_ImageReaderInDrv(tile_.release()));
+  if (!reader || !reader->Image()) return false;
+  RIP_ImageBrushSP painter;
+  if (opacity >= 0.0 && opacity <= 1.0) painter.opacity = opacity;
+  painter.originX = originX;
+  painter.originY = originY;
+  painter.deviceMatrix = deviceMatrix;
+  painter.brush_transform = brush_transform;
+  if (tile_mode >= kTileNone && tile_mode <= kTileFlipXY) painter.tile_mode = tile_mode;
+  painter.viewbox = {{0, 0}, {tileWidth_, tileHeight_}};
+  painter.viewport = viewport;
+  painter.Inner().SetReader(std::move(reader));
+  std::unique_ptr<ImageBuffer, TileDeleter> image;
+  switch (channel) {
+    case Channel::kColor: image.reset(RenderBrushImageColor(&painter, x0, y0, x1, y1)); break;
+    case Channel::kMono: image.reset(RenderBrushImageMono(&painter, x0, y0, x1, y1)); break;
+    case Channel::kAlpha: image.reset(RenderBrushImageAlpha(&painter, x0, y0, x1, y1)); break;
+  }
+  if (!image) return false;
+  AppendImage(*image, x0, y0, x1, y1, writer, channel);
+  return true;
+}
+
+// Writes the fill rectangle's pixels from a painted image of it; a 1 x 1
+// image (a uniform answer) serves every pixel.
+void RIP_VisualBrush::AppendImage(const ImageBuffer& image, double x0, double y0, double x1, double y1,
+                                  XPS_OutputWriter* writer, Channel channel) {
+  const ImagePlane* values = image.colorPlane;
+  const ImagePlane* alphas = image.alphaPlane;
   const long long width = RoundHalfUp(Clamped(x1)) - RoundHalfUp(Clamped(x0));
   const long long height = RoundHalfUp(Clamped(y1)) - RoundHalfUp(Clamped(y0));
-  const double o = opacity >= 0 && opacity <= 1 ? opacity : 1;
+  auto at = [&](const ImagePlane* p, long long c, long long r) -> const BYTE* {
+    if (!p || !p->data) return nullptr;
+    if (p->width == 1 && p->height == 1) return p->data;
+    if (c >= p->width || r >= p->height) return nullptr;
+    return p->data + (static_cast<size_t>(r) * static_cast<size_t>(p->width) + static_cast<size_t>(c)) *
+                         static_cast<size_t>(p->bytesPerPixel);
+  };
   bool more = true;
   for (long long r = 0; r < height && more; ++r) {
     for (long long c = 0; c < width && more; ++c) {
-      BYTE alpha = 0;
-      const UINT value = ColorAt(double(column0 + c) + 0.5, double(row0 + r) + 0.5, &alpha);
-      alpha = static_cast<BYTE>(alpha * o);
+      const BYTE* a = at(alphas, c, r);
+      const BYTE* v = at(values, c, r);
+      const BYTE alpha = a ? *a : (v || channel == Channel::kAlpha ? 255 : 0);
+      UINT word = 0;
+      if (v) word = values->bytesPerPixel == 4 ? UINT(v[0]) | UINT(v[1]) << 8 | UINT(v[2]) << 16 | UINT(v[3]) << 24
+                                               : UINT(v[0]) << 24;
       switch (channel) {
-        case Channel::kColor: more = writer->AppendColorPixel(value, alpha); break;
-        case Channel::kMono: more = writer->AppendMonoPixel(static_cast<BYTE>(value >> 24), alpha); break;
+        case Channel::kColor: more = writer->AppendColorPixel(word, alpha); break;
+        case Channel::kMono: more = writer->AppendMonoPixel(static_cast<BYTE>(word >> 24), alpha); break;
         case Channel::kAlpha: more = writer->AppendAlpha(alpha); break;
       }
     }
   }
-  // Each fill renders its own tile: the visual may draw differently the
-  // next time (its glyph runs, nested brushes).
-  tile_.reset();
-  return true;
 }
 
 bool RIP_VisualBrush::FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {

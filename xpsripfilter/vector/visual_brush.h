@@ -57,6 +57,8 @@ class RIP_VisualBrush final : public RIP_Brush {
   enum class Channel { kColor, kMono, kAlpha };
 
   bool TileFill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, Channel channel);
+  static void AppendImage(const ImageBuffer& image, double x0, double y0, double x1, double y1,
+                          XPS_OutputWriter* writer, Channel channel);
   // The tile pixel under a device point, wrapped by the tile mode; false
   // where the brush paints nothing.
   bool TilePixel(double x, double y, INT* column, INT* row) const;

@@ -122,4 +122,77 @@ TEST(VisualBrush, AVisualThatDrawsNothingPaintsTransparent) {
   EXPECT_EQ(AlphaPicture(image.get()), "......\n......\n......\n");
 }
 
+// The tile of a visual 4 x 4 units with a 3 x 2 rectangle in its top-left
+// corner, placed at (1, 2) and scaled by 2: the rectangle covers device
+// offsets [0, 6) x [0, 4) of each 8 x 8 tile.
+char Expected(int mode, int x, int y) {
+  const double period = 8;
+  double u = x + 0.5 - 1, v = y + 0.5 - 2;
+  auto wrap = [&](double w) { return w - std::floor(w / period) * period; };
+  auto mirror = [&](double w) {
+    const double t = w - std::floor(w / (2 * period)) * 2 * period;
+    return t < period ? t : 2 * period - t;
+  };
+  switch (mode) {
+    case zeprip::kTileNone:
+      if (u < 0 || u >= period || v < 0 || v >= period) return '.';
+      break;
+    case zeprip::kTileTile: u = wrap(u), v = wrap(v); break;
+    case zeprip::kTileFlipX: u = mirror(u), v = wrap(v); break;
+    case zeprip::kTileFlipY: u = wrap(u), v = mirror(v); break;
+    case zeprip::kTileFlipXY: u = mirror(u), v = mirror(v); break;
+  }
+  return u < 6 && v < 4 ? '#' : '.';
+}
+
+TEST(VisualBrush, TilesPaintWithEachTileMode) {
+  const char* modes[] = {"None", "Tile", "FlipX", "FlipY", "FlipXY"};
+  for (int mode = 0; mode < 5; ++mode) {
+    SCOPED_TRACE(modes[mode]);
+    auto b = Build(std::string("Viewbox=\"0,0,4,4\" Viewport=\"1,2,8,8\" TileMode=\"") + modes[mode] + "\"",
+                   "<Path Data=\"M 0,0 L 3,0 3,2 0,2 Z\" Fill=\"#000000\"/>");
+    ASSERT_TRUE(b->brush);
+    b->brush->deviceMatrix = AffineMatrix::Identity();
+    std::string expected;
+    for (int y = -6; y < 26; ++y) {
+      for (int x = -6; x < 26; ++x) expected += Expected(mode, x, y);
+      expected += '\n';
+    }
+    // Twice: each fill renders its own tile.
+    for (int pass = 0; pass < 2; ++pass) {
+      Image image(zeprip::RenderBrushImageColor(b->brush, -6, -6, 26, 26));
+      ASSERT_TRUE(image) << "pass " << pass;
+      ASSERT_TRUE(image->alphaPlane && image->colorPlane);
+      EXPECT_EQ(AlphaPicture(image.get()), expected) << "pass " << pass;
+      // Painted pixels carry the visual's ink.
+      const ImagePlane* c = image->colorPlane;
+      const ImagePlane* a = image->alphaPlane;
+      for (INT i = 0; i < c->width * c->height; ++i) {
+        if (a->data[i] != 255) continue;
+        const BYTE* p = c->data + 4 * i;
+        EXPECT_NE(p[0] | p[1] | p[2] | p[3], 0) << "pixel " << i;
+        break;
+      }
+    }
+  }
+}
+
+TEST(VisualBrush, MonoAndAlphaFillsFollowTheTile) {
+  auto b = Build("Viewbox=\"0,0,4,4\" Viewport=\"1,2,8,8\" TileMode=\"Tile\"",
+                 "<Path Data=\"M 0,0 L 3,0 3,2 0,2 Z\" Fill=\"#000000\"/>");
+  ASSERT_TRUE(b->brush);
+  b->brush->deviceMatrix = AffineMatrix::Identity();
+  Image mono(zeprip::RenderBrushImageMono(b->brush, 0, 0, 16, 16));
+  ASSERT_TRUE(mono && mono->alphaPlane);
+  Image alpha(zeprip::RenderBrushImageAlpha(b->brush, 0, 0, 16, 16));
+  ASSERT_TRUE(alpha && alpha->alphaPlane);
+  std::string expected;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) expected += Expected(zeprip::kTileTile, x, y);
+    expected += '\n';
+  }
+  EXPECT_EQ(AlphaPicture(mono.get()), expected);
+  EXPECT_EQ(AlphaPicture(alpha.get()), expected);
+}
+
 }  // namespace
