@@ -94,6 +94,7 @@ TEST_F(XpsripRun, TheSampleGivesOnePjlBlockPerPage) {
   EXPECT_NE(r.console.find("page 1: PCL, A4, 600 dpi, 1 bit, COLOR"), std::string::npos) << r.console;
   EXPECT_NE(r.console.find("page 2: PCL, LETTER, 600 dpi, 1 bit, GRAYSCALE"), std::string::npos);
   EXPECT_NE(r.console.find("page 3: PCL, A4, 600 dpi"), std::string::npos);
+  EXPECT_NE(r.console.find(": 4 pages, 3 page blocks"), std::string::npos) << "document 2's text page shares its block";
 }
 
 struct BadCase {

@@ -162,9 +162,9 @@ TEST(StrataFilterRunTest, XpsripWritesAStrataJob) {
   const strata_test::ParsedJob parsed = strata_test::ParseJob(Bytes(job.begin(), job.end()));
   ASSERT_EQ(parsed.error, "");
   // Document 1: an A4 colour page and a Letter grey page (a reset), its job
-  // end; document 2: an A4 colour page and its job end. The reader cuts the
-  // PJL text at each switch into Strata.
-  ASSERT_EQ(parsed.pages.size(), 3u);
+  // end; document 2: two A4 colour pages (paths, then text) and its job end.
+  // The reader cuts the PJL text at each switch into Strata.
+  ASSERT_EQ(parsed.pages.size(), 4u);
   ASSERT_EQ(parsed.pjl_blocks.size(), 4u);
   EXPECT_NE(parsed.pjl_blocks[0].find("@PJL JOB NAME"), std::string::npos);
   EXPECT_NE(parsed.pjl_blocks[1].find("@PJL RESET\n"), std::string::npos);
@@ -172,8 +172,8 @@ TEST(StrataFilterRunTest, XpsripWritesAStrataJob) {
   EXPECT_NE(parsed.pjl_blocks[2].find("@PJL EOJ NAME = \"End \"\n\x1B%-12345X\x1B%-12345X@PJL\r\n@PJL JOB NAME"),
             std::string::npos);
   EXPECT_EQ(parsed.pjl_blocks[3], "\x1B%-12345X@PJL\r\n@PJL EOJ NAME = \"End \"\n\x1B%-12345X");
-  const size_t planes[] = {4, 1, 4};
-  for (size_t i = 0; i < 3; ++i) {
+  const size_t planes[] = {4, 1, 4, 4};
+  for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE("page " + std::to_string(i + 1));
     const strata_test::ParsedPage& p = parsed.pages[i];
     EXPECT_EQ(p.end_type, kStrataEndPrinted);
@@ -189,7 +189,7 @@ TEST(StrataFilterRunTest, XpsripWritesAStrataJob) {
       EXPECT_EQ(plane.size(), size_t{h.plane_width} / 8 * h.plane_height);
       if (std::any_of(plane.begin(), plane.end(), [](uint8_t b) { return b != 0; })) inked = true;
     }
-    EXPECT_TRUE(inked) << "the page's paths print";
+    EXPECT_TRUE(inked) << "the page's paths or text print";
   }
 }
 
