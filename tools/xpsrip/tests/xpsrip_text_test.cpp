@@ -37,7 +37,9 @@ std::string Glyphs(const char* font, double size, double x, double y, const std:
 // How a run's placement relates to mutool's. Bold runs advance by a further
 // 0.02 em per glyph (mutool keeps the font's advances); sideways runs hang
 // from the face's typographic ascender (mutool: the hhea ascender).
-enum class Placement { kSame, kBold, kSideways };
+// A run that cannot be drawn (kNothing) prints nothing, and the runs
+// measured in the same batch still print.
+enum class Placement { kSame, kBold, kSideways, kNothing };
 
 // One run of the page and the box (1/96 inch) that holds it alone.
 struct TextRun {
@@ -57,6 +59,8 @@ std::vector<TextRun> Runs() {
       {"regular", Glyphs("Sans", 16, 120, 150, "", "Regular text: " + fox + " 0123456789"), 110, 125, 600, 160, P::kSame, 16, 0},
       {"bold simulation", Glyphs("Sans", 16, 120, 200, "StyleSimulations=\"BoldSimulation\"", "Bold: " + fox), 110, 175,
        600, 210, P::kBold, 16, 21},
+      {"glyph index beyond the font", Glyphs("Sans", 16, 620, 150, "Indices=\"60000;60000\"", "XX"), 610, 125, 700,
+       160, P::kNothing, 16, 0},
       {"italic simulation", Glyphs("Sans", 16, 120, 250, "StyleSimulations=\"ItalicSimulation\"", "Italic: " + fox), 110,
        225, 600, 260, P::kSame, 16, 0},
       {"bold italic simulation",
@@ -187,6 +191,10 @@ TEST_F(XpsripText, PageOfTextMatchesMutool) {
         if (theirs_at(x, y)) theirs.Add(x, y);
         if (ours_at(x, y)) ours.Add(x, y);
       }
+    if (run.placement == Placement::kNothing) {
+      EXPECT_EQ(ours.count, 0);
+      continue;
+    }
     ASSERT_GT(theirs.count, 500) << "the reference drew the run";
     ASSERT_GT(ours.count, 0) << "the run printed";
     const double darkness = double(ours.count) / double(theirs.count) - 1;
