@@ -204,6 +204,23 @@ TEST(XmlSax, ParsesUtf16TextGivenAsBstr) {
   EXPECT_EQ(handler.events, expected);
 }
 
+// Values are widened sixteen ASCII bytes at a time: text that turns
+// non-ASCII before, at and after such a run must come out whole.
+TEST(XmlSax, LongValuesWithNonAsciiTextAtEveryOffset) {
+  const std::string ascii = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (size_t at : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{31}, size_t{32}, ascii.size()}) {
+    const std::string value = ascii.substr(0, at) + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + ascii.substr(at) + ascii;
+    const std::string page = "<a b=\"" + value + "\">" + value + "</a>";
+    Recorder handler;
+    ComPtr<ISAXXMLReader> reader = Reader(&handler);
+    TrickleStream stream(page, "", 0, "", 4096);
+    ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
+    std::vector<std::string> expected = {"startDocument", "start {}a a [b{}b=" + value + "]", "chars " + value, "end a",
+                                         "endDocument"};
+    EXPECT_EQ(handler.events, expected) << "non-ASCII at " << at;
+  }
+}
+
 TEST(XmlSax, AHandlerFailureStopsTheParse) {
   Recorder handler;
   handler.fail_at_element = 2;

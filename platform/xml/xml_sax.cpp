@@ -5,6 +5,10 @@
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -20,24 +24,33 @@ namespace {
 
 using ze::Utf8ToUtf16;
 
+// Widens the leading ASCII run of s (n bytes) into o; answers its length.
+// Markup is nearly all ASCII, so sixteen bytes are tested and widened at once.
+size_t WidenAscii(const xmlChar* s, size_t n, char16_t* o) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (_mm_movemask_epi8(b) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_unpacklo_epi8(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 8), _mm_unpackhi_epi8(b, zero));
+  }
+#endif
+  for (; i < n && s[i] < 0x80; ++i) o[i] = s[i];
+  return i;
+}
+
 // Converts into `out`, keeping its capacity: the reader's strings are reused
 // from event to event. libxml2 hands out valid UTF-8 only.
 void AppendWide(std::u16string& out, const xmlChar* s, size_t n) {
   const size_t base = out.size();
   out.resize(base + n);
-  // Widen every byte (a loop the compiler vectorises), then redo the text
-  // from the first non-ASCII byte if there was one.
-  char16_t* o = out.data() + base;
-  unsigned high = 0;
-  for (size_t i = 0; i < n; ++i) {
-    o[i] = s[i];
-    high |= s[i];
-  }
-  if (high < 0x80) return;
-  size_t i = 0;
-  while (s[i] < 0x80) ++i;
-  out.resize(base + i);
-  out += Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(s + i), n - i));
+  const size_t ascii = WidenAscii(s, n, out.data() + base);
+  if (ascii == n) return;
+  // The rest, from the first non-ASCII byte, through the full decoder.
+  out.resize(base + ascii);
+  out += Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(s + ascii), n - ascii));
 }
 size_t Length(const xmlChar* s) { return s ? std::char_traits<char>::length(reinterpret_cast<const char*>(s)) : 0; }
 void AssignWide(std::u16string& out, const xmlChar* s, size_t n) {

@@ -1180,9 +1180,16 @@ std::unique_ptr<XPS_Stackable> MakeBuilder(int id) {
 }
 
 bool IsPropertyElement(int id) {
-  const std::u16string_view name = ElementNameOf(id);
-  return name.find(u'.') != std::u16string_view::npos && id != kElementLinearGradientBrushGradientStops &&
-         id != kElementRadialGradientBrushGradientStops;
+  // Read from the name table once: every start tag asks.
+  static const std::bitset<kElementIdLast + 1> property = [] {
+    std::bitset<kElementIdLast + 1> b;
+    for (int i = 1; i <= kElementIdLast; ++i)
+      b[static_cast<size_t>(i)] = ElementNameOf(i).find(u'.') != std::u16string_view::npos &&
+                                  i != kElementLinearGradientBrushGradientStops &&
+                                  i != kElementRadialGradientBrushGradientStops;
+    return b;
+  }();
+  return id >= 1 && id <= kElementIdLast && property.test(static_cast<size_t>(id));
 }
 
 }  // namespace
