@@ -1,5 +1,6 @@
 // Polygons drawn through a surface into image buffers, and the page raster.
 #include <cstring>
+#include <vector>
 
 #include "pdl_test_util.h"
 #include "xpsripfilter/pdl/pdl_surface.h"
@@ -171,6 +172,40 @@ TEST_F(PdlSurfaceTest, PatternedBrushesPaintTheirImage)
         }
         ImageBuffer::Delete(&image);
     }
+}
+
+TEST_F(PdlSurfaceTest, GreyPatternsAndOpaqueSurfaces)
+{
+    // A grey brush image on a mono surface, and a colour one on an opaque
+    // surface (copied directly, no alpha plane).
+    BYTE* grey = new BYTE[4]{10, 20, 30, 40};
+    PdlSurface* s = PdlSurface::Create(3, 2, 0, 0);
+    ASSERT_TRUE(PdlSurface::BeginPath(s, ImageBuffer::CreateGray(grey, nullptr, 2, 2), nullptr, false, true, 1.0, 1, 0));
+    Square(s, 0, 0, 3, 2);
+    ImageBuffer* image = PdlSurface::Rasterize(s, false, true);
+    PdlSurface::Release(&s);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->colorPlane->bytesPerPixel, 1);
+    EXPECT_EQ(std::vector<BYTE>(image->colorPlane->data, image->colorPlane->data + 6),
+              (std::vector<BYTE>{0, 10, 20, 0, 30, 40}));
+    EXPECT_EQ(Alpha(*image), ".##\n.##\n");
+    ImageBuffer::Delete(&image);
+
+    s = PdlSurface::Create(3, 2, 0, 0);
+    ASSERT_TRUE(PdlSurface::BeginPath(s, Picture(2, 2, Ramp), nullptr, false, false, 1.0, 1, 0));
+    Square(s, 0, 0, 3, 2);
+    image = PdlSurface::Rasterize(s, true, false);
+    PdlSurface::Release(&s);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->alphaPlane, nullptr);
+    for (INT y = 0; y < 2; ++y) {
+        for (INT x = 0; x < 3; ++x) {
+            UINT w;
+            std::memcpy(&w, image->colorPlane->data + 4 * (y * 3 + x), 4);
+            EXPECT_EQ(w, x == 0 ? 0u : Ramp(x - 1, y)) << x << "," << y;
+        }
+    }
+    ImageBuffer::Delete(&image);
 }
 
 // A component that draws one square through a surface with a brush image
