@@ -457,7 +457,10 @@ INT PatternCreator::PaintSolid(INT left, INT top, INT right, INT bottom)
 
 INT PatternCreator::PaintBrush(INT left, INT top, INT right, INT bottom)
 {
-    if (paint_.state == kImage && Opaque() && MaskIsSolid() && fastPaths_ && directCopy_ && ruleCode_ == 3) {
+    // The copy stores what the pixel writer would store for an opaque pixel
+    // (with alpha 255 on an alpha plane), so it serves alpha layers too.
+    if (paint_.state == kImage && paint_.opaque && mask_.opaque && MaskIsSolid() && fastPaths_ && directCopy_ &&
+        ruleCode_ == 3) {
         return CopyImage(left, top, right, bottom);
     }
     XPS_OutputWriterEmb* writer = nullptr;
@@ -507,10 +510,12 @@ INT PatternCreator::CopyImage(INT left, INT top, INT right, INT bottom)
         const BYTE* src = ImageRow(image, rowWalk.Take(), sourceBpp);
         if (src == nullptr) continue;
         BYTE* dst = raster_.data + static_cast<size_t>(y) * raster_.stride;
+        BYTE* alpha = raster_.alpha != nullptr ? raster_.alpha + static_cast<size_t>(y) * raster_.width : nullptr;
         StepWalk columnWalk(columnTable, x0 - p.left);
         for (long long x = x0; x < x1; ++x) {
             const INT s = columnWalk.Take();
             if (s >= image.width) continue;
+            if (alpha != nullptr) alpha[x] = 255;
             const BYTE* from = src + static_cast<size_t>(s) * sourceBpp;
             BYTE* to = dst + static_cast<size_t>(x) * bpp;
             if (bpp == sourceBpp) {
