@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/markup/tests/markup_fragment.h"
 #include "xpsripfilter/vector/vector_polygon.h"
@@ -134,6 +135,41 @@ TEST(GlyphsRender, ImageRecordsBecomeRectangles) {
   EXPECT_TRUE(dynamic_cast<zeprip::RIP_SolidColorBrush*>(glyph_brush->inner.get()));
   for (zeprip::RIP_Brush* b : g_fills) delete b;
   g_fills.clear();
+}
+
+// The page road: a glyph's component paints its mask's set bits with the
+// fill at the record's place, and nothing around them.
+TEST(GlyphsRender, GlyphImagesPaintTheirMaskBits) {
+  FragmentBuilder fb;
+  FakeFontCache cache;
+  // Rows of 16 bits: an L nine pixels wide, drawn width C + 1 = 9.
+  const BYTE bits[] = {0b11000000, 0, 0b11000000, 0, 0b11111111, 0b10000000};
+  GlyphImageRecord glyph = Glyph(16, 3, 8, 20, 30);
+  std::copy(bits, bits + sizeof bits, const_cast<BYTE*>(glyph.bits.get()));
+  cache.images = {glyph};
+  Drawn r = RenderPage(fb, cache, "<Glyphs " + std::string(kRun) + "/>");
+  ASSERT_TRUE(r.status.ok());
+  ASSERT_EQ(r.target->components.Size(), 1u);
+  ImageBuffer* raw = nullptr;
+  ASSERT_EQ(r.target->components[0]->RenderToLayer(0, 0, false, &raw).code, 0u);
+  struct Deleter {
+    void operator()(ImageBuffer* image) const { ImageBuffer::Delete(&image); }
+  };
+  std::unique_ptr<ImageBuffer, Deleter> layer(raw);
+  ASSERT_TRUE(layer && layer->alphaPlane && layer->alphaPlane->data);
+  const ImagePlane* a = layer->alphaPlane;
+  auto bit = [&](long x, long y) {
+    return x >= 0 && x < 16 && y >= 0 && y < 3 && ((bits[y * 2 + x / 8] >> (7 - x % 8)) & 1);
+  };
+  long painted = 0;
+  for (INT y = 0; y < a->height; ++y)
+    for (INT x = 0; x < a->width; ++x) {
+      const long px = long(layer->originX) + x, py = long(layer->originY) + y;
+      const BYTE alpha = a->data[y * a->width + x];
+      EXPECT_EQ(alpha, bit(px - 20, py - 30) ? 255 : 0) << "at " << px << ", " << py;
+      painted += alpha == 255;
+    }
+  EXPECT_EQ(painted, 2 + 2 + 9);
 }
 
 TEST(GlyphsRender, ClipsAndFailures) {
