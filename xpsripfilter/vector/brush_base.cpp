@@ -1,5 +1,7 @@
 #include "xpsripfilter/vector/brush_base.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 
 #include "xpsripfilter/frame/image_writer_reader.h"
@@ -8,7 +10,11 @@
 namespace zeprip {
 namespace {
 
+// Held within +-2^52 (NaN as 0) so that the conversion is always defined.
 long long RoundHalfUp(double v) {
+  constexpr double kLimit = 4503599627370496.0;
+  if (!(v > -kLimit)) v = v != v ? 0.0 : -kLimit;
+  if (v > kLimit) v = kLimit;
   const long long t = static_cast<long long>(v);
   return v - static_cast<double>(t) >= 0.5 ? t + 1 : t;
 }
@@ -54,7 +60,10 @@ ImageBuffer* Filled(double x0, double y0, double x1, double y1, INT kind, Fill f
 
 }  // namespace
 
-int BrushPixelSpan(double lo, double hi) { return static_cast<int>(RoundHalfUp(hi) - RoundHalfUp(lo)); }
+int BrushPixelSpan(double lo, double hi) {
+  const long long span = RoundHalfUp(hi) - RoundHalfUp(lo);
+  return static_cast<int>(std::clamp<long long>(span, INT_MIN, INT_MAX));
+}
 
 bool RIP_Brush::DumpPlaceholder(int, int indent, std::ostream& out) {
   out << std::string(2 * static_cast<size_t>(indent > 0 ? indent : 0), ' ') << "<SolidColorBrush Color=\"#888888\"/>\n";

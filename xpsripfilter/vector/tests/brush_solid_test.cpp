@@ -1,3 +1,5 @@
+#include <climits>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -196,6 +198,19 @@ TEST(BrushHelpers, RectanglesRoundHalfUpAndNeverVanish) {
   EXPECT_EQ(RenderBrushImageColor(&unprepared, 0, 0, 2, 2), nullptr);
   EXPECT_EQ(RenderBrushImageAlpha(&unprepared, 0, 0, 2, 2), nullptr);
   EXPECT_EQ(RenderBrushImageColor(nullptr, 0, 0, 2, 2), nullptr);
+}
+
+TEST(BrushHelpers, PixelSpansOfExtremeEdgesStayDefined) {
+  // Edges far outside any page, infinite or NaN never overflow the span.
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double lo, hi;
+    int span;
+  };
+  for (const Case& c : {Case{0.4, 10.5, 11}, Case{-0.5, 0.5, 1}, Case{-1e300, 1e300, INT_MAX},
+                        Case{1e300, -1e300, INT_MIN}, Case{0, inf, INT_MAX}, Case{-inf, 0, INT_MAX},
+                        Case{nan, 5, 5}, Case{5, nan, -5}})
+    EXPECT_EQ(BrushPixelSpan(c.lo, c.hi), c.span) << c.lo << " " << c.hi;
 }
 
 TEST(BrushHelpers, MonoPlanesMoveToTheLargePoolPastAMegapixel) {
