@@ -204,21 +204,33 @@ TEST(XmlSax, ParsesUtf16TextGivenAsBstr) {
   EXPECT_EQ(handler.events, expected);
 }
 
-// Values are widened sixteen ASCII bytes at a time: text that turns
-// non-ASCII before, at and after such a run must come out whole.
-TEST(XmlSax, LongValuesWithNonAsciiTextAtEveryOffset) {
-  const std::string ascii = "0123456789abcdefghijklmnopqrstuvwxyz";
-  for (size_t at : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{31}, size_t{32}, ascii.size()}) {
-    const std::string value = ascii.substr(0, at) + "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80" + ascii.substr(at) + ascii;
-    const std::string page = "<a b=\"" + value + "\">" + value + "</a>";
-    Recorder handler;
-    ComPtr<ISAXXMLReader> reader = Reader(&handler);
-    TrickleStream stream(page, "", 0, "", 4096);
-    ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
-    std::vector<std::string> expected = {"startDocument", "start {}a a [b{}b=" + value + "]", "chars " + value, "end a",
-                                         "endDocument"};
-    EXPECT_EQ(handler.events, expected) << "non-ASCII at " << at;
+// Values are widened in blocks of sixteen and eight ASCII bytes: text that
+// turns non-ASCII anywhere in a value of any length must come out whole.
+TEST(XmlSax, ValuesWithNonAsciiTextAtEveryOffset) {
+  const std::string ascii = "0123456789abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string page = "<r>";
+  std::vector<std::string> expected = {"startDocument", "start {}r r"};
+  for (size_t length = 0; length <= ascii.size(); ++length) {
+    for (size_t at = 0; at <= length; ++at) {
+      const std::string value = ascii.substr(0, at) + (length % 2 ? "\xC3\xA9" : "\xF0\x9F\x98\x80") + ascii.substr(at, length - at);
+      page += "<a b=\"" + value + "\">" + value + "</a>";
+      expected.push_back("start {}a a [b{}b=" + value + "]");
+      expected.push_back("chars " + value);
+      expected.push_back("end a");
+    }
+    const std::string plain = ascii.substr(0, length);
+    page += "<a b=\"" + plain + "\"/>";
+    expected.push_back("start {}a a [b{}b=" + plain + "]");
+    expected.push_back("end a");
   }
+  page += "</r>";
+  expected.push_back("end r");
+  expected.push_back("endDocument");
+  Recorder handler;
+  ComPtr<ISAXXMLReader> reader = Reader(&handler);
+  TrickleStream stream(page, "", 0, "", 4096);
+  ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
+  EXPECT_EQ(handler.events, expected);
 }
 
 TEST(XmlSax, AHandlerFailureStopsTheParse) {

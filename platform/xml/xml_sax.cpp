@@ -25,18 +25,35 @@ namespace {
 using ze::Utf8ToUtf16;
 
 // Widens the leading ASCII run of s (n bytes) into o; answers its length.
-// Markup is nearly all ASCII, so sixteen bytes are tested and widened at once.
+// Markup is nearly all ASCII and most values are short: whole values are
+// tested and widened in blocks of sixteen or eight bytes, the last block
+// overlapping the one before instead of running a byte loop.
 size_t WidenAscii(const xmlChar* s, size_t n, char16_t* o) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    if (_mm_movemask_epi8(b) != 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), _mm_unpacklo_epi8(b, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i + 8), _mm_unpackhi_epi8(b, zero));
+  auto block16 = [&](size_t at) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    if (_mm_movemask_epi8(b) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), _mm_unpacklo_epi8(b, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at + 8), _mm_unpackhi_epi8(b, zero));
+    return true;
+  };
+  auto block8 = [&](size_t at) {
+    const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + at));
+    if ((_mm_movemask_epi8(b) & 0xFF) != 0) return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), _mm_unpacklo_epi8(b, zero));
+    return true;
+  };
+  if (n >= 16) {
+    while (i + 16 <= n && block16(i)) i += 16;
+    if (i == n || (i + 16 > n && block16(n - 16))) return n;
+  } else if (n >= 8) {
+    if (block8(0) && block8(n - 8)) return n;
   }
 #endif
+  // From the first block holding a non-ASCII byte: everything before i is
+  // written already.
   for (; i < n && s[i] < 0x80; ++i) o[i] = s[i];
   return i;
 }
