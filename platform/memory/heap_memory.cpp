@@ -56,6 +56,10 @@ std::shared_ptr<Heap> FindHeap(HANDLE handle) {
   return nullptr;
 }
 
+// Free C-heap memory that compacting the process heap leaves in place: about
+// what a dense page uses, so page after page reuses it.
+constexpr size_t kProcessHeapReserve = size_t{256} << 20;
+
 bool FitsLimit(const Heap& h, SIZE_T more) {
   return h.max_size == 0 || (more <= h.max_size && h.total <= h.max_size - more);
 }
@@ -210,7 +214,12 @@ SIZE_T HeapCompact(HANDLE heap, DWORD flags) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  if (h->process) malloc_trim(0);
+  // Every heap lives in the C heap. The process heap is compacted after
+  // every page: giving all free pages back each time would make the next
+  // page fault the same memory in again, so up to a working reserve stays.
+  // Compacting a private heap is the deep compaction under memory
+  // pressure, and gives everything back.
+  if (h->process ? mallinfo2().fordblks > kProcessHeapReserve : true) malloc_trim(0);
   SetLastError(NO_ERROR);
   return 0;
 }

@@ -68,7 +68,9 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID mem);
 // (SIZE_T)-1 for a block that is not a live block of this heap.
 SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID mem);
 // The largest free committed block; these heaps keep none of their own, so
-// 0 with NO_ERROR (the process heap gives its free pages back to the system).
+// 0 with NO_ERROR. Free pages go back to the system: for the process heap
+// only once they exceed a working reserve of 256 MiB, for a private heap at
+// once.
 SIZE_T HeapCompact(HANDLE heap, DWORD flags);
 HANDLE GetProcessHeap();
 // The number of heaps; the handles are stored only when that number fits.
