@@ -229,7 +229,7 @@ bool PatternCreator::SetGradient(bool mask, zeprip_emb::RIP_Brush* brush, const 
             if (mask) slot.opaque = alpha == 255;
             return true;
         }
-        value_ = 0;
+        if (!mask) value_ = 0;
     }
     slot.brush = std::move(owned);
     return true;

@@ -83,6 +83,18 @@ TEST_F(PatternCreatorTest, RadialGradientAndReflectSpread)
     for (INT x = 0; x < 16; ++x) EXPECT_EQ(raster.At(x, 0)[0], Mix(0, 200, entries[x])) << x;
 }
 
+TEST_F(PatternCreatorTest, AMaskGradientSetAfterASolidPaintKeepsItsColour)
+{
+    const PdlGradientStop stops[2] = {{{0, 0, 0, 0}, 255, 0.0}, {{0, 0, 0, 0}, 255, 1.0}};
+    BandList list;
+    list.Add(dl::SolidSourceRecord{{}, 0x22, 0x33, 0x44, 1}, dl::kPaintSolid, 0x11);
+    list.Add(LinearRecord(0, 4, list.Object(PdlGradientObject::Create(stops, 2))), dl::kMaskLinear);
+    list.Rect(0, 1, 0, 2);
+    Raster raster(2, 1, 4);
+    ASSERT_TRUE(PaintBand(list.band(), raster.band, &list.page->objects));
+    EXPECT_EQ(Word(raster.At(1, 0)), 0x44332211u);
+}
+
 TEST_F(PatternCreatorTest, DegenerateGradientBecomesASolidSource)
 {
     const PdlGradientStop stops[2] = {{{1, 2, 3, 4}, 255, 0.0}, {{0x11, 0x22, 0x33, 0x44}, 255, 1.0}};
