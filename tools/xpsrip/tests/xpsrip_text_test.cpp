@@ -2,12 +2,15 @@
 // carries them) printed by xpsrip to PCL and held against mutool's drawing of
 // the same page at 600 dpi without antialiasing: regular, bold, italic and
 // bold italic simulations, a right-to-left run, a sideways run, explicit
-// advances, a coloured run, and runs large enough to go as outlines.
+// advances, a coloured run, a rotated run, runs large enough to go as
+// outlines, a visual brush tiled with a run, and a run whose glyph index
+// lies beyond the font.
 //
-// Each run is compared inside its own box by where its ink lies (the box
-// around the inked pixels and their centre) and by how much ink it has.
-// The two rasterisers hint and round glyph edges differently, so the
-// comparison allows a pixel or two at the edges and a share of the ink.
+// Each run is compared inside its own box by where its ink lies (the shift
+// that lays it best over mutool's, or for bold runs the edges of the inked
+// box) and by how much ink it has. The two rasterisers hint and round glyph
+// edges differently, so the comparison allows a pixel at the edges and a
+// share of the ink.
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +75,8 @@ std::vector<TextRun> Runs() {
       {"sideways", Glyphs("Sans", 16, 640, 470, "IsSideways=\"true\"", "Sideways"), 620, 440, 790, 500, P::kSideways, 16, 0},
       {"explicit advances", Glyphs("Sans", 16, 120, 530, "Indices=\";,150;,150;,150;,150;,150\"", "Spaced"), 110, 505, 500,
        540, P::kSame, 16, 0},
+      {"rotated", Glyphs("Sans", 16, 0, 0, "RenderTransform=\"0.8660254,0.5,-0.5,0.8660254,640,560\"", "Rotated"),
+       620, 530, 770, 650, P::kSame, 16, 0},
       {"outlines", Glyphs("Sans", 48, 120, 620, "", "Large 48"), 110, 570, 560, 635, P::kSame, 48, 0},
       {"bold outlines", Glyphs("Sans", 48, 120, 700, "StyleSimulations=\"BoldSimulation\"", "Large bold"), 110, 650, 600,
        715, P::kBold, 48, 9},
