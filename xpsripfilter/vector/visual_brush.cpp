@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
-#include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/frame/image_writer_reader.h"
+#include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/pdl/output_writers.h"
 #include "xpsripfilter/vector/vector_geometry.h"
 
@@ -22,6 +22,9 @@ long long RoundHalfUp(double v) {
 
 // Held to the long long range before it is truncated.
 double Clamped(double v) { return std::fmax(std::fmin(v, 9.0e15), -9.0e15); }
+
+// A tile position or size in pixels, held well inside the int range.
+INT RoundToInt(double v) { return static_cast<INT>(RoundHalfUp(std::fmax(std::fmin(v, 1.0e9), -1.0e9))); }
 
 // x mod p into [0, p).
 double Wrap(double x, double p) {
@@ -56,8 +59,9 @@ ImageBuffer* RasterizeTile(zepvector::Vector_PolygonComposite* composite, double
                            double left, double top, bool mono) {
   const double content = (composite->maxX - composite->minX) * (composite->maxY - composite->minY);
   if (!(content <= kMaxTilePixels * 4)) return nullptr;
-  const INT w = static_cast<INT>(RoundHalfUp(width)), h = static_cast<INT>(RoundHalfUp(height));
-  const INT x0 = static_cast<INT>(RoundHalfUp(left)), y0 = static_cast<INT>(RoundHalfUp(top));
+  if (!(width * height <= kMaxTilePixels * 2)) return nullptr;
+  const INT w = RoundToInt(width), h = RoundToInt(height);
+  const INT x0 = RoundToInt(left), y0 = RoundToInt(top);
   if (w <= 0 || h <= 0) return nullptr;
   ImageBuffer* raw = nullptr;
   const ResultPair status = composite->RenderToLayer(0, 0, mono, &raw);
@@ -184,7 +188,7 @@ bool RIP_VisualBrush::Prepare(const AffineMatrix* device) {
   auto scale = [&](double ratio) {
     double k = ratio * s;
     if (k >= 20) k = std::sqrt(k);  // beyond 20 tile pixels per unit the tile only grows by the root
-    if (!(k >= 1)) k = 1;
+    if (!(k >= 1) || !std::isfinite(k)) k = 1;
     return k;
   };
   const double kx = scale(viewport.size.x / viewbox.size.x), ky = scale(viewport.size.y / viewbox.size.y);
@@ -327,7 +331,8 @@ void RIP_VisualBrush::AppendImage(const ImageBuffer& image, double x0, double y0
     for (long long c = 0; c < width && more; ++c) {
       const BYTE* a = at(alphas, c, r);
       const BYTE* v = at(values, c, r);
-      const BYTE alpha = a ? *a : (v || channel == Channel::kAlpha ? 255 : 0);
+      // Without an alpha plane the value plane's pixels are opaque.
+      const BYTE alpha = alphas && alphas->data ? (a ? *a : 0) : (v ? 255 : 0);
       UINT word = 0;
       if (v) word = values->bytesPerPixel == 4 ? UINT(v[0]) | UINT(v[1]) << 8 | UINT(v[2]) << 16 | UINT(v[3]) << 24
                                                : UINT(v[0]) << 24;

@@ -184,18 +184,20 @@ TEST_F(XpsripText, PageOfTextMatchesMutool) {
   for (const TextRun& run : Runs()) {
     SCOPED_TRACE(run.name);
     const long x0 = long(run.x0 * scale), y0 = long(run.y0 * scale), x1 = long(run.x1 * scale), y1 = long(run.y1 * scale);
-    auto theirs_at = [&](long x, long y) { return x >= x0 && x < x1 && y >= y0 && y < y1 && ref.At(x, y)[1] < 128; };
-    auto ours_at = [&](long x, long y) {
-      const long px = x - dx, py = y - dy;
-      return x >= x0 && x < x1 && y >= y0 && y < y1 && px >= 0 && py >= 0 && px < ink.width && py < ink.height &&
-             ink.Dot(1, px, py);
-    };
+    // The box's ink of both pictures, ours moved onto mutool's page.
+    const long bw = x1 - x0, bh = y1 - y0;
+    std::vector<char> theirs_ink(size_t(bw * bh)), ours_ink(size_t(bw * bh));
     Ink ours, theirs;
     for (long y = y0; y < y1; ++y)
       for (long x = x0; x < x1; ++x) {
-        if (theirs_at(x, y)) theirs.Add(x, y);
-        if (ours_at(x, y)) ours.Add(x, y);
+        const long px = x - dx, py = y - dy;
+        const size_t i = size_t((y - y0) * bw + (x - x0));
+        if ((theirs_ink[i] = ref.At(x, y)[1] < 128)) theirs.Add(x, y);
+        if ((ours_ink[i] = px >= 0 && py >= 0 && px < ink.width && py < ink.height && ink.Dot(1, px, py))) ours.Add(x, y);
       }
+    auto ours_at = [&](long x, long y) {
+      return x >= x0 && x < x1 && y >= y0 && y < y1 && ours_ink[size_t((y - y0) * bw + (x - x0))];
+    };
     if (run.placement == Placement::kNothing) {
       EXPECT_EQ(ours.count, 0);
       continue;
@@ -225,7 +227,7 @@ TEST_F(XpsripText, PageOfTextMatchesMutool) {
         for (long sx = ex - 4; sx <= ex + 4; ++sx) {
           long differ = 0;
           for (long y = y0; y < y1; ++y)
-            for (long x = x0; x < x1; ++x) differ += theirs_at(x, y) != ours_at(x + sx, y + sy);
+            for (long x = x0; x < x1; ++x) differ += theirs_ink[size_t((y - y0) * bw + (x - x0))] != ours_at(x + sx, y + sy);
           if (best < 0 || differ < best) best = differ, bx = sx, by = sy;
         }
       const double mismatch = double(best) / double(theirs.count);

@@ -195,4 +195,26 @@ TEST(VisualBrush, MonoAndAlphaFillsFollowTheTile) {
   EXPECT_EQ(AlphaPicture(alpha.get()), expected);
 }
 
+// Outside boxes: a fill succeeds or fails, within bounded memory and time.
+TEST(VisualBrush, AbsurdBoxesPaintWithinBounds) {
+  const char* cases[] = {
+      "Viewbox=\"0,0,1e300,1e300\" Viewport=\"0,0,10,10\"",
+      "Viewbox=\"1e300,-1e300,10,10\" Viewport=\"0,0,10,10\"",
+      "Viewbox=\"0,0,10,10\" Viewport=\"0,0,1e300,1e300\"",
+      "Viewbox=\"0,0,1e-300,1e-300\" Viewport=\"0,0,10,10\"",
+      "Viewbox=\"0,0,10,10\" Viewport=\"1e300,1e300,1e-300,10\"",
+      "Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\" Transform=\"0,0,0,0,0,0\"",
+  };
+  for (const char* attributes : cases) {
+    SCOPED_TRACE(attributes);
+    auto b = Build(std::string(attributes) + " TileMode=\"FlipXY\"", "<Path Data=\"M 0,0 L 3,0 3,2 Z\" Fill=\"#000000\"/>");
+    ASSERT_TRUE(b->brush);
+    b->brush->deviceMatrix = AffineMatrix::Identity();
+    Image image(zeprip::RenderBrushImageColor(b->brush, 0, 0, 40, 40));
+    if (image) {
+      EXPECT_LE(ImageBuffer::Width(image.get()), 40);
+    }
+  }
+}
+
 }  // namespace
