@@ -15,10 +15,12 @@ cd "$root"
 # with clang and the fuzzer instrumentation.
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
       -DCMAKE_C_COMPILER="$cc" -DZE_FUZZ=ON -DZE_BENCH=OFF >/dev/null
-cmake --build "$out" -j "$(nproc)" --target fuzz_targets
+# The colour table module is loaded by name by the CCM target.
+cmake --build "$out" -j "$(nproc)" --target fuzz_targets ZEHSCMDT
+export ZE_BUILD_BIN="$out/bin"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 status=0
-for target in path_data attribute_parsers page_builder font_tables font_loader tiff png jpeg icc_profile; do
+for target in path_data attribute_parsers page_builder font_tables font_loader tiff png jpeg icc_profile ccm_params; do
   fuzzer=$out/bin/${target}_fuzz
   corpus=$out/corpus_$target
   mkdir -p "$corpus"
@@ -43,6 +45,10 @@ for target in path_data attribute_parsers page_builder font_tables font_loader t
       # Profiles made by Little CMS.
       "$cxx" -std=c++20 -O1 colour/cmm/fuzz/icc_profile_fuzz_seeds.cpp -llcms2 -o "$out/icc_profile_fuzz_seeds"
       "$out/icc_profile_fuzz_seeds" "$corpus" ;;
+    ccm_params)
+      # A zeroed parameter block with its adjustment; the fuzzer fills in
+      # selectors and record bytes.
+      head -c 1024 /dev/zero > "$corpus/zero" ;;
     tiff)
       # Small files in every compression, written by libtiff.
       "$cxx" -std=c++20 -O1 xpsripfilter/image/fuzz/tiff_fuzz_seeds.cpp -ltiff -o "$out/tiff_fuzz_seeds"
