@@ -1,8 +1,16 @@
 // Private heaps over malloc. Each heap records its live blocks, so a block
 // freed twice, freed to the wrong heap or never allocated is refused, and
 // destroying a heap releases everything it still holds.
+//
+// Blocks of 32 MiB and more (the engine's big pool arenas) are mappings of
+// their own. A released one is kept for the next block of its size, its
+// pages handed to the kernel lazily (MADV_FREE): the page after this one
+// reuses them without faulting them in again, unless the system needed the
+// memory meanwhile.
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -18,15 +26,90 @@
 
 namespace {
 
+constexpr SIZE_T kMappedBlock = SIZE_T{32} << 20;
+constexpr size_t kKeptMappings = 4;
+
+SIZE_T MappedLength(SIZE_T bytes) {
+  const SIZE_T page = static_cast<SIZE_T>(sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
+// Released big mappings waiting for a block of their length.
+struct KeptMappings {
+  std::mutex lock;
+  std::vector<std::pair<void*, SIZE_T>> kept;  // address, length
+};
+
+KeptMappings& Kept() {
+  static auto* k = new KeptMappings;  // outlives every static destructor
+  return *k;
+}
+
+void* MapBlock(SIZE_T bytes, bool zero) {
+  const SIZE_T length = MappedLength(bytes);
+  {
+    KeptMappings& k = Kept();
+    std::lock_guard<std::mutex> lock(k.lock);
+    for (auto it = k.kept.begin(); it != k.kept.end(); ++it) {
+      if (it->second != length) continue;
+      void* p = it->first;
+      k.kept.erase(it);
+      if (zero) std::memset(p, 0, bytes);  // kept pages may hold old data
+      return p;
+    }
+  }
+  void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void UnmapBlock(void* p, SIZE_T length) {
+  if (madvise(p, length, MADV_FREE) == 0) {
+    KeptMappings& k = Kept();
+    std::lock_guard<std::mutex> lock(k.lock);
+    if (k.kept.size() < kKeptMappings) {
+      k.kept.emplace_back(p, length);
+      return;
+    }
+  }
+  munmap(p, length);
+}
+
+void DropKeptMappings() {
+  KeptMappings& k = Kept();
+  std::lock_guard<std::mutex> lock(k.lock);
+  for (auto& m : k.kept) munmap(m.first, m.second);
+  k.kept.clear();
+}
+
+struct Block {
+  SIZE_T size;
+  SIZE_T mapping;  // the length of its own mapping; 0 when from malloc
+};
+
+// A new block of the size, with its record.
+void* NewBlock(SIZE_T bytes, bool zero, Block* b) {
+  const bool mapped = bytes >= kMappedBlock;
+  *b = Block{bytes, mapped ? MappedLength(bytes) : 0};
+  if (mapped) return MapBlock(bytes, zero);
+  return zero ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
+}
+
+void ReleaseBlock(void* p, const Block& b) {
+  if (b.mapping) UnmapBlock(p, b.mapping);
+  else std::free(p);
+}
+
+SIZE_T UsableSize(void* p, const Block& b) { return b.mapping ? b.mapping : malloc_usable_size(p); }
+
 struct Heap {
   SIZE_T max_size = 0;  // 0: growable
   SIZE_T total = 0;
   bool process = false;
   std::mutex lock;
-  std::unordered_map<void*, SIZE_T> blocks;
+  std::unordered_map<void*, Block> blocks;
 
   ~Heap() {
-    for (auto& b : blocks) std::free(b.first);
+    for (auto& b : blocks) ReleaseBlock(b.first, b.second);
   }
 };
 
@@ -119,15 +202,16 @@ LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  void* p = (flags & HEAP_ZERO_MEMORY) ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
+  Block block;
+  void* p = NewBlock(bytes, (flags & HEAP_ZERO_MEMORY) != 0, &block);
   if (!p) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   try {
-    h->blocks.emplace(p, bytes);
+    h->blocks.emplace(p, block);
   } catch (const std::bad_alloc&) {
-    std::free(p);
+    ReleaseBlock(p, block);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -147,26 +231,36 @@ LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID mem, SIZE_T bytes) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  SIZE_T old_size = it->second;
+  const Block old = it->second;
+  const SIZE_T old_size = old.size;
   if (bytes > old_size && !FitsLimit(*h, bytes - old_size)) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   void* p = mem;
-  if (bytes > malloc_usable_size(mem)) {
+  if (bytes > UsableSize(mem, old)) {
     if ((flags & HEAP_REALLOC_IN_PLACE_ONLY) || ze::testing::ShouldFailAllocation(ze::testing::kHeapAlloc)) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
-    p = std::realloc(mem, bytes);
+    Block moved{bytes, 0};
+    if (!old.mapping && bytes < kMappedBlock) {
+      p = std::realloc(mem, bytes);
+    } else {
+      p = NewBlock(bytes, false, &moved);
+      if (p) {
+        std::memcpy(p, mem, old_size);
+        ReleaseBlock(mem, old);
+      }
+    }
     if (!p) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return nullptr;
     }
     h->blocks.erase(it);
-    h->blocks.emplace(p, bytes);  // the node just freed makes room: no throw in practice
+    h->blocks.emplace(p, moved);  // the node just freed makes room: no throw in practice
   } else {
-    it->second = bytes;
+    it->second.size = bytes;
   }
   if (bytes > old_size && (flags & HEAP_ZERO_MEMORY))
     std::memset(static_cast<BYTE*>(p) + old_size, 0, bytes - old_size);
@@ -187,9 +281,10 @@ BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID mem) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  h->total -= it->second;
+  h->total -= it->second.size;
+  const Block b = it->second;
   h->blocks.erase(it);
-  std::free(mem);
+  ReleaseBlock(mem, b);
   return TRUE;
 }
 
@@ -205,7 +300,7 @@ SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID mem) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return static_cast<SIZE_T>(-1);
   }
-  return it->second;
+  return it->second.size;
 }
 
 SIZE_T HeapCompact(HANDLE heap, DWORD flags) {
@@ -219,6 +314,7 @@ SIZE_T HeapCompact(HANDLE heap, DWORD flags) {
   // page fault the same memory in again, so up to a working reserve stays.
   // Compacting a private heap is the deep compaction under memory
   // pressure, and gives everything back.
+  if (!h->process) DropKeptMappings();
   if (h->process ? mallinfo2().fordblks > kProcessHeapReserve : true) malloc_trim(0);
   SetLastError(NO_ERROR);
   return 0;

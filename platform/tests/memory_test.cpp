@@ -143,6 +143,48 @@ TEST(Heap, ProcessHeapsListAndCompact) {
   EXPECT_EQ(GetProcessHeaps(0, nullptr), n - 1);
 }
 
+// Big blocks are mappings of their own, kept for reuse once released: a
+// reused one must come back zeroed when asked, and resizing must keep the
+// contents across the boundary between the two kinds of block.
+TEST(Heap, BigBlocksAreReusedAndResizedWhole) {
+  constexpr SIZE_T kBig = SIZE_T{32} << 20;
+  HANDLE h = HeapCreate(0, 0, 0);
+  ASSERT_NE(h, nullptr);
+  auto* a = static_cast<BYTE*>(HeapAlloc(h, 0, kBig));
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(HeapSize(h, 0, a), kBig);
+  std::memset(a, 0xA5, kBig);
+  EXPECT_TRUE(HeapFree(h, 0, a));
+  EXPECT_FALSE(HeapFree(h, 0, a));
+  auto* z = static_cast<BYTE*>(HeapAlloc(h, HEAP_ZERO_MEMORY, kBig));
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(z[0], 0);
+  EXPECT_EQ(z[kBig / 2], 0);
+  EXPECT_EQ(z[kBig - 1], 0);
+
+  // Small to big, big to bigger, big back down in place: the bytes stay.
+  auto* s = static_cast<BYTE*>(HeapAlloc(h, 0, 1000));
+  ASSERT_NE(s, nullptr);
+  for (int i = 0; i < 1000; ++i) s[i] = static_cast<BYTE>(i * 7);
+  auto* g = static_cast<BYTE*>(HeapReAlloc(h, HEAP_ZERO_MEMORY, s, kBig + 1));
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(HeapSize(h, 0, g), kBig + 1);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(g[i], static_cast<BYTE>(i * 7)) << i;
+  EXPECT_EQ(g[kBig], 0);
+  g = static_cast<BYTE*>(HeapReAlloc(h, 0, g, 2 * kBig));
+  ASSERT_NE(g, nullptr);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(g[i], static_cast<BYTE>(i * 7)) << i;
+  g[2 * kBig - 1] = 1;
+  BYTE* shrunk = static_cast<BYTE*>(HeapReAlloc(h, 0, g, 10));
+  EXPECT_EQ(shrunk, g);
+  EXPECT_EQ(HeapSize(h, 0, g), 10u);
+  EXPECT_EQ(g[9], static_cast<BYTE>(9 * 7));
+  EXPECT_TRUE(HeapFree(h, 0, g));
+
+  EXPECT_TRUE(HeapDestroy(h));  // releases z with the heap
+  EXPECT_EQ(HeapCompact(GetProcessHeap(), 0), 0u);
+}
+
 TEST(Heap, FixedMaximumIsKept) {
   HANDLE h = HeapCreate(0, 0, 1000);
   void* a = HeapAlloc(h, 0, 600);
