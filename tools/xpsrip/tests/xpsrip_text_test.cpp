@@ -3,7 +3,8 @@
 // the same page at 600 dpi without antialiasing: regular, bold, italic and
 // bold italic simulations, a right-to-left run, a sideways run, explicit
 // advances, a coloured run, a rotated run, runs large enough to go as
-// outlines, a visual brush tiled with a run, and a run whose glyph index
+// outlines, a visual brush tiled with a run, runs filled with a visual
+// brush at text and outline sizes, and a run whose glyph index
 // lies beyond the font.
 //
 // Each run is compared inside its own box by where its ink lies (the shift
@@ -54,6 +55,12 @@ struct TextRun {
   int glyphs;   // inked glyphs, for the bold advances
 };
 
+// Horizontal stripes 4 units high, every 8 units.
+constexpr const char* kStripes =
+    "<VisualBrush Viewbox=\"0,0,8,8\" Viewport=\"0,0,8,8\" ViewboxUnits=\"Absolute\" ViewportUnits=\"Absolute\" "
+    "TileMode=\"Tile\"><VisualBrush.Visual><Path Data=\"M 0,0 L 8,0 8,4 0,4 Z\" Fill=\"#FF000000\"/>"
+    "</VisualBrush.Visual></VisualBrush>";
+
 std::vector<TextRun> Runs() {
   const std::string fox = "the quick brown fox";
   const char* hebrew = "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d";
@@ -87,6 +94,16 @@ std::vector<TextRun> Runs() {
        "<VisualBrush.Visual>" + Glyphs("Sans", 16, 5, 28, "", "Tiles") +
            "</VisualBrush.Visual></VisualBrush></Path.Fill></Path>",
        110, 750, 630, 850, P::kSame, 16, 0},
+      // Runs filled with a visual brush of stripes: glyph masks over the
+      // tiles at text size, outlines over them at a large size.
+      {"striped text",
+       "<Glyphs FontUri=\"/Resources/Fonts/Sans.ttf\" FontRenderingEmSize=\"24\" OriginX=\"120\" OriginY=\"890\" "
+       "UnicodeString=\"Striped text\"><Glyphs.Fill>" + std::string(kStripes) + "</Glyphs.Fill></Glyphs>",
+       110, 860, 400, 900, P::kSame, 24, 0},
+      {"striped outlines",
+       "<Glyphs FontUri=\"/Resources/Fonts/Sans.ttf\" FontRenderingEmSize=\"48\" OriginX=\"120\" OriginY=\"960\" "
+       "UnicodeString=\"Stripes\"><Glyphs.Fill>" + std::string(kStripes) + "</Glyphs.Fill></Glyphs>",
+       110, 910, 400, 975, P::kSame, 48, 0},
   };
 }
 
