@@ -111,10 +111,10 @@ Figure* Figure::Clone() const
     for (PdlList::Node* n = segments.First(); n != nullptr; n = n->next) {
         PDLCloneableObject* element = n->element->Clone();
         if (element == nullptr || copy->segments.Append(element) < 0) {
+            // A copy missing segments would draw another shape.
             if (element != nullptr) PDLCloneableObject::Delete(element);
-            copy->segments.DeleteAll();
-            copy->segmentCount = 0;
-            return copy;
+            PdlDelete(copy);
+            return nullptr;
         }
     }
     copy->segmentCount = segmentCount;
@@ -181,14 +181,21 @@ Geometry* Geometry::Clone() const
     copy->deviceResY = deviceResY;
     copy->fillRule = fillRule;
     copy->flattenedCount = flattenedCount;
+    // A copy missing figures or its transform would draw another shape.
     if (figures != nullptr) {
         copy->figures = figures->Clone();
-        if (copy->figures != nullptr) {
-            copy->figureCount = figureCount;
-            copy->segmentCount = segmentCount;
+        if (copy->figures == nullptr) {
+            PdlDelete(copy);
+            return nullptr;
         }
+        copy->figureCount = figureCount;
+        copy->segmentCount = segmentCount;
     }
     copy->transform = CloneOrNull(transform);
+    if (transform != nullptr && copy->transform == nullptr) {
+        PdlDelete(copy);
+        return nullptr;
+    }
     return copy;
 }
 

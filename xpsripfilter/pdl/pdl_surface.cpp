@@ -53,8 +53,11 @@ BYTE* CopyPlane(const ImagePlane& p)
     return block;
 }
 
-Brush* FillBrush(const ImageBuffer& image, bool mono, INT ix, INT iy)
+// The fill brush of a brush image; null with *failed set when a block
+// cannot be had, null alone when the image has nothing to paint with.
+Brush* FillBrush(const ImageBuffer& image, bool mono, INT ix, INT iy, bool* failed)
 {
+    *failed = false;
     const ImagePlane* v = Plane(image.colorPlane);
     const ImagePlane* size = v != nullptr ? v : Plane(image.alphaPlane);
     if (size == nullptr) return nullptr;
@@ -67,9 +70,12 @@ Brush* FillBrush(const ImageBuffer& image, bool mono, INT ix, INT iy)
                 std::memcpy(record + 1, v->data, 4);
             }
         }
-        return SolidBrush(record);
+        Brush* solid = SolidBrush(record);
+        *failed = solid == nullptr;
+        return solid;
     }
     if (v == nullptr) return nullptr;
+    *failed = true;
     PatternBrush* brush = PdlNew<PatternBrush>();
     if (brush == nullptr) return nullptr;
     brush->width = brush->tileWidth = v->width;
@@ -85,6 +91,7 @@ Brush* FillBrush(const ImageBuffer& image, bool mono, INT ix, INT iy)
         PdlDelete(brush);
         return nullptr;
     }
+    *failed = false;
     return brush;
 }
 
@@ -260,7 +267,12 @@ bool PdlSurface::BeginPath(PdlSurface* s, ImageBuffer* brush, ImageBuffer* mask,
         return false;
     }
     const INT ix = R(x) - s->left_, iy = R(y) - s->top_;
-    if (brush != nullptr) path->fill = FillBrush(*brush, mono, ix, iy);
+    if (brush != nullptr) {
+        bool failed;
+        path->fill = FillBrush(*brush, mono, ix, iy, &failed);
+        // A brush that cannot be had would leave the path unpainted.
+        if (failed) s->drawFailed_ = true;
+    }
     bool none;
     Brush* maskBrush = MaskBrush(brush, mask, opacity, ix, iy, &none);
     if (!none) {

@@ -111,20 +111,29 @@ TEST_F(PdlObjectsTest, CloningKeepsWhatCanBeCopied)
     PdlDelete(path);
 }
 
-TEST_F(PdlObjectsTest, AGeometryWhoseFiguresCannotBeClonedComesBackWithoutThem)
+// A geometry copy missing figures, segments or its transform would draw
+// another shape: the clone fails whole, at every allocation.
+TEST_F(PdlObjectsTest, AGeometryCloneFailsWholeWhenAPartCannotBeCloned)
 {
     Geometry* g = PdlNew<Geometry>();
     g->AddFigure(Square(1));
     g->transform = PdlNew<Transform>();
-    // The geometry succeeds, the figure list's head fails.
-    SetPdlAllocFailure(1, 1);
-    Geometry* copy = g->Clone();
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->figures, nullptr);
-    EXPECT_EQ(copy->figureCount, 0);
-    EXPECT_EQ(copy->segmentCount, 0);
-    EXPECT_NE(copy->transform, nullptr);
-    PdlDelete(copy);
+    int failed = 0;
+    for (int skip = 0; skip < 40; ++skip) {
+        SetPdlAllocFailure(skip, 1);
+        Geometry* copy = g->Clone();
+        SetPdlAllocFailure(0, 0);
+        if (copy == nullptr) {
+            ++failed;
+            continue;
+        }
+        EXPECT_NE(copy->figures, nullptr) << skip;
+        EXPECT_EQ(copy->figureCount, g->figureCount) << skip;
+        EXPECT_EQ(copy->segmentCount, g->segmentCount) << skip;
+        EXPECT_NE(copy->transform, nullptr) << skip;
+        PdlDelete(copy);
+    }
+    EXPECT_GT(failed, 3);
     PdlDelete(g);
 }
 

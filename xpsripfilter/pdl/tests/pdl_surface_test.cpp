@@ -174,6 +174,42 @@ TEST_F(PdlSurfaceTest, PatternedBrushesPaintTheirImage)
     }
 }
 
+// Every allocation of a patterned, masked path failing in turn: the picture
+// is either whole or missing, never missing its pattern or its mask.
+TEST_F(PdlSurfaceTest, PatternedPathsAreWholeOrMissingWhenMemoryRunsOut)
+{
+    int failures = 0;
+    for (int skip = 0; skip < 400; ++skip) {
+        PdlSurface* s = PdlSurface::Create(6, 3, 0, 0);
+        if (s == nullptr) continue;
+        SetPdlAllocFailure(skip, 1);
+        ImageBuffer* image = nullptr;
+        if (PdlSurface::BeginPath(s, Picture(4, 2, Ramp, HalfRight), nullptr, false, false, 1.0, 1, 1)) {
+            Square(s, 0, 0, 6, 3);
+            image = PdlSurface::Rasterize(s, false, false);
+        }
+        SetPdlAllocFailure(0, 0);
+        PdlSurface::Release(&s);
+        if (image == nullptr) {
+            ++failures;
+            continue;
+        }
+        for (INT y = 0; y < 3; ++y) {
+            for (INT x = 0; x < 6; ++x) {
+                const bool inside = x >= 1 && x < 5 && y >= 1;
+                UINT w;
+                std::memcpy(&w, image->colorPlane->data + 4 * (y * 6 + x), 4);
+                const BYTE a = image->alphaPlane->data[y * 6 + x];
+                EXPECT_EQ(a, inside ? HalfRight(x - 1, y - 1) : 0) << skip << ": " << x << "," << y;
+                if (inside) EXPECT_EQ(w, Ramp(x - 1, y - 1)) << skip << ": " << x << "," << y;
+            }
+        }
+        ImageBuffer::Delete(&image);
+        if (skip > 0 && failures == 0) break;  // past the last allocation
+    }
+    EXPECT_GT(failures, 5);
+}
+
 TEST_F(PdlSurfaceTest, GreyPatternsAndOpaqueSurfaces)
 {
     // A grey brush image on a mono surface, and a colour one on an opaque
