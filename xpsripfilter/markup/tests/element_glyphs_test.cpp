@@ -59,7 +59,10 @@ class FakeFontCache final : public GlyphShapeSource {
     return XpsOk();
   }
 
+  bool BoldVariantIsBoldCff(int) override { return bold_cff; }
+
   bool as_outlines = false;
+  bool bold_cff = false;
   uint32_t prepare_failure = 0;
   std::vector<GlyphImageRecord> images;
   int asked_run = -1;
@@ -221,6 +224,18 @@ TEST(GlyphsRender, OutlinesAndTheBoldSimulation) {
   EXPECT_TRUE(large.status.ok());
   EXPECT_FALSE(cache.asked_text);
   EXPECT_TRUE(cache.key_matrix.IsIdentity());
+  // A face whose bold variant is a bold CFF face: the bold simulation goes as
+  // outlines at any size; without the simulation the face stays text.
+  cache.bold_cff = true;
+  Drawn cff = RenderPage(fb, cache, "<Glyphs StyleSimulations=\"BoldSimulation\" RenderTransform=\"2,0,0,2,0,0\" " +
+                                      std::string(kRun) + "/>");
+  EXPECT_TRUE(cff.status.ok());
+  EXPECT_FALSE(cache.asked_text);
+  EXPECT_TRUE(cache.key_matrix.IsIdentity());
+  Drawn plain_cff = RenderPage(fb, cache, "<Glyphs RenderTransform=\"2,0,0,2,0,0\" " + std::string(kRun) + "/>");
+  EXPECT_TRUE(plain_cff.status.ok());
+  EXPECT_TRUE(cache.asked_text);
+  EXPECT_EQ(cache.key_matrix.m11, 2);
 }
 
 TEST(GlyphOutlineSink, ContoursIntoGeometries) {
