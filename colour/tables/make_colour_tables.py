@@ -260,9 +260,11 @@ def othertbl():
 
 # --- BKTBL -------------------------------------------------------------------
 def bktbl(t):
-    """Tables 0 and 1 serve grids that carry their own black (four channels);
-    2 and 3 make the post-process generate black from C, M, Y (three channels).
-    The odd member of each pair starts black earlier and goes deeper."""
+    """Every table makes the post-process generate black from C, M, Y (three
+    channels): the printer grids of black mode 3 (tables 0 and 1) have no
+    black, and the image conversion (tables 2 and 3) hands the post-process
+    inverted R, G, B. The odd member of each pair starts black earlier and
+    goes deeper."""
     start, depth = [(112, 0.55), (80, 0.75), (96, 0.62), (64, 0.82)][t]
     out = Table(1040)
     black = []
@@ -274,7 +276,7 @@ def bktbl(t):
     out.put(512, u16(*limit))
     # bit 0 re-scale under colour removal, bit 1 black generation (three
     # channels in), bit 2 pure-black shortcut.
-    out.put(1024, u32(1 if t < 2 else 1 | 2 | 4))
+    out.put(1024, u32(1 | 2 | 4))
     return bytes(out.data)
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "xpsripfilter/fonts/font_cache_shapes.h"
@@ -92,11 +93,19 @@ class PageImageProfiles final : public ImageProfileServices {
 
 namespace {
 
-// The maker conversion until the colour engine's page transform is there:
-// complementary inks.
-ImageMakerConversion* MakeStandInConversion(void*) {
-  static ComplementInkConversion conversion;
-  return &conversion;
+// The page's maker conversion over the colour layer, made by the first
+// conversion that needs it. A page printed through the sRGB destination
+// converts through the maker transform of its conversion context; without
+// that transform there is no conversion (the colour batch then falls back to
+// plain inks and the image bands fail).
+ImageMakerConversion* MakePageConversion(void* data) {
+  auto* page = static_cast<PageResourceManager*>(data);
+  if (!page || !page->colorContext) return nullptr;
+  if (page->params.color_adjust_active && !CMS_GetMakerTransform(page->colorContext)) return nullptr;
+  std::lock_guard<std::mutex> hold(page->colorContext->creation);
+  if (!page->layerConversion)
+    page->layerConversion.reset(new (std::nothrow) ColourLayerConversion(page->params, page->colorContext->tables[0]));
+  return page->layerConversion.get();
 }
 
 }  // namespace
@@ -110,6 +119,8 @@ PageResourceManager::~PageResourceManager() {
   delete profiles;
   delete[] flags;
   delete conversion;
+  layerConversion.reset();
+  delete colorContext;
 }
 
 HRESULT PageResourceManager::Init(IFixedPage* page, const std::u16string* paths, const DWORD* imageIntent,
@@ -120,7 +131,8 @@ HRESULT PageResourceManager::Init(IFixedPage* page, const std::u16string* paths,
     if (!profiles) profiles = new ProfileSet;
     if (!flags) flags = new uint8_t[4]{0, 1, 1, 1};
     if (!images) images = new ImageCache(page);
-    if (!conversion) conversion = new ImageConversionContext{nullptr, MakeStandInConversion, nullptr};
+    if (!colorContext) colorContext = new ColorConversionContext;
+    if (!conversion) conversion = new ImageConversionContext{nullptr, MakePageConversion, this};
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
@@ -138,7 +150,9 @@ HRESULT PageResourceManager::Init(IFixedPage* page, const std::u16string* paths,
   if (!params.color) params.color_adjust_active = 1;
   flags[kImagesEvaluated] = 0;
   flags[kGreyBySettings] = params.color ? 0 : 1;
-  return profiles->SetPaths(paths, params.color_adjust_active != 0);
+  const HRESULT hr = profiles->SetPaths(paths, params.color_adjust_active != 0);
+  if (params.color_adjust_active) InitColorConversionContext(colorContext, &params);
+  return hr;
 }
 
 bool PageResourceManager::IsPageMonochrome() {

@@ -14,6 +14,8 @@
 
 #include "xpsripfilter/fonts/colour_profiles.h"
 #include "xpsripfilter/fonts/page_colour_table.h"
+#include "xpsripfilter/frame/colour_conversion_context.h"
+#include "xpsripfilter/frame/colour_layer_conversion.h"
 #include "xpsripfilter/frame/page_settings.h"
 #include "xpsripfilter/image/image_cache.h"
 #include "xpsripfilter/image/image_decode_driver.h"
@@ -61,6 +63,9 @@ class PageResourceManager {
   uint8_t* flags = nullptr;
   ImageCache* images = nullptr;
   ImageConversionContext* conversion = nullptr;
+  // The maker engine's page context and the conversion made over it.
+  ColorConversionContext* colorContext = nullptr;
+  std::unique_ptr<ColourLayerConversion> layerConversion;
   IFixedPage* partSource = nullptr;
   DWORD imageIntent = 0, imageFlags = 3, colorIntent = 1, colorFlags = 3;
   zepxps::PageColorParams params{};

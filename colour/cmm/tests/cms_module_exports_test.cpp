@@ -203,7 +203,8 @@ TEST_F(ColourModule, RgbOutputCarriesThePostProcessFromTheTableModule) {
   HGLOBAL t = create(&srgb, dest, nullptr, 0);
   ASSERT_NE(t, nullptr);
   const std::vector<uint8_t> b = Copy(t);
-  // Black mode 3, flag 0: the table module's black table 0.
+  // Black mode 3, flag 0: the table module's black table 0, which generates
+  // black from three channels (without the pure-black shortcut).
   HMODULE tables = LoadLibraryA("ZEHSCMDT.DLL");
   ASSERT_NE(tables, nullptr);
   auto getinst = reinterpret_cast<CMDT_GetInstFn>(GetProcAddress(tables, "getinst"));
@@ -212,8 +213,8 @@ TEST_F(ColourModule, RgbOutputCarriesThePostProcessFromTheTableModule) {
   CMS_TableManager* inst = getinst();
   const auto* bk = static_cast<const uint8_t*>(bktbl(inst, 0));
   delinst(inst);
-  EXPECT_EQ(Block(b)->outputChannels, 4u);
-  EXPECT_EQ(Block(b)->post.flags, CMS_LoadLE32(bk + 1024));
+  EXPECT_EQ(Block(b)->outputChannels, 3u);
+  EXPECT_EQ(Block(b)->post.flags, CMS_LoadLE32(bk + 1024) & ~4u);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(Block(b)->blackTable[i], bk[2 * i] | (bk[2 * i + 1] << 8)) << i;
   FreeLibrary(tables);
 

@@ -108,10 +108,11 @@ TEST_F(PostProcess, MakerWithoutTheModuleLeavesTheRecord) {
 }
 
 TEST_F(PostProcess, BlockSetupFromTheTables) {
-  // Black mode 3: grids with their own black, four channels out.
+  // Black mode 3: grids without black; black table 0 generates it from
+  // three channels.
   CMS_SetupMkkPostProcess(block_, 3, 0, 0, 0);
-  EXPECT_EQ(block_->outputChannels, 4u);
-  EXPECT_EQ(block_->post.flags, CMS_LoadLE32(Bk(0) + 1024));
+  EXPECT_EQ(block_->outputChannels, 3u);
+  EXPECT_EQ(block_->post.flags, CMS_LoadLE32(Bk(0) + 1024) & ~4u);
   EXPECT_EQ(block_->post.blackTable[255], LE16(Bk(0) + 510));
   for (int c = 0; c < 4; ++c)
     for (int i = 0; i < 256; ++i) ASSERT_EQ(block_->post.curve[c][i], i);

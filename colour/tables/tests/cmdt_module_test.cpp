@@ -357,8 +357,8 @@ TEST_F(TablesModule, BlackTablesAndConstants) {
       const int limit = LE16(b + 512 + 2 * i);
       ASSERT_TRUE(limit >= 510 && limit <= 1020) << i;
     }
-    // Only the tables of the black-less grids make the post-process generate black.
-    EXPECT_EQ((LE32(b + 1024) & 2) != 0, t >= 2);
+    // Every table makes the post-process generate black from three channels.
+    EXPECT_NE(LE32(b + 1024) & 2, 0u);
   }
   const uint8_t* o = P(other(inst));
   const float Y = F32(o + 260);

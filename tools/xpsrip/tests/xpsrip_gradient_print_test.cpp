@@ -1,10 +1,13 @@
 // A page of gradient fills (linear pad, linear reflect under a rotation,
 // radial with an off-centre focus) printed by xpsrip to PCL and held against
 // mutool's drawing of the same page: the halftoned dot density of each ink
-// level follows the ink the reference gradient asks for there (complementary
-// inks of its RGB, as the colour page converts them).
+// level follows the ink the reference gradient asks for there. The job asks
+// for colour matching; the reference inks are mutool's RGB converted by the
+// printer's colour transform the page used (read back from the filter's
+// cache file).
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +49,7 @@ class XpsripGradientPrint : public XpsripPrintFixture {};
 
 TEST_F(XpsripGradientPrint, GradientFillsFollowMutool) {
   if (std::system("command -v mutool > /dev/null 2>&1") != 0) GTEST_SKIP() << "mutool (mupdf-tools) is not installed";
-  const std::string xps = Package(kGradientPage, "xpsrip_gradient_page.xps");
+  const std::string xps = Package(kGradientPage, "xpsrip_gradient_page.xps", ColourMatchingTicket());
   const std::string pcl = dir_ + "/page.pcl", ppm = dir_ + "/page.ppm";
   ASSERT_EQ(Run("ZE_MACHINE_ROOT='" + dir_ + "/root' '" + xpsrip_ + "' --printer samples/printer-pcl '" + xps +
                 "' -o '" + pcl + "'"),
@@ -59,12 +62,13 @@ TEST_F(XpsripGradientPrint, GradientFillsFollowMutool) {
   Rgb ref;
   ASSERT_TRUE(ReadPpm(Read(ppm), &ref));
   long ix, iy, rx, ry;
-  ASSERT_TRUE(FindMark(ink.width, ink.height, [&](long x, long y) { return ink.Dot(0, x, y) && ink.Dot(2, x, y); },
-                       &ix, &iy));
+  ASSERT_TRUE(FindInkCorner(ink, 3, &ix, &iy));
   ASSERT_TRUE(FindMark(ref.width, ref.height, [&](long x, long y) { return ref.At(x, y)[0] < 128; }, &rx, &ry));
   const long dx = rx - ix, dy = ry - iy;
   const long w = std::min(ink.width, ref.width - dx) - 4, h = std::min(ink.height, ref.height - dy) - 4;
   ASSERT_GT(w, 4000);
+  PrinterColours printer;
+  ASSERT_TRUE(printer.Load(dir_ + "/root", &error)) << error;
   ASSERT_GT(h, 6000);
 
   // A gradient changes a little from pixel to pixel; the edges of the
@@ -89,14 +93,14 @@ TEST_F(XpsripGradientPrint, GradientFillsFollowMutool) {
       const bool white = c[0] == 255 && c[1] == 255 && c[2] == 255;
       if (white || jump(x, y)) continue;
       ++gradientPixels;
-      for (int p = 0; p < 3; ++p) {
-        const int e = 255 - c[p];
+      const std::array<int, 4>& want = printer.Ink(c);
+      for (int p = 0; p < 4; ++p) {
+        const int e = want[size_t(p)];
         auto& [pixels, dots, levels] = bins[{p, e / 8}];
         ++pixels;
         dots += ink.Dot(p, x, y);
         levels += e;
       }
-      EXPECT_FALSE(ink.Dot(3, x, y)) << "no black ink in the gradients";
     }
   }
   EXPECT_GT(gradientPixels, 10000000);
@@ -112,7 +116,7 @@ TEST_F(XpsripGradientPrint, GradientFillsFollowMutool) {
     worst = std::max(worst, std::fabs(density - want));
     EXPECT_NEAR(density, want, 0.05) << "plane " << key.first << " ink about " << key.second * 8;
   }
-  EXPECT_GE(bands, 60) << "the gradients spread over the ink levels of three planes";
+  EXPECT_GE(bands, 60) << "the gradients spread over the ink levels of the planes";
   std::printf("gradient pixels %lld, %d ink bands, worst density error %.4f\n",
               gradientPixels, bands, worst);
 }

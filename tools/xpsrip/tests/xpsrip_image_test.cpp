@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -158,8 +159,9 @@ class XpsripImagePrint : public XpsripPrintFixture {
                   "<Default Extension=\"wdp\" ContentType=\"image/vnd.ms-photo\"/>"
                   "<Default Extension=\"tif\" ContentType=\"image/tiff\"/></Types>");
     b.Add("[Content_Types].xml", types);
-    for (const char* part : {"_rels/.rels", "_rels/FixedDocSeq.fdseq.rels", "Metadata/Job_PT.xml"})
+    for (const char* part : {"_rels/.rels", "_rels/FixedDocSeq.fdseq.rels"})
       b.Add(part, Read(std::string("samples/sample/") + part));
+    b.Add("Metadata/Job_PT.xml", ColourMatchingTicket());
     b.Add("FixedDocSeq.fdseq",
           "<FixedDocumentSequence xmlns=\"http://schemas.microsoft.com/xps/2005/06\">"
           "<DocumentReference Source=\"/Documents/1/FixedDoc.fdoc\"/></FixedDocumentSequence>");
@@ -189,13 +191,18 @@ class XpsripImagePrint : public XpsripPrintFixture {
   }
 
   // Dot-for-dot and density comparison of the printed inks with the
-  // complements of the drawing, over the image areas only.
+  // converted drawing, over the image areas only.
   void Compare(const InkPlanes& ink, const Rgb& ref, const char* what) {
     long ix, iy, rx, ry;
-    ASSERT_TRUE(FindMark(ink.width, ink.height, [&](long x, long y) { return ink.Dot(0, x, y) && ink.Dot(2, x, y); },
-                         &ix, &iy));
+    ASSERT_TRUE(FindInkCorner(ink, 3, &ix, &iy));
     ASSERT_TRUE(FindMark(ref.width, ref.height, [&](long x, long y) { return ref.At(x, y)[0] < 128; }, &rx, &ry));
     const long dx = rx - ix, dy = ry - iy;
+    PrinterColours printer;
+    std::string error;
+    ASSERT_TRUE(printer.Load(dir_ + "/root", &error)) << error;
+    // Blue through alphas 128 and 200 over red.
+    const std::vector<Translucent> alphas = {{{0, 0, 255}, 128 / 255.0, {255, 0, 0}},
+                                             {{0, 0, 255}, 200 / 255.0, {255, 0, 0}}};
     const auto edge = [&](long x, long y) {
       const unsigned char* c = ref.At(x + dx, y + dy);
       for (long b = -2; b <= 2; ++b)
@@ -213,7 +220,7 @@ class XpsripImagePrint : public XpsripPrintFixture {
           const long px = x - dx, py = y - dy;
           if (px < 2 || py < 2 || px >= ink.width - 2 || py >= ink.height - 2 || edge(px, py)) continue;
           for (int p = 0; p < 4; ++p) {
-            const int e = p == 3 ? 0 : 255 - ref.At(x, y)[p];
+            const int e = ReferenceInk(printer, ref.At(x, y), alphas, p);
             const bool dot = ink.Dot(p, px, py);
             if (e == 0 || e == 255) {
               ++solid;

@@ -1,22 +1,32 @@
 // What the xpsrip print tests share: packages of one page, the run of the
-// built xpsrip, the decode of its PCL raster into ink planes and mutool's
-// PPM drawings.
+// built xpsrip, the decode of its PCL raster into ink planes, mutool's PPM
+// drawings, and the printer's colour conversion that turns mutool's RGB into
+// the inks the printer was asked for.
 #pragma once
 
 #include <sys/wait.h>
 
+#include <array>
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <regex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "colour/cmm/cms_module_state.h"
 #include "platform/tests/pipeline_fixture.h"
+#include "xpsripfilter/frame/colour_conversion_context.h"
+#include "xpsripfilter/frame/colour_layer_conversion.h"
 #include "xpsripfilter/pcl/tests/method131_decoder.h"
 
 namespace xpsrip_print {
@@ -103,6 +113,62 @@ inline bool ReadPpm(const std::string& bytes, Rgb* out) {
   return out->pixels.size() == size_t(out->width) * size_t(out->height) * 3;
 }
 
+// The print tests' job ticket asks for colour matching: every colour of the
+// page then goes through the printer's colour model.
+inline std::string ColourMatchingTicket() {
+  std::string t = Read("samples/sample/Metadata/Job_PT.xml");
+  const size_t end = t.rfind("</psf:PrintTicket>");
+  if (end == std::string::npos) return t;
+  return t.insert(end, "  <psf:Feature name=\"ns0000:JobColorMatching\"><psf:Option name=\"ns0000:sRGB\"/></psf:Feature>\n");
+}
+
+// The printer's conversion of R, G, B to C, M, Y, K as the filter made it
+// for the page: the maker transform read back from the cache file the filter
+// wrote, applied by the filter's colour layer.
+class PrinterColours {
+ public:
+  PrinterColours() = default;
+  PrinterColours(const PrinterColours&) = delete;
+  PrinterColours& operator=(const PrinterColours&) = delete;
+  ~PrinterColours() {
+    if (transform_) CMS_FreeTransformBlock(transform_);
+  }
+
+  // `root` is the machine root the filter ran in.
+  bool Load(const std::string& root, std::string* error) {
+    const std::string path = root + "/drives/c/Users/User/AppData/Roaming/ZepData/ZEX_CMS0.BIN";
+    const std::string file = Read(path);
+    if (file.size() < 312) return *error = "no colour cache file " + path, false;
+    CMS_CCMParams params;
+    CMS_CCMAdjust adjust;
+    std::memcpy(&params, file.data(), sizeof params);
+    std::memcpy(&adjust, file.data() + sizeof params, sizeof adjust);
+    std::strcpy(CMS_TablesDllPath, "ZEHSCMDT.DLL");
+    transform_ = CMS_CreateImageTransform(&params, &adjust, path.c_str());
+    if (!transform_) return *error = "the cached transform does not load", false;
+    if (Read(path) != file) return *error = "the cache file was rewritten: not the filter's transform", false;
+    conversion_ = std::make_unique<ColourLayerConversion>(params_, transform_);
+    return true;
+  }
+
+  // C, M, Y, K.
+  const std::array<int, 4>& Ink(const unsigned char* rgb) {
+    const uint32_t key = uint32_t(rgb[0]) | uint32_t(rgb[1]) << 8 | uint32_t(rgb[2]) << 16;
+    auto found = inks_.find(key);
+    if (found != inks_.end()) return found->second;
+    BYTE out[4] = {};
+    std::array<int, 4> ink{-1, -1, -1, -1};
+    if (conversion_ && conversion_->TransformFloatColors(1, rgb, 1, 1, 3, out)) ink = {out[0], out[1], out[2], out[3]};
+    return inks_.emplace(key, ink).first->second;
+  }
+
+ private:
+  HGLOBAL transform_ = nullptr;
+  zepxps::PageColorParams params_{};
+  std::unique_ptr<ColourLayerConversion> conversion_;
+  std::unordered_map<uint32_t, std::array<int, 4>> inks_;
+};
+
 // The top-left pixel of the first fully inked 8 x 8 cell scanning rows.
 inline bool FindMark(long width, long height, auto inked, long* x, long* y) {
   for (long j = 0; j + 8 < height; ++j)
@@ -113,6 +179,49 @@ inline bool FindMark(long width, long height, auto inked, long* x, long* y) {
         for (long a = 0; a < 8 && full; ++a) full = inked(i + a, j + b);
       if (full) return *x = i, *y = j, true;
     }
+  return false;
+}
+
+// A translucent paint over its backdrop. The page blends the converted inks
+// of the two, so where mutool shows the RGB blend the reference ink is the
+// blend of their conversions, not the conversion of the blend.
+struct Translucent {
+  unsigned char paint[3];
+  double alpha;
+  unsigned char backdrop[3];
+};
+
+// The reference ink of plane `plane` where mutool drew `rgb`: the blend of a
+// listed translucent paint whose RGB blend it is (within 2 per channel), else
+// the conversion of the colour itself.
+inline int ReferenceInk(PrinterColours& printer, const unsigned char* rgb, const std::vector<Translucent>& paints,
+                        int plane) {
+  for (const Translucent& t : paints) {
+    bool match = true;
+    for (int k = 0; k < 3 && match; ++k)
+      match = std::abs(t.alpha * t.paint[k] + (1 - t.alpha) * t.backdrop[k] - rgb[k]) <= 2;
+    if (match)
+      return int(t.alpha * printer.Ink(t.paint)[size_t(plane)] + (1 - t.alpha) * printer.Ink(t.backdrop)[size_t(plane)] +
+                 0.5);
+  }
+  return printer.Ink(rgb)[size_t(plane)];
+}
+
+// The top-left pixel of the first halftoned block of one plane: the first
+// row with a run of dots of that plane and the leftmost dot of the rows
+// below it. A tint prints dots in every row and column of its halftone
+// cell, so the corner of a tinted square is found exactly.
+inline bool FindInkCorner(const InkPlanes& ink, int plane, long* x, long* y) {
+  for (long j = 0; j < ink.height; ++j) {
+    long dots = 0;
+    for (long i = 0; i < ink.width; ++i) dots += ink.Dot(plane, i, j);
+    if (dots < 16) continue;
+    long left = ink.width;
+    for (long b = j; b < std::min(ink.height, j + 64); ++b)
+      for (long i = 0; i < left; ++i)
+        if (ink.Dot(plane, i, b)) left = i;
+    return *x = left, *y = j, true;
+  }
   return false;
 }
 
@@ -129,10 +238,12 @@ class XpsripPrintFixture : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  std::string Package(const std::string& page, const std::string& file_name) const {
+  // `ticket` replaces the sample's job ticket when not empty.
+  std::string Package(const std::string& page, const std::string& file_name, const std::string& ticket = {}) const {
     xt::PackageBuilder b;
-    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "_rels/FixedDocSeq.fdseq.rels", "Metadata/Job_PT.xml"})
+    for (const char* part : {"[Content_Types].xml", "_rels/.rels", "_rels/FixedDocSeq.fdseq.rels"})
       b.Add(part, Read(std::string("samples/sample/") + part));
+    b.Add("Metadata/Job_PT.xml", ticket.empty() ? Read("samples/sample/Metadata/Job_PT.xml") : ticket);
     b.Add("FixedDocSeq.fdseq",
           "<FixedDocumentSequence xmlns=\"http://schemas.microsoft.com/xps/2005/06\">"
           "<DocumentReference Source=\"/Documents/1/FixedDoc.fdoc\"/></FixedDocumentSequence>");

@@ -3,18 +3,21 @@
 // against mutool's drawing of the same page at the same resolution without
 // antialiasing.
 //
-// The colour page converts colours to complementary inks (C = 255 - R,
-// M = 255 - G, Y = 255 - B, no black), and blends in ink space, which is the
-// complement of blending in RGB; the reference inks are mutool's RGB mapped
-// the same way. The halftone turns ink 0 into no dot and ink 255 into a dot
-// everywhere, so solid areas must match dot for dot; graded areas are held
-// by their dot density.
+// The job asks for colour matching, so the page converts its colours through
+// the printer's colour model; the reference inks are mutool's RGB converted
+// by the same transform (read back from the filter's cache file). The page
+// blends translucent paint in ink space, so a translucent area's reference
+// is the blend of the converted inks of its paint and backdrop, not the
+// conversion of mutool's blended RGB. The halftone turns ink 0 into no dot
+// and ink 255 into a dot everywhere, so solid areas must match dot for dot;
+// graded areas are held by their dot density.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +52,9 @@ constexpr const char* kPage =
 
 class XpsripPrint : public XpsripPrintFixture {
  protected:
-  std::string Package() const { return XpsripPrintFixture::Package(kPage, "xpsrip_print_page.xps"); }
+  std::string Package() const {
+    return XpsripPrintFixture::Package(kPage, "xpsrip_print_page.xps", ColourMatchingTicket());
+  }
 };
 
 TEST_F(XpsripPrint, PageOfPathsMatchesMutool) {
@@ -71,15 +76,23 @@ TEST_F(XpsripPrint, PageOfPathsMatchesMutool) {
   // The printable area starts at the paper's margins: the registration
   // square places one picture on the other.
   long ix, iy, rx, ry;
-  ASSERT_TRUE(FindMark(ink.width, ink.height, [&](long x, long y) { return ink.Dot(0, x, y) && ink.Dot(2, x, y); },
-                       &ix, &iy));
+  ASSERT_TRUE(FindInkCorner(ink, 3, &ix, &iy));
   ASSERT_TRUE(FindMark(ref.width, ref.height, [&](long x, long y) { return ref.At(x, y)[0] < 128; }, &rx, &ry));
   const long dx = rx - ix, dy = ry - iy;
   EXPECT_GT(dx, 0);
   EXPECT_GT(dy, 0);
 
-  // Reference ink of a plane at a printed pixel; K is never used.
-  auto expected = [&](int plane, long x, long y) -> int { return plane == 3 ? 0 : 255 - ref.At(x + dx, y + dy)[plane]; };
+  PrinterColours printer;
+  ASSERT_TRUE(printer.Load(dir_ + "/root", &error)) << error;
+  // The page's translucent paints: colour, opacity, backdrop.
+  const std::vector<Translucent> translucent = {
+      {{0, 255, 0}, 128 / 255.0, {255, 255, 255}}, {{0, 255, 0}, 128 / 255.0, {255, 0, 0}},
+      {{255, 0, 255}, 0.5, {255, 255, 255}},       {{255, 255, 0}, 0.5, {255, 255, 255}},
+      {{0, 255, 255}, 0.5, {255, 255, 255}},
+  };
+  auto expected = [&](int plane, long x, long y) {
+    return ReferenceInk(printer, ref.At(x + dx, y + dy), translucent, plane);
+  };
   // Pixels within two of a colour change are edges, where the two
   // rasterisers may round a boundary pixel differently.
   auto edge = [&](long x, long y) {

@@ -1,6 +1,21 @@
 // The COM entry points of the PCL render filter module.
 
+#include "platform/module/resource.h"
 #include "xpsripfilter/frame/filter_class_object.h"
+
+namespace {
+
+// The colour library compiled into the filter loads its colour table module
+// by this name from the filter's folder.
+const char kTablesModuleName[] = "ZEHSCMDT.DLL";
+const ZeStringResource kStrings[] = {{0, nullptr}};
+const ZeDataResource kData[] = {
+    {RT_RCDATA_ID, u"IDR_CMDT_DLLNAME", 0, kTablesModuleName, sizeof kTablesModuleName},
+};
+
+}  // namespace
+
+ZE_DEFINE_RESOURCES(kStrings, kData);
 
 extern "C" ZE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   return zepxps::FilterGetClassObject(clsid, riid, ppv);
