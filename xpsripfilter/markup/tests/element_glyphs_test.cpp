@@ -2,6 +2,7 @@
 // glyph brushes or filled outlines, cut by the run's clips; the outline sink
 // builds geometries from traced contours.
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/markup/tests/markup_fragment.h"
+#include "xpsripfilter/pdl/pdl_surface.h"
 #include "xpsripfilter/vector/vector_polygon.h"
+#include "xpsripfilter/vector/vector_surface.h"
 
 namespace zepxps {
 namespace {
@@ -173,6 +176,65 @@ TEST(GlyphsRender, GlyphImagesPaintTheirMaskBits) {
       painted += alpha == 255;
     }
   EXPECT_EQ(painted, 2 + 2 + 9);
+}
+
+// A group with text flattened into one image gives the pixels of the same
+// group rendered as a layer.
+TEST(GlyphsRender, FlattenedRunMatchesTheGroupLayer) {
+  const BYTE bits[] = {0b11000000, 0, 0b11000000, 0, 0b11111111, 0b10000000};
+  // As the page builder does: figures reach the display-list surface.
+  PdlSurface::InstallDrawCalls();
+  for (const bool mono : {false, true}) {
+    SCOPED_TRACE(mono ? "grey" : "colour");
+    // The brushes read their colours through the builder's manager.
+    FragmentBuilder fbs[2];
+    FakeFontCache caches[2];
+    auto draw = [&](int i) {
+      FragmentBuilder& fb = fbs[i];
+      FakeFontCache& cache = caches[i];
+      GlyphImageRecord glyph = Glyph(16, 3, 8, 20, 30);
+      std::copy(bits, bits + sizeof bits, const_cast<BYTE*>(glyph.bits.get()));
+      cache.images = {glyph};
+      return RenderPage(fb, cache, "<Canvas><Path Data=\"M 18,28 L 32,28 32,35 18,35 Z\" Fill=\"#0000FF\"/><Glyphs " +
+                                       std::string(kRun) + "/></Canvas>");
+    };
+    struct Deleter {
+      void operator()(ImageBuffer* image) const { ImageBuffer::Delete(&image); }
+    };
+    Drawn flat = draw(0);
+    ASSERT_TRUE(flat.status.ok());
+    std::unique_ptr<ImageBuffer, Deleter> image(flat.target->RasterizeToImage(mono));
+    ASSERT_TRUE(image);
+    Drawn layered = draw(1);
+    ImageBuffer* raw = nullptr;
+    ASSERT_EQ(layered.target->RenderToLayer(0, 0, mono, &raw).code, 0u);
+    std::unique_ptr<ImageBuffer, Deleter> layer(raw);
+    ASSERT_TRUE(layer);
+    ASSERT_EQ(ImageBuffer::Width(image.get()), ImageBuffer::Width(layer.get()));
+    ASSERT_EQ(ImageBuffer::Height(image.get()), ImageBuffer::Height(layer.get()));
+    const ImagePlane* got = image->alphaPlane;
+    const ImagePlane* want = layer->alphaPlane;
+    ASSERT_TRUE(got && want);
+    for (INT y = 0; y < want->height; ++y)
+      for (INT x = 0; x < want->width; ++x) {
+        const size_t i = size_t(y) * want->width + x;
+        EXPECT_EQ(got->data[i], want->data[i]) << x << "," << y;
+        UINT g = 0, w = 0;
+        std::memcpy(&g, image->colorPlane->data + i * image->colorPlane->bytesPerPixel, image->colorPlane->bytesPerPixel);
+        std::memcpy(&w, layer->colorPlane->data + i * layer->colorPlane->bytesPerPixel, layer->colorPlane->bytesPerPixel);
+        if (want->data[i] != 0) EXPECT_EQ(g, w) << x << "," << y;
+      }
+    // The black glyph's first pixel is painted over the blue square.
+    auto word = [&](const ImageBuffer& b, long px, long py) {
+      const size_t i = size_t(py - long(layer->originY)) * want->width + size_t(px - long(layer->originX));
+      UINT v = 0;
+      std::memcpy(&v, b.colorPlane->data + i * b.colorPlane->bytesPerPixel, b.colorPlane->bytesPerPixel);
+      return v;
+    };
+    EXPECT_NE(word(*layer, 20, 30), word(*layer, 18, 28));
+    EXPECT_NE(word(*image, 20, 30), word(*image, 18, 28));
+  }
+  zepvector::SetPdlSurfaceDrawCalls(nullptr);
 }
 
 TEST(GlyphsRender, ClipsAndFailures) {

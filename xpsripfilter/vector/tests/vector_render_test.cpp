@@ -21,8 +21,10 @@
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/pdl/bitmap_blend.h"
 #include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/glyphs_brush.h"
 #include "xpsripfilter/vector/solid_brush.h"
 #include "xpsripfilter/vector/vector_polygon_composite.h"
+#include "xpsripfilter/vector/vector_stroke_shapes.h"
 #include "xpsripfilter/vector/vector_surface.h"
 #include "vector_test_support.h"
 
@@ -364,6 +366,58 @@ TEST_F(RenderTest, SolidComponentsFlattenedIntoASurface)
     EXPECT_EQ(AlphaMap(*image), "######\n######\n######\n######\n");
     EXPECT_EQ(Word(*image, 0, 3), 0x000000FFu);
     EXPECT_EQ(Word(*image, 5, 0), 0x0000FF00u);
+}
+
+TEST_F(RenderTest, GlyphComponentFlattenedMatchesTheGroupLayer)
+{
+    // A glyph drawn from a 16 x 3 mask at (3, 1) whose last byte holds only
+    // 5 bits of the glyph, over an opaque background: flattening the group
+    // gives the pixels of its group layer.
+    static const BYTE kBits[6] = {0xF0, 0x0F, 0x81, 0x80, 0x3C, 0xF8};
+    auto build = [&] {
+        std::unique_ptr<Vector_PolygonComposite> group(Vector_PolygonComposite::Create());
+        Vector_PolygonComposite::AddComponent(group.get(), Fill({Box(0, 0, 20, 5)}, Solid(0x000000AAu)));
+        auto* glyph = new zeprip::RIP_GlyphsBrush;
+        glyph->inner.reset(Solid(0x00BB0000u));
+        glyph->mask = std::make_unique<zeprip::GlyphMaskRecord>(zeprip::GlyphMaskRecord{kBits, 16, 3, 3, 1});
+        Vector_MultiPolygons* c = Vector_MultiPolygons::Create(zepvector::kFillRuleNonZero);
+        Vector_MultiPolygons::AddPolygon(zepvector::Vector_PolygonRectangle::Create({3, 1}, 13, 3), c);
+        c->brush = glyph;
+        Vector_PolygonComposite::AddComponent(group.get(), c);
+        return group;
+    };
+    for (const bool mono : {false, true}) {
+        SCOPED_TRACE(mono ? "grey" : "colour");
+        std::unique_ptr<Vector_PolygonComposite> flat = build();
+        Image image(flat->RasterizeToImage(mono));
+        ASSERT_TRUE(image);
+        std::unique_ptr<Vector_PolygonComposite> layered = build();
+        ImageBuffer* raw = nullptr;
+        ASSERT_EQ(layered->RenderToLayer(0, 0, mono, &raw).code, 0u);
+        Image layer(raw);
+        ASSERT_EQ(ImageBuffer::Width(image.get()), ImageBuffer::Width(layer.get()));
+        ASSERT_EQ(ImageBuffer::Height(image.get()), ImageBuffer::Height(layer.get()));
+        EXPECT_EQ(AlphaMap(*image), AlphaMap(*layer));
+        const SIZE_T bpp = mono ? 1 : 4;
+        const ImagePlane* got = image->colorPlane;
+        const ImagePlane* want = layer->colorPlane;
+        ASSERT_EQ(static_cast<SIZE_T>(got->bytesPerPixel), bpp);
+        for (INT y = 0; y < want->height; ++y) {
+            for (INT x = 0; x < want->width; ++x) {
+                const size_t i = static_cast<size_t>(y) * want->width + x;
+                UINT w = 0, g = 0;
+                std::memcpy(&w, want->data + i * bpp, bpp);
+                std::memcpy(&g, got->data + i * bpp, bpp);
+                EXPECT_EQ(g, w) << x << "," << y;
+            }
+        }
+        if (!mono) {
+            EXPECT_EQ(Word(*image, 3, 1), 0x00BB0000u) << "a set bit";
+            EXPECT_EQ(Word(*image, 7, 1), 0x000000AAu) << "a clear bit";
+            EXPECT_EQ(Word(*image, 15, 3), 0x00BB0000u) << "the glyph's last column";
+            EXPECT_EQ(Word(*image, 16, 3), 0x000000AAu) << "past the glyph";
+        }
+    }
 }
 
 // ---- composites -------------------------------------------------------------------------
