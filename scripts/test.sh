@@ -12,7 +12,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZE_SANITIZE=ON -DZE_BENCH=OFF
+# -O1 keeps assertions and the sanitizers' reports exact and runs the printed
+# pages about five times faster than -O0.
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DZE_SANITIZE=ON -DZE_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 # The libFuzzer targets of the page markup readers, 20 s each.
