@@ -240,7 +240,7 @@ TEST(GdiFonts, NativeAndBezierOutlinesFollowTheGlyphPoints) {
     for (const auto& f : bezier.figures)
       for (const auto& c : f.curves) {
         EXPECT_TRUE(c.type == TT_PRIM_LINE || c.type == TT_PRIM_CSPLINE);
-        if (c.type == TT_PRIM_CSPLINE) EXPECT_EQ(c.points.size() % 3, 0u);
+        if (c.type == TT_PRIM_CSPLINE) { EXPECT_EQ(c.points.size() % 3, 0u); }
       }
   }
 }

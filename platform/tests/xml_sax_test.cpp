@@ -347,7 +347,7 @@ TEST(XmlSax, DeepNestingAndHugeValuesFailOrPassInBoundedTime) {
     auto start = std::chrono::steady_clock::now();
     HRESULT hr = ParseStream(reader.Get(), &stream);
     EXPECT_EQ(SUCCEEDED(hr), c.ok) << std::hex << hr;
-    if (!c.ok) EXPECT_EQ(hr, ZE_XML_E_PARSE);
+    if (!c.ok) { EXPECT_EQ(hr, ZE_XML_E_PARSE); }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   }
 }

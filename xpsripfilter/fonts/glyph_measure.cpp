@@ -77,13 +77,6 @@ bool ReadGlyphYMax(const FontFace& face, uint16_t glyph, int16_t* yMax)
     return true;
 }
 
-int16_t SaturateShort(double v)
-{
-    if (!(v > -32768.0)) return v != v ? 0 : -32768;
-    if (v > 32767.0) return 32767;
-    return int16_t(v);
-}
-
 int32_t CeilToInt(double v)
 {
     v = std::ceil(v);

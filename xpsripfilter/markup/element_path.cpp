@@ -14,8 +14,6 @@ using zepvector::Vector_PolygonComposite;
 
 namespace {
 
-BoundsRecord ComponentBounds(const Vector_PolygonComponent& c) { return {c.maxX, c.maxY, c.minX, c.minY}; }
-
 BoundsRecord DataBounds(const XPS_Geometry& g, const AffineMatrix& m) {
   BoundsRecord b;
   g.GetBounds(&b, m, 0, 0);

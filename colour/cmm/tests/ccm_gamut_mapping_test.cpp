@@ -114,7 +114,7 @@ TEST_F(CcmGamutMapping, SourceColoursLandInThePrinterGamutWithTheirHue) {
           EXPECT_LT(mesh.Distance(p), 0.75);
         }
         const float cIn = std::hypot(in[1], in[2]), cOut = std::hypot(ipt[1], ipt[2]);
-        if (cIn > 1.0f && cOut > 0.5f) EXPECT_LT(HueDistance(CMS_HueAngle(in[1], in[2]), CMS_HueAngle(ipt[1], ipt[2])), 1e-3);
+        if (cIn > 1.0f && cOut > 0.5f) { EXPECT_LT(HueDistance(CMS_HueAngle(in[1], in[2]), CMS_HueAngle(ipt[1], ipt[2])), 1e-3); }
         if (std::fabs(in[0] - ipt[0]) + std::fabs(cIn - cOut) > 0.5f) ++moved;
       }
   EXPECT_GT(moved, 100) << "the RGB gamut is larger than the printer's";
@@ -140,7 +140,7 @@ TEST_F(CcmGamutMapping, AnyWorkingSpaceColourLandsInThePrinterGamut) {
     SCOPED_TRACE(testing::Message() << in[0] << " " << in[1] << " " << in[2]);
     ASSERT_TRUE(std::isfinite(ipt[0]) && std::isfinite(ipt[1]) && std::isfinite(ipt[2]));
     const Vec p = {ipt[0], ipt[1], ipt[2]};
-    if (!mesh.Inside(p)) EXPECT_LT(mesh.Distance(p), 0.75);
+    if (!mesh.Inside(p)) { EXPECT_LT(mesh.Distance(p), 0.75); }
   }
 }
 

@@ -162,7 +162,7 @@ TEST_F(CcmGamuts, SliceQueries) {
     EXPECT_EQ(slice.RelativeChroma(grey), 0.0f);
     for (int k = 1; k < slice.pointCount - 1; ++k) {
       const float on[3] = {slice.points[k].I, slice.points[k].P, slice.points[k].T};
-      if (on[0] > bI && on[0] <= wI) EXPECT_NEAR(slice.RelativeChroma(on), 1.0f, 1e-4) << k;
+      if (on[0] > bI && on[0] <= wI) { EXPECT_NEAR(slice.RelativeChroma(on), 1.0f, 1e-4) << k; }
     }
     const float above[3] = {wI + 1, 0, 0};
     EXPECT_EQ(slice.RelativeChroma(above), -1.0f);
@@ -186,7 +186,7 @@ TEST_F(CcmGamuts, SliceQueries) {
         const bool inside = mesh.Inside({I, C * c, C * s});
         const double dist = mesh.Distance({I, C * c, C * s});
         const int outside = slice.IsOutside(C, I);
-        if (dist > 1.5) EXPECT_EQ(outside, inside ? 0 : 1) << C << " " << I;
+        if (dist > 1.5) { EXPECT_EQ(outside, inside ? 0 : 1) << C << " " << I; }
         float nc = C, ni = I;
         const int clipped = slice.ClipNearest(&nc, &ni);
         EXPECT_EQ(clipped, outside);

@@ -314,8 +314,9 @@ TEST_F(DcsGammaCurves, CurvesAreMonotoneAndInvertTheResponse) {
         ASSERT_LE(std::fabs(R[o] - T[j]), step + 1e-6f) << "channel " << c << " level " << j;
       }
       // A clipped target never asks for more than its own maximum.
-      if (t.Clip())
+      if (t.Clip()) {
         for (int j = 0; j < 256; ++j) ASSERT_LE(out[c][j], DCS_NearestLevel(R, t.Knot(15))) << c << " " << j;
+      }
       // The printer's dot gain makes every calibrated mid tone lighter.
       EXPECT_LT(out[c][128], 128) << c;
     }

@@ -237,8 +237,9 @@ TEST_F(TablesModule, LabGridFormatReadsBack) {
       EXPECT_EQ(g.Node(23, 23, 23) + 4 - g.t, 55816);
       for (int off : {55816, 55820, 55824, 55825, 55826, 55827}) EXPECT_EQ(g.t[off], 0) << off;
       // Set B carries no black channel.
-      if (black != 3)
+      if (black != 3) {
         for (int n = 0; n < 24 * 24 * 24; ++n) ASSERT_EQ(g.t[520 + 4 * n + 3], 0) << n;
+      }
       // Paper white is no toner; full black is dark in every channel.
       EXPECT_EQ(g.t[55817] + g.t[55818] + g.t[55819], 0);
       for (int c = 0; c < 3; ++c) EXPECT_GT(g.t[55821 + c], black == 3 ? 0 : 200);
@@ -342,7 +343,7 @@ TEST_F(TablesModule, DensityTablesAreMonotoneAndInRange) {
     for (int p = 0; p < 7; ++p) {
       const float d = F32(fc + 4 * (115 + 7 * c + p));
       EXPECT_TRUE(d > 0.0f && d <= 2.55f);
-      if (p) EXPECT_GT(d, F32(fc + 4 * (114 + 7 * c + p)));
+      if (p) { EXPECT_GT(d, F32(fc + 4 * (114 + 7 * c + p))); }
     }
 }
 

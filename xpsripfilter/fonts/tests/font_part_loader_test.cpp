@@ -94,8 +94,9 @@ void ExpectRepaired(const Bytes& part, const FontFace& face, uint32_t directory)
         uint32_t moved = offset > name.offset ? offset + 64 : offset;
         EXPECT_EQ(Get32(data + at + 8), moved);
         EXPECT_EQ(Get32(data + at + 12), length);
-        if (tag != Tag("OS/2") && tag != Tag("head"))
+        if (tag != Tag("OS/2") && tag != Tag("head")) {
             EXPECT_EQ(0, std::memcmp(data + moved, &part[offset], length)) << "table " << i;
+        }
     }
     // Every platform-3 full and PostScript name is the face name.
     uint32_t table = name.offset;
@@ -438,7 +439,7 @@ TEST(FontPartLoader, DamagedPartsFailCleanly)
         Bytes b(part.begin(), part.begin() + std::min(cut, part.size()));
         FontFace face;
         ResultPair r = Load(b, &face);
-        if (Failed(r)) EXPECT_EQ(face.fontData, nullptr) << cut;
+        if (Failed(r)) { EXPECT_EQ(face.fontData, nullptr) << cut; }
     }
     std::mt19937 random(1234);
     uint16_t tables = Get16(&part[4]);
@@ -451,6 +452,6 @@ TEST(FontPartLoader, DamagedPartsFailCleanly)
         }
         FontFace face;
         ResultPair r = Load(b, &face);
-        if (Failed(r)) EXPECT_EQ(face.fontData, nullptr);
+        if (Failed(r)) { EXPECT_EQ(face.fontData, nullptr); }
     }
 }

@@ -238,8 +238,9 @@ TEST_F(DejaVuRuns, SidewaysRunsStandOnTheAscender)
     ASSERT_EQ(out[0].size(), 1u);
     EXPECT_EQ(out[0][0].glyphMatrix[1], 1.0);
     EXPECT_EQ(out[0][0].glyphMatrix[2], -1.0);
-    if (!selected->face.metrics.hasVerticalMetrics)
+    if (!selected->face.metrics.hasVerticalMetrics) {
         EXPECT_NEAR(out[0][0].originX, 10 + oracle.typo_ascender * 100.0 / oracle.upem, 1e-9);
+    }
     EXPECT_NEAR(out[0][0].originY, 20 + Adv(A, 100) / 2, 1e-9);
     ASSERT_TRUE(failures[1]);
     EXPECT_EQ(failures[1]->result.code, kGlyphRunUnsupported);
@@ -331,7 +332,7 @@ TEST(GlyphCodes, MetricReadsStayInsideTheFontData)
         ResultPair r = MeasureGlyph(run, selected.dc, false, face, mat2, &record, &layout, 0, 0, GlyphPlacement{},
                                     &advance);
         EXPECT_EQ(r.code, c.code) << c.hmtx << " " << c.vmtx << " " << c.loca;
-        if (c.code == 0 && !c.vertical) EXPECT_DOUBLE_EQ(advance, 10.0);
+        if (c.code == 0 && !c.vertical) { EXPECT_DOUBLE_EQ(advance, 10.0); }
     }
 }
 

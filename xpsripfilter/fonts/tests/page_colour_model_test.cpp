@@ -109,7 +109,7 @@ TEST_F(PageColourModelTest, DeviceColoursAreTheColourLayersWords) {
     EXPECT_TRUE(std::filesystem::exists(p_.color_cache_file0));
     EXPECT_EQ(got[0], 0u) << "white takes no ink";
     EXPECT_NE(got[1] >> 24, 0u) << "black takes black ink";
-    if (colour) EXPECT_NE(got[2] & 0xFFFFFFu, 0u);
+    if (colour) { EXPECT_NE(got[2] & 0xFFFFFFu, 0u); }
   }
 }
 

@@ -330,8 +330,8 @@ TEST(AppearanceModel, FromTheDeviceModelsWhitePoint) {
     ASSERT_EQ(AppearanceModelFromDeviceModel(reinterpret_cast<const BYTE*>(c.xml.data()), c.xml.size(), &kind, &model),
               S_OK);
     EXPECT_EQ(kind, c.kind) << c.xml;
-    if (c.contains) EXPECT_NE(model.find(c.contains), std::string::npos) << model;
-    if (c.kind == WhitePoint::kModel) EXPECT_NE(model.find("</cam:ColorAppearanceModel>"), std::string::npos);
+    if (c.contains) { EXPECT_NE(model.find(c.contains), std::string::npos) << model; }
+    if (c.kind == WhitePoint::kModel) { EXPECT_NE(model.find("</cam:ColorAppearanceModel>"), std::string::npos); }
   }
   // UTF-16 with a byte-order mark reads the same.
   const std::string a = "<cdm:WhitePointName>D50</cdm:WhitePointName>";

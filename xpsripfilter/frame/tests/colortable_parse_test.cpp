@@ -109,8 +109,8 @@ TEST(ColorTableDitherTest, TwoBitEntryCodes)
         full.insert(full.end(), last.begin(), last.end());
         Record r;
         EXPECT_EQ(Parse(full, false, true, r), c.ok) << c.code;
-        if (c.ok) EXPECT_EQ(r.set.planes[3].entryBits, c.bits);
-        if (!c.ok) EXPECT_EQ(r.set.planes[0].matrix, nullptr) << "cleared on failure";
+        if (c.ok) { EXPECT_EQ(r.set.planes[3].entryBits, c.bits); }
+        if (!c.ok) { EXPECT_EQ(r.set.planes[0].matrix, nullptr) << "cleared on failure"; }
     }
 }
 

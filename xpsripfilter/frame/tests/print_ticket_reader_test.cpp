@@ -150,7 +150,7 @@ TEST(PrintTicketReader, ColorMatchingAndAppearanceBlocks) {
     EXPECT_EQ(nv[0], c.nv0);
     EXPECT_EQ(nv[16], c.nv16);
     EXPECT_EQ(nt[0], c.nt0);
-    if (c.code == 65) EXPECT_EQ(nt[16], 0);  // 16 data bytes, then zeros
+    if (c.code == 65) { EXPECT_EQ(nt[16], 0); }  // 16 data bytes, then zeros
   }
   CPrintTicketReader absent(Ticket(""));
   BYTE nv[228] = {1}, nt[228] = {2};

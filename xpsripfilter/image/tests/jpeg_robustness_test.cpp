@@ -48,7 +48,7 @@ TEST(JpegRobustness, EveryTruncationFailsCleanly) {
       DecodeResult r = DecodeOurs(cut);
       ASSERT_TRUE(Allowed(r.result)) << n;
       // Cut before the entropy data ends: never a success.
-      if (n + 2 < seed.size()) EXPECT_NE(r.result, 1) << "cut at " << n;
+      if (n + 2 < seed.size()) { EXPECT_NE(r.result, 1) << "cut at " << n; }
     }
   }
 }
@@ -70,7 +70,7 @@ TEST(JpegRobustness, MutatedStreamsNeverCrash) {
       }
       DecodeResult r = DecodeOurs(m);
       ASSERT_TRUE(Allowed(r.result));
-      if (r.result == 1) EXPECT_EQ(r.pixels.size(), static_cast<size_t>(r.width) * r.height * r.channels);
+      if (r.result == 1) { EXPECT_EQ(r.pixels.size(), static_cast<size_t>(r.width) * r.height * r.channels); }
     }
   }
 }

@@ -527,7 +527,7 @@ TEST(TiffStrips, LzwCodes)
         im.strip = r.data;
         tiff_test::Decoded d = tiff_test::DecodeTiff(Make(im, true), 4, 4);
         EXPECT_EQ(d.result, r.result) << r.name;
-        if (r.result == 1 && r.colour.size() == 4) EXPECT_EQ(d.colour, r.colour) << r.name;
+        if (r.result == 1 && r.colour.size() == 4) { EXPECT_EQ(d.colour, r.colour) << r.name; }
     }
     im.width = 3;
     im.strip = Codes9({256, 'a', 258, 257});

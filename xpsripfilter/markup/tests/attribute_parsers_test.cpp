@@ -113,7 +113,7 @@ TEST(AttributeParsers, Doubles) {
     XpsStatus s = c.parser(c.text, &v);
     EXPECT_EQ(s.code, c.code) << c.parser_name << " '" << Narrow(c.text) << "'";
     EXPECT_EQ(s.detail, 0u);
-    if (s.ok()) EXPECT_EQ(v, c.value) << c.parser_name << " '" << Narrow(c.text) << "'";
+    if (s.ok()) { EXPECT_EQ(v, c.value) << c.parser_name << " '" << Narrow(c.text) << "'"; }
   }
 }
 
@@ -129,7 +129,7 @@ TEST(AttributeParsers, PointsAndRects) {
   for (const Case& c : points) {
     XpsPoint p{-1, -1};
     EXPECT_EQ(ParsePoint(c.text, &p).ok(), c.ok) << Narrow(c.text);
-    if (c.ok) EXPECT_EQ(p, c.p) << Narrow(c.text);
+    if (c.ok) { EXPECT_EQ(p, c.p) << Narrow(c.text); }
   }
   XpsPoint p;
   EXPECT_TRUE(ParseNonNegativePoint(u"0,3", &p).ok());

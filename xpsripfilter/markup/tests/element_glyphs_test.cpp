@@ -222,7 +222,7 @@ TEST(GlyphsRender, FlattenedRunMatchesTheGroupLayer) {
         UINT g = 0, w = 0;
         std::memcpy(&g, image->colorPlane->data + i * image->colorPlane->bytesPerPixel, image->colorPlane->bytesPerPixel);
         std::memcpy(&w, layer->colorPlane->data + i * layer->colorPlane->bytesPerPixel, layer->colorPlane->bytesPerPixel);
-        if (want->data[i] != 0) EXPECT_EQ(g, w) << x << "," << y;
+        if (want->data[i] != 0) { EXPECT_EQ(g, w) << x << "," << y; }
       }
     // The black glyph's first pixel is painted over the blue square.
     auto word = [&](const ImageBuffer& b, long px, long py) {

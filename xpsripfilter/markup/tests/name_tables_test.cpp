@@ -14,7 +14,7 @@ TEST(NameTables, StoredInOrdinalOrderAndEveryRowFound) {
     const NameEntry* rows = elements ? ElementNameTable(&count) : AttributeNameTable(&count);
     EXPECT_EQ(count, elements ? 41 : 71);
     for (int i = 0; i < count; ++i) {
-      if (i > 0) EXPECT_LT(rows[i - 1].name, rows[i].name);
+      if (i > 0) { EXPECT_LT(rows[i - 1].name, rows[i].name); }
       EXPECT_EQ(elements ? LookupElementId(rows[i].name) : LookupAttributeId(rows[i].name), rows[i].id);
     }
   }

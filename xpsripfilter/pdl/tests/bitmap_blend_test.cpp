@@ -61,7 +61,7 @@ private:
     std::vector<ImageBuffer*> buffers_;
 };
 
-int Tab(int i, int j) { return static_cast<int>(std::floor(i * j / 255.0)); }
+BYTE Tab(int i, int j) { return static_cast<BYTE>(std::floor(i * j / 255.0)); }
 
 TEST_F(BitmapBlendTest, BlendTableIsTheFlooredProduct)
 {

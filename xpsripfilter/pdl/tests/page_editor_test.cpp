@@ -519,7 +519,7 @@ TEST_F(PageEditorTest, EverySourceKindRecordsAndReplaysItsNumbers)
         s.ty = -1.5;
         for (int i = 0; i < 8; ++i) s.values[i] = 10.0 + i;
         s.object = gradient;
-        if (kind >= 4) ASSERT_TRUE(e.SetPaintSource(3, Solid(0, 0, 0, 0)));
+        if (kind >= 4) { ASSERT_TRUE(e.SetPaintSource(3, Solid(0, 0, 0, 0))); }
         ASSERT_TRUE(e.SetPaintSource(kind, s)) << kind;
         ASSERT_TRUE(e.Execute(Rect(0, 0, 4, 4))) << kind;
         ASSERT_TRUE(e.RenderPage()) << kind;

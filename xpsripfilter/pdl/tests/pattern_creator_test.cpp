@@ -181,7 +181,7 @@ TEST_F(PatternCreatorTest, ImagesAreCopiedDirectlyOrPaintedByTheBrush)
             for (INT x = 0; x < 10; ++x) {
                 const bool inside = x >= 2 && x < 8 && y >= 1 && y < 3;
                 EXPECT_EQ(Word(raster.At(x, y)), inside ? ImagePixel((x - 2) / 2, y - 1) : 0u) << x << "," << y;
-                if (alphaLayer) EXPECT_EQ(alpha[y * 10 + x], inside ? 255 : 0) << x << "," << y;
+                if (alphaLayer) { EXPECT_EQ(alpha[y * 10 + x], inside ? 255 : 0) << x << "," << y; }
             }
         }
     }

@@ -201,7 +201,7 @@ TEST_F(PdlSurfaceTest, PatternedPathsAreWholeOrMissingWhenMemoryRunsOut)
                 std::memcpy(&w, image->colorPlane->data + 4 * (y * 6 + x), 4);
                 const BYTE a = image->alphaPlane->data[y * 6 + x];
                 EXPECT_EQ(a, inside ? HalfRight(x - 1, y - 1) : 0) << skip << ": " << x << "," << y;
-                if (inside) EXPECT_EQ(w, Ramp(x - 1, y - 1)) << skip << ": " << x << "," << y;
+                if (inside) { EXPECT_EQ(w, Ramp(x - 1, y - 1)) << skip << ": " << x << "," << y; }
             }
         }
         ImageBuffer::Delete(&image);

@@ -115,7 +115,7 @@ TEST(EmbTilePainters, TheGivenSourceIsInstalledForTheCallOnly)
     FillEmbTileColor(&b, &given, 0, 0, 2, 2, &w);
     EXPECT_EQ(b.source, &own) << uniform;
     EXPECT_EQ(b.seenInUniform, &given) << uniform;
-    if (!uniform) EXPECT_EQ(b.seenInFill, &given);
+    if (!uniform) { EXPECT_EQ(b.seenInFill, &given); }
     EXPECT_EQ(w.pixels.size(), 4u);
   }
   // Without a source the brush keeps its own throughout.

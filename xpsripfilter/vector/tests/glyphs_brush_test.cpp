@@ -72,7 +72,7 @@ struct MaskedRamp {
     auto inner = std::make_unique<RampBrush>();
     ramp = inner.get();
     brush.inner = std::move(inner);
-    brush.mask = std::make_unique<GlyphMaskRecord>(GlyphMaskRecord{bits, 16, 2, 10, 20});
+    brush.mask = std::make_unique<GlyphMaskRecord>(GlyphMaskRecord{bits, 16, 2, 10, 20, nullptr});
   }
   bool Bit(int x, int y) const {
     int bx = x - 10, by = y - 20;

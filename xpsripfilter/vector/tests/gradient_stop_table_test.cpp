@@ -257,7 +257,7 @@ TEST(GradientStopTable, EntriesConvertInThePageBatch) {
     }
     EXPECT_EQ(t->Mode(), colour ? zeprip::kTableColor : zeprip::kTableMono);  // no rebuild
     EXPECT_NE(m.GetColor(direct[0]), m.GetColor(direct[2]));
-    if (!colour) EXPECT_EQ(m.GetColor(direct[0]) % 0x01010101u, 0u);  // one grey byte four times
+    if (!colour) { EXPECT_EQ(m.GetColor(direct[0]) % 0x01010101u, 0u); }  // one grey byte four times
   }
 }
 

@@ -73,7 +73,7 @@ TEST(ImageTileLayout, AxesAddUpToTheRegion) {
     EXPECT_EQ(a.tiles.size(), c.tiles) << c.name;
     long long sum = a.lead + a.trail;
     for (INT t : a.tiles) sum += t;
-    if (a.trail >= 0) EXPECT_EQ(sum, c.extent) << c.name;
+    if (a.trail >= 0) { EXPECT_EQ(sum, c.extent) << c.name; }
   }
   TileAxis a;
   EXPECT_FALSE(LayoutTileAxis(0, 10, 0, 0, &a));
@@ -344,7 +344,7 @@ TEST(ImageTiledBrush, GeneralPlacementIsResampledInOnePiece) {
   for (size_t i = 0; i < slow.alpha.size(); ++i) {
     covered += slow.alpha[i] != 0;
     disagree += (slow.alpha[i] != 0) != (fast.alpha[i] != 0);
-    if (slow.alpha[i] == 255 && fast.alpha[i] == 255) ASSERT_EQ(fast.colour[i], 0x10203040u);
+    if (slow.alpha[i] == 255 && fast.alpha[i] == 255) { ASSERT_EQ(fast.colour[i], 0x10203040u); }
   }
   EXPECT_GT(covered, 90);
   EXPECT_LT(disagree, 45);

@@ -193,7 +193,7 @@ TEST_F(RenderTest, LayerSizesAndCoverage)
         EXPECT_EQ(layer->colorPlane->width, k.width);
         EXPECT_DOUBLE_EQ(layer->originX, k.x);
         EXPECT_EQ(layer->alphaKind, AlphaBinary);
-        if (k.alpha != nullptr) EXPECT_EQ(AlphaMap(*layer), k.alpha);
+        if (k.alpha != nullptr) { EXPECT_EQ(AlphaMap(*layer), k.alpha); }
     }
 }
 
@@ -379,7 +379,7 @@ TEST_F(RenderTest, GlyphComponentFlattenedMatchesTheGroupLayer)
         Vector_PolygonComposite::AddComponent(group.get(), Fill({Box(0, 0, 20, 5)}, Solid(0x000000AAu)));
         auto* glyph = new zeprip::RIP_GlyphsBrush;
         glyph->inner.reset(Solid(0x00BB0000u));
-        glyph->mask = std::make_unique<zeprip::GlyphMaskRecord>(zeprip::GlyphMaskRecord{kBits, 16, 3, 3, 1});
+        glyph->mask = std::make_unique<zeprip::GlyphMaskRecord>(zeprip::GlyphMaskRecord{kBits, 16, 3, 3, 1, nullptr});
         Vector_MultiPolygons* c = Vector_MultiPolygons::Create(zepvector::kFillRuleNonZero);
         Vector_MultiPolygons::AddPolygon(zepvector::Vector_PolygonRectangle::Create({3, 1}, 13, 3), c);
         c->brush = glyph;
