@@ -259,6 +259,26 @@ class XpsripPrintFixture : public ::testing::Test {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
 
+  // The first page of `xps` printed by xpsrip on the sample PCL printer and
+  // drawn by mutool at 600 dpi, with the offset (dx, dy) of mutool's picture
+  // against the printed one, found from the black registration square.
+  void PrintAndDraw(const std::string& xps, InkPlanes* ink, Rgb* ref, long* dx, long* dy) {
+    const std::string pcl = dir_ + "/page.pcl", ppm = dir_ + "/page.ppm";
+    ASSERT_EQ(Run("ZE_MACHINE_ROOT='" + dir_ + "/root' '" + xpsrip_ + "' --printer samples/printer-pcl '" + xps +
+                  "' -o '" + pcl + "'"),
+              0)
+        << Read(dir_ + "/console.txt");
+    ASSERT_EQ(Run("mutool draw -A 0 -r 600 -o '" + ppm + "' '" + xps + "' 1"), 0) << Read(dir_ + "/console.txt");
+    std::string error;
+    ASSERT_TRUE(DecodePcl(Read(pcl), ink, &error)) << error;
+    ASSERT_TRUE(ReadPpm(Read(ppm), ref));
+    long ix, iy, rx, ry;
+    ASSERT_TRUE(FindInkCorner(*ink, 3, &ix, &iy));
+    ASSERT_TRUE(FindMark(ref->width, ref->height, [&](long x, long y) { return ref->At(x, y)[0] < 128; }, &rx, &ry));
+    *dx = rx - ix;
+    *dy = ry - iy;
+  }
+
   std::string dir_, xpsrip_;
 };
 

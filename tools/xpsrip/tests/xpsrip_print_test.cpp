@@ -60,29 +60,17 @@ class XpsripPrint : public XpsripPrintFixture {
 TEST_F(XpsripPrint, PageOfPathsMatchesMutool) {
   if (std::system("command -v mutool > /dev/null 2>&1") != 0) GTEST_SKIP() << "mutool (mupdf-tools) is not installed";
   const std::string xps = Package();
-  const std::string pcl = dir_ + "/page.pcl", ppm = dir_ + "/page.ppm";
-  ASSERT_EQ(Run("ZE_MACHINE_ROOT='" + dir_ + "/root' '" + xpsrip_ + "' --printer samples/printer-pcl '" + xps +
-                "' -o '" + pcl + "'"),
-            0)
-      << Read(dir_ + "/console.txt");
-  ASSERT_EQ(Run("mutool draw -A 0 -r 600 -o '" + ppm + "' '" + xps + "' 1"), 0) << Read(dir_ + "/console.txt");
-
-  InkPlanes ink;
-  std::string error;
-  ASSERT_TRUE(DecodePcl(Read(pcl), &ink, &error)) << error;
-  Rgb ref;
-  ASSERT_TRUE(ReadPpm(Read(ppm), &ref));
-
   // The printable area starts at the paper's margins: the registration
   // square places one picture on the other.
-  long ix, iy, rx, ry;
-  ASSERT_TRUE(FindInkCorner(ink, 3, &ix, &iy));
-  ASSERT_TRUE(FindMark(ref.width, ref.height, [&](long x, long y) { return ref.At(x, y)[0] < 128; }, &rx, &ry));
-  const long dx = rx - ix, dy = ry - iy;
+  InkPlanes ink;
+  Rgb ref;
+  long dx = 0, dy = 0;
+  ASSERT_NO_FATAL_FAILURE(PrintAndDraw(xps, &ink, &ref, &dx, &dy));
   EXPECT_GT(dx, 0);
   EXPECT_GT(dy, 0);
 
   PrinterColours printer;
+  std::string error;
   ASSERT_TRUE(printer.Load(dir_ + "/root", &error)) << error;
   // The page's translucent paints: colour, opacity, backdrop.
   const std::vector<Translucent> translucent = {
