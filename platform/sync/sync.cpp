@@ -7,15 +7,18 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/last_error.h"
+#include "platform/sync/clock.h"
 
 namespace {
 
@@ -26,6 +29,158 @@ std::mutex& WaitLock() {
 std::condition_variable& WaitChanged() {
   static auto* c = new std::condition_variable;
   return *c;
+}
+
+// The simulated clock (platform/sync/clock.h), all under WaitLock(). A
+// thread that takes part is running or waiting; a waiting one has seen the
+// current epoch once it has checked its condition since the last change.
+// Time moves to the nearest deadline only when every one waits and has seen
+// the epoch, so a thread woken by a change counts as running until it has
+// looked again.
+struct Part {
+  bool member = false;
+  bool waiting = false;
+  bool yielding = false;
+  bool idle = false;  // in an IdleScope: nothing to look at again
+  bool has_deadline = false;
+  ULONGLONG deadline = 0;
+  uint64_t seen = 0;
+};
+
+struct Sim {
+  std::atomic<bool> installed{false};
+  ULONGLONG now = 0;
+  ULONGLONG tick_at_install = 0;
+  LONGLONG unix_at_install = 0;
+  uint64_t epoch = 0;
+  std::unordered_set<Part*> parts;
+  // Threads in the contended path of EnterCriticalSection.
+  std::atomic<int> section_waiters{0};
+};
+
+Sim& S() {
+  static auto* s = new Sim;
+  return *s;
+}
+
+void Changed() {
+  ++S().epoch;
+  WaitChanged().notify_all();
+}
+
+// Moves time on when every thread waits; true when it did.
+bool MaybeAdvance() {
+  Sim& s = S();
+  if (!s.installed.load(std::memory_order_relaxed)) return false;
+  bool any = false;
+  ULONGLONG next = 0;
+  for (Part* p : s.parts) {
+    if (p->idle) continue;
+    if (!p->waiting || p->seen != s.epoch) return false;
+    if (p->has_deadline && (!any || p->deadline < next)) {
+      next = p->deadline;
+      any = true;
+    }
+  }
+  if (!any) return false;
+  if (next > s.now) s.now = next;
+  Changed();
+  return true;
+}
+
+void Join(Part* p) {
+  if (p->member) return;
+  p->member = true;
+  p->waiting = false;
+  S().parts.insert(p);
+}
+
+void Leave(Part* p) {
+  if (!p->member) return;
+  p->member = false;
+  S().parts.erase(p);
+  MaybeAdvance();
+}
+
+// The calling thread's record; it leaves the clock when the thread ends.
+struct Self {
+  Part* part = nullptr;
+  ~Self() {
+    if (!part) return;
+    {
+      std::lock_guard<std::mutex> lock(WaitLock());
+      Leave(part);
+    }
+    delete part;
+  }
+};
+thread_local Self t_self;
+
+Part& Me() {
+  if (!t_self.part) t_self.part = new Part;
+  Join(t_self.part);
+  return *t_self.part;
+}
+
+// Waits under `lock` until ready() or `ms` have passed on whichever clock is
+// installed; true when ready.
+template <typename Ready>
+bool WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready, DWORD ms) {
+  if (ready()) return true;
+  if (ms == 0) return false;
+  Sim& s = S();
+  if (!s.installed.load(std::memory_order_relaxed)) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (ms == INFINITE) {
+        WaitChanged().wait(lock);
+      } else if (WaitChanged().wait_until(lock, deadline) == std::cv_status::timeout) {
+        return ready();
+      }
+      if (ready()) return true;
+    }
+  }
+  Part& me = Me();
+  me.waiting = true;
+  me.has_deadline = ms != INFINITE;
+  me.deadline = s.now + ms;
+  bool result = false;
+  for (;;) {
+    if (ready()) {
+      result = true;
+      break;
+    }
+    if (!s.installed.load(std::memory_order_relaxed) || (me.has_deadline && s.now >= me.deadline)) break;
+    if (me.seen != s.epoch) {
+      me.seen = s.epoch;
+      if (MaybeAdvance()) continue;
+    }
+    WaitChanged().wait(lock);
+  }
+  me.waiting = false;
+  me.has_deadline = false;
+  return result;
+}
+
+// Sleep(0) on the simulated clock: lets every other thread go on, and time
+// move to the next deadline when they all wait.
+void SimYield(std::unique_lock<std::mutex>& lock) {
+  Sim& s = S();
+  Part& me = Me();
+  const uint64_t start = s.epoch;
+  me.waiting = true;
+  me.yielding = true;
+  while (s.installed.load(std::memory_order_relaxed) && s.epoch == start) {
+    me.seen = s.epoch;
+    if (MaybeAdvance()) break;
+    bool others_idle = true;
+    for (Part* p : s.parts)
+      if (p != &me && !p->idle && (!p->waiting || p->seen != s.epoch || p->has_deadline)) others_idle = false;
+    if (others_idle) break;  // nobody else can move: carry on spinning
+    WaitChanged().wait(lock);
+  }
+  me.waiting = false;
+  me.yielding = false;
 }
 
 class Waitable : public ze::KernelObject {
@@ -68,31 +223,26 @@ std::map<std::u16string, std::weak_ptr<Event>>& EventNames() {
 
 DWORD Wait(const std::vector<std::shared_ptr<Waitable>>& objects, bool all, DWORD ms) {
   std::unique_lock<std::mutex> lock(WaitLock());
-  auto ready = [&]() -> DWORD {
+  DWORD result = WAIT_TIMEOUT;
+  auto ready = [&]() -> bool {
     if (all) {
       for (auto& o : objects)
-        if (!o->Signalled()) return WAIT_TIMEOUT;
+        if (!o->Signalled()) return false;
       for (auto& o : objects) o->Take();
-      return WAIT_OBJECT_0;
+      result = WAIT_OBJECT_0;
+      return true;
     }
     for (size_t i = 0; i < objects.size(); ++i) {
       if (objects[i]->Signalled()) {
         objects[i]->Take();
-        return WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        result = WAIT_OBJECT_0 + static_cast<DWORD>(i);
+        return true;
       }
     }
-    return WAIT_TIMEOUT;
+    return false;
   };
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    DWORD r = ready();
-    if (r != WAIT_TIMEOUT || ms == 0) return r;
-    if (ms == INFINITE) {
-      WaitChanged().wait(lock);
-    } else if (WaitChanged().wait_until(lock, deadline) == std::cv_status::timeout) {
-      return ready();
-    }
-  }
+  WaitUntil(lock, ready, ms);
+  return result;
 }
 
 }  // namespace
@@ -110,9 +260,29 @@ BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION cs, DWORD) {
   return TRUE;
 }
 
-void EnterCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_lock(&cs->mutex); }
+void EnterCriticalSection(LPCRITICAL_SECTION cs) {
+  if (pthread_mutex_trylock(&cs->mutex) == 0) return;
+  if (!S().installed.load(std::memory_order_relaxed)) {
+    pthread_mutex_lock(&cs->mutex);
+    return;
+  }
+  // On the simulated clock a thread waiting for a section waits like any
+  // other, so the owner may sleep while holding it.
+  std::unique_lock<std::mutex> lock(WaitLock());
+  S().section_waiters.fetch_add(1, std::memory_order_seq_cst);
+  WaitUntil(lock, [&] { return pthread_mutex_trylock(&cs->mutex) == 0; }, INFINITE);
+  S().section_waiters.fetch_sub(1, std::memory_order_seq_cst);
+}
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) { return pthread_mutex_trylock(&cs->mutex) == 0; }
-void LeaveCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_unlock(&cs->mutex); }
+void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
+  pthread_mutex_unlock(&cs->mutex);
+  if (!S().installed.load(std::memory_order_relaxed)) return;
+  // Pairs with the waiter's count-then-try: one of the two sees the other.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (S().section_waiters.load(std::memory_order_relaxed) == 0) return;
+  std::lock_guard<std::mutex> lock(WaitLock());
+  Changed();
+}
 void DeleteCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_destroy(&cs->mutex); }
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state, LPCWSTR name) {
@@ -148,8 +318,8 @@ BOOL SetEventState(HANDLE handle, bool on) {
   {
     std::lock_guard<std::mutex> lock(WaitLock());
     event->Set(on);
+    if (on) Changed();
   }
-  if (on) WaitChanged().notify_all();
   return TRUE;
 }
 }  // namespace
@@ -163,6 +333,10 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, 
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
+  }
+  if (count == 1) {
+    if (auto foreign = std::dynamic_pointer_cast<ze::sync::ForeignWaitable>(ze::FindHandle(handles[0])))
+      return foreign->Wait(milliseconds);
   }
   std::vector<std::shared_ptr<Waitable>> objects;
   for (DWORD i = 0; i < count; ++i) {
@@ -184,12 +358,23 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
   }
   auto state = std::make_shared<Thread>();
   HANDLE h = ze::AddHandle(state);
+  // On the simulated clock the new thread takes part from now, so time
+  // cannot move on before it has started.
+  Part* part = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(WaitLock());
+    if (S().installed.load(std::memory_order_relaxed)) {
+      part = new Part;
+      Join(part);
+    }
+  }
   // The id is known only inside the thread; the creator waits for it.
   std::mutex id_lock;
   std::condition_variable id_ready;
   DWORD id = 0;
   try {
     std::thread([=, &id_lock, &id_ready, &id] {
+      t_self.part = part;
       {
         // Notified under the lock: the creator's locals live until it is released.
         std::lock_guard<std::mutex> lock(id_lock);
@@ -199,11 +384,17 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
       DWORD code = start(parameter);
       {
         std::lock_guard<std::mutex> lock(WaitLock());
+        if (t_self.part) Leave(t_self.part);
         state->Finish(code);
+        Changed();
       }
-      WaitChanged().notify_all();
     }).detach();
   } catch (const std::system_error&) {
+    if (part) {
+      std::lock_guard<std::mutex> lock(WaitLock());
+      Leave(part);
+      delete part;
+    }
     ze::RemoveHandle(h);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -229,6 +420,14 @@ DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 void Sleep(DWORD milliseconds) {
+  if (S().installed.load(std::memory_order_relaxed)) {
+    std::unique_lock<std::mutex> lock(WaitLock());
+    if (milliseconds == 0)
+      SimYield(lock);
+    else
+      WaitUntil(lock, [] { return false; }, milliseconds);
+    return;
+  }
   if (milliseconds == 0)
     std::this_thread::yield();
   else
@@ -236,8 +435,74 @@ void Sleep(DWORD milliseconds) {
 }
 
 ULONGLONG GetTickCount64() {
+  if (S().installed.load(std::memory_order_relaxed)) {
+    std::lock_guard<std::mutex> lock(WaitLock());
+    if (S().installed.load(std::memory_order_relaxed)) return S().now;
+  }
   return static_cast<ULONGLONG>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
 DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
+
+namespace ze::sync {
+
+TestClock::TestClock(ULONGLONG tick, LONGLONG unix_ms) {
+  std::lock_guard<std::mutex> lock(WaitLock());
+  Sim& s = S();
+  for (Part* p : s.parts) p->member = false;
+  s.parts.clear();
+  s.now = tick;
+  s.tick_at_install = tick;
+  s.unix_at_install = unix_ms;
+  s.installed.store(true);
+  Me();
+  Changed();
+}
+
+TestClock::~TestClock() {
+  std::lock_guard<std::mutex> lock(WaitLock());
+  Sim& s = S();
+  for (Part* p : s.parts) p->member = false;
+  s.parts.clear();
+  s.installed.store(false);
+  Changed();
+}
+
+ULONGLONG TestClock::Now() const {
+  std::lock_guard<std::mutex> lock(WaitLock());
+  return S().now;
+}
+
+void TestClock::Advance(ULONGLONG ms) {
+  std::lock_guard<std::mutex> lock(WaitLock());
+  S().now += ms;
+  Changed();
+}
+
+IdleScope::IdleScope() {
+  std::lock_guard<std::mutex> lock(WaitLock());
+  if (!S().installed.load(std::memory_order_relaxed)) return;
+  Me().idle = true;
+  MaybeAdvance();
+}
+
+IdleScope::~IdleScope() {
+  std::lock_guard<std::mutex> lock(WaitLock());
+  if (t_self.part) t_self.part->idle = false;
+}
+
+bool TestClockInstalled() { return S().installed.load(std::memory_order_relaxed); }
+
+LONGLONG UnixTimeMs() {
+  if (S().installed.load(std::memory_order_relaxed)) {
+    std::lock_guard<std::mutex> lock(WaitLock());
+    Sim& s = S();
+    if (s.installed.load(std::memory_order_relaxed))
+      return s.unix_at_install + static_cast<LONGLONG>(s.now - s.tick_at_install);
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace ze::sync
