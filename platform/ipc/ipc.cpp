@@ -1,0 +1,462 @@
+#include "platform/ipc/ipc.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/base/handles.h"
+#include "platform/base/last_error.h"
+#include "platform/files/paths.h"
+#include "platform/strings/wide.h"
+#include "platform/sync/clock.h"
+#include "platform/sync/sync.h"
+
+namespace ze::ipc {
+namespace {
+
+constexpr char kShmFolder[] = "/dev/shm";
+constexpr uint32_t kMutexMagic = 0x5854554Du;  // "MUTX"
+
+struct MutexObject {
+  uint32_t magic;
+  uint32_t reserved;
+  pthread_mutex_t mutex;
+};
+static_assert(offsetof(MutexObject, mutex) == kMutexOffset);
+
+std::string Hex8(uint32_t v) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string s(8, '0');
+  for (int i = 7; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = kHex[v & 15];
+  return s;
+}
+
+// Objects of two machine roots never meet, as two machines' would not.
+std::string RootTag() {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : ze::files::MachineRoot()) h = (h ^ c) * 16777619u;
+  return Hex8(h);
+}
+
+// One open object file: its descriptor holds the shared lock that keeps the
+// object (and its name) alive. The last holder to go removes the name.
+class Segment {
+ public:
+  Segment(int fd, std::string path, size_t size) : fd_(fd), path_(std::move(path)), size_(size) {}
+  ~Segment() {
+    if (!path_.empty() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      struct stat mine, named;
+      if (::fstat(fd_, &mine) == 0 && ::stat(path_.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
+          mine.st_dev == named.st_dev)
+        ::unlink(path_.c_str());
+    }
+    ::close(fd_);
+  }
+  int fd() const { return fd_; }
+  size_t size() const { return size_; }
+
+ private:
+  int fd_;
+  std::string path_;
+  size_t size_;
+};
+
+// Opens the published object at `path`: the user's own, mode 0600, still
+// linked. ERROR_FILE_NOT_FOUND when there is none.
+std::shared_ptr<Segment> OpenExisting(const std::string& path, DWORD& error) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+      return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 07777) != 0600) {
+      ::close(fd);
+      error = ERROR_ACCESS_DENIED;
+      return nullptr;
+    }
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    // The last holder may have removed the name between our open and lock.
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return std::make_shared<Segment>(fd, path, static_cast<size_t>(st.st_size));
+    ::close(fd);
+  }
+  error = ERROR_FILE_NOT_FOUND;
+  return nullptr;
+}
+
+// Builds a new object under a private name, lets `init` fill it, and
+// publishes it at `path`. Null with `exists` set when another object took
+// the name first.
+template <typename Init>
+std::shared_ptr<Segment> CreateNew(const std::string& path, size_t size, Init init, bool& exists, DWORD& error) {
+  static std::atomic<unsigned> counter{0};
+  exists = false;
+  std::string tmp_name = "/ze." + std::to_string(::geteuid()) + ".new." + std::to_string(::getpid()) + "." +
+                         std::to_string(counter++);
+  int fd = ::shm_open(tmp_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
+  std::string tmp = kShmFolder + tmp_name;
+  bool ok = ::fchmod(fd, 0600) == 0 && (size == 0 || ::ftruncate(fd, static_cast<off_t>(size)) == 0) && init(fd) &&
+            ::flock(fd, LOCK_SH) == 0;
+  int linked = ok ? ::link(tmp.c_str(), path.c_str()) : -1;
+  int link_errno = errno;
+  ::unlink(tmp.c_str());
+  if (linked == 0) return std::make_shared<Segment>(fd, path, size);
+  ::close(fd);
+  exists = ok && link_errno == EEXIST;
+  error = ok ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY;
+  return nullptr;
+}
+
+class Mapping final : public ze::KernelObject {
+ public:
+  explicit Mapping(std::shared_ptr<Segment> s) : segment(std::move(s)) {}
+  std::shared_ptr<Segment> segment;
+};
+
+struct View {
+  size_t length;
+  std::shared_ptr<Segment> segment;
+};
+
+std::mutex& ViewLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::map<const void*, View>& Views() {
+  static auto* v = new std::map<const void*, View>;
+  return *v;
+}
+
+bool InitMutex(void* at) {
+  auto* m = static_cast<MutexObject*>(at);
+  pthread_mutexattr_t attr;
+  if (pthread_mutexattr_init(&attr) != 0) return false;
+  bool ok = pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED) == 0 &&
+            pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) == 0 &&
+            pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 && pthread_mutex_init(&m->mutex, &attr) == 0;
+  pthread_mutexattr_destroy(&attr);
+  if (ok) m->magic = kMutexMagic;
+  return ok;
+}
+
+class Mutex final : public ze::KernelObject, public ze::sync::ForeignWaitable {
+ public:
+  Mutex(std::shared_ptr<Segment> s, MutexObject* m, bool mapped) : segment_(std::move(s)), m_(m), mapped_(mapped) {}
+  ~Mutex() override {
+    if (mapped_)
+      ::munmap(m_, sizeof(MutexObject));
+    else
+      delete m_;
+  }
+
+  DWORD Wait(DWORD ms) override {
+    int r;
+    if (ms == 0) {
+      r = pthread_mutex_trylock(&m_->mutex);
+    } else if (ms == INFINITE) {
+      r = pthread_mutex_lock(&m_->mutex);
+    } else {
+      struct timespec until;
+      clock_gettime(CLOCK_MONOTONIC, &until);
+      until.tv_sec += static_cast<time_t>(ms / 1000);
+      until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
+      if (until.tv_nsec >= 1000000000L) {
+        until.tv_sec += 1;
+        until.tv_nsec -= 1000000000L;
+      }
+      r = pthread_mutex_clocklock(&m_->mutex, CLOCK_MONOTONIC, &until);
+    }
+    switch (r) {
+      case 0: return WAIT_OBJECT_0;
+      case EOWNERDEAD:
+        // The owner died holding it: ours now, and usable again.
+        pthread_mutex_consistent(&m_->mutex);
+        return WAIT_ABANDONED;
+      case EBUSY:
+      case ETIMEDOUT: return WAIT_TIMEOUT;
+      default: SetLastError(ERROR_INVALID_HANDLE); return WAIT_FAILED;
+    }
+  }
+
+  bool Release() { return pthread_mutex_unlock(&m_->mutex) == 0; }
+
+ private:
+  std::shared_ptr<Segment> segment_;
+  MutexObject* m_;
+  bool mapped_;
+};
+
+std::shared_ptr<Segment> MappingFor(HANDLE h) {
+  auto m = ze::FindHandleAs<Mapping>(h);
+  return m ? m->segment : nullptr;
+}
+
+std::string NarrowName(LPCWSTR name) { return name ? ze::Utf16ToUtf8(name) : std::string(); }
+
+HANDLE NewMutexHandle(std::shared_ptr<Segment> segment) {
+  void* at = ::mmap(nullptr, sizeof(MutexObject), PROT_READ | PROT_WRITE, MAP_SHARED, segment->fd(), 0);
+  if (at == MAP_FAILED) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (static_cast<MutexObject*>(at)->magic != kMutexMagic) {
+    ::munmap(at, sizeof(MutexObject));
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return ze::AddHandle(std::make_shared<Mutex>(std::move(segment), static_cast<MutexObject*>(at), true));
+}
+
+}  // namespace
+
+std::string ObjectPath(std::string_view windows_name, ObjectKind kind) {
+  for (std::string_view prefix : {"Global\\", "Local\\"}) {
+    if (windows_name.substr(0, prefix.size()) == prefix) {
+      windows_name.remove_prefix(prefix.size());
+      break;
+    }
+  }
+  if (windows_name.empty()) return {};
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string name = "ze." + std::to_string(::geteuid()) + "." + RootTag() +
+                     (kind == ObjectKind::kMapping ? ".map." : ".mutex.");
+  for (unsigned char c : windows_name) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+                 c == '.';
+    if (plain) {
+      name.push_back(static_cast<char>(c));
+    } else {
+      name.push_back('%');
+      name.push_back(kHex[c >> 4]);
+      name.push_back(kHex[c & 15]);
+    }
+  }
+  if (name.size() > 255) return {};
+  return std::string(kShmFolder) + "/" + name;
+}
+
+}  // namespace ze::ipc
+
+using ze::ipc::ObjectKind;
+using ze::ipc::ObjectPath;
+
+HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD size_high, DWORD size_low,
+                          LPCSTR name) {
+  uint64_t size = (static_cast<uint64_t>(size_high) << 32) | size_low;
+  if (file != INVALID_HANDLE_VALUE || size == 0 || (protect != PAGE_READWRITE && protect != PAGE_READONLY)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  DWORD error = ERROR_SUCCESS;
+  auto zero_fill = [](int) { return true; };
+  if (!name || !*name) {
+    // A private object: created and published nowhere.
+    int fd = ::memfd_create("ze-mapping", MFD_CLOEXEC);
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+      if (fd >= 0) ::close(fd);
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return ze::AddHandle(std::make_shared<ze::ipc::Mapping>(std::make_shared<ze::ipc::Segment>(fd, "", size)));
+  }
+  std::string path = ObjectPath(name, ObjectKind::kMapping);
+  if (path.empty()) {
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return nullptr;
+  }
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    bool exists = false;
+    auto segment = ze::ipc::CreateNew(path, size, zero_fill, exists, error);
+    if (segment) {
+      SetLastError(ERROR_SUCCESS);
+      return ze::AddHandle(std::make_shared<ze::ipc::Mapping>(std::move(segment)));
+    }
+    if (!exists) break;
+    segment = ze::ipc::OpenExisting(path, error);
+    if (segment) {
+      HANDLE h = ze::AddHandle(std::make_shared<ze::ipc::Mapping>(std::move(segment)));
+      SetLastError(ERROR_ALREADY_EXISTS);
+      return h;
+    }
+    if (error != ERROR_FILE_NOT_FOUND) break;  // refused; a vanished one is made again
+  }
+  SetLastError(error);
+  return nullptr;
+}
+
+HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD size_high,
+                          DWORD size_low, LPCWSTR name) {
+  std::string narrow = ze::ipc::NarrowName(name);
+  return CreateFileMappingA(file, attributes, protect, size_high, size_low, name ? narrow.c_str() : nullptr);
+}
+
+HANDLE OpenFileMappingA(DWORD, BOOL, LPCSTR name) {
+  std::string path = name ? ObjectPath(name, ObjectKind::kMapping) : std::string();
+  if (path.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  DWORD error = ERROR_SUCCESS;
+  auto segment = ze::ipc::OpenExisting(path, error);
+  if (!segment) {
+    SetLastError(error);
+    return nullptr;
+  }
+  return ze::AddHandle(std::make_shared<ze::ipc::Mapping>(std::move(segment)));
+}
+
+HANDLE OpenFileMappingW(DWORD access, BOOL inherit, LPCWSTR name) {
+  std::string narrow = ze::ipc::NarrowName(name);
+  return OpenFileMappingA(access, inherit, name ? narrow.c_str() : nullptr);
+}
+
+LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offset_low, SIZE_T size) {
+  auto segment = ze::ipc::MappingFor(mapping);
+  if (!segment) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  uint64_t offset = (static_cast<uint64_t>(offset_high) << 32) | offset_low;
+  if (offset % static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) != 0 || offset >= segment->size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  size_t length = size ? size : segment->size() - offset;
+  if (length > segment->size() - offset) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  int prot = (access & FILE_MAP_WRITE) ? PROT_READ | PROT_WRITE : PROT_READ;
+  void* at = ::mmap(nullptr, length, prot, MAP_SHARED, segment->fd(), static_cast<off_t>(offset));
+  if (at == MAP_FAILED) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(ze::ipc::ViewLock());
+  ze::ipc::Views()[at] = {length, std::move(segment)};
+  return at;
+}
+
+BOOL UnmapViewOfFile(LPCVOID view) {
+  ze::ipc::View v;
+  {
+    std::lock_guard<std::mutex> lock(ze::ipc::ViewLock());
+    auto it = ze::ipc::Views().find(view);
+    if (it == ze::ipc::Views().end()) {
+      SetLastError(ERROR_INVALID_ADDRESS);
+      return FALSE;
+    }
+    v = std::move(it->second);
+    ze::ipc::Views().erase(it);
+  }
+  ::munmap(const_cast<void*>(view), v.length);
+  return TRUE;
+}
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
+  HANDLE h = nullptr;
+  bool existed = false;
+  if (!name || !*name) {
+    auto* m = new ze::ipc::MutexObject;
+    if (!ze::ipc::InitMutex(m)) {
+      delete m;
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    h = ze::AddHandle(std::make_shared<ze::ipc::Mutex>(nullptr, m, false));
+  } else {
+    std::string path = ObjectPath(name, ObjectKind::kMutex);
+    if (path.empty()) {
+      SetLastError(ERROR_FILENAME_EXCED_RANGE);
+      return nullptr;
+    }
+    auto init = [](int fd) {
+      void* at = ::mmap(nullptr, sizeof(ze::ipc::MutexObject), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      if (at == MAP_FAILED) return false;
+      bool ok = ze::ipc::InitMutex(at);
+      ::munmap(at, sizeof(ze::ipc::MutexObject));
+      return ok;
+    };
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 8 && !h; ++attempt) {
+      bool exists = false;
+      auto segment = ze::ipc::CreateNew(path, sizeof(ze::ipc::MutexObject), init, exists, error);
+      if (!segment && exists) {
+        segment = ze::ipc::OpenExisting(path, error);
+        existed = segment != nullptr;
+        if (!segment && error == ERROR_FILE_NOT_FOUND) continue;
+      }
+      if (!segment) break;
+      if (segment->size() < sizeof(ze::ipc::MutexObject)) {
+        error = ERROR_INVALID_HANDLE;
+        break;
+      }
+      h = ze::ipc::NewMutexHandle(std::move(segment));
+      if (!h) return nullptr;
+    }
+    if (!h) {
+      SetLastError(error);
+      return nullptr;
+    }
+  }
+  if (initial_owner && !existed) ze::FindHandleAs<ze::ipc::Mutex>(h)->Wait(INFINITE);
+  SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return h;
+}
+
+HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCWSTR name) {
+  std::string narrow = ze::ipc::NarrowName(name);
+  return CreateMutexA(attributes, initial_owner, name ? narrow.c_str() : nullptr);
+}
+
+HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
+  std::string path = name ? ObjectPath(name, ObjectKind::kMutex) : std::string();
+  if (path.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  DWORD error = ERROR_SUCCESS;
+  auto segment = ze::ipc::OpenExisting(path, error);
+  if (!segment || segment->size() < sizeof(ze::ipc::MutexObject)) {
+    SetLastError(segment ? ERROR_INVALID_HANDLE : error);
+    return nullptr;
+  }
+  return ze::ipc::NewMutexHandle(std::move(segment));
+}
+
+HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name) {
+  std::string narrow = ze::ipc::NarrowName(name);
+  return OpenMutexA(access, inherit, name ? narrow.c_str() : nullptr);
+}
+
+BOOL ReleaseMutex(HANDLE mutex) {
+  auto m = ze::FindHandleAs<ze::ipc::Mutex>(mutex);
+  if (!m) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!m->Release()) {
+    SetLastError(ERROR_NOT_OWNER);
+    return FALSE;
+  }
+  return TRUE;
+}
