@@ -131,6 +131,14 @@ class IniText {
     return changed;
   }
 
+  bool AddSection(std::u16string_view section) {
+    size_t begin, end;
+    if (FindSection(section, 0, begin, end)) return false;
+    EndLastLine();
+    lines_.push_back({u"[" + std::u16string(section) + u"]", newline_});
+    return true;
+  }
+
   bool DeleteSection(std::u16string_view section) {
     bool changed = false;
     size_t begin, end;
@@ -250,7 +258,8 @@ std::u16string DecodeIniText(const std::string& b) {
 
 DWORD EditIniFile(const std::string& native, const std::vector<IniEdit>& edits, std::u16string_view newline) {
   for (const IniEdit& e : edits) {
-    if (!IsStorableIniSection(e.section) || (e.kind != IniEdit::kDeleteSection && !IsStorableIniKey(e.key)) ||
+    bool keyless = e.kind == IniEdit::kDeleteSection || e.kind == IniEdit::kAddSection;
+    if (!IsStorableIniSection(e.section) || (!keyless && !IsStorableIniKey(e.key)) ||
         (e.kind == IniEdit::kSet && !IsStorableIniValue(e.value)))
       return ERROR_INVALID_PARAMETER;
   }
@@ -275,6 +284,7 @@ DWORD EditIniFile(const std::string& native, const std::vector<IniEdit>& edits, 
       case IniEdit::kSet: changed |= text.Set(e.section, e.key, e.value); break;
       case IniEdit::kDeleteKey: changed |= text.DeleteKey(e.section, e.key); break;
       case IniEdit::kDeleteSection: changed |= text.DeleteSection(e.section); break;
+      case IniEdit::kAddSection: changed |= text.AddSection(e.section); break;
     }
   }
   if (!changed) return ERROR_SUCCESS;

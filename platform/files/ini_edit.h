@@ -16,10 +16,10 @@
 namespace ze::files {
 
 struct IniEdit {
-  enum Kind { kSet, kDeleteKey, kDeleteSection };
+  enum Kind { kSet, kDeleteKey, kDeleteSection, kAddSection };
   Kind kind;
   std::u16string section;
-  std::u16string key;    // kSet, kDeleteKey
+  std::u16string key;    // kSet, kDeleteKey (kAddSection: an empty section when none of that name exists)
   std::u16string value;  // kSet
 };
 

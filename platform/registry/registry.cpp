@@ -1,6 +1,9 @@
 #include "platform/registry/registry.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,16 +18,44 @@ namespace {
 
 class OpenKey final : public ze::KernelObject {
  public:
-  OpenKey(HKEY root, std::u16string path) : root(root), path(std::move(path)) {}
+  OpenKey(HKEY root, std::u16string path, bool volatile_key = false)
+      : root(root), path(std::move(path)), volatile_key(volatile_key) {}
   HKEY root;
   std::u16string path;
+  bool volatile_key;  // lives in the store of this boot
 };
 
 bool IsRoot(HKEY key) { return key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER; }
 
-std::string StoreFile(HKEY root) {
+// This boot's name: volatile keys of an earlier boot are gone.
+std::string BootId() {
+  static const std::string id = [] {
+    std::string s;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> s;
+    std::string safe;
+    for (char c : s)
+      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-') safe.push_back(c);
+    return safe.empty() ? std::string("boot") : safe;
+  }();
+  return id;
+}
+
+std::string StoreFile(HKEY root, bool volatile_store = false) {
   std::string folder = ze::files::MachineRoot() + "/registry";
-  ze::files::MakeFolders(folder);
+  if (volatile_store) {
+    std::string boots = folder + "/volatile";
+    folder = boots + "/" + BootId();
+    if (!ze::files::MakeFolders(folder)) return {};
+    // The stores of earlier boots are dropped when this one is first used.
+    static std::once_flag swept;
+    std::call_once(swept, [&] {
+      std::error_code ec;
+      for (const auto& e : std::filesystem::directory_iterator(boots, ec))
+        if (e.path().filename() != BootId()) std::filesystem::remove_all(e.path(), ec);
+    });
+  } else {
+    ze::files::MakeFolders(folder);
+  }
   return folder + (root == HKEY_LOCAL_MACHINE ? "/HKEY_LOCAL_MACHINE.ini" : "/HKEY_CURRENT_USER.ini");
 }
 
@@ -45,7 +76,8 @@ bool NormalPath(std::u16string_view path, std::u16string& out) {
 }
 
 // The root and the path an open key (or a predefined root) stands for.
-bool Resolve(HKEY key, HKEY& root, std::u16string& path) {
+bool Resolve(HKEY key, HKEY& root, std::u16string& path, bool* volatile_key = nullptr) {
+  if (volatile_key) *volatile_key = false;
   if (IsRoot(key)) {
     root = key;
     path.clear();
@@ -55,6 +87,7 @@ bool Resolve(HKEY key, HKEY& root, std::u16string& path) {
   if (!open) return false;
   root = open->root;
   path = open->path;
+  if (volatile_key) *volatile_key = open->volatile_key;
   return true;
 }
 
@@ -64,6 +97,20 @@ bool KeyExists(const ze::files::IniFile& ini, const std::u16string& path) {
     if (s.name.size() < path.size() || !ze::EqualsNoCase(std::u16string_view(s.name).substr(0, path.size()), path))
       continue;
     if (s.name.size() == path.size() || s.name[path.size()] == u'\\') return true;
+  }
+  return false;
+}
+
+// Where a key lives: this boot's volatile store first, then the lasting one.
+bool FindKey(HKEY root, const std::u16string& path, bool& volatile_key) {
+  for (bool v : {true, false}) {
+    ze::files::IniFile ini;
+    if (v && path.empty()) continue;
+    ze::files::IniFile::Load(StoreFile(root, v), ini);
+    if (KeyExists(ini, path)) {
+      volatile_key = v;
+      return true;
+    }
   }
   return false;
 }
@@ -114,10 +161,9 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subkey, DWORD, REGSAM, PHKEY result) {
     if (!ze::registry::NormalPath(subkey, tail)) return ERROR_FILE_NOT_FOUND;
     if (!tail.empty()) path = path.empty() ? tail : path + u"\\" + tail;
   }
-  ze::files::IniFile ini;
-  ze::files::IniFile::Load(ze::registry::StoreFile(root), ini);
-  if (!ze::registry::KeyExists(ini, path)) return ERROR_FILE_NOT_FOUND;
-  *result = static_cast<HKEY>(ze::AddHandle(std::make_shared<ze::registry::OpenKey>(root, path)));
+  bool volatile_key = false;
+  if (!ze::registry::FindKey(root, path, volatile_key)) return ERROR_FILE_NOT_FOUND;
+  *result = static_cast<HKEY>(ze::AddHandle(std::make_shared<ze::registry::OpenKey>(root, path, volatile_key)));
   return ERROR_SUCCESS;
 }
 
@@ -132,9 +178,10 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LP
   if (reserved || (data && !size)) return ERROR_INVALID_PARAMETER;
   HKEY root;
   std::u16string path;
-  if (!ze::registry::Resolve(key, root, path)) return ERROR_INVALID_HANDLE;
+  bool volatile_key = false;
+  if (!ze::registry::Resolve(key, root, path, &volatile_key)) return ERROR_INVALID_HANDLE;
   ze::files::IniFile ini;
-  if (!ze::files::IniFile::Load(ze::registry::StoreFile(root), ini)) return ERROR_FILE_NOT_FOUND;
+  if (!ze::files::IniFile::Load(ze::registry::StoreFile(root, volatile_key), ini)) return ERROR_FILE_NOT_FOUND;
   const std::u16string* text = ini.Value(path, name ? std::u16string_view(name) : std::u16string_view());
   ze::files::TypedValue v;
   if (!text || !ze::files::ParseTypedValue(*text, v)) return ERROR_FILE_NOT_FOUND;
@@ -143,4 +190,61 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LP
   if (size) *size = needed;
   if (!data) return ERROR_SUCCESS;
   return static_cast<LONG>(e);
+}
+
+// Creating keys, setting and deleting values through handles: the calls
+// behind the monitor registry functions (platform/registry/monitor_registry.h).
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subkey, DWORD, LPWSTR, DWORD options, REGSAM, SECURITY_ATTRIBUTES*,
+                     PHKEY result, LPDWORD disposition) {
+  if (!result) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  HKEY root;
+  std::u16string path;
+  bool parent_volatile = false;
+  if (!ze::registry::Resolve(key, root, path, &parent_volatile)) return ERROR_INVALID_HANDLE;
+  std::u16string tail;
+  if (!ze::registry::NormalPath(subkey ? std::u16string_view(subkey) : std::u16string_view(), tail))
+    return ERROR_INVALID_PARAMETER;
+  if (!tail.empty()) path = path.empty() ? tail : path + u"\\" + tail;
+  if (path.empty()) return ERROR_INVALID_PARAMETER;
+  bool volatile_key = false;
+  bool existed = ze::registry::FindKey(root, path, volatile_key);
+  if (!existed) {
+    // A key below a volatile one is volatile too, as on Windows.
+    volatile_key = (options & REG_OPTION_VOLATILE) != 0 || parent_volatile;
+    std::string file = ze::registry::StoreFile(root, volatile_key);
+    if (file.empty()) return ERROR_ACCESS_DENIED;
+    LONG e = ze::files::EditIniFile(file, {{ze::files::IniEdit::kAddSection, path, u"", u""}}, u"\n");
+    if (e != ERROR_SUCCESS) return e;
+  }
+  if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+  *result = static_cast<HKEY>(ze::AddHandle(std::make_shared<ze::registry::OpenKey>(root, path, volatile_key)));
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
+  HKEY root;
+  std::u16string path;
+  bool volatile_key = false;
+  if (!ze::registry::Resolve(key, root, path, &volatile_key)) return ERROR_INVALID_HANDLE;
+  if (path.empty() || !name || !ze::files::IsStorableIniKey(name) || (size && !data)) return ERROR_INVALID_PARAMETER;
+  ze::files::TypedValue v;
+  v.type = type;
+  if (size) v.bytes.assign(data, data + size);
+  std::string file = ze::registry::StoreFile(root, volatile_key);
+  if (file.empty()) return ERROR_ACCESS_DENIED;
+  return ze::files::EditIniFile(file, {{ze::files::IniEdit::kSet, path, name, ze::files::StoreTypedValue(v)}}, u"\n");
+}
+
+LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
+  HKEY root;
+  std::u16string path;
+  bool volatile_key = false;
+  if (!ze::registry::Resolve(key, root, path, &volatile_key)) return ERROR_INVALID_HANDLE;
+  if (!name) return ERROR_INVALID_PARAMETER;
+  std::string file = ze::registry::StoreFile(root, volatile_key);
+  ze::files::IniFile ini;
+  if (path.empty() || !ze::files::IniFile::Load(file, ini) || !ini.Value(path, name)) return ERROR_FILE_NOT_FOUND;
+  return ze::files::EditIniFile(file, {{ze::files::IniEdit::kDeleteKey, path, name, u""}}, u"\n");
 }

@@ -26,6 +26,11 @@ typedef DWORD REGSAM;
 #define KEY_WRITE 0x20006u
 #define KEY_ALL_ACCESS 0xF003Fu
 
+#define REG_OPTION_NON_VOLATILE 0x00000000u
+#define REG_OPTION_VOLATILE 0x00000001u
+#define REG_CREATED_NEW_KEY 0x00000001u
+#define REG_OPENED_EXISTING_KEY 0x00000002u
+
 // ERROR_FILE_NOT_FOUND for a key that does not exist; ERROR_INVALID_HANDLE
 // for a key handle that is not open. A null or empty subkey opens the key
 // again.
@@ -35,6 +40,17 @@ LONG RegCloseKey(HKEY key);
 // ERROR_MORE_DATA with the size needed in *size, nothing copied. REG_SZ and
 // REG_MULTI_SZ values come back with their terminators as stored.
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+
+// Opens the key, creating it (and nothing else: a key may stand empty) when
+// it is missing. With REG_OPTION_VOLATILE, or
+// below a volatile key, a new key and its values last until the machine
+// restarts: they are kept in a store of this boot alone.
+struct SECURITY_ATTRIBUTES;
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subkey, DWORD reserved, LPWSTR class_name, DWORD options, REGSAM access,
+                     SECURITY_ATTRIBUTES* attributes, PHKEY result, LPDWORD disposition);
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+// ERROR_FILE_NOT_FOUND when the key has no such value.
+LONG RegDeleteValueW(HKEY key, LPCWSTR name);
 
 namespace ze::registry {
 

@@ -12,6 +12,7 @@
 #include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
+#include "platform/spooler/jobs.h"
 #include "platform/strings/wide.h"
 
 namespace ze::spooler {
@@ -183,12 +184,27 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (level != 2) {
+  if (level != 2 && level != 5) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
   ze::files::IniFile ini;
   ze::files::IniFile::Load(p->folder + "/printer.ini", ini);
+  if (level == 5) {
+    // Time-outs in milliseconds, from [Printer] of printer.ini.
+    std::u16string ini_path = ze::files::ToWindowsPath(p->folder + "/printer.ini");
+    return ze::spooler::Pack(buffer, size, needed, sizeof(PRINTER_INFO_5W), [&](ze::spooler::Packer& k, bool write) {
+      auto* info = reinterpret_cast<PRINTER_INFO_5W*>(buffer);
+      LPWSTR name = k.Add(p->name);
+      LPWSTR port = k.Add(ze::spooler::IniText(ini, u"Printer", u"PortName"));
+      if (!write) return;
+      info->pPrinterName = name;
+      info->pPortName = port;
+      info->Attributes = GetPrivateProfileIntW(u"Printer", u"Attributes", 0, ini_path.c_str());
+      info->DeviceNotSelectedTimeout = GetPrivateProfileIntW(u"Printer", u"DeviceNotSelectedTimeout", 0, ini_path.c_str());
+      info->TransmissionRetryTimeout = GetPrivateProfileIntW(u"Printer", u"TransmissionRetryTimeout", 0, ini_path.c_str());
+    });
+  }
   return ze::spooler::Pack(buffer, size, needed, sizeof(PRINTER_INFO_2W), [&](ze::spooler::Packer& k, bool write) {
     using ze::spooler::IniText;
     std::u16string driver = IniText(ini, u"Printer", u"DriverName", IniText(ini, u"Driver", u"Name").c_str());

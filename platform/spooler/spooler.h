@@ -83,7 +83,8 @@ struct DRIVER_INFO_3W {
 BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, LPPRINTER_DEFAULTSW defaults);
 BOOL ClosePrinter(HANDLE printer);
 
-// Levels 2 (GetPrinterW) and 2, 3 (GetPrinterDriverW). The strings are
+// Levels 2 and 5 (GetPrinterW, PRINTER_INFO_5W in platform/spooler/jobs.h)
+// and 2, 3 (GetPrinterDriverW). The strings are
 // packed into the buffer after the structure. A buffer smaller than
 // *needed: FALSE with ERROR_INSUFFICIENT_BUFFER.
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);

@@ -1,0 +1,158 @@
+#include "platform/spooler/jobs.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/base/last_error.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+
+namespace ze::spooler {
+namespace {
+
+struct Job {
+  std::u16string printer;
+  std::u16string document;
+  DWORD status = JOB_STATUS_SPOOLING;
+};
+
+struct Jobs {
+  std::mutex lock;
+  DWORD next = 1;
+  std::map<DWORD, Job> jobs;
+  std::vector<SpoolerCall> calls;
+  std::map<std::u16string, DWORD> printer_status;  // by upper-case name
+};
+
+Jobs& J() {
+  static auto* j = new Jobs;
+  return *j;
+}
+
+std::u16string Upper(std::u16string_view s) {
+  std::u16string u(s);
+  for (auto& c : u) c = towupper_c(c);
+  return u;
+}
+
+// The name behind an open printer handle, from its own information.
+bool NameOf(HANDLE printer, std::u16string& name) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return false;
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  name = info->pPrinterName ? info->pPrinterName : u"";
+  return true;
+}
+
+}  // namespace
+
+DWORD AddJob(std::u16string_view printer, std::u16string_view document) {
+  std::lock_guard<std::mutex> lock(J().lock);
+  DWORD id = J().next++;
+  J().jobs[id] = {std::u16string(printer), std::u16string(document)};
+  return id;
+}
+
+void SetJobStatus(DWORD job_id, DWORD status) {
+  std::lock_guard<std::mutex> lock(J().lock);
+  auto it = J().jobs.find(job_id);
+  if (it != J().jobs.end()) it->second.status = status;
+}
+
+std::vector<SpoolerCall> TakeSpoolerCalls() {
+  std::lock_guard<std::mutex> lock(J().lock);
+  return std::exchange(J().calls, {});
+}
+
+DWORD PrinterStatus(std::u16string_view printer) {
+  std::lock_guard<std::mutex> lock(J().lock);
+  auto it = J().printer_status.find(Upper(printer));
+  return it == J().printer_status.end() ? 0 : it->second;
+}
+
+}  // namespace ze::spooler
+
+using ze::spooler::J;
+
+BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE out, DWORD size, LPDWORD needed) {
+  std::u16string name;
+  if (!ze::spooler::NameOf(printer, name)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (level != 1) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  ze::spooler::Job job;
+  {
+    std::lock_guard<std::mutex> lock(J().lock);
+    auto it = J().jobs.find(job_id);
+    if (it == J().jobs.end() || !ze::EqualsNoCase(it->second.printer, name)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    job = it->second;
+  }
+  const std::u16string* texts[] = {&job.printer, &job.document};
+  DWORD total = sizeof(JOB_INFO_1W);
+  for (auto* t : texts) total += static_cast<DWORD>((t->size() + 1) * sizeof(WCHAR));
+  if (needed) *needed = total;
+  if (!out || size < total) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memset(out, 0, sizeof(JOB_INFO_1W));
+  auto* info = reinterpret_cast<JOB_INFO_1W*>(out);
+  LPWSTR at = reinterpret_cast<LPWSTR>(out + sizeof(JOB_INFO_1W));
+  LPWSTR* slots[] = {&info->pPrinterName, &info->pDocument};
+  for (size_t i = 0; i < 2; ++i) {
+    *slots[i] = at;
+    std::memcpy(at, texts[i]->c_str(), (texts[i]->size() + 1) * sizeof(WCHAR));
+    at += texts[i]->size() + 1;
+  }
+  info->JobId = job_id;
+  info->Status = job.status;
+  info->Priority = 1;
+  return TRUE;
+}
+
+BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE, DWORD command) {
+  std::u16string name;
+  if (!ze::spooler::NameOf(printer, name)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(J().lock);
+  J().calls.push_back({ze::spooler::SpoolerCall::kSetJob, name, job_id, level, command, 0});
+  auto it = J().jobs.find(job_id);
+  if (level != 0 || it == J().jobs.end() || !ze::EqualsNoCase(it->second.printer, name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (command == JOB_CONTROL_CANCEL || command == JOB_CONTROL_DELETE) it->second.status |= JOB_STATUS_DELETING;
+  if (command == JOB_CONTROL_SENT_TO_PRINTER) it->second.status = (it->second.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTED;
+  return TRUE;
+}
+
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+  std::u16string name;
+  if (!ze::spooler::NameOf(printer, name)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (level != 0 || command != PRINTER_CONTROL_SET_STATUS) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  DWORD status = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(info));
+  std::lock_guard<std::mutex> lock(J().lock);
+  J().calls.push_back({ze::spooler::SpoolerCall::kSetPrinter, name, 0, level, command, status});
+  J().printer_status[ze::spooler::Upper(name)] = status;
+  return TRUE;
+}

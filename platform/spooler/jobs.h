@@ -1,0 +1,84 @@
+#pragma once
+// Jobs of the spooler in this process, and the printer controls a monitor
+// uses. Every SetJobW and SetPrinterW is recorded for tests; a test marks a
+// job as being deleted with SetJobStatus.
+
+#include <string>
+#include <vector>
+
+#include "platform/base/types.h"
+#include "platform/system/time.h"
+
+struct JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pDatatype;
+  LPWSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+};
+static_assert(sizeof(JOB_INFO_1W) == 96);
+
+struct PRINTER_INFO_5W {
+  LPWSTR pPrinterName;
+  LPWSTR pPortName;
+  DWORD Attributes;
+  DWORD DeviceNotSelectedTimeout;
+  DWORD TransmissionRetryTimeout;
+};
+
+#define JOB_STATUS_PAUSED 0x00000001u
+#define JOB_STATUS_ERROR 0x00000002u
+#define JOB_STATUS_DELETING 0x00000004u
+#define JOB_STATUS_SPOOLING 0x00000008u
+#define JOB_STATUS_PRINTING 0x00000010u
+#define JOB_STATUS_PRINTED 0x00000080u
+#define JOB_STATUS_DELETED 0x00000100u
+
+#define JOB_CONTROL_PAUSE 1u
+#define JOB_CONTROL_RESUME 2u
+#define JOB_CONTROL_CANCEL 3u
+#define JOB_CONTROL_RESTART 4u
+#define JOB_CONTROL_DELETE 5u
+#define JOB_CONTROL_SENT_TO_PRINTER 6u
+#define JOB_CONTROL_LAST_PAGE_EJECTED 7u
+
+#define PRINTER_CONTROL_SET_STATUS 4u
+
+// Level 1. A job id this spooler does not know: ERROR_INVALID_PARAMETER.
+BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD size, LPDWORD needed);
+// Level 0 with a command: cancel and delete mark the job deleting, sent to
+// printer marks it printed.
+BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD command);
+// Level 0 with PRINTER_CONTROL_SET_STATUS: `info` carries the status value
+// itself, as the system's callers pass it.
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+
+namespace ze::spooler {
+
+// A new job on a printer; answers its id (never 0).
+DWORD AddJob(std::u16string_view printer, std::u16string_view document);
+// For tests: the job's status bits (JOB_STATUS_DELETING while it is cancelled).
+void SetJobStatus(DWORD job_id, DWORD status);
+
+struct SpoolerCall {
+  enum Kind { kSetJob, kSetPrinter } kind;
+  std::u16string printer;
+  DWORD job_id;   // SetJobW
+  DWORD level;
+  DWORD command;
+  DWORD value;    // SetPrinterW: the status set
+};
+// The calls recorded since the last take.
+std::vector<SpoolerCall> TakeSpoolerCalls();
+// The status a monitor last set on a printer (0 when none).
+DWORD PrinterStatus(std::u16string_view printer);
+
+}  // namespace ze::spooler
