@@ -31,3 +31,6 @@ inline PVOID InterlockedCompareExchangePointer(PVOID volatile* destination, PVOI
 inline PVOID InterlockedExchangePointer(PVOID volatile* target, PVOID value) {
   return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }
+// Bit operations on a flag word; answer the value before.
+inline LONG InterlockedOr(LONG volatile* target, LONG bits) { return __atomic_fetch_or(target, bits, __ATOMIC_SEQ_CST); }
+inline LONG InterlockedAnd(LONG volatile* target, LONG bits) { return __atomic_fetch_and(target, bits, __ATOMIC_SEQ_CST); }
