@@ -11,6 +11,7 @@
 #include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
+#include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 
 namespace ze::registry {
@@ -101,13 +102,41 @@ bool KeyExists(const ze::files::IniFile& ini, const std::u16string& path) {
   return false;
 }
 
+// The file and section that hold a key.
+struct Location {
+  std::string file;  // empty: the key cannot exist
+  std::u16string section;
+};
+
+// A printer's data is its PrinterDriverData key below HKLM
+// System\CurrentControlSet\Control\Print\Printers\<name>, as on Windows:
+// the values GetPrinterDataW reads, kept in the printer's data.ini.
+Location Locate(HKEY root, const std::u16string& path, bool volatile_key) {
+  static constexpr std::u16string_view kPrinters = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
+  static constexpr std::u16string_view kData = u"PrinterDriverData";
+  std::u16string_view p(path);
+  if (root == HKEY_LOCAL_MACHINE && p.size() > kPrinters.size() && ze::EqualsNoCase(p.substr(0, kPrinters.size()), kPrinters)) {
+    std::u16string_view rest = p.substr(kPrinters.size());
+    size_t cut = rest.find(u'\\');
+    std::u16string_view below = cut == std::u16string_view::npos ? std::u16string_view() : rest.substr(cut + 1);
+    if (below.size() >= kData.size() && ze::EqualsNoCase(below.substr(0, kData.size()), kData) &&
+        (below.size() == kData.size() || below[kData.size()] == u'\\')) {
+      std::string folder = ze::spooler::PrinterFolder(rest.substr(0, cut));
+      return {folder.empty() ? std::string() : folder + "/data.ini", std::u16string(below)};
+    }
+  }
+  return {StoreFile(root, volatile_key), path};
+}
+
 // Where a key lives: this boot's volatile store first, then the lasting one.
 bool FindKey(HKEY root, const std::u16string& path, bool& volatile_key) {
   for (bool v : {true, false}) {
-    ze::files::IniFile ini;
     if (v && path.empty()) continue;
-    ze::files::IniFile::Load(StoreFile(root, v), ini);
-    if (KeyExists(ini, path)) {
+    Location at = Locate(root, path, v);
+    ze::files::IniFile ini;
+    if (at.file.empty()) continue;
+    ze::files::IniFile::Load(at.file, ini);
+    if (KeyExists(ini, at.section)) {
       volatile_key = v;
       return true;
     }
@@ -126,8 +155,10 @@ LONG SetValue(HKEY root, std::u16string_view path, std::u16string_view name, DWO
   ze::files::TypedValue v;
   v.type = type;
   if (size) v.bytes.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + size);
-  return ze::files::EditIniFile(StoreFile(root),
-                                {{ze::files::IniEdit::kSet, key, std::u16string(name), ze::files::StoreTypedValue(v)}},
+  Location at = Locate(root, key, false);
+  if (at.file.empty()) return ERROR_FILE_NOT_FOUND;
+  return ze::files::EditIniFile(at.file,
+                                {{ze::files::IniEdit::kSet, at.section, std::u16string(name), ze::files::StoreTypedValue(v)}},
                                 u"\n");
 }
 
@@ -135,8 +166,10 @@ LONG DeleteKey(HKEY root, std::u16string_view path) {
   std::u16string key;
   if (!IsRoot(root) || !NormalPath(path, key) || key.empty()) return ERROR_INVALID_PARAMETER;
   ze::files::IniFile ini;
-  std::string file = StoreFile(root);
-  if (!ze::files::IniFile::Load(file, ini) || !KeyExists(ini, key)) return ERROR_FILE_NOT_FOUND;
+  Location at = Locate(root, key, false);
+  std::string file = at.file;
+  key = at.section;
+  if (file.empty() || !ze::files::IniFile::Load(file, ini) || !KeyExists(ini, key)) return ERROR_FILE_NOT_FOUND;
   std::vector<ze::files::IniEdit> edits;
   for (const auto& s : ini.Sections()) {
     bool inside = s.name.size() >= key.size() &&
@@ -181,8 +214,9 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LP
   bool volatile_key = false;
   if (!ze::registry::Resolve(key, root, path, &volatile_key)) return ERROR_INVALID_HANDLE;
   ze::files::IniFile ini;
-  if (!ze::files::IniFile::Load(ze::registry::StoreFile(root, volatile_key), ini)) return ERROR_FILE_NOT_FOUND;
-  const std::u16string* text = ini.Value(path, name ? std::u16string_view(name) : std::u16string_view());
+  ze::registry::Location at = ze::registry::Locate(root, path, volatile_key);
+  if (at.file.empty() || !ze::files::IniFile::Load(at.file, ini)) return ERROR_FILE_NOT_FOUND;
+  const std::u16string* text = ini.Value(at.section, name ? std::u16string_view(name) : std::u16string_view());
   ze::files::TypedValue v;
   if (!text || !ze::files::ParseTypedValue(*text, v)) return ERROR_FILE_NOT_FOUND;
   DWORD needed = 0;
@@ -213,9 +247,9 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subkey, DWORD, LPWSTR, DWORD options, REG
   if (!existed) {
     // A key below a volatile one is volatile too, as on Windows.
     volatile_key = (options & REG_OPTION_VOLATILE) != 0 || parent_volatile;
-    std::string file = ze::registry::StoreFile(root, volatile_key);
-    if (file.empty()) return ERROR_ACCESS_DENIED;
-    LONG e = ze::files::EditIniFile(file, {{ze::files::IniEdit::kAddSection, path, u"", u""}}, u"\n");
+    ze::registry::Location at = ze::registry::Locate(root, path, volatile_key);
+    if (at.file.empty()) return ERROR_FILE_NOT_FOUND;
+    LONG e = ze::files::EditIniFile(at.file, {{ze::files::IniEdit::kAddSection, at.section, u"", u""}}, u"\n");
     if (e != ERROR_SUCCESS) return e;
   }
   if (disposition) *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
@@ -232,9 +266,10 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   ze::files::TypedValue v;
   v.type = type;
   if (size) v.bytes.assign(data, data + size);
-  std::string file = ze::registry::StoreFile(root, volatile_key);
-  if (file.empty()) return ERROR_ACCESS_DENIED;
-  return ze::files::EditIniFile(file, {{ze::files::IniEdit::kSet, path, name, ze::files::StoreTypedValue(v)}}, u"\n");
+  ze::registry::Location at = ze::registry::Locate(root, path, volatile_key);
+  if (at.file.empty()) return ERROR_FILE_NOT_FOUND;
+  return ze::files::EditIniFile(at.file, {{ze::files::IniEdit::kSet, at.section, name, ze::files::StoreTypedValue(v)}},
+                                u"\n");
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
@@ -243,8 +278,9 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   bool volatile_key = false;
   if (!ze::registry::Resolve(key, root, path, &volatile_key)) return ERROR_INVALID_HANDLE;
   if (!name) return ERROR_INVALID_PARAMETER;
-  std::string file = ze::registry::StoreFile(root, volatile_key);
+  ze::registry::Location at = ze::registry::Locate(root, path, volatile_key);
   ze::files::IniFile ini;
-  if (path.empty() || !ze::files::IniFile::Load(file, ini) || !ini.Value(path, name)) return ERROR_FILE_NOT_FOUND;
-  return ze::files::EditIniFile(file, {{ze::files::IniEdit::kDeleteKey, path, name, u""}}, u"\n");
+  if (path.empty() || at.file.empty() || !ze::files::IniFile::Load(at.file, ini) || !ini.Value(at.section, name))
+    return ERROR_FILE_NOT_FOUND;
+  return ze::files::EditIniFile(at.file, {{ze::files::IniEdit::kDeleteKey, at.section, name, u""}}, u"\n");
 }

@@ -3,7 +3,13 @@
 // (registry/HKEY_LOCAL_MACHINE.ini and registry/HKEY_CURRENT_USER.ini), one
 // INI section per key path, one typed value per line
 // (platform/files/typed_value.h). Key paths and value names compare without
-// regard to case. A key exists when it or one of its subkeys holds a value.
+// regard to case. A key exists when it or one of its subkeys holds a value,
+// or when RegCreateKeyExW made it.
+//
+// A printer's data is its key under HKEY_LOCAL_MACHINE
+// "System\CurrentControlSet\Control\Print\Printers\<name>\PrinterDriverData",
+// as on Windows: those keys and values are the ones GetPrinterDataW and
+// SetPrinterDataW see (platform/spooler/spooler.h).
 
 #include <string_view>
 

@@ -154,3 +154,40 @@ TEST_F(MonitorServicesTest, JobsAndPrinterControlsAreRecorded) {
   EXPECT_EQ(ze::spooler::PrinterStatus(u"p1"), 0x20000u);
   ClosePrinter(printer);
 }
+
+TEST_F(MonitorServicesTest, APrintersDataIsItsRegistryKey) {
+  std::filesystem::create_directories(root_ + "/printers/P2");
+  { std::FILE* f = std::fopen((root_ + "/printers/P2/printer.ini").c_str(), "w"); std::fclose(f); }
+  HANDLE printer = nullptr;
+  std::u16string name = u"P2";
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+  const char16_t key[] = u"System\\CurrentControlSet\\Control\\Print\\Printers\\P2\\PrinterDriverData";
+  HANDLE k = nullptr;
+  // Missing until the printer has data.
+  EXPECT_EQ(reg_->fpOpenKey(HKEY_LOCAL_MACHINE, key, KEY_READ, &k, spooler_), ERROR_FILE_NOT_FOUND);
+  DWORD busy = 30000;
+  std::u16string value = u"BusyTimeOut";
+  ASSERT_EQ(SetPrinterDataW(printer, value.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&busy), 4), ERROR_SUCCESS);
+  ASSERT_EQ(reg_->fpOpenKey(HKEY_LOCAL_MACHINE, key, KEY_READ, &k, spooler_), ERROR_SUCCESS);
+  DWORD got = 0, size = 4, type = 0;
+  EXPECT_EQ(reg_->fpQueryValue(k, u"BusyTimeOut", &type, reinterpret_cast<BYTE*>(&got), &size, spooler_), ERROR_SUCCESS);
+  EXPECT_EQ(got, 30000u);
+  reg_->fpCloseKey(k, spooler_);
+  // And the other way round: what a monitor writes there, GetPrinterDataW reads.
+  ASSERT_EQ(reg_->fpCreateKey(HKEY_LOCAL_MACHINE, key, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr, spooler_), ERROR_SUCCESS);
+  const DWORD memory = 262144;
+  ASSERT_EQ(reg_->fpSetValue(k, u"Installed Memory", REG_BINARY, reinterpret_cast<const BYTE*>(&memory), 4, spooler_),
+            ERROR_SUCCESS);
+  reg_->fpCloseKey(k, spooler_);
+  std::u16string installed = u"Installed Memory";
+  DWORD needed = 0;
+  got = 0;
+  EXPECT_EQ(GetPrinterDataW(printer, installed.data(), &type, reinterpret_cast<LPBYTE>(&got), 4, &needed), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_BINARY);
+  EXPECT_EQ(got, memory);
+  // A printer that does not exist has no key.
+  EXPECT_EQ(reg_->fpCreateKey(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print\\Printers\\Nope\\PrinterDriverData",
+                              0, KEY_ALL_ACCESS, nullptr, &k, nullptr, spooler_),
+            ERROR_FILE_NOT_FOUND);
+  ClosePrinter(printer);
+}
