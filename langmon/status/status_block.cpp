@@ -1,0 +1,139 @@
+#include "langmon/status/status_block.h"
+
+#include <cstring>
+
+#include "platform/base/last_error.h"
+#include "platform/ipc/ipc.h"
+
+namespace {
+
+RezoviMonSheardInf* View(StatusLmPort* port) { return reinterpret_cast<RezoviMonSheardInf*>(port->block); }
+
+}  // namespace
+
+std::string StatusBlockName(const StatusLmPort* port, const std::string& port_name) {
+  // The global namespace exists from Windows 5.1 on.
+  std::string prefix = IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 5, 1, 0) ? "Global\\" : "";
+  std::string name = TrimPortName(prefix + "REZOVI_MON_SHEARD_INF_" + port_name);
+  return name.size() < kBlockNameBuffer ? name : std::string();
+}
+
+std::string PortMutexName(const std::string& port_name) {
+  std::string name = TrimPortName("ZRLMREZOVIMUTEX_" + port_name);
+  return name.size() < kMutexNameBuffer ? name : std::string();
+}
+
+BlockAccess::BlockAccess(StatusLmPort* port) : port_(port) {
+  if (!port->block) return;
+  if (port->mutex) {
+    DWORD r = WaitForSingleObject(port->mutex, kBlockWaitMs);
+    // An owner that died leaves the mutex to us: the fields it may have
+    // half written are checked where they are read.
+    if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) return;
+    owned_ = true;
+  }
+  block_ = View(port);
+}
+
+BlockAccess::~BlockAccess() {
+  if (owned_) ReleaseMutex(port_->mutex);
+}
+
+HANDLE OpenPortMutex(StatusLmPort* port) {
+  std::string name = PortMutexName(port->port_name);
+  if (name.empty()) return nullptr;
+  // Private to this user whatever the attributes say; not owned at creation.
+  return CreateMutexA(nullptr, FALSE, name.c_str());
+}
+
+BOOL OpenSharedStatusBlock(StatusLmPort* port) {
+  port->mapping = nullptr;
+  port->block = nullptr;
+  std::string name = StatusBlockName(port, port->port_name);
+  if (name.empty() || !port->mutex) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD r = WaitForSingleObject(port->mutex, kBlockWaitMs);
+  if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) {
+    SetLastError(ERROR_TIMEOUT);
+    return FALSE;
+  }
+  BOOL ok = FALSE;
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlockSize, name.c_str());
+  bool fresh = mapping && GetLastError() != ERROR_ALREADY_EXISTS;
+  if (!mapping) mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name.c_str());
+  if (!mapping) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } else if (auto* view = static_cast<BYTE*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, kBlockSize)); !view) {
+    CloseHandle(mapping);
+  } else {
+    auto* b = reinterpret_cast<RezoviMonSheardInf*>(view);
+    if (fresh) {
+      b->BlockSize.set(kBlockSize);
+      b->JobFlags.set(0);
+      b->StatusCode.set(0);
+      b->StatusSubCode.set(0);
+      b->Online.set(0);
+      for (BlockWord& w : b->DetailCodes) w.set(0);
+      b->DeviceIdText[0] = 0;
+      b->DocumentName[0] = 0;
+      b->WarningModeText[0] = 0;
+      b->FirstWriteSeen.set(0);
+      ok = TRUE;
+    } else if (b->BlockSize.get() == kBlockSize) {
+      b->FirstWriteSeen.set(0);
+      ok = TRUE;
+    } else {
+      // Another version of the format under this name.
+      UnmapViewOfFile(view);
+      CloseHandle(mapping);
+      SetLastError(ERROR_INVALID_BLOCK_LENGTH);
+    }
+    if (ok) {
+      port->mapping = mapping;
+      port->block = view;
+    }
+  }
+  ReleaseMutex(port->mutex);
+  return ok;
+}
+
+void CloseSharedStatusBlock(StatusLmPort* port) {
+  if (!port->block && !port->mapping) return;
+  bool owned = false;
+  if (port->mutex) {
+    DWORD r = WaitForSingleObject(port->mutex, kBlockWaitMs);
+    owned = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+  }
+  // The view is this process's own: it goes even when the wait ran out.
+  if (port->block) UnmapViewOfFile(port->block);
+  if (port->mapping) CloseHandle(port->mapping);
+  port->block = nullptr;
+  port->mapping = nullptr;
+  if (owned) ReleaseMutex(port->mutex);
+}
+
+void WriteBlockStatus(StatusLmPort* port, DWORD code, DWORD sub_code, DWORD online) {
+  BlockAccess b(port);
+  if (!b) return;
+  b->StatusCode.set(code);
+  b->StatusSubCode.set(sub_code);
+  b->Online.set(online);
+}
+
+void WriteDetailCodes(StatusLmPort* port, DWORD main, DWORD secondary, const std::vector<DWORD>& details) {
+  BlockAccess b(port);
+  if (!b) return;
+  DWORD slot = 0;
+  b->DetailCodes[slot++].set(main);
+  if (secondary) b->DetailCodes[slot++].set(secondary);
+  b->DetailCodes[slot++].set(0);
+  for (DWORD d : details) {
+    if (slot > kLastDetailSlot) break;
+    b->DetailCodes[slot++].set(d);
+  }
+  b->DetailCodes[slot++].set(0);
+  b->DetailCodes[slot++].set(0);
+  b->DetailCodeCount.set(slot);
+}

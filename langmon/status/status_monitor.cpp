@@ -1,0 +1,230 @@
+// The monitor object and the entry points that open, serve and close a port.
+
+#include "langmon/status/status_monitor.h"
+
+#include <cstring>
+#include <new>
+
+#include "langmon/status/pjl.h"
+#include "langmon/status/status_block.h"
+#include "platform/base/last_error.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+constexpr size_t kNameBytes = 260;  // ANSI names, terminator included
+constexpr DWORD kUsbSoftResetRequest = 7;
+constexpr DWORD kNoValue = 0xFFFFFFFFu;
+
+StatusLmMonitor* MonitorOf(HANDLE h) { return static_cast<StatusLmMonitor*>(h); }
+
+StatusLmPort* PortOf(HANDLE h) {
+  auto* p = static_cast<StatusLmPort*>(h);
+  return p && p->signature == kPortSignature ? p : nullptr;
+}
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+bool ToAnsi(LPCWSTR text, std::string& out) {
+  out = ze::Utf16ToUtf8(text);
+  return out.size() < kNameBytes;
+}
+
+void DeletePortContext(StatusLmPort* port) {
+  StatusLmMonitor* m = port->monitor;
+  for (StatusLmPort** link = &m->ports; *link; link = &(*link)->next) {
+    if (*link == port) {
+      *link = port->next;
+      break;
+    }
+  }
+  StopRegistryWriteThread(port);
+  ClosePrinterForStatus(port);
+  if (port->wake_event) CloseHandle(port->wake_event);
+  port->signature = 0;
+  delete port;
+}
+
+bool IsWindows2000(const OSVERSIONINFOA& v) {
+  return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 5 && v.dwMinorVersion == 0;
+}
+
+}  // namespace
+
+LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xps_flavour) {
+  auto* m = new (std::nothrow) StatusLmMonitor();
+  if (!m) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  OSVERSIONINFOA v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  GetVersionExA(&v);
+  // Windows 2000 knows the table without its last entry.
+  m->table.cbSize = IsWindows2000(v) ? 148 : sizeof(MONITOR2);
+  m->table.pfnOpenPortEx = StatusLmOpenPortEx;
+  m->table.pfnStartDocPort = StatusLmStartDocPort;
+  m->table.pfnWritePort = StatusLmWritePort;
+  m->table.pfnReadPort = StatusLmReadPort;
+  m->table.pfnEndDocPort = StatusLmEndDocPort;
+  m->table.pfnClosePort = StatusLmClosePort;
+  m->table.pfnGetPrinterDataFromPort = StatusLmGetPrinterDataFromPort;
+  m->table.pfnShutdown = StatusLmShutdown;
+  m->init = init;
+  m->xps_flavour = xps_flavour;
+  InitializeCriticalSection(&m->lock);
+  if (monitor) *monitor = m;
+  return &m->table;
+}
+
+BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_name, LPWSTR printer_name,
+                               PHANDLE handle, MONITOR2* lower) {
+  StatusLmMonitor* m = MonitorOf(monitor);
+  std::string port_ansi, printer_ansi;
+  if (!m || !port_name || !*port_name || !handle || !lower) return Fail(ERROR_INVALID_PARAMETER);
+  // Names that do not fit the name buffers are refused, never cut: a cut
+  // name could be another port's.
+  if (!ToAnsi(port_name, port_ansi) || !ToAnsi(printer_name ? printer_name : u"", printer_ansi))
+    return Fail(ERROR_INVALID_PARAMETER);
+  MonitorLock lock(m);
+  if (!lower->pfnOpenPort || !lower->pfnStartDocPort || !lower->pfnWritePort || !lower->pfnReadPort ||
+      !lower->pfnClosePort)
+    return Fail(ERROR_INVALID_PRINT_MONITOR);
+  for (StatusLmPort* p = m->ports; p; p = p->next)
+    if (ze::EqualsNoCase(p->port_name, port_ansi)) return Fail(ERROR_BUSY);
+
+  auto* port = new (std::nothrow) StatusLmPort();
+  if (!port) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  port->monitor = m;
+  port->port_name = port_ansi;
+  port->printer_name = printer_ansi;
+  port->wide_port = port_name;
+  port->wide_printer = printer_name ? printer_name : u"";
+  port->version.dwOSVersionInfoSize = sizeof port->version;
+  GetVersionExA(&port->version);
+  port->read_chunk = IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 5, 1, 0) ? kReceiveBufferSize : 4096;
+  if (StatusBlockName(port, port_ansi).empty() || PortMutexName(port_ansi).empty()) {
+    delete port;
+    return Fail(ERROR_INVALID_PARAMETER);
+  }
+  port->continuous_job_interval = ReadContinuousJobInterval(port);
+  port->warning_disp_confirm_time = ReadWarningDispConfirmTime(port);
+  StatusLmPort** tail = &m->ports;
+  while (*tail) tail = &(*tail)->next;
+  *tail = port;
+
+  if (!lower->pfnOpenPort(port_monitor, port_name, &port->lower_port)) {
+    DWORD error = GetLastError();
+    DeletePortContext(port);
+    return Fail(error);
+  }
+  Set(port, kPortOpen);
+  *handle = port;
+  port->lower = *lower;
+
+  if (ResolvePortAddress(port)) {
+    port->network = 1;
+    port->kind = port->sub_kind = kKindNetwork;
+  } else {
+    port->network = 0;
+    ClassifyPort(port_ansi, port->kind, port->sub_kind);
+    if (port->kind == kKindNetwork && port->sub_kind == kSubKindDottedIp) port->no_dialogue = 1;
+  }
+
+  port->mutex = OpenPortMutex(port);
+  InitParallelModes(port);
+  if (port->mutex && OpenSharedStatusBlock(port)) {
+    LeaveCriticalSection(&m->lock);
+    StartRegistryWriteThread(port);
+    EnterCriticalSection(&m->lock);
+    BlockAccess b(port);
+    if (b) b->PortOpenFlags.set(b->PortOpenFlags.get() | 1);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI StatusLmClosePort(HANDLE handle) {
+  StatusLmPort* port = PortOf(handle);
+  if (!port) return Fail(ERROR_INVALID_PARAMETER);
+  StatusLmMonitor* m = port->monitor;
+  StopStatusThread(port, 500);
+  port->lower.pfnClosePort(port->lower_port);
+  MonitorLock lock(m);
+  Clear(port, kPortOpen);
+  {
+    BlockAccess b(port);
+    if (b) {
+      b->PortOpenFlags.set(b->PortOpenFlags.get() & ~1u);
+      b->WarningSeen.set(0);
+      b->WarningRequest.set(0);
+    }
+  }
+  CloseSharedStatusBlock(port);
+  if (port->mutex) CloseHandle(port->mutex);
+  port->mutex = nullptr;
+  DeletePortContext(port);
+  return TRUE;
+}
+
+BOOL WINAPI StatusLmReadPort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD read) {
+  StatusLmPort* port = PortOf(handle);
+  if (!port || !buffer || !read || size == 0) return Fail(ERROR_INVALID_PARAMETER);
+  *read = 0;
+  if (!Has(port, kPortOpen)) return FALSE;
+  MonitorLock lock(port->monitor);
+  return port->lower.pfnReadPort(port->lower_port, buffer, size, read);
+}
+
+BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR value_name, LPWSTR in, DWORD in_size,
+                                           LPWSTR out, DWORD out_size, LPDWORD returned) {
+  StatusLmPort* port = PortOf(handle);
+  if (!port) return Fail(ERROR_INVALID_PARAMETER);
+  if (control != 0) {
+    MonitorLock lock(port->monitor);
+    if (!port->lower.pfnGetPrinterDataFromPort) return Fail(ERROR_INVALID_PARAMETER);
+    if (port->kind == kKindUsb && control == kUsbSoftResetRequest)
+      return port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_USBPRINT_SOFT_RESET, nullptr, nullptr, 0,
+                                                   nullptr, 0, returned);
+    return port->lower.pfnGetPrinterDataFromPort(port->lower_port, control, value_name, in, in_size, out, out_size,
+                                                 returned);
+  }
+  std::string name = value_name ? ze::Utf16ToUtf8(value_name) : std::string();
+  if (name.size() > 256) return Fail(ERROR_INVALID_PARAMETER);
+  bool dcs = ze::EqualsNoCase(name, "ZepXferAdjustDCS");
+  bool installed = ze::EqualsNoCase(name, "Installed Memory");
+  bool available = ze::EqualsNoCase(name, "Available Memory");
+  if (!dcs && !installed && !available) return Fail(ERROR_INVALID_PARAMETER);
+  MonitorLock lock(port->monitor);
+  if (Has(port, kDialogue)) {
+    if (dcs) {
+      if ((port->languages & kLangPjl) && port->adjust_dcs)
+        return QueryAdjustDcs(port, reinterpret_cast<BYTE*>(out), out_size, returned);
+    } else {
+      DWORD value = kNoValue;
+      if ((port->languages & kLangPjl) && !port->network)
+        value = installed ? QueryInstalledMemory(port) : QueryAvailableMemory(port);
+      if (out && out_size >= 4 && value != kNoValue) {
+        BYTE le[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                      static_cast<BYTE>(value >> 24)};
+        std::memcpy(out, le, 4);
+        if (returned) *returned = 4;
+        WritePrinterDriverData(port, value_name, le, 4);
+        return TRUE;
+      }
+    }
+  }
+  return Fail(ERROR_INVALID_PARAMETER);
+}
+
+VOID WINAPI StatusLmShutdown(HANDLE monitor) {
+  StatusLmMonitor* m = MonitorOf(monitor);
+  if (!m) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return;
+  }
+  DeleteCriticalSection(&m->lock);
+  delete m;
+}

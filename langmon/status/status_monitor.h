@@ -1,0 +1,210 @@
+#pragma once
+// The status language monitor: the monitor object, the port context and the
+// steps the entry points share. One source builds the plain monitor and its
+// XPS flavour; they differ in one test at job start.
+
+#include <memory>
+#include <string>
+
+#include "platform/base/types.h"
+#include "platform/com/interlocked.h"
+#include "platform/spooler/monitor.h"
+#include "platform/sync/sync.h"
+#include "platform/system/version.h"
+
+struct StatusLmPort;
+struct RegistryWriteWorker;
+
+constexpr DWORD kReceiveBufferSize = 65536;
+
+struct StatusLmMonitor {
+  MONITOR2 table;  // first: the object is the table the spooler holds
+  PMONITORINIT init;
+  StatusLmPort* ports;
+  CRITICAL_SECTION lock;  // the monitor lock
+  bool xps_flavour;
+  // Every read from a port lands here, under the monitor lock.
+  BYTE receive[kReceiveBufferSize];
+};
+
+// Flags of a port context.
+enum PortFlag : LONG {
+  kJobRunning = 0x1,
+  kPortOpen = 0x10,
+  kDialogue = 0x20,  // device ID read and PJL spoken
+  kWriteFailing = 0x80,
+  kPjlWritten = 0x100,
+  kRequestSent = 0x400,
+  kSpoolerStatusSet = 0x800,
+  kFirstWritePending = 0x1000,
+  kPollRequested = 0x2000,
+  kStopState = 0x4000,
+  kJobCancelled = 0x8000,
+  kThreadRunning = 0x10000,
+  kThreadKeepRunning = 0x20000,
+  kThreadWaiting = 0x80000,
+  kDensityInquiryJob = 0x4000000,
+  kDayMark = 0x8000000,
+};
+
+// Port kinds (ClassifyPort).
+constexpr DWORD kKindLpt = 1;
+constexpr DWORD kKindUsb = 0x20000000;
+constexpr DWORD kKindShare = 0x40000000;
+constexpr DWORD kKindNetwork = 0x80000000u;
+constexpr DWORD kSubKindZr1Usb = 0x20010000;
+constexpr DWORD kSubKindUsb = 0x20020000;
+constexpr DWORD kSubKindDottedIp = 0x80010000u;
+
+constexpr DWORD kPortSignature = 0x5A52;
+constexpr DWORD kDocModeSpooler = 2;
+
+struct ParallelModes {
+  WORD caps = 0;
+  WORD saved_read = 0x0004;
+  WORD saved_write = 0x0001;
+  bool switched = false;
+};
+
+struct StatusLmPort {
+  DWORD signature = kPortSignature;
+  DWORD size = sizeof(StatusLmPort);
+  StatusLmPort* next = nullptr;
+  StatusLmMonitor* monitor = nullptr;
+  std::string port_name;     // ANSI
+  std::string printer_name;  // ANSI
+  std::u16string wide_printer, wide_port;
+  LONG volatile flags = 0;
+  DWORD doc_mode = 0, job_id = 0, level = 0;
+  DWORD no_dialogue = 0;
+  DWORD kind = 0, sub_kind = 0;
+  HANDLE lower_port = nullptr;
+  MONITOR2 lower{};  // the port monitor's table, as OpenPortEx received it
+  HANDLE printer = nullptr;
+  BYTE printer_access = 0;  // 0 none, 1 default, 2 full
+  HANDLE wake_event = nullptr;
+  DWORD last_spooler_status = 0;
+  DWORD snap_main = 0, snap_sub = 0, snap_online = 0;
+  DWORD languages = 0;
+  DWORD request_bytes_written = 0;
+  DWORD request_sent = 0, first_write_failed = 0;
+  DWORD network = 0;
+  DWORD local_interval = 500, network_interval = 5000;
+  HANDLE mapping = nullptr;
+  BYTE* block = nullptr;  // the mapped status block
+  HANDLE mutex = nullptr;
+  std::shared_ptr<RegistryWriteWorker> registry_worker;
+  DWORD busy_timeout = 0;
+  DWORD write_series_start = 0;
+  OSVERSIONINFOA version{};
+  DWORD read_chunk = kReceiveBufferSize;
+  // Capability values of the current job.
+  std::string status_monitor_path, printer_code, support_code;
+  DWORD adjust_dcs = 0, usb_buffer_clear = 0, status_request = 0;
+  DWORD request_kind = 0;
+  ParallelModes lpt;
+  DWORD last_job_end = 0;
+  DWORD continuous_job_interval = 8000, warning_disp_confirm_time = 20000;
+};
+
+// Flag word access: the threads of a port change it with and without the
+// monitor lock.
+inline bool Has(const StatusLmPort* p, LONG bits) { return (__atomic_load_n(&p->flags, __ATOMIC_SEQ_CST) & bits) != 0; }
+inline void Set(StatusLmPort* p, LONG bits) { InterlockedOr(&p->flags, bits); }
+inline void Clear(StatusLmPort* p, LONG bits) { InterlockedAnd(&p->flags, ~bits); }
+
+class MonitorLock {
+ public:
+  explicit MonitorLock(StatusLmMonitor* m) : m_(m) { EnterCriticalSection(&m_->lock); }
+  ~MonitorLock() { LeaveCriticalSection(&m_->lock); }
+  MonitorLock(const MonitorLock&) = delete;
+  MonitorLock& operator=(const MonitorLock&) = delete;
+
+ private:
+  StatusLmMonitor* m_;
+};
+
+inline void Lock(StatusLmPort* p) { EnterCriticalSection(&p->monitor->lock); }
+inline void Unlock(StatusLmPort* p) { LeaveCriticalSection(&p->monitor->lock); }
+
+// Entry points (the MONITOR2 table).
+BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_name, LPWSTR printer_name,
+                               PHANDLE port, MONITOR2* lower);
+BOOL WINAPI StatusLmStartDocPort(HANDLE port, LPWSTR printer_name, DWORD job_id, DWORD level, LPBYTE doc_info);
+BOOL WINAPI StatusLmWritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written);
+BOOL WINAPI StatusLmReadPort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD read);
+BOOL WINAPI StatusLmEndDocPort(HANDLE port);
+BOOL WINAPI StatusLmClosePort(HANDLE port);
+BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR value_name, LPWSTR in, DWORD in_size,
+                                           LPWSTR out, DWORD out_size, LPDWORD returned);
+VOID WINAPI StatusLmShutdown(HANDLE monitor);
+LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xps_flavour);
+
+// Monitor configuration (monitor_config.cpp).
+BOOL ReadCapabilityFile(StatusLmPort* port, const std::u16string& driver_name);
+void FreeCapabilityValues(StatusLmPort* port);
+void ClassifyPort(const std::string& port_name, DWORD& kind, DWORD& sub_kind);
+std::string TrimPortName(const std::string& text);
+BOOL OpenPrinterForStatus(StatusLmPort* port);
+void ClosePrinterForStatus(StatusLmPort* port);
+BOOL GetPrinterDriverName(StatusLmPort* port, std::u16string& name);
+void ReadStatusIntervalValues(StatusLmPort* port);
+void ReadBusyTimeOut(StatusLmPort* port);
+BOOL SetPortTimeouts(StatusLmPort* port);
+DWORD ReadContinuousJobInterval(StatusLmPort* port);
+DWORD ReadWarningDispConfirmTime(StatusLmPort* port);
+BOOL ReadPrinterDriverData(StatusLmPort* port, const char16_t* value_name, BYTE* data, DWORD& size);
+BOOL WritePrinterDriverData(StatusLmPort* port, const char16_t* value_name, const BYTE* data, DWORD size);
+BOOL StoreAdjustDcsValue(StatusLmPort* port, std::string_view value);
+BOOL IsOsAtLeast(const StatusLmPort* port, DWORD platform, DWORD major, DWORD minor, DWORD service_pack);
+DWORD DayNumber(WORD year, WORD month, WORD day);
+DWORD CheckNewWarningDay(StatusLmPort* port);
+BOOL DeleteValueDay(StatusLmPort* port);
+
+// Registry write thread (registry_writer.cpp).
+BOOL StartRegistryWriteThread(StatusLmPort* port);
+void StopRegistryWriteThread(StatusLmPort* port);
+BOOL WriteRegistryValueOnThread(StatusLmPort* port, HANDLE root, const std::string& subkey, DWORD options,
+                                REGSAM access, const char16_t* value_name, const BYTE* data, DWORD size);
+
+// PJL dialogue (pjl_dialogue.cpp); callers hold the monitor lock.
+DWORD ReadLocalCapability(StatusLmPort* port);
+BOOL SendStatusRequest(StatusLmPort* port, DWORD& written);
+BOOL SendStatusInquiry(StatusLmPort* port);
+BOOL QueryAdjustDcs(StatusLmPort* port, BYTE* out, DWORD size, DWORD* length);
+DWORD QueryInstalledMemory(StatusLmPort* port);
+DWORD QueryAvailableMemory(StatusLmPort* port);
+BOOL ParseAdjustDcsReply(StatusLmPort* port, const BYTE* data, DWORD length, BYTE* out, DWORD size, DWORD* out_length);
+BOOL ApplyPjlStatusReply(StatusLmPort* port, const BYTE* data, DWORD length, DWORD& main, DWORD& secondary,
+                         DWORD& online);
+BOOL ProcessPjlReply(StatusLmPort* port, const BYTE* data, DWORD length);
+void ApplyPrinterStatus(StatusLmPort* port, DWORD code, DWORD online);
+
+// Status thread and port I/O (status_thread.cpp).
+BOOL StartStatusThread(StatusLmPort* port);
+void StopStatusThread(StatusLmPort* port, DWORD sleep_ms);
+BOOL WaitForStatusRecheck(StatusLmPort* port);
+BOOL RefreshStatusNow(StatusLmPort* port);
+DWORD ReadPortChunks(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& count);
+DWORD ReadPortReply(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& count);
+BOOL ReadPortWithTimeout(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& count, DWORD timeout_ms);
+BOOL WritePortAll(StatusLmPort* port, const BYTE* data, DWORD size);
+BOOL LptConnected(StatusLmPort* port);
+BOOL ClearUsbBuffer(StatusLmPort* port);
+
+// Parallel-port modes (parallel_modes.cpp).
+void InitParallelModes(StatusLmPort* port);
+BOOL NegotiateIeee1284Mode(StatusLmPort* port, WORD request);
+void SwitchParallelModeForJob(StatusLmPort* port);
+void RestoreParallelMode(StatusLmPort* port);
+
+// Network printers: the network-port and SNMP client modules are not part of
+// this build, so no port is found to be a network printer (network.cpp).
+BOOL ResolvePortAddress(StatusLmPort* port);
+BOOL ReadNetworkCapability(StatusLmPort* port);
+BOOL ReadSnmpStatus(StatusLmPort* port, DWORD& main, DWORD& secondary, DWORD& online);
+
+// Job steps shared with the entry points (status_job.cpp).
+void DetectPrinterLanguages(StatusLmPort* port);
+BOOL IsJobDeleting(StatusLmPort* port);
+void ClearJobNoticeWords(StatusLmPort* port);
