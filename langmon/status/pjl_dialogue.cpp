@@ -160,13 +160,15 @@ BOOL ProcessPjlReply(StatusLmPort* port, const BYTE* data, DWORD length) {
   return ok;
 }
 
+DWORD SpoolerStatusFor(StatusLmPort* port, DWORD code, DWORD online) {
+  if (!Has(port, kDialogue)) return PRINTER_STATUS_NOT_AVAILABLE;
+  StatusClassEntry e;
+  LookupStatusCode(code, online, e);
+  return e.bits;
+}
+
 void ApplyPrinterStatus(StatusLmPort* port, DWORD code, DWORD online) {
-  DWORD status = PRINTER_STATUS_NOT_AVAILABLE;
-  if (Has(port, kDialogue)) {
-    StatusClassEntry e;
-    LookupStatusCode(code, online, e);
-    status = e.bits;
-  }
+  DWORD status = SpoolerStatusFor(port, code, online);
   if (port->doc_mode == kDocModeSpooler) {
     if (!port->printer) OpenPrinterForStatus(port);
     if (port->printer && port->printer_access == 2 &&

@@ -179,6 +179,7 @@ BOOL ApplyPjlStatusReply(StatusLmPort* port, const BYTE* data, DWORD length, DWO
                          DWORD& online);
 BOOL ProcessPjlReply(StatusLmPort* port, const BYTE* data, DWORD length);
 void ApplyPrinterStatus(StatusLmPort* port, DWORD code, DWORD online);
+DWORD SpoolerStatusFor(StatusLmPort* port, DWORD code, DWORD online);
 
 // Status thread and port I/O (status_thread.cpp).
 BOOL StartStatusThread(StatusLmPort* port);

@@ -50,6 +50,8 @@ void PollLocalStatus(StatusLmPort* port, Cycle& c) {
     c.main = kStatusReady;
     c.secondary = 0;
     c.online = 1;
+    // The block shows the printer back, not the "no answer" that went before.
+    WriteBlockStatus(port, kStatusReady, 0, 1);
   }
   if (port->languages & kLangPjl) {
     DWORD count = 0;
@@ -153,7 +155,10 @@ void ApplyStatusRound(StatusLmPort* port, Cycle& c) {
     if (!stop) return;
     c.fast = true;
     Set(port, kStopState);
-    if (!Has(port, kSpoolerStatusSet)) ApplyPrinterStatus(port, combined, c.online);
+    // Set once per stop, not every fast cycle; but a stop that replaced
+    // another within one reply (the snapshot already moved on) still shows.
+    if (!Has(port, kSpoolerStatusSet) || port->last_spooler_status != SpoolerStatusFor(port, combined, c.online))
+      ApplyPrinterStatus(port, combined, c.online);
     return;
   }
   ApplyPrinterStatus(port, combined, c.online);

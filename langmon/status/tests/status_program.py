@@ -63,7 +63,7 @@ class Mutex:
     def __init__(self, path):
         self.fd = os.open(path, os.O_RDWR)
         fcntl.flock(self.fd, fcntl.LOCK_SH)  # hold the object as a handle does
-        self.map = mmap.mmap(self.fd, 64)
+        self.map = mmap.mmap(self.fd, 0)
         self.address = ctypes.addressof(ctypes.c_char.from_buffer(self.map, MUTEX_OFFSET))
 
     def lock(self):
