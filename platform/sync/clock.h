@@ -35,6 +35,9 @@ class TestClock {
   ULONGLONG Now() const;
   // Moves time on at once; waits whose deadline passes end.
   void Advance(ULONGLONG ms);
+  // Sets the wall clock alone, as when a machine's date is changed; the tick
+  // count goes on.
+  void SetWallClock(LONGLONG unix_ms);
 };
 
 // The calling thread counts as waiting, without a deadline, for the scope.

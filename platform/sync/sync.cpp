@@ -480,6 +480,11 @@ void TestClock::Advance(ULONGLONG ms) {
   Changed();
 }
 
+void TestClock::SetWallClock(LONGLONG unix_ms) {
+  std::lock_guard<std::mutex> lock(WaitLock());
+  S().unix_at_install = unix_ms - static_cast<LONGLONG>(S().now - S().tick_at_install);
+}
+
 IdleScope::IdleScope() {
   std::lock_guard<std::mutex> lock(WaitLock());
   if (!S().installed.load(std::memory_order_relaxed)) return;

@@ -38,6 +38,10 @@ TEST(TestClock, LongSleepsAndTimedWaitsEndAtOnceOnSimulatedTime) {
   clock.Advance(65);
   EXPECT_EQ(GetTickCount64(), 135065u);
   EXPECT_EQ(ze::sync::UnixTimeMs(), 1'700'000'000'000LL + 130065);
+  clock.SetWallClock(5000);  // the date changed; the tick count goes on
+  Sleep(10);
+  EXPECT_EQ(ze::sync::UnixTimeMs(), 5010);
+  EXPECT_EQ(GetTickCount64(), 135075u);
   CloseHandle(e);
 }
 

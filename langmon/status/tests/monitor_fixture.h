@@ -70,7 +70,7 @@ class MonitorTest : public ::testing::Test {
     char tmpl[] = "/tmp/ze_lm_test_XXXXXX";
     root_ = mkdtemp(tmpl);
     ze::files::SetMachineRoot(root_.c_str());
-    clock_ = std::make_unique<ze::sync::TestClock>(1'000'000, 1'730'419'200'000LL);  // 2024-11-01
+    clock_ = std::make_unique<ze::sync::TestClock>(1'000'000, 1'730'462'400'000LL);  // 2024-11-01, noon UTC
     printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
   }
 
