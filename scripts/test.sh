@@ -17,5 +17,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DZE_SANITIZE=ON -DZE_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
+# The thread tests once more under ThreadSanitizer: only their programs and
+# the modules they load are built.
+cmake -S "$root" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DZE_TSAN=ON \
+  -DZE_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target platform_thread_tests langmon_status_thread_tests
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '_thread_tests$'
+
 # The libFuzzer targets of the page markup readers, 20 s each.
 bash scripts/fuzz.sh 20 build-fuzz

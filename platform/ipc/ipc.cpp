@@ -30,8 +30,9 @@ constexpr uint32_t kMutexMagic = 0x5854554Du;  // "MUTX"
 
 struct MutexObject {
   uint32_t magic;
-  uint32_t reserved;
+  uint32_t count;  // times the owner took it; both fields change only under the mutex
   pthread_mutex_t mutex;
+  uint32_t owner;  // thread id of this system's owner, 0 when none
 };
 static_assert(offsetof(MutexObject, mutex) == kMutexOffset);
 
@@ -153,7 +154,11 @@ bool InitMutex(void* at) {
             pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST) == 0 &&
             pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE) == 0 && pthread_mutex_init(&m->mutex, &attr) == 0;
   pthread_mutexattr_destroy(&attr);
-  if (ok) m->magic = kMutexMagic;
+  if (ok) {
+    m->count = 0;
+    m->owner = 0;
+    m->magic = kMutexMagic;
+  }
   return ok;
 }
 
@@ -174,21 +179,24 @@ class Mutex final : public ze::KernelObject, public ze::sync::ForeignWaitable {
     } else if (ms == INFINITE) {
       r = pthread_mutex_lock(&m_->mutex);
     } else {
+      // The wall clock, as pthread_mutex_timedlock wants it (the sanitizers
+      // know that call, not its clock-choosing sibling).
       struct timespec until;
-      clock_gettime(CLOCK_MONOTONIC, &until);
+      clock_gettime(CLOCK_REALTIME, &until);
       until.tv_sec += static_cast<time_t>(ms / 1000);
       until.tv_nsec += static_cast<long>(ms % 1000) * 1000000L;
       if (until.tv_nsec >= 1000000000L) {
         until.tv_sec += 1;
         until.tv_nsec -= 1000000000L;
       }
-      r = pthread_mutex_clocklock(&m_->mutex, CLOCK_MONOTONIC, &until);
+      r = pthread_mutex_timedlock(&m_->mutex, &until);
     }
     switch (r) {
-      case 0: return WAIT_OBJECT_0;
+      case 0: Own(false); return WAIT_OBJECT_0;
       case EOWNERDEAD:
         // The owner died holding it: ours now, and usable again.
         pthread_mutex_consistent(&m_->mutex);
+        Own(true);
         return WAIT_ABANDONED;
       case EBUSY:
       case ETIMEDOUT: return WAIT_TIMEOUT;
@@ -196,9 +204,25 @@ class Mutex final : public ze::KernelObject, public ze::sync::ForeignWaitable {
     }
   }
 
-  bool Release() { return pthread_mutex_unlock(&m_->mutex) == 0; }
+  // Only the owning thread may give it back; that is known here, not asked
+  // of the mutex, which must never be unlocked by another thread.
+  bool Release() {
+    if (m_->owner != GetCurrentThreadId() || m_->count == 0) return false;
+    if (--m_->count == 0) m_->owner = 0;
+    return pthread_mutex_unlock(&m_->mutex) == 0;
+  }
 
  private:
+  void Own(bool abandoned) {
+    DWORD me = GetCurrentThreadId();
+    if (!abandoned && m_->owner == me) {
+      ++m_->count;
+    } else {
+      m_->owner = me;
+      m_->count = 1;
+    }
+  }
+
   std::shared_ptr<Segment> segment_;
   MutexObject* m_;
   bool mapped_;

@@ -1,0 +1,221 @@
+// lmhost prints jobs through each monitor module to the fake printer, both
+// separate processes on loopback; the test status program reads the block
+// while the job runs.
+
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/paths.h"
+#include "platform/ipc/ipc.h"
+
+extern char** environ;
+
+namespace {
+
+std::string Bin(const char* name) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  return std::string(bin ? bin : "build/bin") + "/" + name;
+}
+
+// A child process with its standard input and output on pipes.
+class Process {
+ public:
+  explicit Process(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
+    int in[2], out[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment(env);
+    for (char** e = environ; *e; ++e) environment.push_back(*e);
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    spawned_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    in_ = in[1];
+    out_ = out[0];
+    EXPECT_TRUE(spawned_) << args[0];
+  }
+  ~Process() {
+    CloseInput();
+    if (spawned_ && !waited_) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    close(out_);
+  }
+  // One line of its output, without the newline; empty at its end.
+  std::string Line() {
+    std::string line;
+    char c;
+    while (read(out_, &c, 1) == 1 && c != '\n') line.push_back(c);
+    output_ += line + "\n";
+    return line;
+  }
+  // The rest of its output, then its exit code.
+  int Finish() {
+    CloseInput();
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(out_, buf, sizeof buf)) > 0) output_.append(buf, static_cast<size_t>(n));
+    return Wait();
+  }
+  void CloseInput() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+  }
+  const std::string& Output() const { return output_; }
+
+ private:
+  int Wait() {
+    if (!waited_) waitpid(pid_, &status_, 0);
+    waited_ = true;
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+  }
+  pid_t pid_ = 0;
+  bool spawned_ = false, waited_ = false;
+  int in_ = -1, out_ = -1, status_ = 0;
+  std::string output_;
+};
+
+// One command to the fake printer's script socket.
+std::string Script(int port, const std::string& command) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+    std::string line = command + "\n";
+    ::send(fd, line.data(), line.size(), 0);
+    char c;
+    while (::recv(fd, &c, 1, 0) == 1 && c != '\n') answer.push_back(c);
+  }
+  ::close(fd);
+  return answer;
+}
+
+const std::string kUel = "\x1b%-12345X";
+
+class LmhostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_lmhost_test_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    root_ = dir_ + "/root";
+    ze::files::SetMachineRoot(root_.c_str());  // for the objects' names
+    std::string printer = dir_ + "/printer";
+    std::filesystem::create_directories(printer + "/driver");
+    std::ofstream(printer + "/printer.ini") << "[Printer]\nPortName=USB001\nDriverName=Test Driver\n"
+                                               "[Driver]\nName=Test Driver\nDriverPath=ZRTESTUM.DLL\n";
+    std::ofstream(printer + "/driver/zetest.cap") << "[Capability]\nTest Driver=MODEL_A\n[MODEL_A]\nStatusRequest=1\n"
+                                                     "AdjustDCS=1\n";
+    for (int i = 0; i < 20000; ++i) job_ += "row " + std::to_string(i) + "\n";
+    job_ = kUel + "@PJL ENTER LANGUAGE=PCLXL\r\n" + job_ + kUel;
+    std::ofstream(dir_ + "/job.bin", std::ios::binary) << job_;
+  }
+  void TearDown() override {
+    ze::files::SetMachineRoot(nullptr);
+    std::filesystem::remove_all(dir_);
+  }
+
+  std::string Dump() {
+    std::string source = std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : ".";
+    Process p({"/usr/bin/env", "python3", source + "/langmon/status/tests/status_program.py",
+               ze::ipc::ObjectPath("Global\\REZOVI_MON_SHEARD_INF_USB001", ze::ipc::ObjectKind::kMapping),
+               ze::ipc::ObjectPath("ZRLMREZOVIMUTEX_USB001", ze::ipc::ObjectKind::kMutex), "dump"});
+    std::string line = p.Line();
+    p.Finish();
+    return line;
+  }
+
+  std::string dir_, root_, job_;
+};
+
+}  // namespace
+
+TEST_F(LmhostTest, EveryModulePrintsAJobToTheFakePrinterWhileTheBlockFollowsIt) {
+  struct Case {
+    const char* module;
+    bool density_at_start;
+  } cases[] = {{"ZRDMN075", false}, {"ZRXMN075", true}, {"ZRDMN074", false}, {"ZRXMN074", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    std::string received = dir_ + "/received_" + c.module + ".bin";
+    Process printer({Bin("fakeprinter"), "--job", received});
+    std::string link = printer.Line(), script = printer.Line();
+    ASSERT_EQ(link.rfind("link ", 0), 0u) << link;
+    int script_port = std::stoi(script.substr(7));
+    Process host({Bin("lmhost"), "--monitor", c.module, "--printer", "Test Printer", "--printer-dir", dir_ + "/printer",
+                  "--port", "USB001", "--target", "tcp:127.0.0.1:" + link.substr(5), "--job", dir_ + "/job.bin",
+                  "--block", "3000", "--query", "Installed Memory", "--pause"},
+                 {"ZE_MACHINE_ROOT=" + root_});
+    EXPECT_EQ(host.Line(), "sent " + std::to_string(job_.size()) + " of " + std::to_string(job_.size()) + " bytes");
+    ASSERT_EQ(host.Line(), "paused");
+
+    // While the job runs the block follows the printer.
+    std::string dump = Dump();
+    EXPECT_NE(dump.find("\"DeviceIdText\": \"MFG:Zepdata;CMD:PJL,PCLXL,PCL;"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("\"DocumentName\": \"job\""), std::string::npos);
+    EXPECT_NE(dump.find("\"FirstWriteSeen\": 1"), std::string::npos);
+    EXPECT_EQ(Script(script_port, "status 10082"), "OK");
+    bool followed = false;
+    for (int i = 0; i < 400 && !followed; ++i) {
+      followed = Dump().find("\"StatusCode\": 10082") != std::string::npos;
+      if (!followed) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(followed);
+
+    EXPECT_EQ(host.Finish(), 0) << host.Output();
+    EXPECT_NE(host.Output().find("Installed Memory: 262144"), std::string::npos) << host.Output();
+    EXPECT_EQ(Script(script_port, "quit"), "OK");
+    EXPECT_EQ(printer.Finish(), 0);
+
+    std::ifstream f(received, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string dcs = kUel + "@PJL DINQUIRE ZEPXFERADJUSTDCS\r\n" + kUel;
+    std::string expected = (c.density_at_start ? dcs : "") + kUel + "@PJL USTATUS DEVICE=ON\n@PJL INFO STATUS\r\n" +
+                           "@PJL DINQUIRE ZEPXFERADJUSTDCS\r\n" + kUel + job_ + kUel + "@PJL INFO CONFIG\r\n";
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected);
+  }
+}
+
+TEST_F(LmhostTest, ErrorsAreReportedNotHidden) {
+  Process bad({Bin("lmhost"), "--monitor", "NOSUCHMON", "--printer", "Test Printer", "--port", "USB001", "--target",
+               "null", "--job", dir_ + "/job.bin"},
+              {"ZE_MACHINE_ROOT=" + root_});
+  EXPECT_EQ(bad.Finish(), 1);
+  Process usage({Bin("lmhost"), "--monitor", "ZRDMN075"});
+  EXPECT_EQ(usage.Finish(), 2);
+  // Into the null sink without a printer dialogue: every byte taken.
+  Process null({Bin("lmhost"), "--monitor", "ZRDMN075", "--printer", "Test Printer", "--printer-dir", dir_ + "/printer",
+                "--port", "IP_10.0.0.7", "--target", "null", "--job", dir_ + "/job.bin"},
+               {"ZE_MACHINE_ROOT=" + root_});
+  EXPECT_EQ(null.Line(), "sent " + std::to_string(job_.size()) + " of " + std::to_string(job_.size()) + " bytes");
+  EXPECT_EQ(null.Finish(), 0);
+}
