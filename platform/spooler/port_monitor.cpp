@@ -81,9 +81,19 @@ class Link {
 
 class NullLink final : public Link {
  public:
-  Result Write(const BYTE*, DWORD size, DWORD) override { return {TRUE, 0, size}; }
+  // Every byte is read, as a device consumes it, so a writer's rate means
+  // something; the sum keeps the reading from being dropped.
+  Result Write(const BYTE* data, DWORD size, DWORD) override {
+    uint64_t sum = sum_;
+    for (DWORD i = 0; i < size; ++i) sum += data[i];
+    sum_ = sum;
+    return {TRUE, 0, size};
+  }
   Result Read(BYTE*, DWORD, DWORD) override { return {}; }
   Result Control(DWORD, const BYTE*, DWORD, BYTE*, DWORD, DWORD) override { return Fail(ERROR_NOT_SUPPORTED); }
+
+ private:
+  uint64_t sum_ = 0;
 };
 
 class TcpLink final : public Link {

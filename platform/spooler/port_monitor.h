@@ -17,7 +17,7 @@
 //                    next one
 //   "file:PATH"      a device file (or any file): reads and writes wait with
 //                    poll; the device ID comes from a printer-class device
-//   "null"           takes every byte at once and never has anything to say
+//   "null"           reads every byte at once and never has anything to say
 // Reads and writes time out as the port's COMMTIMEOUTS say (total constant
 // plus multiplier per byte; 500 ms for reads and 5000 ms for writes until a
 // monitor sets them); a read that times out gives TRUE with no bytes, a
