@@ -20,16 +20,6 @@ constexpr DWORD kDensityJobLength = 16;
 static_assert(sizeof kDensityJob - 1 == kDensityJobLength);
 constexpr size_t kDocumentNameBytes = 256;
 
-StatusLmPort* PortOf(HANDLE h) {
-  auto* p = static_cast<StatusLmPort*>(h);
-  return p && p->signature == kPortSignature ? p : nullptr;
-}
-
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 bool IsLocalKind(DWORD kind) { return kind == kKindUsb || kind == kKindLpt; }
 
 void SetJobContext(StatusLmPort* port, DWORD job_id, DWORD level, LPBYTE doc_info) {

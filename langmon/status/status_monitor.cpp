@@ -18,16 +18,6 @@ constexpr DWORD kNoValue = 0xFFFFFFFFu;
 
 StatusLmMonitor* MonitorOf(HANDLE h) { return static_cast<StatusLmMonitor*>(h); }
 
-StatusLmPort* PortOf(HANDLE h) {
-  auto* p = static_cast<StatusLmPort*>(h);
-  return p && p->signature == kPortSignature ? p : nullptr;
-}
-
-BOOL Fail(DWORD error) {
-  SetLastError(error);
-  return FALSE;
-}
-
 bool ToAnsi(LPCWSTR text, std::string& out) {
   out = ze::Utf16ToUtf8(text);
   return out.size() < kNameBytes;
@@ -53,6 +43,11 @@ bool IsWindows2000(const OSVERSIONINFOA& v) {
 }
 
 }  // namespace
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
 
 LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xps_flavour) {
   auto* m = new (std::nothrow) StatusLmMonitor();

@@ -124,6 +124,16 @@ class MonitorLock {
   StatusLmMonitor* m_;
 };
 
+// The port context behind a handle, tested by its signature as every entry
+// point does; null for anything else.
+inline StatusLmPort* PortOf(HANDLE h) {
+  auto* p = static_cast<StatusLmPort*>(h);
+  return p && p->signature == kPortSignature ? p : nullptr;
+}
+
+// FALSE with the last error, as the entry points answer.
+BOOL Fail(DWORD error);
+
 inline void Lock(StatusLmPort* p) { EnterCriticalSection(&p->monitor->lock); }
 inline void Unlock(StatusLmPort* p) { LeaveCriticalSection(&p->monitor->lock); }
 
