@@ -183,6 +183,7 @@ namespace {
 DWORD Emit(BYTE* out, DWORD size, std::initializer_list<std::string_view> parts) {
   DWORD n = 0;
   for (std::string_view p : parts) {
+    if (p.empty()) continue;
     if (n + p.size() > size) return 0;
     std::memcpy(out + n, p.data(), p.size());
     n += static_cast<DWORD>(p.size());

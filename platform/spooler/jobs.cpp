@@ -141,8 +141,12 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE, DWORD command) {
 }
 
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
+  return ze::spooler::SetPrinterControl(printer, level, info, command);
+}
+
+BOOL ze::spooler::SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
   std::u16string name;
-  if (!ze::spooler::NameOf(printer, name)) {
+  if (!NameOf(printer, name)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -152,7 +156,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
   }
   DWORD status = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(info));
   std::lock_guard<std::mutex> lock(J().lock);
-  J().calls.push_back({ze::spooler::SpoolerCall::kSetPrinter, name, 0, level, command, status});
-  J().printer_status[ze::spooler::Upper(name)] = status;
+  J().calls.push_back({SpoolerCall::kSetPrinter, name, 0, level, command, status});
+  J().printer_status[Upper(name)] = status;
   return TRUE;
 }

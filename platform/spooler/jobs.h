@@ -65,6 +65,8 @@ namespace ze::spooler {
 
 // A new job on a printer; answers its id (never 0).
 DWORD AddJob(std::u16string_view printer, std::u16string_view document);
+// SetPrinterW's level 0 with a control command (the printer-status set).
+BOOL SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 // For tests: the job's status bits (JOB_STATUS_DELETING while it is cancelled).
 void SetJobStatus(DWORD job_id, DWORD status);
 

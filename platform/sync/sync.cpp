@@ -383,10 +383,12 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
       }
       DWORD code = start(parameter);
       {
+        // Signalled before it leaves the clock: time must not move on past
+        // waiters of this thread that have yet to see it end.
         std::lock_guard<std::mutex> lock(WaitLock());
-        if (t_self.part) Leave(t_self.part);
         state->Finish(code);
         Changed();
+        if (t_self.part) Leave(t_self.part);
       }
     }).detach();
   } catch (const std::system_error&) {

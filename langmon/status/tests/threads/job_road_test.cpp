@@ -389,3 +389,88 @@ TEST_F(JobRoadTest, ParallelPortsSwitchToEcpForAJobAndBack) {
     monitor_ = nullptr;
   }
 }
+
+TEST_F(JobRoadTest, TheMonitorTableHoldsItsEightEntries) {
+  for (const char16_t* module : {u"ZRDMN075.DLL", u"ZRXMN075.DLL", u"ZRDMN074.DLL", u"ZRXMN074.DLL"}) {
+    SCOPED_TRACE(ze::Utf16ToUtf8(module));
+    Load(module);
+    EXPECT_EQ(monitor_->cbSize, 160u);
+    EXPECT_EQ(static_cast<void*>(monitor_), static_cast<void*>(monitor_handle_));  // the object is its table
+    EXPECT_TRUE(monitor_->pfnOpenPortEx && monitor_->pfnStartDocPort && monitor_->pfnWritePort &&
+                monitor_->pfnReadPort && monitor_->pfnEndDocPort && monitor_->pfnClosePort &&
+                monitor_->pfnGetPrinterDataFromPort && monitor_->pfnShutdown);
+    EXPECT_FALSE(monitor_->pfnEnumPorts || monitor_->pfnOpenPort || monitor_->pfnAddPort || monitor_->pfnAddPortEx ||
+                 monitor_->pfnConfigurePort || monitor_->pfnDeletePort || monitor_->pfnSetPortTimeOuts ||
+                 monitor_->pfnXcvOpenPort || monitor_->pfnXcvDataPort || monitor_->pfnXcvClosePort ||
+                 monitor_->pfnSendRecvBidiDataFromPort);
+    monitor_->pfnShutdown(monitor_handle_);
+    monitor_ = nullptr;
+  }
+}
+
+namespace {
+BOOL WINAPI RefusingStartDocPort(HANDLE, LPWSTR, DWORD, DWORD, LPBYTE) {
+  SetLastError(ERROR_INVALID_PRINTER_STATE);
+  return FALSE;
+}
+}  // namespace
+
+TEST_F(JobRoadTest, JobStartsThatFailLeaveNoJobRunning) {
+  MakePrinter();
+  Load();
+  HANDLE port = Open(u"USB001");
+  ASSERT_TRUE(StartDoc(port, NewJob()));
+  EXPECT_FALSE(StartDoc(port, NewJob()));  // one job at a time
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+  ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+
+  // A port monitor whose StartDocPort fails: its error, and no job left running.
+  MONITOR2 refusing = *ze::spooler::PortMonitorTable();
+  refusing.pfnStartDocPort = RefusingStartDocPort;
+  Target(u"USB002", printer_->Target());
+  std::u16string name = u"USB002", printer = lmtest::kPrinter;
+  HANDLE refused = nullptr;
+  ASSERT_TRUE(monitor_->pfnOpenPortEx(monitor_handle_, ze::spooler::PortMonitorHandle(), name.data(), printer.data(),
+                                      &refused, &refusing));
+  open_ports_.push_back(refused);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(StartDoc(refused, NewJob()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_STATE));  // not ERROR_BUSY the second time
+  }
+  EXPECT_EQ(Field(StatusProgram("USB002", {"dump"}), "JobFlags"), "0");
+}
+
+TEST_F(JobRoadTest, ALongDocumentNameIsCutInsideItsField) {
+  MakePrinter();
+  Load();
+  HANDLE port = Open(u"USB001");
+  ASSERT_TRUE(StartDoc(port, NewJob(), std::u16string(300, u'n')));
+  EXPECT_EQ(Field(StatusProgram("USB001", {"dump"}), "DocumentName"), "\"" + std::string(255, 'n') + "\"");
+}
+
+TEST_F(JobRoadTest, ACancelledJobOnUsbClearsThePrintersBuffer) {
+  struct Case {
+    const char* name;
+    int usb_buffer_clear;
+    bool deleting;
+    bool cleared;
+  } cases[] = {{"cancelled", 1, true, true}, {"printed", 1, false, false}, {"model without it", 0, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
+    MakePrinter(Model{true, 1, 0, c.usb_buffer_clear});
+    Load();
+    HANDLE port = Open(u"USB001");
+    DWORD job = NewJob();
+    ASSERT_TRUE(StartDoc(port, job));
+    ASSERT_TRUE(WriteAll(port, "page;"));
+    if (c.deleting) ze::spooler::SetJobStatus(job, JOB_STATUS_DELETING);
+    ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+    bool cleared = false;
+    for (auto& r : printer_->Requests()) cleared |= r == "CONTROL 220038 01000000";
+    EXPECT_EQ(cleared, c.cleared);
+    Close(port);
+    monitor_->pfnShutdown(monitor_handle_);
+    monitor_ = nullptr;
+  }
+}

@@ -301,3 +301,35 @@ TEST_F(ReliabilityTest, AStatusHandedInByTheProgramIsTheStartingStatus) {
   EXPECT_EQ(calls[0].kind, ze::spooler::SpoolerCall::kSetPrinter);
   EXPECT_EQ(calls[0].value, PRINTER_STATUS_TONER_LOW);
 }
+
+TEST_F(ReliabilityTest, RepliesInPiecesWithoutFormFeedOrFloodingAreReadWithinBounds) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* status;  // what the block shows after the job-start reply
+  } cases[] = {
+      {"a reply in pieces of 10 bytes is put together", "split 10", "10001"},
+      {"a reply without form feed is taken after its wait", "noff on", "10001"},
+      {"a flood without form feeds costs one buffer", "flood on", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
+    MakePrinter();
+    Load();
+    Script(c.script);
+    HANDLE port = Open(u"USB001");
+    ASSERT_TRUE(StartDoc(port, NewJob()));
+    ASSERT_TRUE(WriteAll(port, "page 1;"));
+    Sleep(12000);  // a reply is completed within 10 s
+    EXPECT_EQ(Field(StatusProgram("USB001", {"dump"}), "StatusCode"), c.status);
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(WriteAll(port, "page 2;"));  // the port is not held up for longer
+    EXPECT_LE(GetTickCount() - start, 11000u);
+    ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+    EXPECT_TRUE(lmtest::SameStream(printer_->Received(), kRequest1 + "page 1;page 2;"));
+    Close(port);
+    monitor_->pfnShutdown(monitor_handle_);
+    monitor_ = nullptr;
+  }
+}
