@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/markup/element_geometry.h"
 
 using zepxps::GlyphImageRecord;

@@ -11,7 +11,7 @@
 #include "platform/spooler/spooler.h"
 #include "xpsripfilter/frame/feed_records.h"
 #include "xpsripfilter/frame/job_page_settings.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
 
 namespace zepxps {
 

@@ -7,7 +7,7 @@
 
 #include "platform/base/types.h"
 #include "xpsripfilter/frame/feed_records.h"
-#include "xpsripfilter/frame/page_settings.h"
+#include "xpsripfilter/records/page_settings.h"
 #include "xpsripfilter/frame/print_ticket_document.h"
 
 namespace zepxps {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "xpsripfilter/markup/xps_status.h"
-#include "xpsripfilter/vector/vector_types.h"
+#include "xpsripfilter/records/vector_types.h"
 
 namespace wdkw {
 class XPSDrvPPM;

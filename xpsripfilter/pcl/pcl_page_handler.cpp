@@ -1,7 +1,7 @@
 // The PCL flavour's page output: the frame's PJL text, then the PCL page
 // set-up and the halftoned, compressed page raster.
 
-#include "xpsripfilter/frame/page_output.h"
+#include "xpsripfilter/records/page_output.h"
 #include "xpsripfilter/frame/xps_filter.h"
 #include "xpsripfilter/pcl/pcl_raster.h"
 

@@ -8,7 +8,7 @@
 
 #include "xpsripfilter/markup/element_base.h"
 #include "xpsripfilter/vector/brush_base.h"
-#include "xpsripfilter/vector/gradient_stop_table.h"
+#include "xpsripfilter/page/gradient_stop_table.h"
 
 namespace zeprip {
 

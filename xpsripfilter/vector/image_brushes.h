@@ -14,7 +14,7 @@
 
 #include "xpsripfilter/markup/element_base.h"
 #include "xpsripfilter/vector/brush_base.h"
-#include "xpsripfilter/vector/image_sample_mapping.h"
+#include "xpsripfilter/pdl/image_sample_mapping.h"
 
 class XPS_ImageReaderInDrv;
 class XPS_OutputWriterInDrv;
