@@ -4,7 +4,6 @@
 
 #include "colour/cmm/cms_dcs_calibration.h"
 #include "xpsripfilter/devicecolour/colortable.h"
-#include "xpsripfilter/frame/job_page_settings.h"
 
 namespace zepxps {
 

@@ -16,6 +16,9 @@ struct DcsTableRequest {
 };
 
 constexpr size_t kDcsCurveBytes = 4 * 256;
+// The printer's measured-density block and its density table.
+constexpr size_t kDensityDataSize = 512;
+constexpr size_t kDensityTableSize = 1028;
 
 // The colour library's density calibration over the filter's table
 // directory, with the measured densities (the 512-byte measured-density
