@@ -2,7 +2,7 @@
 // set-up and the halftoned, compressed page raster.
 
 #include "xpsripfilter/records/page_output.h"
-#include "xpsripfilter/frame/xps_filter.h"
+#include "xpsripfilter/records/jbig_module.h"
 #include "xpsripfilter/pcl/pcl_raster.h"
 
 namespace zepxps {

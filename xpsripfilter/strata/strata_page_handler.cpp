@@ -4,7 +4,7 @@
 #include "xpsripfilter/strata/strata_page_handler.h"
 
 #include "xpsripfilter/devicecolour/colortable.h"
-#include "xpsripfilter/frame/driver_settings.h"
+#include "xpsripfilter/records/jbig_module.h"
 #include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/records/page_output.h"
