@@ -6,7 +6,6 @@
 #include <mutex>
 #include <new>
 
-#include "xpsripfilter/fonts/font_cache_shapes.h"
 #include "xpsripfilter/image/image_part_stream.h"
 #include "xpsripfilter/page/gradient_stop_table.h"
 
@@ -206,7 +205,7 @@ uint32_t PageResourceManager::GetColorIndexValue(int index) {
 // ---- page part manager ----
 
 XPSDrvPPM::XPSDrvPPM(IFixedPage* page, const zepxps::PageColorParams& color, const zepxps::PageRenderParams& render)
-    : page_(page), page_font_cache_(std::make_unique<FontCacheShapes>(page, this)) {
+    : page_(page), page_font_cache_(CreatePageFontCache(page, this)) {
   font_cache_ = page_font_cache_.get();
   DWORD size = 0;
   GetColorDirectoryW(nullptr, nullptr, &size);

@@ -38,6 +38,13 @@ constexpr PackedColor MakePackedColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b
 
 class PageImageProfiles;
 
+// The page's own font cache is made and deleted by the font code, which knows
+// the glyph elements; both are defined in fonts/font_cache_shapes.cpp.
+struct PageFontCacheDelete {
+  void operator()(zepxps::GlyphShapeSource* cache) const;
+};
+using PageFontCache = std::unique_ptr<zepxps::GlyphShapeSource, PageFontCacheDelete>;
+
 // The page's profiles, transforms, image cache and colour table.
 class PageResourceManager {
  public:
@@ -154,8 +161,10 @@ class XPSDrvPPM {
   std::vector<std::pair<std::u16string, int>> fonts_;
   std::vector<zepxps::XPS_Glyphs*> glyph_runs_;
   zepxps::GlyphShapeSource* font_cache_ = nullptr;  // not owned
-  std::unique_ptr<zepxps::GlyphShapeSource> page_font_cache_;  // the page's own, until another is set
+  PageFontCache page_font_cache_;  // the page's own, until another is set
   std::unique_ptr<zeprip::RIP_GradientColorHandlerDrv> gradient_handler_;
 };
+
+PageFontCache CreatePageFontCache(IFixedPage* page, XPSDrvPPM* manager);
 
 }  // namespace wdkw
