@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/markup/element_base.h"
 #include "xpsripfilter/vector/image_brushes.h"
 
 namespace zeprip {

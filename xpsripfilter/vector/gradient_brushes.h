@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "xpsripfilter/markup/element_base.h"
+#include "xpsripfilter/records/xps_matrix.h"
 #include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/page/gradient_stop_table.h"
 

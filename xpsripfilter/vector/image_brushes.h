@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "xpsripfilter/markup/element_base.h"
+#include "xpsripfilter/records/xps_matrix.h"
 #include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/pdl/image_sample_mapping.h"
 
