@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "xpsripfilter/pdl/output_writers.h"
-#include "xpsripfilter/vector/vector_geometry.h"
+#include "xpsripfilter/records/vector_types.h"
 
 namespace zeprip_emb {
 

@@ -1,5 +1,6 @@
 // Value types shared by the vector renderer: points, the affine matrix, the
-// bounds record, the renderer's result pair and the point tolerance.
+// bounds record, the renderer's result pair, the point tolerance and the
+// matrix inverse.
 #pragma once
 
 #include <cfloat>
@@ -75,3 +76,20 @@ struct VectorEdge {
     VectorPoint* to;
     uint8_t corner;
 };
+
+namespace zepvector {
+
+// All zeros when the determinant is exactly 0.
+inline AffineMatrix InvertMatrix(const AffineMatrix& m)
+{
+    const double det = m.m11 * m.m22 - m.m12 * m.m21;
+    if (det == 0.0) return {0, 0, 0, 0, 0, 0};
+    return {m.m22 / det,
+            -m.m12 / det,
+            -m.m21 / det,
+            m.m11 / det,
+            (m.dy * m.m21 - m.dx * m.m22) / det,
+            (m.dx * m.m12 - m.dy * m.m11) / det};
+}
+
+}  // namespace zepvector
