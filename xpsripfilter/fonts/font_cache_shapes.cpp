@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/markup/element_geometry.h"
 
 using zepxps::GlyphImageRecord;
@@ -226,3 +226,10 @@ bool FontCacheShapes::BoldVariantIsBoldCff(int font_index)
     if (font_index < 0 || Failed(cache_.GetFace(uint32_t(font_index), true, 2, &face)) || face == nullptr) return false;
     return face->kind == kFontKindCff && (face->style == kFaceStyleBold || face->style == kFaceStyleBoldItalic);
 }
+
+wdkw::PageFontCache wdkw::CreatePageFontCache(IFixedPage* page, XPSDrvPPM* manager)
+{
+    return PageFontCache(new FontCacheShapes(page, manager));
+}
+
+void wdkw::PageFontCacheDelete::operator()(zepxps::GlyphShapeSource* cache) const { delete cache; }

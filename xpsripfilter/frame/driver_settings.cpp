@@ -7,7 +7,7 @@
 #include "platform/files/profile.h"
 #include "platform/module/module.h"
 #include "platform/strings/wide.h"
-#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/records/filter_trace.h"
 
 namespace zepxps {
 

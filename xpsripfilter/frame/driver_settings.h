@@ -11,22 +11,10 @@
 #include "platform/spooler/spooler.h"
 #include "xpsripfilter/frame/feed_records.h"
 #include "xpsripfilter/frame/job_page_settings.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/records/jbig_module.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
 
 namespace zepxps {
-
-class COutputBuffer;
-
-struct JbigModule {
-  DWORD active = 0;
-  DWORD plane = 0;
-  HANDLE encoders[4] = {};
-  HMODULE module = nullptr;
-  void* init_encode = nullptr;  // JBIGlibInitEncode
-  void* do_encode = nullptr;    // JBIGlibDoEncode
-  void* end_encode = nullptr;   // JBIGlibEndEncode
-  COutputBuffer* out = nullptr;
-};
 
 // The density-calibration module's one export: printer name, 512-byte
 // density buffer, job id.

@@ -2,12 +2,12 @@
 
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/frame/print_ticket_document.h"
 #include "xpsripfilter/markup/name_tables.h"
 #include "xpsripfilter/markup/polygon_composite.h"
-#include "xpsripfilter/pdl/bitmap_blend.h"
-#include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/bitmap_blend.h"
+#include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/markup/stackable_builders.h"
 
 namespace zepxps {

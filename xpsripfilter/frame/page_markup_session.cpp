@@ -6,7 +6,7 @@
 #include "xpsripfilter/frame/page_builder.h"
 #include "xpsripfilter/frame/page_render_session.h"
 #include "xpsripfilter/frame/print_ticket_document.h"
-#include "xpsripfilter/frame/xps_stream_adapter.h"
+#include "xpsripfilter/page/xps_stream_adapter.h"
 
 namespace zepxps {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "xpsripfilter/frame/page_settings.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
-#include "xpsripfilter/frame/rendered_page.h"
+#include "xpsripfilter/records/page_settings.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
+#include "xpsripfilter/records/rendered_page.h"
 
 namespace zepxps {
 

@@ -6,8 +6,8 @@
 #include "platform/com/variant.h"
 #include "platform/files/folders.h"
 #include "platform/strings/wide.h"
-#include "xpsripfilter/frame/colortable.h"
-#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/devicecolour/colortable.h"
+#include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/job_info_pjl.h"
 #include "xpsripfilter/frame/page_render_session.h"
 

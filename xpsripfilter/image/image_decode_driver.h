@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/base/types.h"
-#include "xpsripfilter/frame/page_settings.h"
+#include "xpsripfilter/records/page_settings.h"
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/image/image_colour_services.h"
 #include "xpsripfilter/image/image_part_stream.h"

@@ -181,18 +181,6 @@ int CompareBounds(const BoundsRect& a, const BoundsRect& b)
     return 4;
 }
 
-AffineMatrix InvertMatrix(const AffineMatrix& m)
-{
-    const double det = m.m11 * m.m22 - m.m12 * m.m21;
-    if (det == 0.0) return {0, 0, 0, 0, 0, 0};
-    return {m.m22 / det,
-            -m.m12 / det,
-            -m.m21 / det,
-            m.m11 / det,
-            (m.dy * m.m21 - m.dx * m.m22) / det,
-            (m.dx * m.m12 - m.dy * m.m11) / det};
-}
-
 ArcCenterParams ArcEndpointToCenter(const ArcEndpointParams& arc)
 {
     ArcCenterParams out{};

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "xpsripfilter/image/image_buffer.h"
-#include "xpsripfilter/pdl/bitmap_blend.h"
-#include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/bitmap_blend.h"
+#include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/vector/vector_render_support.h"
 

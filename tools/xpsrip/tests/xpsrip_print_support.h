@@ -25,8 +25,8 @@
 
 #include "colour/cmm/cms_module_state.h"
 #include "platform/tests/pipeline_fixture.h"
-#include "xpsripfilter/frame/colour_conversion_context.h"
-#include "xpsripfilter/frame/colour_layer_conversion.h"
+#include "xpsripfilter/devicecolour/colour_conversion_context.h"
+#include "xpsripfilter/devicecolour/colour_layer_conversion.h"
 #include "xpsripfilter/pcl/tests/method131_decoder.h"
 
 namespace xpsrip_print {

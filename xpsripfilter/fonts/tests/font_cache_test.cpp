@@ -6,7 +6,7 @@
 #include "platform/pipeline/xps_parts.h"
 #include "xpsripfilter/fonts/font_cache.h"
 #include "xpsripfilter/fonts/font_cache_shapes.h"
-#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/markup/element_geometry.h"
 #include "xpsripfilter/fonts/tests/glyph_test_support.h"
 

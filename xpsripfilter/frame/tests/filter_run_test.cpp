@@ -14,7 +14,7 @@
 #include "platform/pipeline/pipeline_host.h"
 #include "platform/tests/pipeline_fixture.h"
 #include "xpsripfilter/frame/tests/printer_fixture.h"
-#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/xps_filter.h"
 
 namespace zepxps {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "xpsripfilter/frame/filter_trace.h"
-#include "xpsripfilter/frame/halftone.h"
-#include "xpsripfilter/frame/tests/fake_write_stream.h"
+#include "xpsripfilter/records/filter_trace.h"
+#include "xpsripfilter/devicecolour/halftone.h"
+#include "xpsripfilter/records/tests/fake_write_stream.h"
 #include "xpsripfilter/pcl/tests/method131_decoder.h"
 
 namespace zepxps {
