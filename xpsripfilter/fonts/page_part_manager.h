@@ -140,6 +140,10 @@ class XPSDrvPPM {
   // the font cache is attached.
   zepxps::GlyphShapeSource* FontCache() const { return font_cache_; }
   void SetFontCache(zepxps::GlyphShapeSource* cache) { font_cache_ = cache; }
+  // The font or image part whose loading failed the page, for its failure
+  // message; empty while none has.
+  void NoteFailedPart(std::u16string_view uri) { failed_part_ = uri; }
+  const std::u16string& FailedPart() const { return failed_part_; }
 
  private:
   IFixedPage* page_;
@@ -154,6 +158,7 @@ class XPSDrvPPM {
   std::vector<std::pair<std::u16string, int>> fonts_;
   std::vector<zepxps::XPS_Glyphs*> glyph_runs_;
   zepxps::GlyphShapeSource* font_cache_ = nullptr;  // not owned
+  std::u16string failed_part_;
   std::unique_ptr<zepxps::GlyphShapeSource> page_font_cache_;  // the page's own, until another is set
   std::unique_ptr<zeprip::RIP_GradientColorHandlerDrv> gradient_handler_;
 };
