@@ -86,6 +86,25 @@ TEST(JpegRobustness, HugeHeaderDimensionsDoNotAllocateUpFront) {
   EXPECT_TRUE(r.result == 0 || r.result == -1);
 }
 
+// The stream with its frame header ahead of its tables: the tables then
+// belong to the frame, so that a frame read after another one has them.
+std::vector<uint8_t> FrameHeaderFirst(const std::vector<uint8_t>& j) {
+  std::vector<uint8_t> header, tables;
+  size_t at = 2;
+  while (at + 4 <= j.size() && j[at] == 0xFF && j[at + 1] != 0xDA) {
+    const size_t length = size_t(j[at + 2]) << 8 | j[at + 3];
+    const int m = j[at + 1];
+    const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    (frame ? header : tables).insert((frame ? header : tables).end(), j.begin() + at, j.begin() + at + 2 + length);
+    at += 2 + length;
+  }
+  std::vector<uint8_t> out = {0xFF, 0xD8};
+  out.insert(out.end(), header.begin(), header.end());
+  out.insert(out.end(), tables.begin(), tables.end());
+  out.insert(out.end(), j.begin() + at, j.end());
+  return out;
+}
+
 // A second frame after the first one's scans (its EOI dropped, the next
 // stream's SOI too). Every output road assembles the frame's lines in the
 // buffer staged for the first frame: a frame whose lines are longer or
@@ -115,7 +134,7 @@ TEST(JpegRobustness, ASecondFrameOfAnotherLineLengthIsRefused) {
     for (const Case& b : seconds) {
       SCOPED_TRACE(std::string(a.name) + " then " + b.name);
       std::vector<uint8_t> first = frame(a.width, a.components, a.progressive, a.arithmetic);
-      const std::vector<uint8_t> second = frame(b.width, b.components, b.progressive, b.arithmetic);
+      const std::vector<uint8_t> second = FrameHeaderFirst(frame(b.width, b.components, b.progressive, b.arithmetic));
       ASSERT_EQ(first[first.size() - 1], 0xD9);
       first.resize(first.size() - 2);
       first.insert(first.end(), second.begin() + 2, second.end());
