@@ -279,8 +279,12 @@ int main(int argc, char** argv) {
   const ULONGLONG bytes = host->BytesWritten();
   host.reset();
   if (FAILED(hr)) {
-    std::fprintf(stderr, "xpsrip: %s: %s (0x%08X); no output written\n", input.c_str(),
-                 message.empty() ? "the job failed" : message.c_str(), static_cast<unsigned>(hr));
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    if (message.empty()) message = "the job failed";
+    // The host's own messages name the code already.
+    if (message.find(code) == std::string::npos) message += std::string(" (") + code + ")";
+    std::fprintf(stderr, "xpsrip: %s: %s; no output written\n", input.c_str(), message.c_str());
     DropTemp();
     return 1;
   }

@@ -135,6 +135,7 @@ HRESULT CXpsRenderFilter::StartOperation() {
   const bool com = SUCCEEDED(hr);
   failure_text_.clear();
   if (com) hr = SetupPrintTickets();
+  if (com && FAILED(hr)) failure_text_ = "the user's print ticket (PerUserPrintTicket) cannot be read as a print ticket";
   if (SUCCEEDED(hr)) {
     out_ = std::make_unique<COutputBuffer>(write_stream_.Get());
     settings_.os_flag = TRUE;
