@@ -1,6 +1,9 @@
 #include "xpsripfilter/frame/failure_text.h"
 
+#include <cstdio>
+
 #include "platform/com/error_info.h"
+#include "platform/com/stream.h"
 #include "platform/strings/wide.h"
 #include "platform/xml/xml_parser.h"
 
@@ -63,6 +66,7 @@ constexpr Sentence kSentences[] = {
     {static_cast<uint32_t>(HRESULT_FROM_WIN32(ERROR_NOT_FOUND)), "the package has no such part"},
     {static_cast<uint32_t>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)), "the file does not exist"},
     {static_cast<uint32_t>(E_ACCESSDENIED), "access is denied"},
+    {static_cast<uint32_t>(STG_E_WRITEFAULT), "the job cannot be written (is the disk full?)"},
     {static_cast<uint32_t>(E_INVALIDARG), "a value is out of range"},
     {static_cast<uint32_t>(E_POINTER), "a part or object the page needs is missing"},
     {static_cast<uint32_t>(E_UNEXPECTED), "the renderer gave an unexpected result"},
@@ -100,6 +104,11 @@ std::string DescribePageFailure(std::u16string_view page_part, const PageFailure
   }
   if (!f.part.empty()) where += ", " + PartText(f.part);
   std::string text = where + ": " + FailureSentence(static_cast<uint32_t>(code), drawing);
+  if (f.part_code != 0 && f.part_code != static_cast<uint32_t>(code)) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", f.part_code);
+    text += ": " + FailureSentence(f.part_code, drawing) + " (" + hex + ")";
+  }
   if (!f.detail.empty()) text += ": " + f.detail;
   return text;
 }

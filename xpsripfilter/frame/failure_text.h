@@ -23,6 +23,7 @@ struct PageFailure {
   std::u16string element;       // the element being read
   std::u16string attribute;     // name="value" when an attribute failed
   std::u16string part;          // the font or image part whose loading failed
+  uint32_t part_code = 0;       // why it failed, when the page's code does not say
   std::string detail;           // more on the cause: what the markup reader said, say
 };
 

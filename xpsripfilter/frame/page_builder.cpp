@@ -118,6 +118,7 @@ void PageBuilder::Record(const XpsStatus& s, std::u16string text, std::u16string
   failure_.element = element;
   failure_.attribute = attribute;
   failure_.part = resources_->FailedPart();
+  failure_.part_code = resources_->FailedPartCode();
   int line = 0;
   if (stage.empty() && locator_ && SUCCEEDED(locator_->getLineNumber(&line))) failure_.line = line;
 }

@@ -276,8 +276,7 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
     session.ReleaseRenderedPage();
     session.ReleaseHandler();
     PageFailure why;
-    why.detail = color_tables_missing_.empty() ? "the colour data-table module has no dither data"
-                                                       : color_tables_missing_;
+    why.detail = color_tables_missing_.empty() ? "the colour data-table module has no dither data" : color_tables_missing_;
     failure_text_ = DescribePageFailure(PageUri(part), why, kHalftonesUnavailable);
     return kHalftonesUnavailable;
   }
@@ -288,6 +287,7 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
   const HRESULT hr = output_->WritePageRaster(job, page, render);
   session.ReleaseRenderedPage();
   session.ReleaseHandler();
+  if (FAILED(hr)) failure_text_ = DescribePageFailure(PageUri(part), PageFailure(), hr);
   return FAILED(hr) ? hr : S_OK;
 }
 

@@ -75,10 +75,7 @@ std::unique_ptr<XPS_ImageReaderInDrv> LoadImageSource(const ImageSourceRef& sour
   if (!source.manager) return nullptr;
   std::unique_ptr<XPS_ImageReaderInDrv> reader(
       new (std::nothrow) XPS_ImageReaderInDrv(source.image_uri, source.profile_uri, source.manager));
-  if (!reader || !reader->LoadImage()) {
-    source.manager->NoteFailedPart(source.image_uri);
-    return nullptr;
-  }
+  if (!reader || !reader->LoadImage()) return nullptr;
   return reader;
 }
 

@@ -253,6 +253,14 @@ TEST_F(XpsripRun, RefusedDocumentsOutputsAndPrintersSayWhatAndWhere) {
        {"Documents/1/Pages/1.fpage, Resources/Fonts/font.ttf: the package has no such part"}},
       {"an empty font part", with_font("empty_font.xps", ""), out, pcl, "", 1,
        {"Documents/1/Pages/1.fpage, Resources/Fonts/font.ttf: the font part is no font", "(0xA0010210)"}},
+      {"an image part that does not decode",
+       with_page("bad_image.xps",
+                 PageMarkup("<Path Data=\"M 0,0 L 50,0 50,50 0,50 Z\"><Path.Fill><ImageBrush ImageSource=\"/Resources/Image1.png\" "
+                            "Viewbox=\"0,0,1,1\" ViewboxUnits=\"Absolute\" Viewport=\"0,0,50,50\" "
+                            "ViewportUnits=\"Absolute\"/></Path.Fill></Path>")),
+       out, pcl, "", 1,
+       {"Documents/1/Pages/1.fpage, Resources/Image1.png: a brush or opacity-mask image cannot be made: the image part",
+        "(0xA0011025)"}},
       {"a sequence without documents", no_documents.Write("no_documents.xps"), out, pcl, "", 1, {"no pages to print"}},
       {"documents without pages", no_pages.Write("no_pages.xps"), out, pcl, "", 1, {"no pages to print"}},
       {"a root relationship to a document", with_root("root_doc.xps", "/Documents/1/FixedDoc.fdoc"), out, pcl, "", 1,
