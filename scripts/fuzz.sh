@@ -95,8 +95,10 @@ for line in "${targets[@]}"; do
   common=(-max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
           "-artifact_prefix=$out/artifacts/$target-" "$work" "fuzz/corpus/$target" "$seeds")
   if [ "$mode" = --replay ]; then
-    echo "replaying $target: its corpus, then $runs runs from seed 1"
-    args=(-seed=1 -runs="$runs" "${common[@]}")
+    if [ "$runs" = 0 ]; then echo "replaying $target: its corpus"; else echo "replaying $target: its corpus, then $runs runs from seed 1"; fi
+    # No reloading of the corpus folders on a timer: it makes the runs
+    # depend on the machine's speed.
+    args=(-seed=1 -runs="$runs" -reload=0 "${common[@]}")
   else
     echo "fuzzing $target for ${mode}s"
     args=(-max_total_time="$mode" "${common[@]}")
