@@ -80,6 +80,14 @@ PY
   esac
 }
 
+# The replay runs without address-space randomisation: compared pointers
+# and heap addresses reach the targets' coverage and the fuzzer's
+# dictionary, and would steer the mutations differently from run to run.
+fixed=()
+if [ "$mode" = --replay ] && setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed=(setarch "$(uname -m)" -R)
+fi
+
 status=0
 mkdir -p "$out/artifacts"
 for line in "${targets[@]}"; do
@@ -103,7 +111,7 @@ for line in "${targets[@]}"; do
     echo "fuzzing $target for ${mode}s"
     args=(-max_total_time="$mode" "${common[@]}")
   fi
-  if ! "$fuzzer" "${args[@]}" > "$out/${target}.log" 2>&1; then
+  if ! "${fixed[@]}" "$fuzzer" "${args[@]}" > "$out/${target}.log" 2>&1; then
     echo "fuzz target $target failed:"; tail -40 "$out/${target}.log"; status=1
   else
     grep -E "stat::number_of_executed_units" "$out/${target}.log" | tail -1
