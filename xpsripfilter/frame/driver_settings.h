@@ -61,7 +61,10 @@ void ReadProfileDefaults(HANDLE printer, WCHAR (&wcs_profile)[kMaxPathChars],
                          WCHAR (&name_format)[kMaxPathChars]);
 
 // Each leaves the module out on failure (trace only); none stops the job.
-void LoadColorTableModule(ColorModuleRecord* record, HANDLE printer, const std::u16string& folder);
+// `missing`, when given, says in words what kept the colour data-table
+// module out (for the message of a page that then cannot print).
+void LoadColorTableModule(ColorModuleRecord* record, HANDLE printer, const std::u16string& folder,
+                          std::string* missing = nullptr);
 bool LoadJbigModule(JbigModule* jbig, HANDLE printer, const std::u16string& folder);
 bool LoadDcsModule(HANDLE printer, const std::u16string& folder, DcsModule* out);
 void ReadDcsData(ColorModuleRecord* record, HANDLE printer, IPrintPipelinePropertyBag* bag,

@@ -13,6 +13,7 @@ namespace zepxps {
 HRESULT PageRenderSession::ParseMarkup(const PageRenderParams& render, const PageColorParams& color) {
   ReleaseHandler();
   failure_ = 0;
+  failure_detail_ = PageFailure();
   if (!page_) return E_POINTER;
   ComPtr<IPrintWriteStream> write;
   HRESULT hr = page_->GetWriteStream(write.ReleaseAndGetAddressOf());
@@ -33,6 +34,7 @@ HRESULT PageRenderSession::ParseMarkup(const PageRenderParams& render, const Pag
   write->Close();  // the render filter passes no markup on
   PageBuilder& builder = handler->Builder();
   failure_ = builder.FailureCode();
+  failure_detail_ = builder.Failure();
   if (SUCCEEDED(hr) && builder.Rendered()) {
     rendered_ = RenderedPage{nullptr, handler->PrintableWidth(), handler->PrintableHeight(), builder.GetBytesPerPixel(),
                              builder.GetResolutionX(), builder.GetResolutionY(), builder.GetRasterWidth(),

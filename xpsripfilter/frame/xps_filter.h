@@ -73,6 +73,8 @@ class CXpsRenderFilter final : public ze::ComObject<IPrintPipelineFilter> {
   bool header_written_ = false;
   std::unique_ptr<PageOutput> output_;
   std::u16string module_folder_;
+  std::string color_tables_missing_;  // what kept the colour data-table module out
+  std::string failure_text_;          // what the job's failure was, in words
 };
 
 }  // namespace zepxps

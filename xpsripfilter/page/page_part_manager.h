@@ -147,6 +147,12 @@ class XPSDrvPPM {
   // the font cache is attached.
   zepxps::GlyphShapeSource* FontCache() const { return font_cache_; }
   void SetFontCache(zepxps::GlyphShapeSource* cache) { font_cache_ = cache; }
+  // The font or image part whose loading failed the page, and the code of
+  // its loader (0 when the page's code says it), for the page's failure
+  // message; empty while none has failed.
+  void NoteFailedPart(std::u16string_view uri, uint32_t why = 0) { failed_part_ = uri, failed_part_code_ = why; }
+  const std::u16string& FailedPart() const { return failed_part_; }
+  uint32_t FailedPartCode() const { return failed_part_code_; }
 
  private:
   IFixedPage* page_;
@@ -161,6 +167,8 @@ class XPSDrvPPM {
   std::vector<std::pair<std::u16string, int>> fonts_;
   std::vector<zepxps::XPS_Glyphs*> glyph_runs_;
   zepxps::GlyphShapeSource* font_cache_ = nullptr;  // not owned
+  std::u16string failed_part_;
+  uint32_t failed_part_code_ = 0;
   PageFontCache page_font_cache_;  // the page's own, until another is set
   std::unique_ptr<zeprip::RIP_GradientColorHandlerDrv> gradient_handler_;
 };

@@ -181,7 +181,12 @@ bool XPS_ImageReaderInDrv::LoadImage() const
     if (loaded_) return image_ != nullptr;
     loaded_ = true;
     ImageBuffer* image = nullptr;
-    if (!registered_ || FAILED(manager_->GetImage(cacheIndex_, &image)) || image == nullptr) return false;
+    const HRESULT hr = registered_ ? manager_->GetImage(cacheIndex_, &image) : E_FAIL;
+    if (FAILED(hr) || image == nullptr) {
+        // The page's failure message names the part and why it did not decode.
+        if (manager_) manager_->NoteFailedPart(imageUri_, static_cast<uint32_t>(FAILED(hr) ? hr : E_FAIL));
+        return false;
+    }
     // The cache owns the buffer; the reader gives it back by ReleaseImage.
     Install(std::shared_ptr<ImageBuffer>(image, [](ImageBuffer*) {}));
     return true;

@@ -284,7 +284,8 @@ TEST_F(FontCacheTest, ManagerDrawsGlyphRunsThroughItsCache)
         EXPECT_EQ(shape.geometry->fill_rule, zepxps::kFillNonZero);
     }
 
-    // A run whose font part is missing draws nothing, and the page goes on.
+    // A run whose font part is missing fails with the part's code, and the
+    // manager names the part: its text would be lost otherwise.
     zepxps::XPS_Glyphs lost;
     lost.font_rendering_em_size = 20;
     lost.unicode_string = u"Hi";
@@ -293,8 +294,9 @@ TEST_F(FontCacheTest, ManagerDrawsGlyphRunsThroughItsCache)
     auto lostKey = zepxps::CreateGlyphRun(&lost, &text);
     images.clear();
     outlines.clear();
-    EXPECT_TRUE(source->PrepareGlyphOutlines(lost.run_index, true, *lostKey, &images, &outlines).ok());
+    EXPECT_TRUE(source->PrepareGlyphOutlines(lost.run_index, true, *lostKey, &images, &outlines).failed());
     EXPECT_TRUE(images.empty() && outlines.empty());
+    EXPECT_EQ(manager.FailedPart(), u"/missing.ttf");
     manager.GlyphRuns().clear();
 }
 

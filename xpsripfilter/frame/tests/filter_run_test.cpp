@@ -216,7 +216,7 @@ TEST_F(FilterRun, APageThatDoesNotParseFailsTheJobAfterEndingIt) {
   xt::PackageBuilder b = xt::StandardPackage(xt::kXpsNamespaces);
   b.Replace("Documents/2/Pages/1.fpage", "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\"><Path");
   const RunResult r = Run(b);
-  EXPECT_EQ(r.hr, E_FAIL);
+  EXPECT_EQ(r.hr, ZE_XML_E_PARSE) << "the markup reader's code";
   EXPECT_TRUE(r.shutdown_requested);
   EXPECT_EQ(Count(r.output, kJobStart), 1) << "the first document printed";
   EXPECT_EQ(r.output.substr(r.output.size() - kJobEnd.size()), kJobEnd);
