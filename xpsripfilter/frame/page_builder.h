@@ -90,6 +90,7 @@ class PageBuilder {
  private:
   void Record(const XpsStatus& s, std::u16string text);
   void RasterizeComposite(zepvector::Vector_PolygonComponent& composite, LONG width, LONG height, LONG xres, LONG yres);
+  bool ColourFailed();
 
   IFixedPage* page_;
   std::unique_ptr<ElementStack> stack_;
