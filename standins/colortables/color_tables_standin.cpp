@@ -94,9 +94,9 @@ void ScreenRanks(const Screen& s, BYTE rank[kCellValues]) {
   std::vector<int> within(pixels.size());
   for (size_t p = 0; p < pixels.size(); ++p) {
     int before = 0;
+    const Pixel& me = pixels[p];
     for (const Pixel& q : pixels)
-      if (q.cell == pixels[p].cell && (q.spot > pixels[p].spot || (q.spot == pixels[p].spot && q.index < pixels[p].index)))
-        ++before;
+      if (q.cell == me.cell && (q.spot > me.spot || (q.spot == me.spot && q.index < me.index))) ++before;
     within[p] = before;
   }
   std::vector<size_t> order(pixels.size());

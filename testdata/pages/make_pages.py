@@ -156,7 +156,8 @@ class Page:
             self.lcms = xps_parts.Lcms()
         rgb = self.lcms.to_srgb(self.profiles[profile], values)
         key = "@@context%d@@" % len(self.colours)
-        self.colours[key] = ("ContextColor /Resources/%s.icc %s" % (profile, ",".join("%g" % v for v in (alpha,) + values)),
+        text = ",".join("%g" % v for v in (alpha,) + values)
+        self.colours[key] = ("ContextColor /Resources/%s.icc %s" % (profile, text),
                              "#%02X%02X%02X%02X" % ((int(alpha * 255),) + tuple(rgb)))
         return key
 

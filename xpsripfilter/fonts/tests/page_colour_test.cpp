@@ -45,6 +45,24 @@ Bytes WideRgb() {
   return b;
 }
 
+// Little CMS's conversion of `values` from profile `from` to profile `to`
+// (sRGB for either when empty), relative colorimetric as the page converts.
+Bytes LittleCms(const Bytes& from, cmsUInt32Number in, const Bytes& to, cmsUInt32Number out, const Bytes& values) {
+  auto open = [](const Bytes& p) {
+    return p.empty() ? cmsCreate_sRGBProfile()
+                     : cmsOpenProfileFromMem(p.data(), static_cast<cmsUInt32Number>(p.size()));
+  };
+  cmsHPROFILE s = open(from), d = open(to);
+  cmsHTRANSFORM t = cmsCreateTransform(s, in, d, out, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_HIGHRESPRECALC);
+  const size_t n = values.size() / T_BYTES(in) / (T_CHANNELS(in) + T_EXTRA(in));
+  Bytes result(n * T_BYTES(out) * (T_CHANNELS(out) + T_EXTRA(out)), 0);
+  cmsDoTransform(t, values.data(), result.data(), static_cast<cmsUInt32Number>(n));
+  cmsDeleteTransform(t);
+  cmsCloseProfile(s);
+  cmsCloseProfile(d);
+  return result;
+}
+
 // The maker conversion seen from outside: it keeps what reaches it and
 // answers with the complement of the first three bytes.
 class RecordingMaker final : public ImageMakerConversion {
@@ -119,17 +137,7 @@ class PageColourTest : public ::testing::Test {
     return p;
   }
   // What Little CMS makes of R, G, B bytes from sRGB to the printer profile.
-  Bytes Oracle(const Bytes& rgb) {
-    cmsHPROFILE s = cmsCreate_sRGBProfile(), w = cmsOpenProfileFromMem(wide_.data(), wide_.size());
-    cmsHTRANSFORM t = cmsCreateTransform(s, TYPE_RGB_8, w, TYPE_RGBA_8, INTENT_RELATIVE_COLORIMETRIC,
-                                         cmsFLAGS_HIGHRESPRECALC);
-    Bytes out(rgb.size() / 3 * 4, 0);
-    cmsDoTransform(t, rgb.data(), out.data(), static_cast<cmsUInt32Number>(rgb.size() / 3));
-    cmsDeleteTransform(t);
-    cmsCloseProfile(s);
-    cmsCloseProfile(w);
-    return out;
-  }
+  Bytes Oracle(const Bytes& rgb) { return LittleCms({}, TYPE_RGB_8, wide_, TYPE_RGBA_8, rgb); }
 
   std::string root_;
   Bytes wide_;
@@ -265,20 +273,8 @@ TEST_F(PageColourTest, FailedBatchGivesPlainInks) {
   EXPECT_EQ(other.Result(1), uint32_t(LinearToSrgbByte(0x80 / 255.0f)) << 24 | 0xFFu << 16 | 0x12u);
 }
 
-// Little CMS's conversion of CMYK bytes through `cmyk` to `to` (sRGB when
-// empty), R, G, B or the first three bytes of `to`'s channels.
 Bytes CmykOracle(const Bytes& cmyk, const Bytes& values, const Bytes& to = {}) {
-  cmsHPROFILE s = cmsOpenProfileFromMem(cmyk.data(), static_cast<cmsUInt32Number>(cmyk.size()));
-  cmsHPROFILE d = to.empty() ? cmsCreate_sRGBProfile()
-                             : cmsOpenProfileFromMem(to.data(), static_cast<cmsUInt32Number>(to.size()));
-  cmsHTRANSFORM t = cmsCreateTransform(s, TYPE_CMYK_8, d, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
-                                       cmsFLAGS_HIGHRESPRECALC);
-  Bytes out(values.size() / 4 * 3, 0);
-  cmsDoTransform(t, values.data(), out.data(), static_cast<cmsUInt32Number>(values.size() / 4));
-  cmsDeleteTransform(t);
-  cmsCloseProfile(s);
-  cmsCloseProfile(d);
-  return out;
+  return LittleCms(cmyk, TYPE_CMYK_8, to, TYPE_RGB_8, values);
 }
 
 class ContextColourTest : public PageColourTest {
@@ -296,7 +292,10 @@ class ContextColourTest : public PageColourTest {
     profiles_.SetPartSource(&page_);
     return p;
   }
-  uint32_t Ink(const BYTE* rgb) { return uint32_t(255 - rgb[0]) | uint32_t(255 - rgb[1]) << 8 | uint32_t(255 - rgb[2]) << 16; }
+  // The plain inks of sRGB bytes.
+  static uint32_t Ink(const BYTE* rgb) {
+    return uint32_t(255 - rgb[0]) | uint32_t(255 - rgb[1]) << 8 | uint32_t(255 - rgb[2]) << 16;
+  }
 
   Bytes cmyk_;
   fakeparts::FakePage page_;

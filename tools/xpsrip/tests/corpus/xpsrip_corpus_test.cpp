@@ -258,8 +258,8 @@ class Corpus {
     const std::string base = dir_ + "/" + job.name;
     const std::string ppm = base + ".ppm";
     Rgb ref;
-    if (Run("mutool draw -r 75 -o '" + ppm + "' '" + base + (job.twin ? ".ref" : "") + ".xps' 1", base + ".mutool.txt") != 0 ||
-        !ReadPpm(Read(ppm), &ref)) {
+    const std::string drawn = base + (job.twin ? ".ref" : "") + ".xps";
+    if (Run("mutool draw -r 75 -o '" + ppm + "' '" + drawn + "' 1", base + ".mutool.txt") != 0 || !ReadPpm(Read(ppm), &ref)) {
       job.pcl.error = job.strata.error = "mutool does not draw the page: " + Read(base + ".mutool.txt");
       return;
     }
