@@ -212,37 +212,27 @@ def tiled_visual(x, y, w, h):
 
 
 @page("01_fills_after_linear", LETTER)
-
-
 def _fills_after_linear(p):
     p.add(path(rect(100, 400, 600, 500), fill_brush=GRADIENT), SQUARES)
 
 
 @page("02_fills_after_radial", LETTER)
-
-
 def _fills_after_radial(p):
     p.add(path(rect(100, 400, 600, 500), fill_brush=radial(400, 650, 300, 250, [("#FF332791", 0), ("#FFFFFFFF", 1)])),
           SQUARES)
 
 
 @page("03_visual_after_gradient", LETTER)
-
-
 def _visual_after_gradient(p):
     p.add(path(rect(100, 400, 600, 500), fill_brush=GRADIENT), SQUARES, tiled_visual(400, 100, 300, 200))
 
 
 @page("04_visual_before_gradient", LETTER)
-
-
 def _visual_before_gradient(p):
     p.add(tiled_visual(400, 100, 300, 200), path(rect(100, 400, 600, 500), fill_brush=GRADIENT), SQUARES)
 
 
 @page("05_gradient_from_resources", LETTER)
-
-
 def _gradient_from_resources(p):
     p.add('<FixedPage.Resources><ResourceDictionary>%s</ResourceDictionary></FixedPage.Resources>'
           % GRADIENT.replace("<LinearGradientBrush ", '<LinearGradientBrush x:Key="G" ', 1),
@@ -251,8 +241,6 @@ def _gradient_from_resources(p):
 
 
 @page("06_context_colours", LETTER)
-
-
 def _context_colours(p):
     cyan, black = p.colour("cmyk", 1.0, 1.0, 0.0, 0.0, 0.0), p.colour("cmyk", 1.0, 0.0, 0.0, 0.0, 1.0)
     p.add(path(rect(100, 100, 200, 200), cyan), path(rect(400, 100, 200, 200), black),
@@ -262,8 +250,6 @@ def _context_colours(p):
 
 
 @page("07_alpha_stops_over_fills")
-
-
 def _alpha_stops_over_fills(p):
     p.add(path(rect(60, 60, 680, 300), "#FF2060C0"),
           path(rect(100, 100, 600, 220), fill_brush=linear(100, 0, 700, 0, [
@@ -276,8 +262,6 @@ def _alpha_stops_over_fills(p):
 
 
 @page("08_spread_methods")
-
-
 def _spread_methods(p):
     for i, spread in enumerate(("Pad", "Reflect", "Repeat")):
         y = 80 + i * 340
@@ -293,8 +277,6 @@ def _spread_methods(p):
 
 
 @page("09_gradient_strokes_and_dashes")
-
-
 def _gradient_strokes_and_dashes(p):
     p.add(path(rect(40, 40, 714, 1042), fill_brush=linear(0, 40, 0, 1082, [("#FFE8F0FF", 0), ("#FFFFF0E0", 1)])))
     for i in range(6):
@@ -310,8 +292,6 @@ def _gradient_strokes_and_dashes(p):
 
 
 @page("10_radial_focus_and_text")
-
-
 def _radial_focus_and_text(p):
     p.add(path(rect(0, 0, 793.76, 1122.56), fill_brush=radial(400, 500, 420, 560, [
               ("#FFFFFFFF", 0), ("#FFB0D8FF", 0.5), ("#FF1040A0", 1)], (260, 300))),
@@ -323,8 +303,6 @@ def _radial_focus_and_text(p):
 
 
 @page("24_many_gradients")
-
-
 def _many_gradients(p):
     colours = ["#FFE00000", "#FF00A000", "#FF0000E0", "#FFE0C000", "#FF00C0C0", "#FFC000C0"]
     for k in range(12):
@@ -341,8 +319,6 @@ def _many_gradients(p):
 
 
 @page("25_scrgb_colours")
-
-
 def _scrgb_colours(p):
     p.add(path(rect(60, 60, 320, 300), "sc#1,0.2,0.4,0.9"),
           path(rect(410, 60, 320, 300), "sc#0.6,1,0,0"),
@@ -355,8 +331,6 @@ def _scrgb_colours(p):
 
 
 @page("28_bar_chart")
-
-
 def _bar_chart(p):
     p.add(path(rect(60, 60, 674, 700), "#FFF8F8F8", "#FF808080", 1))
     for i in range(6):
@@ -378,8 +352,6 @@ def _bar_chart(p):
 
 
 @page("11_visual_text_tiles")
-
-
 def _visual_text_tiles(p):
     f, uri = p.font("bold")
     f.used |= set("DRAFT")
@@ -394,8 +366,6 @@ def _visual_text_tiles(p):
 
 
 @page("12_visual_flip_paths")
-
-
 def _visual_flip_paths(p):
     inner = ('<Canvas>%s%s%s</Canvas>' % (
         path(rect(0, 0, 40, 40), fill_brush=linear(0, 0, 40, 40, [("#FF0060C0", 0), ("#FFFFFFFF", 1)])),
@@ -410,8 +380,6 @@ def _visual_flip_paths(p):
 
 
 @page("27_image_brush_and_masks")
-
-
 def _image_brush_and_masks(p):
     logo = logo_png()
     uri = p.image("logo.png", logo)
@@ -427,8 +395,6 @@ def _image_brush_and_masks(p):
 
 
 @page("13_context_rgb_and_alpha")
-
-
 def _context_rgb_and_alpha(p):
     p.add(path(rect(60, 60, 670, 420), fill_brush=linear(60, 0, 730, 0, [("#FFFFFFFF", 0), ("#FF404040", 1)])),
           path(rect(100, 100, 260, 340), p.colour("rgb", 1.0, 0.9, 0.2, 0.1)),
@@ -440,8 +406,6 @@ def _context_rgb_and_alpha(p):
 
 
 @page("14_context_gradient_stops")
-
-
 def _context_gradient_stops(p):
     p.add(path(rect(60, 60, 670, 300), fill_brush=linear(60, 0, 730, 0, [
               (p.colour("cmyk", 1.0, 1.0, 0.0, 0.0, 0.0), 0), (p.colour("cmyk", 1.0, 0.0, 1.0, 0.0, 0.0), 0.5),
@@ -454,8 +418,6 @@ def _context_gradient_stops(p):
 
 
 @page("15_nested_opacity_and_clips")
-
-
 def _nested_opacity_and_clips(p):
     p.add(path(rect(40, 40, 714, 500), fill_brush=linear(40, 40, 754, 540, [("#FFFFE0A0", 0), ("#FF80C0FF", 1)])),
           '<Canvas Opacity="0.6">%s<Canvas Opacity="0.5" RenderTransform="1,0,0,1,0,260">%s</Canvas></Canvas>' % (
@@ -472,8 +434,6 @@ def _nested_opacity_and_clips(p):
 
 
 @page("16_opacity_masks")
-
-
 def _opacity_masks(p):
     p.add(path(rect(0, 0, 793.76, 1122.56), "#FFFFF4D0"),
           path(rect(60, 60, 670, 260), "#FF0050A0",
@@ -489,8 +449,6 @@ def _opacity_masks(p):
 
 
 @page("26_resource_dictionaries")
-
-
 def _resource_dictionaries(p):
     p.add('<Canvas><Canvas.Resources><ResourceDictionary>%s<SolidColorBrush x:Key="ink" Color="#FF203040"/>'
           '<PathGeometry x:Key="box" Figures="%s"/></ResourceDictionary></Canvas.Resources>%s</Canvas>' % (
@@ -528,8 +486,6 @@ def logo_png():
 
 
 @page("17_png_alpha_under_transforms")
-
-
 def _png_alpha_under_transforms(p):
     uri = p.image("logo.png", logo_png())
     p.add(path(rect(60, 60, 670, 500), fill_brush=linear(60, 60, 730, 560, [("#FF80FF80", 0), ("#FF208020", 1)])),
@@ -544,8 +500,6 @@ def _png_alpha_under_transforms(p):
 
 
 @page("18_jpeg_under_transforms")
-
-
 def _jpeg_under_transforms(p):
     w, h = 160, 112
     uri = p.image("photo.jpg", xps_parts.jpeg(w, h, xps_parts.photo(w, h, 3), 80))
@@ -560,8 +514,6 @@ def _jpeg_under_transforms(p):
 
 
 @page("19_tiff_tiled_and_flipped")
-
-
 def _tiff_tiled_and_flipped(p):
     w, h = 48, 36
     uri = p.image("tile.tif", xps_parts.tiff(w, h, xps_parts.photo(w, h, 7)))
@@ -569,12 +521,12 @@ def _tiff_tiled_and_flipped(p):
           path(rect(200, 200, 390, 160), "#D0FFFFFF", "#FF000000", 2),
           p.text(220, 290, "A TIFF, tiled with flips", 28, "bold"),
           path(rect(60, 560, 670, 400), fill_brush=linear(60, 0, 730, 0, [("#FFFFC000", 0), ("#FFFF4000", 1)])),
-          path(rect(100, 600, 300, 225), fill_brush=image_brush(uri, w, h, "100,600,300,225")))
+          path(rect(100, 600, 300, 225), fill_brush=image_brush(uri, w, h, "100,600,300,225")),
+          path(rect(0, 0, 96, 72), fill_brush=image_brush(uri, w, h, "0,0,96,72"),
+               attrs='RenderTransform="1.9,-0.7,0.7,1.9,440,700"'))
 
 
 @page("20_text_outlines_in_gradients")
-
-
 def _text_outlines_in_gradients(p):
     p.add(path(p.outline(70, 200, "Outline", 150), fill_brush=linear(70, 0, 700, 0, [
               ("#FFD00000", 0), ("#FFFFC000", 0.5), ("#FF0040D0", 1)]), stroke="#FF000000", thickness=2.5),
@@ -588,8 +540,6 @@ def _text_outlines_in_gradients(p):
 
 
 @page("21_office_letter")
-
-
 def _office_letter(p):
     uri = p.image("logo.png", logo_png())
     p.add(path(rect(60, 50, 64, 64), fill_brush=image_brush(uri, 64, 64, "60,50,64,64")),
@@ -616,8 +566,6 @@ def _office_letter(p):
 
 
 @page("22_slide")
-
-
 def _slide(p):
     w, h = 128, 96
     uri = p.image("photo.jpg", xps_parts.jpeg(w, h, xps_parts.photo(w, h, 11), 75))
@@ -636,8 +584,6 @@ def _slide(p):
 
 
 @page("23_grey_page")
-
-
 def _grey_page(p):
     grey = bytearray()
     for y in range(48):
@@ -653,8 +599,6 @@ def _grey_page(p):
 
 
 @page("29_text_document")
-
-
 def _text_document(p):
     y = 100
     p.add(p.text(80, y, "Minutes of the planning meeting", 26, "bold"))
