@@ -169,6 +169,7 @@ void PageBuilder::RenderFixedPage() {
   grey_ = resources_->IsPageMonochrome() || !render_.color;
   resources_->SetFlag(render_.overprint_black ? 1 : 0);
   resources_->GetColor(0);
+  if (ColourFailed()) return;
   resources_->SetGradientMode(grey_ ? 1 : 0);
 
   // The page is cut at the printable area's right and bottom edges.
@@ -197,12 +198,23 @@ void PageBuilder::RenderFixedPage() {
     RecordStage(s, u"Polygonize");
   } else {
     RasterizeComposite(*composite, pw, ph, xres, yres);
+    ColourFailed();
   }
 
   composite.reset();
   root.reset();
   resources_->ClearObjects();
   CompactMemPools(false);
+}
+
+// A colour that could not be converted fails the page: it would print as no
+// ink while the job reports success.
+bool PageBuilder::ColourFailed() {
+  const HRESULT failure = resources_->ColourFailure();
+  if (SUCCEEDED(failure)) return false;
+  raster_.reset();
+  Record(XpsFail(static_cast<uint32_t>(failure)), u"ContextColor");
+  return true;
 }
 
 namespace {

@@ -102,6 +102,7 @@ class PageBuilder {
               std::u16string_view stage);
   void RecordStage(const XpsStatus& s, std::u16string_view stage);
   void RasterizeComposite(zepvector::Vector_PolygonComponent& composite, LONG width, LONG height, LONG xres, LONG yres);
+  bool ColourFailed();
 
   IFixedPage* page_;
   std::unique_ptr<ElementStack> stack_;

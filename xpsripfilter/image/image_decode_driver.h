@@ -71,6 +71,9 @@ constexpr DWORD IccSignature(const char s[5]) {
            static_cast<DWORD>(static_cast<BYTE>(s[2])) << 8 | static_cast<BYTE>(s[3]);
 }
 
+// The channels of an ICC data colour space; 0 for one that is not listed.
+INT ChannelsOfColorSpace(DWORD space);
+
 HRESULT DecodeImagePart(const ImageDecodeRequest& request, IStream* partStream, ImageBuffer** image);
 HRESULT ReadImageColorInfo(IStream* stream, const ImageDecodeRequest& request, ImageColorInfo** info);
 HRESULT CheckProfileMatchesImage(ImageProfileServices* profiles, ImageColorInfo* info, INT channels,

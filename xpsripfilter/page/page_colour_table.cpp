@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/trace/trace.h"
+#include "xpsripfilter/image/image_decode_driver.h"
+
 namespace wdkw {
 namespace {
 
@@ -13,6 +16,14 @@ std::atomic<int> g_convertCount{0};
 std::atomic<int> g_destroyCount{0};
 
 const std::u16string kKeySrgb = u":GsRGB";
+
+// The table's diagnostic lines go to the trace sink: a host may write the
+// job to standard output.
+void Diagnostic(const char* format, int count) {
+  char line[80];
+  std::snprintf(line, sizeof line, format, count);
+  ze::trace::Line(line);
+}
 const std::u16string kKeyScRgb = u":GscRGB";
 
 int InputFormat(int channels, int kind, bool wcs, DWORD* bytesPerChannel) {
@@ -175,7 +186,7 @@ HRESULT ConvertToDevice(const ColourBatchPage& page, const zepxps::PageColorPara
 }
 
 ColorResourceTable::~ColorResourceTable() {
-  std::printf("destroy : %dth---------------------------------------------\n", ++g_destroyCount);
+  Diagnostic("destroy : %dth---------------------------------------------", ++g_destroyCount);
   for (auto* r : results_) delete r;
 }
 
@@ -244,6 +255,9 @@ HRESULT ColorResourceTable::PrepareColorGroup(const ColourBatchPage& page, const
   HPROFILE source = g.kind == 1 ? page.profiles->GetSrgbSource() : page.profiles->GetScRgbSource();
   const bool wcs = source && IsWcsProfile(source);
   HPROFILE destination = wcs ? page.profiles->GetColorDeviceWcs() : page.profiles->GetColorDeviceIcc();
+  // Without a printer profile there is nothing to prepare: the conversion
+  // falls back to plain inks, on one processor as on many.
+  if (!source || !destination) return S_OK;
   auto* job = new (std::nothrow) TransformJob;
   if (!job) return E_OUTOFMEMORY;
   const HRESULT hr = CreateColorTransformAsync(job, source, destination, page.intent, page.flags);
@@ -251,17 +265,17 @@ HRESULT ColorResourceTable::PrepareColorGroup(const ColourBatchPage& page, const
     TransformJob::Release(job);
     return hr;
   }
-  page.transforms->InsertPending(*key, job, wcs || (destination && IsWcsProfile(destination)));
+  page.transforms->InsertPending(*key, job, wcs || IsWcsProfile(destination));
   return S_OK;
 }
 
-HRESULT ColorResourceTable::ContextEnds(const ColourBatchPage& page, const ContextGroup& g, HPROFILE* source,
-                                        HPROFILE* destination, bool* wcs) {
+HRESULT ColorResourceTable::ContextEnds(const ColourBatchPage& page, const ContextGroup& g, bool toSrgb,
+                                        HPROFILE* source, HPROFILE* destination, bool* wcs) {
   if (g.uri.empty()) return E_FAIL;
   *source = page.profiles->OpenByUri(g.uri);
   if (!*source) return E_FAIL;
   const bool sourceWcs = IsWcsProfile(*source);
-  if (g.mode == 1 || g.mode == 2)
+  if (toSrgb)
     *destination = page.profiles->GetSrgbSource();
   else
     *destination = sourceWcs ? page.profiles->GetColorDeviceWcs() : page.profiles->GetColorDeviceIcc();
@@ -269,18 +283,21 @@ HRESULT ColorResourceTable::ContextEnds(const ColourBatchPage& page, const Conte
   return S_OK;
 }
 
-static std::u16string ContextKey(const std::u16string& uri, int mode) {
-  return uri + (mode == 0 ? u":CCMYK" : u":CsRGB");
+static std::u16string ContextKey(const std::u16string& uri, bool toSrgb) {
+  return uri + (toSrgb ? u":CsRGB" : u":CCMYK");
 }
 
 HRESULT ColorResourceTable::PrepareContextGroup(const ColourBatchPage& page, const ContextGroup& g) {
-  const std::u16string key = ContextKey(g.uri, g.mode);
+  const bool toSrgb = g.mode != 0;
+  const std::u16string key = ContextKey(g.uri, toSrgb);
   HTRANSFORM cached;
   if (page.transforms->Find(key, &cached)) return S_OK;
   HPROFILE source, destination;
   bool wcs;
-  HRESULT hr = ContextEnds(page, g, &source, &destination, &wcs);
+  HRESULT hr = ContextEnds(page, g, toSrgb, &source, &destination, &wcs);
   if (FAILED(hr)) return hr;
+  // Without a printer profile the group goes through sRGB when converted.
+  if (!destination) return S_OK;
   auto* job = new (std::nothrow) TransformJob;
   if (!job) return E_OUTOFMEMORY;
   hr = CreateColorTransformAsync(job, source, destination, page.intent, page.flags);
@@ -289,6 +306,21 @@ HRESULT ColorResourceTable::PrepareContextGroup(const ColourBatchPage& page, con
     return hr;
   }
   page.transforms->InsertPending(key, job, wcs);
+  return S_OK;
+}
+
+HRESULT ColorResourceTable::ContextTransform(const ColourBatchPage& page, const ContextGroup& g, bool toSrgb,
+                                             HTRANSFORM* transform, bool* wcs) {
+  const std::u16string key = ContextKey(g.uri, toSrgb);
+  if (page.transforms->FindWithFlag(key, transform, wcs)) return S_OK;
+  HPROFILE source, destination;
+  const HRESULT hr = ContextEnds(page, g, toSrgb, &source, &destination, wcs);
+  if (FAILED(hr)) return hr;
+  *transform = nullptr;
+  if (!destination) return S_OK;
+  CreateProfilePairTransform(source, destination, page.intent, page.flags, transform);
+  ++madeInline;
+  page.transforms->Insert(key, *transform, *wcs);
   return S_OK;
 }
 
@@ -366,39 +398,53 @@ HRESULT ColorResourceTable::ConvertScRgbColors(const ColourBatchPage& page, int 
 }
 
 HRESULT ColorResourceTable::ConvertContextColors(const ColourBatchPage& page, const ContextGroup& g, uint32_t* out) {
-  const std::u16string key = ContextKey(g.uri, g.mode);
+  if (g.records.empty() || g.records[0].size() < 2) return E_INVALIDARG;
+  if (g.mode < 0 || g.mode > 2) return E_FAIL;
+  const size_t channels = g.records[0].size() - 1, count = g.records.size();
+  // The values must fit the profile (four for a CMYK profile): any other
+  // count reads past or short of each colour.
+  PROFILEHEADER header;
+  HPROFILE source = page.profiles->OpenByUri(g.uri);
+  if (source && GetColorProfileHeader(source, &header)) {
+    const INT expected = ChannelsOfColorSpace(header.phDataColorSpace);
+    if (expected && static_cast<size_t>(expected) != channels) return E_INVALIDARG;
+  }
+  std::vector<float> f(channels * count, 0.0f);
+  for (size_t i = 0; i < count; ++i) {
+    if (g.records[i].size() != channels + 1) return E_INVALIDARG;
+    for (size_t c = 0; c < channels; ++c) f[i * channels + c] = static_cast<float>(g.records[i][c + 1]);
+  }
+  const std::vector<BYTE> bytes = FloatsToBytes(f.data(), f.size());
+  auto input = [&](bool wcs) {
+    return wcs && channels == 3 ? reinterpret_cast<const BYTE*>(f.data()) : bytes.data();
+  };
   HTRANSFORM t = nullptr;
   bool wcs = false;
-  if (!page.transforms->FindWithFlag(key, &t, &wcs)) {
-    HPROFILE source, destination;
-    HRESULT hr = ContextEnds(page, g, &source, &destination, &wcs);
-    if (SUCCEEDED(hr)) hr = CreateProfilePairTransform(source, destination, page.intent, page.flags, &t);
-    if (FAILED(hr)) return hr;
-    ++madeInline;
-    page.transforms->Insert(key, t, wcs);
+  HRESULT hr;
+  if (g.mode == 0) {
+    if (FAILED(hr = ContextTransform(page, g, false, &t, &wcs))) return hr;
+    if (t && SUCCEEDED(DeviceWords(page, t, wcs, static_cast<int>(channels), 2, input(wcs), out, count))) return S_OK;
+    // No device conversion (no printer profile, or one that failed): the
+    // colours go through sRGB and on as the page's sRGB colours do.
   }
-  if (g.records.empty() || g.records[0].size() < 2) return E_INVALIDARG;
-  const size_t channels = g.records[0].size() - 1, count = g.records.size();
-  std::vector<float> f(channels * count, 0.0f);
-  for (size_t i = 0; i < count; ++i)
-    for (size_t c = 0; c < channels && c + 1 < g.records[i].size(); ++c) f[i * channels + c] = static_cast<float>(g.records[i][c + 1]);
-  const bool floats = wcs && channels == 3;
-  std::vector<BYTE> bytes;
-  if (!floats) bytes = FloatsToBytes(f.data(), f.size());
-  const BYTE* input = floats ? reinterpret_cast<const BYTE*>(f.data()) : bytes.data();
-  if (g.mode == 0) return DeviceWords(page, t, wcs, static_cast<int>(channels), 2, input, out, count);
-  if (g.mode != 1 && g.mode != 2) return E_FAIL;
+  if (FAILED(hr = ContextTransform(page, g, true, &t, &wcs))) return hr;
   if (!t) return E_HANDLE;
   DWORD bpc;
   const int format = InputFormat(static_cast<int>(channels), 2, wcs, &bpc);
   if (!format) return E_INVALIDARG;
   std::vector<BYTE> rgb(3 * count);
-  if (!TranslateBitmapBits(t, const_cast<BYTE*>(input), static_cast<BMFORMAT>(format), static_cast<DWORD>(count), 1,
-                           static_cast<DWORD>(count * channels * bpc), rgb.data(), BM_BGRTRIPLETS, 0, nullptr, 0))
+  if (!TranslateBitmapBits(t, const_cast<BYTE*>(input(wcs)), static_cast<BMFORMAT>(format), static_cast<DWORD>(count),
+                           1, static_cast<DWORD>(count * channels * bpc), rgb.data(), BM_BGRTRIPLETS, 0, nullptr, 0))
     return E_FAIL;
   for (size_t i = 0; i < count; ++i) {
     out[i] = uint32_t{rgb[3 * i + 2]} << 24 | uint32_t{rgb[3 * i + 1]} << 16 | uint32_t{rgb[3 * i]} << 8;
     if (g.mode == 2) out[i] = LinearizePixelBytes(out[i]);
+  }
+  if (g.mode != 0) return S_OK;
+  const std::vector<uint32_t> srgb(out, out + count);
+  if (FAILED(ConvertSrgbColors(page, 0, out, count))) {
+    const bool mono = page.Monochrome();
+    for (size_t i = 0; i < count; ++i) out[i] = FallbackInk(srgb[i], mono);
   }
   return S_OK;
 }
@@ -406,62 +452,46 @@ HRESULT ColorResourceTable::ConvertContextColors(const ColourBatchPage& page, co
 bool ColorResourceTable::Convert(const ColourBatchPage& page) {
   if (converted_) return true;
   madeInline = 0;
-  // A later batch (colours registered after the first, such as gradient
-  // entries) converts every group again; its results replace the last ones.
-  for (auto*& r : results_) {
-    delete r;
-    r = nullptr;
-  }
   HRESULT hr = S_OK;
   for (const ColorGroup& g : colorGroups_)
     if (FAILED(hr = PrepareColorGroup(page, g))) break;
   for (size_t i = 0; SUCCEEDED(hr) && i < contextGroups_.size() && i < 100; ++i)
     hr = PrepareContextGroup(page, contextGroups_[i]);
-  if (SUCCEEDED(hr)) std::printf("convert count=%d\n", ++g_convertCount);
+  if (SUCCEEDED(hr)) Diagnostic("convert count=%d", ++g_convertCount);
+  // A colour group whose device conversion fails (no printer profile, a
+  // failing maker call), or that a stopped batch does not reach, gets plain
+  // inks; its sRGB and linear results need no transform and are always made.
+  // Neither stops the batch.
   for (ColorGroup& g : colorGroups_) {
-    if (FAILED(hr)) break;
     auto* result = new (std::nothrow) std::vector<uint32_t>(g.words);
     if (!result) {
       hr = E_OUTOFMEMORY;
-      break;
-    }
-    results_[static_cast<size_t>(g.slot)] = result;
-    hr = g.kind == 1 ? ConvertSrgbColors(page, g.mode, result->data(), result->size())
-                     : ConvertScRgbColors(page, g.mode, result->data(), result->size());
-    if (FAILED(hr)) failedSlots_.insert(g.slot);
-  }
-  // A group whose device conversion failed, or that the stopped batch never
-  // reached, gets plain inks rather than its input words (or nothing).
-  for (ColorGroup& g : colorGroups_) {
-    auto*& result = results_[static_cast<size_t>(g.slot)];
-    if (!result) {
-      result = new (std::nothrow) std::vector<uint32_t>(g.words);
-      if (!result) continue;
-      // sRGB results need no transform.
-      if (g.mode != 0) {
-        if (g.kind == 1)
-          ConvertSrgbColors(page, g.mode, result->data(), result->size());
-        else
-          ConvertScRgbColors(page, g.mode, result->data(), result->size());
-        continue;
-      }
-    } else if (g.mode != 0 || !failedSlots_.count(g.slot)) {
       continue;
     }
+    results_[static_cast<size_t>(g.slot)] = result;
+    HRESULT converted = hr;
+    if (SUCCEEDED(hr) || g.mode != 0)
+      converted = g.kind == 1 ? ConvertSrgbColors(page, g.mode, result->data(), result->size())
+                              : ConvertScRgbColors(page, g.mode, result->data(), result->size());
+    if (SUCCEEDED(converted) || g.mode != 0) continue;
     const bool mono = page.Monochrome();
     for (size_t i = 0; i < g.words.size(); ++i)
       (*result)[i] = FallbackInk(g.kind == 2 ? ScRgbToSrgbColor(g.words[i]) : g.words[i], mono);
   }
-  failedSlots_.clear();
+  // A context colour that cannot be converted would print as no ink at all:
+  // the page fails instead.
   for (ContextGroup& g : contextGroups_) {
-    if (FAILED(hr)) break;
-    auto* result = new (std::nothrow) std::vector<uint32_t>(g.records.size(), 0);
-    if (!result) {
-      hr = E_OUTOFMEMORY;
-      break;
+    HRESULT converted = hr;
+    if (SUCCEEDED(converted)) {
+      auto* result = new (std::nothrow) std::vector<uint32_t>(g.records.size(), 0);
+      if (result) {
+        results_[static_cast<size_t>(g.slot)] = result;
+        converted = ConvertContextColors(page, g, result->data());
+      } else {
+        converted = E_OUTOFMEMORY;
+      }
     }
-    results_[static_cast<size_t>(g.slot)] = result;
-    hr = ConvertContextColors(page, g, result->data());
+    if (FAILED(converted) && SUCCEEDED(failure_)) failure_ = kContextColourNotConverted;
   }
   if (page.transforms->Size() > 99) page.transforms->EvictSome();
   colorGroups_.clear();

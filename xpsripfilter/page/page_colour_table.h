@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +22,10 @@ namespace wdkw {
 
 // Blue in bits 24-31, green 16-23, red 8-15, alpha 0-7.
 using PackedColor = uint32_t;
+
+// A context colour of the page could not be converted: its profile part is
+// missing or no profile, or it does not take the colour's values.
+constexpr HRESULT kContextColourNotConverted = static_cast<HRESULT>(0xA0010023);
 
 // Colour arithmetic shared with gradients and images.
 int ScRgbToSrgbChannel(int v);
@@ -68,8 +71,12 @@ class ColorResourceTable {
   // `record`: alpha first, then the channel values in the profile's order.
   int AddContextColor(const std::u16string& profileUri, std::vector<double> record, int mode);
 
-  // Converts every pending group; failures stop the batch (not reported).
+  // Converts every pending group. A device conversion that cannot be made
+  // gives plain inks; a context colour that cannot be converted is kept as
+  // the table's failure.
   bool Convert(const ColourBatchPage& page);
+  // S_OK, or kContextColourNotConverted once a batch met such a colour.
+  HRESULT Failure() const { return failure_; }
   // The converted word of an index; 0 for an index without a result.
   uint32_t Result(int index) const;
   int Count() const { return static_cast<int>(index_.size()); }
@@ -98,8 +105,14 @@ class ColorResourceTable {
   int NewSlot();
   HRESULT PrepareColorGroup(const ColourBatchPage& page, const ColorGroup& g);
   HRESULT PrepareContextGroup(const ColourBatchPage& page, const ContextGroup& g);
-  HRESULT ContextEnds(const ColourBatchPage& page, const ContextGroup& g, HPROFILE* source, HPROFILE* destination,
-                      bool* wcs);
+  // The group's profile and the sRGB source (toSrgb) or the colour
+  // destination; E_FAIL when the profile part cannot be opened.
+  HRESULT ContextEnds(const ColourBatchPage& page, const ContextGroup& g, bool toSrgb, HPROFILE* source,
+                      HPROFILE* destination, bool* wcs);
+  // The group's transform from the cache or made now; null when the
+  // destination is missing or the two profiles do not link.
+  HRESULT ContextTransform(const ColourBatchPage& page, const ContextGroup& g, bool toSrgb, HTRANSFORM* transform,
+                           bool* wcs);
   HRESULT GetOrMake(const ColourBatchPage& page, const std::u16string& key, HPROFILE (ProfileSet::*source)(),
                     HTRANSFORM* transform, bool* wcs);
   HRESULT ConvertSrgbColors(const ColourBatchPage& page, int mode, uint32_t* words, size_t count);
@@ -114,8 +127,8 @@ class ColorResourceTable {
   std::map<std::pair<int, int>, int> colorMap_;
   std::vector<IndexRecord> index_;
   std::vector<std::vector<uint32_t>*> results_;
-  std::set<int> failedSlots_;
   bool converted_ = false;
+  HRESULT failure_ = S_OK;
 };
 
 }  // namespace wdkw

@@ -132,6 +132,8 @@ class XPSDrvPPM {
   virtual bool OnPageRendered() { return true; }
 
   bool IsPageMonochrome() { return resources_ ? resources_->IsPageMonochrome() : true; }
+  // S_OK, or the code of a colour that a batch could not convert.
+  HRESULT ColourFailure() const { return resources_ ? resources_->table.Failure() : S_OK; }
   int GradientMode() const { return gradient_mode_; }
   PageResourceManager* Resources() { return resources_.get(); }
   const std::u16string& ColorDirectory() const { return color_directory_; }

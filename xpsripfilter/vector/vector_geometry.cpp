@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/trace/trace.h"
 #include "xpsripfilter/vector/vector_polygon.h"
 
 namespace zepvector {
@@ -134,7 +135,12 @@ double ClampedAcos(double x)
         x = 1.0;
     else if (x < -1.0 && std::fabs(x + 1.0) <= kEqualityTolerance)
         x = -1.0;
-    if (std::fabs(x) > 1.0) std::printf("%4.32f\n %4.32f\n %4.32f\n", x, kEqualityTolerance, std::fabs(x + 1.0));
+    if (std::fabs(x) > 1.0) {
+        // A diagnostic line, kept off standard output (which may carry the job).
+        char line[160];
+        std::snprintf(line, sizeof line, "%4.32f\n %4.32f\n %4.32f", x, kEqualityTolerance, std::fabs(x + 1.0));
+        ze::trace::Line(line);
+    }
     return std::acos(x);
 }
 

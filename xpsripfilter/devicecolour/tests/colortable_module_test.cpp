@@ -2,6 +2,8 @@
 // colour data-table stand-in and a module that is not one.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/module/module.h"
 #include "xpsripfilter/devicecolour/colortable.h"
 #include "xpsripfilter/devicecolour/halftone.h"
@@ -87,6 +89,41 @@ TEST_F(ColorTableModuleTest, TheStandInLoadsAndFeedsHalftoning)
       HT_FreeHalftone(mono);
     }
   EXPECT_EQ(HT_CreateHalftone(kHalftoneColor, 3, 600, 600, curves, tables.handle), nullptr);
+}
+
+// The sample printers' screens give every input level its own tone: over a
+// 16 x 16 supercell each step of the input inks more (a 4 x 4 cell would
+// print a gradient in 17 flat bands), about v / 255 of the cell at level v.
+TEST_F(ColorTableModuleTest, TheSampleScreensGiveEveryLevelItsOwnTone)
+{
+  Module tables(u"ZEXACMDT.DLL");
+  if (tables.handle == nullptr) GTEST_SKIP() << "colour data-table stand-in not built";
+  BYTE curves[1024];
+  for (int i = 0; i < 1024; ++i) curves[i] = static_cast<BYTE>(i);
+  constexpr int kSide = 16;
+  for (int bits : {1, 2}) {
+    HalftoneSet* set = HT_CreateHalftone(kHalftoneColor, bits, 600, 600, curves, tables.handle);
+    ASSERT_NE(set, nullptr);
+    const int rowBytes = kSide * bits / 8;
+    double previous[4] = {-1, -1, -1, -1};
+    for (int v = 0; v < 256; ++v) {
+      std::vector<BYTE> pixels(kSide * kSide * 4, static_cast<BYTE>(v));
+      std::vector<BYTE> planes(4 * kSide * rowBytes);
+      HalftoneLine line{kSide * bits, kSide, rowBytes, 4, bits, {}};
+      for (int k = 0; k < 4; ++k) line.rows[k] = planes.data() + k * kSide * rowBytes;
+      ASSERT_EQ(HT_DitherColorLine(pixels.data(), kSide, kSide, &line, 0, 0, set), 1);
+      for (int k = 0; k < 4; ++k) {
+        double ink = 0;  // in full dots
+        const int full = (1 << bits) - 1;
+        for (int i = 0; i < kSide * rowBytes; ++i)
+          for (int f = 0; f < 8 / bits; ++f) ink += (planes[k * kSide * rowBytes + i] >> (f * bits) & full) / double(full);
+        EXPECT_GT(ink, previous[k]) << bits << " bits, plane " << k << ", level " << v;
+        EXPECT_NEAR(ink, v * 256.0 / 255, 1.0) << bits << " bits, plane " << k << ", level " << v;
+        previous[k] = ink;
+      }
+    }
+    HT_FreeHalftone(set);
+  }
 }
 
 }  // namespace

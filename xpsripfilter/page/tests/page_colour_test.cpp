@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,9 +14,11 @@
 
 #include "platform/files/paths.h"
 #include "platform/icm/icm.h"
+#include "platform/trace/trace.h"
 #include "xpsripfilter/page/colour_profiles.h"
 #include "xpsripfilter/page/page_colour_table.h"
 #include "xpsripfilter/page/page_part_manager.h"
+#include "xpsripfilter/fonts/tests/fake_page_parts.h"
 
 namespace wdkw {
 namespace {
@@ -38,6 +43,24 @@ Bytes WideRgb() {
   Bytes b = Save(cmsCreateRGBProfile(&white, &prim, c));
   cmsFreeToneCurve(g);
   return b;
+}
+
+// Little CMS's conversion of `values` from profile `from` to profile `to`
+// (sRGB for either when empty), relative colorimetric as the page converts.
+Bytes LittleCms(const Bytes& from, cmsUInt32Number in, const Bytes& to, cmsUInt32Number out, const Bytes& values) {
+  auto open = [](const Bytes& p) {
+    return p.empty() ? cmsCreate_sRGBProfile()
+                     : cmsOpenProfileFromMem(p.data(), static_cast<cmsUInt32Number>(p.size()));
+  };
+  cmsHPROFILE s = open(from), d = open(to);
+  cmsHTRANSFORM t = cmsCreateTransform(s, in, d, out, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_HIGHRESPRECALC);
+  const size_t n = values.size() / T_BYTES(in) / (T_CHANNELS(in) + T_EXTRA(in));
+  Bytes result(n * T_BYTES(out) * (T_CHANNELS(out) + T_EXTRA(out)), 0);
+  cmsDoTransform(t, values.data(), result.data(), static_cast<cmsUInt32Number>(n));
+  cmsDeleteTransform(t);
+  cmsCloseProfile(s);
+  cmsCloseProfile(d);
+  return result;
 }
 
 // The maker conversion seen from outside: it keeps what reaches it and
@@ -114,17 +137,7 @@ class PageColourTest : public ::testing::Test {
     return p;
   }
   // What Little CMS makes of R, G, B bytes from sRGB to the printer profile.
-  Bytes Oracle(const Bytes& rgb) {
-    cmsHPROFILE s = cmsCreate_sRGBProfile(), w = cmsOpenProfileFromMem(wide_.data(), wide_.size());
-    cmsHTRANSFORM t = cmsCreateTransform(s, TYPE_RGB_8, w, TYPE_RGBA_8, INTENT_RELATIVE_COLORIMETRIC,
-                                         cmsFLAGS_HIGHRESPRECALC);
-    Bytes out(rgb.size() / 3 * 4, 0);
-    cmsDoTransform(t, rgb.data(), out.data(), static_cast<cmsUInt32Number>(rgb.size() / 3));
-    cmsDeleteTransform(t);
-    cmsCloseProfile(s);
-    cmsCloseProfile(w);
-    return out;
-  }
+  Bytes Oracle(const Bytes& rgb) { return LittleCms({}, TYPE_RGB_8, wide_, TYPE_RGBA_8, rgb); }
 
   std::string root_;
   Bytes wide_;
@@ -206,6 +219,10 @@ TEST_F(PageColourTest, LaterRegistrationsConvertInANewBatchOnly) {
   EXPECT_NE(table.Result(2), 0u);
   EXPECT_EQ(table.Result(3), 0u);
   EXPECT_EQ(table.Result(-1), 0u);
+  // The second batch leaves the first one's results alone (a page's fills
+  // keep their colours once its gradients register their entries).
+  EXPECT_EQ(table.Result(0), 0x808080FFu);
+  EXPECT_EQ(table.Result(1), 0x808080FFu);
 }
 
 TEST_F(PageColourTest, GreyPageWordsRepeatOneByte) {
@@ -254,6 +271,129 @@ TEST_F(PageColourTest, FailedBatchGivesPlainInks) {
   other.Convert(p);
   EXPECT_EQ(other.Result(0), 0x00FFFFFFu);
   EXPECT_EQ(other.Result(1), uint32_t(LinearToSrgbByte(0x80 / 255.0f)) << 24 | 0xFFu << 16 | 0x12u);
+}
+
+Bytes CmykOracle(const Bytes& cmyk, const Bytes& values, const Bytes& to = {}) {
+  return LittleCms(cmyk, TYPE_CMYK_8, to, TYPE_RGB_8, values);
+}
+
+class ContextColourTest : public PageColourTest {
+ protected:
+  void SetUp() override {
+    PageColourTest::SetUp();
+    std::ifstream in("/usr/share/color/icc/ghostscript/ps_cmyk.icc", std::ios::binary);
+    cmyk_.assign(std::istreambuf_iterator<char>(in), {});
+    if (cmyk_.empty()) GTEST_SKIP() << "no CMYK output profile (libgs-common)";
+    page_.parts[u"/cmyk.icc"] = std::make_shared<const std::vector<BYTE>>(cmyk_);
+    page_.parts[u"/broken.icc"] = std::make_shared<const std::vector<BYTE>>(Bytes(200, 0x41));
+  }
+  ColourBatchPage ContextPage() {
+    ColourBatchPage p = Page();
+    profiles_.SetPartSource(&page_);
+    return p;
+  }
+  // The plain inks of sRGB bytes.
+  static uint32_t Ink(const BYTE* rgb) {
+    return uint32_t(255 - rgb[0]) | uint32_t(255 - rgb[1]) << 8 | uint32_t(255 - rgb[2]) << 16;
+  }
+
+  Bytes cmyk_;
+  fakeparts::FakePage page_;
+};
+
+// Without a printer profile context colours go to sRGB through their profile
+// and on as the page's sRGB colours do, to plain inks; gradient stops (mode
+// 1) take the sRGB words. Every group of the batch converts.
+TEST_F(ContextColourTest, WithoutAPrinterProfileThroughSrgbToPlainInks) {
+  paths_[kPathColorIcc] = u"missing.icc";
+  ColorResourceTable table;
+  const int red = table.AddColor(0x0000FFFFu, 0, nullptr);
+  const int cyan = table.AddContextColor(u"/cmyk.icc", {1.0, 1.0, 0.0, 0.0, 0.0}, 0);
+  const int black = table.AddContextColor(u"/cmyk.icc", {1.0, 0.0, 0.0, 0.0, 1.0}, 0);
+  const int stop = table.AddContextColor(u"/cmyk.icc", {0.5, 0.0, 1.0, 0.0, 0.0}, 1);
+  ASSERT_TRUE(table.Convert(ContextPage()));
+  EXPECT_EQ(table.Failure(), S_OK);
+  const Bytes want = CmykOracle(cmyk_, {255, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0});
+  EXPECT_EQ(table.Result(red), 0x00FFFF00u);
+  EXPECT_EQ(table.Result(cyan), Ink(&want[0]));
+  EXPECT_EQ(table.Result(black), Ink(&want[3]));
+  EXPECT_EQ(table.Result(stop), uint32_t(want[8]) << 24 | uint32_t(want[7]) << 16 | uint32_t(want[6]) << 8);
+  EXPECT_GT(table.Result(cyan) & 0xFF, 200u) << "cyan ink";
+  EXPECT_GT(table.Result(black) & 0xFF, 200u) << "dark";
+}
+
+// With a printer profile the group goes straight to it, in one translation
+// and one maker call.
+TEST_F(ContextColourTest, WithAPrinterProfileStraightToIt) {
+  ColorResourceTable table;
+  const int cyan = table.AddContextColor(u"/cmyk.icc", {1.0, 1.0, 0.0, 0.0, 0.0}, 0);
+  table.AddContextColor(u"/cmyk.icc", {1.0, 0.0, 0.0, 0.0, 1.0}, 0);
+  ASSERT_TRUE(table.Convert(ContextPage()));
+  EXPECT_EQ(table.Failure(), S_OK);
+  EXPECT_EQ(maker_.convertImage, 1);
+  const Bytes want = CmykOracle(cmyk_, {255, 0, 0, 0, 0, 0, 0, 255}, wide_);
+  ASSERT_EQ(maker_.seen.size(), 8u);
+  for (int i = 0; i < 2; ++i)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(maker_.seen[4 * i + c], want[3 * i + c]) << i << " " << c;
+  EXPECT_EQ(table.Result(cyan), 0x07000000u | Ink(&want[0]));
+  HTRANSFORM t;
+  EXPECT_TRUE(transforms_.Find(u"/cmyk.icc:CCMYK", &t));
+}
+
+// A context colour that cannot be converted is the table's failure (the
+// page fails with it) and has no ink; the page's sRGB colours still get
+// theirs.
+TEST_F(ContextColourTest, AColourThatCannotBeConvertedIsTheFailure) {
+  paths_[kPathColorIcc] = u"missing.icc";
+  struct Case {
+    const char16_t* uri;
+    std::vector<double> values;
+    int mode;
+  } cases[] = {
+      {u"/missing.icc", {1.0, 1.0, 0.0, 0.0, 0.0}, 0},  // no such part
+      {u"/broken.icc", {1.0, 1.0, 0.0, 0.0, 0.0}, 0},   // no profile
+      {u"/cmyk.icc", {1.0, 1.0, 0.0, 0.0}, 0},          // three values for four channels
+      {u"/cmyk.icc", {1.0, 1.0, 0.0, 0.0, 0.0, 0.0}, 1},
+      {u"", {1.0, 1.0, 0.0, 0.0, 0.0}, 0},
+  };
+  for (const Case& c : cases) {
+    TransformCache transforms;
+    ProfileSet profiles;
+    profiles.SetPaths(paths_, false);
+    profiles.SetPartSource(&page_);
+    ColourBatchPage p = Page();
+    p.transforms = &transforms;
+    p.profiles = &profiles;
+    ColorResourceTable table;
+    const int before = table.AddColor(0x00FF00FFu, 0, nullptr);
+    const int bad = table.AddContextColor(c.uri, c.values, c.mode);
+    table.AddContextColor(u"/cmyk.icc", {1.0, 1.0, 0.0, 0.0, 0.0}, 0);
+    table.Convert(p);
+    SCOPED_TRACE(std::string(c.uri, c.uri + std::char_traits<char16_t>::length(c.uri)));
+    EXPECT_EQ(table.Failure(), kContextColourNotConverted);
+    EXPECT_EQ(table.Result(before), 0x00FF00FFu);
+    EXPECT_EQ(table.Result(bad), 0u);
+
+  }
+}
+
+// The table's diagnostic lines reach the trace sink, never standard output
+// (where a host may write the job).
+TEST_F(PageColourTest, DiagnosticLinesGoToTheTraceSink) {
+  std::vector<std::string> lines;
+  ze::trace::SetSink([&](const std::string& l) { lines.push_back(l); });
+  testing::internal::CaptureStdout();
+  {
+    ColorResourceTable table;
+    table.AddColor(0x808080FFu, 1, nullptr);
+    table.Convert(Page());
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  ze::trace::SetSink(nullptr);
+  EXPECT_EQ(out, "");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(std::regex_match(lines[0], std::regex("convert count=[0-9]+"))) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], std::regex("destroy : [0-9]+th-{45}"))) << lines[1];
 }
 
 TEST_F(PageColourTest, ScRgbColours) {
