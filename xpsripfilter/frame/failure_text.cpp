@@ -59,6 +59,7 @@ constexpr Sentence kSentences[] = {
     {0xA0010012, "the image part's header cannot be read"},
     {0xA0010031, "the image's pixels cannot be converted for the page"},
     {0xA0010022, "the colour profile's white point is out of range"},
+    {0xA0010023, "a context colour cannot be converted through its profile"},
     // The system.
     {static_cast<uint32_t>(E_OUTOFMEMORY), "there is not enough memory"},
     {static_cast<uint32_t>(HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY)), "there is not enough memory"},

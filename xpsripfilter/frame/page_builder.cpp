@@ -213,7 +213,7 @@ bool PageBuilder::ColourFailed() {
   const HRESULT failure = resources_->ColourFailure();
   if (SUCCEEDED(failure)) return false;
   raster_.reset();
-  Record(XpsFail(static_cast<uint32_t>(failure)), u"ContextColor");
+  RecordStage(XpsFail(static_cast<uint32_t>(failure)), u"ContextColor");
   return true;
 }
 
