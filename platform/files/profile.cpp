@@ -4,22 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
 #include "platform/strings/wide.h"
 
 namespace ze::files {
 namespace {
-
-std::u16string Decode(const std::string& b) {
-  if (b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE) {
-    std::u16string out;
-    for (size_t i = 2; i + 1 < b.size(); i += 2)
-      out.push_back(static_cast<WCHAR>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8)));
-    return out;
-  }
-  size_t skip = b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  return ze::Utf8ToUtf16(std::string_view(b).substr(skip));
-}
 
 std::u16string_view Trim(std::u16string_view s) {
   auto space = [](WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
@@ -32,7 +22,7 @@ std::u16string_view Trim(std::u16string_view s) {
 
 IniFile IniFile::Parse(const std::string& bytes) {
   IniFile ini;
-  std::u16string text = Decode(bytes);
+  std::u16string text = DecodeIniText(bytes);
   Section* current = nullptr;
   size_t pos = 0;
   while (pos <= text.size()) {

@@ -4,13 +4,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/base/handles.h"
 #include "platform/base/last_error.h"
+#include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/strings/wide.h"
@@ -19,6 +18,7 @@ namespace ze::spooler {
 namespace {
 
 constexpr char16_t kDataKey[] = u"PrinterDriverData";
+using ze::files::TypedValue;
 
 std::mutex& Lock() {
   static auto* m = new std::mutex;
@@ -41,119 +41,6 @@ bool IsFolder(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-struct Value {
-  DWORD type = REG_NONE;
-  std::vector<BYTE> bytes;
-};
-
-int HexDigit(WCHAR c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-bool FromHex(std::u16string_view s, std::vector<BYTE>& out) {
-  if (s.size() % 2) return false;
-  out.clear();
-  for (size_t i = 0; i < s.size(); i += 2) {
-    int a = HexDigit(s[i]), b = HexDigit(s[i + 1]);
-    if (a < 0 || b < 0) return false;
-    out.push_back(static_cast<BYTE>(a * 16 + b));
-  }
-  return true;
-}
-
-std::string ToHex(const std::vector<BYTE>& b) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string s;
-  for (BYTE x : b) {
-    s.push_back(kHex[x >> 4]);
-    s.push_back(kHex[x & 15]);
-  }
-  return s;
-}
-
-std::vector<BYTE> Utf16Bytes(std::u16string_view s, bool terminate) {
-  std::vector<BYTE> b;
-  for (WCHAR c : s) {
-    b.push_back(static_cast<BYTE>(c));
-    b.push_back(static_cast<BYTE>(c >> 8));
-  }
-  if (terminate) b.insert(b.end(), {0, 0});
-  return b;
-}
-
-// One stored line into a value; false for a line that does not parse.
-bool ParseValue(const std::u16string& text, Value& v) {
-  size_t colon = text.find(u':');
-  if (colon == std::u16string::npos) return false;
-  std::u16string_view kind = std::u16string_view(text).substr(0, colon);
-  std::u16string_view payload = std::u16string_view(text).substr(colon + 1);
-  if (kind == u"SZ") {
-    v.type = REG_SZ;
-    v.bytes = Utf16Bytes(payload, true);
-    return true;
-  }
-  if (kind == u"DWORD") {
-    uint64_t n = 0;
-    bool hex = payload.size() > 2 && payload[0] == u'0' && (payload[1] == u'x' || payload[1] == u'X');
-    if (hex) payload.remove_prefix(2);
-    if (payload.empty()) return false;
-    for (WCHAR c : payload) {
-      int d = HexDigit(c);
-      if (d < 0 || (!hex && d > 9)) return false;
-      n = n * (hex ? 16 : 10) + static_cast<uint64_t>(d);
-      if (n > 0xFFFFFFFFu) return false;
-    }
-    v.type = REG_DWORD;
-    v.bytes = {static_cast<BYTE>(n), static_cast<BYTE>(n >> 8), static_cast<BYTE>(n >> 16), static_cast<BYTE>(n >> 24)};
-    return true;
-  }
-  struct {
-    const char16_t* kind;
-    DWORD type;
-  } static const kHexKinds[] = {{u"SZH", REG_SZ}, {u"BINARY", REG_BINARY}, {u"MULTI_SZ", REG_MULTI_SZ},
-                                {u"EXPAND_SZ", REG_EXPAND_SZ}, {u"NONE", REG_NONE}};
-  for (auto& k : kHexKinds) {
-    if (kind == k.kind) {
-      v.type = k.type;
-      return FromHex(payload, v.bytes);
-    }
-  }
-  return false;
-}
-
-std::string StoreValue(const Value& v) {
-  switch (v.type) {
-    case REG_DWORD:
-      if (v.bytes.size() == 4) {
-        DWORD n = v.bytes[0] | (v.bytes[1] << 8) | (v.bytes[2] << 16) | (static_cast<DWORD>(v.bytes[3]) << 24);
-        return "DWORD:" + std::to_string(n);
-      }
-      return "BINARY:" + ToHex(v.bytes);
-    case REG_SZ: {
-      // Plain text when it reads back the same; hex otherwise.
-      bool plain = v.bytes.size() >= 2 && v.bytes.size() % 2 == 0 && v.bytes[v.bytes.size() - 1] == 0 &&
-                   v.bytes[v.bytes.size() - 2] == 0;
-      std::u16string text;
-      for (size_t i = 0; plain && i + 2 < v.bytes.size(); i += 2) {
-        WCHAR c = static_cast<WCHAR>(v.bytes[i] | (v.bytes[i + 1] << 8));
-        if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF)) plain = false;
-        text.push_back(c);
-      }
-      if (plain && !text.empty() && (text.front() == u' ' || text.back() == u' ' || text.front() == u'"' ||
-                                     text.front() == u'\'' || text.back() == u'"' || text.back() == u'\''))
-        plain = false;
-      return plain ? "SZ:" + ze::Utf16ToUtf8(text) : "SZH:" + ToHex(v.bytes);
-    }
-    case REG_BINARY: return "BINARY:" + ToHex(v.bytes);
-    case REG_MULTI_SZ: return "MULTI_SZ:" + ToHex(v.bytes);
-    case REG_EXPAND_SZ: return "EXPAND_SZ:" + ToHex(v.bytes);
-    default: return "NONE:" + ToHex(v.bytes);
-  }
-}
-
 // A name that can stand on the left of an INI line unchanged.
 bool StorableName(std::u16string_view s) {
   if (s.empty() || s.size() > 255 || s.front() == u' ' || s.back() == u' ' || s.front() == u';' || s.front() == u'[')
@@ -165,55 +52,19 @@ bool StorableName(std::u16string_view s) {
 
 std::shared_ptr<Printer> PrinterOf(HANDLE h) { return ze::FindHandleAs<Printer>(h); }
 
-DWORD ReadValue(const Printer& p, std::u16string_view key, std::u16string_view name, Value& v) {
+DWORD ReadValue(const Printer& p, std::u16string_view key, std::u16string_view name, TypedValue& v) {
   ze::files::IniFile ini;
   if (!ze::files::IniFile::Load(p.folder + "/data.ini", ini)) return ERROR_FILE_NOT_FOUND;
   const std::u16string* text = ini.Value(key, name);
   if (!text) return ERROR_FILE_NOT_FOUND;
-  return ParseValue(*text, v) ? ERROR_SUCCESS : ERROR_INVALID_DATA;
+  return ze::files::ParseTypedValue(*text, v) ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }
 
-DWORD HandOut(const Value& v, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
-  if (!needed) return ERROR_INVALID_PARAMETER;
-  *needed = static_cast<DWORD>(v.bytes.size());
-  if (type) *type = v.type;
-  if (size < v.bytes.size()) return ERROR_MORE_DATA;
-  if (!v.bytes.empty()) {
-    if (!data) return ERROR_INVALID_PARAMETER;
-    std::memcpy(data, v.bytes.data(), v.bytes.size());
-  }
-  return ERROR_SUCCESS;
-}
-
-DWORD WriteValue(const Printer& p, std::u16string_view key, std::u16string_view name, const Value& v) {
-  std::lock_guard<std::mutex> lock(Lock());
-  ze::files::IniFile ini;
-  ze::files::IniFile::Load(p.folder + "/data.ini", ini);
-  std::string out;
-  bool section_done = false;
-  for (auto& s : ini.Sections()) {
-    out += "[" + ze::Utf16ToUtf8(s.name) + "]\n";
-    bool mine = ze::EqualsNoCase(s.name, key);
-    bool written = false;
-    for (auto& e : s.entries) {
-      if (mine && ze::EqualsNoCase(e.first, name)) {
-        if (!written) out += ze::Utf16ToUtf8(name) + "=" + StoreValue(v) + "\n";
-        written = true;
-      } else {
-        out += ze::Utf16ToUtf8(e.first) + "=" + ze::Utf16ToUtf8(e.second) + "\n";
-      }
-    }
-    if (mine && !written) out += ze::Utf16ToUtf8(name) + "=" + StoreValue(v) + "\n";
-    section_done |= mine;
-  }
-  if (!section_done) out += "[" + ze::Utf16ToUtf8(key) + "]\n" + ze::Utf16ToUtf8(name) + "=" + StoreValue(v) + "\n";
-  std::string tmp = p.folder + "/data.ini.tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << out) || !f.flush()) return ERROR_ACCESS_DENIED;
-  }
-  if (std::rename(tmp.c_str(), (p.folder + "/data.ini").c_str()) != 0) return ERROR_ACCESS_DENIED;
-  return ERROR_SUCCESS;
+DWORD WriteValue(const Printer& p, std::u16string_view key, std::u16string_view name, const TypedValue& v) {
+  return ze::files::EditIniFile(p.folder + "/data.ini",
+                                {{ze::files::IniEdit::kSet, std::u16string(key), std::u16string(name),
+                                  ze::files::StoreTypedValue(v)}},
+                                u"\n");
 }
 
 // Packs strings after a structure in a caller's buffer.
@@ -440,10 +291,10 @@ DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, LPDWORD type,
   auto p = ze::spooler::PrinterOf(printer);
   if (!p) return ERROR_INVALID_HANDLE;
   if (!key || !name) return ERROR_INVALID_PARAMETER;
-  ze::spooler::Value v;
+  ze::files::TypedValue v;
   DWORD e = ze::spooler::ReadValue(*p, key, name, v);
   if (e != ERROR_SUCCESS) return e;
-  return ze::spooler::HandOut(v, type, data, size, needed);
+  return ze::files::HandOutTypedValue(v, type, data, size, needed);
 }
 
 DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
@@ -454,7 +305,7 @@ DWORD GetPrinterDataA(HANDLE printer, LPSTR name, LPDWORD type, LPBYTE data, DWO
   auto p = ze::spooler::PrinterOf(printer);
   if (!p) return ERROR_INVALID_HANDLE;
   if (!name) return ERROR_INVALID_PARAMETER;
-  ze::spooler::Value v;
+  ze::files::TypedValue v;
   DWORD e = ze::spooler::ReadValue(*p, ze::spooler::kDataKey, ze::Utf8ToUtf16(name), v);
   if (e != ERROR_SUCCESS) return e;
   if (v.type == REG_SZ || v.type == REG_MULTI_SZ || v.type == REG_EXPAND_SZ) {
@@ -463,7 +314,7 @@ DWORD GetPrinterDataA(HANDLE printer, LPSTR name, LPDWORD type, LPBYTE data, DWO
     std::string narrow = ze::Utf16ToUtf8(text);
     v.bytes.assign(narrow.begin(), narrow.end());
   }
-  return ze::spooler::HandOut(v, type, data, size, needed);
+  return ze::files::HandOutTypedValue(v, type, data, size, needed);
 }
 
 DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, DWORD type, LPBYTE data, DWORD size) {
@@ -472,7 +323,7 @@ DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, DWORD type, L
   if (!key || !name || !ze::spooler::StorableName(key) || !ze::spooler::StorableName(name) || (size && !data))
     return ERROR_INVALID_PARAMETER;
   if (type == REG_DWORD && size != 4) return ERROR_INVALID_PARAMETER;
-  ze::spooler::Value v;
+  ze::files::TypedValue v;
   v.type = type;
   if (size) v.bytes.assign(data, data + size);
   return ze::spooler::WriteValue(*p, key, name, v);

@@ -20,13 +20,7 @@
 #include <string>
 
 #include "platform/base/types.h"
-
-#define REG_NONE 0u
-#define REG_SZ 1u
-#define REG_EXPAND_SZ 2u
-#define REG_BINARY 3u
-#define REG_DWORD 4u
-#define REG_MULTI_SZ 7u
+#include "platform/files/typed_value.h"
 
 struct DEVMODEW;
 typedef void* PSECURITY_DESCRIPTOR;
