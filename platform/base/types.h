@@ -133,6 +133,7 @@ constexpr HRESULT ze_hr(uint32_t v) { return static_cast<HRESULT>(v); }
 #define ERROR_TOO_MANY_OPEN_FILES 4L
 #define ERROR_BAD_FORMAT 11L
 #define ERROR_HANDLE_EOF 38L
+#define ERROR_DISK_FULL 112L
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_BAD_PATHNAME 161L
