@@ -2,6 +2,7 @@
 // data in several languages, and a DllMain that reports through the debug
 // console.
 
+#include "platform/base/exceptions.h"
 #include "platform/base/types.h"
 #include "platform/module/module.h"
 #include "platform/module/resource.h"
@@ -57,4 +58,10 @@ extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
                      : reason == DLL_PROCESS_DETACH ? "fixture detach\n"
                                                     : "fixture other\n");
   return TRUE;
+}
+
+// A fault this module detects, raised as a structured exception.
+extern "C" ZE_EXPORT void ZePfTestFault(ULONG_PTR detail) {
+  const ULONG_PTR args[2] = {1, detail};
+  RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 2, args);
 }
