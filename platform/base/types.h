@@ -148,6 +148,9 @@ constexpr HRESULT ze_hr(uint32_t v) { return static_cast<HRESULT>(v); }
 #define ERROR_UNKNOWN_PRINTER_DRIVER 1797L
 #define ERROR_INVALID_PRINTER_STATE 1906L
 #define ERROR_TIMEOUT 1460L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#define ERROR_CANCELLED 1223L
 #define WAIT_TIMEOUT 258L
 
 // 100-nanosecond intervals since 1601-01-01 (UTC), split as Windows keeps it.

@@ -250,6 +250,18 @@ void ForgetResources(HMODULE module) {
   Cache().erase(table);
 }
 
+bool ResourceSizeAt(const void* data, size_t& size) {
+  if (!data) return false;
+  std::lock_guard<std::mutex> lock(CacheLock());
+  for (const auto& [table, resources] : Cache())
+    for (const Entry& e : resources->entries)
+      if (e.data == data) {
+        size = e.size;
+        return true;
+      }
+  return false;
+}
+
 }  // namespace ze::module
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
