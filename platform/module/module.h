@@ -67,5 +67,9 @@ void SetDriverFolder(const std::string& native);
 // The file a Windows module name maps to ("A.DLL" -> "A.so"); empty when the
 // name is refused.
 std::string FileNameFor(std::u16string_view windows_name);
+// Where the loader finds a module of this name outside any driver folder
+// (ZE_MODULE_PATH, the folder of this platform library, the main program's,
+// ZE_BUILD_BIN), as a native path; empty when nowhere.
+std::string FindModuleFile(std::u16string_view windows_name);
 
 }  // namespace ze::module

@@ -234,6 +234,23 @@ std::string FileNameFor(std::u16string_view windows_name) {
   return name + ".so";
 }
 
+std::string FindModuleFile(std::u16string_view windows_name) {
+  std::string file = FileNameFor(windows_name);
+  if (file.empty()) return {};
+  std::vector<std::string> folders;
+  AddColonList(folders, std::getenv("ZE_MODULE_PATH"));
+  std::string own = PathOfAddress(reinterpret_cast<const void*>(&FindModuleFile));
+  if (!own.empty()) folders.push_back(FolderOf(own));
+  std::string main_path = MainProgramPath();
+  if (!main_path.empty()) folders.push_back(FolderOf(main_path));
+  if (const char* bin = std::getenv("ZE_BUILD_BIN"); bin && *bin) folders.push_back(bin);
+  for (const std::string& dir : folders) {
+    std::string candidate = ze::files::FindNoCase(dir, file);
+    if (IsRegularFile(candidate)) return Absolute(candidate);
+  }
+  return {};
+}
+
 void SetDriverFolder(const std::string& native) {
   std::lock_guard<std::mutex> lock(Lock());
   DriverFolder() = native;

@@ -65,3 +65,19 @@ extern "C" ZE_EXPORT void ZePfTestFault(ULONG_PTR detail) {
   const ULONG_PTR args[2] = {1, detail};
   RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 2, args);
 }
+
+// The no-sheet path of a user-interface module: a DEVMODE of 300 bytes
+// whose first byte counts the calls.
+extern "C" ZE_EXPORT LONG DrvDocumentPropertySheets(void* sheet_info, LONG_PTR lparam) {
+  if (sheet_info || !lparam) return -1;
+  auto* header = reinterpret_cast<BYTE*>(lparam);
+  // cbOut at 40 and fMode at 44 of the 64-bit header; pdmOut at 32.
+  auto* cb_out = reinterpret_cast<DWORD*>(header + 40);
+  auto* out = *reinterpret_cast<BYTE**>(header + 32);
+  if (*reinterpret_cast<DWORD*>(header + 44) == 0 || !out) {
+    *cb_out = 300;
+    return 300;
+  }
+  out[0] = static_cast<BYTE>(out[0] + 1);
+  return 1;
+}
