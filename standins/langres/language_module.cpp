@@ -88,14 +88,18 @@ const WORD kLanguages[] = {
 #endif
 };
 
-std::vector<ZeStringResource> Strings() {
-  std::vector<ZeStringResource> out;
+constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
+constexpr size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
 #ifdef ZE_LANG_STRINGS
-  for (WORD language : kLanguages)
-    for (const Text& t : kTexts) out.push_back({t.id, TextIn(t, language), language});
+constexpr size_t kStringCount = kLanguageCount * kTextCount;
+#else
+constexpr size_t kStringCount = 0;
 #endif
-  return out;
-}
+#ifdef ZE_LANG_DIALOGS
+constexpr size_t kDialogCount = 2 * kLanguageCount;
+#else
+constexpr size_t kDialogCount = 0;
+#endif
 
 [[maybe_unused]] ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* text, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
   ze::ui::DialogItem i;
@@ -143,34 +147,34 @@ std::vector<ZeStringResource> Strings() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
-struct Built {
-  std::vector<std::vector<BYTE>> templates;
-  std::vector<ZeDataResource> data;
-};
+// The table points at fixed arrays that are filled while the module loads:
+// the table itself is constant, so nothing writes the exported symbol (a
+// program that exports a table of its own would stand for it).
+ZeStringResource g_strings[kStringCount + 1];
+ZeDataResource g_data[kDialogCount + 1];
+std::vector<BYTE> g_templates[kDialogCount + 1];
 
-Built Dialogs() {
-  Built b;
+[[maybe_unused]] const bool g_filled = [] {
+  size_t n = 0;
+#ifdef ZE_LANG_STRINGS
+  for (WORD language : kLanguages)
+    for (const Text& t : kTexts) g_strings[n++] = {t.id, TextIn(t, language), language};
+#endif
+  n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    b.templates.push_back(AboutDialog(language));
-    b.templates.push_back(NoticeDialog(language));
-  }
-  size_t i = 0;
-  for (WORD language : kLanguages) {
-    b.data.push_back({RT_DIALOG_ID, nullptr, 100, b.templates[i].data(), static_cast<DWORD>(b.templates[i].size()), language});
-    ++i;
-    b.data.push_back({RT_DIALOG_ID, nullptr, 2400, b.templates[i].data(), static_cast<DWORD>(b.templates[i].size()), language});
-    ++i;
+    const UINT ids[2] = {100, 2400};
+    g_templates[n] = AboutDialog(language);
+    g_templates[n + 1] = NoticeDialog(language);
+    for (int k = 0; k < 2; ++k, ++n)
+      g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
+                   language};
   }
 #endif
-  return b;
-}
-
-const std::vector<ZeStringResource> g_strings = Strings();
-const Built g_dialogs = Dialogs();
+  return true;
+}();
 
 }  // namespace
 
-extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {
-    kZeResourceTableVersion, g_strings.data(), static_cast<DWORD>(g_strings.size()),
-    g_dialogs.data.data(), static_cast<DWORD>(g_dialogs.data.size())};
+extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, g_strings, kStringCount, g_data,
+                                                           kDialogCount};
