@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh [SECONDS] [BUILD_DIR]: builds the libFuzzer targets (every
-# NAME_fuzz.cpp under xpsripfilter/*/fuzz/ and colour/*/fuzz/, linked against
-# the real engine) with clang and runs each for a bounded time (20 s by
+# NAME_fuzz.cpp under xpsripfilter/*/fuzz/, colour/*/fuzz/ and driver/*/fuzz/,
+# linked against the real engine or the driver core) with clang and runs each for a bounded time (20 s by
 # default) from a small seed corpus.
 # Fails on the first crash, leak, hang or sanitizer report.
 set -euo pipefail
@@ -20,7 +20,7 @@ cmake --build "$out" -j "$(nproc)" --target fuzz_targets ZEHSCMDT
 export ZE_BUILD_BIN="$out/bin"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 status=0
-for target in path_data attribute_parsers page_builder font_tables font_loader tiff png jpeg icc_profile ccm_params; do
+for target in path_data attribute_parsers page_builder font_tables font_loader tiff png jpeg icc_profile ccm_params model_data; do
   fuzzer=$out/bin/${target}_fuzz
   corpus=$out/corpus_$target
   mkdir -p "$corpus"
@@ -45,6 +45,9 @@ for target in path_data attribute_parsers page_builder font_tables font_loader t
       # Profiles made by Little CMS.
       "$cxx" -std=c++20 -O1 colour/cmm/fuzz/icc_profile_fuzz_seeds.cpp -llcms2 -o "$out/icc_profile_fuzz_seeds"
       "$out/icc_profile_fuzz_seeds" "$corpus" ;;
+    model_data)
+      # The driver core's readers: committed seeds of each kind.
+      cp fuzz/corpus/model_data/* "$corpus"/ ;;
     ccm_params)
       # A zeroed parameter block with its adjustment; the fuzzer fills in
       # selectors and record bytes.
