@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/core/module_state.h"
+#include "platform/base/little_endian.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/memory/memory.h"
@@ -33,15 +34,8 @@ const DataItem kItems[] = {
     {120, u"OptionInf_RAM", false},     {121, u"OptionInf_Flash", false},
 };
 
-uint64_t Read64(const BYTE* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
-}
-
-void Write64(BYTE* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
-}
+uint64_t Read64(const BYTE* p) { return ze::LoadLe<uint64_t>(p); }
+void Write64(BYTE* p, uint64_t v) { ze::StoreLe<uint64_t>(p, v); }
 
 }  // namespace
 
@@ -97,8 +91,7 @@ UiFontDirectory* LoadUiFontDirectory(LPCWSTR printer, const ModelEntry* entry) {
   const DWORD size = r ? SizeofResource(m, r) : 0;
   UiFontDirectory* result = nullptr;
   if (data && size >= 8) {
-    const DWORD count = data[0] | (data[1] << 8) | (data[2] << 16) | (static_cast<DWORD>(data[3]) << 24);
-    const DWORD bytes = data[4] | (data[5] << 8) | (data[6] << 16) | (static_cast<DWORD>(data[7]) << 24);
+    const DWORD count = ze::LoadLe<DWORD>(data), bytes = ze::LoadLe<DWORD>(data + 4);
     // The header must describe the resource exactly, rows included.
     if (bytes == size - 8 && static_cast<uint64_t>(count) * kDeviceFontRowBytes <= bytes) {
       result = new UiFontDirectory{0, new BYTE[bytes + 2]};
@@ -108,7 +101,7 @@ UiFontDirectory* LoadUiFontDirectory(LPCWSTR printer, const ModelEntry* entry) {
       BYTE* kept = result->rows;
       for (DWORD i = 0; i < count; ++i) {
         BYTE* row = result->rows + i * kDeviceFontRowBytes;
-        const WORD codePage = static_cast<WORD>(row[14] | (row[15] << 8));
+        const WORD codePage = ze::LoadLe<WORD>(row + 14);
         if (codePage == 932 && !japanese) continue;
         if (kept != row) std::memmove(kept, row, kDeviceFontRowBytes);
         kept += kDeviceFontRowBytes;

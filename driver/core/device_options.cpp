@@ -8,6 +8,7 @@
 #include "driver/core/cap_ini.h"
 #include "driver/core/lookups.h"
 #include "driver/core/module_state.h"
+#include "platform/base/little_endian.h"
 #include "platform/files/profile.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/spooler.h"
@@ -25,16 +26,10 @@ constexpr DWORD kDmDuplexField = 0x00001000;
 constexpr WORD kOptionFinisher = 0x1, kOptionDuplexUnit = 0x8, kOptionMask = 0x2F;
 constexpr size_t kPrivateOffset = 220, kPrivateBytes = 4204;
 
-WORD Word(const BYTE* d, size_t at) { return static_cast<WORD>(d[at] | (d[at + 1] << 8)); }
-DWORD Dword(const BYTE* d, size_t at) { return Word(d, at) | (static_cast<DWORD>(Word(d, at + 2)) << 16); }
-void PutWord(BYTE* d, size_t at, WORD v) {
-  d[at] = static_cast<BYTE>(v);
-  d[at + 1] = static_cast<BYTE>(v >> 8);
-}
-void PutDword(BYTE* d, size_t at, DWORD v) {
-  PutWord(d, at, static_cast<WORD>(v));
-  PutWord(d, at + 2, static_cast<WORD>(v >> 16));
-}
+WORD Word(const BYTE* d, size_t at) { return ze::LoadLe<WORD>(d + at); }
+DWORD Dword(const BYTE* d, size_t at) { return ze::LoadLe<DWORD>(d + at); }
+void PutWord(BYTE* d, size_t at, WORD v) { ze::StoreLe<WORD>(d + at, v); }
+void PutDword(BYTE* d, size_t at, DWORD v) { ze::StoreLe<DWORD>(d + at, v); }
 
 bool NewPlatform() { return DriverSystemVersion().dwMajorVersion >= 6; }
 

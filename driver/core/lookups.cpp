@@ -9,6 +9,7 @@
 #include "driver/core/model_data.h"
 #include "driver/core/module_state.h"
 #include "driver/core/user_papers.h"
+#include "platform/base/little_endian.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
@@ -77,16 +78,10 @@ void CopyName(const WCHAR* name, LPWSTR out, DWORD outBytes) {
   lstrcpynW(out, name, static_cast<int>(outBytes / sizeof(WCHAR)));
 }
 
-WORD Word(const BYTE* d, size_t at) { return static_cast<WORD>(d[at] | (d[at + 1] << 8)); }
-DWORD Dword(const BYTE* d, size_t at) { return Word(d, at) | (static_cast<DWORD>(Word(d, at + 2)) << 16); }
-void PutWord(BYTE* d, size_t at, WORD v) {
-  d[at] = static_cast<BYTE>(v);
-  d[at + 1] = static_cast<BYTE>(v >> 8);
-}
-void PutDword(BYTE* d, size_t at, DWORD v) {
-  PutWord(d, at, static_cast<WORD>(v));
-  PutWord(d, at + 2, static_cast<WORD>(v >> 16));
-}
+WORD Word(const BYTE* d, size_t at) { return ze::LoadLe<WORD>(d + at); }
+DWORD Dword(const BYTE* d, size_t at) { return ze::LoadLe<DWORD>(d + at); }
+void PutWord(BYTE* d, size_t at, WORD v) { ze::StoreLe<WORD>(d + at, v); }
+void PutDword(BYTE* d, size_t at, DWORD v) { ze::StoreLe<DWORD>(d + at, v); }
 
 }  // namespace
 

@@ -55,29 +55,19 @@ const FlagKey kFlagKeys[] = {
     {kCapColorOnly, u"ColorOnly"},
 };
 
-// The key's value, or `fallback` when both files lack it, in a writable
-// buffer for the field parsers.
-struct Value {
-  WCHAR text[kValueChars];
-};
+using Value = ValueBuffer;
 
+// The key's value, or `fallback` when both files lack it.
 Value ReadText(const ModelFiles& files, LPCWSTR section, LPCWSTR key, LPCWSTR fallback) {
-  Value v;
   std::u16string s;
   if (!ReadModelKey(files, section, key, s)) s = fallback ? fallback : u"";
-  size_t n = s.size() < kValueChars - 1 ? s.size() : kValueChars - 1;
-  std::memcpy(v.text, s.data(), n * sizeof(WCHAR));
-  v.text[n] = 0;
-  return v;
+  return Value(s);
 }
 
 int YesNo(const ModelFiles& files, LPCWSTR key) {
   std::u16string s;
   if (!ReadModelKey(files, u"PRINTERINFO", key, s)) return 2;
-  Value v;
-  size_t n = s.size() < kValueChars - 1 ? s.size() : kValueChars - 1;
-  std::memcpy(v.text, s.data(), n * sizeof(WCHAR));
-  v.text[n] = 0;
+  Value v(s);
   LPWSTR c = v.text;
   return ParseYesNoField(&c);
 }
@@ -137,10 +127,7 @@ void ReadFontSubstitutions(const ModelFiles& files, ModelEntry& e) {
   for (int key = first; row < kFontSubstRows; ++key, ++row) {
     std::u16string s;
     if (!ReadFileKey(files.defaultFile, u"SUBSTTABLE", ze::Utf8ToUtf16(std::to_string(key)).c_str(), s)) break;
-    Value v;
-    size_t n = s.size() < kValueChars - 1 ? s.size() : kValueChars - 1;
-    std::memcpy(v.text, s.data(), n * sizeof(WCHAR));
-    v.text[n] = 0;
+    Value v(s);
     LPWSTR c = v.text;
     size_t len = 0;
     LPWSTR face = ParseQuotedStringField(&c, &len);
@@ -159,10 +146,7 @@ void ReadSizeLimits(const ModelFiles& files, LPCWSTR key, const SHORT (&defaults
   for (int i = 0; i < 8; ++i) values[i] = defaults[i];
   std::u16string s;
   if (ReadModelKey(files, u"USERFREESIZE", key, s)) {
-    Value v;
-    size_t n = s.size() < kValueChars - 1 ? s.size() : kValueChars - 1;
-    std::memcpy(v.text, s.data(), n * sizeof(WCHAR));
-    v.text[n] = 0;
+    Value v(s);
     ParseSignedNumberList(v.text, values, 8);
   }
   ze::LeI16* fields[] = {&out.maxWidthMm, &out.maxHeightMm, &out.maxWidthDots, &out.maxHeightDots,

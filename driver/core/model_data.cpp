@@ -177,9 +177,8 @@ void ParsePrintable(LPWSTR value, PrintableArea& area, BYTE (&text)[8]) {
 bool ReadValue(const std::u16string& file, const std::u16string& key, WCHAR (&buf)[kValueChars]) {
   std::u16string v;
   if (!ReadFileKey(file, u"AllPaper", key.c_str(), v)) return false;
-  size_t n = v.size() < kValueChars - 1 ? v.size() : kValueChars - 1;
-  std::memcpy(buf, v.data(), n * sizeof(WCHAR));
-  buf[n] = 0;
+  ValueBuffer value(v);
+  std::char_traits<char16_t>::copy(buf, value.text, kValueChars);
   return true;
 }
 
@@ -415,7 +414,7 @@ HANDLE OpenCacheFile(LPCWSTR path, DWORD size, LPVOID* data) {
   auto* bytes = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
   DWORD read = 0;
   if (!bytes || !ReadFile(file, bytes, size, &read, nullptr) || read != size ||
-      static_cast<DWORD>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24)) != size) {
+      ze::LoadLe<DWORD>(bytes) != size) {
     if (block) {
       GlobalUnlock(block);
       GlobalFree(block);

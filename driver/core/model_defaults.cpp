@@ -280,11 +280,8 @@ void ReadKey(ModelDefaults& block, const ModelDefaults& source, const DefaultKey
         CopyBytes(block, source, k.offset, k.width);
         return;
       } else {
-        WCHAR buf[kValueChars];
-        size_t n = text.size() < kValueChars - 1 ? text.size() : kValueChars - 1;
-        std::memcpy(buf, text.data(), n * sizeof(WCHAR));
-        buf[n] = 0;
-        LPWSTR c = buf;
+        ValueBuffer buf(text);
+        LPWSTR c = buf.text;
         size_t length = 0;
         LPWSTR s = ParseQuotedStringField(&c, &length);
         SetText(block, k, s, s ? length : 0);
@@ -292,11 +289,8 @@ void ReadKey(ModelDefaults& block, const ModelDefaults& source, const DefaultKey
       return;
     case kNumber:
       if (present) {
-        WCHAR buf[kValueChars];
-        size_t n = text.size() < kValueChars - 1 ? text.size() : kValueChars - 1;
-        std::memcpy(buf, text.data(), n * sizeof(WCHAR));
-        buf[n] = 0;
-        LPWSTR c = buf;
+        ValueBuffer buf(text);
+        LPWSTR c = buf.text;
         value = static_cast<LONG>(ParseNumberField(&c));
       }
       break;

@@ -12,6 +12,12 @@ constexpr char16_t kAbsent[] = u"\x01";
 
 }  // namespace
 
+ValueBuffer::ValueBuffer(const std::u16string& value) {
+  size_t n = value.size() < kValueChars - 1 ? value.size() : kValueChars - 1;
+  std::char_traits<char16_t>::copy(text, value.data(), n);
+  text[n] = 0;
+}
+
 std::u16string DriverFilePath(const std::u16string& name) {
   if (!ze::files::IsSafeFileName(name)) return {};
   return std::u16string(DriverModuleFolder()) + name;

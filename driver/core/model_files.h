@@ -14,6 +14,12 @@ struct ModelFiles {
   std::u16string customFile;   // (or a name that is not a bare file name)
 };
 
+// A value in a writable buffer for the field parsers (cut to the buffer).
+struct ValueBuffer {
+  WCHAR text[kValueChars];
+  explicit ValueBuffer(const std::u16string& value);
+};
+
 ModelFiles GetModelFiles(LPCWSTR model);
 // The folder of the module followed by a bare file name; empty for a name
 // that is not one (a path, "..", a device).

@@ -72,4 +72,18 @@ struct LeText {
   }
 };
 
+// The same for a field of a byte buffer at a given place.
+template <typename T>
+T LoadLe(const BYTE* p) {
+  Le<T> v;
+  std::memcpy(v.b, p, sizeof v.b);
+  return v.get();
+}
+template <typename T>
+void StoreLe(BYTE* p, T value) {
+  Le<T> v;
+  v.set(value);
+  std::memcpy(p, v.b, sizeof v.b);
+}
+
 }  // namespace ze

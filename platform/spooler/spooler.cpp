@@ -495,20 +495,10 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, LPBYTE buffer, DWORD
     return ze::files::IsSafeFileName(name) ? driver_folder + name : std::u16string();
   };
   std::u16string deps;
-  std::u16string list = ze::spooler::IniText(ini, u"Driver", u"DependentFiles");
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(u';', start);
-    if (end == std::u16string::npos) end = list.size();
-    std::u16string_view item = std::u16string_view(list).substr(start, end - start);
-    while (!item.empty() && item.front() == u' ') item.remove_prefix(1);
-    while (!item.empty() && item.back() == u' ') item.remove_suffix(1);
-    if (ze::files::IsSafeFileName(item)) {
-      if (!deps.empty()) deps.push_back(0);
-      deps += driver_folder;
-      deps += item;
-    }
-    start = end + 1;
+  for (const std::u16string& item : ze::spooler::DependentFileNames(ini)) {
+    if (!deps.empty()) deps.push_back(0);
+    deps += driver_folder;
+    deps += item;
   }
   size_t fixed = level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W);
   return ze::spooler::Pack(buffer, size, needed, fixed, [&](ze::spooler::Packer& k, bool write) {
