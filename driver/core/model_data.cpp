@@ -36,9 +36,10 @@ struct ModelStore {
   GrayTable gray[3] = {};
 };
 
+// Destroyed with the module: a module that is unloaded leaves nothing behind.
 ModelStore& Store() {
-  static ModelStore* s = new ModelStore;
-  return *s;
+  static ModelStore s;
+  return s;
 }
 
 bool UiReader() { return DriverConfig().reader == ModelDataReader::kUserInterface; }

@@ -200,7 +200,7 @@ TEST_F(SpoolerTest, StoredDevmodesGlobalAndPerUser) {
   b2 = Level(printer_, 2);
   EXPECT_EQ(DevmodeOf(reinterpret_cast<PRINTER_INFO_2W*>(b2.data())->pDevMode), global);
 
-  std::vector<BYTE> bad = Devmode(40, 0, 0);  // shorter than its own header
+  std::vector<BYTE> bad = Devmode(40, 40, 0);  // a public part shorter than its own header
   eight.pDevMode = reinterpret_cast<DEVMODEW*>(bad.data());
   EXPECT_FALSE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&eight), 0));
   EXPECT_FALSE(SetPrinterW(printer_, 7, reinterpret_cast<LPBYTE>(&eight), 0));

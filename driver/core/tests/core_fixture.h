@@ -62,13 +62,14 @@ class CoreTest : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
 
-  // Attaches the core (detached first) with this test program as the
-  // module: its string table stands for the user-interface module's.
+  // Attaches the core (detached first) as a module does; a module that
+  // holds the user-interface module's own string table stands for it.
   void Attach(ModelDataReader reader) {
+    static const HMODULE strings = LoadLibraryW(u"ZeDrvStrings.dll");
     DriverModuleDetach();
     folder_ = ze::files::ToWindowsPath(driver_);
     DriverModuleConfig config{u"ZEBJ", u"ZEBJ_UI", u"ZEBJ.DAT", reader, folder_.c_str()};
-    DriverModuleAttach(GetModuleHandleW(nullptr), config);
+    DriverModuleAttach(strings, config);
   }
 
   // Replaces (or adds) a line "key=value" in [section] of a driver file.
