@@ -120,10 +120,9 @@ BOOL FindCapFileByRegistry(LPCWSTR driverName, LPWSTR out, DWORD size) {
   if (!driverName || !*driverName) return FALSE;
   SYSTEM_INFO si;
   GetNativeSystemInfo(&si);
+  // The platform is of version 6 or later: version-3 drivers of its processor.
   std::u16string prefix =
-      DriverSystemVersion().dwMajorVersion == 4
-          ? u"System\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\Version-2\\"
-      : si.wProcessorArchitecture != PROCESSOR_ARCHITECTURE_INTEL
+      si.wProcessorArchitecture != PROCESSOR_ARCHITECTURE_INTEL
           ? u"System\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\"
           : u"System\\CurrentControlSet\\Control\\Print\\Environments\\Windows NT x86\\Drivers\\Version-3\\";
   HKEY key;
