@@ -4,22 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/last_error.h"
+#include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
 #include "platform/strings/wide.h"
 
 namespace ze::files {
 namespace {
-
-std::u16string Decode(const std::string& b) {
-  if (b.size() >= 2 && static_cast<unsigned char>(b[0]) == 0xFF && static_cast<unsigned char>(b[1]) == 0xFE) {
-    std::u16string out;
-    for (size_t i = 2; i + 1 < b.size(); i += 2)
-      out.push_back(static_cast<WCHAR>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8)));
-    return out;
-  }
-  size_t skip = b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  return ze::Utf8ToUtf16(std::string_view(b).substr(skip));
-}
 
 std::u16string_view Trim(std::u16string_view s) {
   auto space = [](WCHAR c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
@@ -32,7 +23,7 @@ std::u16string_view Trim(std::u16string_view s) {
 
 IniFile IniFile::Parse(const std::string& bytes) {
   IniFile ini;
-  std::u16string text = Decode(bytes);
+  std::u16string text = DecodeIniText(bytes);
   Section* current = nullptr;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -155,4 +146,23 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value, LPCW
   int64_t v = 0;
   for (; *p >= u'0' && *p <= u'9'; ++p) v = (v * 10 + (*p - u'0')) & 0xFFFFFFFF;
   return static_cast<UINT>(neg ? -v : v);
+}
+
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
+  if (!section && !key && !value) return TRUE;
+  std::string native;
+  if (!file || !section || !ze::files::ToNativePath(std::u16string_view(file), native)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  using ze::files::IniEdit;
+  IniEdit edit = !key     ? IniEdit{IniEdit::kDeleteSection, section, u"", u""}
+                 : !value ? IniEdit{IniEdit::kDeleteKey, section, key, u""}
+                          : IniEdit{IniEdit::kSet, section, key, value};
+  DWORD e = ze::files::EditIniFile(native, {edit}, u"\r\n");
+  if (e != ERROR_SUCCESS) {
+    SetLastError(e);
+    return FALSE;
+  }
+  return TRUE;
 }

@@ -1,24 +1,32 @@
 #include "platform/spooler/spooler.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/base/handles.h"
 #include "platform/base/last_error.h"
+#include "platform/files/folders.h"
+#include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
+#include "platform/module/module.h"
+#include "platform/registry/registry.h"
 #include "platform/strings/wide.h"
 
 namespace ze::spooler {
 namespace {
 
 constexpr char16_t kDataKey[] = u"PrinterDriverData";
+using ze::files::TypedValue;
 
 std::mutex& Lock() {
   static auto* m = new std::mutex;
@@ -31,127 +39,17 @@ std::vector<std::pair<std::u16string, std::string>>& Registered() {
 
 class Printer final : public ze::KernelObject {
  public:
-  Printer(std::u16string name, std::string folder) : name(std::move(name)), folder(std::move(folder)) {}
+  Printer(std::u16string name, std::string folder, std::string state)
+      : name(std::move(name)), folder(std::move(folder)), state(std::move(state)), driver(this->state + "/driver") {}
   std::u16string name;
-  std::string folder;
+  std::string folder;  // printer.ini, data.ini
+  std::string state;   // <machine root>/printers/<name>: stored DEVMODEs, the driver folder
+  std::string driver;
 };
 
 bool IsFolder(const std::string& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-struct Value {
-  DWORD type = REG_NONE;
-  std::vector<BYTE> bytes;
-};
-
-int HexDigit(WCHAR c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
-bool FromHex(std::u16string_view s, std::vector<BYTE>& out) {
-  if (s.size() % 2) return false;
-  out.clear();
-  for (size_t i = 0; i < s.size(); i += 2) {
-    int a = HexDigit(s[i]), b = HexDigit(s[i + 1]);
-    if (a < 0 || b < 0) return false;
-    out.push_back(static_cast<BYTE>(a * 16 + b));
-  }
-  return true;
-}
-
-std::string ToHex(const std::vector<BYTE>& b) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string s;
-  for (BYTE x : b) {
-    s.push_back(kHex[x >> 4]);
-    s.push_back(kHex[x & 15]);
-  }
-  return s;
-}
-
-std::vector<BYTE> Utf16Bytes(std::u16string_view s, bool terminate) {
-  std::vector<BYTE> b;
-  for (WCHAR c : s) {
-    b.push_back(static_cast<BYTE>(c));
-    b.push_back(static_cast<BYTE>(c >> 8));
-  }
-  if (terminate) b.insert(b.end(), {0, 0});
-  return b;
-}
-
-// One stored line into a value; false for a line that does not parse.
-bool ParseValue(const std::u16string& text, Value& v) {
-  size_t colon = text.find(u':');
-  if (colon == std::u16string::npos) return false;
-  std::u16string_view kind = std::u16string_view(text).substr(0, colon);
-  std::u16string_view payload = std::u16string_view(text).substr(colon + 1);
-  if (kind == u"SZ") {
-    v.type = REG_SZ;
-    v.bytes = Utf16Bytes(payload, true);
-    return true;
-  }
-  if (kind == u"DWORD") {
-    uint64_t n = 0;
-    bool hex = payload.size() > 2 && payload[0] == u'0' && (payload[1] == u'x' || payload[1] == u'X');
-    if (hex) payload.remove_prefix(2);
-    if (payload.empty()) return false;
-    for (WCHAR c : payload) {
-      int d = HexDigit(c);
-      if (d < 0 || (!hex && d > 9)) return false;
-      n = n * (hex ? 16 : 10) + static_cast<uint64_t>(d);
-      if (n > 0xFFFFFFFFu) return false;
-    }
-    v.type = REG_DWORD;
-    v.bytes = {static_cast<BYTE>(n), static_cast<BYTE>(n >> 8), static_cast<BYTE>(n >> 16), static_cast<BYTE>(n >> 24)};
-    return true;
-  }
-  struct {
-    const char16_t* kind;
-    DWORD type;
-  } static const kHexKinds[] = {{u"SZH", REG_SZ}, {u"BINARY", REG_BINARY}, {u"MULTI_SZ", REG_MULTI_SZ},
-                                {u"EXPAND_SZ", REG_EXPAND_SZ}, {u"NONE", REG_NONE}};
-  for (auto& k : kHexKinds) {
-    if (kind == k.kind) {
-      v.type = k.type;
-      return FromHex(payload, v.bytes);
-    }
-  }
-  return false;
-}
-
-std::string StoreValue(const Value& v) {
-  switch (v.type) {
-    case REG_DWORD:
-      if (v.bytes.size() == 4) {
-        DWORD n = v.bytes[0] | (v.bytes[1] << 8) | (v.bytes[2] << 16) | (static_cast<DWORD>(v.bytes[3]) << 24);
-        return "DWORD:" + std::to_string(n);
-      }
-      return "BINARY:" + ToHex(v.bytes);
-    case REG_SZ: {
-      // Plain text when it reads back the same; hex otherwise.
-      bool plain = v.bytes.size() >= 2 && v.bytes.size() % 2 == 0 && v.bytes[v.bytes.size() - 1] == 0 &&
-                   v.bytes[v.bytes.size() - 2] == 0;
-      std::u16string text;
-      for (size_t i = 0; plain && i + 2 < v.bytes.size(); i += 2) {
-        WCHAR c = static_cast<WCHAR>(v.bytes[i] | (v.bytes[i + 1] << 8));
-        if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF)) plain = false;
-        text.push_back(c);
-      }
-      if (plain && !text.empty() && (text.front() == u' ' || text.back() == u' ' || text.front() == u'"' ||
-                                     text.front() == u'\'' || text.back() == u'"' || text.back() == u'\''))
-        plain = false;
-      return plain ? "SZ:" + ze::Utf16ToUtf8(text) : "SZH:" + ToHex(v.bytes);
-    }
-    case REG_BINARY: return "BINARY:" + ToHex(v.bytes);
-    case REG_MULTI_SZ: return "MULTI_SZ:" + ToHex(v.bytes);
-    case REG_EXPAND_SZ: return "EXPAND_SZ:" + ToHex(v.bytes);
-    default: return "NONE:" + ToHex(v.bytes);
-  }
 }
 
 // A name that can stand on the left of an INI line unchanged.
@@ -165,55 +63,19 @@ bool StorableName(std::u16string_view s) {
 
 std::shared_ptr<Printer> PrinterOf(HANDLE h) { return ze::FindHandleAs<Printer>(h); }
 
-DWORD ReadValue(const Printer& p, std::u16string_view key, std::u16string_view name, Value& v) {
+DWORD ReadValue(const Printer& p, std::u16string_view key, std::u16string_view name, TypedValue& v) {
   ze::files::IniFile ini;
   if (!ze::files::IniFile::Load(p.folder + "/data.ini", ini)) return ERROR_FILE_NOT_FOUND;
   const std::u16string* text = ini.Value(key, name);
   if (!text) return ERROR_FILE_NOT_FOUND;
-  return ParseValue(*text, v) ? ERROR_SUCCESS : ERROR_INVALID_DATA;
+  return ze::files::ParseTypedValue(*text, v) ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }
 
-DWORD HandOut(const Value& v, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
-  if (!needed) return ERROR_INVALID_PARAMETER;
-  *needed = static_cast<DWORD>(v.bytes.size());
-  if (type) *type = v.type;
-  if (size < v.bytes.size()) return ERROR_MORE_DATA;
-  if (!v.bytes.empty()) {
-    if (!data) return ERROR_INVALID_PARAMETER;
-    std::memcpy(data, v.bytes.data(), v.bytes.size());
-  }
-  return ERROR_SUCCESS;
-}
-
-DWORD WriteValue(const Printer& p, std::u16string_view key, std::u16string_view name, const Value& v) {
-  std::lock_guard<std::mutex> lock(Lock());
-  ze::files::IniFile ini;
-  ze::files::IniFile::Load(p.folder + "/data.ini", ini);
-  std::string out;
-  bool section_done = false;
-  for (auto& s : ini.Sections()) {
-    out += "[" + ze::Utf16ToUtf8(s.name) + "]\n";
-    bool mine = ze::EqualsNoCase(s.name, key);
-    bool written = false;
-    for (auto& e : s.entries) {
-      if (mine && ze::EqualsNoCase(e.first, name)) {
-        if (!written) out += ze::Utf16ToUtf8(name) + "=" + StoreValue(v) + "\n";
-        written = true;
-      } else {
-        out += ze::Utf16ToUtf8(e.first) + "=" + ze::Utf16ToUtf8(e.second) + "\n";
-      }
-    }
-    if (mine && !written) out += ze::Utf16ToUtf8(name) + "=" + StoreValue(v) + "\n";
-    section_done |= mine;
-  }
-  if (!section_done) out += "[" + ze::Utf16ToUtf8(key) + "]\n" + ze::Utf16ToUtf8(name) + "=" + StoreValue(v) + "\n";
-  std::string tmp = p.folder + "/data.ini.tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f || !(f << out) || !f.flush()) return ERROR_ACCESS_DENIED;
-  }
-  if (std::rename(tmp.c_str(), (p.folder + "/data.ini").c_str()) != 0) return ERROR_ACCESS_DENIED;
-  return ERROR_SUCCESS;
+DWORD WriteValue(const Printer& p, std::u16string_view key, std::u16string_view name, const TypedValue& v) {
+  return ze::files::EditIniFile(p.folder + "/data.ini",
+                                {{ze::files::IniEdit::kSet, std::u16string(key), std::u16string(name),
+                                  ze::files::StoreTypedValue(v)}},
+                                u"\n");
 }
 
 // Packs strings after a structure in a caller's buffer.
@@ -231,6 +93,18 @@ class Packer {
       if (list) at[s.size() + 1] = 0;
     }
     pos_ += bytes;
+    return at;
+  }
+  // Raw bytes at an 8-byte boundary (a DEVMODE); null for none.
+  void* AddBytes(const std::vector<BYTE>& bytes) {
+    if (bytes.empty()) return nullptr;
+    pos_ = (pos_ + 7) & ~size_t{7};
+    void* at = nullptr;
+    if (Fits() && pos_ + bytes.size() <= size_) {
+      at = buffer_ + pos_;
+      std::memcpy(at, bytes.data(), bytes.size());
+    }
+    pos_ += bytes.size();
     return at;
   }
   DWORD Needed() const { return static_cast<DWORD>(pos_); }
@@ -268,7 +142,162 @@ std::u16string IniText(const ze::files::IniFile& ini, const char16_t* section, c
   return v ? *v : std::u16string(fallback);
 }
 
+std::string StateFolder(std::u16string_view name) {
+  std::string printers = ze::files::MachineRoot() + "/printers";
+  return ze::files::FindNoCase(printers, ze::Utf16ToUtf8(name));
+}
+
+bool ReadBytes(const std::string& path, std::vector<BYTE>& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// Writes a file whole or not at all.
+bool WriteBytes(const std::string& path, const BYTE* data, size_t size) {
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f || !f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)) || !f.flush())
+      return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+std::string UserDevmodeFile(const std::u16string& name) {
+  WCHAR folder[MAX_PATH];
+  std::string native;
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder)) ||
+      !ze::files::ToNativePath(std::u16string_view(folder), native))
+    return {};
+  ze::files::MakeFolders(native + "/Printers");
+  return native + "/Printers/" + ze::Utf16ToUtf8(name) + ".devmode";
+}
+
+std::string GlobalDevmodeFile(const Printer& p) { return p.state + "/devmode.bin"; }
+
+// A stored DEVMODE that still is one (its header gives its size).
+std::vector<BYTE> StoredDevmode(const std::string& file) {
+  std::vector<BYTE> b;
+  if (file.empty() || !ReadBytes(file, b) ||
+      DevmodeSize(reinterpret_cast<const DEVMODEW*>(b.data())) != b.size())
+    b.clear();
+  return b;
+}
+
+bool StoreDevmode(const std::string& file, const DEVMODEW* devmode) {
+  if (file.empty()) return false;
+  if (!devmode) return std::remove(file.c_str()) == 0 || errno == ENOENT;
+  DWORD size = DevmodeSize(devmode);
+  return size && WriteBytes(file, reinterpret_cast<const BYTE*>(devmode), size);
+}
+
+// The bare names of printer.ini's "DependentFiles".
+std::vector<std::u16string> DependentFileNames(const ze::files::IniFile& ini) {
+  std::vector<std::u16string> names;
+  std::u16string list = IniText(ini, u"Driver", u"DependentFiles");
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(u';', start);
+    if (end == std::u16string::npos) end = list.size();
+    std::u16string_view item = std::u16string_view(list).substr(start, end - start);
+    while (!item.empty() && item.front() == u' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == u' ') item.remove_suffix(1);
+    if (ze::files::IsSafeFileName(item)) names.emplace_back(item);
+    start = end + 1;
+  }
+  return names;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Copies the driver files of a printer defined elsewhere into its driver
+// folder, links the modules printer.ini names, and records the driver in
+// the registry.
+void PrepareDriverFolder(const Printer& p, const ze::files::IniFile& ini) {
+  ze::files::MakeFolders(p.driver);
+  const std::string source = p.folder + "/driver";
+  if (source != p.driver) {
+    if (DIR* dir = ::opendir(source.c_str())) {
+      while (dirent* e = ::readdir(dir)) {
+        std::string from = source + "/" + e->d_name, to = p.driver + "/" + e->d_name;
+        struct stat a, b;
+        if (::stat(from.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) continue;
+        if (::lstat(to.c_str(), &b) == 0 && b.st_size == a.st_size && b.st_mtime >= a.st_mtime) continue;
+        std::vector<BYTE> bytes;
+        if (ReadBytes(from, bytes)) WriteBytes(to, bytes.data(), bytes.size());
+      }
+      ::closedir(dir);
+    }
+  }
+  const std::vector<std::u16string> dependent = DependentFileNames(ini);
+  std::vector<std::u16string> names = dependent;
+  for (const char16_t* key : {u"DriverPath", u"ConfigFile", u"DataFile", u"HelpFile"}) {
+    std::u16string n = IniText(ini, u"Driver", key);
+    if (ze::files::IsSafeFileName(n)) names.push_back(n);
+  }
+  for (const std::u16string& name : names) {
+    std::string file = ze::Utf16ToUtf8(name);
+    if (Exists(ze::files::FindNoCase(p.driver, file))) continue;
+    std::string module = ze::module::FileNameFor(name);
+    if (module.empty() || Exists(ze::files::FindNoCase(p.driver, module))) continue;
+    std::string found = ze::module::FindModuleFile(name);
+    // A link another process made first is as good as ours.
+    if (!found.empty() && ::symlink(found.c_str(), (p.driver + "/" + module).c_str()) != 0 && errno != EEXIST) continue;
+  }
+
+  std::u16string driver = IniText(ini, u"Printer", u"DriverName", IniText(ini, u"Driver", u"Name").c_str());
+  std::u16string environment = IniText(ini, u"Driver", u"Environment", u"Windows x64");
+  if (!driver.empty() && ze::files::IsSafeFileName(environment)) {
+    std::u16string key = u"System\\CurrentControlSet\\Control\\Print\\Environments\\" + environment +
+                         u"\\Drivers\\Version-3\\" + driver;
+    std::vector<WCHAR> list;
+    for (const std::u16string& n : dependent) {
+      list.insert(list.end(), n.begin(), n.end());
+      list.push_back(0);
+    }
+    list.push_back(0);
+    HKEY k;
+    std::vector<BYTE> old(list.size() * sizeof(WCHAR) + 2);
+    DWORD size = static_cast<DWORD>(old.size()), type = 0;
+    bool same = false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
+      same = RegQueryValueExW(k, u"Dependent Files", nullptr, &type, old.data(), &size) == ERROR_SUCCESS &&
+             type == REG_MULTI_SZ && size == list.size() * sizeof(WCHAR) &&
+             std::memcmp(old.data(), list.data(), size) == 0;
+      RegCloseKey(k);
+    }
+    if (!same)
+      ze::registry::SetValue(HKEY_LOCAL_MACHINE, key, u"Dependent Files", REG_MULTI_SZ, list.data(),
+                             static_cast<DWORD>(list.size() * sizeof(WCHAR)));
+  }
+  const char16_t* spool_key = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+  HKEY k;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, spool_key, 0, KEY_READ, &k) == ERROR_SUCCESS) {
+    RegCloseKey(k);
+  } else {
+    const char16_t spool[] = u"C:\\Windows\\System32\\spool\\PRINTERS";
+    std::string native;
+    if (ze::files::ToNativePath(std::u16string_view(spool), native)) ze::files::MakeFolders(native);
+    ze::registry::SetValue(HKEY_LOCAL_MACHINE, spool_key, u"DefaultSpoolDirectory", REG_SZ, spool, sizeof spool);
+  }
+}
+
 }  // namespace
+
+DWORD DevmodeSize(const DEVMODEW* devmode) {
+  // dmSize (WORD at 68) and dmDriverExtra (WORD at 70) of the public part.
+  constexpr size_t kSizeOffset = 68, kHeaderEnd = 72;
+  if (!devmode) return 0;
+  const auto* b = reinterpret_cast<const BYTE*>(devmode);
+  DWORD size = b[kSizeOffset] | (b[kSizeOffset + 1] << 8);
+  DWORD extra = b[kSizeOffset + 2] | (b[kSizeOffset + 3] << 8);
+  return size < kHeaderEnd ? 0 : size + extra;
+}
 
 bool RegisterPrinterFolder(std::u16string_view name, const std::string& native_folder) {
   if (!ze::files::IsSafeFileName(name) || native_folder.empty()) return false;
@@ -296,7 +325,7 @@ std::string PrinterFolder(std::u16string_view name) {
 
 std::string DriverFolder(HANDLE printer) {
   auto p = PrinterOf(printer);
-  return p ? p->folder + "/driver" : std::string();
+  return p ? p->driver : std::string();
 }
 
 }  // namespace ze::spooler
@@ -314,7 +343,11 @@ BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, LPPRINTER_DEFAULTSW) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  *printer = ze::AddHandle(std::make_shared<Printer>(name, folder));
+  auto p = std::make_shared<Printer>(name, folder, ze::spooler::StateFolder(name));
+  ze::files::IniFile ini;
+  ze::files::IniFile::Load(folder + "/printer.ini", ini);
+  ze::spooler::PrepareDriverFolder(*p, ini);
+  *printer = ze::AddHandle(p);
   return TRUE;
 }
 
@@ -332,12 +365,21 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  if (level == 8 || level == 9) {
+    std::vector<BYTE> devmode = ze::spooler::StoredDevmode(level == 8 ? ze::spooler::GlobalDevmodeFile(*p)
+                                                                      : ze::spooler::UserDevmodeFile(p->name));
+    return ze::spooler::Pack(buffer, size, needed, sizeof(PRINTER_INFO_8W), [&](ze::spooler::Packer& k, bool write) {
+      void* at = k.AddBytes(devmode);
+      if (write) reinterpret_cast<PRINTER_INFO_8W*>(buffer)->pDevMode = static_cast<DEVMODEW*>(at);
+    });
+  }
   if (level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
   ze::files::IniFile ini;
   ze::files::IniFile::Load(p->folder + "/printer.ini", ini);
+  std::vector<BYTE> devmode = ze::spooler::StoredDevmode(ze::spooler::GlobalDevmodeFile(*p));
   return ze::spooler::Pack(buffer, size, needed, sizeof(PRINTER_INFO_2W), [&](ze::spooler::Packer& k, bool write) {
     using ze::spooler::IniText;
     std::u16string driver = IniText(ini, u"Printer", u"DriverName", IniText(ini, u"Driver", u"Name").c_str());
@@ -351,6 +393,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     LPWSTR location = k.Add(IniText(ini, u"Printer", u"Location"));
     LPWSTR processor = k.Add(IniText(ini, u"Printer", u"PrintProcessor", u"winprint"));
     LPWSTR datatype = k.Add(IniText(ini, u"Printer", u"Datatype", u"RAW"));
+    void* dm = k.AddBytes(devmode);
     if (!write) return;
     info->pServerName = server;
     info->pPrinterName = name;
@@ -361,9 +404,73 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     info->pLocation = location;
     info->pPrintProcessor = processor;
     info->pDatatype = datatype;
+    info->pDevMode = static_cast<DEVMODEW*>(dm);
     info->Attributes = GetPrivateProfileIntW(u"Printer", u"Attributes", 0,
                                              ze::files::ToWindowsPath(p->folder + "/printer.ini").c_str());
   });
+}
+
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) {
+  auto p = ze::spooler::PrinterOf(printer);
+  if (!p) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (level != 2 && level != 8 && level != 9) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  if (command != 0 || !buffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DEVMODEW* devmode = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pDevMode
+                                 : reinterpret_cast<PRINTER_INFO_8W*>(buffer)->pDevMode;
+  if (level == 2 && !devmode) return TRUE;
+  if (devmode && ze::spooler::DevmodeSize(devmode) == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string file = level == 9 ? ze::spooler::UserDevmodeFile(p->name) : ze::spooler::GlobalDevmodeFile(*p);
+  if (level != 9) ze::files::MakeFolders(p->state);
+  if (!ze::spooler::StoreDevmode(file, devmode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+LONG DocumentPropertiesW(void*, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!needed || !GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) return -1;
+  const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+  if (!driver->pConfigFile) {
+    SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return -1;
+  }
+  HMODULE ui = LoadLibraryW(driver->pConfigFile);
+  if (!ui) return -1;
+  typedef LONG(WINAPI * SheetsEntry)(void* sheet_info, LONG_PTR lparam);
+  auto sheets = reinterpret_cast<SheetsEntry>(GetProcAddress(ui, "DrvDocumentPropertySheets"));
+  LONG result = -1;
+  if (sheets) {
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    header.pszPrinterName = device;
+    header.pdmIn = (mode & DM_IN_BUFFER) ? in : nullptr;
+    header.pdmOut = (mode & DM_OUT_BUFFER) ? out : nullptr;
+    header.cbOut = header.pdmOut ? ze::spooler::DevmodeSize(out) : 0;
+    header.fMode = mode;
+    result = sheets(nullptr, reinterpret_cast<LONG_PTR>(&header));
+    if (mode == 0 && result > 0) result = static_cast<LONG>(header.cbOut ? header.cbOut : result);
+  } else {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+  }
+  FreeLibrary(ui);
+  return result;
 }
 
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
@@ -381,27 +488,17 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, LPBYTE buffer, DWORD
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
-  std::u16string driver_folder = ze::files::ToWindowsPath(p->folder + "/driver") + u"\\";
+  std::u16string driver_folder = ze::files::ToWindowsPath(p->driver) + u"\\";
   // A driver file is a bare name inside driver/; anything else is dropped.
   auto file = [&](const char16_t* key) {
     std::u16string name = ze::spooler::IniText(ini, u"Driver", key);
     return ze::files::IsSafeFileName(name) ? driver_folder + name : std::u16string();
   };
   std::u16string deps;
-  std::u16string list = ze::spooler::IniText(ini, u"Driver", u"DependentFiles");
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(u';', start);
-    if (end == std::u16string::npos) end = list.size();
-    std::u16string_view item = std::u16string_view(list).substr(start, end - start);
-    while (!item.empty() && item.front() == u' ') item.remove_prefix(1);
-    while (!item.empty() && item.back() == u' ') item.remove_suffix(1);
-    if (ze::files::IsSafeFileName(item)) {
-      if (!deps.empty()) deps.push_back(0);
-      deps += driver_folder;
-      deps += item;
-    }
-    start = end + 1;
+  for (const std::u16string& item : ze::spooler::DependentFileNames(ini)) {
+    if (!deps.empty()) deps.push_back(0);
+    deps += driver_folder;
+    deps += item;
   }
   size_t fixed = level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W);
   return ze::spooler::Pack(buffer, size, needed, fixed, [&](ze::spooler::Packer& k, bool write) {
@@ -440,10 +537,10 @@ DWORD GetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, LPDWORD type,
   auto p = ze::spooler::PrinterOf(printer);
   if (!p) return ERROR_INVALID_HANDLE;
   if (!key || !name) return ERROR_INVALID_PARAMETER;
-  ze::spooler::Value v;
+  ze::files::TypedValue v;
   DWORD e = ze::spooler::ReadValue(*p, key, name, v);
   if (e != ERROR_SUCCESS) return e;
-  return ze::spooler::HandOut(v, type, data, size, needed);
+  return ze::files::HandOutTypedValue(v, type, data, size, needed);
 }
 
 DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) {
@@ -454,7 +551,7 @@ DWORD GetPrinterDataA(HANDLE printer, LPSTR name, LPDWORD type, LPBYTE data, DWO
   auto p = ze::spooler::PrinterOf(printer);
   if (!p) return ERROR_INVALID_HANDLE;
   if (!name) return ERROR_INVALID_PARAMETER;
-  ze::spooler::Value v;
+  ze::files::TypedValue v;
   DWORD e = ze::spooler::ReadValue(*p, ze::spooler::kDataKey, ze::Utf8ToUtf16(name), v);
   if (e != ERROR_SUCCESS) return e;
   if (v.type == REG_SZ || v.type == REG_MULTI_SZ || v.type == REG_EXPAND_SZ) {
@@ -463,7 +560,7 @@ DWORD GetPrinterDataA(HANDLE printer, LPSTR name, LPDWORD type, LPBYTE data, DWO
     std::string narrow = ze::Utf16ToUtf8(text);
     v.bytes.assign(narrow.begin(), narrow.end());
   }
-  return ze::spooler::HandOut(v, type, data, size, needed);
+  return ze::files::HandOutTypedValue(v, type, data, size, needed);
 }
 
 DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, DWORD type, LPBYTE data, DWORD size) {
@@ -472,7 +569,7 @@ DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, DWORD type, L
   if (!key || !name || !ze::spooler::StorableName(key) || !ze::spooler::StorableName(name) || (size && !data))
     return ERROR_INVALID_PARAMETER;
   if (type == REG_DWORD && size != 4) return ERROR_INVALID_PARAMETER;
-  ze::spooler::Value v;
+  ze::files::TypedValue v;
   v.type = type;
   if (size) v.bytes.assign(data, data + size);
   return ze::spooler::WriteValue(*p, key, name, v);
