@@ -13,7 +13,7 @@
 #include "colour/cmm/cms_transform_engine.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
-#include "xpsripfilter/frame/colour_layer.h"
+#include "xpsripfilter/devicecolour/colour_layer.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "platform/com/stream.h"
 #include "platform/com/unknown.h"
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_decode_driver.h"
 #include "xpsripfilter/image/image_scaling.h"
 

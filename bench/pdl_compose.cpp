@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "xpsripfilter/frame/mempool.h"
-#include "xpsripfilter/pdl/bitmap_blend.h"
+#include "xpsripfilter/memory/mempool.h"
+#include "xpsripfilter/vector/bitmap_blend.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/pdl/band_painter.h"
 #include "xpsripfilter/pdl/page_editor.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/pdl/band_painter.h"
 #include "xpsripfilter/pdl/page_editor.h"
 #include "xpsripfilter/pdl/pdl_scan_convert.h"

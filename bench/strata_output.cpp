@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/module/module.h"
-#include "xpsripfilter/frame/halftone.h"
-#include "xpsripfilter/frame/output_buffer.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/devicecolour/halftone.h"
+#include "xpsripfilter/records/output_buffer.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
 #include "xpsripfilter/strata/strata_band_pipeline.h"
 
 namespace {

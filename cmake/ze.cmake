@@ -23,7 +23,11 @@ endfunction()
 # ze_tests(NAME DIR [LIBS ...] [DEPENDS ...]): one GoogleTest program from
 # every DIR/*.cpp, registered with CTest. DEPENDS names modules the tests load
 # by name, so they are built first.
+# Nothing without ZE_TESTS.
 function(ze_tests name dir)
+  if(NOT ZE_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "LIBS;DEPENDS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)

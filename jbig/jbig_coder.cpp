@@ -74,6 +74,10 @@ constexpr DoubledTables kTables = MakeDoubledTables();
 // template (T.82's TPB2CX): a pixel context shared on purpose.
 constexpr unsigned kTPBContext = 0x195;
 
+// The smallest tx whose AT pixel, x - tx on this line, lies clear of the four
+// pixels of this line that the two-line template holds (x-1 .. x-4).
+constexpr BYTE kFirstFreeAtOffset = 5;
+
 constexpr BYTE kESC = 0xFF;
 constexpr BYTE kSDNORM = 0x02;
 constexpr BYTE kSTUFF = 0x00;
@@ -228,7 +232,9 @@ void StripeCoder::codeStripe(const StripeLines& lines, bool firstStripe, ChunkLi
 //   this line:   x-4 x-3 x-2 x-1  ?             context bits 3..0
 //
 // [x+2] is the default AT pixel; a moved AT pixel (x-tx on this line) takes its
-// bit 4 while the other five of the line above move up to bits 9..5.
+// bit 4 while the other five of the line above move up to bits 9..5. A copy of
+// x-1 or x-3 in bit 4 would let pixel contexts reach the typical-prediction
+// context 0x195, which jbigkit's decoder never does for those offsets.
 //
 // a holds bytes k-1, k, k+1 of the line above (pixel 8k+j at bit 15-j);
 // c holds bytes k-1, k of this line (pixel 8k+j at bit 7-j). Pixels outside the
@@ -249,7 +255,8 @@ void StripeCoder::codeLine(CoderRegisters& r, const BYTE* line, const BYTE* abov
     uint32_t at = 0;  // the AT pixels of the byte's eight pixels, leftmost in bit 7
     if constexpr (kMovedAT) {
       const int64_t base = static_cast<int64_t>(8 * k) - tx_;
-      if (base > -8) {
+      // tx 1..4 name pixels the template already holds: no tenth pixel joins it, so the AT bit stays 0.
+      if (tx_ >= kFirstFreeAtOffset && base > -8) {
         const int64_t kb = base >> 3;
         const unsigned off = static_cast<unsigned>(base & 7);
         const uint32_t w = (kb >= 0 ? static_cast<uint32_t>(line[kb]) << 8 : 0) | line[kb + 1];

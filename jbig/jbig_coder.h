@@ -25,7 +25,8 @@ struct CoderRegisters;
 class StripeCoder {
  public:
   // width in pixels (>= 1); tx = 0 keeps the template's default AT pixel,
-  // tx > 0 moves it tx pixels to the left on the current line.
+  // tx >= 5 moves it tx pixels to the left on the current line; tx 1..4 would
+  // put it on a pixel the template holds, and it then reads 0.
   StripeCoder(uint32_t width, BYTE tx);
 
   // Codes one stripe into out: the coded data, trailing zeros trimmed, then

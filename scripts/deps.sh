@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need.
-# Idempotent: installs only what is missing.
+# deps.sh [--tests]: installs the Debian packages the build (and with --tests
+# the tests, benchmarks and fuzz targets) need. Idempotent: installs only
+# what is missing. deps.sh --list build|tests prints a list and installs
+# nothing.
 set -euo pipefail
 
+# What the deliverables and scripts/sample.sh need, and nothing more: every
+# package a build without tests (ZE_TESTS=OFF ZE_BENCH=OFF) looks up comes
+# from this list (scripts/test.sh checks it).
 build_pkgs=(
   cmake ninja-build g++ pkg-config python3
   libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev liblcms2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Independent implementations the tests compare against; never linked into a
-# deliverable.
+# The test and benchmark frameworks, and the independent implementations the
+# tests compare against; never linked into a deliverable.
 oracle_pkgs=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   libjbig-dev jbigkit-bin libpng-dev libjpeg62-turbo-dev libtiff-dev
   icc-profiles-free libgs-common
   liblcms2-dev mupdf-tools libjxr-tools zip unzip libcairo2-dev
@@ -18,6 +23,15 @@ oracle_pkgs=(
   unicode-data
   clang libclang-rt-14-dev
 )
+
+if [ "${1:-}" = "--list" ]; then
+  case ${2:-} in
+    build) printf '%s\n' "${build_pkgs[@]}" ;;
+    tests) printf '%s\n' "${oracle_pkgs[@]}" ;;
+    *) echo "deps.sh --list build|tests" >&2; exit 2 ;;
+  esac
+  exit 0
+fi
 
 want=("${build_pkgs[@]}")
 if [ "${1:-}" = "--tests" ]; then

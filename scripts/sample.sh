@@ -3,11 +3,22 @@
 # into a PCL job (out/sample.pcl) with the sample printer samples/printer-pcl.
 # The Strata job (out/sample.str, samples/printer-strata) is rendered only
 # when the Strata filter module has been built (build/bin/ZEXWFilterStrata.so).
+#
+# The build leaves out the tests and benchmarks, so it needs only the build
+# packages of scripts/deps.sh. sample.sh --configure DIR [CMAKE_ARGS...]
+# configures DIR exactly so and does nothing else (scripts/test.sh checks
+# with it that the build packages alone suffice).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+options=(-DCMAKE_BUILD_TYPE=Release -DZE_TESTS=OFF -DZE_BENCH=OFF)
+if [ "${1:-}" = "--configure" ]; then
+  dir=${2:?sample.sh --configure DIR [CMAKE_ARGS...]}
+  shift 2
+  exec cmake -S "$root" -B "$dir" -G Ninja "${options[@]}" "$@"
+fi
 bash scripts/deps.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+bash scripts/build.sh build "${options[@]}"
 mkdir -p out
 bin=build/bin
 status=0

@@ -4,7 +4,9 @@
 // and a printer profile whose Lab-to-device table asks the colour model for
 // every ICC Lab node adapted to the model's D65 Lab.
 
-#include "colour/cmm/ccm_transform.h"
+#include "colour/cmm/ccm_profile.h"
+
+class CMS_CCM;
 
 // Both answer 0 on success and 1 on failure.
 int CMS_BuildCCMSourceProfileD50(ICC_ccmProfile& profile, const CMS_CCM& model, int n);

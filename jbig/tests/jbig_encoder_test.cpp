@@ -9,6 +9,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "jbig/tests/jbig_oracle.h"
 
@@ -70,6 +71,40 @@ TEST_P(PlaneTest, DecodesToTheSamePixels) {
   Bytes image;
   ASSERT_EQ(DecodeWithJbigkit(p.width, p.height, c.l0, c.tx, cap.stripes, image), JBG_EOK);
   EXPECT_TRUE(image == p.bits) << "decoded pixels differ";
+}
+
+// Every AT offset a caller's header allows (MX 16), on the three kinds of plane
+// a printer sees, in several stripes so the contexts carry over. Offsets 1 to 4
+// fall on pixels the template already holds; 1 and 3 are the ones where a copy
+// of that pixel would reach the typical-prediction context, and random pixels
+// show it within a few lines.
+TEST(JbigEncoder, EveryAtOffsetUpToMxDecodesThroughJbigkit) {
+  constexpr uint8_t kCallersMx = 16;
+  const struct {
+    const char* name;
+    Plane plane;
+  } planes[] = {
+      {"text", TextPlane(640, 300, 31)},
+      {"dithered", DitheredPlane(640, 300, 32)},
+      {"random", NoisePlane(640, 300, 33, 50)},
+  };
+  for (uint8_t tx = 0; tx <= kCallersMx; ++tx) {
+    for (const auto& c : planes) {
+      SCOPED_TRACE(std::string(c.name) + " tx " + std::to_string(tx));
+      Capture cap;
+      EncodeRun run;
+      run.l0 = 128;
+      run.tx = tx;
+      ASSERT_TRUE(EncodeWithModule(c.plane, run, cap)) << Module::get().error;
+      ASSERT_EQ(cap.stripes.size(), 3u);
+      Bytes image;
+      const int rc = DecodeWithJbigkit(c.plane.width, c.plane.height, run.l0, tx, cap.stripes, image);
+      EXPECT_EQ(rc, JBG_EOK) << jbg_strerror(rc);
+      if (rc == JBG_EOK) {
+        EXPECT_TRUE(image == c.plane.bits) << "decoded pixels differ";
+      }
+    }
+  }
 }
 
 // jbigkit leaves out the 0x00 bytes that a final carry makes of held 0xFF

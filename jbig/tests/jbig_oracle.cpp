@@ -109,6 +109,31 @@ Plane MixedPlane(uint32_t w, uint32_t h, uint32_t seed) {
   return p;
 }
 
+Plane DitheredPlane(uint32_t w, uint32_t h, uint32_t seed) {
+  // The recursive Bayer matrix: each level interleaves four copies of the last.
+  uint32_t bayer[8][8];
+  for (uint32_t y = 0; y < 8; ++y)
+    for (uint32_t x = 0; x < 8; ++x) {
+      uint32_t v = 0;
+      for (uint32_t bit = 0; bit < 3; ++bit) {
+        const uint32_t xb = (x >> bit) & 1, yb = (y >> bit) & 1;
+        v |= ((xb ^ yb) << 1 | yb) << (2 * (2 - bit));
+      }
+      bayer[y][x] = v;
+    }
+  std::mt19937 rng(seed);
+  const double cx = w * (0.3 + 0.4 * (rng() % 100) / 100.0), cy = h * 0.5;
+  Plane p(w, h);
+  for (uint32_t y = 0; y < h; ++y)
+    for (uint32_t x = 0; x < w; ++x) {
+      const double dx = x - cx, dy = y - cy;
+      const double ring = 0.5 + 0.5 * __builtin_cos(__builtin_sqrt(dx * dx + dy * dy) / 23.0);
+      const double level = 0.6 * x / w + 0.4 * ring;  // 0 white .. 1 black
+      if (level * 64 > bayer[y & 7][x & 7] + 0.5) p.set(x, y);
+    }
+  return p;
+}
+
 Plane RepeatedRowsPlane(uint32_t w, uint32_t h, uint32_t repeat, uint32_t seed) {
   Plane p = NoisePlane(w, h, seed, 30);
   for (uint32_t y = 0; y < h; ++y)

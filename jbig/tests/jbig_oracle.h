@@ -33,6 +33,9 @@ Plane NoisePlane(uint32_t w, uint32_t h, uint32_t seed, int blackPercent);
 Plane TextPlane(uint32_t w, uint32_t h, uint32_t seed);
 // Text, rules, a filled box with a halftone dot pattern and diagonals.
 Plane MixedPlane(uint32_t w, uint32_t h, uint32_t seed);
+// A smooth picture (gradients and rings) through an ordered 8 x 8 dither, the
+// periodic texture an AT pixel is moved for.
+Plane DitheredPlane(uint32_t w, uint32_t h, uint32_t seed);
 // Every line repeated `repeat` times, so typical prediction skips most lines.
 Plane RepeatedRowsPlane(uint32_t w, uint32_t h, uint32_t repeat, uint32_t seed);
 

@@ -75,7 +75,7 @@ BOOL OpenSharedStatusBlock(StatusLmPort* port) {
       b->StatusCode.set(0);
       b->StatusSubCode.set(0);
       b->Online.set(0);
-      for (BlockWord& w : b->DetailCodes) w.set(0);
+      for (ze::Le32& w : b->DetailCodes) w.set(0);
       b->DeviceIdText[0] = 0;
       b->DocumentName[0] = 0;
       b->WarningModeText[0] = 0;

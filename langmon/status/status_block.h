@@ -14,18 +14,7 @@
 #include <vector>
 
 #include "langmon/status/status_monitor.h"
-
-// A 32-bit little-endian number inside the block.
-struct BlockWord {
-  BYTE b[4];
-  DWORD get() const { return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<DWORD>(b[3]) << 24); }
-  void set(DWORD v) {
-    b[0] = static_cast<BYTE>(v);
-    b[1] = static_cast<BYTE>(v >> 8);
-    b[2] = static_cast<BYTE>(v >> 16);
-    b[3] = static_cast<BYTE>(v >> 24);
-  }
-};
+#include "platform/base/little_endian.h"
 
 constexpr DWORD kBlockSize = 4596;
 constexpr DWORD kCodeSlots = 255;
@@ -33,32 +22,32 @@ constexpr DWORD kCodeSlots = 255;
 constexpr DWORD kLastDetailSlot = 252;
 
 struct RezoviMonSheardInf {
-  BlockWord BlockSize;
+  ze::Le32 BlockSize;
   char WarningModeText[16];
-  BlockWord PortOpenFlags;
-  BlockWord JobFlags;
-  BlockWord StatusSnapshotValid;
+  ze::Le32 PortOpenFlags;
+  ze::Le32 JobFlags;
+  ze::Le32 StatusSnapshotValid;
   BYTE Reserved1[128];
-  BlockWord Busy;
-  BlockWord StatusCode;
-  BlockWord StatusSubCode;
-  BlockWord Online;
-  BlockWord DetailCodes[kCodeSlots];
-  BlockWord DetailCodeCount;
+  ze::Le32 Busy;
+  ze::Le32 StatusCode;
+  ze::Le32 StatusSubCode;
+  ze::Le32 Online;
+  ze::Le32 DetailCodes[kCodeSlots];
+  ze::Le32 DetailCodeCount;
   BYTE Reserved2[1024];
   char DocumentName[256];
   char DeviceIdText[1024];  // not terminated when it fills the field
   BYTE Reserved3[28];
-  BlockWord JobNoticeWord1;
+  ze::Le32 JobNoticeWord1;
   BYTE Reserved4[12];
-  BlockWord JobNoticeWord2;
-  BlockWord JobNoticeWord3;
-  BlockWord WarningRequest;
-  BlockWord WarningSeen;
-  BlockWord WarningAnswer;
-  BlockWord WarningCodes[kCodeSlots];
-  BlockWord WarningCodeCount;
-  BlockWord FirstWriteSeen;
+  ze::Le32 JobNoticeWord2;
+  ze::Le32 JobNoticeWord3;
+  ze::Le32 WarningRequest;
+  ze::Le32 WarningSeen;
+  ze::Le32 WarningAnswer;
+  ze::Le32 WarningCodes[kCodeSlots];
+  ze::Le32 WarningCodeCount;
+  ze::Le32 FirstWriteSeen;
 };
 static_assert(sizeof(RezoviMonSheardInf) == kBlockSize && alignof(RezoviMonSheardInf) == 1);
 static_assert(offsetof(RezoviMonSheardInf, WarningModeText) == 4 && offsetof(RezoviMonSheardInf, PortOpenFlags) == 20 &&

@@ -133,6 +133,7 @@ constexpr HRESULT ze_hr(uint32_t v) { return static_cast<HRESULT>(v); }
 #define ERROR_TOO_MANY_OPEN_FILES 4L
 #define ERROR_BAD_FORMAT 11L
 #define ERROR_HANDLE_EOF 38L
+#define ERROR_DISK_FULL 112L
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_BAD_PATHNAME 161L
@@ -147,6 +148,10 @@ constexpr HRESULT ze_hr(uint32_t v) { return static_cast<HRESULT>(v); }
 #define ERROR_UNKNOWN_PRINTER_DRIVER 1797L
 #define ERROR_INVALID_PRINTER_STATE 1906L
 #define ERROR_TIMEOUT 1460L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_CONTROL_ID_NOT_FOUND 1421L
+#define ERROR_CANCELLED 1223L
+#define ERROR_CALL_NOT_IMPLEMENTED 120L
 #define WAIT_TIMEOUT 258L
 
 // 100-nanosecond intervals since 1601-01-01 (UTC), split as Windows keeps it.

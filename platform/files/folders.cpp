@@ -15,6 +15,8 @@ const char16_t* KnownFolder(int csidl) {
     case CSIDL_APPDATA: return u"C:\\Users\\User\\AppData\\Roaming";
     case CSIDL_LOCAL_APPDATA: return u"C:\\Users\\User\\AppData\\Local";
     case CSIDL_COMMON_APPDATA: return u"C:\\ProgramData";
+    case CSIDL_WINDOWS: return u"C:\\Windows";
+    case CSIDL_SYSTEM: return u"C:\\Windows\\System32";
     default: return nullptr;
   }
 }
@@ -69,3 +71,19 @@ int SHCreateDirectoryExA(HWND owner, LPCSTR path, const void* security) {
   std::u16string wide = ze::Utf8ToUtf16(path);
   return SHCreateDirectoryExW(owner, wide.c_str(), security);
 }
+
+namespace {
+
+UINT CopyFolder(int csidl, LPWSTR out, UINT size) {
+  WCHAR path[MAX_PATH];
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path))) return 0;
+  UINT n = static_cast<UINT>(wcslen(path));
+  if (!out || size <= n) return n + 1;
+  std::memcpy(out, path, (n + 1) * sizeof(WCHAR));
+  return n;
+}
+
+}  // namespace
+
+UINT GetSystemDirectoryW(LPWSTR out, UINT size) { return CopyFolder(CSIDL_SYSTEM, out, size); }
+UINT GetWindowsDirectoryW(LPWSTR out, UINT size) { return CopyFolder(CSIDL_WINDOWS, out, size); }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/last_error.h"
 #include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
 #include "platform/strings/wide.h"
@@ -145,4 +146,23 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT default_value, LPCW
   int64_t v = 0;
   for (; *p >= u'0' && *p <= u'9'; ++p) v = (v * 10 + (*p - u'0')) & 0xFFFFFFFF;
   return static_cast<UINT>(neg ? -v : v);
+}
+
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
+  if (!section && !key && !value) return TRUE;
+  std::string native;
+  if (!file || !section || !ze::files::ToNativePath(std::u16string_view(file), native)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  using ze::files::IniEdit;
+  IniEdit edit = !key     ? IniEdit{IniEdit::kDeleteSection, section, u"", u""}
+                 : !value ? IniEdit{IniEdit::kDeleteKey, section, key, u""}
+                          : IniEdit{IniEdit::kSet, section, key, value};
+  DWORD e = ze::files::EditIniFile(native, {edit}, u"\r\n");
+  if (e != ERROR_SUCCESS) {
+    SetLastError(e);
+    return FALSE;
+  }
+  return TRUE;
 }

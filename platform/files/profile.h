@@ -43,3 +43,11 @@ class IniFile {
 };
 
 }  // namespace ze::files
+
+// Changes an INI file (platform/files/ini_edit.h keeps everything else of it):
+// a null value deletes the key, a null key the section; all three null
+// flush, which here has nothing to do (every read goes to the file). A
+// missing file is created; its folder must exist. FALSE with
+// ERROR_INVALID_PARAMETER for a name or value with a line break, which would
+// add keys the caller never wrote.
+BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file);

@@ -10,7 +10,8 @@
 //
 // Module paths read back (GetModuleFileNameW) are native paths in the rooted
 // backslash form of platform/files/paths.h, so callers may cut them at the
-// last backslash and append a file name.
+// last backslash and append a file name. A module found through a link keeps
+// the link's folder as its own (a driver folder links the modules it names).
 
 #include <string>
 
@@ -26,6 +27,16 @@ typedef void(WINAPI* FARPROC)();
 #define LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR 0x00000100u
 #define LOAD_LIBRARY_SEARCH_DEFAULT_DIRS 0x00001000u
 #define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_DLL_INIT_FAILED 1114L
+
+// The reasons DllMain is called with. A module that exports DllMain has it
+// called with DLL_PROCESS_ATTACH at its first LoadLibrary (FALSE fails the
+// load) and with DLL_PROCESS_DETACH at the FreeLibrary that matches the
+// last one.
+#define DLL_PROCESS_DETACH 0u
+#define DLL_PROCESS_ATTACH 1u
+#define DLL_THREAD_ATTACH 2u
+#define DLL_THREAD_DETACH 3u
 
 // Null with ERROR_MOD_NOT_FOUND (or ERROR_INVALID_NAME, ERROR_BAD_EXE_FORMAT).
 HMODULE LoadLibraryW(LPCWSTR name);
@@ -56,5 +67,9 @@ void SetDriverFolder(const std::string& native);
 // The file a Windows module name maps to ("A.DLL" -> "A.so"); empty when the
 // name is refused.
 std::string FileNameFor(std::u16string_view windows_name);
+// Where the loader finds a module of this name outside any driver folder
+// (ZE_MODULE_PATH, the folder of this platform library, the main program's,
+// ZE_BUILD_BIN), as a native path; empty when nowhere.
+std::string FindModuleFile(std::u16string_view windows_name);
 
 }  // namespace ze::module

@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
+#include "platform/module/module_internal.h"
 #include "platform/strings/wide.h"
 
 namespace ze::module {
@@ -35,6 +37,11 @@ std::set<void*>& Known() {
 std::string& DriverFolder() {
   static auto* s = new std::string;
   return *s;
+}
+// LoadLibrary references per module: DllMain runs at the first and the last.
+std::map<void*, int>& LoadCounts() {
+  static auto* m = new std::map<void*, int>;
+  return *m;
 }
 
 HMODULE Remember(void* handle) {
@@ -94,6 +101,72 @@ void AddColonList(std::vector<std::string>& out, const char* list) {
   }
 }
 
+// The path made absolute and lexically clean ("a/./b/../c" -> "a/c").
+std::string Absolute(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return {};
+    full = std::string(cwd) + "/" + full;
+  }
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= full.size()) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    std::string part = full.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+// The module's own export (dlsym also searches its dependencies).
+void* OwnSymbol(void* handle, const char* name) {
+  void* sym = dlsym(handle, name);
+  if (!sym) return nullptr;
+  link_map* owner = nullptr;
+  link_map* mine = nullptr;
+  Dl_info info;
+  if (dladdr1(sym, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) == 0 ||
+      dlinfo(handle, RTLD_DI_LINKMAP, &mine) != 0 || owner != mine)
+    return nullptr;
+  return sym;
+}
+
+typedef BOOL(WINAPI* DllEntry)(HINSTANCE, DWORD, LPVOID);
+
+// Counts a LoadLibrary reference; the first one runs the module's DllMain,
+// and a FALSE from it fails the load.
+HMODULE Attach(void* handle) {
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    int& count = LoadCounts()[handle];
+    if (count++ > 0) {
+      Known().insert(handle);
+      return static_cast<HMODULE>(handle);
+    }
+  }
+  if (auto entry = reinterpret_cast<DllEntry>(OwnSymbol(handle, "DllMain"))) {
+    if (!entry(static_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
+      {
+        std::lock_guard<std::mutex> lock(Lock());
+        LoadCounts().erase(handle);
+      }
+      dlclose(handle);
+      SetLastError(ERROR_DLL_INIT_FAILED);
+      return nullptr;
+    }
+  }
+  return Remember(handle);
+}
+
 HMODULE Load(LPCWSTR name, const void* caller) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -136,14 +209,16 @@ HMODULE Load(LPCWSTR name, const void* caller) {
   for (const std::string& dir : folders) {
     std::string candidate = ze::files::FindNoCase(dir, file);
     if (!IsRegularFile(candidate)) continue;
-    char resolved[PATH_MAX];
-    if (!realpath(candidate.c_str(), resolved)) continue;
-    void* handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
+    // Absolute, but links stay as they are: a module linked into a driver
+    // folder belongs to that folder and finds its data files there.
+    std::string absolute = Absolute(candidate);
+    if (absolute.empty()) continue;
+    void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
       SetLastError(ERROR_BAD_EXE_FORMAT);
       return nullptr;
     }
-    return Remember(handle);
+    return Attach(handle);
   }
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
@@ -157,6 +232,23 @@ std::string FileNameFor(std::u16string_view windows_name) {
   if (name.size() > 4 && ze::EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".dll"))
     name.resize(name.size() - 4);
   return name + ".so";
+}
+
+std::string FindModuleFile(std::u16string_view windows_name) {
+  std::string file = FileNameFor(windows_name);
+  if (file.empty()) return {};
+  std::vector<std::string> folders;
+  AddColonList(folders, std::getenv("ZE_MODULE_PATH"));
+  std::string own = PathOfAddress(reinterpret_cast<const void*>(&FindModuleFile));
+  if (!own.empty()) folders.push_back(FolderOf(own));
+  std::string main_path = MainProgramPath();
+  if (!main_path.empty()) folders.push_back(FolderOf(main_path));
+  if (const char* bin = std::getenv("ZE_BUILD_BIN"); bin && *bin) folders.push_back(bin);
+  for (const std::string& dir : folders) {
+    std::string candidate = ze::files::FindNoCase(dir, file);
+    if (IsRegularFile(candidate)) return Absolute(candidate);
+  }
+  return {};
 }
 
 void SetDriverFolder(const std::string& native) {
@@ -193,6 +285,20 @@ BOOL FreeLibrary(HMODULE module) {
   if (!module || !ze::module::IsKnown(module)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
+  }
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> lock(ze::module::Lock());
+    auto it = ze::module::LoadCounts().find(module);
+    if (it != ze::module::LoadCounts().end() && --it->second == 0) {
+      ze::module::LoadCounts().erase(it);
+      last = true;
+    }
+  }
+  if (last) {
+    if (auto entry = reinterpret_cast<ze::module::DllEntry>(ze::module::OwnSymbol(module, "DllMain")))
+      entry(module, DLL_PROCESS_DETACH, nullptr);
+    ze::module::ForgetResources(module);
   }
   std::string path = ze::module::PathOfHandle(module);
   dlclose(module);

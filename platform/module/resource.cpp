@@ -6,12 +6,19 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/base/last_error.h"
 #include "platform/module/module.h"
+#include "platform/module/module_internal.h"
 #include "platform/module/resource.h"
+#include "platform/strings/locale.h"
 #include "platform/strings/wide.h"
 
 namespace {
@@ -62,35 +69,200 @@ bool ParseKey(const WCHAR* p, Key& key) {
   return true;
 }
 
-HRSRC Find(HMODULE module, const Key& name, const Key& type) {
+struct Entry {
+  UINT type;
+  Key name;
+  WORD language;
+  const void* data;
+  DWORD size;
+};
+
+bool SameName(const Key& a, const Key& b) {
+  return a.is_number == b.is_number && (a.is_number ? a.number == b.number : ze::EqualsNoCase(a.text, b.text));
+}
+
+// Named entries before numbered ones, as in a resource directory.
+bool NameBefore(const Key& a, const Key& b) {
+  if (a.is_number != b.is_number) return !a.is_number;
+  return a.is_number ? a.number < b.number : ze::CompareNoCase(a.text, b.text) < 0;
+}
+
+// One module's resources in directory order, string blocks made from its
+// strings once.
+struct ModuleResources {
+  std::vector<Entry> entries;
+  std::vector<std::unique_ptr<std::vector<BYTE>>> blocks;
+};
+
+std::unique_ptr<ModuleResources> Build(const ZeResourceTable& table) {
+  auto r = std::make_unique<ModuleResources>();
+  for (DWORD i = 0; i < table.data_count; ++i) {
+    const ZeDataResource& d = table.data[i];
+    Entry e{d.type, {}, d.language, d.data, d.size};
+    if (d.name) {
+      ParseKey(d.name, e.name);
+    } else {
+      e.name.is_number = true;
+      e.name.number = d.id;
+    }
+    r->entries.push_back(std::move(e));
+  }
+  // block (id / 16 + 1, language) -> the 16 texts
+  std::map<std::pair<UINT, WORD>, std::vector<std::u16string>> blocks;
+  for (DWORD i = 0; i < table.string_count; ++i) {
+    const ZeStringResource& s = table.strings[i];
+    if (!s.text || s.id > 0xFFFF) continue;
+    auto& texts = blocks[{s.id / 16 + 1, s.language}];
+    texts.resize(16);
+    if (texts[s.id % 16].empty()) texts[s.id % 16] = s.text;
+  }
+  for (auto& [key, texts] : blocks) {
+    auto bytes = std::make_unique<std::vector<BYTE>>();
+    for (const std::u16string& t : texts) {
+      size_t n = std::min<size_t>(t.size(), 0xFFFF);
+      bytes->push_back(static_cast<BYTE>(n));
+      bytes->push_back(static_cast<BYTE>(n >> 8));
+      for (size_t c = 0; c < n; ++c) {
+        bytes->push_back(static_cast<BYTE>(t[c]));
+        bytes->push_back(static_cast<BYTE>(t[c] >> 8));
+      }
+    }
+    Entry e{RT_STRING_ID, {}, key.second, bytes->data(), static_cast<DWORD>(bytes->size())};
+    e.name.is_number = true;
+    e.name.number = key.first;
+    r->entries.push_back(std::move(e));
+    r->blocks.push_back(std::move(bytes));
+  }
+  std::stable_sort(r->entries.begin(), r->entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.type != b.type) return a.type < b.type;
+    if (!SameName(a.name, b.name)) return NameBefore(a.name, b.name);
+    return a.language < b.language;
+  });
+  return r;
+}
+
+std::mutex& CacheLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::map<const ZeResourceTable*, std::unique_ptr<ModuleResources>>& Cache() {
+  static auto* c = new std::map<const ZeResourceTable*, std::unique_ptr<ModuleResources>>;
+  return *c;
+}
+
+// The module's resources, or null when it has no table. They live until the
+// module's last FreeLibrary.
+const ModuleResources* ResourcesOf(HMODULE module) {
   const ZeResourceTable* table = TableOf(module);
-  if (!table || !type.is_number) {
+  if (!table) return nullptr;
+  std::lock_guard<std::mutex> lock(CacheLock());
+  auto& slot = Cache()[table];
+  if (!slot) slot = Build(*table);
+  return slot.get();
+}
+
+// Every language of one type and name, in order.
+std::vector<const Entry*> Languages(const ModuleResources& r, UINT type, const Key& name) {
+  std::vector<const Entry*> out;
+  for (const Entry& e : r.entries)
+    if (e.type == type && SameName(e.name, name)) out.push_back(&e);
+  return out;
+}
+
+// The language rule of FindResourceW (see resource.h).
+const Entry* Choose(const std::vector<const Entry*>& langs) {
+  if (langs.empty()) return nullptr;
+  const WORD thread = LANGIDFROMLCID(GetThreadLocale());
+  for (const Entry* e : langs)
+    if (e->language == thread) return e;
+  for (const Entry* e : langs)
+    if (e->language && PRIMARYLANGID(e->language) == PRIMARYLANGID(thread)) return e;
+  for (WORD want : {GetUserDefaultLangID(), WORD{0}, WORD{1033}})
+    for (const Entry* e : langs)
+      if (e->language == want) return e;
+  return langs.front();
+}
+
+HRSRC Find(HMODULE module, const Key& name, const Key& type, const WORD* language) {
+  const ModuleResources* r = ResourcesOf(module);
+  if (!r || !type.is_number) {
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return nullptr;
   }
-  bool type_seen = false;
-  for (DWORD i = 0; i < table->data_count; ++i) {
-    const ZeDataResource& r = table->data[i];
-    if (r.type != type.number) continue;
-    type_seen = true;
-    bool match = name.is_number ? (!r.name && r.id == name.number)
-                                : (r.name && ze::EqualsNoCase(std::u16string_view(r.name), name.text));
-    if (match) return reinterpret_cast<HRSRC>(const_cast<ZeDataResource*>(&r));
+  bool type_seen = std::any_of(r->entries.begin(), r->entries.end(), [&](const Entry& e) { return e.type == type.number; });
+  std::vector<const Entry*> langs = Languages(*r, type.number, name);
+  const Entry* hit = nullptr;
+  if (!language) {
+    hit = Choose(langs);
+  } else {
+    for (const Entry* e : langs)
+      if (e->language == *language) hit = hit ? hit : e;
   }
-  SetLastError(type_seen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
+  if (hit) return reinterpret_cast<HRSRC>(const_cast<Entry*>(hit));
+  SetLastError(!type_seen ? ERROR_RESOURCE_TYPE_NOT_FOUND
+               : langs.empty() ? ERROR_RESOURCE_NAME_NOT_FOUND
+                               : ERROR_RESOURCE_LANG_NOT_FOUND);
   return nullptr;
 }
 
-const char16_t* FindString(HMODULE module, UINT id) {
-  const ZeResourceTable* table = TableOf(module);
-  if (table)
-    for (DWORD i = 0; i < table->string_count; ++i)
-      if (table->strings[i].id == id && table->strings[i].text) return table->strings[i].text;
+// The text of string `id` in the language FindResourceW would take, as a
+// view of the block (not terminated); null when there is none.
+const WCHAR* FindString(HMODULE module, UINT id, int& length) {
+  length = 0;
+  if (id > 0xFFFF) return nullptr;
+  Key block, type;
+  block.is_number = type.is_number = true;
+  block.number = id / 16 + 1;
+  type.number = RT_STRING_ID;
+  auto* e = reinterpret_cast<const Entry*>(Find(module, block, type, nullptr));
+  if (!e) return nullptr;
+  const BYTE* p = static_cast<const BYTE*>(e->data);
+  const BYTE* end = p + e->size;
+  for (UINT i = 0; i <= id % 16; ++i) {
+    if (end - p < 2) return nullptr;
+    size_t n = p[0] | (p[1] << 8);
+    if (static_cast<size_t>(end - p - 2) < n * 2) return nullptr;
+    if (i == id % 16) {
+      if (n == 0) break;
+      length = static_cast<int>(n);
+      return reinterpret_cast<const WCHAR*>(p + 2);
+    }
+    p += 2 + n * 2;
+  }
   SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
   return nullptr;
 }
 
+LPWSTR AsResourceName(const Key& k, std::u16string& keep) {
+  if (k.is_number) return const_cast<LPWSTR>(MAKEINTRESOURCEW(k.number));
+  keep = k.text;
+  return keep.data();
+}
+
 }  // namespace
+
+namespace ze::module {
+
+void ForgetResources(HMODULE module) {
+  const ZeResourceTable* table = TableOf(module);
+  if (!table) return;
+  std::lock_guard<std::mutex> lock(CacheLock());
+  Cache().erase(table);
+}
+
+bool ResourceSizeAt(const void* data, size_t& size) {
+  if (!data) return false;
+  std::lock_guard<std::mutex> lock(CacheLock());
+  for (const auto& [table, resources] : Cache())
+    for (const Entry& e : resources->entries)
+      if (e.data == data) {
+        size = e.size;
+        return true;
+      }
+  return false;
+}
+
+}  // namespace ze::module
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
   Key n, t;
@@ -98,7 +270,16 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return Find(module, n, t);
+  return Find(module, n, t, nullptr);
+}
+
+HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
+  Key n, t;
+  if (!ParseKey(name, n) || !ParseKey(type, t)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return Find(module, n, t, &language);
 }
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
@@ -111,18 +292,79 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   return FindResourceW(module, widen(name, n), widen(type, t));
 }
 
+BOOL EnumResourceTypesW(HMODULE module, ENUMRESTYPEPROCW proc, LONG_PTR param) {
+  const ModuleResources* r = ResourcesOf(module);
+  if (!proc || !r || r->entries.empty()) {
+    SetLastError(proc ? ERROR_RESOURCE_DATA_NOT_FOUND : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  for (size_t i = 0; i < r->entries.size(); ++i) {
+    if (i > 0 && r->entries[i].type == r->entries[i - 1].type) continue;
+    if (!proc(module, const_cast<LPWSTR>(MAKEINTRESOURCEW(r->entries[i].type)), param)) {
+      SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW proc, LONG_PTR param) {
+  Key t;
+  const ModuleResources* r = ResourcesOf(module);
+  if (!proc || !ParseKey(type, t) || !t.is_number) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const Entry* last = nullptr;
+  bool any = false;
+  for (size_t i = 0; r && i < r->entries.size(); ++i) {
+    const Entry& e = r->entries[i];
+    if (e.type != t.number || (last && SameName(last->name, e.name))) continue;
+    last = &e;
+    any = true;
+    std::u16string keep;
+    if (!proc(module, type, AsResourceName(e.name, keep), param)) {
+      SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  }
+  if (!any) SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+  return any ? TRUE : FALSE;
+}
+
+BOOL EnumResourceLanguagesW(HMODULE module, LPCWSTR type, LPCWSTR name, ENUMRESLANGPROCW proc, LONG_PTR param) {
+  Key t, n;
+  const ModuleResources* r = ResourcesOf(module);
+  if (!proc || !ParseKey(type, t) || !ParseKey(name, n) || !t.is_number) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<const Entry*> langs = r ? Languages(*r, t.number, n) : std::vector<const Entry*>();
+  if (langs.empty()) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return FALSE;
+  }
+  for (const Entry* e : langs) {
+    if (!proc(module, type, name, e->language, param)) {
+      SetLastError(ERROR_RESOURCE_ENUM_USER_STOP);
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
 HGLOBAL LoadResource(HMODULE, HRSRC resource) {
   if (!resource) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  return const_cast<void*>(reinterpret_cast<const ZeDataResource*>(resource)->data);
+  return const_cast<void*>(reinterpret_cast<const Entry*>(resource)->data);
 }
 
 LPVOID LockResource(HGLOBAL loaded) { return loaded; }
 
 DWORD SizeofResource(HMODULE, HRSRC resource) {
-  return resource ? reinterpret_cast<const ZeDataResource*>(resource)->size : 0;
+  return resource ? reinterpret_cast<const Entry*>(resource)->size : 0;
 }
 
 BOOL FreeResource(HGLOBAL) { return FALSE; }
@@ -132,12 +374,12 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR out, int size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const char16_t* text = FindString(module, id);
+  int len = 0;
+  const WCHAR* text = FindString(module, id, len);
   if (!text) {
     if (size > 0) out[0] = 0;
     return 0;
   }
-  int len = static_cast<int>(wcslen(text));
   if (size == 0) {
     *reinterpret_cast<const WCHAR**>(out) = text;
     return len;
@@ -153,12 +395,13 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR out, int size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const char16_t* text = FindString(module, id);
+  int len = 0;
+  const WCHAR* text = FindString(module, id, len);
   if (!text) {
     out[0] = 0;
     return 0;
   }
-  std::string utf8 = ze::Utf16ToUtf8(text);
+  std::string utf8 = ze::Utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(len)));
   size_t n = utf8.size() < static_cast<size_t>(size - 1) ? utf8.size() : static_cast<size_t>(size - 1);
   std::memcpy(out, utf8.data(), n);
   out[n] = 0;

@@ -10,7 +10,15 @@
 //   ZE_DEFINE_RESOURCES(kStrings, kData);
 //
 // A data resource is named by text (compared without regard to case) or, with
-// a null name, by its number.
+// a null name, by its number. Every resource may carry a language (LANGID;
+// 0, the default, is neutral). Strings are served as the Windows string
+// blocks: block id / 16 + 1 of RT_STRING holds the 16 strings of its ids, in
+// each language that has any of them, as length-prefixed UTF-16.
+//
+// Without a language, FindResourceW and LoadStringW take, in order: the
+// thread locale's language, another of its primary language, the user's
+// default language, neutral, English (United States), then the first there
+// is. Enumeration runs over types, names and languages in ascending order.
 
 #include <cstddef>
 
@@ -22,14 +30,25 @@ typedef struct HRSRC__* HRSRC;
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEW
 #define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
+#define RT_BITMAP_ID 2u
+#define RT_ICON_ID 3u
+#define RT_DIALOG_ID 5u
 #define RT_STRING_ID 6u
 #define RT_RCDATA_ID 10u
+#define RT_GROUP_ICON_ID 14u
+#define RT_VERSION_ID 16u
+#define RT_BITMAP MAKEINTRESOURCEW(RT_BITMAP_ID)
+#define RT_DIALOG MAKEINTRESOURCEW(RT_DIALOG_ID)
 #define RT_STRING MAKEINTRESOURCEW(RT_STRING_ID)
 #define RT_RCDATA MAKEINTRESOURCEW(RT_RCDATA_ID)
+#define RT_VERSION MAKEINTRESOURCEW(RT_VERSION_ID)
+#define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
+#define ERROR_RESOURCE_ENUM_USER_STOP 15106L
 
 struct ZeStringResource {
   UINT id;
   const char16_t* text;
+  WORD language = 0;
 };
 
 struct ZeDataResource {
@@ -38,6 +57,7 @@ struct ZeDataResource {
   UINT id;
   const void* data;
   DWORD size;
+  WORD language = 0;
 };
 
 struct ZeResourceTable {
@@ -47,7 +67,7 @@ struct ZeResourceTable {
   const ZeDataResource* data;
   DWORD data_count;
 };
-constexpr DWORD kZeResourceTableVersion = 1;
+constexpr DWORD kZeResourceTableVersion = 2;
 
 #define ZE_RESOURCE_TABLE_SYMBOL "ze_resources"
 #define ZE_DEFINE_RESOURCES(strings, data)                                                          \
@@ -63,6 +83,20 @@ constexpr DWORD kZeResourceTableVersion = 1;
 // A text name "#12" means number 12.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+// One language exactly (ERROR_RESOURCE_LANG_NOT_FOUND when the resource
+// exists in others only). Note the order: type before name.
+HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
+
+// The callbacks see numbered types and names as MAKEINTRESOURCE values and
+// stop the walk by answering FALSE (the call then answers FALSE with
+// ERROR_RESOURCE_ENUM_USER_STOP).
+typedef BOOL(CALLBACK* ENUMRESTYPEPROCW)(HMODULE module, LPWSTR type, LONG_PTR param);
+typedef BOOL(CALLBACK* ENUMRESNAMEPROCW)(HMODULE module, LPCWSTR type, LPWSTR name, LONG_PTR param);
+typedef BOOL(CALLBACK* ENUMRESLANGPROCW)(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language,
+                                         LONG_PTR param);
+BOOL EnumResourceTypesW(HMODULE module, ENUMRESTYPEPROCW proc, LONG_PTR param);
+BOOL EnumResourceNamesW(HMODULE module, LPCWSTR type, ENUMRESNAMEPROCW proc, LONG_PTR param);
+BOOL EnumResourceLanguagesW(HMODULE module, LPCWSTR type, LPCWSTR name, ENUMRESLANGPROCW proc, LONG_PTR param);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL loaded);
 DWORD SizeofResource(HMODULE module, HRSRC resource);

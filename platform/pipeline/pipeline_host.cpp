@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/com/com_object.h"
+#include "platform/com/error_info.h"
 #include "platform/com/stream.h"
 #include "platform/pipeline/xps_parts.h"
 #include "platform/strings/wide.h"
@@ -198,12 +199,22 @@ HRESULT PipelineHost::Run(IPrintPipelineFilter* filter, std::string* message) {
   if (FAILED(hr)) {
     *message = "the filter's InitializeFilter failed with " + HexCode(hr);
   } else {
+    SetErrorInfo(0, nullptr);
     hr = filter->StartOperation();
+    // What the filter said about its failure, when it said something.
+    std::string said;
+    IErrorInfo* info = nullptr;
+    if (GetErrorInfo(0, &info) == S_OK && info) {
+      BSTR text = nullptr;
+      if (SUCCEEDED(info->GetDescription(&text)) && text) said = Utf16ToUtf8(std::u16string_view(text, SysStringLen(text)));
+      SysFreeString(text);
+      info->Release();
+    }
     if (FAILED(hr)) {
-      *message = "the filter's StartOperation failed with " + HexCode(hr);
+      *message = said.empty() ? "the filter's StartOperation failed with " + HexCode(hr) : said;
     } else if (impl_->state->shutdown_requested && FAILED(impl_->state->shutdown_reason.load())) {
       hr = impl_->state->shutdown_reason;
-      *message = "the filter asked the pipeline to shut down with " + HexCode(hr);
+      *message = said.empty() ? "the filter asked the pipeline to shut down with " + HexCode(hr) : said;
     }
   }
   impl_->output->Close();

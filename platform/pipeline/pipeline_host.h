@@ -44,7 +44,9 @@ class PipelineHost {
   // InitializeFilter, then StartOperation on this thread; the output stream
   // is closed afterwards if the filter left it open. The result is the first
   // failure of the two calls, else the failure the filter asked the pipeline
-  // to shut down with, else S_OK.
+  // to shut down with, else S_OK. On failure `message` is the description
+  // of the error object the filter set on this thread (SetErrorInfo), or
+  // names the call that failed.
   HRESULT Run(IPrintPipelineFilter* filter, std::string* message);
 
   // The pipeline objects, for hosts and tests that drive a filter by hand.

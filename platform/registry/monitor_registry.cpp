@@ -7,7 +7,7 @@ namespace {
 
 HKEY Key(HANDLE h) { return static_cast<HKEY>(h); }
 
-LONG WINAPI CreateKey(HANDLE key, LPCWSTR subkey, DWORD options, REGSAM access, PSECURITY_ATTRIBUTES attributes,
+LONG WINAPI CreateKey(HANDLE key, LPCWSTR subkey, DWORD options, REGSAM access, SECURITY_ATTRIBUTES* attributes,
                       PHANDLE result, PDWORD disposition, HANDLE) {
   if (!result) return ERROR_INVALID_PARAMETER;
   HKEY opened = nullptr;

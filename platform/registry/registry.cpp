@@ -10,8 +10,8 @@
 #include "platform/base/handles.h"
 #include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
+#include "platform/files/printer_folders.h"
 #include "platform/files/profile.h"
-#include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 
 namespace ze::registry {
@@ -121,7 +121,7 @@ Location Locate(HKEY root, const std::u16string& path, bool volatile_key) {
     std::u16string_view below = cut == std::u16string_view::npos ? std::u16string_view() : rest.substr(cut + 1);
     if (below.size() >= kData.size() && ze::EqualsNoCase(below.substr(0, kData.size()), kData) &&
         (below.size() == kData.size() || below[kData.size()] == u'\\')) {
-      std::string folder = ze::spooler::PrinterFolder(rest.substr(0, cut));
+      std::string folder = ze::files::PrinterFolder(rest.substr(0, cut));
       return {folder.empty() ? std::string() : folder + "/data.ini", std::u16string(below)};
     }
   }

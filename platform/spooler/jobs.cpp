@@ -140,10 +140,6 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE, DWORD command) {
   return TRUE;
 }
 
-BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
-  return ze::spooler::SetPrinterControl(printer, level, info, command);
-}
-
 BOOL ze::spooler::SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
   std::u16string name;
   if (!NameOf(printer, name)) {

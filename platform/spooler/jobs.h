@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/spooler/spooler.h"
 #include "platform/system/time.h"
 
 struct JOB_INFO_1W {
@@ -57,15 +58,13 @@ BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD size, 
 // Level 0 with a command: cancel and delete mark the job deleting, sent to
 // printer marks it printed.
 BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD command);
-// Level 0 with PRINTER_CONTROL_SET_STATUS: `info` carries the status value
-// itself, as the system's callers pass it.
-BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 
 namespace ze::spooler {
 
 // A new job on a printer; answers its id (never 0).
 DWORD AddJob(std::u16string_view printer, std::u16string_view document);
-// SetPrinterW's level 0 with a control command (the printer-status set).
+// SetPrinterW's level 0 (platform/spooler/spooler.h) with a control command:
+// the printer-status set, `info` being the status value itself.
 BOOL SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
 // For tests: the job's status bits (JOB_STATUS_DELETING while it is cancelled).
 void SetJobStatus(DWORD job_id, DWORD status);

@@ -9,6 +9,7 @@
 
 #include "platform/base/types.h"
 #include "platform/ipc/ipc.h"
+#include "platform/registry/monitor_registry.h"
 #include "platform/registry/registry.h"
 
 typedef struct HWND__* HWND;
@@ -55,29 +56,6 @@ typedef MONITOR2* PMONITOR2;
 static_assert(sizeof(MONITOR2) == 160);
 static_assert(offsetof(MONITOR2, pfnOpenPortEx) == 24 && offsetof(MONITOR2, pfnGetPrinterDataFromPort) == 104 &&
               offsetof(MONITOR2, pfnSetPortTimeOuts) == 112 && offsetof(MONITOR2, pfnShutdown) == 144);
-
-// The registry as the spooler lends it to a monitor. The key handles are
-// predefined roots (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER) or keys these
-// functions opened; every call carries the spooler handle.
-struct MONITORREG {
-  DWORD cbSize;
-  LONG(WINAPI* fpCreateKey)(HANDLE key, LPCWSTR subkey, DWORD options, REGSAM access,
-                            PSECURITY_ATTRIBUTES attributes, PHANDLE result, PDWORD disposition, HANDLE spooler);
-  LONG(WINAPI* fpOpenKey)(HANDLE key, LPCWSTR subkey, REGSAM access, PHANDLE result, HANDLE spooler);
-  LONG(WINAPI* fpCloseKey)(HANDLE key, HANDLE spooler);
-  LONG(WINAPI* fpDeleteKey)(HANDLE key, LPCWSTR subkey, HANDLE spooler);
-  LONG(WINAPI* fpEnumKey)(HANDLE key, DWORD index, LPWSTR name, PDWORD name_size, FILETIME* last_write,
-                          HANDLE spooler);
-  LONG(WINAPI* fpQueryInfoKey)(HANDLE key, PDWORD subkeys, PDWORD key_size, PDWORD values, PDWORD value_size,
-                               PDWORD data_size, PDWORD security_size, FILETIME* last_write, HANDLE spooler);
-  LONG(WINAPI* fpSetValue)(HANDLE key, LPCWSTR value, DWORD type, const BYTE* data, DWORD size, HANDLE spooler);
-  LONG(WINAPI* fpDeleteValue)(HANDLE key, LPCWSTR value, HANDLE spooler);
-  LONG(WINAPI* fpEnumValue)(HANDLE key, DWORD index, LPWSTR value, PDWORD value_size, PDWORD type, PBYTE data,
-                            PDWORD data_size, HANDLE spooler);
-  LONG(WINAPI* fpQueryValue)(HANDLE key, LPCWSTR value, PDWORD type, PBYTE data, PDWORD data_size, HANDLE spooler);
-};
-typedef MONITORREG* PMONITORREG;
-static_assert(sizeof(MONITORREG) == 88);
 
 typedef HANDLE HKEYMONITOR;
 struct MONITORINIT {
@@ -148,4 +126,3 @@ struct DOC_INFO_2W {
 #define ERROR_DEVICE_NOT_CONNECTED 1167L
 #define ERROR_INVALID_PRINT_MONITOR 3007L
 #define ERROR_GEN_FAILURE 31L
-#define ERROR_CALL_NOT_IMPLEMENTED 120L

@@ -1,17 +1,24 @@
 #include "platform/spooler/spooler.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "platform/base/handles.h"
 #include "platform/base/last_error.h"
+#include "platform/files/folders.h"
 #include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
+#include "platform/module/module.h"
+#include "platform/registry/registry.h"
 #include "platform/spooler/jobs.h"
 #include "platform/strings/wide.h"
 
@@ -21,26 +28,15 @@ namespace {
 constexpr char16_t kDataKey[] = u"PrinterDriverData";
 using ze::files::TypedValue;
 
-std::mutex& Lock() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::vector<std::pair<std::u16string, std::string>>& Registered() {
-  static auto* r = new std::vector<std::pair<std::u16string, std::string>>;
-  return *r;
-}
-
 class Printer final : public ze::KernelObject {
  public:
-  Printer(std::u16string name, std::string folder) : name(std::move(name)), folder(std::move(folder)) {}
+  Printer(std::u16string name, std::string folder, std::string state)
+      : name(std::move(name)), folder(std::move(folder)), state(std::move(state)), driver(this->state + "/driver") {}
   std::u16string name;
-  std::string folder;
+  std::string folder;  // printer.ini, data.ini
+  std::string state;   // <machine root>/printers/<name>: stored DEVMODEs, the driver folder
+  std::string driver;
 };
-
-bool IsFolder(const std::string& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // A name that can stand on the left of an INI line unchanged.
 bool StorableName(std::u16string_view s) {
@@ -85,6 +81,18 @@ class Packer {
     pos_ += bytes;
     return at;
   }
+  // Raw bytes at an 8-byte boundary (a DEVMODE); null for none.
+  void* AddBytes(const std::vector<BYTE>& bytes) {
+    if (bytes.empty()) return nullptr;
+    pos_ = (pos_ + 7) & ~size_t{7};
+    void* at = nullptr;
+    if (Fits() && pos_ + bytes.size() <= size_) {
+      at = buffer_ + pos_;
+      std::memcpy(at, bytes.data(), bytes.size());
+    }
+    pos_ += bytes.size();
+    return at;
+  }
   DWORD Needed() const { return static_cast<DWORD>(pos_); }
   bool Fits() const { return buffer_ && total_ <= size_; }
   void SetTotal(size_t total) { total_ = total; }
@@ -120,35 +128,166 @@ std::u16string IniText(const ze::files::IniFile& ini, const char16_t* section, c
   return v ? *v : std::u16string(fallback);
 }
 
-}  // namespace
+std::string StateFolder(std::u16string_view name) {
+  std::string printers = ze::files::MachineRoot() + "/printers";
+  return ze::files::FindNoCase(printers, ze::Utf16ToUtf8(name));
+}
 
-bool RegisterPrinterFolder(std::u16string_view name, const std::string& native_folder) {
-  if (!ze::files::IsSafeFileName(name) || native_folder.empty()) return false;
-  std::lock_guard<std::mutex> lock(Lock());
-  for (auto& r : Registered()) {
-    if (ze::EqualsNoCase(r.first, name)) {
-      r.second = native_folder;
-      return true;
-    }
-  }
-  Registered().emplace_back(std::u16string(name), native_folder);
+bool ReadBytes(const std::string& path, std::vector<BYTE>& out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   return true;
 }
 
-std::string PrinterFolder(std::u16string_view name) {
-  if (!ze::files::IsSafeFileName(name)) return {};
+// Writes a file whole or not at all.
+bool WriteBytes(const std::string& path, const BYTE* data, size_t size) {
+  std::string tmp = path + ".tmp";
   {
-    std::lock_guard<std::mutex> lock(Lock());
-    for (auto& r : Registered())
-      if (ze::EqualsNoCase(r.first, name)) return IsFolder(r.second) ? r.second : std::string();
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f || !f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)) || !f.flush())
+      return false;
   }
-  std::string folder = ze::files::FindNoCase(ze::files::MachineRoot() + "/printers", ze::Utf16ToUtf8(name));
-  return IsFolder(folder) ? folder : std::string();
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+std::string UserDevmodeFile(const std::u16string& name) {
+  WCHAR folder[MAX_PATH];
+  std::string native;
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, 0, folder)) ||
+      !ze::files::ToNativePath(std::u16string_view(folder), native))
+    return {};
+  ze::files::MakeFolders(native + "/Printers");
+  return native + "/Printers/" + ze::Utf16ToUtf8(name) + ".devmode";
+}
+
+std::string GlobalDevmodeFile(const Printer& p) { return p.state + "/devmode.bin"; }
+
+// A stored DEVMODE that still is one (its header gives its size).
+std::vector<BYTE> StoredDevmode(const std::string& file) {
+  std::vector<BYTE> b;
+  if (file.empty() || !ReadBytes(file, b) ||
+      DevmodeSize(reinterpret_cast<const DEVMODEW*>(b.data())) != b.size())
+    b.clear();
+  return b;
+}
+
+bool StoreDevmode(const std::string& file, const DEVMODEW* devmode) {
+  if (file.empty()) return false;
+  if (!devmode) return std::remove(file.c_str()) == 0 || errno == ENOENT;
+  DWORD size = DevmodeSize(devmode);
+  return size && WriteBytes(file, reinterpret_cast<const BYTE*>(devmode), size);
+}
+
+// The bare names of printer.ini's "DependentFiles".
+std::vector<std::u16string> DependentFileNames(const ze::files::IniFile& ini) {
+  std::vector<std::u16string> names;
+  std::u16string list = IniText(ini, u"Driver", u"DependentFiles");
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(u';', start);
+    if (end == std::u16string::npos) end = list.size();
+    std::u16string_view item = std::u16string_view(list).substr(start, end - start);
+    while (!item.empty() && item.front() == u' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == u' ') item.remove_suffix(1);
+    if (ze::files::IsSafeFileName(item)) names.emplace_back(item);
+    start = end + 1;
+  }
+  return names;
+}
+
+bool Exists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// Copies the driver files of a printer defined elsewhere into its driver
+// folder, links the modules printer.ini names, and records the driver in
+// the registry.
+void PrepareDriverFolder(const Printer& p, const ze::files::IniFile& ini) {
+  ze::files::MakeFolders(p.driver);
+  const std::string source = p.folder + "/driver";
+  if (source != p.driver) {
+    if (DIR* dir = ::opendir(source.c_str())) {
+      while (dirent* e = ::readdir(dir)) {
+        std::string from = source + "/" + e->d_name, to = p.driver + "/" + e->d_name;
+        struct stat a, b;
+        if (::stat(from.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) continue;
+        if (::lstat(to.c_str(), &b) == 0 && b.st_size == a.st_size && b.st_mtime >= a.st_mtime) continue;
+        std::vector<BYTE> bytes;
+        if (ReadBytes(from, bytes)) WriteBytes(to, bytes.data(), bytes.size());
+      }
+      ::closedir(dir);
+    }
+  }
+  const std::vector<std::u16string> dependent = DependentFileNames(ini);
+  std::vector<std::u16string> names = dependent;
+  for (const char16_t* key : {u"DriverPath", u"ConfigFile", u"DataFile", u"HelpFile"}) {
+    std::u16string n = IniText(ini, u"Driver", key);
+    if (ze::files::IsSafeFileName(n)) names.push_back(n);
+  }
+  for (const std::u16string& name : names) {
+    std::string file = ze::Utf16ToUtf8(name);
+    if (Exists(ze::files::FindNoCase(p.driver, file))) continue;
+    std::string module = ze::module::FileNameFor(name);
+    if (module.empty() || Exists(ze::files::FindNoCase(p.driver, module))) continue;
+    std::string found = ze::module::FindModuleFile(name);
+    // A link another process made first is as good as ours.
+    if (!found.empty() && ::symlink(found.c_str(), (p.driver + "/" + module).c_str()) != 0 && errno != EEXIST) continue;
+  }
+
+  std::u16string driver = IniText(ini, u"Printer", u"DriverName", IniText(ini, u"Driver", u"Name").c_str());
+  std::u16string environment = IniText(ini, u"Driver", u"Environment", u"Windows x64");
+  if (!driver.empty() && ze::files::IsSafeFileName(environment)) {
+    std::u16string key = u"System\\CurrentControlSet\\Control\\Print\\Environments\\" + environment +
+                         u"\\Drivers\\Version-3\\" + driver;
+    std::vector<WCHAR> list;
+    for (const std::u16string& n : dependent) {
+      list.insert(list.end(), n.begin(), n.end());
+      list.push_back(0);
+    }
+    list.push_back(0);
+    HKEY k;
+    std::vector<BYTE> old(list.size() * sizeof(WCHAR) + 2);
+    DWORD size = static_cast<DWORD>(old.size()), type = 0;
+    bool same = false;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) == ERROR_SUCCESS) {
+      same = RegQueryValueExW(k, u"Dependent Files", nullptr, &type, old.data(), &size) == ERROR_SUCCESS &&
+             type == REG_MULTI_SZ && size == list.size() * sizeof(WCHAR) &&
+             std::memcmp(old.data(), list.data(), size) == 0;
+      RegCloseKey(k);
+    }
+    if (!same)
+      ze::registry::SetValue(HKEY_LOCAL_MACHINE, key, u"Dependent Files", REG_MULTI_SZ, list.data(),
+                             static_cast<DWORD>(list.size() * sizeof(WCHAR)));
+  }
+  const char16_t* spool_key = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+  HKEY k;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, spool_key, 0, KEY_READ, &k) == ERROR_SUCCESS) {
+    RegCloseKey(k);
+  } else {
+    const char16_t spool[] = u"C:\\Windows\\System32\\spool\\PRINTERS";
+    std::string native;
+    if (ze::files::ToNativePath(std::u16string_view(spool), native)) ze::files::MakeFolders(native);
+    ze::registry::SetValue(HKEY_LOCAL_MACHINE, spool_key, u"DefaultSpoolDirectory", REG_SZ, spool, sizeof spool);
+  }
+}
+
+}  // namespace
+
+DWORD DevmodeSize(const DEVMODEW* devmode) {
+  // dmSize (WORD at 68) and dmDriverExtra (WORD at 70) of the public part.
+  constexpr size_t kSizeOffset = 68, kHeaderEnd = 72;
+  if (!devmode) return 0;
+  const auto* b = reinterpret_cast<const BYTE*>(devmode);
+  DWORD size = b[kSizeOffset] | (b[kSizeOffset + 1] << 8);
+  DWORD extra = b[kSizeOffset + 2] | (b[kSizeOffset + 3] << 8);
+  return size < kHeaderEnd ? 0 : size + extra;
 }
 
 std::string DriverFolder(HANDLE printer) {
   auto p = PrinterOf(printer);
-  return p ? p->folder + "/driver" : std::string();
+  return p ? p->driver : std::string();
 }
 
 }  // namespace ze::spooler
@@ -166,7 +305,11 @@ BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, LPPRINTER_DEFAULTSW) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  *printer = ze::AddHandle(std::make_shared<Printer>(name, folder));
+  auto p = std::make_shared<Printer>(name, folder, ze::spooler::StateFolder(name));
+  ze::files::IniFile ini;
+  ze::files::IniFile::Load(folder + "/printer.ini", ini);
+  ze::spooler::PrepareDriverFolder(*p, ini);
+  *printer = ze::AddHandle(p);
   return TRUE;
 }
 
@@ -183,6 +326,14 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   if (!p) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
+  }
+  if (level == 8 || level == 9) {
+    std::vector<BYTE> devmode = ze::spooler::StoredDevmode(level == 8 ? ze::spooler::GlobalDevmodeFile(*p)
+                                                                      : ze::spooler::UserDevmodeFile(p->name));
+    return ze::spooler::Pack(buffer, size, needed, sizeof(PRINTER_INFO_8W), [&](ze::spooler::Packer& k, bool write) {
+      void* at = k.AddBytes(devmode);
+      if (write) reinterpret_cast<PRINTER_INFO_8W*>(buffer)->pDevMode = static_cast<DEVMODEW*>(at);
+    });
   }
   if (level != 2 && level != 5) {
     SetLastError(ERROR_INVALID_LEVEL);
@@ -205,6 +356,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
       info->TransmissionRetryTimeout = GetPrivateProfileIntW(u"Printer", u"TransmissionRetryTimeout", 0, ini_path.c_str());
     });
   }
+  std::vector<BYTE> devmode = ze::spooler::StoredDevmode(ze::spooler::GlobalDevmodeFile(*p));
   return ze::spooler::Pack(buffer, size, needed, sizeof(PRINTER_INFO_2W), [&](ze::spooler::Packer& k, bool write) {
     using ze::spooler::IniText;
     std::u16string driver = IniText(ini, u"Printer", u"DriverName", IniText(ini, u"Driver", u"Name").c_str());
@@ -218,6 +370,7 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     LPWSTR location = k.Add(IniText(ini, u"Printer", u"Location"));
     LPWSTR processor = k.Add(IniText(ini, u"Printer", u"PrintProcessor", u"winprint"));
     LPWSTR datatype = k.Add(IniText(ini, u"Printer", u"Datatype", u"RAW"));
+    void* dm = k.AddBytes(devmode);
     if (!write) return;
     info->pServerName = server;
     info->pPrinterName = name;
@@ -228,9 +381,75 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     info->pLocation = location;
     info->pPrintProcessor = processor;
     info->pDatatype = datatype;
+    info->pDevMode = static_cast<DEVMODEW*>(dm);
     info->Attributes = GetPrivateProfileIntW(u"Printer", u"Attributes", 0,
                                              ze::files::ToWindowsPath(p->folder + "/printer.ini").c_str());
   });
+}
+
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) {
+  auto p = ze::spooler::PrinterOf(printer);
+  if (!p) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // Level 0 carries a control command instead of a record.
+  if (level == 0) return ze::spooler::SetPrinterControl(printer, level, buffer, command);
+  if (level != 2 && level != 8 && level != 9) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  if (command != 0 || !buffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DEVMODEW* devmode = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pDevMode
+                                 : reinterpret_cast<PRINTER_INFO_8W*>(buffer)->pDevMode;
+  if (level == 2 && !devmode) return TRUE;
+  if (devmode && ze::spooler::DevmodeSize(devmode) == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string file = level == 9 ? ze::spooler::UserDevmodeFile(p->name) : ze::spooler::GlobalDevmodeFile(*p);
+  if (level != 9) ze::files::MakeFolders(p->state);
+  if (!ze::spooler::StoreDevmode(file, devmode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+LONG DocumentPropertiesW(void*, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!needed || !GetPrinterDriverW(printer, nullptr, 2, info.data(), needed, &needed)) return -1;
+  const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+  if (!driver->pConfigFile) {
+    SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return -1;
+  }
+  HMODULE ui = LoadLibraryW(driver->pConfigFile);
+  if (!ui) return -1;
+  typedef LONG(WINAPI * SheetsEntry)(void* sheet_info, LONG_PTR lparam);
+  auto sheets = reinterpret_cast<SheetsEntry>(GetProcAddress(ui, "DrvDocumentPropertySheets"));
+  LONG result = -1;
+  if (sheets) {
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    header.pszPrinterName = device;
+    header.pdmIn = (mode & DM_IN_BUFFER) ? in : nullptr;
+    header.pdmOut = (mode & DM_OUT_BUFFER) ? out : nullptr;
+    header.cbOut = header.pdmOut ? ze::spooler::DevmodeSize(out) : 0;
+    header.fMode = mode;
+    result = sheets(nullptr, reinterpret_cast<LONG_PTR>(&header));
+    if (mode == 0 && result > 0) result = static_cast<LONG>(header.cbOut ? header.cbOut : result);
+  } else {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+  }
+  FreeLibrary(ui);
+  return result;
 }
 
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
@@ -248,27 +467,17 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, LPBYTE buffer, DWORD
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
-  std::u16string driver_folder = ze::files::ToWindowsPath(p->folder + "/driver") + u"\\";
+  std::u16string driver_folder = ze::files::ToWindowsPath(p->driver) + u"\\";
   // A driver file is a bare name inside driver/; anything else is dropped.
   auto file = [&](const char16_t* key) {
     std::u16string name = ze::spooler::IniText(ini, u"Driver", key);
     return ze::files::IsSafeFileName(name) ? driver_folder + name : std::u16string();
   };
   std::u16string deps;
-  std::u16string list = ze::spooler::IniText(ini, u"Driver", u"DependentFiles");
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(u';', start);
-    if (end == std::u16string::npos) end = list.size();
-    std::u16string_view item = std::u16string_view(list).substr(start, end - start);
-    while (!item.empty() && item.front() == u' ') item.remove_prefix(1);
-    while (!item.empty() && item.back() == u' ') item.remove_suffix(1);
-    if (ze::files::IsSafeFileName(item)) {
-      if (!deps.empty()) deps.push_back(0);
-      deps += driver_folder;
-      deps += item;
-    }
-    start = end + 1;
+  for (const std::u16string& item : ze::spooler::DependentFileNames(ini)) {
+    if (!deps.empty()) deps.push_back(0);
+    deps += driver_folder;
+    deps += item;
   }
   size_t fixed = level == 3 ? sizeof(DRIVER_INFO_3W) : sizeof(DRIVER_INFO_2W);
   return ze::spooler::Pack(buffer, size, needed, fixed, [&](ze::spooler::Packer& k, bool write) {

@@ -16,10 +16,26 @@
 //                 MULTI_SZ:hex | EXPAND_SZ:hex (hex of the value's bytes).
 //   driver/       the driver files (capability file, data files).
 //   forms/        forms.
+//
+// The driver folder of every printer is <machine root>/printers/<name>/driver:
+// for a printer registered from another folder, its driver files are copied
+// there (the folder given is never written but for data.ini); the modules
+// printer.ini names that the folder lacks are linked there from where the
+// loader finds them, so a module loaded from the driver folder finds its
+// data files beside itself. Opening a printer also records its driver's
+// dependent files in the registry ("Dependent Files", bare names, under HKLM
+// System\CurrentControlSet\Control\Print\Environments\<environment>\Drivers
+// \Version-3\<driver name>) and the spool folder ("DefaultSpoolDirectory"
+// under HKLM SYSTEM\CurrentControlSet\Control\Print\Printers).
+//
+// Stored DEVMODEs: the printer's global default in devmode.bin of its
+// machine-root folder, the user's own in the user's local application data
+// (Printers\<name>.devmode).
 
 #include <string>
 
 #include "platform/base/types.h"
+#include "platform/files/printer_folders.h"
 #include "platform/files/typed_value.h"
 
 struct DEVMODEW;
@@ -56,6 +72,13 @@ struct PRINTER_INFO_2W {
   DWORD AveragePPM;
 };
 
+struct PRINTER_INFO_8W {
+  DEVMODEW* pDevMode;  // the global default
+};
+struct PRINTER_INFO_9W {
+  DEVMODEW* pDevMode;  // the user's default
+};
+
 struct DRIVER_INFO_2W {
   DWORD cVersion;
   LPWSTR pName;
@@ -83,11 +106,19 @@ struct DRIVER_INFO_3W {
 BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, LPPRINTER_DEFAULTSW defaults);
 BOOL ClosePrinter(HANDLE printer);
 
-// Levels 2 and 5 (GetPrinterW, PRINTER_INFO_5W in platform/spooler/jobs.h)
-// and 2, 3 (GetPrinterDriverW). The strings are
-// packed into the buffer after the structure. A buffer smaller than
-// *needed: FALSE with ERROR_INSUFFICIENT_BUFFER.
+// Levels 2, 5, 8, 9 (GetPrinterW; PRINTER_INFO_5W in platform/spooler/jobs.h)
+// and 2, 3 (GetPrinterDriverW). The strings and DEVMODEs are packed into the
+// buffer after the structure; a DEVMODE the printer does not have is null. A
+// buffer smaller than *needed: FALSE with ERROR_INSUFFICIENT_BUFFER.
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Levels 2 and 8 store the global default DEVMODE (level 2 only its
+// pDevMode, when not null), level 9 the user's; a null DEVMODE at level 8 or
+// 9 removes it. The DEVMODE's size is its dmSize + dmDriverExtra.
+// `command` must be 0. Level 0 is a printer control instead
+// (ze::spooler::SetPrinterControl in platform/spooler/jobs.h): with
+// PRINTER_CONTROL_SET_STATUS, `buffer` carries the status value itself, as
+// the system's callers pass it.
+BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command);
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                        LPDWORD needed);
 
@@ -102,14 +133,44 @@ DWORD GetPrinterDataA(HANDLE printer, LPSTR name, LPDWORD type, LPBYTE data, DWO
 DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWORD size);
 DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, DWORD type, LPBYTE data, DWORD size);
 
+// DocumentPropertiesW modes.
+#define DM_UPDATE 1u
+#define DM_COPY 2u
+#define DM_PROMPT 4u
+#define DM_MODIFY 8u
+#define DM_OUT_DEFAULT DM_UPDATE
+#define DM_OUT_BUFFER DM_COPY
+#define DM_IN_PROMPT DM_PROMPT
+#define DM_IN_BUFFER DM_MODIFY
+
+// What DocumentPropertiesW hands the printer's user-interface module.
+struct DOCUMENTPROPERTYHEADER {
+  WORD cbSize;
+  WORD Reserved;
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+  DEVMODEW* pdmIn;
+  DEVMODEW* pdmOut;
+  DWORD cbOut;
+  DWORD fMode;
+};
+typedef DOCUMENTPROPERTYHEADER* PDOCUMENTPROPERTYHEADER;
+
+// Calls DrvDocumentPropertySheets of the printer's user-interface module
+// (its ConfigFile, loaded from the driver folder) without sheet information:
+// with mode 0 the DEVMODE size it needs, otherwise IDOK (1) or a negative
+// value. -1 with ERROR_PROC_NOT_FOUND when the module has no such export.
+LONG DocumentPropertiesW(void* window, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode);
+
 namespace ze::spooler {
 
-// The printer `name` lives in `native_folder` for the rest of the process.
-// False for a name that is not a bare name.
-bool RegisterPrinterFolder(std::u16string_view name, const std::string& native_folder);
-// The folder of a printer (registered or under the machine root), or empty.
-std::string PrinterFolder(std::u16string_view name);
-// The printer's driver/ folder behind an open handle, or empty.
+// Where printers live (platform/files/printer_folders.h).
+using ze::files::PrinterFolder;
+using ze::files::RegisterPrinterFolder;
+// The printer's driver folder behind an open handle (native), or empty.
 std::string DriverFolder(HANDLE printer);
+// The size of a DEVMODE as its header gives it (dmSize + dmDriverExtra),
+// 0 for one too short to hold its header.
+DWORD DevmodeSize(const DEVMODEW* devmode);
 
 }  // namespace ze::spooler

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -30,14 +31,18 @@ struct Converter {
   iconv_t cd = reinterpret_cast<iconv_t>(-1);
 };
 
-Converter& ConverterFor(UINT code_page) {
-  static Converter converters[5];
-  static std::once_flag opened[5];
+// `to_wide` selects the converter from the code page to UTF-16.
+Converter& ConverterFor(UINT code_page, bool to_wide = false) {
+  static Converter converters[2][5];
+  static std::once_flag opened[2][5];
   static const UINT pages[5] = {932, 936, 949, 950, 1361};
   int i = 0;
   while (pages[i] != code_page) ++i;
-  std::call_once(opened[i], [&] { converters[i].cd = iconv_open(CharsetOf(code_page), "UTF-16LE"); });
-  return converters[i];
+  const int d = to_wide ? 1 : 0;
+  std::call_once(opened[d][i], [&] {
+    converters[d][i].cd = to_wide ? iconv_open("UTF-16LE", CharsetOf(code_page)) : iconv_open(CharsetOf(code_page), "UTF-16LE");
+  });
+  return converters[d][i];
 }
 
 // The bytes of one character (one code unit or a surrogate pair); false
@@ -103,6 +108,53 @@ int CjkWideCharToMultiByte(UINT code_page, LPCWSTR text, int length, LPSTR out, 
       return 0;
     }
     std::memcpy(out, result.data(), result.size());
+  }
+  return static_cast<int>(result.size());
+}
+
+int CjkMultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size) {
+  if (!text || length == 0 || length < -1 || out_size < 0 || (out_size > 0 && !out)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Converter& converter = ConverterFor(code_page, true);
+  if (converter.cd == reinterpret_cast<iconv_t>(-1)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = length == -1 ? std::strlen(text) + 1 : static_cast<size_t>(length);
+  std::u16string result;
+  {
+    std::lock_guard<std::mutex> hold(converter.lock);
+    iconv(converter.cd, nullptr, nullptr, nullptr, nullptr);
+    char* in_p = const_cast<char*>(text);
+    size_t in_left = n;
+    char buf[256];
+    while (in_left > 0) {
+      char* out_p = buf;
+      size_t out_left = sizeof buf;
+      size_t r = iconv(converter.cd, &in_p, &in_left, &out_p, &out_left);
+      for (char* p = buf; p + 1 < out_p; p += 2)
+        result.push_back(static_cast<WCHAR>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+        // A byte that starts no character, or a character cut at the end.
+        if (flags & MB_ERR_INVALID_CHARS) {
+          SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+          return 0;
+        }
+        result.push_back(0xFFFD);
+        ++in_p;
+        --in_left;
+        iconv(converter.cd, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+  }
+  if (out_size > 0) {
+    if (result.size() > static_cast<size_t>(out_size)) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return 0;
+    }
+    std::memcpy(out, result.data(), result.size() * sizeof(WCHAR));
   }
   return static_cast<int>(result.size());
 }

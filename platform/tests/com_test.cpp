@@ -8,6 +8,7 @@
 
 #include "platform/com/bstr.h"
 #include "platform/com/com.h"
+#include "platform/com/error_info.h"
 #include "platform/com/stream.h"
 #include "platform/com/variant.h"
 
@@ -163,6 +164,35 @@ TEST(ComClassTable, FactoryObjectIsHeldUntilRevoked) {
   obj.Reset();
   EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
   EXPECT_EQ(f.refs, 1u);
+}
+
+// A server's words about its failure reach its caller on the same thread
+// once: taking the error object clears it, and other threads never see it.
+TEST(ComErrorInfo, SetOnAThreadTakenOnceByItsCaller) {
+  ICreateErrorInfo* create = nullptr;
+  ASSERT_EQ(CreateErrorInfo(&create), S_OK);
+  EXPECT_EQ(create->SetDescription(u"Documents/1/Pages/2.fpage: no such font"), S_OK);
+  IErrorInfo* info = nullptr;
+  ASSERT_EQ(create->QueryInterface(IErrorInfo::iid, reinterpret_cast<void**>(&info)), S_OK);
+  create->Release();
+  EXPECT_EQ(SetErrorInfo(0, info), S_OK);
+  info->Release();
+
+  std::thread([] {
+    IErrorInfo* other = reinterpret_cast<IErrorInfo*>(1);
+    EXPECT_EQ(GetErrorInfo(0, &other), S_FALSE);
+    EXPECT_EQ(other, nullptr);
+  }).join();
+
+  IErrorInfo* taken = nullptr;
+  ASSERT_EQ(GetErrorInfo(0, &taken), S_OK);
+  BSTR text = nullptr;
+  EXPECT_EQ(taken->GetDescription(&text), S_OK);
+  EXPECT_EQ(std::u16string(text, SysStringLen(text)), u"Documents/1/Pages/2.fpage: no such font");
+  SysFreeString(text);
+  taken->Release();
+  EXPECT_EQ(GetErrorInfo(0, &taken), S_FALSE);
+  EXPECT_EQ(SetErrorInfo(1, nullptr), E_INVALIDARG);
 }
 
 TEST(Guid, StringRoundTrip) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/last_error.h"
+#include "platform/files/file_io.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
@@ -152,4 +154,107 @@ TEST_F(FilesTest, ProfileReadsUtf16Files) {
   WCHAR buf[16];
   GetPrivateProfileStringW(u"S", u"K", u"", buf, 16, u"C:\\drv\\w.ini");
   EXPECT_EQ(std::u16string(buf), u"V\u00e9");
+}
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::string Utf16Bom(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TEST_F(FilesTest, ProfileWritesChangeOnlyWhatTheyName) {
+  ASSERT_TRUE(ze::files::MakeFolders(root_ + "/drives/c/drv"));
+  const std::string native = root_ + "/drives/c/drv/m.ini";
+  const char16_t* file = u"C:\\drv\\m.ini";
+  const char* kLf = "; kept\n[UserDefPaper]\nnumDefine=1\nPaperEntry=356,\n\n[Other]\nx=1\n";
+  struct Case {
+    const char* name;
+    std::string before;  // "" : no file
+    const char16_t* section;
+    const char16_t* key;
+    const char16_t* value;
+    BOOL ok;
+    std::string after;
+  } cases[] = {
+      {"new file", "", u"UserDefPaper", u"numDefine", u"0", TRUE, "[UserDefPaper]\r\nnumDefine=0\r\n"},
+      {"replace in place", kLf, u"userdefpaper", u"NUMDEFINE", u"2", TRUE,
+       "; kept\n[UserDefPaper]\nNUMDEFINE=2\nPaperEntry=356,\n\n[Other]\nx=1\n"},
+      {"add after the last key", kLf, u"UserDefPaper", u"Paper356", u"A,1,2,0,0", TRUE,
+       "; kept\n[UserDefPaper]\nnumDefine=1\nPaperEntry=356,\nPaper356=A,1,2,0,0\n\n[Other]\nx=1\n"},
+      {"new section at the end", "[A]\r\nk=1", u"B", u"k", u"2", TRUE, "[A]\r\nk=1\r\n[B]\r\nk=2\r\n"},
+      {"delete a key", kLf, u"UserDefPaper", u"numDefine", nullptr, TRUE,
+       "; kept\n[UserDefPaper]\nPaperEntry=356,\n\n[Other]\nx=1\n"},
+      {"delete a section with its repeat", "[W]\nW0000001=a\n[X]\nk=1\n[w]\nW0000002=b\n", u"W", nullptr,
+       nullptr, TRUE, "[X]\nk=1\n"},
+      {"a line break adds no key", kLf, u"UserDefPaper", u"Paper356", u"A\r\nnumDefine=99", FALSE, kLf},
+      {"nor in a key", kLf, u"UserDefPaper", u"x\nnumDefine", u"9", FALSE, kLf},
+      {"flush", "", nullptr, nullptr, nullptr, TRUE, ""},
+      {"utf-16 stays utf-16", Utf16Bom(u"[S]\r\nk=\u00e9\r\n"), u"S", u"k", u"\u00e8", TRUE,
+       Utf16Bom(u"[S]\r\nk=\u00e8\r\n")},
+      {"a BOM alone is utf-16", "\xFF\xFE", u"S", u"k", u"v", TRUE, Utf16Bom(u"[S]\r\nk=v\r\n")},
+  };
+  for (const Case& c : cases) {
+    std::remove(native.c_str());
+    if (!c.before.empty()) std::ofstream(native, std::ios::binary) << c.before;
+    EXPECT_EQ(WritePrivateProfileStringW(c.section, c.key, c.value, file), c.ok) << c.name;
+    EXPECT_EQ(Slurp(native), c.after) << c.name;
+  }
+
+  // The file keeps its permission bits; a missing folder fails.
+  std::ofstream(native, std::ios::binary) << kLf;
+  ASSERT_EQ(chmod(native.c_str(), 0640), 0);
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Other", u"x", u"2", file));
+  struct stat st;
+  ASSERT_EQ(stat(native.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"v", u"C:\\absent\\m.ini"));
+  WCHAR buf[8];
+  GetPrivateProfileStringW(u"other", u"X", u"", buf, 8, file);
+  EXPECT_EQ(std::u16string(buf), u"2");
+}
+
+TEST_F(FilesTest, SystemFoldersAndFileHandles) {
+  WCHAR path[MAX_PATH];
+  EXPECT_EQ(GetSystemDirectoryW(path, MAX_PATH), 19u);
+  EXPECT_EQ(std::u16string(path), u"C:\\Windows\\System32");
+  EXPECT_EQ(GetWindowsDirectoryW(path, 5), 11u);  // too small: the size needed
+  EXPECT_EQ(GetWindowsDirectoryW(path, MAX_PATH), 10u);
+
+  const char16_t* file = u"C:\\Windows\\System32\\x.cah";
+  EXPECT_EQ(CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(CreateFileW(u"C:\\NoFolder\\x.cah", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  HANDLE w = CreateFileW(file, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(w, INVALID_HANDLE_VALUE);
+  DWORD done = 0;
+  ASSERT_TRUE(WriteFile(w, "abcdef", 6, &done, nullptr));
+  EXPECT_EQ(done, 6u);
+  ASSERT_TRUE(CloseHandle(w));
+  EXPECT_EQ(CreateFileW(file, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  HANDLE r = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(r, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetFileSize(r, nullptr), 6u);
+  char buf[16];
+  ASSERT_TRUE(ReadFile(r, buf, 16, &done, nullptr));  // short at the end
+  EXPECT_EQ(done, 6u);
+  EXPECT_EQ(std::string(buf, 6), "abcdef");
+  EXPECT_FALSE(WriteFile(r, "x", 1, &done, nullptr));
+  ASSERT_TRUE(CloseHandle(r));
+  EXPECT_FALSE(ReadFile(r, buf, 1, &done, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }

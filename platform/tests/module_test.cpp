@@ -1,12 +1,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/base/last_error.h"
 #include "platform/module/module.h"
+#include "platform/module/process_modules.h"
 #include "platform/module/resource.h"
+#include "platform/module/version.h"
+#include "platform/strings/locale.h"
+#include "platform/trace/trace.h"
 
 namespace {
 
@@ -155,4 +160,167 @@ TEST(Resources, StringsAndData) {
 
   // The main program has no table; a table of a dependency is not its own.
   EXPECT_EQ(FindResourceW(GetModuleHandleW(nullptr), u"CCMNT", RT_RCDATA), nullptr);
+}
+
+namespace {
+
+// The text of entry `index` of a string block.
+std::u16string BlockEntry(const BYTE* p, DWORD size, int index) {
+  const BYTE* end = p + size;
+  for (int i = 0; p + 2 <= end; ++i) {
+    size_t n = p[0] | (p[1] << 8);
+    if (i == index) return std::u16string(reinterpret_cast<const char16_t*>(p + 2), n);
+    p += 2 + 2 * n;
+  }
+  return u"<none>";
+}
+
+struct ThreadLocale {
+  explicit ThreadLocale(LCID id) : saved(GetThreadLocale()) { SetThreadLocale(id); }
+  ~ThreadLocale() { SetThreadLocale(saved); }
+  LCID saved;
+};
+
+}  // namespace
+
+TEST(Resources, LanguagesStringBlocksAndEnumeration) {
+  ModuleGuard m{LoadLibraryW(u"ZEPFTEST.DLL")};
+  ASSERT_NE(m.h, nullptr);
+  struct Case {
+    LCID thread;
+    const char16_t* want;
+  } cases[] = {
+      {1033, u"Paper"}, {1036, u"Papier"}, {1041, u"\u7528\u7d19"},
+      {2057, u"Paper"},  // another English: the primary language
+      {1031, u"Paper"},  // no German: the user's default, English
+  };
+  WCHAR buf[64];
+  for (const Case& c : cases) {
+    ThreadLocale locale(c.thread);
+    EXPECT_GT(LoadStringW(m.h, 2015, buf, 64), 0) << c.thread;
+    EXPECT_EQ(std::u16string(buf), c.want) << c.thread;
+  }
+
+  // String 2015 is entry 15 of block 126, in each of its languages.
+  HRSRC r = FindResourceExW(m.h, RT_STRING, MAKEINTRESOURCEW(126), 1036);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(BlockEntry(static_cast<const BYTE*>(LockResource(LoadResource(m.h, r))), SizeofResource(m.h, r), 15),
+            u"Papier");
+  EXPECT_EQ(FindResourceExW(m.h, RT_STRING, MAKEINTRESOURCEW(126), 1031), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_LANG_NOT_FOUND));
+  r = FindResourceExW(m.h, RT_DIALOG, MAKEINTRESOURCEW(100), 1041);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(static_cast<const BYTE*>(LockResource(LoadResource(m.h, r)))[0], 'j');
+
+  // Types, names and languages in ascending order; a FALSE stops the walk.
+  std::vector<UINT> types;
+  EXPECT_TRUE(EnumResourceTypesW(
+      m.h, [](HMODULE, LPWSTR type, LONG_PTR p) -> BOOL {
+        reinterpret_cast<std::vector<UINT>*>(p)->push_back(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(type)));
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&types)));
+  EXPECT_EQ(types, (std::vector<UINT>{RT_DIALOG_ID, RT_STRING_ID, RT_RCDATA_ID, 300}));
+  std::vector<UINT> blocks;
+  EnumResourceNamesW(
+      m.h, RT_STRING,
+      [](HMODULE, LPCWSTR, LPWSTR name, LONG_PTR p) -> BOOL {
+        reinterpret_cast<std::vector<UINT>*>(p)->push_back(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&blocks));
+  EXPECT_EQ(blocks, (std::vector<UINT>{1, 126, 127}));  // 2016 opens block 127
+  std::vector<WORD> langs;
+  auto collect = [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR p) -> BOOL {
+    auto* v = reinterpret_cast<std::vector<WORD>*>(p);
+    v->push_back(language);
+    return v->size() < 2;
+  };
+  EXPECT_FALSE(EnumResourceLanguagesW(m.h, RT_STRING, MAKEINTRESOURCEW(126), collect, reinterpret_cast<LONG_PTR>(&langs)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_ENUM_USER_STOP));
+  EXPECT_EQ(langs, (std::vector<WORD>{1033, 1036}));
+  EXPECT_FALSE(EnumResourceLanguagesW(m.h, RT_DIALOG, MAKEINTRESOURCEW(101), collect, 0));
+}
+
+TEST(ModuleLoader, DllMainRunsAtTheFirstLoadAndTheLastFree) {
+  ze::debug::TakeOutput();
+  HMODULE a = LoadLibraryW(u"ZePfTest.dll");
+  HMODULE b = LoadLibraryW(u"ZEPFTEST.DLL");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(ze::debug::TakeOutput(), "fixture attach\n");
+  EXPECT_TRUE(FreeLibrary(b));
+  EXPECT_EQ(ze::debug::TakeOutput(), "");
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(ze::debug::TakeOutput(), "fixture detach\n");
+
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryW(u"ZePfRefuse.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+  EXPECT_EQ(ze::debug::TakeOutput(), "fixture refuses\n");
+  EXPECT_EQ(GetModuleHandleW(u"ZePfRefuse.dll"), nullptr);  // unloaded again
+}
+
+TEST(ProcessModules, TheListFindsTheModuleOfAnAddress) {
+  ModuleGuard m{LoadLibraryW(u"ZEPFTEST.DLL")};
+  ASSERT_NE(m.h, nullptr);
+  auto address = reinterpret_cast<const void* (*)()>(GetProcAddress(m.h, "ZePfTestAddress"))();
+  HMODULE mods[1024];
+  DWORD needed = 0;
+  ASSERT_TRUE(EnumProcessModules(GetCurrentProcess(), mods, sizeof mods, &needed));
+  ASSERT_GT(needed, 3 * sizeof(HMODULE));
+  HMODULE hit = nullptr;
+  MODULEINFO info{};
+  for (DWORD i = 0; i < needed / sizeof(HMODULE) && i < 1024; ++i) {
+    ASSERT_TRUE(GetModuleInformation(GetCurrentProcess(), mods[i], &info, sizeof info));
+    auto base = static_cast<const BYTE*>(info.lpBaseOfDll);
+    if (address >= base && address < base + info.SizeOfImage) {
+      hit = mods[i];
+      break;
+    }
+  }
+  ASSERT_NE(hit, nullptr);
+  WCHAR a[1024], b[1024];
+  ASSERT_GT(GetModuleFileNameExW(GetCurrentProcess(), hit, a, 1024), 0u);
+  ASSERT_GT(GetModuleFileNameW(m.h, b, 1024), 0u);
+  EXPECT_EQ(std::u16string(a), std::u16string(b));
+  // A short buffer still says what all of them need.
+  DWORD few = 0;
+  ASSERT_TRUE(EnumProcessModules(GetCurrentProcess(), mods, 2 * sizeof(HMODULE), &few));
+  EXPECT_EQ(few, needed);
+  EXPECT_FALSE(EnumProcessModules(reinterpret_cast<HANDLE>(5), mods, sizeof mods, &few));
+}
+
+TEST(VersionResources, TranslationsAndTextsByPath) {
+  const char16_t* user = u"C:\\Windows\\System32\\USER.EXE";
+  DWORD handle = 1;
+  EXPECT_EQ(GetFileVersionInfoSizeW(user, &handle), 0u);  // none unless a test sets one
+  VS_FIXEDFILEINFO fixed{0xFEEF04BD, 0x10000, 0x00030008, 0x00090000, 0, 0, 0x3F, 0, 4, 1, 0, 0, 0};
+  ze::module::SetFileVersionInfoForTests(
+      user, ze::module::BuildVersionResource(fixed, {{1041, 932}, {1033, 1200}}, {{u"FileVersion", u"3.8.9"}}));
+  DWORD size = GetFileVersionInfoSizeW(u"c:\\windows\\system32\\user.exe", &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(user, 0, size, block.data()));
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length));
+  ASSERT_EQ(length, 8u);
+  EXPECT_EQ(static_cast<WORD*>(value)[0], 1041);
+  EXPECT_EQ(static_cast<WORD*>(value)[1], 932);
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\", &value, &length));
+  EXPECT_EQ(length, sizeof(VS_FIXEDFILEINFO));
+  EXPECT_EQ(static_cast<VS_FIXEDFILEINFO*>(value)->dwFileVersionMS, 0x00030008u);
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\StringFileInfo\\041103a4\\FileVersion", &value, &length));
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value)), u"3.8.9");
+  EXPECT_FALSE(VerQueryValueW(block.data(), u"\\StringFileInfo\\040904B0\\FileVersion", &value, &length));
+  ze::module::SetFileVersionInfoForTests(user, {});
+  EXPECT_EQ(GetFileVersionInfoSizeW(user, &handle), 0u);
+
+  // A module of ours without a version resource.
+  ModuleGuard m{LoadLibraryW(u"ZEPFTEST.DLL")};
+  WCHAR path[1024];
+  ASSERT_GT(GetModuleFileNameW(m.h, path, 1024), 0u);
+  EXPECT_EQ(GetFileVersionInfoSizeW(path, &handle), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
 }

@@ -8,6 +8,8 @@
 
 #include "platform/base/last_error.h"
 #include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 
@@ -141,4 +143,124 @@ TEST_F(SpoolerTest, RegisteredFoldersStandForNames) {
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "[PrinterDriverData]\nFallDownThreshold=DWORD:5\n");
   EXPECT_TRUE(ClosePrinter(h));
+}
+
+namespace {
+
+// A DEVMODE of `size` + `extra` bytes whose header says so.
+std::vector<BYTE> Devmode(WORD size, WORD extra, BYTE fill) {
+  std::vector<BYTE> b(size + extra, fill);
+  b[68] = static_cast<BYTE>(size);
+  b[69] = static_cast<BYTE>(size >> 8);
+  b[70] = static_cast<BYTE>(extra);
+  b[71] = static_cast<BYTE>(extra >> 8);
+  return b;
+}
+
+std::vector<BYTE> Level(HANDLE printer, DWORD level) {
+  DWORD needed = 0;
+  GetPrinterW(printer, level, nullptr, 0, &needed);
+  std::vector<BYTE> buf(needed);
+  EXPECT_TRUE(GetPrinterW(printer, level, buf.data(), needed, &needed));
+  return buf;
+}
+
+std::vector<BYTE> DevmodeOf(const DEVMODEW* d) {
+  const BYTE* b = reinterpret_cast<const BYTE*>(d);
+  return d ? std::vector<BYTE>(b, b + ze::spooler::DevmodeSize(d)) : std::vector<BYTE>();
+}
+
+}  // namespace
+
+TEST_F(SpoolerTest, StoredDevmodesGlobalAndPerUser) {
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_8W*>(Level(printer_, 8).data())->pDevMode, nullptr);
+  std::vector<BYTE> global = Devmode(220, 4204, 0x11), user = Devmode(220, 100, 0x22);
+  PRINTER_INFO_8W eight{reinterpret_cast<DEVMODEW*>(global.data())};
+  PRINTER_INFO_9W nine{reinterpret_cast<DEVMODEW*>(user.data())};
+  ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&eight), 0));
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&nine), 0));
+
+  std::vector<BYTE> b8 = Level(printer_, 8), b9 = Level(printer_, 9), b2 = Level(printer_, 2);
+  EXPECT_EQ(DevmodeOf(reinterpret_cast<PRINTER_INFO_8W*>(b8.data())->pDevMode), global);
+  EXPECT_EQ(DevmodeOf(reinterpret_cast<PRINTER_INFO_9W*>(b9.data())->pDevMode), user);
+  EXPECT_EQ(DevmodeOf(reinterpret_cast<PRINTER_INFO_2W*>(b2.data())->pDevMode), global);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(reinterpret_cast<PRINTER_INFO_2W*>(b2.data())->pDevMode) % 8, 0u);
+  // The global one in the printer's folder, the user's in the user's own.
+  std::ifstream f(folder_ + "/devmode.bin", std::ios::binary);
+  EXPECT_TRUE(f.good());
+  std::ifstream u(root_ + "/drives/c/Users/User/AppData/Local/Printers/office colour.devmode", std::ios::binary);
+  EXPECT_TRUE(u.good());
+
+  // Level 2 with a null DEVMODE keeps it; level 9 with null removes the user's.
+  PRINTER_INFO_2W two{};
+  ASSERT_TRUE(SetPrinterW(printer_, 2, reinterpret_cast<LPBYTE>(&two), 0));
+  nine.pDevMode = nullptr;
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&nine), 0));
+  EXPECT_EQ(reinterpret_cast<PRINTER_INFO_9W*>(Level(printer_, 9).data())->pDevMode, nullptr);
+  b2 = Level(printer_, 2);
+  EXPECT_EQ(DevmodeOf(reinterpret_cast<PRINTER_INFO_2W*>(b2.data())->pDevMode), global);
+
+  std::vector<BYTE> bad = Devmode(40, 40, 0);  // a public part shorter than its own header
+  eight.pDevMode = reinterpret_cast<DEVMODEW*>(bad.data());
+  EXPECT_FALSE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&eight), 0));
+  EXPECT_FALSE(SetPrinterW(printer_, 7, reinterpret_cast<LPBYTE>(&eight), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  EXPECT_FALSE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&eight), 1));
+}
+
+TEST(SpoolerDriverFolder, ARegisteredPrinterGetsAMachineRootDriverFolder) {
+  char tmpl[] = "/tmp/ze_spooler_driver_XXXXXX";
+  std::string root = mkdtemp(tmpl);
+  ze::files::SetMachineRoot((root + "/machine").c_str());
+  // A printer defined in a folder of its own that must stay as it is.
+  const std::string source = root + "/sample";
+  ASSERT_TRUE(ze::files::MakeFolders(source + "/driver"));
+  std::ofstream(source + "/printer.ini") << "[Driver]\nName=Fixture Model\nConfigFile=ZePfTest.DLL\n"
+                                             "DependentFiles=MODEL.DAT;ZePfTest.DLL;Missing.DLL\n";
+  std::ofstream(source + "/driver/MODEL.DAT") << "[General]\nx=1\n";
+  ASSERT_EQ(std::system(("chmod -R a-w '" + source + "'").c_str()), 0);
+  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"Fixture", source));
+  HANDLE p = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Fixture"), &p, nullptr));
+  const std::string driver = root + "/machine/printers/Fixture/driver";
+  EXPECT_EQ(ze::spooler::DriverFolder(p), driver);
+
+  // The data file is copied, the module linked; the config file's path is
+  // in that folder and the module loaded from it sees the folder as its own.
+  std::ifstream copy(driver + "/MODEL.DAT");
+  EXPECT_TRUE(copy.good());
+  std::vector<BYTE> buf(4096);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterDriverW(p, nullptr, 3, buf.data(), 4096, &needed));
+  auto* info = reinterpret_cast<DRIVER_INFO_3W*>(buf.data());
+  HMODULE m = LoadLibraryW(info->pConfigFile);
+  ASSERT_NE(m, nullptr);
+  WCHAR own[1024];
+  ASSERT_GT(GetModuleFileNameW(m, own, 1024), 0u);
+  EXPECT_EQ(std::u16string(own), ze::files::ToWindowsPath(driver + "/ZePfTest.so"));
+
+  // The registry knows the driver's dependent files.
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE,
+                          u"System\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\"
+                          u"Fixture Model",
+                          0, KEY_READ, &key),
+            0);
+  WCHAR list[256];
+  DWORD size = sizeof list, type = 0;
+  ASSERT_EQ(RegQueryValueExW(key, u"Dependent Files", nullptr, &type, reinterpret_cast<BYTE*>(list), &size), 0);
+  EXPECT_EQ(std::u16string(list, size / 2), std::u16string(u"MODEL.DAT\0ZePfTest.DLL\0Missing.DLL\0\0", 36));
+  RegCloseKey(key);
+
+  // DocumentPropertiesW reaches the module's no-sheet path.
+  EXPECT_EQ(DocumentPropertiesW(nullptr, p, const_cast<LPWSTR>(u"Fixture"), nullptr, nullptr, 0), 300);
+  std::vector<BYTE> out = Devmode(220, 80, 0);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, p, const_cast<LPWSTR>(u"Fixture"), reinterpret_cast<DEVMODEW*>(out.data()),
+                                nullptr, DM_OUT_BUFFER),
+            1);
+  EXPECT_EQ(out[0], 1);
+  FreeLibrary(m);
+  ClosePrinter(p);
+  ze::files::SetMachineRoot(nullptr);
+  ASSERT_EQ(std::system(("chmod -R u+w '" + root + "' && rm -rf '" + root + "'").c_str()), 0);
 }

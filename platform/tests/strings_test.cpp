@@ -5,7 +5,9 @@
 
 #include "platform/base/last_error.h"
 #include "platform/strings/format.h"
+#include "platform/strings/locale.h"
 #include "platform/strings/wide.h"
+#include "platform/system/version.h"
 
 TEST(CodePages, Utf8AndUtf16RoundTrip) {
   const char* text = "Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x96\xa8";  // two-byte and four-byte sequences
@@ -95,4 +97,66 @@ TEST(Format, ConversionCheckForFormatsFromFiles) {
       {u"%d%s", false},       {u"%*s%d", false},    {u"%s%n", false},   {u"%5s-%03d", true},
   };
   for (const Case& c : cases) EXPECT_EQ(ze::FormatConversionsAre(std::u16string_view(c.format), "sd"), c.ok) << ze::Utf16ToUtf8(c.format);
+}
+
+TEST(Locale, TableItemsAndTheAnsiCodePage) {
+  ASSERT_TRUE(ze::locale::SetUserDefaultLocale(3081));
+  struct Case {
+    LCID locale;
+    LCTYPE type;
+    const char16_t* want;
+  } cases[] = {
+      {LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, u"61"},
+      {LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, u"ENA"},
+      {1033, LOCALE_IMEASURE, u"1"},
+      {1041, LOCALE_ICOUNTRY, u"81"},
+      {1041, LOCALE_IDEFAULTANSICODEPAGE, u"932"},
+      {1033, LOCALE_IDEFAULTANSICODEPAGE, u"1252"},
+      {1036, LOCALE_SABBREVLANGNAME, u"FRA"},
+      {MAKELCID(1041, SORT_DEFAULT), LOCALE_IMEASURE, u"0"},
+  };
+  WCHAR buf[16];
+  for (const Case& c : cases) {
+    EXPECT_GT(GetLocaleInfoW(c.locale, c.type, buf, 16), 0) << c.locale << " " << c.type;
+    EXPECT_EQ(std::u16string(buf), c.want) << c.locale << " " << c.type;
+  }
+  EXPECT_EQ(GetLocaleInfoW(1033, LOCALE_SABBREVLANGNAME, nullptr, 0), 4);
+  EXPECT_EQ(GetLocaleInfoW(1033, LOCALE_SABBREVLANGNAME, buf, 3), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(GetLocaleInfoW(0x7777, LOCALE_ICOUNTRY, buf, 16), 0);  // unknown to the table
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(GetUserDefaultLangID(), 3081);
+  EXPECT_FALSE(ze::locale::SetUserDefaultLocale(0x7777));
+  ASSERT_TRUE(ze::locale::SetUserDefaultLocale(0));
+
+  // The ANSI code page: UTF-8, or 932 under a Japanese system locale, and
+  // CP_ACP follows it both ways.
+  EXPECT_EQ(GetACP(), 65001u);
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1041));
+  EXPECT_EQ(GetACP(), 932u);
+  char narrow[8] = {};
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u3042A", -1, narrow, 8, nullptr, nullptr), 4);
+  EXPECT_EQ(std::string(narrow), "\x82\xa0" "A");
+  WCHAR wide[8] = {};
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, narrow, -1, wide, 8), 3);
+  EXPECT_EQ(std::u16string(wide), u"\u3042A");
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, "\x82", 1, wide, 8), 0);  // cut character
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(0));
+  EXPECT_EQ(GetACP(), 65001u);
+}
+
+TEST(SystemVersion, ReportsSixOrLater) {
+  OSVERSIONINFOW v{};
+  EXPECT_FALSE(GetVersionExW(&v));  // the size must be set
+  v.dwOSVersionInfoSize = sizeof v;
+  ASSERT_TRUE(GetVersionExW(&v));
+  EXPECT_GE(v.dwMajorVersion, 6u);
+  EXPECT_EQ(v.dwPlatformId, VER_PLATFORM_WIN32_NT);
+  OSVERSIONINFOA a{};
+  a.dwOSVersionInfoSize = sizeof a;
+  ASSERT_TRUE(GetVersionExA(&a));
+  EXPECT_EQ(LOBYTE(GetVersion()), a.dwMajorVersion);
+  SYSTEM_INFO si;
+  GetNativeSystemInfo(&si);
+  EXPECT_EQ(si.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
 }

@@ -331,12 +331,12 @@ TEST(XmlSax, DeepNestingAndHugeValuesFailOrPassInBoundedTime) {
     std::string head, repeat;
     size_t times;
     std::string tail;
-    bool ok;
+    HRESULT hr;
   } cases[] = {
-      {"100000 nested canvases", "<FixedPage>", "<Canvas>", 100000, "", false},
-      {"a page that never closes", "<FixedPage><Canvas>", "<Path Data=\"M 0,0 L 1,1\"/>", 100000, "", false},
-      {"a 4 MB attribute value", "<FixedPage><Path Data=\"", "M 0,0 L 1,1 ", 350000, "\"/></FixedPage>", true},
-      {"a 20 MB attribute value", "<FixedPage><Path Data=\"", "M 0,0 L 1,1 ", 1750000, "\"/></FixedPage>", false},
+      {"100000 nested canvases", "<FixedPage>", "<Canvas>", 100000, "", ZE_XML_E_TOO_DEEP},
+      {"a page that never closes", "<FixedPage><Canvas>", "<Path Data=\"M 0,0 L 1,1\"/>", 100000, "", ZE_XML_E_PARSE},
+      {"a 4 MB attribute value", "<FixedPage><Path Data=\"", "M 0,0 L 1,1 ", 350000, "\"/></FixedPage>", S_OK},
+      {"a 20 MB attribute value", "<FixedPage><Path Data=\"", "M 0,0 L 1,1 ", 1750000, "\"/></FixedPage>", ZE_XML_E_PARSE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,10 +345,34 @@ TEST(XmlSax, DeepNestingAndHugeValuesFailOrPassInBoundedTime) {
     ComPtr<ISAXXMLReader> reader = Reader(&handler);
     TrickleStream stream(c.head, c.repeat, c.times, c.tail, 1 << 16);
     auto start = std::chrono::steady_clock::now();
-    HRESULT hr = ParseStream(reader.Get(), &stream);
-    EXPECT_EQ(SUCCEEDED(hr), c.ok) << std::hex << hr;
-    if (!c.ok) { EXPECT_EQ(hr, ZE_XML_E_PARSE); }
+    EXPECT_EQ(ParseStream(reader.Get(), &stream), c.hr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
+}
+
+// The reader's depth limit: a document nested exactly to it is read whole;
+// one element more stops the parse before the handler sees that element,
+// with the reader's nesting error and a message that names the line.
+TEST(XmlSax, NestingStopsOnePastTheDepthLimit) {
+  for (const int depth : {kSaxMaxElementDepth, kSaxMaxElementDepth + 1}) {
+    SCOPED_TRACE(depth);
+    Recorder handler;
+    handler.record = false;
+    ComPtr<ISAXXMLReader> reader = Reader(&handler);
+    std::string xml = "<FixedPage>\n";
+    for (int i = 1; i < depth; ++i) xml += "<Canvas>";
+    for (int i = 1; i < depth; ++i) xml += "</Canvas>";
+    xml += "\n</FixedPage>";
+    TrickleStream stream(xml, "", 0, "", 1 << 16);
+    const HRESULT hr = ParseStream(reader.Get(), &stream);
+    if (depth <= kSaxMaxElementDepth) {
+      EXPECT_EQ(hr, S_OK) << handler.fatal;
+      EXPECT_EQ(handler.elements, depth);
+    } else {
+      EXPECT_EQ(hr, ZE_XML_E_TOO_DEEP);
+      EXPECT_EQ(handler.elements, kSaxMaxElementDepth);
+      EXPECT_NE(handler.fatal.find("deeper than 256 levels (line 2"), std::string::npos) << handler.fatal;
+    }
   }
 }
 

@@ -56,6 +56,11 @@ void Point(const char* provider, unsigned number, uint64_t value) {
        std::to_string(value));
 }
 
+void Line(const std::string& text) {
+  if (!Enabled()) return;
+  Emit(text);
+}
+
 void SetSink(std::function<void(const std::string&)> sink) {
   std::lock_guard<std::mutex> lock(Lock());
   bool on = static_cast<bool>(sink);

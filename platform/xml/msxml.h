@@ -295,6 +295,11 @@ struct ISAXErrorHandler : IUnknown {
 struct ISAXEntityResolver;
 struct ISAXDTDHandler;
 
+// The SAX reader's default "max-element-depth": a document whose elements
+// nest deeper fails with ZE_XML_E_TOO_DEEP before the handler sees the
+// element past the limit, so no handler recurses beyond it.
+constexpr int kSaxMaxElementDepth = 256;
+
 struct ISAXXMLReader : IUnknown {
   ZE_INTERFACE_IID(0xA4F96ED0, 0xF829, 0x476E, 0x81, 0xC0, 0xCD, 0xC7, 0xBD, 0x2A, 0x08, 0x02);
   virtual HRESULT STDMETHODCALLTYPE getFeature(const WCHAR* name, VARIANT_BOOL* value) = 0;

@@ -15,6 +15,7 @@
 #define ZE_XML_E_PARSE ze_hr(0xC00CE000u)           // not well-formed
 #define ZE_XML_E_DTD_PROHIBITED ze_hr(0xC00CE001u)  // a DOCTYPE in a document that may not have one
 #define ZE_XML_E_TOO_LARGE ze_hr(0xC00CE002u)       // input beyond the size bound
+#define ZE_XML_E_TOO_DEEP ze_hr(0xC00CE003u)        // elements nested beyond the reader's depth limit
 
 namespace ze::xml {
 

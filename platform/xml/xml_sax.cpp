@@ -257,6 +257,8 @@ struct SaxRun {
   ISAXContentHandler* handler = nullptr;
   HRESULT handler_hr = S_OK;
   bool dtd_refused = false;
+  int depth = 0;          // open elements
+  bool too_deep = false;  // an element beyond kSaxMaxElementDepth
   SaxAttributes attributes;
   std::vector<std::vector<std::u16string>> prefixes;  // declared per open element
   std::u16string text;
@@ -275,7 +277,7 @@ struct SaxRun {
       xmlStopParser(ctxt);
     }
   }
-  bool Live() const { return handler && SUCCEEDED(handler_hr) && !dtd_refused; }
+  bool Live() const { return handler && SUCCEEDED(handler_hr) && !dtd_refused && !too_deep; }
 };
 
 SaxRun* RunOf(void* ctx) { return static_cast<SaxRun*>(ctx); }
@@ -294,6 +296,11 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
                     const xmlChar** namespaces, int nb_attributes, int, const xmlChar** attributes) {
   SaxRun* run = RunOf(ctx);
   if (!run->Live()) return;
+  if (++run->depth > kSaxMaxElementDepth) {
+    run->too_deep = true;
+    xmlStopParser(run->ctxt);
+    return;
+  }
   auto& declared = run->prefixes.emplace_back();
   for (int i = 0; i < nb_namespaces && run->Live(); ++i) {
     std::u16string p = Wide(namespaces[2 * i]);
@@ -348,6 +355,7 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
 void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
   SaxRun* run = RunOf(ctx);
   if (!run->Live()) return;
+  --run->depth;
   run->Names(uri, prefix, local);
   run->Check(run->handler->endElement(run->uri.c_str(), static_cast<int>(run->uri.size()), run->local.c_str(),
                                       static_cast<int>(run->local.size()), run->qname.c_str(),
@@ -498,7 +506,8 @@ HRESULT SaxReader::parse(VARIANT input) {
     xmlParseChunk(run.ctxt, text, static_cast<int>(text_size), 1);
   } else {
     bool more = first > 0;
-    while (more && SUCCEEDED(run.handler_hr) && !run.dtd_refused && run.ctxt->instate != XML_PARSER_EOF) {
+    while (more && SUCCEEDED(run.handler_hr) && !run.dtd_refused && !run.too_deep &&
+           run.ctxt->instate != XML_PARSER_EOF) {
       ULONG n = 0;
       read_hr = stream->Read(chunk.data(), kChunk, &n);
       if (FAILED(read_hr)) break;
@@ -513,6 +522,14 @@ HRESULT SaxReader::parse(VARIANT input) {
     hr = run.handler_hr;
   } else if (FAILED(read_hr)) {
     hr = read_hr;
+  } else if (run.too_deep) {
+    hr = ZE_XML_E_TOO_DEEP;
+    if (errors_) {
+      const std::u16string message = Utf8ToUtf16("elements nest deeper than " + std::to_string(kSaxMaxElementDepth) +
+                                                 " levels (line " + std::to_string(xmlSAX2GetLineNumber(run.ctxt)) +
+                                                 ", column " + std::to_string(xmlSAX2GetColumnNumber(run.ctxt)) + ")");
+      errors_->fatalError(&locator, message.c_str(), hr);
+    }
   } else if (run.dtd_refused || !run.ctxt->wellFormed) {
     ze::xml::ParseFailure failure;
     ze::xml::DescribeFailure(run.ctxt, run.dtd_refused, &failure);

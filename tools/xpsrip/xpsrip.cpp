@@ -2,8 +2,10 @@
 // filter module, loaded and driven the way the print pipeline drives it.
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +27,9 @@ void Usage(FILE* to) {
   std::fprintf(to,
                "usage: xpsrip [--printer DIR] [--ticket FILE] [--filter pcl|strata] INPUT.xps -o OUTPUT\n"
                "Renders an XPS document into a printer job file.\n"
-               "  --printer DIR   printer folder (printer data values, capability file, modules)\n"
+               "  --printer DIR   printer folder (printer data values, capability file, modules);\n"
+               "                  default: the filter's sample printer installed beside xpsrip\n"
+               "                  (printers/printer-pcl, printers/printer-strata)\n"
                "  --ticket FILE   the user's default print ticket (XML); default: a ticket that sets nothing\n"
                "  --filter NAME   pcl (ZEXVFilterPCL, default) or strata (ZEXWFilterStrata)\n"
                "  -o OUTPUT       the job file; written only when the whole job succeeds\n"
@@ -96,6 +100,48 @@ std::vector<PageBlock> PageBlocks(const std::string& job) {
   return pages;
 }
 
+// The temporary output, removed when a signal ends the run.
+char g_temp_path[4096];
+volatile std::sig_atomic_t g_temp_armed = 0;
+
+void RemoveTempAndDie(int signal) {
+  if (g_temp_armed) unlink(g_temp_path);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void ArmTemp(const std::string& path) {
+  std::snprintf(g_temp_path, sizeof g_temp_path, "%s", path.c_str());
+  g_temp_armed = 1;
+  struct sigaction action = {};
+  action.sa_handler = RemoveTempAndDie;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+}
+
+void DropTemp() {
+  g_temp_armed = 0;
+  std::remove(g_temp_path);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Refuses an output that cannot be written, or that would overwrite the
+// input, before anything is rendered. Empty when the output is usable.
+std::string CheckOutput(const std::string& input, const std::string& output, const std::string& temp) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(output, ec)) return output + " is a folder; -o takes the name of the job file";
+  const fs::path folder = fs::absolute(output, ec).parent_path();
+  if (!fs::is_directory(folder, ec)) return "the output folder " + folder.string() + " does not exist";
+  if (SameFile(input, output)) return output + " is the input document itself; choose another output";
+  if (SameFile(input, temp)) return temp + ", the temporary output, is the input document itself; choose another output";
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +189,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "xpsrip: unknown filter \"%s\" (pcl or strata)\n", filter.c_str());
     return 2;
   }
+  const std::string temp = output + ".part";
+  if (const std::string refused = CheckOutput(input, output, temp); !refused.empty()) {
+    std::fprintf(stderr, "xpsrip: %s\n", refused.c_str());
+    return 1;
+  }
+  if (printer.empty()) {
+    // The filter's own sample printer, installed beside the binaries.
+    printer = ModuleFolder() + "/printers/printer-" + filter;
+    if (!std::filesystem::is_directory(printer)) {
+      std::fprintf(stderr, "xpsrip: no --printer given, and the sample printer %s is not installed\n", printer.c_str());
+      return 1;
+    }
+  }
 
   ze::xps::PipelineHostOptions options;
   options.package_path = input;
@@ -156,23 +215,26 @@ int main(int argc, char** argv) {
     options.user_print_ticket.assign(std::istreambuf_iterator<char>(f), {});
   }
   SamplePrinter sample_printer;
-  if (!printer.empty()) {
-    if (!std::filesystem::is_directory(printer)) {
-      std::fprintf(stderr, "xpsrip: printer folder %s does not exist\n", printer.c_str());
-      return 1;
-    }
-    if (!sample_printer.Open(printer)) {
-      std::fprintf(stderr, "xpsrip: printer folder %s cannot be opened as a printer\n", printer.c_str());
-      return 1;
-    }
-    options.printer_name = sample_printer.Name();
-    options.printer_handle = sample_printer.Handle();
+  if (!std::filesystem::is_directory(printer)) {
+    std::fprintf(stderr, "xpsrip: printer folder %s does not exist\n", printer.c_str());
+    return 1;
   }
+  if (!std::filesystem::is_regular_file(std::filesystem::path(printer) / "printer.ini")) {
+    std::fprintf(stderr, "xpsrip: %s is no printer folder: it has no printer.ini\n", printer.c_str());
+    return 1;
+  }
+  if (!sample_printer.Open(printer)) {
+    std::fprintf(stderr, "xpsrip: printer folder %s cannot be opened as a printer\n", printer.c_str());
+    return 1;
+  }
+  options.printer_name = sample_printer.Name();
+  options.printer_handle = sample_printer.Handle();
 
   const std::string module_path = ModuleFolder() + "/" + module_name;
   void* module = dlopen(module_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) {
-    std::fprintf(stderr, "xpsrip: cannot load the %s filter module %s\n", filter.c_str(), module_name.c_str());
+    std::fprintf(stderr, "xpsrip: cannot load the %s filter module %s: %s\n", filter.c_str(), module_path.c_str(),
+                 dlerror());
     return 1;
   }
   using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
@@ -182,25 +244,34 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::string temp = output + ".part";
   options.output_path = temp;
+  ArmTemp(temp);
   std::unique_ptr<ze::xps::PipelineHost> host;
   std::string message;
   HRESULT hr = ze::xps::PipelineHost::Create(options, &host, &message);
   if (FAILED(hr)) {
     std::fprintf(stderr, "xpsrip: %s: %s (0x%08X)\n", input.c_str(), message.c_str(), static_cast<unsigned>(hr));
-    std::remove(temp.c_str());
+    DropTemp();
     return 1;
   }
   size_t pages = 0;
   for (const auto& doc : host->GetPackage()->Structure().documents) pages += doc.pages.size();
+  if (pages == 0) {
+    // A sequence without documents, documents without pages, or a root
+    // relationship that names a document or a page instead of a sequence.
+    std::fprintf(stderr, "xpsrip: %s: no pages to print (its fixed document sequence %s holds no page)\n",
+                 input.c_str(), host->GetPackage()->Structure().sequence.c_str());
+    host.reset();
+    DropTemp();
+    return 1;
+  }
 
   IPrintPipelineFilter* filter_object = nullptr;
   hr = get_class(kPclFilterClass, IPrintPipelineFilter::iid, reinterpret_cast<void**>(&filter_object));
   if (FAILED(hr) || !filter_object) {
     std::fprintf(stderr, "xpsrip: the filter could not be created (0x%08X)\n", static_cast<unsigned>(hr));
     host.reset();
-    std::remove(temp.c_str());
+    DropTemp();
     return 1;
   }
   hr = host->Run(filter_object, &message);
@@ -208,18 +279,23 @@ int main(int argc, char** argv) {
   const ULONGLONG bytes = host->BytesWritten();
   host.reset();
   if (FAILED(hr)) {
-    std::fprintf(stderr, "xpsrip: the job failed (0x%08X)%s%s; no output written\n", static_cast<unsigned>(hr),
-                 message.empty() ? "" : ": ", message.c_str());
-    std::remove(temp.c_str());
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    if (message.empty()) message = "the job failed";
+    // The host's own messages name the code already.
+    if (message.find(code) == std::string::npos) message += std::string(" (") + code + ")";
+    std::fprintf(stderr, "xpsrip: %s: %s; no output written\n", input.c_str(), message.c_str());
+    DropTemp();
     return 1;
   }
   std::error_code ec;
   std::filesystem::rename(temp, output, ec);
   if (ec) {
     std::fprintf(stderr, "xpsrip: cannot write %s: %s\n", output.c_str(), ec.message().c_str());
-    std::remove(temp.c_str());
+    DropTemp();
     return 1;
   }
+  g_temp_armed = 0;
   std::ifstream written(output, std::ios::binary);
   const std::string job((std::istreambuf_iterator<char>(written)), {});
   const std::vector<PageBlock> blocks = PageBlocks(job);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/markup/element_geometry.h"
 
 using zepxps::GlyphImageRecord;
@@ -143,10 +143,15 @@ XpsStatus FontCacheShapes::PrepareGlyphOutlines(int run_index, bool text, const 
     Sync();
     if (run_index < 0 || size_t(run_index) >= links_.size()) return XpsOk();
     std::vector<GlyphMetricsRecord> textRecords, outlineRecords;
-    // A font that does not load draws nothing for its runs; the page goes on.
-    if (Failed(cache_.PrepareGlyphOutlines(uint32_t(run_index), text, ToGlyphRunKey(key), &textRecords,
-                                           &outlineRecords)))
-        return XpsOk();
+    // A run whose font part is missing or does not load fails the page: its
+    // text would be lost. The manager keeps the part's name for the message.
+    const ResultPair r =
+        cache_.PrepareGlyphOutlines(uint32_t(run_index), text, ToGlyphRunKey(key), &textRecords, &outlineRecords);
+    if (Failed(r)) {
+        const uint32_t font = links_[size_t(run_index)]->GlyphFontIndex();
+        if (font < manager_->Fonts().size()) manager_->NoteFailedPart(manager_->Fonts()[font].first);
+        return XpsStatus{r.code, r.detail};
+    }
     auto hand = [&](const std::vector<GlyphMetricsRecord>& from, std::vector<GlyphRunPart>* to) {
         for (const GlyphMetricsRecord& r : from) {
             handed_.push_back(r);
@@ -226,3 +231,10 @@ bool FontCacheShapes::BoldVariantIsBoldCff(int font_index)
     if (font_index < 0 || Failed(cache_.GetFace(uint32_t(font_index), true, 2, &face)) || face == nullptr) return false;
     return face->kind == kFontKindCff && (face->style == kFaceStyleBold || face->style == kFaceStyleBoldItalic);
 }
+
+wdkw::PageFontCache wdkw::CreatePageFontCache(IFixedPage* page, XPSDrvPPM* manager)
+{
+    return PageFontCache(new FontCacheShapes(page, manager));
+}
+
+void wdkw::PageFontCacheDelete::operator()(zepxps::GlyphShapeSource* cache) const { delete cache; }

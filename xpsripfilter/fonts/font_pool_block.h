@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 
 class FontPoolBlock {
 public:

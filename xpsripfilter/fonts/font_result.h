@@ -6,7 +6,7 @@
 
 #include "platform/base/types.h"
 // ResultPair, the renderer's result type, is defined once with the vector types.
-#include "xpsripfilter/vector/vector_types.h"
+#include "xpsripfilter/records/vector_types.h"
 
 inline constexpr ResultPair kResultOk = {0, 0};
 inline bool Failed(const ResultPair& r) { return r.code != 0; }

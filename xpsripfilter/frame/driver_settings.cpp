@@ -7,7 +7,7 @@
 #include "platform/files/profile.h"
 #include "platform/module/module.h"
 #include "platform/strings/wide.h"
-#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/records/filter_trace.h"
 
 namespace zepxps {
 
@@ -164,22 +164,36 @@ void ReadProfileDefaults(HANDLE printer, WCHAR (&wcs_profile)[kMaxPathChars], WC
     CopyText(name_format, u"ZEXA_L%sM%d");
 }
 
-void LoadColorTableModule(ColorModuleRecord* record, HANDLE printer, const std::u16string& folder) {
+void LoadColorTableModule(ColorModuleRecord* record, HANDLE printer, const std::u16string& folder,
+                          std::string* missing) {
+  std::string ignored;
+  std::string& why = missing ? *missing : ignored;
+  why.clear();
   const std::vector<BYTE> block = ReadPrinterInfo2(printer);
   const PRINTER_INFO_2W* info = PrinterInfo2(block);
-  if (!info) return;
+  if (!info) {
+    why = "the printer has no driver (its printer.ini names none)";
+    return;
+  }
   WCHAR file[kMaxPathChars];
   if (!FindCapabilityFile(printer, file, kMaxPathChars, true)) {
     FilterTrace(TraceSource::kColorTable, 11);
+    why = "the printer's driver has no capability file (a .CAP file among its dependent files)";
     return;
   }
   WCHAR name[kCapabilityValueChars];
   if (!ReadCapabilityValue(printer, info->pDriverName ? info->pDriverName : u"", u"CMSDataTableDll",
                            u"ZEXACMDT.DLL", name, kCapabilityValueChars)) {
     FilterTrace(TraceSource::kColorTable, 10);
+    why = "the capability file " + ze::Utf16ToUtf8(std::u16string_view(file)) +
+          " is missing or has no section for the driver \"" +
+          ze::Utf16ToUtf8(std::u16string_view(info->pDriverName ? info->pDriverName : u"")) + "\"";
     return;
   }
   record->module = LoadFromFolder(folder, name);
+  if (!record->module)
+    why = "the colour data-table module " + ze::Utf16ToUtf8(std::u16string_view(name)) + " is not in " +
+          ze::Utf16ToUtf8(folder);
 }
 
 bool LoadJbigModule(JbigModule* jbig, HANDLE printer, const std::u16string& folder) {

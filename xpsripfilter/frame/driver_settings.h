@@ -11,22 +11,10 @@
 #include "platform/spooler/spooler.h"
 #include "xpsripfilter/frame/feed_records.h"
 #include "xpsripfilter/frame/job_page_settings.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/records/jbig_module.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
 
 namespace zepxps {
-
-class COutputBuffer;
-
-struct JbigModule {
-  DWORD active = 0;
-  DWORD plane = 0;
-  HANDLE encoders[4] = {};
-  HMODULE module = nullptr;
-  void* init_encode = nullptr;  // JBIGlibInitEncode
-  void* do_encode = nullptr;    // JBIGlibDoEncode
-  void* end_encode = nullptr;   // JBIGlibEndEncode
-  COutputBuffer* out = nullptr;
-};
 
 // The density-calibration module's one export: printer name, 512-byte
 // density buffer, job id.
@@ -73,7 +61,10 @@ void ReadProfileDefaults(HANDLE printer, WCHAR (&wcs_profile)[kMaxPathChars],
                          WCHAR (&name_format)[kMaxPathChars]);
 
 // Each leaves the module out on failure (trace only); none stops the job.
-void LoadColorTableModule(ColorModuleRecord* record, HANDLE printer, const std::u16string& folder);
+// `missing`, when given, says in words what kept the colour data-table
+// module out (for the message of a page that then cannot print).
+void LoadColorTableModule(ColorModuleRecord* record, HANDLE printer, const std::u16string& folder,
+                          std::string* missing = nullptr);
 bool LoadJbigModule(JbigModule* jbig, HANDLE printer, const std::u16string& folder);
 bool LoadDcsModule(HANDLE printer, const std::u16string& folder, DcsModule* out);
 void ReadDcsData(ColorModuleRecord* record, HANDLE printer, IPrintPipelinePropertyBag* bag,

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "platform/com/unknown.h"
-#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/xps_filter.h"
 
 namespace zepxps {

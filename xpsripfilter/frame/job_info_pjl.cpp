@@ -7,7 +7,7 @@
 #include "platform/module/module.h"
 #include "platform/strings/wide.h"
 #include "xpsripfilter/frame/driver_settings.h"
-#include "xpsripfilter/frame/output_buffer.h"
+#include "xpsripfilter/records/output_buffer.h"
 
 namespace zepxps {
 

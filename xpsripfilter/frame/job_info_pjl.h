@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/types.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
 
 namespace zepxps {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "xpsripfilter/frame/colour_dcs_tables.h"
-#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/devicecolour/colour_dcs_tables.h"
+#include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/print_ticket_reader.h"
 
 namespace zepxps {

@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "xpsripfilter/devicecolour/colour_dcs_tables.h"
 #include "xpsripfilter/frame/feed_records.h"
-#include "xpsripfilter/frame/page_settings.h"
+#include "xpsripfilter/records/page_settings.h"
 #include "xpsripfilter/frame/print_ticket_document.h"
 
 namespace zepxps {
-
-constexpr size_t kDensityDataSize = 512;
-constexpr size_t kDensityTableSize = 1028;
 
 // The colour data-table module and the measured densities of the printer.
 struct ColorModuleRecord {

@@ -1,14 +1,19 @@
 #include "xpsripfilter/frame/page_builder.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
-#include "xpsripfilter/frame/mempool.h"
+#include "platform/strings/wide.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/frame/print_ticket_document.h"
 #include "xpsripfilter/markup/name_tables.h"
 #include "xpsripfilter/markup/polygon_composite.h"
-#include "xpsripfilter/pdl/bitmap_blend.h"
-#include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/bitmap_blend.h"
+#include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/markup/stackable_builders.h"
+#include "xpsripfilter/vector/vector_polygon_composite.h"
 
 namespace zepxps {
 
@@ -103,16 +108,35 @@ PageBuilder::~PageBuilder() {
   DestroyAllMemPools();
 }
 
-void PageBuilder::Record(const XpsStatus& s, std::u16string text) {
+void PageBuilder::Record(const XpsStatus& s, std::u16string text, std::u16string_view element,
+                         std::u16string_view attribute, std::u16string_view stage) {
   failure_code_ = s.code;
   failure_value_ = s.detail;
   failure_text_ = std::move(text);
+  failure_.code = s.code;
+  failure_.stage = stage;
+  failure_.element = element;
+  failure_.attribute = attribute;
+  failure_.part = resources_->FailedPart();
+  failure_.part_code = resources_->FailedPartCode();
+  int line = 0;
+  if (stage.empty() && locator_ && SUCCEEDED(locator_->getLineNumber(&line))) failure_.line = line;
+}
+
+void PageBuilder::RecordStage(const XpsStatus& s, std::u16string_view stage) {
+  Record(s, std::u16string(stage), u"", u"", stage);
+}
+
+void PageBuilder::NoteReaderFailure(std::string message, int line) {
+  failure_.detail = std::move(message);
+  if (!failure_code_) failure_.line = line;
 }
 
 void PageBuilder::OnStartElement(std::u16string_view qname) {
   if (failure_code_) return;
+  element_ = qname;
   XpsStatus s = stack_->ElementStart(qname);
-  if (s.failed()) Record(s, std::u16string(qname));
+  if (s.failed()) Record(s, std::u16string(qname), qname, u"", u"");
 }
 
 void PageBuilder::OnAttribute(std::u16string_view qname, std::u16string_view value) {
@@ -122,14 +146,14 @@ void PageBuilder::OnAttribute(std::u16string_view qname, std::u16string_view val
     std::u16string text(qname);
     text += u"=";
     text += value;
-    Record(s, std::move(text));
+    Record(s, text, element_, text, u"");
   }
 }
 
 void PageBuilder::OnEndElement(std::u16string_view qname) {
   if (failure_code_) return;
   XpsStatus s = stack_->ElementEnd(qname, resources_.get());
-  if (s.failed()) Record(s, std::u16string(qname));
+  if (s.failed()) Record(s, std::u16string(qname), qname, u"", u"");
 }
 
 void PageBuilder::RenderFixedPage() {
@@ -138,20 +162,21 @@ void PageBuilder::RenderFixedPage() {
   double page_width = 0, page_height = 0;
   XpsStatus s = stack_->FinishRoot(&root, &page_width, &page_height);
   if (s.failed()) {
-    Record(s, u"FixedPage");
+    Record(s, u"FixedPage", u"FixedPage", u"", u"");
     return;
   }
 
   grey_ = resources_->IsPageMonochrome() || !render_.color;
   resources_->SetFlag(render_.overprint_black ? 1 : 0);
   resources_->GetColor(0);
+  if (ColourFailed()) return;
   resources_->SetGradientMode(grey_ ? 1 : 0);
 
   // The page is cut at the printable area's right and bottom edges.
   const LONG xres = render_.x_resolution, yres = render_.y_resolution;
   const LONG pw = render_.printable_width, ph = render_.printable_height;
   if (xres <= 0 || yres <= 0 || pw <= 0 || ph <= 0) {
-    Record(XpsFail(kXpsCreateFailed), u"Rasterize");
+    RecordStage(XpsFail(kXpsCreateFailed), u"Rasterize");
     return;
   }
   clip_width_ = page_width;
@@ -163,16 +188,17 @@ void PageBuilder::RenderFixedPage() {
   // pixels with the margins taken off.
   std::unique_ptr<zepvector::Vector_PolygonComposite> composite(zepvector::Vector_PolygonComposite::Create());
   if (!composite || !SetPageClipRect(root.get(), clip_width_, clip_height_)) {
-    Record(XpsFail(kXpsCreateFailed), u"Rasterize");
+    RecordStage(XpsFail(kXpsCreateFailed), u"Rasterize");
     return;
   }
   SetElementMatrix(root.get(), AffineMatrix(xres / 96.0, 0, 0, yres / 96.0, -static_cast<double>(render_.x_margin),
                                              -static_cast<double>(render_.y_margin)));
   s = RenderElementTree(root.get(), AffineMatrix(), composite.get(), render_.adjust_ultra_fine_line ? 1 : 0);
   if (s.failed()) {
-    Record(s, u"Polygonize");
+    RecordStage(s, u"Polygonize");
   } else {
     RasterizeComposite(*composite, pw, ph, xres, yres);
+    ColourFailed();
   }
 
   composite.reset();
@@ -181,10 +207,33 @@ void PageBuilder::RenderFixedPage() {
   CompactMemPools(false);
 }
 
+// A colour that could not be converted fails the page: it would print as no
+// ink while the job reports success.
+bool PageBuilder::ColourFailed() {
+  const HRESULT failure = resources_->ColourFailure();
+  if (SUCCEEDED(failure)) return false;
+  raster_.reset();
+  RecordStage(XpsFail(static_cast<uint32_t>(failure)), u"ContextColor");
+  return true;
+}
+
 namespace {
 
 // The display list answered success with a raster of another shape.
 constexpr uint32_t kPageRasterUnexpected = 0x8000FFFF;  // E_UNEXPECTED
+
+// What the group layers of one page may hold at once: ZE_GROUP_LAYER_BUDGET_MB
+// MiB, else eight colour rasters of the printable area (about 1.1 GB for
+// A4 at 600 dpi), so that nested transparency cannot grow the host without
+// bound.
+size_t GroupLayerBudgetBytes(LONG width, LONG height) {
+  if (const char* v = std::getenv("ZE_GROUP_LAYER_BUDGET_MB"); v && *v) {
+    char* end = nullptr;
+    const unsigned long long mib = std::strtoull(v, &end, 10);
+    if (end && *end == 0 && mib > 0 && mib < (SIZE_MAX >> 20)) return static_cast<size_t>(mib) << 20;
+  }
+  return size_t{8} * static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+}
 
 }  // namespace
 
@@ -197,6 +246,8 @@ void PageBuilder::RasterizeComposite(zepvector::Vector_PolygonComponent& composi
   InitBlendTable();
   INT x = 0, y = 0;
   ImageBuffer* image = nullptr;
+  const size_t budget = GroupLayerBudgetBytes(width, height);
+  zepvector::GroupLayerBudget::Scope group_layers(budget);
   const ResultPair r = RasterizePage(composite, &x, &y, grey_, false, &image, width * 96.0 / xres,
                                      height * 96.0 / yres, xres, yres);
   const int bpp = grey_ ? 1 : 4;
@@ -213,7 +264,12 @@ void PageBuilder::RasterizeComposite(zepvector::Vector_PolygonComponent& composi
     raster->data.assign(plane->data, plane->data + size_t(width) * size_t(height) * size_t(bpp));
     raster_ = std::move(raster);
   } else {
-    Record(r.code != 0 ? XpsStatus{r.code, r.detail} : XpsFail(kPageRasterUnexpected), u"Rasterize");
+    RecordStage(r.code != 0 ? XpsStatus{r.code, r.detail} : XpsFail(kPageRasterUnexpected), u"Rasterize");
+    if (zepvector::GroupLayerBudget::Refused())
+      failure_.detail = "its transparency groups need more than the " +
+                        (budget >= (size_t{1} << 20) ? std::to_string(budget >> 20) + " MiB"
+                                                     : std::to_string(budget >> 10) + " KiB") +
+                        " its group layers may hold (ZE_GROUP_LAYER_BUDGET_MB)";
   }
   ImageBuffer::Delete(&image);
 }
@@ -271,6 +327,32 @@ HRESULT CFixedPageSaxHandler::endElement(const WCHAR*, int, const WCHAR*, int, c
   return S_OK;
 }
 
+namespace {
+
+// Keeps what the reader says about markup it refuses.
+class ReaderErrors final : public ISAXErrorHandler {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    *ppv = IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, ISAXErrorHandler::iid) ? this : nullptr;
+    return *ppv ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the parser's stack frame
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE error(ISAXLocator*, const WCHAR*, HRESULT) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE fatalError(ISAXLocator* locator, const WCHAR* text, HRESULT) override {
+    if (text) message = ze::Utf16ToUtf8(std::u16string_view(text));
+    if (locator) locator->getLineNumber(&line);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ignorableWarning(ISAXLocator*, const WCHAR*, HRESULT) override { return S_OK; }
+
+  std::string message;
+  int line = 0;
+};
+
+}  // namespace
+
 HRESULT ParsePageMarkup(ISequentialStream* markup, CFixedPageSaxHandler* handler) {
   ZeRegisterXmlClasses();
   ComPtr<ISAXXMLReader> reader;
@@ -279,11 +361,17 @@ HRESULT ParsePageMarkup(ISequentialStream* markup, CFixedPageSaxHandler* handler
   if (FAILED(hr)) return hr;
   hr = reader->putContentHandler(handler);
   if (FAILED(hr)) return hr;
+  ReaderErrors errors;
+  reader->putErrorHandler(&errors);
   VARIANT input;
   VariantInit(&input);
   input.vt = VT_UNKNOWN;
   input.punkVal = markup;
-  return reader->parse(input);
+  hr = reader->parse(input);
+  reader->putErrorHandler(nullptr);
+  handler->Builder().SetLocator(nullptr);
+  if (FAILED(hr) && !errors.message.empty()) handler->Builder().NoteReaderFailure(errors.message, errors.line);
+  return hr;
 }
 
 }  // namespace zepxps

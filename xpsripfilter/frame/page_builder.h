@@ -12,8 +12,9 @@
 #include "platform/com/stream.h"
 #include "platform/com/unknown.h"
 #include "platform/xml/msxml.h"
-#include "xpsripfilter/frame/page_settings.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/frame/failure_text.h"
+#include "xpsripfilter/records/page_settings.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
 #include "xpsripfilter/markup/element_model.h"
 #include "xpsripfilter/markup/page_resources.h"
 #include "xpsripfilter/markup/stackable.h"
@@ -69,6 +70,13 @@ class PageBuilder {
   uint32_t FailureCode() const { return failure_code_; }
   uint32_t FailureValue() const { return failure_value_; }
   const std::u16string& FailureText() const { return failure_text_; }
+  // Where the first failure lies, for its message: the markup line (from
+  // the reader's locator, while it parses), the element and attribute, the
+  // stage, the font or image part; and what the reader said about markup
+  // it refused.
+  const PageFailure& Failure() const { return failure_; }
+  void SetLocator(ISAXLocator* locator) { locator_ = locator; }
+  void NoteReaderFailure(std::string message, int line);
   bool Rendered() const { return raster_ != nullptr; }
   // The page size after clipping to the printable area (1/96 inch).
   double ClipWidth() const { return clip_width_; }
@@ -88,8 +96,13 @@ class PageBuilder {
   wdkw::XPSDrvPPM& Resources() { return *resources_; }
 
  private:
-  void Record(const XpsStatus& s, std::u16string text);
+  // The first failure: its code and text, with where it lies. `stage` is
+  // empty while the markup is read.
+  void Record(const XpsStatus& s, std::u16string text, std::u16string_view element, std::u16string_view attribute,
+              std::u16string_view stage);
+  void RecordStage(const XpsStatus& s, std::u16string_view stage);
   void RasterizeComposite(zepvector::Vector_PolygonComponent& composite, LONG width, LONG height, LONG xres, LONG yres);
+  bool ColourFailed();
 
   IFixedPage* page_;
   std::unique_ptr<ElementStack> stack_;
@@ -100,6 +113,9 @@ class PageBuilder {
   int caller_value1_, caller_value2_;
   uint32_t failure_code_ = 0, failure_value_ = 0;
   std::u16string failure_text_;
+  PageFailure failure_;
+  ISAXLocator* locator_ = nullptr;  // the reader's, while it parses
+  std::u16string element_;          // the element whose attributes are being read
   std::u16string caller_text_;
   BYTE rasterizer_flag_;
   double clip_width_ = 0, clip_height_ = 0;
@@ -140,6 +156,10 @@ class CFixedPageSaxHandler final : public CSaxHandler {
                        const PageColorParams& color, int caller_value1, int caller_value2, std::u16string_view text,
                        BYTE rasterizer_flag);
 
+  HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator* locator) override {
+    builder_->SetLocator(locator);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE startDocument() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE endDocument() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE startElement(const WCHAR* uri, int uri_length, const WCHAR* local, int local_length,
@@ -162,7 +182,8 @@ class CFixedPageSaxHandler final : public CSaxHandler {
 
 // Parses markup from a stream with the platform's SAX reader into a new
 // handler (the handler is returned even when parsing fails: its builder
-// holds the recorded failure). Answers the reader's HRESULT.
+// holds the recorded failure, and what the reader said about markup it
+// refused). Answers the reader's HRESULT.
 HRESULT ParsePageMarkup(ISequentialStream* markup, CFixedPageSaxHandler* handler);
 
 }  // namespace zepxps

@@ -6,13 +6,14 @@
 #include "xpsripfilter/frame/page_builder.h"
 #include "xpsripfilter/frame/page_render_session.h"
 #include "xpsripfilter/frame/print_ticket_document.h"
-#include "xpsripfilter/frame/xps_stream_adapter.h"
+#include "xpsripfilter/page/xps_stream_adapter.h"
 
 namespace zepxps {
 
 HRESULT PageRenderSession::ParseMarkup(const PageRenderParams& render, const PageColorParams& color) {
   ReleaseHandler();
   failure_ = 0;
+  failure_detail_ = PageFailure();
   if (!page_) return E_POINTER;
   ComPtr<IPrintWriteStream> write;
   HRESULT hr = page_->GetWriteStream(write.ReleaseAndGetAddressOf());
@@ -33,6 +34,7 @@ HRESULT PageRenderSession::ParseMarkup(const PageRenderParams& render, const Pag
   write->Close();  // the render filter passes no markup on
   PageBuilder& builder = handler->Builder();
   failure_ = builder.FailureCode();
+  failure_detail_ = builder.Failure();
   if (SUCCEEDED(hr) && builder.Rendered()) {
     rendered_ = RenderedPage{nullptr, handler->PrintableWidth(), handler->PrintableHeight(), builder.GetBytesPerPixel(),
                              builder.GetResolutionX(), builder.GetResolutionY(), builder.GetRasterWidth(),

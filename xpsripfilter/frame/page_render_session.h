@@ -4,9 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "xpsripfilter/frame/page_settings.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
-#include "xpsripfilter/frame/rendered_page.h"
+#include "xpsripfilter/frame/failure_text.h"
+#include "xpsripfilter/records/page_settings.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
+#include "xpsripfilter/records/rendered_page.h"
 
 namespace zepxps {
 
@@ -22,12 +23,15 @@ class PageRenderSession {
   // The code the page builder recorded when the page failed to build or to
   // render (0 when it did not, or when the markup could not be read).
   uint32_t BuilderFailure() const { return failure_; }
+  // Where the page failed, for its message.
+  const PageFailure& Failure() const { return failure_detail_; }
 
  private:
   IFixedPage* page_ = nullptr;
   bool parsed_ = false;
   bool taken_ = false;
   uint32_t failure_ = 0;
+  PageFailure failure_detail_;
   RenderedPage rendered_;
   std::vector<BYTE> raster_;
 };

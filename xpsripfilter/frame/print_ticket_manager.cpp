@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "xpsripfilter/frame/xps_stream_adapter.h"
+#include "xpsripfilter/page/xps_stream_adapter.h"
 
 namespace zepxps {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/base/types.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
 #include "xpsripfilter/frame/print_ticket_document.h"
 
 namespace zepxps {

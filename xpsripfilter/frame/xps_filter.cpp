@@ -6,12 +6,25 @@
 #include "platform/com/variant.h"
 #include "platform/files/folders.h"
 #include "platform/strings/wide.h"
-#include "xpsripfilter/frame/colortable.h"
-#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/devicecolour/colortable.h"
+#include "xpsripfilter/frame/failure_text.h"
+#include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/job_info_pjl.h"
 #include "xpsripfilter/frame/page_render_session.h"
 
 namespace zepxps {
+namespace {
+
+// The part name of a page, for its failure message.
+std::u16string PageUri(IFixedPage* part) {
+  BSTR uri = nullptr;
+  std::u16string name = u"the page";
+  if (part && SUCCEEDED(part->GetUri(&uri)) && uri) name.assign(uri, SysStringLen(uri));
+  SysFreeString(uri);
+  return name;
+}
+
+}  // namespace
 
 CXpsRenderFilter::CXpsRenderFilter(std::unique_ptr<PageOutput> output)
     : output_(std::move(output)), module_folder_(FilterModuleFolder()) {}
@@ -88,7 +101,7 @@ void CXpsRenderFilter::LoadModules() {
   // A second document sequence loads them again: drop the first ones.
   UnloadColorTableModule(&settings_.color_module);
   UnloadJbigModule(&jbig_);
-  LoadColorTableModule(&settings_.color_module, printer_, module_folder_);
+  LoadColorTableModule(&settings_.color_module, printer_, module_folder_, &color_tables_missing_);
   ReadDcsData(&settings_.color_module, printer_, bag_.Get(), module_folder_);
   jbig_ = JbigModule{};
   jbig_.active = 1;
@@ -120,7 +133,9 @@ void CXpsRenderFilter::WriteJobEnd() {
 HRESULT CXpsRenderFilter::StartOperation() {
   HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const bool com = SUCCEEDED(hr);
+  failure_text_.clear();
   if (com) hr = SetupPrintTickets();
+  if (com && FAILED(hr)) failure_text_ = "the user's print ticket (PerUserPrintTicket) cannot be read as a print ticket";
   if (SUCCEEDED(hr)) {
     out_ = std::make_unique<COutputBuffer>(write_stream_.Get());
     settings_.os_flag = TRUE;
@@ -137,6 +152,7 @@ HRESULT CXpsRenderFilter::StartOperation() {
     EndRun();
   }
   if (write_stream_) write_stream_->Close();
+  if (FAILED(hr) && !failure_text_.empty()) SetFailureText(failure_text_);
   if (FAILED(hr) && control_) control_->RequestShutdown(hr, nullptr);
   if (com) CoUninitialize();
   if (control_) control_->FilterFinished();
@@ -241,20 +257,28 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
 
   PageRenderSession session;
   session.Init(part);
-  session.ParseMarkup(render, color);
+  const HRESULT parsed = session.ParseMarkup(render, color);
   RenderedPage page;
   if (!session.TakeRenderedPage(&page) || !page.data) {
-    // A page that could not be drawn fails with the renderer's code.
+    // A page that could not be drawn fails with the builder's code (its
+    // first failure), else with the markup reader's.
     const uint32_t failure = session.BuilderFailure();
+    HRESULT hr = E_FAIL;
+    if (failure != 0 && FAILED(static_cast<HRESULT>(failure))) hr = static_cast<HRESULT>(failure);
+    else if (FAILED(parsed)) hr = parsed;
+    failure_text_ = DescribePageFailure(PageUri(part), session.Failure(), hr);
     session.ReleaseHandler();
-    return failure != 0 && FAILED(static_cast<HRESULT>(failure)) ? static_cast<HRESULT>(failure) : E_FAIL;
+    return hr;
   }
   // A page without halftones cannot print: fail it rather than drop it from
   // a job that reports success.
   if (!PrepareHalftones()) {
     session.ReleaseRenderedPage();
     session.ReleaseHandler();
-    return E_FAIL;
+    PageFailure why;
+    why.detail = color_tables_missing_.empty() ? "the colour data-table module has no dither data" : color_tables_missing_;
+    failure_text_ = DescribePageFailure(PageUri(part), why, kHalftonesUnavailable);
+    return kHalftonesUnavailable;
   }
   color_page_ = settings_.page.color;
   const PageOutputJob job = OutputJob();
@@ -263,6 +287,7 @@ HRESULT CXpsRenderFilter::ProcessFixedPage(IFixedPage* part) {
   const HRESULT hr = output_->WritePageRaster(job, page, render);
   session.ReleaseRenderedPage();
   session.ReleaseHandler();
+  if (FAILED(hr)) failure_text_ = DescribePageFailure(PageUri(part), PageFailure(), hr);
   return FAILED(hr) ? hr : S_OK;
 }
 

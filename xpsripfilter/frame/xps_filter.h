@@ -8,11 +8,11 @@
 #include "platform/com/com.h"
 #include "platform/com/com_object.h"
 #include "xpsripfilter/frame/driver_settings.h"
-#include "xpsripfilter/frame/halftone.h"
+#include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/frame/job_page_settings.h"
-#include "xpsripfilter/frame/output_buffer.h"
-#include "xpsripfilter/frame/page_output.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/records/output_buffer.h"
+#include "xpsripfilter/records/page_output.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
 #include "xpsripfilter/frame/print_ticket_manager.h"
 
 namespace zepxps {
@@ -73,6 +73,8 @@ class CXpsRenderFilter final : public ze::ComObject<IPrintPipelineFilter> {
   bool header_written_ = false;
   std::unique_ptr<PageOutput> output_;
   std::u16string module_folder_;
+  std::string color_tables_missing_;  // what kept the colour data-table module out
+  std::string failure_text_;          // what the job's failure was, in words
 };
 
 }  // namespace zepxps

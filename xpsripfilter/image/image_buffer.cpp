@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_buffer_memory.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "xpsripfilter/image/image_buffer_memory.h"
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 
 void* AllocImageMemoryBlock(SIZE_T size)
 {

@@ -1,7 +1,7 @@
 // The least of the display-list engine's raster release that image buffers
 // need: the engine's raster planes are plane records from new with data from
 // new BYTE[]. The display-list engine replaces this with its own allocators.
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_buffer.h"
 
 namespace {

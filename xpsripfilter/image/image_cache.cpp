@@ -17,9 +17,9 @@ void DestroyEntry(ImageCacheEntry* e)
 ImageCache::ImageCache(IFixedPage* partSource) : partSource_(partSource)
 {
     InitializeCriticalSection(&lock_);
+    // The prefetch thread starts with the first image: a page without images
+    // runs none. Without an event or thread, parts open on the calling thread.
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    // Without an event or thread, parts open on the calling thread.
-    if (wake_ != nullptr) thread_ = CreateThread(nullptr, 0, PrefetchThread, this, 0, nullptr);
 }
 
 ImageCache::~ImageCache()
@@ -91,6 +91,7 @@ INT ImageCache::Find(const std::u16string& key) const
 INT ImageCache::Add(ImageCacheEntry* entry, const std::u16string& key)
 {
     const INT index = static_cast<INT>(entries_.size());
+    if (thread_ == nullptr && wake_ != nullptr) thread_ = CreateThread(nullptr, 0, PrefetchThread, this, 0, nullptr);
     entry->ready = thread_ != nullptr ? CreateEventW(nullptr, TRUE, FALSE, nullptr) : nullptr;
     // The prefetch thread reads the array under the lock; growing it moves it.
     bool added = true;

@@ -7,7 +7,7 @@
 #include "platform/base/handles.h"
 #include "platform/base/types.h"
 #include "platform/icm/icm.h"
-#include "xpsripfilter/frame/page_settings.h"
+#include "xpsripfilter/records/page_settings.h"
 
 // ICM bitmap formats of the pipeline's lines and outputs (BM_BGRTRIPLETS:
 // bytes R, G, B; BM_RGBTRIPLETS: B, G, R; BM_xBGRQUADS: R, G, B, x).

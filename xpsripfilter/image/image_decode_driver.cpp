@@ -15,19 +15,6 @@ struct StandInProfile {
     std::vector<BYTE> bytes;
 };
 
-INT ChannelsOfColorSpace(DWORD space)
-{
-    if (space == IccSignature("GRAY")) return 1;
-    if (space == IccSignature("2CLR")) return 2;
-    if (space == IccSignature("RGB ") || space == IccSignature("CMY ") || space == IccSignature("3CLR")) return 3;
-    if (space == IccSignature("CMYK") || space == IccSignature("4CLR")) return 4;
-    for (int n = 5; n <= 8; ++n) {
-        const char s[5] = {static_cast<char>('0' + n), 'C', 'L', 'R', 0};
-        if (space == IccSignature(s)) return n;
-    }
-    return 0;
-}
-
 struct HeaderFacts {
     INT channels = 0;
     INT sampleFormat = kSampleUint8;
@@ -104,6 +91,19 @@ bool IsUniform(const BYTE* plane, SIZE_T pixels, int bytes)
 }
 
 }  // namespace
+
+INT ChannelsOfColorSpace(DWORD space)
+{
+    if (space == IccSignature("GRAY")) return 1;
+    if (space == IccSignature("2CLR")) return 2;
+    if (space == IccSignature("RGB ") || space == IccSignature("CMY ") || space == IccSignature("3CLR")) return 3;
+    if (space == IccSignature("CMYK") || space == IccSignature("4CLR")) return 4;
+    for (int n = 5; n <= 8; ++n) {
+        const char s[5] = {static_cast<char>('0' + n), 'C', 'L', 'R', 0};
+        if (space == IccSignature(s)) return n;
+    }
+    return 0;
+}
 
 HPROFILE LayoutOnlyProfileServices::OpenProfileFromMemory(const BYTE* data, DWORD size)
 {

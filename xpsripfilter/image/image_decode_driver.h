@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/base/types.h"
-#include "xpsripfilter/frame/page_settings.h"
+#include "xpsripfilter/records/page_settings.h"
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/image/image_colour_services.h"
 #include "xpsripfilter/image/image_part_stream.h"
@@ -70,6 +70,9 @@ constexpr DWORD IccSignature(const char s[5]) {
     return static_cast<DWORD>(static_cast<BYTE>(s[0])) << 24 | static_cast<DWORD>(static_cast<BYTE>(s[1])) << 16 |
            static_cast<DWORD>(static_cast<BYTE>(s[2])) << 8 | static_cast<BYTE>(s[3]);
 }
+
+// The channels of an ICC data colour space; 0 for one that is not listed.
+INT ChannelsOfColorSpace(DWORD space);
 
 HRESULT DecodeImagePart(const ImageDecodeRequest& request, IStream* partStream, ImageBuffer** image);
 HRESULT ReadImageColorInfo(IStream* stream, const ImageDecodeRequest& request, ImageColorInfo** info);

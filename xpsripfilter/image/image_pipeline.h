@@ -9,7 +9,7 @@
 
 #include "platform/base/handles.h"
 #include "platform/base/types.h"
-#include "xpsripfilter/frame/page_settings.h"
+#include "xpsripfilter/records/page_settings.h"
 #include "xpsripfilter/image/image_colour_services.h"
 #include "xpsripfilter/image/image_decoder_services.h"
 #include "xpsripfilter/image/image_part_stream.h"

@@ -371,6 +371,9 @@ int JpegDecoder::DecodeFrame() {
       result = AllocStaging();
       firstFrame_ = false;
     }
+    // A later frame whose lines differ from those the staging was made for
+    // is refused before any of its scans is decoded.
+    if (result == 1 && !FrameFitsStaging()) result = 0;
     if (result == 1 && IsProgressive()) {
       if (P == 0 || f.ss < 0) result = 0;
       for (int i = 0; i < nf && result == 1; ++i) {
@@ -520,7 +523,10 @@ int JpegDecoder::DecodeScan() {
           if (!k.rows.Allocate(n) || !k.previousRows.Allocate(n)) return fail(-1);
         }
       }
-      if (!IsProgressive() && AllocUpsampleRows(nf) != 1) return fail(-1);
+      if (!IsProgressive()) {
+        const int r = AllocUpsampleRows(nf);
+        if (r != 1) return fail(r);
+      }
     } else if (singleComponentFrame_) {
       linesDone_ = 0;
       mcusPerRow_ = CeilDiv(X, 8);

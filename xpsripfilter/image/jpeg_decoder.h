@@ -189,6 +189,7 @@ private:
   int ReconstructLosslessLines(int firstLine, int lineCount, bool plane);
   int OutputHierarchical();
   int AllocStaging();
+  bool FrameFitsStaging() const;
   int EmitLine();
   int CheckAbort() const { return abortRequested_.IsSet() ? -3 : 1; }
 

@@ -188,6 +188,9 @@ int JpegDecoder::AllocUpsampleRows(int count) {
   for (int c = 0; c < count; ++c) {
     Component& k = comp_[c];
     const int v = info_->frame.component[c].v;
+    // Every kernel reads ceil(X / h) samples of a row and writes X or more
+    // of the upsampled row: rows narrower than the frame are refused.
+    if (k.hRatio < 1 || k.rowStride < (info_->frame.samples + k.hRatio - 1) / k.hRatio) return 0;
     if (!k.context.Allocate(static_cast<size_t>(8 * v + 2) * k.rowStride)) return -1;
     k.contextLastRow = 0;
     k.upIsContext = (k.hRatio == 1 && k.vRatio == 1);
@@ -284,6 +287,7 @@ void JpegDecoder::UpsampleRows(int c, const int32_t* source, int count, const in
 
 // Converts and emits `lines` lines from the upsampled rows of every component.
 int JpegDecoder::OutputUpsampledLines(int lines) {
+  if (!FrameFitsStaging()) return 0;
   JpegFrameValues& f = info_->frame;
   const int X = f.samples, nf = f.components, P = f.precision;
   const int32_t maxValue = (1 << P) - 1;
@@ -356,6 +360,7 @@ int JpegDecoder::OutputMcuRow() {
 }
 
 int JpegDecoder::OutputSingleRows() {
+  if (!FrameFitsStaging()) return 0;
   JpegFrameValues& f = info_->frame;
   const int P = f.precision;
   const int32_t maxValue = (1 << P) - 1;
@@ -380,9 +385,9 @@ int JpegDecoder::OutputPlanes() {
   const int nf = f.components;
   for (int c = 0; c < nf; ++c)
     if (!scanSeen_[c] || !comp_[c].rows) return 0;  // a component without its scan
-  if (AllocUpsampleRows(nf) != 1) {
+  if (const int r = AllocUpsampleRows(nf); r != 1) {
     FreeUpsampleRows(nf);
-    return -1;
+    return r;
   }
   const int v0 = f.component[0].v;
   lastMcuRow_ = (comp_[0].blocksHigh + v0 - 1) / v0;
@@ -415,7 +420,7 @@ int JpegDecoder::OutputPlanes() {
 int JpegDecoder::ReconstructLosslessLines(int firstLine, int lineCount, bool plane) {
   JpegFrameValues& f = info_->frame;
   const int P = f.precision, pt = f.al, ss = f.ss, X = f.samples, nf = f.components;
-  if (P < 2 || P > 16 || ss > 7 || pt >= P) return 0;
+  if (P < 2 || P > 16 || ss > 7 || pt >= P || !FrameFitsStaging()) return 0;
   const int first = plane ? 0 : (f.scanComponents == 1 ? scanComponent_ : 0);
   const int end = plane ? nf : (f.scanComponents == 1 ? scanComponent_ + 1 : f.scanComponents);
   if (end - first != nf) return 0;  // every output line needs all components
@@ -483,6 +488,17 @@ int JpegDecoder::AllocStaging() {
   const size_t lineCapacity = static_cast<size_t>(std::max(width, f.samples)) * 4;
   if (!chunkBuffer_.Allocate(static_cast<size_t>(chunkLines_) * lineBytes_) || !lineBuffer_.Allocate(lineCapacity)) return -1;
   return 1;
+}
+
+// Every output road assembles a line of X samples of every component in the
+// line buffer. A frame after the first of a plain image must give lines of
+// the staged length; the frames of a hierarchy only have to fit the buffer.
+bool JpegDecoder::FrameFitsStaging() const {
+  const JpegFrameValues& f = info_->frame;
+  if (f.samples <= 0 || f.components <= 0) return false;
+  const size_t line = static_cast<size_t>(f.samples) * static_cast<size_t>(f.components);
+  if (line > lineBuffer_.size()) return false;
+  return hierarchical_ || line == static_cast<size_t>(lineBytes_);
 }
 
 int JpegDecoder::EmitLine() {

@@ -1,6 +1,6 @@
 #include "xpsripfilter/markup/element_base.h"
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/markup/element_brushes.h"
 #include "xpsripfilter/markup/element_geometry.h"
 #include "xpsripfilter/markup/polygon_composite.h"

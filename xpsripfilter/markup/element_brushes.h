@@ -10,7 +10,7 @@
 #include "xpsripfilter/vector/gradient_brushes.h"
 #include "xpsripfilter/vector/image_brushes.h"
 #include "xpsripfilter/vector/solid_brush.h"
-#include "xpsripfilter/vector/visual_brush.h"
+#include "xpsripfilter/markup/visual_brush.h"
 
 namespace zepxps {
 

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/trace/trace.h"
+
 namespace zepxps {
 
 namespace {
@@ -281,8 +283,12 @@ int CaccEncodeBand(const BYTE* band, const CaccBandInfo& info, BYTE* out, DWORD 
                     result = EncodeBandRows(copy.get(), n, info.rows, out, outSize);
                 }
             }
-            if (result >= 0 && info.firstRow == 0)
-                std::printf("%dbyte(%dpixel)\n", static_cast<int>(n), static_cast<int>(pixels));
+            // A diagnostic line, kept off standard output (which may carry the job).
+            if (result >= 0 && info.firstRow == 0) {
+                char line[48];
+                std::snprintf(line, sizeof line, "%dbyte(%dpixel)", static_cast<int>(n), static_cast<int>(pixels));
+                ze::trace::Line(line);
+            }
         }
     }
     if (result < 0) std::fputs("cacc encode error!\n", stderr);

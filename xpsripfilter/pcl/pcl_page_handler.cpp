@@ -1,8 +1,8 @@
 // The PCL flavour's page output: the frame's PJL text, then the PCL page
 // set-up and the halftoned, compressed page raster.
 
-#include "xpsripfilter/frame/page_output.h"
-#include "xpsripfilter/frame/xps_filter.h"
+#include "xpsripfilter/records/page_output.h"
+#include "xpsripfilter/records/jbig_module.h"
 #include "xpsripfilter/pcl/pcl_raster.h"
 
 namespace zepxps {

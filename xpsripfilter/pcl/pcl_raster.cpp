@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "xpsripfilter/frame/filter_trace.h"
-#include "xpsripfilter/frame/halftone.h"
+#include "xpsripfilter/records/filter_trace.h"
+#include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/pcl/method131.h"
 
 namespace zepxps {

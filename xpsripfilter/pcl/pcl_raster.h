@@ -4,10 +4,10 @@
 #pragma once
 
 #include "platform/base/types.h"
-#include "xpsripfilter/frame/halftone_set.h"
-#include "xpsripfilter/frame/output_buffer.h"
-#include "xpsripfilter/frame/page_settings.h"
-#include "xpsripfilter/frame/rendered_page.h"
+#include "xpsripfilter/devicecolour/halftone_set.h"
+#include "xpsripfilter/records/output_buffer.h"
+#include "xpsripfilter/records/page_settings.h"
+#include "xpsripfilter/records/rendered_page.h"
 
 namespace zepxps {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/pdl/pdl_alloc.h"
 
 bool XPS_OutputWriter::AppendMonoPixel(BYTE, BYTE) { return false; }

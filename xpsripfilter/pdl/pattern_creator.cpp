@@ -7,8 +7,8 @@
 
 #include "xpsripfilter/pdl/pattern_steps.h"
 #include "xpsripfilter/pdl/pdl_source_objects.h"
-#include "xpsripfilter/vector/emb_gradient_brushes.h"
-#include "xpsripfilter/vector/emb_image_brush.h"
+#include "xpsripfilter/pdl/emb_gradient_brushes.h"
+#include "xpsripfilter/pdl/emb_image_brush.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <numeric>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/base/types.h"
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 
 // Flag bits of PdlAlloc.
 enum : UINT {

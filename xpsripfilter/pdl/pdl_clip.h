@@ -1,12 +1,10 @@
-// Clipping of the figure engine: clip geometries become the editor's clip
-// rectangle or clip masks, and outline coordinates are kept inside the
-// 32-bit range on their way to the scan converter.
+// Coordinate clipping of the figure engine: outline coordinates are kept
+// inside the 32-bit range on their way to the scan converter. The clip of a
+// path (its clip rectangle and masks) is set up with the figure division.
 #pragma once
 
 #include "xpsripfilter/pdl/pdl_objects.h"
 #include "xpsripfilter/pdl/pdl_scan_convert.h"
-
-class PDLFigureDivision;
 
 // A chunked array of 32-bit values with a capacity fixed at creation.
 class DynamicLongBuffer : public PDLUnClonableData {
@@ -47,21 +45,4 @@ private:
     UINT runPoints_ = 0;
     INT lastX_[2] = {}, lastY_[2] = {};
     bool failed_ = false;
-};
-
-class ClipCoordinator : public PDLUnClonableData {
-public:
-    ~ClipCoordinator() override;
-    // 1; 2 when the clip leaves nothing to paint; 0 or -1 on failure.
-    INT SetupForPath(PDLFigureDivision& division, Path& path, PetitPageEditor& editor);
-    // Ownership passes; -1 (and the geometry deleted) on failure.
-    INT AddGeometry(Geometry* geometry);
-    // 1 done, 2 the clip is empty, 0 the editor is not recording, -1 failure.
-    INT Apply(PetitPageEditor& editor);
-    static INT ResetClip(PetitPageEditor& editor);
-
-    double left = 0, top = 0, width = 0, height = 0;  // device pixels
-
-private:
-    PdlList geometries_;
 };

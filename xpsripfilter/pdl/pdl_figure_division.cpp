@@ -639,3 +639,166 @@ INT PDLFigureDivision::Draw(Path* path, PetitPageEditor* editor)
     r = Paint(*path, *editor, *clone, transform, strokeCopy, outline);
     return finish(r);
 }
+
+// ---- ClipCoordinator ----------------------------------------------------------------
+
+namespace {
+
+constexpr double kEps = 1e-7;
+
+bool Near(double a, double b) { return std::fabs(a - b) <= kEps; }
+
+bool SetClipColour(PetitPageEditor& editor)
+{
+    const UINT colour[3] = {0xFF000000u, 0, 0};
+    return editor.SetLegacy(1, nullptr, 0, 0, 0, 0, colour);
+}
+
+bool Command(PetitPageEditor& editor, INT kind, std::initializer_list<INT> args)
+{
+    PdlCommand c{kind, {}, nullptr};
+    INT i = 0;
+    for (INT a : args) c.args[i++] = a;
+    return editor.Execute(c);
+}
+
+}  // namespace
+
+ClipCoordinator::~ClipCoordinator() = default;
+
+INT ClipCoordinator::AddGeometry(Geometry* g)
+{
+    auto* wrapper = PdlNew<GeometryObject>(g);
+    if (wrapper == nullptr) {
+        PdlDelete(g);
+        return -1;
+    }
+    if (geometries_.Append(wrapper) < 0) {
+        PdlDelete(wrapper);
+        return -1;
+    }
+    return 1;
+}
+
+INT ClipCoordinator::SetupForPath(PDLFigureDivision& division, Path& path, PetitPageEditor& editor)
+{
+    if (!SetClipColour(editor)) return -1;
+    for (INT k = 0; k < path.clipCount; ++k) {
+        Geometry* g = path.CloneClipGeometry(k);
+        if (g == nullptr) return -1;
+        if (path.transform != nullptr) {
+            double m[6];
+            path.transform->GetAffine(m);
+            if (g->transform != nullptr) {
+                g->transform->Append(m);
+            } else if (!path.transform->CopyInto(&g->transform)) {
+                PdlDelete(g);
+                return -1;
+            }
+        }
+        if (AddGeometry(g) < 0) return -1;
+    }
+    const INT r = Apply(editor);
+    if (r != 1) return r;
+    return division.Core()->ResetClip() ? 1 : 0;
+}
+
+INT ClipCoordinator::Apply(PetitPageEditor& editor)
+{
+    if (geometries_.Count() == 0) return 1;
+    if (editor.State() != kStateRecording) return 0;
+    left = 0;
+    top = 0;
+    width = editor.PageWidth();
+    height = editor.PageHeight();
+    const INT initial = geometries_.Count();
+    for (INT k = 0; k < initial; ++k) {
+        auto* wrapper = static_cast<GeometryObject*>(geometries_.FirstElement());
+        Geometry* g = wrapper->object;
+        bool rectangle = false;
+        double px[4], py[4];
+        Figure* f = g->figureCount == 1 ? g->CloneFirstFigure() : nullptr;
+        if (f != nullptr && f->segmentCount == 3) {
+            px[0] = f->startX;
+            py[0] = f->startY;
+            INT i = 1;
+            bool lines = true;
+            for (PdlList::Node* n = f->segments.First(); n != nullptr && i < 4; n = n->next, ++i) {
+                const Segment* s = static_cast<SegmentObject*>(n->element)->object;
+                lines = lines && s->kind == Segment::kLine;
+                px[i] = s->endX;
+                py[i] = s->endY;
+            }
+            if (lines && i == 4) {
+                double xy[8] = {px[0], py[0], px[1], py[1], px[2], py[2], px[3], py[3]};
+                if (g->transform != nullptr) g->transform->TransformPoints(xy, 4);
+                const double sx = g->coordResX != 0 ? static_cast<double>(g->deviceResX) / g->coordResX : 1.0;
+                const double sy = g->coordResY != 0 ? static_cast<double>(g->deviceResY) / g->coordResY : 1.0;
+                for (int c = 0; c < 4; ++c) {
+                    px[c] = xy[2 * c] * sx;
+                    py[c] = xy[2 * c + 1] * sy;
+                }
+                rectangle = (Near(px[0], px[1]) && Near(py[1], py[2]) && Near(px[2], px[3]) && Near(py[3], py[0])) ||
+                            (Near(py[0], py[1]) && Near(px[1], px[2]) && Near(py[2], py[3]) && Near(px[3], px[0]));
+            }
+        }
+        if (f != nullptr) PdlDelete(f);
+        wrapper->object = nullptr;
+        geometries_.RemoveFirst();
+        PdlDelete(wrapper);
+        if (!rectangle) {
+            if (AddGeometry(g) < 0) return -1;
+            continue;
+        }
+        int best = 0;
+        for (int c = 1; c < 4; ++c) {
+            if (px[c] + py[c] < px[best] + py[best] - kEps) best = c;
+        }
+        const double rl = px[best], rt = py[best];
+        const double rr = rl + std::fabs(px[0] - px[2]), rb = rt + std::fabs(py[0] - py[2]);
+        if (rl < left + width - kEps && rt < top + height - kEps && rr > left + kEps && rb > top + kEps) {
+            const double nl = std::max(left, rl), nt = std::max(top, rt);
+            const double nr = std::min(left + width, rr), nb = std::min(top + height, rb);
+            left = nl;
+            top = nt;
+            width = nr - nl;
+            height = nb - nt;
+        } else {
+            left = top = width = height = 0;
+        }
+        PdlDelete(g);
+    }
+    const INT cl = static_cast<INT>(left + kEps), ct = static_cast<INT>(top + kEps);
+    const INT cw = static_cast<INT>(width + kEps), ch = static_cast<INT>(height + kEps);
+    // The editor takes an empty rectangle for "no clip": a clip that leaves
+    // nothing is kept here and the path is not painted at all.
+    if (cw <= 0 || ch <= 0) return 2;
+    if (!Command(editor, 9, {2, cl, ct, cw, ch})) return -1;
+    if (geometries_.Count() == 0) return 1;
+
+    // Clip masks, the last geometry first.
+    PDLFigureDivision* masks = PdlNew<PDLFigureDivision>();
+    if (masks == nullptr) return -1;
+    INT result = 1;
+    for (PdlList::Node* n = geometries_.Last(); n != nullptr && result == 1; n = n->previous) {
+        Geometry* g = static_cast<GeometryObject*>(n->element)->object;
+        result = masks->Setup(g->coordResX, g->coordResY, g->deviceResX, g->deviceResY, &editor);
+        if (result != 1) break;
+        if (!masks->Core()->SetMode(3) || !SetClipColour(editor) || masks->PaintGeometry(*g, nullptr, false) < 0 ||
+            !masks->Core()->SetMode(4)) {
+            result = -1;
+        }
+    }
+    geometries_.DeleteAll();
+    PdlDelete(masks);
+    return result;
+}
+
+INT ClipCoordinator::ResetClip(PetitPageEditor& editor)
+{
+    if (!Command(editor, 10, {0, 0, 5})) return -1;
+    if (!Command(editor, 10, {2, 0, 0})) return -1;
+    if (!Command(editor, 10, {255, 0, 0})) return -1;
+    if (!Command(editor, 9, {1})) return -1;
+    return 1;
+}

@@ -1,6 +1,8 @@
 // Figure division: one Path becomes page-editor commands - its rule, clip,
 // sources and the area of its geometry (and of its stroke outline) as
-// rectangles and trapezoids of device rows.
+// rectangles and trapezoids of device rows. The clip coordinator turns a
+// path's clip geometries into the editor's clip rectangle or clip masks, which
+// it paints with a figure division of its own.
 #pragma once
 
 #include "xpsripfilter/pdl/pdl_clip.h"
@@ -69,4 +71,21 @@ private:
     PDLStrokeOrganizer* stroker_ = nullptr;
     PDLEditCoreIF* core_ = nullptr;
     PatternIntegrator* pattern_ = nullptr;
+};
+
+class ClipCoordinator : public PDLUnClonableData {
+public:
+    ~ClipCoordinator() override;
+    // 1; 2 when the clip leaves nothing to paint; 0 or -1 on failure.
+    INT SetupForPath(PDLFigureDivision& division, Path& path, PetitPageEditor& editor);
+    // Ownership passes; -1 (and the geometry deleted) on failure.
+    INT AddGeometry(Geometry* geometry);
+    // 1 done, 2 the clip is empty, 0 the editor is not recording, -1 failure.
+    INT Apply(PetitPageEditor& editor);
+    static INT ResetClip(PetitPageEditor& editor);
+
+    double left = 0, top = 0, width = 0, height = 0;  // device pixels
+
+private:
+    PdlList geometries_;
 };

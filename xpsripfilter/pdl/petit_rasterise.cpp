@@ -3,7 +3,7 @@
 #include <memory>
 #include <new>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/pdl/band_painter.h"
 #include "xpsripfilter/pdl/page_editor.h"
 #include "xpsripfilter/pdl/pdl_page.h"

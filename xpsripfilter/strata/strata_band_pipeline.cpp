@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "xpsripfilter/frame/filter_trace.h"
-#include "xpsripfilter/frame/halftone.h"
+#include "xpsripfilter/records/filter_trace.h"
+#include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/strata/strata_stream.h"
 
 namespace zepxps {

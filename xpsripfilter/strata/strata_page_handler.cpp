@@ -3,11 +3,11 @@
 
 #include "xpsripfilter/strata/strata_page_handler.h"
 
-#include "xpsripfilter/frame/colortable.h"
-#include "xpsripfilter/frame/driver_settings.h"
-#include "xpsripfilter/frame/filter_trace.h"
-#include "xpsripfilter/frame/halftone.h"
-#include "xpsripfilter/frame/page_output.h"
+#include "xpsripfilter/devicecolour/colortable.h"
+#include "xpsripfilter/records/jbig_module.h"
+#include "xpsripfilter/records/filter_trace.h"
+#include "xpsripfilter/devicecolour/halftone.h"
+#include "xpsripfilter/records/page_output.h"
 #include "xpsripfilter/strata/strata_pjl.h"
 #include "xpsripfilter/strata/strata_stream.h"
 

@@ -6,9 +6,9 @@
 // the paper-size check lines, are separate for the driver to share.
 
 #include "platform/base/types.h"
-#include "xpsripfilter/frame/output_buffer.h"
-#include "xpsripfilter/frame/page_settings.h"
-#include "xpsripfilter/frame/pjl_header.h"
+#include "xpsripfilter/records/output_buffer.h"
+#include "xpsripfilter/records/page_settings.h"
+#include "xpsripfilter/records/pjl_header.h"
 
 namespace zepxps {
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <new>
 
-#include "xpsripfilter/frame/image_writer_reader.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/image/image_buffer.h"
 
 namespace zeprip {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/base/types.h"
-#include "xpsripfilter/vector/vector_types.h"
+#include "xpsripfilter/records/vector_types.h"
 
 struct ImageBuffer;
 class XPS_OutputWriter;

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "xpsripfilter/markup/element_base.h"
+#include "xpsripfilter/records/xps_matrix.h"
 #include "xpsripfilter/vector/brush_base.h"
-#include "xpsripfilter/vector/gradient_stop_table.h"
+#include "xpsripfilter/page/gradient_stop_table.h"
 
 namespace zeprip {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "xpsripfilter/frame/image_writer_reader.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/vector/brush_base.h"
 
 namespace zeprip {

@@ -9,8 +9,8 @@
 
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/pdl/output_writers.h"
-#include "xpsripfilter/vector/gradient_stop_table.h"
-#include "xpsripfilter/vector/vector_types.h"
+#include "xpsripfilter/page/gradient_stop_table.h"
+#include "xpsripfilter/records/vector_types.h"
 
 namespace zeprip {
 

@@ -3,7 +3,7 @@
 // path.
 
 #include "platform/base/types.h"
-#include "xpsripfilter/vector/vector_types.h"
+#include "xpsripfilter/records/vector_types.h"
 
 namespace zeprip {
 

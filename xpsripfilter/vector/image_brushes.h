@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "xpsripfilter/markup/element_base.h"
+#include "xpsripfilter/records/xps_matrix.h"
 #include "xpsripfilter/vector/brush_base.h"
-#include "xpsripfilter/vector/image_sample_mapping.h"
+#include "xpsripfilter/pdl/image_sample_mapping.h"
 
 class XPS_ImageReaderInDrv;
 class XPS_OutputWriterInDrv;

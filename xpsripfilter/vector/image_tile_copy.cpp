@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "xpsripfilter/vector/image_sample_mapping.h"
+#include "xpsripfilter/pdl/image_sample_mapping.h"
 
 namespace zeprip {
 namespace {

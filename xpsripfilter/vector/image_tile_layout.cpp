@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "xpsripfilter/vector/image_sample_mapping.h"
+#include "xpsripfilter/pdl/image_sample_mapping.h"
 
 namespace zeprip {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
-#include "xpsripfilter/vector/vector_types.h"
+#include "xpsripfilter/records/vector_types.h"
 
 namespace zeprip {
 

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "xpsripfilter/frame/image_writer_reader.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/vector/image_brushes.h"
 #include "xpsripfilter/vector/image_brush_support.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <new>
 
-#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/image/image_buffer.h"
 
 namespace zeprip {

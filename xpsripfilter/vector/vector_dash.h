@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "xpsripfilter/vector/vector_types.h"
+#include "xpsripfilter/records/vector_types.h"
 
 namespace zepvector {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/trace/trace.h"
 #include "xpsripfilter/vector/vector_polygon.h"
 
 namespace zepvector {
@@ -134,7 +135,12 @@ double ClampedAcos(double x)
         x = 1.0;
     else if (x < -1.0 && std::fabs(x + 1.0) <= kEqualityTolerance)
         x = -1.0;
-    if (std::fabs(x) > 1.0) std::printf("%4.32f\n %4.32f\n %4.32f\n", x, kEqualityTolerance, std::fabs(x + 1.0));
+    if (std::fabs(x) > 1.0) {
+        // A diagnostic line, kept off standard output (which may carry the job).
+        char line[160];
+        std::snprintf(line, sizeof line, "%4.32f\n %4.32f\n %4.32f", x, kEqualityTolerance, std::fabs(x + 1.0));
+        ze::trace::Line(line);
+    }
     return std::acos(x);
 }
 
@@ -179,18 +185,6 @@ int CompareBounds(const BoundsRect& a, const BoundsRect& b)
     if (a.minX >= b.minX && b.maxX >= a.maxX && a.minY >= b.minY && b.maxY >= a.maxY) return 2;
     if (b.minX >= a.minX && a.maxX >= b.maxX && b.minY >= a.minY && a.maxY >= b.maxY) return 3;
     return 4;
-}
-
-AffineMatrix InvertMatrix(const AffineMatrix& m)
-{
-    const double det = m.m11 * m.m22 - m.m12 * m.m21;
-    if (det == 0.0) return {0, 0, 0, 0, 0, 0};
-    return {m.m22 / det,
-            -m.m12 / det,
-            -m.m21 / det,
-            m.m11 / det,
-            (m.dy * m.m21 - m.dx * m.m22) / det,
-            (m.dx * m.m12 - m.dy * m.m11) / det};
 }
 
 ArcCenterParams ArcEndpointToCenter(const ArcEndpointParams& arc)

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "xpsripfilter/vector/vector_types.h"
+#include "xpsripfilter/records/vector_types.h"
 
 namespace zepvector {
 
@@ -49,8 +49,6 @@ BoundsRect TransformedPointsBounds(const AffineMatrix& m, const VectorPoint& sta
                                    size_t count);
 // 0 disjoint, 1 equal, 2 a inside b, 3 b inside a, 4 partial overlap.
 int CompareBounds(const BoundsRect& a, const BoundsRect& b);
-// All zeros when the determinant is exactly 0.
-AffineMatrix InvertMatrix(const AffineMatrix& m);
 
 ArcCenterParams ArcEndpointToCenter(const ArcEndpointParams& arc);
 ArcEndpointParams ArcCenterToEndpoints(const ArcCenterParams& arc);

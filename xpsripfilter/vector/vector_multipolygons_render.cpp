@@ -5,10 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_buffer.h"
-#include "xpsripfilter/pdl/bitmap_blend.h"
-#include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/bitmap_blend.h"
+#include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/vector/vector_geometry.h"
 #include "xpsripfilter/vector/vector_polygon.h"

@@ -8,7 +8,7 @@
 #include <iosfwd>
 
 #include "xpsripfilter/vector/vector_pool.h"
-#include "xpsripfilter/vector/vector_types.h"
+#include "xpsripfilter/records/vector_types.h"
 
 class PdlSurface;
 struct ImageBuffer;

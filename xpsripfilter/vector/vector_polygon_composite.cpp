@@ -1,13 +1,15 @@
 #include "xpsripfilter/vector/vector_polygon_composite.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
 
 #include "xpsripfilter/image/image_buffer.h"
-#include "xpsripfilter/pdl/bitmap_blend.h"
-#include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/bitmap_blend.h"
+#include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/vector/vector_render_support.h"
 
@@ -97,7 +99,32 @@ void Tag(std::ostream& out, int indent, const std::string& text)
     out << '<' << text << ">\n";
 }
 
+struct BudgetState {
+    bool active = false;
+    size_t limit = 0, used = 0;
+    bool refused = false;
+};
+thread_local BudgetState t_budget;
+
 }  // namespace
+
+GroupLayerBudget::Scope::Scope(size_t limitBytes) { t_budget = {true, limitBytes, 0, false}; }
+GroupLayerBudget::Scope::~Scope() { t_budget = {}; }
+
+bool GroupLayerBudget::Take(size_t bytes)
+{
+    if (!t_budget.active) return true;
+    if (bytes > t_budget.limit - t_budget.used) {
+        t_budget.refused = true;
+        return false;
+    }
+    t_budget.used += bytes;
+    return true;
+}
+
+void GroupLayerBudget::Give(size_t bytes) { t_budget.used -= std::min(bytes, t_budget.used); }
+
+bool GroupLayerBudget::Refused() { return t_budget.refused; }
 
 bool Vector_PolygonComposite::AddComponent(Vector_PolygonComposite* composite, Vector_PolygonComponent* component)
 {
@@ -112,7 +139,11 @@ bool Vector_PolygonComposite::AddComponent(Vector_PolygonComposite* composite, V
     return true;
 }
 
-Vector_PolygonComposite::~Vector_PolygonComposite() { DeleteChildren(); }
+Vector_PolygonComposite::~Vector_PolygonComposite()
+{
+    DeleteChildren();
+    GroupLayerBudget::Give(layerBytes_);
+}
 
 void Vector_PolygonComposite::DeleteChildren()
 {
@@ -154,6 +185,15 @@ ResultPair Vector_PolygonComposite::RenderToLayer(double originX, double originY
 {
     *out = nullptr;
     const INT w = BoundsSpan(minX, maxX), h = BoundsSpan(minY, maxY);
+    // Nested groups hold their layers at once: past the page's budget the
+    // page fails rather than the process growing without bound.
+    const size_t perPixel = mono ? 2 : 5;  // value and alpha planes
+    const size_t pixels = w > 0 && h > 0 ? static_cast<size_t>(w) * static_cast<size_t>(h) : 0;
+    const size_t bytes = pixels > SIZE_MAX / perPixel ? SIZE_MAX : pixels * perPixel;
+    if (pixels > 0 && layerBytes_ == 0) {
+        if (!GroupLayerBudget::Take(bytes)) return {kResultOutOfMemory, 0};
+        layerBytes_ = bytes;
+    }
     Image group(NewGroupLayer(w, h, mono));
     if (!group) return {kResultOutOfMemory, 0};
     group->originX = RoundPosition(minX) - originX;

@@ -13,6 +13,25 @@
 
 namespace zepvector {
 
+// What the group layers of the page being drawn may hold at once, on this
+// thread (the one that draws the page). A group whose layer would take the
+// live layers past the limit fails with E_OUTOFMEMORY instead of
+// allocating it. Without a scope there is no limit.
+class GroupLayerBudget {
+public:
+    class Scope {
+    public:
+        explicit Scope(size_t limitBytes);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
+    static bool Take(size_t bytes);
+    static void Give(size_t bytes);
+    // A group was refused since the scope began.
+    static bool Refused();
+};
+
 class Vector_PolygonComposite final : public Vector_PolygonComponent {
 public:
     // From the heap; null when memory is short.
@@ -45,6 +64,9 @@ public:
 
 private:
     void DeleteChildren();
+    // The budget this composite's group layer holds until the composite
+    // goes (its parent deletes it once the layer is composed).
+    size_t layerBytes_ = 0;
 };
 
 }  // namespace zepvector

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 
 namespace zepvector {
 

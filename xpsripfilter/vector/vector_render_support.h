@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/base/types.h"
-#include "xpsripfilter/pdl/bitmap_blend.h"
+#include "xpsripfilter/vector/bitmap_blend.h"
 #include "xpsripfilter/vector/vector_polygon.h"
 
 class PdlSurface;

@@ -4,6 +4,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ void Save(cmsHPROFILE p, const std::string& path) {
   cmsSaveProfileToMem(p, nullptr, &n);
   std::vector<unsigned char> bytes(n);
   if (n && cmsSaveProfileToMem(p, bytes.data(), &n)) {
+    // The header's creation date is the clock's: a fixed one keeps the
+    // seeds, and so the replay of the corpus, the same from run to run.
+    static const unsigned char kDate[12] = {0x07, 0xE8, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+    if (n >= 36) std::copy(kDate, kDate + 12, bytes.begin() + 24);
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
       std::fwrite(bytes.data(), 1, n, f);
       std::fclose(f);

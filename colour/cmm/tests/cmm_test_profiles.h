@@ -157,6 +157,8 @@ constexpr const char* kDebianSRGB = "/usr/share/color/icc/sRGB.icc";
 constexpr const char* kDebianGrayLab = "/usr/share/color/icc/Gray-CIE_L.icc";    // L* curve, Lab PCS
 constexpr const char* kDebianGrayLinear = "/usr/share/color/icc/Gray.icc";      // gamma 1.0, XYZ PCS
 constexpr const char* kDebianCmyk = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+// Version 4, XYZ PCS, A2B0 and B2A0 only, 5 grid points: XYZ = M (1 - min(1, CMY + K)).
+constexpr const char* kDebianPsCmyk = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
 
 // The output profile with a gamut tag added (ICC asks one of every output
 // profile and our loader refuses one without); its other tags stay as they

@@ -8,14 +8,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "colour/cmm/cms_colour_maths.h"
 #include "colour/cmm/icc_clut.h"
 #include "colour/cmm/icc_lut_tags.h"
 #include "colour/cmm/icc_onedim_table.h"
+#include "colour/cmm/tests/cmm_test_profiles.h"
 #include "colour/cmm/tests/lcms_oracle.h"
 
 namespace {
@@ -446,6 +449,83 @@ TEST(LutTags, TablesWrittenByLittleCmsEvaluateAlike) {
       tag[11] = 0;
       EXPECT_EQ(again, Bytes(tag.begin(), tag.begin() + n)) << c.name;
     }
+  }
+}
+
+// The CMYK-to-PCS tags of the CMYK output profiles Debian ships, through our
+// lut holder and four-input CLUT to Lab D50, against Little CMS's relative
+// colorimetric CMYK -> Lab on an 11^4 grid (steps of 0.1).
+//
+// The two CMMs cut a four-input cell differently: ours into the 4-D simplexes
+// ordered by fraction, Little CMS linearly along the first input between two
+// tetrahedral interpolations of the other three. They coincide wherever at
+// most one input lies between grid points (every input curve maps 0 and 1 to
+// the grid's ends), so there they agree to rounding; elsewhere they differ by
+// the table's curvature inside a cell. On ps_cmyk's 5-point grid over the
+// kinks of min(1, CMY + K) that reaches 19 dE at single points and 1.06 dE on
+// average (each scheme is 8 to 9 dE from that function itself); on
+// default_cmyk's smooth 9-point grid it stays below 0.4 dE.
+TEST(LutTags, FourInputTagsOfDebianCmykProfilesAgainstLittleCms) {
+  struct Case {
+    const char* name;
+    const char* path;
+    double meanBound, maxBound;  // over the whole grid
+  } cases[] = {
+      {"ps_cmyk (v4, XYZ, 5 points)", cmm_test::kDebianPsCmyk, 1.15, 21.0},
+      {"default_cmyk (v2, Lab, 9 points)", cmm_test::kDebianCmyk, 0.1, 0.5},
+  };
+  const float d50[3] = {0.9642f, 1.0f, 0.8249f};
+  for (const Case& c : cases) {
+    const Bytes bytes = cmm_test::ReadProfileFile(c.path);
+    ASSERT_FALSE(bytes.empty()) << c.path << ": scripts/deps.sh --tests installs libgs-common";
+    const uint32_t pcs = ICC_LoadBE32(&bytes[20]);
+    const Bytes tag = oracle::TagBytes(bytes, cmsSigAToB0Tag);
+    ICC_supLut ours;
+    ASSERT_GT(ours.Read(tag.data(), -1, uint32_t(tag.size())), 0u) << c.name;
+    ASSERT_EQ(ours.GetInputChannels(), 4) << c.name;
+    ASSERT_EQ(ours.GetOutputChannels(), 3) << c.name;
+
+    oracle::Profile cmyk(cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size())));
+    oracle::Profile lab(cmsCreateLab4Profile(cmsD50_xyY()));
+    cmm_test::Transform peer(cmsCreateTransform(cmyk.get(), TYPE_CMYK_FLT, lab.get(), TYPE_Lab_DBL,
+                                                INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
+    ASSERT_TRUE(peer) << c.name;
+
+    struct {
+      double sum = 0, max = 0;
+      int count = 0;
+      void Add(double e) {
+        sum += e;
+        max = std::max(max, e);
+        ++count;
+      }
+      double Mean() const { return count ? sum / count : 0; }
+    } grid, edges;
+    constexpr int kSteps = 10;
+    for (int i = 0; i < (kSteps + 1) * (kSteps + 1) * (kSteps + 1) * (kSteps + 1); ++i) {
+      float px[4];
+      int between = 0;  // inputs strictly inside (0, 1)
+      for (int k = 0, rest = i; k < 4; ++k, rest /= kSteps + 1) {
+        const int step = rest % (kSteps + 1);
+        px[k] = float(step) / kSteps;
+        between += step != 0 && step != kSteps;
+      }
+      const float percent[4] = {px[0] * 100, px[1] * 100, px[2] * 100, px[3] * 100};
+      double theirs[3];
+      cmsDoTransform(peer.get(), percent, theirs, 1);
+      ASSERT_EQ(ours.Apply(icc_sig::kCmyk, px, 1, pcs), 0);
+      if (pcs == icc_sig::kXyz) CMS_XYZToLabArray(px, 1, d50);
+      const double mine[3] = {px[0], px[1], px[2]};
+      const double e = cmm_test::DeltaE76(mine, theirs);
+      grid.Add(e);
+      if (between <= 1) edges.Add(e);
+    }
+    std::printf("%-34s dE76 ours/lcms2 over 11^4: mean %.3f max %.2f; with at most one input between grid "
+                "points (%d): max %.3f\n",
+                c.name, grid.Mean(), grid.max, edges.count, edges.max);
+    EXPECT_LT(edges.max, 0.1) << c.name;
+    EXPECT_LT(grid.Mean(), c.meanBound) << c.name;
+    EXPECT_LT(grid.max, c.maxBound) << c.name;
   }
 }
 

@@ -25,8 +25,8 @@
 
 #include "colour/cmm/cms_module_state.h"
 #include "platform/tests/pipeline_fixture.h"
-#include "xpsripfilter/frame/colour_conversion_context.h"
-#include "xpsripfilter/frame/colour_layer_conversion.h"
+#include "xpsripfilter/devicecolour/colour_conversion_context.h"
+#include "xpsripfilter/devicecolour/colour_layer_conversion.h"
 #include "xpsripfilter/pcl/tests/method131_decoder.h"
 
 namespace xpsrip_print {
@@ -39,18 +39,18 @@ inline std::string Read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Four ink planes of one page, one bit a pixel, most significant bit left.
+// The ink planes of one page, one bit a pixel, most significant bit left.
 struct InkPlanes {
   long width = 0, height = 0, row_bytes = 0;
-  std::vector<std::vector<BYTE>> planes;  // C, M, Y, K
+  std::vector<std::vector<BYTE>> planes;  // C, M, Y, K; K alone on a grey page
   bool Dot(int plane, long x, long y) const {
     return (planes[plane][size_t(y) * row_bytes + size_t(x >> 3)] >> (7 - (x & 7))) & 1;
   }
 };
 
 // The raster of the first page of a PCL job: 1-bit method-131 plane
-// transfers, V for C, M, Y and W for K, a band of 128 rows each, each band's
-// code starting from a fresh decoder.
+// transfers, V for C, M, Y and W for K (W alone on a grey page), a band of
+// 128 rows each, each band's code starting from a fresh decoder.
 inline bool DecodePcl(const std::string& job, InkPlanes* out, std::string* error) {
   if (job.find("\x1b*b131M") == std::string::npos) return *error = "no 1-bit method-131 raster", false;
   std::smatch m;
@@ -84,6 +84,8 @@ inline bool DecodePcl(const std::string& job, InkPlanes* out, std::string* error
     plane = last ? 0 : plane + 1;
     if (plane > 3) return *error = "more than four planes", false;
   }
+  // A grey page sends its K plane alone (it lands in the first place).
+  if (out->planes[1].empty() && out->planes[2].empty() && out->planes[3].empty()) out->planes.resize(1);
   out->height = long(out->planes[0].size()) / out->row_bytes;
   for (const auto& pl : out->planes)
     if (long(pl.size()) != out->height * out->row_bytes) return *error = "planes of different heights", false;

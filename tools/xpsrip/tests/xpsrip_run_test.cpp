@@ -1,19 +1,28 @@
 // xpsrip end to end: the sample document with the sample PCL printer, and
 // damaged packages that must fail clearly without leaving output behind.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
+#include <zip.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/tests/pipeline_fixture.h"
+#include "platform/xml/msxml.h"
 
 namespace {
 
@@ -35,9 +44,12 @@ class XpsripRun : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  RipResult Rip(const std::string& input, const std::string& output, const std::string& printer = "samples/printer-pcl") {
+  // An empty `printer` leaves --printer out; `env` is put before the command.
+  RipResult Rip(const std::string& input, const std::string& output, const std::string& printer = "samples/printer-pcl",
+                const std::string& env = "") {
     const std::string log = dir_ + "/console.txt";
-    const std::string cmd = "ZE_MACHINE_ROOT='" + dir_ + "/root' '" + xpsrip_ + "' --printer '" + printer + "' '" +
+    const std::string printer_option = printer.empty() ? "" : "--printer '" + printer + "' ";
+    const std::string cmd = env + " ZE_MACHINE_ROOT='" + dir_ + "/root' '" + xpsrip_ + "' " + printer_option + "'" +
                             input + "' -o '" + output + "' > '" + log + "' 2>&1";
     RipResult r;
     const int rc = std::system(cmd.c_str());
@@ -136,6 +148,191 @@ TEST_F(XpsripRun, AMissingPrinterFolderIsRefused) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.console.find("printer folder"), std::string::npos) << r.console;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/x.pcl"));
+}
+
+// A page of the standard package, its markup as given.
+std::string PageMarkup(const std::string& body, const char* size = "Width=\"96\" Height=\"96\"") {
+  return std::string("<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" ") + size + " xml:lang=\"en\">" +
+         body + "</FixedPage>";
+}
+
+std::string Nested(int canvases, const std::string& canvas, const std::string& inner) {
+  std::string s;
+  for (int i = 0; i < canvases; ++i) s += canvas;
+  s += inner;
+  for (int i = 0; i < canvases; ++i) s += "</Canvas>";
+  return s;
+}
+
+// Rewrites one entry stored and flips a byte of its data in the file, so
+// that reading it ends in a CRC error.
+void DamageEntry(const std::string& package, const std::string& entry, const std::string& content) {
+  int error = 0;
+  zip_t* z = zip_open(package.c_str(), 0, &error);
+  ASSERT_NE(z, nullptr);
+  const zip_int64_t index = zip_name_locate(z, entry.c_str(), 0);
+  ASSERT_GE(index, 0);
+  ASSERT_EQ(zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
+  ASSERT_EQ(zip_close(z), 0);
+  std::fstream file(package, std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  const size_t at = bytes.find(content);
+  ASSERT_NE(at, std::string::npos);
+  file.seekp(static_cast<std::streamoff>(at + content.size() / 2));
+  file.put(static_cast<char>(bytes[at + content.size() / 2] ^ 0x40));
+}
+
+// Every document a user may hand xpsrip that it cannot print, and every
+// output or printer it cannot use: each fails with a message that says what
+// and where, and leaves no output (nor its temporary file) behind; the
+// neighbouring documents that can print do.
+TEST_F(XpsripRun, RefusedDocumentsOutputsAndPrintersSayWhatAndWhere) {
+  namespace fs = std::filesystem;
+  const std::string glyphs = "<Glyphs FontUri=\"/Resources/Fonts/font.ttf\" FontRenderingEmSize=\"12\" OriginX=\"10\" "
+                             "OriginY=\"20\" UnicodeString=\"Hi\" Fill=\"#FF000000\"/>";
+  const std::string square = "<Path Fill=\"#FF000000\" Data=\"M 0,0 L 40,0 40,40 0,40 Z\"/>";
+  auto with_page = [&](const std::string& name, const std::string& markup) {
+    xt::PackageBuilder b = xt::StandardPackage(xt::kXpsNamespaces);
+    b.Replace("Documents/1/Pages/1.fpage", markup);
+    return b.Write(name);
+  };
+  auto with_font = [&](const std::string& name, const std::string& font) {
+    xt::PackageBuilder b = xt::StandardPackage(xt::kXpsNamespaces);
+    b.Replace("Documents/1/Pages/1.fpage", PageMarkup(glyphs));
+    b.Add("Resources/Fonts/font.ttf", font);
+    return b.Write(name);
+  };
+  auto with_root = [&](const std::string& name, const std::string& target) {
+    xt::PackageBuilder b = xt::StandardPackage(xt::kXpsNamespaces);
+    b.Replace("_rels/.rels", xt::Relationships({{xt::kXpsNamespaces.fixed_representation, target}}));
+    return b.Write(name);
+  };
+  xt::PackageBuilder no_documents = xt::StandardPackage(xt::kXpsNamespaces);
+  no_documents.Replace("FixedDocSeq.fdseq", "<FixedDocumentSequence xmlns=\"http://schemas.microsoft.com/xps/2005/06\"/>");
+  xt::PackageBuilder no_pages = xt::StandardPackage(xt::kXpsNamespaces);
+  no_pages.Replace("Documents/1/FixedDoc.fdoc", "<FixedDocument xmlns=\"http://schemas.microsoft.com/xps/2005/06\"/>");
+  no_pages.Replace("Documents/2/FixedDoc.fdoc", "<FixedDocument xmlns=\"http://schemas.microsoft.com/xps/2005/06\"/>");
+
+  const std::string damaged = with_font("damaged_font.xps", std::string(4096, 'F'));
+  DamageEntry(damaged, "Resources/Fonts/font.ttf", std::string(4096, 'F'));
+  const std::string sample = fs::absolute("samples/sample.xps").string();
+  const std::string link = dir_ + "/sample_link.xps";
+  fs::create_symlink(sample, link);
+  fs::create_directories(dir_ + "/empty_printer");
+  fs::create_directories(dir_ + "/out_folder");
+  fs::copy("samples/printer-pcl", dir_ + "/printer_without_cap", fs::copy_options::recursive);
+  fs::remove_all(dir_ + "/printer_without_cap/driver");
+  const std::string bad_value = with_page("bad_value.xps", PageMarkup("\n" + square + "\n<Path Data=\"M 0,0 L 9,9\" Opacity=\"half\"/>"));
+
+  struct Case {
+    const char* name;
+    std::string input, output, printer, env;
+    int status;
+    std::vector<std::string> say;  // fragments of the console, in order
+  };
+  const std::string out = dir_ + "/job.pcl";
+  const std::string pcl = "samples/printer-pcl";
+  const std::string deepest = Nested(kSaxMaxElementDepth - 2, "<Canvas>", square);
+  const Case cases[] = {
+      {"nesting at the reader's limit", with_page("deep.xps", PageMarkup(deepest)), out, pcl, "", 0, {": 3 pages"}},
+      {"nesting one past it", with_page("too_deep.xps", PageMarkup(Nested(kSaxMaxElementDepth - 1, "<Canvas>", square))),
+       out, pcl, "", 1,
+       {"Documents/1/Pages/1.fpage, line 1: the page markup nests its elements too deeply: elements nest deeper than 256",
+        "(0xC00CE003); no output written"}},
+      {"nested opacity past the group-layer budget",
+       with_page("groups.xps", PageMarkup(Nested(20, "<Canvas Opacity=\"0.5\">", square))), out, pcl,
+       "ZE_GROUP_LAYER_BUDGET_MB=1", 1,
+       {"Documents/1/Pages/1.fpage: there is not enough memory: its transparency groups need more than the 1 MiB",
+        "(0x8007000E)"}},
+      {"an attribute value that does not parse", bad_value, out, pcl, "", 1,
+       {"Documents/1/Pages/1.fpage, line 3, Path attribute Opacity=\"half\": the attribute's value is malformed",
+        "(0xA0011011)"}},
+      {"a damaged font part", damaged, out, pcl, "", 1,
+       {"Documents/1/Pages/1.fpage, Resources/Fonts/font.ttf: the part's data is damaged (0x8007000D)"}},
+      {"a missing font part", with_page("no_font.xps", PageMarkup(glyphs)), out, pcl, "", 1,
+       {"Documents/1/Pages/1.fpage, Resources/Fonts/font.ttf: the package has no such part"}},
+      {"an empty font part", with_font("empty_font.xps", ""), out, pcl, "", 1,
+       {"Documents/1/Pages/1.fpage, Resources/Fonts/font.ttf: the font part is no font", "(0xA0010210)"}},
+      {"an image part that does not decode",
+       with_page("bad_image.xps",
+                 PageMarkup("<Path Data=\"M 0,0 L 50,0 50,50 0,50 Z\"><Path.Fill><ImageBrush ImageSource=\"/Resources/Image1.png\" "
+                            "Viewbox=\"0,0,1,1\" ViewboxUnits=\"Absolute\" Viewport=\"0,0,50,50\" "
+                            "ViewportUnits=\"Absolute\"/></Path.Fill></Path>")),
+       out, pcl, "", 1,
+       {"Documents/1/Pages/1.fpage, Resources/Image1.png: a brush or opacity-mask image cannot be made: the image part",
+        "(0xA0011025)"}},
+      {"a sequence without documents", no_documents.Write("no_documents.xps"), out, pcl, "", 1, {"no pages to print"}},
+      {"documents without pages", no_pages.Write("no_pages.xps"), out, pcl, "", 1, {"no pages to print"}},
+      {"a root relationship to a document", with_root("root_doc.xps", "/Documents/1/FixedDoc.fdoc"), out, pcl, "", 1,
+       {"no pages to print"}},
+      {"a root relationship to a page", with_root("root_page.xps", "/Documents/1/Pages/1.fpage"), out, pcl, "", 1,
+       {"no pages to print"}},
+      {"the input as output through a link", sample, link, pcl, "", 1, {"is the input document itself"}},
+      {"an empty printer folder", sample, out, dir_ + "/empty_printer", "", 1, {"has no printer.ini"}},
+      {"a printer without its capability file", sample, out, dir_ + "/printer_without_cap", "", 1,
+       {"Documents/1/Pages/1.fpage: the page cannot be printed: the capability file", "ZEXVPCL.CAP is missing",
+        "(0x80004005)"}},
+      {"no --printer: the filter's sample printer", sample, out, "", "", 0, {": 4 pages"}},
+      {"a folder as output", sample, dir_ + "/out_folder", pcl, "", 1, {"out_folder is a folder"}},
+      {"an output folder that does not exist", sample, dir_ + "/no_folder/job.pcl", pcl, "", 1, {"no_folder does not exist"}},
+  };
+  const auto sample_size = fs::file_size(sample);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(out);
+    const RipResult r = Rip(c.input, c.output, c.printer, c.env);
+    EXPECT_EQ(r.status, c.status) << r.console;
+    size_t at = 0;
+    for (const std::string& fragment : c.say) {
+      const size_t found = r.console.find(fragment, at);
+      EXPECT_NE(found, std::string::npos) << "\"" << fragment << "\" in:\n" << r.console;
+      if (found != std::string::npos) at = found + fragment.size();
+    }
+    if (c.status == 0) {
+      EXPECT_TRUE(fs::is_regular_file(c.output));
+    } else {
+      EXPECT_NE(r.console.find("xpsrip: "), std::string::npos);
+      if (!fs::is_directory(c.output) && c.output != link) { EXPECT_FALSE(fs::exists(c.output)); }
+    }
+    EXPECT_FALSE(fs::exists(c.output + ".part"));
+  }
+  EXPECT_EQ(fs::file_size(sample), sample_size) << "the input stays as it was";
+}
+
+// A run ended by a signal takes its temporary output with it.
+TEST_F(XpsripRun, ASignalRemovesTheTemporaryOutput) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const std::string out = dir_ + "/signalled.pcl";
+    std::vector<std::string> args = {xpsrip_, "--printer", "samples/printer-pcl", "samples/sample.xps", "-o", out};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string root = "ZE_MACHINE_ROOT=" + dir_ + "/root";
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("ZE_MACHINE_ROOT=", 0) != 0) env.push_back(*e);
+    env.push_back(root.data());
+    env.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, xpsrip_.c_str(), &actions, nullptr, argv.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The temporary output appears before the first page renders.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!std::filesystem::exists(out + ".part") && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ASSERT_TRUE(std::filesystem::exists(out + ".part"));
+    kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
 }
 
 }  // namespace

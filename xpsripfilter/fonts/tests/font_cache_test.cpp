@@ -3,78 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/pipeline/xps_parts.h"
 #include "xpsripfilter/fonts/font_cache.h"
 #include "xpsripfilter/fonts/font_cache_shapes.h"
-#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/markup/element_geometry.h"
+#include "xpsripfilter/fonts/tests/fake_page_parts.h"
 #include "xpsripfilter/fonts/tests/glyph_test_support.h"
 
 using namespace glyphtest;
 using ze::testing::kDejaVuSans;
 using ze::testing::OracleMissing;
+using fakeparts::FakePage;
 
 namespace {
-
-class FakeFontPart final : public IPartBase {
-public:
-    explicit FakeFontPart(std::shared_ptr<const std::vector<BYTE>> data) : data_(std::move(data)) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPartBase::iid)) {
-            *ppv = static_cast<IPartBase*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        ULONG n = --refs_;
-        if (n == 0) delete this;
-        return n;
-    }
-    HRESULT GetUri(BSTR* uri) override { *uri = nullptr; return E_NOTIMPL; }
-    HRESULT GetStream(IPrintReadStream** stream) override { return ze::xps::CreateMemoryReadStream(data_, stream); }
-    HRESULT GetPartCompression(EXpsCompression*) override { return E_NOTIMPL; }
-    HRESULT SetPartCompression(EXpsCompression) override { return E_NOTIMPL; }
-
-private:
-    ~FakeFontPart() = default;
-    std::shared_ptr<const std::vector<BYTE>> data_;
-    std::atomic<ULONG> refs_{1};
-};
-
-class FakePage final : public IFixedPage {
-public:
-    HRESULT QueryInterface(REFIID, void** ppv) override { *ppv = nullptr; return E_NOINTERFACE; }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
-    HRESULT GetUri(BSTR*) override { return E_NOTIMPL; }
-    HRESULT GetStream(IPrintReadStream**) override { return E_NOTIMPL; }
-    HRESULT GetPartCompression(EXpsCompression*) override { return E_NOTIMPL; }
-    HRESULT SetPartCompression(EXpsCompression) override { return E_NOTIMPL; }
-    HRESULT GetPrintTicket(IPartPrintTicket**) override { return E_NOTIMPL; }
-    HRESULT GetPagePart(const WCHAR* uri, IUnknown** part) override
-    {
-        ++opens;
-        *part = nullptr;
-        auto it = parts.find(uri);
-        if (it == parts.end()) return E_FAIL;
-        *part = new FakeFontPart(it->second);
-        return S_OK;
-    }
-    HRESULT GetWriteStream(IPrintWriteStream**) override { return E_NOTIMPL; }
-    HRESULT SetPrintTicket(IPartPrintTicket*) override { return E_NOTIMPL; }
-    HRESULT SetPagePart(IUnknown*) override { return E_NOTIMPL; }
-    HRESULT DeleteResource(const WCHAR*) override { return E_NOTIMPL; }
-    HRESULT GetXpsPartIterator(IXpsPartIterator**) override { return E_NOTIMPL; }
-
-    std::map<std::u16string, std::shared_ptr<const std::vector<BYTE>>> parts;
-    int opens = 0;
-};
 
 struct FakeElement : GlyphRunElement {
     GlyphRunKey key;
@@ -284,7 +225,8 @@ TEST_F(FontCacheTest, ManagerDrawsGlyphRunsThroughItsCache)
         EXPECT_EQ(shape.geometry->fill_rule, zepxps::kFillNonZero);
     }
 
-    // A run whose font part is missing draws nothing, and the page goes on.
+    // A run whose font part is missing fails with the part's code, and the
+    // manager names the part: its text would be lost otherwise.
     zepxps::XPS_Glyphs lost;
     lost.font_rendering_em_size = 20;
     lost.unicode_string = u"Hi";
@@ -293,8 +235,9 @@ TEST_F(FontCacheTest, ManagerDrawsGlyphRunsThroughItsCache)
     auto lostKey = zepxps::CreateGlyphRun(&lost, &text);
     images.clear();
     outlines.clear();
-    EXPECT_TRUE(source->PrepareGlyphOutlines(lost.run_index, true, *lostKey, &images, &outlines).ok());
+    EXPECT_TRUE(source->PrepareGlyphOutlines(lost.run_index, true, *lostKey, &images, &outlines).failed());
     EXPECT_TRUE(images.empty() && outlines.empty());
+    EXPECT_EQ(manager.FailedPart(), u"/missing.ttf");
     manager.GlyphRuns().clear();
 }
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/module/module.h"
-#include "xpsripfilter/frame/colortable.h"
+#include "xpsripfilter/devicecolour/colortable.h"
 #include "xpsripfilter/frame/driver_settings.h"
-#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/tests/printer_fixture.h"
 
 namespace zepxps {

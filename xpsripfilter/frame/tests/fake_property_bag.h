@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/com/variant.h"
-#include "xpsripfilter/frame/pipeline_interfaces.h"
+#include "xpsripfilter/records/pipeline_interfaces.h"
 
 namespace zepxps::testing {
 

@@ -14,7 +14,7 @@
 #include "platform/pipeline/pipeline_host.h"
 #include "platform/tests/pipeline_fixture.h"
 #include "xpsripfilter/frame/tests/printer_fixture.h"
-#include "xpsripfilter/frame/filter_trace.h"
+#include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/xps_filter.h"
 
 namespace zepxps {
@@ -216,7 +216,7 @@ TEST_F(FilterRun, APageThatDoesNotParseFailsTheJobAfterEndingIt) {
   xt::PackageBuilder b = xt::StandardPackage(xt::kXpsNamespaces);
   b.Replace("Documents/2/Pages/1.fpage", "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\"><Path");
   const RunResult r = Run(b);
-  EXPECT_EQ(r.hr, E_FAIL);
+  EXPECT_EQ(r.hr, ZE_XML_E_PARSE) << "the markup reader's code";
   EXPECT_TRUE(r.shutdown_requested);
   EXPECT_EQ(Count(r.output, kJobStart), 1) << "the first document printed";
   EXPECT_EQ(r.output.substr(r.output.size() - kJobEnd.size()), kJobEnd);

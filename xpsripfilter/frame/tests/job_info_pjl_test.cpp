@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "xpsripfilter/frame/job_info_pjl.h"
-#include "xpsripfilter/frame/output_buffer.h"
+#include "xpsripfilter/records/output_buffer.h"
 #include "xpsripfilter/frame/tests/fake_property_bag.h"
-#include "xpsripfilter/frame/tests/fake_write_stream.h"
+#include "xpsripfilter/records/tests/fake_write_stream.h"
 #include "xpsripfilter/frame/tests/printer_fixture.h"
 
 namespace zepxps {

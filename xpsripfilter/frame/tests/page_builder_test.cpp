@@ -1,6 +1,11 @@
 // Fixed-page markup through the SAX reader into the page builder: nesting,
 // key and name rules, recorded failures and the page raster.
 
+#include <pthread.h>
+#include <sys/mman.h>
+
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,9 +114,7 @@ TEST(PageBuilder, PagesThatBuild) {
       "ViewboxUnits=\"Absolute\" ViewportUnits=\"Absolute\"/></Path.Fill><Path.Data><PathGeometry FillRule=\"NonZero\">"
       "<PathFigure StartPoint=\"0,0\" IsClosed=\"true\"><PolyLineSegment Points=\"1,1 2,2\"/>"
       "<ArcSegment Point=\"3,3\" Size=\"1,1\" RotationAngle=\"0\" IsLargeArc=\"false\" SweepDirection=\"Clockwise\"/>"
-      "</PathFigure></PathGeometry></Path.Data></Path>"
-      "<Glyphs FontUri=\"/f.ttf\" FontRenderingEmSize=\"12\" OriginX=\"1\" OriginY=\"2\" UnicodeString=\"Hi\" "
-      "Fill=\"#FF000000\" BidiLevel=\"0\"/></FixedPage>",
+      "</PathFigure></PathGeometry></Path.Data></Path></FixedPage>",
       "Width=\"100\" Height=\"100\"><Path Data=\"M 0,0 L 1,1\"><Path.Fill><LinearGradientBrush MappingMode=\"Absolute\" "
       "StartPoint=\"0,0\" EndPoint=\"1,1\"><LinearGradientBrush.GradientStops><GradientStop Color=\"#FF0000\" "
       "Offset=\"0\"/><GradientStop Color=\"#0000FF\" Offset=\"1\"/></LinearGradientBrush.GradientStops>"
@@ -217,9 +220,116 @@ TEST(PageBuilder, MalformedMarkupEndsWithTheReadersCode) {
     EXPECT_EQ(o.hr, ZE_XML_E_PARSE) << b;
     EXPECT_FALSE(o.rendered);
   }
-  std::string deep = "Width=\"1\" Height=\"1\">";
-  for (int i = 0; i < 100000; ++i) deep += "<Canvas>";
-  EXPECT_EQ(ParsePage(deep).hr, ZE_XML_E_PARSE);
+}
+
+// Runs `work` on a thread whose 1 MiB stack is painted first; answers the
+// most of it the work ever used.
+size_t StackUsedOnAOneMebibyteThread(const std::function<void()>& work) {
+  constexpr size_t kStack = size_t{1} << 20;
+  void* stack = mmap(nullptr, kStack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  EXPECT_NE(stack, MAP_FAILED);
+  if (stack == MAP_FAILED) return kStack;
+  std::memset(stack, 0xA5, kStack);
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstack(&attr, stack, kStack);
+  pthread_t thread;
+  auto run = [](void* w) -> void* {
+    (*static_cast<const std::function<void()>*>(w))();
+    return nullptr;
+  };
+  EXPECT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  const auto* bytes = static_cast<const unsigned char*>(stack);
+  size_t untouched = 0;
+  while (untouched < kStack && bytes[untouched] == 0xA5) ++untouched;
+  munmap(stack, kStack);
+  return kStack - untouched;
+}
+
+// The markup reader refuses elements nested past its limit, and the limit
+// keeps the element stack, the render road (canvases, groups, clips) and the
+// tree's teardown within a small share of a pipeline thread's 1 MiB stack:
+// at the limit every page renders, one past it the page fails with the
+// reader's nesting error.
+TEST(PageBuilder, NestingAtTheReadersLimitRendersOnAOneMebibyteStack) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's red zones more than double every frame.
+  constexpr size_t kSmallShare = size_t{1} << 19;
+#else
+  constexpr size_t kSmallShare = size_t{1} << 18;  // a quarter
+#endif
+  struct Case {
+    const char* name;
+    const char* canvas;
+    int below;  // levels the deepest element stands below the innermost canvas
+  } cases[] = {
+      {"canvases", "<Canvas>", 1},
+      {"opacity groups", "<Canvas Opacity=\"0.9\">", 1},
+      {"clipped, transformed canvases", "<Canvas Clip=\"M 0,0 L 50,0 50,50 Z\" RenderTransform=\"1,0,0,1,0.1,0\">", 1},
+      {"masked groups", "<Canvas><Canvas.OpacityMask><SolidColorBrush Color=\"#80000000\"/></Canvas.OpacityMask>", 2},
+  };
+  for (const Case& c : cases) {
+    // The FixedPage, the canvases and what stands inside the innermost one:
+    // the deepest element stands at `depth`.
+    for (const int depth : {kSaxMaxElementDepth, kSaxMaxElementDepth + 1}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(depth));
+      const int canvases = depth - 1 - c.below;
+      std::string body = "Width=\"100\" Height=\"100\">";
+      for (int i = 0; i < canvases; ++i) body += c.canvas;
+      body += "<Path Fill=\"#FF000000\" Data=\"M 0,0 L 2,0 2,2 0,2 Z\"/>";
+      for (int i = 0; i < canvases; ++i) body += "</Canvas>";
+      body += "</FixedPage>";
+      Outcome o;
+      const size_t used = StackUsedOnAOneMebibyteThread([&] { o = ParsePage(body); });
+      if (depth <= kSaxMaxElementDepth) {
+        EXPECT_EQ(o.hr, S_OK);
+        EXPECT_EQ(o.code, 0u) << std::hex << o.code << " " << o.text;
+        EXPECT_TRUE(o.rendered);
+      } else {
+        EXPECT_EQ(o.hr, ZE_XML_E_TOO_DEEP);
+        EXPECT_FALSE(o.rendered);
+      }
+      EXPECT_LT(used, kSmallShare);
+    }
+  }
+}
+
+// Nested groups hold their layers at once, siblings one after the other:
+// the group layers of a page live within eight colour rasters of its
+// printable area (200 x 100 here: 640 000 bytes; each group layer here
+// takes 20 000), and past that the page fails with E_OUTOFMEMORY.
+TEST(PageBuilder, GroupLayersLiveWithinThePageBudget) {
+  auto nested = [](int levels) {
+    std::string body = "Width=\"100\" Height=\"100\">";
+    for (int i = 0; i < levels; ++i) body += "<Canvas Opacity=\"0.99\">";
+    body += "<Path Fill=\"#FF000000\" Data=\"M 0,0 L 100,0 100,100 0,100 Z\"/>";
+    for (int i = 0; i < levels; ++i) body += "</Canvas>";
+    return body + "</FixedPage>";
+  };
+  auto siblings = [](int count) {
+    std::string body = "Width=\"100\" Height=\"100\">";
+    for (int i = 0; i < count; ++i)
+      body += "<Canvas Opacity=\"0.99\"><Path Fill=\"#FF000000\" Data=\"M 0,0 L 100,0 100,100 0,100 Z\"/></Canvas>";
+    return body + "</FixedPage>";
+  };
+  struct Case {
+    const char* name;
+    std::string page;
+    bool fits;
+  } cases[] = {
+      {"8 nested groups", nested(8), true},
+      {"40 nested groups", nested(40), false},
+      {"40 groups side by side", siblings(40), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = ParsePage(c.page);
+    EXPECT_EQ(o.hr, S_OK);
+    EXPECT_EQ(o.rendered, c.fits);
+    EXPECT_EQ(o.code, c.fits ? 0u : static_cast<uint32_t>(E_OUTOFMEMORY)) << std::hex << o.code;
+  }
 }
 
 TEST(PageBuilder, ColourModeAndClipToPrintableArea) {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_buffer_memory.h"
 
 namespace {

@@ -86,4 +86,64 @@ TEST(JpegRobustness, HugeHeaderDimensionsDoNotAllocateUpFront) {
   EXPECT_TRUE(r.result == 0 || r.result == -1);
 }
 
+// The stream with its frame header ahead of its tables: the tables then
+// belong to the frame, so that a frame read after another one has them.
+std::vector<uint8_t> FrameHeaderFirst(const std::vector<uint8_t>& j) {
+  std::vector<uint8_t> header, tables;
+  size_t at = 2;
+  while (at + 4 <= j.size() && j[at] == 0xFF && j[at + 1] != 0xDA) {
+    const size_t length = size_t(j[at + 2]) << 8 | j[at + 3];
+    const int m = j[at + 1];
+    const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    (frame ? header : tables).insert((frame ? header : tables).end(), j.begin() + at, j.begin() + at + 2 + length);
+    at += 2 + length;
+  }
+  std::vector<uint8_t> out = {0xFF, 0xD8};
+  out.insert(out.end(), header.begin(), header.end());
+  out.insert(out.end(), tables.begin(), tables.end());
+  out.insert(out.end(), j.begin() + at, j.end());
+  return out;
+}
+
+// A second frame after the first one's scans (its EOI dropped, the next
+// stream's SOI too). Every output road assembles the frame's lines in the
+// buffer staged for the first frame: a frame whose lines are longer or
+// shorter is refused before it writes any, in every coding.
+TEST(JpegRobustness, ASecondFrameOfAnotherLineLengthIsRefused) {
+  auto frame = [](int width, int components, bool progressive, bool arithmetic) {
+    EncodeOptions o;
+    o.width = width;
+    o.height = 17;
+    o.components = components;
+    if (components == 1) o.inSpace = o.jpegSpace = JCS_GRAYSCALE;
+    o.progressive = progressive;
+    o.arithmetic = arithmetic;
+    return EncodeWithLibjpeg(PhotoLike(o.width, o.height, o.components), o);
+  };
+  struct Case {
+    const char* name;
+    int width, components;
+    bool progressive, arithmetic;
+  };
+  const Case firsts[] = {{"sequential", 21, 3, false, false}, {"arithmetic", 21, 3, false, true},
+                         {"progressive", 21, 3, true, false}, {"grey", 21, 1, false, false}};
+  const Case seconds[] = {{"wider progressive", 114, 3, true, false}, {"wider sequential", 114, 3, false, false},
+                          {"wider grey", 200, 1, false, false},       {"narrower", 9, 3, false, true},
+                          {"arithmetic progressive", 21, 3, true, true}};
+  for (const Case& a : firsts) {
+    for (const Case& b : seconds) {
+      SCOPED_TRACE(std::string(a.name) + " then " + b.name);
+      std::vector<uint8_t> first = frame(a.width, a.components, a.progressive, a.arithmetic);
+      const std::vector<uint8_t> second = FrameHeaderFirst(frame(b.width, b.components, b.progressive, b.arithmetic));
+      ASSERT_EQ(first[first.size() - 1], 0xD9);
+      first.resize(first.size() - 2);
+      first.insert(first.end(), second.begin() + 2, second.end());
+      const DecodeResult r = DecodeOurs(first);
+      EXPECT_TRUE(Allowed(r.result));
+      if (size_t(b.width) * b.components != size_t(a.width) * a.components) { EXPECT_NE(r.result, 1); }
+      EXPECT_LE(r.pixels.size(), size_t(a.width) * 17 * a.components);
+    }
+  }
+}
+
 }  // namespace

@@ -11,7 +11,7 @@
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/markup/tests/markup_fragment.h"
-#include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/vector/vector_polygon.h"
 #include "xpsripfilter/vector/vector_surface.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/markup/path_data_parser.h"
 #include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/markup/tests/markup_fragment.h"
@@ -623,8 +623,10 @@ TEST(ElementTree, GlyphRuns) {
   g->style_simulations = kStyleNone;
   key = CreateGlyphRun(g, &text);
   EXPECT_EQ(key->matrix, AffineMatrix(20, 0, 0, 20, 0, 0));
+  // The package has no /font.odttf: the run fails the page, naming it.
   Rendered r = RenderRoot(built.root.get());
-  EXPECT_TRUE(r.status.ok());
+  EXPECT_TRUE(r.status.failed());
+  EXPECT_EQ(fb.Manager().FailedPart(), u"/font.odttf");
 }
 
 TEST(ElementTree, LargeOpaqueStrokes) {

@@ -1,5 +1,6 @@
 #include "xpsripfilter/pcl/method131.h"
 
+#include "platform/trace/trace.h"
 #include "xpsripfilter/pcl/tests/method131_decoder.h"
 
 #include <gtest/gtest.h>
@@ -281,9 +282,13 @@ TEST(CaccEncodeBandTest, DiagnosticsAndRefusals)
   const Bytes band = Zeros(4 * 128);
   const CaccBandInfo info{16, 4, 128, 2, 0};
   Bytes out(1024, 0xAA);
+  std::vector<std::string> lines;
+  ze::trace::SetSink([&](const std::string& l) { lines.push_back(l); });
   testing::internal::CaptureStdout();
   const int n = CaccEncodeBand(band.data(), info, out.data(), out.size(), kLeftPage(16, 256));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "4byte(16pixel)\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // where a job may go
+  ze::trace::SetSink(nullptr);
+  EXPECT_EQ(lines, std::vector<std::string>{"4byte(16pixel)"});
   EXPECT_EQ(n, 256);
   EXPECT_EQ(out[n], 0);  // the whole output was cleared
   EXPECT_EQ(out[1023], 0);

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "xpsripfilter/frame/filter_trace.h"
-#include "xpsripfilter/frame/halftone.h"
-#include "xpsripfilter/frame/tests/fake_write_stream.h"
+#include "platform/trace/trace.h"
+#include "xpsripfilter/records/filter_trace.h"
+#include "xpsripfilter/devicecolour/halftone.h"
+#include "xpsripfilter/records/tests/fake_write_stream.h"
 #include "xpsripfilter/pcl/tests/method131_decoder.h"
 
 namespace zepxps {
@@ -316,9 +317,13 @@ TEST(PclPageRasterTest, WidthsOfAOneAndATwoBitPage)
 
   j.page.bits_per_pixel = 2;
   Threshold128 sets2(2);
+  std::vector<std::string> lines;
+  ze::trace::SetSink([&](const std::string& l) { lines.push_back(l); });
   ::testing::internal::CaptureStdout();
   const PageRun two = RunPage(j, sets2, width, height, 1, data);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1192byte(4768pixel)\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  ze::trace::SetSink(nullptr);
+  EXPECT_EQ(lines, std::vector<std::string>{"1192byte(4768pixel)"});
   ASSERT_EQ(two.commands.size(), 8u);
   EXPECT_EQ(two.commands[2].text, "*b195M");
   EXPECT_EQ(two.commands[3].text, "*r4768S");

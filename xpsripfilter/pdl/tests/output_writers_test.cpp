@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/pdl/output_writers.h"
 
 namespace {

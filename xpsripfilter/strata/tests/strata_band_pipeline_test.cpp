@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "xpsripfilter/frame/filter_trace.h"
-#include "xpsripfilter/frame/tests/fake_write_stream.h"
+#include "xpsripfilter/records/filter_trace.h"
+#include "xpsripfilter/records/tests/fake_write_stream.h"
 #include "xpsripfilter/strata/strata_stream.h"
 #include "xpsripfilter/strata/tests/strata_stream_reader.h"
 #include "xpsripfilter/strata/tests/strata_test_fixtures.h"

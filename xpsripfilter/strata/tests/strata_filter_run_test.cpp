@@ -18,8 +18,8 @@
 
 #include "platform/pipeline/pipeline_host.h"
 #include "platform/spooler/spooler.h"
-#include "xpsripfilter/frame/halftone.h"
-#include "xpsripfilter/frame/page_output.h"
+#include "xpsripfilter/devicecolour/halftone.h"
+#include "xpsripfilter/records/page_output.h"
 #include "xpsripfilter/frame/xps_filter.h"
 #include "xpsripfilter/strata/strata_page_handler.h"
 #include "xpsripfilter/strata/strata_stream.h"

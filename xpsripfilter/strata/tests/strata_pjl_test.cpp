@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "xpsripfilter/frame/tests/fake_write_stream.h"
+#include "xpsripfilter/records/tests/fake_write_stream.h"
 
 namespace zepxps {
 namespace {

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/module/module.h"
-#include "xpsripfilter/frame/halftone.h"
-#include "xpsripfilter/frame/rendered_page.h"
+#include "xpsripfilter/devicecolour/halftone.h"
+#include "xpsripfilter/records/rendered_page.h"
 #include "xpsripfilter/strata/strata_band_pipeline.h"
 
 namespace strata_test {

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "xpsripfilter/fonts/page_part_manager.h"
-#include "xpsripfilter/frame/image_writer_reader.h"
+#include "xpsripfilter/page/page_part_manager.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/vector/solid_brush.h"

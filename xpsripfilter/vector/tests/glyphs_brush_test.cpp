@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/pdl/output_writers.h"
 #include "xpsripfilter/vector/glyphs_brush.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xpsripfilter/frame/image_writer_reader.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/vector/gradient_brushes.h"
 #include "xpsripfilter/vector/tests/gradient_test_support.h"
 

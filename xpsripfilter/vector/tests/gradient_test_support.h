@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/vector/gradient_brushes.h"
 

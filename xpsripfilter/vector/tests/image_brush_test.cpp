@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xpsripfilter/fonts/page_part_manager.h"
+#include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/vector/tests/image_brush_test_support.h"
 

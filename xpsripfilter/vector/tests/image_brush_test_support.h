@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "xpsripfilter/frame/image_writer_reader.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/vector/image_brushes.h"
 

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/trace/trace.h"
 #include "xpsripfilter/vector/tests/vector_test_support.h"
 #include "xpsripfilter/vector/vector_geometry.h"
 
@@ -58,9 +61,15 @@ TEST(Angles, ClampedAcosSnapsNearOne)
 {
     EXPECT_EQ(ClampedAcos(1 + 1e-8), 0.0);
     EXPECT_NEAR(ClampedAcos(-1 - 1e-8), M_PI, 1e-15);
+    // The diagnostic line reaches the trace sink, not standard output.
+    std::vector<std::string> lines;
+    ze::trace::SetSink([&](const std::string& l) { lines.push_back(l); });
     testing::internal::CaptureStdout();
     EXPECT_TRUE(std::isnan(ClampedAcos(1.001)));
-    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ze::trace::SetSink(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("1.00099999", 0), 0u) << lines[0];
     EXPECT_NEAR(SignedAngleDegrees({0, 1}, {1, 0}), 90, 1e-12);
     EXPECT_NEAR(SignedAngleDegrees({0, -1}, {1, 0}), -90, 1e-12);
 }

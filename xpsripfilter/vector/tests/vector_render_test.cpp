@@ -15,12 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include "xpsripfilter/fonts/page_part_manager.h"
-#include "xpsripfilter/frame/image_writer_reader.h"
-#include "xpsripfilter/frame/mempool.h"
+#include "xpsripfilter/page/page_part_manager.h"
+#include "xpsripfilter/vector/image_writer_reader.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_buffer.h"
-#include "xpsripfilter/pdl/bitmap_blend.h"
-#include "xpsripfilter/pdl/pdl_surface.h"
+#include "xpsripfilter/vector/bitmap_blend.h"
+#include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/vector/glyphs_brush.h"
 #include "xpsripfilter/vector/solid_brush.h"
 #include "xpsripfilter/vector/vector_polygon_composite.h"

@@ -1,0 +1,55 @@
+#pragma once
+// The model table: one ModelEntry per model, filled from the driver's data
+// files (ZEBJ.DAT beside the module, and the paper, shared, default and
+// custom data files it names) and cached in two files under the common
+// application-data folder, plus the common paper table and gray tables all
+// models share. The user-interface module parses and writes the caches; the
+// graphics module only reads them (module_state.h chooses which).
+//
+// Entries are added and never removed or moved: an entry's address stays
+// valid until the module unloads. Caches are trusted only when every count,
+// index and text in them keeps its range; any other cache counts as missing.
+
+#include "driver/core/model_layout.h"
+#include "platform/base/types.h"
+
+// Loads (or reloads after a data file's "Ver" changed, or when forced) the
+// model's entry. User-interface reader: true when the entry's stamp differs
+// from `stamp`, which then receives the entry's four versions and two zeros.
+// Graphics reader: caches only; `stamp` and `force` are not used; false.
+BOOL LoadModelData(LPCWSTR model, DataStamp* stamp, BOOL force);
+// The entry whose model name equals `model` (ASCII letters folded), or null.
+ModelEntry* FindModelEntry(LPCWSTR model);
+// The shared capability record with "InfoType" bit 0 cleared and (user
+// interface, outside Japan) the country's paper list in place.
+ModelCaps* GetModelCaps(LPCWSTR model);
+ModelDefaults* GetModelDefaults(LPCWSTR model);
+// Frees the table and the common tables (module detach).
+void FreeModelTable();
+
+// The common tables.
+PaperRow* CommonPaperRows();       // kMaxPapers rows
+WORD PaperRowCount();              // rows read from the paper data file (64 until one is parsed)
+const GrayTable* CommonGrayTable(int number);  // 1 to 3, else null
+
+// A value of the driver data file; with `withFolder` the module's folder
+// ahead of it. The length read, 0 when missing.
+DWORD ReadDriverDataString(LPCWSTR section, LPCWSTR key, LPWSTR out, DWORD size, BOOL withFolder);
+// The cache file of a data file, in the driver's folder of the common
+// application data (Zepdata\Drv\<family>): its name up to its first '.'
+// and ".cah"; empty when the name has no '.' in its first 256 characters.
+// Returns 0.
+int GetCacheFilePath(LPWSTR out, LPCWSTR dataFileName);
+// Opens a cache file of exactly `size` bytes whose leading 32-bit word is
+// `size`: the open file, with the whole file in `*data` (locked global
+// memory); INVALID_HANDLE_VALUE and null otherwise.
+HANDLE OpenCacheFile(LPCWSTR path, DWORD size, LPVOID* data);
+void CloseCacheFile(HANDLE file, LPVOID data);
+
+// The checks a cache passes before it is used (also what a parse keeps).
+bool IsValidModelEntry(const ModelEntry& entry, LPCWSTR model, WORD paperRows);
+bool IsValidCommonCache(const CommonCacheFile& cache);
+
+// Fills an entry from the model's data files (capability record, defaults,
+// font substitutions, source masks, size limits, media rows).
+void LoadModelEntryFromDataFiles(LPCWSTR model, ModelEntry& entry);

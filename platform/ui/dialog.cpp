@@ -1,0 +1,92 @@
+#include "platform/ui/dialog.h"
+
+#include <deque>
+#include <mutex>
+
+#include "platform/base/last_error.h"
+#include "platform/module/module_internal.h"
+#include "platform/module/resource.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/window_object.h"
+
+namespace ze::ui {
+namespace {
+
+std::mutex& Lock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::deque<std::function<void(const ModalDialog&)>>& Answers() {
+  static auto* q = new std::deque<std::function<void(const ModalDialog&)>>;
+  return *q;
+}
+
+// Templates handed over by address carry no size: one that came from a
+// resource is read within it, any other is the caller's own well-formed
+// memory.
+constexpr size_t kUnboundedTemplate = 65536;
+
+}  // namespace
+
+void QueueDialogAnswer(std::function<void(const ModalDialog&)> answer) {
+  std::lock_guard<std::mutex> lock(Lock());
+  Answers().push_back(std::move(answer));
+}
+
+size_t ClearDialogAnswers() {
+  std::lock_guard<std::mutex> lock(Lock());
+  size_t n = Answers().size();
+  Answers().clear();
+  return n;
+}
+
+}  // namespace ze::ui
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+                                LPARAM parameter) {
+  size_t size = ze::ui::kUnboundedTemplate;
+  ze::module::ResourceSizeAt(dialog_template, size);
+  ze::ui::DialogTemplate t;
+  if (!procedure || !ze::ui::ParseDialogTemplate(dialog_template, size, t)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  HWND dialog = ze::ui::CreateChild(nullptr, t.window_class.text.empty() && !t.window_class.ordinal
+                                                 ? std::u16string(u"#32770")
+                                                 : ze::ui::ClassName(t.window_class),
+                                    t.title, 0, t.style);
+  auto w = ze::ui::WindowOf(dialog);
+  w->parent = owner;
+  w->procedure = procedure;
+  w->instance = instance;
+  w->words[DWLP_DLGPROC / 8] = reinterpret_cast<LONG_PTR>(procedure);
+  HWND first = nullptr;
+  for (const ze::ui::DialogItem& item : t.items) {
+    HWND c = ze::ui::CreateChild(dialog, ze::ui::ClassName(item.window_class), item.title.text, item.id, item.style);
+    if (!first) first = c;
+  }
+
+  SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), parameter);
+  if (!w->ended) {
+    std::function<void(const ze::ui::ModalDialog&)> answer;
+    {
+      std::lock_guard<std::mutex> lock(ze::ui::Lock());
+      if (!ze::ui::Answers().empty()) {
+        answer = std::move(ze::ui::Answers().front());
+        ze::ui::Answers().pop_front();
+      }
+    }
+    if (answer) answer({dialog, w->text, instance});
+  }
+  if (!w->ended) SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  INT_PTR result = w->ended ? w->result : IDCANCEL;
+  procedure(dialog, WM_DESTROY, 0, 0);
+  ze::ui::Destroy(dialog);
+  return result;
+}
+
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM parameter) {
+  HRSRC r = FindResourceW(instance, name, RT_DIALOG);
+  if (!r) return -1;
+  return DialogBoxIndirectParamW(instance, LockResource(LoadResource(instance, r)), owner, procedure, parameter);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Modal dialogs. DialogBoxIndirectParamW builds the dialog and its controls
+// from the template, sends WM_INITDIALOG with the parameter, then lets the
+// next queued answer act on it (set texts, press buttons). A dialog the
+// answer leaves open, or that finds no answer queued, is cancelled: it gets
+// IDCANCEL as a command, and answers IDCANCEL if its procedure still does
+// not end it. The dialog then gets WM_DESTROY and is gone.
+
+#include <functional>
+#include <string>
+
+#include "platform/ui/window.h"
+
+typedef const void* LPCDLGTEMPLATEW;
+
+// -1 with ERROR_INVALID_PARAMETER for a template that does not parse or a
+// missing procedure.
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+                                LPARAM parameter);
+// The template resource (RT_DIALOG) of the module, in the thread locale's
+// language where it has several.
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM parameter);
+
+namespace ze::ui {
+
+struct ModalDialog {
+  HWND window;
+  std::u16string title;
+  HINSTANCE instance;
+};
+
+// Queues an answer for the next modal dialog of the process.
+void QueueDialogAnswer(std::function<void(const ModalDialog&)> answer);
+// Drops answers nobody used; the number dropped.
+size_t ClearDialogAnswers();
+
+}  // namespace ze::ui

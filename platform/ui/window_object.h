@@ -1,0 +1,42 @@
+#pragma once
+// The window object behind an HWND (inside this area only).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/handles.h"
+#include "platform/ui/window.h"
+
+namespace ze::ui {
+
+struct Window final : ze::KernelObject {
+  HWND self = nullptr;
+  HWND parent = nullptr;
+  std::vector<HWND> children;
+  std::u16string window_class;
+  std::u16string text;
+  DWORD id = 0;
+  DWORD style = 0;
+  UINT check = BST_UNCHECKED;
+  WPARAM font = 0;
+  DLGPROC procedure = nullptr;  // dialogs only
+  HINSTANCE instance = nullptr;
+  bool ended = false;
+  INT_PTR result = 0;
+  LONG_PTR words[3] = {};  // DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER
+  LONG_PTR user_data = 0;  // GWLP_USERDATA
+
+  LONG_PTR* Word(int index) {
+    if (index == GWLP_USERDATA) return &user_data;
+    if (procedure && index >= 0 && index % 8 == 0 && index / 8 < 3) return &words[index / 8];
+    return nullptr;
+  }
+};
+
+std::shared_ptr<Window> WindowOf(HWND h);
+HWND CreateChild(HWND parent, const std::u16string& window_class, const std::u16string& text, DWORD id, DWORD style);
+// Removes the window and its children from the table.
+void Destroy(HWND h);
+
+}  // namespace ze::ui

@@ -1,0 +1,220 @@
+// The visual brush: tile scales chosen from the device scale, the visual
+// rendered into a tile and painted with each tile mode, transparent tiles
+// for visuals that draw nothing, and a tile rendered again for every fill.
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/markup/element_path.h"
+#include "xpsripfilter/markup/tests/markup_fragment.h"
+#include "xpsripfilter/vector/pdl_surface.h"
+#include "xpsripfilter/markup/visual_brush.h"
+
+namespace {
+
+using markuptest::ChildAs;
+using markuptest::FragmentBuilder;
+using zeprip::RIP_VisualBrush;
+
+struct ImageDeleter {
+  void operator()(ImageBuffer* image) const { ImageBuffer::Delete(&image); }
+};
+using Image = std::unique_ptr<ImageBuffer, ImageDeleter>;
+
+// A brush over the visual of the page's first path.
+struct BuiltBrush {
+  FragmentBuilder fb;
+  markuptest::Built built;
+  RIP_VisualBrush* brush = nullptr;
+};
+
+std::unique_ptr<BuiltBrush> Build(const std::string& brush_attributes, const std::string& visual) {
+  PdlSurface::InstallDrawCalls();
+  auto b = std::make_unique<BuiltBrush>();
+  b->built = b->fb.Build("<Path Data=\"M 0,0 L 100,0 100,100 0,100 Z\"><Path.Fill><VisualBrush " + brush_attributes +
+                         " ViewboxUnits=\"Absolute\" ViewportUnits=\"Absolute\"><VisualBrush.Visual>" + visual +
+                         "</VisualBrush.Visual></VisualBrush></Path.Fill></Path>");
+  EXPECT_TRUE(b->built.status.ok()) << std::hex << b->built.status.code;
+  if (!b->built.root) return b;
+  auto* path = ChildAs<zepxps::XPS_Path>(*b->built.root, 0);
+  if (path && path->fill) b->brush = dynamic_cast<RIP_VisualBrush*>(path->fill->device_brush.get());
+  EXPECT_NE(b->brush, nullptr);
+  return b;
+}
+
+TEST(VisualBrush, TileScalesFollowTheDeviceScale) {
+  struct Case {
+    const char* name;
+    const char* attributes;
+    AffineMatrix device;
+    double scale;
+  } cases[] = {
+      {"ten units over a hundred", "Viewbox=\"0,0,10,10\" Viewport=\"0,0,100,100\"", AffineMatrix::Identity(), 10},
+      {"a hundred per unit is cut to its root", "Viewbox=\"0,0,1,1\" Viewport=\"0,0,100,100\"",
+       AffineMatrix::Identity(), 10},
+      {"never below one", "Viewbox=\"0,0,10,10\" Viewport=\"0,0,5,5\"", AffineMatrix::Identity(), 1},
+      {"the larger of the two directions", "Viewbox=\"0,0,10,10\" Viewport=\"0,0,30,50\"", AffineMatrix::Identity(),
+       5},
+      {"the device scale truncated", "Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\"", {6.25, 0, 0, 6.25, 0, 0}, 6},
+      {"a rotation keeps its scale", "Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\"", {0, 3, -3, 0, 0, 0}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto b = Build(c.attributes, "<Path Data=\"M 0,0 L 1,0 1,1 Z\" Fill=\"#000000\"/>");
+    ASSERT_TRUE(b->brush);
+    ASSERT_TRUE(b->brush->Prepare(&c.device));
+    EXPECT_EQ(b->brush->tileScaleX, c.scale);
+    EXPECT_EQ(b->brush->tileScaleY, c.scale);
+  }
+}
+
+TEST(VisualBrush, UniformAnswersAndTransparency) {
+  auto opaque = Build("Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\"",
+                      "<Path Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#000000\"/>");
+  ASSERT_TRUE(opaque->brush);
+  UINT colour = 1;
+  BYTE alpha = 1;
+  EXPECT_FALSE(opaque->brush->UniformColor(&colour, &alpha));
+  EXPECT_FALSE(opaque->brush->HasTransparency());
+  EXPECT_TRUE(opaque->brush->HasBinaryAlpha());
+  opaque->brush->opacity = 0.5;
+  EXPECT_TRUE(opaque->brush->HasTransparency());
+
+  // A viewbox of no width paints nothing, as a uniform transparent value.
+  auto empty = Build("Viewbox=\"0,0,0,10\" Viewport=\"0,0,10,10\"", "<Path Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#000000\"/>");
+  ASSERT_TRUE(empty->brush);
+  EXPECT_TRUE(empty->brush->UniformColor(&colour, &alpha));
+  EXPECT_EQ(alpha, 0);
+  BYTE grey = 1;
+  EXPECT_TRUE(empty->brush->UniformMono(&grey, &alpha));
+  EXPECT_EQ(grey, 0);
+
+  auto translucent = Build("Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\"",
+                           "<Path Opacity=\"0.5\" Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#000000\"/>");
+  ASSERT_TRUE(translucent->brush);
+  EXPECT_TRUE(translucent->brush->HasTransparency());
+}
+
+// Alpha of each pixel of the image, row by row ('#' painted, '.' clear).
+std::string AlphaPicture(const ImageBuffer* image) {
+  std::string s;
+  const ImagePlane* a = image->alphaPlane;
+  for (INT y = 0; y < a->height; ++y) {
+    for (INT x = 0; x < a->width; ++x) s += a->data[y * a->width + x] == 255 ? '#' : a->data[y * a->width + x] == 0 ? '.' : '?';
+    s += '\n';
+  }
+  return s;
+}
+
+TEST(VisualBrush, AVisualThatDrawsNothingPaintsTransparent) {
+  // Thinner than one unit: the tile is one transparent pixel.
+  auto b = Build("Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\" TileMode=\"Tile\"",
+                 "<Path Data=\"M 0,0 L 10,0 10,0.2 Z\" Fill=\"#000000\"/>");
+  ASSERT_TRUE(b->brush);
+  b->brush->deviceMatrix = AffineMatrix::Identity();
+  Image image(zeprip::RenderBrushImageColor(b->brush, 0, 0, 6, 3));
+  ASSERT_TRUE(image);
+  ASSERT_TRUE(image->alphaPlane);
+  EXPECT_EQ(AlphaPicture(image.get()), "......\n......\n......\n");
+}
+
+// The tile of a visual 4 x 4 units with a 3 x 2 rectangle in its top-left
+// corner, placed at (1, 2) and scaled by 2: the rectangle covers device
+// offsets [0, 6) x [0, 4) of each 8 x 8 tile.
+char Expected(int mode, int x, int y) {
+  const double period = 8;
+  double u = x + 0.5 - 1, v = y + 0.5 - 2;
+  auto wrap = [&](double w) { return w - std::floor(w / period) * period; };
+  auto mirror = [&](double w) {
+    const double t = w - std::floor(w / (2 * period)) * 2 * period;
+    return t < period ? t : 2 * period - t;
+  };
+  switch (mode) {
+    case zeprip::kTileNone:
+      if (u < 0 || u >= period || v < 0 || v >= period) return '.';
+      break;
+    case zeprip::kTileTile: u = wrap(u), v = wrap(v); break;
+    case zeprip::kTileFlipX: u = mirror(u), v = wrap(v); break;
+    case zeprip::kTileFlipY: u = wrap(u), v = mirror(v); break;
+    case zeprip::kTileFlipXY: u = mirror(u), v = mirror(v); break;
+  }
+  return u < 6 && v < 4 ? '#' : '.';
+}
+
+TEST(VisualBrush, TilesPaintWithEachTileMode) {
+  const char* modes[] = {"None", "Tile", "FlipX", "FlipY", "FlipXY"};
+  for (int mode = 0; mode < 5; ++mode) {
+    SCOPED_TRACE(modes[mode]);
+    auto b = Build(std::string("Viewbox=\"0,0,4,4\" Viewport=\"1,2,8,8\" TileMode=\"") + modes[mode] + "\"",
+                   "<Path Data=\"M 0,0 L 3,0 3,2 0,2 Z\" Fill=\"#000000\"/>");
+    ASSERT_TRUE(b->brush);
+    b->brush->deviceMatrix = AffineMatrix::Identity();
+    std::string expected;
+    for (int y = -6; y < 26; ++y) {
+      for (int x = -6; x < 26; ++x) expected += Expected(mode, x, y);
+      expected += '\n';
+    }
+    // Twice: each fill renders its own tile.
+    for (int pass = 0; pass < 2; ++pass) {
+      Image image(zeprip::RenderBrushImageColor(b->brush, -6, -6, 26, 26));
+      ASSERT_TRUE(image) << "pass " << pass;
+      ASSERT_TRUE(image->alphaPlane && image->colorPlane);
+      EXPECT_EQ(AlphaPicture(image.get()), expected) << "pass " << pass;
+      // Painted pixels carry the visual's ink.
+      const ImagePlane* c = image->colorPlane;
+      const ImagePlane* a = image->alphaPlane;
+      for (INT i = 0; i < c->width * c->height; ++i) {
+        if (a->data[i] != 255) continue;
+        const BYTE* p = c->data + 4 * i;
+        EXPECT_NE(p[0] | p[1] | p[2] | p[3], 0) << "pixel " << i;
+        break;
+      }
+    }
+  }
+}
+
+TEST(VisualBrush, MonoAndAlphaFillsFollowTheTile) {
+  auto b = Build("Viewbox=\"0,0,4,4\" Viewport=\"1,2,8,8\" TileMode=\"Tile\"",
+                 "<Path Data=\"M 0,0 L 3,0 3,2 0,2 Z\" Fill=\"#000000\"/>");
+  ASSERT_TRUE(b->brush);
+  b->brush->deviceMatrix = AffineMatrix::Identity();
+  Image mono(zeprip::RenderBrushImageMono(b->brush, 0, 0, 16, 16));
+  ASSERT_TRUE(mono && mono->alphaPlane);
+  Image alpha(zeprip::RenderBrushImageAlpha(b->brush, 0, 0, 16, 16));
+  ASSERT_TRUE(alpha && alpha->alphaPlane);
+  std::string expected;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) expected += Expected(zeprip::kTileTile, x, y);
+    expected += '\n';
+  }
+  EXPECT_EQ(AlphaPicture(mono.get()), expected);
+  EXPECT_EQ(AlphaPicture(alpha.get()), expected);
+}
+
+// Outside boxes: a fill succeeds or fails, within bounded memory and time.
+TEST(VisualBrush, AbsurdBoxesPaintWithinBounds) {
+  const char* cases[] = {
+      "Viewbox=\"0,0,1e300,1e300\" Viewport=\"0,0,10,10\"",
+      "Viewbox=\"1e300,-1e300,10,10\" Viewport=\"0,0,10,10\"",
+      "Viewbox=\"0,0,10,10\" Viewport=\"0,0,1e300,1e300\"",
+      "Viewbox=\"0,0,1e-300,1e-300\" Viewport=\"0,0,10,10\"",
+      "Viewbox=\"0,0,10,10\" Viewport=\"1e300,1e300,1e-300,10\"",
+      "Viewbox=\"0,0,10,10\" Viewport=\"0,0,10,10\" Transform=\"0,0,0,0,0,0\"",
+  };
+  for (const char* attributes : cases) {
+    SCOPED_TRACE(attributes);
+    auto b = Build(std::string(attributes) + " TileMode=\"FlipXY\"", "<Path Data=\"M 0,0 L 3,0 3,2 Z\" Fill=\"#000000\"/>");
+    ASSERT_TRUE(b->brush);
+    b->brush->deviceMatrix = AffineMatrix::Identity();
+    Image image(zeprip::RenderBrushImageColor(b->brush, 0, 0, 40, 40));
+    if (image) {
+      EXPECT_LE(ImageBuffer::Width(image.get()), 40);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+#include "xpsripfilter/memory/mempool.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "platform/memory/memory.h"
+#include "platform/sync/sync.h"
+#include "platform/trace/trace.h"
+
+namespace {
+
+constexpr SIZE_T kMiB = 0x100000;
+constexpr SIZE_T kArena1Limit = 0x800000;   // 8 MiB
+constexpr SIZE_T kArena3Size = 0x3700000;   // 55 MiB
+constexpr SIZE_T kArena4Size = 0x1400000;   // 20 MiB
+constexpr SIZE_T kVirtualThreshold = 0x1400000;
+constexpr SIZE_T kExtraBlockMinimum = 0x1000000;
+constexpr DWORD kDeepCompactionWaitMs = 5000;
+
+const MemPoolSystem kDefaultSystem = {
+    HeapCreate,      HeapAlloc,    HeapFree,    HeapDestroy, HeapCompact,
+    GetProcessHeaps, GetProcessHeap, VirtualAlloc, VirtualFree, Sleep,
+};
+
+std::atomic<const MemPoolSystem*> g_system{&kDefaultSystem};
+const MemPoolSystem& Sys() { return *g_system.load(std::memory_order_acquire); }
+
+// The sixteen process-wide pool slots. Atomic because an image thread may
+// compact while the pipeline thread fills a slot.
+std::atomic<MemPool*> g_pools[kMemPoolCount];
+std::mutex g_lockedPoolCreation;
+
+[[noreturn]] void FailRelease() { std::exit(-1); }
+
+// Gives a block's memory back to its heap and destroys the heap.
+void ReleaseBlock(MemPoolBlock& block)
+{
+    if (block.base == nullptr) return;
+    if (!Sys().heapFree(block.heap, 0, block.base)) FailRelease();
+    if (!Sys().heapDestroy(block.heap)) FailRelease();
+    block = MemPoolBlock{};
+}
+
+void* Bump(MemPoolBlock& block, SIZE_T size)
+{
+    void* p = block.start + block.used;
+    block.used += size;
+    ++block.liveCount;
+    return p;
+}
+
+// A new private heap holding one block of the given size; false when the
+// heap or the block cannot be had.
+bool TryCreateBlock(MemPoolBlock& block, SIZE_T size)
+{
+    HANDLE heap = Sys().heapCreate(0, 0, 0);
+    if (heap == nullptr) return false;
+    auto* base = static_cast<BYTE*>(Sys().heapAlloc(heap, 0, size));
+    if (base == nullptr) {
+        if (!Sys().heapDestroy(heap)) FailRelease();
+        return false;
+    }
+    block = MemPoolBlock{base, base, base + size, 0, size, 0, heap};
+    return true;
+}
+
+bool CreateBlockWithRetry(MemPoolBlock& block, SIZE_T size)
+{
+    if (TryCreateBlock(block, size)) return true;
+    CompactMemPools(true);
+    return TryCreateBlock(block, size);
+}
+
+SIZE_T ArenaSize(int id, int arena)
+{
+    switch (arena) {
+    case 0: {
+        const SIZE_T s = MemPoolArenaSize(id);
+        return s < kArena1Limit ? s : kArena1Limit;
+    }
+    case 1: return MemPoolArenaSize(id);
+    case 2: return kArena3Size;
+    default: return kArena4Size;
+    }
+}
+
+bool Holds(const MemPoolBlock& block, const void* p)
+{
+    const auto* b = static_cast<const BYTE*>(p);
+    return block.base != nullptr && b >= block.start && b < block.end;
+}
+
+void DropLive(MemPoolBlock& block)
+{
+    if (block.liveCount > 0 && --block.liveCount == 0) block.used = 0;
+}
+
+void WriteDebugConsole(const char* text) { OutputDebugStringA(text); }
+
+}  // namespace
+
+SIZE_T MemPoolArenaSize(int id)
+{
+    static constexpr SIZE_T kSizes[kMemPoolCount] = {
+        20 * kMiB, 3 * kMiB, 3 * kMiB, 8 * kMiB, 3 * kMiB, 5 * kMiB, 3 * kMiB, 30 * kMiB,
+        30 * kMiB, 5 * kMiB, 15 * kMiB, 15 * kMiB, 50 * kMiB, 2 * kMiB, 5 * kMiB, 20 * kMiB,
+    };
+    return id >= 0 && id < kMemPoolCount ? kSizes[id] : 0;
+}
+
+MemPool* CreateMemPool(int id)
+{
+    auto* pool = new (std::nothrow) MemPool;
+    if (pool == nullptr) return nullptr;
+    pool->id = id;
+    pool->owner = std::this_thread::get_id();
+    return pool;
+}
+
+MemPool* CreateLockedMemPool()
+{
+    MemPool* pool = CreateMemPool(kPoolImageMemory);
+    if (pool == nullptr) return nullptr;
+    pool->lock = new (std::nothrow) CRITICAL_SECTION;
+    if (pool->lock == nullptr) {
+        delete pool;
+        return nullptr;
+    }
+    InitializeCriticalSection(pool->lock);
+    return pool;
+}
+
+void DestroyMemPool(MemPool* pool)
+{
+    if (pool == nullptr) return;
+    if (pool->lock != nullptr) {
+        DeleteCriticalSection(pool->lock);
+        delete pool->lock;
+    }
+    std::free(pool->extraBlocks);
+    delete pool;
+}
+
+void* MemPoolAlloc(MemPool* pool, SIZE_T size)
+{
+    if (pool == nullptr) return nullptr;
+    for (int n = 0; n < 4; ++n) {
+        MemPoolBlock& arena = pool->arenas[n];
+        const SIZE_T arenaSize = ArenaSize(pool->id, n);
+        if (arena.base == nullptr && arenaSize >= size && arenaSize != 0) {
+            if (!CreateBlockWithRetry(arena, arenaSize)) return nullptr;
+        }
+        if (arena.base != nullptr && size <= arena.size - arena.used) return Bump(arena, size);
+    }
+    return pool->AllocExtraBlock(size);
+}
+
+void* MemPool::AllocExtraBlock(SIZE_T size)
+{
+    if (size > kVirtualThreshold) {
+        void* p = Sys().virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (p == nullptr) {
+            CompactMemPools(true);
+            p = Sys().virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        }
+        return p;
+    }
+    for (size_t i = 0; i < extraCount; ++i) {
+        MemPoolBlock& block = extraBlocks[i];
+        if (block.base != nullptr && block.size - block.used >= size) return Bump(block, size);
+    }
+    if (extraCount == extraCapacity) {
+        const size_t capacity = extraCapacity == 0 ? 4 : extraCapacity * 2;
+        auto* grown = static_cast<MemPoolBlock*>(std::realloc(extraBlocks, capacity * sizeof(MemPoolBlock)));
+        if (grown == nullptr) return nullptr;
+        extraBlocks = grown;
+        extraCapacity = capacity;
+    }
+    MemPoolBlock block;
+    if (!CreateBlockWithRetry(block, size > kExtraBlockMinimum ? size : kExtraBlockMinimum)) return nullptr;
+    extraBlocks[extraCount++] = block;
+    return Bump(extraBlocks[extraCount - 1], size);
+}
+
+void MemPoolFree(void* pointer, MemPool* pool)
+{
+    if (pointer == nullptr || pool == nullptr) return;
+    for (MemPoolBlock& arena : pool->arenas) {
+        if (Holds(arena, pointer)) {
+            DropLive(arena);
+            return;
+        }
+    }
+    pool->FreeExtraBlock(pointer);
+}
+
+void MemPool::FreeExtraBlock(void* pointer)
+{
+    for (size_t i = 0; i < extraCount; ++i) {
+        if (Holds(extraBlocks[i], pointer)) {
+            DropLive(extraBlocks[i]);
+            return;
+        }
+    }
+    Sys().virtualFree(pointer, 0, MEM_RELEASE);
+}
+
+void MemPool::ReleaseIdle()
+{
+    // A live zero-byte block leaves used at 0; its arena must stay.
+    for (MemPoolBlock& arena : arenas)
+        if (arena.base != nullptr && arena.used == 0 && arena.liveCount == 0) ReleaseBlock(arena);
+    for (size_t i = 0; i < extraCount; ++i) {
+        MemPoolBlock& block = extraBlocks[i];
+        if (block.base != nullptr && block.used == 0 && block.liveCount == 0) ReleaseBlock(block);
+    }
+}
+
+void MemPool::ReleaseAll()
+{
+    for (MemPoolBlock& arena : arenas) ReleaseBlock(arena);
+    for (size_t i = 0; i < extraCount; ++i) ReleaseBlock(extraBlocks[i]);
+    extraCount = 0;
+}
+
+bool CompactMemPools(bool deep)
+{
+    // Each pool is compacted only where nobody else can be using it: the locked
+    // pool under its lock, the others on the thread that owns them.
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto& slot : g_pools) {
+        MemPool* pool = slot.load(std::memory_order_acquire);
+        if (pool == nullptr) continue;
+        if (pool->lock != nullptr) {
+            MemPoolLockGuard hold(pool);
+            pool->ReleaseIdle();
+        } else if (pool->owner == self) {
+            pool->ReleaseIdle();
+        }
+    }
+    if (deep) {
+        HANDLE heaps[64];
+        DWORD n = Sys().getProcessHeaps(64, heaps);
+        if (n > 64) n = 64;
+        for (DWORD i = 0; i < n; ++i) Sys().heapCompact(heaps[i], 0);
+        Sys().sleep(kDeepCompactionWaitMs);
+    }
+    return true;
+}
+
+void DestroyAllMemPools()
+{
+    for (auto& slot : g_pools) {
+        MemPool* pool = slot.exchange(nullptr, std::memory_order_acq_rel);
+        if (pool == nullptr) continue;
+        pool->ReleaseAll();
+        DestroyMemPool(pool);
+    }
+    Sys().heapCompact(Sys().getProcessHeap(), 0);
+}
+
+MemPool* PeekMemPool(int id)
+{
+    if (id < 0 || id >= kMemPoolCount) return nullptr;
+    return g_pools[id].load(std::memory_order_acquire);
+}
+
+MemPool* GetMemPool(int id)
+{
+    if (id < 0 || id >= kMemPoolCount) return nullptr;
+    MemPool* pool = g_pools[id].load(std::memory_order_acquire);
+    if (pool != nullptr) return pool;
+    if (id == kPoolImageMemory) {
+        // Image threads may ask for the shared image memory at the same time.
+        std::lock_guard<std::mutex> hold(g_lockedPoolCreation);
+        pool = g_pools[id].load(std::memory_order_acquire);
+        if (pool == nullptr) {
+            pool = CreateLockedMemPool();
+            g_pools[id].store(pool, std::memory_order_release);
+        }
+        return pool;
+    }
+    pool = CreateMemPool(id);
+    g_pools[id].store(pool, std::memory_order_release);
+    return pool;
+}
+
+void ReportMemPoolGetError() { WriteDebugConsole("ERROR : memory pool get error\n"); }
+void ReportNullPointerFree() { WriteDebugConsole("Error : Pointer is NULL\n"); }
+
+void* MemPoolAllocOrMarker(MemPool* pool, SIZE_T size)
+{
+    void* p = MemPoolAlloc(pool, size);
+    if (p != nullptr) return p;
+    ReportMemPoolGetError();
+    return kMemPoolFailureMarker;
+}
+
+void MemPoolFreeChecked(void* pointer, MemPool* pool)
+{
+    if (IsMemPoolFailure(pointer)) {
+        ReportNullPointerFree();
+        return;
+    }
+    MemPoolFree(pointer, pool);
+}
+
+void* AllocRectBuffer(const MemRect* rect, LONG width, LONG height)
+{
+    LONGLONG w = width, h = height;
+    if (rect != nullptr) {
+        if (rect->left < 0 || rect->right > width || rect->top < 0 || rect->bottom > height ||
+            rect->right < rect->left || rect->bottom < rect->top)
+            return nullptr;
+        w = static_cast<LONGLONG>(rect->right) - rect->left;
+        h = static_cast<LONGLONG>(rect->bottom) - rect->top;
+    }
+    if (w < 0 || h < 0) return nullptr;
+    const LONGLONG bytes = w * h;
+    return std::malloc(bytes == 0 ? 1 : static_cast<size_t>(bytes));
+}
+
+const MemPoolSystem& MemPoolDefaultSystem() { return kDefaultSystem; }
+
+void SetMemPoolSystem(const MemPoolSystem* system)
+{
+    g_system.store(system != nullptr ? system : &kDefaultSystem, std::memory_order_release);
+}

@@ -1,0 +1,505 @@
+#include "xpsripfilter/vector/image_writer_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "xpsripfilter/page/page_part_manager.h"
+#include "xpsripfilter/memory/mempool.h"
+#include "xpsripfilter/image/image_memory.h"
+#include "xpsripfilter/image/image_scaling.h"
+
+namespace {
+
+constexpr unsigned long long kPool9Pixels = 1048576;
+
+void DeleteBuffer(ImageBuffer* b) { ImageBuffer::Delete(&b); }
+
+std::shared_ptr<ImageBuffer> Share(ImageBuffer* b)
+{
+    if (b == nullptr) return nullptr;
+    try {
+        return std::shared_ptr<ImageBuffer>(b, DeleteBuffer);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // the constructor has already deleted b
+    }
+}
+
+// A buffer over new heap planes of the given size and depths.
+ImageBuffer* NewHeapBuffer(INT width, INT height, INT valueBytes, bool withAlpha)
+{
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::unique_ptr<BYTE[]> value(valueBytes > 0 ? new (std::nothrow) BYTE[n * valueBytes]() : nullptr);
+    std::unique_ptr<BYTE[]> alpha(withAlpha ? new (std::nothrow) BYTE[n]() : nullptr);
+    if ((valueBytes > 0 && !value) || (withAlpha && !alpha)) return nullptr;
+    ImageBuffer* b = nullptr;
+    try {
+        b = valueBytes == 4 ? ImageBuffer::CreateColor(value.get(), alpha.get(), width, height)
+                            : ImageBuffer::CreateGray(value.get(), alpha.get(), width, height);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (b == nullptr) return nullptr;
+    value.release();
+    alpha.release();
+    return b;
+}
+
+void CopyAttributes(ImageBuffer* to, const ImageBuffer& from, bool swapResolution)
+{
+    to->alphaKind = from.alphaKind;
+    to->resolutionX = swapResolution ? from.resolutionY : from.resolutionX;
+    to->resolutionY = swapResolution ? from.resolutionX : from.resolutionY;
+    to->originX = from.originX;
+    to->originY = from.originY;
+    to->opacity = from.opacity;
+}
+
+}  // namespace
+
+// ---- writer ------------------------------------------------------------------------
+
+XPS_OutputWriterInDrv::XPS_OutputWriterInDrv(INT width, INT height, INT kind)
+{
+    if (width <= 0 || height <= 0 || kind < 1 || kind > 4) return;
+    const unsigned long long pixels = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+    if (pixels > (1ull << 40)) return;
+    const bool small = pixels <= kPool9Pixels;
+    const auto alloc = [&](unsigned long long bytes) -> BYTE* {
+        BYTE* p = static_cast<BYTE*>(small ? AllocPool9(static_cast<SIZE_T>(bytes)) : AllocPool12(static_cast<SIZE_T>(bytes)));
+        if (p != nullptr) std::memset(p, 0, static_cast<size_t>(bytes));
+        return p;
+    };
+    MemPool* pool = nullptr;
+    const auto drop = [&](BYTE* p) {
+        pool = PeekMemPool(small ? kPoolImagePlanes : kPoolLargeImagePlanes);
+        if (p != nullptr && pool != nullptr) MemPoolFree(p, pool);
+    };
+    BYTE* value = nullptr;
+    if (kind == 1) value = alloc(pixels * 4);
+    if (kind == 2 || kind == 3) value = alloc(pixels);
+    BYTE* alpha = kind != 2 ? alloc(pixels) : nullptr;
+    if ((kind != 4 && value == nullptr) || (kind != 2 && alpha == nullptr)) {
+        drop(value);
+        drop(alpha);
+        return;
+    }
+    ImageBuffer* b = nullptr;
+    try {
+        b = kind == 1 ? ImageBuffer::CreateColor(value, alpha, width, height)
+                      : ImageBuffer::CreateGray(value, alpha, width, height);
+    } catch (const std::bad_alloc&) {
+        b = nullptr;
+    }
+    if (b == nullptr) {
+        drop(value);
+        drop(alpha);
+        return;
+    }
+    (small ? b->planesInPool9 : b->planesInPool12) = 1;
+    image_ = b;
+    TakePlanes();
+}
+
+XPS_OutputWriterInDrv::~XPS_OutputWriterInDrv() { ImageBuffer::Delete(&image_); }
+
+void XPS_OutputWriterInDrv::TakePlanes()
+{
+    colour_ = grey_ = alpha_ = nullptr;
+    count_ = 0;
+    if (image_ == nullptr) return;
+    if (ImagePlane* v = image_->colorPlane) {
+        (v->bytesPerPixel == 4 ? colour_ : grey_) = v->data;
+        count_ = static_cast<unsigned long long>(v->width) * v->height;
+    }
+    if (ImagePlane* a = image_->alphaPlane) {
+        alpha_ = a->data;
+        const unsigned long long n = static_cast<unsigned long long>(a->width) * a->height;
+        count_ = image_->colorPlane != nullptr ? std::min(count_, n) : n;
+    }
+}
+
+bool XPS_OutputWriterInDrv::AppendMonoPixel(BYTE value, BYTE alpha)
+{
+    if (written_ >= count_ || grey_ == nullptr) return false;
+    grey_[written_] = value;
+    if (alpha_ != nullptr) alpha_[written_] = alpha;
+    ++written_;
+    return true;
+}
+
+bool XPS_OutputWriterInDrv::AppendColorPixel(UINT value, BYTE alpha)
+{
+    if (written_ >= count_ || colour_ == nullptr) return false;
+    std::memcpy(colour_ + 4 * written_, &value, 4);
+    if (alpha_ != nullptr) alpha_[written_] = alpha;
+    ++written_;
+    return true;
+}
+
+bool XPS_OutputWriterInDrv::AppendAlpha(BYTE alpha)
+{
+    if (written_ >= count_ || alpha_ == nullptr) return false;
+    alpha_[written_++] = alpha;
+    return true;
+}
+
+ImageBuffer* XPS_OutputWriterInDrv::SwapImage(ImageBuffer** slot)
+{
+    ImageBuffer* previous = image_;
+    image_ = slot != nullptr ? *slot : nullptr;
+    if (slot != nullptr) *slot = nullptr;
+    TakePlanes();
+    return previous;
+}
+
+// ---- reader ------------------------------------------------------------------------
+
+XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(ImageBuffer* image) { Install(Share(image)); }
+
+XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(std::u16string_view imageUri, std::u16string_view profileUri,
+                                           wdkw::XPSDrvPPM* manager)
+    : manager_(manager), imageUri_(imageUri), profileUri_(profileUri), loaded_(false)
+{
+    if (manager_ != nullptr) cacheIndex_ = manager_->RegisterImage(imageUri_, profileUri_);
+    registered_ = cacheIndex_ >= 0;
+}
+
+XPS_ImageReaderInDrv::~XPS_ImageReaderInDrv() { ReleaseAtManager(); }
+
+void XPS_ImageReaderInDrv::ReleaseAtManager()
+{
+    if (!registered_) return;
+    // The cache's buffer must not outlive the release.
+    image_.reset();
+    manager_->ReleaseImage(imageUri_, profileUri_, cacheIndex_);
+    registered_ = false;
+}
+
+bool XPS_ImageReaderInDrv::LoadImage() const
+{
+    if (loaded_) return image_ != nullptr;
+    loaded_ = true;
+    ImageBuffer* image = nullptr;
+    const HRESULT hr = registered_ ? manager_->GetImage(cacheIndex_, &image) : E_FAIL;
+    if (FAILED(hr) || image == nullptr) {
+        // The page's failure message names the part and why it did not decode.
+        if (manager_) manager_->NoteFailedPart(imageUri_, static_cast<uint32_t>(FAILED(hr) ? hr : E_FAIL));
+        return false;
+    }
+    // The cache owns the buffer; the reader gives it back by ReleaseImage.
+    Install(std::shared_ptr<ImageBuffer>(image, [](ImageBuffer*) {}));
+    return true;
+}
+
+void XPS_ImageReaderInDrv::Replace(std::shared_ptr<ImageBuffer> image)
+{
+    ReleaseAtManager();
+    Install(std::move(image));
+}
+
+void XPS_ImageReaderInDrv::Install(std::shared_ptr<ImageBuffer> image) const
+{
+    image_ = std::move(image);
+    value_ = alpha_ = nullptr;
+    valueBytes_ = 0;
+    count_ = 0;
+    if (!image_) return;
+    const ImagePlane* v = image_->colorPlane;
+    const ImagePlane* a = image_->alphaPlane;
+    if (v != nullptr && v->data != nullptr) {
+        value_ = v->data;
+        valueBytes_ = v->bytesPerPixel;
+        count_ = static_cast<unsigned long long>(v->width) * v->height;
+    }
+    if (a != nullptr && a->data != nullptr) {
+        alpha_ = a->data;
+        const unsigned long long n = static_cast<unsigned long long>(a->width) * a->height;
+        // Both planes are read at one index, so only within both.
+        count_ = value_ != nullptr ? std::min(count_, n) : n;
+    }
+}
+
+bool XPS_ImageReaderInDrv::ReadColorPixel(UINT* value, BYTE* alpha, UINT index)
+{
+    LoadImage();
+    if (index >= count_ || value_ == nullptr) return false;
+    if (valueBytes_ == 4) {
+        std::memcpy(value, value_ + 4ull * index, 4);
+    } else {
+        *value = UINT(value_[index]) << 24;
+    }
+    *alpha = alpha_ != nullptr ? alpha_[index] : 255;
+    return true;
+}
+
+bool XPS_ImageReaderInDrv::ReadMonoPixel(BYTE* value, BYTE* alpha, UINT index)
+{
+    LoadImage();
+    if (index >= count_ || value_ == nullptr) return false;
+    *value = value_[static_cast<size_t>(index) * valueBytes_];
+    *alpha = alpha_ != nullptr ? alpha_[index] : 255;
+    return true;
+}
+
+bool XPS_ImageReaderInDrv::ReadAlpha(BYTE* alpha, UINT index)
+{
+    LoadImage();
+    if (index >= count_) return false;
+    *alpha = alpha_ != nullptr ? alpha_[index] : 255;
+    return true;
+}
+
+INT XPS_ImageReaderInDrv::GetWidth() const { return LoadImage() ? ImageBuffer::Width(image_.get()) : -1; }
+INT XPS_ImageReaderInDrv::GetHeight() const { return LoadImage() ? ImageBuffer::Height(image_.get()) : -1; }
+double XPS_ImageReaderInDrv::GetDpiX() const { return LoadImage() ? image_->resolutionX : -1.0; }
+double XPS_ImageReaderInDrv::GetDpiY() const { return LoadImage() ? image_->resolutionY : -1.0; }
+bool XPS_ImageReaderInDrv::HasAlpha() const
+{
+    LoadImage();
+    return alpha_ != nullptr;
+}
+
+XPS_ImageReader* XPS_ImageReaderInDrv::Clone() const
+{
+    if (!registered_) {
+        XPS_ImageReaderInDrv* c = new (std::nothrow) XPS_ImageReaderInDrv(nullptr);
+        if (c != nullptr) c->Install(image_);
+        return c;
+    }
+    // A document image: a registration and, once read, a buffer reference of
+    // the clone's own.
+    XPS_ImageReaderInDrv* c = new (std::nothrow) XPS_ImageReaderInDrv(imageUri_, profileUri_, manager_);
+    if (c != nullptr && loaded_ && image_) c->LoadImage();
+    return c;
+}
+
+bool XPS_ImageReaderInDrv::ApplyOrientation(INT code)
+{
+    LoadImage();
+    if (!image_ || code < 1 || code > 7) return true;
+    const ImageBuffer& old = *image_;
+    const INT w = ImageBuffer::Width(&old), h = ImageBuffer::Height(&old);
+    const bool swap = code >= 4;
+    const INT nw = swap ? h : w, nh = swap ? w : h;
+    const ImagePlane* v = old.colorPlane != nullptr && old.colorPlane->data != nullptr ? old.colorPlane : nullptr;
+    const ImagePlane* a = old.alphaPlane != nullptr && old.alphaPlane->data != nullptr ? old.alphaPlane : nullptr;
+    if ((v != nullptr && (v->width != w || v->height != h)) || (a != nullptr && (a->width != w || a->height != h))) {
+        return false;
+    }
+    ImageBuffer* b = NewHeapBuffer(nw, nh, v != nullptr ? v->bytesPerPixel : 0, a != nullptr);
+    if (b == nullptr) return false;
+    CopyAttributes(b, old, swap);
+    const auto target = [&](INT r, INT c, INT* nr, INT* nc) {
+        switch (code) {
+        case 1: *nr = r, *nc = w - 1 - c; break;
+        case 2: *nr = h - 1 - r, *nc = c; break;
+        case 3: *nr = h - 1 - r, *nc = w - 1 - c; break;
+        case 4: *nr = c, *nc = r; break;
+        case 5: *nr = c, *nc = h - 1 - r; break;
+        case 6: *nr = w - 1 - c, *nc = r; break;
+        default: *nr = w - 1 - c, *nc = h - 1 - r; break;
+        }
+    };
+    for (INT r = 0; r < h; ++r) {
+        for (INT c = 0; c < w; ++c) {
+            INT nr, nc;
+            target(r, c, &nr, &nc);
+            const size_t from = static_cast<size_t>(r) * w + c, to = static_cast<size_t>(nr) * nw + nc;
+            if (v != nullptr) {
+                const INT n = v->bytesPerPixel;
+                std::memcpy(b->colorPlane->data + to * n, v->data + from * n, static_cast<size_t>(n));
+            }
+            if (a != nullptr) b->alphaPlane->data[to] = a->data[from];
+        }
+    }
+    std::shared_ptr<ImageBuffer> shared = Share(b);
+    if (!shared) return false;
+    Replace(std::move(shared));
+    return true;
+}
+
+bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
+{
+    LoadImage();
+    if (!image_ || width <= 0 || height <= 0) return false;
+    const ImageBuffer& old = *image_;
+    const INT w = ImageBuffer::Width(&old), h = ImageBuffer::Height(&old);
+    if (w == width && h == height) return true;
+    ImageBuffer* scaled = nullptr;
+    if (w == 1 && h > 1) {
+        scaled = h == height ? nullptr : ScaleImage(&old, 1, height, mode == 1 || mode == 2 ? 2 : 0);
+        const ImageBuffer& column = scaled != nullptr ? *scaled : old;
+        const ImagePlane* v = column.colorPlane;
+        const ImagePlane* a = column.alphaPlane;
+        ImageBuffer* b = NewHeapBuffer(width, height, v != nullptr ? v->bytesPerPixel : 0, a != nullptr);
+        if (b != nullptr) {
+            CopyAttributes(b, old, false);
+            for (INT r = 0; r < height; ++r) {
+                for (INT c = 0; c < width; ++c) {
+                    const size_t to = static_cast<size_t>(r) * width + c;
+                    if (v != nullptr) {
+                        std::memcpy(b->colorPlane->data + to * v->bytesPerPixel, v->data + static_cast<size_t>(r) * v->bytesPerPixel,
+                                    static_cast<size_t>(v->bytesPerPixel));
+                    }
+                    if (a != nullptr) b->alphaPlane->data[to] = a->data[r];
+                }
+            }
+        }
+        ImageBuffer::Delete(&scaled);
+        scaled = b;
+    } else if (h == 1 && w > 1) {
+        scaled = w == width ? nullptr : ScaleImage(&old, width, 1, mode == 1 ? 3 : 0);
+        const ImageBuffer& row = scaled != nullptr ? *scaled : old;
+        const ImagePlane* v = row.colorPlane;
+        const ImagePlane* a = row.alphaPlane;
+        ImageBuffer* b = NewHeapBuffer(width, height, v != nullptr ? v->bytesPerPixel : 0, a != nullptr);
+        if (b != nullptr) {
+            CopyAttributes(b, old, false);
+            for (INT r = 0; r < height; ++r) {
+                if (v != nullptr) {
+                    const size_t n = static_cast<size_t>(width) * v->bytesPerPixel;
+                    std::memcpy(b->colorPlane->data + r * n, v->data, n);
+                }
+                if (a != nullptr) std::memcpy(b->alphaPlane->data + static_cast<size_t>(r) * width, a->data, static_cast<size_t>(width));
+            }
+        }
+        ImageBuffer::Delete(&scaled);
+        scaled = b;
+    } else {
+        scaled = ScaleImage(&old, width, height, mode >= 1 && mode <= 4 ? mode : 0);
+        if (scaled != nullptr) scaled->alphaKind = old.alphaKind;
+    }
+    if (scaled == nullptr) return false;
+    std::shared_ptr<ImageBuffer> shared = Share(scaled);
+    if (!shared) return false;
+    Replace(std::move(shared));
+    return true;
+}
+
+XPS_ImageReaderInDrv* XPS_ImageReaderInDrv::CloneResized(INT width, INT height, INT mode) const
+{
+    std::unique_ptr<XPS_ImageReaderInDrv> c(static_cast<XPS_ImageReaderInDrv*>(Clone()));
+    if (!c || !c->Resize(height, width, mode)) return nullptr;
+    return c.release();
+}
+
+namespace {
+
+// A coordinate brought back into [0, size) by whole tiles, mirrored on odd
+// tiles when the axis flips.
+double Fold(double t, double size, bool flip)
+{
+    const double k = std::floor(t / size);
+    double r = t - k * size;
+    if (flip && std::fmod(std::fabs(k), 2.0) == 1.0) r = size - r;
+    return std::min(std::max(r, 0.0), std::nextafter(size, 0.0));
+}
+
+// A neighbour column or row at the image edge: wrapped on a tiled axis,
+// clamped on a flipped or untiled one.
+INT Edge(INT i, INT size, bool wrap)
+{
+    if (i >= 0 && i < size) return i;
+    if (wrap) return ((i % size) + size) % size;
+    return i < 0 ? 0 : size - 1;
+}
+
+}  // namespace
+
+bool XPS_ImageReaderInDrv::TransformImage(const ImageTransformRecord& t)
+{
+    LoadImage();
+    if (!image_) return false;
+    const ImageBuffer& old = *image_;
+    const ImagePlane* v = old.colorPlane != nullptr && old.colorPlane->data != nullptr ? old.colorPlane : nullptr;
+    const ImagePlane* a = old.alphaPlane != nullptr && old.alphaPlane->data != nullptr ? old.alphaPlane : nullptr;
+    const ImagePlane* size = v != nullptr ? v : a;
+    if (size == nullptr || (v != nullptr && a != nullptr && (a->width != v->width || a->height != v->height))) {
+        return false;
+    }
+    const INT w = t.right - t.left, h = t.bottom - t.top;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > (1ll << 28)) return false;
+    const double det = static_cast<double>(t.m11) * t.m22 - static_cast<double>(t.m12) * t.m21;
+    if (det == 0 || !std::isfinite(det) || !(t.viewboxWidth > 0) || !(t.viewboxHeight > 0)) return false;
+    const INT iw = size->width, ih = size->height;
+    const double sx = old.resolutionX > 0 ? old.resolutionX / 96.0 : 1.0;
+    const double sy = old.resolutionY > 0 ? old.resolutionY / 96.0 : 1.0;
+    const INT mode = t.tileMode >= 1 && t.tileMode <= 4 ? t.tileMode : 0;
+    const bool flipX = mode == 2 || mode == 4, flipY = mode == 3 || mode == 4;
+    const bool wrapX = mode == 1 || mode == 3, wrapY = mode == 1 || mode == 2;
+    const double vx = t.viewboxX * sx, vy = t.viewboxY * sy, vw = t.viewboxWidth * sx, vh = t.viewboxHeight * sy;
+    const bool viewboxInside = vx >= 0 && vy >= 0 && vx + vw <= iw && vy + vh <= ih;
+    const bool constantAlpha = a != nullptr && old.alphaKind == AlphaOpaque && viewboxInside;
+    const INT n = v != nullptr ? v->bytesPerPixel : 0;
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    BYTE* value = nullptr;
+    BYTE* alpha = nullptr;
+    if (n > 0 && FAILED(AllocImageMemory(&value, count * n))) return false;
+    if (a != nullptr && FAILED(AllocImageMemory(&alpha, count))) {
+        if (value != nullptr) FreeImageMemory(&value);
+        return false;
+    }
+    const auto pixel = [&](const ImagePlane* p, INT x, INT y) -> DWORD {
+        const BYTE* q = p->data + (static_cast<size_t>(y) * p->width + x) * p->bytesPerPixel;
+        if (p->bytesPerPixel == 4) {
+            DWORD d;
+            std::memcpy(&d, q, 4);
+            return d;
+        }
+        return *q;
+    };
+    for (INT y = 0; y < h; ++y) {
+        for (INT x = 0; x < w; ++x) {
+            // The pixel centre through the inverse mapping, into image pixels.
+            const double px = t.left + x + 0.5 - t.dx, py = t.top + y + 0.5 - t.dy;
+            double u = (t.m22 * px - t.m21 * py) / det * sx;
+            double w2 = (-t.m12 * px + t.m11 * py) / det * sy;
+            const bool inside = u >= vx && u < vx + vw && w2 >= vy && w2 < vy + vh;
+            if (!inside) {
+                if (mode == 0) continue;
+                u = vx + Fold(u - vx, vw, flipX);
+                w2 = vy + Fold(w2 - vy, vh, flipY);
+            }
+            const double fu = u - 0.5, fv = w2 - 0.5;
+            const INT x0 = static_cast<INT>(std::floor(fu)), y0 = static_cast<INT>(std::floor(fv));
+            const float fx = static_cast<float>(fu - x0), fy = static_cast<float>(fv - y0);
+            const INT xa = Edge(x0, iw, wrapX), xb = Edge(x0 + 1, iw, wrapX);
+            const INT ya = Edge(y0, ih, wrapY), yb = Edge(y0 + 1, ih, wrapY);
+            const size_t at = static_cast<size_t>(y) * w + x;
+            if (v != nullptr) {
+                const DWORD mixed = BilinearArgb(pixel(v, xa, ya), pixel(v, xb, ya), pixel(v, xa, yb), pixel(v, xb, yb), fx, fy);
+                if (n == 4) {
+                    std::memcpy(value + at * 4, &mixed, 4);
+                } else {
+                    value[at] = static_cast<BYTE>(mixed);
+                }
+            }
+            if (alpha != nullptr) {
+                alpha[at] = constantAlpha ? 255
+                                          : static_cast<BYTE>(BilinearArgb(pixel(a, xa, ya), pixel(a, xb, ya),
+                                                                           pixel(a, xa, yb), pixel(a, xb, yb), fx, fy));
+            }
+        }
+    }
+    ImageBuffer* b = nullptr;
+    try {
+        b = n == 4 ? ImageBuffer::CreateColor(value, alpha, w, h) : ImageBuffer::CreateGray(value, alpha, w, h);
+    } catch (const std::bad_alloc&) {
+        b = nullptr;
+    }
+    if (b == nullptr) {
+        if (value != nullptr) FreeImageMemory(&value);
+        if (alpha != nullptr) FreeImageMemory(&alpha);
+        return false;
+    }
+    b->planesInImageMemory = 1;
+    CopyAttributes(b, old, false);
+    b->resolutionX = b->resolutionY = 96.0;
+    b->originX = t.left;
+    b->originY = t.top;
+    std::shared_ptr<ImageBuffer> shared = Share(b);
+    if (!shared) return false;
+    Replace(std::move(shared));
+    return true;
+}
