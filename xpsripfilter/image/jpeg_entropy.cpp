@@ -115,16 +115,25 @@ int JpegBitReader::Symbol(const JpegHuffmanTable& t, int* status) {
 }
 
 int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any) {
+  // The bit state in locals: the block's stores cannot alias them.
+  uint64_t a = acc;
+  int n = bits;
   bool set = false;
   for (int k = 1; k < 64; ++k) {
     // A coefficient takes at most 16 + 15 bits; after Fill at least 57 are
-    // there (zeros after the data), so bits never runs out below.
-    if (bits < 32) Fill();
-    const int look = static_cast<int>(acc >> (64 - JpegHuffmanTable::kLookBits));
+    // there (zeros after the data), so the count never runs out below.
+    if (n < 32) {
+      acc = a;
+      bits = n;
+      Fill();
+      a = acc;
+      n = bits;
+    }
+    const int look = static_cast<int>(a >> (64 - JpegHuffmanTable::kLookBits));
     if (const int32_t e = t.lookCoefficient[look]; e != 0) {
       const int taken = e & 0xFF;
-      acc <<= taken;
-      bits -= taken;
+      a <<= taken;
+      n -= taken;
       k += (e >> 8) & 15;
       block[kJpegNaturalOrder[k]] = e >> 16;
       set = true;
@@ -137,23 +146,23 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
     } else {
       // Longer codes: the canonical comparison per length (T.81 F.16).
       len = 1;
-      int32_t code = static_cast<int32_t>(acc >> 63);
+      int32_t code = static_cast<int32_t>(a >> 63);
       while (code > t.maxCode[len]) {
         if (++len > 16) return kJpegBitsFailed;
-        code = static_cast<int32_t>(acc >> (64 - len));
+        code = static_cast<int32_t>(a >> (64 - len));
       }
       const int index = t.valPtr[len] + code - t.minCode[len];
       if (index < 0 || index >= t.symbolCount) return kJpegBitsFailed;
       rs = t.symbols[index];
     }
-    acc <<= len;
-    bits -= len;
+    a <<= len;
+    n -= len;
     const int r = rs >> 4, s = rs & 15;
     if (s != 0) {
       k += r;
-      const int v = static_cast<int>(acc >> (64 - s));
-      acc <<= s;
-      bits -= s;
+      const int v = static_cast<int>(a >> (64 - s));
+      a <<= s;
+      n -= s;
       block[kJpegNaturalOrder[k]] = JpegExtend(v, s);
       set = true;
     } else if (r == 15) {
@@ -162,6 +171,8 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
       break;
     }
   }
+  acc = a;
+  bits = n;
   *any = set;
   return Status();
 }

@@ -138,8 +138,12 @@ namespace {
 
 ZE_AVX2 inline __m256i Mul(__m256i a, int32_t k) { return _mm256_mullo_epi32(a, _mm256_set1_epi32(k)); }
 
-// Idct1D on eight lanes at once.
-ZE_AVX2 inline void Idct1DVector(const __m256i* i, __m256i* o) {
+// Idct1D on eight lanes at once. kLow: inputs 4 to 7 are zero in every lane
+// (the compiler drops the terms they would add, which are zero).
+template <bool kLow>
+ZE_AVX2 inline void Idct1DVector(const __m256i* in, __m256i* o) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i i[8] = {in[0], in[1], in[2], in[3], kLow ? zero : in[4], kLow ? zero : in[5], kLow ? zero : in[6], kLow ? zero : in[7]};
   __m256i z1 = Mul(_mm256_add_epi32(i[2], i[6]), 4433);
   const __m256i t2 = _mm256_sub_epi32(z1, Mul(i[6], 15137));
   const __m256i t3 = _mm256_add_epi32(z1, Mul(i[2], 6270));
@@ -226,28 +230,36 @@ ZE_AVX2 inline __m256i ColumnSums(const int32_t* s, const int32_t* nb, int x) {
 
 ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
   __m256i c[8], x[8], w[8];
-  for (int r = 0; r < 8; ++r) {
-    c[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * r));
-    x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
-  }
+  for (int r = 0; r < 8; ++r) c[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * r));
   // Columns (one per lane); the shortcut tests the coefficients before
   // dequantisation, as the general form does.
   const __m256i zero = _mm256_setzero_si256();
-  __m256i any = c[1];
-  for (int r = 2; r < 8; ++r) any = _mm256_or_si256(any, c[r]);
+  const __m256i upper = _mm256_or_si256(_mm256_or_si256(c[4], c[5]), _mm256_or_si256(c[6], c[7]));
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(c[1], c[2]), _mm256_or_si256(c[3], upper));
   const __m256i dcOnly = _mm256_cmpeq_epi32(any, zero);
-  Idct1DVector(x, w);
+  // Rows 4 to 7 all zero (most blocks of photographs): their terms vanish.
+  const bool lowRows = _mm256_testz_si256(upper, upper) != 0;
+  for (int r = 0; r < (lowRows ? 4 : 8); ++r)
+    x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
+  if (lowRows) Idct1DVector<true>(x, w);
+  else Idct1DVector<false>(x, w);
   const __m256i dc2 = _mm256_slli_epi32(x[0], 1);
   const __m256i half12 = _mm256_set1_epi32(2048);
   for (int r = 0; r < 8; ++r)
     w[r] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12), dc2, dcOnly);
-  // Rows (one per lane after the transpose).
+  // Rows (one per lane after the transpose). Columns 4 to 7 without any
+  // coefficient took the shortcut with a zero term: workspace inputs 4 to 7
+  // are zero then.
+  const __m256i all = _mm256_or_si256(any, c[0]);
+  const __m128i rightColumns = _mm256_extracti128_si256(all, 1);
+  const bool lowColumns = _mm_testz_si128(rightColumns, rightColumns) != 0;
   Transpose8(w);
-  any = w[1];
-  for (int k = 2; k < 8; ++k) any = _mm256_or_si256(any, w[k]);
-  const __m256i rowDcOnly = _mm256_cmpeq_epi32(any, zero);
+  __m256i rowAny = w[1];
+  for (int k = 2; k < 8; ++k) rowAny = _mm256_or_si256(rowAny, w[k]);
+  const __m256i rowDcOnly = _mm256_cmpeq_epi32(rowAny, zero);
   __m256i o[8];
-  Idct1DVector(w, o);
+  if (lowColumns) Idct1DVector<true>(w, o);
+  else Idct1DVector<false>(w, o);
   const __m256i dcRow = _mm256_srai_epi32(_mm256_add_epi32(w[0], _mm256_set1_epi32(8)), 4);
   const __m256i half17 = _mm256_set1_epi32(65536);
   for (int k = 0; k < 8; ++k)

@@ -76,12 +76,21 @@ int32_t* JpegDecoder::BlockTarget(int c) {
   const int n = k.blockCounter;
   int row, column;
   if (interleavedScan_) {
+    // n / h and n % h, without a division for the usual factors.
     const int h = info_->frame.component[c].h;
-    row = n / h;
-    column = h * mcuColumn_ + n % h;
+    if (h == 1) {
+      row = n;
+      column = mcuColumn_;
+    } else if (h == 2) {
+      row = n >> 1;
+      column = 2 * mcuColumn_ + (n & 1);
+    } else {
+      row = n / h;
+      column = h * mcuColumn_ + n % h;
+    }
   } else if (singleComponentFrame_) {
     row = 0;
-    column = n % mcusPerRow_;
+    column = n < mcusPerRow_ ? n : n % mcusPerRow_;
   } else {
     row = n / k.blocksPerRow;
     column = n % k.blocksPerRow;
