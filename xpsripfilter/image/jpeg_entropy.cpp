@@ -13,6 +13,22 @@ inline bool HasFF(uint64_t v) {
   return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
 }
 
+// The symbol of a code longer than the lookahead at the top of a, by the
+// canonical comparison per length (T.81 F.16), and its length in *len; -1
+// where no code of up to 16 bits matches.
+inline int LongCodeSymbol(const JpegHuffmanTable& t, uint64_t a, int* len) {
+  int l = 1;
+  int32_t code = static_cast<int32_t>(a >> 63);
+  while (code > t.maxCode[l]) {
+    if (++l > 16) return -1;
+    code = static_cast<int32_t>(a >> (64 - l));
+  }
+  const int index = t.valPtr[l] + code - t.minCode[l];
+  if (index < 0 || index >= t.symbolCount) return -1;
+  *len = l;
+  return t.symbols[index];
+}
+
 }  // namespace
 
 void JpegBitReader::Fill() {
@@ -90,23 +106,9 @@ int JpegBitReader::Symbol(const JpegHuffmanTable& t, int* status) {
   int symbol;
   if (len != 0) {
     symbol = t.lookSymbol[look];
-  } else {
-    // Longer codes: the canonical comparison per length (T.81 F.16).
-    len = 1;
-    int32_t code = static_cast<int32_t>(acc >> 63);
-    while (code > t.maxCode[len]) {
-      if (++len > 16) {
-        *status = kJpegBitsFailed;
-        return 0;
-      }
-      code = static_cast<int32_t>(acc >> (64 - len));
-    }
-    int index = t.valPtr[len] + code - t.minCode[len];
-    if (index < 0 || index >= t.symbolCount) {
-      *status = kJpegBitsFailed;
-      return 0;
-    }
-    symbol = t.symbols[index];
+  } else if ((symbol = LongCodeSymbol(t, acc, &len)) < 0) {
+    *status = kJpegBitsFailed;
+    return 0;
   }
   acc <<= len;
   bits -= len;
@@ -143,17 +145,8 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
     int rs;
     if (len != 0) {
       rs = t.lookSymbol[look];
-    } else {
-      // Longer codes: the canonical comparison per length (T.81 F.16).
-      len = 1;
-      int32_t code = static_cast<int32_t>(a >> 63);
-      while (code > t.maxCode[len]) {
-        if (++len > 16) return kJpegBitsFailed;
-        code = static_cast<int32_t>(a >> (64 - len));
-      }
-      const int index = t.valPtr[len] + code - t.minCode[len];
-      if (index < 0 || index >= t.symbolCount) return kJpegBitsFailed;
-      rs = t.symbols[index];
+    } else if ((rs = LongCodeSymbol(t, a, &len)) < 0) {
+      return kJpegBitsFailed;
     }
     a <<= len;
     n -= len;
