@@ -31,7 +31,9 @@ std::string MakePage(size_t target_bytes) {
     page += " <Path Fill=\"sc#1,0.5,0.25\"><Path.Data><PathGeometry FillRule=\"NonZero\"><PathFigure StartPoint=\"" + x +
             "," + y + "\" IsClosed=\"true\"><PolyLineSegment Points=\"1,2 3,4 5.5,6.5 7,8\"/></PathFigure></PathGeometry>"
             "</Path.Data></Path>\n";
-    page += " <Glyphs Fill=\"#FF000000\" FontUri=\"/Resources/font.ttf\" FontRenderingEmSize=\"12\" OriginX=\"" + x +
+    // Invisible, so that the page needs no font: its attributes are parsed
+    // all the same.
+    page += " <Glyphs Opacity=\"0\" Fill=\"#FF000000\" FontUri=\"/Resources/font.ttf\" FontRenderingEmSize=\"12\" OriginX=\"" + x +
             "\" OriginY=\"" + y + "\" UnicodeString=\"The quick brown fox jumps\" Indices=\";;;;;\"/>\n";
     page += "</Canvas>\n";
     ++n;

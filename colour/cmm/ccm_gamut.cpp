@@ -15,7 +15,10 @@ float Chroma(float P, float T) { return float(std::sqrt(double(P) * P + double(T
 
 // Difference of two hues wrapped into (-1, 1].
 float RelativeHue(float h, float ref) {
-  float d = std::fmod(h - ref, 2.0f);
+  // fmod is exact and returns its argument when that lies within (-2, 2),
+  // as the difference of two hues in 0..2 does: it is called only beyond.
+  const float x = h - ref;
+  float d = std::fabs(x) < 2.0f ? x : std::fmod(x, 2.0f);
   if (d > 1.0f) d -= 2.0f;
   if (d <= -1.0f) d += 2.0f;
   return d;
@@ -287,11 +290,15 @@ bool CMS_CCM_HueGamut::BuildSlice(float h, const int* list, int n) {
     const int size = gamut->ringSizes[r];
     // Start at the segment where the hue relative to h turns non-negative.
     int start = 0;
-    for (int k = 0; k < size; ++k)
-      if (RelativeHue(ring[k].h, h) < 0.0f && RelativeHue(ring[k + 1].h, h) >= 0.0f) {
+    float here = size > 0 ? RelativeHue(ring[0].h, h) : 0.0f;
+    for (int k = 0; k < size; ++k) {
+      const float next = RelativeHue(ring[k + 1].h, h);  // the next step's `here`
+      if (here < 0.0f && next >= 0.0f) {
         start = k;
         break;
       }
+      here = next;
+    }
     for (int step = 0; step < size; ++step) {
       const CMS_CCM_GamutPoint& p = ring[(start + step) % size];
       const float l = A * p.dI + B * p.dP + C * p.dT;

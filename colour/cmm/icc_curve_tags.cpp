@@ -1,5 +1,6 @@
 #include "colour/cmm/icc_curve_tags.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,11 +19,13 @@ uint32_t ICC_ttpCurve::ReadFrom(ICC_Source& src) {
   uint32_t n = 0;
   if (!ReadHeader(src, kCurv) || !src.ReadU32(n)) return 0;
   if (n > kMaxEntries || src.Remaining() < 2 * n) return 0;
+  order_ = 0;
   entries_.resize(n);
   for (uint32_t i = 0; i < n; ++i)
     if (!src.ReadU16(entries_[i])) return 0;
   count_ = int(n);
   gamma_ = n == 1 ? float(entries_[0]) / 256.0f : 0.0f;
+  NoteOrder();
   return 12 + 2 * n;
 }
 
@@ -75,15 +78,8 @@ float ICC_ttpCurve::Inverse(float y) const {
   if (d > 65535.0f) d = 65535.0f;
   int k = 0;
   if (n > 2) {
-    int best = 1;
-    float dist = std::fabs(d - float(e[1]));
-    for (int j = 2; j <= n - 2; ++j) {
-      float dj = std::fabs(d - float(e[j]));
-      if (dj < dist) {
-        best = j;
-        dist = dj;
-      }
-    }
+    // A NaN d takes the scan (every comparison fails there: entry 1).
+    const int best = order_ != 0 && d == d ? NearestInOrder(d) : NearestByScan(d);
     float L = std::fabs(d - float(e[best - 1]));
     float R = std::fabs(d - float(e[best + 1]));
     k = R < L ? best : best - 1;
@@ -91,6 +87,63 @@ float ICC_ttpCurve::Inverse(float y) const {
   float diff = float(int(e[k + 1]) - int(e[k]));
   float x = std::fabs(double(diff)) < 1e-5 ? (d - float(e[k])) + float(k) : (d - float(e[k])) / diff + float(k);
   return x / float(n - 1);
+}
+
+int ICC_ttpCurve::NearestByScan(float d) const {
+  const uint16_t* e = entries_.data();
+  int best = 1;
+  float dist = std::fabs(d - float(e[1]));
+  for (int j = 2; j <= count_ - 2; ++j) {
+    float dj = std::fabs(d - float(e[j]));
+    if (dj < dist) {
+      best = j;
+      dist = dj;
+    }
+  }
+  return best;
+}
+
+// Why this is the scan's answer: on one side of d the distances |d - e[j]|
+// only shrink towards d and on the other only grow, and two different
+// entries on one side never round to the same float distance (they differ
+// by at least 1, far above a float's step below 65536). So the scan's
+// minimum is either the first index p of the entries at or beyond d, or
+// the first index of the last value before p; of the two the earlier wins
+// a tie, as in the scan.
+int ICC_ttpCurve::NearestInOrder(float d) const {
+  const uint16_t* e = entries_.data();
+  const uint16_t* first = e + 1;
+  const uint16_t* end = e + count_ - 1;  // entries 1 to n - 2
+  const uint16_t* p;
+  const uint16_t* before = nullptr;
+  if (order_ > 0) {
+    p = std::partition_point(first, end, [d](uint16_t v) { return float(v) < d; });
+    if (p != first) {
+      const uint16_t last = p[-1];
+      before = std::partition_point(first, p, [last](uint16_t v) { return v < last; });
+    }
+  } else {
+    p = std::partition_point(first, end, [d](uint16_t v) { return float(v) > d; });
+    if (p != first) {
+      const uint16_t last = p[-1];
+      before = std::partition_point(first, p, [last](uint16_t v) { return v > last; });
+    }
+  }
+  if (!before) return int(p - e);
+  if (p == end) return int(before - e);
+  return std::fabs(d - float(*p)) < std::fabs(d - float(*before)) ? int(p - e) : int(before - e);
+}
+
+void ICC_ttpCurve::NoteOrder() {
+  order_ = 0;
+  if (count_ < 3) return;
+  const uint16_t* e = entries_.data();
+  bool rises = true, falls = true;
+  for (int j = 2; j <= count_ - 2; ++j) {
+    rises &= e[j] >= e[j - 1];
+    falls &= e[j] <= e[j - 1];
+  }
+  order_ = rises ? 1 : falls ? -1 : 0;
 }
 
 int ICC_ttpCurve::Apply(float* values, int count, int /*stride*/) const {
@@ -120,6 +173,7 @@ int ICC_ttpCurve::SetFromVector(const ICC_UINT16Vector& v) {
   for (int i = 0; i < n; ++i) entries_[size_t(i)] = uint16_t(v.Get(i));
   count_ = n;
   gamma_ = n == 1 ? float(entries_[0]) / 256.0f : 0.0f;
+  NoteOrder();
   typeSignature = kCurv;
   return 0;
 }
@@ -128,6 +182,7 @@ int ICC_ttpCurve::CopyTo(ICC_ttpCurve& t) const {
   t.entries_ = entries_;
   t.count_ = count_;
   t.gamma_ = gamma_;
+  t.order_ = order_;
   t.typeSignature = typeSignature;
   t.size = size;
   return 0;

@@ -41,9 +41,17 @@ class ICC_ttpCurve final : public ICC_ttpCurveBase {
   float Inverse(float y) const;
 
  private:
+  // The entry nearest to d among entries 1 to n - 2, the lowest index among
+  // equal distances: by scanning them all, and by two binary searches where
+  // those entries never fall (order_ 1) or never rise (order_ -1).
+  int NearestByScan(float d) const;
+  int NearestInOrder(float d) const;
+  void NoteOrder();
+
   int count_ = 0;
   std::vector<uint16_t> entries_;
   float gamma_ = 0.0f;
+  int order_ = 0;  // 1 non-decreasing, -1 non-increasing, 0 neither (or unknown)
 };
 
 class ICC_ttpParaCurve final : public ICC_ttpCurveBase {

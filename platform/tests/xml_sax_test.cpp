@@ -25,6 +25,7 @@ class Recorder final : public ISAXContentHandler, public ISAXErrorHandler {
   int elements = 0;
   int fail_at_element = -1;  // answer E_ABORT on this start tag
   bool record = true;
+  bool terminated = true;  // every value and text run followed by a zero
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
     *ppv = nullptr;
@@ -52,6 +53,7 @@ class Recorder final : public ISAXContentHandler, public ISAXErrorHandler {
       int aun, aln, aqn, avn;
       EXPECT_EQ(attrs->getName(i, &au, &aun, &al, &aln, &aq, &aqn), S_OK);
       EXPECT_EQ(attrs->getValue(i, &av, &avn), S_OK);
+      terminated &= av[avn] == 0;
       line += " [" + U8(aq, aqn) + "{" + U8(au, aun) + "}" + U8(al, aln) + "=" + U8(av, avn) + "]";
     }
     const WCHAR* dummy;
@@ -64,6 +66,7 @@ class Recorder final : public ISAXContentHandler, public ISAXErrorHandler {
   }
   HRESULT STDMETHODCALLTYPE characters(const WCHAR* c, int n) override {
     if (!record) return S_OK;
+    terminated &= c[n] == 0;
     if (!events.empty() && events.back().rfind("chars ", 0) == 0) events.back() += U8(c, n);
     else events.push_back("chars " + U8(c, n));
     return S_OK;
@@ -231,6 +234,51 @@ TEST(XmlSax, ValuesWithNonAsciiTextAtEveryOffset) {
   TrickleStream stream(page, "", 0, "", 4096);
   ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
   EXPECT_EQ(handler.events, expected);
+}
+
+// The reader keeps the storage of values and text from event to event: a
+// short value after a long one, an empty one, one that shrinks when its
+// references are turned back, and one that turns non-ASCII must each come
+// out whole, with nothing of the one before and a zero after it.
+TEST(XmlSax, ValuesAfterLongerOnesInTheSameStorage) {
+  const std::string long_value(300, 'x');
+  struct Case {
+    const char* markup;  // value and text of one element
+    const char* value;
+  } cases[] = {
+      {"", ""},
+      {"LONG", nullptr},
+      {"ab", "ab"},
+      {"", ""},
+      {"a&amp;b&amp;&amp;", "a&b&&"},
+      {"LONG&amp;", nullptr},
+      {"\xC3\xA9", "\xC3\xA9"},
+      {"LONG\xF0\x9F\x98\x80LONG", nullptr},
+      {"q", "q"},
+  };
+  std::string page = "<r>";
+  std::vector<std::string> expected = {"startDocument", "start {}r r"};
+  for (const Case& c : cases) {
+    std::string markup = c.markup, value = c.value ? c.value : "";
+    if (!c.value) {
+      for (size_t at; (at = markup.find("LONG")) != std::string::npos;) markup.replace(at, 4, long_value);
+      value = markup;
+      for (size_t at; (at = value.find("&amp;")) != std::string::npos;) value.replace(at, 5, "&");
+    }
+    page += "<a b=\"" + markup + "\">" + markup + "</a>";
+    expected.push_back("start {}a a [b{}b=" + value + "]");
+    if (!value.empty()) expected.push_back("chars " + value);
+    expected.push_back("end a");
+  }
+  page += "</r>";
+  expected.push_back("end r");
+  expected.push_back("endDocument");
+  Recorder handler;
+  ComPtr<ISAXXMLReader> reader = Reader(&handler);
+  TrickleStream stream(page, "", 0, "", 4096);
+  ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
+  EXPECT_EQ(handler.events, expected);
+  EXPECT_TRUE(handler.terminated);
 }
 
 TEST(XmlSax, AHandlerFailureStopsTheParse) {

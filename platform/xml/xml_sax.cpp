@@ -9,7 +9,9 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,6 +109,51 @@ void UnescapeAmpersands(std::u16string& v) {
   v.resize(out);
 }
 
+// A UTF-16 text that keeps its storage from event to event and is widened
+// straight into it (a string would clear the characters first). Always
+// terminated with a zero.
+class WideText {
+ public:
+  void Assign(const xmlChar* s, size_t n) {
+    size_ = 0;
+    Reserve(n);
+    const size_t ascii = WidenAscii(s, n, data_.get());
+    size_ = ascii;
+    if (ascii < n) {
+      // The rest, from the first non-ASCII byte, through the full decoder.
+      const std::u16string rest = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(s + ascii), n - ascii));
+      Reserve(ascii + rest.size());
+      std::memcpy(data_.get() + ascii, rest.data(), rest.size() * sizeof(char16_t));
+      size_ = ascii + rest.size();
+    }
+    data_[size_] = 0;
+  }
+  // Turns every "&#38;" into '&' (see UnescapeAmpersands).
+  void UnescapeAmpersands() {
+    std::u16string v(data_.get(), size_);
+    ::UnescapeAmpersands(v);
+    Reserve(v.size());
+    std::memcpy(data_.get(), v.data(), v.size() * sizeof(char16_t));
+    size_ = v.size();
+    data_[size_] = 0;
+  }
+  const char16_t* c_str() const { return data_ ? data_.get() : u""; }
+  size_t size() const { return size_; }
+
+ private:
+  // Room for n characters and the zero; the content before is kept.
+  void Reserve(size_t n) {
+    if (n + 1 <= capacity_) return;
+    const size_t capacity = std::max(n + 1, 2 * capacity_);
+    std::unique_ptr<char16_t[]> grown(new char16_t[capacity]);
+    if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(char16_t));
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  std::unique_ptr<char16_t[]> data_;
+  size_t size_ = 0, capacity_ = 0;
+};
+
 constexpr char16_t kXmlnsUri[] = u"http://www.w3.org/2000/xmlns/";
 
 bool Same(const std::u16string& a, const WCHAR* b, int n) {
@@ -117,7 +164,8 @@ bool Same(const std::u16string& a, const WCHAR* b, int n) {
 class SaxAttributes final : public ISAXAttributes {
  public:
   struct Attribute {
-    std::u16string uri, local, qname, value;
+    std::u16string uri, local, qname;
+    WideText value;
     // The parser's interned strings these were made from: names and URIs
     // repeat from element to element, so most are not converted again.
     const xmlChar *from_local = nullptr, *from_prefix = nullptr, *from_uri = nullptr;
@@ -190,7 +238,14 @@ class SaxAttributes final : public ISAXAttributes {
     HRESULT hr = getIndexFromQName(qname, qname_n, &i);
     return FAILED(hr) ? hr : getType(i, type, n);
   }
-  HRESULT STDMETHODCALLTYPE getValue(int i, const WCHAR** s, int* n) override { return Out(i, &Attribute::value, s, n); }
+  HRESULT STDMETHODCALLTYPE getValue(int i, const WCHAR** s, int* n) override {
+    if (!s || !n) return E_POINTER;
+    if (i < 0 || static_cast<size_t>(i) >= count) return E_INVALIDARG;
+    const WideText& v = items[static_cast<size_t>(i)].value;
+    *s = v.c_str();
+    *n = static_cast<int>(v.size());
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE getValueFromName(const WCHAR* uri, int uri_n, const WCHAR* local, int local_n, const WCHAR** value,
                                              int* n) override {
     int i;
@@ -261,7 +316,7 @@ struct SaxRun {
   bool too_deep = false;  // an element beyond kSaxMaxElementDepth
   SaxAttributes attributes;
   std::vector<std::vector<std::u16string>> prefixes;  // declared per open element
-  std::u16string text;
+  WideText text;
   std::u16string uri, local, qname;  // of the current element event
   const xmlChar *from_uri = nullptr, *from_prefix = nullptr, *from_local = nullptr;
 
@@ -327,7 +382,7 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
       item.local = u"xmlns";
       item.qname = u"xmlns";
     }
-    AssignWide(item.value, namespaces[2 * i + 1]);
+    item.value.Assign(namespaces[2 * i + 1], Length(namespaces[2 * i + 1]));
   }
   for (int i = 0; i < nb_attributes; ++i) {
     const xmlChar** a = attributes + 5 * i;  // local, prefix, URI, value, value end
@@ -343,8 +398,8 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
       item.from_uri = a[2];
     }
     const size_t value_n = static_cast<size_t>(a[4] - a[3]);
-    AssignWide(item.value, a[3], value_n);
-    if (std::memchr(a[3], '&', value_n)) UnescapeAmpersands(item.value);
+    item.value.Assign(a[3], value_n);
+    if (std::memchr(a[3], '&', value_n)) item.value.UnescapeAmpersands();
   }
   run->Names(uri, prefix, local);
   run->Check(run->handler->startElement(run->uri.c_str(), static_cast<int>(run->uri.size()), run->local.c_str(),
@@ -371,7 +426,7 @@ void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const 
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
   SaxRun* run = RunOf(ctx);
   if (!run->Live() || len <= 0) return;
-  AssignWide(run->text, ch, static_cast<size_t>(len));
+  run->text.Assign(ch, static_cast<size_t>(len));
   run->Check(run->handler->characters(run->text.c_str(), static_cast<int>(run->text.size())));
 }
 

@@ -174,6 +174,15 @@ public:
         return buffer_[bufferOffset++];
     }
 
+    // The bytes buffered from the cursor on: a decoder may look at them and
+    // step over those it takes with Skip, as if it had read them one by one.
+    const BYTE* Buffered(DWORD* count) const
+    {
+        *count = bufferOffset < bufferFill_ ? bufferFill_ - bufferOffset : 0;
+        return buffer_ + bufferOffset;
+    }
+    void Skip(DWORD n) { bufferOffset += n; }  // n at most the buffered count
+
     // Back to the start of the stream; 0 or -1.
     int Rewind();
 

@@ -42,6 +42,7 @@ void JpegDecoder::Reset() {
   scanComponent_ = linesDone_ = 0;
   bits_.Reset();
   fastBaseline_ = false;
+  samplesNarrow_ = true;
   iccBuffer_.Free();
   iccLength_ = 0;
   iccExpected_ = 0;
@@ -60,8 +61,8 @@ void JpegDecoder::FreeScanBuffers() {
   for (auto& c : comp_) {
     c.rows.Free();
     c.previousRows.Free();
-    c.context.Free();
-    c.upsampled.Free();
+    c.aboveRow.Free();
+    c.upLine.Free();
     c.losslessPrevious.Free();
     c.losslessPrevDiff.Free();
   }
@@ -355,6 +356,7 @@ int JpegDecoder::DecodeFrame() {
     // The lookup tables cover 8-bit samples only.
     fastBaseline_ = frameMarker_ == 0xC0 && !hierarchical_ && P == 8 &&
                     (nf == 1 || (nf == 3 && colourKind_ == JpegYCbCr && colourFlag_ != 2));
+    samplesNarrow_ = true;
     for (int i = 0; i < nf; ++i) {
       Component& k = comp_[i];
       k.blocksPerMcu = f.component[i].h * f.component[i].v;

@@ -96,6 +96,12 @@ struct JpegBitReader {
   int Bit(int* status);
   int Bits(int n, int* status);
   int Symbol(const JpegHuffmanTable& t, int* status);
+  // The AC coefficients of a sequential block into a zeroed block (natural
+  // order), without the per-symbol checks: once a symbol or its bits run
+  // into the zeros fed after the data, every later check fails too, so one
+  // check at the end gives the same answer (the block is then discarded).
+  // *any tells whether a coefficient was set.
+  int AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any);
 };
 
 class JpegDecoder final : public IImageDecoder {
@@ -123,11 +129,16 @@ private:
     int rowStride = 0, rowCount = 0;
     JpegArray<int32_t> previousRows;  // previous MCU row (interleaved)
     JpegArray<int32_t> coefficients;  // progressive: 64 per block
-    JpegArray<int32_t> context;       // 8V + 2 rows of rowStride
-    int contextLastRow = 0;
-    JpegArray<int32_t> upsampled;     // 8 maxV rows of upStride
+    // Upsampling context of one MCU row: the row above (the first row of the
+    // first MCU row, else a copy of the last row of the one before), the
+    // rows themselves, the row below.
+    JpegArray<int32_t> aboveRow;
+    const int32_t *ctxAbove = nullptr, *ctxSource = nullptr, *ctxBelow = nullptr;
+    int ctxCount = 0;
+    JpegArray<int32_t> upLine;  // one upsampled line of upStride
     int upStride = 0;
-    bool upIsContext = false;
+    bool upIsContext = false;   // hRatio = vRatio = 1: the rows are the lines
+    int kernel = 0;             // 3 H2V2, 2 H2V1, 1 H1V2, 0 replication
     JpegArray<int32_t> losslessPrevious;    // reconstructed line above
     JpegArray<int32_t> losslessPrevDiff;    // differences of the line above (arithmetic)
     JpegArray<uint8_t> losslessFirstLine;   // per line of a plane: starts an interval
@@ -167,7 +178,7 @@ private:
 
   // Entropy decoding.
   int DecodeSequentialMcu(int first, int end);
-  int DecodeBlockHuffman(int c, int32_t* block);
+  int DecodeBlockHuffman(int c, int32_t* block, bool* acSeen);
   int DecodeBlockArithmetic(int c, int32_t* block);
   int DecodeProgressiveMcu();
   int DecodeProgressiveDc(int c, int32_t* coefficient);
@@ -176,12 +187,14 @@ private:
   int ReadDnl();
 
   // Reconstruction and output.
-  void InverseDct(const JpegQuantTable& table);
-  void StoreBlock(int c);
+  int32_t* BlockTarget(int c);
   int InverseDctAll();
   int AllocUpsampleRows(int count);
   void FreeUpsampleRows(int count);
   void UpsampleRows(int c, const int32_t* source, int count, const int32_t* below, bool first);
+  void KeepLastRows(int count);
+  const int32_t* ContextRow(const Component& k, int i) const;
+  const int32_t* UpsampledLine(int c, int line, bool narrow);
   int OutputMcuRow();
   int OutputSingleRows();
   int OutputPlanes();
@@ -190,6 +203,7 @@ private:
   int OutputHierarchical();
   int AllocStaging();
   bool FrameFitsStaging() const;
+  uint8_t* LineTarget();
   int EmitLine();
   int CheckAbort() const { return abortRequested_.IsSet() ? -3 : 1; }
 
@@ -225,6 +239,9 @@ private:
   int iccExpected_ = 0;
   int frameMarker_ = 0;
   bool fastBaseline_ = false;
+  // Every sample of the frame so far lies in kJpegNarrowMin..kJpegNarrowMax
+  // (32-bit upsampling and conversion give the 64-bit results).
+  bool samplesNarrow_ = true;
   bool firstFrame_ = true;
   bool scanSeen_[4] = {};
 
@@ -232,6 +249,7 @@ private:
   JpegArray<uint8_t> chunkBuffer_, lineBuffer_;
   int lineBytes_ = 0, chunkLines_ = 0, linesInChunk_ = 0, linesLeft_ = 0;
   int frameLine_ = 0;  // hierarchical: line of the current frame
+  bool lineInChunk_ = false;  // the line was assembled in its chunk slot
 
   // Colour conversion of one pixel, chosen per frame.
   void (*convert3_)(const int32_t* in, int32_t* out, int precision) = nullptr;

@@ -3,8 +3,52 @@
 #include <cstring>
 
 #include "xpsripfilter/image/jpeg_decoder.h"
+#include "xpsripfilter/image/jpeg_idct.h"
+
+namespace {
+
+// Whether any of the eight bytes of v is 0xFF.
+inline bool HasFF(uint64_t v) {
+  const uint64_t x = ~v;
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// The symbol of a code longer than the lookahead at the top of a, by the
+// canonical comparison per length (T.81 F.16), and its length in *len; -1
+// where no code of up to 16 bits matches.
+inline int LongCodeSymbol(const JpegHuffmanTable& t, uint64_t a, int* len) {
+  int l = 1;
+  int32_t code = static_cast<int32_t>(a >> 63);
+  while (code > t.maxCode[l]) {
+    if (++l > 16) return -1;
+    code = static_cast<int32_t>(a >> (64 - l));
+  }
+  const int index = t.valPtr[l] + code - t.minCode[l];
+  if (index < 0 || index >= t.symbolCount) return -1;
+  *len = l;
+  return t.symbols[index];
+}
+
+}  // namespace
 
 void JpegBitReader::Fill() {
+  // Eight buffered bytes without a 0xFF among them: the bytes that fit go in
+  // at once, as the loop below would take them one by one.
+  if (source->heldMarker == 0 && !ended && bits <= 56) {
+    DWORD available = 0;
+    const BYTE* p = source->reader->Buffered(&available);
+    if (available >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (!HasFF(word)) {
+        const int take = (64 - bits) >> 3;
+        acc |= (__builtin_bswap64(word) >> (64 - 8 * take)) << (64 - 8 * take - bits);
+        bits += 8 * take;
+        source->reader->Skip(static_cast<DWORD>(take));
+        return;
+      }
+    }
+  }
   while (bits <= 56) {
     int b = 0;
     if (source->heldMarker != 0 || ended) {
@@ -62,23 +106,9 @@ int JpegBitReader::Symbol(const JpegHuffmanTable& t, int* status) {
   int symbol;
   if (len != 0) {
     symbol = t.lookSymbol[look];
-  } else {
-    // Longer codes: the canonical comparison per length (T.81 F.16).
-    len = 1;
-    int32_t code = static_cast<int32_t>(acc >> 63);
-    while (code > t.maxCode[len]) {
-      if (++len > 16) {
-        *status = kJpegBitsFailed;
-        return 0;
-      }
-      code = static_cast<int32_t>(acc >> (64 - len));
-    }
-    int index = t.valPtr[len] + code - t.minCode[len];
-    if (index < 0 || index >= t.symbolCount) {
-      *status = kJpegBitsFailed;
-      return 0;
-    }
-    symbol = t.symbols[index];
+  } else if ((symbol = LongCodeSymbol(t, acc, &len)) < 0) {
+    *status = kJpegBitsFailed;
+    return 0;
   }
   acc <<= len;
   bits -= len;
@@ -86,7 +116,61 @@ int JpegBitReader::Symbol(const JpegHuffmanTable& t, int* status) {
   return symbol;
 }
 
-int JpegDecoder::DecodeBlockHuffman(int c, int32_t* block) {
+int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any) {
+  // The bit state in locals: the block's stores cannot alias them.
+  uint64_t a = acc;
+  int n = bits;
+  bool set = false;
+  for (int k = 1; k < 64; ++k) {
+    // A coefficient takes at most 16 + 15 bits; after Fill at least 57 are
+    // there (zeros after the data), so the count never runs out below.
+    if (n < 32) {
+      acc = a;
+      bits = n;
+      Fill();
+      a = acc;
+      n = bits;
+    }
+    const int look = static_cast<int>(a >> (64 - JpegHuffmanTable::kLookBits));
+    if (const int32_t e = t.lookCoefficient[look]; e != 0) {
+      const int taken = e & 0xFF;
+      a <<= taken;
+      n -= taken;
+      k += (e >> 8) & 15;
+      block[kJpegNaturalOrder[k]] = e >> 16;
+      set = true;
+      continue;
+    }
+    int len = t.lookLength[look];
+    int rs;
+    if (len != 0) {
+      rs = t.lookSymbol[look];
+    } else if ((rs = LongCodeSymbol(t, a, &len)) < 0) {
+      return kJpegBitsFailed;
+    }
+    a <<= len;
+    n -= len;
+    const int r = rs >> 4, s = rs & 15;
+    if (s != 0) {
+      k += r;
+      const int v = static_cast<int>(a >> (64 - s));
+      a <<= s;
+      n -= s;
+      block[kJpegNaturalOrder[k]] = JpegExtend(v, s);
+      set = true;
+    } else if (r == 15) {
+      k += 15;
+    } else {
+      break;
+    }
+  }
+  acc = a;
+  bits = n;
+  *any = set;
+  return Status();
+}
+
+int JpegDecoder::DecodeBlockHuffman(int c, int32_t* block, bool* acSeen) {
   JpegFrameValues& f = info_->frame;
   const JpegHuffmanTable& dc = *huffmanTables_[f.component[c].td];
   JpegHuffmanTable& ac = *huffmanTables_[4 + f.component[c].ta];
@@ -116,7 +200,7 @@ int JpegDecoder::DecodeBlockHuffman(int c, int32_t* block) {
     }
     break;
   }
-  return jpeg_huffman::DecodeAcBlock(bits_, ac, block) == kJpegBitsOk ? 1 : 0;
+  return bits_.AcBlock(ac, block, acSeen) == kJpegBitsOk ? 1 : 0;
 }
 
 int JpegDecoder::DecodeBlockArithmetic(int c, int32_t* block) {
@@ -143,14 +227,29 @@ int JpegDecoder::DecodeBlockArithmetic(int c, int32_t* block) {
 int JpegDecoder::DecodeSequentialMcu(int first, int end) {
   JpegFrameValues& f = info_->frame;
   const uint32_t levelShift = IsDifferential() ? 0 : (1u << ((f.precision - 1) & 31));
+  const bool arithmetic = IsArithmetic();
   for (int c = first; c < end; ++c) {
     Component& k = comp_[c];
+    const int32_t* q = quantTables_[f.component[c].tq]->values;
     for (int b = 0; b < k.blocksPerMcu; ++b) {
-      int r = IsArithmetic() ? DecodeBlockArithmetic(c, block_) : DecodeBlockHuffman(c, block_);
+      bool acSeen = true;
+      int r = arithmetic ? DecodeBlockArithmetic(c, block_) : DecodeBlockHuffman(c, block_, &acSeen);
       if (r != 1) return r;
-      InverseDct(*quantTables_[f.component[c].tq]);
-      for (int32_t& s : block_) s = static_cast<int32_t>(static_cast<uint32_t>(s) + levelShift);
-      StoreBlock(c);
+      if (int32_t* dst = BlockTarget(c)) {
+        const size_t stride = static_cast<size_t>(k.rowStride);
+        if (acSeen) {
+          samplesNarrow_ &= JpegIdctBlock(block_, q, levelShift, dst, stride);
+        } else {
+          // Only the DC term: both shortcuts of the transform apply, every
+          // sample is (DC x value x 2 + 8) >> 4.
+          const int32_t v = static_cast<int32_t>(
+              static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(block_[0]) * static_cast<uint32_t>(q[0]) * 2u + 8u) >> 4) +
+              levelShift);
+          for (int row = 0; row < 8; ++row)
+            for (int i = 0; i < 8; ++i) dst[row * stride + i] = v;
+          samplesNarrow_ &= v >= kJpegNarrowMin && v <= kJpegNarrowMax;
+        }
+      }
       ++k.blockCounter;
     }
     if (interleavedScan_) k.blockCounter = 0;

@@ -5,45 +5,12 @@
 #include <cstring>
 
 #include "xpsripfilter/image/jpeg_decoder.h"
+#include "xpsripfilter/image/jpeg_idct.h"
 
 namespace {
 
-using W = uint32_t;  // wrap-around arithmetic: corrupt coefficients cannot overflow
+using W = uint32_t;  // wrap-around arithmetic, as the transform's
 inline int32_t Sra(W v, int n) { return static_cast<int32_t>(v) >> n; }
-
-// One 1-D pass of the Loeffler-Ligtenberg-Moschytz transform, 13-bit constants.
-inline void Idct1D(W i0, W i1, W i2, W i3, W i4, W i5, W i6, W i7, W* o) {
-  W z1 = (i2 + i6) * 4433u;
-  W t2 = z1 - i6 * 15137u;
-  W t3 = z1 + i2 * 6270u;
-  W t0 = (i0 + i4) << 13;
-  W t1 = (i0 - i4) << 13;
-  W e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
-  W a0 = i7, a1 = i5, a2 = i3, a3 = i1;
-  z1 = a0 + a3;
-  W z2 = a1 + a2, z3 = a0 + a2, z4 = a1 + a3;
-  W z5 = (z3 + z4) * 9633u;
-  a0 *= 2446u;
-  a1 *= 16819u;
-  a2 *= 25172u;
-  a3 *= 12299u;
-  z1 *= static_cast<W>(-7373);
-  z2 *= static_cast<W>(-20995);
-  z3 = z3 * static_cast<W>(-16069) + z5;
-  z4 = z4 * static_cast<W>(-3196) + z5;
-  a0 += z1 + z3;
-  a1 += z2 + z4;
-  a2 += z2 + z3;
-  a3 += z1 + z4;
-  o[0] = e10 + a3;
-  o[7] = e10 - a3;
-  o[1] = e11 + a2;
-  o[6] = e11 - a2;
-  o[2] = e12 + a1;
-  o[5] = e12 - a1;
-  o[3] = e13 + a0;
-  o[4] = e13 - a0;
-}
 
 inline int32_t Clamp(int64_t v, int32_t maxValue) { return v < 0 ? 0 : v > maxValue ? maxValue : static_cast<int32_t>(v); }
 
@@ -102,54 +69,34 @@ void PassThrough4Pixel(const int32_t* in, int32_t* out, int precision) {
   for (int i = 0; i < 4; ++i) out[i] = Clamp(in[i], maxValue);
 }
 
-void JpegDecoder::InverseDct(const JpegQuantTable& table) {
-  W ws[64];
-  const int32_t* q = table.values;
-  const int32_t* in = block_;
-  for (int col = 0; col < 8; ++col) {
-    if ((in[8 + col] | in[16 + col] | in[24 + col] | in[32 + col] | in[40 + col] | in[48 + col] | in[56 + col]) == 0) {
-      W dc = static_cast<W>(in[col]) * static_cast<W>(q[col]) * 2u;
-      for (int r = 0; r < 8; ++r) ws[r * 8 + col] = dc;
-      continue;
-    }
-    W i[8];
-    for (int r = 0; r < 8; ++r) i[r] = static_cast<W>(in[r * 8 + col]) * static_cast<W>(q[r * 8 + col]);
-    W o[8];
-    Idct1D(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], o);
-    for (int r = 0; r < 8; ++r) ws[r * 8 + col] = static_cast<W>(Sra(o[r] + 2048u, 12));
-  }
-  for (int row = 0; row < 8; ++row) {
-    const W* w = ws + row * 8;
-    int32_t* out = block_ + row * 8;
-    if ((w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0) {
-      int32_t v = Sra(w[0] + 8u, 4);
-      for (int k = 0; k < 8; ++k) out[k] = v;
-      continue;
-    }
-    W o[8];
-    Idct1D(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], o);
-    for (int k = 0; k < 8; ++k) out[k] = Sra(o[k] + 65536u, 17);
-  }
-}
-
-void JpegDecoder::StoreBlock(int c) {
+// Where the reconstructed block goes in the component's rows (null when it
+// lies outside them: such a block is decoded and dropped).
+int32_t* JpegDecoder::BlockTarget(int c) {
   Component& k = comp_[c];
   const int n = k.blockCounter;
   int row, column;
   if (interleavedScan_) {
+    // n / h and n % h, without a division for the usual factors.
     const int h = info_->frame.component[c].h;
-    row = n / h;
-    column = h * mcuColumn_ + n % h;
+    if (h == 1) {
+      row = n;
+      column = mcuColumn_;
+    } else if (h == 2) {
+      row = n >> 1;
+      column = 2 * mcuColumn_ + (n & 1);
+    } else {
+      row = n / h;
+      column = h * mcuColumn_ + n % h;
+    }
   } else if (singleComponentFrame_) {
     row = 0;
-    column = n % mcusPerRow_;
+    column = n < mcusPerRow_ ? n : n % mcusPerRow_;
   } else {
     row = n / k.blocksPerRow;
     column = n % k.blocksPerRow;
   }
-  if (8 * (row + 1) > k.rowCount || 8 * (column + 1) > k.rowStride) return;
-  int32_t* dst = k.rows.get() + static_cast<size_t>(8 * row) * k.rowStride + 8 * column;
-  for (int r = 0; r < 8; ++r) std::memcpy(dst + static_cast<size_t>(r) * k.rowStride, block_ + 8 * r, 8 * sizeof(int32_t));
+  if (8 * (row + 1) > k.rowCount || 8 * (column + 1) > k.rowStride) return nullptr;
+  return k.rows.get() + static_cast<size_t>(8 * row) * k.rowStride + 8 * column;
 }
 
 // Reconstructs every block of a progressive frame into a component plane.
@@ -168,14 +115,10 @@ int JpegDecoder::InverseDctAll() {
         const int32_t* coef = k.coefficients.get() + (static_cast<size_t>(by) * k.blocksPerRow + bx) * 64;
         if (IsArithmetic()) {
           for (int i = 0; i < 64; ++i) block_[kJpegNaturalOrder[i]] = coef[i];
-        } else {
-          std::memcpy(block_, coef, sizeof block_);
+          coef = block_;
         }
-        InverseDct(table);
         int32_t* dst = k.rows.get() + static_cast<size_t>(8 * by) * k.rowStride + 8 * bx;
-        for (int r = 0; r < 8; ++r)
-          for (int i = 0; i < 8; ++i)
-            dst[static_cast<size_t>(r) * k.rowStride + i] = static_cast<int32_t>(static_cast<uint32_t>(block_[8 * r + i]) + levelShift);
+        samplesNarrow_ &= JpegIdctBlock(coef, table.values, levelShift, dst, static_cast<size_t>(k.rowStride));
       }
     }
     k.coefficients.Free();
@@ -185,122 +128,154 @@ int JpegDecoder::InverseDctAll() {
 }
 
 int JpegDecoder::AllocUpsampleRows(int count) {
+  const int X = info_->frame.samples;
   for (int c = 0; c < count; ++c) {
     Component& k = comp_[c];
-    const int v = info_->frame.component[c].v;
     // Every kernel reads ceil(X / h) samples of a row and writes X or more
     // of the upsampled row: rows narrower than the frame are refused.
-    if (k.hRatio < 1 || k.rowStride < (info_->frame.samples + k.hRatio - 1) / k.hRatio) return 0;
-    if (!k.context.Allocate(static_cast<size_t>(8 * v + 2) * k.rowStride)) return -1;
-    k.contextLastRow = 0;
+    if (k.hRatio < 1 || k.rowStride < (X + k.hRatio - 1) / k.hRatio) return 0;
+    if (!k.aboveRow.Allocate(static_cast<size_t>(k.rowStride))) return -1;
+    k.ctxAbove = k.ctxSource = k.ctxBelow = nullptr;
+    k.ctxCount = 0;
     k.upIsContext = (k.hRatio == 1 && k.vRatio == 1);
     k.upStride = k.rowStride * k.hRatio;
-    if (!k.upIsContext && !k.upsampled.Allocate(static_cast<size_t>(8 * maxV_) * k.upStride)) return -1;
+    if (!k.upIsContext && !k.upLine.Allocate(static_cast<size_t>(k.upStride))) return -1;
+    const int hr = k.hRatio, vr = k.vRatio, w = (X + hr - 1) / hr;
+    k.kernel = (w >= 3 && hr == 2 && vr == 2) ? 3 : (w >= 3 && hr == 2 && vr == 1) ? 2 : (w >= 3 && hr == 1 && vr == 2) ? 1 : 0;
   }
   return 1;
 }
 
 void JpegDecoder::FreeUpsampleRows(int count) {
   for (int c = 0; c < count; ++c) {
-    comp_[c].context.Free();
-    comp_[c].upsampled.Free();
+    comp_[c].aboveRow.Free();
+    comp_[c].upLine.Free();
+    comp_[c].ctxAbove = comp_[c].ctxSource = comp_[c].ctxBelow = nullptr;
   }
 }
 
-// Fills the context rows of one MCU row (the row above, count rows, the row
-// below) and runs the component's upsampling kernel over them.
+// The context of one MCU row of component c: the row above, count rows from
+// source, the row below (the last row again when there is none). The row
+// above the first MCU row is its own first row; above a later one it is the
+// last row of the one before, kept by KeepLastRows.
 void JpegDecoder::UpsampleRows(int c, const int32_t* source, int count, const int32_t* below, bool first) {
   Component& k = comp_[c];
-  const int stride = k.rowStride;
-  const int v = info_->frame.component[c].v;
-  count = std::clamp(count, 1, 8 * v);
-  int32_t* ctx = k.context.get();
-  auto row = [&](int r) { return ctx + static_cast<size_t>(r) * stride; };
-  const size_t bytes = static_cast<size_t>(stride) * sizeof(int32_t);
-  if (first) {
-    std::memcpy(row(0), source, bytes);
-  } else if (k.contextLastRow != 0) {
-    std::memcpy(row(0), row(k.contextLastRow), bytes);
-  }
-  std::memcpy(row(1), source, bytes * count);
-  std::memcpy(row(count + 1), below ? below : source + static_cast<size_t>(count - 1) * stride, bytes);
-  k.contextLastRow = count;
-  if (k.upIsContext) return;
+  count = std::clamp(count, 1, 8 * info_->frame.component[c].v);
+  k.ctxAbove = first ? source : k.aboveRow.get();
+  k.ctxSource = source;
+  k.ctxCount = count;
+  k.ctxBelow = below ? below : source + static_cast<size_t>(count - 1) * k.rowStride;
+}
 
-  const int X = info_->frame.samples;
-  const int hr = k.hRatio, vr = k.vRatio;
-  const int w = (X + hr - 1) / hr;
-  const int kernel = (w >= 3 && hr == 2 && vr == 2) ? 3 : (w >= 3 && hr == 2 && vr == 1) ? 2 : (w >= 3 && hr == 1 && vr == 2) ? 1 : 0;
-  for (int j = 0; j < 8; ++j) {
-    for (int i = 0; i < v; ++i) {
-      const int r = 1 + j * v + i;
-      const int32_t* s = row(r);
-      const int32_t* above = row(r - 1);
-      const int32_t* under = row(std::min(r + 1, 8 * v + 1));
-      int32_t* out = k.upsampled.get() + static_cast<size_t>(j * maxV_ + i * vr) * k.upStride;
-      int32_t* out2 = out + k.upStride;
-      switch (kernel) {
-        case 3:  // H2V2, triangle filter in both directions
-          for (int pass = 0; pass < 2; ++pass) {
-            const int32_t* n = pass == 0 ? above : under;
-            int32_t* o = pass == 0 ? out : out2;
-            auto col = [&](int x) { return 3 * int64_t{s[x]} + n[x]; };
-            o[0] = static_cast<int32_t>((4 * col(0) + 8) >> 4);
-            o[1] = static_cast<int32_t>((3 * col(0) + col(1) + 7) >> 4);
-            for (int x = 1; x < w - 1; ++x) {
-              int64_t cx = col(x);
-              o[2 * x] = static_cast<int32_t>((3 * cx + col(x - 1) + 8) >> 4);
-              o[2 * x + 1] = static_cast<int32_t>((3 * cx + col(x + 1) + 7) >> 4);
-            }
-            o[2 * w - 2] = static_cast<int32_t>((3 * col(w - 1) + col(w - 2) + 8) >> 4);
-            o[2 * w - 1] = static_cast<int32_t>((4 * col(w - 1) + 7) >> 4);
-          }
-          break;
-        case 2:  // H2V1
-          out[0] = s[0];
-          out[1] = static_cast<int32_t>((3 * int64_t{s[0]} + s[1] + 2) >> 2);
-          for (int x = 1; x < w - 1; ++x) {
-            int64_t t = 3 * int64_t{s[x]};
-            out[2 * x] = static_cast<int32_t>((t + s[x - 1] + 1) >> 2);
-            out[2 * x + 1] = static_cast<int32_t>((t + s[x + 1] + 2) >> 2);
-          }
-          out[2 * w - 2] = static_cast<int32_t>((3 * int64_t{s[w - 1]} + s[w - 2] + 1) >> 2);
-          out[2 * w - 1] = s[w - 1];
-          break;
-        case 1:  // H1V2
-          for (int x = 0; x < w; ++x) {
-            int64_t t = 3 * int64_t{s[x]};
-            out[x] = static_cast<int32_t>((t + above[x] + 2) >> 2);
-            out2[x] = static_cast<int32_t>((t + under[x] + 2) >> 2);
-          }
-          break;
-        default:  // replication
-          for (int x = 0; x < w; ++x)
-            for (int e = 0; e < hr; ++e) out[x * hr + e] = s[x];
-          for (int e = 1; e < vr; ++e)
-            std::memcpy(out + static_cast<size_t>(e) * k.upStride, out, static_cast<size_t>(w) * hr * sizeof(int32_t));
-          break;
-      }
-    }
+// After the lines of an MCU row: its last rows become the rows above the
+// next one (the rows themselves may be overwritten by then).
+void JpegDecoder::KeepLastRows(int count) {
+  for (int c = 0; c < count; ++c) {
+    Component& k = comp_[c];
+    if (!k.ctxSource || !k.aboveRow) continue;
+    std::memcpy(k.aboveRow.get(), ContextRow(k, k.ctxCount), static_cast<size_t>(k.rowStride) * sizeof(int32_t));
   }
 }
 
-// Converts and emits `lines` lines from the upsampled rows of every component.
+// Context row i: 0 the row above, 1 to count the MCU row, count + 1 the row
+// below. No line that is output reads beyond the row below.
+const int32_t* JpegDecoder::ContextRow(const Component& k, int i) const {
+  if (i <= 0) return k.ctxAbove;
+  if (i <= k.ctxCount) return k.ctxSource + static_cast<size_t>(i - 1) * k.rowStride;
+  return k.ctxBelow;
+}
+
+namespace {
+
+// The kernels over one output line, on 32-bit sums for narrow samples and
+// on 64-bit sums otherwise (the same values where both fit).
+template <class T>
+void UpsampleH2V1(const int32_t* s, int w, int32_t* out) {
+  out[0] = s[0];
+  out[1] = static_cast<int32_t>((3 * T{s[0]} + s[1] + 2) >> 2);
+  for (int x = 1; x < w - 1; ++x) {
+    const T t = 3 * T{s[x]};
+    out[2 * x] = static_cast<int32_t>((t + s[x - 1] + 1) >> 2);
+    out[2 * x + 1] = static_cast<int32_t>((t + s[x + 1] + 2) >> 2);
+  }
+  out[2 * w - 2] = static_cast<int32_t>((3 * T{s[w - 1]} + s[w - 2] + 1) >> 2);
+  out[2 * w - 1] = s[w - 1];
+}
+
+template <class T>
+void UpsampleH1V2(const int32_t* s, const int32_t* nb, int w, int32_t* out) {
+  for (int x = 0; x < w; ++x) out[x] = static_cast<int32_t>((3 * T{s[x]} + nb[x] + 2) >> 2);
+}
+
+void UpsampleH2V2Wide(const int32_t* s, const int32_t* n, int w, int32_t* o) {
+  auto col = [&](int x) { return 3 * int64_t{s[x]} + n[x]; };
+  o[0] = static_cast<int32_t>((4 * col(0) + 8) >> 4);
+  o[1] = static_cast<int32_t>((3 * col(0) + col(1) + 7) >> 4);
+  for (int x = 1; x < w - 1; ++x) {
+    const int64_t cx = col(x);
+    o[2 * x] = static_cast<int32_t>((3 * cx + col(x - 1) + 8) >> 4);
+    o[2 * x + 1] = static_cast<int32_t>((3 * cx + col(x + 1) + 7) >> 4);
+  }
+  o[2 * w - 2] = static_cast<int32_t>((3 * col(w - 1) + col(w - 2) + 8) >> 4);
+  o[2 * w - 1] = static_cast<int32_t>((4 * col(w - 1) + 7) >> 4);
+}
+
+}  // namespace
+
+// Line `line` of component c's upsampled MCU row. Output line L of a
+// component with vertical ratio vr comes from context row 1 + L / vr; the
+// vertical triangle kernels take the row above for even L, below for odd L.
+const int32_t* JpegDecoder::UpsampledLine(int c, int line, bool narrow) {
+  Component& k = comp_[c];
+  if (k.upIsContext) return ContextRow(k, 1 + line);
+  const int X = info_->frame.samples, hr = k.hRatio, vr = k.vRatio;
+  const int w = (X + hr - 1) / hr;
+  int32_t* out = k.upLine.get();
+  switch (k.kernel) {
+    case 3: {  // H2V2, triangle filter in both directions
+      const int32_t* s = ContextRow(k, 1 + line / 2);
+      const int32_t* nb = ContextRow(k, (line & 1) ? line / 2 + 2 : line / 2);
+      if (narrow) JpegUpsampleH2V2Narrow(s, nb, w, out);
+      else UpsampleH2V2Wide(s, nb, w, out);
+      break;
+    }
+    case 2:  // H2V1
+      if (narrow) UpsampleH2V1<int32_t>(ContextRow(k, 1 + line), w, out);
+      else UpsampleH2V1<int64_t>(ContextRow(k, 1 + line), w, out);
+      break;
+    case 1: {  // H1V2
+      const int32_t* s = ContextRow(k, 1 + line / 2);
+      const int32_t* nb = ContextRow(k, (line & 1) ? line / 2 + 2 : line / 2);
+      if (narrow) UpsampleH1V2<int32_t>(s, nb, w, out);
+      else UpsampleH1V2<int64_t>(s, nb, w, out);
+      break;
+    }
+    default: {  // replication
+      const int32_t* s = ContextRow(k, 1 + line / vr);
+      for (int x = 0; x < w; ++x)
+        for (int e = 0; e < hr; ++e) out[x * hr + e] = s[x];
+      break;
+    }
+  }
+  return out;
+}
+
+// Converts and emits `lines` lines, each upsampled from the context rows of
+// every component and converted as it is made.
 int JpegDecoder::OutputUpsampledLines(int lines) {
   if (!FrameFitsStaging()) return 0;
   JpegFrameValues& f = info_->frame;
   const int X = f.samples, nf = f.components, P = f.precision;
   const int32_t maxValue = (1 << P) - 1;
   const bool fast = fastBaseline_ && nf == 3 && !interleavedScan_;
+  // 8-bit narrow samples: 32-bit kernels and the exact integer conversion,
+  // the same values as the 64-bit forms below.
+  const bool narrow8 = P == 8 && samplesNarrow_;
   for (int j = 0; j < lines; ++j) {
     if (CheckAbort() != 1) return -3;
     const int32_t* s[4] = {};
-    for (int c = 0; c < nf; ++c) {
-      const Component& k = comp_[c];
-      s[c] = k.upIsContext ? k.context.get() + static_cast<size_t>(1 + j) * k.rowStride
-                           : k.upsampled.get() + static_cast<size_t>(j) * k.upStride;
-    }
-    uint8_t* out = lineBuffer_.get();
+    for (int c = 0; c < nf; ++c) s[c] = UpsampledLine(c, j, narrow8);
+    uint8_t* out = LineTarget();
     if (nf == 1) {
       for (int x = 0; x < X; ++x) out[x] = ToByte(Clamp(s[0][x], maxValue), P);
     } else if (fast) {
@@ -310,6 +285,8 @@ int JpegDecoder::OutputUpsampledLines(int lines) {
         out[3 * x + 1] = static_cast<uint8_t>(Clamp(y + ((kFast.cbToG[cb] + kFast.crToG[cr]) >> 16), 255));
         out[3 * x + 2] = static_cast<uint8_t>(Clamp(y + kFast.cbToB[cb], 255));
       }
+    } else if (nf == 3 && narrow8 && convert3_ == ConvertYCbCrPixel) {
+      JpegYCbCrRowNarrow(s[0], s[1], s[2], X, out);
     } else if (nf == 3) {
       int32_t in[3], px[3];
       for (int x = 0; x < X; ++x) {
@@ -337,23 +314,23 @@ int JpegDecoder::OutputUpsampledLines(int lines) {
 int JpegDecoder::OutputMcuRow() {
   JpegFrameValues& f = info_->frame;
   const int nf = f.components;
-  auto copyRows = [&] {
-    for (int c = 0; c < nf; ++c)
-      std::memcpy(comp_[c].previousRows.get(), comp_[c].rows.get(), comp_[c].rows.size() * sizeof(int32_t));
-  };
   auto emit = [&](bool last) {
     for (int c = 0; c < nf; ++c) {
       Component& k = comp_[c];
       const int count = 8 * f.component[c].v;
       UpsampleRows(c, k.previousRows.get(), count, last ? nullptr : k.rows.get(), mcuRowsDone_ == 1);
     }
-    return OutputUpsampledLines(std::min(8 * maxV_, f.lines - linesDone_));
+    const int r = OutputUpsampledLines(std::min(8 * maxV_, f.lines - linesDone_));
+    KeepLastRows(nf);
+    return r;
   };
   if (mcuRowsDone_ > 0) {
     int r = emit(false);
     if (r != 1) return r;
   }
-  copyRows();
+  // The newest MCU row becomes the previous one; the next MCU row writes
+  // every block of the other buffer before it is read again.
+  for (int c = 0; c < nf; ++c) std::swap(comp_[c].previousRows, comp_[c].rows);
   ++mcuRowsDone_;
   if (mcuRowsDone_ == mcuRows_) return emit(true);
   return 1;
@@ -369,7 +346,7 @@ int JpegDecoder::OutputSingleRows() {
   for (int j = 0; j < lines; ++j) {
     if (CheckAbort() != 1) return -3;
     const int32_t* s = k.rows.get() + static_cast<size_t>(j) * k.rowStride;
-    uint8_t* out = lineBuffer_.get();
+    uint8_t* out = LineTarget();
     for (int x = 0; x < f.samples; ++x) out[x] = ToByte(Clamp(s[x], maxValue), P);
     int r = EmitLine();
     if (r != 1) return r;
@@ -412,6 +389,7 @@ int JpegDecoder::OutputPlanes() {
       UpsampleRows(c, src, count, below, m == 0);
     }
     if (result == 1) result = OutputUpsampledLines(std::min(8 * maxV_, f.lines - linesDone_));
+    KeepLastRows(nf);
   }
   FreeUpsampleRows(nf);
   return result;
@@ -429,7 +407,7 @@ int JpegDecoder::ReconstructLosslessLines(int firstLine, int lineCount, bool pla
   const int32_t maxValue = (1 << P) - 1;
   for (int y = firstLine; y < firstLine + lineCount; ++y) {
     if (plane && CheckAbort() != 1) return -3;
-    uint8_t* out = lineBuffer_.get();
+    uint8_t* out = LineTarget();
     for (int c = first; c < end; ++c) {
       Component& k = comp_[c];
       int32_t* d = k.rows.get() + (plane ? static_cast<size_t>(y) * k.rowStride : 0);
@@ -501,6 +479,14 @@ bool JpegDecoder::FrameFitsStaging() const {
   return hierarchical_ || line == static_cast<size_t>(lineBytes_);
 }
 
+// Where the next line is assembled: a plain image's lines go straight into
+// their slot of the chunk; a hierarchy's through the line buffer.
+uint8_t* JpegDecoder::LineTarget() {
+  lineInChunk_ = !hierarchical_ && linesLeft_ > 0 && chunkBuffer_ &&
+                 static_cast<size_t>(info_->frame.samples) * info_->frame.components == static_cast<size_t>(lineBytes_);
+  return lineInChunk_ ? chunkBuffer_.get() + static_cast<size_t>(linesInChunk_) * lineBytes_ : lineBuffer_.get();
+}
+
 int JpegDecoder::EmitLine() {
   JpegFrameValues& f = info_->frame;
   if (hierarchical_ && frameLine_ >= 0) {
@@ -517,7 +503,8 @@ int JpegDecoder::EmitLine() {
   // Only lines of the length the staging was made for, and no more of them
   // than the image holds.
   if (linesLeft_ <= 0 || f.samples * f.components != lineBytes_ || !lineSink_) return 0;
-  std::memcpy(chunkBuffer_.get() + static_cast<size_t>(linesInChunk_) * lineBytes_, lineBuffer_.get(), lineBytes_);
+  if (!lineInChunk_) std::memcpy(chunkBuffer_.get() + static_cast<size_t>(linesInChunk_) * lineBytes_, lineBuffer_.get(), lineBytes_);
+  lineInChunk_ = false;
   ++linesInChunk_;
   --linesLeft_;
   if (linesInChunk_ == chunkLines_ || linesLeft_ == 0) {
@@ -536,7 +523,7 @@ int JpegDecoder::OutputHierarchical() {
     if (!comp_[c].referencePlane) return 0;
   frameLine_ = -1;  // lines go to the sink from here on
   for (int y = 0; y < f.lines; ++y) {
-    uint8_t* out = lineBuffer_.get();
+    uint8_t* out = LineTarget();
     for (int c = 0; c < nf; ++c) {
       const uint8_t* ref = comp_[c].referencePlane.get() + static_cast<size_t>(y) * f.samples;
       for (int x = 0; x < f.samples; ++x) out[x * nf + c] = ref[x];

@@ -69,6 +69,10 @@ public:
   // when the code is longer (or no code starts with those bits).
   uint8_t lookSymbol[1 << kLookBits] = {};
   uint8_t lookLength[1 << kLookBits] = {};
+  // The same lookahead for AC coefficients whose code and extra bits both
+  // fit: the extended value (bits 16..31, signed), the zero run (bits 8..11)
+  // and the bits taken in all (bits 0..7); 0 where they do not fit.
+  int32_t lookCoefficient[1 << kLookBits] = {};
 };
 
 void FreeJpegHuffmanTable(JpegHuffmanTable* table);

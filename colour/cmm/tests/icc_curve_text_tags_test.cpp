@@ -167,6 +167,56 @@ TEST(CurveTags, SampledEdgeCases) {
   EXPECT_EQ(same[1], 0.7f);
 }
 
+// The sampled inverse as the rule states it: the nearest of entries 1 to
+// n - 2 by a full scan (lowest index on a tie), then its segment.
+float InverseByRule(const std::vector<uint16_t>& e, float y) {
+  const int n = int(e.size());
+  float d = y * 65535.0f;
+  if (d < 0.0f) d = 0.0f;
+  if (d > 65535.0f) d = 65535.0f;
+  int best = 1;
+  float dist = std::fabs(d - float(e[1]));
+  for (int j = 2; j <= n - 2; ++j)
+    if (std::fabs(d - float(e[j])) < dist) best = j, dist = std::fabs(d - float(e[j]));
+  const int k = std::fabs(d - float(e[best + 1])) < std::fabs(d - float(e[best - 1])) ? best : best - 1;
+  const float diff = float(int(e[k + 1]) - int(e[k]));
+  const float x = std::fabs(double(diff)) < 1e-5 ? (d - float(e[k])) + float(k) : (d - float(e[k])) / diff + float(k);
+  return x / float(n - 1);
+}
+
+TEST(CurveTags, SampledInverseOfOrderedCurvesIsTheScansAnswer) {
+  // Rising and falling curves (with runs of equal entries, ties between two
+  // neighbours, and ends outside the order, which are never candidates),
+  // the shortest tables, and an unordered one that scans.
+  std::vector<std::vector<uint16_t>> curves = {
+      {0, 10, 10, 10, 500, 501, 40000, 40000, 65535},
+      {65535, 60000, 60000, 1000, 999, 999, 0},
+      {65535, 0, 100, 100, 300, 0},
+      {0, 1000, 1000, 1000, 65535},
+      {7, 7, 7, 7},
+      {0, 32768, 65535},
+      {0, 20, 10, 30, 5, 65535},
+  };
+  std::vector<uint16_t> gamma(1024);
+  for (int i = 0; i < 1024; ++i) gamma[size_t(i)] = uint16_t(std::lround(65535.0 * std::pow(i / 1023.0, 2.2)));
+  curves.push_back(gamma);
+  std::vector<uint16_t> falling(gamma.rbegin(), gamma.rend());
+  curves.push_back(falling);
+  for (const auto& e : curves) {
+    ICC_ttpCurve c;
+    ASSERT_GT(c.Read(CurvTag(e).data(), -1, uint32_t(CurvTag(e).size())), 0u);
+    std::vector<float> ys = {0.0f, 1.0f, -0.25f, 1.5f, 1e-40f, NAN, INFINITY};
+    for (uint16_t v : e)
+      for (float off : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f, 1.0f}) ys.push_back((float(v) + off) / 65535.0f);
+    for (int i = 0; i <= 4000; ++i) ys.push_back(float(i) / 4000.0f);
+    for (float y : ys) {
+      const float ours = c.Inverse(y), rule = InverseByRule(e, y);
+      EXPECT_TRUE(std::memcmp(&ours, &rule, sizeof ours) == 0 || (std::isnan(ours) && std::isnan(rule)))
+          << "n=" << e.size() << " y=" << y << ": " << ours << " against " << rule;
+    }
+  }
+}
+
 TEST(CurveTags, RefusalsAndHolders) {
   Bytes big = CurvTag({});
   ICC_StoreBE32(&big[8], 20001);

@@ -55,6 +55,18 @@ std::vector<OracleCase> Cases() {
   v.push_back({"ycc422", Opt(67, 45, 3, JCS_RGB, JCS_YCbCr, 2, 1), false});
   v.push_back({"ycc420", Opt(67, 45, 3, JCS_RGB, JCS_YCbCr, 2, 2), false});
   v.push_back({"ycc440", Opt(40, 37, 3, JCS_RGB, JCS_YCbCr, 1, 2), false});
+  v.push_back({"ycc411", Opt(70, 21, 3, JCS_RGB, JCS_YCbCr, 4, 1), false});
+  v.push_back({"ycc31", Opt(53, 19, 3, JCS_RGB, JCS_YCbCr, 3, 1), false});
+  {
+    auto o = Opt(45, 35, 3, JCS_RGB, JCS_YCbCr, 2, 2);
+    o.h1 = 2;  // chroma 2 x 1 of luma 2 x 2
+    v.push_back({"chroma21_of22", o, false});
+  }
+  // Sizes that end inside a block and inside an MCU.
+  v.push_back({"ycc420_5x9", Opt(5, 9, 3, JCS_RGB, JCS_YCbCr, 2, 2), false});
+  v.push_back({"ycc420_2x3", Opt(2, 3, 3, JCS_RGB, JCS_YCbCr, 2, 2), false});
+  v.push_back({"ycc422_301x203", Opt(301, 203, 3, JCS_RGB, JCS_YCbCr, 2, 1), false});
+  v.push_back({"grey_1x1", Opt(1, 1, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, 1, 1), false});
   v.push_back({"grey", Opt(61, 29, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, 1, 1), false});
   v.push_back({"rgb", Opt(33, 17, 3, JCS_RGB, JCS_RGB, 1, 1), false});
   {
@@ -67,6 +79,7 @@ std::vector<OracleCase> Cases() {
     o.writeAdobe = true;
     v.push_back({"ycck_adobe", o, true});
   }
+  v.push_back({"cmyk_plain", Opt(35, 21, 4, JCS_CMYK, JCS_CMYK, 1, 1), true});
   {
     auto o = Opt(90, 70, 3, JCS_RGB, JCS_YCbCr, 2, 2);
     o.restartInterval = 3;
@@ -81,6 +94,12 @@ std::vector<OracleCase> Cases() {
     auto o = Opt(77, 53, 3, JCS_RGB, JCS_YCbCr, 2, 2);
     o.progressive = true;
     v.push_back({"progressive_420", o, false});
+  }
+  {
+    auto o = Opt(83, 41, 3, JCS_RGB, JCS_YCbCr, 2, 1);
+    o.progressive = true;
+    o.restartInterval = 2;
+    v.push_back({"progressive_422_restart", o, false});
   }
   {
     auto o = Opt(45, 33, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, 1, 1);

@@ -2,6 +2,7 @@
 // Collecting sink for the JPEG decoder tests, and the
 // independent codec (libjpeg-turbo) that makes and decodes the fixtures.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
@@ -59,8 +60,10 @@ struct EncodeOptions {
   int width = 64, height = 48, components = 3;
   J_COLOR_SPACE inSpace = JCS_RGB;
   J_COLOR_SPACE jpegSpace = JCS_YCbCr;
-  int h0 = 2, v0 = 2;  // sampling of component 0, the others 1 x 1
+  int h0 = 2, v0 = 2;  // sampling of component 0
+  int h1 = 1, v1 = 1;  // sampling of the others
   int quality = 85;
+  bool baselineTables = true;  // quantisation values limited to 8 bits
   int restartInterval = 0;  // in MCUs
   bool progressive = false;
   bool arithmetic = false;
@@ -83,10 +86,13 @@ inline std::vector<uint8_t> EncodeWithLibjpeg(const std::vector<uint8_t>& pixels
   cinfo.in_color_space = o.inSpace;
   jpeg_set_defaults(&cinfo);
   jpeg_set_colorspace(&cinfo, o.jpegSpace);
-  jpeg_set_quality(&cinfo, o.quality, TRUE);
+  jpeg_set_quality(&cinfo, o.quality, o.baselineTables ? TRUE : FALSE);
   cinfo.comp_info[0].h_samp_factor = o.h0;
   cinfo.comp_info[0].v_samp_factor = o.v0;
-  for (int c = 1; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+  for (int c = 1; c < cinfo.num_components; ++c) {
+    cinfo.comp_info[c].h_samp_factor = o.h1;
+    cinfo.comp_info[c].v_samp_factor = o.v1;
+  }
   cinfo.restart_interval = o.restartInterval;
   cinfo.arith_code = o.arithmetic;
   cinfo.optimize_coding = o.optimize;

@@ -1,0 +1,359 @@
+// Inverse DCT, colour conversion and upsampling rows of the JPEG decoder.
+// Each vector form below is the general form's arithmetic lane by lane:
+// 32-bit additions, subtractions and products wrap alike in both, and the
+// arithmetic shifts and clamps sit at the same points, so they agree on
+// every input, damaged blocks included.
+
+#include "xpsripfilter/image/jpeg_idct.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZE_JPEG_AVX2 1
+#endif
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+using W = uint32_t;  // wrap-around arithmetic: corrupt coefficients cannot overflow
+inline int32_t Sra(W v, int n) { return static_cast<int32_t>(v) >> n; }
+
+// One 1-D pass of the Loeffler-Ligtenberg-Moschytz transform, 13-bit constants.
+inline void Idct1D(W i0, W i1, W i2, W i3, W i4, W i5, W i6, W i7, W* o) {
+  W z1 = (i2 + i6) * 4433u;
+  W t2 = z1 - i6 * 15137u;
+  W t3 = z1 + i2 * 6270u;
+  W t0 = (i0 + i4) << 13;
+  W t1 = (i0 - i4) << 13;
+  W e10 = t0 + t3, e13 = t0 - t3, e11 = t1 + t2, e12 = t1 - t2;
+  W a0 = i7, a1 = i5, a2 = i3, a3 = i1;
+  z1 = a0 + a3;
+  W z2 = a1 + a2, z3 = a0 + a2, z4 = a1 + a3;
+  W z5 = (z3 + z4) * 9633u;
+  a0 *= 2446u;
+  a1 *= 16819u;
+  a2 *= 25172u;
+  a3 *= 12299u;
+  z1 *= static_cast<W>(-7373);
+  z2 *= static_cast<W>(-20995);
+  z3 = z3 * static_cast<W>(-16069) + z5;
+  z4 = z4 * static_cast<W>(-3196) + z5;
+  a0 += z1 + z3;
+  a1 += z2 + z4;
+  a2 += z2 + z3;
+  a3 += z1 + z4;
+  o[0] = e10 + a3;
+  o[7] = e10 - a3;
+  o[1] = e11 + a2;
+  o[6] = e11 - a2;
+  o[2] = e12 + a1;
+  o[5] = e12 - a1;
+  o[3] = e13 + a0;
+  o[4] = e13 - a0;
+}
+
+inline bool Narrow(int32_t v) { return v >= kJpegNarrowMin && v <= kJpegNarrowMax; }
+inline int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+
+std::atomic<bool>& VectorUnitFlag() {
+  static std::atomic<bool> use{JpegVectorUnitAvailable()};
+  return use;
+}
+
+}  // namespace
+
+bool JpegVectorUnitAvailable() {
+#if defined(ZE_JPEG_AVX2)
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+void JpegUseVectorUnit(bool use) { VectorUnitFlag().store(use && JpegVectorUnitAvailable(), std::memory_order_relaxed); }
+bool JpegVectorUnitInUse() { return VectorUnitFlag().load(std::memory_order_relaxed); }
+
+bool JpegIdctBlockGeneral(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
+  W ws[64];
+  for (int col = 0; col < 8; ++col) {
+    if ((in[8 + col] | in[16 + col] | in[24 + col] | in[32 + col] | in[40 + col] | in[48 + col] | in[56 + col]) == 0) {
+      W dc = static_cast<W>(in[col]) * static_cast<W>(q[col]) * 2u;
+      for (int r = 0; r < 8; ++r) ws[r * 8 + col] = dc;
+      continue;
+    }
+    W i[8];
+    for (int r = 0; r < 8; ++r) i[r] = static_cast<W>(in[r * 8 + col]) * static_cast<W>(q[r * 8 + col]);
+    W o[8];
+    Idct1D(i[0], i[1], i[2], i[3], i[4], i[5], i[6], i[7], o);
+    for (int r = 0; r < 8; ++r) ws[r * 8 + col] = static_cast<W>(Sra(o[r] + 2048u, 12));
+  }
+  bool narrow = true;
+  for (int row = 0; row < 8; ++row) {
+    const W* w = ws + row * 8;
+    int32_t* dst = out + static_cast<size_t>(row) * stride;
+    if ((w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0) {
+      const int32_t v = static_cast<int32_t>(static_cast<W>(Sra(w[0] + 8u, 4)) + levelShift);
+      for (int k = 0; k < 8; ++k) dst[k] = v;
+      narrow &= Narrow(v);
+      continue;
+    }
+    W o[8];
+    Idct1D(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], o);
+    for (int k = 0; k < 8; ++k) {
+      dst[k] = static_cast<int32_t>(static_cast<W>(Sra(o[k] + 65536u, 17)) + levelShift);
+      narrow &= Narrow(dst[k]);
+    }
+  }
+  return narrow;
+}
+
+void JpegYCbCrRowNarrowGeneral(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
+  for (int x = 0; x < n; ++x) {
+    const int32_t b = cb[x] - 128, r = cr[x] - 128;
+    rgb[3 * x] = static_cast<uint8_t>(Clamp255(y[x] + ((91881 * r + 32768) >> 16)));
+    rgb[3 * x + 1] = static_cast<uint8_t>(Clamp255(y[x] - ((22554 * b + 46802 * r + 32768) >> 16)));
+    rgb[3 * x + 2] = static_cast<uint8_t>(Clamp255(y[x] + ((116130 * b + 32768) >> 16)));
+  }
+}
+
+void JpegUpsampleH2V2NarrowGeneral(const int32_t* s, const int32_t* nb, int w, int32_t* o) {
+  auto col = [&](int x) { return 3 * s[x] + nb[x]; };
+  o[0] = (4 * col(0) + 8) >> 4;
+  o[1] = (3 * col(0) + col(1) + 7) >> 4;
+  for (int x = 1; x < w - 1; ++x) {
+    const int32_t cx = col(x);
+    o[2 * x] = (3 * cx + col(x - 1) + 8) >> 4;
+    o[2 * x + 1] = (3 * cx + col(x + 1) + 7) >> 4;
+  }
+  o[2 * w - 2] = (3 * col(w - 1) + col(w - 2) + 8) >> 4;
+  o[2 * w - 1] = (4 * col(w - 1) + 7) >> 4;
+}
+
+#if defined(ZE_JPEG_AVX2)
+
+namespace {
+
+#define ZE_AVX2 __attribute__((target("avx2")))
+
+ZE_AVX2 inline __m256i Mul(__m256i a, int32_t k) { return _mm256_mullo_epi32(a, _mm256_set1_epi32(k)); }
+
+// Idct1D on eight lanes at once. kLow: inputs 4 to 7 are zero in every lane
+// (the compiler drops the terms they would add, which are zero).
+template <bool kLow>
+ZE_AVX2 inline void Idct1DVector(const __m256i* in, __m256i* o) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i i[8] = {in[0], in[1], in[2], in[3], kLow ? zero : in[4], kLow ? zero : in[5], kLow ? zero : in[6], kLow ? zero : in[7]};
+  __m256i z1 = Mul(_mm256_add_epi32(i[2], i[6]), 4433);
+  const __m256i t2 = _mm256_sub_epi32(z1, Mul(i[6], 15137));
+  const __m256i t3 = _mm256_add_epi32(z1, Mul(i[2], 6270));
+  const __m256i t0 = _mm256_slli_epi32(_mm256_add_epi32(i[0], i[4]), 13);
+  const __m256i t1 = _mm256_slli_epi32(_mm256_sub_epi32(i[0], i[4]), 13);
+  const __m256i e10 = _mm256_add_epi32(t0, t3), e13 = _mm256_sub_epi32(t0, t3);
+  const __m256i e11 = _mm256_add_epi32(t1, t2), e12 = _mm256_sub_epi32(t1, t2);
+  __m256i a0 = i[7], a1 = i[5], a2 = i[3], a3 = i[1];
+  z1 = _mm256_add_epi32(a0, a3);
+  __m256i z2 = _mm256_add_epi32(a1, a2), z3 = _mm256_add_epi32(a0, a2), z4 = _mm256_add_epi32(a1, a3);
+  const __m256i z5 = Mul(_mm256_add_epi32(z3, z4), 9633);
+  a0 = Mul(a0, 2446);
+  a1 = Mul(a1, 16819);
+  a2 = Mul(a2, 25172);
+  a3 = Mul(a3, 12299);
+  z1 = Mul(z1, -7373);
+  z2 = Mul(z2, -20995);
+  z3 = _mm256_add_epi32(Mul(z3, -16069), z5);
+  z4 = _mm256_add_epi32(Mul(z4, -3196), z5);
+  a0 = _mm256_add_epi32(a0, _mm256_add_epi32(z1, z3));
+  a1 = _mm256_add_epi32(a1, _mm256_add_epi32(z2, z4));
+  a2 = _mm256_add_epi32(a2, _mm256_add_epi32(z2, z3));
+  a3 = _mm256_add_epi32(a3, _mm256_add_epi32(z1, z4));
+  o[0] = _mm256_add_epi32(e10, a3);
+  o[7] = _mm256_sub_epi32(e10, a3);
+  o[1] = _mm256_add_epi32(e11, a2);
+  o[6] = _mm256_sub_epi32(e11, a2);
+  o[2] = _mm256_add_epi32(e12, a1);
+  o[5] = _mm256_sub_epi32(e12, a1);
+  o[3] = _mm256_add_epi32(e13, a0);
+  o[4] = _mm256_sub_epi32(e13, a0);
+}
+
+ZE_AVX2 inline void Transpose8(__m256i* r) {
+  const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
+  const __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
+  const __m256i t4 = _mm256_unpacklo_epi32(r[4], r[5]), t5 = _mm256_unpackhi_epi32(r[4], r[5]);
+  const __m256i t6 = _mm256_unpacklo_epi32(r[6], r[7]), t7 = _mm256_unpackhi_epi32(r[6], r[7]);
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  r[0] = _mm256_permute2x128_si256(u0, u4, 0x20);
+  r[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  r[2] = _mm256_permute2x128_si256(u2, u6, 0x20);
+  r[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  r[4] = _mm256_permute2x128_si256(u0, u4, 0x31);
+  r[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  r[6] = _mm256_permute2x128_si256(u2, u6, 0x31);
+  r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+// Byte shuffles that interleave 16 R, 16 G and 16 B bytes into 48 bytes of
+// R, G, B triples: for output block q and channel ch, the source index of
+// each byte, or 0x80 (a zero) where another channel's byte goes.
+struct RgbShuffles {
+  alignas(16) uint8_t mask[3][3][16];
+  RgbShuffles() {
+    for (int q = 0; q < 3; ++q)
+      for (int ch = 0; ch < 3; ++ch)
+        for (int p = 0; p < 16; ++p) {
+          const int g = 16 * q + p;
+          mask[q][ch][p] = static_cast<uint8_t>(g % 3 == ch ? g / 3 : 0x80);
+        }
+  }
+};
+const RgbShuffles kRgbShuffles;
+
+// Sixteen int32 lanes (two vectors) clamped to 0..255 as bytes: saturating
+// packs to 16 and then 8 bits keep sign and order, so they clamp exactly.
+ZE_AVX2 inline __m128i ToBytes(__m256i lo, __m256i hi) {
+  const __m256i words = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+  return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+}
+
+// 3 s[x] + nb[x] for eight x from x on.
+ZE_AVX2 inline __m256i ColumnSums(const int32_t* s, const int32_t* nb, int x) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+  const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nb + x));
+  return _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(a, a), a), n);
+}
+
+}  // namespace
+
+ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
+  __m256i c[8], x[8], w[8];
+  for (int r = 0; r < 8; ++r) c[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * r));
+  // Columns (one per lane); the shortcut tests the coefficients before
+  // dequantisation, as the general form does.
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i upper = _mm256_or_si256(_mm256_or_si256(c[4], c[5]), _mm256_or_si256(c[6], c[7]));
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(c[1], c[2]), _mm256_or_si256(c[3], upper));
+  const __m256i dcOnly = _mm256_cmpeq_epi32(any, zero);
+  // Rows 4 to 7 all zero (most blocks of photographs): their terms vanish.
+  const bool lowRows = _mm256_testz_si256(upper, upper) != 0;
+  for (int r = 0; r < (lowRows ? 4 : 8); ++r)
+    x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
+  if (lowRows) Idct1DVector<true>(x, w);
+  else Idct1DVector<false>(x, w);
+  const __m256i dc2 = _mm256_slli_epi32(x[0], 1);
+  const __m256i half12 = _mm256_set1_epi32(2048);
+  for (int r = 0; r < 8; ++r)
+    w[r] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12), dc2, dcOnly);
+  // Rows (one per lane after the transpose). Columns 4 to 7 without any
+  // coefficient took the shortcut with a zero term: workspace inputs 4 to 7
+  // are zero then.
+  const __m256i all = _mm256_or_si256(any, c[0]);
+  const __m128i rightColumns = _mm256_extracti128_si256(all, 1);
+  const bool lowColumns = _mm_testz_si128(rightColumns, rightColumns) != 0;
+  Transpose8(w);
+  __m256i rowAny = w[1];
+  for (int k = 2; k < 8; ++k) rowAny = _mm256_or_si256(rowAny, w[k]);
+  const __m256i rowDcOnly = _mm256_cmpeq_epi32(rowAny, zero);
+  __m256i o[8];
+  if (lowColumns) Idct1DVector<true>(w, o);
+  else Idct1DVector<false>(w, o);
+  const __m256i dcRow = _mm256_srai_epi32(_mm256_add_epi32(w[0], _mm256_set1_epi32(8)), 4);
+  const __m256i half17 = _mm256_set1_epi32(65536);
+  for (int k = 0; k < 8; ++k)
+    o[k] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17), dcRow, rowDcOnly);
+  Transpose8(o);
+  const __m256i shift = _mm256_set1_epi32(static_cast<int32_t>(levelShift));
+  const __m256i below = _mm256_set1_epi32(kJpegNarrowMin), above = _mm256_set1_epi32(kJpegNarrowMax);
+  __m256i outside = zero;
+  for (int r = 0; r < 8; ++r) {
+    const __m256i v = _mm256_add_epi32(o[r], shift);
+    outside = _mm256_or_si256(outside, _mm256_or_si256(_mm256_cmpgt_epi32(below, v), _mm256_cmpgt_epi32(v, above)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(r) * stride), v);
+  }
+  return _mm256_testz_si256(outside, outside) != 0;
+}
+
+ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
+  const __m256i half = _mm256_set1_epi32(128), round = _mm256_set1_epi32(32768);
+  const __m256i kR = _mm256_set1_epi32(91881), kGb = _mm256_set1_epi32(22554), kGr = _mm256_set1_epi32(46802);
+  const __m256i kB = _mm256_set1_epi32(116130);
+  __m128i masks[3][3];
+  for (int q = 0; q < 3; ++q)
+    for (int ch = 0; ch < 3; ++ch) masks[q][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(kRgbShuffles.mask[q][ch]));
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    __m256i r[2], g[2], b[2];
+    for (int h = 0; h < 2; ++h) {
+      const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x + 8 * h));
+      const __m256i bb = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x + 8 * h)), half);
+      const __m256i rr = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x + 8 * h)), half);
+      r[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kR, rr), round), 16));
+      const __m256i gsum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kGb, bb), _mm256_mullo_epi32(kGr, rr)), round);
+      g[h] = _mm256_sub_epi32(yy, _mm256_srai_epi32(gsum, 16));
+      b[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kB, bb), round), 16));
+    }
+    const __m128i planes[3] = {ToBytes(r[0], r[1]), ToBytes(g[0], g[1]), ToBytes(b[0], b[1])};
+    for (int q = 0; q < 3; ++q) {
+      const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], masks[q][0]), _mm_shuffle_epi8(planes[1], masks[q][1])),
+                                     _mm_shuffle_epi8(planes[2], masks[q][2]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb + 3 * x + 16 * q), v);
+    }
+  }
+  JpegYCbCrRowNarrowGeneral(y + x, cb + x, cr + x, n - x, rgb + 3 * x);
+}
+
+ZE_AVX2 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int32_t* o) {
+  auto col = [&](int x) { return 3 * s[x] + nb[x]; };
+  o[0] = (4 * col(0) + 8) >> 4;
+  o[1] = (3 * col(0) + col(1) + 7) >> 4;
+  const __m256i r8 = _mm256_set1_epi32(8), r7 = _mm256_set1_epi32(7);
+  int x = 1;
+  for (; x + 8 <= w - 1; x += 8) {
+    const __m256i c = ColumnSums(s, nb, x), cm = ColumnSums(s, nb, x - 1), cp = ColumnSums(s, nb, x + 1);
+    const __m256i c3 = _mm256_add_epi32(_mm256_add_epi32(c, c), c);
+    const __m256i even = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cm), r8), 4);
+    const __m256i odd = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cp), r7), 4);
+    const __m256i lo = _mm256_unpacklo_epi32(even, odd), hi = _mm256_unpackhi_epi32(even, odd);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  for (; x < w - 1; ++x) {
+    const int32_t cx = col(x);
+    o[2 * x] = (3 * cx + col(x - 1) + 8) >> 4;
+    o[2 * x + 1] = (3 * cx + col(x + 1) + 7) >> 4;
+  }
+  o[2 * w - 2] = (3 * col(w - 1) + col(w - 2) + 8) >> 4;
+  o[2 * w - 1] = (4 * col(w - 1) + 7) >> 4;
+}
+
+#else
+
+bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
+  return JpegIdctBlockGeneral(in, q, levelShift, out, stride);
+}
+void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
+  JpegYCbCrRowNarrowGeneral(y, cb, cr, n, rgb);
+}
+void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int32_t* out) {
+  JpegUpsampleH2V2NarrowGeneral(s, nb, w, out);
+}
+
+#endif
+
+bool JpegIdctBlock(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
+  return JpegVectorUnitInUse() ? JpegIdctBlockAvx2(in, q, levelShift, out, stride)
+                               : JpegIdctBlockGeneral(in, q, levelShift, out, stride);
+}
+
+void JpegYCbCrRowNarrow(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
+  if (JpegVectorUnitInUse()) JpegYCbCrRowNarrowAvx2(y, cb, cr, n, rgb);
+  else JpegYCbCrRowNarrowGeneral(y, cb, cr, n, rgb);
+}
+
+void JpegUpsampleH2V2Narrow(const int32_t* s, const int32_t* nb, int w, int32_t* out) {
+  if (JpegVectorUnitInUse()) JpegUpsampleH2V2NarrowAvx2(s, nb, w, out);
+  else JpegUpsampleH2V2NarrowGeneral(s, nb, w, out);
+}
