@@ -30,6 +30,18 @@ void CMS_RelocateTransformBlock(CMS_TransformBlock* b) {
   b->converter = 0;
 }
 
+void CMS_ClearTransformAddresses(CMS_TransformBlock* b) {
+  if (!b) return;
+  b->post = CMS_PostProcessRecord{.curve = {}, .blackTable = nullptr, .limitTable = nullptr, .flags = b->post.flags,
+                                  .zero = b->post.zero};
+  b->reservedHandle1 = b->reservedHandle2 = nullptr;
+  b->stages = nullptr;
+  b->converter = 0;
+  b->scratch1 = b->scratch2 = nullptr;
+  CMS_StageRecord* stages = CMS_StageRecords(b);
+  for (uint32_t i = 0; i < b->stageCount; ++i) stages[i].data = stages[i].prime = stages[i].scratch = nullptr;
+}
+
 void CMS_InitTransformBlock(CMS_TransformBlock* b, uint32_t count, uint32_t size, const uint32_t* dataSizes,
                             const uint32_t* primeSizes) {
   std::memset(b, 0, size);

@@ -133,6 +133,11 @@ inline const CMS_StageRecord* CMS_StageRecords(const CMS_TransformBlock* b) {
 // sizes: check a block of outside origin with CMS_CheckTransformImage first.
 void CMS_RelocateTransformBlock(CMS_TransformBlock* block);
 
+// Zeroes every pointer and handle of the block, for an image that leaves the
+// process (a cache file): addresses mean nothing elsewhere, and a file that
+// carries none is the same on every run. The loader relocates.
+void CMS_ClearTransformAddresses(CMS_TransformBlock* block);
+
 // Zeroes `size` bytes at `block`, writes the size, the stage count and each
 // stage's data and prime size, relocates, and sets both tone curves to the
 // identity. `primeSizes` may be null (no prime data).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "colour/cmm/cms_transform_block.h"
 #include "platform/files/paths.h"
@@ -71,11 +72,13 @@ HGLOBAL ReadCached(FILE* f, const CMS_CacheFileHead& want) {
 void WriteCache(const char* path, const CMS_CacheFileHead& head, HGLOBAL h) {
   auto* b = static_cast<const CMS_TransformBlock*>(GlobalLock(h));
   if (!b) return;
+  std::vector<uint8_t> image(reinterpret_cast<const uint8_t*>(b), reinterpret_cast<const uint8_t*>(b) + b->size);
+  GlobalUnlock(h);
+  CMS_ClearTransformAddresses(reinterpret_cast<CMS_TransformBlock*>(image.data()));
   if (File f = OpenFile(path, "wb")) {
     // Write errors leave a short file, which the next read refuses.
-    if (std::fwrite(&head, 1, sizeof head, f.get()) == sizeof head) std::fwrite(b, 1, b->size, f.get());
+    if (std::fwrite(&head, 1, sizeof head, f.get()) == sizeof head) std::fwrite(image.data(), 1, image.size(), f.get());
   }
-  GlobalUnlock(h);
 }
 
 }  // namespace

@@ -141,6 +141,18 @@ TEST_F(BlockFiles, CacheRoundTripsAndRefusesWhatDoesNotFit) {
   EXPECT_STREQ(reinterpret_cast<const char*>(&file[288]), "2.0.7.X_2(x64)");
   EXPECT_EQ(CMS_LoadLE32(&file[308]), 1u);
   EXPECT_EQ(file.size(), CMS_LoadLE32(&file[312]) + 312u);
+  // No address of this process goes into the file, so a rebuild while the
+  // first block still lives elsewhere in memory writes the same bytes.
+  for (uint32_t at : {536u, 544u, 552u, 560u, 568u, 576u, 2720u, 2728u, 2760u, 2776u, 2784u, 2792u})
+    EXPECT_EQ(Load64(&file[312 + at]), 0u) << at;
+  for (uint32_t s = 0; s < 2; ++s)
+    for (uint32_t at : {8u, 104u, 120u}) EXPECT_EQ(Load64(&file[312 + 4848 + 128 * s + at]), 0u) << s << ":" << at;
+  std::remove(path_.c_str());
+  HGLOBAL rebuilt = Create(nullptr, 1);
+  ASSERT_TRUE(rebuilt);
+  EXPECT_EQ(ReadAll(path_), file);
+  CMS_DeleteTransformBlock(rebuilt);
+  g_builds = 1;
 
   // An all-zero adjustment is the same key as none: read, not rebuilt.
   const uint8_t zeros[16] = {};
