@@ -8,6 +8,8 @@ slides.xps   three landscape slides: a background strip stretched over the
              captions.
 brushes.xps  two A4 pages: a rotated, tiled photo; tiled, flipped and skewed
              image brushes; gradients, visual brushes, dashes, opacity masks.
+linear/      the office document's first page alone and its pages twice over
+             (one and six pages), for the time of an extra page.
 
 Everything is made here (the photos are drawn and coded as baseline JPEG by
 this script); the font is DejaVu Sans. The output is the same on every run.
@@ -462,7 +464,8 @@ def main():
     with open(os.path.abspath(__file__), "rb") as f:
         me = str(zlib.crc32(f.read()))
     if os.path.exists(stamp) and open(stamp).read() == me and all(
-            os.path.exists(os.path.join(out, n)) for n in ("office.xps", "slides.xps", "brushes.xps")):
+            os.path.exists(os.path.join(out, n)) for n in ("office.xps", "slides.xps", "brushes.xps",
+                                                           "linear/office_1.xps", "linear/office_6.xps")):
         print(out)
         return
     with open(FONT, "rb") as f:
@@ -478,6 +481,11 @@ def main():
             dict(photos, **{"strip_v.png": strip_v}), font)
     package(os.path.join(out, "brushes.xps"), [brushes_page(n) for n in (1, 2)],
             dict(photos, **{"photo_big.jpg": big, "logo.png": logo}), font)
+    os.makedirs(os.path.join(out, "linear"), exist_ok=True)
+    package(os.path.join(out, "linear", "office_1.xps"), [office_page(1)],
+            {"strip_h.png": strip_h, "logo.png": logo}, font)
+    package(os.path.join(out, "linear", "office_6.xps"), [office_page(n) for n in (1, 2, 3, 1, 2, 3)],
+            {"strip_h.png": strip_h, "logo.png": logo}, font)
     with open(stamp, "w") as f:
         f.write(me)
     print(out)
