@@ -1,12 +1,13 @@
 // Finished bands of a rendered page halftoned and coded on worker threads,
-// their output taken on the calling thread in band order.
+// their output taken on the calling thread in band order; the renderer uses
+// the same workers for bands of rows that it computes independently.
 #pragma once
 
 #include <functional>
 
 namespace zepxps {
 
-// Threads the page output may use: the machine's cores, capped by the
+// Threads the page output and the renderer's row bands may use: the machine's cores, capped by the
 // environment's ZE_THREADS when it holds a positive number (1: the page
 // output runs on the calling thread alone).
 int PageOutputThreads();
