@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # job_hashes.sh BIN OUT: the sha256 of every job that the built xpsrip in BIN
-# writes for the sample document, the page-road pages and the xpsrip print
-# tests, one line each ("input#turn[.variant] arguments -> job-hash"), sorted,
-# into OUT. Every document that prints is printed again through both filters
-# with each of two tickets (2 bits a pixel; grey pages). Two trees print the
-# same bytes when their files are equal.
+# writes for the sample document, the page-road pages, the mixed pages of the
+# print comparison (where the tree has them) and the xpsrip print tests, one
+# line each ("input#turn[.variant] arguments -> job-hash"), sorted, into OUT.
+# Every document that prints is printed again through both filters with each
+# of two tickets (2 bits a pixel; grey pages). Two trees print the same bytes
+# when their files are equal.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:?job_hashes.sh BIN OUT}" && pwd)
@@ -63,7 +64,14 @@ chmod +x "$work/bin/xpsrip"
 # The sample and the page-road pages.
 pages=$bin/../page-road-pages  # kept: the photos take a while to make
 python3 bench/page_road_pages.py "$pages" > /dev/null
-for xps in samples/sample.xps "$pages"/*.xps; do
+# The mixed pages of the print comparison, where the tree has their script.
+mixed=()
+if [ -f testdata/pages/make_pages.py ]; then
+  corpus=$bin/../mixed-pages
+  [ -f "$corpus/pages.txt" ] || /usr/bin/python3 testdata/pages/make_pages.py "$corpus" > /dev/null
+  for f in "$corpus"/*.xps; do case "$f" in *.ref.xps) ;; *) mixed+=("$f") ;; esac; done
+fi
+for xps in samples/sample.xps "$pages"/*.xps "${mixed[@]}"; do
   ZE_MACHINE_ROOT="$work/root" "$work/bin/xpsrip" "$xps" -o "$work/job" > /dev/null 2>&1 || true
 done
 

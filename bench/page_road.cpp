@@ -7,8 +7,8 @@
 // page against the first.
 //
 // Documents: the page-road documents (bench/page_road_pages.py, made once
-// into the build tree), the sample document, and the mixed pages of
-// testdata/pages/ when that folder holds any.
+// into the build tree), the sample document, and the mixed pages of the
+// print comparison (testdata/pages/make_pages.py) where the tree has them.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -169,12 +169,24 @@ int main() {
   }
   std::vector<std::string> documents = {pages + "/office.xps", pages + "/slides.xps", pages + "/brushes.xps",
                                         src + "/samples/sample.xps"};
-  if (fs::is_directory(src + "/testdata/pages")) {
-    std::vector<std::string> corpus;
-    for (const auto& e : fs::directory_iterator(src + "/testdata/pages"))
-      if (e.path().extension() == ".xps") corpus.push_back(e.path().string());
-    std::sort(corpus.begin(), corpus.end());
-    documents.insert(documents.end(), corpus.begin(), corpus.end());
+  // The mixed pages of the print comparison, made once into the build tree
+  // by their own script (which wants the system's Python for its font tools).
+  const std::string corpus_script = src + "/testdata/pages/make_pages.py";
+  if (fs::exists(corpus_script)) {
+    const std::string corpus = bin + "/../mixed-pages";
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string make_corpus = python + " '" + corpus_script + "' '" + corpus + "' > /dev/null 2>&1";
+    if (!fs::exists(corpus + "/pages.txt") && std::system(make_corpus.c_str()) != 0)
+      std::fprintf(stderr, "page_road: the mixed pages could not be made; measuring without them\n");
+    if (FILE* list = std::fopen((corpus + "/pages.txt").c_str(), "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, list)) {
+        std::string name(line);
+        name = name.substr(0, name.find_first_of(" \t\r\n"));  // a flag may follow the name
+        if (!name.empty() && fs::exists(corpus + "/" + name + ".xps")) documents.push_back(corpus + "/" + name + ".xps");
+      }
+      std::fclose(list);
+    }
   }
   const std::string mutool = fs::exists("/usr/bin/mutool") ? "/usr/bin/mutool" : "";
   if (mutool.empty()) {
@@ -222,13 +234,13 @@ int main() {
   std::printf("page road: medians of %d alternating runs; seconds per page (mutool draw -r 600 -c rgb -F pcl);\n"
               "peak RSS and minor faults of our runs (pcl, strata); cores = (user + sys) / wall; ! over the goal\n",
               kRuns);
-  std::printf("%-20s %5s | %7s | %7s %6s | %7s %6s | %14s %8s | %15s | %11s\n", "document", "pages", "mutool",
+  std::printf("%-34s %5s | %7s | %7s %6s | %7s %6s | %14s %8s | %15s | %11s\n", "document", "pages", "mutool",
               "pcl", "ratio", "strata", "ratio", "peak RSS MB", "(goal)", "minor faults", "cores");
   std::vector<double> ratios[2];
   bool rss_goal = true;
   for (const Row& r : rows) {
     if (r.failed) {
-      std::printf("%-22s failed to print\n", r.name.c_str());
+      std::printf("%-34s failed to print\n", r.name.c_str());
       continue;
     }
     const double n = std::max(1, r.size.pages);
@@ -242,7 +254,7 @@ int main() {
     const double goal = 1.5 * (r.size.raster_mb + r.size.images_mb);
     const double peak = std::max(Median(r.peak[0]), Median(r.peak[1]));
     if (peak > goal) rss_goal = false;
-    std::printf("%-20s %5d | %7.3f | %7.3f %6.2f | %7.3f %6.2f | %6.0f %7.0f %8.0f%s | %7.0f %7.0f | %5.2f %5.2f\n",
+    std::printf("%-34s %5d | %7.3f | %7.3f %6.2f | %7.3f %6.2f | %6.0f %7.0f %8.0f%s | %7.0f %7.0f | %5.2f %5.2f\n",
                 r.name.c_str(), r.size.pages, them, t[0], ratio[0], t[1], ratio[1], Median(r.peak[0]),
                 Median(r.peak[1]), goal, peak > goal ? "!" : " ", Median(r.faults[0]), Median(r.faults[1]),
                 Median(r.cores[0]), Median(r.cores[1]));
