@@ -248,20 +248,20 @@ void PageBuilder::RasterizeComposite(zepvector::Vector_PolygonComponent& composi
   ImageBuffer* image = nullptr;
   const size_t budget = GroupLayerBudgetBytes(width, height);
   zepvector::GroupLayerBudget::Scope group_layers(budget);
+  auto raster = std::make_unique<PageRaster>();
   const ResultPair r = RasterizePage(composite, &x, &y, grey_, false, &image, width * 96.0 / xres,
-                                     height * 96.0 / yres, xres, yres);
+                                     height * 96.0 / yres, xres, yres, &raster->memory);
   const int bpp = grey_ ? 1 : 4;
   const ImagePlane* plane = image ? image->colorPlane : nullptr;
-  const bool sized = plane && plane->data && plane->width == width && plane->height == height &&
-                     plane->bytesPerPixel == bpp;
+  const bool sized = plane && plane->data && plane->data == raster->memory.Data() && plane->width == width &&
+                     plane->height == height && plane->bytesPerPixel == bpp;
   if (r.code == 0 && sized) {
-    auto raster = std::make_unique<PageRaster>();
+    // The page output reads the raster where it was drawn.
     raster->bytes_per_pixel = bpp;
     raster->width = width;
     raster->height = height;
     raster->x_resolution = xres;
     raster->y_resolution = yres;
-    raster->data.assign(plane->data, plane->data + size_t(width) * size_t(height) * size_t(bpp));
     raster_ = std::move(raster);
   } else {
     RecordStage(r.code != 0 ? XpsStatus{r.code, r.detail} : XpsFail(kPageRasterUnexpected), u"Rasterize");

@@ -13,6 +13,7 @@
 #include "platform/com/unknown.h"
 #include "platform/xml/msxml.h"
 #include "xpsripfilter/frame/failure_text.h"
+#include "xpsripfilter/memory/page_raster_memory.h"
 #include "xpsripfilter/records/page_settings.h"
 #include "xpsripfilter/records/pipeline_interfaces.h"
 #include "xpsripfilter/markup/element_model.h"
@@ -49,7 +50,7 @@ class ElementStack {
 // The rendered page: printable size, 4 ink bytes a pixel (C, M, Y, K) for a
 // colour page, 1 for a grey page; 0 is no ink.
 struct PageRaster {
-  std::vector<BYTE> data;
+  PageRasterMemory memory;  // width x height x bytes_per_pixel bytes used
   LONG width = 0, height = 0, bytes_per_pixel = 0;
   double x_resolution = 0, y_resolution = 0;
 };
@@ -83,14 +84,14 @@ class PageBuilder {
   double ClipHeight() const { return clip_height_; }
   bool GreyPage() const { return grey_; }
 
-  BYTE* GetRasterData() const { return raster_ && !raster_->data.empty() ? const_cast<BYTE*>(raster_->data.data()) : nullptr; }
+  BYTE* GetRasterData() const { return raster_ ? raster_->memory.Data() : nullptr; }
   LONG GetRasterWidth() const { return raster_ ? raster_->width : 0; }
   LONG GetRasterHeight() const { return raster_ ? raster_->height : 0; }
   LONG GetResolutionX() const { return raster_ ? static_cast<LONG>(raster_->x_resolution) : 0; }
   LONG GetResolutionY() const { return raster_ ? static_cast<LONG>(raster_->y_resolution) : 0; }
   LONG GetBytesPerPixel() const { return raster_ ? (raster_->bytes_per_pixel == 4 ? 4 : 1) : 0; }
-  // Hands the raster's pixels over (the raster stays described, empty).
-  std::vector<BYTE> TakeRasterData() { return raster_ ? std::move(raster_->data) : std::vector<BYTE>(); }
+  // Hands the raster's memory over (the raster stays described, empty).
+  PageRasterMemory TakeRasterMemory() { return raster_ ? std::move(raster_->memory) : PageRasterMemory(); }
 
   ElementStack& Stack() { return *stack_; }
   wdkw::XPSDrvPPM& Resources() { return *resources_; }

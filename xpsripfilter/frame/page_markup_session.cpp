@@ -39,8 +39,8 @@ HRESULT PageRenderSession::ParseMarkup(const PageRenderParams& render, const Pag
     rendered_ = RenderedPage{nullptr, handler->PrintableWidth(), handler->PrintableHeight(), builder.GetBytesPerPixel(),
                              builder.GetResolutionX(), builder.GetResolutionY(), builder.GetRasterWidth(),
                              builder.GetRasterHeight()};
-    raster_ = builder.TakeRasterData();
-    rendered_.data = raster_.data();
+    raster_ = builder.TakeRasterMemory();
+    rendered_.data = raster_.Data();
     parsed_ = true;
   }
   handler->Release();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "xpsripfilter/frame/failure_text.h"
+#include "xpsripfilter/memory/page_raster_memory.h"
 #include "xpsripfilter/records/page_settings.h"
 #include "xpsripfilter/records/pipeline_interfaces.h"
 #include "xpsripfilter/records/rendered_page.h"
@@ -19,7 +20,7 @@ class PageRenderSession {
   // Once per page; false when nothing was parsed or the page was taken.
   bool TakeRenderedPage(RenderedPage* out);
   void ReleaseRenderedPage() { taken_ = false; }
-  void ReleaseHandler() { raster_.clear(), raster_.shrink_to_fit(), parsed_ = false; }
+  void ReleaseHandler() { raster_.Reset(), parsed_ = false; }
   // The code the page builder recorded when the page failed to build or to
   // render (0 when it did not, or when the markup could not be read).
   uint32_t BuilderFailure() const { return failure_; }
@@ -33,7 +34,7 @@ class PageRenderSession {
   uint32_t failure_ = 0;
   PageFailure failure_detail_;
   RenderedPage rendered_;
-  std::vector<BYTE> raster_;
+  PageRasterMemory raster_;
 };
 
 }  // namespace zepxps

@@ -106,18 +106,6 @@ void AccumulateWeighted(const BYTE* source, double* sums, double weight, INT cou
     for (INT i = 0; i < count; ++i) sums[i] += source[i] * weight;
 }
 
-DWORD BilinearArgb(DWORD tl, DWORD tr, DWORD bl, DWORD br, float fx, float fy)
-{
-    const float wTl = (1.0f - fx) * (1.0f - fy), wTr = fx * (1.0f - fy), wBl = (1.0f - fx) * fy, wBr = fx * fy;
-    DWORD out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const double v = static_cast<double>(wTl) * ((tl >> shift) & 0xFF) + static_cast<double>(wTr) * ((tr >> shift) & 0xFF) +
-                         static_cast<double>(wBl) * ((bl >> shift) & 0xFF) + static_cast<double>(wBr) * ((br >> shift) & 0xFF);
-        out |= static_cast<DWORD>(TruncByte(v)) << shift;
-    }
-    return out;
-}
-
 BYTE* ShrinkHorizontal(const BYTE* data, INT n, INT sw, INT height, INT tw)
 {
     if (data == nullptr || sw <= 0 || tw <= 0 || height <= 0) return nullptr;

@@ -27,7 +27,19 @@ BYTE* ShrinkVertical(const BYTE* data, INT n, INT width, INT sourceHeight, INT t
 BYTE* Enlarge(const BYTE* data, INT sourceWidth, INT sourceHeight, INT targetWidth, INT targetHeight, INT n,
               INT edgeMode);
 
-// One bilinear pixel of four 32-bit neighbours, each byte truncated.
-DWORD BilinearArgb(DWORD topLeft, DWORD topRight, DWORD bottomLeft, DWORD bottomRight, float fx, float fy);
+// One bilinear pixel of four 32-bit neighbours, each byte truncated. Inline:
+// the per-pixel resamplers call it for every device pixel.
+inline DWORD BilinearArgb(DWORD tl, DWORD tr, DWORD bl, DWORD br, float fx, float fy)
+{
+    const float wTl = (1.0f - fx) * (1.0f - fy), wTr = fx * (1.0f - fy), wBl = (1.0f - fx) * fy, wBr = fx * fy;
+    DWORD out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const double v = static_cast<double>(wTl) * ((tl >> shift) & 0xFF) + static_cast<double>(wTr) * ((tr >> shift) & 0xFF) +
+                         static_cast<double>(wBl) * ((bl >> shift) & 0xFF) + static_cast<double>(wBr) * ((br >> shift) & 0xFF);
+        const BYTE b = v <= 0.0 ? 0 : v >= 255.0 ? 255 : static_cast<BYTE>(v);
+        out |= static_cast<DWORD>(b) << shift;
+    }
+    return out;
+}
 // sums[i] += source[i] * weight for count bytes.
 void AccumulateWeighted(const BYTE* source, double* sums, double weight, INT count);

@@ -1,5 +1,6 @@
 #include "xpsripfilter/pcl/pcl_raster.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "xpsripfilter/records/filter_trace.h"
+#include "xpsripfilter/devicecolour/band_workers.h"
 #include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/pcl/method131.h"
 
@@ -42,14 +44,16 @@ enum : int {
 constexpr char kEsc = 0x1B;
 
 // ESC, the command's letters, a decimal number and the terminator letter.
-void Command(COutputBuffer& out, const char* letters, long long value, char terminator)
+template <class Out>
+void Command(Out& out, const char* letters, long long value, char terminator)
 {
   char text[48];
   const int n = std::snprintf(text, sizeof text, "%c%s%lld%c", kEsc, letters, value, terminator);
   out.Append(text, static_cast<DWORD>(n));
 }
 
-void Command(COutputBuffer& out, const char* text)
+template <class Out>
+void Command(Out& out, const char* text)
 {
   char buffer[16];
   const int n = std::snprintf(buffer, sizeof buffer, "%c%s", kEsc, text);
@@ -102,9 +106,36 @@ struct PlaneCode {
   }
 };
 
+// What one band puts into the job, made on a worker: its bytes, the trace
+// numbers it sent, and whether the page output ends with it.
+struct BandOutput {
+  std::vector<BYTE> bytes;
+  std::vector<int> traces;
+  bool last = false;
+  bool failed = false;  // a band's bytes that could not be kept
+
+  void Append(const void* data, DWORD count)
+  {
+    if (failed) return;
+    try {
+      const BYTE* p = static_cast<const BYTE*>(data);
+      bytes.insert(bytes.end(), p, p + count);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+  }
+  void Clear()
+  {
+    bytes.clear();
+    traces.clear();
+    last = failed = false;
+  }
+};
+
 // Appends ESC "*b" count letter and the code, then empties the code and
 // restarts the plane's encoder.
-void WriteRasterPlane(COutputBuffer& out, PlaneCode& code, char letter, LineEncoder* encoder)
+template <class Out>
+void WriteRasterPlane(Out& out, PlaneCode& code, char letter, LineEncoder* encoder)
 {
   Command(out, "*b", static_cast<long long>(code.bytes.size()), letter);
   if (!code.bytes.empty()) out.Append(code.bytes.data(), static_cast<DWORD>(code.bytes.size()));
@@ -122,14 +153,22 @@ class PageRasterWriter {
   void Write();
 
  private:
+  // The band memory of one worker: the dithered planes of a band (zeroed
+  // between bands) and a source row widened to 8 pixels.
+  struct Worker {
+    std::unique_ptr<BYTE[]> band[4];
+    std::vector<BYTE> scratch;
+  };
+
   bool Color() const { return page_.bytes_per_pixel == 4; }
   int FirstPlane() const { return Color() ? 0 : 3; }
   char Letter(int plane) const { return plane == 3 ? 'W' : 'V'; }
-  void Trace(int number) const { FilterTrace(TraceSource::kBandWriter, number); }
-  void DitherBand(LONG bandStart);
-  void WriteRawBand();
-  bool WriteTwoBitBand(LONG bandStart);
-  bool WriteOneBitBand();
+  bool AllocateWorker(Worker* w) const;
+  void CodeBand(Worker& w, LONG bandStart, BandOutput* out) const;
+  void DitherBand(Worker& w, LONG bandStart, BandOutput* out) const;
+  void WriteRawBand(Worker& w, BandOutput* out) const;
+  bool WriteTwoBitBand(Worker& w, LONG bandStart, BandOutput* out) const;
+  bool WriteOneBitBand(Worker& w, BandOutput* out) const;
 
   COutputBuffer& out_;
   const PclPageJob& job_;
@@ -139,9 +178,17 @@ class PageRasterWriter {
   LONG width_ = 0;       // W: printable width raised to a multiple of 8
   LONG paddedHeight_ = 0;
   LONG rowBytes_ = 0;    // of a dithered plane row
-  std::unique_ptr<BYTE[]> band_[4];
-  std::vector<BYTE> scratch_;  // a source row widened to 8 pixels
 };
+
+bool PageRasterWriter::AllocateWorker(Worker* w) const
+{
+  const size_t bandBytes = static_cast<size_t>(kPclBandRows) * rowBytes_;
+  for (int p = FirstPlane(); p < 4; ++p) {
+    w->band[p].reset(new (std::nothrow) BYTE[bandBytes == 0 ? 1 : bandBytes]());
+    if (!w->band[p]) return false;
+  }
+  return true;
+}
 
 void PageRasterWriter::Write()
 {
@@ -152,31 +199,61 @@ void PageRasterWriter::Write()
   paddedHeight_ = RoundUp(printableHeight, 256);
   rowBytes_ = bits_ == 1 ? width_ / 8 : width_ / 4;
 
-  const size_t bandBytes = static_cast<size_t>(kPclBandRows) * rowBytes_;
-  for (int p = FirstPlane(); p < 4; ++p) {
-    band_[p].reset(new (std::nothrow) BYTE[bandBytes == 0 ? 1 : bandBytes]());
-    if (!band_[p]) return;
-  }
+  // Bands are halftoned and coded on the workers and written here in order;
+  // the first worker's memory is what the page needs at least.
+  const int bands = static_cast<int>((printableHeight + kPclBandRows - 1) / kPclBandRows);
+  std::vector<Worker> workers(static_cast<size_t>(std::max(1, std::min(PageOutputThreads(), bands))));
+  if (!AllocateWorker(&workers[0])) return;
+  size_t ready = 1;
+  while (ready < workers.size() && AllocateWorker(&workers[ready])) ++ready;
+  workers.resize(ready);
 
   const DWORD duplexSide = job_.job != nullptr && (job_.job->duplex != 0 || job_.job->layout_type == kLayoutBooklet);
   WritePclRasterStart(out_, job_, params_, duplexSide, bits_ == 2 ? width_ : RoundUp(width_, 64));
 
-  for (LONG start = 0; start < printableHeight; start += kPclBandRows) {
-    DitherBand(start);
-    if (!job_.jbigActive) {
-      WriteRawBand();
-    } else if (bits_ == 2) {
-      if (!WriteTwoBitBand(start)) return;
-    } else if (!WriteOneBitBand()) {
-      return;
-    }
-    for (int p = FirstPlane(); p < 4; ++p) std::memset(band_[p].get(), 0, bandBytes);
-  }
+  const int ahead = 2 * static_cast<int>(workers.size());
+  std::vector<BandOutput> slots(static_cast<size_t>(ahead));
+  bool ended = false;
+  RunBandsInOrder(
+      bands, static_cast<int>(workers.size()), ahead,
+      [&](int worker, int band) {
+        BandOutput& slot = slots[static_cast<size_t>(band % ahead)];
+        slot.Clear();
+        CodeBand(workers[static_cast<size_t>(worker)], band * kPclBandRows, &slot);
+      },
+      [&](int band) {
+        const BandOutput& slot = slots[static_cast<size_t>(band % ahead)];
+        for (int number : slot.traces) FilterTrace(TraceSource::kBandWriter, number);
+        if (!slot.bytes.empty()) out_.Append(slot.bytes.data(), static_cast<DWORD>(slot.bytes.size()));
+        ended = slot.last;
+        return !ended;
+      });
+  if (ended) return;
   Command(out_, "*rC");
   out_.Flush();
 }
 
-void PageRasterWriter::DitherBand(LONG bandStart)
+void PageRasterWriter::CodeBand(Worker& w, LONG bandStart, BandOutput* out) const
+{
+  DitherBand(w, bandStart, out);
+  if (!job_.jbigActive) {
+    WriteRawBand(w, out);
+  } else if (bits_ == 2) {
+    if (!WriteTwoBitBand(w, bandStart, out)) out->last = true;
+  } else if (!WriteOneBitBand(w, out)) {
+    out->last = true;
+  }
+  if (out->failed) {
+    // The band's bytes could not be kept: the page ends before it.
+    out->bytes.clear();
+    out->traces.push_back(Color() ? kTraceColorEncodeBuffer : kTraceMonoEncodeBuffer);
+    out->last = true;
+  }
+  const size_t bandBytes = static_cast<size_t>(kPclBandRows) * rowBytes_;
+  for (int p = FirstPlane(); p < 4; ++p) std::memset(w.band[p].get(), 0, bandBytes);
+}
+
+void PageRasterWriter::DitherBand(Worker& w, LONG bandStart, BandOutput* out) const
 {
   if (page_.data == nullptr) return;  // a page that did not render prints white
   const int bpp = Color() ? 4 : 1;
@@ -189,31 +266,31 @@ void PageRasterWriter::DitherBand(LONG bandStart)
     const LONG width = used < 8 ? 8 : used;
     if (width > page_.printable_width) {
       // Narrower than the kernels' 8 pixels: widen with white.
-      scratch_.assign(static_cast<size_t>(width) * bpp, 0);
-      std::memcpy(scratch_.data(), row, static_cast<size_t>(used) * bpp);
-      row = scratch_.data();
+      w.scratch.assign(static_cast<size_t>(width) * bpp, 0);
+      std::memcpy(w.scratch.data(), row, static_cast<size_t>(used) * bpp);
+      row = w.scratch.data();
     }
     HalftoneLine line{width_ * bits_, 1, rowBytes_, Color() ? 4 : 1, bits_, {}};
-    for (int p = FirstPlane(); p < 4; ++p) line.rows[p] = band_[p].get() + static_cast<size_t>(r) * rowBytes_;
+    for (int p = FirstPlane(); p < 4; ++p) line.rows[p] = w.band[p].get() + static_cast<size_t>(r) * rowBytes_;
     const int done = Color() ? HT_DitherColorLine(row, width, 1, &line, 0, y, job_.colorHalftone)
                              : HT_DitherMonoLine(row, width, 1, &line, 0, y, job_.monoHalftone);
-    if (done == 0) Trace(Color() ? kTraceColorRowRefused : kTraceMonoRowRefused);
+    if (done == 0) out->traces.push_back(Color() ? kTraceColorRowRefused : kTraceMonoRowRefused);
   }
 }
 
-void PageRasterWriter::WriteRawBand()
+void PageRasterWriter::WriteRawBand(Worker& w, BandOutput* out) const
 {
   // The byte count is that of a 1-bit band whatever the depth.
   const DWORD n = static_cast<DWORD>(kPclBandRows) * static_cast<DWORD>(width_) / 8;
   for (int p = FirstPlane(); p < 4; ++p) {
     BYTE block[kBandBlockSize];
     BuildBandBlock(block, static_cast<DWORD>(p) << 24, n);
-    out_.Append(block, kBandBlockSize);
-    out_.Append(band_[p].get(), n);
+    out->Append(block, kBandBlockSize);
+    out->Append(w.band[p].get(), n);
   }
 }
 
-bool PageRasterWriter::WriteTwoBitBand(LONG bandStart)
+bool PageRasterWriter::WriteTwoBitBand(Worker& w, LONG bandStart, BandOutput* out) const
 {
   const DWORD raw = static_cast<DWORD>(kPclBandRows) * static_cast<DWORD>(rowBytes_);
   const CaccBandInfo info{width_, rowBytes_, kPclBandRows, 2, bandStart};
@@ -228,37 +305,37 @@ bool PageRasterWriter::WriteTwoBitBand(LONG bandStart)
       try {
         code.resize(size);
       } catch (const std::bad_alloc&) {
-        Trace(Color() ? kTraceColorEncodeBuffer : kTraceMonoEncodeBuffer);
+        out->traces.push_back(Color() ? kTraceColorEncodeBuffer : kTraceMonoEncodeBuffer);
         return false;
       }
-      coded = CaccEncodeBand(band_[p].get(), info, code.data(), size, page);
+      coded = CaccEncodeBand(w.band[p].get(), info, code.data(), size, page);
     }
     if (coded < 0) return false;
-    Command(out_, "*b", coded, Letter(p));
-    out_.Append(code.data(), static_cast<DWORD>(coded));
+    Command(*out, "*b", coded, Letter(p));
+    out->Append(code.data(), static_cast<DWORD>(coded));
   }
   return true;
 }
 
-bool PageRasterWriter::WriteOneBitBand()
+bool PageRasterWriter::WriteOneBitBand(Worker& w, BandOutput* out) const
 {
   const bool color = Color();
   const LONG scratchBytes = RoundUp(width_, 64) / 8;
   if (scratchBytes > 0xFFFD) {
-    Trace(color ? kTraceColorScratchRow : kTraceMonoScratchRow);
+    out->traces.push_back(color ? kTraceColorScratchRow : kTraceMonoScratchRow);
     return false;
   }
   std::vector<BYTE> scratch, encoded;
   try {
     encoded.resize(LineEncoder::OutputBound(static_cast<DWORD>(scratchBytes)));
   } catch (const std::bad_alloc&) {
-    Trace(color ? kTraceColorEncodeBuffer : kTraceMonoEncodeBuffer);
+    out->traces.push_back(color ? kTraceColorEncodeBuffer : kTraceMonoEncodeBuffer);
     return false;
   }
   try {
     scratch.resize(static_cast<size_t>(scratchBytes));
   } catch (const std::bad_alloc&) {
-    Trace(color ? kTraceColorScratchRow : kTraceMonoScratchRow);
+    out->traces.push_back(color ? kTraceColorScratchRow : kTraceMonoScratchRow);
     return false;
   }
   std::optional<LineEncoder> encoders[4];
@@ -267,22 +344,22 @@ bool PageRasterWriter::WriteOneBitBand()
     try {
       encoders[p].emplace(static_cast<WORD>(scratchBytes));
     } catch (const std::bad_alloc&) {
-      Trace(color ? kTraceColorLineEncoder + p : kTraceMonoLineEncoder);
+      out->traces.push_back(color ? kTraceColorLineEncoder + p : kTraceMonoLineEncoder);
       return false;
     }
   }
   for (LONG r = 0; r < kPclBandRows; ++r) {
     for (int p = FirstPlane(); p < 4; ++p) {
       std::memset(scratch.data(), 0, scratch.size());
-      std::memcpy(scratch.data(), band_[p].get() + static_cast<size_t>(r) * rowBytes_, static_cast<size_t>(rowBytes_));
+      std::memcpy(scratch.data(), w.band[p].get() + static_cast<size_t>(r) * rowBytes_, static_cast<size_t>(rowBytes_));
       const DWORD n = encoders[p]->EncodeLine(scratch.data(), encoded.data());
       if (!codes[p].Append(encoded.data(), n)) {
-        Trace(color ? kTraceColorEncodeBuffer : kTraceMonoEncodeBuffer);
+        out->traces.push_back(color ? kTraceColorEncodeBuffer : kTraceMonoEncodeBuffer);
         return false;
       }
     }
   }
-  for (int p = FirstPlane(); p < 4; ++p) WriteRasterPlane(out_, codes[p], Letter(p), &*encoders[p]);
+  for (int p = FirstPlane(); p < 4; ++p) WriteRasterPlane(*out, codes[p], Letter(p), &*encoders[p]);
   return true;
 }
 

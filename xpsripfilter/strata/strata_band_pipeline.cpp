@@ -1,8 +1,11 @@
 #include "xpsripfilter/strata/strata_band_pipeline.h"
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <condition_variable>
+#include <deque>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "xpsripfilter/records/filter_trace.h"
+#include "xpsripfilter/devicecolour/band_workers.h"
 #include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/strata/strata_stream.h"
 
@@ -54,14 +58,26 @@ LONG UsedWidth(const BYTE* row, LONG width, int bytes_per_pixel) {
   return static_cast<LONG>((p - row + bytes_per_pixel - 1) / bytes_per_pixel);
 }
 
-// The stripe sink of one page: the output buffer and the plane whose encoder
-// is working, so that a finished stripe can be labelled.
+// The stripe sink of one plane's encoder: what the encoder hands over during
+// one call is kept, labelled with the plane, until it can go to the job in
+// band order.
 struct StripeSink {
-  COutputBuffer* out = nullptr;
   DWORD plane = 0;
+  std::vector<BYTE>* bytes = nullptr;
+  bool failed = false;  // the kept bytes could not grow
 };
 
 DWORD ChunkBytes(const JBIGlibChunk& chunk) { return chunk.cbData < kJBIGlibChunkSize ? chunk.cbData : kJBIGlibChunkSize; }
+
+void Keep(StripeSink* sink, const void* data, size_t count) {
+  if (sink->failed || !sink->bytes) return;
+  try {
+    const BYTE* p = static_cast<const BYTE*>(data);
+    sink->bytes->insert(sink->bytes->end(), p, p + count);
+  } catch (const std::bad_alloc&) {
+    sink->failed = true;
+  }
+}
 
 void WINAPI OutputJbigStripeToStream(const void* data, DWORD total, void* user) {
   if (data == nullptr || total == 0) return;
@@ -74,11 +90,21 @@ void WINAPI OutputJbigStripeToStream(const void* data, DWORD total, void* user) 
   if (length == 0) return;
   BYTE head[sizeof(StrataBandBlock)];
   BuildStrataBandBlockHeader(head, sink->plane << 24, length);
-  sink->out->Append(head, sizeof head);
+  Keep(sink, head, sizeof head);
   for (const JBIGlibChunk* chunk = first; chunk; chunk = chunk->pNext)
-    if (const DWORD n = ChunkBytes(*chunk)) sink->out->Append(chunk->abData, n);
+    if (const DWORD n = ChunkBytes(*chunk)) Keep(sink, chunk->abData, n);
 }
 
+constexpr int kMaxHalftoneWorkers = 8;
+constexpr int kCoderBuffers = 2;  // band buffers a plane's encoder may hold
+constexpr int kNoFailure = INT_MAX;
+
+// Halftoning and coding of one page. Bands are halftoned on worker threads
+// and taken in band order; each plane's encoder codes its bands in order on
+// a thread of its own (the planes' encoders are independent), and the
+// stripes go to the job band by band, planes in order within a band, as one
+// thread coding everything would write them. With one thread for the page
+// output everything runs on the calling thread.
 class BandPipeline {
  public:
   BandPipeline(const StrataBandJob& job, const StrataPlaneGeometry& geometry)
@@ -87,61 +113,57 @@ class BandPipeline {
         color_(job.page->bytes_per_pixel == 4),
         first_plane_(color_ ? 0 : 3),
         allocate_(job.allocate ? job.allocate : HeapAllocate),
-        release_(job.release ? job.release : HeapRelease) {
-    sink_.out = job.out;
-  }
+        release_(job.release ? job.release : HeapRelease) {}
   ~BandPipeline() {
-    for (int p = 0; p < 4; ++p) {
-      release_(work_[p]);
-      release_(slot_[p]);
-      release_(two_bit_[p]);
-    }
+    for (void* block : blocks_) release_(block);
   }
 
   HRESULT Run();
 
  private:
-  // The producer (RenderColorBands / RenderMonoBands).
-  void Produce();
+  // A halftoned band waiting to be taken, and the trace numbers its rows sent.
+  struct Slot {
+    BYTE* planes[4] = {};
+    std::vector<int> traces;
+  };
+  // The 2-bit lines of a band being halftoned, and a row widened to 8 pixels.
+  struct Worker {
+    BYTE* two_bit[4] = {};
+    std::vector<BYTE> scratch;
+  };
+  // What the encoder of a plane made of one band.
+  struct Coded {
+    std::vector<BYTE> bytes;
+    enum State { kPending, kDone, kFailed } state = kPending;
+  };
+  // A plane's encoder thread: bands handed over in order, and zeroed band
+  // buffers to swap into the slots.
+  struct Coder {
+    std::deque<std::pair<int, BYTE*>> queue;
+    std::vector<BYTE*> free;
+    StripeSink sink;
+    std::thread thread;
+  };
+
+  BYTE* Allocate(size_t bytes);
   bool AllocateBuffers();
   bool StartEncoders();
   void WritePageStart();
-  void HalftoneBand(DWORD first_line);
-  // The consumer (EncodeColorBands / EncodeMonoBand).
-  void Consume();
+  void HalftoneBand(Worker& w, Slot& slot, DWORD first_line);
+  bool Take(int band, Slot& slot);
+  // Codes band `band` of a plane into results_; false when the encoder refused it.
+  bool Encode(int plane, int band, const BYTE* lines);
+  void CodePlane(int plane);
+  // Writes the coded stripes that are next in order; false once one failed.
+  bool WriteCoded();
   void EndEncoders();
 
-  // The two auto-reset events of the hand-over, and the abort that releases
-  // both sides when either fails.
-  bool WaitConsumerFree() { return Wait(&consumer_free_); }
-  bool WaitBandReady() { return Wait(&band_ready_); }
-  bool Wait(bool* event) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return *event || abort_; });
-    if (abort_) return false;
-    *event = false;
-    return true;
-  }
-  void Signal(bool* event) {
-    {
-      std::lock_guard lock(mutex_);
-      *event = true;
-    }
-    changed_.notify_all();
-  }
-  void Abort(HRESULT hr) {
-    {
-      std::lock_guard lock(mutex_);
-      if (SUCCEEDED(result_)) result_ = hr;
-      abort_ = true;
-    }
-    changed_.notify_all();
-  }
-
   size_t BandBytes() const { return size_t{g_.line_bytes} * kStrataBlockLines; }
-  DWORD Attribute(int plane) const {
-    return job_.plane_flags[color_ ? plane : 4] | job_.duplex_side;
-  }
+  int Planes() const { return color_ ? 4 : 1; }
+  int StripeIndex(int band, int plane) const { return band * Planes() + plane - first_plane_; }
+  bool Failed() const { return fail_at_ != kNoFailure; }
+  Coded& Result(int band, int plane) { return results_[static_cast<size_t>(band) * 4 + static_cast<size_t>(plane)]; }
+  DWORD Attribute(int plane) const { return job_.plane_flags[color_ ? plane : 4] | job_.duplex_side; }
 
   const StrataBandJob& job_;
   const StrataPlaneGeometry g_;
@@ -149,37 +171,71 @@ class BandPipeline {
   const int first_plane_;
   void* (*allocate_)(size_t);
   void (*release_)(void*);
+  std::vector<void*> blocks_;
 
-  // Producer side: the band being halftoned (and its 2-bit lines).
-  BYTE* work_[4] = {};
-  BYTE* two_bit_[4] = {};
-  // The published band, the consumer's between band-ready and consumer-free.
-  BYTE* slot_[4] = {};
-  DWORD slot_bytes_ = 0;
-  bool slot_last_ = false;
-
+  int bands_ = 0;
+  bool threaded_ = false;  // the encoders run on their own threads
+  std::vector<Worker> workers_;
+  std::vector<Slot> slots_;
   HANDLE encoders_[4] = {};
-  StripeSink sink_;
+  Coder coders_[4];
+  std::vector<Coded> results_;
+  // Stripes are numbered in the order they go to the job: band-major over
+  // the page's planes.
+  int written_ = 0;  // stripes written
+  // The first stripe an encoder refused; the stripes before it are still
+  // coded and written, those after it are not.
+  int fail_at_ = kNoFailure;
   bool page_started_ = false;
-  std::vector<BYTE> scratch_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool band_ready_ = false;
-  bool consumer_free_ = false;
-  bool abort_ = false;
-  HRESULT result_ = S_OK;
 };
 
+
+BYTE* BandPipeline::Allocate(size_t bytes) {
+  void* block = allocate_(bytes);
+  if (!block) return nullptr;
+  try {
+    blocks_.push_back(block);
+  } catch (const std::bad_alloc&) {
+    release_(block);
+    return nullptr;
+  }
+  return static_cast<BYTE*>(block);
+}
+
 bool BandPipeline::AllocateBuffers() {
-  for (int p = first_plane_; p < 4; ++p) {
-    work_[p] = static_cast<BYTE*>(allocate_(BandBytes()));
-    slot_[p] = static_cast<BYTE*>(allocate_(BandBytes()));
-    if (!work_[p] || !slot_[p]) return false;
-    if (job_.bits_per_pixel == 2) {
-      // 64 page lines of 2 x line_bytes.
-      two_bit_[p] = static_cast<BYTE*>(allocate_(size_t{g_.line_bytes} * 2 * g_.band_page_lines));
-      if (!two_bit_[p]) return false;
+  const int threads = PageOutputThreads();
+  threaded_ = threads > 1 && bands_ > 1;
+  const int workers = threaded_ ? std::min({threads, kMaxHalftoneWorkers, bands_}) : 1;
+  try {
+    workers_.resize(static_cast<size_t>(workers));
+    slots_.resize(static_cast<size_t>(workers + 2));
+    results_.resize(static_cast<size_t>(bands_) * 4);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (Slot& slot : slots_)
+    for (int p = first_plane_; p < 4; ++p)
+      if (!(slot.planes[p] = Allocate(BandBytes()))) return false;
+  if (job_.bits_per_pixel == 2) {
+    // 64 page lines of 2 x line_bytes.
+    for (Worker& w : workers_)
+      for (int p = first_plane_; p < 4; ++p)
+        if (!(w.two_bit[p] = Allocate(size_t{g_.line_bytes} * 2 * g_.band_page_lines))) return false;
+  }
+  if (threaded_ && job_.jbig.Active()) {
+    for (int p = first_plane_; p < 4; ++p) {
+      for (int k = 0; k < kCoderBuffers; ++k) {
+        BYTE* buffer = Allocate(BandBytes());
+        if (!buffer) return false;
+        try {
+          coders_[p].free.push_back(buffer);
+        } catch (const std::bad_alloc&) {
+          return false;
+        }
+      }
     }
   }
   return true;
@@ -194,7 +250,8 @@ bool BandPipeline::StartEncoders() {
   bih[kJBIGlibBihMX] = 16;
   bih[kJBIGlibBihOptions] = kJBIGlibOptions;
   for (int p = first_plane_; p < 4; ++p) {
-    encoders_[p] = job_.jbig.init_encode(bih, Attribute(p) & 0xFF, OutputJbigStripeToStream, &sink_, nullptr);
+    coders_[p].sink.plane = static_cast<DWORD>(p);
+    encoders_[p] = job_.jbig.init_encode(bih, Attribute(p) & 0xFF, OutputJbigStripeToStream, &coders_[p].sink, nullptr);
     if (!encoders_[p]) {
       // A page without one of its planes would print wrong colours: none of it goes.
       FilterTrace(TraceSource::kPageRun, kTraceEncoderStart, static_cast<DWORD>(p));
@@ -206,8 +263,15 @@ bool BandPipeline::StartEncoders() {
 }
 
 void BandPipeline::EndEncoders() {
-  for (HANDLE& h : encoders_) {
-    if (h) job_.jbig.end_encode(h, 1);
+  for (int p = 0; p < 4; ++p) {
+    HANDLE& h = encoders_[p];
+    if (!h) continue;
+    // Whatever an encoder still hands over goes after the last band.
+    std::vector<BYTE> rest;
+    coders_[p].sink.bytes = &rest;
+    job_.jbig.end_encode(h, 1);
+    coders_[p].sink.bytes = nullptr;
+    if (page_started_ && !rest.empty()) job_.out->Append(rest.data(), static_cast<DWORD>(rest.size()));
     h = nullptr;
   }
 }
@@ -226,13 +290,14 @@ void BandPipeline::WritePageStart() {
   page_started_ = true;
 }
 
-void BandPipeline::HalftoneBand(DWORD first_line) {
+// Band memory comes zeroed and goes back zeroed: white rows are skipped.
+void BandPipeline::HalftoneBand(Worker& w, Slot& slot, DWORD first_line) {
   const RenderedPage& page = *job_.page;
   const int bpp = color_ ? 4 : 1;
   const DWORD rendered = static_cast<DWORD>(page.printable_height);
   const bool two_bit = job_.bits_per_pixel == 2;
   const DWORD out_line_bytes = two_bit ? 2 * g_.line_bytes : g_.line_bytes;
-  BYTE* const* target = two_bit ? two_bit_ : work_;
+  BYTE* const* target = two_bit ? w.two_bit : slot.planes;
   for (DWORD r = 0; r < g_.band_page_lines && first_line + r < rendered; ++r) {
     const DWORD y = first_line + r;
     const BYTE* row = page.data + size_t{y} * static_cast<size_t>(page.printable_width) * bpp;
@@ -241,100 +306,184 @@ void BandPipeline::HalftoneBand(DWORD first_line) {
     const LONG width = used < 8 ? 8 : used;
     if (width > page.printable_width) {
       // The kernels take at least 8 pixels: widen a narrow page with white.
-      scratch_.assign(static_cast<size_t>(width) * bpp, 0);
-      std::memcpy(scratch_.data(), row, static_cast<size_t>(used) * bpp);
-      row = scratch_.data();
+      w.scratch.assign(static_cast<size_t>(width) * bpp, 0);
+      std::memcpy(w.scratch.data(), row, static_cast<size_t>(used) * bpp);
+      row = w.scratch.data();
     }
     HalftoneLine line{static_cast<LONG>(g_.width * job_.bits_per_pixel), 1, static_cast<LONG>(out_line_bytes),
                       color_ ? 4 : 1, static_cast<LONG>(job_.bits_per_pixel), {}};
     for (int p = first_plane_; p < 4; ++p) line.rows[p] = target[p] + size_t{r} * out_line_bytes;
     const int done = color_ ? HT_DitherColorLine(row, width, 1, &line, 0, static_cast<LONG>(y), job_.halftone)
                             : HT_DitherMonoLine(row, width, 1, &line, 0, static_cast<LONG>(y), job_.halftone);
-    if (done == 0) FilterTrace(TraceSource::kBandWriter, color_ ? kTraceColorRowRefused : kTraceMonoRowRefused);
+    if (done == 0) slot.traces.push_back(color_ ? kTraceColorRowRefused : kTraceMonoRowRefused);
   }
   if (!two_bit) return;
   // Each page line becomes four bit lines: low bits, high bits, two white.
   for (int p = first_plane_; p < 4; ++p) {
     for (DWORD r = 0; r < g_.band_page_lines; ++r) {
-      BYTE* out = work_[p] + size_t{r} * 4 * g_.line_bytes;
-      SplitTwoBitLine(two_bit_[p] + size_t{r} * out_line_bytes, g_.line_bytes, out, out + g_.line_bytes);
+      BYTE* out = slot.planes[p] + size_t{r} * 4 * g_.line_bytes;
+      SplitTwoBitLine(w.two_bit[p] + size_t{r} * out_line_bytes, g_.line_bytes, out, out + g_.line_bytes);
     }
-    std::memset(two_bit_[p], 0, size_t{out_line_bytes} * g_.band_page_lines);
+    std::memset(w.two_bit[p], 0, size_t{out_line_bytes} * g_.band_page_lines);
   }
 }
 
-void BandPipeline::Produce() {
-  if (!AllocateBuffers()) {
-    Abort(E_OUTOFMEMORY);
-    return;
-  }
-  if (!StartEncoders()) {
-    Abort(E_FAIL);
-    return;
-  }
-  WritePageStart();
-  // Bands run until the planes hold every line their headers declare, white
-  // past the rendered lines (at 2 bits the rendered lines end up to three
-  // bands before the plane does).
-  DWORD page_line = 0;
-  for (DWORD plane_lines = 0; plane_lines < g_.plane_height; plane_lines += kStrataBlockLines) {
-    HalftoneBand(page_line);
-    page_line += g_.band_page_lines;
-    if (!WaitConsumerFree()) return;
-    for (int p = first_plane_; p < 4; ++p) std::swap(work_[p], slot_[p]);
-    slot_bytes_ = static_cast<DWORD>(BandBytes());
-    slot_last_ = plane_lines + kStrataBlockLines >= g_.plane_height;
-    Signal(&band_ready_);
-    if (!slot_last_)
-      for (int p = first_plane_; p < 4; ++p) std::memset(work_[p], 0, BandBytes());
-  }
-  WaitConsumerFree();
+bool BandPipeline::Encode(int plane, int band, const BYTE* lines) {
+  Coded& result = Result(band, plane);
+  StripeSink& sink = coders_[plane].sink;
+  sink.bytes = &result.bytes;
+  sink.failed = false;
+  const bool ok = job_.jbig.do_encode(encoders_[plane], lines, g_.line_bytes, kStrataBlockLines, 1) && !sink.failed;
+  sink.bytes = nullptr;
+  return ok;
 }
 
-void BandPipeline::Consume() {
-  Signal(&consumer_free_);
+void BandPipeline::CodePlane(int plane) {
+  Coder& coder = coders_[plane];
+  for (int done = 0; done < bands_; ++done) {
+    std::pair<int, BYTE*> next;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !coder.queue.empty() || Failed(); });
+      if (coder.queue.empty()) return;  // the page failed: no more bands come
+      next = coder.queue.front();
+      coder.queue.pop_front();
+    }
+    const int index = StripeIndex(next.first, plane);
+    const bool wanted = [&] {
+      std::lock_guard lock(mutex_);
+      return index < fail_at_;
+    }();
+    const bool ok = wanted && Encode(plane, next.first, next.second);
+    std::memset(next.second, 0, BandBytes());
+    {
+      std::lock_guard lock(mutex_);
+      Result(next.first, plane).state = ok ? Coded::kDone : Coded::kFailed;
+      if (!ok && index < fail_at_) fail_at_ = index;
+      coder.free.push_back(next.second);
+    }
+    changed_.notify_all();
+  }
+}
+
+bool BandPipeline::WriteCoded() {
+  const int planes = Planes();
   for (;;) {
-    if (!WaitBandReady()) return;
-    for (int p = first_plane_; p < 4; ++p) {
-      const DWORD plane_word = static_cast<DWORD>(p) << 24;
-      if (job_.jbig.Active()) {
-        sink_.plane = static_cast<DWORD>(p);
-        if (!job_.jbig.do_encode(encoders_[p], slot_[p], g_.line_bytes, kStrataBlockLines, 1)) {
-          Abort(E_FAIL);
-          return;
-        }
-      } else {
-        BYTE head[sizeof(StrataBandBlock)];
-        BuildStrataBandBlockHeader(head, plane_word, slot_bytes_);
-        job_.out->Append(head, sizeof head);
-        job_.out->Append(slot_[p], slot_bytes_);
-      }
+    Coded* next = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (written_ == bands_ * planes) return true;
+      Coded& r = Result(written_ / planes, first_plane_ + written_ % planes);
+      if (r.state == Coded::kPending) return true;
+      if (r.state == Coded::kFailed) return false;
+      next = &r;
     }
-    const bool last = slot_last_;
-    Signal(&consumer_free_);
-    if (last) return;
+    if (!next->bytes.empty()) job_.out->Append(next->bytes.data(), static_cast<DWORD>(next->bytes.size()));
+    std::vector<BYTE>().swap(next->bytes);
+    ++written_;
   }
+}
+
+bool BandPipeline::Take(int band, Slot& slot) {
+  for (int number : slot.traces) FilterTrace(TraceSource::kBandWriter, number);
+  slot.traces.clear();
+  if (!job_.jbig.Active()) {
+    for (int p = first_plane_; p < 4; ++p) {
+      BYTE head[sizeof(StrataBandBlock)];
+      BuildStrataBandBlockHeader(head, static_cast<DWORD>(p) << 24, static_cast<DWORD>(BandBytes()));
+      job_.out->Append(head, sizeof head);
+      job_.out->Append(slot.planes[p], static_cast<DWORD>(BandBytes()));
+      std::memset(slot.planes[p], 0, BandBytes());
+    }
+    return true;
+  }
+  if (!threaded_) {
+    for (int p = first_plane_; p < 4; ++p) {
+      const bool ok = Encode(p, band, slot.planes[p]);
+      std::memset(slot.planes[p], 0, BandBytes());
+      Result(band, p).state = ok ? Coded::kDone : Coded::kFailed;
+      if (!WriteCoded()) return false;
+    }
+    return true;
+  }
+  // Each plane's band goes to its encoder's thread; the slot keeps a zeroed buffer.
+  for (int p = first_plane_; p < 4; ++p) {
+    Coder& coder = coders_[p];
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !coder.free.empty() || Failed(); });
+    if (Failed()) break;
+    BYTE* empty = coder.free.back();
+    coder.free.pop_back();
+    coder.queue.emplace_back(band, slot.planes[p]);
+    slot.planes[p] = empty;
+    lock.unlock();
+    changed_.notify_all();
+  }
+  return WriteCoded();
 }
 
 HRESULT BandPipeline::Run() {
-  std::thread producer, consumer;
-  try {
-    producer = std::thread(&BandPipeline::Produce, this);
-    consumer = std::thread(&BandPipeline::Consume, this);
-  } catch (const std::system_error&) {
-    Abort(E_OUTOFMEMORY);
+  bands_ = static_cast<int>(g_.plane_height / kStrataBlockLines);
+  if (!AllocateBuffers()) return E_OUTOFMEMORY;
+  if (!StartEncoders()) return E_FAIL;
+  WritePageStart();
+
+  int started = 0;
+  if (threaded_ && job_.jbig.Active()) {
+    for (int p = first_plane_; p < 4; ++p) {
+      try {
+        coders_[p].thread = std::thread(&BandPipeline::CodePlane, this, p);
+        ++started;
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    if (started < Planes()) {
+      // Without every plane's thread the planes are coded here instead.
+      {
+        std::lock_guard lock(mutex_);
+        fail_at_ = -1;
+      }
+      changed_.notify_all();
+      for (int p = first_plane_; p < 4; ++p)
+        if (coders_[p].thread.joinable()) coders_[p].thread.join();
+      fail_at_ = kNoFailure;
+      threaded_ = false;
+      workers_.resize(1);
+    }
   }
-  if (producer.joinable()) producer.join();
-  if (consumer.joinable()) consumer.join();
-  // Both threads are gone: the encoders and the output are this thread's now.
-  if (page_started_) {
-    EndEncoders();
-    BYTE end[sizeof(StrataEndRecord)];
-    BuildStrataEndRecord(end, SUCCEEDED(result_) ? kStrataEndPrinted : kStrataEndNotPrinted);
-    job_.out->Append(end, sizeof end);
-    job_.out->Flush();
+
+  // Bands run until the planes hold every line their headers declare, white
+  // past the rendered lines (at 2 bits the rendered lines end up to three
+  // bands before the plane does).
+  const int ahead = static_cast<int>(slots_.size());
+  bool ok = true;
+  RunBandsInOrder(
+      bands_, static_cast<int>(workers_.size()), ahead,
+      [&](int worker, int band) {
+        HalftoneBand(workers_[static_cast<size_t>(worker)], slots_[static_cast<size_t>(band % ahead)],
+                     static_cast<DWORD>(band) * g_.band_page_lines);
+      },
+      [&](int band) { return ok = Take(band, slots_[static_cast<size_t>(band % ahead)]); });
+
+  if (threaded_ && job_.jbig.Active()) {
+    // The encoders finish the bands they hold (or stop at a failure).
+    if (!ok) {
+      // Bands stopped coming: the encoders end with what they hold.
+      std::lock_guard lock(mutex_);
+      if (!Failed()) fail_at_ = -1;
+    }
+    changed_.notify_all();
+    for (int p = first_plane_; p < 4; ++p)
+      if (coders_[p].thread.joinable()) coders_[p].thread.join();
+    if (ok) ok = WriteCoded() && written_ == bands_ * Planes();
   }
-  return result_;
+  EndEncoders();
+  BYTE end[sizeof(StrataEndRecord)];
+  BuildStrataEndRecord(end, ok ? kStrataEndPrinted : kStrataEndNotPrinted);
+  job_.out->Append(end, sizeof end);
+  job_.out->Flush();
+  return ok ? S_OK : E_FAIL;
 }
 
 }  // namespace

@@ -515,6 +515,23 @@ ImageBuffer* PaintCoverage(const ImageBuffer& coverage, const ImageBuffer& brush
     BYTE* value = out->colorPlane->data;
     BYTE* alpha = out->alphaPlane->data;
     const INT cb = cv->bytesPerPixel;
+    if (uniform && ma == nullptr) {
+        // One colour throughout: the general loop below with the brush
+        // pixel fixed, so the alpha is one value cut by the coverage.
+        BYTE a = ba != nullptr ? ba->data[0] : 255;
+        if (!fullOpacity) a = T(o, a);
+        const SIZE_T count = static_cast<SIZE_T>(cv->width) * static_cast<SIZE_T>(cv->height);
+        if (bpp == 1) {
+            std::memset(value, bv->data[0], count);
+        } else {
+            for (SIZE_T i = 0; i < count; ++i) std::memcpy(value + i * bpp, bv->data, static_cast<SIZE_T>(bpp));
+        }
+        for (SIZE_T i = 0; i < count; ++i) alpha[i] = a & cv->data[i * cb];
+        out->alphaKind = AlphaGraded;
+        out->originX = coverage.originX;
+        out->originY = coverage.originY;
+        return out;
+    }
     for (INT y = 0; y < cv->height; ++y) {
         for (INT x = 0; x < cv->width; ++x) {
             const SIZE_T i = static_cast<SIZE_T>(y) * cv->width + x;

@@ -152,6 +152,18 @@ bool RIP_LinearGradientBrush::Fill(double x0, double y0, double x1, double y1, X
     }
     return true;
   }
+  WriterPlanes planes;
+  if (WriterPlanesOf(writer, r, form, &planes)) {
+    pixel(t00);  // builds the stop table here; the workers only read it
+    // Each row steps its own parameter from its start, as below.
+    const bool shared = FillRowsOnWorkers(r, [&](int i) {
+      double t = t00 + i * dy;
+      const size_t start = static_cast<size_t>(i) * static_cast<size_t>(r.width);
+      for (int j = 0; j < r.width; ++j, t += dx)
+        pixel(GradientSpreadOffset(spread_method, t)).FillRow(writer, &planes, start + j, 1);
+    });
+    if (shared) return true;
+  }
   for (int i = 0; i < r.height; ++i) {
     double t = t00 + i * dy;
     for (int j = 0; j < r.width; ++j, t += dx) pixel(GradientSpreadOffset(spread_method, t)).Append(writer);

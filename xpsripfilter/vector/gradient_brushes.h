@@ -120,7 +120,7 @@ class RIP_RadialGradientBrush final : public RIP_GradientBrush {
   // origin on the ellipse as inside it.
   double OffsetAt(const DeviceEllipse& e, double x, double y, bool onEllipseRules) const;
   template <class Pixel>
-  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, Pixel pixel);
+  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel);
 
   double focusOffsetX_ = 0, focusOffsetY_ = 0;
   double focusTerm_ = 0;

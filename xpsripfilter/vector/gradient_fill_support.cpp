@@ -1,9 +1,11 @@
 #include "xpsripfilter/vector/gradient_fill_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/vector/brush_base.h"
+#include "xpsripfilter/devicecolour/band_workers.h"
 
 namespace zeprip {
 
@@ -21,6 +23,21 @@ bool GradientPixelRect(double x0, double y0, double x1, double y1, GradientRect*
   r->row = static_cast<int>(y0);
   r->width = BrushPixelSpan(x0, x1);
   r->height = BrushPixelSpan(y0, y1);
+  return true;
+}
+
+bool FillRowsOnWorkers(const GradientRect& r, const std::function<void(int row)>& row) {
+  constexpr long long kThreadedPixels = 1 << 16;
+  constexpr int kBandRows = 16;
+  if (r.width <= 0 || r.height <= 0 || static_cast<long long>(r.width) * r.height < kThreadedPixels) return false;
+  const int workers = zepxps::PageOutputThreads();
+  zepxps::RunBandsInOrder(
+      (r.height + kBandRows - 1) / kBandRows, workers, 2 * workers,
+      [&](int, int band) {
+        const int end = std::min(r.height, (band + 1) * kBandRows);
+        for (int i = band * kBandRows; i < end; ++i) row(i);
+      },
+      [](int) { return true; });
   return true;
 }
 

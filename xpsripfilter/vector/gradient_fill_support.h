@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <new>
 
 #include "xpsripfilter/image/image_buffer.h"
@@ -25,6 +26,11 @@ struct GradientRect {
 // False for corners that are not finite or lie too far out to count in
 // pixels.
 bool GradientPixelRect(double x0, double y0, double x1, double y1, GradientRect* r);
+
+// A fill large enough to share, whose pixels each stand alone: row(i) for
+// every row of the rectangle, in bands on the page-output workers. False,
+// having done nothing, for a smaller fill, which the caller runs in order.
+bool FillRowsOnWorkers(const GradientRect& r, const std::function<void(int row)>& row);
 
 // The planes of a page writer made for exactly the rectangle; false unless
 // it has the plane that `form` paints (colour, grey or alpha).

@@ -5,7 +5,6 @@
 #include "xpsripfilter/vector/gradient_fill_support.h"
 
 namespace zeprip {
-
 // The ellipse carried into device space as the zero set of the quadratic
 // Q(x, y) = J x^2 + M x y + P y^2 + 2 W1 x + 2 W2 y + K (negative inside),
 // the focus f in device space and C = Q(f). Along a ray f + s u,
@@ -102,30 +101,42 @@ double RIP_RadialGradientBrush::OffsetAt(const DeviceEllipse& e, double x, doubl
 }
 
 template <class Pixel>
-bool RIP_RadialGradientBrush::Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer,
+bool RIP_RadialGradientBrush::Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form,
                                    Pixel pixel) {
   PrepareGeometry();
   GradientRect r;
   if (!writer || !stops || !ValidSpread() || !GradientPixelRect(x0, y0, x1, y1, &r)) return false;
   const DeviceEllipse e = MakeDeviceEllipse();
+  const auto at = [&](int i, int j) {
+    return pixel(OffsetAt(e, static_cast<double>(r.column) + j, static_cast<double>(r.row) + i, true));
+  };
+  WriterPlanes planes;
+  if (WriterPlanesOf(writer, r, form, &planes)) {
+    at(0, 0);  // builds the stop table here; the workers only read it
+    const bool shared = FillRowsOnWorkers(r, [&](int i) {
+      // Each pixel stored where the writer would have appended it.
+      const size_t start = static_cast<size_t>(i) * static_cast<size_t>(r.width);
+      for (int j = 0; j < r.width; ++j) at(i, j).FillRow(writer, &planes, start + j, 1);
+    });
+    if (shared) return true;
+  }
   for (int i = 0; i < r.height; ++i)
-    for (int j = 0; j < r.width; ++j)
-      pixel(OffsetAt(e, static_cast<double>(r.column) + j, static_cast<double>(r.row) + i, true)).Append(writer);
+    for (int j = 0; j < r.width; ++j) at(i, j).Append(writer);
   return true;
 }
 
 bool RIP_RadialGradientBrush::FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer,
+  return Fill(x0, y0, x1, y1, writer, kTableColor,
               [this](double offset) { return GradientLookup(stops.get(), kTableColor, offset, opacity); });
 }
 
 bool RIP_RadialGradientBrush::FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer,
+  return Fill(x0, y0, x1, y1, writer, kTableMono,
               [this](double offset) { return GradientLookup(stops.get(), kTableMono, offset, opacity); });
 }
 
 bool RIP_RadialGradientBrush::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer,
+  return Fill(x0, y0, x1, y1, writer, kTableAlpha,
               [this](double offset) { return GradientLookup(stops.get(), kTableAlpha, offset, opacity); });
 }
 

@@ -1,10 +1,12 @@
 #include "xpsripfilter/vector/image_writer_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "xpsripfilter/page/page_part_manager.h"
+#include "xpsripfilter/devicecolour/band_workers.h"
 #include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_memory.h"
 #include "xpsripfilter/image/image_scaling.h"
@@ -12,6 +14,8 @@
 namespace {
 
 constexpr unsigned long long kPool9Pixels = 1048576;
+// Device pixels from which a transformed image is resampled on several threads.
+constexpr size_t kThreadedPixels = 1 << 16;
 
 void DeleteBuffer(ImageBuffer* b) { ImageBuffer::Delete(&b); }
 
@@ -25,12 +29,22 @@ std::shared_ptr<ImageBuffer> Share(ImageBuffer* b)
     }
 }
 
-// A buffer over new heap planes of the given size and depths.
+// count copies of one pixel of n bytes, each copy made of those before it.
+void FillRow(BYTE* row, const BYTE* pixel, size_t n, INT count)
+{
+    if (count <= 0) return;
+    const size_t total = n * static_cast<size_t>(count);
+    std::memcpy(row, pixel, n);
+    for (size_t done = n; done < total; done *= 2) std::memcpy(row + done, row, std::min(done, total - done));
+}
+
+// A buffer over new heap planes of the given size and depths, uncleared:
+// every caller writes each of its bytes.
 ImageBuffer* NewHeapBuffer(INT width, INT height, INT valueBytes, bool withAlpha)
 {
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
-    std::unique_ptr<BYTE[]> value(valueBytes > 0 ? new (std::nothrow) BYTE[n * valueBytes]() : nullptr);
-    std::unique_ptr<BYTE[]> alpha(withAlpha ? new (std::nothrow) BYTE[n]() : nullptr);
+    std::unique_ptr<BYTE[]> value(valueBytes > 0 ? new (std::nothrow) BYTE[n * valueBytes] : nullptr);
+    std::unique_ptr<BYTE[]> alpha(withAlpha ? new (std::nothrow) BYTE[n] : nullptr);
     if ((valueBytes > 0 && !value) || (withAlpha && !alpha)) return nullptr;
     ImageBuffer* b = nullptr;
     try {
@@ -336,14 +350,12 @@ bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
         if (b != nullptr) {
             CopyAttributes(b, old, false);
             for (INT r = 0; r < height; ++r) {
-                for (INT c = 0; c < width; ++c) {
-                    const size_t to = static_cast<size_t>(r) * width + c;
-                    if (v != nullptr) {
-                        std::memcpy(b->colorPlane->data + to * v->bytesPerPixel, v->data + static_cast<size_t>(r) * v->bytesPerPixel,
-                                    static_cast<size_t>(v->bytesPerPixel));
-                    }
-                    if (a != nullptr) b->alphaPlane->data[to] = a->data[r];
+                const size_t at = static_cast<size_t>(r) * width;
+                if (v != nullptr) {
+                    const size_t n = static_cast<size_t>(v->bytesPerPixel);
+                    FillRow(b->colorPlane->data + at * n, v->data + static_cast<size_t>(r) * n, n, width);
                 }
+                if (a != nullptr) std::memset(b->alphaPlane->data + at, a->data[r], static_cast<size_t>(width));
             }
         }
         ImageBuffer::Delete(&scaled);
@@ -387,18 +399,22 @@ XPS_ImageReaderInDrv* XPS_ImageReaderInDrv::CloneResized(INT width, INT height, 
 namespace {
 
 // A coordinate brought back into [0, size) by whole tiles, mirrored on odd
-// tiles when the axis flips.
-double Fold(double t, double size, bool flip)
+// tiles when the axis flips; `below` is the largest double under size.
+inline double Fold(double t, double size, bool flip, double below)
 {
     const double k = std::floor(t / size);
     double r = t - k * size;
-    if (flip && std::fmod(std::fabs(k), 2.0) == 1.0) r = size - r;
-    return std::min(std::max(r, 0.0), std::nextafter(size, 0.0));
+    if (flip) {
+        // An odd whole number of tiles; from 2^53 on every double is even.
+        const double tiles = std::fabs(k);
+        if (tiles < 9007199254740992.0 && (static_cast<long long>(tiles) & 1) != 0) r = size - r;
+    }
+    return std::min(std::max(r, 0.0), below);
 }
 
 // A neighbour column or row at the image edge: wrapped on a tiled axis,
 // clamped on a flipped or untiled one.
-INT Edge(INT i, INT size, bool wrap)
+inline INT Edge(INT i, INT size, bool wrap)
 {
     if (i >= 0 && i < size) return i;
     if (wrap) return ((i % size) + size) % size;
@@ -435,12 +451,16 @@ bool XPS_ImageReaderInDrv::TransformImage(const ImageTransformRecord& t)
     const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
     BYTE* value = nullptr;
     BYTE* alpha = nullptr;
-    if (n > 0 && FAILED(AllocImageMemory(&value, count * n))) return false;
-    if (a != nullptr && FAILED(AllocImageMemory(&alpha, count))) {
+    // Untiled, pixels outside the image stay clear; tiled, every pixel is written.
+    const auto allocate = [&](BYTE** out, size_t bytes) {
+        return mode == 0 ? AllocImageMemory(out, bytes) : AllocImageMemoryRaw(out, bytes);
+    };
+    if (n > 0 && FAILED(allocate(&value, count * n))) return false;
+    if (a != nullptr && FAILED(allocate(&alpha, count))) {
         if (value != nullptr) FreeImageMemory(&value);
         return false;
     }
-    const auto pixel = [&](const ImagePlane* p, INT x, INT y) -> DWORD {
+    const auto pixel = [](const ImagePlane* p, INT x, INT y) -> DWORD {
         const BYTE* q = p->data + (static_cast<size_t>(y) * p->width + x) * p->bytesPerPixel;
         if (p->bytesPerPixel == 4) {
             DWORD d;
@@ -449,39 +469,61 @@ bool XPS_ImageReaderInDrv::TransformImage(const ImageTransformRecord& t)
         }
         return *q;
     };
-    for (INT y = 0; y < h; ++y) {
-        for (INT x = 0; x < w; ++x) {
-            // The pixel centre through the inverse mapping, into image pixels.
-            const double px = t.left + x + 0.5 - t.dx, py = t.top + y + 0.5 - t.dy;
-            double u = (t.m22 * px - t.m21 * py) / det * sx;
-            double w2 = (-t.m12 * px + t.m11 * py) / det * sy;
-            const bool inside = u >= vx && u < vx + vw && w2 >= vy && w2 < vy + vh;
-            if (!inside) {
-                if (mode == 0) continue;
-                u = vx + Fold(u - vx, vw, flipX);
-                w2 = vy + Fold(w2 - vy, vh, flipY);
-            }
-            const double fu = u - 0.5, fv = w2 - 0.5;
-            const INT x0 = static_cast<INT>(std::floor(fu)), y0 = static_cast<INT>(std::floor(fv));
-            const float fx = static_cast<float>(fu - x0), fy = static_cast<float>(fv - y0);
-            const INT xa = Edge(x0, iw, wrapX), xb = Edge(x0 + 1, iw, wrapX);
-            const INT ya = Edge(y0, ih, wrapY), yb = Edge(y0 + 1, ih, wrapY);
-            const size_t at = static_cast<size_t>(y) * w + x;
-            if (v != nullptr) {
-                const DWORD mixed = BilinearArgb(pixel(v, xa, ya), pixel(v, xb, ya), pixel(v, xa, yb), pixel(v, xb, yb), fx, fy);
-                if (n == 4) {
-                    std::memcpy(value + at * 4, &mixed, 4);
-                } else {
-                    value[at] = static_cast<BYTE>(mixed);
+    const double belowW = std::nextafter(vw, 0.0), belowH = std::nextafter(vh, 0.0);
+    // Bands of rows, cut into blocks of device pixels so that a rotated or
+    // skewed mapping reads a small patch of the image at a time. Every pixel
+    // is computed on its own, so the bands may run on any thread in any order.
+    constexpr INT kBlockWidth = 64, kBlockHeight = 32;
+    const auto band = [&](INT by) {
+        const INT yEnd = std::min(h, by + kBlockHeight);
+        for (INT bx = 0; bx < w; bx += kBlockWidth) {
+            const INT xEnd = std::min(w, bx + kBlockWidth);
+            for (INT y = by; y < yEnd; ++y) {
+                // The row's share of the inverse mapping, the same products per pixel.
+                const double py = t.top + y + 0.5 - t.dy;
+                const double m21py = t.m21 * py, m11py = t.m11 * py;
+                BYTE* valueRow = value != nullptr ? value + static_cast<size_t>(y) * w * n : nullptr;
+                BYTE* alphaRow = alpha != nullptr ? alpha + static_cast<size_t>(y) * w : nullptr;
+                for (INT x = bx; x < xEnd; ++x) {
+                    // The pixel centre through the inverse mapping, into image pixels.
+                    const double px = t.left + x + 0.5 - t.dx;
+                    double u = (t.m22 * px - m21py) / det * sx;
+                    double w2 = (-t.m12 * px + m11py) / det * sy;
+                    const bool inside = u >= vx && u < vx + vw && w2 >= vy && w2 < vy + vh;
+                    if (!inside) {
+                        if (mode == 0) continue;
+                        u = vx + Fold(u - vx, vw, flipX, belowW);
+                        w2 = vy + Fold(w2 - vy, vh, flipY, belowH);
+                    }
+                    const double fu = u - 0.5, fv = w2 - 0.5;
+                    const INT x0 = static_cast<INT>(std::floor(fu)), y0 = static_cast<INT>(std::floor(fv));
+                    const float fx = static_cast<float>(fu - x0), fy = static_cast<float>(fv - y0);
+                    const INT xa = Edge(x0, iw, wrapX), xb = Edge(x0 + 1, iw, wrapX);
+                    const INT ya = Edge(y0, ih, wrapY), yb = Edge(y0 + 1, ih, wrapY);
+                    if (valueRow != nullptr) {
+                        const DWORD mixed =
+                            BilinearArgb(pixel(v, xa, ya), pixel(v, xb, ya), pixel(v, xa, yb), pixel(v, xb, yb), fx, fy);
+                        if (n == 4) {
+                            std::memcpy(valueRow + static_cast<size_t>(x) * 4, &mixed, 4);
+                        } else {
+                            valueRow[x] = static_cast<BYTE>(mixed);
+                        }
+                    }
+                    if (alphaRow != nullptr) {
+                        alphaRow[x] = constantAlpha ? 255
+                                                    : static_cast<BYTE>(BilinearArgb(pixel(a, xa, ya), pixel(a, xb, ya),
+                                                                                     pixel(a, xa, yb), pixel(a, xb, yb),
+                                                                                     fx, fy));
+                    }
                 }
             }
-            if (alpha != nullptr) {
-                alpha[at] = constantAlpha ? 255
-                                          : static_cast<BYTE>(BilinearArgb(pixel(a, xa, ya), pixel(a, xb, ya),
-                                                                           pixel(a, xa, yb), pixel(a, xb, yb), fx, fy));
-            }
         }
-    }
+    };
+    // Small images are not worth a thread.
+    const INT bands = (h + kBlockHeight - 1) / kBlockHeight;
+    const int workers = count >= kThreadedPixels ? zepxps::PageOutputThreads() : 1;
+    zepxps::RunBandsInOrder(
+        bands, workers, 2 * workers, [&](int, int b) { band(b * kBlockHeight); }, [](int) { return true; });
     ImageBuffer* b = nullptr;
     try {
         b = n == 4 ? ImageBuffer::CreateColor(value, alpha, w, h) : ImageBuffer::CreateGray(value, alpha, w, h);

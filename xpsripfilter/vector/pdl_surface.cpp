@@ -7,6 +7,7 @@
 
 #include "platform/memory/memory.h"
 #include "xpsripfilter/memory/mempool.h"
+#include "xpsripfilter/memory/page_raster_memory.h"
 #include "xpsripfilter/pdl/pdl_clip.h"
 #include "xpsripfilter/pdl/pdl_figure_division.h"
 #include "xpsripfilter/pdl/pdl_objects.h"
@@ -432,32 +433,14 @@ ImageBuffer* RasterizePolygonComposite(zepvector::Vector_PolygonComponent& compo
 
 namespace {
 
-// The page raster: one block kept for the process and reused while pages do
-// not grow.
-struct PageRasterBlock {
-    void* base = nullptr;
-    SIZE_T size = 0;
-    ~PageRasterBlock()
-    {
-        if (base != nullptr) VirtualFree(base, 0, MEM_RELEASE);
-    }
-};
-PageRasterBlock gPageRaster;
-
-BYTE* PageRaster(SIZE_T size)
-{
-    if (gPageRaster.base == nullptr || size > gPageRaster.size) {
-        if (gPageRaster.base != nullptr) VirtualFree(gPageRaster.base, 0, MEM_RELEASE);
-        gPageRaster.base = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        gPageRaster.size = gPageRaster.base != nullptr ? size : 0;
-    }
-    return static_cast<BYTE*>(gPageRaster.base);
-}
+// The raster of callers that keep none of their own: kept for the process.
+PageRasterMemory gPageRaster;
 
 }  // namespace
 
 ResultPair RasterizePage(zepvector::Vector_PolygonComponent& c, INT* outX, INT* outY, bool mono, bool boundsFlag,
-                         ImageBuffer** image, double width, double height, double resolutionX, double resolutionY)
+                         ImageBuffer** image, double width, double height, double resolutionX, double resolutionY,
+                         PageRasterMemory* memory)
 {
     *image = nullptr;
     const INT x0 = static_cast<INT>(std::max(0.0, c.minX)), y0 = static_cast<INT>(std::max(0.0, c.minY));
@@ -476,8 +459,10 @@ ResultPair RasterizePage(zepvector::Vector_PolygonComponent& c, INT* outX, INT* 
     }
     const unsigned long long bytes =
         w > 0 && h > 0 ? static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) * (mono ? 1 : 4) : 0;
-    BYTE* raster = bytes > 0 && bytes < (1ull << 40) ? PageRaster(static_cast<SIZE_T>(bytes)) : nullptr;
-    if (raster == nullptr) return {kResultPageRasterFailed, 0};
+    PageRasterMemory& block = memory != nullptr ? *memory : gPageRaster;
+    if (!(bytes > 0 && bytes < (1ull << 40)) || !block.Reserve(static_cast<size_t>(bytes)))
+        return {kResultPageRasterFailed, 0};
+    BYTE* raster = block.Data();
     std::memset(raster, 0, static_cast<size_t>(bytes));
     ImageBuffer* page = mono ? ImageBuffer::CreateGray(raster, nullptr, w, h) : ImageBuffer::CreateColor(raster, nullptr, w, h);
     if (page == nullptr) return {kResultPageRasterFailed, 0};

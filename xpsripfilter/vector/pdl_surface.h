@@ -12,6 +12,7 @@
 #include "xpsripfilter/records/vector_types.h"
 
 class PetitPageEditor;
+class PageRasterMemory;
 class PDLFigureDivision;
 class Path;
 class Figure;
@@ -94,12 +95,13 @@ ResultPair RasterizeComponentAtResolution(zepvector::Vector_PolygonComponent& co
 // The composite drawn through one surface over its bounds.
 ImageBuffer* RasterizePolygonComposite(zepvector::Vector_PolygonComponent& composite, bool mono);
 
-// Allocates the page raster (kept between pages and reused while pages do
-// not grow), lets the composite draw itself onto it and answers it in *image
-// (not owning the raster memory). With the bounds flag the raster covers the
-// composite's bounds within the page. A raster that cannot be allocated fails
-// the page: *image null and the code kResultPageRasterFailed.
+// Takes the page raster's memory into *memory (without one, into a block
+// kept between pages and reused while pages do not grow), lets the
+// composite draw itself onto it and answers it in *image (not owning the
+// raster memory). With the bounds flag the raster covers the composite's
+// bounds within the page. A raster that cannot be allocated fails the page:
+// *image null and the code kResultPageRasterFailed.
 ResultPair RasterizePage(zepvector::Vector_PolygonComponent& composite, INT* outX, INT* outY, bool mono,
                                     bool boundsFlag, ImageBuffer** image, double width, double height,
-                                    double resolutionX, double resolutionY);
+                                    double resolutionX, double resolutionY, PageRasterMemory* memory = nullptr);
 inline constexpr uint32_t kResultPageRasterFailed = 0x8007000E;  // E_OUTOFMEMORY

@@ -95,7 +95,8 @@ Outcome ParsePage(const std::string& body, LONG printable_width = 200, BOOL colo
     EXPECT_EQ(b.GetRasterWidth(), printable_width);
     EXPECT_EQ(b.GetRasterHeight(), 100);
     EXPECT_NE(b.GetRasterData(), nullptr);
-    o.raster = b.TakeRasterData();
+    const BYTE* data = b.GetRasterData();
+    o.raster.assign(data, data + size_t(b.GetRasterWidth()) * size_t(b.GetRasterHeight()) * size_t(o.bytes_per_pixel));
   }
   handler->Release();
   return o;

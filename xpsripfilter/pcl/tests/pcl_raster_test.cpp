@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,64 @@ TEST(PclPageRasterTest, PagesNarrowerThanEightPixelsAreWidenedWithWhite)
   const PageRun run = RunPage(j, sets, width, height, 1, data);
   ASSERT_EQ(run.commands.size(), 8u);
   EXPECT_EQ(DecodePlane(run.commands[6].data, 8, false)[0][0], 0xA0);
+}
+
+// The page output's thread cap for a scope.
+class ThreadCap {
+ public:
+  explicit ThreadCap(const char* value)
+  {
+    if (const char* old = std::getenv("ZE_THREADS")) old_ = old, had_ = true;
+    setenv("ZE_THREADS", value, 1);
+  }
+  ~ThreadCap() { had_ ? setenv("ZE_THREADS", old_.c_str(), 1) : unsetenv("ZE_THREADS"); }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+// Bands halftoned and coded on several threads give the bytes of one thread:
+// pages of many bands, blank and narrow rows among them, at both depths,
+// coded and raw.
+TEST(PclPageRasterTest, OutputThreadsWriteTheBytesOfOneThread)
+{
+  const LONG width = 301, height = 128 * 9 + 37;
+  Bytes colour(static_cast<size_t>(width) * height * 4);
+  uint32_t seed = 5;
+  for (size_t i = 0; i < colour.size(); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    const size_t row = i / (static_cast<size_t>(width) * 4);
+    colour[i] = row % 41 == 3 || (row % 7 == 1 && i % (width * 4) > 40) ? 0 : static_cast<BYTE>(seed >> 24);
+  }
+  const Bytes grey(colour.begin(), colour.begin() + static_cast<long>(colour.size() / 4));
+  const struct {
+    const char* name;
+    int bits;
+    bool coded;
+    int bpp;
+  } cases[] = {{"colour 1 bit", 1, true, 4}, {"colour 2 bits", 2, true, 4}, {"grey 1 bit", 1, true, 1},
+               {"raw colour", 1, false, 4}, {"raw grey 2 bits", 2, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Job j;
+    j.page.bits_per_pixel = c.bits;
+    j.pcl.jbigActive = c.coded;
+    Threshold128 sets(c.bits);
+    const Bytes& data = c.bpp == 4 ? colour : grey;
+    std::string one;
+    ::testing::internal::CaptureStdout();
+    {
+      ThreadCap cap("1");
+      one = RunPage(j, sets, width, height, c.bpp, data).bytes;
+    }
+    for (const char* threads : {"3", "16"}) {
+      ThreadCap cap(threads);
+      EXPECT_TRUE(RunPage(j, sets, width, height, c.bpp, data).bytes == one) << threads << " threads";
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_GT(one.size(), 1000u);
+  }
 }
 
 }  // namespace

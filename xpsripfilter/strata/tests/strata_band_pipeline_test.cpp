@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/records/tests/fake_write_stream.h"
@@ -237,23 +240,126 @@ TEST(StrataPipelineFailureTest, EncoderStartFailureWritesNothing) {
   }
 }
 
-// The consumer failing mid-page releases the producer; the page is closed
-// with the not-printed end record so that the stream stays readable.
+// The page output's thread cap for a scope.
+class ThreadCap {
+ public:
+  explicit ThreadCap(const char* value) {
+    if (const char* old = std::getenv("ZE_THREADS")) old_ = old, had_ = true;
+    setenv("ZE_THREADS", value, 1);
+  }
+  ~ThreadCap() { had_ ? setenv("ZE_THREADS", old_.c_str(), 1) : unsetenv("ZE_THREADS"); }
+
+ private:
+  std::string old_;
+  bool had_ = false;
+};
+
+// An encoder failing mid-page releases the other threads; the page is closed
+// with the not-printed end record so that the stream stays readable. On one
+// thread nothing is coded after the refused band; on several the planes'
+// encoders may have coded ahead.
 TEST(StrataPipelineFailureTest, EncoderFailureMidPageEndsThePageNotPrinted) {
   FailureFixture f;
   f.job.jbig = FakeEncoder::Entries();
-  for (int call : {0, 5, 31}) {
-    SCOPED_TRACE(call);
-    FakeEncoder::Reset(-1, call);
-    const PipelineRun run = RunPipeline(f.job);
-    EXPECT_EQ(run.hr, E_FAIL);
-    const ParsedJob parsed = strata_test::ParseRecords(run.stream);
+  for (const char* threads : {"1", "4"}) {
+    ThreadCap cap(threads);
+    for (int call : {0, 5, 31}) {
+      SCOPED_TRACE(std::string(threads) + " threads, call " + std::to_string(call));
+      FakeEncoder::Reset(-1, call);
+      const PipelineRun run = RunPipeline(f.job);
+      EXPECT_EQ(run.hr, E_FAIL);
+      const ParsedJob parsed = strata_test::ParseRecords(run.stream);
+      ASSERT_EQ(parsed.error, "");
+      ASSERT_EQ(parsed.pages.size(), 1u);
+      EXPECT_EQ(parsed.pages[0].planes.size(), 4u);
+      EXPECT_EQ(parsed.pages[0].end_type, kStrataEndNotPrinted);
+      if (std::string(threads) == "1") {
+        EXPECT_EQ(FakeEncoder::encodes.load(), call + 1);
+      } else {
+        EXPECT_GE(FakeEncoder::encodes.load(), call + 1);
+      }
+      EXPECT_EQ(FakeEncoder::ends.load(), 4);
+    }
+  }
+}
+
+// The real encoder, refusing band `fail_band` of plane `fail_plane` (in the
+// order the planes' encoders were started) when asked to.
+struct RefusingEncoder {
+  static inline std::mutex lock;
+  static inline std::vector<HANDLE> handles;
+  static inline int fail_plane = -1, fail_band = -1;
+  static inline int calls[4] = {};
+  static void Reset(int plane, int band) {
+    handles.clear();
+    fail_plane = plane, fail_band = band;
+    for (int& c : calls) c = 0;
+  }
+  static HANDLE WINAPI Init(const BYTE* bih, DWORD tx, JBIGlibOutputProc proc, void* user, void* reserved) {
+    HANDLE h = Jbig().entries.init_encode(bih, tx, proc, user, reserved);
+    std::lock_guard hold(lock);
+    handles.push_back(h);
+    return h;
+  }
+  static BOOL WINAPI Encode(HANDLE h, const BYTE* lines, DWORD line_bytes, DWORD count, BOOL compress) {
+    {
+      std::lock_guard hold(lock);
+      for (size_t p = 0; p < handles.size(); ++p)
+        if (handles[p] == h && calls[p]++ == fail_band && static_cast<int>(p) == fail_plane) return FALSE;
+    }
+    return Jbig().entries.do_encode(h, lines, line_bytes, count, compress);
+  }
+  static HANDLE WINAPI End(HANDLE h, BOOL free) { return Jbig().entries.end_encode(h, free); }
+  static StrataJbigEntries Entries() { return {Init, Encode, End}; }
+};
+
+// Halftoning and coding on several threads write the stream of one thread,
+// byte for byte, also when an encoder refuses a band: the stripes before it
+// in band-major order, then the not-printed end.
+TEST(StrataPipelineTest, ThreadsWriteTheStreamOfOneThread) {
+  ASSERT_TRUE(Jbig().entries.Active()) << "ZEHSSQMU could not be loaded";
+  const struct {
+    const char* name;
+    LONG width, height, bytes_per_pixel;
+    DWORD bits;
+    bool jbig;
+    int fail_plane, fail_band;
+  } cases[] = {
+      {"colour 1 bit", 403, 256 * 9 + 17, 4, 1, true, -1, -1},
+      {"colour 2 bits", 150, 300, 4, 2, true, -1, -1},
+      {"mono 1 bit", 333, 256 * 5 + 3, 1, 1, true, -1, -1},
+      {"raw colour", 100, 256 * 3 + 1, 4, 1, false, -1, -1},
+      {"plane 2 refuses band 4", 403, 256 * 9 + 17, 4, 1, true, 2, 4},
+      {"plane 0 refuses band 7", 403, 256 * 9 + 17, 4, 1, true, 0, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPage t(c.width, c.height, c.bytes_per_pixel, 11);
+    HalftonePtr set = MakeHalftone(c.bytes_per_pixel == 4 ? kHalftoneColor : kHalftoneMono, static_cast<int>(c.bits));
+    StrataBandJob job;
+    job.page = &t.page;
+    job.bits_per_pixel = c.bits;
+    job.media_name = "Plain";
+    job.halftone = set.get();
+    std::memcpy(job.plane_flags, kFlags, sizeof kFlags);
+    if (c.jbig) job.jbig = RefusingEncoder::Entries();
+    PipelineRun one;
+    {
+      ThreadCap cap("1");
+      RefusingEncoder::Reset(c.fail_plane, c.fail_band);
+      one = RunPipeline(job);
+    }
+    EXPECT_EQ(one.hr, c.fail_plane < 0 ? S_OK : E_FAIL);
+    const ParsedJob parsed = strata_test::ParseRecords(one.stream);
     ASSERT_EQ(parsed.error, "");
-    ASSERT_EQ(parsed.pages.size(), 1u);
-    EXPECT_EQ(parsed.pages[0].planes.size(), 4u);
-    EXPECT_EQ(parsed.pages[0].end_type, kStrataEndNotPrinted);
-    EXPECT_EQ(FakeEncoder::encodes.load(), call + 1);
-    EXPECT_EQ(FakeEncoder::ends.load(), 4);
+    if (c.fail_plane >= 0) EXPECT_EQ(parsed.pages.at(0).blocks.size(), size_t(4 * c.fail_band + c.fail_plane));
+    for (const char* threads : {"2", "5", "16"}) {
+      ThreadCap cap(threads);
+      RefusingEncoder::Reset(c.fail_plane, c.fail_band);
+      const PipelineRun many = RunPipeline(job);
+      EXPECT_EQ(many.hr, one.hr) << threads << " threads";
+      EXPECT_TRUE(many.stream == one.stream) << threads << " threads";
+    }
   }
 }
 

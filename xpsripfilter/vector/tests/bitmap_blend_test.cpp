@@ -279,6 +279,21 @@ TEST_F(BitmapBlendTest, UniformExpansionCoveragePaintingAndMaskedFills)
     EXPECT_EQ(Bytes(painted->alphaPlane),
               (std::vector<BYTE>{static_cast<BYTE>(Tab(Tab(127, 200), 255)), 0, static_cast<BYTE>(Tab(Tab(127, 200), 100))}));
 
+    {
+        // A uniform brush without a mask, or with a mask of one pixel, which
+        // acts as an opacity.
+        ImageBuffer* grey = Keep(PaintCoverage(*coverage, *brush, nullptr, 1.0));
+        EXPECT_EQ(Bytes(grey->colorPlane), (std::vector<BYTE>{0x40, 0x40, 0x40}));
+        EXPECT_EQ(Bytes(grey->alphaPlane), (std::vector<BYTE>{200, 0, 200}));
+        ImageBuffer* solid = Make(1, 1, 4, {1, 2, 3, 4}, {180});
+        ImageBuffer* point = Make(1, 1, 1, {0}, {128});
+        ImageBuffer* faded = Keep(PaintCoverage(*coverage, *solid, point, 0.5));
+        EXPECT_EQ(Bytes(faded->colorPlane), (std::vector<BYTE>{1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4}));
+        const BYTE a = static_cast<BYTE>(Tab(static_cast<INT>(0.5 * (128 / 255.0) * 255), 180));
+        EXPECT_EQ(Bytes(faded->alphaPlane), (std::vector<BYTE>{a, 0, a}));
+        EXPECT_EQ(faded->alphaKind, AlphaGraded);
+    }
+
     ImageBuffer* layer = Make(3, 1, 4, std::vector<BYTE>(12, 0), {0, 0, 0});
     ImageBuffer* colour = Make(1, 1, 4, {9, 8, 7, 6});
     ASSERT_TRUE(FillMaskedColor(*layer, *coverage, *colour));

@@ -126,6 +126,35 @@ TEST(LinearGradient, RowFastPathMatchesThePerPixelPath) {
   }
 }
 
+// A large slanted fill into a page writer runs in bands of rows on several
+// threads; it stores what the appends of a plain writer receive, in all
+// three forms.
+TEST(LinearGradient, LargeFillsOnWorkersMatchTheAppends) {
+  IdentityColours m;
+  auto b = Linear(&m, {10, 20}, {300, 240}, 1, {{0, kRed, 255}, {0.6, Rgb(0, 255, 0), 100}, {1, kBlue, 200}});
+  b->opacity = 0.75;
+  const double x0 = 0.4, y0 = 1.6, x1 = 420.4, y1 = 331.6;
+  constexpr int kW = 420, kH = 330;
+  for (int kind : {1, 3, 4}) {
+    SCOPED_TRACE(kind);
+    XPS_OutputWriterInDrv page(kW, kH, kind);
+    CollectingWriter appended;
+    ASSERT_TRUE(kind == 1 ? b->FillColor(x0, y0, x1, y1, &page)
+                          : kind == 3 ? b->FillMono(x0, y0, x1, y1, &page) : b->FillAlpha(x0, y0, x1, y1, &page));
+    ASSERT_TRUE(kind == 1   ? b->FillColor(x0, y0, x1, y1, &appended)
+                : kind == 3 ? b->FillMono(x0, y0, x1, y1, &appended)
+                            : b->FillAlpha(x0, y0, x1, y1, &appended));
+    ASSERT_EQ(appended.pixels.size(), static_cast<size_t>(kW) * kH);
+    const ImageBuffer* image = page.Image();
+    for (size_t k = 0; k < appended.pixels.size(); ++k) {
+      const auto [value, alpha] = appended.pixels[k];
+      if (kind == 1) ASSERT_EQ(ColorPixel(image, k % kW, k / kW), value) << k;
+      if (kind == 3) ASSERT_EQ(image->colorPlane->data[k], value) << k;
+      ASSERT_EQ(image->alphaPlane->data[k], alpha) << k;
+    }
+  }
+}
+
 // Opacity 0.5 halves every alpha (truncating), in the per-pixel and the row
 // paths and in the uniform value.
 TEST(LinearGradient, OpacityHalvesAlphas) {

@@ -167,4 +167,43 @@ TEST(RadialGradient, ColorAtAgreesWithTheFill) {
   }
 }
 
+// A large fill runs in bands of rows on several threads; each of its rows
+// is what a fill of that row alone (small enough for the plain loop) gives,
+// in all three forms.
+TEST(RadialGradient, LargeFillsEqualTheirRowsFilledAlone) {
+  IdentityColours m;
+  auto b = Radial(&m, {160, 120}, {130, 100}, 150, 90, 1);
+  b->stops = MakeTable(&m, {{0, kRed, 255}, {1, kBlue, 55}}, 0, 1);
+  b->opacity = 0.75;
+  b->brush_transform = {0.8, 0.6, -0.6, 0.8, 90, -40};
+  b->Prepare(&b->deviceMatrix);
+  constexpr int kW = 420, kH = 330;
+  using Render = ImageBuffer* (*)(zeprip::RIP_Brush*, double, double, double, double);
+  const struct {
+    const char* name;
+    Render render;
+  } forms[] = {{"colour", zeprip::RenderBrushImageColor},
+               {"mono", zeprip::RenderBrushImageMono},
+               {"alpha", zeprip::RenderBrushImageAlpha}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.name);
+    Image whole(f.render(b.get(), 0, 0, kW, kH));
+    ASSERT_TRUE(whole);
+    for (int y = 0; y < kH; ++y) {
+      Image row(f.render(b.get(), 0, y, kW, y + 1));
+      ASSERT_TRUE(row);
+      for (const auto plane : {&ImageBuffer::colorPlane, &ImageBuffer::alphaPlane}) {
+        const ImagePlane* big = whole.get()->*plane;
+        const ImagePlane* one = row.get()->*plane;
+        ASSERT_EQ(big == nullptr, one == nullptr);
+        if (big == nullptr) continue;
+        const size_t n = static_cast<size_t>(kW) * big->bytesPerPixel;
+        ASSERT_EQ(std::vector<BYTE>(big->data + y * n, big->data + (y + 1) * n),
+                  std::vector<BYTE>(one->data, one->data + n))
+            << "row " << y;
+      }
+    }
+  }
+}
+
 }  // namespace

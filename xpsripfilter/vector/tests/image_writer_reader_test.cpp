@@ -1,6 +1,7 @@
 // The brushes' writer and reader over image buffers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/memory/mempool.h"
+#include "xpsripfilter/image/image_scaling.h"
 
 namespace {
 
@@ -134,6 +136,22 @@ TEST_F(ImageWriterReaderTest, ClonesShareTheBufferAndResizeApart)
     const std::vector<BYTE> px = Bytes(resized->Image()->colorPlane);
     for (INT row = 0; row < 10; ++row) {
         for (INT c = 1; c < 4; ++c) EXPECT_EQ(px[row * 4 + c], px[row * 4]);  // repeated across
+    }
+    {
+        // A colour column with alpha, stretched across to an odd width.
+        BYTE* value = new BYTE[12]{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        BYTE* alpha = new BYTE[3]{100, 150, 200};
+        XPS_ImageReaderInDrv column(ImageBuffer::CreateColor(value, alpha, 1, 3));
+        std::unique_ptr<XPS_ImageReaderInDrv> wide(column.CloneResized(7, 3, 0));
+        ASSERT_NE(wide, nullptr);
+        const std::vector<BYTE> v = Bytes(wide->Image()->colorPlane), a = Bytes(wide->Image()->alphaPlane);
+        ASSERT_EQ(v.size(), 7u * 3 * 4);
+        for (size_t i = 0; i < 21; ++i) {
+            const size_t row = i / 7;
+            EXPECT_EQ(std::vector<BYTE>(v.begin() + i * 4, v.begin() + i * 4 + 4),
+                      std::vector<BYTE>(value + row * 4, value + row * 4 + 4)) << i;
+            EXPECT_EQ(a[i], alpha[row]) << i;
+        }
     }
     EXPECT_EQ(r->GetHeight(), 5);  // the original keeps its buffer
     std::unique_ptr<XPS_ImageReader> clone(r->Clone());
@@ -275,6 +293,118 @@ TEST_F(ImageTransformTest, IdentityPlacementTilesAndFlips)
         XPS_ImageReaderInDrv r(GreyImage(2, 1, {10, 200}));
         EXPECT_FALSE(r.TransformImage(bad));
         EXPECT_EQ(r.GetWidth(), 2);
+    }
+}
+
+// The resampler's result pixel by pixel, as the plain inverse mapping gives it:
+// the pixel centre through the inverse matrix, folded into the viewbox on a
+// tiled plane, and a bilinear fetch of the four neighbours.
+std::vector<BYTE> ReferenceTransform(const ImageBuffer& image, const ImageTransformRecord& t, bool alphaPlane)
+{
+    const ImagePlane* plane = alphaPlane ? image.alphaPlane : image.colorPlane;
+    const INT n = plane->bytesPerPixel, iw = plane->width, ih = plane->height;
+    const INT w = t.right - t.left, h = t.bottom - t.top;
+    const double det = static_cast<double>(t.m11) * t.m22 - static_cast<double>(t.m12) * t.m21;
+    const double sx = image.resolutionX > 0 ? image.resolutionX / 96.0 : 1.0;
+    const double sy = image.resolutionY > 0 ? image.resolutionY / 96.0 : 1.0;
+    const INT mode = t.tileMode;
+    const bool flipX = mode == 2 || mode == 4, flipY = mode == 3 || mode == 4;
+    const bool wrapX = mode == 1 || mode == 3, wrapY = mode == 1 || mode == 2;
+    const double vx = t.viewboxX * sx, vy = t.viewboxY * sy, vw = t.viewboxWidth * sx, vh = t.viewboxHeight * sy;
+    const auto fold = [](double v, double size, bool flip) {
+        const double k = std::floor(v / size);
+        double r = v - k * size;
+        if (flip && std::fmod(std::fabs(k), 2.0) == 1.0) r = size - r;
+        return std::min(std::max(r, 0.0), std::nextafter(size, 0.0));
+    };
+    const auto edge = [](INT i, INT size, bool wrap) {
+        if (i >= 0 && i < size) return i;
+        if (wrap) return ((i % size) + size) % size;
+        return i < 0 ? 0 : size - 1;
+    };
+    const auto at = [&](INT x, INT y) -> DWORD {
+        const BYTE* q = plane->data + (static_cast<size_t>(y) * iw + x) * n;
+        DWORD d = 0;
+        std::memcpy(&d, q, static_cast<size_t>(n));
+        return d;
+    };
+    std::vector<BYTE> out(static_cast<size_t>(w) * h * n);
+    for (INT y = 0; y < h; ++y) {
+        for (INT x = 0; x < w; ++x) {
+            const double px = t.left + x + 0.5 - t.dx, py = t.top + y + 0.5 - t.dy;
+            double u = (t.m22 * px - t.m21 * py) / det * sx;
+            double v = (-t.m12 * px + t.m11 * py) / det * sy;
+            if (!(u >= vx && u < vx + vw && v >= vy && v < vy + vh)) {
+                if (mode == 0) continue;
+                u = vx + fold(u - vx, vw, flipX);
+                v = vy + fold(v - vy, vh, flipY);
+            }
+            const double fu = u - 0.5, fv = v - 0.5;
+            const INT x0 = static_cast<INT>(std::floor(fu)), y0 = static_cast<INT>(std::floor(fv));
+            const float fx = static_cast<float>(fu - x0), fy = static_cast<float>(fv - y0);
+            const INT xa = edge(x0, iw, wrapX), xb = edge(x0 + 1, iw, wrapX);
+            const INT ya = edge(y0, ih, wrapY), yb = edge(y0 + 1, ih, wrapY);
+            const DWORD mixed = BilinearArgb(at(xa, ya), at(xb, ya), at(xa, yb), at(xb, yb), fx, fy);
+            std::memcpy(&out[(static_cast<size_t>(y) * w + x) * n], &mixed, static_cast<size_t>(n));
+        }
+    }
+    return out;
+}
+
+// A colour image with graded alpha whose every pixel differs from its neighbours.
+ImageBuffer* NoisyImage(INT w, INT h, double dpi)
+{
+    const size_t count = static_cast<size_t>(w) * h;
+    BYTE* value = new BYTE[count * 4];
+    BYTE* alpha = new BYTE[count];
+    unsigned state = 12345;
+    for (size_t i = 0; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) value[i * 4 + c] = static_cast<BYTE>((state = state * 1103515245u + 12345u) >> 16);
+        alpha[i] = static_cast<BYTE>((state = state * 1103515245u + 12345u) >> 16);
+    }
+    ImageBuffer* b = ImageBuffer::CreateColor(value, alpha, w, h);
+    b->alphaKind = AlphaGraded;
+    b->resolutionX = b->resolutionY = dpi;
+    return b;
+}
+
+TEST_F(ImageTransformTest, MappingsMatchThePlainInverseMapping)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    const float c30 = static_cast<float>(std::cos(kPi / 6)), s30 = static_cast<float>(std::sin(kPi / 6));
+    // The device rectangles of the large cases run on several threads.
+    const struct {
+        const char* name;
+        ImageTransformRecord t;
+        double dpi;
+    } cases[] = {
+        {"enlarged 7x", {7, 0, 0, 7, 3.25f, -2.5f, 0, 0, 37, 23, 37, 23, 0, 0, 0, 300, 180}, 96},
+        {"reduced to 0.4", {0.4f, 0, 0, 0.4f, 1, 1, 0, 0, 37, 23, 37, 23, 0, 0, 0, 16, 11}, 96},
+        {"rotated 30 degrees and tiled",
+         {5 * c30, 5 * s30, -5 * s30, 5 * c30, 120, 10, 0, 0, 37, 23, 37, 23, 1, 0, 0, 320, 260},
+         96},
+        {"rotated 90 degrees", {0, 3, -3, 0, 70, 0, 0, 0, 37, 23, 37, 23, 0, 0, 0, 72, 112}, 96},
+        {"skewed, flipped on x tiles", {4, 0, 1.5f, 4, -7, 3, 0, 0, 37, 23, 37, 23, 2, 0, 0, 290, 240}, 96},
+        {"flipped on y tiles", {2.5f, 0, 0, 2.5f, 0, 0, 0, 0, 37, 23, 37, 23, 3, -40, -30, 250, 200}, 96},
+        {"mirrored both ways", {-3, 0, 0, 3, 111, 0, 0, 0, 37, 23, 37, 23, 4, -50, -50, 260, 260}, 96},
+        {"viewbox part at 192 dpi, tiled", {6, 0.5f, -0.5f, 6, 9, 4, 2, 3, 10, 6.5f, 10, 6.5f, 1, 5, 7, 305, 237}, 192},
+        {"mirror of a strip", {600, 0, 0, 1.5f, 0, 0, 0, 0, 37, 1, 37, 1, 4, 0, 0, 410, 30}, 96},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const INT iw = 37, ih = c.t.viewboxHeight == 1 ? 1 : 23;  // the strip is one row
+        std::unique_ptr<ImageBuffer, void (*)(ImageBuffer*)> source(NoisyImage(iw, ih, c.dpi),
+                                                                    [](ImageBuffer* b) { ImageBuffer::Delete(&b); });
+        XPS_ImageReaderInDrv r(NoisyImage(iw, ih, c.dpi));
+        ASSERT_TRUE(r.TransformImage(c.t));
+        const ImageBuffer* out = r.Image();
+        ASSERT_EQ(out->colorPlane->width, c.t.right - c.t.left);
+        ASSERT_EQ(out->colorPlane->height, c.t.bottom - c.t.top);
+        const size_t count = static_cast<size_t>(out->colorPlane->width) * out->colorPlane->height;
+        EXPECT_EQ(std::vector<BYTE>(out->colorPlane->data, out->colorPlane->data + count * 4),
+                  ReferenceTransform(*source, c.t, false));
+        EXPECT_EQ(std::vector<BYTE>(out->alphaPlane->data, out->alphaPlane->data + count),
+                  ReferenceTransform(*source, c.t, true));
     }
 }
 

@@ -1,0 +1,90 @@
+#include "xpsripfilter/memory/page_raster_memory.h"
+
+#include <mutex>
+#include <utility>
+
+#include "platform/memory/memory.h"
+
+namespace {
+
+struct Spare {
+    BYTE* data = nullptr;
+    size_t capacity = 0;
+};
+
+std::mutex g_spareLock;
+Spare g_spare;
+
+void FreeBlock(BYTE* data)
+{
+    if (data != nullptr) VirtualFree(data, 0, MEM_RELEASE);
+}
+
+}  // namespace
+
+PageRasterMemory::PageRasterMemory(PageRasterMemory&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+PageRasterMemory& PageRasterMemory::operator=(PageRasterMemory&& other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        data_ = std::exchange(other.data_, nullptr);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+bool PageRasterMemory::Reserve(size_t bytes)
+{
+    if (bytes == 0) bytes = 1;
+    if (data_ != nullptr && capacity_ >= bytes) return true;
+    Reset();
+    {
+        std::lock_guard<std::mutex> hold(g_spareLock);
+        if (g_spare.data != nullptr && g_spare.capacity >= bytes) {
+            data_ = std::exchange(g_spare.data, nullptr);
+            capacity_ = std::exchange(g_spare.capacity, 0);
+            return true;
+        }
+    }
+    // A spare too small for this page only holds memory: the page's block
+    // replaces it when released.
+    data_ = static_cast<BYTE*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (data_ == nullptr) {
+        ReleaseSparePageRaster();
+        data_ = static_cast<BYTE*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    }
+    capacity_ = data_ != nullptr ? bytes : 0;
+    return data_ != nullptr;
+}
+
+void PageRasterMemory::Reset()
+{
+    if (data_ == nullptr) return;
+    BYTE* drop = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_spareLock);
+        if (g_spare.data == nullptr || g_spare.capacity < capacity_) {
+            drop = g_spare.data;
+            g_spare = {data_, capacity_};
+        } else {
+            drop = data_;
+        }
+    }
+    FreeBlock(drop);
+    data_ = nullptr;
+    capacity_ = 0;
+}
+
+void ReleaseSparePageRaster()
+{
+    Spare spare;
+    {
+        std::lock_guard<std::mutex> hold(g_spareLock);
+        spare = std::exchange(g_spare, Spare{});
+    }
+    FreeBlock(spare.data);
+}
