@@ -10,7 +10,8 @@
 //        screen), cells within a row left to right; the ramp of table
 //        9 + k is that of mesh table k.
 // A threshold of rank r among N cells is (255 * r) / (N - 1).
-// Built with ZE_BAD_DITHER (a test module), table 5 is one byte short.
+// Built with ZE_BAD_DITHER (a test module), table 5 is one byte short and the
+// font directory holds 79 bytes, one short of its one row.
 // The font directory: u32 row count, u32 byte count of rows and names, then
 // 72-byte rows {+0 u32 offset of the name from the rows' start, +14 i16
 // code page, the rest zero} followed by the NUL-terminated UTF-16 names.
@@ -67,7 +68,7 @@ const std::array<Table, 18> g_tables = [] {
   return all;
 }();
 
-std::vector<BYTE> FontDirectory() {
+[[maybe_unused]] std::vector<BYTE> FontDirectory() {
   const char16_t* names[] = {u"Courier", u"Letter Gothic", u"Mincho"};
   const WORD codePages[] = {1252, 1252, 932};
   const DWORD rows = 3;
@@ -82,14 +83,24 @@ std::vector<BYTE> FontDirectory() {
       if (!*p) break;
     }
   }
-  std::vector<BYTE> out(8);
   const DWORD bytes = static_cast<DWORD>(body.size());
-  std::memcpy(&out[0], &rows, 4);
-  std::memcpy(&out[4], &bytes, 4);
-  out.insert(out.end(), body.begin(), body.end());
+  std::vector<BYTE> out(8 + body.size());
+  std::memcpy(out.data(), &rows, 4);
+  std::memcpy(out.data() + 4, &bytes, 4);
+  std::memcpy(out.data() + 8, body.data(), body.size());
   return out;
 }
+#ifdef ZE_BAD_DITHER
+// A directory one byte short of its one row.
+const std::vector<BYTE> g_fonts = [] {
+  std::vector<BYTE> out(8 + 71, 0);
+  out[0] = 1;
+  out[4] = 71;
+  return out;
+}();
+#else
 const std::vector<BYTE> g_fonts = FontDirectory();
+#endif
 
 #ifdef ZE_BAD_DITHER
 constexpr DWORD kTable5Size = 1283;

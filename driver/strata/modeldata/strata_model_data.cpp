@@ -1,6 +1,7 @@
 #include "driver/strata/modeldata/strata_model_data.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,6 +18,7 @@
 #include "driver/core/user_papers.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_lookups.h"
+#include "driver/strata/modeldata/strata_resources.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/module/module.h"
@@ -27,10 +29,14 @@ namespace {
 
 constexpr UINT kDitherType = 263;
 
+constexpr size_t kMaxModels = 64;
+
 struct StrataStore {
   StrataModelTableHeader header{};
-  // Records never move: each is its own allocation.
-  std::vector<std::unique_ptr<StrataModelRecord>> records;
+  // Records never move: each is its own allocation, published in a fixed
+  // table that look-ups read without the lock while a load adds a model.
+  std::atomic<StrataModelRecord*> records[kMaxModels] = {};
+  std::atomic<size_t> count{0};
   PaperRow papers[kMaxPapers] = {};
   WORD paperRows = 0;
   StrataDitherTable dither[kStrataDitherTables] = {};
@@ -57,10 +63,17 @@ bool Terminated(const ze::LeText<N>& t) {
   return t.length() < N;
 }
 
-StrataModelRecord* FindRecord(LPCWSTR model) {
-  for (auto& r : Store().records)
-    if (SameName(TextOf(r->caps.modelName), model)) return r.get();
+template <typename F>
+StrataModelRecord* FirstRecord(F match) {
+  StrataStore& s = Store();
+  const size_t n = s.count.load(std::memory_order_acquire);
+  for (size_t i = 0; i < n; ++i)
+    if (StrataModelRecord* r = s.records[i].load(std::memory_order_acquire); r && match(*r)) return r;
   return nullptr;
+}
+
+StrataModelRecord* FindRecord(LPCWSTR model) {
+  return FirstRecord([&](const StrataModelRecord& r) { return SameName(TextOf(r.caps.modelName), model); });
 }
 
 std::u16string CachePathOf(LPCWSTR section, LPCWSTR key) {
@@ -280,8 +293,8 @@ void ReadDefaults(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r) {
       !ReadDriverDataString(u"General", u"StringResDLL", name, kValueChars, FALSE))
     std::memcpy(name, u"ZEHSSLOC.DLL", sizeof u"ZEHSSLOC.DLL");
   const std::u16string modulePath = DriverFilePath(name);
-  if (HMODULE strings = modulePath.empty() ? nullptr : LoadResourceLibrary(modulePath.c_str())) {
-    LoadResString(strings, 11703, font, 64);
+  if (HMODULE strings = modulePath.empty() ? nullptr : StrataLoadResourceLibrary(modulePath.c_str())) {
+    StrataLoadResString(strings, 11703, font, 64);
     FreeResourceLibrary(strings);
   }
   LPWSTR c = font;
@@ -406,12 +419,13 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
   StrataModelRecord* record = FindRecord(model);
   if (!record) {
     // A model the table cannot grow for stays unknown: the look-ups find none.
-    auto fresh = std::unique_ptr<StrataModelRecord>(new (std::nothrow) StrataModelRecord());
-    if (!fresh) return FALSE;
-    fresh->caps.modelName.set(model, 64);
-    record = fresh.get();
-    s.records.push_back(std::move(fresh));
-    s.header.recordCount.set(static_cast<WORD>(s.records.size()));
+    const size_t n = s.count.load(std::memory_order_relaxed);
+    record = n < kMaxModels ? new (std::nothrow) StrataModelRecord() : nullptr;
+    if (!record) return FALSE;
+    record->caps.modelName.set(model, 64);
+    s.records[n].store(record, std::memory_order_release);
+    s.count.store(n + 1, std::memory_order_release);
+    s.header.recordCount.set(static_cast<WORD>(n + 1));
   }
   const ModelFiles files = GetModelFiles(model);
   Versions v;
@@ -465,7 +479,8 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
 void FreeStrataModelTable() {
   ModuleLockHold hold;
   StrataStore& s = Store();
-  s.records.clear();
+  const size_t n = s.count.exchange(0);
+  for (size_t i = 0; i < n; ++i) delete s.records[i].exchange(nullptr);
   s.header = {};
   std::memset(s.papers, 0, sizeof s.papers);
   std::memset(s.dither, 0, sizeof s.dither);
@@ -480,9 +495,10 @@ const StrataModelRecord* StrataFindModelCaps(LPCWSTR model) {
 
 const StrataModelDefaults* StrataFindModelDefaults(LPCWSTR model) {
   if (!model || !*model) return nullptr;
-  for (auto& r : Store().records)
-    if (r->loaded.get() == 1 && SameName(TextOf(r->defaults.modelName), model)) return &r->defaults;
-  return nullptr;
+  const StrataModelRecord* r = FirstRecord([&](const StrataModelRecord& x) {
+    return x.loaded.get() == 1 && SameName(TextOf(x.defaults.modelName), model);
+  });
+  return r ? &r->defaults : nullptr;
 }
 
 const StrataModelCaps* StrataGetModelCaps(LPCWSTR model) {
@@ -492,8 +508,8 @@ const StrataModelCaps* StrataGetModelCaps(LPCWSTR model) {
 
 const StrataModelRecord* StrataRecordOf(const StrataModelCaps* caps) {
   if (!caps) return nullptr;
-  for (auto& r : Store().records)
-    if (&r->caps == caps) return r->loaded.get() == 1 ? r.get() : nullptr;
+  if (const StrataModelRecord* own = FirstRecord([&](const StrataModelRecord& r) { return &r.caps == caps; }))
+    return own->loaded.get() == 1 ? own : nullptr;
   const std::u16string name = TextOf(caps->modelName);
   return StrataFindModelCaps(name.c_str());
 }

@@ -152,6 +152,12 @@ TEST_F(StrataDevmodeTest, MergeRules) {
          in.scalePercent.set(77);
        },
        280, 4, 100},
+      {"another public size keeps the own private part",
+       [](StrataDevmode& in) {
+         in.pub.dmSize.set(212);
+         in.scalePercent.set(77);
+       },
+       280, 4, 100},
       {"the same model gives its private part", [](StrataDevmode& in) { in.scalePercent.set(77); }, 280, 4, 77},
       {"copies clamped",
        [](StrataDevmode& in) {

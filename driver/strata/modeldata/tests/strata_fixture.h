@@ -36,7 +36,7 @@ class StrataTest : public ::testing::Test {
     std::filesystem::create_directories(driver_);
     const char* s = std::getenv("ZE_SOURCE_DIR");
     const std::string source = s && *s ? s : ".";
-    for (const auto& e : std::filesystem::directory_iterator(source + "/samples/printer-strata-gdi"))
+    for (const auto& e : std::filesystem::directory_iterator(source + "/samples/printer-strata-gdi/driver"))
       std::filesystem::copy_file(e.path(), driver_ + "/" + e.path().filename().string());
     cache_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS";
     std::filesystem::create_directories(cache_);
@@ -65,10 +65,12 @@ class StrataTest : public ::testing::Test {
     StrataFreeUserPaperList();
     DriverModuleDetach();
   }
-  void SetKey(const std::string& file, const std::string& section, const std::string& key, const std::string& value) {
+  // Replaces, adds or (null value) removes a key of a driver file.
+  void SetKey(const std::string& file, const std::string& section, const std::string& key, const char* value) {
     std::u16string path = ze::files::ToWindowsPath(driver_ + "/" + file);
+    const std::u16string v = value ? ze::Utf8ToUtf16(value) : std::u16string();
     WritePrivateProfileStringW(ze::Utf8ToUtf16(section).c_str(), ze::Utf8ToUtf16(key).c_str(),
-                               ze::Utf8ToUtf16(value).c_str(), path.c_str());
+                               value ? v.c_str() : nullptr, path.c_str());
   }
   std::vector<BYTE> ReadBytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
