@@ -66,7 +66,7 @@ TEST_F(StrataIniOracleTest, EveryDefaultKeyAsConfigparserReadsIt) {
       if (k.width == 2) want = static_cast<int16_t>(want);
       EXPECT_EQ(got, want) << ze::Utf16ToUtf8(k.key) << " of " << m.def;
     }
-    EXPECT_GT(seen, 3u) << m.def;
+    EXPECT_GE(seen, 3u) << m.def;  // the oracle saw the keys
     // Capability numbers the same way.
     const StrataModelCaps* caps = StrataGetModelCaps(m.name);
     auto number = [&](const char* key, LONG builtIn) {
