@@ -82,6 +82,10 @@ DWORD GetDriverDataFilePath(LPCWSTR printer, LPWSTR out, DWORD size) {
 }
 
 UiFontDirectory* LoadUiFontDirectory(LPCWSTR printer, const ModelEntry* entry) {
+  return LoadUiFontDirectoryFor(printer, entry ? entry->fontSubst : nullptr, entry ? kFontSubstRows : 0);
+}
+
+UiFontDirectory* LoadUiFontDirectoryFor(LPCWSTR printer, const FontSubstRow* substitutions, size_t rows) {
   WCHAR path[MAX_PATH];
   if (!GetDriverDataFilePath(printer, path, MAX_PATH)) return nullptr;
   HMODULE m = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -114,10 +118,11 @@ UiFontDirectory* LoadUiFontDirectory(LPCWSTR printer, const ModelEntry* entry) {
                                                                : u"";
         Write64(row, reinterpret_cast<uintptr_t>(face));
         const FontSubstRow* match = nullptr;
-        for (size_t f = 0; entry && f < kFontSubstRows && !match; ++f) {
+        for (size_t f = 0; substitutions && f < rows && !match; ++f) {
           WCHAR device[64];
-          entry->fontSubst[f].deviceFont.copy(device, 64);
-          if (device[0] && ze::EqualsNoCase(std::u16string_view(device), std::u16string_view(face))) match = &entry->fontSubst[f];
+          substitutions[f].deviceFont.copy(device, 64);
+          if (device[0] && ze::EqualsNoCase(std::u16string_view(device), std::u16string_view(face)))
+            match = &substitutions[f];
         }
         Write64(row + 24, reinterpret_cast<uintptr_t>(match));
       }

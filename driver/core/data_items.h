@@ -29,4 +29,6 @@ struct UiFontDirectory {
 };
 constexpr size_t kDeviceFontRowBytes = 72;
 UiFontDirectory* LoadUiFontDirectory(LPCWSTR printer, const ModelEntry* entry);
+// The same against any family's substitution rows.
+UiFontDirectory* LoadUiFontDirectoryFor(LPCWSTR printer, const FontSubstRow* substitutions, size_t rows);
 void FreeUiFontDirectory(UiFontDirectory* directory);

@@ -439,3 +439,27 @@ int ParseFixedPointShortW(LPCWSTR text, int decimals, WORD* value) {
   *value = static_cast<WORD>(v);
   return e;
 }
+
+BOOL ReadInstalledOption(HANDLE printer, LPCWSTR name, DWORD* value) {
+  DWORD v = 0;
+  if (!value || !ReadOption(printer, name, v)) return FALSE;
+  *value = v;
+  return TRUE;
+}
+
+BOOL ReadPrinterDataDword(HANDLE printer, LPCWSTR name, DWORD* value) {
+  DWORD v = 0;
+  if (!value || !ReadPrinterDword(printer, name, v)) return FALSE;
+  *value = v;
+  return TRUE;
+}
+
+void WritePrinterDataDword(HANDLE printer, LPCWSTR name, DWORD value) { WritePrinterDword(printer, name, value); }
+
+void WriteInstalledOptionMirror(HANDLE printer, LPCWSTR name, DWORD value) {
+  if (!NewPlatform()) return;
+  std::u16string section = MirrorSection(printer);
+  if (section.empty()) return;
+  WritePrivateProfileStringW(section.c_str(), name, ze::Utf8ToUtf16(std::to_string(static_cast<int>(value))).c_str(),
+                             MachineIniPath());
+}

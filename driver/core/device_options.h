@@ -15,6 +15,14 @@ void WriteDeviceOptions(HANDLE printer, const BYTE* devmode);
 // for duplex in both stored defaults.
 int ApplyInstallDuplexDefault(HANDLE printer, LPCWSTR unused, int mode);
 
+// The pieces of the above, for a family of its own DEVMODE: an installed
+// option from the machine INI's ", Device Option" mirror (platform 6 and
+// later) or else the printer data; a printer data DWORD; the mirror's key.
+BOOL ReadInstalledOption(HANDLE printer, LPCWSTR name, DWORD* value);
+BOOL ReadPrinterDataDword(HANDLE printer, LPCWSTR name, DWORD* value);
+void WritePrinterDataDword(HANDLE printer, LPCWSTR name, DWORD value);
+void WriteInstalledOptionMirror(HANDLE printer, LPCWSTR name, DWORD value);
+
 // The watermark drawing record.
 struct WatermarkDefinition {
   SHORT size;   // 1 to 600 points

@@ -1,5 +1,7 @@
 #include "driver/core/field_parsers.h"
 
+#include <cstring>
+
 namespace {
 
 bool EndsField(WCHAR c) { return c == 0 || c == u',' || c == u';'; }
@@ -158,6 +160,29 @@ size_t ParseNumberList(LPWSTR text, DWORD* out, size_t capacity) {
 
 size_t ParseSignedNumberList(LPWSTR text, LONG* out, size_t capacity) {
   return ParseList(text, out, capacity, [](LPWSTR* c) { return ParseSignedNumberField(c); });
+}
+
+DWORD ParseEquipmentMarks(LPCWSTR text, const EquipmentMark* marks, size_t count, bool anyCasePositions) {
+  DWORD mask = 0;
+  if (!text) return 0;
+  for (const WCHAR* p = text; !EndsField(*p);) {
+    const EquipmentMark* mark = nullptr;
+    for (size_t i = 0; i < count && !mark; ++i)
+      if (Upper(*p) == static_cast<WCHAR>(marks[i].word[0])) mark = &marks[i];
+    if (!mark) {
+      ++p;
+      continue;
+    }
+    DWORD present = 0;
+    if (Word(p, mark->word) && ReadPositions(p, mark->positions, anyCasePositions, present)) {
+      mask |= Bits(present, mark->bits, static_cast<int>(std::strlen(mark->positions)));
+    } else if (mark->replacesAll) {
+      return mark->malformed;
+    } else {
+      mask |= mark->malformed;
+    }
+  }
+  return mask;
 }
 
 DWORD ParseSourceMask(LPCWSTR text) {

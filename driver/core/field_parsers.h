@@ -37,6 +37,21 @@ WORD ParseFinisherType(LPCWSTR text);
 // Input trays: "TRAY." 1 2 3 4 5 M E D (the letters upper case only).
 DWORD ParseIntrayType(LPCWSTR text);
 
+// A grammar of marks, for families whose equipment words differ: each mark
+// is a word (its first letter chooses it; letters of either case) followed
+// by one position per letter of `positions`, each holding that letter or
+// '_'; position i present adds bits[i]. A malformed mark adds `malformed`,
+// or, with `replacesAll`, makes the whole result `malformed`. Characters
+// outside the marks are skipped; ',' or ';' ends the scan.
+struct EquipmentMark {
+  const char* word;
+  const char* positions;
+  const DWORD* bits;
+  DWORD malformed;
+  bool replacesAll;
+};
+DWORD ParseEquipmentMarks(LPCWSTR text, const EquipmentMark* marks, size_t count, bool anyCasePositions);
+
 constexpr DWORD kMalformedTrayMask = 0xFF;
 constexpr DWORD kMalformedStackerMask = 0x3000;
 constexpr DWORD kMalformedFinisherMask = 0xC000;

@@ -132,24 +132,11 @@ WORD GetLanguageResourceBase(LONG locale, LPCWSTR moduleName) {
   return 0;
 }
 
-HMODULE LoadResourceLibrary(LPCWSTR nameOrPattern) {
-  if (!nameOrPattern || !ze::files::IsSafeFileName(std::u16string_view(nameOrPattern))) return nullptr;
-  std::u16string name = nameOrPattern;
-  std::u16string replaced;
-  if (ReplacementName(nameOrPattern, replaced)) name = replaced;
-  LONG candidates[kMaxLanguageCandidates + 1];
-  GetLanguageCandidates(candidates);
+namespace {
 
-  if (name.find(u"%s") != std::u16string::npos) {
-    for (int i = 0; candidates[i] != -1; ++i) {
-      WCHAR abbreviation[16];
-      if (!AbbreviationOf(candidates[i], abbreviation)) continue;
-      if (HMODULE m = LoadLibraryW(WithToken(name, abbreviation).c_str())) return m;
-      if (HMODULE m = LoadLibraryW(WithToken(name, u"LOC").c_str())) return m;
-    }
-    return nullptr;
-  }
-
+// Takes a free slot for a module loaded under a plain name; null when the
+// eight slots are in use or the module does not load.
+HMODULE LoadIntoSlot(const std::u16string& name, const LONG* candidates) {
   ResourceSlot* slot = nullptr;
   for (ResourceSlot& s : g_slots)
     if (!s.module) {
@@ -174,6 +161,70 @@ HMODULE LoadResourceLibrary(LPCWSTR nameOrPattern) {
   slot->entries[n] = -1;
   slot->module = m;
   return m;
+}
+
+}  // namespace
+
+HMODULE LoadResourceLibrary(LPCWSTR nameOrPattern) {
+  if (!nameOrPattern || !ze::files::IsSafeFileName(std::u16string_view(nameOrPattern))) return nullptr;
+  std::u16string name = nameOrPattern;
+  std::u16string replaced;
+  if (ReplacementName(nameOrPattern, replaced)) name = replaced;
+  LONG candidates[kMaxLanguageCandidates + 1];
+  GetLanguageCandidates(candidates);
+
+  if (name.find(u"%s") != std::u16string::npos) {
+    for (int i = 0; candidates[i] != -1; ++i) {
+      WCHAR abbreviation[16];
+      if (!AbbreviationOf(candidates[i], abbreviation)) continue;
+      if (HMODULE m = LoadLibraryW(WithToken(name, abbreviation).c_str())) return m;
+      if (HMODULE m = LoadLibraryW(WithToken(name, u"LOC").c_str())) return m;
+    }
+    return nullptr;
+  }
+  return LoadIntoSlot(name, candidates);
+}
+
+HMODULE LoadResourceLibraryAsLoc(LPCWSTR path) {
+  if (!path) return nullptr;
+  std::u16string full = path;
+  const size_t cut = full.rfind(u'\\');
+  const std::u16string folder = cut == std::u16string::npos ? std::u16string() : full.substr(0, cut + 1);
+  if (!ze::files::IsSafeFileName(std::u16string_view(full).substr(folder.size()))) return nullptr;
+  std::u16string replaced;
+  if (ReplacementName(path, replaced)) full = folder + replaced;
+  if (full.find(u'%') != std::u16string::npos) {
+    // One "%s" only, replaced literally; any other '%' is no name.
+    const size_t at = full.find(u"%s");
+    if (at == std::u16string::npos || full.find(u'%', at + 2) != std::u16string::npos || full.find(u'%') != at)
+      return nullptr;
+    return LoadLibraryW(WithToken(full, u"LOC").c_str());
+  }
+  LONG candidates[kMaxLanguageCandidates + 1];
+  GetLanguageCandidates(candidates);
+  return LoadIntoSlot(full, candidates);
+}
+
+int LoadSlotResString(HMODULE module, UINT id, LPWSTR out, int capacity) {
+  if (!out || capacity <= 0) return 0;
+  out[0] = 0;
+  const int slot = FindResourceSlot(module);
+  if (slot < 0) return module ? LoadStringW(module, id, out, capacity) : 0;
+  const ResourceSlot& s = g_slots[slot];
+  for (int i = 0; i < kSlotEntries && s.entries[i] != -1; ++i) {
+    int n = 0;
+    if (s.several) {
+      const LCID saved = GetThreadLocale();
+      SetThreadLocale(static_cast<LCID>(s.entries[i]));
+      n = LoadStringW(module, id, out, capacity);
+      SetThreadLocale(saved);
+    } else if (id + static_cast<UINT>(s.entries[i]) <= 0xFFFF) {
+      n = LoadStringW(module, id + static_cast<UINT>(s.entries[i]), out, capacity);
+    }
+    if (n > 0) return n;
+  }
+  out[0] = 0;
+  return 0;
 }
 
 BOOL FreeResourceLibrary(HMODULE module) {

@@ -20,6 +20,16 @@ int GetLanguageCandidates(LONG* out);
 // built-in table of 25 languages, else 0).
 WORD GetLanguageResourceBase(LONG locale, LPCWSTR moduleName);
 HMODULE LoadResourceLibrary(LPCWSTR nameOrPattern);
+// The rule of families that load one module per name: `path` is the
+// module's full path (its file name a bare name; a registry replacement is
+// a bare name in the same folder); a name with a "%s" (and no other '%')
+// loads with "LOC" in its place, literally, and takes no slot; any other
+// name takes a slot.
+HMODULE LoadResourceLibraryAsLoc(LPCWSTR path);
+// The text of a slot's module walked through its languages (the thread
+// locale set for each) or offsets, the first non-empty one; a module
+// without a slot answers by the system's lookup. The characters copied.
+int LoadSlotResString(HMODULE module, UINT id, LPWSTR out, int capacity);
 BOOL FreeResourceLibrary(HMODULE module);
 // A string in the best language for the user; the characters copied.
 int LoadResString(HMODULE module, UINT id, LPWSTR out, int capacity);

@@ -185,7 +185,7 @@ bool ReadValue(const std::u16string& file, const std::u16string& key, WCHAR (&bu
 
 // The rows of [AllPaper] until the first N without "AllPaper" N, at most
 // 64. Rows past them are zero.
-WORD ParsePaperTable(const std::u16string& file, PaperRow (&rows)[kMaxPapers]) {
+WORD ParsePaperTable(const std::u16string& file, PaperRow (&rows)[kMaxPapers], PaperNameIdsFn nameIds = nullptr) {
   std::memset(rows, 0, sizeof rows);
   WORD n = 0;
   for (; n < kMaxPapers; ++n) {
@@ -209,9 +209,16 @@ WORD ParsePaperTable(const std::u16string& file, PaperRow (&rows)[kMaxPapers]) {
     row.width.set(static_cast<WORD>(ParseNumberField(&c)));
     if (*c) ++c;
     row.height.set(static_cast<WORD>(ParseNumberField(&c)));
-    const PaperNameIds& ids = NameIdsOf(id);
-    row.nameId.set(ids.name);
-    row.secondNameId.set(ids.second);
+    if (nameIds) {
+      WORD nameId = 0, secondId = 0;
+      nameIds(id, n, &nameId, &secondId);
+      row.nameId.set(nameId);
+      row.secondNameId.set(secondId);
+    } else {
+      const PaperNameIds& ids = NameIdsOf(id);
+      row.nameId.set(ids.name);
+      row.secondNameId.set(ids.second);
+    }
     if (ReadValue(file, u"AllPaper_port" + number, value)) ParsePrintable(value, row.portrait, row.portraitText);
     if (ReadValue(file, u"AllPaper_land" + number, value)) ParsePrintable(value, row.landscape, row.landscapeText);
     if (ReadValue(file, u"AllPaper_mmSize" + number, value)) {
@@ -502,4 +509,22 @@ WORD PaperRowCount() { return Store().paperRows; }
 
 const GrayTable* CommonGrayTable(int number) {
   return number >= 1 && number <= 3 ? &Store().gray[number - 1] : nullptr;
+}
+
+std::u16string CommonDataFilePath(LPCWSTR key) { return CommonFile(key); }
+
+bool ReadCacheFile(const std::u16string& path, void* out, DWORD size) {
+  if (path.empty()) return false;
+  LPVOID data = nullptr;
+  HANDLE file = OpenCacheFile(path.c_str(), size, &data);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::memcpy(out, data, size);
+  CloseCacheFile(file, data);
+  return true;
+}
+
+void WriteCacheFile(const std::u16string& path, const void* data, DWORD size) { WriteCache(path, data, size); }
+
+WORD ParseAllPaperTable(const std::u16string& file, PaperRow (&rows)[kMaxPapers], PaperNameIdsFn nameIds) {
+  return ParsePaperTable(file, rows, nameIds);
 }

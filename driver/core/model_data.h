@@ -10,6 +10,8 @@
 // valid until the module unloads. Caches are trusted only when every count,
 // index and text in them keeps its range; any other cache counts as missing.
 
+#include <string>
+
 #include "driver/core/model_layout.h"
 #include "platform/base/types.h"
 
@@ -53,3 +55,16 @@ bool IsValidCommonCache(const CommonCacheFile& cache);
 // Fills an entry from the model's data files (capability record, defaults,
 // font substitutions, source masks, size limits, media rows).
 void LoadModelEntryFromDataFiles(LPCWSTR model, ModelEntry& entry);
+
+// For a family of its own record layout. The full path of a [Common] data
+// file of the driver data file (bare names only), or empty.
+std::u16string CommonDataFilePath(LPCWSTR key);
+// A whole cache of exactly `size` bytes whose first word is `size`.
+bool ReadCacheFile(const std::u16string& path, void* out, DWORD size);
+// Creates or replaces a cache file; one that cannot be written is skipped.
+void WriteCacheFile(const std::u16string& path, const void* data, DWORD size);
+// [AllPaper] of the paper data file: rows until the first missing number,
+// at most 64 (rows past them zero); the family's name string and second
+// (help) ids of each row's paper id from `nameIds` (null: the PCL table).
+using PaperNameIdsFn = void (*)(WORD paperId, size_t row, WORD* nameId, WORD* secondId);
+WORD ParseAllPaperTable(const std::u16string& file, PaperRow (&rows)[kMaxPapers], PaperNameIdsFn nameIds);

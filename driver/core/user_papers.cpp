@@ -89,12 +89,16 @@ void ReadName(const WCHAR*& p, ze::LeText<40>& name) {
 // Builds a list block from the section. The record count is capped by the
 // ids the list names, so a large "numDefine" allocates nothing it cannot
 // fill, and stays a 16-bit number.
-HGLOBAL BuildUserPaperBlock(LPCWSTR ini, const ListNames& names) {
+HGLOBAL BuildUserPaperBlock(LPCWSTR ini, const ListNames& names, WORD highestFloor = kFirstUserPaperId,
+                             bool countCommaIdsOnly = false, DWORD entryChars = kEntryChars,
+                             DWORD definitionChars = kDefinitionChars) {
   const INT declared = static_cast<INT>(GetPrivateProfileIntW(names.section, names.count, 0, ini));
   const WORD update = static_cast<WORD>(GetPrivateProfileIntW(names.section, names.update, 0, ini));
   WCHAR list[kEntryChars];
-  GetPrivateProfileStringW(names.section, names.entry, u"", list, kEntryChars, ini);
+  GetPrivateProfileStringW(names.section, names.entry, u"", list, std::min(entryChars, kEntryChars), ini);
   std::vector<Id> ids = declared > 0 ? ParseIds(list, static_cast<size_t>(declared)) : std::vector<Id>();
+  // Families that end the list at an id without a comma do not count it.
+  if (countCommaIdsOnly && !ids.empty() && !ids.back().comma) ids.pop_back();
   HGLOBAL block = GlobalAlloc(GHND, sizeof(UserPaperHeader) + ids.size() * sizeof(UserPaperRecord));
   auto* base = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
   if (!base) {
@@ -102,11 +106,12 @@ HGLOBAL BuildUserPaperBlock(LPCWSTR ini, const ListNames& names) {
     return nullptr;
   }
   UserPaperHeader header{};
-  WORD highest = kFirstUserPaperId;
+  WORD highest = highestFloor;
   for (size_t i = 0; i < ids.size(); ++i) {
     std::u16string key = KeyFor(names.key, ids[i].id);
     WCHAR value[kDefinitionChars];
-    if (key.empty() || GetPrivateProfileStringW(names.section, key.c_str(), u"", value, kDefinitionChars, ini) == 0)
+    if (key.empty() || GetPrivateProfileStringW(names.section, key.c_str(), u"", value,
+                                                std::min(definitionChars, kDefinitionChars), ini) == 0)
       continue;
     UserPaperRecord r{};
     r.id.set(ids[i].id);
@@ -294,7 +299,7 @@ std::u16string LongDisplayText(const LongPaperRecord& r) {
 
 // The steps both queries share; `emit` writes one record's output.
 template <typename Header, typename Record, typename Emit>
-WORD Query(HGLOBAL block, const ModelCaps* caps, WORD operation, WORD* out, WORD paperId, bool longPapers, Emit emit) {
+WORD Query(HGLOBAL block, const SizeLimits* limits, WORD operation, WORD* out, WORD paperId, bool longPapers, Emit emit) {
   ModuleLockHold hold;  // a reload replaces the block under this lock
   LockedList<Header, Record> list(block);
   if (!list.Ok()) return kNone;
@@ -305,7 +310,6 @@ WORD Query(HGLOBAL block, const ModelCaps* caps, WORD operation, WORD* out, WORD
     if (out) out[0] = static_cast<WORD>(count);
     return count ? list.At(0).id.get() : 0;
   }
-  const SizeLimits* limits = GetCustomSizeLimits(caps);
   static const SizeLimits kBuiltInLimits = [] {
     SizeLimits l{};
     const SHORT v[8] = {3280, 12000, 3874, 14173, 762, 1270, 900, 1500};
@@ -410,8 +414,18 @@ void FreeUserPaperLists() {
 }
 
 WORD QueryUserPaperList(const ModelCaps* caps, WORD operation, WORD* out, WORD paperId, HMODULE strings) {
+  return QueryUserPaperBlock(g_userPapers, GetCustomSizeLimits(caps), operation, out, paperId, strings);
+}
+
+HGLOBAL BuildUserPaperListBlock(WORD highestFloor, BOOL countCommaIdsOnly, DWORD entryChars, DWORD definitionChars) {
+  return BuildUserPaperBlock(MachineIniPath(), NamesOf(false), highestFloor, countCommaIdsOnly != FALSE, entryChars,
+                             definitionChars);
+}
+
+WORD QueryUserPaperBlock(HGLOBAL block, const SizeLimits* limits, WORD operation, WORD* out, WORD paperId,
+                         HMODULE strings) {
   return Query<UserPaperHeader, UserPaperRecord>(
-      g_userPapers, caps, operation, out, paperId, false, [&](WORD*& o, const UserPaperRecord& r, WORD code) {
+      block, limits, operation, out, paperId, false, [&](WORD*& o, const UserPaperRecord& r, WORD code) {
         switch (code) {
           case 2: PutWord(o, r.id.get()); break;
           case 3: PutText(o, UserDisplayText(r, strings), 64); break;
@@ -433,7 +447,7 @@ WORD QueryUserPaperList(const ModelCaps* caps, WORD operation, WORD* out, WORD p
 
 WORD QueryLongPaperList(const ModelCaps* caps, WORD operation, WORD* out, WORD paperId) {
   return Query<LongPaperHeader, LongPaperRecord>(
-      g_longPapers, caps, operation, out, paperId, true, [&](WORD*& o, const LongPaperRecord& r, WORD code) {
+      g_longPapers, GetCustomSizeLimits(caps), operation, out, paperId, true, [&](WORD*& o, const LongPaperRecord& r, WORD code) {
         const WORD w = r.field1to7[0].get(), h = r.field1to7[1].get();
         switch (code) {
           case 2: PutWord(o, r.id.get()); break;

@@ -66,6 +66,15 @@ constexpr WORD kQueryInvertFilter = 0x200;
 WORD QueryUserPaperList(const ModelCaps* caps, WORD operation, WORD* out, WORD paperId, HMODULE strings);
 WORD QueryLongPaperList(const ModelCaps* caps, WORD operation, WORD* out, WORD paperId);
 
+// For a family of its own list block and limits: a block built from the
+// machine INI's user paper section (highest id at least `highestFloor`;
+// `countCommaIdsOnly`: an id that ends the list without a comma is not
+// counted; the entry list and each definition read up to the given number
+// of characters), and the query over such a block (null limits: built-in).
+HGLOBAL BuildUserPaperListBlock(WORD highestFloor, BOOL countCommaIdsOnly, DWORD entryChars, DWORD definitionChars);
+WORD QueryUserPaperBlock(HGLOBAL block, const SizeLimits* limits, WORD operation, WORD* out, WORD paperId,
+                         HMODULE strings);
+
 // Copies the shared data file's predefined papers into the machine INI,
 // the user's own staying after them.
 void MergeDataFileUserPapers(LPCWSTR sharedFile);

@@ -154,10 +154,14 @@ HMODULE Attach(void* handle) {
     }
   }
   if (auto entry = reinterpret_cast<DllEntry>(OwnSymbol(handle, "DllMain"))) {
+    // Known while its DllMain runs, so that the module can ask for its own
+    // path (GetModuleFileNameW) there, as modules do.
+    Remember(handle);
     if (!entry(static_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
       {
         std::lock_guard<std::mutex> lock(Lock());
         LoadCounts().erase(handle);
+        Known().erase(handle);
       }
       dlclose(handle);
       SetLastError(ERROR_DLL_INIT_FAILED);

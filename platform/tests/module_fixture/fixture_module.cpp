@@ -4,6 +4,7 @@
 
 #include "platform/base/exceptions.h"
 #include "platform/base/types.h"
+#include "platform/files/paths.h"
 #include "platform/module/module.h"
 #include "platform/module/resource.h"
 #include "platform/trace/trace.h"
@@ -47,7 +48,10 @@ extern "C" ZE_EXPORT DWORD ZePfTestOwnPath(LPWSTR out, DWORD size) {
 // An address inside this module.
 extern "C" ZE_EXPORT const void* ZePfTestAddress() { return reinterpret_cast<const void*>(&ZePfTestAnswer); }
 
-extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  WCHAR own[MAX_PATH];
+  if (reason == DLL_PROCESS_ATTACH && GetModuleFileNameW(instance, own, MAX_PATH) == 0)
+    OutputDebugStringA("fixture without its path: ");
 #ifdef ZE_FIXTURE_REFUSES
   if (reason == DLL_PROCESS_ATTACH) {
     OutputDebugStringA("fixture refuses\n");

@@ -1,0 +1,527 @@
+#include "driver/strata/modeldata/strata_model_data.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "driver/core/device_options.h"
+#include "driver/core/field_parsers.h"
+#include "driver/core/language.h"
+#include "driver/core/lookups.h"
+#include "driver/core/model_data.h"
+#include "driver/core/model_files.h"
+#include "driver/core/module_state.h"
+#include "driver/core/user_papers.h"
+#include "driver/strata/modeldata/strata_defaults.h"
+#include "driver/strata/modeldata/strata_lookups.h"
+#include "driver/strata/modeldata/strata_resources.h"
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/module/module.h"
+#include "platform/module/resource.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+constexpr UINT kDitherType = 263;
+
+constexpr size_t kMaxModels = 64;
+
+struct StrataStore {
+  StrataModelTableHeader header{};
+  // Records never move: each is its own allocation, published in a fixed
+  // table that look-ups read without the lock while a load adds a model.
+  std::atomic<StrataModelRecord*> records[kMaxModels] = {};
+  std::atomic<size_t> count{0};
+  PaperRow papers[kMaxPapers] = {};
+  WORD paperRows = 0;
+  StrataDitherTable dither[kStrataDitherTables] = {};
+};
+
+StrataStore& Store() {
+  static StrataStore s;
+  return s;
+}
+
+struct Versions {
+  WORD paper = 0, common = 0, defaults = 0, custom = 0;
+};
+
+bool SameName(const std::u16string& a, LPCWSTR b) { return b && ze::EqualsNoCase(a, std::u16string_view(b)); }
+template <size_t N>
+std::u16string TextOf(const ze::LeText<N>& t) {
+  WCHAR buf[N];
+  t.copy(buf, N);
+  return buf;
+}
+template <size_t N>
+bool Terminated(const ze::LeText<N>& t) {
+  return t.length() < N;
+}
+
+template <typename F>
+StrataModelRecord* FirstRecord(F match) {
+  StrataStore& s = Store();
+  const size_t n = s.count.load(std::memory_order_acquire);
+  for (size_t i = 0; i < n; ++i)
+    if (StrataModelRecord* r = s.records[i].load(std::memory_order_acquire); r && match(*r)) return r;
+  return nullptr;
+}
+
+StrataModelRecord* FindRecord(LPCWSTR model) {
+  return FirstRecord([&](const StrataModelRecord& r) { return SameName(TextOf(r.caps.modelName), model); });
+}
+
+std::u16string CachePathOf(LPCWSTR section, LPCWSTR key) {
+  WCHAR name[kValueChars], path[MAX_PATH] = {};
+  if (!ReadDriverDataString(section, key, name, kValueChars, FALSE)) return {};
+  GetCacheFilePath(path, name);
+  return path;
+}
+
+// ---- the common tables ----------------------------------------------------
+
+void StrataPaperNameIds(WORD paperId, size_t row, WORD* nameId, WORD* helpId) {
+  StrataBuiltInPaperIds(paperId, row < 54 ? row : 54, nameId, helpId);
+}
+
+bool ValidPaperRows(const PaperRow (&rows)[kMaxPapers]) {
+  for (const PaperRow& r : rows)
+    if (!Terminated(r.name) || r.portrait.textBytes.get() > 8 || r.landscape.textBytes.get() > 8) return false;
+  return true;
+}
+
+// Rows of a cache: those up to the first empty one.
+WORD CountPaperRows(const PaperRow (&rows)[kMaxPapers]) {
+  WORD n = 0;
+  while (n < kMaxPapers && rows[n].paperId.get()) ++n;
+  return n;
+}
+
+// Copies dither resource `id` of the data module; a resource of any other
+// size than a table is not one and is ignored.
+void LoadDitherTable(const std::u16string& module, int id, StrataDitherTable& out) {
+  HMODULE m = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!m) return;
+  HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(kDitherType));
+  HGLOBAL h = r ? LoadResource(m, r) : nullptr;
+  const BYTE* data = h ? static_cast<const BYTE*>(LockResource(h)) : nullptr;
+  if (data && SizeofResource(m, r) == kStrataDitherBytes) std::memcpy(out.bytes, data, kStrataDitherBytes);
+  if (h) FreeResource(h);
+  FreeLibrary(m);
+}
+
+void LoadCommonTables(const Versions& v, BOOL force) {
+  StrataStore& s = Store();
+  const std::u16string path = CachePathOf(u"Common", u"InitDataFile1");
+  auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
+  if (!cache) return;
+  if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
+      cache->verCommonFile.get() == v.common && ValidPaperRows(cache->papers)) {
+    std::memcpy(s.papers, cache->papers, sizeof s.papers);
+    for (size_t i = 0; i < kStrataDitherTables; ++i) s.dither[kStrataCacheDitherOrder[i] - 1] = cache->dither[i];
+    s.paperRows = CountPaperRows(s.papers);
+  } else {
+    const std::u16string module = CommonDataFilePath(u"InitDataFile1");
+    for (int id = 1; id <= static_cast<int>(kStrataDitherTables) && !module.empty(); ++id)
+      LoadDitherTable(module, id, s.dither[id - 1]);
+    // Always the whole table: a shorter earlier load must not hide rows.
+    s.paperRows = ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), s.papers, StrataPaperNameIds);
+    MergeDataFileUserPapers(CommonDataFilePath(u"InitDataFile3").c_str());
+    std::memset(cache.get(), 0, sizeof *cache);
+    cache->size.set(sizeof *cache);
+    cache->verPaperFile.set(v.paper);
+    cache->verCommonFile.set(v.common);
+    std::memcpy(cache->papers, s.papers, sizeof s.papers);
+    for (size_t i = 0; i < kStrataDitherTables; ++i) cache->dither[i] = s.dither[kStrataCacheDitherOrder[i] - 1];
+    WriteCacheFile(path, cache.get(), sizeof *cache);
+  }
+  s.header.verPaperFile.set(v.paper);
+  s.header.verCommonFile.set(v.common);
+  s.header.commonLoaded.set(1);
+}
+
+// ---- one model ------------------------------------------------------------
+
+struct FlagKey {
+  DWORD bit;
+  const char16_t* key;
+};
+const FlagKey kFlagKeys[] = {
+    {0x1, u"True1200"},          {0x2, u"ResidentFont"},     {0x4, u"Japan"},
+    {0x8, u"A3Printer"},         {0x10, u"NoWatermark"},     {0x20, u"Duplex"},
+    {0x40, u"DirectRaster"},     {0x200, u"EnvRotate"},      {0x400, u"Collate"},
+    {0x800, u"FontSubstitution"}, {0x1000, u"DuplexOption"}, {0x2000, u"Fast600"},
+    {0x4000, u"OnlyFast600"},    {0x8000, u"Monochrome"},    {0x10000, u"ReversePortrait"},
+    {0x20000, u"MKK"},           {0x40000, u"GL2"},          {0x100000, u"MTP_ShortFeed"},
+    {0x200000, u"Finisher"},     {0x800000, u"WideUserDefinePaper"}, {0x1000000, u"MPT_Duplex"},
+    {0x4000000, u"OptionTray"},  {0x8000000, u"OperationPanel"}, {0x10000000, u"FastMonoPrint"},
+    {0x20000000, u"OfficeDocument"}, {0x40000000, u"PermanentOverlay"}, {0x80000000, u"No56Scale"},
+};
+
+std::u16string TextKey(const ModelFiles& f, LPCWSTR section, LPCWSTR key, LPCWSTR builtIn) {
+  std::u16string v;
+  return ReadModelKey(f, section, key, v) ? v : std::u16string(builtIn);
+}
+
+// A number list of a key into `rows`, keeping only entries below `limit`.
+WORD ReadRowList(const ModelFiles& f, LPCWSTR key, LPCWSTR builtIn, ze::Le32* rows, size_t capacity, DWORD limit) {
+  ValueBuffer value(TextKey(f, u"PRINTERINFO", key, builtIn));
+  DWORD list[kMaxPapers];
+  const size_t n = ParseNumberList(value.text, list, std::min(capacity, kMaxPapers));
+  WORD kept = 0;
+  for (size_t i = 0; i < n; ++i)
+    if (list[i] < limit) rows[kept++].set(list[i]);
+  return kept;
+}
+
+void ReadPaperList(const ModelFiles& f, LPCWSTR sizeKey, LPCWSTR orderKey, LPCWSTR builtIn, LONG order,
+                   PaperList& list) {
+  list.count.set(ReadRowList(f, sizeKey, builtIn, list.rows, kMaxPapers, kMaxPapers));
+  list.defaultIndex.set(static_cast<DWORD>(ReadModelInt(f, u"PRINTERINFO", orderKey, order)));
+}
+
+void ReadIndexList(const ModelFiles& f, LPCWSTR key, LPCWSTR orderKey, LPCWSTR builtIn, DWORD limit, IndexList& l) {
+  l.count.set(ReadRowList(f, key, builtIn, l.rows, 32, limit));
+  l.defaultIndex.set(ReadModelInt(f, u"PRINTERINFO", orderKey, 0));
+}
+
+LONG NumberTextKey(const ModelFiles& f, LPCWSTR section, LPCWSTR key, LONG builtIn) {
+  std::u16string v;
+  if (!ReadModelKey(f, section, key, v)) return builtIn;
+  ValueBuffer value(v);
+  LPWSTR c = value.text;
+  return ParseSignedNumberField(&c);
+}
+
+void ReadCapabilities(LPCWSTR model, const ModelFiles& f, StrataModelCaps& caps) {
+  caps.infoType.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"InfoType", 0)));
+  caps.modelName.set(model, 64);
+  DWORD flags = 0;
+  for (const FlagKey& k : kFlagKeys) {
+    std::u16string v;
+    int yes = 2;
+    if (ReadModelKey(f, u"PRINTERINFO", k.key, v)) {
+      ValueBuffer value(v);
+      LPWSTR c = value.text;
+      yes = ParseYesNoField(&c);
+    }
+    if (yes == 2) yes = (kStrataBuiltInFlags & k.bit) ? 1 : 0;
+    if (yes == 1) flags |= k.bit;
+  }
+  caps.flags.set(flags);
+  caps.logoBitmapId.set(static_cast<DWORD>(ReadModelInt(f, u"PRINTERINFO", u"iLogoBmpID", 1)));
+  ReadPaperList(f, u"PaperSize", u"PaperOrder", u"0, 1, 2, 3, 5, 6, 7, 8, 9,10,11,12,13,14,15,16,20,17,18,33,34,19", 1,
+                caps.papers);
+  ReadPaperList(f, u"PaperSize_inch", u"PaperOrder_inch", u"", 0, caps.papersInch);
+  ReadPaperList(f, u"PaperSize_mm", u"PaperOrder_mm", u"", 0, caps.papersMm);
+  ReadIndexList(f, u"Source", u"SourceOrder", u"0,7,1,2,6", kStrataSourceRows, caps.sources);
+  ReadIndexList(f, u"PaperType", u"PaperTypeOrder", u"0,5,1,4,6,7,3,2", kStrataExtraSourceRows, caps.extraSources);
+  ReadIndexList(f, u"MediaType", u"MediatypeOrder", u"0,1,2,3,4,5,9,10,7", kStrataBuiltInMedia, caps.media);
+  // Dither entries name tables by number; a number out of its range names
+  // the middle table of its kind.
+  for (int kind = 0; kind < 2; ++kind) {
+    ValueBuffer value(TextKey(f, u"DITHER", kind ? u"UDlpgrayEntryLine" : u"UDlpgrayEntryMesh",
+                              kind ? u"10,11,12,13,14,15,16,17,18" : u" 1, 2, 3, 4, 5, 6, 7, 8, 9"));
+    DWORD entries[32];
+    const size_t n = ParseNumberList(value.text, entries, 32);
+    for (size_t i = 0; i < n; ++i) {
+      const DWORD e = entries[i];
+      (kind ? caps.lineEntries : caps.meshEntries)[i] = static_cast<BYTE>(e);
+      const DWORD number = kind ? (e >= 10 && e <= 18 ? e : 15) : (e >= 1 && e <= 9 ? e : 6);
+      (kind ? caps.lineDither : caps.meshDither)[i].set(number);
+    }
+  }
+  caps.defaultAvailableMemory.set(static_cast<DWORD>(NumberTextKey(f, u"PRINTERINFO", u"dwDefAvlMemory", 3696)));
+  caps.pagesPerMinute.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wPPM", 18)));
+  caps.modelId.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wModelID", 32)));
+  const std::u16string finisher = TextKey(f, u"PRINTERINFO", u"wFinisherType", kStrataDefaultFinisherType);
+  caps.finisherType.set(StrataParseFinisherType(finisher.c_str()) & static_cast<WORD>(~kFinisherInstalled));
+  {
+    ValueBuffer value(TextKey(f, u"PRINTERINFO", u"QualityType", u"3,2,1,0"));
+    LONG types[4] = {-1, -1, -1, -1};
+    ParseSignedNumberList(value.text, types, 4);
+    for (int i = 0; i < 4; ++i) caps.qualityTypes[i].set(types[i] >= 0 && types[i] < 8 ? static_cast<SHORT>(types[i]) : -1);
+  }
+  caps.uiResHighOnly.set(static_cast<SHORT>(ReadModelInt(f, u"PRINTERINFO", u"UiResHighOnly", 0)));
+  {
+    ValueBuffer value(TextKey(f, u"PRINTERINFO", u"AnotoFontName", u""));
+    LPWSTR c = value.text;
+    size_t length = 0;
+    LPWSTR name = ParseQuotedStringField(&c, &length);
+    caps.anotoFontName.set(std::u16string(name ? name : u"", name ? std::min<size_t>(length, 63) : 0).c_str());
+  }
+  caps.anotoFontSize.set(static_cast<SHORT>(ReadModelInt(f, u"PRINTERINFO", u"AnotoFontFontSize", 0)));
+  caps.anotoFontSizeUnit.set(static_cast<SHORT>(ReadModelInt(f, u"PRINTERINFO", u"AnotoFontSizeUnit", 0)));
+  // The country's paper list, chosen once here: nothing writes the record
+  // after its load.
+  if (!IsJapanCountry()) caps.papers = IsLetterCountry() ? caps.papersInch : caps.papersMm;
+}
+
+void ReadDefaults(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r) {
+  StrataModelDefaults& d = r.defaults;
+  d.modelName.set(model, 127);
+  size_t count = 0;
+  const StrataDefaultKey* keys = StrataDefaultKeys(&count);
+  for (size_t i = 0; i < count; ++i) {
+    const StrataDefaultKey& k = keys[i];
+    const LONG v = k.numberText ? NumberTextKey(f, k.section, k.key, k.builtIn)
+                                : ReadModelInt(f, k.section, k.key, static_cast<INT>(k.builtIn));
+    SetStrataDefault(d, k.offset, v, k.width);
+  }
+  if (StrataDefault(d, sdef::UDwJobType)) SetStrataDefault(d, sdef::UDwJobType, 0);
+  SetStrataDefault(d, sdef::UDSpoolEMF, StrataDefault(d, sdef::UDSpoolEMF) != 1 ? 1 : 0);
+  // The default paper, its size in 0.1 mm, the cover source.
+  const StrataModelCaps& caps = r.caps;
+  const LONG row = caps.papers.defaultIndex.get();
+  const WORD id = StrataGetPaperSizeId(&caps, row);
+  SetStrataDefault(d, sdef::defaultPaperId, id, 4);
+  if (id) {
+    const PaperRow& p = StrataPaperRows()[caps.papers.rows[row].get() % kMaxPapers];
+    const LONG length = p.height.get() + (id == 9 ? 1 : 0);
+    SetStrataDefault(d, sdef::defaultPaperWidth, (p.width.get() * 2540 + 1500) / 3000);
+    SetStrataDefault(d, sdef::defaultPaperLength, (length * 2540 + 1500) / 3000);
+  }
+  SetStrataDefault(d, sdef::coverSourceId, StrataGetPaperSourceId(&caps, StrataDefault(d, sdef::UDSource_Cover)));
+  // The watermark font: string 11703 of the model's string module.
+  WCHAR name[kValueChars] = {}, font[64] = {};
+  if (!ReadDriverDataString(model, u"StringResDLL", name, kValueChars, FALSE) &&
+      !ReadDriverDataString(u"General", u"StringResDLL", name, kValueChars, FALSE))
+    std::memcpy(name, u"ZEHSSLOC.DLL", sizeof u"ZEHSSLOC.DLL");
+  const std::u16string modulePath = DriverFilePath(name);
+  if (HMODULE strings = modulePath.empty() ? nullptr : StrataLoadResourceLibrary(modulePath.c_str())) {
+    StrataLoadResString(strings, 11703, font, 64);
+    FreeResourceLibrary(strings);
+  }
+  LPWSTR c = font;
+  size_t length = 0;
+  LPWSTR face = ParseQuotedStringField(&c, &length);
+  std::u16string text(face ? face : u"", face ? std::min<size_t>(length, 31) : 0);
+  std::memset(reinterpret_cast<BYTE*>(&d) + sdef::watermarkFont, 0, 64);
+  for (size_t i = 0; i < text.size(); ++i)
+    ze::StoreLe<uint16_t>(reinterpret_cast<BYTE*>(&d) + sdef::watermarkFont + 2 * i, text[i]);
+  // The data file's watermark definitions.
+  const std::u16string common = CommonDataFilePath(u"InitDataFile3");
+  const INT marks = common.empty() ? 0 : static_cast<INT>(GetPrivateProfileIntW(u"WatermarkList", u"numDefine", 0, common.c_str()));
+  if (marks > 0) ImportDataFileWatermarks(common.c_str(), marks);
+}
+
+void ReadSubstitutions(const ModelFiles& f, StrataModelRecord& r) {
+  for (int i = 0; i < 32; ++i) {
+    std::u16string v;
+    if (!ReadFileKey(f.defaultFile, u"SUBSTTABLE", ze::Utf8ToUtf16(std::to_string(i + 1)).c_str(), v)) break;
+    ValueBuffer value(v);
+    LPWSTR c = value.text;
+    size_t n1 = 0, n2 = 0;
+    LPWSTR first = ParseQuotedStringField(&c, &n1);
+    std::u16string a(first ? first : u"", first ? std::min<size_t>(n1, 63) : 0);
+    if (*c) ++c;
+    LPWSTR second = ParseQuotedStringField(&c, &n2);
+    std::u16string b(second ? second : u"", second ? std::min<size_t>(n2, 63) : 0);
+    if (*c) ++c;
+    r.fontSubst[i].faceName.set(a.c_str());
+    r.fontSubst[i].deviceFont.set(b.c_str());
+    r.fontSubst[i].value.set(static_cast<int16_t>(ParseSignedNumberField(&c)));
+  }
+  r.fontSubstCount.set(32);
+}
+
+void ReadSizeLimits(const ModelFiles& f, CustomSizeLimits& limits) {
+  static const char16_t* kKeys[6] = {u"UDDPIChange_Portrait", u"UDDPIChange_Landscape", u"UDFreeSize_Portrait",
+                                     u"UDFreeSize_Landscape", u"UDFinisherSize_Portrait", u"UDFinisherSize_Landscape"};
+  static const LONG kBuiltIn[6][8] = {
+      {2159, 2970, 2550, 3507, 900, 1480, 1062, 1748},   {2970, 2159, 3507, 2550, 1480, 900, 1748, 1062},
+      {2159, 2970, 2550, 3507, 900, 1480, 1062, 1748},   {2970, 2159, 3507, 2550, 1480, 900, 1748, 1062},
+      {2970, 12000, 3508, 14173, 1000, 1480, 1181, 1748}, {12000, 2970, 14173, 3508, 1480, 1000, 1748, 1181}};
+  SizeLimits* sets[6] = {&limits.dpiChangePortrait, &limits.dpiChangeLandscape, &limits.freeSizePortrait,
+                         &limits.freeSizeLandscape, &limits.finisherPortrait,   &limits.finisherLandscape};
+  for (int s = 0; s < 6; ++s) {
+    LONG v[8];
+    std::copy(kBuiltIn[s], kBuiltIn[s] + 8, v);
+    std::u16string text;
+    if (ReadModelKey(f, u"USERFREESIZE", kKeys[s], text)) {
+      ValueBuffer value(text);
+      ParseSignedNumberList(value.text, v, 8);
+    }
+    ze::LeI16* fields[8] = {&sets[s]->maxWidthMm, &sets[s]->maxHeightMm, &sets[s]->maxWidthDots,
+                            &sets[s]->maxHeightDots, &sets[s]->minWidthMm, &sets[s]->minHeightMm,
+                            &sets[s]->minWidthDots, &sets[s]->minHeightDots};
+    for (int i = 0; i < 8; ++i) fields[i]->set(static_cast<int16_t>(v[i]));
+  }
+}
+
+void FillFromDataFiles(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r) {
+  ReadCapabilities(model, f, r.caps);
+  ReadDefaults(model, f, r);
+  ReadSubstitutions(f, r);
+  ReadSizeLimits(f, r.limits);
+  const WORD rows = Store().paperRows;
+  for (WORD i = 0; i < rows && i < kMaxPapers; ++i) {
+    const std::u16string mask = TextKey(f, u"PaperSourceType", ze::Utf8ToUtf16(std::to_string(i + 1)).c_str(),
+                                        kStrataDefaultSourceMask);
+    r.sourceMasks[i].set(StrataParseSourceMask(mask.c_str()));
+  }
+  for (size_t i = 0; i < kStrataBuiltInMedia; ++i) {
+    WORD id = 0, nameId = 0;
+    StrataBuiltInMedia(i, &id, &nameId);
+    r.media[i].mediaId.set(id);
+    r.media[i].nameId.set(nameId);
+    const std::u16string mask = TextKey(f, u"AllMediatype", ze::Utf8ToUtf16(std::to_string(i + 1)).c_str(),
+                                        kStrataDefaultSourceMask);
+    r.media[i].sourceMask.set(StrataParseSourceMask(mask.c_str()));
+  }
+  r.mediaCount.set(static_cast<int16_t>(kStrataBuiltInMedia));
+}
+
+bool ListBelow(const IndexList& l, DWORD rows) {
+  if (l.count.get() > 32) return false;
+  for (size_t i = 0; i < l.count.get(); ++i)
+    if (l.rows[i].get() >= rows) return false;
+  return true;
+}
+bool PaperListBelow(const PaperList& l) {
+  if (l.count.get() > kMaxPapers) return false;
+  for (size_t i = 0; i < l.count.get(); ++i)
+    if (l.rows[i].get() >= kMaxPapers) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsValidStrataRecord(const StrataModelRecord& r, LPCWSTR model) {
+  const StrataModelCaps& c = r.caps;
+  if (r.loaded.get() != 1 || !Terminated(c.modelName) || !Terminated(r.defaults.modelName)) return false;
+  if (!SameName(TextOf(r.defaults.modelName), model) || !SameName(TextOf(c.modelName), model)) return false;
+  if (!PaperListBelow(c.papers) || !PaperListBelow(c.papersInch) || !PaperListBelow(c.papersMm)) return false;
+  const LONG media = r.mediaCount.get();
+  if (media < 0 || media > 32) return false;
+  if (!ListBelow(c.sources, kStrataSourceRows) || !ListBelow(c.extraSources, kStrataExtraSourceRows) ||
+      !ListBelow(c.media, static_cast<DWORD>(media)))
+    return false;
+  for (size_t i = 0; i < 32; ++i)
+    if (c.meshDither[i].get() > kStrataDitherTables || c.lineDither[i].get() > kStrataDitherTables) return false;
+  for (const ze::LeI16& q : c.qualityTypes)
+    if (q.get() < -1 || q.get() >= static_cast<SHORT>(kStrataResolutionRows)) return false;
+  if (r.fontSubstCount.get() != 32) return false;
+  for (const FontSubstRow& s : r.fontSubst)
+    if (!Terminated(s.faceName) || !Terminated(s.deviceFont)) return false;
+  return true;
+}
+
+BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
+  if (!model || !*model) return FALSE;
+  ModuleLockHold hold;
+  StrataStore& s = Store();
+  StrataModelRecord* record = FindRecord(model);
+  if (!record) {
+    // A model the table cannot grow for stays unknown: the look-ups find none.
+    const size_t n = s.count.load(std::memory_order_relaxed);
+    record = n < kMaxModels ? new (std::nothrow) StrataModelRecord() : nullptr;
+    if (!record) return FALSE;
+    record->caps.modelName.set(model, 64);
+    s.records[n].store(record, std::memory_order_release);
+    s.count.store(n + 1, std::memory_order_release);
+    s.header.recordCount.set(static_cast<WORD>(n + 1));
+  }
+  const ModelFiles files = GetModelFiles(model);
+  Versions v;
+  v.paper = ReadFileVersion(CommonDataFilePath(u"InitDataFile2"));
+  v.common = ReadFileVersion(CommonDataFilePath(u"InitDataFile3"));
+  v.defaults = ReadFileVersion(files.defaultFile);
+  v.custom = ReadFileVersion(files.customFile);
+
+  bool commonChanged = false;
+  if (!s.header.commonLoaded.get() || s.header.verPaperFile.get() != v.paper ||
+      s.header.verCommonFile.get() != v.common || force) {
+    LoadCommonTables(v, force);
+    commonChanged = true;
+  }
+  if (!record->loaded.get() || record->verDefaultFile.get() != v.defaults || record->verCustomFile.get() != v.custom ||
+      record->verPaperFile.get() != v.paper || record->verCommonFile.get() != v.common || commonChanged || force) {
+    auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
+    const std::u16string path = CachePathOf(model, u"DefaultFile");
+    if (cache && !force && ReadCacheFile(path, cache.get(), sizeof *cache) &&
+        cache->record.verPaperFile.get() == v.paper && cache->record.verCommonFile.get() == v.common &&
+        cache->record.verDefaultFile.get() == v.defaults && cache->record.verCustomFile.get() == v.custom &&
+        IsValidStrataRecord(cache->record, model)) {
+      *record = cache->record;
+    } else {
+      StrataModelRecord fresh{};
+      fresh.verPaperFile.set(v.paper);
+      fresh.verCommonFile.set(v.common);
+      fresh.verDefaultFile.set(v.defaults);
+      fresh.verCustomFile.set(v.custom);
+      FillFromDataFiles(model, files, fresh);
+      fresh.loaded.set(1);
+      *record = fresh;
+      if (cache) {
+        cache->size.set(sizeof *cache);
+        cache->record = fresh;
+        WriteCacheFile(path, cache.get(), sizeof *cache);
+      }
+    }
+  }
+  const WORD now[4] = {record->verPaperFile.get(), record->verCommonFile.get(), record->verDefaultFile.get(),
+                       record->verCustomFile.get()};
+  BOOL differs = FALSE;
+  if (stamp) {
+    for (int i = 0; i < 4; ++i)
+      if (stamp->words[i].get() != now[i]) differs = TRUE;
+    for (int i = 0; i < 6; ++i) stamp->words[i].set(i < 4 ? now[i] : 0);
+  }
+  return differs;
+}
+
+void FreeStrataModelTable() {
+  ModuleLockHold hold;
+  StrataStore& s = Store();
+  const size_t n = s.count.exchange(0);
+  for (size_t i = 0; i < n; ++i) delete s.records[i].exchange(nullptr);
+  s.header = {};
+  std::memset(s.papers, 0, sizeof s.papers);
+  std::memset(s.dither, 0, sizeof s.dither);
+  s.paperRows = 0;
+}
+
+const StrataModelRecord* StrataFindModelCaps(LPCWSTR model) {
+  if (!model || !*model) return nullptr;
+  const StrataModelRecord* r = FindRecord(model);
+  return r && r->loaded.get() == 1 ? r : nullptr;
+}
+
+const StrataModelDefaults* StrataFindModelDefaults(LPCWSTR model) {
+  if (!model || !*model) return nullptr;
+  const StrataModelRecord* r = FirstRecord([&](const StrataModelRecord& x) {
+    return x.loaded.get() == 1 && SameName(TextOf(x.defaults.modelName), model);
+  });
+  return r ? &r->defaults : nullptr;
+}
+
+const StrataModelCaps* StrataGetModelCaps(LPCWSTR model) {
+  const StrataModelRecord* r = StrataFindModelCaps(model);
+  return r ? &r->caps : nullptr;
+}
+
+const StrataModelRecord* StrataRecordOf(const StrataModelCaps* caps) {
+  if (!caps) return nullptr;
+  if (const StrataModelRecord* own = FirstRecord([&](const StrataModelRecord& r) { return &r.caps == caps; }))
+    return own->loaded.get() == 1 ? own : nullptr;
+  const std::u16string name = TextOf(caps->modelName);
+  return StrataFindModelCaps(name.c_str());
+}
+
+StrataModelTableHeader StrataTableHeader() { return Store().header; }
+const PaperRow* StrataPaperRows() { return Store().papers; }
+WORD StrataPaperRowCount() { return Store().paperRows; }
+
+const StrataDitherTable* StrataDitherTableAt(int number) {
+  return number >= 1 && number <= static_cast<int>(kStrataDitherTables) ? &Store().dither[number - 1] : nullptr;
+}
+
+DWORD StrataReadDataFileItem(LPCWSTR section, LPCWSTR key, LPWSTR out, DWORD size, BOOL withFolder) {
+  return ReadDriverDataString(section, key, out, size, withFolder);
+}

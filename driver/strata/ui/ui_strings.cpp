@@ -1,0 +1,18 @@
+// The module's own strings: the names of the machine INI and its sections
+// and keys (the user-visible texts live in the language modules).
+
+#include "driver/core/module_state.h"
+#include "platform/module/resource.h"
+
+namespace {
+
+const ZeStringResource kStrings[] = {
+    {kStrWatermarkSection, u"Watermark"}, {kStrMachineIni, u"ZEHS.INI"},
+    {kStrUserPaperSection, u"UserDefPaper"}, {kStrUserPaperCount, u"numDefine"},
+    {kStrUserPaperEntry, u"PaperEntry"},   {kStrUserPaperKey, u"Paper%d"},
+    {kStrUserPaperUpdate, u"UpdateNo"},
+};
+
+}  // namespace
+
+ZE_DEFINE_STRING_RESOURCES(kStrings);

@@ -1,0 +1,121 @@
+// Stand-in data module of the Strata driver (the data file's InitDataFile1):
+// 18 ordered-dither tables (resource type 263, ids 1 to 18, 1284 bytes
+// each) and a device-font directory (type 272, id 1). The values are ours,
+// made by the documented formulas below. A table is {u16 cell size n
+// (here 32), u16 its level count (n * n), n * n thresholds row-major, a
+// 256-byte tone ramp}:
+//   1..9 (mesh): the 32 x 32 recursive Bayer matrix; the ramp of table k
+//        is 255 * (v / 255)^g with g = 0.8 + 0.05 * (k - 1), rounded down;
+//   10..18 (line): rows ranked by the bit-reversed row number (a line
+//        screen), cells within a row left to right; the ramp of table
+//        9 + k is that of mesh table k.
+// A threshold of rank r among N cells is (255 * r) / (N - 1).
+// Built with ZE_BAD_DITHER (a test module), table 5 is one byte short and the
+// font directory holds 79 bytes, one short of its one row.
+// The font directory: u32 row count, u32 byte count of rows and names, then
+// 72-byte rows {+0 u32 offset of the name from the rows' start, +14 i16
+// code page, the rest zero} followed by the NUL-terminated UTF-16 names.
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/base/types.h"
+#include "platform/module/resource.h"
+
+namespace {
+
+constexpr UINT kDitherType = 263;
+constexpr UINT kFontDirectoryType = 272;
+constexpr int kCell = 32;
+using Table = std::array<BYTE, 1284>;
+
+BYTE Threshold(int rank) { return static_cast<BYTE>(255 * rank / (kCell * kCell - 1)); }
+
+int BitReverse5(int v) {
+  int r = 0;
+  for (int i = 0; i < 5; ++i) r |= ((v >> i) & 1) << (4 - i);
+  return r;
+}
+
+int BayerRank(int x, int y) {
+  int rank = 0;
+  for (int bit = 0; bit < 5; ++bit) {
+    const int xb = ((x ^ y) >> bit) & 1, yb = (y >> bit) & 1;
+    rank |= (yb << (2 * (4 - bit))) | (xb << (2 * (4 - bit) + 1));
+  }
+  return rank;
+}
+
+Table Make(int number) {
+  Table t{};
+  t[0] = kCell;
+  t[2] = static_cast<BYTE>((kCell * kCell) & 0xFF);
+  t[3] = static_cast<BYTE>((kCell * kCell) >> 8);
+  const bool line = number >= 10;
+  for (int y = 0; y < kCell; ++y)
+    for (int x = 0; x < kCell; ++x)
+      t[4 + y * kCell + x] = Threshold(line ? BitReverse5(y) * kCell + x : BayerRank(x, y));
+  const double g = 0.8 + 0.05 * ((line ? number - 9 : number) - 1);
+  for (int v = 0; v < 256; ++v) t[4 + kCell * kCell + v] = static_cast<BYTE>(255.0 * std::pow(v / 255.0, g));
+  return t;
+}
+
+const std::array<Table, 18> g_tables = [] {
+  std::array<Table, 18> all{};
+  for (int i = 0; i < 18; ++i) all[i] = Make(i + 1);
+  return all;
+}();
+
+[[maybe_unused]] std::vector<BYTE> FontDirectory() {
+  const char16_t* names[] = {u"Courier", u"Letter Gothic", u"Mincho"};
+  const WORD codePages[] = {1252, 1252, 932};
+  const DWORD rows = 3;
+  std::vector<BYTE> body(rows * 72);
+  for (DWORD i = 0; i < rows; ++i) {
+    const DWORD offset = static_cast<DWORD>(body.size());
+    std::memcpy(&body[i * 72], &offset, 4);
+    std::memcpy(&body[i * 72 + 14], &codePages[i], 2);
+    for (const char16_t* p = names[i];; ++p) {
+      body.push_back(static_cast<BYTE>(*p));
+      body.push_back(static_cast<BYTE>(*p >> 8));
+      if (!*p) break;
+    }
+  }
+  const DWORD bytes = static_cast<DWORD>(body.size());
+  std::vector<BYTE> out(8 + body.size());
+  std::memcpy(out.data(), &rows, 4);
+  std::memcpy(out.data() + 4, &bytes, 4);
+  std::memcpy(out.data() + 8, body.data(), body.size());
+  return out;
+}
+#ifdef ZE_BAD_DITHER
+// A directory one byte short of its one row.
+const std::vector<BYTE> g_fonts = [] {
+  std::vector<BYTE> out(8 + 71, 0);
+  out[0] = 1;
+  out[4] = 71;
+  return out;
+}();
+#else
+const std::vector<BYTE> g_fonts = FontDirectory();
+#endif
+
+#ifdef ZE_BAD_DITHER
+constexpr DWORD kTable5Size = 1283;
+#else
+constexpr DWORD kTable5Size = 1284;
+#endif
+
+#define T(n) {kDitherType, nullptr, n, g_tables[n - 1].data(), n == 5 ? kTable5Size : 1284}
+const ZeStringResource kStrings[] = {{1, u"Strata data module 1.0"}};
+const ZeDataResource kData[] = {
+    T(1), T(2), T(3), T(4), T(5), T(6), T(7), T(8), T(9), T(10), T(11), T(12), T(13), T(14), T(15), T(16), T(17), T(18),
+    {kFontDirectoryType, nullptr, 1, g_fonts.data(), static_cast<DWORD>(g_fonts.size())},
+};
+#undef T
+
+}  // namespace
+
+ZE_DEFINE_RESOURCES(kStrings, kData);
