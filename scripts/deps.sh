@@ -10,7 +10,7 @@ set -euo pipefail
 # from this list (scripts/test.sh checks it).
 build_pkgs=(
   cmake ninja-build g++ pkg-config python3
-  libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev liblcms2-dev
+  libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev liblcms2-dev libsodium-dev
 )
 # The test and benchmark frameworks, and the independent implementations the
 # tests compare against; never linked into a deliverable.

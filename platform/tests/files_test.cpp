@@ -12,6 +12,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
+#include "platform/files/volume.h"
 #include "platform/strings/wide.h"
 
 namespace {
@@ -257,4 +258,28 @@ TEST_F(FilesTest, SystemFoldersAndFileHandles) {
   ASSERT_TRUE(CloseHandle(r));
   EXPECT_FALSE(ReadFile(r, buf, 1, &done, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+TEST_F(FilesTest, FreeSpaceOfAFolderAndTheMemoryStatus) {
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, u"C:\\Windows\\System32\\spool\\PRINTERS", nullptr), ERROR_SUCCESS);
+  ULARGE_INTEGER free{}, total{}, totalFree{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW(u"C:\\Windows\\System32\\spool\\PRINTERS", &free, &total, &totalFree));
+  EXPECT_GT(total.QuadPart, 0u);
+  EXPECT_LE(free.QuadPart, totalFree.QuadPart);
+  EXPECT_LE(totalFree.QuadPart, total.QuadPart);
+  EXPECT_TRUE(GetDiskFreeSpaceExW(nullptr, &free, nullptr, nullptr));  // the current folder
+  EXPECT_FALSE(GetDiskFreeSpaceExW(u"C:\\no such folder", &free, nullptr, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_FALSE(GetDiskFreeSpaceExW(u"\\\\server\\share", &free, nullptr, nullptr));
+
+  MEMORYSTATUSEX m{};
+  EXPECT_FALSE(GlobalMemoryStatusEx(&m)) << "dwLength unset";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  m.dwLength = sizeof m;
+  ASSERT_TRUE(GlobalMemoryStatusEx(&m));
+  EXPECT_GT(m.ullTotalPhys, 0u);
+  EXPECT_LE(m.ullAvailPhys, m.ullTotalPhys);
+  EXPECT_GE(m.ullTotalPageFile, m.ullTotalPhys);
+  EXPECT_LE(m.ullAvailPageFile, m.ullTotalPageFile);
+  EXPECT_LE(m.dwMemoryLoad, 100u);
 }
