@@ -153,11 +153,15 @@ HMODULE Attach(void* handle) {
       return static_cast<HMODULE>(handle);
     }
   }
+  // Known before its entry runs: DllMain may ask for its own path, as the
+  // driver modules do to find their data files beside themselves.
+  Remember(handle);
   if (auto entry = reinterpret_cast<DllEntry>(OwnSymbol(handle, "DllMain"))) {
     if (!entry(static_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
       {
         std::lock_guard<std::mutex> lock(Lock());
         LoadCounts().erase(handle);
+        Known().erase(handle);
       }
       dlclose(handle);
       SetLastError(ERROR_DLL_INIT_FAILED);
