@@ -17,7 +17,10 @@ inline std::string BrokenMergeInvariant(const DriverDevmode& d) {
     return "the four header words";
   const bool duplexUnit = d.installedOptions.get() & kOptDuplexUnit;
   if (((p.dmFields.get() & DM_DUPLEX) != 0) != duplexUnit) return "DM_DUPLEX against the duplex unit";
-  if (duplexUnit && !range(p.dmDuplex.get(), 1, 3)) return "dmDuplex";
+  // With the unit an incoming value outside 1..3 never survives; 0 is the
+  // default of a model without duplex printing, kept when the record does
+  // not ask for duplex.
+  if (duplexUnit && !range(p.dmDuplex.get(), 0, 3)) return "dmDuplex";
   if (!range(p.dmOrientation.get(), 1, 2)) return "dmOrientation";
   if (!range(p.dmCopies.get(), 1, 999)) return "dmCopies";
   if (!range(p.dmScale.get(), 1, 400)) return "dmScale";
