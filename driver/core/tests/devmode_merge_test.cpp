@@ -1,4 +1,5 @@
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -8,6 +9,7 @@
 #include "driver/core/colour_matching.h"
 #include "driver/core/devmode_merge.h"
 #include "driver/core/lookups.h"
+#include "driver/core/user_papers.h"
 #include "driver/core/tests/devmode_fixture.h"
 #include "driver/core/tests/devmode_invariants.h"
 
@@ -297,6 +299,101 @@ TEST_F(DevmodeMergeTest, RandomRecordsOfRandomSizesKeepTheInvariants) {
     ASSERT_TRUE(MergeDevmode(dst.get(), h));
     const std::string broken = ze::testing::BrokenMergeInvariant(*dst);
     ASSERT_EQ(broken, "") << "round " << round << ", " << pub << " + " << extra << " bytes";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class NegotiationTest : public DevmodeMergeTest {};
+
+// The colour model's default quality is the level -3 (levels -4 600 dpi,
+// -3 600, -2 1200, -1 300, all offered); the monochrome model's is 600 dpi
+// (-4 300 and -2 600 offered, -3 and -1 not). Both take -3 as the UI
+// default.
+TEST_F(NegotiationTest, PrintQualityInTheFourCases) {
+  struct Case {
+    const char* name;
+    bool colour;
+    SHORT q, v;
+    SHORT quality, ui;
+  } cases[] = {
+      {"level to level model: an offered level", true, -2, -3, -2, -2},
+      {"level to level model: -4 offered", true, -4, -3, -4, -4},
+      {"level to level model: below -4 gives the default", true, -7, -2, -3, -3},
+      {"dpi to level model: another dpi than V's", true, 1200, -3, -2, -2},
+      {"dpi to level model: V's dpi keeps V", true, 600, -3, -3, -3},
+      {"dpi to level model: the default's dpi", true, 600, -2, -3, -3},
+      {"dpi to level model: a dpi not offered", true, 400, -2, -3, -3},
+      {"dpi to level model: 300", true, 300, -1, -1, -1},
+      {"level to dpi model: steps down to -4", false, -3, -2, 300, -4},
+      {"level to dpi model: an offered level", false, -2, -4, 600, -2},
+      {"level to dpi model: -1 steps down to -2", false, -1, -4, 600, -2},
+      {"level to dpi model: below -4", false, -9, -4, 600, -3},
+      {"dpi to dpi model: V's dpi keeps V", false, 300, -4, 300, -4},
+      {"dpi to dpi model: another dpi than V's", false, 300, -2, 300, -4},
+      {"dpi to dpi model: the default dpi", false, 600, -4, 600, -3},
+      {"dpi to dpi model: a dpi not offered", false, 1200, -4, 600, -3},
+  };
+  for (const Case& c : cases) {
+    LPCWSTR model = c.colour ? kColourModel : kMonoModel;
+    const QualityResult r = NegotiateQuality(Caps(model), c.q, c.v, c.v);
+    EXPECT_EQ(r.printQuality, c.quality) << c.name;
+    EXPECT_EQ(r.uiQuality, c.ui) << c.name;
+    // The same through the merge: an application's record of another
+    // driver against a destination whose 932 is V.
+    auto src = Default(model);
+    src->pub.dmDriverVersion.set(0x600);
+    src->pub.dmPrintQuality.set(c.q);
+    auto dst = Default(model);
+    dst->uiQuality.set(c.v);
+    ASSERT_TRUE(MergeDevmode(dst.get(), &src->pub));
+    EXPECT_EQ(dst->pub.dmPrintQuality.get(), c.quality) << c.name << " (merged)";
+    EXPECT_EQ(dst->uiQuality.get(), c.ui) << c.name << " (merged)";
+  }
+}
+
+TEST_F(NegotiationTest, PaperByWhereTheLookupFindsIt) {
+  auto reference = Default(kColourModel);
+  std::ofstream(MachineIni(), std::ios::trunc)
+      << "[UserDefPaper]\nnumDefine=1\nUpdateNo=5\nPaperEntry=356,\nPaper356=Photo,1016,1524,0,1\n"
+         "[UserDefLong]\nnumDefine=1\nUpdateNo=5\nPaperEntry=616,\n"
+         "Paper616=Banner,2970,12000,0,0,0,0,0,-10,0,0,-20,0,0,11693,47244,0,1\n";
+  ReloadUserPaperList();
+  ReloadLongPaperList();
+  const SHORT defaultPaper = reference->pub.dmPaperSize.get();
+  const SHORT defaultWidth = reference->pub.dmPaperWidth.get(), defaultLength = reference->pub.dmPaperLength.get();
+  struct Case {
+    const char* name;
+    SHORT paper, width, length, quality;
+    SHORT wantPaper, wantWidth, wantLength, wantQuality;
+  } cases[] = {
+      {"not in the list", 999, 1, 1, -3, defaultPaper, defaultWidth, defaultLength, -3},
+      {"A4 takes its row size", 9, 1, 1, -3, 9, 2100, 2970, -3},
+      {"custom takes the record's size", 256, 2000, 2500, -3, 256, 2000, 2500, -3},
+      {"a user paper from the list", 356, 1, 1, -3, 356, 1016, 1524, -3},
+      {"a user id in neither list", 390, 1, 1, -3, defaultPaper, defaultWidth, defaultLength, -3},
+      {"a user long paper lowers the quality", 616, 1, 1, -3, 616, 2970, 12000, -2},
+      {"the long paper lowers the quality", 278, 2100, 9000, -4, 278, 2100, 9000, -2},
+  };
+  for (const Case& c : cases) {
+    auto d = Merged([&](DriverDevmode& s) {
+      s.pub.dmPaperSize.set(c.paper);
+      s.pub.dmPaperWidth.set(c.width);
+      s.pub.dmPaperLength.set(c.length);
+      s.pub.dmPrintQuality.set(c.quality);
+      s.uiQuality.set(c.quality);
+      // Without the finisher, whose size limits leave out the long papers.
+      s.installedOptions.set(s.installedOptions.get() & ~kOptFinisher);
+      s.layoutMode.set(0);
+      s.fitFlags.set(0);
+      Fields(s, DM_PAPERSIZE, DM_PAPERWIDTH | DM_PAPERLENGTH);
+    });
+    EXPECT_EQ(d->pub.dmPaperSize.get(), c.wantPaper) << c.name;
+    EXPECT_EQ(d->pub.dmPaperWidth.get(), c.wantWidth) << c.name;
+    EXPECT_EQ(d->pub.dmPaperLength.get(), c.wantLength) << c.name;
+    EXPECT_EQ(d->pub.dmPrintQuality.get(), c.wantQuality) << c.name;
   }
 }
 
