@@ -31,9 +31,13 @@ bool OtherData(const DEVMODEW* in, const DEVMODEW* out) {
 }  // namespace
 
 int ConvertDevmodeBody(DEVMODEW* in, DEVMODEW* out, LONG* needed, DWORD mode) {
-  if (mode == CDM_CONVERT && in && out && OtherData(in, out)) {
-    // Settings written for other data files are not carried over.
-    std::memmove(out->dmDeviceName.b, in->dmDeviceName.b, sizeof out->dmDeviceName.b);
+  // Settings written for other data files are not carried over: the
+  // device name alone, into an output that is a DEVMODE (its header holds
+  // more than the name) and, when the caller says its size, no smaller.
+  constexpr LONG kNameBytes = sizeof(DEVMODEW::dmDeviceName);
+  if (mode == CDM_CONVERT && in && out && OtherData(in, out) && TotalSize(in) > 0 && TotalSize(out) > 0 &&
+      (!needed || *needed >= kNameBytes)) {
+    std::memmove(out->dmDeviceName.b, in->dmDeviceName.b, kNameBytes);
     return 1;
   }
   if (!needed) {

@@ -154,6 +154,15 @@ TEST_F(PrinterInterfaceTest, ConvertDevModeKeepsToTheBuffersItIsGiven) {
   out.pub.dmDeviceName.copy(name, 32);
   EXPECT_EQ(std::u16string(name), u"Another Printer");
   EXPECT_EQ(out.pub.dmCopies.get(), def->pub.dmCopies.get()) << "no settings of other data files";
+  // Not even the name into an output that is no DEVMODE, or smaller than
+  // the caller says.
+  std::vector<BYTE> bare(96, 0x5A);
+  reinterpret_cast<DEVMODEW*>(bare.data())->dmSize.set(0);
+  needed = 96;
+  EXPECT_FALSE(convert_(nullptr, &other.pub, reinterpret_cast<DEVMODEW*>(bare.data()), &needed, CDM_CONVERT));
+  EXPECT_TRUE(std::all_of(bare.begin(), bare.begin() + 64, [](BYTE b) { return b == 0x5A; }));
+  needed = 32;
+  EXPECT_FALSE(convert_(nullptr, &other.pub, &out.pub, &needed, CDM_CONVERT));
   // Of the same data: the conversion copy; an output smaller than it says
   // it is, or no size, fails.
   other.stamp = def->stamp;
