@@ -99,8 +99,9 @@ TEST_F(ColourMatchingTest, BlocksFromHexadecimalSettings) {
     EXPECT_EQ(LoadColorMatchingSettings(*d), c.result);
     EXPECT_EQ(Block(d->cmBlockT, d->cmLengthT), c.blockT);
     EXPECT_EQ(Block(d->cmBlockV, d->cmLengthV), c.blockV);
-    if (!c.blockT.empty() && c.blockT.size() < 256)
+    if (!c.blockT.empty() && c.blockT.size() < 256) {
       EXPECT_EQ(d->cmBlockT[c.blockT.size()], ColourCheckByte(c.blockT.data(), c.blockT.size()));
+    }
   }
 }
 

@@ -91,7 +91,9 @@ class PrinterInterfaceTest : public ::testing::Test {
   std::vector<WORD> Words(HANDLE printer, WORD code) {
     const DWORD n = Caps(printer, code);
     std::vector<WORD> out(n == static_cast<DWORD>(-1) ? 0 : n);
-    if (!out.empty()) EXPECT_EQ(Caps(printer, code, out.data()), n);
+    if (!out.empty()) {
+      EXPECT_EQ(Caps(printer, code, out.data()), n);
+    }
     return out;
   }
 
@@ -166,6 +168,7 @@ TEST_F(PrinterInterfaceTest, ConvertDevModeKeepsToTheBuffersItIsGiven) {
   // Of the same data: the conversion copy; an output smaller than it says
   // it is, or no size, fails.
   other.stamp = def->stamp;
+  needed = 4424;
   ASSERT_TRUE(convert_(nullptr, &other.pub, &out.pub, &needed, CDM_CONVERT));
   EXPECT_EQ(out.pub.dmCopies.get(), 9);
   needed = 4423;
@@ -270,7 +273,9 @@ TEST_F(PrinterInterfaceTest, CapabilitiesAnswerFromTheModelAndTheInstalledOption
   EXPECT_EQ(Caps(mono_, DC_ENUMRESOLUTIONS, dpi.data()), n);
   for (DWORD i = 0; i < n; ++i) {
     EXPECT_EQ(dpi[2 * i], dpi[2 * i + 1]);
-    if (i) EXPECT_LT(dpi[2 * i - 2], dpi[2 * i]);
+    if (i) {
+      EXPECT_LT(dpi[2 * i - 2], dpi[2 * i]);
+    }
   }
   // A caller's DEVMODE: the printer's installed options still hold.
   auto d = DriverDefault(kColour);
