@@ -183,7 +183,7 @@ struct ModelDefaults {
   ze::LeI32 passCopy408;
   ze::LeI16 UDColorProcessMode;
   ze::LeI16 UDdmDuplex;
-  BYTE pad416[2];
+  ze::LeI16 colourClass;  // no key: the DEVMODE builder's colour class, kept for the change test
   ze::LeI16 UDhalftone;
   ze::LeI16 UDcoloradjust;
   ze::LeI16 UDcoloradjustOpt;
@@ -410,6 +410,7 @@ static_assert(offsetof(ModelDefaults, passCopy404) == 404);
 static_assert(offsetof(ModelDefaults, passCopy408) == 408);
 static_assert(offsetof(ModelDefaults, UDColorProcessMode) == 412);
 static_assert(offsetof(ModelDefaults, UDdmDuplex) == 414);
+static_assert(offsetof(ModelDefaults, colourClass) == 416);
 static_assert(offsetof(ModelDefaults, UDhalftone) == 418);
 static_assert(offsetof(ModelDefaults, UDcoloradjust) == 420);
 static_assert(offsetof(ModelDefaults, UDcoloradjustOpt) == 422);

@@ -153,6 +153,9 @@ HMODULE Attach(void* handle) {
       return static_cast<HMODULE>(handle);
     }
   }
+  // Known before its entry runs: DllMain may ask for its own path, as the
+  // driver modules do to find their data files beside themselves.
+  Remember(handle);
   if (auto entry = reinterpret_cast<DllEntry>(OwnSymbol(handle, "DllMain"))) {
     // Known while its DllMain runs, so that the module can ask for its own
     // path (GetModuleFileNameW) there, as modules do.

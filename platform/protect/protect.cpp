@@ -215,6 +215,10 @@ void SecureZeroMemory(void* memory, SIZE_T bytes) {
 
 namespace ze::protect {
 
+bool IsProtectedForm(const BYTE* bytes, size_t n) {
+  return bytes && n >= kProtectOverhead && std::memcmp(bytes, kHeader, sizeof kHeader) == 0;
+}
+
 std::string UserKeyFile() {
   std::string folder = KeyFolder();
   return folder.empty() ? folder : folder + "/protect.key";

@@ -51,6 +51,10 @@ namespace ze::protect {
 constexpr size_t kProtectOverhead = 4 + 24 + 16;  // CryptProtectData's bytes beyond the data
 constexpr size_t kFixedOverhead = 16;             // SealFixedField's
 
+// Whether `n` bytes have the shape of CryptProtectData's output (its
+// header and room for nonce and tag); says nothing of whose key made them.
+bool IsProtectedForm(const BYTE* bytes, size_t n);
+
 // The key file of the user running the process (native path), or empty
 // when the user has no data folder.
 std::string UserKeyFile();

@@ -441,8 +441,17 @@ LONG DocumentPropertiesW(void*, HANDLE printer, LPWSTR device, DEVMODEW* out, DE
     header.pszPrinterName = device;
     header.pdmIn = (mode & DM_IN_BUFFER) ? in : nullptr;
     header.pdmOut = (mode & DM_OUT_BUFFER) ? out : nullptr;
-    header.cbOut = header.pdmOut ? ze::spooler::DevmodeSize(out) : 0;
     header.fMode = mode;
+    if (header.pdmOut) {
+      // As on Windows, the output buffer holds the size a query (mode 0)
+      // answers; the module is told that size, not what the buffer holds.
+      DOCUMENTPROPERTYHEADER query = header;
+      query.pdmIn = query.pdmOut = nullptr;
+      query.cbOut = 0;
+      query.fMode = 0;
+      const LONG size = sheets(nullptr, reinterpret_cast<LONG_PTR>(&query));
+      header.cbOut = size > 0 ? (query.cbOut ? query.cbOut : static_cast<DWORD>(size)) : 0;
+    }
     result = sheets(nullptr, reinterpret_cast<LONG_PTR>(&header));
     if (mode == 0 && result > 0) result = static_cast<LONG>(header.cbOut ? header.cbOut : result);
   } else {

@@ -159,7 +159,8 @@ typedef DOCUMENTPROPERTYHEADER* PDOCUMENTPROPERTYHEADER;
 // Calls DrvDocumentPropertySheets of the printer's user-interface module
 // (its ConfigFile, loaded from the driver folder) without sheet information:
 // with mode 0 the DEVMODE size it needs, otherwise IDOK (1) or a negative
-// value. -1 with ERROR_PROC_NOT_FOUND when the module has no such export.
+// value; `out` must hold the size mode 0 answers. -1 with
+// ERROR_PROC_NOT_FOUND when the module has no such export.
 LONG DocumentPropertiesW(void* window, HANDLE printer, LPWSTR device, DEVMODEW* out, DEVMODEW* in, DWORD mode);
 
 namespace ze::spooler {

@@ -52,6 +52,11 @@ class CoreTest : public ::testing::Test {
     std::filesystem::create_directories(cache_);
     ze::locale::SetUserDefaultLocale(1033);
     ze::locale::SetSystemDefaultLocale(1033);
+    // The user's own data folder (the key of protected fields) is the test's.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    savedDataHome_ = data ? data : "";
+    hadDataHome_ = data != nullptr;
+    setenv("XDG_DATA_HOME", (root_ + "/home").c_str(), 1);
     Attach(ModelDataReader::kUserInterface);
   }
   void TearDown() override {
@@ -59,6 +64,10 @@ class CoreTest : public ::testing::Test {
     ze::locale::SetUserDefaultLocale(0);
     ze::locale::SetSystemDefaultLocale(0);
     ze::files::SetMachineRoot(nullptr);
+    if (hadDataHome_)
+      setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
     std::filesystem::remove_all(root_);
   }
 
@@ -83,6 +92,8 @@ class CoreTest : public ::testing::Test {
 
   std::string root_, driver_, cache_;
   std::u16string folder_;
+  std::string savedDataHome_;
+  bool hadDataHome_ = false;
 };
 
 constexpr char16_t kColourModel[] = u"CORALTYPE C8850 PCL";

@@ -58,9 +58,8 @@ TEST(ZebjUiModule, LoadsFromASamplePrintersDriverFolderAndUnloadsCleanly) {
     EXPECT_EQ(own.substr(0, own.rfind(u'\\')), ze::files::ToWindowsPath(ze::spooler::DriverFolder(printer)));
     EXPECT_TRUE(std::filesystem::exists(ze::spooler::DriverFolder(printer) + "/ZEBJ.DAT"));
     EXPECT_NE(GetProcAddress(ui, "DllMain"), nullptr);
-    // The sheets come later: DocumentPropertiesW finds no entry yet.
-    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0), -1);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    // DocumentPropertiesW reaches the no-sheet path: the size it needs.
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0), 4424);
     EXPECT_TRUE(FreeLibrary(ui));
     EXPECT_EQ(GetModuleHandleW(u"ZEBJ_UI.DLL"), nullptr);  // detached and gone
     ClosePrinter(printer);

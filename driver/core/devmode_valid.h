@@ -1,0 +1,27 @@
+#pragma once
+// The valid sets of the DEVMODE's fields that more than one pass applies
+// (the builder's closing clamps, the merge, the validation): each replaces
+// a value outside its set by the value the set names.
+
+#include "driver/core/devmode.h"
+
+template <typename T>
+void ClampRange(ze::Le<T>& field, LONG low, LONG high, LONG otherwise) {
+  const LONG v = field.get();
+  if (v < low || v > high) field.set(static_cast<T>(otherwise));
+}
+
+// A paper id of the long (banner) papers: 278 and the user long papers.
+inline bool IsLongPaperId(WORD paper) { return paper == 278 || (paper >= 616 && paper <= 656); }
+
+// 420: low byte above 3 -> 1; high byte above 5 and not 0xFD-0xFF -> 0xFD.
+void ClampImageMode(DriverDevmode& d);
+// 462: low byte above 3 -> 1; a high byte other than 1 is cleared.
+void ClampSelector462(DriverDevmode& d);
+// 4388: above 3, only its low two bits stay.
+void ClampTrueBlackSave(DriverDevmode& d);
+// 4392-4412: a colour above 0xFFFFFF becomes the default grey of its kind.
+void ClampBlackRgb(DriverDevmode& d);
+// A scale percent: 1..400; 0 or less is 100.
+void ClampScale(ze::LeI16& scale);
+void ClampScale(ze::LeI32& scale);

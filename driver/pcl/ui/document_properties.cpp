@@ -1,0 +1,102 @@
+// DrvDocumentPropertySheets: without host information, the document
+// DEVMODE is filled without showing a sheet (DocumentPropertiesW's path).
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "driver/core/devmode_builder.h"
+#include "driver/core/devmode_merge.h"
+#include "driver/core/device_options.h"
+#include "driver/core/exception_report.h"
+#include "driver/core/lookups.h"
+#include "driver/core/model_data.h"
+#include "driver/pcl/ui/ui_exports.h"
+#include "platform/memory/memory.h"
+
+namespace {
+
+constexpr DWORD kStampEnd = offsetof(DriverDevmode, stamp) + sizeof(DataStamp);
+
+bool CurrentStamp(const DEVMODEW* dm, const DataStamp& stamp) {
+  if (!dm || ze::spooler::DevmodeSize(dm) < kStampEnd) return false;
+  DataStamp theirs;
+  std::memcpy(&theirs, reinterpret_cast<const BYTE*>(dm) + offsetof(DriverDevmode, stamp), sizeof theirs);
+  return SameStamp(theirs, stamp);
+}
+
+// Paper 82 is kept with its long side as the length.
+void Paper82(DriverDevmode& d) {
+  DEVMODEW& p = d.pub;
+  if (p.dmPaperSize.get() == 82 && p.dmPaperWidth.get() < p.dmPaperLength.get()) {
+    const SHORT w = p.dmPaperWidth.get();
+    p.dmPaperWidth.set(p.dmPaperLength.get());
+    p.dmPaperLength.set(w);
+  }
+}
+
+bool OwnHeader(const DEVMODEW* out, DWORD outBytes, const DriverDevmode& d) {
+  if (outBytes < kDriverDevmodeSize) return false;
+  const auto* o = reinterpret_cast<const DriverDevmode*>(out);
+  return o->pub.dmSpecVersion.get() == DM_SPECVERSION && o->pub.dmDriverVersion.get() == kDriverDevmodeVersion &&
+         o->pub.dmSize.get() == sizeof(DEVMODEW) && o->pub.dmDriverExtra.get() == kDriverExtra && SameModel(*o, d);
+}
+
+}  // namespace
+
+LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* printer, const DataStamp& stamp) {
+  if (!h || !printer) return -1;
+  // The caller's buffer is as large as it said; the header then says what
+  // this driver needs.
+  const DWORD outBytes = h->cbOut;
+  h->cbOut = kDriverDevmodeSize;
+  if (h->fMode == 0 || !h->pdmOut) return static_cast<LONG>(kDriverDevmodeSize);
+
+  LPCWSTR name = h->pszPrinterName ? h->pszPrinterName : printer->pPrinterName;
+  DriverDevmode d;
+  if (!BuildDefaultDevmodeForPrinter(&d, name, h->hPrinter)) return -1;
+  WriteStamp(d, stamp);
+  if (CurrentStamp(printer->pDevMode, stamp)) {
+    MergeDevmode(&d, printer->pDevMode);
+    Paper82(d);
+  }
+  DWORD fields = d.pub.dmFields.get();
+  if ((h->fMode & DM_IN_BUFFER) && h->pdmIn) {
+    // The input without DM_SCALE when the driver scales: a copy of its own
+    // bytes, never more than its header says.
+    const DWORD size = ze::spooler::DevmodeSize(h->pdmIn);
+    std::vector<BYTE> input(reinterpret_cast<const BYTE*>(h->pdmIn), reinterpret_cast<const BYTE*>(h->pdmIn) + size);
+    if (size >= sizeof(DEVMODEW::dmFields) + offsetof(DEVMODEW, dmFields) &&
+        (d.detailBits.get() & kDetailDriverScaling)) {
+      auto* in = reinterpret_cast<DEVMODEW*>(input.data());
+      in->dmFields.set(in->dmFields.get() & ~DM_SCALE);
+    }
+    if (size) MergeDevmode(&d, reinterpret_cast<const DEVMODEW*>(input.data()));
+    Paper82(d);
+    fields |= d.pub.dmFields.get();
+    d.pub.dmFields.set(fields);
+  }
+  ApplyDeviceOptions(h->hPrinter, d.bytes());
+  if (!(h->fMode & (DM_UPDATE | DM_COPY))) return 1;
+  if ((h->fMode & DM_IN_BUFFER) && OwnHeader(h->pdmOut, outBytes, d))
+    std::memcpy(h->pdmOut, &d, sizeof d);
+  else
+    ConvertDevmodeMerge(&d, (h->fMode & DM_IN_BUFFER) ? h->pdmIn : nullptr, h->pdmOut, outBytes);
+  return 1;
+}
+
+extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(void* info, LONG_PTR lparam) {
+  return GuardedEntry<LONG>(kCategoryDocumentPropertySheets, kIdDocumentPropertySheets, -1, [&]() -> LONG {
+    auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lparam);
+    if (info || !header) return -1;  // the sheets come with the property-sheet host
+    HGLOBAL block = AllocPrinterInfo(header->hPrinter, 2);
+    if (!block) return -1;
+    const auto* printer = static_cast<const PRINTER_INFO_2W*>(block);
+    DataStamp stamp;
+    std::memset(&stamp, 0, sizeof stamp);
+    LoadModelData(printer->pDriverName, &stamp, FALSE);
+    const LONG result = FillDocumentDevmode(header, printer, stamp);
+    GlobalFree(block);
+    return result;
+  });
+}

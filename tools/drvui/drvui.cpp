@@ -1,0 +1,467 @@
+// Drives a printer's user-interface module the way the spooler and
+// applications do, without a screen: the module is loaded by name for a
+// printer and only its printer-interface exports are called.
+//
+// Output files are written whole or not at all: into a temporary file
+// beside the target, renamed over it once complete.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "driver/core/devmode_fields.h"
+#include "platform/base/last_error.h"
+#include "platform/module/module.h"
+#include "platform/spooler/devmode.h"
+#include "platform/spooler/printer_interface.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+constexpr size_t kDevmodeBytes = 4424;         // this family's DEVMODE
+constexpr size_t kMaxDevmodeFile = 64 << 10;   // dmSize + dmDriverExtra fit 16-bit words twice
+constexpr char16_t kDefaultModule[] = u"ZEBJ_UI.DLL";
+
+void Usage(FILE* to) {
+  std::fprintf(to,
+               "usage: drvui COMMAND ...\n"
+               "Calls a printer's user-interface module through its printer-interface exports.\n"
+               "PRINTER is a printer folder (printer.ini, data.ini, driver/) or the name of an\n"
+               "installed printer; its driver's ConfigFile is the module unless --module NAME.\n"
+               "\n"
+               "  drvui defaults PRINTER [--in DEVMODE] [--mode BITS] -o DEVMODE\n"
+               "      the document DEVMODE without a sheet (DocumentPropertiesW); BITS default\n"
+               "      2 (DM_OUT_BUFFER), with 8 (DM_IN_BUFFER) added when --in is given\n"
+               "  drvui convert IN OUT --mode 1|2|4 [--like DEVMODE] [--printer PRINTER]\n"
+               "      DrvConvertDevMode: 1 converts IN into the version and sizes of --like\n"
+               "      (else of the DEVMODE already in OUT), 2 into the 188-byte public part,\n"
+               "      4 writes the driver's default for --printer (IN is not read)\n"
+               "  drvui caps PRINTER CODE [--in DEVMODE]\n"
+               "      DrvDeviceCapabilities for CODE (a number or a name such as DC_PAPERS):\n"
+               "      the answer, and the entries of the array codes with their names\n"
+               "  drvui jobattrs PRINTER DEVMODE\n"
+               "      DrvQueryJobAttributes, level 3\n"
+               "  drvui show DEVMODE\n"
+               "      every field of the DEVMODE decoded (passwords show only whether set)\n"
+               "\n"
+               "Exit status 0 on success, 1 when a call fails, 2 for bad arguments or files.\n");
+}
+
+struct Failure {
+  int status;
+};
+
+[[noreturn]] void Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "drvui: %s\n", message.c_str());
+  throw Failure{status};
+}
+
+std::vector<BYTE> ReadDevmodeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(2, "cannot read " + path);
+  std::vector<BYTE> bytes;
+  char buf[4096];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buf, buf + in.gcount());
+    if (bytes.size() > kMaxDevmodeFile) Fail(2, path + ": too large for a DEVMODE");
+  }
+  if (bytes.size() < offsetof(DEVMODEW, dmFields)) Fail(2, path + ": too short for a DEVMODE header");
+  const DWORD declared = ze::spooler::DevmodeSize(reinterpret_cast<const DEVMODEW*>(bytes.data()));
+  if (declared == 0 || declared > bytes.size())
+    Fail(2, path + ": its header claims " + std::to_string(declared) + " bytes, the file holds " +
+                std::to_string(bytes.size()));
+  bytes.resize(declared);
+  return bytes;
+}
+
+// Into a temporary file in the target's folder, then renamed over it.
+void WriteWhole(const std::string& path, const BYTE* data, size_t size) {
+  const std::filesystem::path target(path);
+  std::string tmpl = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()).string() +
+                     "/." + target.filename().string() + ".XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back(0);
+  const int fd = mkstemp(name.data());
+  if (fd < 0) Fail(2, "cannot write " + path + ": " + std::strerror(errno));
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(name.data(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(name.data());
+    Fail(2, "cannot write " + path + ": " + std::strerror(e));
+  }
+}
+
+// A printer opened for the run: a folder is registered under its own name.
+class Printer {
+ public:
+  explicit Printer(const std::string& arg) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(arg, ec)) {
+      const std::filesystem::path path = std::filesystem::absolute(arg, ec).lexically_normal();
+      std::string leaf = path.filename().string();
+      if (leaf.empty()) leaf = path.parent_path().filename().string();
+      name_ = ze::Utf8ToUtf16(leaf);
+      if (!std::filesystem::exists(path / "printer.ini")) Fail(1, "no printer in " + arg + " (no printer.ini)");
+      if (!ze::spooler::RegisterPrinterFolder(name_, path.string())) Fail(1, "cannot register the printer " + arg);
+    } else {
+      name_ = ze::Utf8ToUtf16(arg);
+    }
+    if (!OpenPrinterW(name_.data(), &handle_, nullptr) || !handle_) Fail(1, "no printer " + arg);
+  }
+  ~Printer() {
+    if (handle_) ClosePrinter(handle_);
+  }
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+  HANDLE handle() const { return handle_; }
+  LPWSTR name() { return name_.data(); }
+
+  // The module the printer's driver names (its ConfigFile).
+  std::u16string ConfigFile() const {
+    DWORD needed = 0;
+    GetPrinterDriverW(handle_, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    if (!needed || !GetPrinterDriverW(handle_, nullptr, 2, info.data(), needed, &needed))
+      Fail(1, "the printer's driver information cannot be read");
+    const auto* d = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+    if (!d->pConfigFile || !*d->pConfigFile) Fail(1, "the printer's driver names no user-interface module");
+    return d->pConfigFile;
+  }
+
+ private:
+  std::u16string name_;
+  HANDLE handle_ = nullptr;
+};
+
+class Module {
+ public:
+  explicit Module(const std::u16string& name) : handle_(LoadLibraryW(name.c_str())), name_(ze::Utf16ToUtf8(name)) {
+    if (!handle_) Fail(1, "cannot load the module " + name_);
+  }
+  ~Module() { FreeLibrary(handle_); }
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+  template <typename Fn>
+  Fn Export(const char* name) const {
+    auto f = reinterpret_cast<Fn>(GetProcAddress(handle_, name));
+    if (!f) Fail(1, name_ + " has no export " + name);
+    return f;
+  }
+
+ private:
+  HMODULE handle_;
+  std::string name_;
+};
+
+// The options after the positional arguments.
+struct Args {
+  std::vector<std::string> positional;
+  std::string in, out, like, printer, module;
+  std::string mode;
+};
+
+Args Parse(int argc, char** argv, int from) {
+  Args a;
+  for (int i = from; i < argc; ++i) {
+    const std::string s = argv[i];
+    auto value = [&](std::string& to) {
+      if (i + 1 >= argc) Fail(2, s + " needs a value");
+      to = argv[++i];
+    };
+    if (s == "--in") value(a.in);
+    else if (s == "-o") value(a.out);
+    else if (s == "--mode") value(a.mode);
+    else if (s == "--like") value(a.like);
+    else if (s == "--printer") value(a.printer);
+    else if (s == "--module") value(a.module);
+    else if (s.size() > 1 && s[0] == '-') Fail(2, "unknown option " + s);
+    else a.positional.push_back(s);
+  }
+  return a;
+}
+
+unsigned long Number(const std::string& text, const char* what) {
+  unsigned long v = 0;
+  const int base = text.rfind("0x", 0) == 0 ? 16 : 10;
+  const char* b = text.data() + (base == 16 ? 2 : 0);
+  auto [end, ec] = std::from_chars(b, text.data() + text.size(), v, base);
+  if (ec != std::errc() || end != text.data() + text.size() || b == end) Fail(2, std::string("not a ") + what + ": " + text);
+  return v;
+}
+
+std::u16string ModuleFor(const Args& a, const Printer* p) {
+  if (!a.module.empty()) return ze::Utf8ToUtf16(a.module);
+  return p ? p->ConfigFile() : std::u16string(kDefaultModule);
+}
+
+void NeedPositional(const Args& a, size_t n, const char* command) {
+  if (a.positional.size() != n) Fail(2, std::string(command) + ": wrong number of arguments (drvui --help)");
+}
+
+int Defaults(const Args& a) {
+  NeedPositional(a, 1, "defaults");
+  if (a.out.empty()) Fail(2, "defaults: -o DEVMODE is required");
+  std::vector<BYTE> in;
+  if (!a.in.empty()) in = ReadDevmodeFile(a.in);
+  const DWORD mode = a.mode.empty() ? (DM_OUT_BUFFER | (in.empty() ? 0 : DM_IN_BUFFER))
+                                    : static_cast<DWORD>(Number(a.mode, "mode"));
+  Printer printer(a.positional[0]);
+  if (!a.module.empty()) Fail(2, "defaults: the printer's own module answers DocumentPropertiesW (no --module)");
+  // The module must be there and export the entry; DocumentPropertiesW
+  // answers both with -1 alone.
+  {
+    Module ui(printer.ConfigFile());
+    ui.Export<void*>("DrvDocumentPropertySheets");
+  }
+  const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name(), nullptr, nullptr, 0);
+  if (size <= 0) Fail(1, "DocumentPropertiesW answered no DEVMODE size");
+  std::vector<BYTE> out(static_cast<size_t>(size));
+  const LONG r = DocumentPropertiesW(nullptr, printer.handle(), printer.name(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                     in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()), mode);
+  if (r != 1) Fail(1, "DocumentPropertiesW failed (" + std::to_string(r) + ", error " + std::to_string(GetLastError()) + ")");
+  if (!(mode & DM_OUT_BUFFER)) Fail(2, "defaults: mode " + a.mode + " writes no DEVMODE (add DM_OUT_BUFFER, 2)");
+  WriteWhole(a.out, out.data(), out.size());
+  std::printf("%s: %ld bytes\n", a.out.c_str(), static_cast<long>(size));
+  return 0;
+}
+
+typedef BOOL(WINAPI* ConvertFn)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
+
+int Convert(const Args& a) {
+  NeedPositional(a, 2, "convert");
+  if (a.mode.empty()) Fail(2, "convert: --mode 1|2|4 is required");
+  const DWORD mode = static_cast<DWORD>(Number(a.mode, "mode"));
+  if (mode != CDM_CONVERT && mode != CDM_CONVERT351 && mode != CDM_DRIVER_DEFAULT)
+    Fail(2, "convert: mode " + a.mode + " is none of 1, 2, 4");
+  const std::string& inPath = a.positional[0];
+  const std::string& outPath = a.positional[1];
+  std::vector<BYTE> in, out;
+  if (mode != CDM_DRIVER_DEFAULT) in = ReadDevmodeFile(inPath);
+  if (mode == CDM_CONVERT) {
+    std::error_code ec;
+    if (!a.like.empty()) out = ReadDevmodeFile(a.like);
+    else if (std::filesystem::exists(outPath, ec)) out = ReadDevmodeFile(outPath);
+    else Fail(2, "convert: mode 1 converts into an existing DEVMODE: --like DEVMODE");
+  }
+  std::unique_ptr<Printer> printer;
+  if (!a.printer.empty()) printer = std::make_unique<Printer>(a.printer);
+  else if (mode == CDM_DRIVER_DEFAULT) Fail(2, "convert: mode 4 needs --printer PRINTER");
+  Module ui(ModuleFor(a, printer.get()));
+  auto convert = ui.Export<ConvertFn>("DrvConvertDevMode");
+  LONG needed = static_cast<LONG>(out.size());
+  LPWSTR name = printer ? printer->name() : nullptr;
+  DEVMODEW* inDm = in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data());
+  if (mode != CDM_CONVERT) {
+    // Asked first for the size, as the spooler does.
+    needed = 0;
+    SetLastError(0);
+    if (convert(name, inDm, nullptr, &needed, mode) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= 0)
+      Fail(1, "DrvConvertDevMode answered no size (error " + std::to_string(GetLastError()) + ")");
+    out.assign(static_cast<size_t>(needed), 0);
+  }
+  if (!convert(name, inDm, reinterpret_cast<DEVMODEW*>(out.data()), &needed, mode))
+    Fail(1, "DrvConvertDevMode failed (error " + std::to_string(GetLastError()) + ")");
+  const DWORD size = ze::spooler::DevmodeSize(reinterpret_cast<const DEVMODEW*>(out.data()));
+  if (size == 0 || size > out.size()) Fail(1, "DrvConvertDevMode left no whole DEVMODE");
+  WriteWhole(outPath, out.data(), size);
+  std::printf("%s: %lu bytes\n", outPath.c_str(), static_cast<unsigned long>(size));
+  return 0;
+}
+
+struct CodeName {
+  WORD code;
+  const char* name;
+};
+constexpr CodeName kCodes[] = {
+    {DC_FIELDS, "DC_FIELDS"}, {DC_PAPERS, "DC_PAPERS"}, {DC_PAPERSIZE, "DC_PAPERSIZE"},
+    {DC_MINEXTENT, "DC_MINEXTENT"}, {DC_MAXEXTENT, "DC_MAXEXTENT"}, {DC_BINS, "DC_BINS"}, {DC_DUPLEX, "DC_DUPLEX"},
+    {DC_SIZE, "DC_SIZE"}, {DC_EXTRA, "DC_EXTRA"}, {DC_VERSION, "DC_VERSION"}, {DC_DRIVER, "DC_DRIVER"},
+    {DC_BINNAMES, "DC_BINNAMES"}, {DC_ENUMRESOLUTIONS, "DC_ENUMRESOLUTIONS"},
+    {DC_FILEDEPENDENCIES, "DC_FILEDEPENDENCIES"}, {DC_TRUETYPE, "DC_TRUETYPE"}, {DC_PAPERNAMES, "DC_PAPERNAMES"},
+    {DC_ORIENTATION, "DC_ORIENTATION"}, {DC_COPIES, "DC_COPIES"}, {DC_BINADJUST, "DC_BINADJUST"},
+    {DC_EMF_COMPLIANT, "DC_EMF_COMPLIANT"}, {DC_DATATYPE_PRODUCED, "DC_DATATYPE_PRODUCED"},
+    {DC_COLLATE, "DC_COLLATE"}, {DC_MANUFACTURER, "DC_MANUFACTURER"}, {DC_MODEL, "DC_MODEL"},
+    {DC_PERSONALITY, "DC_PERSONALITY"}, {DC_PRINTRATE, "DC_PRINTRATE"}, {DC_PRINTRATEUNIT, "DC_PRINTRATEUNIT"},
+    {DC_PRINTERMEM, "DC_PRINTERMEM"}, {DC_MEDIAREADY, "DC_MEDIAREADY"}, {DC_STAPLE, "DC_STAPLE"},
+    {DC_PRINTRATEPPM, "DC_PRINTRATEPPM"}, {DC_COLORDEVICE, "DC_COLORDEVICE"}, {DC_NUP, "DC_NUP"},
+    {DC_MEDIATYPENAMES, "DC_MEDIATYPENAMES"}, {DC_MEDIATYPES, "DC_MEDIATYPES"},
+};
+
+WORD CodeOf(const std::string& text) {
+  for (const CodeName& c : kCodes)
+    if (text == c.name) return c.code;
+  const unsigned long v = Number(text, "capability code");
+  if (v > 0xFFFF) Fail(2, "not a capability code: " + text);
+  return static_cast<WORD>(v);
+}
+
+typedef DWORD(WINAPI* CapsFn)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
+
+std::string Name(const WCHAR* text, size_t chars) {
+  size_t n = 0;
+  while (n < chars && text[n]) ++n;
+  return ze::Utf16ToUtf8(std::u16string(text, n));
+}
+
+// Element bytes of the array codes, and the names that go with their ids.
+size_t ElementBytes(WORD code) {
+  switch (code) {
+    case DC_PAPERS:
+    case DC_BINS: return 2;
+    case DC_PAPERSIZE:
+    case DC_ENUMRESOLUTIONS: return 8;
+    case DC_PAPERNAMES:
+    case DC_MEDIAREADY: return 2 * kCapPaperNameChars;
+    case DC_BINNAMES: return 2 * kCapBinNameChars;
+    default: return 0;
+  }
+}
+
+int Caps(const Args& a) {
+  NeedPositional(a, 2, "caps");
+  const WORD code = CodeOf(a.positional[1]);
+  std::vector<BYTE> in;
+  if (!a.in.empty()) in = ReadDevmodeFile(a.in);
+  Printer printer(a.positional[0]);
+  Module ui(ModuleFor(a, &printer));
+  auto caps = ui.Export<CapsFn>("DrvDeviceCapabilities");
+  DEVMODEW* dm = in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data());
+  auto ask = [&](WORD c, void* output) { return caps(printer.handle(), printer.name(), c, output, dm); };
+  const DWORD answer = ask(code, nullptr);
+  std::printf("%u %ld\n", code, static_cast<long>(static_cast<LONG>(answer)));
+  const size_t element = ElementBytes(code);
+  if (!element || static_cast<LONG>(answer) <= 0) return 0;
+  // The filling calls get buffers of the counting call's size, as an
+  // application sizes them.
+  auto fill = [&](WORD c, size_t bytes) {
+    std::vector<BYTE> buf(bytes * answer, 0);
+    const DWORD n = ask(c, buf.data());
+    if (n != answer) Fail(1, "the filling call answered " + std::to_string(n) + " entries, the counting call " +
+                                 std::to_string(answer));
+    return buf;
+  };
+  const std::vector<BYTE> values = fill(code, element);
+  std::vector<BYTE> names;
+  if (code == DC_PAPERS || code == DC_PAPERSIZE) names = fill(DC_PAPERNAMES, 2 * kCapPaperNameChars);
+  if (code == DC_BINS) names = fill(DC_BINNAMES, 2 * kCapBinNameChars);
+  const WCHAR* nameAt = reinterpret_cast<const WCHAR*>(names.data());
+  const size_t nameChars = code == DC_BINS ? kCapBinNameChars : kCapPaperNameChars;
+  for (DWORD i = 0; i < answer; ++i) {
+    const BYTE* v = values.data() + i * element;
+    std::string line;
+    switch (code) {
+      case DC_PAPERS:
+      case DC_BINS: line = std::to_string(ze::LoadLe<WORD>(v)); break;
+      case DC_PAPERSIZE:
+      case DC_ENUMRESOLUTIONS:
+        line = std::to_string(ze::LoadLe<LONG>(v)) + " " + std::to_string(ze::LoadLe<LONG>(v + 4));
+        break;
+      default: {
+        std::vector<WCHAR> t(element / 2);
+        std::memcpy(t.data(), v, element);
+        line = "\"" + Name(t.data(), t.size()) + "\"";
+      }
+    }
+    if (!names.empty()) line += " \"" + Name(nameAt + i * nameChars, nameChars) + "\"";
+    std::printf("  %s\n", line.c_str());
+  }
+  return 0;
+}
+
+typedef BOOL(WINAPI* JobAttrsFn)(HANDLE, DEVMODEW*, DWORD, LPBYTE);
+
+int JobAttrs(const Args& a) {
+  NeedPositional(a, 2, "jobattrs");
+  std::vector<BYTE> in = ReadDevmodeFile(a.positional[1]);
+  Printer printer(a.positional[0]);
+  Module ui(ModuleFor(a, &printer));
+  auto query = ui.Export<JobAttrsFn>("DrvQueryJobAttributes");
+  ATTRIBUTE_INFO_3 info{};
+  if (!query(printer.handle(), reinterpret_cast<DEVMODEW*>(in.data()), 3, reinterpret_cast<LPBYTE>(&info)))
+    Fail(1, "DrvQueryJobAttributes failed");
+  std::printf("jobPagesPerSide %lu\ndriverPagesPerSide %lu\nnupBorderFlags %lu\njobPageOrderFlags %lu\n"
+              "driverPageOrderFlags %lu\njobCopies %lu\ndriverCopies %lu\ncolourOptimisation %lu\n"
+              "printQuality %d\nyResolution %d\n",
+              static_cast<unsigned long>(info.dwJobNumberOfPagesPerSide),
+              static_cast<unsigned long>(info.dwDrvNumberOfPagesPerSide),
+              static_cast<unsigned long>(info.dwNupBorderFlags), static_cast<unsigned long>(info.dwJobPageOrderFlags),
+              static_cast<unsigned long>(info.dwDrvPageOrderFlags),
+              static_cast<unsigned long>(info.dwJobNumberOfCopies),
+              static_cast<unsigned long>(info.dwDrvNumberOfCopies),
+              static_cast<unsigned long>(info.dwColorOptimization), info.dmPrintQuality, info.dmYResolution);
+  return 0;
+}
+
+int Show(const Args& a) {
+  NeedPositional(a, 1, "show");
+  const std::vector<BYTE> in = ReadDevmodeFile(a.positional[0]);
+  const auto* h = reinterpret_cast<const DEVMODEW*>(in.data());
+  const WORD pub = h->dmSize.get(), extra = h->dmDriverExtra.get();
+  std::printf("size %zu (public %u, private %u)\n", in.size(), pub, extra);
+  // Fields are decoded from a zero-padded copy, each part at its own place:
+  // a shorter public part leaves the private part where this driver keeps it.
+  std::vector<BYTE> padded(kDevmodeBytes, 0);
+  std::memcpy(padded.data(), in.data(), std::min<size_t>(pub, sizeof(DEVMODEW)));
+  if (pub == sizeof(DEVMODEW))
+    std::memcpy(padded.data() + sizeof(DEVMODEW), in.data() + pub,
+                std::min<size_t>(extra, kDevmodeBytes - sizeof(DEVMODEW)));
+  else if (extra)
+    std::printf("# the public part is not of 220 bytes: the private fields are not decoded\n");
+  size_t count = 0;
+  const DevmodeField* fields = DevmodeFields(&count);
+  for (size_t i = 0; i < count; ++i) {
+    const bool inPublic = fields[i].offset < sizeof(DEVMODEW);
+    if (!inPublic && pub != sizeof(DEVMODEW)) continue;
+    std::printf("%s %s\n", fields[i].name, FormatDevmodeField(padded.data(), fields[i]).c_str());
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    Usage(stderr);
+    return 2;
+  }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    Usage(stdout);
+    return 0;
+  }
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0) {
+      Usage(stdout);
+      return 0;
+    }
+  try {
+    const Args a = Parse(argc, argv, 2);
+    if (command == "defaults") return Defaults(a);
+    if (command == "convert") return Convert(a);
+    if (command == "caps") return Caps(a);
+    if (command == "jobattrs") return JobAttrs(a);
+    if (command == "show") return Show(a);
+    Fail(2, "unknown command " + command + " (drvui --help)");
+  } catch (const Failure& f) {
+    return f.status;
+  }
+}

@@ -1,0 +1,209 @@
+// The drvui command on the sample printers of the PCL driver, in a machine
+// root of its own.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/core/devmode.h"
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+};
+
+std::string SourceDir() {
+  const char* s = std::getenv("ZE_SOURCE_DIR");
+  return s && *s ? s : ".";
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class DrvuiRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_drvui_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    const char* bin = std::getenv("ZE_BUILD_BIN");
+    ASSERT_NE(bin, nullptr);
+    program_ = std::string(bin) + "/drvui";
+    std::filesystem::create_directories(dir_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEBJ");
+    // The printer folders with a copy of the driver package, so that the
+    // caches the module writes stay in the test's folder.
+    for (const char* sample : {"printer-zebj-c8850", "printer-zebj-m3100"}) {
+      const std::string to = dir_ + "/" + sample;
+      std::filesystem::create_directories(to + "/driver");
+      for (const char* f : {"printer.ini", "data.ini"})
+        std::filesystem::copy_file(SourceDir() + "/samples/" + sample + "/" + f, to + "/" + f);
+      for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/samples/zebj-driver"))
+        std::filesystem::copy_file(e.path(), to + "/driver/" + e.path().filename().string());
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  RunResult Run(const std::string& args) {
+    const std::string log = dir_ + "/out.txt";
+    const std::string cmd = "cd '" + dir_ + "' && ZE_MACHINE_ROOT='" + dir_ + "/machine' XDG_DATA_HOME='" + dir_ +
+                            "/home' '" + program_ + "' " + args + " > '" + log + "' 2>&1";
+    RunResult r;
+    const int rc = std::system(cmd.c_str());
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = Slurp(log);
+    return r;
+  }
+
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir_ + "/" + name); }
+
+  // The files of the test folder, to show that a failing run left none.
+  std::vector<std::string> Files() {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      if (e.is_regular_file() && e.path().filename() != "out.txt") out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string dir_, program_;
+};
+
+TEST_F(DrvuiRun, DefaultsAreBuiltStampedAndShownForBothModels) {
+  struct Case {
+    const char* printer;
+    const char* model;
+    const char* stamp;
+    const char* color;
+  } cases[] = {
+      {"printer-zebj-c8850", "\"CORALTYPE C8850 PCL\"", "3 5 12 2 0 0", "2"},
+      {"printer-zebj-m3100", "\"CORALTYPE M3100 PCL\"", "3 5 4 1 0 0", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    RunResult r = Run(std::string("defaults ") + c.printer + " -o d.bin");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string bytes = Slurp(dir_ + "/d.bin");
+    ASSERT_EQ(bytes.size(), kDriverDevmodeSize);
+    r = Run("show d.bin");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("size 4424 (public 220, private 4204)\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("\nmodelName ") + c.model + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("\nstamp ") + c.stamp + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("\ndmColor ") + c.color + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ndmDeviceName \"" + std::string(c.printer) + "\"\n"), std::string::npos) << r.out;
+  }
+  // An application's DEVMODE merged in: its copies are taken.
+  RunResult r = Run("defaults printer-zebj-c8850 -o d.bin");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string app = Slurp(dir_ + "/d.bin");
+  auto* d = reinterpret_cast<DriverDevmode*>(app.data());
+  d->pub.dmCopies.set(7);
+  d->pub.dmFields.set(d->pub.dmFields.get() | DM_COPIES);
+  std::ofstream(dir_ + "/app.bin", std::ios::binary) << app;
+  r = Run("defaults printer-zebj-c8850 --in app.bin -o merged.bin");
+  ASSERT_EQ(r.status, 0) << r.out;
+  r = Run("show merged.bin");
+  EXPECT_NE(r.out.find("\ndmCopies 7\n"), std::string::npos) << r.out;
+}
+
+TEST_F(DrvuiRun, ConvertCapsAndJobAttributesAnswerThroughTheExports) {
+  ASSERT_EQ(Run("convert - default.bin --mode 4 --printer printer-zebj-c8850").status, 0);
+  EXPECT_EQ(Slurp(dir_ + "/default.bin").size(), kDriverDevmodeSize);
+  RunResult r = Run("convert default.bin old.bin --mode 2");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string old = Slurp(dir_ + "/old.bin");
+  ASSERT_EQ(old.size(), 188u + 4204u);
+  const auto* h = reinterpret_cast<const DEVMODEW*>(old.data());
+  EXPECT_EQ(h->dmSpecVersion.get(), 0x320);
+  EXPECT_EQ(h->dmDriverVersion.get(), 0x350);
+  // Back into this driver's sizes: like the default.
+  r = Run("convert old.bin back.bin --mode 1 --like default.bin");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Slurp(dir_ + "/back.bin").size(), kDriverDevmodeSize);
+
+  // The colour model's default quality is a level: no list.
+  EXPECT_EQ(Run("caps printer-zebj-c8850 DC_ENUMRESOLUTIONS").out, "13 -1\n");
+  r = Run("caps printer-zebj-m3100 13");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("13 ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n  300 300\n"), std::string::npos) << r.out;
+  r = Run("caps printer-zebj-c8850 DC_BINS");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\n  7 \""), std::string::npos) << "the automatic source first, named:\n" << r.out;
+  r = Run("caps printer-zebj-c8850 DC_PAPERS");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("\n  264 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  1 \"Letter\"\n"), std::string::npos) << r.out;
+  EXPECT_EQ(Run("caps printer-zebj-c8850 19").out, "19 -1\n");
+  EXPECT_EQ(Run("caps printer-zebj-c8850 DC_COPIES").out, "18 999\n");
+
+  r = Run("jobattrs printer-zebj-c8850 default.bin");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("driverCopies 999\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("jobPagesPerSide 1\n"), std::string::npos) << r.out;
+}
+
+TEST_F(DrvuiRun, BadArgumentsAndMissingPiecesFailClearlyAndWriteNothing) {
+  ASSERT_EQ(Run("defaults printer-zebj-c8850 -o good.bin").status, 0);
+  // A printer whose driver names a module that is not there.
+  std::filesystem::create_directories(dir_ + "/broken/driver");
+  std::filesystem::copy_file(dir_ + "/printer-zebj-c8850/data.ini", dir_ + "/broken/data.ini");
+  std::string ini = Slurp(dir_ + "/printer-zebj-c8850/printer.ini");
+  ini.replace(ini.find("ConfigFile=ZEBJ_UI.DLL"), 22, "ConfigFile=ZENOSUCH.DLL");
+  std::ofstream(dir_ + "/broken/printer.ini") << ini;
+  std::ofstream(dir_ + "/short.bin", std::ios::binary) << std::string(40, 'x');
+  std::string lying(220, '\0');
+  lying[68] = static_cast<char>(220);  // dmSize 220, dmDriverExtra 4204: more than the file holds
+  lying[70] = 0x6C;
+  lying[71] = 0x10;
+  std::ofstream(dir_ + "/lying.bin", std::ios::binary) << lying;
+  const std::vector<std::string> made = Files();
+
+  struct Case {
+    const char* args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"defaults no-such-printer -o x.bin", 1, "no printer no-such-printer"},
+      {"defaults broken -o x.bin", 1, "ZENOSUCH.DLL"},
+      {"caps printer-zebj-c8850 DC_PAPERS --module ZEBJSENU", 1, "has no export DrvDeviceCapabilities"},
+      {"defaults printer-zebj-c8850", 2, "-o DEVMODE is required"},
+      {"show short.bin", 2, "too short"},
+      {"show lying.bin", 2, "claims 4424 bytes, the file holds 220"},
+      {"show missing.bin", 2, "cannot read missing.bin"},
+      {"convert good.bin x.bin --mode 3", 2, "none of 1, 2, 4"},
+      {"convert good.bin x.bin --mode 1", 2, "--like DEVMODE"},
+      {"convert - x.bin --mode 4", 2, "needs --printer"},
+      {"caps printer-zebj-c8850 DC_NOSUCH", 2, "not a capability code"},
+      {"frobnicate", 2, "unknown command"},
+      {"defaults printer-zebj-c8850 -o sub/none/x.bin", 2, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+  }
+  EXPECT_EQ(Files(), made) << "no output, no temporary file left";
+  EXPECT_EQ(Slurp(dir_ + "/good.bin").size(), kDriverDevmodeSize);
+
+  RunResult help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* sub : {"defaults", "convert", "caps", "jobattrs", "show"})
+    EXPECT_NE(help.out.find(std::string("drvui ") + sub), std::string::npos) << sub;
+}
+
+}  // namespace
