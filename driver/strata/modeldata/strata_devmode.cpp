@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "driver/core/devmode_merge.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
@@ -795,26 +796,6 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
 
   ApplyStrataIcmSettings(&dm, &caps);
   return 1;
-}
-
-LONG ConvertDevmodeCopy(const DEVMODEW* in, DEVMODEW* out) {
-  if (!in || !out) return -1;
-  auto known = [](WORD size) { return size == 188 || size == 212 || size == 220; };
-  const WORD inSize = in->dmSize.get(), outSize = out->dmSize.get();
-  if ((!known(inSize) && in->dmSpecVersion.get() == 0) || (!known(outSize) && out->dmSpecVersion.get() == 0))
-    return -1;
-  const ze::Le16 version = out->dmDriverVersion, size = out->dmSize, extra = out->dmDriverExtra;
-  const size_t pub = std::min(inSize, outSize);
-  const size_t priv = std::min(in->dmDriverExtra.get(), out->dmDriverExtra.get());
-  std::memmove(out, in, pub);
-  std::memmove(reinterpret_cast<BYTE*>(out) + outSize, reinterpret_cast<const BYTE*>(in) + inSize, priv);
-  out->dmDriverVersion = version;
-  out->dmSize = size;
-  out->dmDriverExtra = extra;
-  if (outSize == 188) out->dmSpecVersion.set(0x320);
-  else if (outSize == 212) out->dmSpecVersion.set(0x400);
-  else if (outSize == 220) out->dmSpecVersion.set(0x401);
-  return static_cast<LONG>(pub + priv);
 }
 
 int StrataConvertDevmodeStep(const DEVMODEW* in, DEVMODEW* out, DWORD* size, DWORD mode) {

@@ -280,7 +280,3 @@ int ChoosePosterDirection(const StrataDevmode* dm, const StrataModelCaps* caps);
 // DrvConvertDevMode's size and copy step: 1 done, 2 the caller goes on,
 // 0 with the last error set.
 int StrataConvertDevmodeStep(const DEVMODEW* in, DEVMODEW* out, DWORD* size, DWORD mode);
-// Copies the public and private parts a DEVMODE says it has (each part the
-// smaller of the two sizes) and keeps the output's sizes and driver
-// version; the bytes copied, -1 on a bad pair.
-LONG ConvertDevmodeCopy(const DEVMODEW* in, DEVMODEW* out);
