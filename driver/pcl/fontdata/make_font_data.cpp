@@ -13,8 +13,8 @@
 // Shift-JIS double-byte code. A value v in font units is round(v x 1000 /
 // units per em), halves away from minus infinity (floor(v x 1000 / em + 1/2)).
 //
-// Glyph sets: every character U+0020..U+FFFF that the code page encodes and
-// decodes back to itself (in the EUC range for GB2312 and KS C 5601), with
+// Glyph sets: every character U+0020..U+FFFF (but C1 controls, surrogates
+// and private use) that the code page encodes and decodes back to itself (in the EUC range for GB2312 and KS C 5601), with
 // its code as the glyph handle (lead byte high); the runs are the maximal
 // ranges of consecutive such characters.
 
@@ -358,7 +358,9 @@ struct GlyphSetSpec {
 std::vector<BYTE> GlyphSet(const GlyphSetSpec& spec) {
   std::vector<std::pair<char16_t, DWORD>> glyphs;
   for (DWORD c = 0x20; c <= 0xFFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    // Surrogates, C1 controls and private-use characters have no glyph of a
+    // printer font.
+    if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0x7F && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF)) continue;
     const WCHAR w = static_cast<WCHAR>(c);
     char code[4];
     BOOL usedDefault = FALSE;
