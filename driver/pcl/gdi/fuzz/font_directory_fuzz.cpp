@@ -31,14 +31,15 @@ const BYTE* Read(void* context, UINT type, UINT id, DWORD* size) {
 }
 
 volatile unsigned g_sink;
+void Touch(unsigned v) { g_sink = g_sink + v; }
 
 void Walk(const LoadedFont* fonts, DWORD count) {
   for (DWORD i = 0; i < count; ++i) {
     const LoadedFont& f = fonts[i];
-    for (LPCWSTR p = f.name; *p; ++p) g_sink += *p;
-    g_sink += f.record->typeface.get();
-    if (f.metrics) g_sink += f.metrics[f.metricsSize - 1];
-    if (f.cellTable) g_sink += f.cellTable[f.record->cellTableEntries.get() * 6 - 1];
+    for (LPCWSTR p = f.name; *p; ++p) Touch(*p);
+    Touch(f.record->typeface.get());
+    if (f.metrics) Touch(f.metrics[f.metricsSize - 1]);
+    if (f.cellTable) Touch(f.cellTable[f.record->cellTableEntries.get() * 6 - 1]);
   }
 }
 
