@@ -148,16 +148,16 @@ HMODULE Attach(void* handle) {
   {
     std::lock_guard<std::mutex> lock(Lock());
     int& count = LoadCounts()[handle];
-    if (count++ > 0) {
-      Known().insert(handle);
-      return static_cast<HMODULE>(handle);
-    }
+    // Known before DllMain runs: the module may ask for its own file name.
+    Known().insert(handle);
+    if (count++ > 0) return static_cast<HMODULE>(handle);
   }
   if (auto entry = reinterpret_cast<DllEntry>(OwnSymbol(handle, "DllMain"))) {
     if (!entry(static_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
       {
         std::lock_guard<std::mutex> lock(Lock());
         LoadCounts().erase(handle);
+        Known().erase(handle);
       }
       dlclose(handle);
       SetLastError(ERROR_DLL_INIT_FAILED);

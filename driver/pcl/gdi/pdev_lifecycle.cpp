@@ -163,7 +163,9 @@ PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount,
     ModuleLockHold hold;
     LoadModelData(driverName.c_str(), nullptr, FALSE);
   }
-  if (!FindModelEntry(driverName.c_str())) return nullptr;
+  // An entry the caches could not fill is no model.
+  const ModelEntry* entry = FindModelEntry(driverName.c_str());
+  if (!entry || !entry->loaded.get()) return nullptr;
   auto* p = static_cast<PclPdev*>(GlobalAlloc(GPTR, sizeof(PclPdev)));
   if (!p) return nullptr;
   p->printer = printer;
