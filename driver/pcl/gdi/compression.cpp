@@ -10,11 +10,13 @@
 namespace {
 
 // A PackBits writer over units of `unit` bytes (1, or 3 for pixels). It
-// refuses (false) as soon as the output would reach the row's length.
+// refuses (false) as soon as the output would reach the row's length. The
+// unit is a template argument so that the byte coder compares bytes
+// directly; the pixel coder takes the same path with three-byte units.
+template <DWORD unit_>
 class PackBits {
  public:
-  PackBits(const BYTE* row, DWORD units, DWORD unit, DWORD limit, BYTE* out)
-      : row_(row), units_(units), unit_(unit), limit_(limit), out_(out) {}
+  PackBits(const BYTE* row, DWORD units, DWORD limit, BYTE* out) : row_(row), units_(units), limit_(limit), out_(out) {}
 
   int run() {
     DWORD i = 0;
@@ -45,7 +47,10 @@ class PackBits {
   }
 
  private:
-  bool equal(DWORD a, DWORD b) const { return std::memcmp(row_ + a * unit_, row_ + b * unit_, unit_) == 0; }
+  bool equal(DWORD a, DWORD b) const {
+    if constexpr (unit_ == 1) return row_[a] == row_[b];
+    return std::memcmp(row_ + a * unit_, row_ + b * unit_, unit_) == 0;
+  }
   bool literalOpen() const { return literalCount_ > 0; }
   bool room(DWORD bytes) const { return n_ + bytes < limit_; }
   bool repeat(DWORD at, DWORD count) {
@@ -67,7 +72,7 @@ class PackBits {
   }
 
   const BYTE* row_;
-  DWORD units_, unit_, limit_;
+  DWORD units_, limit_;
   BYTE* out_;
   DWORD n_ = 0;
   DWORD literalStart_ = 0, literalCount_ = 0;
@@ -84,12 +89,12 @@ void PutCommand(BYTE* at, BYTE command, DWORD count) {
 
 int PackBitsRow(DWORD length, const BYTE* row, BYTE* out) {
   if (!length || !row || !out) return -1;
-  return PackBits(row, length, 1, length, out).run();
+  return PackBits<1>(row, length, length, out).run();
 }
 
 int PackBitsTripleRow(DWORD length, const BYTE* row, BYTE* out) {
   if (length < 3 || !row || !out) return -1;
-  return PackBits(row, length / 3, 3, length, out).run();
+  return PackBits<3>(row, length / 3, length, out).run();
 }
 
 int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
