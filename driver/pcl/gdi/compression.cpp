@@ -21,21 +21,26 @@ class PackBits {
   int run() {
     DWORD i = 0;
     while (i < units_) {
-      DWORD same = 1;
-      while (i + same < units_ && same < 128 && equal(i + same, i)) ++same;
-      if (same >= 3 || (same == 2 && !literalOpen())) {
-        if (!closeLiteral() || !repeat(i, same)) return -1;
-        endedInLiteral_ = false;
-        i += same;
-        continue;
-      }
-      for (DWORD k = 0; k < same; ++k, ++i) {
-        if (!literalOpen()) literalStart_ = i, literalCount_ = 0;
-        if (++literalCount_ == 128 && !closeLiteral()) return -1;
+      if (!literalOpen()) {
+        DWORD same = 1;
+        while (i + same < units_ && same < 128 && equal(i + same, i)) ++same;
+        if (same >= 2) {  // a pair starts a repeat only outside a literal record
+          if (!repeat(i, same)) return -1;
+          endedInLiteral_ = false;
+          i += same;
+          continue;
+        }
+        literalStart_ = i++;
+        literalCount_ = 1;
         endedInLiteral_ = true;
       }
+      // Extend the literal record up to a run of three (a pair joins it).
+      while (i < units_ && literalCount_ < 128 && !(i + 2 < units_ && equal(i, i + 1) && equal(i + 1, i + 2))) {
+        ++i;
+        ++literalCount_;
+      }
+      if (!closeLiteral()) return -1;
     }
-    if (!closeLiteral()) return -1;
     if (endedInLiteral_) {
       // The closing pair after a final literal record: a repeat of two zero units.
       if (!room(1 + unit_)) return -1;
@@ -99,8 +104,12 @@ int PackBitsTripleRow(DWORD length, const BYTE* row, BYTE* out) {
 
 int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
   if (!row || !seed || !out) return -1;
+  // Equal stretches are skipped eight bytes at a time.
+  auto same8 = [&](DWORD at) { return std::memcmp(row + at, seed + at, 8) == 0; };
+  DWORD end = length;
+  while (end >= 8 && same8(end - 8)) end -= 8;
   DWORD last = length;  // the last byte that differs
-  for (DWORD i = length; i-- > 0;)
+  for (DWORD i = end; i-- > 0;)
     if (row[i] != seed[i]) {
       last = i;
       break;
@@ -111,6 +120,7 @@ int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
   while (i <= last) {
     if (row[i] == seed[i]) {
       ++i;
+      while (i + 8 <= last && same8(i)) i += 8;
       continue;
     }
     const DWORD start = i;
