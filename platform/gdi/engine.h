@@ -214,6 +214,10 @@ VOID EngFreeMem(PVOID memory);
 
 namespace ze::gdi {
 
+// The character of a code of the ANSI code page (Windows-1252 here); 0 for
+// the five codes it leaves undefined.
+WCHAR AnsiCodeChar(BYTE code);
+
 // What the engine knows of a surface: its hooks, device, banding mark.
 struct SurfaceState {
   FLONG hooks;

@@ -19,12 +19,21 @@ const char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2
 
 }  // namespace
 
+namespace ze::gdi {
+
+WCHAR AnsiCodeChar(BYTE code) {
+  if (code >= 0x80 && code <= 0x9F) return kCp1252High[code - 0x80];
+  return code;
+}
+
+}  // namespace ze::gdi
+
 FD_GLYPHSET* EngComputeGlyphSet(INT codePage, INT first, INT count) {
   if (count <= 0 || first < 0 || first + count > 256 || (codePage != 0 && codePage != 1252)) return nullptr;
   std::vector<std::pair<WCHAR, HGLYPH>> glyphs;
   for (INT c = first; c < first + count; ++c) {
-    WCHAR w = static_cast<WCHAR>(c);
-    if (c >= 0x80 && c <= 0x9F && kCp1252High[c - 0x80]) w = kCp1252High[c - 0x80];
+    WCHAR w = ze::gdi::AnsiCodeChar(static_cast<BYTE>(c));
+    if (!w) w = static_cast<WCHAR>(c);
     glyphs.push_back({w, static_cast<HGLYPH>(c)});
   }
   std::sort(glyphs.begin(), glyphs.end());

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "driver/pcl/fontdata/font_resources.h"
+#include "platform/gdi/engine.h"
 #include "platform/gdi/engine_fonts.h"
 #include "platform/strings/cjk_codepages.h"
 #include "platform/strings/wide.h"
@@ -85,11 +86,6 @@ const FontSpec kFonts[] = {
     {"Courier New", "Courier New", "Regular", LIB "LiberationMono-Regular.ttf", 0, 4099, "19U", 0, 0x4000, 0, false, -1, false},
 };
 
-// Windows-1252's characters 0x80..0x9F (0: none).
-const char16_t kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-                                  0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-                                  0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
 char16_t SingleByteChar(Coding coding, int code) {
   if (code < 0x20 || code == 0x7F) return 0;
   if (coding == Coding::kShiftJis) {
@@ -97,8 +93,7 @@ char16_t SingleByteChar(Coding coding, int code) {
     if (code >= 0xA1 && code <= 0xDF) return static_cast<char16_t>(0xFF61 + code - 0xA1);
     return 0;
   }
-  if (code >= 0x80 && code <= 0x9F) return kCp1252High[code - 0x80];
-  return static_cast<char16_t>(code);
+  return ze::gdi::AnsiCodeChar(static_cast<BYTE>(code));
 }
 
 int Scale(long v, long em) {
