@@ -71,7 +71,9 @@ class ModuleTest : public PrinterTest {
                                                           reinterpret_cast<ULONG*>(gdi), sizeof *dev, dev,
                                                           reinterpret_cast<HDEV>(0x77), const_cast<LPWSTR>(kPrinterName),
                                                           printer);
-    if (p) EXPECT_EQ(patterns[2], nullptr);
+    if (p) {
+      EXPECT_EQ(patterns[2], nullptr);
+    }
     return p;
   }
   static constexpr char16_t kMonoName[] = u"Office Mono";

@@ -57,14 +57,14 @@ TEST_F(SpoolTest, EscapesOfOneGroupShareTheirPrefix) {
 
 TEST_F(SpoolTest, BlockEscapesPjlAndHpgl) {
   BYTE buffer[32] = {};
-  AdaptiveBlock block{buffer, sizeof buffer, 0};
+  AdaptiveBlock block{buffer, sizeof buffer, 0, 0};
   EXPECT_EQ(AppendEscapeToBlock(&block, "\x1B*b", 1, 'C', TRUE), -1);
   EXPECT_EQ(block.count, 0u);
   EXPECT_EQ(AppendEscapeToBlock(&block, "\x1B*b", -12, 'y', TRUE), 7);
   EXPECT_EQ(AppendEscapeToBlock(&block, nullptr, 70000, 'm', FALSE), 5);  // 16-bit: 4464
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), block.count), "\x1B*b-12Y4464m");
   BYTE tiny[4];
-  AdaptiveBlock small{tiny, sizeof tiny, 0};
+  AdaptiveBlock small{tiny, sizeof tiny, 0, 0};
   EXPECT_EQ(AppendEscapeToBlock(&small, "\x1B*b", 100, 'y', TRUE), -1);
 
   PclWritePjlLine(pdev_, "@PJL SET COPIES=", "\n", "2");
