@@ -11,6 +11,7 @@ set -euo pipefail
 build_pkgs=(
   cmake ninja-build g++ pkg-config python3
   libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev liblcms2-dev libsodium-dev
+  fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-wqy-zenhei  # measured by the PCL font-data generator
 )
 # The test and benchmark frameworks, and the independent implementations the
 # tests compare against; never linked into a deliverable.
@@ -19,7 +20,7 @@ oracle_pkgs=(
   libjbig-dev jbigkit-bin libpng-dev libjpeg62-turbo-dev libtiff-dev
   icc-profiles-free libgs-common
   liblcms2-dev mupdf-tools libjxr-tools zip unzip libcairo2-dev
-  python3-fonttools python3-cairo python3-numpy fonts-dejavu-core fonts-liberation2 fonts-wqy-zenhei
+  python3-fonttools python3-cairo python3-numpy
   unicode-data
   clang libclang-rt-14-dev
 )

@@ -148,10 +148,9 @@ HMODULE Attach(void* handle) {
   {
     std::lock_guard<std::mutex> lock(Lock());
     int& count = LoadCounts()[handle];
-    if (count++ > 0) {
-      Known().insert(handle);
-      return static_cast<HMODULE>(handle);
-    }
+    // Known before DllMain runs: the module may ask for its own file name.
+    Known().insert(handle);
+    if (count++ > 0) return static_cast<HMODULE>(handle);
   }
   // Known before its entry runs: DllMain may ask for its own path, as the
   // driver modules do to find their data files beside themselves.

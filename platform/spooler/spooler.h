@@ -175,3 +175,37 @@ std::string DriverFolder(HANDLE printer);
 DWORD DevmodeSize(const DEVMODEW* devmode);
 
 }  // namespace ze::spooler
+
+// Jobs: one per document, its spool file in <machine root>/spool/<id>.spl.
+#define ERROR_WRITE_FAULT 29L
+struct DOC_INFO_1W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;
+  LPWSTR pDatatype;
+};
+// The job id, or 0 (ERROR_INVALID_HANDLE, or ERROR_ALREADY_EXISTS while the
+// handle has a job open). Only level 1.
+DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
+// written receives what was taken; FALSE with the last error on failure.
+BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written);
+BOOL EndDocPrinter(HANDLE printer);
+// Ends the job and deletes its spool file.
+BOOL AbortPrinter(HANDLE printer);
+
+namespace ze::spooler {
+
+// The spool file of a job (native path); it stays after EndDocPrinter.
+std::string SpoolFilePath(DWORD jobId);
+
+// Tests and hosts: WritePrinter call number failAt (counted from 1 over the
+// process, 0: never) fails with ERROR_WRITE_FAULT, and calls from then on fail
+// when failAll; every call takes at most shortWrite bytes (0: all).
+struct WriteFaults {
+  DWORD failAt = 0;
+  bool failAll = false;
+  DWORD shortWrite = 0;
+};
+void SetWriteFaults(const WriteFaults& faults);
+DWORD WritePrinterCalls();
+
+}  // namespace ze::spooler

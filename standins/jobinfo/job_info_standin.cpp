@@ -10,6 +10,9 @@
 // ZE_STANDIN_JOBINFO=zero-size or =fail-fill makes the first or the second
 // call fail, for tests of the caller's failure paths.
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -86,4 +89,29 @@ extern "C" ZE_EXPORT int GetJobInfoCmd(int mode, const void* request, char* buff
   std::memcpy(buffer, text.data(), text.size());
   *size = static_cast<DWORD>(text.size());
   return 0;
+}
+
+// "GetPrintingApplication" (0, buffer, size in/out): the file name of the
+// program that prints, NUL-terminated, cut to the buffer. The stand-in's
+// program is the process's own; ZE_STANDIN_PRINTING_APP names another, for
+// tests of the callers' special cases. FALSE without a buffer.
+extern "C" ZE_EXPORT BOOL WINAPI GetPrintingApplication(DWORD, char* buffer, DWORD* size) {
+  if (!buffer || !size || !*size) return FALSE;
+  std::string name;
+  if (const char* forced = std::getenv("ZE_STANDIN_PRINTING_APP")) {
+    name = forced;
+  } else {
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+      exe[n] = 0;
+      const char* slash = std::strrchr(exe, '/');
+      name = slash ? slash + 1 : exe;
+    }
+  }
+  const size_t n = std::min<size_t>(name.size(), *size - 1);
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = 0;
+  *size = static_cast<DWORD>(n + 1);
+  return TRUE;
 }

@@ -1,0 +1,263 @@
+#include "driver/pcl/gdi/compression.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/common/gdi/format_text.h"
+#include "driver/pcl/gdi/spool.h"
+#include "platform/memory/memory.h"
+
+namespace {
+
+// A PackBits writer over units of `unit` bytes (1, or 3 for pixels). It
+// refuses (false) as soon as the output would reach the row's length. The
+// unit is a template argument so that the byte coder compares bytes
+// directly; the pixel coder takes the same path with three-byte units.
+template <DWORD unit_>
+class PackBits {
+ public:
+  PackBits(const BYTE* row, DWORD units, DWORD limit, BYTE* out) : row_(row), units_(units), limit_(limit), out_(out) {}
+
+  int run() {
+    DWORD i = 0;
+    while (i < units_) {
+      if (!literalOpen()) {
+        DWORD same = 1;
+        while (i + same < units_ && same < 128 && equal(i + same, i)) ++same;
+        if (same >= 2) {  // a pair starts a repeat only outside a literal record
+          if (!repeat(i, same)) return -1;
+          endedInLiteral_ = false;
+          i += same;
+          continue;
+        }
+        literalStart_ = i++;
+        literalCount_ = 1;
+        endedInLiteral_ = true;
+      }
+      // Extend the literal record up to a run of three (a pair joins it).
+      while (i < units_ && literalCount_ < 128 && !(i + 2 < units_ && equal(i, i + 1) && equal(i + 1, i + 2))) {
+        ++i;
+        ++literalCount_;
+      }
+      if (!closeLiteral()) return -1;
+    }
+    if (endedInLiteral_) {
+      // The closing pair after a final literal record: a repeat of two zero units.
+      if (!room(1 + unit_)) return -1;
+      out_[n_++] = 255;
+      std::memset(out_ + n_, 0, unit_);
+      n_ += unit_;
+    }
+    return static_cast<int>(n_);
+  }
+
+ private:
+  bool equal(DWORD a, DWORD b) const {
+    if constexpr (unit_ == 1) return row_[a] == row_[b];
+    return std::memcmp(row_ + a * unit_, row_ + b * unit_, unit_) == 0;
+  }
+  bool literalOpen() const { return literalCount_ > 0; }
+  bool room(DWORD bytes) const { return n_ + bytes < limit_; }
+  bool repeat(DWORD at, DWORD count) {
+    if (!room(1 + unit_)) return false;
+    out_[n_++] = static_cast<BYTE>(257 - count);
+    std::memcpy(out_ + n_, row_ + at * unit_, unit_);
+    n_ += unit_;
+    return true;
+  }
+  bool closeLiteral() {
+    if (!literalOpen()) return true;
+    const DWORD bytes = literalCount_ * unit_;
+    if (!room(1 + bytes)) return false;
+    out_[n_++] = static_cast<BYTE>(literalCount_ - 1);
+    std::memcpy(out_ + n_, row_ + literalStart_ * unit_, bytes);
+    n_ += bytes;
+    literalCount_ = 0;
+    return true;
+  }
+
+  const BYTE* row_;
+  DWORD units_, limit_;
+  BYTE* out_;
+  DWORD n_ = 0;
+  DWORD literalStart_ = 0, literalCount_ = 0;
+  bool endedInLiteral_ = false;
+};
+
+void PutCommand(BYTE* at, BYTE command, DWORD count) {
+  at[0] = command;
+  at[1] = static_cast<BYTE>(count >> 8);
+  at[2] = static_cast<BYTE>(count);
+}
+
+}  // namespace
+
+int PackBitsRow(DWORD length, const BYTE* row, BYTE* out) {
+  if (!length || !row || !out) return -1;
+  return PackBits<1>(row, length, length, out).run();
+}
+
+int PackBitsTripleRow(DWORD length, const BYTE* row, BYTE* out) {
+  if (length < 3 || !row || !out) return -1;
+  return PackBits<3>(row, length / 3, length, out).run();
+}
+
+int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
+  if (!row || !seed || !out) return -1;
+  // Equal stretches are skipped eight bytes at a time.
+  auto same8 = [&](DWORD at) { return std::memcmp(row + at, seed + at, 8) == 0; };
+  DWORD end = length;
+  while (end >= 8 && same8(end - 8)) end -= 8;
+  DWORD last = length;  // the last byte that differs
+  for (DWORD i = end; i-- > 0;)
+    if (row[i] != seed[i]) {
+      last = i;
+      break;
+    }
+  if (last == length) return 0;
+  const DWORD limit = length ? length - 1 : 0;
+  DWORD n = 0, i = 0, groupEnd = 0;
+  while (i <= last) {
+    if (row[i] == seed[i]) {
+      ++i;
+      while (i + 8 <= last && same8(i)) i += 8;
+      continue;
+    }
+    const DWORD start = i;
+    while (i < length && i - start < 8 && row[i] != seed[i]) ++i;
+    const DWORD count = i - start, offset = start - groupEnd;
+    if (i > last && offset >= 1024) return -1;
+    DWORD extension = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
+    if (n + 1 + extension + count >= limit) return -1;
+    out[n++] = static_cast<BYTE>((count - 1) << 5 | std::min<DWORD>(offset, 31));
+    if (offset >= 31) {
+      DWORD rest = offset - 31;
+      for (; rest >= 255; rest -= 255) out[n++] = 255;
+      out[n++] = static_cast<BYTE>(rest);
+    }
+    std::memcpy(out + n, row + start, count);
+    n += count;
+    groupEnd = i;
+  }
+  return static_cast<int>(n);
+}
+
+BOOL PclAllocAdaptiveBlock(PclPdev* pdev, DWORD longestRow) {
+  PclFreeAdaptiveBlock(pdev);
+  // Room for a full block, a duplicate-rows command and one more row.
+  const DWORD capacity = std::max<DWORD>(0x4000, kBlockFlushAt + 6 + longestRow);
+  pdev->block.data = static_cast<BYTE*>(GlobalAlloc(GPTR, capacity));
+  pdev->scratch = static_cast<BYTE*>(GlobalAlloc(GPTR, std::max<DWORD>(longestRow, 16)));
+  if (!pdev->block.data || !pdev->scratch) {
+    PclFreeAdaptiveBlock(pdev);
+    return FALSE;
+  }
+  pdev->block.capacity = capacity;
+  pdev->scratchSize = std::max<DWORD>(longestRow, 16);
+  return TRUE;
+}
+
+void PclFreeAdaptiveBlock(PclPdev* pdev) {
+  if (pdev->block.data) GlobalFree(pdev->block.data);
+  if (pdev->scratch) GlobalFree(pdev->scratch);
+  pdev->block = {};
+  pdev->scratch = nullptr;
+  pdev->scratchSize = 0;
+  pdev->pendingDuplicates = 0;
+}
+
+BOOL FlushPendingRowHeader(PclPdev* pdev) {
+  if (!pdev->pendingDuplicates || !pdev->block.data || pdev->block.count + 3 > pdev->block.capacity) return FALSE;
+  PutCommand(pdev->block.data + pdev->block.count, kRowDuplicates, pdev->pendingDuplicates);
+  pdev->block.count += 3;
+  pdev->pendingDuplicates = 0;
+  return TRUE;
+}
+
+BOOL FlushRasterBlock(PclPdev* pdev) {
+  if (!pdev->block.count) return TRUE;
+  SwitchToPcl(pdev);
+  char count[12];
+  FormatText(count, sizeof count, "%u", pdev->block.count);
+  PclEmitEscape(pdev, "\x1B*b", 'w', count, TRUE);
+  DWORD written;
+  const BOOL ok = PclWriteSpool(pdev, pdev->block.data, pdev->block.count, &written);
+  pdev->block.count = 0;
+  ++pdev->block.flushes;
+  return ok && !(pdev->status & kStatusWriteFailed);
+}
+
+BOOL EncodeColorRow(const BYTE* row, DWORD length, BYTE* seed, PclPdev* pdev, DWORD bitsPerPixel) {
+  if (!row || !seed || !pdev || !pdev->block.data || length > pdev->scratchSize || length > 0xFFFF) return FALSE;
+  if (std::memcmp(row, seed, length) == 0) {
+    if (pdev->pendingDuplicates == 0xFFFF) FlushPendingRowHeader(pdev);
+    ++pdev->pendingDuplicates;
+    return TRUE;
+  }
+  FlushPendingRowHeader(pdev);
+  AdaptiveBlock& b = pdev->block;
+  if (b.count > kBlockFlushAt || b.count + length > kBlockLimit) {
+    if (!FlushRasterBlock(pdev)) return FALSE;
+    std::memset(seed, 0, length);
+  }
+  if (b.count + 3 + length > b.capacity) return FALSE;
+  const bool triple = (DmBytes(pdev)[1060] & 0x80) && bitsPerPixel >= 16 && bitsPerPixel <= 32;
+  const int packed = triple ? PackBitsTripleRow(length, row, pdev->scratch) : PackBitsRow(length, row, pdev->scratch);
+  BYTE* payload = b.data + b.count + 3;
+  const int delta = DeltaRow(length, row, seed, payload);
+  const auto shorter = [&](int n) { return n >= 0 && static_cast<DWORD>(n) < length; };
+  BYTE command;
+  DWORD size;
+  if (!shorter(packed) && !shorter(delta)) {
+    command = kRowUnencoded, size = length;
+    std::memcpy(payload, row, length);
+  } else if (shorter(delta) && (!shorter(packed) || delta < packed)) {
+    command = kRowDelta, size = static_cast<DWORD>(delta);
+  } else {
+    command = kRowPackBits, size = static_cast<DWORD>(packed);
+    std::memcpy(payload, pdev->scratch, size);
+  }
+  PutCommand(b.data + b.count, command, size);
+  b.count += 3 + size;
+  return TRUE;
+}
+
+namespace {
+
+// Four output pixels (a nibble) from one input byte of the upper and the
+// lower row: blocks of 2 x 2, taken in pairs.
+BYTE Halve(BYTE upper, BYTE lower) {
+  BYTE nibble = 0;
+  for (int pair = 0; pair < 2; ++pair) {
+    const int shift = 6 - 4 * pair;  // the left block's two columns
+    auto count = [&](int s) {
+      const int u = (upper >> s) & 3, l = (lower >> s) & 3;
+      return ((u >> 1) & 1) + (u & 1) + ((l >> 1) & 1) + (l & 1);
+    };
+    const int left = count(shift), right = count(shift - 2);
+    const bool leftOnlyUpperLeft = ((upper >> shift) & 3) == 2 && ((lower >> shift) & 3) == 0;
+    const bool leftSet = left >= 2 || (leftOnlyUpperLeft && right < 2);
+    const bool rightSet = right >= 2;
+    nibble = static_cast<BYTE>(nibble << 2 | (leftSet ? 2 : 0) | (rightSet ? 1 : 0));
+  }
+  return nibble;
+}
+
+}  // namespace
+
+DWORD DownsampleRow2x2(DWORD widthPixels, BYTE* rows, DWORD, DWORD rowCount, DWORD* outRowBytes) {
+  const DWORD in = (widthPixels + 7) / 8, out = (in + 1) / 2;
+  if (outRowBytes) *outRowBytes = out;
+  if (!rows) return 0;
+  for (DWORD k = 0; k < rowCount / 2; ++k) {
+    const BYTE* upper = rows + static_cast<size_t>(2 * k) * in;
+    const BYTE* lower = upper + in;
+    BYTE* o = rows + static_cast<size_t>(k) * out;
+    for (DWORD j = 0; j < out; ++j) {
+      const BYTE hi = Halve(upper[2 * j], lower[2 * j]);
+      const BYTE lo = 2 * j + 1 < in ? Halve(upper[2 * j + 1], lower[2 * j + 1]) : 0;
+      o[j] = static_cast<BYTE>(hi << 4 | lo);
+    }
+  }
+  return rowCount / 2;
+}

@@ -1,0 +1,223 @@
+#include "driver/pcl/gdi/frame.h"
+
+#include <atomic>
+
+#include "driver/common/gdi/module_entries.h"
+#include "driver/core/exception_report.h"
+#include "driver/core/model_data.h"
+#include "driver/core/module_state.h"
+#include "driver/pcl/gdi/escapes.h"
+#include "driver/pcl/gdi/halftone.h"
+#include "driver/pcl/gdi/pdev_lifecycle.h"
+#include "driver/pcl/gdi/surfaces.h"
+#include "platform/module/module.h"
+
+namespace {
+
+FD_GLYPHSET* g_defaultGlyphs = nullptr;
+std::atomic<ULONG> g_fault{~0u};
+
+struct GuardId {
+  ULONG index;
+  int id;
+};
+
+// The guard's event category is the engine index + 1.
+template <typename R, typename Body>
+R Guard(GuardId g, R failure, Body&& body) {
+  return GuardedEntry(static_cast<WORD>(g.index + 1), g.id, failure, [&]() -> R {
+    ULONG expected = g.index;
+    if (g_fault.compare_exchange_strong(expected, ~0u)) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    return body();
+  });
+}
+
+PclPdev* PdevOf(SURFOBJ* so) {
+  auto* p = so ? reinterpret_cast<PclPdev*>(so->dhpdev) : nullptr;
+  return ValidPdev(p) ? p : nullptr;
+}
+
+// The surface carries the handle this module gave it.
+bool HasDriverSurface(SURFOBJ* so) { return so && so->dhsurf; }
+
+// Entries whose bodies belong to the drawing and job roads answer FALSE
+// until those roads exist, so the engine renders or fails for itself.
+template <typename... A>
+BOOL WINAPI NotHandled(A...) {
+  return FALSE;
+}
+
+DHPDEV WINAPI EnablePdev(DEVMODEW* dm, LPWSTR logAddress, ULONG patterns, HSURF* patternArray, ULONG gdiInfoSize,
+                         ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV engine, LPWSTR deviceName,
+                         HANDLE printer) {
+  return Guard<DHPDEV>({INDEX_DrvEnablePDEV, 101}, nullptr, [&] {
+    (void)logAddress;
+    return reinterpret_cast<DHPDEV>(PclEnablePdev(dm, deviceName, patterns, patternArray, gdiInfoSize, gdiInfo,
+                                                  devInfoSize, devInfo, engine, printer));
+  });
+}
+
+BOOL WINAPI ResetPdev(DHPDEV oldPdev, DHPDEV newPdev) {
+  return Guard<BOOL>({INDEX_DrvResetPDEV, 103}, FALSE, [&] {
+    auto* o = reinterpret_cast<PclPdev*>(oldPdev);
+    auto* n = reinterpret_cast<PclPdev*>(newPdev);
+    if (!ValidPdev(o) || !ValidPdev(n)) return FALSE;
+    return o->raster ? PclResetPdevRaster(o, n) : PclResetPdevVector(o, n);
+  });
+}
+
+VOID WINAPI DisablePdev(DHPDEV p) {
+  Guard<int>({INDEX_DrvDisablePDEV, 102}, 0, [&] {
+    DrvDisablePDEV(p);
+    return 0;
+  });
+}
+
+HSURF WINAPI EnableSurface(DHPDEV p) {
+  return Guard<HSURF>({INDEX_DrvEnableSurface, 104}, nullptr, [&] { return DrvEnableSurface(p); });
+}
+
+VOID WINAPI DisableSurface(DHPDEV p) {
+  Guard<int>({INDEX_DrvDisableSurface, 105}, 0, [&] {
+    DrvDisableSurface(p);
+    return 0;
+  });
+}
+
+BOOL WINAPI StartPage(SURFOBJ* so) {
+  return Guard<BOOL>({INDEX_DrvStartPage, 108}, FALSE, [&]() -> BOOL {
+    PclPdev* p = PdevOf(so);
+    if (!p) return FALSE;
+    if (!p->raster) return HasDriverSurface(so) ? FALSE : TRUE;
+    if (p->status & kStatusWriteFailed) return FALSE;
+    ++p->pageCount;
+    p->groupsDone = 0;
+    return TRUE;
+  });
+}
+
+BOOL WINAPI StartDoc(SURFOBJ* so, LPWSTR name, DWORD jobId) {
+  return Guard<BOOL>({INDEX_DrvStartDoc, 106}, FALSE, [&] { return NotHandled(so, name, jobId); });
+}
+
+BOOL WINAPI SendPage(SURFOBJ* so) {
+  return Guard<BOOL>({INDEX_DrvSendPage, 109}, FALSE, [&]() -> BOOL {
+    PclPdev* p = PdevOf(so);
+    if (!p) return FALSE;
+    return !p->raster && !HasDriverSurface(so) ? TRUE : FALSE;
+  });
+}
+
+BOOL WINAPI EndDoc(SURFOBJ* so, FLONG flags) {
+  return Guard<BOOL>({INDEX_DrvEndDoc, 107}, FALSE, [&]() -> BOOL {
+    PclPdev* p = PdevOf(so);
+    (void)flags;
+    if (!p) return FALSE;
+    return !p->raster && !HasDriverSurface(so) ? TRUE : FALSE;
+  });
+}
+
+BOOL WINAPI StartBanding(SURFOBJ* so, POINTL* origin) { return DrvStartBanding(so, origin); }
+BOOL WINAPI NextBand(SURFOBJ* so, POINTL* origin) { return DrvNextBand(so, origin); }
+
+ULONG WINAPI Escape(SURFOBJ* so, ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
+  return Guard<ULONG>({INDEX_DrvEscape, 119}, 0, [&] { return DrvEscape(so, code, inSize, in, outSize, out); });
+}
+
+ULONG WINAPI DrawEscape(SURFOBJ* so, ULONG code, void* clip, RECTL* rect, ULONG size, PVOID in) {
+  return DrvDrawEscape(so, code, clip, rect, size, in);
+}
+
+ULONG WINAPI DitherColor(DHPDEV p, ULONG mode, ULONG rgb, ULONG* pattern) { return DrvDitherColor(p, mode, rgb, pattern); }
+
+VOID WINAPI CompletePdev(DHPDEV p, HDEV engine) { DrvCompletePDEV(p, engine); }
+
+#define ZE_GUARDED_FALSE(name, index, id, ...)                                                   \
+  BOOL WINAPI name(__VA_ARGS__) {                                                                \
+    return Guard<BOOL>({index, id}, FALSE, [&] { return FALSE; });                              \
+  }
+ZE_GUARDED_FALSE(BitBlt, INDEX_DrvBitBlt, 110, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, RECTL*, POINTL*, POINTL*,
+                 void*, POINTL*, ULONG)
+ZE_GUARDED_FALSE(StretchBlt, INDEX_DrvStretchBlt, 112, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*, POINTL*,
+                 RECTL*, RECTL*, POINTL*, ULONG)
+ZE_GUARDED_FALSE(StretchBltROP, INDEX_DrvStretchBltROP, 113, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*,
+                 POINTL*, RECTL*, RECTL*, POINTL*, ULONG, void*, ULONG)
+ZE_GUARDED_FALSE(RealizeBrush, INDEX_DrvRealizeBrush, 120, void*, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, ULONG)
+ZE_GUARDED_FALSE(CopyBits, INDEX_DrvCopyBits, 111, SURFOBJ*, SURFOBJ*, void*, void*, RECTL*, POINTL*)
+ZE_GUARDED_FALSE(StrokePath, INDEX_DrvStrokePath, 115, SURFOBJ*, void*, void*, void*, void*, POINTL*, void*, ULONG)
+ZE_GUARDED_FALSE(FillPath, INDEX_DrvFillPath, 116, SURFOBJ*, void*, void*, void*, POINTL*, ULONG, FLONG)
+ZE_GUARDED_FALSE(StrokeAndFillPath, INDEX_DrvStrokeAndFillPath, 117, SURFOBJ*, void*, void*, void*, void*, void*,
+                 void*, POINTL*, ULONG, FLONG)
+ZE_GUARDED_FALSE(TextOut, INDEX_DrvTextOut, 114, SURFOBJ*, void*, void*, void*, RECTL*, RECTL*, void*, void*, POINTL*,
+                 ULONG)
+ZE_GUARDED_FALSE(Paint, INDEX_DrvPaint, 118, SURFOBJ*, void*, void*, POINTL*, ULONG)
+#undef ZE_GUARDED_FALSE
+
+// The font queries come with the device-font Parts; until then no font.
+PVOID WINAPI QueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*) { return nullptr; }
+PVOID WINAPI QueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) { return nullptr; }
+LONG WINAPI QueryFontData(DHPDEV, void*, ULONG, HGLYPH, void*, PVOID, ULONG) { return -1; }
+ULONG WINAPI GetGlyphMode(DHPDEV, void*) { return 0; }
+BOOL WINAPI QueryAdvanceWidths(DHPDEV, void*, ULONG, HGLYPH*, PVOID, ULONG) { return FALSE; }
+
+template <typename F>
+PFN Fn(F f) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));  // the engine casts each back to its own type
+}
+
+DRVFN* Table() {
+  static DRVFN table[kDdiEntries] = {
+      {INDEX_DrvEnablePDEV, Fn(EnablePdev)},       {INDEX_DrvResetPDEV, Fn(ResetPdev)},
+      {INDEX_DrvCompletePDEV, Fn(CompletePdev)},   {INDEX_DrvDisablePDEV, Fn(DisablePdev)},
+      {INDEX_DrvEnableSurface, Fn(EnableSurface)}, {INDEX_DrvDisableSurface, Fn(DisableSurface)},
+      {INDEX_DrvDitherColor, Fn(DitherColor)},     {INDEX_DrvStartPage, Fn(StartPage)},
+      {INDEX_DrvStartDoc, Fn(StartDoc)},           {INDEX_DrvSendPage, Fn(SendPage)},
+      {INDEX_DrvEndDoc, Fn(EndDoc)},               {INDEX_DrvStartBanding, Fn(StartBanding)},
+      {INDEX_DrvNextBand, Fn(NextBand)},           {INDEX_DrvBitBlt, Fn(BitBlt)},
+      {INDEX_DrvStretchBlt, Fn(StretchBlt)},       {INDEX_DrvStretchBltROP, Fn(StretchBltROP)},
+      {INDEX_DrvRealizeBrush, Fn(RealizeBrush)},   {INDEX_DrvCopyBits, Fn(CopyBits)},
+      {INDEX_DrvStrokePath, Fn(StrokePath)},       {INDEX_DrvFillPath, Fn(FillPath)},
+      {INDEX_DrvStrokeAndFillPath, Fn(StrokeAndFillPath)}, {INDEX_DrvTextOut, Fn(TextOut)},
+      {INDEX_DrvQueryFont, Fn(QueryFont)},         {INDEX_DrvQueryFontTree, Fn(QueryFontTree)},
+      {INDEX_DrvQueryFontData, Fn(QueryFontData)}, {INDEX_DrvEscape, Fn(Escape)},
+      {INDEX_DrvDrawEscape, Fn(DrawEscape)},       {INDEX_DrvPaint, Fn(Paint)},
+      {INDEX_DrvGetGlyphMode, Fn(GetGlyphMode)},   {INDEX_DrvQueryAdvanceWidths, Fn(QueryAdvanceWidths)},
+  };
+  return table;
+}
+
+}  // namespace
+
+const FD_GLYPHSET* DefaultGlyphSet() { return g_defaultGlyphs; }
+void InjectEntryFault(ULONG engineIndex) { g_fault = engineIndex; }
+
+BOOL WINAPI DllMain(HMODULE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    GdiModuleAttach(module);
+    DriverModuleAttach(module, {u"ZEBJ", u"ZEBJ_UM", u"ZEBJ.DAT", ModelDataReader::kGraphics});
+  } else if (reason == DLL_PROCESS_DETACH) {
+    DriverModuleDetach();
+    GdiModuleDetach();
+    if (g_defaultGlyphs) EngFreeMem(g_defaultGlyphs);
+    g_defaultGlyphs = nullptr;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI DrvQueryDriverInfo(DWORD query, PVOID buffer, DWORD size, PDWORD needed) {
+  return QueryDriverInfo(query, buffer, size, needed);
+}
+
+BOOL WINAPI DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
+  if (engineVersion < DDI_DRIVER_VERSION_NT4 || size < sizeof(DRVENABLEDATA) || !data) return FALSE;
+  data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
+  data->c = kDdiEntries;
+  data->pdrvfn = Table();
+  if (!g_defaultGlyphs) g_defaultGlyphs = EngComputeGlyphSet(0, 0, 256);
+  return g_defaultGlyphs != nullptr;
+}
+
+VOID WINAPI DrvDisableDriver() {
+  void* slot = reinterpret_cast<void*>(1);
+  ReleaseGdiModuleBlock(&slot, [](void*) { FreeModelTable(); });
+}

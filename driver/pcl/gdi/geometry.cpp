@@ -1,0 +1,449 @@
+#include "driver/pcl/gdi/geometry.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/common/job/job_info.h"
+#include "driver/core/cap_ini.h"
+#include "driver/core/lookups.h"
+#include "driver/core/model_data.h"
+#include "driver/pcl/gdi/font_directory.h"
+#include "driver/pcl/gdi/printer_info.h"
+#include "platform/files/paths.h"
+#include "platform/spooler/devmode.h"
+
+namespace {
+
+constexpr LONG kMaxPixels = 1 << 20;  // no page side is longer (64 m at 1200 dpi... and far beyond paper)
+
+LONG Pixels(DWORD dpi, LONG units) {
+  const int64_t v = static_cast<int64_t>(dpi) * units / 300;
+  return static_cast<LONG>(std::clamp<int64_t>(v, 0, kMaxPixels));
+}
+
+LONG MulDivSafe(int64_t a, int64_t b, int64_t c) {
+  if (c == 0) return 0;
+  return static_cast<LONG>(std::clamp<int64_t>(a * b / c, INT32_MIN, INT32_MAX));
+}
+
+// The built-in logical-page offset table: one row per row of the common
+// paper table, {paper id, x, y} in 1/300 inch.
+struct OffsetRow {
+  WORD paperId;
+  SHORT x, y;
+};
+const OffsetRow* LogicalOffsets() {
+  static OffsetRow rows[kMaxPapers] = {};
+  static const bool filled = [] {
+    const WORD ids[] = {9,   11,  70,  13,  263, 1,   5,   14,  7,   43,  82,  73,  74,  91,  264, 27,  28,  20, 37,
+                        256, 19,  30,  266, 8,   12,  267, 268, 3,   269, 270, 271, 30,  256, 71,  72,  274, 257, 258,
+                        259, 260, 261, 262, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284, 285, 286, 6};
+    for (size_t i = 0; i < sizeof ids / sizeof ids[0]; ++i) rows[i] = {ids[i], 50, 50};
+    rows[31] = {30, 128, 50};   // the second row of paper 30
+    rows[45] = {278, 37, 0};
+    return true;
+  }();
+  (void)filled;
+  return rows;
+}
+
+bool HasDriverScaling(const PclPdev* p) { return DmBytes(p)[1060] & 0x1; }
+LONG ScalePercent(const PclPdev* p) {
+  const LONG s = static_cast<LONG>(p->devmode.driverScale.get());
+  return s > 0 ? s : 100;
+}
+
+// The printable size kept inside the paper's aspect ratio.
+void FitAspect(LONG& w, LONG& h, LONG paperW, LONG paperL) {
+  if (paperW <= 0 || paperL <= 0 || w <= 0 || h <= 0) return;
+  const int64_t fitW = static_cast<int64_t>(h) * paperW / paperL;
+  if (fitW <= w) w = static_cast<LONG>(fitW);
+  else h = static_cast<LONG>(static_cast<int64_t>(w) * paperL / paperW);
+}
+
+void CopyBlock(const PaperRow& r, PaperRecord& out, bool landscape) {
+  const PrintableArea& a = landscape ? r.landscape : r.portrait;
+  out.width = landscape ? r.height.get() : r.width.get();
+  out.length = landscape ? r.width.get() : r.height.get();
+  out.printableWidth = a.width.get();
+  out.printableLength = a.height.get();
+  out.offsetX = a.marginX.get();
+  out.offsetY = a.marginY.get();
+}
+
+PaperRecord CurrentRecord(const PclPdev* p) {
+  PaperRecord r{};
+  CopyBlock(p->paper, r, p->rotated);
+  return r;
+}
+
+void FillColorInfo(COLORINFO& c) {
+  c.Red = {6380, 3350, 0};
+  c.Green = {2345, 6075, 0};
+  c.Blue = {1410, 932, 0};
+  c.Cyan = {2000, 2450, 0};
+  c.Magenta = {5210, 2100, 0};
+  c.Yellow = {4750, 5100, 0};
+  c.AlignmentWhite = {3127, 3290, 0};
+  c.RedGamma = c.GreenGamma = c.BlueGamma = 12500;
+  c.MagentaInCyanDye = 585;
+  c.YellowInCyanDye = 120;
+  c.CyanInMagentaDye = c.YellowInMagentaDye = c.CyanInYellowDye = 0;
+  c.MagentaInYellowDye = 10000;
+}
+
+void SetFont(LOGFONTW& f, LONG height, BYTE pitch, BYTE charset, const char16_t* face) {
+  f = {};
+  f.lfHeight = height;
+  f.lfWeight = 400;
+  f.lfPitchAndFamily = pitch;
+  f.lfCharSet = charset;
+  for (int i = 0; face && face[i] && i < LF_FACESIZE - 1; ++i) f.lfFaceName[i] = face[i];
+}
+
+void ReadDefaultFont(const PclPdev* p, WCHAR* face, DWORD chars) {
+  face[0] = 0;
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataW(p->printer, const_cast<LPWSTR>(u"DefaultFont"), &type, reinterpret_cast<BYTE*>(face),
+                      (chars - 1) * sizeof(WCHAR), &needed) != 0)
+    face[0] = 0;
+  face[chars - 1] = 0;
+}
+
+HPALETTE NewPalette(PclPdev* p) {
+  if (p->palette) EngDeletePalette(p->palette);
+  p->palette = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+  return p->palette;
+}
+
+}  // namespace
+
+ULONG HalftonePatternSize(DWORD w) {
+  switch (w) {
+    case 8: return 7;
+    case 12: return 11;
+    case 16: return 15;
+    case 24:
+    case 32: return 18;
+    default: return 17;
+  }
+}
+
+DWORD LeastCommonMultiple(DWORD a, DWORD b) {
+  if (!a || !b) return 0;
+  DWORD x = a, y = b;
+  while (y) {
+    const DWORD t = x % y;
+    x = y;
+    y = t;
+  }
+  return a / x * b;
+}
+
+BOOL IsIdentityScaleXform(PclPdev*, const FLOAT* m) {
+  return m && m[0] == 1.0f && m[1] == 0.0f && m[2] == 0.0f && m[3] == 1.0f;
+}
+
+int CopyPaperRowForPdev(LPCWSTR model, const ModelCaps* caps, WORD paperId, PaperRow* row, WORD size[3]) {
+  if (!caps || !row) return 1;
+  const WORD look = paperId == 263 || paperId == 264 ? 256 : paperId;
+  const PaperRow* found = nullptr;
+  const DWORD count = std::min<DWORD>(caps->papers.count.get(), kMaxPapers);
+  for (DWORD i = 0; i < count && !found; ++i) {
+    const DWORD r = caps->papers.rows[i].get();
+    if (r < kMaxPapers && CommonPaperRows()[r].paperId.get() == look) found = &CommonPaperRows()[r];
+  }
+  if (!found) return 1;
+  *row = *found;
+  if ((caps->flags.get() & kCapShortMenu) && caps->modelId.get() == 1) {
+    const WORD id = row->nameId.get();
+    row->nameId.set(id == 300 ? 346 : id == 303 ? 348 : id == 305 ? 347 : id);
+  }
+  if (look == 256) {
+    const SizeLimits* limits = GetCustomSizeLimits(caps);
+    if (limits) {
+      row->width.set(static_cast<WORD>(limits->maxWidthDots.get()));
+      row->height.set(static_cast<WORD>(limits->maxHeightDots.get()));
+    }
+    const int w = row->width.get() - 2 * row->portrait.marginX.get();
+    const int h = row->height.get() - 2 * row->portrait.marginY.get();
+    row->portrait.width.set(static_cast<WORD>(std::max(w, 0)));
+    row->portrait.height.set(static_cast<WORD>(std::max(h, 0)));
+    row->landscape = row->portrait;
+    std::memcpy(row->landscapeText, row->portraitText, sizeof row->landscapeText);
+    const bool asked = paperId == 263 || paperId == 264;
+    row->paperId.set(asked ? paperId : 264);
+    row->attributes.set(asked ? 1 : 7);
+  }
+  if (size) {
+    size[0] = row->paperId.get();
+    size[1] = static_cast<WORD>(row->portrait.width.get() * 254 / 30);
+    size[2] = static_cast<WORD>(row->portrait.height.get() * 254 / 30);
+  }
+  (void)model;
+  return 1;
+}
+
+POINT GetLogicalPageShift(const ModelCaps* caps, SHORT orientation, WORD paperId) {
+  POINT out{0, 0};
+  if (!caps) return out;
+  const WORD look = paperId == 263 || paperId == 264 ? 256 : paperId;
+  const OffsetRow* table = LogicalOffsets();
+  for (size_t i = 0; i < kMaxPapers; ++i) {
+    const DWORD r = caps->papers.rows[i].get();
+    if (r >= kMaxPapers || table[r].paperId != look || !look) continue;
+    const PaperRow& row = CommonPaperRows()[r];
+    const PrintableArea& a = orientation == 1 ? row.portrait : row.landscape;
+    out = {a.marginX.get() - table[r].x, a.marginY.get() - table[r].y};
+  }
+  return out;
+}
+
+void PclSetNupOrder(PclPdev* p) {
+  if (p->devmode.layoutMode.get() == 1 || !(p->nupMode & 1)) return;
+  const DWORD word = p->devmode.nupOrder.get();
+  DWORD portrait = word & 0xFFFF, landscape = word >> 16;
+  if (p->nupColumns * p->nupRows == 2) {
+    if (landscape == 4) landscape = 8;
+    else if (landscape == 1) landscape = 2;
+  }
+  const bool landscapePage = p->devmode.pub.dmOrientation.get() == 2;
+  p->nupOrder = landscapePage ? landscape : portrait;
+  p->nupOrderOrientation = landscapePage ? 2 : 1;
+  const WORD across = DmWord(p, 804);
+  if (p->rotated == (p->nupOrder == 2 || p->nupOrder == 4))
+    SetDmWord(p, 1058, static_cast<WORD>(1 - across));
+  else
+    SetDmWord(p, 1058, across);
+}
+
+BOOL PclComputePaperGeometry(PclPdev* p) {
+  DriverDevmode& dm = p->devmode;
+  const WORD paperId = static_cast<WORD>(dm.layoutMode.get() == 2 && DmWord(p, 1090) ? DmWord(p, 1090)
+                                                                                    : dm.pub.dmPaperSize.get());
+  PaperRow row{};
+  CopyPaperRowForPdev(p->modelName, &p->caps, paperId, &row, nullptr);
+  const bool longPaper = paperId == 278;
+  if (!row.paperId.get() && !longPaper) return FALSE;
+  if (longPaper || (row.attributes.get() & kPaperUserSized)) {
+    // Sizes from the DEVMODE (0.1 mm); the printable size less the margins.
+    const LONG w = dm.pub.dmPaperWidth.get() * 300 / 254, l = dm.pub.dmPaperLength.get() * 300 / 254;
+    if (w <= 0 || l <= 0) return FALSE;
+    row.paperId.set(paperId);
+    row.width.set(static_cast<WORD>(std::min<LONG>(w, 0xFFFF)));
+    row.height.set(static_cast<WORD>(std::min<LONG>(l, 0xFFFF)));
+    for (PrintableArea* a : {&row.portrait, &row.landscape}) {
+      a->width.set(static_cast<WORD>(std::max<LONG>(0, w - 2 * a->marginX.get())));
+      a->height.set(static_cast<WORD>(std::max<LONG>(0, l - 2 * a->marginY.get())));
+    }
+    p->longPaper = longPaper;
+  }
+  p->paper = row;
+  p->paperId = paperId;
+  p->rotated = (dm.pub.dmFields.get() & DM_ORIENTATION) && dm.pub.dmOrientation.get() == 2;
+  const LONG columns = dm.nupColumns.get(), rows = dm.nupRows.get();
+  p->nupColumns = columns > 0 ? columns : 1;
+  p->nupRows = rows > 0 ? rows : 1;
+  p->nupMode = 0;
+  if (dm.layoutMode.get() != 2 && (p->nupColumns != 1 || p->nupRows != 1)) {
+    p->nupMode = 1;
+    if (p->nupColumns != p->nupRows) p->nupMode |= 2;
+  }
+  if (p->nupMode & 4) p->rotated = !p->rotated;
+  if (p->rotated) p->status |= kStatusPageRotated;
+  PclSetNupOrder(p);
+  const PaperRecord r = CurrentRecord(p);
+  const DWORD dpi = p->resolution ? p->resolution : 600;
+  p->paperWidth = static_cast<DWORD>(static_cast<int64_t>(r.width) * 254 / 30);
+  p->paperHeight = static_cast<DWORD>(static_cast<int64_t>(r.length) * 254 / 30);
+  p->physWidth = Pixels(dpi, r.width);
+  p->physHeight = Pixels(dpi, r.length);
+  p->printableWidth = Pixels(dpi, r.printableWidth);
+  p->printableHeight = Pixels(dpi, r.printableLength);
+  p->offsetX = p->baseX = Pixels(dpi, r.offsetX);
+  p->offsetY = p->baseY = Pixels(dpi, r.offsetY);
+  p->sheetWidth = p->printableWidth;
+  p->sheetHeight = p->printableHeight;
+  if (p->raster && (row.attributes.get() & 0x2) && !p->rotated) DmBytes(p)[424] ^= 0x3;
+  return TRUE;
+}
+
+void PclFillGdiInfo(PclPdev* p, GDIINFO* g, const PaperRecord& paper, BOOL scaled) {
+  const DWORD dpi = p->resolution ? p->resolution : 600;
+  const LONG dmScale = p->devmode.pub.dmScale.get() > 0 ? p->devmode.pub.dmScale.get() : 100;
+  g->ulVersion = 0x500;
+  g->ulTechnology = DT_RASPRINTER;
+  g->ulHorzSize = p->paperWidth / dmScale;
+  g->ulVertSize = p->paperHeight / dmScale;
+  LONG w = Pixels(dpi, paper.printableWidth), h = Pixels(dpi, paper.printableLength);
+  if (p->nupMode & 1) {
+    const LONG edge = p->devmode.layoutMode.get() == 1 ? 0 : static_cast<LONG>(dpi * 2 / 75);
+    w = std::max<LONG>(0, (w - edge)) / static_cast<LONG>(p->nupColumns);
+    h = std::max<LONG>(0, (h - edge)) / static_cast<LONG>(p->nupRows);
+  }
+  FitAspect(w, h, paper.width, paper.length);
+  if (scaled && HasDriverScaling(p)) {
+    w = MulDivSafe(w, ScalePercent(p), 100);
+    h = MulDivSafe(h, ScalePercent(p), 100);
+  }
+  g->ulHorzRes = static_cast<ULONG>(w);
+  g->ulVertRes = static_cast<ULONG>(h);
+  g->cBitsPixel = 24;
+  g->cPlanes = 1;
+  g->ulNumColors = 8;
+  g->flRaster = 0;
+  const LONG logX = p->paperWidth ? MulDivSafe(static_cast<int64_t>(dmScale) * g->ulHorzRes, 254, p->paperWidth) / 10 : 0;
+  const LONG logY = p->paperHeight ? MulDivSafe(static_cast<int64_t>(dmScale) * g->ulVertRes, 254, p->paperHeight) / 10 : 0;
+  g->ulLogPixelsX = static_cast<ULONG>(logX);
+  g->ulLogPixelsY = static_cast<ULONG>(logY);
+  g->flTextCaps = 0;
+  g->ulDACRed = g->ulDACGreen = g->ulDACBlue = 0;
+  g->ulAspectX = g->ulAspectY = 500;
+  g->ulAspectXY = 707;
+  g->xStyleStep = g->yStyleStep = 1;
+  g->denStyleStep = static_cast<LONG>(dpi / 25);
+  const LONG len = paper.printableLength;
+  g->ptlPhysOffset = {MulDivSafe(paper.offsetX, g->ulVertRes, len), MulDivSafe(paper.offsetY, g->ulVertRes, len)};
+  g->szlPhysSize = {MulDivSafe(paper.width, g->ulVertRes, len), MulDivSafe(paper.length, g->ulVertRes, len)};
+  FillColorInfo(g->ciDevice);
+  g->ulDevicePelsDPI = 0;
+}
+
+BOOL PclFillRasterGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
+  if (!out) return FALSE;
+  GDIINFO g{};
+  std::memcpy(&g, out, std::min<size_t>(size, sizeof g));
+  PclFillGdiInfo(p, &g, CurrentRecord(p), TRUE);
+  g.ulPrimaryOrder = 4;
+  g.ulHTOutputFormat = 6;
+  g.flHTFlags = 0;
+  g.ulHTPatternSize = HalftonePatternSize(p->matrixWidth);
+  std::memcpy(out, &g, std::min<size_t>(size, sizeof g));
+  return TRUE;
+}
+
+BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
+  if (!out) return FALSE;
+  GDIINFO a{}, b{};
+  std::memcpy(&a, out, std::min<size_t>(size, sizeof a));
+  a.flTextCaps = 0x1817;
+  a.ulPrimaryOrder = 0;
+  a.ulHTPatternSize = 5;
+  a.ulHTOutputFormat = 6;
+  a.flHTFlags = 2;
+  PaperRecord paper = CurrentRecord(p);
+  const bool booklet = p->devmode.layoutMode.get() == 1;
+  for (int pass = 0; pass < 2; ++pass) {
+    const GDIINFO keep = a;
+    PclFillGdiInfo(p, &a, paper, TRUE);
+    a.flTextCaps = keep.flTextCaps, a.ulPrimaryOrder = 0, a.ulHTPatternSize = 5, a.ulHTOutputFormat = 6, a.flHTFlags = 2;
+    PclFillGdiInfo(p, &b, paper, FALSE);
+    if (a.ulHorzRes && a.ulVertRes)
+      p->scale = static_cast<WORD>(std::min<int64_t>(
+          {static_cast<int64_t>(b.ulHorzRes) * 1000 / a.ulHorzRes, static_cast<int64_t>(b.ulVertRes) * 1000 / a.ulVertRes,
+           0xFFFF}));
+    const LONG L = Pixels(p->resolution, paper.printableLength), W = Pixels(p->resolution, paper.printableWidth);
+    LONG o = 0;
+    if (booklet) {
+      const bool four = p->devmode.bookletFlags.get() & 0x20;
+      const bool landscape = p->devmode.pub.dmOrientation.get() == 2;
+      LONG e = (!four && landscape) || (four && !landscape) ? static_cast<LONG>(b.ulVertRes) : static_cast<LONG>(b.ulHorzRes);
+      if (HasDriverScaling(p)) e = MulDivSafe(e, 100, ScalePercent(p));
+      o = (L - 2 * e) / 2;
+    }
+    LONG m = p->bindingMargin;
+    const WORD binding = p->devmode.bandArea.get();
+    const bool lengthAxis = !(binding & 1);
+    LONG image = lengthAxis ? static_cast<LONG>(p->rotated ? b.ulHorzRes : b.ulVertRes)
+                            : static_cast<LONG>(p->rotated ? b.ulVertRes : b.ulHorzRes);
+    if (HasDriverScaling(p)) image = MulDivSafe(image, 100, ScalePercent(p));
+    // With n-up the page keeps no spare: the margin always reduces it.
+    LONG s = (p->nupMode & 1) ? 0 : (lengthAxis ? L : W) - image;
+    if (pass == 0 && m > 0 && (2 * o < m || (!booklet && (binding & 0x10) && s < m))) {
+      if (booklet) m -= 2 * o;
+      s = std::min(s, m);
+      LONG& side = lengthAxis ? paper.printableLength : paper.printableWidth;
+      LONG& other = lengthAxis ? paper.printableWidth : paper.printableLength;
+      const LONG side0 = side;
+      const LONG mUnits = MulDivSafe(m, 300, p->resolution ? p->resolution : 600);
+      const LONG sUnits = MulDivSafe(s, 300, p->resolution ? p->resolution : 600);
+      side = (p->nupMode & 1) ? side - mUnits : (side0 - sUnits ? MulDivSafe(side0 - mUnits, side0, side0 - sUnits) : side0);
+      other = side0 ? MulDivSafe(other, side, side0) : other;
+      continue;  // step 2 again with the reduced sizes
+    }
+    if (booklet) {
+      p->halfOffset = o < m ? o - m / 2 : o / 2;
+    } else {
+      p->halfOffset = (!(binding & 0x10) || !m) ? 0 : (lengthAxis ? (W - static_cast<LONG>(a.ulHorzRes)) / 2 : (L - static_cast<LONG>(a.ulVertRes)) / 2);
+    }
+    break;
+  }
+  if (HasDriverScaling(p)) {
+    a.ulHorzRes = static_cast<ULONG>(MulDivSafe(a.ulHorzRes, 100, ScalePercent(p)));
+    a.ulVertRes = static_cast<ULONG>(MulDivSafe(a.ulVertRes, 100, ScalePercent(p)));
+  }
+  if (!p->capBit25) a.szlPhysSize = {0, 0};
+  else a.szlPhysSize = b.szlPhysSize;
+  p->sheetWidth = p->printableWidth * (p->rotated ? p->nupRows : p->nupColumns);
+  p->sheetHeight = p->printableHeight * (p->rotated ? p->nupColumns : p->nupRows);
+  std::memcpy(out, &a, std::min<size_t>(size, sizeof a));
+  return TRUE;
+}
+
+BOOL PclFillRasterDevInfo(PclPdev* p, ULONG size, DEVINFO* out) {
+  if (!out) return FALSE;
+  DEVINFO d{};
+  std::memcpy(&d, out, std::min<size_t>(size, sizeof d));
+  d.flGraphicsCaps = GCAPS_HALFTONE | GCAPS_COLOR_DITHER | GCAPS_MONO_DITHER | GCAPS_DITHERONREALIZE;
+  WCHAR face[LF_FACESIZE];
+  ReadDefaultFont(p, face, LF_FACESIZE);
+  if (face[0]) {
+    for (int i = 0; i < LF_FACESIZE; ++i) d.lfDefaultFont.lfFaceName[i] = face[i];
+    d.lfDefaultFont.lfCharSet = 1;
+  }
+  d.iDitherFormat = BMF_24BPP;
+  d.cxDither = static_cast<USHORT>(p->matrixWidth);
+  d.cyDither = static_cast<USHORT>(p->matrixHeight);
+  d.hpalDefault = NewPalette(p);
+  if (!d.hpalDefault) return FALSE;
+  std::memcpy(out, &d, std::min<size_t>(size, sizeof d));
+  return TRUE;
+}
+
+BOOL PclFillDevInfo(PclPdev* p, ULONG size, DEVINFO* out) {
+  if (!out) return FALSE;
+  DEVINFO d{};
+  std::memcpy(&d, out, std::min<size_t>(size, sizeof d));
+  WCHAR path[MAX_PATH];
+  char application[120];
+  GetJobInfoDllPath(p->printer, p->modelName, path, MAX_PATH);
+  CallJobInfoModule(path, application, sizeof application);
+  GetJobInfoWmkPath(p->printer, p->modelName, path, MAX_PATH);
+  std::string native;
+  struct stat st;
+  const bool wmkExists = path[0] && ze::files::ToNativePath(std::u16string_view(path), native) &&
+                         ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  d.flGraphicsCaps = 0x2000011F;
+  const LONG layout = p->devmode.layoutMode.get();
+  if (layout == 0 && !(DmBytes(p)[248] & 1) && !DmDword(p, 400) && !(DmBytes(p)[472] & 1) && !DmWord(p, 412) &&
+      !(DmWord(p, 1060) & 0x8000) && !DmDword(p, 4360))
+    d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
+  if (std::strcmp(application, "splwow64.exe") == 0 && wmkExists) d.flGraphicsCaps &= ~GCAPS_DONTJOURNAL;
+  if (layout == 1 && DmDword(p, 264)) d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
+  if (p->fonts && p->fontCount) {
+    const LONG height = -static_cast<LONG>((p->resolution * 10 + 36) / 72);
+    WCHAR face[LF_FACESIZE];
+    ReadDefaultFont(p, face, LF_FACESIZE);
+    SetFont(d.lfDefaultFont, height, 0x31, 1, face);
+    SetFont(d.lfAnsiVarFont, height, 0x22, 0, u"Helvetica");
+    SetFont(d.lfAnsiFixFont, height, 0x31, 0, u"Courier");
+    d.cFonts = p->fontCount - p->substituteFontCount;
+  }
+  d.iDitherFormat = BMF_24BPP;
+  d.hpalDefault = NewPalette(p);
+  if (!d.hpalDefault) return FALSE;
+  std::memcpy(out, &d, std::min<size_t>(size, sizeof d));
+  return TRUE;
+}

@@ -1,0 +1,217 @@
+#pragma once
+// PclPdev, the graphics module's device instance: one zero-filled block from
+// the global heap per printer DC, with the private copy of the DEVMODE that
+// every later step reads its settings from. Both signatures are checked by
+// every entry.
+
+#include "driver/core/devmode.h"
+#include "driver/core/model_layout.h"
+#include "platform/base/types.h"
+#include "platform/gdi/engine.h"
+
+struct DeviceFontDirectory;
+
+constexpr DWORD kPdevSignature = 0x4444455A;  // "ZEDD"
+constexpr DWORD kSpoolBufferSize = 4096;
+
+// Status word.
+constexpr DWORD kStatusDocStarted = 0x1;
+constexpr DWORD kStatusWriteFailed = 0x2;
+constexpr DWORD kStatusHeaderWritten = 0x4;
+constexpr DWORD kStatusContinued = 0x8;
+constexpr DWORD kStatusBanding = 0x10;
+constexpr DWORD kStatusFirstBand = 0x20;
+constexpr DWORD kStatusWatermarkBracket = 0x80;
+constexpr DWORD kStatusBandBufferTaken = 0x100;
+constexpr DWORD kStatusPageRotated = 0x400;
+constexpr DWORD kStatusPaperChanged = 0x800;
+constexpr DWORD kStatusResolutionChanged = 0x1000;
+constexpr DWORD kStatusSecondBracket = 0x2000;
+
+// The escape codes that keep a buffer, each in its own slot.
+enum EscapeSlot {
+  kEscFontSubst,  // 10100
+  kEscOsVersion,  // 10200
+  kEscJobName,    // 11000
+  kEscPrintFile,  // 11001
+  kEscColour1,    // 11011
+  kEscColour2,    // 11012
+  kEscDocName,    // 11024
+  kEsc11029,
+  kEscPort,  // 11030
+  kEsc11032,
+  kEsc11033,
+  kEsc11034,
+  kEsc11035,
+  kEsc11036,
+  kEscTime,  // 11039
+  kEscHost,  // 11040
+  kEscMac,   // 11041
+  kEsc11042,
+  kEsc11043,
+  kEsc11050,
+  kEsc11051,
+  kEsc11052,
+  kEsc11053,
+  kEsc11054,
+  kEsc11056,
+  kEsc11057,
+  kEscapeSlots
+};
+
+// The rows of method-5 raster collect here until they go out as one
+// ESC*b#W transfer.
+struct AdaptiveBlock {
+  BYTE* data;
+  DWORD capacity;
+  DWORD count;
+  // Blocks sent: every plane's seed row is zeros after one, so the caller
+  // clears the seeds of the other planes when this moves.
+  DWORD flushes;
+};
+
+struct EscapeBuffer {
+  BYTE* data;
+  DWORD size;
+};
+
+constexpr DWORD kOverlayRecordSize = 140;
+constexpr DWORD kMaxOverlays = 4;
+
+// The colour module's entries.
+typedef BOOL(WINAPI* PFN_InitDitherMode)(void* work, const WORD* params, DWORD* workSize);
+typedef BOOL(WINAPI* PFN_MakeDDBitmap)(void* work, const BYTE* row, DWORD width, BYTE* planes[3]);
+typedef BOOL(WINAPI* PFN_MakeDitherPatternTable)(void* work);
+typedef BOOL(WINAPI* PFN_ExtractBlackPlane)(void* work);
+
+struct PclPdev {
+  DWORD signature1;
+  HANDLE printer;
+  HDEV engineDevice;
+  HSURF surface;        // handed to the engine
+  HSURF deviceSurface;  // vector
+  HSURF bandBitmap;     // raster
+  SURFOBJ* bandObject;  // the locked band bitmap
+
+  DriverDevmode devmode;
+  ModelEntry* model;
+  ModelCaps caps;  // this instance's own copy (the finisher bit is set in it)
+  DWORD signature2;
+
+  WCHAR modelName[65];
+  WCHAR driverName[260];
+  WORD resolution;
+  WORD resolutionClass;
+  bool capA3;
+  bool capTrue1200;
+  bool capBit25;
+  WORD scale;  // per mille
+  bool raster;
+
+  // Geometry (0.01 mm, pixels).
+  DWORD paperWidth, paperHeight;
+  DWORD printableWidth, printableHeight;
+  DWORD physWidth, physHeight;
+  LONG offsetX, offsetY;
+  LONG marginX, marginY;
+  bool rotated;
+  DWORD nupMode;
+  DWORD nupColumns, nupRows;
+  DWORD nupOrder, nupOrderOrientation;
+  DWORD sheetWidth, sheetHeight;
+  DWORD cellWidth, cellHeight;
+  DWORD posterOverlap;
+  bool posterTurned;
+  bool longPaper;
+  WORD paperId;
+  WORD pjlPaper;
+  PaperRow paper;  // the row in use
+
+  // Binding and placement.
+  DWORD bindingState, savedBindingState;
+  LONG bindingMargin, halfOffset;
+  LONG xOffset, yOffset, farX, farY, baseX, baseY;
+  LONG rotation;
+  LONG shiftX, shiftY, clip[4];
+  LONG originX, originY;  // page origin offsets of the vector road
+  BYTE pageSide;
+  BYTE sheetQuarterTurn;
+
+  // Banding.
+  DWORD bandDivisor;
+  DWORD bandWidth, bandHeight;
+  ULONGLONG bandBytes;
+  LONG bandX, bandY;
+  DWORD bandGroups, groupsDone;
+  LONG leftoverX, leftoverY;
+  BYTE* bandBuffer;
+  BYTE* overlayWork;
+
+  // Output.
+  BYTE* spool;
+  DWORD spoolFill;
+  char lastPrefix[9];
+  BOOL lastFinal;
+  DWORD language;  // 0 PCL, 1 HP-GL/2
+  AdaptiveBlock block;
+  WORD pendingDuplicates;
+  WORD pendingEmpty;
+  BYTE* scratch;
+  DWORD scratchSize;
+  BYTE* rows[2];
+  DWORD penState1, penState2;
+  bool hpglClipSet;
+  DWORD* work4;
+
+  // Halftone and colour.
+  const GrayTable* screen;
+  DWORD matrixWidth, matrixHeight;
+  BYTE* matrix;
+  HMODULE colourModule;
+  PFN_InitDitherMode initDitherMode;
+  PFN_MakeDDBitmap makeDDBitmap;
+  PFN_MakeDitherPatternTable makeDitherPatternTable;
+  PFN_ExtractBlackPlane extractBlackPlane;
+  WORD colourParams[14];
+  BYTE* ditherWork;
+  HMODULE selfModule;  // vector: the module itself, for its glyph sets
+  HPALETTE palette;
+
+  // Job.
+  DWORD status;
+  DWORD pageCount, sheetCount;
+  DWORD copies;
+  DWORD jobId;
+  WCHAR* docName;
+  WORD paperCode11100;
+
+  // Escape data.
+  EscapeBuffer escapes[kEscapeSlots];
+  BYTE overlays[kMaxOverlays][kOverlayRecordSize];
+  DWORD overlayCount;
+  DWORD fontSubstCount;
+
+  // Device fonts.
+  DeviceFontDirectory* fonts;
+  DWORD fontCount, secondFontCount, substituteFontCount;
+};
+
+// Both signatures right.
+inline bool ValidPdev(const PclPdev* p) {
+  return p && p->signature1 == kPdevSignature && p->signature2 == kPdevSignature;
+}
+
+// DEVMODE byte N of the instance's copy.
+inline const BYTE* DmBytes(const PclPdev* p) { return reinterpret_cast<const BYTE*>(&p->devmode); }
+inline BYTE* DmBytes(PclPdev* p) { return reinterpret_cast<BYTE*>(&p->devmode); }
+inline WORD DmWord(const PclPdev* p, size_t at) { return static_cast<WORD>(DmBytes(p)[at] | DmBytes(p)[at + 1] << 8); }
+inline SHORT DmShort(const PclPdev* p, size_t at) { return static_cast<SHORT>(DmWord(p, at)); }
+inline DWORD DmDword(const PclPdev* p, size_t at) { return DmWord(p, at) | static_cast<DWORD>(DmWord(p, at + 2)) << 16; }
+inline void SetDmWord(PclPdev* p, size_t at, WORD v) {
+  DmBytes(p)[at] = static_cast<BYTE>(v);
+  DmBytes(p)[at + 1] = static_cast<BYTE>(v >> 8);
+}
+inline void SetDmDword(PclPdev* p, size_t at, DWORD v) {
+  SetDmWord(p, at, static_cast<WORD>(v));
+  SetDmWord(p, at + 2, static_cast<WORD>(v >> 16));
+}

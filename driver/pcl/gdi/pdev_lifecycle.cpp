@@ -1,0 +1,315 @@
+#include "driver/pcl/gdi/pdev_lifecycle.h"
+
+#include <cstring>
+#include <string>
+
+#include "driver/common/gdi/module_entries.h"
+#include "driver/core/devmode_builder.h"
+#include "driver/core/devmode_merge.h"
+#include "driver/core/lookups.h"
+#include "driver/core/model_data.h"
+#include "driver/core/module_state.h"
+#include "driver/pcl/gdi/compression.h"
+#include "driver/pcl/gdi/font_directory.h"
+#include "driver/pcl/gdi/geometry.h"
+#include "driver/pcl/gdi/binding.h"
+#include "driver/pcl/gdi/halftone.h"
+#include "driver/pcl/gdi/printer_info.h"
+#include "driver/pcl/gdi/spool.h"
+#include "platform/files/paths.h"
+#include "platform/memory/memory.h"
+#include "platform/module/module.h"
+#include "platform/spooler/spooler.h"
+
+namespace {
+
+std::u16string g_driverPath;
+
+template <typename T>
+void FreeBlock(T*& p) {
+  if (p) GlobalFree(const_cast<std::remove_const_t<T>*>(p));
+  p = nullptr;
+}
+
+bool CopyText(LPCWSTR from, WCHAR* to, size_t size) {
+  if (!from) return false;
+  const size_t n = std::char_traits<char16_t>::length(from);
+  if (n + 1 > size) return false;
+  std::char_traits<char16_t>::copy(to, from, n + 1);
+  return true;
+}
+
+void FreeEscapes(PclPdev* p) {
+  for (EscapeBuffer& e : p->escapes) {
+    FreeBlock(e.data);
+    e.size = 0;
+  }
+  p->overlayCount = 0;
+  p->fontSubstCount = 0;
+}
+
+// A copy of an escape buffer (exactly its bytes), or false when memory is short.
+bool CopyEscape(const EscapeBuffer& from, EscapeBuffer& to) {
+  if (!from.data) return true;
+  to.data = static_cast<BYTE*>(GlobalAlloc(GPTR, from.size ? from.size : 1));
+  if (!to.data) return false;
+  std::memcpy(to.data, from.data, from.size);
+  to.size = from.size;
+  return true;
+}
+
+void MoveEscape(EscapeBuffer& from, EscapeBuffer& to) {
+  FreeBlock(to.data);
+  to = from;
+  from = {};
+}
+
+}  // namespace
+
+LPCWSTR PclDriverPath() { return g_driverPath.c_str(); }
+
+DWORD ReadBandingSetting(HANDLE printer) {
+  DWORD value = 0, type = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"Banding"), &type, reinterpret_cast<BYTE*>(&value), sizeof value,
+                      &needed) != 0)
+    return 0;
+  return value <= 31 ? value : 0;
+}
+
+BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
+  p->scale = 1000;
+  p->penState1 = 4095;
+  p->penState2 = 256;
+  p->signature1 = p->signature2 = kPdevSignature;
+  p->lastFinal = TRUE;
+  p->model = FindModelEntry(driverName);
+  if (!p->model) return FALSE;
+  p->caps = p->model->caps;
+  CopyText(driverName, p->modelName, 65);
+  p->work4 = static_cast<DWORD*>(GlobalAlloc(GPTR, 4));
+  if (!p->work4) return FALSE;
+  p->status = 0;
+  PRINTER_INFO_2W* info = GetPrinterInfo2(p->printer);
+  const bool built = info && BuildDefaultDevmodeForPrinter(&p->devmode, info->pPrinterName, p->printer);
+  if (info) GlobalFree(info);
+  if (!built) return FALSE;
+  if (devmode) MergeDevmode(&p->devmode, devmode, &p->caps);
+  const WORD finisher = p->caps.finisherType.get();
+  p->caps.finisherType.set(static_cast<WORD>((DmBytes(p)[930] & 1) ? finisher | kFinisherInstalled
+                                                                     : finisher & ~kFinisherInstalled));
+  SHORT quality = p->devmode.pub.dmPrintQuality.get();
+  const SHORT asked = quality;
+  p->resolution = static_cast<WORD>(ResolveResolution(&p->caps, &quality));
+  if (asked >= -4 && asked <= -1) {
+    const LONG cls = GetResolutionFlags(&p->caps, asked, (p->caps.flags.get() & kCapTrue1200) && DmWord(p, 1028));
+    p->resolutionClass = static_cast<WORD>(cls);
+  }
+  if (DmWord(p, 926) == 1 && p->devmode.pub.dmCopies.get() == 1) SetDmWord(p, 926, 0);
+  if (DmWord(p, 898) == 0) SetDmWord(p, 898, 8);
+  DriverDevmode& dm = p->devmode;
+  if (dm.layoutMode.get() == 2) {
+    SetDmWord(p, 886, static_cast<WORD>(DmWord(p, 886) & ~0x10));
+    DmBytes(p)[1060] |= 1;
+    dm.driverScale.set(100);
+    dm.nupColumns.set(1);
+    dm.nupRows.set(1);
+  } else if (dm.layoutMode.get() == 1) {
+    dm.pub.dmDuplex.set(2);
+    dm.nupRows.set(2);
+    const bool four = dm.bookletFlags.get() & 0x20;
+    dm.pagesPerSheet.set(four ? 4 : 2);
+    dm.nupColumns.set(four ? 2 : 1);
+    dm.pageBorder.set(0);
+    SetDmWord(p, 1058, 0);
+    if (dm.bookletFlags.get() & 0x2) {
+      SetDmWord(p, 804, 1);
+      dm.nupOrder.set(dm.pub.dmOrientation.get() == 2 ? 0x80004 : 0x20001);
+    } else {
+      dm.nupOrder.set(0x10001);
+      SetDmWord(p, 804, 0);
+    }
+    if (DmWord(p, 886) & 0x10) SetDmWord(p, 886, 18);
+  }
+  p->pjlPaper = static_cast<WORD>(dm.pub.dmPaperSize.get());
+  if (DmWord(p, 922) && dm.pub.dmScale.get() < 100) {
+    p->scale = static_cast<WORD>(std::max<int>(dm.pub.dmScale.get(), 0) * 10);
+    dm.pub.dmScale.set(100);
+  }
+  const SHORT paper = dm.pub.dmPaperSize.get();
+  if (paper >= 616 && paper <= 656) dm.pub.dmPaperSize.set(278);
+  else if (paper > 355 || paper == 256) dm.pub.dmPaperSize.set(static_cast<SHORT>(DmWord(p, 450) ? 264 : 263));
+  dm.pub.dmYResolution.set(static_cast<SHORT>(p->resolution));
+  p->raster = DmWord(p, 810) != 0;
+  if (!PclComputePaperGeometry(p)) return FALSE;
+  p->pageCount = 0;
+  const SHORT copies = dm.pub.dmCopies.get();
+  p->copies = copies > 0 ? copies : 1;
+  return TRUE;
+}
+
+PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize,
+                       ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV engine, HANDLE printer) {
+  if (!printer || !engine || !deviceName) return nullptr;
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  if (!needed) return nullptr;
+  std::vector<BYTE> driver(needed);
+  if (!GetPrinterDriverW(printer, nullptr, 2, driver.data(), needed, &needed)) return nullptr;
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(driver.data());
+  if (!info->pName) return nullptr;
+  if (info->pDriverPath) g_driverPath = info->pDriverPath;
+  const std::u16string driverName = info->pName;
+  {
+    ModuleLockHold hold;
+    LoadModelData(driverName.c_str(), nullptr, FALSE);
+  }
+  // An entry the caches could not fill is no model.
+  const ModelEntry* entry = FindModelEntry(driverName.c_str());
+  if (!entry || !entry->loaded.get()) return nullptr;
+  auto* p = static_cast<PclPdev*>(GlobalAlloc(GPTR, sizeof(PclPdev)));
+  if (!p) return nullptr;
+  p->printer = printer;
+  p->engineDevice = engine;
+  // Paper 82 (double postcard, rotated) is built with the other orientation;
+  // the caller's DEVMODE reads as before afterwards.
+  SHORT savedOrientation = 0;
+  const bool flip = devmode && ze::spooler::DevmodeSize(devmode) >= 220 && devmode->dmPaperSize.get() == 82;
+  if (flip) {
+    savedOrientation = devmode->dmOrientation.get();
+    devmode->dmOrientation.set(savedOrientation == 1 ? 2 : 1);
+  }
+  const BOOL init = PclInitPdev(p, devmode, driverName.c_str());
+  if (flip) devmode->dmOrientation.set(savedOrientation);
+  if (!init) {
+    PclFreePdev(p);
+    return nullptr;
+  }
+  p->capA3 = p->caps.flags.get() & kCapA3Printer;
+  p->capTrue1200 = p->caps.flags.get() & kCapTrue1200;
+  p->capBit25 = p->caps.flags.get() & (1u << 25);
+  ComputeBindingState(p);
+  bool ok;
+  if (p->raster) {
+    p->screen = ChooseHalftoneScreen(p);
+    ok = p->screen && SetupHalftoneScreen(p) &&
+         PclFillRasterGdiInfo(p, gdiInfoSize, reinterpret_cast<GDIINFO*>(gdiInfo));
+    p->bandDivisor = ReadBandingSetting(printer);
+    ok = ok && PclFillRasterDevInfo(p, devInfoSize, devInfo);
+  } else {
+    p->fonts = LoadDeviceFontDirectory(printer, p->model);
+    if (p->fonts) {
+      p->fontCount = p->fonts->count;
+      p->secondFontCount = p->fonts->secondCount;
+      p->substituteFontCount = p->fonts->substituteCount;
+    }
+    ok = p->fonts || !(p->caps.flags.get() & kCapResidentFont);
+    if (ok) {
+      p->selfModule = LoadLibraryW(g_driverPath.c_str());
+      ok = p->selfModule != nullptr;
+    }
+    if (ok && (DmWord(p, 1060) & 0x2)) {
+      p->screen = ChooseHalftoneScreen(p);
+      ok = p->screen && SetupHalftoneScreen(p);
+    }
+    ok = ok && PclFillVectorGdiInfo(p, gdiInfoSize, reinterpret_cast<GDIINFO*>(gdiInfo));
+    p->bandDivisor = ReadBandingSetting(printer);
+    ok = ok && PclFillDevInfo(p, devInfoSize, devInfo);
+  }
+  if (!ok) {
+    DrvDisablePDEV(reinterpret_cast<DHPDEV>(p));
+    return nullptr;
+  }
+  if (patterns) std::memset(patterns, 0, sizeof(HSURF) * patternCount);
+  return p;
+}
+
+VOID DrvCompletePDEV(DHPDEV dhpdev, HDEV engine) {
+  auto* p = reinterpret_cast<PclPdev*>(dhpdev);
+  if (ValidPdev(p)) p->engineDevice = engine;
+}
+
+namespace {
+
+// What both resets share: the document's name and counters, the status
+// bits, and the special-mode values once the old instance wrote its header.
+void ResetCommon(PclPdev* o, PclPdev* n) {
+  if (o->status & kStatusDocStarted) {
+    FreeBlock(n->docName);
+    n->docName = o->docName;  // moved: one owner
+    o->docName = nullptr;
+    PclFlushSpool(o);
+    PclFreeSpool(o);
+    FreeBlock(o->rows[0]);
+    FreeBlock(o->rows[1]);
+    n->pageCount = o->pageCount;
+    n->status |= (o->status & (kStatusDocStarted | kStatusHeaderWritten)) | kStatusContinued;
+  }
+  if (o->status & kStatusHeaderWritten) std::memcpy(DmBytes(n) + 408, DmBytes(o) + 408, 12);
+}
+
+}  // namespace
+
+BOOL PclResetPdevRaster(PclPdev* o, PclPdev* n) {
+  if (!ValidPdev(o) || !ValidPdev(n)) return FALSE;
+  ResetCommon(o, n);
+  return TRUE;
+}
+
+BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
+  if (!ValidPdev(o) || !ValidPdev(n)) return FALSE;
+  const bool started = o->status & kStatusDocStarted;
+  if (o->devmode.pub.dmPaperSize.get() != n->devmode.pub.dmPaperSize.get()) n->status |= kStatusPaperChanged;
+  if (o->devmode.pub.dmPrintQuality.get() != n->devmode.pub.dmPrintQuality.get()) n->status |= kStatusResolutionChanged;
+  ResetCommon(o, n);
+  // The document data is copied (the new instance keeps its own where it
+  // has one); the PJL-related buffers move, so each has exactly one owner.
+  static const EscapeSlot kCopied[] = {kEscJobName, kEscPrintFile, kEscColour1, kEscColour2};
+  for (EscapeSlot s : kCopied)
+    if (!n->escapes[s].data && !CopyEscape(o->escapes[s], n->escapes[s])) return FALSE;
+  static const EscapeSlot kMoved[] = {kEscDocName, kEscPort, kEsc11050, kEsc11054, kEsc11029, kEsc11032, kEsc11033,
+                                      kEsc11034, kEsc11035, kEsc11036, kEscTime, kEscHost, kEscMac, kEsc11042,
+                                      kEsc11043, kEsc11051, kEsc11052, kEsc11053, kEsc11057};
+  for (EscapeSlot s : kMoved)
+    if (o->escapes[s].data) MoveEscape(o->escapes[s], n->escapes[s]);
+  std::memcpy(n->overlays, o->overlays, sizeof n->overlays);
+  n->overlayCount = o->overlayCount;
+  n->copies = o->copies;
+  n->jobId = o->jobId;
+  n->paperCode11100 = o->paperCode11100;
+  n->sheetCount = o->sheetCount;
+  // The watermark fields of the DEVMODE (bytes 470-799 hold them).
+  std::memcpy(DmBytes(n) + 472, DmBytes(o) + 472, 793 - 472);
+  n->pageSide = o->pageSide;
+  if (started) n->status |= kStatusContinued;
+  n->status |= kStatusContinued;
+  return TRUE;
+}
+
+void PclFreePdev(PclPdev* p) {
+  if (!p) return;
+  FreeEscapes(p);
+  FreeBlock(p->docName);
+  FreeBlock(p->work4);
+  PclFreeSpool(p);
+  PclFreeAdaptiveBlock(p);
+  FreeBlock(p->rows[0]);
+  FreeBlock(p->rows[1]);
+  FreeBlock(p->overlayWork);
+  if (!(p->status & kStatusBandBufferTaken)) FreeBlock(p->bandBuffer);
+  p->signature1 = p->signature2 = 0;
+  GlobalFree(p);
+}
+
+VOID DrvDisablePDEV(DHPDEV dhpdev) {
+  auto* p = reinterpret_cast<PclPdev*>(dhpdev);
+  if (!ValidPdev(p)) return;
+  FreeDeviceFontDirectory(p->fonts);
+  p->fonts = nullptr;
+  FreeBlock(p->matrix);
+  if (p->selfModule) FreeLibrary(p->selfModule);
+  p->selfModule = nullptr;
+  UnloadDitherModule(p);
+  if (p->palette) EngDeletePalette(p->palette);
+  p->palette = nullptr;
+  PclFreePdev(p);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Creation, completion, reset and release of the device instance.
+
+#include "driver/pcl/gdi/pdev.h"
+#include "platform/spooler/devmode.h"
+
+PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount, HSURF* patterns, ULONG gdiInfoSize,
+                       ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV engine, HANDLE printer);
+BOOL PclInitPdev(PclPdev* pdev, const DEVMODEW* devmode, LPCWSTR driverName);
+VOID DrvCompletePDEV(DHPDEV dhpdev, HDEV engine);
+BOOL PclResetPdevRaster(PclPdev* oldPdev, PclPdev* newPdev);
+BOOL PclResetPdevVector(PclPdev* oldPdev, PclPdev* newPdev);
+VOID DrvDisablePDEV(DHPDEV dhpdev);
+void PclFreePdev(PclPdev* pdev);
+
+// The driver's own file (set at the first instance): the module that holds
+// the glyph sets.
+LPCWSTR PclDriverPath();
+// Printer data "Banding" (0..31, anything else 0).
+DWORD ReadBandingSetting(HANDLE printer);

@@ -1,0 +1,205 @@
+#include "driver/pcl/gdi/surfaces.h"
+
+#include <algorithm>
+
+#include "driver/pcl/gdi/spool.h"
+#include "platform/memory/memory.h"
+
+namespace {
+
+PclPdev* PdevOf(SURFOBJ* so) {
+  auto* p = so ? reinterpret_cast<PclPdev*>(so->dhpdev) : nullptr;
+  return ValidPdev(p) ? p : nullptr;
+}
+
+bool Whole(const PclPdev* p) { return (p->nupMode & 1) || p->devmode.watermarkFlags.get(); }
+
+// The sheet the bands cover, in pixels.
+void SheetSize(const PclPdev* p, DWORD& w, DWORD& h) {
+  w = (p->nupMode & 1) ? p->sheetWidth : p->printableWidth;
+  h = (p->nupMode & 1) ? p->sheetHeight : p->printableHeight;
+}
+
+BOOL EraseBand(PclPdev* p) { return p->bandObject && EngEraseSurface(p->bandObject, nullptr, 0xFFFFFF); }
+
+}  // namespace
+
+HSURF PclEnableDeviceSurface(PclPdev* p) {
+  LONG w = static_cast<LONG>(p->printableWidth), h = static_cast<LONG>(p->printableHeight);
+  if (p->nupMode & 1) {
+    const DWORD across = p->rotated ? p->nupRows : p->nupColumns, down = p->rotated ? p->nupColumns : p->nupRows;
+    w = static_cast<LONG>(p->sheetWidth / std::max<DWORD>(across, 1));
+    h = static_cast<LONG>(p->sheetHeight / std::max<DWORD>(down, 1));
+  }
+  if ((DmBytes(p)[1060] & 1) && p->scale) {
+    w = static_cast<LONG>(static_cast<int64_t>(w) * 1000 / p->scale + 1);
+    h = static_cast<LONG>(static_cast<int64_t>(h) * 1000 / p->scale + 1);
+  }
+  p->hpglClipSet = false;
+  p->penState1 = 4095;
+  HSURF s = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(p), {w, h}, BMF_24BPP);
+  if (!s) return nullptr;
+  if (!EngAssociateSurface(s, p->engineDevice, kDeviceSurfaceHooks)) {
+    EngDeleteSurface(s);
+    return nullptr;
+  }
+  p->deviceSurface = p->surface = s;
+  return s;
+}
+
+HSURF PclEnableBandSurface(PclPdev* p) {
+  if (Whole(p)) p->bandDivisor = 0;
+  DWORD sheetW, sheetH;
+  SheetSize(p, sheetW, sheetH);
+  if (!sheetW || !sheetH) return nullptr;
+  BYTE* buffer = nullptr;
+  DWORD w = sheetW, h = sheetH;
+  do {
+    ++p->bandDivisor;
+    if (p->rotated) w = sheetW / p->bandDivisor, h = sheetH;
+    else w = sheetW, h = sheetH / p->bandDivisor;
+    const ULONGLONG bytes = static_cast<ULONGLONG>(w) * h * 3;
+    if (p->status & kStatusBandBufferTaken) {
+      buffer = p->bandBuffer;
+      p->status &= ~kStatusBandBufferTaken;
+    } else if (w && h && bytes <= kMaxBandBytes) {
+      buffer = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(bytes)));
+    }
+    p->bandBytes = bytes;
+  } while (!buffer && w > 32 && h > 8 && !Whole(p) && p->bandDivisor < 8);
+  if (!buffer) return nullptr;
+  p->bandBuffer = buffer;
+  p->bandWidth = w;
+  p->bandHeight = h;
+  p->leftoverX = static_cast<LONG>(static_cast<int64_t>(w) * (p->rotated ? p->bandDivisor : 1) - sheetW);
+  p->leftoverY = static_cast<LONG>(static_cast<int64_t>(h) * (p->rotated ? 1 : p->bandDivisor) - sheetH);
+  auto fail = [&]() -> HSURF {
+    if (p->bandObject) EngUnlockSurface(p->bandObject);
+    if (p->bandBitmap) EngDeleteSurface(p->bandBitmap);
+    p->bandObject = nullptr;
+    p->bandBitmap = nullptr;
+    GlobalFree(p->bandBuffer);
+    p->bandBuffer = nullptr;
+    return nullptr;
+  };
+  SIZEL size{static_cast<LONG>(w), static_cast<LONG>(h)};
+  BYTE* bits = buffer;
+  if (p->nupMode & 1) {
+    // The bitmap is cell 0 of the sheet buffer.
+    const DWORD across = p->rotated ? p->nupRows : p->nupColumns, down = p->rotated ? p->nupColumns : p->nupRows;
+    size = {static_cast<LONG>(w / std::max<DWORD>(across, 1)), static_cast<LONG>(h / std::max<DWORD>(down, 1))};
+  }
+  p->bandBitmap = EngCreateBitmap(size, static_cast<LONG>(w * 3), BMF_24BPP, BMF_TOPDOWN, bits);
+  if (!p->bandBitmap || !EngAssociateSurface(p->bandBitmap, p->engineDevice, kBandSurfaceHooks)) return fail();
+  p->bandObject = EngLockSurface(p->bandBitmap);
+  if (!p->bandObject) return fail();
+  p->bandObject->dhpdev = reinterpret_cast<DHPDEV>(p);
+  if (!EraseBand(p)) return fail();
+  if (Whole(p)) {
+    p->bandGroups = (p->rotated ? sheetW : sheetH) / 8;
+  } else {
+    EngMarkBandingSurface(p->bandBitmap);
+    p->status |= kStatusBanding;
+  }
+  p->surface = p->bandBitmap;
+  return p->bandBitmap;
+}
+
+void PclDisableBandSurface(PclPdev* p) {
+  if (p->bandObject) EngUnlockSurface(p->bandObject);
+  p->bandObject = nullptr;
+  if (p->bandBitmap) EngDeleteSurface(p->bandBitmap);
+  p->bandBitmap = nullptr;
+  if (p->deviceSurface) EngDeleteSurface(p->deviceSurface);
+  p->deviceSurface = nullptr;
+  if (!(p->status & kStatusBandBufferTaken) && p->bandBuffer) GlobalFree(p->bandBuffer);
+  if (!(p->status & kStatusBandBufferTaken)) p->bandBuffer = nullptr;
+  if (p->overlayWork) GlobalFree(p->overlayWork);
+  p->overlayWork = nullptr;
+  p->surface = nullptr;
+}
+
+HSURF DrvEnableSurface(DHPDEV dhpdev) {
+  auto* p = reinterpret_cast<PclPdev*>(dhpdev);
+  if (!ValidPdev(p)) return nullptr;
+  return p->raster ? PclEnableBandSurface(p) : PclEnableDeviceSurface(p);
+}
+
+VOID DrvDisableSurface(DHPDEV dhpdev) {
+  auto* p = reinterpret_cast<PclPdev*>(dhpdev);
+  if (!ValidPdev(p)) return;
+  if (p->raster) {
+    PclDisableBandSurface(p);
+  } else if (p->deviceSurface) {
+    EngDeleteSurface(p->deviceSurface);
+    p->deviceSurface = p->surface = nullptr;
+  }
+}
+
+BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
+  PclPdev* p = PdevOf(so);
+  if (!p || !origin) return FALSE;
+  if (!p->raster) return TRUE;
+  DWORD sheetW, sheetH;
+  SheetSize(p, sheetW, sheetH);
+  ++p->pageCount;
+  p->bandX = p->bandY = 0;
+  p->groupsDone = 0;
+  const BYTE reverse = DmBytes(p)[424];
+  if (p->rotated) {
+    if (p->bandDivisor != 1 && (reverse & 0x2)) {
+      p->bandX = static_cast<LONG>((p->bandDivisor - 1) * p->bandWidth);
+      p->bandGroups = 0;
+    } else {
+      p->bandGroups = p->bandWidth / 8;
+    }
+    p->bandGroups = std::min(p->bandGroups, sheetW / 8);
+  } else {
+    if (p->bandDivisor != 1 && (reverse & 0x1)) {
+      p->bandY = static_cast<LONG>((p->bandDivisor - 1) * p->bandHeight);
+      p->bandGroups = 0;
+    } else {
+      p->bandGroups = p->bandHeight / 8;
+    }
+    p->bandGroups = std::min(p->bandGroups, sheetH / 8);
+  }
+  *origin = {p->bandX, p->bandY};
+  return TRUE;
+}
+
+BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
+  PclPdev* p = PdevOf(so);
+  if (!p || !origin) return FALSE;
+  if (!p->raster) return TRUE;
+  // The band just drawn goes out through the raster road; an abort ends here.
+  if (EngCheckAbort(so)) return FALSE;
+  DWORD sheetW, sheetH;
+  SheetSize(p, sheetW, sheetH);
+  const DWORD total = (p->rotated ? sheetW : sheetH) / 8;
+  const bool hadGroups = p->bandGroups != 0;
+  p->groupsDone += p->bandGroups;
+  const bool reverse = DmBytes(p)[424] & (p->rotated ? 0x2 : 0x1);
+  const LONG step = static_cast<LONG>(p->rotated ? p->bandWidth : p->bandHeight);
+  LONG& at = p->rotated ? p->bandX : p->bandY;
+  if (hadGroups) at += reverse ? -step : step;
+  if (p->groupsDone >= total) {
+    *origin = {-1, -1};
+    PclEmitEscape(p, "\x1B*r", 'c', nullptr, TRUE);
+    DWORD written;
+    PclWriteSpool(p, "\f", 1, &written);
+    if (p->devmode.pub.dmYResolution.get() != static_cast<SHORT>(p->resolution))
+      p->devmode.pub.dmYResolution.set(static_cast<SHORT>(p->resolution));
+    if (!PclFlushSpool(p) || (p->status & kStatusWriteFailed)) {
+      p->status |= kStatusWriteFailed;
+      return FALSE;
+    }
+    return TRUE;
+  }
+  // The next band ends at the sheet's end; after a band without groups it
+  // covers the rest.
+  const DWORD remaining = total - p->groupsDone;
+  p->bandGroups = hadGroups ? std::min(step / 8 > 0 ? static_cast<DWORD>(step / 8) : 1u, remaining) : remaining;
+  if (reverse && at < 0) at = 0;
+  *origin = {p->bandX, p->bandY};
+  return EraseBand(p);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// A device instance without the engine: zero-filled like the module's own,
+// signed, its DEVMODE the model's default, on an opened sample printer with a
+// spool job of its own.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/core/devmode_builder.h"
+#include "driver/core/tests/printer_fixture.h"
+#include "driver/pcl/gdi/compression.h"
+#include "driver/pcl/gdi/pdev.h"
+#include "driver/pcl/gdi/spool.h"
+#include "platform/memory/memory.h"
+#include "platform/spooler/spooler.h"
+
+namespace ze::testing {
+
+class PdevTest : public PrinterTest {
+ protected:
+  void SetUp() override {
+    PrinterTest::SetUp();
+    Attach(ModelDataReader::kGraphics);
+    pdev_ = static_cast<PclPdev*>(GlobalAlloc(GPTR, sizeof(PclPdev)));
+    pdev_->signature1 = pdev_->signature2 = kPdevSignature;
+    pdev_->printer = printer_;
+    pdev_->lastFinal = TRUE;
+    pdev_->copies = 1;
+    ASSERT_TRUE(PclAllocSpool(pdev_));
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"test"), nullptr, nullptr};
+    jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(jobId_, 0u);
+  }
+  void TearDown() override {
+    ze::spooler::SetWriteFaults({});
+    if (jobId_) EndDocPrinter(printer_);
+    PclFreeAdaptiveBlock(pdev_);
+    PclFreeSpool(pdev_);
+    GlobalFree(pdev_);
+    PrinterTest::TearDown();
+  }
+  // What the job holds so far (the spool buffer flushed first).
+  std::string Job() {
+    PclFlushSpool(pdev_);
+    EndDocPrinter(printer_);
+    std::string bytes = Slurp(ze::spooler::SpoolFilePath(jobId_));
+    jobId_ = 0;
+    return bytes;
+  }
+
+  PclPdev* pdev_ = nullptr;
+  DWORD jobId_ = 0;
+};
+
+}  // namespace ze::testing

@@ -1,0 +1,265 @@
+// gdijob: drives a printer graphics module as the graphics engine does, from
+// a script, and keeps the job it writes.
+//
+//   gdijob --printer DIR [--module NAME] [--devmode FILE] SCRIPT -o JOB
+//          [--fail-write N] [--abort-at N]
+//
+// The printer is the folder DIR (printer.ini, data.ini, driver/); its
+// user-interface module is asked for its DEVMODE size first, as the spooler
+// would, which leaves the model caches the graphics module reads. The module
+// (default: the printer's DriverPath) is loaded by name from the printer's
+// driver folder and called in the engine's order: DrvEnableDriver,
+// DrvEnablePDEV (with the DEVMODE of FILE, or none), DrvCompletePDEV,
+// DrvEnableSurface, the script, DrvDisableSurface, DrvDisablePDEV,
+// DrvDisableDriver. The job goes to JOB.part and is renamed to JOB when every
+// step succeeded; on failure JOB.part is removed and the exit status is 1.
+//
+// Script lines ('#' starts a comment):
+//   escape CODE [text:TEXT | hex:HEXBYTES | size:N] [out:N]
+//       DrvEscape with that input (text without a NUL; size:N passes N as the
+//       input size with no input) and an output buffer of N bytes (0: none).
+//   drawescape CODE hex:HEXBYTES
+// --fail-write N makes WritePrinter call N and later ones fail; --abort-at N
+// makes the engine's abort check answer TRUE from call N.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/gdi/engine.h"
+#include "platform/module/module.h"
+#include "platform/spooler/devmode.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+constexpr ULONG kEnablePdev = 0, kCompletePdev = 1, kDisablePdev = 2, kEnableSurface = 3, kDisableSurface = 4;
+constexpr ULONG kEscape = 24, kDrawEscape = 25;
+
+typedef BOOL(WINAPI* PFN_EnableDriver)(ULONG, ULONG, DRVENABLEDATA*);
+typedef VOID(WINAPI* PFN_DisableDriver)();
+typedef DHPDEV(WINAPI* PFN_EnablePdev)(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG, ULONG*, ULONG, DEVINFO*, HDEV,
+                                       LPWSTR, HANDLE);
+typedef VOID(WINAPI* PFN_CompletePdev)(DHPDEV, HDEV);
+typedef VOID(WINAPI* PFN_DisablePdev)(DHPDEV);
+typedef HSURF(WINAPI* PFN_EnableSurface)(DHPDEV);
+typedef VOID(WINAPI* PFN_DisableSurface)(DHPDEV);
+typedef ULONG(WINAPI* PFN_Escape)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
+typedef ULONG(WINAPI* PFN_DrawEscape)(SURFOBJ*, ULONG, void*, RECTL*, ULONG, PVOID);
+
+void Usage(FILE* f) {
+  std::fputs(
+      "usage: gdijob --printer DIR [--module NAME] [--devmode FILE] SCRIPT -o JOB\n"
+      "              [--fail-write N] [--abort-at N]\n"
+      "Drives a printer graphics module through the engine's entry order from SCRIPT\n"
+      "(lines: escape CODE [text:T|hex:H|size:N] [out:N]; drawescape CODE hex:H)\n"
+      "and writes the job to JOB (through JOB.part).\n",
+      f);
+}
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "gdijob: %s\n", why.c_str());
+  return 1;
+}
+
+bool Hex(const std::string& s, std::vector<BYTE>& out) {
+  if (s.size() % 2) return false;
+  for (size_t i = 0; i < s.size(); i += 2) {
+    char* end = nullptr;
+    const std::string pair = s.substr(i, 2);
+    const long v = std::strtol(pair.c_str(), &end, 16);
+    if (*end) return false;
+    out.push_back(static_cast<BYTE>(v));
+  }
+  return true;
+}
+
+class Host {
+ public:
+  DRVENABLEDATA data{};
+  template <typename F>
+  F Entry(ULONG index) const {
+    for (ULONG i = 0; i < data.c; ++i)
+      if (data.pdrvfn[i].iFunc == index) return reinterpret_cast<F>(reinterpret_cast<void (*)()>(data.pdrvfn[i].pfn));
+    return nullptr;
+  }
+};
+
+// One script line; false on a malformed line or a failed call.
+bool RunLine(const Host& host, SURFOBJ* so, const std::string& line, int number) {
+  std::istringstream in(line);
+  std::string verb;
+  if (!(in >> verb) || verb[0] == '#') return true;
+  unsigned long code = 0;
+  if (!(in >> code)) {
+    std::fprintf(stderr, "gdijob: line %d: a code is missing\n", number);
+    return false;
+  }
+  std::vector<BYTE> input;
+  ULONG inputSize = 0, outSize = 0;
+  bool sizeOnly = false;
+  for (std::string arg; in >> arg;) {
+    if (arg.rfind("text:", 0) == 0) {
+      input.assign(arg.begin() + 5, arg.end());
+    } else if (arg.rfind("hex:", 0) == 0) {
+      if (!Hex(arg.substr(4), input)) {
+        std::fprintf(stderr, "gdijob: line %d: bad hex\n", number);
+        return false;
+      }
+    } else if (arg.rfind("size:", 0) == 0) {
+      inputSize = static_cast<ULONG>(std::strtoul(arg.c_str() + 5, nullptr, 10));
+      sizeOnly = true;
+    } else if (arg.rfind("out:", 0) == 0) {
+      outSize = static_cast<ULONG>(std::strtoul(arg.c_str() + 4, nullptr, 10));
+    } else {
+      std::fprintf(stderr, "gdijob: line %d: unknown argument %s\n", number, arg.c_str());
+      return false;
+    }
+  }
+  if (!sizeOnly) inputSize = static_cast<ULONG>(input.size());
+  std::vector<BYTE> out(outSize);
+  ULONG result;
+  if (verb == "escape") {
+    result = host.Entry<PFN_Escape>(kEscape)(so, static_cast<ULONG>(code), inputSize, input.empty() ? nullptr : input.data(),
+                                             outSize, outSize ? out.data() : nullptr);
+  } else if (verb == "drawescape") {
+    result = host.Entry<PFN_DrawEscape>(kDrawEscape)(so, static_cast<ULONG>(code), nullptr, nullptr, inputSize,
+                                                     input.empty() ? nullptr : input.data());
+  } else {
+    std::fprintf(stderr, "gdijob: line %d: unknown call %s\n", number, verb.c_str());
+    return false;
+  }
+  std::printf("%s %lu -> %u\n", verb.c_str(), code, result);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string printerDir, moduleName, devmodeFile, script, job;
+  DWORD failWrite = 0, abortAt = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "--help") {
+      Usage(stdout);
+      return 0;
+    } else if (a == "--printer") printerDir = value();
+    else if (a == "--module") moduleName = value();
+    else if (a == "--devmode") devmodeFile = value();
+    else if (a == "-o") job = value();
+    else if (a == "--fail-write") failWrite = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+    else if (a == "--abort-at") abortAt = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+    else if (!a.empty() && a[0] != '-' && script.empty()) script = a;
+    else {
+      Usage(stderr);
+      return 2;
+    }
+  }
+  if (printerDir.empty() || script.empty() || job.empty()) {
+    Usage(stderr);
+    return 2;
+  }
+  std::ifstream scriptFile(script);
+  if (!scriptFile) return Fail("cannot read " + script);
+  const std::string folder = std::filesystem::absolute(printerDir).lexically_normal().string();
+  const std::u16string name = ze::Utf8ToUtf16(std::filesystem::path(folder).filename().string());
+  if (!ze::spooler::RegisterPrinterFolder(name, folder)) return Fail("not a printer folder: " + printerDir);
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return Fail("cannot open the printer");
+  // What the driver's installer leaves: the common data folder of the
+  // driver family (the module name up to its "_"), where the user interface
+  // keeps the model caches. Then, as the spooler does before printing, the
+  // user interface is asked for its DEVMODE size (and writes the caches).
+  {
+    std::string family = moduleName.empty() ? "ZEBJ" : moduleName.substr(0, moduleName.find('_'));
+    WCHAR common[1024];
+    std::string native;
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)) &&
+        ze::files::ToNativePath(std::u16string(common) + u"\\Zepdata\\Drv\\" + ze::Utf8ToUtf16(family), native))
+      ze::files::MakeFolders(native);
+  }
+  DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0);
+
+  std::vector<BYTE> devmode;
+  if (!devmodeFile.empty()) {
+    std::ifstream f(devmodeFile, std::ios::binary);
+    devmode.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (devmode.size() < 220) return Fail("not a DEVMODE: " + devmodeFile);
+  }
+  if (moduleName.empty()) {
+    WCHAR path[1024];
+    GetPrivateProfileStringW(u"Driver", u"DriverPath", u"ZEBJ_UM.DLL", path, 1024,
+                             ze::files::ToWindowsPath(folder + "/printer.ini").c_str());
+    moduleName = ze::Utf16ToUtf8(path);
+  }
+  if (moduleName.find('.') == std::string::npos) moduleName += ".DLL";
+  const std::u16string modulePath = ze::files::ToWindowsPath(ze::spooler::DriverFolder(printer) + "/" + moduleName);
+  HMODULE module = LoadLibraryW(modulePath.c_str());
+  if (!module) return Fail("cannot load " + moduleName);
+
+  ze::spooler::SetWriteFaults({failWrite, failWrite != 0, 0});
+  ze::gdi::SetAbortAt(abortAt);
+  const std::string part = job + ".part";
+  bool ok = false;
+  Host host;
+  auto enable = reinterpret_cast<PFN_EnableDriver>(GetProcAddress(module, "DrvEnableDriver"));
+  auto disable = reinterpret_cast<PFN_DisableDriver>(GetProcAddress(module, "DrvDisableDriver"));
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"gdijob"), nullptr, nullptr};
+  const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+  if (enable && disable && jobId && enable(0x20000, sizeof host.data, &host.data)) {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV pdev = host.Entry<PFN_EnablePdev>(kEnablePdev)(
+        devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0, nullptr, sizeof gdi,
+        reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, reinterpret_cast<HDEV>(0x1000),
+        const_cast<LPWSTR>(name.c_str()), printer);
+    if (!pdev) {
+      std::fprintf(stderr, "gdijob: DrvEnablePDEV failed\n");
+    } else {
+      std::printf("pdev %ux%u at %u dpi, caps 0x%08X\n", gdi.ulHorzRes, gdi.ulVertRes, gdi.ulLogPixelsX,
+                  dev.flGraphicsCaps);
+      host.Entry<PFN_CompletePdev>(kCompletePdev)(pdev, reinterpret_cast<HDEV>(0x1000));
+      HSURF surface = host.Entry<PFN_EnableSurface>(kEnableSurface)(pdev);
+      if (!surface) {
+        std::fprintf(stderr, "gdijob: DrvEnableSurface failed\n");
+      } else {
+        SURFOBJ* so = EngLockSurface(surface);
+        so->dhpdev = pdev;
+        ok = true;
+        int number = 0;
+        for (std::string line; ok && std::getline(scriptFile, line);) ok = RunLine(host, so, line, ++number);
+        EngUnlockSurface(so);
+        host.Entry<PFN_DisableSurface>(kDisableSurface)(pdev);
+      }
+      host.Entry<PFN_DisablePdev>(kDisablePdev)(pdev);
+    }
+    disable();
+  }
+  if (jobId) EndDocPrinter(printer);
+  FreeLibrary(module);
+  ClosePrinter(printer);
+  if (ok) {
+    std::error_code ec;
+    std::filesystem::copy_file(ze::spooler::SpoolFilePath(jobId), part, std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    if (!ec) std::filesystem::rename(part, job, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    std::remove(part.c_str());
+    return 1;
+  }
+  return 0;
+}
