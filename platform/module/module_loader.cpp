@@ -148,17 +148,12 @@ HMODULE Attach(void* handle) {
   {
     std::lock_guard<std::mutex> lock(Lock());
     int& count = LoadCounts()[handle];
-    // Known before DllMain runs: the module may ask for its own file name.
+    // Known before its DllMain runs: the driver modules ask for their own
+    // path there (GetModuleFileNameW) to find their data files.
     Known().insert(handle);
     if (count++ > 0) return static_cast<HMODULE>(handle);
   }
-  // Known before its entry runs: DllMain may ask for its own path, as the
-  // driver modules do to find their data files beside themselves.
-  Remember(handle);
   if (auto entry = reinterpret_cast<DllEntry>(OwnSymbol(handle, "DllMain"))) {
-    // Known while its DllMain runs, so that the module can ask for its own
-    // path (GetModuleFileNameW) there, as modules do.
-    Remember(handle);
     if (!entry(static_cast<HINSTANCE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
       {
         std::lock_guard<std::mutex> lock(Lock());
@@ -170,7 +165,7 @@ HMODULE Attach(void* handle) {
       return nullptr;
     }
   }
-  return Remember(handle);
+  return static_cast<HMODULE>(handle);
 }
 
 HMODULE Load(LPCWSTR name, const void* caller) {
