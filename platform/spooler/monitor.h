@@ -8,6 +8,7 @@
 // are platform/registry/monitor_registry.h.
 
 #include "platform/base/types.h"
+#include "platform/spooler/doc_info.h"
 #include "platform/ipc/ipc.h"
 #include "platform/registry/monitor_registry.h"
 #include "platform/registry/registry.h"
@@ -72,11 +73,6 @@ static_assert(sizeof(MONITORINIT) == 48);
 // The one export of a monitor library.
 typedef LPMONITOR2(WINAPI* PFN_InitializePrintMonitor2)(PMONITORINIT init, PHANDLE monitor);
 
-struct DOC_INFO_1W {
-  LPWSTR pDocName;
-  LPWSTR pOutputFile;
-  LPWSTR pDatatype;
-};
 struct DOC_INFO_2W {
   LPWSTR pDocName;
   LPWSTR pOutputFile;

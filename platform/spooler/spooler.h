@@ -35,6 +35,7 @@
 #include <string>
 
 #include "platform/base/types.h"
+#include "platform/spooler/doc_info.h"
 #include "platform/files/printer_folders.h"
 #include "platform/files/typed_value.h"
 
@@ -178,11 +179,6 @@ DWORD DevmodeSize(const DEVMODEW* devmode);
 
 // Jobs: one per document, its spool file in <machine root>/spool/<id>.spl.
 #define ERROR_WRITE_FAULT 29L
-struct DOC_INFO_1W {
-  LPWSTR pDocName;
-  LPWSTR pOutputFile;
-  LPWSTR pDatatype;
-};
 // The job id, or 0 (ERROR_INVALID_HANDLE, or ERROR_ALREADY_EXISTS while the
 // handle has a job open). Only level 1.
 DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo);
