@@ -137,7 +137,8 @@ HMODULE LoadDriverDirDll(HANDLE printer, const char16_t* module_name, const char
   size_t cut = path.find_last_of(u'\\');
   if (cut == std::u16string::npos) return nullptr;
   path = path.substr(0, cut + 1) + module_name;
-  HMODULE module = LoadLibraryW(path.c_str());
+  // From that folder alone: a module the driver does not ship is absent.
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR);
   if (module) fn = reinterpret_cast<Fn>(GetProcAddress(module, entry));
   return module;
 }

@@ -42,6 +42,8 @@ typedef void(WINAPI* FARPROC)();
 #define DLL_THREAD_DETACH 3u
 
 // Null with ERROR_MOD_NOT_FOUND (or ERROR_INVALID_NAME, ERROR_BAD_EXE_FORMAT).
+// LoadLibraryExW with LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR and a path looks in
+// that path's folder alone, as a load by full path does on Windows.
 HMODULE LoadLibraryW(LPCWSTR name);
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE reserved, DWORD flags);
 HMODULE LoadLibraryA(LPCSTR name);

@@ -186,7 +186,7 @@ HMODULE Attach(void* handle) {
   return Remember(handle);
 }
 
-HMODULE Load(LPCWSTR name, const void* caller) {
+HMODULE Load(LPCWSTR name, const void* caller, bool given_folder_only = false) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -222,16 +222,22 @@ HMODULE Load(LPCWSTR name, const void* caller) {
     std::string native;
     if (ze::files::ToNativePath(folder, native)) folders.push_back(native);
   }
-  AddColonList(folders, std::getenv("ZE_MODULE_PATH"));
-  {
-    std::lock_guard<std::mutex> lock(Lock());
-    if (!DriverFolder().empty()) folders.push_back(DriverFolder());
+  if (given_folder_only && folders.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
   }
-  std::string caller_path = PathOfAddress(caller);
-  if (!caller_path.empty()) folders.push_back(FolderOf(caller_path));
-  std::string main_path = MainProgramPath();
-  if (!main_path.empty()) folders.push_back(FolderOf(main_path));
-  if (const char* bin = std::getenv("ZE_BUILD_BIN"); bin && *bin) folders.push_back(bin);
+  if (!given_folder_only) AddColonList(folders, std::getenv("ZE_MODULE_PATH"));
+  if (!given_folder_only) {
+    {
+      std::lock_guard<std::mutex> lock(Lock());
+      if (!DriverFolder().empty()) folders.push_back(DriverFolder());
+    }
+    std::string caller_path = PathOfAddress(caller);
+    if (!caller_path.empty()) folders.push_back(FolderOf(caller_path));
+    std::string main_path = MainProgramPath();
+    if (!main_path.empty()) folders.push_back(FolderOf(main_path));
+    if (const char* bin = std::getenv("ZE_BUILD_BIN"); bin && *bin) folders.push_back(bin);
+  }
 
   for (const std::string& dir : folders) {
     std::string candidate = ze::files::FindNoCase(dir, file);
@@ -315,7 +321,9 @@ HMODULE ModuleFromAddress(const void* address) {
 
 HMODULE LoadLibraryW(LPCWSTR name) { return ze::module::Load(name, __builtin_return_address(0)); }
 
-HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) { return ze::module::Load(name, __builtin_return_address(0)); }
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
+  return ze::module::Load(name, __builtin_return_address(0), (flags & LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR) != 0);
+}
 
 HMODULE LoadLibraryA(LPCSTR name) {
   if (!name) {
