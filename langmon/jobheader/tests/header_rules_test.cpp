@@ -88,6 +88,8 @@ struct RuleCase {
   std::string body;  // what follows the header ("" with `ends` false: it never ended)
   bool ends = true;
 };
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
 
 class HeaderRuleTable : public HeaderRules, public ::testing::WithParamInterface<RuleCase> {};
 
@@ -259,6 +261,8 @@ struct OptionCase {
   int level;
   DWORD block_kb;
 };
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
 
 class CompressionOptions : public HeaderRules, public ::testing::WithParamInterface<OptionCase> {};
 

@@ -76,6 +76,8 @@ struct SplitCase {
   std::vector<size_t> cuts;
   std::string expected;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
 
 class Splits : public Frame, public ::testing::WithParamInterface<SplitCase> {};
 

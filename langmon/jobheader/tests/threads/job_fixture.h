@@ -11,6 +11,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ inline const std::string kUelText("\x1b%-12345X", 9);
 inline const std::string kFilter = "@PJL ZEPSETFILTER FILTERTYPE=\"InputStream:setFilter(zlib114_deflate)\"\r\n";
 inline const std::string kEnter = "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n";
 constexpr char16_t kPrinter[] = u"Test PS Printer";
+
+constexpr ULONGLONG kWindowMs = 10000;
 
 inline std::string SourceDir() { return std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : "."; }
 
