@@ -11,6 +11,7 @@
 
 #include "langmon/jobheader/job_monitor.h"
 #include "platform/module/module.h"
+#include "platform/strings/locale.h"
 #include "platform/sync/clock.h"
 
 namespace {
@@ -253,6 +254,28 @@ TEST_F(HeaderRules, TheModulesLinesAndTheAccountRecord) {
   p = Parse("@PJL JOB\r\n@PJL COMMENT Win9xPSJ ZEPNORMAL\r\n" + kEnter);
   EXPECT_EQ(p.header, "@PJL JOB NAME=\"report.ps\"\r\n" + Aux("HOST7", "report.ps", "alice") +
                           "@PJL ZEPJOBACCOUNTJOB JOBACCOUNTID=42 USERID=\"acc t  \" JOBNAME=\"report.ps\"\r\n" + kEnter);
+}
+
+// Under a Japanese system locale the ANSI code page is Shift-JIS: the E
+// words send the job's texts in UTF-8, the J words as they are, and a user
+// name with double-byte characters becomes "Windows User".
+TEST_F(HeaderRules, JobTextsInTheCodePageOfTheJobTypeWord) {
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(0x0411));
+  JobNames n;
+  n.document = "\x83\x5C\x83\x8B.ps";  // two katakana; the first has a backslash trail byte
+  n.user = "\x93\x63\x92\x86";
+  SetNames(n);
+  Parse("@PJL JOB\n@PJL COMMENT Win9xPSE ZEPNORMAL\n" + kEnter);
+  std::string utf8 = job_.header;
+  job_ = JobLmJob();
+  SetNames(n);
+  Parse("@PJL JOB\n@PJL COMMENT Win9xPSJ ZEPSECURE PIN=\"1\"\n" + kEnter);
+  std::string sjis = job_.header;
+  ze::locale::SetSystemDefaultLocale(0);
+  EXPECT_EQ(utf8.substr(0, utf8.find("\r\n")), "@PJL JOB NAME=\"\xE3\x82\xBD\xE3\x83\xAB.ps\"");
+  // The trail byte 0x5C is no backslash: it is not doubled.
+  EXPECT_NE(sjis.find("DocumentName=\x83\x5C\x83\x8B.ps\""), std::string::npos);
+  EXPECT_NE(sjis.find("@PJL JOB NAME=\"Windows User\"\r\n"), std::string::npos) << sjis;
 }
 
 struct OptionCase {

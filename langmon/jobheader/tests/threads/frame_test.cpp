@@ -31,6 +31,11 @@ TEST_F(Frame, PortsOpenOnceInAnyCaseAndTheTableIsTheMonitors) {
   ASSERT_TRUE(monitor_->pfnClosePort(a));
   EXPECT_NE(Open(u"Usb001", false), nullptr);
 
+  // A port the monitor below cannot open leaves no trace: it opens later.
+  EXPECT_EQ(Open(u"USB003", false), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_NE(Open(u"USB003"), nullptr);
+
   MONITOR2 lacking = *ze::spooler::PortMonitorTable();
   lacking.pfnReadPort = nullptr;
   std::u16string name = u"USB002", printer = kPrinter;
