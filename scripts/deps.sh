@@ -18,7 +18,7 @@ build_pkgs=(
 oracle_pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjbig-dev jbigkit-bin libpng-dev libjpeg62-turbo-dev libtiff-dev
-  icc-profiles-free libgs-common
+  icc-profiles-free libgs-common ghostscript
   liblcms2-dev mupdf-tools libjxr-tools zip unzip libcairo2-dev
   python3-fonttools python3-cairo python3-numpy
   unicode-data

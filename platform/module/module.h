@@ -8,6 +8,9 @@
 // printer (if set), the folder of the calling module, the folder of the main
 // program, and env ZE_BUILD_BIN. Names with ".." are refused.
 //
+// Some install-time names stand for libraries of the system, looked up in
+// the system's library path instead: "zzlib114.dll" is the system zlib.
+//
 // Module paths read back (GetModuleFileNameW) are native paths in the rooted
 // backslash form of platform/files/paths.h, so callers may cut them at the
 // last backslash and append a file name. A module found through a link keeps
@@ -39,6 +42,8 @@ typedef void(WINAPI* FARPROC)();
 #define DLL_THREAD_DETACH 3u
 
 // Null with ERROR_MOD_NOT_FOUND (or ERROR_INVALID_NAME, ERROR_BAD_EXE_FORMAT).
+// LoadLibraryExW with LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR and a path looks in
+// that path's folder alone, as a load by full path does on Windows.
 HMODULE LoadLibraryW(LPCWSTR name);
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE reserved, DWORD flags);
 HMODULE LoadLibraryA(LPCSTR name);
@@ -71,5 +76,8 @@ std::string FileNameFor(std::u16string_view windows_name);
 // (ZE_MODULE_PATH, the folder of this platform library, the main program's,
 // ZE_BUILD_BIN), as a native path; empty when nowhere.
 std::string FindModuleFile(std::u16string_view windows_name);
+// For tests: maps an install-time name to another system library (a
+// soname for dlopen); an empty library restores the built-in map.
+void MapSystemModule(std::u16string_view windows_name, std::string_view system_library);
 
 }  // namespace ze::module

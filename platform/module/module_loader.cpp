@@ -44,6 +44,25 @@ std::map<void*, int>& LoadCounts() {
   return *m;
 }
 
+// Install-time names of system libraries (upper case), and test overrides.
+std::map<std::string, std::string>& SystemModules() {
+  static auto* m = new std::map<std::string, std::string>{{"ZZLIB114.DLL", "libz.so.1"}};
+  return *m;
+}
+std::map<std::string, std::string>& SystemModuleOverrides() {
+  static auto* m = new std::map<std::string, std::string>;
+  return *m;
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+// The system library an install-time name stands for, or empty.
+std::string SystemModuleFor(std::u16string_view bare);
+
 HMODULE Remember(void* handle) {
   if (!handle) return nullptr;
   std::lock_guard<std::mutex> lock(Lock());
@@ -168,7 +187,7 @@ HMODULE Attach(void* handle) {
   return static_cast<HMODULE>(handle);
 }
 
-HMODULE Load(LPCWSTR name, const void* caller) {
+HMODULE Load(LPCWSTR name, const void* caller, bool given_folder_only = false) {
   if (!name || !*name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -185,6 +204,14 @@ HMODULE Load(LPCWSTR name, const void* caller) {
       return nullptr;
     }
   }
+  if (std::string system = SystemModuleFor(bare); !system.empty()) {
+    void* handle = dlopen(system.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      SetLastError(ERROR_MOD_NOT_FOUND);
+      return nullptr;
+    }
+    return Attach(handle);
+  }
   std::string file = FileNameFor(bare);
   if (file.empty()) {
     SetLastError(ERROR_INVALID_NAME);
@@ -196,16 +223,22 @@ HMODULE Load(LPCWSTR name, const void* caller) {
     std::string native;
     if (ze::files::ToNativePath(folder, native)) folders.push_back(native);
   }
-  AddColonList(folders, std::getenv("ZE_MODULE_PATH"));
-  {
-    std::lock_guard<std::mutex> lock(Lock());
-    if (!DriverFolder().empty()) folders.push_back(DriverFolder());
+  if (given_folder_only && folders.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
   }
-  std::string caller_path = PathOfAddress(caller);
-  if (!caller_path.empty()) folders.push_back(FolderOf(caller_path));
-  std::string main_path = MainProgramPath();
-  if (!main_path.empty()) folders.push_back(FolderOf(main_path));
-  if (const char* bin = std::getenv("ZE_BUILD_BIN"); bin && *bin) folders.push_back(bin);
+  if (!given_folder_only) AddColonList(folders, std::getenv("ZE_MODULE_PATH"));
+  if (!given_folder_only) {
+    {
+      std::lock_guard<std::mutex> lock(Lock());
+      if (!DriverFolder().empty()) folders.push_back(DriverFolder());
+    }
+    std::string caller_path = PathOfAddress(caller);
+    if (!caller_path.empty()) folders.push_back(FolderOf(caller_path));
+    std::string main_path = MainProgramPath();
+    if (!main_path.empty()) folders.push_back(FolderOf(main_path));
+    if (const char* bin = std::getenv("ZE_BUILD_BIN"); bin && *bin) folders.push_back(bin);
+  }
 
   for (const std::string& dir : folders) {
     std::string candidate = ze::files::FindNoCase(dir, file);
@@ -225,7 +258,25 @@ HMODULE Load(LPCWSTR name, const void* caller) {
   return nullptr;
 }
 
+std::string SystemModuleFor(std::u16string_view bare) {
+  std::string key = UpperAscii(ze::Utf16ToUtf8(bare));
+  if (key.find('.') == std::string::npos) key += ".DLL";
+  std::lock_guard<std::mutex> lock(Lock());
+  if (auto it = SystemModuleOverrides().find(key); it != SystemModuleOverrides().end()) return it->second;
+  auto it = SystemModules().find(key);
+  return it == SystemModules().end() ? std::string() : it->second;
+}
+
 }  // namespace
+
+void MapSystemModule(std::u16string_view windows_name, std::string_view system_library) {
+  std::string key = UpperAscii(ze::Utf16ToUtf8(windows_name));
+  std::lock_guard<std::mutex> lock(Lock());
+  if (system_library.empty())
+    SystemModuleOverrides().erase(key);
+  else
+    SystemModuleOverrides()[key] = std::string(system_library);
+}
 
 std::string FileNameFor(std::u16string_view windows_name) {
   if (!ze::files::IsSafeFileName(windows_name)) return {};
@@ -271,7 +322,9 @@ HMODULE ModuleFromAddress(const void* address) {
 
 HMODULE LoadLibraryW(LPCWSTR name) { return ze::module::Load(name, __builtin_return_address(0)); }
 
-HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD) { return ze::module::Load(name, __builtin_return_address(0)); }
+HMODULE LoadLibraryExW(LPCWSTR name, HANDLE, DWORD flags) {
+  return ze::module::Load(name, __builtin_return_address(0), (flags & LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR) != 0);
+}
 
 HMODULE LoadLibraryA(LPCSTR name) {
   if (!name) {

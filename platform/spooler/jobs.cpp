@@ -15,6 +15,7 @@ namespace {
 struct Job {
   std::u16string printer;
   std::u16string document;
+  std::u16string machine, user;
   DWORD status = JOB_STATUS_SPOOLING;
 };
 
@@ -58,6 +59,19 @@ DWORD AddJob(std::u16string_view printer, std::u16string_view document) {
   return id;
 }
 
+void SetJobOwner(DWORD job_id, std::u16string_view machine, std::u16string_view user) {
+  std::lock_guard<std::mutex> lock(J().lock);
+  auto it = J().jobs.find(job_id);
+  if (it == J().jobs.end()) return;
+  it->second.machine = machine;
+  it->second.user = user;
+}
+
+void RemoveJob(DWORD job_id) {
+  std::lock_guard<std::mutex> lock(J().lock);
+  J().jobs.erase(job_id);
+}
+
 void SetJobStatus(DWORD job_id, DWORD status) {
   std::lock_guard<std::mutex> lock(J().lock);
   auto it = J().jobs.find(job_id);
@@ -78,6 +92,67 @@ DWORD PrinterStatus(std::u16string_view printer) {
 }  // namespace ze::spooler
 
 using ze::spooler::J;
+
+namespace ze::spooler {
+namespace {
+
+// The job of an open printer, with the errors GetJobW and GetJobA give.
+bool ReadJob(HANDLE printer, DWORD job_id, Job& job) {
+  std::u16string name;
+  if (!NameOf(printer, name)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(J().lock);
+  auto it = J().jobs.find(job_id);
+  if (it == J().jobs.end() || !ze::EqualsNoCase(it->second.printer, name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  job = it->second;
+  return true;
+}
+
+}  // namespace
+}  // namespace ze::spooler
+
+BOOL GetJobA(HANDLE printer, DWORD job_id, DWORD level, LPBYTE out, DWORD size, LPDWORD needed) {
+  if (level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  ze::spooler::Job job;
+  if (!ze::spooler::ReadJob(printer, job_id, job)) return FALSE;
+  std::string texts[4];
+  const std::u16string* wide[] = {&job.printer, &job.machine, &job.user, &job.document};
+  DWORD total = sizeof(JOB_INFO_2A);
+  for (int i = 0; i < 4; ++i) {
+    int n = WideCharToMultiByte(CP_ACP, 0, wide[i]->c_str(), static_cast<int>(wide[i]->size()), nullptr, 0, nullptr,
+                                nullptr);
+    texts[i].resize(static_cast<size_t>(n));
+    WideCharToMultiByte(CP_ACP, 0, wide[i]->c_str(), static_cast<int>(wide[i]->size()), texts[i].data(), n, nullptr,
+                        nullptr);
+    total += static_cast<DWORD>(texts[i].size() + 1);
+  }
+  if (needed) *needed = total;
+  if (!out || size < total) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memset(out, 0, total);
+  auto* info = reinterpret_cast<JOB_INFO_2A*>(out);
+  char* at = reinterpret_cast<char*>(out + sizeof(JOB_INFO_2A));
+  LPSTR* slots[] = {&info->pPrinterName, &info->pMachineName, &info->pUserName, &info->pDocument};
+  for (int i = 0; i < 4; ++i) {
+    *slots[i] = at;
+    std::memcpy(at, texts[i].c_str(), texts[i].size() + 1);
+    at += texts[i].size() + 1;
+  }
+  info->JobId = job_id;
+  info->Status = job.status;
+  info->Priority = 1;
+  return TRUE;
+}
 
 BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE out, DWORD size, LPDWORD needed) {
   std::u16string name;

@@ -3,6 +3,7 @@
 // uses. Every SetJobW and SetPrinterW is recorded for tests; a test marks a
 // job as being deleted with SetJobStatus.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,35 @@ struct JOB_INFO_1W {
   SYSTEMTIME Submitted;
 };
 static_assert(sizeof(JOB_INFO_1W) == 96);
+
+// Level 2 in its ANSI form: the texts in the ANSI code page.
+struct JOB_INFO_2A {
+  DWORD JobId;
+  LPSTR pPrinterName;
+  LPSTR pMachineName;
+  LPSTR pUserName;
+  LPSTR pDocument;
+  LPSTR pNotifyName;
+  LPSTR pDatatype;
+  LPSTR pPrintProcessor;
+  LPSTR pParameters;
+  LPSTR pDriverName;
+  void* pDevMode;
+  LPSTR pStatus;
+  PSECURITY_DESCRIPTOR pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+};
+static_assert(sizeof(JOB_INFO_2A) == 160 && offsetof(JOB_INFO_2A, pDocument) == 32 &&
+              offsetof(JOB_INFO_2A, Status) == 104 && offsetof(JOB_INFO_2A, Submitted) == 132);
 
 struct PRINTER_INFO_5W {
   LPWSTR pPrinterName;
@@ -55,6 +85,9 @@ struct PRINTER_INFO_5W {
 
 // Level 1. A job id this spooler does not know: ERROR_INVALID_PARAMETER.
 BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD size, LPDWORD needed);
+// Level 2: the printer, machine, user and document names (the others
+// empty or zero); an unknown job as for GetJobW.
+BOOL GetJobA(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD size, LPDWORD needed);
 // Level 0 with a command: cancel and delete mark the job deleting, sent to
 // printer marks it printed.
 BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD command);
@@ -66,6 +99,10 @@ DWORD AddJob(std::u16string_view printer, std::u16string_view document);
 // SetPrinterW's level 0 (platform/spooler/spooler.h) with a control command:
 // the printer-status set, `info` being the status value itself.
 BOOL SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+// The machine (e.g. "\\\\HOST") and user a job came from; both empty until set.
+void SetJobOwner(DWORD job_id, std::u16string_view machine, std::u16string_view user);
+// For tests: the spooler forgets the job, which then cannot be read.
+void RemoveJob(DWORD job_id);
 // For tests: the job's status bits (JOB_STATUS_DELETING while it is cancelled).
 void SetJobStatus(DWORD job_id, DWORD status);
 

@@ -9,6 +9,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/strings/wide.h"
+#include "platform/strings/locale.h"
 
 namespace ze {
 namespace {
@@ -160,3 +161,19 @@ int CjkMultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length,
 }
 
 }  // namespace ze
+
+BOOL IsDBCSLeadByteEx(UINT code_page, BYTE c) {
+  if (code_page == CP_ACP) code_page = GetACP();
+  switch (code_page) {
+    case 932:
+      return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+      return c >= 0x81 && c <= 0xFE;
+    case 1361:
+      return (c >= 0x84 && c <= 0xD3) || (c >= 0xD8 && c <= 0xDE) || (c >= 0xE0 && c <= 0xF9);
+    default:
+      return FALSE;
+  }
+}

@@ -19,3 +19,8 @@ int CjkWideCharToMultiByte(UINT code_page, LPCWSTR text, int length, LPSTR out, 
 int CjkMultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size);
 
 }  // namespace ze
+
+// Whether `c` begins a double-byte character of the code page (CP_ACP: the
+// system's ANSI code page). FALSE for single-byte code pages and UTF-8,
+// whose multi-byte sequences never reuse ASCII bytes.
+BOOL IsDBCSLeadByteEx(UINT code_page, BYTE c);

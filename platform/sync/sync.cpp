@@ -145,13 +145,17 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready, DWORD ms) {
   me.has_deadline = ms != INFINITE;
   me.deadline = s.now + ms;
   bool result = false;
+  // A new deadline is news even when the epoch is one this thread has seen
+  // (in a Sleep(0) just before): without a look now, time would never move.
+  bool first = true;
   for (;;) {
     if (ready()) {
       result = true;
       break;
     }
     if (!s.installed.load(std::memory_order_relaxed) || (me.has_deadline && s.now >= me.deadline)) break;
-    if (me.seen != s.epoch) {
+    if (first || me.seen != s.epoch) {
+      first = false;
       me.seen = s.epoch;
       if (MaybeAdvance()) continue;
     }

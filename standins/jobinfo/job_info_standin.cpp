@@ -1,19 +1,23 @@
-// Stand-in job-information module: "GetJobInfoCmd" answers PJL job
-// attributes built from the request.
+// Stand-in job-information module (built as ZEXAJOBI and as zrjobinf):
+// "GetJobInfoCmd" answers PJL job attributes built from the request, and
+// "GetPrintingApplication" names the program that prints.
 //
 // Request records (mode 0; mode 2 adds the application name):
 //   char* printer name; char* capability-file path; i32 job id;
 //   i32 pages per sheet; [char* application name;] i32 0
+// The job-header monitor's request is mode 0 with a null path, pages 0 and
+// 64 in place of the last 0; it gets one more line that says so.
 // First call with a null buffer: 1 and the text size. Second call with a
-// buffer of at least that size: the text (no terminator) and 0.
+// buffer of at least that size: the text (no terminator) and 0. Callers
+// take the size answered and never read past it.
 //
 // ZE_STANDIN_JOBINFO=zero-size or =fail-fill makes the first or the second
-// call fail, for tests of the caller's failure paths.
-
-#include <unistd.h>
+// call fail, for tests of the caller's failure paths; =answer-3 answers 3
+// to every mode 2 request (the caller is to ask again with mode 0).
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -59,6 +63,7 @@ std::string JobInfoText(int mode, const void* request) {
   text += "@PJL JOBATTR=\"@JOBID=" + std::to_string(r->job_id) + "\"\n";
   text += "@PJL JOBATTR=\"@PRNM=" + Quoted(r->printer_name, 512) + "\"\n";
   text += "@PJL JOBATTR=\"@NUP=" + std::to_string(r->pages_per_sheet) + "\"\n";
+  if (mode == 0 && !r->capability_path && r->zero == 64) text += "@PJL JOBATTR=\"@MON=64\"\n";
   if (mode == 2) {
     const auto* r2 = static_cast<const RequestMode2*>(request);
     text += "@PJL JOBATTR=\"@APPN=" + Quoted(r2->application_name, 260) + "\"\n";
@@ -75,6 +80,7 @@ bool FailureAsked(const char* which) {
 
 extern "C" ZE_EXPORT int GetJobInfoCmd(int mode, const void* request, char* buffer, DWORD* size) {
   if (!request || !size || (mode != 0 && mode != 2)) return -1;
+  if (mode == 2 && FailureAsked("answer-3")) return 3;
   const std::string text = JobInfoText(mode, request);
   if (!buffer) {
     if (FailureAsked("zero-size")) return 0;
@@ -91,27 +97,24 @@ extern "C" ZE_EXPORT int GetJobInfoCmd(int mode, const void* request, char* buff
   return 0;
 }
 
-// "GetPrintingApplication" (0, buffer, size in/out): the file name of the
-// program that prints, NUL-terminated, cut to the buffer. The stand-in's
-// program is the process's own; ZE_STANDIN_PRINTING_APP names another, for
-// tests of the callers' special cases. FALSE without a buffer.
-extern "C" ZE_EXPORT BOOL WINAPI GetPrintingApplication(DWORD, char* buffer, DWORD* size) {
-  if (!buffer || !size || !*size) return FALSE;
-  std::string name;
-  if (const char* forced = std::getenv("ZE_STANDIN_PRINTING_APP")) {
-    name = forced;
-  } else {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-      exe[n] = 0;
-      const char* slash = std::strrchr(exe, '/');
-      name = slash ? slash + 1 : exe;
-    }
+// Bytes 0-59: the application's name; 60-119: its executable's file name;
+// each zero-terminated. Here both come from the running program.
+extern "C" ZE_EXPORT int GetPrintingApplication(int, char* buffer, DWORD* size) {
+  constexpr DWORD kSize = 120, kHalf = 60;
+  if (!buffer || !size || *size < kSize) return -1;
+  std::string exe;
+  if (const char* env = std::getenv("ZE_STANDIN_APPLICATION")) {
+    exe = env;
+  } else if (FILE* f = std::fopen("/proc/self/comm", "r")) {
+    char name[64] = {};
+    if (std::fgets(name, sizeof name, f)) exe = name;
+    std::fclose(f);
+    while (!exe.empty() && (exe.back() == '\n' || exe.back() == '\r')) exe.pop_back();
   }
-  const size_t n = std::min<size_t>(name.size(), *size - 1);
-  std::memcpy(buffer, name.data(), n);
-  buffer[n] = 0;
-  *size = static_cast<DWORD>(n + 1);
-  return TRUE;
+  std::string app = exe.substr(0, exe.find('.'));
+  std::memset(buffer, 0, kSize);
+  std::memcpy(buffer, app.data(), std::min<size_t>(app.size(), kHalf - 1));
+  std::memcpy(buffer + kHalf, exe.data(), std::min<size_t>(exe.size(), kHalf - 1));
+  *size = kSize;
+  return 0;
 }

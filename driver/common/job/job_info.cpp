@@ -1,24 +1,29 @@
 #include "driver/common/job/job_info.h"
 
+#include <cstring>
+
 #include "platform/module/module.h"
 
 namespace {
-typedef BOOL(WINAPI* PFN_GetPrintingApplication)(DWORD reserved, char* buffer, DWORD* size);
+typedef int(WINAPI* PFN_GetPrintingApplication)(DWORD reserved, char* buffer, DWORD* size);
 }
 
-BOOL CallJobInfoModule(LPCWSTR modulePath, char* application, DWORD size) {
-  if (!application || !size) return FALSE;
-  application[0] = 0;
+BOOL CallJobInfoModule(LPCWSTR modulePath, char (&record)[kPrintingApplicationBytes]) {
+  std::memset(record, 0, sizeof record);
   if (!modulePath || !*modulePath) return FALSE;
   HMODULE m = LoadLibraryW(modulePath);
   if (!m) return FALSE;
   auto get = reinterpret_cast<PFN_GetPrintingApplication>(GetProcAddress(m, "GetPrintingApplication"));
   BOOL ok = FALSE;
   if (get) {
-    DWORD n = size;
-    ok = get(0, application, &n);
-    application[size - 1] = 0;
-    if (!ok) application[0] = 0;
+    DWORD n = kPrintingApplicationBytes;
+    ok = get(0, record, &n) == 0;
+    if (ok) {
+      record[kPrintingExecutableAt - 1] = 0;
+      record[kPrintingApplicationBytes - 1] = 0;
+    } else {
+      std::memset(record, 0, sizeof record);
+    }
   }
   FreeLibrary(m);
   return ok;

@@ -4,7 +4,12 @@
 
 #include "platform/base/types.h"
 
-// The printing application's file name through GetPrintingApplication
-// (at most size - 1 bytes and a NUL); an empty name when the module or its
-// entry is missing. FALSE then.
-BOOL CallJobInfoModule(LPCWSTR modulePath, char* application, DWORD size);
+// GetPrintingApplication's record: bytes 0-59 the application's name,
+// bytes 60-119 the file name of its executable, each zero-terminated.
+constexpr DWORD kPrintingApplicationBytes = 120;
+constexpr DWORD kPrintingExecutableAt = 60;
+
+// Fills `record` through the module's GetPrintingApplication; TRUE when it
+// answered 0. Otherwise (no module, no entry, another answer) the record is
+// all zero and FALSE. Both texts end within their halves either way.
+BOOL CallJobInfoModule(LPCWSTR modulePath, char (&record)[kPrintingApplicationBytes]);

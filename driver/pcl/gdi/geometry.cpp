@@ -417,9 +417,9 @@ BOOL PclFillDevInfo(PclPdev* p, ULONG size, DEVINFO* out) {
   DEVINFO d{};
   std::memcpy(&d, out, std::min<size_t>(size, sizeof d));
   WCHAR path[MAX_PATH];
-  char application[120];
+  char application[kPrintingApplicationBytes];
   GetJobInfoDllPath(p->printer, p->modelName, path, MAX_PATH);
-  CallJobInfoModule(path, application, sizeof application);
+  CallJobInfoModule(path, application);
   GetJobInfoWmkPath(p->printer, p->modelName, path, MAX_PATH);
   std::string native;
   struct stat st;
@@ -430,7 +430,7 @@ BOOL PclFillDevInfo(PclPdev* p, ULONG size, DEVINFO* out) {
   if (layout == 0 && !(DmBytes(p)[248] & 1) && !DmDword(p, 400) && !(DmBytes(p)[472] & 1) && !DmWord(p, 412) &&
       !(DmWord(p, 1060) & 0x8000) && !DmDword(p, 4360))
     d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
-  if (std::strcmp(application, "splwow64.exe") == 0 && wmkExists) d.flGraphicsCaps &= ~GCAPS_DONTJOURNAL;
+  if (std::strcmp(application + kPrintingExecutableAt, "splwow64.exe") == 0 && wmkExists) d.flGraphicsCaps &= ~GCAPS_DONTJOURNAL;
   if (layout == 1 && DmDword(p, 264)) d.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   if (p->fonts && p->fontCount) {
     const LONG height = -static_cast<LONG>((p->resolution * 10 + 36) / 72);

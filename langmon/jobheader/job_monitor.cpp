@@ -1,0 +1,178 @@
+// The monitor object and the port entry points: open, close, read, the
+// device-control pass-through and shutdown.
+
+#include <cstring>
+#include <new>
+
+#include "langmon/jobheader/job_monitor.h"
+#include "platform/base/last_error.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+JobLmMonitor* MonitorOf(HANDLE h) { return static_cast<JobLmMonitor*>(h); }
+
+bool IsWindows2000(const OSVERSIONINFOA& v) {
+  return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 5 && v.dwMinorVersion == 0;
+}
+
+bool IsNt5OrLater(const OSVERSIONINFOA& v) { return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion >= 5; }
+
+std::string ToAnsi(std::u16string_view text) {
+  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+void Unlink(JobLmMonitor* m, JobLmPort* port) {
+  for (JobLmPort** at = &m->ports; *at; at = &(*at)->next) {
+    if (*at == port) {
+      *at = port->next;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+BOOL Fail(DWORD error) {
+  SetLastError(error);
+  return FALSE;
+}
+
+bool IsLptPort(const std::u16string& name) {
+  return name.size() >= 3 && ze::EqualsNoCase(std::u16string_view(name).substr(0, 3), u"LPT");
+}
+
+LPMONITOR2 CreateJobMonitor(PMONITORINIT init, PHANDLE monitor) {
+  auto* m = new (std::nothrow) JobLmMonitor();
+  if (!m) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  OSVERSIONINFOA v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  GetVersionExA(&v);
+  // Windows 2000 knows the table without its last entry.
+  m->table.cbSize = IsWindows2000(v) ? 148 : sizeof(MONITOR2);
+  m->table.pfnOpenPortEx = JobLmOpenPortEx;
+  m->table.pfnStartDocPort = JobLmStartDocPort;
+  m->table.pfnWritePort = JobLmWritePort;
+  m->table.pfnReadPort = JobLmReadPort;
+  m->table.pfnEndDocPort = JobLmEndDocPort;
+  m->table.pfnClosePort = JobLmClosePort;
+  m->table.pfnGetPrinterDataFromPort = JobLmGetPrinterDataFromPort;
+  m->table.pfnShutdown = JobLmShutdown;
+  m->init = init;
+  InitializeCriticalSection(&m->lock);
+  if (monitor) *monitor = m;
+  return &m->table;
+}
+
+BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_name, LPWSTR, PHANDLE handle,
+                            MONITOR2* lower) {
+  JobLmMonitor* m = MonitorOf(monitor);
+  if (!m || !port_name || !handle || !lower) return Fail(ERROR_INVALID_PARAMETER);
+  if (!lower->pfnOpenPort || !lower->pfnStartDocPort || !lower->pfnWritePort || !lower->pfnReadPort ||
+      !lower->pfnClosePort)
+    return Fail(ERROR_INVALID_PRINT_MONITOR);
+  JobLmPort* port = nullptr;
+  {
+    EnterCriticalSection(&m->lock);
+    for (JobLmPort* p = m->ports; p; p = p->next) {
+      if (ze::EqualsNoCase(p->name, std::u16string_view(port_name))) {
+        LeaveCriticalSection(&m->lock);
+        return Fail(ERROR_BUSY);
+      }
+    }
+    port = new (std::nothrow) JobLmPort();
+    if (!port) {
+      LeaveCriticalSection(&m->lock);
+      return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    port->monitor = m;
+    port->name = port_name;
+    port->ansi_name = ToAnsi(port->name);
+    port->next = m->ports;
+    m->ports = port;
+    LeaveCriticalSection(&m->lock);
+  }
+  port->version.dwOSVersionInfoSize = sizeof port->version;
+  GetVersionExA(&port->version);
+  std::memcpy(&port->lower, lower, sizeof(MONITOR2));
+
+  if (!port->lower.pfnOpenPort(port_monitor, port_name, &port->lower_port)) {
+    // A port that did not open leaves the list, or its name would stay busy.
+    DWORD error = GetLastError();
+    EnterCriticalSection(&m->lock);
+    Unlink(m, port);
+    LeaveCriticalSection(&m->lock);
+    delete port;
+    return Fail(error);
+  }
+  if (IsLptPort(port->name)) {
+    BYTE modes[4] = {};
+    DWORD returned = 0;
+    if (IsNt5OrLater(port->version) && port->lower.pfnGetPrinterDataFromPort &&
+        port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_PAR_GET_DEFAULT_MODES, nullptr, nullptr, 0,
+                                              reinterpret_cast<LPWSTR>(modes), sizeof modes, &returned) &&
+        returned >= 4) {
+      port->default_read = static_cast<WORD>(modes[0] | (modes[1] << 8));
+      port->default_write = static_cast<WORD>(modes[2] | (modes[3] << 8));
+    }
+    port->current_read = port->default_read;
+    port->current_write = port->default_write;
+  }
+  *handle = port;
+  return TRUE;
+}
+
+BOOL WINAPI JobLmReadPort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD read) {
+  JobLmPort* port = PortOf(handle);
+  if (!port || !buffer || !read) return Fail(ERROR_INVALID_PARAMETER);
+  if (!port->lower_port) return Fail(ERROR_INVALID_HANDLE);
+  return port->lower.pfnReadPort(port->lower_port, buffer, size, read);
+}
+
+BOOL WINAPI JobLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR value_name, LPWSTR in, DWORD in_size,
+                                        LPWSTR out, DWORD out_size, LPDWORD returned) {
+  JobLmPort* port = PortOf(handle);
+  if (!port || control == 0 || !port->lower.pfnGetPrinterDataFromPort) return Fail(ERROR_INVALID_PARAMETER);
+  return port->lower.pfnGetPrinterDataFromPort(port->lower_port, control, value_name, in, in_size, out, out_size,
+                                               returned);
+}
+
+BOOL WINAPI JobLmClosePort(HANDLE handle) {
+  JobLmPort* port = PortOf(handle);
+  if (!port) return Fail(ERROR_INVALID_PARAMETER);
+  port->job_running = false;
+  BOOL result = TRUE;
+  if (!port->lower_port)
+    result = Fail(ERROR_INVALID_HANDLE);
+  else
+    port->lower.pfnClosePort(port->lower_port);
+  JobLmMonitor* m = port->monitor;
+  EnterCriticalSection(&m->lock);
+  Unlink(m, port);
+  LeaveCriticalSection(&m->lock);
+  while (JobLmJob* job = port->jobs) {
+    port->jobs = job->next;
+    FreeJob(job);
+  }
+  if (port->job_info_module) FreeLibrary(port->job_info_module);
+  if (port->account_module) FreeLibrary(port->account_module);
+  port->signature = 0;
+  delete port;
+  return result;
+}
+
+VOID WINAPI JobLmShutdown(HANDLE monitor) {
+  JobLmMonitor* m = MonitorOf(monitor);
+  if (!m) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return;
+  }
+  DeleteCriticalSection(&m->lock);
+  delete m;
+}

@@ -1,0 +1,180 @@
+#pragma once
+// The job-header language monitor: the monitor object, the port and job
+// records, and the steps its entry points share. The header parser and the
+// framed deflate compressor work on these records.
+
+#include <zlib.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/types.h"
+#include "platform/module/module.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/monitor.h"
+#include "platform/sync/sync.h"
+#include "platform/system/version.h"
+
+struct JobLmPort;
+struct JobLmJob;
+
+struct JobLmMonitor {
+  MONITOR2 table;  // first: the object is the table the spooler holds
+  PMONITORINIT init;
+  JobLmPort* ports;
+  CRITICAL_SECTION lock;
+};
+
+constexpr DWORD kJobPortSignature = 0x5A4A;
+
+// The outside modules' entries. The job-information request is the layout
+// of that module's interface.
+struct JobInfoRequest {
+  const char* printer_name;
+  const char* second_text;  // null from this monitor
+  DWORD job_id;
+  DWORD zero;
+  DWORD kind;  // 64
+};
+static_assert(sizeof(JobInfoRequest) == 32 && offsetof(JobInfoRequest, job_id) == 16 &&
+              offsetof(JobInfoRequest, kind) == 24);
+typedef int (*GetJobInfoCmdFn)(int kind, const void* request, char* buffer, DWORD* size);
+
+struct JobAccountRecord {
+  DWORD account_id;
+  char user_id[84];
+};
+static_assert(sizeof(JobAccountRecord) == 88 && offsetof(JobAccountRecord, user_id) == 4);
+typedef int (*ReadJobAccountIdFn)(const char* printer_name, DWORD reserved, JobAccountRecord* record);
+
+struct JobLmPort {
+  DWORD signature = kJobPortSignature;
+  JobLmPort* next = nullptr;
+  std::u16string name;      // wide, own copy
+  std::string ansi_name;    // the same in the ANSI code page
+  bool job_running = false;
+  JobLmJob* jobs = nullptr;  // newest first; the entry points work on the first
+  HANDLE lower_port = nullptr;
+  MONITOR2 lower{};  // the port monitor's table as OpenPortEx received it
+  HMODULE job_info_module = nullptr;
+  GetJobInfoCmdFn get_job_info = nullptr;
+  HMODULE account_module = nullptr;
+  ReadJobAccountIdFn read_account = nullptr;
+  // Parallel-port settings, read at each job start.
+  DWORD transfer_mode = 3, trans_start_wait = 10, soft_ecp = 0;
+  // IEEE 1284 mode pairs: read mask, write mask.
+  WORD default_read = 0x0004, default_write = 0x0001;
+  WORD current_read = 0x0004, current_write = 0x0001;
+  WORD saved_read = 0x0004, saved_write = 0x0001;
+  DWORD read_timeout = 0, write_timeout = 0;
+  // How long EndDocPort goes on offering a compressed job's tail to a
+  // stalled port ("CompressedTailTimeOut" in the printer's driver data).
+  DWORD tail_timeout = 60000;
+  OSVERSIONINFOA version{};
+  JobLmMonitor* monitor = nullptr;
+};
+
+struct FlateState {
+  bool enabled = false;
+  int level = 6;
+  DWORD block_kb = 64;
+  HMODULE zlib = nullptr;
+  decltype(&deflateInit_) deflate_init = nullptr;
+  decltype(&deflate) deflate_fn = nullptr;
+  decltype(&deflateEnd) deflate_end = nullptr;
+  std::vector<BYTE> slice;  // block size - 8
+  size_t slice_fill = 0;
+  std::vector<BYTE> out;  // block size + 17: one block, the end block, the UEL
+  size_t out_end = 0, out_send = 0;
+
+  FlateState() = default;
+  FlateState(const FlateState&) = delete;
+  FlateState& operator=(const FlateState&) = delete;
+  ~FlateState();
+};
+
+struct JobLmJob {
+  JobLmJob* next = nullptr;
+  std::u16string printer_name;
+  HANDLE printer = nullptr;
+  DWORD job_id = 0, level = 0;
+  std::vector<BYTE> info_buffer;  // JOB_INFO_2A as the spooler returned it
+  const JOB_INFO_2A* info = nullptr;  // null when it could not be read
+  std::string header;  // the rebuilt header
+  size_t header_written = 0;
+  size_t spool_position = 0;
+  bool spool_flag = false;
+  bool start_phase = false, header_phase = false;
+  std::string pending;  // bytes of a line the parser has not taken yet
+  DWORD pass_through = 0;
+  JobAccountRecord account{};
+  std::unique_ptr<FlateState> flate;
+};
+
+// Results of ParseJobHeaderLine.
+enum HeaderResult : DWORD {
+  kNeedMore = 0,
+  kUelTaken = 100,
+  kLineTaken = 101,
+  kHeaderEnds = 102,
+};
+
+// Bounds of one job's memory. No real header comes near them; a header that
+// would pass kMaxHeaderBytes ends before the line that would pass it, and a
+// line still incomplete at kMaxPendingLine bytes ends the header before it:
+// in both cases the rest of the job goes on as body, byte for byte.
+constexpr size_t kMaxHeaderBytes = 4u << 20;
+constexpr size_t kMaxPendingLine = 64u << 10;
+// BLOCKSIZE in kilobytes: larger requests are held at this.
+constexpr DWORD kMaxBlockKb = 1024;
+constexpr DWORD kWriteWindowMs = 10000;
+constexpr char kUel[] = "\x1b%-12345X";
+constexpr size_t kUelLength = 9;
+static_assert(sizeof kUel - 1 == kUelLength);
+
+inline JobLmPort* PortOf(HANDLE h) {
+  auto* p = static_cast<JobLmPort*>(h);
+  return p && p->signature == kJobPortSignature ? p : nullptr;
+}
+BOOL Fail(DWORD error);
+
+// Entry points (job_monitor.cpp, job_road.cpp).
+LPMONITOR2 CreateJobMonitor(PMONITORINIT init, PHANDLE monitor);
+BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_name, LPWSTR printer_name, PHANDLE port,
+                            MONITOR2* lower);
+BOOL WINAPI JobLmStartDocPort(HANDLE port, LPWSTR printer_name, DWORD job_id, DWORD level, LPBYTE doc_info);
+BOOL WINAPI JobLmWritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written);
+BOOL WINAPI JobLmReadPort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD read);
+BOOL WINAPI JobLmEndDocPort(HANDLE port);
+BOOL WINAPI JobLmClosePort(HANDLE port);
+BOOL WINAPI JobLmGetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR value_name, LPWSTR in, DWORD in_size,
+                                        LPWSTR out, DWORD out_size, LPDWORD returned);
+VOID WINAPI JobLmShutdown(HANDLE monitor);
+
+// Writes to the port below with the retry window: TRUE once all went out,
+// or when the window passed after some bytes went out; `sent` counts them.
+BOOL WriteToPortWithRetry(JobLmPort* port, const BYTE* data, size_t size, size_t& sent);
+void FreeJob(JobLmJob* job);
+bool IsLptPort(const std::u16string& name);
+
+// The header parser (job_header.cpp).
+DWORD ParseJobHeaderLine(JobLmPort* port, JobLmJob* job, const BYTE* data, size_t count, size_t* taken);
+int ParseCompressionOption(JobLmJob* job, std::string_view text);
+// Appends to the header within its bound; false (nothing appended) when
+// the bound would be passed.
+bool AppendHeader(JobLmJob* job, std::string_view bytes);
+
+// Framed deflate (flate.cpp).
+std::unique_ptr<FlateState> CreateFlateState();
+BOOL AllocCompressionBuffers(FlateState* state);
+void CompressBlock(FlateState* state);
+BYTE* PutBlockHeaderBigEndian(BYTE* at, WORD kind, WORD flag, DWORD length);
+enum class BodyStep { kGoOn, kEndTrue, kEndFalse };
+// Takes body bytes into the slice, sending each full block; `taken` counts
+// the bytes taken.
+BodyStep WriteCompressedBody(JobLmPort* port, JobLmJob* job, const BYTE* data, size_t size, size_t& taken);
+// The last block, the end block and the UEL; FALSE with the error when
+// they could not be sent.
+BOOL FinishCompressedBody(JobLmPort* port, JobLmJob* job);

@@ -1,0 +1,401 @@
+// The road of one job: StartDocPort, WritePort through the job's start,
+// header and body phases, EndDocPort; the writes with retry, the port's
+// time-outs and the IEEE 1284 modes of parallel ports.
+
+#include <cstring>
+#include <new>
+
+#include "langmon/jobheader/job_monitor.h"
+#include "platform/base/last_error.h"
+#include "platform/registry/monitor_registry.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+constexpr DWORD kRetrySleepMs = 100;
+constexpr WORD kModeEcp = 0x0400;
+
+// A DWORD from the printer's driver data, through the spooler's registry
+// functions; `value` keeps its default when it cannot be read.
+void ReadDriverDataDword(JobLmPort* port, const std::u16string& printer, const char16_t* name, DWORD& value) {
+  PMONITORINIT init = port->monitor->init;
+  if (!init || !init->pMonitorReg) return;
+  std::u16string key = u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + printer + u"\\PrinterDriverData";
+  HANDLE h = nullptr;
+  if (init->pMonitorReg->fpOpenKey(HKEY_LOCAL_MACHINE, key.c_str(), KEY_READ, &h, init->hSpooler) != ERROR_SUCCESS)
+    return;
+  DWORD type = 0, v = 0, size = sizeof v;
+  if (init->pMonitorReg->fpQueryValue(h, name, &type, reinterpret_cast<PBYTE>(&v), &size, init->hSpooler) ==
+          ERROR_SUCCESS &&
+      type == REG_DWORD && size == sizeof v)
+    value = v;
+  init->pMonitorReg->fpCloseKey(h, init->hSpooler);
+}
+
+BOOL Control(JobLmPort* port, DWORD code, const void* in, DWORD in_size, void* out, DWORD out_size, DWORD& returned) {
+  returned = 0;
+  return port->lower.pfnGetPrinterDataFromPort(port->lower_port, code, nullptr,
+                                               static_cast<LPWSTR>(const_cast<void*>(in)), in_size,
+                                               static_cast<LPWSTR>(out), out_size, &returned);
+}
+
+void Negotiate(JobLmPort* port, WORD caps) {
+  if (!port->lower.pfnGetPrinterDataFromPort) return;
+  WORD read = port->saved_read, write = port->saved_write;
+  if (caps & 0x0200) {
+    read = write = 0x0200;
+  } else if (caps & 0x0100) {
+    read = write = 0x0100;
+  } else if (caps & kModeEcp) {
+    if (port->soft_ecp == 0) return;
+    read = write = kModeEcp;
+  } else if (caps & 0x8000) {
+    read = port->default_read;
+    write = port->default_write;
+  }
+  port->current_read = read;
+  port->current_write = write;
+  BYTE in[4] = {static_cast<BYTE>(read), static_cast<BYTE>(read >> 8), static_cast<BYTE>(write),
+                static_cast<BYTE>(write >> 8)};
+  BYTE out[4] = {};
+  DWORD returned = 0;
+  Control(port, IOCTL_IEEE1284_NEGOTIATE, in, sizeof in, out, sizeof out, returned);
+}
+
+DWORD RetryTimeout(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 5, nullptr, 0, &needed);
+  if (needed == 0) return 0;
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer, 5, buffer.data(), needed, &needed)) return 0;
+  return reinterpret_cast<PRINTER_INFO_5W*>(buffer.data())->TransmissionRetryTimeout;
+}
+
+void SetPortTimeOutsMin(JobLmPort* port) {
+  if (!port->lower.pfnSetPortTimeOuts) return;
+  COMMTIMEOUTS t = {0xFFFFFFFFu, 0, std::max<DWORD>(port->read_timeout, 200), 0,
+                    std::max<DWORD>(port->write_timeout, 1000)};
+  port->lower.pfnSetPortTimeOuts(port->lower_port, &t, 0);
+}
+
+BOOL StartPortDocument(JobLmPort* port, JobLmJob* job, LPWSTR printer_name, DWORD job_id, DWORD level,
+                       LPBYTE doc_info) {
+  const bool lpt = IsLptPort(port->name);
+  if (lpt) {
+    port->transfer_mode = 3;
+    port->trans_start_wait = 10;
+    port->soft_ecp = 0;
+    ReadDriverDataDword(port, job->printer_name, u"TransferMode", port->transfer_mode);
+    ReadDriverDataDword(port, job->printer_name, u"TransStartWait", port->trans_start_wait);
+    ReadDriverDataDword(port, job->printer_name, u"SoftEcp", port->soft_ecp);
+    if (port->lower.pfnGetPrinterDataFromPort) {
+      BYTE mode[4] = {};
+      DWORD returned = 0;
+      if (Control(port, IOCTL_IEEE1284_GET_MODE, nullptr, 0, mode, sizeof mode, returned) && returned >= 4) {
+        port->current_read = port->saved_read = static_cast<WORD>(mode[0] | (mode[1] << 8));
+        port->current_write = port->saved_write = static_cast<WORD>(mode[2] | (mode[3] << 8));
+      }
+      WORD caps = 0;
+      if (port->transfer_mode == 3) {
+        BYTE in[2] = {};
+        BYTE out[2] = {};
+        if (Control(port, IOCTL_PAR_GET_DEVICE_CAPS, in, sizeof in, out, sizeof out, returned) && returned >= 2)
+          caps = static_cast<WORD>(out[0] | (out[1] << 8));
+      }
+      Negotiate(port, caps);
+    }
+  }
+  BOOL ok = port->lower.pfnStartDocPort(port->lower_port, printer_name, job_id, level, doc_info);
+  port->read_timeout = port->write_timeout = 0;
+  COMMTIMEOUTS serial{};
+  DWORD returned = 0;
+  if (lpt && port->lower.pfnGetPrinterDataFromPort &&
+      Control(port, IOCTL_SERIAL_GET_TIMEOUTS, nullptr, 0, &serial, sizeof serial, returned) &&
+      serial.WriteTotalTimeoutConstant != 0) {
+    port->read_timeout = serial.ReadTotalTimeoutConstant;
+    port->write_timeout = serial.WriteTotalTimeoutConstant;
+  } else {
+    port->write_timeout = RetryTimeout(job->printer);
+  }
+  SetPortTimeOutsMin(port);
+  return ok;
+}
+
+// A module from the printer driver's folder, and one entry of it.
+template <typename Fn>
+HMODULE LoadDriverDirDll(HANDLE printer, const char16_t* module_name, const char* entry, Fn& fn) {
+  fn = nullptr;
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+  if (needed == 0) return nullptr;
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed)) return nullptr;
+  auto* info = reinterpret_cast<DRIVER_INFO_3W*>(buffer.data());
+  if (!info->pDriverPath) return nullptr;
+  std::u16string path = info->pDriverPath;
+  size_t cut = path.find_last_of(u'\\');
+  if (cut == std::u16string::npos) return nullptr;
+  path = path.substr(0, cut + 1) + module_name;
+  // From that folder alone: a module the driver does not ship is absent.
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR);
+  if (module) fn = reinterpret_cast<Fn>(GetProcAddress(module, entry));
+  return module;
+}
+
+void ReleaseModules(JobLmPort* port) {
+  if (port->job_info_module) FreeLibrary(port->job_info_module);
+  if (port->account_module) FreeLibrary(port->account_module);
+  port->job_info_module = port->account_module = nullptr;
+  port->get_job_info = nullptr;
+  port->read_account = nullptr;
+}
+
+// Sends the rebuilt header from where an earlier write stopped.
+bool WriteHeaderRest(JobLmPort* port, JobLmJob* job) {
+  if (job->header_written >= job->header.size()) return true;
+  size_t sent = 0;
+  BOOL ok = WriteToPortWithRetry(port, reinterpret_cast<const BYTE*>(job->header.data()) + job->header_written,
+                                 job->header.size() - job->header_written, sent);
+  job->header_written += sent;
+  if (ok && job->header_written < job->header.size()) SetLastError(ERROR_TIMEOUT);
+  return ok && job->header_written == job->header.size();
+}
+
+}  // namespace
+
+void FreeJob(JobLmJob* job) {
+  if (!job) return;
+  if (job->printer) ClosePrinter(job->printer);
+  delete job;
+}
+
+BOOL WriteToPortWithRetry(JobLmPort* port, const BYTE* data, size_t size, size_t& sent) {
+  sent = 0;
+  DWORD last_progress = GetTickCount();
+  BOOL last = TRUE;
+  while (sent < size) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - sent, 0x7FFFFFFF));
+    DWORD w = 0;
+    last = port->lower.pfnWritePort(port->lower_port, const_cast<BYTE*>(data + sent), chunk, &w);
+    DWORD error = last ? 0 : GetLastError();
+    if (w > chunk) w = chunk;
+    if (w) {
+      sent += w;
+      last_progress = GetTickCount();
+    } else if (!last) {
+      Sleep(kRetrySleepMs);
+    }
+    if (sent >= size) break;
+    if (GetTickCount() - last_progress >= kWriteWindowMs) {
+      if (sent > 0) return TRUE;
+      // A port that keeps answering TRUE without taking anything has failed
+      // too; the caller must not hear success.
+      return Fail(last ? ERROR_TIMEOUT : error);
+    }
+    Sleep(0);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI JobLmStartDocPort(HANDLE handle, LPWSTR printer_name, DWORD job_id, DWORD level, LPBYTE doc_info) {
+  JobLmPort* port = PortOf(handle);
+  if (!port || !doc_info || !printer_name || !*printer_name) return Fail(ERROR_INVALID_PARAMETER);
+  if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
+  if (port->job_running) return Fail(ERROR_BUSY);
+
+  auto* job = new (std::nothrow) JobLmJob();
+  if (!job) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+  job->printer_name = printer_name;
+  if (!OpenPrinterW(job->printer_name.data(), &job->printer, nullptr)) {
+    DWORD error = GetLastError();
+    job->printer = nullptr;
+    FreeJob(job);
+    return Fail(error);
+  }
+  DWORD needed = 0;
+  if (!GetJobA(job->printer, job_id, 2, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    job->info_buffer.resize(needed);
+    if (!GetJobA(job->printer, job_id, 2, job->info_buffer.data(), needed, &needed)) {
+      DWORD error = GetLastError();
+      FreeJob(job);
+      return Fail(error);
+    }
+    job->info = reinterpret_cast<const JOB_INFO_2A*>(job->info_buffer.data());
+  }
+  ReleaseModules(port);
+  port->job_info_module = LoadDriverDirDll(job->printer, u"zrjobinf.dll", "GetJobInfoCmd", port->get_job_info);
+  port->account_module = LoadDriverDirDll(job->printer, u"zrlogext.dll", "ReadJobAccountID", port->read_account);
+  job->header.reserve(10000);
+  job->pending.reserve(10240);
+  port->tail_timeout = 60000;
+  ReadDriverDataDword(port, job->printer_name, u"CompressedTailTimeOut", port->tail_timeout);
+
+  port->job_running = true;
+  if (!StartPortDocument(port, job, printer_name, job_id, level, doc_info)) {
+    DWORD error = GetLastError();
+    port->job_running = false;
+    ReleaseModules(port);
+    FreeJob(job);
+    return Fail(error);
+  }
+  if (port->current_read == kModeEcp && port->current_write == kModeEcp) Sleep(port->trans_start_wait);
+  job->start_phase = true;
+  job->job_id = job_id;
+  job->level = level;
+  EnterCriticalSection(&port->monitor->lock);
+  job->next = port->jobs;
+  port->jobs = job;
+  LeaveCriticalSection(&port->monitor->lock);
+  return TRUE;
+}
+
+BOOL WINAPI JobLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD written) {
+  JobLmPort* port = PortOf(handle);
+  if (!port || !buffer || !written) return Fail(ERROR_INVALID_PARAMETER);
+  *written = 0;
+  JobLmJob* job = port->jobs;
+  if (!job) return Fail(ERROR_INVALID_PARAMETER);
+
+  // Resource bytes the header announced go into the header as they come.
+  size_t own = 0;
+  if (job->pass_through) {
+    size_t n = std::min<size_t>(size, job->pass_through);
+    job->header.append(reinterpret_cast<const char*>(buffer), n);
+    job->pass_through -= static_cast<DWORD>(n);
+    own = n;
+    if (job->pass_through) {
+      *written = static_cast<DWORD>(own);
+      return TRUE;
+    }
+  }
+
+  // One stream: the bytes still pending (counted by the call that brought
+  // them), then this call's.
+  const size_t pending = job->pending.size();
+  const BYTE* p;
+  size_t end;
+  if (pending) {
+    job->pending.append(reinterpret_cast<const char*>(buffer) + own, size - own);
+    p = reinterpret_cast<const BYTE*>(job->pending.data());
+    end = job->pending.size();
+  } else {
+    p = buffer + own;
+    end = size - own;
+  }
+
+  size_t pos = 0;
+  bool keep_rest = false;  // the parser needs more: everything left waits
+  BOOL result = TRUE;
+  while (pos < end) {
+    if (job->start_phase || job->header_phase) {
+      size_t taken = 0;
+      DWORD r = ParseJobHeaderLine(port, job, p + pos, end - pos, &taken);
+      if (r == kNeedMore) {
+        if (end - pos <= kMaxPendingLine) {
+          keep_rest = true;
+          break;
+        }
+        r = kHeaderEnds;  // no line is this long: the header has ended before it
+        taken = 0;
+      }
+      pos += taken;
+      if (r == kUelTaken || r == kLineTaken) {
+        job->start_phase = false;
+        job->header_phase = true;
+      } else {
+        job->start_phase = job->header_phase = false;
+        job->header_written = 0;
+        if (!WriteHeaderRest(port, job)) {
+          result = FALSE;
+          break;
+        }
+      }
+    } else {
+      if (!WriteHeaderRest(port, job)) {
+        result = FALSE;
+        break;
+      }
+      if (!job->flate) {
+        size_t sent = 0;
+        BOOL ok = WriteToPortWithRetry(port, p + pos, end - pos, sent);
+        pos += sent;
+        if (!ok) {
+          result = FALSE;
+          break;
+        }
+      } else {
+        size_t taken = 0;
+        BodyStep step = WriteCompressedBody(port, job, p + pos, end - pos, taken);
+        pos += taken;
+        if (step != BodyStep::kGoOn) {
+          result = step == BodyStep::kEndTrue;
+          break;
+        }
+      }
+    }
+    Sleep(0);
+  }
+  DWORD error = result ? 0 : GetLastError();
+
+  size_t counted = own;
+  if (keep_rest) {
+    counted = size;  // every byte of this call is taken: the rest waits as pending
+    std::string rest(reinterpret_cast<const char*>(p + pos), end - pos);
+    job->pending = std::move(rest);
+  } else if (pending) {
+    counted += pos > pending ? pos - pending : 0;
+    // Pending bytes not yet sent stay for the repeat; this call's unsent
+    // bytes come again from the spooler.
+    size_t from = std::min(pos, pending);
+    job->pending = job->pending.substr(from, pending - from);
+  } else {
+    counted += pos;
+  }
+  *written = static_cast<DWORD>(std::min<size_t>(counted, size));
+  if (!result) SetLastError(error);
+  return result;
+}
+
+BOOL WINAPI JobLmEndDocPort(HANDLE handle) {
+  JobLmPort* port = PortOf(handle);
+  if (!port) return Fail(ERROR_INVALID_PARAMETER);
+  JobLmJob* job = port->jobs;
+  BOOL result = TRUE;
+  DWORD error = 0;
+  if (job) {
+    // A header that never ended, or whose write failed, goes first.
+    job->start_phase = job->header_phase = false;
+    if (!WriteHeaderRest(port, job)) {
+      result = FALSE;
+    } else if (job->flate) {
+      while (result && !job->pending.empty()) {
+        size_t taken = 0;
+        BodyStep step = WriteCompressedBody(port, job, reinterpret_cast<const BYTE*>(job->pending.data()),
+                                            job->pending.size(), taken);
+        job->pending.erase(0, taken);
+        if (step == BodyStep::kEndFalse) result = FALSE;
+      }
+      if (result) result = FinishCompressedBody(port, job);
+    } else if (!job->pending.empty()) {
+      size_t sent = 0;
+      if (!WriteToPortWithRetry(port, reinterpret_cast<const BYTE*>(job->pending.data()), job->pending.size(), sent)) {
+        result = FALSE;
+      } else if (sent < job->pending.size()) {
+        result = Fail(ERROR_TIMEOUT);
+      }
+    }
+    if (!result) error = GetLastError();
+  }
+  if (IsLptPort(port->name)) Negotiate(port, 0);
+  if (port->lower.pfnEndDocPort) port->lower.pfnEndDocPort(port->lower_port);
+  if (job) {
+    if (job->printer) SetJobW(job->printer, job->job_id, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
+    port->jobs = job->next;
+    FreeJob(job);
+  }
+  ReleaseModules(port);
+  port->job_running = false;
+  if (!result) return Fail(error ? error : ERROR_GEN_FAILURE);
+  return TRUE;
+}
