@@ -205,6 +205,7 @@ BOOL WINAPI StatusLmStartDocPort(HANDLE handle, LPWSTR printer_name, DWORD job_i
   }
   ReadBusyTimeOut(port);
   SetPortTimeouts(port);
+  if (port->network) LoadSnmpClient(port);
   DetectPrinterLanguages(port);
   Set(port, kFirstWritePending);
   Clear(port, kWriteFailing | kPjlWritten | kRequestSent | kSpoolerStatusSet | kPollRequested | kStopState |
@@ -336,6 +337,7 @@ BOOL WINAPI StatusLmEndDocPort(HANDLE handle) {
     }
     if (data_written && !Has(port, kDensityInquiryJob)) port->last_job_end = GetTickCount();
   }
+  if (port->network && port->snmp_session > 0) CloseSnmpClient(port);
   {
     MonitorLock lock(m);
     FreeCapabilityValues(port);

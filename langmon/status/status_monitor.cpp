@@ -32,6 +32,7 @@ void DeletePortContext(StatusLmPort* port) {
     }
   }
   StopRegistryWriteThread(port);
+  ReleaseNetworkState(port);
   ClosePrinterForStatus(port);
   if (port->wake_event) CloseHandle(port->wake_event);
   port->signature = 0;

@@ -11,9 +11,12 @@
 #include "platform/spooler/monitor.h"
 #include "platform/sync/sync.h"
 #include "platform/system/version.h"
+#include "standins/snmpclient/snmpc_records.h"
 
 struct StatusLmPort;
 struct RegistryWriteWorker;
+struct SnmpLink;
+struct SnmpcMessage;
 
 constexpr DWORD kReceiveBufferSize = 65536;
 
@@ -66,6 +69,18 @@ struct ParallelModes {
   bool switched = false;
 };
 
+constexpr DWORD kDefaultSnmpEnterprise = 64999;
+
+// Winsock entries, kept while the port is a network port.
+struct WinsockEntries {
+  int (*startup)(WORD, void*) = nullptr;
+  int (*cleanup)() = nullptr;
+  UINT_PTR (*socket)(int, int, int, void*, unsigned, DWORD) = nullptr;
+  int (*ioctl)(UINT_PTR, DWORD, void*, DWORD, void*, DWORD, DWORD*, void*, void*) = nullptr;
+  int (*closesocket)(UINT_PTR) = nullptr;
+  bool started = false;
+};
+
 struct StatusLmPort {
   DWORD signature = kPortSignature;
   DWORD size = sizeof(StatusLmPort);
@@ -105,6 +120,17 @@ struct StatusLmPort {
   ParallelModes lpt;
   DWORD last_job_end = 0;
   DWORD continuous_job_interval = 8000, warning_disp_confirm_time = 20000;
+  // Network printers: the driver folder and address the network-port
+  // module gave, Winsock and the SNMP client.
+  std::string driver_dir, ip_address;
+  WinsockEntries winsock;
+  HMODULE snmp_module = nullptr;
+  int snmp_session = 0;
+  PFN_ZepSnmpc_OpenPort snmp_open = nullptr;
+  PFN_ZepSnmpc_PostSnmpMessage snmp_post = nullptr;
+  PFN_ZepSnmpc_ClosePort snmp_close = nullptr;
+  DWORD snmp_enterprise = kDefaultSnmpEnterprise;
+  SnmpLink* snmp = nullptr;  // requests and the last reply; outlives the port while the client may call back
 };
 
 // Flag word access: the threads of a port change it with and without the
@@ -209,11 +235,41 @@ BOOL NegotiateIeee1284Mode(StatusLmPort* port, WORD request);
 void SwitchParallelModeForJob(StatusLmPort* port);
 void RestoreParallelMode(StatusLmPort* port);
 
-// Network printers: the network-port and SNMP client modules are not part of
-// this build, so no port is found to be a network printer (network.cpp).
+// Network printers, through the maker's network-port and SNMP client
+// modules from the printer's driver folder (network.cpp).
+constexpr DWORD kSnmpWaitMs = 15000;
 BOOL ResolvePortAddress(StatusLmPort* port);
+void LoadWinsock(StatusLmPort* port);
+void UnloadWinsock(StatusLmPort* port);
+BOOL NetworkReady(StatusLmPort* port);
+BOOL HasLiveNetworkInterface(StatusLmPort* port);
+BOOL LoadSnmpClient(StatusLmPort* port);
+BOOL CloseSnmpClient(StatusLmPort* port);
+BOOL SnmpClientPresent(StatusLmPort* port);
+DWORD SnmpResultToWin32Error(int result);
+DWORD SnmpStatusToWin32Error(DWORD status);
+BOOL PostSnmpRequest(StatusLmPort* port, SnmpcVariable* variables, DWORD count, DWORD pdu_type);
+void OnSnmpResponse(void* context, SnmpcMessage* reply);
+BOOL SnmpRequestAndWait(StatusLmPort* port, DWORD pdu_type, const char* oid, DWORD value_type, DWORD value_length,
+                        const BYTE* value);
+void FreeSnmpReply(StatusLmPort* port);
+// The reply's value of `oid` (compared without regard to case), when the
+// reply holds that variable; false otherwise.
+bool SnmpReplyValue(StatusLmPort* port, const std::string& oid, std::string& value);
+DWORD ReadDeviceIdOverSnmp(StatusLmPort* port, char* buffer, DWORD size);
+BOOL ReadCommandSetsOverSnmp(StatusLmPort* port, DWORD& bits);
 BOOL ReadNetworkCapability(StatusLmPort* port);
+BOOL ReadOnlineOverSnmp(StatusLmPort* port, DWORD& online);
+BOOL ReadStatusCodesOverSnmp(StatusLmPort* port, DWORD* codes, DWORD room, DWORD& count);
 BOOL ReadSnmpStatus(StatusLmPort* port, DWORD& main, DWORD& secondary, DWORD& online);
+DWORD PickSecondaryStatusCode(const DWORD* codes, DWORD count);
+void SwapStatusCodesWhenOnline(DWORD online, DWORD& main, DWORD& secondary);
+// Drops the network state at ClosePort.
+void ReleaseNetworkState(StatusLmPort* port);
+// The printers' own objects sit under 1.3.6.1.4.1.<enterprise>: HKLM
+// "Software\\Zepdata", DWORD value "SnmpEnterprise", default below.
+DWORD ReadSnmpEnterprise(StatusLmPort* port);
+BOOL GetDriverDirectoryA(StatusLmPort* port, std::string& folder);
 
 // Job steps shared with the entry points (status_job.cpp).
 void DetectPrinterLanguages(StatusLmPort* port);

@@ -145,13 +145,17 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready, DWORD ms) {
   me.has_deadline = ms != INFINITE;
   me.deadline = s.now + ms;
   bool result = false;
+  // A thread that has seen the epoch already (a Sleep(0) just before) looks
+  // once more with its new deadline, or time would never move for it.
+  bool first = true;
   for (;;) {
     if (ready()) {
       result = true;
       break;
     }
     if (!s.installed.load(std::memory_order_relaxed) || (me.has_deadline && s.now >= me.deadline)) break;
-    if (me.seen != s.epoch) {
+    if (first || me.seen != s.epoch) {
+      first = false;
       me.seen = s.epoch;
       if (MaybeAdvance()) continue;
     }
