@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "langmon/status/pjl.h"
@@ -418,8 +419,10 @@ BOOL SnmpRequestAndWait(StatusLmPort* port, DWORD pdu_type, const char* oid, DWO
   MonitorLock lock(port->monitor);
   if (!PostSnmpRequest(port, &variable, 1, pdu_type)) return FALSE;
   DWORD start = GetTickCount();
+  // A yield of this thread alone: time must not move on while the client
+  // holds the request.
   Unlock(port);
-  Sleep(0);
+  std::this_thread::yield();
   Lock(port);
   BOOL result = FALSE;
   for (;;) {

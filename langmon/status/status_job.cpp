@@ -92,6 +92,9 @@ BOOL SendStatusRequestOnce(StatusLmPort* port) {
   if (!Has(port, kDialogue)) {
     SetSnapshot(port, kStatusNoAnswer);
     if (port->doc_mode == kDocModeSpooler) ApplyPrinterStatus(port, kStatusNoAnswer, 0);
+    // A network printer that gives no status over SNMP (no live network,
+    // agent silent) still takes the job: nothing is sent to it but the job.
+    if (port->network) return TRUE;
     return Fail(ERROR_IO_DEVICE);
   }
   if (!(port->languages & kLangPjl)) return TRUE;
