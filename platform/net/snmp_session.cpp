@@ -47,15 +47,12 @@ std::once_flag library_once;
 
 void InitLibrary() {
   std::call_once(library_once, [] {
-    // No configuration files, no persistent state, no MIB modules: the
-    // session speaks numeric OIDs only.
+    // No configuration files, no persistent state and no MIB files: the
+    // session speaks numeric OIDs only, and snmp_sess_init sets up the
+    // transports itself (init_snmp would read the MIB files).
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
-    netsnmp_ds_set_int(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_WARNINGS, 0);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_MIB_ERRORS, 0);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_QUICK_PRINT, 1);
-    init_snmp("zeplatform");
   });
 }
 

@@ -100,7 +100,14 @@ function cmp(a, b,   x, y, n, m, i) {
       std::string persist = "SNMP_PERSISTENT_DIR=" + dir_ + "/persist", mibs = "MIBS=", path = "PATH=/usr/bin:/bin";
       std::vector<char*> env = {persist.data(), mibs.data(), path.data(), nullptr};
       pid_t pid = 0;
-      if (posix_spawn(&pid, kSnmpd, nullptr, nullptr, argv.data(), env.data()) != 0) {
+      // What snmpd says before its log is open goes to a file too.
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 1, (dir_ + "/snmpd.out").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      posix_spawn_file_actions_adddup2(&actions, 1, 2);
+      int spawned = posix_spawn(&pid, kSnmpd, &actions, nullptr, argv.data(), env.data());
+      posix_spawn_file_actions_destroy(&actions);
+      if (spawned != 0) {
         why = "snmpd does not start";
         return false;
       }
