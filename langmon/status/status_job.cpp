@@ -242,10 +242,9 @@ BOOL WINAPI StatusLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD 
   StatusLmMonitor* m = port->monitor;
 
   if (Has(port, kFirstWritePending)) {
+    EnsureStatusMonitorProgram(port);
     {
       MonitorLock lock(m);
-      // The status-monitor program is started from here by the program-start
-      // thread, which this build does not have.
       BlockAccess b(port);
       if (b) b->FirstWriteSeen.set(1);
     }

@@ -5,11 +5,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/types.h"
 #include "platform/com/interlocked.h"
 #include "platform/spooler/monitor.h"
 #include "platform/sync/sync.h"
+#include "platform/system/process.h"
 #include "platform/system/version.h"
 #include "standins/snmpclient/snmpc_records.h"
 
@@ -46,6 +48,10 @@ enum PortFlag : LONG {
   kThreadRunning = 0x10000,
   kThreadKeepRunning = 0x20000,
   kThreadWaiting = 0x80000,
+  kStartThreadRunning = 0x100000,
+  kStartThreadKeepRunning = 0x200000,
+  kStartThreadWaiting = 0x400000,
+  kStartRequested = 0x2000000,
   kDensityInquiryJob = 0x4000000,
   kDayMark = 0x8000000,
 };
@@ -130,6 +136,18 @@ struct StatusLmPort {
   PFN_ZepSnmpc_PostSnmpMessage snmp_post = nullptr;
   PFN_ZepSnmpc_ClosePort snmp_close = nullptr;
   DWORD snmp_enterprise = kDefaultSnmpEnterprise;
+  // The status-monitor program: the programs started per console session,
+  // the current one, and the program-start thread.
+  struct StartedProgram {
+    DWORD session;
+    HANDLE process;
+  };
+  std::vector<StartedProgram> started_programs;
+  HANDLE monitor_process = nullptr;
+  PROCESS_INFORMATION started{};
+  std::string program_path;
+  HANDLE start_event = nullptr, start_thread = nullptr;
+  DWORD start_result = 0;
   SnmpLink* snmp = nullptr;  // requests and the last reply; outlives the port while the client may call back
 };
 
@@ -270,6 +288,23 @@ void ReleaseNetworkState(StatusLmPort* port);
 // "Software\\Zepdata", DWORD value "SnmpEnterprise", default below.
 DWORD ReadSnmpEnterprise(StatusLmPort* port);
 BOOL GetDriverDirectoryA(StatusLmPort* port, std::string& folder);
+
+// The status-monitor program and its start thread (program_start.cpp).
+constexpr DWORD kWarningModeWaitMs = 5000;
+BOOL GetStatusMonitorPath(StatusLmPort* port);
+DWORD StartStatusMonitorAsUser(StatusLmPort* port);
+DWORD StartStatusMonitor(StatusLmPort* port);
+void EnsureProgramStartThread(StatusLmPort* port);
+BOOL StartProgramStartThread(StatusLmPort* port);
+void StopProgramStartThread(StatusLmPort* port);
+DWORD RequestStatusMonitorStart(StatusLmPort* port);
+DWORD GetConsoleSessionId(StatusLmPort* port);
+BOOL QuerySessionUserToken(StatusLmPort* port, DWORD session, HANDLE* token);
+// At a job's first write: the program of the console session, started when
+// it has none (called without the monitor lock).
+void EnsureStatusMonitorProgram(StatusLmPort* port);
+bool ProgramRunning(HANDLE process);
+void ForgetStartedPrograms(StatusLmPort* port);
 
 // Job steps shared with the entry points (status_job.cpp).
 void DetectPrinterLanguages(StatusLmPort* port);
