@@ -55,7 +55,13 @@ DWORD WINAPI ProgramStartThreadProc(LPVOID parameter) {
     WaitForSingleObject(port->start_event, INFINITE);
     Clear(port, kStartThreadWaiting);
     Lock(port);
-    if (!port->block || !Has(port, kStartRequested)) continue;
+    if (!Has(port, kStartRequested)) continue;
+    if (!port->block) {
+      // Nothing to start for: the request is over.
+      port->start_result = 0;
+      Clear(port, kStartRequested);
+      continue;
+    }
     port->start_result = 0;
     if (IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 5, 1, 0)) {
       if (StartStatusMonitorAsUser(port) == 1) port->start_result = 1;

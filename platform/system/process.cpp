@@ -98,7 +98,7 @@ std::vector<std::string> SplitCommandLine(const char* line) {
 }
 
 bool IsAbsoluteWindowsPath(const std::string& p) {
-  return (p.size() >= 3 && p[1] == ':' && (p[2] == '\\' || p[2] == '/')) || (!p.empty() && p[0] == '/');
+  return (p.size() >= 3 && p[1] == ':' && (p[2] == '\\' || p[2] == '/')) || (!p.empty() && (p[0] == '/' || p[0] == '\\'));
 }
 
 }  // namespace
