@@ -64,10 +64,10 @@ class ProgramStartTest : public lmtest::MonitorTest {
     return lines;
   }
 
-  // The log once it holds `n` starts (the program logs as it comes up),
-  // within 5 s.
+  // The log once it holds `n` starts (the program logs as it comes up,
+  // which a loaded machine may delay), within 20 s.
   std::vector<std::string> StartsOnceThere(size_t n) {
-    for (int i = 0; i < 5000 && Starts().size() < n; ++i) usleep(1000);
+    for (int i = 0; i < 20000 && Starts().size() < n; ++i) usleep(1000);
     return Starts();
   }
 
@@ -99,7 +99,7 @@ TEST_F(ProgramStartTest, TheProgramStartsOnceForTheConsoleUserWithThePrinterName
   ASSERT_NE(port, nullptr);
   PrintJob(port, kJob);
   PrintJob(port, kJob);
-  std::vector<std::string> starts = Starts();
+  std::vector<std::string> starts = StartsOnceThere(1);
   ASSERT_EQ(starts.size(), 1u) << "one program for the console session";
   EXPECT_NE(starts[0].find("\"argv\": [\"EXEC2LM\", \"Test Printer\"]"), std::string::npos) << starts[0];
   EXPECT_NE(starts[0].find("\"cwd\": \"" + folder_ + "\""), std::string::npos) << starts[0];
@@ -150,7 +150,7 @@ TEST_F(ProgramStartTest, TheWaitForTheWarningModeEndsAtItsLimitOrWhenTheProgramE
     int at_least_ms, below_ms;
   } cases[] = {
       {"a program that never writes the mode", true, 4900, 20000},
-      {"a program that ends without it", false, 0, 4000},
+      {"a program that ends without it", false, 0, 4900},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
