@@ -77,10 +77,11 @@ size_t OidLength(const char* oid) { return oid ? strnlen(oid, kMaxOidText + 1) :
 // Links a client may still call back into stay reachable for the life of
 // the process.
 void ParkSnmpLink(SnmpLink* link) {
-  static std::mutex lock;
-  static std::vector<SnmpLink*> parked;
-  std::lock_guard<std::mutex> l(lock);
-  parked.push_back(link);
+  // Never destroyed: the links stay reachable to the end.
+  static auto* lock = new std::mutex;
+  static auto* parked = new std::vector<SnmpLink*>;
+  std::lock_guard<std::mutex> l(*lock);
+  parked->push_back(link);
 }
 
 bool ReplyHolds(const std::vector<BYTE>& reply, const std::string& oid) {
