@@ -10,7 +10,7 @@ set -euo pipefail
 # from this list (scripts/test.sh checks it).
 build_pkgs=(
   cmake ninja-build g++ pkg-config python3
-  libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev liblcms2-dev libsodium-dev
+  libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev liblcms2-dev libsodium-dev libsnmp-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-wqy-zenhei  # measured by the PCL font-data generator
 )
 # The test and benchmark frameworks, and the independent implementations the
@@ -23,6 +23,7 @@ oracle_pkgs=(
   python3-fonttools python3-cairo python3-numpy
   unicode-data
   clang libclang-rt-14-dev
+  snmpd snmp
 )
 
 if [ "${1:-}" = "--list" ]; then

@@ -82,6 +82,22 @@ BOOL ReadMonitorRegistryDword(StatusLmPort* port, const char16_t* value, DWORD& 
 
 }  // namespace
 
+DWORD ReadSnmpEnterprise(StatusLmPort* port) {
+  DWORD v = 0, size = sizeof v;
+  if (QueryMonitorRegistryValue(port->monitor->init, HKEY_LOCAL_MACHINE, u"Software\\Zepdata", u"SnmpEnterprise",
+                                reinterpret_cast<BYTE*>(&v), size) &&
+      size == sizeof v && v != 0)
+    return v;
+  return kDefaultSnmpEnterprise;
+}
+
+BOOL GetDriverDirectoryA(StatusLmPort* port, std::string& folder) {
+  std::u16string wide;
+  if (!GetDriverDirectory(port, wide)) return FALSE;
+  folder = ze::Utf16ToUtf8(wide);
+  return TRUE;
+}
+
 BOOL ReadCapabilityFile(StatusLmPort* port, const std::u16string& driver_name) {
   FreeCapabilityValues(port);
   std::u16string folder;

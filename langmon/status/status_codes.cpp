@@ -100,6 +100,11 @@ bool FindStatusEntry(DWORD code, const StatusRangeEntry* ranges, const StatusCla
   return false;
 }
 
+bool InBasicTable(DWORD code) {
+  StatusClassEntry e;
+  return FindStatusEntry(code, nullptr, kBasic, e);
+}
+
 bool LookupStatusCode(DWORD code, DWORD online, StatusClassEntry& out) {
   if (FindStatusEntry(code, nullptr, kBasic, out)) return true;
   if (FindStatusEntry(code, kWarningRanges, kWarningExact, out)) return true;

@@ -36,6 +36,8 @@ inline bool IsStopClass(DWORD cls) { return cls == kClassStop || cls == kClassSt
 // The first range row holding the code, else the first exact row; tables end
 // at a row whose first value is 0. `ranges` may be null.
 bool FindStatusEntry(DWORD code, const StatusRangeEntry* ranges, const StatusClassEntry* exact, StatusClassEntry& out);
+// True when the basic table (the codes of a ready printer) lists the code.
+bool InBasicTable(DWORD code);
 // Always fills `out`; false when no table knows the code.
 bool LookupStatusCode(DWORD code, DWORD online, StatusClassEntry& out);
 // The one code that stands for a main and a secondary code.

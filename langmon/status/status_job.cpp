@@ -92,6 +92,9 @@ BOOL SendStatusRequestOnce(StatusLmPort* port) {
   if (!Has(port, kDialogue)) {
     SetSnapshot(port, kStatusNoAnswer);
     if (port->doc_mode == kDocModeSpooler) ApplyPrinterStatus(port, kStatusNoAnswer, 0);
+    // A network printer that gives no status over SNMP (no live network,
+    // agent silent) still takes the job: nothing is sent to it but the job.
+    if (port->network) return TRUE;
     return Fail(ERROR_IO_DEVICE);
   }
   if (!(port->languages & kLangPjl)) return TRUE;
@@ -205,6 +208,7 @@ BOOL WINAPI StatusLmStartDocPort(HANDLE handle, LPWSTR printer_name, DWORD job_i
   }
   ReadBusyTimeOut(port);
   SetPortTimeouts(port);
+  if (port->network) LoadSnmpClient(port);
   DetectPrinterLanguages(port);
   Set(port, kFirstWritePending);
   Clear(port, kWriteFailing | kPjlWritten | kRequestSent | kSpoolerStatusSet | kPollRequested | kStopState |
@@ -238,10 +242,9 @@ BOOL WINAPI StatusLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD 
   StatusLmMonitor* m = port->monitor;
 
   if (Has(port, kFirstWritePending)) {
+    EnsureStatusMonitorProgram(port);
     {
       MonitorLock lock(m);
-      // The status-monitor program is started from here by the program-start
-      // thread, which this build does not have.
       BlockAccess b(port);
       if (b) b->FirstWriteSeen.set(1);
     }
@@ -336,6 +339,7 @@ BOOL WINAPI StatusLmEndDocPort(HANDLE handle) {
     }
     if (data_written && !Has(port, kDensityInquiryJob)) port->last_job_end = GetTickCount();
   }
+  if (port->network && port->snmp_session > 0) CloseSnmpClient(port);
   {
     MonitorLock lock(m);
     FreeCapabilityValues(port);

@@ -32,6 +32,8 @@ void DeletePortContext(StatusLmPort* port) {
     }
   }
   StopRegistryWriteThread(port);
+  ReleaseNetworkState(port);
+  ForgetStartedPrograms(port);
   ClosePrinterForStatus(port);
   if (port->wake_event) CloseHandle(port->wake_event);
   port->signature = 0;
@@ -134,6 +136,7 @@ BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_
   if (port->mutex && OpenSharedStatusBlock(port)) {
     LeaveCriticalSection(&m->lock);
     StartRegistryWriteThread(port);
+    EnsureProgramStartThread(port);
     EnterCriticalSection(&m->lock);
     BlockAccess b(port);
     if (b) b->PortOpenFlags.set(b->PortOpenFlags.get() | 1);
@@ -146,6 +149,7 @@ BOOL WINAPI StatusLmClosePort(HANDLE handle) {
   if (!port) return Fail(ERROR_INVALID_PARAMETER);
   StatusLmMonitor* m = port->monitor;
   StopStatusThread(port, 500);
+  StopProgramStartThread(port);
   port->lower.pfnClosePort(port->lower_port);
   MonitorLock lock(m);
   Clear(port, kPortOpen);

@@ -5,15 +5,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/types.h"
 #include "platform/com/interlocked.h"
 #include "platform/spooler/monitor.h"
 #include "platform/sync/sync.h"
+#include "platform/system/process.h"
 #include "platform/system/version.h"
+#include "standins/snmpclient/snmpc_records.h"
 
 struct StatusLmPort;
 struct RegistryWriteWorker;
+struct SnmpLink;
+struct SnmpcMessage;
 
 constexpr DWORD kReceiveBufferSize = 65536;
 
@@ -43,6 +48,10 @@ enum PortFlag : LONG {
   kThreadRunning = 0x10000,
   kThreadKeepRunning = 0x20000,
   kThreadWaiting = 0x80000,
+  kStartThreadRunning = 0x100000,
+  kStartThreadKeepRunning = 0x200000,
+  kStartThreadWaiting = 0x400000,
+  kStartRequested = 0x2000000,
   kDensityInquiryJob = 0x4000000,
   kDayMark = 0x8000000,
 };
@@ -64,6 +73,18 @@ struct ParallelModes {
   WORD saved_read = 0x0004;
   WORD saved_write = 0x0001;
   bool switched = false;
+};
+
+constexpr DWORD kDefaultSnmpEnterprise = 64999;
+
+// Winsock entries, kept while the port is a network port.
+struct WinsockEntries {
+  int (*startup)(WORD, void*) = nullptr;
+  int (*cleanup)() = nullptr;
+  UINT_PTR (*socket)(int, int, int, void*, unsigned, DWORD) = nullptr;
+  int (*ioctl)(UINT_PTR, DWORD, void*, DWORD, void*, DWORD, DWORD*, void*, void*) = nullptr;
+  int (*closesocket)(UINT_PTR) = nullptr;
+  bool started = false;
 };
 
 struct StatusLmPort {
@@ -105,6 +126,29 @@ struct StatusLmPort {
   ParallelModes lpt;
   DWORD last_job_end = 0;
   DWORD continuous_job_interval = 8000, warning_disp_confirm_time = 20000;
+  // Network printers: the driver folder and address the network-port
+  // module gave, Winsock and the SNMP client.
+  std::string driver_dir, ip_address;
+  WinsockEntries winsock;
+  HMODULE snmp_module = nullptr;
+  int snmp_session = 0;
+  PFN_ZepSnmpc_OpenPort snmp_open = nullptr;
+  PFN_ZepSnmpc_PostSnmpMessage snmp_post = nullptr;
+  PFN_ZepSnmpc_ClosePort snmp_close = nullptr;
+  DWORD snmp_enterprise = kDefaultSnmpEnterprise;
+  // The status-monitor program: the programs started per console session,
+  // the current one, and the program-start thread.
+  struct StartedProgram {
+    DWORD session;
+    HANDLE process;
+  };
+  std::vector<StartedProgram> started_programs;
+  HANDLE monitor_process = nullptr;
+  PROCESS_INFORMATION started{};
+  std::string program_path;
+  HANDLE start_event = nullptr, start_thread = nullptr;
+  DWORD start_result = 0;
+  SnmpLink* snmp = nullptr;  // requests and the last reply; outlives the port while the client may call back
 };
 
 // Flag word access: the threads of a port change it with and without the
@@ -209,11 +253,58 @@ BOOL NegotiateIeee1284Mode(StatusLmPort* port, WORD request);
 void SwitchParallelModeForJob(StatusLmPort* port);
 void RestoreParallelMode(StatusLmPort* port);
 
-// Network printers: the network-port and SNMP client modules are not part of
-// this build, so no port is found to be a network printer (network.cpp).
+// Network printers, through the maker's network-port and SNMP client
+// modules from the printer's driver folder (network.cpp).
+constexpr DWORD kSnmpWaitMs = 15000;
 BOOL ResolvePortAddress(StatusLmPort* port);
+void LoadWinsock(StatusLmPort* port);
+void UnloadWinsock(StatusLmPort* port);
+BOOL NetworkReady(StatusLmPort* port);
+BOOL HasLiveNetworkInterface(StatusLmPort* port);
+BOOL LoadSnmpClient(StatusLmPort* port);
+BOOL CloseSnmpClient(StatusLmPort* port);
+BOOL SnmpClientPresent(StatusLmPort* port);
+DWORD SnmpResultToWin32Error(int result);
+DWORD SnmpStatusToWin32Error(DWORD status);
+BOOL PostSnmpRequest(StatusLmPort* port, SnmpcVariable* variables, DWORD count, DWORD pdu_type);
+void OnSnmpResponse(void* context, SnmpcMessage* reply);
+BOOL SnmpRequestAndWait(StatusLmPort* port, DWORD pdu_type, const char* oid, DWORD value_type, DWORD value_length,
+                        const BYTE* value);
+void FreeSnmpReply(StatusLmPort* port);
+// The reply's value of `oid` (compared without regard to case), when the
+// reply holds that variable; false otherwise.
+bool SnmpReplyValue(StatusLmPort* port, const std::string& oid, std::string& value);
+DWORD ReadDeviceIdOverSnmp(StatusLmPort* port, char* buffer, DWORD size);
+BOOL ReadCommandSetsOverSnmp(StatusLmPort* port, DWORD& bits);
 BOOL ReadNetworkCapability(StatusLmPort* port);
+BOOL ReadOnlineOverSnmp(StatusLmPort* port, DWORD& online);
+BOOL ReadStatusCodesOverSnmp(StatusLmPort* port, DWORD* codes, DWORD room, DWORD& count);
 BOOL ReadSnmpStatus(StatusLmPort* port, DWORD& main, DWORD& secondary, DWORD& online);
+DWORD PickSecondaryStatusCode(const DWORD* codes, DWORD count);
+void SwapStatusCodesWhenOnline(DWORD online, DWORD& main, DWORD& secondary);
+// Drops the network state at ClosePort.
+void ReleaseNetworkState(StatusLmPort* port);
+// The printers' own objects sit under 1.3.6.1.4.1.<enterprise>: HKLM
+// "Software\\Zepdata", DWORD value "SnmpEnterprise", default below.
+DWORD ReadSnmpEnterprise(StatusLmPort* port);
+BOOL GetDriverDirectoryA(StatusLmPort* port, std::string& folder);
+
+// The status-monitor program and its start thread (program_start.cpp).
+constexpr DWORD kWarningModeWaitMs = 5000;
+BOOL GetStatusMonitorPath(StatusLmPort* port);
+DWORD StartStatusMonitorAsUser(StatusLmPort* port);
+DWORD StartStatusMonitor(StatusLmPort* port);
+void EnsureProgramStartThread(StatusLmPort* port);
+BOOL StartProgramStartThread(StatusLmPort* port);
+void StopProgramStartThread(StatusLmPort* port);
+DWORD RequestStatusMonitorStart(StatusLmPort* port);
+DWORD GetConsoleSessionId(StatusLmPort* port);
+BOOL QuerySessionUserToken(StatusLmPort* port, DWORD session, HANDLE* token);
+// At a job's first write: the program of the console session, started when
+// it has none (called without the monitor lock).
+void EnsureStatusMonitorProgram(StatusLmPort* port);
+bool ProgramRunning(HANDLE process);
+void ForgetStartedPrograms(StatusLmPort* port);
 
 // Job steps shared with the entry points (status_job.cpp).
 void DetectPrinterLanguages(StatusLmPort* port);

@@ -50,6 +50,8 @@ struct Model {
   int adjust_dcs = 0;
   int usb_buffer_clear = 0;
   std::string status_monitor_path = "NONE";
+  std::string printer_code = "NONE";
+  std::string support_code = "NONE";
 };
 
 // Compares two byte streams, naming the first difference instead of
@@ -97,7 +99,8 @@ class MonitorTest : public ::testing::Test {
     cap << "[Capability]\n";
     if (m.listed) cap << ze::Utf16ToUtf8(kDriver) << "=MODEL_A\n";
     cap << "[MODEL_A]\nStatusRequest=" << m.status_request << "\nAdjustDCS=" << m.adjust_dcs
-        << "\nUSBBufferClear=" << m.usb_buffer_clear << "\nStatusMonitorPath=" << m.status_monitor_path << "\n";
+        << "\nUSBBufferClear=" << m.usb_buffer_clear << "\nStatusMonitorPath=" << m.status_monitor_path
+        << "\nPrinterCode=" << m.printer_code << "\nStatusMonitorSupportCode=" << m.support_code << "\n";
   }
 
   // Loads a monitor module by name and initialises it as the spooler does.

@@ -14,6 +14,12 @@ usage: status_program.py BLOCK_FILE MUTEX_FILE COMMAND...
   hold                         take the mutex, say "held", give it back when
                                standard input closes
 Several commands may follow one another; each is run under the mutex.
+
+Started by the monitor as the status-monitor program ("EXEC2LM" and the
+printer name), it reads status_program.conf in its working folder: lines
+"block PATH", "mutex PATH", "run COMMAND..." (commands as above, run once at
+start) and "stay" (keep running until a file "stop" appears there). Each
+start appends its arguments, folder and open descriptors to started.log.
 """
 
 import ctypes
@@ -23,6 +29,7 @@ import mmap
 import os
 import struct
 import sys
+import time
 
 BLOCK_SIZE = 4596
 
@@ -96,15 +103,7 @@ def dump(block):
     print(json.dumps(out, sort_keys=True))
 
 
-def main(argv):
-    if len(argv) < 4:
-        print(__doc__, file=sys.stderr)
-        return 2
-    block_fd = os.open(argv[1], os.O_RDWR)
-    fcntl.flock(block_fd, fcntl.LOCK_SH)
-    block = mmap.mmap(block_fd, BLOCK_SIZE)
-    mutex = Mutex(argv[2])
-    args = argv[3:]
+def run_commands(block, mutex, args):
     while args:
         command = args.pop(0)
         if command == "hold-and-die":
@@ -137,6 +136,49 @@ def main(argv):
     sys.stdout.flush()
     return 0
 
+
+def started_by_monitor(argv):
+    fds = sorted(int(f) for f in os.listdir("/proc/self/fd"))
+    with open("started.log", "a") as log:
+        log.write(json.dumps({"argv": argv[1:], "cwd": os.getcwd(), "fds": fds}) + "\n")
+    conf = {"run": []}
+    stay = False
+    with open("status_program.conf") as f:
+        for line in f:
+            words = line.split()
+            if not words:
+                continue
+            if words[0] == "stay":
+                stay = True
+            elif words[0] == "run":
+                conf["run"].append(words[1:])
+            else:
+                conf[words[0]] = " ".join(words[1:])
+    block_fd = os.open(conf["block"], os.O_RDWR)
+    fcntl.flock(block_fd, fcntl.LOCK_SH)
+    block = mmap.mmap(block_fd, BLOCK_SIZE)
+    mutex = Mutex(conf["mutex"])
+    for command in conf["run"]:
+        run_commands(block, mutex, list(command))
+    deadline = time.time() + 120
+    while stay and not os.path.exists("stop") and time.time() < deadline:
+        time.sleep(0.01)
+    with open("ended.log", "a") as log:
+        log.write("ended\n")
+    return 0
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[1] == "EXEC2LM":
+        return started_by_monitor(argv)
+    if len(argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    block_fd = os.open(argv[1], os.O_RDWR)
+    fcntl.flock(block_fd, fcntl.LOCK_SH)
+    block = mmap.mmap(block_fd, BLOCK_SIZE)
+    mutex = Mutex(argv[2])
+    return run_commands(block, mutex, argv[3:])
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv))

@@ -1,0 +1,202 @@
+// The status-monitor program: started at a job's first write for the user
+// at the console, once per console session, from its registry path, with
+// the printer name as one argument; and the thread that starts it.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "langmon/status/status_monitor.h"
+#include "langmon/status/tests/monitor_fixture.h"
+#include "platform/system/process.h"
+
+using lmtest::Model;
+
+namespace {
+
+constexpr char kProgramKey[] = "Software\\Zepdata\\StatusMonitor";
+constexpr char16_t kProgramKeyW[] = u"Software\\Zepdata\\StatusMonitor";
+const std::string kJob = lmtest::kUelText + "@PJL ENTER LANGUAGE=PCLXL\r\n" + std::string(2000, 'p') + lmtest::kUelText;
+
+class ProgramStartTest : public lmtest::MonitorTest {
+ protected:
+  void TearDown() override {
+    std::ofstream(folder_ + "/stop");
+    MonitorTest::TearDown();
+    ze::system::ResetConsoleSession();
+  }
+
+  // The test status program in a folder with a blank in its name, named by
+  // the registry; `stay`: it keeps running until told to stop.
+  void InstallProgram(const std::vector<std::string>& commands, bool stay = true, const char* registry_path = nullptr) {
+    folder_ = root_ + "/programs/Zep Status";
+    std::filesystem::create_directories(folder_);
+    const char* src = std::getenv("ZE_SOURCE_DIR");
+    std::string source = std::string(src ? src : ".") + "/langmon/status/tests/status_program.py";
+    std::filesystem::copy_file(source, folder_ + "/zestatus.py");
+    chmod((folder_ + "/zestatus.py").c_str(), 0700);
+    std::ofstream conf(folder_ + "/status_program.conf");
+    conf << "block " << BlockPath("USB001") << "\nmutex " << MutexPath("USB001") << "\n";
+    if (!commands.empty()) {
+      conf << "run";
+      for (auto& c : commands) conf << " " << c;
+      conf << "\n";
+    }
+    if (stay) conf << "stay\n";
+    conf.close();
+    std::u16string path = registry_path ? ze::Utf8ToUtf16(registry_path) : ze::files::ToWindowsPath(folder_ + "/zestatus.py");
+    ASSERT_EQ(ze::registry::SetValue(HKEY_LOCAL_MACHINE, kProgramKeyW, u"ZEP500", REG_SZ, path.c_str(),
+                                     static_cast<DWORD>((path.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    Model m;
+    m.status_monitor_path = kProgramKey;
+    m.printer_code = "ZEP500";
+    m.support_code = "1";
+    MakePrinter(m);
+  }
+
+  // Each start of the program, as it logged it.
+  std::vector<std::string> Starts() {
+    std::vector<std::string> lines;
+    std::ifstream log(folder_ + "/started.log");
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // The log once it holds `n` starts (the program logs as it comes up,
+  // which a loaded machine may delay), within 20 s.
+  std::vector<std::string> StartsOnceThere(size_t n) {
+    for (int i = 0; i < 20000 && Starts().size() < n; ++i) usleep(1000);
+    return Starts();
+  }
+
+  // Tells the program to end and waits until it has (a zombie counts).
+  void StopProgram() {
+    std::ofstream(folder_ + "/stop");
+    for (int i = 0; i < 5000 && !std::filesystem::exists(folder_ + "/ended.log"); ++i) usleep(1000);
+    for (int i = 0; i < 5000 && ProgramsAlive(); ++i) usleep(1000);
+  }
+  bool ProgramsAlive() {
+    for (auto& e : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream cmd(e.path() / "cmdline");
+      std::string c((std::istreambuf_iterator<char>(cmd)), {});
+      if (c.find(folder_ + "/zestatus.py") == std::string::npos) continue;
+      std::ifstream st(e.path() / "stat");
+      std::string s((std::istreambuf_iterator<char>(st)), {});
+      if (s.find(") Z") == std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::string folder_;
+};
+
+TEST_F(ProgramStartTest, TheProgramStartsOnceForTheConsoleUserWithThePrinterNameAsOneArgument) {
+  InstallProgram({"text", "WarningModeText", "PerDoc"});
+  Load();
+  HANDLE port = Open(u"USB001");
+  ASSERT_NE(port, nullptr);
+  PrintJob(port, kJob);
+  PrintJob(port, kJob);
+  std::vector<std::string> starts = StartsOnceThere(1);
+  ASSERT_EQ(starts.size(), 1u) << "one program for the console session";
+  EXPECT_NE(starts[0].find("\"argv\": [\"EXEC2LM\", \"Test Printer\"]"), std::string::npos) << starts[0];
+  EXPECT_NE(starts[0].find("\"cwd\": \"" + folder_ + "\""), std::string::npos) << starts[0];
+  // Standard input, output and error, and the descriptor that lists them.
+  EXPECT_NE(starts[0].find("\"fds\": [0, 1, 2, 3]"), std::string::npos) << "no descriptor is inherited: " << starts[0];
+  EXPECT_EQ(Field(StatusProgram("USB001", {"dump"}), "WarningModeText"), "\"PerDoc\"");
+  EXPECT_EQ(printer_->Received().substr(printer_->Received().size() - kJob.size()), kJob);
+
+  // A program that ended is dropped; the next job starts it again.
+  StopProgram();
+  PrintJob(port, kJob);
+  EXPECT_EQ(StartsOnceThere(2).size(), 2u);
+}
+
+TEST_F(ProgramStartTest, NoProgramStartsWithoutAUsableUserOrPath) {
+  struct Case {
+    const char* name;
+    std::optional<ze::system::ConsoleSession> session;
+    const char* registry_path;
+  } cases[] = {
+      {"no user at the console", std::nullopt, nullptr},
+      {"another user at the console", ze::system::ConsoleSession{1, geteuid() + 1}, nullptr},
+      {"a relative program path", ze::system::ConsoleSession{1, geteuid()}, "Zep Status\\zestatus.py"},
+      {"a bare program name", ze::system::ConsoleSession{1, geteuid()}, "zestatus.py"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
+    InstallProgram({"text", "WarningModeText", "PerDoc"}, true, c.registry_path);
+    ze::system::SetConsoleSession(c.session);
+    Load();
+    HANDLE port = Open(u"USB001");
+    ASSERT_NE(port, nullptr);
+    PrintJob(port, kJob);
+    EXPECT_TRUE(Starts().empty());
+    EXPECT_EQ(printer_->Received().substr(printer_->Received().size() - kJob.size()), kJob) << "the job prints";
+    Close(port);
+    monitor_->pfnShutdown(monitor_handle_);
+    monitor_ = nullptr;
+    std::filesystem::remove_all(root_ + "/programs");
+  }
+}
+
+TEST_F(ProgramStartTest, TheWaitForTheWarningModeEndsAtItsLimitOrWhenTheProgramEnds) {
+  struct Case {
+    const char* name;
+    bool stay;
+    int at_least_ms, below_ms;
+  } cases[] = {
+      {"a program that never writes the mode", true, 4900, 20000},
+      {"a program that ends without it", false, 0, 4900},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
+    InstallProgram({}, c.stay);
+    Load();
+    HANDLE port = Open(u"USB001");
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(StartDoc(port, NewJob()));
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteAll(port, kJob));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, c.at_least_ms);
+    EXPECT_LT(ms, c.below_ms);
+    ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+    EXPECT_EQ(Starts().size(), 1u);
+    std::ofstream(folder_ + "/stop");
+    Close(port);
+    monitor_->pfnShutdown(monitor_handle_);
+    monitor_ = nullptr;
+    std::filesystem::remove_all(root_ + "/programs");
+  }
+}
+
+TEST_F(ProgramStartTest, TheStartThreadRunsOnceAndStopsOnlyWhenItRan) {
+  HANDLE handle = nullptr;
+  CreateStatusMonitor(nullptr, &handle, false);
+  StatusLmPort port;
+  port.monitor = static_cast<StatusLmMonitor*>(handle);
+  StopProgramStartThread(&port);  // never ran: returns at once
+  EXPECT_EQ(port.start_thread, nullptr);
+  EnsureProgramStartThread(&port);
+  HANDLE thread = port.start_thread;
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(Has(&port, kStartThreadRunning));
+  EnsureProgramStartThread(&port);
+  EXPECT_EQ(port.start_thread, thread) << "a second call starts nothing";
+  // Without a block a request starts nothing.
+  port.version.dwPlatformId = VER_PLATFORM_WIN32_NT;
+  port.version.dwMajorVersion = 10;
+  EXPECT_EQ(RequestStatusMonitorStart(&port), 0u);
+  StopProgramStartThread(&port);
+  EXPECT_FALSE(Has(&port, kStartThreadRunning));
+  EXPECT_EQ(port.start_thread, nullptr);
+  EXPECT_EQ(RequestStatusMonitorStart(&port), 0u) << "no thread, no start";
+  StatusLmShutdown(handle);
+}
+
+}  // namespace
