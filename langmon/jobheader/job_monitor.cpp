@@ -12,10 +12,6 @@ namespace {
 
 JobLmMonitor* MonitorOf(HANDLE h) { return static_cast<JobLmMonitor*>(h); }
 
-bool IsWindows2000(const OSVERSIONINFOA& v) {
-  return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 5 && v.dwMinorVersion == 0;
-}
-
 bool IsNt5OrLater(const OSVERSIONINFOA& v) { return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion >= 5; }
 
 std::string ToAnsi(std::u16string_view text) {
@@ -51,11 +47,7 @@ LPMONITOR2 CreateJobMonitor(PMONITORINIT init, PHANDLE monitor) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  OSVERSIONINFOA v{};
-  v.dwOSVersionInfoSize = sizeof v;
-  GetVersionExA(&v);
-  // Windows 2000 knows the table without its last entry.
-  m->table.cbSize = IsWindows2000(v) ? 148 : sizeof(MONITOR2);
+  m->table.cbSize = MonitorTableSize();
   m->table.pfnOpenPortEx = JobLmOpenPortEx;
   m->table.pfnStartDocPort = JobLmStartDocPort;
   m->table.pfnWritePort = JobLmWritePort;

@@ -40,10 +40,6 @@ void DeletePortContext(StatusLmPort* port) {
   delete port;
 }
 
-bool IsWindows2000(const OSVERSIONINFOA& v) {
-  return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion == 5 && v.dwMinorVersion == 0;
-}
-
 }  // namespace
 
 BOOL Fail(DWORD error) {
@@ -57,11 +53,7 @@ LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xps_flav
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  OSVERSIONINFOA v{};
-  v.dwOSVersionInfoSize = sizeof v;
-  GetVersionExA(&v);
-  // Windows 2000 knows the table without its last entry.
-  m->table.cbSize = IsWindows2000(v) ? 148 : sizeof(MONITOR2);
+  m->table.cbSize = MonitorTableSize();
   m->table.pfnOpenPortEx = StatusLmOpenPortEx;
   m->table.pfnStartDocPort = StatusLmStartDocPort;
   m->table.pfnWritePort = StatusLmWritePort;

@@ -54,6 +54,10 @@ struct MONITOR2 {
 };
 typedef MONITOR2* LPMONITOR2;
 typedef MONITOR2* PMONITOR2;
+
+// The cbSize a monitor gives its table: Windows 2000's spooler knows the
+// table without its last entry (148 bytes), every later one all of it.
+DWORD MonitorTableSize();
 static_assert(sizeof(MONITOR2) == 160);
 static_assert(offsetof(MONITOR2, pfnOpenPortEx) == 24 && offsetof(MONITOR2, pfnGetPrinterDataFromPort) == 104 &&
               offsetof(MONITOR2, pfnSetPortTimeOuts) == 112 && offsetof(MONITOR2, pfnShutdown) == 144);
