@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "xpsripfilter/image/inflate_raw.h"
+#include "bench/ratio_reporter.h"
 
 namespace {
 
@@ -133,24 +134,14 @@ void BM_InflateZlib(benchmark::State& state)
 BENCHMARK(BM_InflateOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateZlib)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    ze_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.seconds["BM_InflateOurs"], zlib = reporter.seconds["BM_InflateZlib"];
+    const double ours = reporter.times["BM_InflateOurs"], zlib = reporter.times["BM_InflateZlib"];
     if (ours > 0 && zlib > 0) {
         const double mb = static_cast<double>(Plain().size()) / 1e6;
         std::printf("inflate of %.1f MB (packed %.1f MB): ours %.1f ms, zlib %.1f ms, ours/zlib time ratio %.2f\n",

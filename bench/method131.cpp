@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "xpsripfilter/pcl/method131.h"
+#include "bench/ratio_reporter.h"
 
 namespace {
 
@@ -111,16 +112,6 @@ BENCHMARK(BM_Memcpy1Bit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaccEncodeBand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy2Bit)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 void PrintRatio(const char* what, double rows, double coder, double copy)
 {
     if (coder <= 0 || copy <= 0) return;
@@ -134,11 +125,11 @@ void PrintRatio(const char* what, double rows, double coder, double copy)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    ze_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatio("row coder, 600-byte rows", kRows, reporter.seconds["BM_LineEncoder"], reporter.seconds["BM_Memcpy1Bit"]);
-    PrintRatio("band coder, 1192-byte rows", kRows - 128, reporter.seconds["BM_CaccEncodeBand"],
-               reporter.seconds["BM_Memcpy2Bit"]);
+    PrintRatio("row coder, 600-byte rows", kRows, reporter.times["BM_LineEncoder"], reporter.times["BM_Memcpy1Bit"]);
+    PrintRatio("band coder, 1192-byte rows", kRows - 128, reporter.times["BM_CaccEncodeBand"],
+               reporter.times["BM_Memcpy2Bit"]);
     benchmark::Shutdown();
     return 0;
 }

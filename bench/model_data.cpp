@@ -15,6 +15,7 @@
 #include "driver/core/model_data.h"
 #include "driver/core/module_state.h"
 #include "platform/files/paths.h"
+#include "bench/ratio_reporter.h"
 
 namespace {
 
@@ -73,22 +74,13 @@ void BM_ModelFromDataFiles(benchmark::State& state) {
 BENCHMARK(BM_ModelFromCache)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ModelFromDataFiles)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  ze_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double cache = reporter.seconds["BM_ModelFromCache"], parse = reporter.seconds["BM_ModelFromDataFiles"];
+  const double cache = reporter.times["BM_ModelFromCache"], parse = reporter.times["BM_ModelFromDataFiles"];
   if (cache > 0 && parse > 0)
     std::printf("one model's data: from the caches %.1f us, parsed from the data files %.1f us, parse/cache ratio %.1f\n",
                 cache, parse, parse / cache);

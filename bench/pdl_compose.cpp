@@ -13,6 +13,7 @@
 
 #include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/vector/bitmap_blend.h"
+#include "bench/ratio_reporter.h"
 
 namespace {
 
@@ -76,24 +77,14 @@ void BM_MemcpyPage(benchmark::State& state)
 BENCHMARK(BM_ComposeTranslucentLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyPage)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ms;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter r;
+    ze_bench::RatioReporter r;
     benchmark::RunSpecifiedBenchmarks(&r);
-    const double ours = r.ms["BM_ComposeTranslucentLayer"], bound = r.ms["BM_MemcpyPage"];
+    const double ours = r.times["BM_ComposeTranslucentLayer"], bound = r.times["BM_MemcpyPage"];
     if (ours > 0 && bound > 0) {
         std::printf("A4 600 dpi colour, one translucent layer: %.3g pixels/s, memcpy %.3g pixels/s, "
                     "compose/memcpy speed ratio %.3f\n",

@@ -15,6 +15,7 @@
 #include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/pdl/band_painter.h"
 #include "xpsripfilter/pdl/page_editor.h"
+#include "bench/ratio_reporter.h"
 
 namespace {
 
@@ -131,16 +132,6 @@ BENCHMARK(BM_SpansGreyMemset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpansColour)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpansColourMemset)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ms;
-};
-
 void PrintRatio(const char* what, double pixels, double ours, double bound)
 {
     if (ours <= 0 || bound <= 0) return;
@@ -153,13 +144,13 @@ void PrintRatio(const char* what, double pixels, double ours, double bound)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter r;
+    ze_bench::RatioReporter r;
     benchmark::RunSpecifiedBenchmarks(&r);
-    PrintRatio("100 000 rectangles 8x8, grey", Pixels(SmallRects()), r.ms["BM_RectsGrey"], r.ms["BM_RectsGreyMemset"]);
-    PrintRatio("100 000 rectangles 8x8, colour", Pixels(SmallRects()), r.ms["BM_RectsColour"],
-               r.ms["BM_RectsColourMemset"]);
-    PrintRatio("full-width spans, grey", Pixels(FullSpans()), r.ms["BM_SpansGrey"], r.ms["BM_SpansGreyMemset"]);
-    PrintRatio("full-width spans, colour", Pixels(FullSpans()), r.ms["BM_SpansColour"], r.ms["BM_SpansColourMemset"]);
+    PrintRatio("100 000 rectangles 8x8, grey", Pixels(SmallRects()), r.times["BM_RectsGrey"], r.times["BM_RectsGreyMemset"]);
+    PrintRatio("100 000 rectangles 8x8, colour", Pixels(SmallRects()), r.times["BM_RectsColour"],
+               r.times["BM_RectsColourMemset"]);
+    PrintRatio("full-width spans, grey", Pixels(FullSpans()), r.times["BM_SpansGrey"], r.times["BM_SpansGreyMemset"]);
+    PrintRatio("full-width spans, colour", Pixels(FullSpans()), r.times["BM_SpansColour"], r.times["BM_SpansColourMemset"]);
     benchmark::Shutdown();
     return 0;
 }

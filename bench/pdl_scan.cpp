@@ -18,6 +18,7 @@
 #include "xpsripfilter/pdl/band_painter.h"
 #include "xpsripfilter/pdl/page_editor.h"
 #include "xpsripfilter/pdl/pdl_scan_convert.h"
+#include "bench/ratio_reporter.h"
 
 namespace {
 
@@ -180,24 +181,14 @@ BENCHMARK(BM_ScanConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanConvertAndPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemsetBound)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> ms;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter r;
+    ze_bench::RatioReporter r;
     benchmark::RunSpecifiedBenchmarks(&r);
-    const double convert = r.ms["BM_ScanConvert"], paint = r.ms["BM_ScanConvertAndPaint"], bound = r.ms["BM_MemsetBound"];
+    const double convert = r.times["BM_ScanConvert"], paint = r.times["BM_ScanConvertAndPaint"], bound = r.times["BM_MemsetBound"];
     const double px = PixelCount();
     if (convert > 0 && paint > 0 && bound > 0) {
         std::printf("10 000 polygons: %lld trapezoids, %.0f pixels\n", g_trapezoids, px);

@@ -15,6 +15,7 @@
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "platform/files/paths.h"
+#include "bench/ratio_reporter.h"
 
 namespace {
 
@@ -68,23 +69,14 @@ void BM_StrataModelForcedReparse(benchmark::State& state) {
 BENCHMARK(BM_StrataModelFromCaches)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrataModelForcedReparse)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  ze_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double cache = reporter.seconds["BM_StrataModelFromCaches"];
-  const double parse = reporter.seconds["BM_StrataModelForcedReparse"];
+  const double cache = reporter.times["BM_StrataModelFromCaches"];
+  const double parse = reporter.times["BM_StrataModelForcedReparse"];
   if (cache > 0 && parse > 0)
     std::printf("one Strata model: from the caches %.1f us, forced reparse %.1f us, reparse/cache ratio %.1f\n", cache,
                 parse, parse / cache);
