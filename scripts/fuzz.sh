@@ -27,8 +27,10 @@ cd "$root"
 mapfile -t targets < <(grep -Ev '^[[:space:]]*(#|$)' fuzz/targets.txt)
 
 # The targets link the real code, built by the project's own CMake files with
-# clang and the fuzzer instrumentation.
+# clang and the fuzzer instrumentation; line tables (-g1) are all that a
+# crash report needs.
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
       -DCMAKE_C_COMPILER="$cc" -DZE_FUZZ=ON -DZE_BENCH=OFF -DZE_TESTS=OFF >/dev/null
 cmake --build "$out" -j "$(nproc)" --target fuzz_targets
 export ZE_BUILD_BIN="$out/bin"

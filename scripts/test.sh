@@ -27,20 +27,26 @@ if ! PKG_CONFIG_LIBDIR="$view/pkgconfig" PKG_CONFIG_PATH="" bash scripts/sample.
   tail -30 "$view/configure.log"; exit 1
 fi
 
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZE_TESTS=ON -DZE_BENCH=ON
+# Line tables (-g1) are all that a sanitizer's report or a failing test's
+# backtrace needs; full debug information costs a third of the build time.
+rel=("-DCMAKE_BUILD_TYPE=RelWithDebInfo" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+     "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+# -O1 keeps assertions and the sanitizers' reports exact and runs the printed
+# pages about five times faster than -O0.
+dbg=("-DCMAKE_BUILD_TYPE=Debug" "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" "-DCMAKE_C_FLAGS_DEBUG=-g1 -O1")
+
+bash scripts/build.sh build "${rel[@]}" -DZE_TESTS=ON -DZE_BENCH=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# -O1 keeps assertions and the sanitizers' reports exact and runs the printed
-# pages about five times faster than -O0.
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DZE_SANITIZE=ON \
+bash scripts/build.sh build-asan "${dbg[@]}" -DZE_SANITIZE=ON \
      -DZE_TESTS=ON -DZE_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 # The thread tests once more under ThreadSanitizer: only their programs and
 # the modules they load are built.
-cmake -S "$root" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DZE_TSAN=ON \
+cmake -S "$root" -B build-tsan -G Ninja "${dbg[@]}" -DZE_TSAN=ON \
   -DZE_TESTS=ON -DZE_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target platform_thread_tests langmon_status_thread_tests langmon_jobheader_thread_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
