@@ -20,15 +20,16 @@ function(ze_module name)
   target_link_libraries(${name} PRIVATE ${M_LIBS})
 endfunction()
 
-# ze_tests(NAME DIR [LIBS ...] [DEPENDS ...]): one GoogleTest program from
-# every DIR/*.cpp, registered with CTest. DEPENDS names modules the tests load
-# by name, so they are built first.
+# ze_tests(NAME DIR [LIBS ...] [DEPENDS ...] [SHARDS N]): one GoogleTest
+# program from every DIR/*.cpp, registered with CTest (as NAME/0 .. NAME/N-1
+# with SHARDS). DEPENDS names modules the tests load by name, so they are
+# built first.
 # Nothing without ZE_TESTS.
 function(ze_tests name dir)
   if(NOT ZE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "LIBS;DEPENDS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -42,8 +43,18 @@ function(ze_tests name dir)
   if(T_DEPENDS)
     add_dependencies(${name} ${T_DEPENDS})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    ENVIRONMENT "ZE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;ZE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(env "ZE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;ZE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(NOT T_SHARDS OR T_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} ENVIRONMENT "${env}")
+    return()
+  endif()
+  # A long program runs as SHARDS CTest tests, each a fixed share of its
+  # cases, so that `ctest -j` spreads it over the cores.
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}/${i} COMMAND ${name})
+    set_tests_properties(${name}/${i} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
