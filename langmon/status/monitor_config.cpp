@@ -281,6 +281,13 @@ DWORD ReadWarningDispConfirmTime(StatusLmPort* port) {
                                                                                                             : 20000;
 }
 
+DWORD ReadWarningAnswerTime(StatusLmPort* port) {
+  DWORD v = 0, size = sizeof v;
+  return ReadPrinterDriverData(port, u"WarningAnswerWaitTime", reinterpret_cast<BYTE*>(&v), size) && size == 4
+             ? v
+             : port->warning_disp_confirm_time;
+}
+
 BOOL StoreAdjustDcsValue(StatusLmPort* port, std::string_view value) {
   std::string key = kZepdataKey + port->port_name;
   HANDLE root = IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 6, 0, 0) ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;

@@ -105,6 +105,11 @@ bool InBasicTable(DWORD code) {
   return FindStatusEntry(code, nullptr, kBasic, e);
 }
 
+bool IsWarningCode(DWORD code) {
+  StatusClassEntry e;
+  return FindStatusEntry(code, kWarningRanges, kWarningExact, e) && (e.cls == kClassWarning || e.cls == kClassWarningToner);
+}
+
 bool LookupStatusCode(DWORD code, DWORD online, StatusClassEntry& out) {
   if (FindStatusEntry(code, nullptr, kBasic, out)) return true;
   if (FindStatusEntry(code, kWarningRanges, kWarningExact, out)) return true;

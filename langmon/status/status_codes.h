@@ -42,3 +42,6 @@ bool InBasicTable(DWORD code);
 bool LookupStatusCode(DWORD code, DWORD online, StatusClassEntry& out);
 // The one code that stands for a main and a secondary code.
 DWORD MapStatusCodeRange(DWORD main, DWORD secondary, DWORD online);
+// True for a code of a warning class in the warning tables: what the
+// warning check shows.
+bool IsWarningCode(DWORD code);

@@ -114,10 +114,6 @@ BOOL SendStatusRequestOnce(StatusLmPort* port) {
   return Fail(error);
 }
 
-// The warning check before a job's first data is not part of this build:
-// every job goes ahead.
-DWORD RunWarningCheck(StatusLmPort*) { return 1; }
-
 }  // namespace
 
 void DetectPrinterLanguages(StatusLmPort* port) {

@@ -101,6 +101,7 @@ BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_
   }
   port->continuous_job_interval = ReadContinuousJobInterval(port);
   port->warning_disp_confirm_time = ReadWarningDispConfirmTime(port);
+  port->warning_answer_time = ReadWarningAnswerTime(port);
   StatusLmPort** tail = &m->ports;
   while (*tail) tail = &(*tail)->next;
   *tail = port;

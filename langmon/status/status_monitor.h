@@ -126,6 +126,9 @@ struct StatusLmPort {
   ParallelModes lpt;
   DWORD last_job_end = 0;
   DWORD continuous_job_interval = 8000, warning_disp_confirm_time = 20000;
+  // How long an answer is waited for once the program shows the warning.
+  DWORD warning_answer_time = 20000;
+  DWORD warning_mode = 0;  // kWarning* below
   // Network printers: the driver folder and address the network-port
   // module gave, Winsock and the SNMP client.
   std::string driver_dir, ip_address;
@@ -207,6 +210,8 @@ void ReadBusyTimeOut(StatusLmPort* port);
 BOOL SetPortTimeouts(StatusLmPort* port);
 DWORD ReadContinuousJobInterval(StatusLmPort* port);
 DWORD ReadWarningDispConfirmTime(StatusLmPort* port);
+// The printer's "WarningAnswerWaitTime", else the confirmation time.
+DWORD ReadWarningAnswerTime(StatusLmPort* port);
 BOOL ReadPrinterDriverData(StatusLmPort* port, const char16_t* value_name, BYTE* data, DWORD& size);
 BOOL WritePrinterDriverData(StatusLmPort* port, const char16_t* value_name, const BYTE* data, DWORD size);
 BOOL StoreAdjustDcsValue(StatusLmPort* port, std::string_view value);
@@ -305,6 +310,26 @@ BOOL QuerySessionUserToken(StatusLmPort* port, DWORD session, HANDLE* token);
 void EnsureStatusMonitorProgram(StatusLmPort* port);
 bool ProgramRunning(HANDLE process);
 void ForgetStartedPrograms(StatusLmPort* port);
+
+// The warning check before a job's first data (warning_check.cpp).
+constexpr DWORD kWarningNoDisplay = 0;
+constexpr DWORD kWarningFirstDoc = 1;
+constexpr DWORD kWarningPerDoc = 2;
+constexpr DWORD kWarningPerDay = 3;
+// 1: the write goes ahead; 0: the job must not be written. Called without
+// the monitor lock.
+DWORD RunWarningCheck(StatusLmPort* port);
+// 1 only when a needed status inquiry could not be written; the caller
+// holds the monitor lock.
+DWORD EnsureStatusKnown(StatusLmPort* port);
+// Fills WarningCodes from the detail codes, else from `current`; 1 when at
+// least one warning code was stored.
+DWORD CollectWarningCodes(StatusLmPort* port, DWORD current);
+BOOL ReadWarningModeFromBlock(StatusLmPort* port);
+// HKLM "Software\\Zepdata\\<printer>", string value "Mode".
+BOOL ReadWarningModeFromRegistry(StatusLmPort* port, const std::string& printer_name);
+// 0 or the system error of the cancel request.
+DWORD CancelCurrentJob(StatusLmPort* port);
 
 // Job steps shared with the entry points (status_job.cpp).
 void DetectPrinterLanguages(StatusLmPort* port);

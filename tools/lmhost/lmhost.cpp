@@ -14,6 +14,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/module/module.h"
+#include "platform/net/winsock.h"
 #include "platform/registry/monitor_registry.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/port_monitor.h"
@@ -28,6 +29,7 @@ struct Options {
   DWORD block = 4096;
   DWORD retries = 30;
   bool pause = false;
+  bool lan = false;
   std::vector<std::string> queries;
 };
 
@@ -44,7 +46,9 @@ int Usage(int code) {
                "  --block N            bytes per WritePort call (default 4096)\n"
                "  --retries N          failing calls repeated before the job is given up (default 30, 1 s apart)\n"
                "  --query NAME         after the job, GetPrinterDataFromPort for a value (repeatable)\n"
-               "  --pause              before EndDocPort, say \"paused\" and wait until standard input closes\n");
+               "  --pause              before EndDocPort, say \"paused\" and wait until standard input closes\n"
+               "  --lan                the machine counts as on a network beside loopback (for machines that\n"
+               "                       have only loopback)\n");
   return code;
 }
 
@@ -53,6 +57,10 @@ bool Parse(int argc, char** argv, Options& o) {
     std::string a = argv[i];
     if (a == "--pause") {
       o.pause = true;
+      continue;
+    }
+    if (a == "--lan") {
+      o.lan = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -104,6 +112,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lmhost: target %s does not parse\n", o.target.c_str());
     return 2;
   }
+
+  if (o.lan)
+    ze::net::SetInterfaceListForTests(std::vector<ze::net::Interface>{{IFF_UP | IFF_LOOPBACK, {127, 0, 0, 1}},
+                                                                      {IFF_UP | IFF_BROADCAST, {192, 168, 1, 5}}});
 
   HMODULE module = LoadLibraryW(ze::Utf8ToUtf16(o.monitor).c_str());
   if (!module) return Fail("loading the monitor");

@@ -18,8 +18,15 @@ Several commands may follow one another; each is run under the mutex.
 Started by the monitor as the status-monitor program ("EXEC2LM" and the
 printer name), it reads status_program.conf in its working folder: lines
 "block PATH", "mutex PATH", "run COMMAND..." (commands as above, run once at
-start) and "stay" (keep running until a file "stop" appears there). Each
-start appends its arguments, folder and open descriptors to started.log.
+start), "stay" (keep running until a file "stop" appears there) and
+"warn ACTION" for each warning the monitor raises while it stays:
+  answer N          shows it (WarningSeen 1), answers N, clears WarningRequest
+  seen              shows it and never answers
+  seen-die          shows it and ends
+  seen-die-holding  shows it and ends holding the mutex
+Each start appends its arguments, folder and open descriptors to
+started.log; each warning handled appends the codes shown to warnings.log,
+as the last step but the ending ones.
 """
 
 import ctypes
@@ -137,11 +144,42 @@ def run_commands(block, mutex, args):
     return 0
 
 
+def log_warning(block, action):
+    count = min(read_field(block, "WarningCodeCount"), 255)
+    codes = read_field(block, "WarningCodes")[:count]
+    with open("warnings.log", "a") as log:
+        log.write(json.dumps({"codes": codes, "action": action}) + "\n")
+
+
+def set_word(block, name, value):
+    offset = FIELDS[name][0]
+    block[offset:offset + 4] = struct.pack("<I", value)
+
+
+def serve_warning(block, mutex, action):
+    """One pass over the block: handles a warning raised and not yet shown."""
+    mutex.lock()
+    if read_field(block, "WarningRequest") != 1 or read_field(block, "WarningSeen") != 0:
+        mutex.unlock()
+        return
+    set_word(block, "WarningSeen", 1)
+    if action[0] == "answer":
+        set_word(block, "WarningAnswer", int(action[1]))
+        set_word(block, "WarningRequest", 0)
+    if action[0] == "seen-die-holding":
+        log_warning(block, action[0])
+        os._exit(4)
+    mutex.unlock()
+    log_warning(block, action[0])
+    if action[0] == "seen-die":
+        os._exit(4)
+
+
 def started_by_monitor(argv):
     fds = sorted(int(f) for f in os.listdir("/proc/self/fd"))
     with open("started.log", "a") as log:
-        log.write(json.dumps({"argv": argv[1:], "cwd": os.getcwd(), "fds": fds}) + "\n")
-    conf = {"run": []}
+        log.write(json.dumps({"argv": argv[1:], "cwd": os.getcwd(), "fds": fds, "pid": os.getpid()}) + "\n")
+    conf = {"run": [], "warn": None}
     stay = False
     with open("status_program.conf") as f:
         for line in f:
@@ -152,6 +190,8 @@ def started_by_monitor(argv):
                 stay = True
             elif words[0] == "run":
                 conf["run"].append(words[1:])
+            elif words[0] == "warn":
+                conf["warn"] = words[1:]
             else:
                 conf[words[0]] = " ".join(words[1:])
     block_fd = os.open(conf["block"], os.O_RDWR)
@@ -162,7 +202,9 @@ def started_by_monitor(argv):
         run_commands(block, mutex, list(command))
     deadline = time.time() + 120
     while stay and not os.path.exists("stop") and time.time() < deadline:
-        time.sleep(0.01)
+        if conf["warn"]:
+            serve_warning(block, mutex, conf["warn"])
+        time.sleep(0.005)
     with open("ended.log", "a") as log:
         log.write("ended\n")
     return 0

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "langmon/status/tests/program_fixture.h"
+#include "langmon/status/tests/snmp_agent.h"
 #include "platform/files/paths.h"
 #include "platform/ipc/ipc.h"
 
@@ -119,7 +121,6 @@ std::string Script(int port, const std::string& command) {
   return answer;
 }
 
-const std::string kUel = "\x1b%-12345X";
 
 class LmhostTest : public ::testing::Test {
  protected:
@@ -135,7 +136,7 @@ class LmhostTest : public ::testing::Test {
     std::ofstream(printer + "/driver/zetest.cap") << "[Capability]\nTest Driver=MODEL_A\n[MODEL_A]\nStatusRequest=1\n"
                                                      "AdjustDCS=1\n";
     for (int i = 0; i < 20000; ++i) job_ += "row " + std::to_string(i) + "\n";
-    job_ = kUel + "@PJL ENTER LANGUAGE=PCLXL\r\n" + job_ + kUel;
+    job_ = lmtest::kUelText + "@PJL ENTER LANGUAGE=PCLXL\r\n" + job_ + lmtest::kUelText;
     std::ofstream(dir_ + "/job.bin", std::ios::binary) << job_;
   }
   void TearDown() override {
@@ -143,11 +144,11 @@ class LmhostTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  std::string Dump() {
+  std::string Dump(const std::string& port = "USB001") {
     std::string source = std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : ".";
     Process p({"/usr/bin/env", "python3", source + "/langmon/status/tests/status_program.py",
-               ze::ipc::ObjectPath("Global\\REZOVI_MON_SHEARD_INF_USB001", ze::ipc::ObjectKind::kMapping),
-               ze::ipc::ObjectPath("ZRLMREZOVIMUTEX_USB001", ze::ipc::ObjectKind::kMutex), "dump"});
+               ze::ipc::ObjectPath("Global\\REZOVI_MON_SHEARD_INF_" + port, ze::ipc::ObjectKind::kMapping),
+               ze::ipc::ObjectPath("ZRLMREZOVIMUTEX_" + port, ze::ipc::ObjectKind::kMutex), "dump"});
     std::string line = p.Line();
     p.Finish();
     return line;
@@ -197,9 +198,9 @@ TEST_F(LmhostTest, EveryModulePrintsAJobToTheFakePrinterWhileTheBlockFollowsIt) 
 
     std::ifstream f(received, std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::string dcs = kUel + "@PJL DINQUIRE ZEPXFERADJUSTDCS\r\n" + kUel;
-    std::string expected = (c.density_at_start ? dcs : "") + kUel + "@PJL USTATUS DEVICE=ON\n@PJL INFO STATUS\r\n" +
-                           "@PJL DINQUIRE ZEPXFERADJUSTDCS\r\n" + kUel + job_ + kUel + "@PJL INFO CONFIG\r\n";
+    std::string dcs = lmtest::kUelText + "@PJL DINQUIRE ZEPXFERADJUSTDCS\r\n" + lmtest::kUelText;
+    std::string expected = (c.density_at_start ? dcs : "") + lmtest::kUelText + "@PJL USTATUS DEVICE=ON\n@PJL INFO STATUS\r\n" +
+                           "@PJL DINQUIRE ZEPXFERADJUSTDCS\r\n" + lmtest::kUelText + job_ + lmtest::kUelText + "@PJL INFO CONFIG\r\n";
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected);
   }
@@ -218,4 +219,58 @@ TEST_F(LmhostTest, ErrorsAreReportedNotHidden) {
                {"ZE_MACHINE_ROOT=" + root_});
   EXPECT_EQ(null.Line(), "sent " + std::to_string(job_.size()) + " of " + std::to_string(job_.size()) + " bytes");
   EXPECT_EQ(null.Finish(), 0);
+}
+
+TEST_F(LmhostTest, ANetworkPrintersWarningIsAnsweredThroughTheBlockWhileTheAgentGivesItsStatus) {
+  if (!lmtest::SnmpAgent::Available()) GTEST_SKIP() << "snmpd and snmpget are not installed (scripts/deps.sh --tests)";
+  const std::string enterprise = "1.3.6.1.4.1.64999", device_id_oid = "1.3.6.1.4.1.11.2.3.9.1.1.7.0";
+  const std::string device_id = "MFG:Zepdata;CMD:PJL,PCLXL;MDL:CORALTYPE N500;";
+  lmtest::SnmpAgent agent(dir_ + "/agent");
+  agent.Set({{device_id_oid, device_id},
+             {enterprise + ".1.1.1.1.2.30.0", "TRUE"},
+             {enterprise + ".1.3.1.1.8.3.1.2.1", "10082"},
+             {enterprise + ".1.3.1.1.8.3.1.2.2", "40818"}});
+  std::string why;
+  ASSERT_TRUE(agent.Start({enterprise, "1.3.6.1.4.1.11.2.3.9"}, why)) << why;
+
+  // The printer: a network printer at the agent's address, with both
+  // network modules and the status-monitor program that answers 1.
+  const std::string port = "IP_127.0.0.1", driver = dir_ + "/printer/driver";
+  std::ofstream(dir_ + "/printer/printer.ini") << "[Printer]\nPortName=" << port << "\nDriverName=Test Driver\n"
+                                                  "[Driver]\nName=Test Driver\nDriverPath=ZRTESTUM.DLL\n";
+  for (const char* m : {"ZRHCWNXS.so", "ZRHCWNXT.so"}) std::filesystem::create_symlink(Bin(m), driver + "/" + m);
+  std::ofstream(driver + "/ZRHCWNXT.ini") << "[NetworkPrinters]\nTest Printer=" << agent.Address() << "\n";
+  lmtest::StatusProgramInstall program;
+  std::string block = ze::ipc::ObjectPath("Global\\REZOVI_MON_SHEARD_INF_" + port, ze::ipc::ObjectKind::kMapping);
+  lmtest::Model m = program.Install(root_, block, ze::ipc::ObjectPath("ZRLMREZOVIMUTEX_" + port, ze::ipc::ObjectKind::kMutex),
+                                    {{"text", "WarningModeText", "PerDoc"}, true, "answer 1"});
+  std::ofstream(driver + "/zetest.cap") << "[Capability]\nTest Driver=MODEL_A\n[MODEL_A]\nStatusRequest=1\n"
+                                        << "StatusMonitorPath=" << m.status_monitor_path << "\nPrinterCode="
+                                        << m.printer_code << "\nStatusMonitorSupportCode=" << m.support_code << "\n";
+
+  std::string received = dir_ + "/received.bin";
+  Process printer({Bin("fakeprinter"), "--job", received});
+  std::string link = printer.Line(), script = printer.Line();
+  ASSERT_EQ(link.rfind("link ", 0), 0u) << link;
+  Process host({Bin("lmhost"), "--monitor", "ZRDMN075", "--printer", "Test Printer", "--printer-dir", dir_ + "/printer",
+                "--port", port, "--target", "tcp:127.0.0.1:" + link.substr(5), "--job", dir_ + "/job.bin", "--lan",
+                "--pause"},
+               {"ZE_MACHINE_ROOT=" + root_});
+  EXPECT_EQ(host.Line(), "sent " + std::to_string(job_.size()) + " of " + std::to_string(job_.size()) + " bytes");
+  ASSERT_EQ(host.Line(), "paused");
+
+  std::string dump = Dump(port);
+  EXPECT_NE(dump.find("\"DeviceIdText\": \"" + agent.Get(device_id_oid) + "\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"DetailCodes\": [10082, 0, 10082, 40818, 0, 0]"), std::string::npos) << dump;
+  ASSERT_EQ(program.StartsOnceThere(1).size(), 1u);
+  ASSERT_EQ(program.Warnings().size(), 1u);
+  EXPECT_EQ(program.Warnings()[0], R"({"codes": [10082], "action": "answer"})");
+  EXPECT_NE(dump.find("\"WarningRequest\": 0"), std::string::npos) << dump;
+
+  EXPECT_EQ(host.Finish(), 0) << host.Output();
+  program.Stop();
+  EXPECT_EQ(Script(std::stoi(script.substr(7)), "quit"), "OK");
+  EXPECT_EQ(printer.Finish(), 0);
+  std::ifstream f(received, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(f), {}) == job_) << "the job reaches the printer as it was";
 }

@@ -1,6 +1,10 @@
 // The monitor's settings and its registry writes, on a port context built
 // here around the real registry functions.
 
+#include <cstring>
+
+#include "langmon/status/status_block.h"
+#include "langmon/status/status_codes.h"
 #include "langmon/status/status_monitor.h"
 #include "langmon/status/tests/monitor_fixture.h"
 
@@ -163,4 +167,107 @@ TEST_F(ConfigurationTest, TheWarningDayMarkIsVolatileAndNeverMixesUpDates) {
   // The mark is volatile: nothing of it in the lasting registry.
   std::ifstream lasting(root_ + "/registry/HKEY_CURRENT_USER.ini");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lasting), {}).find("ValueDay"), std::string::npos);
+}
+
+namespace {
+
+// A port context over a block of its own, without the port mutex.
+class WarningCodesTest : public ConfigurationTest {
+ protected:
+  void SetUp() override {
+    ConfigurationTest::SetUp();
+    port_.block = reinterpret_cast<BYTE*>(&block_);
+  }
+  void TearDown() override {
+    port_.block = nullptr;
+    ConfigurationTest::TearDown();
+  }
+  RezoviMonSheardInf block_{};
+};
+
+}  // namespace
+
+TEST_F(WarningCodesTest, TheDetailListOrTheCurrentCodeGivesTheWarningsToShow) {
+  struct Case {
+    const char* name;
+    std::vector<DWORD> detail;  // the slots in use
+    DWORD count;                // DetailCodeCount
+    DWORD current;
+    std::vector<DWORD> shown;
+  } cases[] = {
+      {"no list: the current code", {}, 0, 10082, {10082}},
+      {"no list, no warning", {}, 0, 10001, {}},
+      {"a list of four is no list", {10082, 0, 10071, 0}, 4, 10082, {10082}},
+      {"the warnings of the list in order", {10082, 0, 10071, 40818, 10924, 10949, 0, 0}, 8, 10082, {10071, 10924, 10949}},
+      {"after a secondary code", {10082, 10023, 0, 10065, 10084, 0, 0}, 7, 10082, {10065, 10084}},
+      {"a secondary code without its zero", {10082, 10023, 10065, 10084, 0, 0}, 6, 10082, {}},
+      {"a list without warnings: the current code", {10082, 0, 40818, 10023, 0, 0}, 6, 10082, {10082}},
+      {"the two closing slots are never read", {10082, 0, 10001, 10071, 10072}, 5, 10001, {}},
+      {"a count beyond the slots", {10082, 0, 10071, 0, 0}, 256, 10082, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    block_ = RezoviMonSheardInf{};
+    block_.WarningCodeCount.set(7);  // from an earlier check
+    for (size_t i = 0; i < c.detail.size(); ++i) block_.DetailCodes[i].set(c.detail[i]);
+    block_.DetailCodeCount.set(c.count);
+    EXPECT_EQ(CollectWarningCodes(&port_, c.current), c.shown.empty() ? 0u : 1u);
+    std::vector<DWORD> got;
+    for (DWORD i = 0; i < block_.WarningCodeCount.get(); ++i) got.push_back(block_.WarningCodes[i].get());
+    EXPECT_EQ(got, c.shown);
+  }
+  // A full list: every slot but the last two is read.
+  block_ = RezoviMonSheardInf{};
+  for (DWORD i = 0; i < kCodeSlots; ++i) block_.DetailCodes[i].set(i < 2 ? (i ? 0 : 10082) : 10081);
+  block_.DetailCodeCount.set(kCodeSlots);
+  EXPECT_EQ(CollectWarningCodes(&port_, 10082), 1u);
+  EXPECT_EQ(block_.WarningCodeCount.get(), kCodeSlots - 4);
+}
+
+TEST_F(WarningCodesTest, OnlyTheTwoWarningClassesAreShown) {
+  const DWORD warnings[] = {10071, 10074, 10076, 10079, 10924, 10927, 10938, 10941, 10950, 10957, 10959, 10961,
+                            10965, 10968, 10969, 10972, 10081, 10084, 10060, 10065, 10070, 10080, 10085, 10091,
+                            10092, 10948, 10949, 10978, 10979};
+  const DWORD others[] = {10075, 10050, 10054, 10928, 10933, 10943, 10947, 11000, 11599, 32000, 32056, 10059,
+                          10093, 10964, 10975, 10977, 10982, 10986, 10990, 10998, 16002, 16017, 30010, 30114,
+                          30961, 30995, 35031, 40076, 40090, 40963, 40994, 10001, 10023, 40818, 10958, 10962, 65538};
+  for (DWORD code : warnings) EXPECT_TRUE(IsWarningCode(code)) << code;
+  for (DWORD code : others) EXPECT_FALSE(IsWarningCode(code)) << code;
+}
+
+TEST_F(WarningCodesTest, TheModeComesFromTheBlockElseFromThePrintersKey) {
+  struct Case {
+    std::string text;  // WarningModeText, exactly these bytes
+    BOOL read;
+    DWORD mode;
+  } cases[] = {
+      {"PerDay", TRUE, kWarningPerDay},     {"perdoc", TRUE, kWarningPerDoc},       {"FIRSTDOC", TRUE, kWarningFirstDoc},
+      {"NoDisplay", TRUE, kWarningNoDisplay}, {"PerDayX", TRUE, kWarningNoDisplay}, {"", FALSE, 9},
+      {std::string(15, 'a'), TRUE, kWarningNoDisplay}, {std::string(16, 'a'), FALSE, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    block_ = RezoviMonSheardInf{};
+    std::memcpy(block_.WarningModeText, c.text.data(), c.text.size());
+    port_.warning_mode = 9;
+    EXPECT_EQ(ReadWarningModeFromBlock(&port_), c.read);
+    EXPECT_EQ(port_.warning_mode, c.mode);
+  }
+
+  // The printer's own key; the machine-wide key above it is never read.
+  MakePrinter();
+  auto set = [](const char16_t* path, const char16_t* text) {
+    std::u16string t = text;
+    ASSERT_EQ(ze::registry::SetValue(HKEY_LOCAL_MACHINE, path, u"Mode", REG_SZ, t.c_str(),
+                                     static_cast<DWORD>((t.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+  };
+  set(u"Software\\Zepdata", u"PerDoc");
+  port_.warning_mode = 9;
+  EXPECT_FALSE(ReadWarningModeFromRegistry(&port_, "Test Printer"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(port_.warning_mode, 9u);
+  set(u"Software\\Zepdata\\Test Printer", u"firstdoc");
+  EXPECT_TRUE(ReadWarningModeFromRegistry(&port_, "Test Printer"));
+  EXPECT_EQ(port_.warning_mode, kWarningFirstDoc);
 }

@@ -5,7 +5,7 @@
 #include <signal.h>
 
 #include "langmon/status/status_monitor.h"
-#include "langmon/status/tests/monitor_fixture.h"
+#include "langmon/status/tests/program_fixture.h"
 #include "langmon/status/tests/snmp_agent.h"
 #include "platform/net/winsock.h"
 
@@ -42,6 +42,7 @@ class NetworkTest : public lmtest::MonitorTest {
     ze::net::SetInterfaceListForTests(kLoopbackAndLan);
   }
   void TearDown() override {
+    program_.reset();
     MonitorTest::TearDown();
     agent_.reset();
     ze::net::SetInterfaceListForTests(std::nullopt);
@@ -49,8 +50,8 @@ class NetworkTest : public lmtest::MonitorTest {
 
   // The printer's driver folder holds both network modules and says that
   // the printer is a network printer at the agent's address.
-  void MakeNetworkPrinter(int client_timeout_ms = 0) {
-    MakePrinter(Model(), "IP_127.0.0.1");
+  void MakeNetworkPrinter(int client_timeout_ms = 0, const Model& model = Model()) {
+    MakePrinter(model, "IP_127.0.0.1");
     std::string driver = root_ + "/printers/" + ze::Utf16ToUtf8(lmtest::kPrinter) + "/driver";
     for (const char16_t* m : {u"ZRHCWNXS.DLL", u"ZRHCWNXT.DLL"}) {
       std::string file = ze::module::FindModuleFile(m);
@@ -74,6 +75,7 @@ class NetworkTest : public lmtest::MonitorTest {
   }
 
   std::unique_ptr<lmtest::SnmpAgent> agent_;
+  std::unique_ptr<lmtest::StatusProgramInstall> program_;
 };
 
 TEST_F(NetworkTest, TheBlockShowsTheAgentsDeviceIdAndCodesDuringTheJob) {
@@ -147,6 +149,27 @@ TEST_F(NetworkTest, WithoutALiveInterfaceNothingIsAskedAndTheJobPrints) {
   std::string dump = Dump();
   EXPECT_EQ(Field(dump, "DeviceIdText"), "\"\"");
   EXPECT_EQ(Field(dump, "DetailCodeCount"), "0");
+}
+
+TEST_F(NetworkTest, TheAgentsWarningsAreShownAndAnsweredThroughTheBlock) {
+  program_ = std::make_unique<lmtest::StatusProgramInstall>();
+  MakeNetworkPrinter(0, program_->Install(root_, BlockPath("IP_127.0.0.1"), MutexPath("IP_127.0.0.1"),
+                                          {{"text", "WarningModeText", "PerDoc"}, true, "answer 1"}));
+  agent_->Set(Status("TRUE", {10082, 10071, 40818}));
+  Load();
+  HANDLE port = Open(u"IP_127.0.0.1");
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(StartDoc(port, NewJob()));
+  {
+    lmtest::WarningGate gate("IP_127.0.0.1", [&](bool) { return !program_->Warnings().empty(); });
+    ASSERT_TRUE(WriteAll(port, kJob));
+  }
+  ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+  EXPECT_EQ(WalkedCodes(), ", 10082, 10071, 40818");
+  ASSERT_EQ(program_->Warnings().size(), 1u);
+  EXPECT_EQ(program_->Warnings()[0], R"({"codes": [10082, 10071], "action": "answer"})");
+  EXPECT_EQ(program_->StartsOnceThere(1).size(), 1u);
+  EXPECT_TRUE(lmtest::SameStream(printer_->Received(), kJob));
 }
 
 }  // namespace

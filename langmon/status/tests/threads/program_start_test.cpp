@@ -2,93 +2,39 @@
 // at the console, once per console session, from its registry path, with
 // the printer name as one argument; and the thread that starts it.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 
 #include "langmon/status/status_monitor.h"
-#include "langmon/status/tests/monitor_fixture.h"
+#include "langmon/status/tests/program_fixture.h"
 #include "platform/system/process.h"
 
 using lmtest::Model;
 
 namespace {
 
-constexpr char kProgramKey[] = "Software\\Zepdata\\StatusMonitor";
-constexpr char16_t kProgramKeyW[] = u"Software\\Zepdata\\StatusMonitor";
 const std::string kJob = lmtest::kUelText + "@PJL ENTER LANGUAGE=PCLXL\r\n" + std::string(2000, 'p') + lmtest::kUelText;
 
 class ProgramStartTest : public lmtest::MonitorTest {
  protected:
   void TearDown() override {
-    std::ofstream(folder_ + "/stop");
+    program_.reset();
     MonitorTest::TearDown();
     ze::system::ResetConsoleSession();
   }
 
-  // The test status program in a folder with a blank in its name, named by
-  // the registry; `stay`: it keeps running until told to stop.
   void InstallProgram(const std::vector<std::string>& commands, bool stay = true, const char* registry_path = nullptr) {
-    folder_ = root_ + "/programs/Zep Status";
-    std::filesystem::create_directories(folder_);
-    const char* src = std::getenv("ZE_SOURCE_DIR");
-    std::string source = std::string(src ? src : ".") + "/langmon/status/tests/status_program.py";
-    std::filesystem::copy_file(source, folder_ + "/zestatus.py");
-    chmod((folder_ + "/zestatus.py").c_str(), 0700);
-    std::ofstream conf(folder_ + "/status_program.conf");
-    conf << "block " << BlockPath("USB001") << "\nmutex " << MutexPath("USB001") << "\n";
-    if (!commands.empty()) {
-      conf << "run";
-      for (auto& c : commands) conf << " " << c;
-      conf << "\n";
-    }
-    if (stay) conf << "stay\n";
-    conf.close();
-    std::u16string path = registry_path ? ze::Utf8ToUtf16(registry_path) : ze::files::ToWindowsPath(folder_ + "/zestatus.py");
-    ASSERT_EQ(ze::registry::SetValue(HKEY_LOCAL_MACHINE, kProgramKeyW, u"ZEP500", REG_SZ, path.c_str(),
-                                     static_cast<DWORD>((path.size() + 1) * sizeof(char16_t))),
-              ERROR_SUCCESS);
-    Model m;
-    m.status_monitor_path = kProgramKey;
-    m.printer_code = "ZEP500";
-    m.support_code = "1";
-    MakePrinter(m);
+    program_.reset();
+    program_ = std::make_unique<lmtest::StatusProgramInstall>();
+    MakePrinter(program_->Install(root_, BlockPath("USB001"), MutexPath("USB001"), {commands, stay, "", registry_path}));
+    folder_ = program_->Folder();
   }
+  std::vector<std::string> Starts() { return program_->Starts(); }
+  std::vector<std::string> StartsOnceThere(size_t n) { return program_->StartsOnceThere(n); }
+  void StopProgram() { program_->Stop(); }
 
-  // Each start of the program, as it logged it.
-  std::vector<std::string> Starts() {
-    std::vector<std::string> lines;
-    std::ifstream log(folder_ + "/started.log");
-    for (std::string line; std::getline(log, line);) lines.push_back(line);
-    return lines;
-  }
-
-  // The log once it holds `n` starts (the program logs as it comes up,
-  // which a loaded machine may delay), within 20 s.
-  std::vector<std::string> StartsOnceThere(size_t n) {
-    for (int i = 0; i < 20000 && Starts().size() < n; ++i) usleep(1000);
-    return Starts();
-  }
-
-  // Tells the program to end and waits until it has (a zombie counts).
-  void StopProgram() {
-    std::ofstream(folder_ + "/stop");
-    for (int i = 0; i < 5000 && !std::filesystem::exists(folder_ + "/ended.log"); ++i) usleep(1000);
-    for (int i = 0; i < 5000 && ProgramsAlive(); ++i) usleep(1000);
-  }
-  bool ProgramsAlive() {
-    for (auto& e : std::filesystem::directory_iterator("/proc")) {
-      std::ifstream cmd(e.path() / "cmdline");
-      std::string c((std::istreambuf_iterator<char>(cmd)), {});
-      if (c.find(folder_ + "/zestatus.py") == std::string::npos) continue;
-      std::ifstream st(e.path() / "stat");
-      std::string s((std::istreambuf_iterator<char>(st)), {});
-      if (s.find(") Z") == std::string::npos) return true;
-    }
-    return false;
-  }
-
+  std::unique_ptr<lmtest::StatusProgramInstall> program_;
   std::string folder_;
 };
 
