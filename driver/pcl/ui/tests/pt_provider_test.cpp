@@ -472,4 +472,36 @@ TEST_F(ProviderTest, CapabilitiesFollowTheTicketsPaper) {
   EXPECT_EQ(imageable(nullptr), boundPaper);
 }
 
+TEST_F(ProviderTest, BindingTakesTheUsersDevmodeIntoTheSnapshot) {
+  DriverDevmode user = Defaults();
+  user.pub.dmCopies.set(5);
+  user.pub.dmOrientation.set(2);
+  PRINTER_INFO_9W info{&user.pub};
+  ASSERT_TRUE(SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&info), 0));
+  ComPtr<IPrintTicketProvider> p = Bound();
+  ComPtr<IXMLDOMDocument2> caps;
+  ASSERT_EQ(p->GetPrintCapabilities(nullptr, caps.ReleaseAndGetAddressOf()), S_OK);
+  const std::string text = Text(caps.Get(),
+      "/psf:PrintCapabilities/psf:ParameterDef[@name='ns0000:PageDevmodeSnapshot']/psf:Property[@name='psf:DefaultValue']/psf:Value");
+  ASSERT_EQ(text.size(), 5900u);
+  const std::u16string wide = ze::Utf8ToUtf16(text);
+  DriverDevmode snapshot{};
+  DWORD n = kDriverDevmodeSize;
+  ASSERT_EQ(printschema::Base64DecodeW(wide.c_str(), static_cast<DWORD>(wide.size()), snapshot.bytes(), &n), S_OK);
+  ASSERT_EQ(n, kDriverDevmodeSize);
+  EXPECT_EQ(snapshot.pub.dmCopies.get(), 5);
+  EXPECT_EQ(snapshot.pub.dmOrientation.get(), 2);
+  // The installed options of the printer, not of the stored record.
+  EXPECT_EQ(snapshot.installedOptions.get(), user.installedOptions.get());
+  std::u16string device;
+  for (size_t i = 0; i < snapshot.pub.dmDeviceName.length(); ++i) device += snapshot.pub.dmDeviceName.at(i);
+  EXPECT_EQ(device, kName);
+  // Landscape: the imageable size is the bound paper turned.
+  const std::string size = "/psf:PrintCapabilities/psf:Property[@name='psk:PageImageableSize']/psf:Property";
+  EXPECT_EQ(Text(caps.Get(), size + "[@name='psk:ImageableSizeWidth']/psf:Value"),
+            std::to_string(user.pub.dmPaperLength.get() * 100));
+  PRINTER_INFO_9W none{nullptr};
+  SetPrinterW(printer_, 9, reinterpret_cast<LPBYTE>(&none), 0);
+}
+
 }  // namespace
