@@ -172,21 +172,9 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
     if (SUCCEEDED(hr)) hr = sd->names->declarePrefix(d.prefix, d.uri);
   if (SUCCEEDED(hr)) hr = doc->get_documentElement(&sd->root);
   if (hr == S_FALSE || (SUCCEEDED(hr) && !sd->root)) hr = E_FAIL;  // no root element
-  // The document's own declarations come first; a standard prefix that it
-  // leaves free is declared on its root, so that every QName written
-  // resolves in the document as saved.
+  // The document's own declarations come first. Nothing is declared in
+  // the document until something is written (reading leaves it as it was).
   if (SUCCEEDED(hr)) hr = sd->names->pushNodeContext(sd->root, VARIANT_TRUE);
-  for (const auto& d : kDeclared) {
-    if (FAILED(hr)) break;
-    Text prefix, uri;
-    hr = PrefixOf(sd, d.uri, &prefix);
-    if (hr == S_FALSE) {
-      hr = S_OK;  // its prefix is the document's for another URI: a new one on first use
-      continue;
-    }
-    if (SUCCEEDED(hr)) hr = UriAt(sd, prefix, sd->root, &uri);
-    if (hr == S_FALSE) hr = DeclareOnRoot(sd, prefix, d.uri);
-  }
   if (FAILED(hr)) SchemaDocRelease(sd);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -202,9 +190,17 @@ void SchemaDocRelease(SchemaDoc* sd) {
 HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
   if (!sd || !sd->names || !out || !Measured(ns) || !Measured(local)) return E_INVALIDARG;
   *out = nullptr;
-  Text prefix;
+  Text prefix, bound;
   HRESULT hr = PrefixOf(sd, ns, &prefix);
-  if (hr == S_FALSE) hr = NewPrefix(sd, ns, &prefix);
+  if (hr == S_FALSE) {
+    hr = NewPrefix(sd, ns, &prefix);
+  } else if (hr == S_OK && !prefix.empty()) {
+    // One of the standard prefixes the document has left free: it is
+    // declared on the root before its first use, so the saved document
+    // resolves it.
+    hr = UriAt(sd, prefix, sd->root, &bound);
+    if (hr == S_FALSE) hr = DeclareOnRoot(sd, prefix, ns);
+  }
   if (FAILED(hr)) return hr;
   return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
 }

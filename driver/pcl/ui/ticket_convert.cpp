@@ -152,7 +152,11 @@ bool CompleteDevmode(const PTProvider* p, ULONG size, const DEVMODEW* in, Driver
   std::vector<BYTE> padded(reinterpret_cast<const BYTE*>(in), reinterpret_cast<const BYTE*>(in) + given);
   const DWORD declared = ze::spooler::DevmodeSize(reinterpret_cast<const DEVMODEW*>(padded.data()));
   if (padded.size() < declared) padded.resize(declared, 0);  // bytes it claims and lacks read as zero
-  return ConvertDevmodeCopy(reinterpret_cast<const DEVMODEW*>(padded.data()), &out->pub) >= 0;
+  auto* src = reinterpret_cast<DEVMODEW*>(padded.data());
+  // Another driver's private part means nothing here: its public part alone.
+  if (src->dmDriverVersion.get() != kDriverDevmodeVersion || src->dmSize.get() != sizeof(DEVMODEW))
+    src->dmDriverExtra.set(0);
+  return ConvertDevmodeCopy(src, &out->pub) >= 0;
 }
 
 }  // namespace

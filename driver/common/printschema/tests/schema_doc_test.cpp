@@ -51,6 +51,7 @@ TEST(SchemaDoc, NamesResolveByNamespaceNeverByPrefix) {
       // Same local name in another namespace, and a psk prefix bound elsewhere.
       "<f:Feature xmlns:psk=\"urn:other\" name=\"psk:PageOrientation\"><f:Option name=\"k:Landscape\"/></f:Feature>"
       "<f:ParameterInit name=\"k:Custom\"><f:Value i:type=\"s:integer\">297000</f:Value></f:ParameterInit>"));
+  const std::string before = Xml(doc.Get());
   SchemaDoc sd;
   ASSERT_EQ(SchemaDocAttach(&sd, doc.Get()), S_OK);
   SchemaDocHold hold(sd);
@@ -68,6 +69,7 @@ TEST(SchemaDoc, NamesResolveByNamespaceNeverByPrefix) {
   EXPECT_EQ(SchemaGetFeatureOption(&sd, kKeywordsNs, u"PageOrientation", option.ReleaseAndGetAddressOf()), 1);
   EXPECT_EQ(SchemaGetFeatureOption(&sd, kKeywordsNs, u"JobInputBin", option.ReleaseAndGetAddressOf()), 1);
   EXPECT_EQ(SchemaGetParameterInit(&sd, kKeywordsNs, u"Missing", option.ReleaseAndGetAddressOf()), 1);
+  EXPECT_EQ(Xml(doc.Get()), before);  // reading declares nothing
 }
 
 TEST(SchemaDoc, WritesResolveInTheSavedDocumentWhateverItsPrefixes) {
