@@ -3,6 +3,7 @@
 // independent readers (Python's ElementTree over expat, xmllint) and every
 // ticket it reads written by lxml.
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,10 +42,11 @@ class DrvuiTicket : public DrvuiRun {
     return lines;
   }
   // The checked summary of a capabilities document: no oracle errors.
-  std::vector<std::string> Capabilities(const std::string& printer, const std::string& extra = "") {
+  std::vector<std::string> Capabilities(const std::string& printer, const std::string& extra = "",
+                                        const std::string& devmode = "") {
     RunResult r = Run("ticket " + printer + " caps -o caps.xml " + extra);
     EXPECT_EQ(r.status, 0) << r.out;
-    std::vector<std::string> lines = Oracle("caps caps.xml " + printer);
+    std::vector<std::string> lines = Oracle("caps caps.xml " + printer + " " + devmode);
     for (const std::string& l : lines) EXPECT_EQ(l.rfind("ERROR", 0), std::string::npos) << l;
     return lines;
   }
@@ -80,9 +82,16 @@ class DrvuiTicket : public DrvuiRun {
     ASSERT_NE(at, std::string::npos) << path << ": " << from;
     text.replace(at, from.size(), to);
     std::ofstream(dir_ + "/" + path, std::ios::binary) << text;
-    for (const auto& e : std::filesystem::directory_iterator(dir_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEBJ"))
-      if (e.is_regular_file()) std::filesystem::remove(e.path());
+    // The printer's installed copy is refreshed from a newer file; an edit
+    // of the same size within the same second would not look newer.
+    std::filesystem::last_write_time(dir_ + "/" + path,
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++edits_));
+    std::vector<std::filesystem::path> caches;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEBJ"))
+      if (e.is_regular_file()) caches.push_back(e.path());
+    for (const auto& c : caches) std::filesystem::remove(c);
   }
+  int edits_ = 0;
   std::string Show(const std::string& file, const std::string& field) {
     RunResult r = Run("show " + file);
     std::smatch m;
@@ -96,15 +105,22 @@ TEST_F(DrvuiTicket, CapabilitiesOfBothModelsAgreeWithIndependentReaders) {
     const char* printer;
     const char* duplex;
     const char* colour;
+    const char* differences;
   } cases[] = {
-      {"printer-zebj-c8850", "psk:OneSided psk:TwoSidedLongEdge psk:TwoSidedShortEdge", "psk:Grayscale psk:Color"},
-      {"printer-zebj-m3100", "psk:OneSided", "psk:Grayscale"},
+      // The document DEVMODE carries the installed trays (934); without a
+      // stored DEVMODE of the user the bound one keeps the model's default.
+      {"printer-zebj-c8850", "psk:OneSided psk:TwoSidedLongEdge psk:TwoSidedShortEdge", "psk:Grayscale psk:Color",
+       "SNAPSHOT-DIFF 934"},
+      // and its duplex, document check and punch unit fields.
+      {"printer-zebj-m3100", "psk:OneSided", "psk:Grayscale", "SNAPSHOT-DIFF 94 1096 1751"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printer);
-    const std::vector<std::string> lines = Capabilities(c.printer);
+    ASSERT_EQ(Run(std::string("defaults ") + c.printer + " -o d.bin").status, 0);
+    const std::vector<std::string> lines = Capabilities(c.printer, "", "d.bin");
     // The snapshot is the bound DEVMODE, whole: 4424 bytes for this printer.
-    EXPECT_EQ(Line(lines, "SNAPSHOT"), std::string("SNAPSHOT ") + c.printer + " 220 4204");
+    EXPECT_EQ(Line(lines, "SNAPSHOT "), std::string("SNAPSHOT ") + c.printer + " 220 4204");
+    EXPECT_EQ(Line(lines, "SNAPSHOT-DIFF"), c.differences);
     EXPECT_EQ(Line(lines, "PARAM priv:PageDevmodeSnapshot"),
               "PARAM priv:PageDevmodeSnapshot: DataType=xsd:string UnitType=base64 MaxLength=174760 MinLength=0 "
               "DefaultValue=5900 chars Mandatory=psk:Conditional");

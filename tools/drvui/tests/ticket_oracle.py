@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Independent readers and writers of print-schema documents for the tests.
 
-  ticket_oracle.py caps CAPS.xml PRINTER_NAME
+  ticket_oracle.py caps CAPS.xml PRINTER_NAME [DEVMODE]
       checks a PrintCapabilities document with ElementTree (expat) and
       xmllint, and prints one line per feature ("FEATURE name: options"),
       per parameter ("PARAM name: properties") and the imageable size
-      ("IMAGEABLE w h"); "ERROR ..." lines for every fault found.
+      ("IMAGEABLE w h"), and with DEVMODE the offsets where the decoded
+      snapshot differs from it ("SNAPSHOT-DIFF ..."); "ERROR ..." lines for
+      every fault found.
   ticket_oracle.py ticket TICKET.xml
       the same summary of a PrintTicket ("FEATURE", "INIT name value").
   ticket_oracle.py make OUT.xml JSON
@@ -191,9 +193,9 @@ def check_snapshot(text):
     snapshot_bytes = data
 
 
-def xmllint_checks(path, expected_features):
+def xmllint_checks(path, root, expected_features):
     """The same document through libxml2's own XPath, with prefixes bound."""
-    script = "setns psf=%s\nsetns psk=%s\nxpath count(/psf:PrintCapabilities/psf:Feature)\n" % (PSF, PSK)
+    script = "setns psf=%s\nsetns psk=%s\nxpath count(/psf:%s/psf:Feature)\n" % (PSF, PSK, root)
     try:
         out = subprocess.run(["xmllint", "--shell", path], input=script, capture_output=True, text=True, check=False)
     except FileNotFoundError:
@@ -206,7 +208,7 @@ def xmllint_checks(path, expected_features):
         error("xmllint: not well-formed: %s" % wf.stderr.strip())
 
 
-def main_caps(path, printer):
+def main_caps(path, printer, devmode=None):
     root, scopes = parse_with_scopes(path)
     if root.tag != tag("PrintCapabilities"):
         error("root is %s" % root.tag)
@@ -214,13 +216,20 @@ def main_caps(path, printer):
         if needed not in scopes[root].values():
             error("the root does not declare %s" % needed)
     lines = summarise(root, scopes, True)
-    xmllint_checks(path, sum(1 for line in lines if line.startswith("FEATURE")))
+    xmllint_checks(path, "PrintCapabilities", sum(1 for line in lines if line.startswith("FEATURE")))
     if snapshot_bytes is not None:
         name = snapshot_bytes[:64].decode("utf-16-le").split("\0")[0]
         size, extra = int.from_bytes(snapshot_bytes[68:70], "little"), int.from_bytes(snapshot_bytes[70:72], "little")
         lines.append("SNAPSHOT %s %d %d" % (name, size, extra))
         if name != printer[:31]:
             error("snapshot names the device %r" % name)
+        if devmode:
+            with open(devmode, "rb") as fh:
+                other = fh.read()
+            if len(other) != len(snapshot_bytes):
+                error("the DEVMODE holds %d bytes" % len(other))
+            lines.append("SNAPSHOT-DIFF " + " ".join(
+                str(i) for i in range(min(len(other), len(snapshot_bytes))) if other[i] != snapshot_bytes[i]))
     return lines
 
 
@@ -228,7 +237,9 @@ def main_ticket(path):
     root, scopes = parse_with_scopes(path)
     if root.tag != tag("PrintTicket"):
         error("root is %s" % root.tag)
-    return summarise(root, scopes, False)
+    lines = summarise(root, scopes, False)
+    xmllint_checks(path, "PrintTicket", sum(1 for line in lines if line.startswith("FEATURE")))
+    return lines
 
 
 def make(out, spec):
@@ -286,7 +297,7 @@ def main():
     what = sys.argv[1]
     try:
         if what == "caps":
-            lines = main_caps(sys.argv[2], sys.argv[3])
+            lines = main_caps(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
         elif what == "ticket":
             lines = main_ticket(sys.argv[2])
         elif what == "make":
