@@ -24,6 +24,7 @@ oracle_pkgs=(
   unicode-data
   clang libclang-rt-14-dev
   snmpd snmp
+  libxml2-utils python3-lxml  # print-schema documents read by xmllint, tickets written by lxml
 )
 
 if [ "${1:-}" = "--list" ]; then

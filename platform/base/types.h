@@ -100,6 +100,9 @@ constexpr HRESULT ze_hr(uint32_t v) { return static_cast<HRESULT>(v); }
 #define CLASS_E_CLASSNOTAVAILABLE ze_hr(0x80040111u)
 #define CLASS_E_NOAGGREGATION ze_hr(0x80040110u)
 #define REGDB_E_CLASSNOTREG ze_hr(0x80040154u)
+#define OLE_E_ADVF ze_hr(0x80040001u)
+// A print ticket without conflicts (the print system's success code).
+#define S_PT_NO_CONFLICT ze_hr(0x00040001u)
 
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)

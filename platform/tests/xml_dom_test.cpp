@@ -311,4 +311,97 @@ TEST(XmlDom, CreatedThroughTheClassTable) {
   EXPECT_TRUE(reader);
 }
 
+TEST(XmlDom, NamespacedAttributesAreDeclaredWhereTheirElementNeedsThem) {
+  ComPtr<IXMLDOMDocument2> doc = NewDocument();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(doc->loadXML(B(u"<r:root xmlns:r=\"urn:r\" xmlns:x=\"urn:x\"/>"), &ok), S_OK);
+  ComPtr<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.ReleaseAndGetAddressOf()), S_OK);
+  VARIANT element;
+  VariantInit(&element);
+  element.vt = VT_I4;
+  element.lVal = NODE_ELEMENT;
+  VARIANT attribute = element;
+  attribute.lVal = NODE_ATTRIBUTE;
+  auto make = [&](const char16_t* prefix, const char16_t* uri) {
+    ComPtr<IXMLDOMNode> node, a;
+    EXPECT_EQ(doc->createNode(element, B(u"r:child"), B(u"urn:r"), node.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(doc->createNode(attribute, B(std::u16string(prefix) + u":type"), B(uri), a.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IXMLDOMElement> e;
+    ComPtr<IXMLDOMAttribute> at;
+    node.As(e);
+    a.As(at);
+    at->put_text(B(u"v"));
+    EXPECT_EQ(e->setAttributeNode(at.Get(), nullptr), S_OK);
+    EXPECT_EQ(root->appendChild(e.Get(), nullptr), S_OK);
+  };
+  make(u"x", u"urn:x");  // the root's own declaration serves
+  make(u"y", u"urn:y");  // declared on the element that needs it
+  ComPtr<IXMLDOMNode> bad;
+  EXPECT_EQ(doc->createNode(attribute, B(u"type"), B(u"urn:x"), bad.ReleaseAndGetAddressOf()), E_INVALIDARG);
+  EXPECT_EQ(doc->createNode(attribute, B(u"z:type"), B(u""), bad.ReleaseAndGetAddressOf()), E_INVALIDARG);
+  ZeBstr xml;
+  root->get_xml(xml.ReleaseAndGetAddressOf());
+  EXPECT_EQ(Str(xml.Get()),
+            "<r:root xmlns:r=\"urn:r\" xmlns:x=\"urn:x\"><r:child x:type=\"v\"/>"
+            "<r:child xmlns:y=\"urn:y\" y:type=\"v\"/></r:root>");
+}
+
+TEST(XmlDom, NamespaceManagerResolvesInContextsAndAtNodes) {
+  ComPtr<IMXNamespaceManager> m;
+  ZeRegisterXmlClasses();
+  ASSERT_EQ(CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IMXNamespaceManager::iid,
+                             reinterpret_cast<void**>(m.ReleaseAndGetAddressOf())),
+            S_OK);
+  auto prefix = [&](const char16_t* uri, LONG index) {
+    WCHAR out[32];
+    int n = 32;
+    return m->getPrefix(uri, index, out, &n) == S_OK ? ze::Utf16ToUtf8(out) : std::string("-");
+  };
+  auto uri = [&](const char16_t* p, IXMLDOMNode* at) {
+    WCHAR out[64];
+    int n = 64;
+    return m->getURI(p, at, out, &n) == S_OK ? ze::Utf16ToUtf8(out) : std::string("-");
+  };
+  ASSERT_EQ(m->declarePrefix(u"a", u"urn:1"), S_OK);
+  ASSERT_EQ(m->declarePrefix(u"b", u"urn:1"), S_OK);
+  ComPtr<IXMLDOMDocument2> doc = NewDocument();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(doc->loadXML(B(u"<t xmlns:a=\"urn:2\" xmlns:c=\"urn:1\"><u xmlns:c=\"urn:3\"/></t>"), &ok), S_OK);
+  ComPtr<IXMLDOMElement> root;
+  doc->get_documentElement(root.ReleaseAndGetAddressOf());
+  ASSERT_EQ(m->pushNodeContext(root.Get(), VARIANT_TRUE), S_OK);
+  // Innermost first; "a" is now urn:2, so it no longer counts for urn:1.
+  EXPECT_EQ(prefix(u"urn:1", 0), "c");
+  EXPECT_EQ(prefix(u"urn:1", 1), "b");
+  EXPECT_EQ(prefix(u"urn:1", 2), "-");
+  EXPECT_EQ(uri(u"a", nullptr), "urn:2");
+  ComPtr<IXMLDOMNode> inner;
+  root->get_firstChild(inner.ReleaseAndGetAddressOf());
+  EXPECT_EQ(uri(u"c", inner.Get()), "urn:3");  // at a node: the node's own scope
+  EXPECT_EQ(uri(u"b", inner.Get()), "-");
+  ASSERT_EQ(m->popContext(), S_OK);
+  EXPECT_EQ(uri(u"a", nullptr), "urn:1");
+  EXPECT_EQ(m->popContext(), E_FAIL);  // the bottom context stays
+  EXPECT_EQ(uri(u"xml", nullptr), "http://www.w3.org/XML/1998/namespace");
+  WCHAR small[2];
+  int n = 2;
+  EXPECT_EQ(m->getURI(u"a", nullptr, small, &n), E_INVALIDARG);
+  EXPECT_EQ(n, 6);
+  m->putAllowOverride(VARIANT_FALSE);
+  EXPECT_EQ(m->declarePrefix(u"a", u"urn:9"), E_FAIL);
+}
+
+TEST(XmlDom, DocumentsNestedPastTheDepthBoundAreRefused) {
+  for (int depth : {ze::xml::kMaxDocumentDepth - 1, ze::xml::kMaxDocumentDepth + 50}) {
+    std::u16string xml;
+    for (int i = 0; i < depth; ++i) xml += u"<a>";
+    for (int i = 0; i < depth; ++i) xml += u"</a>";
+    ComPtr<IXMLDOMDocument2> doc = NewDocument();
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    doc->loadXML(B(xml), &ok);
+    EXPECT_EQ(ok == VARIANT_TRUE, depth < ze::xml::kMaxDocumentDepth) << depth;
+  }
+}
+
 }  // namespace

@@ -324,7 +324,40 @@ struct ISAXXMLReader : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE parseURL(const WCHAR* url) = 0;
 };
 
+// ---- Namespace manager ----
+
+constexpr CLSID CLSID_MXNamespaceManager60 = {0x88D96A11, 0xF192, 0x11D4, {0xA6, 0x5F, 0x00, 0x40, 0x96, 0x32, 0x51, 0xE5}};
+
+// A stack of contexts of prefix declarations. The bottom context holds
+// "xml"; declarePrefix adds to the top one. Text outputs take a buffer of
+// *length characters and set *length to the characters of the answer with
+// its NUL (with a null buffer only *length is set; a buffer too small gives
+// E_INVALIDARG). "Not found" is S_FALSE.
+struct IMXNamespaceManager : IUnknown {
+  ZE_INTERFACE_IID(0xC90352F6, 0x643C, 0x4FBC, 0xBB, 0x23, 0xE9, 0x96, 0xEB, 0x2D, 0x51, 0xFD);
+  virtual HRESULT STDMETHODCALLTYPE putAllowOverride(VARIANT_BOOL allow) = 0;
+  virtual HRESULT STDMETHODCALLTYPE getAllowOverride(VARIANT_BOOL* allow) = 0;
+  virtual HRESULT STDMETHODCALLTYPE reset() = 0;
+  virtual HRESULT STDMETHODCALLTYPE pushContext() = 0;
+  // A new context with the node's declarations; `deep`: every declaration
+  // in scope at the node, not only its own.
+  virtual HRESULT STDMETHODCALLTYPE pushNodeContext(IXMLDOMNode* node, VARIANT_BOOL deep) = 0;
+  virtual HRESULT STDMETHODCALLTYPE popContext() = 0;
+  // Without override a prefix already declared in the top context is
+  // E_FAIL. An empty prefix declares the default namespace.
+  virtual HRESULT STDMETHODCALLTYPE declarePrefix(const WCHAR* prefix, const WCHAR* uri) = 0;
+  virtual HRESULT STDMETHODCALLTYPE getDeclaredPrefix(LONG index, WCHAR* prefix, int* length) = 0;
+  // The index-th prefix bound to the URI, innermost context first (a prefix
+  // bound again further in counts there only).
+  virtual HRESULT STDMETHODCALLTYPE getPrefix(const WCHAR* uri, LONG index, WCHAR* prefix, int* length) = 0;
+  // With a context node the URI the prefix has at that node in its
+  // document, else in the manager's contexts.
+  virtual HRESULT STDMETHODCALLTYPE getURI(const WCHAR* prefix, IXMLDOMNode* context, WCHAR* uri, int* length) = 0;
+};
+
+HRESULT ZeCreateNamespaceManager(REFIID riid, void** ppv);
+
 HRESULT ZeCreateDomDocument(REFIID riid, void** ppv);
 HRESULT ZeCreateSaxReader(REFIID riid, void** ppv);
-// Makes both classes known to CoCreateInstance in this process (once).
+// Makes the three classes known to CoCreateInstance in this process (once).
 void ZeRegisterXmlClasses();

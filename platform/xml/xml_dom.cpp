@@ -85,6 +85,9 @@ HRESULT VariantText(const VARIANT& v, std::string* out) {
 struct DomState {
   xmlDocPtr doc;
   std::unordered_set<xmlNodePtr> detached;
+  // Namespaces of attributes made before they belong to an element, and
+  // declarations dropped as redundant (a wrapper may still show one).
+  std::vector<xmlNsPtr> loose_ns;
 
   explicit DomState(xmlDocPtr d) : doc(d) {}
   ~DomState() {
@@ -95,6 +98,7 @@ struct DomState {
       if (!n->parent) tops.push_back(n);
     for (xmlNodePtr n : tops) xmlFreeNode(n);
     xmlFreeDoc(doc);
+    for (xmlNsPtr ns : loose_ns) xmlFreeNs(ns);
   }
   void Detach(xmlNodePtr n) {
     xmlUnlinkNode(n);
@@ -209,6 +213,33 @@ HRESULT SetNodeText(const NodeRef& r, const std::string& text) {
   return S_OK;
 }
 
+
+void RepointNs(xmlNodePtr n, xmlNsPtr from, xmlNsPtr to) {
+  if (n->type != XML_ELEMENT_NODE) return;
+  if (n->ns == from) n->ns = to;
+  for (xmlAttrPtr a = n->properties; a; a = a->next)
+    if (a->ns == from) a->ns = to;
+  for (xmlNodePtr c = n->children; c; c = c->next) RepointNs(c, from, to);
+}
+
+// A subtree that joins a tree drops the declarations its new ancestors
+// already make (same prefix, same URI), as the Windows DOM writes them once.
+void DropRedundantNs(DomState& state, xmlNodePtr n) {
+  if (n->type != XML_ELEMENT_NODE) return;
+  xmlNsPtr* link = &n->nsDef;
+  while (xmlNsPtr ns = *link) {
+    xmlNsPtr outer = n->parent && n->parent->type == XML_ELEMENT_NODE ? xmlSearchNs(state.doc, n->parent, ns->prefix) : nullptr;
+    if (outer && xmlStrEqual(outer->href, ns->href)) {
+      RepointNs(n, ns, outer);
+      *link = ns->next;
+      ns->next = nullptr;
+      state.loose_ns.push_back(ns);
+    } else {
+      link = &ns->next;
+    }
+  }
+  for (xmlNodePtr c = n->children; c; c = c->next) DropRedundantNs(state, c);
+}
 
 // The IXMLDOMNode methods, shared by the document object and the node
 // objects. `Bases` are the interfaces the class answers; the methods here
@@ -525,7 +556,10 @@ class NodeCore : public Bases..., public NodeBase {
       else r.node->children = node;
       r.node->last = node;
     }
-    if (node->type == XML_ELEMENT_NODE) xmlReconciliateNs(r.state->doc, node);
+    if (node->type == XML_ELEMENT_NODE) {
+      xmlReconciliateNs(r.state->doc, node);
+      DropRedundantNs(*r.state, node);
+    }
     if (out) return Wrap(Owner(), r.state, node, out);
     return S_OK;
   }
@@ -861,6 +895,15 @@ class DomNode final : public NodeCore<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMT
     xmlNodePtr a = impl->Ref().node;
     if (a->parent) return E_FAIL;  // already some element's
     if (impl->Ref().state != ref_.state) return E_INVALIDARG;
+    if (a->ns) {
+      // The element's own view of the namespace: the same prefix, else any
+      // prefix it sees for the URI, else a declaration on the element.
+      xmlNsPtr seen = xmlSearchNs(ref_.state->doc, ref_.node, a->ns->prefix);
+      if (!seen || !xmlStrEqual(seen->href, a->ns->href)) seen = xmlSearchNsByHref(ref_.state->doc, ref_.node, a->ns->href);
+      if (!seen || !seen->prefix) seen = xmlNewNs(ref_.node, a->ns->href, a->ns->prefix);
+      if (!seen) return E_FAIL;  // the prefix is the element's own for another URI
+      a->ns = seen;
+    }
     if (xmlAttrPtr existing = FindAttribute(QualifiedName(a))) ref_.state->Detach(reinterpret_cast<xmlNodePtr>(existing));
     return xmlAddChild(ref_.node, a) ? S_OK : E_FAIL;  // attributes are never merged
   }
@@ -1173,8 +1216,20 @@ HRESULT DomDocument::NewNode(DOMNodeType type, const std::string& name, const st
       break;
     }
     case NODE_ATTRIBUTE: {
-      if (local.empty() || !prefix.empty()) return E_INVALIDARG;  // a namespaced attribute needs its element
+      // A namespaced attribute needs a prefix; it is declared on the element
+      // the attribute is set on, unless that element sees it already.
+      if (local.empty() || xmlValidateQName(X(name), 0) != 0 || prefix.empty() != uri.empty() || prefix == "xmlns")
+        return E_INVALIDARG;
       node = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(state_->doc, X(local), nullptr));
+      if (node && !uri.empty()) {
+        xmlNsPtr ns = xmlNewNs(nullptr, X(uri), X(prefix));
+        if (!ns) {
+          xmlFreeNode(node);
+          return E_OUTOFMEMORY;
+        }
+        state_->loose_ns.push_back(ns);
+        node->ns = ns;
+      }
       break;
     }
     case NODE_TEXT:
@@ -1273,6 +1328,14 @@ HRESULT CreateSax(REFIID riid, void** ppv) { return ZeCreateSaxReader(riid, ppv)
 
 }  // namespace
 
+namespace ze::xml {
+xmlNodePtr DomNodeOf(IXMLDOMNode* node) {
+  NodeBase* impl = ImplOf(node);
+  if (!impl || impl->Ref().ns_decl) return nullptr;
+  return impl->Ref().node;
+}
+}  // namespace ze::xml
+
 HRESULT ZeCreateDomDocument(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
@@ -1286,6 +1349,7 @@ void ZeRegisterXmlClasses() {
   static const bool once = [] {
     ZeRegisterClassFunction(CLSID_DOMDocument60, CreateDom);
     ZeRegisterClassFunction(CLSID_SAXXMLReader60, CreateSax);
+    ZeRegisterClassFunction(CLSID_MXNamespaceManager60, ZeCreateNamespaceManager);
     return true;
   }();
   (void)once;

@@ -20,10 +20,13 @@
 namespace ze::xml {
 
 // Options for every parse: the secure set, and nothing that loads or expands.
+// Never XML_PARSE_HUGE: libxml2 then refuses elements nested deeper than
+// kMaxDocumentDepth and text nodes past its own bound.
 constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 // A whole document held in memory is bounded here; page markup is streamed.
 constexpr size_t kMaxDocumentSize = size_t{256} << 20;
+constexpr int kMaxDocumentDepth = 256;
 
 struct XmlDocDeleter {
   void operator()(xmlDoc* d) const { xmlFreeDoc(d); }

@@ -20,6 +20,10 @@
 
 #include "driver/core/devmode_fields.h"
 #include "platform/base/last_error.h"
+#include "platform/com/com.h"
+#include "platform/com/stream.h"
+#include "platform/memory/memory.h"
+#include "platform/spooler/print_ticket_provider.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/printer_interface.h"
@@ -53,6 +57,12 @@ void Usage(FILE* to) {
                "      DrvQueryJobAttributes, level 3\n"
                "  drvui show DEVMODE\n"
                "      every field of the DEVMODE decoded (passwords show only whether set)\n"
+               "  drvui ticket PRINTER caps [--ticket T.xml] -o CAPS.xml\n"
+               "  drvui ticket PRINTER todevmode T.xml [--in DEVMODE] -o DEVMODE\n"
+               "  drvui ticket PRINTER fromdevmode DEVMODE -o T.xml\n"
+               "      the module's PrintTicket provider (DllGetClassObject), bound to the printer:\n"
+               "      its PrintCapabilities (for a ticket, if given), a ticket into a DEVMODE\n"
+               "      (into the printer's default DEVMODE unless --in), a DEVMODE into a ticket\n"
                "\n"
                "Exit status 0 on success, 1 when a call fails, 2 for bad arguments or files.\n");
 }
@@ -175,7 +185,7 @@ class Module {
 // The options after the positional arguments.
 struct Args {
   std::vector<std::string> positional;
-  std::string in, out, like, printer, module;
+  std::string in, out, like, printer, module, ticket;
   std::string mode;
 };
 
@@ -193,6 +203,7 @@ Args Parse(int argc, char** argv, int from) {
     else if (s == "--like") value(a.like);
     else if (s == "--printer") value(a.printer);
     else if (s == "--module") value(a.module);
+    else if (s == "--ticket") value(a.ticket);
     else if (s.size() > 1 && s[0] == '-') Fail(2, "unknown option " + s);
     else a.positional.push_back(s);
   }
@@ -436,6 +447,163 @@ int Show(const Args& a) {
   return 0;
 }
 
+// A print ticket read from a file: outside input, bounded before it is parsed.
+constexpr size_t kMaxTicketFile = 16 << 20;
+
+ComPtr<IXMLDOMDocument2> NewDocument() {
+  ZeRegisterXmlClasses();
+  ComPtr<IXMLDOMDocument2> doc;
+  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IXMLDOMDocument2::iid,
+                              reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf()))))
+    Fail(1, "no XML document class");
+  return doc;
+}
+
+ComPtr<IXMLDOMDocument2> ReadTicketFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(2, "cannot read " + path);
+  std::vector<char> bytes;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buf, buf + in.gcount());
+    if (bytes.size() > kMaxTicketFile) Fail(2, path + ": too large for a print ticket");
+  }
+  ComPtr<IStream> stream;
+  if (FAILED(ZeCreateMemoryStream(bytes.data(), bytes.size(), stream.ReleaseAndGetAddressOf())))
+    Fail(1, "out of memory");
+  ComPtr<IXMLDOMDocument2> doc = NewDocument();
+  VARIANT source;
+  VariantInit(&source);
+  source.vt = VT_UNKNOWN;
+  source.punkVal = stream.Get();
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  doc->load(source, &loaded);
+  if (loaded != VARIANT_TRUE) {
+    ComPtr<IXMLDOMParseError> error;
+    ZeBstr reason;
+    if (SUCCEEDED(doc->get_parseError(error.ReleaseAndGetAddressOf())) && error)
+      error->get_reason(reason.ReleaseAndGetAddressOf());
+    Fail(2, path + ": not a usable XML document: " + ze::Utf16ToUtf8(reason.Get() ? reason.Get() : u""));
+  }
+  return doc;
+}
+
+void WriteDocument(const std::string& path, IXMLDOMDocument2* doc) {
+  ComPtr<IStream> stream;
+  if (FAILED(ZeCreateMemoryStream(nullptr, 0, stream.ReleaseAndGetAddressOf()))) Fail(1, "out of memory");
+  VARIANT target;
+  VariantInit(&target);
+  target.vt = VT_UNKNOWN;
+  target.punkVal = stream.Get();
+  if (FAILED(doc->save(target))) Fail(1, "the document cannot be saved");
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  std::vector<BYTE> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  if (!bytes.empty() && (FAILED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got)) || got != bytes.size()))
+    Fail(1, "the document cannot be saved");
+  WriteWhole(path, bytes.data(), bytes.size());
+}
+
+std::string Hex(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+// The provider of the printer's module, created and bound as the print
+// system does.
+class BoundProvider {
+ public:
+  BoundProvider(const std::u16string& module, Printer& printer) : module_(module) {
+    typedef HRESULT(WINAPI * GetClassObjectFn)(REFCLSID, REFIID, LPVOID*);
+    auto get = module_.Export<GetClassObjectFn>("DllGetClassObject");
+    ComPtr<IClassFactory> factory;
+    HRESULT hr = get(CLSID_PTProvider, IClassFactory::iid, reinterpret_cast<void**>(factory.ReleaseAndGetAddressOf()));
+    if (FAILED(hr)) Fail(1, "the module serves no PrintTicket provider (" + Hex(hr) + ")");
+    hr = factory->CreateInstance(nullptr, IPrintTicketProvider::iid,
+                                 reinterpret_cast<void**>(provider_.ReleaseAndGetAddressOf()));
+    if (FAILED(hr)) Fail(1, "the PrintTicket provider cannot be created (" + Hex(hr) + ")");
+    SHIMOPTS options = 0;
+    DWORD flags = 0;
+    INT count = 0;
+    BSTR* namespaces = nullptr;
+    hr = provider_->BindPrinter(printer.handle(), 1, &options, &flags, &count, &namespaces);
+    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
+    CoTaskMemFree(namespaces);
+    if (FAILED(hr)) Fail(1, "BindPrinter failed (" + Hex(hr) + ")");
+  }
+  ~BoundProvider() { provider_.Reset(); }
+  IPrintTicketProvider* operator->() const { return provider_.Get(); }
+
+ private:
+  Module module_;  // outlives the provider
+  ComPtr<IPrintTicketProvider> provider_;
+};
+
+std::vector<BYTE> PrinterDefaultDevmode(Printer& printer) {
+  const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name(), nullptr, nullptr, 0);
+  if (size <= 0) Fail(1, "DocumentPropertiesW answered no DEVMODE size");
+  std::vector<BYTE> out(static_cast<size_t>(size));
+  if (DocumentPropertiesW(nullptr, printer.handle(), printer.name(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                          DM_OUT_BUFFER) != 1)
+    Fail(1, "the printer's default DEVMODE cannot be built");
+  return out;
+}
+
+int Ticket(const Args& a) {
+  if (a.positional.size() < 2) Fail(2, "ticket: PRINTER and caps, todevmode or fromdevmode (drvui --help)");
+  const std::string& what = a.positional[1];
+  if (a.out.empty()) Fail(2, "ticket: -o FILE is required");
+  if (what == "caps") {
+    NeedPositional(a, 2, "ticket caps");
+    ComPtr<IXMLDOMDocument2> ticket;
+    if (!a.ticket.empty()) ticket = ReadTicketFile(a.ticket);
+    Printer printer(a.positional[0]);
+    BoundProvider provider(ModuleFor(a, &printer), printer);
+    ComPtr<IXMLDOMDocument2> caps;
+    const HRESULT hr = provider->GetPrintCapabilities(ticket.Get(), caps.ReleaseAndGetAddressOf());
+    if (FAILED(hr) || !caps) Fail(1, "GetPrintCapabilities failed (" + Hex(hr) + ")");
+    WriteDocument(a.out, caps.Get());
+  } else if (what == "todevmode") {
+    NeedPositional(a, 3, "ticket todevmode");
+    ComPtr<IXMLDOMDocument2> ticket = ReadTicketFile(a.positional[2]);
+    std::vector<BYTE> in;
+    if (!a.in.empty()) in = ReadDevmodeFile(a.in);
+    Printer printer(a.positional[0]);
+    if (in.empty()) in = PrinterDefaultDevmode(printer);
+    BoundProvider provider(ModuleFor(a, &printer), printer);
+    ULONG size = 0;
+    DEVMODEW* out = nullptr;
+    const HRESULT hr = provider->ConvertPrintTicketToDevMode(ticket.Get(), static_cast<ULONG>(in.size()),
+                                                             reinterpret_cast<DEVMODEW*>(in.data()), &size, &out);
+    if (FAILED(hr) || !out) Fail(1, "ConvertPrintTicketToDevMode failed (" + Hex(hr) + ")");
+    const std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(out), reinterpret_cast<const BYTE*>(out) + size);
+    GlobalFree(out);
+    WriteWhole(a.out, bytes.data(), bytes.size());
+  } else if (what == "fromdevmode") {
+    NeedPositional(a, 3, "ticket fromdevmode");
+    std::vector<BYTE> in = ReadDevmodeFile(a.positional[2]);
+    Printer printer(a.positional[0]);
+    BoundProvider provider(ModuleFor(a, &printer), printer);
+    ComPtr<IXMLDOMDocument2> ticket = NewDocument();
+    ZeBstr empty(u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+                 u"version=\"1\"/>");
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ticket->loadXML(empty.Get(), &loaded);
+    const HRESULT hr = provider->ConvertDevModeToPrintTicket(static_cast<ULONG>(in.size()),
+                                                             reinterpret_cast<DEVMODEW*>(in.data()), ticket.Get());
+    if (FAILED(hr)) Fail(1, "ConvertDevModeToPrintTicket failed (" + Hex(hr) + ")");
+    WriteDocument(a.out, ticket.Get());
+  } else {
+    Fail(2, "ticket: unknown request " + what + " (caps, todevmode, fromdevmode)");
+  }
+  std::printf("%s written\n", a.out.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -460,6 +628,7 @@ int main(int argc, char** argv) {
     if (command == "caps") return Caps(a);
     if (command == "jobattrs") return JobAttrs(a);
     if (command == "show") return Show(a);
+    if (command == "ticket") return Ticket(a);
     Fail(2, "unknown command " + command + " (drvui --help)");
   } catch (const Failure& f) {
     return f.status;

@@ -18,6 +18,7 @@
 #include "driver/core/model_data.h"
 #include "driver/core/module_state.h"
 #include "driver/core/user_papers.h"
+#include "driver/pcl/ui/model_lists.h"
 #include "driver/pcl/ui/ui_exports.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
@@ -73,12 +74,6 @@ struct Query {
   std::u16string device;
 };
 
-bool FinisherMirrored(const ModelCaps& c) { return c.finisherType.get() & kFinisherInstalled; }
-
-void NameFromString(HMODULE strings, UINT id, WCHAR (&out)[kCapPaperNameChars]) {
-  WCHAR text[kCapPaperNameChars] = {};
-  if (LoadResString(strings, id, text, kCapPaperNameChars) > 0) std::memcpy(out, text, sizeof text);
-}
 
 // User papers or long papers of one list, in list order: ids, sizes and
 // names read under one hold of the module lock, so the three agree.
@@ -103,41 +98,17 @@ void AppendUserPapers(std::vector<PaperEntry>& out, Query3 query) {
 
 std::vector<PaperEntry> Papers(const Query& q) {
   const ModelCaps* c = &q.caps;
-  const DWORD flags = c->flags.get();
   std::vector<PaperEntry> out;
   ReloadUserPaperList();
   ReloadLongPaperList();
-  const LONG rows = std::min<LONG>(c->papers.count.get(), kMaxPapers);
-  for (LONG i = 0; i < rows; ++i) {
-    if (FinisherMirrored(*c) && !(GetPaperSourceMask(c, i) & 0xE000)) continue;
+  const PaperSizeSource sizes{q.d.customWidth.get(), q.d.customLength.get(), q.d.longPaperWidth.get(),
+                              q.d.longPaperLength.get(), q.d.letterCountry.get()};
+  for (const ModelPaper& m : ModelPaperRows(c, sizes, q.strings)) {
     PaperEntry e{};
-    e.id = GetPaperSizeId(c, i);
-    if (e.id == 264) continue;
-    const WORD attributes = GetPaperSizeFlags(c, i);
-    WORD size[2] = {};
-    if (attributes & kPaperUserSized) {
-      e.width = q.d.customWidth.get();
-      e.length = q.d.customLength.get();
-    } else if (attributes & kPaperLong) {
-      e.width = q.d.longPaperWidth.get();
-      e.length = q.d.longPaperLength.get();
-    } else if (GetPaperDimensions(c, i, size)) {
-      e.width = size[0];
-      e.length = size[1];
-      if (e.id == 82 && e.width < e.length) std::swap(e.width, e.length);
-    }
-    FormatPaperSizeName(c, i, e.name, sizeof e.name, static_cast<WORD>(q.d.customWidth.get()),
-                        static_cast<WORD>(q.d.customLength.get()), q.d.letterCountry.get(), q.strings);
-    if (flags & kCapEnvMode) {
-      static const WORD kEnv[4][2] = {{73, 336}, {74, 337}, {91, 338}, {271, 339}};
-      for (const auto& r : kEnv)
-        if (e.id == r[0]) NameFromString(q.strings, r[1], e.name);
-    }
-    if ((flags & kCapShortMenu) && c->modelId.get() == 1) {
-      static const WORD kShort[3][2] = {{9, 346}, {13, 348}, {1, 347}};
-      for (const auto& r : kShort)
-        if (e.id == r[0]) NameFromString(q.strings, r[1], e.name);
-    }
+    e.id = m.id;
+    e.width = m.width;
+    e.length = m.length;
+    lstrcpynW(e.name, m.name, kCapPaperNameChars);
     out.push_back(e);
   }
   AppendUserPapers(out, [&](WORD op, WORD* o) { return QueryUserPaperList(c, op, o, 0, q.strings); });
@@ -147,8 +118,6 @@ std::vector<PaperEntry> Papers(const Query& q) {
 
 std::vector<SourceEntry> Sources(const Query& q) {
   const ModelCaps* c = &q.caps;
-  const WORD option = q.d.sourceOption.get();
-  const int trays = option & 0xFF;
   std::vector<SourceEntry> out;
   auto add = [&](LONG index, bool extra) {
     SourceEntry e{};
@@ -161,15 +130,7 @@ std::vector<SourceEntry> Sources(const Query& q) {
     lstrcpynW(e.name, name, kCapBinNameChars);
     out.push_back(e);
   };
-  const LONG count = std::min<LONG>(c->sources.count.get(), kMaxListEntries);
-  for (LONG i = 0; i < count; ++i)
-    if (GetPaperSourceId(c, i) == 7) add(i, false);
-  for (LONG i = 0; i < count; ++i) {
-    const WORD id = GetPaperSourceId(c, i);
-    if (id == 7 || (id == 258 && !(option & 0x100))) continue;
-    if (id >= 259 && id <= 262 && trays < id - 258) continue;
-    add(i, false);
-  }
+  for (LONG i : OfferedSourceIndexes(c, q.d.sourceOption.get())) add(i, false);
   const LONG extras = std::min<LONG>(c->extraSources.count.get(), kMaxListEntries);
   for (LONG i = 0; i < extras; ++i) add(i, true);
   return out;
@@ -186,16 +147,6 @@ LONG Resolutions(const ModelCaps* c, std::vector<LONG>& dpi) {
   }
   std::sort(dpi.begin(), dpi.end());
   return static_cast<LONG>(dpi.size());
-}
-
-// The strings module of the model (item 11 of the driver data file, else
-// the family's pattern).
-HMODULE LoadStrings(LPCWSTR model) {
-  WCHAR name[41] = {}, path[MAX_PATH];
-  lstrcpynW(path, DriverModuleFolder(), MAX_PATH);
-  if (!ReadGeneralDataItem(kItemStringResDll, model, name, 41, path, MAX_PATH)) lstrcpynW(name, u"ZEBJS%s.DLL", 41);
-  HMODULE m = LoadResourceLibrary(name);
-  return m ? m : LoadResourceLibrary(u"ZEBJS%s.DLL");
 }
 
 template <typename T, typename Fill>
@@ -318,7 +269,7 @@ DWORD DeviceCapabilitiesBody(HANDLE printer, LPWSTR deviceName, WORD code, void*
   const WORD finisher = q->caps.finisherType.get();
   q->caps.finisherType.set(static_cast<WORD>((q->d.installedOptions.get() & kOptFinisher) ? finisher | kFinisherInstalled
                                                                                            : finisher & ~kFinisherInstalled));
-  q->strings = LoadStrings(model.c_str());
+  q->strings = LoadModelStrings(model.c_str());
   if (q->strings) {
     LoadAllPaperNames(q->strings);
     LoadPaperSourceNames(q->strings);

@@ -1,0 +1,533 @@
+#include "driver/common/printschema/schema_doc.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/com/com.h"
+#include "platform/com/variant.h"
+
+namespace printschema {
+namespace {
+
+using Text = std::u16string;
+
+Text Str(LPCWSTR s) { return s ? Text(s) : Text(); }
+Text Str(BSTR s) { return s ? Text(s, SysStringLen(s)) : Text(); }
+
+HRESULT OutBstr(const Text& text, BSTR* out) {
+  if (!out) return E_INVALIDARG;
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+// Measures up to the bound; false past it.
+bool Measured(LPCWSTR s) {
+  if (!s) return false;
+  for (size_t n = 0; n <= kMaxNameChars; ++n)
+    if (!s[n]) return true;
+  return false;
+}
+
+VARIANT I4(LONG v) {
+  VARIANT var;
+  VariantInit(&var);
+  var.vt = VT_I4;
+  var.lVal = v;
+  return var;
+}
+
+HRESULT NodeText(IXMLDOMNode* node, Text* out) {
+  ZeBstr b;
+  HRESULT hr = node->get_text(b.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  *out = Str(b.Get());
+  return S_OK;
+}
+
+// A manager query with its two calls (size, then text).
+template <class Query>
+HRESULT ManagerText(Query query, Text* out) {
+  int length = 0;
+  HRESULT hr = query(nullptr, &length);
+  if (hr != S_OK) return hr;
+  Text buffer(static_cast<size_t>(length), u'\0');
+  hr = query(buffer.data(), &length);
+  if (hr != S_OK) return hr;
+  buffer.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
+  *out = std::move(buffer);
+  return S_OK;
+}
+
+HRESULT PrefixOf(SchemaDoc* sd, LPCWSTR ns, Text* prefix) {
+  return ManagerText([&](WCHAR* b, int* n) { return sd->names->getPrefix(ns, 0, b, n); }, prefix);
+}
+
+HRESULT UriAt(SchemaDoc* sd, const Text& prefix, IXMLDOMNode* node, Text* uri) {
+  return ManagerText([&](WCHAR* b, int* n) { return sd->names->getURI(prefix.c_str(), node, b, n); }, uri);
+}
+
+HRESULT DeclareOnRoot(SchemaDoc* sd, const Text& prefix, LPCWSTR ns) {
+  ZeBstr name(Text(u"xmlns:" + prefix).c_str());
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = SysAllocString(ns);
+  HRESULT hr = value.bstrVal ? sd->root->setAttribute(name.Get(), value) : E_OUTOFMEMORY;
+  VariantClear(&value);
+  return hr;
+}
+
+// A prefix for a namespace the document does not know yet: "ns%.4X" from
+// the counter, the first one nobody has bound, declared on the root.
+HRESULT NewPrefix(SchemaDoc* sd, LPCWSTR ns, Text* prefix) {
+  for (;;) {
+    if (sd->prefixCounter >= 0xFFFF) return E_FAIL;
+    char narrow[16];
+    std::snprintf(narrow, sizeof narrow, "ns%.4X", static_cast<unsigned>(sd->prefixCounter++));
+    Text candidate(narrow, narrow + std::char_traits<char>::length(narrow));
+    Text bound;
+    HRESULT hr = UriAt(sd, candidate, nullptr, &bound);
+    if (FAILED(hr)) return hr;
+    if (hr == S_OK) continue;
+    hr = UriAt(sd, candidate, sd->root, &bound);
+    if (FAILED(hr)) return hr;
+    if (hr == S_OK) continue;
+    hr = DeclareOnRoot(sd, candidate, ns);
+    if (SUCCEEDED(hr)) hr = sd->names->declarePrefix(candidate.c_str(), ns);
+    if (FAILED(hr)) return hr;
+    *prefix = std::move(candidate);
+    return S_OK;
+  }
+}
+
+// Whether the node is an element of the framework namespace with this base name.
+bool IsKind(IXMLDOMNode* node, LPCWSTR kind) {
+  DOMNodeType type = NODE_INVALID;
+  if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
+  ZeBstr base, uri;
+  if (FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())) ||
+      FAILED(node->get_namespaceURI(uri.ReleaseAndGetAddressOf())))
+    return false;
+  return Str(base.Get()) == Str(kind) && Str(uri.Get()) == kFrameworkNs;
+}
+
+HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, bool* present) {
+  *present = false;
+  ComPtr<IXMLDOMNamedNodeMap> attributes;
+  HRESULT hr = node->get_attributes(attributes.ReleaseAndGetAddressOf());
+  if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
+  ZeBstr l(local), n(ns ? ns : u"");
+  ComPtr<IXMLDOMNode> item;
+  hr = attributes->getQualifiedItem(l.Get(), n.Get(), item.ReleaseAndGetAddressOf());
+  if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
+  *present = true;
+  return NodeText(item.Get(), out);
+}
+
+// Whether the QName text resolves at `at` to ns:local.
+bool NameMatches(SchemaDoc* sd, IXMLDOMNode* at, const Text& qname, LPCWSTR ns, LPCWSTR local) {
+  ZeBstr uri, stripped;
+  if (ResolveQNamePrefix(sd, at, qname.c_str(), uri.ReleaseAndGetAddressOf()) != S_OK) return false;
+  if (FAILED(StripNamespacePrefix(qname.c_str(), stripped.ReleaseAndGetAddressOf()))) return false;
+  return Str(uri.Get()) == Str(ns) && Str(stripped.Get()) == Str(local);
+}
+
+template <class Visit>
+HRESULT ForEachChild(IXMLDOMNode* parent, Visit visit) {
+  ComPtr<IXMLDOMNode> child;
+  HRESULT hr = parent->get_firstChild(child.ReleaseAndGetAddressOf());
+  while (hr == S_OK && child) {
+    HRESULT v = visit(child.Get());
+    if (v != S_FALSE) return v;  // stop: found (S_OK) or an error
+    ComPtr<IXMLDOMNode> next;
+    hr = child->get_nextSibling(next.ReleaseAndGetAddressOf());
+    child = std::move(next);
+  }
+  return FAILED(hr) ? hr : S_FALSE;
+}
+
+HRESULT AsElement(IXMLDOMNode* node, IXMLDOMElement** out) {
+  if (!out) return S_OK;
+  return node->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(out));
+}
+
+}  // namespace
+
+HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOptions& options) {
+  if (!sd || !doc) return E_INVALIDARG;
+  *sd = SchemaDoc{};
+  sd->doc = doc;
+  doc->AddRef();
+  HRESULT hr = CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IMXNamespaceManager::iid,
+                                reinterpret_cast<void**>(&sd->names));
+  if (FAILED(hr)) hr = ZeCreateNamespaceManager(IMXNamespaceManager::iid, reinterpret_cast<void**>(&sd->names));
+  const struct {
+    LPCWSTR prefix, uri;
+  } kDeclared[] = {{u"psf", kFrameworkNs},
+                   {u"psk", kKeywordsNs},
+                   {options.privatePrefix, options.privateNamespace},
+                   {u"xsi", kXsiNs},
+                   {u"xsd", kXsdNs}};
+  for (const auto& d : kDeclared)
+    if (SUCCEEDED(hr)) hr = sd->names->declarePrefix(d.prefix, d.uri);
+  if (SUCCEEDED(hr)) hr = doc->get_documentElement(&sd->root);
+  if (hr == S_FALSE || (SUCCEEDED(hr) && !sd->root)) hr = E_FAIL;  // no root element
+  // The document's own declarations come first. Nothing is declared in
+  // the document until something is written (reading leaves it as it was).
+  if (SUCCEEDED(hr)) hr = sd->names->pushNodeContext(sd->root, VARIANT_TRUE);
+  if (FAILED(hr)) SchemaDocRelease(sd);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+void SchemaDocRelease(SchemaDoc* sd) {
+  if (!sd) return;
+  if (sd->names) sd->names->Release();
+  if (sd->root) sd->root->Release();
+  if (sd->doc) sd->doc->Release();
+  *sd = SchemaDoc{};
+}
+
+HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
+  if (!sd || !sd->names || !out || !Measured(ns) || !Measured(local)) return E_INVALIDARG;
+  *out = nullptr;
+  Text prefix, bound;
+  HRESULT hr = PrefixOf(sd, ns, &prefix);
+  if (hr == S_FALSE) {
+    hr = NewPrefix(sd, ns, &prefix);
+  } else if (hr == S_OK && !prefix.empty()) {
+    // One of the standard prefixes the document has left free: it is
+    // declared on the root before its first use, so the saved document
+    // resolves it.
+    hr = UriAt(sd, prefix, sd->root, &bound);
+    if (hr == S_FALSE) hr = DeclareOnRoot(sd, prefix, ns);
+  }
+  if (FAILED(hr)) return hr;
+  return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
+}
+
+HRESULT StripNamespacePrefix(LPCWSTR qname, BSTR* out) {
+  if (!out || !Measured(qname)) return E_INVALIDARG;
+  const Text q(qname);
+  const size_t colon = q.find(u':');
+  return OutBstr(colon == Text::npos ? q : q.substr(colon + 1), out);
+}
+
+HRESULT ResolveQNamePrefix(SchemaDoc* sd, IXMLDOMNode* element, LPCWSTR qname, BSTR* uri) {
+  if (!sd || !sd->names || !element || !uri || !Measured(qname)) return E_INVALIDARG;
+  *uri = nullptr;
+  const Text q(qname);
+  const size_t colon = q.find(u':');
+  Text found;
+  HRESULT hr = UriAt(sd, colon == Text::npos ? Text() : q.substr(0, colon), element, &found);
+  if (hr != S_OK) return hr;
+  return OutBstr(found, uri);
+}
+
+HRESULT SchemaCreateElement(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LPCWSTR ns, LPCWSTR local,
+                            IXMLDOMElement** out) {
+  if (out) *out = nullptr;
+  if (!sd || !sd->doc || !parent || !kind) return E_INVALIDARG;
+  ZeBstr tag, uri(kFrameworkNs);
+  HRESULT hr = MakeQName(sd, kFrameworkNs, kind, tag.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMNode> node;
+  hr = sd->doc->createNode(I4(NODE_ELEMENT), tag.Get(), uri.Get(), node.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMElement> element;
+  hr = node->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(element.ReleaseAndGetAddressOf()));
+  if (SUCCEEDED(hr)) hr = parent->appendChild(element.Get(), nullptr);
+  if (SUCCEEDED(hr) && local) {
+    ZeBstr name;
+    hr = MakeQName(sd, ns, local, name.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr)) hr = SchemaSetAttribute(sd, element.Get(), u"name", nullptr, name.Get());
+  }
+  if (FAILED(hr)) return hr;
+  if (out) *out = element.Detach();
+  return S_OK;
+}
+
+HRESULT SchemaSetAttribute(SchemaDoc* sd, IXMLDOMElement* element, LPCWSTR qname, LPCWSTR ns, LPCWSTR text) {
+  if (!sd || !sd->doc || !element || !Measured(qname)) return E_INVALIDARG;
+  ZeBstr name(qname), uri(ns ? ns : u"");
+  ComPtr<IXMLDOMNode> node;
+  HRESULT hr = sd->doc->createNode(I4(NODE_ATTRIBUTE), name.Get(), uri.Get(), node.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMAttribute> attribute;
+  hr = node->QueryInterface(IXMLDOMAttribute::iid, reinterpret_cast<void**>(attribute.ReleaseAndGetAddressOf()));
+  if (FAILED(hr)) return hr;
+  ZeBstr value(text ? text : u"");
+  hr = attribute->put_text(value.Get());
+  if (SUCCEEDED(hr)) hr = element->setAttributeNode(attribute.Get(), nullptr);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT SchemaFindNamedChild(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LPCWSTR ns, LPCWSTR local,
+                             IXMLDOMElement** out) {
+  if (out) *out = nullptr;
+  if (!sd || !parent || !kind) return E_INVALIDARG;
+  HRESULT hr = ForEachChild(parent, [&](IXMLDOMNode* child) -> HRESULT {
+    if (!IsKind(child, kind)) return S_FALSE;
+    Text name;
+    bool present = false;
+    if (FAILED(AttributeText(child, u"name", nullptr, &name, &present)) || !present) return S_FALSE;
+    if (!NameMatches(sd, child, name, ns, local)) return S_FALSE;
+    return FAILED(AsElement(child, out)) ? S_FALSE : S_OK;
+  });
+  return hr == S_OK ? 0 : 1;
+}
+
+HRESULT SchemaFindFirstChild(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, IXMLDOMElement** out) {
+  if (out) *out = nullptr;
+  if (!sd || !parent || !kind) return E_INVALIDARG;
+  HRESULT hr = ForEachChild(parent, [&](IXMLDOMNode* child) -> HRESULT {
+    if (!IsKind(child, kind)) return S_FALSE;
+    return AsElement(child, out);
+  });
+  if (FAILED(hr)) return hr;
+  return hr == S_OK ? 0 : 1;
+}
+
+HRESULT SchemaFindTypedValue(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR typeNs, LPCWSTR typeLocal,
+                             IXMLDOMElement** out) {
+  if (out) *out = nullptr;
+  if (!sd || !parent) return E_INVALIDARG;
+  HRESULT hr = ForEachChild(parent, [&](IXMLDOMNode* child) -> HRESULT {
+    if (!IsKind(child, kValue)) return S_FALSE;
+    Text type;
+    bool present = false;
+    if (FAILED(AttributeText(child, u"type", kXsiNs, &type, &present)) || !present) return S_FALSE;
+    if (!NameMatches(sd, child, type, typeNs, typeLocal)) return S_FALSE;
+    return FAILED(AsElement(child, out)) ? S_FALSE : S_OK;
+  });
+  return hr == S_OK ? 0 : 1;
+}
+
+HRESULT SchemaRemoveChild(SchemaDoc* sd, IXMLDOMNode* node) {
+  if (!sd || !sd->root || !node) return E_INVALIDARG;
+  HRESULT hr = sd->root->removeChild(node, nullptr);
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT SchemaAddValue(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR type, LPCWSTR valueNs, LPCWSTR text) {
+  if (!sd || !parent || !type || !text) return E_INVALIDARG;
+  ComPtr<IXMLDOMElement> value;
+  HRESULT hr = SchemaCreateElement(sd, parent, kValue, nullptr, nullptr, value.ReleaseAndGetAddressOf());
+  ZeBstr typeName, typeValue, content;
+  if (SUCCEEDED(hr)) hr = MakeQName(sd, kXsiNs, u"type", typeName.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = MakeQName(sd, kXsdNs, type, typeValue.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = SchemaSetAttribute(sd, value.Get(), typeName.Get(), kXsiNs, typeValue.Get());
+  if (SUCCEEDED(hr)) {
+    if (valueNs) hr = MakeQName(sd, valueNs, text, content.ReleaseAndGetAddressOf());
+    else content.Attach(SysAllocString(text));
+  }
+  if (SUCCEEDED(hr)) hr = value->put_text(content.Get());
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT SchemaAddPropertyValue(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR ns, LPCWSTR local, LPCWSTR type,
+                               LPCWSTR valueNs, LPCWSTR text, IXMLDOMElement** out) {
+  ComPtr<IXMLDOMElement> property;
+  HRESULT hr = SchemaCreateElement(sd, parent, kProperty, ns, local, property.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = SchemaAddValue(sd, property.Get(), type, valueNs, text);
+  if (SUCCEEDED(hr) && out) *out = property.Detach();
+  return hr;
+}
+
+HRESULT SchemaAddScoredPropertyValue(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR ns, LPCWSTR local, LPCWSTR type,
+                                     LPCWSTR valueNs, LPCWSTR text) {
+  ComPtr<IXMLDOMElement> property;
+  HRESULT hr = SchemaCreateElement(sd, parent, kScoredProperty, ns, local, property.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = SchemaAddValue(sd, property.Get(), type, valueNs, text);
+  return hr;
+}
+
+HRESULT SchemaAddScoredPropertyRef(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR ns, LPCWSTR local, LPCWSTR refNs,
+                                   LPCWSTR refLocal) {
+  ComPtr<IXMLDOMElement> property;
+  HRESULT hr = SchemaCreateElement(sd, parent, kScoredProperty, ns, local, property.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, property.Get(), kParameterRef, refNs, refLocal, nullptr);
+  return hr;
+}
+
+// Removes the root's element of that kind and name when there is one.
+static HRESULT RemoveNamed(SchemaDoc* sd, LPCWSTR kind, LPCWSTR ns, LPCWSTR local) {
+  ComPtr<IXMLDOMElement> old;
+  HRESULT hr = SchemaFindNamedChild(sd, sd->root, kind, ns, local, old.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  return hr == 0 ? SchemaRemoveChild(sd, old.Get()) : S_OK;
+}
+
+HRESULT SchemaReplaceFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMElement** feature) {
+  if (feature) *feature = nullptr;
+  if (!sd || !sd->root || !local) return E_INVALIDARG;
+  HRESULT hr = RemoveNamed(sd, kFeature, ns, local);
+  if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, sd->root, kFeature, ns, local, feature);
+  return hr;
+}
+
+HRESULT SchemaAddFeatureWithName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature) {
+  ComPtr<IXMLDOMElement> f;
+  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr) && display)
+    hr = SchemaAddPropertyValue(sd, f.Get(), kKeywordsNs, u"DisplayName", u"string", nullptr, display);
+  if (SUCCEEDED(hr) && feature) *feature = f.Detach();
+  return hr;
+}
+
+HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature) {
+  ComPtr<IXMLDOMElement> f;
+  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr))
+    hr = SchemaAddPropertyValue(sd, f.Get(), kFrameworkNs, u"SelectionType", u"QName", kKeywordsNs, u"PickOne");
+  if (SUCCEEDED(hr) && display)
+    hr = SchemaAddPropertyValue(sd, f.Get(), kKeywordsNs, u"DisplayName", u"string", nullptr, display);
+  if (SUCCEEDED(hr) && feature) *feature = f.Detach();
+  return hr;
+}
+
+HRESULT SchemaAddOption(SchemaDoc* sd, IXMLDOMNode* feature, LPCWSTR ns, LPCWSTR local, LPCWSTR display,
+                        IXMLDOMElement** option) {
+  if (option) *option = nullptr;
+  ComPtr<IXMLDOMElement> o;
+  HRESULT hr = SchemaCreateElement(sd, feature, kOption, ns, local, o.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr) && display)
+    hr = SchemaAddPropertyValue(sd, o.Get(), kKeywordsNs, u"DisplayName", u"string", nullptr, display);
+  if (SUCCEEDED(hr) && option) *option = o.Detach();
+  return hr;
+}
+
+HRESULT SchemaAddParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR text) {
+  if (!sd || !sd->root || !local || !text) return E_INVALIDARG;
+  HRESULT hr = RemoveNamed(sd, kParameterInit, ns, local);
+  ComPtr<IXMLDOMElement> init;
+  if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, sd->root, kParameterInit, ns, local, init.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = SchemaAddValue(sd, init.Get(), u"integer", nullptr, text);
+  return hr;
+}
+
+HRESULT SchemaAddParameterDef(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMElement** def) {
+  if (def) *def = nullptr;
+  if (!sd || !sd->root || !local) return E_INVALIDARG;
+  HRESULT hr = RemoveNamed(sd, kParameterDef, ns, local);
+  if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, sd->root, kParameterDef, ns, local, def);
+  return hr;
+}
+
+HRESULT SchemaGetFeatureOption(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* optionLocal, IXMLDOMElement** feature,
+                               IXMLDOMElement** option) {
+  if (optionLocal) *optionLocal = nullptr;
+  if (feature) *feature = nullptr;
+  if (option) *option = nullptr;
+  if (!sd || !sd->root || !optionLocal) return E_INVALIDARG;
+  ComPtr<IXMLDOMElement> f, o;
+  HRESULT hr = SchemaFindNamedChild(sd, sd->root, kFeature, ns, local, f.ReleaseAndGetAddressOf());
+  if (hr != 0) return hr;
+  hr = SchemaFindFirstChild(sd, f.Get(), kOption, o.ReleaseAndGetAddressOf());
+  if (hr != 0) return hr;
+  Text name;
+  bool present = false;
+  hr = AttributeText(o.Get(), u"name", nullptr, &name, &present);
+  if (FAILED(hr)) return hr;
+  if (!Measured(name.c_str())) return 1;
+  hr = StripNamespacePrefix(name.c_str(), optionLocal);
+  if (FAILED(hr)) return hr;
+  if (feature) *feature = f.Detach();
+  if (option) *option = o.Detach();
+  return 0;
+}
+
+HRESULT SchemaGetParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* text) {
+  if (text) *text = nullptr;
+  if (!sd || !sd->root || !text) return E_INVALIDARG;
+  ComPtr<IXMLDOMElement> init, value;
+  HRESULT hr = SchemaFindNamedChild(sd, sd->root, kParameterInit, ns, local, init.ReleaseAndGetAddressOf());
+  if (hr != 0) return hr;
+  hr = SchemaFindTypedValue(sd, init.Get(), kXsdNs, u"integer", value.ReleaseAndGetAddressOf());
+  if (hr != 0) return hr;
+  return value->get_text(text);
+}
+
+HRESULT SchemaGetScoredProperty(SchemaDoc* sd, IXMLDOMNode* option, LPCWSTR local, BSTR* text) {
+  if (text) *text = nullptr;
+  if (!sd || !option || !text) return E_INVALIDARG;
+  ComPtr<IXMLDOMElement> property, value, ref;
+  HRESULT hr = SchemaFindNamedChild(sd, option, kScoredProperty, kKeywordsNs, local, property.ReleaseAndGetAddressOf());
+  if (hr != 0) return hr;
+  if (SchemaFindTypedValue(sd, property.Get(), kXsdNs, u"integer", value.ReleaseAndGetAddressOf()) == 0)
+    return value->get_text(text);
+  hr = SchemaFindFirstChild(sd, property.Get(), kParameterRef, ref.ReleaseAndGetAddressOf());
+  if (hr != 0) return hr;
+  Text name;
+  bool present = false;
+  hr = AttributeText(ref.Get(), u"name", nullptr, &name, &present);
+  if (FAILED(hr)) return hr;
+  if (!present) return 1;
+  ZeBstr uri, refLocal;
+  if (ResolveQNamePrefix(sd, ref.Get(), name.c_str(), uri.ReleaseAndGetAddressOf()) != S_OK) return 1;
+  hr = StripNamespacePrefix(name.c_str(), refLocal.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  return SchemaGetParameterInit(sd, uri.Get(), refLocal.Get(), text);
+}
+
+namespace {
+
+constexpr char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+BYTE Sextet(WCHAR c) {
+  if (c >= u'A' && c <= u'Z') return static_cast<BYTE>(c - u'A');
+  if (c >= u'a' && c <= u'z') return static_cast<BYTE>(c - u'a' + 26);
+  if (c >= u'0' && c <= u'9') return static_cast<BYTE>(c - u'0' + 52);
+  if (c == u'+') return 62;
+  if (c == u'/') return 63;
+  return 0;
+}
+
+}  // namespace
+
+HRESULT Base64DecodeW(LPCWSTR text, DWORD count, BYTE* out, DWORD* outCount) {
+  if (!outCount) return E_FAIL;
+  const DWORD room = out ? *outCount : 0;
+  DWORD written = 0;
+  DWORD i = 0;
+  while (text && i < count) {
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      ++i;
+      continue;
+    }
+    // A group cut short by the count gives the bytes its characters hold.
+    WCHAR g[4] = {u'=', u'=', u'=', u'='};
+    DWORD have = 0;
+    for (; have < 4 && i < count; ++have) g[have] = text[i++];
+    if (have < 2) break;
+    const DWORD bits = (DWORD{Sextet(g[0])} << 18) | (DWORD{Sextet(g[1])} << 12) | (DWORD{Sextet(g[2])} << 6) | Sextet(g[3]);
+    const int bytes = g[2] == u'=' ? 1 : g[3] == u'=' ? 2 : 3;
+    for (int b = 0; b < bytes; ++b) {
+      if (out) {
+        if (written >= room) {
+          *outCount = written;
+          return S_OK;
+        }
+        out[written] = static_cast<BYTE>(bits >> (16 - 8 * b));
+      }
+      ++written;
+    }
+  }
+  *outCount = written;
+  return S_OK;
+}
+
+std::u16string Base64EncodeW(const BYTE* data, size_t size) {
+  std::u16string out;
+  out.reserve((size + 2) / 3 * 4);
+  for (size_t i = 0; i < size; i += 3) {
+    const size_t left = size - i;
+    const DWORD bits = (DWORD{data[i]} << 16) | (left > 1 ? DWORD{data[i + 1]} << 8 : 0) | (left > 2 ? data[i + 2] : 0);
+    out.push_back(kAlphabet[(bits >> 18) & 63]);
+    out.push_back(kAlphabet[(bits >> 12) & 63]);
+    out.push_back(left > 1 ? kAlphabet[(bits >> 6) & 63] : u'=');
+    out.push_back(left > 2 ? kAlphabet[bits & 63] : u'=');
+  }
+  return out;
+}
+
+}  // namespace printschema
