@@ -518,6 +518,15 @@ StrataModelTableHeader StrataTableHeader() { return Store().header; }
 const PaperRow* StrataPaperRows() { return Store().papers; }
 WORD StrataPaperRowCount() { return Store().paperRows; }
 
+void StrataLoadAllPaperNames(HMODULE strings) {
+  ModuleLockHold hold;
+  StrataStore& s = Store();
+  for (WORD i = 0; i < s.paperRows && i < kMaxPapers; ++i) {
+    WCHAR name[64];
+    if (StrataLoadResString(strings, s.papers[i].nameId.get(), name, 64) > 0) s.papers[i].name.set(name, 63);
+  }
+}
+
 const StrataDitherTable* StrataDitherTableAt(int number) {
   return number >= 1 && number <= static_cast<int>(kStrataDitherTables) ? &Store().dither[number - 1] : nullptr;
 }
