@@ -220,14 +220,16 @@ TEST(StrataScreens, TheBuiltInSetsByResolutionAndMode) {
     for (int plane = 0; plane < 4; ++plane) {
       const ScreenPlane& s = colour->planes[plane];
       for (DWORD i = 0; i < s.width * s.height; ++i) {
-        if (c.classes) ASSERT_LT(s.cells[i], c.classes);
-        else ASSERT_GE(s.cells[i], 1);
-      }
-      if (c.classes)
-        for (DWORD k = 0; k < 104; ++k) {
-          EXPECT_EQ(s.levelTable[k], 0);
-          EXPECT_EQ(s.levelTable[255 * c.classes + k], 3);
+        if (c.classes) {
+          ASSERT_LT(s.cells[i], c.classes);
+        } else {
+          ASSERT_GE(s.cells[i], 1);
         }
+      }
+      for (DWORD k = 0; c.classes && k < 104; ++k) {
+        EXPECT_EQ(s.levelTable[k], 0);
+        EXPECT_EQ(s.levelTable[255 * c.classes + k], 3);
+      }
     }
   }
 }
@@ -354,6 +356,58 @@ TEST(StrataScreens, TheSharedMatrixBuilder) {
   for (DWORD a : {1u, 128u, 255u}) {
     EXPECT_TRUE(BuildThresholdMatrix(a, 255, s->curve, {16, 16}, s->cells, {16, 16}, out.data(), FALSE, 0)) << a;
     for (BYTE v : out) ASSERT_GE(v, 1);
+  }
+}
+
+}  // namespace
+
+#include "driver/strata/gdi/data_files.h"
+
+namespace {
+
+TEST(StrataPaperRecord, APaperTheListLacksIsNotFound) {
+  StrataModelCaps caps{};
+  PaperRow record{};
+  StrataPaperSize size{};
+  EXPECT_FALSE(FindStrataPaperRecord(&caps, 9, &record, &size));
+  caps.papers.count.set(1);  // one entry: an empty row of the common table
+  EXPECT_FALSE(FindStrataPaperRecord(&caps, 9, &record, &size));
+  EXPECT_FALSE(FindStrataPaperRecord(nullptr, 9, &record, &size));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrataPlacement, SidesAndSheetOrderBits) {
+  Pdev p;
+  p.Duplex(2);
+  AdvanceDuplexSide(p.get());  // the first side is the front, not turned
+  EXPECT_EQ(p->duplexSide, 0x10000u);
+  EXPECT_EQ(DmGet16(p->devmode, dmo::rotationFlags) & 3, 0);
+  AdvanceDuplexSide(p.get());  // the back of a long-edge sheet is turned
+  EXPECT_EQ(p->duplexSide, 0x20000u);
+  EXPECT_EQ(DmGet16(p->devmode, dmo::rotationFlags) & 3, 3);
+  AdvanceDuplexSide(p.get());
+  EXPECT_EQ(p->duplexSide, 0x10000u);
+  p->paperInfo.attributes.set(0x2);  // a reverse feed turns every page
+  AdvanceDuplexSide(p.get());
+  EXPECT_EQ(DmGet16(p->devmode, dmo::rotationFlags) & 3, 0);  // turned, and turned back on the back side
+
+  struct Case {
+    LONG order, rows, columns;
+    bool landscape;
+    DWORD bits;
+  } cases[] = {{1, 2, 2, false, 0}, {1, 2, 1, false, 0x10}, {1, 2, 2, true, 0}, {1, 3, 2, true, 0x1},
+               {4, 2, 2, false, 0x10}, {4, 3, 2, true, 0}, {0x10, 2, 2, false, 0}};
+  for (const Case& c : cases) {
+    Pdev q;
+    DmSet32(q->devmode, dmo::nupOrder, c.landscape ? c.order << 16 : c.order);
+    DmSet32(q->devmode, dmo::nupRows, c.rows);
+    DmSet32(q->devmode, dmo::nupColumns, c.columns);
+    q->nupMode = 1 | (c.landscape ? 4 : 0);
+    StartSheetLayout(q.get());
+    EXPECT_EQ(q->orderBits, c.bits) << c.order << " " << c.rows << "x" << c.columns << c.landscape;
   }
 }
 

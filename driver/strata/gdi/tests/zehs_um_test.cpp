@@ -47,6 +47,7 @@ TEST_F(ZehsUmTest, DriverEntries) {
 
 // With no caller DEVMODE: the model's default, what the engine is told.
 TEST_F(ZehsUmTest, DefaultDeviceAndWhatTheEngineIsTold) {
+  const ULONG engineObjects = ze::gdi::LiveEngineObjects();
   Device d = Enable(nullptr);
   ASSERT_NE(d.pdev, nullptr);
   EXPECT_EQ(d.record()->hdev, reinterpret_cast<HDEV>(0x2000));
@@ -85,6 +86,13 @@ TEST_F(ZehsUmTest, DefaultDeviceAndWhatTheEngineIsTold) {
   EXPECT_EQ(d.record()->resolution, 600);
   EXPECT_EQ(d.record()->resolutionFlags, 1);
   Disable(d);
+  // The monochrome model prints black only.
+  Device mono = Enable(nullptr, mono_, u"Strata Mono");
+  ASSERT_NE(mono.pdev, nullptr);
+  EXPECT_EQ(I16(DevmodeOf(mono), 902), 8);
+  EXPECT_EQ(I16(DevmodeOf(mono), 92), 1);
+  Disable(mono);
+  EXPECT_EQ(ze::gdi::LiveEngineObjects(), engineObjects);  // the palettes went with their devices
 }
 
 // A caller's DEVMODE: what is taken, what is mended.
@@ -263,6 +271,50 @@ TEST_F(ZehsUmTest, DevicesOfOneModelOnTwoThreads) {
   t2.join();
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A custom size reaches the planes only within the model's custom limits:
+// a user paper outside them is not taken, and an output paper's size from
+// the private part is kept within them.
+TEST_F(ZehsUmTest, CustomSizesAreKeptWithinTheLimits) {
+  const std::u16string ini = ze::files::ToWindowsPath(cache_ + "/ZEHS.INI");
+  WritePrivateProfileStringW(u"UserDefPaper", u"PaperEntry", u"285,290,", ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"numDefine", u"2", ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"Paper290", u"Huge,30000,30000,0,0", ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"UpdateNo", u"77", ini.c_str());
+  const std::vector<BYTE> base = DefaultDevmode();
+  std::vector<BYTE> in = base;
+  Put16(in, 78, 290);
+  Device d = Enable(in.data());
+  ASSERT_NE(d.pdev, nullptr);
+  EXPECT_EQ(I16(DevmodeOf(d), 78), 1);  // the default paper
+  Disable(d);
+
+  in = base;
+  Put32(in, 268, 263);
+  Put32(in, 272, 1);
+  Put16(in, 276, 30000);
+  Put16(in, 278, 30000);
+  d = Enable(in.data());
+  ASSERT_NE(d.pdev, nullptr);
+  const std::vector<BYTE> dm = DevmodeOf(d);
+  EXPECT_EQ(I16(dm, 78), 263);
+  EXPECT_EQ(I16(dm, 82), 2970);   // the finisher set's largest width
+  EXPECT_EQ(I16(dm, 80), 12000);  // and length
+  EXPECT_GT(d.record()->pageWidthPixels, 0);
+  EXPECT_LE(d.record()->pageHeightPixels, 12000 * 600 / 254);
+  Disable(d);
+  Put16(in, 276, -5);  // and never empty
+  Put16(in, 278, 0);
+  d = Enable(in.data());
+  ASSERT_NE(d.pdev, nullptr);
+  EXPECT_GT(d.record()->pageWidthPixels, 0);
+  EXPECT_GT(d.record()->pageHeightPixels, 0);
+  Disable(d);
 }
 
 }  // namespace
