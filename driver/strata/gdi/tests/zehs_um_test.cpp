@@ -144,11 +144,15 @@ TEST_F(ZehsUmTest, MergeAndFixUps) {
   EXPECT_EQ(I16(dm, 102 + 2 * 30), 'F');
   EXPECT_EQ(I16(dm, 102 + 2 * 31), 0);
   Disable(d);
-  // A short DEVMODE is read only as far as it goes.
+  // A public DEVMODE alone is read only as far as it says it goes: its
+  // public settings are taken, the private part is the default.
   std::vector<BYTE> shortIn(base.begin(), base.begin() + 220);
-  Put16(shortIn, 70, 1648);
+  Put16(shortIn, 70, 0);
+  Put16(shortIn, 86, 7);
   d = Enable(shortIn.data());
-  EXPECT_NE(d.pdev, nullptr);
+  ASSERT_NE(d.pdev, nullptr);
+  EXPECT_EQ(I16(DevmodeOf(d), 86), 7);
+  EXPECT_EQ(I16(DevmodeOf(d), 426), 1);
   Disable(d);
 }
 
