@@ -322,3 +322,30 @@ TEST_F(ZehsUmTest, CustomSizesAreKeptWithinTheLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gutter wider than the free margin shrinks the page in both directions
+// by the same ratio; without one the page keeps the printable area.
+TEST_F(ZehsUmTest, AGutterShrinksThePageProportionally) {
+  std::vector<BYTE> in = DefaultDevmode();
+  Put16(in, 1064, I16(in, 1064) & ~1);  // a plain page, not fitted
+  Device plain = Enable(in.data());
+  ASSERT_NE(plain.pdev, nullptr);
+  EXPECT_EQ(plain.gdi.ulHorzRes, 4860u);
+  EXPECT_EQ(plain.gdi.ulVertRes, 6360u);
+  EXPECT_EQ(plain.record()->gutterPixels, 0);
+  Disable(plain);
+  Put16(in, 890, 0x11);  // binding side 1, gutter on
+  Put16(in, 896, 300);   // 30 mm
+  Device gutter = Enable(in.data());
+  ASSERT_NE(gutter.pdev, nullptr);
+  EXPECT_EQ(gutter.record()->gutterPixels, 708);
+  EXPECT_EQ(gutter.record()->physicalWidth, 4860 - 708);
+  EXPECT_EQ(gutter.record()->physicalLength, 6360 * (4860 - 708) / 4860);
+  EXPECT_LE(gutter.gdi.ulHorzRes, 4860u - 708u);
+  EXPECT_EQ(gutter.gdi.ulVertRes, static_cast<ULONG>(6360 * (4860 - 708) / 4860));
+  Disable(gutter);
+}
+
+}  // namespace
