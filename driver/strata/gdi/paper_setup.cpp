@@ -104,6 +104,9 @@ BOOL SetupStrataPaper(StrataPdev* p) {
   p->paperInfo = record;
   p->paperSize = size;
   const LONG h = p->resolution * W16(record.portrait.width) / 300, o = p->resolution * W16(record.portrait.height) / 300;
+  // A paper row without a printable area (a data file that gave none) is
+  // no page to print on.
+  if (h <= 0 || o <= 0) return FALSE;
   p->printableWidth = p->rotate180 ? o : h;
   p->printableLength = p->rotate180 ? h : o;
   p->physicalLength = o;

@@ -8,7 +8,8 @@
 #include "platform/base/types.h"
 #include "platform/gdi/engine.h"
 
-// FALSE when the model has no record for the paper.
+// FALSE when the model has no record for the paper, or one without a
+// printable area.
 BOOL SetupStrataPaper(StrataPdev* pdev);
 // A record for the DEVMODE's custom width and length (kept within the
 // model's custom-size limits).

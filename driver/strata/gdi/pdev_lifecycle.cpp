@@ -142,6 +142,10 @@ BOOL StrataInitPdev(StrataPdev* p, const DEVMODEW* dm, LPCWSTR driverName, LPCWS
     const size_t size = static_cast<size_t>(dm->dmSize.get()) + dm->dmDriverExtra.get();
     MergeStrataDevmode(&p->devmode, dm, size);
   }
+  return StrataSetUpJob(p);
+}
+
+BOOL StrataSetUpJob(StrataPdev* p) {
   StrataDevmode& d = p->devmode;
   // The installed finisher selects the custom-size limits of this device's
   // copy only.

@@ -11,6 +11,9 @@ StrataPdev* StrataEnablePdev(const DEVMODEW* dm, ULONG patterns, HSURF* patternA
                              ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV engine, LPCWSTR deviceName,
                              HANDLE printer);
 BOOL StrataInitPdev(StrataPdev* pdev, const DEVMODEW* dm, LPCWSTR driverName, LPCWSTR deviceName);
+// What follows the merge: the device's finisher bit, resolution, the
+// DEVMODE's fix-ups, the paper and the plane geometry (modelCaps set).
+BOOL StrataSetUpJob(StrataPdev* pdev);
 BOOL StrataResetPdev(StrataPdev* oldPdev, StrataPdev* newPdev);
 void StrataCompletePdev(StrataPdev* pdev, HDEV engine);
 void StrataDisablePdev(StrataPdev* pdev);
