@@ -349,3 +349,18 @@ TEST_F(ZehsUmTest, AGutterShrinksThePageProportionally) {
 }
 
 }  // namespace
+
+namespace {
+
+// A paper row the data file gave no printable area is no page: the device
+// is refused rather than set up with empty planes.
+TEST_F(ZehsUmTest, APaperWithoutAPrintableAreaIsRefused) {
+  SetKey("ZEHSPAPR.DAT", "AllPaper", "AllPaper_port4", "0,0,60,60,0,\"\"");
+  SetKey("ZEHSPAPR.DAT", "VERSION", "Ver", "4");
+  WriteCaches(colour_);
+  Device d = Enable(nullptr);  // Letter, the default
+  EXPECT_EQ(d.pdev, nullptr);
+  Disable(d);
+}
+
+}  // namespace
