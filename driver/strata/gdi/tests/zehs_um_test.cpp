@@ -91,7 +91,17 @@ TEST_F(ZehsUmTest, DefaultDeviceAndWhatTheEngineIsTold) {
   ASSERT_NE(mono.pdev, nullptr);
   EXPECT_EQ(I16(DevmodeOf(mono), 902), 8);
   EXPECT_EQ(I16(DevmodeOf(mono), 92), 1);
+  EXPECT_EQ(I32(DevmodeOf(mono), 884), 2996);  // page memory at 600 dpi with resident fonts
   Disable(mono);
+  // A scale preset of the model's files: preset 1 is 141 %.
+  SetKey("ZEHS7200.CUS", "MISC", "UDExpand", "1");
+  SetKey("ZEHS7200.CUS", "VERSION", "Ver", "3");
+  WriteCaches(colour_);
+  d = Enable(nullptr);
+  ASSERT_NE(d.pdev, nullptr);
+  EXPECT_EQ(I32(DevmodeOf(d), 280), 141);
+  EXPECT_EQ(I16(DevmodeOf(d), 440), 1);
+  Disable(d);
   EXPECT_EQ(ze::gdi::LiveEngineObjects(), engineObjects);  // the palettes went with their devices
 }
 
