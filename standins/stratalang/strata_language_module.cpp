@@ -3,8 +3,8 @@
 // ZEHSSLOC.DLL and ZEHSRLOC.DLL). One source builds each; the build
 // defines choose what a module holds:
 //   ZE_STRATA_STRINGS  the English texts the settings model loads by number
-//                      (source, extra-source and media names, units, the
-//                      watermark font 11703)
+//                      (paper, source, extra-source and media names,
+//                      units, the watermark font 11703)
 //   ZE_STRATA_DIALOGS  the job-type dialog template 1101
 //   ZE_STRATA_SHIFTED  a Japanese-only module whose ids are shifted by that
 //                      language's offset (1000): text 100 stands at 1100
@@ -28,6 +28,8 @@ const ZeStringResource kStrings[] = {
     {202, u"Large Capacity Tray", kEnglish}, {203, u"Manual Feed", kEnglish},
     {204, u"Tray 3", kEnglish},          {209, u"Tray 4", kEnglish},
     {210, u"Tray 5", kEnglish},          {211, u"Auto Select", kEnglish},
+    {300, u"A4 (210 x 297 mm)", kEnglish}, {305, u"Letter (8.5 x 11 in)", kEnglish},
+    {320, u"Custom size %d x %d", kEnglish},
     {700, u"mm", kEnglish},              {1314, u"Printer Default", kEnglish},
     {2902, u" mm", kEnglish},            {2903, u" in", kEnglish},
     {9800, u"Envelope Feeder", kEnglish}, {9801, u"Tray 6", kEnglish},

@@ -3,6 +3,8 @@
 //
 //   gdijob --printer DIR [--module NAME] [--devmode FILE] SCRIPT -o JOB
 //          [--fail-write N] [--abort-at N]
+//   gdijob --printer DIR [--module NAME] [--devmode FILE] --devices
+//          [--reset-devmode FILE] [--dump FILE]
 //
 // The printer is the folder DIR (printer.ini, data.ini, driver/); its
 // user-interface module is asked for its DEVMODE size first, as the spooler
@@ -21,6 +23,13 @@
 //   drawescape CODE hex:HEXBYTES
 // --fail-write N makes WritePrinter call N and later ones fail; --abort-at N
 // makes the engine's abort check answer TRUE from call N.
+//
+// --devices drives only the device lifecycle: DrvEnableDriver (its function
+// table is printed), DrvEnablePDEV and DrvCompletePDEV, then with
+// --reset-devmode a second device from that DEVMODE and DrvResetPDEV from
+// the first, the disables and DrvDisableDriver. It prints each device's
+// GDIINFO, DEVINFO and, when the module tells it (StrataDeviceDevmode), the
+// merged DEVMODE's public fields; --dump writes the last device's DEVMODE.
 
 #include <sys/stat.h>
 
@@ -45,7 +54,7 @@
 namespace {
 
 constexpr ULONG kEnablePdev = 0, kCompletePdev = 1, kDisablePdev = 2, kEnableSurface = 3, kDisableSurface = 4;
-constexpr ULONG kEscape = 24, kDrawEscape = 25;
+constexpr ULONG kEscape = 24, kDrawEscape = 25, kResetPdev = 7;
 
 typedef BOOL(WINAPI* PFN_EnableDriver)(ULONG, ULONG, DRVENABLEDATA*);
 typedef VOID(WINAPI* PFN_DisableDriver)();
@@ -57,6 +66,8 @@ typedef HSURF(WINAPI* PFN_EnableSurface)(DHPDEV);
 typedef VOID(WINAPI* PFN_DisableSurface)(DHPDEV);
 typedef ULONG(WINAPI* PFN_Escape)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
 typedef ULONG(WINAPI* PFN_DrawEscape)(SURFOBJ*, ULONG, void*, RECTL*, ULONG, PVOID);
+typedef BOOL(WINAPI* PFN_ResetPdev)(DHPDEV, DHPDEV);
+typedef BOOL(WINAPI* PFN_DeviceDevmode)(DHPDEV, BYTE*);
 
 void Usage(FILE* f) {
   std::fputs(
@@ -64,7 +75,11 @@ void Usage(FILE* f) {
       "              [--fail-write N] [--abort-at N]\n"
       "Drives a printer graphics module through the engine's entry order from SCRIPT\n"
       "(lines: escape CODE [text:T|hex:H|size:N] [out:N]; drawescape CODE hex:H)\n"
-      "and writes the job to JOB (through JOB.part).\n",
+      "and writes the job to JOB (through JOB.part).\n"
+      "       gdijob --printer DIR [--module NAME] [--devmode FILE] --devices\n"
+      "              [--reset-devmode FILE] [--dump FILE]\n"
+      "Enables, optionally resets and disables devices, printing each one's GDIINFO,\n"
+      "DEVINFO and merged DEVMODE.\n",
       f);
 }
 
@@ -144,10 +159,101 @@ bool RunLine(const Host& host, SURFOBJ* so, const std::string& line, int number)
   return true;
 }
 
+std::vector<BYTE> ReadDevmode(const std::string& file) {
+  std::ifstream f(file, std::ios::binary);
+  return std::vector<BYTE>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void PrintDevice(const char* label, const GDIINFO& g, const DEVINFO& d, DHPDEV pdev, PFN_DeviceDevmode devmodeOf,
+                 std::vector<BYTE>& devmode) {
+  std::printf("%s gdiinfo version=0x%X technology=%u horzsize=%u vertsize=%u horzres=%u vertres=%u bits=%u "
+              "colors=%u logpixels=%u,%u aspect=%u,%u,%u style=%d,%d,%d physoffset=%d,%d physsize=%d,%d "
+              "ht=%u,%u,%u,%u\n",
+              label, g.ulVersion, g.ulTechnology, g.ulHorzSize, g.ulVertSize, g.ulHorzRes, g.ulVertRes, g.cBitsPixel,
+              g.ulNumColors, g.ulLogPixelsX, g.ulLogPixelsY, g.ulAspectX, g.ulAspectY, g.ulAspectXY, g.xStyleStep,
+              g.yStyleStep, g.denStyleStep, g.ptlPhysOffset.x, g.ptlPhysOffset.y, g.szlPhysSize.cx,
+              g.szlPhysSize.cy, g.ulPrimaryOrder, g.ulHTPatternSize, g.ulHTOutputFormat, g.flHTFlags);
+  std::printf("%s devinfo caps=0x%X dither=%ux%u format=%u palette=%s font=%s\n", label, d.flGraphicsCaps, d.cxDither,
+              d.cyDither, d.iDitherFormat, d.hpalDefault ? "yes" : "no",
+              ze::Utf16ToUtf8(std::u16string(d.lfDefaultFont.lfFaceName)).c_str());
+  devmode.assign(1868, 0);
+  if (!devmodeOf || !devmodeOf(pdev, devmode.data())) {
+    devmode.clear();
+    return;
+  }
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
+  std::printf("%s devmode fields=0x%X orientation=%d paper=%d width=%d length=%d scale=%d copies=%d source=%d "
+              "quality=%d color=%d duplex=%d yres=%d collate=%d\n",
+              label, dm->dmFields.get(), dm->dmOrientation.get(), dm->dmPaperSize.get(), dm->dmPaperWidth.get(),
+              dm->dmPaperLength.get(), dm->dmScale.get(), dm->dmCopies.get(), dm->dmDefaultSource.get(),
+              dm->dmPrintQuality.get(), dm->dmColor.get(), dm->dmDuplex.get(), dm->dmYResolution.get(),
+              dm->dmCollate.get());
+}
+
+// The device lifecycle alone; false when a step failed.
+bool RunDevices(HMODULE module, HANDLE printer, const std::u16string& name, std::vector<BYTE>& devmode,
+                const std::string& resetFile, const std::string& dumpFile) {
+  Host host;
+  auto enable = reinterpret_cast<PFN_EnableDriver>(GetProcAddress(module, "DrvEnableDriver"));
+  auto disable = reinterpret_cast<PFN_DisableDriver>(GetProcAddress(module, "DrvDisableDriver"));
+  auto devmodeOf = reinterpret_cast<PFN_DeviceDevmode>(GetProcAddress(module, "StrataDeviceDevmode"));
+  if (!enable || !disable || !enable(0x20000, sizeof host.data, &host.data)) return false;
+  std::printf("table %u:", host.data.c);
+  for (ULONG i = 0; i < host.data.c; ++i) std::printf(" %u", host.data.pdrvfn[i].iFunc);
+  std::printf("\n");
+  auto enablePdev = host.Entry<PFN_EnablePdev>(kEnablePdev);
+  auto complete = host.Entry<PFN_CompletePdev>(kCompletePdev);
+  auto disablePdev = host.Entry<PFN_DisablePdev>(kDisablePdev);
+  auto reset = host.Entry<PFN_ResetPdev>(kResetPdev);
+  auto device = [&](std::vector<BYTE>& dm, GDIINFO& g, DEVINFO& d) {
+    return enablePdev(dm.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(dm.data()), nullptr, 0, nullptr, sizeof g,
+                      reinterpret_cast<ULONG*>(&g), sizeof d, &d, reinterpret_cast<HDEV>(0x1000),
+                      const_cast<LPWSTR>(name.c_str()), printer);
+  };
+  bool ok = false;
+  std::vector<BYTE> merged;
+  GDIINFO g{};
+  DEVINFO d{};
+  DHPDEV first = enablePdev && complete && disablePdev ? device(devmode, g, d) : nullptr;
+  if (first) {
+    complete(first, reinterpret_cast<HDEV>(0x1000));
+    PrintDevice("device", g, d, first, devmodeOf, merged);
+    ok = true;
+    if (!resetFile.empty()) {
+      std::vector<BYTE> second = ReadDevmode(resetFile);
+      GDIINFO g2{};
+      DEVINFO d2{};
+      DHPDEV next = second.size() >= 220 ? device(second, g2, d2) : nullptr;
+      if (next) {
+        complete(next, reinterpret_cast<HDEV>(0x1000));
+        const BOOL moved = reset ? reset(first, next) : FALSE;
+        std::printf("reset -> %d\n", moved);
+        PrintDevice("reset", g2, d2, next, devmodeOf, merged);
+        disablePdev(next);
+        ok = moved != FALSE;
+      } else {
+        std::fprintf(stderr, "gdijob: DrvEnablePDEV failed for the reset DEVMODE\n");
+        ok = false;
+      }
+    }
+    disablePdev(first);
+  } else {
+    std::fprintf(stderr, "gdijob: DrvEnablePDEV failed\n");
+  }
+  disable();
+  if (ok && !dumpFile.empty() && !merged.empty()) {
+    std::ofstream out(dumpFile, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(merged.data()), static_cast<std::streamsize>(merged.size()));
+    ok = static_cast<bool>(out);
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string printerDir, moduleName, devmodeFile, script, job;
+  std::string printerDir, moduleName, devmodeFile, script, job, resetFile, dumpFile;
+  bool devices = false;
   DWORD failWrite = 0, abortAt = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -158,6 +264,9 @@ int main(int argc, char** argv) {
     } else if (a == "--printer") printerDir = value();
     else if (a == "--module") moduleName = value();
     else if (a == "--devmode") devmodeFile = value();
+    else if (a == "--devices") devices = true;
+    else if (a == "--reset-devmode") resetFile = value();
+    else if (a == "--dump") dumpFile = value();
     else if (a == "-o") job = value();
     else if (a == "--fail-write") failWrite = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
     else if (a == "--abort-at") abortAt = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
@@ -167,12 +276,12 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (printerDir.empty() || script.empty() || job.empty()) {
+  if (printerDir.empty() || (!devices && (script.empty() || job.empty()))) {
     Usage(stderr);
     return 2;
   }
   std::ifstream scriptFile(script);
-  if (!scriptFile) return Fail("cannot read " + script);
+  if (!devices && !scriptFile) return Fail("cannot read " + script);
   const std::string folder = std::filesystem::absolute(printerDir).lexically_normal().string();
   const std::u16string name = ze::Utf8ToUtf16(std::filesystem::path(folder).filename().string());
   if (!ze::spooler::RegisterPrinterFolder(name, folder)) return Fail("not a printer folder: " + printerDir);
@@ -191,6 +300,23 @@ int main(int argc, char** argv) {
       ze::files::MakeFolders(native);
   }
   DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0);
+  // A user interface without property sheets yet loads its model through
+  // its host export (which writes the caches as the sheets would).
+  {
+    std::vector<BYTE> info(16384);
+    DWORD needed = 0;
+    if (GetPrinterDriverW(printer, nullptr, 2, info.data(), static_cast<DWORD>(info.size()), &needed)) {
+      const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+      if (HMODULE ui = driver->pConfigFile ? LoadLibraryW(driver->pConfigFile) : nullptr) {
+        using BuildDefault = int(WINAPI*)(LPCWSTR, LPCWSTR, BYTE*, void*);
+        if (auto build = reinterpret_cast<BuildDefault>(GetProcAddress(ui, "StrataBuildModelDefault"))) {
+          std::vector<BYTE> scratch(1868);
+          build(driver->pName, name.c_str(), scratch.data(), nullptr);
+        }
+        FreeLibrary(ui);
+      }
+    }
+  }
 
   std::vector<BYTE> devmode;
   if (!devmodeFile.empty()) {
@@ -209,6 +335,12 @@ int main(int argc, char** argv) {
   HMODULE module = LoadLibraryW(modulePath.c_str());
   if (!module) return Fail("cannot load " + moduleName);
 
+  if (devices) {
+    const bool ok = RunDevices(module, printer, name, devmode, resetFile, dumpFile);
+    FreeLibrary(module);
+    ClosePrinter(printer);
+    return ok ? 0 : 1;
+  }
   ze::spooler::SetWriteFaults({failWrite, failWrite != 0, 0});
   ze::gdi::SetAbortAt(abortAt);
   const std::string part = job + ".part";

@@ -440,7 +440,12 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
     std::memcpy(reinterpret_cast<BYTE*>(&dm) + sizeof(DEVMODEW), reinterpret_cast<const BYTE*>(&in) + sizeof(DEVMODEW),
                 n);
   }
-  p.dmFormName = ip.dmFormName;
+  // The form name as a text of this DEVMODE: cut to end within its field.
+  {
+    WCHAR form[32];
+    ip.dmFormName.copy(form, 32);
+    p.dmFormName.set(form, 31);
+  }
   p.dmLogPixels = ip.dmLogPixels;
   p.dmBitsPerPel = ip.dmBitsPerPel;
   p.dmPelsWidth = ip.dmPelsWidth;

@@ -5,8 +5,10 @@
 #include "driver/common/job/version_text.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/device_options.h"
+#include "driver/core/language.h"
 #include "driver/core/model_data.h"
 #include "driver/core/model_files.h"
+#include "driver/core/module_state.h"
 #include "platform/files/paths.h"
 #include "platform/strings/wide.h"
 
@@ -95,6 +97,42 @@ DWORD StrataReadDataItem(int item, HMODULE, LPCWSTR section, LPWSTR out, DWORD s
   }
   return n;
 }
+
+DWORD GetUiModuleDirectory(LPWSTR out, DWORD size) {
+  if (!out || size == 0) return 0;
+  const std::u16string_view folder(DriverModuleFolder());
+  if (folder.size() >= size) {
+    out[0] = 0;
+    return 0;
+  }
+  std::char_traits<char16_t>::copy(out, folder.data(), folder.size());
+  out[folder.size()] = 0;
+  return static_cast<DWORD>(folder.size());
+}
+
+LPCWSTR StrataGetDriverHelpFile(HANDLE printer) { return GetDriverHelpFile(printer); }
+
+namespace {
+WCHAR g_helpFile[MAX_PATH];
+}
+
+LPCWSTR StrataResolveHelpFile(HANDLE printer, LPCWSTR model) {
+  ModuleLockHold hold;
+  WCHAR name[40] = {}, path[MAX_PATH] = {};
+  const DWORD folder = GetUiModuleDirectory(path, MAX_PATH);
+  if (StrataReadDataItem(51, nullptr, model, name, 40) && folder &&
+      std::char_traits<char16_t>::length(name) + folder < MAX_PATH) {
+    std::char_traits<char16_t>::copy(path + folder, name, std::char_traits<char16_t>::length(name) + 1);
+    if (ResolveLanguageFileName(path, MAX_PATH) == 1) {
+      lstrcpynW(g_helpFile, path, MAX_PATH);
+      return g_helpFile;
+    }
+  }
+  lstrcpynW(g_helpFile, StrataGetDriverHelpFile(printer), MAX_PATH);
+  return g_helpFile;
+}
+
+LPCWSTR StrataHelpFilePath() { return g_helpFile; }
 
 void StrataWriteDeviceOptions(HANDLE printer, const StrataDevmode* dm) {
   if (!dm) return;

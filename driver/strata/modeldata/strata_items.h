@@ -13,6 +13,19 @@
 // a file or module give bare names only (anything else reads as missing).
 DWORD StrataReadDataItem(int item, HMODULE module, LPCWSTR section, LPWSTR out, DWORD size);
 
+// This module's folder with its trailing backslash into `out`; its length,
+// 0 when it does not fit.
+DWORD GetUiModuleDirectory(LPWSTR out, DWORD size);
+// The help file of the printer's driver (driver information level 3) in a
+// buffer of the module's; empty when it cannot be read.
+LPCWSTR StrataGetDriverHelpFile(HANDLE printer);
+// The help file the pages open: item 51 of the model's section (else
+// [General]) in the module folder, its "%s" filled by the first language
+// candidate whose file exists, then "LOC"; else the driver's help file. Kept
+// as the module-wide path (StrataHelpFilePath) and returned.
+LPCWSTR StrataResolveHelpFile(HANDLE printer, LPCWSTR model);
+LPCWSTR StrataHelpFilePath();
+
 // The installed options of the printer into the DEVMODE (installedOptions
 // masked with 0x2B, sourceOption with 0x107, envDocContents, the first of
 // envChecks); a value missing writes the DEVMODE's own values instead.

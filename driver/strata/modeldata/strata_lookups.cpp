@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "driver/core/language.h"
+#include "driver/core/user_papers.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/strata/modeldata/strata_resources.h"
+#include "platform/strings/format.h"
+#include "platform/strings/wide.h"
 
 namespace {
 
@@ -189,6 +193,41 @@ BOOL StrataIsEnvelopePaper(const StrataModelCaps* caps, LONG paperId, BOOL custo
   WORD mark = 0;
   return StrataQueryUserPaperList(caps, 9 | kStrataQueryNoFilter, &mark, static_cast<WORD>(paperId), nullptr) != -1 &&
          mark != 0;
+}
+
+WORD StrataFormatPaperSizeName(const StrataModelCaps* caps, LONG row, LPWSTR out, DWORD outBytes, WORD width,
+                               WORD length, BOOL inch, HMODULE strings) {
+  const PaperRow* r = caps ? TableRow(caps, PaperEntry(caps, row)) : nullptr;
+  if (!out || outBytes < sizeof(WCHAR)) return r ? r->paperId.get() : 0;
+  out[0] = 0;
+  if (!r) return 0;
+  const int capacity = static_cast<int>(outBytes / sizeof(WCHAR));
+  WCHAR name[64];
+  r->name.copy(name, 64);
+  if (!(r->attributes.get() & kPaperUserSized)) {
+    lstrcpynW(out, name, capacity);
+    return r->paperId.get();
+  }
+  // The pattern's "%d" become "%s" in a copy: the shared table stays as
+  // loaded while other threads read it.
+  std::u16string format(name);
+  for (size_t at = 0; (at = format.find(u"%d", at)) != std::u16string::npos; at += 2) format[at + 1] = u's';
+  WCHAR w[16], h[16], unit[32] = {};
+  if (inch) {
+    FormatFixedPoint(w, (width * 1000u + 1270u) / 2540u, 2);
+    FormatFixedPoint(h, (length * 1000u + 1270u) / 2540u, 2);
+    if (strings) StrataLoadResString(strings, 2903, unit, 32);
+  } else {
+    FormatFixedPoint(w, width, 1);
+    FormatFixedPoint(h, length, 1);
+    StrataLoadResString(strings, 2902, unit, 32);
+  }
+  // A pattern read from a file is a format only when it asks for the two
+  // texts and nothing else.
+  std::u16string text = ze::FormatConversionsAre(format, "ss") ? ze::FormatW(format.c_str(), w, h) : std::u16string(name);
+  text += unit;
+  lstrcpynW(out, text.c_str(), capacity);
+  return r->paperId.get();
 }
 
 WORD StrataFindPaperSourceIndex(const StrataModelCaps* caps, LONG sourceId) {

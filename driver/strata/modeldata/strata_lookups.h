@@ -39,6 +39,13 @@ DWORD StrataGetPaperSourceMask(const StrataModelCaps* caps, LONG row);
 BOOL GetPaperOrientedSize(const StrataModelCaps* caps, LONG row, SHORT orientation, WORD* size);  // 1/300 inch
 WORD StrataResolveFitPaperId(const StrataModelCaps* caps, LONG paperId);
 BOOL StrataIsEnvelopePaper(const StrataModelCaps* caps, LONG paperId, BOOL custom);
+// The display name of a row (the default row for one outside) into `out`
+// (`outBytes` bytes); the paper id. A custom-size row's name is a pattern
+// for the width and length (0.1 mm): shown in millimetres with one decimal
+// and string 2902, or with `inch` in inches with two decimals and string
+// 2903 (the unit only when `strings` is given).
+WORD StrataFormatPaperSizeName(const StrataModelCaps* caps, LONG row, LPWSTR out, DWORD outBytes, WORD width,
+                               WORD length, BOOL inch, HMODULE strings);
 
 // Sources: rows from 256 address the extra-source list.
 WORD StrataFindPaperSourceIndex(const StrataModelCaps* caps, LONG sourceId);       // 0xFFFF none

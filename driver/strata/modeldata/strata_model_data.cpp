@@ -390,6 +390,35 @@ bool PaperListBelow(const PaperList& l) {
   return true;
 }
 
+// The graphics module's road: it takes the model data only from the caches
+// the user interface wrote, whatever versions they carry, and parses and
+// writes nothing. A cache that cannot be read or breaks a bound leaves what
+// was there (for a new record: nothing, so the model stays unknown).
+void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const Versions& v) {
+  StrataStore& s = Store();
+  if (!s.header.commonLoaded.get() || record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
+    auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
+    if (cache && ReadCacheFile(CachePathOf(u"Common", u"InitDataFile1"), cache.get(), sizeof *cache) &&
+        ValidPaperRows(cache->papers)) {
+      std::memcpy(s.papers, cache->papers, sizeof s.papers);
+      for (size_t i = 0; i < kStrataDitherTables; ++i) s.dither[kStrataCacheDitherOrder[i] - 1] = cache->dither[i];
+      s.paperRows = CountPaperRows(s.papers);
+      s.header.verPaperFile = cache->verPaperFile;
+      s.header.verCommonFile = cache->verCommonFile;
+      s.header.commonLoaded.set(1);
+    }
+  }
+  if (!record.loaded.get() || record.verDefaultFile.get() != v.defaults || record.verCustomFile.get() != v.custom ||
+      record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
+    auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
+    if (cache && ReadCacheFile(CachePathOf(model, u"DefaultFile"), cache.get(), sizeof *cache) &&
+        IsValidStrataRecord(cache->record, model)) {
+      record = cache->record;
+      record.loaded.set(1);
+    }
+  }
+}
+
 }  // namespace
 
 bool IsValidStrataRecord(const StrataModelRecord& r, LPCWSTR model) {
@@ -434,6 +463,10 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
   v.defaults = ReadFileVersion(files.defaultFile);
   v.custom = ReadFileVersion(files.customFile);
 
+  if (DriverConfig().reader == ModelDataReader::kGraphics) {
+    LoadFromCachesOnly(*record, model, v);
+    return FALSE;
+  }
   bool commonChanged = false;
   if (!s.header.commonLoaded.get() || s.header.verPaperFile.get() != v.paper ||
       s.header.verCommonFile.get() != v.common || force) {
@@ -517,6 +550,15 @@ const StrataModelRecord* StrataRecordOf(const StrataModelCaps* caps) {
 StrataModelTableHeader StrataTableHeader() { return Store().header; }
 const PaperRow* StrataPaperRows() { return Store().papers; }
 WORD StrataPaperRowCount() { return Store().paperRows; }
+
+void StrataLoadAllPaperNames(HMODULE strings) {
+  ModuleLockHold hold;
+  StrataStore& s = Store();
+  for (WORD i = 0; i < s.paperRows && i < kMaxPapers; ++i) {
+    WCHAR name[64];
+    if (StrataLoadResString(strings, s.papers[i].nameId.get(), name, 64) > 0) s.papers[i].name.set(name, 63);
+  }
+}
 
 const StrataDitherTable* StrataDitherTableAt(int number) {
   return number >= 1 && number <= static_cast<int>(kStrataDitherTables) ? &Store().dither[number - 1] : nullptr;

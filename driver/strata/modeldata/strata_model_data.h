@@ -37,6 +37,10 @@ StrataModelTableHeader StrataTableHeader();
 // The common tables.
 const PaperRow* StrataPaperRows();  // 64 rows
 WORD StrataPaperRowCount();         // rows the last parse or cache gave
+// The display names of the rows the last load gave, from their name string
+// ids in the string module (under the module lock); rows whose string is
+// missing keep their data-file name.
+void StrataLoadAllPaperNames(HMODULE strings);
 // Dither table 1..18; null for any other number.
 const StrataDitherTable* StrataDitherTableAt(int number);
 

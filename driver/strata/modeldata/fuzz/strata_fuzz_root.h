@@ -30,9 +30,13 @@ struct StrataRoot {
     std::filesystem::create_directories(caches);
     std::ofstream(driver + "/ZEHS.DAT") << "[Common]\nInitDataFile1=FUZZDATA.DLL\nInitDataFile2=FUZZPAPR.DAT\n"
                                            "[Fuzz Strata]\nDefaultFile=FUZZ.DEF\n";
-    std::ofstream(driver + "/FUZZPAPR.DAT") << "[AllPaper]\nAllPaper1=9,\"A4\",0,0,2480,3508\n"
+    std::ofstream(driver + "/FUZZPAPR.DAT") << "[AllPaper]\nAllPaper1=9,\"A4\",0x20,9,2480,3508\n"
+                                               "AllPaper_port1=2360,3388,60,60,0,\"\"\n"
+                                               "AllPaper_land1=3388,2360,60,60,0,\"\"\n"
                                                "AllPaper2=256,\"Custom %d x %d\",1,0,0,0\n"
-                                               "AllPaper3=69,\"Double\",0,0,2362,1748\n";
+                                               "AllPaper_port2=0,0,60,60,0,\"\"\n"
+                                               "AllPaper3=69,\"Double\",0,69,2362,1748\n"
+                                               "AllPaper_port3=2242,1628,60,60,0,\"\"\n";
     std::ofstream(driver + "/FUZZ.DEF") << "[PRINTERINFO]\nA3Printer=Yes\nDuplex=Yes\nPaperSize=0,1,2\n"
                                            "PaperSize_inch=0,1,2\nPaperSize_mm=0,1,2\n";
     driverWindows = ze::files::ToWindowsPath(driver);

@@ -146,3 +146,30 @@ TEST_F(StrataItemsTest, FontDirectoryOfTheDataModule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StrataItemsTest, ModuleFolderAndHelpFile) {
+  WCHAR folder[512];
+  const DWORD n = GetUiModuleDirectory(folder, 512);
+  EXPECT_EQ(std::u16string(folder), folder_ + u"\\");
+  EXPECT_EQ(n, folder_.size() + 1);
+  EXPECT_EQ(GetUiModuleDirectory(folder, n), 0u);  // no room for the end
+  EXPECT_EQ(folder[0], 0);
+
+  // No item 51: the driver's own help file (none here).
+  EXPECT_EQ(std::u16string(StrataResolveHelpFile(printer_, kColourModel)), u"");
+  // Item 51 with a language token: the first candidate whose file exists,
+  // then "LOC"; a name whose file is missing falls back to the driver's.
+  SetKey("ZEHS.DAT", "General", "Help File", "ZEHS%s.CHM");
+  EXPECT_EQ(std::u16string(StrataResolveHelpFile(printer_, kColourModel)), u"");
+  std::ofstream(driver_ + "/ZEHSLOC.CHM") << "help";
+  EXPECT_EQ(std::u16string(StrataResolveHelpFile(printer_, kColourModel)), folder_ + u"\\ZEHSLOC.CHM");
+  std::ofstream(driver_ + "/ZEHSENU.CHM") << "help";
+  EXPECT_EQ(std::u16string(StrataResolveHelpFile(printer_, kColourModel)), folder_ + u"\\ZEHSENU.CHM");
+  EXPECT_EQ(std::u16string(StrataHelpFilePath()), folder_ + u"\\ZEHSENU.CHM");
+  SetKey("ZEHS.DAT", "General", "Help File", "..\\ZEHSENU.CHM");  // not a bare name
+  EXPECT_EQ(std::u16string(StrataResolveHelpFile(printer_, kColourModel)), u"");
+}
+
+}  // namespace

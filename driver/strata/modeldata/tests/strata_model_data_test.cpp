@@ -179,3 +179,66 @@ TEST_F(StrataModelDataTest, ModelsNotLoadedAreNotFound) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StrataModelDataTest, PaperNamesFormatAndLoad) {
+  LoadStrataModelData(kColourModel, nullptr, FALSE);
+  const StrataModelCaps* caps = StrataGetModelCaps(kColourModel);
+  ASSERT_NE(caps, nullptr);
+  HMODULE strings = LoadLibraryW(u"ZEHSSLOC.DLL");
+  ASSERT_NE(strings, nullptr);
+  // The inch list: Letter, Legal, Executive, A4, A3, B4, Envelope #10,
+  // Envelope DL, Postcard.
+  struct Case {
+    LONG row;
+    DWORD bytes;
+    WORD width, length;
+    BOOL inch;
+    HMODULE module;
+    WORD id;
+    const char16_t* name;
+  } cases[] = {
+      {3, 128, 0, 0, FALSE, strings, 9, u"A4"},
+      {3, 6, 0, 0, FALSE, strings, 9, u"A4"},           // cut to the buffer: 2 characters and the end
+      {3, 4, 0, 0, FALSE, strings, 9, u"A"},
+      {99, 128, 0, 0, FALSE, strings, 1, u"Letter"},    // outside the list: the default row
+      {-5, 128, 0, 0, FALSE, nullptr, 1, u"Letter"},
+  };
+  WCHAR name[64];
+  for (const Case& c : cases) {
+    EXPECT_EQ(StrataFormatPaperSizeName(caps, c.row, name, c.bytes, c.width, c.length, c.inch, c.module), c.id) << c.row;
+    EXPECT_EQ(std::u16string(name), c.name) << c.row;
+  }
+  EXPECT_EQ(StrataFormatPaperSizeName(caps, 3, nullptr, 0, 0, 0, FALSE, strings), 9);
+  // The custom-size pattern of the monochrome model's list (row 12 of the
+  // common table) in both units.
+  LoadStrataModelData(kMonoModel, nullptr, FALSE);
+  const StrataModelCaps* mono = StrataGetModelCaps(kMonoModel);
+  ASSERT_NE(mono, nullptr);
+  const LONG row = StrataFindPaperSizeIndex(mono, 256);
+  ASSERT_EQ(row, 4);
+  EXPECT_EQ(StrataFormatPaperSizeName(mono, row, name, sizeof name, 2100, 2970, FALSE, strings), 256);
+  EXPECT_EQ(std::u16string(name), u"User Defined Size (210.0 x 297.0) mm");
+  StrataFormatPaperSizeName(mono, row, name, sizeof name, 2159, 2794, TRUE, strings);
+  EXPECT_EQ(std::u16string(name), u"User Defined Size (8.50 x 11.00) in");
+  StrataFormatPaperSizeName(mono, row, name, sizeof name, 2159, 2794, TRUE, nullptr);
+  EXPECT_EQ(std::u16string(name), u"User Defined Size (8.50 x 11.00)");  // no unit without a module
+  SetKey("ZEHSPAPR.DAT", "AllPaper", "AllPaper13", "256,\"Size %d x %d x %s\",1,0x100,0,0");
+  SetKey("ZEHSPAPR.DAT", "VERSION", "Ver", "4");
+  LoadStrataModelData(kMonoModel, nullptr, FALSE);
+  StrataFormatPaperSizeName(mono, row, name, sizeof name, 2100, 2970, FALSE, nullptr);
+  EXPECT_EQ(std::u16string(name), u"Size %d x %d x %s");  // a pattern asking for more is shown as it stands
+
+  // The names from the string module; a row without a string keeps its own.
+  StrataLoadAllPaperNames(strings);
+  StrataFormatPaperSizeName(caps, 3, name, sizeof name, 0, 0, FALSE, strings);
+  EXPECT_EQ(std::u16string(name), u"A4 (210 x 297 mm)");
+  StrataFormatPaperSizeName(caps, 1, name, sizeof name, 0, 0, FALSE, strings);
+  EXPECT_EQ(std::u16string(name), u"Legal");
+  StrataFormatPaperSizeName(mono, row, name, sizeof name, 1000, 1500, FALSE, strings);
+  EXPECT_EQ(std::u16string(name), u"Custom size 100.0 x 150.0 mm");
+  FreeLibrary(strings);
+}
+
+}  // namespace
