@@ -103,13 +103,11 @@ void SetFont(LOGFONTW& f, LONG height, BYTE pitch, BYTE charset, const char16_t*
   for (int i = 0; face && face[i] && i < LF_FACESIZE - 1; ++i) f.lfFaceName[i] = face[i];
 }
 
+// The printer data DefaultFont, read with the others at creation.
 void ReadDefaultFont(const PclPdev* p, WCHAR* face, DWORD chars) {
-  face[0] = 0;
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(p->printer, const_cast<LPWSTR>(u"DefaultFont"), &type, reinterpret_cast<BYTE*>(face),
-                      (chars - 1) * sizeof(WCHAR), &needed) != 0)
-    face[0] = 0;
-  face[chars - 1] = 0;
+  DWORD i = 0;
+  for (; i + 1 < chars && p->printerData.defaultFont[i]; ++i) face[i] = p->printerData.defaultFont[i];
+  face[i] = 0;
 }
 
 HPALETTE NewPalette(PclPdev* p) {

@@ -15,6 +15,8 @@
 #include "driver/pcl/gdi/binding.h"
 #include "driver/pcl/gdi/halftone.h"
 #include "driver/pcl/gdi/printer_info.h"
+#include "driver/pcl/gdi/raster_header.h"
+#include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/spool.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
@@ -67,14 +69,6 @@ void MoveEscape(EscapeBuffer& from, EscapeBuffer& to) {
 }  // namespace
 
 LPCWSTR PclDriverPath() { return g_driverPath.c_str(); }
-
-DWORD ReadBandingSetting(HANDLE printer) {
-  DWORD value = 0, type = 0, needed = 0;
-  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"Banding"), &type, reinterpret_cast<BYTE*>(&value), sizeof value,
-                      &needed) != 0)
-    return 0;
-  return value <= 31 ? value : 0;
-}
 
 BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   p->scale = 1000;
@@ -187,13 +181,14 @@ PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount,
   p->capA3 = p->caps.flags.get() & kCapA3Printer;
   p->capTrue1200 = p->caps.flags.get() & kCapTrue1200;
   p->capBit25 = p->caps.flags.get() & (1u << 25);
+  ReadPclPrinterData(p);
   ComputeBindingState(p);
   bool ok;
   if (p->raster) {
     p->screen = ChooseHalftoneScreen(p);
     ok = p->screen && SetupHalftoneScreen(p) &&
          PclFillRasterGdiInfo(p, gdiInfoSize, reinterpret_cast<GDIINFO*>(gdiInfo));
-    p->bandDivisor = ReadBandingSetting(printer);
+    p->bandDivisor = p->printerData.banding;
     ok = ok && PclFillRasterDevInfo(p, devInfoSize, devInfo);
   } else {
     p->fonts = LoadDeviceFontDirectory(printer, p->model);
@@ -212,7 +207,7 @@ PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount,
       ok = p->screen && SetupHalftoneScreen(p);
     }
     ok = ok && PclFillVectorGdiInfo(p, gdiInfoSize, reinterpret_cast<GDIINFO*>(gdiInfo));
-    p->bandDivisor = ReadBandingSetting(printer);
+    p->bandDivisor = p->printerData.banding;
     ok = ok && PclFillDevInfo(p, devInfoSize, devInfo);
   }
   if (!ok) {
@@ -294,6 +289,8 @@ void PclFreePdev(PclPdev* p) {
   PclFreeAdaptiveBlock(p);
   FreeBlock(p->rows[0]);
   FreeBlock(p->rows[1]);
+  FreeBlock(p->workRows[0]);
+  FreeBlock(p->workRows[1]);
   FreeBlock(p->overlayWork);
   if (!(p->status & kStatusBandBufferTaken)) FreeBlock(p->bandBuffer);
   p->signature1 = p->signature2 = 0;
@@ -309,6 +306,7 @@ VOID DrvDisablePDEV(DHPDEV dhpdev) {
   if (p->selfModule) FreeLibrary(p->selfModule);
   p->selfModule = nullptr;
   UnloadDitherModule(p);
+  UnloadImageModule(p);
   if (p->palette) EngDeletePalette(p->palette);
   p->palette = nullptr;
   PclFreePdev(p);

@@ -9,6 +9,7 @@
 #include "driver/pcl/gdi/frame.h"
 #include "driver/pcl/gdi/geometry.h"
 #include "driver/pcl/gdi/pdev_lifecycle.h"
+#include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/surfaces.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
 #include "platform/memory/test_hooks.h"
@@ -236,11 +237,6 @@ TEST_F(BandTest, AllocationLoop) {
   pdev_->bandDivisor = 0;
   EXPECT_EQ(PclEnableBandSurface(pdev_), nullptr);
   EXPECT_EQ(pdev_->bandBuffer, nullptr);
-  // Printer data Banding 40 reads as 0.
-  SetPrinterDword(u"Banding", 40);
-  EXPECT_EQ(ReadBandingSetting(printer_), 0u);
-  SetPrinterDword(u"Banding", 3);
-  EXPECT_EQ(ReadBandingSetting(printer_), 3u);
 }
 
 TEST_F(BandTest, BandsWalkThePage) {
@@ -249,6 +245,7 @@ TEST_F(BandTest, BandsWalkThePage) {
   ASSERT_NE(PclEnableBandSurface(pdev_), nullptr);
   ASSERT_EQ(pdev_->bandDivisor, 3u);
   SURFOBJ* so = pdev_->bandObject;
+  ASSERT_TRUE(PclStartDocRaster(so, const_cast<LPWSTR>(u"bands")));
   POINTL o{};
   ASSERT_TRUE(DrvStartBanding(so, &o));
   EXPECT_EQ(o.y, static_cast<LONG>(2 * pdev_->bandHeight));
@@ -257,7 +254,8 @@ TEST_F(BandTest, BandsWalkThePage) {
   EXPECT_EQ(o.x, -1);
   EXPECT_EQ(o.y, -1);
   EXPECT_LE(bands, 4);
-  EXPECT_NE(Job().find("\x1B*rC\f"), std::string::npos);
+  EXPECT_TRUE(PclEndDocRaster(so));
+  EXPECT_NE(Job().find("\x1B*r0C\x1B*v0O\f"), std::string::npos);
 }
 
 TEST_F(BandTest, WholeSheetWithNup) {
