@@ -244,10 +244,42 @@ void ResetCommon(PclPdev* o, PclPdev* n) {
 
 }  // namespace
 
+namespace {
+
+// The settings an n-up sheet in progress must keep to go on in the new
+// instance.
+bool SameSheet(const PclPdev* o, const PclPdev* n) {
+  const DEVMODEW& a = o->devmode.pub;
+  const DEVMODEW& b = n->devmode.pub;
+  return a.dmOrientation.get() == b.dmOrientation.get() && a.dmPaperSize.get() == b.dmPaperSize.get() &&
+         a.dmPrintQuality.get() == b.dmPrintQuality.get() && a.dmDefaultSource.get() == b.dmDefaultSource.get() &&
+         o->nupMode == n->nupMode && o->nupColumns == n->nupColumns && o->nupRows == n->nupRows;
+}
+
+}  // namespace
+
 BOOL PclResetPdevRaster(PclPdev* o, PclPdev* n) {
   if (!ValidPdev(o) || !ValidPdev(n)) return FALSE;
+  BOOL ok = TRUE;
+  if ((o->status & kStatusDocStarted) && (o->nupMode & 1) && o->nupCell && o->bandBuffer) {
+    if (SameSheet(o, n) && (n->nupMode & 1)) {
+      // The sheet goes on in the new instance: its buffer and cell index.
+      n->bandBuffer = o->bandBuffer;
+      n->nupCell = o->nupCell;
+      o->status |= kStatusBandBufferTaken;
+      n->status |= kStatusBandBufferTaken;
+    } else if (o->bandObject) {
+      // The old sheet is finished as it stands.
+      ++o->sheetCount;
+      ++o->jobPageCount;
+      o->groupsDone = 0;
+      ok = PclOutputRasterPage(o->bandObject);
+      o->nupCell = 0;
+      ++o->pageCount;
+    }
+  }
   ResetCommon(o, n);
-  return TRUE;
+  return ok;
 }
 
 BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "driver/pcl/gdi/nup.h"
 #include "driver/pcl/gdi/pdev.h"
@@ -105,7 +107,9 @@ class RasterRoadTest : public ModuleTest {
           for (LONG x = 0; x < a.width / 8 * 8; ++x) {
             const bool bit = static_cast<unsigned char>(row[x / 8]) & (0x80 >> (x % 8));
             if (bit != Ink(pages[page], x, top + static_cast<LONG>(r))[c]) {
-              ADD_FAILURE() << "page " << page << " row " << top + r << " plane " << c << " pixel " << x;
+              std::string bits;
+              for (LONG k = 0; k < 64; ++k) bits += (static_cast<unsigned char>(row[k / 8]) & (0x80 >> (k % 8))) ? '1' : '0';
+              ADD_FAILURE() << "page " << page << " row " << top + r << " plane " << c << " pixel " << x << ": " << bits;
               return;
             }
           }
@@ -298,6 +302,143 @@ TEST_F(RasterRoadTest, NupSheetsFillTheirCellsInOrder) {
   EXPECT_EQ(job.Count("*v0O"), 2u);  // two sheets, each ended once
   EXPECT_EQ(g.cellWidth, p_->sheetWidth / 2);
   ExpectPlanes(job, sheets);
+}
+
+}  // namespace
+}  // namespace ze::testing
+
+namespace ze::testing {
+namespace {
+
+// The bundled GDI sample, page for page: what scripts/sample.sh prints.
+TEST_F(RasterRoadTest, BundledSampleReadsBack) {
+  std::ifstream script(SourceDir() + "/samples/gdi/sample-page.txt");
+  ASSERT_TRUE(script);
+  std::vector<std::vector<Fill>> pages;
+  for (std::string line; std::getline(script, line);) {
+    std::istringstream in(line);
+    std::string verb, colour;
+    in >> verb;
+    if (verb == "page") pages.emplace_back();
+    if (verb != "fill") continue;
+    Fill f{};
+    ASSERT_TRUE(in >> f.r.left >> f.r.top >> f.r.right >> f.r.bottom >> colour);
+    f.colour = static_cast<ULONG>(std::stoul(colour, nullptr, 16));
+    pages.back().push_back(f);
+  }
+  ASSERT_EQ(pages.size(), 2u);
+  p_->bandDivisor = 3;
+  SURFOBJ* so = Surface();
+  ASSERT_TRUE(Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(u"Sample document"), 1));
+  for (const auto& page : pages) ASSERT_TRUE(Page(page));
+  ASSERT_TRUE(Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so, 0));
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  ExpectPlanes(job, pages);
+}
+
+}  // namespace
+}  // namespace ze::testing
+
+namespace ze::testing {
+namespace {
+
+// Borders of a 2 x 1 sheet 400 pixels wide at 600 dpi, dashed: 104 on, 64
+// off; the rule is 8 rows thick at the top of each cell row and at the
+// sheet's last row; the vertical lines run down one pixel wide.
+TEST_F(RasterRoadTest, NupBorders) {
+  p_->nupMode = 1;
+  p_->nupColumns = 2;
+  p_->nupRows = 1;
+  p_->rotated = false;
+  p_->sheetWidth = p_->bandWidth = 400;
+  p_->sheetHeight = p_->bandHeight = 160;
+  p_->resolution = 600;
+  p_->devmode.pageBorder.set(2);
+  DmBytes(p_)[424] = 0;
+  std::string row(50, '\0');
+  auto draw = [&](DWORD sheetRow) {
+    row.assign(50, '\0');
+    PclDrawNupBorders(p_, reinterpret_cast<BYTE*>(row.data()), 50, sheetRow);
+    return row;
+  };
+  // Row 3: in the top rule's group; bytes 0-12 on (104 pixels), 13-20 off.
+  draw(3);
+  for (int b = 0; b < 13; ++b) EXPECT_EQ(static_cast<BYTE>(row[b]), 0xFF) << b;
+  for (int b = 13; b < 21; ++b) EXPECT_EQ(static_cast<BYTE>(row[b]), 0) << b;
+  EXPECT_EQ(static_cast<BYTE>(row[21]), 0xFF);
+  // Row 20: no rule; the vertical lines at 0, 200 and 399 (pattern on).
+  draw(20);
+  EXPECT_EQ(static_cast<BYTE>(row[0]), 0x80);
+  EXPECT_EQ(static_cast<BYTE>(row[25]), 0x80);
+  EXPECT_EQ(static_cast<BYTE>(row[49]), 0x01);
+  EXPECT_EQ(std::count(row.begin(), row.end(), '\0'), 47);
+  // Row 110: the vertical pattern is off (110 mod 168 lies in the gap).
+  EXPECT_EQ(draw(110), std::string(50, '\0'));
+  // Row 159 = rows x cell height - 1 decides for its group (152..159) only
+  // when mirrored; unmirrored the group starts at 152 and draws no rule.
+  EXPECT_EQ(static_cast<BYTE>(draw(159)[14]), 0);
+  DmBytes(p_)[424] = 0x2;
+  EXPECT_EQ(static_cast<BYTE>(draw(152)[0]), 0xFF);
+  p_->nupMode = 0;
+  p_->devmode.pageBorder.set(0);
+}
+
+// The colour module keeps the sheet width in 16 bits: a wider sheet fails
+// the document instead of wrapping.
+TEST_F(RasterRoadTest, SheetTooWideForTheColourModule) {
+  SURFOBJ* so = Surface();
+  const DWORD saved = p_->bandWidth;
+  p_->bandWidth = 0x10000;
+  EXPECT_FALSE(Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so, nullptr, 1));
+  EXPECT_EQ(p_->spool, nullptr);
+  p_->bandWidth = saved;
+}
+
+// A reset inside an n-up document: with the same settings the sheet in
+// progress goes on in the new instance; the job has one header, one end,
+// and the three pages on one sheet.
+TEST_F(RasterRoadTest, ResetInsideAnNupDocument) {
+  auto nup = [](PclPdev* p) {
+    p->nupMode = 1;
+    p->nupColumns = p->nupRows = 2;
+    p->nupOrder = 1;
+    p->rotated = false;
+    p->sheetWidth = p->printableWidth / 8 * 8;
+    p->sheetHeight = p->printableHeight / 8 * 8;
+    p->devmode.pageBorder.set(0);
+  };
+  nup(p_);
+  SURFOBJ* so = Surface();
+  ASSERT_TRUE(Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(u"reset"), 1));
+  ASSERT_TRUE(Page({{{0, 0, 16, 16}, 0x000000}}));
+  ASSERT_TRUE(Page({{{0, 0, 16, 16}, 0xFF0000}}));
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV next = EnablePdev(nullptr, &gdi, &dev, mono_);
+  ASSERT_NE(next, nullptr);
+  auto* n = reinterpret_cast<PclPdev*>(next);
+  nup(n);
+  ASSERT_TRUE(Entry<PFN_ResetPdev>(INDEX_DrvResetPDEV)(pdev_, next));
+  EXPECT_EQ(n->nupCell, 2u);
+  EXPECT_EQ(n->bandBuffer, p_->bandBuffer);
+  Entry<PFN_DisableSurface>(INDEX_DrvDisableSurface)(pdev_);
+  Entry<PFN_DisablePdev>(INDEX_DrvDisablePDEV)(pdev_);
+  pdev_ = next;
+  p_ = n;
+  surface_ = Entry<PFN_EnableSurface>(INDEX_DrvEnableSurface)(pdev_);
+  ASSERT_NE(surface_, nullptr);
+  so_ = p_->bandObject;
+  ASSERT_TRUE(Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so_, const_cast<LPWSTR>(u"reset"), 1));
+  ASSERT_TRUE(Page({{{0, 0, 16, 16}, 0x0000FF}}));
+  ASSERT_TRUE(Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so_, 0));
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(job.Count("*r-3U"), 1u);
+  EXPECT_EQ(job.rasters.size(), 1u);
+  const NupGrid g = PclNupGrid(p_);
+  const LONG w = static_cast<LONG>(g.cellWidth), h = static_cast<LONG>(g.cellHeight);
+  ExpectPlanes(job, {{{{0, 0, 16, 16}, 0x000000}, {{w, 0, w + 16, 16}, 0xFF0000}, {{0, h, 16, h + 16}, 0x0000FF}}});
 }
 
 }  // namespace
