@@ -138,6 +138,12 @@ struct PclPdev {
   DWORD cellWidth, cellHeight;
   DWORD posterOverlap;
   bool posterTurned;
+  // The paper a poster job was asked for, saved once: the layout replaces
+  // the DEVMODE's paper by the poster's.
+  struct SavedPaper {
+    SHORT paper, width, length;  // width and length in 0.1 mm
+    DWORD flags;                 // 0x1 saved, 0x10 an envelope-type custom size
+  } savedPaper;
   bool longPaper;
   WORD paperId;
   WORD pjlPaper;

@@ -102,6 +102,9 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   if (DmWord(p, 898) == 0) SetDmWord(p, 898, 8);
   DriverDevmode& dm = p->devmode;
   if (dm.layoutMode.get() == 2) {
+    if (!(p->savedPaper.flags & 1))
+      p->savedPaper = {dm.pub.dmPaperSize.get(), dm.pub.dmPaperWidth.get(), dm.pub.dmPaperLength.get(),
+                       static_cast<DWORD>(1 | (DmWord(p, 450) ? 0x10 : 0))};
     SetDmWord(p, 886, static_cast<WORD>(DmWord(p, 886) & ~0x10));
     DmBytes(p)[1060] |= 1;
     dm.driverScale.set(100);
@@ -124,7 +127,12 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
     }
     if (DmWord(p, 886) & 0x10) SetDmWord(p, 886, 18);
   }
-  p->pjlPaper = static_cast<WORD>(dm.pub.dmPaperSize.get());
+  if (p->savedPaper.flags & 1) {
+    const SHORT saved = p->savedPaper.paper;
+    p->pjlPaper = static_cast<WORD>(saved > 355 || saved == 256 ? ((p->savedPaper.flags & 0x10) ? 264 : 263) : saved);
+  } else {
+    p->pjlPaper = static_cast<WORD>(dm.pub.dmPaperSize.get());
+  }
   if (DmWord(p, 922) && dm.pub.dmScale.get() < 100) {
     p->scale = static_cast<WORD>(std::max<int>(dm.pub.dmScale.get(), 0) * 10);
     dm.pub.dmScale.set(100);
@@ -307,6 +315,7 @@ BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
   // The watermark fields of the DEVMODE (bytes 470-799 hold them).
   std::memcpy(DmBytes(n) + 472, DmBytes(o) + 472, 793 - 472);
   n->pageSide = o->pageSide;
+  n->savedPaper = o->savedPaper;  // the poster's own paper stays saved
   if (started) n->status |= kStatusContinued;
   n->status |= kStatusContinued;
   return TRUE;

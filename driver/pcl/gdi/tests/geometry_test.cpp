@@ -300,3 +300,36 @@ TEST_F(GeometryTest, GuardReportsCategoryAndId) {
 
 }  // namespace
 }  // namespace ze::testing
+
+namespace ze::testing {
+namespace {
+
+// A poster job saves the paper it was asked for once: the geometry and the
+// PJL paper size keep it when the DEVMODE's paper changes afterwards.
+TEST_F(GeometryTest, PosterKeepsItsSavedPaper) {
+  DriverDevmode dm = pdev_->devmode;
+  dm.layoutMode.set(2);
+  dm.pub.dmPaperSize.set(9);
+  ASSERT_TRUE(PclInitPdev(pdev_, &dm.pub, kColourModel));
+  EXPECT_EQ(pdev_->savedPaper.flags & 1, 1u);
+  EXPECT_EQ(pdev_->savedPaper.paper, 9);
+  EXPECT_EQ(pdev_->pjlPaper, 9);
+  EXPECT_EQ(pdev_->paperId, 9);
+  pdev_->devmode.pub.dmPaperSize.set(1);
+  ASSERT_TRUE(PclComputePaperGeometry(pdev_));
+  EXPECT_EQ(pdev_->paperId, 9);
+  // A second set-up of the same instance does not save again.
+  dm.pub.dmPaperSize.set(1);
+  ASSERT_TRUE(PclInitPdev(pdev_, &dm.pub, kColourModel));
+  EXPECT_EQ(pdev_->savedPaper.paper, 9);
+  // A saved user size reads as 263 in PJL.
+  pdev_->savedPaper = {256, 1000, 1500, 1};
+  dm.pub.dmPaperSize.set(1);
+  ASSERT_TRUE(PclInitPdev(pdev_, &dm.pub, kColourModel));
+  EXPECT_EQ(pdev_->pjlPaper, 263);
+  GlobalFree(pdev_->work4);
+  pdev_->work4 = nullptr;
+}
+
+}  // namespace
+}  // namespace ze::testing
