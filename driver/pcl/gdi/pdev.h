@@ -223,6 +223,20 @@ struct PclPdev {
   DWORD paletteColours[kPalettes][256];
   DWORD foreground;
   bool refresh;
+  // The last values of the cached PCL and HP-GL/2 states (kUnsent: none).
+  struct EmitterCache {
+    LONG mergeRop, fillType[3], screened[2], lineType[3], scale[2], rotation;
+    LONG rasterHeight, rasterWidth, printDirection, pattern, patternId, fontId, destination[2];
+    bool sourceOpaque, patternOpaque, windowSet;
+    LONG penX, penY;
+  } cache;
+  LONG cellHpglX, cellHpglY;  // the HP-GL/2 offset of the current cell
+  LONG cellPclX, cellPclY;    // its PCL offset
+  LONG cellOriginX, cellOriginY;
+  // The spool position right after the last language switch, to take it
+  // back when the other switch follows at once.
+  ULONGLONG spoolTotal;
+  ULONGLONG switchTotal;
 
   // Escape data.
   EscapeBuffer escapes[kEscapeSlots];

@@ -6,6 +6,7 @@
 #include "driver/common/gdi/format_text.h"
 #include "driver/common/job/pjl_text.h"
 #include "driver/pcl/gdi/binding.h"
+#include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/spool.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
@@ -321,40 +322,4 @@ void ReadPclPrinterData(PclPdev* p) {
   d.charState[0] = 0;
   d.charState[1] = 0;
   d.charState[2] = -1;
-}
-
-void ForgetPalettes(PclPdev* p) {
-  for (auto& palette : p->paletteColours)
-    for (DWORD& c : palette) c = kPaletteUnknown;
-  p->foreground = kPaletteUnknown;
-  p->paletteId = -1;
-}
-
-BOOL SetPaletteEntry(PclPdev* p, DWORD colour, DWORD index, BOOL useCache) {
-  colour &= 0xFFFFFF;
-  const DWORD palette = p->paletteId >= 0 && p->paletteId < static_cast<LONG>(kPalettes) ? p->paletteId : 0;
-  DWORD& cached = p->paletteColours[palette][index & 0xFF];
-  if (useCache && cached == colour && !p->refresh) return TRUE;
-  cached = colour;
-  SwitchToPcl(p);
-  char v[12];
-  FormatText(v, sizeof v, "%d", static_cast<int>(colour & 0xFF));
-  PclEmitEscape(p, "\x1B*v", 'a', v, FALSE);
-  FormatText(v, sizeof v, "%d", static_cast<int>((colour >> 8) & 0xFF));
-  PclEmitEscape(p, "\x1B*v", 'b', v, FALSE);
-  FormatText(v, sizeof v, "%d", static_cast<int>((colour >> 16) & 0xFF));
-  PclEmitEscape(p, "\x1B*v", 'c', v, FALSE);
-  FormatText(v, sizeof v, "%d", static_cast<int>(index & 0xFF));
-  PclEmitEscape(p, "\x1B*v", 'i', v, TRUE);
-  return TRUE;
-}
-
-BOOL SelectForeground(PclPdev* p) {
-  const DWORD palette = p->paletteId >= 0 && p->paletteId < static_cast<LONG>(kPalettes) ? p->paletteId : 0;
-  const DWORD colour = p->paletteColours[palette][1];
-  if (colour == p->foreground && !p->refresh) return TRUE;
-  p->foreground = colour;
-  SwitchToPcl(p);
-  PclEmitEscape(p, "\x1B*v", 's', "1", TRUE);
-  return TRUE;
 }

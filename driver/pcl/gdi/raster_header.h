@@ -29,9 +29,3 @@ BOOL EndRasterPage(PclPdev* pdev);
 BOOL WriteRasterJobEnd(PclPdev* pdev);
 BOOL WritePclReset(PclPdev* pdev);
 void ReadPclPrinterData(PclPdev* pdev);
-
-// The palette writers the raster set-up shares with the vector road.
-BOOL SetPaletteEntry(PclPdev* pdev, DWORD colour, DWORD index, BOOL useCache);
-BOOL SelectForeground(PclPdev* pdev);
-// Every palette colour unknown, no palette selected.
-void ForgetPalettes(PclPdev* pdev);

@@ -8,6 +8,7 @@
 #include "driver/pcl/gdi/halftone.h"
 #include "driver/pcl/gdi/nup.h"
 #include "driver/pcl/gdi/pdev_lifecycle.h"
+#include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/spool.h"
 #include "platform/memory/memory.h"
@@ -140,7 +141,7 @@ BOOL PclStartDocRaster(SURFOBJ* so, LPWSTR docName) {
     FreeDocumentBuffers(p);
     return FALSE;
   }
-  ForgetPalettes(p);
+  ResetEmitterCaches(p);
   p->language = 0;
   p->lastFinal = TRUE;
   return LoadDitherModule(p);

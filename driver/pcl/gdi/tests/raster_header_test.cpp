@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
 #include "driver/pcl/gdi/tests/pcl_reader.h"
