@@ -8,6 +8,7 @@
 #include "driver/pcl/gdi/binding.h"
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/spool.h"
+#include "platform/protect/protect.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 
@@ -178,7 +179,7 @@ WORD WriteRasterJobHeader(PclPdev* p) {
     FormatText(line, sizeof line, jobType == 1 ? "@PJL ZEPPROOF PASSWORD=%4d\n" : "@PJL ZEPSECURE PASSWORD=%4d\n",
                static_cast<int>(DmDword(p, 940)));
     Put(p, line);
-    std::memset(line, 0, sizeof line);
+    SecureZeroMemory(line, sizeof line);
   }
   Put(p, "@PJL JOB NAME = \"" + DocumentNameText(p) + "\"\n");
   Put(p, "GOOD\n");

@@ -56,15 +56,6 @@ DWORD Cells(const PclPdev* p) {
 
 BOOL EraseBand(PclPdev* p) { return p->bandObject && EngEraseSurface(p->bandObject, nullptr, 0xFFFFFF); }
 
-BOOL RestoreResolutionAndFlush(PclPdev* p) {
-  if (p->devmode.pub.dmYResolution.get() != static_cast<SHORT>(p->resolution))
-    p->devmode.pub.dmYResolution.set(static_cast<SHORT>(p->resolution));
-  if (!PclFlushSpool(p) || (p->status & kStatusWriteFailed)) {
-    p->status |= kStatusWriteFailed;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 // The drawing area of an n-up sheet once its page is on the sheet: the
 // page moves to its cell unless it is the sheet's last.
@@ -77,6 +68,16 @@ void PlaceNupPage(PclPdev* p) {
 }
 
 }  // namespace
+
+BOOL PclEndOfPageFlush(PclPdev* p) {
+  if (p->devmode.pub.dmYResolution.get() != static_cast<SHORT>(p->resolution))
+    p->devmode.pub.dmYResolution.set(static_cast<SHORT>(p->resolution));
+  if (!PclFlushSpool(p) || (p->status & kStatusWriteFailed)) {
+    p->status |= kStatusWriteFailed;
+    return FALSE;
+  }
+  return TRUE;
+}
 
 void LoadImageModule(PclPdev* p) {
   if (p->imageModule) return;
@@ -225,7 +226,7 @@ BOOL PclSendPageRaster(SURFOBJ* so) {
   BOOL ok = PclOutputRasterPage(so);
   const BOOL erased = EraseBand(p);
   if (Nup(p)) PclNupClearRect(p, {0, 0, static_cast<LONG>(p->bandWidth), static_cast<LONG>(p->bandHeight)});
-  ok = RestoreResolutionAndFlush(p) && ok;
+  ok = PclEndOfPageFlush(p) && ok;
   p->nupCell = 0;
   return ok && erased;
 }
@@ -239,12 +240,12 @@ BOOL PclEndDocRaster(SURFOBJ* so) {
     ++p->sheetCount;
     ++p->jobPageCount;
     p->groupsDone = 0;
-    ok = PclOutputRasterPage(so) && RestoreResolutionAndFlush(p);
+    ok = PclOutputRasterPage(so) && PclEndOfPageFlush(p);
     p->nupCell = 0;
   }
   if (p->status & kStatusHeaderWritten) {
     const BOOL end = WriteRasterJobEnd(p);
-    ok = RestoreResolutionAndFlush(p) && end && ok;
+    ok = PclEndOfPageFlush(p) && end && ok;
   }
   FreeDocumentBuffers(p);
   p->status &= ~(kStatusDocStarted | kStatusHeaderWritten | kStatusContinued);

@@ -15,6 +15,10 @@ BOOL PclOutputColorRow(SURFOBJ* surface, DWORD row);
 BOOL PclSendPageRaster(SURFOBJ* surface);
 BOOL PclEndDocRaster(SURFOBJ* surface);
 
+// The end of a sheet: dmYResolution back to the device's, the spool
+// buffer flushed; FALSE (and the write-failed bit) when a write was lost.
+BOOL PclEndOfPageFlush(PclPdev* pdev);
+
 // The image module: loaded from this module's folder or by its name; kept
 // only with its entry point.
 void LoadImageModule(PclPdev* pdev);

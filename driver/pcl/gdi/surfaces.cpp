@@ -190,13 +190,7 @@ BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
     *origin = {-1, -1};
     p->bandGroups = 0;  // nothing is left for the end of the page
     EndRasterPage(p);
-    if (p->devmode.pub.dmYResolution.get() != static_cast<SHORT>(p->resolution))
-      p->devmode.pub.dmYResolution.set(static_cast<SHORT>(p->resolution));
-    if (!PclFlushSpool(p) || (p->status & kStatusWriteFailed)) {
-      p->status |= kStatusWriteFailed;
-      return FALSE;
-    }
-    return TRUE;
+    return PclEndOfPageFlush(p);
   }
   // The next band ends at the sheet's end; after a band without groups it
   // covers the rest.

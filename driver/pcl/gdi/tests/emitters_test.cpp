@@ -142,7 +142,9 @@ TEST_F(EmittersTest, PalettesOfAJob) {
   bool pw = false;
   for (const JobItem& item : job.items) {
     if (item.kind == JobItem::kHpgl && item.text == "PW0.05") pw = true;
-    if (item.text == "&p6I") EXPECT_TRUE(pw);
+    if (item.text == "&p6I") {
+      EXPECT_TRUE(pw);
+    }
   }
   EXPECT_EQ(PaletteCid(pdev_, 5), 0x0105u);
   EXPECT_EQ(PaletteCid(pdev_, 4), 0x0806u);

@@ -18,27 +18,12 @@
 namespace ze::testing {
 namespace {
 
-class GeometryTest : public PdevTest {
+class GeometryTest : public ModelPdevTest {
  protected:
-  void SetUp() override {
-    PdevTest::SetUp();
-    // Caches from the user interface, then the graphics reader.
-    Attach(ModelDataReader::kUserInterface);
-    LoadModelData(kColourModel, nullptr, TRUE);
-    Attach(ModelDataReader::kGraphics);
-    LoadModelData(kColourModel, nullptr, FALSE);
-    ModelEntry* e = FindModelEntry(kColourModel);
-    ASSERT_TRUE(e && e->loaded.get());
-    pdev_->model = e;
-    pdev_->caps = e->caps;
-    ASSERT_TRUE(BuildDefaultDevmodeForPrinter(&pdev_->devmode, kPrinterName, printer_));
-    pdev_->resolution = 600;
-    pdev_->scale = 1000;
-  }
   void TearDown() override {
     ze::testing::ClearAllocationFailures();
     PclDisableBandSurface(pdev_);
-    PdevTest::TearDown();
+    ModelPdevTest::TearDown();
   }
   // The row index of a paper in the common table, -1 when the model lacks it.
   LONG RowOf(WORD paper) {

@@ -12,21 +12,11 @@
 namespace ze::testing {
 namespace {
 
-class RasterHeaderTest : public PdevTest {
+class RasterHeaderTest : public ModelPdevTest {
  protected:
   void SetUp() override {
-    PdevTest::SetUp();
-    Attach(ModelDataReader::kUserInterface);
-    LoadModelData(kColourModel, nullptr, TRUE);
-    Attach(ModelDataReader::kGraphics);
-    LoadModelData(kColourModel, nullptr, FALSE);
-    ModelEntry* e = FindModelEntry(kColourModel);
-    ASSERT_TRUE(e && e->loaded.get());
-    pdev_->model = e;
-    pdev_->caps = e->caps;
-    ASSERT_TRUE(BuildDefaultDevmodeForPrinter(&pdev_->devmode, kPrinterName, printer_));
+    ModelPdevTest::SetUp();
     ASSERT_TRUE(PclAllocAdaptiveBlock(pdev_, 64));
-    pdev_->resolution = 600;
     ForgetPalettes(pdev_);
   }
   std::string Header() {
@@ -44,7 +34,7 @@ class RasterHeaderTest : public PdevTest {
   }
   void TearDown() override {
     if (pdev_->docName) GlobalFree(pdev_->docName);
-    PdevTest::TearDown();
+    ModelPdevTest::TearDown();
   }
 };
 
@@ -126,8 +116,12 @@ TEST_F(RasterHeaderTest, HeaderLines) {
     SetUp();
     c.set();
     const std::string h = Header();
-    if (c.present) EXPECT_NE(h.find(c.present), std::string::npos) << h;
-    if (c.absent) EXPECT_EQ(h.find(c.absent), std::string::npos) << h;
+    if (c.present) {
+      EXPECT_NE(h.find(c.present), std::string::npos) << h;
+    }
+    if (c.absent) {
+      EXPECT_EQ(h.find(c.absent), std::string::npos) << h;
+    }
     ParsedJob job = ReadJob(h);
     EXPECT_TRUE(job.ok()) << job.error;
   }
