@@ -1,5 +1,6 @@
 #include "driver/pcl/gdi/raster_header.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -266,13 +267,19 @@ BOOL StartRasterBand(PclPdev* p) {
   const LONG offset = p->rotated ? p->bandX : p->bandY;  // the band's place on the sheet
   const LONG x = extra + (p->rotated ? offset : 0) + p->xOffset;
   const LONG y = (p->rotated ? 0 : offset) + p->yOffset;
-  const DWORD rows = p->rotated ? p->bandHeight : 8 * p->bandGroups;
+  const DWORD rows = PclBandRows(p);
   Escape(p, "\x1B*p", x, 'x', FALSE);
   Escape(p, nullptr, y, 'y');
   Escape(p, "\x1B*r", static_cast<int>(rows), 't', FALSE);
   Escape(p, nullptr, static_cast<int>(p->bandWidth), 's', FALSE);
   Escape(p, nullptr, 1, 'a');
   return SendBlock(p);
+}
+
+DWORD PclBandRows(const PclPdev* p) {
+  // Never more rows than the band buffer holds (a band that covers the
+  // rest of the page after a reversed start may count more groups).
+  return p->rotated ? p->bandHeight : std::min<DWORD>(8 * p->bandGroups, p->bandHeight);
 }
 
 BOOL EndRasterPage(PclPdev* p) {

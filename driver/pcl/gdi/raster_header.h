@@ -25,6 +25,8 @@ WORD WriteRasterJobHeader(PclPdev* pdev);
 BOOL StartRasterPage(PclPdev* pdev);
 BOOL StartRasterGraphics(PclPdev* pdev);
 BOOL StartRasterBand(PclPdev* pdev);
+// The pixel rows the current band sends.
+DWORD PclBandRows(const PclPdev* pdev);
 BOOL EndRasterPage(PclPdev* pdev);
 BOOL WriteRasterJobEnd(PclPdev* pdev);
 BOOL WritePclReset(PclPdev* pdev);

@@ -173,7 +173,7 @@ BOOL PclOutputBand(SURFOBJ* so) {
   }
   if (p->groupsDone == 0 && !StartRasterGraphics(p)) return FALSE;
   if (!StartRasterBand(p)) return FALSE;
-  const DWORD rows = p->rotated ? p->bandHeight : 8 * p->bandGroups;
+  const DWORD rows = PclBandRows(p);
   BOOL ok = TRUE;
   for (DWORD row = 0; ok && row < rows; ++row) ok = PclOutputColorRow(so, row);
   FlushPendingRowHeader(p);
