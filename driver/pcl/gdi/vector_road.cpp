@@ -1,5 +1,6 @@
 #include "driver/pcl/gdi/vector_road.h"
 
+#include <cstdint>
 #include <initializer_list>
 
 #include "driver/common/gdi/format_text.h"
@@ -66,4 +67,31 @@ BOOL WriteOverlays(PclPdev* p) {
     SwitchToPcl(p);
   }
   return !(p->status & kStatusWriteFailed);
+}
+
+namespace {
+
+// One axis: lo..hi of the destination (either may be the far one).
+bool ClipAxis(LONG limit, LONG& a, LONG& b, LONG& source) {
+  LONG& far = a > b ? a : b;
+  const LONG near = a > b ? b : a;
+  if (near >= limit) return false;
+  if (far > limit) {
+    const int64_t full = static_cast<int64_t>(far) - near, kept = static_cast<int64_t>(limit) - near;
+    source = static_cast<LONG>(source * kept / full);
+    far = limit;
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL ClipToPage(SIZEL page, RECTL* d, SIZEL* s) {
+  if (!d || !s) return FALSE;
+  RECTL r = *d;
+  SIZEL src = *s;
+  if (!ClipAxis(page.cx, r.left, r.right, src.cx) || !ClipAxis(page.cy, r.top, r.bottom, src.cy)) return FALSE;
+  *d = r;
+  *s = src;
+  return TRUE;
 }

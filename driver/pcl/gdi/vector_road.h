@@ -9,3 +9,9 @@
 bool OverlaySelectsPage(const BYTE* record, DWORD page);
 // The overlay calls of the current page (the next after those output).
 BOOL WriteOverlays(PclPdev* pdev);
+
+// FALSE when the destination lies wholly right of or below the page;
+// otherwise its far edges (the near ones of an inverted rectangle) are
+// clamped to the page and the source extent of each clamped axis shrinks
+// by the fraction of the destination kept.
+BOOL ClipToPage(SIZEL page, RECTL* destination, SIZEL* source);

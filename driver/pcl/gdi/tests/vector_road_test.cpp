@@ -5,6 +5,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <tuple>
 
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
@@ -65,6 +66,37 @@ TEST_F(OverlayTest, MacroCallsAndTheStateAfterThem) {
   EXPECT_EQ(Job(),
             "\x1B&f3y3X\x1B*c0F\x1B&c0T\x1B&t0P\x1B%0BDI;FT1\x1B%0A"
             "\x1B&f7y3X\x1B&f9y3X\x1B*c0F\x1B&c0T\x1B&t0P\x1B%0BDI;FT1");
+}
+
+}  // namespace
+}  // namespace ze::testing
+
+namespace ze::testing {
+namespace {
+
+TEST(ClipToPage, ClampsTheFarEdgesAndTheSource) {
+  const SIZEL page{1000, 2000};
+  struct Case {
+    RECTL in;
+    SIZEL source;
+    BOOL result;
+    RECTL out;
+    SIZEL sourceOut;
+  } cases[] = {
+      {{10, 10, 500, 500}, {100, 100}, TRUE, {10, 10, 500, 500}, {100, 100}},        // inside
+      {{500, 0, 1500, 100}, {200, 50}, TRUE, {500, 0, 1000, 100}, {100, 50}},        // half kept across
+      {{0, 1000, 10, 3000}, {10, 400}, TRUE, {0, 1000, 10, 2000}, {10, 200}},        // half kept down
+      {{1500, 0, 500, 100}, {200, 50}, TRUE, {1000, 0, 500, 100}, {100, 50}},        // inverted
+      {{1000, 0, 1200, 10}, {5, 5}, FALSE, {1000, 0, 1200, 10}, {5, 5}},             // wholly right
+      {{0, 2500, 10, 2600}, {5, 5}, FALSE, {0, 2500, 10, 2600}, {5, 5}},             // wholly below
+  };
+  for (const Case& c : cases) {
+    RECTL r = c.in;
+    SIZEL s = c.source;
+    EXPECT_EQ(ClipToPage(page, &r, &s), c.result) << c.in.left << "," << c.in.top;
+    EXPECT_EQ(std::tie(r.left, r.top, r.right, r.bottom), std::tie(c.out.left, c.out.top, c.out.right, c.out.bottom));
+    EXPECT_EQ(std::tie(s.cx, s.cy), std::tie(c.sourceOut.cx, c.sourceOut.cy));
+  }
 }
 
 }  // namespace
