@@ -3,6 +3,8 @@
 # into a PCL job (out/sample.pcl) with the sample printer samples/printer-pcl.
 # The Strata job (out/sample.str, samples/printer-strata) is rendered only
 # when the Strata filter module has been built (build/bin/ZEXWFilterStrata.so).
+# The GDI sample script samples/gdi/sample-page.txt goes through the PCL
+# graphics module as a raster job (out/sample-raster.pcl).
 #
 # The build leaves out the tests and benchmarks, so it needs only the build
 # packages of scripts/deps.sh. sample.sh --configure DIR [CMAKE_ARGS...]
@@ -28,4 +30,8 @@ if [ -f "$bin/ZEXWFilterStrata.so" ]; then
 else
   echo "sample.sh: no Strata filter in $bin (ZEXWFilterStrata.so): Strata sample skipped"
 fi
+# The GDI sample through the PCL graphics module: a raster job (no DEVMODE,
+# the model without resident fonts).
+"$bin/gdijob" --printer samples/printer-zebj-m3100 samples/gdi/sample-page.txt -o out/sample-raster.pcl \
+  > /dev/null || status=$?
 exit $status

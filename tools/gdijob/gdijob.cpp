@@ -21,6 +21,17 @@
 //       DrvEscape with that input (text without a NUL; size:N passes N as the
 //       input size with no input) and an output buffer of N bytes (0: none).
 //   drawescape CODE hex:HEXBYTES
+//   startdoc [NAME]                 DrvStartDoc (the name runs to the line's end)
+//   page                            a page begins; its fills follow
+//   fill LEFT TOP RIGHT BOTTOM RRGGBB
+//       a solid rectangle in page pixels, drawn into every band it meets
+//   endpage                         DrvStartPage, the bands, DrvSendPage
+//   enddoc                          DrvEndDoc
+//   reset                           a new instance with the same DEVMODE takes
+//                                   over the old one (DrvResetPDEV), as after
+//                                   ResetDC inside a document
+// A failed document call ends the document with DrvEndDoc(ED_ABORTDOC) and
+// fails the run.
 // --fail-write N makes WritePrinter call N and later ones fail; --abort-at N
 // makes the engine's abort check answer TRUE from call N.
 //
@@ -68,13 +79,26 @@ typedef ULONG(WINAPI* PFN_Escape)(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID);
 typedef ULONG(WINAPI* PFN_DrawEscape)(SURFOBJ*, ULONG, void*, RECTL*, ULONG, PVOID);
 typedef BOOL(WINAPI* PFN_ResetPdev)(DHPDEV, DHPDEV);
 typedef BOOL(WINAPI* PFN_DeviceDevmode)(DHPDEV, BYTE*);
+typedef BOOL(WINAPI* PFN_StartDoc)(SURFOBJ*, LPWSTR, DWORD);
+typedef BOOL(WINAPI* PFN_Surface)(SURFOBJ*);
+typedef BOOL(WINAPI* PFN_EndDoc)(SURFOBJ*, FLONG);
+typedef BOOL(WINAPI* PFN_Band)(SURFOBJ*, POINTL*);
+constexpr ULONG kResetPdev = 7, kStartDoc = 35, kStartPage = 33, kSendPage = 32, kEndDoc = 34, kStartBanding = 57,
+                kNextBand = 58;
+constexpr FLONG kAbortDoc = 1;
+
+struct Fill {
+  RECTL r;
+  ULONG colour;
+};
 
 void Usage(FILE* f) {
   std::fputs(
       "usage: gdijob --printer DIR [--module NAME] [--devmode FILE] SCRIPT -o JOB\n"
       "              [--fail-write N] [--abort-at N]\n"
       "Drives a printer graphics module through the engine's entry order from SCRIPT\n"
-      "(lines: escape CODE [text:T|hex:H|size:N] [out:N]; drawescape CODE hex:H)\n"
+      "(lines: escape CODE [text:T|hex:H|size:N] [out:N]; drawescape CODE hex:H;\n"
+      " startdoc [NAME]; page; fill L T R B RRGGBB; endpage; enddoc; reset)\n"
       "and writes the job to JOB (through JOB.part).\n"
       "       gdijob --printer DIR [--module NAME] [--devmode FILE] --devices\n"
       "              [--reset-devmode FILE] [--dump FILE]\n"
@@ -112,10 +136,7 @@ class Host {
 };
 
 // One script line; false on a malformed line or a failed call.
-bool RunLine(const Host& host, SURFOBJ* so, const std::string& line, int number) {
-  std::istringstream in(line);
-  std::string verb;
-  if (!(in >> verb) || verb[0] == '#') return true;
+bool RunEscape(const Host& host, SURFOBJ* so, std::istringstream& in, const std::string& verb, int number) {
   unsigned long code = 0;
   if (!(in >> code)) {
     std::fprintf(stderr, "gdijob: line %d: a code is missing\n", number);
@@ -248,6 +269,141 @@ bool RunDevices(HMODULE module, HANDLE printer, const std::u16string& name, std:
   }
   return ok;
 }
+// The document and page lines, against the instance the script works on
+// (a reset replaces it).
+class Session {
+ public:
+  Session(const Host& host, DHPDEV pdev, DEVMODEW* devmode, LPWSTR device, HANDLE printer, DWORD jobId)
+      : host_(host), pdev_(pdev), devmode_(devmode), device_(device), printer_(printer), jobId_(jobId) {}
+  ~Session() { Close(); }
+
+  bool Open() {
+    surface_ = host_.Entry<PFN_EnableSurface>(kEnableSurface)(pdev_);
+    if (!surface_) return false;
+    so_ = EngLockSurface(surface_);
+    so_->dhpdev = pdev_;
+    return true;
+  }
+  void Close() {
+    if (docOpen_) End(kAbortDoc);
+    if (so_) EngUnlockSurface(so_);
+    so_ = nullptr;
+    if (surface_) host_.Entry<PFN_DisableSurface>(kDisableSurface)(pdev_);
+    surface_ = nullptr;
+    if (pdev_) host_.Entry<PFN_DisablePdev>(kDisablePdev)(pdev_);
+    pdev_ = nullptr;
+  }
+
+  bool Run(const std::string& line, int number) {
+    std::istringstream in(line);
+    std::string verb;
+    if (!(in >> verb) || verb[0] == '#') return true;
+    if (verb == "escape" || verb == "drawescape") return RunEscape(host_, so_, in, verb, number);
+    if (verb == "startdoc") {
+      std::string name;
+      std::getline(in >> std::ws, name);
+      docName_ = ze::Utf8ToUtf16(name);
+      const BOOL ok = host_.Entry<PFN_StartDoc>(kStartDoc)(so_, docName_.data(), jobId_);
+      std::printf("startdoc -> %d\n", ok);
+      docOpen_ = ok;
+      return ok || Abort();
+    }
+    if (verb == "page") {
+      fills_.clear();
+      return true;
+    }
+    if (verb == "fill") {
+      Fill f{};
+      std::string colour;
+      if (!(in >> f.r.left >> f.r.top >> f.r.right >> f.r.bottom >> colour) || colour.size() != 6) {
+        std::fprintf(stderr, "gdijob: line %d: fill LEFT TOP RIGHT BOTTOM RRGGBB\n", number);
+        return false;
+      }
+      f.colour = static_cast<ULONG>(std::strtoul(colour.c_str(), nullptr, 16));
+      fills_.push_back(f);
+      return true;
+    }
+    if (verb == "endpage") {
+      const bool ok = Page();
+      std::printf("page -> %d\n", ok);
+      return ok || Abort();
+    }
+    if (verb == "enddoc") {
+      const BOOL ok = End(0);
+      std::printf("enddoc -> %d\n", ok);
+      return ok;
+    }
+    if (verb == "reset") return Reset();
+    std::fprintf(stderr, "gdijob: line %d: unknown call %s\n", number, verb.c_str());
+    return false;
+  }
+
+ private:
+  // The engine draws a fill into the part of it that lies in the band.
+  void Draw(POINTL origin) {
+    for (const Fill& f : fills_) {
+      RECTL r{f.r.left - origin.x, f.r.top - origin.y, f.r.right - origin.x, f.r.bottom - origin.y};
+      EngEraseSurface(so_, &r, f.colour);
+    }
+  }
+  bool Page() {
+    if (!host_.Entry<PFN_Surface>(kStartPage)(so_)) return false;
+    if (so_->iType == STYPE_BITMAP) {
+      ze::gdi::SurfaceState state{};
+      ze::gdi::SurfaceStateOf(surface_, &state);
+      if (state.banding) {
+        POINTL o{};
+        if (!host_.Entry<PFN_Band>(kStartBanding)(so_, &o)) return false;
+        while (o.x != -1) {
+          Draw(o);
+          if (!host_.Entry<PFN_Band>(kNextBand)(so_, &o)) return false;
+        }
+      } else {
+        Draw({0, 0});
+      }
+    }
+    return host_.Entry<PFN_Surface>(kSendPage)(so_);
+  }
+  BOOL End(FLONG flags) {
+    docOpen_ = false;
+    return host_.Entry<PFN_EndDoc>(kEndDoc)(so_, flags);
+  }
+  bool Abort() {
+    if (docOpen_) End(kAbortDoc);
+    return false;
+  }
+  bool Reset() {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    DHPDEV next = host_.Entry<PFN_EnablePdev>(kEnablePdev)(devmode_, nullptr, 0, nullptr, sizeof gdi,
+                                                           reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
+                                                           reinterpret_cast<HDEV>(0x1000), device_, printer_);
+    if (!next) return false;
+    host_.Entry<PFN_CompletePdev>(kCompletePdev)(next, reinterpret_cast<HDEV>(0x1000));
+    const BOOL ok = host_.Entry<PFN_ResetPdev>(kResetPdev)(pdev_, next);
+    std::printf("reset -> %d\n", ok);
+    const bool open = docOpen_;
+    docOpen_ = false;  // the document goes on in the new instance
+    Close();
+    pdev_ = next;
+    if (!ok || !Open()) return false;
+    // The document goes on: the new instance is started on it again.
+    if (open) docOpen_ = host_.Entry<PFN_StartDoc>(kStartDoc)(so_, docName_.data(), jobId_);
+    return !open || docOpen_;
+  }
+
+  const Host& host_;
+  DHPDEV pdev_;
+  DEVMODEW* devmode_;
+  LPWSTR device_;
+  HANDLE printer_;
+  DWORD jobId_;
+  HSURF surface_ = nullptr;
+  SURFOBJ* so_ = nullptr;
+  std::vector<Fill> fills_;
+  std::u16string docName_;
+  bool docOpen_ = false;
+};
 
 }  // namespace
 
@@ -363,19 +519,15 @@ int main(int argc, char** argv) {
       std::printf("pdev %ux%u at %u dpi, caps 0x%08X\n", gdi.ulHorzRes, gdi.ulVertRes, gdi.ulLogPixelsX,
                   dev.flGraphicsCaps);
       host.Entry<PFN_CompletePdev>(kCompletePdev)(pdev, reinterpret_cast<HDEV>(0x1000));
-      HSURF surface = host.Entry<PFN_EnableSurface>(kEnableSurface)(pdev);
-      if (!surface) {
+      Session session(host, pdev, devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()),
+                      const_cast<LPWSTR>(name.c_str()), printer, jobId);
+      if (!session.Open()) {
         std::fprintf(stderr, "gdijob: DrvEnableSurface failed\n");
       } else {
-        SURFOBJ* so = EngLockSurface(surface);
-        so->dhpdev = pdev;
         ok = true;
         int number = 0;
-        for (std::string line; ok && std::getline(scriptFile, line);) ok = RunLine(host, so, line, ++number);
-        EngUnlockSurface(so);
-        host.Entry<PFN_DisableSurface>(kDisableSurface)(pdev);
+        for (std::string line; ok && std::getline(scriptFile, line);) ok = session.Run(line, ++number);
       }
-      host.Entry<PFN_DisablePdev>(kDisablePdev)(pdev);
     }
     disable();
   }

@@ -1,5 +1,6 @@
 #include "driver/common/gdi/format_text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -135,4 +136,57 @@ int FormatDecimalTenths(int value, char* out) {
   out[k++] = static_cast<char>('0' + magnitude % 10);
   out[k] = 0;
   return k;
+}
+
+int FormatScaledDecimal(char* out, int value) {
+  const int v = value < 0 ? 0 : value > 99999 ? 99999 : value;
+  int n = 0;
+  bool any = false;
+  for (int unit = 10000; unit >= 10; unit /= 10) {
+    const int digit = v / unit % 10;
+    if (digit || any) {
+      out[n++] = static_cast<char>('0' + digit);
+      any = true;
+    }
+  }
+  if (!any) out[n++] = '0';
+  out[n++] = '.';
+  out[n++] = static_cast<char>('0' + v % 10);
+  out[n] = 0;
+  return n;
+}
+
+namespace {
+
+// The digits at the start of text, saturated at limit.
+int ReadDigits(const char* text, uint64_t limit, uint64_t* value) {
+  int n = 0;
+  uint64_t v = 0;
+  for (; text && text[n] >= '0' && text[n] <= '9'; ++n) v = std::min<uint64_t>(v * 10 + (text[n] - '0'), limit);
+  *value = v;
+  return n;
+}
+
+}  // namespace
+
+int ParseDecimalField(const char* text, unsigned short* out) {
+  uint64_t v = 0;
+  const int n = ReadDigits(text, 0xFFFF, &v);
+  if (n && out) *out = static_cast<unsigned short>(v);
+  return n;
+}
+
+int ParseCoordinateField(const char* text, unsigned short* out, int unit, int* printedLength) {
+  uint64_t v = 0;
+  const int n = ReadDigits(text, 0xFFFFFFFF, &v);
+  if (!n) return 0;
+  if (unit == 1) v = (v * 6000 + 1270) / 2540;
+  else if (unit == 2) v = (v * 6000 + 500) / 1000;
+  v = std::min<uint64_t>(v, 0xFFFF);
+  if (out) *out = static_cast<unsigned short>(v);
+  if (printedLength) {
+    char digits[8];
+    *printedLength = FormatText(digits, sizeof digits, "%u", static_cast<uint32_t>(v));
+  }
+  return n;
 }

@@ -19,3 +19,16 @@ int FormatTextV(char* out, size_t capacity, const char* format, va_list args);
 // value / 10 with one decimal, sign first: 125 gives "12.5", -25 "-2.5",
 // -5 "-0.5". out holds at least 13 bytes. Answers the length.
 int FormatDecimalTenths(int value, char* out);
+
+// value / 10 with one decimal and no leading zeros: 0 gives "0.0", 83
+// "8.3", 5 "0.5", 99999 "9999.9". Values outside 0..99999 are taken as the
+// nearer end. out holds at least 7 bytes. Answers the length.
+int FormatScaledDecimal(char* out, int value);
+
+// The decimal digits at the start of text (no sign) as a 16-bit value,
+// 0xFFFF for more; answers the digits read (0: none, out untouched).
+int ParseDecimalField(const char* text, unsigned short* out);
+// The same number converted to 600-dpi pixels by its unit (1: tenths of a
+// millimetre, 2: hundredths of an inch, else as it stands), and the length
+// of the converted number's decimal text.
+int ParseCoordinateField(const char* text, unsigned short* out, int unit, int* printedLength);

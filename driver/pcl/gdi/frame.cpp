@@ -9,6 +9,7 @@
 #include "driver/pcl/gdi/escapes.h"
 #include "driver/pcl/gdi/halftone.h"
 #include "driver/pcl/gdi/pdev_lifecycle.h"
+#include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/surfaces.h"
 #include "platform/module/module.h"
 
@@ -39,13 +40,6 @@ PclPdev* PdevOf(SURFOBJ* so) {
 
 // The surface carries the handle this module gave it.
 bool HasDriverSurface(SURFOBJ* so) { return so && so->dhsurf; }
-
-// Entries whose bodies belong to the drawing and job roads answer FALSE
-// until those roads exist, so the engine renders or fails for itself.
-template <typename... A>
-BOOL WINAPI NotHandled(A...) {
-  return FALSE;
-}
 
 DHPDEV WINAPI EnablePdev(DEVMODEW* dm, LPWSTR logAddress, ULONG patterns, HSURF* patternArray, ULONG gdiInfoSize,
                          ULONG* gdiInfo, ULONG devInfoSize, DEVINFO* devInfo, HDEV engine, LPWSTR deviceName,
@@ -91,20 +85,22 @@ BOOL WINAPI StartPage(SURFOBJ* so) {
     if (!p->raster) return HasDriverSurface(so) ? FALSE : TRUE;
     if (p->status & kStatusWriteFailed) return FALSE;
     ++p->pageCount;
+    if (p->nupMode & 1) ++p->nupCell;
     p->groupsDone = 0;
     return TRUE;
   });
 }
 
 BOOL WINAPI StartDoc(SURFOBJ* so, LPWSTR name, DWORD jobId) {
-  return Guard<BOOL>({INDEX_DrvStartDoc, 106}, FALSE, [&] { return NotHandled(so, name, jobId); });
+  return Guard<BOOL>({INDEX_DrvStartDoc, 106}, FALSE, [&] { return PclStartDoc(so, name, jobId); });
 }
 
 BOOL WINAPI SendPage(SURFOBJ* so) {
   return Guard<BOOL>({INDEX_DrvSendPage, 109}, FALSE, [&]() -> BOOL {
     PclPdev* p = PdevOf(so);
     if (!p) return FALSE;
-    return !p->raster && !HasDriverSurface(so) ? TRUE : FALSE;
+    if (p->raster) return PclSendPageRaster(so);
+    return !HasDriverSurface(so) ? TRUE : FALSE;
   });
 }
 
@@ -113,7 +109,9 @@ BOOL WINAPI EndDoc(SURFOBJ* so, FLONG flags) {
     PclPdev* p = PdevOf(so);
     (void)flags;
     if (!p) return FALSE;
-    return !p->raster && !HasDriverSurface(so) ? TRUE : FALSE;
+    if (!p->raster && !HasDriverSurface(so)) return TRUE;
+    if (DmWord(p, 898) == 1 && DmWord(p, 2788)) UnloadImageModule(p);
+    return p->raster ? PclEndDocRaster(so) : FALSE;
   });
 }
 

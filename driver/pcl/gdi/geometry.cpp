@@ -103,13 +103,11 @@ void SetFont(LOGFONTW& f, LONG height, BYTE pitch, BYTE charset, const char16_t*
   for (int i = 0; face && face[i] && i < LF_FACESIZE - 1; ++i) f.lfFaceName[i] = face[i];
 }
 
+// The printer data DefaultFont, read with the others at creation.
 void ReadDefaultFont(const PclPdev* p, WCHAR* face, DWORD chars) {
-  face[0] = 0;
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(p->printer, const_cast<LPWSTR>(u"DefaultFont"), &type, reinterpret_cast<BYTE*>(face),
-                      (chars - 1) * sizeof(WCHAR), &needed) != 0)
-    face[0] = 0;
-  face[chars - 1] = 0;
+  DWORD i = 0;
+  for (; i + 1 < chars && p->printerData.defaultFont[i]; ++i) face[i] = p->printerData.defaultFont[i];
+  face[i] = 0;
 }
 
 HPALETTE NewPalette(PclPdev* p) {
@@ -221,15 +219,19 @@ void PclSetNupOrder(PclPdev* p) {
 
 BOOL PclComputePaperGeometry(PclPdev* p) {
   DriverDevmode& dm = p->devmode;
-  const WORD paperId = static_cast<WORD>(dm.layoutMode.get() == 2 && DmWord(p, 1090) ? DmWord(p, 1090)
-                                                                                    : dm.pub.dmPaperSize.get());
+  const bool saved = dm.layoutMode.get() == 2 && (p->savedPaper.flags & 1);
+  const WORD paperId = static_cast<WORD>(saved ? p->savedPaper.paper : dm.pub.dmPaperSize.get());
+  // The saved custom sizes keep their saved width and length.
+  const bool savedSize = saved && (paperId == 263 || paperId == 264 || (paperId >= 275 && paperId <= 277) ||
+                                   paperId == 279);
   PaperRow row{};
   CopyPaperRowForPdev(p->modelName, &p->caps, paperId, &row, nullptr);
   const bool longPaper = paperId == 278;
   if (!row.paperId.get() && !longPaper) return FALSE;
   if (longPaper || (row.attributes.get() & kPaperUserSized)) {
     // Sizes from the DEVMODE (0.1 mm); the printable size less the margins.
-    const LONG w = dm.pub.dmPaperWidth.get() * 300 / 254, l = dm.pub.dmPaperLength.get() * 300 / 254;
+    const LONG w = (savedSize ? p->savedPaper.width : dm.pub.dmPaperWidth.get()) * 300 / 254;
+    const LONG l = (savedSize ? p->savedPaper.length : dm.pub.dmPaperLength.get()) * 300 / 254;
     if (w <= 0 || l <= 0) return FALSE;
     row.paperId.set(paperId);
     row.width.set(static_cast<WORD>(std::min<LONG>(w, 0xFFFF)));

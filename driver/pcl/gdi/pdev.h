@@ -83,6 +83,22 @@ typedef BOOL(WINAPI* PFN_InitDitherMode)(void* work, const WORD* params, DWORD* 
 typedef BOOL(WINAPI* PFN_MakeDDBitmap)(void* work, const BYTE* row, DWORD width, BYTE* planes[3]);
 typedef BOOL(WINAPI* PFN_MakeDitherPatternTable)(void* work);
 typedef BOOL(WINAPI* PFN_ExtractBlackPlane)(void* work);
+// The image module's entry (ZRASLSCU), called by the vector road's images.
+typedef BOOL(WINAPI* PFN_ImageProcess)(void* work, const BYTE* header, const BYTE* in, BYTE* out);
+
+// The printer-data values that tune the module (read at creation).
+struct PclPrinterData {
+  DWORD banding;
+  DWORD division;
+  WCHAR defaultFont[33];
+  DWORD fallDownType;
+  DWORD speed;
+  DWORD charRotate;
+  LONG charState[3];
+};
+
+constexpr DWORD kPalettes = 7;
+constexpr DWORD kPaletteUnknown = 0xFF000000;  // an entry with these bits is sent again
 
 struct PclPdev {
   DWORD signature1;
@@ -122,6 +138,12 @@ struct PclPdev {
   DWORD cellWidth, cellHeight;
   DWORD posterOverlap;
   bool posterTurned;
+  // The paper a poster job was asked for, saved once: the layout replaces
+  // the DEVMODE's paper by the poster's.
+  struct SavedPaper {
+    SHORT paper, width, length;  // width and length in 0.1 mm
+    DWORD flags;                 // 0x1 saved, 0x10 an envelope-type custom size
+  } savedPaper;
   bool longPaper;
   WORD paperId;
   WORD pjlPaper;
@@ -158,7 +180,8 @@ struct PclPdev {
   WORD pendingEmpty;
   BYTE* scratch;
   DWORD scratchSize;
-  BYTE* rows[2];
+  BYTE* rows[2];     // the planes of the current and the previous row
+  BYTE* workRows[2];  // the raster road's two work rows
   DWORD penState1, penState2;
   bool hpglClipSet;
   DWORD* work4;
@@ -184,6 +207,36 @@ struct PclPdev {
   DWORD jobId;
   WCHAR* docName;
   WORD paperCode11100;
+  DWORD jobPageCount;  // pages output in the job
+  DWORD nupCell;       // the page's cell on the n-up sheet, counted from 1
+  PclPrinterData printerData;
+
+  // The image module, bound at the start of a document.
+  HMODULE imageModule;
+  PFN_ImageProcess imageProcess;
+  BYTE* imageWork;
+
+  // Palette writers: the palette in use (-1 none), its mode, the colours
+  // last sent per palette and the last foreground.
+  LONG paletteId;
+  DWORD paletteMode;
+  DWORD paletteColours[kPalettes][256];
+  DWORD foreground;
+  bool refresh;
+  // The last values of the cached PCL and HP-GL/2 states (kUnsent: none).
+  struct EmitterCache {
+    LONG mergeRop, fillType[3], screened[2], lineType[3], scale[2], rotation;
+    LONG rasterHeight, rasterWidth, printDirection, pattern, patternId, fontId, destination[2];
+    bool sourceOpaque, patternOpaque, windowSet;
+    LONG penX, penY;
+  } cache;
+  LONG cellHpglX, cellHpglY;  // the HP-GL/2 offset of the current cell
+  LONG cellPclX, cellPclY;    // its PCL offset
+  LONG cellOriginX, cellOriginY;
+  // The spool position right after the last language switch, to take it
+  // back when the other switch follows at once.
+  ULONGLONG spoolTotal;
+  ULONGLONG switchTotal;
 
   // Escape data.
   EscapeBuffer escapes[kEscapeSlots];

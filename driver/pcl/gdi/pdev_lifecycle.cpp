@@ -15,6 +15,8 @@
 #include "driver/pcl/gdi/binding.h"
 #include "driver/pcl/gdi/halftone.h"
 #include "driver/pcl/gdi/printer_info.h"
+#include "driver/pcl/gdi/raster_header.h"
+#include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/spool.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
@@ -68,14 +70,6 @@ void MoveEscape(EscapeBuffer& from, EscapeBuffer& to) {
 
 LPCWSTR PclDriverPath() { return g_driverPath.c_str(); }
 
-DWORD ReadBandingSetting(HANDLE printer) {
-  DWORD value = 0, type = 0, needed = 0;
-  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"Banding"), &type, reinterpret_cast<BYTE*>(&value), sizeof value,
-                      &needed) != 0)
-    return 0;
-  return value <= 31 ? value : 0;
-}
-
 BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   p->scale = 1000;
   p->penState1 = 4095;
@@ -108,6 +102,9 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   if (DmWord(p, 898) == 0) SetDmWord(p, 898, 8);
   DriverDevmode& dm = p->devmode;
   if (dm.layoutMode.get() == 2) {
+    if (!(p->savedPaper.flags & 1))
+      p->savedPaper = {dm.pub.dmPaperSize.get(), dm.pub.dmPaperWidth.get(), dm.pub.dmPaperLength.get(),
+                       static_cast<DWORD>(1 | (DmWord(p, 450) ? 0x10 : 0))};
     SetDmWord(p, 886, static_cast<WORD>(DmWord(p, 886) & ~0x10));
     DmBytes(p)[1060] |= 1;
     dm.driverScale.set(100);
@@ -130,7 +127,12 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
     }
     if (DmWord(p, 886) & 0x10) SetDmWord(p, 886, 18);
   }
-  p->pjlPaper = static_cast<WORD>(dm.pub.dmPaperSize.get());
+  if (p->savedPaper.flags & 1) {
+    const SHORT saved = p->savedPaper.paper;
+    p->pjlPaper = static_cast<WORD>(saved > 355 || saved == 256 ? ((p->savedPaper.flags & 0x10) ? 264 : 263) : saved);
+  } else {
+    p->pjlPaper = static_cast<WORD>(dm.pub.dmPaperSize.get());
+  }
   if (DmWord(p, 922) && dm.pub.dmScale.get() < 100) {
     p->scale = static_cast<WORD>(std::max<int>(dm.pub.dmScale.get(), 0) * 10);
     dm.pub.dmScale.set(100);
@@ -187,13 +189,14 @@ PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount,
   p->capA3 = p->caps.flags.get() & kCapA3Printer;
   p->capTrue1200 = p->caps.flags.get() & kCapTrue1200;
   p->capBit25 = p->caps.flags.get() & (1u << 25);
+  ReadPclPrinterData(p);
   ComputeBindingState(p);
   bool ok;
   if (p->raster) {
     p->screen = ChooseHalftoneScreen(p);
     ok = p->screen && SetupHalftoneScreen(p) &&
          PclFillRasterGdiInfo(p, gdiInfoSize, reinterpret_cast<GDIINFO*>(gdiInfo));
-    p->bandDivisor = ReadBandingSetting(printer);
+    p->bandDivisor = p->printerData.banding;
     ok = ok && PclFillRasterDevInfo(p, devInfoSize, devInfo);
   } else {
     p->fonts = LoadDeviceFontDirectory(printer, p->model);
@@ -212,7 +215,7 @@ PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount,
       ok = p->screen && SetupHalftoneScreen(p);
     }
     ok = ok && PclFillVectorGdiInfo(p, gdiInfoSize, reinterpret_cast<GDIINFO*>(gdiInfo));
-    p->bandDivisor = ReadBandingSetting(printer);
+    p->bandDivisor = p->printerData.banding;
     ok = ok && PclFillDevInfo(p, devInfoSize, devInfo);
   }
   if (!ok) {
@@ -249,10 +252,42 @@ void ResetCommon(PclPdev* o, PclPdev* n) {
 
 }  // namespace
 
+namespace {
+
+// The settings an n-up sheet in progress must keep to go on in the new
+// instance.
+bool SameSheet(const PclPdev* o, const PclPdev* n) {
+  const DEVMODEW& a = o->devmode.pub;
+  const DEVMODEW& b = n->devmode.pub;
+  return a.dmOrientation.get() == b.dmOrientation.get() && a.dmPaperSize.get() == b.dmPaperSize.get() &&
+         a.dmPrintQuality.get() == b.dmPrintQuality.get() && a.dmDefaultSource.get() == b.dmDefaultSource.get() &&
+         o->nupMode == n->nupMode && o->nupColumns == n->nupColumns && o->nupRows == n->nupRows;
+}
+
+}  // namespace
+
 BOOL PclResetPdevRaster(PclPdev* o, PclPdev* n) {
   if (!ValidPdev(o) || !ValidPdev(n)) return FALSE;
+  BOOL ok = TRUE;
+  if ((o->status & kStatusDocStarted) && (o->nupMode & 1) && o->nupCell && o->bandBuffer) {
+    if (SameSheet(o, n) && (n->nupMode & 1)) {
+      // The sheet goes on in the new instance: its buffer and cell index.
+      n->bandBuffer = o->bandBuffer;
+      n->nupCell = o->nupCell;
+      o->status |= kStatusBandBufferTaken;
+      n->status |= kStatusBandBufferTaken;
+    } else if (o->bandObject) {
+      // The old sheet is finished as it stands.
+      ++o->sheetCount;
+      ++o->jobPageCount;
+      o->groupsDone = 0;
+      ok = PclOutputRasterPage(o->bandObject);
+      o->nupCell = 0;
+      ++o->pageCount;
+    }
+  }
   ResetCommon(o, n);
-  return TRUE;
+  return ok;
 }
 
 BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
@@ -280,6 +315,7 @@ BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
   // The watermark fields of the DEVMODE (bytes 470-799 hold them).
   std::memcpy(DmBytes(n) + 472, DmBytes(o) + 472, 793 - 472);
   n->pageSide = o->pageSide;
+  n->savedPaper = o->savedPaper;  // the poster's own paper stays saved
   if (started) n->status |= kStatusContinued;
   n->status |= kStatusContinued;
   return TRUE;
@@ -294,6 +330,8 @@ void PclFreePdev(PclPdev* p) {
   PclFreeAdaptiveBlock(p);
   FreeBlock(p->rows[0]);
   FreeBlock(p->rows[1]);
+  FreeBlock(p->workRows[0]);
+  FreeBlock(p->workRows[1]);
   FreeBlock(p->overlayWork);
   if (!(p->status & kStatusBandBufferTaken)) FreeBlock(p->bandBuffer);
   p->signature1 = p->signature2 = 0;
@@ -309,6 +347,7 @@ VOID DrvDisablePDEV(DHPDEV dhpdev) {
   if (p->selfModule) FreeLibrary(p->selfModule);
   p->selfModule = nullptr;
   UnloadDitherModule(p);
+  UnloadImageModule(p);
   if (p->palette) EngDeletePalette(p->palette);
   p->palette = nullptr;
   PclFreePdev(p);

@@ -17,4 +17,3 @@ void PclFreePdev(PclPdev* pdev);
 // the glyph sets.
 LPCWSTR PclDriverPath();
 // Printer data "Banding" (0..31, anything else 0).
-DWORD ReadBandingSetting(HANDLE printer);

@@ -55,6 +55,7 @@ BOOL PclWriteSpool(PclPdev* pdev, const void* data, DWORD length, DWORD* written
     p += take;
     length -= take;
     *written += take;
+    pdev->spoolTotal += take;
     if (pdev->spoolFill == kSpoolBufferSize) {
       pdev->spoolFill = 0;
       if (!SendToPrinter(pdev, pdev->spool, kSpoolBufferSize)) return FALSE;
@@ -114,19 +115,32 @@ BOOL PclWritePjlLine(PclPdev* pdev, const char* prefix, const char* suffix, cons
   return WritePjlLine(pdev, PclSpoolAppend, prefix, suffix, value);
 }
 
-BOOL SwitchToPcl(PclPdev* pdev) {
-  if (pdev->language == 0) return TRUE;
-  pdev->language = 0;
+BOOL SwitchPclHpgl(PclPdev* pdev, DWORD target) {
+  if (pdev->language == target) return TRUE;
+  // The switch just written the other way is taken back, but only while
+  // it is the last thing in the buffer: bytes written since (raster data
+  // may end in the same four bytes) or a flush keep it.
+  const char* back = target == 1 ? "\x1B%0A" : "\x1B%0B";
+  const DWORD fill = pdev->spoolFill;
+  const bool ours = pdev->switchTotal && pdev->switchTotal == pdev->spoolTotal && fill >= 4 && pdev->spool &&
+                    std::memcmp(pdev->spool + fill - 4, back, 3) == 0 && (pdev->spool[fill - 1] | 0x20) == (back[3] | 0x20);
+  pdev->language = target;
   pdev->lastFinal = TRUE;
-  return PclSpoolAppend(pdev, "\x1B%0A", 4);
+  if (ours) {
+    pdev->spoolFill -= 4;
+    pdev->spoolTotal -= 4;
+    pdev->switchTotal = 0;
+    return TRUE;
+  }
+  const BOOL ok = PclSpoolAppend(pdev, target == 1 ? "\x1B%0B" : "\x1B%0A", 4);
+  pdev->switchTotal = pdev->spoolTotal;
+  return ok;
 }
 
+BOOL SwitchToPcl(PclPdev* pdev) { return SwitchPclHpgl(pdev, 0); }
+
 BOOL WriteHpgl(PclPdev* pdev, const char* format, ...) {
-  if (pdev->language != 1) {
-    pdev->language = 1;
-    pdev->lastFinal = TRUE;
-    if (!PclSpoolAppend(pdev, "\x1B%1B", 4)) return FALSE;
-  }
+  if (!SwitchPclHpgl(pdev, 1)) return FALSE;
   char text[256];
   va_list args;
   va_start(args, format);

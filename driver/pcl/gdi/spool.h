@@ -30,6 +30,9 @@ BOOL PclWritePjlLine(PclPdev* pdev, const char* prefix, const char* suffix, cons
 // Switches to HP-GL/2 and writes the formatted instruction (at most 255
 // bytes). The spool write's result.
 BOOL WriteHpgl(PclPdev* pdev, const char* format, ...);
+// To HP-GL/2 (1) or PCL (0) when the other is current; a switch the other
+// way that is still the buffer's last four bytes is taken back instead.
+BOOL SwitchPclHpgl(PclPdev* pdev, DWORD target);
 // Back to PCL when HP-GL/2 is current.
 BOOL SwitchToPcl(PclPdev* pdev);
 BOOL WritePrePrintInfo(PclPdev* pdev);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "driver/pcl/gdi/nup.h"
+#include "driver/pcl/gdi/raster_header.h"
+#include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/spool.h"
 #include "platform/memory/memory.h"
 
@@ -85,9 +88,11 @@ HSURF PclEnableBandSurface(PclPdev* p) {
   SIZEL size{static_cast<LONG>(w), static_cast<LONG>(h)};
   BYTE* bits = buffer;
   if (p->nupMode & 1) {
-    // The bitmap is cell 0 of the sheet buffer.
-    const DWORD across = p->rotated ? p->nupRows : p->nupColumns, down = p->rotated ? p->nupColumns : p->nupRows;
-    size = {static_cast<LONG>(w / std::max<DWORD>(across, 1)), static_cast<LONG>(h / std::max<DWORD>(down, 1))};
+    // The bitmap is the sheet's drawing area, one cell of the sheet buffer.
+    const NupGrid grid = PclNupGrid(p);
+    size = {static_cast<LONG>(grid.cellWidth), static_cast<LONG>(grid.cellHeight)};
+    const POINTL at = PclNupDrawingArea(p);
+    bits = buffer + (static_cast<size_t>(at.y) * w + at.x) * 3;
   }
   p->bandBitmap = EngCreateBitmap(size, static_cast<LONG>(w * 3), BMF_24BPP, BMF_TOPDOWN, bits);
   if (!p->bandBitmap || !EngAssociateSurface(p->bandBitmap, p->engineDevice, kBandSurfaceHooks)) return fail();
@@ -142,7 +147,6 @@ BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
   if (!p->raster) return TRUE;
   DWORD sheetW, sheetH;
   SheetSize(p, sheetW, sheetH);
-  ++p->pageCount;
   p->bandX = p->bandY = 0;
   p->groupsDone = 0;
   const BYTE reverse = DmBytes(p)[424];
@@ -172,7 +176,7 @@ BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
   if (!p || !origin) return FALSE;
   if (!p->raster) return TRUE;
   // The band just drawn goes out through the raster road; an abort ends here.
-  if (EngCheckAbort(so)) return FALSE;
+  if (!PclOutputRasterPage(so)) return FALSE;
   DWORD sheetW, sheetH;
   SheetSize(p, sheetW, sheetH);
   const DWORD total = (p->rotated ? sheetW : sheetH) / 8;
@@ -184,16 +188,9 @@ BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
   if (hadGroups) at += reverse ? -step : step;
   if (p->groupsDone >= total) {
     *origin = {-1, -1};
-    PclEmitEscape(p, "\x1B*r", 'c', nullptr, TRUE);
-    DWORD written;
-    PclWriteSpool(p, "\f", 1, &written);
-    if (p->devmode.pub.dmYResolution.get() != static_cast<SHORT>(p->resolution))
-      p->devmode.pub.dmYResolution.set(static_cast<SHORT>(p->resolution));
-    if (!PclFlushSpool(p) || (p->status & kStatusWriteFailed)) {
-      p->status |= kStatusWriteFailed;
-      return FALSE;
-    }
-    return TRUE;
+    p->bandGroups = 0;  // nothing is left for the end of the page
+    EndRasterPage(p);
+    return PclEndOfPageFlush(p);
   }
   // The next band ends at the sheet's end; after a band without groups it
   // covers the rest.

@@ -22,3 +22,33 @@ grep -q '^pdev ' "$work/printer-zebj-m3100.log"
 "$gdijob" --help | grep -q usage
 if "$gdijob" --printer "$root/samples/printer-zebj-c8850" /nonexistent -o "$work/x.prn" 2>/dev/null; then exit 1; fi
 test ! -e "$work/x.prn.part"
+# Whole documents: the raster sample (two pages), two documents in one run,
+# a reset inside a document, and a lost write that leaves no job.
+raster=$root/samples/printer-zebj-m3100
+"$gdijob" --printer "$raster" "$root/samples/gdi/sample-page.txt" -o "$work/sample.pcl" > "$work/sample.log"
+grep -q '^enddoc -> 1$' "$work/sample.log"
+test "$(grep -c $'\f' "$work/sample.pcl")" -ge 2
+cat > "$work/docs.txt" <<'SCRIPT'
+startdoc first
+page
+fill 0 0 100 100 000000
+endpage
+enddoc
+startdoc second
+page
+fill 0 0 100 100 FF0000
+endpage
+reset
+page
+fill 0 0 100 100 0000FF
+endpage
+enddoc
+SCRIPT
+"$gdijob" --printer "$raster" "$work/docs.txt" -o "$work/docs.pcl" > "$work/docs.log"
+grep -q '^reset -> 1$' "$work/docs.log"
+test "$(grep -c '^enddoc -> 1$' "$work/docs.log")" = 2
+test "$(grep -ac '@PJL EOJ' "$work/docs.pcl")" = 2
+test "$(grep -ac '@PJL JOB NAME' "$work/docs.pcl")" = 2
+if "$gdijob" --printer "$raster" --fail-write 1 "$root/samples/gdi/sample-page.txt" -o "$work/lost.pcl" \
+    > /dev/null 2>&1; then exit 1; fi
+test ! -e "$work/lost.pcl" && test ! -e "$work/lost.pcl.part"

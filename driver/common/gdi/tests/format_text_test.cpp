@@ -112,3 +112,43 @@ TEST(FormatDecimalTenths, SignComesFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DecimalFields, ScaledDecimal) {
+  struct Case {
+    int value;
+    const char* text;
+  } cases[] = {{0, "0.0"}, {5, "0.5"}, {83, "8.3"}, {100, "10.0"}, {1005, "100.5"}, {99999, "9999.9"},
+               {100000, "9999.9"}, {-7, "0.0"}};
+  for (const Case& c : cases) {
+    char out[8];
+    const int n = FormatScaledDecimal(out, c.value);
+    EXPECT_STREQ(out, c.text) << c.value;
+    EXPECT_EQ(n, static_cast<int>(std::strlen(c.text)));
+  }
+}
+
+TEST(DecimalFields, ParsedFields) {
+  unsigned short v = 7;
+  EXPECT_EQ(ParseDecimalField("", &v), 0);
+  EXPECT_EQ(ParseDecimalField("-5", &v), 0);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(ParseDecimalField("1234,5", &v), 4);
+  EXPECT_EQ(v, 1234);
+  EXPECT_EQ(ParseDecimalField("9999999", &v), 7);
+  EXPECT_EQ(v, 0xFFFF);
+  int printed = 0;
+  // 10 mm (100 tenths) at 600 dpi: (100 x 6000 + 1270) / 2540 = 236.
+  EXPECT_EQ(ParseCoordinateField("100;", &v, 1, &printed), 3);
+  EXPECT_EQ(v, 236);
+  EXPECT_EQ(printed, 3);
+  // One inch in hundredths: 600.
+  EXPECT_EQ(ParseCoordinateField("100", &v, 2, &printed), 3);
+  EXPECT_EQ(v, 600);
+  EXPECT_EQ(ParseCoordinateField("42", &v, 0, &printed), 2);
+  EXPECT_EQ(v, 42);
+  EXPECT_EQ(printed, 2);
+}
+
+}  // namespace

@@ -53,4 +53,25 @@ class PdevTest : public PrinterTest {
   DWORD jobId_ = 0;
 };
 
+// The same on the colour model's data (caches written by the user
+// interface, then read by the graphics reader) with its default DEVMODE at
+// 600 dpi.
+class ModelPdevTest : public PdevTest {
+ protected:
+  void SetUp() override {
+    PdevTest::SetUp();
+    Attach(ModelDataReader::kUserInterface);
+    LoadModelData(kColourModel, nullptr, TRUE);
+    Attach(ModelDataReader::kGraphics);
+    LoadModelData(kColourModel, nullptr, FALSE);
+    ModelEntry* e = FindModelEntry(kColourModel);
+    ASSERT_TRUE(e && e->loaded.get());
+    pdev_->model = e;
+    pdev_->caps = e->caps;
+    ASSERT_TRUE(BuildDefaultDevmodeForPrinter(&pdev_->devmode, kPrinterName, printer_));
+    pdev_->resolution = 600;
+    pdev_->scale = 1000;
+  }
+};
+
 }  // namespace ze::testing

@@ -9,6 +9,7 @@
 #include "driver/pcl/gdi/frame.h"
 #include "driver/pcl/gdi/geometry.h"
 #include "driver/pcl/gdi/pdev_lifecycle.h"
+#include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/surfaces.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
 #include "platform/memory/test_hooks.h"
@@ -17,27 +18,12 @@
 namespace ze::testing {
 namespace {
 
-class GeometryTest : public PdevTest {
+class GeometryTest : public ModelPdevTest {
  protected:
-  void SetUp() override {
-    PdevTest::SetUp();
-    // Caches from the user interface, then the graphics reader.
-    Attach(ModelDataReader::kUserInterface);
-    LoadModelData(kColourModel, nullptr, TRUE);
-    Attach(ModelDataReader::kGraphics);
-    LoadModelData(kColourModel, nullptr, FALSE);
-    ModelEntry* e = FindModelEntry(kColourModel);
-    ASSERT_TRUE(e && e->loaded.get());
-    pdev_->model = e;
-    pdev_->caps = e->caps;
-    ASSERT_TRUE(BuildDefaultDevmodeForPrinter(&pdev_->devmode, kPrinterName, printer_));
-    pdev_->resolution = 600;
-    pdev_->scale = 1000;
-  }
   void TearDown() override {
     ze::testing::ClearAllocationFailures();
     PclDisableBandSurface(pdev_);
-    PdevTest::TearDown();
+    ModelPdevTest::TearDown();
   }
   // The row index of a paper in the common table, -1 when the model lacks it.
   LONG RowOf(WORD paper) {
@@ -236,11 +222,6 @@ TEST_F(BandTest, AllocationLoop) {
   pdev_->bandDivisor = 0;
   EXPECT_EQ(PclEnableBandSurface(pdev_), nullptr);
   EXPECT_EQ(pdev_->bandBuffer, nullptr);
-  // Printer data Banding 40 reads as 0.
-  SetPrinterDword(u"Banding", 40);
-  EXPECT_EQ(ReadBandingSetting(printer_), 0u);
-  SetPrinterDword(u"Banding", 3);
-  EXPECT_EQ(ReadBandingSetting(printer_), 3u);
 }
 
 TEST_F(BandTest, BandsWalkThePage) {
@@ -249,6 +230,7 @@ TEST_F(BandTest, BandsWalkThePage) {
   ASSERT_NE(PclEnableBandSurface(pdev_), nullptr);
   ASSERT_EQ(pdev_->bandDivisor, 3u);
   SURFOBJ* so = pdev_->bandObject;
+  ASSERT_TRUE(PclStartDocRaster(so, const_cast<LPWSTR>(u"bands")));
   POINTL o{};
   ASSERT_TRUE(DrvStartBanding(so, &o));
   EXPECT_EQ(o.y, static_cast<LONG>(2 * pdev_->bandHeight));
@@ -257,7 +239,8 @@ TEST_F(BandTest, BandsWalkThePage) {
   EXPECT_EQ(o.x, -1);
   EXPECT_EQ(o.y, -1);
   EXPECT_LE(bands, 4);
-  EXPECT_NE(Job().find("\x1B*rC\f"), std::string::npos);
+  EXPECT_TRUE(PclEndDocRaster(so));
+  EXPECT_NE(Job().find("\x1B*r0C\x1B*v0O\f"), std::string::npos);
 }
 
 TEST_F(BandTest, WholeSheetWithNup) {
@@ -298,6 +281,39 @@ TEST_F(GeometryTest, GuardReportsCategoryAndId) {
   const std::u16string& text = events[0].strings[0];
   EXPECT_EQ(text.substr(text.size() - 7), u"/ID 110");
   EXPECT_EQ(text.substr(0, 15), u"CODE 0xC0000005");
+}
+
+}  // namespace
+}  // namespace ze::testing
+
+namespace ze::testing {
+namespace {
+
+// A poster job saves the paper it was asked for once: the geometry and the
+// PJL paper size keep it when the DEVMODE's paper changes afterwards.
+TEST_F(GeometryTest, PosterKeepsItsSavedPaper) {
+  DriverDevmode dm = pdev_->devmode;
+  dm.layoutMode.set(2);
+  dm.pub.dmPaperSize.set(9);
+  ASSERT_TRUE(PclInitPdev(pdev_, &dm.pub, kColourModel));
+  EXPECT_EQ(pdev_->savedPaper.flags & 1, 1u);
+  EXPECT_EQ(pdev_->savedPaper.paper, 9);
+  EXPECT_EQ(pdev_->pjlPaper, 9);
+  EXPECT_EQ(pdev_->paperId, 9);
+  pdev_->devmode.pub.dmPaperSize.set(1);
+  ASSERT_TRUE(PclComputePaperGeometry(pdev_));
+  EXPECT_EQ(pdev_->paperId, 9);
+  // A second set-up of the same instance does not save again.
+  dm.pub.dmPaperSize.set(1);
+  ASSERT_TRUE(PclInitPdev(pdev_, &dm.pub, kColourModel));
+  EXPECT_EQ(pdev_->savedPaper.paper, 9);
+  // A saved user size reads as 263 in PJL.
+  pdev_->savedPaper = {256, 1000, 1500, 1};
+  dm.pub.dmPaperSize.set(1);
+  ASSERT_TRUE(PclInitPdev(pdev_, &dm.pub, kColourModel));
+  EXPECT_EQ(pdev_->pjlPaper, 263);
+  GlobalFree(pdev_->work4);
+  pdev_->work4 = nullptr;
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(SpoolTest, BlockEscapesPjlAndHpgl) {
   WriteHpgl(pdev_, "SD4,%f,5,%d;", 2560, 1);
   WriteHpgl(pdev_, "LM%d;", 3);
   SwitchToPcl(pdev_);
-  EXPECT_EQ(Job(), "@PJL SET COPIES=2\n@PJL ENTER LANGUAGE=PCL\n\x1B%1BSD4,10,5,1;LM3;\x1B%0A");
+  EXPECT_EQ(Job(), "@PJL SET COPIES=2\n@PJL ENTER LANGUAGE=PCL\n\x1B%0BSD4,10,5,1;LM3;\x1B%0A");
 }
 
 TEST_F(SpoolTest, PrePrintInfo) {

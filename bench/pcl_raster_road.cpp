@@ -1,0 +1,140 @@
+// The PCL graphics module's raster road on 600 dpi A4 colour pages: each
+// band of a page (a photograph-like gradient above, text-like strokes and
+// white below) goes through the module's band output: the colour module's
+// three planes (the stand-in), adaptive compression, the spool writer and a
+// spool file. Prints pages per second and the module's share of the work
+// against a memory copy of the same band data (the machine's bound for
+// touching it once), from the same run.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "driver/pcl/gdi/compression.h"
+#include "driver/pcl/gdi/halftone.h"
+#include "driver/pcl/gdi/pdev.h"
+#include "driver/pcl/gdi/raster_road.h"
+#include "driver/pcl/gdi/spool.h"
+#include "platform/memory/memory.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+constexpr DWORD kWidth = 4960, kBandHeight = 880, kBands = 8;
+
+double Seconds(std::chrono::steady_clock::time_point a) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+std::vector<BYTE> MakePage() {
+  std::mt19937 rng(3);
+  std::vector<BYTE> page(static_cast<size_t>(kWidth) * 3 * kBandHeight * kBands, 0xFF);
+  const DWORD height = kBandHeight * kBands;
+  for (DWORD y = 0; y < height; ++y) {
+    BYTE* row = page.data() + static_cast<size_t>(y) * kWidth * 3;
+    for (DWORD x = 200; x < kWidth - 200; ++x) {
+      BYTE* px = row + 3 * x;
+      if (y < height / 2) {
+        px[0] = static_cast<BYTE>((x / 4 + y / 8) & 0xFF);
+        px[1] = static_cast<BYTE>((x / 3 + 2 * y / 9 + (rng() & 7)) & 0xFF);
+        px[2] = static_cast<BYTE>((255 - x / 20 + y / 30) & 0xFF);
+      } else if ((y / 60) % 2 == 0 && (y % 60) < 40 && (x / 7) % 5 < 3) {
+        px[0] = px[1] = px[2] = 0;
+      }
+    }
+  }
+  return page;
+}
+
+}  // namespace
+
+int main() {
+  const std::string root = (std::filesystem::temp_directory_path() / ("pcl_raster_road." + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(root);
+  setenv("ZE_MACHINE_ROOT", root.c_str(), 1);
+  const char* source = std::getenv("ZE_SOURCE_DIR");
+  const std::string folder = std::string(source ? source : ".") + "/samples/printer-zebj-m3100";
+  HANDLE printer = nullptr;
+  if (!ze::spooler::RegisterPrinterFolder(u"bench", std::filesystem::absolute(folder).string()) ||
+      !OpenPrinterW(const_cast<LPWSTR>(u"bench"), &printer, nullptr)) {
+    std::fprintf(stderr, "pcl_raster_road: no sample printer at %s (set ZE_SOURCE_DIR)\n", folder.c_str());
+    return 1;
+  }
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"bench"), nullptr, nullptr};
+  const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+
+  auto* p = static_cast<PclPdev*>(GlobalAlloc(GPTR, sizeof(PclPdev)));
+  p->signature1 = p->signature2 = kPdevSignature;
+  p->printer = printer;
+  p->raster = true;
+  p->resolution = 600;
+  p->copies = 1;
+  p->lastFinal = TRUE;
+  p->printableWidth = p->sheetWidth = p->bandWidth = kWidth;
+  p->printableHeight = p->sheetHeight = kBandHeight * kBands;
+  p->bandHeight = kBandHeight;
+  p->bandDivisor = kBands;
+  p->bandBuffer = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(kWidth) * 3 * kBandHeight));
+  HSURF bitmap = EngCreateBitmap({static_cast<LONG>(kWidth), static_cast<LONG>(kBandHeight)},
+                                 static_cast<LONG>(kWidth * 3), BMF_24BPP, BMF_TOPDOWN, p->bandBuffer);
+  SURFOBJ* so = EngLockSurface(bitmap);
+  so->dhpdev = reinterpret_cast<DHPDEV>(p);
+  p->bandObject = so;
+  p->status |= kStatusBanding;
+  if (!PclStartDocRaster(so, const_cast<LPWSTR>(u"bench"))) {
+    std::fprintf(stderr, "pcl_raster_road: the document did not start (no ZEPCOLOR?)\n");
+    return 1;
+  }
+
+  const std::vector<BYTE> page = MakePage();
+  const size_t bandBytes = static_cast<size_t>(kWidth) * 3 * kBandHeight;
+  std::vector<BYTE> copy(bandBytes);
+  const int pages = 4;
+  double module = 0, memcpyTime = 0;
+  bool ok = true;
+  for (int n = 0; n < pages; ++n) {
+    ++p->pageCount;
+    p->groupsDone = 0;
+    for (DWORD b = 0; b < kBands; ++b) {
+      std::memcpy(p->bandBuffer, page.data() + b * bandBytes, bandBytes);
+      p->bandY = static_cast<LONG>(b * kBandHeight);
+      p->bandGroups = kBandHeight / 8;
+      auto t = std::chrono::steady_clock::now();
+      ok = PclOutputBand(so) && ok;
+      module += Seconds(t);
+      p->groupsDone += p->bandGroups;
+      t = std::chrono::steady_clock::now();
+      std::memcpy(copy.data(), p->bandBuffer, bandBytes);
+      asm volatile("" ::"r"(copy.data()) : "memory");
+      memcpyTime += Seconds(t);
+    }
+  }
+  PclEndDocRaster(so);
+  EndDocPrinter(printer);
+  const auto jobBytes = std::filesystem::file_size(ze::spooler::SpoolFilePath(job));
+  EngUnlockSurface(so);
+  EngDeleteSurface(bitmap);
+  GlobalFree(p->bandBuffer);
+  UnloadDitherModule(p);
+  GlobalFree(p);
+  ClosePrinter(printer);
+  std::filesystem::remove_all(root);
+  if (!ok) {
+    std::fprintf(stderr, "pcl_raster_road: a band failed\n");
+    return 1;
+  }
+  const double mb = static_cast<double>(bandBytes) * kBands * pages / 1e6;
+  std::printf("%d pages of %u x %u pixels at 600 dpi (%.1f MB of band data), job %.1f MB\n", pages, kWidth,
+              kBandHeight * kBands, mb, jobBytes / 1e6);
+  std::printf("raster road         %8.2f pages/s  %8.1f MB/s of band data\n", pages / module, mb / module);
+  std::printf("memcpy of the bands %8.1f MB/s   ratio road/memcpy %.3f (goal >= 0.1)\n", mb / memcpyTime,
+              memcpyTime / module);
+  return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// A reader of the jobs the module writes, from the published PJL, PCL 5 and
+// HP-GL/2 syntax and nothing of the writers: it splits a job into UELs, PJL
+// lines, PCL escapes (each parameter of a combined group on its own, with
+// the data of a W command), HP-GL/2 instructions and single control bytes,
+// refuses anything malformed, and decodes raster graphics sent with the
+// adaptive method (row commands 0, 2, 3 and 5) into planes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ze::testing {
+
+struct JobItem {
+  enum Kind { kUel, kPjl, kEscape, kHpgl, kControl } kind;
+  // kPjl: the line without its LF. kEscape: the command as if sent alone,
+  // ESC left out ("&l26A", "E", "%-12345X"). kHpgl: mnemonic and parameters
+  // ("PC1,0,0,0"). kControl: the byte.
+  std::string text;
+  std::string data;  // the bytes after a W (or the byte count's data)
+  bool combined;     // the escape shared its prefix with the one before
+};
+
+// One raster graphics area: from ESC*r#A to its end.
+struct RasterArea {
+  long x, y;            // the cursor at its start
+  long declaredRows;    // ESC*r#T
+  long width;           // ESC*r#S, pixels
+  int planes;           // from ESC*r#U (negative counts planes)
+  std::vector<std::vector<std::string>> rows;  // rows[r][plane], width / 8 bytes each
+};
+
+struct ParsedJob {
+  std::vector<JobItem> items;
+  std::vector<RasterArea> rasters;
+  std::string error;  // empty when the whole job read clean
+  bool ok() const { return error.empty(); }
+  // The PJL lines of the n-th PJL block (from a UEL to ENTER LANGUAGE or
+  // the next UEL).
+  std::vector<std::string> PjlBlock(size_t n) const;
+  // Escapes in order, as JobItem::text.
+  std::vector<std::string> Escapes() const;
+  size_t Count(const std::string& escape) const;
+};
+
+ParsedJob ReadJob(const std::string& bytes);
+
+// The adaptive method's rows of one transfer into planes: rows continue
+// from `rows` (each plane's seed is zero at the transfer's start).
+bool DecodeAdaptiveBlock(const std::string& block, int planes, size_t rowBytes,
+                         std::vector<std::vector<std::string>>& rows, size_t& plane, std::string& error);
+
+}  // namespace ze::testing
