@@ -83,7 +83,7 @@ typedef BOOL(WINAPI* PFN_StartDoc)(SURFOBJ*, LPWSTR, DWORD);
 typedef BOOL(WINAPI* PFN_Surface)(SURFOBJ*);
 typedef BOOL(WINAPI* PFN_EndDoc)(SURFOBJ*, FLONG);
 typedef BOOL(WINAPI* PFN_Band)(SURFOBJ*, POINTL*);
-constexpr ULONG kResetPdev = 7, kStartDoc = 35, kStartPage = 33, kSendPage = 32, kEndDoc = 34, kStartBanding = 57,
+constexpr ULONG kStartDoc = 35, kStartPage = 33, kSendPage = 32, kEndDoc = 34, kStartBanding = 57,
                 kNextBand = 58;
 constexpr FLONG kAbortDoc = 1;
 
