@@ -13,10 +13,7 @@ namespace {
 constexpr size_t kDocumentNameBytes = 80;
 constexpr size_t kConvertChars = 64;
 constexpr size_t kConvertBytes = 193;
-
-bool EndsWithNoCase(std::u16string_view path, std::u16string_view tail) {
-  return path.size() >= tail.size() && ze::EqualsNoCase(path.substr(path.size() - tail.size()), tail);
-}
+constexpr size_t kModuleChars = 127;
 
 // The spooler's answer of a level, in a buffer of the size it asks for.
 template <typename Call>
@@ -52,29 +49,6 @@ std::string DocumentNameForPjl(const WCHAR* name) {
   return text;
 }
 
-BOOL LocateDriverIniFiles(HANDLE printer, PsDriverIniFiles& files) {
-  files.capabilityFile.clear();
-  std::vector<BYTE> info = Query([&](LPBYTE b, DWORD n, LPDWORD need) {
-    return GetPrinterDriverW(printer, nullptr, 3, b, n, need);
-  });
-  if (info.empty()) return FALSE;
-  const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
-  BOOL found = FALSE;
-  for (LPCWSTR path = driver->pDependentFiles; path && *path; path += wcslen(path) + 1) {
-    std::u16string_view p(path);
-    if (EndsWithNoCase(p, u".ini")) {
-      WCHAR value[128] = {};
-      GetPrivateProfileStringW(u"OEMFiles", u"OEMConfigFile1", u"", value, 128, path);
-      if (value[0]) files.pluginIni = p;
-      found = TRUE;
-    } else if (EndsWithNoCase(p, u".cap")) {
-      files.capabilityFile = p;
-      found = TRUE;
-    }
-  }
-  return found;
-}
-
 void CollectJobInfo(HANDLE printer, DWORD job_id, const PsDriverIniFiles& files, PsJobInfoRecord& record) {
   record.printerName.clear();
   record.capabilityPath.clear();
@@ -83,12 +57,8 @@ void CollectJobInfo(HANDLE printer, DWORD job_id, const PsDriverIniFiles& files,
   std::vector<BYTE> info = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 2, b, n, need); });
   if (info.empty()) return;
   const auto* printer_info = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  WCHAR section[520] = {};
-  GetPrivateProfileStringW(u"Capability", printer_info->pDriverName ? printer_info->pDriverName : u"", u"", section,
-                           520, files.capabilityFile.c_str());
-  WCHAR module[128] = {};
-  if (section[0]) GetPrivateProfileStringW(section, u"JobInfoDll", u"", module, 128, files.capabilityFile.c_str());
-  if (module[0]) record.jobInfoModule = module;
+  std::u16string module = ReadCapabilityString(printer, files.capabilityFile, u"JobInfoDll");
+  if (!module.empty()) record.jobInfoModule = module.substr(0, kModuleChars);
   record.printerName = WideToCodePage(CP_ACP, printer_info->pPrinterName);
   record.capabilityPath = WideToCodePage(CP_ACP, files.capabilityFile.c_str());
   std::vector<BYTE> job = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(printer, job_id, 2, b, n, need); });

@@ -6,11 +6,7 @@
 #include <string>
 
 #include "platform/base/types.h"
-
-struct PsDriverIniFiles {
-  std::u16string pluginIni;       // keeps its last value when none is found
-  std::u16string capabilityFile;  // cleared at each search
-};
+#include "psplugin/common/driver_files.h"
 
 struct PsJobInfoRecord {
   std::u16string jobInfoModule;  // kept until a capability section names another
@@ -20,10 +16,8 @@ struct PsJobInfoRecord {
   std::string documentName;      // ANSI, cleaned, at most 80 bytes
 };
 
-// Walks the driver's dependent files: the last ".ini" naming OEMConfigFile1
-// in [OEMFiles] is the plug-in INI, the last ".cap" the capability file.
-// TRUE when a file of either kind was seen.
-BOOL LocateDriverIniFiles(HANDLE printer, PsDriverIniFiles& files);
+// The driver's INI files at a document start (FindDriverIniFiles).
+inline BOOL LocateDriverIniFiles(HANDLE printer, PsDriverIniFiles& files) { return FindDriverIniFiles(printer, files); }
 
 // Fills the record for the job. The job's own fields are cleared first, so
 // nothing of an earlier job (its document name above all) goes out with

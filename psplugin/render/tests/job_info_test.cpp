@@ -105,3 +105,19 @@ TEST(PsDocumentName, WideToCodePageTakesSixtyFourCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PsJobInfo, CapabilityValuesOfTheModel) {
+  MakePrinter("ZEB.INI;ZE.CAP");
+  Put(root_ + "/printers/P1/driver/ZE.CAP",
+      "[Capability]\nZE Colour PS=C500\n[C500]\nCompression=1280\nCryptoDll=zecrypt.dll\n[C400]\nCompression=2304\n");
+  PsDriverIniFiles files;
+  ASSERT_TRUE(FindDriverIniFiles(printer_, files));
+  EXPECT_EQ(ReadCompressionCapability(printer_, files.capabilityFile), 0x500u);
+  EXPECT_EQ(ze::Utf16ToUtf8(ReadCapabilityString(printer_, files.capabilityFile, u"CryptoDll")), "zecrypt.dll");
+  EXPECT_EQ(ReadCapabilityString(printer_, files.capabilityFile, u"CARD_DLL"), u"");
+  EXPECT_EQ(ReadCompressionCapability(printer_, u""), 0u);
+}
+
+}  // namespace
