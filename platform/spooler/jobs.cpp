@@ -160,40 +160,40 @@ BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE out, DWORD size, 
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (level != 1) {
+  if (level != 1 && level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
   ze::spooler::Job job;
-  {
-    std::lock_guard<std::mutex> lock(J().lock);
-    auto it = J().jobs.find(job_id);
-    if (it == J().jobs.end() || !ze::EqualsNoCase(it->second.printer, name)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return FALSE;
-    }
-    job = it->second;
-  }
-  const std::u16string* texts[] = {&job.printer, &job.document};
-  DWORD total = sizeof(JOB_INFO_1W);
+  if (!ze::spooler::ReadJob(printer, job_id, job)) return FALSE;
+  const std::u16string* texts[] = {&job.printer, &job.machine, &job.user, &job.document};
+  const DWORD head = level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
+  DWORD total = head;
   for (auto* t : texts) total += static_cast<DWORD>((t->size() + 1) * sizeof(WCHAR));
   if (needed) *needed = total;
   if (!out || size < total) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  std::memset(out, 0, sizeof(JOB_INFO_1W));
-  auto* info = reinterpret_cast<JOB_INFO_1W*>(out);
-  LPWSTR at = reinterpret_cast<LPWSTR>(out + sizeof(JOB_INFO_1W));
-  LPWSTR* slots[] = {&info->pPrinterName, &info->pDocument};
-  for (size_t i = 0; i < 2; ++i) {
+  std::memset(out, 0, head);
+  LPWSTR at = reinterpret_cast<LPWSTR>(out + head);
+  LPWSTR* slots[4];
+  if (level == 1) {
+    auto* info = reinterpret_cast<JOB_INFO_1W*>(out);
+    slots[0] = &info->pPrinterName, slots[1] = &info->pMachineName, slots[2] = &info->pUserName;
+    slots[3] = &info->pDocument;
+    info->JobId = job_id, info->Status = job.status, info->Priority = 1;
+  } else {
+    auto* info = reinterpret_cast<JOB_INFO_2W*>(out);
+    slots[0] = &info->pPrinterName, slots[1] = &info->pMachineName, slots[2] = &info->pUserName;
+    slots[3] = &info->pDocument;
+    info->JobId = job_id, info->Status = job.status, info->Priority = 1;
+  }
+  for (size_t i = 0; i < 4; ++i) {
     *slots[i] = at;
     std::memcpy(at, texts[i]->c_str(), (texts[i]->size() + 1) * sizeof(WCHAR));
     at += texts[i]->size() + 1;
   }
-  info->JobId = job_id;
-  info->Status = job.status;
-  info->Priority = 1;
   return TRUE;
 }
 

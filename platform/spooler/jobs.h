@@ -57,6 +57,34 @@ struct JOB_INFO_2A {
 static_assert(sizeof(JOB_INFO_2A) == 160 && offsetof(JOB_INFO_2A, pDocument) == 32 &&
               offsetof(JOB_INFO_2A, Status) == 104 && offsetof(JOB_INFO_2A, Submitted) == 132);
 
+// Level 2 in its wide form.
+struct JOB_INFO_2W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pNotifyName;
+  LPWSTR pDatatype;
+  LPWSTR pPrintProcessor;
+  LPWSTR pParameters;
+  LPWSTR pDriverName;
+  void* pDevMode;
+  LPWSTR pStatus;
+  PSECURITY_DESCRIPTOR pSecurityDescriptor;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD StartTime;
+  DWORD UntilTime;
+  DWORD TotalPages;
+  DWORD Size;
+  SYSTEMTIME Submitted;
+  DWORD Time;
+  DWORD PagesPrinted;
+};
+static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, pDocument) == 32);
+
 struct PRINTER_INFO_5W {
   LPWSTR pPrinterName;
   LPWSTR pPortName;
@@ -83,7 +111,9 @@ struct PRINTER_INFO_5W {
 
 #define PRINTER_CONTROL_SET_STATUS 4u
 
-// Level 1. A job id this spooler does not know: ERROR_INVALID_PARAMETER.
+// Levels 1 and 2 (at 2 the printer, machine, user and document names, the
+// others empty or zero). A job id this spooler does not know:
+// ERROR_INVALID_PARAMETER.
 BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD size, LPDWORD needed);
 // Level 2: the printer, machine, user and document names (the others
 // empty or zero); an unknown job as for GetJobW.

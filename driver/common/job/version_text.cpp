@@ -1,5 +1,6 @@
 #include "driver/common/job/version_text.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/files/profile.h"
@@ -71,4 +72,28 @@ int ReadDriverVersionText(LPCWSTR version_file, LPWSTR out, DWORD size, BOOL dri
   if (size > 10 && internal.size() <= size - 10) text += internal;
   CopyOut(text, out, size);
   return 0;
+}
+
+std::u16string ReadDriverVerVersion(LPCWSTR version_file) {
+  constexpr DWORD kReadChars = 64;      // 63 and the terminator
+  constexpr size_t kCommaWithin = 32;
+  constexpr size_t kVersionChars = 32;
+  if (!version_file) return {};
+  WCHAR buf[kReadChars];
+  GetPrivateProfileStringW(u"Version", u"DriverVer", u"", buf, kReadChars, version_file);
+  std::u16string_view value(buf);
+  size_t comma = value.substr(0, kCommaWithin).find(u',');
+  if (comma == std::u16string_view::npos) return {};
+  std::u16string_view rest = value.substr(comma + 1);
+  rest = rest.substr(0, std::min(rest.find(u'"'), kVersionChars));
+  return std::u16string(rest);
+}
+
+std::u16string FindVersionFile(LPCWSTR dependent_files) {
+  std::u16string found;
+  for (LPCWSTR p = dependent_files; p && *p; p += wcslen(p) + 1) {
+    std::u16string_view path(p);
+    if (path.size() >= 4 && ze::EqualsNoCase(path.substr(path.size() - 4), u".ver")) found = path;
+  }
+  return found;
 }

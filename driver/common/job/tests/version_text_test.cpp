@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -42,4 +43,34 @@ TEST(VersionText, DriverVersionAndInternalPart) {
   }
   ze::files::SetMachineRoot(nullptr);
   ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
+}
+
+TEST(VersionText, FullDriverVerVersion) {
+  char tmpl[] = "/tmp/ze_version_full_XXXXXX";
+  std::string root = mkdtemp(tmpl);
+  ze::files::SetMachineRoot(root.c_str());
+  ASSERT_TRUE(ze::files::MakeFolders(root + "/drives/c/drv"));
+  const char16_t* file = u"C:\\drv\\ZEPS.VER";
+  struct Case {
+    const char* ini;
+    const char16_t* want;
+  } cases[] = {
+      {"DriverVer=10/01/2014,1.6.6.0", u"1.6.6.0"},
+      {"DriverVer=10/01/2014,1.6.6.0 ; \"beta\"", u"1.6.6.0 ; "},
+      {"DriverVer=10/01/2014,1.6.6.0,2", u"1.6.6.0,2"},
+      {"DriverVer=0123456789012345678901234567890123,1.0", u""},  // no comma in the first 32
+      {"DriverVer=1,0123456789012345678901234567890123456789", u"01234567890123456789012345678901"},
+      {"DriverVer=10/01/2014", u""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(root + "/drives/c/drv/ZEPS.VER", std::ios::trunc) << "[Version]\n" << c.ini << "\n";
+    EXPECT_EQ(ReadDriverVerVersion(file), std::u16string(c.want)) << c.ini;
+  }
+  EXPECT_EQ(ReadDriverVerVersion(u"C:\\drv\\NONE.VER"), u"");
+
+  const char16_t list[] = u"C:\\d\\A.VER\0C:\\d\\B.dll\0C:\\d\\c.Ver\0C:\\d\\ver\0";
+  EXPECT_EQ(FindVersionFile(list), u"C:\\d\\c.Ver");
+  EXPECT_EQ(FindVersionFile(u"C:\\d\\B.dll\0"), u"");
+  ze::files::SetMachineRoot(nullptr);
+  std::filesystem::remove_all(root);
 }

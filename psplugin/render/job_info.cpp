@@ -1,0 +1,66 @@
+#include "psplugin/render/job_info.h"
+
+#include <vector>
+
+#include "driver/common/job/pjl_text.h"
+#include "platform/files/profile.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+constexpr size_t kDocumentNameBytes = 80;
+constexpr size_t kConvertChars = 64;
+constexpr size_t kConvertBytes = 193;
+constexpr size_t kModuleChars = 127;
+
+// The spooler's answer of a level, in a buffer of the size it asks for.
+template <typename Call>
+std::vector<BYTE> Query(Call call) {
+  DWORD needed = 0;
+  call(nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<BYTE> buffer(needed);
+  if (!call(buffer.data(), needed, &needed)) return {};
+  return buffer;
+}
+
+std::string ToCodePage(UINT code_page, const WCHAR* text, size_t chars) {
+  if (!text || chars == 0) return std::string();
+  int n = WideCharToMultiByte(code_page, 0, text, static_cast<int>(chars), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(code_page, 0, text, static_cast<int>(chars), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+}  // namespace
+
+std::string WideToCodePage(UINT code_page, const WCHAR* text) {
+  std::string out = ToCodePage(code_page, text, text ? wcsnlen(text, kConvertChars) : 0);
+  out.resize(FitPjlText(out, kConvertBytes, code_page));
+  return out;
+}
+
+std::string DocumentNameForPjl(const WCHAR* name) {
+  std::string text = ToCodePage(CP_ACP, name, name ? wcslen(name) : 0);
+  text.resize(FitPjlText(text, kDocumentNameBytes));
+  text.resize(SanitizeDocumentName(text.data(), text.size()));
+  return text;
+}
+
+void CollectJobInfo(HANDLE printer, DWORD job_id, const PsDriverIniFiles& files, PsJobInfoRecord& record) {
+  record.printerName.clear();
+  record.capabilityPath.clear();
+  record.documentName.clear();
+  record.jobId = job_id;
+  std::vector<BYTE> info = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 2, b, n, need); });
+  if (info.empty()) return;
+  const auto* printer_info = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  std::u16string module = ReadCapabilityString(printer, files.capabilityFile, u"JobInfoDll");
+  if (!module.empty()) record.jobInfoModule = module.substr(0, kModuleChars);
+  record.printerName = WideToCodePage(CP_ACP, printer_info->pPrinterName);
+  record.capabilityPath = WideToCodePage(CP_ACP, files.capabilityFile.c_str());
+  std::vector<BYTE> job = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(printer, job_id, 2, b, n, need); });
+  if (!job.empty()) record.documentName = DocumentNameForPjl(reinterpret_cast<const JOB_INFO_2W*>(job.data())->pDocument);
+}
