@@ -201,7 +201,50 @@ TEST_F(MemPoolTest, RequestsAboveTwentyMiBAreVirtualBlocksOutsideThePool)
     EXPECT_EQ(FakeSystem::virtualAllocs, 1);
     EXPECT_EQ(pool->extraCount, 0u);
     MemPoolFree(v, pool);
+    EXPECT_EQ(FakeSystem::virtualFrees, 0);  // kept for the next request it fits
+    ReleaseKeptMemPoolBlocks();
     EXPECT_EQ(FakeSystem::virtualFrees, 1);
+}
+
+// Freed large blocks serve later requests of up to their size and down to half
+// of it, on this page and the next; a request that fits none releases them
+// before it maps its own, as does a deep compaction.
+TEST_F(MemPoolTest, FreedLargeBlocksAreReusedByRequestsTheyFit)
+{
+    // Above 55 MiB no arena takes a request.
+    MemPool* pool = GetMemPool(kPoolLargeImagePlanes);
+    auto* big = static_cast<BYTE*>(MemPoolAlloc(pool, 200 * kMiB));
+    auto* small = static_cast<BYTE*>(MemPoolAlloc(pool, 70 * kMiB));
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(FakeSystem::virtualAllocs, 2);
+    big[200 * kMiB - 1] = 7;
+    MemPoolFree(big, pool);
+    MemPoolFree(small + 5, pool);  // by any address inside it
+    EXPECT_EQ(FakeSystem::virtualFrees, 0);
+
+    EXPECT_EQ(MemPoolAlloc(pool, 60 * kMiB), small);
+    EXPECT_EQ(MemPoolAlloc(pool, 150 * kMiB), big);
+    EXPECT_EQ(big[200 * kMiB - 1], 7);  // uncleared
+    EXPECT_EQ(FakeSystem::virtualAllocs, 2);
+    MemPoolFree(big, pool);
+    MemPoolFree(small, pool);
+
+    DestroyAllMemPools();  // the next page finds them kept
+    pool = GetMemPool(kPoolLargeImagePlanes);
+    void* again = MemPoolAlloc(pool, 200 * kMiB);
+    EXPECT_EQ(again, big);
+    MemPoolFree(again, pool);
+
+    // Neither kept block fits 90 MiB (70 is short, 200 over twice it): both
+    // go before a fresh one is mapped.
+    void* fresh = MemPoolAlloc(pool, 90 * kMiB);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(FakeSystem::virtualAllocs, 3);
+    EXPECT_EQ(FakeSystem::virtualFrees, 2);
+    MemPoolFree(fresh, pool);
+    CompactMemPools(true);
+    EXPECT_EQ(FakeSystem::virtualFrees, 3);
 }
 
 TEST_F(MemPoolTest, HeapFailureRunsDeepCompactionAndRetriesOnce)
