@@ -6,7 +6,7 @@
 #include <new>
 
 #include "xpsripfilter/page/page_part_manager.h"
-#include "xpsripfilter/devicecolour/band_workers.h"
+#include "xpsripfilter/records/band_workers.h"
 #include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_memory.h"
 #include "xpsripfilter/image/image_scaling.h"
