@@ -267,7 +267,25 @@ bool ComposeOntoPageBinaryAlpha(ImageBuffer& page, const ImageBuffer& layer)
     if (dv == nullptr || sv == nullptr || sa == nullptr) return true;
     const INT db = dv->bytesPerPixel, sb = sv->bytesPerPixel;
     return ForOverlap(page, layer, [&](SIZE_T di, SIZE_T si, INT n) {
-        for (INT i = 0; i < n; ++i) {
+        INT i = 0;
+#if defined(__SSE2__)
+        if (db == 4 && sb == 4) {
+            // Four pixels at a time: each alpha byte spread over its word
+            // selects the bits, as in the loop below.
+            for (; i + 4 <= n; i += 4) {
+                UINT a4;
+                std::memcpy(&a4, sa->data + si + i, 4);
+                __m128i m = _mm_cvtsi32_si128(static_cast<int>(a4));
+                m = _mm_unpacklo_epi8(m, m);
+                m = _mm_unpacklo_epi16(m, m);
+                BYTE* d = dv->data + (di + i) * 4;
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv->data + (si + i) * 4));
+                const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(s, m), _mm_andnot_si128(m, old)));
+            }
+        }
+#endif
+        for (; i < n; ++i) {
             BYTE* d = dv->data + (di + i) * db;
             const UINT m = Spread(sa->data[si + i], db);
             Store(d, db, (Convert(sv->data + (si + i) * sb, sb, db) & m) | (Load(d, db) & ~m));
