@@ -45,7 +45,8 @@ std::mutex g_lockedPoolCreation;
 // mapped, for the next request it fits: the brushes and images of a page ask
 // for the same few large sizes again and again, and fresh pages cost a fault
 // and a clear each. A request that fits no kept block releases them all
-// before it maps a new one, so kept and fresh memory are never held at once.
+// before it maps a new one, so kept and fresh large blocks are never held at
+// once.
 struct LargeBlock {
     BYTE* base;
     SIZE_T size;
@@ -55,7 +56,15 @@ struct LargeBlocks {
     std::mutex lock;
     std::vector<LargeBlock> live, kept;
     SIZE_T keptBytes = 0;
+    // The sizes of the latest requests, oldest first: a block is kept only
+    // when some other of them would have fitted it, so that a one-off block
+    // does not stay mapped beside the memory that the page asks for later.
+    SIZE_T recent[16] = {};
+    size_t recentNext = 0;
 };
+
+// The kept block of this size serves the request.
+bool Fits(SIZE_T block, SIZE_T request) { return block >= request && block / 2 <= request; }
 
 LargeBlocks& Large()
 {
@@ -84,10 +93,11 @@ void* ReuseLargeBlock(SIZE_T size)
 {
     LargeBlocks& large = Large();
     std::lock_guard<std::mutex> hold(large.lock);
+    large.recent[large.recentNext++ % std::size(large.recent)] = size;
     size_t best = large.kept.size();
     for (size_t i = 0; i < large.kept.size(); ++i) {
         const SIZE_T s = large.kept[i].size;
-        if (s >= size && s / 2 <= size && (best == large.kept.size() || s < large.kept[best].size)) best = i;
+        if (Fits(s, size) && (best == large.kept.size() || s < large.kept[best].size)) best = i;
     }
     if (best == large.kept.size()) return nullptr;
     const LargeBlock b = large.kept[best];
@@ -132,7 +142,9 @@ bool FreeLargeBlock(void* pointer)
         if (it == large.live.end()) return false;
         const LargeBlock b = *it;
         large.live.erase(it);
-        bool keep = large.keptBytes + b.size <= kKeptLargeBudget && large.kept.size() < kKeptLargeBlocks;
+        const auto asked = std::count_if(std::begin(large.recent), std::end(large.recent),
+                                         [&](SIZE_T r) { return r != 0 && Fits(b.size, r); });
+        bool keep = asked >= 2 && large.keptBytes + b.size <= kKeptLargeBudget && large.kept.size() < kKeptLargeBlocks;
         if (keep) {
             try {
                 large.kept.push_back(b);
@@ -431,6 +443,11 @@ void* AllocRectBuffer(const MemRect* rect, LONG width, LONG height)
 
 void ReleaseKeptMemPoolBlocks()
 {
+    {
+        LargeBlocks& large = Large();
+        std::lock_guard<std::mutex> hold(large.lock);
+        std::fill(std::begin(large.recent), std::end(large.recent), 0);
+    }
     std::vector<LargeBlock> kept = TakeKeptLargeBlocks();
     ReleaseLargeBlocks(kept);
 }
