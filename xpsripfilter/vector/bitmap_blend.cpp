@@ -546,14 +546,24 @@ ImageBuffer* PaintCoverage(const ImageBuffer& coverage, const ImageBuffer& brush
     return out;
 }
 
+namespace {
+
+// The alpha of a one-colour brush expanded over a rectangle.
+INT UniformAlpha(const ImageBuffer& brush, double opacity)
+{
+    const ImagePlane* ba = Plane(brush.alphaPlane);
+    return std::clamp(ba != nullptr && brush.alphaKind != 0 ? static_cast<INT>(ba->data[0] * opacity)
+                                                            : OpacityByte(opacity),
+                      0, 255);
+}
+
+}  // namespace
+
 ImageBuffer* ExpandUniformImage(const ImageBuffer& brush, INT width, INT height, double opacity)
 {
     const ImagePlane* bv = Plane(brush.colorPlane);
     if (bv == nullptr) return nullptr;
-    const ImagePlane* ba = Plane(brush.alphaPlane);
-    const INT a = std::clamp(ba != nullptr && brush.alphaKind != 0 ? static_cast<INT>(ba->data[0] * opacity)
-                                                                   : OpacityByte(opacity),
-                             0, 255);
+    const INT a = UniformAlpha(brush, opacity);
     const INT bpp = bv->bytesPerPixel;
     if (width <= 0 || height <= 0) return nullptr;
     ImageBuffer* out = ImageBuffer::CreateUncleared(width, height, bpp, a != 255);
@@ -615,10 +625,7 @@ bool ComposeUniformRectOntoPage(ImageBuffer& page, const ImageBuffer& brush, INT
     const ImagePlane* dv = Plane(page.colorPlane);
     if (dv == nullptr) return true;
     // ExpandUniformImage's alpha, and the composition its alpha kind picks.
-    const ImagePlane* ba = Plane(brush.alphaPlane);
-    const INT a = std::clamp(ba != nullptr && brush.alphaKind != 0 ? static_cast<INT>(ba->data[0] * opacity)
-                                                                   : OpacityByte(opacity),
-                             0, 255);
+    const INT a = UniformAlpha(brush, opacity);
     const INT db = dv->bytesPerPixel;
     const UINT value = Convert(bv->data, bv->bytesPerPixel, db);
     BlendTable();
