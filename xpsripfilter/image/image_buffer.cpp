@@ -105,6 +105,33 @@ ImageBuffer* ImageBuffer::CreateGray(BYTE* grayData, BYTE* alphaData, INT width,
     return CreateTwoPlanes(grayData, 1, alphaData, width, height);
 }
 
+ImageBuffer* ImageBuffer::CreateUncleared(INT width, INT height, INT valueBytes, bool withAlpha)
+{
+    if (width < 0 || height < 0) return nullptr;
+    const unsigned long long pixels = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+    if (pixels > (~static_cast<SIZE_T>(0)) / 8) return nullptr;
+    const SIZE_T n = static_cast<SIZE_T>(pixels);
+    // Page-sized brush and layer planes come back to the same few sizes, which
+    // the shared image memory keeps mapped between them.
+    BYTE* value = valueBytes > 0 ? static_cast<BYTE*>(AllocImageMemoryBlock(n * valueBytes + 1)) : nullptr;
+    BYTE* alpha = withAlpha ? static_cast<BYTE*>(AllocImageMemoryBlock(n + 1)) : nullptr;
+    ImageBuffer* b = nullptr;
+    if ((valueBytes <= 0 || value != nullptr) && (!withAlpha || alpha != nullptr)) {
+        try {
+            b = valueBytes == 4 ? CreateColor(value, alpha, width, height) : CreateGray(value, alpha, width, height);
+        } catch (const std::bad_alloc&) {
+            b = nullptr;
+        }
+    }
+    if (b == nullptr) {
+        FreeImageMemoryBlock(value);
+        FreeImageMemoryBlock(alpha);
+        return nullptr;
+    }
+    b->planesInImageMemory = 1;
+    return b;
+}
+
 ImageBuffer* ImageBuffer::CreateSinglePixel(BYTE* alpha)
 {
     ImagePlane* plane = alpha != nullptr ? NewPlane(alpha, 1, 1, 1) : nullptr;

@@ -54,6 +54,11 @@ struct ImageBuffer {
     static ImageBuffer* CreateColor(BYTE* colorData, BYTE* alphaData, INT width, INT height);
     static ImageBuffer* CreateGray(BYTE* grayData, BYTE* alphaData, INT width, INT height);
     static ImageBuffer* CreateSinglePixel(BYTE* alpha);
+    // Width x height with a value plane of valueBytes (4, 1, or 0 for none)
+    // and, when asked, an alpha plane, both of shared image memory and
+    // uncleared: for callers that write every byte. Null when the size is
+    // negative or too large or memory is short.
+    static ImageBuffer* CreateUncleared(INT width, INT height, INT valueBytes, bool withAlpha);
     // The buffer owns the holder; the planes stay the holder's.
     static ImageBuffer* CreateFromPlanes(PdlRasterHolder* holder);
 

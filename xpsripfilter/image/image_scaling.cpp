@@ -1,5 +1,6 @@
 #include "xpsripfilter/image/image_scaling.h"
 
+#include <algorithm>
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "xpsripfilter/image/image_memory.h"
+#include "xpsripfilter/records/band_workers.h"
 
 namespace {
 
@@ -228,13 +230,25 @@ BYTE* Enlarge(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeM
     }
     BYTE* out = nullptr;
     if (FAILED(AllocImageMemoryRaw(&out, PlaneSize(tw, th, n)))) return nullptr;
-    for (INT y = 0; y < th; ++y) {
-        const BYTE* top = data + PlaneSize(sw, Neighbour(yi[y], sh, wrapY), n);
-        const BYTE* bottom = data + PlaneSize(sw, Neighbour(yi[y] + 1, sh, wrapY), n);
-        BYTE* o = out + PlaneSize(tw, y, n);
-        if (n == 4) EnlargeRow<4>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
-        else EnlargeRow<1>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
-    }
+    const auto rows = [&](INT first, INT end) {
+        for (INT y = first; y < end; ++y) {
+            const BYTE* top = data + PlaneSize(sw, Neighbour(yi[y], sh, wrapY), n);
+            const BYTE* bottom = data + PlaneSize(sw, Neighbour(yi[y] + 1, sh, wrapY), n);
+            BYTE* o = out + PlaneSize(tw, y, n);
+            if (n == 4) EnlargeRow<4>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
+            else EnlargeRow<1>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
+        }
+    };
+    // Each target row depends on the source alone: bands of rows on the
+    // workers give the same bytes. Small images are not worth a thread.
+    constexpr INT kBandRows = 32;
+    const bool threaded = static_cast<unsigned long long>(tw) * static_cast<unsigned long long>(th) >= (1u << 16);
+    const int workers = threaded ? zepxps::PageOutputThreads() : 1;
+    const INT bands = (th + kBandRows - 1) / kBandRows;
+    zepxps::RunBandsInOrder(
+        bands, workers, 2 * workers,
+        [&](int, int band) { rows(band * kBandRows, std::min(th, (band + 1) * kBandRows)); },
+        [](int) { return true; });
     return out;
 }
 

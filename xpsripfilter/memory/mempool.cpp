@@ -1,11 +1,14 @@
 #include "xpsripfilter/memory/mempool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/memory/memory.h"
 #include "platform/sync/sync.h"
@@ -20,6 +23,8 @@ constexpr SIZE_T kArena4Size = 0x1400000;   // 20 MiB
 constexpr SIZE_T kVirtualThreshold = 0x1400000;
 constexpr SIZE_T kExtraBlockMinimum = 0x1000000;
 constexpr DWORD kDeepCompactionWaitMs = 5000;
+constexpr SIZE_T kKeptLargeBudget = 0x20000000;  // 512 MiB
+constexpr size_t kKeptLargeBlocks = 8;
 
 const MemPoolSystem kDefaultSystem = {
     HeapCreate,      HeapAlloc,    HeapFree,    HeapDestroy, HeapCompact,
@@ -35,6 +40,124 @@ std::atomic<MemPool*> g_pools[kMemPoolCount];
 std::mutex g_lockedPoolCreation;
 
 [[noreturn]] void FailRelease() { std::exit(-1); }
+
+// Blocks above the arenas' reach. A freed one is kept, its pages still
+// mapped, for the next request it fits: the brushes and images of a page ask
+// for the same few large sizes again and again, and fresh pages cost a fault
+// and a clear each. A request that fits no kept block releases them all
+// before it maps a new one, so kept and fresh large blocks are never held at
+// once.
+struct LargeBlock {
+    BYTE* base;
+    SIZE_T size;
+};
+
+struct LargeBlocks {
+    std::mutex lock;
+    std::vector<LargeBlock> live, kept;
+    SIZE_T keptBytes = 0;
+    // The sizes of the latest requests, oldest first: a block is kept only
+    // when some other of them would have fitted it, so that a one-off block
+    // does not stay mapped beside the memory that the page asks for later.
+    SIZE_T recent[16] = {};
+    size_t recentNext = 0;
+};
+
+// The kept block of this size serves the request.
+bool Fits(SIZE_T block, SIZE_T request) { return block >= request && block / 2 <= request; }
+
+LargeBlocks& Large()
+{
+    static LargeBlocks* blocks = new LargeBlocks;  // outlives every static pool user
+    return *blocks;
+}
+
+void ReleaseLargeBlocks(std::vector<LargeBlock>& blocks)
+{
+    for (const LargeBlock& b : blocks) Sys().virtualFree(b.base, 0, MEM_RELEASE);
+    blocks.clear();
+}
+
+// Takes the kept list out under the lock; the caller releases it.
+std::vector<LargeBlock> TakeKeptLargeBlocks()
+{
+    LargeBlocks& large = Large();
+    std::lock_guard<std::mutex> hold(large.lock);
+    large.keptBytes = 0;
+    return std::exchange(large.kept, {});
+}
+
+// The smallest kept block of at least size bytes and at most twice it (a
+// larger one would hold memory that a later request needs fresh).
+void* ReuseLargeBlock(SIZE_T size)
+{
+    LargeBlocks& large = Large();
+    std::lock_guard<std::mutex> hold(large.lock);
+    large.recent[large.recentNext++ % std::size(large.recent)] = size;
+    size_t best = large.kept.size();
+    for (size_t i = 0; i < large.kept.size(); ++i) {
+        const SIZE_T s = large.kept[i].size;
+        if (Fits(s, size) && (best == large.kept.size() || s < large.kept[best].size)) best = i;
+    }
+    if (best == large.kept.size()) return nullptr;
+    const LargeBlock b = large.kept[best];
+    large.kept.erase(large.kept.begin() + static_cast<std::ptrdiff_t>(best));
+    large.keptBytes -= b.size;
+    large.live.push_back(b);
+    return b.base;
+}
+
+void* AllocLargeBlock(SIZE_T size)
+{
+    if (void* p = ReuseLargeBlock(size)) return p;
+    std::vector<LargeBlock> unfit = TakeKeptLargeBlocks();
+    ReleaseLargeBlocks(unfit);
+    void* p = Sys().virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (p == nullptr) {
+        CompactMemPools(true);
+        p = Sys().virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    }
+    if (p == nullptr) return nullptr;
+    LargeBlocks& large = Large();
+    try {
+        std::lock_guard<std::mutex> hold(large.lock);
+        large.live.push_back({static_cast<BYTE*>(p), size});
+    } catch (const std::bad_alloc&) {
+        Sys().virtualFree(p, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    return p;
+}
+
+// False when the pointer lies in no large block.
+bool FreeLargeBlock(void* pointer)
+{
+    const auto* p = static_cast<const BYTE*>(pointer);
+    LargeBlocks& large = Large();
+    std::vector<LargeBlock> over;
+    {
+        std::lock_guard<std::mutex> hold(large.lock);
+        auto it = std::find_if(large.live.begin(), large.live.end(),
+                               [&](const LargeBlock& b) { return p >= b.base && p < b.base + b.size; });
+        if (it == large.live.end()) return false;
+        const LargeBlock b = *it;
+        large.live.erase(it);
+        const auto asked = std::count_if(std::begin(large.recent), std::end(large.recent),
+                                         [&](SIZE_T r) { return r != 0 && Fits(b.size, r); });
+        bool keep = asked >= 2 && large.keptBytes + b.size <= kKeptLargeBudget && large.kept.size() < kKeptLargeBlocks;
+        if (keep) {
+            try {
+                large.kept.push_back(b);
+                large.keptBytes += b.size;
+            } catch (const std::bad_alloc&) {
+                keep = false;
+            }
+        }
+        if (!keep) over.push_back(b);
+    }
+    ReleaseLargeBlocks(over);
+    return true;
+}
 
 // Gives a block's memory back to its heap and destroys the heap.
 void ReleaseBlock(MemPoolBlock& block)
@@ -161,14 +284,7 @@ void* MemPoolAlloc(MemPool* pool, SIZE_T size)
 
 void* MemPool::AllocExtraBlock(SIZE_T size)
 {
-    if (size > kVirtualThreshold) {
-        void* p = Sys().virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        if (p == nullptr) {
-            CompactMemPools(true);
-            p = Sys().virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        }
-        return p;
-    }
+    if (size > kVirtualThreshold) return AllocLargeBlock(size);
     for (size_t i = 0; i < extraCount; ++i) {
         MemPoolBlock& block = extraBlocks[i];
         if (block.base != nullptr && block.size - block.used >= size) return Bump(block, size);
@@ -206,7 +322,7 @@ void MemPool::FreeExtraBlock(void* pointer)
             return;
         }
     }
-    Sys().virtualFree(pointer, 0, MEM_RELEASE);
+    if (!FreeLargeBlock(pointer)) Sys().virtualFree(pointer, 0, MEM_RELEASE);
 }
 
 void MemPool::ReleaseIdle()
@@ -243,6 +359,7 @@ bool CompactMemPools(bool deep)
         }
     }
     if (deep) {
+        ReleaseKeptMemPoolBlocks();
         HANDLE heaps[64];
         DWORD n = Sys().getProcessHeaps(64, heaps);
         if (n > 64) n = 64;
@@ -324,9 +441,22 @@ void* AllocRectBuffer(const MemRect* rect, LONG width, LONG height)
     return std::malloc(bytes == 0 ? 1 : static_cast<size_t>(bytes));
 }
 
+void ReleaseKeptMemPoolBlocks()
+{
+    {
+        LargeBlocks& large = Large();
+        std::lock_guard<std::mutex> hold(large.lock);
+        std::fill(std::begin(large.recent), std::end(large.recent), 0);
+    }
+    std::vector<LargeBlock> kept = TakeKeptLargeBlocks();
+    ReleaseLargeBlocks(kept);
+}
+
 const MemPoolSystem& MemPoolDefaultSystem() { return kDefaultSystem; }
 
 void SetMemPoolSystem(const MemPoolSystem* system)
 {
+    // Kept blocks go back through the system that made them.
+    ReleaseKeptMemPoolBlocks();
     g_system.store(system != nullptr ? system : &kDefaultSystem, std::memory_order_release);
 }

@@ -77,7 +77,12 @@ void MemPoolFree(void* pointer, MemPool* pool);
 bool CompactMemPools(bool deep);
 
 // After every page: frees every pool's memory and the pools themselves.
+// Freed blocks above the arenas' reach that recent requests suggest will be
+// asked for again stay kept, also for the next page (within a budget), until
+// a request fits none of them, a deep compaction or this release (which also
+// forgets the recent requests).
 void DestroyAllMemPools();
+void ReleaseKeptMemPoolBlocks();
 
 // The process-wide pool of an id, created on first use (pool 11 with its
 // lock); null when the id is out of range or memory is short.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "xpsripfilter/records/filter_trace.h"
-#include "xpsripfilter/devicecolour/band_workers.h"
+#include "xpsripfilter/records/band_workers.h"
 #include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/pcl/method131.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "xpsripfilter/records/filter_trace.h"
-#include "xpsripfilter/devicecolour/band_workers.h"
+#include "xpsripfilter/records/band_workers.h"
 #include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/strata/strata_stream.h"
 

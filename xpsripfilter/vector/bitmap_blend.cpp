@@ -107,39 +107,6 @@ bool ForOverlap(const ImageBuffer& dest, const ImageBuffer& source, Row&& row)
     return true;
 }
 
-BYTE* NewPlaneData(SIZE_T size) { return new (std::nothrow) BYTE[size > 0 ? size : 1]; }
-
-bool PixelCount(INT width, INT height, SIZE_T bpp, SIZE_T* out)
-{
-    if (width <= 0 || height <= 0) return false;
-    const unsigned long long n = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
-    if (n > (~static_cast<SIZE_T>(0)) / 8) return false;
-    *out = static_cast<SIZE_T>(n) * bpp;
-    return true;
-}
-
-// A buffer over new heap planes; null (and nothing leaked) on failure.
-ImageBuffer* NewHeapBuffer(INT width, INT height, INT bpp, bool withAlpha)
-{
-    SIZE_T valueBytes, alphaBytes;
-    if (!PixelCount(width, height, static_cast<SIZE_T>(bpp), &valueBytes)) return nullptr;
-    PixelCount(width, height, 1, &alphaBytes);
-    std::unique_ptr<BYTE[]> value(NewPlaneData(valueBytes));
-    std::unique_ptr<BYTE[]> alpha(withAlpha ? NewPlaneData(alphaBytes) : nullptr);
-    if (!value || (withAlpha && !alpha)) return nullptr;
-    ImageBuffer* b = nullptr;
-    try {
-        b = bpp == 4 ? ImageBuffer::CreateColor(value.get(), alpha.get(), width, height)
-                     : ImageBuffer::CreateGray(value.get(), alpha.get(), width, height);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    if (b == nullptr) return nullptr;
-    value.release();
-    alpha.release();
-    return b;
-}
-
 INT OpacityByte(double opacity) { return static_cast<INT>(opacity * 255); }
 
 }  // namespace
@@ -300,7 +267,25 @@ bool ComposeOntoPageBinaryAlpha(ImageBuffer& page, const ImageBuffer& layer)
     if (dv == nullptr || sv == nullptr || sa == nullptr) return true;
     const INT db = dv->bytesPerPixel, sb = sv->bytesPerPixel;
     return ForOverlap(page, layer, [&](SIZE_T di, SIZE_T si, INT n) {
-        for (INT i = 0; i < n; ++i) {
+        INT i = 0;
+#if defined(__SSE2__)
+        if (db == 4 && sb == 4) {
+            // Four pixels at a time: each alpha byte spread over its word
+            // selects the bits, as in the loop below.
+            for (; i + 4 <= n; i += 4) {
+                UINT a4;
+                std::memcpy(&a4, sa->data + si + i, 4);
+                __m128i m = _mm_cvtsi32_si128(static_cast<int>(a4));
+                m = _mm_unpacklo_epi8(m, m);
+                m = _mm_unpacklo_epi16(m, m);
+                BYTE* d = dv->data + (di + i) * 4;
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sv->data + (si + i) * 4));
+                const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(s, m), _mm_andnot_si128(m, old)));
+            }
+        }
+#endif
+        for (; i < n; ++i) {
             BYTE* d = dv->data + (di + i) * db;
             const UINT m = Spread(sa->data[si + i], db);
             Store(d, db, (Convert(sv->data + (si + i) * sb, sb, db) & m) | (Load(d, db) & ~m));
@@ -506,7 +491,8 @@ ImageBuffer* PaintCoverage(const ImageBuffer& coverage, const ImageBuffer& brush
         ma = nullptr;
     }
     const INT bpp = bv->bytesPerPixel;
-    ImageBuffer* out = NewHeapBuffer(cv->width, cv->height, bpp, true);
+    if (cv->width <= 0 || cv->height <= 0) return nullptr;
+    ImageBuffer* out = ImageBuffer::CreateUncleared(cv->width, cv->height, bpp, true);
     if (out == nullptr) return nullptr;
     BlendTable();
     const bool uniform = bv->width == 1 && bv->height == 1;
@@ -560,16 +546,27 @@ ImageBuffer* PaintCoverage(const ImageBuffer& coverage, const ImageBuffer& brush
     return out;
 }
 
+namespace {
+
+// The alpha of a one-colour brush expanded over a rectangle.
+INT UniformAlpha(const ImageBuffer& brush, double opacity)
+{
+    const ImagePlane* ba = Plane(brush.alphaPlane);
+    return std::clamp(ba != nullptr && brush.alphaKind != 0 ? static_cast<INT>(ba->data[0] * opacity)
+                                                            : OpacityByte(opacity),
+                      0, 255);
+}
+
+}  // namespace
+
 ImageBuffer* ExpandUniformImage(const ImageBuffer& brush, INT width, INT height, double opacity)
 {
     const ImagePlane* bv = Plane(brush.colorPlane);
     if (bv == nullptr) return nullptr;
-    const ImagePlane* ba = Plane(brush.alphaPlane);
-    const INT a = std::clamp(ba != nullptr && brush.alphaKind != 0 ? static_cast<INT>(ba->data[0] * opacity)
-                                                                   : OpacityByte(opacity),
-                             0, 255);
+    const INT a = UniformAlpha(brush, opacity);
     const INT bpp = bv->bytesPerPixel;
-    ImageBuffer* out = NewHeapBuffer(width, height, bpp, a != 255);
+    if (width <= 0 || height <= 0) return nullptr;
+    ImageBuffer* out = ImageBuffer::CreateUncleared(width, height, bpp, a != 255);
     if (out == nullptr) return nullptr;
     const SIZE_T count = static_cast<SIZE_T>(width) * static_cast<SIZE_T>(height);
     if (bpp == 1) {
@@ -584,6 +581,89 @@ ImageBuffer* ExpandUniformImage(const ImageBuffer& brush, INT width, INT height,
         out->alphaKind = AlphaOpaque;
     }
     return out;
+}
+
+namespace {
+
+// The page rows that a width x height layer at (x, y) covers, as composing
+// such a layer walks them: row(page index, layer index, count).
+template <class Row>
+void ForLayerRect(const ImageBuffer& page, const ImagePlane* dv, double x, double y, INT width, INT height, Row&& row)
+{
+    if (!SameSize(dv, Plane(page.alphaPlane))) return;
+    ImageBuffer placed{};
+    placed.originX = x;
+    placed.originY = y;
+    const ImagePlane shape{width, height, 1, nullptr};
+    ForPlanes(page, dv, placed, &shape, row);
+}
+
+// One source value over a page run with one alpha: the graded composition
+// d = T[a][s] + T[255 - a][d] per byte, with its two ends (a = 0 keeps d,
+// a = 255 gives s) taken without the tables.
+void BlendRun(BYTE* d, INT db, UINT value, UINT a, INT n)
+{
+    if (a == 0) return;
+    if (a == 255) {
+        for (INT i = 0; i < n; ++i) Store(d + i * db, db, value);
+        return;
+    }
+    BYTE over[4];
+    for (INT k = 0; k < db; ++k) over[k] = T(a, value >> (8 * k) & 0xFF);
+    const BYTE* under = gTable.data() + 256 * (255 - a);
+    for (INT i = 0; i < n; ++i, d += db)
+        for (INT k = 0; k < db; ++k) d[k] = static_cast<BYTE>(over[k] + under[d[k]]);
+}
+
+}  // namespace
+
+bool ComposeUniformRectOntoPage(ImageBuffer& page, const ImageBuffer& brush, INT width, INT height, double opacity,
+                                double x, double y)
+{
+    const ImagePlane* bv = Plane(brush.colorPlane);
+    if (bv == nullptr || width <= 0 || height <= 0) return false;
+    const ImagePlane* dv = Plane(page.colorPlane);
+    if (dv == nullptr) return true;
+    // ExpandUniformImage's alpha, and the composition its alpha kind picks.
+    const INT a = UniformAlpha(brush, opacity);
+    const INT db = dv->bytesPerPixel;
+    const UINT value = Convert(bv->data, bv->bytesPerPixel, db);
+    BlendTable();
+    ForLayerRect(page, dv, x, y, width, height, [&](SIZE_T di, SIZE_T, INT n) {
+        BlendRun(dv->data + di * db, db, value, static_cast<UINT>(a), n);
+    });
+    return true;
+}
+
+bool PaintUniformCoverageOntoPage(ImageBuffer& page, const ImageBuffer& coverage, const ImageBuffer& brush,
+                                  double opacity, bool binary, double x, double y)
+{
+    const ImagePlane* cv = Plane(coverage.colorPlane);
+    const ImagePlane* bv = Plane(brush.colorPlane);
+    if (cv == nullptr || bv == nullptr || cv->width <= 0 || cv->height <= 0) return false;
+    const ImagePlane* dv = Plane(page.colorPlane);
+    if (dv == nullptr) return true;
+    // PaintCoverage's alpha: the brush's, cut by the opacity, then by the coverage.
+    BlendTable();
+    const ImagePlane* ba = Plane(brush.alphaPlane);
+    BYTE a = ba != nullptr ? ba->data[0] : 255;
+    if (opacity != 1.0) a = T(static_cast<UINT>(std::clamp(OpacityByte(opacity), 0, 255)), a);
+    const INT db = dv->bytesPerPixel, cb = cv->bytesPerPixel;
+    const UINT value = Convert(bv->data, bv->bytesPerPixel, db);
+    ForLayerRect(page, dv, x, y, cv->width, cv->height, [&](SIZE_T di, SIZE_T ci, INT n) {
+        BYTE* d = dv->data + di * db;
+        const BYTE* c = cv->data + ci * cb;
+        for (INT i = 0; i < n; ++i, d += db, c += cb) {
+            const UINT al = a & *c;
+            if (binary) {
+                const UINT m = Spread(static_cast<BYTE>(al), db);
+                Store(d, db, (value & m) | (Load(d, db) & ~m));
+            } else {
+                BlendRun(d, db, value, al, 1);
+            }
+        }
+    });
+    return true;
 }
 
 ImageBuffer* CreateUnitMaskImage(bool grey)

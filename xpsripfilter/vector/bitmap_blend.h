@@ -49,10 +49,20 @@ bool IntersectMaskPlanes(ImageBuffer& a, const ImageBuffer& b);
 bool FillMaskedColor(ImageBuffer& layer, const ImageBuffer& coverage, const ImageBuffer& brush);
 bool FillMaskedMono(ImageBuffer& layer, const ImageBuffer& coverage, const ImageBuffer& brush);
 
-// New buffers with heap planes; null when an allocation fails.
+// New buffers over shared image memory; null when an allocation fails.
 ImageBuffer* PaintCoverage(const ImageBuffer& coverage, const ImageBuffer& brush, const ImageBuffer* mask,
                            double opacity);
 ImageBuffer* ExpandUniformImage(const ImageBuffer& brush, INT width, INT height, double opacity);
+// The page as ExpandUniformImage(brush, width, height, opacity) placed at
+// (x, y) and composed onto it leaves it, without the image. False where that
+// image could not be made.
+bool ComposeUniformRectOntoPage(ImageBuffer& page, const ImageBuffer& brush, INT width, INT height, double opacity,
+                                double x, double y);
+// The page as PaintCoverage(coverage, brush, no mask, opacity) placed at
+// (x, y), of alpha kind binary when asked, composed onto it leaves it; the
+// brush is 1 x 1. False where that layer could not be made.
+bool PaintUniformCoverageOntoPage(ImageBuffer& page, const ImageBuffer& coverage, const ImageBuffer& brush,
+                                  double opacity, bool binary, double x, double y);
 // 1 x 1, value and alpha all ones, planes from pool 9.
 ImageBuffer* CreateUnitMaskImage(bool grey);
 void ReleaseImageBufferRef(ImageBuffer** slot);

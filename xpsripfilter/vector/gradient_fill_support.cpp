@@ -5,7 +5,7 @@
 
 #include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/vector/brush_base.h"
-#include "xpsripfilter/devicecolour/band_workers.h"
+#include "xpsripfilter/records/band_workers.h"
 
 namespace zeprip {
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "xpsripfilter/page/page_part_manager.h"
-#include "xpsripfilter/devicecolour/band_workers.h"
+#include "xpsripfilter/records/band_workers.h"
 #include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/image/image_memory.h"
 #include "xpsripfilter/image/image_scaling.h"
@@ -36,27 +36,6 @@ void FillRow(BYTE* row, const BYTE* pixel, size_t n, INT count)
     const size_t total = n * static_cast<size_t>(count);
     std::memcpy(row, pixel, n);
     for (size_t done = n; done < total; done *= 2) std::memcpy(row + done, row, std::min(done, total - done));
-}
-
-// A buffer over new heap planes of the given size and depths, uncleared:
-// every caller writes each of its bytes.
-ImageBuffer* NewHeapBuffer(INT width, INT height, INT valueBytes, bool withAlpha)
-{
-    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
-    std::unique_ptr<BYTE[]> value(valueBytes > 0 ? new (std::nothrow) BYTE[n * valueBytes] : nullptr);
-    std::unique_ptr<BYTE[]> alpha(withAlpha ? new (std::nothrow) BYTE[n] : nullptr);
-    if ((valueBytes > 0 && !value) || (withAlpha && !alpha)) return nullptr;
-    ImageBuffer* b = nullptr;
-    try {
-        b = valueBytes == 4 ? ImageBuffer::CreateColor(value.get(), alpha.get(), width, height)
-                            : ImageBuffer::CreateGray(value.get(), alpha.get(), width, height);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    if (b == nullptr) return nullptr;
-    value.release();
-    alpha.release();
-    return b;
 }
 
 void CopyAttributes(ImageBuffer* to, const ImageBuffer& from, bool swapResolution)
@@ -301,7 +280,7 @@ bool XPS_ImageReaderInDrv::ApplyOrientation(INT code)
     if ((v != nullptr && (v->width != w || v->height != h)) || (a != nullptr && (a->width != w || a->height != h))) {
         return false;
     }
-    ImageBuffer* b = NewHeapBuffer(nw, nh, v != nullptr ? v->bytesPerPixel : 0, a != nullptr);
+    ImageBuffer* b = ImageBuffer::CreateUncleared(nw, nh, v != nullptr ? v->bytesPerPixel : 0, a != nullptr);
     if (b == nullptr) return false;
     CopyAttributes(b, old, swap);
     const auto target = [&](INT r, INT c, INT* nr, INT* nc) {
@@ -346,7 +325,7 @@ bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
         const ImageBuffer& column = scaled != nullptr ? *scaled : old;
         const ImagePlane* v = column.colorPlane;
         const ImagePlane* a = column.alphaPlane;
-        ImageBuffer* b = NewHeapBuffer(width, height, v != nullptr ? v->bytesPerPixel : 0, a != nullptr);
+        ImageBuffer* b = ImageBuffer::CreateUncleared(width, height, v != nullptr ? v->bytesPerPixel : 0, a != nullptr);
         if (b != nullptr) {
             CopyAttributes(b, old, false);
             for (INT r = 0; r < height; ++r) {
@@ -365,7 +344,7 @@ bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
         const ImageBuffer& row = scaled != nullptr ? *scaled : old;
         const ImagePlane* v = row.colorPlane;
         const ImagePlane* a = row.alphaPlane;
-        ImageBuffer* b = NewHeapBuffer(width, height, v != nullptr ? v->bytesPerPixel : 0, a != nullptr);
+        ImageBuffer* b = ImageBuffer::CreateUncleared(width, height, v != nullptr ? v->bytesPerPixel : 0, a != nullptr);
         if (b != nullptr) {
             CopyAttributes(b, old, false);
             for (INT r = 0; r < height; ++r) {

@@ -202,6 +202,21 @@ bool Vector_MultiPolygons::ClipCoversRect(const PoolPtrVector<Vector_PolygonComp
 
 ResultPair Vector_MultiPolygons::RenderToLayer(double originX, double originY, bool mono, ImageBuffer** layer)
 {
+    return Render(originX, originY, mono, nullptr, layer);
+}
+
+ResultPair Vector_MultiPolygons::DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page)
+{
+    ImageBuffer* raw = nullptr;
+    const ResultPair status = Render(originX, originY, mono, &page, &raw);
+    Image layer(raw);
+    if (status.code == 0 && layer) ComposeByKind(page, *layer);
+    return status;
+}
+
+ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mono, ImageBuffer* page,
+                                        ImageBuffer** layer)
+{
     *layer = nullptr;
     if (polygons.Empty()) return {0, 0};
     if (separatePolygons != 0 && clips.Empty()) return RenderSeparatePolygons(*this, originX, originY, mono, layer);
@@ -228,6 +243,12 @@ ResultPair Vector_MultiPolygons::RenderToLayer(double originX, double originY, b
             INT w = PixelSpan(r.minX, r.maxX), h = PixelSpan(r.minY, r.maxY);
             if (w == 0) w = 1;
             if (h == 0) h = 1;
+            if (page != nullptr && watermark == 0) {
+                const double x = SinglePrecision(r.minX) - originX, y = SinglePrecision(r.minY) - originY;
+                if (!ComposeUniformRectOntoPage(*page, *paint, w, h, opacity, x, y)) return {kResultOutOfMemory, 0};
+                opacity = 1.0;
+                return {0, 0};
+            }
             paint.reset(ExpandUniformImage(*paint, w, h, opacity));
             if (!paint) return {kResultOutOfMemory, 0};
         } else if (opacity != 1.0 && !MultiplyAlphaByOpacity(*paint, opacity)) {
@@ -268,10 +289,16 @@ ResultPair Vector_MultiPolygons::RenderToLayer(double originX, double originY, b
         mask->originX = r.minX - originX;
         mask->originY = r.minY - originY;
     }
+    const bool binary =
+        !mask && opacity == 1.0 && (paint->alphaKind == AlphaOpaque || paint->alphaKind == AlphaBinary);
+    if (page != nullptr && watermark == 0 && !mask && IsOnePixel(paint.get())) {
+        if (!PaintUniformCoverageOntoPage(*page, *coverage, *paint, opacity, binary, r.minX - originX, r.minY - originY))
+            return {kResultOutOfMemory, 0};
+        return {0, 0};
+    }
     ImageBuffer* painted = PaintCoverage(*coverage, *paint, mask.get(), opacity);
     if (painted == nullptr) return {kResultOutOfMemory, 0};
-    if (!mask && opacity == 1.0 && (paint->alphaKind == AlphaOpaque || paint->alphaKind == AlphaBinary))
-        painted->alphaKind = AlphaBinary;
+    if (binary) painted->alphaKind = AlphaBinary;
     painted->originX = r.minX - originX;
     painted->originY = r.minY - originY;
     painted->orComposite = watermark;

@@ -124,6 +124,9 @@ public:
     virtual bool FillIntoSurface(PdlSurface* surface, bool mono) = 0;
     virtual ResultPair RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono) = 0;
     virtual ResultPair RenderToLayer(double originX, double originY, bool mono, ImageBuffer** layer) = 0;
+    // The layer composed onto the page; a component may paint the page
+    // straight where that leaves the same pixels.
+    virtual ResultPair DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page);
     virtual bool DumpMarkup(int indent, std::ostream& stream) = 0;
     virtual bool WriteGeometryMarkup(const char* elementName, int indent, std::ostream& stream);
     virtual bool AddToSurface(PdlSurface* surface, bool mono) = 0;
@@ -133,6 +136,11 @@ public:
     double opacity = 1.0;
     zeprip::RIP_Brush* opacityMask = nullptr;  // owned
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
+
+protected:
+    // A layer onto the page by its kind: OR mark, opaque, all-or-nothing or
+    // graded alpha (a graded layer without alpha leaves the page alone).
+    static void ComposeByKind(ImageBuffer& page, const ImageBuffer& layer);
 };
 
 enum FillRule : int32_t {
@@ -166,6 +174,8 @@ public:
     bool FillIntoSurface(PdlSurface*, bool) override { return true; }
     ResultPair RenderOntoPage(double, double, ImageBuffer*, bool) override { return {0, 0}; }
     ResultPair RenderToLayer(double originX, double originY, bool mono, ImageBuffer** layer) override;
+    // A one-colour brush paints the page without a page-sized layer.
+    ResultPair DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page) override;
     bool DumpMarkup(int indent, std::ostream& stream) override;
     bool WriteGeometryMarkup(const char* elementName, int indent, std::ostream& stream) override;
     bool AddToSurface(PdlSurface* surface, bool mono) override;
@@ -179,6 +189,11 @@ public:
     uint8_t watermark = 0;
     uint8_t thin = 0;
     uint8_t separatePolygons = 0;
+
+private:
+    // With a page, what it can paint straight goes onto the page and no
+    // layer is made.
+    ResultPair Render(double originX, double originY, bool mono, ImageBuffer* page, ImageBuffer** layer);
 };
 
 // Brushes are deleted through this so that the polygon model needs only the

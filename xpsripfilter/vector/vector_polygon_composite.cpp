@@ -57,18 +57,6 @@ ImageBuffer* NewGroupLayer(INT w, INT h, bool mono)
     return layer;
 }
 
-void ComposeOntoPage(ImageBuffer& page, const ImageBuffer& layer)
-{
-    if (layer.orComposite != 0) {
-        ComposeOntoPageOr(page, layer);
-    } else if (layer.alphaKind == AlphaOpaque) {
-        ComposeOntoPageOpaque(page, layer);
-    } else if (layer.alphaKind == AlphaBinary) {
-        ComposeOntoPageBinaryAlpha(page, layer);
-    } else {
-        ComposeOntoPageAlpha(page, layer);
-    }
-}
 
 // Inside a group a watermark's OR mark has no effect.
 void ComposeOntoGroup(ImageBuffer& group, const ImageBuffer& layer)
@@ -164,16 +152,34 @@ bool Vector_PolygonComposite::FillIntoSurface(PdlSurface* surface, bool mono)
     return true;
 }
 
+void Vector_PolygonComponent::ComposeByKind(ImageBuffer& page, const ImageBuffer& layer)
+{
+    if (layer.orComposite != 0) {
+        ComposeOntoPageOr(page, layer);
+    } else if (layer.alphaKind == AlphaOpaque) {
+        ComposeOntoPageOpaque(page, layer);
+    } else if (layer.alphaKind == AlphaBinary) {
+        ComposeOntoPageBinaryAlpha(page, layer);
+    } else {
+        ComposeOntoPageAlpha(page, layer);
+    }
+}
+
+ResultPair Vector_PolygonComponent::DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page)
+{
+    ImageBuffer* raw = nullptr;
+    const ResultPair status = RenderToLayer(originX, originY, mono, &raw);
+    Image layer(raw);
+    if (status.code == 0 && layer) ComposeByKind(page, *layer);
+    return status;
+}
+
 ResultPair Vector_PolygonComposite::RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono)
 {
     for (Vector_PolygonComponent*& child : components) {
         if (child == nullptr) continue;
-        ImageBuffer* raw = nullptr;
-        const ResultPair status = child->RenderToLayer(originX, originY, mono, &raw);
-        Image layer(raw);
+        const ResultPair status = child->DrawOntoPage(originX, originY, mono, *page);
         if (status.code != 0) return status;
-        if (layer) ComposeOntoPage(*page, *layer);
-        layer.reset();
         delete child;
         child = nullptr;
     }

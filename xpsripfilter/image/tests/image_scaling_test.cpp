@@ -1,7 +1,9 @@
 // Image scaling: area averaging, bilinear enlargement and the edge modes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "xpsripfilter/image/image_memory.h"
@@ -111,6 +113,41 @@ TEST(ImageScaling, ColourEnlargementMatchesPlaneByPlane)
             for (size_t i = 0; i < plane.size(); ++i) plane[i] = color[4 * i + c];
             const Bytes one = Take(Enlarge(plane.data(), sw, sh, tw, th, 1, mode), static_cast<size_t>(tw) * th);
             for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(wide[4 * i + c], one[i]) << "mode " << mode << " byte " << i;
+        }
+    }
+}
+
+// Large enlargements run in bands of rows on the workers: the same bytes as
+// on one thread, for each edge mode, depth and a band count that leaves a
+// short last band.
+TEST(ImageScaling, EnlargementOnWorkersMatchesOneThread)
+{
+    struct Cap {
+        explicit Cap(const char* v)
+        {
+            if (const char* old = std::getenv("ZE_THREADS")) old_ = old, had_ = true;
+            setenv("ZE_THREADS", v, 1);
+        }
+        ~Cap() { had_ ? setenv("ZE_THREADS", old_.c_str(), 1) : unsetenv("ZE_THREADS"); }
+        std::string old_;
+        bool had_ = false;
+    };
+    const INT sw = 29, sh = 11, tw = 517, th = 301;  // 301 rows: ten bands, the last of 13
+    Bytes source(static_cast<size_t>(sw) * sh * 4);
+    for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<BYTE>((i * 53) ^ (i >> 2));
+    for (const INT n : {1, 4}) {
+        for (INT mode = 0; mode <= 4; ++mode) {
+            const size_t bytes = static_cast<size_t>(tw) * th * n;
+            Bytes one, many;
+            {
+                Cap cap("1");
+                one = Take(Enlarge(source.data(), sw, sh, tw, th, n, mode), bytes);
+            }
+            {
+                Cap cap("7");
+                many = Take(Enlarge(source.data(), sw, sh, tw, th, n, mode), bytes);
+            }
+            EXPECT_EQ(one, many) << "depth " << n << " mode " << mode;
         }
     }
 }

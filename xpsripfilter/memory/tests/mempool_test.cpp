@@ -201,7 +201,58 @@ TEST_F(MemPoolTest, RequestsAboveTwentyMiBAreVirtualBlocksOutsideThePool)
     EXPECT_EQ(FakeSystem::virtualAllocs, 1);
     EXPECT_EQ(pool->extraCount, 0u);
     MemPoolFree(v, pool);
-    EXPECT_EQ(FakeSystem::virtualFrees, 1);
+    EXPECT_EQ(FakeSystem::virtualFrees, 1);  // asked for once: not kept
+}
+
+// Freed large blocks that later requests are likely to fit (one among the
+// latest requests besides their own would have) are kept; they serve
+// requests of up to their size and down to half of it, on this page and the
+// next. A request that fits none releases them before it maps its own, as
+// does a deep compaction.
+TEST_F(MemPoolTest, FreedLargeBlocksAreReusedByRequestsTheyFit)
+{
+    // Above 55 MiB no arena takes a request.
+    MemPool* pool = GetMemPool(kPoolLargeImagePlanes);
+    MemPoolFree(MemPoolAlloc(pool, 200 * kMiB), pool);
+    EXPECT_EQ(FakeSystem::virtualFrees, 1) << "a one-off goes at once";
+
+    auto* big = static_cast<BYTE*>(MemPoolAlloc(pool, 200 * kMiB));
+    auto* small = static_cast<BYTE*>(MemPoolAlloc(pool, 70 * kMiB));
+    auto* other = static_cast<BYTE*>(MemPoolAlloc(pool, 65 * kMiB));
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(FakeSystem::virtualAllocs, 4);
+    MemPoolFree(other + 5, pool);  // by any address inside it; fits only its own request
+    EXPECT_EQ(FakeSystem::virtualFrees, 2);
+    big[200 * kMiB - 1] = 7;
+    MemPoolFree(big, pool);
+    MemPoolFree(small, pool);  // would have fitted the 65 MiB request
+    EXPECT_EQ(FakeSystem::virtualFrees, 2);
+
+    EXPECT_EQ(MemPoolAlloc(pool, 60 * kMiB), small);
+    EXPECT_EQ(MemPoolAlloc(pool, 150 * kMiB), big);
+    EXPECT_EQ(big[200 * kMiB - 1], 7);  // uncleared
+    EXPECT_EQ(FakeSystem::virtualAllocs, 4);
+    MemPoolFree(big, pool);
+    MemPoolFree(small, pool);
+
+    DestroyAllMemPools();  // the next page finds them kept
+    pool = GetMemPool(kPoolLargeImagePlanes);
+    void* again = MemPoolAlloc(pool, 200 * kMiB);
+    EXPECT_EQ(again, big);
+    MemPoolFree(again, pool);
+
+    // Neither kept block fits 90 MiB (70 is short, 200 over twice it): both
+    // go before a fresh one is mapped.
+    void* fresh = MemPoolAlloc(pool, 90 * kMiB);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(FakeSystem::virtualAllocs, 5);
+    EXPECT_EQ(FakeSystem::virtualFrees, 4);
+    MemPoolFree(fresh, pool);  // would have fitted the 60 MiB request: kept
+    EXPECT_EQ(FakeSystem::virtualFrees, 4);
+    CompactMemPools(true);
+    EXPECT_EQ(FakeSystem::virtualFrees, 5);
 }
 
 TEST_F(MemPoolTest, HeapFailureRunsDeepCompactionAndRetriesOnce)

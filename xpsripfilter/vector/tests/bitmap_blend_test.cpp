@@ -181,6 +181,35 @@ TEST_F(BitmapBlendTest, ComposeOntoLayerAlphaMatchesTheFormula)
     }
 }
 
+// The binary composition of colour onto colour, four pixels at a time and
+// the rest one by one: each alpha byte selects the bits of its whole pixel,
+// for a layer placed off the page's corner (rows start mid-layer).
+TEST_F(BitmapBlendTest, BinaryAlphaRowsOfAnyLength)
+{
+    const INT pw = 13, ph = 3, lw = 17, lh = 4;
+    const std::vector<BYTE> page = Random(static_cast<size_t>(pw) * ph * 4, 5);
+    const std::vector<BYTE> value = Random(static_cast<size_t>(lw) * lh * 4, 6);
+    std::vector<BYTE> alpha = Random(static_cast<size_t>(lw) * lh, 7);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : alpha[i];
+    ImageBuffer* p = Make(pw, ph, 4, page);
+    ImageBuffer* l = Make(lw, lh, 4, value, alpha, -3, 1);
+    ASSERT_TRUE(ComposeOntoPageBinaryAlpha(*p, *l));
+    for (INT y = 0; y < ph; ++y) {
+        for (INT x = 0; x < pw; ++x) {
+            const size_t pi = static_cast<size_t>(y) * pw + x;
+            const INT lx = x + 3, ly = y - 1;
+            for (int k = 0; k < 4; ++k) {
+                BYTE want = page[4 * pi + k];
+                if (ly >= 0 && lx < lw) {
+                    const size_t li = static_cast<size_t>(ly) * lw + lx;
+                    want = static_cast<BYTE>((value[4 * li + k] & alpha[li]) | (want & ~alpha[li]));
+                }
+                ASSERT_EQ(p->colorPlane->data[4 * pi + k], want) << x << "," << y << " byte " << k;
+            }
+        }
+    }
+}
+
 TEST_F(BitmapBlendTest, OpaqueBinaryAndOrFamilies)
 {
     {

@@ -459,6 +459,64 @@ TEST_F(RenderTest, PageCompositeInDocumentOrder)
         for (INT x = 0; x < 10; ++x) EXPECT_EQ(Word(*page, x, y), want[y][x]) << x << "," << y;
 }
 
+// A leaf of one colour paints the page straight: the same bytes as its layer
+// composed onto the page, for rectangles (the expanded brush image) and other
+// shapes (painted coverage), over a page that is not blank, partly off it.
+TEST_F(RenderTest, OneColourLeavesPaintThePageAsTheirLayersWould)
+{
+    const std::vector<FigurePoint> wedge = {{-3, 2}, {12, -1}, {4, 9}};
+    struct Case {
+        const char* name;
+        std::vector<FigurePoint> figure;
+        BYTE alpha;
+        double brushOpacity, opacity;
+        bool clipped;  // a clip inside the figure: coverage, not the rectangle
+    } cases[] = {
+        {"opaque rectangle", Box(1.4, 0.6, 7.5, 4.2), 255, 1.0, 1.0, false},
+        {"rectangle over the page edges", Box(-2.6, -1.2, 14.7, 3.5), 255, 1.0, 1.0, false},
+        {"rectangle of brush alpha", Box(0.5, 1.5, 9.4, 6.6), 128, 1.0, 1.0, false},
+        {"rectangle at half opacity", Box(2, 1, 6, 7), 255, 1.0, 0.5, false},
+        {"rectangle of brush opacity", Box(2, 1, 6, 7), 200, 0.3, 1.0, false},
+        {"invisible rectangle", Box(2, 1, 6, 7), 0, 1.0, 1.0, false},
+        {"opaque wedge", wedge, 255, 1.0, 1.0, false},
+        {"wedge of brush alpha", wedge, 77, 1.0, 1.0, false},
+        {"wedge at a third opacity", wedge, 255, 1.0, 0.33, false},
+        {"clipped rectangle", Box(-1, -1, 9, 7), 255, 1.0, 1.0, true},
+        {"clipped rectangle of alpha", Box(-1, -1, 9, 7), 150, 1.0, 0.8, true},
+    };
+    for (const bool mono : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (mono ? " (grey)" : " (colour)"));
+            const auto leaf = [&] {
+                Vector_MultiPolygons* c = Fill({k.figure}, Solid(0x5A3C1E0Fu, k.alpha, k.brushOpacity));
+                c->opacity = k.opacity;
+                if (k.clipped) {
+                    c->clips.PushBack(Fill({Box(1, 2, 7, 5)}, nullptr));
+                    c->clipBounds = {c->maxX, c->maxY, c->minX, c->minY};
+                }
+                return std::unique_ptr<Vector_MultiPolygons>(c);
+            };
+            Image want = Page(11, 8, mono), got = Page(11, 8, mono);
+            const size_t bytes = static_cast<size_t>(11) * 8 * (mono ? 1 : 4);
+            for (size_t i = 0; i < bytes; ++i) want->colorPlane->data[i] = got->colorPlane->data[i] = BYTE(i * 37 + 11);
+
+            ImageBuffer* raw = nullptr;
+            ASSERT_EQ(leaf()->RenderToLayer(-0.4, 0.7, mono, &raw).code, 0u);
+            Image layer(raw);
+            ASSERT_TRUE(layer);
+            if (layer->alphaKind == AlphaOpaque) {
+                ComposeOntoPageOpaque(*want, *layer);
+            } else if (layer->alphaKind == AlphaBinary) {
+                ComposeOntoPageBinaryAlpha(*want, *layer);
+            } else {
+                ComposeOntoPageAlpha(*want, *layer);
+            }
+            ASSERT_EQ(leaf()->DrawOntoPage(-0.4, 0.7, mono, *got).code, 0u);
+            EXPECT_EQ(std::memcmp(want->colorPlane->data, got->colorPlane->data, bytes), 0);
+        }
+    }
+}
+
 TEST_F(RenderTest, GroupOpacityActsOnceOnTheUnion)
 {
     // A path of opacity 0.5 whose stroke overlaps its fill: one alpha where

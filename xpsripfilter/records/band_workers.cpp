@@ -1,4 +1,4 @@
-#include "xpsripfilter/devicecolour/band_workers.h"
+#include "xpsripfilter/records/band_workers.h"
 
 #include <algorithm>
 #include <condition_variable>
