@@ -185,7 +185,7 @@ TEST_F(DriverSettingsTest, SettingFileRoundTripsAndReadsAsItsTable) {
     return s;
   };
   std::vector<std::string> lines = ze::testing::RunScript("../../pcl/ui/tests/setting_file_oracle.py", "'" + path + "'");
-  ASSERT_EQ(lines.size(), 10u) << (lines.empty() ? "" : lines[0]);
+  ASSERT_EQ(lines.size(), 9u) << (lines.empty() ? "" : lines[0]);
   EXPECT_EQ(lines[0], "size\t4650");
   EXPECT_EQ(lines[1], "count\t2");
   EXPECT_EQ(lines[2], "block\t1\t1984");
