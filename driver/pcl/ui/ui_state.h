@@ -21,6 +21,8 @@ constexpr WORD kUiOptionsChanged = 0x8000;
 
 struct UiState {
   DriverDevmode* working = nullptr;  // the working copy, or the starting copy after a cancel
+  HMODULE strings = nullptr;  // the language resource modules
+  HMODULE dialogs = nullptr;  // the strings module when there is no other
   WORD flags = 0;
   ModelCaps caps{};  // the model's record; bit 15 of the finisher word mirrors the DEVMODE's finisher
   DWORD mayChange = 1;
