@@ -71,3 +71,12 @@ BOOL DriverSettingHasPaperInfo(UiState* state);
 // The first `c` in `text`, or null; the index of the first comma or -1.
 LPCWSTR FindCharW(LPCWSTR text, WCHAR c);
 int FindCommaIndex(LPCWSTR text);
+
+// Writes the current settings into the state's setting copies, starting
+// from the model's own record and block, so that loading the copies
+// gives the current settings again.
+void SnapshotSettingsToModelEntry(UiState* state);
+// Nonzero when the current settings differ from the selected setting
+// (index 1 always differs; paper fields count only for index 0 or a
+// setting that carries them).
+BOOL IsDriverSettingChanged(UiState* state);
