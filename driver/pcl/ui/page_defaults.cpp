@@ -404,45 +404,33 @@ void ResetCodePrintPasswordDefaults(UiState* state, int source) {
   dm.codePrintMode.set(D.UDValCode_off_lev.get());
 }
 
-void ResetAllPagesToDefaults(UiState* state) {
+namespace {
+
+// Every page's loader in the order the pages depend on each other; the
+// words no page owns come straight from the source's default block.
+void LoadEveryPage(UiState* state, int source) {
   DriverDevmode& dm = *state->working;
-  const ModelDefaults& D = SourceOf(state, kModelDefaultsSource).D;
-  ResetSetupPageDefaults(state, kModelDefaultsSource);
-  ResetPaperFeedDefaults(state, kModelDefaultsSource);
-  ResetJobOptionDefaults(state, kModelDefaultsSource);
-  ResetImagePageDefaults(state, kModelDefaultsSource);
-  ResetColorAdjustDefaults(state, kModelDefaultsSource);
-  ResetColorMatchingDefaults(state, kModelDefaultsSource);
+  const ModelDefaults& D = SourceOf(state, source).D;
+  ResetSetupPageDefaults(state, source);  // the long paper with it
+  ResetPaperFeedDefaults(state, source);
+  ResetJobOptionDefaults(state, source);
+  ResetImagePageDefaults(state, source);
+  ResetColorAdjustDefaults(state, source);
+  ResetColorMatchingDefaults(state, source);
   dm.darkness.set(D.UDDarkness.get());
   dm.contrast.set(D.UDContrast.get());
-  ResetDetailDefaults(state, kModelDefaultsSource);
-  ResetWatermarkDefaults(state, kModelDefaultsSource);
-  ResetFontDefaults(state, kModelDefaultsSource);
-  dm.overlayPrinting.set(static_cast<WORD>(D.passCopy612.get() & 0xFFFF));
-  ResetCodePrintDefaults(state, kModelDefaultsSource);
+  ResetDetailDefaults(state, source);
+  ResetWatermarkDefaults(state, source);
+  ResetFontDefaults(state, source);
+  dm.overlayPrinting.set(static_cast<SHORT>(D.passCopy612.get() & 0xFFFF));
+  ResetCodePrintDefaults(state, source);
   dm.codePrintLite.set(D.UDValCode_Lite.get());
-  ResetCodePrintPasswordDefaults(state, kModelDefaultsSource);
+  ResetCodePrintPasswordDefaults(state, source);
   MarkCustomSizeFields(dm);
 }
 
-void ApplyDriverSettingToPages(UiState* state) {
-  DriverDevmode& dm = *state->working;
-  const ModelDefaults& D = state->setting.defaults;
-  ResetSetupPageDefaults(state, kDriverSettingSource);
-  ResetLongPaperDefaults(state, kDriverSettingSource);
-  ResetPaperFeedDefaults(state, kDriverSettingSource);
-  ResetJobOptionDefaults(state, kDriverSettingSource);
-  ResetImagePageDefaults(state, kDriverSettingSource);
-  ResetColorAdjustDefaults(state, kDriverSettingSource);
-  ResetColorMatchingDefaults(state, kDriverSettingSource);
-  dm.darkness.set(D.UDDarkness.get());
-  dm.contrast.set(D.UDContrast.get());
-  ResetDetailDefaults(state, kDriverSettingSource);
-  ResetWatermarkDefaults(state, kDriverSettingSource);
-  ResetFontDefaults(state, kDriverSettingSource);
-  dm.overlayPrinting.set(static_cast<WORD>(D.passCopy612.get() & 0xFFFF));
-  ResetCodePrintDefaults(state, kDriverSettingSource);
-  dm.codePrintLite.set(D.UDValCode_Lite.get());
-  ResetCodePrintPasswordDefaults(state, kDriverSettingSource);
-  MarkCustomSizeFields(dm);
-}
+}  // namespace
+
+void ResetAllPagesToDefaults(UiState* state) { LoadEveryPage(state, kModelDefaultsSource); }
+
+void ApplyDriverSettingToPages(UiState* state) { LoadEveryPage(state, kDriverSettingSource); }

@@ -10,7 +10,7 @@
 
 #include "driver/core/cap_ini.h"
 #include "driver/core/model_data.h"
-#include "driver/core/tests/devmode_fixture.h"
+#include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/strings/wide.h"
@@ -20,13 +20,10 @@ namespace {
 using ze::testing::kColourModel;
 using ze::testing::kMonoModel;
 
-class DriverSettingsTest : public ze::testing::DevmodeTest {
+class DriverSettingsTest : public ze::testing::UiStateTest {
  protected:
   void SetUp() override {
-    DevmodeTest::SetUp();
-    dm_ = Default(kColourModel);
-    state_.working = dm_.get();
-    state_.caps = *GetModelCaps(kColourModel);
+    UiStateTest::SetUp();
     section_ = ze::Utf16ToUtf8(DriverSettingSection(kColourModel));
     ASSERT_FALSE(section_.empty());
   }
@@ -55,8 +52,6 @@ class DriverSettingsTest : public ze::testing::DevmodeTest {
     return native;
   }
 
-  std::unique_ptr<DriverDevmode> dm_;
-  UiState state_;
   std::string section_;
 };
 

@@ -6,7 +6,7 @@
 
 #include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
-#include "driver/core/tests/devmode_fixture.h"
+#include "driver/pcl/ui/tests/ui_state_fixture.h"
 
 namespace {
 
@@ -18,21 +18,7 @@ using ze::testing::kMonoModel;
 // auto, face-up and the second finisher bin), 7 paper 20 (0x108C, no duplex),
 // 9 paper 256 (0x1CC), 11 the long paper 278 (0x180: auto and duplex).
 // Media 0 (0xF1FF: no staple or punch), 1 (every bit), 2 (0x8D).
-class OptionConstraintsTest : public ze::testing::DevmodeTest {
- protected:
-  void Use(LPCWSTR model) {
-    dm_ = Default(model);
-    state_ = UiState{};
-    state_.working = dm_.get();
-    state_.caps = *GetModelCaps(model);
-  }
-  void SetUp() override {
-    DevmodeTest::SetUp();
-    Use(kColourModel);
-  }
-  std::unique_ptr<DriverDevmode> dm_;
-  UiState state_;
-};
+class OptionConstraintsTest : public ze::testing::UiStateTest {};
 
 TEST_F(OptionConstraintsTest, MasksAndCorrectionsFollowTheRules) {
   struct Case {

@@ -6,19 +6,16 @@
 #include <gtest/gtest.h>
 
 #include "driver/core/model_data.h"
-#include "driver/core/tests/devmode_fixture.h"
+#include "driver/pcl/ui/tests/ui_state_fixture.h"
 
 namespace {
 
 using ze::testing::kColourModel;
 
-class PageDefaultsTest : public ze::testing::DevmodeTest {
+class PageDefaultsTest : public ze::testing::UiStateTest {
  protected:
   void SetUp() override {
-    DevmodeTest::SetUp();
-    dm_ = Default(kColourModel);
-    state_.working = dm_.get();
-    state_.caps = *GetModelCaps(kColourModel);
+    UiStateTest::SetUp();
     defaults_ = GetModelDefaults(kColourModel);
     ASSERT_NE(defaults_, nullptr);
     const ModelEntry* entry = FindModelEntry(kColourModel);
@@ -29,8 +26,6 @@ class PageDefaultsTest : public ze::testing::DevmodeTest {
     const WORD o = dm_->installedOptions.get();
     dm_->installedOptions.set(on ? o | kOptDuplexUnit : o & ~kOptDuplexUnit);
   }
-  std::unique_ptr<DriverDevmode> dm_;
-  UiState state_;
   ModelDefaults* defaults_ = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/core/model_data.h"
-#include "driver/core/tests/devmode_fixture.h"
+#include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/page_defaults.h"
 
@@ -12,17 +12,7 @@ namespace {
 
 using ze::testing::kColourModel;
 
-class SettingSnapshotTest : public ze::testing::DevmodeTest {
- protected:
-  void SetUp() override {
-    DevmodeTest::SetUp();
-    dm_ = Default(kColourModel);
-    state_.working = dm_.get();
-    state_.caps = *GetModelCaps(kColourModel);
-  }
-  std::unique_ptr<DriverDevmode> dm_;
-  UiState state_;
-};
+class SettingSnapshotTest : public ze::testing::UiStateTest {};
 
 // Each change survives snapshot and reload: the copies built from the
 // settings give the same settings when the pages load them.
