@@ -23,11 +23,15 @@ inline std::vector<std::string> RunScript(const std::string& script, const std::
   if (!p) return lines;
   char buf[4096];
   std::string line;
+  // A line longer than the buffer arrives in pieces.
   while (fgets(buf, sizeof buf, p)) {
-    line = buf;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
+    line += buf;
+    if (line.back() != '\n') continue;
+    line.pop_back();
     lines.push_back(line);
+    line.clear();
   }
+  if (!line.empty()) lines.push_back(line);
   pclose(p);
   return lines;
 }

@@ -1,0 +1,40 @@
+#include "platform/system/user.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/base/last_error.h"
+#include "platform/strings/wide.h"
+
+BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string name;
+  long bufSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> pwBuf(bufSize > 0 ? static_cast<size_t>(bufSize) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &pw, pwBuf.data(), pwBuf.size(), &found) == 0 && found && found->pw_name)
+    name = found->pw_name;
+  if (name.empty()) {
+    const char* env = std::getenv("USER");
+    name = env && *env ? env : "user";
+  }
+  std::u16string wide = ze::Utf8ToUtf16(name);
+  DWORD needed = static_cast<DWORD>(wide.size() + 1);
+  if (!buffer || *size < needed) {
+    *size = needed;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  wide.copy(buffer, wide.size());
+  buffer[wide.size()] = 0;
+  *size = needed;
+  return TRUE;
+}
