@@ -40,6 +40,41 @@ struct DRVENABLEDATA {
 };
 static_assert(sizeof(DRVENABLEDATA) == 16);
 
+// The engine's function indexes (DRVFN::iFunc) of the entries the drivers
+// hand it.
+enum DdiIndex : ULONG {
+  INDEX_DrvEnablePDEV = 0,
+  INDEX_DrvCompletePDEV = 1,
+  INDEX_DrvDisablePDEV = 2,
+  INDEX_DrvEnableSurface = 3,
+  INDEX_DrvDisableSurface = 4,
+  INDEX_DrvResetPDEV = 7,
+  INDEX_DrvRealizeBrush = 12,
+  INDEX_DrvDitherColor = 13,
+  INDEX_DrvStrokePath = 14,
+  INDEX_DrvFillPath = 15,
+  INDEX_DrvStrokeAndFillPath = 16,
+  INDEX_DrvPaint = 17,
+  INDEX_DrvBitBlt = 18,
+  INDEX_DrvCopyBits = 19,
+  INDEX_DrvStretchBlt = 20,
+  INDEX_DrvTextOut = 23,
+  INDEX_DrvEscape = 24,
+  INDEX_DrvDrawEscape = 25,
+  INDEX_DrvQueryFont = 26,
+  INDEX_DrvQueryFontTree = 27,
+  INDEX_DrvQueryFontData = 28,
+  INDEX_DrvSendPage = 32,
+  INDEX_DrvStartPage = 33,
+  INDEX_DrvEndDoc = 34,
+  INDEX_DrvStartDoc = 35,
+  INDEX_DrvGetGlyphMode = 37,
+  INDEX_DrvQueryAdvanceWidths = 53,
+  INDEX_DrvStartBanding = 57,
+  INDEX_DrvNextBand = 58,
+  INDEX_DrvStretchBltROP = 69,
+};
+
 struct CIECHROMA {
   LDECI4 x;
   LDECI4 y;

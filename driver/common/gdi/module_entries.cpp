@@ -59,3 +59,18 @@ BOOL WritePjlLine(void* pdev, SpoolAppend append, const char* prefix, const char
     if (part) append(pdev, part, static_cast<DWORD>(std::strlen(part)));
   return TRUE;
 }
+
+void FillDeviceColorInfo(COLORINFO& c) {
+  c.Red = {6380, 3350, 0};
+  c.Green = {2345, 6075, 0};
+  c.Blue = {1410, 932, 0};
+  c.Cyan = {2000, 2450, 0};
+  c.Magenta = {5210, 2100, 0};
+  c.Yellow = {4750, 5100, 0};
+  c.AlignmentWhite = {3127, 3290, 0};
+  c.RedGamma = c.GreenGamma = c.BlueGamma = 12500;
+  c.MagentaInCyanDye = 585;
+  c.YellowInCyanDye = 120;
+  c.CyanInMagentaDye = c.YellowInMagentaDye = c.CyanInYellowDye = 0;
+  c.MagentaInYellowDye = 10000;
+}

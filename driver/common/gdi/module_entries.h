@@ -5,6 +5,7 @@
 // (its version record, the block freed by DrvDisableDriver) are parameters.
 
 #include "platform/base/types.h"
+#include "platform/gdi/engine.h"
 #include "platform/system/version.h"
 
 #define DRVQUERY_USERMODE 1u
@@ -36,3 +37,6 @@ void ReleaseGdiModuleBlock(void** slot, void (*release)(void*));
 using SpoolAppend = BOOL (*)(void* pdev, const void* data, DWORD length);
 // prefix, then value, then suffix, each skipped when null; TRUE.
 BOOL WritePjlLine(void* pdev, SpoolAppend append, const char* prefix, const char* suffix, const char* value);
+
+// The device colour description both modules report in GDIINFO.
+void FillDeviceColorInfo(COLORINFO& c);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/common/gdi/module_entries.h"
 #include "driver/common/job/job_info.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/lookups.h"
@@ -77,21 +78,6 @@ PaperRecord CurrentRecord(const PclPdev* p) {
   PaperRecord r{};
   CopyBlock(p->paper, r, p->rotated);
   return r;
-}
-
-void FillColorInfo(COLORINFO& c) {
-  c.Red = {6380, 3350, 0};
-  c.Green = {2345, 6075, 0};
-  c.Blue = {1410, 932, 0};
-  c.Cyan = {2000, 2450, 0};
-  c.Magenta = {5210, 2100, 0};
-  c.Yellow = {4750, 5100, 0};
-  c.AlignmentWhite = {3127, 3290, 0};
-  c.RedGamma = c.GreenGamma = c.BlueGamma = 12500;
-  c.MagentaInCyanDye = 585;
-  c.YellowInCyanDye = 120;
-  c.CyanInMagentaDye = c.YellowInMagentaDye = c.CyanInYellowDye = 0;
-  c.MagentaInYellowDye = 10000;
 }
 
 void SetFont(LOGFONTW& f, LONG height, BYTE pitch, BYTE charset, const char16_t* face) {
@@ -309,7 +295,7 @@ void PclFillGdiInfo(PclPdev* p, GDIINFO* g, const PaperRecord& paper, BOOL scale
   const LONG len = paper.printableLength;
   g->ptlPhysOffset = {MulDivSafe(paper.offsetX, g->ulVertRes, len), MulDivSafe(paper.offsetY, g->ulVertRes, len)};
   g->szlPhysSize = {MulDivSafe(paper.width, g->ulVertRes, len), MulDivSafe(paper.length, g->ulVertRes, len)};
-  FillColorInfo(g->ciDevice);
+  FillDeviceColorInfo(g->ciDevice);
   g->ulDevicePelsDPI = 0;
 }
 

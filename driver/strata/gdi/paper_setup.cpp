@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/common/gdi/module_entries.h"
 #include "driver/strata/gdi/data_files.h"
 #include "driver/strata/gdi/placement.h"
 #include "driver/strata/modeldata/strata_lookups.h"
@@ -244,19 +245,7 @@ void BuildStrataGdiInfo(StrataPdev* p, GDIINFO* g, const PaperRow* record, BOOL 
   g->xStyleStep = g->yStyleStep = 1;
   g->denStyleStep = res / 25;
   g->ulDevicePelsDPI = 0;
-  COLORINFO& c = g->ciDevice;
-  c.Red = {6380, 3350, 0};
-  c.Green = {2345, 6075, 0};
-  c.Blue = {1410, 932, 0};
-  c.Cyan = {2000, 2450, 0};
-  c.Magenta = {5210, 2100, 0};
-  c.Yellow = {4750, 5100, 0};
-  c.AlignmentWhite = {3127, 3290, 0};
-  c.RedGamma = c.GreenGamma = c.BlueGamma = 12500;
-  c.MagentaInCyanDye = 585;
-  c.YellowInCyanDye = 120;
-  c.CyanInMagentaDye = c.YellowInMagentaDye = c.CyanInYellowDye = 0;
-  c.MagentaInYellowDye = 10000;
+  FillDeviceColorInfo(g->ciDevice);
   g->ulPrimaryOrder = 0;
   g->ulHTPatternSize = 5;
   g->ulHTOutputFormat = 6;
