@@ -1,6 +1,7 @@
 // The engine's own drawing: what a module refuses, or never hooked, lands
-// here on 24-bpp engine bitmaps. One pixel loop serves every ROP4; the plain
-// copy and the plain fill take row paths beside it that give the same bytes.
+// here on 24-bpp engine bitmaps. Every call works a row at a time: the
+// source row as device colours, the pattern row, then the ROP3 over the
+// bytes of the rows (it is bitwise), and with a mask a choice per pixel.
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,13 +19,41 @@ constexpr bool UsesSource(BYTE rop) { return ((rop >> 2) ^ rop) & 0x33; }
 constexpr bool UsesPattern(BYTE rop) { return ((rop >> 4) ^ rop) & 0x0F; }
 constexpr bool UsesDest(BYTE rop) { return ((rop >> 1) ^ rop) & 0x55; }
 
-// The ROP3 truth table over whole pixels: bit i of the code is the result
+// The ROP3 truth table over whole words: bit i of the code is the result
 // for P = bit 2 of i, S = bit 1, D = bit 0.
-ULONG Rop3(BYTE rop, ULONG p, ULONG s, ULONG d) {
-  ULONG r = 0;
+template <typename T>
+T Rop3(BYTE rop, T p, T s, T d) {
+  T r = 0;
   for (int i = 0; i < 8; ++i)
-    if ((rop >> i) & 1) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
-  return r & 0xFFFFFF;
+    if ((rop >> i) & 1) r |= static_cast<T>(((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d));
+  return r;
+}
+
+// out = rop(p, s, d) over `bytes`, eight at a time; out may be d.
+void RopRow(BYTE rop, const BYTE* p, const BYTE* s, const BYTE* d, BYTE* out, size_t bytes) {
+  switch (rop) {
+    case 0xCC:
+      std::memmove(out, s, bytes);
+      return;
+    case 0xF0:
+      std::memmove(out, p, bytes);
+      return;
+    case 0xAA:
+      if (out != d) std::memmove(out, d, bytes);
+      return;
+    case 0x00:
+    case 0xFF:
+      std::memset(out, rop, bytes);
+      return;
+  }
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t wp, ws, wd;
+    std::memcpy(&wp, p + i, 8), std::memcpy(&ws, s + i, 8), std::memcpy(&wd, d + i, 8);
+    const uint64_t r = Rop3<uint64_t>(rop, wp, ws, wd);
+    std::memcpy(out + i, &r, 8);
+  }
+  for (; i < bytes; ++i) out[i] = Rop3<BYTE>(rop, p[i], s[i], d[i]);
 }
 
 ULONG BitsOf(ULONG format) {
@@ -127,14 +156,57 @@ bool Prepare(Blt* b, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* 
   return true;
 }
 
-// One target pixel from its source and mask pixels (already in range).
-void Draw(const Blt& b, BYTE* out, int64_t x, int64_t y, int64_t sx, int64_t sy, int64_t mx, int64_t my) {
-  BYTE rop = b.fg;
-  if (b.masked) rop = Inside(b.mask, mx, my) && Pixel(b.mask, mx, my) ? b.fg : b.bg;
-  const ULONG s = UsesSource(rop) ? b.xlate(Pixel(b.source, sx, sy)) & 0xFFFFFF : 0;
-  const ULONG p = UsesPattern(rop) ? b.fill.At(x, y) : 0;
-  const ULONG d = UsesDest(rop) ? out[0] | (out[1] << 8) | (out[2] << 16) : 0;
-  Put(out, Rop3(rop, p, s, d));
+// The row buffers of a call, three bytes a pixel: source, pattern and the
+// two halves of a ROP4.
+struct Rows {
+  explicit Rows(int64_t width) : source(3 * width), pattern(3 * width), fg(3 * width), bg(3 * width) {}
+  std::vector<BYTE> source, pattern, fg, bg;
+};
+
+// Source pixels `sx`.. of row `sy` as device colours.
+void SourceRow(const Blt& b, int64_t sx, int64_t sy, int64_t n, BYTE* out) {
+  const SURFOBJ* s = b.source;
+  const BYTE* row = Row(s, sy);
+  if (s->iBitmapFormat == BMF_24BPP && b.xlate.Identity()) {
+    std::memcpy(out, row + 3 * sx, 3 * static_cast<size_t>(n));
+    return;
+  }
+  if (s->iBitmapFormat == BMF_24BPP && b.xlate.ReversesBytes()) {
+    for (const BYTE* in = row + 3 * sx; n--; in += 3, out += 3) out[0] = in[2], out[1] = in[1], out[2] = in[0];
+    return;
+  }
+  ULONG entries = 0;
+  if (const ULONG* table = b.xlate.Table(&entries); table && s->iBitmapFormat == BMF_8BPP) {
+    for (const BYTE* in = row + sx; n--; ++in, out += 3) Put(out, *in < entries ? table[*in] : 0xFFFFFFFFu);
+    return;
+  }
+  for (int64_t i = 0; i < n; ++i, out += 3) Put(out, b.xlate(Pixel(s, sx + i, sy)));
+}
+
+// The same where the source columns come pixel by pixel (a stretch).
+void SampledRow(const Blt& b, const int64_t* xs, int64_t sy, int64_t n, BYTE* out) {
+  for (int64_t i = 0; i < n; ++i, out += 3) Put(out, b.xlate(Pixel(b.source, xs[i], sy)));
+}
+
+void PatternRow(const Fill& f, int64_t x0, int64_t y, int64_t n, BYTE* out) {
+  for (int64_t i = 0; i < n; ++i, out += 3) Put(out, f.At(x0 + i, y));
+}
+
+bool MaskBit(const SURFOBJ* mask, int64_t x, int64_t y) { return Inside(mask, x, y) && Pixel(mask, x, y); }
+
+// Draws `n` pixels at `out` from the rows made: without a mask the
+// foreground ROP3 in place; with one both halves, then per pixel the one its
+// mask bit (`bit(i)`) chooses.
+template <typename Bit>
+void Combine(const Blt& b, Rows& r, BYTE* out, int64_t n, Bit bit) {
+  const size_t bytes = 3 * static_cast<size_t>(n);
+  if (!b.masked) {
+    RopRow(b.fg, r.pattern.data(), r.source.data(), out, out, bytes);
+    return;
+  }
+  RopRow(b.fg, r.pattern.data(), r.source.data(), out, r.fg.data(), bytes);
+  RopRow(b.bg, r.pattern.data(), r.source.data(), out, r.bg.data(), bytes);
+  for (int64_t i = 0; i < n; ++i) std::memcpy(out + 3 * i, (bit(i) ? r.fg : r.bg).data() + 3 * i, 3);
 }
 
 BOOL BitBltCore(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, const RECTL* dest,
@@ -145,10 +217,14 @@ BOOL BitBltCore(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, 
   if (!b.masked && b.fg == 0xAA) return TRUE;
   const POINTL sp = sourcePoint ? *sourcePoint : POINTL{0, 0}, mp = maskPoint ? *maskPoint : POINTL{0, 0};
   const RECTL area = Intersect(*dest, {0, 0, target->sizlBitmap.cx, target->sizlBitmap.cy});
-  const bool copy = !b.masked && b.fg == 0xCC && source->iBitmapFormat == BMF_24BPP && b.xlate.Identity();
-  const bool solidFill = !b.masked && b.fg == 0xF0 && !b.fill.pattern;
+  if (Empty(area)) return TRUE;
+  Rows rows(area.right - area.left);
+  const bool needPattern = UsesPattern(b.fg) || UsesPattern(b.bg);
+  if (needPattern && !b.fill.pattern) PatternRow(b.fill, 0, 0, area.right - area.left, rows.pattern.data());
   // A copy within one bitmap walks away from the part it still has to read.
-  const bool upwards = b.needSource && source->pvScan0 == target->pvScan0 && sp.y < dest->top;
+  const bool sameBits = b.needSource && source->pvScan0 == target->pvScan0;
+  const bool upwards = sameBits && sp.y < dest->top;
+  const bool plainCopy = !b.masked && b.fg == 0xCC && !sameBits;
   for (const RECTL& v : VisibleRects(clip, area)) {
     for (LONG i = 0; i < v.bottom - v.top; ++i) {
       const int64_t y = upwards ? v.bottom - 1 - i : v.top + i;
@@ -160,17 +236,15 @@ BOOL BitBltCore(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, 
         x1 = std::min<int64_t>(x1, dest->left - static_cast<int64_t>(sp.x) + source->sizlBitmap.cx);
       }
       if (x0 >= x1) continue;
+      const int64_t n = x1 - x0, dx = x0 - dest->left;
       BYTE* out = Row(target, y) + 3 * x0;
-      if (copy) {
-        std::memmove(out, Row(source, sy) + 3 * (sp.x + (x0 - dest->left)), 3 * static_cast<size_t>(x1 - x0));
+      if (plainCopy) {  // straight into the target: the same bytes as the ROP
+        SourceRow(b, sp.x + dx, sy, n, out);
         continue;
       }
-      if (solidFill) {
-        for (int64_t x = x0; x < x1; ++x, out += 3) Put(out, b.fill.solid);
-        continue;
-      }
-      for (int64_t x = x0; x < x1; ++x, out += 3)
-        Draw(b, out, x, y, sp.x + (x - dest->left), sy, mp.x + (x - dest->left), my);
+      if (b.needSource) SourceRow(b, sp.x + dx, sy, n, rows.source.data());
+      if (needPattern && b.fill.pattern) PatternRow(b.fill, x0, y, n, rows.pattern.data());
+      Combine(b, rows, out, n, [&](int64_t k) { return MaskBit(mask, mp.x + dx + k, my); });
     }
   }
   return TRUE;
@@ -205,16 +279,25 @@ BOOL StretchCore(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip,
   // The mask lies over the source, its point at the source's top-left.
   const POINTL mp = maskPoint ? *maskPoint : POINTL{0, 0};
   const int64_t sl = std::min(sourceRect->left, sourceRect->right), st = std::min(sourceRect->top, sourceRect->bottom);
+  Rows rows(area.right - area.left);
+  const bool needPattern = UsesPattern(b.fg) || UsesPattern(b.bg);
+  if (needPattern && !b.fill.pattern) PatternRow(b.fill, 0, 0, area.right - area.left, rows.pattern.data());
+  auto inside = [&](int64_t x) { return xs[x - area.left] >= 0 && xs[x - area.left] < source->sizlBitmap.cx; };
   for (const RECTL& v : VisibleRects(clip, area)) {
+    // The samples run one way, so those inside the source are one run.
+    int64_t x0 = v.left, x1 = v.right;
+    while (x0 < x1 && !inside(x0)) ++x0;
+    while (x1 > x0 && !inside(x1 - 1)) --x1;
+    if (x0 >= x1) continue;
+    const int64_t n = x1 - x0;
+    const int64_t* columns = xs.data() + (x0 - area.left);
     for (LONG y = v.top; y < v.bottom; ++y) {
       const int64_t sy = ys[y - area.top];
       if (sy < 0 || sy >= source->sizlBitmap.cy) continue;
-      BYTE* out = Row(target, y) + 3 * static_cast<int64_t>(v.left);
-      for (LONG x = v.left; x < v.right; ++x, out += 3) {
-        const int64_t sx = xs[x - area.left];
-        if (sx < 0 || sx >= source->sizlBitmap.cx) continue;
-        Draw(b, out, x, y, sx, sy, mp.x + (sx - sl), mp.y + (sy - st));
-      }
+      SampledRow(b, columns, sy, n, rows.source.data());
+      if (needPattern && b.fill.pattern) PatternRow(b.fill, x0, y, n, rows.pattern.data());
+      Combine(b, rows, Row(target, y) + 3 * x0, n,
+              [&](int64_t k) { return MaskBit(mask, mp.x + (columns[k] - sl), mp.y + (sy - st)); });
     }
   }
   return TRUE;
@@ -227,6 +310,7 @@ BYTE MixToRop3(MIX mix) {
   return rop[mix & 0x0F];
 }
 
+constexpr size_t kKeptCalls = 1 << 16;
 std::mutex g_callsLock;
 std::vector<ze::gdi::EngineCall> g_calls;
 
@@ -247,6 +331,8 @@ void ClearEngineCalls() {
 namespace detail {
 void RecordCall(ULONG index, ROP4 rop4, const RECTL* dest, BOOL result) {
   std::lock_guard<std::mutex> hold(g_callsLock);
+  // A long job keeps only its recent calls.
+  if (g_calls.size() >= kKeptCalls) g_calls.erase(g_calls.begin(), g_calls.begin() + kKeptCalls / 2);
   g_calls.push_back({index, rop4, dest ? *dest : RECTL{}, result});
 }
 }  // namespace detail

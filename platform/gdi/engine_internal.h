@@ -25,10 +25,18 @@ class Translator {
  public:
   explicit Translator(XLATEOBJ* xlate);
   bool Identity() const { return identity_; }
+  // The two 8-bit layouts, one into the other.
+  bool ReversesBytes() const { return swap_; }
+  // A table translation's table and its size; null for any other.
+  const ULONG* Table(ULONG* entries) const {
+    *entries = entries_;
+    return identity_ || general_ ? nullptr : table_;
+  }
   ULONG operator()(ULONG value) const;
 
  private:
   bool identity_ = true;
+  bool swap_ = false;
   const ULONG* table_ = nullptr;
   ULONG entries_ = 0;
   const void* general_ = nullptr;  // the record of a bitfield or byte-order conversion

@@ -32,6 +32,9 @@ struct Xlate {
   std::vector<ULONG> palette;  // the source's own entries
   std::vector<ULONG> table;
   ULONG masks[3] = {};  // the source's red, green, blue
+  int shifts[3] = {};
+  uint64_t tops[3] = {1, 1, 1};  // each channel's largest value
+  bool swap = false;             // the two 8-bit layouts, one into the other
 };
 
 struct Brush {
@@ -57,6 +60,7 @@ std::map<const XLATEOBJ*, std::unique_ptr<Xlate>> g_xlates;
 std::map<const BRUSHOBJ*, std::unique_ptr<Brush>> g_brushes;
 std::map<HDEV, std::unique_ptr<Device>> g_devices;
 std::atomic<ULONG> g_xlateUniq{1};
+std::atomic<uint64_t> g_xlateGeneration{1};
 ULONG g_allocSkip = 0, g_allocFail = 0;
 
 Clip* FindClip(const CLIPOBJ* c) {
@@ -165,19 +169,24 @@ bool CopyBitmap(const SURFOBJ* from, SURFOBJ* to, std::vector<BYTE>* bits) {
 
 ULONG Swap02(ULONG c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
-// A channel of `value` under `mask`, scaled to eight bits.
-ULONG Channel(ULONG value, ULONG mask) {
-  if (!mask) return 0;
-  int shift = 0;
-  while (!((mask >> shift) & 1)) ++shift;
-  const uint64_t top = mask >> shift;
-  const uint64_t v = (value & mask) >> shift;
-  return static_cast<ULONG>((v * 255 + top / 2) / top);
+// Each channel's place under its mask, found once.
+void SetChannels(Xlate* x) {
+  for (int c = 0; c < 3; ++c) {
+    int shift = 0;
+    while (shift < 31 && !((x->masks[c] >> shift) & 1)) ++shift;
+    x->shifts[c] = shift;
+    x->tops[c] = std::max<uint64_t>(1, x->masks[c] >> shift);
+  }
 }
 
 ULONG Convert(const Xlate& x, ULONG value) {
-  const ULONG r = Channel(value, x.masks[0]), g = Channel(value, x.masks[1]), b = Channel(value, x.masks[2]);
-  return x.obj.iDstType == PAL_BGR ? (r << 16) | (g << 8) | b : (b << 16) | (g << 8) | r;
+  if (x.swap) return Swap02(value);
+  ULONG ch[3];
+  for (int c = 0; c < 3; ++c) {  // scaled to eight bits, rounded
+    const uint64_t v = (value & x.masks[c]) >> x.shifts[c];
+    ch[c] = static_cast<ULONG>((v * 255 + x.tops[c] / 2) / x.tops[c]);
+  }
+  return x.obj.iDstType == PAL_BGR ? (ch[0] << 16) | (ch[1] << 8) | ch[2] : (ch[2] << 16) | (ch[1] << 8) | ch[0];
 }
 
 void SetMasks(ULONG type, ULONG* masks) {
@@ -275,9 +284,19 @@ ULONG XLATEOBJ_iXlate(XLATEOBJ* xlate, ULONG colour) {
   if (!xlate || (xlate->flXlate & XO_TRIVIAL)) return colour;
   if (xlate->flXlate & XO_TABLE)
     return xlate->pulXlate && colour < xlate->cEntries ? xlate->pulXlate[colour] : 0xFFFFFFFFu;
-  std::lock_guard<std::mutex> hold(g_lock);
-  const Xlate* x = FindXlate(xlate);
-  return x ? Convert(*x, colour) : colour;
+  // Modules translate pixel by pixel: the last record found is kept per
+  // thread until any translation is deleted.
+  thread_local const XLATEOBJ* lastObj = nullptr;
+  thread_local const Xlate* lastRecord = nullptr;
+  thread_local uint64_t lastGeneration = 0;
+  const uint64_t generation = g_xlateGeneration.load(std::memory_order_acquire);
+  if (xlate != lastObj || generation != lastGeneration) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    lastRecord = FindXlate(xlate);
+    lastObj = xlate;
+    lastGeneration = g_xlateGeneration.load(std::memory_order_relaxed);
+  }
+  return lastRecord ? Convert(*lastRecord, colour) : colour;
 }
 
 ULONG XLATEOBJ_cGetPalette(XLATEOBJ* xlate, ULONG which, ULONG count, ULONG* out) {
@@ -355,11 +374,14 @@ XLATEOBJ* MakeXlate(const XlateSource& source, ULONG destType) {
     case PAL_BITFIELDS:
       if (!source.masks[0] || !source.masks[1] || !source.masks[2]) return nullptr;
       std::copy_n(source.masks, 3, x->masks);
+      SetChannels(x.get());
       break;
     case PAL_RGB:
     case PAL_BGR:
       SetMasks(source.type, x->masks);
+      SetChannels(x.get());
       if (source.type == destType) x->obj.flXlate = XO_TRIVIAL;
+      x->swap = source.type != destType;
       break;
     default:
       return nullptr;
@@ -374,7 +396,7 @@ XLATEOBJ* MakeXlate(const XlateSource& source, ULONG destType) {
 
 void DeleteXlate(XLATEOBJ* xlate) {
   std::lock_guard<std::mutex> hold(g_lock);
-  g_xlates.erase(xlate);
+  if (g_xlates.erase(xlate)) g_xlateGeneration.fetch_add(1, std::memory_order_release);
 }
 
 // ---- brushes ----
@@ -441,7 +463,8 @@ BRUSHOBJ* MakeHatchBrush(ULONG style, ULONG colour, ULONG background) {
 
 void DeleteBrush(BRUSHOBJ* brush) {
   std::lock_guard<std::mutex> hold(g_lock);
-  if (Brush* b = FindBrush(brush); b && b->ownXlate) g_xlates.erase(b->ownXlate);
+  if (Brush* b = FindBrush(brush); b && b->ownXlate && g_xlates.erase(b->ownXlate))
+    g_xlateGeneration.fetch_add(1, std::memory_order_release);
   g_brushes.erase(brush);
 }
 
@@ -536,8 +559,10 @@ Translator::Translator(XLATEOBJ* xlate) {
     return;
   }
   std::lock_guard<std::mutex> hold(g_lock);
-  general_ = FindXlate(xlate);
-  if (!general_) identity_ = true;
+  const Xlate* x = FindXlate(xlate);
+  general_ = x;
+  if (!x) identity_ = true;
+  swap_ = x && x->swap;
 }
 
 ULONG Translator::operator()(ULONG value) const {

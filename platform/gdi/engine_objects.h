@@ -235,7 +235,7 @@ BOOL DrawPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOri
 
 // Every call of the engine's drawing, for tests: the index of the driver
 // entry it stands for (INDEX_DrvBitBlt ...), the ROP4 it drew with, the
-// destination and the answer.
+// destination and the answer. The last 32768 to 65536 calls are kept.
 struct EngineCall {
   ULONG index;
   ROP4 rop4;
