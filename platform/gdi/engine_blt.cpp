@@ -355,12 +355,13 @@ BOOL EngCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlat
 BOOL EngPaint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
   const ROP4 rop4 = MixToRop3(mix) * 0x101u;
   BOOL r = FALSE;
+  RECTL area{};
   if (target) {
-    RECTL area = {0, 0, target->sizlBitmap.cx, target->sizlBitmap.cy};
+    area = {0, 0, target->sizlBitmap.cx, target->sizlBitmap.cy};
     if (clip && clip->iDComplexity != DC_TRIVIAL) area = Intersect(area, clip->rclBounds);
     r = BitBltCore(target, nullptr, nullptr, clip, nullptr, &area, nullptr, nullptr, brush, brushOrigin, rop4);
   }
-  RecordCall(INDEX_DrvPaint, rop4, clip ? &clip->rclBounds : nullptr, r);
+  RecordCall(INDEX_DrvPaint, rop4, &area, r);
   return r;
 }
 

@@ -46,6 +46,7 @@ struct Brush {
   XLATEOBJ* xlate = nullptr;
   XLATEOBJ* ownXlate = nullptr;  // a hatch's two colours, in the table of translations
   SURFOBJ* target = nullptr;
+  HDEV realisedFor = nullptr;  // the device of the target, kept: the target may be gone
   std::vector<std::unique_ptr<BYTE[]>> realisations;
 };
 
@@ -62,6 +63,15 @@ std::map<HDEV, std::unique_ptr<Device>> g_devices;
 std::atomic<ULONG> g_xlateUniq{1};
 std::atomic<uint64_t> g_xlateGeneration{1};
 ULONG g_allocSkip = 0, g_allocFail = 0;
+
+// Puts a record in its table; its public structure is its handle.
+template <typename Record>
+auto Keep(std::map<const decltype(Record::obj)*, std::unique_ptr<Record>>& table, std::unique_ptr<Record> record) {
+  auto* obj = &record->obj;
+  std::lock_guard<std::mutex> hold(g_lock);
+  table[obj] = std::move(record);
+  return obj;
+}
 
 Clip* FindClip(const CLIPOBJ* c) {
   auto it = g_clips.find(c);
@@ -267,10 +277,7 @@ CLIPOBJ* EngCreateClip() {
   c->obj.iDComplexity = DC_TRIVIAL;
   c->obj.iFComplexity = FC_RECT;
   c->obj.iMode = TC_RECTANGLES;
-  CLIPOBJ* obj = &c->obj;
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_clips[obj] = std::move(c);
-  return obj;
+  return Keep(g_clips, std::move(c));
 }
 
 VOID EngDeleteClip(CLIPOBJ* clip) {
@@ -348,12 +355,9 @@ CLIPOBJ* MakeClipRegion(const RECTL* rects, ULONG count) {
   const size_t n = c->region.size();
   o.iDComplexity = n > 1 ? DC_COMPLEX : DC_RECT;
   o.iFComplexity = n > 4 ? FC_COMPLEX : n > 1 ? FC_RECT4 : FC_RECT;
-  CLIPOBJ* obj = &c->obj;
-  std::lock_guard<std::mutex> hold(g_lock);
-  static ULONG uniq = 0;
+  static std::atomic<ULONG> uniq{0};
   o.iUniq = ++uniq;
-  g_clips[obj] = std::move(c);
-  return obj;
+  return Keep(g_clips, std::move(c));
 }
 
 XLATEOBJ* MakeXlate(const XlateSource& source, ULONG destType) {
@@ -388,10 +392,7 @@ XLATEOBJ* MakeXlate(const XlateSource& source, ULONG destType) {
   }
   // Every trivial translation is the same one, so it shares one cache id.
   x->obj.iUniq = x->obj.flXlate == XO_TRIVIAL ? 1 : ++g_xlateUniq;
-  XLATEOBJ* obj = &x->obj;
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_xlates[obj] = std::move(x);
-  return obj;
+  return Keep(g_xlates, std::move(x));
 }
 
 void DeleteXlate(XLATEOBJ* xlate) {
@@ -404,10 +405,7 @@ void DeleteXlate(XLATEOBJ* xlate) {
 BRUSHOBJ* MakeSolidBrush(ULONG colour) {
   auto b = std::make_unique<Brush>();
   b->obj.iSolidColor = colour;
-  BRUSHOBJ* obj = &b->obj;
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_brushes[obj] = std::move(b);
-  return obj;
+  return Keep(g_brushes, std::move(b));
 }
 
 BRUSHOBJ* MakePatternBrush(const SURFOBJ* pattern, const SURFOBJ* mask, XLATEOBJ* xlate) {
@@ -421,10 +419,7 @@ BRUSHOBJ* MakePatternBrush(const SURFOBJ* pattern, const SURFOBJ* mask, XLATEOBJ
   b->hasPattern = true;
   b->obj.iSolidColor = 0xFFFFFFFFu;
   b->xlate = xlate;
-  BRUSHOBJ* obj = &b->obj;
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_brushes[obj] = std::move(b);
-  return obj;
+  return Keep(g_brushes, std::move(b));
 }
 
 BRUSHOBJ* MakeHatchBrush(ULONG style, ULONG colour, ULONG background) {
@@ -471,12 +466,14 @@ void DeleteBrush(BRUSHOBJ* brush) {
 void SetBrushTarget(BRUSHOBJ* brush, SURFOBJ* target) {
   std::lock_guard<std::mutex> hold(g_lock);
   Brush* b = FindBrush(brush);
-  if (!b || b->target == target) return;
-  if (!b->target || !target || b->target->hdev != target->hdev) {
+  if (!b) return;
+  const HDEV device = target ? target->hdev : nullptr;
+  if (!target || device != b->realisedFor) {
     b->obj.pvRbrush = nullptr;
     b->realisations.clear();
   }
   b->target = target;
+  b->realisedFor = device;
 }
 
 void FailRealisationMemory(ULONG skip, ULONG count) {
