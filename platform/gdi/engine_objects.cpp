@@ -99,14 +99,20 @@ std::vector<RECTL> BuildRegion(const RECTL* rects, ULONG count) {
   }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  // A sweep downwards: the rectangles that cover the current band.
+  std::sort(in.begin(), in.end(), [](const RECTL& a, const RECTL& b) { return a.top < b.top; });
+  std::vector<RECTL> active;
+  size_t entering = 0;
   std::vector<RECTL> out;
   std::vector<std::pair<LONG, LONG>> previous;
   size_t previousStart = 0;
   for (size_t b = 0; b + 1 < ys.size(); ++b) {
     const LONG top = ys[b], bottom = ys[b + 1];
+    while (entering < in.size() && in[entering].top <= top) active.push_back(in[entering++]);
+    active.erase(std::remove_if(active.begin(), active.end(), [&](const RECTL& r) { return r.bottom <= top; }),
+                 active.end());
     std::vector<std::pair<LONG, LONG>> spans;
-    for (const RECTL& r : in)
-      if (r.top <= top && r.bottom >= bottom) spans.emplace_back(r.left, r.right);
+    for (const RECTL& r : active) spans.emplace_back(r.left, r.right);
     std::sort(spans.begin(), spans.end());
     std::vector<std::pair<LONG, LONG>> merged;
     for (const auto& s : spans) {

@@ -3,6 +3,7 @@
 // module, and drawing routed to the module's hooked entries.
 
 #include <algorithm>
+#include <random>
 #include <cstring>
 #include <set>
 #include <string>
@@ -76,6 +77,21 @@ TEST(EngineClip, RegionIsTheUnionInDisjointRectangles) {
     EXPECT_EQ(clip->rclBounds.bottom, b) << c.name;
     EngDeleteClip(clip);
   }
+  // Many rectangles thrown over each other.
+  std::mt19937 rng(39);
+  std::vector<RECTL> thrown;
+  for (int i = 0; i < 300; ++i) {
+    const LONG x = rng() % 60, y = rng() % 60;
+    thrown.push_back({x, y, x + 1 + static_cast<LONG>(rng() % 12), y + 1 + static_cast<LONG>(rng() % 12)});
+  }
+  CLIPOBJ* many = ze::gdi::MakeClipRegion(thrown.data(), static_cast<ULONG>(thrown.size()));
+  const std::vector<RECTL> pieces = Enumerate(many, CD_RIGHTDOWN, 50);
+  size_t area = 0;
+  for (const RECTL& r : pieces) area += static_cast<size_t>(r.right - r.left) * (r.bottom - r.top);
+  EXPECT_EQ(Cover(pieces), Cover(thrown));
+  EXPECT_EQ(area, Cover(thrown).size());
+  EngDeleteClip(many);
+
   CLIPOBJ* none = ze::gdi::MakeClipRegion(nullptr, 0);
   EXPECT_EQ(none->iDComplexity, DC_RECT);
   EXPECT_TRUE(Enumerate(none, CD_ANY, 50).empty());
