@@ -504,6 +504,12 @@ void SetEngineDevicePdev(HDEV device, DHPDEV pdev) {
   if (auto it = g_devices.find(device); it != g_devices.end()) it->second->pdev = pdev;
 }
 
+DHPDEV EngineDevicePdev(HDEV device) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  auto it = g_devices.find(device);
+  return it == g_devices.end() ? nullptr : it->second->pdev;
+}
+
 BOOL DeleteEngineDevice(HDEV device) {
   std::lock_guard<std::mutex> hold(g_lock);
   return g_devices.erase(device) ? TRUE : FALSE;

@@ -212,9 +212,11 @@ void FailRealisationMemory(ULONG skip, ULONG count);
 
 // The engine's device: the module's function table (from DrvEnableDriver)
 // and, once enabled, its PDEV. Hosts hand the HDEV to DrvEnablePDEV and
-// DrvCompletePDEV and associate surfaces with it.
+// DrvCompletePDEV and set the PDEV in between; a surface associated with the
+// device then carries it in dhpdev, as GDI's do.
 HDEV CreateEngineDevice(const DRVENABLEDATA* functions);
 void SetEngineDevicePdev(HDEV device, DHPDEV pdev);
+DHPDEV EngineDevicePdev(HDEV device);
 BOOL DeleteEngineDevice(HDEV device);
 PFN EngineDeviceFunction(HDEV device, ULONG index);
 

@@ -320,6 +320,7 @@ class EngineDevice : public ::testing::Test {
     DRVENABLEDATA data{DDI_DRIVER_VERSION_NT5, static_cast<ULONG>(functions_.size()), functions_.data()};
     device_ = ze::gdi::CreateEngineDevice(&data);
     functions_.clear();  // the engine keeps its own copy
+    ze::gdi::SetEngineDevicePdev(device_, reinterpret_cast<DHPDEV>(0x5150));
     surface_ = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(0x77), {100, 100}, BMF_24BPP);
     ASSERT_TRUE(EngAssociateSurface(surface_, device_, HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS));
     so_ = EngLockSurface(surface_);
@@ -339,6 +340,8 @@ class EngineDevice : public ::testing::Test {
 
 TEST_F(EngineDevice, BrushesRealisedOnceByTheTargetsModule) {
   EXPECT_EQ(so_->hdev, device_);
+  EXPECT_EQ(so_->dhpdev, reinterpret_cast<DHPDEV>(0x5150)) << "the device's PDEV, set by the association";
+  EXPECT_EQ(ze::gdi::EngineDevicePdev(reinterpret_cast<HDEV>(0x1000)), nullptr);
   BRUSHOBJ* solid = ze::gdi::MakeSolidBrush(0x0000FF);
   ze::gdi::SetBrushTarget(solid, so_);
   EXPECT_EQ(solid->iSolidColor, 0x0000FFu);
