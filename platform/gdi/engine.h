@@ -267,7 +267,11 @@ void SetAbortAt(ULONG at);
 // Tests: the next `count` surface creations fail (EngCreateBitmap and
 // EngCreateDeviceSurface), after `skip` that succeed.
 void FailSurfaceCreation(ULONG skip, ULONG count);
-// Live surfaces and palettes (leak checks of tests).
+// Live surfaces, palettes, clips, brushes, translations and devices (leak
+// checks of tests).
 ULONG LiveEngineObjects();
 
 }  // namespace ze::gdi
+
+// Clip, brush and translation objects, the engine's drawing and devices.
+#include "platform/gdi/engine_objects.h"

@@ -98,10 +98,12 @@ HSURF EngCreateBitmap(SIZEL size, LONG stride, ULONG format, FLONG flags, PVOID 
 }
 
 BOOL EngAssociateSurface(HSURF surface, HDEV device, FLONG hooks) {
+  const DHPDEV pdev = ze::gdi::EngineDevicePdev(device);
   std::lock_guard<std::mutex> hold(g_lock);
   Surface* s = Find(surface);
   if (!s) return FALSE;
   s->obj.hdev = device;
+  if (pdev) s->obj.dhpdev = pdev;
   s->state.device = device;
   s->state.hooks = hooks;
   return TRUE;
@@ -181,7 +183,7 @@ void FailSurfaceCreation(ULONG skip, ULONG count) {
 
 ULONG LiveEngineObjects() {
   std::lock_guard<std::mutex> hold(g_lock);
-  return static_cast<ULONG>(g_surfaces.size() + g_palettes.size());
+  return static_cast<ULONG>(g_surfaces.size() + g_palettes.size()) + LiveDrawingObjects();
 }
 
 }  // namespace ze::gdi
