@@ -256,9 +256,10 @@ std::u16string QuotedField(const std::u16string& text, size_t max) {
 }
 
 void ReadCapabilities(LPCWSTR model, const ModelFiles& f, XpsModelCaps& caps) {
-  caps.infoType.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"InfoType", 0)));
+  // Bit 0 of the info type is cleared once here, never by a reader.
+  caps.infoType.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"InfoType", 0) & ~1));
   caps.modelName.set(model, 63);
-  DWORD flags = 0;
+  DWORD flags = kBuiltInFlags & kCapJapan;
   for (const FlagKey& k : kFlagKeys) {
     std::u16string v;
     int yes = ReadModelKey(f, u"PRINTERINFO", k.key, v) ? YesNo(v) : 2;
