@@ -54,13 +54,15 @@ TEST_F(XpsPathsTest, DataFileItemsComeFromTheModelSectionThenGeneral) {
   } cases[] = {
       {21, kMonoModel, u"ZRNOSUCH.DLL"},  // the model's own
       {21, kA3Model, u""},                // in neither section
-      {51, kA3Model, u"ZEXW%s.CHM"},      // from [General]
+      {51, kA3Model, u"%s.CHM"},          // from [General], after the family's name
       {50, nullptr, u"ZepXps"},           // null: [General]
       {1, kPclModel, u"ZEXW.VER"},
       {3, nullptr, u""},                  // no key has number 3
       {999, kA3Model, u""},
   };
-  for (const Case& c : cases) {
+  for (Case c : cases) {
+    const std::u16string help = std::u16string(kXpsFamily) + u"%s.CHM";
+    if (c.item == 51) c.value = help.c_str();
     WCHAR module[512], out[64];
     const std::u16string self = Win(driver_) + u"\\" + kXpsModuleName + u".DLL";
     std::memcpy(module, self.c_str(), (self.size() + 1) * 2);
@@ -88,7 +90,7 @@ TEST_F(XpsPathsTest, FoldersIniAndHelpFile) {
   EXPECT_EQ(std::u16string(XpsIniPath()), Win(cache_) + u"\\" + kXpsIniName);
   EXPECT_EQ(std::u16string(XpsIniPath()), std::u16string(MachineIniPath()));
   XpsGetHelpFilePath(kA3Model, out, MAX_PATH);
-  EXPECT_EQ(std::u16string(out), Win(driver_) + u"\\ZEXW%s.CHM");
+  EXPECT_EQ(std::u16string(out), Win(driver_) + u"\\" + kXpsFamily + u"%s.CHM");
 }
 
 TEST_F(XpsPathsTest, ResourceModulesByLanguage) {
