@@ -15,6 +15,7 @@
 #include "driver/core/model_files.h"
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/strata/modeldata/strata_model_files.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/module/module.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr UINT kDitherType = 263;
 constexpr size_t kMaxModels = 64;
 constexpr UINT kStrFontFace = 1704;
 constexpr UINT kStrJapanFlag = 1818;
@@ -115,23 +115,10 @@ void PaperNameIds(WORD paperId, size_t row, WORD* name, WORD* second) {
   *second = hit->second;
 }
 
-// Copies resource `id` of the data module; a resource of another size than
-// a block is not one and leaves the slot as it was.
-void LoadDitherBlock(const std::u16string& module, int id, StrataDitherTable& out) {
-  HMODULE m = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!m) return;
-  HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(kDitherType));
-  HGLOBAL h = r ? LoadResource(m, r) : nullptr;
-  const BYTE* data = h ? static_cast<const BYTE*>(LockResource(h)) : nullptr;
-  if (data && SizeofResource(m, r) == kStrataDitherBytes) std::memcpy(out.bytes, data, kStrataDitherBytes);
-  if (h) FreeResource(h);
-  FreeLibrary(m);
-}
-
 void ParseCommonDataFiles(Store& s) {
   const std::u16string module = CommonDataFilePath(u"InitDataFile1");
   for (int id = 1; id <= static_cast<int>(kXpsDitherBlocks) && !module.empty(); ++id)
-    LoadDitherBlock(module, id, s.dither[id - 1]);
+    LoadDataModuleBlock(module, id, s.dither[id - 1]);
   s.paperCount = static_cast<SHORT>(ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), s.papers, PaperNameIds));
 }
 
@@ -180,11 +167,7 @@ bool LoadCommonTables(Store& s, const Stamps& v, BOOL force) {
 
 // ---- one model ------------------------------------------------------------
 
-struct FlagKey {
-  DWORD bit;
-  const char16_t* key;
-};
-const FlagKey kFlagKeys[] = {
+const ModelFlagKey kFlagKeys[] = {
     {0x1, u"True1200"},        {0x2, u"ResidentFont"},        {0x8, u"A3Printer"},
     {0x10, u"NoWatermark"},    {0x20, u"Duplex"},             {0x40, u"DirectRaster"},
     {0x80, u"HeiseFont"},      {0x200, u"EnvRotate"},         {0x400, u"Collate"},
@@ -196,45 +179,14 @@ const FlagKey kFlagKeys[] = {
     {0x20000000, u"OfficeDocument"}, {0x40000000, u"PermanentOverlay"}, {0x80000000, u"MptIsManual"},
 };
 
-std::u16string TextKey(const ModelFiles& f, LPCWSTR section, LPCWSTR key, LPCWSTR builtIn) {
-  std::u16string v;
-  return ReadModelKey(f, section, key, v) && !v.empty() ? v : std::u16string(builtIn);
-}
-
-LONG NumberTextKey(const ModelFiles& f, LPCWSTR section, LPCWSTR key, LONG builtIn) {
-  std::u16string v;
-  if (!ReadModelKey(f, section, key, v) || v.empty()) return builtIn;
-  ValueBuffer value(v);
-  LPWSTR c = value.text;
-  return ParseSignedNumberField(&c);
-}
-
 int YesNo(const std::u16string& text) {
   ValueBuffer value(text);
   LPWSTR c = value.text;
   return ParseYesNoField(&c);
 }
 
-// A number list into `rows`: at most `capacity` entries, those that name no
-// row of their table (`limit`) left out. The number kept.
-WORD ReadList(const ModelFiles& f, LPCWSTR key, LPCWSTR builtIn, ze::Le32* rows, size_t capacity, DWORD limit) {
-  ValueBuffer value(TextKey(f, u"PRINTERINFO", key, builtIn));
-  DWORD list[kMaxPapers];
-  const size_t n = ParseNumberList(value.text, list, std::min(capacity, kMaxPapers));
-  WORD kept = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (list[i] < limit) rows[kept++].set(list[i]);
-  return kept;
-}
-
 void ReadPaperList(const ModelFiles& f, LPCWSTR sizeKey, LPCWSTR orderKey, LONG order, PaperList& list) {
-  list.defaultIndex.set(static_cast<DWORD>(ReadModelInt(f, u"PRINTERINFO", orderKey, order)));
-  list.count.set(ReadList(f, sizeKey, kListP, list.rows, kMaxPapers, kMaxPapers));
-}
-
-void ReadIndexList(const ModelFiles& f, LPCWSTR key, LPCWSTR orderKey, LPCWSTR builtIn, DWORD limit, IndexList& l) {
-  l.defaultIndex.set(ReadModelInt(f, u"PRINTERINFO", orderKey, 0));
-  l.count.set(ReadList(f, key, builtIn, l.rows, 32, limit));
+  ReadModelPaperList(f, sizeKey, orderKey, kListP, order, list);
 }
 
 // A string of the model's string module; empty when the module or text is missing.
@@ -259,13 +211,9 @@ void ReadCapabilities(LPCWSTR model, const ModelFiles& f, XpsModelCaps& caps) {
   // Bit 0 of the info type is cleared once here, never by a reader.
   caps.infoType.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"InfoType", 0) & ~1));
   caps.modelName.set(model, 63);
-  DWORD flags = kBuiltInFlags & kCapJapan;
-  for (const FlagKey& k : kFlagKeys) {
-    std::u16string v;
-    int yes = ReadModelKey(f, u"PRINTERINFO", k.key, v) ? YesNo(v) : 2;
-    if (yes == 2) yes = (kBuiltInFlags & k.bit) ? 1 : 0;
-    if (yes == 1) flags |= k.bit;
-  }
+  // Bit 0x4 has no key: the string module's switch, else its default.
+  DWORD flags = ReadModelFlags(f, kFlagKeys, sizeof kFlagKeys / sizeof kFlagKeys[0], kBuiltInFlags) |
+                (kBuiltInFlags & kCapJapan);
   const std::u16string japan = ModuleString(model, kStrJapanFlag);
   const int japanYes = japan.empty() ? 2 : YesNo(japan);
   if (japanYes == 1) flags |= kCapJapan;
@@ -275,30 +223,25 @@ void ReadCapabilities(LPCWSTR model, const ModelFiles& f, XpsModelCaps& caps) {
   ReadPaperList(f, u"PaperSize", u"PaperOrder", 1, caps.papers);
   ReadPaperList(f, u"PaperSize_inch", u"PaperOrder_inch", 0, caps.papersInch);
   ReadPaperList(f, u"PaperSize_mm", u"PaperOrder_mm", 0, caps.papersMm);
-  ReadIndexList(f, u"Source", u"SourceOrder", u"0,7,1,2,6", kXpsSourceRows, caps.sources);
-  ReadIndexList(f, u"PaperType", u"PaperTypeOrder", u"0,5,1,4,6,7,3,2", kXpsExtraSourceRows, caps.extraSources);
-  ReadIndexList(f, u"MediaType", u"MediatypeOrder", u"0,1,2,3,4,5,9,10,7", kXpsMediaRows, caps.media);
-  // Dither entries name blocks by number; the slots keep that number (a
-  // file carries them), an out-of-range entry the middle block of its kind.
-  for (int kind = 0; kind < 2; ++kind) {
-    ValueBuffer value(TextKey(f, u"DITHER", kind ? u"UDlpgrayEntryLine" : u"UDlpgrayEntryMesh",
-                              kind ? u"10,11,12,13,14,15,16,17,18" : u" 1, 2, 3, 4, 5, 6, 7, 8, 9"));
-    DWORD entries[32];
-    const size_t n = ParseNumberList(value.text, entries, 32);
-    for (size_t i = 0; i < n; ++i) {
-      const DWORD e = entries[i];
-      (kind ? caps.lineEntries : caps.meshEntries)[i] = static_cast<BYTE>(e);
-      const DWORD block = kind ? (e >= 10 && e <= 18 ? e : 15) : (e >= 1 && e <= 9 ? e : 6);
-      (kind ? caps.lineDither : caps.meshDither)[i].set(block);
+  ReadModelIndexList(f, u"Source", u"SourceOrder", u"0,7,1,2,6", kXpsSourceRows, caps.sources);
+  ReadModelIndexList(f, u"PaperType", u"PaperTypeOrder", u"0,5,1,4,6,7,3,2", kXpsExtraSourceRows, caps.extraSources);
+  ReadModelIndexList(f, u"MediaType", u"MediatypeOrder", u"0,1,2,3,4,5,9,10,7", kXpsMediaRows, caps.media);
+  // The slots keep block numbers (a file carries them), never addresses.
+  {
+    DWORD mesh[32], line[32];
+    ReadModelDitherEntries(f, caps.meshEntries, caps.lineEntries, mesh, line);
+    for (size_t i = 0; i < 32; ++i) {
+      caps.meshDither[i].set(mesh[i]);
+      caps.lineDither[i].set(line[i]);
     }
   }
-  caps.defaultAvailableMemory.set(static_cast<DWORD>(NumberTextKey(f, u"PRINTERINFO", u"dwDefAvlMemory", 3696)));
+  caps.defaultAvailableMemory.set(static_cast<DWORD>(ReadModelNumberText(f, u"PRINTERINFO", u"dwDefAvlMemory", 3696)));
   caps.pagesPerMinute.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wPPM", 18)));
   caps.modelId.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wModelID", 32)));
-  const std::u16string finisher = TextKey(f, u"PRINTERINFO", u"wFinisherType", kStrataDefaultFinisherType);
+  const std::u16string finisher = ReadModelText(f, u"PRINTERINFO", u"wFinisherType", kStrataDefaultFinisherType);
   caps.finisherType.set(XpsParseFinisherTerms(finisher.c_str()) & static_cast<WORD>(~kFinisherInstalled));
   {
-    ValueBuffer value(TextKey(f, u"PRINTERINFO", u"QualityType", u"3,2,1,0"));
+    ValueBuffer value(ReadModelText(f, u"PRINTERINFO", u"QualityType", u"3,2,1,0"));
     LONG types[4] = {};
     const size_t n = ParseSignedNumberList(value.text, types, 4);
     for (size_t i = 0; i < n; ++i)
@@ -332,7 +275,7 @@ void ReadDefaults(LPCWSTR model, const ModelFiles& f, XpsModelEntry& e) {
   for (size_t i = 0; i < count; ++i) {
     const XpsDefaultKey& k = keys[i];
     const LONG fallback = XpsDefault(builtIn, k.offset, k.width);
-    const LONG v = k.numberText ? NumberTextKey(f, k.section, k.key, fallback)
+    const LONG v = k.numberText ? ReadModelNumberText(f, k.section, k.key, fallback)
                                 : ReadModelInt(f, k.section, k.key, static_cast<INT>(fallback));
     SetXpsDefault(d, k.offset, v, k.width);
   }
@@ -349,46 +292,6 @@ void ReadDefaults(LPCWSTR model, const ModelFiles& f, XpsModelEntry& e) {
   for (size_t i = 0; i < face.size(); ++i) ze::StoreLe<uint16_t>(bytes + xdef::watermarkFont + 2 * i, face[i]);
   for (const xdef::CopiedField& c : xdef::kCopied)
     std::memcpy(bytes + c.offset, reinterpret_cast<const BYTE*>(&builtIn) + c.offset, c.bytes);
-}
-
-void ReadSubstitutions(const ModelFiles& f, XpsModelEntry& e) {
-  for (int i = 0; i < 32; ++i) {
-    std::u16string v;
-    if (!ReadFileKey(f.defaultFile, u"SUBSTTABLE", ze::Utf8ToUtf16(std::to_string(i + 1)).c_str(), v)) break;
-    ValueBuffer value(v);
-    LPWSTR c = value.text;
-    size_t n1 = 0, n2 = 0;
-    LPWSTR first = ParseQuotedStringField(&c, &n1);
-    const std::u16string a(first ? first : u"", first ? std::min<size_t>(n1, 63) : 0);
-    if (*c) ++c;
-    LPWSTR second = ParseQuotedStringField(&c, &n2);
-    const std::u16string b(second ? second : u"", second ? std::min<size_t>(n2, 63) : 0);
-    if (*c) ++c;
-    e.substitutions[i].faceName.set(a.c_str());
-    e.substitutions[i].deviceFont.set(b.c_str());
-    e.substitutions[i].value.set(static_cast<int16_t>(ParseSignedNumberField(&c)));
-  }
-  e.substitutionCapacity.set(32);
-}
-
-void ReadSizeLimits(const ModelFiles& f, CustomSizeLimits& limits) {
-  static const char16_t* kKeys[6] = {u"UDDPIChange_Portrait", u"UDDPIChange_Landscape", u"UDFreeSize_Portrait",
-                                     u"UDFreeSize_Landscape", u"UDFinisherSize_Portrait", u"UDFinisherSize_Landscape"};
-  static const char16_t* kBuiltIn[6] = {
-      u" 2159,  2970,  2550,  3507,    900, 1480,  1062,  1748", u" 2970,  2159,  3507,  2550,   1480,  900,  1748,  1062",
-      u" 2159,  2970,  2550,  3507,    900, 1480,  1062,  1748", u" 2970,  2159,  3507,  2550,   1480,  900,  1748,  1062",
-      u" 2970, 12000,  3508, 14173,  1000,  1480,  1181,  1748", u"12000,  2970, 14173,  3508,  1480,  1000,  1748,  1181"};
-  SizeLimits* sets[6] = {&limits.dpiChangePortrait, &limits.dpiChangeLandscape, &limits.freeSizePortrait,
-                         &limits.freeSizeLandscape, &limits.finisherPortrait,   &limits.finisherLandscape};
-  for (int s = 0; s < 6; ++s) {
-    ValueBuffer value(TextKey(f, u"USERFREESIZE", kKeys[s], kBuiltIn[s]));
-    LONG v[8] = {};
-    ParseSignedNumberList(value.text, v, 8);
-    ze::LeI16* fields[8] = {&sets[s]->maxWidthMm, &sets[s]->maxHeightMm, &sets[s]->maxWidthDots,
-                            &sets[s]->maxHeightDots, &sets[s]->minWidthMm, &sets[s]->minHeightMm,
-                            &sets[s]->minWidthDots, &sets[s]->minHeightDots};
-    for (int i = 0; i < 8; ++i) fields[i]->set(static_cast<int16_t>(v[i]));
-  }
 }
 
 const WORD kMedia[kXpsMediaRows][2] = {
@@ -459,12 +362,13 @@ void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {
   const ModelFiles f = GetModelFiles(model);
   ReadCapabilities(model, f, e.caps);
   ReadDefaults(model, f, e);
-  ReadSubstitutions(f, e);
-  ReadSizeLimits(f, e.limits);
+  ReadModelSubstitutions(f, e.substitutions);
+  e.substitutionCapacity.set(32);
+  ReadModelSizeLimits(f, e.limits);
   const SHORT rows = std::clamp<SHORT>(s.paperCount, 0, static_cast<SHORT>(kMaxPapers));
   for (SHORT i = 0; i < rows; ++i) {
     const std::u16string key = ze::Utf8ToUtf16(std::to_string(i + 1));
-    e.sourceMasks[i].set(XpsParseSourceTerms(TextKey(f, u"PaperSourceType", key.c_str(), kStrataDefaultSourceMask).c_str()));
+    e.sourceMasks[i].set(XpsParseSourceTerms(ReadModelText(f, u"PaperSourceType", key.c_str(), kStrataDefaultSourceMask).c_str()));
   }
   for (SHORT i = 0; i < rows; ++i) {
     const std::u16string key = ze::Utf8ToUtf16(std::to_string(i + 1));
@@ -477,7 +381,7 @@ void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {
     const std::u16string key = ze::Utf8ToUtf16(std::to_string(k + 1));
     e.media[k].mediaId.set(kMedia[k][0]);
     e.media[k].nameId.set(kMedia[k][1]);
-    e.media[k].sourceMask.set(XpsParseSourceTerms(TextKey(f, u"AllMediatype", key.c_str(), kStrataDefaultSourceMask).c_str()));
+    e.media[k].sourceMask.set(XpsParseSourceTerms(ReadModelText(f, u"AllMediatype", key.c_str(), kStrataDefaultSourceMask).c_str()));
   }
   e.mediaCount.set(static_cast<int16_t>(kXpsMediaRows));
 }
