@@ -185,10 +185,6 @@ int YesNo(const std::u16string& text) {
   return ParseYesNoField(&c);
 }
 
-void ReadPaperList(const ModelFiles& f, LPCWSTR sizeKey, LPCWSTR orderKey, LONG order, PaperList& list) {
-  ReadModelPaperList(f, sizeKey, orderKey, kListP, order, list);
-}
-
 // A string of the model's string module; empty when the module or text is missing.
 std::u16string ModuleString(LPCWSTR model, UINT id) {
   WCHAR text[kValueChars] = {};
@@ -208,46 +204,19 @@ std::u16string QuotedField(const std::u16string& text, size_t max) {
 }
 
 void ReadCapabilities(LPCWSTR model, const ModelFiles& f, XpsModelCaps& caps) {
+  static const ModelCapsRules kRules = {kFlagKeys, sizeof kFlagKeys / sizeof kFlagKeys[0], kBuiltInFlags, kListP, kListP,
+                                        kXpsSourceRows, kXpsExtraSourceRows, kXpsMediaRows, kXpsResolutionRows, 0};
+  ReadModelCapsBody(f, kRules, caps);
   // Bit 0 of the info type is cleared once here, never by a reader.
-  caps.infoType.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"InfoType", 0) & ~1));
+  caps.infoType.set(caps.infoType.get() & static_cast<WORD>(~1));
   caps.modelName.set(model, 63);
   // Bit 0x4 has no key: the string module's switch, else its default.
-  DWORD flags = ReadModelFlags(f, kFlagKeys, sizeof kFlagKeys / sizeof kFlagKeys[0], kBuiltInFlags) |
-                (kBuiltInFlags & kCapJapan);
+  DWORD flags = caps.flags.get() | (kBuiltInFlags & kCapJapan);
   const std::u16string japan = ModuleString(model, kStrJapanFlag);
   const int japanYes = japan.empty() ? 2 : YesNo(japan);
   if (japanYes == 1) flags |= kCapJapan;
   if (japanYes == 0) flags &= ~kCapJapan;
   caps.flags.set(flags);
-  caps.logoBitmapId.set(static_cast<DWORD>(ReadModelInt(f, u"PRINTERINFO", u"iLogoBmpID", 1)));
-  ReadPaperList(f, u"PaperSize", u"PaperOrder", 1, caps.papers);
-  ReadPaperList(f, u"PaperSize_inch", u"PaperOrder_inch", 0, caps.papersInch);
-  ReadPaperList(f, u"PaperSize_mm", u"PaperOrder_mm", 0, caps.papersMm);
-  ReadModelIndexList(f, u"Source", u"SourceOrder", u"0,7,1,2,6", kXpsSourceRows, caps.sources);
-  ReadModelIndexList(f, u"PaperType", u"PaperTypeOrder", u"0,5,1,4,6,7,3,2", kXpsExtraSourceRows, caps.extraSources);
-  ReadModelIndexList(f, u"MediaType", u"MediatypeOrder", u"0,1,2,3,4,5,9,10,7", kXpsMediaRows, caps.media);
-  // The slots keep block numbers (a file carries them), never addresses.
-  {
-    DWORD mesh[32], line[32];
-    ReadModelDitherEntries(f, caps.meshEntries, caps.lineEntries, mesh, line);
-    for (size_t i = 0; i < 32; ++i) {
-      caps.meshDither[i].set(mesh[i]);
-      caps.lineDither[i].set(line[i]);
-    }
-  }
-  caps.defaultAvailableMemory.set(static_cast<DWORD>(ReadModelNumberText(f, u"PRINTERINFO", u"dwDefAvlMemory", 3696)));
-  caps.pagesPerMinute.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wPPM", 18)));
-  caps.modelId.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wModelID", 32)));
-  const std::u16string finisher = ReadModelText(f, u"PRINTERINFO", u"wFinisherType", kStrataDefaultFinisherType);
-  caps.finisherType.set(XpsParseFinisherTerms(finisher.c_str()) & static_cast<WORD>(~kFinisherInstalled));
-  {
-    ValueBuffer value(ReadModelText(f, u"PRINTERINFO", u"QualityType", u"3,2,1,0"));
-    LONG types[4] = {};
-    const size_t n = ParseSignedNumberList(value.text, types, 4);
-    for (size_t i = 0; i < n; ++i)
-      caps.qualityTypes[i].set(types[i] >= 0 && types[i] < static_cast<LONG>(kXpsResolutionRows)
-                                   ? static_cast<SHORT>(types[i]) : -1);
-  }
   // The country's paper list, put in place once: nothing writes the shared
   // record after its load.
   if (!(flags & kCapJapan)) caps.papers = IsLetterCountry() ? caps.papersInch : caps.papersMm;

@@ -146,38 +146,12 @@ const ModelFlagKey kFlagKeys[] = {
 };
 
 void ReadCapabilities(LPCWSTR model, const ModelFiles& f, StrataModelCaps& caps) {
-  caps.infoType.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"InfoType", 0)));
+  static const ModelCapsRules kRules = {kFlagKeys, sizeof kFlagKeys / sizeof kFlagKeys[0], kStrataBuiltInFlags,
+                                        u"0, 1, 2, 3, 5, 6, 7, 8, 9,10,11,12,13,14,15,16,20,17,18,33,34,19", u"",
+                                        kStrataSourceRows, kStrataExtraSourceRows, kStrataBuiltInMedia,
+                                        kStrataResolutionRows, -1};
+  ReadModelCapsBody(f, kRules, caps);
   caps.modelName.set(model, 64);
-  caps.flags.set(ReadModelFlags(f, kFlagKeys, sizeof kFlagKeys / sizeof kFlagKeys[0], kStrataBuiltInFlags));
-  caps.logoBitmapId.set(static_cast<DWORD>(ReadModelInt(f, u"PRINTERINFO", u"iLogoBmpID", 1)));
-  ReadModelPaperList(f, u"PaperSize", u"PaperOrder", u"0, 1, 2, 3, 5, 6, 7, 8, 9,10,11,12,13,14,15,16,20,17,18,33,34,19", 1,
-                caps.papers);
-  ReadModelPaperList(f, u"PaperSize_inch", u"PaperOrder_inch", u"", 0, caps.papersInch);
-  ReadModelPaperList(f, u"PaperSize_mm", u"PaperOrder_mm", u"", 0, caps.papersMm);
-  ReadModelIndexList(f, u"Source", u"SourceOrder", u"0,7,1,2,6", kStrataSourceRows, caps.sources);
-  ReadModelIndexList(f, u"PaperType", u"PaperTypeOrder", u"0,5,1,4,6,7,3,2", kStrataExtraSourceRows, caps.extraSources);
-  ReadModelIndexList(f, u"MediaType", u"MediatypeOrder", u"0,1,2,3,4,5,9,10,7", kStrataBuiltInMedia, caps.media);
-  // Dither entries name tables by number; a number out of its range names
-  // the middle table of its kind.
-  {
-    DWORD mesh[32], line[32];
-    ReadModelDitherEntries(f, caps.meshEntries, caps.lineEntries, mesh, line);
-    for (size_t i = 0; i < 32; ++i) {
-      caps.meshDither[i].set(mesh[i]);
-      caps.lineDither[i].set(line[i]);
-    }
-  }
-  caps.defaultAvailableMemory.set(static_cast<DWORD>(ReadModelNumberText(f, u"PRINTERINFO", u"dwDefAvlMemory", 3696)));
-  caps.pagesPerMinute.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wPPM", 18)));
-  caps.modelId.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wModelID", 32)));
-  const std::u16string finisher = ReadModelText(f, u"PRINTERINFO", u"wFinisherType", kStrataDefaultFinisherType);
-  caps.finisherType.set(StrataParseFinisherType(finisher.c_str()) & static_cast<WORD>(~kFinisherInstalled));
-  {
-    ValueBuffer value(ReadModelText(f, u"PRINTERINFO", u"QualityType", u"3,2,1,0"));
-    LONG types[4] = {-1, -1, -1, -1};
-    ParseSignedNumberList(value.text, types, 4);
-    for (int i = 0; i < 4; ++i) caps.qualityTypes[i].set(types[i] >= 0 && types[i] < 8 ? static_cast<SHORT>(types[i]) : -1);
-  }
   caps.uiResHighOnly.set(static_cast<SHORT>(ReadModelInt(f, u"PRINTERINFO", u"UiResHighOnly", 0)));
   {
     ValueBuffer value(ReadModelText(f, u"PRINTERINFO", u"AnotoFontName", u""));

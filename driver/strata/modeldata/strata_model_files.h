@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "driver/core/field_parsers.h"
 #include "driver/core/model_files.h"
 #include "driver/strata/modeldata/strata_layout.h"
+#include "driver/strata/modeldata/strata_model_data.h"
 #include "platform/base/types.h"
 
 struct ModelFlagKey {
@@ -44,3 +46,53 @@ void ReadModelSizeLimits(const ModelFiles& f, CustomSizeLimits& limits);
 // Resource `id` of type 263 of the data module into `out`; a resource of
 // any other size than a block is not one and leaves `out` as it was.
 void LoadDataModuleBlock(const std::u16string& module, int id, StrataDitherTable& out);
+
+// What a family's capability record takes from its tables: the Yes/No keys
+// and built-in flags, the built-in texts of the unsuffixed and the
+// country paper lists, the rows of the source, extra-source and media
+// tables, and what a quality the text leaves out holds.
+struct ModelCapsRules {
+  const ModelFlagKey* flagKeys;
+  size_t flagKeyCount;
+  DWORD builtInFlags;
+  LPCWSTR paperList;
+  LPCWSTR countryPaperList;
+  DWORD sourceRows, extraSourceRows, mediaRows, resolutionRows;
+  SHORT missingQuality;
+};
+
+// The [PRINTERINFO] and [DITHER] part of a capability record that both
+// families lay out alike (their records differ in the width of the dither
+// slots, which hold block numbers, and in what follows): the info type,
+// flags, logo, the three paper lists, sources, extra sources, media, the
+// dither entries, memory, speed, model id, finisher word and qualities.
+template <typename Caps>
+void ReadModelCapsBody(const ModelFiles& f, const ModelCapsRules& rules, Caps& caps) {
+  caps.infoType.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"InfoType", 0)));
+  caps.flags.set(ReadModelFlags(f, rules.flagKeys, rules.flagKeyCount, rules.builtInFlags));
+  caps.logoBitmapId.set(static_cast<DWORD>(ReadModelInt(f, u"PRINTERINFO", u"iLogoBmpID", 1)));
+  ReadModelPaperList(f, u"PaperSize", u"PaperOrder", rules.paperList, 1, caps.papers);
+  ReadModelPaperList(f, u"PaperSize_inch", u"PaperOrder_inch", rules.countryPaperList, 0, caps.papersInch);
+  ReadModelPaperList(f, u"PaperSize_mm", u"PaperOrder_mm", rules.countryPaperList, 0, caps.papersMm);
+  ReadModelIndexList(f, u"Source", u"SourceOrder", u"0,7,1,2,6", rules.sourceRows, caps.sources);
+  ReadModelIndexList(f, u"PaperType", u"PaperTypeOrder", u"0,5,1,4,6,7,3,2", rules.extraSourceRows, caps.extraSources);
+  ReadModelIndexList(f, u"MediaType", u"MediatypeOrder", u"0,1,2,3,4,5,9,10,7", rules.mediaRows, caps.media);
+  DWORD mesh[32], line[32];
+  ReadModelDitherEntries(f, caps.meshEntries, caps.lineEntries, mesh, line);
+  for (size_t i = 0; i < 32; ++i) {
+    caps.meshDither[i].set(mesh[i]);
+    caps.lineDither[i].set(line[i]);
+  }
+  caps.defaultAvailableMemory.set(static_cast<DWORD>(ReadModelNumberText(f, u"PRINTERINFO", u"dwDefAvlMemory", 3696)));
+  caps.pagesPerMinute.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wPPM", 18)));
+  caps.modelId.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wModelID", 32)));
+  const std::u16string finisher = ReadModelText(f, u"PRINTERINFO", u"wFinisherType", kStrataDefaultFinisherType);
+  // The installed bit belongs to a sheet's copy, never to a file.
+  caps.finisherType.set(StrataParseFinisherType(finisher.c_str()) & static_cast<WORD>(~kFinisherInstalled));
+  ValueBuffer value(ReadModelText(f, u"PRINTERINFO", u"QualityType", u"3,2,1,0"));
+  LONG types[4] = {rules.missingQuality, rules.missingQuality, rules.missingQuality, rules.missingQuality};
+  ParseSignedNumberList(value.text, types, 4);
+  for (int i = 0; i < 4; ++i)
+    caps.qualityTypes[i].set(types[i] >= 0 && types[i] < static_cast<LONG>(rules.resolutionRows) ? static_cast<SHORT>(types[i])
+                                                                                                 : -1);
+}
