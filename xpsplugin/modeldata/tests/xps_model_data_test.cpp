@@ -368,3 +368,35 @@ TEST_F(XpsModelDataTest, UnknownOrEmptyNamesFindNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+class XpsWatermarkImportTest : public ze::testing::XpsTest {};
+
+// The data file's watermarks go first in the module INI, the user's own
+// after them; a long list of the user's keys is read whole, so no cut-off
+// name turns into a key of its own.
+TEST_F(XpsWatermarkImportTest, DataFileEntriesComeFirstAndNoUserKeyIsCut) {
+  std::string ini = "[Watermark]\nW0000007=old draft\n";
+  for (int i = 0; i < 80; ++i) ini += "UserWatermarkNumber" + std::to_string(i) + "=mine " + std::to_string(i) + "\n";
+  std::string native;
+  ze::files::ToNativePath(std::u16string_view(XpsIniPath()), native);
+  std::ofstream(native) << ini;
+  const std::u16string common = ze::files::ToWindowsPath(driver_ + "/ZEXWCOMN.DAT");
+  EXPECT_EQ(XpsImportDataFileWatermarks(common.c_str(), 2), 0);
+  std::vector<WCHAR> keys(16384);
+  const DWORD n = GetPrivateProfileStringW(u"Watermark", nullptr, u"", keys.data(), 16384, XpsIniPath());
+  std::vector<std::u16string> names;
+  for (DWORD at = 0; at < n && keys[at]; at += static_cast<DWORD>(names.back().size()) + 1) names.emplace_back(keys.data() + at);
+  ASSERT_EQ(names.size(), 82u);
+  EXPECT_EQ(names[0], u"W0000003");
+  EXPECT_EQ(names[1], u"W0000007");
+  EXPECT_EQ(names[81], u"UserWatermarkNumber79");
+  WCHAR value[128];
+  GetPrivateProfileStringW(u"Watermark", u"W0000007", u"", value, 128, XpsIniPath());
+  EXPECT_EQ(std::u16string(value).substr(0, 6), u"60,30,");
+  GetPrivateProfileStringW(u"Watermark", u"UserWatermarkNumber79", u"", value, 128, XpsIniPath());
+  EXPECT_EQ(std::u16string(value), u"mine 79");
+}
+
+}  // namespace
