@@ -25,7 +25,8 @@ const ZeStringResource kStrings[] = {
     {320, u"User Defined Size", kEnglish}, {700, u" mm", kEnglish},
     {1301, u"Plain Paper", kEnglish},    {1302, u"Thick Paper", kEnglish},
     {1314, u"Printer Default", kEnglish}, {1704, u"\"Arial\"", kEnglish},
-    {1818, u"No", kEnglish},             {9800, u"Envelope Feeder", kEnglish},
+    {1818, u"No", kEnglish},             {9000, u"A4, 210 x 297 mm", kEnglish},
+    {9800, u"Envelope Feeder", kEnglish},
 };
 #else
 const ZeStringResource kStrings[] = {{1, u"XPS plug-in dialogs", kEnglish}};

@@ -161,6 +161,14 @@ WORD XpsFormatPaperSizeName(const XpsModelCaps* caps, LONG position, LPWSTR out,
   return r->paperId.get();
 }
 
+WORD XpsLoadPaperSizeName(HMODULE strings, const XpsModelCaps* caps, LONG position, LPWSTR out, DWORD sizeBytes) {
+  if (out && sizeBytes >= 2) out[0] = 0;
+  const PaperRow* r = caps ? RowAt(caps, position) : nullptr;
+  if (!r) return 0;
+  if (out && sizeBytes >= 2 && strings) LoadStringW(strings, r->secondNameId.get(), out, static_cast<int>(sizeBytes / 2));
+  return r->paperId.get();
+}
+
 BOOL XpsIsEnvelopePaper(const XpsModelCaps*, LONG paperId, BOOL include256) {
   static const LONG kEnvelopes[] = {73, 74, 91, 259, 264, 271, 272, 273, 274};
   if (std::find(std::begin(kEnvelopes), std::end(kEnvelopes), paperId) != std::end(kEnvelopes)) return TRUE;
@@ -227,6 +235,26 @@ SHORT XpsGetExtraPaperSourceId(const XpsModelCaps* caps, LONG position) {
   const IndexList& l = caps->extraSources;
   if (position < 0 || position >= ListCount(l)) position = ListDefault(l);
   return XpsExtraSourceRowAt(l.rows[position].get()).id.get();
+}
+
+namespace {
+
+void SourceName(const IndexList& l, const XpsSourceRow& (*rowAt)(size_t), LONG position, LPWSTR out, DWORD sizeBytes) {
+  if (!out || sizeBytes < 2) return;
+  if (position < 0 || position >= ListCount(l)) position = ListDefault(l);
+  rowAt(l.rows[position].get()).name.copy(out, sizeBytes / 2);
+}
+
+}  // namespace
+
+void XpsGetPaperSourceName(const XpsModelCaps* caps, LONG position, LPWSTR out, DWORD sizeBytes) {
+  if (out && sizeBytes >= 2) out[0] = 0;
+  if (caps) SourceName(caps->sources, XpsSourceRowAt, position, out, sizeBytes);
+}
+
+void XpsGetExtraPaperSourceName(const XpsModelCaps* caps, LONG position, LPWSTR out, DWORD sizeBytes) {
+  if (out && sizeBytes >= 2) out[0] = 0;
+  if (caps) SourceName(caps->extraSources, XpsExtraSourceRowAt, position, out, sizeBytes);
 }
 
 LONG XpsFindMediaTypeIndex(const XpsModelCaps* caps, LONG mediaId) {
@@ -381,4 +409,62 @@ WORD XpsNormalizePageRangeText(LPWSTR text) {
   const WORD e = NormalizePageRangeText(work, 257);
   if (e == 0) std::char_traits<char16_t>::copy(text, work, std::char_traits<char16_t>::length(work) + 1);
   return e;
+}
+
+WORD XpsResolveBlackFinish(WORD colorFlags, SHORT colorProcess, SHORT halftone, XpsBlackFinish* out) {
+  WORD f = colorFlags;
+  if (colorProcess == 0 && halftone == 2) f |= 0x100;
+  if ((f & 0x100) && (f & 0xF) == 1) f = static_cast<WORD>((f & 0xFFF2) | 2);
+  if (!out) return f & 0x100;
+  out->bit = (f >> 8) & 1;
+  if (f & 0x1) {
+    out->generation = 1;
+    out->mode = 1;
+  } else if (f & 0x4) {
+    out->generation = 0;
+    out->mode = 3;
+  } else {
+    out->mode = 0;
+    if (f & 0x2) out->generation = 1;
+  }
+  if (f & 0x10)
+    out->generation = 2;
+  else if (f & 0x20)
+    out->generation = 0;
+  return f & 0x100;
+}
+
+namespace {
+
+LONG TenthMmToDots(LONG v) { return (v * 3000 + 1270) / 2540; }
+
+// The oriented pair of a paper id (1/300 inch); false for a custom size or
+// a paper the list lacks.
+bool OrientedOf(const XpsModelCaps* caps, LONG paperId, SHORT orientation, LONG& e, LONG& d) {
+  if (!caps || paperId == 256 || paperId == 263 || paperId == 264) return false;
+  const LONG at = XpsFindPaperSizeIndex(caps, paperId);
+  WORD pair[2];
+  if (at < 0 || !XpsGetPaperOrientedSize(caps, at, orientation, pair)) return false;
+  e = pair[0];
+  d = pair[1];
+  return true;
+}
+
+}  // namespace
+
+SHORT XpsGetPosterSheetOrientation(const XpsPosterInput& in, const XpsModelCaps* caps) {
+  if (!(in.posterFlags & 1)) return (in.posterFlags & 2) ? 1 : 2;
+  LONG e = 0, d = 0;
+  if (!OrientedOf(caps, in.paperSize, in.orientation, e, d)) {
+    e = TenthMmToDots(in.paperWidth);
+    d = TenthMmToDots(in.paperLength);
+  }
+  const bool portrait = in.orientation == 1;
+  const LONG h = portrait ? e : d, g = portrait ? d : e;
+  if (in.fitPageFlags & 1) OrientedOf(caps, in.fitPaperSize, in.orientation, e, d);
+  if (h <= 0 || g <= 0) return 1;
+  const LONG c = in.columns, r = in.rows, o = TenthMmToDots(in.overlapWidth);
+  const LONG asIs = std::min((c * e - (c - 1) * o) * 100 / h, (r * d - (r - 1) * o) * 100 / g);
+  const LONG turned = std::min((c * d - (c - 1) * o) * 100 / h, (r * e - (r - 1) * o) * 100 / g);
+  return asIs < turned ? 2 : 1;
 }

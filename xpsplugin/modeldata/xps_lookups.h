@@ -40,6 +40,9 @@ BOOL XpsGetPaperOrientedSize(const XpsModelCaps* caps, LONG position, SHORT orie
 // paper id, 0 past the count.
 WORD XpsFormatPaperSizeName(const XpsModelCaps* caps, LONG position, LPWSTR out, LPVOID reserved, WORD width,
                             WORD height, BOOL inch);
+// The paper's second string (its help text) from the string module, at
+// most size/2 characters; the paper id, 0 past the count.
+WORD XpsLoadPaperSizeName(HMODULE strings, const XpsModelCaps* caps, LONG position, LPWSTR out, DWORD sizeBytes);
 BOOL XpsIsEnvelopePaper(const XpsModelCaps* caps, LONG paperId, BOOL include256);
 WORD XpsResolveFitPaperId(const XpsModelCaps* caps, LONG paperId);
 // The portrait limits in force, the landscape set right behind them: the
@@ -56,6 +59,10 @@ const XpsResolutionRow& XpsResolutionRowAt(size_t row);
 // Sources: positions from 256 address the extra list.
 SHORT XpsGetPaperSourceId(const XpsModelCaps* caps, LONG position);
 SHORT XpsGetExtraPaperSourceId(const XpsModelCaps* caps, LONG position);
+// The display name of the standard (extra) source at a list position, at
+// most size/2 characters; a position outside the list: the default source.
+void XpsGetPaperSourceName(const XpsModelCaps* caps, LONG position, LPWSTR out, DWORD sizeBytes);
+void XpsGetExtraPaperSourceName(const XpsModelCaps* caps, LONG position, LPWSTR out, DWORD sizeBytes);
 // Media.
 LONG XpsFindMediaTypeIndex(const XpsModelCaps* caps, LONG mediaId);  // -1 none
 const MediaRow* XpsGetMediaRow(const XpsModelCaps* caps, LONG position);
@@ -84,6 +91,28 @@ constexpr WORD kXpsQueryNoFilter = 0x100;
 constexpr WORD kXpsQueryOutside = 0x200;
 constexpr LONG kXpsOutsideLimits = 0x8000;
 LONG XpsQueryUserPaperList(const XpsModelCaps* caps, WORD operation, void* out, LONG paperId);
+
+// The derived black settings of a private DEVMODE part, from its colour
+// flags, colour process and halftone (the flags themselves unchanged):
+// `generation` keeps its value where no rule sets it. Bit 8 of the
+// adjusted flags.
+struct XpsBlackFinish {
+  WORD bit;
+  SHORT generation;
+  SHORT mode;
+};
+WORD XpsResolveBlackFinish(WORD colorFlags, SHORT colorProcess, SHORT halftone, XpsBlackFinish* out);
+// The poster's sheet orientation (1 portrait, 2 landscape) from the
+// document's paper and the poster settings: automatic orientation takes
+// the one whose tiles give the larger scale.
+struct XpsPosterInput {
+  WORD posterFlags;  // bit 0 automatic, bit 1 portrait sheets
+  SHORT paperSize, paperWidth, paperLength, orientation;  // the public DEVMODE's (0.1 mm)
+  WORD fitPageFlags;                                      // bit 0: fit to the output paper
+  SHORT fitPaperSize;
+  LONG columns, rows, overlapWidth;  // overlap in 0.1 mm
+};
+SHORT XpsGetPosterSheetOrientation(const XpsPosterInput& in, const XpsModelCaps* caps);
 
 // Rewrites a page list canonically ("5,1-3,4" -> "1-5"); 0, or the parse
 // error (0xFFFF syntax, 0xFFFE a page above 999) with the text unchanged.

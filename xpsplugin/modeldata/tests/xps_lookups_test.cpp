@@ -152,6 +152,19 @@ TEST_F(XpsLookupsTest, SourcesMediaAndResolutions) {
   EXPECT_EQ(XpsGetPaperSourceId(a3_, 4), 4);
   EXPECT_EQ(XpsGetPaperSourceId(a3_, 30), 1);
   EXPECT_EQ(XpsGetPaperSourceId(a3_, 257), 513);
+  // Names come from the string module; a position outside: the default source.
+  HMODULE strings = XpsLoadStringLibrary(kA3Model);
+  XpsLoadPaperSourceNames(strings);
+  WCHAR name[30];
+  XpsGetPaperSourceName(a3_, 0, name, sizeof name);
+  EXPECT_EQ(std::u16string(name), u"Auto Select");
+  XpsGetPaperSourceName(a3_, 30, name, 8);  // Tray 1, cut to four characters with the end
+  EXPECT_EQ(std::u16string(name), u"Tra");
+  XpsGetExtraPaperSourceName(a3_, 0, name, sizeof name);
+  EXPECT_EQ(std::u16string(name), u"Envelope Feeder");
+  EXPECT_EQ(XpsLoadPaperSizeName(strings, a3_, 3, name, sizeof name), 9);  // A4, string 9000
+  EXPECT_EQ(std::u16string(name), u"A4, 210 x 297 mm");
+  FreeLibrary(strings);
   EXPECT_EQ(XpsFindMediaTypeIndex(a3_, 6), 8);  // list 0,1,2,3,4,5,9,10,7: row 7 has id 6
   EXPECT_EQ(XpsFindMediaTypeIndex(a3_, 32), -1);
   EXPECT_EQ(XpsGetMediaRow(a3_, 40)->mediaId.get(), 0);
@@ -169,6 +182,44 @@ TEST_F(XpsLookupsTest, SourcesMediaAndResolutions) {
   EXPECT_EQ(XpsGetResolutionFlags(a3_, -4, 0), 0x2);
   EXPECT_EQ(XpsGetResolutionFlags(a3_, 600, -3), 0x1);
   EXPECT_EQ(XpsGetResolutionFlags(a3_, -1, -4), 0x0);  // not offered: the default's row
+}
+
+TEST_F(XpsLookupsTest, BlackFinishRules) {
+  struct Case {
+    WORD flags;
+    SHORT process, halftone;
+    WORD bit;
+    SHORT generation, mode;
+  } cases[] = {
+      {0x1, 1, 0, 0, 1, 1},       // bit 0
+      {0x1, 0, 2, 1, 1, 0},       // process 0, halftone 2: bit 0x100, the nibble 1 becomes 2
+      {0x4, 1, 0, 0, 0, 3},       // bit 2
+      {0x2, 1, 0, 0, 1, 0},       // bit 1
+      {0x0, 1, 0, 0, 9, 0},       // nothing sets the generation
+      {0x14, 1, 0, 0, 2, 3},      // 0x10 wins over bit 2's generation
+      {0x21, 1, 0, 0, 0, 1},      // 0x20
+  };
+  for (const Case& c : cases) {
+    XpsBlackFinish out{0, 9, 9};
+    XpsResolveBlackFinish(c.flags, c.process, c.halftone, &out);
+    EXPECT_EQ(out.bit, c.bit) << c.flags;
+    EXPECT_EQ(out.generation, c.generation) << c.flags;
+    EXPECT_EQ(out.mode, c.mode) << c.flags;
+  }
+}
+
+TEST_F(XpsLookupsTest, PosterSheetOrientation) {
+  // 2 x 2 A4 sheets for an A4 document, no overlap, automatic: portrait.
+  XpsPosterInput in{1, 9, 2100, 2970, 1, 0, 0, 2, 2, 0};
+  EXPECT_EQ(XpsGetPosterSheetOrientation(in, a3_), 1);
+  // A wide custom document fitted to A4 sheets prints on turned sheets.
+  in = {1, 256, 8000, 2000, 1, 1, 9, 2, 2, 0};
+  EXPECT_EQ(XpsGetPosterSheetOrientation(in, a3_), 2);
+  // Not automatic: as the flags say.
+  in.posterFlags = 2;
+  EXPECT_EQ(XpsGetPosterSheetOrientation(in, a3_), 1);
+  in.posterFlags = 0;
+  EXPECT_EQ(XpsGetPosterSheetOrientation(in, a3_), 2);
 }
 
 TEST_F(XpsLookupsTest, PageRangesAreRewrittenOrRefused) {
