@@ -148,19 +148,17 @@ bool LoadCommonTables(Store& s, const Stamps& v, BOOL force) {
   auto cache = std::unique_ptr<XpsCommonCacheFile>(new (std::nothrow) XpsCommonCacheFile());
   if (!cache) return false;
   const std::u16string path = CachePath(u"Common", u"InitDataFile1");
+  s.head.verPaperFile = static_cast<SHORT>(v.paper);
+  s.head.verCommonFile = static_cast<SHORT>(v.common);
   if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
       cache->verCommonFile.get() == v.common && ValidPaperRows(cache->papers)) {
     std::memcpy(s.papers, cache->papers, sizeof s.papers);
     for (size_t i = 0; i < kXpsDitherBlocks; ++i) s.dither[kStrataCacheDitherOrder[i] - 1] = cache->dither[i];
     s.paperCount = CountPaperRows(s.papers);
   } else {
-    s.head.verPaperFile = static_cast<SHORT>(v.paper);
-    s.head.verCommonFile = static_cast<SHORT>(v.common);
     ParseCommonDataFiles(s);
     WriteCommonTablesCache(s, path, *cache);
   }
-  s.head.verPaperFile = static_cast<SHORT>(v.paper);
-  s.head.verCommonFile = static_cast<SHORT>(v.common);
   s.head.commonLoaded = 1;
   return true;
 }
@@ -296,12 +294,11 @@ bool StampsMatch(const XpsModelEntry& e, const Stamps& v) {
          e.verDefaultFile.get() == v.defaults && e.verCustomFile.get() == v.custom;
 }
 
-// The entry from its cache or its files; false when no room was left for
-// the work (the entry is then not changed).
+// A zeroed `entry` filled from its cache or its files; false when no room
+// was left for the work.
 bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const Stamps& v, BOOL reload) {
   auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
-  auto fresh = std::unique_ptr<XpsModelEntry>(new (std::nothrow) XpsModelEntry());
-  if (!cache || !fresh) return false;
+  if (!cache) return false;
   const std::u16string path = CachePath(model, u"DefaultFile");
   if (!reload && ReadCacheFile(path, cache.get(), sizeof *cache) && StampsMatch(cache->entry, v) &&
       IsValidXpsEntry(cache->entry, model)) {
@@ -309,17 +306,16 @@ bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const Stamps& v, BOOL r
     entry.loaded.set(1);
     return true;
   }
-  fresh->verPaperFile.set(v.paper);
-  fresh->verCommonFile.set(v.common);
-  fresh->verDefaultFile.set(v.defaults);
-  fresh->verCustomFile.set(v.custom);
-  XpsLoadModelEntryFromDataFiles(model, *fresh);
-  fresh->loaded.set(1);
+  entry.verPaperFile.set(v.paper);
+  entry.verCommonFile.set(v.common);
+  entry.verDefaultFile.set(v.defaults);
+  entry.verCustomFile.set(v.custom);
+  XpsLoadModelEntryFromDataFiles(model, entry);
+  entry.loaded.set(1);
   std::memset(cache.get(), 0, sizeof *cache);
   cache->size.set(sizeof *cache);
-  cache->entry = *fresh;
+  cache->entry = entry;
   WriteCacheFile(path, cache.get(), sizeof *cache);
-  entry = *fresh;
   return true;
 }
 
@@ -400,12 +396,11 @@ int XpsLoadModelData(LPCWSTR model, LPVOID, BOOL force) {
     if (!LoadCommonTables(s, v, force)) return 0;
   }
   if (!entry->loaded.get() || !StampsMatch(*entry, v) || reload) {
-    // Filled aside and copied in whole: readers of a reloaded entry never
-    // see it half-written through a field they test (its loaded flag).
-    XpsModelEntry* target = entry;
+    // Filled aside and copied in once complete: a failed allocation leaves
+    // the table's entry as it was, never half-filled.
     auto work = std::unique_ptr<XpsModelEntry>(new (std::nothrow) XpsModelEntry());
     if (!work) return 0;
-    if (LoadModelEntry(model, *work, v, reload)) *target = *work;
+    if (LoadModelEntry(model, *work, v, reload)) *entry = *work;
   }
   return 0;
 }
