@@ -5,7 +5,6 @@
 // ratios (the caches exist to make a load at least ten times faster than
 // the parse).
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -101,9 +100,10 @@ int main(int argc, char** argv) {
   const double cache = reporter.times["BM_XpsModelFromCaches"];
   const double bound = reporter.times["BM_XpsCacheBytesRead"];
   if (parse > 0 && cache > 0 && bound > 0)
-    std::printf("one XPS model: data files %.1f us, caches %.1f us, plain cache read %.1f us; "
-                "parse/cache ratio %.1f (goal 10), cache/plain-read ratio %.2f\n",
-                parse, cache, bound, parse / cache, cache / bound);
+    std::printf(
+        "one XPS model: data files %.1f us, caches %.1f us, plain cache read %.1f us; "
+        "parse/cache ratio %.1f (goal 10), cache/plain-read ratio %.2f\n",
+        parse, cache, bound, parse / cache, cache / bound);
   benchmark::Shutdown();
   return 0;
 }

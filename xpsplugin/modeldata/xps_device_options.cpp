@@ -72,8 +72,9 @@ WORD XpsReadDeviceOptions(HANDLE printer, XpsDeviceOptions* o, LPCWSTR model) {
   const XpsModelDefaults* d = XpsGetModelDefaults(model);
   if (!d) return 0;
   if (!hasDevice)
-    o->deviceOption = static_cast<WORD>((XpsDefault(*d, xdef::UDHdd) ? 0x2 : 0) | (XpsDefault(*d, xdef::UDJobSpool) ? 0x20 : 0) |
-                                        (XpsDefault(*d, xdef::UDFinisher) ? 0x1 : 0) | (XpsDefault(*d, xdef::UDDuplex) ? 0x8 : 0));
+    o->deviceOption =
+        static_cast<WORD>((XpsDefault(*d, xdef::UDHdd) ? 0x2 : 0) | (XpsDefault(*d, xdef::UDJobSpool) ? 0x20 : 0) |
+                          (XpsDefault(*d, xdef::UDFinisher) ? 0x1 : 0) | (XpsDefault(*d, xdef::UDDuplex) ? 0x8 : 0));
   if (!hasSource) o->sourceOption = static_cast<WORD>(XpsDefault(*d, xdef::UDSouceOption));
   if (!hasContents) o->envDocContents = 0;
   if (!hasWarning) o->envWarningDisplay = static_cast<WORD>(XpsDefault(*d, xdef::UDEnvWarningDlg));
@@ -96,7 +97,9 @@ void XpsWriteDeviceOptions(HANDLE printer, const XpsDeviceOptions* o) {
 
 BOOL XpsFindVersionFile(HANDLE printer, LPWSTR out, DWORD size) { return FindVersionFile(printer, out, size); }
 
-int XpsReadDriverVersionText(LPCWSTR versionFile, LPWSTR out) { return ReadDriverVersionText(versionFile, out, 256, FALSE); }
+int XpsReadDriverVersionText(LPCWSTR versionFile, LPWSTR out) {
+  return ReadDriverVersionText(versionFile, out, 256, FALSE);
+}
 
 void XpsReadColorMatchingChoice(LPCWSTR model, int choice, LONG* nt, LONG* nv) {
   ReadColorMatchingPair(model, choice, nt, nv);

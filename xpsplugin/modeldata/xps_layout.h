@@ -91,7 +91,7 @@ struct XpsModelEntry {
 #else
   BYTE padMedia[6];
 #endif
-  XpsModelCaps savedCaps;          // the saved-setting copies
+  XpsModelCaps savedCaps;  // the saved-setting copies
   XpsModelDefaults savedDefaults;
 #if !defined(ZE_XPS_PCL_FAMILY)
   BYTE tail[4];

@@ -106,7 +106,7 @@ WORD XpsResolveBlackFinish(WORD colorFlags, SHORT colorProcess, SHORT halftone, 
 // document's paper and the poster settings: automatic orientation takes
 // the one whose tiles give the larger scale.
 struct XpsPosterInput {
-  WORD posterFlags;  // bit 0 automatic, bit 1 portrait sheets
+  WORD posterFlags;                                       // bit 0 automatic, bit 1 portrait sheets
   SHORT paperSize, paperWidth, paperLength, orientation;  // the public DEVMODE's (0.1 mm)
   WORD fitPageFlags;                                      // bit 0: fit to the output paper
   SHORT fitPaperSize;

@@ -122,25 +122,13 @@ void ParseCommonDataFiles(Store& s) {
   s.paperCount = static_cast<SHORT>(ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), s.papers, PaperNameIds));
 }
 
-bool ValidPaperRows(const PaperRow (&rows)[kMaxPapers]) {
-  for (const PaperRow& r : rows)
-    if (r.name.length() >= 64 || r.portrait.textBytes.get() > 8 || r.landscape.textBytes.get() > 8) return false;
-  return true;
-}
-
-SHORT CountPaperRows(const PaperRow (&rows)[kMaxPapers]) {
-  SHORT n = 0;
-  while (n < static_cast<SHORT>(kMaxPapers) && rows[n].paperId.get()) ++n;
-  return n;
-}
-
 void WriteCommonTablesCache(const Store& s, const std::u16string& path, XpsCommonCacheFile& cache) {
   std::memset(&cache, 0, sizeof cache);
   cache.size.set(sizeof cache);
   cache.verPaperFile.set(static_cast<WORD>(s.head.verPaperFile));
   cache.verCommonFile.set(static_cast<WORD>(s.head.verCommonFile));
   std::memcpy(cache.papers, s.papers, sizeof s.papers);
-  for (size_t i = 0; i < kXpsDitherBlocks; ++i) cache.dither[i] = s.dither[kStrataCacheDitherOrder[i] - 1];
+  PutCommonCacheBlocks(s.dither, cache);
   WriteCacheFile(path, &cache, sizeof cache);
 }
 
@@ -151,10 +139,10 @@ bool LoadCommonTables(Store& s, const Stamps& v, BOOL force) {
   s.head.verPaperFile = static_cast<SHORT>(v.paper);
   s.head.verCommonFile = static_cast<SHORT>(v.common);
   if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
-      cache->verCommonFile.get() == v.common && ValidPaperRows(cache->papers)) {
+      cache->verCommonFile.get() == v.common && IsValidCommonPaperRows(cache->papers)) {
     std::memcpy(s.papers, cache->papers, sizeof s.papers);
-    for (size_t i = 0; i < kXpsDitherBlocks; ++i) s.dither[kStrataCacheDitherOrder[i] - 1] = cache->dither[i];
-    s.paperCount = CountPaperRows(s.papers);
+    TakeCommonCacheBlocks(*cache, s.dither);
+    s.paperCount = static_cast<SHORT>(CountCommonPaperRows(s.papers));
   } else {
     ParseCommonDataFiles(s);
     WriteCommonTablesCache(s, path, *cache);
@@ -251,7 +239,8 @@ void ReadDefaults(LPCWSTR model, const ModelFiles& f, XpsModelEntry& e) {
   // The CustomFile's pass inverts the spool choice, whichever file gave it.
   SetXpsDefault(d, xdef::UDSpoolEMF, XpsDefault(d, xdef::UDSpoolEMF) == 1 ? 0 : 1);
   const std::u16string common = CommonDataFilePath(u"InitDataFile3");
-  const INT marks = common.empty() ? 0 : static_cast<INT>(GetPrivateProfileIntW(u"WatermarkList", u"numDefine", 0, common.c_str()));
+  const INT marks =
+      common.empty() ? 0 : static_cast<INT>(GetPrivateProfileIntW(u"WatermarkList", u"numDefine", 0, common.c_str()));
   if (marks > 0) XpsImportDataFileWatermarks(common.c_str(), marks);
   const std::u16string face = QuotedField(ModuleString(model, kStrFontFace), 31);
   BYTE* bytes = reinterpret_cast<BYTE*>(&d);
@@ -267,19 +256,6 @@ const WORD kMedia[kXpsMediaRows][2] = {
     {23, 1319}, {24, 1322}, {25, 1323}, {26, 1324}, {12, 1305}, {13, 1307}, {27, 1325}, {28, 1326},
     {29, 1327}, {30, 1328}, {31, 1329}, {32, 1330}};
 
-bool ListBelow(const IndexList& l, DWORD rows) {
-  if (l.count.get() > 32) return false;
-  for (size_t i = 0; i < l.count.get(); ++i)
-    if (l.rows[i].get() >= rows) return false;
-  return true;
-}
-bool PaperListBelow(const PaperList& l) {
-  if (l.count.get() > kMaxPapers) return false;
-  for (size_t i = 0; i < l.count.get(); ++i)
-    if (l.rows[i].get() >= kMaxPapers) return false;
-  return true;
-}
-
 Stamps CurrentStamps(const ModelFiles& files) {
   Stamps v;
   v.paper = ReadFileVersion(CommonDataFilePath(u"InitDataFile2"));
@@ -290,8 +266,8 @@ Stamps CurrentStamps(const ModelFiles& files) {
 }
 
 bool StampsMatch(const XpsModelEntry& e, const Stamps& v) {
-  return e.verPaperFile.get() == v.paper && e.verCommonFile.get() == v.common &&
-         e.verDefaultFile.get() == v.defaults && e.verCustomFile.get() == v.custom;
+  return e.verPaperFile.get() == v.paper && e.verCommonFile.get() == v.common && e.verDefaultFile.get() == v.defaults &&
+         e.verCustomFile.get() == v.custom;
 }
 
 // A zeroed `entry` filled from its cache or its files; false when no room
@@ -333,11 +309,15 @@ void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {
   const SHORT rows = std::clamp<SHORT>(s.paperCount, 0, static_cast<SHORT>(kMaxPapers));
   for (SHORT i = 0; i < rows; ++i) {
     const std::u16string key = ze::Utf8ToUtf16(std::to_string(i + 1));
-    e.sourceMasks[i].set(XpsParseSourceTerms(ReadModelText(f, u"PaperSourceType", key.c_str(), kStrataDefaultSourceMask).c_str()));
+    e.sourceMasks[i].set(
+        XpsParseSourceTerms(ReadModelText(f, u"PaperSourceType", key.c_str(), kStrataDefaultSourceMask).c_str()));
   }
   for (SHORT i = 0; i < rows; ++i) {
     const std::u16string key = ze::Utf8ToUtf16(std::to_string(i + 1));
-    LONG flags = f.customFile.empty() ? 0 : static_cast<LONG>(GetPrivateProfileIntW(u"PaperTypeFlags", key.c_str(), 0, f.customFile.c_str()));
+    LONG flags =
+        f.customFile.empty()
+            ? 0
+            : static_cast<LONG>(GetPrivateProfileIntW(u"PaperTypeFlags", key.c_str(), 0, f.customFile.c_str()));
     if ((flags & 0xFFFF) == 0 && !f.defaultFile.empty())
       flags = static_cast<LONG>(GetPrivateProfileIntW(u"PaperTypeFlags", key.c_str(), 0, f.defaultFile.c_str()));
     e.paperFlags[i].set(static_cast<int16_t>(flags));
@@ -346,7 +326,8 @@ void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {
     const std::u16string key = ze::Utf8ToUtf16(std::to_string(k + 1));
     e.media[k].mediaId.set(kMedia[k][0]);
     e.media[k].nameId.set(kMedia[k][1]);
-    e.media[k].sourceMask.set(XpsParseSourceTerms(ReadModelText(f, u"AllMediatype", key.c_str(), kStrataDefaultSourceMask).c_str()));
+    e.media[k].sourceMask.set(
+        XpsParseSourceTerms(ReadModelText(f, u"AllMediatype", key.c_str(), kStrataDefaultSourceMask).c_str()));
   }
   e.mediaCount.set(static_cast<int16_t>(kXpsMediaRows));
 }
@@ -354,10 +335,10 @@ void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {
 bool IsValidXpsEntry(const XpsModelEntry& e, LPCWSTR model) {
   const XpsModelCaps& c = e.caps;
   if (!SameName(e.defaults.modelName, model) || !SameName(c.modelName, model)) return false;
-  if (!PaperListBelow(c.papers) || !PaperListBelow(c.papersInch) || !PaperListBelow(c.papersMm)) return false;
+  if (!IsPaperListWithin(c.papers) || !IsPaperListWithin(c.papersInch) || !IsPaperListWithin(c.papersMm)) return false;
   if (e.mediaCount.get() != static_cast<int16_t>(kXpsMediaRows)) return false;
-  if (!ListBelow(c.sources, kXpsSourceRows) || !ListBelow(c.extraSources, kXpsExtraSourceRows) ||
-      !ListBelow(c.media, kXpsMediaRows))
+  if (!IsIndexListWithin(c.sources, kXpsSourceRows) || !IsIndexListWithin(c.extraSources, kXpsExtraSourceRows) ||
+      !IsIndexListWithin(c.media, kXpsMediaRows))
     return false;
   for (size_t i = 0; i < 32; ++i)
     if (c.meshDither[i].get() > kXpsDitherBlocks || c.lineDither[i].get() > kXpsDitherBlocks) return false;
@@ -447,7 +428,9 @@ DWORD XpsReadDriverDataString(LPCWSTR section, LPCWSTR key, LPWSTR out, DWORD si
   return ReadDriverDataString(section, key, out, size, prefix);
 }
 
-int XpsImportDataFileWatermarks(LPCWSTR initDataFile3, int count) { return ImportDataFileWatermarks(initDataFile3, count); }
+int XpsImportDataFileWatermarks(LPCWSTR initDataFile3, int count) {
+  return ImportDataFileWatermarks(initDataFile3, count);
+}
 
 DWORD XpsParseSourceTerms(LPCWSTR text) { return StrataParseSourceMask(text); }
 WORD XpsParseFinisherTerms(LPCWSTR text) { return StrataParseFinisherType(text); }

@@ -88,29 +88,16 @@ void StrataPaperNameIds(WORD paperId, size_t row, WORD* nameId, WORD* helpId) {
   StrataBuiltInPaperIds(paperId, row < 54 ? row : 54, nameId, helpId);
 }
 
-bool ValidPaperRows(const PaperRow (&rows)[kMaxPapers]) {
-  for (const PaperRow& r : rows)
-    if (!Terminated(r.name) || r.portrait.textBytes.get() > 8 || r.landscape.textBytes.get() > 8) return false;
-  return true;
-}
-
-// Rows of a cache: those up to the first empty one.
-WORD CountPaperRows(const PaperRow (&rows)[kMaxPapers]) {
-  WORD n = 0;
-  while (n < kMaxPapers && rows[n].paperId.get()) ++n;
-  return n;
-}
-
 void LoadCommonTables(const Versions& v, BOOL force) {
   StrataStore& s = Store();
   const std::u16string path = CachePathOf(u"Common", u"InitDataFile1");
   auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
   if (!cache) return;
   if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
-      cache->verCommonFile.get() == v.common && ValidPaperRows(cache->papers)) {
+      cache->verCommonFile.get() == v.common && IsValidCommonPaperRows(cache->papers)) {
     std::memcpy(s.papers, cache->papers, sizeof s.papers);
-    for (size_t i = 0; i < kStrataDitherTables; ++i) s.dither[kStrataCacheDitherOrder[i] - 1] = cache->dither[i];
-    s.paperRows = CountPaperRows(s.papers);
+    TakeCommonCacheBlocks(*cache, s.dither);
+    s.paperRows = CountCommonPaperRows(s.papers);
   } else {
     const std::u16string module = CommonDataFilePath(u"InitDataFile1");
     for (int id = 1; id <= static_cast<int>(kStrataDitherTables) && !module.empty(); ++id)
@@ -123,7 +110,7 @@ void LoadCommonTables(const Versions& v, BOOL force) {
     cache->verPaperFile.set(v.paper);
     cache->verCommonFile.set(v.common);
     std::memcpy(cache->papers, s.papers, sizeof s.papers);
-    for (size_t i = 0; i < kStrataDitherTables; ++i) cache->dither[i] = s.dither[kStrataCacheDitherOrder[i] - 1];
+    PutCommonCacheBlocks(s.dither, *cache);
     WriteCacheFile(path, cache.get(), sizeof *cache);
   }
   s.header.verPaperFile.set(v.paper);
@@ -239,19 +226,6 @@ void FillFromDataFiles(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r)
   r.mediaCount.set(static_cast<int16_t>(kStrataBuiltInMedia));
 }
 
-bool ListBelow(const IndexList& l, DWORD rows) {
-  if (l.count.get() > 32) return false;
-  for (size_t i = 0; i < l.count.get(); ++i)
-    if (l.rows[i].get() >= rows) return false;
-  return true;
-}
-bool PaperListBelow(const PaperList& l) {
-  if (l.count.get() > kMaxPapers) return false;
-  for (size_t i = 0; i < l.count.get(); ++i)
-    if (l.rows[i].get() >= kMaxPapers) return false;
-  return true;
-}
-
 // The graphics module's road: it takes the model data only from the caches
 // the user interface wrote, whatever versions they carry, and parses and
 // writes nothing. A cache that cannot be read or breaks a bound leaves what
@@ -261,10 +235,10 @@ void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const Versions
   if (!s.header.commonLoaded.get() || record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
     auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
     if (cache && ReadCacheFile(CachePathOf(u"Common", u"InitDataFile1"), cache.get(), sizeof *cache) &&
-        ValidPaperRows(cache->papers)) {
+        IsValidCommonPaperRows(cache->papers)) {
       std::memcpy(s.papers, cache->papers, sizeof s.papers);
-      for (size_t i = 0; i < kStrataDitherTables; ++i) s.dither[kStrataCacheDitherOrder[i] - 1] = cache->dither[i];
-      s.paperRows = CountPaperRows(s.papers);
+      TakeCommonCacheBlocks(*cache, s.dither);
+      s.paperRows = CountCommonPaperRows(s.papers);
       s.header.verPaperFile = cache->verPaperFile;
       s.header.verCommonFile = cache->verCommonFile;
       s.header.commonLoaded.set(1);
@@ -287,11 +261,11 @@ bool IsValidStrataRecord(const StrataModelRecord& r, LPCWSTR model) {
   const StrataModelCaps& c = r.caps;
   if (r.loaded.get() != 1 || !Terminated(c.modelName) || !Terminated(r.defaults.modelName)) return false;
   if (!SameName(TextOf(r.defaults.modelName), model) || !SameName(TextOf(c.modelName), model)) return false;
-  if (!PaperListBelow(c.papers) || !PaperListBelow(c.papersInch) || !PaperListBelow(c.papersMm)) return false;
+  if (!IsPaperListWithin(c.papers) || !IsPaperListWithin(c.papersInch) || !IsPaperListWithin(c.papersMm)) return false;
   const LONG media = r.mediaCount.get();
   if (media < 0 || media > 32) return false;
-  if (!ListBelow(c.sources, kStrataSourceRows) || !ListBelow(c.extraSources, kStrataExtraSourceRows) ||
-      !ListBelow(c.media, static_cast<DWORD>(media)))
+  if (!IsIndexListWithin(c.sources, kStrataSourceRows) || !IsIndexListWithin(c.extraSources, kStrataExtraSourceRows) ||
+      !IsIndexListWithin(c.media, static_cast<DWORD>(media)))
     return false;
   for (size_t i = 0; i < 32; ++i)
     if (c.meshDither[i].get() > kStrataDitherTables || c.lineDither[i].get() > kStrataDitherTables) return false;

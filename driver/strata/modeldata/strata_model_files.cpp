@@ -103,11 +103,11 @@ void ReadModelSubstitutions(const ModelFiles& f, FontSubstRow (&rows)[32]) {
 }
 
 void ReadModelSizeLimits(const ModelFiles& f, CustomSizeLimits& limits) {
-  static const char16_t* kKeys[6] = {u"UDDPIChange_Portrait", u"UDDPIChange_Landscape", u"UDFreeSize_Portrait",
+  static const char16_t* kKeys[6] = {u"UDDPIChange_Portrait", u"UDDPIChange_Landscape",   u"UDFreeSize_Portrait",
                                      u"UDFreeSize_Landscape", u"UDFinisherSize_Portrait", u"UDFinisherSize_Landscape"};
   static const LONG kBuiltIn[6][8] = {
-      {2159, 2970, 2550, 3507, 900, 1480, 1062, 1748},   {2970, 2159, 3507, 2550, 1480, 900, 1748, 1062},
-      {2159, 2970, 2550, 3507, 900, 1480, 1062, 1748},   {2970, 2159, 3507, 2550, 1480, 900, 1748, 1062},
+      {2159, 2970, 2550, 3507, 900, 1480, 1062, 1748},    {2970, 2159, 3507, 2550, 1480, 900, 1748, 1062},
+      {2159, 2970, 2550, 3507, 900, 1480, 1062, 1748},    {2970, 2159, 3507, 2550, 1480, 900, 1748, 1062},
       {2970, 12000, 3508, 14173, 1000, 1480, 1181, 1748}, {12000, 2970, 14173, 3508, 1480, 1000, 1748, 1181}};
   SizeLimits* sets[6] = {&limits.dpiChangePortrait, &limits.dpiChangeLandscape, &limits.freeSizePortrait,
                          &limits.freeSizeLandscape, &limits.finisherPortrait,   &limits.finisherLandscape};
@@ -119,9 +119,9 @@ void ReadModelSizeLimits(const ModelFiles& f, CustomSizeLimits& limits) {
       ValueBuffer value(text);
       ParseSignedNumberList(value.text, v, 8);
     }
-    ze::LeI16* fields[8] = {&sets[s]->maxWidthMm, &sets[s]->maxHeightMm, &sets[s]->maxWidthDots,
-                            &sets[s]->maxHeightDots, &sets[s]->minWidthMm, &sets[s]->minHeightMm,
-                            &sets[s]->minWidthDots, &sets[s]->minHeightDots};
+    ze::LeI16* fields[8] = {&sets[s]->maxWidthMm,    &sets[s]->maxHeightMm,  &sets[s]->maxWidthDots,
+                            &sets[s]->maxHeightDots, &sets[s]->minWidthMm,   &sets[s]->minHeightMm,
+                            &sets[s]->minWidthDots,  &sets[s]->minHeightDots};
     for (int i = 0; i < 8; ++i) fields[i]->set(static_cast<int16_t>(v[i]));
   }
 }
@@ -135,4 +135,38 @@ void LoadDataModuleBlock(const std::u16string& module, int id, StrataDitherTable
   if (data && SizeofResource(m, r) == kStrataDitherBytes) std::memcpy(out.bytes, data, kStrataDitherBytes);
   if (h) FreeResource(h);
   FreeLibrary(m);
+}
+
+bool IsIndexListWithin(const IndexList& l, DWORD rows) {
+  if (l.count.get() > 32) return false;
+  for (size_t i = 0; i < l.count.get(); ++i)
+    if (l.rows[i].get() >= rows) return false;
+  return true;
+}
+
+bool IsPaperListWithin(const PaperList& l) {
+  if (l.count.get() > kMaxPapers) return false;
+  for (size_t i = 0; i < l.count.get(); ++i)
+    if (l.rows[i].get() >= kMaxPapers) return false;
+  return true;
+}
+
+bool IsValidCommonPaperRows(const PaperRow (&rows)[kMaxPapers]) {
+  for (const PaperRow& r : rows)
+    if (r.name.length() >= 64 || r.portrait.textBytes.get() > 8 || r.landscape.textBytes.get() > 8) return false;
+  return true;
+}
+
+WORD CountCommonPaperRows(const PaperRow (&rows)[kMaxPapers]) {
+  WORD n = 0;
+  while (n < kMaxPapers && rows[n].paperId.get()) ++n;
+  return n;
+}
+
+void TakeCommonCacheBlocks(const StrataCommonCacheFile& cache, StrataDitherTable (&blocks)[kStrataDitherTables]) {
+  for (size_t i = 0; i < kStrataDitherTables; ++i) blocks[kStrataCacheDitherOrder[i] - 1] = cache.dither[i];
+}
+
+void PutCommonCacheBlocks(const StrataDitherTable (&blocks)[kStrataDitherTables], StrataCommonCacheFile& cache) {
+  for (size_t i = 0; i < kStrataDitherTables; ++i) cache.dither[i] = blocks[kStrataCacheDitherOrder[i] - 1];
 }

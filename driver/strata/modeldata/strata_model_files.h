@@ -47,6 +47,19 @@ void ReadModelSizeLimits(const ModelFiles& f, CustomSizeLimits& limits);
 // any other size than a block is not one and leaves `out` as it was.
 void LoadDataModuleBlock(const std::u16string& module, int id, StrataDitherTable& out);
 
+// The checks a record from a cache passes: each list keeps its count and
+// names rows of its table only.
+bool IsIndexListWithin(const IndexList& list, DWORD rows);
+bool IsPaperListWithin(const PaperList& list);
+// A common cache's paper rows: names terminated, data lengths within their
+// fields; and the rows in use (up to the first empty one).
+bool IsValidCommonPaperRows(const PaperRow (&rows)[kMaxPapers]);
+WORD CountCommonPaperRows(const PaperRow (&rows)[kMaxPapers]);
+// The common cache's dither blocks (in its slot order) from and into the
+// blocks by resource id.
+void TakeCommonCacheBlocks(const StrataCommonCacheFile& cache, StrataDitherTable (&blocks)[kStrataDitherTables]);
+void PutCommonCacheBlocks(const StrataDitherTable (&blocks)[kStrataDitherTables], StrataCommonCacheFile& cache);
+
 // What a family's capability record takes from its tables: the Yes/No keys
 // and built-in flags, the built-in texts of the unsuffixed and the
 // country paper lists, the rows of the source, extra-source and media
@@ -93,6 +106,6 @@ void ReadModelCapsBody(const ModelFiles& f, const ModelCapsRules& rules, Caps& c
   LONG types[4] = {rules.missingQuality, rules.missingQuality, rules.missingQuality, rules.missingQuality};
   ParseSignedNumberList(value.text, types, 4);
   for (int i = 0; i < 4; ++i)
-    caps.qualityTypes[i].set(types[i] >= 0 && types[i] < static_cast<LONG>(rules.resolutionRows) ? static_cast<SHORT>(types[i])
-                                                                                                 : -1);
+    caps.qualityTypes[i].set(
+        types[i] >= 0 && types[i] < static_cast<LONG>(rules.resolutionRows) ? static_cast<SHORT>(types[i]) : -1);
 }

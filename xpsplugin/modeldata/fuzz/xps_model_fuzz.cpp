@@ -46,8 +46,8 @@ struct Root {
   void Attach() {
     XpsFreeModelTable();
     DriverModuleDetach();
-    DriverModuleAttach(nullptr, {kXpsFamily, kXpsModuleName, kXpsDataFile, ModelDataReader::kUserInterface,
-                                 driverWindows.c_str()});
+    DriverModuleAttach(
+        nullptr, {kXpsFamily, kXpsModuleName, kXpsDataFile, ModelDataReader::kUserInterface, driverWindows.c_str()});
   }
 };
 

@@ -15,7 +15,8 @@ class XpsCacheOracleTest : public ze::testing::XpsTest {};
 // data files.
 TEST_F(XpsCacheOracleTest, BothCachesReadAsTheDataFilesSay) {
   for (LPCWSTR m : {kA3Model, kMonoModel, kPclModel}) XpsLoadModelData(m, nullptr, FALSE);
-  std::string command = "python3 " + ze::testing::SourceDir() + "/xpsplugin/modeldata/tests/xps_cache_oracle.py --check";
+  std::string command =
+      "python3 " + ze::testing::SourceDir() + "/xpsplugin/modeldata/tests/xps_cache_oracle.py --check";
 #if defined(ZE_XPS_PCL_FAMILY)
   command += " --narrow";
 #endif

@@ -1,6 +1,7 @@
+#include "xpsplugin/modeldata/xps_device_options.h"
+
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_capability.h"
-#include "xpsplugin/modeldata/xps_device_options.h"
 
 namespace {
 

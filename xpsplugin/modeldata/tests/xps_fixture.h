@@ -3,6 +3,7 @@
 // core attached as the XPS plug-in (either build), and the fixture
 // printers registered on demand.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "driver/core/module_state.h"
 #include "platform/files/paths.h"
@@ -82,8 +81,8 @@ class XpsTest : public ::testing::Test {
     const std::u16string path = ze::files::ToWindowsPath(driver_ + "/" + file);
     const std::u16string v = value ? ze::Utf8ToUtf16(value) : std::u16string();
     const std::u16string k = key ? ze::Utf8ToUtf16(key) : std::u16string();
-    WritePrivateProfileStringW(ze::Utf8ToUtf16(section).c_str(), key ? k.c_str() : nullptr,
-                               value ? v.c_str() : nullptr, path.c_str());
+    WritePrivateProfileStringW(ze::Utf8ToUtf16(section).c_str(), key ? k.c_str() : nullptr, value ? v.c_str() : nullptr,
+                               path.c_str());
   }
   void WriteText(const std::string& file, const std::string& text) {
     std::ofstream(driver_ + "/" + file, std::ios::trunc) << text;
@@ -106,7 +105,8 @@ class XpsTest : public ::testing::Test {
   HANDLE Register(const std::string& id) {
     const std::string folder = root_ + "/printer-" + id;
     std::filesystem::create_directories(folder + "/driver");
-    std::filesystem::copy_file(SourceDir() + "/xpsplugin/testdata/printer-" + id + "/printer.ini", folder + "/printer.ini");
+    std::filesystem::copy_file(SourceDir() + "/xpsplugin/testdata/printer-" + id + "/printer.ini",
+                               folder + "/printer.ini");
     for (const auto& e : std::filesystem::directory_iterator(driver_))
       std::filesystem::copy_file(e.path(), folder + "/driver/" + e.path().filename().string());
     const std::u16string name = u"Fixture " + ze::Utf8ToUtf16(id);

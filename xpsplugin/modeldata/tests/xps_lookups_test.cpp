@@ -1,9 +1,10 @@
+#include "xpsplugin/modeldata/xps_lookups.h"
+
 #include <cstring>
 
 #include "driver/core/device_options.h"
 #include "platform/memory/memory.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
-#include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_F(XpsLookupsTest, Papers) {
   XpsGetPaperOrientedSize(a3_, 0, 2, size);
   EXPECT_EQ(size[0], 3180);
   // Flags and masks of the entry's rows; -2 is paper 256's position.
-  EXPECT_EQ(XpsGetPaperFlags(a3_, 8), 1);   // row 12: user defined size
+  EXPECT_EQ(XpsGetPaperFlags(a3_, 8), 1);  // row 12: user defined size
   EXPECT_EQ(XpsGetPaperFlags(a3_, -2), 1);
   EXPECT_EQ(XpsGetPaperFlags(a3_, 0), 0);
   EXPECT_EQ(XpsGetPaperSourceMask(a3_, 3), XpsFindModelEntry(kA3Model)->sourceMasks[0].get());
@@ -175,7 +176,7 @@ TEST_F(XpsLookupsTest, SourcesMediaAndResolutions) {
     LONG quality;
     DWORD result;
   } cases[] = {
-      {-4, 600 | (3u << 16)}, {-2, 600 | (1u << 16)}, {-1, 600 | (1u << 16)},  // -1 not offered: the default's
+      {-4, 600 | (3u << 16)},  {-2, 600 | (1u << 16)},   {-1, 600 | (1u << 16)},  // -1 not offered: the default's
       {600, 600 | (3u << 16)}, {1200, 600 | (1u << 16)}, {77, 600 | (1u << 16)},
   };
   for (const Case& c : cases) EXPECT_EQ(XpsResolveResolution(a3_, c.quality), c.result) << c.quality;
@@ -191,13 +192,13 @@ TEST_F(XpsLookupsTest, BlackFinishRules) {
     WORD bit;
     SHORT generation, mode;
   } cases[] = {
-      {0x1, 1, 0, 0, 1, 1},       // bit 0
-      {0x1, 0, 2, 1, 1, 0},       // process 0, halftone 2: bit 0x100, the nibble 1 becomes 2
-      {0x4, 1, 0, 0, 0, 3},       // bit 2
-      {0x2, 1, 0, 0, 1, 0},       // bit 1
-      {0x0, 1, 0, 0, 9, 0},       // nothing sets the generation
-      {0x14, 1, 0, 0, 2, 3},      // 0x10 wins over bit 2's generation
-      {0x21, 1, 0, 0, 0, 1},      // 0x20
+      {0x1, 1, 0, 0, 1, 1},   // bit 0
+      {0x1, 0, 2, 1, 1, 0},   // process 0, halftone 2: bit 0x100, the nibble 1 becomes 2
+      {0x4, 1, 0, 0, 0, 3},   // bit 2
+      {0x2, 1, 0, 0, 1, 0},   // bit 1
+      {0x0, 1, 0, 0, 9, 0},   // nothing sets the generation
+      {0x14, 1, 0, 0, 2, 3},  // 0x10 wins over bit 2's generation
+      {0x21, 1, 0, 0, 0, 1},  // 0x20
   };
   for (const Case& c : cases) {
     XpsBlackFinish out{0, 9, 9};

@@ -34,7 +34,8 @@ TEST_F(XpsModelDataTest, EveryModelLoadsFromItsFilesAndAgainFromBothCaches) {
     ASSERT_EQ(parsed.back().size(), sizeof(XpsModelEntry));
   }
   EXPECT_EQ(ReadBytes(CommonCache()).size(), 34896u);
-  for (const char* f : {"ZEXW9600", "ZEXW2400", "ZEXV5500"}) EXPECT_EQ(ReadBytes(ModelCache(f)).size(), kModelCacheBytes);
+  for (const char* f : {"ZEXW9600", "ZEXW2400", "ZEXV5500"})
+    EXPECT_EQ(ReadBytes(ModelCache(f)).size(), kModelCacheBytes);
 
   // A second process with unchanged stamps takes both caches: a key changed
   // without a new "Ver" is not seen.
@@ -284,26 +285,27 @@ TEST_F(XpsModelDataTest, Grammars) {
   struct Case {
     const char16_t* text;
     DWORD value;
-  } sources[] = {
-      {u"TRAY.1____A____", 0x81},
-      {kStrataDefaultSourceMask, 0x1 | 0x2 | 0x10 | 0x20 | 0x40 | 0x80 | 0x4 | 0x8 | 0x100 | 0x30000 | 0xC0000 | 0x5F000000},
-      {u"TRAY.1x2", 0xFF},
-      {u"STK.U_ + FIN.x", 0x10000 | 0xC0000},
-      {u"TRAY.1____A____ + EJS2x", 0x5F000000},
-  }, finishers[] = {
-      {u"PUNCH.2_4", 0x5},
-      {u"PUNCH.2__ + TRAY._2_45", 0x1A01},
-      {u"TRAY.12345", 0x1F00},
-      {u"PUNCH.2x4", 0x1},
-      {u"TRAY.1____", 0x100},
-  };
+  } sources[] =
+      {
+          {u"TRAY.1____A____", 0x81},
+          {kStrataDefaultSourceMask,
+           0x1 | 0x2 | 0x10 | 0x20 | 0x40 | 0x80 | 0x4 | 0x8 | 0x100 | 0x30000 | 0xC0000 | 0x5F000000},
+          {u"TRAY.1x2", 0xFF},
+          {u"STK.U_ + FIN.x", 0x10000 | 0xC0000},
+          {u"TRAY.1____A____ + EJS2x", 0x5F000000},
+      },
+    finishers[] = {
+        {u"PUNCH.2_4", 0x5},    {u"PUNCH.2__ + TRAY._2_45", 0x1A01}, {u"TRAY.12345", 0x1F00}, {u"PUNCH.2x4", 0x1},
+        {u"TRAY.1____", 0x100},
+    };
   for (const Case& c : sources) EXPECT_EQ(XpsParseSourceTerms(c.text), c.value) << ze::Utf16ToUtf8(c.text);
   for (const Case& c : finishers) EXPECT_EQ(XpsParseFinisherTerms(c.text), c.value) << ze::Utf16ToUtf8(c.text);
 }
 
 TEST_F(XpsModelDataTest, PaperTableKeepsItsBounds) {
   std::string text = "[VERSION]\nVer=9\n[AllPaper]\n";
-  for (int n = 1; n <= 70; ++n) text += "AllPaper" + std::to_string(n) + "=" + std::to_string(n) + ",\"P" + std::to_string(n) + "\",0,0,100,200\n";
+  for (int n = 1; n <= 70; ++n)
+    text += "AllPaper" + std::to_string(n) + "=" + std::to_string(n) + ",\"P" + std::to_string(n) + "\",0,0,100,200\n";
   text += "AllPaper_port1=10,20,1,2,12,\"ABCDEFGH\"\n";
   WriteText("ZEXWPAPR.DAT", text);
   XpsLoadModelData(kA3Model, nullptr, FALSE);
@@ -387,7 +389,8 @@ TEST_F(XpsWatermarkImportTest, DataFileEntriesComeFirstAndNoUserKeyIsCut) {
   std::vector<WCHAR> keys(16384);
   const DWORD n = GetPrivateProfileStringW(u"Watermark", nullptr, u"", keys.data(), 16384, XpsIniPath());
   std::vector<std::u16string> names;
-  for (DWORD at = 0; at < n && keys[at]; at += static_cast<DWORD>(names.back().size()) + 1) names.emplace_back(keys.data() + at);
+  for (DWORD at = 0; at < n && keys[at]; at += static_cast<DWORD>(names.back().size()) + 1)
+    names.emplace_back(keys.data() + at);
   ASSERT_EQ(names.size(), 82u);
   EXPECT_EQ(names[0], u"W0000003");
   EXPECT_EQ(names[1], u"W0000007");

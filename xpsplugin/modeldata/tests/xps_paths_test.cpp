@@ -57,7 +57,7 @@ TEST_F(XpsPathsTest, DataFileItemsComeFromTheModelSectionThenGeneral) {
       {51, kA3Model, u"%s.CHM"},          // from [General], after the family's name
       {50, nullptr, u"ZepXps"},           // null: [General]
       {1, kPclModel, u"ZEXW.VER"},
-      {3, nullptr, u""},                  // no key has number 3
+      {3, nullptr, u""},  // no key has number 3
       {999, kA3Model, u""},
   };
   for (Case c : cases) {
@@ -113,8 +113,7 @@ TEST_F(XpsPathsTest, ResourceModulesByLanguage) {
   EXPECT_EQ(XpsLoadResourceLibrary((Win(driver_) + u"\\NOSUCH.DLL").c_str()), nullptr);
   // The registry replaces a path's module with a bare name in its folder.
   const std::u16string pathKey = Win(driver_) + u"\\" + kXpsStringModule;
-  ze::registry::SetValue(HKEY_LOCAL_MACHINE, kLanguageKey, pathKey, REG_SZ, kXpsDialogModule,
-                         sizeof kXpsDialogModule);
+  ze::registry::SetValue(HKEY_LOCAL_MACHINE, kLanguageKey, pathKey, REG_SZ, kXpsDialogModule, sizeof kXpsDialogModule);
   strings = XpsLoadResourceLibrary(pathKey.c_str());
   ASSERT_NE(strings, nullptr);
   EXPECT_EQ(Text(strings, 300), u"");
@@ -139,7 +138,8 @@ TEST_F(XpsPathsTest, LanguageCandidatesEndWithEnglish) {
 TEST_F(XpsPathsTest, TheNetworkOptionModuleLoadsFromTheSystemFolder) {
   EXPECT_EQ(XpsLoadNetOptionModule(kA3Model), nullptr);
   std::filesystem::create_directories(SystemFolder());
-  std::filesystem::copy_file(BuildModule(ze::Utf16ToUtf8(kXpsDialogModule).substr(0, 8)), SystemFolder() + "/ZRNETEXT.so");
+  std::filesystem::copy_file(BuildModule(ze::Utf16ToUtf8(kXpsDialogModule).substr(0, 8)),
+                             SystemFolder() + "/ZRNETEXT.so");
   // Item 21 names a module that is not there: ZRNETEXT.DLL instead.
   for (LPCWSTR m : {kMonoModel, kA3Model}) {
     HMODULE h = XpsLoadNetOptionModule(m);
