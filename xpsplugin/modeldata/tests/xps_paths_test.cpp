@@ -242,7 +242,9 @@ TEST_F(XpsPathsTest, CapabilityFileDetection) {
     WCHAR out[MAX_PATH];
     const BOOL found = XpsFindCapabilityFile(h, out);
     EXPECT_EQ(found != FALSE, c.found != nullptr) << c.files;
-    if (c.found) EXPECT_EQ(ze::Utf16ToUtf8(std::u16string(out).substr(std::u16string(out).rfind(u'\\') + 1)), c.found);
+    if (c.found) {
+      EXPECT_EQ(ze::Utf16ToUtf8(std::u16string(out).substr(std::u16string(out).rfind(u'\\') + 1)), c.found);
+    }
   }
 }
 
