@@ -228,11 +228,16 @@ int ImportDataFileWatermarks(LPCWSTR dataFile, int count) {
     imported.push_back(to);
   }
   // Every other definition is written again after them, keeping its value.
-  WCHAR keys[513];
-  DWORD n = GetPrivateProfileStringW(section, nullptr, u"", keys, 513, ini);
+  // The key list grows until it fits: a cut-off name would be a bogus key.
+  std::vector<WCHAR> keys(513);
+  DWORD n = 0;
+  while ((n = GetPrivateProfileStringW(section, nullptr, u"", keys.data(), static_cast<DWORD>(keys.size()), ini)) ==
+             keys.size() - 2 &&
+         keys.size() < (1u << 22))
+    keys.resize(keys.size() * 2);
   std::vector<std::u16string> others;
   for (DWORD at = 0; at < n && keys[at];) {
-    std::u16string key(keys + at);
+    std::u16string key(keys.data() + at);
     at += static_cast<DWORD>(key.size()) + 1;
     bool mine = std::any_of(imported.begin(), imported.end(), [&](const std::u16string& k) { return ze::EqualsNoCase(k, key); });
     if (!mine) others.push_back(key);

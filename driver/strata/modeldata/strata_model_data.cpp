@@ -18,6 +18,7 @@
 #include "driver/core/user_papers.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_lookups.h"
+#include "driver/strata/modeldata/strata_model_files.h"
 #include "driver/strata/modeldata/strata_resources.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
@@ -26,8 +27,6 @@
 #include "platform/strings/wide.h"
 
 namespace {
-
-constexpr UINT kDitherType = 263;
 
 constexpr size_t kMaxModels = 64;
 
@@ -89,46 +88,20 @@ void StrataPaperNameIds(WORD paperId, size_t row, WORD* nameId, WORD* helpId) {
   StrataBuiltInPaperIds(paperId, row < 54 ? row : 54, nameId, helpId);
 }
 
-bool ValidPaperRows(const PaperRow (&rows)[kMaxPapers]) {
-  for (const PaperRow& r : rows)
-    if (!Terminated(r.name) || r.portrait.textBytes.get() > 8 || r.landscape.textBytes.get() > 8) return false;
-  return true;
-}
-
-// Rows of a cache: those up to the first empty one.
-WORD CountPaperRows(const PaperRow (&rows)[kMaxPapers]) {
-  WORD n = 0;
-  while (n < kMaxPapers && rows[n].paperId.get()) ++n;
-  return n;
-}
-
-// Copies dither resource `id` of the data module; a resource of any other
-// size than a table is not one and is ignored.
-void LoadDitherTable(const std::u16string& module, int id, StrataDitherTable& out) {
-  HMODULE m = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-  if (!m) return;
-  HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(kDitherType));
-  HGLOBAL h = r ? LoadResource(m, r) : nullptr;
-  const BYTE* data = h ? static_cast<const BYTE*>(LockResource(h)) : nullptr;
-  if (data && SizeofResource(m, r) == kStrataDitherBytes) std::memcpy(out.bytes, data, kStrataDitherBytes);
-  if (h) FreeResource(h);
-  FreeLibrary(m);
-}
-
 void LoadCommonTables(const Versions& v, BOOL force) {
   StrataStore& s = Store();
   const std::u16string path = CachePathOf(u"Common", u"InitDataFile1");
   auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
   if (!cache) return;
   if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
-      cache->verCommonFile.get() == v.common && ValidPaperRows(cache->papers)) {
+      cache->verCommonFile.get() == v.common && IsValidCommonPaperRows(cache->papers)) {
     std::memcpy(s.papers, cache->papers, sizeof s.papers);
-    for (size_t i = 0; i < kStrataDitherTables; ++i) s.dither[kStrataCacheDitherOrder[i] - 1] = cache->dither[i];
-    s.paperRows = CountPaperRows(s.papers);
+    TakeCommonCacheBlocks(*cache, s.dither);
+    s.paperRows = CountCommonPaperRows(s.papers);
   } else {
     const std::u16string module = CommonDataFilePath(u"InitDataFile1");
     for (int id = 1; id <= static_cast<int>(kStrataDitherTables) && !module.empty(); ++id)
-      LoadDitherTable(module, id, s.dither[id - 1]);
+      LoadDataModuleBlock(module, id, s.dither[id - 1]);
     // Always the whole table: a shorter earlier load must not hide rows.
     s.paperRows = ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), s.papers, StrataPaperNameIds);
     MergeDataFileUserPapers(CommonDataFilePath(u"InitDataFile3").c_str());
@@ -137,7 +110,7 @@ void LoadCommonTables(const Versions& v, BOOL force) {
     cache->verPaperFile.set(v.paper);
     cache->verCommonFile.set(v.common);
     std::memcpy(cache->papers, s.papers, sizeof s.papers);
-    for (size_t i = 0; i < kStrataDitherTables; ++i) cache->dither[i] = s.dither[kStrataCacheDitherOrder[i] - 1];
+    PutCommonCacheBlocks(s.dither, *cache);
     WriteCacheFile(path, cache.get(), sizeof *cache);
   }
   s.header.verPaperFile.set(v.paper);
@@ -147,11 +120,7 @@ void LoadCommonTables(const Versions& v, BOOL force) {
 
 // ---- one model ------------------------------------------------------------
 
-struct FlagKey {
-  DWORD bit;
-  const char16_t* key;
-};
-const FlagKey kFlagKeys[] = {
+const ModelFlagKey kFlagKeys[] = {
     {0x1, u"True1200"},          {0x2, u"ResidentFont"},     {0x4, u"Japan"},
     {0x8, u"A3Printer"},         {0x10, u"NoWatermark"},     {0x20, u"Duplex"},
     {0x40, u"DirectRaster"},     {0x200, u"EnvRotate"},      {0x400, u"Collate"},
@@ -163,93 +132,16 @@ const FlagKey kFlagKeys[] = {
     {0x20000000, u"OfficeDocument"}, {0x40000000, u"PermanentOverlay"}, {0x80000000, u"No56Scale"},
 };
 
-std::u16string TextKey(const ModelFiles& f, LPCWSTR section, LPCWSTR key, LPCWSTR builtIn) {
-  std::u16string v;
-  return ReadModelKey(f, section, key, v) ? v : std::u16string(builtIn);
-}
-
-// A number list of a key into `rows`, keeping only entries below `limit`.
-WORD ReadRowList(const ModelFiles& f, LPCWSTR key, LPCWSTR builtIn, ze::Le32* rows, size_t capacity, DWORD limit) {
-  ValueBuffer value(TextKey(f, u"PRINTERINFO", key, builtIn));
-  DWORD list[kMaxPapers];
-  const size_t n = ParseNumberList(value.text, list, std::min(capacity, kMaxPapers));
-  WORD kept = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (list[i] < limit) rows[kept++].set(list[i]);
-  return kept;
-}
-
-void ReadPaperList(const ModelFiles& f, LPCWSTR sizeKey, LPCWSTR orderKey, LPCWSTR builtIn, LONG order,
-                   PaperList& list) {
-  list.count.set(ReadRowList(f, sizeKey, builtIn, list.rows, kMaxPapers, kMaxPapers));
-  list.defaultIndex.set(static_cast<DWORD>(ReadModelInt(f, u"PRINTERINFO", orderKey, order)));
-}
-
-void ReadIndexList(const ModelFiles& f, LPCWSTR key, LPCWSTR orderKey, LPCWSTR builtIn, DWORD limit, IndexList& l) {
-  l.count.set(ReadRowList(f, key, builtIn, l.rows, 32, limit));
-  l.defaultIndex.set(ReadModelInt(f, u"PRINTERINFO", orderKey, 0));
-}
-
-LONG NumberTextKey(const ModelFiles& f, LPCWSTR section, LPCWSTR key, LONG builtIn) {
-  std::u16string v;
-  if (!ReadModelKey(f, section, key, v)) return builtIn;
-  ValueBuffer value(v);
-  LPWSTR c = value.text;
-  return ParseSignedNumberField(&c);
-}
-
 void ReadCapabilities(LPCWSTR model, const ModelFiles& f, StrataModelCaps& caps) {
-  caps.infoType.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"InfoType", 0)));
+  static const ModelCapsRules kRules = {kFlagKeys, sizeof kFlagKeys / sizeof kFlagKeys[0], kStrataBuiltInFlags,
+                                        u"0, 1, 2, 3, 5, 6, 7, 8, 9,10,11,12,13,14,15,16,20,17,18,33,34,19", u"",
+                                        kStrataSourceRows, kStrataExtraSourceRows, kStrataBuiltInMedia,
+                                        kStrataResolutionRows, -1};
+  ReadModelCapsBody(f, kRules, caps);
   caps.modelName.set(model, 64);
-  DWORD flags = 0;
-  for (const FlagKey& k : kFlagKeys) {
-    std::u16string v;
-    int yes = 2;
-    if (ReadModelKey(f, u"PRINTERINFO", k.key, v)) {
-      ValueBuffer value(v);
-      LPWSTR c = value.text;
-      yes = ParseYesNoField(&c);
-    }
-    if (yes == 2) yes = (kStrataBuiltInFlags & k.bit) ? 1 : 0;
-    if (yes == 1) flags |= k.bit;
-  }
-  caps.flags.set(flags);
-  caps.logoBitmapId.set(static_cast<DWORD>(ReadModelInt(f, u"PRINTERINFO", u"iLogoBmpID", 1)));
-  ReadPaperList(f, u"PaperSize", u"PaperOrder", u"0, 1, 2, 3, 5, 6, 7, 8, 9,10,11,12,13,14,15,16,20,17,18,33,34,19", 1,
-                caps.papers);
-  ReadPaperList(f, u"PaperSize_inch", u"PaperOrder_inch", u"", 0, caps.papersInch);
-  ReadPaperList(f, u"PaperSize_mm", u"PaperOrder_mm", u"", 0, caps.papersMm);
-  ReadIndexList(f, u"Source", u"SourceOrder", u"0,7,1,2,6", kStrataSourceRows, caps.sources);
-  ReadIndexList(f, u"PaperType", u"PaperTypeOrder", u"0,5,1,4,6,7,3,2", kStrataExtraSourceRows, caps.extraSources);
-  ReadIndexList(f, u"MediaType", u"MediatypeOrder", u"0,1,2,3,4,5,9,10,7", kStrataBuiltInMedia, caps.media);
-  // Dither entries name tables by number; a number out of its range names
-  // the middle table of its kind.
-  for (int kind = 0; kind < 2; ++kind) {
-    ValueBuffer value(TextKey(f, u"DITHER", kind ? u"UDlpgrayEntryLine" : u"UDlpgrayEntryMesh",
-                              kind ? u"10,11,12,13,14,15,16,17,18" : u" 1, 2, 3, 4, 5, 6, 7, 8, 9"));
-    DWORD entries[32];
-    const size_t n = ParseNumberList(value.text, entries, 32);
-    for (size_t i = 0; i < n; ++i) {
-      const DWORD e = entries[i];
-      (kind ? caps.lineEntries : caps.meshEntries)[i] = static_cast<BYTE>(e);
-      const DWORD number = kind ? (e >= 10 && e <= 18 ? e : 15) : (e >= 1 && e <= 9 ? e : 6);
-      (kind ? caps.lineDither : caps.meshDither)[i].set(number);
-    }
-  }
-  caps.defaultAvailableMemory.set(static_cast<DWORD>(NumberTextKey(f, u"PRINTERINFO", u"dwDefAvlMemory", 3696)));
-  caps.pagesPerMinute.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wPPM", 18)));
-  caps.modelId.set(static_cast<WORD>(ReadModelInt(f, u"PRINTERINFO", u"wModelID", 32)));
-  const std::u16string finisher = TextKey(f, u"PRINTERINFO", u"wFinisherType", kStrataDefaultFinisherType);
-  caps.finisherType.set(StrataParseFinisherType(finisher.c_str()) & static_cast<WORD>(~kFinisherInstalled));
-  {
-    ValueBuffer value(TextKey(f, u"PRINTERINFO", u"QualityType", u"3,2,1,0"));
-    LONG types[4] = {-1, -1, -1, -1};
-    ParseSignedNumberList(value.text, types, 4);
-    for (int i = 0; i < 4; ++i) caps.qualityTypes[i].set(types[i] >= 0 && types[i] < 8 ? static_cast<SHORT>(types[i]) : -1);
-  }
   caps.uiResHighOnly.set(static_cast<SHORT>(ReadModelInt(f, u"PRINTERINFO", u"UiResHighOnly", 0)));
   {
-    ValueBuffer value(TextKey(f, u"PRINTERINFO", u"AnotoFontName", u""));
+    ValueBuffer value(ReadModelText(f, u"PRINTERINFO", u"AnotoFontName", u""));
     LPWSTR c = value.text;
     size_t length = 0;
     LPWSTR name = ParseQuotedStringField(&c, &length);
@@ -269,7 +161,7 @@ void ReadDefaults(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r) {
   const StrataDefaultKey* keys = StrataDefaultKeys(&count);
   for (size_t i = 0; i < count; ++i) {
     const StrataDefaultKey& k = keys[i];
-    const LONG v = k.numberText ? NumberTextKey(f, k.section, k.key, k.builtIn)
+    const LONG v = k.numberText ? ReadModelNumberText(f, k.section, k.key, k.builtIn)
                                 : ReadModelInt(f, k.section, k.key, static_cast<INT>(k.builtIn));
     SetStrataDefault(d, k.offset, v, k.width);
   }
@@ -310,58 +202,15 @@ void ReadDefaults(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r) {
   if (marks > 0) ImportDataFileWatermarks(common.c_str(), marks);
 }
 
-void ReadSubstitutions(const ModelFiles& f, StrataModelRecord& r) {
-  for (int i = 0; i < 32; ++i) {
-    std::u16string v;
-    if (!ReadFileKey(f.defaultFile, u"SUBSTTABLE", ze::Utf8ToUtf16(std::to_string(i + 1)).c_str(), v)) break;
-    ValueBuffer value(v);
-    LPWSTR c = value.text;
-    size_t n1 = 0, n2 = 0;
-    LPWSTR first = ParseQuotedStringField(&c, &n1);
-    std::u16string a(first ? first : u"", first ? std::min<size_t>(n1, 63) : 0);
-    if (*c) ++c;
-    LPWSTR second = ParseQuotedStringField(&c, &n2);
-    std::u16string b(second ? second : u"", second ? std::min<size_t>(n2, 63) : 0);
-    if (*c) ++c;
-    r.fontSubst[i].faceName.set(a.c_str());
-    r.fontSubst[i].deviceFont.set(b.c_str());
-    r.fontSubst[i].value.set(static_cast<int16_t>(ParseSignedNumberField(&c)));
-  }
-  r.fontSubstCount.set(32);
-}
-
-void ReadSizeLimits(const ModelFiles& f, CustomSizeLimits& limits) {
-  static const char16_t* kKeys[6] = {u"UDDPIChange_Portrait", u"UDDPIChange_Landscape", u"UDFreeSize_Portrait",
-                                     u"UDFreeSize_Landscape", u"UDFinisherSize_Portrait", u"UDFinisherSize_Landscape"};
-  static const LONG kBuiltIn[6][8] = {
-      {2159, 2970, 2550, 3507, 900, 1480, 1062, 1748},   {2970, 2159, 3507, 2550, 1480, 900, 1748, 1062},
-      {2159, 2970, 2550, 3507, 900, 1480, 1062, 1748},   {2970, 2159, 3507, 2550, 1480, 900, 1748, 1062},
-      {2970, 12000, 3508, 14173, 1000, 1480, 1181, 1748}, {12000, 2970, 14173, 3508, 1480, 1000, 1748, 1181}};
-  SizeLimits* sets[6] = {&limits.dpiChangePortrait, &limits.dpiChangeLandscape, &limits.freeSizePortrait,
-                         &limits.freeSizeLandscape, &limits.finisherPortrait,   &limits.finisherLandscape};
-  for (int s = 0; s < 6; ++s) {
-    LONG v[8];
-    std::copy(kBuiltIn[s], kBuiltIn[s] + 8, v);
-    std::u16string text;
-    if (ReadModelKey(f, u"USERFREESIZE", kKeys[s], text)) {
-      ValueBuffer value(text);
-      ParseSignedNumberList(value.text, v, 8);
-    }
-    ze::LeI16* fields[8] = {&sets[s]->maxWidthMm, &sets[s]->maxHeightMm, &sets[s]->maxWidthDots,
-                            &sets[s]->maxHeightDots, &sets[s]->minWidthMm, &sets[s]->minHeightMm,
-                            &sets[s]->minWidthDots, &sets[s]->minHeightDots};
-    for (int i = 0; i < 8; ++i) fields[i]->set(static_cast<int16_t>(v[i]));
-  }
-}
-
 void FillFromDataFiles(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r) {
   ReadCapabilities(model, f, r.caps);
   ReadDefaults(model, f, r);
-  ReadSubstitutions(f, r);
-  ReadSizeLimits(f, r.limits);
+  ReadModelSubstitutions(f, r.fontSubst);
+  r.fontSubstCount.set(32);
+  ReadModelSizeLimits(f, r.limits);
   const WORD rows = Store().paperRows;
   for (WORD i = 0; i < rows && i < kMaxPapers; ++i) {
-    const std::u16string mask = TextKey(f, u"PaperSourceType", ze::Utf8ToUtf16(std::to_string(i + 1)).c_str(),
+    const std::u16string mask = ReadModelText(f, u"PaperSourceType", ze::Utf8ToUtf16(std::to_string(i + 1)).c_str(),
                                         kStrataDefaultSourceMask);
     r.sourceMasks[i].set(StrataParseSourceMask(mask.c_str()));
   }
@@ -370,24 +219,11 @@ void FillFromDataFiles(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r)
     StrataBuiltInMedia(i, &id, &nameId);
     r.media[i].mediaId.set(id);
     r.media[i].nameId.set(nameId);
-    const std::u16string mask = TextKey(f, u"AllMediatype", ze::Utf8ToUtf16(std::to_string(i + 1)).c_str(),
+    const std::u16string mask = ReadModelText(f, u"AllMediatype", ze::Utf8ToUtf16(std::to_string(i + 1)).c_str(),
                                         kStrataDefaultSourceMask);
     r.media[i].sourceMask.set(StrataParseSourceMask(mask.c_str()));
   }
   r.mediaCount.set(static_cast<int16_t>(kStrataBuiltInMedia));
-}
-
-bool ListBelow(const IndexList& l, DWORD rows) {
-  if (l.count.get() > 32) return false;
-  for (size_t i = 0; i < l.count.get(); ++i)
-    if (l.rows[i].get() >= rows) return false;
-  return true;
-}
-bool PaperListBelow(const PaperList& l) {
-  if (l.count.get() > kMaxPapers) return false;
-  for (size_t i = 0; i < l.count.get(); ++i)
-    if (l.rows[i].get() >= kMaxPapers) return false;
-  return true;
 }
 
 // The graphics module's road: it takes the model data only from the caches
@@ -399,10 +235,10 @@ void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const Versions
   if (!s.header.commonLoaded.get() || record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
     auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
     if (cache && ReadCacheFile(CachePathOf(u"Common", u"InitDataFile1"), cache.get(), sizeof *cache) &&
-        ValidPaperRows(cache->papers)) {
+        IsValidCommonPaperRows(cache->papers)) {
       std::memcpy(s.papers, cache->papers, sizeof s.papers);
-      for (size_t i = 0; i < kStrataDitherTables; ++i) s.dither[kStrataCacheDitherOrder[i] - 1] = cache->dither[i];
-      s.paperRows = CountPaperRows(s.papers);
+      TakeCommonCacheBlocks(*cache, s.dither);
+      s.paperRows = CountCommonPaperRows(s.papers);
       s.header.verPaperFile = cache->verPaperFile;
       s.header.verCommonFile = cache->verCommonFile;
       s.header.commonLoaded.set(1);
@@ -425,11 +261,11 @@ bool IsValidStrataRecord(const StrataModelRecord& r, LPCWSTR model) {
   const StrataModelCaps& c = r.caps;
   if (r.loaded.get() != 1 || !Terminated(c.modelName) || !Terminated(r.defaults.modelName)) return false;
   if (!SameName(TextOf(r.defaults.modelName), model) || !SameName(TextOf(c.modelName), model)) return false;
-  if (!PaperListBelow(c.papers) || !PaperListBelow(c.papersInch) || !PaperListBelow(c.papersMm)) return false;
+  if (!IsPaperListWithin(c.papers) || !IsPaperListWithin(c.papersInch) || !IsPaperListWithin(c.papersMm)) return false;
   const LONG media = r.mediaCount.get();
   if (media < 0 || media > 32) return false;
-  if (!ListBelow(c.sources, kStrataSourceRows) || !ListBelow(c.extraSources, kStrataExtraSourceRows) ||
-      !ListBelow(c.media, static_cast<DWORD>(media)))
+  if (!IsIndexListWithin(c.sources, kStrataSourceRows) || !IsIndexListWithin(c.extraSources, kStrataExtraSourceRows) ||
+      !IsIndexListWithin(c.media, static_cast<DWORD>(media)))
     return false;
   for (size_t i = 0; i < 32; ++i)
     if (c.meshDither[i].get() > kStrataDitherTables || c.lineDither[i].get() > kStrataDitherTables) return false;

@@ -1,0 +1,470 @@
+#include "xpsplugin/modeldata/xps_lookups.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "driver/core/device_options.h"
+#include "driver/core/lookups.h"
+#include "driver/core/user_papers.h"
+#include "platform/memory/memory.h"
+#include "platform/module/resource.h"
+#include "platform/strings/format.h"
+#include "xpsplugin/modeldata/xps_model_data.h"
+#include "xpsplugin/modeldata/xps_model_keys.h"
+
+namespace {
+
+XpsSourceRow MakeSource(SHORT id, WORD nameId) {
+  XpsSourceRow r{};
+  r.id.set(id);
+  r.nameId.set(nameId);
+  return r;
+}
+
+XpsSourceRow g_sources[kXpsSourceRows] = {MakeSource(7, 211),   MakeSource(1, 200),   MakeSource(259, 201),
+                                          MakeSource(260, 204), MakeSource(261, 209), MakeSource(262, 210),
+                                          MakeSource(258, 202), MakeSource(4, 203)};
+XpsSourceRow g_extraSources[kXpsExtraSourceRows] = {
+    MakeSource(512, 9800), MakeSource(513, 9801), MakeSource(514, 9802), MakeSource(515, 9803), MakeSource(516, 9804),
+    MakeSource(517, 9805), MakeSource(518, 9806), MakeSource(519, 9807), MakeSource(520, 9808)};
+const XpsResolutionRow kResolutions[kXpsResolutionRows] = {{300, 0},    {600, 0},    {600, 0x1},  {600, 0x2},
+                                                           {600, 0x20}, {1200, 0},   {600, 0x40}, {1200, 0x2}};
+WCHAR g_mmUnit[16] = u"mm";
+const WCHAR kInchUnit[] = u"inch";
+HGLOBAL g_userPapers = nullptr;
+
+LONG PaperCount(const XpsModelCaps* caps) { return std::min<LONG>(caps->papers.count.get(), kMaxPapers); }
+// The list position, the default one for a position outside.
+LONG PaperPosition(const XpsModelCaps* caps, LONG position) {
+  const LONG count = PaperCount(caps);
+  if (position >= 0 && position < count) return position;
+  const LONG d = static_cast<LONG>(caps->papers.defaultIndex.get());
+  return d >= 0 && d < count ? d : 0;
+}
+// The common-table row of a position, or null.
+const PaperRow* RowAt(const XpsModelCaps* caps, LONG position) {
+  if (position < 0 || position >= PaperCount(caps)) return nullptr;
+  const DWORD r = caps->papers.rows[position].get();
+  return r < kMaxPapers ? &XpsPaperRows()[r] : nullptr;
+}
+DWORD RowIndex(const XpsModelCaps* caps, LONG position) {
+  return caps->papers.rows[PaperPosition(caps, position)].get() % kMaxPapers;
+}
+
+LONG ListCount(const IndexList& l) { return std::min<LONG>(l.count.get(), 32); }
+LONG ListDefault(const IndexList& l) {
+  const LONG d = l.defaultIndex.get();
+  return d >= 0 && d < ListCount(l) ? d : 0;
+}
+
+// The resolution row of a code -4..-1, or -1.
+SHORT QualityRow(const XpsModelCaps* caps, LONG quality) {
+  if (quality < -4 || quality > -1) return -1;
+  const SHORT t = caps->qualityTypes[quality + 4].get();
+  return t >= 0 && t < static_cast<SHORT>(kXpsResolutionRows) ? t : -1;
+}
+
+LONG MmToHundredthInch(LONG tenthMm) { return (tenthMm * 1000 + 1270) / 2540; }
+
+std::u16string Fixed(LONG value, int decimals) {
+  WCHAR text[32] = {};
+  FormatFixedPoint(text, static_cast<DWORD>(value < 0 ? 0 : value), decimals);
+  return text;
+}
+
+}  // namespace
+
+const XpsModelCaps* XpsGetModelCaps(LPCWSTR model) {
+  const XpsModelEntry* e = XpsFindModelEntry(model);
+  return e ? &e->caps : nullptr;
+}
+
+LONG XpsFindPaperSizeIndex(const XpsModelCaps* caps, LONG paperId) {
+  if (caps)
+    for (LONG i = 0; i < PaperCount(caps); ++i)
+      if (const PaperRow* r = RowAt(caps, i); r && r->paperId.get() == paperId) return i;
+  return paperId == 0 ? -1 : -2;
+}
+
+WORD XpsGetPaperSizeId(const XpsModelCaps* caps, LONG position) {
+  const PaperRow* r = caps ? RowAt(caps, position) : nullptr;
+  return r ? r->paperId.get() : 0;
+}
+
+SHORT XpsGetPaperFlags(const XpsModelCaps* caps, LONG position) {
+  const XpsModelEntry* e = XpsEntryOf(caps);
+  if (!e) return 0;
+  if (position == -2) position = XpsFindPaperSizeIndex(caps, 256);
+  return e->paperFlags[RowIndex(caps, position)].get();
+}
+
+DWORD XpsGetPaperSourceMask(const XpsModelCaps* caps, LONG position) {
+  const XpsModelEntry* e = XpsEntryOf(caps);
+  return e ? e->sourceMasks[RowIndex(caps, position)].get() : 0;
+}
+
+BOOL XpsGetPaperDimensions(const XpsModelCaps* caps, LONG position, WORD* pair) {
+  if (!pair) return FALSE;
+  pair[0] = pair[1] = 0;
+  if (!caps) return TRUE;
+  const PaperRow& r = XpsPaperRows()[RowIndex(caps, position)];
+  if (r.widthMm.get() || r.heightMm.get()) {
+    pair[0] = r.widthMm.get();
+    pair[1] = r.heightMm.get();
+  } else {
+    pair[0] = static_cast<WORD>((r.width.get() * 2540 + 1500) / 3000);
+    pair[1] = static_cast<WORD>((r.height.get() * 2540 + 1500) / 3000);
+  }
+  return TRUE;
+}
+
+BOOL XpsGetPaperOrientedSize(const XpsModelCaps* caps, LONG position, SHORT orientation, WORD* pair) {
+  if (!pair) return FALSE;
+  pair[0] = pair[1] = 0;
+  const PaperRow* r = caps ? RowAt(caps, position) : nullptr;
+  if (!r) return FALSE;
+  const PrintableArea& a = orientation == 1 ? r->portrait : r->landscape;
+  pair[0] = a.width.get();
+  pair[1] = a.height.get();
+  return TRUE;
+}
+
+WORD XpsFormatPaperSizeName(const XpsModelCaps* caps, LONG position, LPWSTR out, LPVOID, WORD width, WORD height,
+                            BOOL inch) {
+  if (!out) return 0;
+  out[0] = 0;
+  const PaperRow* r = caps ? RowAt(caps, position) : nullptr;
+  if (!r) return 0;
+  WCHAR name[64];
+  r->name.copy(name, 64);
+  std::u16string text = name;
+  if (XpsGetPaperFlags(caps, position) & 1) {
+    // The name is a pattern: each "%d" (or "%s") takes the next number, in
+    // order; the pattern is never handed to a formatter.
+    const std::u16string w = inch ? Fixed(MmToHundredthInch(width), 2) : Fixed(width, 1);
+    const std::u16string h = inch ? Fixed(MmToHundredthInch(height), 2) : Fixed(height, 1);
+    std::u16string filled;
+    int used = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'%' && i + 1 < text.size() && (text[i + 1] == u'd' || text[i + 1] == u's') && used < 2) {
+        filled += used++ == 0 ? w : h;
+        ++i;
+      } else {
+        filled += text[i];
+      }
+    }
+    text = filled + (inch ? kInchUnit : g_mmUnit);
+  }
+  text.resize(std::min<size_t>(text.size(), 63));
+  std::memcpy(out, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+  return r->paperId.get();
+}
+
+WORD XpsLoadPaperSizeName(HMODULE strings, const XpsModelCaps* caps, LONG position, LPWSTR out, DWORD sizeBytes) {
+  if (out && sizeBytes >= 2) out[0] = 0;
+  const PaperRow* r = caps ? RowAt(caps, position) : nullptr;
+  if (!r) return 0;
+  if (out && sizeBytes >= 2 && strings) LoadStringW(strings, r->secondNameId.get(), out, static_cast<int>(sizeBytes / 2));
+  return r->paperId.get();
+}
+
+BOOL XpsIsEnvelopePaper(const XpsModelCaps*, LONG paperId, BOOL include256) {
+  static const LONG kEnvelopes[] = {73, 74, 91, 259, 264, 271, 272, 273, 274};
+  if (std::find(std::begin(kEnvelopes), std::end(kEnvelopes), paperId) != std::end(kEnvelopes)) return TRUE;
+  if (paperId == 256) return include256 ? TRUE : FALSE;
+  if (paperId < 356 || !g_userPapers) return FALSE;
+  const BYTE* block = static_cast<const BYTE*>(GlobalLock(g_userPapers));
+  if (!block) return FALSE;
+  const SHORT rows = std::max<SHORT>(ze::LoadLe<int16_t>(block + 2), 0);
+  const SIZE_T size = GlobalSize(g_userPapers);
+  BOOL envelope = FALSE;
+  for (SHORT i = 0; i < rows && 4 + (i + 1) * sizeof(XpsUserPaperRow) <= size; ++i) {
+    const auto* row = reinterpret_cast<const XpsUserPaperRow*>(block + 4 + i * sizeof(XpsUserPaperRow));
+    if (row->id.get() == paperId) {
+      envelope = row->envelope.get() ? TRUE : FALSE;
+      break;
+    }
+  }
+  GlobalUnlock(g_userPapers);
+  return envelope;
+}
+
+WORD XpsResolveFitPaperId(const XpsModelCaps* caps, LONG paperId) {
+  if (!caps) return 0;
+  if (paperId >= 357) paperId = 256;
+  const WORD fallback = XpsGetPaperSizeId(caps, PaperPosition(caps, -1));
+  const LONG at = XpsFindPaperSizeIndex(caps, paperId);
+  if (at < 0) return fallback;
+  return (XpsGetPaperSourceMask(caps, at) & 0x100) ? static_cast<WORD>(paperId) : fallback;
+}
+
+const SizeLimits* XpsGetCustomSizeLimits(const XpsModelCaps* caps) {
+  const XpsModelEntry* e = XpsEntryOf(caps);
+  if (!e) return nullptr;
+  const bool finisher = (caps->flags.get() & kCapA3Printer) && (caps->finisherType.get() & kFinisherInstalled);
+  return finisher ? &e->limits.finisherPortrait : &e->limits.freeSizePortrait;
+}
+
+void XpsLoadPaperSourceNames(HMODULE strings) {
+  for (XpsSourceRow* table : {g_sources, g_extraSources}) {
+    const size_t rows = table == g_sources ? kXpsSourceRows : kXpsExtraSourceRows;
+    for (size_t i = 0; i < rows; ++i) {
+      WCHAR name[30] = {};
+      if (table[i].nameId.get() && strings && LoadStringW(strings, table[i].nameId.get(), name, 30) > 0)
+        table[i].name.set(name);
+    }
+  }
+  WCHAR unit[16] = {};
+  if (strings && LoadStringW(strings, 700, unit, 16) > 0) std::memcpy(g_mmUnit, unit, sizeof unit);
+}
+
+const XpsSourceRow& XpsSourceRowAt(size_t row) { return g_sources[row < kXpsSourceRows ? row : 0]; }
+const XpsSourceRow& XpsExtraSourceRowAt(size_t row) { return g_extraSources[row < kXpsExtraSourceRows ? row : 0]; }
+const XpsResolutionRow& XpsResolutionRowAt(size_t row) { return kResolutions[row < kXpsResolutionRows ? row : 1]; }
+
+SHORT XpsGetPaperSourceId(const XpsModelCaps* caps, LONG position) {
+  if (!caps) return 0;
+  if (position >= 256) return XpsGetExtraPaperSourceId(caps, position - 256);
+  if (position < 0 || position >= ListCount(caps->sources)) position = ListDefault(caps->sources);
+  return XpsSourceRowAt(caps->sources.rows[position].get()).id.get();
+}
+
+SHORT XpsGetExtraPaperSourceId(const XpsModelCaps* caps, LONG position) {
+  if (!caps) return 0;
+  const IndexList& l = caps->extraSources;
+  if (position < 0 || position >= ListCount(l)) position = ListDefault(l);
+  return XpsExtraSourceRowAt(l.rows[position].get()).id.get();
+}
+
+namespace {
+
+void SourceName(const IndexList& l, const XpsSourceRow& (*rowAt)(size_t), LONG position, LPWSTR out, DWORD sizeBytes) {
+  if (!out || sizeBytes < 2) return;
+  if (position < 0 || position >= ListCount(l)) position = ListDefault(l);
+  rowAt(l.rows[position].get()).name.copy(out, sizeBytes / 2);
+}
+
+}  // namespace
+
+void XpsGetPaperSourceName(const XpsModelCaps* caps, LONG position, LPWSTR out, DWORD sizeBytes) {
+  if (out && sizeBytes >= 2) out[0] = 0;
+  if (caps) SourceName(caps->sources, XpsSourceRowAt, position, out, sizeBytes);
+}
+
+void XpsGetExtraPaperSourceName(const XpsModelCaps* caps, LONG position, LPWSTR out, DWORD sizeBytes) {
+  if (out && sizeBytes >= 2) out[0] = 0;
+  if (caps) SourceName(caps->extraSources, XpsExtraSourceRowAt, position, out, sizeBytes);
+}
+
+LONG XpsFindMediaTypeIndex(const XpsModelCaps* caps, LONG mediaId) {
+  const XpsModelEntry* e = XpsEntryOf(caps);
+  if (!e) return -1;
+  for (LONG i = 0; i < ListCount(caps->media); ++i) {
+    const DWORD row = caps->media.rows[i].get();
+    if (row < kXpsMediaRows && e->media[row].mediaId.get() == mediaId) return i;
+  }
+  return -1;
+}
+
+const MediaRow* XpsGetMediaRow(const XpsModelCaps* caps, LONG position) {
+  const XpsModelEntry* e = XpsEntryOf(caps);
+  if (!e) return nullptr;
+  if (position < 0 || position >= ListCount(caps->media)) position = ListDefault(caps->media);
+  const DWORD row = caps->media.rows[position].get();
+  return row < kXpsMediaRows ? &e->media[row] : nullptr;
+}
+
+SHORT XpsGetDefaultPrintQuality(const XpsModelCaps* caps) {
+  const XpsModelEntry* e = XpsEntryOf(caps);
+  if (!e) return -3;
+  const SHORT q = static_cast<SHORT>(XpsDefault(e->defaults, xdef::UDPrintQuality));
+  if ((q >= -4 && q <= -1) || q == 300 || q == 600 || q == 1200) return q;
+  return q < -4 ? -3 : 600;
+}
+
+DWORD XpsResolveResolution(const XpsModelCaps* caps, LONG quality) {
+  if (!caps) return 600;
+  auto packed = [](SHORT row) { return static_cast<DWORD>(static_cast<WORD>(kResolutions[row].dpi)) | (static_cast<DWORD>(row) << 16); };
+  const SHORT fallbackQuality = XpsGetDefaultPrintQuality(caps);
+  auto byDefault = [&]() -> DWORD {
+    if (fallbackQuality > 0) return static_cast<WORD>(fallbackQuality);
+    const SHORT row = QualityRow(caps, fallbackQuality);
+    return row >= 0 ? packed(row) : 600;
+  };
+  if (quality >= -4 && quality <= -1) {
+    const SHORT row = QualityRow(caps, quality);
+    return row >= 0 ? packed(row) : byDefault();
+  }
+  if (quality == 300 || quality == 600 || quality == 1200)
+    for (LONG code = -4; code <= -1; ++code)
+      if (const SHORT row = QualityRow(caps, code); row >= 0 && kResolutions[row].dpi == quality) return packed(row);
+  return byDefault();
+}
+
+WORD XpsGetResolutionFlags(const XpsModelCaps* caps, LONG first, LONG second) {
+  if (!caps) return 0;
+  SHORT row = QualityRow(caps, first < 0 ? first : second);
+  if (row < 0) row = QualityRow(caps, XpsGetDefaultPrintQuality(caps));
+  return row >= 0 ? kResolutions[row].flags : 0;
+}
+
+void XpsSetUserPaperList(HGLOBAL block) { g_userPapers = block; }
+HGLOBAL XpsUserPaperList() { return g_userPapers; }
+
+LONG XpsQueryUserPaperList(const XpsModelCaps* caps, WORD operation, void* out, LONG paperId) {
+  if (!g_userPapers) return -1;
+  BYTE* block = nullptr;
+  for (int tries = 0; tries < 10 && !block; ++tries) block = static_cast<BYTE*>(GlobalLock(g_userPapers));
+  if (!block) return -1;
+  struct Unlock {
+    ~Unlock() { GlobalUnlock(g_userPapers); }
+  } unlock;
+  const SIZE_T size = GlobalSize(g_userPapers);
+  // Rows beyond the block's size are not there, whatever the count says.
+  const LONG stored = std::max<LONG>(ze::LoadLe<int16_t>(block + 2), 0);
+  const LONG rows = std::min<LONG>(stored, size >= 4 ? static_cast<LONG>((size - 4) / sizeof(XpsUserPaperRow)) : 0);
+  const BYTE op = static_cast<BYTE>(operation & 0xFF);
+  if (op == 1) return rows;
+  if (op == 11) return ze::LoadLe<int16_t>(block);
+  auto rowAt = [&](LONG i) { return reinterpret_cast<const XpsUserPaperRow*>(block + 4 + i * sizeof(XpsUserPaperRow)); };
+  const SizeLimits* limits = XpsGetCustomSizeLimits(caps);
+  auto outside = [&](const XpsUserPaperRow& r) {
+    if (!limits) return false;
+    return r.width.get() > limits->maxWidthMm.get() || r.height.get() > limits->maxHeightMm.get() ||
+           r.width.get() < limits->minWidthMm.get() || r.height.get() < limits->minHeightMm.get();
+  };
+  LONG from = 0, to = rows, result = 0;
+  if (paperId) {
+    LONG at = -1;
+    for (LONG i = 0; i < rows && at < 0; ++i)
+      if (rowAt(i)->id.get() == paperId) at = i;
+    if (at < 0) {
+      if (op == 15 && out) ze::StoreLe<int16_t>(static_cast<BYTE*>(out), static_cast<int16_t>(rows));
+      return -1;
+    }
+    from = at;
+    to = at + 1;
+    result = (at + 1 < rows ? rowAt(at + 1)->id.get() : 0) | (outside(*rowAt(at)) ? kXpsOutsideLimits : 0);
+  }
+  BYTE* o = static_cast<BYTE*>(out);
+  LONG reported = 0, first = 0;
+  for (LONG i = from; i < to; ++i) {
+    const XpsUserPaperRow& r = *rowAt(i);
+    if (!paperId && !(operation & kXpsQueryNoFilter) && outside(r) != ((operation & kXpsQueryOutside) != 0)) continue;
+    if (reported++ == 0) first = r.id.get();
+    if (!o) continue;
+    WCHAR name[64];
+    r.name.copy(name, 64);
+    auto text = [&]() {
+      std::u16string t;
+      if (r.unit.get() == 2) {
+        t = name;
+      } else {
+        const std::u16string part = std::u16string(name).substr(0, 12);
+        const bool inch = r.unit.get() == 1;
+        const auto in = [](LONG v) { return (v * 100 + 127) / 254; };
+        t = part + u" " + (inch ? Fixed(in(r.width.get()), 2) : Fixed(r.width.get(), 1)) + u" x " +
+            (inch ? Fixed(in(r.height.get()), 2) : Fixed(r.height.get(), 1)) + (inch ? u"in" : u"mm");
+      }
+      t.resize(std::min<size_t>(t.size(), 63));
+      return t;
+    };
+    auto put16 = [&](LONG v) { ze::StoreLe<int16_t>(o, static_cast<int16_t>(v)), o += 2; };
+    auto put32 = [&](LONG v) { ze::StoreLe<int32_t>(o, v), o += 4; };
+    auto putText = [&](const std::u16string& t, size_t chars) {
+      std::memset(o, 0, chars * 2);
+      for (size_t k = 0; k < t.size() && k + 1 < chars; ++k) ze::StoreLe<uint16_t>(o + 2 * k, t[k]);
+      o += chars * 2;
+    };
+    switch (op) {
+      case 2: put16(r.id.get()); break;
+      case 3: putText(text(), 64); break;
+      case 4: put16(r.id.get()); putText(text(), 64); break;
+      case 5: put16(r.width.get()); put16(r.height.get()); break;
+      case 6: put16(r.id.get()); put16(r.width.get()); put16(r.height.get()); break;
+      case 7: std::memcpy(o, &r, sizeof r); o += sizeof r; break;
+      case 8: put16(r.id.get()); std::memcpy(o, &r, sizeof r); o += sizeof r; break;
+      case 9: put16(r.envelope.get()); break;
+      case 10: put16(r.id.get()); put16(r.envelope.get()); break;
+      case 12: put32(r.width.get()); put32(r.height.get()); break;
+      case 13: put32(r.id.get()); put32(r.width.get()); put32(r.height.get()); break;
+      case 14: putText(std::u16string(name).substr(0, 12), 16); break;
+      case 16: ze::StoreLe<int16_t>(static_cast<BYTE*>(out), r.unit.get()); break;
+      default: break;
+    }
+  }
+  if (op == 15) {
+    if (out) ze::StoreLe<int16_t>(static_cast<BYTE*>(out), static_cast<int16_t>(reported));
+    return reported ? first : 0;
+  }
+  return paperId ? result : reported;
+}
+
+WORD XpsNormalizePageRangeText(LPWSTR text) {
+  if (!text) return kPageRangeSyntax;
+  if (std::char_traits<char16_t>::length(text) > 256) return kPageRangeSyntax;
+  WCHAR work[257];
+  std::char_traits<char16_t>::copy(work, text, std::char_traits<char16_t>::length(text) + 1);
+  const WORD e = NormalizePageRangeText(work, 257);
+  if (e == 0) std::char_traits<char16_t>::copy(text, work, std::char_traits<char16_t>::length(work) + 1);
+  return e;
+}
+
+WORD XpsResolveBlackFinish(WORD colorFlags, SHORT colorProcess, SHORT halftone, XpsBlackFinish* out) {
+  WORD f = colorFlags;
+  if (colorProcess == 0 && halftone == 2) f |= 0x100;
+  if ((f & 0x100) && (f & 0xF) == 1) f = static_cast<WORD>((f & 0xFFF2) | 2);
+  if (!out) return f & 0x100;
+  out->bit = (f >> 8) & 1;
+  if (f & 0x1) {
+    out->generation = 1;
+    out->mode = 1;
+  } else if (f & 0x4) {
+    out->generation = 0;
+    out->mode = 3;
+  } else {
+    out->mode = 0;
+    if (f & 0x2) out->generation = 1;
+  }
+  if (f & 0x10)
+    out->generation = 2;
+  else if (f & 0x20)
+    out->generation = 0;
+  return f & 0x100;
+}
+
+namespace {
+
+LONG TenthMmToDots(LONG v) { return (v * 3000 + 1270) / 2540; }
+
+// The oriented pair of a paper id (1/300 inch); false for a custom size or
+// a paper the list lacks.
+bool OrientedOf(const XpsModelCaps* caps, LONG paperId, SHORT orientation, LONG& e, LONG& d) {
+  if (!caps || paperId == 256 || paperId == 263 || paperId == 264) return false;
+  const LONG at = XpsFindPaperSizeIndex(caps, paperId);
+  WORD pair[2];
+  if (at < 0 || !XpsGetPaperOrientedSize(caps, at, orientation, pair)) return false;
+  e = pair[0];
+  d = pair[1];
+  return true;
+}
+
+}  // namespace
+
+SHORT XpsGetPosterSheetOrientation(const XpsPosterInput& in, const XpsModelCaps* caps) {
+  if (!(in.posterFlags & 1)) return (in.posterFlags & 2) ? 1 : 2;
+  LONG e = 0, d = 0;
+  if (!OrientedOf(caps, in.paperSize, in.orientation, e, d)) {
+    e = TenthMmToDots(in.paperWidth);
+    d = TenthMmToDots(in.paperLength);
+  }
+  const bool portrait = in.orientation == 1;
+  const LONG h = portrait ? e : d, g = portrait ? d : e;
+  if (in.fitPageFlags & 1) OrientedOf(caps, in.fitPaperSize, in.orientation, e, d);
+  if (h <= 0 || g <= 0) return 1;
+  const LONG c = in.columns, r = in.rows, o = TenthMmToDots(in.overlapWidth);
+  const LONG asIs = std::min((c * e - (c - 1) * o) * 100 / h, (r * d - (r - 1) * o) * 100 / g);
+  const LONG turned = std::min((c * d - (c - 1) * o) * 100 / h, (r * e - (r - 1) * o) * 100 / g);
+  return asIs < turned ? 2 : 1;
+}

@@ -1,0 +1,436 @@
+#include "xpsplugin/modeldata/xps_model_data.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "driver/core/device_options.h"
+#include "driver/core/field_parsers.h"
+#include "driver/core/language.h"
+#include "driver/core/lookups.h"
+#include "driver/core/model_data.h"
+#include "driver/core/model_files.h"
+#include "driver/core/module_state.h"
+#include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/strata/modeldata/strata_model_files.h"
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/module/module.h"
+#include "platform/module/resource.h"
+#include "platform/strings/wide.h"
+#include "xpsplugin/modeldata/xps_lookups.h"
+#include "xpsplugin/modeldata/xps_model_keys.h"
+#include "xpsplugin/modeldata/xps_paths.h"
+
+namespace {
+
+constexpr size_t kMaxModels = 64;
+constexpr UINT kStrFontFace = 1704;
+constexpr UINT kStrJapanFlag = 1818;
+constexpr DWORD kBuiltInFlags = 0x806;
+constexpr char16_t kListP[] = u"0, 1, 2, 3, 5, 6, 7, 8, 9,10,11,12,13,14,15,16,20,17,18,33,34,19";
+
+struct Store {
+  XpsModelTableHead head{};
+  // Entries never move: each is its own allocation, published in a fixed
+  // table that readers walk without the lock while a load adds a model.
+  std::atomic<XpsModelEntry*> entries[kMaxModels] = {};
+  std::atomic<size_t> count{0};
+  PaperRow papers[kMaxPapers] = {};
+  SHORT paperCount = static_cast<SHORT>(kMaxPapers);
+  StrataDitherTable dither[kXpsDitherBlocks] = {};
+};
+
+Store& TheStore() {
+  static Store s;
+  return s;
+}
+
+struct Stamps {
+  WORD paper = 0, common = 0, defaults = 0, custom = 0;
+};
+
+template <size_t N>
+std::u16string TextOf(const ze::LeText<N>& t) {
+  WCHAR buf[N];
+  t.copy(buf, N);
+  return buf;
+}
+template <size_t N>
+bool SameName(const ze::LeText<N>& t, LPCWSTR model) {
+  return model && t.length() < N && ze::EqualsNoCase(TextOf(t), std::u16string_view(model));
+}
+
+template <typename F>
+XpsModelEntry* FirstEntry(F match) {
+  Store& s = TheStore();
+  const size_t n = s.count.load(std::memory_order_acquire);
+  for (size_t i = 0; i < n; ++i)
+    if (XpsModelEntry* e = s.entries[i].load(std::memory_order_acquire); e && match(*e)) return e;
+  return nullptr;
+}
+XpsModelEntry* FindAny(LPCWSTR model) {
+  return FirstEntry([&](const XpsModelEntry& e) { return SameName(e.caps.modelName, model); });
+}
+
+std::u16string CachePath(LPCWSTR section, LPCWSTR key) {
+  WCHAR name[kValueChars] = {}, path[MAX_PATH] = {};
+  if (!XpsReadDriverDataString(section, key, name, kValueChars, FALSE)) return {};
+  GetCacheFilePath(path, name);
+  return path;
+}
+
+// ---- the common tables ----------------------------------------------------
+
+// The paper string table: the search for a paper's ids starts at the
+// paper's own position; a position from 54 on, or no match, takes row 0.
+struct PaperIds {
+  WORD id, name, second;
+};
+const PaperIds kPaperIds[] = {
+    {9, 300, 9000},   {11, 301, 9001},  {70, 302, 9002},  {13, 303, 9003},  {263, 304, 9004}, {1, 305, 9005},
+    {5, 306, 9006},   {14, 307, 9007},  {7, 308, 9008},   {43, 309, 9009},  {82, 310, 9010},  {73, 311, 9011},
+    {74, 312, 9012},  {91, 313, 9013},  {264, 314, 9014}, {27, 315, 9015},  {28, 316, 9016},  {20, 317, 9017},
+    {37, 321, 9021},  {256, 320, 9020}, {19, 322, 9022},  {30, 323, 9023},  {266, 324, 9024}, {8, 325, 9025},
+    {12, 326, 9026},  {267, 327, 9027}, {268, 328, 9028}, {3, 329, 9029},   {269, 330, 9030}, {270, 331, 9031},
+    {271, 332, 9032}, {30, 323, 9023},  {256, 320, 9020}, {8, 318, 9018},   {12, 319, 9019},  {69, 310, 9010},
+    {272, 333, 9033}, {273, 334, 9034}, {274, 335, 9035}, {257, 340, 9040}, {258, 341, 9041}, {259, 342, 9042},
+    {260, 343, 9043}, {261, 344, 9044}, {262, 345, 9045}, {275, 349, 9049}, {276, 350, 9050}, {277, 351, 9051},
+    {278, 354, 9052}, {279, 355, 9053}, {280, 356, 9054}, {281, 357, 9055}, {282, 358, 9056}, {283, 359, 9057},
+};
+constexpr size_t kPaperIdRows = sizeof kPaperIds / sizeof kPaperIds[0];
+static_assert(kPaperIdRows == 54);
+
+void PaperNameIds(WORD paperId, size_t row, WORD* name, WORD* second) {
+  const PaperIds* hit = &kPaperIds[0];
+  for (size_t i = row; i < kPaperIdRows; ++i)
+    if (kPaperIds[i].id == paperId) {
+      hit = &kPaperIds[i];
+      break;
+    }
+  *name = hit->name;
+  *second = hit->second;
+}
+
+void ParseCommonDataFiles(Store& s) {
+  const std::u16string module = CommonDataFilePath(u"InitDataFile1");
+  for (int id = 1; id <= static_cast<int>(kXpsDitherBlocks) && !module.empty(); ++id)
+    LoadDataModuleBlock(module, id, s.dither[id - 1]);
+  s.paperCount = static_cast<SHORT>(ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), s.papers, PaperNameIds));
+}
+
+void WriteCommonTablesCache(const Store& s, const std::u16string& path, XpsCommonCacheFile& cache) {
+  std::memset(&cache, 0, sizeof cache);
+  cache.size.set(sizeof cache);
+  cache.verPaperFile.set(static_cast<WORD>(s.head.verPaperFile));
+  cache.verCommonFile.set(static_cast<WORD>(s.head.verCommonFile));
+  std::memcpy(cache.papers, s.papers, sizeof s.papers);
+  PutCommonCacheBlocks(s.dither, cache);
+  WriteCacheFile(path, &cache, sizeof cache);
+}
+
+bool LoadCommonTables(Store& s, const Stamps& v, BOOL force) {
+  auto cache = std::unique_ptr<XpsCommonCacheFile>(new (std::nothrow) XpsCommonCacheFile());
+  if (!cache) return false;
+  const std::u16string path = CachePath(u"Common", u"InitDataFile1");
+  s.head.verPaperFile = static_cast<SHORT>(v.paper);
+  s.head.verCommonFile = static_cast<SHORT>(v.common);
+  if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
+      cache->verCommonFile.get() == v.common && IsValidCommonPaperRows(cache->papers)) {
+    std::memcpy(s.papers, cache->papers, sizeof s.papers);
+    TakeCommonCacheBlocks(*cache, s.dither);
+    s.paperCount = static_cast<SHORT>(CountCommonPaperRows(s.papers));
+  } else {
+    ParseCommonDataFiles(s);
+    WriteCommonTablesCache(s, path, *cache);
+  }
+  s.head.commonLoaded = 1;
+  return true;
+}
+
+// ---- one model ------------------------------------------------------------
+
+const ModelFlagKey kFlagKeys[] = {
+    {0x1, u"True1200"},        {0x2, u"ResidentFont"},        {0x8, u"A3Printer"},
+    {0x10, u"NoWatermark"},    {0x20, u"Duplex"},             {0x40, u"DirectRaster"},
+    {0x80, u"HeiseFont"},      {0x200, u"EnvRotate"},         {0x400, u"Collate"},
+    {0x800, u"FontSubstitution"}, {0x1000, u"DuplexOption"},  {0x2000, u"Fast600"},
+    {0x4000, u"OnlyFast600"},  {0x8000, u"Monochrome"},       {0x10000, u"ReversePortrait"},
+    {0x20000, u"MKK"},         {0x40000, u"GL2"},             {0x100000, u"MediaCheckMPT"},
+    {0x200000, u"Finisher"},   {0x800000, u"WideUserDefinePaper"}, {0x1000000, u"MPT_Duplex"},
+    {0x4000000, u"OptionTray"}, {0x8000000, u"OperationPanel"}, {0x10000000, u"FastMonoPrint"},
+    {0x20000000, u"OfficeDocument"}, {0x40000000, u"PermanentOverlay"}, {0x80000000, u"MptIsManual"},
+};
+
+int YesNo(const std::u16string& text) {
+  ValueBuffer value(text);
+  LPWSTR c = value.text;
+  return ParseYesNoField(&c);
+}
+
+// A string of the model's string module; empty when the module or text is missing.
+std::u16string ModuleString(LPCWSTR model, UINT id) {
+  WCHAR text[kValueChars] = {};
+  if (HMODULE strings = XpsLoadStringLibrary(model)) {
+    LoadStringW(strings, id, text, kValueChars);
+    FreeLibrary(strings);
+  }
+  return text;
+}
+
+std::u16string QuotedField(const std::u16string& text, size_t max) {
+  ValueBuffer value(text);
+  LPWSTR c = value.text;
+  size_t length = 0;
+  LPWSTR s = ParseQuotedStringField(&c, &length);
+  return std::u16string(s ? s : u"", s ? std::min(length, max) : 0);
+}
+
+void ReadCapabilities(LPCWSTR model, const ModelFiles& f, XpsModelCaps& caps) {
+  static const ModelCapsRules kRules = {kFlagKeys, sizeof kFlagKeys / sizeof kFlagKeys[0], kBuiltInFlags, kListP, kListP,
+                                        kXpsSourceRows, kXpsExtraSourceRows, kXpsMediaRows, kXpsResolutionRows, 0};
+  ReadModelCapsBody(f, kRules, caps);
+  // Bit 0 of the info type is cleared once here, never by a reader.
+  caps.infoType.set(caps.infoType.get() & static_cast<WORD>(~1));
+  caps.modelName.set(model, 63);
+  // Bit 0x4 has no key: the string module's switch, else its default.
+  DWORD flags = caps.flags.get() | (kBuiltInFlags & kCapJapan);
+  const std::u16string japan = ModuleString(model, kStrJapanFlag);
+  const int japanYes = japan.empty() ? 2 : YesNo(japan);
+  if (japanYes == 1) flags |= kCapJapan;
+  if (japanYes == 0) flags &= ~kCapJapan;
+  caps.flags.set(flags);
+  // The country's paper list, put in place once: nothing writes the shared
+  // record after its load.
+  if (!(flags & kCapJapan)) caps.papers = IsLetterCountry() ? caps.papersInch : caps.papersMm;
+}
+
+void ReadDefaults(LPCWSTR model, const ModelFiles& f, XpsModelEntry& e) {
+  XpsModelDefaults& d = e.defaults;
+  const XpsModelDefaults& builtIn = XpsBuiltInDefaults();
+  d.modelName.set(model, 63);
+  // The default paper, its size in 0.1 mm (a custom size's starting value).
+  const XpsModelCaps& caps = e.caps;
+  const WORD id = XpsGetPaperSizeId(&caps, static_cast<LONG>(caps.papers.defaultIndex.get()));
+  SetXpsDefault(d, xdef::defaultPaperId, id, 4);
+  const LONG at = XpsFindPaperSizeIndex(&caps, id);
+  LONG width = 0, height = 0;
+  if (at >= 0 && at < caps.papers.count.get()) {
+    const PaperRow& row = XpsPaperRows()[caps.papers.rows[at].get() % kMaxPapers];
+    width = row.width.get();
+    height = row.height.get() + (id == 9 ? 1 : 0);
+  }
+  SetXpsDefault(d, xdef::defaultPaperWidth, (width * 2540 + 1500) / 3000);
+  SetXpsDefault(d, xdef::defaultPaperHeight, (height * 2540 + 1500) / 3000);
+  size_t count = 0;
+  const XpsDefaultKey* keys = XpsDefaultKeys(&count);
+  for (size_t i = 0; i < count; ++i) {
+    const XpsDefaultKey& k = keys[i];
+    const LONG fallback = XpsDefault(builtIn, k.offset, k.width);
+    const LONG v = k.numberText ? ReadModelNumberText(f, k.section, k.key, fallback)
+                                : ReadModelInt(f, k.section, k.key, static_cast<INT>(fallback));
+    SetXpsDefault(d, k.offset, v, k.width);
+  }
+  SetXpsDefault(d, xdef::coverSourceId, XpsGetPaperSourceId(&caps, XpsDefault(d, xdef::UDSource_Cover)));
+  SetXpsDefault(d, xdef::UDwJobType, 0);
+  // The CustomFile's pass inverts the spool choice, whichever file gave it.
+  SetXpsDefault(d, xdef::UDSpoolEMF, XpsDefault(d, xdef::UDSpoolEMF) == 1 ? 0 : 1);
+  const std::u16string common = CommonDataFilePath(u"InitDataFile3");
+  const INT marks =
+      common.empty() ? 0 : static_cast<INT>(GetPrivateProfileIntW(u"WatermarkList", u"numDefine", 0, common.c_str()));
+  if (marks > 0) XpsImportDataFileWatermarks(common.c_str(), marks);
+  const std::u16string face = QuotedField(ModuleString(model, kStrFontFace), 31);
+  BYTE* bytes = reinterpret_cast<BYTE*>(&d);
+  std::memset(bytes + xdef::watermarkFont, 0, 64);
+  for (size_t i = 0; i < face.size(); ++i) ze::StoreLe<uint16_t>(bytes + xdef::watermarkFont + 2 * i, face[i]);
+  for (const xdef::CopiedField& c : xdef::kCopied)
+    std::memcpy(bytes + c.offset, reinterpret_cast<const BYTE*>(&builtIn) + c.offset, c.bytes);
+}
+
+const WORD kMedia[kXpsMediaRows][2] = {
+    {0, 1314},  {1, 1302},  {2, 1301},  {3, 1304},  {4, 1303},  {5, 1308},  {7, 1309},  {6, 9802},
+    {8, 1310},  {9, 1311},  {10, 1312}, {11, 1315}, {19, 1313}, {20, 1316}, {21, 1317}, {22, 1318},
+    {23, 1319}, {24, 1322}, {25, 1323}, {26, 1324}, {12, 1305}, {13, 1307}, {27, 1325}, {28, 1326},
+    {29, 1327}, {30, 1328}, {31, 1329}, {32, 1330}};
+
+Stamps CurrentStamps(const ModelFiles& files) {
+  Stamps v;
+  v.paper = ReadFileVersion(CommonDataFilePath(u"InitDataFile2"));
+  v.common = ReadFileVersion(CommonDataFilePath(u"InitDataFile3"));
+  v.defaults = ReadFileVersion(files.defaultFile);
+  v.custom = ReadFileVersion(files.customFile);
+  return v;
+}
+
+bool StampsMatch(const XpsModelEntry& e, const Stamps& v) {
+  return e.verPaperFile.get() == v.paper && e.verCommonFile.get() == v.common && e.verDefaultFile.get() == v.defaults &&
+         e.verCustomFile.get() == v.custom;
+}
+
+// A zeroed `entry` filled from its cache or its files; false when no room
+// was left for the work.
+bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const Stamps& v, BOOL reload) {
+  auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
+  if (!cache) return false;
+  const std::u16string path = CachePath(model, u"DefaultFile");
+  if (!reload && ReadCacheFile(path, cache.get(), sizeof *cache) && StampsMatch(cache->entry, v) &&
+      IsValidXpsEntry(cache->entry, model)) {
+    entry = cache->entry;
+    entry.loaded.set(1);
+    return true;
+  }
+  entry.verPaperFile.set(v.paper);
+  entry.verCommonFile.set(v.common);
+  entry.verDefaultFile.set(v.defaults);
+  entry.verCustomFile.set(v.custom);
+  XpsLoadModelEntryFromDataFiles(model, entry);
+  entry.loaded.set(1);
+  std::memset(cache.get(), 0, sizeof *cache);
+  cache->size.set(sizeof *cache);
+  cache->entry = entry;
+  WriteCacheFile(path, cache.get(), sizeof *cache);
+  return true;
+}
+
+}  // namespace
+
+void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {
+  Store& s = TheStore();
+  if (s.paperCount == static_cast<SHORT>(kMaxPapers)) ParseCommonDataFiles(s);
+  const ModelFiles f = GetModelFiles(model);
+  ReadCapabilities(model, f, e.caps);
+  ReadDefaults(model, f, e);
+  ReadModelSubstitutions(f, e.substitutions);
+  e.substitutionCapacity.set(32);
+  ReadModelSizeLimits(f, e.limits);
+  const SHORT rows = std::clamp<SHORT>(s.paperCount, 0, static_cast<SHORT>(kMaxPapers));
+  for (SHORT i = 0; i < rows; ++i) {
+    const std::u16string key = ze::Utf8ToUtf16(std::to_string(i + 1));
+    e.sourceMasks[i].set(
+        XpsParseSourceTerms(ReadModelText(f, u"PaperSourceType", key.c_str(), kStrataDefaultSourceMask).c_str()));
+  }
+  for (SHORT i = 0; i < rows; ++i) {
+    const std::u16string key = ze::Utf8ToUtf16(std::to_string(i + 1));
+    LONG flags =
+        f.customFile.empty()
+            ? 0
+            : static_cast<LONG>(GetPrivateProfileIntW(u"PaperTypeFlags", key.c_str(), 0, f.customFile.c_str()));
+    if ((flags & 0xFFFF) == 0 && !f.defaultFile.empty())
+      flags = static_cast<LONG>(GetPrivateProfileIntW(u"PaperTypeFlags", key.c_str(), 0, f.defaultFile.c_str()));
+    e.paperFlags[i].set(static_cast<int16_t>(flags));
+  }
+  for (size_t k = 0; k < kXpsMediaRows; ++k) {
+    const std::u16string key = ze::Utf8ToUtf16(std::to_string(k + 1));
+    e.media[k].mediaId.set(kMedia[k][0]);
+    e.media[k].nameId.set(kMedia[k][1]);
+    e.media[k].sourceMask.set(
+        XpsParseSourceTerms(ReadModelText(f, u"AllMediatype", key.c_str(), kStrataDefaultSourceMask).c_str()));
+  }
+  e.mediaCount.set(static_cast<int16_t>(kXpsMediaRows));
+}
+
+bool IsValidXpsEntry(const XpsModelEntry& e, LPCWSTR model) {
+  const XpsModelCaps& c = e.caps;
+  if (!SameName(e.defaults.modelName, model) || !SameName(c.modelName, model)) return false;
+  if (!IsPaperListWithin(c.papers) || !IsPaperListWithin(c.papersInch) || !IsPaperListWithin(c.papersMm)) return false;
+  if (e.mediaCount.get() != static_cast<int16_t>(kXpsMediaRows)) return false;
+  if (!IsIndexListWithin(c.sources, kXpsSourceRows) || !IsIndexListWithin(c.extraSources, kXpsExtraSourceRows) ||
+      !IsIndexListWithin(c.media, kXpsMediaRows))
+    return false;
+  for (size_t i = 0; i < 32; ++i)
+    if (c.meshDither[i].get() > kXpsDitherBlocks || c.lineDither[i].get() > kXpsDitherBlocks) return false;
+  for (const ze::LeI16& q : c.qualityTypes)
+    if (q.get() < -1 || q.get() >= static_cast<SHORT>(kXpsResolutionRows)) return false;
+  if (e.substitutionCapacity.get() != 32) return false;
+  for (const FontSubstRow& r : e.substitutions)
+    if (r.faceName.length() >= 64 || r.deviceFont.length() >= 64) return false;
+  return true;
+}
+
+int XpsLoadModelData(LPCWSTR model, LPVOID, BOOL force) {
+  if (!model || !*model) return 0;
+  ModuleLockHold hold;
+  Store& s = TheStore();
+  XpsModelEntry* entry = FindAny(model);
+  BOOL reload = force;
+  if (!entry) {
+    // A model the table cannot grow for stays unknown: no entry is
+    // published half-filled.
+    const size_t n = s.count.load(std::memory_order_relaxed);
+    auto fresh = std::unique_ptr<XpsModelEntry>(n < kMaxModels ? new (std::nothrow) XpsModelEntry() : nullptr);
+    if (!fresh) return 0;
+    fresh->caps.modelName.set(model, 63);
+    entry = fresh.release();
+    s.entries[n].store(entry, std::memory_order_release);
+    s.count.store(n + 1, std::memory_order_release);
+    s.head.count = static_cast<SHORT>(n + 1);
+  } else if (!SameName(entry->defaults.modelName, model)) {
+    reload = TRUE;
+  }
+  const Stamps v = CurrentStamps(GetModelFiles(model));
+  if (!s.head.commonLoaded || entry->verPaperFile.get() != v.paper || entry->verCommonFile.get() != v.common ||
+      s.head.verPaperFile != static_cast<SHORT>(v.paper) || s.head.verCommonFile != static_cast<SHORT>(v.common) ||
+      force) {
+    if (!LoadCommonTables(s, v, force)) return 0;
+  }
+  if (!entry->loaded.get() || !StampsMatch(*entry, v) || reload) {
+    // Filled aside and copied in once complete: a failed allocation leaves
+    // the table's entry as it was, never half-filled.
+    auto work = std::unique_ptr<XpsModelEntry>(new (std::nothrow) XpsModelEntry());
+    if (!work) return 0;
+    if (LoadModelEntry(model, *work, v, reload)) *entry = *work;
+  }
+  return 0;
+}
+
+const XpsModelEntry* XpsFindModelEntry(LPCWSTR model) {
+  if (!model || !*model) return nullptr;
+  return FirstEntry([&](const XpsModelEntry& e) { return e.loaded.get() == 1 && SameName(e.caps.modelName, model); });
+}
+
+const XpsModelDefaults* XpsGetModelDefaults(LPCWSTR model) {
+  if (!model || !*model) return nullptr;
+  const XpsModelEntry* e =
+      FirstEntry([&](const XpsModelEntry& x) { return x.loaded.get() == 1 && SameName(x.defaults.modelName, model); });
+  return e ? &e->defaults : nullptr;
+}
+
+const XpsModelEntry* XpsEntryOf(const XpsModelCaps* caps) {
+  if (!caps) return nullptr;
+  if (const XpsModelEntry* own = FirstEntry([&](const XpsModelEntry& e) { return &e.caps == caps; }))
+    return own->loaded.get() == 1 ? own : nullptr;
+  const std::u16string name = TextOf(caps->modelName);
+  return XpsFindModelEntry(name.c_str());
+}
+
+void XpsFreeModelTable() {
+  ModuleLockHold hold;
+  Store& s = TheStore();
+  const size_t n = s.count.exchange(0);
+  for (size_t i = 0; i < n; ++i) delete s.entries[i].exchange(nullptr);
+  s.head = {};
+  std::memset(s.papers, 0, sizeof s.papers);
+  std::memset(s.dither, 0, sizeof s.dither);
+  s.paperCount = static_cast<SHORT>(kMaxPapers);
+}
+
+XpsModelTableHead XpsTableHead() { return TheStore().head; }
+const PaperRow* XpsPaperRows() { return TheStore().papers; }
+SHORT XpsPaperCount() { return TheStore().paperCount; }
+const StrataDitherTable* XpsDitherBlock(int number) {
+  return number >= 1 && number <= static_cast<int>(kXpsDitherBlocks) ? &TheStore().dither[number - 1] : nullptr;
+}
+
+DWORD XpsReadDriverDataString(LPCWSTR section, LPCWSTR key, LPWSTR out, DWORD size, BOOL prefix) {
+  return ReadDriverDataString(section, key, out, size, prefix);
+}
+
+int XpsImportDataFileWatermarks(LPCWSTR initDataFile3, int count) {
+  return ImportDataFileWatermarks(initDataFile3, count);
+}
+
+DWORD XpsParseSourceTerms(LPCWSTR text) { return StrataParseSourceMask(text); }
+WORD XpsParseFinisherTerms(LPCWSTR text) { return StrataParseFinisherType(text); }
