@@ -76,6 +76,15 @@ struct PRINTER_INFO_2W {
 struct PRINTER_INFO_8W {
   DEVMODEW* pDevMode;  // the global default
 };
+// The printer's publication in the directory.
+struct PRINTER_INFO_7W {
+  LPWSTR pszObjectGUID;
+  DWORD dwAction;
+};
+#define DSPRINT_PUBLISH 0x00000001u
+#define DSPRINT_UPDATE 0x00000002u
+#define DSPRINT_UNPUBLISH 0x00000004u
+#define DSPRINT_REPUBLISH 0x00000008u
 struct PRINTER_INFO_9W {
   DEVMODEW* pDevMode;  // the user's default
 };
@@ -118,7 +127,8 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
 // `command` must be 0. Level 0 is a printer control instead
 // (ze::spooler::SetPrinterControl in platform/spooler/jobs.h): with
 // PRINTER_CONTROL_SET_STATUS, `buffer` carries the status value itself, as
-// the system's callers pass it.
+// the system's callers pass it. Level 7 (PRINTER_INFO_7W) is recorded
+// (ze::spooler::TakeSpoolerCalls).
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command);
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                        LPDWORD needed);
