@@ -153,6 +153,7 @@ DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, DWORD type, L
 #define DM_OUT_BUFFER DM_COPY
 #define DM_IN_PROMPT DM_PROMPT
 #define DM_IN_BUFFER DM_MODIFY
+#define DM_NOPERMISSION 0x20u
 
 // What DocumentPropertiesW hands the printer's user-interface module.
 struct DOCUMENTPROPERTYHEADER {
@@ -166,6 +167,15 @@ struct DOCUMENTPROPERTYHEADER {
   DWORD fMode;
 };
 typedef DOCUMENTPROPERTYHEADER* PDOCUMENTPROPERTYHEADER;
+
+// What the printer's properties hand the user-interface module.
+struct DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;  // DPS_NOPERMISSION
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+};
+#define DPS_NOPERMISSION 0x0001u
 
 // Calls DrvDocumentPropertySheets of the printer's user-interface module
 // (its ConfigFile, loaded from the driver folder) without sheet information:
