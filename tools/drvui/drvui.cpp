@@ -789,12 +789,9 @@ std::vector<std::pair<bool, DWORD>> ReadPrinterData(Printer& printer) {
 
 typedef LONG(WINAPI* SheetFn)(void*, LONG_PTR);
 
-struct SheetCall {
-  SheetFn entry;
-};
-SheetCall* g_sheet = nullptr;
-
-LONG CALLBACK CallSheet(PROPSHEETUI_INFO* info, LPARAM lparam) { return g_sheet->entry(info, lparam); }
+// The module's sheet function, as the host calls it.
+SheetFn g_sheet = nullptr;
+LONG CALLBACK CallSheet(PROPSHEETUI_INFO* info, LPARAM lparam) { return g_sheet(info, lparam); }
 
 int Sheet(const Args& a) {
   NeedPositional(a, 1, "sheet");
@@ -805,8 +802,7 @@ int Sheet(const Args& a) {
   if (a.device && !in.empty()) Fail(2, "sheet: the printer's sheet takes no --in");
   Printer printer(a.positional[0]);
   Module ui(ModuleFor(a, &printer));
-  SheetCall call{ui.Export<SheetFn>(a.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets")};
-  g_sheet = &call;
+  g_sheet = ui.Export<SheetFn>(a.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets");
   const auto before = ReadPrinterData(printer);
   ze::spooler::TakeSpoolerCalls();
 

@@ -120,9 +120,21 @@ LONG MeasurementSystem() {
   return text[0] == u'1' ? 1 : 0;
 }
 
-UiState* NewState() {
+// A new sheet's state with its printer and host, its default DEVMODE
+// built into `into`; null when either fails.
+UiState* NewState(const PROPSHEETUI_INFO* info, LPCWSTR headerName, const PRINTER_INFO_2W* printer, HANDLE handle,
+                  DriverDevmode UiState::*into) {
   auto* s = new (std::nothrow) UiState;
-  if (s) s->module = DriverModule();
+  if (!s) return nullptr;
+  s->module = DriverModule();
+  CopyWideStringN(s->printerName, headerName ? headerName : printer->pPrinterName, 64);
+  s->printer = handle;
+  s->host = info->hComPropSheet;
+  s->hostFunction = info->pfnComPropSheet;
+  if (!BuildDefaultDevmodeForPrinter(&(s->*into), s->printerName, s->printer)) {
+    FreeUiState(s);
+    return nullptr;
+  }
   return s;
 }
 
@@ -202,20 +214,12 @@ LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINT
                   const DataStamp& stamp) {
   LPCWSTR model = printer->pDriverName;
   const bool stale = printer->pDevMode && !HasCurrentStamp(printer->pDevMode, stamp);
-  UiState* s = NewState();
+  UiState* s = NewState(info, h->pszPrinterName, printer, h->hPrinter, &UiState::defaultDm);
   if (!s) return -1;
-  CopyWideStringN(s->printerName, h->pszPrinterName ? h->pszPrinterName : printer->pPrinterName, 64);
-  s->printer = h->hPrinter;
   s->input = h->pdmIn;
   s->output = h->pdmOut;
   s->outputBytes = h->cbOut;
   s->mode = h->fMode;
-  s->host = info->hComPropSheet;
-  s->hostFunction = info->pfnComPropSheet;
-  if (!BuildDefaultDevmodeForPrinter(&s->defaultDm, s->printerName, s->printer)) {
-    FreeUiState(s);
-    return -1;
-  }
   WriteStamp(s->defaultDm, stamp);
   s->startDm = s->defaultDm;
   if (!stale) {
@@ -349,16 +353,8 @@ LONG DevicePropertySheetsBody(PROPSHEETUI_INFO* info, LPARAM lparam) {
   LoadModelData(model, &stamp, FALSE);
   switch (info->Reason) {
     case PROPSHEETUI_REASON_INIT: {
-      UiState* s = NewState();
+      UiState* s = NewState(info, h->pszPrinterName, printer.get(), h->hPrinter, &UiState::startDm);
       if (!s) return -1;
-      CopyWideStringN(s->printerName, h->pszPrinterName ? h->pszPrinterName : printer.get()->pPrinterName, 64);
-      s->printer = h->hPrinter;
-      s->host = info->hComPropSheet;
-      s->hostFunction = info->pfnComPropSheet;
-      if (!BuildDefaultDevmodeForPrinter(&s->startDm, s->printerName, s->printer)) {
-        FreeUiState(s);
-        return -1;
-      }
       ApplyDeviceOptions(s->printer, s->startDm.bytes());
       InitLists(s);
       s->valid = 1;

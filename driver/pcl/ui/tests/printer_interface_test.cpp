@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -482,4 +483,30 @@ TEST_F(PropertySheetTest, ThePrinterSheetWritesTheInstalledOptionsItChanged) {
   // No header: no sheet.
   PROPSHEETUI_INFO info{};
   EXPECT_EQ(device(&info, 0), -1);
+}
+
+TEST_F(PropertySheetTest, TheSupportPageComesOnlyFromABareNameBesideTheModule) {
+  const std::string cap = root_ + "/printer-zebj-c8850/driver/ZEBJ.CAP";
+  const std::string original = [&] {
+    std::ifstream in(cap, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_NE(original.find("AskZepRES=ZEBJASK.DLL"), std::string::npos);
+  struct Case {
+    const char* from;
+    const char* to;
+    size_t pages;
+  } cases[] = {
+      {"AskZepRES=ZEBJASK.DLL", "AskZepRES=ZEBJASK.DLL", 4},
+      {"AskZepRES=ZEBJASK.DLL", "AskZepRES=..\\ZEBJASK.DLL", 3},
+      {"AskZepRES=ZEBJASK.DLL", "AskZepRES=C:\\Windows\\ZEBJASK.DLL", 3},
+      {"AskZepRES=ZEBJASK.DLL", "AskZepRES=ZEBJNONE.DLL", 3},  // a module that does not load
+      {"AskZepURL=", "NoURL=", 3},                           // both keys are needed
+  };
+  for (const Case& c : cases) {
+    std::string text = original;
+    text.replace(text.find(c.from), std::strlen(c.from), c.to);
+    std::ofstream(cap, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(Run(nullptr, DM_OUT_BUFFER, true).outcome.pages, c.pages) << c.to;
+  }
 }
