@@ -34,6 +34,7 @@ namespace {
 
 constexpr WORD kSheetIcon = 13;  // this module's icon on the document sheet
 constexpr WORD kSupportTemplate = 800, kSupportIcon = 1102;
+constexpr int kSupportIconSlot = 0;
 constexpr int kTitleChars = 128;
 
 std::mutex& HelpLock() {
@@ -182,10 +183,11 @@ void AddSupportPage(UiState* s, LPCWSTR model) {
   page.dwFlags = PSP_USEHICON | PSP_HASHELP;
   page.hInstance = s->support;
   page.pszTemplate = MAKEINTRESOURCEW(kSupportTemplate);
-  page.hIcon = LoadIconW(s->support, MAKEINTRESOURCEW(kSupportIcon));
+  // In the module's icon cache, which the state's end empties.
+  page.hIcon = CachedIcon(kSupportIconSlot, s->support, kSupportIcon);
   page.pfnDlgProc = SupportPageDlgProc;
   page.lParam = reinterpret_cast<LPARAM>(s);
-  if (!AddPage(s, page) && page.hIcon) DestroyIcon(page.hIcon);
+  AddPage(s, page);
 }
 
 void StartPages(UiState* s) {

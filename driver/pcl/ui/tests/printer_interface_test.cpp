@@ -503,10 +503,12 @@ TEST_F(PropertySheetTest, TheSupportPageComesOnlyFromABareNameBesideTheModule) {
       {"AskZepRES=ZEBJASK.DLL", "AskZepRES=ZEBJNONE.DLL", 3},  // a module that does not load
       {"AskZepURL=", "NoURL=", 3},                           // both keys are needed
   };
+  const size_t icons = ze::ui::LiveIcons();
   for (const Case& c : cases) {
     std::string text = original;
     text.replace(text.find(c.from), std::strlen(c.from), c.to);
     std::ofstream(cap, std::ios::binary | std::ios::trunc) << text;
     EXPECT_EQ(Run(nullptr, DM_OUT_BUFFER, true).outcome.pages, c.pages) << c.to;
+    EXPECT_EQ(ze::ui::LiveIcons(), icons) << "the support page's icon goes with the sheet";
   }
 }
