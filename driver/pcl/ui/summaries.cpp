@@ -9,7 +9,6 @@
 #include "driver/core/model_data.h"
 #include "driver/core/user_papers.h"
 #include "driver/pcl/ui/dialog_routines.h"
-#include "platform/strings/format.h"
 #include "platform/ui/controls.h"
 
 namespace {
