@@ -37,14 +37,11 @@ constexpr WORD kSupportTemplate = 800, kSupportIcon = 1102;
 constexpr int kSupportIconSlot = 0;
 constexpr int kTitleChars = 128;
 
-std::mutex& HelpLock() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::u16string& HelpFile() {
-  static auto* h = new std::u16string;
-  return *h;
-}
+// The help file of the sheets, kept until the module unloads.
+std::mutex g_helpLock;
+std::u16string g_helpFile;
+std::mutex& HelpLock() { return g_helpLock; }
+std::u16string& HelpFile() { return g_helpFile; }
 
 // The printer's level-2 information, freed with the holder.
 class PrinterInfo {

@@ -380,10 +380,11 @@ LRESULT CALLBACK PlainControl(HWND window, UINT message, WPARAM wparam, LPARAM l
 
 }  // namespace
 
+constexpr const char16_t* kControlClasses[] = {u"ZebjPicture", u"ZebjRegion", u"ZebjWatermarkPreview",
+                                               u"ZebjLayoutPreview"};
+
 BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE) {
-  static const char16_t* const kClasses[] = {u"ZebjPicture", u"ZebjRegion", u"ZebjWatermarkPreview",
-                                             u"ZebjLayoutPreview"};
-  for (const char16_t* name : kClasses) {
+  for (const char16_t* name : kControlClasses) {
     WNDCLASSW c{};
     c.style = CS_GLOBALCLASS;
     c.lpfnWndProc = PlainControl;
@@ -392,6 +393,10 @@ BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE) {
     RegisterClassW(&c);  // a second sheet finds them registered
   }
   return TRUE;
+}
+
+void UnregisterPreviewControlClasses(HINSTANCE module) {
+  for (const char16_t* name : kControlClasses) UnregisterClassW(name, module);
 }
 
 BOOL UpdateDeviceOptionsFromPrinter(HANDLE, LPCWSTR, LPVOID, LPVOID) { return FALSE; }

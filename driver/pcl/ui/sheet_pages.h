@@ -27,6 +27,8 @@ void InitFontDlgControls(HWND dialog, UiState* state, int unused);
 // The four control classes (picture, region, watermark preview, layout
 // preview); 1 when registered (or already).
 BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE dialogs);
+// At unload: the classes' procedures go with the module.
+void UnregisterPreviewControlClasses(HINSTANCE module);
 // Asks the printer for its installed options; the stored ones stay when it
 // cannot be asked.
 BOOL UpdateDeviceOptionsFromPrinter(HANDLE printer, LPCWSTR model, LPVOID, LPVOID);

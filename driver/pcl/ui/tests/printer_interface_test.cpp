@@ -512,3 +512,20 @@ TEST_F(PropertySheetTest, TheSupportPageComesOnlyFromABareNameBesideTheModule) {
     EXPECT_EQ(ze::ui::LiveIcons(), icons) << "the support page's icon goes with the sheet";
   }
 }
+
+namespace {
+LRESULT CALLBACK Nothing(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+}  // namespace
+
+TEST_F(PropertySheetTest, TheControlClassesGoWithTheModule) {
+  ASSERT_EQ(Run(nullptr, DM_OUT_BUFFER, true).outcome.pages, 4u);
+  WNDCLASSW c{};
+  c.lpfnWndProc = Nothing;
+  c.lpszClassName = u"ZebjLayoutPreview";
+  EXPECT_EQ(RegisterClassW(&c), 0);  // the sheet registered it
+  ASSERT_TRUE(FreeLibrary(ui_));
+  ui_ = nullptr;
+  // Unloaded, the module leaves no procedure of its own behind.
+  EXPECT_NE(RegisterClassW(&c), 0);
+  EXPECT_TRUE(UnregisterClassW(u"ZebjLayoutPreview", nullptr));
+}
