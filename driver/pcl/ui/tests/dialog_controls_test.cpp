@@ -10,6 +10,7 @@
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
 #include "driver/pcl/ui/dialog_routines.h"
+#include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/summaries.h"
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "platform/module/resource.h"
@@ -357,6 +358,62 @@ TEST_F(RoutinesTest, SummariesOfPaperCoverAndSettings) {
   EXPECT_LT(colour, quality);
   EXPECT_LE(summary.size(), kSummaryChars);
   DestroyWindow(d);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RoutinesTest, TheLongEdgeBoxFollowsModelSourceAndPaper) {
+  ze::ui::DialogTemplate t;
+  ze::ui::DialogItem box;
+  box.id = 642;
+  box.window_class.ordinal = ZE_CLASS_BUTTON;
+  box.style = WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX;
+  t.items = {box};
+  const std::vector<BYTE> bytes = ze::ui::BuildDialogTemplate(t);
+  HWND d = CreateDialogIndirectParamW(nullptr, bytes.data(), nullptr, EditProc, 0);
+  struct Case {
+    bool a3;
+    SHORT source, paper;
+    bool fit;
+    LONG fitPaper;
+    WORD feed;
+    bool shown;
+    UINT checked;
+  } cases[] = {
+      {true, 4, 9, false, 0, 0x2, true, BST_CHECKED},   {true, 257, 1, false, 0, 0, true, BST_UNCHECKED},
+      {true, 1, 9, false, 0, 0x2, false, BST_CHECKED},  {true, 4, 8, false, 0, 0, false, BST_UNCHECKED},
+      {true, 4, 8, true, 13, 0, true, BST_UNCHECKED},   // the fit-to-page paper counts
+      {true, 4, 9, true, 8, 0, false, BST_UNCHECKED},   {false, 4, 9, false, 0, 0x2, false, BST_CHECKED},
+  };
+  const DWORD flags = state_.caps.flags.get();
+  for (const Case& c : cases) {
+    state_.caps.flags.set(c.a3 ? flags | kCapA3Printer : flags & ~kCapA3Printer);
+    dm_->pub.dmDefaultSource.set(c.source);
+    dm_->pub.dmPaperSize.set(c.paper);
+    dm_->fitFlags.set(c.fit ? 1 : 0);
+    dm_->fitPaperId.set(c.fitPaper);
+    dm_->paperFeed.set(c.feed);
+    UpdateLongEdgeFeedCheckbox(d, &state_);
+    HWND b = GetDlgItem(d, 642);
+    EXPECT_EQ(IsWindowVisible(b) != FALSE, c.shown) << c.source << " " << c.paper;
+    EXPECT_EQ(IsWindowEnabled(b) != FALSE, c.shown) << c.source << " " << c.paper;
+    EXPECT_EQ(IsDlgButtonChecked(d, 642), c.checked) << c.source << " " << c.paper;
+  }
+  DestroyWindow(d);
+}
+
+TEST(SheetText, CopyWideStringNCutsAndTerminates) {
+  WCHAR out[8];
+  for (WCHAR& w : out) w = u'#';
+  EXPECT_EQ(CopyWideStringN(out, u"printer-name", 5), out);
+  EXPECT_EQ(std::u16string(out), u"prin");
+  EXPECT_EQ(out[5], u'#');  // nothing past n
+  EXPECT_EQ(CopyWideStringN(out, nullptr, 5), nullptr);
+  EXPECT_EQ(std::u16string(out), u"prin");  // untouched
+  EXPECT_EQ(CopyWideStringN(out, u"ab", 8), out);
+  EXPECT_EQ(std::u16string(out), u"ab");
 }
 
 }  // namespace
