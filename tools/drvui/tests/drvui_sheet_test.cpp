@@ -63,6 +63,9 @@ TEST_F(DrvuiSheet, PrinterSheetWritesInstalledOptionsOnlyWhenAccepted) {
   EXPECT_TRUE(Has(before, "sheet \"printer-zebj-c8850\": 1 pages \"Device Settings\"")) << before.out;
   EXPECT_TRUE(Has(before, "printer data DeviceOption 11")) << before.out;  // finisher, storage, duplex
 
+  const RunResult mono = Sheet("printer-zebj-m3100", "accept\n", "--device");
+  EXPECT_TRUE(Has(mono, "sheet \"printer-zebj-m3100\": 1 pages \"Device Settings\"")) << mono.out;
+
   const RunResult cancelled = Sheet("printer-zebj-c8850", "option finisher\ncancel\n", "--device");
   EXPECT_TRUE(Has(cancelled, "printer data DeviceOption 11")) << cancelled.out;
 
