@@ -21,7 +21,6 @@
 #include "driver/core/user_papers.h"
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/sheet_pages.h"
-#include "driver/pcl/ui/ui_exports.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
 #include "driver/pcl/ui/dialog_routines.h"
