@@ -166,6 +166,13 @@ void GetUserAuthDllPath(HANDLE p, LPCWSTR m, LPWSTR out, DWORD size) { ModulePat
 void GetUaDllPath(HANDLE p, LPCWSTR m, LPWSTR out, DWORD size) { ModulePath(p, m, u"UA_DLL", out, size); }
 void GetJobInfoDllPath(HANDLE p, LPCWSTR m, LPWSTR out, DWORD size) { ModulePath(p, m, u"JobInfoDll", out, size); }
 
+void GetSupportModulePath(HANDLE p, LPCWSTR m, LPWSTR out, DWORD size) {
+  if (out && size) out[0] = 0;
+  const std::u16string cap = CapFileOf(p);
+  if (CapValue(cap, m, u"AskZepURL").empty() || CapValue(cap, m, u"AskZepRES").empty()) return;
+  CopyOut(DriverFilePath(CapValue(cap, m, u"AskZepRES")), out, size);
+}
+
 void GetPreviewProgramPath(LPWSTR out, DWORD size) { CopyOut(DriverFilePath(u"ZEPRE.EXE"), out, size); }
 
 DWORD ReadCompressionCap(LPCWSTR driverName) {

@@ -22,6 +22,9 @@ void GetJobInfoWmkPath(HANDLE printer, LPCWSTR model, LPWSTR out, DWORD size);
 void GetUserAuthDllPath(HANDLE printer, LPCWSTR model, LPWSTR out, DWORD size);
 void GetUaDllPath(HANDLE printer, LPCWSTR model, LPWSTR out, DWORD size);
 void GetJobInfoDllPath(HANDLE printer, LPCWSTR model, LPWSTR out, DWORD size);
+// The support page's module ("AskZepRES"), only when the model's section
+// also names its address ("AskZepURL").
+void GetSupportModulePath(HANDLE printer, LPCWSTR model, LPWSTR out, DWORD size);
 void GetPreviewProgramPath(LPWSTR out, DWORD size);
 // The model's "Compression" number; 0 when missing.
 DWORD ReadCompressionCap(LPCWSTR driverName);

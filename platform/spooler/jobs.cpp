@@ -215,6 +215,22 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE, DWORD command) {
   return TRUE;
 }
 
+BOOL ze::spooler::SetPrinterPublish(HANDLE printer, const PRINTER_INFO_7W* info) {
+  std::u16string name;
+  if (!NameOf(printer, name)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const DWORD known = DSPRINT_PUBLISH | DSPRINT_UPDATE | DSPRINT_UNPUBLISH | DSPRINT_REPUBLISH;
+  if (!info || !info->dwAction || (info->dwAction & ~known)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(J().lock);
+  J().calls.push_back({SpoolerCall::kSetPrinter, name, 0, 7, 0, info->dwAction});
+  return TRUE;
+}
+
 BOOL ze::spooler::SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
   std::u16string name;
   if (!NameOf(printer, name)) {

@@ -129,6 +129,9 @@ DWORD AddJob(std::u16string_view printer, std::u16string_view document);
 // SetPrinterW's level 0 (platform/spooler/spooler.h) with a control command:
 // the printer-status set, `info` being the status value itself.
 BOOL SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+// SetPrinterW's level 7: the directory publication is not kept, only
+// recorded (the action as the call's value).
+BOOL SetPrinterPublish(HANDLE printer, const PRINTER_INFO_7W* info);
 // The machine (e.g. "\\\\HOST") and user a job came from; both empty until set.
 void SetJobOwner(DWORD job_id, std::u16string_view machine, std::u16string_view user);
 // For tests: the spooler forgets the job, which then cannot be read.
@@ -142,7 +145,7 @@ struct SpoolerCall {
   DWORD job_id;   // SetJobW
   DWORD level;
   DWORD command;
-  DWORD value;    // SetPrinterW: the status set
+  DWORD value;    // SetPrinterW: the status set (level 0), the action (level 7)
 };
 // The calls recorded since the last take.
 std::vector<SpoolerCall> TakeSpoolerCalls();

@@ -395,6 +395,13 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) {
   }
   // Level 0 carries a control command instead of a record.
   if (level == 0) return ze::spooler::SetPrinterControl(printer, level, buffer, command);
+  if (level == 7) {
+    if (command != 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    return ze::spooler::SetPrinterPublish(printer, reinterpret_cast<const PRINTER_INFO_7W*>(buffer));
+  }
   if (level != 2 && level != 8 && level != 9) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;

@@ -76,6 +76,15 @@ struct PRINTER_INFO_2W {
 struct PRINTER_INFO_8W {
   DEVMODEW* pDevMode;  // the global default
 };
+// The printer's publication in the directory.
+struct PRINTER_INFO_7W {
+  LPWSTR pszObjectGUID;
+  DWORD dwAction;
+};
+#define DSPRINT_PUBLISH 0x00000001u
+#define DSPRINT_UPDATE 0x00000002u
+#define DSPRINT_UNPUBLISH 0x00000004u
+#define DSPRINT_REPUBLISH 0x00000008u
 struct PRINTER_INFO_9W {
   DEVMODEW* pDevMode;  // the user's default
 };
@@ -118,7 +127,8 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
 // `command` must be 0. Level 0 is a printer control instead
 // (ze::spooler::SetPrinterControl in platform/spooler/jobs.h): with
 // PRINTER_CONTROL_SET_STATUS, `buffer` carries the status value itself, as
-// the system's callers pass it.
+// the system's callers pass it. Level 7 (PRINTER_INFO_7W) is recorded
+// (ze::spooler::TakeSpoolerCalls).
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command);
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                        LPDWORD needed);
@@ -143,6 +153,7 @@ DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, DWORD type, L
 #define DM_OUT_BUFFER DM_COPY
 #define DM_IN_PROMPT DM_PROMPT
 #define DM_IN_BUFFER DM_MODIFY
+#define DM_NOPERMISSION 0x20u
 
 // What DocumentPropertiesW hands the printer's user-interface module.
 struct DOCUMENTPROPERTYHEADER {
@@ -156,6 +167,15 @@ struct DOCUMENTPROPERTYHEADER {
   DWORD fMode;
 };
 typedef DOCUMENTPROPERTYHEADER* PDOCUMENTPROPERTYHEADER;
+
+// What the printer's properties hand the user-interface module.
+struct DEVICEPROPERTYHEADER {
+  WORD cbSize;
+  WORD Flags;  // DPS_NOPERMISSION
+  HANDLE hPrinter;
+  LPWSTR pszPrinterName;
+};
+#define DPS_NOPERMISSION 0x0001u
 
 // Calls DrvDocumentPropertySheets of the printer's user-interface module
 // (its ConfigFile, loaded from the driver folder) without sheet information:

@@ -10,6 +10,7 @@
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
 #include "platform/registry/registry.h"
+#include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 
@@ -203,9 +204,29 @@ TEST_F(SpoolerTest, StoredDevmodesGlobalAndPerUser) {
   std::vector<BYTE> bad = Devmode(40, 40, 0);  // a public part shorter than its own header
   eight.pDevMode = reinterpret_cast<DEVMODEW*>(bad.data());
   EXPECT_FALSE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&eight), 0));
-  EXPECT_FALSE(SetPrinterW(printer_, 7, reinterpret_cast<LPBYTE>(&eight), 0));
+  EXPECT_FALSE(SetPrinterW(printer_, 6, reinterpret_cast<LPBYTE>(&eight), 0));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
   EXPECT_FALSE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&eight), 1));
+}
+
+TEST_F(SpoolerTest, DirectoryPublicationIsRecorded) {
+  ze::spooler::TakeSpoolerCalls();
+  struct Case {
+    DWORD action, command;
+    BOOL ok;
+  } cases[] = {{DSPRINT_UPDATE, 0, TRUE}, {DSPRINT_PUBLISH, 0, TRUE}, {0, 0, FALSE}, {0x40, 0, FALSE},
+               {DSPRINT_UPDATE, 1, FALSE}};
+  for (const Case& c : cases) {
+    PRINTER_INFO_7W seven{nullptr, c.action};
+    EXPECT_EQ(SetPrinterW(printer_, 7, reinterpret_cast<LPBYTE>(&seven), c.command), c.ok) << c.action;
+  }
+  EXPECT_FALSE(SetPrinterW(printer_, 7, nullptr, 0));
+  const auto calls = ze::spooler::TakeSpoolerCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].kind, ze::spooler::SpoolerCall::kSetPrinter);
+  EXPECT_EQ(calls[0].level, 7u);
+  EXPECT_EQ(calls[0].value, DSPRINT_UPDATE);
+  EXPECT_EQ(calls[1].value, DSPRINT_PUBLISH);
 }
 
 TEST(SpoolerDriverFolder, ARegisteredPrinterGetsAMachineRootDriverFolder) {

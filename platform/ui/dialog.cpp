@@ -42,14 +42,14 @@ size_t ClearDialogAnswers() {
 
 }  // namespace ze::ui
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
                                 LPARAM parameter) {
   size_t size = ze::ui::kUnboundedTemplate;
   ze::module::ResourceSizeAt(dialog_template, size);
   ze::ui::DialogTemplate t;
   if (!procedure || !ze::ui::ParseDialogTemplate(dialog_template, size, t)) {
     SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
+    return nullptr;
   }
   HWND dialog = ze::ui::CreateChild(nullptr, t.window_class.text.empty() && !t.window_class.ordinal
                                                  ? std::u16string(u"#32770")
@@ -57,6 +57,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
                                     t.title, 0, t.style);
   auto w = ze::ui::WindowOf(dialog);
   w->parent = owner;
+  if (auto o = ze::ui::WindowOf(owner)) o->children.push_back(dialog);
   w->procedure = procedure;
   w->instance = instance;
   w->words[DWLP_DLGPROC / 8] = reinterpret_cast<LONG_PTR>(procedure);
@@ -65,8 +66,23 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
     HWND c = ze::ui::CreateChild(dialog, ze::ui::ClassName(item.window_class), item.title.text, item.id, item.style);
     if (!first) first = c;
   }
-
   SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), parameter);
+  return dialog;
+}
+
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM parameter) {
+  HRSRC r = FindResourceW(instance, name, RT_DIALOG);
+  if (!r) return nullptr;
+  return CreateDialogIndirectParamW(instance, LockResource(LoadResource(instance, r)), owner, procedure, parameter);
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+                                LPARAM parameter) {
+  // A modal dialog is not one of its owner's children.
+  HWND dialog = CreateDialogIndirectParamW(instance, dialog_template, nullptr, procedure, parameter);
+  if (!dialog) return -1;
+  auto w = ze::ui::WindowOf(dialog);
+  w->parent = owner;
   if (!w->ended) {
     std::function<void(const ze::ui::ModalDialog&)> answer;
     {

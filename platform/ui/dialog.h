@@ -21,6 +21,12 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
 // language where it has several.
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM parameter);
 
+// A modeless dialog: built and sent WM_INITDIALOG, then left open (a
+// child of `owner`) until DestroyWindow. Null as DialogBox's -1.
+HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_template, HWND owner, DLGPROC procedure,
+                                LPARAM parameter);
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM parameter);
+
 namespace ze::ui {
 
 struct ModalDialog {

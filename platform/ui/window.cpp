@@ -24,6 +24,7 @@ HWND CreateChild(HWND parent, const std::u16string& window_class, const std::u16
   w->id = id;
   w->style = style;
   w->parent = parent;
+  w->window_procedure = RegisteredClassProcedure(window_class);
   HWND h = static_cast<HWND>(ze::AddHandle(w));
   w->self = h;
   if (auto p = WindowOf(parent)) p->children.push_back(h);
@@ -62,9 +63,11 @@ namespace {
 
 // What a window does with a message its procedure leaves alone.
 LRESULT DefaultBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT r = 0; ControlBehaviour(w, message, wparam, lparam, r)) return r;
   switch (message) {
     case WM_SETTEXT:
       w.text = lparam ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : std::u16string();
+      w.sel_start = w.sel_end = 0;
       return TRUE;
     case WM_GETTEXT: {
       if (wparam == 0 || !lparam) return 0;
@@ -95,6 +98,7 @@ using ze::ui::WindowOf;
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto w = WindowOf(window);
   if (!w) return 0;
+  if (w->window_procedure) return w->window_procedure(window, message, wparam, lparam);
   if (w->procedure) {
     INT_PTR handled = w->procedure(window, message, wparam, lparam);
     if (message == WM_INITDIALOG) return handled;
@@ -214,4 +218,9 @@ BOOL DestroyWindow(HWND window) {
   if (w->procedure) w->procedure(window, WM_DESTROY, 0, 0);
   ze::ui::Destroy(window);
   return TRUE;
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto w = WindowOf(window);
+  return w ? ze::ui::DefaultBehaviour(*w, message, wparam, lparam) : 0;
 }

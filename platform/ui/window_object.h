@@ -10,6 +10,11 @@
 
 namespace ze::ui {
 
+struct ComboItem {
+  std::u16string text;
+  LONG_PTR data = 0;
+};
+
 struct Window final : ze::KernelObject {
   HWND self = nullptr;
   HWND parent = nullptr;
@@ -26,6 +31,11 @@ struct Window final : ze::KernelObject {
   INT_PTR result = 0;
   LONG_PTR words[3] = {};  // DWLP_MSGRESULT, DWLP_DLGPROC, DWLP_USER
   LONG_PTR user_data = 0;  // GWLP_USERDATA
+  WNDPROC window_procedure = nullptr;  // windows of a registered class
+  // Combo boxes: the list and its selection; edits: the selection.
+  std::vector<ComboItem> items;
+  int selection = -1;
+  DWORD sel_start = 0, sel_end = 0;
 
   LONG_PTR* Word(int index) {
     if (index == GWLP_USERDATA) return &user_data;
@@ -36,6 +46,11 @@ struct Window final : ze::KernelObject {
 
 std::shared_ptr<Window> WindowOf(HWND h);
 HWND CreateChild(HWND parent, const std::u16string& window_class, const std::u16string& text, DWORD id, DWORD style);
+// What a control does with a message its procedure leaves alone: the combo
+// box and edit messages (platform/ui/controls.cpp); false for any other.
+bool ControlBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+// The window procedure of a registered class, or null.
+WNDPROC RegisteredClassProcedure(const std::u16string& window_class);
 // Removes the window and its children from the table.
 void Destroy(HWND h);
 

@@ -100,6 +100,60 @@ const Text kTexts[] = {
     {20195, u"600 dpi 16 levels", u"600 dpi 16\u968e\u8abf", u"600 ppp 16 niveaux"},
     {20196, u"600 dpi 32 levels", u"600 dpi 32\u968e\u8abf", u"600 ppp 32 niveaux"},
     {20197, u"1200 x 600 dpi 16 levels", u"1200 x 600 dpi 16\u968e\u8abf", u"1200 x 600 ppp 16 niveaux"},
+    // The property sheets: page titles, the driver-setting entries and
+    // messages, the summaries' headings and values, the notices.
+    {2004, u"Color", u"\u30ab\u30e9\u30fc", u"Couleur"},
+    {2013, u"Device Settings", u"\u30c7\u30d0\u30a4\u30b9\u306e\u8a2d\u5b9a", u"Param\u00e8tres du p\u00e9riph\u00e9rique"},
+    {2014, u"Setup", u"\u57fa\u672c\u8a2d\u5b9a", u"Configuration"},
+    {2015, u"Job Options", u"\u30b8\u30e7\u30d6\u30aa\u30d7\u30b7\u30e7\u30f3", u"Options de t\u00e2che"},
+    {206, u"Tray 1 (Duplex)", u"\u30c8\u30ec\u30a41 (\u4e21\u9762)", u"Bac 1 (recto verso)"},
+    {2103, u"Tray 1", u"\u30c8\u30ec\u30a41", u"Bac 1"},
+    {2104, u"Tray 2", u"\u30c8\u30ec\u30a42", u"Bac 2"},
+    {2105, u"Manual Feed", u"\u624b\u5dee\u3057", u"Alimentation manuelle"},
+    {2107, u"Tray 3", u"\u30c8\u30ec\u30a43", u"Bac 3"},
+    {2108, u"Auto Select", u"\u81ea\u52d5\u9078\u629e", u"S\u00e9lection automatique"},
+    {2110, u"Tray 4", u"\u30c8\u30ec\u30a44", u"Bac 4"},
+    {2111, u"Tray 5", u"\u30c8\u30ec\u30a45", u"Bac 5"},
+    {2112, u"Printer Default", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u306e\u8a2d\u5b9a", u"Valeur de l'imprimante"},
+    {2402, u"Standard (300 dpi)", u"\u6a19\u6e96 (300 dpi)", u"Standard (300 ppp)"},
+    {2404, u"Standard", u"\u6a19\u6e96", u"Standard"},
+    {3801, u"Driver Settings", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a", u"Param\u00e8tres du pilote"},
+    {4119, u"Delete the selected driver setting?", u"\u9078\u629e\u3057\u305f\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a\u3092\u524a\u9664\u3057\u307e\u3059\u304b?",
+     u"Supprimer le param\u00e8tre s\u00e9lectionn\u00e9 ?"},
+    {4400, u"Cover Sheet", u"\u8868\u7d19", u"Couverture"},
+    {5900, u"Auto Color", u"\u81ea\u52d5\u30ab\u30e9\u30fc", u"Couleur automatique"},
+    {5901, u"Black and White", u"\u767d\u9ed2", u"Noir et blanc"},
+    {5902, u"Vivid", u"\u9bae\u3084\u304b", u"Vif"},
+    {5903, u"Photo", u"\u5199\u771f", u"Photo"},
+    {5904, u"Custom Color", u"\u30ab\u30b9\u30bf\u30e0", u"Couleur personnalis\u00e9e"},
+    {8000, u"1200 dpi", u"1200 dpi", u"1200 ppp"},
+    {8001, u"600 dpi Fine", u"600 dpi \u9ad8\u7cbe\u7d30", u"600 ppp fin"},
+    {8002, u"1200 x 600 dpi", u"1200 x 600 dpi", u"1200 x 600 ppp"},
+    {8007, u"Fast (300 dpi)", u"\u9ad8\u901f (300 dpi)", u"Rapide (300 ppp)"},
+    {8300, u"600 dpi", u"600 dpi", u"600 ppp"},
+    {8301, u"2400 x 1200 dpi", u"2400 x 1200 dpi", u"2400 x 1200 ppp"},
+    {8302, u"600 dpi 16 levels", u"600 dpi 16\u968e\u8abf", u"600 ppp 16 niveaux"},
+    {9100, u"Paper Size: ", u"\u7528\u7d19\u30b5\u30a4\u30ba: ", u"Format : "},
+    {9101, u"Paper Source: ", u"\u7d66\u7d19\u65b9\u6cd5: ", u"Source : "},
+    {9102, u"Paper Type: ", u"\u7528\u7d19\u7a2e\u985e: ", u"Type : "},
+    {9103, u"Color: ", u"\u30ab\u30e9\u30fc: ", u"Couleur : "},
+    {9104, u"Print Quality: ", u"\u5370\u5237\u54c1\u8cea: ", u"Qualit\u00e9 : "},
+    {9200, u"The settings conflict.", u"\u8a2d\u5b9a\u304c\u7af6\u5408\u3057\u3066\u3044\u307e\u3059\u3002", u"Les param\u00e8tres sont en conflit."},
+    {9223, u"Change the settings as shown?", u"\u8868\u793a\u306e\u3088\u3046\u306b\u5909\u66f4\u3057\u307e\u3059\u304b?", u"Modifier comme indiqu\u00e9 ?"},
+    {9600, u"Include paper settings", u"\u7528\u7d19\u8a2d\u5b9a\u3092\u542b\u3081\u308b", u"Inclure le papier"},
+    {9604, u"Printer Defaults", u"\u6a19\u6e96\u8a2d\u5b9a", u"Valeurs par d\u00e9faut"},
+    {9605, u"Name:", u"\u540d\u524d:", u"Nom :"},
+    {9606, u"Current Settings", u"\u73fe\u5728\u306e\u8a2d\u5b9a", u"Param\u00e8tres actuels"},
+    {10300, u"The name is longer than 31 characters.", u"\u540d\u524d\u304c31\u6587\u5b57\u3092\u8d85\u3048\u3066\u3044\u307e\u3059\u3002",
+     u"Le nom d\u00e9passe 31 caract\u00e8res."},
+    {10301, u"No more driver settings can be saved.", u"\u3053\u308c\u4ee5\u4e0a\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093\u3002",
+     u"Impossible d'enregistrer d'autres param\u00e8tres."},
+    {10302, u"A driver setting of that name exists.", u"\u540c\u3058\u540d\u524d\u306e\u8a2d\u5b9a\u304c\u3042\u308a\u307e\u3059\u3002",
+     u"Un param\u00e8tre de ce nom existe."},
+    {10303, u"Enter a name.", u"\u540d\u524d\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez un nom."},
+    {10304, u"Save Driver Setting", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a\u306e\u4fdd\u5b58", u"Enregistrer le param\u00e8tre"},
+    {11600, u"Stapling", u"\u30b9\u30c6\u30fc\u30d7\u30eb", u"Agrafage"},
+    {11800, u"Saddle Stitching", u"\u4e2d\u7db4\u3058", u"Piq\u00fbre \u00e0 cheval"},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -127,7 +181,8 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kDialogCount = 2 * kLanguageCount;
+constexpr size_t kTemplatesPerLanguage = 8;
+constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
 #endif
@@ -145,35 +200,119 @@ constexpr size_t kDialogCount = 0;
   return i;
 }
 
-// Template 100: the about box; 2400: a notice with a do-not-show-again box.
-[[maybe_unused]] std::vector<BYTE> AboutDialog(WORD language) {
+const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Gothic" : u"MS Shell Dlg"; }
+
+[[maybe_unused]] ze::ui::DialogTemplate Frame(WORD language, SHORT cx, SHORT cy, const char16_t* english,
+                                              const char16_t* japanese, const char16_t* french) {
   ze::ui::DialogTemplate t;
   t.style = DS_SETFONT;
-  t.cx = 180;
-  t.cy = 70;
+  t.cx = cx;
+  t.cy = cy;
   t.point_size = 9;
-  t.face = language == kJapanese ? u"MS UI Gothic" : u"MS Shell Dlg";
-  t.title = language == kJapanese ? u"\u30d0\u30fc\u30b8\u30e7\u30f3\u60c5\u5831"
-            : language == kFrench ? u"\u00c0 propos" : u"About";
-  t.items = {Item(101, ZE_CLASS_STATIC, u"CORALTYPE PCL", 0, 10, 10, 160, 10),
-             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 65, 45, 50, 14)};
+  t.face = Face(language);
+  t.title = language == kJapanese ? japanese : language == kFrench ? french : english;
+  return t;
+}
+
+// Buttons of dialogs; their labels come from the strings module.
+[[maybe_unused]] std::vector<ze::ui::DialogItem> OkCancel(SHORT y) {
+  return {Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 60, y, 50, 14),
+          Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 115, y, 50, 14)};
+}
+
+// The layout preview (item 30) is a control class the user-interface
+// module registers.
+[[maybe_unused]] ze::ui::DialogItem Preview() {
+  ze::ui::DialogItem i = Item(30, 0, u"", 0, 150, 10, 90, 90);
+  i.window_class = {u"ZebjLayoutPreview", 0};
+  return i;
+}
+
+// 100: the setup page: paper, source and media; layout; duplex; the saved
+// driver settings with save and delete; the preview and summary lines.
+[[maybe_unused]] std::vector<BYTE> SetupPage(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Setup", u"\u57fa\u672c\u8a2d\u5b9a", u"Configuration");
+  t.items = {Item(110, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),   Item(112, ZE_CLASS_COMBOBOX, u"", 0, 10, 20, 130, 80),
+             Item(113, ZE_CLASS_STATIC, u"", 0, 10, 36, 60, 8),   Item(114, ZE_CLASS_COMBOBOX, u"", 0, 10, 46, 130, 80),
+             Item(115, ZE_CLASS_STATIC, u"", 0, 10, 62, 60, 8),   Item(116, ZE_CLASS_COMBOBOX, u"", 0, 10, 72, 130, 80),
+             Item(121, ZE_CLASS_COMBOBOX, u"", 0, 10, 92, 130, 80), Item(131, ZE_CLASS_COMBOBOX, u"", 0, 10, 112, 130, 80),
+             Item(140, ZE_CLASS_STATIC, u"", 0, 10, 130, 60, 8),  Item(141, ZE_CLASS_COMBOBOX, u"", 0, 10, 140, 130, 80),
+             Item(142, ZE_CLASS_BUTTON, u"", 0, 10, 158, 60, 14), Item(143, ZE_CLASS_BUTTON, u"", 0, 80, 158, 60, 14),
+             Item(231, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 150, 110, 40, 10),
+             Item(232, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 195, 110, 40, 10),
+             Preview(),
+             Item(31, ZE_CLASS_STATIC, u"", 0, 10, 180, 230, 8),  Item(33, ZE_CLASS_STATIC, u"", 0, 10, 190, 230, 8),
+             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 200, 230, 24), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
 
-[[maybe_unused]] std::vector<BYTE> NoticeDialog(WORD language) {
-  ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT;
-  t.cx = 220;
-  t.cy = 90;
-  t.point_size = 9;
-  t.face = language == kJapanese ? u"MS UI Gothic" : u"MS Shell Dlg";
-  t.title = language == kJapanese ? u"\u304a\u77e5\u3089\u305b" : language == kFrench ? u"Avis" : u"Notice";
-  t.items = {Item(2401, ZE_CLASS_STATIC, u"", 0, 10, 10, 200, 40),
-             Item(2402, ZE_CLASS_BUTTON,
+// 200: the job-option page: copies and collate, output bin and stapling.
+[[maybe_unused]] std::vector<BYTE> JobOptionPage(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Job Options", u"\u30b8\u30e7\u30d6\u30aa\u30d7\u30b7\u30e7\u30f3",
+                                   u"Options de t\u00e2che");
+  t.items = {Item(226, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),   Item(227, ZE_CLASS_EDIT, u"", 0, 10, 20, 40, 12),
+             Item(229, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 60, 20, 80, 10),
+             Item(241, ZE_CLASS_STATIC, u"", 0, 10, 40, 60, 8),   Item(242, ZE_CLASS_COMBOBOX, u"", 0, 10, 50, 130, 80),
+             Item(243, ZE_CLASS_STATIC, u"", 0, 10, 66, 60, 8),   Item(245, ZE_CLASS_COMBOBOX, u"", 0, 10, 76, 130, 80),
+             Preview(),
+             Item(31, ZE_CLASS_STATIC, u"", 0, 10, 180, 230, 8),  Item(33, ZE_CLASS_STATIC, u"", 0, 10, 190, 230, 8),
+             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 200, 230, 24), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 302: the colour and image page: colour or black and white.
+[[maybe_unused]] std::vector<BYTE> ImagePage(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Color", u"\u30ab\u30e9\u30fc", u"Couleur");
+  t.items = {Item(321, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 10, 80, 10),
+             Item(322, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 24, 80, 10),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 400: the device-settings page: trays, duplex unit, storage, finisher.
+[[maybe_unused]] std::vector<BYTE> DevicePage(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Device Settings",
+                                   u"\u30c7\u30d0\u30a4\u30b9\u306e\u8a2d\u5b9a", u"Param\u00e8tres du p\u00e9riph\u00e9rique");
+  t.items = {Item(411, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),
+             Item(412, ZE_CLASS_EDIT, u"", 0, 80, 10, 30, 12),
+             Item(414, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 30, 120, 10),
+             Item(415, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 44, 120, 10),
+             Item(417, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 58, 120, 10)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 2100: the name of a new driver setting and whether it keeps the paper.
+[[maybe_unused]] std::vector<BYTE> SettingNameDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 180, 80, u"Save Driver Setting",
+                                   u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a\u306e\u4fdd\u5b58",
+                                   u"Enregistrer le param\u00e8tre");
+  t.items = {Item(2110, ZE_CLASS_STATIC, u"", 0, 10, 10, 160, 8), Item(2111, ZE_CLASS_EDIT, u"", 0, 10, 20, 160, 12),
+             Item(2112, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 38, 160, 10)};
+  for (auto& i : OkCancel(58)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 2200: the conflict dialog: the printer picture and the proposed changes.
+[[maybe_unused]] std::vector<BYTE> ConflictDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 240, 120, u"Setting Conflict", u"\u8a2d\u5b9a\u306e\u7af6\u5408",
+                                   u"Conflit de param\u00e8tres");
+  t.items = {Item(2201, ZE_CLASS_STATIC, u"", 0, 10, 10, 220, 40), Item(2202, ZE_CLASS_STATIC, u"", 0, 10, 55, 220, 40)};
+  for (auto& i : OkCancel(100)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 2400 and 2430: notices with a box that keeps them from coming back, and
+// the printer picture.
+[[maybe_unused]] std::vector<BYTE> NoticeDialog(WORD language, DWORD text, DWORD box, DWORD picture) {
+  ze::ui::DialogTemplate t = Frame(language, 220, 90, u"Notice", u"\u304a\u77e5\u3089\u305b", u"Avis");
+  ze::ui::DialogItem p = Item(picture, 0, u"", 0, 10, 10, 40, 40);
+  p.window_class = {u"ZebjPicture", 0};
+  t.items = {p, Item(text, ZE_CLASS_STATIC, u"", 0, 55, 10, 155, 40),
+             Item(box, ZE_CLASS_BUTTON,
                   language == kJapanese ? u"\u4eca\u5f8c\u8868\u793a\u3057\u306a\u3044"
                   : language == kFrench ? u"Ne plus afficher"
                                         : u"Do not show this again",
-                  BS_AUTOCHECKBOX, 10, 55, 200, 10),
+                  BS_CHECKBOX, 10, 55, 200, 10),
              Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 85, 70, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
@@ -194,12 +333,16 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    const UINT ids[2] = {100, 2400};
-    g_templates[n] = AboutDialog(language);
-    g_templates[n + 1] = NoticeDialog(language);
-    for (int k = 0; k < 2; ++k, ++n)
+    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430};
+    std::vector<BYTE> made[kTemplatesPerLanguage] = {
+        SetupPage(language),         JobOptionPage(language),   ImagePage(language),
+        DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
+        NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435)};
+    for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
+      g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
                    language};
+    }
   }
 #endif
   return true;

@@ -26,9 +26,13 @@
 #include "platform/spooler/print_ticket_provider.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
+#include "platform/spooler/jobs.h"
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
 
 namespace {
 
@@ -63,6 +67,21 @@ void Usage(FILE* to) {
                "      the module's PrintTicket provider (DllGetClassObject), bound to the printer:\n"
                "      its PrintCapabilities (for a ticket, if given), a ticket into a DEVMODE\n"
                "      (into the printer's default DEVMODE unless --in), a DEVMODE into a ticket\n"
+               "  drvui sheet PRINTER [--device] [--in DEVMODE] [--mode BITS] --script FILE [-o DEVMODE]\n"
+               "      opens the document sheet (the printer's sheet with --device) without a\n"
+               "      screen, plays the script and prints the DEVMODE it leaves (decoded) and\n"
+               "      the printer data; BITS default 6 (DM_IN_PROMPT, DM_OUT_BUFFER) with 8\n"
+               "      (DM_IN_BUFFER) added when --in is given. -o writes the output DEVMODE\n"
+               "      (with --device: the printer's default DEVMODE afterwards). Script lines:\n"
+               "        paper ID | tray ID | bin ID      choose by id (combos 112, 114, 242)\n"
+               "        staple on|off                    combo 245\n"
+               "        setting NAME                     choose a saved driver setting (141)\n"
+               "        save NAME [paper]                save the settings as NAME (142)\n"
+               "        delete yes|no                    delete the chosen setting (143)\n"
+               "        conflict ok|cancel               answer the next conflict dialog\n"
+               "        select ID INDEX | press ID | type ID TEXT   any control of the pages\n"
+               "        option duplex|storage|finisher   toggle an installed option (--device)\n"
+               "        accept | cancel                  end the sheet (default: accept)\n"
                "\n"
                "Exit status 0 on success, 1 when a call fails, 2 for bad arguments or files.\n");
 }
@@ -186,7 +205,8 @@ class Module {
 struct Args {
   std::vector<std::string> positional;
   std::string in, out, like, printer, module, ticket;
-  std::string mode;
+  std::string mode, script;
+  bool device = false;
 };
 
 Args Parse(int argc, char** argv, int from) {
@@ -204,6 +224,8 @@ Args Parse(int argc, char** argv, int from) {
     else if (s == "--printer") value(a.printer);
     else if (s == "--module") value(a.module);
     else if (s == "--ticket") value(a.ticket);
+    else if (s == "--script") value(a.script);
+    else if (s == "--device") a.device = true;
     else if (s.size() > 1 && s[0] == '-') Fail(2, "unknown option " + s);
     else a.positional.push_back(s);
   }
@@ -422,9 +444,7 @@ int JobAttrs(const Args& a) {
   return 0;
 }
 
-int Show(const Args& a) {
-  NeedPositional(a, 1, "show");
-  const std::vector<BYTE> in = ReadDevmodeFile(a.positional[0]);
+void PrintDevmode(const std::vector<BYTE>& in) {
   const auto* h = reinterpret_cast<const DEVMODEW*>(in.data());
   const WORD pub = h->dmSize.get(), extra = h->dmDriverExtra.get();
   std::printf("size %zu (public %u, private %u)\n", in.size(), pub, extra);
@@ -444,6 +464,11 @@ int Show(const Args& a) {
     if (!inPublic && pub != sizeof(DEVMODEW)) continue;
     std::printf("%s %s\n", fields[i].name, FormatDevmodeField(padded.data(), fields[i]).c_str());
   }
+}
+
+int Show(const Args& a) {
+  NeedPositional(a, 1, "show");
+  PrintDevmode(ReadDevmodeFile(a.positional[0]));
   return 0;
 }
 
@@ -604,6 +629,233 @@ int Ticket(const Args& a) {
   return 0;
 }
 
+// A sheet script: outside input, bounded and parsed whole before the
+// sheet opens.
+constexpr size_t kMaxScriptFile = 1 << 20;
+
+struct Action {
+  int line;
+  std::string verb;
+  std::vector<std::string> words;
+};
+
+const char* const kVerbs[] = {"paper", "tray", "bin", "staple", "setting", "save", "delete", "conflict",
+                              "select", "press", "type", "option", "accept", "cancel"};
+
+std::vector<Action> ReadScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(2, "cannot read " + path);
+  std::vector<Action> actions;
+  std::string text;
+  size_t total = 0;
+  int line = 0;
+  while (std::getline(in, text)) {
+    ++line;
+    total += text.size() + 1;
+    if (total > kMaxScriptFile) Fail(2, path + ": too large for a sheet script");
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    Action a{line, {}, {}};
+    size_t at = 0;
+    auto next = [&]() {
+      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+      const size_t from = at;
+      while (at < text.size() && text[at] != ' ' && text[at] != '\t') ++at;
+      return text.substr(from, at - from);
+    };
+    a.verb = next();
+    if (a.verb.empty() || a.verb[0] == '#') continue;
+    bool known = false;
+    for (const char* v : kVerbs) known = known || a.verb == v;
+    if (!known) Fail(2, path + ":" + std::to_string(line) + ": unknown action " + a.verb);
+    // "type" and "save" take the rest of the line as their text.
+    if (a.verb == "type") {
+      a.words.push_back(next());
+      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+      a.words.push_back(text.substr(at));
+    } else {
+      for (std::string w = next(); !w.empty(); w = next()) a.words.push_back(w);
+    }
+    actions.push_back(std::move(a));
+  }
+  return actions;
+}
+
+std::string Where(const Action& a) { return "script line " + std::to_string(a.line) + " (" + a.verb + ")"; }
+
+int ControlId(const Action& a, size_t i) {
+  if (a.words.size() <= i) Fail(2, Where(a) + ": missing control id");
+  return static_cast<int>(Number(a.words[i], "control id"));
+}
+
+// Chooses the entry of a combo box whose item data is `value`.
+bool ChooseByData(const ze::ui::OpenSheet& s, int id, LONG_PTR value) {
+  HWND page = s.PageWith(id);
+  if (!page) return false;
+  const LRESULT n = SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i)
+    if (SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value)
+      return ze::ui::ChooseComboItem(page, id, static_cast<int>(i));
+  return false;
+}
+
+bool ChooseByText(const ze::ui::OpenSheet& s, int id, const std::u16string& text) {
+  HWND page = s.PageWith(id);
+  if (!page) return false;
+  const LRESULT at = SendDlgItemMessageW(page, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(text.c_str()));
+  return at >= 0 && ze::ui::ChooseComboItem(page, id, static_cast<int>(at));
+}
+
+bool Press(const ze::ui::OpenSheet& s, int id) {
+  HWND page = s.PageWith(id);
+  return page && ze::ui::PressButton(page, id);
+}
+
+// Runs the actions on the open sheet; the first that cannot be done stops
+// the script (and cancels the sheet).
+bool PlayScript(ze::ui::OpenSheet& s, const std::vector<Action>& actions, std::string& error) {
+  for (const Action& a : actions) {
+    bool done = true;
+    const std::string& w0 = a.words.empty() ? std::string() : a.words[0];
+    if (a.verb == "accept") return true;
+    if (a.verb == "cancel") return false;
+    if (a.verb == "paper" || a.verb == "tray" || a.verb == "bin") {
+      const int id = a.verb == "paper" ? 112 : a.verb == "tray" ? 114 : 242;
+      done = ChooseByData(s, id, static_cast<LONG_PTR>(Number(w0, "id")));
+    } else if (a.verb == "staple") {
+      if (w0 != "on" && w0 != "off") Fail(2, Where(a) + ": on or off");
+      done = ChooseByData(s, 245, w0 == "on" ? 1 : 0);
+    } else if (a.verb == "setting") {
+      std::string name;
+      for (const std::string& w : a.words) name += (name.empty() ? "" : " ") + w;
+      done = ChooseByText(s, 141, ze::Utf8ToUtf16(name));
+    } else if (a.verb == "save") {
+      std::vector<std::string> words = a.words;
+      const bool paper = !words.empty() && words.back() == "paper";
+      if (paper) words.pop_back();
+      std::string name;
+      for (const std::string& w : words) name += (name.empty() ? "" : " ") + w;
+      const std::u16string wide = ze::Utf8ToUtf16(name);
+      ze::ui::QueueDialogAnswer([wide, paper](const ze::ui::ModalDialog& d) {
+        ze::ui::TypeText(d.window, 2111, wide);
+        if (paper != (IsDlgButtonChecked(d.window, 2112) == BST_CHECKED)) ze::ui::PressButton(d.window, 2112);
+        ze::ui::PressButton(d.window, IDOK);
+      });
+      done = Press(s, 142);
+    } else if (a.verb == "delete") {
+      if (w0 != "yes" && w0 != "no") Fail(2, Where(a) + ": yes or no");
+      ze::ui::QueueMessageBoxAnswer(w0 == "yes" ? IDYES : IDNO);
+      done = Press(s, 143);
+    } else if (a.verb == "conflict") {
+      if (w0 != "ok" && w0 != "cancel") Fail(2, Where(a) + ": ok or cancel");
+      const int button = w0 == "ok" ? IDOK : IDCANCEL;
+      ze::ui::QueueDialogAnswer([button](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, button); });
+    } else if (a.verb == "select") {
+      const int id = ControlId(a, 0);
+      HWND page = s.PageWith(id);
+      done = page && a.words.size() == 2 && ze::ui::ChooseComboItem(page, id, static_cast<int>(Number(a.words[1], "index")));
+    } else if (a.verb == "press") {
+      done = Press(s, ControlId(a, 0));
+    } else if (a.verb == "type") {
+      const int id = ControlId(a, 0);
+      HWND page = s.PageWith(id);
+      done = page && ze::ui::TypeText(page, id, ze::Utf8ToUtf16(a.words[1]));
+    } else if (a.verb == "option") {
+      const int id = w0 == "duplex" ? 414 : w0 == "storage" ? 415 : w0 == "finisher" ? 417 : 0;
+      if (!id) Fail(2, Where(a) + ": duplex, storage or finisher");
+      done = Press(s, id);
+    }
+    if (!done) {
+      error = Where(a) + ": no such control or entry on the open pages";
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr const char16_t* kPrinterDataNames[] = {u"DeviceOption", u"SourceOption", u"PunchUnit",
+                                                  u"EnvDocContents", u"EnvWarningDisplay", u"PrinterAccess"};
+
+std::vector<std::pair<bool, DWORD>> ReadPrinterData(Printer& printer) {
+  std::vector<std::pair<bool, DWORD>> values;
+  for (const char16_t* name : kPrinterDataNames) {
+    DWORD type = 0, value = 0, needed = 0;
+    const bool present = GetPrinterDataW(printer.handle(), const_cast<LPWSTR>(name), &type,
+                                         reinterpret_cast<LPBYTE>(&value), sizeof value, &needed) == ERROR_SUCCESS;
+    values.emplace_back(present, value);
+  }
+  return values;
+}
+
+typedef LONG(WINAPI* SheetFn)(void*, LONG_PTR);
+
+// The module's sheet function, as the host calls it.
+SheetFn g_sheet = nullptr;
+LONG CALLBACK CallSheet(PROPSHEETUI_INFO* info, LPARAM lparam) { return g_sheet(info, lparam); }
+
+int Sheet(const Args& a) {
+  NeedPositional(a, 1, "sheet");
+  if (a.script.empty()) Fail(2, "sheet: --script FILE is required");
+  const std::vector<Action> actions = ReadScript(a.script);
+  std::vector<BYTE> in;
+  if (!a.in.empty()) in = ReadDevmodeFile(a.in);
+  if (a.device && !in.empty()) Fail(2, "sheet: the printer's sheet takes no --in");
+  Printer printer(a.positional[0]);
+  Module ui(ModuleFor(a, &printer));
+  g_sheet = ui.Export<SheetFn>(a.device ? "DrvDevicePropertySheets" : "DrvDocumentPropertySheets");
+  const auto before = ReadPrinterData(printer);
+  ze::spooler::TakeSpoolerCalls();
+
+  std::vector<BYTE> out(kDevmodeBytes, 0);
+  DOCUMENTPROPERTYHEADER doc{};
+  DEVICEPROPERTYHEADER dev{};
+  LPARAM header;
+  if (a.device) {
+    dev = {sizeof dev, 0, printer.handle(), printer.name()};
+    header = reinterpret_cast<LPARAM>(&dev);
+  } else {
+    // The output holds the driver's DEVMODE size; the mode says what it takes.
+    const DWORD mode = a.mode.empty() ? (DM_IN_PROMPT | DM_OUT_BUFFER | (in.empty() ? 0 : DM_IN_BUFFER))
+                                      : static_cast<DWORD>(Number(a.mode, "mode"));
+    doc = {sizeof doc, 0, printer.handle(), printer.name(), in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()),
+           reinterpret_cast<DEVMODEW*>(out.data()), static_cast<DWORD>(out.size()), mode};
+    header = reinterpret_cast<LPARAM>(&doc);
+  }
+  std::string error;
+  ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheet, header, [&](ze::ui::OpenSheet& s) {
+    return PlayScript(s, actions, error);
+  });
+  ze::ui::ClearDialogAnswers();
+  ze::ui::TakeMessageBoxes();
+  g_sheet = nullptr;
+  if (o.init <= 0) Fail(1, "the sheet did not open (" + std::to_string(o.init) + ")");
+  if (!error.empty()) Fail(1, error);
+  std::printf("sheet \"%s\": %zu pages", ze::Utf16ToUtf8(o.title).c_str(), o.pages);
+  for (const std::u16string& t : o.titles) std::printf(" \"%s\"", ze::Utf16ToUtf8(t).c_str());
+  std::printf("\n%s, result %ld\n", o.accepted ? "accepted" : "cancelled", static_cast<long>(o.result));
+
+  const auto after = ReadPrinterData(printer);
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i].first)
+      std::printf("printer data %s %lu%s\n", ze::Utf16ToUtf8(kPrinterDataNames[i]).c_str(),
+                  static_cast<unsigned long>(after[i].second), after[i] != before[i] ? " (written)" : "");
+  for (const ze::spooler::SpoolerCall& c : ze::spooler::TakeSpoolerCalls())
+    if (c.kind == ze::spooler::SpoolerCall::kSetPrinter)
+      std::printf("SetPrinter level %lu value %lu\n", static_cast<unsigned long>(c.level),
+                  static_cast<unsigned long>(c.value));
+
+  if (a.device) out = PrinterDefaultDevmode(printer);
+  const DWORD size = ze::spooler::DevmodeSize(reinterpret_cast<const DEVMODEW*>(out.data()));
+  if (size == 0 || size > out.size()) {
+    std::printf("no DEVMODE written\n");
+    return 0;
+  }
+  out.resize(size);
+  PrintDevmode(out);
+  if (!a.out.empty()) WriteWhole(a.out, out.data(), out.size());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -629,6 +881,7 @@ int main(int argc, char** argv) {
     if (command == "jobattrs") return JobAttrs(a);
     if (command == "show") return Show(a);
     if (command == "ticket") return Ticket(a);
+    if (command == "sheet") return Sheet(a);
     Fail(2, "unknown command " + command + " (drvui --help)");
   } catch (const Failure& f) {
     return f.status;

@@ -121,7 +121,7 @@ TEST_F(LanguageTest, DialogTemplatesAndStringsInTheBestLanguage) {
   ASSERT_NE(multi, nullptr);
   int slot = FindResourceSlot(multi);
   ASSERT_GE(slot, 0);
-  EXPECT_EQ(TitleOf(FindResDialogResource(multi, 100, slot)), u"\u30d0\u30fc\u30b8\u30e7\u30f3\u60c5\u5831");
+  EXPECT_EQ(TitleOf(FindResDialogResource(multi, 100, slot)), u"\u57fa\u672c\u8a2d\u5b9a");
   EXPECT_EQ(FindResDialogTemplate(multi, 100), 100);
   EXPECT_EQ(LoadResString(multi, 211, text, 64), 4);  // Japanese: the user's language
   ze::locale::SetUserDefaultLocale(2057);

@@ -20,3 +20,44 @@ BOOL IsNumericEditCharAccepted(LPCWSTR text, int caret, BOOL signedField);
 // The same for a text field: characters in [lowest, highest], kind 4
 // refusing '"' and kind 8 ','; a text past maxLength is refused.
 BOOL IsTextEditAccepted(LPCWSTR text, int caret, WCHAR lowest, WCHAR highest, int maxLength, int kind);
+
+// The control side, for the pages and dialogs.
+typedef struct HFONT__* HFONT;
+typedef struct HICON__* HICON;
+
+// Empties the combo and adds strings first..last; entry i gets value[i -
+// first] as item data when a table is given. Selects the entry whose value
+// is `key`, else (no table or no match) the index `key`.
+void FillComboWithStringIds(HWND dialog, int comboId, UINT first, UINT last, const LONG* values, LONG key,
+                            HMODULE strings);
+// Empties the combo and adds `count` strings from `first` (item data 0,
+// 1, ...); the combo index of the entry at position `wanted` (0 when none).
+int FillComboFromStringRange(HWND dialog, UiState* state, int comboId, int count, UINT first, int wanted);
+// Pairs {item id, string id} ended by item id 0xFFFFFFFF.
+struct ItemText {
+  DWORD item;
+  UINT text;
+};
+void SetDlgItemTextsFromTable(HWND dialog, const ItemText* table, HMODULE strings);
+void SetDialogFont(HWND dialog, WPARAM font);
+// PSM_CHANGED to the page's sheet.
+void NotifyPageChanged(HWND page);
+// An underlined "Verdana" for link texts; the caller deletes it.
+HFONT CreateLinkFont(HWND window);
+// The module's icon cache: 24 slots.
+constexpr int kIconCacheSlots = 24;
+// The icon of a slot, loaded on first use; null for a slot outside the cache.
+HICON CachedIcon(int slot, HINSTANCE module, WORD iconId);
+void DestroyCachedIcons();
+
+constexpr int kSavedEditChars = 64;  // the saved-text buffers of the edit handlers
+// Edit notifications of a numeric field (`saved` holds kSavedEditChars).
+void HandleNumericEditNotify(HWND dialog, int code, int itemId, LONG defaultValue, LONG minimum, LONG maximum,
+                             LPWSTR saved, BOOL signedField);
+void HandleTextEditNotify(HWND dialog, int code, int itemId, LPCWSTR defaultText, WCHAR lowest, WCHAR highest,
+                          int maxLength, LPWSTR saved, int savedSize, int kind);
+
+// The notices of templates 2400 (bit 0x2 of the notice bits, box 2410) and
+// 2430 (bit 0x1, box 2434); the parameter is the UiState.
+INT_PTR CALLBACK NoticeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK NoticeDlgProcAlt(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -1,5 +1,6 @@
-// DrvDocumentPropertySheets: without host information, the document
-// DEVMODE is filled without showing a sheet (DocumentPropertiesW's path).
+// DrvDocumentPropertySheets and DrvDevicePropertySheets: with the host's
+// information they run the sheets; without it the document DEVMODE is
+// filled without showing a sheet (DocumentPropertiesW's path).
 
 #include <algorithm>
 #include <cstring>
@@ -11,38 +12,10 @@
 #include "driver/core/exception_report.h"
 #include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
+#include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/ui_exports.h"
 #include "platform/memory/memory.h"
 
-namespace {
-
-constexpr DWORD kStampEnd = offsetof(DriverDevmode, stamp) + sizeof(DataStamp);
-
-bool CurrentStamp(const DEVMODEW* dm, const DataStamp& stamp) {
-  if (!dm || ze::spooler::DevmodeSize(dm) < kStampEnd) return false;
-  DataStamp theirs;
-  std::memcpy(&theirs, reinterpret_cast<const BYTE*>(dm) + offsetof(DriverDevmode, stamp), sizeof theirs);
-  return SameStamp(theirs, stamp);
-}
-
-// Paper 82 is kept with its long side as the length.
-void Paper82(DriverDevmode& d) {
-  DEVMODEW& p = d.pub;
-  if (p.dmPaperSize.get() == 82 && p.dmPaperWidth.get() < p.dmPaperLength.get()) {
-    const SHORT w = p.dmPaperWidth.get();
-    p.dmPaperWidth.set(p.dmPaperLength.get());
-    p.dmPaperLength.set(w);
-  }
-}
-
-bool OwnHeader(const DEVMODEW* out, DWORD outBytes, const DriverDevmode& d) {
-  if (outBytes < kDriverDevmodeSize) return false;
-  const auto* o = reinterpret_cast<const DriverDevmode*>(out);
-  return o->pub.dmSpecVersion.get() == DM_SPECVERSION && o->pub.dmDriverVersion.get() == kDriverDevmodeVersion &&
-         o->pub.dmSize.get() == sizeof(DEVMODEW) && o->pub.dmDriverExtra.get() == kDriverExtra && SameModel(*o, d);
-}
-
-}  // namespace
 
 LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* printer, const DataStamp& stamp) {
   if (!h || !printer) return -1;
@@ -56,9 +29,9 @@ LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* print
   DriverDevmode d;
   if (!BuildDefaultDevmodeForPrinter(&d, name, h->hPrinter)) return -1;
   WriteStamp(d, stamp);
-  if (CurrentStamp(printer->pDevMode, stamp)) {
+  if (HasCurrentStamp(printer->pDevMode, stamp)) {
     MergeDevmode(&d, printer->pDevMode);
-    Paper82(d);
+    KeepPaper82LongSide(d);
   }
   DWORD fields = d.pub.dmFields.get();
   if ((h->fMode & DM_IN_BUFFER) && h->pdmIn) {
@@ -72,13 +45,13 @@ LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* print
       in->dmFields.set(in->dmFields.get() & ~DM_SCALE);
     }
     if (size) MergeDevmode(&d, reinterpret_cast<const DEVMODEW*>(input.data()));
-    Paper82(d);
+    KeepPaper82LongSide(d);
     fields |= d.pub.dmFields.get();
     d.pub.dmFields.set(fields);
   }
   ApplyDeviceOptions(h->hPrinter, d.bytes());
   if (!(h->fMode & (DM_UPDATE | DM_COPY))) return 1;
-  if ((h->fMode & DM_IN_BUFFER) && OwnHeader(h->pdmOut, outBytes, d))
+  if ((h->fMode & DM_IN_BUFFER) && CarriesOwnHeader(h->pdmOut, outBytes, d))
     std::memcpy(h->pdmOut, &d, sizeof d);
   else
     ConvertDevmodeMerge(&d, (h->fMode & DM_IN_BUFFER) ? h->pdmIn : nullptr, h->pdmOut, outBytes);
@@ -87,8 +60,9 @@ LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* print
 
 extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(void* info, LONG_PTR lparam) {
   return GuardedEntry<LONG>(kCategoryDocumentPropertySheets, kIdDocumentPropertySheets, -1, [&]() -> LONG {
+    if (info) return DocumentPropertySheetsBody(static_cast<PROPSHEETUI_INFO*>(info), lparam);
     auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lparam);
-    if (info || !header) return -1;  // the sheets come with the property-sheet host
+    if (!header) return -1;
     HGLOBAL block = AllocPrinterInfo(header->hPrinter, 2);
     if (!block) return -1;
     const auto* printer = static_cast<const PRINTER_INFO_2W*>(block);
@@ -99,4 +73,9 @@ extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(void* info, LONG_PTR 
     GlobalFree(block);
     return result;
   });
+}
+
+extern "C" ZE_EXPORT LONG WINAPI DrvDevicePropertySheets(void* info, LONG_PTR lparam) {
+  if (!info) return -1;
+  return DevicePropertySheetsBody(static_cast<PROPSHEETUI_INFO*>(info), lparam);
 }

@@ -80,3 +80,20 @@ void SnapshotSettingsToModelEntry(UiState* state);
 // (index 1 always differs; paper fields count only for index 0 or a
 // setting that carries them).
 BOOL IsDriverSettingChanged(UiState* state);
+
+// Combo box 141 of the setup page.
+typedef struct HWND__* HWND;
+// Creates the section when needed, fills the combo, selects the stored index.
+void FillDriverSettingCombo(HWND dialog, UiState* state);
+// Stores the chosen index and name; 0 resets every page to the model's
+// defaults (1), 1 keeps the current settings (0), 2 and up load the
+// setting's file into the pages (the load's result).
+BOOL OnDriverSettingSelected(HWND dialog, UiState* state);
+// The name dialog, then the new entry, its snapshot and its file; refused
+// with a message once 16 entries exist. 1 when the file was written.
+BOOL SaveDriverSettingAs(HWND dialog, UiState* state);
+// Asks first (when the strings module has the question), then unlists the
+// selected setting; entries 0 and 1 stay.
+BOOL DeleteDriverSetting(HWND dialog, UiState* state);
+// Selects entry 1 (current settings): the pages call it on every change.
+void MarkDriverSettingModified(HWND dialog, UiState* state);

@@ -234,6 +234,23 @@ void ResetPaperFeedDefaults(UiState* state, int source) {
   MarkCustomSizeFields(dm);
 }
 
+namespace {
+
+// The page memory of the memory class the current value belongs to, at
+// the resolution of a quality.
+DWORD PageMemoryForQuality(const UiState* state, LONG currentKB, SHORT quality) {
+  const int memoryClass = currentKB <= 4096    ? 0
+                          : currentKB <= 12288 ? 1
+                          : currentKB <= 20480 ? 2
+                          : currentKB > 36864  ? 0
+                                               : 3;
+  SHORT level = quality;
+  const SHORT dpi = ResolveResolution(&state->caps, &level);
+  return ComputePrinterMemoryKB(&state->caps, memoryClass, dpi);
+}
+
+}  // namespace
+
 void ResetJobOptionDefaults(UiState* state, int source) {
   DriverDevmode& dm = *state->working;
   const Source s = SourceOf(state, source);
@@ -250,6 +267,7 @@ void ResetJobOptionDefaults(UiState* state, int source) {
   UpdateCollateField(reinterpret_cast<BYTE*>(&dm));
   if (s.paper) {
     dm.finishing.set(D.UDfStaplePos.get() ? 1 : 0);
+    dm.noticeBits.set(0);  // the notices come back
     dm.outputBin.set(D.UDOutputBin.get());
   }
   dm.one806.set(1);
@@ -264,6 +282,7 @@ void ResetJobOptionDefaults(UiState* state, int source) {
   dm.renderMode.set(fonts);
   dm.fontMode.set(fonts);
   dm.selector454.set(0);
+  dm.pageMemoryKB.set(static_cast<LONG>(PageMemoryForQuality(state, dm.pageMemoryKB.get(), dm.uiQuality.get())));
   dm.patternScale.set(dm.basePatternScale.get());
   dm.finishPosition = static_cast<BYTE>(D.UDfPosition.get());
   dm.staplePosition = static_cast<BYTE>(D.UDfStaplePos.get());

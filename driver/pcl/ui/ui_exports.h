@@ -14,6 +14,9 @@ ZE_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMOD
 // Without host information (`info` null) `lparam` is a
 // DOCUMENTPROPERTYHEADER and the output DEVMODE is filled without a sheet.
 ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(void* info, LONG_PTR lparam);
+// `info` is the host's PROPSHEETUI_INFO, whose lParamInit is a
+// DEVICEPROPERTYHEADER.
+ZE_EXPORT LONG WINAPI DrvDevicePropertySheets(void* info, LONG_PTR lparam);
 ZE_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
                                              DEVMODEW* devmode);
 ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE info);

@@ -3,6 +3,7 @@
 // frees it at unload. Themed drawing is off: the system offers no themes.
 
 #include "driver/core/module_state.h"
+#include "driver/pcl/ui/sheet_pages.h"
 #include "platform/base/types.h"
 #include "platform/module/module.h"
 
@@ -10,6 +11,7 @@ extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOI
   if (reason == DLL_PROCESS_ATTACH) {
     DriverModuleAttach(instance, {u"ZEBJ", u"ZEBJ_UI", u"ZEBJ.DAT", ModelDataReader::kUserInterface});
   } else if (reason == DLL_PROCESS_DETACH) {
+    UnregisterPreviewControlClasses(instance);
     DriverModuleDetach();
   }
   return TRUE;

@@ -4,9 +4,12 @@
 // the saved-setting copies. It lives in this process only; the pages,
 // dialogs and shared routines all receive it.
 
+#include "driver/core/data_items.h"
 #include "driver/core/devmode.h"
+#include "driver/core/handle_list.h"
 #include "driver/core/model_layout.h"
 #include "platform/base/types.h"
+#include "platform/ui/property_sheet.h"
 
 // The copies a saved driver setting carries: the capability record and the
 // default-settings block with the setting's values written as defaults.
@@ -36,4 +39,25 @@ struct UiState {
   DriverDevmode startDm{};
   DriverDevmode workCopy{};
   DriverSettingCopies setting{};  // the selected saved setting's copies
+
+  // The sheet: this module, the host and the caller's DEVMODEs.
+  HMODULE module = nullptr;
+  HANDLE host = nullptr;
+  PFNCOMPROPSHEET hostFunction = nullptr;
+  DEVMODEW* output = nullptr;  // the caller's output, `outputBytes` long
+  DWORD outputBytes = 0;
+  DWORD mode = 0;  // DM_UPDATE, DM_COPY, DM_IN_PROMPT, DM_IN_BUFFER, DM_NOPERMISSION
+  const DEVMODEW* input = nullptr;
+  LONG measurement = 0;  // the user's measurement system: 0 metric, 1 U.S.
+  UiFontDirectory* fontDirectory = nullptr;
+  HMODULE support = nullptr;  // the support page's module
+  LONG fontAliasOff = 0;      // the model's UDbDisableFontAlias
+  SHORT patternSize = 0;      // and UDPatternSize
+  HandleList* watermarks = nullptr;  // point at the heads below
+  HandleList* fontSubstitutions = nullptr;
+  HandleList* overlays = nullptr;
+  HandleList watermarkHead{};
+  HandleList fontSubstitutionHead{};
+  HandleList overlayHead{};
+  WPARAM dialogFont = 0;  // the sheet's font, given to dialogs the pages open
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
 
@@ -135,6 +136,35 @@ TEST_F(PageDefaultsTest, ModelCopiesLoadAsTheModelDefaults) {
     ASSERT_EQ(reinterpret_cast<BYTE*>(&fromSetting)[i], reinterpret_cast<BYTE*>(&fromModel)[i]) << "byte " << i;
   }
   EXPECT_EQ(fromModel.colorTabKept.get(), fromModel.colorTab.get());
+}
+
+}  // namespace
+
+namespace {
+
+// The job-option loader brings the notices back with the paper settings and
+// keeps the page memory's class at the quality's resolution.
+TEST_F(PageDefaultsTest, JobOptionsResetNoticesAndKeepTheMemoryClass) {
+  struct Case {
+    LONG currentKB;
+    int memoryClass;
+  } cases[] = {{3000, 0}, {4096, 0}, {4097, 1}, {12288, 1}, {20480, 2}, {30000, 3}, {36864, 3}, {40000, 0}};
+  for (const Case& c : cases) {
+    dm_->noticeBits.set(3);
+    dm_->pageMemoryKB.set(c.currentKB);
+    ResetJobOptionDefaults(&state_, kModelDefaultsSource);
+    EXPECT_EQ(dm_->noticeBits.get(), 0u);
+    SHORT quality = dm_->uiQuality.get();
+    const SHORT dpi = ResolveResolution(&state_.caps, &quality);
+    EXPECT_EQ(dm_->pageMemoryKB.get(), static_cast<LONG>(ComputePrinterMemoryKB(&state_.caps, c.memoryClass, dpi)))
+        << c.currentKB;
+  }
+  // A setting without paper settings leaves the notices as they are.
+  dm_->noticeBits.set(2);
+  state_.setting.defaults.UDDriverSetting_Pinfof.set(0);
+  dm_->driverSettingIndex.set(2);
+  ResetJobOptionDefaults(&state_, kDriverSettingSource);
+  EXPECT_EQ(dm_->noticeBits.get(), 2u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/ui/property_sheet.h"
 
 namespace {
 
@@ -326,3 +328,204 @@ TEST_F(PrinterInterfaceTest, JobAttributesAtEachLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet run on the host: the output DEVMODE and what the host saw.
+struct SheetRun {
+  ze::ui::SheetOutcome outcome;
+  std::vector<BYTE> out;
+};
+
+SheetsFn g_sheets = nullptr;
+LONG CALLBACK CallSheets(PROPSHEETUI_INFO* info, LPARAM lparam) { return g_sheets(info, lparam); }
+
+}  // namespace
+
+class PropertySheetTest : public PrinterInterfaceTest {
+ protected:
+  // The colour printer's sheet with an input, an output of `outBytes`
+  // (filled with 0xCD beyond what `outStart` holds) and `mode`; the script
+  // changes the paper to A4 and answers `accept`.
+  SheetRun Run(const DEVMODEW* in, DWORD mode, bool accept, const std::vector<BYTE>& outStart = {},
+               size_t outBytes = 4424, const char16_t* printer = kColour) {
+    SheetRun r;
+    r.out.assign(outBytes + 64, 0xCD);
+    std::copy(outStart.begin(), outStart.begin() + static_cast<std::ptrdiff_t>(std::min(outStart.size(), outBytes)),
+              r.out.begin());
+    DOCUMENTPROPERTYHEADER h{};
+    h.cbSize = sizeof h;
+    h.hPrinter = printer == kColour ? colour_ : mono_;
+    h.pszPrinterName = const_cast<LPWSTR>(printer);
+    h.pdmIn = const_cast<DEVMODEW*>(in);
+    h.pdmOut = reinterpret_cast<DEVMODEW*>(r.out.data());
+    h.cbOut = static_cast<DWORD>(outBytes);
+    h.fMode = mode;
+    g_sheets = sheets_;
+    r.outcome = ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
+      HWND setup = s.PageWith(112);
+      EXPECT_NE(setup, nullptr);
+      const LRESULT n = SendDlgItemMessageW(setup, 112, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < n; ++i)
+        if (SendDlgItemMessageW(setup, 112, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 9)
+          ze::ui::ChooseComboItem(setup, 112, static_cast<int>(i));
+      return accept;
+    });
+    return r;
+  }
+  // Stores the printer's DEVMODE (its stamp made stale when asked).
+  void StorePrinterDevmode(SHORT copies, bool stale) {
+    auto d = DriverDefault(kColour);
+    d->pub.dmCopies.set(copies);
+    if (stale) d->stamp.words[0].set(static_cast<WORD>(d->stamp.words[0].get() ^ 0x5A));
+    PRINTER_INFO_8W info{&d->pub};
+    ASSERT_TRUE(SetPrinterW(colour_, 8, reinterpret_cast<LPBYTE>(&info), 0));
+  }
+  static const DriverDevmode& Out(const SheetRun& r) { return *reinterpret_cast<const DriverDevmode*>(r.out.data()); }
+};
+
+TEST_F(PropertySheetTest, TheSheetStartsFromTheCopiesTheCallerAndPrinterAllow) {
+  auto def = DriverDefault(kColour);
+  ASSERT_NE(def->pub.dmCopies.get(), 3);
+  ASSERT_NE(def->pub.dmCopies.get(), 7);
+  auto input = DriverDefault(kColour);
+  input->pub.dmCopies.set(3);
+  input->pub.dmFields.set(input->pub.dmFields.get() | DM_COPIES);
+  struct Case {
+    const char* what;
+    bool stale;
+    DWORD mode;
+    bool accept;
+    SHORT copies, paper;
+  } cases[] = {
+      {"the input over the printer's", false, DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT, true, 3, 9},
+      {"no merge without DM_IN_BUFFER", false, DM_OUT_BUFFER | DM_IN_PROMPT, true, 7, 9},
+      {"a stale printer DEVMODE: neither merged", true, DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT, true,
+       def->pub.dmCopies.get(), 9},
+      {"cancel with DM_IN_PROMPT: the starting settings", false, DM_IN_BUFFER | DM_OUT_BUFFER | DM_IN_PROMPT, false, 3,
+       def->pub.dmPaperSize.get()},
+  };
+  for (const Case& c : cases) {
+    StorePrinterDevmode(7, c.stale);
+    const SheetRun r = Run(&input->pub, c.mode, c.accept);
+    EXPECT_EQ(r.outcome.init, 1) << c.what;
+    EXPECT_EQ(r.outcome.pages, 4u) << c.what;
+    EXPECT_EQ(r.outcome.result, c.accept ? 1 : 0) << c.what;
+    EXPECT_EQ(Out(r).pub.dmCopies.get(), c.copies) << c.what;
+    EXPECT_EQ(Out(r).pub.dmPaperSize.get(), c.paper) << c.what;
+    EXPECT_EQ(std::memcmp(&Out(r).stamp, &def->stamp, sizeof def->stamp), 0) << c.what;
+  }
+  // The header of the sheet and the mono model's three pages.
+  const SheetRun mono = Run(nullptr, DM_OUT_BUFFER, true, {}, 4424, kMono);
+  EXPECT_EQ(mono.outcome.pages, 3u);
+  EXPECT_EQ(mono.outcome.title, kMono);
+  EXPECT_EQ(mono.outcome.header_flags, PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE);
+  EXPECT_EQ(mono.outcome.icon, 13u);
+}
+
+TEST_F(PropertySheetTest, AnOutputOfAnotherDriverGetsOnlyWhatItsSizesHold) {
+  auto def = DriverDefault(kColour);
+  // An application's DEVMODE of 220 + 100 bytes as the input; the output
+  // buffer holds another driver's DEVMODE of the same sizes.
+  std::vector<BYTE> app(220 + 100, 0);
+  std::memcpy(app.data(), def.get(), app.size());
+  auto* a = reinterpret_cast<DEVMODEW*>(app.data());
+  a->dmDriverExtra.set(100);
+  std::vector<BYTE> other = app;
+  reinterpret_cast<DEVMODEW*>(other.data())->dmDriverVersion.set(0x123);
+  const SheetRun r = Run(a, DM_IN_BUFFER | DM_OUT_BUFFER, true, other, 4424);
+  const auto* o = reinterpret_cast<const DEVMODEW*>(r.out.data());
+  EXPECT_EQ(o->dmSize.get() + o->dmDriverExtra.get(), 320);
+  EXPECT_EQ(o->dmPaperSize.get(), 9);
+  EXPECT_TRUE(std::all_of(r.out.begin() + 320, r.out.end(), [](BYTE b) { return b == 0xCD; }));
+  // Our own DEVMODE of another model is no "whole" target either.
+  std::vector<BYTE> mono(4424);
+  auto monoDm = DriverDefault(kMono);
+  std::memcpy(mono.data(), monoDm.get(), mono.size());
+  const SheetRun m = Run(&def->pub, DM_IN_BUFFER | DM_OUT_BUFFER, true, mono, 4424);
+  EXPECT_TRUE(SameModel(Out(m), *def));  // converted from the working copy, not left as the other model
+  // A short output with our header gets no more than its size.
+  std::vector<BYTE> own(4424);
+  std::memcpy(own.data(), def.get(), own.size());
+  const SheetRun s = Run(&def->pub, DM_IN_BUFFER | DM_OUT_BUFFER, true, own, 4000);
+  EXPECT_TRUE(std::all_of(s.out.begin() + 4000, s.out.end(), [](BYTE b) { return b == 0xCD; }));
+}
+
+TEST_F(PropertySheetTest, ThePrinterSheetWritesTheInstalledOptionsItChanged) {
+  auto device = reinterpret_cast<SheetsFn>(GetProcAddress(ui_, "DrvDevicePropertySheets"));
+  ASSERT_NE(device, nullptr);
+  g_sheets = device;
+  DEVICEPROPERTYHEADER h{sizeof h, 0, colour_, const_cast<LPWSTR>(kColour)};
+  auto options = [&] {
+    DWORD type = 0, value = 0, needed = 0;
+    GetPrinterDataW(colour_, const_cast<LPWSTR>(u"DeviceOption"), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed);
+    return value;
+  };
+  for (bool accept : {false, true}) {
+    const DWORD before = options();
+    ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
+      EXPECT_EQ(s.pages.size(), 1u);
+      EXPECT_EQ(s.icon, static_cast<ULONG_PTR>(IDI_CPSUI_PRINTER));
+      ze::ui::PressButton(s.pages[0].window, 417);  // the finisher
+      return accept;
+    });
+    EXPECT_EQ(o.result, accept ? 1 : 0);
+    EXPECT_EQ(options(), accept ? (before ^ 0x1) : before);
+  }
+  // Without permission the page changes nothing.
+  h.Flags = DPS_NOPERMISSION;
+  const DWORD before = options();
+  ze::ui::RunPropertySheetUI(CallSheets, reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
+    ze::ui::PressButton(s.pages[0].window, 417);
+    return true;
+  });
+  EXPECT_EQ(options(), before);
+  // No header: no sheet.
+  PROPSHEETUI_INFO info{};
+  EXPECT_EQ(device(&info, 0), -1);
+}
+
+TEST_F(PropertySheetTest, TheSupportPageComesOnlyFromABareNameBesideTheModule) {
+  const std::string cap = root_ + "/printer-zebj-c8850/driver/ZEBJ.CAP";
+  const std::string original = [&] {
+    std::ifstream in(cap, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  ASSERT_NE(original.find("AskZepRES=ZEBJASK.DLL"), std::string::npos);
+  struct Case {
+    const char* from;
+    const char* to;
+    size_t pages;
+  } cases[] = {
+      {"AskZepRES=ZEBJASK.DLL", "AskZepRES=ZEBJASK.DLL", 4},
+      {"AskZepRES=ZEBJASK.DLL", "AskZepRES=..\\ZEBJASK.DLL", 3},
+      {"AskZepRES=ZEBJASK.DLL", "AskZepRES=C:\\Windows\\ZEBJASK.DLL", 3},
+      {"AskZepRES=ZEBJASK.DLL", "AskZepRES=ZEBJNONE.DLL", 3},  // a module that does not load
+      {"AskZepURL=", "NoURL=", 3},                           // both keys are needed
+  };
+  const size_t icons = ze::ui::LiveIcons();
+  for (const Case& c : cases) {
+    std::string text = original;
+    text.replace(text.find(c.from), std::strlen(c.from), c.to);
+    std::ofstream(cap, std::ios::binary | std::ios::trunc) << text;
+    EXPECT_EQ(Run(nullptr, DM_OUT_BUFFER, true).outcome.pages, c.pages) << c.to;
+    EXPECT_EQ(ze::ui::LiveIcons(), icons) << "the support page's icon goes with the sheet";
+  }
+}
+
+namespace {
+LRESULT CALLBACK Nothing(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+}  // namespace
+
+TEST_F(PropertySheetTest, TheControlClassesGoWithTheModule) {
+  ASSERT_EQ(Run(nullptr, DM_OUT_BUFFER, true).outcome.pages, 4u);
+  WNDCLASSW c{};
+  c.lpfnWndProc = Nothing;
+  c.lpszClassName = u"ZebjLayoutPreview";
+  EXPECT_EQ(RegisterClassW(&c), 0);  // the sheet registered it
+  ASSERT_TRUE(FreeLibrary(ui_));
+  ui_ = nullptr;
+  // Unloaded, the module leaves no procedure of its own behind.
+  EXPECT_NE(RegisterClassW(&c), 0);
+  EXPECT_TRUE(UnregisterClassW(u"ZebjLayoutPreview", nullptr));
+}

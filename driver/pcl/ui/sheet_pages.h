@@ -1,0 +1,34 @@
+#pragma once
+// The property pages, dialogs and lists the sheets open and fill. These
+// are the least forms the sheet frame and its tests need: each page takes
+// the UiState, applies what the user chose to the working DEVMODE through
+// the shared checks and routines, and reports changes to the sheet. The
+// full pages replace them in place.
+
+#include "driver/pcl/ui/ui_state.h"
+#include "platform/base/types.h"
+#include "platform/ui/window.h"
+
+INT_PTR CALLBACK SetupDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
+// Template 2100: a new name (at most 31 characters, not listed yet) into
+// DEVMODE 1114 and box 2112 into 1180; ends with 1 on accept.
+INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The lists of the state: 1 when loaded (an empty list counts).
+BOOL LoadWatermarkList(UiState* state);
+BOOL LoadOverlayDefinitions(UiState* state);
+BOOL LoadFontSubstitutions(UiState* state);
+BOOL SaveFontSubstitutions(UiState* state);
+void InitFontDlgControls(HWND dialog, UiState* state, int unused);
+// The four control classes (picture, region, watermark preview, layout
+// preview); 1 when registered (or already).
+BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE dialogs);
+// At unload: the classes' procedures go with the module.
+void UnregisterPreviewControlClasses(HINSTANCE module);
+// Asks the printer for its installed options; the stored ones stay when it
+// cannot be asked.
+BOOL UpdateDeviceOptionsFromPrinter(HANDLE printer, LPCWSTR model, LPVOID, LPVOID);

@@ -1,0 +1,174 @@
+#include "platform/ui/property_sheet.h"
+
+#include <memory>
+
+#include "platform/base/handles.h"
+#include "platform/base/last_error.h"
+#include "platform/module/resource.h"
+#include "platform/ui/window_object.h"
+
+namespace ze::ui {
+namespace {
+
+struct Page final : ze::KernelObject {
+  PROPSHEETPAGEW description{};
+  std::u16string title;
+  std::u16string template_name;
+};
+
+struct Host final : ze::KernelObject {
+  std::vector<HPROPSHEETPAGE> pages;
+  LONG_PTR result = -1;
+};
+
+std::shared_ptr<Page> PageOf(HPROPSHEETPAGE h) { return ze::FindHandleAs<Page>(static_cast<HANDLE>(h)); }
+
+LONG_PTR CALLBACK HostService(HANDLE sheet, UINT function, LPARAM lparam1, LPARAM lparam2) {
+  auto host = ze::FindHandleAs<Host>(sheet);
+  if (!host) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  switch (function) {
+    case CPSFUNC_ADD_HPROPSHEETPAGE: {
+      auto page = reinterpret_cast<HPROPSHEETPAGE>(lparam1);
+      if (!PageOf(page)) return 0;
+      host->pages.push_back(page);
+      return static_cast<LONG_PTR>(host->pages.size());
+    }
+    case CPSFUNC_GET_PAGECOUNT: return static_cast<LONG_PTR>(host->pages.size());
+    case CPSFUNC_SET_RESULT: host->result = lparam2; return 1;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return 0;
+  }
+}
+
+INT_PTR CALLBACK FrameProcedure(HWND frame, UINT message, WPARAM, LPARAM) {
+  if (message == PSM_CHANGED) {
+    SetWindowLongPtrW(frame, DWLP_USER, 1);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void Notify(HWND page, HWND frame, UINT code) {
+  NMHDR header{frame, 0, code};
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+}
+
+}  // namespace
+
+HWND OpenSheet::PageWith(int id) const {
+  for (const SheetPage& p : pages)
+    if (auto w = WindowOf(p.window))
+      for (HWND c : w->children)
+        if (GetDlgCtrlID(c) == id) return p.window;
+  return nullptr;
+}
+
+SheetOutcome RunPropertySheetUI(PFNPROPSHEETUI entry, LPARAM lparam, const std::function<bool(OpenSheet&)>& script) {
+  SheetOutcome out{};
+  out.result = -1;
+  auto host = std::make_shared<Host>();
+  HANDLE sheet = ze::AddHandle(host);
+  PROPSHEETUI_INFO info{};
+  info.cbSize = sizeof info;
+  info.Version = PROPSHEETUI_INFO_VERSION;
+  info.hComPropSheet = sheet;
+  info.pfnComPropSheet = HostService;
+  info.lParamInit = lparam;
+  auto call = [&](WORD reason, LPARAM arg) {
+    info.Reason = reason;
+    return entry(&info, arg);
+  };
+  out.init = call(PROPSHEETUI_REASON_INIT, lparam);
+  if (out.init <= 0) {
+    for (HPROPSHEETPAGE p : host->pages) DestroyPropertySheetPage(p);
+    ze::RemoveHandle(sheet);
+    return out;
+  }
+
+  PROPSHEETUI_INFO_HEADER header{};
+  header.cbSize = sizeof header;
+  out.answers.push_back(call(PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&header)));
+  OpenSheet open{};
+  open.title = header.pTitle ? header.pTitle : u"";
+  open.header_flags = header.Flags;
+  open.icon = header.IconID;
+  open.frame = CreateChild(nullptr, u"#32770", open.title, 0, 0);
+  auto frame = WindowOf(open.frame);
+  frame->procedure = FrameProcedure;
+
+  // The pages in the order they were added; a page whose callback refuses
+  // it or whose template is missing is left out.
+  std::vector<std::shared_ptr<Page>> made;
+  for (HPROPSHEETPAGE h : host->pages) {
+    auto page = PageOf(h);
+    if (!page) continue;
+    PROPSHEETPAGEW& d = page->description;
+    if ((d.dwFlags & PSP_USECALLBACK) && d.pfnCallback && !d.pfnCallback(nullptr, PSPCB_CREATE, &d)) continue;
+    HWND window = (d.dwFlags & PSP_DLGINDIRECT)
+                      ? CreateDialogIndirectParamW(d.hInstance, d.pResource, open.frame, d.pfnDlgProc,
+                                                   reinterpret_cast<LPARAM>(&d))
+                      : CreateDialogParamW(d.hInstance, d.pszTemplate, open.frame, d.pfnDlgProc,
+                                           reinterpret_cast<LPARAM>(&d));
+    if (!window) continue;
+    open.pages.push_back({window, page->title, d});
+    out.titles.push_back(page->title);
+  }
+  out.pages = open.pages.size();
+  out.title = open.title;
+  out.header_flags = open.header_flags;
+  out.icon = open.icon;
+  out.shown = !open.pages.empty();
+  if (out.shown) {
+    Notify(open.pages.front().window, open.frame, PSN_SETACTIVE);
+    out.accepted = script(open);
+    open.changed = frame->words[DWLP_USER / 8] != 0;
+    if (out.accepted) {
+      Notify(open.pages.front().window, open.frame, PSN_KILLACTIVE);
+      for (const SheetPage& p : open.pages) Notify(p.window, open.frame, PSN_APPLY);
+    } else {
+      for (const SheetPage& p : open.pages) Notify(p.window, open.frame, PSN_RESET);
+    }
+  }
+
+  SETRESULT_INFO result{sizeof(SETRESULT_INFO), 0, sheet, out.accepted ? CPSUI_OK : CPSUI_CANCEL};
+  out.answers.push_back(call(PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&result)));
+  for (const SheetPage& p : open.pages) DestroyWindow(p.window);
+  DestroyWindow(open.frame);
+  for (HPROPSHEETPAGE h : host->pages) {
+    if (auto page = PageOf(h); page && (page->description.dwFlags & PSP_USECALLBACK) && page->description.pfnCallback)
+      page->description.pfnCallback(nullptr, PSPCB_RELEASE, &page->description);
+    DestroyPropertySheetPage(h);
+  }
+  out.answers.push_back(call(PROPSHEETUI_REASON_DESTROY, out.accepted ? 1 : 0));
+  out.result = host->result;
+  out.info_result = info.Result;
+  ze::RemoveHandle(sheet);
+  return out;
+}
+
+}  // namespace ze::ui
+
+HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* description) {
+  if (!description || description->dwSize < sizeof(PROPSHEETPAGEW) || !description->pfnDlgProc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto page = std::make_shared<ze::ui::Page>();
+  page->description = *description;
+  PROPSHEETPAGEW& d = page->description;
+  if ((d.dwFlags & PSP_USETITLE) && d.pszTitle && !IS_INTRESOURCE(d.pszTitle)) {
+    page->title = d.pszTitle;
+    d.pszTitle = page->title.c_str();
+  }
+  if (!(d.dwFlags & PSP_DLGINDIRECT) && d.pszTemplate && !IS_INTRESOURCE(d.pszTemplate)) {
+    page->template_name = d.pszTemplate;
+    d.pszTemplate = page->template_name.c_str();
+  }
+  return static_cast<HPROPSHEETPAGE>(ze::AddHandle(page));
+}
+
+BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page) {
+  return ze::ui::PageOf(page) && ze::RemoveHandle(static_cast<HANDLE>(page)) ? TRUE : FALSE;
+}

@@ -1,0 +1,129 @@
+// drvui sheet: the sheets opened without a screen on both sample printers,
+// played by scripts, with what they leave in the DEVMODE and printer data.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tools/drvui/tests/drvui_fixture.h"
+
+namespace ze::testing {
+namespace {
+
+class DrvuiSheet : public DrvuiRun {
+ protected:
+  RunResult Sheet(const std::string& printer, const std::string& script, const std::string& options = "") {
+    std::ofstream(dir_ + "/script.txt") << script;
+    return Run("sheet " + printer + " --script script.txt " + options);
+  }
+  static bool Has(const RunResult& r, const std::string& line) {
+    return r.out.find("\n" + line + "\n") != std::string::npos || r.out.rfind(line + "\n", 0) == 0;
+  }
+  // The user's saved setting files.
+  std::vector<std::filesystem::path> SettingFiles() {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_ + "/machine"))
+      if (e.path().extension().string().rfind(".B", 0) == 0) out.push_back(e.path());
+    return out;
+  }
+};
+
+TEST_F(DrvuiSheet, DocumentSheetsOfBothModelsApplyAndCancel) {
+  struct Case {
+    const char* printer;
+    const char* script;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // The colour model's capability file names a support module: a fourth page.
+      {"printer-zebj-c8850", "paper 9\naccept\n",
+       {"sheet \"printer-zebj-c8850\": 4 pages \"Setup\" \"Job Options\" \"Color\" \"\"", "accepted, result 1",
+        "dmPaperSize 9", "dmPaperLength 2970", "dmPaperWidth 2100", "driverSettingIndex 1"}},
+      {"printer-zebj-m3100", "paper 5\naccept\n",
+       {"sheet \"printer-zebj-m3100\": 3 pages \"Setup\" \"Job Options\" \"Color\"", "dmPaperSize 5"}},
+      // Cancel with DM_IN_PROMPT: the settings the sheet started from.
+      {"printer-zebj-c8850", "paper 9\ntray 7\ncancel\n", {"cancelled, result 0", "dmPaperSize 1", "dmDefaultSource 7"}},
+      // A conflict refused keeps the paper; accepted, the choice stands.
+      {"printer-zebj-c8850", "conflict cancel\npaper 8\naccept\n", {"dmPaperSize 1"}},
+      {"printer-zebj-c8850", "conflict ok\npaper 8\naccept\n", {"dmPaperSize 8"}},
+      // Stapling into finisher bin 1 moves the output to bin 2.
+      {"printer-zebj-c8850", "bin 17\nstaple on\naccept\n", {"outputBin 18"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Sheet(c.printer, c.script, "-o out.dm");
+    EXPECT_EQ(r.status, 0) << c.script << r.out;
+    for (const std::string& line : c.lines) EXPECT_TRUE(Has(r, line)) << c.script << ": " << line << "\n" << r.out;
+    EXPECT_TRUE(Exists("out.dm"));
+  }
+}
+
+TEST_F(DrvuiSheet, PrinterSheetWritesInstalledOptionsOnlyWhenAccepted) {
+  const RunResult before = Sheet("printer-zebj-c8850", "accept\n", "--device");
+  ASSERT_EQ(before.status, 0) << before.out;
+  EXPECT_TRUE(Has(before, "sheet \"printer-zebj-c8850\": 1 pages \"Device Settings\"")) << before.out;
+  EXPECT_TRUE(Has(before, "printer data DeviceOption 11")) << before.out;  // finisher, storage, duplex
+
+  const RunResult mono = Sheet("printer-zebj-m3100", "accept\n", "--device");
+  EXPECT_TRUE(Has(mono, "sheet \"printer-zebj-m3100\": 1 pages \"Device Settings\"")) << mono.out;
+
+  const RunResult cancelled = Sheet("printer-zebj-c8850", "option finisher\ncancel\n", "--device");
+  EXPECT_TRUE(Has(cancelled, "printer data DeviceOption 11")) << cancelled.out;
+
+  const RunResult written = Sheet("printer-zebj-c8850", "option finisher\noption duplex\naccept\n", "--device -o p.dm");
+  EXPECT_EQ(written.status, 0) << written.out;
+  EXPECT_TRUE(Has(written, "printer data DeviceOption 2 (written)")) << written.out;
+  // The printer's default DEVMODE carries them from now on.
+  EXPECT_TRUE(Has(written, "installedOptions 2")) << written.out;
+  EXPECT_TRUE(Has(written, "dmDuplex 1")) << written.out;
+}
+
+TEST_F(DrvuiSheet, SavedSettingsRoundTripThroughTheirFiles) {
+  RunResult r = Sheet("printer-zebj-c8850", "paper 9\nsave Office A4 paper\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "driverSettingName \"Office A4\"")) << r.out;
+  EXPECT_TRUE(Has(r, "driverSettingIndex 2")) << r.out;
+  const auto files = SettingFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].filename().string(), "ZEBJC885.B3");
+  EXPECT_EQ(std::filesystem::file_size(files[0]), 4650u);
+
+  // A new sheet from the defaults picks it: the setting's paper comes back.
+  r = Sheet("printer-zebj-c8850", "setting Office A4\naccept\n");
+  EXPECT_TRUE(Has(r, "dmPaperSize 9")) << r.out;
+  // The same name again is refused by the name dialog: nothing saved.
+  r = Sheet("printer-zebj-c8850", "setting Office A4\nsave Office A4\naccept\n");
+  EXPECT_TRUE(Has(r, "driverSettingCount 3")) << r.out;
+  // Delete, answered No, keeps it; Yes removes it and selects the current settings.
+  r = Sheet("printer-zebj-c8850", "setting Office A4\ndelete no\naccept\n");
+  EXPECT_TRUE(Has(r, "driverSettingIndex 2")) << r.out;
+  r = Sheet("printer-zebj-c8850", "setting Office A4\ndelete yes\naccept\n");
+  EXPECT_TRUE(Has(r, "driverSettingIndex 1")) << r.out;
+  EXPECT_TRUE(Has(r, "driverSettingCount 2")) << r.out;
+  r = Sheet("printer-zebj-c8850", "setting Office A4\naccept\n");
+  EXPECT_EQ(r.status, 1) << r.out;  // no longer listed
+}
+
+TEST_F(DrvuiSheet, BadScriptsFailClearlyAndWriteNothing) {
+  struct Case {
+    const char* script;
+    const char* options;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"jump 3\n", "", 2, "script.txt:1: unknown action jump"},
+      {"staple maybe\n", "", 2, "on or off"},
+      {"press 9999\n", "", 1, "script line 1 (press): no such control"},
+      {"paper 9\n", "--device", 1, "script line 1 (paper): no such control"},
+      {"accept\n", "--device --in nothing.dm", 2, "cannot read nothing.dm"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Sheet("printer-zebj-c8850", c.script, std::string(c.options) + " -o out.dm");
+    EXPECT_EQ(r.status, c.status) << c.script << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.script << r.out;
+    EXPECT_FALSE(Exists("out.dm")) << c.script;
+  }
+  EXPECT_EQ(Run("sheet printer-zebj-c8850").status, 2);  // no script
+}
+
+}  // namespace
+}  // namespace ze::testing
