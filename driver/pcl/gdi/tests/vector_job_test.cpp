@@ -1,0 +1,312 @@
+// Vector jobs through the module's entries, as the engine runs them, read
+// back by the test reader: whole documents, simplex pages, long paper,
+// resets inside a document, cancels and lost writes; and the page set-up
+// writers on their own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "driver/core/devmode_builder.h"
+#include "driver/core/lookups.h"
+#include "driver/pcl/gdi/emitters.h"
+#include "driver/pcl/gdi/pdev.h"
+#include "driver/pcl/gdi/tests/gdi_fixture.h"
+#include "driver/pcl/gdi/tests/module_fixture.h"
+#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "driver/pcl/gdi/vector_road.h"
+#include "driver/pcl/gdi/vector_setup.h"
+
+namespace ze::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+size_t Controls(const ParsedJob& job, char c) {
+  return static_cast<size_t>(std::count_if(job.items.begin(), job.items.end(), [&](const JobItem& i) {
+    return i.kind == JobItem::kControl && i.text == std::string(1, c);
+  }));
+}
+
+class VectorJobTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    ASSERT_TRUE(BuildDefaultDevmodeForPrinter(&dm_, kPrinterName, printer_));
+    dm_.pub.dmDuplex.set(2);
+  }
+  void TearDown() override {
+    ze::gdi::SetAbortAt(0);
+    ze::spooler::SetWriteFaults({});
+    Close();
+    if (job_) EndDocPrinter(printer_);
+    ModuleTest::TearDown();
+  }
+  // A vector instance on the DEVMODE as it stands, with its device surface.
+  void Open() {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    pdev_ = EnablePdev(&dm_.pub, &gdi, &dev);
+    ASSERT_NE(pdev_, nullptr);
+    p_ = reinterpret_cast<PclPdev*>(pdev_);
+    ASSERT_FALSE(p_->raster);
+    surface_ = Entry<PFN_EnableSurface>(INDEX_DrvEnableSurface)(pdev_);
+    ASSERT_NE(surface_, nullptr);
+    so_ = EngLockSurface(surface_);
+    so_->dhpdev = pdev_;
+    if (!job_) {
+      DOC_INFO_1W doc{const_cast<LPWSTR>(u"vector"), nullptr, nullptr};
+      job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    }
+  }
+  void Close() {
+    if (so_) EngUnlockSurface(so_);
+    so_ = nullptr;
+    if (surface_) Entry<PFN_DisableSurface>(INDEX_DrvDisableSurface)(pdev_);
+    surface_ = nullptr;
+    if (pdev_) Entry<PFN_DisablePdev>(INDEX_DrvDisablePDEV)(pdev_);
+    pdev_ = nullptr;
+  }
+  BOOL StartDoc(const char16_t* name = u"doc") {
+    return Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so_, const_cast<LPWSTR>(name), 5);
+  }
+  BOOL Page() {
+    return Entry<PFN_Page>(INDEX_DrvStartPage)(so_) && Entry<PFN_Page>(INDEX_DrvSendPage)(so_);
+  }
+  BOOL EndDoc() { return Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so_, 0); }
+  ParsedJob Job() {
+    EndDocPrinter(printer_);
+    const ParsedJob job = ReadJob(Slurp(ze::spooler::SpoolFilePath(job_)));
+    job_ = 0;
+    return job;
+  }
+
+  DriverDevmode dm_{};
+  DHPDEV pdev_ = nullptr;
+  PclPdev* p_ = nullptr;
+  HSURF surface_ = nullptr;
+  SURFOBJ* so_ = nullptr;
+  DWORD job_ = 0;
+};
+
+TEST_F(VectorJobTest, ThreePagesReadBackClean) {
+  Open();
+  ASSERT_TRUE(StartDoc());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Page()) << i;
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(job.PjlBlock(0).back(), "@PJL ENTER LANGUAGE=PCL");
+  const Lines end = job.PjlBlock(1);
+  ASSERT_FALSE(end.empty());
+  EXPECT_EQ(end.front(), "@PJL RDYMSG DISPLAY = \"\"");
+  EXPECT_TRUE(std::find(end.begin(), end.end(), "@PJL COMMENT PREPRINTINFO : PRINTPAGES=3") != end.end());
+  EXPECT_EQ(end.back(), "@PJL EOJ NAME = \"End \"");
+  EXPECT_EQ(Controls(job, '\f'), 3u);  // a sheet each
+  // The job start once: reset, palettes 0..6, resolution; then the first
+  // page's orientation, size and frame; later pages keep them.
+  EXPECT_EQ(job.Count("E"), 2u);  // the job start and the job end
+  EXPECT_EQ(job.Count("&p6C"), 7u);
+  EXPECT_EQ(job.Count("&u600D"), 1u);
+  EXPECT_EQ(job.Count("&l0O"), 1u);
+  EXPECT_EQ(job.Count("&l6D"), 1u);
+  // Duplex: the first page's side, then 0.
+  EXPECT_EQ(job.Count("&a1G"), 1u);
+  EXPECT_EQ(job.Count("&a0G"), 2u);
+  EXPECT_EQ(p_->status & (kStatusDocStarted | kStatusHeaderWritten), 0u);
+}
+
+TEST_F(VectorJobTest, SimplexPagesWriteTheirOrientationEachTime) {
+  dm_.pub.dmDuplex.set(1);
+  Open();
+  ASSERT_TRUE(StartDoc());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Page());
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(job.Count("&l0O"), 3u);
+  EXPECT_EQ(job.Count("&l6D"), 3u);
+  EXPECT_EQ(job.Count("&a1G") + job.Count("&a0G"), 0u);  // no page side
+}
+
+TEST_F(VectorJobTest, TwoDocumentsAndAResetInside) {
+  Open();
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  ASSERT_TRUE(EndDoc());
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  // The application changes nothing but starts a new DC: the document goes
+  // on in the new instance.
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV next = EnablePdev(&dm_.pub, &gdi, &dev);
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(Entry<PFN_ResetPdev>(INDEX_DrvResetPDEV)(pdev_, next));
+  Close();
+  pdev_ = next;
+  p_ = reinterpret_cast<PclPdev*>(next);
+  surface_ = Entry<PFN_EnableSurface>(INDEX_DrvEnableSurface)(pdev_);
+  so_ = EngLockSurface(surface_);
+  so_->dhpdev = pdev_;
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(Controls(job, '\f'), 3u);
+  size_t eoj = 0;
+  for (size_t b = 0; !job.PjlBlock(b).empty(); ++b)
+    for (const std::string& l : job.PjlBlock(b)) eoj += l == "@PJL EOJ NAME = \"End \"";
+  EXPECT_EQ(eoj, 2u);  // one job end per document
+}
+
+TEST_F(VectorJobTest, CancelAtThePageEnd) {
+  Open();
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  ze::gdi::SetAbortAt(1);  // the next abort check: the second page's end
+  EXPECT_FALSE(Page());
+  EXPECT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(Controls(job, '\f'), 1u);
+  // ESC E of the cancel, then the job end's own and its PJL.
+  EXPECT_EQ(job.Count("E"), 3u);
+  EXPECT_EQ(job.PjlBlock(1).back(), "@PJL EOJ NAME = \"End \"");
+}
+
+TEST_F(VectorJobTest, LostWriteFailsThePageAndEveryLaterOne) {
+  Open();
+  ze::spooler::SetWriteFaults({1, true, 0});
+  ASSERT_TRUE(StartDoc());
+  EXPECT_FALSE(Page());
+  EXPECT_FALSE(Entry<PFN_Page>(INDEX_DrvStartPage)(so_));
+  EXPECT_FALSE(EndDoc());
+}
+
+TEST_F(VectorJobTest, LongPaperPutsTwentyPagesOfFortyMillimetresOnASheet) {
+  dm_.pub.dmPaperSize.set(278);
+  dm_.pub.dmPaperWidth.set(2100);
+  dm_.pub.dmPaperLength.set(400);
+  dm_.pub.dmOrientation.set(1);
+  reinterpret_cast<BYTE*>(&dm_)[3992] = reinterpret_cast<BYTE*>(&dm_)[3993] = 0;
+  Open();
+  ASSERT_TRUE(IsLongPaper(&p_->caps, 278));
+  ASSERT_TRUE(StartDoc());
+  for (int i = 0; i < 21; ++i) ASSERT_TRUE(Page()) << i;
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  // The twentieth page ends the first sheet; the last sheet holds one page
+  // and ends with the document.
+  EXPECT_EQ(Controls(job, '\f'), 2u);
+}
+
+class VectorSetupTest : public ModelPdevTest {
+ protected:
+  void SetUp() override {
+    ModelPdevTest::SetUp();
+    ASSERT_TRUE(AllocVectorBuffers(pdev_));
+    ResetEmitterCaches(pdev_);
+    auto& d = pdev_->devmode.pub;
+    d.dmPaperSize.set(9);
+    d.dmOrientation.set(1);
+    d.dmYResolution.set(600);
+    d.dmDuplex.set(2);
+    SetDmWord(pdev_, 412, 0);
+    pdev_->devmode.layoutMode.set(0);
+    pdev_->printableWidth = 4800;
+    pdev_->printableHeight = 6600;
+  }
+  void TearDown() override {
+    FreeVectorBuffers(pdev_);
+    ModelPdevTest::TearDown();
+  }
+};
+
+TEST_F(VectorSetupTest, PortraitPictureFrame) {
+  pdev_->status |= kStatusPaperChanged;
+  ASSERT_TRUE(WriteVectorPageSetup(pdev_));
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  // x from 4801 pixels, y from 6600, in decipoints with one decimal.
+  EXPECT_EQ(job.Count("*c5761.2X"), 1u);
+  EXPECT_EQ(job.Count("*c7920.0Y"), 1u);
+  EXPECT_EQ(job.Count("&l26A"), 1u);
+}
+
+TEST_F(VectorSetupTest, ResolutionChangeAndRestart) {
+  struct Case {
+    SHORT dpi;
+    WORD quality;
+    const char* line;
+  } cases[] = {{1200, 0x2, "@PJL SET ZEPRESOLUTION=X1200Y2400"},
+               {600, 0x1, "@PJL SET ZEPRESOLUTION=X600Y1200"},
+               {600, 0x20, "@PJL SET ZEPRESOLUTION=FAST1200"}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    pdev_->devmode.pub.dmYResolution.set(c.dpi);
+    pdev_->resolutionClass = c.quality;
+    pdev_->status |= kStatusResolutionChanged;
+    ASSERT_TRUE(WriteVectorResolutionChange(pdev_));
+    RestartPclState(pdev_);
+    const ParsedJob job = ReadJob(Job());
+    ASSERT_TRUE(job.ok()) << job.error;
+    const Lines pjl = job.PjlBlock(0);
+    EXPECT_TRUE(std::find(pjl.begin(), pjl.end(), c.line) != pjl.end()) << c.line;
+    // The change block sends ESC*t#R at every resolution, the restart
+    // ESC/t1200R at 1200 dpi.
+    const std::string star = std::string("*t") + std::to_string(c.dpi) + "R";
+    EXPECT_EQ(job.Count(star), c.dpi == 1200 ? 1u : 2u);
+    EXPECT_EQ(job.Count("/t1200R"), c.dpi == 1200 ? 1u : 0u);
+  }
+  // Without a resolution change nothing is written.
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(WriteVectorResolutionChange(pdev_));
+  EXPECT_EQ(ReadJob(Job()).items.size(), 0u);
+}
+
+TEST_F(VectorSetupTest, JobEndResetsTheInputWindow) {
+  pdev_->vec.pageWindow[2] = 4800;
+  pdev_->vec.pageWindow[3] = 6600;
+  RECTL clip{100, 200, 300, 400};
+  SetInputWindowClip(pdev_, &clip);
+  ASSERT_TRUE(WriteVectorJobEnd(pdev_));
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  size_t windows = 0;
+  std::string last;
+  for (const JobItem& i : job.items)
+    if (i.kind == JobItem::kHpgl && i.text.rfind("IW", 0) == 0) ++windows, last = i.text;
+  EXPECT_EQ(windows, 2u);
+  // Duplex: the whole page in pixels.
+  EXPECT_EQ(last, "IW0,0,4800,6600");
+  EXPECT_FALSE(pdev_->cache.windowSet);
+}
+
+TEST_F(VectorSetupTest, PaletteRenderAlgorithmsFromTheModel) {
+  ModelDefaults& d = pdev_->model->defaults;
+  const ModelDefaults saved = d;
+  ze::LeI16* keys[] = {&d.UDMonoRender,       &d.UDBitmapDRTRender, &d.UDBitmapIDX1Render, &d.UDBitmapIDX4Render,
+                       &d.UDBitmapIDX8Render, &d.UDGraphicsRender,  &d.UDTextRender};
+  for (int i = 0; i < 7; ++i) keys[i]->set(static_cast<int16_t>(10 + i));
+  ForgetPalettes(pdev_);
+  ASSERT_TRUE(InitPalettes(pdev_));
+  d = saved;
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  Lines render;
+  for (const std::string& e : job.Escapes())
+    if (e.rfind("*t", 0) == 0 && e.back() == 'J') render.push_back(e);
+  EXPECT_EQ(render, (Lines{"*t10J", "*t11J", "*t12J", "*t13J", "*t14J", "*t15J", "*t16J"}));
+  // Without a model record: 5 for the mono palette, 3 for the others.
+  pdev_->model = nullptr;
+  EXPECT_EQ(PaletteRenderAlgorithm(pdev_, 0), 5);
+  EXPECT_EQ(PaletteRenderAlgorithm(pdev_, 6), 3);
+}
+
+}  // namespace
+}  // namespace ze::testing
