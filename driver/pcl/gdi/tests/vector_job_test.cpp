@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 #include "driver/core/devmode_builder.h"
 #include "driver/core/lookups.h"
@@ -201,6 +203,42 @@ TEST_F(VectorJobTest, LongPaperPutsTwentyPagesOfFortyMillimetresOnASheet) {
   // The twentieth page ends the first sheet; the last sheet holds one page
   // and ends with the document.
   EXPECT_EQ(Controls(job, '\f'), 2u);
+}
+
+// The bundled GDI sample as scripts/sample.sh prints it in vector mode: the
+// user interface's default DEVMODE, gdijob, the module from the printer's
+// driver folder. Every page's HP-GL/2 also goes through hp2xx, an
+// independent reader of the language, which plots it as a PNG.
+TEST_F(VectorJobTest, BundledSampleThroughTheHost) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_NE(bin, nullptr);
+  const std::string printer = SourceDir() + "/samples/printer-zebj-c8850", out = root_ + "/sample-vector.pcl";
+  const std::string run = std::string(bin) + "/drvui defaults " + printer + " -o " + root_ + "/dm.bin > /dev/null && " +
+                          bin + "/gdijob --printer " + printer + " --devmode " + root_ + "/dm.bin " + SourceDir() +
+                          "/samples/gdi/sample-page.txt -o " + out + " > /dev/null";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const ParsedJob job = ReadJob(Slurp(out));
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(Controls(job, '\f'), 2u);
+  EXPECT_EQ(job.PjlBlock(1).back(), "@PJL EOJ NAME = \"End \"");
+
+  if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  std::vector<std::string> pages(1);
+  for (const JobItem& i : job.items) {
+    if (i.kind == JobItem::kHpgl) pages.back() += i.text + ";";
+    if (i.kind == JobItem::kControl && i.text == "\f") pages.emplace_back();
+  }
+  pages.pop_back();  // after the last form feed: the job end
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t n = 0; n < pages.size(); ++n) {
+    const std::string base = root_ + "/page" + std::to_string(n + 1);
+    std::ofstream(base + ".hpgl") << pages[n];
+    const std::string plot = "hp2xx -m png -f " + base + ".png " + base + ".hpgl < /dev/null > " + base + ".log 2>&1";
+    ASSERT_EQ(std::system(plot.c_str()), 0) << plot;
+    const std::string log = Slurp(base + ".log");
+    EXPECT_NE(log.find("Unexpected event(s):  0"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(base + ".png"));
+  }
 }
 
 class VectorSetupTest : public ModelPdevTest {
