@@ -199,6 +199,10 @@ struct PclPdev {
   ULONGLONG bandBytes;
   LONG bandX, bandY;
   DWORD bandGroups, groupsDone;
+  // Rows (columns on a rotated page) the current band sends, and those the
+  // page has sent: a band sends every row it holds that lies on the sheet,
+  // whole 8-row groups or not.
+  DWORD bandRows, rowsDone;
   LONG leftoverX, leftoverY;
   BYTE* bandBuffer;
   BYTE* overlayWork;

@@ -276,9 +276,8 @@ BOOL StartRasterBand(PclPdev* p) {
 }
 
 DWORD PclBandRows(const PclPdev* p) {
-  // Never more rows than the band buffer holds (a band that covers the
-  // rest of the page after a reversed start may count more groups).
-  return p->rotated ? p->bandHeight : std::min<DWORD>(8 * p->bandGroups, p->bandHeight);
+  // Never more rows than the band buffer holds.
+  return p->rotated ? p->bandHeight : std::min<DWORD>(p->bandRows, p->bandHeight);
 }
 
 BOOL EndRasterPage(PclPdev* p) {

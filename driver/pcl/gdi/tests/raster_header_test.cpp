@@ -231,6 +231,7 @@ TEST_F(RasterHeaderTest, PageBandAndJobCommands) {
   ASSERT_TRUE(StartRasterGraphics(pdev_));
   pdev_->bandWidth = 4960;
   pdev_->bandGroups = 10;
+  pdev_->bandRows = 80;  // a band that ends 80 rows on
   pdev_->bandHeight = 84;
   pdev_->bandY = 160;
   ASSERT_TRUE(StartRasterBand(pdev_));
