@@ -76,6 +76,7 @@ class VectorJobTest : public ModuleTest {
     return Entry<PFN_Page>(INDEX_DrvStartPage)(so_) && Entry<PFN_Page>(INDEX_DrvSendPage)(so_);
   }
   BOOL EndDoc() { return Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so_, 0); }
+  DWORD ManualDuplexPagesOf() const { return DmWord(p_, 412) ? DmDword(p_, 408) : 0; }
   ParsedJob Job() {
     EndDocPrinter(printer_);
     const ParsedJob job = ReadJob(Slurp(ze::spooler::SpoolFilePath(job_)));
@@ -129,6 +130,30 @@ TEST_F(VectorJobTest, SimplexPagesWriteTheirOrientationEachTime) {
   EXPECT_EQ(job.Count("&l0O"), 3u);
   EXPECT_EQ(job.Count("&l6D"), 3u);
   EXPECT_EQ(job.Count("&a1G") + job.Count("&a0G"), 0u);  // no page side
+}
+
+// Manual duplex of four pages from tray 1: the header announces it; the
+// third page (the first of the back half) asks the user to turn the stack
+// and restarts the PCL state; the other pages restart it alone.
+TEST_F(VectorJobTest, ManualDuplexTurnsTheStackOnce) {
+  BYTE* b = reinterpret_cast<BYTE*>(&dm_);
+  b[412] = 1, b[413] = 0;
+  b[408] = 4, b[409] = b[410] = b[411] = 0;
+  dm_.pub.dmDefaultSource.set(1);
+  Open();
+  ASSERT_EQ(ManualDuplexPagesOf(), 4u);
+  ASSERT_TRUE(StartDoc());
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(Page()) << i;
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  const Lines header = job.PjlBlock(0);
+  EXPECT_TRUE(std::find(header.begin(), header.end(), "@PJL SET ZEPMANUALDUPLEX=ON") != header.end());
+  EXPECT_EQ(job.PjlBlock(1), (Lines{"@PJL SET ZEPNOTIFYPAPERSIDE=ON", "@PJL ENTER LANGUAGE=PCL"}));
+  EXPECT_EQ(job.PjlBlock(2).back(), "@PJL EOJ NAME = \"End \"");
+  // Each page restarts the PCL state: the job start's and four more.
+  EXPECT_EQ(job.Count("*r0F"), 5u);
+  EXPECT_EQ(Controls(job, '\f'), 4u);
 }
 
 TEST_F(VectorJobTest, TwoDocumentsAndAResetInside) {
