@@ -13,25 +13,20 @@
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/spool.h"
 #include "driver/pcl/gdi/vector_road.h"
+#include "driver/pcl/gdi/vector_settings.h"
 #include "platform/protect/protect.h"
 #include "platform/strings/wide.h"
 
 namespace {
 
-constexpr const char* kUel = "\x1B%-12345X";
+constexpr const char* kUel = kPjlUel;
 
 DWORD Caps(const PclPdev* p) { return p->caps.flags.get(); }
-bool EnvMode(const PclPdev* p) { return Caps(p) & kCapEnvMode; }
-bool ShortMenu(const PclPdev* p) { return Caps(p) & kCapShortMenu; }
-SHORT Paper(const PclPdev* p) { return p->devmode.pub.dmPaperSize.get(); }
+bool EnvMode(const PclPdev* p) { return IsEnvModeModel(p); }
+bool ShortMenu(const PclPdev* p) { return IsShortMenuModel(p); }
+SHORT Paper(const PclPdev* p) { return DevmodePaper(p); }
 bool Portrait(const PclPdev* p) { return p->devmode.pub.dmOrientation.get() == 1; }
-bool Colour(const PclPdev* p) { return DmWord(p, 898) == 1; }
-
-bool OneOf(int v, std::initializer_list<int> set) {
-  for (int s : set)
-    if (v == s) return true;
-  return false;
-}
+bool Colour(const PclPdev* p) { return ColourOutput(p); }
 
 void Raw(PclPdev* p, const void* data, size_t n) {
   DWORD written;
@@ -78,18 +73,9 @@ void RawSlot(PclPdev* p, EscapeSlot s) {
 bool FreeSize(int paper) { return paper == 256 || paper == 263 || paper == 264 || paper > 355 || OneOf(paper, {275, 276, 277, 279}); }
 bool InchPaper(int paper) { return OneOf(paper, {275, 276, 277, 279}); }
 
-// Pages a long sheet carries, by its length in 0.1 mm.
-int PagesPerLongSheet(long length) { return length <= 507 ? 20 : length <= 1269 ? 5 : length <= 2539 ? 2 : 1; }
-long LongPaperMargin(const PclPdev* p) { return (static_cast<long>(DmWord(p, 3992)) * 127 + 150) / 300; }
-int ConnectedPages(const PclPdev* p) {
-  const auto& d = p->devmode.pub;
-  return PagesPerLongSheet(LongPaperMargin(p) + (Portrait(p) ? d.dmPaperLength.get() : d.dmPaperWidth.get()));
-}
+int ConnectedPages(const PclPdev* p) { return LongSheetPages(LongSheetLength(p)); }
 
-// The paper-is-wider-than-long mark of envelope models.
-bool WiderThanLong(const PclPdev* p) {
-  return EnvMode(p) && p->devmode.pub.dmPaperWidth.get() > p->devmode.pub.dmPaperLength.get();
-}
+bool WiderThanLong(const PclPdev* p) { return PaperWiderThanLong(p); }
 
 struct Weight {
   int id;
@@ -392,6 +378,19 @@ void WriteNoValcodePass(PclPdev* p) {
   SecureZeroMemory(bytes, sizeof bytes);
   Raw(p, "\"\n");
   Raw(p, kUel);
+}
+
+void WritePclStateStart(PclPdev* p) {
+  SwitchToPcl(p);
+  PclEmitEscape(p, "\x1B&b", 'm', Colour(p) ? "0" : "1", TRUE);
+  PclEmitEscape(p, "\x1B*r", 'f', "0", TRUE);
+  ResetHpglState(p, TRUE);
+  WriteHpglInit(p);
+  SwitchToPcl(p);
+  p->refresh = true;
+  SelectForeground(p);
+  p->refresh = false;
+  if (DmWord(p, 898)) InitPalettes(p);
 }
 
 void WriteJobCopiesAndDuplex(PclPdev* p) {
@@ -784,15 +783,7 @@ void PclJobStart(PclPdev* p) {
   SwitchToPcl(p);
   Raw(p, "\x1B" "E");
   p->lastFinal = TRUE;
-  PclEmitEscape(p, "\x1B&b", 'm', Colour(p) ? "0" : "1", TRUE);
-  PclEmitEscape(p, "\x1B*r", 'f', "0", TRUE);
-  ResetHpglState(p, TRUE);
-  WriteHpglInit(p);
-  SwitchToPcl(p);
-  p->refresh = true;
-  SelectForeground(p);
-  p->refresh = false;
-  if (DmWord(p, 898)) InitPalettes(p);
+  WritePclStateStart(p);
   if (ShortMenu(p) && DmWord(p, 936)) PclEmitEscape(p, "\x1B*t", 'i', "1.000", TRUE);
   char dpi[8];
   FormatText(dpi, sizeof dpi, "%d", static_cast<int>(p->devmode.pub.dmYResolution.get()));

@@ -40,6 +40,9 @@ void WriteValcodeFillData(PclPdev* pdev);
 void WriteValcodeProtec(PclPdev* pdev);
 void WriteNoValcodePass(PclPdev* pdev);
 
+// The colour mode, the raster state, the HP-GL/2 defaults, the foreground
+// and the palettes: the start of the PCL job and of every restart in it.
+void WritePclStateStart(PclPdev* pdev);
 // Copies, duplex and resolution of the PCL job start (also after a restart
 // inside the job): the job copy count when the job is not collated by the
 // printer, then the duplex mode.

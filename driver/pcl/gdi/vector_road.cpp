@@ -123,13 +123,6 @@ void FreeBlock(T*& block) {
   block = nullptr;
 }
 
-// The length of the long sheet across the feed, with its page-end margin.
-long LongSheetLength(const PclPdev* p) {
-  const auto& d = p->devmode.pub;
-  const long across = d.dmOrientation.get() == 2 ? d.dmPaperWidth.get() : d.dmPaperLength.get();
-  return across + (static_cast<long>(DmWord(p, 3992)) * 127 + 150) / 300;
-}
-
 void LongPaperDirections(PclPdev* p) {
   if (p->devmode.pub.dmOrientation.get() != 2) return;
   SwitchToPcl(p);
@@ -139,6 +132,12 @@ void LongPaperDirections(PclPdev* p) {
 }
 
 }  // namespace
+
+long LongSheetLength(const PclPdev* p) {
+  const auto& d = p->devmode.pub;
+  const long along = d.dmOrientation.get() == 2 ? d.dmPaperWidth.get() : d.dmPaperLength.get();
+  return along + (static_cast<long>(DmWord(p, 3992)) * 127 + 150) / 300;
+}
 
 int LongSheetPages(long length) { return length <= 507 ? 20 : length <= 1269 ? 5 : length <= 2539 ? 2 : 1; }
 

@@ -30,7 +30,9 @@ DWORD GetEffectiveColorMode(PclPdev* pdev, const SURFOBJ* brush, const ULONG* pa
 int FindTwoColors(const SURFOBJ* bitmap, const ULONG* palette, ULONG out[2]);
 // Screen, flag and kind of the HP-GL/2 screen for an object type.
 void SelectScreenCode(const PclPdev* pdev, DWORD objectType, BYTE out[3]);
-// Pages a long sheet of `length` (0.1 mm) carries.
+// The long sheet's length (0.1 mm) along the feed with its page-end margin,
+// and the pages a sheet of that length carries.
+long LongSheetLength(const PclPdev* pdev);
 int LongSheetPages(long length);
 
 // Whether the overlay record (140 bytes, escape 11010) applies to page n

@@ -13,25 +13,21 @@
 #include "driver/pcl/gdi/vector_cells.h"
 #include "driver/pcl/gdi/vector_header.h"
 #include "driver/pcl/gdi/vector_road.h"
+#include "driver/pcl/gdi/vector_settings.h"
 
 namespace {
 
-constexpr const char* kUel = "\x1B%-12345X";
+constexpr const char* kUel = kPjlUel;
 
-DWORD Caps(const PclPdev* p) { return p->caps.flags.get(); }
-bool EnvMode(const PclPdev* p) { return Caps(p) & kCapEnvMode; }
-bool ShortMenu(const PclPdev* p) { return Caps(p) & kCapShortMenu; }
-SHORT Paper(const PclPdev* p) { return p->devmode.pub.dmPaperSize.get(); }
+bool EnvMode(const PclPdev* p) { return IsEnvModeModel(p); }
+bool ShortMenu(const PclPdev* p) { return IsShortMenuModel(p); }
+SHORT Paper(const PclPdev* p) { return DevmodePaper(p); }
 SHORT Orientation(const PclPdev* p) { return p->devmode.pub.dmOrientation.get(); }
 bool Simplex(const PclPdev* p) { return p->devmode.pub.dmDuplex.get() == 1; }
-bool Colour(const PclPdev* p) { return DmWord(p, 898) == 1; }
+bool Colour(const PclPdev* p) { return ColourOutput(p); }
 LONG Dpi(const PclPdev* p) { return p->devmode.pub.dmYResolution.get(); }
 bool LongPaper(const PclPdev* p) { return IsLongPaper(&p->caps, static_cast<WORD>(Paper(p))); }
-bool WiderThanLong(const PclPdev* p) {
-  return p->devmode.pub.dmPaperWidth.get() > p->devmode.pub.dmPaperLength.get();
-}
-
-bool OneOf(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+bool WiderThanLong(const PclPdev* p) { return PaperWiderThanLong(p); }
 
 void Raw(PclPdev* p, const char* text) {
   DWORD written;
@@ -404,17 +400,8 @@ BOOL InitHpglPage(PclPdev* p) {
 }
 
 void RestartPclState(PclPdev* p) {
-  SwitchToPcl(p);
-  PclEmitEscape(p, "\x1B&b", 'm', Colour(p) ? "0" : "1", TRUE);
-  PclEmitEscape(p, "\x1B*r", 'f', "0", TRUE);
   ResetDrawingCaches(p);
-  ResetHpglState(p, TRUE);
-  WriteHpglInit(p);
-  SwitchToPcl(p);
-  p->refresh = true;
-  SelectForeground(p);
-  p->refresh = false;
-  if (DmWord(p, 898)) InitPalettes(p);
+  WritePclStateStart(p);
   const LONG dpi = Dpi(p);
   SwitchToPcl(p);
   Escape(p, "\x1B&u", 'd', dpi, TRUE);
