@@ -221,6 +221,10 @@ BOOL PclStartPageVector(SURFOBJ* so) {
   const bool landscape = p->devmode.pub.dmOrientation.get() == 2;
   if (p->pageCount == 0 && !(p->status & kStatusHeaderWritten)) {
     if (!WriteVectorJobHeader(p) || (p->status & kStatusWriteFailed)) return FALSE;
+    // The job start's ESC E resets the printer: the source and orientation
+    // written for an earlier document are gone.
+    v.sourceKnown = false;
+    v.orientationCache = 0;
     if (Nup(p) && landscape) p->nupMode |= 4;
     p->status |= kStatusHeaderWritten | kStatusPaperChanged;
     if (p->devmode.layoutMode.get() == 1 && (p->originX || p->originY)) {

@@ -157,6 +157,7 @@ TEST_F(VectorJobTest, ManualDuplexTurnsTheStackOnce) {
 }
 
 TEST_F(VectorJobTest, TwoDocumentsAndAResetInside) {
+  dm_.pub.dmOrientation.set(2);
   Open();
   ASSERT_TRUE(StartDoc());
   ASSERT_TRUE(Page());
@@ -186,6 +187,15 @@ TEST_F(VectorJobTest, TwoDocumentsAndAResetInside) {
   for (size_t b = 0; !job.PjlBlock(b).empty(); ++b)
     for (const std::string& l : job.PjlBlock(b)) eoj += l == "@PJL EOJ NAME = \"End \"";
   EXPECT_EQ(eoj, 2u);  // one job end per document
+  // One header per document, none for the reset; each document's first
+  // page writes its orientation after the header's printer reset, and the
+  // new instance knows the one written.
+  size_t headers = 0, orientations = 0;
+  for (size_t b = 0; !job.PjlBlock(b).empty(); ++b) headers += job.PjlBlock(b)[0].rfind("@PJL JOB NAME", 0) == 0;
+  for (const std::string& e : job.Escapes())
+    orientations += e.size() == 4 && e.rfind("&l", 0) == 0 && e.back() == 'O';
+  EXPECT_EQ(headers, 2u);
+  EXPECT_EQ(orientations, 2u);
 }
 
 TEST_F(VectorJobTest, CancelAtThePageEnd) {
@@ -369,6 +379,107 @@ TEST_F(VectorSetupTest, PaletteRenderAlgorithmsFromTheModel) {
   pdev_->model = nullptr;
   EXPECT_EQ(PaletteRenderAlgorithm(pdev_, 0), 5);
   EXPECT_EQ(PaletteRenderAlgorithm(pdev_, 6), 3);
+}
+
+// The envelope models' top offset follows a new orientation whose turned
+// side digit is 1 or 2; an unchanged orientation gets none.
+TEST_F(VectorSetupTest, EnvelopeTopOffset) {
+  bool seen = false;
+  for (WORD across : {0, 1}) {
+    SCOPED_TRACE(across);
+    TearDown();
+    SetUp();
+    pdev_->caps.flags.set(pdev_->caps.flags.get() | kCapEnvMode);
+    pdev_->devmode.pub.dmPaperSize.set(274);
+    SetDmWord(pdev_, 1058, across);
+    SetDmWord(pdev_, 804, across);
+    pdev_->status |= kStatusPaperChanged;
+    ASSERT_TRUE(WriteVectorPageSetup(pdev_));
+    ++pdev_->pageCount;
+    ASSERT_TRUE(WriteVectorPageSetup(pdev_));  // the same orientation again
+    const ParsedJob job = ReadJob(Job());
+    ASSERT_TRUE(job.ok()) << job.error;
+    std::string digit;
+    for (const std::string& e : job.Escapes())
+      if (e.size() == 4 && e.rfind("&l", 0) == 0 && e.back() == 'O') digit += e[2];
+    ASSERT_EQ(digit.size(), 1u);
+    const bool turned = digit == "1" || digit == "2";
+    seen = seen || turned;
+    EXPECT_EQ(job.Count("&l-226Z"), turned ? 1u : 0u) << digit;
+  }
+  EXPECT_TRUE(seen);
+}
+
+// After a transparency with interleave on, a separator sheet from the
+// interleave source, holding one space.
+TEST_F(VectorSetupTest, SeparatorSheetAfterATransparency) {
+  pdev_->devmode.pub.dmDefaultSource.set(1);
+  DmBytes(pdev_)[458] = 6;
+  SetDmWord(pdev_, 458, 6);
+  SetDmWord(pdev_, 1084, 0);
+  SetDmWord(pdev_, 1090, 1);
+  SetDmWord(pdev_, 1092, 259);
+  ASSERT_TRUE(ResetVectorMedia(pdev_));
+  SetDmWord(pdev_, 458, 1);  // plain paper: no separator
+  ASSERT_TRUE(ResetVectorMedia(pdev_));
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  std::string kinds;
+  for (const JobItem& i : job.items)
+    kinds += i.kind == JobItem::kControl ? (i.text == "\f" ? "F" : "c") : i.kind == JobItem::kText ? "[" + i.text + "]"
+             : i.text == "&l5H"                                          ? "S"
+                                                                         : "";
+  EXPECT_EQ(kinds, "FS[ ]FF");
+  EXPECT_EQ(job.Count("&l5H"), 1u);
+}
+
+TEST(VectorRoad, ScreenCodesAndGreyObjects) {
+  PclPdev p{};
+  struct Case {
+    DWORD type;
+    SHORT select, halftone, fine, screen;
+    bool shortMenu;
+    BYTE expected[3];
+  } cases[] = {
+      {0, 0, 0, 0, 0, false, {255, 2, 1}}, {1, 0, 0, 0, 0, false, {6, 0, 8}},  {3, 0, 0, 0, 0, false, {6, 0, 4}},
+      {5, 0, 0, 0, 0, false, {5, 0, 1}},   {4, 1, 2, 0, 0, false, {255, 1, 8}}, {2, 1, 0, 1, 3, true, {7, 0, 1}},
+      {2, 1, 0, 0, 0, true, {255, 1, 1}},  {2, 0, 0, 0, 0, true, {6, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SetDmWord(&p, 936, static_cast<WORD>(c.select));
+    SetDmWord(&p, 910, static_cast<WORD>(c.halftone));
+    SetDmWord(&p, 902, static_cast<WORD>(c.fine));
+    SetDmWord(&p, 912, static_cast<WORD>(c.screen));
+    p.caps.flags.set(c.shortMenu ? kCapShortMenu : 0);
+    BYTE out[3];
+    SelectScreenCode(&p, c.type, out);
+    EXPECT_EQ(std::vector<BYTE>(out, out + 3), std::vector<BYTE>(c.expected, c.expected + 3)) << c.type;
+  }
+  // Grey objects, asked for with colour output and the neutral-grey bit.
+  SetDmWord(&p, 898, 1);
+  DmBytes(&p)[1060] = 0x2;
+  const ULONG grey = 0x808080, red = 0x0000FF, white = 0xFFFFFF;
+  EXPECT_EQ(GetEffectiveColorMode(&p, nullptr, nullptr, &grey, 1), 0u);
+  EXPECT_EQ(GetEffectiveColorMode(&p, nullptr, nullptr, &red, 1), 1u);
+  EXPECT_EQ(GetEffectiveColorMode(&p, nullptr, nullptr, &white, 1), 1u);
+  BYTE bits[4] = {0x80, 0, 0, 0};  // 1 bpp, 2 x 1: index 1 then 0
+  SURFOBJ brush{};
+  brush.sizlBitmap = {2, 1};
+  brush.pvScan0 = bits;
+  brush.lDelta = 4;
+  brush.iBitmapFormat = 1;
+  const ULONG greys[2] = {0x202020, 0xC0C0C0}, mixed[2] = {0x202020, 0x00FF00};
+  ULONG two[2];
+  EXPECT_EQ(FindTwoColors(&brush, greys, two), 1);
+  EXPECT_EQ(two[0], 0xC0C0C0u);
+  EXPECT_EQ(two[1], 0x202020u);
+  EXPECT_EQ(GetEffectiveColorMode(&p, &brush, greys, nullptr, 1), 0u);
+  EXPECT_EQ(GetEffectiveColorMode(&p, &brush, mixed, nullptr, 1), 1u);
+  brush.sizlBitmap = {1, 1};  // one colour
+  EXPECT_EQ(FindTwoColors(&brush, greys, two), 0);
+  EXPECT_EQ(two[1], static_cast<ULONG>(-1));
+  DmBytes(&p)[1060] = 0;  // not asked for: the colour word
+  EXPECT_EQ(GetEffectiveColorMode(&p, nullptr, nullptr, &grey, 1), 1u);
 }
 
 }  // namespace
