@@ -61,7 +61,7 @@ vector=$root/samples/printer-zebj-c8850
 "$gdijob" --printer "$vector" --devmode "$work/vector.dm" "$root/samples/gdi/sample-page.txt" -o "$work/vector.pcl" \
   > "$work/vector.log"
 grep -q '^enddoc -> 1$' "$work/vector.log"
-test "$(grep -c $'\f' "$work/vector.pcl")" -ge 2
+test "$(tr -cd '\f' < "$work/vector.pcl" | wc -c)" = 2
 test "$(grep -ac '@PJL ENTER LANGUAGE=PCL' "$work/vector.pcl")" = 1
 "$gdijob" --printer "$vector" --devmode "$work/vector.dm" "$work/docs.txt" -o "$work/vdocs.pcl" > "$work/vdocs.log"
 grep -q '^reset -> 1$' "$work/vdocs.log"
