@@ -106,6 +106,7 @@ int main() {
       std::memcpy(p->bandBuffer, page.data() + b * bandBytes, bandBytes);
       p->bandY = static_cast<LONG>(b * kBandHeight);
       p->bandGroups = kBandHeight / 8;
+      p->bandRows = kBandHeight;
       auto t = std::chrono::steady_clock::now();
       ok = PclOutputBand(so) && ok;
       module += Seconds(t);
