@@ -374,6 +374,18 @@ TEST_F(RasterRoadTest, BundledSampleReadsBack) {
     pages.back().push_back(f);
   }
   ASSERT_EQ(pages.size(), 2u);
+  // As scripts/sample.sh prints it: gdijob with the printer's own banding
+  // (four bands a page) and the module from its driver folder.
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_NE(bin, nullptr);
+  const std::string out = root_ + "/sample-raster.pcl";
+  const std::string run = std::string(bin) + "/gdijob --printer " + SourceDir() + "/samples/printer-zebj-m3100 " +
+                          SourceDir() + "/samples/gdi/sample-page.txt -o " + out + " > /dev/null";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const ParsedJob hosted = ReadJob(Slurp(out));
+  ASSERT_TRUE(hosted.ok()) << hosted.error;
+  EXPECT_EQ(hosted.rasters.size(), 8u);
+  ExpectPlanes(hosted, pages);
   p_->bandDivisor = 3;
   SURFOBJ* so = Surface();
   ASSERT_TRUE(Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(u"Sample document"), 1));
