@@ -303,8 +303,12 @@ BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
     ++o->jobPageCount;
     o->vec.cellIndex = 0;
   }
+  // A new paper or print quality: the next page writes its page size, and
+  // a new quality its resolution block (whose printer reset loses the page
+  // size too).
   if (o->devmode.pub.dmPaperSize.get() != n->devmode.pub.dmPaperSize.get()) n->status |= kStatusPaperChanged;
-  if (o->devmode.pub.dmPrintQuality.get() != n->devmode.pub.dmPrintQuality.get()) n->status |= kStatusResolutionChanged;
+  if (o->devmode.pub.dmPrintQuality.get() != n->devmode.pub.dmPrintQuality.get())
+    n->status |= kStatusResolutionChanged | kStatusPaperChanged;
   ResetCommon(o, n);
   // The document data is copied (the new instance keeps its own where it
   // has one); the PJL-related buffers move, so each has exactly one owner.

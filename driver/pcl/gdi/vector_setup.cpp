@@ -431,6 +431,8 @@ BOOL WriteVectorResolutionChange(PclPdev* p) {
   PclEmitEscape(p, "\x1B&b", 'm', Colour(p) ? "0" : "1", TRUE);
   Raw(p, "\x1B" "E");
   p->lastFinal = TRUE;
+  // The printer reset drops the orientation written before it.
+  p->vec.orientationCache = 0;
   PclEmitEscape(p, "\x1B*r", 'f', "0", TRUE);
   WriteHpglInit(p);
   SwitchToPcl(p);

@@ -198,6 +198,44 @@ TEST_F(VectorJobTest, TwoDocumentsAndAResetInside) {
   EXPECT_EQ(orientations, 2u);
 }
 
+// A reset to another print quality inside the document: the new instance
+// writes the resolution block before its first page, and no second header.
+TEST_F(VectorJobTest, ResetToAnotherResolutionWritesItsBlock) {
+  Open();
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  DriverDevmode other = dm_;
+  other.pub.dmPrintQuality.set(static_cast<SHORT>(dm_.pub.dmPrintQuality.get() == 1200 ? 600 : 1200));
+  other.pub.dmYResolution.set(other.pub.dmPrintQuality.get());
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV next = EnablePdev(&other.pub, &gdi, &dev);
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(Entry<PFN_ResetPdev>(INDEX_DrvResetPDEV)(pdev_, next));
+  Close();
+  pdev_ = next;
+  p_ = reinterpret_cast<PclPdev*>(next);
+  ASSERT_TRUE(p_->status & kStatusResolutionChanged);
+  surface_ = Entry<PFN_EnableSurface>(INDEX_DrvEnableSurface)(pdev_);
+  so_ = EngLockSurface(surface_);
+  so_->dhpdev = pdev_;
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  const Lines change = job.PjlBlock(1);
+  ASSERT_FALSE(change.empty());
+  EXPECT_EQ(change[0].rfind("@PJL SET ZEPRESOLUTION=", 0), 0u) << change[0];
+  EXPECT_EQ(change.back(), "@PJL ENTER LANGUAGE=PCL");
+  EXPECT_EQ(job.PjlBlock(2).back(), "@PJL EOJ NAME = \"End \"");
+  EXPECT_EQ(Controls(job, '\f'), 2u);
+  // The block's printer reset lost the orientation and page size: the page
+  // after it writes them again.
+  EXPECT_EQ(job.Count("&l0O"), 2u);
+  EXPECT_EQ(job.Count("&l6D"), 2u);
+}
+
 TEST_F(VectorJobTest, CancelAtThePageEnd) {
   Open();
   ASSERT_TRUE(StartDoc());
