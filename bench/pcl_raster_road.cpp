@@ -131,6 +131,11 @@ int main() {
     std::fprintf(stderr, "pcl_raster_road: a band failed\n");
     return 1;
   }
+  // A road that sent no rows would look fast.
+  if (jobBytes < static_cast<uintmax_t>(pages) * kBands * 100) {
+    std::fprintf(stderr, "pcl_raster_road: the job is too short (%ju bytes) for its bands\n", static_cast<uintmax_t>(jobBytes));
+    return 1;
+  }
   const double mb = static_cast<double>(bandBytes) * kBands * pages / 1e6;
   std::printf("%d pages of %u x %u pixels at 600 dpi (%.1f MB of band data), job %.1f MB\n", pages, kWidth,
               kBandHeight * kBands, mb, jobBytes / 1e6);
