@@ -471,6 +471,54 @@ TEST_F(VectorSetupTest, SeparatorSheetAfterATransparency) {
   EXPECT_EQ(job.Count("&l5H"), 1u);
 }
 
+// Manual duplex from the multi-purpose tray: odd page counters ask for the
+// front side, even ones from 2 on for the back.
+TEST_F(VectorSetupTest, ManualDuplexNoticesFromTheManualTray) {
+  SetDmWord(pdev_, 412, 1);
+  SetDmDword(pdev_, 408, 4);
+  pdev_->devmode.pub.dmDefaultSource.set(4);
+  for (DWORD page = 0; page < 4; ++page) {
+    pdev_->pageCount = page;
+    ASSERT_TRUE(WriteVectorSettingsChange(pdev_));
+  }
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  Lines notices;
+  for (size_t b = 0; !job.PjlBlock(b).empty(); ++b) notices.push_back(job.PjlBlock(b)[0]);
+  EXPECT_EQ(notices, (Lines{"@PJL SET ZEPNOTIFYPAPERSIDE=ON", "@PJL SET ZEPNOTIFYPAPERSIDE=OFF",
+                            "@PJL SET ZEPNOTIFYPAPERSIDE=ON"}));
+  EXPECT_EQ(job.Count("E"), 3u);  // each block resets the printer
+}
+
+TEST_F(VectorSetupTest, SideDigitsOfEnvelopes) {
+  pdev_->caps.flags.set(pdev_->caps.flags.get() | kCapEnvMode);
+  struct Case {
+    SHORT paper;
+    SHORT width, length;  // 0.1 mm
+    WORD feed;            // DEVMODE 1712
+    const char* digits;   // of 0, 1, 2, 3
+  } cases[] = {
+      {71, 1000, 2000, 0, "2301"},  {274, 1000, 2000, 0, "3012"}, {263, 2000, 1000, 2, "0321"},
+      {263, 2000, 1000, 0, "1032"}, {263, 1000, 2000, 2, "3012"}, {263, 1000, 2000, 0, "0123"},
+      {9, 2100, 2970, 0, "0123"},
+  };
+  for (const Case& c : cases) {
+    pdev_->devmode.pub.dmPaperSize.set(c.paper);
+    pdev_->devmode.pub.dmPaperWidth.set(c.width);
+    pdev_->devmode.pub.dmPaperLength.set(c.length);
+    SetDmWord(pdev_, 1712, c.feed);
+    std::string got;
+    for (int d = 0; d < 4; ++d) got += static_cast<char>('0' + RemapSideDigit(pdev_, d));
+    EXPECT_EQ(got, c.digits) << c.paper << " " << c.width << "x" << c.length << " feed " << c.feed;
+  }
+  // The finishing turn: with a finishing bit and the long-edge binding.
+  SetDmDword(pdev_, 1068, 0x40);
+  pdev_->vec.bindingEdge = 1;
+  EXPECT_EQ(FinishingTurn(pdev_, 1), 3);
+  pdev_->vec.bindingEdge = 2;
+  EXPECT_EQ(FinishingTurn(pdev_, 1), 1);
+}
+
 TEST(VectorRoad, ScreenCodesAndGreyObjects) {
   PclPdev p{};
   struct Case {
