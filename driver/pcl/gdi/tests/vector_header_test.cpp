@@ -216,6 +216,13 @@ TEST_F(VectorHeaderTest, SettingsAndTheirLines) {
        {}},
       {"manual duplex", [](PclPdev* p) { SetDmWord(p, 412, 1), SetDmDword(p, 408, 4); },
        {"@PJL SET ZEPMANUALDUPLEX=ON", "@PJL SET ZEPNOTIFYPAPERSIDE=OFF"}, {}},
+      {"cover page",
+       [](PclPdev* p) {
+         SetDmWord(p, 1084, 1), SetDmWord(p, 1086, 259), SetDmWord(p, 1088, 11), SetDmWord(p, 458, 3),
+             p->caps.intrayType.set(0x8000);
+       },
+       {"@PJL SET ZEPMEDIAINTRAY2=MEDIUM", "@PJL SET ZEPENHANCEDMEDIATYPEINTRAY3=GLOSSY", "@PJL SET INTRAY3SIZE=A4"},
+       {"@PJL SET INTRAY2SIZE="}},
       {"no compression level", [](PclPdev* p) { SetDmWord(p, 1708, 1), SetDmWord(p, 1710, 0); },
        {}, {"@PJL COMMENT COMPRESSION"}},
   };
@@ -229,6 +236,39 @@ TEST_F(VectorHeaderTest, SettingsAndTheirLines) {
     for (const std::string& l : c.absentStarts) EXPECT_EQ(Starting(lines, l), 0u) << l;
     EXPECT_EQ(Starting(lines, "@PJL SET QTY="), 1u);
   }
+}
+
+TEST_F(VectorHeaderTest, CoverPages) {
+  struct Case {
+    const char* name;
+    LONG layout;
+    DWORD flags;
+    DWORD count;
+    SHORT duplex;
+    std::vector<DWORD> covers;  // of pages 0..9
+  } cases[] = {
+      {"simplex", 0, 0, 0, 1, {0}},
+      {"duplex", 0, 0, 0, 2, {0, 1}},
+      {"booklet of 10", 1, 0x80, 10, 2, {4, 5}},
+      {"booklet of 10, four to a sheet", 1, 0xA0, 10, 2, {2, 3}},
+      {"booklet without cover flag", 1, 0, 10, 1, {0, 1}},
+  };
+  SetDmWord(pdev_, 1084, 1);
+  for (const Case& c : cases) {
+    dm().layoutMode.set(c.layout);
+    dm().bookletFlags.set(c.flags);
+    SetDmDword(pdev_, 264, c.count);
+    dm().pub.dmDuplex.set(c.duplex);
+    std::vector<DWORD> got;
+    for (DWORD page = 0; page < 10; ++page) {
+      pdev_->pageCount = page;
+      if (IsCoverPage(pdev_)) got.push_back(page);
+    }
+    EXPECT_EQ(got, c.covers) << c.name;
+  }
+  SetDmWord(pdev_, 1084, 0);
+  pdev_->pageCount = 0;
+  EXPECT_FALSE(IsCoverPage(pdev_));
 }
 
 TEST_F(VectorHeaderTest, LongPaper) {
