@@ -504,7 +504,7 @@ void TrayPaperLines(PclPdev* p, int paper) {
   PclWritePjlLine(p, prefix, (std::string(suffix) + "\n").c_str(), n);
 }
 
-void PaperSizeLines(PclPdev* p, int rowPaper, bool freeSize, bool longPaper) {
+void PaperSizeLines(PclPdev* p, bool freeSize, bool longPaper) {
   const auto& d = p->devmode.pub;
   const long width = d.dmPaperWidth.get(), length = d.dmPaperLength.get();
   long x = Portrait(p) ? width : length, y = Portrait(p) ? length : width;
@@ -539,7 +539,6 @@ void PaperSizeLines(PclPdev* p, int rowPaper, bool freeSize, bool longPaper) {
     LineNumber(p, "@PJL SET ZEPXDIMENSIONMILLIMETER=", Paper(p) == 258 ? 77 : (x1 + 9) / 10);
     LineNumber(p, "@PJL SET ZEPYDIMENSIONMILLIMETER=", (y1 + 9) / 10);
   }
-  (void)rowPaper;
 }
 
 void ImageShiftAndTrayLines(PclPdev* p, const PclPaper& row, WORD pageKind, bool longPaper) {
@@ -829,7 +828,7 @@ BOOL WriteVectorJobHeader(PclPdev* p) {
   PaperSizeCheckLines(p, pageBin, freeSize);
   TrayPaperLines(p, row.paper);
   Line(p, "@PJL SET MANUALFEED=OFF");
-  PaperSizeLines(p, row.paper, freeSize, longPaper);
+  PaperSizeLines(p, freeSize, longPaper);
   ImageShiftAndTrayLines(p, row, page.kind, longPaper);
   if (IsCoverPage(p)) MediaLines(p, regular, DmWord(p, 458));
   MediaLines(p, page, pageMedia);
