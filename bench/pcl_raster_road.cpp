@@ -106,6 +106,7 @@ int main() {
       std::memcpy(p->bandBuffer, page.data() + b * bandBytes, bandBytes);
       p->bandY = static_cast<LONG>(b * kBandHeight);
       p->bandGroups = kBandHeight / 8;
+      p->bandRows = kBandHeight;
       auto t = std::chrono::steady_clock::now();
       ok = PclOutputBand(so) && ok;
       module += Seconds(t);
@@ -128,6 +129,11 @@ int main() {
   std::filesystem::remove_all(root);
   if (!ok) {
     std::fprintf(stderr, "pcl_raster_road: a band failed\n");
+    return 1;
+  }
+  // A road that sent no rows would look fast.
+  if (jobBytes < static_cast<uintmax_t>(pages) * kBands * 100) {
+    std::fprintf(stderr, "pcl_raster_road: the job is too short (%ju bytes) for its bands\n", static_cast<uintmax_t>(jobBytes));
     return 1;
   }
   const double mb = static_cast<double>(bandBytes) * kBands * pages / 1e6;

@@ -25,6 +25,7 @@ oracle_pkgs=(
   clang libclang-rt-14-dev
   snmpd snmp
   libxml2-utils python3-lxml  # print-schema documents read by xmllint, tickets written by lxml
+  hp2xx  # plots the vector jobs' HP-GL/2 as PNG
 )
 
 if [ "${1:-}" = "--list" ]; then

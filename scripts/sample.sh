@@ -4,7 +4,8 @@
 # The Strata job (out/sample.str, samples/printer-strata) is rendered only
 # when the Strata filter module has been built (build/bin/ZEXWFilterStrata.so).
 # The GDI sample script samples/gdi/sample-page.txt goes through the PCL
-# graphics module as a raster job (out/sample-raster.pcl).
+# graphics module as a raster job (out/sample-raster.pcl) and, with the
+# user interface's default DEVMODE, as a vector job (out/sample-vector.pcl).
 #
 # The build leaves out the tests and benchmarks, so it needs only the build
 # packages of scripts/deps.sh. sample.sh --configure DIR [CMAKE_ARGS...]
@@ -34,4 +35,11 @@ fi
 # the model without resident fonts).
 "$bin/gdijob" --printer samples/printer-zebj-m3100 samples/gdi/sample-page.txt -o out/sample-raster.pcl \
   > /dev/null || status=$?
+# The same as a vector job: an instance created with the colour model's
+# default DEVMODE.
+devmode=$(mktemp)
+"$bin/drvui" defaults samples/printer-zebj-c8850 -o "$devmode" > /dev/null &&
+  "$bin/gdijob" --printer samples/printer-zebj-c8850 --devmode "$devmode" samples/gdi/sample-page.txt \
+    -o out/sample-vector.pcl > /dev/null || status=$?
+rm -f "$devmode"
 exit $status

@@ -55,6 +55,12 @@ void ResetEmitterCaches(PclPdev* p) {
   ForgetPalettes(p);
 }
 
+void ResetDrawingCaches(PclPdev* p) {
+  auto& c = p->cache;
+  for (LONG* v : {&c.fillType[0], &c.lineType[0], &c.screened[0]}) *v = kUnsent;
+  c.penX = c.penY = 0;
+}
+
 DWORD SubstituteDarkColour(const PclPdev* p, DWORD colour) {
   if (DmShort(p, 470) != 1) return colour;
   const WORD flags = DmWord(p, 4388);
@@ -152,6 +158,24 @@ BOOL SetInputWindow(PclPdev* p, const RECTL& r) {
   const POINTL a = PlotterPoint(p, r.left, r.bottom), b = PlotterPoint(p, r.right, r.top);
   p->cache.windowSet = true;
   return WriteHpgl(p, "IW%d,%d,%d,%d", a.x, a.y, b.x, b.y);
+}
+
+BOOL SetInputWindowClip(PclPdev* p, const RECTL* clip) {
+  if (clip) return SetInputWindow(p, *clip);
+  if (!p->cache.windowSet) return TRUE;
+  p->cache.windowSet = false;
+  const LONG* w = p->vec.pageWindow;
+  if (p->devmode.pub.dmDuplex.get() == 1) {
+    // The page window's corners in plotter units, unscaled.
+    const BYTE flags = DmBytes(p)[1060];
+    DmBytes(p)[1060] = static_cast<BYTE>(flags & ~1);
+    const POINTL a = PlotterPoint(p, w[0], w[3]), b = PlotterPoint(p, w[2], w[1]);
+    DmBytes(p)[1060] = flags;
+    return WriteHpgl(p, "IW%d,%d,%d,%d", a.x, a.y, b.x, b.y);
+  }
+  LONG width = static_cast<LONG>(p->printableWidth), height = static_cast<LONG>(p->printableHeight);
+  if (p->devmode.pub.dmOrientation.get() != 1) std::swap(width, height);
+  return WriteHpgl(p, "IW0,0,%d,%d", width, height);
 }
 
 BOOL SetScalingPoints(PclPdev* p, LONG p1x, LONG p1y, LONG p2x, LONG p2y) {
@@ -350,11 +374,20 @@ DWORD PaletteCid(const PclPdev* p, LONG id) {
   return driver | static_cast<DWORD>(kBits[id]) << 8 | flag << 16;
 }
 
+LONG PaletteRenderAlgorithm(const PclPdev* p, LONG id) {
+  if (!p->model) return id == 0 ? 5 : 3;
+  const ModelDefaults& d = p->model->defaults;
+  const ze::LeI16* const kKeys[kPalettes] = {&d.UDMonoRender,       &d.UDBitmapDRTRender,  &d.UDBitmapIDX1Render,
+                                             &d.UDBitmapIDX4Render, &d.UDBitmapIDX8Render, &d.UDGraphicsRender,
+                                             &d.UDTextRender};
+  return id >= 0 && id < static_cast<LONG>(kPalettes) ? kKeys[id]->get() : 3;
+}
+
 BOOL InitPalettes(PclPdev* p) {
   for (LONG id = 0; id < static_cast<LONG>(kPalettes); ++id) {
     if (id == 6) WriteHpgl(p, "PW0.05");
     CreatePalette(p, id);
-    ConfigureImageData(p, PaletteCid(p, id), id == 0 ? 5 : 3, id == 1 ? 3 : 1);
+    ConfigureImageData(p, PaletteCid(p, id), PaletteRenderAlgorithm(p, id), id == 1 ? 3 : 1);
     if (id >= 1) {
       SetPaletteEntry(p, 0xFFFFFF, 0, FALSE);
       SetPaletteEntry(p, 0x000000, 1, FALSE);

@@ -10,6 +10,9 @@ constexpr LONG kUnsent = static_cast<LONG>(0x80000000);
 
 // Every cache empty (the state of the printer unknown).
 void ResetEmitterCaches(PclPdev* pdev);
+// The cached pen position, fill, screen and line state unknown (after a
+// macro call or a PCL restart).
+void ResetDrawingCaches(PclPdev* pdev);
 // Every palette colour unknown, no palette selected.
 void ForgetPalettes(PclPdev* pdev);
 BOOL SetPaletteEntry(PclPdev* pdev, DWORD colour, DWORD index, BOOL useCache);
@@ -36,6 +39,9 @@ BOOL SetAnchorCorner(PclPdev* pdev, LONG y);
 BOOL SetRotation(PclPdev* pdev, LONG degrees);
 BOOL SetMergeControl(PclPdev* pdev, LONG rop3);
 BOOL SetInputWindow(PclPdev* pdev, const RECTL& rect);
+// A rectangular clip (the bounds of a DC_RECT clip) becomes the input
+// window; without one a window set earlier goes back to the page window.
+BOOL SetInputWindowClip(PclPdev* pdev, const RECTL* rectangleClip);
 BOOL SetScalingPoints(PclPdev* pdev, LONG p1x, LONG p1y, LONG p2x, LONG p2y);
 BOOL SetScale(PclPdev* pdev, LONG x, LONG y);
 BOOL SetPenColor(PclPdev* pdev, DWORD colour, DWORD pen);
@@ -61,4 +67,8 @@ BOOL WriteAlphanumericId(PclPdev* pdev, const char* text);
 // The cid word of palette 0..6 (byte 0 driver value, 1 bits per index, 2
 // colour-space flag).
 DWORD PaletteCid(const PclPdev* pdev, LONG id);
+// The render algorithm (ESC*t#J) of palette 0..6: the model's UD render
+// keys (mono, direct, 1-, 4- and 8-bit indexed, graphics, text); 5 for
+// palette 0 and 3 for the others without a model record.
+LONG PaletteRenderAlgorithm(const PclPdev* pdev, LONG id);
 BOOL InitPalettes(PclPdev* pdev);

@@ -11,6 +11,7 @@
 #include "driver/pcl/gdi/pdev_lifecycle.h"
 #include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/surfaces.h"
+#include "driver/pcl/gdi/vector_road.h"
 #include "platform/module/module.h"
 
 namespace {
@@ -82,7 +83,7 @@ BOOL WINAPI StartPage(SURFOBJ* so) {
   return Guard<BOOL>({INDEX_DrvStartPage, 108}, FALSE, [&]() -> BOOL {
     PclPdev* p = PdevOf(so);
     if (!p) return FALSE;
-    if (!p->raster) return HasDriverSurface(so) ? FALSE : TRUE;
+    if (!p->raster) return PclStartPageVector(so);
     if (p->status & kStatusWriteFailed) return FALSE;
     ++p->pageCount;
     if (p->nupMode & 1) ++p->nupCell;
@@ -100,7 +101,7 @@ BOOL WINAPI SendPage(SURFOBJ* so) {
     PclPdev* p = PdevOf(so);
     if (!p) return FALSE;
     if (p->raster) return PclSendPageRaster(so);
-    return !HasDriverSurface(so) ? TRUE : FALSE;
+    return HasDriverSurface(so) ? PclSendPageVector(so) : TRUE;
   });
 }
 
@@ -111,7 +112,7 @@ BOOL WINAPI EndDoc(SURFOBJ* so, FLONG flags) {
     if (!p) return FALSE;
     if (!p->raster && !HasDriverSurface(so)) return TRUE;
     if (DmWord(p, 898) == 1 && DmWord(p, 2788)) UnloadImageModule(p);
-    return p->raster ? PclEndDocRaster(so) : FALSE;
+    return p->raster ? PclEndDocRaster(so) : PclEndDocVector(so);
   });
 }
 

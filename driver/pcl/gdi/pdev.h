@@ -100,6 +100,40 @@ struct PclPrinterData {
 constexpr DWORD kPalettes = 7;
 constexpr DWORD kPaletteUnknown = 0xFF000000;  // an entry with these bits is sent again
 
+// The HP-GL/2 drawing state of the vector road (pen, fill, line and
+// palette state the drawing entries keep between calls).
+struct HpglDrawingState {
+  LONG lineCache[3], fillCache[3];
+  LONG polygonLimit, pathLimit;
+  LONG count;
+  LONG value;
+  float scaleX, scaleY;
+  BYTE colourByte;
+  DWORD colour;
+  BYTE tables[8][1020];
+  bool inputWindowSet;
+};
+
+// The vector road's page frame.
+struct VectorState {
+  DWORD cellIndex;    // n-up cell of the next page, from 0
+  DWORD longCounter;  // pages placed on the current long sheet
+  bool oddPage;
+  bool sourceKnown;
+  LONG lastSource;
+  BYTE orientationCache;  // bit 7 valid, the low bits the side code written
+  BYTE firstOrientation;
+  LONG orientationAngle;  // of the orientation last written
+  SHORT previousOrientation;
+  LONG pageAngle, cellAngle, nupRotation;
+  LONG pageWindow[4];  // left, top, right, bottom in device pixels
+  DWORD bindingEdge;   // bit 0 long edge, bit 1 short edge
+  bool inchFlag;
+  bool continuation;  // the document continues the job in a new instance
+  bool directChars;
+  HpglDrawingState hpgl;
+};
+
 struct PclPdev {
   DWORD signature1;
   HANDLE printer;
@@ -165,6 +199,10 @@ struct PclPdev {
   ULONGLONG bandBytes;
   LONG bandX, bandY;
   DWORD bandGroups, groupsDone;
+  // Rows (columns on a rotated page) the current band sends, and those the
+  // page has sent: a band sends every row it holds that lies on the sheet,
+  // whole 8-row groups or not.
+  DWORD bandRows, rowsDone;
   LONG leftoverX, leftoverY;
   BYTE* bandBuffer;
   BYTE* overlayWork;
@@ -243,6 +281,8 @@ struct PclPdev {
   BYTE overlays[kMaxOverlays][kOverlayRecordSize];
   DWORD overlayCount;
   DWORD fontSubstCount;
+
+  VectorState vec;
 
   // Device fonts.
   DeviceFontDirectory* fonts;

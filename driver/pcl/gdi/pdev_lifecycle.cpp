@@ -18,6 +18,7 @@
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/spool.h"
+#include "driver/pcl/gdi/vector_setup.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
@@ -293,8 +294,21 @@ BOOL PclResetPdevRaster(PclPdev* o, PclPdev* n) {
 BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
   if (!ValidPdev(o) || !ValidPdev(n)) return FALSE;
   const bool started = o->status & kStatusDocStarted;
+  // An n-up sheet in progress goes on in the new instance when the sheet
+  // stays the same; otherwise it is finished as it stands.
+  const bool sheetGoesOn = SameSheet(o, n) && (n->nupMode & 1);
+  if (started && (o->nupMode & 1) && o->vec.cellIndex && !sheetGoesOn && o->spool) {
+    ResetVectorMedia(o);
+    ++o->sheetCount;
+    ++o->jobPageCount;
+    o->vec.cellIndex = 0;
+  }
+  // A new paper or print quality: the next page writes its page size, and
+  // a new quality its resolution block (whose printer reset loses the page
+  // size too).
   if (o->devmode.pub.dmPaperSize.get() != n->devmode.pub.dmPaperSize.get()) n->status |= kStatusPaperChanged;
-  if (o->devmode.pub.dmPrintQuality.get() != n->devmode.pub.dmPrintQuality.get()) n->status |= kStatusResolutionChanged;
+  if (o->devmode.pub.dmPrintQuality.get() != n->devmode.pub.dmPrintQuality.get())
+    n->status |= kStatusResolutionChanged | kStatusPaperChanged;
   ResetCommon(o, n);
   // The document data is copied (the new instance keeps its own where it
   // has one); the PJL-related buffers move, so each has exactly one owner.
@@ -316,6 +330,12 @@ BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
   std::memcpy(DmBytes(n) + 472, DmBytes(o) + 472, 793 - 472);
   n->pageSide = o->pageSide;
   n->savedPaper = o->savedPaper;  // the poster's own paper stays saved
+  // The page set-up's state (last source, orientation written, angles),
+  // the sheet in progress and the HP-GL/2 drawing state: the printer
+  // keeps them across the reset.
+  n->vec = o->vec;
+  n->originX = o->originX;
+  n->originY = o->originY;
   if (started) n->status |= kStatusContinued;
   n->status |= kStatusContinued;
   return TRUE;

@@ -105,17 +105,6 @@ BOOL SendBlock(PclPdev* p) {
 
 DWORD Fields(const PclPdev* p) { return p->devmode.pub.dmFields.get(); }
 
-// The document name as the job's ANSI text, cleaned for a "..." value.
-std::string DocumentNameText(const PclPdev* p) {
-  if (!p->docName || !p->docName[0]) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, p->docName, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string narrow(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, p->docName, -1, narrow.data(), n, nullptr, nullptr);
-  narrow.resize(std::strlen(narrow.c_str()));
-  return SanitizePjlText(narrow, PjlTextForm::kBlank);
-}
-
 const char* MediaWord(BYTE media) {
   switch (media) {
     case 1: return "LIGHT";
@@ -168,6 +157,16 @@ DWORD ReadDword(HANDLE printer, const char16_t* name, DWORD missing) {
 }
 
 }  // namespace
+
+std::string DocumentNameText(const PclPdev* p) {
+  if (!p->docName || !p->docName[0]) return {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, p->docName, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string narrow(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, p->docName, -1, narrow.data(), n, nullptr, nullptr);
+  narrow.resize(std::strlen(narrow.c_str()));
+  return SanitizePjlText(narrow, PjlTextForm::kBlank);
+}
 
 WORD WriteRasterJobHeader(PclPdev* p) {
   const DWORD start = p->block.count;
@@ -277,9 +276,8 @@ BOOL StartRasterBand(PclPdev* p) {
 }
 
 DWORD PclBandRows(const PclPdev* p) {
-  // Never more rows than the band buffer holds (a band that covers the
-  // rest of the page after a reversed start may count more groups).
-  return p->rotated ? p->bandHeight : std::min<DWORD>(8 * p->bandGroups, p->bandHeight);
+  // Never more rows than the band buffer holds.
+  return p->rotated ? p->bandHeight : std::min<DWORD>(p->bandRows, p->bandHeight);
 }
 
 BOOL EndRasterPage(PclPdev* p) {

@@ -5,6 +5,8 @@
 // cancelled job; the printer-data values that tune the module; and the
 // paper table both roads map DEVMODE papers with.
 
+#include <string>
+
 #include "driver/pcl/gdi/pdev.h"
 
 struct PclPaper {
@@ -18,6 +20,10 @@ constexpr size_t kPclPapers = 48;
 extern const PclPaper PclPaperTable[kPclPapers];
 // The first row of the paper; row 0 (A4) when none has it.
 const PclPaper& FindPclPaper(SHORT paper);
+
+// DrvStartDoc's document name as the job's ANSI text, cleaned for a "..."
+// PJL value.
+std::string DocumentNameText(const PclPdev* pdev);
 
 // The header at the start of the (cleared) adaptive block; answers its
 // length.

@@ -11,6 +11,7 @@
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/spool.h"
+#include "driver/pcl/gdi/vector_road.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 
@@ -108,8 +109,7 @@ BOOL PclStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {
   if (!p->raster && !so->dhsurf) return TRUE;
   if (DmWord(p, 898) == 1 && DmWord(p, 2788)) LoadImageModule(p);
   if (!p->jobId) p->jobId = jobId;
-  // The vector road is not built yet: its documents fail to start.
-  return p->raster ? PclStartDocRaster(so, docName) : FALSE;
+  return p->raster ? PclStartDocRaster(so, docName) : PclStartDocVector(so, docName);
 }
 
 BOOL PclStartDocRaster(SURFOBJ* so, LPWSTR docName) {

@@ -101,7 +101,8 @@ HSURF PclEnableBandSurface(PclPdev* p) {
   p->bandObject->dhpdev = reinterpret_cast<DHPDEV>(p);
   if (!EraseBand(p)) return fail();
   if (Whole(p)) {
-    p->bandGroups = (p->rotated ? sheetW : sheetH) / 8;
+    p->bandRows = p->rotated ? sheetW : sheetH;
+    p->bandGroups = (p->bandRows + 7) / 8;
   } else {
     EngMarkBandingSurface(p->bandBitmap);
     p->status |= kStatusBanding;
@@ -141,6 +142,22 @@ VOID DrvDisableSurface(DHPDEV dhpdev) {
   }
 }
 
+namespace {
+
+// The band at `done` rows into the sheet along the banding axis: forwards
+// from the top (left), or backwards from the bottom (right). Its origin
+// and the rows it sends; every band but the last sends all its rows.
+void PlaceBand(PclPdev* p, DWORD extent, DWORD done, bool reverse) {
+  const DWORD step = p->rotated ? p->bandWidth : p->bandHeight;
+  const DWORD rows = std::min(step, extent - done);
+  const LONG at = static_cast<LONG>(reverse ? extent - done - rows : done);
+  (p->rotated ? p->bandX : p->bandY) = at;
+  p->bandRows = rows;
+  p->bandGroups = (rows + 7) / 8;
+}
+
+}  // namespace
+
 BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
   PclPdev* p = PdevOf(so);
   if (!p || !origin) return FALSE;
@@ -149,23 +166,19 @@ BOOL DrvStartBanding(SURFOBJ* so, POINTL* origin) {
   SheetSize(p, sheetW, sheetH);
   p->bandX = p->bandY = 0;
   p->groupsDone = 0;
-  const BYTE reverse = DmBytes(p)[424];
-  if (p->rotated) {
-    if (p->bandDivisor != 1 && (reverse & 0x2)) {
-      p->bandX = static_cast<LONG>((p->bandDivisor - 1) * p->bandWidth);
-      p->bandGroups = 0;
-    } else {
-      p->bandGroups = p->bandWidth / 8;
-    }
-    p->bandGroups = std::min(p->bandGroups, sheetW / 8);
+  p->rowsDone = 0;
+  const DWORD extent = p->rotated ? sheetW : sheetH;
+  const bool reverse = DmBytes(p)[424] & (p->rotated ? 0x2 : 0x1);
+  if (reverse && p->bandDivisor != 1) {
+    // The first reversed band sends nothing: the first DrvNextBand places
+    // the last band (ending at the sheet's end) and erases it, and the
+    // engine draws there again.
+    (p->rotated ? p->bandX : p->bandY) =
+        static_cast<LONG>((p->bandDivisor - 1) * (p->rotated ? p->bandWidth : p->bandHeight));
+    p->bandRows = 0;
+    p->bandGroups = 0;
   } else {
-    if (p->bandDivisor != 1 && (reverse & 0x1)) {
-      p->bandY = static_cast<LONG>((p->bandDivisor - 1) * p->bandHeight);
-      p->bandGroups = 0;
-    } else {
-      p->bandGroups = p->bandHeight / 8;
-    }
-    p->bandGroups = std::min(p->bandGroups, sheetH / 8);
+    PlaceBand(p, extent, 0, false);
   }
   *origin = {p->bandX, p->bandY};
   return TRUE;
@@ -179,24 +192,17 @@ BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
   if (!PclOutputRasterPage(so)) return FALSE;
   DWORD sheetW, sheetH;
   SheetSize(p, sheetW, sheetH);
-  const DWORD total = (p->rotated ? sheetW : sheetH) / 8;
-  const bool hadGroups = p->bandGroups != 0;
+  const DWORD extent = p->rotated ? sheetW : sheetH;
   p->groupsDone += p->bandGroups;
-  const bool reverse = DmBytes(p)[424] & (p->rotated ? 0x2 : 0x1);
-  const LONG step = static_cast<LONG>(p->rotated ? p->bandWidth : p->bandHeight);
-  LONG& at = p->rotated ? p->bandX : p->bandY;
-  if (hadGroups) at += reverse ? -step : step;
-  if (p->groupsDone >= total) {
+  p->rowsDone += p->bandRows;
+  if (p->rowsDone >= extent) {
     *origin = {-1, -1};
     p->bandGroups = 0;  // nothing is left for the end of the page
+    p->bandRows = 0;
     EndRasterPage(p);
     return PclEndOfPageFlush(p);
   }
-  // The next band ends at the sheet's end; after a band without groups it
-  // covers the rest.
-  const DWORD remaining = total - p->groupsDone;
-  p->bandGroups = hadGroups ? std::min(step / 8 > 0 ? static_cast<DWORD>(step / 8) : 1u, remaining) : remaining;
-  if (reverse && at < 0) at = 0;
+  PlaceBand(p, extent, p->rowsDone, DmBytes(p)[424] & (p->rotated ? 0x2 : 0x1));
   *origin = {p->bandX, p->bandY};
   return EraseBand(p);
 }

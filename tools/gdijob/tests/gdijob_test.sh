@@ -52,3 +52,24 @@ test "$(grep -ac '@PJL JOB NAME' "$work/docs.pcl")" = 2
 if "$gdijob" --printer "$raster" --fail-write 1 "$root/samples/gdi/sample-page.txt" -o "$work/lost.pcl" \
     > /dev/null 2>&1; then exit 1; fi
 test ! -e "$work/lost.pcl" && test ! -e "$work/lost.pcl.part"
+# Vector jobs: an instance created with the user interface's default
+# DEVMODE prints the sample whole, two documents with a reset inside the
+# second, a cancel (ESC E, then the job end) and a lost write (no job).
+drvui=$(dirname "$gdijob")/drvui
+vector=$root/samples/printer-zebj-c8850
+"$drvui" defaults "$vector" -o "$work/vector.dm" > /dev/null
+"$gdijob" --printer "$vector" --devmode "$work/vector.dm" "$root/samples/gdi/sample-page.txt" -o "$work/vector.pcl" \
+  > "$work/vector.log"
+grep -q '^enddoc -> 1$' "$work/vector.log"
+test "$(tr -cd '\f' < "$work/vector.pcl" | wc -c)" = 2
+test "$(grep -ac '@PJL ENTER LANGUAGE=PCL' "$work/vector.pcl")" = 1
+"$gdijob" --printer "$vector" --devmode "$work/vector.dm" "$work/docs.txt" -o "$work/vdocs.pcl" > "$work/vdocs.log"
+grep -q '^reset -> 1$' "$work/vdocs.log"
+test "$(grep -c '^enddoc -> 1$' "$work/vdocs.log")" = 2
+test "$(grep -ac '@PJL EOJ' "$work/vdocs.pcl")" = 2
+"$gdijob" --printer "$vector" --devmode "$work/vector.dm" --abort-at 1 "$root/samples/gdi/sample-page.txt" \
+  -o "$work/vcancel.pcl" > "$work/vcancel.log" 2>&1 || true
+grep -q '^page -> 0$' "$work/vcancel.log"
+if "$gdijob" --printer "$vector" --devmode "$work/vector.dm" --fail-write 1 "$root/samples/gdi/sample-page.txt" \
+    -o "$work/vlost.pcl" > /dev/null 2>&1; then exit 1; fi
+test ! -e "$work/vlost.pcl" && test ! -e "$work/vlost.pcl.part"

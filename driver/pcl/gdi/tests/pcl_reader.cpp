@@ -185,6 +185,13 @@ ParsedJob ReadJob(const std::string& b) {
         ++i;
         continue;
       }
+      if (c >= 0x20 && c <= 0x7E) {  // printed text
+        size_t j = i;
+        while (j < b.size() && b[j] >= 0x20 && b[j] <= 0x7E) ++j;
+        job.items.push_back({JobItem::kText, b.substr(i, j - i), {}, false});
+        i = j;
+        continue;
+      }
       return fail(i, "a stray byte " + std::to_string(static_cast<unsigned char>(c)));
     }
     if (i + 1 >= b.size()) return fail(i, "ESC at the end");

@@ -2,8 +2,8 @@
 // A reader of the jobs the module writes, from the published PJL, PCL 5 and
 // HP-GL/2 syntax and nothing of the writers: it splits a job into UELs, PJL
 // lines, PCL escapes (each parameter of a combined group on its own, with
-// the data of a W command), HP-GL/2 instructions and single control bytes,
-// refuses anything malformed, and decodes raster graphics sent with the
+// the data of a W command), HP-GL/2 instructions, text printed in PCL and
+// single control bytes, refuses anything malformed, and decodes raster graphics sent with the
 // adaptive method (row commands 0, 2, 3 and 5) into planes.
 
 #include <cstdint>
@@ -13,10 +13,10 @@
 namespace ze::testing {
 
 struct JobItem {
-  enum Kind { kUel, kPjl, kEscape, kHpgl, kControl } kind;
+  enum Kind { kUel, kPjl, kEscape, kHpgl, kControl, kText } kind;
   // kPjl: the line without its LF. kEscape: the command as if sent alone,
   // ESC left out ("&l26A", "E", "%-12345X"). kHpgl: mnemonic and parameters
-  // ("PC1,0,0,0"). kControl: the byte.
+  // ("PC1,0,0,0"). kControl: the byte. kText: printable bytes in PCL.
   std::string text;
   std::string data;  // the bytes after a W (or the byte count's data)
   bool combined;     // the escape shared its prefix with the one before

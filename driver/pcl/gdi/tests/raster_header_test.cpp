@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
@@ -228,6 +231,7 @@ TEST_F(RasterHeaderTest, PageBandAndJobCommands) {
   ASSERT_TRUE(StartRasterGraphics(pdev_));
   pdev_->bandWidth = 4960;
   pdev_->bandGroups = 10;
+  pdev_->bandRows = 80;  // a band that ends 80 rows on
   pdev_->bandHeight = 84;
   pdev_->bandY = 160;
   ASSERT_TRUE(StartRasterBand(pdev_));
@@ -269,6 +273,23 @@ TEST_F(RasterHeaderTest, PrinterData) {
       {u"CharRotate", 0xFFFFFFFF, &PclPrinterData::charRotate, 0},
       {u"CharRotate", 1, &PclPrinterData::charRotate, 1},
   };
+  // The sample printer's own values first; then without them.
+  ReadPclPrinterData(pdev_);
+  EXPECT_EQ(pdev_->printerData.division, 0x80000u);
+  EXPECT_EQ(pdev_->printerData.charRotate, 1u);
+  EXPECT_EQ(std::u16string(pdev_->printerData.defaultFont), u"Courier");
+  {
+    const std::string ini = printerFolder_ + "/data.ini";
+    std::istringstream in(Slurp(ini));
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+      bool tuning = false;
+      for (const char* name : {"Banding=", "Division=", "DefaultFont=", "FallDownType=", "Speed=", "CharRotate="})
+        tuning = tuning || line.rfind(name, 0) == 0;
+      if (!tuning) kept += line + "\n";
+    }
+    std::ofstream(ini, std::ios::trunc) << kept;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.value));
     if (c.value != 0xFFFFFFFF) SetPrinterDword(c.name, c.value);

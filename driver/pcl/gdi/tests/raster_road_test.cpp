@@ -151,6 +151,53 @@ TEST_F(RasterRoadTest, TwoPagesReadBackPlaneForPlane) {
   EXPECT_EQ(p_->status & (kStatusDocStarted | kStatusHeaderWritten), 0u);
 }
 
+// Bands whose height is not a multiple of 8, forwards and in reverse
+// order: every row of the page goes out exactly once, in its place.
+TEST_F(RasterRoadTest, EveryRowOfThePageIsSent) {
+  struct Case {
+    DWORD bands;
+    BYTE reverse;
+  } cases[] = {{3, 0}, {3, 1}, {6, 0}, {7, 0}, {7, 1}, {1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bands) + (c.reverse ? " reversed" : ""));
+    TearDown();
+    SetUp();
+    p_->bandDivisor = c.bands - 1;
+    DmBytes(p_)[424] = static_cast<BYTE>((DmBytes(p_)[424] & ~3) | c.reverse);
+    SURFOBJ* so = Surface();
+    ASSERT_NE(so, nullptr);
+    ASSERT_EQ(p_->bandDivisor, c.bands);
+    const LONG w = static_cast<LONG>(p_->printableWidth), h = static_cast<LONG>(p_->printableHeight);
+    const LONG band = static_cast<LONG>(p_->bandHeight);
+    // Ink across every band edge and in the page's last rows.
+    std::vector<Fill> fills{{{0, h - 5, w, h}, 0x000000}};
+    for (LONG k = 1; k < static_cast<LONG>(c.bands) + 1; ++k)
+      fills.push_back({{16, std::max<LONG>(0, k * band - 9), w - 16, std::min(h, k * band + 3)}, 0xFF00FF});
+    ASSERT_TRUE(Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so, nullptr, 1));
+    ASSERT_TRUE(Page(fills));
+    ASSERT_TRUE(Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so, 0));
+    const ParsedJob job = ReadJob(Job());
+    ASSERT_TRUE(job.ok()) << job.error;
+    std::vector<int> sent(static_cast<size_t>(h), 0);
+    for (const RasterArea& a : job.rasters) {
+      const LONG top = a.y - p_->yOffset;
+      for (size_t r = 0; r < a.rows.size(); ++r) {
+        const LONG row = top + static_cast<LONG>(r);
+        ASSERT_TRUE(row >= 0 && row < h) << row;
+        ++sent[static_cast<size_t>(row)];
+      }
+      // Each row as drawn.
+      for (size_t r = 0; r < a.rows.size(); ++r)
+        for (int plane = 0; plane < 3; ++plane)
+          for (LONG x = 0; x < a.width / 8 * 8; x += 7) {
+            const bool bit = static_cast<unsigned char>(a.rows[r][plane][x / 8]) & (0x80 >> (x % 8));
+            ASSERT_EQ(bit, Ink(fills, x, top + static_cast<LONG>(r))[plane]) << "row " << top + r << " x " << x;
+          }
+    }
+    for (LONG row = 0; row < h; ++row) ASSERT_EQ(sent[static_cast<size_t>(row)], 1) << "row " << row << " of " << h;
+  }
+}
+
 TEST_F(RasterRoadTest, IdenticalRowsEndInOneDuplicateRecord) {
   p_->bandDivisor = 0;  // one band
   SURFOBJ* so = Surface();
@@ -327,6 +374,18 @@ TEST_F(RasterRoadTest, BundledSampleReadsBack) {
     pages.back().push_back(f);
   }
   ASSERT_EQ(pages.size(), 2u);
+  // As scripts/sample.sh prints it: gdijob with the printer's own banding
+  // (four bands a page) and the module from its driver folder.
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_NE(bin, nullptr);
+  const std::string out = root_ + "/sample-raster.pcl";
+  const std::string run = std::string(bin) + "/gdijob --printer " + SourceDir() + "/samples/printer-zebj-m3100 " +
+                          SourceDir() + "/samples/gdi/sample-page.txt -o " + out + " > /dev/null";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const ParsedJob hosted = ReadJob(Slurp(out));
+  ASSERT_TRUE(hosted.ok()) << hosted.error;
+  EXPECT_EQ(hosted.rasters.size(), 8u);
+  ExpectPlanes(hosted, pages);
   p_->bandDivisor = 3;
   SURFOBJ* so = Surface();
   ASSERT_TRUE(Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so, const_cast<LPWSTR>(u"Sample document"), 1));

@@ -1,0 +1,572 @@
+// Vector jobs through the module's entries, as the engine runs them, read
+// back by the test reader: whole documents, simplex pages, long paper,
+// resets inside a document, cancels and lost writes; and the page set-up
+// writers on their own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include "driver/core/devmode_builder.h"
+#include "driver/core/lookups.h"
+#include "driver/pcl/gdi/emitters.h"
+#include "driver/pcl/gdi/pdev.h"
+#include "driver/pcl/gdi/tests/gdi_fixture.h"
+#include "driver/pcl/gdi/tests/module_fixture.h"
+#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "driver/pcl/gdi/vector_road.h"
+#include "driver/pcl/gdi/vector_setup.h"
+
+namespace ze::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+size_t Controls(const ParsedJob& job, char c) {
+  return static_cast<size_t>(std::count_if(job.items.begin(), job.items.end(), [&](const JobItem& i) {
+    return i.kind == JobItem::kControl && i.text == std::string(1, c);
+  }));
+}
+
+class VectorJobTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    ASSERT_TRUE(BuildDefaultDevmodeForPrinter(&dm_, kPrinterName, printer_));
+    dm_.pub.dmDuplex.set(2);
+  }
+  void TearDown() override {
+    ze::gdi::SetAbortAt(0);
+    ze::spooler::SetWriteFaults({});
+    Close();
+    if (job_) EndDocPrinter(printer_);
+    ModuleTest::TearDown();
+  }
+  // A vector instance on the DEVMODE as it stands, with its device surface.
+  void Open() {
+    GDIINFO gdi{};
+    DEVINFO dev{};
+    pdev_ = EnablePdev(&dm_.pub, &gdi, &dev);
+    ASSERT_NE(pdev_, nullptr);
+    p_ = reinterpret_cast<PclPdev*>(pdev_);
+    ASSERT_FALSE(p_->raster);
+    surface_ = Entry<PFN_EnableSurface>(INDEX_DrvEnableSurface)(pdev_);
+    ASSERT_NE(surface_, nullptr);
+    so_ = EngLockSurface(surface_);
+    so_->dhpdev = pdev_;
+    if (!job_) {
+      DOC_INFO_1W doc{const_cast<LPWSTR>(u"vector"), nullptr, nullptr};
+      job_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+    }
+  }
+  void Close() {
+    if (so_) EngUnlockSurface(so_);
+    so_ = nullptr;
+    if (surface_) Entry<PFN_DisableSurface>(INDEX_DrvDisableSurface)(pdev_);
+    surface_ = nullptr;
+    if (pdev_) Entry<PFN_DisablePdev>(INDEX_DrvDisablePDEV)(pdev_);
+    pdev_ = nullptr;
+  }
+  BOOL StartDoc(const char16_t* name = u"doc") {
+    return Entry<PFN_StartDoc>(INDEX_DrvStartDoc)(so_, const_cast<LPWSTR>(name), 5);
+  }
+  BOOL Page() {
+    return Entry<PFN_Page>(INDEX_DrvStartPage)(so_) && Entry<PFN_Page>(INDEX_DrvSendPage)(so_);
+  }
+  BOOL EndDoc() { return Entry<PFN_EndDoc>(INDEX_DrvEndDoc)(so_, 0); }
+  DWORD ManualDuplexPagesOf() const { return DmWord(p_, 412) ? DmDword(p_, 408) : 0; }
+  ParsedJob Job() {
+    EndDocPrinter(printer_);
+    const ParsedJob job = ReadJob(Slurp(ze::spooler::SpoolFilePath(job_)));
+    job_ = 0;
+    return job;
+  }
+
+  DriverDevmode dm_{};
+  DHPDEV pdev_ = nullptr;
+  PclPdev* p_ = nullptr;
+  HSURF surface_ = nullptr;
+  SURFOBJ* so_ = nullptr;
+  DWORD job_ = 0;
+};
+
+TEST_F(VectorJobTest, ThreePagesReadBackClean) {
+  Open();
+  ASSERT_TRUE(StartDoc());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Page()) << i;
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(job.PjlBlock(0).back(), "@PJL ENTER LANGUAGE=PCL");
+  const Lines end = job.PjlBlock(1);
+  ASSERT_FALSE(end.empty());
+  EXPECT_EQ(end.front(), "@PJL RDYMSG DISPLAY = \"\"");
+  EXPECT_TRUE(std::find(end.begin(), end.end(), "@PJL COMMENT PREPRINTINFO : PRINTPAGES=3") != end.end());
+  EXPECT_EQ(end.back(), "@PJL EOJ NAME = \"End \"");
+  EXPECT_EQ(Controls(job, '\f'), 3u);  // a sheet each
+  // The job start once: reset, palettes 0..6, resolution; then the first
+  // page's orientation, size and frame; later pages keep them.
+  EXPECT_EQ(job.Count("E"), 2u);  // the job start and the job end
+  EXPECT_EQ(job.Count("&p6C"), 7u);
+  EXPECT_EQ(job.Count("&u600D"), 1u);
+  EXPECT_EQ(job.Count("&l0O"), 1u);
+  EXPECT_EQ(job.Count("&l6D"), 1u);
+  // Duplex: the first page's side, then 0.
+  EXPECT_EQ(job.Count("&a1G"), 1u);
+  EXPECT_EQ(job.Count("&a0G"), 2u);
+  EXPECT_EQ(p_->status & (kStatusDocStarted | kStatusHeaderWritten), 0u);
+}
+
+TEST_F(VectorJobTest, SimplexPagesWriteTheirOrientationEachTime) {
+  dm_.pub.dmDuplex.set(1);
+  Open();
+  ASSERT_TRUE(StartDoc());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(Page());
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(job.Count("&l0O"), 3u);
+  EXPECT_EQ(job.Count("&l6D"), 3u);
+  EXPECT_EQ(job.Count("&a1G") + job.Count("&a0G"), 0u);  // no page side
+}
+
+// Manual duplex of four pages from tray 1: the header announces it; the
+// third page (the first of the back half) asks the user to turn the stack
+// and restarts the PCL state; the other pages restart it alone.
+TEST_F(VectorJobTest, ManualDuplexTurnsTheStackOnce) {
+  BYTE* b = reinterpret_cast<BYTE*>(&dm_);
+  b[412] = 1, b[413] = 0;
+  b[408] = 4, b[409] = b[410] = b[411] = 0;
+  dm_.pub.dmDefaultSource.set(1);
+  Open();
+  ASSERT_EQ(ManualDuplexPagesOf(), 4u);
+  ASSERT_TRUE(StartDoc());
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(Page()) << i;
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  const Lines header = job.PjlBlock(0);
+  EXPECT_TRUE(std::find(header.begin(), header.end(), "@PJL SET ZEPMANUALDUPLEX=ON") != header.end());
+  EXPECT_EQ(job.PjlBlock(1), (Lines{"@PJL SET ZEPNOTIFYPAPERSIDE=ON", "@PJL ENTER LANGUAGE=PCL"}));
+  EXPECT_EQ(job.PjlBlock(2).back(), "@PJL EOJ NAME = \"End \"");
+  // Each page restarts the PCL state: the job start's and four more.
+  EXPECT_EQ(job.Count("*r0F"), 5u);
+  EXPECT_EQ(Controls(job, '\f'), 4u);
+}
+
+TEST_F(VectorJobTest, TwoDocumentsAndAResetInside) {
+  dm_.pub.dmOrientation.set(2);
+  Open();
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  ASSERT_TRUE(EndDoc());
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  // The application changes nothing but starts a new DC: the document goes
+  // on in the new instance.
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV next = EnablePdev(&dm_.pub, &gdi, &dev);
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(Entry<PFN_ResetPdev>(INDEX_DrvResetPDEV)(pdev_, next));
+  Close();
+  pdev_ = next;
+  p_ = reinterpret_cast<PclPdev*>(next);
+  surface_ = Entry<PFN_EnableSurface>(INDEX_DrvEnableSurface)(pdev_);
+  so_ = EngLockSurface(surface_);
+  so_->dhpdev = pdev_;
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(Controls(job, '\f'), 3u);
+  size_t eoj = 0;
+  for (size_t b = 0; !job.PjlBlock(b).empty(); ++b)
+    for (const std::string& l : job.PjlBlock(b)) eoj += l == "@PJL EOJ NAME = \"End \"";
+  EXPECT_EQ(eoj, 2u);  // one job end per document
+  // One header per document, none for the reset; each document's first
+  // page writes its orientation after the header's printer reset, and the
+  // new instance knows the one written.
+  size_t headers = 0, orientations = 0;
+  for (size_t b = 0; !job.PjlBlock(b).empty(); ++b) headers += job.PjlBlock(b)[0].rfind("@PJL JOB NAME", 0) == 0;
+  for (const std::string& e : job.Escapes())
+    orientations += e.size() == 4 && e.rfind("&l", 0) == 0 && e.back() == 'O';
+  EXPECT_EQ(headers, 2u);
+  EXPECT_EQ(orientations, 2u);
+}
+
+// A reset to another print quality inside the document: the new instance
+// writes the resolution block before its first page, and no second header.
+TEST_F(VectorJobTest, ResetToAnotherResolutionWritesItsBlock) {
+  Open();
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  DriverDevmode other = dm_;
+  other.pub.dmPrintQuality.set(static_cast<SHORT>(dm_.pub.dmPrintQuality.get() == 1200 ? 600 : 1200));
+  other.pub.dmYResolution.set(other.pub.dmPrintQuality.get());
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  DHPDEV next = EnablePdev(&other.pub, &gdi, &dev);
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(Entry<PFN_ResetPdev>(INDEX_DrvResetPDEV)(pdev_, next));
+  Close();
+  pdev_ = next;
+  p_ = reinterpret_cast<PclPdev*>(next);
+  ASSERT_TRUE(p_->status & kStatusResolutionChanged);
+  surface_ = Entry<PFN_EnableSurface>(INDEX_DrvEnableSurface)(pdev_);
+  so_ = EngLockSurface(surface_);
+  so_->dhpdev = pdev_;
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  const Lines change = job.PjlBlock(1);
+  ASSERT_FALSE(change.empty());
+  EXPECT_EQ(change[0].rfind("@PJL SET ZEPRESOLUTION=", 0), 0u) << change[0];
+  EXPECT_EQ(change.back(), "@PJL ENTER LANGUAGE=PCL");
+  EXPECT_EQ(job.PjlBlock(2).back(), "@PJL EOJ NAME = \"End \"");
+  EXPECT_EQ(Controls(job, '\f'), 2u);
+  // The block's printer reset lost the orientation and page size: the page
+  // after it writes them again.
+  EXPECT_EQ(job.Count("&l0O"), 2u);
+  EXPECT_EQ(job.Count("&l6D"), 2u);
+}
+
+TEST_F(VectorJobTest, CancelAtThePageEnd) {
+  Open();
+  ASSERT_TRUE(StartDoc());
+  ASSERT_TRUE(Page());
+  ze::gdi::SetAbortAt(1);  // the next abort check: the second page's end
+  EXPECT_FALSE(Page());
+  EXPECT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(Controls(job, '\f'), 1u);
+  // ESC E of the cancel, then the job end's own and its PJL.
+  EXPECT_EQ(job.Count("E"), 3u);
+  EXPECT_EQ(job.PjlBlock(1).back(), "@PJL EOJ NAME = \"End \"");
+}
+
+TEST_F(VectorJobTest, LostWriteFailsThePageAndEveryLaterOne) {
+  Open();
+  ze::spooler::SetWriteFaults({1, true, 0});
+  ASSERT_TRUE(StartDoc());
+  EXPECT_FALSE(Page());
+  EXPECT_FALSE(Entry<PFN_Page>(INDEX_DrvStartPage)(so_));
+  EXPECT_FALSE(EndDoc());
+}
+
+TEST_F(VectorJobTest, LongPaperPutsTwentyPagesOfFortyMillimetresOnASheet) {
+  dm_.pub.dmPaperSize.set(278);
+  dm_.pub.dmPaperWidth.set(2100);
+  dm_.pub.dmPaperLength.set(400);
+  dm_.pub.dmOrientation.set(1);
+  reinterpret_cast<BYTE*>(&dm_)[3992] = reinterpret_cast<BYTE*>(&dm_)[3993] = 0;
+  Open();
+  ASSERT_TRUE(IsLongPaper(&p_->caps, 278));
+  ASSERT_TRUE(StartDoc());
+  for (int i = 0; i < 21; ++i) ASSERT_TRUE(Page()) << i;
+  ASSERT_TRUE(EndDoc());
+  const ParsedJob job = Job();
+  ASSERT_TRUE(job.ok()) << job.error;
+  // The twentieth page ends the first sheet; the last sheet holds one page
+  // and ends with the document.
+  EXPECT_EQ(Controls(job, '\f'), 2u);
+}
+
+// The bundled GDI sample as scripts/sample.sh prints it in vector mode: the
+// user interface's default DEVMODE, gdijob, the module from the printer's
+// driver folder. Every page's HP-GL/2 also goes through hp2xx, an
+// independent reader of the language, which plots it as a PNG.
+TEST_F(VectorJobTest, BundledSampleThroughTheHost) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_NE(bin, nullptr);
+  const std::string printer = SourceDir() + "/samples/printer-zebj-c8850", out = root_ + "/sample-vector.pcl";
+  const std::string run = std::string(bin) + "/drvui defaults " + printer + " -o " + root_ + "/dm.bin > /dev/null && " +
+                          bin + "/gdijob --printer " + printer + " --devmode " + root_ + "/dm.bin " + SourceDir() +
+                          "/samples/gdi/sample-page.txt -o " + out + " > /dev/null";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const ParsedJob job = ReadJob(Slurp(out));
+  ASSERT_TRUE(job.ok()) << job.error;
+  EXPECT_EQ(Controls(job, '\f'), 2u);
+  EXPECT_EQ(job.PjlBlock(1).back(), "@PJL EOJ NAME = \"End \"");
+
+  if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  std::vector<std::string> pages(1);
+  for (const JobItem& i : job.items) {
+    if (i.kind == JobItem::kHpgl) pages.back() += i.text + ";";
+    if (i.kind == JobItem::kControl && i.text == "\f") pages.emplace_back();
+  }
+  pages.pop_back();  // after the last form feed: the job end
+  ASSERT_EQ(pages.size(), 2u);
+  for (size_t n = 0; n < pages.size(); ++n) {
+    const std::string base = root_ + "/page" + std::to_string(n + 1);
+    std::ofstream(base + ".hpgl") << pages[n];
+    const std::string plot = "hp2xx -m png -f " + base + ".png " + base + ".hpgl < /dev/null > " + base + ".log 2>&1";
+    ASSERT_EQ(std::system(plot.c_str()), 0) << plot;
+    const std::string log = Slurp(base + ".log");
+    EXPECT_NE(log.find("Unexpected event(s):  0"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(base + ".png"));
+  }
+}
+
+class VectorSetupTest : public ModelPdevTest {
+ protected:
+  void SetUp() override {
+    ModelPdevTest::SetUp();
+    ASSERT_TRUE(AllocVectorBuffers(pdev_));
+    ResetEmitterCaches(pdev_);
+    auto& d = pdev_->devmode.pub;
+    d.dmPaperSize.set(9);
+    d.dmOrientation.set(1);
+    d.dmYResolution.set(600);
+    d.dmDuplex.set(2);
+    SetDmWord(pdev_, 412, 0);
+    pdev_->devmode.layoutMode.set(0);
+    pdev_->printableWidth = 4800;
+    pdev_->printableHeight = 6600;
+  }
+  void TearDown() override {
+    FreeVectorBuffers(pdev_);
+    ModelPdevTest::TearDown();
+  }
+};
+
+TEST_F(VectorSetupTest, PortraitPictureFrame) {
+  pdev_->status |= kStatusPaperChanged;
+  ASSERT_TRUE(WriteVectorPageSetup(pdev_));
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  // x from 4801 pixels, y from 6600, in decipoints with one decimal.
+  EXPECT_EQ(job.Count("*c5761.2X"), 1u);
+  EXPECT_EQ(job.Count("*c7920.0Y"), 1u);
+  EXPECT_EQ(job.Count("&l26A"), 1u);
+}
+
+TEST_F(VectorSetupTest, ResolutionChangeAndRestart) {
+  struct Case {
+    SHORT dpi;
+    WORD quality;
+    const char* line;
+  } cases[] = {{1200, 0x2, "@PJL SET ZEPRESOLUTION=X1200Y2400"},
+               {600, 0x1, "@PJL SET ZEPRESOLUTION=X600Y1200"},
+               {600, 0x20, "@PJL SET ZEPRESOLUTION=FAST1200"}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    pdev_->devmode.pub.dmYResolution.set(c.dpi);
+    pdev_->resolutionClass = c.quality;
+    pdev_->status |= kStatusResolutionChanged;
+    ASSERT_TRUE(WriteVectorResolutionChange(pdev_));
+    RestartPclState(pdev_);
+    const ParsedJob job = ReadJob(Job());
+    ASSERT_TRUE(job.ok()) << job.error;
+    const Lines pjl = job.PjlBlock(0);
+    EXPECT_TRUE(std::find(pjl.begin(), pjl.end(), c.line) != pjl.end()) << c.line;
+    // The change block sends ESC*t#R at every resolution, the restart
+    // ESC/t1200R at 1200 dpi.
+    const std::string star = std::string("*t") + std::to_string(c.dpi) + "R";
+    EXPECT_EQ(job.Count(star), c.dpi == 1200 ? 1u : 2u);
+    EXPECT_EQ(job.Count("/t1200R"), c.dpi == 1200 ? 1u : 0u);
+  }
+  // Without a resolution change nothing is written.
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(WriteVectorResolutionChange(pdev_));
+  EXPECT_EQ(ReadJob(Job()).items.size(), 0u);
+}
+
+TEST_F(VectorSetupTest, JobEndResetsTheInputWindow) {
+  pdev_->vec.pageWindow[2] = 4800;
+  pdev_->vec.pageWindow[3] = 6600;
+  RECTL clip{100, 200, 300, 400};
+  SetInputWindowClip(pdev_, &clip);
+  ASSERT_TRUE(WriteVectorJobEnd(pdev_));
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  size_t windows = 0;
+  std::string last;
+  for (const JobItem& i : job.items)
+    if (i.kind == JobItem::kHpgl && i.text.rfind("IW", 0) == 0) ++windows, last = i.text;
+  EXPECT_EQ(windows, 2u);
+  // Duplex: the whole page in pixels.
+  EXPECT_EQ(last, "IW0,0,4800,6600");
+  EXPECT_FALSE(pdev_->cache.windowSet);
+}
+
+TEST_F(VectorSetupTest, PaletteRenderAlgorithmsFromTheModel) {
+  ModelDefaults& d = pdev_->model->defaults;
+  const ModelDefaults saved = d;
+  ze::LeI16* keys[] = {&d.UDMonoRender,       &d.UDBitmapDRTRender, &d.UDBitmapIDX1Render, &d.UDBitmapIDX4Render,
+                       &d.UDBitmapIDX8Render, &d.UDGraphicsRender,  &d.UDTextRender};
+  for (int i = 0; i < 7; ++i) keys[i]->set(static_cast<int16_t>(10 + i));
+  ForgetPalettes(pdev_);
+  ASSERT_TRUE(InitPalettes(pdev_));
+  d = saved;
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  Lines render;
+  for (const std::string& e : job.Escapes())
+    if (e.rfind("*t", 0) == 0 && e.back() == 'J') render.push_back(e);
+  EXPECT_EQ(render, (Lines{"*t10J", "*t11J", "*t12J", "*t13J", "*t14J", "*t15J", "*t16J"}));
+  // Without a model record: 5 for the mono palette, 3 for the others.
+  pdev_->model = nullptr;
+  EXPECT_EQ(PaletteRenderAlgorithm(pdev_, 0), 5);
+  EXPECT_EQ(PaletteRenderAlgorithm(pdev_, 6), 3);
+}
+
+// The envelope models' top offset follows a new orientation whose turned
+// side digit is 1 or 2; an unchanged orientation gets none.
+TEST_F(VectorSetupTest, EnvelopeTopOffset) {
+  bool seen = false;
+  for (WORD across : {0, 1}) {
+    SCOPED_TRACE(across);
+    TearDown();
+    SetUp();
+    pdev_->caps.flags.set(pdev_->caps.flags.get() | kCapEnvMode);
+    pdev_->devmode.pub.dmPaperSize.set(274);
+    SetDmWord(pdev_, 1058, across);
+    SetDmWord(pdev_, 804, across);
+    pdev_->status |= kStatusPaperChanged;
+    ASSERT_TRUE(WriteVectorPageSetup(pdev_));
+    ++pdev_->pageCount;
+    ASSERT_TRUE(WriteVectorPageSetup(pdev_));  // the same orientation again
+    const ParsedJob job = ReadJob(Job());
+    ASSERT_TRUE(job.ok()) << job.error;
+    std::string digit;
+    for (const std::string& e : job.Escapes())
+      if (e.size() == 4 && e.rfind("&l", 0) == 0 && e.back() == 'O') digit += e[2];
+    ASSERT_EQ(digit.size(), 1u);
+    const bool turned = digit == "1" || digit == "2";
+    seen = seen || turned;
+    EXPECT_EQ(job.Count("&l-226Z"), turned ? 1u : 0u) << digit;
+  }
+  EXPECT_TRUE(seen);
+}
+
+// After a transparency with interleave on, a separator sheet from the
+// interleave source, holding one space.
+TEST_F(VectorSetupTest, SeparatorSheetAfterATransparency) {
+  pdev_->devmode.pub.dmDefaultSource.set(1);
+  DmBytes(pdev_)[458] = 6;
+  SetDmWord(pdev_, 458, 6);
+  SetDmWord(pdev_, 1084, 0);
+  SetDmWord(pdev_, 1090, 1);
+  SetDmWord(pdev_, 1092, 259);
+  ASSERT_TRUE(ResetVectorMedia(pdev_));
+  SetDmWord(pdev_, 458, 1);  // plain paper: no separator
+  ASSERT_TRUE(ResetVectorMedia(pdev_));
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  std::string kinds;
+  for (const JobItem& i : job.items)
+    kinds += i.kind == JobItem::kControl ? (i.text == "\f" ? "F" : "c") : i.kind == JobItem::kText ? "[" + i.text + "]"
+             : i.text == "&l5H"                                          ? "S"
+                                                                         : "";
+  EXPECT_EQ(kinds, "FS[ ]FF");
+  EXPECT_EQ(job.Count("&l5H"), 1u);
+}
+
+// Manual duplex from the multi-purpose tray: odd page counters ask for the
+// front side, even ones from 2 on for the back.
+TEST_F(VectorSetupTest, ManualDuplexNoticesFromTheManualTray) {
+  SetDmWord(pdev_, 412, 1);
+  SetDmDword(pdev_, 408, 4);
+  pdev_->devmode.pub.dmDefaultSource.set(4);
+  for (DWORD page = 0; page < 4; ++page) {
+    pdev_->pageCount = page;
+    ASSERT_TRUE(WriteVectorSettingsChange(pdev_));
+  }
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  Lines notices;
+  for (size_t b = 0; !job.PjlBlock(b).empty(); ++b) notices.push_back(job.PjlBlock(b)[0]);
+  EXPECT_EQ(notices, (Lines{"@PJL SET ZEPNOTIFYPAPERSIDE=ON", "@PJL SET ZEPNOTIFYPAPERSIDE=OFF",
+                            "@PJL SET ZEPNOTIFYPAPERSIDE=ON"}));
+  EXPECT_EQ(job.Count("E"), 3u);  // each block resets the printer
+}
+
+TEST_F(VectorSetupTest, SideDigitsOfEnvelopes) {
+  pdev_->caps.flags.set(pdev_->caps.flags.get() | kCapEnvMode);
+  struct Case {
+    SHORT paper;
+    SHORT width, length;  // 0.1 mm
+    WORD feed;            // DEVMODE 1712
+    const char* digits;   // of 0, 1, 2, 3
+  } cases[] = {
+      {71, 1000, 2000, 0, "2301"},  {274, 1000, 2000, 0, "3012"}, {263, 2000, 1000, 2, "0321"},
+      {263, 2000, 1000, 0, "1032"}, {263, 1000, 2000, 2, "3012"}, {263, 1000, 2000, 0, "0123"},
+      {9, 2100, 2970, 0, "0123"},
+  };
+  for (const Case& c : cases) {
+    pdev_->devmode.pub.dmPaperSize.set(c.paper);
+    pdev_->devmode.pub.dmPaperWidth.set(c.width);
+    pdev_->devmode.pub.dmPaperLength.set(c.length);
+    SetDmWord(pdev_, 1712, c.feed);
+    std::string got;
+    for (int d = 0; d < 4; ++d) got += static_cast<char>('0' + RemapSideDigit(pdev_, d));
+    EXPECT_EQ(got, c.digits) << c.paper << " " << c.width << "x" << c.length << " feed " << c.feed;
+  }
+  // The finishing turn: with a finishing bit and the long-edge binding.
+  SetDmDword(pdev_, 1068, 0x40);
+  pdev_->vec.bindingEdge = 1;
+  EXPECT_EQ(FinishingTurn(pdev_, 1), 3);
+  pdev_->vec.bindingEdge = 2;
+  EXPECT_EQ(FinishingTurn(pdev_, 1), 1);
+}
+
+TEST(VectorRoad, ScreenCodesAndGreyObjects) {
+  PclPdev p{};
+  struct Case {
+    DWORD type;
+    SHORT select, halftone, fine, screen;
+    bool shortMenu;
+    BYTE expected[3];
+  } cases[] = {
+      {0, 0, 0, 0, 0, false, {255, 2, 1}}, {1, 0, 0, 0, 0, false, {6, 0, 8}},  {3, 0, 0, 0, 0, false, {6, 0, 4}},
+      {5, 0, 0, 0, 0, false, {5, 0, 1}},   {4, 1, 2, 0, 0, false, {255, 1, 8}}, {2, 1, 0, 1, 3, true, {7, 0, 1}},
+      {2, 1, 0, 0, 0, true, {255, 1, 1}},  {2, 0, 0, 0, 0, true, {6, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SetDmWord(&p, 936, static_cast<WORD>(c.select));
+    SetDmWord(&p, 910, static_cast<WORD>(c.halftone));
+    SetDmWord(&p, 902, static_cast<WORD>(c.fine));
+    SetDmWord(&p, 912, static_cast<WORD>(c.screen));
+    p.caps.flags.set(c.shortMenu ? kCapShortMenu : 0);
+    BYTE out[3];
+    SelectScreenCode(&p, c.type, out);
+    EXPECT_EQ(std::vector<BYTE>(out, out + 3), std::vector<BYTE>(c.expected, c.expected + 3)) << c.type;
+  }
+  // Grey objects, asked for with colour output and the neutral-grey bit.
+  SetDmWord(&p, 898, 1);
+  DmBytes(&p)[1060] = 0x2;
+  const ULONG grey = 0x808080, red = 0x0000FF, white = 0xFFFFFF;
+  EXPECT_EQ(GetEffectiveColorMode(&p, nullptr, nullptr, &grey, 1), 0u);
+  EXPECT_EQ(GetEffectiveColorMode(&p, nullptr, nullptr, &red, 1), 1u);
+  EXPECT_EQ(GetEffectiveColorMode(&p, nullptr, nullptr, &white, 1), 1u);
+  BYTE bits[4] = {0x80, 0, 0, 0};  // 1 bpp, 2 x 1: index 1 then 0
+  SURFOBJ brush{};
+  brush.sizlBitmap = {2, 1};
+  brush.pvScan0 = bits;
+  brush.lDelta = 4;
+  brush.iBitmapFormat = 1;
+  const ULONG greys[2] = {0x202020, 0xC0C0C0}, mixed[2] = {0x202020, 0x00FF00};
+  ULONG two[2];
+  EXPECT_EQ(FindTwoColors(&brush, greys, two), 1);
+  EXPECT_EQ(two[0], 0xC0C0C0u);
+  EXPECT_EQ(two[1], 0x202020u);
+  EXPECT_EQ(GetEffectiveColorMode(&p, &brush, greys, nullptr, 1), 0u);
+  EXPECT_EQ(GetEffectiveColorMode(&p, &brush, mixed, nullptr, 1), 1u);
+  brush.sizlBitmap = {1, 1};  // one colour
+  EXPECT_EQ(FindTwoColors(&brush, greys, two), 0);
+  EXPECT_EQ(two[1], static_cast<ULONG>(-1));
+  DmBytes(&p)[1060] = 0;  // not asked for: the colour word
+  EXPECT_EQ(GetEffectiveColorMode(&p, nullptr, nullptr, &grey, 1), 1u);
+}
+
+}  // namespace
+}  // namespace ze::testing
