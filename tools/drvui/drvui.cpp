@@ -22,6 +22,8 @@
 #include "platform/base/last_error.h"
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/print_ticket_provider.h"
 #include "platform/module/module.h"
@@ -29,6 +31,7 @@
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/system/file_modes.h"
 
 namespace {
 
@@ -63,6 +66,10 @@ void Usage(FILE* to) {
                "      the module's PrintTicket provider (DllGetClassObject), bound to the printer:\n"
                "      its PrintCapabilities (for a ticket, if given), a ticket into a DEVMODE\n"
                "      (into the printer's default DEVMODE unless --in), a DEVMODE into a ticket\n"
+               "  drvui event PRINTER initialize|refresh|upgrade\n"
+               "      DrvPrinterEvent (PRINTER_EVENT_INITIALIZE or _CACHE_REFRESH) or\n"
+               "      DrvUpgradePrinter, then the printer data they set and the mode of the\n"
+               "      machine INI\n"
                "\n"
                "Exit status 0 on success, 1 when a call fails, 2 for bad arguments or files.\n");
 }
@@ -422,6 +429,53 @@ int JobAttrs(const Args& a) {
   return 0;
 }
 
+typedef BOOL(WINAPI* PrinterEventFn)(LPWSTR, INT, DWORD, LONG_PTR);
+typedef BOOL(WINAPI* UpgradeFn)(DWORD, LPBYTE);
+
+int Event(const Args& a) {
+  NeedPositional(a, 2, "event");
+  const std::string& what = a.positional[1];
+  if (what != "initialize" && what != "refresh" && what != "upgrade")
+    Fail(2, "event: unknown event " + what + " (initialize, refresh, upgrade)");
+  Printer printer(a.positional[0]);
+  Module ui(ModuleFor(a, &printer));
+  if (what == "upgrade") {
+    DRIVER_UPGRADE_INFO_1 info{printer.name(), nullptr};
+    if (!ui.Export<UpgradeFn>("DrvUpgradePrinter")(1, reinterpret_cast<LPBYTE>(&info)))
+      Fail(1, "DrvUpgradePrinter failed (error " + std::to_string(GetLastError()) + ")");
+  } else {
+    const INT event = what == "initialize" ? PRINTER_EVENT_INITIALIZE : PRINTER_EVENT_CACHE_REFRESH;
+    if (!ui.Export<PrinterEventFn>("DrvPrinterEvent")(printer.name(), event, PRINTER_EVENT_FLAG_NO_UI, 0))
+      Fail(1, "DrvPrinterEvent failed");
+  }
+  for (const char16_t* name : {u"PrinterData", u"FreeMem", u"DirectRaster", u"DeviceOption", u"SourceOption",
+                               u"PunchUnit", u"DefaultFont"}) {
+    BYTE data[512] = {};
+    DWORD type = 0, needed = 0;
+    if (GetPrinterDataW(printer.handle(), const_cast<LPWSTR>(name), &type, data, sizeof data - 2, &needed) !=
+        ERROR_SUCCESS)
+      continue;
+    std::string value;
+    if (type == REG_DWORD) {
+      DWORD v = 0;
+      std::memcpy(&v, data, sizeof v);
+      value = std::to_string(v);
+    } else {
+      std::u16string text(reinterpret_cast<const char16_t*>(data), needed / 2);
+      while (!text.empty() && text.back() == 0) text.pop_back();
+      value = "\"" + ze::Utf16ToUtf8(text) + "\"";
+    }
+    std::printf("%s %s\n", ze::Utf16ToUtf8(name).c_str(), value.c_str());
+  }
+  WCHAR common[MAX_PATH];
+  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common))) {
+    std::u16string ini = std::u16string(common) + u"\\Zepdata\\Drv\\ZEBJ\\ZEBJ.INI";
+    const DWORD mode = GetFileModeW(ini.c_str());
+    if (mode != ZE_MODE_INVALID) std::printf("ZEBJ.INI mode %04o\n", static_cast<unsigned>(mode));
+  }
+  return 0;
+}
+
 int Show(const Args& a) {
   NeedPositional(a, 1, "show");
   const std::vector<BYTE> in = ReadDevmodeFile(a.positional[0]);
@@ -628,6 +682,7 @@ int main(int argc, char** argv) {
     if (command == "caps") return Caps(a);
     if (command == "jobattrs") return JobAttrs(a);
     if (command == "show") return Show(a);
+    if (command == "event") return Event(a);
     if (command == "ticket") return Ticket(a);
     Fail(2, "unknown command " + command + " (drvui --help)");
   } catch (const Failure& f) {
