@@ -206,7 +206,17 @@ int StartDocW(HDC handle, const DOCINFOW* doc) {
   if (dc->Event(DOCUMENTEVENT_STARTDOC, sizeof info, &info, 0, nullptr) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
   // The module may have pointed the name elsewhere.
   dc->docName = doc->lpszDocName ? doc->lpszDocName : u"";
-  DOC_INFO_1W job{dc->docName.data(), const_cast<LPWSTR>(doc->lpszOutput), const_cast<LPWSTR>(u"RAW")};
+  // The data type the application asks for, else the printer's own.
+  std::u16string datatype = doc->lpszDatatype && *doc->lpszDatatype ? doc->lpszDatatype : u"";
+  if (datatype.empty()) {
+    DWORD needed = 0;
+    GetPrinterW(dc->printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    if (needed && GetPrinterW(dc->printer, 2, info.data(), needed, &needed))
+      if (LPCWSTR t = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDatatype) datatype = t;
+  }
+  if (datatype.empty()) datatype = u"RAW";
+  DOC_INFO_1W job{dc->docName.data(), const_cast<LPWSTR>(doc->lpszOutput), datatype.data()};
   dc->jobId = StartDocPrinterW(dc->printer, 1, reinterpret_cast<LPBYTE>(&job));
   if (!dc->jobId) return SP_ERROR;
   dc->docOpen = true;

@@ -169,6 +169,14 @@ bool ValCodePathAllowed(const std::u16string& path, std::u16string& resolved) {
   return true;
 }
 
+// Decimal text by snprintf: the library's integer formatting would pin
+// this module in the process (it cannot be unloaded).
+std::string Decimal(long long v) {
+  char b[24];
+  std::snprintf(b, sizeof b, "%lld", v);
+  return b;
+}
+
 // Wipes a buffer that held a secret in the clear.
 void Wipe(void* p, size_t n) {
   volatile BYTE* b = static_cast<volatile BYTE*>(p);
@@ -184,7 +192,7 @@ typedef void(WINAPI* PFN_FreeBuffer)(char** result);
 void SendAuthentication(HDC dc, HANDLE printer, const PRINTER_INFO_2W* info, DriverDevmode& dm) {
   WCHAR path[MAX_PATH] = {};
   GetUserAuthDllPath(printer, info->pDriverName, path, MAX_PATH);
-  HMODULE m = *path ? LoadLibraryW(path) : nullptr;
+  HMODULE m = ModuleFileExists(path) ? LoadLibraryW(path) : nullptr;
   if (!m) return;
   auto pack = reinterpret_cast<PFN_Pack>(GetProcAddress(m, "AUTH_packAndEncrypt"));
   auto release = reinterpret_cast<PFN_FreeBuffer>(GetProcAddress(m, "AUTH_freeBuffer"));
@@ -247,7 +255,7 @@ void SendJobInformation(HDC dc, HANDLE printer, const PRINTER_INFO_2W* info, con
   if (IsTestAccount()) return;
   WCHAR module[MAX_PATH] = {}, ua[MAX_PATH] = {}, cap[MAX_PATH] = {};
   GetJobInfoDllPath(printer, info->pDriverName, module, MAX_PATH);
-  if (!*module || !FileExists(module)) return;
+  if (!ModuleFileExists(module)) return;
   GetUaDllPath(printer, info->pDriverName, ua, MAX_PATH);
   FindDriverCapFile(printer, cap, MAX_PATH);
   const std::string printerName = ToAnsi(info->pPrinterName ? info->pPrinterName : u"", 512);
@@ -387,12 +395,12 @@ void FirstPage(DcJobRecord& r, HDC dc, HANDLE printer, const PRINTER_INFO_2W* in
   const std::u16string model = Text(dm.modelName);
   const std::string port = JobPortText(info->pPortName, model.c_str());
   EscapeText(dc, 11030, port);
-  EscapeText(dc, 11039, job ? std::to_string(SecondsSince2000(job->Submitted)) : std::string("0"));
+  EscapeText(dc, 11039, job ? Decimal(SecondsSince2000(job->Submitted)) : std::string("0"));
   EscapeText(dc, 11040, JobHostText(info->pPortName, port));
   EscapeText(dc, 11041, JobMacText());
   const SHORT codeMode = dm.codePrintMode.get();
   if (dm.codePrintPassword.get() && (codeMode == 1 || codeMode == 2)) {
-    EscapeText(dc, 11042, std::to_string(dm.codePrintAnswer.get()));
+    EscapeText(dc, 11042, Decimal(dm.codePrintAnswer.get()));
     if (codeMode == 2) Escape(dc, 11043, dm.codePrintScrambled, sizeof dm.codePrintScrambled);
   }
   Escape(dc, 11051, nullptr, 0);
@@ -715,7 +723,7 @@ bool SetJobParameters(HANDLE printer, DWORD jobId, const std::u16string& paramet
 void WritePreviewFile(HANDLE printer, DWORD jobId, const DriverDevmode& dm) {
   std::u16string folder = DriverModuleFolder() ? DriverModuleFolder() : u"";
   std::u16string exe = folder + u"ZEPRE.EXE", dll = folder + u"ZEPRE.DLL";
-  if (!FileExists(exe.c_str()) || !FileExists(dll.c_str())) return;
+  if (!FileExists(exe.c_str()) || !ModuleFileExists(dll.c_str())) return;
   SetJobW(printer, jobId, 0, nullptr, JOB_CONTROL_PAUSE);
   WCHAR temp[MAX_PATH], file[MAX_PATH];
   bool started = false;
@@ -780,7 +788,7 @@ int StartDocPost(DcJobRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINT
   GetJobInfoDllPath(printer, info->pDriverName, jobInfo, MAX_PATH);
   std::u16string app;
   char record[kPrintingApplicationBytes];
-  if (j2 && *jobInfo && FileExists(jobInfo) && CallJobInfoModule(jobInfo, record)) {
+  if (j2 && ModuleFileExists(jobInfo) && CallJobInfoModule(jobInfo, record)) {
     const char* name = record[0] ? record : record + kPrintingExecutableAt;
     WCHAR wide[129] = {};
     MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 129);

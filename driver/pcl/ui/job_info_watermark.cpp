@@ -19,7 +19,7 @@ typedef int(WINAPI* PFN_GetProtecInfo2)(const JOB_INFO_1W* job, LPCWSTR printerN
 
 class Module {
  public:
-  explicit Module(LPCWSTR path) : m_(path && *path && FileExists(path) ? LoadLibraryW(path) : nullptr) {}
+  explicit Module(LPCWSTR path) : m_(ModuleFileExists(path) ? LoadLibraryW(path) : nullptr) {}
   ~Module() {
     if (m_) FreeLibrary(m_);
   }
@@ -60,6 +60,16 @@ int Bayer(int x, int y) {
 }
 
 }  // namespace
+
+BOOL ModuleFileExists(LPCWSTR path) {
+  if (!path || !*path) return FALSE;
+  if (FileExists(path)) return TRUE;
+  std::u16string p(path);
+  if (p.size() > 4 && ze::EqualsNoCase(std::u16string_view(p).substr(p.size() - 4), u".DLL"))
+    p.resize(p.size() - 4);
+  p += u".so";
+  return FileExists(p.c_str());
+}
 
 void JobInfoWatermarkModulePath(HANDLE printer, LPCWSTR driverName, LPWSTR out, DWORD size) {
   if (out && size) *out = 0;

@@ -28,6 +28,10 @@ static_assert(offsetof(JobInfoWatermark, size) == 16 && offsetof(JobInfoWatermar
               offsetof(JobInfoWatermark, density) == 26 && offsetof(JobInfoWatermark, colour) == 28 &&
               offsetof(JobInfoWatermark, lineSpacing) == 38);
 
+// Whether a module file is there: under its own name, or (for a ".DLL")
+// under the name the module loader maps it to.
+BOOL ModuleFileExists(LPCWSTR path);
+
 // The module's file for the printer's model, or empty.
 void JobInfoWatermarkModulePath(HANDLE printer, LPCWSTR driverName, LPWSTR out, DWORD size);
 // The record for the job (flags: the graphics module's answer to 11038), or

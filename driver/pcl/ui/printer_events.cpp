@@ -1,5 +1,6 @@
 #include "driver/pcl/ui/printer_events.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -155,7 +156,9 @@ BOOL SeedFontSubstitutions(LPCWSTR model) {
     const FontSubstRow& row = entry->fontSubst[i];
     std::u16string face = Text(row.faceName);
     if (face.empty()) continue;
-    std::u16string value = ze::Utf8ToUtf16(std::to_string(row.value.get()));
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%d", row.value.get());
+    std::u16string value = ze::Utf8ToUtf16(digits);
     wrote |= WritePrivateProfileStringW(section.c_str(), face.c_str(), value.c_str(), ini) != FALSE;
   }
   return wrote;
