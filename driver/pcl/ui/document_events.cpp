@@ -161,6 +161,7 @@ bool ValCodePathAllowed(const std::u16string& path, std::u16string& resolved) {
   std::error_code ec;
   const auto real = std::filesystem::weakly_canonical(native, ec);
   if (ec) return false;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
   const auto root = std::filesystem::weakly_canonical(base, ec);
   if (ec) return false;
   const auto rel = real.lexically_relative(root);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/spooler/jobs.h"
 #include "platform/strings/wide.h"
 #include "platform/system/shell.h"
+#include "platform/system/user.h"
 
 namespace {
 
@@ -276,16 +278,16 @@ TEST_F(DocumentEventTest, StaleStoredDevmodeIsRepairedOncePerProcess) {
     GetPrinterW(printer_, 8, b.data(), needed, &needed);
     return reinterpret_cast<DriverDevmode*>(reinterpret_cast<PRINTER_INFO_8W*>(b.data())->pDevMode)->stamp.words[0].get();
   };
-  // The printer was repaired by DefaultDevmode's DC already when the
-  // sample's stored DEVMODE was stale; either way a later stale one stays.
   storeStale();
   const WORD stale = storedStamp();
-  DeleteDC(CreateDCW(nullptr, kPrinterName, nullptr, nullptr));
-  const WORD after = storedStamp();
+  HDC first = CreateDCW(nullptr, kPrinterName, nullptr, nullptr);
+  EXPECT_EQ(storedStamp(), Dm(dm).stamp.words[0].get());  // repaired
+  // A second DC on the printer, the module still loaded: no second repair.
   storeStale();
-  DeleteDC(CreateDCW(nullptr, kPrinterName, nullptr, nullptr));
-  EXPECT_EQ(storedStamp(), stale);  // not repaired a second time in this process
-  (void)after;
+  HDC second = CreateDCW(nullptr, kPrinterName, nullptr, nullptr);
+  EXPECT_EQ(storedStamp(), stale);
+  DeleteDC(second);
+  DeleteDC(first);
 }
 
 TEST_F(DocumentEventTest, PreviewFileIsPrivateAndTheProgramGetsIt) {
@@ -323,6 +325,90 @@ TEST_F(DocumentEventTest, PreviewFileIsPrivateAndTheProgramGetsIt) {
   EXPECT_TRUE(reinterpret_cast<JOB_INFO_1W*>(b.data())->Status & JOB_STATUS_PAUSED);
   AbortDoc(dc);
   DeleteDC(dc);
+}
+
+TEST_F(DocumentEventTest, ValCodeFileOnlyFromTheDriverDataFolder) {
+  SetPrinterKey("ZEBJ.CAP", u"C8850", u"JobInfoDll", u"NOJOBI.DLL");
+  std::ofstream(cache_ + "/valcode.csv") << "inside";
+  std::ofstream(root_ + "/elsewhere.csv") << "outside";
+  const std::u16string outside = ze::files::ToWindowsPath(root_ + "/elsewhere.csv");
+  const std::u16string climbing = ze::files::ToWindowsPath(cache_) + u"\\..\\..\\..\\..\\..\\..\\elsewhere.csv";
+  struct {
+    std::u16string path;
+    std::string sent;
+  } cases[] = {
+      {u"valcode.csv", "inside"},
+      {ze::files::ToWindowsPath(cache_ + "/valcode.csv"), "inside"},
+      {outside, "<none>"},
+      {climbing, "<none>"},
+  };
+  // The module writes the data file's PATH into the machine INI when it
+  // first loads the model: a DC held open keeps it loaded.
+  HDC keep = CreateDCW(nullptr, kPrinterName, nullptr, nullptr);
+  for (const auto& c : cases) {
+    WritePrivateProfileStringW(u"VALCODE", u"PATH", c.path.c_str(), ze::files::ToWindowsPath(MachineIni()).c_str());
+    HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, nullptr);
+    DOCINFOW doc{sizeof doc, u"doc", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ze::gdi::TakeDeviceEscapes();
+    StartPage(dc);
+    std::string sent = "<none>";
+    for (const auto& e : ze::gdi::TakeDeviceEscapes())
+      if (e.code == 11032) sent.assign(e.input.begin(), e.input.end());
+    EXPECT_EQ(sent, c.sent) << ze::Utf16ToUtf8(c.path);
+    AbortDoc(dc);
+    DeleteDC(dc);
+  }
+  DeleteDC(keep);
+}
+
+TEST_F(DocumentEventTest, AuthenticationInputsByCase) {
+  SetPrinterKey("ZEBJ.CAP", u"C8850", u"JobInfoDll", u"NOJOBI.DLL");
+  AddAllModules();
+  const std::string log = root_ + "/auth.log";
+  setenv("ZE_STANDIN_AUTH_LOG", log.c_str(), 1);
+  WCHAR me[256];
+  DWORD n = 256;
+  ASSERT_TRUE(GetUserNameW(me, &n));
+  std::vector<BYTE> dm = DefaultDevmode();
+  struct {
+    const char16_t* user;
+    std::optional<std::u16string> domain;
+    const char* line;
+    std::u16string windowsName;
+  } cases[] = {
+      {u"office\\ann", std::nullopt, "user=ann domain=OFFICE mode=1 logon=0", me},
+      {u"bob", std::nullopt, "user=bob domain= mode=2 logon=0", me},
+      {u"", std::nullopt, "user= domain= mode=2 logon=0 password=none", me},
+      {u"office\\ann", u"corp.example", "user=ann domain=OFFICE mode=1 logon=0", me},
+      {u"office\\ann", u"corp.example", "user= domain= mode=1 logon=1 password=none", me},
+  };
+  int row = 0;
+  for (const auto& c : cases) {
+    std::filesystem::remove(log);
+    ze::system::SetDnsDomain(c.domain);
+    Dm(dm).uaUserName.set(c.user);
+    Dm(dm).uaGuest.set(0);
+    Dm(dm).uaUseLogin.set(++row == 5 ? 1 : 0);  // the logon identity, in a domain only
+    HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(dm.data()));
+    DOCINFOW doc{sizeof doc, u"doc", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ze::gdi::TakeDeviceEscapes();
+    StartPage(dc);
+    std::string name;
+    bool packed = false;
+    for (const auto& e : ze::gdi::TakeDeviceEscapes()) {
+      if (e.code == 11053) name.assign(e.input.begin(), e.input.end());
+      if (e.code == 11052) packed = !e.input.empty();
+    }
+    EXPECT_TRUE(packed) << ze::Utf16ToUtf8(c.user);
+    EXPECT_NE(Slurp(log).find(c.line), std::string::npos) << Slurp(log);
+    EXPECT_EQ(name, ze::Utf16ToUtf8(c.windowsName));
+    AbortDoc(dc);
+    DeleteDC(dc);
+  }
+  ze::system::SetDnsDomain(std::nullopt);
+  unsetenv("ZE_STANDIN_AUTH_LOG");
 }
 
 }  // namespace
