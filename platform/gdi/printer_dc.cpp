@@ -122,6 +122,7 @@ class PrinterDc final : public ze::KernelObject {
   DWORD jobId = 0;
   bool docOpen = false, pageOpen = false;
   std::u16string docName;
+  std::vector<ze::gdi::DrawnMark> drawing;
 };
 
 std::shared_ptr<PrinterDc> DcOf(HDC dc) {
@@ -365,6 +366,15 @@ std::vector<DeviceEscape> TakeDeviceEscapes() {
 std::vector<int> TakeDocumentEvents() {
   std::lock_guard<std::mutex> hold(log_lock);
   return std::exchange(events, {});
+}
+
+void DrawOnPrinterDc(HDC handle, DrawnMark mark) {
+  if (auto dc = ze::FindHandleAs<PrinterDc>(reinterpret_cast<HANDLE>(handle))) dc->drawing.push_back(std::move(mark));
+}
+
+std::vector<DrawnMark> TakePrinterDcDrawing(HDC handle) {
+  auto dc = ze::FindHandleAs<PrinterDc>(reinterpret_cast<HANDLE>(handle));
+  return dc ? std::exchange(dc->drawing, {}) : std::vector<DrawnMark>{};
 }
 
 const DEVMODEW* PrinterDcDevmode(HDC handle) {

@@ -668,8 +668,9 @@ void EndPage(DcJobRecord& r, HANDLE printer, HDC dc, const PRINTER_INFO_2W* info
     if (dm.scalePreset.get() != -1 && !(dm.detailBits.get() & 1) && dm.pub.dmScale.get() > 0)
       resolution = resolution * 100 / dm.pub.dmScale.get();
     std::u16string text = Text(dm.watermarkText);
-    DrawWatermarkOnPage(dc, Text(dm.watermarkName).c_str(), flags, designated, resolution, penResolution,
+    DrawWatermarkOnPage(dc, Text(dm.watermarkName).c_str(), &flags, designated, resolution, penResolution,
                         d ? d->UDWM_XOffset.get() : 0, d ? d->UDWM_YOffset.get() : 0, text.c_str(), dm.privatePart());
+    dm.watermarkFlags.set(flags);
   }
   if (r.jobInfoWatermark && r.jobInfoWatermark->text)
     DrawJobInfoWatermark(dc, r.jobInfoWatermark, penResolution, d ? d->UDWM_XOffset.get() : 0,

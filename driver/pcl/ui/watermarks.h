@@ -12,7 +12,8 @@
 // DEVMODE's print quality, scaled by the driver scale when that is on.
 LONG WatermarkPenResolution(const DriverDevmode& dm, const ModelCaps* caps);
 
-// The text watermark: `flags` bit 1 asks for the designated page only.
-void DrawWatermarkOnPage(HDC dc, LPCWSTR name, WORD flags, bool designated, LONG deviceResolution,
+// The text watermark: `flags` bit 1 asks for the designated page only; it
+// is cleared when no definition is found, so later pages skip the mark.
+void DrawWatermarkOnPage(HDC dc, LPCWSTR name, WORD* flags, bool designated, LONG deviceResolution,
                          LONG penResolution, LONG marginX, LONG marginY, LPCWSTR text, const BYTE* privatePart);
 void DrawJobInfoWatermark(HDC dc, const JobInfoWatermark* record, LONG resolution, LONG marginX, LONG marginY);

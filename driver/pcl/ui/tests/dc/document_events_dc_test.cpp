@@ -411,4 +411,40 @@ TEST_F(DocumentEventTest, AuthenticationInputsByCase) {
   unsetenv("ZE_STANDIN_AUTH_LOG");
 }
 
+TEST_F(DocumentEventTest, WatermarkDrawnAtThePagesEnd) {
+  SetPrinterKey("ZEBJ.CAP", u"C8850", u"JobInfoDll", u"NOJOBI.DLL");
+  setenv("ZE_FIXTURE_WATERMARK", "1", 1);
+  // The application's fonts: the face the watermark names.
+  std::string face = Slurp("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_FALSE(face.empty());
+  DWORD faces = 0;
+  HANDLE font = AddFontMemResourceEx(face.data(), static_cast<DWORD>(face.size()), nullptr, &faces);
+  ASSERT_NE(font, nullptr);
+  HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, nullptr);
+  DOCINFOW doc{sizeof doc, u"doc", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  StartPage(dc);
+  ze::gdi::TakeDeviceEscapes();
+  EndPage(dc);
+  EXPECT_EQ(Codes(), (std::vector<int>{11045, 10000, 11046, 11047, 10001}));
+  auto marks = ze::gdi::TakePrinterDcDrawing(dc);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].kind, ze::gdi::DrawnMark::kText);
+  EXPECT_EQ(marks[0].font.lfHeight, -600);  // 72 points at 600 dpi
+  EXPECT_EQ(marks[0].font.lfEscapement, 1);
+  EXPECT_EQ(marks[0].glyphs.size(), 5u);   // "DRAFT"
+  // Position 0: the top-left of the printable area, the text's bottom-left
+  // one text height below it.
+  EXPECT_GE(marks[0].points[0].x, 0);
+  EXPECT_GT(marks[0].points[0].y, 0);
+  // The mark is off: nothing is drawn.
+  setenv("ZE_FIXTURE_WATERMARK", "0", 1);
+  StartPage(dc);
+  EndPage(dc);
+  EXPECT_TRUE(ze::gdi::TakePrinterDcDrawing(dc).empty());
+  EndDoc(dc);
+  DeleteDC(dc);
+  RemoveFontMemResourceEx(font);
+}
+
 }  // namespace
