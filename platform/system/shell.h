@@ -1,8 +1,8 @@
 #pragma once
-// The shell and session services a driver calls inside an application:
-// temporary files, starting a helper program, names of the user and the
-// computer, the icon-title font, a printer client's impersonation, and the
-// common save-file dialog.
+// The session services a driver calls inside an application: temporary
+// files, names of the user and the computer, a printer client's
+// impersonation, and the common save-file dialog. (Starting a helper
+// program and the icon-title font are in platform/ui/shell_execute.h.)
 
 #include <functional>
 #include <optional>
@@ -11,7 +11,6 @@
 
 #include "platform/base/types.h"
 
-struct LOGFONTW;
 typedef struct HWND__* HWND;
 
 // A unique file "<prefix up to 3><hex>.tmp" in `folder`, created
@@ -21,16 +20,6 @@ UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
 // The user's temporary folder with its trailing backslash ($TMPDIR of the
 // machine root's drive C: when it maps, else C:\Windows\Temp).
 DWORD GetTempPathW(DWORD size, LPWSTR out);
-
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-
-// Starts `file` with `parameters` as its one argument, never through a
-// shell. Only a program in the folder of a loaded module of this process
-// (or one that tests allow) starts; a verb other than none or "open" is
-// refused. Answers a value above 32 on success, 2 (file not found), 5
-// (access denied) or 31 (no association) otherwise.
-HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder, INT show);
 
 // GetUserNameExW name formats.
 enum EXTENDED_NAME_FORMAT { NameUnknown = 0, NameFullyQualifiedDN = 1, NameSamCompatible = 2, NameDnsDomain = 12 };
@@ -44,10 +33,6 @@ enum EXTENDED_NAME_FORMAT { NameUnknown = 0, NameFullyQualifiedDN = 1, NameSamCo
 BOOLEAN GetUserNameExW(EXTENDED_NAME_FORMAT format, LPWSTR out, ULONG* size);
 // The host name, upper-case, cut at its first '.', at most 15 characters.
 BOOL GetComputerNameW(LPWSTR out, LPDWORD size);
-
-#define SPI_GETICONTITLELOGFONT 0x001F
-// SPI_GETICONTITLELOGFONT alone: the system's icon-title font.
-BOOL SystemParametersInfoW(UINT action, UINT param, PVOID out, UINT flags);
 
 // A printer client's identity: one user here, so both are no-ops that
 // succeed.
@@ -101,14 +86,5 @@ struct SaveFileCall {
   std::u16string defaultExtension;
 };
 std::vector<SaveFileCall> TakeSaveFileCalls();
-
-// ShellExecuteW records instead of starting when `record` is true; the
-// calls since the last take.
-struct ShellCall {
-  std::u16string file, parameters;
-  INT show;
-};
-void RecordShellExecute(bool record);
-std::vector<ShellCall> TakeShellCalls();
 
 }  // namespace ze::system

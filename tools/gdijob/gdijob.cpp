@@ -65,7 +65,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/gdi/engine.h"
-#include "platform/gdi/printer_dc.h"
+#include "platform/spooler/printer_dc.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"

@@ -27,13 +27,14 @@
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
-#include "platform/gdi/printer_dc.h"
+#include "platform/spooler/printer_dc.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/ports.h"
 #include "platform/strings/wide.h"
 #include "platform/system/shell.h"
+#include "platform/ui/shell_execute.h"
 #include "platform/system/time.h"
 #include "platform/system/user.h"
 #include "platform/system/version.h"
@@ -576,8 +577,9 @@ void StartDoc(DcJobRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINTER_
   if (doc) lstrcpynW(r.documentName, doc->lpszDocName ? doc->lpszDocName : u"", 255);
   WCHAR module[MAX_PATH] = {};
   JobInfoWatermarkModulePath(printer, info->pDriverName, module, MAX_PATH);
-  if (!*module || JobInfoWatermarkIsOn(module, info->pPrinterName) == -1) return;
-  if (JobInfoWatermarkIsOn(module, info->pPrinterName) == 0) {
+  const int first = *module ? JobInfoWatermarkIsOn(module, info->pPrinterName) : -1;
+  if (first == -1) return;
+  if (first == 0) {
     if (doc) {
       std::u16string name = std::u16string(kWatermarkOff) + (doc->lpszDocName ? doc->lpszDocName : u"");
       HGLOBAL block = GlobalAlloc(GHND, (name.size() + 1) * sizeof(WCHAR));
@@ -590,7 +592,7 @@ void StartDoc(DcJobRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINTER_
     LONG off = 0;
     Escape(dc, 11055, &off, sizeof off);
   }
-  if (JobInfoWatermarkIsOn(module, info->pPrinterName) != 0) {
+  if (JobInfoWatermarkIsOn(module, info->pPrinterName) > 0) {
     LONG on = 1;
     Escape(dc, 11055, &on, sizeof on);
   }

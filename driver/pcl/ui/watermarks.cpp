@@ -7,7 +7,7 @@
 #include "driver/core/device_options.h"
 #include "driver/core/lookups.h"
 #include "driver/pcl/ui/watermark_layout.h"
-#include "platform/gdi/printer_dc.h"
+#include "platform/spooler/printer_dc.h"
 #include "platform/strings/wide.h"
 
 namespace {

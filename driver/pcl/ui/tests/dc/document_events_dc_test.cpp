@@ -11,11 +11,12 @@
 #include "driver/core/tests/printer_fixture.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
-#include "platform/gdi/printer_dc.h"
+#include "platform/spooler/printer_dc.h"
 #include "platform/net/hosts.h"
 #include "platform/spooler/jobs.h"
 #include "platform/strings/wide.h"
 #include "platform/system/shell.h"
+#include "platform/ui/shell_execute.h"
 #include "platform/system/user.h"
 
 namespace {

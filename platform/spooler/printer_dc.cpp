@@ -1,6 +1,6 @@
 // The application's printer DC; see printer_dc.h.
 
-#include "platform/gdi/printer_dc.h"
+#include "platform/spooler/printer_dc.h"
 
 #include <cstring>
 #include <memory>

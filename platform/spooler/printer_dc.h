@@ -1,5 +1,6 @@
 #pragma once
-// The application's printer DC. Its creation, reset, document and page
+// The application's printer DC (here, beside the printers it opens). Its
+// creation, reset, document and page
 // calls and its deletion raise the document events of the printer's
 // user-interface module (DrvDocumentEvent of its ConfigFile) in GDI's
 // order, and drive the printer's graphics module (its DriverPath) through
