@@ -81,7 +81,10 @@ DcJobRecord* GetDcJobRecord(HDC dc, int event, void* pvIn) {
     table.highWater = 0;
   }
   DcJobRecord* r = nullptr;
-  const DEVMODEW* handedOut = pvIn ? *static_cast<DEVMODEW* const*>(pvIn) : nullptr;
+  // Only CREATEDCPOST hands in a DEVMODE pointer; other events' inputs are
+  // other things (a job id at STARTDOCPOST).
+  const DEVMODEW* handedOut =
+      pvIn && event == DOCUMENTEVENT_CREATEDCPOST ? *static_cast<DEVMODEW* const*>(pvIn) : nullptr;
   auto byDevmode = [](const DcJobRecord& x, const void* k) {
     return static_cast<const void*>(&x.devmode) == k;
   };
