@@ -486,7 +486,14 @@ void WriteValCodeDataPath() {
   WCHAR name[kValueChars], path[kValueChars];
   std::u16string shared;
   if (ReadDriverDataString(u"Common", u"InitDataFile3", name, kValueChars, FALSE)) shared = DriverFilePath(name);
-  GetPrivateProfileStringW(u"ValCode", u"Path", u"c:\\temp\\valcode.csv", path, kValueChars,
+  // Every user's job sends this file whole: by default it lives in the
+  // driver's data folder, beside the machine INI, where users cannot write.
+  std::u16string fallback = u"valcode.csv";
+  if (LPCWSTR ini = MachineIniPath(); ini && *ini) {
+    std::u16string folder(ini);
+    fallback = folder.substr(0, folder.rfind(u'\\') + 1) + fallback;
+  }
+  GetPrivateProfileStringW(u"ValCode", u"Path", fallback.c_str(), path, kValueChars,
                            shared.empty() ? nullptr : shared.c_str());
   WritePrivateProfileStringW(u"VALCODE", u"PATH", path, MachineIniPath());
 }

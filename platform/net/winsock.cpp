@@ -43,6 +43,10 @@ void SetInterfaceListForTests(std::optional<std::vector<Interface>> list) {
   TestList() = std::move(list);
 }
 
+bool IsStarted() { return startups.load() > 0; }
+
+void SetLastWsaError(int error) { last_wsa_error = error; }
+
 std::vector<Interface> InterfaceList() {
   {
     std::lock_guard<std::mutex> lock(ListLock());
@@ -74,7 +78,8 @@ int WSAStartup(WORD version, LPWSADATA data) {
   if (!data) return WSAEFAULT;
   if ((version & 0xFF) < 1) return WSAVERNOTSUPPORTED;
   std::memset(data, 0, sizeof *data);
-  data->wVersion = 0x0202;
+  // The version the caller will use: the one asked for, up to ours.
+  data->wVersion = (version & 0xFF) > 2 || ((version & 0xFF) == 2 && (version >> 8) > 2) ? 0x0202 : version;
   data->wHighVersion = 0x0202;
   std::strcpy(data->szDescription, "WinSock 2.0");
   std::strcpy(data->szSystemStatus, "Running");

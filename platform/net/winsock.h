@@ -98,4 +98,8 @@ struct Interface {
 void SetInterfaceListForTests(std::optional<std::vector<Interface>> list);
 std::vector<Interface> InterfaceList();
 
+// Whether WSAStartup holds more than WSACleanup released.
+bool IsStarted();
+void SetLastWsaError(int error);
+
 }  // namespace ze::net

@@ -17,6 +17,12 @@ struct Job {
   std::u16string document;
   std::u16string machine, user;
   DWORD status = JOB_STATUS_SPOOLING;
+  std::u16string datatype = u"RAW";
+  std::u16string parameters;
+  std::u16string processor = u"winprint";
+  DWORD priority = 1;
+  DWORD position = 0;
+  SYSTEMTIME submitted{};
 };
 
 struct Jobs {
@@ -52,10 +58,16 @@ bool NameOf(HANDLE printer, std::u16string& name) {
 
 }  // namespace
 
-DWORD AddJob(std::u16string_view printer, std::u16string_view document) {
+DWORD AddJob(std::u16string_view printer, std::u16string_view document, std::u16string_view datatype) {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
   std::lock_guard<std::mutex> lock(J().lock);
   DWORD id = J().next++;
-  J().jobs[id] = {std::u16string(printer), std::u16string(document)};
+  Job job{std::u16string(printer), std::u16string(document)};
+  if (!datatype.empty()) job.datatype = datatype;
+  job.submitted = now;
+  job.position = static_cast<DWORD>(J().jobs.size() + 1);
+  J().jobs[id] = std::move(job);
   return id;
 }
 
@@ -166,10 +178,12 @@ BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE out, DWORD size, 
   }
   ze::spooler::Job job;
   if (!ze::spooler::ReadJob(printer, job_id, job)) return FALSE;
-  const std::u16string* texts[] = {&job.printer, &job.machine, &job.user, &job.document};
+  const std::u16string* texts[] = {&job.printer, &job.machine, &job.user, &job.document, &job.datatype,
+                                   &job.parameters, &job.processor};
+  const size_t count = level == 1 ? 5 : 7;
   const DWORD head = level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W);
   DWORD total = head;
-  for (auto* t : texts) total += static_cast<DWORD>((t->size() + 1) * sizeof(WCHAR));
+  for (size_t i = 0; i < count; ++i) total += static_cast<DWORD>((texts[i]->size() + 1) * sizeof(WCHAR));
   if (needed) *needed = total;
   if (!out || size < total) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -177,19 +191,22 @@ BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE out, DWORD size, 
   }
   std::memset(out, 0, head);
   LPWSTR at = reinterpret_cast<LPWSTR>(out + head);
-  LPWSTR* slots[4];
+  LPWSTR* slots[7] = {};
   if (level == 1) {
     auto* info = reinterpret_cast<JOB_INFO_1W*>(out);
     slots[0] = &info->pPrinterName, slots[1] = &info->pMachineName, slots[2] = &info->pUserName;
-    slots[3] = &info->pDocument;
-    info->JobId = job_id, info->Status = job.status, info->Priority = 1;
+    slots[3] = &info->pDocument, slots[4] = &info->pDatatype;
+    info->JobId = job_id, info->Status = job.status, info->Priority = job.priority;
+    info->Position = job.position, info->Submitted = job.submitted;
   } else {
     auto* info = reinterpret_cast<JOB_INFO_2W*>(out);
     slots[0] = &info->pPrinterName, slots[1] = &info->pMachineName, slots[2] = &info->pUserName;
-    slots[3] = &info->pDocument;
-    info->JobId = job_id, info->Status = job.status, info->Priority = 1;
+    slots[3] = &info->pDocument, slots[4] = &info->pDatatype, slots[5] = &info->pParameters;
+    slots[6] = &info->pPrintProcessor;
+    info->JobId = job_id, info->Status = job.status, info->Priority = job.priority;
+    info->Position = job.position, info->Submitted = job.submitted;
   }
-  for (size_t i = 0; i < 4; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     *slots[i] = at;
     std::memcpy(at, texts[i]->c_str(), (texts[i]->size() + 1) * sizeof(WCHAR));
     at += texts[i]->size() + 1;
@@ -197,7 +214,7 @@ BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE out, DWORD size, 
   return TRUE;
 }
 
-BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE, DWORD command) {
+BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE info, DWORD command) {
   std::u16string name;
   if (!ze::spooler::NameOf(printer, name)) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -206,12 +223,33 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE, DWORD command) {
   std::lock_guard<std::mutex> lock(J().lock);
   J().calls.push_back({ze::spooler::SpoolerCall::kSetJob, name, job_id, level, command, 0});
   auto it = J().jobs.find(job_id);
-  if (level != 0 || it == J().jobs.end() || !ze::EqualsNoCase(it->second.printer, name)) {
+  if (level > 2 || (level != 0 && !info) || it == J().jobs.end() || !ze::EqualsNoCase(it->second.printer, name)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (command == JOB_CONTROL_CANCEL || command == JOB_CONTROL_DELETE) it->second.status |= JOB_STATUS_DELETING;
-  if (command == JOB_CONTROL_SENT_TO_PRINTER) it->second.status = (it->second.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTED;
+  ze::spooler::Job& job = it->second;
+  auto take = [](std::u16string& field, LPCWSTR text) {
+    if (text) field = text;
+  };
+  if (level == 1) {
+    const auto* j = reinterpret_cast<const JOB_INFO_1W*>(info);
+    take(job.document, j->pDocument);
+    take(job.datatype, j->pDatatype);
+    if (j->Priority) job.priority = j->Priority;
+    if (j->Position != JOB_POSITION_UNSPECIFIED) job.position = j->Position;
+  } else if (level == 2) {
+    const auto* j = reinterpret_cast<const JOB_INFO_2W*>(info);
+    take(job.document, j->pDocument);
+    take(job.datatype, j->pDatatype);
+    take(job.parameters, j->pParameters);
+    if (j->Priority) job.priority = j->Priority;
+    if (j->Position != JOB_POSITION_UNSPECIFIED) job.position = j->Position;
+    J().calls.back().parameters = job.parameters;
+  }
+  if (command == JOB_CONTROL_CANCEL || command == JOB_CONTROL_DELETE) job.status |= JOB_STATUS_DELETING;
+  if (command == JOB_CONTROL_SENT_TO_PRINTER) job.status = (job.status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_PRINTED;
+  if (command == JOB_CONTROL_PAUSE) job.status |= JOB_STATUS_PAUSED;
+  if (command == JOB_CONTROL_RESUME) job.status &= ~JOB_STATUS_PAUSED;
   return TRUE;
 }
 

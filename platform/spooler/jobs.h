@@ -111,21 +111,26 @@ struct PRINTER_INFO_5W {
 
 #define PRINTER_CONTROL_SET_STATUS 4u
 
-// Levels 1 and 2 (at 2 the printer, machine, user and document names, the
-// others empty or zero). A job id this spooler does not know:
-// ERROR_INVALID_PARAMETER.
+#define JOB_POSITION_UNSPECIFIED 0u
+
+// Levels 1 and 2: the names, data type, Submitted (UTC), position and status;
+// at level 2 also the parameters and print processor (the others empty or
+// zero). A job id this spooler does not know: ERROR_INVALID_PARAMETER.
 BOOL GetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD size, LPDWORD needed);
 // Level 2: the printer, machine, user and document names (the others
 // empty or zero); an unknown job as for GetJobW.
 BOOL GetJobA(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD size, LPDWORD needed);
-// Level 0 with a command: cancel and delete mark the job deleting, sent to
-// printer marks it printed.
+// A command (with level 0, or with a record of level 1 or 2): cancel and
+// delete mark the job deleting, sent to printer marks it printed, pause and
+// resume set and clear JOB_STATUS_PAUSED. A record sets the document name,
+// data type, priority, position (unless JOB_POSITION_UNSPECIFIED) and, at
+// level 2, the parameters; null texts stay.
 BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD command);
 
 namespace ze::spooler {
 
-// A new job on a printer; answers its id (never 0).
-DWORD AddJob(std::u16string_view printer, std::u16string_view document);
+// A new job on a printer; answers its id (never 0). Submitted is now.
+DWORD AddJob(std::u16string_view printer, std::u16string_view document, std::u16string_view datatype = u"RAW");
 // SetPrinterW's level 0 (platform/spooler/spooler.h) with a control command:
 // the printer-status set, `info` being the status value itself.
 BOOL SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
@@ -146,6 +151,7 @@ struct SpoolerCall {
   DWORD level;
   DWORD command;
   DWORD value;    // SetPrinterW: the status set (level 0), the action (level 7)
+  std::u16string parameters;  // SetJobW level 2: the job's parameters after the call
 };
 // The calls recorded since the last take.
 std::vector<SpoolerCall> TakeSpoolerCalls();

@@ -9,7 +9,10 @@
 #include "platform/base/last_error.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
+#include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
+
+#include <vector>
 
 
 namespace {
@@ -21,7 +24,6 @@ struct Job {
 
 std::mutex g_lock;
 std::map<HANDLE, Job> g_jobs;
-DWORD g_nextId = 1;
 ze::spooler::WriteFaults g_faults;
 DWORD g_calls = 0;
 
@@ -57,7 +59,20 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     return 0;
   }
   ze::files::MakeFolders(SpoolFolder());
-  const DWORD id = g_nextId++;
+  // The job the spooler keeps (GetJobW, SetJobW) under the same id.
+  std::u16string printerName;
+  {
+    DWORD needed = 0;
+    GetPrinterW(printer, 2, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed ? needed : 1);
+    if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
+      auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
+      if (p2->pPrinterName) printerName = p2->pPrinterName;
+    }
+  }
+  const auto* doc = reinterpret_cast<const DOC_INFO_1W*>(docInfo);
+  const DWORD id = ze::spooler::AddJob(printerName, doc->pDocName ? doc->pDocName : u"",
+                                       doc->pDatatype ? doc->pDatatype : u"RAW");
   FILE* f = std::fopen(ze::spooler::SpoolFilePath(id).c_str(), "wb");
   if (!f) {
     SetLastError(ERROR_ACCESS_DENIED);

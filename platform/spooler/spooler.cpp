@@ -20,6 +20,7 @@
 #include "platform/module/module.h"
 #include "platform/registry/registry.h"
 #include "platform/spooler/jobs.h"
+#include "platform/spooler/print_processors.h"
 #include "platform/strings/wide.h"
 
 namespace ze::spooler {
@@ -357,6 +358,8 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     });
   }
   std::vector<BYTE> devmode = ze::spooler::StoredDevmode(ze::spooler::GlobalDevmodeFile(*p));
+  ze::files::IniFile settings;
+  ze::files::IniFile::Load(p->state + "/settings.ini", settings);
   return ze::spooler::Pack(buffer, size, needed, sizeof(PRINTER_INFO_2W), [&](ze::spooler::Packer& k, bool write) {
     using ze::spooler::IniText;
     std::u16string driver = IniText(ini, u"Printer", u"DriverName", IniText(ini, u"Driver", u"Name").c_str());
@@ -368,7 +371,9 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     LPWSTR drv = k.Add(driver);
     LPWSTR comment = k.Add(IniText(ini, u"Printer", u"Comment"));
     LPWSTR location = k.Add(IniText(ini, u"Printer", u"Location"));
-    LPWSTR processor = k.Add(IniText(ini, u"Printer", u"PrintProcessor", u"winprint"));
+    LPWSTR processor = k.Add(settings.Value(u"Printer", u"PrintProcessor")
+                                 ? *settings.Value(u"Printer", u"PrintProcessor")
+                                 : IniText(ini, u"Printer", u"PrintProcessor", u"winprint"));
     LPWSTR datatype = k.Add(IniText(ini, u"Printer", u"Datatype", u"RAW"));
     void* dm = k.AddBytes(devmode);
     if (!write) return;
@@ -412,6 +417,20 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command) {
   }
   DEVMODEW* devmode = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pDevMode
                                  : reinterpret_cast<PRINTER_INFO_8W*>(buffer)->pDevMode;
+  // Level 2 also sets the print processor, kept beside the stored DEVMODEs.
+  if (LPCWSTR processor = level == 2 ? reinterpret_cast<PRINTER_INFO_2W*>(buffer)->pPrintProcessor : nullptr) {
+    if (!ze::spooler::IsPrintProcessorInstalled(processor)) {
+      SetLastError(ERROR_UNKNOWN_PRINTPROCESSOR);
+      return FALSE;
+    }
+    ze::files::MakeFolders(p->state);
+    if (ze::files::EditIniFile(p->state + "/settings.ini",
+                               {{ze::files::IniEdit::kSet, u"Printer", u"PrintProcessor", processor}},
+                               u"\n") != ERROR_SUCCESS) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  }
   if (level == 2 && !devmode) return TRUE;
   if (devmode && ze::spooler::DevmodeSize(devmode) == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -14,6 +14,9 @@
 #define CP_UTF8 65001u
 #define MB_ERR_INVALID_CHARS 0x00000008u
 #define WC_ERR_INVALID_CHARS 0x00000080u
+// Accepted and without effect: the texts met here are precomposed, so there
+// is nothing to compose before the conversion.
+#define WC_COMPOSITECHECK 0x00000200u
 
 // Windows semantics: a length of -1 means NUL-terminated, the terminator
 // included in the count; an output size of 0 asks for the size needed; a

@@ -118,3 +118,39 @@ extern "C" ZE_EXPORT int GetPrintingApplication(int, char* buffer, DWORD* size) 
   *size = kSize;
   return 0;
 }
+
+// Mode 4: the job-information command in the first buffer and the
+// access-control data in the second, from the access-control request.
+extern "C" ZE_EXPORT int GetJobInfoAccessCtrlCmd(int mode, const void* request, char* buffer1, DWORD* size1,
+                                                 char* buffer2, DWORD* size2) {
+  struct AccessRequest {
+    const char* printer_name;
+    const char* capability_path;
+    LONG job_id;
+    LONG pages_per_sheet;
+    const char* application_name;
+    LONG access_control;
+    const char* auth_text1;
+    const char* auth_text2;
+    LONG zero;
+  };
+  static_assert(offsetof(AccessRequest, access_control) == 32 && offsetof(AccessRequest, zero) == 56);
+  if (mode != 4 || !request || !size1 || !size2) return -1;
+  const auto* r = static_cast<const AccessRequest*>(request);
+  RequestMode2 app{r->printer_name, r->capability_path, r->job_id, r->pages_per_sheet, r->application_name, 0};
+  const std::string command = JobInfoText(2, &app);
+  const std::string access = "@PJL JOBATTR=\"@ACCS=" + std::to_string(r->access_control) + "\"\n@PJL JOBATTR=\"@AUTH=" +
+                             Quoted(r->auth_text1, 64) + "\"\n";
+  if (!buffer1 || !buffer2) {
+    if (FailureAsked("zero-size")) return 0;
+    *size1 = static_cast<DWORD>(command.size());
+    *size2 = static_cast<DWORD>(access.size());
+    return 1;
+  }
+  if (FailureAsked("fail-fill") || *size1 < command.size() || *size2 < access.size()) return -1;
+  std::memcpy(buffer1, command.data(), command.size());
+  std::memcpy(buffer2, access.data(), access.size());
+  *size1 = static_cast<DWORD>(command.size());
+  *size2 = static_cast<DWORD>(access.size());
+  return 0;
+}

@@ -22,6 +22,8 @@
 #include "platform/base/last_error.h"
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/print_ticket_provider.h"
 #include "platform/module/module.h"
@@ -33,6 +35,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/system/file_modes.h"
 
 namespace {
 
@@ -82,6 +85,10 @@ void Usage(FILE* to) {
                "        select ID INDEX | press ID | type ID TEXT   any control of the pages\n"
                "        option duplex|storage|finisher   toggle an installed option (--device)\n"
                "        accept | cancel                  end the sheet (default: accept)\n"
+               "  drvui event PRINTER initialize|refresh|upgrade\n"
+               "      DrvPrinterEvent (PRINTER_EVENT_INITIALIZE or _CACHE_REFRESH) or\n"
+               "      DrvUpgradePrinter, then the printer data they set and the mode of the\n"
+               "      machine INI\n"
                "\n"
                "Exit status 0 on success, 1 when a call fails, 2 for bad arguments or files.\n");
 }
@@ -445,6 +452,56 @@ int JobAttrs(const Args& a) {
 }
 
 void PrintDevmode(const std::vector<BYTE>& in) {
+typedef BOOL(WINAPI* PrinterEventFn)(LPWSTR, INT, DWORD, LONG_PTR);
+typedef BOOL(WINAPI* UpgradeFn)(DWORD, LPBYTE);
+
+int Event(const Args& a) {
+  NeedPositional(a, 2, "event");
+  const std::string& what = a.positional[1];
+  if (what != "initialize" && what != "refresh" && what != "upgrade")
+    Fail(2, "event: unknown event " + what + " (initialize, refresh, upgrade)");
+  Printer printer(a.positional[0]);
+  Module ui(ModuleFor(a, &printer));
+  if (what == "upgrade") {
+    DRIVER_UPGRADE_INFO_1 info{printer.name(), nullptr};
+    if (!ui.Export<UpgradeFn>("DrvUpgradePrinter")(1, reinterpret_cast<LPBYTE>(&info)))
+      Fail(1, "DrvUpgradePrinter failed (error " + std::to_string(GetLastError()) + ")");
+  } else {
+    const INT event = what == "initialize" ? PRINTER_EVENT_INITIALIZE : PRINTER_EVENT_CACHE_REFRESH;
+    if (!ui.Export<PrinterEventFn>("DrvPrinterEvent")(printer.name(), event, PRINTER_EVENT_FLAG_NO_UI, 0))
+      Fail(1, "DrvPrinterEvent failed");
+  }
+  for (const char16_t* name : {u"PrinterData", u"FreeMem", u"DirectRaster", u"DeviceOption", u"SourceOption",
+                               u"PunchUnit", u"DefaultFont"}) {
+    BYTE data[512] = {};
+    DWORD type = 0, needed = 0;
+    if (GetPrinterDataW(printer.handle(), const_cast<LPWSTR>(name), &type, data, sizeof data - 2, &needed) !=
+        ERROR_SUCCESS)
+      continue;
+    std::string value;
+    if (type == REG_DWORD) {
+      DWORD v = 0;
+      std::memcpy(&v, data, sizeof v);
+      value = std::to_string(v);
+    } else {
+      std::u16string text(reinterpret_cast<const char16_t*>(data), needed / 2);
+      while (!text.empty() && text.back() == 0) text.pop_back();
+      value = "\"" + ze::Utf16ToUtf8(text) + "\"";
+    }
+    std::printf("%s %s\n", ze::Utf16ToUtf8(name).c_str(), value.c_str());
+  }
+  WCHAR common[MAX_PATH];
+  if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, common))) {
+    std::u16string ini = std::u16string(common) + u"\\Zepdata\\Drv\\ZEBJ\\ZEBJ.INI";
+    const DWORD mode = GetFileModeW(ini.c_str());
+    if (mode != ZE_MODE_INVALID) std::printf("ZEBJ.INI mode %04o\n", static_cast<unsigned>(mode));
+  }
+  return 0;
+}
+
+int Show(const Args& a) {
+  NeedPositional(a, 1, "show");
+  const std::vector<BYTE> in = ReadDevmodeFile(a.positional[0]);
   const auto* h = reinterpret_cast<const DEVMODEW*>(in.data());
   const WORD pub = h->dmSize.get(), extra = h->dmDriverExtra.get();
   std::printf("size %zu (public %u, private %u)\n", in.size(), pub, extra);
@@ -880,6 +937,7 @@ int main(int argc, char** argv) {
     if (command == "caps") return Caps(a);
     if (command == "jobattrs") return JobAttrs(a);
     if (command == "show") return Show(a);
+    if (command == "event") return Event(a);
     if (command == "ticket") return Ticket(a);
     if (command == "sheet") return Sheet(a);
     Fail(2, "unknown command " + command + " (drvui --help)");

@@ -35,6 +35,14 @@
 // --fail-write N makes WritePrinter call N and later ones fail; --abort-at N
 // makes the engine's abort check answer TRUE from call N.
 //
+// --ui NAME prints the script through an application's printer DC instead:
+// the DC raises the document events in the printer's user-interface module
+// NAME (its ConfigFile) and drives the graphics module under them. Script
+// lines: startdoc [NAME]; page (StartPage and EndPage); escape CODE
+// [text:T|wtext:T|hex:H|size:N] [out:N] (ExtEscape, wtext as UTF-16);
+// reset (ResetDC with the DC's DEVMODE); enddoc; abortdoc. Each escape that
+// reached the graphics module is printed as "device CODE SIZE -> RESULT".
+//
 // --devices drives only the device lifecycle: DrvEnableDriver (its function
 // table is printed), DrvEnablePDEV and DrvCompletePDEV, then with
 // --reset-devmode a second device from that DEVMODE and DrvResetPDEV from
@@ -57,6 +65,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/gdi/engine.h"
+#include "platform/spooler/printer_dc.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
@@ -103,7 +112,10 @@ void Usage(FILE* f) {
       "       gdijob --printer DIR [--module NAME] [--devmode FILE] --devices\n"
       "              [--reset-devmode FILE] [--dump FILE]\n"
       "Enables, optionally resets and disables devices, printing each one's GDIINFO,\n"
-      "DEVINFO and merged DEVMODE.\n",
+      "DEVINFO and merged DEVMODE.\n"
+      "       gdijob --printer DIR --ui NAME [--devmode FILE] SCRIPT -o JOB\n"
+      "Prints SCRIPT (startdoc [NAME]; page; escape ...; reset; enddoc) through an\n"
+      "application's printer DC, whose document events run in NAME.\n",
       f);
 }
 
@@ -405,10 +417,99 @@ class Session {
   bool docOpen_ = false;
 };
 
+// The script through an application DC; the job id written, 0 on failure.
+DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode, std::istream& script) {
+  ze::gdi::RecordDeviceEscapes(true);
+  HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr,
+                     devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  if (!dc) {
+    std::fprintf(stderr, "gdijob: CreateDC failed\n");
+    return 0;
+  }
+  auto report = [] {
+    for (const auto& e : ze::gdi::TakeDeviceEscapes())
+      std::printf("device %d %zu -> %d\n", e.code, e.input.size(), e.result);
+  };
+  report();
+  DWORD job = 0;
+  bool ok = true, open = false;
+  std::u16string docName;
+  int number = 0;
+  for (std::string line; ok && std::getline(script, line);) {
+    ++number;
+    std::istringstream in(line);
+    std::string verb;
+    if (!(in >> verb) || verb[0] == '#') continue;
+    if (verb == "startdoc") {
+      std::string name;
+      std::getline(in >> std::ws, name);
+      docName = ze::Utf8ToUtf16(name);
+      DOCINFOW doc{sizeof(DOCINFOW), docName.empty() ? nullptr : docName.c_str(), nullptr, nullptr, 0};
+      const int id = StartDocW(dc, &doc);
+      std::printf("startdoc -> %d\n", id);
+      ok = id > 0;
+      if (ok) job = static_cast<DWORD>(id), open = true;
+    } else if (verb == "page") {
+      ok = StartPage(dc) > 0;
+      report();
+      ok = ok && EndPage(dc) > 0;
+      std::printf("page -> %d\n", ok);
+    } else if (verb == "escape") {
+      unsigned long code = 0;
+      in >> code;
+      std::vector<BYTE> input;
+      int size = -1, outSize = 0;
+      for (std::string arg; in >> arg;) {
+        if (arg.rfind("text:", 0) == 0) input.assign(arg.begin() + 5, arg.end());
+        else if (arg.rfind("wtext:", 0) == 0) {
+          std::u16string w = ze::Utf8ToUtf16(arg.substr(6));
+          input.assign(reinterpret_cast<const BYTE*>(w.data()), reinterpret_cast<const BYTE*>(w.data() + w.size()));
+        } else if (arg.rfind("hex:", 0) == 0) ok = Hex(arg.substr(4), input);
+        else if (arg.rfind("size:", 0) == 0) size = std::atoi(arg.c_str() + 5);
+        else if (arg.rfind("out:", 0) == 0) outSize = std::atoi(arg.c_str() + 4);
+        else ok = false;
+      }
+      if (!ok) {
+        std::fprintf(stderr, "gdijob: line %d: bad escape\n", number);
+        break;
+      }
+      std::vector<char> out(static_cast<size_t>(outSize));
+      const int r = ExtEscape(dc, static_cast<int>(code), size >= 0 ? size : static_cast<int>(input.size()),
+                              input.empty() ? nullptr : reinterpret_cast<LPCSTR>(input.data()), outSize,
+                              outSize ? out.data() : nullptr);
+      std::printf("escape %lu -> %d\n", code, r);
+      ze::gdi::TakeDeviceEscapes();
+    } else if (verb == "reset") {
+      const DEVMODEW* current = ze::gdi::PrinterDcDevmode(dc);
+      std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(current),
+                             reinterpret_cast<const BYTE*>(current) + ze::spooler::DevmodeSize(current));
+      ok = ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(copy.data())) != nullptr;
+      std::printf("reset -> %d\n", ok);
+      report();
+    } else if (verb == "enddoc") {
+      ok = EndDoc(dc) > 0;
+      open = false;
+      std::printf("enddoc -> %d\n", ok);
+    } else if (verb == "abortdoc") {
+      AbortDoc(dc);
+      open = false;
+      ok = false;
+      std::printf("abortdoc\n");
+    } else {
+      std::fprintf(stderr, "gdijob: line %d: unknown call %s\n", number, verb.c_str());
+      ok = false;
+    }
+  }
+  if (open) AbortDoc(dc);
+  DeleteDC(dc);
+  ze::gdi::RecordDeviceEscapes(false);
+  return ok ? job : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string printerDir, moduleName, devmodeFile, script, job, resetFile, dumpFile;
+  std::string printerDir, moduleName, devmodeFile, script, job, resetFile, dumpFile, uiModule;
   bool devices = false;
   DWORD failWrite = 0, abortAt = 0;
   for (int i = 1; i < argc; ++i) {
@@ -421,6 +522,7 @@ int main(int argc, char** argv) {
     else if (a == "--module") moduleName = value();
     else if (a == "--devmode") devmodeFile = value();
     else if (a == "--devices") devices = true;
+    else if (a == "--ui") uiModule = value();
     else if (a == "--reset-devmode") resetFile = value();
     else if (a == "--dump") dumpFile = value();
     else if (a == "-o") job = value();
@@ -479,6 +581,34 @@ int main(int argc, char** argv) {
     std::ifstream f(devmodeFile, std::ios::binary);
     devmode.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     if (devmode.size() < 220) return Fail("not a DEVMODE: " + devmodeFile);
+  }
+  if (!uiModule.empty()) {
+    // The DC loads the printer's own modules: --ui names the one expected.
+    std::vector<BYTE> info(16384);
+    DWORD needed = 0;
+    std::u16string config;
+    if (GetPrinterDriverW(printer, nullptr, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
+      if (LPCWSTR c = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile) config = c;
+    std::string base = ze::Utf16ToUtf8(config.substr(config.find_last_of(u"\\/") + 1));
+    base = base.substr(0, base.find('.'));
+    if (!ze::EqualsNoCase(std::string_view(base), std::string_view(uiModule.substr(0, uiModule.find('.'))))) {
+      ClosePrinter(printer);
+      return Fail("the printer's user-interface module is " + base + ", not " + uiModule);
+    }
+    ClosePrinter(printer);
+    const std::string part = job + ".part";
+    const DWORD id = RunThroughDc(name, devmode, scriptFile);
+    std::error_code ec;
+    if (id) {
+      std::filesystem::copy_file(ze::spooler::SpoolFilePath(id), part,
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      if (!ec) std::filesystem::rename(part, job, ec);
+    }
+    if (!id || ec) {
+      std::remove(part.c_str());
+      return 1;
+    }
+    return 0;
   }
   if (moduleName.empty()) {
     WCHAR path[1024];

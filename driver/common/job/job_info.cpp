@@ -1,5 +1,6 @@
 #include "driver/common/job/job_info.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/module/module.h"
@@ -27,4 +28,64 @@ BOOL CallJobInfoModule(LPCWSTR modulePath, char (&record)[kPrintingApplicationBy
   }
   FreeLibrary(m);
   return ok;
+}
+
+namespace {
+typedef int(WINAPI* PFN_GetJobInfoCmd)(int mode, const void* request, char* buffer, DWORD* size);
+typedef int(WINAPI* PFN_GetJobInfoAccessCtrlCmd)(int mode, const void* request, char* buffer1, DWORD* size1,
+                                                 char* buffer2, DWORD* size2);
+
+// The module for one call.
+class JobInfoModule {
+ public:
+  explicit JobInfoModule(LPCWSTR path) : m_(path && *path ? LoadLibraryW(path) : nullptr) {}
+  ~JobInfoModule() {
+    if (m_) FreeLibrary(m_);
+  }
+  JobInfoModule(const JobInfoModule&) = delete;
+  JobInfoModule& operator=(const JobInfoModule&) = delete;
+  template <typename F>
+  F Export(const char* name) const {
+    return m_ ? reinterpret_cast<F>(GetProcAddress(m_, name)) : nullptr;
+  }
+
+ private:
+  HMODULE m_;
+};
+}  // namespace
+
+bool CallJobInfoCmd(LPCWSTR modulePath, int mode, const void* request, size_t extra, std::vector<BYTE>& out) {
+  out.clear();
+  JobInfoModule m(modulePath);
+  auto call = m.Export<PFN_GetJobInfoCmd>("GetJobInfoCmd");
+  if (!call || !request) return false;
+  DWORD size = 0;
+  if (call(mode, request, nullptr, &size) != 1 || size == 0) return false;
+  std::vector<BYTE> block(size + extra, 0);
+  DWORD answered = size;
+  if (call(mode, request, reinterpret_cast<char*>(block.data()), &answered) != 0) return false;
+  block.resize(std::min<size_t>(answered, block.size()));
+  out = std::move(block);
+  return true;
+}
+
+bool CallJobInfoAccessCtrlCmd(LPCWSTR modulePath, const JobInfoAccessRequest& request, std::vector<BYTE>& command,
+                              std::vector<BYTE>& access) {
+  command.clear();
+  access.clear();
+  JobInfoModule m(modulePath);
+  auto call = m.Export<PFN_GetJobInfoAccessCtrlCmd>("GetJobInfoAccessCtrlCmd");
+  if (!call) return false;
+  DWORD size1 = 0, size2 = 0;
+  if (call(4, &request, nullptr, &size1, nullptr, &size2) != 1 || size1 == 0 || size2 == 0) return false;
+  std::vector<BYTE> one(size1, 0), two(size2, 0);
+  DWORD answered1 = size1, answered2 = size2;
+  if (call(4, &request, reinterpret_cast<char*>(one.data()), &answered1, reinterpret_cast<char*>(two.data()),
+           &answered2) != 0)
+    return false;
+  one.resize(std::min<size_t>(answered1, one.size()));
+  two.resize(std::min<size_t>(answered2, two.size()));
+  command = std::move(one);
+  access = std::move(two);
+  return true;
 }

@@ -20,7 +20,10 @@
 enum class PjlTextForm {
   // Quotation marks, control bytes (tab included) and DEL become blanks.
   kBlank,
-  // kBlank, and every backslash doubled (PJL escapes with it).
+  // For the job texts of the JOB line: a quotation mark or a control byte
+  // becomes a blank, every backslash is doubled (PJL escapes with it), a
+  // NUL ends the text, a lead byte without its trail byte is taken out.
+  // UTF-8 sequences pass whole.
   kEscape,
   // A document name as the PostScript job header carries it: a quotation
   // mark becomes a blank; a control byte other than the tab ends the text;
@@ -29,6 +32,11 @@ enum class PjlTextForm {
 };
 
 std::string SanitizePjlText(std::string_view text, PjlTextForm form, UINT code_page = 0);
+
+// The escape form cut to at most `max` bytes: never inside a character,
+// never between the two backslashes of a doubled one (a lone backslash
+// before the closing quotation mark would escape it).
+std::string EscapePjlText(std::string_view text, size_t max, UINT code_page = 0);
 
 // The document-name form in place on `n` bytes of ANSI text; answers the new
 // length (the text is not terminated).

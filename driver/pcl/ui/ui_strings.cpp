@@ -19,6 +19,8 @@ const ZeStringResource kStrings[] = {
     {kStrLongPaperEntry, u"PaperEntry"},
     {kStrLongPaperKey, u"Paper%d"},
     {kStrLongPaperUpdate, u"UpdateNo"},
+    {2041, u"TrueType Substitutions"},
+    {2044, u"Defined Overlay"},
 };
 
 }  // namespace

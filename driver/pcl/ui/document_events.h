@@ -1,0 +1,41 @@
+#pragma once
+// DrvDocumentEvent: ZEBJ_UI's part in every GDI document event on a printer
+// DC of this driver, inside the printing application. It keeps a job record
+// per DC, rebuilds and repairs the DEVMODE when a DC is created or reset,
+// hands the job's identity to the graphics module by private escapes on the
+// first page, adds job parameters for the print processor after StartDoc,
+// and draws the watermarks at the end of each page.
+
+#include <string>
+
+#include "driver/core/devmode.h"
+#include "driver/pcl/ui/dc_job_records.h"
+#include "platform/base/types.h"
+#include "platform/gdi/gdi.h"
+#include "platform/spooler/printer_interface.h"
+
+extern "C" ZE_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG cbIn, PVOID pvIn,
+                                                 ULONG cbOut, PVOID pvOut);
+
+int DocumentEventBody(HANDLE printer, HDC dc, int event, ULONG cbIn, PVOID pvIn, ULONG cbOut, PVOID pvOut);
+
+// Pages per sheet for the job-information module.
+LONG GetPagesPerSheet(const DriverDevmode* dm);
+
+// A job parameter's value for the print processor: '\', TAB, blank, '=' and
+// ';' as the pairs \0 to \4, at most 79 characters, never half a pair.
+std::u16string EscapeJobParameter(std::u16string_view value);
+
+// The designated-page rule of ENDPAGE for a page whose watermark flags are
+// `flags`: whether this page is the designated one; advances the record's
+// end-page count and page selector.
+bool NextPageIsDesignated(DcJobRecord& record, const DriverDevmode& dm, WORD flags);
+
+// The print-time dialogs on the application's DC: the job type dialog
+// (its result: the job name the user chose, kept in the DEVMODE) and the
+// code-print dialogs (IDOK or IDCANCEL).
+INT_PTR PrintTimeJobTypeDialog(HDC dc, DriverDevmode* dm, BOOL shownBefore);
+INT_PTR PrintTimeCodePrintDialogs(HDC dc, DriverDevmode* dm);
+
+// For tests: the last-repaired printer is forgotten.
+void ForgetRepairedPrinterForTests();

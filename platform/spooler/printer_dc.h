@@ -1,0 +1,100 @@
+#pragma once
+// The application's printer DC (here, beside the printers it opens). Its
+// creation, reset, document and page
+// calls and its deletion raise the document events of the printer's
+// user-interface module (DrvDocumentEvent of its ConfigFile) in GDI's
+// order, and drive the printer's graphics module (its DriverPath) through
+// the engine's entries: DrvEnablePDEV from the DC's DEVMODE, the document
+// and page calls, DrvResetPDEV, DrvEscape for ExtEscape. Without a graphics
+// module that enables, the DC still runs the events and records what
+// reaches the device.
+//
+// Order: CreateDCW: CREATEDCPRE, the device, CREATEDCPOST. ResetDCW:
+// RESETDCPRE, a new device taking over (DrvResetPDEV), RESETDCPOST.
+// StartDocW: STARTDOC (the module may change the DOCINFOW's name), the
+// spooler job, DrvStartDoc, STARTDOCPOST (-1 aborts the document).
+// StartPage: STARTPAGE, DrvStartPage. EndPage: ENDPAGE, the bands,
+// DrvSendPage. EndDoc: ENDDOC, DrvEndDoc, the job's end, ENDDOCPOST.
+// AbortDoc: ABORTDOC, DrvEndDoc(ED_ABORTDOC), the job deleted. DeleteDC:
+// DELETEDC, the device disabled. ExtEscape: ESCAPE, then DrvEscape.
+
+#include <string>
+#include <vector>
+
+#include "platform/base/types.h"
+#include "platform/gdi/engine.h"
+#include "platform/gdi/gdi.h"
+#include "platform/spooler/printer_interface.h"
+
+#define SP_ERROR (-1)
+
+// GetDeviceCaps indexes.
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define PHYSICALWIDTH 110
+#define PHYSICALHEIGHT 111
+#define PHYSICALOFFSETX 112
+#define PHYSICALOFFSETY 113
+#define DT_RASPRINTER 2
+
+// Escapes GDI answers itself.
+#define GETPHYSPAGESIZE 12
+#define GETPRINTINGOFFSET 13
+
+// `device` is the printer's name; `driver` and `port` are not used.
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode);
+// An information DC: the events, no document.
+HDC CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode);
+HDC ResetDCW(HDC dc, const DEVMODEW* devmode);
+// The job id, or SP_ERROR.
+int StartDocW(HDC dc, const DOCINFOW* doc);
+int StartPage(HDC dc);
+int EndPage(HDC dc);
+int EndDoc(HDC dc);
+int AbortDoc(HDC dc);
+BOOL DeleteDC(HDC dc);
+// The graphics module's answer; GETPHYSPAGESIZE and GETPRINTINGOFFSET are
+// answered from the device's description (a POINT). 0 without a device.
+int ExtEscape(HDC dc, int code, int inputSize, LPCSTR input, int outputSize, LPSTR output);
+int GetDeviceCaps(HDC dc, int index);
+
+namespace ze::gdi {
+
+// The drawing a page of the DC received, as it was asked for: marks are
+// recorded in order and handed to whoever renders the page. (Turning them
+// into the graphics module's drawing entries is not offered: the module
+// does not draw yet.)
+struct DrawnMark {
+  enum Kind { kText, kTextPath, kEllipse, kPolyline } kind;
+  LOGFONTW font;           // kText, kTextPath
+  DWORD colour;            // COLORREF
+  std::vector<POINT> points;  // text: its start (bottom-left); ellipse: two corners; polyline: the points
+  std::vector<WORD> glyphs;   // glyph indexes of the font
+  LONG penWidth;
+  WORD pattern[8];         // kTextPath: the 8 x 8 brush (all zero: solid)
+};
+void DrawOnPrinterDc(HDC dc, DrawnMark mark);
+std::vector<DrawnMark> TakePrinterDcDrawing(HDC dc);
+
+// What reached the device through ExtEscape, in order (while recording).
+struct DeviceEscape {
+  int code;
+  std::vector<BYTE> input;
+  int result;
+};
+void RecordDeviceEscapes(bool on);
+std::vector<DeviceEscape> TakeDeviceEscapes();
+// The document events raised, in order (while recording).
+std::vector<int> TakeDocumentEvents();
+// The DC's current DEVMODE (its size in bytes), or null.
+const DEVMODEW* PrinterDcDevmode(HDC dc);
+// The private device of the DC's graphics module, or null without one.
+void* PrinterDcDevice(HDC dc);
+
+}  // namespace ze::gdi
