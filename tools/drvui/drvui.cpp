@@ -451,7 +451,6 @@ int JobAttrs(const Args& a) {
   return 0;
 }
 
-void PrintDevmode(const std::vector<BYTE>& in) {
 typedef BOOL(WINAPI* PrinterEventFn)(LPWSTR, INT, DWORD, LONG_PTR);
 typedef BOOL(WINAPI* UpgradeFn)(DWORD, LPBYTE);
 
@@ -499,9 +498,7 @@ int Event(const Args& a) {
   return 0;
 }
 
-int Show(const Args& a) {
-  NeedPositional(a, 1, "show");
-  const std::vector<BYTE> in = ReadDevmodeFile(a.positional[0]);
+void PrintDevmode(const std::vector<BYTE>& in) {
   const auto* h = reinterpret_cast<const DEVMODEW*>(in.data());
   const WORD pub = h->dmSize.get(), extra = h->dmDriverExtra.get();
   std::printf("size %zu (public %u, private %u)\n", in.size(), pub, extra);
