@@ -1,0 +1,57 @@
+#include "psplugin/render/card_driver.h"
+
+#include <vector>
+
+#include "driver/common/job/pjl_text.h"
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+#include "psplugin/common/driver_files.h"
+#include "psplugin/render/dependent_files.h"
+
+namespace {
+
+constexpr size_t kDriverNameBytes = 220;
+constexpr size_t kCapabilityPathBytes = 260;
+
+typedef BOOL(WINAPI* QueryCardDriverFn)(LPCSTR driver_name, LPCSTR capability_file);
+
+std::string ToAnsi(const std::u16string& text, size_t max) {
+  if (text.empty()) return std::string();
+  const int n = static_cast<int>(text.size());
+  int size = WideCharToMultiByte(CP_ACP, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  if (size > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), n, out.data(), size, nullptr, nullptr);
+  out.resize(FitPjlText(out, max));
+  return out;
+}
+
+}  // namespace
+
+std::string DriverNameA(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
+  if (needed == 0) return std::string();
+  std::vector<BYTE> info(needed);
+  if (!GetPrinterDriverW(printer, nullptr, 1, info.data(), needed, &needed)) return std::string();
+  const LPCWSTR name = reinterpret_cast<const DRIVER_INFO_1W*>(info.data())->pName;
+  return name ? ToAnsi(name, kDriverNameBytes) : std::string();
+}
+
+BOOL IsCardDriverActive(HANDLE printer, const std::u16string& capability_file) {
+  const std::u16string module_name = ReadCapabilityString(printer, capability_file, u"CARD_DLL");
+  if (module_name.empty() || !ze::files::IsSafeFileName(module_name)) return 0;
+  const std::u16string directory = DriverFileDirectory();
+  if (directory.empty()) return 0;
+  HMODULE module = LoadLibraryW((directory + u"\\" + module_name).c_str());
+  if (!module) return 0;
+  BOOL active = 0;
+  if (auto query = reinterpret_cast<QueryCardDriverFn>(GetProcAddress(module, "QueryCardDriver"))) {
+    const std::string driver = DriverNameA(printer);
+    const std::string capability = ToAnsi(capability_file, kCapabilityPathBytes);
+    active = query(driver.c_str(), capability.c_str());
+  }
+  FreeLibrary(module);
+  return active;
+}

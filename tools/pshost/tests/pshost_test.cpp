@@ -1,0 +1,337 @@
+// pshost renders whole jobs through the real rendering plug-in: the PJL
+// header byte for byte, and the PostScript body run by Ghostscript with the
+// fixture procsets, whose procedures print what they were given.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/spooler/devmode.h"
+#include "psplugin/common/ps_oem_devmode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUel = "\x1B%-12345X";
+const std::string kEnter = "@PJL ENTER LANGUAGE=POSTSCRIPT\n";
+const std::string kEnd = kUel + "@PJL EOJ\r\n";
+
+std::string Read(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Output and exit status of a command.
+std::pair<std::string, int> RunCommand(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {"", -1};
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A 228-byte colour-appearance block whose bytes tell which file it is.
+std::string CmmBlock(char tag) {
+  std::string b(228, tag);
+  b[0] = '\x01';
+  b[227] = '\x7F';
+  return b;
+}
+
+struct Devmode {
+  DEVMODEW pub{};
+  PsOemDevmode part{};
+  Devmode() {
+    pub.dmSize.set(sizeof(DEVMODEW));
+    pub.dmDriverExtra.set(sizeof(PsOemDevmode));
+    pub.dmOrientation.set(1);
+    pub.dmPaperSize.set(9);
+    pub.dmPaperWidth.set(2100);
+    pub.dmPaperLength.set(2970);
+    pub.dmColor.set(2);
+    pub.dmDuplex.set(1);
+    pub.dmDisplayFlags.set(1);
+    SetPsOemHeader(part);
+    WritePsResetSet(part);
+  }
+  std::string Bytes() const {
+    return std::string(reinterpret_cast<const char*>(&pub), sizeof pub) +
+           std::string(reinterpret_cast<const char*>(&part), sizeof part);
+  }
+};
+
+class PsHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_pshost_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    const std::string printer = dir_ + "/ZEPS1";
+    Put(printer + "/printer.ini",
+        "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+        "DependentFiles=ZEPS.INI;ZEPS.CAP;zeproc.ps;zeovl.ps;natural.cmm;digicam.cmm;light.cmm;zehalf.ini;ZEPS.VER\n");
+    Put(printer + "/driver/ZEPS.INI",
+        "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n"
+        "[DependentFiles]\nPROCSET_JP=zeproc.ps\nOVERLAY_JP=zeovl.ps\nCMM_NATURAL=natural.cmm\n"
+        "CMM_DIGICAM=digicam.cmm\nCMM_LIGHT=light.cmm\nHALFTONE=zehalf.ini\nCMM_VIVID=..\\..\\secret.cmm\n"
+        "[Overlay_Info 1]\nForm_Num=1\nForm_Name 0=Letterhead\nPageMode=1\n"
+        "[Overlay_Info 3]\nForm_Num=2\nForm_Name 0=FormA\nForm_Name 1=FormB\nPageMode=4\nCustomPage=1,3-5,8-\n");
+    Put(printer + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nCompression=0x0500\n");
+    Put(printer + "/driver/ZEPS.VER", "[Version]\nDriverVer=10/01/2014,1.6.6.0\n");
+    Put(printer + "/driver/natural.cmm", CmmBlock('N'));
+    Put(printer + "/driver/digicam.cmm", CmmBlock('D'));
+    Put(printer + "/driver/light.cmm", CmmBlock('L'));
+    Put(printer + "/driver/zehalf.ini", "[PSGamma]\nPSGammaCommand2=(GAMMA-COMMAND-2) =\n");
+    const std::string source = std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : ".";
+    fs::copy_file(source + "/tools/pshost/tests/zeproc.ps", printer + "/driver/zeproc.ps");
+    fs::copy_file(source + "/tools/pshost/tests/zeovl.ps", printer + "/driver/zeovl.ps");
+    sample_ = source + "/tools/pshost/tests/sample.ps";
+    printer_ = printer;
+    // The machine root of the child: a file a DependentFiles value could
+    // reach by climbing out of the driver folder.
+    Put(dir_ + "/root/drives/c/Windows/System32/spool/secret.cmm", CmmBlock('S'));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Job {
+    int status = -1;
+    std::string log;
+    std::string bytes;
+    std::string header;  // up to the ENTER LANGUAGE line, that line included
+    std::string body;    // the PostScript, without the job end
+    bool exists = false;
+  };
+
+  Job Render(const std::map<std::string, std::string>& features, const Devmode& dm,
+             const std::string& document = "Quarterly report") {
+    std::string text;
+    for (const auto& [k, v] : features) text += k + "=" + v + "\n";
+    Put(dir_ + "/features.txt", text);
+    Put(dir_ + "/devmode.bin", dm.Bytes());
+    const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+    const std::string job = dir_ + "/job.prn";
+    fs::remove(job);
+    Job out;
+    std::tie(out.log, out.status) =
+        RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " --devmode " +
+            dir_ + "/devmode.bin --features " + dir_ + "/features.txt --document '" + document + "' " + sample_ +
+            " -o " + job);
+    out.exists = fs::exists(job);
+    if (!out.exists) return out;
+    out.bytes = Read(job);
+    const size_t enter = out.bytes.find(kEnter);
+    const size_t start = enter == std::string::npos ? 0 : enter + kEnter.size();
+    out.header = out.bytes.substr(0, start);
+    out.body = out.bytes.substr(start);
+    if (out.body.size() >= kEnd.size() && out.body.compare(out.body.size() - kEnd.size(), kEnd.size(), kEnd) == 0)
+      out.body.resize(out.body.size() - kEnd.size());
+    return out;
+  }
+
+  // What Ghostscript prints for the job's PostScript.
+  std::string Ghostscript(const std::string& body) {
+    Put(dir_ + "/body.ps", body);
+    return RunCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + dir_ + "/body.ps").first;
+  }
+
+  std::string dir_, printer_, sample_;
+};
+
+std::map<std::string, std::string> Hdd(std::map<std::string, std::string> more = {}) {
+  more.emplace("ZEHDD", "True");
+  return more;
+}
+
+TEST_F(PsHost, HeaderBytesByJobType) {
+  struct Row {
+    const char* name;
+    std::map<std::string, std::string> features;
+    const char* pin;
+    WORD compression;
+    std::string header;
+  };
+  const std::string nameLine = "@PJL JOB NAME=\"Quarterly report\"\r\n";
+  const std::vector<Row> rows = {
+      {"secure", Hdd({{"ZEJob_Type", "Secure"}}), "1234", 0,
+       kUel + "@PJL ZEPSECURE PASSWORD=1234\r\n@PJL JOB NAME=\"Q3  secret \"\r\n" + kEnter},
+      {"spool", Hdd({{"ZEJob_Type", "Spool"}}), "0007", 0,
+       kUel + "@PJL ZEPSECURE PASSWORD=0007 PERMANENT=ON\r\n@PJL JOB NAME=\"Q3  secret \"\r\n" + kEnter},
+      {"normal spooled", Hdd({{"ZEJob_Type", "Normal"}, {"ZEHDDSpool", "True"}, {"ZEDrumClean", "ON"}}), "", 0,
+       kUel + "@PJL ZEPSPOOL MODE=ALL\r\n" + nameLine + "@PJL SET ZEPDRUMCLEANINGMODE = ON\r\n" + kEnter},
+      {"secure without a disk", {{"ZEJob_Type", "Secure"}}, "1234", 0, kUel + nameLine + kEnter},
+      {"compression 3", {{"ZEDrumClean", "OFF"}}, "", 3,
+       kUel + nameLine + "@PJL SET ZEPDRUMCLEANINGMODE = OFF\r\n@PJL COMMENT COMPRESSION:FLATE LEVEL:9\r\n" + kEnter},
+      {"digcam office", {{"ZEControl", "Office"}, {"ZEColorRenderStyle", "DigCam"}}, "", 2,
+       kUel + nameLine + "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENT DATA=H000000E4\r\n" + CmmBlock('D') + kUel +
+           "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENV DATA=H000000E4\r\n" + CmmBlock('L') + kUel +
+           "@PJL COMMENT COMPRESSION:FLATE LEVEL:6\r\n" + kEnter},
+  };
+  for (const Row& row : rows) {
+    Devmode dm;
+    dm.part.jobName.set(u"Q3 \"secret\"");
+    std::u16string pin(row.pin, row.pin + std::strlen(row.pin));
+    dm.part.pin.set(pin.c_str());
+    dm.part.compression.set(row.compression);
+    Job job = Render(row.features, dm);
+    ASSERT_EQ(job.status, 0) << row.name << "\n" << job.log;
+    EXPECT_EQ(job.header, row.header) << row.name;
+    EXPECT_EQ(job.bytes.substr(job.bytes.size() - kEnd.size()), kEnd) << row.name;
+    const std::string gs = Ghostscript(job.body);
+    EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << row.name << "\n" << gs;
+    EXPECT_EQ(gs.find("Error"), std::string::npos) << row.name << "\n" << gs;
+  }
+}
+
+TEST_F(PsHost, OfficeWithTheSendFlagSendsThePartsBlocks) {
+  Devmode dm;
+  dm.part.appearanceSelect.set(0x00010000);
+  const std::string nt = CmmBlock('a'), nv = CmmBlock('b');
+  dm.part.appearanceNtLength.set(228);
+  std::memcpy(dm.part.appearanceNtData, nt.data(), 228);
+  dm.part.appearanceNvLength.set(228);
+  std::memcpy(dm.part.appearanceNvData, nv.data(), 228);
+  Job job = Render({{"ZEControl", "Office"}, {"ZEColorRenderStyle", "Auto"}}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n" +
+                            "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENT DATA=H000000E4\r\n" + nt + kUel +
+                            "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENV DATA=H000000E4\r\n" + nv + kUel + kEnter);
+}
+
+TEST_F(PsHost, ADependentFileOutsideTheDriverFolderIsNeverSent) {
+  Devmode dm;
+  Job job = Render({{"ZEControl", "Office"}, {"ZEColorRenderStyle", "Vivid"}}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.bytes.find(CmmBlock('S')), std::string::npos);
+  EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n" + kEnter);
+}
+
+TEST_F(PsHost, ASecureJobWithoutAFourDigitPinIsCancelled) {
+  for (const char16_t* pin : {u"", u"12a4", u"123"}) {
+    Devmode dm;
+    dm.part.pin.set(pin);
+    Job job = Render(Hdd({{"ZEJob_Type", "Secure"}}), dm);
+    EXPECT_EQ(job.status, 1) << job.log;
+    EXPECT_FALSE(job.exists);
+    EXPECT_NE(job.log.find("cancelled"), std::string::npos) << job.log;
+  }
+}
+
+TEST_F(PsHost, ACardJobIsNeverSentInTheClear) {
+  Devmode dm;
+  Put(printer_ + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nCryptoDll=zecrypt.dll\n");
+  Job job = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+  EXPECT_EQ(job.status, 1) << job.log;
+  EXPECT_FALSE(job.exists);
+}
+
+TEST_F(PsHost, InjectedPostScriptRunsWithTheProcsets) {
+  struct Row {
+    const char* name;
+    int angle;
+    int orientation;
+    const char16_t* text;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Row> rows = {
+      {"45 landscape", 45, 1, u"Draft", {"WM-ARG 135", "WM-ARG 7071\nWM-ARG 7071", "WM-TEXT Draft|"}},
+      {"135 landscape", 135, 1, u"Sale (50% off)", {"WM-ARG 225", "WM-TEXT Sale (50% off)|"}},
+      {"backslash", 30, 0, u"a\\b)c(", {"WM-ARG 30", "WM-ARG 5000\nWM-ARG 8660", "WM-TEXT a\\b)c(|"}},
+  };
+  for (const Row& row : rows) {
+    Devmode dm;
+    dm.part.watermarkIndex.set(1);
+    dm.part.wmField1.set(48);
+    dm.part.wmField3.set(static_cast<int16_t>(row.angle));
+    dm.part.wmField6.set(0x0000FF);  // red
+    dm.part.wmFaceName.set(u"Helvetica-Bold");
+    dm.part.wmText.set(row.text);
+    dm.part.orientationIndex = static_cast<BYTE>(row.orientation);
+    std::memcpy(dm.part.wmColorText, ") pop (x", 8);  // not what goes out
+    dm.part.overlayIds[0].set(3);
+    dm.part.overlayIds[1].set(255);
+    dm.part.overlayIds[2].set(1);
+    dm.part.overlayIds[3].set(255);
+    dm.part.toneCurve.set(0x00010002);
+    Job job = Render({{"ZEOverlay", "Use"}}, dm);
+    ASSERT_EQ(job.status, 0) << row.name << "\n" << job.log;
+    const std::string gs = Ghostscript(job.body);
+    EXPECT_NE(gs.find("WM-INIT OK"), std::string::npos) << row.name << "\n" << gs;
+    EXPECT_EQ(gs.find("STACK LEFT"), std::string::npos) << row.name << "\n" << gs;
+    EXPECT_NE(gs.find("WM-ARG /Helvetica-Bold\nWM-ARG 1.0\nWM-ARG 0.0\nWM-ARG 0.0"), std::string::npos)
+        << row.name << "\n" << gs;
+    for (const std::string& e : row.expected) EXPECT_NE(gs.find(e), std::string::npos) << row.name << ": " << e << "\n" << gs;
+    // The matrix snippet on each of the two pages, the tone feature once.
+    size_t matrices = 0;
+    for (size_t at = gs.find("WM-MATRIX"); at != std::string::npos; at = gs.find("WM-MATRIX", at + 1)) ++matrices;
+    EXPECT_EQ(matrices, 2u) << row.name;
+    EXPECT_NE(gs.find("GAMMA-COMMAND-2"), std::string::npos) << row.name;
+    EXPECT_NE(gs.find("OV FormA FormB | 4 1-1 3-5 8-9999\nOV Letterhead | 1\n"), std::string::npos) << row.name << "\n" << gs;
+    EXPECT_NE(gs.find("GD ZE@Orientation " + std::to_string(row.orientation)), std::string::npos) << row.name;
+    EXPECT_EQ(gs.find("Error"), std::string::npos) << row.name << "\n" << gs;
+  }
+}
+
+TEST_F(PsHost, PositionAdjustmentOfALongEdgeDuplexJob) {
+  Devmode dm;
+  dm.pub.dmDuplex.set(2);
+  dm.part.positionAdjust.set(1);
+  dm.part.scaleX[1].set(10050);
+  dm.part.offsetY[1].set(10);
+  dm.part.skew[2].set(25);
+  dm.part.wmField14.set(1);
+  dm.part.watermarkIndex.set(2);
+  dm.part.wmFaceName.set(u"Courier");
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  const std::string gs = Ghostscript(job.body);
+  for (const char* e : {"GD ZE@_ScaleXFront 1.005", "GD ZE@_OffsetYFront -2.83", "GD ZE@_SkewBack -0.25",
+                        "GD ZE@_Duplex_Correction true", "GD ZE@NupNumber 1", "WM-DRAW"})
+    EXPECT_NE(gs.find(e), std::string::npos) << e << "\n" << gs;
+  EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
+}
+
+TEST_F(PsHost, EpsOutputGetsOnlyTheToneAndThePageWatermark) {
+  Devmode dm;
+  dm.part.watermarkIndex.set(1);
+  dm.part.wmFaceName.set(u"Courier");
+  dm.part.toneCurve.set(0x00010002);
+  Job job = Render({{"dialect", "EPS"}, {"ZEOverlay", "Use"}}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.bytes.find("@PJL"), std::string::npos);
+  EXPECT_EQ(job.bytes.find("init_watermark"), std::string::npos);
+  EXPECT_EQ(job.bytes.find("/OVList ["), std::string::npos);
+  EXPECT_EQ(job.bytes.find("DriverOps 4 dict"), std::string::npos);  // no procset
+  const std::string gs = Ghostscript(job.bytes);
+  EXPECT_NE(gs.find("GAMMA-COMMAND-2"), std::string::npos) << gs;
+  EXPECT_NE(job.bytes.find("getwmmatrix"), std::string::npos);
+}
+
+TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
+  Devmode dm;
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.log.find("27 hooks"), std::string::npos) << job.log;
+  const size_t start = job.log.find("ddi DrvStartDoc");
+  ASSERT_NE(start, std::string::npos) << job.log;
+  EXPECT_NE(job.log.find("ddi DrvStartPage\nddi DrvSendPage\nddi DrvStartPage\nddi DrvSendPage\nddi DrvEndDoc\n"),
+            std::string::npos)
+      << job.log;
+}
+
+}  // namespace
