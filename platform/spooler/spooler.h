@@ -80,6 +80,10 @@ struct PRINTER_INFO_9W {
   DEVMODEW* pDevMode;  // the user's default
 };
 
+// PRINTER_INFO_2W::Attributes bits.
+#define PRINTER_ATTRIBUTE_SHARED 0x00000008u
+#define PRINTER_ATTRIBUTE_NETWORK 0x00000010u
+
 struct DRIVER_INFO_1W {
   LPWSTR pName;
 };

@@ -92,7 +92,7 @@ class PsHost : public ::testing::Test {
         "CMM_DIGICAM=digicam.cmm\nCMM_LIGHT=light.cmm\nHALFTONE=zehalf.ini\nCMM_VIVID=..\\..\\secret.cmm\n"
         "[Overlay_Info 1]\nForm_Num=1\nForm_Name 0=Letterhead\nPageMode=1\n"
         "[Overlay_Info 3]\nForm_Num=2\nForm_Name 0=FormA\nForm_Name 1=FormB\nPageMode=4\nCustomPage=1,3-5,8-\n");
-    Put(printer + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nCompression=0x0500\n");
+    Put(printer + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nCompression=1280\n");
     Put(printer + "/driver/ZEPS.VER", "[Version]\nDriverVer=10/01/2014,1.6.6.0\n");
     Put(printer + "/driver/natural.cmm", CmmBlock('N'));
     Put(printer + "/driver/digicam.cmm", CmmBlock('D'));
