@@ -210,9 +210,10 @@ TEST_F(RenderModule, GetInfoModes) {
     EXPECT_EQ(plugin->GetInfo(row.mode, buffer, row.size, &needed), row.result) << row.mode;
     EXPECT_EQ(needed, row.needed) << row.mode;
     EXPECT_EQ(GetLastError(), row.error) << row.mode;
-    if (row.mode == OEMGI_GETSIGNATURE && row.result == S_OK) EXPECT_EQ(std::memcmp(buffer, "0002", 4), 0);
-    if (row.mode == OEMGI_GETVERSION) EXPECT_EQ(buffer[0], 1);
-    if (row.mode == OEMGI_GETPUBLISHERINFO) EXPECT_EQ(buffer[0], 0);  // never filled
+    const BYTE* expected = row.mode == OEMGI_GETSIGNATURE && row.result == S_OK ? reinterpret_cast<const BYTE*>("0002")
+                           : row.mode == OEMGI_GETVERSION                     ? reinterpret_cast<const BYTE*>("\1\0\0\0")
+                                                                              : reinterpret_cast<const BYTE*>("\0\0\0\0");
+    EXPECT_EQ(std::memcmp(buffer, expected, 4), 0) << row.mode;  // the publisher info is never filled
   }
   BYTE buffer[4];
   EXPECT_EQ(plugin->GetInfo(OEMGI_GETSIGNATURE, buffer, 4, nullptr), E_FAIL);
