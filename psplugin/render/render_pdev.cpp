@@ -286,6 +286,7 @@ bool BeginStream(PDEVOBJ pdevobj, IPrintOemDriverPS* driver, const JobContext& c
   if (job) {
     job->collect = true;
     job->cardFailed = false;
+    ResetIcCardJob(job->card);
   }
   if (IsEpsOutput(driver, pdevobj)) return true;
   PsDriverOutput out(driver, pdevobj);
@@ -354,9 +355,22 @@ bool InjectPostScript(PDEVOBJ pdevobj, DWORD point, IPrintOemDriverPS* driver, H
     case PSINJECT_ENDSETUP:
       return EndSetup(pdevobj, driver, context);
     case PSINJECT_ENDSTREAM: {
-      if (IsEpsOutput(driver, pdevobj)) return true;
-      PsDriverOutput out(driver, pdevobj);
-      return WritePsText(out, kPsJobEnd);
+      bool ok = true;
+      if (!IsEpsOutput(driver, pdevobj)) {
+        PsDriverOutput out(driver, pdevobj);
+        ok = WritePsText(out, kPsJobEnd);
+      }
+      // A card job's session ends here, where the plug-in knows the job
+      // ends, not on an end marker the document's own bytes could hold.
+      if (PsRenderJobState* job = context.job(); job && !job->cardFailed && !job->cancelled &&
+                                                 (job->card.session || job->card.scanner)) {
+        const PsCardContext card{pdevobj->hPrinter, context.capabilityFile(), context.devmode()};
+        if (!EndIcCardJobStream(card, job->card)) {
+          CancelJob(pdevobj, *job);
+          job->cardFailed = true;
+        }
+      }
+      return IsEpsOutput(driver, pdevobj) || ok;
     }
     case PSINJECT_ENDPAGESETUP:
       return EndPageSetup(pdevobj, driver, context, module);
@@ -378,8 +392,13 @@ HRESULT PsRenderWritePrinter(PDEVOBJ pdevobj, PVOID buffer, DWORD size, PDWORD w
     return ok ? S_OK : E_FAIL;
   }
   if (!pdev || pdev->job.cardFailed) return S_OK;
-  // The encrypted IC-card stream is not offered by this build: the job is
-  // cancelled rather than sent in the clear.
+  const PsCardContext card{pdevobj->hPrinter, context.capabilityFile(), context.devmode()};
+  DWORD count = 0;
+  if (WriteIcCardJobStream(card, pdev->job.card, static_cast<const BYTE*>(buffer), size, &count)) {
+    if (written) *written = count;
+    return S_OK;
+  }
+  // A job that cannot be encrypted is never sent in the clear.
   CancelJob(pdevobj, pdev->job);
   pdev->job.cardFailed = true;
   return S_OK;

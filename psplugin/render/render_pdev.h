@@ -5,6 +5,7 @@
 
 #include "platform/oemplugin/oem_ps.h"
 #include "psplugin/common/driver_files.h"
+#include "psplugin/render/card_stream.h"
 #include "psplugin/render/job_info.h"
 
 inline constexpr ULONG kPsHookCount = 27;
@@ -21,6 +22,7 @@ struct PsRenderJobState {
   DWORD jobId = 0;           // of the last document start
   PsDriverIniFiles files;
   PsJobInfoRecord info;
+  PsCardJob card;            // the IC-card stream of a "Secure_Chip" job
 };
 
 struct PsRenderPdev {

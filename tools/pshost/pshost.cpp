@@ -55,11 +55,16 @@ void Usage(FILE* f) {
 
 IPrintOemPS2* g_plugin = nullptr;
 
-// The driver's output: every byte passes the plug-in's WritePrinter.
-DWORD Emit(PDEVOBJ pdevobj, const void* data, DWORD size) {
+// The driver's output: every byte passes the plug-in's WritePrinter. The
+// count it answers is what reached the printer (an encrypted job's blocks
+// are not counted), so only a failure stops the job.
+DWORD Emit(PDEVOBJ pdevobj, const void* data, DWORD size, bool* failed = nullptr) {
   if (size == 0) return 0;
   DWORD written = 0;
-  if (FAILED(g_plugin->WritePrinter(pdevobj, const_cast<void*>(data), size, &written))) return 0;
+  if (FAILED(g_plugin->WritePrinter(pdevobj, const_cast<void*>(data), size, &written))) {
+    if (failed) *failed = true;
+    return 0;
+  }
   return written;
 }
 
@@ -103,8 +108,11 @@ class HostDriver final : public IPrintOemDriverPS {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE DrvWriteSpoolBuf(PDEVOBJ pdevobj, PVOID buffer, DWORD size, DWORD* result) override {
-    const DWORD taken = Emit(pdevobj, buffer, size);
-    if (result) *result = taken;
+    // The driver takes the bytes into its output; what the plug-in's
+    // WritePrinter then does with them is the output's business.
+    bool failed = false;
+    Emit(pdevobj, buffer, size, &failed);
+    if (result) *result = failed ? 0 : size;
     return S_OK;
   }
 
@@ -123,7 +131,9 @@ class HostDriver final : public IPrintOemDriverPS {
 };
 
 INT WINAPI ProcWriteSpoolBuf(PDEVOBJ pdevobj, PVOID buffer, DWORD size) {
-  return static_cast<INT>(Emit(pdevobj, buffer, size));
+  bool failed = false;
+  Emit(pdevobj, buffer, size, &failed);
+  return failed ? 0 : static_cast<INT>(size);
 }
 INT WINAPI ProcMoveTo(PDEVOBJ, INT position, DWORD) { return position; }
 BOOL WINAPI ProcGetDriverSetting(PVOID, LPCSTR, PVOID, DWORD, PDWORD, PDWORD) { return FALSE; }
@@ -332,7 +342,9 @@ int main(int argc, char** argv) {
     }
   };
   auto write = [&](const std::string& text) {
-    if (Emit(&devobj, text.data(), static_cast<DWORD>(text.size())) != text.size()) ok = false;
+    bool failed = false;
+    Emit(&devobj, text.data(), static_cast<DWORD>(text.size()), &failed);
+    if (failed) ok = false;
   };
 
   ok = startDoc(&surface, docName.data(), jobId) != FALSE;

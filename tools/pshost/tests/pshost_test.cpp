@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <cstdint>
 
 #include "platform/spooler/devmode.h"
 #include "psplugin/common/ps_oem_devmode.h"
@@ -232,12 +233,101 @@ TEST_F(PsHost, ASecureJobWithoutAFourDigitPinIsCancelled) {
   }
 }
 
-TEST_F(PsHost, ACardJobIsNeverSentInTheClear) {
+// The card job as its blocks: each line's SIZE, its payload and the UEL
+// after it; the payloads decrypted with the stand-in's documented inverse.
+struct CardJob {
+  std::string plain;    // before the write_start block
+  std::string decrypted;
+  std::string tail;     // after the write_end block
+  uint32_t endCount = 0;
+  bool wellFormed = false;
+};
+
+CardJob ReadCardJob(const std::string& bytes) {
+  CardJob job;
+  const std::string start = "@PJL ZEPRESOURCEWRITE LOCATION=\"SecureJobAccessor:";
+  size_t at = bytes.find(start);
+  if (at == std::string::npos) return job;
+  job.plain = bytes.substr(0, at);
+  uint32_t x = 1;
+  while (at != std::string::npos && bytes.compare(at, start.size(), start) == 0) {
+    const size_t quote = bytes.find('"', at + start.size());
+    const std::string part = bytes.substr(at + start.size(), quote - at - start.size());
+    const size_t line_end = bytes.find('\n', at);
+    const size_t size = std::stoul(bytes.substr(bytes.find("SIZE=", at) + 5));
+    const std::string payload = bytes.substr(line_end + 1, size);
+    if (bytes.compare(line_end + 1 + size, kUel.size(), kUel) != 0) return job;
+    if (part == "write_start") {
+      if (payload.size() != 8 || payload.compare(0, 4, "ZEJA") != 0) return job;
+      uint32_t seed = 0;
+      std::memcpy(&seed, payload.data() + 4, 4);
+      x = seed | 1;
+    } else if (part == "write") {
+      for (char c : payload) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        job.decrypted.push_back(static_cast<char>(c ^ static_cast<char>(x)));
+      }
+    } else if (part == "write_end" && payload.size() == 4) {
+      std::memcpy(&job.endCount, payload.data(), 4);
+    }
+    at = line_end + 1 + size + kUel.size();
+    if (part == "write_end") {
+      job.tail = bytes.substr(at);
+      job.wellFormed = true;
+      break;
+    }
+  }
+  return job;
+}
+
+TEST_F(PsHost, ACardJobGoesOutEncryptedInResourceBlocks) {
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+      "DependentFiles=ZEPS.INI;ZEPS.CAP;zeproc.ps;ZEPS.VER;ZECRYPT.DLL;ZECRYPT1.DLL;ZECARD.DLL\n");
+  Put(printer_ + "/driver/ZEPS.CAP",
+      "[Capability]\nZE Colour PS=C750\n[C750]\nCryptoDll=ZECRYPT.DLL\nCARD_DLL=ZECARD.DLL\n");
   Devmode dm;
-  Put(printer_ + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nCryptoDll=zecrypt.dll\n");
+  dm.part.cryptoMode.set(1);
+  dm.part.cryptoLevel.set(2);
   Job job = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
-  EXPECT_EQ(job.status, 1) << job.log;
-  EXPECT_FALSE(job.exists);
+  ASSERT_EQ(job.status, 0) << job.log;
+  CardJob card = ReadCardJob(job.bytes);
+  ASSERT_TRUE(card.wellFormed) << job.bytes.substr(0, 400);
+  // Without the job-information lines there is no plain header: the card comment, then the blocks.
+  EXPECT_EQ(card.plain, "@PJL COMMENT ICCARDJOB\r\n");
+  EXPECT_EQ(card.tail, kUel + "@PJL EOJ NAME = \"END\"\n" + kUel);
+  EXPECT_EQ(card.endCount, card.decrypted.size());
+  const std::string header = kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n@PJL COMMENT Device Name :ZE Colour PS\r\n" +
+                             "@PJL COMMENT Version     :1.6.6.0\r\n" + kEnter;
+  ASSERT_EQ(card.decrypted.substr(0, header.size()), header);
+  ASSERT_EQ(card.decrypted.substr(card.decrypted.size() - kEnd.size()), kEnd);
+  const std::string gs = Ghostscript(card.decrypted.substr(header.size(), card.decrypted.size() - header.size() - kEnd.size()));
+  EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << gs;
+
+  // A module without InitEncryptionEx2 takes the card through InitEncryptionEx.
+  Put(printer_ + "/driver/ZEPS.CAP",
+      "[Capability]\nZE Colour PS=C750\n[C750]\nCryptoDll=ZECRYPT1.DLL\nCARD_DLL=ZECARD.DLL\n");
+  Job ex = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+  ASSERT_EQ(ex.status, 0) << ex.log;
+  EXPECT_TRUE(ReadCardJob(ex.bytes).wellFormed);
+}
+
+TEST_F(PsHost, ACardJobWithoutACardOrModuleIsCancelledNeverSentInTheClear) {
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+      "DependentFiles=ZEPS.INI;ZEPS.CAP;ZECRYPT.DLL;ZECARD.DLL\n");
+  Devmode dm;
+  for (const char* cap : {"CryptoDll=ZECRYPT.DLL\nCARD_DLL=ZECARD.DLL\n", "CryptoDll=MISSING.DLL\n"}) {
+    Put(printer_ + "/driver/ZEPS.CAP", std::string("[Capability]\nZE Colour PS=C750\n[C750]\n") + cap);
+    setenv("ZE_CARD", "none", 1);
+    Job job = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+    unsetenv("ZE_CARD");
+    EXPECT_EQ(job.status, 1) << cap << job.log;
+    EXPECT_FALSE(job.exists) << cap;
+    EXPECT_NE(job.log.find("cancelled"), std::string::npos) << cap << job.log;
+  }
 }
 
 TEST_F(PsHost, InjectedPostScriptRunsWithTheProcsets) {
