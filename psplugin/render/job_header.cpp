@@ -188,8 +188,7 @@ PsJobHeaderResult WriteJobHeaderPjl(PsOutput& out, const PsJobHeaderInputs& inpu
     w.Put(ze::FormatA("@PJL COMMENT Device Name :%s\r\n", name.c_str()));
     w.Put(ze::FormatA("@PJL COMMENT Version     :%s\r\n", inputs.driverVersion.c_str()));
   }
-  // The application name and job-information lines come here once the
-  // application-name hand-off exists; until then they write nothing.
+  if (inputs.applicationLines) inputs.applicationLines(out);
   std::string drum = Feature(feature, "ZEDrumClean");
   if (drum == "OFF") w.Put("@PJL SET ZEPDRUMCLEANINGMODE = OFF\r\n");
   if (drum == "ON") w.Put("@PJL SET ZEPDRUMCLEANINGMODE = ON\r\n");

@@ -7,6 +7,7 @@
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "psplugin/render/app_name_reader.h"
 #include "psplugin/render/card_driver.h"
 #include "psplugin/render/dependent_files.h"
 #include "psplugin/render/driver_link.h"
@@ -298,6 +299,12 @@ bool BeginStream(PDEVOBJ pdevobj, IPrintOemDriverPS* driver, const JobContext& c
   inputs.driverVersion = DriverVersionA(context.printer());
   const std::u16string ini = context.pluginIni();
   inputs.dependentFile = [ini](const char16_t* key) { return DependentFilePath(ini, key); };
+  if (job) {
+    const PsOemDevmode* dm = context.devmode();
+    inputs.applicationLines = [&context, job, dm](PsOutput& o) {
+      ReadApplicationName(o, context.printer(), job->info, dm ? dm->nupIndex : 0);
+    };
+  }
   PsJobHeaderResult result = WriteJobHeaderPjl(out, inputs);
   // A secure job that cannot carry its PIN is never printed open.
   if (result.cancelJob && job) CancelJob(pdevobj, *job);

@@ -2,7 +2,7 @@
 // plug-in and keeps the job it makes.
 //
 //   pshost render --printer DIR [--devmode FILE] [--features FILE]
-//                 [--document NAME] DOC.ps -o JOB
+//                 [--document NAME] [--job N] DOC.ps -o JOB
 //
 // The printer is the folder DIR (printer.ini, data.ini, driver/). The
 // plug-in Zew_d04E is loaded by name and its object made by its factory;
@@ -17,7 +17,9 @@
 // page starts and ends and the document end go through the hooked graphics
 // functions to a recording table that is printed. The job goes to JOB.part,
 // renamed to JOB only when every step succeeded and the job was not
-// cancelled; otherwise the exit status is 1.
+// cancelled; otherwise the exit status is 1. The spooler of this process
+// numbers its jobs from 1; --job N makes the job number N (the number an
+// application handed its name over for).
 
 #include <atomic>
 #include <cstdio>
@@ -49,8 +51,8 @@ int Fail(const std::string& why) {
 
 void Usage(FILE* f) {
   std::fprintf(f,
-               "usage: pshost render --printer DIR [--devmode FILE] [--features FILE] [--document NAME] DOC.ps "
-               "-o JOB\n");
+               "usage: pshost render --printer DIR [--devmode FILE] [--features FILE] [--document NAME] [--job N] "
+               "DOC.ps -o JOB\n");
 }
 
 IPrintOemPS2* g_plugin = nullptr;
@@ -197,6 +199,7 @@ int main(int argc, char** argv) {
   }
   std::string printerDir, devmodeFile, featuresFile, document, docFile, job;
   bool named = false;
+  DWORD wantedJob = 0;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -206,6 +209,8 @@ int main(int argc, char** argv) {
     else if (a == "--document") {
       document = value();
       named = true;
+    } else if (a == "--job") {
+      wantedJob = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
     } else if (a == "-o") job = value();
     else if (!a.empty() && a[0] != '-' && docFile.empty()) docFile = a;
     else {
@@ -321,7 +326,9 @@ int main(int argc, char** argv) {
   const DWORD spoolId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
   if (!spoolId) return Fail("the spooler makes no job");
   // The job as the spooler's job calls (GetJobW, SetJobW) know it.
-  const DWORD jobId = ze::spooler::AddJob(name, docName);
+  DWORD jobId = ze::spooler::AddJob(name, docName);
+  while (wantedJob != 0 && jobId < wantedJob) jobId = ze::spooler::AddJob(name, docName);
+  if (wantedJob != 0 && jobId != wantedJob) return Fail("no job number " + std::to_string(wantedJob));
 
   SURFOBJ surface{};
   surface.dhpdev = reinterpret_cast<DHPDEV>(&devobj);

@@ -15,7 +15,11 @@
 #include <cstdint>
 
 #include "platform/spooler/devmode.h"
+#include "platform/files/paths.h"
+#include "platform/spooler/spooler.h"
 #include "psplugin/common/ps_oem_devmode.h"
+#include "psplugin/ui/doc_event.h"
+#include "psplugin/ui/ui_state.h"
 
 namespace {
 
@@ -120,7 +124,7 @@ class PsHost : public ::testing::Test {
   };
 
   Job Render(const std::map<std::string, std::string>& features, const Devmode& dm,
-             const std::string& document = "Quarterly report") {
+             const std::string& document = "Quarterly report", const std::string& more = "") {
     std::string text;
     for (const auto& [k, v] : features) text += k + "=" + v + "\n";
     Put(dir_ + "/features.txt", text);
@@ -131,7 +135,7 @@ class PsHost : public ::testing::Test {
     Job out;
     std::tie(out.log, out.status) =
         RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " --devmode " +
-            dir_ + "/devmode.bin --features " + dir_ + "/features.txt --document '" + document + "' " + sample_ +
+            dir_ + "/devmode.bin --features " + dir_ + "/features.txt --document '" + document + "' " + more + " " + sample_ +
             " -o " + job);
     out.exists = fs::exists(job);
     if (!out.exists) return out;
@@ -410,6 +414,45 @@ TEST_F(PsHost, EpsOutputGetsOnlyTheToneAndThePageWatermark) {
   const std::string gs = Ghostscript(job.bytes);
   EXPECT_NE(gs.find("GAMMA-COMMAND-2"), std::string::npos) << gs;
   EXPECT_NE(job.bytes.find("getwmmatrix"), std::string::npos);
+}
+
+// The application's side runs here, the rendering side in pshost: the name
+// crosses between the two processes in the named mapping.
+TEST_F(PsHost, TheApplicationNameReachesTheJobInformationLines) {
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+      "DependentFiles=ZEPS.INI;ZEPS.CAP;ZEXAJOBI.DLL\n");
+  Put(printer_ + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nJobInfoDLL=ZEXAJOBI.DLL\n");
+  ze::files::SetMachineRoot((dir_ + "/root").c_str());
+  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"ZEPS1", printer_));
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"ZEPS1"), &printer, nullptr));
+  setenv("ZE_STANDIN_APPLICATION", "Planner.exe", 1);
+  DOCEVENT_FILTER filter{sizeof filter, 1, 0, 0, {0}};
+  ULONG result = 0;
+  EXPECT_EQ(HandlePsDocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter,
+                                  &result),
+            S_OK);
+  EXPECT_EQ(filter.aDocEventCall[0], DOCUMENTEVENT_STARTDOCPOST);
+  const DWORD jobId = 7;
+  EXPECT_EQ(HandlePsDocumentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId,
+                                  const_cast<DWORD*>(&jobId), 0, nullptr, &result),
+            S_OK);
+  unsetenv("ZE_STANDIN_APPLICATION");
+  Devmode dm;
+  dm.part.nupIndex = 2;
+  Job job = Render({}, dm, "Quarterly report", "--job 7");
+  ClosePrinter(printer);
+  UiState().capabilityFilePath.clear();
+  ze::files::SetMachineRoot(nullptr);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n@PJL JOBATTR=\"@JOBID=7\"\n" +
+                            "@PJL JOBATTR=\"@PRNM=ZEPS1\"\n@PJL JOBATTR=\"@NUP=4\"\n" +
+                            "@PJL JOBATTR=\"@APPN=Planner\"\n" + kEnter);
+  // Another job of the printer finds no name, and still gets its lines.
+  Job other = Render({}, dm, "Quarterly report", "--job 8");
+  ASSERT_EQ(other.status, 0) << other.log;
+  EXPECT_NE(other.header.find("@PJL JOBATTR=\"@APPN=\"\n"), std::string::npos) << other.header;
 }
 
 TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
