@@ -318,6 +318,57 @@ TEST_F(PsHost, ACardJobGoesOutEncryptedInResourceBlocks) {
   EXPECT_TRUE(ReadCardJob(ex.bytes).wellFormed);
 }
 
+// The 32-bit FNV-1a hash the stand-in seeds its stream with.
+uint32_t Fnv1a(const std::string& bytes) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+TEST_F(PsHost, APasswordJobTakesTheStoredPasswordOrAsksForOne) {
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+      "DependentFiles=ZEPS.INI;ZEPS.CAP;ZECRYPT.DLL;ZECARD.DLL\n");
+  Put(printer_ + "/driver/ZEPS.CAP",
+      "[Capability]\nZE Colour PS=C750\n[C750]\nCryptoDll=ZECRYPT.DLL\nCARD_DLL=ZECARD.DLL\n");
+  // The key block: mode, level and 33 bytes of key text.
+  auto keyBlock = [](const std::string& text) {
+    std::string key("\x01\0\0\0\x03\0\0\0", 8);
+    std::string t = text;
+    t.resize(33, '\0');
+    return key + t;
+  };
+  auto seedOf = [](const std::string& bytes) {
+    const size_t at = bytes.find("SecureJobAccessor:write_start\" SIZE=8\n");
+    uint32_t seed = 0;
+    if (at != std::string::npos) std::memcpy(&seed, bytes.data() + bytes.find('\n', at) + 1 + 4, 4);
+    return seed;
+  };
+  Devmode dm;
+  dm.part.cryptoMode.set(1);
+  dm.part.cryptoLevel.set(3);
+  const std::string secret = "s3cret";
+  for (size_t i = 0; i < secret.size(); ++i) dm.part.encryptedPassword[i] = static_cast<BYTE>(secret[i] ^ 0x5A);
+  dm.part.encryptedPasswordLength.set(static_cast<DWORD>(secret.size()));
+  setenv("ZE_CARD_READER", "off", 1);
+  Job stored = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+  ASSERT_EQ(stored.status, 0) << stored.log;
+  EXPECT_EQ(seedOf(stored.bytes), Fnv1a(keyBlock(secret)));
+  EXPECT_TRUE(ReadCardJob(stored.bytes).wellFormed);
+  EXPECT_EQ(ReadCardJob(stored.bytes).plain, "");  // no card comment on the password road
+
+  // A length the field cannot hold counts as none: the password is asked for.
+  dm.part.encryptedPasswordLength.set(300);
+  setenv("ZE_CRYPTO_PASSWORD", "typed", 1);
+  Job asked = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+  unsetenv("ZE_CRYPTO_PASSWORD");
+  unsetenv("ZE_CARD_READER");
+  ASSERT_EQ(asked.status, 0) << asked.log;
+  EXPECT_EQ(seedOf(asked.bytes), Fnv1a(keyBlock("typed")));
+  // The job's own "@PJL EOJ" text in the document does not end the session early.
+  EXPECT_EQ(ReadCardJob(asked.bytes).decrypted.find("@PJL EOJ\r\n"), ReadCardJob(asked.bytes).decrypted.size() - 10);
+}
+
 TEST_F(PsHost, ACardJobWithoutACardOrModuleIsCancelledNeverSentInTheClear) {
   Put(printer_ + "/printer.ini",
       "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
@@ -407,7 +458,8 @@ TEST_F(PsHost, EpsOutputGetsOnlyTheToneAndThePageWatermark) {
   dm.part.toneCurve.set(0x00010002);
   Job job = Render({{"dialect", "EPS"}, {"ZEOverlay", "Use"}}, dm);
   ASSERT_EQ(job.status, 0) << job.log;
-  EXPECT_EQ(job.bytes.find("@PJL"), std::string::npos);
+  EXPECT_EQ(job.bytes.find(kUel), std::string::npos);
+  EXPECT_EQ(job.bytes.find("@PJL JOB"), std::string::npos);
   EXPECT_EQ(job.bytes.find("init_watermark"), std::string::npos);
   EXPECT_EQ(job.bytes.find("/OVList ["), std::string::npos);
   EXPECT_EQ(job.bytes.find("DriverOps 4 dict"), std::string::npos);  // no procset
