@@ -24,3 +24,8 @@ inline constexpr DWORD kUiPageActivated = 1;
 inline constexpr DWORD kUiPageInitialised = 2;
 
 PsUiState& UiState();
+
+// Once per process: on Windows 6 or later, whether the system's WinHelp
+// program is the version-6 stub (then WinHelp is not usable). An unreadable
+// version resource leaves WinHelp usable.
+void CheckWinHelpOnce();

@@ -200,3 +200,25 @@ TEST_F(UiDriverFiles, UpperCaseIniIsThePluginIni) {
 }
 
 }  // namespace
+
+#include "platform/files/folders.h"
+#include "platform/module/version.h"
+
+namespace {
+
+TEST(UiHelp, TheVersionSixWinHelpStubIsNotUsable) {
+  WCHAR windows[MAX_PATH + 1] = {};
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::u16string program = std::u16string(windows) + u"\\WINHLP32.EXE";
+  VS_FIXEDFILEINFO fixed{};
+  fixed.dwSignature = 0xFEEF04BD;
+  fixed.dwProductVersionMS = 0x00060001;
+  ze::module::SetFileVersionInfoForTests(program, ze::module::BuildVersionResource(fixed, {}, {}));
+  ASSERT_TRUE(UiState().winHelpUsable);
+  CheckWinHelpOnce();
+  EXPECT_TRUE(UiState().isWindows6OrLater);
+  EXPECT_FALSE(UiState().winHelpUsable);
+  ze::module::SetFileVersionInfoForTests(program, {});
+}
+
+}  // namespace
