@@ -9,7 +9,9 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/sync/sync.h"
+#include "driver/common/job/pjl_text.h"
 #include "psplugin/common/app_name.h"
+#include "psplugin/common/spooler_info.h"
 #include "psplugin/render/dependent_files.h"
 #include "psplugin/render/prolog_values.h"
 
@@ -22,29 +24,16 @@ constexpr size_t kNameBytes = 61;
 
 typedef int (*GetJobInfoCmdFn)(int level, const void* request, char* buffer, DWORD* size);
 
-std::vector<BYTE> PrinterInfo(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
-  return buffer;
-}
-
 std::string ToAnsi(const std::u16string& text, size_t max) {
-  if (text.empty()) return std::string();
-  const int n = static_cast<int>(text.size());
-  int size = WideCharToMultiByte(CP_ACP, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), n, out.data(), size, nullptr, nullptr);
-  if (out.size() > max) out.resize(max);
+  std::string out = WideToCodePageText(CP_ACP, text);
+  out.resize(FitPjlText(out, max));
   return out;
 }
 
 }  // namespace
 
 std::u16string ReadHandedOffName(HANDLE printer, DWORD job_id) {
-  std::vector<BYTE> info = PrinterInfo(printer);
+  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
   if (info.empty()) return std::u16string();
   const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
   const std::u16string object =

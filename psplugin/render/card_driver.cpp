@@ -9,6 +9,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "psplugin/common/driver_files.h"
+#include "psplugin/common/spooler_info.h"
 #include "psplugin/render/dependent_files.h"
 
 namespace {
@@ -21,11 +22,7 @@ typedef BOOL(WINAPI* GetCardDataFn)(LPCSTR driver_name, LPCSTR capability_file, 
 constexpr DWORD kCardDataBytes = 33;
 
 std::string ToAnsi(const std::u16string& text, size_t max) {
-  if (text.empty()) return std::string();
-  const int n = static_cast<int>(text.size());
-  int size = WideCharToMultiByte(CP_ACP, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), n, out.data(), size, nullptr, nullptr);
+  std::string out = WideToCodePageText(CP_ACP, text);
   out.resize(FitPjlText(out, max));
   return out;
 }
@@ -33,11 +30,8 @@ std::string ToAnsi(const std::u16string& text, size_t max) {
 }  // namespace
 
 std::string DriverNameA(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, 1, nullptr, 0, &needed);
-  if (needed == 0) return std::string();
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterDriverW(printer, nullptr, 1, info.data(), needed, &needed)) return std::string();
+  std::vector<BYTE> info = DriverInfoOf(printer, 1);
+  if (info.empty()) return std::string();
   const LPCWSTR name = reinterpret_cast<const DRIVER_INFO_1W*>(info.data())->pName;
   return name ? ToAnsi(name, kDriverNameBytes) : std::string();
 }

@@ -7,6 +7,7 @@
 #include "platform/module/resource.h"
 #include "platform/strings/format.h"
 #include "platform/strings/wide.h"
+#include "psplugin/common/spooler_info.h"
 #include "psplugin/render/dependent_files.h"
 #include "psplugin/render/ps_text.h"
 
@@ -15,20 +16,9 @@ namespace {
 // A wide insert is converted into at most this many bytes.
 constexpr size_t kInsertBytes = 265;
 
-std::string ToAnsi(std::u16string_view text) {
-  if (text.empty()) return std::string();
-  const int n = static_cast<int>(text.size());
-  int size = WideCharToMultiByte(CP_ACP, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(size > 0 ? size : 0), '\0');
-  if (size > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), n, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
 template <size_t N>
-std::string FieldToAnsi(const ze::LeText<N>& field) {
-  WCHAR text[N];
-  const size_t n = field.copy(text, N);
-  std::string out = ToAnsi(std::u16string_view(text, n));
+std::string InsertText(const ze::LeText<N>& field) {
+  std::string out = FieldToAnsi(field);
   out.resize(FitPjlText(out, kInsertBytes));
   return out;
 }
@@ -112,7 +102,7 @@ std::string FormatPsSnippet(std::string_view snippet, const std::vector<PsSnippe
 
 std::optional<std::string> BuildWatermarkInit(std::string_view snippet, const PsOemDevmode& dm) {
   if (snippet.empty()) return std::nullopt;
-  const std::string face = FieldToAnsi(dm.wmFaceName);
+  const std::string face = InsertText(dm.wmFaceName);
   // The face goes in after a slash: anything but name characters would end
   // the name and run as PostScript of the user's making.
   if (!IsPsNameText(face)) return std::nullopt;
@@ -152,7 +142,7 @@ std::optional<std::string> BuildWatermarkInit(std::string_view snippet, const Ps
       Number(static_cast<DWORD>(dm.wmField16.get())),
       Number(static_cast<DWORD>(orientation)),
   };
-  return FormatPsSnippet(snippet, operands, FieldToAnsi(dm.wmText), face);
+  return FormatPsSnippet(snippet, operands, InsertText(dm.wmText), face);
 }
 
 UINT WatermarkPageSnippet(const PsOemDevmode& dm) {
@@ -186,7 +176,7 @@ bool WriteGammaFeature(PsOutput& out, const PsOemDevmode& dm, const std::u16stri
       value.assign(value.size() * 4, u'\0');
     }
     if (!value.empty()) {
-      ok = WritePsText(out, ToAnsi(value)) && ok;
+      ok = WritePsText(out, WideToCodePageText(CP_ACP, value)) && ok;
       ok = WritePsText(out, "\r\n") && ok;
     }
   }

@@ -7,6 +7,7 @@
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "psplugin/common/spooler_info.h"
 #include "psplugin/render/app_name_reader.h"
 #include "psplugin/render/card_driver.h"
 #include "psplugin/render/dependent_files.h"
@@ -267,11 +268,8 @@ class JobContext {
 };
 
 std::string DriverVersionA(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
-  if (needed == 0) return std::string();
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterDriverW(printer, nullptr, 3, info.data(), needed, &needed)) return std::string();
+  std::vector<BYTE> info = DriverInfoOf(printer, 3);
+  if (info.empty()) return std::string();
   const std::u16string file = FindVersionFile(reinterpret_cast<const DRIVER_INFO_3W*>(info.data())->pDependentFiles);
   return file.empty() ? std::string() : ze::Utf16ToUtf8(ReadDriverVerVersion(file.c_str()));
 }

@@ -15,6 +15,7 @@
 #include "platform/strings/wide.h"
 #include "psplugin/common/app_name.h"
 #include "psplugin/common/driver_files.h"
+#include "psplugin/common/spooler_info.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_state.h"
 
@@ -24,16 +25,6 @@ namespace {
 // the objects after the event has returned.
 std::mutex g_keptLock;
 std::vector<HANDLE> g_kept;
-
-template <typename Call>
-std::vector<BYTE> Query(Call call) {
-  DWORD needed = 0;
-  call(nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!call(buffer.data(), needed, &needed)) return {};
-  return buffer;
-}
 
 std::u16string FromAnsi(const char* text, size_t max_chars) {
   const int n = static_cast<int>(strnlen(text, kPrintingExecutableAt));
@@ -95,13 +86,13 @@ std::u16string PrintingApplicationName(HANDLE printer) {
 
 BOOL HandOffApplicationName(HANDLE printer, DWORD job_id) {
   const std::u16string name = PrintingApplicationName(printer);
-  std::vector<BYTE> info = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 2, b, n, need); });
+  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
   if (info.empty()) return FALSE;
   const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
   const bool shared = (p->Attributes & PRINTER_ATTRIBUTE_SHARED) != 0;
   const bool server = p->pServerName && *p->pServerName;
   bool raw = false;
-  std::vector<BYTE> job = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(printer, job_id, 2, b, n, need); });
+  std::vector<BYTE> job = JobInfoOf(printer, job_id, 2);
   if (!job.empty()) {
     const LPCWSTR type = reinterpret_cast<const JOB_INFO_2W*>(job.data())->pDatatype;
     raw = type && std::u16string_view(type) == u"RAW";

@@ -10,25 +10,12 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "psplugin/common/driver_files.h"
+#include "psplugin/common/spooler_info.h"
 #include "psplugin/ui/ui_state.h"
 
 namespace {
 
 typedef BOOL(WINAPI* GetDefaultSettingFn)(CryptoSettings* settings, DWORD kind);
-
-std::vector<BYTE> Query(HANDLE printer, DWORD level, bool driver) {
-  DWORD needed = 0;
-  if (driver) {
-    GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed);
-  } else {
-    GetPrinterW(printer, level, nullptr, 0, &needed);
-  }
-  if (needed == 0) return {};
-  std::vector<BYTE> buffer(needed);
-  const BOOL ok = driver ? GetPrinterDriverW(printer, nullptr, level, buffer.data(), needed, &needed)
-                         : GetPrinterW(printer, level, buffer.data(), needed, &needed);
-  return ok ? buffer : std::vector<BYTE>();
-}
 
 std::u16string DriverDirectory() {
   WCHAR directory[MAX_PATH + 1] = {};
@@ -53,7 +40,7 @@ BOOL FindDriverIniFiles(HANDLE printer, std::u16string& plugin_ini) {
 }
 
 BOOL FindDriverVerFile(HANDLE printer, std::u16string& path) {
-  std::vector<BYTE> info = Query(printer, 3, true);
+  std::vector<BYTE> info = DriverInfoOf(printer, 3);
   if (info.empty()) return FALSE;
   BOOL found = FALSE;
   for (LPCWSTR p = reinterpret_cast<const DRIVER_INFO_3W*>(info.data())->pDependentFiles; p && *p; p += wcslen(p) + 1) {
@@ -83,7 +70,7 @@ BOOL BuildDriverFilePath(LPWSTR out, DWORD* capacity, LPCWSTR file_name) {
 }
 
 BOOL IsSharedOrNetworkPrinter(HANDLE printer) {
-  std::vector<BYTE> info = Query(printer, 2, false);
+  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
   if (info.empty()) return 0;
   return (reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->Attributes &
           (PRINTER_ATTRIBUTE_SHARED | PRINTER_ATTRIBUTE_NETWORK)) != 0;
