@@ -343,3 +343,76 @@ TEST_F(RenderModule, InjectionResultsAndPageHooks) {
 }
 
 }  // namespace
+
+#include <sstream>
+
+#include "platform/spooler/doc_info.h"
+
+namespace {
+
+std::string SpoolBytes(DWORD spool_id) {
+  std::ifstream f(ze::spooler::SpoolFilePath(spool_id), std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Without a card in the reader the printer is told at once that the job
+// ends; the job is cancelled once and the rest of it goes nowhere, and the
+// next job of the PDEV starts clean.
+TEST_F(RenderModule, ACardJobWithoutACardEndsAtOnceAndIsCancelledOnce) {
+  const std::string dir = root_ + "/printers/P1";
+  Put(dir + "/printer.ini", "[Printer]\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+                            "DependentFiles=ZEPS.INI;ZEPS.CAP;ZECRYPT.DLL;ZECARD.DLL\n");
+  Put(dir + "/driver/ZEPS.INI", "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n");
+  Put(dir + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nCryptoDll=ZECRYPT.DLL\nCARD_DLL=ZECARD.DLL\n");
+  std::u16string name = u"P1";
+  ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
+  IPrintOemPS2* plugin = Create();
+  FakeDriver driver;
+  plugin->PublishDriverInterface(&driver);
+  Device d;
+  Enable(plugin, d);
+  auto startDoc = As<PFN_DrvStartDoc>(Hook(plugin, INDEX_DrvStartDoc));
+  DOC_INFO_1W info{const_cast<LPWSTR>(u"card job"), nullptr, nullptr};
+  const DWORD spool = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(spool, 0u);
+  const DWORD job = ze::spooler::AddJob(u"P1", u"card job");
+  startDoc(&d.surface, nullptr, job);
+  driver.features = {{"ZEHDD", "True"}, {"ZEJobLimit", "True"}, {"ZEJob_Type", "Normal"}};
+  ze::spooler::TakeSpoolerCalls();
+  setenv("ZE_CARD", "none", 1);
+  std::string header = "\x1B%-12345X@PJL JOB NAME=\"card job\"\r\n@PJL ENTER LANGUAGE=POSTSCRIPT\n";
+  DWORD written = 77;
+  EXPECT_EQ(plugin->WritePrinter(&d.devobj, header.data(), static_cast<DWORD>(header.size()), &written), S_OK);
+  EXPECT_EQ(written, 77u);  // the caller's count stays
+  std::string body = "%!PS-Adobe-3.0\nshowpage\n";
+  EXPECT_EQ(plugin->WritePrinter(&d.devobj, body.data(), static_cast<DWORD>(body.size()), &written), S_OK);
+  unsetenv("ZE_CARD");
+  auto calls = ze::spooler::TakeSpoolerCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].command, JOB_CONTROL_CANCEL);
+  EXPECT_EQ(calls[0].job_id, job);
+  EndDocPrinter(printer_);
+  EXPECT_EQ(SpoolBytes(spool), std::string("\x1B%-12345X@PJL EOJ NAME = \"END\"\n\x1B%-12345X"));
+
+  // The next job on the same PDEV, with its card: encrypted from its start.
+  const DWORD spool2 = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&info));
+  startDoc(&d.surface, nullptr, ze::spooler::AddJob(u"P1", u"card job"));
+  DWORD result = 0;
+  plugin->Command(&d.devobj, PSINJECT_BEGINSTREAM, nullptr, 0, &result);
+  EXPECT_EQ(plugin->WritePrinter(&d.devobj, header.data(), static_cast<DWORD>(header.size()), &written), S_OK);
+  EXPECT_EQ(plugin->WritePrinter(&d.devobj, body.data(), static_cast<DWORD>(body.size()), &written), S_OK);
+  plugin->Command(&d.devobj, PSINJECT_ENDSTREAM, nullptr, 0, &result);
+  EndDocPrinter(printer_);
+  const std::string bytes = SpoolBytes(spool2);
+  EXPECT_EQ(bytes.find("@PJL COMMENT ICCARDJOB\r\n"), 0u) << bytes.substr(0, 80);
+  EXPECT_NE(bytes.find("SecureJobAccessor:write_end"), std::string::npos);
+  EXPECT_EQ(bytes.find("showpage"), std::string::npos);  // never in the clear
+  EXPECT_TRUE(ze::spooler::TakeSpoolerCalls().empty());
+  plugin->DisablePDEV(&d.devobj);
+  plugin->DisableDriver();
+  plugin->Release();
+}
+
+}  // namespace
