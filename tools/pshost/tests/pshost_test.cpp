@@ -356,6 +356,9 @@ TEST_F(PsHost, APasswordJobTakesTheStoredPasswordOrAsksForOne) {
   EXPECT_EQ(seedOf(stored.bytes), Fnv1a(keyBlock(secret)));
   EXPECT_TRUE(ReadCardJob(stored.bytes).wellFormed);
   EXPECT_EQ(ReadCardJob(stored.bytes).plain, "");  // no card comment on the password road
+  // Without an active card reader the header has no device and version comments.
+  const std::string plainHeader = kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n" + kEnter + "%!PS-Adobe";
+  EXPECT_EQ(ReadCardJob(stored.bytes).decrypted.substr(0, plainHeader.size()), plainHeader);
 
   // A length the field cannot hold counts as none: the password is asked for.
   dm.part.encryptedPasswordLength.set(300);
@@ -444,6 +447,8 @@ TEST_F(PsHost, PositionAdjustmentOfALongEdgeDuplexJob) {
   dm.part.wmFaceName.set(u"Courier");
   Job job = Render({}, dm);
   ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.body.find("globaldict /ZE@_ScaleXFront 1.0050 put \r\n\n"), std::string::npos);
+  EXPECT_NE(job.body.find("globaldict /ZE@_OffsetYFront -2.83 put \r\n\n"), std::string::npos);
   const std::string gs = Ghostscript(job.body);
   for (const char* e : {"GD ZE@_ScaleXFront 1.005", "GD ZE@_OffsetYFront -2.83", "GD ZE@_SkewBack -0.25",
                         "GD ZE@_Duplex_Correction true", "GD ZE@NupNumber 1", "WM-DRAW"})
