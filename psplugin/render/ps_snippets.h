@@ -19,6 +19,23 @@ inline constexpr UINT kSnippetWatermarkInit = 1;
 inline constexpr UINT kSnippetDrawWatermark = 2;
 inline constexpr UINT kSnippetWatermarkMatrix = 3;
 
+// The snippets' texts, as the module's resources carry them.
+inline constexpr std::string_view kWatermarkInitSnippet =
+    "\r\n(%1!S!) %2!d! /%2!S! %3 %4 %5!d! %6 %7 %8!d! %9!d! %9!d! %9!d! %9!d! %9!d! %9!d!\r\n"
+    "/DriverOps /ProcSet 2 copy resourcestatus{\r\n"
+    " pop pop findresource /init_watermark 2 copy known{get exec}{19 {pop}repeat}ifelse\r\n"
+    "}{19 {pop}repeat}ifelse\r\n\r\n";
+inline constexpr std::string_view kDrawWatermarkSnippet =
+    "\r\n/DriverOps /ProcSet 2 copy resourcestatus{\r\n"
+    " pop pop findresource /draw_watermark 2 copy known{get exec}{pop pop}ifelse\r\n"
+    "}{pop pop}ifelse\r\n\r\n";
+inline constexpr std::string_view kWatermarkMatrixSnippet =
+    "\r\n/DriverOps /ProcSet 2 copy resourcestatus{\r\n"
+    " pop pop findresource /getwmmatrix 2 copy known{get exec}{pop pop}ifelse\r\n"
+    "}{pop pop}ifelse\r\n\r\n";
+static_assert(kWatermarkInitSnippet.size() == 239 && kDrawWatermarkSnippet.size() == 143 &&
+              kWatermarkMatrixSnippet.size() == 140);
+
 // A snippet's bytes in the module (no copy); empty when it is missing.
 std::string_view LoadPsResource(HMODULE module, UINT id);
 
