@@ -101,6 +101,12 @@ BOOL HandOffApplicationName(HANDLE printer, DWORD job_id) {
   return MappingRoute(AppNameObjectName(p->pPrinterName, p->pShareName, shared), job_id, name);
 }
 
+void ReleaseHandedOffNames() {
+  std::lock_guard<std::mutex> hold(g_keptLock);
+  for (HANDLE h : g_kept) CloseHandle(h);
+  g_kept.clear();
+}
+
 HRESULT HandlePsDocumentEvent(HANDLE printer, HDC, INT event, ULONG, PVOID in, ULONG out_size, PVOID out,
                               ULONG* result) {
   switch (static_cast<UINT>(event)) {

@@ -23,3 +23,7 @@ std::u16string PrintingApplicationName(HANDLE printer);
 // The pipe route of printers on a server is not offered here: such a job
 // carries no application name.
 BOOL HandOffApplicationName(HANDLE printer, DWORD job_id);
+
+// Closes the mappings and mutexes kept open, as the end of the application
+// process does.
+void ReleaseHandedOffNames();

@@ -1,5 +1,16 @@
 // pshost: plays the operating system's PostScript driver for the rendering
-// plug-in and keeps the job it makes.
+// plug-in and keeps the job it makes; and plays the application that prints,
+// for the user-interface side's document events.
+//
+//   pshost docevent --printer DIR --job N [--hold MS]
+//
+// runs the document events of a document start for job N (the filter
+// query, then the start), as the application does: the application's name
+// is left for the rendering side, which finds it while this process lives
+// (it waits MS milliseconds, 0 by default, or until SIGTERM, before it
+// ends). Until the
+// user-interface plug-in's module exists, its document-event code is
+// linked into this host.
 //
 //   pshost render --printer DIR [--devmode FILE] [--features FILE]
 //                 [--document NAME] [--job N] DOC.ps -o JOB
@@ -22,6 +33,7 @@
 // application handed its name over for).
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +51,8 @@
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/sync/sync.h"
+#include "psplugin/ui/doc_event.h"
 
 namespace {
 
@@ -52,10 +66,12 @@ int Fail(const std::string& why) {
 void Usage(FILE* f) {
   std::fprintf(f,
                "usage: pshost render --printer DIR [--devmode FILE] [--features FILE] [--document NAME] [--job N] "
-               "DOC.ps -o JOB\n");
+               "DOC.ps -o JOB\n"
+               "       pshost docevent --printer DIR --job N [--hold MS]\n");
 }
 
 IPrintOemPS2* g_plugin = nullptr;
+volatile std::sig_atomic_t g_stopHolding = 0;
 
 // The driver's output: every byte passes the plug-in's WritePrinter. The
 // count it answers is what reached the printer (an encrypted job's blocks
@@ -190,9 +206,56 @@ bool ReadFeatures(const std::string& file, std::map<std::string, std::string>& o
 
 bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
+bool OpenPrinterFolder(const std::string& printerDir, std::u16string& name, HANDLE& printer) {
+  const std::string folder = std::filesystem::absolute(printerDir).lexically_normal().string();
+  name = ze::Utf8ToUtf16(std::filesystem::path(folder).filename().string());
+  return ze::spooler::RegisterPrinterFolder(name, folder) &&
+         OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr);
+}
+
+int DocEvent(int argc, char** argv) {
+  std::string printerDir;
+  DWORD job = 0, hold = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "--printer") printerDir = value();
+    else if (a == "--job") job = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+    else if (a == "--hold") hold = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+    else {
+      Usage(stderr);
+      return 2;
+    }
+  }
+  if (printerDir.empty() || job == 0) {
+    Usage(stderr);
+    return 2;
+  }
+  std::u16string name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
+  DOCEVENT_FILTER filter{sizeof filter, 1, 0, 0, {0}};
+  ULONG result = 0;
+  HandlePsDocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter, &result);
+  if (filter.cElementsReturned != 1 || filter.aDocEventCall[0] != DOCUMENTEVENT_STARTDOCPOST)
+    return Fail("the document events want no document start");
+  const std::u16string application = PrintingApplicationName(printer);
+  const BOOL handed = HandOffApplicationName(printer, job);
+  std::printf("application \"%s\" %s\n", ze::Utf16ToUtf8(application).c_str(),
+              handed ? "left for the job" : "not handed over");
+  std::fflush(stdout);
+  // SIGTERM ends the wait early; the names go as the application's would.
+  std::signal(SIGTERM, [](int) { g_stopHolding = 1; });
+  for (DWORD waited = 0; waited < hold && !g_stopHolding; waited += 50) Sleep(50);
+  ReleaseHandedOffNames();
+  ClosePrinter(printer);
+  return handed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "docevent") return DocEvent(argc, argv);
   if (argc < 2 || std::string(argv[1]) != "render") {
     Usage(argc >= 2 && std::string(argv[1]) == "--help" ? stdout : stderr);
     return argc >= 2 && std::string(argv[1]) == "--help" ? 0 : 2;
@@ -228,11 +291,9 @@ int main(int argc, char** argv) {
   if (!featuresFile.empty() && !ReadFeatures(featuresFile, features)) return Fail("cannot read " + featuresFile);
   if (!named) document = std::filesystem::path(docFile).filename().string();
 
-  const std::string folder = std::filesystem::absolute(printerDir).lexically_normal().string();
-  const std::u16string name = ze::Utf8ToUtf16(std::filesystem::path(folder).filename().string());
-  if (!ze::spooler::RegisterPrinterFolder(name, folder)) return Fail("not a printer folder: " + printerDir);
+  std::u16string name;
   HANDLE printer = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return Fail("cannot open the printer");
+  if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
 
   // The public DEVMODE and the plug-in's part as the file carries them.
   DEVMODEW publicDm{};

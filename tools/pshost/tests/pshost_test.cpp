@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +17,7 @@
 #include <cstdint>
 
 #include "platform/spooler/devmode.h"
-#include "platform/files/paths.h"
-#include "platform/spooler/spooler.h"
 #include "psplugin/common/ps_oem_devmode.h"
-#include "psplugin/ui/doc_event.h"
-#include "psplugin/ui/ui_state.h"
 
 namespace {
 
@@ -473,41 +471,45 @@ TEST_F(PsHost, EpsOutputGetsOnlyTheToneAndThePageWatermark) {
   EXPECT_NE(job.bytes.find("getwmmatrix"), std::string::npos);
 }
 
-// The application's side runs here, the rendering side in pshost: the name
-// crosses between the two processes in the named mapping.
+// The application's side (pshost docevent) and the rendering side (pshost
+// render) are two processes: the name crosses in the named mapping, which
+// lives while the application does.
 TEST_F(PsHost, TheApplicationNameReachesTheJobInformationLines) {
   Put(printer_ + "/printer.ini",
       "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
       "DependentFiles=ZEPS.INI;ZEPS.CAP;ZEXAJOBI.DLL\n");
   Put(printer_ + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nJobInfoDLL=ZEXAJOBI.DLL\n");
-  ze::files::SetMachineRoot((dir_ + "/root").c_str());
-  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"ZEPS1", printer_));
-  HANDLE printer = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"ZEPS1"), &printer, nullptr));
-  setenv("ZE_STANDIN_APPLICATION", "Planner.exe", 1);
-  DOCEVENT_FILTER filter{sizeof filter, 1, 0, 0, {0}};
-  ULONG result = 0;
-  EXPECT_EQ(HandlePsDocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter,
-                                  &result),
-            S_OK);
-  EXPECT_EQ(filter.aDocEventCall[0], DOCUMENTEVENT_STARTDOCPOST);
-  const DWORD jobId = 7;
-  EXPECT_EQ(HandlePsDocumentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof jobId,
-                                  const_cast<DWORD*>(&jobId), 0, nullptr, &result),
-            S_OK);
-  unsetenv("ZE_STANDIN_APPLICATION");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t application = fork();
+  ASSERT_GE(application, 0);
+  if (application == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    setenv("ZE_MACHINE_ROOT", (dir_ + "/root").c_str(), 1);
+    setenv("ZE_STANDIN_APPLICATION", "Planner.exe", 1);
+    execl((bin + "/pshost").c_str(), "pshost", "docevent", "--printer", printer_.c_str(), "--job", "7", "--hold",
+          "60000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+  EXPECT_EQ(line, "application \"Planner\" left for the job");
   Devmode dm;
   dm.part.nupIndex = 2;
   Job job = Render({}, dm, "Quarterly report", "--job 7");
-  ClosePrinter(printer);
-  UiState().capabilityFilePath.clear();
-  ze::files::SetMachineRoot(nullptr);
+  Job other = Render({}, dm, "Quarterly report", "--job 8");
+  kill(application, SIGTERM);
+  waitpid(application, nullptr, 0);
+  close(out[0]);
   ASSERT_EQ(job.status, 0) << job.log;
   EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n@PJL JOBATTR=\"@JOBID=7\"\n" +
                             "@PJL JOBATTR=\"@PRNM=ZEPS1\"\n@PJL JOBATTR=\"@NUP=4\"\n" +
                             "@PJL JOBATTR=\"@APPN=Planner\"\n" + kEnter);
   // Another job of the printer finds no name, and still gets its lines.
-  Job other = Render({}, dm, "Quarterly report", "--job 8");
   ASSERT_EQ(other.status, 0) << other.log;
   EXPECT_NE(other.header.find("@PJL JOBATTR=\"@APPN=\"\n"), std::string::npos) << other.header;
 }
