@@ -14,6 +14,7 @@
 #include "psplugin/render/driver_link.h"
 #include "psplugin/render/fit_to_paper.h"
 #include "psplugin/render/job_header.h"
+#include "psplugin/render/job_name_dialog.h"
 #include "psplugin/render/overlay_form_dict.h"
 #include "psplugin/render/prolog_values.h"
 #include "psplugin/render/ps_snippets.h"
@@ -280,7 +281,7 @@ void CancelJob(PDEVOBJ pdevobj, PsRenderJobState& job) {
   SetJobW(pdevobj->hPrinter, job.jobId, 0, nullptr, JOB_CONTROL_CANCEL);
 }
 
-bool BeginStream(PDEVOBJ pdevobj, IPrintOemDriverPS* driver, const JobContext& context) {
+bool BeginStream(PDEVOBJ pdevobj, IPrintOemDriverPS* driver, const JobContext& context, HMODULE module) {
   PsRenderJobState* job = context.job();
   if (job) {
     job->collect = true;
@@ -297,6 +298,9 @@ bool BeginStream(PDEVOBJ pdevobj, IPrintOemDriverPS* driver, const JobContext& c
   inputs.driverVersion = DriverVersionA(context.printer());
   const std::u16string ini = context.pluginIni();
   inputs.dependentFile = [ini](const char16_t* key) { return DependentFilePath(ini, key); };
+  if (PsOemDevmode* part = context.devmode()) {
+    inputs.askJobNameAndPin = [&context, part, module] { return AskJobNameAndPin(context.printer(), *part, module); };
+  }
   if (job) {
     const PsOemDevmode* dm = context.devmode();
     inputs.applicationLines = [&context, job, dm](PsOutput& o) {
@@ -349,7 +353,7 @@ bool InjectPostScript(PDEVOBJ pdevobj, DWORD point, IPrintOemDriverPS* driver, H
   JobContext context(pdevobj, driver);
   switch (point) {
     case PSINJECT_BEGINSTREAM:
-      return BeginStream(pdevobj, driver, context);
+      return BeginStream(pdevobj, driver, context, module);
     case PSINJECT_BEGINPROLOG:
       return BeginProlog(pdevobj, driver, context, module);
     case PSINJECT_BEGINSETUP: {

@@ -4,15 +4,12 @@
 #include "platform/base/types.h"
 #include "platform/strings/locale.h"
 #include "platform/ui/window.h"
+#include "psplugin/common/resources_by_language.h"
 
 // The string in the user's default UI language: when the module has the
 // string block in that language, the entry (0, with the buffer untouched,
 // for an empty or missing one); otherwise the system's LoadStringW.
 int LoadStringByLanguage(HMODULE module, UINT id, LPWSTR out, int capacity);
-
-// The language of the dialog template closest to `wanted` (the exact one,
-// else one of its primary language), or 0.
-LANGID PickDialogLanguage(HMODULE module, UINT dialog_id, LANGID wanted);
 
 // The dialog from the template in the user's language, else the system's
 // choice of template; always from the plug-in's module.

@@ -416,3 +416,67 @@ TEST_F(RenderModule, ACardJobWithoutACardEndsAtOnceAndIsCancelledOnce) {
 }
 
 }  // namespace
+
+#include "platform/module/resource.h"
+#include "platform/ui/dialog.h"
+
+namespace {
+
+TEST_F(RenderModule, TheJobNameDialogNamesASecureJobUnlessThePrinterIsShared) {
+  MakePrinter();
+  IPrintOemPS2* plugin = Create();
+  FakeDriver driver;
+  plugin->PublishDriverInterface(&driver);
+  driver.features = {{"ZEHDD", "True"}, {"ZEJob_Type", "Secure"}};
+  Device d;
+  d.part.askJobNameAtPrint.set(1);
+  d.part.pin.set(u"1234");
+  d.part.jobName.set(u"old");
+  Enable(plugin, d);
+  std::u16string title, initial, filtered;
+  ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& m) {
+    title = m.title;
+    HWND edit = GetDlgItem(m.window, 1006);
+    WCHAR text[64] = {};
+    GetWindowTextW(edit, text, 64);
+    initial = text;
+    // A quotation mark and two non-ASCII characters typed at once: all three go.
+    SetWindowTextW(edit, u"Q\"3 r\u00e9sum\u00e9");
+    SendMessageW(m.window, WM_COMMAND, MAKEWPARAM(1006, 0x0400), reinterpret_cast<LPARAM>(edit));
+    GetWindowTextW(edit, text, 64);
+    filtered = text;
+    ze::ui::PressButton(m.window, IDOK);
+  });
+  DWORD result = 0;
+  EXPECT_EQ(plugin->Command(&d.devobj, PSINJECT_BEGINSTREAM, nullptr, 0, &result), S_OK);
+  EXPECT_EQ(title, u"Job Name Setting");
+  EXPECT_EQ(initial, u"old");
+  EXPECT_EQ(filtered, u"Q3 rsum");
+  EXPECT_NE(driver.written.find("@PJL ZEPSECURE PASSWORD=1234\r\n@PJL JOB NAME=\"Q3 rsum\"\r\n"), std::string::npos)
+      << driver.written;
+  WCHAR name[17];
+  d.part.jobName.copy(name, 17);
+  EXPECT_EQ(std::u16string(name), u"Q3 rsum");
+
+  // A shared printer never shows it: the part's name goes out as it is.
+  ClosePrinter(printer_);
+  Put(root_ + "/printers/P1/printer.ini", "[Printer]\nAttributes=8\nDriverName=ZE Colour PS\n[Driver]\n"
+                                          "Name=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP\n");
+  std::u16string p1 = u"P1";
+  ASSERT_TRUE(OpenPrinterW(p1.data(), &printer_, nullptr));
+  d.devobj.hPrinter = printer_;
+  ze::ui::QueueDialogAnswer([](const ze::ui::ModalDialog&) {});
+  driver.written.clear();
+  EXPECT_EQ(plugin->Command(&d.devobj, PSINJECT_BEGINSTREAM, nullptr, 0, &result), S_OK);
+  EXPECT_EQ(ze::ui::ClearDialogAnswers(), 1u);
+  EXPECT_NE(driver.written.find("@PJL JOB NAME=\"Q3 rsum\"\r\n"), std::string::npos);
+
+  WCHAR message[32] = {};
+  EXPECT_EQ(LoadStringW(module_, 8001, message, 32), 14);
+  EXPECT_EQ(std::u16string(message), u"Input Job Name");
+  plugin->DisablePDEV(&d.devobj);
+  plugin->DisableDriver();
+  plugin->Release();
+}
+
+}  // namespace
