@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "platform/spooler/devmode.h"
+#include "platform/files/paths.h"
 #include "psplugin/common/ps_oem_devmode.h"
 
 namespace {
@@ -222,6 +223,22 @@ TEST_F(PsHost, ADependentFileOutsideTheDriverFolderIsNeverSent) {
   ASSERT_EQ(job.status, 0) << job.log;
   EXPECT_EQ(job.bytes.find(CmmBlock('S')), std::string::npos);
   EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n" + kEnter);
+}
+
+TEST_F(PsHost, ThePathsTheDevmodeCarriesAreNeverOpened) {
+  // An INI of anyone's choosing, named by the DEVMODE: the plug-in reads the
+  // driver's own files only.
+  Put(dir_ + "/other/OTHER.INI", "[DependentFiles]\nPROCSET_JP=other.ps\n");
+  Put(dir_ + "/other/other.ps", "(FROM THE DEVMODE'S INI) =\n");
+  Put(dir_ + "/root/drives/c/Windows/System32/spool/drivers/x64/3/other.ps", "(FROM THE DEVMODE'S INI) =\n");
+  Devmode dm;
+  const std::u16string other = ze::files::ToWindowsPath(dir_ + "/other/OTHER.INI");
+  dm.part.pluginIniPath.set(other.c_str());
+  dm.part.capabilityFilePath.set(other.c_str());
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.bytes.find("FROM THE DEVMODE"), std::string::npos);
+  EXPECT_NE(job.bytes.find("/init_watermark"), std::string::npos);  // the driver's own procset went out
 }
 
 TEST_F(PsHost, ASecureJobWithoutAFourDigitPinIsCancelled) {
