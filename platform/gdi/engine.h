@@ -69,10 +69,18 @@ enum DdiIndex : ULONG {
   INDEX_DrvEndDoc = 34,
   INDEX_DrvStartDoc = 35,
   INDEX_DrvGetGlyphMode = 37,
+  INDEX_DrvFontManagement = 47,
   INDEX_DrvQueryAdvanceWidths = 53,
   INDEX_DrvStartBanding = 57,
   INDEX_DrvNextBand = 58,
+  INDEX_DrvIcmCreateColorTransform = 64,
+  INDEX_DrvIcmDeleteColorTransform = 65,
+  INDEX_DrvGradientFill = 68,
   INDEX_DrvStretchBltROP = 69,
+  INDEX_DrvPlgBlt = 70,
+  INDEX_DrvAlphaBlend = 71,
+  INDEX_DrvTransparentBlt = 74,
+  INDEX_DrvQueryDeviceSupport = 76,
 };
 
 struct CIECHROMA {

@@ -24,6 +24,10 @@
 #include "platform/strings/wide.h"
 
 namespace ze::spooler {
+
+// platform/spooler/driver_directory.cpp
+void InstallDriverFiles(const std::string& driver_folder);
+
 namespace {
 
 constexpr char16_t kDataKey[] = u"PrinterDriverData";
@@ -272,6 +276,7 @@ void PrepareDriverFolder(const Printer& p, const ze::files::IniFile& ini) {
     if (ze::files::ToNativePath(std::u16string_view(spool), native)) ze::files::MakeFolders(native);
     ze::registry::SetValue(HKEY_LOCAL_MACHINE, spool_key, u"DefaultSpoolDirectory", REG_SZ, spool, sizeof spool);
   }
+  InstallDriverFiles(p.driver);
 }
 
 }  // namespace
@@ -493,7 +498,7 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, LPBYTE buffer, DWORD
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (level != 2 && level != 3) {
+  if (level < 1 || level > 3) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
@@ -501,6 +506,12 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR, DWORD level, LPBYTE buffer, DWORD
   if (!ze::files::IniFile::Load(p->folder + "/printer.ini", ini) || !ini.Find(u"Driver")) {
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
+  }
+  if (level == 1) {
+    return ze::spooler::Pack(buffer, size, needed, sizeof(DRIVER_INFO_1W), [&](ze::spooler::Packer& k, bool write) {
+      LPWSTR name = k.Add(ze::spooler::IniText(ini, u"Driver", u"Name"));
+      if (write) reinterpret_cast<DRIVER_INFO_1W*>(buffer)->pName = name;
+    });
   }
   std::u16string driver_folder = ze::files::ToWindowsPath(p->driver) + u"\\";
   // A driver file is a bare name inside driver/; anything else is dropped.

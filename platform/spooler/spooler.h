@@ -89,6 +89,14 @@ struct PRINTER_INFO_9W {
   DEVMODEW* pDevMode;  // the user's default
 };
 
+// PRINTER_INFO_2W::Attributes bits.
+#define PRINTER_ATTRIBUTE_SHARED 0x00000008u
+#define PRINTER_ATTRIBUTE_NETWORK 0x00000010u
+
+struct DRIVER_INFO_1W {
+  LPWSTR pName;
+};
+
 struct DRIVER_INFO_2W {
   DWORD cVersion;
   LPWSTR pName;
@@ -117,7 +125,7 @@ BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, LPPRINTER_DEFAULTSW defaults);
 BOOL ClosePrinter(HANDLE printer);
 
 // Levels 2, 5, 8, 9 (GetPrinterW; PRINTER_INFO_5W in platform/spooler/jobs.h)
-// and 2, 3 (GetPrinterDriverW). The strings and DEVMODEs are packed into the
+// and 1, 2, 3 (GetPrinterDriverW). The strings and DEVMODEs are packed into the
 // buffer after the structure; a DEVMODE the printer does not have is null. A
 // buffer smaller than *needed: FALSE with ERROR_INSUFFICIENT_BUFFER.
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
@@ -132,6 +140,16 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
 BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command);
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                        LPDWORD needed);
+
+// Level 1: the local printer-driver directory of an environment (null:
+// "Windows x64"), C:\Windows\System32\spool\drivers\x64; its subfolder
+// "3" holds the files of the installed drivers: opening a printer links its
+// driver files there. `size` and *needed count bytes. A server name other
+// than the local one: ERROR_INVALID_NAME; an unknown environment:
+// ERROR_INVALID_ENVIRONMENT.
+#define ERROR_INVALID_ENVIRONMENT 1805L
+BOOL GetPrinterDriverDirectoryW(LPWSTR server, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                LPDWORD needed);
 
 // ERROR_FILE_NOT_FOUND for a missing value; ERROR_MORE_DATA with *needed
 // set when the buffer is too small (nothing copied). REG_SZ values come

@@ -5,6 +5,7 @@
 #include "platform/files/profile.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "psplugin/common/spooler_info.h"
 
 namespace {
 
@@ -12,18 +13,9 @@ bool EndsWithNoCase(std::u16string_view path, std::u16string_view tail) {
   return path.size() >= tail.size() && ze::EqualsNoCase(path.substr(path.size() - tail.size()), tail);
 }
 
-std::vector<BYTE> DriverInfo(HANDLE printer, DWORD level) {
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterDriverW(printer, nullptr, level, buffer.data(), needed, &needed)) return {};
-  return buffer;
-}
-
 // The model's section of the capability file, or empty.
 std::u16string ModelSection(HANDLE printer, const std::u16string& capability_file) {
-  std::vector<BYTE> info = DriverInfo(printer, 2);
+  std::vector<BYTE> info = DriverInfoOf(printer, 2);
   if (info.empty() || capability_file.empty()) return {};
   const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
   WCHAR section[520] = {};
@@ -36,7 +28,7 @@ std::u16string ModelSection(HANDLE printer, const std::u16string& capability_fil
 
 BOOL FindDriverIniFiles(HANDLE printer, PsDriverIniFiles& files) {
   files.capabilityFile.clear();
-  std::vector<BYTE> info = DriverInfo(printer, 3);
+  std::vector<BYTE> info = DriverInfoOf(printer, 3);
   if (info.empty()) return FALSE;
   const auto* driver = reinterpret_cast<const DRIVER_INFO_3W*>(info.data());
   BOOL found = FALSE;

@@ -10,6 +10,7 @@
 #include "platform/protect/protect.h"
 #include "platform/strings/format.h"
 #include "platform/strings/wide.h"
+#include "psplugin/common/spooler_info.h"
 
 namespace {
 
@@ -33,21 +34,6 @@ class HeaderWriter {
   PsOutput& out_;
   bool ok_ = true;
 };
-
-std::string ToAnsi(const WCHAR* text, size_t n) {
-  if (n == 0) return std::string();
-  int size = WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(std::max(size, 0)), '\0');
-  if (size > 0) WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(n), out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-template <size_t N>
-std::string FieldToAnsi(const ze::LeText<N>& field, size_t max_chars) {
-  WCHAR text[N];
-  size_t n = std::min(field.copy(text, N), max_chars);
-  return ToAnsi(text, n);
-}
 
 // The whole data file, or nothing when it cannot be opened or read.
 bool ReadDataFile(const std::u16string& path, std::vector<BYTE>& data) {
@@ -188,8 +174,7 @@ PsJobHeaderResult WriteJobHeaderPjl(PsOutput& out, const PsJobHeaderInputs& inpu
     w.Put(ze::FormatA("@PJL COMMENT Device Name :%s\r\n", name.c_str()));
     w.Put(ze::FormatA("@PJL COMMENT Version     :%s\r\n", inputs.driverVersion.c_str()));
   }
-  // The application name and job-information lines come here once the
-  // application-name hand-off exists; until then they write nothing.
+  if (inputs.applicationLines) inputs.applicationLines(out);
   std::string drum = Feature(feature, "ZEDrumClean");
   if (drum == "OFF") w.Put("@PJL SET ZEPDRUMCLEANINGMODE = OFF\r\n");
   if (drum == "ON") w.Put("@PJL SET ZEPDRUMCLEANINGMODE = ON\r\n");

@@ -65,6 +65,9 @@ struct PsJobHeaderInputs {
   // The full path of a data file named in the plug-in INI's DependentFiles
   // section; empty when the key has no value.
   std::function<std::u16string(const char16_t* key)> dependentFile;
+  // The application name and job-information lines (they always count as
+  // written).
+  std::function<void(PsOutput& out)> applicationLines;
 };
 
 struct PsJobHeaderResult {

@@ -7,6 +7,7 @@
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "psplugin/common/spooler_info.h"
 
 namespace {
 
@@ -15,23 +16,8 @@ constexpr size_t kConvertChars = 64;
 constexpr size_t kConvertBytes = 193;
 constexpr size_t kModuleChars = 127;
 
-// The spooler's answer of a level, in a buffer of the size it asks for.
-template <typename Call>
-std::vector<BYTE> Query(Call call) {
-  DWORD needed = 0;
-  call(nullptr, 0, &needed);
-  if (needed == 0) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!call(buffer.data(), needed, &needed)) return {};
-  return buffer;
-}
-
 std::string ToCodePage(UINT code_page, const WCHAR* text, size_t chars) {
-  if (!text || chars == 0) return std::string();
-  int n = WideCharToMultiByte(code_page, 0, text, static_cast<int>(chars), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(code_page, 0, text, static_cast<int>(chars), out.data(), n, nullptr, nullptr);
-  return out;
+  return text ? WideToCodePageText(code_page, std::u16string_view(text, chars)) : std::string();
 }
 
 }  // namespace
@@ -54,13 +40,13 @@ void CollectJobInfo(HANDLE printer, DWORD job_id, const PsDriverIniFiles& files,
   record.capabilityPath.clear();
   record.documentName.clear();
   record.jobId = job_id;
-  std::vector<BYTE> info = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetPrinterW(printer, 2, b, n, need); });
+  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
   if (info.empty()) return;
   const auto* printer_info = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
   std::u16string module = ReadCapabilityString(printer, files.capabilityFile, u"JobInfoDll");
   if (!module.empty()) record.jobInfoModule = module.substr(0, kModuleChars);
   record.printerName = WideToCodePage(CP_ACP, printer_info->pPrinterName);
   record.capabilityPath = WideToCodePage(CP_ACP, files.capabilityFile.c_str());
-  std::vector<BYTE> job = Query([&](LPBYTE b, DWORD n, LPDWORD need) { return GetJobW(printer, job_id, 2, b, n, need); });
+  std::vector<BYTE> job = JobInfoOf(printer, job_id, 2);
   if (!job.empty()) record.documentName = DocumentNameForPjl(reinterpret_cast<const JOB_INFO_2W*>(job.data())->pDocument);
 }

@@ -1,0 +1,136 @@
+#include "psplugin/ui/doc_event.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "driver/common/job/job_info.h"
+#include "platform/base/handles.h"
+#include "platform/base/last_error.h"
+#include "platform/files/paths.h"
+#include "platform/ipc/ipc.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+#include "psplugin/common/app_name.h"
+#include "psplugin/common/driver_files.h"
+#include "psplugin/common/spooler_info.h"
+#include "psplugin/ui/ui_driver_files.h"
+#include "psplugin/ui/ui_state.h"
+
+namespace {
+
+// What the application keeps open so that the rendering side still finds
+// the objects after the event has returned.
+std::mutex g_keptLock;
+std::vector<HANDLE> g_kept;
+
+std::u16string FromAnsi(const char* text, size_t max_chars) {
+  const int n = static_cast<int>(strnlen(text, kPrintingExecutableAt));
+  if (n == 0) return std::u16string();
+  std::u16string wide(static_cast<size_t>(n), u'\0');
+  const int made = MultiByteToWideChar(CP_ACP, 0, text, n, wide.data(), n);
+  wide.resize(made > 0 ? static_cast<size_t>(made) : 0);
+  if (wide.size() > max_chars) wide.resize(max_chars);
+  return wide;
+}
+
+BOOL MappingRoute(const std::u16string& object, DWORD job_id, const std::u16string& name) {
+  const std::u16string mutex_name = AppNameMutexName(u"Local\\", object, job_id);
+  const std::u16string mapping_name = AppNameMappingName(u"Local\\", object, job_id);
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, mutex_name.c_str());
+  if (!mutex) return FALSE;
+  // Someone else's object of that name is not ours to fill.
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return FALSE;
+  }
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kAppNameBlockBytes,
+                                      mapping_name.c_str());
+  void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kAppNameBlockBytes) : nullptr;
+  if (!view) {
+    if (mapping) CloseHandle(mapping);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+    return FALSE;
+  }
+  BYTE block[kAppNameBlockBytes] = {};
+  std::memcpy(block, name.c_str(), std::min<size_t>(name.size(), kAppNameChars) * sizeof(WCHAR));
+  std::memcpy(view, block, sizeof block);
+  UnmapViewOfFile(view);
+  ReleaseMutex(mutex);
+  std::lock_guard<std::mutex> hold(g_keptLock);
+  g_kept.push_back(mutex);
+  g_kept.push_back(mapping);
+  return TRUE;
+}
+
+}  // namespace
+
+std::u16string PrintingApplicationName(HANDLE printer) {
+  if (UiState().capabilityFilePath.empty()) {
+    std::u16string ini = UiState().pluginIniPath;
+    if (FindDriverIniFiles(printer, ini)) UiState().pluginIniPath = ini;
+  }
+  const std::u16string module = ReadCapabilityString(printer, UiState().capabilityFilePath, u"JobInfoDLL");
+  WCHAR path[MAX_PATH + 1] = {};
+  DWORD capacity = sizeof path;
+  char record[kPrintingApplicationBytes] = {};
+  if (module.empty() || !ze::files::IsSafeFileName(module) || !BuildDriverFilePath(path, &capacity, module.c_str()))
+    return std::u16string();
+  CallJobInfoModule(path, record);
+  const char* text = record[0] ? record : record + kPrintingExecutableAt;
+  return FromAnsi(text, kAppNameChars);
+}
+
+BOOL HandOffApplicationName(HANDLE printer, DWORD job_id) {
+  const std::u16string name = PrintingApplicationName(printer);
+  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
+  if (info.empty()) return FALSE;
+  const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  const bool shared = (p->Attributes & PRINTER_ATTRIBUTE_SHARED) != 0;
+  const bool server = p->pServerName && *p->pServerName;
+  bool raw = false;
+  std::vector<BYTE> job = JobInfoOf(printer, job_id, 2);
+  if (!job.empty()) {
+    const LPCWSTR type = reinterpret_cast<const JOB_INFO_2W*>(job.data())->pDatatype;
+    raw = type && std::u16string_view(type) == u"RAW";
+  }
+  if (shared && server && !raw) return FALSE;
+  return MappingRoute(AppNameObjectName(p->pPrinterName, p->pShareName, shared), job_id, name);
+}
+
+void ReleaseHandedOffNames() {
+  std::lock_guard<std::mutex> hold(g_keptLock);
+  for (HANDLE h : g_kept) CloseHandle(h);
+  g_kept.clear();
+}
+
+HRESULT HandlePsDocumentEvent(HANDLE printer, HDC, INT event, ULONG, PVOID in, ULONG out_size, PVOID out,
+                              ULONG* result) {
+  switch (static_cast<UINT>(event)) {
+    case DOCUMENTEVENT_QUERYFILTER: {
+      auto* filter = static_cast<DOCEVENT_FILTER*>(out);
+      if (filter && out_size >= sizeof(DOCEVENT_FILTER)) {
+        if (filter->cElementsAllocated >= 1) {
+          filter->aDocEventCall[0] = DOCUMENTEVENT_STARTDOCPOST;
+          filter->cElementsReturned = 1;
+        } else {
+          filter->cElementsNeeded = 1;
+        }
+      }
+      if (result) *result = 1;
+      break;
+    }
+    case DOCUMENTEVENT_CREATEDCPRE:
+      if (result) *result = 1;
+      break;
+    case DOCUMENTEVENT_STARTDOCPOST:
+      if (in) HandOffApplicationName(printer, *static_cast<const DWORD*>(in));
+      break;
+    default:
+      break;
+  }
+  return S_OK;
+}

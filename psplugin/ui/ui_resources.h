@@ -1,0 +1,22 @@
+#pragma once
+// Strings and dialogs of the plug-in's own module in the user's language.
+
+#include "platform/base/types.h"
+#include "platform/strings/locale.h"
+#include "platform/ui/window.h"
+#include "psplugin/common/resources_by_language.h"
+
+// The string in the user's default UI language: when the module has the
+// string block in that language, the entry (0, with the buffer untouched,
+// for an empty or missing one); otherwise the system's LoadStringW.
+int LoadStringByLanguage(HMODULE module, UINT id, LPWSTR out, int capacity);
+
+// The dialog from the template in the user's language, else the system's
+// choice of template; always from the plug-in's module.
+INT_PTR DialogBoxByLanguage(UINT dialog_id, HWND parent, DLGPROC procedure, LPARAM parameter);
+
+// Dialog controls first..last (16-bit ids; nothing when first > last).
+void EnableDlgItemRange(HWND window, UINT first, UINT last, BOOL enable);
+// A control stays enabled only if it is now and `enable` is set.
+void RestrictDlgItemRange(HWND window, UINT first, UINT last, BOOL enable);
+void DestroyDlgItemRange(HWND window, UINT first, UINT last);

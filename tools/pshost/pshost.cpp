@@ -1,0 +1,470 @@
+// pshost: plays the operating system's PostScript driver for the rendering
+// plug-in and keeps the job it makes; and plays the application that prints,
+// for the user-interface side's document events.
+//
+//   pshost docevent --printer DIR --job N [--hold MS]
+//
+// runs the document events of a document start for job N (the filter
+// query, then the start), as the application does: the application's name
+// is left for the rendering side, which finds it while this process lives
+// (it waits MS milliseconds, 0 by default, or until SIGTERM, before it
+// ends). Until the
+// user-interface plug-in's module exists, its document-event code is
+// linked into this host.
+//
+//   pshost render --printer DIR [--devmode FILE] [--features FILE]
+//                 [--document NAME] [--job N] DOC.ps -o JOB
+//
+// The printer is the folder DIR (printer.ini, data.ini, driver/). The
+// plug-in Zew_d04E is loaded by name and its object made by its factory;
+// the driver's callback interface answers the feature selections of FILE
+// (lines "Keyword=Value"; "dialect" takes SPEED, PORTABILITY, EPS, ARCHIVE
+// or a number) and writes through the plug-in's WritePrinter, as all of the
+// driver's output does. The DEVMODE of FILE (the public part, then the
+// plug-in's part as dmDriverExtra) passes the plug-in's merge. The document
+// is sent line by line, with the injection points where the driver has
+// them: the stream's start, after %%BeginProlog and %%BeginSetup, before
+// %%EndSetup and %%EndPageSetup, and the stream's end; the document start,
+// page starts and ends and the document end go through the hooked graphics
+// functions to a recording table that is printed. The job goes to JOB.part,
+// renamed to JOB only when every step succeeded and the job was not
+// cancelled; otherwise the exit status is 1. The spooler of this process
+// numbers its jobs from 1; --job N makes the job number N (the number an
+// application handed its name over for).
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/com/com.h"
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/oemplugin/oem_ps.h"
+#include "platform/spooler/doc_info.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+#include "platform/sync/sync.h"
+#include "psplugin/ui/doc_event.h"
+
+namespace {
+
+constexpr DWORD kPluginPartSize = 4032;
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "pshost: %s\n", why.c_str());
+  return 1;
+}
+
+void Usage(FILE* f) {
+  std::fprintf(f,
+               "usage: pshost render --printer DIR [--devmode FILE] [--features FILE] [--document NAME] [--job N] "
+               "DOC.ps -o JOB\n"
+               "       pshost docevent --printer DIR --job N [--hold MS]\n");
+}
+
+IPrintOemPS2* g_plugin = nullptr;
+volatile std::sig_atomic_t g_stopHolding = 0;
+
+// The driver's output: every byte passes the plug-in's WritePrinter. The
+// count it answers is what reached the printer (an encrypted job's blocks
+// are not counted), so only a failure stops the job.
+DWORD Emit(PDEVOBJ pdevobj, const void* data, DWORD size, bool* failed = nullptr) {
+  if (size == 0) return 0;
+  DWORD written = 0;
+  if (FAILED(g_plugin->WritePrinter(pdevobj, const_cast<void*>(data), size, &written))) {
+    if (failed) *failed = true;
+    return 0;
+  }
+  return written;
+}
+
+// The driver's callback interface.
+class HostDriver final : public IPrintOemDriverPS {
+ public:
+  explicit HostDriver(std::map<std::string, std::string> features) : features_(std::move(features)) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPrintOemDriverPS::iid)) {
+      *ppv = static_cast<IPrintOemDriverPS*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on main's stack
+
+  HRESULT STDMETHODCALLTYPE DrvGetDriverSetting(PVOID, LPCSTR feature, PVOID output, DWORD size, PDWORD needed,
+                                                PDWORD options) override {
+    if (options) *options = 1;
+    if (reinterpret_cast<ULONG_PTR>(feature) < 0x10000) {
+      if (reinterpret_cast<ULONG_PTR>(feature) != OEMGDS_PSDM_DIALECT) return E_NOTIMPL;
+      if (needed) *needed = sizeof(DWORD);
+      if (!output || size < sizeof(DWORD)) return E_FAIL;
+      const DWORD dialect = Dialect();
+      std::memcpy(output, &dialect, sizeof dialect);
+      return S_OK;
+    }
+    auto found = features_.find(feature);
+    if (found == features_.end()) return E_FAIL;
+    const std::string& value = found->second;
+    if (needed) *needed = static_cast<DWORD>(value.size() + 1);
+    if (!output || size < value.size() + 1) {
+      SetLastError(ERROR_INSUFFICIENT_BUFFER);
+      return E_FAIL;
+    }
+    std::memcpy(output, value.c_str(), value.size() + 1);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrvWriteSpoolBuf(PDEVOBJ pdevobj, PVOID buffer, DWORD size, DWORD* result) override {
+    // The driver takes the bytes into its output; what the plug-in's
+    // WritePrinter then does with them is the output's business.
+    bool failed = false;
+    Emit(pdevobj, buffer, size, &failed);
+    if (result) *result = failed ? 0 : size;
+    return S_OK;
+  }
+
+ private:
+  DWORD Dialect() const {
+    auto found = features_.find("dialect");
+    if (found == features_.end()) return DIALECT_SPEED;
+    static const std::map<std::string, DWORD> kNames = {
+        {"SPEED", DIALECT_SPEED}, {"PORTABILITY", DIALECT_PORTABILITY}, {"EPS", DIALECT_EPS}, {"ARCHIVE", DIALECT_ARCHIVE}};
+    auto named = kNames.find(found->second);
+    return named != kNames.end() ? named->second : static_cast<DWORD>(std::strtoul(found->second.c_str(), nullptr, 10));
+  }
+
+  std::map<std::string, std::string> features_;
+  std::atomic<ULONG> refs_{1};
+};
+
+INT WINAPI ProcWriteSpoolBuf(PDEVOBJ pdevobj, PVOID buffer, DWORD size) {
+  bool failed = false;
+  Emit(pdevobj, buffer, size, &failed);
+  return failed ? 0 : static_cast<INT>(size);
+}
+INT WINAPI ProcMoveTo(PDEVOBJ, INT position, DWORD) { return position; }
+BOOL WINAPI ProcGetDriverSetting(PVOID, LPCSTR, PVOID, DWORD, PDWORD, PDWORD) { return FALSE; }
+
+// The driver's own graphics functions: each call is recorded.
+std::vector<std::string> g_record;
+BOOL WINAPI DriverStartDoc(SURFOBJ*, LPWSTR, DWORD id) {
+  g_record.push_back("DrvStartDoc " + std::to_string(id));
+  return TRUE;
+}
+BOOL WINAPI DriverStartPage(SURFOBJ*) {
+  g_record.push_back("DrvStartPage");
+  return TRUE;
+}
+BOOL WINAPI DriverSendPage(SURFOBJ*) {
+  g_record.push_back("DrvSendPage");
+  return TRUE;
+}
+BOOL WINAPI DriverEndDoc(SURFOBJ*, FLONG) {
+  g_record.push_back("DrvEndDoc");
+  return TRUE;
+}
+
+template <typename F>
+PFN Fn(F f) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));
+}
+template <typename F>
+F As(PFN f) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(f));
+}
+
+// The plug-in's hook of a graphics function, or null.
+PFN Hook(const DRVENABLEDATA& hooks, ULONG index) {
+  for (ULONG i = 0; i < hooks.c && hooks.pdrvfn; ++i)
+    if (hooks.pdrvfn[i].iFunc == index) return hooks.pdrvfn[i].pfn;
+  return nullptr;
+}
+
+bool ReadFeatures(const std::string& file, std::map<std::string, std::string>& out) {
+  std::ifstream in(file);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    out[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return true;
+}
+
+bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
+bool OpenPrinterFolder(const std::string& printerDir, std::u16string& name, HANDLE& printer) {
+  const std::string folder = std::filesystem::absolute(printerDir).lexically_normal().string();
+  name = ze::Utf8ToUtf16(std::filesystem::path(folder).filename().string());
+  return ze::spooler::RegisterPrinterFolder(name, folder) &&
+         OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr);
+}
+
+int DocEvent(int argc, char** argv) {
+  std::string printerDir;
+  DWORD job = 0, hold = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "--printer") printerDir = value();
+    else if (a == "--job") job = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+    else if (a == "--hold") hold = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+    else {
+      Usage(stderr);
+      return 2;
+    }
+  }
+  if (printerDir.empty() || job == 0) {
+    Usage(stderr);
+    return 2;
+  }
+  std::u16string name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
+  DOCEVENT_FILTER filter{sizeof filter, 1, 0, 0, {0}};
+  ULONG result = 0;
+  HandlePsDocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter, &result);
+  if (filter.cElementsReturned != 1 || filter.aDocEventCall[0] != DOCUMENTEVENT_STARTDOCPOST)
+    return Fail("the document events want no document start");
+  const std::u16string application = PrintingApplicationName(printer);
+  const BOOL handed = HandOffApplicationName(printer, job);
+  std::printf("application \"%s\" %s\n", ze::Utf16ToUtf8(application).c_str(),
+              handed ? "left for the job" : "not handed over");
+  std::fflush(stdout);
+  // SIGTERM ends the wait early; the names go as the application's would.
+  std::signal(SIGTERM, [](int) { g_stopHolding = 1; });
+  for (DWORD waited = 0; waited < hold && !g_stopHolding; waited += 50) Sleep(50);
+  ReleaseHandedOffNames();
+  ClosePrinter(printer);
+  return handed ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "docevent") return DocEvent(argc, argv);
+  if (argc < 2 || std::string(argv[1]) != "render") {
+    Usage(argc >= 2 && std::string(argv[1]) == "--help" ? stdout : stderr);
+    return argc >= 2 && std::string(argv[1]) == "--help" ? 0 : 2;
+  }
+  std::string printerDir, devmodeFile, featuresFile, document, docFile, job;
+  bool named = false;
+  DWORD wantedJob = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "--printer") printerDir = value();
+    else if (a == "--devmode") devmodeFile = value();
+    else if (a == "--features") featuresFile = value();
+    else if (a == "--document") {
+      document = value();
+      named = true;
+    } else if (a == "--job") {
+      wantedJob = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+    } else if (a == "-o") job = value();
+    else if (!a.empty() && a[0] != '-' && docFile.empty()) docFile = a;
+    else {
+      Usage(stderr);
+      return 2;
+    }
+  }
+  if (printerDir.empty() || docFile.empty() || job.empty()) {
+    Usage(stderr);
+    return 2;
+  }
+  std::ifstream doc(docFile, std::ios::binary);
+  if (!doc) return Fail("cannot read " + docFile);
+  std::map<std::string, std::string> features;
+  if (!featuresFile.empty() && !ReadFeatures(featuresFile, features)) return Fail("cannot read " + featuresFile);
+  if (!named) document = std::filesystem::path(docFile).filename().string();
+
+  std::u16string name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
+
+  // The public DEVMODE and the plug-in's part as the file carries them.
+  DEVMODEW publicDm{};
+  std::vector<BYTE> incoming;
+  publicDm.dmDeviceName.set(name.c_str());
+  publicDm.dmSize.set(sizeof(DEVMODEW));
+  publicDm.dmOrientation.set(1);
+  publicDm.dmPaperSize.set(9);
+  publicDm.dmPaperWidth.set(2100);
+  publicDm.dmPaperLength.set(2970);
+  publicDm.dmColor.set(2);
+  publicDm.dmDuplex.set(1);
+  publicDm.dmDisplayFlags.set(1);
+  if (!devmodeFile.empty()) {
+    std::ifstream f(devmodeFile, std::ios::binary);
+    std::vector<BYTE> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (bytes.size() < sizeof(DEVMODEW)) return Fail("not a DEVMODE: " + devmodeFile);
+    std::memcpy(&publicDm, bytes.data(), sizeof publicDm);
+    const size_t size = publicDm.dmSize.get(), extra = publicDm.dmDriverExtra.get();
+    if (size < sizeof(DEVMODEW) || bytes.size() < size + extra) return Fail("a DEVMODE cut short: " + devmodeFile);
+    incoming.assign(bytes.begin() + size, bytes.begin() + size + extra);
+    publicDm.dmSize.set(sizeof(DEVMODEW));
+  }
+  publicDm.dmDriverExtra.set(0);
+
+  HMODULE module = LoadLibraryW(u"Zew_d04E.dll");
+  if (!module) return Fail("cannot load Zew_d04E");
+  using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+  auto getClass = reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject"));
+  IClassFactory* factory = nullptr;
+  if (!getClass || FAILED(getClass(CLSID_OEMRENDER, IClassFactory::iid, reinterpret_cast<void**>(&factory))))
+    return Fail("Zew_d04E gives no class factory");
+  HRESULT hr = factory->CreateInstance(nullptr, IPrintOemPS2::iid, reinterpret_cast<void**>(&g_plugin));
+  factory->Release();
+  if (FAILED(hr)) return Fail("Zew_d04E makes no plug-in object");
+
+  // The plug-in's part: its size, defaults, then the merge of the file's part.
+  std::vector<BYTE> part(kPluginPartSize), in(kPluginPartSize);
+  OEMDMPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer;
+  param.hModule = module;
+  param.pPublicDMIn = &publicDm;
+  param.pPublicDMOut = &publicDm;
+  bool ok = SUCCEEDED(g_plugin->DevMode(OEMDM_SIZE, &param)) && param.cbBufSize == kPluginPartSize;
+  param.pOEMDMOut = part.data();
+  ok = ok && SUCCEEDED(g_plugin->DevMode(OEMDM_DEFAULT, &param));
+  if (ok && !incoming.empty()) {
+    std::memcpy(in.data(), incoming.data(), std::min<size_t>(incoming.size(), in.size()));
+    param.pOEMDMIn = in.data();
+    ok = SUCCEEDED(g_plugin->DevMode(OEMDM_MERGE, &param));
+  }
+  if (!ok) return Fail("the plug-in refuses its DEVMODE calls");
+
+  HostDriver driver(features);
+  DRVPROCS procs{ProcWriteSpoolBuf, ProcMoveTo, ProcMoveTo, ProcGetDriverSetting};
+  DEVOBJ devobj{};
+  devobj.dwSize = sizeof devobj;
+  devobj.hPrinter = printer;
+  devobj.hOEM = module;
+  devobj.pPublicDM = &publicDm;
+  devobj.pOEMDM = part.data();
+  devobj.pDrvProcs = &procs;
+
+  DRVFN driverFns[] = {{INDEX_DrvStartDoc, Fn(DriverStartDoc)},
+                       {INDEX_DrvStartPage, Fn(DriverStartPage)},
+                       {INDEX_DrvSendPage, Fn(DriverSendPage)},
+                       {INDEX_DrvEndDoc, Fn(DriverEndDoc)}};
+  DRVENABLEDATA driverData{0x00030000, 4, driverFns};
+  DRVENABLEDATA hooks{};
+  GDIINFO gdi{};
+  DEVINFO dev{};
+  gdi.ulLogPixelsX = gdi.ulLogPixelsY = 600;
+  gdi.szlPhysSize = {static_cast<LONG>(publicDm.dmPaperWidth.get()) * 600 / 254,
+                     static_cast<LONG>(publicDm.dmPaperLength.get()) * 600 / 254};
+  gdi.ulHorzSize = static_cast<ULONG>(publicDm.dmPaperWidth.get()) / 10;
+  gdi.ulVertSize = static_cast<ULONG>(publicDm.dmPaperLength.get()) / 10;
+  gdi.ulHorzRes = static_cast<ULONG>(gdi.szlPhysSize.cx);
+  gdi.ulVertRes = static_cast<ULONG>(gdi.szlPhysSize.cy);
+  PDEVOEM pdev = nullptr;
+  ok = SUCCEEDED(g_plugin->PublishDriverInterface(&driver)) &&
+       SUCCEEDED(g_plugin->EnableDriver(PRINTER_OEMINTF_VERSION, sizeof hooks, &hooks)) &&
+       SUCCEEDED(g_plugin->EnablePDEV(&devobj, const_cast<LPWSTR>(name.c_str()), 0, nullptr, sizeof gdi, &gdi,
+                                      sizeof dev, &dev, &driverData, &pdev));
+  if (!ok) return Fail("the plug-in refuses its driver or PDEV");
+  devobj.pdevOEM = pdev;
+  std::printf("pdev %ux%u at %u dpi, %u hooks\n", gdi.ulHorzRes, gdi.ulVertRes, gdi.ulLogPixelsX, hooks.c);
+
+  std::u16string docName = ze::Utf8ToUtf16(document);
+  DOC_INFO_1W info{docName.data(), nullptr, nullptr};
+  const DWORD spoolId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+  if (!spoolId) return Fail("the spooler makes no job");
+  // The job as the spooler's job calls (GetJobW, SetJobW) know it.
+  DWORD jobId = ze::spooler::AddJob(name, docName);
+  while (wantedJob != 0 && jobId < wantedJob) jobId = ze::spooler::AddJob(name, docName);
+  if (wantedJob != 0 && jobId != wantedJob) return Fail("no job number " + std::to_string(wantedJob));
+
+  SURFOBJ surface{};
+  surface.dhpdev = reinterpret_cast<DHPDEV>(&devobj);
+  surface.iType = STYPE_DEVICE;
+  auto startDoc = As<PFN_DrvStartDoc>(Hook(hooks, INDEX_DrvStartDoc));
+  auto startPage = As<PFN_DrvStartPage>(Hook(hooks, INDEX_DrvStartPage));
+  auto sendPage = As<PFN_DrvSendPage>(Hook(hooks, INDEX_DrvSendPage));
+  auto endDoc = As<PFN_DrvEndDoc>(Hook(hooks, INDEX_DrvEndDoc));
+  ok = startDoc && startPage && sendPage && endDoc;
+  if (!ok) return Fail("the plug-in hooks too little");
+
+  int failedInjections = 0;
+  auto inject = [&](DWORD point) {
+    DWORD result = 0;
+    if (g_plugin->Command(&devobj, point, nullptr, 0, &result) != S_OK) {
+      ++failedInjections;
+      std::printf("injection %u failed (%u)\n", point, result);
+    }
+  };
+  auto write = [&](const std::string& text) {
+    bool failed = false;
+    Emit(&devobj, text.data(), static_cast<DWORD>(text.size()), &failed);
+    if (failed) ok = false;
+  };
+
+  ok = startDoc(&surface, docName.data(), jobId) != FALSE;
+  inject(PSINJECT_BEGINSTREAM);
+  bool pageOpen = false;
+  for (std::string line; ok && std::getline(doc, line);) {
+    const std::string text = line + "\n";
+    if (StartsWith(line, "%%EndProlog")) inject(PSINJECT_ENDPROLOG);
+    if (StartsWith(line, "%%EndSetup")) inject(PSINJECT_ENDSETUP);
+    if (StartsWith(line, "%%EndPageSetup")) inject(PSINJECT_ENDPAGESETUP);
+    if (StartsWith(line, "%%Page:") || StartsWith(line, "%%Trailer")) {
+      if (pageOpen) ok = sendPage(&surface) && ok;
+      pageOpen = StartsWith(line, "%%Page:");
+      if (pageOpen) ok = startPage(&surface) && ok;
+    }
+    write(text);
+    if (StartsWith(line, "%%BeginProlog")) inject(PSINJECT_BEGINPROLOG);
+    if (StartsWith(line, "%%BeginSetup")) inject(PSINJECT_BEGINSETUP);
+    if (StartsWith(line, "%%BeginPageSetup")) inject(PSINJECT_BEGINPAGESETUP);
+  }
+  if (pageOpen) ok = sendPage(&surface) && ok;
+  inject(PSINJECT_ENDSTREAM);
+  ok = endDoc(&surface, 0) && ok;
+
+  g_plugin->DisablePDEV(&devobj);
+  g_plugin->DisableDriver();
+  g_plugin->Release();
+  g_plugin = nullptr;
+  for (const std::string& call : g_record) std::printf("ddi %s\n", call.c_str());
+
+  // A job the plug-in cancelled never becomes a job file.
+  std::vector<BYTE> status(4096);
+  DWORD needed = 0;
+  if (GetJobW(printer, jobId, 1, status.data(), static_cast<DWORD>(status.size()), &needed) &&
+      (reinterpret_cast<JOB_INFO_1W*>(status.data())->Status & JOB_STATUS_DELETING)) {
+    std::fprintf(stderr, "pshost: the plug-in cancelled the job\n");
+    ok = false;
+  }
+  EndDocPrinter(printer);
+  ClosePrinter(printer);
+  if (failedInjections) std::printf("%d injections failed\n", failedInjections);
+  const std::string partFile = job + ".part";
+  if (ok) {
+    std::error_code ec;
+    std::filesystem::copy_file(ze::spooler::SpoolFilePath(spoolId), partFile,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::rename(partFile, job, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    std::remove(partFile.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,546 @@
+// pshost renders whole jobs through the real rendering plug-in: the PJL
+// header byte for byte, and the PostScript body run by Ghostscript with the
+// fixture procsets, whose procedures print what they were given.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <cstdint>
+
+#include "platform/spooler/devmode.h"
+#include "platform/files/paths.h"
+#include "psplugin/common/ps_oem_devmode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kUel = "\x1B%-12345X";
+const std::string kEnter = "@PJL ENTER LANGUAGE=POSTSCRIPT\n";
+const std::string kEnd = kUel + "@PJL EOJ\r\n";
+
+std::string Read(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Output and exit status of a command.
+std::pair<std::string, int> RunCommand(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {"", -1};
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  const int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// A 228-byte colour-appearance block whose bytes tell which file it is.
+std::string CmmBlock(char tag) {
+  std::string b(228, tag);
+  b[0] = '\x01';
+  b[227] = '\x7F';
+  return b;
+}
+
+struct Devmode {
+  DEVMODEW pub{};
+  PsOemDevmode part{};
+  Devmode() {
+    pub.dmSize.set(sizeof(DEVMODEW));
+    pub.dmDriverExtra.set(sizeof(PsOemDevmode));
+    pub.dmOrientation.set(1);
+    pub.dmPaperSize.set(9);
+    pub.dmPaperWidth.set(2100);
+    pub.dmPaperLength.set(2970);
+    pub.dmColor.set(2);
+    pub.dmDuplex.set(1);
+    pub.dmDisplayFlags.set(1);
+    SetPsOemHeader(part);
+    WritePsResetSet(part);
+  }
+  std::string Bytes() const {
+    return std::string(reinterpret_cast<const char*>(&pub), sizeof pub) +
+           std::string(reinterpret_cast<const char*>(&part), sizeof part);
+  }
+};
+
+class PsHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_pshost_XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    const std::string printer = dir_ + "/ZEPS1";
+    Put(printer + "/printer.ini",
+        "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+        "DependentFiles=ZEPS.INI;ZEPS.CAP;zeproc.ps;zeovl.ps;natural.cmm;digicam.cmm;light.cmm;zehalf.ini;ZEPS.VER\n");
+    Put(printer + "/driver/ZEPS.INI",
+        "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n"
+        "[DependentFiles]\nPROCSET_JP=zeproc.ps\nOVERLAY_JP=zeovl.ps\nCMM_NATURAL=natural.cmm\n"
+        "CMM_DIGICAM=digicam.cmm\nCMM_LIGHT=light.cmm\nHALFTONE=zehalf.ini\nCMM_VIVID=..\\..\\secret.cmm\n"
+        "[Overlay_Info 1]\nForm_Num=1\nForm_Name 0=Letterhead\nPageMode=1\n"
+        "[Overlay_Info 3]\nForm_Num=2\nForm_Name 0=FormA\nForm_Name 1=FormB\nPageMode=4\nCustomPage=1,3-5,8-\n");
+    Put(printer + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nCompression=1280\n");
+    Put(printer + "/driver/ZEPS.VER", "[Version]\nDriverVer=10/01/2014,1.6.6.0\n");
+    Put(printer + "/driver/natural.cmm", CmmBlock('N'));
+    Put(printer + "/driver/digicam.cmm", CmmBlock('D'));
+    Put(printer + "/driver/light.cmm", CmmBlock('L'));
+    Put(printer + "/driver/zehalf.ini", "[PSGamma]\nPSGammaCommand2=(GAMMA-COMMAND-2) =\n");
+    const std::string source = std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : ".";
+    fs::copy_file(source + "/tools/pshost/tests/zeproc.ps", printer + "/driver/zeproc.ps");
+    fs::copy_file(source + "/tools/pshost/tests/zeovl.ps", printer + "/driver/zeovl.ps");
+    sample_ = source + "/tools/pshost/tests/sample.ps";
+    printer_ = printer;
+    // The machine root of the child: a file a DependentFiles value could
+    // reach by climbing out of the driver folder.
+    Put(dir_ + "/root/drives/c/Windows/System32/spool/secret.cmm", CmmBlock('S'));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Job {
+    int status = -1;
+    std::string log;
+    std::string bytes;
+    std::string header;  // up to the ENTER LANGUAGE line, that line included
+    std::string body;    // the PostScript, without the job end
+    bool exists = false;
+  };
+
+  Job Render(const std::map<std::string, std::string>& features, const Devmode& dm,
+             const std::string& document = "Quarterly report", const std::string& more = "") {
+    std::string text;
+    for (const auto& [k, v] : features) text += k + "=" + v + "\n";
+    Put(dir_ + "/features.txt", text);
+    Put(dir_ + "/devmode.bin", dm.Bytes());
+    const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+    const std::string job = dir_ + "/job.prn";
+    fs::remove(job);
+    Job out;
+    std::tie(out.log, out.status) =
+        RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " --devmode " +
+            dir_ + "/devmode.bin --features " + dir_ + "/features.txt --document '" + document + "' " + more + " " + sample_ +
+            " -o " + job);
+    out.exists = fs::exists(job);
+    if (!out.exists) return out;
+    out.bytes = Read(job);
+    const size_t enter = out.bytes.find(kEnter);
+    const size_t start = enter == std::string::npos ? 0 : enter + kEnter.size();
+    out.header = out.bytes.substr(0, start);
+    out.body = out.bytes.substr(start);
+    if (out.body.size() >= kEnd.size() && out.body.compare(out.body.size() - kEnd.size(), kEnd.size(), kEnd) == 0)
+      out.body.resize(out.body.size() - kEnd.size());
+    return out;
+  }
+
+  // What Ghostscript prints for the job's PostScript.
+  std::string Ghostscript(const std::string& body) {
+    Put(dir_ + "/body.ps", body);
+    return RunCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + dir_ + "/body.ps").first;
+  }
+
+  std::string dir_, printer_, sample_;
+};
+
+std::map<std::string, std::string> Hdd(std::map<std::string, std::string> more = {}) {
+  more.emplace("ZEHDD", "True");
+  return more;
+}
+
+TEST_F(PsHost, HeaderBytesByJobType) {
+  struct Row {
+    const char* name;
+    std::map<std::string, std::string> features;
+    const char* pin;
+    WORD compression;
+    std::string header;
+  };
+  const std::string nameLine = "@PJL JOB NAME=\"Quarterly report\"\r\n";
+  const std::vector<Row> rows = {
+      {"secure", Hdd({{"ZEJob_Type", "Secure"}}), "1234", 0,
+       kUel + "@PJL ZEPSECURE PASSWORD=1234\r\n@PJL JOB NAME=\"Q3  secret \"\r\n" + kEnter},
+      {"spool", Hdd({{"ZEJob_Type", "Spool"}}), "0007", 0,
+       kUel + "@PJL ZEPSECURE PASSWORD=0007 PERMANENT=ON\r\n@PJL JOB NAME=\"Q3  secret \"\r\n" + kEnter},
+      {"normal spooled", Hdd({{"ZEJob_Type", "Normal"}, {"ZEHDDSpool", "True"}, {"ZEDrumClean", "ON"}}), "", 0,
+       kUel + "@PJL ZEPSPOOL MODE=ALL\r\n" + nameLine + "@PJL SET ZEPDRUMCLEANINGMODE = ON\r\n" + kEnter},
+      {"secure without a disk", {{"ZEJob_Type", "Secure"}}, "1234", 0, kUel + nameLine + kEnter},
+      {"compression 3", {{"ZEDrumClean", "OFF"}}, "", 3,
+       kUel + nameLine + "@PJL SET ZEPDRUMCLEANINGMODE = OFF\r\n@PJL COMMENT COMPRESSION:FLATE LEVEL:9\r\n" + kEnter},
+      {"digcam office", {{"ZEControl", "Office"}, {"ZEColorRenderStyle", "DigCam"}}, "", 2,
+       kUel + nameLine + "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENT DATA=H000000E4\r\n" + CmmBlock('D') + kUel +
+           "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENV DATA=H000000E4\r\n" + CmmBlock('L') + kUel +
+           "@PJL COMMENT COMPRESSION:FLATE LEVEL:6\r\n" + kEnter},
+  };
+  for (const Row& row : rows) {
+    Devmode dm;
+    dm.part.jobName.set(u"Q3 \"secret\"");
+    std::u16string pin(row.pin, row.pin + std::strlen(row.pin));
+    dm.part.pin.set(pin.c_str());
+    dm.part.compression.set(row.compression);
+    Job job = Render(row.features, dm);
+    ASSERT_EQ(job.status, 0) << row.name << "\n" << job.log;
+    EXPECT_EQ(job.header, row.header) << row.name;
+    EXPECT_EQ(job.bytes.substr(job.bytes.size() - kEnd.size()), kEnd) << row.name;
+    const std::string gs = Ghostscript(job.body);
+    EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << row.name << "\n" << gs;
+    EXPECT_EQ(gs.find("Error"), std::string::npos) << row.name << "\n" << gs;
+  }
+}
+
+TEST_F(PsHost, OfficeWithTheSendFlagSendsThePartsBlocks) {
+  Devmode dm;
+  dm.part.appearanceSelect.set(0x00010000);
+  const std::string nt = CmmBlock('a'), nv = CmmBlock('b');
+  dm.part.appearanceNtLength.set(228);
+  std::memcpy(dm.part.appearanceNtData, nt.data(), 228);
+  dm.part.appearanceNvLength.set(228);
+  std::memcpy(dm.part.appearanceNvData, nv.data(), 228);
+  Job job = Render({{"ZEControl", "Office"}, {"ZEColorRenderStyle", "Auto"}}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n" +
+                            "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENT DATA=H000000E4\r\n" + nt + kUel +
+                            "@PJL ZEPWRITE LOCATE:COLORAPPEARANCENV DATA=H000000E4\r\n" + nv + kUel + kEnter);
+}
+
+TEST_F(PsHost, ADependentFileOutsideTheDriverFolderIsNeverSent) {
+  Devmode dm;
+  Job job = Render({{"ZEControl", "Office"}, {"ZEColorRenderStyle", "Vivid"}}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.bytes.find(CmmBlock('S')), std::string::npos);
+  EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n" + kEnter);
+}
+
+TEST_F(PsHost, ThePathsTheDevmodeCarriesAreNeverOpened) {
+  // An INI of anyone's choosing, named by the DEVMODE: the plug-in reads the
+  // driver's own files only.
+  Put(dir_ + "/other/OTHER.INI", "[DependentFiles]\nPROCSET_JP=other.ps\n");
+  Put(dir_ + "/other/other.ps", "(FROM THE DEVMODE'S INI) =\n");
+  Put(dir_ + "/root/drives/c/Windows/System32/spool/drivers/x64/3/other.ps", "(FROM THE DEVMODE'S INI) =\n");
+  Devmode dm;
+  const std::u16string other = ze::files::ToWindowsPath(dir_ + "/other/OTHER.INI");
+  dm.part.pluginIniPath.set(other.c_str());
+  dm.part.capabilityFilePath.set(other.c_str());
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.bytes.find("FROM THE DEVMODE"), std::string::npos);
+  EXPECT_NE(job.bytes.find("/init_watermark"), std::string::npos);  // the driver's own procset went out
+}
+
+TEST_F(PsHost, ASecureJobWithoutAFourDigitPinIsCancelled) {
+  for (const char16_t* pin : {u"", u"12a4", u"123"}) {
+    Devmode dm;
+    dm.part.pin.set(pin);
+    Job job = Render(Hdd({{"ZEJob_Type", "Secure"}}), dm);
+    EXPECT_EQ(job.status, 1) << job.log;
+    EXPECT_FALSE(job.exists);
+    EXPECT_NE(job.log.find("cancelled"), std::string::npos) << job.log;
+  }
+}
+
+// The card job as its blocks: each line's SIZE, its payload and the UEL
+// after it; the payloads decrypted with the stand-in's documented inverse.
+struct CardJob {
+  std::string plain;    // before the write_start block
+  std::string decrypted;
+  std::string tail;     // after the write_end block
+  uint32_t endCount = 0;
+  bool wellFormed = false;
+};
+
+CardJob ReadCardJob(const std::string& bytes) {
+  CardJob job;
+  const std::string start = "@PJL ZEPRESOURCEWRITE LOCATION=\"SecureJobAccessor:";
+  size_t at = bytes.find(start);
+  if (at == std::string::npos) return job;
+  job.plain = bytes.substr(0, at);
+  uint32_t x = 1;
+  while (at != std::string::npos && bytes.compare(at, start.size(), start) == 0) {
+    const size_t quote = bytes.find('"', at + start.size());
+    const std::string part = bytes.substr(at + start.size(), quote - at - start.size());
+    const size_t line_end = bytes.find('\n', at);
+    const size_t size = std::stoul(bytes.substr(bytes.find("SIZE=", at) + 5));
+    const std::string payload = bytes.substr(line_end + 1, size);
+    if (bytes.compare(line_end + 1 + size, kUel.size(), kUel) != 0) return job;
+    if (part == "write_start") {
+      if (payload.size() != 8 || payload.compare(0, 4, "ZEJA") != 0) return job;
+      uint32_t seed = 0;
+      std::memcpy(&seed, payload.data() + 4, 4);
+      x = seed | 1;
+    } else if (part == "write") {
+      for (char c : payload) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        job.decrypted.push_back(static_cast<char>(c ^ static_cast<char>(x)));
+      }
+    } else if (part == "write_end" && payload.size() == 4) {
+      std::memcpy(&job.endCount, payload.data(), 4);
+    }
+    at = line_end + 1 + size + kUel.size();
+    if (part == "write_end") {
+      job.tail = bytes.substr(at);
+      job.wellFormed = true;
+      break;
+    }
+  }
+  return job;
+}
+
+TEST_F(PsHost, ACardJobGoesOutEncryptedInResourceBlocks) {
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+      "DependentFiles=ZEPS.INI;ZEPS.CAP;zeproc.ps;ZEPS.VER;ZECRYPT.DLL;ZECRYPT1.DLL;ZECARD.DLL\n");
+  Put(printer_ + "/driver/ZEPS.CAP",
+      "[Capability]\nZE Colour PS=C750\n[C750]\nCryptoDll=ZECRYPT.DLL\nCARD_DLL=ZECARD.DLL\n");
+  Devmode dm;
+  dm.part.cryptoMode.set(1);
+  dm.part.cryptoLevel.set(2);
+  Job job = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  CardJob card = ReadCardJob(job.bytes);
+  ASSERT_TRUE(card.wellFormed) << job.bytes.substr(0, 400);
+  // Without the job-information lines there is no plain header: the card comment, then the blocks.
+  EXPECT_EQ(card.plain, "@PJL COMMENT ICCARDJOB\r\n");
+  EXPECT_EQ(card.tail, kUel + "@PJL EOJ NAME = \"END\"\n" + kUel);
+  EXPECT_EQ(card.endCount, card.decrypted.size());
+  const std::string header = kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n@PJL COMMENT Device Name :ZE Colour PS\r\n" +
+                             "@PJL COMMENT Version     :1.6.6.0\r\n" + kEnter;
+  ASSERT_EQ(card.decrypted.substr(0, header.size()), header);
+  ASSERT_EQ(card.decrypted.substr(card.decrypted.size() - kEnd.size()), kEnd);
+  const std::string gs = Ghostscript(card.decrypted.substr(header.size(), card.decrypted.size() - header.size() - kEnd.size()));
+  EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << gs;
+
+  // A module without InitEncryptionEx2 takes the card through InitEncryptionEx.
+  Put(printer_ + "/driver/ZEPS.CAP",
+      "[Capability]\nZE Colour PS=C750\n[C750]\nCryptoDll=ZECRYPT1.DLL\nCARD_DLL=ZECARD.DLL\n");
+  Job ex = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+  ASSERT_EQ(ex.status, 0) << ex.log;
+  EXPECT_TRUE(ReadCardJob(ex.bytes).wellFormed);
+}
+
+// The 32-bit FNV-1a hash the stand-in seeds its stream with.
+uint32_t Fnv1a(const std::string& bytes) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : bytes) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+TEST_F(PsHost, APasswordJobTakesTheStoredPasswordOrAsksForOne) {
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+      "DependentFiles=ZEPS.INI;ZEPS.CAP;ZECRYPT.DLL;ZECARD.DLL\n");
+  Put(printer_ + "/driver/ZEPS.CAP",
+      "[Capability]\nZE Colour PS=C750\n[C750]\nCryptoDll=ZECRYPT.DLL\nCARD_DLL=ZECARD.DLL\n");
+  // The key block: mode, level and 33 bytes of key text.
+  auto keyBlock = [](const std::string& text) {
+    std::string key("\x01\0\0\0\x03\0\0\0", 8);
+    std::string t = text;
+    t.resize(33, '\0');
+    return key + t;
+  };
+  auto seedOf = [](const std::string& bytes) {
+    const size_t at = bytes.find("SecureJobAccessor:write_start\" SIZE=8\n");
+    uint32_t seed = 0;
+    if (at != std::string::npos) std::memcpy(&seed, bytes.data() + bytes.find('\n', at) + 1 + 4, 4);
+    return seed;
+  };
+  Devmode dm;
+  dm.part.cryptoMode.set(1);
+  dm.part.cryptoLevel.set(3);
+  const std::string secret = "s3cret";
+  for (size_t i = 0; i < secret.size(); ++i) dm.part.encryptedPassword[i] = static_cast<BYTE>(secret[i] ^ 0x5A);
+  dm.part.encryptedPasswordLength.set(static_cast<DWORD>(secret.size()));
+  setenv("ZE_CARD_READER", "off", 1);
+  Job stored = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+  ASSERT_EQ(stored.status, 0) << stored.log;
+  EXPECT_EQ(seedOf(stored.bytes), Fnv1a(keyBlock(secret)));
+  EXPECT_TRUE(ReadCardJob(stored.bytes).wellFormed);
+  EXPECT_EQ(ReadCardJob(stored.bytes).plain, "");  // no card comment on the password road
+  // Without an active card reader the header has no device and version comments.
+  const std::string plainHeader = kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n" + kEnter + "%!PS-Adobe";
+  EXPECT_EQ(ReadCardJob(stored.bytes).decrypted.substr(0, plainHeader.size()), plainHeader);
+
+  // A length the field cannot hold counts as none: the password is asked for.
+  dm.part.encryptedPasswordLength.set(300);
+  setenv("ZE_CRYPTO_PASSWORD", "typed", 1);
+  Job asked = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+  unsetenv("ZE_CRYPTO_PASSWORD");
+  unsetenv("ZE_CARD_READER");
+  ASSERT_EQ(asked.status, 0) << asked.log;
+  EXPECT_EQ(seedOf(asked.bytes), Fnv1a(keyBlock("typed")));
+  // The job's own "@PJL EOJ" text in the document does not end the session early.
+  EXPECT_EQ(ReadCardJob(asked.bytes).decrypted.find("@PJL EOJ\r\n"), ReadCardJob(asked.bytes).decrypted.size() - 10);
+}
+
+TEST_F(PsHost, ACardJobWithoutACardOrModuleIsCancelledNeverSentInTheClear) {
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+      "DependentFiles=ZEPS.INI;ZEPS.CAP;ZECRYPT.DLL;ZECARD.DLL\n");
+  Devmode dm;
+  for (const char* cap : {"CryptoDll=ZECRYPT.DLL\nCARD_DLL=ZECARD.DLL\n", "CryptoDll=MISSING.DLL\n"}) {
+    Put(printer_ + "/driver/ZEPS.CAP", std::string("[Capability]\nZE Colour PS=C750\n[C750]\n") + cap);
+    setenv("ZE_CARD", "none", 1);
+    Job job = Render(Hdd({{"ZEJob_Type", "Normal"}, {"ZEJobLimit", "True"}}), dm);
+    unsetenv("ZE_CARD");
+    EXPECT_EQ(job.status, 1) << cap << job.log;
+    EXPECT_FALSE(job.exists) << cap;
+    EXPECT_NE(job.log.find("cancelled"), std::string::npos) << cap << job.log;
+  }
+}
+
+TEST_F(PsHost, InjectedPostScriptRunsWithTheProcsets) {
+  struct Row {
+    const char* name;
+    int angle;
+    int orientation;
+    const char16_t* text;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Row> rows = {
+      {"45 landscape", 45, 1, u"Draft", {"WM-ARG 135", "WM-ARG 7071\nWM-ARG 7071", "WM-TEXT Draft|"}},
+      {"135 landscape", 135, 1, u"Sale (50% off)", {"WM-ARG 225", "WM-TEXT Sale (50% off)|"}},
+      {"backslash", 30, 0, u"a\\b)c(", {"WM-ARG 30", "WM-ARG 5000\nWM-ARG 8660", "WM-TEXT a\\b)c(|"}},
+  };
+  for (const Row& row : rows) {
+    Devmode dm;
+    dm.part.watermarkIndex.set(1);
+    dm.part.wmField1.set(48);
+    dm.part.wmField3.set(static_cast<int16_t>(row.angle));
+    dm.part.wmField6.set(0x0000FF);  // red
+    dm.part.wmFaceName.set(u"Helvetica-Bold");
+    dm.part.wmText.set(row.text);
+    dm.part.orientationIndex = static_cast<BYTE>(row.orientation);
+    std::memcpy(dm.part.wmColorText, ") pop (x", 8);  // not what goes out
+    dm.part.overlayIds[0].set(3);
+    dm.part.overlayIds[1].set(255);
+    dm.part.overlayIds[2].set(1);
+    dm.part.overlayIds[3].set(255);
+    dm.part.toneCurve.set(0x00010002);
+    Job job = Render({{"ZEOverlay", "Use"}}, dm);
+    ASSERT_EQ(job.status, 0) << row.name << "\n" << job.log;
+    const std::string gs = Ghostscript(job.body);
+    EXPECT_NE(gs.find("WM-INIT OK"), std::string::npos) << row.name << "\n" << gs;
+    EXPECT_EQ(gs.find("STACK LEFT"), std::string::npos) << row.name << "\n" << gs;
+    EXPECT_NE(gs.find("WM-ARG /Helvetica-Bold\nWM-ARG 1.0\nWM-ARG 0.0\nWM-ARG 0.0"), std::string::npos)
+        << row.name << "\n" << gs;
+    for (const std::string& e : row.expected) EXPECT_NE(gs.find(e), std::string::npos) << row.name << ": " << e << "\n" << gs;
+    // The matrix snippet on each of the two pages, the tone feature once.
+    size_t matrices = 0;
+    for (size_t at = gs.find("WM-MATRIX"); at != std::string::npos; at = gs.find("WM-MATRIX", at + 1)) ++matrices;
+    EXPECT_EQ(matrices, 2u) << row.name;
+    EXPECT_NE(gs.find("GAMMA-COMMAND-2"), std::string::npos) << row.name;
+    EXPECT_NE(gs.find("OV FormA FormB | 4 1-1 3-5 8-9999\nOV Letterhead | 1\n"), std::string::npos) << row.name << "\n" << gs;
+    EXPECT_NE(gs.find("GD ZE@Orientation " + std::to_string(row.orientation)), std::string::npos) << row.name;
+    EXPECT_EQ(gs.find("Error"), std::string::npos) << row.name << "\n" << gs;
+  }
+}
+
+TEST_F(PsHost, PositionAdjustmentOfALongEdgeDuplexJob) {
+  Devmode dm;
+  dm.pub.dmDuplex.set(2);
+  dm.part.positionAdjust.set(1);
+  dm.part.scaleX[1].set(10050);
+  dm.part.offsetY[1].set(10);
+  dm.part.skew[2].set(25);
+  dm.part.wmField14.set(1);
+  dm.part.watermarkIndex.set(2);
+  dm.part.wmFaceName.set(u"Courier");
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.body.find("globaldict /ZE@_ScaleXFront 1.0050 put \r\n\n"), std::string::npos);
+  EXPECT_NE(job.body.find("globaldict /ZE@_OffsetYFront -2.83 put \r\n\n"), std::string::npos);
+  const std::string gs = Ghostscript(job.body);
+  for (const char* e : {"GD ZE@_ScaleXFront 1.005", "GD ZE@_OffsetYFront -2.83", "GD ZE@_SkewBack -0.25",
+                        "GD ZE@_Duplex_Correction true", "GD ZE@NupNumber 1", "WM-DRAW"})
+    EXPECT_NE(gs.find(e), std::string::npos) << e << "\n" << gs;
+  EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
+}
+
+TEST_F(PsHost, EpsOutputGetsOnlyTheToneAndThePageWatermark) {
+  Devmode dm;
+  dm.part.watermarkIndex.set(1);
+  dm.part.wmFaceName.set(u"Courier");
+  dm.part.toneCurve.set(0x00010002);
+  Job job = Render({{"dialect", "EPS"}, {"ZEOverlay", "Use"}}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.bytes.find(kUel), std::string::npos);
+  EXPECT_EQ(job.bytes.find("@PJL JOB"), std::string::npos);
+  EXPECT_EQ(job.bytes.find("init_watermark"), std::string::npos);
+  EXPECT_EQ(job.bytes.find("/OVList ["), std::string::npos);
+  EXPECT_EQ(job.bytes.find("DriverOps 4 dict"), std::string::npos);  // no procset
+  const std::string gs = Ghostscript(job.bytes);
+  EXPECT_NE(gs.find("GAMMA-COMMAND-2"), std::string::npos) << gs;
+  EXPECT_NE(job.bytes.find("getwmmatrix"), std::string::npos);
+}
+
+// The application's side (pshost docevent) and the rendering side (pshost
+// render) are two processes: the name crosses in the named mapping, which
+// lives while the application does.
+TEST_F(PsHost, TheApplicationNameReachesTheJobInformationLines) {
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
+      "DependentFiles=ZEPS.INI;ZEPS.CAP;ZEXAJOBI.DLL\n");
+  Put(printer_ + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nJobInfoDLL=ZEXAJOBI.DLL\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t application = fork();
+  ASSERT_GE(application, 0);
+  if (application == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    setenv("ZE_MACHINE_ROOT", (dir_ + "/root").c_str(), 1);
+    setenv("ZE_STANDIN_APPLICATION", "Planner.exe", 1);
+    execl((bin + "/pshost").c_str(), "pshost", "docevent", "--printer", printer_.c_str(), "--job", "7", "--hold",
+          "60000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+  EXPECT_EQ(line, "application \"Planner\" left for the job");
+  Devmode dm;
+  dm.part.nupIndex = 2;
+  Job job = Render({}, dm, "Quarterly report", "--job 7");
+  Job other = Render({}, dm, "Quarterly report", "--job 8");
+  kill(application, SIGTERM);
+  waitpid(application, nullptr, 0);
+  close(out[0]);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"Quarterly report\"\r\n@PJL JOBATTR=\"@JOBID=7\"\n" +
+                            "@PJL JOBATTR=\"@PRNM=ZEPS1\"\n@PJL JOBATTR=\"@NUP=4\"\n" +
+                            "@PJL JOBATTR=\"@APPN=Planner\"\n" + kEnter);
+  // Another job of the printer finds no name, and still gets its lines.
+  ASSERT_EQ(other.status, 0) << other.log;
+  EXPECT_NE(other.header.find("@PJL JOBATTR=\"@APPN=\"\n"), std::string::npos) << other.header;
+}
+
+TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
+  Devmode dm;
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.log.find("27 hooks"), std::string::npos) << job.log;
+  const size_t start = job.log.find("ddi DrvStartDoc");
+  ASSERT_NE(start, std::string::npos) << job.log;
+  EXPECT_NE(job.log.find("ddi DrvStartPage\nddi DrvSendPage\nddi DrvStartPage\nddi DrvSendPage\nddi DrvEndDoc\n"),
+            std::string::npos)
+      << job.log;
+}
+
+}  // namespace
