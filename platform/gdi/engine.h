@@ -267,6 +267,10 @@ void SetAbortAt(ULONG at);
 // Tests: the next `count` surface creations fail (EngCreateBitmap and
 // EngCreateDeviceSurface), after `skip` that succeed.
 void FailSurfaceCreation(ULONG skip, ULONG count);
+// Where the engine draws a band of a banding surface: the surface itself
+// when it is a bitmap; for a device surface marked for banding, the bitmap
+// its driver marked for banding on the same device. Null otherwise.
+SURFOBJ* BandBitmapOf(HSURF surface);
 // Live surfaces and palettes (leak checks of tests).
 ULONG LiveEngineObjects();
 

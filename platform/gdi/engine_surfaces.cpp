@@ -179,6 +179,18 @@ void FailSurfaceCreation(ULONG skip, ULONG count) {
   g_failCount = count;
 }
 
+SURFOBJ* BandBitmapOf(HSURF surface) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  Surface* s = Find(surface);
+  if (!s) return nullptr;
+  if (s->obj.iType == STYPE_BITMAP) return &s->obj;
+  if (!s->state.banding) return nullptr;
+  for (auto& [handle, other] : g_surfaces)
+    if (other->obj.iType == STYPE_BITMAP && other->state.banding && other->state.device == s->state.device)
+      return &other->obj;
+  return nullptr;
+}
+
 ULONG LiveEngineObjects() {
   std::lock_guard<std::mutex> hold(g_lock);
   return static_cast<ULONG>(g_surfaces.size() + g_palettes.size());

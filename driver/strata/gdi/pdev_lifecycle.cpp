@@ -5,6 +5,10 @@
 
 #include "driver/core/module_state.h"
 #include "driver/strata/gdi/data_files.h"
+#include "driver/strata/gdi/document.h"
+#include "driver/strata/gdi/escapes.h"
+#include "driver/strata/gdi/modules.h"
+#include "driver/strata/gdi/surfaces.h"
 #include "driver/strata/gdi/paper_setup.h"
 #include "driver/strata/gdi/placement.h"
 #include "driver/strata/modeldata/strata_lookups.h"
@@ -194,6 +198,7 @@ StrataPdev* StrataEnablePdev(const DEVMODEW* dm, ULONG patterns, HSURF* patternA
   auto* p = static_cast<StrataPdev*>(GlobalAlloc(GPTR, sizeof(StrataPdev)));
   if (!p) return nullptr;
   p->hPrinter = printer;
+  ReadStrataPrinterData(p);
   if (!StrataInitPdev(p, dm, driverName.c_str(), deviceName)) {
     StrataFreePdev(p);
     return nullptr;
@@ -206,10 +211,7 @@ StrataPdev* StrataEnablePdev(const DEVMODEW* dm, ULONG patterns, HSURF* patternA
   }
   FillStrataGdiInfo(p, gdiInfoSize, gdiInfo);
   WCHAR font[LF_FACESIZE] = {};
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultFont"), &type, reinterpret_cast<BYTE*>(font),
-                      sizeof font - sizeof(WCHAR), &needed) != ERROR_SUCCESS)
-    font[0] = 0;
+  lstrcpynW(font, p->defaultFontName, LF_FACESIZE);
   if (!FillStrataDevInfo(p, devInfoSize, devInfo, font)) {
     StrataFreePdev(p);
     return nullptr;
@@ -311,6 +313,9 @@ BOOL StrataResetPdev(StrataPdev* o, StrataPdev* n) {
 
 void StrataFreePdev(StrataPdev* p) {
   if (!p) return;
+  StrataReleaseDocument(p);
+  FreeStrataEscapeData(p);
+  FreePagePlanes(p);
   for (ScreenSet& s : p->screenSets) FreeScreenSet(&s);
   FreeThresholdMatrix(p);
   if (p->docName) GlobalFree(p->docName);

@@ -11,7 +11,7 @@
 
 #include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/records/tests/fake_write_stream.h"
-#include "xpsripfilter/strata/strata_stream.h"
+#include "xpsripfilter/records/strata_stream.h"
 #include "xpsripfilter/strata/tests/strata_stream_reader.h"
 #include "xpsripfilter/strata/tests/strata_test_fixtures.h"
 
