@@ -41,7 +41,8 @@
 //   --model banding|device   the drawing model
 //   --colour | --mono        colour or black-only
 //   --quality Q              dmPrintQuality (300, 600, 1200 or a mode -1..-4)
-//   --nup CxR                C x R pages a side; --booklet; --poster N
+//   --nup N                  N pages a side (1, 2, 4, 6, 8, 9, 16); --booklet;
+//   --poster N               a poster of N sheets
 //   --duplex N               dmDuplex (1 simplex, 2 long, 3 short edge)
 //   --skip-blank             the blank-page option
 //   --dm OFFSET:SIZE=VALUE   any DEVMODE field of 2 or 4 bytes
@@ -55,6 +56,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,7 +117,7 @@ void Usage(FILE* f) {
       "              [--reset-devmode FILE] [--dump FILE]\n"
       "Enables, optionally resets and disables devices, printing each one's GDIINFO,\n"
       "DEVINFO and merged DEVMODE.\n"
-      "Strata settings: --model banding|device, --colour, --mono, --quality Q, --nup CxR,\n"
+      "Strata settings: --model banding|device, --colour, --mono, --quality Q, --nup N,\n"
       "  --booklet, --poster N, --duplex N, --skip-blank, --dm OFFSET:SIZE=VALUE\n",
       f);
 }
@@ -231,11 +233,12 @@ bool StrataSetting(const std::string& a, const std::string& value, std::vector<D
     out.push_back({kFields, 4, DM_QUALITY_BIT, DM_QUALITY_BIT});
     out.push_back({kQuality, 2, std::strtol(value.c_str(), nullptr, 10), 0});
   } else if (a == "--nup") {
-    const size_t x = value.find('x');
-    if (x == std::string::npos) return false;
-    const long c = std::strtol(value.c_str(), nullptr, 10), r = std::strtol(value.c_str() + x + 1, nullptr, 10);
-    out.push_back({220, 4, 0, 0}), out.push_back({224, 4, c * r, 0});
-    out.push_back({228, 4, c, 0}), out.push_back({232, 4, r, 0});
+    // Pages a side by the DEVMODE's grid index.
+    static const long kPages[] = {1, 2, 4, 6, 8, 9, 16};
+    const long n = std::strtol(value.c_str(), nullptr, 10);
+    const long* at = std::find(std::begin(kPages), std::end(kPages), n);
+    if (at == std::end(kPages)) return false;
+    out.push_back({220, 4, 0, 0}), out.push_back({244, 4, at - kPages, 0});
   } else if (a == "--booklet") {
     out.push_back({220, 4, 1, 0});
   } else if (a == "--poster") {

@@ -161,7 +161,9 @@ BOOL StrataEndDoc(SURFOBJ* s, FLONG) {
     if (ok && !StrataFlushSpool(p)) p->pdevFlags |= kPdevWriteFailed, ok = FALSE;
     p->logicalPageIndex = 0;
   }
-  if (ok && (p->pdevFlags & kPdevJobBegun)) {
+  // The job end closes a job header: a job whose every sheet was skipped
+  // as blank sends nothing at all.
+  if (ok && (p->pdevFlags & kPdevJobBegun) && !(p->pdevFlags & kPdevHeaderPending)) {
     WriteStrataJobEnd(p);
     if (!StrataFlushSpool(p)) p->pdevFlags |= kPdevWriteFailed;
   }

@@ -126,6 +126,9 @@ VOID WINAPI DrvDisableDriver() {
   ReleaseGdiModuleBlock(&slot, [](void*) { FreeStrataModelTable(); });
 }
 
+// Hosts and tests: the next `count` band bitmap allocations fail.
+VOID WINAPI StrataFailBandAllocations(ULONG count) { FailStrataBandAllocations(count); }
+
 BOOL WINAPI StrataDeviceDevmode(DHPDEV pdev, BYTE* out) {
   const StrataPdev* p = Device(pdev);
   if (!p || !out) return FALSE;
