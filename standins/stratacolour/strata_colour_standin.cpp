@@ -88,36 +88,50 @@ DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, cons
   for (LONG x = x0; x < x1; ++x)
     column[static_cast<size_t>(x - x0)] = std::clamp<LONG>(src->left + static_cast<LONG>(static_cast<int64_t>(x - dst->left) * sw / dw), 0, info->width - 1);
   const bool twoBit = set->bitsPerPixel == 2;
+  const size_t n = static_cast<size_t>(x1 - x0);
+  std::vector<BYTE> levels(4 * n);
   DWORD mask = 0;
   for (LONG y = y0; y < y1; ++y) {
     LONG sy = src->top + static_cast<LONG>(static_cast<int64_t>(y - dst->top) * sh / dh);
     sy = std::clamp<LONG>(sy, 0, rows - 1);
     const BYTE* row = bits + (info->height < 0 ? sy : rows - 1 - sy) * stride;
+    // The ink levels of the row once, then each plane screened from them.
+    bool anyLevel[4] = {};
+    for (size_t i = 0; i < n; ++i) {
+      const BYTE* px = row + 3 * column[i];
+      int ink[4];
+      if (gray) ink[0] = ink[1] = ink[2] = 0, ink[3] = 255 - ((77 * px[2] + 151 * px[1] + 28 * px[0]) >> 8);
+      else Cmyk(px, ink);
+      for (int k = 0; k < 4; ++k) {
+        levels[k * n + i] = static_cast<BYTE>(ink[k]);
+        anyLevel[k] = anyLevel[k] || ink[k];
+      }
+    }
     for (int i = gray ? 3 : 0; i < 4; ++i) {
       BYTE* plane = set->planes[i];
       const Plane& sp = screens->planes[i];
-      if (!plane || !sp.width || !sp.height || !sp.cells) continue;
+      if (!plane || !sp.width || !sp.height || !sp.cells || !anyLevel[i]) continue;
       BYTE* line = plane + static_cast<size_t>(y) * set->rowBytes;
       const BYTE* cells = sp.cells + ((sp.phaseY + static_cast<DWORD>(y - dst->top)) % sp.height) * sp.rowBytes;
+      const BYTE* level = levels.data() + i * n;
+      DWORD cx = (sp.phaseX + static_cast<DWORD>(x0 - dst->left)) % sp.width;
       bool any = false;
-      for (LONG x = x0; x < x1; ++x) {
-        const BYTE* px = row + 3 * column[static_cast<size_t>(x - x0)];
-        int level;
-        if (gray) {
-          level = 255 - ((77 * px[2] + 151 * px[1] + 28 * px[0]) >> 8);
-        } else {
-          int ink[4];
-          Cmyk(px, ink);
-          level = ink[i];
-        }
-        if (!level) continue;
-        const BYTE cell = cells[(sp.phaseX + static_cast<DWORD>(x - dst->left)) % sp.width];
-        if (twoBit) {
-          const int v = sp.levelTable ? sp.levelTable[level * sp.classCount + cell] & 3 : 0;
+      if (twoBit) {
+        for (LONG x = x0; x < x1; ++x, cx = cx + 1 == sp.width ? 0 : cx + 1) {
+          const int l = level[x - x0];
+          if (!l) continue;
+          const int v = sp.levelTable ? sp.levelTable[l * sp.classCount + cells[cx]] & 3 : 0;
           if (v) line[x >> 2] |= static_cast<BYTE>(v << (6 - 2 * (x & 3))), any = true;
-        } else if (cell < level) {
-          line[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
-          any = true;
+        }
+      } else {
+        // Eight pixels gathered into a byte before it is stored.
+        BYTE acc = 0;
+        for (LONG x = x0; x < x1; ++x, cx = cx + 1 == sp.width ? 0 : cx + 1) {
+          acc |= static_cast<BYTE>((cells[cx] < level[x - x0]) << (7 - (x & 7)));
+          if ((x & 7) == 7 || x + 1 == x1) {
+            if (acc) line[x >> 3] |= acc, any = true;
+            acc = 0;
+          }
         }
       }
       if (any) mask |= 0x2u << i;

@@ -151,6 +151,8 @@ void SplitTwoBitRow(const BYTE* row, DWORD rowBytes, BYTE* bit0, BYTE* bit1) {
 BOOL ConvertBandToPlanes(StrataPdev* p, SURFOBJ*) {
   const LONG extent = (p->bandsAcross ? p->pageWidth : p->pageHeight) * (p->nupMode ? Rows(p) : 1);
   LONG lines = BandLines(p, extent);
+  // Past the page's last line (the page's end already went out).
+  if (lines <= 0 && p->bandProgress > 0) return TRUE;
   const LONG first = p->bandProgress * 8;
   const bool fine = Fine600(p) || Fine300(p);
   const LONG scale = fine ? 2 : 1;
@@ -197,6 +199,7 @@ BOOL ConvertBandToPlanes(StrataPdev* p, SURFOBJ*) {
 BOOL ConvertBandToTwoBitPlanes(StrataPdev* p, SURFOBJ*) {
   const LONG extent = p->bandsAcross ? p->pageWidth : p->pageHeight;
   const LONG rows = BandLines(p, extent);
+  if (rows <= 0 && p->bandProgress > 0) return TRUE;
   const LONG first = p->bandProgress * 8;
   ScreenSet& screens = ActiveScreens(p);
   const DWORD bpl = p->bytesPerLine;
@@ -269,9 +272,9 @@ DWORD ConvertBandToPagePlanes(StrataPdev* p, SURFOBJ*, BOOL* sheetComplete) {
   *sheetComplete = FALSE;
   const LONG extent = p->bandsAcross ? p->pageWidth : p->pageHeight;
   const LONG rows = BandLines(p, extent);
+  if (rows <= 0) return 1;  // past the page's last line: nothing more of it
   if ((p->bandProgress + p->bandStep) * 8 >= extent && p->logicalPageIndex >= Columns(p) * Rows(p))
     *sheetComplete = TRUE;
-  if (rows <= 0) return 1;
   const LONG first = p->bandProgress * 8;
   Source src = SourceRows(p, first, rows);
   RECTL r = p->bandsAcross ? RECTL{p->pageWidth - first - rows, 0, p->pageWidth - first, src.width}

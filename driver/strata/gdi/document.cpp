@@ -65,6 +65,8 @@ bool AllocateBuffers(StrataPdev* p, bool banding) {
 
 }  // namespace
 
+void StrataReleaseDocumentBuffers(StrataPdev* p) { FreeBuffers(p); }
+
 void StrataReleaseDocument(StrataPdev* p) {
   EndStrataEncoders(p);
   if (p->docName) GlobalFree(p->docName);
@@ -123,6 +125,8 @@ BOOL StrataSendPage(SURFOBJ* s) {
       return FillBandWhite(p->bandSurfobj, &all, 0xFFFFFF);
     }
     if (IsDuplexJob(p) && p->duplexSide == 0) AdvanceDuplexSide(p);
+    // A cancel or a failure caught here fails the page.
+    if (!FinishStrataBand(p->bandSurfobj)) return FALSE;
     RECTL all{0, 0, p->bandWidth, p->bandHeight};
     const BOOL erased = p->nupMode ? FillBandWhite(p->bandSurfobj, &all, 0xFFFFFF)
                                    : EngEraseSurface(p->bandSurfobj, &all, 0xFFFFFF);
@@ -163,7 +167,8 @@ BOOL StrataEndDoc(SURFOBJ* s, FLONG) {
   }
   // The job end closes a job header: a job whose every sheet was skipped
   // as blank sends nothing at all.
-  if (ok && (p->pdevFlags & kPdevJobBegun) && !(p->pdevFlags & kPdevHeaderPending)) {
+  const bool headerWritten = !(p->pdevFlags & kPdevHeaderPending) || p->sheetsOutput > 0;
+  if (ok && (p->pdevFlags & kPdevJobBegun) && headerWritten) {
     WriteStrataJobEnd(p);
     if (!StrataFlushSpool(p)) p->pdevFlags |= kPdevWriteFailed;
   }

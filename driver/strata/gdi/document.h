@@ -13,3 +13,5 @@ BOOL StrataSendPage(SURFOBJ* surface);
 BOOL StrataEndDoc(SURFOBJ* surface, FLONG flags);
 // Everything a document holds (buffers, modules), as after its end.
 void StrataReleaseDocument(StrataPdev* pdev);
+// The spool buffer, block buffers and line buffers alone.
+void StrataReleaseDocumentBuffers(StrataPdev* pdev);

@@ -270,6 +270,21 @@ void RenewColourTransforms(StrataPdev* p) {
   BuildScreens(p, p->keptCurvesSet ? p->keptCurves : kDefaultCurves, kDefaultCurves, true, true);
 }
 
+void MoveStrataEscapeData(StrataPdev* from, StrataPdev* to) {
+  auto move = [](StoredBlock& dst, StoredBlock& src) {
+    Free(dst);
+    dst = src;
+    src = {};
+  };
+  for (int i = 0; i < kTextCount; ++i) move(to->texts[i], from->texts[i]);
+  move(to->jobInfoBlock, from->jobInfoBlock);
+  move(to->overlayDib, from->overlayDib);
+  for (int i = 0; i < kTransformBlocks; ++i) move(to->transformBlocks[i], from->transformBlocks[i]);
+  to->overlayX = from->overlayX, to->overlayY = from->overlayY;
+  to->keyCommandEnabled = from->keyCommandEnabled;
+  to->zeroSizeFlag = from->zeroSizeFlag;
+}
+
 void FreeStrataEscapeData(StrataPdev* p) {
   for (StoredBlock& b : p->texts) Free(b);
   Free(p->jobInfoBlock);

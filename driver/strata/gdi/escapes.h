@@ -13,6 +13,9 @@ ULONG QueryStrataEscapeSupport(const StrataPdev* pdev, ULONG code);
 void RenewColourTransforms(StrataPdev* pdev);
 // The screen sets of the document when no tone curve built them.
 void EnsureStrataScreens(StrataPdev* pdev);
+// The stored strings and blocks, the overlay and the key command of `from`
+// into `to` (what `to` held is freed).
+void MoveStrataEscapeData(StrataPdev* from, StrataPdev* to);
 // Frees every stored string and block of the escapes.
 void FreeStrataEscapeData(StrataPdev* pdev);
 

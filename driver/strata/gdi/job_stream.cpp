@@ -251,8 +251,14 @@ BOOL EndStrataPage(StrataPdev* p) {
       ++p->blockFill;
     }
     if (p->resolutionFlags & 0x2) p->blockFill = p->blockLines - before;
+    // A failed block fails the page, one plane or four; the encoders end
+    // with it.
     for (int i = colour ? 0 : 3; i < 4; ++i)
-      if (!WriteStrataBand(p, static_cast<DWORD>(i) << 24, &p->planes[i], nullptr, 0) && colour) return FALSE;
+      if (!WriteStrataBand(p, static_cast<DWORD>(i) << 24, &p->planes[i], nullptr, 0)) {
+        EndStrataEncoders(p);
+        p->blockFill = 0;
+        return FALSE;
+      }
   }
   // Every plane gets exactly the lines its header announced.
   p->blockFill = p->blockLines;

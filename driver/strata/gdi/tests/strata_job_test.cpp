@@ -3,7 +3,9 @@
 // back with the test reader and every plane decoded by jbigkit.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -40,7 +42,7 @@ struct Fill {
 using Page = std::vector<Fill>;
 
 struct JobRun {
-  bool startDoc = false, pages = true, endDoc = false;
+  bool startDoc = false, pages = true, endDoc = false, reset = false;
   int bands = 0;
   std::vector<POINTL> origins;
   Bytes bytes;
@@ -82,8 +84,11 @@ class StrataJobTest : public ze::testing::ZehsUmTest {
   static LONG I32(const std::vector<BYTE>& b, size_t at) { return ze::testing::I32(b, at); }
 
   // One job: StartDoc, the escapes, each page, EndDoc.
+  // `resetTo` (page index -> DEVMODE, or none) replaces the device before
+  // that page as a reset inside the document does.
   JobRun Job(const std::vector<BYTE>& dm, const std::vector<Page>& pages,
-          const std::function<void(SURFOBJ*, PFN_Escape)>& escapes = {}) {
+          const std::function<void(SURFOBJ*, PFN_Escape)>& escapes = {},
+          const std::function<std::vector<BYTE>(size_t)>& resetTo = {}) {
     JobRun run;
     DOC_INFO_1W doc{const_cast<LPWSTR>(u"job"), nullptr, nullptr};
     const DWORD jobId = StartDocPrinterW(colour_, 1, reinterpret_cast<LPBYTE>(&doc));
@@ -94,11 +99,26 @@ class StrataJobTest : public ze::testing::ZehsUmTest {
     EXPECT_NE(surface, nullptr);
     SURFOBJ* so = EngLockSurface(surface);
     so->dhpdev = d.pdev;
-    const StrataPdev* p = d.record();
     run.startDoc = Entry<PFN_StartDoc>(35)(so, const_cast<LPWSTR>(u"doc"), jobId);
     if (run.startDoc && escapes) escapes(so, Entry<PFN_Escape>(24));
-    for (const Page& page : pages) {
+    for (size_t index = 0; index < pages.size(); ++index) {
+      const Page& page = pages[index];
       if (!run.startDoc || !run.pages) break;
+      if (const std::vector<BYTE> next = resetTo ? resetTo(index) : std::vector<BYTE>(); !next.empty()) {
+        Device n = Enable(next.data());
+        run.reset = Entry<ze::testing::PFN_ResetPdev>(7)(d.pdev, n.pdev);
+        EngUnlockSurface(so);
+        Entry<PFN_DisableSurface>(4)(d.pdev);
+        Disable(d);
+        d = n;
+        surface = Entry<PFN_EnableSurface>(3)(d.pdev);
+        so = EngLockSurface(surface);
+        so->dhpdev = d.pdev;
+        if (!run.reset || !Entry<PFN_StartDoc>(35)(so, const_cast<LPWSTR>(u"doc"), jobId)) {
+          run.pages = false;
+          break;
+        }
+      }
       bool ok = Entry<PFN_Surface>(33)(so);
       ze::gdi::SurfaceState state{};
       ze::gdi::SurfaceStateOf(surface, &state);
@@ -118,6 +138,7 @@ class StrataJobTest : public ze::testing::ZehsUmTest {
       }
       run.pages = ok && Entry<PFN_Surface>(32)(so);
     }
+    const StrataPdev* p = d.record();
     run.pageBufferLines = p->pageBufferLines;
     run.planeWidth = p->planeWidthPixels;
     run.pageHeight = static_cast<DWORD>(p->pageHeightPixels);
@@ -389,6 +410,37 @@ TEST_F(StrataJobTest, PrinterDataAndModules) {
   FreeLibrary(cms);
 }
 
+// A reset inside a 4-up sheet continues it with the same paper and source;
+// with another source the old sheet is output first. Either way the job's
+// modules and texts go on in the new device and the job is one job.
+TEST_F(StrataJobTest, ResetInsideASheet) {
+  SetData(u"DrvComp", 1);
+  for (const bool banding : {true, false}) {
+    std::vector<BYTE> dm = Settings(false, -2, banding);
+    Put32(dm, dmo::layoutMode, 0), Put32(dm, 244, 2);
+    std::vector<BYTE> other = dm;
+    Put32(other, kFields, I32(other, kFields) | DM_DEFAULTSOURCE);
+    Put16(other, 88, I16(dm, 88) == 259 ? 1 : 259);
+    const Page ink = {{{0, 0, 400, 400}, 0}};
+    for (const bool same : {true, false}) {
+      const JobRun run = Job(
+          dm, {ink, ink, ink},
+          [](SURFOBJ* so, PFN_Escape escape) {
+            const char name[] = "Kept across";
+            escape(so, 11030, sizeof name - 1, const_cast<char*>(name), 0, nullptr);
+          },
+          [&](size_t page) { return page == 1 ? (same ? dm : other) : std::vector<BYTE>(); });
+      SCOPED_TRACE(testing::Message() << "banding " << banding << " same " << same);
+      EXPECT_TRUE(run.reset && run.pages && run.endDoc);
+      ASSERT_EQ(run.job.error, "");
+      EXPECT_EQ(run.job.pages.size(), same ? 1u : 2u);
+      ASSERT_FALSE(run.job.pjl_blocks.empty());
+      EXPECT_NE(run.job.pjl_blocks[0].find("DocumentName=Kept across"), std::string::npos);
+      EXPECT_EQ(run.job.pjl_blocks.back().find("@PJL EOJ"), 15u);
+    }
+  }
+}
+
 // Which delivered block a drawing used, with and without colour download.
 TEST_F(StrataJobTest, TransformBlocksFromEscapes) {
   auto block = [](BYTE mark) {
@@ -434,6 +486,70 @@ TEST_F(StrataJobTest, TransformBlocksFromEscapes) {
   EXPECT_TRUE(run.endDoc);
   EXPECT_EQ(last(), da);
   FreeLibrary(cms);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample job through gdijob, the host, in the modes a user picks: every
+// plane of every page decodes whole, and the job carries what the escapes
+// delivered. A cancel and a lost write leave no job behind.
+TEST(StrataGdijobRoad, SampleJobInEveryMode) {
+  const char* s = std::getenv("ZE_SOURCE_DIR");
+  const std::string source = s && *s ? s : ".";
+  char tmpl[] = "/tmp/ze_strata_road_XXXXXX";
+  const std::string work = mkdtemp(tmpl);
+  struct Case {
+    const char* options;
+    size_t planes;  // of the first page
+    bool ok;
+  } cases[] = {
+      {"--colour --quality -1", 4, true},  {"--colour --quality -2", 4, true},
+      {"--colour --quality -3", 4, true},  {"--colour --quality -4", 4, true},
+      {"--mono --quality -2", 1, true},    {"--colour --nup 4", 4, true},
+      {"--colour --duplex 2", 4, true},    {"--mono --booklet", 1, true},
+      {"--colour --abort-at 4", 0, false}, {"--colour --fail-write 6", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string job = work + "/job.prn";
+    std::remove(job.c_str());
+    const std::string command = "ZE_MACHINE_ROOT=" + work + "/machine " + ZE_GDIJOB " --printer " + source +
+                                "/samples/printer-strata-gdi --module ZEHS_UM --model banding " + c.options + " " +
+                                source + "/samples/printer-strata-gdi/sample-job.txt -o " + job + " > " + work +
+                                "/log.txt 2>&1";
+    const int rc = std::system(command.c_str());
+    std::ifstream f(job, std::ios::binary);
+    const Bytes bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!c.ok) {
+      EXPECT_NE(rc, 0);
+      EXPECT_TRUE(bytes.empty());
+      EXPECT_FALSE(std::ifstream(job + ".part").good());
+      continue;
+    }
+    ASSERT_EQ(rc, 0);
+    const strata_test::ParsedJob parsed = strata_test::ParseJob(bytes);
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_FALSE(parsed.pages.empty());
+    EXPECT_EQ(parsed.pages[0].planes.size(), c.planes);
+    for (const strata_test::ParsedPage& page : parsed.pages)
+      for (size_t i = 0; i < page.planes.size(); ++i) {
+        std::string error;
+        const Bytes plane = strata_test::DecodePlane(page, i, &error);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(plane.size(), size_t{page.planes[i].plane_width} / 8 * page.planes[i].plane_height);
+      }
+    const std::string& head = parsed.pjl_blocks.at(0);
+    for (const char* line : {"@PJL ZEPAUXJOBINFO DATA=\"ApplicationName=Sample\"\n",
+                             "@PJL ZEPJOBACCOUNTJOB JOBACCOUNTID=ACCOUNT-7 USERID=\"operator\" JOBNAME=\"monthly report\"\n",
+                             "@PJL ZEPAUXJOBINFO DATA=\"DocumentName=report.xps\"\n",
+                             "@PJL COMMENT sample job inform", "@PJL SET QTY=1\n@PJL SET COPIES=2\n"})
+      EXPECT_NE(head.find(line), std::string::npos) << line;
+    // The key command follows every settings block.
+    EXPECT_EQ(parsed.key_commands, parsed.pjl_blocks.size() - 1);
+  }
+  std::filesystem::remove_all(work);
 }
 
 }  // namespace
