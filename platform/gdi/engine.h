@@ -224,8 +224,10 @@ BOOL EngDeletePalette(HPALETTE palette);
 
 // A device surface: the engine draws through the driver's hooks.
 HSURF EngCreateDeviceSurface(DHSURF driverSurface, SIZEL size, ULONG format);
-// A top-down bitmap over the caller's buffer (bits), width x 3 bytes a row
-// for BMF_24BPP when stride is 0. Null without bits, or for a size of 0.
+// A bitmap over the caller's buffer (bits), width x 3 bytes a row for
+// BMF_24BPP when stride is 0: top-down with BMF_TOPDOWN and a positive
+// stride, bottom-up otherwise (a negative stride is its row size, bottom-up).
+// Null without bits, or for a size of 0.
 HSURF EngCreateBitmap(SIZEL size, LONG stride, ULONG format, FLONG flags, PVOID bits);
 BOOL EngAssociateSurface(HSURF surface, HDEV device, FLONG hooks);
 SURFOBJ* EngLockSurface(HSURF surface);

@@ -125,6 +125,19 @@ ScreenSet& ActiveScreens(StrataPdev* p) {
   return p->screenSets[StrataColourJob(p) ? kColourScreens : kMonoScreens];
 }
 
+// The job header with the first output of the job's first sheet.
+BOOL WriteHeaderWhenDue(StrataPdev* p, BOOL* justWritten) {
+  *justWritten = FALSE;
+  if (!(p->pdevFlags & kPdevHeaderPending)) return TRUE;
+  if (p->sheetsOutput == 0) {
+    if (!WriteStrataJobHeader(p)) return FALSE;
+    p->pdevFlags |= kPdevJobBegun;
+    *justWritten = TRUE;
+  }
+  p->pdevFlags &= ~kPdevHeaderPending;
+  return TRUE;
+}
+
 LONG BandLines(const StrataPdev* p, LONG extent) {
   return (p->bandProgress + p->bandStep) * 8 < extent ? p->bandStep * 8 : extent - p->bandProgress * 8;
 }
@@ -341,16 +354,9 @@ BOOL OutputStrataBand(SURFOBJ* band, BOOL final) {
     if (TwoBit(p)) return FALSE;  // two-bit n-up sheets are not drawn here
     if (!ConvertBandToPagePlanes(p, band, &ready)) return FALSE;
   }
-  BOOL headerJustWritten = FALSE;
   if (ready) {
-    if (p->pdevFlags & kPdevHeaderPending) {
-      if (p->sheetsOutput == 0) {
-        if (!WriteStrataJobHeader(p)) return FALSE;
-        p->pdevFlags |= kPdevJobBegun;
-        headerJustWritten = TRUE;
-      }
-      p->pdevFlags &= ~kPdevHeaderPending;
-    }
+    BOOL headerJustWritten = FALSE;
+    if (!WriteHeaderWhenDue(p, &headerJustWritten)) return FALSE;
     if ((p->nupMode || p->bandProgress == 0) && !StartStrataPage(p, headerJustWritten)) return FALSE;
   }
   BOOL ok = TRUE;
@@ -431,14 +437,7 @@ BOOL WriteStrataPagePlanes(StrataPdev* p) {
       PagePlanesBlank(p, p->pagePlanes[0], p->pagePlanes[1], p->pagePlanes[2], p->pagePlanes[3], static_cast<DWORD>(bytes)))
     return TRUE;
   BOOL headerJustWritten = FALSE;
-  if (p->pdevFlags & kPdevHeaderPending) {
-    if (p->sheetsOutput == 0) {
-      if (!WriteStrataJobHeader(p)) return FALSE;
-      p->pdevFlags |= kPdevJobBegun;
-      headerJustWritten = TRUE;
-    }
-    p->pdevFlags &= ~kPdevHeaderPending;
-  }
+  if (!WriteHeaderWhenDue(p, &headerJustWritten)) return FALSE;
   if (p->bandProgress == 0 && !StartStrataPage(p, headerJustWritten)) return FALSE;
   if (p->savedPagePlaneK) {
     GlobalFree(p->pagePlanes[3]);

@@ -17,6 +17,7 @@
 #include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/spooler.h"
+#include "xpsripfilter/records/strata_stream.h"
 
 namespace {
 
@@ -165,6 +166,14 @@ TEST_F(StrataStreamTest, PlaneHeaderBytes) {
     EXPECT_EQ(Hex(h, 28, 24), "00000014 00000100 000012C0 00001A00 00000100 10000048");
   }
   p_->spoolFill = 0;
+}
+
+TEST(StrataRecords, MediaRecordLengths) {
+  BYTE out[zepxps::kStrataMediaRecordMax];
+  EXPECT_EQ(zepxps::BuildStrataMediaRecord(out, "USERTYPE1USERTYPE2USERT"), 39u);  // 23 characters
+  EXPECT_EQ(Hex(Bytes(out, out + 16), 0, 16), "00000027 00000002 00000001 00000017");
+  EXPECT_EQ(zepxps::BuildStrataMediaRecord(out, ""), 0u);
+  EXPECT_EQ(zepxps::BuildStrataMediaRecord(out, "USERTYPE1USERTYPE2USERTY"), 0u);
 }
 
 TEST_F(StrataStreamTest, AttributeTable) {
