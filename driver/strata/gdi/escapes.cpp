@@ -66,6 +66,11 @@ int HandleOfBlock(int slot) {
   return kHandle[slot];
 }
 
+// A block the colour module may read: it finds the block's length in its
+// first word, so a block claiming more than was delivered would send it
+// past the copy.
+bool Readable(const StoredBlock& b) { return b.data && b.size >= 4 && ze::LoadLe<uint32_t>(b.data) == b.size; }
+
 bool ScreensBuilt(const StrataPdev* p) {
   const ScreenSet& s = p->screenSets[kColourScreens];
   return s.planes[0].cells && s.planes[1].cells && s.planes[2].cells && s.planes[3].cells;
@@ -148,7 +153,7 @@ ULONG StrataEscape(StrataPdev* p, ULONG code, ULONG n, const void* in, ULONG out
     if (!Store(b, in, n)) return 1;
     const bool deferred = p->colorDownload && (code == 11040 || code == 11041 || code == 11070 || code == 11071);
     auto copy = reinterpret_cast<PFN_CopyColorTransformMToH>(p->colorEntries[kCopyColorTransformMToH]);
-    if (!deferred && p->colorModule && copy) {
+    if (!deferred && p->colorModule && copy && Readable(b)) {
       HANDLE& h = p->transforms[HandleOfBlock(slot)];
       auto release = reinterpret_cast<PFN_FreeColorTransform>(p->colorEntries[kFreeColorTransform]);
       if (h && release) h = release(h);
@@ -265,7 +270,7 @@ void RenewColourTransforms(StrataPdev* p) {
   static const int kFrom[kTransformHandles] = {0, 1, 4, 6, 7, 8};
   if (p->colorModule && copy)
     for (int h = 0; h < kTransformHandles; ++h)
-      if (p->transformBlocks[kFrom[h]].data) p->transforms[h] = copy(p->transformBlocks[kFrom[h]].data);
+      if (Readable(p->transformBlocks[kFrom[h]])) p->transforms[h] = copy(p->transformBlocks[kFrom[h]].data);
   for (ScreenSet& s : p->screenSets) FreeScreenSet(&s);
   BuildScreens(p, p->keptCurvesSet ? p->keptCurves : kDefaultCurves, kDefaultCurves, true, true);
 }

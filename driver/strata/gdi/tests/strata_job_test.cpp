@@ -466,6 +466,13 @@ TEST_F(StrataJobTest, TransformBlocksFromEscapes) {
     EXPECT_EQ(escape(so, 11042, static_cast<ULONG>(b.size()), const_cast<BYTE*>(b.data()), 0, nullptr), 1u);
   });
   EXPECT_EQ(last(), db);
+  // A block claiming more bytes than it came with never reaches the module.
+  std::vector<BYTE> lying = b;
+  ze::StoreLe<uint32_t>(lying.data(), static_cast<uint32_t>(lying.size() + 4096));
+  Job(Settings(true, -2), {{}}, [&](SURFOBJ* so, PFN_Escape escape) {
+    EXPECT_EQ(escape(so, 11042, static_cast<ULONG>(lying.size()), lying.data(), 0, nullptr), 1u);
+  });
+  EXPECT_EQ(last(), 0u);
   // With download: 11040 waits for the end of the first page, 11042 is used
   // until then.
   std::vector<uint64_t> used;
