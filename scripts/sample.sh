@@ -4,7 +4,8 @@
 # The Strata job (out/sample.str, samples/printer-strata) is rendered only
 # when the Strata filter module has been built (build/bin/ZEXWFilterStrata.so).
 # The GDI sample script samples/gdi/sample-page.txt goes through the PCL
-# graphics module as a raster job (out/sample-raster.pcl).
+# graphics module as a raster job (out/sample-raster.pcl), and the Strata GDI
+# sample job through the Strata graphics module (out/sample-gdi.str).
 #
 # The build leaves out the tests and benchmarks, so it needs only the build
 # packages of scripts/deps.sh. sample.sh --configure DIR [CMAKE_ARGS...]
@@ -34,4 +35,8 @@ fi
 # the model without resident fonts).
 "$bin/gdijob" --printer samples/printer-zebj-m3100 samples/gdi/sample-page.txt -o out/sample-raster.pcl \
   > /dev/null || status=$?
+# The Strata GDI sample job through the Strata graphics module, banded, in
+# colour (out/sample-gdi.str).
+"$bin/gdijob" --printer samples/printer-strata-gdi --module ZEHS_UM --model banding --colour \
+  samples/printer-strata-gdi/sample-job.txt -o out/sample-gdi.str > /dev/null || status=$?
 exit $status
