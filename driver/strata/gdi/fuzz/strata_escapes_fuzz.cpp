@@ -46,8 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (b.data && b.size > kEscapeCopyCap) abort();
   // The header into the spool buffer (the printer is missing: the first
   // full buffer fails, as a lost write does).
+  // (Passthrough bytes before it are the application's own.)
+  const DWORD before = p->spoolFill;
   WriteStrataJobHeader(p.get());
-  const std::string head(reinterpret_cast<char*>(p->spoolBuffer), p->spoolFill);
+  auto release = [&] {
+    FreeStrataEscapeData(p.get());
+    for (ScreenSet& set : p->screenSets) FreeScreenSet(&set);
+  };
+  if (p->spoolFill < before) {  // a full buffer went out
+    release();
+    return 0;
+  }
+  const std::string head(reinterpret_cast<char*>(p->spoolBuffer) + before, p->spoolFill - before);
   // Every line of the job part but the raw block ends where it began: no
   // text of the job brings a line end of its own into a quoted value.
   const size_t raw = p->jobInfoBlock.data ? head.size() - std::min<size_t>(head.size(), p->jobInfoBlock.size) : head.size();
@@ -56,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (head[i] == '"') quoted = !quoted;
     if (quoted && (head[i] == '\n' || head[i] == '\r')) abort();
   }
-  FreeStrataEscapeData(p.get());
-  for (ScreenSet& s : p->screenSets) FreeScreenSet(&s);
+  release();
   return 0;
 }
