@@ -455,6 +455,23 @@ BOOL WriteStrataPagePlanes(StrataPdev* p) {
       if (!WriteStrataBand(p, static_cast<DWORD>(i) << 24, nullptr, plane, static_cast<DWORD>(bytes))) return FALSE;
       continue;
     }
+    if (TwoBit(p)) {
+      // Each two-bit row becomes four stream lines: bit 0, bit 1, two empty.
+      const DWORD line = StrataLineBytes(p);
+      PlaneBuffer& b = p->planes[i];
+      for (LONG row = 0; row < L; row += 64) {
+        const LONG rows = std::min<LONG>(64, L - row);
+        std::memset(b.buffer, 0, b.size);
+        for (LONG r = 0; r < rows; ++r) {
+          BYTE* out = b.buffer + static_cast<size_t>(4 * r) * line;
+          SplitTwoBitRow(plane + static_cast<size_t>(row + r) * bpl, std::min<DWORD>(bpl, 2 * line), out, out + line);
+        }
+        b.fill = static_cast<DWORD>(4 * rows) * line;
+        p->blockFill = static_cast<DWORD>(4 * rows);
+        if (!WriteStrataBand(p, static_cast<DWORD>(i) << 24, &b, nullptr, 0)) return FALSE;
+      }
+      continue;
+    }
     for (LONG at = 0; at < L; at += static_cast<LONG>(p->blockLines)) {
       const LONG n = std::min<LONG>(L - at, static_cast<LONG>(p->blockLines));
       PlaneBuffer& b = p->planes[i];

@@ -65,6 +65,8 @@ DWORD PlanesOfPage(const StrataPdev* p) {
 
 }  // namespace
 
+DWORD StrataLineBytes(const StrataPdev* p) { return p->planeWidthPixels / 8; }
+
 bool StrataColourJob(const StrataPdev* p) { return DmGet16(p->devmode, dmo::colourMode) == 1; }
 
 BOOL StrataWriteSpool(StrataPdev* p, const void* bytes, DWORD length, DWORD* written) {
@@ -161,7 +163,7 @@ BOOL WriteStrataBand(StrataPdev* p, DWORD planeWord, PlaneBuffer* buffer, const 
   const BYTE* bytes = buffer ? buffer->buffer : data;
   DWORD n = buffer ? buffer->fill : length;
   // Never more lines than the plane header announced.
-  const DWORD bpl = p->bytesPerLine ? p->bytesPerLine : 1;
+  const DWORD bpl = std::max<DWORD>(1, StrataLineBytes(p));
   const DWORD left = p->pageBufferLines > p->linesWritten[plane] ? p->pageBufferLines - p->linesWritten[plane] : 0;
   DWORD lines = p->jbigEnabled ? p->blockFill : n / bpl;
   lines = std::min(lines, left);
@@ -245,8 +247,8 @@ BOOL EndStrataPage(StrataPdev* p) {
       for (int i = colour ? 0 : 3; i < 4; ++i) {
         PlaneBuffer& b = p->planes[i];
         if (!b.buffer) continue;
-        b.cursor += p->bytesPerLine;
-        b.fill += p->bytesPerLine;
+        b.cursor += StrataLineBytes(p);
+        b.fill += StrataLineBytes(p);
       }
       ++p->blockFill;
     }
@@ -265,7 +267,7 @@ BOOL EndStrataPage(StrataPdev* p) {
   for (int i = colour ? 0 : 3; i < 4; ++i) {
     PlaneBuffer& b = p->planes[i];
     while (p->linesWritten[i] < p->pageBufferLines && b.buffer && !(p->pdevFlags & kPdevWriteFailed)) {
-      b.fill = p->blockLines * p->bytesPerLine;
+      b.fill = p->blockLines * StrataLineBytes(p);
       WriteStrataBand(p, static_cast<DWORD>(i) << 24, &b, nullptr, 0);
     }
   }

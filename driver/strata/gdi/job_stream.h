@@ -35,6 +35,10 @@ BOOL WriteStrataAbortRecord(StrataPdev* pdev);
 // Ends every plane encoder still open (a cancel, the end of the document).
 void EndStrataEncoders(StrataPdev* pdev);
 
+// Bytes of one plane line of the stream (a two-bit page plane row of the
+// device-surface model is two of them).
+DWORD StrataLineBytes(const StrataPdev* pdev);
+
 // Whether the job's planes are four (a colour job) and which plane buffers
 // are in use.
 bool StrataColourJob(const StrataPdev* pdev);
