@@ -311,8 +311,40 @@ DWORD ConvertBandToPagePlanes(StrataPdev* p, SURFOBJ*, BOOL* sheetComplete) {
   RECTL clip{dst.left, 0, dst.right, static_cast<LONG>(set.height)};
   ScreenSet& screens = ActiveScreens(p);
   SetScreenPhase(&screens, dst.left, std::max<LONG>(top, 0));
-  const DWORD mask = Translate(p, src.bits, src.stridePixels, src.width, rows, dst, set, clip);
+  if (!TwoBit(p)) {
+    const DWORD mask = Translate(p, src.bits, src.stridePixels, src.width, rows, dst, set, clip);
+    p->pageInkMask |= mask;
+    return mask | 1;
+  }
+  // Two-bit sheets: the cell's rows in two-bit pixels, then each row into
+  // the sheet planes' four lines (bit 0, bit 1, two empty).
+  const LONG w = dst.right - dst.left;
+  const LONG visible = std::min<LONG>(bottom, p->pageHeightPixels) - std::max<LONG>(top, 0);
+  if (w <= 0 || visible <= 0) return 1;
+  const DWORD tmpBytes = static_cast<DWORD>(w + 3) / 4;
+  std::vector<BYTE> tmp(static_cast<size_t>(4) * visible * tmpBytes, 0);
+  StrataPlaneSet two{static_cast<DWORD>(w), static_cast<DWORD>(visible), tmpBytes, 4, 2, 0, {}};
+  for (int i = 0; i < 4; ++i) two.planes[i] = tmp.data() + static_cast<size_t>(i) * visible * tmpBytes;
+  const RECTL cellDst{0, dst.top, w, dst.bottom};
+  const RECTL cellClip{0, 0, w, visible};
+  const DWORD mask = Translate(p, src.bits, src.stridePixels, src.width, rows, cellDst, two, cellClip);
   p->pageInkMask |= mask;
+  const LONG firstRow = std::max<LONG>(top, 0);
+  for (int i = FirstPlane(p); i < 4; ++i) {
+    if (!(mask & (0x2u << i)) || !p->pagePlanes[i]) continue;
+    for (LONG r = 0; r < visible; ++r) {
+      const BYTE* row = two.planes[i] + static_cast<size_t>(r) * tmpBytes;
+      BYTE* line0 = p->pagePlanes[i] + static_cast<size_t>(4 * (firstRow + r)) * p->bytesPerLine;
+      BYTE* line1 = line0 + p->bytesPerLine;
+      for (LONG x = 0; x < w; ++x) {
+        const int v = (row[x >> 2] >> (6 - 2 * (x & 3))) & 3;
+        const LONG at = dst.left + x;
+        if (!v || at < 0 || at >= static_cast<LONG>(p->planeWidthPixels)) continue;
+        if (v & 1) line0[at >> 3] |= static_cast<BYTE>(0x80 >> (at & 7));
+        if (v & 2) line1[at >> 3] |= static_cast<BYTE>(0x80 >> (at & 7));
+      }
+    }
+  }
   return mask | 1;
 }
 
@@ -351,7 +383,6 @@ BOOL OutputStrataBand(SURFOBJ* band, BOOL final) {
   BOOL ready = TRUE;
   if (p->nupMode && !final) {
     ready = FALSE;
-    if (TwoBit(p)) return FALSE;  // two-bit n-up sheets are not drawn here
     if (!ConvertBandToPagePlanes(p, band, &ready)) return FALSE;
   }
   if (ready) {

@@ -328,6 +328,34 @@ TEST_F(StrataJobTest, SheetsAndBlankPages) {
     ASSERT_EQ(run.job.error, "") << banding;
     EXPECT_EQ(run.job.pages.size(), 1u) << banding;
   }
+  // A two-bit 4-up sheet: the same planes with and without JBIG, four lines
+  // a row with the last two empty, the one page's ink in the first cell.
+  {
+    std::vector<BYTE> two = nup(true);
+    Put16(two, kQuality, -4);
+    std::vector<Bytes> planes;
+    for (const DWORD jbig : {1u, 0u}) {
+      SetData(u"DrvComp", jbig);
+      const JobRun run = Job(two, {{{{0, 0, 2000, 2000}, 0}}});
+      ASSERT_TRUE(run.pages && run.endDoc);
+      ASSERT_EQ(run.job.pages.size(), 1u);
+      std::string error;
+      planes.push_back(strata_test::DecodePlane(run.job.pages[0], 0, &error));
+      ASSERT_EQ(error, "");
+      const size_t bpl = run.planeWidth / 8;
+      size_t ink = 0, misplaced = 0;
+      for (size_t line = 0; line < run.pageBufferLines; ++line)
+        for (size_t b = 0; b < bpl; ++b) {
+          if (!planes.back()[line * bpl + b]) continue;
+          ++ink;
+          misplaced += line % 4 >= 2 || line >= run.pageBufferLines / 2 || b >= bpl / 2;
+        }
+      EXPECT_GT(ink, 0u);
+      EXPECT_EQ(misplaced, 0u);
+    }
+    EXPECT_TRUE(planes[0] == planes[1]);
+    SetData(u"DrvComp", 1);
+  }
   // No page: no header, no end.
   EXPECT_TRUE(Job(Settings(true, -2), {}).bytes.empty());
   // A blank 4-up simplex sheet under the blank-page option: nothing at all.
@@ -516,6 +544,7 @@ TEST(StrataGdijobRoad, SampleJobInEveryMode) {
       {"--colour --quality -3", 4, true},  {"--colour --quality -4", 4, true},
       {"--mono --quality -2", 1, true},    {"--colour --nup 4", 4, true},
       {"--colour --duplex 2", 4, true},    {"--mono --booklet", 1, true},
+      {"--colour --nup 2 --quality -4", 4, true}, {"--colour --booklet --quality -4", 4, true},
       // The device-surface model draws nothing yet: one black plane a page.
       {"--colour --model device --quality -4", 1, true}, {"--colour --model device --quality -3", 1, true},
       {"--colour --abort-at 4", 0, false}, {"--colour --fail-write 6", 0, false},
