@@ -5,7 +5,9 @@
 # when the Strata filter module has been built (build/bin/ZEXWFilterStrata.so).
 # The GDI sample script samples/gdi/sample-page.txt goes through the PCL
 # graphics module as a raster job (out/sample-raster.pcl) and, with the
-# user interface's default DEVMODE, as a vector job (out/sample-vector.pcl).
+# user interface's default DEVMODE, as a vector job (out/sample-vector.pcl);
+# the Strata GDI sample job goes through the Strata graphics module
+# (out/sample-gdi.str).
 #
 # The build leaves out the tests and benchmarks, so it needs only the build
 # packages of scripts/deps.sh. sample.sh --configure DIR [CMAKE_ARGS...]
@@ -42,4 +44,8 @@ devmode=$(mktemp)
   "$bin/gdijob" --printer samples/printer-zebj-c8850 --devmode "$devmode" samples/gdi/sample-page.txt \
     -o out/sample-vector.pcl > /dev/null || status=$?
 rm -f "$devmode"
+# The Strata GDI sample job through the Strata graphics module, banded, in
+# colour (out/sample-gdi.str).
+"$bin/gdijob" --printer samples/printer-strata-gdi --module ZEHS_UM --model banding --colour \
+  samples/printer-strata-gdi/sample-job.txt -o out/sample-gdi.str > /dev/null || status=$?
 exit $status

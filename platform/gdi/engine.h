@@ -232,8 +232,10 @@ BOOL EngDeletePalette(HPALETTE palette);
 
 // A device surface: the engine draws through the driver's hooks.
 HSURF EngCreateDeviceSurface(DHSURF driverSurface, SIZEL size, ULONG format);
-// A top-down bitmap over the caller's buffer (bits), width x 3 bytes a row
-// for BMF_24BPP when stride is 0. Null without bits, or for a size of 0.
+// A bitmap over the caller's buffer (bits), width x 3 bytes a row for
+// BMF_24BPP when stride is 0: top-down with BMF_TOPDOWN and a positive
+// stride, bottom-up otherwise (a negative stride is its row size, bottom-up).
+// Null without bits, or for a size of 0.
 HSURF EngCreateBitmap(SIZEL size, LONG stride, ULONG format, FLONG flags, PVOID bits);
 BOOL EngAssociateSurface(HSURF surface, HDEV device, FLONG hooks);
 SURFOBJ* EngLockSurface(HSURF surface);
@@ -275,6 +277,10 @@ void SetAbortAt(ULONG at);
 // Tests: the next `count` surface creations fail (EngCreateBitmap and
 // EngCreateDeviceSurface), after `skip` that succeed.
 void FailSurfaceCreation(ULONG skip, ULONG count);
+// Where the engine draws a band of a banding surface: the surface itself
+// when it is a bitmap; for a device surface marked for banding, the bitmap
+// its driver marked for banding on the same device. Null otherwise.
+SURFOBJ* BandBitmapOf(HSURF surface);
 // Live surfaces, palettes, clips, brushes, translations and devices (leak
 // checks of tests).
 ULONG LiveEngineObjects();

@@ -80,7 +80,10 @@ HSURF EngCreateDeviceSurface(DHSURF driverSurface, SIZEL size, ULONG format) {
 
 HSURF EngCreateBitmap(SIZEL size, LONG stride, ULONG format, FLONG flags, PVOID bits) {
   if (size.cx <= 0 || size.cy <= 0 || !bits || format != BMF_24BPP) return nullptr;
-  const int64_t delta = stride ? stride : static_cast<int64_t>(size.cx) * 3;
+  // A negative pitch is a bottom-up bitmap over the same memory, whatever
+  // the flags say.
+  if (stride < 0) flags &= ~static_cast<FLONG>(BMF_TOPDOWN);
+  const int64_t delta = stride ? (stride < 0 ? -static_cast<int64_t>(stride) : stride) : static_cast<int64_t>(size.cx) * 3;
   const int64_t bytes = delta * size.cy;
   if (delta < static_cast<int64_t>(size.cx) * 3 || bytes > 0xFFFFFFFFll) return nullptr;
   std::lock_guard<std::mutex> hold(g_lock);
@@ -179,6 +182,18 @@ void FailSurfaceCreation(ULONG skip, ULONG count) {
   std::lock_guard<std::mutex> hold(g_lock);
   g_failSkip = skip;
   g_failCount = count;
+}
+
+SURFOBJ* BandBitmapOf(HSURF surface) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  Surface* s = Find(surface);
+  if (!s) return nullptr;
+  if (s->obj.iType == STYPE_BITMAP) return &s->obj;
+  if (!s->state.banding) return nullptr;
+  for (auto& [handle, other] : g_surfaces)
+    if (other->obj.iType == STYPE_BITMAP && other->state.banding && other->state.device == s->state.device)
+      return &other->obj;
+  return nullptr;
 }
 
 ULONG LiveEngineObjects() {

@@ -42,6 +42,17 @@
 // [text:T|wtext:T|hex:H|size:N] [out:N] (ExtEscape, wtext as UTF-16);
 // reset (ResetDC with the DC's DEVMODE); enddoc; abortdoc. Each escape that
 // reached the graphics module is printed as "device CODE SIZE -> RESULT".
+// The Strata document road: the settings below change the DEVMODE the job
+// starts from (FILE, or the module's own default, which StrataDeviceDevmode
+// tells) before the device is enabled:
+//   --model banding|device   the drawing model
+//   --colour | --mono        colour or black-only
+//   --quality Q              dmPrintQuality (300, 600, 1200 or a mode -1..-4)
+//   --nup N                  N pages a side (1, 2, 4, 6, 8, 9, 16); --booklet;
+//   --poster N               a poster of N sheets
+//   --duplex N               dmDuplex (1 simplex, 2 long, 3 short edge)
+//   --skip-blank             the blank-page option
+//   --dm OFFSET:SIZE=VALUE   any DEVMODE field of 2 or 4 bytes
 //
 // --devices drives only the device lifecycle: DrvEnableDriver (its function
 // table is printed), DrvEnablePDEV and DrvCompletePDEV, then with
@@ -52,6 +63,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -115,7 +127,9 @@ void Usage(FILE* f) {
       "DEVINFO and merged DEVMODE.\n"
       "       gdijob --printer DIR --ui NAME [--devmode FILE] SCRIPT -o JOB\n"
       "Prints SCRIPT (startdoc [NAME]; page; escape ...; reset; enddoc) through an\n"
-      "application's printer DC, whose document events run in NAME.\n",
+      "application's printer DC, whose document events run in NAME.\n"
+      "Strata settings: --model banding|device, --colour, --mono, --quality Q, --nup N,\n"
+      "  --booklet, --poster N, --duplex N, --skip-blank, --dm OFFSET:SIZE=VALUE\n",
       f);
 }
 
@@ -192,6 +206,77 @@ bool RunEscape(const Host& host, SURFOBJ* so, std::istringstream& in, const std:
   return true;
 }
 
+// One DEVMODE change of the Strata road, applied in order.
+struct DevmodeEdit {
+  size_t offset;
+  size_t size;  // 2 or 4
+  long value;
+  long mask;  // 0: the value replaces the field; else only these bits change
+};
+
+void ApplyDevmodeEdits(std::vector<BYTE>& dm, const std::vector<DevmodeEdit>& edits) {
+  for (const DevmodeEdit& e : edits) {
+    if (e.offset + e.size > dm.size()) continue;
+    uint32_t old = 0;
+    std::memcpy(&old, dm.data() + e.offset, e.size);
+    const uint32_t v = e.mask ? (old & ~static_cast<uint32_t>(e.mask)) | (static_cast<uint32_t>(e.value) & e.mask)
+                              : static_cast<uint32_t>(e.value);
+    std::memcpy(dm.data() + e.offset, &v, e.size);
+  }
+}
+
+// The Strata settings of the command line as DEVMODE changes; false for one
+// it does not know.
+bool StrataSetting(const std::string& a, const std::string& value, std::vector<DevmodeEdit>& out) {
+  constexpr size_t kFields = 72, kOrientation = 76, kQuality = 90, kColor = 92, kDuplex = 94;
+  constexpr long DM_COLOR_BIT = 0x800, DM_DUPLEX_BIT = 0x1000, DM_QUALITY_BIT = 0x400;
+  if (a == "--model") {
+    if (value == "banding") out.push_back({1066, 2, 0x100, 0x100});
+    else if (value == "device") out.push_back({1066, 2, 0, 0x100}), out.push_back({1732, 4, 1, 0});
+    else return false;
+  } else if (a == "--colour") {
+    out.push_back({kFields, 4, DM_COLOR_BIT, DM_COLOR_BIT}), out.push_back({kColor, 2, 2, 0});
+    out.push_back({902, 2, 1, 0});
+  } else if (a == "--mono") {
+    out.push_back({kFields, 4, DM_COLOR_BIT, DM_COLOR_BIT}), out.push_back({kColor, 2, 1, 0});
+    out.push_back({902, 2, 8, 0});
+  } else if (a == "--quality") {
+    out.push_back({kFields, 4, DM_QUALITY_BIT, DM_QUALITY_BIT});
+    out.push_back({kQuality, 2, std::strtol(value.c_str(), nullptr, 10), 0});
+  } else if (a == "--nup") {
+    // Pages a side by the DEVMODE's grid index.
+    static const long kPages[] = {1, 2, 4, 6, 8, 9, 16};
+    const long n = std::strtol(value.c_str(), nullptr, 10);
+    const long* at = std::find(std::begin(kPages), std::end(kPages), n);
+    if (at == std::end(kPages)) return false;
+    out.push_back({220, 4, 0, 0}), out.push_back({244, 4, at - kPages, 0});
+  } else if (a == "--booklet") {
+    out.push_back({220, 4, 1, 0});
+  } else if (a == "--poster") {
+    out.push_back({220, 4, 2, 0}), out.push_back({224, 4, std::strtol(value.c_str(), nullptr, 10), 0});
+  } else if (a == "--duplex") {
+    out.push_back({kFields, 4, DM_DUPLEX_BIT, DM_DUPLEX_BIT});
+    out.push_back({kDuplex, 2, std::strtol(value.c_str(), nullptr, 10), 0});
+  } else if (a == "--landscape") {
+    out.push_back({kFields, 4, 1, 1}), out.push_back({kOrientation, 2, 2, 0});
+  } else if (a == "--skip-blank") {
+    out.push_back({1718, 2, 1, 0});
+  } else if (a == "--dm") {
+    const size_t colon = value.find(':'), eq = value.find('=');
+    if (colon == std::string::npos || eq == std::string::npos || eq < colon) return false;
+    const size_t size = std::strtoul(value.c_str() + colon + 1, nullptr, 10);
+    if (size != 2 && size != 4) return false;
+    out.push_back({std::strtoul(value.c_str(), nullptr, 10), size, std::strtol(value.c_str() + eq + 1, nullptr, 0), 0});
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool StrataSettingTakesValue(const std::string& a) {
+  return a == "--model" || a == "--quality" || a == "--nup" || a == "--poster" || a == "--duplex" || a == "--dm";
+}
+
 std::vector<BYTE> ReadDevmode(const std::string& file) {
   std::ifstream f(file, std::ios::binary);
   return std::vector<BYTE>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -224,6 +309,30 @@ void PrintDevice(const char* label, const GDIINFO& g, const DEVINFO& d, DHPDEV p
 }
 
 // The device lifecycle alone; false when a step failed.
+// The DEVMODE a Strata job starts from when only settings are given: the
+// module's own default, as its first device holds it.
+bool StrataDefaultDevmode(HMODULE module, HANDLE printer, const std::u16string& name, std::vector<BYTE>& out) {
+  Host host;
+  auto enable = reinterpret_cast<PFN_EnableDriver>(GetProcAddress(module, "DrvEnableDriver"));
+  auto disable = reinterpret_cast<PFN_DisableDriver>(GetProcAddress(module, "DrvDisableDriver"));
+  auto devmodeOf = reinterpret_cast<PFN_DeviceDevmode>(GetProcAddress(module, "StrataDeviceDevmode"));
+  if (!enable || !disable || !devmodeOf || !enable(0x20000, sizeof host.data, &host.data)) return false;
+  GDIINFO g{};
+  DEVINFO d{};
+  DHPDEV pdev = host.Entry<PFN_EnablePdev>(kEnablePdev)(nullptr, nullptr, 0, nullptr, sizeof g,
+                                                        reinterpret_cast<ULONG*>(&g), sizeof d, &d,
+                                                        reinterpret_cast<HDEV>(0x1000), const_cast<LPWSTR>(name.c_str()),
+                                                        printer);
+  bool ok = false;
+  if (pdev) {
+    out.assign(1868, 0);
+    ok = devmodeOf(pdev, out.data());
+    host.Entry<PFN_DisablePdev>(kDisablePdev)(pdev);
+  }
+  disable();
+  return ok;
+}
+
 bool RunDevices(HMODULE module, HANDLE printer, const std::u16string& name, std::vector<BYTE>& devmode,
                 const std::string& resetFile, const std::string& dumpFile) {
   Host host;
@@ -351,28 +460,29 @@ class Session {
   }
 
  private:
-  // The engine draws a fill into the part of it that lies in the band.
-  void Draw(POINTL origin) {
+  // The engine draws a fill into the part of it that lies in the band, on
+  // the band's bitmap (a banding device surface draws on the bitmap its
+  // driver marked for banding).
+  void Draw(SURFOBJ* target, POINTL origin) {
     for (const Fill& f : fills_) {
       RECTL r{f.r.left - origin.x, f.r.top - origin.y, f.r.right - origin.x, f.r.bottom - origin.y};
-      EngEraseSurface(so_, &r, f.colour);
+      EngEraseSurface(target, &r, f.colour);
     }
   }
   bool Page() {
     if (!host_.Entry<PFN_Surface>(kStartPage)(so_)) return false;
-    if (so_->iType == STYPE_BITMAP) {
-      ze::gdi::SurfaceState state{};
-      ze::gdi::SurfaceStateOf(surface_, &state);
-      if (state.banding) {
-        POINTL o{};
-        if (!host_.Entry<PFN_Band>(kStartBanding)(so_, &o)) return false;
-        while (o.x != -1) {
-          Draw(o);
-          if (!host_.Entry<PFN_Band>(kNextBand)(so_, &o)) return false;
-        }
-      } else {
-        Draw({0, 0});
+    ze::gdi::SurfaceState state{};
+    ze::gdi::SurfaceStateOf(surface_, &state);
+    if (state.banding) {
+      SURFOBJ* band = ze::gdi::BandBitmapOf(surface_);
+      POINTL o{};
+      if (!band || !host_.Entry<PFN_Band>(kStartBanding)(so_, &o)) return false;
+      while (o.x != -1) {
+        Draw(band, o);
+        if (!host_.Entry<PFN_Band>(kNextBand)(so_, &o)) return false;
       }
+    } else if (so_->iType == STYPE_BITMAP) {
+      Draw(so_, {0, 0});
     }
     return host_.Entry<PFN_Surface>(kSendPage)(so_);
   }
@@ -512,6 +622,7 @@ int main(int argc, char** argv) {
   std::string printerDir, moduleName, devmodeFile, script, job, resetFile, dumpFile, uiModule;
   bool devices = false;
   DWORD failWrite = 0, abortAt = 0;
+  std::vector<DevmodeEdit> edits;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -528,6 +639,7 @@ int main(int argc, char** argv) {
     else if (a == "-o") job = value();
     else if (a == "--fail-write") failWrite = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
     else if (a == "--abort-at") abortAt = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+    else if (a.rfind("--", 0) == 0 && StrataSetting(a, StrataSettingTakesValue(a) ? value() : std::string(), edits)) {}
     else if (!a.empty() && a[0] != '-' && script.empty()) script = a;
     else {
       Usage(stderr);
@@ -621,6 +733,11 @@ int main(int argc, char** argv) {
   HMODULE module = LoadLibraryW(modulePath.c_str());
   if (!module) return Fail("cannot load " + moduleName);
 
+  if (!edits.empty()) {
+    if (devmode.empty() && !StrataDefaultDevmode(module, printer, name, devmode))
+      return Fail("no default DEVMODE to apply the settings to");
+    ApplyDevmodeEdits(devmode, edits);
+  }
   if (devices) {
     const bool ok = RunDevices(module, printer, name, devmode, resetFile, dumpFile);
     FreeLibrary(module);

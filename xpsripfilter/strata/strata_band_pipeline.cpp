@@ -17,7 +17,7 @@
 #include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/records/band_workers.h"
 #include "xpsripfilter/devicecolour/halftone.h"
-#include "xpsripfilter/strata/strata_stream.h"
+#include "xpsripfilter/records/strata_stream.h"
 
 namespace zepxps {
 

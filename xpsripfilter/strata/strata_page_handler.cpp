@@ -9,7 +9,7 @@
 #include "xpsripfilter/devicecolour/halftone.h"
 #include "xpsripfilter/records/page_output.h"
 #include "xpsripfilter/strata/strata_pjl.h"
-#include "xpsripfilter/strata/strata_stream.h"
+#include "xpsripfilter/records/strata_stream.h"
 
 namespace zepxps {
 

@@ -4,7 +4,10 @@
 
 #include "driver/common/gdi/module_entries.h"
 #include "driver/core/module_state.h"
+#include "driver/strata/gdi/document.h"
+#include "driver/strata/gdi/escapes.h"
 #include "driver/strata/gdi/pdev_lifecycle.h"
+#include "driver/strata/gdi/surfaces.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "platform/module/module.h"
 
@@ -30,13 +33,21 @@ ULONG WINAPI DrawEscape(SURFOBJ*, ULONG code, void*, RECTL*, ULONG size, PVOID i
   return DrawEscapeAnswer(code, size, in);
 }
 
-// The surfaces, documents, drawing and escapes come with the module's
-// later parts; until then each answers that it did nothing, so the engine
-// fails or draws for itself.
-HSURF WINAPI EnableSurface(DHPDEV) { return nullptr; }
-VOID WINAPI DisableSurface(DHPDEV) {}
+HSURF WINAPI EnableSurface(DHPDEV p) { return StrataEnableSurface(Device(p)); }
+VOID WINAPI DisableSurface(DHPDEV p) { StrataDisableSurface(Device(p)); }
+ULONG WINAPI Escape(SURFOBJ* s, ULONG code, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
+  return s ? StrataEscape(Device(s->dhpdev), code, inSize, in, outSize, out) : 0;
+}
+BOOL WINAPI StartDoc(SURFOBJ* s, LPWSTR name, DWORD job) { return StrataStartDoc(s, name, job); }
+BOOL WINAPI StartPage(SURFOBJ* s) { return StrataStartPage(s); }
+BOOL WINAPI SendPage(SURFOBJ* s) { return StrataSendPage(s); }
+BOOL WINAPI EndDoc(SURFOBJ* s, FLONG flags) { return StrataEndDoc(s, flags); }
+BOOL WINAPI StartBanding(SURFOBJ* s, POINTL* origin) { return s ? StrataStartBanding(Device(s->dhpdev), origin) : FALSE; }
+BOOL WINAPI NextBand(SURFOBJ* s, POINTL* origin) { return s ? StrataNextBand(Device(s->dhpdev), s, origin) : FALSE; }
+
+// The drawing entry points come with the module's later parts; until then
+// each answers that it did nothing, so the engine draws for itself.
 ULONG WINAPI DitherColor(DHPDEV, ULONG, ULONG, ULONG*) { return 0; }
-ULONG WINAPI Escape(SURFOBJ*, ULONG, ULONG, PVOID, ULONG, PVOID) { return 0; }
 template <typename... A>
 BOOL WINAPI NotYet(A...) {
   return FALSE;
@@ -56,12 +67,12 @@ DRVFN* Table() {
       {INDEX_DrvEnableSurface, Fn(EnableSurface)},
       {INDEX_DrvDisableSurface, Fn(DisableSurface)},
       {INDEX_DrvDitherColor, Fn(DitherColor)},
-      {INDEX_DrvStartPage, Fn(NotYet<SURFOBJ*>)},
-      {INDEX_DrvStartDoc, Fn(NotYet<SURFOBJ*, LPWSTR, DWORD>)},
-      {INDEX_DrvSendPage, Fn(NotYet<SURFOBJ*>)},
-      {INDEX_DrvEndDoc, Fn(NotYet<SURFOBJ*, FLONG>)},
-      {INDEX_DrvStartBanding, Fn(NotYet<SURFOBJ*, POINTL*>)},
-      {INDEX_DrvNextBand, Fn(NotYet<SURFOBJ*, POINTL*>)},
+      {INDEX_DrvStartPage, Fn(StartPage)},
+      {INDEX_DrvStartDoc, Fn(StartDoc)},
+      {INDEX_DrvSendPage, Fn(SendPage)},
+      {INDEX_DrvEndDoc, Fn(EndDoc)},
+      {INDEX_DrvStartBanding, Fn(StartBanding)},
+      {INDEX_DrvNextBand, Fn(NextBand)},
       {INDEX_DrvBitBlt, Fn(NotYet<SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, RECTL*, POINTL*, POINTL*, void*, POINTL*,
                                   ULONG>)},
       {INDEX_DrvStretchBlt, Fn(NotYet<SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*, POINTL*, RECTL*, RECTL*,
@@ -114,6 +125,9 @@ VOID WINAPI DrvDisableDriver() {
   void* slot = reinterpret_cast<void*>(1);
   ReleaseGdiModuleBlock(&slot, [](void*) { FreeStrataModelTable(); });
 }
+
+// Hosts and tests: the next `count` band bitmap allocations fail.
+VOID WINAPI StrataFailBandAllocations(ULONG count) { FailStrataBandAllocations(count); }
 
 BOOL WINAPI StrataDeviceDevmode(DHPDEV pdev, BYTE* out) {
   const StrataPdev* p = Device(pdev);

@@ -15,4 +15,5 @@ ZE_EXPORT VOID WINAPI DrvDisableDriver();
 // Hosts: the job's DEVMODE of a device (1868 bytes) as it was merged; FALSE
 // for anything but a device of this module.
 ZE_EXPORT BOOL WINAPI StrataDeviceDevmode(DHPDEV pdev, BYTE* out);
+ZE_EXPORT VOID WINAPI StrataFailBandAllocations(ULONG count);
 }

@@ -28,6 +28,9 @@ constexpr WORD appEscapes = 806, landscapeFlip = 808, reversedFeed = 814, pageMe
 constexpr WORD bindingFlags = 890, gutterWidth = 896, colourMode = 902, patternSets = 912, jobType = 930;
 constexpr WORD options = 934, specialQuality = 936, qualityWord = 1032, portraitFlip = 1062, pageFlags = 1064;
 constexpr WORD renderFlags = 1066, paperChecks = 1704, deviceModel = 1732, enlargeSurface = 1864;
+constexpr WORD pageFrames = 444, autoTraySwitch = 804, installedTrays = 938, pin = 944, pinKeeping = 1028;
+constexpr WORD printerCollate = 1056, coverEnable = 1088, coverSource = 1090, coverMedia = 1092, manualFeed = 1098;
+constexpr WORD superColour = 1716, skipBlankPages = 1718, perPageByte = 426;
 }  // namespace dmo
 
 inline LONG DmGet16(const StrataDevmode& dm, WORD at) {
@@ -52,7 +55,33 @@ struct StrataPaperSize {
 
 // pdevFlags.
 constexpr DWORD kPdevDocOpen = 0x1, kPdevWriteFailed = 0x2, kPdevJobBegun = 0x4, kPdevReset = 0x8;
+constexpr DWORD kPdevBandSurface = 0x10, kPdevHeaderPending = 0x20, kPdevAppBracket = 0x80;
 constexpr DWORD kPdevKeepPlanes = 0x100, kPdevResend = 0x1000;
+
+// The four screen sets: colour and mono, plain and turned.
+constexpr int kColourScreens = 0, kColourTurnedScreens = 1, kMonoScreens = 2, kMonoTurnedScreens = 3;
+
+// One ink plane's block buffer: blockLines + 1 lines.
+struct PlaneBuffer {
+  BYTE* buffer;
+  BYTE* cursor;  // the next line to fill
+  DWORD fill;    // bytes in the buffer
+  DWORD size;    // bytes allocated (0: the block size)
+};
+
+// A copy of what an escape delivered, zero-terminated past its size.
+struct StoredBlock {
+  BYTE* data;
+  DWORD size;
+};
+
+// The job strings the escapes deliver, in the order the job header reads them.
+enum StrataText {
+  kTextProofName, kTextKept, kTextAccountId, kTextUserId, kTextAccountJobName, kTextSecondUser,
+  kTextDocumentName, kTextUserName, kTextComputerName, kTextReceptionTime, kTextPortName, kTextAppName,
+  kTextCount
+};
+constexpr int kTransformBlocks = 12, kTransformHandles = 6;
 
 struct StrataPdev {
   // Engine and identity.
@@ -102,6 +131,60 @@ struct StrataPdev {
   LONG appEscapeMode;
   SHORT appPlaneMode;
   DWORD drawFlags;
+
+  // Surfaces and bands.
+  SURFOBJ* bandSurfobj;
+  BYTE* bandBits;
+  LONG bandAreaWidth, bandAreaHeight, cellWidth, cellHeight;
+  LONG bandWidth, bandHeight, bandCount, bandStep, bandOriginX, bandOriginY, bandProgress;
+  BYTE* pagePlanes[4];  // C, M, Y, K
+  BYTE* savedPagePlaneK;
+  DWORD pagePlaneBytes;
+  // Spool buffer and plane blocks.
+  BYTE* spoolBuffer;
+  DWORD spoolFill, spoolCapacity;
+  PlaneBuffer planes[4];  // C, M, Y, K
+  BYTE* lineBufferA;
+  BYTE* lineBufferB;
+  DWORD lineBufferBytes;
+  BYTE perPageByte;
+  // The page in the stream.
+  HANDLE planeEncoder[4];
+  DWORD linesWritten[4];  // plane lines of this page handed on, at most pageBufferLines
+  DWORD currentPlane;
+  BOOL pageBlank;
+  DWORD pageInkMask;
+  BOOL blackCleanupPending;
+  DWORD keyCommandEnabled;
+  LONG customUnitsInch;
+  // Printer data.
+  DWORD divisionLimit;
+  DWORD jbigEnabled;
+  WCHAR defaultFontName[33];
+  DWORD defaultFontSize;
+  WCHAR colorModuleName[64];
+  WCHAR superColorModuleName[32];
+  WCHAR compressModuleName[32];
+  // Run-time modules (their entry points are the colour and JBIG interfaces).
+  HMODULE jbigModule;
+  void* jbigInit;
+  void* jbigEncode;
+  void* jbigEnd;
+  HMODULE colorModule;
+  HMODULE superColorModule;
+  void* colorEntries[8];  // the seven required entry points, then the optional one
+  void* superColorEntries[3];
+  // Escape data.
+  StoredBlock texts[kTextCount];
+  StoredBlock jobInfoBlock;    // 11060
+  StoredBlock transformBlocks[kTransformBlocks];
+  HANDLE transforms[kTransformHandles];
+  DWORD colorDownload;
+  BYTE keptCurves[1024];
+  BOOL keptCurvesSet;
+  StoredBlock overlayDib;
+  LONG overlayX, overlayY;
+  BOOL zeroSizeFlag;
 };
 
 // Both tags hold.

@@ -1,10 +1,17 @@
 #include "driver/strata/gdi/pdev_lifecycle.h"
 
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "driver/core/module_state.h"
+#include "driver/strata/gdi/band_output.h"
 #include "driver/strata/gdi/data_files.h"
+#include "driver/strata/gdi/document.h"
+#include "driver/strata/gdi/escapes.h"
+#include "driver/strata/gdi/job_stream.h"
+#include "driver/strata/gdi/modules.h"
+#include "driver/strata/gdi/surfaces.h"
 #include "driver/strata/gdi/paper_setup.h"
 #include "driver/strata/gdi/placement.h"
 #include "driver/strata/modeldata/strata_lookups.h"
@@ -105,6 +112,37 @@ void PlaneGeometry(StrataPdev* p) {
   else p->pageBufferLines = Align256(H);
 }
 
+// The document's modules, transforms, escape data and settings move to the
+// new device; the old one keeps no buffers of the job.
+void CarryJobOver(StrataPdev* o, StrataPdev* n) {
+  StrataReleaseDocumentBuffers(o);
+  if (o->colorModule) {
+    UnloadColorModules(n);
+    n->colorModule = o->colorModule;
+    n->superColorModule = o->superColorModule;
+    std::memcpy(n->colorEntries, o->colorEntries, sizeof o->colorEntries);
+    std::memcpy(n->superColorEntries, o->superColorEntries, sizeof o->superColorEntries);
+    std::memcpy(n->transforms, o->transforms, sizeof o->transforms);
+    o->colorModule = o->superColorModule = nullptr;
+    std::memset(o->colorEntries, 0, sizeof o->colorEntries);
+    std::memset(o->superColorEntries, 0, sizeof o->superColorEntries);
+    std::memset(o->transforms, 0, sizeof o->transforms);
+  }
+  std::memcpy(n->keptCurves, o->keptCurves, sizeof o->keptCurves);
+  n->keptCurvesSet = o->keptCurvesSet;
+  if (o->jbigModule) {
+    FreeStrataJbigModule(n);
+    n->jbigModule = o->jbigModule;
+    n->jbigInit = o->jbigInit, n->jbigEncode = o->jbigEncode, n->jbigEnd = o->jbigEnd;
+    o->jbigModule = nullptr;
+    o->jbigInit = o->jbigEncode = o->jbigEnd = nullptr;
+  }
+  MoveStrataEscapeData(o, n);
+  n->divisionLimit = o->divisionLimit;
+  n->colorDownload = o->colorDownload;
+  n->customUnitsInch = o->customUnitsInch;
+}
+
 }  // namespace
 
 bool ValidPdev(const StrataPdev* p) { return p && p->signature == kPdevTag && p->signature2 == kPdevTag; }
@@ -194,6 +232,7 @@ StrataPdev* StrataEnablePdev(const DEVMODEW* dm, ULONG patterns, HSURF* patternA
   auto* p = static_cast<StrataPdev*>(GlobalAlloc(GPTR, sizeof(StrataPdev)));
   if (!p) return nullptr;
   p->hPrinter = printer;
+  ReadStrataPrinterData(p);
   if (!StrataInitPdev(p, dm, driverName.c_str(), deviceName)) {
     StrataFreePdev(p);
     return nullptr;
@@ -206,10 +245,7 @@ StrataPdev* StrataEnablePdev(const DEVMODEW* dm, ULONG patterns, HSURF* patternA
   }
   FillStrataGdiInfo(p, gdiInfoSize, gdiInfo);
   WCHAR font[LF_FACESIZE] = {};
-  DWORD type = 0, needed = 0;
-  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"DefaultFont"), &type, reinterpret_cast<BYTE*>(font),
-                      sizeof font - sizeof(WCHAR), &needed) != ERROR_SUCCESS)
-    font[0] = 0;
+  lstrcpynW(font, p->defaultFontName, LF_FACESIZE);
   if (!FillStrataDevInfo(p, devInfoSize, devInfo, font)) {
     StrataFreePdev(p);
     return nullptr;
@@ -245,6 +281,15 @@ BOOL StrataResetPdev(StrataPdev* o, StrataPdev* n) {
         n->logicalPageIndex = o->logicalPageIndex;
         o->pdevFlags |= kPdevKeepPlanes;
         n->pdevFlags |= kPdevKeepPlanes;
+        for (int i = 0; i < 4; ++i) {
+          if (n->pagePlanes[i]) GlobalFree(n->pagePlanes[i]);
+          n->pagePlanes[i] = o->pagePlanes[i];
+          o->pagePlanes[i] = nullptr;
+        }
+        n->pagePlaneBytes = o->pagePlaneBytes;
+        std::swap(n->savedPagePlaneK, o->savedPagePlaneK);
+        n->pageInkMask = o->pageInkMask;
+        n->blackCleanupPending = o->blackCleanupPending;
         n->cellSpanX = o->cellSpanX;
         n->cellSpanY = o->cellSpanY;
         n->cellOriginX = o->cellOriginX;
@@ -257,8 +302,17 @@ BOOL StrataResetPdev(StrataPdev* o, StrataPdev* n) {
         n->pageWidthPixels = o->pageWidthPixels;
         n->pageHeightPixels = o->pageHeightPixels;
       } else {
-        // The old sheet ends here; its output comes with the page writer.
+        // The old sheet cannot go on: it is output now.
+        BOOL done;
+        if (UsesBandingModel(o)) {
+          done = OutputStrataBand(o->bandSurfobj, TRUE);
+        } else {
+          SURFOBJ page{};
+          page.dhpdev = reinterpret_cast<DHPDEV>(o);
+          done = OutputStrataDevicePage(&page);
+        }
         o->logicalPageIndex = 0;
+        if (!done) return FALSE;
       }
     }
     if (nup) {
@@ -289,8 +343,10 @@ BOOL StrataResetPdev(StrataPdev* o, StrataPdev* n) {
       o->duplexSide = n->duplexSide = 0;
       if (turnChanged && !samePaper && DmGet32(od, dmo::layoutMode) != 1 && n->nupMode) n->frontCode = 0;
     }
+    if (!StrataFlushSpool(o)) return FALSE;
     n->sheetsOutput = o->sheetsOutput;
     n->jobId = o->jobId;
+    CarryJobOver(o, n);
     n->pdevFlags |= kPdevReset | (o->pdevFlags & (kPdevDocOpen | kPdevJobBegun));
   }
   // Screen sets in use move as copies of their own.
@@ -311,6 +367,9 @@ BOOL StrataResetPdev(StrataPdev* o, StrataPdev* n) {
 
 void StrataFreePdev(StrataPdev* p) {
   if (!p) return;
+  StrataReleaseDocument(p);
+  FreeStrataEscapeData(p);
+  FreePagePlanes(p);
   for (ScreenSet& s : p->screenSets) FreeScreenSet(&s);
   FreeThresholdMatrix(p);
   if (p->docName) GlobalFree(p->docName);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -178,7 +179,11 @@ BuiltIn* MakeRow(Row row) {
 }
 
 const BuiltIn& RowData(Row row) {
-  static BuiltIn* rows[kRows] = {MakeRow(k300), MakeRow(kTwoBit600), MakeRow(kFine600), MakeRow(kOther)};
+  // Made on first use, released with the module.
+  static const std::unique_ptr<BuiltIn> rows[kRows] = {std::unique_ptr<BuiltIn>(MakeRow(k300)),
+                                                       std::unique_ptr<BuiltIn>(MakeRow(kTwoBit600)),
+                                                       std::unique_ptr<BuiltIn>(MakeRow(kFine600)),
+                                                       std::unique_ptr<BuiltIn>(MakeRow(kOther))};
   return *rows[row];
 }
 

@@ -11,8 +11,8 @@
 
 #include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/records/tests/fake_write_stream.h"
-#include "xpsripfilter/strata/strata_stream.h"
-#include "xpsripfilter/strata/tests/strata_stream_reader.h"
+#include "xpsripfilter/records/strata_stream.h"
+#include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 #include "xpsripfilter/strata/tests/strata_test_fixtures.h"
 
 namespace zepxps {

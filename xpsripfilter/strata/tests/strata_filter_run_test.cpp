@@ -22,8 +22,8 @@
 #include "xpsripfilter/records/page_output.h"
 #include "xpsripfilter/frame/xps_filter.h"
 #include "xpsripfilter/strata/strata_page_handler.h"
-#include "xpsripfilter/strata/strata_stream.h"
-#include "xpsripfilter/strata/tests/strata_stream_reader.h"
+#include "xpsripfilter/records/strata_stream.h"
+#include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 #include "xpsripfilter/strata/tests/strata_test_fixtures.h"
 
 namespace zepxps {

@@ -14,8 +14,8 @@
 #include "xpsripfilter/records/tests/fake_write_stream.h"
 #include "xpsripfilter/frame/xps_filter.h"
 #include "xpsripfilter/strata/strata_pjl.h"
-#include "xpsripfilter/strata/strata_stream.h"
-#include "xpsripfilter/strata/tests/strata_stream_reader.h"
+#include "xpsripfilter/records/strata_stream.h"
+#include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 #include "xpsripfilter/strata/tests/strata_test_fixtures.h"
 
 namespace zepxps {

@@ -1,4 +1,4 @@
-#include "xpsripfilter/strata/strata_stream.h"
+#include "xpsripfilter/records/strata_stream.h"
 
 #include <gtest/gtest.h>
 

@@ -254,7 +254,18 @@ TEST_F(ZehsUmTest, ResetCarriesASheetOnlyWhileItCanContinue) {
     if (!sameSource) Put16(next, 88, 259);
     Device b = Enable(next.data());
     ASSERT_NE(b.pdev, nullptr);
-    EXPECT_TRUE(Entry<ze::testing::PFN_ResetPdev>(7)(a.pdev, b.pdev));
+    const BOOL reset = Entry<ze::testing::PFN_ResetPdev>(7)(a.pdev, b.pdev);
+    if (!sameSource) {
+      // The old sheet is output first; this document never started, so
+      // there is nothing to output it to and the reset fails (whole jobs:
+      // StrataJobTest.ResetInsideASheet).
+      EXPECT_FALSE(reset);
+      EXPECT_EQ(a.record()->logicalPageIndex, 0);
+      Disable(a);
+      Disable(b);
+      continue;
+    }
+    EXPECT_TRUE(reset);
     EXPECT_EQ(b.record()->logicalPageIndex, sameSource ? 2 : 0) << sameSource;
     EXPECT_EQ(b.record()->cellOriginX, sameSource ? 777 : 0);
     EXPECT_EQ((b.record()->pdevFlags & kPdevKeepPlanes) != 0, sameSource);

@@ -38,7 +38,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/xpsrip/tests/xpsrip_print_support.h"
-#include "xpsripfilter/strata/tests/strata_stream_reader.h"
+#include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "xpsripfilter/strata/strata_stream.h"
+#include "xpsripfilter/records/strata_stream.h"
 
 #include <cstring>
 #include <iterator>
@@ -92,6 +92,18 @@ DWORD BuildStrataEndRecord(BYTE (&out)[sizeof(StrataEndRecord)], DWORD type) {
   PutBigEndian32(out + offsetof(StrataEndRecord, length), sizeof(StrataEndRecord));
   PutBigEndian32(out + offsetof(StrataEndRecord, type), type);
   return sizeof(StrataEndRecord);
+}
+
+}  // namespace zepxps
+
+namespace zepxps {
+
+DWORD BuildStrataKeyCommandRecord(BYTE (&out)[kStrataKeyCommandRecordSize]) {
+  PutBigEndian32(out, kStrataKeyCommandRecordSize);
+  PutBigEndian32(out + 4, kStrataKeyCommandType);
+  PutBigEndian32(out + 8, 4);
+  PutBigEndian32(out + 12, 0);
+  return kStrataKeyCommandRecordSize;
 }
 
 }  // namespace zepxps

@@ -40,6 +40,7 @@ struct ParsedPage {
 struct ParsedJob {
   std::vector<std::string> pjl_blocks;  // each PJL block up to its ENTER LANGUAGE line or UEL
   std::vector<ParsedPage> pages;
+  uint32_t key_commands = 0;  // key-command records (16, 3, 4, 0) between the pages
   std::string error;  // empty when the stream parsed whole
 };
 

@@ -1,4 +1,4 @@
-#include "xpsripfilter/strata/tests/strata_stream_reader.h"
+#include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 
 extern "C" {
 #include <jbig.h>  // jbigkit, the oracle; its header has no C++ guard
@@ -29,6 +29,15 @@ void ReadRecords(const Bytes& s, size_t& pos, ParsedJob& job) {
       return;
     }
     const uint8_t* r = &s[pos];
+    if (type == 3) {
+      if (length != 16 || Be(r + 8) != 4 || Be(r + 12) != 0) {
+        job.error = "bad key-command record at " + std::to_string(pos);
+        return;
+      }
+      ++job.key_commands;
+      pos += length;
+      continue;
+    }
     open = true;
     switch (type) {
       case 0: {

@@ -102,3 +102,13 @@ DWORD BuildStrataBandBlockHeader(BYTE (&out)[sizeof(StrataBandBlock)], DWORD pla
 DWORD BuildStrataEndRecord(BYTE (&out)[sizeof(StrataEndRecord)], DWORD type);
 
 }  // namespace zepxps
+
+namespace zepxps {
+
+// The key-command switch that follows the page-language line when the job
+// asks for it: words 16, 3, 4, 0.
+constexpr DWORD kStrataKeyCommandType = 3;
+constexpr DWORD kStrataKeyCommandRecordSize = 16;
+DWORD BuildStrataKeyCommandRecord(BYTE (&out)[kStrataKeyCommandRecordSize]);
+
+}  // namespace zepxps

@@ -1,0 +1,205 @@
+// Stand-in of the Strata graphics module's colour module (ColorModule3): the
+// entry points the module binds, with the calling protocol it relies on.
+// What it computes is ours and simple, so that tests can predict every dot:
+//
+//   RGB to CMYK: c = 255 - R, m = 255 - G, y = 255 - B, k = min(c, m, y),
+//   then c -= k, m -= k, y -= k (all gray goes to black alone).
+//   Gray (the black-only call): k = 255 - ((77 R + 151 G + 28 B) >> 8).
+//   Screening, one bit: a dot where the plane's cell is below the ink level;
+//   two bits: the level table's value (level x classCount + cell) & 3. The
+//   cell is the screen's (phaseX + x - left, phaseY + y - top) modulo its size.
+//   Stretching: destination pixel x takes source column
+//   left + (x - dstLeft) x srcWidth / dstWidth, rows the same.
+//
+// A transform handle holds the digest of the block it was made from, once
+// CMS_CheckTransformImage accepts the block; StandinLastTransformDigest
+// tells tests which block the last conversion used.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "colour/cmm/cms_transform_block.h"
+#include "platform/base/types.h"
+#include "platform/gdi/engine.h"
+
+namespace {
+
+struct Plane {
+  DWORD width, height, phaseX, phaseY, rowBytes, reserved;
+  BYTE* cells;
+  BYTE* levelTable;
+  DWORD levelBits, classCount;
+};
+struct Screens {
+  DWORD sense, reserved;
+  Plane planes[4];
+};
+static_assert(sizeof(Plane) == 48 && sizeof(Screens) == 200);
+struct PlaneSet {
+  DWORD width, height, rowBytes, planeCount, bitsPerPixel, reserved;
+  BYTE* planes[4];
+};
+static_assert(sizeof(PlaneSet) == 56);
+struct BitmapHeader {
+  DWORD size;
+  LONG width, height;
+  WORD planes, bitCount;
+  DWORD compression, imageSize;
+  LONG x, y;
+  DWORD used, important;
+};
+static_assert(sizeof(BitmapHeader) == 40);
+
+struct Transform {
+  uint64_t digest;
+};
+
+uint64_t g_lastDigest = 0;
+LONG g_superColourCalls = 0;
+
+uint64_t Digest(const uint8_t* p, uint32_t n) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+void Cmyk(const BYTE* bgr, int out[4]) {
+  const int c = 255 - bgr[2], m = 255 - bgr[1], y = 255 - bgr[0];
+  const int k = std::min({c, m, y});
+  out[0] = c - k, out[1] = m - k, out[2] = y - k, out[3] = k;
+}
+
+DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, const RECTL* src, const RECTL* dst,
+              PlaneSet* set, const RECTL* clip, const Screens* screens, bool gray) {
+  if (!bits || !info || !src || !dst || !set || !clip || !screens || info->bitCount != 24) return 0;
+  g_lastDigest = transform ? static_cast<Transform*>(transform)->digest : 0;
+  const LONG dw = dst->right - dst->left, dh = dst->bottom - dst->top;
+  const LONG sw = src->right - src->left, sh = src->bottom - src->top;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
+  const size_t stride = (static_cast<size_t>(info->width) * 3 + 3) / 4 * 4;
+  const LONG rows = info->height < 0 ? -info->height : info->height;
+  const LONG x0 = std::max({dst->left, clip->left, LONG{0}}), x1 = std::min({dst->right, clip->right, static_cast<LONG>(set->width)});
+  const LONG y0 = std::max({dst->top, clip->top, LONG{0}}), y1 = std::min({dst->bottom, clip->bottom, static_cast<LONG>(set->height)});
+  if (x0 >= x1 || y0 >= y1) return 0;
+  std::vector<LONG> column(static_cast<size_t>(x1 - x0));
+  for (LONG x = x0; x < x1; ++x)
+    column[static_cast<size_t>(x - x0)] = std::clamp<LONG>(src->left + static_cast<LONG>(static_cast<int64_t>(x - dst->left) * sw / dw), 0, info->width - 1);
+  const bool twoBit = set->bitsPerPixel == 2;
+  const size_t n = static_cast<size_t>(x1 - x0);
+  std::vector<BYTE> levels(4 * n);
+  DWORD mask = 0;
+  for (LONG y = y0; y < y1; ++y) {
+    LONG sy = src->top + static_cast<LONG>(static_cast<int64_t>(y - dst->top) * sh / dh);
+    sy = std::clamp<LONG>(sy, 0, rows - 1);
+    const BYTE* row = bits + (info->height < 0 ? sy : rows - 1 - sy) * stride;
+    // The ink levels of the row once, then each plane screened from them.
+    bool anyLevel[4] = {};
+    for (size_t i = 0; i < n; ++i) {
+      const BYTE* px = row + 3 * column[i];
+      int ink[4];
+      if (gray) ink[0] = ink[1] = ink[2] = 0, ink[3] = 255 - ((77 * px[2] + 151 * px[1] + 28 * px[0]) >> 8);
+      else Cmyk(px, ink);
+      for (int k = 0; k < 4; ++k) {
+        levels[k * n + i] = static_cast<BYTE>(ink[k]);
+        anyLevel[k] = anyLevel[k] || ink[k];
+      }
+    }
+    for (int i = gray ? 3 : 0; i < 4; ++i) {
+      BYTE* plane = set->planes[i];
+      const Plane& sp = screens->planes[i];
+      if (!plane || !sp.width || !sp.height || !sp.cells || !anyLevel[i]) continue;
+      BYTE* line = plane + static_cast<size_t>(y) * set->rowBytes;
+      const BYTE* cells = sp.cells + ((sp.phaseY + static_cast<DWORD>(y - dst->top)) % sp.height) * sp.rowBytes;
+      const BYTE* level = levels.data() + i * n;
+      DWORD cx = (sp.phaseX + static_cast<DWORD>(x0 - dst->left)) % sp.width;
+      bool any = false;
+      if (twoBit) {
+        for (LONG x = x0; x < x1; ++x, cx = cx + 1 == sp.width ? 0 : cx + 1) {
+          const int l = level[x - x0];
+          if (!l) continue;
+          const int v = sp.levelTable ? sp.levelTable[l * sp.classCount + cells[cx]] & 3 : 0;
+          if (v) line[x >> 2] |= static_cast<BYTE>(v << (6 - 2 * (x & 3))), any = true;
+        }
+      } else {
+        // Eight pixels gathered into a byte before it is stored.
+        BYTE acc = 0;
+        for (LONG x = x0; x < x1; ++x, cx = cx + 1 == sp.width ? 0 : cx + 1) {
+          acc |= static_cast<BYTE>((cells[cx] < level[x - x0]) << (7 - (x & 7)));
+          if ((x & 7) == 7 || x + 1 == x1) {
+            if (acc) line[x >> 3] |= acc, any = true;
+            acc = 0;
+          }
+        }
+      }
+      if (any) mask |= 0x2u << i;
+    }
+  }
+  return mask;
+}
+
+}  // namespace
+
+extern "C" {
+
+ZE_EXPORT HANDLE WINAPI CopyColorTransformMToH(const void* block) {
+  if (!block) return nullptr;
+  const auto* bytes = static_cast<const uint8_t*>(block);
+  const uint32_t n = CMS_LoadLE32(bytes);
+  if (!CMS_CheckTransformImage(bytes, n)) return nullptr;
+  return new Transform{Digest(bytes, n)};
+}
+
+ZE_EXPORT HANDLE WINAPI FreeColorTransform(HANDLE transform) {
+  delete static_cast<Transform*>(transform);
+  return nullptr;
+}
+
+ZE_EXPORT BOOL WINAPI TranslateColors(HANDLE, const WORD* in, DWORD count, DWORD, WORD* out, DWORD) {
+  for (DWORD i = 0; in && out && i < count; ++i) {
+    const BYTE bgr[3] = {static_cast<BYTE>(in[3 * i + 2] >> 8), static_cast<BYTE>(in[3 * i + 1] >> 8),
+                         static_cast<BYTE>(in[3 * i] >> 8)};
+    int ink[4];
+    Cmyk(bgr, ink);
+    for (int k = 0; k < 4; ++k) out[4 * i + k] = static_cast<WORD>(ink[k] * 257);
+  }
+  return TRUE;
+}
+
+ZE_EXPORT BOOL WINAPI TranslateRGBBitmapBits() { return FALSE; }
+ZE_EXPORT DWORD WINAPI TranslateRGBBitmapToBinary() { return 0; }
+
+ZE_EXPORT DWORD WINAPI TranslateStretchRGBBitmapToBinary(HANDLE t, const BYTE* bits, const BitmapHeader* info, const RECTL* src,
+                                               const RECTL* dst, PlaneSet* set, const RECTL* clip,
+                                               const Screens* screens, DWORD) {
+  return Stretch(t, bits, info, src, dst, set, clip, screens, false);
+}
+
+ZE_EXPORT DWORD WINAPI TranslateStretchRGBBitmapToGrayBinary(HANDLE t, const BYTE* bits, const BitmapHeader* info,
+                                                   const RECTL* src, const RECTL* dst, PlaneSet* set,
+                                                   const RECTL* clip, const Screens* screens, DWORD) {
+  return Stretch(t, bits, info, src, dst, set, clip, screens, true);
+}
+
+ZE_EXPORT BOOL WINAPI TranslateRGBBitmapBitsToCMYK() { return FALSE; }
+
+#ifndef ZE_STRATA_COLOUR_WITHOUT_SUPER
+ZE_EXPORT BOOL WINAPI TranslateRGBBitmapBitsSC() { return FALSE; }
+ZE_EXPORT DWORD WINAPI TranslateRGBBitmapToBinarySC() { return 0; }
+ZE_EXPORT DWORD WINAPI TranslateStretchRGBBitmapToBinarySC(HANDLE t, const BYTE* bits, const BitmapHeader* info,
+                                                 const RECTL* src, const RECTL* dst, PlaneSet* set, const RECTL* clip,
+                                                 const Screens* screens, DWORD, HMODULE superColour) {
+  if (superColour) ++g_superColourCalls;
+  return Stretch(t, bits, info, src, dst, set, clip, screens, false);
+}
+#endif
+
+// Tests: the digest of the block behind the last conversion's transform (0:
+// none), and how many conversions came with the super-colour module.
+ZE_EXPORT uint64_t WINAPI StandinLastTransformDigest() { return g_lastDigest; }
+ZE_EXPORT LONG WINAPI StandinSuperColourCalls() { return g_superColourCalls; }
+ZE_EXPORT uint64_t WINAPI StandinBlockDigest(const void* block, DWORD n) { return Digest(static_cast<const uint8_t*>(block), n); }
+
+}  // extern "C"
