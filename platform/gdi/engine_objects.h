@@ -251,3 +251,6 @@ void ClearEngineCalls();
 ULONG LiveDrawingObjects();
 
 }  // namespace ze::gdi
+
+// Paths, line attributes, transforms and the drawing of paths.
+#include "platform/gdi/engine_paths.h"
