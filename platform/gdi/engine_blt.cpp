@@ -353,8 +353,13 @@ void SpanPainter::Span(LONG y, LONG x0, LONG x1) {
   State& s = *state_;
   if (x1 <= x0 || s.rop == 0xAA) return;
   const int64_t n = x1 - x0;
-  if (s.pattern.size() < 3 * static_cast<size_t>(n)) s.pattern.resize(3 * static_cast<size_t>(n));
-  PatternRow(s.fill, x0, y, n, s.pattern.data());
+  const size_t before = s.pattern.size() / 3;
+  if (before < static_cast<size_t>(n)) s.pattern.resize(3 * static_cast<size_t>(n));
+  // A solid brush's row is made once and only grows.
+  if (s.fill.pattern)
+    PatternRow(s.fill, x0, y, n, s.pattern.data());
+  else if (before < static_cast<size_t>(n))
+    PatternRow(s.fill, 0, 0, n - static_cast<int64_t>(before), s.pattern.data() + 3 * before);
   BYTE* out = Row(s.target, y) + 3 * static_cast<int64_t>(x0);
   RopRow(s.rop, s.pattern.data(), s.pattern.data(), out, out, 3 * static_cast<size_t>(n));
 }

@@ -26,7 +26,23 @@ using Polygon = std::vector<P>;
 // The covered pixels of rows [area.top, area.bottom), columns inside area.
 class Coverage {
  public:
-  explicit Coverage(const RECTL& area) : area_(area), rows_(Empty(area) ? 0 : area.bottom - area.top) {}
+  explicit Coverage(const RECTL& area) : area_(area) {}
+  // Narrows the area to what the figures can reach, before anything is
+  // added: a small path on a large band keeps rows for itself only.
+  void Open(const std::vector<ze::gdi::detail::Polyline>& lines, double margin) {
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (const auto& line : lines)
+      for (POINTFIX q : line.points)
+        l = std::min(l, q.x / 16.0), r = std::max(r, q.x / 16.0), t = std::min(t, q.y / 16.0), b = std::max(b, q.y / 16.0);
+    if (l > r) {
+      area_ = {};
+    } else {
+      auto clampTo = [](double v) { return static_cast<LONG>(std::clamp(v, -2e9, 2e9)); };
+      area_ = Intersect(area_, {clampTo(std::floor(l - margin)), clampTo(std::floor(t - margin)),
+                                clampTo(std::ceil(r + margin) + 1), clampTo(std::ceil(b + margin) + 1)});
+    }
+    rows_.assign(Empty(area_) ? 0 : area_.bottom - area_.top, {});
+  }
   const RECTL& Area() const { return area_; }
   void Add(int64_t y, int64_t x0, int64_t x1) {
     if (y < area_.top || y >= area_.bottom) return;
@@ -363,6 +379,7 @@ RECTL Limit(const SURFOBJ* target, const CLIPOBJ* clip) {
 bool FillCoverage(PATHOBJ* path, FLONG options, Coverage* out) {
   std::vector<ze::gdi::detail::Polyline> lines;
   if (!FlattenPath(path, &lines)) return false;
+  out->Open(lines, 1);
   std::vector<Polygon> polygons;
   for (const auto& line : lines) {  // every figure is closed for a fill
     Polygon poly;
@@ -377,6 +394,15 @@ bool FillCoverage(PATHOBJ* path, FLONG options, Coverage* out) {
 bool StrokeCoverage(PATHOBJ* path, XFORMOBJ* xform, const LINEATTRS* line, Coverage* out) {
   std::vector<ze::gdi::detail::Polyline> lines;
   if (!FlattenPath(path, &lines)) return false;
+  double margin = 2;
+  if (line && (line->fl & LA_GEOMETRIC)) {
+    // Half the width, as far as a miter or a square cap's corner reaches.
+    const XFORML m = XformOf(xform);
+    const double scale = std::sqrt(std::fabs(static_cast<double>(m.eM11) * m.eM22 - static_cast<double>(m.eM12) * m.eM21));
+    const double half = std::fabs(static_cast<double>(line->elWidth.e)) * scale / 2;
+    margin += half * std::max(1.5, static_cast<double>(line->eMiterLimit));
+  }
+  out->Open(lines, std::isfinite(margin) ? margin : 4e9);
   if (line && (line->fl & LA_GEOMETRIC))
     GeometricStroke(lines, *line, xform, out);
   else
