@@ -267,7 +267,7 @@ void SetAbortAt(ULONG at);
 // Tests: the next `count` surface creations fail (EngCreateBitmap and
 // EngCreateDeviceSurface), after `skip` that succeed.
 void FailSurfaceCreation(ULONG skip, ULONG count);
-// Live surfaces, palettes, clips, brushes, translations, paths and devices (leak
+// Live surfaces, palettes, clips, brushes, translations, paths, fonts, strings and devices (leak
 // checks of tests).
 ULONG LiveEngineObjects();
 

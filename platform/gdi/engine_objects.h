@@ -254,3 +254,5 @@ ULONG LiveDrawingObjects();
 
 // Paths, line attributes, transforms and the drawing of paths.
 #include "platform/gdi/engine_paths.h"
+// Strings, fonts and the drawing of text.
+#include "platform/gdi/engine_text.h"

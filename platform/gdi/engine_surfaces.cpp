@@ -183,7 +183,7 @@ void FailSurfaceCreation(ULONG skip, ULONG count) {
 
 ULONG LiveEngineObjects() {
   std::lock_guard<std::mutex> hold(g_lock);
-  return static_cast<ULONG>(g_surfaces.size() + g_palettes.size()) + LiveDrawingObjects() + LivePathObjects();
+  return static_cast<ULONG>(g_surfaces.size() + g_palettes.size()) + LiveDrawingObjects() + LivePathObjects() + LiveTextObjects();
 }
 
 }  // namespace ze::gdi
