@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/engine_internal.h"
+#include "platform/gdi/gdi_state.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ struct Font {
   FONTOBJ obj{};
   HDC dc = nullptr;
   LONG ascent = 0, descent = 0;
+  std::shared_ptr<const ze::gdi::FontData> file;  // kept alive for FONTOBJ_pvTrueTypeFontFile
+  ULONG glyphCount = 0;
+  XFORMOBJ* xform = nullptr;
   std::map<HGLYPH, std::unique_ptr<Glyph>> glyphs;
 };
 
@@ -192,6 +196,30 @@ ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs,
   return 1;
 }
 
+PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* bytes) {
+  if (bytes) *bytes = 0;
+  std::lock_guard<std::mutex> hold(g_lock);
+  const Font* f = FindFont(font);
+  if (!f || !f->file || f->file->bytes.empty()) return nullptr;
+  if (bytes) *bytes = static_cast<ULONG>(f->file->bytes.size());
+  return const_cast<BYTE*>(f->file->bytes.data());
+}
+
+ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* font, HGLYPH* glyphs) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  const Font* f = FindFont(font);
+  if (!f) return 0;
+  if (glyphs)
+    for (ULONG i = 0; i < f->glyphCount; ++i) glyphs[i] = i;
+  return f->glyphCount;
+}
+
+XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* font) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  const Font* f = FindFont(font);
+  return f ? f->xform : nullptr;
+}
+
 BOOL EngTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ*, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
                 BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix) {
   const BOOL r = TextOutCore(target, text, clip, extra, opaque, fore, opaqueBrush, brushOrigin, mix);
@@ -212,13 +240,25 @@ FONTOBJ* MakeFontObject(HFONT font) {
   }
   auto f = std::make_unique<Font>();
   f->dc = dc;
+  FLONG simulations = 0;
+  double scale = 1;
+  {
+    std::lock_guard<std::mutex> gdi(GdiLock());
+    if (const RealizedFont* realized = SelectedFont(dc); realized && realized->face) {
+      f->file = realized->data;
+      f->glyphCount = static_cast<ULONG>(std::max<FT_Long>(0, realized->face->num_glyphs));
+      simulations = (realized->embolden ? FO_SIM_BOLD : 0u) | (realized->shear ? FO_SIM_ITALIC : 0u);
+      if (realized->face->units_per_EM) scale = static_cast<double>(realized->ppem) / realized->face->units_per_EM;
+    }
+  }
+  f->xform = MakeXform({static_cast<FLOATL>(scale), 0, 0, static_cast<FLOATL>(-scale), 0, 0});
   f->ascent = otm.otmTextMetrics.tmAscent;
   f->descent = otm.otmTextMetrics.tmDescent;
   FONTOBJ& o = f->obj;
   o.iUniq = ++g_fontUniq;
   o.iFace = 1;
   o.cxMax = static_cast<ULONG>(std::max<LONG>(0, otm.otmTextMetrics.tmMaxCharWidth));
-  o.flFontType = FO_TYPE_TRUETYPE;
+  o.flFontType = FO_TYPE_TRUETYPE | simulations;
   o.iTTUniq = o.iUniq;
   FONTOBJ* obj = &f->obj;
   std::lock_guard<std::mutex> hold(g_lock);
@@ -236,6 +276,7 @@ void DeleteFontObject(FONTOBJ* font) {
     g_fonts.erase(it);
   }
   ReleaseDC(nullptr, gone->dc);
+  DeleteXform(gone->xform);
 }
 
 STROBJ* MakeTextObject(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL origin, FLONG flags,

@@ -104,6 +104,15 @@ BOOL STROBJ_bEnum(STROBJ* text, ULONG* count, GLYPHPOS** positions);
 // deleted; 0 for anything else.
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* data);
 
+// The face's file (a whole collection for a face of one), read-only, its
+// size in `bytes`; null for an unknown font.
+PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* bytes);
+// The number of glyphs of the face, their handles 0.. written when `glyphs`
+// is given.
+ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* font, HGLYPH* glyphs);
+// From the face's design units to device pixels, y down.
+XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* font);
+
 // Draws the opaque rectangle with its brush, then the glyphs and the extra
 // rectangles (underline, strike-out: a list ended by an empty one, device
 // coordinates) with the foreground brush by the mix's low byte; all

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -53,6 +54,7 @@ class Oracle {
     if (bx < 0 || by < 0 || bx >= static_cast<LONG>(b.width) || by >= static_cast<LONG>(b.rows)) return false;
     return (b.buffer[by * b.pitch + bx / 8] >> (7 - bx % 8)) & 1;
   }
+  ULONG GlyphCount() const { return static_cast<ULONG>(face_->num_glyphs); }
   LONG Advance(FT_UInt glyph) {
     FT_Load_Glyph(face_, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
     return static_cast<LONG>((face_->glyph->advance.x + 32) >> 6);
@@ -120,6 +122,33 @@ TEST_F(EngineText, GlyphBitsAreTheFacesRendering) {
       }
     EXPECT_EQ(ink > 0, c != U' ');
   }
+  // The face's file and glyphs, and its design units to pixels.
+  ULONG bytes = 0;
+  const PVOID file = FONTOBJ_pvTrueTypeFontFile(font_, &bytes);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(bytes, data_.size());
+  EXPECT_EQ(std::memcmp(file, data_.data(), bytes), 0);
+  const ULONG glyphs = FONTOBJ_cGetAllGlyphHandles(font_, nullptr);
+  EXPECT_EQ(glyphs, oracle.GlyphCount());
+  std::vector<HGLYPH> handles(glyphs);
+  EXPECT_EQ(FONTOBJ_cGetAllGlyphHandles(font_, handles.data()), glyphs);
+  EXPECT_EQ(handles.back(), glyphs - 1);
+  XFORML m{};
+  EXPECT_EQ(XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(font_), &m), GX_SCALE);
+  EXPECT_FLOAT_EQ(m.eM11, kPpem / 2048.0f);
+  EXPECT_FLOAT_EQ(m.eM22, -kPpem / 2048.0f);
+  EXPECT_EQ(font_->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC), 0u);
+  EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(nullptr, &bytes), nullptr);
+  // Bold and italic asked of the upright regular face are simulated.
+  HFONT boldItalic = CreateFontW(-kPpem, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, DEFAULT_CHARSET, OUT_CHARACTER_PRECIS,
+                                 CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, 0, u"DejaVu Sans");
+  FONTOBJ* simulated = ze::gdi::MakeFontObject(boldItalic);
+  ASSERT_NE(simulated, nullptr);
+  EXPECT_EQ(simulated->flFontType & (FO_SIM_BOLD | FO_SIM_ITALIC), FO_SIM_BOLD | FO_SIM_ITALIC);
+  EXPECT_NE(simulated->iUniq, font_->iUniq);
+  ze::gdi::DeleteFontObject(simulated);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(boldItalic));
+
   HGLYPH two[2] = {36, 37};
   PVOID data = nullptr;
   EXPECT_EQ(FONTOBJ_cGetGlyphs(font_, FO_PATHOBJ, 1, two, &data), 0u);
@@ -258,6 +287,37 @@ TEST_F(EngineText, TextOutInkIsTheUnionOfTheGlyphs) {
   ze::gdi::DeleteTextObject(twice);
   ze::gdi::DeleteTextObject(s);
   EngDeleteClip(clip);
+}
+
+int g_textOuts = 0;
+BOOL WINAPI ModuleTextOut(SURFOBJ*, STROBJ* text, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
+                          MIX) {
+  ++g_textOuts;
+  return text->cGlyphs == 2;
+}
+
+TEST_F(EngineText, HookedTextGoesToTheModule) {
+  DRVFN functions[] = {{INDEX_DrvTextOut, reinterpret_cast<PFN>(reinterpret_cast<void*>(ModuleTextOut))}};
+  DRVENABLEDATA data{DDI_DRIVER_VERSION_NT5, 1, functions};
+  HDEV device = ze::gdi::CreateEngineDevice(&data);
+  HSURF surface = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(0x77), {64, 64}, BMF_24BPP);
+  ASSERT_TRUE(EngAssociateSurface(surface, device, HOOK_TEXTOUT));
+  SURFOBJ* so = EngLockSurface(surface);
+  const WCHAR indices[] = {36, 37};
+  STROBJ* s = ze::gdi::MakeTextObject(font_, indices, 2, {4, 40}, SO_GLYPHINDEX_TEXT, 0);
+  g_textOuts = 0;
+  ze::gdi::ClearEngineCalls();
+  EXPECT_TRUE(ze::gdi::DrawTextOut(so, s, font_, nullptr, nullptr, nullptr, ink_, nullptr, nullptr, 0x0D0D));
+  EXPECT_EQ(g_textOuts, 1);
+  EXPECT_TRUE(ze::gdi::EngineCalls().empty());
+  TestBitmap plain(BMF_24BPP, 64, 64);
+  EXPECT_TRUE(ze::gdi::DrawTextOut(plain.so(), s, font_, nullptr, nullptr, nullptr, ink_, nullptr, nullptr, 0x0D0D));
+  EXPECT_EQ(g_textOuts, 1);
+  EXPECT_EQ(ze::gdi::EngineCalls().size(), 1u);
+  ze::gdi::DeleteTextObject(s);
+  EngUnlockSurface(so);
+  EngDeleteSurface(surface);
+  ze::gdi::DeleteEngineDevice(device);
 }
 
 }  // namespace
