@@ -47,7 +47,15 @@ class Coverage {
   void Add(int64_t y, int64_t x0, int64_t x1) {
     if (y < area_.top || y >= area_.bottom) return;
     x0 = std::max<int64_t>(x0, area_.left), x1 = std::min<int64_t>(x1, area_.right);
-    if (x0 < x1) rows_[y - area_.top].push_back({static_cast<LONG>(x0), static_cast<LONG>(x1)});
+    if (x0 >= x1) return;
+    rows_[y - area_.top].push_back({static_cast<LONG>(x0), static_cast<LONG>(x1)});
+    // Many pieces over the same rows are merged as they come, so memory
+    // follows the area, not the number of pieces.
+    if (++spans_ > 4 * rows_.size() + (1u << 20)) {
+      Normalise();
+      spans_ = 0;
+      for (const auto& row : rows_) spans_ += row.size();
+    }
   }
   // Sorts each row and merges what overlaps or touches.
   void Normalise() {
@@ -80,6 +88,7 @@ class Coverage {
  private:
   RECTL area_;
   std::vector<std::vector<std::pair<LONG, LONG>>> rows_;
+  size_t spans_ = 0;
 };
 
 struct Edge {
@@ -130,35 +139,51 @@ void FillPolygons(const std::vector<Polygon>& polygons, bool winding, Coverage* 
 
 P ToPixels(POINTFIX q) { return {q.x / 16.0, q.y / 16.0}; }
 
-double SignedArea(const Polygon& poly) {
-  double a = 0;
-  for (size_t i = 0; i < poly.size(); ++i) {
-    const P& p = poly[i];
-    const P& q = poly[(i + 1) % poly.size()];
-    a += p.x * q.y - q.x * p.y;
+// The part [t0, t1] of the segment a-b inside `area` grown by `margin`;
+// false when none is.
+bool ClipRange(P a, P b, const RECTL& area, double margin, double* t0, double* t1) {
+  *t0 = 0, *t1 = 1;
+  const double d[2] = {b.x - a.x, b.y - a.y}, lo[2] = {area.left - margin, area.top - margin};
+  const double hi[2] = {area.right + margin, area.bottom + margin}, at[2] = {a.x, a.y};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (at[k] < lo[k] || at[k] > hi[k]) return false;
+      continue;
+    }
+    double u0 = (lo[k] - at[k]) / d[k], u1 = (hi[k] - at[k]) / d[k];
+    if (u0 > u1) std::swap(u0, u1);
+    *t0 = std::max(*t0, u0), *t1 = std::min(*t1, u1);
   }
-  return a / 2;
+  return *t0 <= *t1;
 }
 
-// The pieces of a wide line, all turned one way so their union fills by
-// the winding rule.
+// The pieces of a wide line, each scan-converted as it comes: the stroke
+// is their union. Pieces wholly outside the area are dropped.
 class Pieces {
  public:
+  explicit Pieces(Coverage* out) : out_(out) {}
   void Add(Polygon poly) {
     if (poly.size() < 3) return;
-    if (SignedArea(poly) < 0) std::reverse(poly.begin(), poly.end());
-    list.push_back(std::move(poly));
+    const RECTL& a = out_->Area();
+    double l = poly[0].x, r = l, t = poly[0].y, b = t;
+    for (const P& p : poly) l = std::min(l, p.x), r = std::max(r, p.x), t = std::min(t, p.y), b = std::max(b, p.y);
+    if (r < a.left - 1 || l > a.right + 1 || b < a.top - 1 || t > a.bottom + 1) return;
+    one_[0] = std::move(poly);
+    FillPolygons(one_, true, out_);
   }
   void Circle(P c, double r) {
     // Enough sides that no side strays more than the flatness from the arc.
     const double tol = ze::gdi::kFlatnessFix / 16.0;
     int n = r <= tol ? 8 : static_cast<int>(std::ceil(M_PI / std::acos(1 - tol / r)));
-    n = std::clamp(n, 8, 1024);
+    n = std::clamp(n, 8, 256);  // within the flatness up to a radius of some 3000 pixels
     Polygon poly;
     for (int i = 0; i < n; ++i) poly.push_back({c.x + r * std::cos(2 * M_PI * i / n), c.y + r * std::sin(2 * M_PI * i / n)});
     Add(std::move(poly));
   }
-  std::vector<Polygon> list;
+
+ private:
+  Coverage* out_;
+  std::vector<Polygon> one_ = std::vector<Polygon>(1);
 };
 
 struct Pen {
@@ -230,12 +255,13 @@ void WidenRun(const std::vector<P>& run, bool closed, const Pen& pen, Pieces* ou
 // The dashes of a run: pieces of it `on` by the style, lengths in pixels.
 struct Dasher {
   std::vector<double> style;  // dash, gap, dash ... (a gap first: starts at index 1)
+  double total = 0;
   size_t index = 0;
   double left = 0;  // of the current entry
 
   bool On() const { return index % 2 == 0; }
   void Start(double offset) {
-    double total = 0;
+    total = 0;
     for (double s : style) total += s;
     index = 0;
     left = style.empty() ? 0 : style[0];
@@ -249,6 +275,7 @@ struct Dasher {
     }
   }
   void Advance(double step) {
+    if (step > left + total) step = left + std::fmod(step - left, total);  // whole periods change nothing
     left -= step;
     while (left <= 1e-9) {
       index = (index + 1) % style.size();
@@ -257,18 +284,37 @@ struct Dasher {
   }
 };
 
-void DashRun(const std::vector<P>& pts, bool closed, const Pen& pen, Dasher* dash, Pieces* out) {
+void DashRun(const std::vector<P>& pts, bool closed, const Pen& pen, Dasher* dash, const RECTL& area,
+             Pieces* out) {
+  // Only the parts of segments near the area make dashes; the rest only
+  // moves the style on.
+  const double margin = pen.half * std::max(1.5, pen.miterLimit) + 2;
   std::vector<P> piece;
-  if (dash->On()) piece.push_back(pts[0]);
+  bool joined = false;  // the piece runs on from the previous segment's end
   const size_t segments = closed ? pts.size() : pts.size() - 1;
   for (size_t i = 0; i < segments; ++i) {
-    P a = pts[i];
-    const P b = pts[(i + 1) % pts.size()];
-    double len = std::hypot(b.x - a.x, b.y - a.y);
-    const P d{(b.x - a.x) / len, (b.y - a.y) / len};
+    const P a0 = pts[i], b = pts[(i + 1) % pts.size()];
+    const double full = std::hypot(b.x - a0.x, b.y - a0.y);
+    const P d{(b.x - a0.x) / full, (b.y - a0.y) / full};
+    double t0, t1;
+    if (!ClipRange(a0, b, area, margin, &t0, &t1)) {
+      if (piece.size() > 1) WidenRun(piece, false, pen, out);
+      piece.clear(), joined = false;
+      dash->Advance(full);
+      continue;
+    }
+    if (t0 > 0 || !joined) {
+      if (piece.size() > 1) WidenRun(piece, false, pen, out);
+      piece.clear();
+      dash->Advance(full * t0);
+    }
+    P a = t0 > 0 ? P{a0.x + d.x * full * t0, a0.y + d.y * full * t0} : a0;
+    const P end = t1 < 1 ? P{a0.x + d.x * full * t1, a0.y + d.y * full * t1} : b;
+    if (dash->On() && piece.empty()) piece.push_back(a);
+    double len = full * (t1 - t0);
     while (len > 0) {
       const double step = std::min(len, dash->left);
-      a = step == len ? b : P{a.x + d.x * step, a.y + d.y * step};
+      a = step == len ? end : P{a.x + d.x * step, a.y + d.y * step};
       len -= step;
       const bool was = dash->On();
       if (was) piece.push_back(a);
@@ -279,6 +325,12 @@ void DashRun(const std::vector<P>& pts, bool closed, const Pen& pen, Dasher* das
       } else if (!was && dash->On()) {
         piece = {a};
       }
+    }
+    joined = t1 >= 1;
+    if (!joined) {
+      if (piece.size() > 1) WidenRun(piece, false, pen, out);
+      piece.clear();
+      dash->Advance(full * (1 - t1));
     }
   }
   if (piece.size() > 1) WidenRun(piece, false, pen, out);
@@ -306,19 +358,18 @@ void GeometricStroke(const std::vector<Polyline>& lines, const LINEATTRS& la, XF
     if (dash.style.size() % 2) dash.style.push_back(0);  // dash entries and gap entries pair up
     double total = 0;
     for (double s : dash.style) total += s;
-    if (total <= 0) dash.style.clear();
+    if (!(total >= 1.0 / 16)) dash.style.clear();  // a period under the point grid draws solid
   }
   if (!dash.style.empty()) dash.Start(std::fabs(static_cast<double>(la.elStyleState.e)) * scale);
-  Pieces pieces;
+  Pieces pieces(out);
   for (const Polyline& line : lines) {
     const std::vector<P> pts = Distinct(line);
     if (pts.empty()) continue;
     if (dash.style.empty() || pts.size() == 1)
       WidenRun(pts, line.closed && pts.size() > 2, pen, &pieces);
     else
-      DashRun(pts, line.closed, pen, &dash, &pieces);
+      DashRun(pts, line.closed, pen, &dash, out->Area(), &pieces);
   }
-  FillPolygons(pieces.list, true, out);
 }
 
 // One-pixel lines. The style counts pixels along each segment's major axis
@@ -354,8 +405,21 @@ void CosmeticStroke(const std::vector<Polyline>& lines, const LINEATTRS* la, Cov
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
       const int64_t x0 = round(pts[i].x), y0 = round(pts[i].y), x1 = round(pts[i + 1].x), y1 = round(pts[i + 1].y);
       const int64_t dx = x1 - x0, dy = y1 - y0, steps = std::max(std::llabs(dx), std::llabs(dy));
+      // Only the steps that reach the area are walked.
+      double t0, t1;
+      if (!steps || !ClipRange({double(x0), double(y0)}, {double(x1), double(y1)}, out->Area(), 2, &t0, &t1)) {
+        phase += steps;
+        continue;
+      }
+      const int64_t k0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(t0 * steps)) - 1);
+      const int64_t k1 = std::min<int64_t>(steps, static_cast<int64_t>(std::ceil(t1 * steps)) + 1);
+      phase += k0;
       // The minor coordinate rounded to the nearest, halves away from the start.
-      for (int64_t k = 0; k < steps; ++k, ++phase) {
+      for (int64_t k = k0; k < steps; ++k, ++phase) {
+        if (k >= k1) {
+          phase += steps - k;
+          break;
+        }
         if (!on(phase)) continue;
         const bool xMajor = std::llabs(dx) >= std::llabs(dy);
         const int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
