@@ -572,6 +572,37 @@ TEST_F(EnginePaths, ClipsMixesAndTheRecord) {
     EXPECT_TRUE(c.Ink(32, 32));
     EngDeletePath(far);
   }
+  // Styled lines two million pixels long: only the part on the target is
+  // walked, and the style there is where the whole walk would have it.
+  {
+    FLOAT_LONG cosmetic[] = {{.l = 3}, {.l = 2}}, geometric[] = {{.e = 6}, {.e = 4}}, tiny[] = {{.e = 1e-30f}};
+    PATHOBJ* thin = PathOf({{{-1e6, 10}, {1e6, 10}}}, false);
+    PATHOBJ* wide = PathOf({{{-1e6, 20}, {1e6, 20}}}, false);
+    PATHOBJ* solid = PathOf({{{-1e6, 40}, {1e6, 40}}}, false);
+    LINEATTRS thinLa{};
+    thinLa.fl = LA_STYLED;
+    thinLa.cstyle = 2;
+    thinLa.pstyle = cosmetic;
+    LINEATTRS wideLa = Geometric(3, JOIN_ROUND, ENDCAP_BUTT);
+    wideLa.fl |= LA_STYLED;
+    wideLa.cstyle = 2;
+    wideLa.pstyle = geometric;
+    LINEATTRS tinyLa = wideLa;
+    tinyLa.cstyle = 1;
+    tinyLa.pstyle = tiny;
+    Canvas c;
+    ASSERT_TRUE(EngStrokePath(c.bits.so(), thin, nullptr, nullptr, ink_, nullptr, &thinLa, 0x0D0D));
+    ASSERT_TRUE(EngStrokePath(c.bits.so(), wide, nullptr, nullptr, ink_, nullptr, &wideLa, 0x0D0D));
+    ASSERT_TRUE(EngStrokePath(c.bits.so(), solid, nullptr, nullptr, ink_, nullptr, &tinyLa, 0x0D0D));
+    for (LONG x = 0; x < 64; ++x) {
+      ASSERT_EQ(c.Ink(x, 10), x % 5 < 3) << x;
+      ASSERT_EQ(c.Ink(x, 20), x % 10 < 6) << x;
+      ASSERT_TRUE(c.Ink(x, 40)) << "a style too short to draw is solid";
+    }
+    EngDeletePath(thin);
+    EngDeletePath(wide);
+    EngDeletePath(solid);
+  }
   EngDeletePath(square);
   EngDeleteClip(clip);
 }
