@@ -114,7 +114,8 @@ BOOL PATHOBJ_bEnum(PATHOBJ* path, PATHDATA* out);
 // The path's bounds, right and bottom inclusive.
 VOID PATHOBJ_vGetBounds(PATHOBJ* path, RECTFX* out);
 VOID EngDeletePath(PATHOBJ* path);
-// The clip region as a path: one closed figure per rectangle. Freed with
+// The clip region as a path: one closed figure per rectangle (none for a
+// trivial clip, which has no region). Freed with
 // EngDeletePath; null for a null clip.
 PATHOBJ* CLIPOBJ_ppoGetPath(CLIPOBJ* clip);
 
