@@ -281,7 +281,7 @@ void FailSurfaceCreation(ULONG skip, ULONG count);
 // when it is a bitmap; for a device surface marked for banding, the bitmap
 // its driver marked for banding on the same device. Null otherwise.
 SURFOBJ* BandBitmapOf(HSURF surface);
-// Live surfaces, palettes, clips, brushes, translations and devices (leak
+// Live surfaces, palettes, clips, brushes, translations, paths, fonts, strings and devices (leak
 // checks of tests).
 ULONG LiveEngineObjects();
 

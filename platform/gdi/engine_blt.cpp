@@ -329,6 +329,43 @@ void ClearEngineCalls() {
 }
 
 namespace detail {
+
+struct SpanPainter::State {
+  SURFOBJ* target = nullptr;
+  Fill fill;
+  BYTE rop = 0xAA;
+  std::vector<BYTE> pattern;
+};
+
+SpanPainter::SpanPainter() : state_(new State) {}
+SpanPainter::~SpanPainter() { delete state_; }
+
+bool SpanPainter::Begin(SURFOBJ* target, BRUSHOBJ* brush, const POINTL* brushOrigin, BYTE rop3) {
+  if (!Drawable(target)) return false;
+  state_->target = target;
+  state_->rop = rop3;
+  state_->fill = Fill{};
+  if (UsesPattern(rop3) && !MakeFill(brush, brushOrigin, &state_->fill)) return false;
+  return true;
+}
+
+void SpanPainter::Span(LONG y, LONG x0, LONG x1) {
+  State& s = *state_;
+  if (x1 <= x0 || s.rop == 0xAA) return;
+  const int64_t n = x1 - x0;
+  const size_t before = s.pattern.size() / 3;
+  if (before < static_cast<size_t>(n)) s.pattern.resize(3 * static_cast<size_t>(n));
+  // A solid brush's row is made once and only grows.
+  if (s.fill.pattern)
+    PatternRow(s.fill, x0, y, n, s.pattern.data());
+  else if (before < static_cast<size_t>(n))
+    PatternRow(s.fill, 0, 0, n - static_cast<int64_t>(before), s.pattern.data() + 3 * before);
+  BYTE* out = Row(s.target, y) + 3 * static_cast<int64_t>(x0);
+  RopRow(s.rop, s.pattern.data(), s.pattern.data(), out, out, 3 * static_cast<size_t>(n));
+}
+
+BYTE MixRop3(MIX mix) { return MixToRop3(mix); }
+
 void RecordCall(ULONG index, ROP4 rop4, const RECTL* dest, BOOL result) {
   std::lock_guard<std::mutex> hold(g_callsLock);
   // A long job keeps only its recent calls.

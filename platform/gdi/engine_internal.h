@@ -51,6 +51,26 @@ F EntryAs(PFN entry) {
   return reinterpret_cast<F>(reinterpret_cast<void*>(entry));
 }
 
+// Paints spans of target rows with a brush by a ROP3 that reads no source
+// (pattern and destination only), as EngPaint does.
+class SpanPainter {
+ public:
+  SpanPainter();
+  ~SpanPainter();
+  // False when the target is no 24-bpp engine bitmap or the ROP needs a
+  // brush the engine cannot draw.
+  bool Begin(SURFOBJ* target, BRUSHOBJ* brush, const POINTL* brushOrigin, BYTE rop3);
+  // [x0, x1) of row y, already inside the target.
+  void Span(LONG y, LONG x0, LONG x1);
+
+ private:
+  struct State;
+  State* state_;
+};
+
+// The ROP3 of an R2 mix (its low four bits).
+BYTE MixRop3(MIX mix);
+
 void RecordCall(ULONG index, ROP4 rop4, const RECTL* dest, BOOL result);
 
 inline bool Empty(const RECTL& r) { return r.right <= r.left || r.bottom <= r.top; }

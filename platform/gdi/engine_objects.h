@@ -251,3 +251,8 @@ void ClearEngineCalls();
 ULONG LiveDrawingObjects();
 
 }  // namespace ze::gdi
+
+// Paths, line attributes, transforms and the drawing of paths.
+#include "platform/gdi/engine_paths.h"
+// Strings, fonts and the drawing of text.
+#include "platform/gdi/engine_text.h"

@@ -198,7 +198,7 @@ SURFOBJ* BandBitmapOf(HSURF surface) {
 
 ULONG LiveEngineObjects() {
   std::lock_guard<std::mutex> hold(g_lock);
-  return static_cast<ULONG>(g_surfaces.size() + g_palettes.size()) + LiveDrawingObjects();
+  return static_cast<ULONG>(g_surfaces.size() + g_palettes.size()) + LiveDrawingObjects() + LivePathObjects() + LiveTextObjects();
 }
 
 }  // namespace ze::gdi

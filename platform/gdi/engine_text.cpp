@@ -1,0 +1,352 @@
+// The engine's fonts and strings. A font object holds a GDI font selected
+// into a DC of its own and renders each glyph once, through the same
+// FreeType road as GetGlyphOutlineW, into GLYPHBITS kept until the font is
+// deleted. A string keeps its positions and hands them out in batches.
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/gdi/engine_internal.h"
+#include "platform/gdi/gdi_state.h"
+
+namespace {
+
+using ze::gdi::detail::Empty;
+using ze::gdi::detail::Intersect;
+
+struct Glyph {
+  GLYPHDATA data{};
+  GLYPHDEF def{};
+  std::vector<BYTE> bits;  // GLYPHBITS and its rows
+};
+
+struct Font {
+  FONTOBJ obj{};
+  HDC dc = nullptr;
+  LONG ascent = 0, descent = 0;
+  std::shared_ptr<const ze::gdi::FontData> file;  // kept alive for FONTOBJ_pvTrueTypeFontFile
+  ULONG glyphCount = 0;
+  XFORMOBJ* xform = nullptr;
+  std::map<HGLYPH, std::unique_ptr<Glyph>> glyphs;
+};
+
+struct Text {
+  STROBJ obj{};
+  FONTOBJ* font = nullptr;
+  std::vector<GLYPHPOS> positions;
+  std::vector<WCHAR> chars;
+  ULONG batch = 0;
+  size_t next = 0;
+};
+
+std::mutex g_lock;
+std::map<const FONTOBJ*, std::unique_ptr<Font>> g_fonts;
+std::map<const STROBJ*, std::unique_ptr<Text>> g_texts;
+std::atomic<ULONG> g_fontUniq{0};
+
+Font* FindFont(const FONTOBJ* f) {
+  auto it = g_fonts.find(f);
+  return it == g_fonts.end() ? nullptr : it->second.get();
+}
+Text* FindText(const STROBJ* t) {
+  auto it = g_texts.find(t);
+  return it == g_texts.end() ? nullptr : it->second.get();
+}
+
+// A glyph's bits, rendered on first use; null when the face cannot.
+Glyph* GlyphOf(Font* f, HGLYPH hg) {
+  if (auto it = f->glyphs.find(hg); it != f->glyphs.end()) return it->second.get();
+  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  GLYPHMETRICS gm{};
+  const UINT format = GGO_BITMAP | GGO_GLYPH_INDEX;
+  const DWORD size = GetGlyphOutlineW(f->dc, hg, format, &gm, 0, nullptr, &identity);
+  if (size == GDI_ERROR) return nullptr;
+  std::vector<BYTE> rows(size);
+  if (size && GetGlyphOutlineW(f->dc, hg, format, &gm, size, rows.data(), &identity) == GDI_ERROR) return nullptr;
+  // An empty glyph is one blank pixel, as drivers expect some bitmap.
+  const LONG w = size ? static_cast<LONG>(gm.gmBlackBoxX) : 1, h = size ? static_cast<LONG>(gm.gmBlackBoxY) : 1;
+  const size_t from = (static_cast<size_t>(w) + 31) / 32 * 4, to = (static_cast<size_t>(w) + 7) / 8;
+  auto g = std::make_unique<Glyph>();
+  g->bits.assign(offsetof(GLYPHBITS, aj) + std::max<size_t>(4, to * h), 0);
+  auto* gb = reinterpret_cast<GLYPHBITS*>(g->bits.data());
+  gb->ptlOrigin = size ? POINTL{gm.gmptGlyphOrigin.x, -gm.gmptGlyphOrigin.y} : POINTL{0, 0};
+  gb->sizlBitmap = {w, h};
+  if (size)  // rows of 32 bits to rows of bytes
+    for (LONG y = 0; y < h; ++y) std::memcpy(gb->aj + to * y, rows.data() + from * y, to);
+  g->def.pgb = gb;
+  g->data.gdf = g->def;
+  g->data.hg = hg;
+  g->data.fxD = gm.gmCellIncX * 16;
+  g->data.fxA = gm.gmptGlyphOrigin.x * 16;
+  g->data.fxAB = (gm.gmptGlyphOrigin.x + w) * 16;
+  g->data.fxInkTop = -gb->ptlOrigin.y * 16;
+  g->data.fxInkBottom = (-gb->ptlOrigin.y - h) * 16;
+  g->data.rclInk = {gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + w, gb->ptlOrigin.y + h};
+  g->data.ptqD = {static_cast<LONGLONG>(gm.gmCellIncX) << 32, 0};
+  return (f->glyphs[hg] = std::move(g)).get();
+}
+
+// Composes the glyphs and extra rectangles into a mask over `box` (inside
+// the target) and paints it through the clip.
+void PaintText(const Text& t, Font* f, const RECTL* extra, const RECTL& box, CLIPOBJ* clip,
+               ze::gdi::detail::SpanPainter& painter) {
+  if (Empty(box)) return;
+  const int64_t w = box.right - box.left, h = box.bottom - box.top;
+  std::vector<BYTE> mask(static_cast<size_t>(w * h), 0);
+  for (const GLYPHPOS& p : t.positions) {
+    Glyph* g = GlyphOf(f, p.hg);
+    if (!g) continue;
+    const GLYPHBITS* gb = g->def.pgb;
+    const int64_t stride = (gb->sizlBitmap.cx + 7) / 8;
+    const int64_t x0 = static_cast<int64_t>(p.ptl.x) + gb->ptlOrigin.x, y0 = static_cast<int64_t>(p.ptl.y) + gb->ptlOrigin.y;
+    for (int64_t y = std::max<int64_t>(y0, box.top); y < std::min<int64_t>(y0 + gb->sizlBitmap.cy, box.bottom); ++y) {
+      const BYTE* row = gb->aj + stride * (y - y0);
+      BYTE* out = mask.data() + (y - box.top) * w;
+      for (int64_t x = std::max<int64_t>(x0, box.left); x < std::min<int64_t>(x0 + gb->sizlBitmap.cx, box.right); ++x)
+        if ((row[(x - x0) >> 3] >> (7 - ((x - x0) & 7))) & 1) out[x - box.left] = 1;
+    }
+  }
+  for (const RECTL* r = extra; r && !Empty(*r); ++r) {
+    const RECTL v = Intersect(*r, box);
+    for (LONG y = v.top; y < v.bottom; ++y)
+      std::memset(mask.data() + (y - box.top) * w + (v.left - box.left), 1, std::max<LONG>(0, v.right - v.left));
+  }
+  for (const RECTL& v : ze::gdi::detail::VisibleRects(clip, box))
+    for (LONG y = v.top; y < v.bottom; ++y) {
+      const BYTE* row = mask.data() + (y - box.top) * w - box.left;
+      for (LONG x = v.left; x < v.right;) {
+        if (!row[x]) {
+          ++x;
+          continue;
+        }
+        const LONG start = x;
+        while (x < v.right && row[x]) ++x;
+        painter.Span(y, start, x);
+      }
+    }
+}
+
+BOOL TextOutCore(SURFOBJ* target, STROBJ* text, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
+                 BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix) {
+  ze::gdi::detail::SpanPainter painter, background;
+  if (!text || !painter.Begin(target, fore, brushOrigin, ze::gdi::detail::MixRop3(mix))) return FALSE;
+  if (opaque && !background.Begin(target, opaqueBrush, brushOrigin, 0xF0)) return FALSE;
+  std::lock_guard<std::mutex> hold(g_lock);
+  Text* t = FindText(text);
+  Font* f = t ? FindFont(t->font) : nullptr;
+  if (!f) return FALSE;
+  RECTL limit{0, 0, target->sizlBitmap.cx, target->sizlBitmap.cy};
+  if (clip && clip->iDComplexity != DC_TRIVIAL) limit = Intersect(limit, clip->rclBounds);
+  if (opaque)
+    for (const RECTL& v : ze::gdi::detail::VisibleRects(clip, Intersect(*opaque, limit)))
+      for (LONG y = v.top; y < v.bottom; ++y) background.Span(y, v.left, v.right);
+  // What the glyphs and the extra rectangles reach.
+  RECTL box{limit.right, limit.bottom, limit.left, limit.top};
+  auto take = [&box](int64_t l, int64_t tp, int64_t r, int64_t b) {
+    box.left = static_cast<LONG>(std::clamp<int64_t>(std::min<int64_t>(box.left, l), INT32_MIN, INT32_MAX));
+    box.top = static_cast<LONG>(std::clamp<int64_t>(std::min<int64_t>(box.top, tp), INT32_MIN, INT32_MAX));
+    box.right = static_cast<LONG>(std::clamp<int64_t>(std::max<int64_t>(box.right, r), INT32_MIN, INT32_MAX));
+    box.bottom = static_cast<LONG>(std::clamp<int64_t>(std::max<int64_t>(box.bottom, b), INT32_MIN, INT32_MAX));
+  };
+  for (const GLYPHPOS& p : t->positions) {
+    Glyph* g = GlyphOf(f, p.hg);
+    if (!g) continue;
+    const GLYPHBITS* gb = g->def.pgb;
+    const int64_t x = static_cast<int64_t>(p.ptl.x) + gb->ptlOrigin.x, y = static_cast<int64_t>(p.ptl.y) + gb->ptlOrigin.y;
+    take(x, y, x + gb->sizlBitmap.cx, y + gb->sizlBitmap.cy);
+  }
+  for (const RECTL* r = extra; r && !Empty(*r); ++r) take(r->left, r->top, r->right, r->bottom);
+  PaintText(*t, f, extra, Intersect(box, limit), clip, painter);
+  return TRUE;
+}
+
+}  // namespace
+
+VOID STROBJ_vEnumStart(STROBJ* text) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (Text* t = FindText(text)) t->next = 0;
+}
+
+BOOL STROBJ_bEnum(STROBJ* text, ULONG* count, GLYPHPOS** positions) {
+  if (count) *count = 0;
+  if (positions) *positions = nullptr;
+  std::lock_guard<std::mutex> hold(g_lock);
+  Text* t = FindText(text);
+  if (!t || !count || !positions) return static_cast<BOOL>(DDI_ERROR);
+  const size_t left = t->positions.size() - std::min(t->next, t->positions.size());
+  const size_t n = t->batch ? std::min<size_t>(t->batch, left) : left;
+  *count = static_cast<ULONG>(n);
+  *positions = n ? t->positions.data() + t->next : nullptr;
+  t->next += n;
+  return t->next < t->positions.size() ? TRUE : FALSE;
+}
+
+ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* data) {
+  if (mode != FO_GLYPHBITS || count != 1 || !glyphs || !data) return 0;
+  std::lock_guard<std::mutex> hold(g_lock);
+  Font* f = FindFont(font);
+  Glyph* g = f ? GlyphOf(f, *glyphs) : nullptr;
+  if (!g) return 0;
+  *data = &g->data;
+  return 1;
+}
+
+PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* bytes) {
+  if (bytes) *bytes = 0;
+  std::lock_guard<std::mutex> hold(g_lock);
+  const Font* f = FindFont(font);
+  if (!f || !f->file || f->file->bytes.empty()) return nullptr;
+  if (bytes) *bytes = static_cast<ULONG>(f->file->bytes.size());
+  return const_cast<BYTE*>(f->file->bytes.data());
+}
+
+ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* font, HGLYPH* glyphs) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  const Font* f = FindFont(font);
+  if (!f) return 0;
+  if (glyphs)
+    for (ULONG i = 0; i < f->glyphCount; ++i) glyphs[i] = i;
+  return f->glyphCount;
+}
+
+XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* font) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  const Font* f = FindFont(font);
+  return f ? f->xform : nullptr;
+}
+
+BOOL EngTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ*, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
+                BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix) {
+  const BOOL r = TextOutCore(target, text, clip, extra, opaque, fore, opaqueBrush, brushOrigin, mix);
+  ze::gdi::detail::RecordCall(INDEX_DrvTextOut, ze::gdi::detail::MixRop3(mix) * 0x101u,
+                              text ? &text->rclBkGround : nullptr, r);
+  return r;
+}
+
+namespace ze::gdi {
+
+FONTOBJ* MakeFontObject(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  if (!dc) return nullptr;
+  OUTLINETEXTMETRICW otm{};
+  if (!SelectObject(dc, reinterpret_cast<HGDIOBJ>(font)) || !GetOutlineTextMetricsW(dc, sizeof otm, &otm)) {
+    ReleaseDC(nullptr, dc);
+    return nullptr;
+  }
+  auto f = std::make_unique<Font>();
+  f->dc = dc;
+  FLONG simulations = 0;
+  double scale = 1;
+  {
+    std::lock_guard<std::mutex> gdi(GdiLock());
+    if (const RealizedFont* realized = SelectedFont(dc); realized && realized->face) {
+      f->file = realized->data;
+      f->glyphCount = static_cast<ULONG>(std::max<FT_Long>(0, realized->face->num_glyphs));
+      simulations = (realized->embolden ? FO_SIM_BOLD : 0u) | (realized->shear ? FO_SIM_ITALIC : 0u);
+      if (realized->face->units_per_EM) scale = static_cast<double>(realized->ppem) / realized->face->units_per_EM;
+    }
+  }
+  f->xform = MakeXform({static_cast<FLOATL>(scale), 0, 0, static_cast<FLOATL>(-scale), 0, 0});
+  f->ascent = otm.otmTextMetrics.tmAscent;
+  f->descent = otm.otmTextMetrics.tmDescent;
+  FONTOBJ& o = f->obj;
+  o.iUniq = ++g_fontUniq;
+  o.iFace = 1;
+  o.cxMax = static_cast<ULONG>(std::max<LONG>(0, otm.otmTextMetrics.tmMaxCharWidth));
+  o.flFontType = FO_TYPE_TRUETYPE | simulations;
+  o.iTTUniq = o.iUniq;
+  FONTOBJ* obj = &f->obj;
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_fonts[obj] = std::move(f);
+  return obj;
+}
+
+void DeleteFontObject(FONTOBJ* font) {
+  std::unique_ptr<Font> gone;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    auto it = g_fonts.find(font);
+    if (it == g_fonts.end()) return;
+    gone = std::move(it->second);
+    g_fonts.erase(it);
+  }
+  ReleaseDC(nullptr, gone->dc);
+  DeleteXform(gone->xform);
+}
+
+STROBJ* MakeTextObject(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL origin, FLONG flags,
+                       ULONG fixedAdvance) {
+  if (!text && count) return nullptr;
+  std::lock_guard<std::mutex> hold(g_lock);
+  Font* f = FindFont(font);
+  if (!f) return nullptr;
+  auto t = std::make_unique<Text>();
+  t->font = font;
+  t->chars.assign(text, text + count);
+  t->chars.push_back(0);
+  std::vector<WORD> indices(count);
+  if (flags & SO_GLYPHINDEX_TEXT)
+    std::copy(text, text + count, indices.begin());
+  else if (count && GetGlyphIndicesW(f->dc, text, static_cast<int>(count), indices.data(), 0) == GDI_ERROR)
+    return nullptr;
+  const bool reversed = flags & SO_REVERSED;
+  int64_t x = origin.x;
+  RECTL bk{};
+  for (ULONG i = 0; i < count; ++i) {
+    Glyph* g = GlyphOf(f, indices[i]);
+    if (!g) return nullptr;
+    const int64_t advance = fixedAdvance ? fixedAdvance : g->data.fxD / 16;
+    if (reversed && i) x -= advance;
+    const RECTL cell = {static_cast<LONG>(x), origin.y - f->ascent, static_cast<LONG>(x + advance),
+                        origin.y + f->descent};
+    bk = i ? RECTL{std::min(bk.left, cell.left), bk.top, std::max(bk.right, cell.right), bk.bottom} : cell;
+    t->positions.push_back({indices[i], &g->def, {static_cast<LONG>(x), origin.y}});
+    if (!reversed) x += advance;
+  }
+  STROBJ& o = t->obj;
+  o.cGlyphs = count;
+  o.flAccel = SO_HORIZONTAL | (flags & (SO_REVERSED | SO_GLYPHINDEX_TEXT)) |
+              (fixedAdvance ? 0u : SO_FLAG_DEFAULT_PLACEMENT);
+  o.ulCharInc = fixedAdvance;
+  o.rclBkGround = bk;
+  o.pgp = t->positions.data();
+  o.pwszOrg = t->chars.data();
+  STROBJ* obj = &t->obj;
+  g_texts[obj] = std::move(t);
+  return obj;
+}
+
+void DeleteTextObject(STROBJ* text) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_texts.erase(text);
+}
+
+void SetTextBatch(STROBJ* text, ULONG glyphs) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (Text* t = FindText(text)) {
+    t->batch = glyphs;
+    t->obj.pgp = glyphs && glyphs < t->positions.size() ? nullptr : t->positions.data();
+    t->next = 0;
+  }
+}
+
+BOOL DrawTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                 BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix) {
+  SetBrushTarget(fore, target);
+  SetBrushTarget(opaqueBrush, target);
+  if (auto f = detail::EntryAs<PFN_DrvTextOut>(detail::HookedEntry(target, HOOK_TEXTOUT, INDEX_DrvTextOut)))
+    return f(target, text, font, clip, extra, opaque, fore, opaqueBrush, brushOrigin, mix);
+  return EngTextOut(target, text, font, clip, extra, opaque, fore, opaqueBrush, brushOrigin, mix);
+}
+
+ULONG LiveTextObjects() {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return static_cast<ULONG>(g_fonts.size() + g_texts.size());
+}
+
+}  // namespace ze::gdi
