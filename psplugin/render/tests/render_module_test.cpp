@@ -504,10 +504,12 @@ TEST_F(RenderModule, TheJobNameDialogAsksAgainForAnEmptyNameAndFiltersWhatIsType
   };
   std::vector<Step> steps;
   bool context = true, focused = false;
+  std::u16string title;
   std::vector<ze::ui::MessageBoxShown> boxes;
   ze::ui::TakeBeeps();
   ze::ui::TakeMessageBoxes();
   ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& m) {
+    title = m.title;
     HWND edit = GetDlgItem(m.window, 1006);
     auto record = [&] {
       WCHAR text[64] = {};
@@ -541,7 +543,9 @@ TEST_F(RenderModule, TheJobNameDialogAsksAgainForAnEmptyNameAndFiltersWhatIsType
   EXPECT_EQ(plugin->Command(&d.devobj, PSINJECT_BEGINSTREAM, nullptr, 0, &result), S_OK);
   ze::locale::SetUserDefaultLocale(0);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, u"Input Job Name");
+  // In the user's language, as the dialog is.
+  EXPECT_EQ(title, u"\u30b8\u30e7\u30d6\u540d\u8a2d\u5b9a");
+  EXPECT_EQ(boxes[0].text, u"\u30b8\u30e7\u30d6\u540d\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044");
   EXPECT_EQ(boxes[0].caption, u"");
   EXPECT_EQ(boxes[0].type, MB_ICONERROR);
   EXPECT_TRUE(focused);
