@@ -483,10 +483,6 @@ TEST_F(RenderModule, TheJobNameDialogNamesASecureJobUnlessThePrinterIsShared) {
   plugin->Release();
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(RenderModule, TheJobNameDialogAsksAgainForAnEmptyNameAndFiltersWhatIsTyped) {
   MakePrinter();
   IPrintOemPS2* plugin = Create();
