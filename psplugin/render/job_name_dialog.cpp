@@ -5,12 +5,14 @@
 
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/input_method.h"
+#include "platform/ui/message_box.h"
 #include "psplugin/common/resources_by_language.h"
 #include "psplugin/common/spooler_info.h"
 
 namespace {
 
-constexpr WORD kEditUpdate = 0x0400;  // EN_UPDATE
 constexpr size_t kJobNameChars = 16;
 
 PsOemDevmode* PartOf(HWND dialog) { return reinterpret_cast<PsOemDevmode*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
@@ -22,25 +24,35 @@ std::u16string FieldText(HWND dialog) {
 }
 
 // Only ASCII without the quotation mark: the name goes into a quoted PJL
-// value in the printer's single-byte code.
+// value in the printer's single-byte code. The caret stays where the user
+// was typing.
 void FilterField(HWND dialog) {
+  HWND edit = GetDlgItem(dialog, kJobNameEdit);
   WCHAR all[256] = {};
-  GetDlgItemTextW(dialog, kJobNameEdit, all, 256);
+  GetWindowTextW(edit, all, 256);
+  DWORD caret = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
   std::u16string kept;
-  bool removed = false;
+  DWORD removed = 0;
   for (const WCHAR* p = all; *p; ++p) {
     if (*p > 0x7E || *p < 0x20 || *p == u'"') {
-      removed = true;
+      ++removed;
     } else {
       kept.push_back(*p);
     }
   }
-  if (kept.size() > kJobNameChars) {
-    kept.resize(kJobNameChars);
-    removed = true;
-  }
-  if (removed) SetDlgItemTextW(dialog, kJobNameEdit, kept.c_str());
+  if (removed) MessageBeep(0xFFFFFFFFu);
+  const bool cut = kept.size() > kJobNameChars;
+  if (cut) kept.resize(kJobNameChars);
+  if (!removed && !cut) return;
+  SetWindowTextW(edit, kept.c_str());
+  caret = caret > removed ? caret - removed : 0;
+  SendMessageW(edit, EM_SETSEL, caret, static_cast<LPARAM>(caret));
 }
+
+// The module whose texts the dialog shows; set for the dialog's run on
+// this thread.
+thread_local HMODULE t_dialog_module = nullptr;
 
 }  // namespace
 
@@ -49,7 +61,12 @@ int LoadLangString(HMODULE module, UINT id, LPWSTR out, int size) {
 }
 
 INT_PTR ShowJobNameDialog(HMODULE module, UINT template_id, DLGPROC procedure, LPARAM parameter) {
-  return DialogBoxInLanguage(module, template_id, nullptr, procedure, parameter, GetUserDefaultLangID());
+  HMODULE outer = t_dialog_module;
+  t_dialog_module = module;
+  const INT_PTR result =
+      DialogBoxInLanguage(module, template_id, nullptr, procedure, parameter, GetUserDefaultLangID());
+  t_dialog_module = outer;
+  return result;
 }
 
 INT_PTR CALLBACK JobNameDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -60,19 +77,29 @@ INT_PTR CALLBACK JobNameDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
       dm->jobName.copy(name, 17);
       SetDlgItemTextW(dialog, kJobNameEdit, name);
     }
+    SendDlgItemMessageW(dialog, kJobNameEdit, EM_LIMITTEXT, kJobNameChars, 0);
     return TRUE;
   }
   if (message != WM_COMMAND) return FALSE;
   const WORD id = LOWORD(wparam), code = HIWORD(wparam);
-  if (id == kJobNameEdit && code == kEditUpdate) {
-    FilterField(dialog);
+  if (id == kJobNameEdit) {
+    // The name is ASCII: no composed input.
+    ImmAssociateContext(reinterpret_cast<HWND>(lparam), nullptr);
+    if (code == EN_UPDATE) FilterField(dialog);
     return TRUE;
   }
   if (id == IDOK && code == BN_CLICKED) {
     const std::u16string name = FieldText(dialog);
     if (PsOemDevmode* dm = PartOf(dialog)) dm->jobName.set(name.c_str(), kJobNameChars);
+    if (!name.empty()) {
+      EndDialog(dialog, 1);
+      return TRUE;
+    }
     // An empty name keeps the dialog open: there is no way to cancel it.
-    if (!name.empty()) EndDialog(dialog, 1);
+    WCHAR text[600] = {};
+    LoadLangString(t_dialog_module, kInputJobNameString, text, 600);
+    MessageBoxW(dialog, text, nullptr, MB_ICONERROR);
+    SetFocus(GetDlgItem(dialog, kJobNameEdit));
     return TRUE;
   }
   return TRUE;

@@ -19,4 +19,16 @@ INT_PTR DialogBoxByLanguage(UINT dialog_id, HWND parent, DLGPROC procedure, LPAR
 void EnableDlgItemRange(HWND window, UINT first, UINT last, BOOL enable);
 // A control stays enabled only if it is now and `enable` is set.
 void RestrictDlgItemRange(HWND window, UINT first, UINT last, BOOL enable);
+// Shown and enabled, or hidden and disabled.
+void ShowDlgItemRange(HWND window, UINT first, UINT last, BOOL show);
 void DestroyDlgItemRange(HWND window, UINT first, UINT last);
+
+// The filter of a numeric edit field, called with each notification it
+// sends. Focus and change save its text (up to 11 characters) in `saved`;
+// leaving it empty puts `empty_value` in. A typed character that is no
+// digit, a leading 0 of a longer number, or (with `allow_sign`) a sign
+// not first or before another sign, is refused: a beep, the saved text
+// back, the caret where it was. A number outside min..max becomes the
+// nearer bound.
+void NumericEditGuard(HWND window, UINT code, int id, int empty_value, int minimum, int maximum, WCHAR saved[12],
+                      BOOL allow_sign);

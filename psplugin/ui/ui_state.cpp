@@ -7,6 +7,7 @@
 #include "platform/files/paths.h"
 #include "platform/module/version.h"
 #include "platform/system/version.h"
+#include "platform/ui/sheet_pages.h"
 
 PsUiState& UiState() {
   static PsUiState state;
@@ -34,4 +35,16 @@ void CheckWinHelpOnce() {
         length >= sizeof(VS_FIXEDFILEINFO) && HIWORD(fixed->dwProductVersionMS) >= 6)
       UiState().winHelpUsable = false;
   });
+}
+
+void RefreshPageOnce(HWND page) {
+  PsUiState& state = UiState();
+  if (state.printerDataWritable || !(state.uiStateFlags & kUiPageInitialised) ||
+      (state.uiStateFlags & kUiPageActivated))
+    return;
+  state.uiStateFlags |= kUiPageActivated;
+  HWND sheet = GetParent(page);
+  const LRESULT current = SendMessageW(sheet, PSM_HWNDTOINDEX, SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0), 0);
+  SendMessageW(sheet, PSM_SETCURSEL, 0, 2);
+  SendMessageW(sheet, PSM_SETCURSEL, 0, current);
 }

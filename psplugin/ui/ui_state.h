@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/types.h"
+#include "platform/ui/window.h"
 
 struct PsUiState {
   HMODULE pluginModule = nullptr;  // the source of the plug-in's resources
@@ -29,3 +30,9 @@ PsUiState& UiState();
 // program is the version-6 stub (then WinHelp is not usable). An unreadable
 // version resource leaves WinHelp usable.
 void CheckWinHelpOnce();
+
+// A page whose sheet cannot write printer data, once after it has been
+// initialised and before any page became active: marks a page active and
+// selects page index 2, then the current page again, so that the pages
+// redraw what they offer.
+void RefreshPageOnce(HWND page);

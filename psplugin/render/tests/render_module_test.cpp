@@ -14,6 +14,10 @@
 #include "platform/oemplugin/oem_ps.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
+#include "platform/strings/locale.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/input_method.h"
+#include "platform/ui/message_box.h"
 #include "psplugin/common/ps_oem_devmode.h"
 
 namespace {
@@ -474,6 +478,85 @@ TEST_F(RenderModule, TheJobNameDialogNamesASecureJobUnlessThePrinterIsShared) {
   WCHAR message[32] = {};
   EXPECT_EQ(LoadStringW(module_, 8001, message, 32), 14);
   EXPECT_EQ(std::u16string(message), u"Input Job Name");
+  plugin->DisablePDEV(&d.devobj);
+  plugin->DisableDriver();
+  plugin->Release();
+}
+
+TEST_F(RenderModule, TheJobNameDialogAsksAgainForAnEmptyNameAndFiltersWhatIsTyped) {
+  MakePrinter();
+  IPrintOemPS2* plugin = Create();
+  FakeDriver driver;
+  plugin->PublishDriverInterface(&driver);
+  driver.features = {{"ZEHDD", "True"}, {"ZEJob_Type", "Secure"}};
+  Device d;
+  d.part.askJobNameAtPrint.set(1);
+  d.part.pin.set(u"1234");
+  Enable(plugin, d);
+  struct Step {
+    std::u16string text;  // what the field holds after it
+    DWORD caret;
+    int beeps;
+  };
+  std::vector<Step> steps;
+  bool context = true, focused = false;
+  std::u16string title;
+  std::vector<ze::ui::MessageBoxShown> boxes;
+  ze::ui::TakeBeeps();
+  ze::ui::TakeMessageBoxes();
+  ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& m) {
+    title = m.title;
+    HWND edit = GetDlgItem(m.window, 1006);
+    auto record = [&] {
+      WCHAR text[64] = {};
+      GetWindowTextW(edit, text, 64);
+      DWORD start = 0;
+      SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+      steps.push_back({text, start, ze::ui::TakeBeeps()});
+    };
+    // OK on an empty field: the message, the focus back on the field, the dialog open.
+    SetWindowTextW(edit, u"");
+    SetFocus(nullptr);
+    ze::ui::PressButton(m.window, IDOK);
+    boxes = ze::ui::TakeMessageBoxes();
+    focused = GetFocus() == edit;
+    // Typed one by one: the quotation mark goes with a beep, the caret
+    // stays where the user types.
+    ze::ui::TypeText(m.window, 1006, u"ab\"");
+    record();
+    ze::ui::TypeText(m.window, 1006, u"c");
+    record();
+    context = ze::ui::HasInputContext(edit);
+    // Three bad characters pasted into the middle at once: one beep.
+    SetWindowTextW(edit, u"x\u00e9\"\u4e00y");
+    SendMessageW(edit, EM_SETSEL, 4, 4);
+    SendMessageW(m.window, WM_COMMAND, MAKEWPARAM(1006, EN_UPDATE), reinterpret_cast<LPARAM>(edit));
+    record();
+    ze::ui::PressButton(m.window, IDOK);
+  });
+  DWORD result = 0;
+  ASSERT_TRUE(ze::locale::SetUserDefaultLocale(1041));
+  EXPECT_EQ(plugin->Command(&d.devobj, PSINJECT_BEGINSTREAM, nullptr, 0, &result), S_OK);
+  ze::locale::SetUserDefaultLocale(0);
+  ASSERT_EQ(boxes.size(), 1u);
+  // In the user's language, as the dialog is.
+  EXPECT_EQ(title, u"\u30b8\u30e7\u30d6\u540d\u8a2d\u5b9a");
+  EXPECT_EQ(boxes[0].text, u"\u30b8\u30e7\u30d6\u540d\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044");
+  EXPECT_EQ(boxes[0].caption, u"");
+  EXPECT_EQ(boxes[0].type, MB_ICONERROR);
+  EXPECT_TRUE(focused);
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].text, u"ab");
+  EXPECT_EQ(steps[0].caret, 2u);
+  EXPECT_EQ(steps[0].beeps, 1);
+  EXPECT_EQ(steps[1].text, u"abc");
+  EXPECT_EQ(steps[1].caret, 3u);
+  EXPECT_EQ(steps[1].beeps, 0);
+  EXPECT_EQ(steps[2].text, u"xy");
+  EXPECT_EQ(steps[2].caret, 1u);
+  EXPECT_EQ(steps[2].beeps, 1);
+  EXPECT_FALSE(context);
+  EXPECT_NE(driver.written.find("@PJL JOB NAME=\"xy\"\r\n"), std::string::npos) << driver.written;
   plugin->DisablePDEV(&d.devobj);
   plugin->DisableDriver();
   plugin->Release();
