@@ -179,7 +179,8 @@ INT_PTR CALLBACK StrataPlaceholderPageProc(HWND page, UINT message, WPARAM, LPAR
   switch (reinterpret_cast<const NMHDR*>(lparam)->code) {
     case PSN_APPLY:
       s->flags |= kUiApplied;
-      StrataApplyUiStateToDevmode(s, TRUE);
+      // The device sheet writes its options when it closes.
+      if (!(s->flags & kUiDeviceSheet)) StrataApplyUiStateToDevmode(s, TRUE);
       SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
       return TRUE;
     case PSN_RESET: s->flags &= ~kUiApplied; return TRUE;
