@@ -48,8 +48,10 @@ DWORD EachModelPaper(const Query& q, Each each) {
 
 DWORD Papers(const Query& q, WORD code, void* output) {
   RefreshUserPaperList();
-  const SHORT listed = StrataQueryUserPaperList(q.caps, 15, nullptr, 0, nullptr);
-  const DWORD users = listed < 0 ? 0 : static_cast<DWORD>(listed);
+  // The count of the listed user papers comes in the first word (nothing
+  // written without a list).
+  WORD users = 0;
+  StrataQueryUserPaperList(q.caps, 15, &users, 0, nullptr);
   auto* out = static_cast<BYTE*>(output);
   const DWORD rows = EachModelPaper(q, [&](WORD row, WORD id, DWORD i) {
     if (!out) return;
