@@ -14,6 +14,7 @@
 
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "platform/base/last_error.h"
+#include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
 #include "platform/spooler/printer_interface.h"
@@ -378,6 +379,84 @@ TEST_F(ZehsUiEntryTest, CapabilitiesFollowTheDevmode) {
   std::vector<LONG> res(4);
   EXPECT_EQ(caps(printer_, name(), DC_ENUMRESOLUTIONS, res.data(), nullptr), 2u);
   EXPECT_EQ(res[0], res[1]);
+}
+
+}  // namespace
+
+namespace {
+
+using InitFn = int(WINAPI*)(HANDLE);
+using EventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LONG_PTR);
+using JobAttrsFn = BOOL(WINAPI*)(HANDLE, DEVMODEW*, DWORD, LPBYTE);
+
+bool HasData(HANDLE printer, LPCWSTR name, DWORD* value = nullptr, std::u16string* text = nullptr) {
+  BYTE data[256] = {};
+  DWORD type = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &type, data, sizeof data, &needed) != ERROR_SUCCESS)
+    return false;
+  if (value) std::memcpy(value, data, sizeof *value);
+  if (text) text->assign(reinterpret_cast<const char16_t*>(data), needed / 2);
+  return true;
+}
+
+// The installer's options become DeviceOption and SourceOption; the table
+// of module names goes in once per printer, without a terminating NUL.
+TEST_F(ZehsUiEntryTest, PrinterInitialisation) {
+  struct Case {
+    int installed;
+    DWORD device, source;  // 0: not written
+  };
+  for (const Case& c : {Case{0x47, 9, 3}, Case{0x0F, 8, 4}, Case{0, 0, 0}}) {
+    SCOPED_TRACE(c.installed);
+    TearDown();
+    SetUp();
+    std::ofstream(folder_ + "/data.ini") << "[PrinterDriverData]\n";
+    Open();
+    WCHAR windows[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    std::string native;
+    ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(windows), native));
+    std::filesystem::create_directories(native);
+    std::ofstream(native + "/ZEPOPT.DAT") << "[strata-entry]\nInstalled=" << c.installed << "\n";
+    ASSERT_TRUE(Export<EventFn>("DrvPrinterEvent")(name(), PRINTER_EVENT_INITIALIZE, 0, 0));
+    DWORD device = 0, source = 0;
+    EXPECT_EQ(HasData(printer_, u"DeviceOption", &device), c.device != 0);
+    EXPECT_EQ(HasData(printer_, u"SourceOption", &source), c.device != 0);
+    if (c.device) {
+      EXPECT_EQ(device, c.device);
+      EXPECT_EQ(source, c.source);
+    }
+    DWORD flag = 0;
+    EXPECT_TRUE(HasData(printer_, u"PrinterData", &flag));
+    EXPECT_EQ(flag, 1u);
+    std::u16string module;
+    EXPECT_TRUE(HasData(printer_, u"ColorModule3", nullptr, &module));
+    EXPECT_EQ(module, u"ZEHSCMSU.DLL");
+    EXPECT_TRUE(HasData(printer_, u"CompressModule3", nullptr, &module));
+    EXPECT_FALSE(HasData(printer_, u"SuperColor3"));  // the model's capability section has no SuperColor
+    EXPECT_FALSE(HasData(printer_, u"SuperColor2"));
+  }
+  // Once per printer: a second initialisation writes nothing.
+  ASSERT_TRUE(SetPrinterDataW(printer_, const_cast<LPWSTR>(u"ColorModule3"), REG_SZ,
+                              reinterpret_cast<BYTE*>(const_cast<char16_t*>(u"X")), 2) == ERROR_SUCCESS);
+  EXPECT_EQ(Export<InitFn>("InitStrataPrinterData")(printer_), 0);
+  std::u16string module;
+  EXPECT_TRUE(HasData(printer_, u"ColorModule3", nullptr, &module));
+  EXPECT_EQ(module, u"X");
+}
+
+TEST_F(ZehsUiEntryTest, JobAttributes) {
+  Open();
+  auto query = Export<JobAttrsFn>("DrvQueryJobAttributes");
+  std::vector<BYTE> dm = Default();
+  As(dm).pub.dmCopies.set(4);
+  ATTRIBUTE_INFO_3 a{};
+  ASSERT_TRUE(query(printer_, reinterpret_cast<DEVMODEW*>(dm.data()), 3, reinterpret_cast<LPBYTE>(&a)));
+  EXPECT_EQ(a.dwJobNumberOfCopies, 4u);
+  EXPECT_EQ(a.dwDrvNumberOfCopies, 999u);
+  EXPECT_EQ(a.dmPrintQuality, As(dm).pub.dmPrintQuality.get());
+  EXPECT_FALSE(query(printer_, reinterpret_cast<DEVMODEW*>(dm.data()), 4, reinterpret_cast<LPBYTE>(&a)));
+  EXPECT_FALSE(query(printer_, nullptr, 3, reinterpret_cast<LPBYTE>(&a)));
 }
 
 }  // namespace
