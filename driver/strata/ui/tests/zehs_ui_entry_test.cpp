@@ -2,6 +2,7 @@
 // the printer default rebuilt, conversion, capabilities and the sheets'
 // reasons, through the module's exports on a copy of the sample printer.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -457,6 +458,33 @@ TEST_F(ZehsUiEntryTest, JobAttributes) {
   EXPECT_EQ(a.dmPrintQuality, As(dm).pub.dmPrintQuality.get());
   EXPECT_FALSE(query(printer_, reinterpret_cast<DEVMODEW*>(dm.data()), 4, reinterpret_cast<LPBYTE>(&a)));
   EXPECT_FALSE(query(printer_, nullptr, 3, reinterpret_cast<LPBYTE>(&a)));
+}
+
+}  // namespace
+
+namespace {
+
+// A huge "numDefine" allocates for the ids listed, no more (the driver's own
+// paper 285 merged in). The capability lists take the user papers after the
+// model's rows.
+TEST_F(ZehsUiEntryTest, UserPapersFromTheMachineIni) {
+  std::ofstream(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI")
+      << "[UserDefPaper]\nnumDefine=100000\nUpdateNo=3\nPaperEntry=300,301,302\n"
+      << "Paper300=Card,1000,1500,0,0\nPaper301=Strip,1200,2000,0,0\nPaper302=Late,1300,2100,0,0\n";
+  Open();
+  auto caps = Export<CapsFn>("DrvDeviceCapabilities");
+  const DWORD n = caps(printer_, name(), DC_PAPERS, nullptr, nullptr);
+  std::vector<WORD> ids(n);
+  ASSERT_EQ(caps(printer_, name(), DC_PAPERS, ids.data(), nullptr), n);
+  const auto at = [&](WORD id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  EXPECT_LT(at(300), static_cast<long>(n));
+  EXPECT_LT(at(301), static_cast<long>(n));
+  EXPECT_LT(at(302), static_cast<long>(n));
+  EXPECT_EQ(n, 8u + 4u);
+  EXPECT_GT(at(300), at(256));                // after the model's rows
+  std::vector<WCHAR> names(64 * n);
+  ASSERT_EQ(caps(printer_, name(), DC_PAPERNAMES, names.data(), nullptr), n);
+  EXPECT_EQ(std::u16string(names.data() + 64 * at(300)).rfind(u"Card", 0), 0u);
 }
 
 }  // namespace
