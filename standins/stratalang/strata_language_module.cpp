@@ -5,7 +5,8 @@
 //   ZE_STRATA_STRINGS  the English texts the settings model loads by number
 //                      (paper, source, extra-source and media names,
 //                      units, the watermark font 11703)
-//   ZE_STRATA_DIALOGS  the job-type dialog template 1101
+//   ZE_STRATA_DIALOGS  the job-type dialog template 1101 and plain pages
+//                      for the sheets' templates 100, 200, 301 and 400
 //   ZE_STRATA_SHIFTED  a Japanese-only module whose ids are shifted by that
 //                      language's offset (1000): text 100 stands at 1100
 //                      only when 1100 is missing, so it is found as 100
@@ -37,6 +38,8 @@ const ZeStringResource kStrings[] = {
     {9804, u"Tray 9", kEnglish},         {9805, u"Tray 10", kEnglish},
     {9806, u"Tray 11", kEnglish},        {9807, u"Tray 12", kEnglish},
     {9808, u"Tray 13", kEnglish},        {11703, u"\"Arial\"", kEnglish},
+    {2004, u"Image", kEnglish},          {2013, u"Device Settings", kEnglish},
+    {2014, u"Setup", kEnglish},          {2015, u"Job Options", kEnglish},
 };
 #elif defined(ZE_STRATA_SHIFTED)
 const ZeStringResource kStrings[] = {
@@ -77,8 +80,24 @@ const std::vector<BYTE> g_jobType = [] {
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 110, 78, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }();
-const ZeDataResource kData[] = {
-    {RT_DIALOG_ID, nullptr, 1101, g_jobType.data(), static_cast<DWORD>(g_jobType.size()), kEnglish}};
+// A page of the sheets: one line of text.
+std::vector<BYTE> Page(const char16_t* text) {
+  ze::ui::DialogTemplate t;
+  t.style = DS_SETFONT | WS_CHILD;
+  t.cx = 250;
+  t.cy = 200;
+  t.point_size = 9;
+  t.face = u"MS Shell Dlg";
+  t.items = {Item(1000, ZE_CLASS_STATIC, text, 0, 10, 10, 230, 12)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+const std::vector<BYTE> g_setup = Page(u"Setup"), g_jobOptions = Page(u"Job options"), g_image = Page(u"Image"),
+                        g_device = Page(u"Device settings");
+ZeDataResource Dialog(WORD id, const std::vector<BYTE>& t) {
+  return {RT_DIALOG_ID, nullptr, id, t.data(), static_cast<DWORD>(t.size()), kEnglish};
+}
+const ZeDataResource kData[] = {Dialog(1101, g_jobType), Dialog(100, g_setup), Dialog(200, g_jobOptions),
+                                Dialog(301, g_image), Dialog(400, g_device)};
 #else
 const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #endif

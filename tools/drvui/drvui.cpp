@@ -471,7 +471,7 @@ int Event(const Args& a) {
       Fail(1, "DrvPrinterEvent failed");
   }
   for (const char16_t* name : {u"PrinterData", u"FreeMem", u"DirectRaster", u"DeviceOption", u"SourceOption",
-                               u"PunchUnit", u"DefaultFont"}) {
+                               u"PunchUnit", u"DefaultFont", u"ColorModule3", u"SuperColor3", u"CompressModule3"}) {
     BYTE data[512] = {};
     DWORD type = 0, needed = 0;
     if (GetPrinterDataW(printer.handle(), const_cast<LPWSTR>(name), &type, data, sizeof data - 2, &needed) !=

@@ -1,0 +1,76 @@
+// DrvDocumentPropertySheets: without the host's information the document
+// DEVMODE is filled without a sheet (its size first); with it the sheet's
+// reasons run over a StrataUiState. A printer default of another driver or
+// of older model data is rebuilt first, whenever a caller wants a DEVMODE.
+
+#include <cstring>
+
+#include "driver/core/lookups.h"
+#include "driver/strata/ui/sheet_state.h"
+#include "driver/strata/ui/strata_ui.h"
+#include "platform/memory/memory.h"
+#include "platform/module/module.h"
+#include "platform/spooler/printer_interface.h"
+
+namespace {
+
+bool SameBytes(const DEVMODEW* a, const DEVMODEW* b) {
+  const DWORD n = ze::spooler::DevmodeSize(a);
+  return n && n == ze::spooler::DevmodeSize(b) && std::memcmp(a, b, n) == 0;
+}
+
+// Stores a fresh default in place of a stale one. The printer information
+// to go on with (read again after the store), or null when that re-read
+// fails. A store that fails keeps the old default: the information never
+// points at the fresh block once this returns.
+HGLOBAL RebuildStaleDefault(DOCUMENTPROPERTYHEADER* h, HGLOBAL block, const DataStamp& stamp) {
+  auto* printer = static_cast<PRINTER_INFO_2W*>(block);
+  if (!(h->fMode & DM_OUT_BUFFER) || !printer->pDevMode || HasCurrentStrataStamp(printer->pDevMode, stamp))
+    return block;
+  HANDLE admin = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!h->pszPrinterName || !OpenPrinterW(h->pszPrinterName, &admin, &access) || !admin) return block;
+  StrataDevmode fresh;
+  LPCWSTR name = h->pszPrinterName ? h->pszPrinterName : printer->pPrinterName;
+  if (!BuildStrataDefaultForPrinter(&fresh, name, h->hPrinter, stamp)) {
+    ClosePrinter(admin);
+    return block;
+  }
+  DEVMODEW* old = printer->pDevMode;
+  // The application handed back the old default: nothing of its own in it.
+  if ((h->fMode & DM_IN_BUFFER) && h->pdmIn && SameBytes(h->pdmIn, old)) {
+    h->pdmIn = nullptr;
+    h->fMode &= ~DM_IN_BUFFER;
+  }
+  printer->pDevMode = &fresh.pub;
+  const BOOL stored = SetPrinterW(admin, 2, reinterpret_cast<LPBYTE>(printer), 0);
+  printer->pDevMode = old;
+  ClosePrinter(admin);
+  if (!stored) return block;
+  GlobalFree(block);
+  return AllocPrinterInfo(h->hPrinter, 2);
+}
+
+}  // namespace
+
+extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
+  auto* h = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info ? info->lParamInit : lparam);
+  if (!h) return -1;
+  HGLOBAL block = AllocPrinterInfo(h->hPrinter, 2);
+  if (!block) return -1;
+  const DataStamp stamp = CurrentStrataStamp(static_cast<const PRINTER_INFO_2W*>(block)->pDriverName);
+  block = RebuildStaleDefault(h, block, stamp);
+  if (!block) return -1;
+  const auto* printer = static_cast<const PRINTER_INFO_2W*>(block);
+  LONG result;
+  if (!info) {
+    const DWORD outBytes = h->cbOut;
+    h->cbOut = kStrataDevmodeSize;
+    result = h->fMode == 0 ? static_cast<LONG>(kStrataDevmodeSize)
+                           : StrataFillDocumentDevmode(h, printer, stamp, outBytes);
+  } else {
+    result = DocumentSheetReason(info, lparam, h, printer, stamp);
+  }
+  GlobalFree(block);
+  return result;
+}

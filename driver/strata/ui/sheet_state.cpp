@@ -1,0 +1,255 @@
+// The document sheet's state: built at INIT from the printer's default, the
+// printer's stored default and the caller's input; its result written back
+// at SET_RESULT, on the pages' apply and when the first page is released.
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "driver/core/cap_ini.h"
+#include "driver/core/language.h"
+#include "driver/core/module_state.h"
+#include "driver/strata/modeldata/strata_items.h"
+#include "driver/strata/modeldata/strata_lookups.h"
+#include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/sheet_state.h"
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/module/resource.h"
+#include "platform/strings/locale.h"
+#include "platform/strings/wide.h"
+#include "platform/ui/controls.h"
+
+namespace {
+
+constexpr int kTitleChars = 128;
+constexpr WORD kSheetIcon = 13;
+constexpr WORD kSupportTemplate = 800;
+constexpr WORD kSupportIcon = 1102;
+
+int MeasurementSystem() {
+  WCHAR text[4] = {};
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, text, 4);
+  return text[0] == u'1' ? 1 : 0;
+}
+
+UINT CALLBACK FirstPageRelease(HWND, UINT message, PROPSHEETPAGEW* page) {
+  if (message == PSPCB_RELEASE && page) StrataApplyUiStateToDevmode(reinterpret_cast<StrataUiState*>(page->lParam), FALSE);
+  return 1;
+}
+
+bool AddPage(StrataUiState* s, PROPSHEETPAGEW& page) {
+  HPROPSHEETPAGE h = CreatePropertySheetPageW(&page);
+  if (!h) return false;
+  if (!s->hostFunction(s->host, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(h), 0)) {
+    DestroyPropertySheetPage(h);
+    return false;
+  }
+  return true;
+}
+
+// The support page of the module the capability file names, when it loads.
+void AddSupportPage(StrataUiState* s, LPCWSTR model) {
+  WCHAR path[MAX_PATH] = {};
+  GetSupportModulePath(s->printer, model, path, MAX_PATH);
+  if (!path[0]) return;
+  s->support = LoadLibraryW(path);
+  if (!s->support) return;
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.dwFlags = PSP_USEHICON | PSP_HASHELP;
+  page.hInstance = s->support;
+  page.pszTemplate = MAKEINTRESOURCEW(kSupportTemplate);
+  page.hIcon = LoadIconW(s->support, MAKEINTRESOURCEW(kSupportIcon));
+  page.pfnDlgProc = StrataPlaceholderPageProc;
+  page.lParam = reinterpret_cast<LPARAM>(s);
+  AddPage(s, page);
+}
+
+// The merged DEVMODE: a stale printer default brings nothing but the
+// installed options; else the printer's default, then the caller's input
+// over a default of its own.
+void MergeStart(StrataUiState* s, const PRINTER_INFO_2W* printer, const DataStamp& stamp, LPCWSTR name) {
+  const bool stale = printer->pDevMode && !HasCurrentStrataStamp(printer->pDevMode, stamp);
+  if (stale) {
+    StrataApplyDeviceOptions(s->printer, &s->mergedDm);
+    return;
+  }
+  if (printer->pDevMode) MergeStrataDevmode(&s->mergedDm, printer->pDevMode, kStrataDevmodeSize);
+  if ((s->mode & DM_IN_BUFFER) && s->input) {
+    StrataDevmode input;
+    if (BuildStrataDefaultForPrinter(&input, name, s->printer, stamp)) {
+      CopyStrataDevmodeParts(&input, s->input);
+      StrataApplyDeviceOptions(s->printer, &input);
+      MergeStrataDevmode(&s->mergedDm, &input, sizeof input);
+    }
+  } else {
+    StrataApplyDeviceOptions(s->printer, &s->mergedDm);
+  }
+}
+
+LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* printer,
+                  const DataStamp& stamp) {
+  auto* s = new (std::nothrow) StrataUiState{};
+  if (!s) return -1;
+  LPCWSTR name = h->pszPrinterName ? h->pszPrinterName : printer->pPrinterName;
+  s->mode = h->fMode;
+  s->input = h->pdmIn;
+  s->output = h->pdmOut;
+  s->outputBytes = h->cbOut;
+  lstrcpynW(s->printerName, name ? name : u"", 64);
+  s->printer = h->hPrinter;
+  s->host = info->hComPropSheet;
+  s->hostFunction = info->pfnComPropSheet;
+  if (!BuildStrataDefaultForPrinter(&s->defaultDm, name, s->printer, stamp)) {
+    delete s;
+    return -1;
+  }
+  s->mergedDm = s->defaultDm;
+  MergeStart(s, printer, stamp, name);
+  s->initialised = true;
+
+  WCHAR model[32] = {};
+  s->mergedDm.modelName.copy(model, 32);
+  s->modules = LoadStrataResourceModules(model, true);
+  if (!s->modules.dialogs) s->modules.dialogs = s->modules.strings;
+  StrataResolveHelpFile(s->printer, model);
+  RefreshUserPaperList();
+  s->mayChange = !(s->mode & DM_NOPERMISSION);
+  s->workCopy = s->mergedDm;
+  s->working = &s->workCopy;
+  if (const StrataModelCaps* caps = StrataGetModelCaps(model)) s->caps = *caps;
+  const WORD finisher = s->caps.finisherType.get() & 0x7FFF;
+  s->caps.finisherType.set((s->working->installedOptions.get() & 1) ? finisher | 0x8000 : finisher);
+  s->measurement = MeasurementSystem();
+  if (s->modules.strings) {
+    StrataLoadAllPaperNames(s->modules.strings);
+    LoadStrataSourceNames(s->modules.strings);
+    LoadExtraPaperSourceNames(s->modules.strings);
+  }
+
+  if (s->hostFunction) {
+    AddStrataTemplatePage(s, 100, 2014, StrataPlaceholderPageProc, PSP_USETITLE | PSP_HASHELP, FirstPageRelease);
+    AddStrataTemplatePage(s, 200, 2015, StrataPlaceholderPageProc, PSP_USETITLE | PSP_HASHELP, nullptr);
+    AddStrataTemplatePage(s, 301, 2004, StrataPlaceholderPageProc, PSP_USETITLE | PSP_HASHELP, nullptr);
+    AddSupportPage(s, model);
+  }
+  info->UserData = reinterpret_cast<ULONG_PTR>(s);
+  info->Result = 0;
+  return 1;
+}
+
+StrataUiState* StateOf(const PROPSHEETUI_INFO* info) {
+  auto* s = reinterpret_cast<StrataUiState*>(info->UserData);
+  return s && s->initialised ? s : nullptr;
+}
+
+}  // namespace
+
+bool AddStrataTemplatePage(StrataUiState* s, WORD templateId, UINT titleId, DLGPROC procedure, DWORD flags,
+                           LPFNPSPCALLBACKW callback) {
+  HMODULE dialogs = s->modules.dialogs;
+  if (!dialogs || !FindResDialogTemplate(dialogs, templateId)) return false;
+  const void* resource = FindResDialogResource(dialogs, templateId, FindResourceSlot(dialogs));
+  if (!resource) return false;
+  WCHAR title[kTitleChars] = {};
+  StrataLoadResString(s->modules.strings, titleId, title, kTitleChars);
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.dwFlags = PSP_DLGINDIRECT | flags | (callback ? PSP_USECALLBACK : 0);
+  page.hInstance = dialogs;
+  page.pResource = resource;
+  page.pszTitle = title;
+  page.pfnDlgProc = procedure;
+  page.lParam = reinterpret_cast<LPARAM>(s);
+  page.pfnCallback = callback;
+  return AddPage(s, page);
+}
+
+INT_PTR CALLBACK StrataPlaceholderPageProc(HWND page, UINT message, WPARAM, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    const auto* sheet = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
+    SetWindowLongPtrW(page, DWLP_USER, sheet ? sheet->lParam : 0);
+    return TRUE;
+  }
+  if (message != WM_NOTIFY || !lparam) return FALSE;
+  auto* s = reinterpret_cast<StrataUiState*>(GetWindowLongPtrW(page, DWLP_USER));
+  if (!s) return FALSE;
+  switch (reinterpret_cast<const NMHDR*>(lparam)->code) {
+    case PSN_APPLY:
+      s->flags |= kUiApplied;
+      // The device sheet writes its options when it closes.
+      if (!(s->flags & kUiDeviceSheet)) StrataApplyUiStateToDevmode(s, TRUE);
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
+      return TRUE;
+    case PSN_RESET: s->flags &= ~kUiApplied; return TRUE;
+    default: return FALSE;
+  }
+}
+
+LONG StrataApplyUiStateToDevmode(StrataUiState* s, BOOL save) {
+  if (!s || !s->initialised) return -1;
+  if (save) s->mergedDm = *s->working;
+  const bool applied = s->flags & kUiApplied;
+  // A prompt the user left without applying hands back what it was given.
+  const StrataDevmode& result = ((s->mode & DM_PROMPT) && !applied) ? s->mergedDm : *s->working;
+  if ((s->mode & (DM_OUT_BUFFER | DM_UPDATE)) && s->output)
+    CopyStrataDevmodeOut(result, s->input, s->output, s->outputBytes);
+  if (!applied) return 1;
+  if (s->flags & kUiDeviceSheet) {
+    StrataWriteDeviceOptions(s->printer, s->working);
+    PRINTER_INFO_7W publish{nullptr, DSPRINT_UPDATE};
+    SetPrinterW(s->printer, 7, reinterpret_cast<LPBYTE>(&publish), 0);
+    return 1;
+  }
+  // The colour-matching records load only for colour with matching by the
+  // driver; every other setting carries none.
+  if (!(s->working->colorMode.get() && s->working->colorProcess.get() == 0)) {
+    s->working->userColorData1Size.set(0);
+    s->working->userColorData2Size.set(0);
+  }
+  ApplyStrataIcmSettings(s->working, &s->caps);
+  if (s->hostFunction) s->hostFunction(s->host, CPSFUNC_SET_RESULT, 0, 1);
+  return 1;
+}
+
+void StrataFreeUiState(StrataUiState* s) {
+  if (!s) return;
+  FreeStrataResourceModules(s->modules);
+  if (s->support) FreeLibrary(s->support);
+  delete s;
+}
+
+LONG DocumentSheetReason(PROPSHEETUI_INFO* info, LPARAM lparam, DOCUMENTPROPERTYHEADER* h,
+                         const PRINTER_INFO_2W* printer, const DataStamp& stamp) {
+  switch (info->Reason) {
+    case PROPSHEETUI_REASON_INIT: return DocumentInit(info, h, printer, stamp);
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lparam);
+      if (!header) return -1;
+      header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      header->pTitle = h->pszPrinterName;
+      header->hInst = DriverModule();
+      header->IconID = kSheetIcon;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY: {
+      StrataUiState* s = StateOf(info);
+      if (!s) return -1;
+      if (s->hostFunction) s->hostFunction(s->host, CPSFUNC_SET_RESULT, 0, s->flags & kUiApplied);
+      StrataFreeUiState(s);
+      info->UserData = 0;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_SET_RESULT: {
+      StrataUiState* s = StateOf(info);
+      auto* result = reinterpret_cast<SETRESULT_INFO*>(lparam);
+      if (!s || !result) return -1;
+      if (result->Result == 1) StrataApplyUiStateToDevmode(s, FALSE);
+      info->Result = static_cast<ULONG_PTR>(result->Result);
+      return 1;
+    }
+    default: return -1;
+  }
+}
