@@ -48,7 +48,8 @@ HMODULE LoadLibraryW(LPCWSTR name);
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE reserved, DWORD flags);
 HMODULE LoadLibraryA(LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
-// Null with ERROR_PROC_NOT_FOUND; exports by ordinal are not offered.
+// Null with ERROR_PROC_NOT_FOUND. An ordinal (MAKEINTRESOURCEA(n)) is looked
+// up in the module's own `ze_exports` table (platform/module/exports.h).
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // A module already loaded into the process (null name: the main program).
 HMODULE GetModuleHandleW(LPCWSTR name);

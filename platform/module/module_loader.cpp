@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files/paths.h"
+#include "platform/module/exports.h"
 #include "platform/module/module.h"
 #include "platform/module/module_internal.h"
 #include "platform/strings/wide.h"
@@ -372,9 +373,21 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (!name || (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0) {
+  if (!name) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
+  }
+  if ((reinterpret_cast<ULONG_PTR>(name) >> 16) == 0) {
+    // By ordinal: the module's own table names the export.
+    const WORD ordinal = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+    const auto* table = static_cast<const ZeExportTable*>(ze::module::OwnSymbol(module, ZE_EXPORT_TABLE_SYMBOL));
+    void* sym = nullptr;
+    if (table && table->version == kZeExportTableVersion)
+      for (DWORD i = 0; i < table->count && !sym; ++i)
+        if (table->entries[i].ordinal == ordinal && table->entries[i].name)
+          sym = ze::module::OwnSymbol(module, table->entries[i].name);
+    if (!sym) SetLastError(ERROR_PROC_NOT_FOUND);
+    return reinterpret_cast<FARPROC>(sym);
   }
   void* sym = dlsym(module, name);
   if (!sym) {
