@@ -48,7 +48,7 @@ typedef PROPSHEETUI_INFO* PPROPSHEETUI_INFO;
 #define QCP_PROFILEDISK 0x0002
 
 // DeviceCapabilities: the plug-in's answer replaces the core driver's.
-#define S_DEVCAP_OUTPUT_FULL_REPLACEMENT ze_hr(0x00000486u)
+#define S_DEVCAP_OUTPUT_FULL_REPLACEMENT ze_hr(0x0004DC01u)
 
 // The core driver's helper. Its methods join as plug-ins call them.
 struct IPrintCoreHelper : IUnknown {

@@ -182,10 +182,11 @@ int Devmode(XpsPrinter& printer, const std::string& request, const std::string& 
     if (input.size() < sizeof(DEVMODEW) + kCorePrivate + 12) Fail(2, in + ": too short for a DEVMODE with a part");
     std::vector<BYTE> partIn(input.begin() + sizeof(DEVMODEW) + kCorePrivate, input.end());
     partIn.resize(std::max<size_t>(partIn.size(), part), 0);
-    if (request == "merge") std::memcpy(pub, input.data(), offsetof(DEVMODEW, dmSize));  // names
+    // A merge starts from the stored public part; the sizes stay this layout's.
     if (request == "merge") {
-      std::memcpy(dm.data() + offsetof(DEVMODEW, dmFields), input.data() + offsetof(DEVMODEW, dmFields),
-                  sizeof(DEVMODEW) - offsetof(DEVMODEW, dmFields));
+      std::memcpy(pub, input.data(), sizeof(DEVMODEW));
+      pub->dmSize.set(sizeof(DEVMODEW));
+      pub->dmDriverExtra.set(static_cast<WORD>(kCorePrivate + part));
     }
     p.pPublicDMIn = reinterpret_cast<DEVMODEW*>(input.data());
     p.pOEMDMIn = partIn.data();

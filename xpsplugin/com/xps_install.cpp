@@ -29,7 +29,3 @@ void XpsHandlePrinterEvent(LPCWSTR name, INT event) {
   }
   ClosePrinter(printer);
 }
-
-HRESULT OemDeviceCapabilities(POEMUIOBJ, HANDLE, PWSTR, WORD, PVOID, PDEVMODEW, PVOID, DWORD, DWORD*) {
-  return E_NOTIMPL;
-}

@@ -10,5 +10,17 @@
 // read, does nothing.
 void XpsHandlePrinterEvent(LPCWSTR printer, INT event);
 
+// The core driver's answer to `capability`, corrected for the model and the
+// printer's installed options.
 HRESULT OemDeviceCapabilities(POEMUIOBJ obj, HANDLE printer, PWSTR device, WORD capability, PVOID output,
                               PDEVMODEW pub, PVOID oem, DWORD old, DWORD* result);
+
+struct XpsModelCaps;
+struct XpsDeviceOptions;
+// The bins in their order (automatic selection first, installed trays,
+// the extra sources): their number; ids (DC_BINS) or 24-character names
+// (DC_BINNAMES) into `out` when given.
+DWORD BuildBinList(WORD capability, void* out, const XpsModelCaps* caps, const XpsDeviceOptions& options);
+// The core driver's paper names (64 characters each) renamed after the
+// model's papers by the printer's forms; unchanged without forms.
+void ReplacePaperNames(HANDLE printer, const XpsModelCaps* caps, LPWSTR names, DWORD count);
