@@ -1,7 +1,7 @@
 // `drvui xps`: plays the XPS driver towards its user-interface plug-in
 // (ZEXW_UI or ZEXV_UI, the printer driver's ConfigFile): the class factory
 // by ordinal, the plug-in object with a core-helper stand-in published,
-// then the requested slot. Output files are written only on success.
+// then the requested slot (DevMode, PrinterEvent). Output files are written only on success.
 
 #include <cstdio>
 #include <cstring>
@@ -215,7 +215,9 @@ int DrvuiXps(int argc, char** argv) {
       else
         pos.push_back(s);
     }
-    if (pos.size() < 2) Fail(2, "usage: drvui xps devmode PRINTER default|convert|merge [--in FILE] -o FILE");
+    if (pos.size() < 2)
+      Fail(2, "usage: drvui xps devmode PRINTER default|convert|merge [--in FILE] -o FILE\n"
+              "       drvui xps event PRINTER initialize|attributes");
     const std::string what = pos[0];
     if (what == "devmode") {
       if (pos.size() != 3 || out.empty())
@@ -223,7 +225,17 @@ int DrvuiXps(int argc, char** argv) {
       XpsPrinter printer(pos[1]);
       return Devmode(printer, pos[2], in, out);
     }
-    Fail(2, "xps: unknown request " + what + " (devmode)");
+    if (what == "event") {
+      if (pos.size() != 3 || (pos[2] != "initialize" && pos[2] != "attributes"))
+        Fail(2, "usage: drvui xps event PRINTER initialize|attributes");
+      XpsPrinter printer(pos[1]);
+      Plugin ui(printer.ConfigFile());
+      const INT event = pos[2] == "initialize" ? PRINTER_EVENT_INITIALIZE : PRINTER_EVENT_ATTRIBUTES_CHANGED;
+      if (FAILED(ui->PrinterEvent(printer.name(), event, 0, 0))) Fail(1, "the plug-in fails the printer event");
+      std::printf("%s: %s done\n", pos[1].c_str(), pos[2].c_str());
+      return 0;
+    }
+    Fail(2, "xps: unknown request " + what + " (devmode, event)");
   } catch (const XpsFailure& f) {
     return f.status;
   }

@@ -119,6 +119,26 @@ TEST_F(XpsDrvuiTest, MergeAndConvertOfAStoredDevmode) {
   EXPECT_EQ(Bytes("c.dm"), Bytes("d.dm"));
 }
 
+TEST_F(XpsDrvuiTest, InitializeWritesThePrinterDataOnce) {
+  const struct {
+    const char* id;
+    const char* colour;  // ColorModule3 as the data file stores REG_SZ: UTF-16LE hex, no NUL
+  } rows[] = {{"xc9600", "5a00450058004b0043004d00530055002e0044004c004c00"},
+              {"xv5500", "5a0045005800510043004d00530055002e0044004c004c00"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    const std::string data = "printer-" + std::string(r.id) + "/data.ini";
+    ASSERT_EQ(Drvui(std::string("xps event printer-") + r.id + " initialize"), 0);
+    const std::vector<char> first = Bytes(data);
+    const std::string text(first.begin(), first.end());
+    EXPECT_NE(text.find(std::string("ColorModule3=SZH:") + r.colour + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ZepPrinterData=DWORD:"), std::string::npos);
+    ASSERT_EQ(Drvui(std::string("xps event printer-") + r.id + " initialize"), 0);
+    EXPECT_EQ(Bytes(data), first);
+  }
+  EXPECT_NE(Drvui("xps event printer-xc9600 sideways"), 0);
+}
+
 TEST_F(XpsDrvuiTest, FailuresWriteNothing) {
   std::string text;
   EXPECT_NE(Drvui("xps devmode printer-none default -o x.dm", &text), 0);
