@@ -71,7 +71,8 @@ HMODULE ModuleFromAddress(const void* address);
 // caller's folder; empty clears it.
 void SetDriverFolder(const std::string& native);
 // The file a Windows module name maps to ("A.DLL" -> "A.so"); empty when the
-// name is refused.
+// name is refused. The install-time names ZEXKSQMU, ZEXKCMSU and ZEXQCMSU
+// stand for ZEHSSQMU (the JBIG encoder) and ZEHSCMSC (the colour module).
 std::string FileNameFor(std::u16string_view windows_name);
 // Where the loader finds a module of this name outside any driver folder
 // (ZE_MODULE_PATH, the folder of this platform library, the main program's,

@@ -50,6 +50,13 @@ std::map<std::string, std::string>& SystemModules() {
   static auto* m = new std::map<std::string, std::string>{{"ZZLIB114.DLL", "libz.so.1"}};
   return *m;
 }
+// Module names written at install time for modules this system builds
+// under a name of its own (the JBIG encoder, the colour management module).
+const std::map<std::string, std::string>& ModuleAliases() {
+  static const auto* m = new std::map<std::string, std::string>{
+      {"ZEXKSQMU", "ZEHSSQMU"}, {"ZEXKCMSU", "ZEHSCMSC"}, {"ZEXQCMSU", "ZEHSCMSC"}};
+  return *m;
+}
 std::map<std::string, std::string>& SystemModuleOverrides() {
   static auto* m = new std::map<std::string, std::string>;
   return *m;
@@ -284,6 +291,7 @@ std::string FileNameFor(std::u16string_view windows_name) {
   std::string name = ze::Utf16ToUtf8(windows_name);
   if (name.size() > 4 && ze::EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".dll"))
     name.resize(name.size() - 4);
+  if (auto it = ModuleAliases().find(UpperAscii(name)); it != ModuleAliases().end()) name = it->second;
   return name + ".so";
 }
 

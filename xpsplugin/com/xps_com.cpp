@@ -11,6 +11,7 @@
 #include "driver/core/module_state.h"
 #include "platform/base/last_error.h"
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "platform/com/interlocked.h"
 #include "platform/memory/memory.h"
 #include "platform/module/exports.h"
@@ -42,28 +43,11 @@ HRESULT Fail(DWORD error) {
   return E_FAIL;
 }
 
-class OemUiPlugin final : public IPrintOemUI2 {
+class OemUiPlugin final : public ze::ComObject<IPrintOemUI2> {
  public:
   OemUiPlugin() { XpsObjectCreated(); }
   OemUiPlugin(const OemUiPlugin&) = delete;
   OemUiPlugin& operator=(const OemUiPlugin&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPrintOemUI2::iid)) {
-      *ppv = static_cast<IPrintOemUI2*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
 
   HRESULT STDMETHODCALLTYPE GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) override {
     if (!needed || (mode != OEMGI_GETSIGNATURE && mode != OEMGI_GETVERSION && mode != OEMGI_GETREQUESTEDHELPERINTERFACES))
@@ -153,36 +137,18 @@ class OemUiPlugin final : public IPrintOemUI2 {
   }
 
  private:
-  ~OemUiPlugin() {
+  ~OemUiPlugin() override {
     if (helper_) helper_->Release();
     XpsObjectDestroyed();
   }
-  LONG volatile refs_ = 1;
   IPrintCoreHelper* helper_ = nullptr;
 };
 
-class OemClassFactory final : public IClassFactory {
+class OemClassFactory final : public ze::ComObject<IClassFactory> {
  public:
   explicit OemClassFactory(const CLSID& clsid) : clsid_(clsid) { XpsObjectCreated(); }
   OemClassFactory(const OemClassFactory&) = delete;
   OemClassFactory& operator=(const OemClassFactory&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IClassFactory::iid)) {
-      *ppv = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
 
   // The interface asked for decides which object is made; for IUnknown,
   // which both answer, the class does.
@@ -211,8 +177,7 @@ class OemClassFactory final : public IClassFactory {
   }
 
  private:
-  ~OemClassFactory() { XpsObjectDestroyed(); }
-  LONG volatile refs_ = 1;
+  ~OemClassFactory() override { XpsObjectDestroyed(); }
   CLSID clsid_;
 };
 

@@ -5,6 +5,8 @@
 
 #include "xpsplugin/devmode/xps_devmode.h"
 
+#include "xpsplugin/devmode/xps_devmode_model.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -18,11 +20,38 @@
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
 
+using xpsdm::DriverName;
+using xpsdm::PaperSize;
+using xpsdm::Ud;
+
 namespace {
 
 XpsFormListSource g_formSource = nullptr;
 
-// A UD key of the defaults block by name; 0 for a name the block lacks.
+SHORT Code4(LONG v, SHORT other) {
+  switch (v) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 4;
+    case 3: return 8;
+    default: return other;
+  }
+}
+
+WORD DefaultPaper(const XpsModelCaps* caps) { return XpsDefaultPaperId(caps); }
+
+SHORT DefaultSource(const XpsModelCaps* caps) {
+  const SHORT s = XpsGetPaperSourceId(caps, -1);
+  return s == -1 ? XpsGetExtraPaperSourceId(caps, -1) : s;
+}
+
+// The part behind the public DEVMODE of a parameter block (the output one).
+OemDevmodePart* OutPart(const OEMDMPARAM* p) { return static_cast<OemDevmodePart*>(p->pOEMDMOut); }
+
+}  // namespace
+
+namespace xpsdm {
+
 LONG Ud(const XpsModelDefaults& d, std::u16string_view key) {
   size_t n = 0;
   const XpsDefaultKey* keys = XpsDefaultKeys(&n);
@@ -38,13 +67,6 @@ std::u16string DriverName(HANDLE printer) {
   std::u16string name = p->pDriverName ? p->pDriverName : u"";
   GlobalFree(info);
   return name;
-}
-
-WORD DefaultPaper(const XpsModelCaps* caps) { return XpsDefaultPaperId(caps); }
-
-SHORT DefaultSource(const XpsModelCaps* caps) {
-  const SHORT s = XpsGetPaperSourceId(caps, -1);
-  return s == -1 ? XpsGetExtraPaperSourceId(caps, -1) : s;
 }
 
 DWORD PaperMask(const XpsModelCaps* caps, LONG paperId) {
@@ -67,36 +89,15 @@ void PaperSize(const XpsModelCaps* caps, LONG paperId, SHORT* width, SHORT* leng
   *length = static_cast<SHORT>(pair[1]);
 }
 
-bool InSourceList(const XpsModelCaps* caps, SHORT id) {
-  for (LONG i = 0; i < static_cast<LONG>(std::min<WORD>(caps->sources.count.get(), kMaxListEntries)); ++i)
-    if (XpsGetPaperSourceId(caps, i) == id) return true;
-  return false;
-}
-bool InExtraSourceList(const XpsModelCaps* caps, SHORT id) {
-  for (LONG i = 0; i < static_cast<LONG>(std::min<WORD>(caps->extraSources.count.get(), kXpsExtraSourceRows)); ++i)
-    if (XpsGetExtraPaperSourceId(caps, i) == id) return true;
+bool InSourceList(const XpsModelCaps* caps, bool extra, SHORT id) {
+  const IndexList& l = extra ? caps->extraSources : caps->sources;
+  const LONG n = std::min<LONG>(l.count.get(), extra ? kXpsExtraSourceRows : kMaxListEntries);
+  for (LONG i = 0; i < n; ++i)
+    if ((extra ? XpsGetExtraPaperSourceId(caps, i) : XpsGetPaperSourceId(caps, i)) == id) return true;
   return false;
 }
 
-SHORT Code4(LONG v, SHORT other) {
-  switch (v) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 4;
-    case 3: return 8;
-    default: return other;
-  }
-}
-
-struct Nup {
-  LONG pages, columns, rows;
-};
-constexpr Nup kNup[7] = {{1, 1, 1}, {2, 1, 2}, {4, 2, 2}, {6, 2, 3}, {8, 2, 4}, {9, 3, 3}, {16, 4, 4}};
-
-// The part behind the public DEVMODE of a parameter block (the output one).
-OemDevmodePart* OutPart(const OEMDMPARAM* p) { return static_cast<OemDevmodePart*>(p->pOEMDMOut); }
-
-}  // namespace
+}  // namespace xpsdm
 
 WORD XpsDefaultPaperId(const XpsModelCaps* caps) {
   if (!caps) return 0;

@@ -11,6 +11,7 @@
 #include "platform/memory/memory.h"
 #include "platform/spooler/spooler.h"
 #include "xpsplugin/devmode/xps_devmode.h"
+#include "xpsplugin/devmode/xps_devmode_model.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
@@ -19,15 +20,6 @@ namespace {
 
 constexpr LONG kNupTable[7][3] = {{1, 1, 1}, {2, 1, 2}, {4, 2, 2}, {6, 2, 3}, {8, 2, 4}, {9, 3, 3}, {16, 4, 4}};
 
-std::u16string DriverNameOf(HANDLE printer) {
-  HGLOBAL info = AllocPrinterInfo(printer, 2);
-  if (!info) return {};
-  const auto* p = static_cast<const PRINTER_INFO_2W*>(info);
-  std::u16string name = p->pDriverName ? p->pDriverName : u"";
-  GlobalFree(info);
-  return name;
-}
-
 const XpsModelCaps* CapsOf(LPCWSTR model) {
   if (!model || !*model) return nullptr;
   if (const XpsModelCaps* c = XpsGetModelCaps(model)) return c;
@@ -35,32 +27,7 @@ const XpsModelCaps* CapsOf(LPCWSTR model) {
   return XpsGetModelCaps(model);
 }
 
-DWORD MaskOfPaper(const XpsModelCaps* caps, LONG id) {
-  const LONG at = XpsFindPaperSizeIndex(caps, id);
-  return at < 0 ? 0 : XpsGetPaperSourceMask(caps, at);
-}
-DWORD MaskOfMedium(const XpsModelCaps* caps, LONG id) {
-  const LONG at = XpsFindMediaTypeIndex(caps, id);
-  if (at < 0) return 0;
-  const MediaRow* r = XpsGetMediaRow(caps, at);
-  return r ? r->sourceMask.get() : 0;
-}
-void SizeOf(const XpsModelCaps* caps, LONG id, SHORT* w, SHORT* l) {
-  WORD pair[2] = {};
-  const LONG at = XpsFindPaperSizeIndex(caps, id);
-  XpsGetPaperDimensions(caps, at < 0 ? -1 : at, pair);
-  *w = static_cast<SHORT>(pair[0]);
-  *l = static_cast<SHORT>(pair[1]);
-}
 SHORT Dpi(const XpsModelCaps* caps, LONG quality) { return static_cast<SHORT>(XpsResolveResolution(caps, quality) & 0xFFFF); }
-
-bool Listed(const XpsModelCaps* caps, bool extra, SHORT id) {
-  const IndexList& l = extra ? caps->extraSources : caps->sources;
-  const LONG n = std::min<LONG>(l.count.get(), extra ? kXpsExtraSourceRows : kMaxListEntries);
-  for (LONG i = 0; i < n; ++i)
-    if ((extra ? XpsGetExtraPaperSourceId(caps, i) : XpsGetPaperSourceId(caps, i)) == id) return true;
-  return false;
-}
 
 DWORD SourceBit(SHORT source) {
   switch (source) {
@@ -258,7 +225,7 @@ class Merge {
     bool custom = false;
     auto toDefault = [&]() {
       p = static_cast<SHORT>(DefaultPaper());
-      SizeOf(&caps_, p, &w, &l);
+      xpsdm::PaperSize(&caps_, p, &w, &l);
       pub_.dmPaperSize.set(p);
       pub_.dmPaperWidth.set(w);
       pub_.dmPaperLength.set(l);
@@ -276,13 +243,13 @@ class Merge {
       const SizeLimits* lim = XpsGetCustomSizeLimits(&caps_);
       if (lim && (!Between(pub_.dmPaperWidth.get(), lim->minWidthMm.get(), lim->maxWidthMm.get()) ||
                   !Between(pub_.dmPaperLength.get(), lim->minHeightMm.get(), lim->maxHeightMm.get()))) {
-        SizeOf(&caps_, DefaultPaper(), &w, &l);
+        xpsdm::PaperSize(&caps_, DefaultPaper(), &w, &l);
         pub_.dmPaperWidth.set(w);
         pub_.dmPaperLength.set(l);
       }
       custom = true;
     } else {
-      SizeOf(&caps_, p, &w, &l);
+      xpsdm::PaperSize(&caps_, p, &w, &l);
       pub_.dmPaperWidth.set(w);
       pub_.dmPaperLength.set(l);
     }
@@ -313,14 +280,14 @@ class Merge {
     if (pub_.dmDuplex.get() == 1) return;
     LONG printed = FitOn() ? m_.fitPaperSize.get() : pub_.dmPaperSize.get();
     if (printed > 356) printed = 256;
-    if (!(MaskOfPaper(&caps_, printed) & 0x100)) pub_.dmDuplex.set(1);
+    if (!(xpsdm::PaperMask(&caps_, printed) & 0x100)) pub_.dmDuplex.set(1);
   }
 
   void Source() {
     if (!(f_ & DM_DEFAULTSOURCE)) return;
     const SHORT s = pub_.dmDefaultSource.get();
-    if (Listed(&caps_, false, s) || Listed(&caps_, true, s)) return;
-    if (s == 4 && Listed(&caps_, false, 257)) {
+    if (xpsdm::InSourceList(&caps_, false, s) || xpsdm::InSourceList(&caps_, true, s)) return;
+    if (s == 4 && xpsdm::InSourceList(&caps_, false, 257)) {
       pub_.dmDefaultSource.set(257);
     } else {
       const SHORT d = XpsGetPaperSourceId(&caps_, -1);
@@ -487,13 +454,13 @@ class Merge {
       m_.userDefPaper.set(counted264 ? 1 : 0);
       paper = counted264 ? 264 : 256;
     }
-    const DWORD paperMask = MaskOfPaper(&caps_, paper);
-    DWORD mediaMask = MaskOfMedium(&caps_, m_.mediaType.get());
+    const DWORD paperMask = xpsdm::PaperMask(&caps_, paper);
+    DWORD mediaMask = xpsdm::MediaMask(&caps_, m_.mediaType.get());
     const DWORD source = SourceBit(pub_.dmDefaultSource.get());
     if (!(paperMask & source)) pub_.dmDefaultSource.set(257);
     if (!(mediaMask & source)) {
       m_.mediaType.set(0);
-      mediaMask = MaskOfMedium(&caps_, 0);
+      mediaMask = xpsdm::MediaMask(&caps_, 0);
     }
     const bool finisher = m_.installedOptions.get() & 1;
     if (!(paperMask & mediaMask & OutputBit(m_.outputBin.get())))
@@ -518,13 +485,8 @@ class Merge {
     caps_.modelName.copy(model, 66);
     const XpsModelEntry* e = XpsFindModelEntry(model);
     if (!e) return;
-    size_t n = 0;
-    const XpsDefaultKey* keys = XpsDefaultKeys(&n);
-    LONG method = 0, intent = 0;
-    for (size_t i = 0; i < n; ++i) {
-      if (std::u16string_view(keys[i].key) == u"UDICMMethod") method = XpsDefault(e->defaults, keys[i].offset, keys[i].width);
-      if (std::u16string_view(keys[i].key) == u"UDICMIntent") intent = XpsDefault(e->defaults, keys[i].offset, keys[i].width);
-    }
+    const LONG method = xpsdm::Ud(e->defaults, u"UDICMMethod");
+    const LONG intent = xpsdm::Ud(e->defaults, u"UDICMIntent");
     constexpr DWORD kIcm = 0x1800000;
     if (method && m_.colorMode.get() == 1 && m_.manualColor.get() == 1 && m_.colorAdjust.get() == 2) {
       pub_.dmFields.set(pub_.dmFields.get() | kIcm);
@@ -555,7 +517,7 @@ BOOL ValidateOemDevmode(const OEMDMPARAM* param) {
   WCHAR model[32];
   m.modelName.copy(model, 32);
   const XpsModelCaps* shared = CapsOf(model);
-  if (!shared) shared = CapsOf(DriverNameOf(param->hPrinter).c_str());
+  if (!shared) shared = CapsOf(xpsdm::DriverName(param->hPrinter).c_str());
   if (!shared) return FALSE;
   XpsModelCaps caps = *shared;  // this device's own copy
   const SHORT callerPaper = pub.dmPaperSize.get();

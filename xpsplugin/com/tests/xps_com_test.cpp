@@ -117,8 +117,12 @@ TEST_P(XpsComTest, GetInfoModes) {
     SetLastError(0);
     EXPECT_EQ(ui->GetInfo(r.mode, &value, r.size, &needed), r.hr);
     EXPECT_EQ(value, r.value);
-    if (r.hr == S_OK || r.error == ERROR_INSUFFICIENT_BUFFER) EXPECT_EQ(needed, 4u);
-    if (r.error) EXPECT_EQ(GetLastError(), r.error);
+    if (r.hr == S_OK || r.error == ERROR_INSUFFICIENT_BUFFER) {
+      EXPECT_EQ(needed, 4u);
+    }
+    if (r.error) {
+      EXPECT_EQ(GetLastError(), r.error);
+    }
   }
   DWORD value = 0;
   SetLastError(0);
