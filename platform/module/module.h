@@ -48,7 +48,8 @@ HMODULE LoadLibraryW(LPCWSTR name);
 HMODULE LoadLibraryExW(LPCWSTR name, HANDLE reserved, DWORD flags);
 HMODULE LoadLibraryA(LPCSTR name);
 BOOL FreeLibrary(HMODULE module);
-// Null with ERROR_PROC_NOT_FOUND; exports by ordinal are not offered.
+// Null with ERROR_PROC_NOT_FOUND. An ordinal (MAKEINTRESOURCEA(n)) is looked
+// up in the module's own `ze_exports` table (platform/module/exports.h).
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // A module already loaded into the process (null name: the main program).
 HMODULE GetModuleHandleW(LPCWSTR name);
@@ -70,7 +71,8 @@ HMODULE ModuleFromAddress(const void* address);
 // caller's folder; empty clears it.
 void SetDriverFolder(const std::string& native);
 // The file a Windows module name maps to ("A.DLL" -> "A.so"); empty when the
-// name is refused.
+// name is refused. The install-time names ZEXKSQMU, ZEXKCMSU and ZEXQCMSU
+// stand for ZEHSSQMU (the JBIG encoder) and ZEHSCMSC (the colour module).
 std::string FileNameFor(std::u16string_view windows_name);
 // Where the loader finds a module of this name outside any driver folder
 // (ZE_MODULE_PATH, the folder of this platform library, the main program's,

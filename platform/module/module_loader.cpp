@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/files/paths.h"
+#include "platform/module/exports.h"
 #include "platform/module/module.h"
 #include "platform/module/module_internal.h"
 #include "platform/strings/wide.h"
@@ -47,6 +48,13 @@ std::map<void*, int>& LoadCounts() {
 // Install-time names of system libraries (upper case), and test overrides.
 std::map<std::string, std::string>& SystemModules() {
   static auto* m = new std::map<std::string, std::string>{{"ZZLIB114.DLL", "libz.so.1"}};
+  return *m;
+}
+// Module names written at install time for modules this system builds
+// under a name of its own (the JBIG encoder, the colour management module).
+const std::map<std::string, std::string>& ModuleAliases() {
+  static const auto* m = new std::map<std::string, std::string>{
+      {"ZEXKSQMU", "ZEHSSQMU"}, {"ZEXKCMSU", "ZEHSCMSC"}, {"ZEXQCMSU", "ZEHSCMSC"}};
   return *m;
 }
 std::map<std::string, std::string>& SystemModuleOverrides() {
@@ -283,6 +291,7 @@ std::string FileNameFor(std::u16string_view windows_name) {
   std::string name = ze::Utf16ToUtf8(windows_name);
   if (name.size() > 4 && ze::EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".dll"))
     name.resize(name.size() - 4);
+  if (auto it = ModuleAliases().find(UpperAscii(name)); it != ModuleAliases().end()) name = it->second;
   return name + ".so";
 }
 
@@ -372,9 +381,21 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  if (!name || (reinterpret_cast<ULONG_PTR>(name) >> 16) == 0) {
+  if (!name) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
+  }
+  if ((reinterpret_cast<ULONG_PTR>(name) >> 16) == 0) {
+    // By ordinal: the module's own table names the export.
+    const WORD ordinal = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+    const auto* table = static_cast<const ZeExportTable*>(ze::module::OwnSymbol(module, ZE_EXPORT_TABLE_SYMBOL));
+    void* sym = nullptr;
+    if (table && table->version == kZeExportTableVersion)
+      for (DWORD i = 0; i < table->count && !sym; ++i)
+        if (table->entries[i].ordinal == ordinal && table->entries[i].name)
+          sym = ze::module::OwnSymbol(module, table->entries[i].name);
+    if (!sym) SetLastError(ERROR_PROC_NOT_FOUND);
+    return reinterpret_cast<FARPROC>(sym);
   }
   void* sym = dlsym(module, name);
   if (!sym) {

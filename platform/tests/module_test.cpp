@@ -33,6 +33,10 @@ TEST(ModuleNames, MapToSharedObjects) {
       {u"zehssqmu.dll", "zehssqmu.so"},
       {u"ZEXACMDT", "ZEXACMDT.so"},
       {u"A.DlL", "A.so"},
+      // Names the XPS drivers' printer data carries, for modules built here.
+      {u"ZEXKSQMU.DLL", "ZEHSSQMU.so"},
+      {u"zexkcmsu.dll", "ZEHSCMSC.so"},
+      {u"ZEXQCMSU", "ZEHSCMSC.so"},
       {u"..", ""},
       {u"a\\b.dll", ""},
       {u"", ""},

@@ -922,6 +922,7 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
+  if (command == "xps") { extern int DrvuiXps(int, char**); return DrvuiXps(argc, argv); }
   for (int i = 2; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
       Usage(stdout);

@@ -1,0 +1,118 @@
+#include "xpsplugin/com/xps_install.h"
+
+#include "platform/files/folders.h"
+#include "platform/files/typed_value.h"
+#include "platform/memory/memory.h"
+#include "driver/core/lookups.h"
+#include "xpsplugin/devmode/xps_devmode.h"
+#include "xpsplugin/modeldata/tests/xps_fixture.h"
+#include "xpsplugin/modeldata/xps_device_options.h"
+#include "xpsplugin/modeldata/xps_lookups.h"
+
+namespace {
+
+using ze::testing::kA3Model;
+
+class XpsInstallTest : public ze::testing::XpsTest {
+ protected:
+  void SetUp() override {
+    XpsTest::SetUp();
+    XpsSetFormListSource(Forms);
+  }
+  void TearDown() override {
+    XpsSetFormListSource(nullptr);
+    XpsTest::TearDown();
+  }
+  static DWORD Forms(HANDLE, XpsPrinterForm* out, DWORD capacity) {
+    const XpsPrinterForm forms[] = {{u"Letter", 215900, 279400}, {u"A4", 210000, 297000}};
+    std::copy(forms, forms + std::min<DWORD>(capacity, 2), out);
+    return 2;
+  }
+  std::vector<BYTE> Value(HANDLE printer, LPCWSTR name, DWORD* type = nullptr) {
+    DWORD t = 0, needed = 0;
+    BYTE probe[1];
+    if (GetPrinterDataW(printer, const_cast<LPWSTR>(name), &t, probe, 0, &needed) != ERROR_MORE_DATA &&
+        needed == 0)
+      return {};
+    std::vector<BYTE> b(needed);
+    GetPrinterDataW(printer, const_cast<LPWSTR>(name), &t, b.data(), needed, &needed);
+    if (type) *type = t;
+    return b;
+  }
+  // Initialises the printer as the printer event does; the result.
+  BOOL Init(HANDLE printer) {
+    HGLOBAL block = AllocPrinterInfo(printer, 2);
+    EXPECT_TRUE(block);
+    if (!block) return FALSE;
+    const BOOL r = InitXpsPrinterData(printer, static_cast<const PRINTER_INFO_2W*>(block));
+    ReadInstalledOptionsFile(printer, static_cast<const PRINTER_INFO_2W*>(block));
+    GlobalFree(block);
+    return r;
+  }
+};
+
+TEST_F(XpsInstallTest, PrinterDataIsWrittenOncePerPrinter) {
+  HANDLE p = Register("xc9600");
+  std::string native;
+  ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(XpsIniPath()), native));
+  std::filesystem::remove(native);
+  ASSERT_TRUE(Init(p));
+  DWORD type = 0;
+  const std::vector<BYTE> colour = Value(p, u"ColorModule3", &type);
+  EXPECT_EQ(type, REG_SZ);
+  const std::u16string expected = kXpsFamily == std::u16string(u"ZEXV") ? u"ZEXQCMSU.DLL" : u"ZEXKCMSU.DLL";
+  EXPECT_EQ(colour.size(), 2 * expected.size());  // no terminating NUL
+  const std::vector<BYTE> folder = Value(p, u"PrivateFolder");  // the data file's item 50
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(folder.data()), folder.size() / 2), u"ZepXps");
+  EXPECT_EQ(Value(p, u"ZepPrinterData").size(), 4u);
+  EXPECT_EQ(ze::LoadLe<uint32_t>(Value(p, u"ZepPrinterData").data()), XpsGetModelCaps(kA3Model)->flags.get());
+  EXPECT_TRUE(Value(p, u"RotationInfo").empty());  // no paper of the model turns
+  // The module INI: UTF-16 with its mark, and its entry.
+  const std::vector<BYTE> ini = ReadBytes(native);
+  ASSERT_GE(ini.size(), 2u);
+  EXPECT_EQ(ini[0], 0xFF);
+  EXPECT_EQ(ini[1], 0xFE);
+  WCHAR text[64] = {};
+  GetPrivateProfileStringW(u"Generic", u"This", u"", text, 64, XpsIniPath());
+  EXPECT_EQ(std::u16string(text), u"Printer Driver INI File");
+  // A second initialisation writes no printer data.
+  DWORD marker = 5;
+  SetPrinterDataW(p, const_cast<LPWSTR>(u"ZepPrinterData"), REG_DWORD, reinterpret_cast<BYTE*>(&marker), 4);
+  SetPrinterDataW(p, const_cast<LPWSTR>(u"ColorModule3"), REG_SZ, reinterpret_cast<BYTE*>(const_cast<char16_t*>(u"X")), 2);
+  EXPECT_FALSE(Init(p));
+  EXPECT_EQ(ze::LoadLe<uint32_t>(Value(p, u"ZepPrinterData").data()), 5u);
+  EXPECT_EQ(Value(p, u"ColorModule3").size(), 2u);
+}
+
+TEST_F(XpsInstallTest, RotatingPapersGetARecordEach) {
+  // Row 0 of the model's list turns (flag 0x1000).
+  SetKey("ZEXW9600.DEF", "PaperTypeFlags", "1", "4096");
+  HANDLE p = Register("xc9600");
+  ASSERT_TRUE(Init(p));
+  const std::vector<BYTE> r = Value(p, u"RotationInfo");
+  ASSERT_EQ(r.size() % 72, 0u);
+  ASSERT_FALSE(r.empty());
+  EXPECT_EQ(ze::LoadLe<int32_t>(&r[64]), 1);
+  const XpsModelCaps* caps = XpsGetModelCaps(kA3Model);
+  bool found = false;
+  for (LONG i = 0; i < caps->papers.count.get(); ++i) found |= XpsGetPaperSizeId(caps, i) == ze::LoadLe<int32_t>(&r[68]);
+  EXPECT_TRUE(found);
+}
+
+TEST_F(XpsInstallTest, InstalledOptionsFromTheInstallersFile) {
+  WCHAR windows[260] = {};
+  GetWindowsDirectoryW(windows, 260);
+  std::string native;
+  ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(windows), native));
+  std::filesystem::create_directories(native);
+  const std::u16string file = std::u16string(windows) + u"\\ZEPOPT.DAT";
+  WritePrivateProfileStringW(u"Fixture xc9600", u"Installed", u"231", file.c_str());  // 0xE7
+  HANDLE p = Register("xc9600");
+  Init(p);
+  XpsDeviceOptions o{};
+  XpsReadDeviceOptions(p, &o, kA3Model);
+  EXPECT_EQ(o.deviceOption, 0x0B);
+  EXPECT_EQ(o.sourceOption, 3);
+}
+
+}  // namespace

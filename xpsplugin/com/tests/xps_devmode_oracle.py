@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Decodes a DEVMODE file of `drvui xps devmode` with the part's own table:
+220 public bytes, the core's private bytes, then the 1448-byte part. Prints
+name=value lines; exits 1 when the part breaks a rule every part keeps."""
+import struct
+import sys
+
+PUBLIC = 220
+
+# offset, struct code, name (a selection of the table, in its order).
+FIELDS = [
+    (0, "I", "dwSize"), (4, "I", "dwSignature"), (8, "I", "dwVersion"),
+    (20, "i", "dwFinishingMode"), (24, "i", "pagesPerSheet"), (28, "i", "nupColumns"), (32, "i", "nupRows"),
+    (36, "H", "multiPort"), (38, "H", "multiLand"), (40, "i", "dwPageBorder"), (44, "i", "multipage"),
+    (52, "i", "bookletSignature"), (68, "i", "fitPaperSize"), (72, "I", "fitPageFlags"),
+    (76, "h", "fitPaperWidth"), (78, "h", "fitPaperLength"), (88, "i", "enlargeFactor"), (112, "i", "enlarge"),
+    (220, "H", "dizaling"), (234, "h", "customWidth"), (236, "h", "customLength"), (242, "H", "mediaType"),
+    (244, "h", "prDensity"), (506, "h", "landscapeNormal"), (512, "h", "printMode"), (514, "h", "printModeClass"),
+    (598, "h", "bandWidthNup"), (602, "h", "colorMode"), (604, "h", "blackGeneration"), (632, "h", "outputBin"),
+    (634, "H", "installedOptions"), (638, "H", "sourceOption"), (640, "h", "colorProcess"),
+    (728, "I", "jobTypeOption"), (734, "h", "blackFinishMode"), (756, "h", "collate"), (762, "H", "detailFlags"),
+    (764, "H", "colorFlags"), (766, "h", "reserved766"), (772, "I", "finishingOption"),
+    (1144, "H", "ccmRecord1Length"), (1402, "H", "ccmRecord2Length"), (1428, "h", "effectiveColorProcess"),
+    (1430, "h", "qualityIndex"), (1432, "I", "savedFields"), (1436, "h", "manualDuplex"), (1438, "h", "scalePercent"),
+]
+PUB = [(72, "I", "dmFields"), (76, "h", "dmOrientation"), (78, "h", "dmPaperSize"), (86, "h", "dmCopies"),
+       (88, "h", "dmDefaultSource"), (90, "h", "dmPrintQuality"), (92, "h", "dmColor"), (94, "h", "dmDuplex")]
+NUP = {0: (1, 1, 1), 1: (2, 1, 2), 2: (4, 2, 2), 3: (6, 2, 3), 4: (8, 2, 4), 5: (9, 3, 3), 6: (16, 4, 4)}
+
+
+def main(path):
+    data = open(path, "rb").read()
+    size, extra = struct.unpack_from("<HH", data, 68)
+    if size != PUBLIC or len(data) != size + extra:
+        print("bad sizes", size, extra, len(data))
+        return 1
+    part = data[len(data) - 1448:]
+    v = {name: struct.unpack_from("<" + code, part, off)[0] for off, code, name in FIELDS}
+    v.update({name: struct.unpack_from("<" + code, data, off)[0] for off, code, name in PUB})
+    v["modelName"] = part[518:582].decode("utf-16-le").split("\0")[0]
+    for k, x in v.items():
+        print(f"{k}={x}")
+    bad = []
+    if (v["dwSize"], v["dwSignature"], v["dwVersion"]) != (1448, 0x5A455549, 1):
+        bad.append("header")
+    if v["multipage"] not in NUP or NUP[v["multipage"]] != (v["pagesPerSheet"], v["nupColumns"], v["nupRows"]):
+        bad.append("n-up")
+    if v["effectiveColorProcess"] != v["colorProcess"]:
+        bad.append("colour process copy")
+    if v["printModeClass"] != (1 if v["printMode"] == 1 else 2):
+        bad.append("print mode class")
+    if v["installedOptions"] & ~0x2B or v["sourceOption"] & ~0x107:
+        bad.append("options")
+    if v["ccmRecord1Length"] > 255 or v["ccmRecord2Length"] > 255:
+        bad.append("record length")
+    if (v["dmFields"] & 0xF03) != 0xF03 or bool(v["dmFields"] & 0x1000) != bool(v["installedOptions"] & 8):
+        bad.append("fields")
+    for b in bad:
+        print("broken:", b)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -1,0 +1,151 @@
+// `drvui xps devmode` on copies of the fixture printers, its files read
+// back by the table-driven decoder (xps_devmode_oracle.py).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string SourceDir() {
+  const char* s = std::getenv("ZE_SOURCE_DIR");
+  return s && *s ? s : ".";
+}
+
+class XpsDrvuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_xps_drvui_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    const char* bin = std::getenv("ZE_BUILD_BIN");
+    ASSERT_NE(bin, nullptr);
+    program_ = std::string(bin) + "/drvui";
+    for (const char* id : {"xc9600", "xm2400", "xv5500"}) {
+      const std::string to = dir_ + "/printer-" + id;
+      std::filesystem::create_directories(to + "/driver");
+      std::filesystem::copy_file(SourceDir() + "/xpsplugin/testdata/printer-" + id + "/printer.ini", to + "/printer.ini");
+      for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/xpsplugin/testdata/driver"))
+        std::filesystem::copy_file(e.path(), to + "/driver/" + e.path().filename().string());
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  int Run(const std::string& args, std::string* out = nullptr) {
+    const std::string log = dir_ + "/log.txt";
+    const std::string cmd = "cd '" + dir_ + "' && ZE_MACHINE_ROOT='" + dir_ + "/machine' XDG_DATA_HOME='" + dir_ +
+                            "/home' " + args + " > '" + log + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream in(log);
+    if (out) *out = std::string(std::istreambuf_iterator<char>(in), {});
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  }
+  int Drvui(const std::string& args, std::string* out = nullptr) { return Run("'" + program_ + "' " + args, out); }
+  // The oracle's fields of a DEVMODE file; empty when it finds a broken rule.
+  std::map<std::string, std::string> Decode(const std::string& file) {
+    std::string text;
+    if (Run("python3 '" + SourceDir() + "/xpsplugin/com/tests/xps_devmode_oracle.py' '" + file + "'", &text) != 0) {
+      ADD_FAILURE() << text;
+      return {};
+    }
+    std::map<std::string, std::string> v;
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t end = text.find('\n', at);
+      const std::string line = text.substr(at, end - at);
+      if (const size_t eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = line.substr(eq + 1);
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return v;
+  }
+  std::vector<char> Bytes(const std::string& file) {
+    std::ifstream in(dir_ + "/" + file, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+  }
+  void Put(const std::string& file, const std::vector<char>& b) {
+    std::ofstream(dir_ + "/" + file, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
+  }
+  std::string dir_, program_;
+};
+
+TEST_F(XpsDrvuiTest, DefaultPartsOfBothBuilds) {
+  const struct {
+    const char* id;
+    const char* model;
+    const char* colorMode;
+  } rows[] = {{"xc9600", "ZEPHYR XC9600 XPS", "1"}, {"xm2400", "ZEPHYR XM2400 XPS", "0"}, {"xv5500", "ZEPHYR XV5500 PCL", "1"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    const std::string out = std::string(r.id) + ".dm";
+    ASSERT_EQ(Drvui(std::string("xps devmode printer-") + r.id + " default -o " + out), 0);
+    auto v = Decode(dir_ + "/" + out);
+    EXPECT_EQ(v["modelName"], r.model);
+    EXPECT_EQ(v["colorMode"], r.colorMode);
+    EXPECT_EQ(Bytes(out).size(), 220u + 16 + 1448);
+  }
+}
+
+TEST_F(XpsDrvuiTest, MergeAndConvertOfAStoredDevmode) {
+  ASSERT_EQ(Drvui("xps devmode printer-xc9600 default -o d.dm"), 0);
+  std::vector<char> b = Bytes("d.dm");
+  const size_t part = b.size() - 1448;
+  auto put32 = [&](size_t off, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[part + off + i] = static_cast<char>(v >> (8 * i));
+  };
+  auto put16 = [&](size_t off, uint16_t v) { b[part + off] = static_cast<char>(v), b[part + off + 1] = static_cast<char>(v >> 8); };
+  put32(44, 7);
+  put32(52, 0);
+  put16(220, 0x0604);
+  put16(762, 0x0004);
+  put16(1402, 0xFFFF);
+  Put("in.dm", b);
+  ASSERT_EQ(Drvui("xps devmode printer-xc9600 merge --in in.dm -o m.dm"), 0);
+  auto v = Decode(dir_ + "/m.dm");
+  EXPECT_EQ(v["multipage"], "0");
+  EXPECT_EQ(v["bookletSignature"], "-1");
+  EXPECT_EQ(v["dizaling"], std::to_string(0xFD04));
+  EXPECT_EQ(v["detailFlags"], std::to_string(0x8018));
+  EXPECT_EQ(v["ccmRecord2Length"], "255");
+  // A part of another signature: the defaults.
+  put32(4, 0x11223344);
+  Put("foreign.dm", b);
+  ASSERT_EQ(Drvui("xps devmode printer-xc9600 convert --in foreign.dm -o c.dm"), 0);
+  EXPECT_EQ(Bytes("c.dm"), Bytes("d.dm"));
+}
+
+TEST_F(XpsDrvuiTest, InitializeWritesThePrinterDataOnce) {
+  const struct {
+    const char* id;
+    const char* colour;  // ColorModule3 as the data file stores REG_SZ: UTF-16LE hex, no NUL
+  } rows[] = {{"xc9600", "5a00450058004b0043004d00530055002e0044004c004c00"},
+              {"xv5500", "5a0045005800510043004d00530055002e0044004c004c00"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    const std::string data = "printer-" + std::string(r.id) + "/data.ini";
+    ASSERT_EQ(Drvui(std::string("xps event printer-") + r.id + " initialize"), 0);
+    const std::vector<char> first = Bytes(data);
+    const std::string text(first.begin(), first.end());
+    EXPECT_NE(text.find(std::string("ColorModule3=SZH:") + r.colour + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ZepPrinterData=DWORD:"), std::string::npos);
+    ASSERT_EQ(Drvui(std::string("xps event printer-") + r.id + " initialize"), 0);
+    EXPECT_EQ(Bytes(data), first);
+  }
+  EXPECT_NE(Drvui("xps event printer-xc9600 sideways"), 0);
+}
+
+TEST_F(XpsDrvuiTest, FailuresWriteNothing) {
+  std::string text;
+  EXPECT_NE(Drvui("xps devmode printer-none default -o x.dm", &text), 0);
+  EXPECT_NE(text.find("no printer"), std::string::npos);
+  EXPECT_NE(Drvui("xps devmode printer-xc9600 merge -o x.dm"), 0);
+  EXPECT_NE(Drvui("xps devmode printer-xc9600 sideways -o x.dm"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/x.dm"));
+}
+
+}  // namespace
