@@ -18,11 +18,15 @@ struct Plane {
   INT bytes = 1;
 };
 
-// A scaled image's plane, stride = its width; stride 0 for the constant 255.
+// A scaled image's plane: pixel (row, column) lies at row * rowStride +
+// column * pixelStep pixels from data. A whole image has steps (width, 1);
+// the constant 255 (0, 0); a strip stands for its repetition across the
+// other axis without being expanded: a row (0, 1), a column (1, 0).
 struct Source {
   const BYTE* data = nullptr;
   long long width = 0, height = 0;
-  INT stride = 0;
+  INT rowStride = 0, pixelStep = 0;
+  long long Offset(long long row, long long column) const { return row * rowStride + column * pixelStep; }
 };
 
 bool DestinationPlane(ImageBuffer* d, Family f, Plane* p) {
@@ -46,9 +50,16 @@ Source SourcePlane(const ScaledTileImage& s, Family f) {
     src.data = kOpaqueSource;
     return src;
   }
-  if (plane->width != src.width || plane->height != src.height) return src;
+  if (plane->width == src.width && plane->height == src.height) {
+    src.rowStride = plane->width, src.pixelStep = 1;
+  } else if (plane->height == 1 && plane->width == src.width) {
+    src.pixelStep = 1;
+  } else if (plane->width == 1 && plane->height == src.height) {
+    src.rowStride = 1;
+  } else {
+    return src;
+  }
   src.data = plane->data;
-  src.stride = plane->width;
   return src;
 }
 
@@ -77,16 +88,40 @@ AxisPiece MakePiece(PieceKind kind, const TileAxis& axis, const ScaledSpan& span
   return {};
 }
 
+void CopyTile(const Plane& dst, INT rows, INT columns, BYTE* to, const BYTE* from, INT stride, INT mirror) {
+  if (dst.bytes == 4) {
+    CopyTile32(rows, static_cast<INT>(dst.width), columns, to, from, stride, mirror);
+  } else {
+    CopyTile8(rows, static_cast<INT>(dst.width), columns, to, from, stride, mirror);
+  }
+}
+
+// sourceIndex: the pixel offset of the piece's first source pixel in
+// traversal order.
 void CopyRows(const Plane& dst, const Source& src, long long rows, long long columns, long long dx, long long dy,
               long long sourceIndex, INT mirror) {
   BYTE* to = dst.data + (dy * dst.width + dx) * dst.bytes;
-  const BYTE* from = src.stride == 0 ? src.data : src.data + sourceIndex * dst.bytes;
-  if (dst.bytes == 4) {
-    CopyTile32(static_cast<INT>(rows), static_cast<INT>(dst.width), static_cast<INT>(columns), to, from, src.stride,
-               mirror);
+  const BYTE* from = src.data + sourceIndex * dst.bytes;
+  const size_t rowBytes = static_cast<size_t>(dst.width) * dst.bytes;
+  const INT r = static_cast<INT>(rows), c = static_cast<INT>(columns);
+  if (src.pixelStep == 1 && src.rowStride == 0) {
+    // A repeated row: every destination row is the same (a vertical mirror
+    // changes nothing).
+    for (INT i = 0; i < r; ++i) CopyTile(dst, 1, c, to + i * rowBytes, from, 1, mirror);
+  } else if (src.pixelStep == 0 && src.rowStride == 1) {
+    // A repeated column: each destination row is one pixel throughout.
+    const bool upward = mirror == kMirrorY || mirror == kMirrorXY;
+    for (INT i = 0; i < r; ++i) {
+      const BYTE* pixel = from + static_cast<size_t>(upward ? r - 1 - i : i) * dst.bytes;
+      BYTE* row = to + i * rowBytes;
+      if (dst.bytes == 1) {
+        std::memset(row, pixel[0], static_cast<size_t>(c));
+      } else {
+        for (INT x = 0; x < c; ++x) std::memcpy(row + 4 * static_cast<size_t>(x), pixel, 4);
+      }
+    }
   } else {
-    CopyTile8(static_cast<INT>(rows), static_cast<INT>(dst.width), static_cast<INT>(columns), to, from, src.stride,
-              mirror);
+    CopyTile(dst, r, c, to, from, src.rowStride, mirror);
   }
 }
 
@@ -102,14 +137,10 @@ void CopyPiece(const Plane& dst, const Source& src, AxisPiece x, AxisPiece y, IN
   cx = std::min(cx, dst.width - dx);
   cy = std::min(cy, dst.height - dy);
   if (cx <= 0 || cy <= 0) return;
-  long long index = 0;
-  switch (mirror) {
-    case kMirrorX: index = (sy + 1) * p - cx - sx; break;
-    case kMirrorY: index = (q - cy - sy) * p + sx; break;
-    case kMirrorXY: index = (q - cy - sy + 1) * p - cx - sx; break;
-    default: index = sy * p + sx; break;
-  }
-  CopyRows(dst, src, cy, cx, dx, dy, index, mirror);
+  // The piece's first source pixel in traversal order: a mirrored axis
+  // starts from the far end of its span.
+  const bool mx = mirror == kMirrorX || mirror == kMirrorXY, my = mirror == kMirrorY || mirror == kMirrorXY;
+  CopyRows(dst, src, cy, cx, dx, dy, src.Offset(my ? q - cy - sy : sy, mx ? p - cx - sx : sx), mirror);
 }
 
 // One row band: its leading column piece, the full columns, the trailing
@@ -180,7 +211,7 @@ void DrawSingle(const TilePlacement& at, const ScaledTileImage& image, ImageBuff
   long long dx, sx, cx, dy, sy, cy;
   if (!SingleSpan(at.x, image.size.x, dst.width, &dx, &sx, &cx)) return;
   if (!SingleSpan(at.y, image.size.y, dst.height, &dy, &sy, &cy)) return;
-  CopyRows(dst, src, cy, cx, dx, dy, sy * src.width + sx, kMirrorNone);
+  CopyRows(dst, src, cy, cx, dx, dy, src.Offset(sy, sx), kMirrorNone);
 }
 
 }  // namespace

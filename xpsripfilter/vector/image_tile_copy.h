@@ -27,7 +27,9 @@ void CopyTile32(INT rows, INT destinationStride, INT columns, BYTE* destination,
 void CopyTile8(INT rows, INT destinationStride, INT columns, BYTE* destination, const BYTE* source,
                INT sourceStride, INT mirror);
 
-// One scaled image per size variant, with its margins.
+// One scaled image per size variant, with its margins. An image one pixel
+// high (or wide) where the size is taller (or wider) is a strip, drawn as if
+// repeated across that axis.
 struct ScaledTileImage {
   const ImageBuffer* image = nullptr;
   ScaledImageSize size;

@@ -255,17 +255,24 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
   std::unique_ptr<XPS_ImageReaderInDrv> upright = CloneReader(reader);
   if (!upright) return false;
   if (enlarge && !upright->ApplyOrientation(orientation)) return false;
+  // An enlarged strip is resampled along its length only; the copies repeat
+  // it across the other axis as they draw, instead of a page-sized copy.
+  const INT uw = upright->GetWidth(), uh = upright->GetHeight();
+  const bool strip = enlarge && (uw == 1) != (uh == 1);
   std::vector<std::unique_ptr<XPS_ImageReaderInDrv>> scaled;
   for (const ScaledImageSize& s : sizes) {
     std::unique_ptr<XPS_ImageReaderInDrv> copy = CloneReader(*upright);
     if (!copy) return false;
-    if (enlarge) {
+    if (strip) {
+      if (!copy->ResizeStrip(s.y.size, s.x.size, static_cast<INT>(g.tileMode))) return false;
+    } else if (enlarge) {
       if (!copy->Resize(s.y.size, s.x.size, static_cast<INT>(g.tileMode))) return false;
     } else {
       const INT w = quarter ? s.y.size : s.x.size, h = quarter ? s.x.size : s.y.size;
       if (!copy->Resize(h, w, static_cast<INT>(inner_.tileMode)) || !copy->ApplyOrientation(orientation)) return false;
     }
-    if (copy->GetWidth() != s.x.size || copy->GetHeight() != s.y.size) return false;
+    const INT width = strip && uw == 1 ? 1 : s.x.size, height = strip && uh == 1 ? 1 : s.y.size;
+    if (copy->GetWidth() != width || copy->GetHeight() != height) return false;
     scaled.push_back(std::move(copy));
   }
   std::vector<ScaledTileImage> images;

@@ -48,6 +48,18 @@ void CopyAttributes(ImageBuffer* to, const ImageBuffer& from, bool swapResolutio
     to->opacity = from.opacity;
 }
 
+// A strip (one pixel wide or high) resampled along its long axis only; null
+// when that axis already has the target's length or memory is short.
+ImageBuffer* ScaleStrip(const ImageBuffer& strip, INT width, INT height, INT mode)
+{
+    if (ImageBuffer::Width(&strip) == 1) {
+        if (ImageBuffer::Height(&strip) == height) return nullptr;
+        return ScaleImage(&strip, 1, height, mode == 1 || mode == 2 ? 2 : 0);
+    }
+    if (ImageBuffer::Width(&strip) == width) return nullptr;
+    return ScaleImage(&strip, width, 1, mode == 1 ? 3 : 0);
+}
+
 }  // namespace
 
 // ---- writer ------------------------------------------------------------------------
@@ -321,7 +333,7 @@ bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
     if (w == width && h == height) return true;
     ImageBuffer* scaled = nullptr;
     if (w == 1 && h > 1) {
-        scaled = h == height ? nullptr : ScaleImage(&old, 1, height, mode == 1 || mode == 2 ? 2 : 0);
+        scaled = ScaleStrip(old, width, height, mode);
         const ImageBuffer& column = scaled != nullptr ? *scaled : old;
         const ImagePlane* v = column.colorPlane;
         const ImagePlane* a = column.alphaPlane;
@@ -340,7 +352,7 @@ bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
         ImageBuffer::Delete(&scaled);
         scaled = b;
     } else if (h == 1 && w > 1) {
-        scaled = w == width ? nullptr : ScaleImage(&old, width, 1, mode == 1 ? 3 : 0);
+        scaled = ScaleStrip(old, width, height, mode);
         const ImageBuffer& row = scaled != nullptr ? *scaled : old;
         const ImagePlane* v = row.colorPlane;
         const ImagePlane* a = row.alphaPlane;
@@ -362,6 +374,23 @@ bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
         if (scaled != nullptr) scaled->alphaKind = old.alphaKind;
     }
     if (scaled == nullptr) return false;
+    std::shared_ptr<ImageBuffer> shared = Share(scaled);
+    if (!shared) return false;
+    Replace(std::move(shared));
+    return true;
+}
+
+bool XPS_ImageReaderInDrv::ResizeStrip(INT height, INT width, INT mode)
+{
+    LoadImage();
+    if (!image_ || width <= 0 || height <= 0) return false;
+    const ImageBuffer& old = *image_;
+    const INT w = ImageBuffer::Width(&old), h = ImageBuffer::Height(&old);
+    if ((w == 1) == (h == 1)) return false;
+    if (w == 1 ? h == height : w == width) return true;
+    ImageBuffer* scaled = ScaleStrip(old, width, height, mode);
+    if (scaled == nullptr) return false;
+    CopyAttributes(scaled, old, false);
     std::shared_ptr<ImageBuffer> shared = Share(scaled);
     if (!shared) return false;
     Replace(std::move(shared));

@@ -96,6 +96,11 @@ public:
     // Interpolation modes 1 to 4. A replaced buffer is let go (kept for the
     // other readers sharing it).
     bool Resize(INT height, INT width, INT mode);
+    // For an image one pixel wide or one high (not both): only the strip's
+    // long axis resampled, to height (a column) or width (a row), exactly as
+    // Resize resamples it before repeating it across the other axis; false
+    // for any other image or when memory is short.
+    bool ResizeStrip(INT height, INT width, INT mode);
     // The image resampled bilinearly onto the record's rectangle; false (the
     // image kept) when the mapping cannot be inverted or memory is short.
     bool TransformImage(const ImageTransformRecord& record);

@@ -325,6 +325,61 @@ TEST(ImageTiledBrush, UniformImageFillsWithoutSampling) {
   }
 }
 
+TEST(ImageTiledBrush, StripsRepeatedOnDemandPaintWhatTheirFullEnlargementPaints) {
+  // A strip brush (one pixel high or wide) enlarged along both axes against
+  // the same brush on the strip already repeated to the tile's size.
+  const auto graded = [](int x, int y, UINT* c, BYTE* a) {
+    DistinctPixel(x, y, c, a);
+    *a = static_cast<BYTE>(40 + 20 * x + 30 * y);
+  };
+  struct StripCase {
+    const char* name;
+    int imageW, imageH;
+    double vpX, vpY, vpW, vpH;
+    int tileMode;
+    AffineMatrix transform;
+  };
+  const StripCase cases[] = {
+      {"row, tiled", 6, 1, 0.3, 0.2, 13, 7, kTileTile, kIdentity},
+      {"row, flip x", 6, 1, 2.3, -1.6, 13, 7, kTileFlipX, kIdentity},
+      {"row, flip y", 6, 1, 2.3, -1.6, 13, 7, kTileFlipY, kIdentity},
+      {"row, flip both", 6, 1, -7.2, 4.3, 13, 7, kTileFlipXY, kIdentity},
+      {"row, same width, tiled", 6, 1, 1, 1, 6, 9, kTileTile, kIdentity},
+      {"row, untiled, partly off", 6, 1, -3, -2, 17, 9, kTileNone, kIdentity},
+      // Mirrored before it is resampled, so only at its own length.
+      {"row, mirrored", 6, 1, 0.3, 0.2, 6, 7, kTileFlipX, {-1, 0, 0, 1, 20, 0}},
+      {"row, upside down", 6, 1, 0.3, 0.2, 13, 7, kTileFlipXY, {1, 0, 0, -1, 0, 15}},
+      {"column, tiled", 1, 5, 0.3, 0.2, 9, 11, kTileTile, kIdentity},
+      {"column, flip x", 1, 5, 2.3, -1.6, 9, 11, kTileFlipX, kIdentity},
+      {"column, flip y", 1, 5, 2.3, -1.6, 9, 11, kTileFlipY, kIdentity},
+      {"column, flip both", 1, 5, -7.2, 4.3, 9, 11, kTileFlipXY, kIdentity},
+      {"column, untiled, partly off", 1, 5, -2, -3, 9, 13, kTileNone, kIdentity},
+      {"column, both mirrored", 1, 5, 0.3, 0.2, 9, 5, kTileTile, {-1, 0, 0, -1, 20, 15}},
+  };
+  for (const StripCase& c : cases) {
+    const BrushSpec spec = {0, 0, double(c.imageW), double(c.imageH), c.vpX, c.vpY, c.vpW, c.vpH, c.tileMode,
+                            c.transform};
+    const BrushSpec full = {0, 0, c.vpW, c.vpH, c.vpX, c.vpY, c.vpW, c.vpH, c.tileMode, c.transform};
+    for (const Kind kind : {Kind::kColor, Kind::kMono, Kind::kAlpha}) {
+      const int bytes = kind == Kind::kMono ? 1 : 4;
+      auto strip = MakeBrush(spec, MakeImage(c.imageW, c.imageH, graded, true, 96, bytes));
+      XPS_ImageReaderInDrv source(MakeImage(c.imageW, c.imageH, graded, true, 96, bytes));
+      std::unique_ptr<XPS_ImageReaderInDrv> enlarged(
+          source.CloneResized(static_cast<INT>(c.vpW), static_cast<INT>(c.vpH), c.tileMode));
+      ASSERT_TRUE(enlarged) << c.name;
+      auto whole = MakeBrush(full, MakeImage(1, 1, graded, true, 96, bytes));
+      whole->Inner().SetReader(std::move(enlarged));
+      long long appended = -1, wholeAppended = -1;
+      const std::string name = std::string(c.name) + (kind == Kind::kColor ? "" : kind == Kind::kMono ? " mono" : " alpha");
+      const Pixels on = FastFill(*strip, 0, 0, 23, 17, kind, &appended);
+      ExpectSame(on, FastFill(*whole, 0, 0, 23, 17, kind, &wholeAppended), name);
+      ExpectSame(on, SlowFill(*whole, 0, 0, 23, 17, kind), name + " per pixel");
+      EXPECT_EQ(appended, 0) << name << ": the fast path was not taken";
+      EXPECT_EQ(wholeAppended, 0) << name;
+    }
+  }
+}
+
 TEST(ImageTiledBrush, GeneralPlacementIsResampledInOnePiece) {
   const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
   const auto flat = [](int, int, UINT* v, BYTE* a) { *v = 0x10203040u, *a = 255; };
