@@ -75,8 +75,7 @@ if "$gdijob" --printer "$vector" --devmode "$work/vector.dm" --fail-write 1 "$ro
 test ! -e "$work/vlost.pcl" && test ! -e "$work/vlost.pcl.part"
 # Through an application DC: the document events run in ZEBJ_UI and their
 # escapes reach ZEBJ_UM. The user interface's DEVMODE asks for device
-# drawing, which this graphics module does not print yet: the document
-# does not start, and no job is left behind.
+# drawing: the document prints through the vector road.
 cat > "$work/ui.txt" <<'SCRIPT'
 escape 11202 wtext:Quarterly
 escape 11023 out:4
@@ -84,11 +83,10 @@ startdoc report
 page
 enddoc
 SCRIPT
-if "$gdijob" --printer "$raster" --ui ZEBJ_UI "$work/ui.txt" -o "$work/ui.pcl" > "$work/ui.log" 2>&1; then
-  cat "$work/ui.log"; exit 1
-fi
+"$gdijob" --printer "$raster" --ui ZEBJ_UI "$work/ui.txt" -o "$work/ui.pcl" > "$work/ui.log" 2>&1 || {
+  cat "$work/ui.log"; exit 1; }
 grep -q '^escape 11202 -> 1$' "$work/ui.log"
 grep -q '^escape 11023 -> 1$' "$work/ui.log"
-grep -q '^startdoc -> -1$' "$work/ui.log"
-test ! -e "$work/ui.pcl" && test ! -e "$work/ui.pcl.part"
+grep -q '^startdoc -> 1$' "$work/ui.log"
+test -s "$work/ui.pcl" && test ! -e "$work/ui.pcl.part"
 if "$gdijob" --printer "$raster" --ui ZEHS_UI "$work/ui.txt" -o "$work/ui.pcl" 2>/dev/null; then exit 1; fi
