@@ -372,5 +372,43 @@ TEST_F(FillTest, PageLimitOfTheClip) {
   EXPECT_TRUE(Has(Hpgl(job), "RR100,-100"));
 }
 
+TEST_F(FillTest, ScaledPagesClampTheClipToTheSurface) {
+  DmBytes(pdev_)[1060] |= 1;
+  RECTL wide{100, 200, 9000, 9000};
+  CLIPOBJ* clip = ze::gdi::MakeClipRegion(&wide, 1);
+  ClampScaledClip(pdev_, &device_, clip);
+  EXPECT_EQ(clip->rclBounds.left, 100);
+  EXPECT_EQ(clip->rclBounds.right, 4800);
+  EXPECT_EQ(clip->rclBounds.bottom, 6600);
+  DmBytes(pdev_)[1060] &= ~1;
+  clip->rclBounds = wide;
+  ClampScaledClip(pdev_, &device_, clip);  // unscaled: left alone
+  EXPECT_EQ(clip->rclBounds.right, 9000);
+  EngDeleteClip(clip);
+}
+
+TEST_F(FillTest, RasterBlitsToTheBandUseTheOverlayRopInsideTheBracket) {
+  pdev_->raster = true;
+  std::vector<BYTE> bits(64 * 64 * 3);
+  HSURF h = EngCreateBitmap({64, 64}, 0, BMF_24BPP, BMF_TOPDOWN, bits.data());
+  ASSERT_NE(h, nullptr);
+  SURFOBJ* band = EngLockSurface(h);
+  band->dhpdev = reinterpret_cast<DHPDEV>(pdev_);
+  RECTL d{0, 0, 16, 16};
+  POINTL origin{0, 0}, at{0, 0};
+  Bitmap glyph(BMF_24BPP, 16, 16, 48);  // the bracket's merge reads a source
+  for (const bool bracket : {false, true}) {
+    pdev_->status = bracket ? kStatusWatermarkBracket : 0;
+    ze::gdi::ClearEngineCalls();
+    EXPECT_TRUE(PclBitBlt(band, &glyph.so, nullptr, nullptr, nullptr, &d, &at, nullptr, Solid(0xFF), &origin, 0xCCCC));
+    const auto calls = ze::gdi::EngineCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].rop4, bracket ? 0xA8A8u : 0xCCCCu);
+  }
+  pdev_->status = 0;
+  EngUnlockSurface(band);
+  EngDeleteSurface(h);
+}
+
 }  // namespace
 }  // namespace ze::testing
