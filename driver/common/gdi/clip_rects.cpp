@@ -16,3 +16,18 @@ BOOL IntersectRectAdjustOrigin(const RECTL* a, const RECTL* b, RECTL* out, POINT
   *out = {r.right, r.bottom, r.right, r.bottom};
   return FALSE;
 }
+
+BOOL ForEachClipRect(CLIPOBJ* clip, const std::function<BOOL(const RECTL&)>& piece) {
+  struct {
+    ULONG c;
+    RECTL r[50];
+  } e;
+  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
+  BOOL more;
+  do {
+    more = CLIPOBJ_bEnum(clip, sizeof e, reinterpret_cast<ULONG*>(&e));
+    for (ULONG i = 0; i < e.c && i < 50; ++i)
+      if (!piece(e.r[i])) return FALSE;
+  } while (more);
+  return TRUE;
+}

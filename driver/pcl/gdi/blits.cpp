@@ -219,21 +219,11 @@ BOOL VectorBlitBrush(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* c
   POINTL sp = sourcePoint ? *sourcePoint : POINTL{}, mp = maskPoint ? *maskPoint : POINTL{};
   if (clip->iDComplexity == DC_RECT)
     return IntersectRectAdjustOrigin(&d, &clip->rclBounds, &r, &sp, &mp) ? piece(r) : TRUE;
-  struct {
-    ULONG c;
-    RECTL r[50];
-  } e;
-  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
-  BOOL more;
-  do {
-    more = CLIPOBJ_bEnum(clip, sizeof e, reinterpret_cast<ULONG*>(&e));
-    for (ULONG i = 0; i < e.c && i < 50; ++i) {
-      RECTL within;
-      if (!IntersectRectAdjustOrigin(&e.r[i], &clip->rclBounds, &within, nullptr, nullptr) ||
-          !IntersectRectAdjustOrigin(&within, &d, &r, nullptr, nullptr))
-        continue;
-      if (!piece(r)) return FALSE;
-    }
-  } while (more);
-  return TRUE;
+  return ForEachClipRect(clip, [&](const RECTL& rect) -> BOOL {
+    RECTL within;
+    if (!IntersectRectAdjustOrigin(&rect, &clip->rclBounds, &within, nullptr, nullptr) ||
+        !IntersectRectAdjustOrigin(&within, &d, &r, nullptr, nullptr))
+      return TRUE;
+    return piece(r);
+  });
 }

@@ -309,21 +309,12 @@ BOOL FillClipRegionRects(SURFOBJ* target, const RECTL* dest, CLIPOBJ* clip, BRUS
                 std::max(dest->left, dest->right), std::max(dest->top, dest->bottom)};
   return FillWithBrush(p, brush, fg, bg, [&]() -> BOOL {
     SetRotation(p, p->vec.pageAngle);
-    struct {
-      ULONG c;
-      RECTL r[50];
-    } e;
-    CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
-    BOOL more;
-    do {
-      more = CLIPOBJ_bEnum(clip, sizeof e, reinterpret_cast<ULONG*>(&e));
-      for (ULONG i = 0; i < e.c && i < 50; ++i) {
-        RECTL piece;
-        if (!IntersectRectAdjustOrigin(&e.r[i], &d, &piece, nullptr, nullptr)) continue;
-        MovePenUp(p, piece.left, piece.top);
-        WriteRelativeRect(p, piece.right - piece.left, piece.top - piece.bottom);
-      }
-    } while (more);
+    ForEachClipRect(clip, [&](const RECTL& rect) -> BOOL {
+      RECTL piece;
+      if (!IntersectRectAdjustOrigin(&rect, &d, &piece, nullptr, nullptr)) return TRUE;
+      MovePenUp(p, piece.left, piece.top);
+      return WriteRelativeRect(p, piece.right - piece.left, piece.top - piece.bottom);
+    });
     SetRotation(p, p->vec.pageAngle);
     return !(p->status & kStatusWriteFailed);
   });
