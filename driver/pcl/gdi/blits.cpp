@@ -1,6 +1,7 @@
 #include "driver/pcl/gdi/blits.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "driver/common/gdi/clip_rects.h"
 #include "driver/pcl/gdi/emitters.h"
@@ -187,6 +188,54 @@ BOOL PclBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, X
   *dest = callerDest;
   RestoreClip(limited, saved, made);
   return ok;
+}
+
+namespace {
+
+// Each pixel of a 24-bit bitmap inside `area` to black or white by `black`.
+template <typename Black>
+void ForceBlackWhite(SURFOBJ* s, RECTL area, Black black) {
+  const RECTL whole{0, 0, s->sizlBitmap.cx, s->sizlBitmap.cy};
+  if (!s->pvScan0 || !IntersectRectAdjustOrigin(&area, &whole, &area, nullptr, nullptr)) return;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    BYTE* px = static_cast<BYTE*>(s->pvScan0) + static_cast<ptrdiff_t>(y) * s->lDelta + 3 * area.left;
+    for (LONG x = area.left; x < area.right; ++x, px += 3) std::memset(px, black(px) ? 0x00 : 0xFF, 3);
+  }
+}
+
+bool TrivialXlate(const XLATEOBJ* x) { return !x || (x->flXlate & XO_TRIVIAL); }
+
+}  // namespace
+
+BOOL PclCopyBitsRaster(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                       POINTL* sourcePoint) {
+  PclPdev* p = DevicePdev(target);
+  if (!p) return EngCopyBits(target, source, clip, xlate, dest, sourcePoint);
+  SURFOBJ* band = p->bandObject ? p->bandObject : target;
+  if (DevicePdev(source)) source = band;
+  if (!EngCopyBits(band, source, clip, xlate, dest, sourcePoint)) return FALSE;
+  if (band->iBitmapFormat == BMF_24BPP && source && source->iBitmapFormat == BMF_1BPP && TrivialXlate(xlate)) {
+    RECTL area = Normalised(*dest);
+    if (clip && clip->iDComplexity != DC_TRIVIAL) IntersectRectAdjustOrigin(&area, &clip->rclBounds, &area, nullptr, nullptr);
+    ForceBlackWhite(band, area, [](const BYTE* px) { return px[0] & 1; });
+  }
+  return TRUE;
+}
+
+BOOL PclCopyBitsVector(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                       POINTL* sourcePoint) {
+  (void)source, (void)xlate, (void)sourcePoint;
+  if (!target || !dest) return FALSE;
+  if (PclPdev* p = DevicePdev(target)) {
+    if (p->status & kStatusWriteFailed) return FALSE;
+    const RECTL d = Normalised(*dest);
+    p->blitHeight = d.bottom - d.top;
+    p->blitWidth = d.right - d.left;
+    return FALSE;  // images come with the raster image writer
+  }
+  if (target->iBitmapFormat != BMF_24BPP || (clip && clip->iDComplexity != DC_TRIVIAL)) return FALSE;
+  ForceBlackWhite(target, Normalised(*dest), [](const BYTE* px) { return px[0] || px[1] || px[2]; });
+  return TRUE;
 }
 
 BOOL PclPaintVector(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {

@@ -17,6 +17,16 @@ void ClampScaledClip(const PclPdev* pdev, SURFOBJ* surface, CLIPOBJ* clip);
 
 BOOL PclBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+// DrvCopyBits on a raster page: the engine's copy into the band; a 1-bpp
+// source copied untranslated onto the 24-bit band leaves only pure black
+// and white.
+BOOL PclCopyBitsRaster(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                       POINTL* sourcePoint);
+// DrvCopyBits on a vector page. A 24-bit bitmap target under a trivial clip
+// is inverted to black and white (any ink becomes black); the device
+// surface takes the source as a raster image.
+BOOL PclCopyBitsVector(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                       POINTL* sourcePoint);
 BOOL PclPaintVector(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix);
 // A brush fill of the destination, piece by clip piece.
 BOOL VectorBlitBrush(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,

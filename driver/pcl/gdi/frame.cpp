@@ -141,7 +141,6 @@ ZE_GUARDED_FALSE(StretchBlt, INDEX_DrvStretchBlt, 112, SURFOBJ*, SURFOBJ*, SURFO
                  RECTL*, RECTL*, POINTL*, ULONG)
 ZE_GUARDED_FALSE(StretchBltROP, INDEX_DrvStretchBltROP, 113, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*,
                  POINTL*, RECTL*, RECTL*, POINTL*, ULONG, void*, ULONG)
-ZE_GUARDED_FALSE(CopyBits, INDEX_DrvCopyBits, 111, SURFOBJ*, SURFOBJ*, void*, void*, RECTL*, POINTL*)
 ZE_GUARDED_FALSE(StrokePath, INDEX_DrvStrokePath, 115, SURFOBJ*, void*, void*, void*, void*, POINTL*, void*, ULONG)
 ZE_GUARDED_FALSE(FillPath, INDEX_DrvFillPath, 116, SURFOBJ*, void*, void*, void*, POINTL*, ULONG, FLONG)
 ZE_GUARDED_FALSE(StrokeAndFillPath, INDEX_DrvStrokeAndFillPath, 117, SURFOBJ*, void*, void*, void*, void*, void*,
@@ -154,6 +153,17 @@ BOOL WINAPI BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
                    POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
   return Guard<BOOL>({INDEX_DrvBitBlt, 110}, FALSE, [&] {
     return PclBitBlt(target, source, mask, clip, xlate, dest, sourcePoint, maskPoint, brush, brushOrigin, rop4);
+  });
+}
+
+BOOL WINAPI CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                     POINTL* sourcePoint) {
+  return Guard<BOOL>({INDEX_DrvCopyBits, 111}, FALSE, [&]() -> BOOL {
+    PclPdev* p = PdevOf(target);
+    if (!p) p = PdevOf(source);
+    if (!p) return EngCopyBits(target, source, clip, xlate, dest, sourcePoint);
+    return p->raster ? PclCopyBitsRaster(target, source, clip, xlate, dest, sourcePoint)
+                     : PclCopyBitsVector(target, source, clip, xlate, dest, sourcePoint);
   });
 }
 

@@ -410,5 +410,39 @@ TEST_F(FillTest, RasterBlitsToTheBandUseTheOverlayRopInsideTheBracket) {
   EngDeleteSurface(h);
 }
 
+TEST_F(FillTest, CopiesLeavePureBlackAndWhite) {
+  // A 1-bpp source copied untranslated onto the 24-bit band of a raster page.
+  pdev_->raster = true;
+  Bitmap band(BMF_24BPP, 16, 4, 48);
+  band.bytes.assign(band.bytes.size(), 0x42);
+  pdev_->bandObject = &band.so;
+  Bitmap mono(BMF_1BPP, 16, 4, 4);
+  for (LONG y = 0; y < 4; ++y) mono.bytes[4 * y] = 0xA5, mono.bytes[4 * y + 1] = static_cast<BYTE>(0x0F << y);
+  RECTL d{0, 0, 16, 4};
+  POINTL at{0, 0};
+  ASSERT_TRUE(PclCopyBitsRaster(&device_, &mono.so, nullptr, nullptr, &d, &at));
+  for (LONG y = 0; y < 4; ++y)
+    for (LONG x = 0; x < 16; ++x) {
+      const BYTE* px = band.bytes.data() + 48 * y + 3 * x;
+      const bool ink = mono.bytes[4 * y + x / 8] >> (7 - x % 8) & 1;
+      EXPECT_EQ(px[0], ink ? 0x00 : 0xFF) << x << "," << y;
+      EXPECT_TRUE(px[0] == px[1] && px[1] == px[2]);
+    }
+  pdev_->bandObject = nullptr;
+
+  // A 24-bit bitmap of a vector page: any ink becomes black, none white.
+  pdev_->raster = false;
+  Bitmap page(BMF_24BPP, 4, 1, 12);
+  page.bytes = {0, 0, 0, 1, 0, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFF};
+  page.so.dhpdev = reinterpret_cast<DHPDEV>(pdev_);
+  RECTL row{0, 0, 4, 1};
+  ASSERT_TRUE(PclCopyBitsVector(&page.so, &mono.so, nullptr, nullptr, &row, &at));
+  EXPECT_EQ(page.bytes, (std::vector<BYTE>{0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  RECTL one{0, 0, 1, 1};
+  CLIPOBJ* clip = ze::gdi::MakeClipRegion(&one, 1);
+  EXPECT_FALSE(PclCopyBitsVector(&page.so, &mono.so, clip, nullptr, &row, &at));  // only under a trivial clip
+  EngDeleteClip(clip);
+}
+
 }  // namespace
 }  // namespace ze::testing
