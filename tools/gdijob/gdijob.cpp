@@ -25,6 +25,16 @@
 //   page                            a page begins; its fills follow
 //   fill LEFT TOP RIGHT BOTTOM RRGGBB
 //       a solid rectangle in page pixels, drawn into every band it meets
+//   rect LEFT TOP RIGHT BOTTOM RRGGBB [ROP4]
+//   hatch LEFT TOP RIGHT BOTTOM STYLE RRGGBB RRGGBB
+//   pattern LEFT TOP RIGHT BOTTOM WIDTH HEIGHT HEXROWS RRGGBB RRGGBB
+//       a bit-block fill (default ROP4 F0F0) with a solid, hatch (style
+//       0..5, line colour then background) or 1-bpp pattern brush (rows top
+//       first, each padded to 32 bits; 0 bits the first colour), drawn as
+//       the engine issues it: the module's DrvBitBlt on a device surface,
+//       the engine's (band by band) on a bitmap
+//   clip [LEFT TOP RIGHT BOTTOM ...] the region of the following shapes
+//                                   (none: no clip)
 //   endpage                         DrvStartPage, the bands, DrvSendPage
 //   enddoc                          DrvEndDoc
 //   reset                           a new instance with the same DEVMODE takes
@@ -77,6 +87,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/gdi/engine.h"
+#include "platform/gdi/engine_objects.h"
 #include "platform/spooler/printer_dc.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
@@ -113,13 +124,94 @@ struct Fill {
   ULONG colour;
 };
 
+bool Hex(const std::string& s, std::vector<BYTE>& out);
+
+// A bit-block fill of the script and the clip it was given under.
+struct Shape {
+  enum Kind { kSolid, kHatch, kPattern } kind;
+  RECTL r;
+  ULONG colour, background, style;
+  ROP4 rop;
+  LONG width, height;
+  std::vector<BYTE> rows;
+  std::vector<RECTL> clip;
+};
+
+// RRGGBB of the script as a device colour (red in the low byte).
+ULONG DeviceColour(const std::string& text) {
+  const ULONG v = static_cast<ULONG>(std::strtoul(text.c_str(), nullptr, 16));
+  return (v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16;
+}
+
+bool ParseShape(const std::string& verb, std::istringstream& in, const std::vector<RECTL>& clip, Shape* s) {
+  s->kind = verb == "rect" ? Shape::kSolid : verb == "hatch" ? Shape::kHatch : Shape::kPattern;
+  s->clip = clip;
+  s->rop = 0xF0F0;
+  if (!(in >> s->r.left >> s->r.top >> s->r.right >> s->r.bottom)) return false;
+  std::string a, b, hex;
+  if (s->kind == Shape::kSolid) {
+    if (!(in >> a) || a.size() != 6) return false;
+    s->colour = DeviceColour(a);
+    std::string rop;
+    if (in >> rop) s->rop = static_cast<ROP4>(std::strtoul(rop.c_str(), nullptr, 16));
+    return true;
+  }
+  if (s->kind == Shape::kHatch) {
+    if (!(in >> s->style >> a >> b) || s->style >= HS_DDI_MAX || a.size() != 6 || b.size() != 6) return false;
+  } else {
+    if (!(in >> s->width >> s->height >> hex >> a >> b) || s->width <= 0 || s->height <= 0 || s->width > 256 ||
+        s->height > 256 || !Hex(hex, s->rows) ||
+        s->rows.size() != static_cast<size_t>((s->width + 31) / 32 * 4 * s->height))
+      return false;
+  }
+  s->colour = DeviceColour(a);
+  s->background = DeviceColour(b);
+  return true;
+}
+
+// The shape through the engine's dispatch, offset by the band's origin.
+bool DrawShape(SURFOBJ* so, const Shape& s, POINTL origin) {
+  BRUSHOBJ* brush = nullptr;
+  XLATEOBJ* xlate = nullptr;
+  if (s.kind == Shape::kSolid) {
+    brush = ze::gdi::MakeSolidBrush(s.colour);
+  } else if (s.kind == Shape::kHatch) {
+    brush = ze::gdi::MakeHatchBrush(s.style, s.colour, s.background);
+  } else {
+    SURFOBJ pattern{};
+    pattern.sizlBitmap = {s.width, s.height};
+    pattern.iBitmapFormat = BMF_1BPP;
+    pattern.lDelta = (s.width + 31) / 32 * 4;
+    pattern.pvBits = pattern.pvScan0 = const_cast<BYTE*>(s.rows.data());
+    pattern.cjBits = static_cast<ULONG>(s.rows.size());
+    pattern.fjBitmap = BMF_TOPDOWN;
+    const ULONG colours[2] = {(s.colour & 0xFF) << 16 | (s.colour & 0xFF00) | s.colour >> 16,
+                              (s.background & 0xFF) << 16 | (s.background & 0xFF00) | s.background >> 16};
+    xlate = ze::gdi::MakeXlate({PAL_INDEXED, colours, 2, {}}, PAL_RGB);
+    brush = ze::gdi::MakePatternBrush(&pattern, nullptr, xlate);
+  }
+  std::vector<RECTL> clipRects;
+  for (const RECTL& c : s.clip)
+    clipRects.push_back({c.left - origin.x, c.top - origin.y, c.right - origin.x, c.bottom - origin.y});
+  CLIPOBJ* clip = s.clip.empty() ? nullptr : ze::gdi::MakeClipRegion(clipRects.data(), static_cast<ULONG>(clipRects.size()));
+  RECTL r{s.r.left - origin.x, s.r.top - origin.y, s.r.right - origin.x, s.r.bottom - origin.y};
+  POINTL brushOrigin{-origin.x, -origin.y};
+  const BOOL ok = brush && ze::gdi::DrawBitBlt(so, nullptr, nullptr, clip, nullptr, &r, nullptr, nullptr, brush,
+                                               &brushOrigin, s.rop);
+  if (clip) EngDeleteClip(clip);
+  if (brush) ze::gdi::DeleteBrush(brush);
+  if (xlate) ze::gdi::DeleteXlate(xlate);
+  return ok;
+}
+
 void Usage(FILE* f) {
   std::fputs(
       "usage: gdijob --printer DIR [--module NAME] [--devmode FILE] SCRIPT -o JOB\n"
       "              [--fail-write N] [--abort-at N]\n"
       "Drives a printer graphics module through the engine's entry order from SCRIPT\n"
       "(lines: escape CODE [text:T|hex:H|size:N] [out:N]; drawescape CODE hex:H;\n"
-      " startdoc [NAME]; page; fill L T R B RRGGBB; endpage; enddoc; reset)\n"
+      " startdoc [NAME]; page; fill L T R B RRGGBB; rect|hatch|pattern ...; clip [L T R B ...];\n"
+      " endpage; enddoc; reset)\n"
       "and writes the job to JOB (through JOB.part).\n"
       "       gdijob --printer DIR [--module NAME] [--devmode FILE] --devices\n"
       "              [--reset-devmode FILE] [--dump FILE]\n"
@@ -153,6 +245,7 @@ bool Hex(const std::string& s, std::vector<BYTE>& out) {
 class Host {
  public:
   DRVENABLEDATA data{};
+  HDEV engine = nullptr;  // the engine's device of the instance in use
   template <typename F>
   F Entry(ULONG index) const {
     for (ULONG i = 0; i < data.c; ++i)
@@ -431,6 +524,21 @@ class Session {
     }
     if (verb == "page") {
       fills_.clear();
+      shapes_.clear();
+      return true;
+    }
+    if (verb == "rect" || verb == "hatch" || verb == "pattern") {
+      Shape shape{};
+      if (!ParseShape(verb, in, clip_, &shape)) {
+        std::fprintf(stderr, "gdijob: line %d: malformed %s\n", number, verb.c_str());
+        return false;
+      }
+      shapes_.push_back(std::move(shape));
+      return true;
+    }
+    if (verb == "clip") {
+      clip_.clear();
+      for (RECTL r; in >> r.left >> r.top >> r.right >> r.bottom;) clip_.push_back(r);
       return true;
     }
     if (verb == "fill") {
@@ -462,12 +570,18 @@ class Session {
  private:
   // The engine draws a fill into the part of it that lies in the band, on
   // the band's bitmap (a banding device surface draws on the bitmap its
-  // driver marked for banding).
-  void Draw(SURFOBJ* target, POINTL origin) {
+  // driver marked for banding); shapes go through the engine's blits.
+  bool Draw(SURFOBJ* target, POINTL origin) {
     for (const Fill& f : fills_) {
       RECTL r{f.r.left - origin.x, f.r.top - origin.y, f.r.right - origin.x, f.r.bottom - origin.y};
       EngEraseSurface(target, &r, f.colour);
     }
+    return DrawShapes(origin);
+  }
+  bool DrawShapes(POINTL origin) {
+    for (const Shape& s : shapes_)
+      if (!DrawShape(so_, s, origin)) return false;
+    return true;
   }
   bool Page() {
     if (!host_.Entry<PFN_Surface>(kStartPage)(so_)) return false;
@@ -478,11 +592,13 @@ class Session {
       POINTL o{};
       if (!band || !host_.Entry<PFN_Band>(kStartBanding)(so_, &o)) return false;
       while (o.x != -1) {
-        Draw(band, o);
+        if (!Draw(band, o)) return false;
         if (!host_.Entry<PFN_Band>(kNextBand)(so_, &o)) return false;
       }
     } else if (so_->iType == STYPE_BITMAP) {
-      Draw(so_, {0, 0});
+      if (!Draw(so_, {0, 0})) return false;
+    } else if (!DrawShapes({0, 0})) {
+      return false;
     }
     return host_.Entry<PFN_Surface>(kSendPage)(so_);
   }
@@ -499,10 +615,11 @@ class Session {
     DEVINFO dev{};
     DHPDEV next = host_.Entry<PFN_EnablePdev>(kEnablePdev)(devmode_, nullptr, 0, nullptr, sizeof gdi,
                                                            reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev,
-                                                           reinterpret_cast<HDEV>(0x1000), device_, printer_);
+                                                           host_.engine, device_, printer_);
     if (!next) return false;
-    host_.Entry<PFN_CompletePdev>(kCompletePdev)(next, reinterpret_cast<HDEV>(0x1000));
+    host_.Entry<PFN_CompletePdev>(kCompletePdev)(next, host_.engine);
     const BOOL ok = host_.Entry<PFN_ResetPdev>(kResetPdev)(pdev_, next);
+    ze::gdi::SetEngineDevicePdev(host_.engine, next);
     std::printf("reset -> %d\n", ok);
     const bool open = docOpen_;
     docOpen_ = false;  // the document goes on in the new instance
@@ -523,6 +640,8 @@ class Session {
   HSURF surface_ = nullptr;
   SURFOBJ* so_ = nullptr;
   std::vector<Fill> fills_;
+  std::vector<Shape> shapes_;
+  std::vector<RECTL> clip_;
   std::u16string docName_;
   bool docOpen_ = false;
 };
@@ -753,19 +872,20 @@ int main(int argc, char** argv) {
   auto disable = reinterpret_cast<PFN_DisableDriver>(GetProcAddress(module, "DrvDisableDriver"));
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"gdijob"), nullptr, nullptr};
   const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-  if (enable && disable && jobId && enable(0x20000, sizeof host.data, &host.data)) {
+  if (enable && disable && jobId && enable(0x20000, sizeof host.data, &host.data) &&
+      (host.engine = ze::gdi::CreateEngineDevice(&host.data)) != nullptr) {
     GDIINFO gdi{};
     DEVINFO dev{};
     DHPDEV pdev = host.Entry<PFN_EnablePdev>(kEnablePdev)(
         devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, 0, nullptr, sizeof gdi,
-        reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, reinterpret_cast<HDEV>(0x1000),
-        const_cast<LPWSTR>(name.c_str()), printer);
+        reinterpret_cast<ULONG*>(&gdi), sizeof dev, &dev, host.engine, const_cast<LPWSTR>(name.c_str()), printer);
     if (!pdev) {
       std::fprintf(stderr, "gdijob: DrvEnablePDEV failed\n");
     } else {
       std::printf("pdev %ux%u at %u dpi, caps 0x%08X\n", gdi.ulHorzRes, gdi.ulVertRes, gdi.ulLogPixelsX,
                   dev.flGraphicsCaps);
-      host.Entry<PFN_CompletePdev>(kCompletePdev)(pdev, reinterpret_cast<HDEV>(0x1000));
+      ze::gdi::SetEngineDevicePdev(host.engine, pdev);
+      host.Entry<PFN_CompletePdev>(kCompletePdev)(pdev, host.engine);
       Session session(host, pdev, devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()),
                       const_cast<LPWSTR>(name.c_str()), printer, jobId);
       if (!session.Open()) {
@@ -776,6 +896,7 @@ int main(int argc, char** argv) {
         for (std::string line; ok && std::getline(scriptFile, line);) ok = session.Run(line, ++number);
       }
     }
+    ze::gdi::DeleteEngineDevice(host.engine);
     disable();
   }
   if (jobId) EndDocPrinter(printer);

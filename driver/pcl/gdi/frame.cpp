@@ -6,6 +6,8 @@
 #include "driver/core/exception_report.h"
 #include "driver/core/model_data.h"
 #include "driver/core/module_state.h"
+#include "driver/pcl/gdi/blits.h"
+#include "driver/pcl/gdi/brushes.h"
 #include "driver/pcl/gdi/escapes.h"
 #include "driver/pcl/gdi/halftone.h"
 #include "driver/pcl/gdi/pdev_lifecycle.h"
@@ -135,22 +137,50 @@ VOID WINAPI CompletePdev(DHPDEV p, HDEV engine) { DrvCompletePDEV(p, engine); }
   BOOL WINAPI name(__VA_ARGS__) {                                                                \
     return Guard<BOOL>({index, id}, FALSE, [&] { return FALSE; });                              \
   }
-ZE_GUARDED_FALSE(BitBlt, INDEX_DrvBitBlt, 110, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, RECTL*, POINTL*, POINTL*,
-                 void*, POINTL*, ULONG)
 ZE_GUARDED_FALSE(StretchBlt, INDEX_DrvStretchBlt, 112, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*, POINTL*,
                  RECTL*, RECTL*, POINTL*, ULONG)
 ZE_GUARDED_FALSE(StretchBltROP, INDEX_DrvStretchBltROP, 113, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*,
                  POINTL*, RECTL*, RECTL*, POINTL*, ULONG, void*, ULONG)
-ZE_GUARDED_FALSE(RealizeBrush, INDEX_DrvRealizeBrush, 120, void*, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, ULONG)
-ZE_GUARDED_FALSE(CopyBits, INDEX_DrvCopyBits, 111, SURFOBJ*, SURFOBJ*, void*, void*, RECTL*, POINTL*)
 ZE_GUARDED_FALSE(StrokePath, INDEX_DrvStrokePath, 115, SURFOBJ*, void*, void*, void*, void*, POINTL*, void*, ULONG)
 ZE_GUARDED_FALSE(FillPath, INDEX_DrvFillPath, 116, SURFOBJ*, void*, void*, void*, POINTL*, ULONG, FLONG)
 ZE_GUARDED_FALSE(StrokeAndFillPath, INDEX_DrvStrokeAndFillPath, 117, SURFOBJ*, void*, void*, void*, void*, void*,
                  void*, POINTL*, ULONG, FLONG)
 ZE_GUARDED_FALSE(TextOut, INDEX_DrvTextOut, 114, SURFOBJ*, void*, void*, void*, RECTL*, RECTL*, void*, void*, POINTL*,
                  ULONG)
-ZE_GUARDED_FALSE(Paint, INDEX_DrvPaint, 118, SURFOBJ*, void*, void*, POINTL*, ULONG)
 #undef ZE_GUARDED_FALSE
+
+BOOL WINAPI BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                   POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
+  return Guard<BOOL>({INDEX_DrvBitBlt, 110}, FALSE, [&] {
+    return PclBitBlt(target, source, mask, clip, xlate, dest, sourcePoint, maskPoint, brush, brushOrigin, rop4);
+  });
+}
+
+BOOL WINAPI CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                     POINTL* sourcePoint) {
+  return Guard<BOOL>({INDEX_DrvCopyBits, 111}, FALSE, [&]() -> BOOL {
+    PclPdev* p = PdevOf(target);
+    if (!p) p = PdevOf(source);
+    if (!p) return EngCopyBits(target, source, clip, xlate, dest, sourcePoint);
+    return p->raster ? PclCopyBitsRaster(target, source, clip, xlate, dest, sourcePoint)
+                     : PclCopyBitsVector(target, source, clip, xlate, dest, sourcePoint);
+  });
+}
+
+BOOL WINAPI RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
+                         ULONG style) {
+  return Guard<BOOL>({INDEX_DrvRealizeBrush, 120}, FALSE, [&]() -> BOOL {
+    return PclRealizeBrush(brush, target, pattern, mask, xlate, style) != 0;
+  });
+}
+
+BOOL WINAPI Paint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
+  return Guard<BOOL>({INDEX_DrvPaint, 118}, FALSE, [&]() -> BOOL {
+    PclPdev* p = PdevOf(target);
+    if (p && !p->raster && target->iType == STYPE_DEVICE) return PclPaintVector(target, clip, brush, brushOrigin, mix);
+    return EngPaint(target, clip, brush, brushOrigin, mix);
+  });
+}
 
 // The font queries come with the device-font Parts; until then no font.
 PVOID WINAPI QueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*) { return nullptr; }

@@ -284,6 +284,20 @@ struct PclPdev {
 
   VectorState vec;
 
+  // Realized brushes and the pattern the printer holds as id 256.
+  LONG brushCounter;  // the next brush id, from 256
+  LONG downloadedBrush;
+  ULONG downloadedStyle;
+  LONG downloadedColours[2];
+  bool brushIdsWrapped;
+  // Bit-block transfers: the last ROP4, the left/top of the last SRCINVERT,
+  // the engine pass of a ROP without source and brush, and the destination
+  // size of the current vector blit.
+  ULONG lastRop4;
+  LONG lastXorX, lastXorY;
+  bool enginePass;
+  LONG blitHeight, blitWidth;
+
   // Device fonts.
   DeviceFontDirectory* fonts;
   DWORD fontCount, secondFontCount, substituteFontCount;

@@ -75,6 +75,7 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   p->scale = 1000;
   p->penState1 = 4095;
   p->penState2 = 256;
+  p->brushCounter = 256;
   p->signature1 = p->signature2 = kPdevSignature;
   p->lastFinal = TRUE;
   p->model = FindModelEntry(driverName);

@@ -278,6 +278,29 @@ TEST_F(VectorJobTest, LongPaperPutsTwentyPagesOfFortyMillimetresOnASheet) {
   EXPECT_EQ(Controls(job, '\f'), 2u);
 }
 
+// Every page's HP-GL/2 through hp2xx, an independent reader of the
+// language, which plots it as a PNG with no unexpected instruction.
+void PlotPages(const ParsedJob& job, size_t expected) {
+  if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  std::vector<std::string> pages(1);
+  for (const JobItem& i : job.items) {
+    if (i.kind == JobItem::kHpgl) pages.back() += i.text + ";";
+    if (i.kind == JobItem::kControl && i.text == "\f") pages.emplace_back();
+  }
+  pages.pop_back();  // after the last form feed: the job end
+  ASSERT_EQ(pages.size(), expected);
+  const std::string dir = ::testing::TempDir();
+  for (size_t n = 0; n < pages.size(); ++n) {
+    const std::string base = dir + "/plot-page" + std::to_string(n + 1);
+    std::ofstream(base + ".hpgl") << pages[n];
+    const std::string plot = "hp2xx -m png -f " + base + ".png " + base + ".hpgl < /dev/null > " + base + ".log 2>&1";
+    ASSERT_EQ(std::system(plot.c_str()), 0) << plot;
+    const std::string log = Slurp(base + ".log");
+    EXPECT_NE(log.find("Unexpected event(s):  0"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(base + ".png"));
+  }
+}
+
 // The bundled GDI sample as scripts/sample.sh prints it in vector mode: the
 // user interface's default DEVMODE, gdijob, the module from the printer's
 // driver folder. Every page's HP-GL/2 also goes through hp2xx, an
@@ -295,23 +318,51 @@ TEST_F(VectorJobTest, BundledSampleThroughTheHost) {
   EXPECT_EQ(Controls(job, '\f'), 2u);
   EXPECT_EQ(job.PjlBlock(1).back(), "@PJL EOJ NAME = \"End \"");
 
-  if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
-  std::vector<std::string> pages(1);
-  for (const JobItem& i : job.items) {
-    if (i.kind == JobItem::kHpgl) pages.back() += i.text + ";";
-    if (i.kind == JobItem::kControl && i.text == "\f") pages.emplace_back();
-  }
-  pages.pop_back();  // after the last form feed: the job end
-  ASSERT_EQ(pages.size(), 2u);
-  for (size_t n = 0; n < pages.size(); ++n) {
-    const std::string base = root_ + "/page" + std::to_string(n + 1);
-    std::ofstream(base + ".hpgl") << pages[n];
-    const std::string plot = "hp2xx -m png -f " + base + ".png " + base + ".hpgl < /dev/null > " + base + ".log 2>&1";
-    ASSERT_EQ(std::system(plot.c_str()), 0) << plot;
-    const std::string log = Slurp(base + ".log");
-    EXPECT_NE(log.find("Unexpected event(s):  0"), std::string::npos) << log;
-    EXPECT_TRUE(std::filesystem::exists(base + ".png"));
-  }
+  PlotPages(job, 2);
+}
+
+// Rectangles of solid, grey, hatch and pattern brushes under rectangle and
+// complex clips, a blackness and a no-op blit: vector pages as HP-GL/2
+// fills, raster pages through the engine in the bands.
+TEST_F(VectorJobTest, ShapesThroughTheHost) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_NE(bin, nullptr);
+  const std::string script = SourceDir() + "/tools/gdijob/tests/vector_shapes.txt";
+  const std::string printer = SourceDir() + "/samples/printer-zebj-c8850", out = root_ + "/shapes.pcl";
+  const std::string run = std::string(bin) + "/drvui defaults " + printer + " -o " + root_ + "/dm.bin > /dev/null && " +
+                          bin + "/gdijob --printer " + printer + " --devmode " + root_ + "/dm.bin " + script + " -o " +
+                          out + " > /dev/null";
+  ASSERT_EQ(std::system(run.c_str()), 0) << run;
+  const ParsedJob job = ReadJob(Slurp(out));
+  ASSERT_TRUE(job.ok()) << job.error;
+  std::vector<std::string> fills;
+  for (const JobItem& i : job.items)
+    if (i.kind == JobItem::kHpgl && (i.text.rfind("RR", 0) == 0 || i.text.rfind("FT", 0) == 0 ||
+                                     i.text.rfind("MC", 0) == 0))
+      fills.push_back(i.text);
+  // Each fill once; a downloaded pattern sends its fill type again; the
+  // complex clip's two rectangles, the rectangle clip's one; the no-op blit
+  // nothing.
+  const std::vector<std::string> expected = {
+      "MC1,240",  "FT1",          "RR2000,-1000", "RR2000,-1000", "FT22,256",   "RR2000,-1000",
+      "FT22,256", "RR2000,-1000", "FT22,256",     "RR2000,-1000", "FT1",        "RR600,-500",
+      "RR1200,-500", "RR4100,-100", "MC1,0",     "RR4800,-100"};
+  EXPECT_EQ(fills, expected);
+  EXPECT_EQ(job.Count("*c256G"), 3u);  // two hatches and the pattern, each new
+  for (const JobItem& i : job.items)
+    if (i.kind == JobItem::kEscape && i.text == "*c20W") {
+      ASSERT_EQ(i.data.size(), 20u);  // 8 x 8 hatches and pattern at 300 dpi
+      EXPECT_EQ(static_cast<BYTE>(i.data[9]), 300 & 0xFF);
+    }
+  PlotPages(job, 1);
+
+  const std::string raster = root_ + "/shapes-raster.pcl";
+  const std::string again = std::string(bin) + "/gdijob --printer " + SourceDir() + "/samples/printer-zebj-m3100 " +
+                            script + " -o " + raster + " > /dev/null";
+  ASSERT_EQ(std::system(again.c_str()), 0) << again;
+  const ParsedJob rasterJob = ReadJob(Slurp(raster));
+  ASSERT_TRUE(rasterJob.ok()) << rasterJob.error;
+  ASSERT_FALSE(rasterJob.rasters.empty());
 }
 
 class VectorSetupTest : public ModelPdevTest {
