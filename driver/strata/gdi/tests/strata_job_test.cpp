@@ -319,6 +319,7 @@ TEST_F(StrataJobTest, SheetsAndBlankPages) {
   auto nup = [&](bool banding) {
     std::vector<BYTE> dm = Settings(false, -2, banding);
     Put32(dm, dmo::layoutMode, 0), Put32(dm, 244, 2);  // 4 pages a side
+    Put32(dm, dmo::borderStyle, 0), Put16(dm, dmo::pageFrames, 0);  // no frames: the cells' ink alone
     return dm;
   };
   // Three pages at 4-up: one sheet, written at the end of the document.
