@@ -592,3 +592,68 @@ TEST(StrataGdijobRoad, SampleJobInEveryMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-bit DIB, black where `black` says, its last `drop` bytes cut off.
+Bytes OverlayDib(LONG w, LONG h, size_t drop = 0) {
+  const size_t row = (static_cast<size_t>(w) + 31) / 32 * 4;
+  Bytes d(40 + 8 + row * h, 0);
+  ze::testing::Put32(d, 0, 40), ze::testing::Put32(d, 4, w), ze::testing::Put32(d, 8, -h);
+  ze::testing::Put16(d, 12, 1), ze::testing::Put16(d, 14, 1);
+  d[44] = d[45] = d[46] = 0xFF;  // entry 1 white, entry 0 black: zero bits are ink
+  d.resize(d.size() - drop);
+  return d;
+}
+
+}  // namespace
+
+// The overlay's ink lands on every page at its offsets, whatever the bands
+// (an overlay across a band boundary, rows doubled at 600 x 1200, a whole
+// n-up sheet, a two-bit page on its bit lines); a DIB short of its rows is
+// no overlay and the page prints as drawn.
+TEST_F(StrataJobTest, OverlayOnEveryPage) {
+  SetData(u"DrvComp", 1);
+  const LONG x = 250, y = 250, w = 100, h = 100;
+  struct Case {
+    const char* name;
+    LONG quality;
+    bool nup;
+    size_t drop;
+  } cases[] = {{"plain", -2, false, 0}, {"600x1200", -3, false, 0}, {"two-bit", -4, false, 0},
+               {"4-up", -2, true, 0}, {"short DIB", -2, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> dm = Settings(false, c.quality);
+    if (c.nup) Put32(dm, dmo::layoutMode, 0), Put32(dm, 244, 2), Put32(dm, dmo::borderStyle, 0);
+    Bytes dib = OverlayDib(w, h, c.drop);
+    const JobRun run = Job(dm, {{}, {}}, [&](SURFOBJ* so, PFN_Escape esc) {
+      int32_t at[2] = {x, y};
+      EXPECT_EQ(esc(so, 11050, static_cast<ULONG>(dib.size()), dib.data(), 0, nullptr), 1u);
+      EXPECT_EQ(esc(so, 11051, 8, at, 0, nullptr), 1u);
+    });
+    ASSERT_TRUE(run.pages && run.endDoc);
+    ASSERT_EQ(run.job.error, "");
+    ASSERT_EQ(run.job.pages.size(), c.nup ? 1u : 2u);
+    const size_t bpl = run.planeWidth / 8;
+    const size_t f = run.lineFactor;
+    for (const strata_test::ParsedPage& page : run.job.pages) {
+      std::string error;
+      const Bytes k = strata_test::DecodePlane(page, page.planes.size() - 1, &error);
+      ASSERT_EQ(error, "");
+      size_t inside = 0, outside = 0;
+      for (size_t line = 0; line < run.pageBufferLines; ++line)
+        for (size_t px = 0; px < run.planeWidth; ++px) {
+          if (!((k[line * bpl + px / 8] >> (7 - px % 8)) & 1)) continue;
+          const size_t row = line / f;
+          const bool in = px >= size_t{x} && px < size_t{x + w} && row >= size_t{y} && row < size_t{y + h};
+          (in ? inside : outside)++;
+        }
+      EXPECT_EQ(outside, 0u);
+      // Every overlay pixel inked: on each of its plane lines, but in the
+      // two-bit layout only on a row's two bit lines.
+      const size_t lines = f == 4 ? 2 : f;
+      EXPECT_EQ(inside, c.drop ? 0u : size_t{w} * h * lines);
+    }
+  }
+}
