@@ -25,6 +25,10 @@
 //   page                            a page begins; its fills follow
 //   fill LEFT TOP RIGHT BOTTOM RRGGBB
 //       a solid rectangle in page pixels, drawn into every band it meets
+//   image LEFT TOP RIGHT BOTTOM WIDTH HEIGHT RRGGBB RRGGBB
+//       a WIDTH x HEIGHT picture of four tiles (the first colour top left
+//       and bottom right, the second in the others) stretched onto the
+//       rectangle, over the page's fills, by the engine's blits
 //   endpage                         DrvStartPage, the bands, DrvSendPage
 //   enddoc                          DrvEndDoc
 //   reset                           a new instance with the same DEVMODE takes
@@ -77,6 +81,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/gdi/engine.h"
+#include "platform/gdi/engine_objects.h"
 #include "platform/spooler/printer_dc.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
@@ -112,6 +117,48 @@ struct Fill {
   RECTL r;
   ULONG colour;
 };
+
+// A picture of the script: top-down 24-bit pixels, blue first.
+struct Image {
+  RECTL r;
+  LONG width, height;
+  std::vector<BYTE> bgr;
+};
+
+bool ParseImage(std::istringstream& in, Image* image) {
+  std::string a, b;
+  if (!(in >> image->r.left >> image->r.top >> image->r.right >> image->r.bottom >> image->width >> image->height >> a >>
+        b) ||
+      a.size() != 6 || b.size() != 6 || image->width <= 0 || image->height <= 0 || image->width > 4096 ||
+      image->height > 4096)
+    return false;
+  const ULONG colours[2] = {static_cast<ULONG>(std::strtoul(a.c_str(), nullptr, 16)),
+                            static_cast<ULONG>(std::strtoul(b.c_str(), nullptr, 16))};
+  image->bgr.resize(static_cast<size_t>(image->width) * image->height * 3);
+  for (LONG y = 0; y < image->height; ++y)
+    for (LONG x = 0; x < image->width; ++x) {
+      const ULONG c = colours[(2 * x >= image->width) != (2 * y >= image->height)];
+      BYTE* px = image->bgr.data() + (static_cast<size_t>(y) * image->width + x) * 3;
+      px[0] = static_cast<BYTE>(c), px[1] = static_cast<BYTE>(c >> 8), px[2] = static_cast<BYTE>(c >> 16);
+    }
+  return true;
+}
+
+// The picture stretched into the band at its origin, as the engine plays a
+// recorded StretchBlt into each band: the band's bounds clip it.
+bool DrawImage(SURFOBJ* target, const Image& image, POINTL origin) {
+  HSURF source = EngCreateBitmap(SIZEL{image.width, image.height}, 0, BMF_24BPP, BMF_TOPDOWN,
+                                 const_cast<BYTE*>(image.bgr.data()));
+  if (!source) return false;
+  SURFOBJ* so = EngLockSurface(source);
+  RECTL dest{image.r.left - origin.x, image.r.top - origin.y, image.r.right - origin.x, image.r.bottom - origin.y};
+  RECTL from{0, 0, image.width, image.height};
+  const BOOL ok = so && EngStretchBlt(target, so, nullptr, nullptr, nullptr, nullptr, nullptr, &dest, &from, nullptr,
+                                      COLORONCOLOR);
+  if (so) EngUnlockSurface(so);
+  EngDeleteSurface(source);
+  return ok;
+}
 
 void Usage(FILE* f) {
   std::fputs(
@@ -431,6 +478,16 @@ class Session {
     }
     if (verb == "page") {
       fills_.clear();
+      images_.clear();
+      return true;
+    }
+    if (verb == "image") {
+      Image image{};
+      if (!ParseImage(in, &image)) {
+        std::fprintf(stderr, "gdijob: line %d: image LEFT TOP RIGHT BOTTOM WIDTH HEIGHT RRGGBB RRGGBB\n", number);
+        return false;
+      }
+      images_.push_back(std::move(image));
       return true;
     }
     if (verb == "fill") {
@@ -468,6 +525,7 @@ class Session {
       RECTL r{f.r.left - origin.x, f.r.top - origin.y, f.r.right - origin.x, f.r.bottom - origin.y};
       EngEraseSurface(target, &r, f.colour);
     }
+    for (const Image& image : images_) DrawImage(target, image, origin);
   }
   bool Page() {
     if (!host_.Entry<PFN_Surface>(kStartPage)(so_)) return false;
@@ -523,6 +581,7 @@ class Session {
   HSURF surface_ = nullptr;
   SURFOBJ* so_ = nullptr;
   std::vector<Fill> fills_;
+  std::vector<Image> images_;
   std::u16string docName_;
   bool docOpen_ = false;
 };

@@ -591,11 +591,62 @@ TEST(StrataGdijobRoad, SampleJobInEveryMode) {
   std::filesystem::remove_all(work);
 }
 
+// A picture through the host's replay: the engine stretches it into every
+// band it meets; each tile's ink lands in its own planes and nowhere else,
+// the page decoded through jbigkit.
+TEST(StrataGdijobRoad, PictureBlitsIntoTheBands) {
+  const char* s = std::getenv("ZE_SOURCE_DIR");
+  const std::string source = s && *s ? s : ".";
+  char tmpl[] = "/tmp/ze_strata_picture_XXXXXX";
+  const std::string work = mkdtemp(tmpl);
+  const RECTL r{1001, 1000, 1401, 1300};  // across band and block boundaries
+  {
+    std::ofstream script(work + "/job.txt");
+    script << "startdoc picture\npage\nimage 1001 1000 1401 1300 8 8 000000 FF0000\nendpage\nenddoc\n";
+  }
+  const std::string job = work + "/job.prn";
+  const std::string command = "ZE_MACHINE_ROOT=" + work + "/machine " + ZE_GDIJOB " --printer " + source +
+                              "/samples/printer-strata-gdi --module ZEHS_UM --model banding --colour --quality -2 " +
+                              work + "/job.txt -o " + job + " > " + work + "/log.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream f(job, std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const strata_test::ParsedJob parsed = strata_test::ParseJob(bytes);
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.pages.size(), 1u);
+  const strata_test::ParsedPage& page = parsed.pages[0];
+  ASSERT_EQ(page.planes.size(), 4u);
+  const LONG midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+  for (size_t i = 0; i < 4; ++i) {
+    std::string error;
+    const Bytes plane = strata_test::DecodePlane(page, i, &error);
+    ASSERT_EQ(error, "");
+    const uint32_t index = page.planes[i].PlaneIndex();
+    const size_t bpl = page.planes[i].plane_width / 8;
+    size_t black = 0, red = 0, stray = 0;
+    for (size_t line = 0; line < page.planes[i].plane_height; ++line)
+      for (size_t x = 0; x < bpl * 8; ++x) {
+        if (!(plane[line * bpl + x / 8] & (0x80 >> (x % 8)))) continue;
+        const LONG px = static_cast<LONG>(x), py = static_cast<LONG>(line);
+        const bool in = px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+        const bool firstTile = (px < midX) == (py < midY);
+        if (!in) ++stray;
+        else (firstTile ? black : red)++;
+      }
+    SCOPED_TRACE(testing::Message() << "plane " << index);
+    EXPECT_EQ(stray, 0u);
+    // Black tiles: black ink alone; red tiles: magenta and yellow.
+    EXPECT_EQ(black > 0, index == 3);
+    EXPECT_EQ(red > 0, index == 1 || index == 2);
+  }
+  std::filesystem::remove_all(work);
+}
+
 }  // namespace
 
 namespace {
 
-// A one-bit DIB, black where `black` says, its last `drop` bytes cut off.
+// A one-bit DIB, all black, its last `drop` bytes cut off.
 Bytes OverlayDib(LONG w, LONG h, size_t drop = 0) {
   const size_t row = (static_cast<size_t>(w) + 31) / 32 * 4;
   Bytes d(40 + 8 + row * h, 0);
