@@ -73,7 +73,7 @@ void MergeOverlayRows(StrataPdev* p, const Overlay& o, LONG x, LONG firstRow, LO
   for (int i = 0; i < 4; ++i) set.planes[i] = planes.data() + static_cast<size_t>(i) * r * height;
   const RECTL dst{s, 0, s + w, height};
   const DWORD mask = TranslateToPlanes(p, o.bgr.data(), o.stride, o.width, o.height, dst, set, dst);
-  if (StrataColourJob(p)) p->pageInkMask |= mask & 0x1E;
+  p->pageInkMask |= mask & 0x1E;
   const LONG firstByte = x >= 0 ? x / 8 : -((-x + 7) / 8);
   const LONG limitBytes = std::min<LONG>((rightLimit + 7) / 8, static_cast<LONG>(p->bytesPerLine));
   endRow = std::min(endRow, height);
