@@ -25,6 +25,10 @@
 //   page                            a page begins; its fills follow
 //   fill LEFT TOP RIGHT BOTTOM RRGGBB
 //       a solid rectangle in page pixels, drawn into every band it meets
+//   image LEFT TOP RIGHT BOTTOM WIDTH HEIGHT RRGGBB RRGGBB
+//       a WIDTH x HEIGHT picture of four tiles (the first colour top left
+//       and bottom right, the second in the others) stretched onto the
+//       rectangle, over the page's fills, by the engine's blits
 //   rect LEFT TOP RIGHT BOTTOM RRGGBB [ROP4]
 //   hatch LEFT TOP RIGHT BOTTOM STYLE RRGGBB RRGGBB
 //   pattern LEFT TOP RIGHT BOTTOM WIDTH HEIGHT HEXROWS RRGGBB RRGGBB
@@ -201,6 +205,48 @@ bool DrawShape(SURFOBJ* so, const Shape& s, POINTL origin) {
   if (clip) EngDeleteClip(clip);
   if (brush) ze::gdi::DeleteBrush(brush);
   if (xlate) ze::gdi::DeleteXlate(xlate);
+  return ok;
+}
+
+// A picture of the script: top-down 24-bit pixels, blue first.
+struct Image {
+  RECTL r;
+  LONG width, height;
+  std::vector<BYTE> bgr;
+};
+
+bool ParseImage(std::istringstream& in, Image* image) {
+  std::string a, b;
+  if (!(in >> image->r.left >> image->r.top >> image->r.right >> image->r.bottom >> image->width >> image->height >> a >>
+        b) ||
+      a.size() != 6 || b.size() != 6 || image->width <= 0 || image->height <= 0 || image->width > 4096 ||
+      image->height > 4096)
+    return false;
+  const ULONG colours[2] = {static_cast<ULONG>(std::strtoul(a.c_str(), nullptr, 16)),
+                            static_cast<ULONG>(std::strtoul(b.c_str(), nullptr, 16))};
+  image->bgr.resize(static_cast<size_t>(image->width) * image->height * 3);
+  for (LONG y = 0; y < image->height; ++y)
+    for (LONG x = 0; x < image->width; ++x) {
+      const ULONG c = colours[(2 * x >= image->width) != (2 * y >= image->height)];
+      BYTE* px = image->bgr.data() + (static_cast<size_t>(y) * image->width + x) * 3;
+      px[0] = static_cast<BYTE>(c), px[1] = static_cast<BYTE>(c >> 8), px[2] = static_cast<BYTE>(c >> 16);
+    }
+  return true;
+}
+
+// The picture stretched into the band at its origin, as the engine plays a
+// recorded StretchBlt into each band: the band's bounds clip it.
+bool DrawImage(SURFOBJ* target, const Image& image, POINTL origin) {
+  HSURF source = EngCreateBitmap(SIZEL{image.width, image.height}, 0, BMF_24BPP, BMF_TOPDOWN,
+                                 const_cast<BYTE*>(image.bgr.data()));
+  if (!source) return false;
+  SURFOBJ* so = EngLockSurface(source);
+  RECTL dest{image.r.left - origin.x, image.r.top - origin.y, image.r.right - origin.x, image.r.bottom - origin.y};
+  RECTL from{0, 0, image.width, image.height};
+  const BOOL ok = so && EngStretchBlt(target, so, nullptr, nullptr, nullptr, nullptr, nullptr, &dest, &from, nullptr,
+                                      COLORONCOLOR);
+  if (so) EngUnlockSurface(so);
+  EngDeleteSurface(source);
   return ok;
 }
 
@@ -524,7 +570,17 @@ class Session {
     }
     if (verb == "page") {
       fills_.clear();
+      images_.clear();
       shapes_.clear();
+      return true;
+    }
+    if (verb == "image") {
+      Image image{};
+      if (!ParseImage(in, &image)) {
+        std::fprintf(stderr, "gdijob: line %d: image LEFT TOP RIGHT BOTTOM WIDTH HEIGHT RRGGBB RRGGBB\n", number);
+        return false;
+      }
+      images_.push_back(std::move(image));
       return true;
     }
     if (verb == "rect" || verb == "hatch" || verb == "pattern") {
@@ -576,6 +632,8 @@ class Session {
       RECTL r{f.r.left - origin.x, f.r.top - origin.y, f.r.right - origin.x, f.r.bottom - origin.y};
       EngEraseSurface(target, &r, f.colour);
     }
+    for (const Image& image : images_)
+      if (!DrawImage(target, image, origin)) return false;
     return DrawShapes(origin);
   }
   bool DrawShapes(POINTL origin) {
@@ -640,6 +698,7 @@ class Session {
   HSURF surface_ = nullptr;
   SURFOBJ* so_ = nullptr;
   std::vector<Fill> fills_;
+  std::vector<Image> images_;
   std::vector<Shape> shapes_;
   std::vector<RECTL> clip_;
   std::u16string docName_;

@@ -7,6 +7,8 @@
 #include "driver/strata/gdi/job_header.h"
 #include "driver/strata/gdi/job_stream.h"
 #include "driver/strata/gdi/modules.h"
+#include "driver/strata/gdi/nup_frames.h"
+#include "driver/strata/gdi/overlay.h"
 #include "driver/strata/gdi/placement.h"
 #include "driver/strata/gdi/surfaces.h"
 #include "platform/memory/memory.h"
@@ -138,11 +140,32 @@ BOOL WriteHeaderWhenDue(StrataPdev* p, BOOL* justWritten) {
   return TRUE;
 }
 
+// Plane line pointers of the job's planes (C, M, Y only for colour jobs).
+OverlayTarget Target(const StrataPdev* p, BYTE* const planes[4], DWORD rowStride, bool bothBitLines) {
+  OverlayTarget t{{}, rowStride, bothBitLines};
+  for (int i = FirstPlane(p); i < 4; ++i) t.planes[i] = planes[i];
+  return t;
+}
+
+// Frames and overlay over a whole sheet or device page of L plane lines.
+void FinishPagePlanes(StrataPdev* p, LONG L) {
+  if (TwoBit(p) && !(p->pdevFlags & kPdevBandSurface)) return;  // packed two-bit planes: neither yet
+  if (StrataSheetFramed(p)) DrawNupFrames(p, p->pagePlanes[3], p->pageWidthPixels);
+  const LONG perRow = TwoBit(p) ? 4 : Fine600(p) ? 2 : 1;
+  const RECTL all{0, 0, p->printableWidth, std::min<LONG>(p->printableLength, L / perRow)};
+  MergeOverlayPage(p, all, Target(p, p->pagePlanes, p->bytesPerLine * (TwoBit(p) ? 4 : 1), TwoBit(p)));
+}
+
 LONG BandLines(const StrataPdev* p, LONG extent) {
   return (p->bandProgress + p->bandStep) * 8 < extent ? p->bandStep * 8 : extent - p->bandProgress * 8;
 }
 
 }  // namespace
+
+DWORD TranslateToPlanes(StrataPdev* p, const BYTE* bits, LONG stridePixels, LONG width, LONG rows, const RECTL& dst,
+                        StrataPlaneSet& set, const RECTL& clip) {
+  return Translate(p, bits, stridePixels, width, rows, dst, set, clip);
+}
 
 void SplitTwoBitRow(const BYTE* row, DWORD rowBytes, BYTE* bit0, BYTE* bit1) {
   for (DWORD i = 0; i < rowBytes; i += 2) {
@@ -191,6 +214,11 @@ BOOL ConvertBandToPlanes(StrataPdev* p, SURFOBJ*) {
     const RECTL dst{gutterX, 0, gutterX + src.width * (Fine300(p) ? 2 : 1), n};
     const DWORD mask = Translate(p, src.bits, src.stridePixels, src.width, rows, dst, set, dst);
     p->pageInkMask |= mask;
+    // The overlay counts page lines in pixel rows, the gutter included.
+    const LONG perRow = Fine600(p) ? 2 : 1;
+    const LONG at = (p->gutterOffsetY * scale + first * scale + done) / perRow;
+    MergeOverlayBand(p, at, at + n / perRow, static_cast<LONG>(p->planeWidthPixels),
+                     Target(p, set.planes, p->bytesPerLine, false));
     AdvanceScreenRows(screens, static_cast<DWORD>(n));
     for (int i = FirstPlane(p); i < 4; ++i) {
       p->planes[i].cursor += static_cast<size_t>(n) * p->bytesPerLine;
@@ -272,6 +300,9 @@ BOOL ConvertBandToTwoBitPlanes(StrataPdev* p, SURFOBJ*) {
       }
     b.fill = static_cast<DWORD>(4 * rows) * bpl;
   }
+  BYTE* lines[4] = {p->planes[0].buffer, p->planes[1].buffer, p->planes[2].buffer, p->planes[3].buffer};
+  MergeOverlayBand(p, p->gutterOffsetY + first, p->gutterOffsetY + first + rows,
+                   static_cast<LONG>(p->planeWidthPixels), Target(p, lines, 4 * bpl, true));
   p->blockFill = static_cast<DWORD>(4 * rows);
   for (int i = FirstPlane(p); i < 4; ++i)
     if (!WriteStrataBand(p, static_cast<DWORD>(i) << 24, &p->planes[i], nullptr, 0)) return FALSE;
@@ -351,6 +382,7 @@ DWORD ConvertBandToPagePlanes(StrataPdev* p, SURFOBJ*, BOOL* sheetComplete) {
 BOOL OutputStrataNupSheet(StrataPdev* p) {
   const LONG L = p->pageHeightPixels * static_cast<LONG>(StrataPlaneFactor(p, true));
   const DWORD bpl = p->bytesPerLine;
+  FinishPagePlanes(p, L);
   for (int i = FirstPlane(p); i < 4; ++i) {
     const BYTE* plane = p->pagePlanes[i];
     if (!plane) continue;
@@ -475,6 +507,7 @@ BOOL WriteStrataPagePlanes(StrataPdev* p) {
     p->pagePlanes[3] = p->savedPagePlaneK;
     p->savedPagePlaneK = nullptr;
   }
+  FinishPagePlanes(p, L);
   const bool four = StrataColourJob(p) && (p->pageInkMask & 0xE);
   if (p->blackCleanupPending && four)
     RemoveProcessBlack(p, p->pagePlanes[0], p->pagePlanes[1], p->pagePlanes[2], p->pagePlanes[3], static_cast<DWORD>(bytes));

@@ -6,6 +6,7 @@
 
 #include "driver/strata/gdi/pdev.h"
 #include "platform/base/types.h"
+#include "driver/strata/gdi/modules.h"
 #include "platform/gdi/engine.h"
 
 BOOL OutputStrataBand(SURFOBJ* band, BOOL final);
@@ -19,3 +20,7 @@ void RemoveProcessBlack(StrataPdev* pdev, BYTE* c, BYTE* m, BYTE* y, BYTE* k, DW
 BOOL PagePlanesBlank(const StrataPdev* pdev, const BYTE* c, const BYTE* m, const BYTE* y, const BYTE* k, DWORD bytes);
 // One row of two-bit pixels (four a byte) into its bit-0 and bit-1 lines.
 void SplitTwoBitRow(const BYTE* row, DWORD rowBytes, BYTE* bit0, BYTE* bit1);
+// The colour module's conversion of 24-bit top-down pixels into the plane
+// set, with the job's transform and screens (colour or black-only).
+DWORD TranslateToPlanes(StrataPdev* pdev, const BYTE* bits, LONG stridePixels, LONG width, LONG rows,
+                        const RECTL& dst, StrataPlaneSet& set, const RECTL& clip);

@@ -319,6 +319,7 @@ TEST_F(StrataJobTest, SheetsAndBlankPages) {
   auto nup = [&](bool banding) {
     std::vector<BYTE> dm = Settings(false, -2, banding);
     Put32(dm, dmo::layoutMode, 0), Put32(dm, 244, 2);  // 4 pages a side
+    Put32(dm, dmo::borderStyle, 0), Put16(dm, dmo::pageFrames, 0);  // no frames: the cells' ink alone
     return dm;
   };
   // Three pages at 4-up: one sheet, written at the end of the document.
@@ -590,4 +591,120 @@ TEST(StrataGdijobRoad, SampleJobInEveryMode) {
   std::filesystem::remove_all(work);
 }
 
+// A picture through the host's replay: the engine stretches it into every
+// band it meets; each tile's ink lands in its own planes and nowhere else,
+// the page decoded through jbigkit.
+TEST(StrataGdijobRoad, PictureBlitsIntoTheBands) {
+  const char* s = std::getenv("ZE_SOURCE_DIR");
+  const std::string source = s && *s ? s : ".";
+  char tmpl[] = "/tmp/ze_strata_picture_XXXXXX";
+  const std::string work = mkdtemp(tmpl);
+  const RECTL r{1001, 1000, 1401, 1300};  // across band and block boundaries
+  {
+    std::ofstream script(work + "/job.txt");
+    script << "startdoc picture\npage\nimage 1001 1000 1401 1300 8 8 000000 FF0000\nendpage\nenddoc\n";
+  }
+  const std::string job = work + "/job.prn";
+  const std::string command = "ZE_MACHINE_ROOT=" + work + "/machine " + ZE_GDIJOB " --printer " + source +
+                              "/samples/printer-strata-gdi --module ZEHS_UM --model banding --colour --quality -2 " +
+                              work + "/job.txt -o " + job + " > " + work + "/log.txt 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream f(job, std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const strata_test::ParsedJob parsed = strata_test::ParseJob(bytes);
+  ASSERT_EQ(parsed.error, "");
+  ASSERT_EQ(parsed.pages.size(), 1u);
+  const strata_test::ParsedPage& page = parsed.pages[0];
+  ASSERT_EQ(page.planes.size(), 4u);
+  const LONG midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+  for (size_t i = 0; i < 4; ++i) {
+    std::string error;
+    const Bytes plane = strata_test::DecodePlane(page, i, &error);
+    ASSERT_EQ(error, "");
+    const uint32_t index = page.planes[i].PlaneIndex();
+    const size_t bpl = page.planes[i].plane_width / 8;
+    size_t black = 0, red = 0, stray = 0;
+    for (size_t line = 0; line < page.planes[i].plane_height; ++line)
+      for (size_t x = 0; x < bpl * 8; ++x) {
+        if (!(plane[line * bpl + x / 8] & (0x80 >> (x % 8)))) continue;
+        const LONG px = static_cast<LONG>(x), py = static_cast<LONG>(line);
+        const bool in = px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+        const bool firstTile = (px < midX) == (py < midY);
+        if (!in) ++stray;
+        else (firstTile ? black : red)++;
+      }
+    SCOPED_TRACE(testing::Message() << "plane " << index);
+    EXPECT_EQ(stray, 0u);
+    // Black tiles: black ink alone; red tiles: magenta and yellow.
+    EXPECT_EQ(black > 0, index == 3);
+    EXPECT_EQ(red > 0, index == 1 || index == 2);
+  }
+  std::filesystem::remove_all(work);
+}
+
 }  // namespace
+
+namespace {
+
+// A one-bit DIB, all black, its last `drop` bytes cut off.
+Bytes OverlayDib(LONG w, LONG h, size_t drop = 0) {
+  const size_t row = (static_cast<size_t>(w) + 31) / 32 * 4;
+  Bytes d(40 + 8 + row * h, 0);
+  ze::testing::Put32(d, 0, 40), ze::testing::Put32(d, 4, w), ze::testing::Put32(d, 8, -h);
+  ze::testing::Put16(d, 12, 1), ze::testing::Put16(d, 14, 1);
+  d[44] = d[45] = d[46] = 0xFF;  // entry 1 white, entry 0 black: zero bits are ink
+  d.resize(d.size() - drop);
+  return d;
+}
+
+}  // namespace
+
+// The overlay's ink lands on every page at its offsets, whatever the bands
+// (an overlay across a band boundary, rows doubled at 600 x 1200, a whole
+// n-up sheet, a two-bit page on its bit lines); a DIB short of its rows is
+// no overlay and the page prints as drawn.
+TEST_F(StrataJobTest, OverlayOnEveryPage) {
+  SetData(u"DrvComp", 1);
+  const LONG x = 250, y = 250, w = 100, h = 100;
+  struct Case {
+    const char* name;
+    LONG quality;
+    bool nup;
+    size_t drop;
+  } cases[] = {{"plain", -2, false, 0}, {"600x1200", -3, false, 0}, {"two-bit", -4, false, 0},
+               {"4-up", -2, true, 0}, {"short DIB", -2, false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> dm = Settings(false, c.quality);
+    if (c.nup) Put32(dm, dmo::layoutMode, 0), Put32(dm, 244, 2), Put32(dm, dmo::borderStyle, 0);
+    Bytes dib = OverlayDib(w, h, c.drop);
+    const JobRun run = Job(dm, {{}, {}}, [&](SURFOBJ* so, PFN_Escape esc) {
+      int32_t at[2] = {x, y};
+      EXPECT_EQ(esc(so, 11050, static_cast<ULONG>(dib.size()), dib.data(), 0, nullptr), 1u);
+      EXPECT_EQ(esc(so, 11051, 8, at, 0, nullptr), 1u);
+    });
+    ASSERT_TRUE(run.pages && run.endDoc);
+    ASSERT_EQ(run.job.error, "");
+    ASSERT_EQ(run.job.pages.size(), c.nup ? 1u : 2u);
+    const size_t bpl = run.planeWidth / 8;
+    const size_t f = run.lineFactor;
+    for (const strata_test::ParsedPage& page : run.job.pages) {
+      std::string error;
+      const Bytes k = strata_test::DecodePlane(page, page.planes.size() - 1, &error);
+      ASSERT_EQ(error, "");
+      size_t inside = 0, outside = 0;
+      for (size_t line = 0; line < run.pageBufferLines; ++line)
+        for (size_t px = 0; px < run.planeWidth; ++px) {
+          if (!((k[line * bpl + px / 8] >> (7 - px % 8)) & 1)) continue;
+          const size_t row = line / f;
+          const bool in = px >= size_t{x} && px < size_t{x + w} && row >= size_t{y} && row < size_t{y + h};
+          (in ? inside : outside)++;
+        }
+      EXPECT_EQ(outside, 0u);
+      // Every overlay pixel inked: on each of its plane lines, but in the
+      // two-bit layout only on a row's two bit lines.
+      const size_t lines = f == 4 ? 2 : f;
+      EXPECT_EQ(inside, c.drop ? 0u : size_t{w} * h * lines);
+    }
+  }
+}
