@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/strata/gdi/job_header.h"
+#include "driver/strata/gdi/placement.h"
 #include "driver/strata/gdi/escapes.h"
 #include "jbig/jbiglib.h"
 #include "platform/spooler/spooler.h"
@@ -276,6 +277,9 @@ BOOL EndStrataPage(StrataPdev* p) {
   ++p->sheetsOutput;
   p->logicalPageIndex = 0;
   p->pageInkMask = 0;
+  // The next sheet side: the page starts only set a side that is still 0,
+  // so without this every page after the first stayed a front side.
+  if (IsDuplexJob(p)) AdvanceDuplexSide(p);
   return ended;
 }
 

@@ -376,6 +376,26 @@ TEST_F(StrataJobTest, SheetsAndBlankPages) {
   }
 }
 
+// A duplex job alternates the sheet sides in every plane header: front,
+// back, front.
+TEST_F(StrataJobTest, DuplexPagesAlternateTheirSides) {
+  for (const bool colour : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "colour " << colour);
+    std::vector<BYTE> dm = Settings(colour, -2);
+    Put32(dm, kFields, I32(dm, kFields) | DM_DUPLEX);
+    Put16(dm, kDuplex, 2);
+    const Page page = {{{300, 300, 900, 900}, 0x000000}};
+    const JobRun run = Job(dm, {page, page, page});
+    ASSERT_TRUE(run.startDoc && run.pages && run.endDoc);
+    ASSERT_EQ(run.job.error, "");
+    ASSERT_EQ(run.job.pages.size(), 3u);
+    const uint32_t sides[] = {0x10000, 0x20000, 0x10000};
+    for (size_t i = 0; i < 3; ++i)
+      for (const strata_test::PlaneHeaderFields& plane : run.job.pages[i].planes)
+        EXPECT_EQ(plane.attribute & 0x30000u, sides[i]) << "page " << i;
+  }
+}
+
 TEST_F(StrataJobTest, PrinterDataAndModules) {
   struct Case {
     const char16_t* name;
