@@ -40,4 +40,18 @@ class ComObject : public Interface {
   std::atomic<ULONG> refs_{1};
 };
 
+// QueryInterface of an object that answers IUnknown and `Interface` alone
+// and keeps its own count (the static class factories of the modules).
+template <class Interface>
+HRESULT QueryOwnInterface(Interface* self, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, Interface::iid)) {
+    *ppv = self;
+    self->AddRef();
+    return S_OK;
+  }
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
 }  // namespace ze

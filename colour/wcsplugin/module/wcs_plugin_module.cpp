@@ -8,6 +8,7 @@
 #include "colour/wcsplugin/module/wcs_build_params.h"
 #include "colour/wcsplugin/module/wcs_device_model_plugin.h"
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 
 namespace zewcs {
 
@@ -21,14 +22,7 @@ const WcsTableSet kTables = {kWcsTablePairs, kWhiteSnapTolerance};
 class PluginClassFactory final : public IClassFactory {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IClassFactory::iid)) {
-      *ppv = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return ze::QueryOwnInterface<IClassFactory>(this, riid, ppv);
   }
   // The factory is a module global; its references keep the module loaded.
   ULONG STDMETHODCALLTYPE AddRef() override {

@@ -14,6 +14,7 @@
 #include "driver/core/model_data.h"
 #include "driver/pcl/ui/schema_names.h"
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/spooler.h"
 
@@ -34,14 +35,7 @@ constexpr char16_t kCapabilitiesTemplate[] =
 class PTProviderClassFactory final : public IClassFactory {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IClassFactory::iid)) {
-      *ppv = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return ze::QueryOwnInterface<IClassFactory>(this, riid, ppv);
   }
   // The factory is static: its references count for the module.
   ULONG STDMETHODCALLTYPE AddRef() override {

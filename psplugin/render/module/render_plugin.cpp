@@ -6,6 +6,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "platform/module/module.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/render/render_pdev.h"
@@ -124,24 +125,8 @@ class CPsRenderPlugin final : public IPrintOemPS2 {
   IPrintOemDriverPS* driver_ = nullptr;  // one reference, from PublishDriverInterface
 };
 
-class CPsRenderPluginFactory final : public IClassFactory {
+class CPsRenderPluginFactory final : public ze::ComObject<IClassFactory> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IClassFactory::iid)) {
-      *ppv = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return refs_.fetch_add(1) + 1; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = refs_.fetch_sub(1) - 1;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
@@ -161,9 +146,6 @@ class CPsRenderPluginFactory final : public IClassFactory {
     }
     return S_OK;
   }
-
- private:
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace
