@@ -36,6 +36,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/system/file_modes.h"
+#include "tools/drvui/drvui_host.h"
 
 namespace {
 
@@ -93,14 +94,9 @@ void Usage(FILE* to) {
                "Exit status 0 on success, 1 when a call fails, 2 for bad arguments or files.\n");
 }
 
-struct Failure {
-  int status;
-};
-
-[[noreturn]] void Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "drvui: %s\n", message.c_str());
-  throw Failure{status};
-}
+using drvui::Fail;
+using drvui::Failure;
+using drvui::Printer;
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -145,48 +141,6 @@ void WriteWhole(const std::string& path, const BYTE* data, size_t size) {
     Fail(2, "cannot write " + path + ": " + std::strerror(e));
   }
 }
-
-// A printer opened for the run: a folder is registered under its own name.
-class Printer {
- public:
-  explicit Printer(const std::string& arg) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(arg, ec)) {
-      const std::filesystem::path path = std::filesystem::absolute(arg, ec).lexically_normal();
-      std::string leaf = path.filename().string();
-      if (leaf.empty()) leaf = path.parent_path().filename().string();
-      name_ = ze::Utf8ToUtf16(leaf);
-      if (!std::filesystem::exists(path / "printer.ini")) Fail(1, "no printer in " + arg + " (no printer.ini)");
-      if (!ze::spooler::RegisterPrinterFolder(name_, path.string())) Fail(1, "cannot register the printer " + arg);
-    } else {
-      name_ = ze::Utf8ToUtf16(arg);
-    }
-    if (!OpenPrinterW(name_.data(), &handle_, nullptr) || !handle_) Fail(1, "no printer " + arg);
-  }
-  ~Printer() {
-    if (handle_) ClosePrinter(handle_);
-  }
-  Printer(const Printer&) = delete;
-  Printer& operator=(const Printer&) = delete;
-  HANDLE handle() const { return handle_; }
-  LPWSTR name() { return name_.data(); }
-
-  // The module the printer's driver names (its ConfigFile).
-  std::u16string ConfigFile() const {
-    DWORD needed = 0;
-    GetPrinterDriverW(handle_, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    if (!needed || !GetPrinterDriverW(handle_, nullptr, 2, info.data(), needed, &needed))
-      Fail(1, "the printer's driver information cannot be read");
-    const auto* d = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
-    if (!d->pConfigFile || !*d->pConfigFile) Fail(1, "the printer's driver names no user-interface module");
-    return d->pConfigFile;
-  }
-
- private:
-  std::u16string name_;
-  HANDLE handle_ = nullptr;
-};
 
 class Module {
  public:

@@ -13,12 +13,14 @@
 
 #include "platform/base/last_error.h"
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "platform/module/module.h"
 #include "platform/module/resource.h"
 #include "platform/oemplugin/oem_ui.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "tools/drvui/drvui_host.h"
 
 namespace {
 
@@ -29,67 +31,16 @@ constexpr GUID kUiClass = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 
 constexpr WORD kCorePrivate = 16;
 constexpr char kCoreTag[kCorePrivate] = "ZE XPS CORE";
 
-struct XpsFailure {
-  int status;
-};
-[[noreturn]] void Fail(int status, const std::string& message) {
-  std::fprintf(stderr, "drvui: %s\n", message.c_str());
-  throw XpsFailure{status};
-}
+using drvui::Fail;
 
 // The core driver's helper, as far as plug-ins call it.
 class CoreHelper final : public IPrintCoreHelper {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPrintCoreHelper::iid)) {
-      *ppv = this;
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return ze::QueryOwnInterface<IPrintCoreHelper>(this, riid, ppv);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
-};
-
-class XpsPrinter {
- public:
-  explicit XpsPrinter(const std::string& arg) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(arg, ec)) {
-      const std::filesystem::path path = std::filesystem::absolute(arg, ec).lexically_normal();
-      std::string leaf = path.filename().string();
-      if (leaf.empty()) leaf = path.parent_path().filename().string();
-      name_ = ze::Utf8ToUtf16(leaf);
-      if (!std::filesystem::exists(path / "printer.ini")) Fail(1, "no printer in " + arg + " (no printer.ini)");
-      if (!ze::spooler::RegisterPrinterFolder(name_, path.string())) Fail(1, "cannot register the printer " + arg);
-    } else {
-      name_ = ze::Utf8ToUtf16(arg);
-    }
-    if (!OpenPrinterW(name_.data(), &handle_, nullptr) || !handle_) Fail(1, "no printer " + arg);
-  }
-  ~XpsPrinter() {
-    if (handle_) ClosePrinter(handle_);
-  }
-  XpsPrinter(const XpsPrinter&) = delete;
-  XpsPrinter& operator=(const XpsPrinter&) = delete;
-  HANDLE handle() const { return handle_; }
-  LPWSTR name() { return name_.data(); }
-  std::u16string ConfigFile() const {
-    DWORD needed = 0;
-    GetPrinterDriverW(handle_, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    if (!needed || !GetPrinterDriverW(handle_, nullptr, 2, info.data(), needed, &needed))
-      Fail(1, "the printer's driver information cannot be read");
-    const auto* d = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
-    if (!d->pConfigFile || !*d->pConfigFile) Fail(1, "the printer's driver names no user-interface module");
-    return d->pConfigFile;
-  }
-
- private:
-  std::u16string name_;
-  HANDLE handle_ = nullptr;
 };
 
 // The plug-in object of the printer's module, the helper published.
@@ -152,7 +103,7 @@ void WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
   }
 }
 
-int Devmode(XpsPrinter& printer, const std::string& request, const std::string& in, const std::string& out) {
+int Devmode(drvui::Printer& printer, const std::string& request, const std::string& in, const std::string& out) {
   Plugin ui(printer.ConfigFile());
   OEMDMPARAM size{};
   size.cbSize = sizeof size;
@@ -222,13 +173,13 @@ int DrvuiXps(int argc, char** argv) {
     if (what == "devmode") {
       if (pos.size() != 3 || out.empty())
         Fail(2, "usage: drvui xps devmode PRINTER default|convert|merge [--in FILE] -o FILE");
-      XpsPrinter printer(pos[1]);
+      drvui::Printer printer(pos[1]);
       return Devmode(printer, pos[2], in, out);
     }
     if (what == "event") {
       if (pos.size() != 3 || (pos[2] != "initialize" && pos[2] != "attributes"))
         Fail(2, "usage: drvui xps event PRINTER initialize|attributes");
-      XpsPrinter printer(pos[1]);
+      drvui::Printer printer(pos[1]);
       Plugin ui(printer.ConfigFile());
       const INT event = pos[2] == "initialize" ? PRINTER_EVENT_INITIALIZE : PRINTER_EVENT_ATTRIBUTES_CHANGED;
       if (FAILED(ui->PrinterEvent(printer.name(), event, 0, 0))) Fail(1, "the plug-in fails the printer event");
@@ -236,7 +187,7 @@ int DrvuiXps(int argc, char** argv) {
       return 0;
     }
     Fail(2, "xps: unknown request " + what + " (devmode, event)");
-  } catch (const XpsFailure& f) {
+  } catch (const drvui::Failure& f) {
     return f.status;
   }
 }

@@ -1,0 +1,46 @@
+#include "tools/drvui/drvui_host.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/strings/wide.h"
+
+namespace drvui {
+
+void Fail(int status, const std::string& message) {
+  std::fprintf(stderr, "drvui: %s\n", message.c_str());
+  throw Failure{status};
+}
+
+Printer::Printer(const std::string& arg) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(arg, ec)) {
+    const std::filesystem::path path = std::filesystem::absolute(arg, ec).lexically_normal();
+    std::string leaf = path.filename().string();
+    if (leaf.empty()) leaf = path.parent_path().filename().string();
+    name_ = ze::Utf8ToUtf16(leaf);
+    if (!std::filesystem::exists(path / "printer.ini")) Fail(1, "no printer in " + arg + " (no printer.ini)");
+    if (!ze::spooler::RegisterPrinterFolder(name_, path.string())) Fail(1, "cannot register the printer " + arg);
+  } else {
+    name_ = ze::Utf8ToUtf16(arg);
+  }
+  if (!OpenPrinterW(name_.data(), &handle_, nullptr) || !handle_) Fail(1, "no printer " + arg);
+}
+
+Printer::~Printer() {
+  if (handle_) ClosePrinter(handle_);
+}
+
+std::u16string Printer::ConfigFile() const {
+  DWORD needed = 0;
+  GetPrinterDriverW(handle_, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!needed || !GetPrinterDriverW(handle_, nullptr, 2, info.data(), needed, &needed))
+    Fail(1, "the printer's driver information cannot be read");
+  const auto* d = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+  if (!d->pConfigFile || !*d->pConfigFile) Fail(1, "the printer's driver names no user-interface module");
+  return d->pConfigFile;
+}
+
+}  // namespace drvui

@@ -1,0 +1,36 @@
+#pragma once
+// What every drvui command shares: the one way a run fails, and the printer
+// a command names (a printer folder or an installed printer's name).
+
+#include <string>
+
+#include "platform/spooler/spooler.h"
+
+namespace drvui {
+
+// Thrown by Fail; main turns it into the exit status.
+struct Failure {
+  int status;
+};
+
+// Prints "drvui: MESSAGE" and ends the command with `status`.
+[[noreturn]] void Fail(int status, const std::string& message);
+
+// A printer opened for the run: a folder is registered under its own name.
+class Printer {
+ public:
+  explicit Printer(const std::string& arg);
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+  HANDLE handle() const { return handle_; }
+  LPWSTR name() { return name_.data(); }
+  // The module the printer's driver names (its ConfigFile).
+  std::u16string ConfigFile() const;
+
+ private:
+  std::u16string name_;
+  HANDLE handle_ = nullptr;
+};
+
+}  // namespace drvui
