@@ -56,6 +56,7 @@ static_assert(offsetof(DeviceFontRecord, typeface) == 60 && offsetof(DeviceFontR
 constexpr DWORD kFontProportional = 0x80;
 constexpr DWORD kFontCellAdvances = 0x100;
 constexpr DWORD kFontFixedSize = 0x200;
+constexpr DWORD kFontMaySubstitute = 0x800;  // offered to the user as a TrueType substitute
 constexpr DWORD kFontSubstituteOnly = 0x4000;
 constexpr DWORD kFontNeverSubstitutes = 0x10000;
 constexpr DWORD kFontSubstitutionResult2 = 0x20000;

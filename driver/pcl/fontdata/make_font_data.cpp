@@ -329,6 +329,10 @@ void EmitModule(const char* path, const char* comment, const std::vector<Resourc
 int FontData(const std::string& dir, const char* outPath) {
   if (FT_Init_FreeType(&g_ft)) return 1;
   std::vector<FontSpec> fonts(std::begin(kFonts), std::end(kFonts));
+  // Every horizontal resident face may stand in for a TrueType face; the
+  // substitute-only faces are the stand-ins themselves.
+  for (FontSpec& f : fonts)
+    if (!f.vertical && !(f.attributes & kFontSubstituteOnly)) f.attributes |= kFontMaySubstitute;
   std::vector<Resource> resources;
   std::vector<WORD> ids;
   for (size_t i = 0; i < fonts.size(); ++i) {

@@ -419,7 +419,7 @@ void SendFontSubstitutions(DcJobRecord& r, HDC dc, const PRINTER_INFO_2W* info) 
   std::u16string section = std::u16string(modelName) + u"," + suffix;
   std::vector<WCHAR> keys(8192);
   DWORD n = GetPrivateProfileStringW(section.c_str(), nullptr, u"", keys.data(), 8192, MachineIniPath());
-  if (n == 0 && SeedFontSubstitutions(info->pDriverName))
+  if (n == 0 && SeedFontSubstitutions(info->pPrinterName, info->pDriverName))
     n = GetPrivateProfileStringW(section.c_str(), nullptr, u"", keys.data(), 8192, MachineIniPath());
   if (n == 0) return;
   std::vector<BYTE> entries;

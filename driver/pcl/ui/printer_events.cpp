@@ -13,6 +13,7 @@
 #include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
 #include "driver/core/model_files.h"
+#include "driver/pcl/ui/font_substitutions.h"
 #include "driver/core/module_state.h"
 #include "platform/base/last_error.h"
 #include "platform/files/file_io.h"
@@ -124,15 +125,6 @@ void DeleteCacheOf(const std::u16string& dataFile) {
   if (*cache && ze::files::ToNativePath(std::u16string_view(cache), native)) std::filesystem::remove(native, ec);
 }
 
-template <size_t N>
-std::u16string Text(const ze::LeText<N>& field) {
-  WCHAR out[N];
-  size_t n = field.copy(out, N);
-  return std::u16string(out, n);
-}
-
-std::u16string ModelName(const ModelCaps& caps) { return Text(caps.modelName); }
-
 }  // namespace
 
 void ForgetPrintProcessorPrinterForTests() {
@@ -142,26 +134,18 @@ void ForgetPrintProcessorPrinterForTests() {
 
 BOOL GrantEveryoneReadWrite(LPCWSTR file) { return SetFileReadableByAllW(file); }
 
-BOOL SeedFontSubstitutions(LPCWSTR model) {
+BOOL SeedFontSubstitutions(LPCWSTR printer, LPCWSTR model) {
   const ModelEntry* entry = FindModelEntry(model);
-  LPCWSTR ini = MachineIniPath();
-  if (!entry || !ini || !*ini) return FALSE;
-  WCHAR name[64];
-  if (LoadModuleString(kStrFontSubstSection, name, 64) <= 0) return FALSE;
-  std::u16string section = ModelName(entry->caps) + u"," + name;
-  WCHAR keys[16];
-  if (GetPrivateProfileStringW(section.c_str(), nullptr, u"", keys, 16, ini) > 0) return TRUE;
-  bool wrote = false;
-  for (size_t i = 0; i < kFontSubstRows; ++i) {
-    const FontSubstRow& row = entry->fontSubst[i];
-    std::u16string face = Text(row.faceName);
-    if (face.empty()) continue;
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%d", row.value.get());
-    std::u16string value = ze::Utf8ToUtf16(digits);
-    wrote |= WritePrivateProfileStringW(section.c_str(), face.c_str(), value.c_str(), ini) != FALSE;
-  }
-  return wrote;
+  WCHAR data[MAX_PATH] = {};
+  if (!entry || !GetDriverDataFilePath(printer, data, MAX_PATH) || !EndsWithNoCase(data, u".DLL")) return FALSE;
+  auto scratch = std::make_unique<UiState>();
+  scratch->caps = entry->caps;
+  scratch->fontDirectory = LoadUiFontDirectory(printer, entry);
+  const BOOL loaded = LoadFontSubstitutions(scratch.get());
+  if (loaded) SaveFontSubstitutions(scratch.get());
+  if (scratch->fontSubstitutions) HandleListClear(scratch->fontSubstitutions);
+  FreeUiFontDirectory(scratch->fontDirectory);
+  return loaded;
 }
 
 void SetupPrintProcessor(HANDLE printer) {
@@ -200,7 +184,7 @@ int InstallTimeSetup(HANDLE printer, BOOL upgrade) {
   if (!caps) return 0;
   if (!upgrade && (caps->flags.get() & kCapResidentFont)) {
     ModuleLockHold hold;
-    if (!SeedFontSubstitutions(driver)) return 0;
+    if (!SeedFontSubstitutions(Info(buffer)->pPrinterName, driver)) return 0;
   }
   GrantEveryoneReadWrite(MachineIniPath());
   WCHAR colour[MAX_PATH] = {};

@@ -33,10 +33,11 @@ BOOL GrantEveryoneReadWrite(LPCWSTR file);
 // The options of the printer's ZEPOPT.DAT section into its data and the
 // machine INI mirror.
 void ApplyInstalledOptionsFile(HANDLE printer, const PRINTER_INFO_2W* info);
-// The model's default TrueType substitutions into the machine INI section
-// "<model>,TrueType Substitutions" when it has none; TRUE when the section
-// holds entries afterwards.
-BOOL SeedFontSubstitutions(LPCWSTR model);
+// The section "<model>,TrueType Substitutions" read with the model's default
+// substitutions added and written back, through a scratch sheet state over
+// the printer's font table; FALSE when the printer's data file is no font
+// module or its table does not load (nothing is written then).
+BOOL SeedFontSubstitutions(LPCWSTR printer, LPCWSTR model);
 
 // For tests: the printer last handed to the print processor set-up is
 // forgotten.

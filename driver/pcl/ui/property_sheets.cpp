@@ -253,7 +253,9 @@ LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINT
   }
   LoadFontDirectory(s, printer, model);
   const DWORD capFlags = s->caps.flags.get();
-  if (!LoadWatermarkList(s) || !LoadOverlayDefinitions(s) || !LoadFontSubstitutions(s)) {
+  // Without a printer-font table there is nothing to substitute: the sheet
+  // opens with an empty list.
+  if (!LoadWatermarkList(s) || !LoadOverlayDefinitions(s) || (s->fontDirectory && !LoadFontSubstitutions(s))) {
     FreeUiState(s);
     return -1;
   }
@@ -361,7 +363,7 @@ LONG DevicePropertySheetsBody(PROPSHEETUI_INFO* info, LPARAM lparam) {
       CopyCapabilities(s);
       ChooseResourceModules(s, model);
       if ((s->caps.flags.get() & kCapResidentFont) &&
-          (!LoadFontDirectory(s, printer.get(), model) || !LoadFontSubstitutions(s))) {
+          (!LoadFontDirectory(s, printer.get(), model) || (s->fontDirectory && !LoadFontSubstitutions(s)))) {
         FreeUiState(s);
         return -1;
       }

@@ -5,6 +5,7 @@
 // the shared checks and routines, and reports changes to the sheet. The
 // full pages replace them in place.
 
+#include "driver/pcl/ui/font_substitutions.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
 #include "platform/ui/window.h"
@@ -21,8 +22,6 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 // The lists of the state: 1 when loaded (an empty list counts).
 BOOL LoadWatermarkList(UiState* state);
 BOOL LoadOverlayDefinitions(UiState* state);
-BOOL LoadFontSubstitutions(UiState* state);
-BOOL SaveFontSubstitutions(UiState* state);
 void InitFontDlgControls(HWND dialog, UiState* state, int unused);
 // The four control classes (picture, region, watermark preview, layout
 // preview); 1 when registered (or already).

@@ -96,11 +96,18 @@ TEST_F(PrinterEventTest, OncePerPrinterValuesAndSafeModes) {
   EXPECT_NE(GlobalFindAtomW(u"ZRLAPP3"), 0);
   // The machine INI is readable by all and writable by its owner alone.
   EXPECT_EQ(Mode(MachineIni()), 0644u);
-  // The default substitutions of the model are in the machine INI.
+  // The model's default substitutions are in the machine INI, each face
+  // with the index of its printer font in the sheet's font table (Courier
+  // 0, Helvetica 8).
   WCHAR keys[256] = {};
-  EXPECT_GT(GetPrivateProfileStringW(u"CORALTYPE C8850 PCL,TrueType Substitutions", nullptr, u"", keys, 256,
-                                     MachineIniPath()),
-            0u);
+  const char16_t* section = u"CORALTYPE C8850 PCL,TrueType Substitutions";
+  const DWORD n = GetPrivateProfileStringW(section, nullptr, u"", keys, 256, MachineIniPath());
+  EXPECT_EQ(std::u16string(keys, n), std::u16string(u"Courier New\0Arial\0", n));
+  WCHAR value[8] = {};
+  GetPrivateProfileStringW(section, u"Arial", u"", value, 8, MachineIniPath());
+  EXPECT_EQ(std::u16string(value), u"8");
+  GetPrivateProfileStringW(section, u"Courier New", u"", value, 8, MachineIniPath());
+  EXPECT_EQ(std::u16string(value), u"0");
   // A second event rewrites none of the once-per-printer values.
   SetPrinterDword(u"FreeMem", 77);
   SetPrinterDword(u"DirectRaster", 5);
