@@ -22,6 +22,7 @@
 #include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/spool.h"
 #include "platform/memory/memory.h"
+#include "bench/band_road_support.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 
@@ -33,40 +34,13 @@ double Seconds(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
-std::vector<BYTE> MakePage() {
-  std::mt19937 rng(3);
-  std::vector<BYTE> page(static_cast<size_t>(kWidth) * 3 * kBandHeight * kBands, 0xFF);
-  const DWORD height = kBandHeight * kBands;
-  for (DWORD y = 0; y < height; ++y) {
-    BYTE* row = page.data() + static_cast<size_t>(y) * kWidth * 3;
-    for (DWORD x = 200; x < kWidth - 200; ++x) {
-      BYTE* px = row + 3 * x;
-      if (y < height / 2) {
-        px[0] = static_cast<BYTE>((x / 4 + y / 8) & 0xFF);
-        px[1] = static_cast<BYTE>((x / 3 + 2 * y / 9 + (rng() & 7)) & 0xFF);
-        px[2] = static_cast<BYTE>((255 - x / 20 + y / 30) & 0xFF);
-      } else if ((y / 60) % 2 == 0 && (y % 60) < 40 && (x / 7) % 5 < 3) {
-        px[0] = px[1] = px[2] = 0;
-      }
-    }
-  }
-  return page;
-}
 
 }  // namespace
 
 int main() {
-  const std::string root = (std::filesystem::temp_directory_path() / ("pcl_raster_road." + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(root);
-  setenv("ZE_MACHINE_ROOT", root.c_str(), 1);
-  const char* source = std::getenv("ZE_SOURCE_DIR");
-  const std::string folder = std::string(source ? source : ".") + "/samples/printer-zebj-m3100";
-  HANDLE printer = nullptr;
-  if (!ze::spooler::RegisterPrinterFolder(u"bench", std::filesystem::absolute(folder).string()) ||
-      !OpenPrinterW(const_cast<LPWSTR>(u"bench"), &printer, nullptr)) {
-    std::fprintf(stderr, "pcl_raster_road: no sample printer at %s (set ZE_SOURCE_DIR)\n", folder.c_str());
-    return 1;
-  }
+  ze::bench::SamplePrinter sample("pcl_raster_road", "printer-zebj-m3100");
+  HANDLE printer = sample.get();
+  if (!printer) return 1;
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"bench"), nullptr, nullptr};
   const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
 
@@ -93,7 +67,7 @@ int main() {
     return 1;
   }
 
-  const std::vector<BYTE> page = MakePage();
+  const std::vector<BYTE> page = ze::bench::MakeBandRoadPage(kWidth, kBandHeight * kBands);
   const size_t bandBytes = static_cast<size_t>(kWidth) * 3 * kBandHeight;
   std::vector<BYTE> copy(bandBytes);
   const int pages = 4;
@@ -125,8 +99,6 @@ int main() {
   GlobalFree(p->bandBuffer);
   UnloadDitherModule(p);
   GlobalFree(p);
-  ClosePrinter(printer);
-  std::filesystem::remove_all(root);
   if (!ok) {
     std::fprintf(stderr, "pcl_raster_road: a band failed\n");
     return 1;
