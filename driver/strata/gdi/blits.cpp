@@ -97,7 +97,13 @@ BOOL ColumnStrips(CLIPOBJ* pco, const RECTL& span, const std::function<BOOL(cons
   return ok;
 }
 
-WORD PairOf(const StrataPdev* p, ULONG rop4) { return (p->pdevFlags & kPdevAppBracket) ? 0xA0A0 : RopPairOf(rop4); }
+// Inside the application bracket every blit merges its ink (0xA0A0); a
+// source merges by the source form of that code, which the stretch kernels
+// serve.
+WORD PairOf(const StrataPdev* p, ULONG rop4, const SURFOBJ* src) {
+  if (p->pdevFlags & kPdevAppBracket) return src ? 0x2020 : 0xA0A0;
+  return RopPairOf(rop4);
+}
 
 BOOL BlitPiece(SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, const POINTL* srcPt,
                const POINTL* maskPt, BRUSHOBJ* brush, const POINTL* brushOrg, WORD pair, DWORD flags) {
@@ -123,7 +129,7 @@ BOOL BlitPiece(SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, XLATEOBJ* xlate, const 
 
 BOOL DeviceBitBlt(StrataPdev* p, SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlate, RECTL* dest,
                   POINTL* srcPt, POINTL* maskPt, BRUSHOBJ* brush, POINTL* brushOrg, ROP4 rop4) {
-  const WORD pair = PairOf(p, rop4);
+  const WORD pair = PairOf(p, rop4, src);
   const DWORD flags = NeedsSourceTranslation(src, xlate) ? 0 : 2;
   if (!dest) return FALSE;
   if (!BlitPiece(so, src, mask, xlate, nullptr, srcPt, maskPt, brush, brushOrg, pair, flags))
@@ -219,27 +225,29 @@ BOOL MaskedBrushBlt(StrataPdev* p, SURFOBJ* so, SURFOBJ* src, CLIPOBJ* pco, XLAT
   const LONG w = src->sizlBitmap.cx, h = std::abs(src->sizlBitmap.cy);
   const LONG pitch = static_cast<LONG>(PackedPitch(w, 1));
   BYTE* bits = static_cast<BYTE*>(KernelAlloc(static_cast<size_t>(pitch) * std::max<LONG>(h, 1)));
-  HSURF bitmap = bits ? EngCreateBitmap(SIZEL{w, h}, pitch, BMF_1BPP, BMF_TOPDOWN, bits) : nullptr;
-  SURFOBJ* mask = bitmap ? EngLockSurface(bitmap) : nullptr;
   // Without the mask nothing can be drawn: say so rather than report a
   // drawing that never happened.
-  BOOL ok = FALSE;
-  if (mask) {
-    bool invert = rop4 == 0xB8B8;
-    if (src->iBitmapFormat == BMF_1BPP && xlate && XLATEOBJ_iXlate(xlate, 0) == 0xFFFFFF && XLATEOBJ_iXlate(xlate, 1) == 0)
-      invert = !invert;
-    BuildMaskFromSource(src, mask, xlate, invert);
-    ok = DeviceBitBlt(p, so, nullptr, mask, pco, xlate, dest, nullptr, srcPt, brush, brushOrg, 0xAAF0);
-  }
-  if (mask) EngUnlockSurface(mask);
-  if (bitmap) EngDeleteSurface(bitmap);
+  if (!bits) return FALSE;
+  SURFOBJ mask{};
+  mask.sizlBitmap = {w, h};
+  mask.iBitmapFormat = BMF_1BPP;
+  mask.iType = STYPE_BITMAP;
+  mask.lDelta = pitch;
+  mask.cjBits = static_cast<ULONG>(pitch) * static_cast<ULONG>(h);
+  mask.pvBits = mask.pvScan0 = bits;
+  mask.fjBitmap = BMF_TOPDOWN;
+  bool invert = rop4 == 0xB8B8;
+  if (src->iBitmapFormat == BMF_1BPP && xlate && XLATEOBJ_iXlate(xlate, 0) == 0xFFFFFF && XLATEOBJ_iXlate(xlate, 1) == 0)
+    invert = !invert;
+  BuildMaskFromSource(src, &mask, xlate, invert);
+  const BOOL ok = DeviceBitBlt(p, so, nullptr, &mask, pco, xlate, dest, nullptr, srcPt, brush, brushOrg, 0xAAF0);
   KernelFree(bits);
   return ok;
 }
 
 BOOL DeviceCopyBits(StrataPdev* p, SURFOBJ* so, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlate, RECTL* dest,
                     POINTL* srcPt) {
-  const WORD pair = (p->pdevFlags & kPdevAppBracket) ? 0xA0A0 : static_cast<WORD>(Rop3ToRopCode(0xCC) * 0x101);
+  const WORD pair = PairOf(p, 0xCCCC, src);
   const DWORD flags = NeedsSourceTranslation(src, xlate) ? 0 : 2;
   XLATEOBJ* x = Meaningful(xlate);
   if (dest && BlitPiece(so, src, nullptr, x, nullptr, srcPt, nullptr, nullptr, nullptr, pair, flags)) {
@@ -388,6 +396,12 @@ BOOL NormalizeAndClip(RECTL* a, const RECTL& b) {
 }
 
 void PieceEdges(LONG s0, LONG s1, LONG d0, LONG d1, LONG k, LONG i, LONG* s, LONG* d) {
+  // The last edges are the caller's own: rounding must not leave a line
+  // of the destination undrawn.
+  if (i >= k) {
+    *s = s1, *d = d1;
+    return;
+  }
   const int64_t S0 = s0, S1 = s1, D0 = d0, D1 = d1;
   int64_t sv, dv;
   if (std::abs(S1 - S0) >= std::abs(D1 - D0)) {

@@ -155,6 +155,15 @@ BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, 
     StrataPlaneSet set{static_cast<DWORD>(pp.width), static_cast<DWORD>(pp.lines), pp.bytesPerLine,
                        mono ? 1u : 4u, 1, 0, {}};
     for (int i = mono ? 3 : 0; i < 4; ++i) set.planes[i] = pp.planes[i];
+    // A copy replaces what lies under it: the module only adds ink.
+    const SpanMasks sm = SpanMasksOf(clip.left, clip.right);
+    for (int i = mono ? 3 : 0; i < 4; ++i)
+      for (LONG y = clip.top; pp.planes[i] && y < clip.bottom; ++y) {
+        BYTE* row = pp.planes[i] + static_cast<size_t>(y) * pp.bytesPerLine + (clip.left >> 3);
+        row[0] &= static_cast<BYTE>(~sm.first);
+        if (sm.bytes > 2) std::memset(row + 1, 0, static_cast<size_t>(sm.bytes - 2));
+        if (sm.bytes > 1) row[sm.bytes - 1] &= static_cast<BYTE>(~sm.last);
+      }
     SetScreenPhase(screens, d.left, d.top);
     const DWORD ink = ConvertToPlanes(p, !mono, transform, src.bits, &src.info, src.rect, d, &set, clip, screens);
     if (!mono) p->pageInkMask |= ink;
