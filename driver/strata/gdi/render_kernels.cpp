@@ -64,28 +64,39 @@ void FillPlane(const StrataPdev* p, const PagePlanes& pp, int plane, const RECTL
   const BYTE lo = pair & 0xFF, hi = pair >> 8;
   const LONG n = sm.bytes;
   const LONG firstByte = r.left >> 3;
-  // The bytes the span touches, and their write masks.
-  std::vector<BYTE> pat(static_cast<size_t>(n), 0), wm(static_cast<size_t>(n), 0xFF), mk;
+  // The bytes the span touches and their write masks; each tile row laid
+  // out once over the span's bytes, when a line first needs it.
+  std::vector<BYTE> zeros, wide, wm(static_cast<size_t>(n), 0xFF), mk;
+  std::vector<bool> built;
   wm[0] = sm.first;
   if (n > 1) wm[static_cast<size_t>(n - 1)] = sm.last;
   if (mask) mk.resize(static_cast<size_t>(n));
   const LONG px = std::max<LONG>(p->bandOriginX, 0) >> 3, py = std::max<LONG>(p->bandOriginY, 0);
+  if (tile.bits) wide.resize(static_cast<size_t>(tile.rows) * n), built.assign(tile.rows, false);
+  else zeros.assign(static_cast<size_t>(n), 0);
   for (LONG y = r.top; y < r.bottom; ++y) {
     BYTE* d = pp.planes[plane] + static_cast<size_t>(y) * pp.bytesPerLine + firstByte;
+    const BYTE* pat = zeros.data();
     if (tile.bits) {
-      const BYTE* row = tile.bits + static_cast<size_t>((y + py) % tile.rows) * tile.rowBytes;
-      DWORD at = static_cast<DWORD>((firstByte + px) % static_cast<LONG>(tile.rowBytes));
-      for (LONG j = 0; j < n; ++j) {
-        pat[static_cast<size_t>(j)] = row[at];
-        if (++at == tile.rowBytes) at = 0;
+      const DWORD ty = static_cast<DWORD>((y + py) % static_cast<LONG>(tile.rows));
+      BYTE* w = wide.data() + static_cast<size_t>(ty) * n;
+      if (!built[ty]) {
+        const BYTE* row = tile.bits + static_cast<size_t>(ty) * tile.rowBytes;
+        DWORD at = static_cast<DWORD>((firstByte + px) % static_cast<LONG>(tile.rowBytes));
+        for (LONG j = 0; j < n; ++j) {
+          w[j] = row[at];
+          if (++at == tile.rowBytes) at = 0;
+        }
+        built[ty] = true;
       }
+      pat = w;
     }
     if (mask) {
       AlignedMask(*mask, y - r.top, r.left, n, mk.data());
       for (LONG j = 0; j < n; ++j) {
         const BYTE w = wm[static_cast<size_t>(j)];
         if (!w) continue;
-        const BYTE P = pat[static_cast<size_t>(j)], D = d[j], M = mk[static_cast<size_t>(j)];
+        const BYTE P = pat[j], D = d[j], M = mk[static_cast<size_t>(j)];
         const BYTE res = static_cast<BYTE>((M & RopByte(hi, P, D)) | (~M & RopByte(lo, P, D)));
         d[j] = static_cast<BYTE>((D & ~w) | (res & w));
       }
@@ -94,17 +105,17 @@ void FillPlane(const StrataPdev* p, const PagePlanes& pp, int plane, const RECTL
     BYTE c = lo;
     if (c == 0x04 || c == 0x84) {
       // Copies: the middle bytes as one run.
-      const BYTE* P = pat.data();
+      const BYTE* P = pat;
       d[0] = static_cast<BYTE>((d[0] & ~wm[0]) | (P[0] & wm[0]));
       if (n > 2) std::memcpy(d + 1, P + 1, static_cast<size_t>(n - 2));
-      if (n > 1) d[n - 1] = static_cast<BYTE>((d[n - 1] & ~sm.last) | (P[n - 1] & sm.last));
+      if (n > 1 && sm.last) d[n - 1] = static_cast<BYTE>((d[n - 1] & ~sm.last) | (P[n - 1] & sm.last));
       continue;
     }
     for (LONG j = 0; j < n; ++j) {
       const BYTE w = wm[static_cast<size_t>(j)];
       if (!w) continue;
       const BYTE D = d[j];
-      d[j] = static_cast<BYTE>((D & ~w) | (RopByte(c, pat[static_cast<size_t>(j)], D) & w));
+      d[j] = static_cast<BYTE>((D & ~w) | (RopByte(c, pat[j], D) & w));
     }
   }
 }

@@ -162,7 +162,7 @@ BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, 
         BYTE* row = pp.planes[i] + static_cast<size_t>(y) * pp.bytesPerLine + (clip.left >> 3);
         row[0] &= static_cast<BYTE>(~sm.first);
         if (sm.bytes > 2) std::memset(row + 1, 0, static_cast<size_t>(sm.bytes - 2));
-        if (sm.bytes > 1) row[sm.bytes - 1] &= static_cast<BYTE>(~sm.last);
+        if (sm.bytes > 1 && sm.last) row[sm.bytes - 1] &= static_cast<BYTE>(~sm.last);
       }
     SetScreenPhase(screens, d.left, d.top);
     const DWORD ink = ConvertToPlanes(p, !mono, transform, src.bits, &src.info, src.rect, d, &set, clip, screens);
