@@ -935,4 +935,54 @@ TEST(StrataBlits, StretchesInPieces) {
                                COLORONCOLOR, nullptr, 0xCCCC, false));
 }
 
+TEST(StrataBlits, BlackSourcesUnderPaintAndAnd) {
+  // SRCPAINT (pair 0x1616) of a black and white 1-bpp source: under black
+  // source pixels every plane keeps what it held; under white it is cleared.
+  Page page(true);
+  page.Noise(11);
+  std::vector<std::vector<BYTE>> before;
+  for (int i = 0; i < 4; ++i) before.push_back(page.Snapshot(i));
+  BYTE bits[4 * 4] = {0xF0, 0x0F, 0, 0, 0xAA, 0x55, 0, 0, 0x00, 0xFF, 0, 0, 0x3C, 0xC3, 0, 0};  // 1: white
+  SURFOBJ mono{};
+  mono.sizlBitmap = {16, 4};
+  mono.iBitmapFormat = BMF_1BPP;
+  mono.lDelta = 4;
+  mono.pvBits = mono.pvScan0 = bits;
+  ULONG table[2] = {0x000000, 0xFFFFFF};
+  XLATEOBJ xl{17, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, table};
+  RECTL dest{8, 2, 24, 6};
+  POINTL at{0, 0};
+  ASSERT_TRUE(StrataBitBlt(&page.so, &mono, nullptr, nullptr, &xl, &dest, &at, nullptr, nullptr, nullptr, 0xEEEE));
+  for (int i = 0; i < 4; ++i)
+    for (LONG y = 0; y < 4; ++y)
+      for (LONG x = 0; x < 16; ++x) {
+        const bool white = (bits[4 * y + (x >> 3)] >> (7 - (x & 7))) & 1;
+        const LONG px = 8 + x, py = 2 + y;
+        const bool d = (before[i][py * page->bytesPerLine + (px >> 3)] >> (7 - (px & 7))) & 1;
+        ASSERT_EQ(page.Bit(i, px, py), white ? false : d) << i << " " << x << "," << y;
+      }
+  EXPECT_FALSE(page->blackCleanupPending);
+
+  // SRCAND (pair 0x2020) of a 24-bpp black and white source: black lands in
+  // all four planes, and the band output is told to take process black out.
+  Page p2(true);
+  std::vector<BYTE> rgb(16 * 3 * 4, 0xFF);
+  for (LONG y = 0; y < 4; ++y)
+    for (LONG x = 0; x < 16; ++x)
+      if (!((bits[4 * y + (x >> 3)] >> (7 - (x & 7))) & 1)) std::memset(rgb.data() + (y * 16 + x) * 3, 0, 3);
+  SURFOBJ src{};
+  src.sizlBitmap = {16, 4};
+  src.iBitmapFormat = BMF_24BPP;
+  src.lDelta = 48;
+  src.pvBits = src.pvScan0 = rgb.data();
+  ASSERT_TRUE(StrataBitBlt(&p2.so, &src, nullptr, nullptr, nullptr, &dest, &at, nullptr, nullptr, nullptr, 0x8888));
+  EXPECT_TRUE(p2->blackCleanupPending);
+  for (int i = 0; i < 4; ++i)
+    for (LONG y = 0; y < 4; ++y)
+      for (LONG x = 0; x < 16; ++x) {
+        const bool white = (bits[4 * y + (x >> 3)] >> (7 - (x & 7))) & 1;
+        ASSERT_EQ(p2.Bit(i, 8 + x, 2 + y), !white) << i << " " << x << "," << y;
+      }
+}
+
 }  // namespace
