@@ -1,10 +1,9 @@
 #include "driver/strata/gdi/escapes.h"
 
-#include "driver/strata/gdi/brushes.h"
-
 #include <algorithm>
 #include <cstring>
 
+#include "driver/strata/gdi/brushes.h"
 #include "driver/strata/gdi/job_stream.h"
 #include "driver/strata/gdi/modules.h"
 #include "platform/memory/memory.h"

@@ -11,14 +11,6 @@
 
 namespace {
 
-StrataPdev* PdevOf(SURFOBJ* s) {
-  if (!s) return nullptr;
-  auto* p = reinterpret_cast<StrataPdev*>(s->dhpdev);
-  if (ValidPdev(p)) return p;
-  p = reinterpret_cast<StrataPdev*>(s->dhsurf);
-  return ValidPdev(p) ? p : nullptr;
-}
-
 StrataBrush* RealisedOf(BRUSHOBJ* bo) {
   if (!bo) return nullptr;
   auto* b = static_cast<StrataBrush*>(bo->pvRbrush);
@@ -55,7 +47,7 @@ std::vector<BYTE> PatternTo24(const SURFOBJ* s, StrataBrush* b, DWORD bits) {
 
 BOOL PatternBlt(SURFOBJ* s, const RECTL* rect, BRUSHOBJ* bo, const POINTL* brushOrigin, WORD pair,
                 BrushTileCache* given, bool mono) {
-  StrataPdev* p = PdevOf(s);
+  StrataPdev* p = KernelPdev(s);
   if (!bo || !s || !p) return FALSE;
   if (!rect) return PrepareBrushTile(p, nullptr, bo, pair, brushOrigin, nullptr);
   RECTL r;

@@ -48,6 +48,10 @@ struct SpanMasks {
 };
 SpanMasks SpanMasksOf(LONG left, LONG right);
 
+// The device of a drawing surface (its dhpdev, or a device surface's
+// dhsurf); null for anything else.
+StrataPdev* KernelPdev(SURFOBJ* surface);
+
 // The page planes of the device's family.
 struct PagePlanes {
   BYTE* planes[4];

@@ -30,14 +30,6 @@ const BYTE* const kRop3ToRopCode = kRopTable.v;
 
 namespace {
 
-StrataPdev* PdevOf(SURFOBJ* s) {
-  if (!s) return nullptr;
-  auto* p = reinterpret_cast<StrataPdev*>(s->dhpdev);
-  if (ValidPdev(p)) return p;
-  p = reinterpret_cast<StrataPdev*>(s->dhsurf);
-  return ValidPdev(p) ? p : nullptr;
-}
-
 bool TwoBit(const StrataPdev* p) { return (p->resolutionFlags & 0x2) != 0; }
 
 // One tile of a brush for a plane: null when it holds no ink.
@@ -176,6 +168,14 @@ void FillSpans(StrataPdev* p, const RECTL& r, StrataBrush* b, WORD pair, bool mo
   FillPlanes(p, r, b, pair, nullptr, mono);
 }
 
+StrataPdev* KernelPdev(SURFOBJ* s) {
+  if (!s) return nullptr;
+  auto* p = reinterpret_cast<StrataPdev*>(s->dhpdev);
+  if (ValidPdev(p)) return p;
+  p = reinterpret_cast<StrataPdev*>(s->dhsurf);
+  return ValidPdev(p) ? p : nullptr;
+}
+
 SpanMasks SpanMasksOf(LONG left, LONG right) {
   SpanMasks m;
   m.bytes = ((right + 8) >> 3) - (left >> 3);
@@ -233,7 +233,7 @@ DWORD ConvertToPlanes(StrataPdev* p, bool colour, HANDLE t, const BYTE* bits, co
 
 BOOL DispatchBrushFill(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, const POINTL* maskOrigin,
                        BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair) {
-  StrataPdev* p = PdevOf(s);
+  StrataPdev* p = KernelPdev(s);
   if (!p || TwoBit(p)) return FALSE;  // the two-bit families are not drawn here
   return ColourGroup(p) ? BrushFillCmyk1(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair)
                         : BrushFillMono1(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair);
@@ -241,7 +241,7 @@ BOOL DispatchBrushFill(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* 
 
 BOOL DispatchPatternBlt(SURFOBJ* s, XLATEOBJ* xlate, const RECTL* rect, BRUSHOBJ* brush, const POINTL* brushOrigin,
                         WORD pair, BrushTileCache* cache) {
-  StrataPdev* p = PdevOf(s);
+  StrataPdev* p = KernelPdev(s);
   if (!p || TwoBit(p)) return FALSE;
   return ColourGroup(p) ? PatternBltCmyk1(s, xlate, rect, brush, brushOrigin, pair, cache)
                         : PatternBltMono1(s, xlate, rect, brush, brushOrigin, pair, cache);
@@ -250,7 +250,7 @@ BOOL DispatchPatternBlt(SURFOBJ* s, XLATEOBJ* xlate, const RECTL* rect, BRUSHOBJ
 BOOL DispatchStretchBlt(SURFOBJ* s, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* dest,
                         const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, BRUSHOBJ* brush,
                         WORD pair, DWORD reserved, DWORD mode) {
-  StrataPdev* p = PdevOf(s);
+  StrataPdev* p = KernelPdev(s);
   if (!p || TwoBit(p)) return FALSE;
   return ColourGroup(p) ? StretchBltCmyk1(s, source, mask, xlate, dest, sourceRect, piece, maskOrigin, brush, pair,
                                           reserved, mode)
@@ -282,7 +282,7 @@ StrataBrush* SolidBrush(StrataPdev* p, SURFOBJ* s, DWORD colour, WORD pair, bool
 
 BOOL BrushFill(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, const POINTL* maskOrigin,
                BRUSHOBJ* bo, const POINTL* brushOrigin, WORD pair, bool mono) {
-  StrataPdev* p = PdevOf(s);
+  StrataPdev* p = KernelPdev(s);
   if (!s || !bo || !p) return FALSE;
   StrataBrush* b = static_cast<StrataBrush*>(bo->pvRbrush);
   if (!b && bo->iSolidColor == 0xFFFFFFFF) b = static_cast<StrataBrush*>(BRUSHOBJ_pvGetRbrush(bo));

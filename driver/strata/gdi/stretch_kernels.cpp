@@ -14,14 +14,6 @@
 
 namespace {
 
-StrataPdev* PdevOf(SURFOBJ* s) {
-  if (!s) return nullptr;
-  auto* p = reinterpret_cast<StrataPdev*>(s->dhpdev);
-  if (ValidPdev(p)) return p;
-  p = reinterpret_cast<StrataPdev*>(s->dhsurf);
-  return ValidPdev(p) ? p : nullptr;
-}
-
 // A surface rectangle into plane coordinates, edges ordered, not cut to the
 // planes (the colour module scales by the whole destination).
 RECTL MapRect(StrataPdev* p, const RECTL& s, bool shifted) {
@@ -116,7 +108,7 @@ void AlignedRow(const BYTE* t, LONG tBytes, int64_t t0, LONG left, LONG n, BYTE*
 
 BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* dest,
              const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, WORD pair, DWORD mode, bool mono) {
-  StrataPdev* p = PdevOf(surface);
+  StrataPdev* p = KernelPdev(surface);
   if (!p || !source || !FormatBits(source->iBitmapFormat)) return FALSE;
   const BYTE hi = pair >> 8, lo = pair & 0xFF;
   if (!hi || !lo || (pair & 0x8080) || (hi != lo && !mask)) return FALSE;
