@@ -259,6 +259,7 @@ void Usage(FILE* f) {
       "Drives a printer graphics module through the engine's entry order from SCRIPT\n"
       "(lines: escape CODE [text:T|hex:H|size:N] [out:N]; drawescape CODE hex:H;\n"
       " startdoc [NAME]; page; fill L T R B RRGGBB; rect|hatch|pattern ...; clip [L T R B ...];\n"
+      " bitmap|maskblt|patblt ...;\n"
       " endpage; enddoc; reset)\n"
       "and writes the job to JOB (through JOB.part).\n"
       "       gdijob --printer DIR [--module NAME] [--devmode FILE] --devices\n"

@@ -73,7 +73,7 @@ TEST(StrataDevicePages, BothModelsPrintFlatFillsAndCopiesAlike) {
       "fill 600 2600 4200 2700 000000\nfill 2000 3000 4100 5200 20A040\nfill 10 10 13 6000 406080\n"
       "image 1001 1203 1065 1251 64 48 2040C0 F0E0A0\n"
       "endpage\nenddoc\n";
-  for (const char* mode : {"--colour --quality -2", "--mono --quality -2", "--colour --quality -1"}) {
+  for (const char* mode : {"--colour --quality -2", "--mono --quality -2", "--colour --quality -1", "--colour --quality -2 --landscape", "--mono --quality -2 --landscape"}) {
     SCOPED_TRACE(mode);
     int rc = 0;
     const strata_test::ParsedJob banding = Print(w, script, std::string("--model banding ") + mode, &rc);
