@@ -239,6 +239,7 @@ void* RealizeStrataBrush(BRUSHOBJ* bo, SURFOBJ* target, SURFOBJ* pattern, SURFOB
   if (!p) return nullptr;
   const bool colour = ColourGroup(p);
   if (!GroupRepeats(p) || !GroupScreens(p).planes[3].cells) return nullptr;
+  if (pattern && (pattern->sizlBitmap.cx < 0 || pattern->sizlBitmap.cx > 0x100000)) return nullptr;
   const bool twoSets = TwoPatternSets(p);
   const DWORD rowBytes = PatternRowBytes(pattern);
   const LONG patternRows = pattern ? std::min<LONG>(std::abs(pattern->sizlBitmap.cy), 0x4000) : 0;

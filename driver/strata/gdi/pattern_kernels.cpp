@@ -137,7 +137,8 @@ BOOL PatternBlt(SURFOBJ* s, const RECTL* rect, BRUSHOBJ* bo, const POINTL* brush
                                    static_cast<int64_t>(rowPhase + k) * wideMask->lDelta;
                 for (LONG j = 0; j < w; ++j) {
                   const LONG mx = colPhase + j;
-                  const bool m = mx < wideMask->sizlBitmap.cx && ((mrow[mx >> 3] >> (7 - (mx & 7))) & 1);
+                  const bool m = mx < wideMask->sizlBitmap.cx && rowPhase + k < std::abs(wideMask->sizlBitmap.cy) &&
+                                 ((mrow[mx >> 3] >> (7 - (mx & 7))) & 1);
                   const BYTE code = m ? hi : lo;
                   const LONG X = x + j;
                   const BYTE bitMask = static_cast<BYTE>(0x80 >> (X & 7));
