@@ -764,6 +764,10 @@ TEST(StrataBlits, SourceCopiesDirectAndTurned) {
         const bool black = inside && src.At(sx - dest.left, sy - dest.top) == 0;
         ASSERT_EQ(page.Bit(3, x, y), black) << x << "," << y;
       }
+    // The temporary planes cannot be had: the copy fails.
+    FailKernelAllocations(0, 1000);
+    EXPECT_FALSE(StrataCopyBits(&page.so, &src.so, nullptr, &src.xlate, &dest, &at));
+    FailKernelAllocations(0, 0);
   }
   // Inside the application bracket every copy merges (0xA0A0): white keeps
   // the ink under it.
@@ -818,6 +822,11 @@ TEST(StrataBlits, BrushesWithoutBrushMasksAndRefusals) {
   EXPECT_EQ(p2->pagePlanes[3][0], 0x0F);
   EXPECT_EQ(p2->pagePlanes[3][1], 0xF0);
   EXPECT_EQ(p2->pagePlanes[3][p2->bytesPerLine], 0xF0);
+  // Without memory for the mask the blit fails instead of claiming a
+  // drawing.
+  FailKernelAllocations(0, 1);
+  EXPECT_FALSE(StrataBitBlt(&p2.so, &mono, nullptr, nullptr, &xl, &d2, &at, nullptr, &black, nullptr, 0xB8B8));
+  FailKernelAllocations(0, 0);
 }
 
 TEST(StrataBlits, ComplexClipsInBatchesAndColumnStrips) {
