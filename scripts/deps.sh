@@ -26,6 +26,7 @@ oracle_pkgs=(
   snmpd snmp
   libxml2-utils python3-lxml  # print-schema documents read by xmllint, tickets written by lxml
   hp2xx  # plots the vector jobs' HP-GL/2 as PNG
+  netpbm  # pamflip turns the fixtures the Strata turning routines are checked against
 )
 
 if [ "${1:-}" = "--list" ]; then

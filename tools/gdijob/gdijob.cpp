@@ -37,6 +37,7 @@
 //       first, each padded to 32 bits; 0 bits the first colour), drawn as
 //       the engine issues it: the module's DrvBitBlt on a device surface,
 //       the engine's (band by band) on a bitmap
+//   bitmap, maskblt, patblt         raster lines (tools/gdijob/raster_lines.h)
 //   clip [LEFT TOP RIGHT BOTTOM ...] the region of the following shapes
 //                                   (none: no clip)
 //   endpage                         DrvStartPage, the bands, DrvSendPage
@@ -97,6 +98,7 @@
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "tools/gdijob/raster_lines.h"
 
 namespace {
 
@@ -257,6 +259,7 @@ void Usage(FILE* f) {
       "Drives a printer graphics module through the engine's entry order from SCRIPT\n"
       "(lines: escape CODE [text:T|hex:H|size:N] [out:N]; drawescape CODE hex:H;\n"
       " startdoc [NAME]; page; fill L T R B RRGGBB; rect|hatch|pattern ...; clip [L T R B ...];\n"
+      " bitmap|maskblt|patblt ...;\n"
       " endpage; enddoc; reset)\n"
       "and writes the job to JOB (through JOB.part).\n"
       "       gdijob --printer DIR [--module NAME] [--devmode FILE] --devices\n"
@@ -572,6 +575,7 @@ class Session {
       fills_.clear();
       images_.clear();
       shapes_.clear();
+      rasterOps_.clear();
       return true;
     }
     if (verb == "image") {
@@ -591,6 +595,15 @@ class Session {
       }
       shapes_.push_back(std::move(shape));
       return true;
+    }
+    std::string rasterError;
+    if (auto op = gdijob::ParseRasterLine(verb, in, clip_, &rasterError)) {
+      rasterOps_.push_back(std::move(op));
+      return true;
+    }
+    if (!rasterError.empty()) {
+      std::fprintf(stderr, "gdijob: line %d: %s\n", number, rasterError.c_str());
+      return false;
     }
     if (verb == "clip") {
       clip_.clear();
@@ -639,7 +652,17 @@ class Session {
   bool DrawShapes(POINTL origin) {
     for (const Shape& s : shapes_)
       if (!DrawShape(so_, s, origin)) return false;
+    for (const auto& op : rasterOps_)
+      if (!gdijob::DrawRasterOp(so_, *op, origin)) return false;
     return true;
+  }
+  // A device surface: the page's fills and pictures as GDI issues them.
+  bool DrawOnDevice() {
+    for (const Fill& f : fills_)
+      if (!gdijob::DrawDeviceFill(so_, f.r, f.colour)) return false;
+    for (const Image& image : images_)
+      if (!gdijob::DrawDevicePicture(so_, image.r, image.width, image.height, image.bgr)) return false;
+    return DrawShapes({0, 0});
   }
   bool Page() {
     if (!host_.Entry<PFN_Surface>(kStartPage)(so_)) return false;
@@ -655,7 +678,7 @@ class Session {
       }
     } else if (so_->iType == STYPE_BITMAP) {
       if (!Draw(so_, {0, 0})) return false;
-    } else if (!DrawShapes({0, 0})) {
+    } else if (!DrawOnDevice()) {
       return false;
     }
     return host_.Entry<PFN_Surface>(kSendPage)(so_);
@@ -700,6 +723,7 @@ class Session {
   std::vector<Fill> fills_;
   std::vector<Image> images_;
   std::vector<Shape> shapes_;
+  std::vector<std::shared_ptr<gdijob::RasterOp>> rasterOps_;
   std::vector<RECTL> clip_;
   std::u16string docName_;
   bool docOpen_ = false;

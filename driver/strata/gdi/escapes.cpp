@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/strata/gdi/brushes.h"
 #include "driver/strata/gdi/job_stream.h"
 #include "driver/strata/gdi/modules.h"
 #include "platform/memory/memory.h"
@@ -77,6 +78,8 @@ bool ScreensBuilt(const StrataPdev* p) {
 }
 
 void BuildScreens(StrataPdev* p, const BYTE* colourCurves, const BYTE* monoCurves, bool colour, bool mono) {
+  // Tiles screened with the old screens would stay in use otherwise.
+  ForgetScreenedBrushes(p);
   const bool twoBit = p->resolutionFlags & 0x2;
   auto build = [&](int index, const ScreenSet* src, const BYTE* curves, int turn) {
     FreeScreenSet(&p->screenSets[index]);
@@ -186,6 +189,7 @@ ULONG StrataEscape(StrataPdev* p, ULONG code, ULONG n, const void* in, ULONG out
       const SHORT mode = ze::LoadLe<int16_t>(bytes);
       if (mode < 0 || mode > 2) return 1;
       p->appPlaneMode = mode;
+      ForgetScreenedBrushes(p);
       if (mode == 1 && !p->savedPagePlaneK && p->pagePlanes[3] && p->pagePlaneBytes) {
         auto* fresh = static_cast<BYTE*>(GlobalAlloc(GPTR, p->pagePlaneBytes));
         if (fresh) p->savedPagePlaneK = p->pagePlanes[3], p->pagePlanes[3] = fresh;

@@ -4,6 +4,8 @@
 
 #include "driver/common/gdi/module_entries.h"
 #include "driver/core/module_state.h"
+#include "driver/strata/gdi/blits.h"
+#include "driver/strata/gdi/brushes.h"
 #include "driver/strata/gdi/document.h"
 #include "driver/strata/gdi/escapes.h"
 #include "driver/strata/gdi/pdev_lifecycle.h"
@@ -45,9 +47,34 @@ BOOL WINAPI EndDoc(SURFOBJ* s, FLONG flags) { return StrataEndDoc(s, flags); }
 BOOL WINAPI StartBanding(SURFOBJ* s, POINTL* origin) { return s ? StrataStartBanding(Device(s->dhpdev), origin) : FALSE; }
 BOOL WINAPI NextBand(SURFOBJ* s, POINTL* origin) { return s ? StrataNextBand(Device(s->dhpdev), s, origin) : FALSE; }
 
-// The drawing entry points come with the module's later parts; until then
+ULONG WINAPI DitherColor(DHPDEV p, ULONG mode, ULONG rgb, ULONG* out) {
+  return StrataDitherColor(reinterpret_cast<StrataPdev*>(p), mode, rgb, out);
+}
+BOOL WINAPI RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
+                         ULONG hatch) {
+  return StrataRealizeBrush(brush, target, pattern, mask, xlate, hatch);
+}
+BOOL WINAPI BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                   POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
+  return StrataBitBlt(target, source, mask, clip, xlate, dest, sourcePoint, maskPoint, brush, brushOrigin, rop4);
+}
+BOOL WINAPI CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                     POINTL* sourcePoint) {
+  return StrataCopyBits(target, source, clip, xlate, dest, sourcePoint);
+}
+BOOL WINAPI StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                       COLORADJUSTMENT* adjust, POINTL* halftoneOrigin, RECTL* dest, RECTL* sourceRect,
+                       POINTL* maskPoint, ULONG mode) {
+  return StrataStretchBlt(target, source, mask, clip, xlate, adjust, halftoneOrigin, dest, sourceRect, maskPoint, mode);
+}
+BOOL WINAPI StretchBltRop(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                          COLORADJUSTMENT* adjust, POINTL* halftoneOrigin, RECTL* dest, RECTL* sourceRect,
+                          POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4) {
+  return StrataStretchBltROP(target, source, mask, clip, xlate, adjust, halftoneOrigin, dest, sourceRect, maskPoint,
+                             mode, brush, rop4);
+}
+// The path and text entries come with the module's later parts; until then
 // each answers that it did nothing, so the engine draws for itself.
-ULONG WINAPI DitherColor(DHPDEV, ULONG, ULONG, ULONG*) { return 0; }
 template <typename... A>
 BOOL WINAPI NotYet(A...) {
   return FALSE;
@@ -73,14 +100,11 @@ DRVFN* Table() {
       {INDEX_DrvEndDoc, Fn(EndDoc)},
       {INDEX_DrvStartBanding, Fn(StartBanding)},
       {INDEX_DrvNextBand, Fn(NextBand)},
-      {INDEX_DrvBitBlt, Fn(NotYet<SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, RECTL*, POINTL*, POINTL*, void*, POINTL*,
-                                  ULONG>)},
-      {INDEX_DrvStretchBlt, Fn(NotYet<SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*, POINTL*, RECTL*, RECTL*,
-                                      POINTL*, ULONG>)},
-      {INDEX_DrvStretchBltROP, Fn(NotYet<SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*, POINTL*, RECTL*, RECTL*,
-                                         POINTL*, ULONG, void*, ULONG>)},
-      {INDEX_DrvRealizeBrush, Fn(NotYet<void*, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, ULONG>)},
-      {INDEX_DrvCopyBits, Fn(NotYet<SURFOBJ*, SURFOBJ*, void*, void*, RECTL*, POINTL*>)},
+      {INDEX_DrvBitBlt, Fn(BitBlt)},
+      {INDEX_DrvStretchBlt, Fn(StretchBlt)},
+      {INDEX_DrvStretchBltROP, Fn(StretchBltRop)},
+      {INDEX_DrvRealizeBrush, Fn(RealizeBrush)},
+      {INDEX_DrvCopyBits, Fn(CopyBits)},
       {INDEX_DrvStrokePath, Fn(NotYet<SURFOBJ*, void*, void*, void*, void*, POINTL*, void*, ULONG>)},
       {INDEX_DrvFillPath, Fn(NotYet<SURFOBJ*, void*, void*, void*, POINTL*, ULONG, FLONG>)},
       {INDEX_DrvStrokeAndFillPath,

@@ -30,7 +30,7 @@ constexpr WORD options = 934, specialQuality = 936, qualityWord = 1032, portrait
 constexpr WORD renderFlags = 1066, paperChecks = 1704, deviceModel = 1732, enlargeSurface = 1864;
 constexpr WORD pageFrames = 444, autoTraySwitch = 804, installedTrays = 938, pin = 944, pinKeeping = 1028;
 constexpr WORD printerCollate = 1056, coverEnable = 1088, coverSource = 1090, coverMedia = 1092, manualFeed = 1098;
-constexpr WORD superColour = 1716, skipBlankPages = 1718, perPageByte = 426;
+constexpr WORD superColour = 1716, skipBlankPages = 1718, perPageByte = 426, patternScale = 446;
 }  // namespace dmo
 
 inline LONG DmGet16(const StrataDevmode& dm, WORD at) {
@@ -184,7 +184,13 @@ struct StrataPdev {
   BOOL keptCurvesSet;
   StoredBlock overlayDib;
   LONG overlayX, overlayY;
-  BOOL zeroSizeFlag;
+  BOOL zeroSizeFlag;  // escape 11300 without input: 1-bpp palettes come from the raw translation
+  // Render kernels of the device-surface model.
+  struct BrushCache* brushCache;
+  struct StrataBrush* ownBrush;  // the PDEV's own solid-colour brush
+  DWORD ownBrushColor;           // its colour; 0xFFFFFFFF none, 0x8FFFFFFF the all-ink brush
+  BYTE* scratchBuffer;           // shared by the stretch pieces and the turning routines
+  DWORD scratchSize;
 };
 
 // Both tags hold.

@@ -6,6 +6,7 @@
 
 #include "driver/core/module_state.h"
 #include "driver/strata/gdi/band_output.h"
+#include "driver/strata/gdi/brushes.h"
 #include "driver/strata/gdi/data_files.h"
 #include "driver/strata/gdi/document.h"
 #include "driver/strata/gdi/escapes.h"
@@ -232,6 +233,12 @@ StrataPdev* StrataEnablePdev(const DEVMODEW* dm, ULONG patterns, HSURF* patternA
   auto* p = static_cast<StrataPdev*>(GlobalAlloc(GPTR, sizeof(StrataPdev)));
   if (!p) return nullptr;
   p->hPrinter = printer;
+  p->ownBrushColor = 0xFFFFFFFF;
+  p->brushCache = CreateBrushCache();
+  if (!p->brushCache) {
+    StrataFreePdev(p);
+    return nullptr;
+  }
   ReadStrataPrinterData(p);
   if (!StrataInitPdev(p, dm, driverName.c_str(), deviceName)) {
     StrataFreePdev(p);
@@ -260,6 +267,8 @@ void StrataCompletePdev(StrataPdev* p, HDEV engine) {
 
 BOOL StrataResetPdev(StrataPdev* o, StrataPdev* n) {
   if (!ValidPdev(o) || !ValidPdev(n)) return FALSE;
+  ForgetScreenedBrushes(o);
+  ForgetScreenedBrushes(n);
   n->appPlaneMode = o->appPlaneMode;
   n->appEscapeMode = o->appEscapeMode;
   StrataDevmode& od = o->devmode;
@@ -372,6 +381,10 @@ void StrataFreePdev(StrataPdev* p) {
   FreePagePlanes(p);
   for (ScreenSet& s : p->screenSets) FreeScreenSet(&s);
   FreeThresholdMatrix(p);
+  FreeBrushCache(p->brushCache);
+  KernelFree(p->ownBrush);
+  KernelFree(p->scratchBuffer);
+  p->brushCache = nullptr, p->ownBrush = nullptr, p->scratchBuffer = nullptr, p->scratchSize = 0;
   if (p->docName) GlobalFree(p->docName);
   p->signature = p->signature2 = 0;
   GlobalFree(p);

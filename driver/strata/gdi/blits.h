@@ -1,0 +1,38 @@
+#pragma once
+// The bit-block entry points: the engine draws on the band bitmap in the
+// banding model; in the device-surface model the kernels draw, clip
+// rectangle by clip rectangle, and what they refuse goes to the engine.
+// Large stretches are drawn in pieces within the division limit and the
+// scratch buffer.
+
+#include "driver/strata/gdi/pdev.h"
+#include "platform/base/types.h"
+#include "platform/gdi/engine.h"
+
+BOOL StrataBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                  POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+BOOL StrataCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
+                    POINTL* sourcePoint);
+BOOL StrataStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                      COLORADJUSTMENT* adjust, POINTL* halftoneOrigin, RECTL* dest, RECTL* sourceRect,
+                      POINTL* maskPoint, ULONG mode);
+BOOL StrataStretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                         COLORADJUSTMENT* adjust, POINTL* halftoneOrigin, RECTL* dest, RECTL* sourceRect,
+                         POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4);
+
+BOOL DeviceStretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                      COLORADJUSTMENT* adjust, POINTL* halftoneOrigin, RECTL* dest, RECTL* sourceRect,
+                      POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4, bool withRop);
+BOOL NeedsSourceTranslation(const SURFOBJ* source, XLATEOBJ* xlate);
+// Orders a's edges, cuts it to b (taken in edge order); a is non-empty.
+BOOL NormalizeAndClip(RECTL* a, const RECTL& b);
+// The piece grid of a stretch: pieces across and down (for tests).
+struct StretchGrid {
+  LONG across, down;
+  bool engine;
+};
+StretchGrid StretchGridOf(StrataPdev* pdev, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, const RECTL& dest,
+                          const RECTL& sourceRect, DWORD rop4, bool withRop);
+// A piece's edges on one axis: edge i of k along the destination (or the
+// source, whichever is longer), the other mapped, all within the caller's.
+void PieceEdges(LONG s0, LONG s1, LONG d0, LONG d1, LONG k, LONG i, LONG* s, LONG* d);

@@ -1,0 +1,220 @@
+// Whole device-surface pages through gdijob, read back with the test reader
+// and every plane decoded by jbigkit: the two drawing models agree on flat
+// fills and copied pictures, and a page of every brush, bitmap format, mask,
+// stretch, clip and raster operation prints.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/types.h"
+#include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Source() {
+  const char* s = std::getenv("ZE_SOURCE_DIR");
+  return s && *s ? s : ".";
+}
+
+struct Work {
+  std::string dir;
+  Work() {
+    char tmpl[] = "/tmp/ze_strata_device_XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  ~Work() { std::filesystem::remove_all(dir); }
+};
+
+// The job of `script` printed with `options`; empty on failure.
+strata_test::ParsedJob Print(const Work& w, const std::string& script, const std::string& options, int* rc) {
+  const std::string job = w.dir + "/job.prn";
+  std::remove(job.c_str());
+  {
+    std::ofstream f(w.dir + "/job.txt");
+    f << script;
+  }
+  const std::string command = "ZE_MACHINE_ROOT=" + w.dir + "/machine " + ZE_GDIJOB " --printer " + Source() +
+                              "/samples/printer-strata-gdi --module ZEHS_UM " + options + " " + w.dir +
+                              "/job.txt -o " + job + " > " + w.dir + "/log.txt 2>&1";
+  *rc = std::system(command.c_str());
+  std::ifstream f(job, std::ios::binary);
+  const Bytes bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return bytes.empty() ? strata_test::ParsedJob{} : strata_test::ParseJob(bytes);
+}
+
+std::vector<Bytes> Planes(const strata_test::ParsedPage& page) {
+  std::vector<Bytes> out;
+  for (size_t i = 0; i < page.planes.size(); ++i) {
+    std::string error;
+    out.push_back(strata_test::DecodePlane(page, i, &error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(out.back().size(), size_t{page.planes[i].plane_width} / 8 * page.planes[i].plane_height);
+  }
+  return out;
+}
+
+TEST(StrataDevicePages, BothModelsPrintFlatFillsAndCopiesAlike) {
+  Work w;
+  // Fills across bands and block boundaries, a picture copied 1:1 (64 x 48
+  // pixels of four tiles), black over colour.
+  const std::string script =
+      "startdoc models\npage\n"
+      "fill 300 300 2500 900 FF0000\nfill 301 1000 2700 1601 00A0FF\nfill 1203 1500 2205 3100 808080\n"
+      "fill 600 2600 4200 2700 000000\nfill 2000 3000 4100 5200 20A040\nfill 10 10 13 6000 406080\n"
+      "image 1001 1203 1065 1251 64 48 2040C0 F0E0A0\n"
+      "endpage\nenddoc\n";
+  for (const char* mode : {"--colour --quality -2", "--mono --quality -2", "--colour --quality -1", "--colour --quality -2 --landscape", "--mono --quality -2 --landscape"}) {
+    SCOPED_TRACE(mode);
+    int rc = 0;
+    const strata_test::ParsedJob banding = Print(w, script, std::string("--model banding ") + mode, &rc);
+    ASSERT_EQ(rc, 0);
+    const strata_test::ParsedJob device = Print(w, script, std::string("--model device ") + mode, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(banding.error, "");
+    ASSERT_EQ(device.error, "");
+    ASSERT_EQ(banding.pages.size(), 1u);
+    ASSERT_EQ(device.pages.size(), 1u);
+    const std::vector<Bytes> a = Planes(banding.pages[0]), b = Planes(device.pages[0]);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(a[i].size(), b[i].size());
+      size_t differ = 0, ink = 0;
+      for (size_t k = 0; k < a[i].size(); ++k) differ += a[i][k] != b[i][k], ink += b[i][k] != 0;
+      EXPECT_EQ(differ, 0u) << "plane " << i << " bytes differ";
+      EXPECT_GT(ink, 0u) << "plane " << i;
+    }
+  }
+}
+
+// A BMP of `bits` per pixel from pixel values (indexes, or colours 0xRRGGBB).
+void WriteBmp(const std::string& path, LONG w, LONG h, int bits, bool topDown, const std::vector<uint32_t>& px,
+              const std::vector<uint32_t>& palette) {
+  const size_t pitch = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+  const bool fields = bits == 16 || bits == 32;
+  const size_t colours = bits <= 8 ? palette.size() : 0;
+  const size_t offset = 14 + 40 + (fields ? 12 : 4 * colours);
+  std::vector<uint8_t> f(offset + pitch * h, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  f[0] = 'B', f[1] = 'M';
+  put32(2, static_cast<uint32_t>(f.size()));
+  put32(10, static_cast<uint32_t>(offset));
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(topDown ? -h : h));
+  f[26] = 1;
+  f[28] = static_cast<uint8_t>(bits);
+  put32(30, fields ? 3 : 0);
+  put32(46, static_cast<uint32_t>(colours));
+  if (fields) {
+    put32(54, bits == 16 ? 0xF800 : 0xFF0000);
+    put32(58, bits == 16 ? 0x07E0 : 0xFF00);
+    put32(62, bits == 16 ? 0x001F : 0xFF);
+  }
+  for (size_t i = 0; i < colours; ++i) put32(54 + 4 * i, palette[i]);
+  for (LONG y = 0; y < h; ++y) {
+    uint8_t* row = f.data() + offset + pitch * static_cast<size_t>(topDown ? y : h - 1 - y);
+    for (LONG x = 0; x < w; ++x) {
+      const uint32_t v = px[static_cast<size_t>(y) * w + x];
+      switch (bits) {
+        case 1: row[x >> 3] |= static_cast<uint8_t>((v & 1) << (7 - (x & 7))); break;
+        case 4: row[x >> 1] |= static_cast<uint8_t>((x & 1) ? v : v << 4); break;
+        case 8: row[x] = static_cast<uint8_t>(v); break;
+        case 16: {
+          const uint32_t c = ((v >> 19 & 0x1F) << 11) | ((v >> 10 & 0x3F) << 5) | (v >> 3 & 0x1F);
+          row[2 * x] = static_cast<uint8_t>(c), row[2 * x + 1] = static_cast<uint8_t>(c >> 8);
+          break;
+        }
+        case 24: row[3 * x] = v & 0xFF, row[3 * x + 1] = v >> 8 & 0xFF, row[3 * x + 2] = v >> 16 & 0xFF; break;
+        default: std::memcpy(row + 4 * x, &v, 4); break;
+      }
+    }
+  }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+}
+
+TEST(StrataDevicePages, EveryBrushFormatMaskStretchClipAndRop) {
+  Work w;
+  const LONG bw = 37, bh = 23;
+  std::vector<uint32_t> idx, rgb;
+  for (LONG y = 0; y < bh; ++y)
+    for (LONG x = 0; x < bw; ++x) idx.push_back(static_cast<uint32_t>((x / 5 + y / 4) % 4)), rgb.push_back(((x * 7) << 16) | ((y * 11) << 8) | 0x40);
+  const std::vector<uint32_t> palette = {0x000000, 0xFFFFFF, 0xC02040, 0x2080F0};
+  std::string script = "startdoc every\npage\n";
+  LONG y = 100;
+  // Images of every format and row order, copied, blitted and stretched.
+  for (int bits : {1, 4, 8, 16, 24, 32})
+    for (bool topDown : {false, true}) {
+      const std::string file = w.dir + "/b" + std::to_string(bits) + (topDown ? "t" : "b") + ".bmp";
+      std::vector<uint32_t> px = bits <= 8 ? idx : rgb;
+      if (bits == 1)
+        for (uint32_t& v : px) v &= 1;
+      WriteBmp(file, bw, bh, bits, topDown, px, bits == 1 ? std::vector<uint32_t>{0x000000, 0xFFFFFF} : palette);
+      script += "bitmap 100 " + std::to_string(y) + " " + std::to_string(100 + bw) + " " + std::to_string(y + bh) + " " + file + "\n";
+      script += "bitmap 200 " + std::to_string(y) + " " + std::to_string(200 + 3 * bw) + " " + std::to_string(y + 2 * bh) + " " + file + "\n";
+      script += "bitmap 400 " + std::to_string(y) + " " + std::to_string(400 + bw) + " " + std::to_string(y + bh) + " " + file + " 6666\n";
+      y += 60;
+    }
+  // Each of the raster operations: the pattern ones with brushes, the
+  // source ones with a bitmap.
+  const std::string src = w.dir + "/b8t.bmp";
+  const int patternRops[] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F, 0xA0, 0xA5, 0xAA, 0xAF, 0xF0, 0xF5, 0xFA, 0xFF};
+  const int sourceRops[] = {0x11, 0x22, 0x33, 0x44, 0x66, 0x77, 0x88, 0x99, 0xBB, 0xCC, 0xDD, 0xEE};
+  LONG x = 600;
+  char rop[8];
+  script += "fill 580 90 2400 800 6080A0\n";
+  for (int r : patternRops) {
+    std::snprintf(rop, sizeof rop, "%02X%02X", r, r);
+    script += "rect " + std::to_string(x) + " 100 " + std::to_string(x + 40) + " 160 C04080 " + rop + "\n";
+    script += "hatch " + std::to_string(x) + " 200 " + std::to_string(x + 40) + " 260 " + std::to_string(r % 6) + " 000000 FFFFFF\n";
+    script += "patblt " + std::to_string(x) + " 300 " + std::to_string(x + 40) + " 360 8 8 "
+              "F00000000F000000F00000000F000000F00000000F000000F00000000F000000 2040C0 FFFFFF 3 5 " + rop + "\n";
+    x += 50;
+  }
+  x = 600;
+  for (int r : sourceRops) {
+    std::snprintf(rop, sizeof rop, "%02X%02X", r, r);
+    script += "bitmap " + std::to_string(x) + " 400 " + std::to_string(x + bw) + " " + std::to_string(400 + bh) + " " + src + " " + rop + "\n";
+    x += 50;
+  }
+  // Masks, and complex clips (more than a batch of rectangles).
+  std::vector<uint32_t> mask;
+  for (LONG yy = 0; yy < bh; ++yy)
+    for (LONG xx = 0; xx < bw; ++xx) mask.push_back((xx + yy) % 3 == 0);
+  WriteBmp(w.dir + "/mask.bmp", bw, bh, 1, false, mask, {0x000000, 0xFFFFFF});
+  script += "maskblt 700 600 737 623 " + w.dir + "/mask.bmp 000000\n";
+  script += "maskblt 800 600 837 623 " + w.dir + "/mask.bmp 3060C0 AAA0\n";
+  script += "clip";
+  for (int i = 0; i < 60; ++i) script += " " + std::to_string(1000 + (i % 10) * 20) + " " + std::to_string(700 + (i / 10) * 20) + " " +
+                                         std::to_string(1012 + (i % 10) * 20) + " " + std::to_string(712 + (i / 10) * 20);
+  script += "\nrect 990 690 1250 850 202020\nhatch 990 690 1250 850 4 C00000 FFFFFF\nbitmap 990 690 1100 790 " + src + "\nclip\n";
+  script += "endpage\nenddoc\n";
+  for (const char* mode : {"--colour --quality -2", "--mono --quality -2", "--colour --quality -1 --landscape"}) {
+    SCOPED_TRACE(mode);
+    int rc = 0;
+    const strata_test::ParsedJob job = Print(w, script, std::string("--model device ") + mode, &rc);
+    std::ifstream log(w.dir + "/log.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(rc, 0) << text;
+    ASSERT_EQ(job.error, "");
+    ASSERT_EQ(job.pages.size(), 1u);
+    const std::vector<Bytes> planes = Planes(job.pages[0]);
+    ASSERT_FALSE(planes.empty());
+    size_t ink = 0;
+    for (uint8_t v : planes.back()) ink += v != 0;
+    EXPECT_GT(ink, 1000u) << "black ink on the page";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include "tools/gdijob/raster_lines.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/gdi/engine_objects.h"
+
+namespace gdijob {
+
+namespace {
+
+uint32_t Le32(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t Le16(const BYTE* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+ULONG DeviceColour(const std::string& rrggbb) {
+  const ULONG v = static_cast<ULONG>(std::strtoul(rrggbb.c_str(), nullptr, 16));
+  return (v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16;
+}
+
+bool HexRows(const std::string& s, std::vector<BYTE>& out) {
+  if (s.size() % 2) return false;
+  for (size_t i = 0; i < s.size(); i += 2) {
+    char* end = nullptr;
+    const std::string pair = s.substr(i, 2);
+    out.push_back(static_cast<BYTE>(std::strtol(pair.c_str(), &end, 16)));
+    if (*end) return false;
+  }
+  return true;
+}
+
+// A BMP file as a surface with its translation into device colours.
+struct Bitmap {
+  std::vector<BYTE> file;
+  SURFOBJ so{};
+  std::vector<ULONG> palette;
+  XLATEOBJ* xlate = nullptr;
+  ~Bitmap() {
+    if (xlate) ze::gdi::DeleteXlate(xlate);
+  }
+  bool Load(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return false;
+    const BYTE* h = file.data() + 14;
+    const uint32_t headerSize = Le32(h), offset = Le32(file.data() + 10);
+    const int32_t w = static_cast<int32_t>(Le32(h + 4)), height = static_cast<int32_t>(Le32(h + 8));
+    const uint16_t bits = Le16(h + 14);
+    const uint32_t compression = Le32(h + 16);
+    uint32_t colours = Le32(h + 32);
+    if (headerSize < 40 || w <= 0 || height == 0 || w > 0x4000 || std::abs(height) > 0x4000) return false;
+    ULONG format;
+    switch (bits) {
+      case 1: format = BMF_1BPP; break;
+      case 4: format = BMF_4BPP; break;
+      case 8: format = BMF_8BPP; break;
+      case 16: format = BMF_16BPP; break;
+      case 24: format = BMF_24BPP; break;
+      case 32: format = BMF_32BPP; break;
+      default: return false;
+    }
+    if (compression != 0 && compression != 3) return false;
+    const size_t pitch = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+    const size_t rows = static_cast<size_t>(std::abs(height));
+    if (offset > file.size() || file.size() - offset < pitch * rows) return false;
+    BYTE* pixels = file.data() + offset;
+    so.sizlBitmap = {w, static_cast<LONG>(rows)};
+    so.iBitmapFormat = format;
+    so.iType = STYPE_BITMAP;
+    so.cjBits = static_cast<ULONG>(pitch * rows);
+    so.pvBits = pixels;
+    if (height < 0) {
+      so.lDelta = static_cast<LONG>(pitch);
+      so.pvScan0 = pixels;
+      so.fjBitmap = BMF_TOPDOWN;
+    } else {
+      so.lDelta = -static_cast<LONG>(pitch);
+      so.pvScan0 = pixels + pitch * (rows - 1);
+    }
+    const BYTE* table = h + headerSize;
+    if (bits <= 8) {
+      if (!colours) colours = 1u << bits;
+      if (table + 4 * colours > file.data() + offset) return false;
+      for (uint32_t i = 0; i < colours; ++i) palette.push_back(Le32(table + 4 * i) & 0xFFFFFF);  // 0x00RRGGBB
+      xlate = ze::gdi::MakeXlate({PAL_INDEXED, palette.data(), colours, {}}, PAL_RGB);
+    } else if (bits == 16 || bits == 32) {
+      ULONG masks[3] = {bits == 16 ? 0x7C00u : 0xFF0000u, bits == 16 ? 0x3E0u : 0xFF00u, bits == 16 ? 0x1Fu : 0xFFu};
+      if (compression == 3) {
+        const BYTE* m = headerSize >= 52 ? h + 40 : table;
+        if (m + 12 > file.data() + file.size()) return false;
+        for (int i = 0; i < 3; ++i) masks[i] = Le32(m + 4 * i);
+      }
+      xlate = ze::gdi::MakeXlate({PAL_BITFIELDS, nullptr, 0, {masks[0], masks[1], masks[2]}}, PAL_RGB);
+    }
+    // 24-bpp rows are the device's own bytes, as a band's are.
+    return true;
+  }
+};
+
+}  // namespace
+
+struct RasterOp {
+  enum Kind { kBitmap, kMasked, kPattern } kind;
+  RECTL r;
+  ROP4 rop;
+  ULONG colour, background;
+  bool brush;
+  std::shared_ptr<Bitmap> bitmap;  // the picture or the mask
+  LONG width, height;
+  std::vector<BYTE> rows;
+  POINTL origin;
+  std::vector<RECTL> clip;
+};
+
+std::shared_ptr<RasterOp> ParseRasterLine(const std::string& verb, std::istringstream& in,
+                                          const std::vector<RECTL>& clip, std::string* error) {
+  error->clear();
+  if (verb != "bitmap" && verb != "maskblt" && verb != "patblt") return nullptr;
+  auto op = std::make_shared<RasterOp>();
+  op->clip = clip;
+  op->brush = false;
+  std::string file, a, b, rop;
+  if (!(in >> op->r.left >> op->r.top >> op->r.right >> op->r.bottom)) {
+    *error = "a rectangle is missing";
+    return nullptr;
+  }
+  if (verb == "bitmap") {
+    op->kind = RasterOp::kBitmap;
+    op->rop = 0xCCCC;
+    if (!(in >> file)) return *error = "a file is missing", nullptr;
+    if (in >> rop) op->rop = static_cast<ROP4>(std::strtoul(rop.c_str(), nullptr, 16));
+    if (in >> a) op->brush = a.size() == 6, op->colour = DeviceColour(a);
+  } else if (verb == "maskblt") {
+    op->kind = RasterOp::kMasked;
+    op->rop = 0xAAF0;
+    op->brush = true;
+    if (!(in >> file >> a) || a.size() != 6) return *error = "maskblt L T R B MASK.bmp RRGGBB [ROP4]", nullptr;
+    op->colour = DeviceColour(a);
+    if (in >> rop) op->rop = static_cast<ROP4>(std::strtoul(rop.c_str(), nullptr, 16));
+  } else {
+    op->kind = RasterOp::kPattern;
+    op->rop = 0xF0F0;
+    std::string hex;
+    if (!(in >> op->width >> op->height >> hex >> a >> b >> op->origin.x >> op->origin.y) || op->width <= 0 ||
+        op->height <= 0 || op->width > 256 || op->height > 256 || a.size() != 6 || b.size() != 6 ||
+        !HexRows(hex, op->rows) || op->rows.size() != static_cast<size_t>((op->width + 31) / 32 * 4 * op->height))
+      return *error = "patblt L T R B W H HEXROWS RRGGBB RRGGBB ORGX ORGY [ROP4]", nullptr;
+    op->colour = DeviceColour(a);
+    op->background = DeviceColour(b);
+    if (in >> rop) op->rop = static_cast<ROP4>(std::strtoul(rop.c_str(), nullptr, 16));
+    return op;
+  }
+  op->bitmap = std::make_shared<Bitmap>();
+  if (!op->bitmap->Load(file)) return *error = "cannot read the bitmap " + file, nullptr;
+  if (op->kind == RasterOp::kMasked && op->bitmap->so.iBitmapFormat != BMF_1BPP)
+    return *error = "a mask is a 1-bpp bitmap", nullptr;
+  return op;
+}
+
+bool DrawRasterOp(SURFOBJ* so, const RasterOp& op, POINTL origin) {
+  std::vector<RECTL> rects;
+  for (const RECTL& c : op.clip)
+    rects.push_back({c.left - origin.x, c.top - origin.y, c.right - origin.x, c.bottom - origin.y});
+  CLIPOBJ* clip = rects.empty() ? nullptr : ze::gdi::MakeClipRegion(rects.data(), static_cast<ULONG>(rects.size()));
+  RECTL r{op.r.left - origin.x, op.r.top - origin.y, op.r.right - origin.x, op.r.bottom - origin.y};
+  BRUSHOBJ* brush = nullptr;
+  XLATEOBJ* patternXlate = nullptr;
+  BOOL ok = FALSE;
+  if (op.kind == RasterOp::kPattern) {
+    SURFOBJ pattern{};
+    pattern.sizlBitmap = {op.width, op.height};
+    pattern.iBitmapFormat = BMF_1BPP;
+    pattern.lDelta = (op.width + 31) / 32 * 4;
+    pattern.pvBits = pattern.pvScan0 = const_cast<BYTE*>(op.rows.data());
+    pattern.cjBits = static_cast<ULONG>(op.rows.size());
+    pattern.fjBitmap = BMF_TOPDOWN;
+    const ULONG colours[2] = {(op.colour & 0xFF) << 16 | (op.colour & 0xFF00) | op.colour >> 16,
+                              (op.background & 0xFF) << 16 | (op.background & 0xFF00) | op.background >> 16};
+    patternXlate = ze::gdi::MakeXlate({PAL_INDEXED, colours, 2, {}}, PAL_RGB);
+    brush = ze::gdi::MakePatternBrush(&pattern, nullptr, patternXlate);
+    POINTL at{op.origin.x - origin.x, op.origin.y - origin.y};
+    ok = brush && ze::gdi::DrawBitBlt(so, nullptr, nullptr, clip, nullptr, &r, nullptr, nullptr, brush, &at, op.rop);
+  } else {
+    Bitmap& bm = *op.bitmap;
+    if (op.brush) brush = ze::gdi::MakeSolidBrush(op.colour);
+    POINTL zero{0, 0}, brushAt{-origin.x, -origin.y};
+    const LONG w = bm.so.sizlBitmap.cx, h = bm.so.sizlBitmap.cy;
+    if (op.kind == RasterOp::kMasked) {
+      ok = ze::gdi::DrawBitBlt(so, nullptr, &bm.so, clip, nullptr, &r, nullptr, &zero, brush, &brushAt, op.rop);
+    } else if (r.right - r.left == w && r.bottom - r.top == h && op.rop == 0xCCCC) {
+      ok = ze::gdi::DrawCopyBits(so, &bm.so, clip, bm.xlate, &r, &zero);
+    } else if (r.right - r.left == w && r.bottom - r.top == h) {
+      ok = ze::gdi::DrawBitBlt(so, &bm.so, nullptr, clip, bm.xlate, &r, &zero, nullptr, brush, &brushAt, op.rop);
+    } else {
+      RECTL from{0, 0, w, h};
+      ok = ze::gdi::DrawStretchBltROP(so, &bm.so, nullptr, clip, bm.xlate, nullptr, nullptr, &r, &from, nullptr,
+                                      COLORONCOLOR, brush, op.rop);
+    }
+  }
+  if (brush) ze::gdi::DeleteBrush(brush);
+  if (patternXlate) ze::gdi::DeleteXlate(patternXlate);
+  if (clip) EngDeleteClip(clip);
+  return ok;
+}
+
+bool DrawDeviceFill(SURFOBJ* so, const RECTL& r, ULONG rgb) {
+  BRUSHOBJ* brush = ze::gdi::MakeSolidBrush((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+  RECTL dest = r;
+  POINTL zero{0, 0};
+  const BOOL ok = brush && ze::gdi::DrawBitBlt(so, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, brush,
+                                               &zero, 0xF0F0);
+  if (brush) ze::gdi::DeleteBrush(brush);
+  return ok;
+}
+
+bool DrawDevicePicture(SURFOBJ* so, const RECTL& r, LONG width, LONG height, const std::vector<BYTE>& bgr) {
+  SURFOBJ src{};
+  src.sizlBitmap = {width, height};
+  src.iBitmapFormat = BMF_24BPP;
+  src.iType = STYPE_BITMAP;
+  src.lDelta = width * 3;
+  src.cjBits = static_cast<ULONG>(bgr.size());
+  src.pvBits = src.pvScan0 = const_cast<BYTE*>(bgr.data());
+  src.fjBitmap = BMF_TOPDOWN;
+  RECTL dest = r, from{0, 0, width, height};
+  return ze::gdi::DrawStretchBlt(so, &src, nullptr, nullptr, nullptr, nullptr, nullptr, &dest, &from, nullptr,
+                                 COLORONCOLOR);
+}
+
+}  // namespace gdijob
