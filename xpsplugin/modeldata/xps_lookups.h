@@ -119,3 +119,9 @@ SHORT XpsGetPosterSheetOrientation(const XpsPosterInput& in, const XpsModelCaps*
 // A text longer than 256 characters is refused as a syntax error rather
 // than cut.
 WORD XpsNormalizePageRangeText(LPWSTR text);
+
+// The printer's forms (EnumFormsW level 1) in a zero-filled fixed global
+// block of FORM_INFO_1W records, their names packed after them, and their
+// number in *count; null (count 0) when they cannot be had. The caller frees it.
+HGLOBAL XpsEnumForms(HANDLE printer, DWORD reserved, DWORD* count);
+

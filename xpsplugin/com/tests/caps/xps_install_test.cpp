@@ -17,16 +17,7 @@ class XpsInstallTest : public ze::testing::XpsTest {
  protected:
   void SetUp() override {
     XpsTest::SetUp();
-    XpsSetFormListSource(Forms);
-  }
-  void TearDown() override {
-    XpsSetFormListSource(nullptr);
-    XpsTest::TearDown();
-  }
-  static DWORD Forms(HANDLE, XpsPrinterForm* out, DWORD capacity) {
-    const XpsPrinterForm forms[] = {{u"Letter", 215900, 279400}, {u"A4", 210000, 297000}};
-    std::copy(forms, forms + std::min<DWORD>(capacity, 2), out);
-    return 2;
+    for (const char* id : {"xc9600", "xm2400", "xv5500"}) SetForms(id, {{"Letter", 215900, 279400}, {"A4", 210000, 297000}});
   }
   std::vector<BYTE> Value(HANDLE printer, LPCWSTR name, DWORD* type = nullptr) {
     DWORD t = 0, needed = 0;
