@@ -94,7 +94,7 @@ bool PaperRecords(HANDLE printer, const XpsModelCaps* caps, WORD mask, std::vect
     BYTE record[kPaperRecordBytes] = {};
     // The form the core driver lists for this paper: the first numbered form that maps to it.
     for (DWORD k = 1; k <= formCount; ++k) {
-      if (XpsFormNumberToPaperId(printer, caps, static_cast<LONG>(k)) != static_cast<WORD>(id)) continue;
+      if (MapFormToModelPaper(printer, caps, static_cast<LONG>(k)) != static_cast<WORD>(id)) continue;
       const XpsPrinterForm& f = forms[k - 1];
       for (size_t c = 0; c < 31 && f.name[c]; ++c) ze::StoreLe<uint16_t>(record + 2 * c, f.name[c]);
       break;

@@ -120,7 +120,7 @@ DWORD XpsGetPrinterForms(HANDLE printer, XpsPrinterForm* out, DWORD capacity) {
   return count;
 }
 
-WORD XpsFormNumberToPaperId(HANDLE printer, const XpsModelCaps* caps, LONG number) {
+WORD MapFormToModelPaper(HANDLE printer, const XpsModelCaps* caps, LONG number) {
   if (!caps) return 0xFFFF;
   if (number < 118 && XpsFindPaperSizeIndex(caps, number) >= 0) return static_cast<WORD>(number);
   std::vector<XpsPrinterForm> forms(512);
@@ -133,9 +133,10 @@ WORD XpsFormNumberToPaperId(HANDLE printer, const XpsModelCaps* caps, LONG numbe
     const WORD id = XpsGetPaperSizeId(caps, i);
     if (id <= 256) continue;
     WORD pair[2] = {};
-    XpsGetPaperDimensions(caps, i, pair);
-    // The form is in micrometres, the paper in 0.1 mm.
-    if (std::abs(f.width - pair[0] * 100) <= 9 && std::abs(f.length - pair[1] * 100) <= 9) return id;
+    if (!XpsGetPaperOrientedSize(caps, i, 1, pair)) continue;
+    // The form is in micrometres, the paper in 1/300 inch.
+    const LONG w = pair[0] * 254 / 3, h = pair[1] * 254 / 3;
+    if (std::abs(f.width - w) <= 9 && std::abs(f.length - h) <= 9) return id;
   }
   return 256;
 }

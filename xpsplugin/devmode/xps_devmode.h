@@ -244,7 +244,7 @@ DWORD XpsGetPrinterForms(HANDLE printer, XpsPrinterForm* out, DWORD capacity);
 // A form number: below 118 and in the model's list, that paper id; else the
 // printer's form of that 1-based number matched by size against the model's
 // papers above 256; 256 when none matches, 0xFFFF without forms.
-WORD XpsFormNumberToPaperId(HANDLE printer, const XpsModelCaps* caps, LONG number);
+WORD MapFormToModelPaper(HANDLE printer, const XpsModelCaps* caps, LONG number);
 
 // The paper id at the model's default position (the first row when that is out of range).
 WORD XpsDefaultPaperId(const XpsModelCaps* caps);

@@ -183,11 +183,11 @@ TEST_F(XpsDevmodeTest, FormNumbersFromFirstToLastForm) {
   Default("xc9600");
   const XpsModelCaps* caps = XpsGetModelCaps(kA3Model);
   SetForms("xc9600", {{"A4", 210000, 297000}, {"Letter", 215900, 279400}, {"A3", 297000, 420000}});
-  EXPECT_EQ(XpsFormNumberToPaperId(opened_.back(), caps, 9), 9);    // a paper id of the model
-  EXPECT_EQ(XpsFormNumberToPaperId(opened_.back(), caps, 200), 256);  // beyond the last form
-  EXPECT_EQ(XpsFormNumberToPaperId(opened_.back(), caps, 0), 256);
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 9), 9);    // a paper id of the model
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 200), 256);  // beyond the last form
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 0), 256);
   // A printer whose forms cannot be read.
-  EXPECT_EQ(XpsFormNumberToPaperId(nullptr, caps, 200), 0xFFFF);
+  EXPECT_EQ(MapFormToModelPaper(nullptr, caps, 200), 0xFFFF);
 }
 
 TEST(XpsCollateField, ValueOrThePartDecides) {
