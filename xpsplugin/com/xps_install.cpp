@@ -24,6 +24,7 @@
 #include "xpsplugin/devmode/xps_devmode.h"
 #include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_device_options.h"
+#include "xpsplugin/settings/xps_installed_options.h"
 #include "xpsplugin/modeldata/xps_family.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
@@ -205,6 +206,7 @@ void XpsHandlePrinterEvent(LPCWSTR name, INT event) {
     if (event == PRINTER_EVENT_INITIALIZE) {
       InitXpsPrinterData(printer, info);
       ReadInstalledOptionsFile(printer, info);
+      if (info->pDriverName) XpsUpdateDeviceOptionsFromPrinter(printer, info->pDriverName, TRUE, FALSE);
     }
     GlobalFree(block);
   }

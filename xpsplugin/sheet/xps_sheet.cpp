@@ -15,6 +15,7 @@
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
+#include "xpsplugin/settings/xps_installed_options.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ XpsSheetState* GetSheetState(PROPSHEETUI_INFO* info, BOOL device) {
   }
   if (caps) s->modelCaps = *caps;
 
+  if (device) XpsUpdateDeviceOptionsFromPrinter(param->hPrinter, s->modelName, TRUE, TRUE);
   XpsReadDeviceOptions(param->hPrinter, &s->deviceOptions, s->modelName);
   const WORD finisher = s->modelCaps.finisherType.get();
   s->modelCaps.finisherType.set((s->deviceOptions.deviceOption & 0x1) ? (finisher | kFinisherInstalled)

@@ -177,10 +177,12 @@ TEST_F(XpsSheetTest, DeviceSheetWritesOnlyWhenConfirmed) {
                ? static_cast<LONG>(value)
                : -1;
   };
-  const LONG before = deviceOption();
-  ze::spooler::TakeSpoolerCalls();
+  // Opening refreshes the options from the option modules (none answer here).
   XpsSheetState* s = Open(true);
   ASSERT_TRUE(s);
+  const LONG before = deviceOption();
+  EXPECT_EQ(before, 0);
+  ze::spooler::TakeSpoolerCalls();
   s->deviceOptions.deviceOption = 0x9;
   EXPECT_EQ(ApplySheetChanges(s), 1);  // cancelled: nothing written
   EXPECT_EQ(deviceOption(), before);
