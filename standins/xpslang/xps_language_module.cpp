@@ -5,11 +5,15 @@
 //   ZE_XPS_STRINGS  the English texts the settings model loads by number
 //                   (source, paper and media names, the millimetre unit,
 //                   the watermark font 1704, the country switch 1818)
-//   ZE_XPS_DIALOGS  a placeholder the dialog templates join later
+//   otherwise       the dialog templates (2200, the setting conflict)
 // The texts are ours.
 
 #include "platform/base/types.h"
 #include "platform/module/resource.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/list_view.h"
+
+#include <vector>
 
 namespace {
 
@@ -27,11 +31,61 @@ const ZeStringResource kStrings[] = {
     {1314, u"Printer Default", kEnglish}, {1704, u"\"Arial\"", kEnglish},
     {1818, u"No", kEnglish},             {9000, u"A4, 210 x 297 mm", kEnglish},
     {9800, u"Envelope Feeder", kEnglish},
+    // The setting conflict dialog.
+    {2210, u"OK", kEnglish},             {2211, u"Cancel", kEnglish},
+    {3801, u"Setting Conflict", kEnglish}, {4500, u"Face Down", kEnglish},
+    {4501, u"Face Up", kEnglish},        {4502, u"Finisher Face Up", kEnglish},
+    {4503, u"Finisher Face Down", kEnglish}, {4600, u"1 Page per Sheet", kEnglish},
+    {4601, u"Booklet", kEnglish},        {4602, u"Poster", kEnglish},
+    {4700, u"Off", kEnglish},            {4701, u"Long Edge", kEnglish},
+    {4702, u"Short Edge", kEnglish},     {5400, u"None", kEnglish},
+    {5401, u"Staple", kEnglish},         {9200, u"Changing %s needs these changes too:", kEnglish},
+    {9201, u"Setting", kEnglish},        {9202, u"Current", kEnglish},
+    {9203, u"Change to", kEnglish},      {9204, u"Paper Size", kEnglish},
+    {9205, u"Paper Source", kEnglish},   {9206, u"Media Type", kEnglish},
+    {9207, u"2-Sided Printing", kEnglish}, {9208, u"Output Bin", kEnglish},
+    {9209, u"Layout", kEnglish},         {9213, u"Finishing", kEnglish},
+    {9214, u"Office Document Mode", kEnglish}, {9215, u"Super Colour", kEnglish},
+    {9300, u"On", kEnglish},             {9301, u"Off", kEnglish},
 };
+const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #else
 const ZeStringResource kStrings[] = {{1, u"XPS plug-in dialogs", kEnglish}};
+
+ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* cls, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+  ze::ui::DialogItem i;
+  i.id = id;
+  if (cls)
+    i.window_class = {cls, 0};
+  else
+    i.window_class.ordinal = atom;
+  i.style = WS_CHILD | WS_VISIBLE | style;
+  i.x = x;
+  i.y = y;
+  i.cx = cx;
+  i.cy = cy;
+  return i;
+}
+
+// 2200: the picture, the text naming the changed setting, the list of
+// changes, OK and Cancel.
+std::vector<BYTE> ConflictDialog() {
+  ze::ui::DialogTemplate t;
+  t.style = DS_SETFONT;
+  t.cx = 240;
+  t.cy = 150;
+  t.point_size = 9;
+  t.face = u"MS Shell Dlg";
+  t.title = u"Setting Conflict";
+  t.items = {Item(2210, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 32, 32), Item(2211, ZE_CLASS_STATIC, nullptr, 0, 50, 10, 180, 30),
+             Item(2212, 0, WC_LISTVIEWW, LVS_REPORT, 10, 45, 220, 80),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 120, 130, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 180, 130, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+const std::vector<BYTE> g_conflict = ConflictDialog();
+const ZeDataResource kData[] = {{RT_DIALOG_ID, nullptr, 2200, g_conflict.data(), static_cast<DWORD>(g_conflict.size()), kEnglish}};
 #endif
-const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 
 }  // namespace
 

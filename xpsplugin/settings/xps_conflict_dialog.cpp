@@ -1,5 +1,9 @@
 #include "xpsplugin/settings/xps_conflict_dialog.h"
 
+#include <string>
+
+#include "platform/module/resource.h"
+#include "platform/ui/list_view.h"
 #include "xpsplugin/devmode/xps_devmode_model.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/sheet/xps_sheet.h"
@@ -13,7 +17,144 @@ bool FixedPaperRange(WORD v) { return v <= 255 || (v >= 257 && v <= 262) || (v >
 
 OemDevmodePart* Part(XpsSheetState* s) { return static_cast<OemDevmodePart*>(s->psParam->pOEMDM); }
 
+constexpr int kChangeList = 2212;
+// The list's width in pixels (the template's; nothing here measures it).
+constexpr int kListWidth = 300;
+
+std::u16string Str(const XpsSheetState* s, UINT id) {
+  WCHAR text[256] = {};
+  if (s->stringModule) LoadStringW(s->stringModule, id, text, 256);
+  return text;
+}
+
+std::u16string SourceName(const XpsSheetState* s, SHORT id) {
+  const XpsModelCaps* caps = &s->modelCaps;
+  WCHAR name[64] = {};
+  const bool extra = id >= 512;
+  const LONG n = std::min<LONG>(extra ? caps->extraSources.count.get() : caps->sources.count.get(), 64);
+  for (LONG i = 0; i < n; ++i) {
+    if ((extra ? XpsGetExtraPaperSourceId(caps, i) : XpsGetPaperSourceId(caps, i)) != id) continue;
+    if (extra)
+      XpsGetExtraPaperSourceName(caps, i, name, sizeof name);
+    else
+      XpsGetPaperSourceName(caps, i, name, sizeof name);
+    break;
+  }
+  return name;
+}
+
+std::u16string MediaName(const XpsSheetState* s, SHORT id) {
+  const LONG at = XpsFindMediaTypeIndex(&s->modelCaps, id);
+  const MediaRow* r = at < 0 ? nullptr : XpsGetMediaRow(&s->modelCaps, at);
+  return r ? Str(s, r->nameId.get()) : std::u16string();
+}
+
+std::u16string PaperName(XpsSheetState* s, LONG id) {
+  const OemDevmodePart& m = *Part(s);
+  WCHAR name[64] = {};
+  const LONG at = XpsFindPaperSizeIndex(&s->modelCaps, id);
+  XpsFormatPaperSizeName(&s->modelCaps, at < 0 ? -1 : at, name, nullptr, static_cast<WORD>(m.customWidth.get()),
+                         static_cast<WORD>(m.customLength.get()), m.dispType.get() != 0);
+  return name;
+}
+
+UINT DuplexText(SHORT d) { return d == 2 ? 4701 : d == 3 ? 4702 : 4700; }
+UINT BinText(SHORT b) { return b == 1 ? 4501 : b == 17 ? 4502 : b == 18 ? 4503 : 4500; }
+UINT FinishingText(DWORD f) {
+  if (f == 1) return 5401;
+  if (f == 0x10000 || f == 0x100000 || f == 0x1000000) return 5403;
+  if (f == 0x10001 || f == 0x100001 || f == 0x1000001) return 5402;
+  if (f == 0x20000 || f == 0x200000 || f == 0x2000000) return 5404;
+  return 5400;
+}
+UINT LayoutText(const OemDevmodePart& m) {
+  const LONG mode = m.dwFinishingMode.get();
+  return mode == 2 ? 4602 : mode == 1 ? 4601 : static_cast<UINT>(4602 + m.multipage.get());
+}
+
+// The name of the setting a code stands for.
+UINT ChangedSettingName(WORD c) {
+  switch (c) {
+    case 1: return 9204; case 2: return 9205; case 3: return 9206; case 4: return 9207; case 5: return 9208;
+    case 6: case 11: case 18: return 9209;
+    case 7: return 9210; case 8: return 9211; case 9: case 17: return 9212; case 10: return 9213;
+    case 12: return 9214; case 13: return 9215; case 14: return 9218; case 15: return 9219; case 16: return 9217;
+    default: return 0;
+  }
+}
+
+void FillRows(HWND dialog, XpsSheetState* s, const XpsConflictProposals& r, WORD value) {
+  const OemDevmodePart& m = *Part(s);
+  const DEVMODEW& d = *s->psParam->pPublicDM;
+  const XpsModelCaps* caps = &s->modelCaps;
+  auto P = [&](int n) { return (r.p >> n) & 1; };
+  auto Q = [&](int n) { return (r.q >> n) & 1; };
+  int row = 0;
+  auto add = [&](UINT setting, const std::u16string& current, const std::u16string& proposed) {
+    XpsAddChangeListRow(dialog, s, row++, setting, -1, current.c_str(), -1, proposed.c_str());
+  };
+  if (P(0) || P(1)) {
+    const LONG paper = (s->conflictMask >> 26) & 1 ? value : d.dmPaperSize.get();
+    const bool fit = m.fitPageFlags.get() & 1;
+    const std::u16string lead = fit || P(1) ? PaperName(s, paper) + u" -> " : u"";
+    const std::u16string current = fit ? lead + PaperName(s, m.fitPaperSize.get()) : PaperName(s, paper);
+    const std::u16string proposed = P(1) ? lead + PaperName(s, XpsResolveFitPaperId(caps, m.fitPaperSize.get()))
+                                         : lead + PaperName(s, XpsDefaultPaperId(caps));
+    add(9204, current, proposed);
+  }
+  if (P(2)) add(9205, SourceName(s, d.dmDefaultSource.get()), SourceName(s, 4));
+  if (P(3)) add(9205, SourceName(s, d.dmDefaultSource.get()), SourceName(s, 7));
+  if (P(4)) add(9206, MediaName(s, static_cast<SHORT>(m.mediaType.get())), MediaName(s, 0));
+  if (Q(8) || Q(9)) add(9218, SourceName(s, m.coverSource.get()), SourceName(s, 4));
+  if (Q(10)) add(9219, MediaName(s, m.coverPrintThick.get()), MediaName(s, 0));
+  if (P(5)) add(9207, Str(s, DuplexText(d.dmDuplex.get())), Str(s, 4700));
+  if (P(6)) {
+    const bool finisher = m.installedOptions.get() & 1;
+    const UINT to = finisher ? (m.outputBin.get() == 17 ? 4500 : 4502) : 4501;
+    add(9208, Str(s, BinText(m.outputBin.get())), Str(s, to));
+  }
+  if (P(13)) add(9208, Str(s, BinText(m.outputBin.get())), Str(s, 4503));
+  if (P(7)) add(9209, Str(s, LayoutText(m)), Str(s, 4600));
+  if (P(8)) add(9210, Str(s, 8001), Str(s, 8000));
+  if (P(9)) add(9211, Str(s, 5901), Str(s, 5904));
+  if (P(10)) add(9208, Str(s, BinText(m.outputBin.get())), Str(s, 4500));
+  if (P(11)) {
+    const bool on = m.paperCheckFlags.get() & 0x2;
+    add(9212, Str(s, on ? 9300 : 9301), Str(s, on ? 9301 : 9300));
+  }
+  if (P(12)) add(9213, Str(s, FinishingText(m.finishingOption.get())), Str(s, 5400));
+  if (P(14)) add(9204, PaperName(s, d.dmPaperSize.get()), PaperName(s, 8));
+  if (Q(2)) add(9214, Str(s, 9300), Str(s, 9301));
+  if (Q(3)) add(9215, Str(s, 9300), Str(s, 9301));
+}
+
 }  // namespace
+
+void XpsInitChangeListColumns(HWND dialog, XpsSheetState* s) {
+  WCHAR heading[64] = {};
+  LVCOLUMNW probe{LVCF_TEXT, 0, 0, heading, 64, 0};
+  if (SendDlgItemMessageW(dialog, kChangeList, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&probe)) && heading[0])
+    return;
+  const int widths[3] = {kListWidth * 2 / 5, kListWidth * 3 / 10, kListWidth - 4 - kListWidth * 2 / 5 - kListWidth * 3 / 10};
+  for (int i = 0; i < 3; ++i) {
+    std::u16string text = Str(s, 9201 + i);
+    LVCOLUMNW c{LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM, 0, widths[i], text.data(), 0, i};
+    SendDlgItemMessageW(dialog, kChangeList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&c));
+  }
+}
+
+void XpsAddChangeListRow(HWND dialog, XpsSheetState* s, int row, UINT setting, int currentId, LPCWSTR current,
+                         int proposedId, LPCWSTR proposed) {
+  std::u16string texts[3] = {Str(s, setting), currentId == -1 ? (current ? current : u"") : Str(s, currentId),
+                             proposedId == -1 ? (proposed ? proposed : u"") : Str(s, proposedId)};
+  LVITEMW item{LVIF_TEXT, row, 0, 0, 0, texts[0].data(), 0};
+  const LRESULT at = SendDlgItemMessageW(dialog, kChangeList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  if (at < 0) return;
+  for (int i = 1; i < 3; ++i) {
+    LVITEMW sub{LVIF_TEXT, static_cast<int>(at), i, 0, 0, texts[i].data(), 0};
+    SendDlgItemMessageW(dialog, kChangeList, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
+  }
+}
 
 XpsConflictProposals XpsDeriveConflictProposals(const XpsSheetState* s, ULONGLONG mask, WORD c, WORD v) {
   XpsConflictProposals r;
@@ -227,9 +368,22 @@ INT_PTR CALLBACK XpsSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wPa
       auto* s = reinterpret_cast<XpsSheetState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       g_open = {};
-      if (s)
-        g_open = XpsDeriveConflictProposals(s, s->conflictMask, static_cast<WORD>(s->lastChange & 0xFFFF),
-                                            static_cast<WORD>((s->lastChange >> 16) & 0xFFFF));
+      if (!s || !s->psParam || !s->psParam->pOEMDM || !s->psParam->pPublicDM) return TRUE;
+      const WORD code = static_cast<WORD>(s->lastChange & 0xFFFF);
+      const WORD value = static_cast<WORD>((s->lastChange >> 16) & 0xFFFF);
+      g_open = XpsDeriveConflictProposals(s, s->conflictMask, code, value);
+      SetWindowTextW(dialog, Str(s, 3801).c_str());
+      SetDlgItemTextW(dialog, IDOK, Str(s, 2210).c_str());
+      SetDlgItemTextW(dialog, IDCANCEL, Str(s, 2211).c_str());
+      // The changed setting's name in the text 9200 ("... %s ...").
+      const std::u16string format = Str(s, 9200);
+      const UINT nameId = ChangedSettingName(code);
+      const std::u16string name = nameId ? Str(s, nameId) : u"";
+      std::u16string text = format;
+      if (const size_t at = format.find(u"%s"); at != std::u16string::npos) text = format.substr(0, at) + name + format.substr(at + 2);
+      SetDlgItemTextW(dialog, 2211, text.c_str());
+      XpsInitChangeListColumns(dialog, s);
+      FillRows(dialog, s, g_open, value);
       return TRUE;
     }
     case WM_COMMAND:

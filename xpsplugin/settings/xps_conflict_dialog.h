@@ -19,5 +19,12 @@ XpsConflictProposals XpsDeriveConflictProposals(const XpsSheetState* sheet, ULON
 // Applies the proposals to the sheet's DEVMODE, in the dialog's order.
 void XpsApplyConflictProposals(XpsSheetState* sheet, const XpsConflictProposals& proposals);
 
+// The three columns of list view 2212 (setting, current, proposed), unless
+// it has them already; one row of texts, each a string of the string module
+// or, for -1, the text given.
+void XpsInitChangeListColumns(HWND dialog, XpsSheetState* sheet);
+void XpsAddChangeListRow(HWND dialog, XpsSheetState* sheet, int row, UINT setting, int currentId, LPCWSTR current,
+                         int proposedId, LPCWSTR proposed);
+
 // lParam at WM_INITDIALOG: the sheet state. Ends with IDOK (changes applied) or IDCANCEL.
 INT_PTR CALLBACK XpsSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,8 @@
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/list_view.h"
 
 #include "driver/core/model_layout.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
@@ -189,6 +193,50 @@ TEST_F(XpsConflictsTest, ProposalsGoIntoTheDevmodeInOrder) {
   XpsApplyConflictProposals(state_.get(), r);
   EXPECT_EQ(pub_.dmPaperSize.get(), static_cast<SHORT>(XpsDefaultPaperId(&state_->modelCaps)));
   EXPECT_GT(pub_.dmPaperWidth.get(), 0);
+}
+
+// The dialog as a user meets it: the rows it lists, then OK or Cancel.
+TEST_F(XpsConflictsTest, TheDialogListsTheChangesAndAppliesThemOnOk) {
+  state_->stringModule = LoadLibraryW(u"ZEXWS511.DLL");
+  state_->dialogModule = LoadLibraryW(u"ZEXWR511.DLL");
+  ASSERT_TRUE(state_->stringModule && state_->dialogModule);
+  pub_.dmDuplex.set(2);
+  part_.coverPrint.set(0);
+  for (int button : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(button);
+    std::vector<std::vector<std::u16string>> rows;
+    std::u16string text;
+    ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+      WCHAR t[128] = {};
+      GetDlgItemTextW(d.window, 2211, t, 128);
+      text = t;
+      const LRESULT n = SendDlgItemMessageW(d.window, 2212, LVM_GETITEMCOUNT, 0, 0);
+      for (LRESULT r = 0; r < n; ++r) {
+        std::vector<std::u16string> row;
+        for (int c = 0; c < 3; ++c) {
+          WCHAR cell[64] = {};
+          LVITEMW item{LVIF_TEXT, 0, c, 0, 0, cell, 64};
+          SendDlgItemMessageW(d.window, 2212, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
+          row.push_back(cell);
+        }
+        rows.push_back(row);
+      }
+      ze::ui::PressButton(d.window, button);
+    });
+    // The paper changed to a one-sided one while duplex is on: bit 2, code 1.
+    state_->lastChange = (69ull << 16) | kChangePaper;
+    const INT_PTR result =
+        CheckOptionConflicts(nullptr, state_.get(), Row(69), 262, 0, pub_.dmDuplex.get(), 1, kLayoutPages, 0, 0, 0);
+    EXPECT_EQ(result, button);
+    EXPECT_EQ(state_->conflictMask, 0x4u);
+    EXPECT_EQ(text, u"Changing Paper Size needs these changes too:");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::u16string>{u"2-Sided Printing", u"Long Edge", u"Off"}));
+    EXPECT_EQ(pub_.dmDuplex.get(), button == IDOK ? 1 : 2);
+  }
+  ze::ui::ClearDialogAnswers();
+  FreeLibrary(state_->stringModule);
+  FreeLibrary(state_->dialogModule);
 }
 
 }  // namespace
