@@ -47,6 +47,9 @@ const ZeStringResource kStrings[] = {
     {9209, u"Layout", kEnglish},         {9213, u"Finishing", kEnglish},
     {9214, u"Office Document Mode", kEnglish}, {9215, u"Super Colour", kEnglish},
     {9300, u"On", kEnglish},             {9301, u"Off", kEnglish},
+    // The manual duplex notice.
+    {11700, u"Do not show this message again", kEnglish},
+    {11701, u"Print the front sides, then put the sheets back in Tray 1 for the back sides.", kEnglish},
 };
 const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #else
@@ -83,8 +86,25 @@ std::vector<BYTE> ConflictDialog() {
              Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 180, 130, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
+// 2300: the manual duplex notice with its switch.
+std::vector<BYTE> DuplexNotice() {
+  ze::ui::DialogTemplate t;
+  t.style = DS_SETFONT;
+  t.cx = 220;
+  t.cy = 90;
+  t.point_size = 9;
+  t.face = u"MS Shell Dlg";
+  t.title = u"Manual Duplex";
+  t.items = {Item(2310, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 200, 40),
+             Item(2311, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 55, 200, 10),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 85, 70, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
 const std::vector<BYTE> g_conflict = ConflictDialog();
-const ZeDataResource kData[] = {{RT_DIALOG_ID, nullptr, 2200, g_conflict.data(), static_cast<DWORD>(g_conflict.size()), kEnglish}};
+const std::vector<BYTE> g_notice = DuplexNotice();
+const ZeDataResource kData[] = {
+    {RT_DIALOG_ID, nullptr, 2200, g_conflict.data(), static_cast<DWORD>(g_conflict.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 2300, g_notice.data(), static_cast<DWORD>(g_notice.size()), kEnglish}};
 #endif
 
 }  // namespace
