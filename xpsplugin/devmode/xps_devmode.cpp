@@ -133,7 +133,7 @@ WORD MapFormToModelPaper(HANDLE printer, const XpsModelCaps* caps, LONG number) 
     const WORD id = XpsGetPaperSizeId(caps, i);
     if (id <= 256) continue;
     WORD pair[2] = {};
-    if (!XpsGetPaperOrientedSize(caps, i, 1, pair)) continue;
+    if (!XpsGetPaperSheetSize(caps, i, pair)) continue;
     // The form is in micrometres, the paper in 1/300 inch.
     const LONG w = pair[0] * 254 / 3, h = pair[1] * 254 / 3;
     if (std::abs(f.width - w) <= 9 && std::abs(f.length - h) <= 9) return id;

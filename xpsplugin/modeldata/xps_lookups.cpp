@@ -132,6 +132,16 @@ BOOL XpsGetPaperOrientedSize(const XpsModelCaps* caps, LONG position, SHORT orie
   return TRUE;
 }
 
+BOOL XpsGetPaperSheetSize(const XpsModelCaps* caps, LONG position, WORD* pair) {
+  if (!pair) return FALSE;
+  pair[0] = pair[1] = 0;
+  const PaperRow* r = caps ? RowAt(caps, position) : nullptr;
+  if (!r) return FALSE;
+  pair[0] = r->width.get();
+  pair[1] = r->height.get();
+  return TRUE;
+}
+
 WORD XpsFormatPaperSizeName(const XpsModelCaps* caps, LONG position, LPWSTR out, LPVOID, WORD width, WORD height,
                             BOOL inch) {
   if (!out) return 0;

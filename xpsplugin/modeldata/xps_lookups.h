@@ -34,6 +34,8 @@ BOOL XpsGetPaperDimensions(const XpsModelCaps* caps, LONG position, WORD* pair);
 // The portrait (orientation 1) or landscape pair in 1/300 inch; 1, 0 with
 // zeros when the position names no row.
 BOOL XpsGetPaperOrientedSize(const XpsModelCaps* caps, LONG position, SHORT orientation, WORD* pair);
+// The sheet's own size in 1/300 inch; 0 with zeros for no row.
+BOOL XpsGetPaperSheetSize(const XpsModelCaps* caps, LONG position, WORD* pair);
 // The paper's display name (64 characters); a custom-size row's name is a
 // pattern filled with the width and height (0.1 mm) in millimetres with
 // one decimal, or (unit flag) in inches with two, and the unit text. The

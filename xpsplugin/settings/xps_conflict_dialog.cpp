@@ -310,7 +310,7 @@ void XpsApplyConflictProposals(XpsSheetState* s, const XpsConflictProposals& r) 
       m.fitPageFlags.set(m.fitPageFlags.get() & ~0x10u);
       const LONG at = XpsFindPaperSizeIndex(caps, f);
       WORD pair[2] = {};
-      if (at >= 0 && XpsGetPaperOrientedSize(caps, at, 1, pair)) {
+      if (at >= 0 && XpsGetPaperSheetSize(caps, at, pair)) {
         const LONG h = pair[1] + (f == 9 ? 1 : 0);
         m.fitPaperWidth.set(static_cast<SHORT>((pair[0] * 127 + 75) / 150));
         m.fitPaperLength.set(static_cast<SHORT>((h * 127 + 75) / 150));

@@ -190,6 +190,34 @@ TEST_F(XpsDevmodeTest, FormNumbersFromFirstToLastForm) {
   EXPECT_EQ(MapFormToModelPaper(nullptr, caps, 200), 0xFFFF);
 }
 
+TEST_F(XpsDevmodeTest, FormsMatchTheModelsOwnPapersWithinNineMicrometres) {
+  // A paper of the model's own above 256: 2550 x 3300 (1/300 inch) is
+  // exactly 215 900 x 279 400 micrometres.
+  SetKey("ZEXWPAPR.DAT", "AllPaper", "AllPaper16", "270,\"Letter Wide\",0,0x10E,2550,3300");
+  SetKey("ZEXWPAPR.DAT", "AllPaper", "AllPaper_mmSize16", "2159,2794");
+  SetKey("ZEXW9600.DEF", "PRINTERINFO", "PaperSize_inch", "3,4,5,0,6,7,8,10,12,15");
+  Default("xc9600");
+  const XpsModelCaps* caps = XpsGetModelCaps(kA3Model);
+  ASSERT_GE(XpsFindPaperSizeIndex(caps, 270), 0);
+  // Form numbers above the standard ones (118 and beyond): 21 forms first.
+  std::vector<Form> forms(120, Form{"Filler", 1000, 1000});
+  forms[119] = {"Exact", 215900, 279400};
+  forms[118] = {"Nine over", 215909, 279409};
+  forms[117] = {"Ten over", 215910, 279400};
+  const std::string folder = root_ + "/printer-xc9600/forms";
+  std::filesystem::create_directories(folder);
+  std::ofstream out(folder + "/forms.ini", std::ios::trunc);
+  out << "[Forms]\n";
+  for (size_t i = 0; i < forms.size(); ++i)
+    out << (std::string(forms[i].name) == "Filler" ? "Filler" + std::to_string(i) : forms[i].name) << "="
+        << forms[i].width << "," << forms[i].length << "\n";
+  out.close();
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 120), 270);
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 119), 270);
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 118), 256);
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 121), 256);  // past the last form
+}
+
 TEST(XpsCollateField, ValueOrThePartDecides) {
   struct Row {
     SHORT collate;
