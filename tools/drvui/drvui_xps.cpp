@@ -120,6 +120,17 @@ struct CoreDevmode {
   BYTE* mine() { return bytes.data() + sizeof(DEVMODEW) + kCorePrivate; }
 };
 
+// The parameter block over a DEVMODE of that layout, its parts as output.
+OEMDMPARAM ParamFor(drvui::Printer& printer, CoreDevmode& dm) {
+  OEMDMPARAM p{};
+  p.cbSize = sizeof p;
+  p.hPrinter = printer.handle();
+  p.pPublicDMOut = dm.pub();
+  p.pOEMDMOut = dm.mine();
+  p.cbBufSize = dm.part;
+  return p;
+}
+
 CoreDevmode DefaultDevmode(Plugin& ui, drvui::Printer& printer) {
   OEMDMPARAM size{};
   size.cbSize = sizeof size;
@@ -132,16 +143,10 @@ CoreDevmode DefaultDevmode(Plugin& ui, drvui::Printer& printer) {
   pub->dmSize.set(sizeof(DEVMODEW));
   pub->dmDriverExtra.set(static_cast<WORD>(kCorePrivate + part));
   std::memcpy(dm.data() + sizeof(DEVMODEW), kCoreTag, kCorePrivate);
-  BYTE* mine = dm.data() + sizeof(DEVMODEW) + kCorePrivate;
-
-  OEMDMPARAM p{};
-  p.cbSize = sizeof p;
-  p.hPrinter = printer.handle();
-  p.pPublicDMOut = pub;
-  p.pOEMDMOut = mine;
-  p.cbBufSize = part;
+  CoreDevmode core{std::move(dm), part};
+  OEMDMPARAM p = ParamFor(printer, core);
   if (FAILED(ui->DevMode(OEMDM_DEFAULT, &p))) Fail(1, "the plug-in builds no default part");
-  return {std::move(dm), part};
+  return core;
 }
 
 int Devmode(drvui::Printer& printer, const std::string& request, const std::string& in, const std::string& out) {
@@ -150,13 +155,7 @@ int Devmode(drvui::Printer& printer, const std::string& request, const std::stri
   std::vector<BYTE>& dm = core.bytes;
   const DWORD part = core.part;
   DEVMODEW* pub = core.pub();
-  BYTE* mine = core.mine();
-  OEMDMPARAM p{};
-  p.cbSize = sizeof p;
-  p.hPrinter = printer.handle();
-  p.pPublicDMOut = pub;
-  p.pOEMDMOut = mine;
-  p.cbBufSize = part;
+  OEMDMPARAM p = ParamFor(printer, core);
   std::vector<BYTE> input;
   if (request == "convert" || request == "merge") {
     if (in.empty()) Fail(2, "xps devmode " + request + " needs --in FILE");

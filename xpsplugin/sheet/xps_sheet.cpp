@@ -46,18 +46,26 @@ const XpsFormPaperEntry* EntryByPaper(const XpsSheetState* s, SHORT paper) {
   return nullptr;
 }
 
-// The answers common to both sheets after INIT.
-LONG_PTR HeaderOrResult(PROPSHEETUI_INFO* info, LPARAM lparam) {
+// The answers both sheets give to every reason after INIT.
+HRESULT AnswerAfterInit(PROPSHEETUI_INFO* info, LPARAM lparam) {
   switch (info->Reason) {
+    case PROPSHEETUI_REASON_DESTROY:
+      FreeSheetState(reinterpret_cast<XpsSheetState*>(info->UserData));
+      info->UserData = 0;
+      info->Result = 1;
+      break;
     case PROPSHEETUI_REASON_GET_INFO_HEADER:
       if (auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lparam)) header->pTitle = kHeaderTitle;
-      return 1;
+      info->Result = 1;
+      break;
     case PROPSHEETUI_REASON_SET_RESULT: {
       const auto* r = reinterpret_cast<const SETRESULT_INFO*>(lparam);
-      return r ? r->Result : 0;
+      info->Result = r ? static_cast<ULONG_PTR>(r->Result) : 0;
+      break;
     }
-    default: return 0;
+    default: info->Result = 0; break;
   }
+  return S_OK;
 }
 
 }  // namespace
@@ -149,16 +157,7 @@ LONG ApplySheetChanges(XpsSheetState* s) {
 
 HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintCoreHelper* helper) {
   if (!GoodInfo(info)) return E_FAIL;
-  if (info->Reason == PROPSHEETUI_REASON_DESTROY) {
-    FreeSheetState(reinterpret_cast<XpsSheetState*>(info->UserData));
-    info->UserData = 0;
-    info->Result = 1;
-    return S_OK;
-  }
-  if (info->Reason != PROPSHEETUI_REASON_INIT) {
-    info->Result = static_cast<ULONG_PTR>(HeaderOrResult(info, lparam));
-    return S_OK;
-  }
+  if (info->Reason != PROPSHEETUI_REASON_INIT) return AnswerAfterInit(info, lparam);
   XpsSheetState* s = GetSheetState(info, FALSE);
   if (!s) return E_FAIL;
   s->coreHelper = helper;
@@ -177,16 +176,7 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
 
 HRESULT OemDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintCoreHelper* helper) {
   if (!GoodInfo(info)) return E_FAIL;
-  if (info->Reason == PROPSHEETUI_REASON_DESTROY) {
-    FreeSheetState(reinterpret_cast<XpsSheetState*>(info->UserData));
-    info->UserData = 0;
-    info->Result = 1;
-    return S_OK;
-  }
-  if (info->Reason != PROPSHEETUI_REASON_INIT) {
-    info->Result = static_cast<ULONG_PTR>(HeaderOrResult(info, lparam));
-    return S_OK;
-  }
+  if (info->Reason != PROPSHEETUI_REASON_INIT) return AnswerAfterInit(info, lparam);
   XpsSheetState* s = GetSheetState(info, TRUE);
   if (!s) return E_FAIL;
   s->coreHelper = helper;
