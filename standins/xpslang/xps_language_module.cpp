@@ -47,6 +47,8 @@ const ZeStringResource kStrings[] = {
     {9209, u"Layout", kEnglish},         {9213, u"Finishing", kEnglish},
     {9214, u"Office Document Mode", kEnglish}, {9215, u"Super Colour", kEnglish},
     {9300, u"On", kEnglish},             {9301, u"Off", kEnglish},
+    // Saved driver settings.
+    {9604, u"Printer Defaults", kEnglish}, {9606, u"Current Settings", kEnglish},
     // The manual duplex notice.
     {11700, u"Do not show this message again", kEnglish},
     {11701, u"Print the front sides, then put the sheets back in Tray 1 for the back sides.", kEnglish},

@@ -39,6 +39,10 @@ struct XpsSheetState {
   XpsFormPaperEntry* formMap;
   DWORD formMapCount;
   WCHAR helpFile[260];
+  // The saved-setting copies this sheet captured or loaded (the model's
+  // shared entry is never written).
+  XpsModelCaps savedCaps;
+  XpsModelDefaults savedDefaults;
 };
 
 // The state of a new sheet for the information block's parameter block; null

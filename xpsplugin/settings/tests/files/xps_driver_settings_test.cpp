@@ -1,0 +1,170 @@
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
+#include "xpsplugin/modeldata/tests/xps_fixture.h"
+#include "xpsplugin/modeldata/xps_lookups.h"
+#include "xpsplugin/settings/xps_driver_settings.h"
+#include "xpsplugin/sheet/xps_sheet.h"
+
+namespace {
+
+#if defined(ZE_XPS_PCL_FAMILY)
+constexpr const char16_t* kModel = ze::testing::kPclModel;
+constexpr char16_t kBase[] = u"ZEXV5500";
+constexpr char16_t kStrings[] = u"ZEXVS531.DLL";
+#else
+constexpr const char16_t* kModel = ze::testing::kA3Model;
+constexpr char16_t kBase[] = u"ZEXW9600";
+constexpr char16_t kStrings[] = u"ZEXWS511.DLL";
+#endif
+constexpr size_t kCaps = sizeof(XpsModelCaps);
+
+INT_PTR CALLBACK Quiet(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+class XpsDriverSettingsTest : public ze::testing::XpsTest {
+ protected:
+  void SetUp() override {
+    XpsTest::SetUp();
+    XpsLoadModelData(kModel, nullptr, FALSE);
+    state_ = std::make_unique<XpsSheetState>();
+    std::copy(kModel, kModel + std::u16string_view(kModel).size(), state_->modelName);
+    ASSERT_TRUE(XpsGetModelCaps(kModel));
+    state_->modelCaps = *XpsGetModelCaps(kModel);
+    param_.pOEMDM = &part_;
+    state_->psParam = &param_;
+    state_->stringModule = LoadLibraryW(kStrings);
+    ze::ui::DialogTemplate t;
+    t.cx = 100;
+    t.cy = 50;
+    ze::ui::DialogItem combo;
+    combo.id = 141;
+    combo.window_class.ordinal = ZE_CLASS_COMBOBOX;
+    combo.style = WS_CHILD | WS_VISIBLE;
+    t.items = {combo};
+    bytes_ = ze::ui::BuildDialogTemplate(t);
+    page_ = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes_.data()), nullptr, Quiet, 0);
+    ASSERT_TRUE(page_);
+    ASSERT_TRUE(XpsGetDriverSettingSection(state_.get(), &section_, nullptr));
+  }
+  void TearDown() override {
+    DestroyWindow(page_);
+    FreeLibrary(state_->stringModule);
+    XpsTest::TearDown();
+  }
+  std::u16string Ini(const char16_t* key) {
+    WCHAR text[128] = {};
+    GetPrivateProfileStringW(section_.c_str(), key, u"-", text, 128, XpsIniPath());
+    return text;
+  }
+  void Name(const char16_t* name) { part_.settingName.set(name); }
+  LRESULT ComboCount() { return SendDlgItemMessageW(page_, 141, CB_GETCOUNT, 0, 0); }
+  std::unique_ptr<XpsSheetState> state_;
+  OemDevmodePart part_{};
+  OEMUIPSPARAM param_{};
+  std::vector<BYTE> bytes_;
+  HWND page_ = nullptr;
+  std::u16string section_;
+};
+
+TEST_F(XpsDriverSettingsTest, FirstUseThenSmallestFreeNumberAndDeletion) {
+  EXPECT_NE(section_.find(u", " + std::u16string(kBase) + u", Driver Setting File"), std::u16string::npos)
+      << ze::Utf16ToUtf8(section_);
+  EXPECT_EQ(XpsFillDriverSettingCombo(page_, state_.get()), 2);
+  EXPECT_EQ(Ini(u"FILE1"), u"Printer Defaults");
+  EXPECT_EQ(Ini(u"FILE2"), u"Current Settings");
+  EXPECT_EQ(Ini(u"Entry"), u"1,2,");
+  EXPECT_EQ(Ini(u"numDefine"), u"2");
+  EXPECT_EQ(ComboCount(), 2);
+  // Numbers 1, 2, 3 and 5 in use: the next is 4.
+  for (const char16_t* n : {u"Three", u"Four"}) {
+    Name(n);
+    XpsAddDriverSettingEntry(state_.get());
+  }
+  Name(u"Five");
+  EXPECT_EQ(XpsAddDriverSettingEntry(state_.get()), 5);
+  part_.settingIndex.set(3);
+  Name(u"Four");
+  XpsRemoveDriverSettingEntry(state_.get());
+  EXPECT_EQ(Ini(u"Entry"), u"1,2,3,5,");
+  EXPECT_EQ(Ini(u"FILE4"), u"Four");  // the key stays
+  EXPECT_EQ(Ini(u"numDefine"), u"4");
+  Name(u"Mine");
+  EXPECT_EQ(XpsAddDriverSettingEntry(state_.get()), 4);
+  EXPECT_EQ(Ini(u"Entry"), u"1,2,3,5,4,");
+  const std::u16string path = XpsGetDriverSettingFilePath(state_.get());
+  const std::u16string tail = u"\\ZepData\\Drv\\" + std::u16string(kXpsFamily) + u"\\" + kBase + u".B4";
+  ASSERT_GT(path.size(), tail.size());
+  EXPECT_EQ(path.substr(path.size() - tail.size()), tail);
+  EXPECT_EQ(XpsDriverSettingNameExists(state_.get(), u"Mine"), 1);
+  EXPECT_EQ(XpsDriverSettingNameExists(state_.get(), u"mine"), 0);
+  EXPECT_EQ(XpsDriverSettingNameExists(state_.get(), u"Four"), 0);  // deleted
+  EXPECT_EQ(XpsFillDriverSettingCombo(page_, state_.get()), 5);
+  EXPECT_EQ(ComboCount(), 5);
+  // The fixed entries are never removed.
+  part_.settingIndex.set(1);
+  Name(u"Current Settings");
+  XpsRemoveDriverSettingEntry(state_.get());
+  EXPECT_EQ(Ini(u"Entry"), u"1,2,3,5,4,");
+}
+
+TEST_F(XpsDriverSettingsTest, SettingFilesRoundTripAndAreReadWithinTheirBytes) {
+  XpsFillDriverSettingCombo(page_, state_.get());
+  Name(u"Mine");
+  XpsAddDriverSettingEntry(state_.get());
+  const XpsModelEntry* entry = XpsFindModelEntry(kModel);
+  state_->savedCaps = entry->caps;
+  state_->savedDefaults = entry->defaults;
+  ze::StoreLe<int16_t>(reinterpret_cast<BYTE*>(&state_->savedDefaults) + 276, 7);  // a captured value
+  XpsWriteDriverSettingFile(state_.get());
+  std::string native;
+  ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(XpsGetDriverSettingFilePath(state_.get())), native));
+  const std::vector<BYTE> file = ReadBytes(native);
+  // 4406 bytes (4142 in the PCL-family build, its record 1720).
+  ASSERT_EQ(file.size(), kCaps == 1984 ? 4406u : 4142u);
+  EXPECT_EQ(ze::LoadLe<int16_t>(file.data()), 2);
+  EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 2), 1);
+  EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 4), static_cast<int16_t>(kCaps));
+  EXPECT_EQ(file[8], 'Z');  // the record's model name at its offset 2
+  EXPECT_EQ(0, std::memcmp(file.data() + 6, &entry->caps, kCaps));
+  EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 6 + kCaps), 2);
+  EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 8 + kCaps), 2412);
+  EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 10 + kCaps + 276), 7);
+
+  auto defaultsWord = [&] { return ze::LoadLe<int16_t>(reinterpret_cast<const BYTE*>(&state_->savedDefaults) + 276); };
+  state_->savedDefaults = entry->defaults;
+  EXPECT_EQ(XpsLoadDriverSettingFile(state_.get()), 1);
+  EXPECT_EQ(defaultsWord(), 7);
+  struct Case {
+    const char* what;
+    size_t size;
+    void (*spoil)(std::vector<BYTE>&);
+    int result;
+    bool taken;
+  } cases[] = {
+      {"one byte short counts as missing", file.size() - 1, nullptr, 0, false},
+      {"a block beyond the file ends the walk", file.size(),
+       [](std::vector<BYTE>& b) { ze::StoreLe<int16_t>(&b[8 + kCaps], 2413); }, 1, false},
+      {"a block of another model ends the walk", file.size(), [](std::vector<BYTE>& b) { b[8] = 'Q'; }, 1, false},
+      {"a count beyond the blocks", file.size(), [](std::vector<BYTE>& b) { ze::StoreLe<int16_t>(&b[0], 30000); }, 1,
+       true},
+      {"an unknown block type is skipped", file.size(), [](std::vector<BYTE>& b) { ze::StoreLe<int16_t>(&b[2], 9); }, 1,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> b = file;
+    b.resize(c.size);
+    if (c.spoil) c.spoil(b);
+    state_->savedDefaults = entry->defaults;
+    ze::StoreLe<int16_t>(reinterpret_cast<BYTE*>(&state_->savedDefaults) + 276, 3);
+    EXPECT_EQ(XpsReadDriverSettingBytes(state_.get(), b.data(), b.size()), c.result);
+    EXPECT_EQ(defaultsWord(), c.taken ? 7 : c.result ? 3 : ze::LoadLe<int16_t>(reinterpret_cast<const BYTE*>(&entry->defaults) + 276));
+  }
+}
+
+}  // namespace
