@@ -15,7 +15,10 @@
 #include "platform/system/user.h"
 #include "platform/ui/controls.h"
 #include "xpsplugin/modeldata/xps_family.h"
+#include "driver/core/lookups.h"
+#include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
+#include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/modeldata/xps_paths.h"
 #include "xpsplugin/sheet/xps_sheet.h"
 
@@ -265,3 +268,164 @@ void XpsWriteDriverSettingFile(const XpsSheetState* s) {
   std::ofstream(native, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(file.get()), sizeof *file);
 }
+
+namespace {
+
+// A defaults-block field by its key (width from the key table).
+void SetKeyed(XpsModelDefaults& d, std::u16string_view key, LONG value) {
+  size_t n = 0;
+  const XpsDefaultKey* keys = XpsDefaultKeys(&n);
+  for (size_t i = 0; i < n; ++i)
+    if (key == keys[i].key) {
+      SetXpsDefault(d, keys[i].offset, value, keys[i].width);
+      return;
+    }
+}
+
+LONG Nibble(WORD v) {
+  switch (v & 0xF) {
+    case 1: return 0;
+    case 2: return 1;
+    case 4: return 2;
+    case 8: return 3;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void XpsCaptureCurrentSettings(XpsSheetState* s) {
+  const OemDevmodePart* mp = Part(s);
+  const DEVMODEW* dp = s && s->psParam ? s->psParam->pPublicDM : nullptr;
+  if (!mp || !dp) return;
+  TakeModelRecords(s);
+  const OemDevmodePart& m = *mp;
+  const DEVMODEW& d = *dp;
+  XpsModelCaps& c = s->savedCaps;
+  XpsModelDefaults& u = s->savedDefaults;
+  auto bit = [](DWORD v, DWORD b) -> LONG { return (v & b) ? 1 : 0; };
+
+  const LONG paper = XpsFindPaperSizeIndex(&c, d.dmPaperSize.get());
+  c.papers.defaultIndex.set(paper == -2 ? d.dmPaperSize.get() : paper);
+  const SHORT source = d.dmDefaultSource.get();
+  if (source >= 512) {
+    c.sources.defaultIndex.set(-1);
+    c.extraSources.defaultIndex.set(FindExtraPaperSourceIndex(reinterpret_cast<const ModelCaps*>(&c), source));
+  } else {
+    c.sources.defaultIndex.set(FindPaperSourceIndex(reinterpret_cast<const ModelCaps*>(&c), source));
+  }
+  c.media.defaultIndex.set(XpsFindMediaTypeIndex(&c, m.mediaType.get()));
+  c.flags.set(m.fontSubstitution.get() ? (c.flags.get() | kCapFontSubstitution) : (c.flags.get() & ~kCapFontSubstitution));
+
+  SetXpsDefault(u, 264, m.customWidth.get());
+  SetXpsDefault(u, 266, m.customLength.get());
+  SetKeyed(u, u"UDDispType", m.dispType.get());
+  SetKeyed(u, u"UDfitpage", static_cast<LONG>(m.fitPageFlags.get()));
+  SetXpsDefault(u, 260, m.fitPaperSize.get(), 4);
+  SetKeyed(u, u"UDCoverPrint", m.coverPrint.get());
+  SetXpsDefault(u, 272, m.coverSource.get());
+  SetKeyed(u, u"UDCoverPrintThick", m.coverPrintThick.get());
+  SetKeyed(u, u"UDDriverSetting_Pinfof", m.driverSettingInfo.get());
+  SetKeyed(u, u"UDOrientation", d.dmOrientation.get());
+  SetKeyed(u, u"UDPortDirect", m.portDirect.get());
+  SetKeyed(u, u"UDLandDirect", m.landscapeNormal.get() == 0 ? 1 : 0);
+  SetKeyed(u, u"UDLongEdge", bit(m.paperCheckFlags.get(), 0x2));
+  SetKeyed(u, u"UDCopies", d.dmCopies.get());
+  SetKeyed(u, u"UDwJobType", m.jobType.get());
+  SetKeyed(u, u"UDfCollate", m.collate.get());
+  SetKeyed(u, u"UDdwJobTypeOption", bit(m.jobTypeOption.get(), 0x1));
+  SetKeyed(u, u"UDautotray", m.autoTray.get());
+  SetKeyed(u, u"UDsizechk", bit(m.paperCheckFlags.get(), 0x1));
+  SetKeyed(u, u"UDMPTsizechk", bit(m.paperCheckFlags.get(), 0x8));
+  SetKeyed(u, u"UDIntraySize", bit(m.paperCheckFlags.get(), 0x4));
+  SetXpsDefault(u, 312, m.reserved794.get());
+  SetXpsDefault(u, 314, m.altSource.get());
+  SetKeyed(u, u"UDdwFinishingMode", m.dwFinishingMode.get());
+  SetKeyed(u, u"UDmultipage", m.multipage.get());
+  SetKeyed(u, u"UDmultiPort", Nibble(m.multiPort.get()));
+  SetKeyed(u, u"UDmultiLand", Nibble(m.multiLand.get()));
+  SetKeyed(u, u"UDdwPageBorder", m.dwPageBorder.get());
+  SetKeyed(u, u"UDdwSignature", m.bookletSignature.get());
+  SetKeyed(u, u"UDRightToLeft", bit(m.bookletFlags.get(), 0x2));
+  SetKeyed(u, u"UD2UP", bit(m.bookletFlags.get(), 0x20));
+  SetKeyed(u, u"UDEnlarge", m.enlarge.get());
+  SetKeyed(u, u"UDRegistMarks", bit(m.posterFlags.get(), 0x4));
+  SetKeyed(u, u"UDdwRegistColor", static_cast<LONG>(m.dwRegistColor.get()));
+  SetKeyed(u, u"UDOverlap", bit(m.posterFlags.get(), 0x8));
+  SetKeyed(u, u"UDOverlapWidth", m.overlapWidth.get());
+  SetKeyed(u, u"UDCstmX", m.cstmX.get());
+  SetKeyed(u, u"UDCstmY", m.cstmY.get());
+  SetKeyed(u, u"UDDirectionPort", bit(m.posterFlags.get(), 0x2));
+  SetKeyed(u, u"UDDirectionAuto", bit(m.posterFlags.get(), 0x1));
+  SetKeyed(u, u"UDdmScale", m.scalePercent.get());
+  SetKeyed(u, u"UDScaleField", bit(d.dmFields.get(), DM_SCALE));
+  SetKeyed(u, u"UDBandArea_Nup", m.bandAreaNup.get());
+  SetKeyed(u, u"UDBandArea_BookLet", m.bandAreaBooklet.get());
+  SetKeyed(u, u"UDBandWidth_Nup", m.bandWidthNup.get());
+  SetKeyed(u, u"UDBandWidth_BookLet", m.bandWidthBooklet.get());
+  SetKeyed(u, u"UDOutputBin", m.outputBin.get());
+  SetXpsDefault(u, 396, static_cast<LONG>(m.finishingOption.get()), 4);
+  SetKeyed(u, u"UDColorProcessMode", m.colorProcessMode.get());
+  SetKeyed(u, u"UDdmDuplex", d.dmDuplex.get());
+  SetKeyed(u, u"UDcolormode", m.colorProcess.get() ? 0 : m.colorMode.get() == 1 ? 1 : m.colorMode.get() == 0 ? 2 : 0);
+  SetKeyed(u, u"UDhalftone", m.halftone.get());
+  SetKeyed(u, u"UDcoloradjust", m.colorAdjust.get());
+  SetKeyed(u, u"UDcoloradjustOpt", m.colorAdjustOpt.get());
+  SetKeyed(u, u"UDfOverPrint", m.overPrint.get());
+  const SHORT gen = m.blackGeneration.get(), mode = m.blackFinishMode.get();
+  if (gen == 0 && mode == 3)
+    SetKeyed(u, u"UDBlackFinish", 2);
+  else if (gen == 1 && mode == 0)
+    SetKeyed(u, u"UDBlackFinish", 1);
+  else if (gen == 1 && mode == 1)
+    SetKeyed(u, u"UDBlackFinish", 0);
+  SetKeyed(u, u"UDfColor", m.apColor.get());
+  SetKeyed(u, u"UDPrintQuality", m.qualityIndex.get());
+  SetKeyed(u, u"UDImageThinOut", m.imageThinOut.get());
+  const WORD detail = m.detailFlags.get(), colour = m.colorFlags.get();
+  SetKeyed(u, u"UDfDriverExpand", bit(detail, 0x1));
+  SetKeyed(u, u"UDAdjLine", bit(detail, 0x8));
+  SetKeyed(u, u"UDAP_Collate", bit(detail, 0x10));
+  SetKeyed(u, u"UDMaintenanceCycle", bit(detail, 0x20));
+  SetKeyed(u, u"UDTIFF", bit(detail, 0x80));
+  SetKeyed(u, u"UDSpoolEMF", bit(detail, 0x8000));
+  SetKeyed(u, u"UDRop_MultiColor", bit(colour, 0x100));
+  SetKeyed(u, u"UDAlMatte", bit(colour, 0x20));
+  SetKeyed(u, u"UDGraphicsBlackCMYK", bit(colour, 0x200));
+  SetKeyed(u, u"UDOUTorBIT", d.dmTTOption.get() == 2 ? 1 : 0);
+  SetXpsDefault(u, 440, m.watermarkFlags.get());
+  WCHAR watermark[20] = {};
+  m.watermarkName.copy(watermark, 20);
+  BYTE* name = reinterpret_cast<BYTE*>(&u) + 442;
+  std::memset(name, 0, 40);
+  for (size_t i = 0; i < 19 && watermark[i]; ++i) ze::StoreLe<uint16_t>(name + 2 * i, watermark[i]);
+  SetKeyed(u, u"UDDocContents", m.envDocContents.get());
+  SetKeyed(u, u"UDEnvWarningDlg", m.envWarningDisplay.get());
+  SetKeyed(u, u"UDEnableEnv", m.envButtonEnable.get());
+  SetXpsDefault(u, 604, m.overlayMode.get(), 4);
+  SetKeyed(u, u"UDTonerSave", m.tonerSave.get());
+  SetXpsDefault(u, 610, m.colorBrightness.get());
+  SetXpsDefault(u, 612, m.colorSaturation.get());
+  SetXpsDefault(u, 614, m.grayBrightness.get());
+  SetXpsDefault(u, 616, m.grayContrast.get());
+  SetKeyed(u, u"UDMPFisManual", m.mpfIsManual.get());
+  SetKeyed(u, u"UDUiQuality", m.uiQuality.get());
+  SetKeyed(u, u"UDDizaling", m.dizaling.get());
+  SetKeyed(u, u"UDPrintMode", m.printMode.get());
+  SetKeyed(u, u"UDfPaperKind", m.paperKind.get());
+  SetKeyed(u, u"UDfUserDefPaper", m.userDefPaper.get());
+  SetKeyed(u, u"UDPrDensity", m.prDensity.get());
+  SetKeyed(u, u"UDColorDensity", m.colorDensity.get());
+  SetKeyed(u, u"UDSuperColor", m.superColor.get());
+  SetKeyed(u, u"UDBlankPaper_Skip", m.blankPaperSkip.get());
+  SetKeyed(u, u"UDManualDuplex", m.manualDuplex.get());
+}
+
+int XpsDriverSettingHasPaperInfo(const XpsSheetState* s) {
+  const OemDevmodePart* m = Part(s);
+  if (!m) return 0;
+  if (m->settingIndex.get() == 0) return 1;
+  if (m->settingIndex.get() == 1) return 0;
+  return XpsDefault(s->savedDefaults, 276) != 0 ? 1 : 0;
+}
+

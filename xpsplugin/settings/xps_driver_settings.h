@@ -59,6 +59,12 @@ std::u16string XpsGetDriverSettingFilePath(const XpsSheetState* sheet);
 int XpsLoadDriverSettingFile(XpsSheetState* sheet);
 // The saved copies into the selected entry's file.
 void XpsWriteDriverSettingFile(const XpsSheetState* sheet);
+// The sheet's saved copies: the model's own records with the current
+// settings of the DEVMODE being edited in their fields.
+void XpsCaptureCurrentSettings(XpsSheetState* sheet);
+// 1 for entry 0, 0 for entry 1, else whether the saved copy says it holds paper settings.
+int XpsDriverSettingHasPaperInfo(const XpsSheetState* sheet);
+
 // The walk of the loader over the bytes of a setting file; 1 when they are
 // of the file's size.
 int XpsReadDriverSettingBytes(XpsSheetState* sheet, const BYTE* bytes, size_t size);

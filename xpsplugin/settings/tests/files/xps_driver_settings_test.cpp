@@ -8,6 +8,7 @@
 #include "platform/ui/dialog_template.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
+#include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/settings/xps_driver_settings.h"
 #include "xpsplugin/sheet/xps_sheet.h"
 
@@ -165,6 +166,49 @@ TEST_F(XpsDriverSettingsTest, SettingFilesRoundTripAndAreReadWithinTheirBytes) {
     EXPECT_EQ(XpsReadDriverSettingBytes(state_.get(), b.data(), b.size()), c.result);
     EXPECT_EQ(defaultsWord(), c.taken ? 7 : c.result ? 3 : ze::LoadLe<int16_t>(reinterpret_cast<const BYTE*>(&entry->defaults) + 276));
   }
+}
+
+TEST_F(XpsDriverSettingsTest, CaptureTakesTheCurrentSettingsIntoTheSavedCopies) {
+  DEVMODEW pub{};
+  param_.pPublicDM = &pub;
+  const XpsModelEntry* entry = XpsFindModelEntry(kModel);
+  const LONG letter = XpsFindPaperSizeIndex(&entry->caps, 1);
+  ASSERT_GE(letter, 0);
+  pub.dmPaperSize.set(1);
+  pub.dmCopies.set(3);
+  pub.dmDefaultSource.set(XpsGetPaperSourceId(&entry->caps, 0));
+  part_.multiPort.set(4);
+  part_.landscapeNormal.set(0);
+  part_.blackGeneration.set(0);
+  part_.blackFinishMode.set(3);
+  part_.paperCheckFlags.set(0x2 | 0x8);
+  part_.watermarkName.set(u"A long watermark name here");
+  part_.fitPaperSize.set(9);
+  XpsCaptureCurrentSettings(state_.get());
+  auto key = [&](std::u16string_view name) -> LONG {
+    size_t n = 0;
+    const XpsDefaultKey* keys = XpsDefaultKeys(&n);
+    for (size_t i = 0; i < n; ++i)
+      if (name == keys[i].key) return XpsDefault(state_->savedDefaults, keys[i].offset, keys[i].width);
+    ADD_FAILURE() << "no key";
+    return -99L;
+  };
+  struct Row {
+    const char16_t* key;
+    LONG value;
+  } rows[] = {{u"UDCopies", 3},     {u"UDmultiPort", 2},  {u"UDLandDirect", 1}, {u"UDBlackFinish", 2},
+              {u"UDLongEdge", 1},   {u"UDMPTsizechk", 1}, {u"UDsizechk", 0},    {u"UDfitpage", 0}};
+  for (const Row& r : rows) EXPECT_EQ(key(r.key), r.value) << ze::Utf16ToUtf8(r.key);
+  EXPECT_EQ(XpsDefault(state_->savedDefaults, 260, 4), 9);
+  EXPECT_EQ(state_->savedCaps.papers.defaultIndex.get(), letter);
+  EXPECT_EQ(state_->savedCaps.sources.defaultIndex.get(), 0);
+  // The watermark name keeps 19 characters and its terminator.
+  const BYTE* name = reinterpret_cast<const BYTE*>(&state_->savedDefaults) + 442;
+  EXPECT_EQ(name[0], 'A');
+  EXPECT_EQ(ze::LoadLe<uint16_t>(name + 2 * 18), u'a');
+  EXPECT_EQ(ze::LoadLe<uint16_t>(name + 2 * 19), 0);
+  // The model's own records stay as loaded.
+  EXPECT_NE(XpsDefault(entry->defaults, 286), 3);
 }
 
 }  // namespace
