@@ -49,6 +49,10 @@ const ZeStringResource kStrings[] = {
     {9300, u"On", kEnglish},             {9301, u"Off", kEnglish},
     // Saved driver settings.
     {9604, u"Printer Defaults", kEnglish}, {9606, u"Current Settings", kEnglish},
+    {9600, u"Include the paper settings", kEnglish}, {9605, u"Name:", kEnglish},
+    {10300, u"The name is too long.", kEnglish}, {10301, u"No more settings can be saved.", kEnglish},
+    {10302, u"A setting of that name exists.", kEnglish}, {10303, u"Enter a name.", kEnglish},
+    {10304, u"Save Settings", kEnglish},   {4119, u"Delete the selected setting?", kEnglish},
     // The manual duplex notice.
     {11700, u"Do not show this message again", kEnglish},
     {11701, u"Print the front sides, then put the sheets back in Tray 1 for the back sides.", kEnglish},
@@ -102,9 +106,27 @@ std::vector<BYTE> DuplexNotice() {
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 85, 70, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
+// 2100: the name of a new saved setting and its paper switch.
+std::vector<BYTE> SettingNameDialog() {
+  ze::ui::DialogTemplate t;
+  t.style = DS_SETFONT;
+  t.cx = 200;
+  t.cy = 80;
+  t.point_size = 9;
+  t.face = u"MS Shell Dlg";
+  t.title = u"Save Settings";
+  t.items = {Item(2110, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 40, 10),
+             Item(2111, ZE_CLASS_EDIT, nullptr, 0, 55, 8, 135, 14),
+             Item(2112, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 30, 180, 10),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 80, 60, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 140, 60, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+const std::vector<BYTE> g_name = SettingNameDialog();
 const std::vector<BYTE> g_conflict = ConflictDialog();
 const std::vector<BYTE> g_notice = DuplexNotice();
 const ZeDataResource kData[] = {
+    {RT_DIALOG_ID, nullptr, 2100, g_name.data(), static_cast<DWORD>(g_name.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2200, g_conflict.data(), static_cast<DWORD>(g_conflict.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2300, g_notice.data(), static_cast<DWORD>(g_notice.size()), kEnglish}};
 #endif

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/core/cap_ini.h"
+#include "driver/core/language.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
@@ -14,6 +15,8 @@
 #include "platform/strings/wide.h"
 #include "platform/system/user.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
 #include "xpsplugin/modeldata/xps_family.h"
 #include "driver/core/lookups.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
@@ -154,9 +157,17 @@ int XpsFillDriverSettingCombo(HWND dialog, XpsSheetState* s) {
   return count;
 }
 
-int XpsDriverSettingNameExists(const XpsSheetState* s, LPCWSTR name) {
+int XpsDriverSettingNameExists(const XpsSheetState* s, LPCWSTR name, bool anyCase) {
   const std::u16string section = Section(s);
-  return name && !section.empty() && NumberNamed(s, section, name) ? 1 : 0;
+  if (!name || section.empty()) return 0;
+  int numbers[kMaxDriverSettings];
+  const int n = XpsReadDriverSettingEntries(s, numbers);
+  for (int i = 0; i < n; ++i) {
+    if (numbers[i] < 1 || numbers[i] > kMaxDriverSettings) continue;
+    const std::u16string entry = Read(section, Key(numbers[i]));
+    if (anyCase ? ze::EqualsNoCase(std::u16string_view(entry), std::u16string_view(name)) : entry == name) return 1;
+  }
+  return 0;
 }
 
 int XpsAddDriverSettingEntry(XpsSheetState* s) {
@@ -427,5 +438,145 @@ int XpsDriverSettingHasPaperInfo(const XpsSheetState* s) {
   if (m->settingIndex.get() == 0) return 1;
   if (m->settingIndex.get() == 1) return 0;
   return XpsDefault(s->savedDefaults, 276) != 0 ? 1 : 0;
+}
+
+namespace {
+
+constexpr int kNameEdit = 2111, kPaperSwitch = 2112;
+
+// The name dialog's working values (one dialog at a time, on the sheet's thread).
+struct NameDialog {
+  int check = 0;
+  std::u16string name;
+};
+NameDialog g_name;
+
+void Warn(HWND owner, const XpsSheetState* s, UINT text, UINT caption = 0) {
+  const std::u16string t = Str(s, text), c = caption ? Str(s, caption) : std::u16string();
+  MessageBoxW(owner, t.c_str(), caption ? c.c_str() : nullptr, MB_ICONWARNING);
+}
+
+void PageChanged(HWND page) {
+  if (HWND sheet = GetParent(page)) SendMessageW(sheet, PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+}
+
+std::u16string ComboText(HWND page, int index) {
+  WCHAR text[64] = {};
+  const LRESULT n = SendDlgItemMessageW(page, kCombo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (n < 0 || n >= 64) return {};
+  SendDlgItemMessageW(page, kCombo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK XpsDriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* s = reinterpret_cast<XpsSheetState*>(message == WM_INITDIALOG ? lParam : GetWindowLongPtrW(dialog, DWLP_USER));
+  OemDevmodePart* m = Part(s);
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      g_name = {};
+      if (!m) return TRUE;
+      SetWindowTextW(dialog, Str(s, 10304).c_str());
+      SetDlgItemTextW(dialog, 2110, Str(s, 9605).c_str());
+      SetDlgItemTextW(dialog, kPaperSwitch, Str(s, 9600).c_str());
+      SetDlgItemTextW(dialog, IDOK, Str(s, 2210).c_str());
+      SetDlgItemTextW(dialog, IDCANCEL, Str(s, 2211).c_str());
+      g_name.check = m->driverSettingInfo.get() ? 1 : 0;
+      CheckDlgButton(dialog, kPaperSwitch, g_name.check ? BST_CHECKED : BST_UNCHECKED);
+      SendDlgItemMessageW(dialog, kNameEdit, EM_LIMITTEXT, 31, 0);
+      return TRUE;
+    case WM_COMMAND: {
+      if (!m) return FALSE;
+      const WORD id = LOWORD(wParam);
+      if (id == kNameEdit && HIWORD(wParam) == EN_CHANGE) {
+        WCHAR text[48] = {};
+        GetDlgItemTextW(dialog, kNameEdit, text, 48);
+        g_name.name = text;
+        return TRUE;
+      }
+      if (id == kPaperSwitch) {
+        g_name.check = !g_name.check;
+        CheckDlgButton(dialog, kPaperSwitch, g_name.check ? BST_CHECKED : BST_UNCHECKED);
+        return TRUE;
+      }
+      if (id == IDOK) {
+        // A name is refused when a setting has it in any case, when it is
+        // too long for the field, or empty; the dialog stays open.
+        UINT problem = 0;
+        if (XpsDriverSettingNameExists(s, g_name.name.c_str(), true) & 0xFFFF)
+          problem = 10302;
+        else if (g_name.name.size() >= 32)
+          problem = 10300;
+        else if (g_name.name.empty())
+          problem = 10303;
+        if (problem) {
+          Warn(dialog, s, problem);
+          return TRUE;
+        }
+        m->settingName.set(g_name.name.c_str(), 31);
+        m->driverSettingInfo.set(static_cast<SHORT>(g_name.check));
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default: return FALSE;
+  }
+}
+
+void XpsSaveDriverSettingAs(HWND page, XpsSheetState* s) {
+  OemDevmodePart* m = Part(s);
+  if (!m) return;
+  if (m->settingCount.get() >= kMaxDriverSettings) {
+    Warn(page, s, 10301);
+    return;
+  }
+  if (ResDialogBox(s->dialogModule, 2100, page, XpsDriverSettingNameDlgProc, reinterpret_cast<LPARAM>(s)) != IDOK)
+    return;
+  WCHAR name[32] = {};
+  m->settingName.copy(name, 32);
+  const LRESULT at = SendDlgItemMessageW(page, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  if (at >= 0) {
+    SendDlgItemMessageW(page, kCombo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    m->settingIndex.set(static_cast<SHORT>(at));
+  }
+  m->settingCount.set(static_cast<WORD>(m->settingCount.get() + 1));
+  XpsAddDriverSettingEntry(s);
+  XpsCaptureCurrentSettings(s);
+  XpsWriteDriverSettingFile(s);
+  SetFocus(GetDlgItem(page, kCombo));
+  PageChanged(page);
+}
+
+void XpsDeleteDriverSetting(HWND page, XpsSheetState* s) {
+  OemDevmodePart* m = Part(s);
+  if (!m) return;
+  const std::u16string question = Str(s, 4119);
+  if (!question.empty() &&
+      MessageBoxW(page, question.c_str(), Str(s, 3801).c_str(), MB_ICONWARNING | MB_YESNO) != IDYES)
+    return;
+  const LRESULT selected = SendDlgItemMessageW(page, kCombo, CB_GETCURSEL, 0, 0);
+  if (selected < 2) return;
+  m->settingIndex.set(static_cast<SHORT>(selected));
+  m->settingName.set(ComboText(page, static_cast<int>(selected)).c_str(), 31);
+  XpsRemoveDriverSettingEntry(s);
+  if (SendDlgItemMessageW(page, kCombo, CB_DELETESTRING, static_cast<WPARAM>(selected), 0) >= 0)
+    XpsSelectCurrentSettingEntry(page, s);
+  m->settingCount.set(static_cast<WORD>(m->settingCount.get() - 1));
+  PageChanged(page);
+}
+
+void XpsSelectCurrentSettingEntry(HWND page, XpsSheetState* s) {
+  OemDevmodePart* m = Part(s);
+  if (!m) return;
+  SendDlgItemMessageW(page, kCombo, CB_SETCURSEL, 1, 0);
+  m->settingIndex.set(1);
+  m->settingName.set(ComboText(page, 1).c_str(), 31);
 }
 

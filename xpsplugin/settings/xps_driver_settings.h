@@ -43,8 +43,8 @@ int XpsReadDriverSettingEntries(const XpsSheetState* sheet, int* numbers);
 // The list's first use writes the two fixed entries; combo 141 of `dialog`
 // gets the fixed entries and the saved names. settingCount.
 int XpsFillDriverSettingCombo(HWND dialog, XpsSheetState* sheet);
-// 1 when an entry of the list has exactly that name.
-int XpsDriverSettingNameExists(const XpsSheetState* sheet, LPCWSTR name);
+// 1 when an entry of the list has that name (exactly, or in any case).
+int XpsDriverSettingNameExists(const XpsSheetState* sheet, LPCWSTR name, bool anyCase = false);
 // settingName as a new entry with the smallest free number (16 when all
 // are used); that number.
 int XpsAddDriverSettingEntry(XpsSheetState* sheet);
@@ -64,6 +64,16 @@ void XpsWriteDriverSettingFile(const XpsSheetState* sheet);
 void XpsCaptureCurrentSettings(XpsSheetState* sheet);
 // 1 for entry 0, 0 for entry 1, else whether the saved copy says it holds paper settings.
 int XpsDriverSettingHasPaperInfo(const XpsSheetState* sheet);
+
+// The setup page's buttons: save the current settings under a new name
+// (the name dialog, template 2100), delete the selected setting; and the
+// current-settings entry chosen when the user changes anything.
+void XpsSaveDriverSettingAs(HWND page, XpsSheetState* sheet);
+void XpsDeleteDriverSetting(HWND page, XpsSheetState* sheet);
+void XpsSelectCurrentSettingEntry(HWND page, XpsSheetState* sheet);
+// The name dialog: lParam at WM_INITDIALOG the sheet state; at IDOK
+// settingName holds the name and driverSettingInfo the paper switch.
+INT_PTR CALLBACK XpsDriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The walk of the loader over the bytes of a setting file; 1 when they are
 // of the file's size.

@@ -6,6 +6,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/message_box.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
@@ -18,10 +19,12 @@ namespace {
 constexpr const char16_t* kModel = ze::testing::kPclModel;
 constexpr char16_t kBase[] = u"ZEXV5500";
 constexpr char16_t kStrings[] = u"ZEXVS531.DLL";
+constexpr char16_t kDialogs[] = u"ZEXVR531.DLL";
 #else
 constexpr const char16_t* kModel = ze::testing::kA3Model;
 constexpr char16_t kBase[] = u"ZEXW9600";
 constexpr char16_t kStrings[] = u"ZEXWS511.DLL";
+constexpr char16_t kDialogs[] = u"ZEXWR511.DLL";
 #endif
 constexpr size_t kCaps = sizeof(XpsModelCaps);
 
@@ -39,6 +42,7 @@ class XpsDriverSettingsTest : public ze::testing::XpsTest {
     param_.pOEMDM = &part_;
     state_->psParam = &param_;
     state_->stringModule = LoadLibraryW(kStrings);
+    state_->dialogModule = LoadLibraryW(kDialogs);
     ze::ui::DialogTemplate t;
     t.cx = 100;
     t.cy = 50;
@@ -54,7 +58,10 @@ class XpsDriverSettingsTest : public ze::testing::XpsTest {
   }
   void TearDown() override {
     DestroyWindow(page_);
+    ze::ui::ClearDialogAnswers();
+    ze::ui::TakeMessageBoxes();
     FreeLibrary(state_->stringModule);
+    FreeLibrary(state_->dialogModule);
     XpsTest::TearDown();
   }
   std::u16string Ini(const char16_t* key) {
@@ -209,6 +216,60 @@ TEST_F(XpsDriverSettingsTest, CaptureTakesTheCurrentSettingsIntoTheSavedCopies) 
   EXPECT_EQ(ze::LoadLe<uint16_t>(name + 2 * 19), 0);
   // The model's own records stay as loaded.
   EXPECT_NE(XpsDefault(entry->defaults, 286), 3);
+}
+
+TEST_F(XpsDriverSettingsTest, SaveAndDeleteThroughTheNameDialog) {
+  DEVMODEW pub{};
+  param_.pPublicDM = &pub;
+  XpsFillDriverSettingCombo(page_, state_.get());
+  auto save = [&](std::u16string name, bool thenCancel) {
+    ze::ui::QueueDialogAnswer([name, thenCancel](const ze::ui::ModalDialog& d) {
+      ze::ui::TypeText(d.window, 2111, name);
+      ze::ui::PressButton(d.window, 2112);
+      ze::ui::PressButton(d.window, IDOK);
+      if (thenCancel) ze::ui::PressButton(d.window, IDCANCEL);
+    });
+    XpsSaveDriverSettingAs(page_, state_.get());
+  };
+  save(u"Mine", false);
+  EXPECT_EQ(Ini(u"FILE3"), u"Mine");
+  EXPECT_EQ(ComboCount(), 3);
+  EXPECT_EQ(part_.settingIndex.get(), 2);
+  EXPECT_EQ(part_.settingCount.get(), 3);
+  EXPECT_EQ(part_.driverSettingInfo.get(), 1);  // the paper switch turned on
+  std::string native;
+  ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(XpsGetDriverSettingFilePath(state_.get())), native));
+  EXPECT_EQ(ReadBytes(native).size(), sizeof(XpsDriverSettingFile));
+  EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+  // A name that differs only in case, and an empty one: refused, the dialog stays.
+  for (const char16_t* name : {u"MINE", u""}) {
+    save(name, true);
+    const auto boxes = ze::ui::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, *name ? u"A setting of that name exists." : u"Enter a name.");
+    EXPECT_EQ(ComboCount(), 3);
+  }
+  // A full list refuses before the dialog.
+  part_.settingCount.set(16);
+  XpsSaveDriverSettingAs(page_, state_.get());
+  auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"No more settings can be saved.");
+  part_.settingCount.set(3);
+  // Delete, confirmed: the entry leaves the list and the combo; its key and file stay.
+  SendDlgItemMessageW(page_, 141, CB_SETCURSEL, 2, 0);
+  ze::ui::QueueMessageBoxAnswer(IDYES);
+  XpsDeleteDriverSetting(page_, state_.get());
+  EXPECT_EQ(Ini(u"Entry"), u"1,2,");
+  EXPECT_EQ(Ini(u"FILE3"), u"Mine");
+  EXPECT_EQ(ComboCount(), 2);
+  EXPECT_EQ(part_.settingIndex.get(), 1);
+  EXPECT_EQ(part_.settingCount.get(), 2);
+  EXPECT_EQ(ReadBytes(native).size(), sizeof(XpsDriverSettingFile));
+  // The fixed entries cannot be deleted.
+  ze::ui::QueueMessageBoxAnswer(IDYES);
+  XpsDeleteDriverSetting(page_, state_.get());
+  EXPECT_EQ(ComboCount(), 2);
 }
 
 }  // namespace
