@@ -11,6 +11,7 @@
 
 #include "driver/core/module_state.h"
 #include "platform/files/paths.h"
+#include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
@@ -44,6 +45,9 @@ struct Root {
     DriverModuleAttach(
         nullptr, {kXpsFamily, kXpsModuleName, kXpsDataFile, ModelDataReader::kUserInterface, driverWindows.c_str()});
     XpsInitIniPath();
+    // The data module stays loaded: a module unloaded while the fuzzer
+    // runs takes its coverage counters with it.
+    LoadLibraryW(u"ZEHSDATA.DLL");
     ze::spooler::RegisterPrinterFolder(u"Fuzz", printerFolder);
     OpenPrinterW(const_cast<LPWSTR>(u"Fuzz"), &printer, nullptr);
   }
