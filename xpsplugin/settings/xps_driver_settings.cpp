@@ -580,3 +580,158 @@ void XpsSelectCurrentSettingEntry(HWND page, XpsSheetState* s) {
   m->settingName.set(ComboText(page, 1).c_str(), 31);
 }
 
+namespace {
+
+LONG Keyed(const XpsModelDefaults& d, std::u16string_view key) {
+  size_t n = 0;
+  const XpsDefaultKey* keys = XpsDefaultKeys(&n);
+  for (size_t i = 0; i < n; ++i)
+    if (key == keys[i].key) return XpsDefault(d, keys[i].offset, keys[i].width);
+  return 0;
+}
+
+}  // namespace
+
+int IsXpsDriverSettingChanged(const XpsSheetState* s) {
+  const OemDevmodePart* mp = Part(s);
+  const DEVMODEW* dp = s && s->psParam ? s->psParam->pPublicDM : nullptr;
+  if (!mp || !dp) return 0;
+  const OemDevmodePart& m = *mp;
+  const DEVMODEW& d = *dp;
+  const SHORT index = m.settingIndex.get();
+  if (index == 1) return 1;
+  const XpsModelEntry* entry = XpsFindModelEntry(s->modelName);
+  if (index == 0 && !entry) return 1;
+  const XpsModelCaps& c = index == 0 ? entry->caps : s->savedCaps;
+  const XpsModelDefaults& u = index == 0 ? entry->defaults : s->savedDefaults;
+  auto k = [&](std::u16string_view key) { return Keyed(u, key); };
+  auto at = [&](WORD offset, int width = 2) { return XpsDefault(u, offset, width); };
+  auto bit = [](DWORD v, DWORD b) -> LONG { return (v & b) ? 1 : 0; };
+  const bool duplexUnit = m.installedOptions.get() & 0x8;
+  const WORD detail = m.detailFlags.get(), colour = m.colorFlags.get();
+
+  const LONG finishing = k(u"UDdwFinishingMode");
+  // The print mode as a DEVMODE holds it: the model's own only with resident fonts.
+  const LONG savedMode = k(u"UDPrintMode");
+  const LONG printMode = (c.flags.get() & kCapResidentFont) && (savedMode == 0 || savedMode == 1) ? savedMode : 1;
+  // Each compared pair: the reference's value and the current one.
+  const LONG pairs[][2] = {
+      {k(u"UDCopies"), d.dmCopies.get()},
+      {k(u"UDwJobType"), m.jobType.get()},
+      {k(u"UDfCollate"), m.collate.get()},
+      {k(u"UDdwJobTypeOption"), bit(m.jobTypeOption.get(), 1)},
+      // A saved booklet on a device without a duplex unit stands for no layout.
+      {(finishing == 1 && !duplexUnit) ? 0 : finishing, m.dwFinishingMode.get()},
+      {k(u"UDmultipage"), m.multipage.get()},
+      {k(u"UDmultiPort"), Nibble(m.multiPort.get())},
+      {k(u"UDmultiLand"), Nibble(m.multiLand.get())},
+      {k(u"UDdwPageBorder"), m.dwPageBorder.get()},
+      {k(u"UDdwSignature"), m.bookletSignature.get()},
+      {k(u"UDRightToLeft"), bit(m.bookletFlags.get(), 0x2)},
+      {k(u"UD2UP"), bit(m.bookletFlags.get(), 0x20)},
+      {k(u"UDEnlarge"), m.enlarge.get()},
+      {k(u"UDRegistMarks"), bit(m.posterFlags.get(), 0x4)},
+      {k(u"UDdwRegistColor"), static_cast<LONG>(m.dwRegistColor.get())},
+      {k(u"UDOverlap"), bit(m.posterFlags.get(), 0x8)},
+      {k(u"UDOverlapWidth"), m.overlapWidth.get()},
+      {k(u"UDCstmX"), m.cstmX.get()},
+      {k(u"UDCstmY"), m.cstmY.get()},
+      {k(u"UDDirectionPort"), bit(m.posterFlags.get(), 0x2)},
+      {k(u"UDDirectionAuto"), bit(m.posterFlags.get(), 0x1)},
+      {k(u"UDdmScale"), m.scalePercent.get()},
+      {k(u"UDBandArea_Nup"), m.bandAreaNup.get()},
+      {k(u"UDBandArea_BookLet"), m.bandAreaBooklet.get()},
+      {k(u"UDBandWidth_Nup"), m.bandWidthNup.get()},
+      {k(u"UDBandWidth_BookLet"), m.bandWidthBooklet.get()},
+      {k(u"UDColorProcessMode"), m.colorProcessMode.get()},
+      {duplexUnit ? k(u"UDdmDuplex") : 1, d.dmDuplex.get()},
+      {k(u"UDhalftone"), m.halftone.get()},
+      {k(u"UDcoloradjust"), m.colorAdjust.get()},
+      {k(u"UDcoloradjustOpt"), m.colorAdjustOpt.get()},
+      {k(u"UDfOverPrint"), m.overPrint.get()},
+      {k(u"UDfColor"), m.apColor.get()},
+      {k(u"UDPrintQuality"), m.qualityIndex.get()},
+      {k(u"UDImageThinOut"), m.imageThinOut.get()},
+      {k(u"UDfDriverExpand"), bit(detail, 0x1)},
+      {k(u"UDAdjLine"), bit(detail, 0x8)},
+      {k(u"UDAP_Collate"), bit(detail, 0x10)},
+      {k(u"UDMaintenanceCycle"), bit(detail, 0x20)},
+      {k(u"UDTIFF"), bit(detail, 0x80)},
+      {k(u"UDSpoolEMF"), bit(detail, 0x8000)},
+      {k(u"UDRop_MultiColor"), bit(colour, 0x100)},
+      {k(u"UDAlMatte"), bit(colour, 0x20)},
+      {k(u"UDGraphicsBlackCMYK"), bit(colour, 0x200)},
+      {at(440), m.watermarkFlags.get()},
+      {at(604, 4), m.overlayMode.get()},
+      {k(u"UDTonerSave"), m.tonerSave.get()},
+      {at(610), m.colorBrightness.get()},
+      {at(612), m.colorSaturation.get()},
+      {at(614), m.grayBrightness.get()},
+      {at(616), m.grayContrast.get()},
+      {k(u"UDUiQuality"), m.uiQuality.get()},
+      {k(u"UDDizaling"), static_cast<LONG>(m.dizaling.get())},
+      {printMode, m.printMode.get()},
+      {k(u"UDfPaperKind"), m.paperKind.get()},
+      {k(u"UDfUserDefPaper"), m.userDefPaper.get()},
+      {k(u"UDPrDensity"), m.prDensity.get()},
+      {k(u"UDBlankPaper_Skip"), m.blankPaperSkip.get()},
+  };
+  bool settings = false;
+  for (size_t i = 0; i < sizeof pairs / sizeof pairs[0]; ++i)
+    if (pairs[i][0] != pairs[i][1]) settings = true;
+  if (settings) return 1;
+  WCHAR watermark[20] = {};
+  m.watermarkName.copy(watermark, 20);
+  const BYTE* saved = reinterpret_cast<const BYTE*>(&u) + 442;
+  for (size_t i = 0; i < 20; ++i) {
+    const WCHAR w = i < 19 ? watermark[i] : 0;
+    if (ze::LoadLe<uint16_t>(saved + 2 * i) != w) return 1;
+    if (!w) break;
+  }
+
+  // Black finish and colour: what the reference's values make of the part.
+  const LONG black = k(u"UDBlackFinish");
+  const SHORT mode = black == 1 ? 0 : black == 2 ? 3 : 1, generation = black == 1 ? 1 : black == 2 ? 0 : 1;
+  const WORD nibble = black == 1 ? 2 : black == 2 ? 4 : 1;
+  if (m.blackFinishMode.get() != mode || m.blackGeneration.get() != generation) return 1;
+  // The black-finish nibble is kept only on models with the MKK flag.
+  if ((c.flags.get() & kCapMKK) && (colour & 0xF) != nibble) return 1;
+  const LONG colourMode = k(u"UDcolormode");
+  if (c.flags.get() & kCapMonochrome) {
+    if (m.colorMode.get() != 0 || m.colorProcess.get() != 0) return 1;
+  } else {
+    if (m.colorMode.get() != (colourMode == 2 ? 0 : 1)) return 1;
+    if (m.colorProcess.get() != ((colourMode == 1 || colourMode == 2) ? 0 : 3)) return 1;
+  }
+  if (index != 0 && at(276) == 0) return 0;
+
+  // Paper settings.
+  const LONG position = c.papers.defaultIndex.get();
+  const LONG paper = position < 357 ? XpsGetPaperSizeId(&c, position) : position;
+  if (paper != d.dmPaperSize.get()) return 1;
+  if ((paper == 256 || paper == 263 || paper == 264) &&
+      (at(264) != d.dmPaperWidth.get() || at(266) != d.dmPaperLength.get()))
+    return 1;
+  if (k(u"UDDispType") != m.dispType.get()) return 1;
+  const LONG sourceIndex = c.sources.defaultIndex.get();
+  const LONG source = sourceIndex == -1 ? XpsGetExtraPaperSourceId(&c, c.extraSources.defaultIndex.get())
+                                        : XpsGetPaperSourceId(&c, sourceIndex);
+  if (source != d.dmDefaultSource.get()) return 1;
+  const MediaRow* media = XpsGetMediaRow(&c, c.media.defaultIndex.get());
+  if (media && media->mediaId.get() != m.mediaType.get()) return 1;
+  const bool a3 = c.flags.get() & kCapA3Printer;
+  return (k(u"UDfitpage") != static_cast<LONG>(m.fitPageFlags.get()) || at(260, 4) != m.fitPaperSize.get() ||
+          k(u"UDCoverPrint") != m.coverPrint.get() || k(u"UDCoverPrintThick") != m.coverPrintThick.get() ||
+          k(u"UDOrientation") != d.dmOrientation.get() || k(u"UDPortDirect") != m.portDirect.get() ||
+          k(u"UDLandDirect") != (m.landscapeNormal.get() == 0 ? 1 : 0) ||
+          (a3 && k(u"UDLongEdge") != bit(m.paperCheckFlags.get(), 0x2)) || k(u"UDautotray") != m.autoTray.get() ||
+          k(u"UDsizechk") != bit(m.paperCheckFlags.get(), 0x1) ||
+          k(u"UDMPTsizechk") != bit(m.paperCheckFlags.get(), 0x8) ||
+          k(u"UDIntraySize") != bit(m.paperCheckFlags.get(), 0x4) || at(312) != m.reserved794.get() ||
+          at(314) != m.altSource.get() || k(u"UDOutputBin") != m.outputBin.get() ||
+          at(396, 4) != static_cast<LONG>(m.finishingOption.get()) || k(u"UDMPFisManual") != m.mpfIsManual.get() ||
+          k(u"UDManualDuplex") != m.manualDuplex.get())
+             ? 1
+             : 0;
+}
+

@@ -62,6 +62,9 @@ void XpsWriteDriverSettingFile(const XpsSheetState* sheet);
 // The sheet's saved copies: the model's own records with the current
 // settings of the DEVMODE being edited in their fields.
 void XpsCaptureCurrentSettings(XpsSheetState* sheet);
+// Nonzero when the current settings differ from the selected entry's (the
+// model's own for entry 0, the saved copies otherwise; always for entry 1).
+int IsXpsDriverSettingChanged(const XpsSheetState* sheet);
 // 1 for entry 0, 0 for entry 1, else whether the saved copy says it holds paper settings.
 int XpsDriverSettingHasPaperInfo(const XpsSheetState* sheet);
 

@@ -9,6 +9,7 @@
 #include "platform/ui/message_box.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
+#include "xpsplugin/devmode/xps_devmode.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/settings/xps_driver_settings.h"
 #include "xpsplugin/sheet/xps_sheet.h"
@@ -20,11 +21,13 @@ constexpr const char16_t* kModel = ze::testing::kPclModel;
 constexpr char16_t kBase[] = u"ZEXV5500";
 constexpr char16_t kStrings[] = u"ZEXVS531.DLL";
 constexpr char16_t kDialogs[] = u"ZEXVR531.DLL";
+constexpr char kPrinter[] = "xv5500";
 #else
 constexpr const char16_t* kModel = ze::testing::kA3Model;
 constexpr char16_t kBase[] = u"ZEXW9600";
 constexpr char16_t kStrings[] = u"ZEXWS511.DLL";
 constexpr char16_t kDialogs[] = u"ZEXWR511.DLL";
+constexpr char kPrinter[] = "xc9600";
 #endif
 constexpr size_t kCaps = sizeof(XpsModelCaps);
 
@@ -270,6 +273,45 @@ TEST_F(XpsDriverSettingsTest, SaveAndDeleteThroughTheNameDialog) {
   ze::ui::QueueMessageBoxAnswer(IDYES);
   XpsDeleteDriverSetting(page_, state_.get());
   EXPECT_EQ(ComboCount(), 2);
+}
+
+TEST_F(XpsDriverSettingsTest, ChangedAgainstTheModelsDefaultsOrTheSavedCopies) {
+  DEVMODEW pub{};
+  pub.dmSize.set(sizeof pub);
+  OEMDMPARAM p{};
+  p.hPrinter = Register(kPrinter);
+  p.pPublicDMOut = &pub;
+  p.pOEMDMOut = &part_;
+  p.cbBufSize = sizeof part_;
+  ASSERT_TRUE(BuildDefaultOemDevmode(&p));
+  param_.pPublicDM = &pub;
+  // The printer's default DEVMODE is the model's defaults.
+  part_.settingIndex.set(0);
+  EXPECT_EQ(IsXpsDriverSettingChanged(state_.get()), 0);
+  pub.dmCopies.set(static_cast<SHORT>(pub.dmCopies.get() + 1));
+  EXPECT_NE(IsXpsDriverSettingChanged(state_.get()), 0);
+  pub.dmCopies.set(static_cast<SHORT>(pub.dmCopies.get() - 1));
+  EXPECT_EQ(IsXpsDriverSettingChanged(state_.get()), 0);
+  // The current-settings entry always differs.
+  part_.settingIndex.set(1);
+  EXPECT_NE(IsXpsDriverSettingChanged(state_.get()), 0);
+  // A saved setting, with and without its paper settings.
+  part_.settingIndex.set(2);
+  for (SHORT withPaper : {1, 0}) {
+    SCOPED_TRACE(withPaper);
+    part_.driverSettingInfo.set(withPaper);
+    XpsCaptureCurrentSettings(state_.get());
+    EXPECT_EQ(XpsDriverSettingHasPaperInfo(state_.get()), withPaper);
+    EXPECT_EQ(IsXpsDriverSettingChanged(state_.get()), 0);
+    const SHORT paper = pub.dmPaperSize.get();
+    pub.dmPaperSize.set(paper == 9 ? 1 : 9);
+    EXPECT_EQ(IsXpsDriverSettingChanged(state_.get()) != 0, withPaper == 1);
+    pub.dmPaperSize.set(paper);
+    const LONG multipage = part_.multipage.get();
+    part_.multipage.set(multipage == 2 ? 1 : 2);
+    EXPECT_NE(IsXpsDriverSettingChanged(state_.get()), 0);
+    part_.multipage.set(multipage);
+  }
 }
 
 }  // namespace
