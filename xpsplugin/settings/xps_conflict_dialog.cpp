@@ -6,7 +6,7 @@
 #include "platform/ui/list_view.h"
 #include "xpsplugin/devmode/xps_devmode_model.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
-#include "xpsplugin/sheet/xps_sheet.h"
+#include "xpsplugin/settings/xps_sheet_state.h"
 
 namespace {
 

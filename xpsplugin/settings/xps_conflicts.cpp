@@ -7,7 +7,7 @@
 #include "platform/memory/memory.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/settings/xps_conflict_dialog.h"
-#include "xpsplugin/sheet/xps_sheet.h"
+#include "xpsplugin/settings/xps_sheet_state.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/modeldata/xps_paths.h"
-#include "xpsplugin/sheet/xps_sheet.h"
+#include "xpsplugin/settings/xps_sheet_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/module/resource.h"
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
-#include "xpsplugin/sheet/xps_sheet.h"
+#include "xpsplugin/settings/xps_sheet_state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "xpsplugin/devmode/fuzz/xps_fuzz_root.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/settings/xps_driver_settings.h"
-#include "xpsplugin/sheet/xps_sheet.h"
+#include "xpsplugin/settings/xps_sheet_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   xpsfuzz::TheRoot();

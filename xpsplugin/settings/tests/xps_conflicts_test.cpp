@@ -9,7 +9,7 @@
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/settings/xps_conflict_dialog.h"
 #include "xpsplugin/settings/xps_conflicts.h"
-#include "xpsplugin/sheet/xps_sheet.h"
+#include "xpsplugin/settings/xps_sheet_state.h"
 
 namespace {
 

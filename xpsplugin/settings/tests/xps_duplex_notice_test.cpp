@@ -3,7 +3,7 @@
 #include "platform/ui/dialog.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/settings/xps_duplex_notice.h"
-#include "xpsplugin/sheet/xps_sheet.h"
+#include "xpsplugin/settings/xps_sheet_state.h"
 
 namespace {
 

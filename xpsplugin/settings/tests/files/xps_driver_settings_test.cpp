@@ -12,7 +12,7 @@
 #include "xpsplugin/devmode/xps_devmode.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/settings/xps_driver_settings.h"
-#include "xpsplugin/sheet/xps_sheet.h"
+#include "xpsplugin/settings/xps_sheet_state.h"
 
 namespace {
 
