@@ -76,16 +76,21 @@ ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* cls, DWORD style, S
   return i;
 }
 
+ze::ui::DialogTemplate Frame(SHORT cx, SHORT cy, const char16_t* title) {
+  ze::ui::DialogTemplate t;
+  t.style = DS_SETFONT;
+  t.cx = cx;
+  t.cy = cy;
+  t.point_size = 9;
+  t.face = u"MS Shell Dlg";
+  t.title = title;
+  return t;
+}
+
 // 2200: the picture, the text naming the changed setting, the list of
 // changes, OK and Cancel.
 std::vector<BYTE> ConflictDialog() {
-  ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT;
-  t.cx = 240;
-  t.cy = 150;
-  t.point_size = 9;
-  t.face = u"MS Shell Dlg";
-  t.title = u"Setting Conflict";
+  ze::ui::DialogTemplate t = Frame(240, 150, u"Setting Conflict");
   t.items = {Item(2210, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 32, 32), Item(2211, ZE_CLASS_STATIC, nullptr, 0, 50, 10, 180, 30),
              Item(2212, 0, WC_LISTVIEWW, LVS_REPORT, 10, 45, 220, 80),
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 120, 130, 50, 14),
@@ -94,13 +99,7 @@ std::vector<BYTE> ConflictDialog() {
 }
 // 2300: the manual duplex notice with its switch.
 std::vector<BYTE> DuplexNotice() {
-  ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT;
-  t.cx = 220;
-  t.cy = 90;
-  t.point_size = 9;
-  t.face = u"MS Shell Dlg";
-  t.title = u"Manual Duplex";
+  ze::ui::DialogTemplate t = Frame(220, 90, u"Manual Duplex");
   t.items = {Item(2310, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 200, 40),
              Item(2311, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 55, 200, 10),
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 85, 70, 50, 14)};
@@ -108,13 +107,7 @@ std::vector<BYTE> DuplexNotice() {
 }
 // 2100: the name of a new saved setting and its paper switch.
 std::vector<BYTE> SettingNameDialog() {
-  ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT;
-  t.cx = 200;
-  t.cy = 80;
-  t.point_size = 9;
-  t.face = u"MS Shell Dlg";
-  t.title = u"Save Settings";
+  ze::ui::DialogTemplate t = Frame(200, 80, u"Save Settings");
   t.items = {Item(2110, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 40, 10),
              Item(2111, ZE_CLASS_EDIT, nullptr, 0, 55, 8, 135, 14),
              Item(2112, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 30, 180, 10),
