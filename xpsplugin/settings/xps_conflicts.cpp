@@ -116,7 +116,7 @@ int CheckSelectedPaperForSource(const XpsSheetState* s, LONG paperId, SHORT sour
   if (paperId >= kFirstUserPaperId) {
     if (fit) return CheckPaperSizeForSource(s, part->fitPaperWidth.get(), part->fitPaperLength.get(), source, inch);
     XpsUserPaperRow row{};
-    if (XpsQueryUserPaperList(&s->modelCaps, 0, &row, paperId) < 0) return 1;
+    if (XpsQueryUserPaperList(&s->modelCaps, 7, &row, paperId) < 0) return 1;
     return CheckPaperSizeForSource(s, row.width.get(), row.height.get(), source, row.unit.get() == 1);
   }
   return 1;

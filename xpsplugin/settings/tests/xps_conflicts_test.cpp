@@ -115,6 +115,19 @@ TEST_F(XpsConflictsTest, CustomSizesWithinTheTraysLimits) {
   part_.customLength.set(2000);
   EXPECT_EQ(CheckSelectedPaperForSource(state_.get(), 256, 1), 0);
   EXPECT_EQ(CheckSelectedPaperForSource(state_.get(), 9, 1), 1);
+  // User papers by their own size in the process's table.
+  XpsFormPaperEntry users[2] = {};
+  users[0].paperId.set(356);
+  users[0].width.set(1000);
+  users[0].height.set(2000);
+  users[1].paperId.set(357);
+  users[1].width.set(1500);
+  users[1].height.set(2000);
+  PublishUserPaperTable(users, 2);
+  EXPECT_EQ(CheckSelectedPaperForSource(state_.get(), 356, 1), 0);
+  EXPECT_EQ(CheckSelectedPaperForSource(state_.get(), 357, 1), 1);
+  EXPECT_EQ(CheckSelectedPaperForSource(state_.get(), 358, 1), 1);  // not in the table: passes
+  PublishUserPaperTable(nullptr, 0);
   // The tray check joins the mask: a custom size out of tray 1's limits.
   state_->lastChange = (256ull << 16) | kChangePaper;
   const XpsConflictCase k{Row(256), 1, 0, 1, 0, kLayoutPages, 0, 0, 0};
