@@ -23,6 +23,7 @@
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/modeldata/xps_paths.h"
+#include "xpsplugin/settings/xps_page_defaults.h"
 #include "xpsplugin/settings/xps_sheet_state.h"
 
 namespace {
@@ -733,5 +734,31 @@ int IsXpsDriverSettingChanged(const XpsSheetState* s) {
           k(u"UDManualDuplex") != m.manualDuplex.get())
              ? 1
              : 0;
+}
+
+int XpsOnDriverSettingSelected(HWND page, XpsSheetState* s) {
+  OemDevmodePart* m = Part(s);
+  if (!m) return 0;
+  const SHORT before = m->settingIndex.get();
+  const LRESULT selected = SendDlgItemMessageW(page, kCombo, CB_GETCURSEL, 0, 0);
+  if (selected < 0) return 0;
+  m->settingIndex.set(static_cast<SHORT>(selected));
+  m->settingName.set(ComboText(page, static_cast<int>(selected)).c_str(), 31);
+  int result = 0;
+  if (selected == 0) {
+    XpsResetAllPagesToDefaults(s);
+    result = 1;
+  } else if (selected >= 2) {
+    result = XpsLoadDriverSettingFile(s);
+    XpsResetSetupPageDefaults(s, 1);
+    XpsResetPaperFeedDefaults(s, 1);
+    XpsResetJobOptionDefaults(s, 1);
+    XpsResetImagePageDefaults(s, 1);
+    XpsResetAdvancedDefaults(s, 1);
+    XpsResetWatermarkDefaults(s, 1);
+    m->overlayMode.set(static_cast<SHORT>(XpsDefault(s->savedDefaults, 604)));
+  }
+  if (m->settingIndex.get() != before) PageChanged(page);
+  return result;
 }
 

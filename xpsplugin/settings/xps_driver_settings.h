@@ -74,6 +74,10 @@ int XpsDriverSettingHasPaperInfo(const XpsSheetState* sheet);
 void XpsSaveDriverSettingAs(HWND page, XpsSheetState* sheet);
 void XpsDeleteDriverSetting(HWND page, XpsSheetState* sheet);
 void XpsSelectCurrentSettingEntry(HWND page, XpsSheetState* sheet);
+// The combo's choice: entry 0 puts every page back to the model's
+// defaults, entry 2 and later load that setting into the pages; 1 when the
+// pages were reloaded (from a setting file read in full or in part).
+int XpsOnDriverSettingSelected(HWND page, XpsSheetState* sheet);
 // The name dialog: lParam at WM_INITDIALOG the sheet state; at IDOK
 // settingName holds the name and driverSettingInfo the paper switch.
 INT_PTR CALLBACK XpsDriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
