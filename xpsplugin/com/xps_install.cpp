@@ -15,11 +15,13 @@
 #include "platform/base/handles.h"
 #include "platform/files/file_io.h"
 #include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/files/typed_value.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
+#include "platform/system/file_modes.h"
 #include "platform/strings/wide.h"
 #include "xpsplugin/devmode/xps_devmode.h"
 #include "xpsplugin/modeldata/xps_capability.h"
@@ -76,6 +78,9 @@ void EnsureModuleIni() {
     }
   }
   WritePrivateProfileStringW(u"Generic", u"This", u"Printer Driver INI File", ini);
+  // Every user's sheets read the INI; only its owner writes it (never
+  // everyone: one user's entries would steer another's jobs).
+  SetFileReadableByAllW(ini);
 }
 
 // The records of the papers whose flag word has a bit of `mask`: the form
@@ -139,6 +144,11 @@ BOOL InitXpsPrinterData(HANDLE printer, const PRINTER_INFO_2W* info) {
   }
   // The model data carries no fall-down limit of its own: no limit.
   SetDword(printer, u"FallDownThreshold", 0);
+  // The colour-matching file is read by every user, written by its owner.
+  WCHAR ccm[MAX_PATH] = {};
+  XpsGetColorInfoFilePath(printer, model, ccm);
+  const std::u16string_view ccmName(ccm);
+  if (ccmName.size() > 4 && ze::EqualsNoCase(ccmName.substr(ccmName.size() - 4), u".CCM")) SetFileReadableByAllW(ccm);
 #if defined(ZE_XPS_PCL_FAMILY)
   const char16_t* colour = u"ZEXQCMSU.DLL";
   const char16_t* cache = u"ZEXQCMS";

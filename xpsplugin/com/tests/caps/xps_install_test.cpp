@@ -2,6 +2,7 @@
 
 #include "platform/files/folders.h"
 #include "platform/files/typed_value.h"
+#include "platform/system/file_modes.h"
 #include "platform/memory/memory.h"
 #include "driver/core/lookups.h"
 #include "xpsplugin/devmode/xps_devmode.h"
@@ -73,6 +74,25 @@ TEST_F(XpsInstallTest, PrinterDataIsWrittenOncePerPrinter) {
   EXPECT_FALSE(Init(p));
   EXPECT_EQ(ze::LoadLe<uint32_t>(Value(p, u"ZepPrinterData").data()), 5u);
   EXPECT_EQ(Value(p, u"ColorModule3").size(), 2u);
+}
+
+TEST_F(XpsInstallTest, TheIniAndTheColourFileAreReadByAllWrittenByTheOwner) {
+  namespace fs = std::filesystem;
+  SetKey("ZEXW.CAP", "XC9600", "CCMInfoFile", "ZEXW9600.CCM");
+  const std::string ccm = driver_ + "/ZEXW9600.CCM";
+  std::ofstream(ccm) << "colour";
+  fs::permissions(ccm, fs::perms::owner_read | fs::perms::owner_write);
+  HANDLE p = Register("xc9600");
+  ASSERT_TRUE(Init(p));
+  std::string ini;
+  ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(XpsIniPath()), ini));
+  auto mode = [](const std::string& f) { return GetFileModeW(ze::files::ToWindowsPath(f).c_str()) & 0777; };
+  EXPECT_EQ(mode(ini), 0644u);
+  EXPECT_EQ(mode(ccm), 0644u);
+  // The INI's rights are put right at every initialisation.
+  fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(Init(p));
+  EXPECT_EQ(mode(ini), 0644u);
 }
 
 TEST_F(XpsInstallTest, RotatingPapersGetARecordEach) {
