@@ -12,6 +12,7 @@
 
 #include "driver/core/cap_ini.h"
 #include "driver/core/lookups.h"
+#include "driver/core/module_state.h"
 #include "platform/base/handles.h"
 #include "platform/files/file_io.h"
 #include "platform/files/folders.h"
@@ -192,7 +193,8 @@ void ReadInstalledOptionsFile(HANDLE printer, const PRINTER_INFO_2W* info) {
 }
 
 void CallDllRegisterServer(HANDLE printer, const PRINTER_INFO_2W* info) {
-  if (!info || !info->pDriverName) return;
+  // The colour device-model plug-ins exist from system version 6 on.
+  if (!info || !info->pDriverName || DriverSystemVersion().dwMajorVersion < 6) return;
   WCHAR path[260] = {};
   if (!XpsGetWcsPluginPath(printer, info->pDriverName, path) || !path[0]) return;
   HMODULE m = LoadLibraryW(path);
