@@ -115,6 +115,16 @@ TEST_F(XpsSheetTest, FormsPairWithModelPapersAndTheRestBecomeUserPapers) {
   EXPECT_EQ(ze::LoadLe<uint16_t>(r + 132), 200);
   EXPECT_EQ(ze::LoadLe<uint16_t>(r + 134), 0);
   EXPECT_EQ(ze::LoadLe<uint16_t>(r + 136), 2);
+  // The oracle reads the same bytes from the layout's own table.
+  const std::string dump = root_ + "/users.bin";
+  WriteBytes(dump, std::vector<BYTE>(b, b + GlobalSize(table)));
+  const std::string out = root_ + "/users.txt";
+  const std::string command = "python3 '" + ze::testing::SourceDir() +
+                              "/xpsplugin/settings/tests/files/xps_settings_oracle.py' users '" + dump + "' > '" + out + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(out);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("row2=358,Tag,300,200,0,2\n"), std::string::npos) << text;
   GlobalUnlock(table);
   GlobalFree(list);
   // Without the core driver's lists there is no form list.

@@ -146,6 +146,18 @@ TEST_F(XpsDriverSettingsTest, SettingFilesRoundTripAndAreReadWithinTheirBytes) {
   EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 8 + kCaps), 2412);
   EXPECT_EQ(ze::LoadLe<int16_t>(file.data() + 10 + kCaps + 276), 7);
 
+  // The oracle, from the layout's own table.
+  {
+    const std::string out = root_ + "/oracle.txt";
+    const std::string command = "python3 '" + ze::testing::SourceDir() +
+                                "/xpsplugin/settings/tests/files/xps_settings_oracle.py' setting '" + native + "' > '" +
+                                out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("UDDriverSetting_Pinfof=7\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("defaultsModel=" + ze::Utf16ToUtf8(kModel) + "\n"), std::string::npos) << text;
+  }
   auto defaultsWord = [&] { return ze::LoadLe<int16_t>(reinterpret_cast<const BYTE*>(&state_->savedDefaults) + 276); };
   state_->savedDefaults = entry->defaults;
   EXPECT_EQ(XpsLoadDriverSettingFile(state_.get()), 1);
