@@ -24,6 +24,24 @@ typedef DEVQUERYPRINT_INFO* PDEVQUERYPRINT_INFO;
 struct PROPSHEETUI_INFO;  // the property-sheet host's record
 typedef PROPSHEETUI_INFO* PPROPSHEETUI_INFO;
 
+// What the core driver hands a plug-in's property-sheet slots (their
+// LPARAM): the printer, the heap for the plug-in's own records and the
+// DEVMODE being edited, the public part and the plug-in's part.
+struct OEMUIPSPARAM {
+  DWORD cbSize;
+  POEMUIOBJ poemuiobj;
+  HANDLE hPrinter;
+  PWSTR pPrinterName;
+  HANDLE hModule;
+  HANDLE hOEMHeap;
+  PDEVMODEW pPublicDM;
+  PVOID pOEMDM;
+  PVOID pOEMUserData;
+  DWORD dwFlags;  // DM_NOPERMISSION (document), DPS_NOPERMISSION (device)
+  PVOID pOemEntry;
+};
+typedef OEMUIPSPARAM* POEMUIPSPARAM;
+
 // GetInfo modes.
 #define OEMGI_GETSIGNATURE 1
 #define OEMGI_GETINTERFACEVERSION 2

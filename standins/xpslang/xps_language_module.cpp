@@ -5,11 +5,15 @@
 //   ZE_XPS_STRINGS  the English texts the settings model loads by number
 //                   (source, paper and media names, the millimetre unit,
 //                   the watermark font 1704, the country switch 1818)
-//   ZE_XPS_DIALOGS  a placeholder the dialog templates join later
+//   otherwise       the dialog templates (2200, the setting conflict)
 // The texts are ours.
 
 #include "platform/base/types.h"
 #include "platform/module/resource.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/list_view.h"
+
+#include <vector>
 
 namespace {
 
@@ -27,11 +31,98 @@ const ZeStringResource kStrings[] = {
     {1314, u"Printer Default", kEnglish}, {1704, u"\"Arial\"", kEnglish},
     {1818, u"No", kEnglish},             {9000, u"A4, 210 x 297 mm", kEnglish},
     {9800, u"Envelope Feeder", kEnglish},
+    // The setting conflict dialog.
+    {2210, u"OK", kEnglish},             {2211, u"Cancel", kEnglish},
+    {3801, u"Setting Conflict", kEnglish}, {4500, u"Face Down", kEnglish},
+    {4501, u"Face Up", kEnglish},        {4502, u"Finisher Face Up", kEnglish},
+    {4503, u"Finisher Face Down", kEnglish}, {4600, u"1 Page per Sheet", kEnglish},
+    {4601, u"Booklet", kEnglish},        {4602, u"Poster", kEnglish},
+    {4700, u"Off", kEnglish},            {4701, u"Long Edge", kEnglish},
+    {4702, u"Short Edge", kEnglish},     {5400, u"None", kEnglish},
+    {5401, u"Staple", kEnglish},         {9200, u"Changing %s needs these changes too:", kEnglish},
+    {9201, u"Setting", kEnglish},        {9202, u"Current", kEnglish},
+    {9203, u"Change to", kEnglish},      {9204, u"Paper Size", kEnglish},
+    {9205, u"Paper Source", kEnglish},   {9206, u"Media Type", kEnglish},
+    {9207, u"2-Sided Printing", kEnglish}, {9208, u"Output Bin", kEnglish},
+    {9209, u"Layout", kEnglish},         {9213, u"Finishing", kEnglish},
+    {9214, u"Office Document Mode", kEnglish}, {9215, u"Super Colour", kEnglish},
+    {9300, u"On", kEnglish},             {9301, u"Off", kEnglish},
+    // Saved driver settings.
+    {9604, u"Printer Defaults", kEnglish}, {9606, u"Current Settings", kEnglish},
+    {9600, u"Include the paper settings", kEnglish}, {9605, u"Name:", kEnglish},
+    {10300, u"The name is too long.", kEnglish}, {10301, u"No more settings can be saved.", kEnglish},
+    {10302, u"A setting of that name exists.", kEnglish}, {10303, u"Enter a name.", kEnglish},
+    {10304, u"Save Settings", kEnglish},   {4119, u"Delete the selected setting?", kEnglish},
+    // The manual duplex notice.
+    {11700, u"Do not show this message again", kEnglish},
+    {11701, u"Print the front sides, then put the sheets back in Tray 1 for the back sides.", kEnglish},
 };
+const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #else
 const ZeStringResource kStrings[] = {{1, u"XPS plug-in dialogs", kEnglish}};
+
+ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* cls, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+  ze::ui::DialogItem i;
+  i.id = id;
+  if (cls)
+    i.window_class = {cls, 0};
+  else
+    i.window_class.ordinal = atom;
+  i.style = WS_CHILD | WS_VISIBLE | style;
+  i.x = x;
+  i.y = y;
+  i.cx = cx;
+  i.cy = cy;
+  return i;
+}
+
+ze::ui::DialogTemplate Frame(SHORT cx, SHORT cy, const char16_t* title) {
+  ze::ui::DialogTemplate t;
+  t.style = DS_SETFONT;
+  t.cx = cx;
+  t.cy = cy;
+  t.point_size = 9;
+  t.face = u"MS Shell Dlg";
+  t.title = title;
+  return t;
+}
+
+// 2200: the picture, the text naming the changed setting, the list of
+// changes, OK and Cancel.
+std::vector<BYTE> ConflictDialog() {
+  ze::ui::DialogTemplate t = Frame(240, 150, u"Setting Conflict");
+  t.items = {Item(2210, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 32, 32), Item(2211, ZE_CLASS_STATIC, nullptr, 0, 50, 10, 180, 30),
+             Item(2212, 0, WC_LISTVIEWW, LVS_REPORT, 10, 45, 220, 80),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 120, 130, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 180, 130, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+// 2300: the manual duplex notice with its switch.
+std::vector<BYTE> DuplexNotice() {
+  ze::ui::DialogTemplate t = Frame(220, 90, u"Manual Duplex");
+  t.items = {Item(2310, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 200, 40),
+             Item(2311, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 55, 200, 10),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 85, 70, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+// 2100: the name of a new saved setting and its paper switch.
+std::vector<BYTE> SettingNameDialog() {
+  ze::ui::DialogTemplate t = Frame(200, 80, u"Save Settings");
+  t.items = {Item(2110, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 40, 10),
+             Item(2111, ZE_CLASS_EDIT, nullptr, 0, 55, 8, 135, 14),
+             Item(2112, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 30, 180, 10),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 80, 60, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 140, 60, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+const std::vector<BYTE> g_name = SettingNameDialog();
+const std::vector<BYTE> g_conflict = ConflictDialog();
+const std::vector<BYTE> g_notice = DuplexNotice();
+const ZeDataResource kData[] = {
+    {RT_DIALOG_ID, nullptr, 2100, g_name.data(), static_cast<DWORD>(g_name.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 2200, g_conflict.data(), static_cast<DWORD>(g_conflict.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 2300, g_notice.data(), static_cast<DWORD>(g_notice.size()), kEnglish}};
 #endif
-const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 // `drvui xps`: plays the XPS driver towards its user-interface plug-in
 // (ZEXW_UI or ZEXV_UI, the printer driver's ConfigFile): the class factory
 // by ordinal, the plug-in object with a core-helper stand-in published,
-// then the requested slot (DevMode, PrinterEvent). Output files are written only on success.
+// then the requested slot (DevMode, PrinterEvent, DeviceCapabilities, the
+// property sheets). Output files are written only on success.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,14 +14,20 @@
 #include <vector>
 
 #include "platform/base/last_error.h"
+#include "platform/base/little_endian.h"
 #include "platform/com/com.h"
 #include "platform/com/com_object.h"
+#include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/module/resource.h"
 #include "platform/oemplugin/oem_ui.h"
 #include "platform/spooler/devmode.h"
+#include "platform/spooler/forms.h"
+#include "platform/spooler/jobs.h"
+#include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/ui/property_sheet.h"
 #include "tools/drvui/drvui_host.h"
 
 namespace {
@@ -103,8 +111,27 @@ void WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
   }
 }
 
-int Devmode(drvui::Printer& printer, const std::string& request, const std::string& in, const std::string& out) {
-  Plugin ui(printer.ConfigFile());
+// The core driver's DEVMODE with the plug-in's default part: the public
+// part, the core's own bytes, then the part.
+struct CoreDevmode {
+  std::vector<BYTE> bytes;
+  DWORD part = 0;
+  DEVMODEW* pub() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
+  BYTE* mine() { return bytes.data() + sizeof(DEVMODEW) + kCorePrivate; }
+};
+
+// The parameter block over a DEVMODE of that layout, its parts as output.
+OEMDMPARAM ParamFor(drvui::Printer& printer, CoreDevmode& dm) {
+  OEMDMPARAM p{};
+  p.cbSize = sizeof p;
+  p.hPrinter = printer.handle();
+  p.pPublicDMOut = dm.pub();
+  p.pOEMDMOut = dm.mine();
+  p.cbBufSize = dm.part;
+  return p;
+}
+
+CoreDevmode DefaultDevmode(Plugin& ui, drvui::Printer& printer) {
   OEMDMPARAM size{};
   size.cbSize = sizeof size;
   if (FAILED(ui->DevMode(OEMDM_SIZE, &size)) || size.cbBufSize == 0) Fail(1, "the plug-in gives no part size");
@@ -116,15 +143,19 @@ int Devmode(drvui::Printer& printer, const std::string& request, const std::stri
   pub->dmSize.set(sizeof(DEVMODEW));
   pub->dmDriverExtra.set(static_cast<WORD>(kCorePrivate + part));
   std::memcpy(dm.data() + sizeof(DEVMODEW), kCoreTag, kCorePrivate);
-  BYTE* mine = dm.data() + sizeof(DEVMODEW) + kCorePrivate;
-
-  OEMDMPARAM p{};
-  p.cbSize = sizeof p;
-  p.hPrinter = printer.handle();
-  p.pPublicDMOut = pub;
-  p.pOEMDMOut = mine;
-  p.cbBufSize = part;
+  CoreDevmode core{std::move(dm), part};
+  OEMDMPARAM p = ParamFor(printer, core);
   if (FAILED(ui->DevMode(OEMDM_DEFAULT, &p))) Fail(1, "the plug-in builds no default part");
+  return core;
+}
+
+int Devmode(drvui::Printer& printer, const std::string& request, const std::string& in, const std::string& out) {
+  Plugin ui(printer.ConfigFile());
+  CoreDevmode core = DefaultDevmode(ui, printer);
+  std::vector<BYTE>& dm = core.bytes;
+  const DWORD part = core.part;
+  DEVMODEW* pub = core.pub();
+  OEMDMPARAM p = ParamFor(printer, core);
   std::vector<BYTE> input;
   if (request == "convert" || request == "merge") {
     if (in.empty()) Fail(2, "xps devmode " + request + " needs --in FILE");
@@ -151,16 +182,173 @@ int Devmode(drvui::Printer& printer, const std::string& request, const std::stri
   return 0;
 }
 
+struct CapsCode {
+  const char* name;
+  WORD code;
+  DWORD element;  // bytes of one array entry, 0 for a number alone
+};
+constexpr CapsCode kCapsCodes[] = {
+    {"DC_PAPERS", DC_PAPERS, 2},         {"DC_PAPERSIZE", DC_PAPERSIZE, 8},   {"DC_MINEXTENT", DC_MINEXTENT, 0},
+    {"DC_MAXEXTENT", DC_MAXEXTENT, 0},   {"DC_BINS", DC_BINS, 2},             {"DC_DUPLEX", DC_DUPLEX, 0},
+    {"DC_BINNAMES", DC_BINNAMES, 48},    {"DC_TRUETYPE", DC_TRUETYPE, 0},     {"DC_PAPERNAMES", DC_PAPERNAMES, 128},
+    {"DC_ORIENTATION", DC_ORIENTATION, 0}, {"DC_COPIES", DC_COPIES, 0},       {"DC_COLLATE", DC_COLLATE, 0},
+    {"DC_PRINTRATE", DC_PRINTRATE, 0},   {"DC_PRINTRATEUNIT", DC_PRINTRATEUNIT, 0},
+    {"DC_MEDIAREADY", DC_MEDIAREADY, 128}, {"DC_STAPLE", DC_STAPLE, 0},       {"DC_PRINTRATEPPM", DC_PRINTRATEPPM, 0},
+    {"DC_COLORDEVICE", DC_COLORDEVICE, 0}};
+
+const CapsCode& FindCapsCode(const std::string& arg) {
+  for (const CapsCode& c : kCapsCodes)
+    if (arg == c.name || arg == std::to_string(c.code)) return c;
+  Fail(2, "xps caps: unknown capability " + arg);
+}
+
+std::string Name(const WCHAR* at, size_t chars) {
+  size_t n = 0;
+  while (n < chars && at[n]) ++n;
+  return ze::Utf16ToUtf8(std::u16string(at, n));
+}
+
+// The core driver's answer (the printer folder's devcaps.ini), then the
+// plug-in's slot on it, as the XPS driver asks.
+int Caps(drvui::Printer& printer, const std::string& codeArg) {
+  const CapsCode& c = FindCapsCode(codeArg);
+  Plugin ui(printer.ConfigFile());
+  CoreDevmode dm = DefaultDevmode(ui, printer);
+  const int core = DeviceCapabilitiesW(printer.name(), nullptr, c.code, nullptr, dm.pub());
+  // Room for the core's entries and for a list the plug-in makes itself.
+  const size_t entries = std::max(core, 64);
+  std::vector<BYTE> output(c.element ? entries * c.element : 0, 0);
+  if (c.element && core > 0)
+    DeviceCapabilitiesW(printer.name(), nullptr, c.code, reinterpret_cast<LPWSTR>(output.data()), dm.pub());
+  DWORD result = 0;
+  const HRESULT hr = ui->DeviceCapabilities(nullptr, printer.handle(), printer.name(), c.code,
+                                             c.element ? output.data() : nullptr, dm.pub(), dm.mine(),
+                                             static_cast<DWORD>(core), &result);
+  if (FAILED(hr)) Fail(1, "the plug-in fails DeviceCapabilities");
+  std::printf("%s: core %d, result %ld%s\n", c.name, core, static_cast<long>(static_cast<int>(result)),
+              hr == S_DEVCAP_OUTPUT_FULL_REPLACEMENT ? " (replaced)" : "");
+  const DWORD n = static_cast<int>(result) < 0 ? 0 : std::min<DWORD>(result, static_cast<DWORD>(entries));
+  for (DWORD i = 0; c.element && i < n; ++i) {
+    const BYTE* e = output.data() + i * c.element;
+    if (c.code == DC_PAPERS || c.code == DC_BINS)
+      std::printf("  %lu: %u\n", static_cast<unsigned long>(i), ze::LoadLe<uint16_t>(e));
+    else if (c.code == DC_PAPERSIZE)
+      std::printf("  %lu: %d x %d\n", static_cast<unsigned long>(i), ze::LoadLe<int32_t>(e), ze::LoadLe<int32_t>(e + 4));
+    else
+      std::printf("  %lu: %s\n", static_cast<unsigned long>(i),
+                  Name(reinterpret_cast<const WCHAR*>(e), c.element / sizeof(WCHAR)).c_str());
+  }
+  return 0;
+}
+
+// The plug-in's sheet slot as the property-sheet host calls it.
+IPrintOemUI2* g_sheetUi = nullptr;
+bool g_deviceSheet = false;
+LONG CALLBACK SheetEntry(PROPSHEETUI_INFO* info, LPARAM lparam) {
+  const HRESULT hr = g_deviceSheet ? g_sheetUi->DevicePropertySheets(info, lparam)
+                                   : g_sheetUi->DocumentPropertySheets(info, lparam);
+  if (FAILED(hr)) return -1;
+  return info->Reason == PROPSHEETUI_REASON_INIT ? 1 : static_cast<LONG>(info->Result);
+}
+
+// A sheet script: one action a line, "accept" or "cancel" (the default
+// accepts); '#' starts a comment. The plug-in adds no pages of its own yet,
+// so there is nothing else to act on.
+bool ReadSheetScript(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) Fail(2, "cannot read " + path);
+  std::string line;
+  bool accept = true;
+  int number = 0;
+  while (std::getline(in, line) && number < 10000) {
+    ++number;
+    const size_t from = line.find_first_not_of(" \t\r");
+    if (from == std::string::npos || line[from] == '#') continue;
+    const std::string word = line.substr(from, line.find_last_not_of(" \t\r") + 1 - from);
+    if (word != "accept" && word != "cancel")
+      Fail(2, path + ":" + std::to_string(number) + ": unknown action " + word + " (accept, cancel)");
+    accept = word == "accept";
+  }
+  return accept;
+}
+
+int Sheet(drvui::Printer& printer, bool device, const std::string& script, const std::string& out) {
+  const bool accept = ReadSheetScript(script);
+  Plugin ui(printer.ConfigFile());
+  CoreDevmode dm = DefaultDevmode(ui, printer);
+  OEMUIPSPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer.handle();
+  param.pPrinterName = printer.name();
+  param.hOEMHeap = GetProcessHeap();
+  param.pPublicDM = dm.pub();
+  param.pOEMDM = dm.mine();
+  ze::spooler::TakeSpoolerCalls();
+  g_sheetUi = ui.operator->();
+  g_deviceSheet = device;
+  const ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(SheetEntry, reinterpret_cast<LPARAM>(&param),
+                                                            [accept](ze::ui::OpenSheet&) { return accept; });
+  g_sheetUi = nullptr;
+  if (o.init <= 0) Fail(1, "the sheet did not open");
+  std::printf("sheet \"%s\": %zu pages\n%s, result %ld\n", ze::Utf16ToUtf8(o.title).c_str(), o.pages,
+              !o.shown ? "no page to show" : o.accepted ? "accepted" : "cancelled", static_cast<long>(o.result));
+  for (const ze::spooler::SpoolerCall& c : ze::spooler::TakeSpoolerCalls())
+    if (c.kind == ze::spooler::SpoolerCall::kSetPrinter)
+      std::printf("SetPrinter level %lu value %lu\n", static_cast<unsigned long>(c.level),
+                  static_cast<unsigned long>(c.value));
+  if (!out.empty()) {
+    WriteFile(out, dm.bytes);
+    std::printf("%s written\n", out.c_str());
+  }
+  return 0;
+}
+
+// The installer's exports, by ordinal (1 ConfigDeviceOptionExp, 4
+// NotifyDrvInstToPrinter), then the options they leave in the printer data.
+int Export(drvui::Printer& printer, const std::string& which) {
+  if (which != "config" && which != "notify") Fail(2, "xps export: unknown export " + which + " (config, notify)");
+  const std::u16string module = printer.ConfigFile();
+  HMODULE ui = LoadLibraryW(module.c_str());
+  if (!ui) Fail(1, "cannot load the module " + ze::Utf16ToUtf8(module));
+  using ExportFn = int(WINAPI*)(HANDLE, LPCWSTR);
+  auto fn = reinterpret_cast<ExportFn>(GetProcAddress(ui, MAKEINTRESOURCEA(which == "config" ? 1 : 4)));
+  if (!fn) {
+    FreeLibrary(ui);
+    Fail(1, ze::Utf16ToUtf8(module) + " has no " + (which == "config" ? "ConfigDeviceOptionExp" : "NotifyDrvInstToPrinter"));
+  }
+  DWORD needed = 0;
+  GetPrinterW(printer.handle(), 2, nullptr, 0, &needed);
+  std::vector<BYTE> info(needed ? needed : 1);
+  if (!needed || !GetPrinterW(printer.handle(), 2, info.data(), needed, &needed)) {
+    FreeLibrary(ui);
+    Fail(1, "cannot read the printer's information");
+  }
+  const auto* pi = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  const int result = fn(printer.handle(), pi->pDriverName);
+  FreeLibrary(ui);
+  std::printf("%s: result %d\n", which == "config" ? "ConfigDeviceOptionExp" : "NotifyDrvInstToPrinter", result);
+  for (const char16_t* name : {u"SourceOption", u"DeviceOption"}) {
+    DWORD type = 0, value = 0, size = 0;
+    if (GetPrinterDataW(printer.handle(), const_cast<LPWSTR>(name), &type, reinterpret_cast<LPBYTE>(&value),
+                        sizeof value, &size) == ERROR_SUCCESS)
+      std::printf("printer data %s %lu\n", ze::Utf16ToUtf8(name).c_str(), static_cast<unsigned long>(value));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int DrvuiXps(int argc, char** argv) {
   try {
     std::vector<std::string> pos;
-    std::string in, out;
+    std::string in, out, script;
+    bool device = false;
     for (int i = 2; i < argc; ++i) {
       const std::string s = argv[i];
-      if ((s == "--in" || s == "-o") && i + 1 < argc)
-        (s == "--in" ? in : out) = argv[++i];
+      if ((s == "--in" || s == "-o" || s == "--script") && i + 1 < argc)
+        (s == "--in" ? in : s == "-o" ? out : script) = argv[++i];
+      else if (s == "--device")
+        device = true;
       else if (s.rfind("--", 0) == 0)
         Fail(2, "xps: unknown option " + s);
       else
@@ -168,7 +356,10 @@ int DrvuiXps(int argc, char** argv) {
     }
     if (pos.size() < 2)
       Fail(2, "usage: drvui xps devmode PRINTER default|convert|merge [--in FILE] -o FILE\n"
-              "       drvui xps event PRINTER initialize|attributes");
+              "       drvui xps event PRINTER initialize|attributes\n"
+              "       drvui xps caps PRINTER CODE\n"
+              "       drvui xps sheet PRINTER [--device] --script FILE [-o FILE]\n"
+              "       drvui xps export PRINTER config|notify");
     const std::string what = pos[0];
     if (what == "devmode") {
       if (pos.size() != 3 || out.empty())
@@ -186,7 +377,22 @@ int DrvuiXps(int argc, char** argv) {
       std::printf("%s: %s done\n", pos[1].c_str(), pos[2].c_str());
       return 0;
     }
-    Fail(2, "xps: unknown request " + what + " (devmode, event)");
+    if (what == "caps") {
+      if (pos.size() != 3) Fail(2, "usage: drvui xps caps PRINTER CODE");
+      drvui::Printer printer(pos[1]);
+      return Caps(printer, pos[2]);
+    }
+    if (what == "sheet") {
+      if (pos.size() != 2 || script.empty()) Fail(2, "usage: drvui xps sheet PRINTER [--device] --script FILE [-o FILE]");
+      drvui::Printer printer(pos[1]);
+      return Sheet(printer, device, script, out);
+    }
+    if (what == "export") {
+      if (pos.size() != 3) Fail(2, "usage: drvui xps export PRINTER config|notify");
+      drvui::Printer printer(pos[1]);
+      return Export(printer, pos[2]);
+    }
+    Fail(2, "xps: unknown request " + what + " (devmode, event, caps, sheet, export)");
   } catch (const drvui::Failure& f) {
     return f.status;
   }

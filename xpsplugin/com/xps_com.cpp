@@ -22,6 +22,7 @@
 #include "xpsplugin/modeldata/xps_family.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
+#include "xpsplugin/sheet/xps_sheet.h"
 
 namespace {
 
@@ -87,10 +88,10 @@ class OemUiPlugin final : public ze::ComObject<IPrintOemUI2> {
 
   HRESULT STDMETHODCALLTYPE CommonUIProp(DWORD, POEMCUIPPARAM) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lparam) override {
-    return Guarded([&] { return g_seams.documentSheets ? g_seams.documentSheets(info, lparam, helper_) : E_NOTIMPL; });
+    return Guarded([&] { return OemDocumentPropertySheets(info, lparam, helper_); });
   }
   HRESULT STDMETHODCALLTYPE DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lparam) override {
-    return Guarded([&] { return g_seams.deviceSheets ? g_seams.deviceSheets(info, lparam, helper_) : E_NOTIMPL; });
+    return Guarded([&] { return OemDevicePropertySheets(info, lparam, helper_); });
   }
   HRESULT STDMETHODCALLTYPE DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE DeviceCapabilities(POEMUIOBJ obj, HANDLE printer, PWSTR device, WORD capability, PVOID output,

@@ -1,8 +1,7 @@
 #pragma once
 // The XPS plug-in as an in-process COM server: its two classes, the module
 // state the exports share, and the seams for work that other modules of the
-// plug-in bring (property sheets, the PrintTicket provider, the document
-// event): until one is set, its slot answers E_NOTIMPL (the provider:
+// plug-in bring (the PrintTicket provider, the document event): until one is set, its slot answers E_NOTIMPL (the provider:
 // E_NOINTERFACE).
 
 #include "platform/base/types.h"
@@ -16,8 +15,6 @@ inline constexpr GUID kXpsPtProviderClsid = {0x91723892, 0x45D2, 0x48E2, {0x9E, 
 constexpr DWORD kXpsUiSignature = 0x5A455549;  // 'ZEUI'
 
 struct XpsComSeams {
-  HRESULT (*documentSheets)(PPROPSHEETUI_INFO, LPARAM, IPrintCoreHelper*) = nullptr;
-  HRESULT (*deviceSheets)(PPROPSHEETUI_INFO, LPARAM, IPrintCoreHelper*) = nullptr;
   HRESULT (*documentEvent)(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT, IPrintCoreHelper*) = nullptr;
   // A new provider object asked for `riid`; adds to the live count itself.
   HRESULT (*createProvider)(REFIID riid, void** ppv) = nullptr;

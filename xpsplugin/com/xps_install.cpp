@@ -12,18 +12,22 @@
 
 #include "driver/core/cap_ini.h"
 #include "driver/core/lookups.h"
+#include "driver/core/module_state.h"
 #include "platform/base/handles.h"
 #include "platform/files/file_io.h"
 #include "platform/files/folders.h"
+#include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/files/typed_value.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
+#include "platform/system/file_modes.h"
 #include "platform/strings/wide.h"
 #include "xpsplugin/devmode/xps_devmode.h"
 #include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_device_options.h"
+#include "xpsplugin/settings/xps_installed_options.h"
 #include "xpsplugin/modeldata/xps_family.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
@@ -75,6 +79,9 @@ void EnsureModuleIni() {
     }
   }
   WritePrivateProfileStringW(u"Generic", u"This", u"Printer Driver INI File", ini);
+  // Every user's sheets read the INI; only its owner writes it (never
+  // everyone: one user's entries would steer another's jobs).
+  SetFileReadableByAllW(ini);
 }
 
 // The records of the papers whose flag word has a bit of `mask`: the form
@@ -94,7 +101,7 @@ bool PaperRecords(HANDLE printer, const XpsModelCaps* caps, WORD mask, std::vect
     BYTE record[kPaperRecordBytes] = {};
     // The form the core driver lists for this paper: the first numbered form that maps to it.
     for (DWORD k = 1; k <= formCount; ++k) {
-      if (XpsFormNumberToPaperId(printer, caps, static_cast<LONG>(k)) != static_cast<WORD>(id)) continue;
+      if (MapFormToModelPaper(printer, caps, static_cast<LONG>(k)) != static_cast<WORD>(id)) continue;
       const XpsPrinterForm& f = forms[k - 1];
       for (size_t c = 0; c < 31 && f.name[c]; ++c) ze::StoreLe<uint16_t>(record + 2 * c, f.name[c]);
       break;
@@ -138,6 +145,11 @@ BOOL InitXpsPrinterData(HANDLE printer, const PRINTER_INFO_2W* info) {
   }
   // The model data carries no fall-down limit of its own: no limit.
   SetDword(printer, u"FallDownThreshold", 0);
+  // The colour-matching file is read by every user, written by its owner.
+  WCHAR ccm[MAX_PATH] = {};
+  XpsGetColorInfoFilePath(printer, model, ccm);
+  const std::u16string_view ccmName(ccm);
+  if (ccmName.size() > 4 && ze::EqualsNoCase(ccmName.substr(ccmName.size() - 4), u".CCM")) SetFileReadableByAllW(ccm);
 #if defined(ZE_XPS_PCL_FAMILY)
   const char16_t* colour = u"ZEXQCMSU.DLL";
   const char16_t* cache = u"ZEXQCMS";
@@ -181,7 +193,8 @@ void ReadInstalledOptionsFile(HANDLE printer, const PRINTER_INFO_2W* info) {
 }
 
 void CallDllRegisterServer(HANDLE printer, const PRINTER_INFO_2W* info) {
-  if (!info || !info->pDriverName) return;
+  // The colour device-model plug-ins exist from system version 6 on.
+  if (!info || !info->pDriverName || DriverSystemVersion().dwMajorVersion < 6) return;
   WCHAR path[260] = {};
   if (!XpsGetWcsPluginPath(printer, info->pDriverName, path) || !path[0]) return;
   HMODULE m = LoadLibraryW(path);
@@ -205,6 +218,7 @@ void XpsHandlePrinterEvent(LPCWSTR name, INT event) {
     if (event == PRINTER_EVENT_INITIALIZE) {
       InitXpsPrinterData(printer, info);
       ReadInstalledOptionsFile(printer, info);
+      if (info->pDriverName) XpsUpdateDeviceOptionsFromPrinter(printer, info->pDriverName, TRUE, FALSE);
     }
     GlobalFree(block);
   }

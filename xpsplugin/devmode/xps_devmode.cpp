@@ -14,6 +14,7 @@
 
 #include "driver/core/lookups.h"
 #include "platform/memory/memory.h"
+#include "platform/spooler/forms.h"
 #include "platform/spooler/spooler.h"
 #include "xpsplugin/modeldata/xps_device_options.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
@@ -25,8 +26,6 @@ using xpsdm::PaperSize;
 using xpsdm::Ud;
 
 namespace {
-
-XpsFormListSource g_formSource = nullptr;
 
 SHORT Code4(LONG v, SHORT other) {
   switch (v) {
@@ -105,13 +104,23 @@ WORD XpsDefaultPaperId(const XpsModelCaps* caps) {
   return XpsGetPaperSizeId(caps, at < caps->papers.count.get() ? static_cast<LONG>(at) : 0);
 }
 
-void XpsSetFormListSource(XpsFormListSource source) { g_formSource = source; }
-
 DWORD XpsGetPrinterForms(HANDLE printer, XpsPrinterForm* out, DWORD capacity) {
-  return g_formSource ? g_formSource(printer, out, capacity) : 0xFFFFFFFF;
+  DWORD count = 0;
+  HGLOBAL block = XpsEnumForms(printer, 0, &count);
+  if (!block) return 0xFFFFFFFF;
+  const auto* forms = static_cast<const FORM_INFO_1W*>(block);
+  for (DWORD i = 0; i < count && i < capacity; ++i) {
+    out[i] = {};
+    const std::u16string_view name = forms[i].pName ? forms[i].pName : u"";
+    std::copy_n(name.begin(), std::min<size_t>(name.size(), 63), out[i].name);
+    out[i].width = forms[i].Size.cx;
+    out[i].length = forms[i].Size.cy;
+  }
+  GlobalFree(block);
+  return count;
 }
 
-WORD XpsFormNumberToPaperId(HANDLE printer, const XpsModelCaps* caps, LONG number) {
+WORD MapFormToModelPaper(HANDLE printer, const XpsModelCaps* caps, LONG number) {
   if (!caps) return 0xFFFF;
   if (number < 118 && XpsFindPaperSizeIndex(caps, number) >= 0) return static_cast<WORD>(number);
   std::vector<XpsPrinterForm> forms(512);
@@ -124,11 +133,19 @@ WORD XpsFormNumberToPaperId(HANDLE printer, const XpsModelCaps* caps, LONG numbe
     const WORD id = XpsGetPaperSizeId(caps, i);
     if (id <= 256) continue;
     WORD pair[2] = {};
-    XpsGetPaperDimensions(caps, i, pair);
-    // The form is in micrometres, the paper in 0.1 mm.
-    if (std::abs(f.width - pair[0] * 100) <= 9 && std::abs(f.length - pair[1] * 100) <= 9) return id;
+    if (!XpsGetPaperSheetSize(caps, i, pair)) continue;
+    // The form is in micrometres, the paper in 1/300 inch.
+    const LONG w = pair[0] * 254 / 3, h = pair[1] * 254 / 3;
+    if (std::abs(f.width - w) <= 9 && std::abs(f.length - h) <= 9) return id;
   }
   return 256;
+}
+
+void XpsUpdateCollateField(DEVMODEW* devmode, OemDevmodePart* part, const LONG* value) {
+  if (!devmode || !part) return;
+  devmode->dmFields.set(devmode->dmFields.get() | DM_COLLATE);
+  if (value) part->collate.set(*value == 1 ? 1 : 0);
+  devmode->dmCollate.set(part->collate.get());
 }
 
 void XpsApplyDeviceOptionsToDevmode(HANDLE printer, OemDevmodePart* part) {

@@ -233,24 +233,25 @@ static_assert(offsetof(OemDevmodePart, savedFields) == 1432 && offsetof(OemDevmo
 static_assert(offsetof(OemDevmodePart, scalePercent) == 1438 && offsetof(OemDevmodePart, jobId) == 1440);
 
 // The printer's forms, as the form-number rules need them: the 1-based
-// number's name and size (0.001 mm). Until the spooler lists a printer's
-// forms, a host or test sets the source; without one the list "cannot be
-// had" and the caller's paper ids stand.
+// number's name and size (0.001 mm), from XpsEnumForms.
 struct XpsPrinterForm {
   WCHAR name[64];
   LONG width, length;
 };
-using XpsFormListSource = DWORD (*)(HANDLE printer, XpsPrinterForm* out, DWORD capacity);
-void XpsSetFormListSource(XpsFormListSource source);
-// The forms of the printer (at most `capacity`); 0xFFFFFFFF when they cannot be read.
+// The forms of the printer (at most `capacity` copied); their number, or
+// 0xFFFFFFFF when they cannot be read.
 DWORD XpsGetPrinterForms(HANDLE printer, XpsPrinterForm* out, DWORD capacity);
 // A form number: below 118 and in the model's list, that paper id; else the
 // printer's form of that 1-based number matched by size against the model's
 // papers above 256; 256 when none matches, 0xFFFF without forms.
-WORD XpsFormNumberToPaperId(HANDLE printer, const XpsModelCaps* caps, LONG number);
+WORD MapFormToModelPaper(HANDLE printer, const XpsModelCaps* caps, LONG number);
 
 // The paper id at the model's default position (the first row when that is out of range).
 WORD XpsDefaultPaperId(const XpsModelCaps* caps);
+
+// DM_COLLATE in dmFields; with a value, `collate` and dmCollate become 1
+// for 1 and 0 otherwise; without one, dmCollate takes `collate`.
+void XpsUpdateCollateField(DEVMODEW* devmode, OemDevmodePart* part, const LONG* value);
 
 // The printer's device options into the part (for its model).
 void XpsApplyDeviceOptionsToDevmode(HANDLE printer, OemDevmodePart* part);

@@ -133,16 +133,16 @@ class Merge {
         // The form number is 1-based: the list's first and last forms are 1 and n.
         const LONG number = pub_.dmPaperSize.get();
         if (number >= 1 && number <= n) {
-          a = static_cast<SHORT>(XpsFormNumberToPaperId(printer_, &caps_, number));
+          a = static_cast<SHORT>(MapFormToModelPaper(printer_, &caps_, number));
         } else {
           WCHAR name[CCHFORMNAME];
           pub_.dmFormName.copy(name, CCHFORMNAME);
           for (LONG i = 0; i < n && !a; ++i)
             if (std::u16string_view(forms[i].name) == name)
-              a = static_cast<SHORT>(XpsFormNumberToPaperId(printer_, &caps_, i + 1));
+              a = static_cast<SHORT>(MapFormToModelPaper(printer_, &caps_, i + 1));
         }
         const LONG fit = m_.fitPaperSize.get();
-        if (fit >= 1 && fit <= n) b = XpsFormNumberToPaperId(printer_, &caps_, fit);
+        if (fit >= 1 && fit <= n) b = MapFormToModelPaper(printer_, &caps_, fit);
         if (static_cast<WORD>(a) == 0xFFFF) a = 0;
         if (b == 0xFFFF) b = 0;
       }

@@ -7,8 +7,10 @@
 #include "driver/core/device_options.h"
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
+#include "platform/base/last_error.h"
 #include "platform/memory/memory.h"
 #include "platform/module/resource.h"
+#include "platform/spooler/forms.h"
 #include "platform/strings/format.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
@@ -127,6 +129,16 @@ BOOL XpsGetPaperOrientedSize(const XpsModelCaps* caps, LONG position, SHORT orie
   const PrintableArea& a = orientation == 1 ? r->portrait : r->landscape;
   pair[0] = a.width.get();
   pair[1] = a.height.get();
+  return TRUE;
+}
+
+BOOL XpsGetPaperSheetSize(const XpsModelCaps* caps, LONG position, WORD* pair) {
+  if (!pair) return FALSE;
+  pair[0] = pair[1] = 0;
+  const PaperRow* r = caps ? RowAt(caps, position) : nullptr;
+  if (!r) return FALSE;
+  pair[0] = r->width.get();
+  pair[1] = r->height.get();
   return TRUE;
 }
 
@@ -468,3 +480,21 @@ SHORT XpsGetPosterSheetOrientation(const XpsPosterInput& in, const XpsModelCaps*
   const LONG turned = std::min((c * d - (c - 1) * o) * 100 / h, (r * e - (r - 1) * o) * 100 / g);
   return asIs < turned ? 2 : 1;
 }
+
+HGLOBAL XpsEnumForms(HANDLE printer, DWORD, DWORD* count) {
+  if (count) *count = 0;
+  DWORD needed = 0, returned = 0;
+  if (EnumFormsW(printer, 1, nullptr, 0, &needed, &returned) || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return nullptr;
+  // Room for at least one record, so an empty list is a block too.
+  const DWORD bytes = std::max<DWORD>(needed, sizeof(FORM_INFO_1W));
+  HGLOBAL block = GlobalAlloc(GPTR, bytes);
+  if (!block) return nullptr;
+  if (!EnumFormsW(printer, 1, static_cast<LPBYTE>(block), bytes, &needed, &returned)) {
+    GlobalFree(block);
+    return nullptr;
+  }
+  if (count) *count = returned;
+  return block;
+}
+

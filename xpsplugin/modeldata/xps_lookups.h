@@ -34,6 +34,8 @@ BOOL XpsGetPaperDimensions(const XpsModelCaps* caps, LONG position, WORD* pair);
 // The portrait (orientation 1) or landscape pair in 1/300 inch; 1, 0 with
 // zeros when the position names no row.
 BOOL XpsGetPaperOrientedSize(const XpsModelCaps* caps, LONG position, SHORT orientation, WORD* pair);
+// The sheet's own size in 1/300 inch; 0 with zeros for no row.
+BOOL XpsGetPaperSheetSize(const XpsModelCaps* caps, LONG position, WORD* pair);
 // The paper's display name (64 characters); a custom-size row's name is a
 // pattern filled with the width and height (0.1 mm) in millimetres with
 // one decimal, or (unit flag) in inches with two, and the unit text. The
@@ -119,3 +121,9 @@ SHORT XpsGetPosterSheetOrientation(const XpsPosterInput& in, const XpsModelCaps*
 // A text longer than 256 characters is refused as a syntax error rather
 // than cut.
 WORD XpsNormalizePageRangeText(LPWSTR text);
+
+// The printer's forms (EnumFormsW level 1) in a zero-filled fixed global
+// block of FORM_INFO_1W records, their names packed after them, and their
+// number in *count; null (count 0) when they cannot be had. The caller frees it.
+HGLOBAL XpsEnumForms(HANDLE printer, DWORD reserved, DWORD* count);
+

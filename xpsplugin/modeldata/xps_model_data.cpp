@@ -297,6 +297,19 @@ bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const Stamps& v, BOOL r
 
 }  // namespace
 
+BOOL XpsSaveModelDefaultFile(const XpsModelEntry& entry) {
+  WCHAR model[32] = {};
+  entry.caps.modelName.copy(model, 32);
+  const std::u16string path = CachePath(model, u"DefaultFile");
+  auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
+  if (path.empty() || !cache) return FALSE;
+  std::memset(cache.get(), 0, sizeof *cache);
+  cache->size.set(sizeof *cache);
+  cache->entry = entry;
+  WriteCacheFile(path, cache.get(), sizeof *cache);
+  return TRUE;
+}
+
 void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {
   Store& s = TheStore();
   if (s.paperCount == static_cast<SHORT>(kMaxPapers)) ParseCommonDataFiles(s);

@@ -55,5 +55,10 @@ WORD XpsParseFinisherTerms(LPCWSTR text);
 // An entry filled from the model's files alone (no table, no cache): what a
 // load parses. The common tables must be current.
 void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& entry);
+// Writes `entry` as its model's cache (the DefaultFile name cut at its '.',
+// ".cah", in the cache folder), so the next load takes it while its stamps
+// hold. The model's own INI files are never written. 1, or 0 when the
+// data file names no DefaultFile for the model.
+BOOL XpsSaveModelDefaultFile(const XpsModelEntry& entry);
 // The checks a cached entry passes before it is used.
 bool IsValidXpsEntry(const XpsModelEntry& entry, LPCWSTR model);

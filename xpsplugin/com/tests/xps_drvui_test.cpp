@@ -29,8 +29,9 @@ class XpsDrvuiTest : public ::testing::Test {
     program_ = std::string(bin) + "/drvui";
     for (const char* id : {"xc9600", "xm2400", "xv5500"}) {
       const std::string to = dir_ + "/printer-" + id;
+      std::filesystem::copy(SourceDir() + "/xpsplugin/testdata/printer-" + id, to,
+                            std::filesystem::copy_options::recursive);
       std::filesystem::create_directories(to + "/driver");
-      std::filesystem::copy_file(SourceDir() + "/xpsplugin/testdata/printer-" + id + "/printer.ini", to + "/printer.ini");
       for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/xpsplugin/testdata/driver"))
         std::filesystem::copy_file(e.path(), to + "/driver/" + e.path().filename().string());
     }
@@ -137,6 +138,66 @@ TEST_F(XpsDrvuiTest, InitializeWritesThePrinterDataOnce) {
     EXPECT_EQ(Bytes(data), first);
   }
   EXPECT_NE(Drvui("xps event printer-xc9600 sideways"), 0);
+}
+
+TEST_F(XpsDrvuiTest, CapsCorrectTheCoreDriversAnswerPerModel) {
+  struct Row {
+    const char* args;
+    std::vector<std::string> wanted;  // lines the output holds
+  } rows[] = {
+      // The bins are the plug-in's own list, automatic selection first.
+      {"printer-xc9600 DC_BINS", {"(replaced)", "  0: 7\n"}},
+      {"printer-xm2400 DC_BINS", {"(replaced)", "  0: 7\n"}},
+      {"printer-xv5500 DC_BINS", {"(replaced)", "  0: 7\n"}},
+      // Paper names: the forms matched to model papers; a name no form has stays.
+      {"printer-xc9600 DC_PAPERNAMES", {"(replaced)", "  2: A4\n", "  1: Legal\n", "  6: Index Card\n"}},
+      {"printer-xc9600 17", {"DC_ORIENTATION: core -1, result 90\n"}},
+      {"printer-xc9600 DC_COLORDEVICE", {"result 1\n"}},
+      {"printer-xm2400 DC_COLORDEVICE", {"result 0\n"}},
+      {"printer-xm2400 DC_COPIES", {"core 999, result 999\n"}},
+      {"printer-xc9600 DC_PAPERSIZE", {"core 7, result 7\n", "  0: 2159 x 2794\n"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.args);
+    std::string text;
+    ASSERT_EQ(Drvui(std::string("xps caps ") + r.args, &text), 0) << text;
+    for (const std::string& w : r.wanted) EXPECT_NE(text.find(w), std::string::npos) << text;
+  }
+  std::string text;
+  EXPECT_EQ(Drvui("xps caps printer-xc9600 DC_NOSUCH", &text), 2);
+  EXPECT_EQ(Drvui("xps caps printer-none DC_BINS", &text), 1);
+}
+
+TEST_F(XpsDrvuiTest, SheetsOpenAndEnd) {
+  std::ofstream(dir_ + "/accept.txt") << "# confirm\naccept\n";
+  std::ofstream(dir_ + "/cancel.txt") << "cancel\n";
+  std::ofstream(dir_ + "/bad.txt") << "paper 9\n";
+  std::string text;
+  ASSERT_EQ(Drvui("xps sheet printer-xc9600 --script accept.txt -o doc.dm", &text), 0) << text;
+  // The plug-in's pages come with their modules: the sheet opens and
+  // closes with none to show.
+  EXPECT_NE(text.find("sheet \"OEM UI Page\": 0 pages"), std::string::npos) << text;
+  EXPECT_NE(text.find("no page to show"), std::string::npos);
+  EXPECT_EQ(Decode(dir_ + "/doc.dm")["modelName"], "ZEPHYR XC9600 XPS");
+  ASSERT_EQ(Drvui("xps sheet printer-xv5500 --device --script cancel.txt", &text), 0) << text;
+  EXPECT_EQ(text.find("SetPrinter"), std::string::npos);  // a cancelled sheet writes nothing
+  EXPECT_EQ(Drvui("xps sheet printer-xc9600 --script bad.txt -o bad.dm"), 2);
+  EXPECT_EQ(Drvui("xps sheet printer-xc9600 -o bad.dm"), 2);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/bad.dm"));
+}
+
+TEST_F(XpsDrvuiTest, InstallerExportsMirrorTheOptions) {
+  // Stored options survive the installer's export (it never asks the
+  // network), masked, and land in the printer data and the module INI.
+  std::ofstream(dir_ + "/printer-xc9600/data.ini") << "[PrinterDriverData]\nDeviceOption=DWORD:255\nSourceOption=DWORD:2\n";
+  std::string text;
+  ASSERT_EQ(Drvui("xps export printer-xc9600 config", &text), 0) << text;
+  EXPECT_NE(text.find("ConfigDeviceOptionExp: result 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("printer data DeviceOption 43"), std::string::npos) << text;
+  EXPECT_NE(text.find("printer data SourceOption 2"), std::string::npos);
+  ASSERT_EQ(Drvui("xps export printer-xv5500 notify", &text), 0) << text;
+  EXPECT_NE(text.find("NotifyDrvInstToPrinter: result 0"), std::string::npos) << text;
+  EXPECT_EQ(Drvui("xps export printer-xc9600 install", &text), 2);
 }
 
 TEST_F(XpsDrvuiTest, FailuresWriteNothing) {

@@ -159,17 +159,10 @@ TEST_F(XpsDevmodeTest, ManualDuplexSwitchesNupOffAndLeavesOneCopy) {
   EXPECT_EQ(d.part.multipage.get(), 0);
 }
 
-// The printer's forms: A4 and A3 by size, numbered from 1.
-DWORD TwoForms(HANDLE, XpsPrinterForm* out, DWORD capacity) {
-  const XpsPrinterForm forms[] = {{u"A4", 210000, 297000}, {u"Letter", 215900, 279400}, {u"A3", 297000, 420000}};
-  const DWORD n = std::min<DWORD>(capacity, 3);
-  std::copy(forms, forms + n, out);
-  return 3;
-}
 
 TEST_F(XpsDevmodeTest, MergeHandsTheCallersPaperIdsBack) {
   Devmode base = Default("xc9600");
-  XpsSetFormListSource(TwoForms);
+  SetForms("xc9600", {{"A4", 210000, 297000}, {"Letter", 215900, 279400}, {"A3", 297000, 420000}});
   struct Row {
     SHORT paper;  // a form number of the list, or an id outside it
     LPCWSTR form;
@@ -184,18 +177,66 @@ TEST_F(XpsDevmodeTest, MergeHandsTheCallersPaperIdsBack) {
     EXPECT_EQ(d.pub.dmPaperSize.get(), r.paper);
     EXPECT_EQ(d.part.fitPaperSize.get(), 3);
   }
-  XpsSetFormListSource(nullptr);
 }
 
 TEST_F(XpsDevmodeTest, FormNumbersFromFirstToLastForm) {
   Default("xc9600");
   const XpsModelCaps* caps = XpsGetModelCaps(kA3Model);
-  XpsSetFormListSource(TwoForms);
-  EXPECT_EQ(XpsFormNumberToPaperId(opened_.back(), caps, 9), 9);    // a paper id of the model
-  EXPECT_EQ(XpsFormNumberToPaperId(opened_.back(), caps, 200), 256);  // beyond the last form
-  EXPECT_EQ(XpsFormNumberToPaperId(opened_.back(), caps, 0), 256);
-  XpsSetFormListSource(nullptr);
-  EXPECT_EQ(XpsFormNumberToPaperId(opened_.back(), caps, 200), 0xFFFF);
+  SetForms("xc9600", {{"A4", 210000, 297000}, {"Letter", 215900, 279400}, {"A3", 297000, 420000}});
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 9), 9);    // a paper id of the model
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 200), 256);  // beyond the last form
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 0), 256);
+  // A printer whose forms cannot be read.
+  EXPECT_EQ(MapFormToModelPaper(nullptr, caps, 200), 0xFFFF);
+}
+
+TEST_F(XpsDevmodeTest, FormsMatchTheModelsOwnPapersWithinNineMicrometres) {
+  // A paper of the model's own above 256: 2550 x 3300 (1/300 inch) is
+  // exactly 215 900 x 279 400 micrometres.
+  SetKey("ZEXWPAPR.DAT", "AllPaper", "AllPaper16", "270,\"Letter Wide\",0,0x10E,2550,3300");
+  SetKey("ZEXWPAPR.DAT", "AllPaper", "AllPaper_mmSize16", "2159,2794");
+  SetKey("ZEXW9600.DEF", "PRINTERINFO", "PaperSize_inch", "3,4,5,0,6,7,8,10,12,15");
+  Default("xc9600");
+  const XpsModelCaps* caps = XpsGetModelCaps(kA3Model);
+  ASSERT_GE(XpsFindPaperSizeIndex(caps, 270), 0);
+  // Form numbers above the standard ones (118 and beyond): 21 forms first.
+  std::vector<Form> forms(120, Form{"Filler", 1000, 1000});
+  forms[119] = {"Exact", 215900, 279400};
+  forms[118] = {"Nine over", 215909, 279409};
+  forms[117] = {"Ten over", 215910, 279400};
+  const std::string folder = root_ + "/printer-xc9600/forms";
+  std::filesystem::create_directories(folder);
+  std::ofstream out(folder + "/forms.ini", std::ios::trunc);
+  out << "[Forms]\n";
+  for (size_t i = 0; i < forms.size(); ++i)
+    out << (std::string(forms[i].name) == "Filler" ? "Filler" + std::to_string(i) : forms[i].name) << "="
+        << forms[i].width << "," << forms[i].length << "\n";
+  out.close();
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 120), 270);
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 119), 270);
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 118), 256);
+  EXPECT_EQ(MapFormToModelPaper(opened_.back(), caps, 121), 256);  // past the last form
+}
+
+TEST(XpsCollateField, ValueOrThePartDecides) {
+  struct Row {
+    SHORT collate;
+    const LONG* value;
+    SHORT part, pub;
+  };
+  const LONG one = 1, two = 2, zero = 0;
+  const Row rows[] = {{0, &one, 1, 1}, {1, &two, 0, 0}, {1, &zero, 0, 0}, {1, nullptr, 1, 1}, {0, nullptr, 0, 0}};
+  for (const Row& r : rows) {
+    DEVMODEW pub{};
+    OemDevmodePart part{};
+    pub.dmFields.set(DM_COPIES);
+    pub.dmCollate.set(7);
+    part.collate.set(r.collate);
+    XpsUpdateCollateField(&pub, &part, r.value);
+    EXPECT_EQ(pub.dmFields.get(), DM_COPIES | DM_COLLATE);
+    EXPECT_EQ(part.collate.get(), r.part);
+    EXPECT_EQ(pub.dmCollate.get(), r.pub);
+  }
 }
 
 TEST_F(XpsDevmodeTest, ConvertTakesOverAPartOfThisPlugInAndNothingElse) {

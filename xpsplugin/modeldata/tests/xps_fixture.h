@@ -116,6 +116,19 @@ class XpsTest : public ::testing::Test {
     opened_.push_back(h);
     return h;
   }
+  // The forms of a registered fixture printer, in the spooler's order:
+  // {name, width, length} in 0.001 mm.
+  struct Form {
+    const char* name;
+    long width, length;
+  };
+  void SetForms(const std::string& id, std::initializer_list<Form> forms) {
+    const std::string folder = root_ + "/printer-" + id + "/forms";
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder + "/forms.ini", std::ios::trunc);
+    out << "[Forms]\n";
+    for (const Form& f : forms) out << f.name << "=" << f.width << "," << f.length << "\n";
+  }
   std::string root_, driver_, cache_;
   std::u16string folder_;
   std::vector<HANDLE> opened_;

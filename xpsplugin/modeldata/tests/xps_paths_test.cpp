@@ -178,7 +178,7 @@ TEST_F(XpsPathsTest, CapabilityFileKeys) {
     EXPECT_EQ(std::u16string(out), c.value) << c.what;
   }
   XpsGetIpModulePath(printer, kA3Model, out);
-  EXPECT_EQ(std::u16string(out), beside + u"ZRIPXC.DLL");
+  EXPECT_EQ(std::u16string(out), beside + u"ZRNETEXT.DLL");
   XpsGetIpModulePath(printer, u"ZEPHYR NONE", out);
   EXPECT_EQ(std::u16string(out), beside + u"ZRHCWNXT.DLL");
   XpsGetUsbExtModulePath(printer, kMonoModel, out);

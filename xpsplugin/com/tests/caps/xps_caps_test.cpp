@@ -88,14 +88,8 @@ TEST_F(XpsCapsTest, TableAnswersAndTheCoresAnswerElsewhere) {
   EXPECT_EQ(result, 90u);
 }
 
-DWORD Forms(HANDLE, XpsPrinterForm* out, DWORD capacity) {
-  const XpsPrinterForm forms[] = {{u"Letter", 215900, 279400}, {u"Odd", 123456, 234567}};
-  std::copy(forms, forms + std::min<DWORD>(capacity, 2), out);
-  return 2;
-}
-
 TEST_F(XpsCapsTest, PaperNamesWithoutAFormKeepTheCoresName) {
-  XpsSetFormListSource(Forms);
+  SetForms("xc9600", {{"Letter", 215900, 279400}, {"Odd", 123456, 234567}});
   std::vector<WCHAR> names(64 * 3, 0);
   const std::u16string core[] = {u"Letter", u"Unknown paper", u"Odd"};
   for (int i = 0; i < 3; ++i) std::copy(core[i].begin(), core[i].end(), names.begin() + 64 * i);
@@ -104,7 +98,6 @@ TEST_F(XpsCapsTest, PaperNamesWithoutAFormKeepTheCoresName) {
   EXPECT_EQ(result, 3u);
   EXPECT_EQ(std::u16string(&names[64]), u"Unknown paper");  // no form of that name
   EXPECT_EQ(std::u16string(&names[128]), u"Odd");           // no paper of that size
-  XpsSetFormListSource(nullptr);
 }
 
 TEST_F(XpsCapsTest, AnsweringNeverWritesTheSharedRecord) {

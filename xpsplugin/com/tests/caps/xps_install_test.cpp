@@ -2,6 +2,7 @@
 
 #include "platform/files/folders.h"
 #include "platform/files/typed_value.h"
+#include "platform/system/file_modes.h"
 #include "platform/memory/memory.h"
 #include "driver/core/lookups.h"
 #include "xpsplugin/devmode/xps_devmode.h"
@@ -17,16 +18,7 @@ class XpsInstallTest : public ze::testing::XpsTest {
  protected:
   void SetUp() override {
     XpsTest::SetUp();
-    XpsSetFormListSource(Forms);
-  }
-  void TearDown() override {
-    XpsSetFormListSource(nullptr);
-    XpsTest::TearDown();
-  }
-  static DWORD Forms(HANDLE, XpsPrinterForm* out, DWORD capacity) {
-    const XpsPrinterForm forms[] = {{u"Letter", 215900, 279400}, {u"A4", 210000, 297000}};
-    std::copy(forms, forms + std::min<DWORD>(capacity, 2), out);
-    return 2;
+    for (const char* id : {"xc9600", "xm2400", "xv5500"}) SetForms(id, {{"Letter", 215900, 279400}, {"A4", 210000, 297000}});
   }
   std::vector<BYTE> Value(HANDLE printer, LPCWSTR name, DWORD* type = nullptr) {
     DWORD t = 0, needed = 0;
@@ -82,6 +74,25 @@ TEST_F(XpsInstallTest, PrinterDataIsWrittenOncePerPrinter) {
   EXPECT_FALSE(Init(p));
   EXPECT_EQ(ze::LoadLe<uint32_t>(Value(p, u"ZepPrinterData").data()), 5u);
   EXPECT_EQ(Value(p, u"ColorModule3").size(), 2u);
+}
+
+TEST_F(XpsInstallTest, TheIniAndTheColourFileAreReadByAllWrittenByTheOwner) {
+  namespace fs = std::filesystem;
+  SetKey("ZEXW.CAP", "XC9600", "CCMInfoFile", "ZEXW9600.CCM");
+  const std::string ccm = driver_ + "/ZEXW9600.CCM";
+  std::ofstream(ccm) << "colour";
+  fs::permissions(ccm, fs::perms::owner_read | fs::perms::owner_write);
+  HANDLE p = Register("xc9600");
+  ASSERT_TRUE(Init(p));
+  std::string ini;
+  ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(XpsIniPath()), ini));
+  auto mode = [](const std::string& f) { return GetFileModeW(ze::files::ToWindowsPath(f).c_str()) & 0777; };
+  EXPECT_EQ(mode(ini), 0644u);
+  EXPECT_EQ(mode(ccm), 0644u);
+  // The INI's rights are put right at every initialisation.
+  fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(Init(p));
+  EXPECT_EQ(mode(ini), 0644u);
 }
 
 TEST_F(XpsInstallTest, RotatingPapersGetARecordEach) {

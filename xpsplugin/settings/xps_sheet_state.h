@@ -1,0 +1,45 @@
+#pragma once
+// The state of one property sheet of the XPS plug-in, which every page,
+// dialog and settings routine works on (made and freed by the sheet
+// callbacks, xpsplugin/sheet).
+
+#include "driver/core/handle_list.h"
+#include "platform/base/types.h"
+#include "platform/oemplugin/oem_ui.h"
+#include "platform/ui/property_sheet.h"
+#include "xpsplugin/devmode/xps_devmode.h"
+#include "xpsplugin/modeldata/xps_device_options.h"
+#include "xpsplugin/modeldata/xps_layout.h"
+#include "xpsplugin/settings/xps_form_lists.h"
+
+constexpr WORD kSheetConfirmed = 0x0001;
+constexpr WORD kSheetDevice = 0x8000;
+
+// Zero-filled when made, from the core driver's heap for plug-ins.
+struct XpsSheetState {
+  HANDLE comPropSheet;
+  OEMUIPSPARAM* psParam;
+  PFNCOMPROPSHEET comPropSheetFn;
+  int canEdit;
+  IPrintCoreHelper* coreHelper;  // not counted: the plug-in object outlives the sheet
+  HMODULE stringModule;
+  HMODULE dialogModule;
+  HMODULE netOptionModule;  // device sheet
+  HMODULE supportModule;    // document sheet
+  HANDLE dialogFont;
+  ULONGLONG lastChange;     // (new value << 16) | setting code, for the option check
+  ULONGLONG conflictMask;
+  XpsModelCaps modelCaps;   // bit 15 of the finisher type: the finisher is installed
+  WORD sheetFlags;          // kSheetConfirmed, kSheetDevice
+  HandleList watermarkList;
+  DWORD measureSystem;      // 0 metric, 1 U.S.
+  XpsDeviceOptions deviceOptions;
+  WCHAR modelName[32];
+  XpsFormPaperEntry* formMap;
+  DWORD formMapCount;
+  WCHAR helpFile[260];
+  // The saved-setting copies this sheet captured or loaded (the model's
+  // shared entry is never written).
+  XpsModelCaps savedCaps;
+  XpsModelDefaults savedDefaults;
+};
