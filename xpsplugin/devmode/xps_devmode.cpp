@@ -148,6 +148,32 @@ void XpsUpdateCollateField(DEVMODEW* devmode, OemDevmodePart* part, const LONG* 
   devmode->dmCollate.set(part->collate.get());
 }
 
+WORD XpsResolveBlackFinish(OemDevmodePart* part) {
+  if (!part) return 0;
+  XpsBlackFinish black{0, part->blackGeneration.get(), part->blackFinishMode.get()};
+  const WORD bit = XpsResolveBlackFinish(part->colorFlags.get(), part->colorProcess.get(), part->halftone.get(), &black);
+  part->blackFinishBit.set(static_cast<SHORT>(black.bit));
+  part->blackGeneration.set(black.generation);
+  part->blackFinishMode.set(black.mode);
+  return bit;
+}
+
+SHORT XpsGetPosterSheetOrientation(const DEVMODEW* devmode, const OemDevmodePart* part, const XpsModelCaps* caps) {
+  if (!devmode || !part) return 1;
+  XpsPosterInput in{};
+  in.posterFlags = static_cast<WORD>(part->posterFlags.get());
+  in.paperSize = devmode->dmPaperSize.get();
+  in.paperWidth = devmode->dmPaperWidth.get();
+  in.paperLength = devmode->dmPaperLength.get();
+  in.orientation = devmode->dmOrientation.get();
+  in.fitPageFlags = static_cast<WORD>(part->fitPageFlags.get());
+  in.fitPaperSize = static_cast<SHORT>(part->fitPaperSize.get());
+  in.columns = part->cstmX.get();
+  in.rows = part->cstmY.get();
+  in.overlapWidth = part->overlapWidth.get();
+  return XpsGetPosterSheetOrientation(in, caps);
+}
+
 void XpsApplyDeviceOptionsToDevmode(HANDLE printer, OemDevmodePart* part) {
   if (!part) return;
   WCHAR model[32];

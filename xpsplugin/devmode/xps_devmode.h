@@ -253,6 +253,13 @@ WORD XpsDefaultPaperId(const XpsModelCaps* caps);
 // for 1 and 0 otherwise; without one, dmCollate takes `collate`.
 void XpsUpdateCollateField(DEVMODEW* devmode, OemDevmodePart* part, const LONG* value);
 
+// The part's black finish (bit, generation, mode) derived from its own
+// colour flags, colour process and halftone; bit 8 of the adjusted flags.
+WORD XpsResolveBlackFinish(OemDevmodePart* part);
+// The poster's sheet orientation (1 portrait, 2 landscape) for the DEVMODE's
+// paper and the part's poster and fit-to-page settings.
+SHORT XpsGetPosterSheetOrientation(const DEVMODEW* devmode, const OemDevmodePart* part, const XpsModelCaps* caps);
+
 // The printer's device options into the part (for its model).
 void XpsApplyDeviceOptionsToDevmode(HANDLE printer, OemDevmodePart* part);
 

@@ -339,18 +339,7 @@ class Merge {
     Range(m_.cstmY, 0, 4, 2);
     if (m_.posterFlags.get() & 0x7FFFFFF0) m_.posterFlags.set(0x8000000F);
     if (m_.posterFlags.get() & 1) {
-      XpsPosterInput in{};
-      in.posterFlags = static_cast<WORD>(m_.posterFlags.get());
-      in.paperSize = pub_.dmPaperSize.get();
-      in.paperWidth = pub_.dmPaperWidth.get();
-      in.paperLength = pub_.dmPaperLength.get();
-      in.orientation = pub_.dmOrientation.get();
-      in.fitPageFlags = static_cast<WORD>(m_.fitPageFlags.get());
-      in.fitPaperSize = static_cast<SHORT>(m_.fitPaperSize.get());
-      in.columns = m_.cstmX.get();
-      in.rows = m_.cstmY.get();
-      in.overlapWidth = m_.overlapWidth.get();
-      const SHORT sheet = XpsGetPosterSheetOrientation(in, &caps_);
+      const SHORT sheet = XpsGetPosterSheetOrientation(&pub_, &m_, &caps_);
       m_.posterFlags.set(sheet == 1 ? (m_.posterFlags.get() | 2) : (m_.posterFlags.get() & ~2u));
     }
     if (m_.dwRegistColor.get() > 0xFFFFFF) m_.dwRegistColor.set(m_.dwRegistColor.get() & 0xFFFFFF);
@@ -415,11 +404,7 @@ class Merge {
     Range(m_.imageThinOut, 33, 100, 100);
     if (m_.detailFlags.get() & 0x7704) m_.detailFlags.set(0x8018);
     if (m_.colorFlags.get() & 0xFCC8) m_.colorFlags.set((caps_.flags.get() & kCapMKK) ? 1 : 0);
-    XpsBlackFinish black{0, m_.blackGeneration.get(), m_.blackFinishMode.get()};
-    XpsResolveBlackFinish(m_.colorFlags.get(), m_.colorProcess.get(), m_.halftone.get(), &black);
-    m_.blackFinishBit.set(static_cast<SHORT>(black.bit));
-    m_.blackGeneration.set(black.generation);
-    m_.blackFinishMode.set(black.mode);
+    XpsResolveBlackFinish(&m_);
     Range(m_.reserved766, 0, 999, 2);
     if (m_.overPrint.get() & ~0x3u) m_.overPrint.set(0);
     if (m_.finishingOption.get() & 0xFCCCFFFE) m_.finishingOption.set(0);

@@ -403,3 +403,61 @@ TEST_F(XpsDevmodeTest, TwoDevicesOfOneModelValidateWithoutWritingTheSharedRecord
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XpsPartDerivedSettings, BlackFinishFromThePartsOwnFields) {
+  struct Row {
+    WORD flags;
+    SHORT process, halftone, generationBefore;
+    WORD result;
+    SHORT bit, generation, mode;
+  };
+  const Row rows[] = {
+      {0x0001, 0, 2, 0, 0x100, 1, 1, 0},  // error diffusion: the low nibble becomes 2
+      {0x0004, 1, 0, 1, 0, 0, 0, 3},
+      {0x0011, 1, 0, 0, 0, 0, 2, 1},
+      {0x0000, 1, 0, 7, 0, 0, 7, 0},  // no rule sets the generation: it stays
+  };
+  for (const Row& r : rows) {
+    OemDevmodePart part{};
+    part.colorFlags.set(r.flags);
+    part.colorProcess.set(r.process);
+    part.halftone.set(r.halftone);
+    part.blackGeneration.set(r.generationBefore);
+    part.blackFinishMode.set(9);
+    EXPECT_EQ(XpsResolveBlackFinish(&part), r.result) << r.flags;
+    EXPECT_EQ(part.blackFinishBit.get(), r.bit) << r.flags;
+    EXPECT_EQ(part.blackGeneration.get(), r.generation) << r.flags;
+    EXPECT_EQ(part.blackFinishMode.get(), r.mode) << r.flags;
+    EXPECT_EQ(part.colorFlags.get(), r.flags);
+  }
+  EXPECT_EQ(XpsResolveBlackFinish(nullptr), 0);
+}
+
+TEST_F(XpsDevmodeTest, PosterSheetsFromTheDevmodeAndThePart) {
+  Devmode d = Default("xc9600");
+  const XpsModelCaps* caps = XpsGetModelCaps(kA3Model);
+  ASSERT_NE(caps, nullptr);
+  // A wide custom document fitted to A4, 2 x 2 automatic sheets: turned.
+  d.pub.dmPaperSize.set(256);
+  d.pub.dmPaperWidth.set(8000);
+  d.pub.dmPaperLength.set(2000);
+  d.pub.dmOrientation.set(1);
+  d.part.posterFlags.set(1);
+  d.part.fitPageFlags.set(1);
+  d.part.fitPaperSize.set(9);
+  d.part.cstmX.set(2);
+  d.part.cstmY.set(2);
+  d.part.overlapWidth.set(0);
+  EXPECT_EQ(XpsGetPosterSheetOrientation(&d.pub, &d.part, caps), 2);
+  // An A4 document on A4 sheets: portrait.
+  d.pub.dmPaperSize.set(9);
+  d.part.fitPageFlags.set(0);
+  EXPECT_EQ(XpsGetPosterSheetOrientation(&d.pub, &d.part, caps), 1);
+  // Not automatic: as the flags say.
+  d.part.posterFlags.set(0);
+  EXPECT_EQ(XpsGetPosterSheetOrientation(&d.pub, &d.part, caps), 2);
+}
+
+}  // namespace
