@@ -451,7 +451,6 @@ void OnOrientationChosen(HWND page, UiState* s, int id) {
   }
   UpdateLayoutPreview(page, s);
   ShowOrientationPicture(page, s);
-  MarkWhenPaper(page, s);
   NotifyPageChanged(page);
 }
 
