@@ -2,6 +2,8 @@
 // sample's default DEVMODE and the language module's templates.
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -10,12 +12,14 @@
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
+#include "driver/pcl/ui/duplex_tray.h"
 #include "driver/pcl/ui/paper_lists.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/spooler/spooler.h"
 #include "platform/ui/property_sheet.h"
 
 namespace {
@@ -339,4 +343,43 @@ TEST_F(FreeSizeTest, UnitSwitchesShowTheSameSizeAndTheEnvelopeChoiceComesBack) {
   EXPECT_EQ(r.height, 1820);  // two switches change nothing
   EXPECT_EQ(r.envelope, 1);
   EXPECT_EQ(r.unit, 0);
+}
+
+
+TEST_F(SetupPageTest, TheDuplexNoticeKeepsItsAnswerOnlyWithTheRightToChangeThePrinter) {
+  const std::string folder = root_ + "/duplex-printer";
+  std::filesystem::create_directories(folder + "/driver");
+  for (const char* f : {"printer.ini", "data.ini"})
+    std::filesystem::copy_file(ze::testing::SourceDir() + "/samples/printer-zebj-c8850/" + f, folder + "/" + f);
+  for (const auto& e : std::filesystem::directory_iterator(ze::testing::SourceDir() + "/samples/zebj-driver"))
+    std::filesystem::copy_file(e.path(), folder + "/driver/" + e.path().filename().string());
+  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"Duplex Printer", folder));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Duplex Printer"), &state_.printer, nullptr));
+  auto stored = [&] {
+    DWORD type = 0, value = 7, needed = 0;
+    return GetPrinterDataW(state_.printer, const_cast<LPWSTR>(u"DuplexTray"), &type, reinterpret_cast<LPBYTE>(&value),
+                           sizeof value, &needed) == ERROR_SUCCESS
+               ? static_cast<int>(value)
+               : -1;
+  };
+  auto tick = [](const ze::ui::ModalDialog& d) {
+    ze::ui::PressButton(d.window, 3911);
+    ze::ui::PressButton(d.window, IDOK);
+  };
+  // Not asked: another tray, or nothing two-sided.
+  AskDuplexTrayIfNeeded(nullptr, &state_, 7, 1);
+  AskDuplexTrayIfNeeded(nullptr, &state_, 1, 0);
+  // Without the right the answer is lost and the notice comes again.
+  ze::spooler::RefuseFullAccess(true);
+  ze::ui::QueueDialogAnswerFor(3912, tick);
+  AskDuplexTrayIfNeeded(nullptr, &state_, 1, 1);
+  ze::spooler::RefuseFullAccess(false);
+  EXPECT_EQ(stored(), -1);
+  ze::ui::QueueDialogAnswerFor(3912, tick);
+  AskDuplexTrayIfNeeded(nullptr, &state_, 1, 1);
+  EXPECT_EQ(stored(), 1);
+  AskDuplexTrayIfNeeded(nullptr, &state_, 1, 1);  // kept: not shown (strict scripts)
+  EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u);
+  ClosePrinter(state_.printer);
+  state_.printer = nullptr;
 }
