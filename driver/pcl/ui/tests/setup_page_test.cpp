@@ -15,7 +15,9 @@
 #include "driver/pcl/ui/duplex_tray.h"
 #include "driver/pcl/ui/paper_lists.h"
 #include "driver/pcl/ui/sheet_pages.h"
+#include "driver/core/tests/oracle.h"
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
+#include "driver/pcl/ui/user_paper_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
@@ -382,4 +384,37 @@ TEST_F(SetupPageTest, TheDuplexNoticeKeepsItsAnswerOnlyWithTheRightToChangeThePr
   EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u);
   ClosePrinter(state_.printer);
   state_.printer = nullptr;
+}
+
+TEST_F(SetupPageTest, AStoreThatDeletesTheDocumentPaperGivesTheDefaultBack) {
+  ASSERT_NE(Open(), nullptr);
+  PaperListResult r;
+  BeginPaperListResult(&state_, false, r);
+  ASSERT_FALSE(r.startIds.empty());
+  const WORD gone = r.startIds.front();
+  for (int k = 0; k < 2; ++k)
+    ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDOK); });
+  ASSERT_TRUE(Choose(kPaperSizeList, gone));
+  ze::ui::ClearDialogAnswers();
+  ASSERT_EQ(dm_->pub.dmPaperSize.get(), gone);
+  // The dialog deleted it and added one.
+  for (WORD id : r.startIds)
+    if (id != gone) r.finalIds.push_back(id);
+  r.finalIds.push_back(-1);
+  UserPaperRecord added{};
+  added.id.set(static_cast<WORD>(-1));
+  added.name.set(u"Added", 40);
+  added.width.set(1000);
+  added.length.set(2000);
+  std::vector<BYTE> bytes(sizeof added);
+  std::memcpy(bytes.data(), &added, sizeof added);
+  r.edited.push_back(bytes);
+  r.deleted = {gone};
+  ASSERT_EQ(StoreUserPaperList(page_, &state_, r), PaperStoreStatus::kStored);
+  EXPECT_EQ(dm_->pub.dmPaperSize.get(), DefaultPaperId(&state_));
+  const std::vector<LONG_PTR> listed = Data(kPaperSizeList);
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), gone), listed.end());
+  EXPECT_EQ(ze::testing::ValueOf(ze::testing::ReadIni(MachineIni(), "UserDefPaper"), "UserDefPaper",
+                                 "paper" + std::to_string(gone)),
+            "");
 }
