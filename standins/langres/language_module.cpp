@@ -195,7 +195,7 @@ const Text kTexts[] = {
     {1906, u"The length lies outside the limits.", u"\u9577\u3055\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La longueur est hors limites."},
     {2100, u"Paper", u"\u7528\u7d19", u"Papier"},
     {2101, u"Envelope", u"\u5c01\u7b52", u"Enveloppe"},
-    {2120, u"No more papers can be added: every number is in use.", u"\u3053\u308c\u4ee5\u4e0a\u7528\u7d19\u3092\u8ffd\u52a0\u3067\u304d\u307e\u305b\u3093\u3002",
+    {1916, u"No more papers can be added.", u"\u3053\u308c\u4ee5\u4e0a\u7528\u7d19\u3092\u8ffd\u52a0\u3067\u304d\u307e\u305b\u3093\u3002",
      u"Impossible d'ajouter d'autres papiers."},
     {11800, u"Saddle Stitching", u"\u4e2d\u7db4\u3058", u"Piq\u00fbre \u00e0 cheval"},
 };

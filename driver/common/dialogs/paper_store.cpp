@@ -31,9 +31,10 @@ bool Name(const BYTE* record, std::u16string& name) {
   return true;
 }
 
+// Through the platform's formatter: std::to_string would leave a unique
+// symbol in the module that keeps it from ever unloading.
 std::u16string Number(long long v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
+  return v < 0 ? ze::FormatW(u"-%u", static_cast<unsigned>(-v)) : ze::FormatW(u"%u", static_cast<unsigned>(v));
 }
 
 class NamedLock {

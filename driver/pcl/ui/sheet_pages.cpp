@@ -216,7 +216,6 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 }
 
 // The lists start empty; their loaders fill them from the printer data.
-BOOL LoadWatermarkList(UiState*) { return TRUE; }
 BOOL LoadOverlayDefinitions(UiState*) { return TRUE; }
 BOOL LoadFontSubstitutions(UiState*) { return TRUE; }
 BOOL SaveFontSubstitutions(UiState*) { return TRUE; }

@@ -67,4 +67,6 @@ struct UiState {
   WORD visibleMediaCount = 0;
   WORD visibleMediaDefault = 0;
   WORD mediaSwitches = 0;
+  // The watermark the DEVMODE named when the list was loaded (its key).
+  WCHAR namedWatermark[64] = {};
 };

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr WORD kLastUserPaperId = 612, kLastLongPaperId = 656;
-constexpr UINT kNoFreeIdText = 2120;
+constexpr UINT kNoFreeIdText = 1916;
 
 std::u16string ModuleString(UINT id) {
   WCHAR text[64] = {};

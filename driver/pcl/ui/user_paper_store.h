@@ -10,6 +10,6 @@
 // The stored papers the dialog starts from, the ones it does not show and
 // the highest id, as the result carries them.
 void BeginPaperListResult(UiState* state, bool longPapers, PaperListResult& result);
-// kNoFreeId shows message 2120 and stores nothing.
+// kNoFreeId shows message 1916 and stores nothing.
 PaperStoreStatus StoreUserPaperList(HWND window, UiState* state, const PaperListResult& result);
 PaperStoreStatus StoreLongPaperList(HWND window, UiState* state, const PaperListResult& result);
