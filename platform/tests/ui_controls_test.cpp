@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/help.h"
@@ -256,3 +257,56 @@ TEST(ModalDialogs, StrictModeRecordsAnUnscriptedDialog) {
 }
 
 }  // namespace
+
+
+TEST(CommonDialogs, PickersTakeTheScriptedChoiceOrChangeNothing) {
+  LOGFONTW font{};
+  font.lfWeight = 400;
+  CHOOSEFONTW f{};
+  f.lStructSize = sizeof f;
+  f.lpLogFont = &font;
+  f.iPointSize = 720;
+  EXPECT_FALSE(ChooseFontW(&f));  // nobody answered: cancelled
+  ze::ui::QueueFontAnswer([](CHOOSEFONTW& c) {
+    c.lpLogFont->lfWeight = 700;
+    c.iPointSize = 125;  // 12.5 points
+    return false;      // then cancelled
+  });
+  EXPECT_FALSE(ChooseFontW(&f));
+  EXPECT_EQ(font.lfWeight, 400);
+  EXPECT_EQ(f.iPointSize, 720);
+  ze::ui::QueueFontAnswer([](CHOOSEFONTW& c) {
+    c.lpLogFont->lfWeight = 700;
+    c.iPointSize = 125;
+    return true;
+  });
+  EXPECT_TRUE(ChooseFontW(&f));
+  EXPECT_EQ(font.lfWeight, 700);
+  EXPECT_EQ(f.iPointSize, 125);
+  EXPECT_EQ(ze::ui::TakeFontPickers(), 3);
+
+  COLORREF custom[16] = {};
+  CHOOSECOLORW c{};
+  c.lStructSize = sizeof c;
+  c.lpCustColors = custom;
+  ze::ui::QueueColorAnswer([](CHOOSECOLORW& k) {
+    k.rgbResult = 0x01FF8040;  // the picker keeps to 24 bits
+    k.lpCustColors[15] = 0x123456;
+    return true;
+  });
+  EXPECT_TRUE(ChooseColorW(&c));
+  EXPECT_EQ(c.rgbResult, 0xFF8040u);
+  EXPECT_EQ(custom[15], 0x123456u);
+  c.lpCustColors = nullptr;
+  EXPECT_FALSE(ChooseColorW(&c));
+}
+
+TEST_F(Controls, APasswordEditShowsOnlyMasks) {
+  SendDlgItemMessageW(dialog_, kEdit, EM_SETPASSWORDCHAR, u'*', 0);
+  ASSERT_TRUE(ze::ui::TypeText(dialog_, kEdit, u"s3cr"));
+  EXPECT_EQ(ze::ui::ShownText(dialog_, kEdit), u"****");
+  WCHAR buf[8] = {};
+  GetDlgItemTextW(dialog_, kEdit, buf, 8);  // its owner reads the text
+  EXPECT_EQ(std::u16string(buf), u"s3cr");
+  EXPECT_EQ(SendDlgItemMessageW(dialog_, kEdit, EM_GETPASSWORDCHAR, 0, 0), u'*');
+}

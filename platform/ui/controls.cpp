@@ -210,6 +210,12 @@ bool ControlBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRE
       r = 0;
       return true;
     case EM_GETLIMITTEXT: r = static_cast<LRESULT>(w.limit); return true;
+    case EM_SETPASSWORDCHAR:
+      w.password_char = static_cast<WCHAR>(wparam);
+      w.style = wparam ? (w.style | ES_PASSWORD) : (w.style & ~ES_PASSWORD);
+      r = 0;
+      return true;
+    case EM_GETPASSWORDCHAR: r = (w.style & ES_PASSWORD) ? w.password_char : 0; return true;
     case EM_GETSEL:
       if (wparam) *reinterpret_cast<DWORD*>(wparam) = w.sel_start;
       if (lparam) *reinterpret_cast<DWORD*>(lparam) = w.sel_end;
@@ -310,6 +316,13 @@ bool LeaveEdit(HWND dialog, int id) {
   if (g_focus == control) SetFocus(nullptr);
   else Notify(control, EN_KILLFOCUS);
   return true;
+}
+
+std::u16string ShownText(HWND dialog, int id) {
+  auto w = WindowOf(GetDlgItem(dialog, id));
+  if (!w) return {};
+  if (IsEdit(*w) && (w->style & ES_PASSWORD)) return std::u16string(w->text.size(), w->password_char);
+  return w->text;
 }
 
 std::u16string ComboText(HWND dialog, int id, int index) {

@@ -58,6 +58,8 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND window, LPARAM parameter);
 #define EM_LIMITTEXT 0x00C5u
 #define EM_SETLIMITTEXT EM_LIMITTEXT
 #define EM_GETLIMITTEXT 0x00D5u
+#define EM_SETPASSWORDCHAR 0x00CCu
+#define EM_GETPASSWORDCHAR 0x00D2u
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
@@ -142,6 +144,9 @@ bool ChooseListItem(HWND dialog, int id, int index, bool double_click = false);
 bool TypeText(HWND dialog, int id, const std::u16string& text);
 bool FocusEdit(HWND dialog, int id);
 bool LeaveEdit(HWND dialog, int id);
+// What the screen would show of a control's text: a password edit
+// (ES_PASSWORD) shows one mask character per character typed.
+std::u16string ShownText(HWND dialog, int id);
 // The entries of a combo box and the selected one (-1 for none).
 std::u16string ComboText(HWND dialog, int id, int index);
 int ComboCount(HWND dialog, int id);

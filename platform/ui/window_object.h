@@ -39,6 +39,7 @@ struct Window final : ze::KernelObject {
   // Edits: the typing limit and the modify flag.
   DWORD limit = 0x7FFFFFFE;
   bool modified = false;
+  WCHAR password_char = u'*';  // shown for each character of an ES_PASSWORD edit
   // Up-down controls, scroll bars and trackbars: range, position, page.
   LONG range_min = 0, range_max = 100, position = 0, page = 0;
   HWND buddy = nullptr;

@@ -197,6 +197,15 @@ const Text kTexts[] = {
     {2101, u"Envelope", u"\u5c01\u7b52", u"Enveloppe"},
     {1916, u"No more papers can be added.", u"\u3053\u308c\u4ee5\u4e0a\u7528\u7d19\u3092\u8ffd\u52a0\u3067\u304d\u307e\u305b\u3093\u3002",
      u"Impossible d'ajouter d'autres papiers."},
+    {7600, u"Enter a job name.", u"\u30b8\u30e7\u30d6\u540d\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez un nom de t\u00e2che."},
+    {7601, u"Enter a four-digit PIN.", u"4\u6841\u306e\u6697\u8a3c\u756a\u53f7\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez un code \u00e0 quatre chiffres."},
+    {7900, u"Stored Job", u"\u4fdd\u5b58\u30b8\u30e7\u30d6", u"T\u00e2che m\u00e9moris\u00e9e"},
+    {7901, u"Job Name", u"\u30b8\u30e7\u30d6\u540d", u"Nom de la t\u00e2che"},
+    {7902, u"Name", u"\u540d\u524d", u"Nom"},
+    {7903, u"Allow an empty name", u"\u540d\u524d\u306a\u3057\u3092\u8a31\u53ef", u"Nom vide permis"},
+    {7904, u"PIN", u"\u6697\u8a3c\u756a\u53f7", u"Code"},
+    {7905, u"Four digits", u"4\u6841", u"Quatre chiffres"},
+    {7906, u"Ask at every print", u"\u5370\u5237\u3054\u3068\u306b\u78ba\u8a8d", u"Demander \u00e0 chaque impression"},
     {11800, u"Saddle Stitching", u"\u4e2d\u7db4\u3058", u"Piq\u00fbre \u00e0 cheval"},
 };
 
@@ -225,7 +234,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 11;
+constexpr size_t kTemplatesPerLanguage = 13;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -344,6 +353,20 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 1100 and 1101: the stored job's name and PIN.
+[[maybe_unused]] std::vector<BYTE> JobTypeDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 200, 110, u"Stored Job", u"\u4fdd\u5b58\u30b8\u30e7\u30d6",
+                                   u"T\u00e2che m\u00e9moris\u00e9e");
+  t.items = {Item(1120, ZE_CLASS_STATIC, u"", 0, 10, 10, 180, 8), Item(1111, ZE_CLASS_STATIC, u"", 0, 10, 24, 50, 8),
+             Item(1112, ZE_CLASS_EDIT, u"", 0, 60, 22, 120, 12),
+             Item(1113, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 38, 180, 10),
+             Item(1122, ZE_CLASS_STATIC, u"", 0, 10, 54, 50, 8), Item(1121, ZE_CLASS_EDIT, u"", 0, 60, 52, 40, 12),
+             Item(1110, ZE_CLASS_STATIC, u"", 0, 105, 54, 80, 8),
+             Item(2808, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 70, 180, 10)};
+  for (auto& i : OkCancel(88)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // 200: the job-option page: copies and collate, output bin and stapling.
 [[maybe_unused]] std::vector<BYTE> JobOptionPage(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Job Options", u"\u30b8\u30e7\u30d6\u30aa\u30d7\u30b7\u30e7\u30f3",
@@ -431,12 +454,13 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912};
+    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
-        FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language)};
+        FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
+        JobTypeDialog(language),     JobTypeDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

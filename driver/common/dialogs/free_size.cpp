@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "driver/common/dialogs/warning.h"
 #include "driver/core/device_options.h"
 #include "driver/core/language.h"
 #include "driver/core/model_layout.h"
@@ -57,11 +58,7 @@ void ShowLimits(HWND dialog, const FreeSizeRequest& r, bool inch) {
 }
 
 void Warn(HWND dialog, const FreeSizeRequest& r, UINT textId, int focus) {
-  WCHAR caption[128] = {}, text[256] = {};
-  LoadResString(r.strings, 3801, caption, 128);
-  LoadResString(r.strings, textId, text, 256);
-  MessageBoxW(dialog, text, caption, MB_OK | MB_ICONWARNING);
-  SetFocus(GetDlgItem(dialog, focus));
+  ShowDialogWarning(dialog, r.strings, textId, focus);
 }
 
 // The shown values in 0.1 mm; false (with the message) for one outside the

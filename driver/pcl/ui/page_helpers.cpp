@@ -1,5 +1,6 @@
 #include "driver/pcl/ui/page_helpers.h"
 
+#include "driver/common/dialogs/warning.h"
 #include "driver/core/language.h"
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/driver_settings.h"
@@ -63,9 +64,4 @@ INT_PTR AnswerPageNotify(HWND page, UiState* s, LPARAM lparam, bool saves) {
   return TRUE;
 }
 
-int ShowPageWarning(HWND owner, UiState* s, UINT textId, UINT type) {
-  WCHAR caption[128] = {}, text[512] = {};
-  LoadResString(s->strings, 3801, caption, 128);
-  LoadResString(s->strings, textId, text, 512);
-  return MessageBoxW(owner, text, caption, type);
-}
+int ShowPageWarning(HWND owner, UiState* s, UINT textId) { return ShowDialogWarning(owner, s->strings, textId); }

@@ -25,4 +25,4 @@ LRESULT SelectedItemData(HWND page, int id);
 // the state into the caller's DEVMODE.
 INT_PTR AnswerPageNotify(HWND page, UiState* state, LPARAM lparam, bool saves);
 // A warning box: caption 3801, text `textId`, both from the string module.
-int ShowPageWarning(HWND owner, UiState* state, UINT textId, UINT type = 0x30 /* MB_ICONWARNING */);
+int ShowPageWarning(HWND owner, UiState* state, UINT textId);
