@@ -3,11 +3,13 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/core/cap_ini.h"
 #include "driver/core/device_options.h"
 #include "platform/files/profile.h"
 #include "platform/memory/memory.h"
 #include "platform/strings/format.h"
 #include "platform/strings/wide.h"
+#include "platform/ui/common_dialogs.h"
 
 namespace {
 
@@ -242,4 +244,47 @@ bool SaveWatermarkList(const WatermarkStoreTable& t, HandleList* list) {
   bool ok = WritePrivateProfileStringW(section, nullptr, nullptr, ini) != FALSE;
   for (const auto& [key, value] : rows) ok &= WritePrivateProfileStringW(section, key.c_str(), value.c_str(), ini) != FALSE;
   return ok && whole;
+}
+
+void LoadCustomColors(const std::u16string& iniFile, const std::u16string& section, DWORD (&colors)[16]) {
+  WCHAR keys[1024] = {};
+  GetPrivateProfileStringW(section.c_str(), nullptr, u"", keys, 1024, iniFile.c_str());
+  size_t slot = 0;
+  for (const WCHAR* k = keys; *k && slot < 16; k += std::char_traits<char16_t>::length(k) + 1, ++slot) {
+    WCHAR value[64] = {};
+    GetPrivateProfileStringW(section.c_str(), k, u"", value, 64, iniFile.c_str());
+    const WCHAR* p = value;
+    DWORD rgb[3] = {};
+    for (DWORD& part : rgb) part = static_cast<DWORD>(ParseIntW(GetCommaField(p).c_str())) & 0xFF;
+    colors[slot] = rgb[0] | (rgb[1] << 8) | (rgb[2] << 16);
+  }
+}
+
+bool SaveCustomColors(const std::u16string& iniFile, const std::u16string& section, const DWORD (&colors)[16]) {
+  bool ok = WritePrivateProfileStringW(section.c_str(), nullptr, nullptr, iniFile.c_str()) != FALSE;
+  for (int i = 0; i < 16; ++i) {
+    const std::u16string key = ze::FormatW(u"Color%d", i);
+    const std::u16string value = ze::FormatW(u"%u,%u,%u", static_cast<unsigned>(colors[i] & 0xFF),
+                                             static_cast<unsigned>((colors[i] >> 8) & 0xFF),
+                                             static_cast<unsigned>((colors[i] >> 16) & 0xFF));
+    ok &= WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), iniFile.c_str()) != FALSE;
+  }
+  return ok;
+}
+
+bool ChooseWatermarkColor(HWND owner, const std::u16string& iniFile, const std::u16string& section,
+                          WatermarkListEntry* entry) {
+  if (!entry) return false;
+  DWORD custom[16] = {};
+  LoadCustomColors(iniFile, section, custom);
+  CHOOSECOLORW c{};
+  c.lStructSize = sizeof c;
+  c.hwndOwner = owner;
+  c.rgbResult = entry->color;
+  c.lpCustColors = custom;
+  c.Flags = CC_RGBINIT | CC_FULLOPEN;
+  const bool accepted = ChooseColorW(&c) != FALSE;
+  if (accepted) entry->color = c.rgbResult;
+  SaveCustomColors(iniFile, section, custom);
+  return accepted;
 }

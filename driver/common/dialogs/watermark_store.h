@@ -10,6 +10,7 @@
 
 #include "driver/core/handle_list.h"
 #include "platform/base/types.h"
+#include "platform/ui/window.h"
 
 struct WatermarkListEntry {
   HandleListLinks links;  // the list's own; never copied with an entry
@@ -63,6 +64,18 @@ bool SaveWatermarkList(const WatermarkStoreTable& table, HandleList* list);
 int StoreWatermarkDefinition(HandleList* list, WatermarkListEntry* definition);
 void DefaultWatermarkDefinition(const WatermarkStoreTable& table, WatermarkListEntry* entry);
 void BuildJobInfoWatermarkDefinition(const WatermarkStoreTable& table, WatermarkListEntry* entry);
+// The 16 custom colours of the colour chooser (0x00BBGGRR), kept in their
+// own section ("Custom Colors") as "Color%d" = "%u,%u,%u" (red, green,
+// blue). Loading takes the values in file order, each part modulo 256, and
+// leaves slots it finds no value for as they were.
+void LoadCustomColors(const std::u16string& iniFile, const std::u16string& section, DWORD (&colors)[16]);
+bool SaveCustomColors(const std::u16string& iniFile, const std::u16string& section, const DWORD (&colors)[16]);
+// The colour chooser on an entry: the custom colours loaded, the picker run
+// with the entry's colour, the colour taken on acceptance; the custom
+// colours are written back in either case. True when accepted.
+bool ChooseWatermarkColor(HWND owner, const std::u16string& iniFile, const std::u16string& section,
+                          WatermarkListEntry* entry);
+
 // The INI value of an entry; false for a text or face with a comma or a
 // line break, which would split the record.
 bool FormatWatermarkValue(const WatermarkListEntry& entry, std::u16string& value);

@@ -5,6 +5,7 @@
 
 #include "driver/common/dialogs/watermark_store.h"
 #include "driver/core/tests/oracle.h"
+#include "platform/ui/common_dialogs.h"
 #include "platform/memory/memory.h"
 #include "platform/strings/wide.h"
 
@@ -185,4 +186,35 @@ TEST_F(WatermarkStoreTest, TheInformationWatermarkFollowsTheModule) {
   EXPECT_NE(Id(e[1]), u"");
   ASSERT_TRUE(SaveWatermarkList(table_, &list_));
   EXPECT_NE(ValueOf(ReadIni(MachineIni(), "Watermark"), "Watermark", Lower(Id(e[1]))), "<missing>");
+}
+
+TEST_F(WatermarkStoreTest, CustomColoursRoundTripAndWrapAtAByte) {
+  // As configparser writes them, with a part above 255.
+  WriteIni("[Custom Colors]\ncolor0 = 300,20,10\ncolor1 = 1,2,3\n");
+  DWORD colors[16];
+  for (DWORD& c : colors) c = 0xABCDEF;
+  LoadCustomColors(table_.iniFile, u"Custom Colors", colors);
+  EXPECT_EQ(colors[0], 44u | (20u << 8) | (10u << 16));
+  EXPECT_EQ(colors[1], 0x030201u);
+  EXPECT_EQ(colors[2], 0xABCDEFu);  // no value: kept
+  // The chooser: accepted, the colour taken; cancelled, the entry kept;
+  // the custom colours are written back both times.
+  WatermarkListEntry e = Definition(u"A");
+  e.color = 0x000080;
+  ze::ui::QueueColorAnswer([](CHOOSECOLORW& c) {
+    EXPECT_EQ(c.rgbResult, 0x000080u);
+    EXPECT_EQ(c.lpCustColors[0], 0x0A142Cu);
+    c.lpCustColors[3] = 0x0000FF;
+    c.rgbResult = 0x00FF00;
+    return true;
+  });
+  EXPECT_TRUE(ChooseWatermarkColor(nullptr, table_.iniFile, u"Custom Colors", &e));
+  EXPECT_EQ(e.color, 0x00FF00u);
+  EXPECT_FALSE(ChooseWatermarkColor(nullptr, table_.iniFile, u"Custom Colors", &e));
+  EXPECT_EQ(e.color, 0x00FF00u);
+  const auto lines = ReadIni(MachineIni(), "'Custom Colors'");
+  EXPECT_EQ(lines.size(), 16u);
+  EXPECT_EQ(ValueOf(lines, "Custom Colors", "color0"), "44,20,10");
+  EXPECT_EQ(ValueOf(lines, "Custom Colors", "color3"), "255,0,0");
+  EXPECT_EQ(ValueOf(lines, "Custom Colors", "color15"), "0,0,0");
 }
