@@ -256,7 +256,13 @@ BOOL ReadWatermarkDefinition(WatermarkDefinition* r, LPCWSTR key) {
   if (!r || !key || LoadModuleString(kStrWatermarkSection, section, 64) <= 0) return FALSE;
   WCHAR value[257];
   if (GetPrivateProfileStringW(section, key, u"", value, 257, MachineIniPath()) == 0) return FALSE;
-  const WCHAR* p = value;
+  ParseWatermarkValue(r, value);
+  lstrcpynW(r->name, key, 20);
+  return TRUE;
+}
+
+void ParseWatermarkValue(WatermarkDefinition* r, LPCWSTR value) {
+  const WCHAR* p = value ? value : u"";
   std::u16string f[16];
   for (auto& field : f) field = NextField(p);
   ClampWatermark(*r, ParseIntW(f[0].c_str()), ParseIntW(f[1].c_str()), ParseIntW(f[2].c_str()),
@@ -266,12 +272,10 @@ BOOL ReadWatermarkDefinition(WatermarkDefinition* r, LPCWSTR key) {
   r->charSet = static_cast<BYTE>(ParseIntW(f[7].c_str()));
   lstrcpynW(r->faceName, f[8].c_str(), 64);
   lstrcpynW(r->text, f[10].c_str(), 64);
-  lstrcpynW(r->name, key, 20);
   r->number = ParseIntW(f[12].c_str());
   r->position = static_cast<WORD>(ParseIntW(f[13].c_str()));
   r->frame = static_cast<WORD>(ParseIntW(f[14].c_str()));
   r->jobInfo = static_cast<WORD>(ParseIntW(f[15].c_str()));
-  return TRUE;
 }
 
 BOOL WatermarkDefinitionFromDevmode(WatermarkDefinition* r, LPCWSTR name, const BYTE* privatePart) {

@@ -43,6 +43,9 @@ struct WatermarkDefinition {
 // watermark section as "W%07lu", ahead of the user's own; 0.
 int ImportDataFileWatermarks(LPCWSTR dataFile, int count);
 BOOL ReadWatermarkDefinition(WatermarkDefinition* record, LPCWSTR key);
+// One stored value ("%u,%d,%lu,%d,%d,%d,%d,%d,%s,,%s,,,%d,%d,%d") with the
+// clamps of the reader; the texts cut at their fields.
+void ParseWatermarkValue(WatermarkDefinition* record, LPCWSTR value);
 // From the DEVMODE's private part (4204 bytes from byte 220).
 BOOL WatermarkDefinitionFromDevmode(WatermarkDefinition* record, LPCWSTR name, const BYTE* privatePart);
 

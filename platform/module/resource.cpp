@@ -262,6 +262,18 @@ bool ResourceSizeAt(const void* data, size_t& size) {
   return false;
 }
 
+bool ResourceIdAt(const void* data, UINT& id) {
+  if (!data) return false;
+  std::lock_guard<std::mutex> lock(CacheLock());
+  for (const auto& [table, resources] : Cache())
+    for (const Entry& e : resources->entries)
+      if (e.data == data && e.name.is_number) {
+        id = e.name.number;
+        return true;
+      }
+  return false;
+}
+
 }  // namespace ze::module
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {

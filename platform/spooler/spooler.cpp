@@ -1,5 +1,6 @@
 #include "platform/spooler/spooler.h"
 
+#include <atomic>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,12 +301,23 @@ std::string DriverFolder(HANDLE printer) {
 
 using ze::spooler::Printer;
 
-BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, LPPRINTER_DEFAULTSW) {
+namespace {
+std::atomic<bool> g_refuseFullAccess{false};
+}  // namespace
+
+void ze::spooler::RefuseFullAccess(bool refuse) { g_refuseFullAccess = refuse; }
+
+BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, LPPRINTER_DEFAULTSW defaults) {
   if (!printer) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   *printer = nullptr;
+  // PRINTER_ALL_ACCESS (0x000F000C): the administer right with the standard ones.
+  if (g_refuseFullAccess && defaults && (defaults->DesiredAccess & 0x000F0004u) == 0x000F0004u) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   std::string folder = name ? ze::spooler::PrinterFolder(name) : std::string();
   if (folder.empty()) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);

@@ -90,6 +90,8 @@ struct PRINTER_INFO_9W {
 };
 
 // PRINTER_INFO_2W::Attributes bits.
+#define PRINTER_ATTRIBUTE_RAW_ONLY 0x00001000u
+#define PRINTER_ATTRIBUTE_DIRECT 0x00000002u
 #define PRINTER_ATTRIBUTE_SHARED 0x00000008u
 #define PRINTER_ATTRIBUTE_NETWORK 0x00000010u
 
@@ -212,6 +214,10 @@ std::string DriverFolder(HANDLE printer);
 // The size of a DEVMODE as its header gives it (dmSize + dmDriverExtra),
 // 0 for one too short to hold its header.
 DWORD DevmodeSize(const DEVMODEW* devmode);
+
+// Tests: OpenPrinterW refuses PRINTER_ALL_ACCESS (ERROR_ACCESS_DENIED), as
+// for a user without the right to change the printer.
+void RefuseFullAccess(bool refuse);
 
 }  // namespace ze::spooler
 

@@ -154,6 +154,7 @@ INT_PTR CALLBACK EditProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
   if (message == WM_COMMAND && HIWORD(wparam) == EN_UPDATE) {
     DWORD start = 0;
     SendDlgItemMessageW(dialog, LOWORD(wparam), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    if (start == 0) return TRUE;  // a program's text: the caret at its start
     WCHAR text[16];
     GetDlgItemTextW(dialog, LOWORD(wparam), text, 16);
     g_log.push_back("update " + std::to_string(start) + " " + std::string(1, static_cast<char>(text[start - 1])));

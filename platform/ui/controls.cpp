@@ -39,11 +39,15 @@ HWND g_focus = nullptr;
 bool IsCombo(const Window& w) { return ze::EqualsNoCase(w.window_class, u"ComboBox"); }
 bool IsList(const Window& w) { return ze::EqualsNoCase(w.window_class, u"ListBox"); }
 
+}  // namespace
+
 void Notify(HWND control, int code) {
   auto w = WindowOf(control);
   if (!w || !w->parent) return;
   SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, code), reinterpret_cast<LPARAM>(control));
 }
+
+namespace {
 
 std::shared_ptr<Window> EnabledItem(HWND dialog, int id, HWND* control) {
   *control = GetDlgItem(dialog, id);
@@ -63,6 +67,12 @@ bool ListBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESUL
   if (!combo) {
     switch (message) {
       case LB_ADDSTRING: m = CB_ADDSTRING; break;
+      case LB_INSERTSTRING: m = CB_INSERTSTRING; break;
+      case LB_DELETESTRING: m = CB_DELETESTRING; break;
+      case LB_GETTEXT: m = CB_GETLBTEXT; break;
+      case LB_GETTEXTLEN: m = CB_GETLBTEXTLEN; break;
+      case LB_FINDSTRINGEXACT: m = CB_FINDSTRINGEXACT; break;
+      case LB_SETTOPINDEX: r = 0; return true;
       case LB_RESETCONTENT: m = CB_RESETCONTENT; break;
       case LB_SETCURSEL: m = CB_SETCURSEL; break;
       case LB_GETCURSEL: m = CB_GETCURSEL; break;
@@ -127,8 +137,7 @@ bool ListBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       return true;
     default: break;
   }
-  if (!combo) return false;
-  switch (message) {
+  switch (m) {
     case CB_GETLBTEXTLEN: r = ValidIndex(w, wparam) ? static_cast<LRESULT>(w.items[wparam].text.size()) : CB_ERR; return true;
     case CB_GETLBTEXT:
       // The caller's buffer holds the entry's length plus its terminator.
@@ -154,17 +163,59 @@ bool ListBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       }
       return true;
     }
-    case CB_GETEDITSEL: r = MAKELONG(w.sel_start, w.sel_end); return true;
+    case CB_GETEDITSEL:
+      if (!combo) return false;
+      r = MAKELONG(w.sel_start, w.sel_end);
+      return true;
     default: return false;
   }
 }
+
+// Puts `text` in place of the edit's selection; the caret follows it.
+void ReplaceSelection(Window& w, const std::u16string& text) {
+  const DWORD at = std::min<DWORD>(w.sel_start, static_cast<DWORD>(w.text.size()));
+  const DWORD end = std::min<DWORD>(std::max(w.sel_end, at), static_cast<DWORD>(w.text.size()));
+  w.text.replace(at, end - at, text);
+  w.sel_start = w.sel_end = at + static_cast<DWORD>(text.size());
+}
+
+bool IsEdit(const Window& w) { return ze::EqualsNoCase(w.window_class, u"Edit"); }
 
 }  // namespace
 
 bool ControlBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& r) {
   if (IsCombo(w) || IsList(w)) return ListBehaviour(w, message, wparam, lparam, r);
-  if (!ze::EqualsNoCase(w.window_class, u"Edit")) return false;
+  if (SpinBehaviour(w, message, wparam, lparam, r)) return true;
+  if (!IsEdit(w)) return false;
   switch (message) {
+    case WM_SETTEXT:
+      // A program's text counts as unmodified; the dialog hears of it as
+      // of typing.
+      w.text = lparam ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : std::u16string();
+      w.sel_start = w.sel_end = 0;
+      w.modified = false;
+      Notify(w.self, EN_UPDATE);
+      Notify(w.self, EN_CHANGE);
+      r = TRUE;
+      return true;
+    case EM_REPLACESEL:
+      ReplaceSelection(w, lparam ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : std::u16string());
+      Notify(w.self, EN_UPDATE);
+      Notify(w.self, EN_CHANGE);
+      r = 0;
+      return true;
+    case EM_GETMODIFY: r = w.modified ? TRUE : FALSE; return true;
+    case EM_SETMODIFY:
+      w.modified = wparam != 0;
+      r = 0;
+      return true;
+    case EM_GETLIMITTEXT: r = static_cast<LRESULT>(w.limit); return true;
+    case EM_SETPASSWORDCHAR:
+      w.password_char = static_cast<WCHAR>(wparam);
+      w.style = wparam ? (w.style | ES_PASSWORD) : (w.style & ~ES_PASSWORD);
+      r = 0;
+      return true;
+    case EM_GETPASSWORDCHAR: r = (w.style & ES_PASSWORD) ? w.password_char : 0; return true;
     case EM_GETSEL:
       if (wparam) *reinterpret_cast<DWORD*>(wparam) = w.sel_start;
       if (lparam) *reinterpret_cast<DWORD*>(lparam) = w.sel_end;
@@ -185,7 +236,10 @@ bool ControlBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRE
       r = 0;
       return true;
     }
-    case EM_LIMITTEXT: r = 0; return true;
+    case EM_LIMITTEXT:
+      w.limit = wparam ? static_cast<DWORD>(std::min<WPARAM>(wparam, 0x7FFFFFFE)) : 0x7FFFFFFE;
+      r = 0;
+      return true;
     default: return false;
   }
 }
@@ -211,17 +265,41 @@ bool ChooseComboItem(HWND dialog, int id, int index) {
 bool TypeText(HWND dialog, int id, const std::u16string& text) {
   HWND control;
   auto w = EnabledItem(dialog, id, &control);
-  if (!w || !ze::EqualsNoCase(w->window_class, u"Edit")) return false;
+  if (!w || !IsEdit(*w)) return false;
   // One character at a time, as typed: each shown to the dialog before it
   // counts (EN_UPDATE), then reported (EN_CHANGE).
   for (char16_t c : text) {
-    const DWORD at = std::min<DWORD>(w->sel_start, static_cast<DWORD>(w->text.size()));
-    const DWORD end = std::min<DWORD>(std::max(w->sel_end, at), static_cast<DWORD>(w->text.size()));
-    w->text.replace(at, end - at, 1, c);
-    w->sel_start = w->sel_end = at + 1;
+    const DWORD size = static_cast<DWORD>(w->text.size());
+    const DWORD at = std::min<DWORD>(w->sel_start, size);
+    const DWORD end = std::min<DWORD>(std::max(w->sel_end, at), size);
+    if (c == u'\b') {
+      if (at == end && at == 0) continue;
+      w->sel_start = at == end ? at - 1 : at;
+      w->sel_end = end;
+      ReplaceSelection(*w, u"");
+    } else if ((w->style & ES_NUMBER) && (c < u'0' || c > u'9')) {
+      MessageBeep(0);
+      continue;
+    } else if (size - (end - at) >= w->limit) {
+      Notify(control, EN_MAXTEXT);
+      continue;
+    } else {
+      ReplaceSelection(*w, std::u16string(1, c));
+    }
+    w->modified = true;
     Notify(control, EN_UPDATE);
     Notify(control, EN_CHANGE);
   }
+  return true;
+}
+
+bool ChooseListItem(HWND dialog, int id, int index, bool double_click) {
+  HWND control;
+  auto w = EnabledItem(dialog, id, &control);
+  if (!w || !IsList(*w) || index < 0 || static_cast<size_t>(index) >= w->items.size()) return false;
+  w->selection = index;
+  Notify(control, LBN_SELCHANGE);
+  if (double_click) Notify(control, LBN_DBLCLK);
   return true;
 }
 
@@ -238,6 +316,13 @@ bool LeaveEdit(HWND dialog, int id) {
   if (g_focus == control) SetFocus(nullptr);
   else Notify(control, EN_KILLFOCUS);
   return true;
+}
+
+std::u16string ShownText(HWND dialog, int id) {
+  auto w = WindowOf(GetDlgItem(dialog, id));
+  if (!w) return {};
+  if (IsEdit(*w) && (w->style & ES_PASSWORD)) return std::u16string(w->text.size(), w->password_char);
+  return w->text;
 }
 
 std::u16string ComboText(HWND dialog, int id, int index) {
@@ -373,6 +458,13 @@ BOOL DestroyIcon(HICON icon) {
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls) {
   return controls && controls->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
+
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
+  if (!WindowOf(dialog)) return FALSE;
+  for (int id = first; id <= last; ++id)
+    if (HWND c = GetDlgItem(dialog, id)) SendMessageW(c, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
+  return TRUE;
 }
 
 BOOL MessageBeep(UINT) {

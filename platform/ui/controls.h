@@ -31,23 +31,42 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND window, LPARAM parameter);
 #define CB_SETITEMDATA 0x0151u
 #define CB_FINDSTRINGEXACT 0x0158u
 #define CBN_SELCHANGE 1
+#define CBN_DROPDOWN 7
 
 #define LB_ADDSTRING 0x0180u
+#define LB_INSERTSTRING 0x0181u
+#define LB_DELETESTRING 0x0182u
 #define LB_RESETCONTENT 0x0184u
 #define LB_SETCURSEL 0x0186u
 #define LB_GETCURSEL 0x0188u
+#define LB_GETTEXT 0x0189u
+#define LB_GETTEXTLEN 0x018Au
 #define LB_GETCOUNT 0x018Bu
+#define LB_SETTOPINDEX 0x0197u
+#define LB_FINDSTRINGEXACT 0x01A2u
 #define LB_GETITEMDATA 0x0199u
 #define LB_SETITEMDATA 0x019Au
 #define LB_ERR (-1)
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
 
 #define EM_GETSEL 0x00B0u
 #define EM_SETSEL 0x00B1u
+#define EM_GETMODIFY 0x00B8u
+#define EM_SETMODIFY 0x00B9u
+#define EM_REPLACESEL 0x00C2u
 #define EM_LIMITTEXT 0x00C5u
+#define EM_SETLIMITTEXT EM_LIMITTEXT
+#define EM_GETLIMITTEXT 0x00D5u
+#define EM_SETPASSWORDCHAR 0x00CCu
+#define EM_GETPASSWORDCHAR 0x00D2u
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
 #define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501
+#define ES_PASSWORD 0x0020u
+#define ES_NUMBER 0x2000u
 
 #define SW_HIDE 0
 #define SW_SHOW 5
@@ -103,6 +122,8 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
 BOOL DestroyIcon(HICON icon);
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);
 BOOL MessageBeep(UINT type);
+// Checks `check` and clears the other buttons from `first` to `last`.
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 
 namespace ze::ui {
 
@@ -111,14 +132,21 @@ int TakeBeeps();
 // Icons not destroyed yet.
 size_t LiveIcons();
 // What a user does: choosing entry `index` of a combo box (CBN_SELCHANGE
-// to its dialog); typing `text` into an edit with the caret at its end
-// (EN_UPDATE, then EN_CHANGE when the dialog kept the text); entering and
-// leaving an edit (EN_SETFOCUS, EN_KILLFOCUS). False for a missing or
-// disabled control or an index outside the list.
+// to its dialog) or of a list box (LBN_SELCHANGE; a double click then adds
+// LBN_DBLCLK); typing `text` into an edit at its caret, one character at a
+// time (EN_UPDATE, then EN_CHANGE; u'\b' erases the selection or the
+// character before the caret; a character past the limit is refused with
+// EN_MAXTEXT, a non-digit in an ES_NUMBER edit with a beep; typing sets the
+// modify flag); entering and leaving an edit (EN_SETFOCUS, EN_KILLFOCUS).
+// False for a missing or disabled control or an index outside the list.
 bool ChooseComboItem(HWND dialog, int id, int index);
+bool ChooseListItem(HWND dialog, int id, int index, bool double_click = false);
 bool TypeText(HWND dialog, int id, const std::u16string& text);
 bool FocusEdit(HWND dialog, int id);
 bool LeaveEdit(HWND dialog, int id);
+// What the screen would show of a control's text: a password edit
+// (ES_PASSWORD) shows one mask character per character typed.
+std::u16string ShownText(HWND dialog, int id);
 // The entries of a combo box and the selected one (-1 for none).
 std::u16string ComboText(HWND dialog, int id, int index);
 int ComboCount(HWND dialog, int id);

@@ -1,6 +1,7 @@
 #include "platform/ui/dialog.h"
 
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "platform/base/last_error.h"
@@ -16,9 +17,36 @@ std::mutex& Lock() {
   static auto* m = new std::mutex;
   return *m;
 }
-std::deque<std::function<void(const ModalDialog&)>>& Answers() {
-  static auto* q = new std::deque<std::function<void(const ModalDialog&)>>;
+using Answer = std::function<void(const ModalDialog&)>;
+std::deque<Answer>& Answers() {
+  static auto* q = new std::deque<Answer>;
   return *q;
+}
+std::map<UINT, std::deque<Answer>>& AnswersById() {
+  static auto* q = new std::map<UINT, std::deque<Answer>>;
+  return *q;
+}
+bool g_strict = false;
+std::vector<UINT>& Unscripted() {
+  static auto* v = new std::vector<UINT>;
+  return *v;
+}
+
+// The answer for a dialog of template `id`: its own first, then the general
+// queue; none is recorded while strict.
+Answer NextAnswer(UINT id) {
+  std::lock_guard<std::mutex> lock(Lock());
+  Answer answer;
+  if (auto it = AnswersById().find(id); id && it != AnswersById().end() && !it->second.empty()) {
+    answer = std::move(it->second.front());
+    it->second.pop_front();
+  } else if (!Answers().empty()) {
+    answer = std::move(Answers().front());
+    Answers().pop_front();
+  } else if (g_strict) {
+    Unscripted().push_back(id);
+  }
+  return answer;
 }
 
 // Templates handed over by address carry no size: one that came from a
@@ -33,11 +61,30 @@ void QueueDialogAnswer(std::function<void(const ModalDialog&)> answer) {
   Answers().push_back(std::move(answer));
 }
 
+void QueueDialogAnswerFor(UINT template_id, std::function<void(const ModalDialog&)> answer) {
+  std::lock_guard<std::mutex> lock(Lock());
+  AnswersById()[template_id].push_back(std::move(answer));
+}
+
 size_t ClearDialogAnswers() {
   std::lock_guard<std::mutex> lock(Lock());
   size_t n = Answers().size();
   Answers().clear();
+  for (auto& [id, q] : AnswersById()) n += q.size();
+  AnswersById().clear();
   return n;
+}
+
+void RequireDialogScripts(bool strict) {
+  std::lock_guard<std::mutex> lock(Lock());
+  g_strict = strict;
+}
+
+std::vector<UINT> TakeUnscriptedDialogs() {
+  std::lock_guard<std::mutex> lock(Lock());
+  std::vector<UINT> out;
+  out.swap(Unscripted());
+  return out;
 }
 
 }  // namespace ze::ui
@@ -84,15 +131,9 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
   auto w = ze::ui::WindowOf(dialog);
   w->parent = owner;
   if (!w->ended) {
-    std::function<void(const ze::ui::ModalDialog&)> answer;
-    {
-      std::lock_guard<std::mutex> lock(ze::ui::Lock());
-      if (!ze::ui::Answers().empty()) {
-        answer = std::move(ze::ui::Answers().front());
-        ze::ui::Answers().pop_front();
-      }
-    }
-    if (answer) answer({dialog, w->text, instance});
+    UINT id = 0;
+    ze::module::ResourceIdAt(dialog_template, id);
+    if (auto answer = ze::ui::NextAnswer(id)) answer({dialog, w->text, instance, id});
   }
   if (!w->ended) SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   INT_PTR result = w->ended ? w->result : IDCANCEL;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/window.h"
 
@@ -33,11 +34,20 @@ struct ModalDialog {
   HWND window;
   std::u16string title;
   HINSTANCE instance;
+  UINT template_id;  // the resource's number; 0 for a template in memory
 };
 
 // Queues an answer for the next modal dialog of the process.
 void QueueDialogAnswer(std::function<void(const ModalDialog&)> answer);
-// Drops answers nobody used; the number dropped.
+// Queues an answer for the next modal dialog built from resource template
+// `template_id`; it goes before the general queue. Answers may open further
+// dialogs, which find their own scripts.
+void QueueDialogAnswerFor(UINT template_id, std::function<void(const ModalDialog&)> answer);
+// Drops answers nobody used (both queues); the number dropped.
 size_t ClearDialogAnswers();
+// While strict, a modal dialog that finds no answer is cancelled and its
+// template id recorded: a test that did not script it fails on the list.
+void RequireDialogScripts(bool strict);
+std::vector<UINT> TakeUnscriptedDialogs();
 
 }  // namespace ze::ui

@@ -46,6 +46,33 @@ std::u16string ClassOf(HWND window) {
   return w ? w->window_class : std::u16string();
 }
 
+namespace {
+
+// The automatic radio buttons of `button`'s group lose their check: the
+// group runs from the sibling with WS_GROUP at or before it to the next one.
+void ClearRadioGroup(const Window& button) {
+  auto parent = WindowOf(button.parent);
+  if (!parent) return;
+  const std::vector<HWND>& all = parent->children;
+  auto self = std::find(all.begin(), all.end(), button.self);
+  if (self == all.end()) return;
+  auto first = self;
+  while (first != all.begin()) {
+    auto w = WindowOf(*first);
+    if (w && (w->style & WS_GROUP)) break;
+    --first;
+  }
+  for (auto it = first; it != all.end(); ++it) {
+    auto w = WindowOf(*it);
+    if (!w) continue;
+    if (it != first && (w->style & WS_GROUP)) break;
+    if (ze::EqualsNoCase(w->window_class, u"Button") && (w->style & 0xF) == BS_AUTORADIOBUTTON)
+      w->check = BST_UNCHECKED;
+  }
+}
+
+}  // namespace
+
 bool PressButton(HWND dialog, int id) {
   HWND control = GetDlgItem(dialog, id);
   auto w = WindowOf(control);
@@ -53,7 +80,10 @@ bool PressButton(HWND dialog, int id) {
   if (ze::EqualsNoCase(w->window_class, u"Button")) {
     DWORD kind = w->style & 0xF;
     if (kind == BS_AUTOCHECKBOX) w->check = w->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
-    if (kind == BS_AUTORADIOBUTTON) w->check = BST_CHECKED;
+    if (kind == BS_AUTORADIOBUTTON) {
+      ClearRadioGroup(*w);
+      w->check = BST_CHECKED;
+    }
   }
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
   return true;

@@ -36,6 +36,13 @@ struct Window final : ze::KernelObject {
   std::vector<ComboItem> items;
   int selection = -1;
   DWORD sel_start = 0, sel_end = 0;
+  // Edits: the typing limit and the modify flag.
+  DWORD limit = 0x7FFFFFFE;
+  bool modified = false;
+  WCHAR password_char = u'*';  // shown for each character of an ES_PASSWORD edit
+  // Up-down controls, scroll bars and trackbars: range, position, page.
+  LONG range_min = 0, range_max = 100, position = 0, page = 0;
+  HWND buddy = nullptr;
 
   LONG_PTR* Word(int index) {
     if (index == GWLP_USERDATA) return &user_data;
@@ -49,6 +56,10 @@ HWND CreateChild(HWND parent, const std::u16string& window_class, const std::u16
 // What a control does with a message its procedure leaves alone: the combo
 // box and edit messages (platform/ui/controls.cpp); false for any other.
 bool ControlBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+// Up-down controls, scroll bars and trackbars (platform/ui/spin.cpp).
+bool SpinBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
+// WM_COMMAND with `code` from the control to its parent.
+void Notify(HWND control, int code);
 // The window procedure of a registered class, or null.
 WNDPROC RegisteredClassProcedure(const std::u16string& window_class);
 // Removes the window and its children from the table.

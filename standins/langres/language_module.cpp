@@ -153,6 +153,59 @@ const Text kTexts[] = {
     {10303, u"Enter a name.", u"\u540d\u524d\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez un nom."},
     {10304, u"Save Driver Setting", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a\u306e\u4fdd\u5b58", u"Enregistrer le param\u00e8tre"},
     {11600, u"Stapling", u"\u30b9\u30c6\u30fc\u30d7\u30eb", u"Agrafage"},
+    {2300, u"Paper Size", u"\u7528\u7d19\u30b5\u30a4\u30ba", u"Format du papier"},
+    {2317, u"Paper Source", u"\u7d66\u7d19\u65b9\u6cd5", u"Source du papier"},
+    {2306, u"Media Type", u"\u7528\u7d19\u7a2e\u985e", u"Type de support"},
+    {9700, u"Paper Feed...", u"\u7d66\u7d19\u8a2d\u5b9a...", u"Alimentation..."},
+    {5300, u"Layout", u"\u30ec\u30a4\u30a2\u30a6\u30c8", u"Mise en page"},
+    {5315, u"Page Layout...", u"\u30da\u30fc\u30b8\u30ec\u30a4\u30a2\u30a6\u30c8...", u"Mise en page..."},
+    {4222, u"2-Sided Printing", u"\u4e21\u9762\u5370\u5237", u"Recto verso"},
+    {4240, u"?", u"?", u"?"},
+    {2302, u"Orientation", u"\u5370\u5237\u306e\u5411\u304d", u"Orientation"},
+    {2303, u"Portrait", u"\u7e26", u"Portrait"},
+    {2304, u"Landscape", u"\u6a2a", u"Paysage"},
+    {2207, u"Default", u"\u6a19\u6e96\u306b\u623b\u3059", u"Par d\u00e9faut"},
+    {6551, u"Black and White", u"\u30e2\u30ce\u30af\u30ed", u"Noir et blanc"},
+    {4600, u"Normal", u"\u6a19\u6e96", u"Normale"},
+    {4601, u"Booklet", u"\u5c0f\u518a\u5b50", u"Livret"},
+    {4602, u"Poster", u"\u30dd\u30b9\u30bf\u30fc", u"Affiche"},
+    {4603, u"2 Pages per Sheet", u"2\u30da\u30fc\u30b8/\u679a", u"2 pages par feuille"},
+    {4604, u"4 Pages per Sheet", u"4\u30da\u30fc\u30b8/\u679a", u"4 pages par feuille"},
+    {4605, u"6 Pages per Sheet", u"6\u30da\u30fc\u30b8/\u679a", u"6 pages par feuille"},
+    {4606, u"8 Pages per Sheet", u"8\u30da\u30fc\u30b8/\u679a", u"8 pages par feuille"},
+    {4607, u"9 Pages per Sheet", u"9\u30da\u30fc\u30b8/\u679a", u"9 pages par feuille"},
+    {4608, u"16 Pages per Sheet", u"16\u30da\u30fc\u30b8/\u679a", u"16 pages par feuille"},
+    {4117, u"Booklet and poster printing need the spooler: this printer prints directly.", u"\u3053\u306e\u30d7\u30ea\u30f3\u30bf\u30fc\u306f\u76f4\u63a5\u5370\u5237\u3059\u308b\u305f\u3081\u3001\u5c0f\u518a\u5b50\u3068\u30dd\u30b9\u30bf\u30fc\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Livret et affiche impossibles : impression directe."},
+    {4121, u"This paper cannot be used with envelopes: the media type is reset.", u"\u3053\u306e\u7528\u7d19\u306f\u5c01\u7b52\u3068\u4f75\u7528\u3067\u304d\u307e\u305b\u3093\u3002\u7528\u7d19\u7a2e\u985e\u3092\u623b\u3057\u307e\u3059\u3002", u"Ce papier exclut les enveloppes : type de support r\u00e9initialis\u00e9."},
+    {4122, u"This media type cannot be used with the paper: it is reset.", u"\u3053\u306e\u7528\u7d19\u7a2e\u985e\u306f\u7528\u7d19\u3068\u4f75\u7528\u3067\u304d\u307e\u305b\u3093\u3002", u"Ce type de support est incompatible avec le papier."},
+    {4242, u"Do not show this again", u"\u4eca\u5f8c\u8868\u793a\u3057\u306a\u3044", u"Ne plus afficher"},
+    {4243, u"For 2-sided printing from Tray 1, load the paper face down.", u"\u30c8\u30ec\u30a41\u304b\u3089\u4e21\u9762\u5370\u5237\u3059\u308b\u3068\u304d\u306f\u3001\u7528\u7d19\u306e\u8868\u3092\u4e0b\u306b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Pour le recto verso depuis le bac 1, chargez le papier face vers le bas."},
+    {2202, u"Custom Paper Size", u"\u30e6\u30fc\u30b6\u30fc\u5b9a\u7fa9\u30b5\u30a4\u30ba", u"Format personnalis\u00e9"},
+    {2900, u"Width", u"\u5e45", u"Largeur"},
+    {2901, u"Length", u"\u9577\u3055", u"Longueur"},
+    {2904, u"Unit", u"\u5358\u4f4d", u"Unit\u00e9"},
+    {2909, u"Default Size", u"\u6a19\u6e96\u30b5\u30a4\u30ba", u"Format par d\u00e9faut"},
+    {2910, u"Paper", u"\u7528\u7d19", u"Papier"},
+    {2911, u"Envelope", u"\u5c01\u7b52", u"Enveloppe"},
+    {2912, u"Kind", u"\u7a2e\u985e", u"Type"},
+    {2210, u"OK", u"OK", u"OK"},
+    {2211, u"Cancel", u"\u30ad\u30e3\u30f3\u30bb\u30eb", u"Annuler"},
+    {1904, u"The width must not exceed the length.", u"\u5e45\u306f\u9577\u3055\u4ee5\u4e0b\u306b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"La largeur ne doit pas d\u00e9passer la longueur."},
+    {1905, u"The width lies outside the limits.", u"\u5e45\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La largeur est hors limites."},
+    {1906, u"The length lies outside the limits.", u"\u9577\u3055\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La longueur est hors limites."},
+    {2100, u"Paper", u"\u7528\u7d19", u"Papier"},
+    {2101, u"Envelope", u"\u5c01\u7b52", u"Enveloppe"},
+    {1916, u"No more papers can be added.", u"\u3053\u308c\u4ee5\u4e0a\u7528\u7d19\u3092\u8ffd\u52a0\u3067\u304d\u307e\u305b\u3093\u3002",
+     u"Impossible d'ajouter d'autres papiers."},
+    {7600, u"Enter a job name.", u"\u30b8\u30e7\u30d6\u540d\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez un nom de t\u00e2che."},
+    {7601, u"Enter a four-digit PIN.", u"4\u6841\u306e\u6697\u8a3c\u756a\u53f7\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez un code \u00e0 quatre chiffres."},
+    {7900, u"Stored Job", u"\u4fdd\u5b58\u30b8\u30e7\u30d6", u"T\u00e2che m\u00e9moris\u00e9e"},
+    {7901, u"Job Name", u"\u30b8\u30e7\u30d6\u540d", u"Nom de la t\u00e2che"},
+    {7902, u"Name", u"\u540d\u524d", u"Nom"},
+    {7903, u"Allow an empty name", u"\u540d\u524d\u306a\u3057\u3092\u8a31\u53ef", u"Nom vide permis"},
+    {7904, u"PIN", u"\u6697\u8a3c\u756a\u53f7", u"Code"},
+    {7905, u"Four digits", u"4\u6841", u"Quatre chiffres"},
+    {7906, u"Ask at every print", u"\u5370\u5237\u3054\u3068\u306b\u78ba\u8a8d", u"Demander \u00e0 chaque impression"},
     {11800, u"Saddle Stitching", u"\u4e2d\u7db4\u3058", u"Piq\u00fbre \u00e0 cheval"},
 };
 
@@ -181,7 +234,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 8;
+constexpr size_t kTemplatesPerLanguage = 13;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -228,6 +281,19 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return i;
 }
 
+// Bitmap controls and the printer picture are classes the user-interface
+// module registers.
+[[maybe_unused]] ze::ui::DialogItem Picture(DWORD id, SHORT x, SHORT y) {
+  ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 24, 24);
+  i.window_class = {u"ZebjPicture", 0};
+  return i;
+}
+[[maybe_unused]] ze::ui::DialogItem Region() {
+  ze::ui::DialogItem i = Item(150, 0, u"", 0, 150, 10, 60, 60);
+  i.window_class = {u"ZebjRegion", 0};
+  return i;
+}
+
 // 100: the setup page: paper, source and media; layout; duplex; the saved
 // driver settings with save and delete; the preview and summary lines.
 [[maybe_unused]] std::vector<BYTE> SetupPage(WORD language) {
@@ -242,7 +308,62 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(232, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 195, 110, 40, 10),
              Preview(),
              Item(31, ZE_CLASS_STATIC, u"", 0, 10, 180, 230, 8),  Item(33, ZE_CLASS_STATIC, u"", 0, 10, 190, 230, 8),
-             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 200, 230, 24), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14)};
+             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 200, 230, 24), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14),
+             Item(117, ZE_CLASS_BUTTON, u"", 0, 145, 72, 50, 14), Item(120, ZE_CLASS_STATIC, u"", 0, 10, 84, 60, 8),
+             Item(122, ZE_CLASS_BUTTON, u"", 0, 145, 92, 50, 14), Item(130, ZE_CLASS_STATIC, u"", 0, 10, 104, 60, 8),
+             Picture(132, 145, 112), Item(133, ZE_CLASS_BUTTON, u"", 0, 175, 112, 14, 14),
+             Item(160, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 124, 90, 10),
+             Item(161, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 136, 90, 10),
+             Item(162, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 148, 90, 10),
+             Item(230, ZE_CLASS_STATIC, u"", 0, 150, 100, 60, 8),
+             Item(233, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 172, 90, 10),
+             Item(234, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 184, 90, 10), Picture(235, 215, 100),
+             Region(), Picture(60, 215, 10), Item(70, ZE_CLASS_STATIC, u"", 0, 150, 200, 90, 8),
+             Item(442, ZE_CLASS_BUTTON, u"", 0, 190, 214, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1900 and 1901: the custom paper size; 1901 adds the envelope choice.
+[[maybe_unused]] std::vector<BYTE> FreeSizeDialog(WORD language, bool envelope) {
+  ze::ui::DialogTemplate t = Frame(language, 220, 150, u"Custom Paper Size", u"\u30e6\u30fc\u30b6\u30fc\u5b9a\u7fa9\u30b5\u30a4\u30ba",
+                                   u"Format personnalis\u00e9");
+  t.items = {Item(1910, ZE_CLASS_STATIC, u"", 0, 10, 10, 50, 8),    Item(1911, ZE_CLASS_EDIT, u"", 0, 60, 8, 50, 12),
+             Item(1912, ZE_CLASS_STATIC, u"", 0, 10, 26, 50, 8),    Item(1913, ZE_CLASS_EDIT, u"", 0, 60, 24, 50, 12),
+             Item(1920, ZE_CLASS_STATIC, u"", 0, 120, 10, 40, 8),   Item(1921, ZE_CLASS_STATIC, u"", 0, 160, 10, 40, 8),
+             Item(1922, ZE_CLASS_STATIC, u"", 0, 120, 26, 40, 8),   Item(1923, ZE_CLASS_STATIC, u"", 0, 160, 26, 40, 8),
+             Item(1930, ZE_CLASS_STATIC, u"", 0, 10, 44, 50, 8),
+             Item(1931, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 60, 44, 40, 10),
+             Item(1932, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 105, 44, 40, 10),
+             Item(1950, ZE_CLASS_BUTTON, u"", 0, 150, 60, 60, 14)};
+  if (envelope) {
+    t.items.push_back(Item(1940, ZE_CLASS_STATIC, u"", 0, 10, 62, 50, 8));
+    t.items.push_back(Item(1941, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 60, 62, 40, 10));
+    t.items.push_back(Item(1942, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 105, 62, 40, 10));
+  }
+  for (auto& i : OkCancel(128)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 3912: the notice about 2-sided printing from tray 1.
+[[maybe_unused]] std::vector<BYTE> DuplexTrayDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 220, 90, u"Notice", u"\u304a\u77e5\u3089\u305b", u"Avis");
+  t.items = {Item(3910, ZE_CLASS_STATIC, u"", 0, 10, 10, 200, 40), Item(3911, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 55, 200, 10),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 60, 70, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 115, 70, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1100 and 1101: the stored job's name and PIN.
+[[maybe_unused]] std::vector<BYTE> JobTypeDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 200, 110, u"Stored Job", u"\u4fdd\u5b58\u30b8\u30e7\u30d6",
+                                   u"T\u00e2che m\u00e9moris\u00e9e");
+  t.items = {Item(1120, ZE_CLASS_STATIC, u"", 0, 10, 10, 180, 8), Item(1111, ZE_CLASS_STATIC, u"", 0, 10, 24, 50, 8),
+             Item(1112, ZE_CLASS_EDIT, u"", 0, 60, 22, 120, 12),
+             Item(1113, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 38, 180, 10),
+             Item(1122, ZE_CLASS_STATIC, u"", 0, 10, 54, 50, 8), Item(1121, ZE_CLASS_EDIT, u"", 0, 60, 52, 40, 12),
+             Item(1110, ZE_CLASS_STATIC, u"", 0, 105, 54, 80, 8),
+             Item(2808, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 70, 180, 10)};
+  for (auto& i : OkCancel(88)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -333,11 +454,13 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430};
+    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
-        NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435)};
+        NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
+        FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
+        JobTypeDialog(language),     JobTypeDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

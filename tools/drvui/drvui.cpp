@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,10 @@ void Usage(FILE* to) {
                "        conflict ok|cancel               answer the next conflict dialog\n"
                "        select ID INDEX | press ID | type ID TEXT   any control of the pages\n"
                "        option duplex|storage|finisher   toggle an installed option (--device)\n"
+               "        dialog TEMPLATE STEP; STEP...    the next dialog of that template: steps\n"
+               "                                         type ID TEXT, press ID, select ID INDEX\n"
                "        accept | cancel                  end the sheet (default: accept)\n"
+               "      Message boxes shown and dialogs no line answered are reported.\n"
                "  drvui event PRINTER initialize|refresh|upgrade\n"
                "      DrvPrinterEvent (PRINTER_EVENT_INITIALIZE or _CACHE_REFRESH) or\n"
                "      DrvUpgradePrinter, then the printer data they set and the mode of the\n"
@@ -648,7 +652,7 @@ struct Action {
 };
 
 const char* const kVerbs[] = {"paper", "tray", "bin", "staple", "setting", "save", "delete", "conflict",
-                              "select", "press", "type", "option", "accept", "cancel"};
+                              "select", "press", "type", "option", "accept", "cancel", "dialog"};
 
 std::vector<Action> ReadScript(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -675,8 +679,9 @@ std::vector<Action> ReadScript(const std::string& path) {
     bool known = false;
     for (const char* v : kVerbs) known = known || a.verb == v;
     if (!known) Fail(2, path + ":" + std::to_string(line) + ": unknown action " + a.verb);
-    // "type" and "save" take the rest of the line as their text.
-    if (a.verb == "type") {
+    // "type" and "save" take the rest of the line as their text, "dialog"
+    // its steps.
+    if (a.verb == "type" || a.verb == "dialog") {
       a.words.push_back(next());
       while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
       a.words.push_back(text.substr(at));
@@ -718,6 +723,31 @@ bool Press(const ze::ui::OpenSheet& s, int id) {
   HWND page = s.PageWith(id);
   return page && ze::ui::PressButton(page, id);
 }
+
+// One step inside a nested dialog: "type ID TEXT" (the edit's text
+// replaced as a user selecting it all and typing), "press ID", "select ID
+// INDEX". False when it cannot be done.
+bool DialogStep(HWND dialog, const std::string& step) {
+  std::istringstream in(step);
+  std::string verb, id;
+  in >> verb >> id;
+  if (id.empty()) return false;
+  const int control = std::atoi(id.c_str());
+  if (verb == "press") return ze::ui::PressButton(dialog, control);
+  if (verb == "select") {
+    int index = -1;
+    in >> index;
+    return ze::ui::ChooseComboItem(dialog, control, index);
+  }
+  if (verb != "type") return false;
+  std::string text;
+  std::getline(in >> std::ws, text);
+  SendDlgItemMessageW(dialog, control, EM_SETSEL, 0, static_cast<LPARAM>(-1));
+  return ze::ui::TypeText(dialog, control, text.empty() ? std::u16string(u"\b") : ze::Utf8ToUtf16(text));
+}
+
+// Steps that could not be done inside nested dialogs.
+std::vector<std::string> g_dialogErrors;
 
 // Runs the actions on the open sheet; the first that cannot be done stops
 // the script (and cancels the sheet).
@@ -762,6 +792,17 @@ bool PlayScript(ze::ui::OpenSheet& s, const std::vector<Action>& actions, std::s
       const int id = ControlId(a, 0);
       HWND page = s.PageWith(id);
       done = page && a.words.size() == 2 && ze::ui::ChooseComboItem(page, id, static_cast<int>(Number(a.words[1], "index")));
+    } else if (a.verb == "dialog") {
+      // The next dialog of that template plays the steps.
+      const UINT id = static_cast<UINT>(Number(w0, "template id"));
+      std::vector<std::string> steps;
+      std::istringstream in(a.words.size() > 1 ? a.words[1] : std::string());
+      for (std::string step; std::getline(in, step, ';');) steps.push_back(step);
+      const std::string where = Where(a);
+      ze::ui::QueueDialogAnswerFor(id, [steps, where](const ze::ui::ModalDialog& d) {
+        for (const std::string& step : steps)
+          if (!DialogStep(d.window, step)) g_dialogErrors.push_back(where + ": cannot " + step);
+      });
     } else if (a.verb == "press") {
       done = Press(s, ControlId(a, 0));
     } else if (a.verb == "type") {
@@ -781,8 +822,9 @@ bool PlayScript(ze::ui::OpenSheet& s, const std::vector<Action>& actions, std::s
   return true;
 }
 
-constexpr const char16_t* kPrinterDataNames[] = {u"DeviceOption", u"SourceOption", u"PunchUnit",
-                                                  u"EnvDocContents", u"EnvWarningDisplay", u"PrinterAccess"};
+constexpr const char16_t* kPrinterDataNames[] = {u"DeviceOption",      u"SourceOption",  u"PunchUnit",
+                                                  u"EnvDocContents",    u"EnvWarningDisplay", u"PrinterAccess",
+                                                  u"DuplexTray"};
 
 std::vector<std::pair<bool, DWORD>> ReadPrinterData(Printer& printer) {
   std::vector<std::pair<bool, DWORD>> values;
@@ -830,17 +872,26 @@ int Sheet(const Args& a) {
     header = reinterpret_cast<LPARAM>(&doc);
   }
   std::string error;
+  // A dialog the script did not answer is reported.
+  ze::ui::RequireDialogScripts(true);
+  ze::ui::TakeUnscriptedDialogs();
   ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheet, header, [&](ze::ui::OpenSheet& s) {
     return PlayScript(s, actions, error);
   });
+  ze::ui::RequireDialogScripts(false);
   ze::ui::ClearDialogAnswers();
-  ze::ui::TakeMessageBoxes();
+  const std::vector<ze::ui::MessageBoxShown> boxes = ze::ui::TakeMessageBoxes();
   g_sheet = nullptr;
   if (o.init <= 0) Fail(1, "the sheet did not open (" + std::to_string(o.init) + ")");
   if (!error.empty()) Fail(1, error);
+  if (!g_dialogErrors.empty()) Fail(1, g_dialogErrors.front());
+
   std::printf("sheet \"%s\": %zu pages", ze::Utf16ToUtf8(o.title).c_str(), o.pages);
   for (const std::u16string& t : o.titles) std::printf(" \"%s\"", ze::Utf16ToUtf8(t).c_str());
   std::printf("\n%s, result %ld\n", o.accepted ? "accepted" : "cancelled", static_cast<long>(o.result));
+  for (const ze::ui::MessageBoxShown& b : boxes)
+    std::printf("message box \"%s\": \"%s\"\n", ze::Utf16ToUtf8(b.caption).c_str(), ze::Utf16ToUtf8(b.text).c_str());
+  for (UINT id : ze::ui::TakeUnscriptedDialogs()) std::printf("unscripted dialog %u (cancelled)\n", id);
 
   const auto after = ReadPrinterData(printer);
   for (size_t i = 0; i < after.size(); ++i)

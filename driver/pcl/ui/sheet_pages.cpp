@@ -14,6 +14,7 @@
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/model_lists.h"
 #include "driver/pcl/ui/option_constraints.h"
+#include "driver/pcl/ui/page_helpers.h"
 #include "driver/pcl/ui/property_sheets.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
@@ -22,154 +23,16 @@
 namespace {
 
 // Controls of the pages.
-constexpr int kPaperCombo = 112, kSourceCombo = 114, kSettingCombo = 141, kSaveSetting = 142, kDeleteSetting = 143;
-constexpr int kPortrait = 231, kLandscape = 232;
 constexpr int kCopies = 227, kBinCombo = 242, kStapleCombo = 245;
 constexpr int kColour = 321, kMono = 322;
 constexpr int kDuplexUnit = 414, kStorage = 415, kFinisher = 417;
 constexpr int kNameLabel = 2110, kNameEdit = 2111, kKeepPaper = 2112;
-// The changed-setting ids the option check reads.
-constexpr WORD kChangedPaper = 1, kChangedSource = 2;
 constexpr DWORD kStapling = 0x10;
-
-UiState* StateOf(HWND page) { return reinterpret_cast<UiState*>(GetWindowLongPtrW(page, DWLP_USER)); }
-
-UiState* Attach(HWND page, LPARAM lparam) {
-  const auto* d = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
-  auto* state = d ? reinterpret_cast<UiState*>(d->lParam) : nullptr;
-  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
-  if (state) {
-    state->dialogFont = static_cast<WPARAM>(SendMessageW(GetParent(page), WM_GETFONT, 0, 0));
-    SetDialogFont(page, state->dialogFont);
-  }
-  return state;
-}
-
-OptionChoice CurrentChoice(UiState* s) {
-  const DriverDevmode& dm = *s->working;
-  const WORD paper = static_cast<WORD>(dm.pub.dmPaperSize.get());
-  return {GetOutputPaperRow(s, paper, static_cast<WORD>(dm.fitPaperId.get())),
-          static_cast<WORD>(dm.pub.dmDefaultSource.get()),
-          dm.mediaType,
-          dm.pub.dmDuplex.get(),
-          dm.outputBin.get(),
-          dm.layoutMode.get(),
-          dm.installedOptions.get(),
-          dm.paperFeed.get(),
-          dm.finishing.get()};
-}
-
-// The user's change, offered to the option check first: true when it
-// stands (no conflict, or the conflict dialog accepted it).
-bool Offer(HWND page, UiState* s, WORD changed, WORD value, const OptionChoice& choice) {
-  s->changedSetting = MAKELONG(changed, value);
-  return EvaluateOptionConstraints(page, s, choice) == IDOK;
-}
-
-void Changed(HWND page, UiState* s) {
-  if (s->working->driverSettingIndex.get() != 1) MarkDriverSettingModified(page, s);
-  NotifyPageChanged(page);
-}
-
-LRESULT SelectedData(HWND page, int id) {
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_GETCURSEL, 0, 0);
-  return at < 0 ? -1 : SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
-}
 
 void AddEntry(HWND page, int id, LPCWSTR text, LONG_PTR data, LONG_PTR current) {
   const LRESULT at = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
   SendDlgItemMessageW(page, id, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
   if (data == current) SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-}
-
-// Apply and cancel, as every page answers them.
-INT_PTR Notify(HWND page, UiState* s, LPARAM lparam, bool saves) {
-  const auto* n = reinterpret_cast<const NMHDR*>(lparam);
-  if (!s || !n) return FALSE;
-  if (n->code == PSN_APPLY) {
-    s->flags |= kUiSettingsChanged;
-    if (saves) ApplyUiStateToDevmode(s, TRUE);
-  } else if (n->code == PSN_RESET) {
-    s->flags &= static_cast<WORD>(~kUiSettingsChanged);
-  }
-  SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-  return TRUE;
-}
-
-std::vector<ModelPaper> Papers(const UiState* s) {
-  const DriverDevmode& dm = *s->working;
-  const PaperSizeSource sizes{dm.customWidth.get(), dm.customLength.get(), dm.longPaperWidth.get(),
-                              dm.longPaperLength.get(), dm.letterCountry.get()};
-  return ModelPaperRows(&s->caps, sizes, s->strings);
-}
-
-// The paper with its size, as the public fields carry it.
-void SetPaper(UiState* s, WORD id) {
-  DEVMODEW& pub = s->working->pub;
-  for (const ModelPaper& p : Papers(s)) {
-    if (p.id != id) continue;
-    pub.dmPaperSize.set(static_cast<SHORT>(id));
-    pub.dmPaperWidth.set(static_cast<SHORT>(p.width));
-    pub.dmPaperLength.set(static_cast<SHORT>(p.length));
-    return;
-  }
-}
-
-void FillSetupPage(HWND page, UiState* s) {
-  const DriverDevmode& dm = *s->working;
-  SendDlgItemMessageW(page, kPaperCombo, CB_RESETCONTENT, 0, 0);
-  for (const ModelPaper& p : Papers(s))
-    AddEntry(page, kPaperCombo, p.name, p.id, dm.pub.dmPaperSize.get());
-  SendDlgItemMessageW(page, kSourceCombo, CB_RESETCONTENT, 0, 0);
-  for (LONG i : OfferedSourceIndexes(&s->caps, dm.sourceOption.get())) {
-    WCHAR name[64] = {};
-    GetPaperSourceName(&s->caps, i, name, sizeof name);
-    AddEntry(page, kSourceCombo, name, GetPaperSourceId(&s->caps, i), dm.pub.dmDefaultSource.get());
-  }
-  CheckDlgButton(page, kPortrait, dm.pub.dmOrientation.get() == 1 ? BST_CHECKED : BST_UNCHECKED);
-  CheckDlgButton(page, kLandscape, dm.pub.dmOrientation.get() == 2 ? BST_CHECKED : BST_UNCHECKED);
-  FillDriverSettingCombo(page, s);
-}
-
-INT_PTR SetupCommand(HWND page, UiState* s, int id, int code) {
-  DriverDevmode& dm = *s->working;
-  if (code == CBN_SELCHANGE && id == kSettingCombo) {
-    OnDriverSettingSelected(page, s);
-    FillSetupPage(page, s);
-    return TRUE;
-  }
-  if (code == CBN_SELCHANGE && (id == kPaperCombo || id == kSourceCombo)) {
-    const LRESULT value = SelectedData(page, id);
-    if (value < 0) return TRUE;
-    OptionChoice c = CurrentChoice(s);
-    bool stands;
-    if (id == kPaperCombo) {
-      c.paperRow = GetOutputPaperRow(s, static_cast<WORD>(value), static_cast<WORD>(dm.fitPaperId.get()));
-      stands = Offer(page, s, kChangedPaper, static_cast<WORD>(value), c);
-      if (stands) SetPaper(s, static_cast<WORD>(value));
-    } else {
-      c.tray = static_cast<WORD>(value);
-      stands = Offer(page, s, kChangedSource, static_cast<WORD>(value), c);
-      if (stands) dm.pub.dmDefaultSource.set(static_cast<SHORT>(value));
-    }
-    if (stands) Changed(page, s);
-    FillSetupPage(page, s);
-    return TRUE;
-  }
-  if (code == BN_CLICKED && (id == kPortrait || id == kLandscape)) {
-    dm.pub.dmOrientation.set(id == kPortrait ? 1 : 2);
-    Changed(page, s);
-    return TRUE;
-  }
-  if (code == BN_CLICKED && id == kSaveSetting) {
-    SaveDriverSettingAs(page, s);
-    return TRUE;
-  }
-  if (code == BN_CLICKED && id == kDeleteSetting) {
-    DeleteDriverSetting(page, s);
-    return TRUE;
-  }
-  return FALSE;
 }
 
 // Output bins with the finisher installed only where it adds them.
@@ -192,9 +55,9 @@ void FillJobOptionPage(HWND page, UiState* s) {
 INT_PTR JobOptionCommand(HWND page, UiState* s, int id, int code) {
   DriverDevmode& dm = *s->working;
   if (code != CBN_SELCHANGE || (id != kBinCombo && id != kStapleCombo)) return FALSE;
-  const LRESULT value = SelectedData(page, id);
+  const LRESULT value = SelectedItemData(page, id);
   if (value < 0) return TRUE;
-  OptionChoice c = CurrentChoice(s);
+  OptionChoice c = CurrentOptionChoice(s);
   if (id == kBinCombo) c.outputBin = static_cast<SHORT>(value);
   else c.finishing = value ? (c.finishing | kStapling) : (c.finishing & ~kStapling);
   // The check may correct the bin or drop the finishing in the working
@@ -203,8 +66,8 @@ INT_PTR JobOptionCommand(HWND page, UiState* s, int id, int code) {
   const DWORD finishing = dm.finishing.get();
   dm.outputBin.set(c.outputBin);
   dm.finishing.set(c.finishing);
-  if (Offer(page, s, 0, static_cast<WORD>(value), c)) {
-    Changed(page, s);
+  if (OfferChange(page, s, 0, static_cast<WORD>(value), c)) {
+    PageChanged(page, s);
   } else {
     dm.outputBin.set(bin);
     dm.finishing.set(finishing);
@@ -215,35 +78,23 @@ INT_PTR JobOptionCommand(HWND page, UiState* s, int id, int code) {
 
 }  // namespace
 
-INT_PTR CALLBACK SetupDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  UiState* s = StateOf(page);
-  switch (message) {
-    case WM_INITDIALOG:
-      if ((s = Attach(page, lparam))) FillSetupPage(page, s);
-      return FALSE;
-    case WM_COMMAND: return s ? SetupCommand(page, s, LOWORD(wparam), HIWORD(wparam)) : FALSE;
-    case WM_NOTIFY: return Notify(page, s, lparam, true);
-    default: return FALSE;
-  }
-}
-
 INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  UiState* s = StateOf(page);
+  UiState* s = PageState(page);
   switch (message) {
     case WM_INITDIALOG:
-      if ((s = Attach(page, lparam))) FillJobOptionPage(page, s);
+      if ((s = AttachPageState(page, lparam))) FillJobOptionPage(page, s);
       return FALSE;
     case WM_COMMAND: return s ? JobOptionCommand(page, s, LOWORD(wparam), HIWORD(wparam)) : FALSE;
-    case WM_NOTIFY: return Notify(page, s, lparam, false);
+    case WM_NOTIFY: return AnswerPageNotify(page, s, lparam, false);
     default: return FALSE;
   }
 }
 
 INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  UiState* s = StateOf(page);
+  UiState* s = PageState(page);
   switch (message) {
     case WM_INITDIALOG:
-      if ((s = Attach(page, lparam))) {
+      if ((s = AttachPageState(page, lparam))) {
         const bool colour = s->working->colorOutput.get() != 0;
         CheckDlgButton(page, kColour, colour ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(page, kMono, colour ? BST_UNCHECKED : BST_CHECKED);
@@ -254,17 +105,17 @@ INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
         // A monochrome model prints no colour.
         const bool colour = LOWORD(wparam) == kColour && !(s->caps.flags.get() & kCapMonochrome);
         s->working->colorOutput.set(colour ? 1 : 0);
-        Changed(page, s);
+        PageChanged(page, s);
         return TRUE;
       }
       return FALSE;
-    case WM_NOTIFY: return Notify(page, s, lparam, false);
+    case WM_NOTIFY: return AnswerPageNotify(page, s, lparam, false);
     default: return FALSE;
   }
 }
 
 INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  UiState* s = StateOf(page);
+  UiState* s = PageState(page);
   struct Box {
     int id;
     WORD bit;
@@ -272,7 +123,7 @@ INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wpara
   static constexpr Box kBoxes[] = {{kDuplexUnit, kOptDuplexUnit}, {kStorage, kOptHardDisk}, {kFinisher, kOptFinisher}};
   switch (message) {
     case WM_INITDIALOG:
-      if ((s = Attach(page, lparam)))
+      if ((s = AttachPageState(page, lparam)))
         for (const Box& b : kBoxes)
           CheckDlgButton(page, b.id, (s->working->installedOptions.get() & b.bit) ? BST_CHECKED : BST_UNCHECKED);
       return FALSE;
@@ -310,7 +161,7 @@ INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wpara
 }
 
 INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM, LPARAM lparam) {
-  if (message == WM_INITDIALOG) Attach(page, lparam);
+  if (message == WM_INITDIALOG) AttachPageState(page, lparam);
   return message == WM_NOTIFY ? TRUE : FALSE;
 }
 
@@ -365,7 +216,6 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 }
 
 // The lists start empty; their loaders fill them from the printer data.
-BOOL LoadWatermarkList(UiState*) { return TRUE; }
 BOOL LoadOverlayDefinitions(UiState*) { return TRUE; }
 void InitFontDlgControls(HWND, UiState*, int) {}
 

@@ -60,4 +60,13 @@ struct UiState {
   HandleList fontSubstitutionHead{};
   HandleList overlayHead{};
   WPARAM dialogFont = 0;  // the sheet's font, given to dialogs the pages open
+  // The media rows the lists offer (BuildVisibleMediaList): model media row
+  // indexes, their count, the list position of the model's default row and
+  // the machine INI's switches (bit 0 custom media shown).
+  WORD visibleMedia[32] = {};
+  WORD visibleMediaCount = 0;
+  WORD visibleMediaDefault = 0;
+  WORD mediaSwitches = 0;
+  // The watermark the DEVMODE named when the list was loaded (its key).
+  WCHAR namedWatermark[64] = {};
 };

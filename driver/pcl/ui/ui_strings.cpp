@@ -21,6 +21,10 @@ const ZeStringResource kStrings[] = {
     {kStrLongPaperUpdate, u"UpdateNo"},
     {2041, u"TrueType Substitutions"},
     {2044, u"Defined Overlay"},
+    {2058, u"MediaTypeCustom"},
+    {2060, u"ShowCustomMediaType"},
+    {2061, u"ShowSpecial1"},
+    {2062, u"ShowSpecial2"},
 };
 
 }  // namespace

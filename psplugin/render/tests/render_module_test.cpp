@@ -528,9 +528,10 @@ TEST_F(RenderModule, TheJobNameDialogAsksAgainForAnEmptyNameAndFiltersWhatIsType
     record();
     context = ze::ui::HasInputContext(edit);
     // Three bad characters pasted into the middle at once: one beep.
-    SetWindowTextW(edit, u"x\u00e9\"\u4e00y");
-    SendMessageW(edit, EM_SETSEL, 4, 4);
-    SendMessageW(m.window, WM_COMMAND, MAKEWPARAM(1006, EN_UPDATE), reinterpret_cast<LPARAM>(edit));
+    SetWindowTextW(edit, u"xy");
+    ze::ui::TakeBeeps();
+    SendMessageW(edit, EM_SETSEL, 1, 1);
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"\u00e9\"\u4e00"));
     record();
     ze::ui::PressButton(m.window, IDOK);
   });

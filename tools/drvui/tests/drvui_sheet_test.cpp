@@ -103,6 +103,57 @@ TEST_F(DrvuiSheet, SavedSettingsRoundTripThroughTheirFiles) {
   EXPECT_EQ(r.status, 1) << r.out;  // no longer listed
 }
 
+TEST_F(DrvuiSheet, SetupPageScenarios) {
+  struct Case {
+    const char* what;
+    const char* script;
+    std::vector<std::string> lines, absent;
+  } cases[] = {
+      {"layout, orientation and duplex", "select 121 4\npress 232\nselect 131 2\naccept\n",
+       {"layoutMode 0", "nupIndex 2", "pagesPerSheet 4", "nupRows 2", "nupColumns 2", "dmOrientation 2", "dmDuplex 3"},
+       {"unscripted dialog"}},
+      {"booklet", "select 121 1\naccept\n", {"layoutMode 1"}, {"message box"}},
+      // Tray 1 with 2-sided printing: the notice once; its box keeps it away.
+      {"the duplex tray notice, box ticked", "tray 1\ndialog 3912 press 3911; press 1\nselect 131 0\nselect 131 1\naccept\n",
+       {"printer data DuplexTray 1 (written)", "dmDefaultSource 1", "dmDuplex 2"}, {"unscripted dialog"}},
+      {"the notice is not asked again", "tray 7\ntray 1\nselect 131 0\nselect 131 1\naccept\n",
+       {"printer data DuplexTray 1", "dmDuplex 2"}, {"unscripted dialog", "(written)"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = Sheet("printer-zebj-c8850", c.script, "-o out.dm");
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
+    for (const std::string& line : c.lines) EXPECT_TRUE(Has(r, line)) << c.what << ": " << line << "\n" << r.out;
+    for (const std::string& text : c.absent) EXPECT_EQ(r.out.find(text), std::string::npos) << c.what << ": " << text;
+  }
+}
+
+TEST_F(DrvuiSheet, TheDuplexNoticeStoresItsBoxAndOnlyTrayOneAsks) {
+  // The box left clear stores 0: the notice comes back.
+  RunResult r = Sheet("printer-zebj-c8850", "tray 1\ndialog 3912 press 1\nselect 131 0\nselect 131 1\naccept\n");
+  EXPECT_TRUE(Has(r, "printer data DuplexTray 0 (written)")) << r.out;
+  r = Sheet("printer-zebj-c8850", "tray 1\nselect 131 0\nselect 131 1\naccept\n");
+  EXPECT_TRUE(Has(r, "unscripted dialog 3912 (cancelled)")) << r.out;
+  // Another tray never asks.
+  r = Sheet("printer-zebj-c8850", "tray 7\nselect 131 0\nselect 131 1\naccept\n");
+  EXPECT_EQ(r.out.find("unscripted dialog 3912"), std::string::npos) << r.out;
+}
+
+TEST_F(DrvuiSheet, BookletAndPosterAreRefusedOnAPrinterThatPrintsDirect) {
+  // The printer prints directly to its port: the spooler cannot impose pages.
+  std::string ini = Slurp(dir_ + "/printer-zebj-c8850/printer.ini");
+  const size_t at = ini.find("[Printer]");
+  ASSERT_NE(at, std::string::npos);
+  ini.insert(at + 9, "\nAttributes=2");
+  std::ofstream(dir_ + "/printer-zebj-c8850/printer.ini", std::ios::trunc) << ini;
+  for (const char* script : {"select 121 1\naccept\n", "select 121 2\naccept\n"}) {
+    const RunResult r = Sheet("printer-zebj-c8850", script);
+    EXPECT_TRUE(Has(r, "layoutMode 0")) << script << r.out;
+    EXPECT_NE(r.out.find("message box \"Driver Settings\": \"Booklet and poster printing need the spooler"), std::string::npos)
+        << script << r.out;
+    EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(DrvuiSheet, BadScriptsFailClearlyAndWriteNothing) {
   struct Case {
     const char* script;

@@ -1,0 +1,16 @@
+#include "driver/common/dialogs/context_help.h"
+
+#include <string>
+
+#include "platform/ui/help.h"
+
+HWND ShowContextHelpPopup(HWND control, const ContextHelpId* table, LPCWSTR helpFile) {
+  if (!table || !helpFile || !*helpFile) return nullptr;
+  const int id = GetDlgCtrlID(control);
+  for (const ContextHelpId* p = table; p->control != 0; ++p) {
+    if (p->control != id) continue;
+    const std::u16string popup = std::u16string(helpFile) + u">popup";
+    return HtmlHelpW(GetDesktopWindow(), popup.c_str(), HH_HELP_CONTEXT, p->help);
+  }
+  return nullptr;
+}

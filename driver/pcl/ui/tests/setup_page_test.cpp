@@ -1,0 +1,420 @@
+// The setup page and its lists driven as a user drives them, on the colour
+// sample's default DEVMODE and the language module's templates.
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/common/dialogs/free_size.h"
+#include "driver/core/language.h"
+#include "driver/core/lookups.h"
+#include "driver/core/user_papers.h"
+#include "driver/pcl/ui/duplex_tray.h"
+#include "driver/pcl/ui/paper_lists.h"
+#include "driver/pcl/ui/sheet_pages.h"
+#include "driver/core/tests/oracle.h"
+#include "driver/pcl/ui/tests/ui_state_fixture.h"
+#include "driver/pcl/ui/user_paper_store.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/spooler/spooler.h"
+#include "platform/ui/property_sheet.h"
+
+namespace {
+
+class SetupPageTest : public ze::testing::UiStateTest {
+ protected:
+  void SetUp() override {
+    UiStateTest::SetUp();
+    state_.strings = LoadResourceLibrary(u"ZEBJSENU.DLL");
+    state_.dialogs = LoadResourceLibrary(u"ZEBJRENU.DLL");
+    ASSERT_NE(state_.strings, nullptr);
+    ASSERT_NE(state_.dialogs, nullptr);
+    ReloadUserPaperList();
+    ze::ui::ClearDialogAnswers();
+    ze::ui::TakeMessageBoxes();
+    ze::ui::RequireDialogScripts(true);
+  }
+  void TearDown() override {
+    ze::ui::RequireDialogScripts(false);
+    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not expect";
+    if (page_) DestroyWindow(page_);
+    FreeResourceLibrary(state_.strings);
+    FreeResourceLibrary(state_.dialogs);
+    UiStateTest::TearDown();
+  }
+  // The page over the state, as the sheet opens it.
+  HWND Open() {
+    const void* t = FindResDialogResource(state_.dialogs, 100, FindResourceSlot(state_.dialogs));
+    EXPECT_NE(t, nullptr);
+    page_info_ = {};
+    page_info_.dwSize = sizeof page_info_;
+    page_info_.lParam = reinterpret_cast<LPARAM>(&state_);
+    page_ = CreateDialogIndirectParamW(nullptr, t, nullptr, SetupDlgProc, reinterpret_cast<LPARAM>(&page_info_));
+    return page_;
+  }
+  std::vector<LONG_PTR> Data(int id) {
+    std::vector<LONG_PTR> out;
+    const LRESULT n = SendDlgItemMessageW(page_, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) out.push_back(SendDlgItemMessageW(page_, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    return out;
+  }
+  std::vector<WORD> Sources() {
+    std::vector<WORD> out;
+    for (LONG_PTR d : Data(kSourceList)) out.push_back(SourceIdOfItem(&state_, d));
+    return out;
+  }
+  bool Choose(int id, LONG_PTR data) {
+    const std::vector<LONG_PTR> d = Data(id);
+    for (size_t i = 0; i < d.size(); ++i)
+      if (d[i] == data) return ze::ui::ChooseComboItem(page_, id, static_cast<int>(i));
+    return false;
+  }
+  LONG_PTR Selected(int id) {
+    const LRESULT at = SendDlgItemMessageW(page_, id, CB_GETCURSEL, 0, 0);
+    return at < 0 ? -1 : SendDlgItemMessageW(page_, id, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+  }
+  // A user paper the colour model refuses with its automatic tray: every
+  // change offered while it is the paper meets a conflict.
+  void StandingConflict() {
+    dm_->pub.dmPaperSize.set(356);
+  }
+  WORD Word(size_t at) const {
+    const BYTE* p = reinterpret_cast<const BYTE*>(dm_.get()) + at;
+    return static_cast<WORD>(p[0] | (p[1] << 8));
+  }
+  void SetWord(size_t at, WORD v) {
+    BYTE* p = reinterpret_cast<BYTE*>(dm_.get()) + at;
+    p[0] = static_cast<BYTE>(v);
+    p[1] = static_cast<BYTE>(v >> 8);
+  }
+  PROPSHEETPAGEW page_info_{};
+  HWND page_ = nullptr;
+};
+
+void CancelConflict() {
+  ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDCANCEL); });
+}
+
+}  // namespace
+
+TEST_F(SetupPageTest, AnUnknownPaperBecomesTheDefaultWithItsSize) {
+  dm_->pub.dmPaperSize.set(250);  // no row of the model
+  dm_->pub.dmFields.set(dm_->pub.dmFields.get() | DM_PAPERLENGTH | DM_PAPERWIDTH);
+  ASSERT_NE(Open(), nullptr);
+  const WORD def = DefaultPaperId(&state_);
+  EXPECT_EQ(dm_->pub.dmPaperSize.get(), def);
+  WORD size[2] = {};
+  GetPaperDimensions(&state_.caps, static_cast<LONG>(state_.caps.papers.defaultIndex.get()), size);
+  EXPECT_EQ(dm_->pub.dmPaperWidth.get(), size[0]);
+  EXPECT_EQ(dm_->pub.dmPaperLength.get(), size[1]);
+  EXPECT_EQ(dm_->pub.dmFields.get() & (DM_PAPERLENGTH | DM_PAPERWIDTH), 0u);
+  EXPECT_EQ(Selected(kPaperSizeList), def);
+  // The user's papers follow the model's, and the output list has none.
+  const std::vector<LONG_PTR> papers = Data(kPaperSizeList);
+  ASSERT_FALSE(papers.empty());
+  EXPECT_GE(papers.back(), 356);
+}
+
+TEST_F(SetupPageTest, TheFinisherHidesPapersItCannotTake) {
+  ASSERT_NE(Open(), nullptr);
+  const std::vector<LONG_PTR> all = Data(kPaperSizeList);
+  state_.caps.finisherType.set(state_.caps.finisherType.get() | kFinisherInstalled);
+  FillPaperSizeCombo(page_, &state_);
+  const std::vector<LONG_PTR> finisher = Data(kPaperSizeList);
+  for (LONG_PTR id : finisher) {
+    const LONG row = FindPaperSizeIndex(&state_.caps, static_cast<WORD>(id));
+    if (row >= 0) EXPECT_NE(GetPaperSourceMask(&state_.caps, row) & 0xE000, 0u) << id;
+  }
+  size_t hidden = 0;
+  for (LONG_PTR id : all) {
+    const LONG row = FindPaperSizeIndex(&state_.caps, static_cast<WORD>(id));
+    if (row >= 0 && !(GetPaperSourceMask(&state_.caps, row) & 0xE000)) ++hidden;
+  }
+  EXPECT_EQ(all.size() - finisher.size(), hidden);
+}
+
+TEST_F(SetupPageTest, OptionalTraysFollowTheInstalledCount) {
+  struct Case {
+    WORD option;
+    std::vector<WORD> present, absent;
+  } cases[] = {{0x0, {}, {259, 260, 261, 262}}, {0x2, {259, 260}, {261, 262}}, {0x4, {259, 260, 261, 262}, {}}};
+  ASSERT_NE(Open(), nullptr);
+  std::vector<WORD> offered;
+  const LONG count = state_.caps.sources.count.get();
+  for (LONG i = 0; i < count; ++i) offered.push_back(GetPaperSourceId(&state_.caps, i));
+  for (const Case& c : cases) {
+    dm_->sourceOption.set(c.option);
+    FillPaperSourceCombo(page_, &state_, 0);
+    const std::vector<WORD> s = Sources();
+    for (WORD id : c.present)
+      if (std::find(offered.begin(), offered.end(), id) != offered.end())
+        EXPECT_NE(std::find(s.begin(), s.end(), id), s.end()) << id << " with " << c.option;
+    for (WORD id : c.absent) EXPECT_EQ(std::find(s.begin(), s.end(), id), s.end()) << id << " with " << c.option;
+    // Automatic selection leads list 114 and is never a cover tray.
+    if (std::find(offered.begin(), offered.end(), 7) != offered.end()) EXPECT_EQ(s.front(), 7);
+    FillPaperSourceCombo(page_, &state_, 1);
+  }
+}
+
+TEST_F(SetupPageTest, CustomMediaOnlyWhenTheMachineIniShowsIt) {
+  ASSERT_NE(Open(), nullptr);
+  auto offersCustom = [&] {
+    BuildVisibleMediaList(&state_);
+    for (WORD k = 0; k < state_.visibleMediaCount; ++k)
+      if (GetMediaTypeId(&state_.caps, state_.visibleMedia[k]) == 18) return true;
+    return false;
+  };
+  bool modelHasCustom = false;
+  for (LONG i = 0; i < state_.caps.media.count.get(); ++i) modelHasCustom |= GetMediaTypeId(&state_.caps, i) == 18;
+  EXPECT_FALSE(offersCustom());
+  std::ofstream(MachineIni(), std::ios::app) << "\n[MediaTypeCustom]\nShowCustomMediaType=1\n";
+  EXPECT_EQ(offersCustom(), modelHasCustom);
+  EXPECT_EQ(state_.mediaSwitches & 1, 1);
+}
+
+TEST_F(SetupPageTest, NoBookletWithoutADuplexUnitAndTheNupEntriesKeepTheirData) {
+  dm_->installedOptions.set(dm_->installedOptions.get() & ~kOptDuplexUnit);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(Data(121), (std::vector<LONG_PTR>{0, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, 131)));
+  // Entry 2 of the list is 2 pages per sheet.
+  ASSERT_TRUE(ze::ui::ChooseComboItem(page_, 121, 2));
+  EXPECT_EQ(dm_->layoutMode.get(), 0);
+  EXPECT_EQ(dm_->nupIndex.get(), 1);
+  EXPECT_EQ(dm_->pagesPerSheet.get(), 2);
+  EXPECT_EQ(dm_->nupColumns.get(), 2);
+  EXPECT_EQ(dm_->nupRows.get(), 1);
+}
+
+TEST_F(SetupPageTest, ARefusedChangeLeavesEveryFieldAsItWas) {
+  StandingConflict();
+  dm_->pub.dmOrientation.set(1);
+  SetWord(442, 2);  // the mode that follows the orientation
+  dm_->nupIndex.set(2);
+  dm_->pagesPerSheet.set(4);
+  dm_->nupRows.set(2);
+  dm_->nupColumns.set(2);
+  ASSERT_NE(Open(), nullptr);
+  const DriverDevmode before = *dm_;
+  struct Change {
+    const char* what;
+    std::function<bool()> act;
+  } changes[] = {
+      {"landscape", [&] { return ze::ui::PressButton(page_, 232); }},
+      {"2 pages per sheet", [&] { return Choose(121, 3); }},
+      {"poster", [&] { return Choose(121, 2); }},
+      {"duplex off", [&] { return Choose(131, 1); }},
+      {"another media", [&] { return ze::ui::ChooseComboItem(page_, kMediaList, SendDlgItemMessageW(page_, kMediaList, CB_GETCURSEL, 0, 0) == 0 ? 1 : 0); }},
+      {"another source", [&] { return ze::ui::ChooseComboItem(page_, kSourceList, SendDlgItemMessageW(page_, kSourceList, CB_GETCURSEL, 0, 0) == 0 ? 1 : 0); }},
+  };
+  for (const Change& c : changes) {
+    CancelConflict();
+    ASSERT_TRUE(c.act()) << c.what;
+    EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u) << c.what << ": no conflict was shown";
+    std::string differ;
+    for (size_t k = 0; k < sizeof before; ++k)
+      if (reinterpret_cast<const BYTE*>(dm_.get())[k] != reinterpret_cast<const BYTE*>(&before)[k])
+        differ += " " + std::to_string(k);
+    EXPECT_EQ(differ, "") << c.what;
+  }
+  EXPECT_EQ(IsDlgButtonChecked(page_, 231), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(Selected(121), 4);  // 4 pages per sheet shown again
+}
+
+TEST_F(SetupPageTest, TheSameOrientationAgainRunsNoCheck) {
+  StandingConflict();
+  ASSERT_NE(Open(), nullptr);
+  const DWORD before = state_.changedSetting;
+  ASSERT_TRUE(ze::ui::PressButton(page_, dm_->pub.dmOrientation.get() == 1 ? 231 : 232));
+  EXPECT_EQ(state_.changedSetting, before);  // no conflict dialog either (strict scripts)
+}
+
+TEST_F(SetupPageTest, AUserPaperTakesItsSizeAndEnvelopeFlag) {
+  ASSERT_NE(Open(), nullptr);
+  WORD count[2] = {};
+  const WORD first = QueryUserPaperList(&state_.caps, 1, count, 0, state_.strings);
+  ASSERT_NE(first, 0);
+  WORD size[2] = {}, envelope = 0;
+  QueryUserPaperList(&state_.caps, 5 | kQueryNoFilter, size, first, state_.strings);
+  QueryUserPaperList(&state_.caps, 9 | kQueryNoFilter, &envelope, first, state_.strings);
+  // Both checks of the change may meet the model's rules: accept them.
+  for (int k = 0; k < 2; ++k)
+    ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDOK); });
+  ASSERT_TRUE(Choose(kPaperSizeList, first));
+  ze::ui::ClearDialogAnswers();
+  EXPECT_EQ(dm_->pub.dmPaperSize.get(), first);
+  EXPECT_EQ(dm_->pub.dmPaperWidth.get(), size[0]);
+  EXPECT_EQ(dm_->pub.dmPaperLength.get(), size[1]);
+  EXPECT_EQ(dm_->paper264Option.get(), envelope);
+  EXPECT_EQ(dm_->pub.dmFields.get() & (DM_PAPERLENGTH | DM_PAPERWIDTH), 0u);
+}
+
+// The custom size dialog on its own template, with the model's limits.
+class FreeSizeTest : public SetupPageTest {
+ protected:
+  INT_PTR Run(FreeSizeRequest& r, WORD templ, std::function<void(HWND)> user) {
+    const void* t = FindResDialogResource(state_.dialogs, templ, FindResourceSlot(state_.dialogs));
+    EXPECT_NE(t, nullptr);
+    ze::ui::QueueDialogAnswerFor(templ, [user](const ze::ui::ModalDialog& d) { user(d.window); });
+    return DialogBoxIndirectParamW(nullptr, t, nullptr, DialogDm_FreeSize, reinterpret_cast<LPARAM>(&r));
+  }
+  static void Type(HWND d, int id, const char16_t* text) {
+    SendDlgItemMessageW(d, id, EM_SETSEL, 0, -1);
+    ze::ui::TypeText(d, id, text);
+  }
+  FreeSizeRequest Request() {
+    FreeSizeRequest r;
+    r.width = 2100;
+    r.height = 2970;
+    r.limits = &limits_;
+    r.strings = state_.strings;
+    r.defaultWidth = 2159;
+    r.defaultHeight = 2794;
+    return r;
+  }
+  SizeLimits limits_ = [] {
+    SizeLimits l{};
+    l.minWidthMm.set(762);
+    l.maxWidthMm.set(3280);
+    l.minHeightMm.set(1270);
+    l.maxHeightMm.set(12000);
+    return l;
+  }();
+};
+
+TEST_F(FreeSizeTest, SizesAreTakenInTheShownUnitWithinTheLimits) {
+  EXPECT_EQ(TenthMmToHundredthInch(2100), 827);
+  EXPECT_EQ(HundredthInchToTenthMm(827), 2101);
+  struct Case {
+    const char* what;
+    const char16_t *width, *height;
+    bool inch;
+    INT_PTR result;
+    SHORT wantWidth, wantHeight;
+    size_t boxes;
+  } cases[] = {
+      {"7.16 in of height is 182.0 mm", u"5.00", u"7.16", true, IDOK, 1270, 1820, 0},
+      {"a square passes the shape rule", u"200.0", u"200.0", false, IDOK, 2000, 2000, 0},
+      {"the least width and height", u"76.2", u"127.0", false, IDOK, 762, 1270, 0},
+      {"the largest width and height", u"328.0", u"1200.0", false, IDOK, 3280, 12000, 0},
+      {"one tenth too narrow (1905)", u"76.1", u"200.0", false, IDCANCEL, 2100, 2970, 1},
+      {"one tenth too long (1906)", u"100.0", u"1200.1", false, IDCANCEL, 2100, 2970, 1},
+      {"wider than long (1904)", u"250.0", u"200.0", false, IDCANCEL, 2100, 2970, 1},
+  };
+  for (const Case& c : cases) {
+    FreeSizeRequest r = Request();
+    const INT_PTR result = Run(r, 1900, [&](HWND d) {
+      if (c.inch) ze::ui::PressButton(d, 1932);
+      Type(d, 1911, c.width);
+      Type(d, 1913, c.height);
+      ze::ui::PressButton(d, IDOK);
+    });
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(r.width, c.wantWidth) << c.what;
+    EXPECT_EQ(r.height, c.wantHeight) << c.what;
+    EXPECT_EQ(ze::ui::TakeMessageBoxes().size(), c.boxes) << c.what;
+  }
+}
+
+TEST_F(FreeSizeTest, UnitSwitchesShowTheSameSizeAndTheEnvelopeChoiceComesBack) {
+  FreeSizeRequest r = Request();
+  r.width = 1016;
+  r.height = 1820;
+  std::vector<std::u16string> shown;
+  auto text = [](HWND d, int id) {
+    WCHAR t[16] = {};
+    GetDlgItemTextW(d, id, t, 16);
+    return std::u16string(t);
+  };
+  EXPECT_EQ(Run(r, 1901, [&](HWND d) {
+              ze::ui::PressButton(d, 1932);
+              shown.push_back(text(d, 1911) + u" " + text(d, 1913));
+              ze::ui::PressButton(d, 1931);
+              shown.push_back(text(d, 1911) + u" " + text(d, 1913));
+              ze::ui::PressButton(d, 1942);
+              ze::ui::PressButton(d, IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(shown, (std::vector<std::u16string>{u"4.00 7.16", u"101.6 182.0"}));
+  EXPECT_EQ(r.width, 1016);
+  EXPECT_EQ(r.height, 1820);  // two switches change nothing
+  EXPECT_EQ(r.envelope, 1);
+  EXPECT_EQ(r.unit, 0);
+}
+
+
+TEST_F(SetupPageTest, TheDuplexNoticeKeepsItsAnswerOnlyWithTheRightToChangeThePrinter) {
+  const std::string folder = root_ + "/duplex-printer";
+  std::filesystem::create_directories(folder + "/driver");
+  for (const char* f : {"printer.ini", "data.ini"})
+    std::filesystem::copy_file(ze::testing::SourceDir() + "/samples/printer-zebj-c8850/" + f, folder + "/" + f);
+  for (const auto& e : std::filesystem::directory_iterator(ze::testing::SourceDir() + "/samples/zebj-driver"))
+    std::filesystem::copy_file(e.path(), folder + "/driver/" + e.path().filename().string());
+  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"Duplex Printer", folder));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Duplex Printer"), &state_.printer, nullptr));
+  auto stored = [&] {
+    DWORD type = 0, value = 7, needed = 0;
+    return GetPrinterDataW(state_.printer, const_cast<LPWSTR>(u"DuplexTray"), &type, reinterpret_cast<LPBYTE>(&value),
+                           sizeof value, &needed) == ERROR_SUCCESS
+               ? static_cast<int>(value)
+               : -1;
+  };
+  auto tick = [](const ze::ui::ModalDialog& d) {
+    ze::ui::PressButton(d.window, 3911);
+    ze::ui::PressButton(d.window, IDOK);
+  };
+  // Not asked: another tray, or nothing two-sided.
+  AskDuplexTrayIfNeeded(nullptr, &state_, 7, 1);
+  AskDuplexTrayIfNeeded(nullptr, &state_, 1, 0);
+  // Without the right the answer is lost and the notice comes again.
+  ze::spooler::RefuseFullAccess(true);
+  ze::ui::QueueDialogAnswerFor(3912, tick);
+  AskDuplexTrayIfNeeded(nullptr, &state_, 1, 1);
+  ze::spooler::RefuseFullAccess(false);
+  EXPECT_EQ(stored(), -1);
+  ze::ui::QueueDialogAnswerFor(3912, tick);
+  AskDuplexTrayIfNeeded(nullptr, &state_, 1, 1);
+  EXPECT_EQ(stored(), 1);
+  AskDuplexTrayIfNeeded(nullptr, &state_, 1, 1);  // kept: not shown (strict scripts)
+  EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u);
+  ClosePrinter(state_.printer);
+  state_.printer = nullptr;
+}
+
+TEST_F(SetupPageTest, AStoreThatDeletesTheDocumentPaperGivesTheDefaultBack) {
+  ASSERT_NE(Open(), nullptr);
+  PaperListResult r;
+  BeginPaperListResult(&state_, false, r);
+  ASSERT_FALSE(r.startIds.empty());
+  const WORD gone = r.startIds.front();
+  for (int k = 0; k < 2; ++k)
+    ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDOK); });
+  ASSERT_TRUE(Choose(kPaperSizeList, gone));
+  ze::ui::ClearDialogAnswers();
+  ASSERT_EQ(dm_->pub.dmPaperSize.get(), gone);
+  // The dialog deleted it and added one.
+  for (WORD id : r.startIds)
+    if (id != gone) r.finalIds.push_back(id);
+  r.finalIds.push_back(-1);
+  UserPaperRecord added{};
+  added.id.set(static_cast<WORD>(-1));
+  added.name.set(u"Added", 40);
+  added.width.set(1000);
+  added.length.set(2000);
+  std::vector<BYTE> bytes(sizeof added);
+  std::memcpy(bytes.data(), &added, sizeof added);
+  r.edited.push_back(bytes);
+  r.deleted = {gone};
+  ASSERT_EQ(StoreUserPaperList(page_, &state_, r), PaperStoreStatus::kStored);
+  EXPECT_EQ(dm_->pub.dmPaperSize.get(), DefaultPaperId(&state_));
+  const std::vector<LONG_PTR> listed = Data(kPaperSizeList);
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), gone), listed.end());
+  EXPECT_EQ(ze::testing::ValueOf(ze::testing::ReadIni(MachineIni(), "UserDefPaper"), "UserDefPaper",
+                                 "paper" + std::to_string(gone)),
+            "");
+}
