@@ -6,6 +6,7 @@
 #include "driver/common/gdi/clip_rects.h"
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/vector_fills.h"
+#include "driver/pcl/gdi/vector_paths.h"
 
 namespace {
 
@@ -109,7 +110,13 @@ BOOL BitBltVector(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, C
   if (!source && clip && clip->iDComplexity == DC_COMPLEX &&
       !(pattern && 3ull * pattern->width * pattern->height > kPatternBlock)) {
     const LONG index[2] = {Rop3Index(rop & 0xFF), Rop3Index(rop >> 8 & 0xFF)};
-    ok = FillClipRegionRects(target, &d, clip, brush, brushOrigin, index);
+    if (d.right - d.left < 16 || d.bottom - d.top < 16) {
+      ok = FillClipRegionRects(target, &d, clip, brush, brushOrigin, index);
+    } else {
+      PATHOBJ* region = CLIPOBJ_ppoGetPath(clip);
+      ok = region && FillClipRegionPath(target, &d, region, clip, brush, brushOrigin, index);
+      if (region) EngDeletePath(region);
+    }
   } else {
     p->blitHeight = d.bottom - d.top;
     p->blitWidth = d.right - d.left;

@@ -297,6 +297,10 @@ struct PclPdev {
   LONG lastXorX, lastXorY;
   bool enginePass;
   LONG blitHeight, blitWidth;
+  // HP-GL/2 paths: the path writer's state bits, and the pen width last
+  // sent (24.8 mm) with its kind (0 none yet, 1 geometric, 2 cosmetic).
+  DWORD pathState;
+  LONG penWidth, penWidthKind;
 
   // Device fonts.
   DeviceFontDirectory* fonts;

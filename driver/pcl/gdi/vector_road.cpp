@@ -144,6 +144,7 @@ int LongSheetPages(long length) { return length <= 507 ? 20 : length <= 1269 ? 5
 void ResetHpglState(PclPdev* p, BOOL all) {
   HpglDrawingState& h = p->vec.hpgl;
   for (LONG& v : h.lineCache) v = kUnsent;
+  p->penWidthKind = 0;
   for (LONG& v : h.fillCache) v = kUnsent;
   h.polygonLimit = 512;
   h.pathLimit = 8192;

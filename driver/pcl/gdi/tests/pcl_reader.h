@@ -16,7 +16,7 @@ struct JobItem {
   enum Kind { kUel, kPjl, kEscape, kHpgl, kControl, kText } kind;
   // kPjl: the line without its LF. kEscape: the command as if sent alone,
   // ESC left out ("&l26A", "E", "%-12345X"). kHpgl: mnemonic and parameters
-  // ("PC1,0,0,0"). kControl: the byte. kText: printable bytes in PCL.
+  // ("PC1,0,0,0"; PE alone, its data in `data`). kControl: the byte. kText: printable bytes in PCL.
   std::string text;
   std::string data;  // the bytes after a W (or the byte count's data)
   bool combined;     // the escape shared its prefix with the one before
@@ -45,6 +45,16 @@ struct ParsedJob {
 };
 
 ParsedJob ReadJob(const std::string& bytes);
+
+// One coordinate pair of an encoded polyline (PE): relative unless the
+// absolute flag came before it, drawn unless the pen-up flag did.
+struct EncodedPoint {
+  long long x, y;
+  bool penUp, absolute;
+};
+// The pairs of PE data (the bytes after the mnemonic); `error` says what
+// does not decode.
+std::vector<EncodedPoint> DecodeEncodedPolyline(const std::string& data, std::string* error);
 
 // The adaptive method's rows of one transfer into planes: rows continue
 // from `rows` (each plane's seed is zero at the transfer's start).

@@ -270,8 +270,9 @@ TEST_F(FillTest, TransparentMaskedBrushBetweenTrAndTr0) {
   ASSERT_TRUE(Has(h, "TR"));
   ASSERT_TRUE(Has(h, "TR0"));
   EXPECT_LT(at("FT22,256"), at("TR"));
-  EXPECT_LT(at("TR"), at("RR50,-50"));
-  EXPECT_LT(at("RR60,-70"), at("TR0"));
+  // The region is filled as its polygon inside the bracket.
+  EXPECT_LT(at("TR"), at("FP0"));
+  EXPECT_LT(at("FP0"), at("TR0"));
   EXPECT_EQ(Patterns(job).size(), 1u);
 }
 

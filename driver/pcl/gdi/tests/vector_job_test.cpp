@@ -284,7 +284,7 @@ void PlotPages(const ParsedJob& job, size_t expected) {
   if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
   std::vector<std::string> pages(1);
   for (const JobItem& i : job.items) {
-    if (i.kind == JobItem::kHpgl) pages.back() += i.text + ";";
+    if (i.kind == JobItem::kHpgl) pages.back() += i.text + i.data + ";";
     if (i.kind == JobItem::kControl && i.text == "\f") pages.emplace_back();
   }
   pages.pop_back();  // after the last form feed: the job end
@@ -338,15 +338,15 @@ TEST_F(VectorJobTest, ShapesThroughTheHost) {
   std::vector<std::string> fills;
   for (const JobItem& i : job.items)
     if (i.kind == JobItem::kHpgl && (i.text.rfind("RR", 0) == 0 || i.text.rfind("FT", 0) == 0 ||
-                                     i.text.rfind("MC", 0) == 0))
+                                     i.text.rfind("MC", 0) == 0 || i.text.rfind("FP", 0) == 0))
       fills.push_back(i.text);
   // Each fill once; a downloaded pattern sends its fill type again; the
-  // complex clip's two rectangles, the rectangle clip's one; the no-op blit
-  // nothing.
+  // complex clip's region as one polygon, the rectangle clip's one
+  // rectangle; the no-op blit nothing.
   const std::vector<std::string> expected = {
       "MC1,240",  "FT1",          "RR2000,-1000", "RR2000,-1000", "FT22,256",   "RR2000,-1000",
-      "FT22,256", "RR2000,-1000", "FT22,256",     "RR2000,-1000", "FT1",        "RR600,-500",
-      "RR1200,-500", "RR4100,-100", "MC1,0",     "RR4800,-100"};
+      "FT22,256", "RR2000,-1000", "FT22,256",     "RR2000,-1000", "FT1",        "FP0",
+      "RR4100,-100", "MC1,0",     "RR4800,-100"};
   EXPECT_EQ(fills, expected);
   EXPECT_EQ(job.Count("*c256G"), 3u);  // two hatches and the pattern, each new
   for (const JobItem& i : job.items)
