@@ -6,6 +6,7 @@
 #include "driver/common/gdi/clip_rects.h"
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/vector_fills.h"
+#include "driver/pcl/gdi/vector_images.h"
 #include "driver/pcl/gdi/vector_paths.h"
 
 namespace {
@@ -34,17 +35,6 @@ LONG ToPage(const PclPdev* p, LONG v, LONG offset) {
 }
 LONG FromPage(const PclPdev* p, LONGLONG delta) {
   return static_cast<LONG>(delta * 1000 / std::max<LONG>(1, p->scale));
-}
-
-// Tiles of at most `Division` pixels: a column is added while the tiles are
-// wider than high, else a row.
-void TileCounts(LONGLONG w, LONGLONG h, LONGLONG division, LONGLONG* columns, LONGLONG* rows) {
-  *columns = *rows = 1;
-  division = std::max<LONGLONG>(division, 1);
-  while (h * (w / *columns) / *rows > division && (*columns < w || *rows < h)) {
-    if (h / *rows < w / *columns) ++*columns;
-    else ++*rows;
-  }
 }
 
 BOOL BitBltRaster(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
@@ -128,6 +118,15 @@ BOOL BitBltVector(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, C
 }
 
 }  // namespace
+
+void TileCounts(LONGLONG w, LONGLONG h, LONGLONG division, LONGLONG* columns, LONGLONG* rows) {
+  *columns = *rows = 1;
+  division = std::max<LONGLONG>(division, 1);
+  while (h * (w / *columns) / *rows > division && (*columns < w || *rows < h)) {
+    if (h / *rows < w / *columns) ++*columns;
+    else ++*rows;
+  }
+}
 
 void ClampScaledClip(const PclPdev* p, SURFOBJ* s, CLIPOBJ* clip) {
   if (!clip || !s || !(DmBytes(p)[1060] & 1)) return;
@@ -231,14 +230,13 @@ BOOL PclCopyBitsRaster(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ
 
 BOOL PclCopyBitsVector(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                        POINTL* sourcePoint) {
-  (void)source, (void)xlate, (void)sourcePoint;
   if (!target || !dest) return FALSE;
   if (PclPdev* p = DevicePdev(target)) {
     if (p->status & kStatusWriteFailed) return FALSE;
     const RECTL d = Normalised(*dest);
     p->blitHeight = d.bottom - d.top;
     p->blitWidth = d.right - d.left;
-    return FALSE;  // images come with the raster image writer
+    return VectorBlitSource(target, source, clip, xlate, dest, sourcePoint, 0xCC);
   }
   if (target->iBitmapFormat != BMF_24BPP || (clip && clip->iDComplexity != DC_TRIVIAL)) return FALSE;
   ForceBlackWhite(target, Normalised(*dest), [](const BYTE* px) { return px[0] || px[1] || px[2]; });
@@ -255,10 +253,10 @@ BOOL PclPaintVector(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* bru
 
 BOOL VectorBlitBrush(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                      POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
-  (void)xlate, (void)mask, (void)brushOrigin;
+  (void)brushOrigin;
   PclPdev* p = DevicePdev(target);
   if (!p) return FALSE;
-  if (source) return FALSE;  // images come with the raster image writer
+  if (source) return VectorBlitSourceBrush(target, source, mask, clip, xlate, dest, sourcePoint, maskPoint, brush, rop4);
   const bool transparent = Transparent(rop4);
   SetMergeControl(p, static_cast<BYTE>(rop4));
   SetInputWindowClip(p, nullptr);

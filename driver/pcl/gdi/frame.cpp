@@ -12,6 +12,7 @@
 #include "driver/pcl/gdi/halftone.h"
 #include "driver/pcl/gdi/pdev_lifecycle.h"
 #include "driver/pcl/gdi/raster_road.h"
+#include "driver/pcl/gdi/stretches.h"
 #include "driver/pcl/gdi/surfaces.h"
 #include "driver/pcl/gdi/vector_paths.h"
 #include "driver/pcl/gdi/vector_road.h"
@@ -138,13 +139,26 @@ VOID WINAPI CompletePdev(DHPDEV p, HDEV engine) { DrvCompletePDEV(p, engine); }
   BOOL WINAPI name(__VA_ARGS__) {                                                                \
     return Guard<BOOL>({index, id}, FALSE, [&] { return FALSE; });                              \
   }
-ZE_GUARDED_FALSE(StretchBlt, INDEX_DrvStretchBlt, 112, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*, POINTL*,
-                 RECTL*, RECTL*, POINTL*, ULONG)
-ZE_GUARDED_FALSE(StretchBltROP, INDEX_DrvStretchBltROP, 113, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*,
-                 POINTL*, RECTL*, RECTL*, POINTL*, ULONG, void*, ULONG)
 ZE_GUARDED_FALSE(TextOut, INDEX_DrvTextOut, 114, SURFOBJ*, void*, void*, void*, RECTL*, RECTL*, void*, void*, POINTL*,
                  ULONG)
 #undef ZE_GUARDED_FALSE
+
+BOOL WINAPI StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                       COLORADJUSTMENT* adjust, POINTL* halftone, RECTL* dest, RECTL* sourceRect, POINTL* maskPoint,
+                       ULONG mode) {
+  return Guard<BOOL>({INDEX_DrvStretchBlt, 112}, FALSE, [&] {
+    return PclStretchBlt(target, source, mask, clip, xlate, adjust, halftone, dest, sourceRect, maskPoint, mode);
+  });
+}
+
+BOOL WINAPI StretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                          COLORADJUSTMENT* adjust, POINTL* halftone, RECTL* dest, RECTL* sourceRect,
+                          POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4) {
+  return Guard<BOOL>({INDEX_DrvStretchBltROP, 113}, FALSE, [&] {
+    return PclStretchBltROP(target, source, mask, clip, xlate, adjust, halftone, dest, sourceRect, maskPoint, mode,
+                            brush, rop4);
+  });
+}
 
 // Paths: raster pages draw them into the band with the engine; vector
 // pages send HP-GL/2. A complex clip under winding fill is left to the

@@ -1,6 +1,7 @@
 #include "driver/pcl/gdi/tests/pcl_reader.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace ze::testing {
 namespace {
@@ -173,6 +174,10 @@ ParsedJob ReadJob(const std::string& b) {
   enum { kPjlMode, kPclMode, kHpglMode } mode = kPclMode;
   long cursorX = 0, cursorY = 0, rasterRows = 0, rasterWidth = 0;
   int planes = 1;
+  // Bits a pixel of each palette configured by pixel (ESC*v#W), and the
+  // palette selected.
+  std::map<long, int> paletteBits;
+  long palette = 0;
   RasterArea* area = nullptr;
   size_t plane = 0;
   auto fail = [&](size_t at, const std::string& why) {
@@ -290,8 +295,15 @@ ParsedJob ReadJob(const std::string& b) {
         rasterWidth = n;
       } else if (key == "*rU") {
         planes = n < 0 ? static_cast<int>(-n) : 1;
+      } else if (key == "&pS") {
+        palette = n;
+      } else if (key == "*vW" && item.data.size() >= 6) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(item.data[k]); };
+        paletteBits[palette] = byte(1) == 3 ? byte(3) + byte(4) + byte(5) : byte(1) == 1 ? byte(2) : 0;
       } else if (key == "*rA") {
-        job.rasters.push_back({cursorX, cursorY, rasterRows, rasterWidth, planes, {}});
+        const auto bits = paletteBits.find(palette);
+        job.rasters.push_back({cursorX, cursorY, rasterRows, rasterWidth, planes, {},
+                               bits == paletteBits.end() ? 0 : bits->second});
         area = &job.rasters.back();
         plane = 0;
       } else if (key == "*rC") {
@@ -300,7 +312,9 @@ ParsedJob ReadJob(const std::string& b) {
       } else if (key == "*bW") {
         if (!area) return fail(i, "raster data outside raster graphics");
         std::string error;
-        if (!DecodeAdaptiveBlock(item.data, area->planes, static_cast<size_t>(area->width / 8), area->rows, plane,
+        const size_t rowBytes = area->bitsPerPixel ? static_cast<size_t>((area->width * area->bitsPerPixel + 7) / 8)
+                                                   : static_cast<size_t>(area->width / 8);
+        if (!DecodeAdaptiveBlock(item.data, area->planes, rowBytes, area->rows, plane,
                                  error))
           return fail(i, error);
       }
