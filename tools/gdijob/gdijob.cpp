@@ -37,6 +37,8 @@
 //       first, each padded to 32 bits; 0 bits the first colour), drawn as
 //       the engine issues it: the module's DrvBitBlt on a device surface,
 //       the engine's (band by band) on a bitmap
+//   stroke, fillpath, strokefill, bitmap: paths and BMP pictures
+//       (tools/gdijob/drawings.h)
 //   clip [LEFT TOP RIGHT BOTTOM ...] the region of the following shapes
 //                                   (none: no clip)
 //   endpage                         DrvStartPage, the bands, DrvSendPage
@@ -97,6 +99,7 @@
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "tools/gdijob/drawings.h"
 
 namespace {
 
@@ -536,6 +539,7 @@ class Session {
   Session(const Host& host, DHPDEV pdev, DEVMODEW* devmode, LPWSTR device, HANDLE printer, DWORD jobId)
       : host_(host), pdev_(pdev), devmode_(devmode), device_(device), printer_(printer), jobId_(jobId) {}
   ~Session() { Close(); }
+  void SetScriptDir(const std::string& dir) { scriptDir_ = dir.empty() ? "." : dir; }
 
   bool Open() {
     surface_ = host_.Entry<PFN_EnableSurface>(kEnableSurface)(pdev_);
@@ -572,6 +576,7 @@ class Session {
       fills_.clear();
       images_.clear();
       shapes_.clear();
+      drawings_.clear();
       return true;
     }
     if (verb == "image") {
@@ -619,6 +624,11 @@ class Session {
       return ok;
     }
     if (verb == "reset") return Reset();
+    std::string why;
+    if (const int drawn = gdijob::ParseDrawing(verb, in, clip_, scriptDir_, &drawings_, &why); drawn >= 0) {
+      if (!drawn) std::fprintf(stderr, "gdijob: line %d: %s\n", number, why.c_str());
+      return drawn == 1;
+    }
     std::fprintf(stderr, "gdijob: line %d: unknown call %s\n", number, verb.c_str());
     return false;
   }
@@ -639,6 +649,8 @@ class Session {
   bool DrawShapes(POINTL origin) {
     for (const Shape& s : shapes_)
       if (!DrawShape(so_, s, origin)) return false;
+    for (const gdijob::Drawing& d : drawings_)
+      if (!d(so_, origin)) return false;
     return true;
   }
   bool Page() {
@@ -700,6 +712,8 @@ class Session {
   std::vector<Fill> fills_;
   std::vector<Image> images_;
   std::vector<Shape> shapes_;
+  std::vector<gdijob::Drawing> drawings_;
+  std::string scriptDir_;
   std::vector<RECTL> clip_;
   std::u16string docName_;
   bool docOpen_ = false;
@@ -947,6 +961,7 @@ int main(int argc, char** argv) {
       host.Entry<PFN_CompletePdev>(kCompletePdev)(pdev, host.engine);
       Session session(host, pdev, devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()),
                       const_cast<LPWSTR>(name.c_str()), printer, jobId);
+      session.SetScriptDir(std::filesystem::path(script).parent_path().string());
       if (!session.Open()) {
         std::fprintf(stderr, "gdijob: DrvEnableSurface failed\n");
       } else {
