@@ -186,6 +186,7 @@ struct PclPdev {
   // Binding and placement.
   DWORD bindingState, savedBindingState;
   LONG bindingMargin, halfOffset;
+  LONG halfCentre;  // booklet: where the sheet's second half starts
   LONG xOffset, yOffset, farX, farY, baseX, baseY;
   LONG rotation;
   LONG shiftX, shiftY, clip[4];

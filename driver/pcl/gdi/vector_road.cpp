@@ -95,6 +95,10 @@ bool ClipAxis(LONG limit, LONG& a, LONG& b, LONG& source) {
 
 }  // namespace
 
+bool LongPaperActive(const PclPdev* p) {
+  return IsLongPaper(&p->caps, static_cast<WORD>(p->devmode.pub.dmPaperSize.get())) || (p->paper.attributes.get() & kPaperLong);
+}
+
 BOOL ClipToPage(SIZEL page, RECTL* d, SIZEL* s) {
   if (!d || !s) return FALSE;
   RECTL r = *d;
@@ -113,9 +117,7 @@ PclPdev* PdevOf(SURFOBJ* so) {
 }
 
 bool Nup(const PclPdev* p) { return p->nupMode & 1; }
-bool LongPaper(const PclPdev* p) {
-  return IsLongPaper(&p->caps, static_cast<WORD>(p->devmode.pub.dmPaperSize.get())) || (p->paper.attributes.get() & kPaperLong);
-}
+bool LongPaper(const PclPdev* p) { return LongPaperActive(p); }
 
 template <typename T>
 void FreeBlock(T*& block) {
