@@ -61,11 +61,15 @@ void ResetDrawingCaches(PclPdev* p) {
   c.penX = c.penY = 0;
 }
 
-DWORD SubstituteDarkColour(const PclPdev* p, DWORD colour) {
-  if (DmShort(p, 470) != 1) return colour;
+bool DarkSubstitutionOn(const PclPdev* p) {
+  if (DmShort(p, 470) != 1) return false;
   const WORD flags = DmWord(p, 4388);
+  return Grey(p) ? (flags & 2) && DmDword(p, 4420) : (flags & 1);
+}
+
+DWORD SubstituteDarkColour(const PclPdev* p, DWORD colour) {
+  if (!DarkSubstitutionOn(p)) return colour;
   const bool grey = Grey(p);
-  if (!(grey ? (flags & 2) && DmDword(p, 4420) : (flags & 1))) return colour;
   const DWORD limit = DmDword(p, grey ? 4396 : 4392), floor = DmDword(p, grey ? 4404 : 4400),
               replacement = DmDword(p, grey ? 4412 : 4408);
   for (int s = 0; s < 24; s += 8)

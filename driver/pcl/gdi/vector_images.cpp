@@ -212,6 +212,7 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
 
   const bool grey = Grey(p) && depth >= 16;
   const Road24 road = RoadOf(xlate);
+  const bool fast24 = depth == 24 && !grey && !share && road != Road24::kTranslate && !DarkSubstitutionOn(p);
   const LONG destW = piece.dest.right - piece.dest.left, destH = piece.dest.bottom - piece.dest.top;
   const LONG strips = (sw + kImageStripPixels - 1) / kImageStripPixels;
   LONG cursorX = piece.dest.left;
@@ -244,7 +245,17 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
       BYTE* out = buffers[k % 2].data();
       if (depth == 1) std::memset(out, 0, rowBytes);
       LONG o = 0;
-      for (LONG i = 0; i < width; ++i) {
+      if (fast24) {
+        // Whole rows of 24-bit pixels: copied, or their bytes reversed.
+        const BYTE* from = in + 3 * static_cast<size_t>(x0);
+        if (road == Road24::kCopy) {
+          std::memcpy(out, from, rowBytes);
+        } else {
+          for (LONG i = 0; i < width; ++i, from += 3)
+            out[3 * i] = from[2], out[3 * i + 1] = from[1], out[3 * i + 2] = from[0];
+        }
+      }
+      for (LONG i = fast24 ? width : 0; i < width; ++i) {
         if (!ReductionKeeps(share, i)) continue;
         const LONG x = x0 + i;
         switch (depth) {
