@@ -1,6 +1,7 @@
 #include "driver/pcl/gdi/vector_images.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/spool.h"
 #include "driver/pcl/gdi/vector_fills.h"
+#include "platform/memory/memory.h"
 
 namespace {
 
@@ -137,6 +139,108 @@ bool OneColour(XLATEOBJ* xlate, ULONG* colour) {
   return a == b;
 }
 
+bool Processing(const PclPdev* p, const SURFOBJ* source) {
+  const LONG depth = Depth(source);
+  return !Grey(p) && DmWord(p, 2788) && p->imageProcess && (depth == 24 || depth == 32) &&
+         source->iType != STYPE_DEVICE;
+}
+
+void PutLe32(BYTE* b, size_t at, ULONG v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<BYTE>(v >> (8 * i));
+}
+LONG GetLe32(const BYTE* b, size_t at) {
+  return static_cast<LONG>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<ULONG>(b[at + 3]) << 24);
+}
+
+void DropProcessed(PclPdev* p) {
+  if (p->imageWork) GlobalFree(p->imageWork);
+  p->imageWork = nullptr;
+  p->imageWorkSize = 0;
+  p->imageUniq = 0;
+  p->imageCache = {};
+}
+
+// The source through the image module over the union of the blit's
+// pieces, kept for the next blit of the same source; false (the source
+// used as it is) when the module fails or answers with a header that
+// describes more than the buffer it was given.
+bool ProcessedSource(PclPdev* p, SURFOBJ* source, XLATEOBJ* xlate, SURFOBJ* out, POINTL* shift) {
+  const RECTL u = p->imageUnion;
+  if (u.right <= u.left || u.bottom <= u.top) return false;
+  if (source->iUniq && source->iUniq == p->imageUniq && !(source->fjBitmap & BMF_DONTCACHE) && p->imageWork) {
+    *out = p->imageCache;
+    *shift = {u.left, u.top};
+    return true;
+  }
+  DropProcessed(p);
+  const LONG depth = Depth(source), w = source->sizlBitmap.cx, h = source->sizlBitmap.cy;
+  const LONGLONG packed = (static_cast<LONGLONG>(w) * depth / 8 + 3) / 4 * 4;
+  const bool topDown = source->lDelta > 0;
+  // The module reads rows padded to 32 bits, the first row in memory first.
+  std::vector<BYTE> copy;
+  const BYTE* bits = static_cast<const BYTE*>(source->pvScan0);
+  const LONG stride = std::abs(source->lDelta);
+  if (stride % 4 || !topDown) {
+    copy.resize(static_cast<size_t>(packed * h));
+    for (LONG y = 0; y < h; ++y)
+      std::memcpy(copy.data() + static_cast<size_t>(packed) * y,
+                  static_cast<const BYTE*>(source->pvScan0) + static_cast<ptrdiff_t>(y) * source->lDelta,
+                  static_cast<size_t>(w) * depth / 8);
+    bits = copy.data();
+  }
+  BYTE header[kImageHeaderSize] = {};
+  PutLe32(header, 0, 40);
+  PutLe32(header, 4, static_cast<ULONG>(w));
+  PutLe32(header, 8, static_cast<ULONG>(-h));  // the rows as handed over: top-down
+  header[12] = 1;
+  header[14] = static_cast<BYTE>(depth);
+  if (depth == 24) {
+    PutLe32(header, 16, RoadOf(xlate) == Road24::kReverse ? 0x10000 : 0);
+  } else {
+    ULONG masks[3];
+    if (xlate && XLATEOBJ_cGetPalette(xlate, XO_SRCBITFIELDS, 3, masks) == 3) {
+      PutLe32(header, 16, 3);
+      for (int i = 0; i < 3; ++i) PutLe32(header, 40 + 4 * i, masks[i]);
+    }
+  }
+  PutLe32(header, 20, static_cast<ULONG>(packed * h));
+  const RECTL rect = u;  // rows counted from the first row handed over
+  const LONGLONG outStride = (static_cast<LONGLONG>(depth / 8) * (u.right - u.left) + 3) / 4 * 4;
+  const LONGLONG size = outStride * (u.bottom - u.top);
+  if (size <= 0 || size > 0x7FFFFFFF) return false;
+  BYTE* buffer = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(size)));
+  if (!buffer) return false;
+  BYTE outHeader[kImageHeaderSize] = {};
+  if (!p->imageProcess(header, bits, &rect, outHeader, buffer)) {
+    GlobalFree(buffer);
+    return false;
+  }
+  const LONG ow = GetLe32(outHeader, 4), oh = GetLe32(outHeader, 8), obits = outHeader[14];
+  const LONGLONG rows = oh < 0 ? -static_cast<LONGLONG>(oh) : oh;
+  const LONGLONG rowBytes = (static_cast<LONGLONG>(ow) * obits / 8 + 3) / 4 * 4;
+  if ((obits != 24 && obits != 32) || ow <= 0 || rows <= 0 || rowBytes * rows > size) {
+    GlobalFree(buffer);
+    return false;
+  }
+  SURFOBJ so{};
+  so.sizlBitmap = {ow, static_cast<LONG>(rows)};
+  so.iBitmapFormat = obits == 24 ? BMF_24BPP : BMF_32BPP;
+  so.iType = STYPE_BITMAP;
+  so.pvBits = buffer;
+  so.cjBits = static_cast<ULONG>(rowBytes * rows);
+  so.lDelta = static_cast<LONG>(oh < 0 ? rowBytes : -rowBytes);
+  so.pvScan0 = oh < 0 ? buffer : buffer + (rows - 1) * rowBytes;
+  so.fjBitmap = oh < 0 ? BMF_TOPDOWN : 0;
+  so.iUniq = source->iUniq;
+  p->imageWork = buffer;
+  p->imageWorkSize = static_cast<DWORD>(size);
+  p->imageUniq = source->iUniq;
+  p->imageCache = so;
+  *out = so;
+  *shift = {u.left, u.top};
+  return true;
+}
+
 BOOL ImageBlit(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                RECTL* dest, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, bool withBrush, LONG rop3,
                bool merge, const ImagePiece* stretch) {
@@ -159,6 +263,19 @@ BOOL ImageBlit(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIP
   if (withBrush) SelectImageBrush(p, brush, depth);
   else if (!(Grey(p) && depth >= 16)) SetPenPair(p, 0xFFFFFF, TRUE), SetCurrentPattern(p, 0);
   LoadIndexColours(p, xlate, depth);
+  if (Processing(p, source)) {
+    RECTL u{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    auto add = [&](const ImagePiece& piece) {
+      u.left = std::min(u.left, piece.source.x), u.top = std::min(u.top, piece.source.y);
+      u.right = std::max(u.right, piece.source.x + piece.sourceSize.cx);
+      u.bottom = std::max(u.bottom, piece.source.y + piece.sourceSize.cy);
+      return TRUE;
+    };
+    if (stretch) add(*stretch);
+    else WalkPieces(clip, d, sp, add);
+    const RECTL bitmap{0, 0, source->sizlBitmap.cx, source->sizlBitmap.cy};
+    if (!IntersectRectAdjustOrigin(&u, &bitmap, &p->imageUnion, nullptr, nullptr)) p->imageUnion = {};
+  }
   if (stretch) return WriteRasterImage(target, source, mask, xlate, *stretch, maskPoint, kImageStretch);
   return WalkPieces(clip, d, sp, [&](const ImagePiece& piece) {
     return WriteRasterImage(target, source, mask, xlate, piece, maskPoint, kImageCopy);
@@ -189,10 +306,14 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
                       POINTL* maskPoint, LONG mode) {
   (void)mask, (void)maskPoint;
   PclPdev* p = DevicePdev(target);
+  if (!p || !Depth(source) || !source->pvScan0) return FALSE;
+  SURFOBJ processed;
+  POINTL shift{0, 0};
+  if (Processing(p, source) && ProcessedSource(p, source, xlate, &processed, &shift)) source = &processed;
   const LONG depth = Depth(source);
-  if (!p || !depth || !source->pvScan0) return FALSE;
   // The source piece, inside the bitmap.
-  LONG sx = piece.source.x, sy = piece.source.y, sw = piece.sourceSize.cx, sh = piece.sourceSize.cy;
+  LONG sx = piece.source.x - shift.x, sy = piece.source.y - shift.y, sw = piece.sourceSize.cx,
+       sh = piece.sourceSize.cy;
   if (sx < 0) sw += sx, sx = 0;
   if (sy < 0) sh += sy, sy = 0;
   sw = std::min<LONG>(sw, source->sizlBitmap.cx - sx);

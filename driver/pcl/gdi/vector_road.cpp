@@ -207,6 +207,7 @@ BOOL PclStartDocVector(SURFOBJ* so, LPWSTR docName) {
     FreeBlock(p->docName);
     return FALSE;
   }
+  if (DmWord(p, 898) == 1 && DmWord(p, 2788)) LoadImageModule(p);
   p->language = 0;
   p->lastFinal = TRUE;
   if (continued && v.cellIndex == 0) {

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver/pcl/gdi/blits.h"
 #include "driver/pcl/gdi/emitters.h"
+#include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/stretches.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
 #include "driver/pcl/gdi/tests/pcl_reader.h"
@@ -235,6 +238,72 @@ TEST_F(ImageTest, ClippedStretchTakesItsPartOfTheSource) {
   ASSERT_EQ(a.rows.size(), 4u);
   EXPECT_EQ(a.rows[0][0], std::string("\x20\x21\x22\x23", 4));
   EXPECT_EQ(job.Count("*t4800V"), 1u);  // 400 pixels
+}
+
+// With image processing the source goes through the image module over the
+// part the blit shows; a second blit of the same source reuses the result
+// unless the source may not be cached; a module whose answer describes more
+// than the buffer it was given is not trusted (the source prints as it is).
+TEST_F(ImageTest, ImageProcessingCachedAndChecked) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_NE(bin, nullptr);
+  SetDmWord(pdev_, 898, 1);
+  SetDmWord(pdev_, 2788, 1);
+  auto bind = [&](const char* module) {
+    UnloadImageModule(pdev_);
+    const std::string folder = ::testing::TempDir() + "/k39images-" + module;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(std::string(bin) + "/" + module + ".so", folder + "/ZRASLSCU.so");
+    setenv("ZE_MODULE_PATH", folder.c_str(), 1);
+    LoadImageModule(pdev_);
+    unsetenv("ZE_MODULE_PATH");
+    ASSERT_NE(pdev_->imageProcess, nullptr);
+  };
+  Bitmap b(BMF_24BPP, 8, 4, 24);
+  for (size_t i = 0; i < b.bytes.size(); ++i) b.bytes[i] = static_cast<BYTE>(i);
+  b.so.iUniq = 77;
+  RECTL bounds{102, 201, 106, 203};  // source columns 2..5, rows 1..2
+  CLIPOBJ* clip = ze::gdi::MakeClipRegion(&bounds, 1);
+  auto blit = [&] {
+    RECTL dest{100, 200, 108, 204};
+    POINTL from{0, 0};
+    return PclCopyBitsVector(&device_, &b.so, clip, bgr_, &dest, &from);
+  };
+  auto sourceRow = [&](LONG y) {  // columns 2..5 of row y, red first
+    std::string row;
+    for (LONG x = 2; x < 6; ++x) {
+      const BYTE* px = b.Row(y) + 3 * x;
+      row += {static_cast<char>(px[2]), static_cast<char>(px[1]), static_cast<char>(px[0])};
+    }
+    return row;
+  };
+  bind("ZRASLSCU");
+  ASSERT_TRUE(blit());
+  ASSERT_NE(pdev_->imageWork, nullptr);
+  EXPECT_EQ(pdev_->imageCache.sizlBitmap.cx, 4);  // the clip's part of the source only
+  EXPECT_EQ(pdev_->imageCache.sizlBitmap.cy, 2);
+  // A mark in the kept result shows that the next blit prints it again.
+  static_cast<BYTE*>(pdev_->imageCache.pvScan0)[0] = 0xEE;
+  ASSERT_TRUE(blit());
+  b.so.fjBitmap |= BMF_DONTCACHE;
+  ASSERT_TRUE(blit());
+  bind("ZRasOversize");
+  b.so.fjBitmap &= ~BMF_DONTCACHE;
+  b.so.iUniq = 78;
+  ASSERT_TRUE(blit());
+  EXPECT_EQ(pdev_->imageWork, nullptr);
+  UnloadImageModule(pdev_);
+  EngDeleteClip(clip);
+  const ParsedJob job = Read();
+  ASSERT_EQ(job.rasters.size(), 4u);
+  for (size_t n = 0; n < 4; ++n) {
+    ASSERT_EQ(job.rasters[n].rows.size(), 2u) << n;
+    EXPECT_EQ(job.rasters[n].rows[1][0], sourceRow(2)) << n;
+    std::string first = sourceRow(1);
+    if (n == 1) first[2] = static_cast<char>(0xEE);  // the mark: the first byte in memory is blue
+    EXPECT_EQ(job.rasters[n].rows[0][0], first) << n;
+  }
 }
 
 // The reduction keeps its share of pixels and rows evenly: three of four at

@@ -228,7 +228,9 @@ TEST_F(PathTest, LineAttributes) {
       if (s.rfind("PW", 0) == 0 || s.rfind("LA", 0) == 0 || s.rfind("UL", 0) == 0 || s.rfind("LT", 0) == 0)
         got.push_back(s);
     EXPECT_EQ(got, c.expected);
-    if ((c.line.fl & LA_GEOMETRIC) && c.line.eMiterLimit < 1) EXPECT_EQ(line.eMiterLimit, 1.0f);  // written back
+    if ((c.line.fl & LA_GEOMETRIC) && c.line.eMiterLimit < 1) {
+      EXPECT_EQ(line.eMiterLimit, 1.0f);  // written back
+    }
   }
 }
 
