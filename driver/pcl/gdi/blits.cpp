@@ -267,17 +267,5 @@ BOOL VectorBlitBrush(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* c
   auto piece = [&](const RECTL& r) {
     return pattern ? FillRectScaled(target, &r, transparent) : FillRectCorners(target, &r);
   };
-  const RECTL d = Normalised(*dest);
-  if (!clip || clip->iDComplexity == DC_TRIVIAL) return piece(d);
-  RECTL r;
-  POINTL sp = sourcePoint ? *sourcePoint : POINTL{}, mp = maskPoint ? *maskPoint : POINTL{};
-  if (clip->iDComplexity == DC_RECT)
-    return IntersectRectAdjustOrigin(&d, &clip->rclBounds, &r, &sp, &mp) ? piece(r) : TRUE;
-  return ForEachClipRect(clip, [&](const RECTL& rect) -> BOOL {
-    RECTL within;
-    if (!IntersectRectAdjustOrigin(&rect, &clip->rclBounds, &within, nullptr, nullptr) ||
-        !IntersectRectAdjustOrigin(&within, &d, &r, nullptr, nullptr))
-      return TRUE;
-    return piece(r);
-  });
+  return ForEachBlitPiece(clip, Normalised(*dest), {0, 0}, [&](const ImagePiece& p) { return piece(p.dest); });
 }

@@ -194,6 +194,8 @@ BOOL SetScale(PclPdev* p, LONG x, LONG y) {
 }
 
 BOOL SetPenColor(PclPdev* p, DWORD colour, DWORD pen) {
+  // A white pen 0 would overwrite index 0 of an 8-bit image's grey palette.
+  if (Grey(p) && pen == 0 && (colour & 0xFFFFFF) == 0xFFFFFF && p->eightBitImage) return TRUE;
   colour = SubstituteDarkColour(p, colour) & 0xFFFFFF;
   DWORD& cached = p->paletteColours[5][pen & 0xFF];
   if (cached == colour && !p->refresh) return TRUE;

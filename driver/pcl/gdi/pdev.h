@@ -262,6 +262,7 @@ struct PclPdev {
   ULONG imageUniq;      // the source it was made from
   SURFOBJ imageCache;   // describes the processed bits
   RECTL imageUnion;     // the source pixels the current blit's pieces take
+  bool eightBitImage;   // an 8-bpp source's colours are in the palette
 
   // Palette writers: the palette in use (-1 none), its mode, the colours
   // last sent per palette and the last foreground.

@@ -110,26 +110,7 @@ void LoadIndexColours(PclPdev* p, XLATEOBJ* xlate, LONG depth) {
     const ULONG c = xlate ? XLATEOBJ_iXlate(xlate, i) : (depth == 1 ? (i ? 0xFFFFFF : 0) : i * 0x010101);
     SetPaletteEntry(p, c & 0xFFFFFF, i, TRUE);
   }
-}
-
-// The pieces of the destination under the clip, with their source points.
-template <typename Piece>
-BOOL WalkPieces(CLIPOBJ* clip, const RECTL& dest, POINTL source, Piece&& piece) {
-  auto draw = [&](const RECTL& r) {
-    POINTL s{source.x + (r.left - dest.left), source.y + (r.top - dest.top)};
-    return piece(ImagePiece{r, s, {r.right - r.left, r.bottom - r.top}});
-  };
-  if (!clip || clip->iDComplexity == DC_TRIVIAL) return draw(dest);
-  RECTL r;
-  if (clip->iDComplexity == DC_RECT)
-    return IntersectRectAdjustOrigin(&dest, &clip->rclBounds, &r, nullptr, nullptr) ? draw(r) : TRUE;
-  return ForEachClipRect(clip, [&](const RECTL& rect) -> BOOL {
-    RECTL within;
-    if (!IntersectRectAdjustOrigin(&rect, &clip->rclBounds, &within, nullptr, nullptr) ||
-        !IntersectRectAdjustOrigin(&within, &dest, &r, nullptr, nullptr))
-      return TRUE;
-    return draw(r);
-  });
+  p->eightBitImage = depth == 8;
 }
 
 bool OneColour(XLATEOBJ* xlate, ULONG* colour) {
@@ -241,7 +222,7 @@ bool ProcessedSource(PclPdev* p, SURFOBJ* source, XLATEOBJ* xlate, SURFOBJ* out,
   return true;
 }
 
-BOOL ImageBlit(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+BOOL ImageBlitBody(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                RECTL* dest, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, bool withBrush, LONG rop3,
                bool merge, const ImagePiece* stretch) {
   const LONG depth = Depth(source);
@@ -257,8 +238,9 @@ BOOL ImageBlit(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIP
     SetPaletteEntry(p, colour & 0xFFFFFF, 0, TRUE);
     SetPaletteEntry(p, colour & 0xFFFFFF, 1, TRUE);
     if (stretch) return FillRectScaled(target, &stretch->dest, FALSE);
-    return WalkPieces(clip, d, sp, [&](const ImagePiece& piece) { return FillRectScaled(target, &piece.dest, FALSE); });
+    return ForEachBlitPiece(clip, d, sp, [&](const ImagePiece& piece) { return FillRectScaled(target, &piece.dest, FALSE); });
   }
+  p->eightBitImage = false;
   SelectImagePalette(p, depth);
   if (withBrush) SelectImageBrush(p, brush, depth);
   else if (!(Grey(p) && depth >= 16)) SetPenPair(p, 0xFFFFFF, TRUE), SetCurrentPattern(p, 0);
@@ -272,17 +254,46 @@ BOOL ImageBlit(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIP
       return TRUE;
     };
     if (stretch) add(*stretch);
-    else WalkPieces(clip, d, sp, add);
+    else ForEachBlitPiece(clip, d, sp, add);
     const RECTL bitmap{0, 0, source->sizlBitmap.cx, source->sizlBitmap.cy};
     if (!IntersectRectAdjustOrigin(&u, &bitmap, &p->imageUnion, nullptr, nullptr)) p->imageUnion = {};
   }
   if (stretch) return WriteRasterImage(target, source, mask, xlate, *stretch, maskPoint, kImageStretch);
-  return WalkPieces(clip, d, sp, [&](const ImagePiece& piece) {
+  return ForEachBlitPiece(clip, d, sp, [&](const ImagePiece& piece) {
     return WriteRasterImage(target, source, mask, xlate, piece, maskPoint, kImageCopy);
   });
 }
 
+// The 8-bit image's palette holds only while its blit runs.
+BOOL ImageBlit(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+               RECTL* dest, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, bool withBrush, LONG rop3,
+               bool merge, const ImagePiece* stretch) {
+  const BOOL ok = ImageBlitBody(p, target, source, mask, clip, xlate, dest, sourcePoint, maskPoint, brush, withBrush,
+                                rop3, merge, stretch);
+  p->eightBitImage = false;
+  return ok;
+}
+
 }  // namespace
+
+BOOL ForEachBlitPiece(CLIPOBJ* clip, const RECTL& dest, POINTL source,
+                      const std::function<BOOL(const ImagePiece&)>& piece) {
+  auto draw = [&](const RECTL& r) {
+    POINTL s{source.x + (r.left - dest.left), source.y + (r.top - dest.top)};
+    return piece(ImagePiece{r, s, {r.right - r.left, r.bottom - r.top}});
+  };
+  if (!clip || clip->iDComplexity == DC_TRIVIAL) return draw(dest);
+  RECTL r;
+  if (clip->iDComplexity == DC_RECT)
+    return IntersectRectAdjustOrigin(&dest, &clip->rclBounds, &r, nullptr, nullptr) ? draw(r) : TRUE;
+  return ForEachClipRect(clip, [&](const RECTL& rect) -> BOOL {
+    RECTL within;
+    if (!IntersectRectAdjustOrigin(&rect, &clip->rclBounds, &within, nullptr, nullptr) ||
+        !IntersectRectAdjustOrigin(&within, &dest, &r, nullptr, nullptr))
+      return TRUE;
+    return draw(r);
+  });
+}
 
 LONG ReductionShare(LONG destWidth, LONG percent, LONG pieceWidth, LONGLONG piecePixels) {
   if (piecePixels <= kImageStripPixels || percent <= 0 || percent >= 100 || pieceWidth <= 0) return 0;

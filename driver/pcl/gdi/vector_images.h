@@ -5,6 +5,8 @@
 // rows through the adaptive coder. A 1-bpp source of one colour is a
 // rectangle fill instead.
 
+#include <functional>
+
 #include "driver/pcl/gdi/pdev.h"
 
 constexpr LONG kImageStripPixels = 10000;
@@ -18,6 +20,12 @@ struct ImagePiece {
   POINTL source;
   SIZEL sourceSize;
 };
+
+// The pieces of a destination under a clip (trivial: the destination; a
+// rectangle: their intersection; complex: each rectangle's), with the
+// source pixels each takes; the first FALSE ends the walk.
+BOOL ForEachBlitPiece(CLIPOBJ* clip, const RECTL& dest, POINTL source,
+                      const std::function<BOOL(const ImagePiece&)>& piece);
 
 // A copy of the source at the destination, piece by clip piece (merged by
 // `rop3` unless an engine pass set the merge already).

@@ -169,6 +169,22 @@ std::vector<EncodedPoint> DecodeEncodedPolyline(const std::string& data, std::st
   return out;
 }
 
+std::vector<std::string> HpglInstructions(const ParsedJob& job) {
+  std::vector<std::string> out;
+  for (const JobItem& i : job.items) {
+    if (i.kind != JobItem::kHpgl) continue;
+    std::string text = i.text;
+    if (text == "PE") {
+      std::string error;
+      for (const EncodedPoint& e : DecodeEncodedPolyline(i.data, &error))
+        text += " " + std::to_string(e.x) + "," + std::to_string(e.y);
+      if (!error.empty()) text = "PE?";
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
 ParsedJob ReadJob(const std::string& b) {
   ParsedJob job;
   enum { kPjlMode, kPclMode, kHpglMode } mode = kPclMode;

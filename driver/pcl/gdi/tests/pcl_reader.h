@@ -58,6 +58,9 @@ struct EncodedPoint {
 // The pairs of PE data (the bytes after the mnemonic); `error` says what
 // does not decode.
 std::vector<EncodedPoint> DecodeEncodedPolyline(const std::string& data, std::string* error);
+// The job's HP-GL/2 instructions in order, an encoded polyline as "PE" and
+// its pairs ("PE 10,0 -3,4"); one that does not decode as "PE?".
+std::vector<std::string> HpglInstructions(const ParsedJob& job);
 
 // The adaptive method's rows of one transfer into planes: rows continue
 // from `rows` (each plane's seed is zero at the transfer's start).

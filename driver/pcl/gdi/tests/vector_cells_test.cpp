@@ -49,17 +49,7 @@ class CellTest : public ModelPdevTest {
     SwitchToPcl(pdev_);
     const ParsedJob job = ReadJob(Job());
     EXPECT_TRUE(job.ok()) << job.error;
-    Lines out;
-    for (const JobItem& i : job.items) {
-      if (i.kind != JobItem::kHpgl) continue;
-      std::string text = i.text;
-      std::string error;
-      if (text == "PE")
-        for (const EncodedPoint& e : DecodeEncodedPolyline(i.data, &error))
-          text += " " + std::to_string(e.x) + "," + std::to_string(e.y);
-      out.push_back(text);
-    }
-    return out;
+    return HpglInstructions(job);
   }
   static size_t Count(const Lines& all, const std::string& prefix) {
     return static_cast<size_t>(

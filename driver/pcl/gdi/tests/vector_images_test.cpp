@@ -23,22 +23,9 @@
 namespace ze::testing {
 namespace {
 
-// A bitmap the test owns, top row first.
-struct Bitmap {
-  std::vector<BYTE> bytes;
-  SURFOBJ so{};
-  Bitmap(ULONG format, LONG w, LONG h, LONG bits) {
-    const LONG stride = (w * bits + 31) / 32 * 4;
-    bytes.assign(static_cast<size_t>(stride) * h, 0);
-    so.sizlBitmap = {w, h};
-    so.iBitmapFormat = format;
-    so.lDelta = stride;
-    so.pvBits = so.pvScan0 = bytes.data();
-    so.cjBits = static_cast<ULONG>(bytes.size());
-    so.fjBitmap = BMF_TOPDOWN;
-    so.iType = STYPE_BITMAP;
-  }
-  BYTE* Row(LONG y) { return bytes.data() + static_cast<size_t>(y) * so.lDelta; }
+// A bitmap of `bits` a pixel, rows padded to 32 bits.
+struct Bitmap : TestBitmap {
+  Bitmap(ULONG format, LONG w, LONG h, LONG bits) : TestBitmap(format, w, h, (w * bits + 31) / 32 * 4) {}
 };
 
 class ImageTest : public ModelPdevTest {

@@ -64,19 +64,7 @@ class PathTest : public ModelPdevTest {
     SwitchToPcl(pdev_);
     const ParsedJob job = ReadJob(Job());
     EXPECT_TRUE(job.ok()) << job.error;
-    Lines out;
-    for (const JobItem& i : job.items) {
-      if (i.kind != JobItem::kHpgl) continue;
-      std::string text = i.text;
-      if (text == "PE") {
-        std::string error;
-        for (const EncodedPoint& e : DecodeEncodedPolyline(i.data, &error))
-          text += " " + std::to_string(e.x) + "," + std::to_string(e.y);
-        EXPECT_EQ(error, "");
-      }
-      out.push_back(text);
-    }
-    return out;
+    return HpglInstructions(job);
   }
   static Lines From(const Lines& all, const std::string& first) {
     auto at = std::find(all.begin(), all.end(), first);
