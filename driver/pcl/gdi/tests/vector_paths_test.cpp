@@ -99,13 +99,13 @@ TEST(EncodedPolyline, ValuesInBase64) {
   for (LONG v : {INT_MIN, INT_MAX, -1234567, 98765}) {
     BYTE out[16];
     int n = EncodePeValue(v, out);
-    n += EncodePeValue(-v / 2, out + n);
+    n += EncodePeValue(-(v / 2), out + n);
     std::string error;
     const auto pairs = DecodeEncodedPolyline(std::string(out, out + n), &error);
     ASSERT_EQ(error, "");
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(pairs[0].x, v);
-    EXPECT_EQ(pairs[0].y, -v / 2);
+    EXPECT_EQ(pairs[0].y, -(v / 2));
   }
 }
 
