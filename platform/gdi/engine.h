@@ -232,8 +232,9 @@ BOOL EngDeletePalette(HPALETTE palette);
 
 // A device surface: the engine draws through the driver's hooks.
 HSURF EngCreateDeviceSurface(DHSURF driverSurface, SIZEL size, ULONG format);
-// A bitmap over the caller's buffer (bits), width x 3 bytes a row for
-// BMF_24BPP when stride is 0: top-down with BMF_TOPDOWN and a positive
+// A bitmap of 1, 4, 8, 16, 24 or 32 bits a pixel over the caller's buffer
+// (bits); when stride is 0 its rows are width x 3 bytes for BMF_24BPP and
+// end on 32 bits for the others: top-down with BMF_TOPDOWN and a positive
 // stride, bottom-up otherwise (a negative stride is its row size, bottom-up).
 // Null without bits, or for a size of 0.
 HSURF EngCreateBitmap(SIZEL size, LONG stride, ULONG format, FLONG flags, PVOID bits);

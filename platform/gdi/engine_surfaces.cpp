@@ -79,13 +79,26 @@ HSURF EngCreateDeviceSurface(DHSURF driverSurface, SIZEL size, ULONG format) {
 }
 
 HSURF EngCreateBitmap(SIZEL size, LONG stride, ULONG format, FLONG flags, PVOID bits) {
-  if (size.cx <= 0 || size.cy <= 0 || !bits || format != BMF_24BPP) return nullptr;
+  int64_t bits_ = 0;
+  switch (format) {
+    case BMF_1BPP: bits_ = 1; break;
+    case BMF_4BPP: bits_ = 4; break;
+    case BMF_8BPP: bits_ = 8; break;
+    case BMF_16BPP: bits_ = 16; break;
+    case BMF_24BPP: bits_ = 24; break;
+    case BMF_32BPP: bits_ = 32; break;
+    default: return nullptr;
+  }
+  if (size.cx <= 0 || size.cy <= 0 || !bits) return nullptr;
   // A negative pitch is a bottom-up bitmap over the same memory, whatever
-  // the flags say.
+  // the flags say. Without one, 24-bit rows are packed and other depths'
+  // rows end on 32 bits, as in a DIB.
   if (stride < 0) flags &= ~static_cast<FLONG>(BMF_TOPDOWN);
-  const int64_t delta = stride ? (stride < 0 ? -static_cast<int64_t>(stride) : stride) : static_cast<int64_t>(size.cx) * 3;
+  const int64_t packed = (static_cast<int64_t>(size.cx) * bits_ + 7) / 8;
+  const int64_t natural = format == BMF_24BPP ? packed : (static_cast<int64_t>(size.cx) * bits_ + 31) / 32 * 4;
+  const int64_t delta = stride ? (stride < 0 ? -static_cast<int64_t>(stride) : stride) : natural;
   const int64_t bytes = delta * size.cy;
-  if (delta < static_cast<int64_t>(size.cx) * 3 || bytes > 0xFFFFFFFFll) return nullptr;
+  if (delta < packed || bytes > 0xFFFFFFFFll) return nullptr;
   std::lock_guard<std::mutex> hold(g_lock);
   if (CreationFails()) return nullptr;
   auto s = std::make_unique<Surface>();

@@ -38,6 +38,8 @@
 //       the engine issues it: the module's DrvBitBlt on a device surface,
 //       the engine's (band by band) on a bitmap
 //   bitmap, maskblt, patblt         raster lines (tools/gdijob/raster_lines.h)
+//   stroke, fillpath, strokefill, picture: paths and BMP pictures
+//       (tools/gdijob/drawings.h)
 //   clip [LEFT TOP RIGHT BOTTOM ...] the region of the following shapes
 //                                   (none: no clip)
 //   endpage                         DrvStartPage, the bands, DrvSendPage
@@ -99,6 +101,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "tools/gdijob/raster_lines.h"
+#include "tools/gdijob/drawings.h"
 
 namespace {
 
@@ -539,6 +542,7 @@ class Session {
   Session(const Host& host, DHPDEV pdev, DEVMODEW* devmode, LPWSTR device, HANDLE printer, DWORD jobId)
       : host_(host), pdev_(pdev), devmode_(devmode), device_(device), printer_(printer), jobId_(jobId) {}
   ~Session() { Close(); }
+  void SetScriptDir(const std::string& dir) { scriptDir_ = dir.empty() ? "." : dir; }
 
   bool Open() {
     surface_ = host_.Entry<PFN_EnableSurface>(kEnableSurface)(pdev_);
@@ -576,6 +580,7 @@ class Session {
       images_.clear();
       shapes_.clear();
       rasterOps_.clear();
+      drawings_.clear();
       return true;
     }
     if (verb == "image") {
@@ -632,6 +637,11 @@ class Session {
       return ok;
     }
     if (verb == "reset") return Reset();
+    std::string why;
+    if (const int drawn = gdijob::ParseDrawing(verb, in, clip_, scriptDir_, &drawings_, &why); drawn >= 0) {
+      if (!drawn) std::fprintf(stderr, "gdijob: line %d: %s\n", number, why.c_str());
+      return drawn == 1;
+    }
     std::fprintf(stderr, "gdijob: line %d: unknown call %s\n", number, verb.c_str());
     return false;
   }
@@ -654,6 +664,8 @@ class Session {
       if (!DrawShape(so_, s, origin)) return false;
     for (const auto& op : rasterOps_)
       if (!gdijob::DrawRasterOp(so_, *op, origin)) return false;
+    for (const gdijob::Drawing& d : drawings_)
+      if (!d(so_, origin)) return false;
     return true;
   }
   // A device surface: the page's fills and pictures as GDI issues them.
@@ -724,6 +736,8 @@ class Session {
   std::vector<Image> images_;
   std::vector<Shape> shapes_;
   std::vector<std::shared_ptr<gdijob::RasterOp>> rasterOps_;
+  std::vector<gdijob::Drawing> drawings_;
+  std::string scriptDir_;
   std::vector<RECTL> clip_;
   std::u16string docName_;
   bool docOpen_ = false;
@@ -971,6 +985,7 @@ int main(int argc, char** argv) {
       host.Entry<PFN_CompletePdev>(kCompletePdev)(pdev, host.engine);
       Session session(host, pdev, devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode.data()),
                       const_cast<LPWSTR>(name.c_str()), printer, jobId);
+      session.SetScriptDir(std::filesystem::path(script).parent_path().string());
       if (!session.Open()) {
         std::fprintf(stderr, "gdijob: DrvEnableSurface failed\n");
       } else {

@@ -6,6 +6,8 @@
 #include "driver/common/gdi/clip_rects.h"
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/vector_fills.h"
+#include "driver/pcl/gdi/vector_images.h"
+#include "driver/pcl/gdi/vector_paths.h"
 
 namespace {
 
@@ -33,17 +35,6 @@ LONG ToPage(const PclPdev* p, LONG v, LONG offset) {
 }
 LONG FromPage(const PclPdev* p, LONGLONG delta) {
   return static_cast<LONG>(delta * 1000 / std::max<LONG>(1, p->scale));
-}
-
-// Tiles of at most `Division` pixels: a column is added while the tiles are
-// wider than high, else a row.
-void TileCounts(LONGLONG w, LONGLONG h, LONGLONG division, LONGLONG* columns, LONGLONG* rows) {
-  *columns = *rows = 1;
-  division = std::max<LONGLONG>(division, 1);
-  while (h * (w / *columns) / *rows > division && (*columns < w || *rows < h)) {
-    if (h / *rows < w / *columns) ++*columns;
-    else ++*rows;
-  }
 }
 
 BOOL BitBltRaster(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
@@ -109,7 +100,13 @@ BOOL BitBltVector(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, C
   if (!source && clip && clip->iDComplexity == DC_COMPLEX &&
       !(pattern && 3ull * pattern->width * pattern->height > kPatternBlock)) {
     const LONG index[2] = {Rop3Index(rop & 0xFF), Rop3Index(rop >> 8 & 0xFF)};
-    ok = FillClipRegionRects(target, &d, clip, brush, brushOrigin, index);
+    if (d.right - d.left < 16 || d.bottom - d.top < 16) {
+      ok = FillClipRegionRects(target, &d, clip, brush, brushOrigin, index);
+    } else {
+      PATHOBJ* region = CLIPOBJ_ppoGetPath(clip);
+      ok = region && FillClipRegionPath(target, &d, region, clip, brush, brushOrigin, index);
+      if (region) EngDeletePath(region);
+    }
   } else {
     p->blitHeight = d.bottom - d.top;
     p->blitWidth = d.right - d.left;
@@ -121,6 +118,15 @@ BOOL BitBltVector(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, C
 }
 
 }  // namespace
+
+void TileCounts(LONGLONG w, LONGLONG h, LONGLONG division, LONGLONG* columns, LONGLONG* rows) {
+  *columns = *rows = 1;
+  division = std::max<LONGLONG>(division, 1);
+  while (h * (w / *columns) / *rows > division && (*columns < w || *rows < h)) {
+    if (h / *rows < w / *columns) ++*columns;
+    else ++*rows;
+  }
+}
 
 void ClampScaledClip(const PclPdev* p, SURFOBJ* s, CLIPOBJ* clip) {
   if (!clip || !s || !(DmBytes(p)[1060] & 1)) return;
@@ -224,14 +230,13 @@ BOOL PclCopyBitsRaster(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ
 
 BOOL PclCopyBitsVector(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                        POINTL* sourcePoint) {
-  (void)source, (void)xlate, (void)sourcePoint;
   if (!target || !dest) return FALSE;
   if (PclPdev* p = DevicePdev(target)) {
     if (p->status & kStatusWriteFailed) return FALSE;
     const RECTL d = Normalised(*dest);
     p->blitHeight = d.bottom - d.top;
     p->blitWidth = d.right - d.left;
-    return FALSE;  // images come with the raster image writer
+    return VectorBlitSource(target, source, clip, xlate, dest, sourcePoint, 0xCC);
   }
   if (target->iBitmapFormat != BMF_24BPP || (clip && clip->iDComplexity != DC_TRIVIAL)) return FALSE;
   ForceBlackWhite(target, Normalised(*dest), [](const BYTE* px) { return px[0] || px[1] || px[2]; });
@@ -248,10 +253,10 @@ BOOL PclPaintVector(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* bru
 
 BOOL VectorBlitBrush(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                      POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
-  (void)xlate, (void)mask, (void)brushOrigin;
+  (void)brushOrigin;
   PclPdev* p = DevicePdev(target);
   if (!p) return FALSE;
-  if (source) return FALSE;  // images come with the raster image writer
+  if (source) return VectorBlitSourceBrush(target, source, mask, clip, xlate, dest, sourcePoint, maskPoint, brush, rop4);
   const bool transparent = Transparent(rop4);
   SetMergeControl(p, static_cast<BYTE>(rop4));
   SetInputWindowClip(p, nullptr);
@@ -262,17 +267,5 @@ BOOL VectorBlitBrush(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* c
   auto piece = [&](const RECTL& r) {
     return pattern ? FillRectScaled(target, &r, transparent) : FillRectCorners(target, &r);
   };
-  const RECTL d = Normalised(*dest);
-  if (!clip || clip->iDComplexity == DC_TRIVIAL) return piece(d);
-  RECTL r;
-  POINTL sp = sourcePoint ? *sourcePoint : POINTL{}, mp = maskPoint ? *maskPoint : POINTL{};
-  if (clip->iDComplexity == DC_RECT)
-    return IntersectRectAdjustOrigin(&d, &clip->rclBounds, &r, &sp, &mp) ? piece(r) : TRUE;
-  return ForEachClipRect(clip, [&](const RECTL& rect) -> BOOL {
-    RECTL within;
-    if (!IntersectRectAdjustOrigin(&rect, &clip->rclBounds, &within, nullptr, nullptr) ||
-        !IntersectRectAdjustOrigin(&within, &d, &r, nullptr, nullptr))
-      return TRUE;
-    return piece(r);
-  });
+  return ForEachBlitPiece(clip, Normalised(*dest), {0, 0}, [&](const ImagePiece& p) { return piece(p.dest); });
 }

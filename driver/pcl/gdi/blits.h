@@ -12,6 +12,9 @@
 CLIPOBJ* LimitClipToPage(PclPdev* pdev, const RECTL* dest, CLIPOBJ* clip, RECTL* saved, bool* made);
 // Undoes LimitClipToPage.
 void RestoreClip(CLIPOBJ* limited, const RECTL& saved, bool made);
+// Tiles of at most `division` pixels for an extent of w x h: a column is
+// added while the tiles are wider than high, else a row.
+void TileCounts(LONGLONG w, LONGLONG h, LONGLONG division, LONGLONG* columns, LONGLONG* rows);
 // With the page scaled, a clip's bounds lowered to the surface size.
 void ClampScaledClip(const PclPdev* pdev, SURFOBJ* surface, CLIPOBJ* clip);
 

@@ -61,11 +61,15 @@ void ResetDrawingCaches(PclPdev* p) {
   c.penX = c.penY = 0;
 }
 
-DWORD SubstituteDarkColour(const PclPdev* p, DWORD colour) {
-  if (DmShort(p, 470) != 1) return colour;
+bool DarkSubstitutionOn(const PclPdev* p) {
+  if (DmShort(p, 470) != 1) return false;
   const WORD flags = DmWord(p, 4388);
+  return Grey(p) ? (flags & 2) && DmDword(p, 4420) : (flags & 1);
+}
+
+DWORD SubstituteDarkColour(const PclPdev* p, DWORD colour) {
+  if (!DarkSubstitutionOn(p)) return colour;
   const bool grey = Grey(p);
-  if (!(grey ? (flags & 2) && DmDword(p, 4420) : (flags & 1))) return colour;
   const DWORD limit = DmDword(p, grey ? 4396 : 4392), floor = DmDword(p, grey ? 4404 : 4400),
               replacement = DmDword(p, grey ? 4412 : 4408);
   for (int s = 0; s < 24; s += 8)
@@ -190,6 +194,8 @@ BOOL SetScale(PclPdev* p, LONG x, LONG y) {
 }
 
 BOOL SetPenColor(PclPdev* p, DWORD colour, DWORD pen) {
+  // A white pen 0 would overwrite index 0 of an 8-bit image's grey palette.
+  if (Grey(p) && pen == 0 && (colour & 0xFFFFFF) == 0xFFFFFF && p->eightBitImage) return TRUE;
   colour = SubstituteDarkColour(p, colour) & 0xFFFFFF;
   DWORD& cached = p->paletteColours[5][pen & 0xFF];
   if (cached == colour && !p->refresh) return TRUE;

@@ -18,6 +18,8 @@ void ForgetPalettes(PclPdev* pdev);
 BOOL SetPaletteEntry(PclPdev* pdev, DWORD colour, DWORD index, BOOL useCache);
 BOOL SelectForeground(PclPdev* pdev);
 
+// Whether the DEVMODE asks for the dark-colour substitution in this mode.
+bool DarkSubstitutionOn(const PclPdev* pdev);
 // The colour after the DEVMODE's dark-colour substitution (0x00BBGGRR, R in
 // the low byte).
 DWORD SubstituteDarkColour(const PclPdev* pdev, DWORD colour);

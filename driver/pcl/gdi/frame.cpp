@@ -12,7 +12,9 @@
 #include "driver/pcl/gdi/halftone.h"
 #include "driver/pcl/gdi/pdev_lifecycle.h"
 #include "driver/pcl/gdi/raster_road.h"
+#include "driver/pcl/gdi/stretches.h"
 #include "driver/pcl/gdi/surfaces.h"
+#include "driver/pcl/gdi/vector_paths.h"
 #include "driver/pcl/gdi/vector_road.h"
 #include "platform/module/module.h"
 
@@ -137,17 +139,64 @@ VOID WINAPI CompletePdev(DHPDEV p, HDEV engine) { DrvCompletePDEV(p, engine); }
   BOOL WINAPI name(__VA_ARGS__) {                                                                \
     return Guard<BOOL>({index, id}, FALSE, [&] { return FALSE; });                              \
   }
-ZE_GUARDED_FALSE(StretchBlt, INDEX_DrvStretchBlt, 112, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*, POINTL*,
-                 RECTL*, RECTL*, POINTL*, ULONG)
-ZE_GUARDED_FALSE(StretchBltROP, INDEX_DrvStretchBltROP, 113, SURFOBJ*, SURFOBJ*, SURFOBJ*, void*, void*, void*,
-                 POINTL*, RECTL*, RECTL*, POINTL*, ULONG, void*, ULONG)
-ZE_GUARDED_FALSE(StrokePath, INDEX_DrvStrokePath, 115, SURFOBJ*, void*, void*, void*, void*, POINTL*, void*, ULONG)
-ZE_GUARDED_FALSE(FillPath, INDEX_DrvFillPath, 116, SURFOBJ*, void*, void*, void*, POINTL*, ULONG, FLONG)
-ZE_GUARDED_FALSE(StrokeAndFillPath, INDEX_DrvStrokeAndFillPath, 117, SURFOBJ*, void*, void*, void*, void*, void*,
-                 void*, POINTL*, ULONG, FLONG)
 ZE_GUARDED_FALSE(TextOut, INDEX_DrvTextOut, 114, SURFOBJ*, void*, void*, void*, RECTL*, RECTL*, void*, void*, POINTL*,
                  ULONG)
 #undef ZE_GUARDED_FALSE
+
+BOOL WINAPI StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                       COLORADJUSTMENT* adjust, POINTL* halftone, RECTL* dest, RECTL* sourceRect, POINTL* maskPoint,
+                       ULONG mode) {
+  return Guard<BOOL>({INDEX_DrvStretchBlt, 112}, FALSE, [&] {
+    return PclStretchBlt(target, source, mask, clip, xlate, adjust, halftone, dest, sourceRect, maskPoint, mode);
+  });
+}
+
+BOOL WINAPI StretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
+                          COLORADJUSTMENT* adjust, POINTL* halftone, RECTL* dest, RECTL* sourceRect,
+                          POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush, DWORD rop4) {
+  return Guard<BOOL>({INDEX_DrvStretchBltROP, 113}, FALSE, [&] {
+    return PclStretchBltROP(target, source, mask, clip, xlate, adjust, halftone, dest, sourceRect, maskPoint, mode,
+                            brush, rop4);
+  });
+}
+
+// Paths: raster pages draw them into the band with the engine; vector
+// pages send HP-GL/2. A complex clip under winding fill is left to the
+// engine, which breaks it down.
+BOOL WINAPI StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
+                       POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
+  return Guard<BOOL>({INDEX_DrvStrokePath, 115}, FALSE, [&]() -> BOOL {
+    PclPdev* p = PdevOf(so);
+    if (p) ClampScaledClip(p, so, clip);
+    if (p && p->raster)
+      return EngStrokePath(p->bandObject ? p->bandObject : so, path, clip, xform, brush, brushOrigin, line, mix);
+    return PclStrokePath(so, path, clip, xform, brush, brushOrigin, line, mix);
+  });
+}
+
+BOOL WINAPI FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
+                     FLONG options) {
+  return Guard<BOOL>({INDEX_DrvFillPath, 116}, FALSE, [&]() -> BOOL {
+    if (clip && clip->iDComplexity == DC_COMPLEX && (options & FP_WINDINGMODE)) return FALSE;
+    PclPdev* p = PdevOf(so);
+    if (p) ClampScaledClip(p, so, clip);
+    if (p && p->raster)
+      return EngFillPath(p->bandObject ? p->bandObject : so, path, clip, brush, brushOrigin, mix, options);
+    return PclFillPath(so, path, clip, brush, brushOrigin, mix, options);
+  });
+}
+
+BOOL WINAPI StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
+                              LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options) {
+  return Guard<BOOL>({INDEX_DrvStrokeAndFillPath, 117}, FALSE, [&]() -> BOOL {
+    PclPdev* p = PdevOf(so);
+    if (p) ClampScaledClip(p, so, clip);
+    if (p && p->raster)
+      return EngStrokeAndFillPath(p->bandObject ? p->bandObject : so, path, clip, xform, stroke, line, fill,
+                                  brushOrigin, mix, options);
+    return PclStrokeAndFillPath(so, path, clip, xform, stroke, line, fill, brushOrigin, mix, options);
+  });
+}
 
 BOOL WINAPI BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                    POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {

@@ -363,6 +363,7 @@ BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
     }
     if (booklet) {
       p->halfOffset = o < m ? o - m / 2 : o / 2;
+      p->halfCentre = L / 2 + (o < m ? m / 2 : o / 2);
     } else {
       p->halfOffset = (!(binding & 0x10) || !m) ? 0 : (lengthAxis ? (W - static_cast<LONG>(a.ulHorzRes)) / 2 : (L - static_cast<LONG>(a.ulVertRes)) / 2);
     }

@@ -84,7 +84,11 @@ typedef BOOL(WINAPI* PFN_MakeDDBitmap)(void* work, const BYTE* row, DWORD width,
 typedef BOOL(WINAPI* PFN_MakeDitherPatternTable)(void* work);
 typedef BOOL(WINAPI* PFN_ExtractBlackPlane)(void* work);
 // The image module's entry (ZRASLSCU), called by the vector road's images.
-typedef BOOL(WINAPI* PFN_ImageProcess)(void* work, const BYTE* header, const BYTE* in, BYTE* out);
+// (input header, input bits, rectangle, output header, output bits); the
+// headers are the 52-byte image header (kImageHeaderSize).
+typedef BOOL(WINAPI* PFN_ImageProcess)(const BYTE* inHeader, const BYTE* in, const RECTL* rect, BYTE* outHeader,
+                                       BYTE* out);
+constexpr DWORD kImageHeaderSize = 52;  // BITMAPINFOHEADER and three colour masks
 
 // The printer-data values that tune the module (read at creation).
 struct PclPrinterData {
@@ -186,6 +190,7 @@ struct PclPdev {
   // Binding and placement.
   DWORD bindingState, savedBindingState;
   LONG bindingMargin, halfOffset;
+  LONG halfCentre;  // booklet: where the sheet's second half starts
   LONG xOffset, yOffset, farX, farY, baseX, baseY;
   LONG rotation;
   LONG shiftX, shiftY, clip[4];
@@ -252,7 +257,12 @@ struct PclPdev {
   // The image module, bound at the start of a document.
   HMODULE imageModule;
   PFN_ImageProcess imageProcess;
-  BYTE* imageWork;
+  BYTE* imageWork;  // the processed image of the vector road
+  DWORD imageWorkSize;
+  ULONG imageUniq;      // the source it was made from
+  SURFOBJ imageCache;   // describes the processed bits
+  RECTL imageUnion;     // the source pixels the current blit's pieces take
+  bool eightBitImage;   // an 8-bpp source's colours are in the palette
 
   // Palette writers: the palette in use (-1 none), its mode, the colours
   // last sent per palette and the last foreground.
@@ -297,6 +307,10 @@ struct PclPdev {
   LONG lastXorX, lastXorY;
   bool enginePass;
   LONG blitHeight, blitWidth;
+  // HP-GL/2 paths: the path writer's state bits, and the pen width last
+  // sent (24.8 mm) with its kind (0 none yet, 1 geometric, 2 cosmetic).
+  DWORD pathState;
+  LONG penWidth, penWidthKind;
 
   // Device fonts.
   DeviceFontDirectory* fonts;

@@ -101,6 +101,9 @@ void UnloadImageModule(PclPdev* p) {
   p->imageModule = nullptr;
   p->imageProcess = nullptr;
   FreeBlock(p->imageWork);
+  p->imageWorkSize = 0;
+  p->imageUniq = 0;
+  p->imageCache = {};
 }
 
 BOOL PclStartDoc(SURFOBJ* so, LPWSTR docName, DWORD jobId) {

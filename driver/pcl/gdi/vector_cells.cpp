@@ -1,17 +1,250 @@
 #include "driver/pcl/gdi/vector_cells.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "driver/common/gdi/format_text.h"
 #include "driver/pcl/gdi/binding.h"
+#include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/spool.h"
+#include "driver/pcl/gdi/vector_fills.h"
+#include "driver/pcl/gdi/vector_paths.h"
+#include "driver/pcl/gdi/vector_road.h"
+
+namespace {
+
+constexpr const char* kCellLine = "LA1,4,2,4,3,32767PW0.08";
+
+bool Nup(const PclPdev* p) { return p->nupMode & 1; }
+bool Turned(const PclPdev* p) { return p->nupMode & 4; }
+
+// Columns and rows across and down the sheet as it lies.
+void Grid(const PclPdev* p, LONG* g, LONG* f) {
+  *g = std::max<LONG>(1, p->devmode.nupColumns.get());
+  *f = std::max<LONG>(1, p->devmode.nupRows.get());
+  if (Turned(p)) std::swap(*g, *f);
+}
+
+// Whether page e is in the first column (m) and the first row (l) of the
+// reading order `code`.
+void FirstColumnRow(DWORD code, LONG e, LONG g, LONG f, bool* m, bool* l) {
+  switch (code) {
+    case 2: *m = e / f == 0, *l = e % f == 0; break;
+    case 4: *m = g - e % g == 1, *l = e / g == 0; break;
+    case 8: *m = g - e / f == 1, *l = e % f == 0; break;
+    case 16: *m = e % g == 0, *l = f - e / g == 1; break;
+    case 32: *m = e / f == 0, *l = f - e % f == 1; break;
+    case 48: *m = g - e % g == 1, *l = f - e / g == 1; break;
+    case 64: *m = g - e / f == 1, *l = f - e % f == 1; break;
+    default: *m = e % g == 0, *l = e / g == 0; break;
+  }
+}
+
+POINTL TwoUpOrigin(const PclPdev* p, LONG g, LONG f, LONG e) {
+  const DWORD flags = p->devmode.bookletFlags.get();
+  const bool booklet = flags & 0x20, reverse = flags & 0x2;
+  DWORD h;
+  if (!booklet) h = reverse ? 0x200001 : 0x20001;
+  else if (Turned(p)) h = reverse ? 0x20010 : 0x20004;
+  else h = reverse ? 0x200030 : 0x200001;
+  const DWORD code = p->nupOrderOrientation == 1 ? h & 0xFF : (h >> 16) & 0xFF;
+  bool m, l;
+  FirstColumnRow(code, e, g, f, &m, &l);
+  const LONG cw = static_cast<LONG>(p->sheetWidth) / g, ch = static_cast<LONG>(p->sheetHeight) / f;
+  const LONG pw = static_cast<LONG>(p->printableWidth), ph = static_cast<LONG>(p->printableHeight);
+  const LONG mx = p->marginX, my = p->marginY, a = p->halfOffset, b = p->halfCentre;
+  const bool half = p->rotated, rotated = p->rotation == 90 || p->rotation == 270;
+  const LONG across = half ? ph : pw, down = half ? ph : pw;  // the page's extent along the split axis
+  auto centred = [](bool first, LONG cell, LONG extent, LONG margin) {
+    return first ? (cell - extent) / 2 + margin / 2 : cell + (cell - extent) / 2 + margin * 3 / 2;
+  };
+  if (booklet) {
+    if (half == rotated) return {centred(m, cw, across, mx), l ? a : b};
+    return {m ? a : b, centred(l, ch, down, my)};
+  }
+  if (half && rotated) return {(cw - ph) / 2 + mx, l ? a : b};
+  if (half) return {m ? a : b, (ch - ph) / 2 + my};
+  if (rotated) return {m ? a : b, (ch - pw) / 2 + my};
+  return {(cw - pw) / 2 + mx, l ? a : b};
+}
+
+POINTL NupOrigin(const PclPdev* p, LONG g, LONG f, LONG e) {
+  const DWORD word = p->devmode.nupOrder.get();
+  DWORD code = Turned(p) ? (word >> 16) & 0xF : word & 0xFFFF;
+  const DWORD direction = p->nupOrderOrientation;
+  if ((!Turned(p) && direction == 2) || (Turned(p) && direction == 1)) {
+    const bool first = direction == 1;
+    switch (code) {
+      case 1: code = first ? 32 : 8; break;
+      case 2: code = first ? 16 : 4; break;
+      case 4: code = first ? 64 : 2; break;
+      case 8: code = first ? 48 : 1; break;
+      default: break;
+    }
+  }
+  LONG column, row;
+  switch (code) {
+    case 2: column = e / f, row = e % f; break;
+    case 4: column = g - e % g - 1, row = e / g; break;
+    case 8: column = g - e / f - 1, row = e % f; break;
+    case 16: column = e % g, row = f - e / g - 1; break;
+    case 32: column = e / f, row = f - e % f - 1; break;
+    case 48: column = g - e % g - 1, row = f - e / g - 1; break;
+    case 64: column = g - e / f - 1, row = f - e % f - 1; break;
+    default: column = e % g, row = e / g; break;
+  }
+  const LONG cw = static_cast<LONG>(p->sheetWidth) / g, ch = static_cast<LONG>(p->sheetHeight) / f;
+  return {column * cw + p->marginX, row * ch + p->marginY};
+}
+
+// One short line: PU to the start, a single encoded point to the end.
+void Line(PclPdev* p, POINTL from, POINTL to) {
+  MovePenUp(p, from.x, from.y);
+  WriteHpgl(p, "PE");
+  WriteEncodedPoint(p, to);
+  WriteHpgl(p, ";");
+}
+
+// Merge, palette, window, pen and screen of the sheet's lines.
+void LineSetup(PclPdev* p, ULONG colour) {
+  SetMergeControl(p, 0xF0);
+  SelectPalette(p, 5);
+  SetInputWindowClip(p, nullptr);
+  WriteHpgl(p, kCellLine);
+  for (LONG& v : p->vec.hpgl.lineCache) v = kUnsent;
+  p->penWidthKind = 0;
+  SelectFillColor(p, colour, FALSE);
+  p->cache.screened[0] = kUnsent;
+  SetScreenedVectors(p, 0, 0);
+}
+
+void Borders(PclPdev* p) {
+  LONG g, f;
+  Grid(p, &g, &f);
+  const LONG w = static_cast<LONG>(p->sheetWidth), h = static_cast<LONG>(p->sheetHeight);
+  const LONG cw = w / g, ch = h / f;
+  const LONG dpi = std::max<LONG>(p->resolution, 1);
+  // The sheet as one page: no turn, no cell offsets, the sheet's extents.
+  const DWORD status = p->status;
+  const DWORD pw = p->printableWidth, ph = p->printableHeight;
+  const LONG saved[6] = {p->cellOriginX, p->cellOriginY, p->cellHpglX, p->cellHpglY, p->cellPclX, p->cellPclY};
+  p->status &= ~kStatusPageRotated;
+  p->printableWidth = p->sheetWidth, p->printableHeight = p->sheetHeight;
+  p->cellOriginX = p->cellOriginY = p->cellHpglX = p->cellHpglY = p->cellPclX = p->cellPclY = 0;
+  SetMergeControl(p, 0xF0);
+  SwitchToPcl(p);
+  char v[16];
+  FormatText(v, sizeof v, "%d", static_cast<int>(static_cast<LONGLONG>(w) * 7200 / dpi));
+  PclEmitEscape(p, "\x1B*c", 'x', v, FALSE);
+  FormatText(v, sizeof v, "%d", static_cast<int>(static_cast<LONGLONG>(h) * 7200 / dpi));
+  PclEmitEscape(p, "\x1B*c", 'y', v, TRUE);
+  SetCursorPage(p, 0, 0);
+  PclEmitEscape(p, "\x1B*c", 't', "0", TRUE);
+  SetScalingPoints(p, 0, 0, 1016, 1016);
+  SetScale(p, dpi, dpi);
+  SelectPalette(p, 5);
+  if ((DmBytes(p)[1060] & 0x2) && p->matrixHeight) SetAnchorCorner(p, h % static_cast<LONG>(p->matrixHeight));
+  if (p->devmode.pub.dmDuplex.get() == 1) SetInputWindowClip(p, nullptr);
+  WriteHpgl(p, kCellLine);
+  for (LONG& c : p->vec.hpgl.lineCache) c = kUnsent;
+  p->penWidthKind = 0;
+  SelectFillColor(p, 0, FALSE);
+  p->cache.screened[0] = kUnsent;
+  SetScreenedVectors(p, 0, 0);
+  struct Kind {
+    LONG type, mm;
+  };
+  static const Kind kKinds[6] = {{0, 0}, {0, 0}, {2, 5}, {2, 2}, {5, 8}, {6, 10}};
+  const LONG style = p->devmode.pageBorder.get();
+  const Kind k = style >= 0 && style < 6 ? kKinds[style] : Kind{0, 0};
+  p->cache.lineType[0] = kUnsent;
+  SetLineType(p, k.type, k.mm << 8, k.type ? 1 : 0);
+  for (LONG c = 0; c <= g; ++c) {
+    const LONG x = c == 0 ? 1 : c == g ? g * cw - 2 : c * cw;
+    Line(p, {x, h - 1}, {x, 0});
+  }
+  for (LONG r = 0; r <= f; ++r) {
+    const LONG y = r == 0 ? h - 2 : r == f ? 1 : h - r * ch - 1;
+    Line(p, {w - 1, y}, {0, y});
+  }
+  p->status = (p->status & ~kStatusPageRotated) | (status & kStatusPageRotated);
+  p->printableWidth = pw, p->printableHeight = ph;
+  p->cellOriginX = saved[0], p->cellOriginY = saved[1], p->cellHpglX = saved[2], p->cellHpglY = saved[3];
+  p->cellPclX = saved[4], p->cellPclY = saved[5];
+}
+
+void CutMarks(PclPdev* p) {
+  const LONG ox = p->originX, oy = p->originY;
+  p->originX = p->originY = 0;
+  LineSetup(p, p->devmode.registrationColor.get() & 0xFFFFFF);
+  LONG rows = 1, columns = 1;
+  switch (p->devmode.posterSheets.get()) {
+    case 2: (p->rotated ? columns : rows) = 2; break;
+    case 4: rows = columns = 2; break;
+    case 9: rows = columns = 3; break;
+    case -1:
+      rows = std::max<LONG>(1, p->devmode.posterRows.get());
+      columns = std::max<LONG>(1, p->devmode.posterColumns.get());
+      break;
+    default: break;
+  }
+  const LONG tiles = rows * columns;
+  // The sheet now ending is the tile of the page counted last.
+  const LONG tile = static_cast<LONG>((p->pageCount + static_cast<DWORD>(tiles) - 1) % static_cast<DWORD>(tiles));
+  const LONG column = tile % columns, row = tile / columns;
+  const LONG length = static_cast<LONG>(p->resolution) * 30 / 254;
+  const LONG w = static_cast<LONG>(p->printableWidth), h = static_cast<LONG>(p->printableHeight);
+  const LONG inX = p->marginX / 2, inY = p->marginY / 2;
+  for (int corner = 0; corner < 4; ++corner) {
+    const bool right = corner & 1, bottom = corner & 2;
+    const bool neighbourAcross = right ? column + 1 < columns : column > 0;
+    const bool neighbourDown = bottom ? row + 1 < rows : row > 0;
+    if (!neighbourAcross && !neighbourDown) continue;  // a corner of the whole poster
+    const LONG sx = right ? -1 : 1, sy = bottom ? -1 : 1;
+    const POINTL at{right ? w - inX : inX, bottom ? h - inY : inY};
+    Line(p, at, {at.x + sx * length, at.y});
+    Line(p, at, {at.x, at.y + sy * length});
+  }
+  p->originX = ox, p->originY = oy;
+}
+
+}  // namespace
 
 BOOL PlaceVectorCell(PclPdev* p, BOOL noOutput) {
-  (void)noOutput;
-  p->cellOriginX = p->marginX;
-  p->cellOriginY = p->marginY;
+  BOOL placed = TRUE;
+  POINTL at{p->marginX, p->marginY};
+  if (Nup(p)) {
+    LONG g, f;
+    Grid(p, &g, &f);
+    const LONG e = static_cast<LONG>(p->vec.cellIndex);
+    at = p->devmode.layoutMode.get() == 1 ? TwoUpOrigin(p, g, f, e) : NupOrigin(p, g, f, e);
+  } else if (LongPaperActive(p)) {
+    const LONG k = static_cast<LONG>(p->vec.longCounter);
+    const LONGLONG overlap = static_cast<LONGLONG>(p->resolution) * DmShort(p, 3992) / 600;
+    const bool landscape = p->devmode.pub.dmOrientation.get() == 2;
+    const LONGLONG step = k * (overlap + (landscape ? p->sheetWidth : p->sheetHeight));
+    at = landscape ? POINTL{static_cast<LONG>(step), 0} : POINTL{0, static_cast<LONG>(step)};
+  } else {
+    placed = FALSE;
+  }
+  p->cellOriginX = at.x, p->cellOriginY = at.y;
   ComputePageShift(p, FALSE);
-  return FALSE;
+  if (Nup(p) && !noOutput) {
+    SetCursorCell(p, 0, 0);
+    SwitchToPcl(p);
+    PclEmitEscape(p, "\x1B*c", 't', "0", TRUE);
+    SetScalingPoints(p, 0, 0, 1016, 1016);
+    SetScale(p, p->resolution, p->resolution);
+  }
+  return placed;
 }
 
 BOOL DrawCellBorders(PclPdev* p) {
+  const BYTE flags = DmBytes(p)[1060];
+  DmBytes(p)[1060] = static_cast<BYTE>(flags & ~1);
+  if (Nup(p) && p->devmode.pageBorder.get()) Borders(p);
+  if (p->devmode.layoutMode.get() == 2 && (p->devmode.posterFlags.get() & 0x4)) CutMarks(p);
+  DmBytes(p)[1060] = flags;
   SwitchToPcl(p);
   p->lastFinal = TRUE;
   DWORD written;

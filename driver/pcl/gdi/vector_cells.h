@@ -1,8 +1,8 @@
 #pragma once
-// Where a vector page's cell lies on its sheet and how a sheet ends. These
-// stand for the full n-up placement and borders of the vector road, which
-// the drawing of borders and marks needs; for now every page uses the plain
-// margins and a sheet ends with its form feed.
+// Where a vector page's cell lies on its sheet and how a sheet ends: n-up
+// cells in their reading order, the two-up booklet halves centred, long
+// paper's slices one after another, and at a sheet's end the cells'
+// borders or a poster tile's cut marks in HP-GL/2, then the form feed.
 
 #include "driver/pcl/gdi/pdev.h"
 

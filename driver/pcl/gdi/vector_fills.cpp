@@ -181,6 +181,10 @@ BOOL DownloadBrushPattern(PclPdev* p, const PclRealizedBrush* b, BOOL transparen
     TwoColours(b, two);
   }
   const bool grey = BrushGreyRoad(p, b);
+  // Under merge control 0xA0 the pens keep their colours as they are: the
+  // dark-colour substitution is off for them.
+  const WORD substitution = DmWord(p, 470);
+  if (p->cache.mergeRop == 0xA0) SetDmWord(p, 470, 0);
   if (grey) {
     SetPenColor(p, 0xFFFFFF, 0);
     SetPenColor(p, 0x000000, 1);
@@ -193,6 +197,7 @@ BOOL DownloadBrushPattern(PclPdev* p, const PclRealizedBrush* b, BOOL transparen
     SetPenColor(p, static_cast<DWORD>(two[0]), 0);
     SetPenColor(p, static_cast<DWORD>(two[1] < 0 ? two[0] : two[1]), 1);
   }
+  SetDmWord(p, 470, substitution);
   const bool held = (b->style < HS_DDI_MAX && b->style == p->downloadedStyle && two[0] == p->downloadedColours[0] &&
                      two[1] == p->downloadedColours[1]) ||
                     (b->brushId && b->brushId == p->downloadedBrush);

@@ -95,6 +95,10 @@ bool ClipAxis(LONG limit, LONG& a, LONG& b, LONG& source) {
 
 }  // namespace
 
+bool LongPaperActive(const PclPdev* p) {
+  return IsLongPaper(&p->caps, static_cast<WORD>(p->devmode.pub.dmPaperSize.get())) || (p->paper.attributes.get() & kPaperLong);
+}
+
 BOOL ClipToPage(SIZEL page, RECTL* d, SIZEL* s) {
   if (!d || !s) return FALSE;
   RECTL r = *d;
@@ -113,9 +117,7 @@ PclPdev* PdevOf(SURFOBJ* so) {
 }
 
 bool Nup(const PclPdev* p) { return p->nupMode & 1; }
-bool LongPaper(const PclPdev* p) {
-  return IsLongPaper(&p->caps, static_cast<WORD>(p->devmode.pub.dmPaperSize.get())) || (p->paper.attributes.get() & kPaperLong);
-}
+bool LongPaper(const PclPdev* p) { return LongPaperActive(p); }
 
 template <typename T>
 void FreeBlock(T*& block) {
@@ -144,6 +146,7 @@ int LongSheetPages(long length) { return length <= 507 ? 20 : length <= 1269 ? 5
 void ResetHpglState(PclPdev* p, BOOL all) {
   HpglDrawingState& h = p->vec.hpgl;
   for (LONG& v : h.lineCache) v = kUnsent;
+  p->penWidthKind = 0;
   for (LONG& v : h.fillCache) v = kUnsent;
   h.polygonLimit = 512;
   h.pathLimit = 8192;
@@ -204,6 +207,7 @@ BOOL PclStartDocVector(SURFOBJ* so, LPWSTR docName) {
     FreeBlock(p->docName);
     return FALSE;
   }
+  if (DmWord(p, 898) == 1 && DmWord(p, 2788)) LoadImageModule(p);
   p->language = 0;
   p->lastFinal = TRUE;
   if (continued && v.cellIndex == 0) {

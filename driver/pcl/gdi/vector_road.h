@@ -35,6 +35,9 @@ void SelectScreenCode(const PclPdev* pdev, DWORD objectType, BYTE out[3]);
 long LongSheetLength(const PclPdev* pdev);
 int LongSheetPages(long length);
 
+// The page is a long (banner) paper.
+bool LongPaperActive(const PclPdev* pdev);
+
 // Whether the overlay record (140 bytes, escape 11010) applies to page n
 // (from 1). Selector 4 reads the record's 64-word page mask, which holds
 // pages 1..1023; later pages are never selected by it.

@@ -17,6 +17,22 @@
 
 namespace ze::testing {
 
+// A bitmap a test owns, top row first; rows of `stride` bytes.
+struct TestBitmap {
+  std::vector<BYTE> bytes;
+  SURFOBJ so{};
+  TestBitmap(ULONG format, LONG w, LONG h, LONG stride) : bytes(static_cast<size_t>(stride) * h) {
+    so.sizlBitmap = {w, h};
+    so.iBitmapFormat = format;
+    so.lDelta = stride;
+    so.pvBits = so.pvScan0 = bytes.data();
+    so.cjBits = static_cast<ULONG>(bytes.size());
+    so.fjBitmap = BMF_TOPDOWN;
+    so.iType = STYPE_BITMAP;
+  }
+  BYTE* Row(LONG y) { return bytes.data() + static_cast<size_t>(y) * so.lDelta; }
+};
+
 class PdevTest : public PrinterTest {
  protected:
   void SetUp() override {

@@ -1,6 +1,7 @@
 #include "driver/pcl/gdi/tests/pcl_reader.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace ze::testing {
 namespace {
@@ -133,11 +134,66 @@ size_t ParsedJob::Count(const std::string& escape) const {
   return n;
 }
 
+std::vector<EncodedPoint> DecodeEncodedPolyline(const std::string& data, std::string* error) {
+  // Base 64 with 8-bit data (digits 63..126, the last of a number 191..254)
+  // or base 32 after the 7 flag (63..94, the last 95..126); each number is
+  // twice its magnitude plus its sign, low digits first.
+  std::vector<EncodedPoint> out;
+  bool sevenBit = false, up = false, absolute = false;
+  std::vector<long long> pending;
+  unsigned long long value = 0;
+  int shift = 0;
+  for (unsigned char c : data) {
+    if (c == '7') { sevenBit = true; continue; }
+    if (c == '<') { up = true; continue; }
+    if (c == '=') { absolute = true; continue; }
+    if (c == '>' || c == ':') { *error = "a PE flag the writer never sends"; return out; }
+    const int base = sevenBit ? 32 : 64;
+    const bool last = sevenBit ? (c >= 95 && c <= 126) : (c >= 191 && c <= 254);
+    const bool digit = sevenBit ? (c >= 63 && c <= 94) : (c >= 63 && c <= 126);
+    if (!last && !digit) { *error = "not a PE character " + std::to_string(c); return out; }
+    if (shift > 60) { *error = "a PE number too long"; return out; }
+    value |= static_cast<unsigned long long>(c - (last ? (sevenBit ? 95 : 191) : 63)) << shift;
+    shift += base == 64 ? 6 : 5;
+    if (!last) continue;
+    const long long v = static_cast<long long>(value >> 1);
+    pending.push_back(value & 1 ? -v : v);
+    value = 0, shift = 0;
+    if (pending.size() == 2) {
+      out.push_back({pending[0], pending[1], up, absolute});
+      pending.clear();
+      up = absolute = false;
+    }
+  }
+  if (!pending.empty() || shift) *error = "a PE list ends inside a pair";
+  return out;
+}
+
+std::vector<std::string> HpglInstructions(const ParsedJob& job) {
+  std::vector<std::string> out;
+  for (const JobItem& i : job.items) {
+    if (i.kind != JobItem::kHpgl) continue;
+    std::string text = i.text;
+    if (text == "PE") {
+      std::string error;
+      for (const EncodedPoint& e : DecodeEncodedPolyline(i.data, &error))
+        text += " " + std::to_string(e.x) + "," + std::to_string(e.y);
+      if (!error.empty()) text = "PE?";
+    }
+    out.push_back(text);
+  }
+  return out;
+}
+
 ParsedJob ReadJob(const std::string& b) {
   ParsedJob job;
   enum { kPjlMode, kPclMode, kHpglMode } mode = kPclMode;
   long cursorX = 0, cursorY = 0, rasterRows = 0, rasterWidth = 0;
   int planes = 1;
+  // Bits a pixel of each palette configured by pixel (ESC*v#W), and the
+  // palette selected.
+  std::map<long, int> paletteBits;
+  long palette = 0;
   RasterArea* area = nullptr;
   size_t plane = 0;
   auto fail = [&](size_t at, const std::string& why) {
@@ -168,6 +224,16 @@ ParsedJob ReadJob(const std::string& b) {
       if (!(c >= 'A' && c <= 'Z') || i + 1 >= b.size() || !(b[i + 1] >= 'A' && b[i + 1] <= 'Z'))
         return fail(i, "not an HP-GL/2 mnemonic");
       size_t j = i + 2;
+      if (b.compare(i, 2, "PE") == 0) {  // encoded data up to its terminator
+        const size_t end = b.find_first_of(";\x1B", j);
+        const size_t stop = end == std::string::npos ? b.size() : end;
+        job.items.push_back({JobItem::kHpgl, "PE", b.substr(j, stop - j), false});
+        std::string error;
+        DecodeEncodedPolyline(job.items.back().data, &error);
+        if (!error.empty()) return fail(i, error);
+        i = stop;
+        continue;
+      }
       if (b.compare(i, 2, "LB") == 0) {
         const size_t end = b.find('\x03', j);
         if (end == std::string::npos) return fail(i, "a label without its terminator");
@@ -245,8 +311,15 @@ ParsedJob ReadJob(const std::string& b) {
         rasterWidth = n;
       } else if (key == "*rU") {
         planes = n < 0 ? static_cast<int>(-n) : 1;
+      } else if (key == "&pS") {
+        palette = n;
+      } else if (key == "*vW" && item.data.size() >= 6) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(item.data[k]); };
+        paletteBits[palette] = byte(1) == 3 ? byte(3) + byte(4) + byte(5) : byte(1) == 1 ? byte(2) : 0;
       } else if (key == "*rA") {
-        job.rasters.push_back({cursorX, cursorY, rasterRows, rasterWidth, planes, {}});
+        const auto bits = paletteBits.find(palette);
+        job.rasters.push_back({cursorX, cursorY, rasterRows, rasterWidth, planes, {},
+                               bits == paletteBits.end() ? 0 : bits->second});
         area = &job.rasters.back();
         plane = 0;
       } else if (key == "*rC") {
@@ -255,7 +328,9 @@ ParsedJob ReadJob(const std::string& b) {
       } else if (key == "*bW") {
         if (!area) return fail(i, "raster data outside raster graphics");
         std::string error;
-        if (!DecodeAdaptiveBlock(item.data, area->planes, static_cast<size_t>(area->width / 8), area->rows, plane,
+        const size_t rowBytes = area->bitsPerPixel ? static_cast<size_t>((area->width * area->bitsPerPixel + 7) / 8)
+                                                   : static_cast<size_t>(area->width / 8);
+        if (!DecodeAdaptiveBlock(item.data, area->planes, rowBytes, area->rows, plane,
                                  error))
           return fail(i, error);
       }

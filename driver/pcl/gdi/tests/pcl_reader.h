@@ -16,7 +16,7 @@ struct JobItem {
   enum Kind { kUel, kPjl, kEscape, kHpgl, kControl, kText } kind;
   // kPjl: the line without its LF. kEscape: the command as if sent alone,
   // ESC left out ("&l26A", "E", "%-12345X"). kHpgl: mnemonic and parameters
-  // ("PC1,0,0,0"). kControl: the byte. kText: printable bytes in PCL.
+  // ("PC1,0,0,0"; PE alone, its data in `data`). kControl: the byte. kText: printable bytes in PCL.
   std::string text;
   std::string data;  // the bytes after a W (or the byte count's data)
   bool combined;     // the escape shared its prefix with the one before
@@ -29,6 +29,9 @@ struct RasterArea {
   long width;           // ESC*r#S, pixels
   int planes;           // from ESC*r#U (negative counts planes)
   std::vector<std::vector<std::string>> rows;  // rows[r][plane], width / 8 bytes each
+  // Bits a pixel of a palette configured by pixel (rows of width x bits / 8
+  // bytes, rounded up, one plane); 0 for planes of one bit.
+  int bitsPerPixel;
 };
 
 struct ParsedJob {
@@ -45,6 +48,19 @@ struct ParsedJob {
 };
 
 ParsedJob ReadJob(const std::string& bytes);
+
+// One coordinate pair of an encoded polyline (PE): relative unless the
+// absolute flag came before it, drawn unless the pen-up flag did.
+struct EncodedPoint {
+  long long x, y;
+  bool penUp, absolute;
+};
+// The pairs of PE data (the bytes after the mnemonic); `error` says what
+// does not decode.
+std::vector<EncodedPoint> DecodeEncodedPolyline(const std::string& data, std::string* error);
+// The job's HP-GL/2 instructions in order, an encoded polyline as "PE" and
+// its pairs ("PE 10,0 -3,4"); one that does not decode as "PE?".
+std::vector<std::string> HpglInstructions(const ParsedJob& job);
 
 // The adaptive method's rows of one transfer into planes: rows continue
 // from `rows` (each plane's seed is zero at the transfer's start).

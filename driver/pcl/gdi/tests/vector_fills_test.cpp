@@ -16,19 +16,7 @@
 namespace ze::testing {
 namespace {
 
-// A bitmap the test owns, top row first.
-struct Bitmap {
-  std::vector<BYTE> bytes;
-  SURFOBJ so{};
-  Bitmap(ULONG format, LONG w, LONG h, LONG stride) : bytes(static_cast<size_t>(stride) * h) {
-    so.sizlBitmap = {w, h};
-    so.iBitmapFormat = format;
-    so.lDelta = stride;
-    so.pvBits = so.pvScan0 = bytes.data();
-    so.cjBits = static_cast<ULONG>(bytes.size());
-    so.fjBitmap = BMF_TOPDOWN;
-  }
-};
+using Bitmap = TestBitmap;
 
 class FillTest : public ModelPdevTest {
  protected:
@@ -248,6 +236,41 @@ TEST_F(FillTest, OneDitherPatternPerGrey) {
   EXPECT_EQ(std::count(h.begin(), h.end(), "RR100,-90"), 2);
 }
 
+// Dark colours are replaced in pens, except under merge control 0xA0 (the
+// second watermark bracket), where a pattern's pens keep their colours.
+TEST_F(FillTest, DarkColoursKeptUnderMergeA0) {
+  SetDmWord(pdev_, 898, 1);
+  SetDmWord(pdev_, 470, 1);
+  SetDmWord(pdev_, 4388, 1);
+  SetDmDword(pdev_, 4392, 0x1E1E1E);  // limit 30
+  SetDmDword(pdev_, 4400, 0x141414);  // floor 20
+  SetDmDword(pdev_, 4408, 0x000000);  // replacement 0
+  Bitmap mono(BMF_1BPP, 8, 8, 4);
+  for (LONG y = 0; y < 8; ++y) mono.bytes[4 * y] = 0xF0;
+  ULONG table[2] = {0x0A0A0A, 0xFFFFFF};
+  XLATEOBJ* x = ze::gdi::MakeXlate({PAL_INDEXED, table, 2, {}}, PAL_RGB);
+  for (const bool bracket : {false, true}) {
+    ResetEmitterCaches(pdev_);
+    pdev_->downloadedBrush = 0;
+    pdev_->status = bracket ? (pdev_->status | kStatusWatermarkBracket | kStatusSecondBracket)
+                            : (pdev_->status & ~(kStatusWatermarkBracket | kStatusSecondBracket));
+    ASSERT_NE(Realize(mono, x), nullptr);
+    RECTL dest{0, 0, 100, 100};
+    ASSERT_TRUE(PclBitBlt(&device_, nullptr, nullptr, nullptr, nullptr, &dest, nullptr, nullptr, last_, nullptr, 0xF0F0));
+    const ParsedJob job = Read();
+    ASSERT_TRUE(job.ok()) << job.error;
+    const auto h = Hpgl(job);
+    EXPECT_TRUE(Has(h, bracket ? "MC1,160" : "MC1,240"));
+    // Replaced, pen 1 is the black the palette starts with and is not sent.
+    EXPECT_EQ(Has(h, "PC1,10,10,10"), bracket);
+    EXPECT_EQ(job.Count("*c256G"), 1u);
+    DOC_INFO_1W doc{const_cast<LPWSTR>(u"test"), nullptr, nullptr};
+    jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc));
+  }
+  pdev_->status &= ~(kStatusWatermarkBracket | kStatusSecondBracket);
+  ze::gdi::DeleteXlate(x);
+}
+
 TEST_F(FillTest, TransparentMaskedBrushBetweenTrAndTr0) {
   Bitmap mono(BMF_1BPP, 8, 8, 4), mask(BMF_1BPP, 8, 8, 4);
   for (LONG y = 0; y < 8; ++y) mono.bytes[4 * y] = 0xF0, mask.bytes[4 * y] = 0x0F;
@@ -270,8 +293,9 @@ TEST_F(FillTest, TransparentMaskedBrushBetweenTrAndTr0) {
   ASSERT_TRUE(Has(h, "TR"));
   ASSERT_TRUE(Has(h, "TR0"));
   EXPECT_LT(at("FT22,256"), at("TR"));
-  EXPECT_LT(at("TR"), at("RR50,-50"));
-  EXPECT_LT(at("RR60,-70"), at("TR0"));
+  // The region is filled as its polygon inside the bracket.
+  EXPECT_LT(at("TR"), at("FP0"));
+  EXPECT_LT(at("FP0"), at("TR0"));
   EXPECT_EQ(Patterns(job).size(), 1u);
 }
 

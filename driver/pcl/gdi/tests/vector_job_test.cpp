@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "driver/core/devmode_builder.h"
 #include "driver/core/lookups.h"
@@ -284,7 +286,7 @@ void PlotPages(const ParsedJob& job, size_t expected) {
   if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
   std::vector<std::string> pages(1);
   for (const JobItem& i : job.items) {
-    if (i.kind == JobItem::kHpgl) pages.back() += i.text + ";";
+    if (i.kind == JobItem::kHpgl) pages.back() += i.text + i.data + ";";
     if (i.kind == JobItem::kControl && i.text == "\f") pages.emplace_back();
   }
   pages.pop_back();  // after the last form feed: the job end
@@ -338,15 +340,15 @@ TEST_F(VectorJobTest, ShapesThroughTheHost) {
   std::vector<std::string> fills;
   for (const JobItem& i : job.items)
     if (i.kind == JobItem::kHpgl && (i.text.rfind("RR", 0) == 0 || i.text.rfind("FT", 0) == 0 ||
-                                     i.text.rfind("MC", 0) == 0))
+                                     i.text.rfind("MC", 0) == 0 || i.text.rfind("FP", 0) == 0))
       fills.push_back(i.text);
   // Each fill once; a downloaded pattern sends its fill type again; the
-  // complex clip's two rectangles, the rectangle clip's one; the no-op blit
-  // nothing.
+  // complex clip's region as one polygon, the rectangle clip's one
+  // rectangle; the no-op blit nothing.
   const std::vector<std::string> expected = {
       "MC1,240",  "FT1",          "RR2000,-1000", "RR2000,-1000", "FT22,256",   "RR2000,-1000",
-      "FT22,256", "RR2000,-1000", "FT22,256",     "RR2000,-1000", "FT1",        "RR600,-500",
-      "RR1200,-500", "RR4100,-100", "MC1,0",     "RR4800,-100"};
+      "FT22,256", "RR2000,-1000", "FT22,256",     "RR2000,-1000", "FT1",        "FP0",
+      "RR4100,-100", "MC1,0",     "RR4800,-100"};
   EXPECT_EQ(fills, expected);
   EXPECT_EQ(job.Count("*c256G"), 3u);  // two hatches and the pattern, each new
   for (const JobItem& i : job.items)
@@ -363,6 +365,120 @@ TEST_F(VectorJobTest, ShapesThroughTheHost) {
   const ParsedJob rasterJob = ReadJob(Slurp(raster));
   ASSERT_TRUE(rasterJob.ok()) << rasterJob.error;
   ASSERT_FALSE(rasterJob.rasters.empty());
+}
+
+// A BMP of `bits` a pixel (bottom-up, BI_RGB), pixel (x, y) from `value`
+// (an index for 8 bits and less, else 0x00RRGGBB), with `colours` as its
+// table.
+void WriteBmp(const std::string& path, LONG w, LONG h, int bits, const std::vector<ULONG>& colours,
+              const std::function<ULONG(LONG, LONG)>& value) {
+  const ULONG stride = (static_cast<ULONG>(w) * bits + 31) / 32 * 4, table = 4 * static_cast<ULONG>(colours.size());
+  std::string b(54 + table + stride * h, '\0');
+  auto put = [&](size_t at, ULONG v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  put(2, static_cast<ULONG>(b.size()), 4), put(10, 54 + table, 4), put(14, 40, 4), put(18, w, 4), put(22, h, 4);
+  put(26, 1, 2), put(28, bits, 2), put(46, static_cast<ULONG>(colours.size()), 4);
+  for (size_t i = 0; i < colours.size(); ++i) put(54 + 4 * i, colours[i], 4);
+  for (LONG y = 0; y < h; ++y) {
+    const size_t row = 54 + table + static_cast<size_t>(h - 1 - y) * stride;
+    for (LONG x = 0; x < w; ++x) {
+      const ULONG v = value(x, y);
+      switch (bits) {
+        case 1: b[row + x / 8] = static_cast<char>(b[row + x / 8] | (v & 1) << (7 - x % 8)); break;
+        case 4: b[row + x / 2] = static_cast<char>(b[row + x / 2] | (v & 0xF) << (x % 2 ? 0 : 4)); break;
+        case 8: b[row + x] = static_cast<char>(v); break;
+        case 16:  // 5-5-5
+          put(row + 2 * x, ((v >> 19 & 0x1F) << 10) | ((v >> 11 & 0x1F) << 5) | (v >> 3 & 0x1F), 2);
+          break;
+        default: put(row + static_cast<size_t>(bits / 8) * x, v, bits / 8); break;
+      }
+    }
+  }
+  std::ofstream(path, std::ios::binary) << b;
+}
+
+// A whole page as documents mix them: filled, edged and stroked paths
+// (curves, an ellipse, styles, a complex clip), brush fills and pictures of
+// every depth copied, blitted and stretched. In vector mode the strict
+// reader reads it whole and hp2xx plots its HP-GL/2; on the raster printer
+// the engine draws the same page into the bands.
+TEST_F(VectorJobTest, MixedPageThroughTheHost) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_NE(bin, nullptr);
+  const std::string dir = root_ + "/mixed";
+  std::filesystem::create_directories(dir);
+  const std::vector<ULONG> two = {0x00FFFFFF, 0x00003399}, sixteen = [] {
+    std::vector<ULONG> c;
+    for (ULONG i = 0; i < 16; ++i) c.push_back(i * 0x00111111);
+    return c;
+  }();
+  std::vector<ULONG> ramp;
+  for (ULONG i = 0; i < 256; ++i) ramp.push_back(i << 16 | (255 - i));
+  auto rgb = [](LONG x, LONG y) { return static_cast<ULONG>((x * 4) << 16 | (y * 4) << 8 | 0x80); };
+  WriteBmp(dir + "/mono.bmp", 40, 20, 1, two, [](LONG x, LONG y) { return static_cast<ULONG>((x / 5 + y / 5) % 2); });
+  WriteBmp(dir + "/nibbles.bmp", 16, 16, 4, sixteen, [](LONG x, LONG) { return static_cast<ULONG>(x); });
+  WriteBmp(dir + "/ramp.bmp", 64, 8, 8, ramp, [](LONG x, LONG) { return static_cast<ULONG>(x * 4); });
+  WriteBmp(dir + "/fifteen.bmp", 32, 32, 16, {}, rgb);
+  WriteBmp(dir + "/true.bmp", 48, 30, 24, {}, rgb);
+  WriteBmp(dir + "/wide.bmp", 20, 20, 32, {}, rgb);
+  std::ofstream(dir + "/page.txt") << R"(# every drawing kind on one page
+startdoc Mixed
+page
+rect 300 300 2300 800 FFCC00
+hatch 2400 300 4400 800 4 0000FF FFFFFF
+fillpath 00AA00 alternate : M 400 1000 L 1400 1000 1400 1600 Z M 600 1200 L 1000 1200 1000 1400 Z
+fillpath CC0000 winding : E 1600 1000 2400 1600
+strokefill 000000 66CCFF 1 winding : M 2600 1000 B 3000 900 3400 1700 3800 1000 Z
+stroke 000000 1 : M 300 1800 L 100.5 1900 4400 1900
+stroke 0000FF 1 style:3,1 : M 300 1950 L 4400 1950
+stroke 800080 12 geometric butt miterjoin : M 300 2100 L 1300 2100 1300 2600
+stroke 000000 1 : M 1500 2100 L 2500 2100 2500 2400 1500 2400 Z
+picture mono.bmp 300 2800
+picture nibbles.bmp 800 2800 1120 3120
+picture ramp.bmp 1300 2800
+picture fifteen.bmp 1500 2800 1820 3120
+picture true.bmp 2000 2800 2480 3100
+picture wide.bmp 2600 2800
+picture true.bmp 3000 2800 3048 2830 6666
+clip 300 3400 1300 3600 1500 3500 2500 3800
+stroke FF0000 1 : M 200 3500 L 2600 3700
+rect 300 3300 2500 3900 00FFFF
+clip
+endpage
+enddoc
+)";
+  for (const char* printerName : {"printer-zebj-c8850", "printer-zebj-m3100"}) {
+    SCOPED_TRACE(printerName);
+    const std::string printer = SourceDir() + "/samples/" + printerName, out = dir + "/" + printerName + ".pcl";
+    const bool vector = std::string(printerName) == "printer-zebj-c8850";
+    const std::string run =
+        (vector ? std::string(bin) + "/drvui defaults " + printer + " -o " + dir + "/dm.bin > /dev/null && " : "") +
+        bin + "/gdijob --printer " + printer + (vector ? " --devmode " + dir + "/dm.bin " : " ") + dir +
+        "/page.txt -o " + out + " > " + dir + "/gdijob.log 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run << Slurp(dir + "/gdijob.log");
+    const ParsedJob job = ReadJob(Slurp(out));
+    ASSERT_TRUE(job.ok()) << job.error;
+    if (!vector) {
+      EXPECT_FALSE(job.rasters.empty());
+      continue;
+    }
+    std::map<std::string, size_t> counts;
+    for (const JobItem& i : job.items)
+      if (i.kind == JobItem::kHpgl) ++counts[i.text.substr(0, 2)];
+    EXPECT_EQ(counts["CI"], 1u);   // the ellipse
+    EXPECT_GE(counts["BZ"], 1u);   // the curve
+    // The stroked and filled path, the clipped stroke in each of the four
+    // bands of its two overlapping clip rectangles.
+    EXPECT_EQ(counts["EP"], 5u);
+    EXPECT_EQ(counts["FP"], 4u);   // two filled paths, the edged one, the complex-clip fill
+    EXPECT_EQ(counts["UL"], 1u);   // the styled line
+    // Six pictures at their sizes or stretched up, the XOR one too.
+    EXPECT_EQ(job.rasters.size(), 7u);
+    for (const RasterArea& a : job.rasters) EXPECT_EQ(a.rows.size(), static_cast<size_t>(a.declaredRows));
+    PlotPages(job, 1);
+  }
 }
 
 class VectorSetupTest : public ModelPdevTest {
