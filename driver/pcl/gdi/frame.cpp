@@ -13,6 +13,7 @@
 #include "driver/pcl/gdi/pdev_lifecycle.h"
 #include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/surfaces.h"
+#include "driver/pcl/gdi/text.h"
 #include "driver/pcl/gdi/vector_road.h"
 #include "platform/module/module.h"
 
@@ -145,8 +146,6 @@ ZE_GUARDED_FALSE(StrokePath, INDEX_DrvStrokePath, 115, SURFOBJ*, void*, void*, v
 ZE_GUARDED_FALSE(FillPath, INDEX_DrvFillPath, 116, SURFOBJ*, void*, void*, void*, POINTL*, ULONG, FLONG)
 ZE_GUARDED_FALSE(StrokeAndFillPath, INDEX_DrvStrokeAndFillPath, 117, SURFOBJ*, void*, void*, void*, void*, void*,
                  void*, POINTL*, ULONG, FLONG)
-ZE_GUARDED_FALSE(TextOut, INDEX_DrvTextOut, 114, SURFOBJ*, void*, void*, void*, RECTL*, RECTL*, void*, void*, POINTL*,
-                 ULONG)
 #undef ZE_GUARDED_FALSE
 
 BOOL WINAPI BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
@@ -182,12 +181,24 @@ BOOL WINAPI Paint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush
   });
 }
 
-// The font queries come with the device-font Parts; until then no font.
-PVOID WINAPI QueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*) { return nullptr; }
-PVOID WINAPI QueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) { return nullptr; }
-LONG WINAPI QueryFontData(DHPDEV, void*, ULONG, HGLYPH, void*, PVOID, ULONG) { return -1; }
-ULONG WINAPI GetGlyphMode(DHPDEV, void*) { return 0; }
-BOOL WINAPI QueryAdvanceWidths(DHPDEV, void*, ULONG, HGLYPH*, PVOID, ULONG) { return FALSE; }
+BOOL WINAPI TextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                    BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix) {
+  return Guard<BOOL>({INDEX_DrvTextOut, 114}, FALSE, [&] {
+    return PclTextOut(s, text, font, clip, extra, opaque, fore, opaqueBrush, origin, mix);
+  });
+}
+
+PVOID WINAPI QueryFont(DHPDEV p, ULONG_PTR file, ULONG face, ULONG_PTR* id) { return PclQueryFont(p, file, face, id); }
+PVOID WINAPI QueryFontTree(DHPDEV p, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) {
+  return PclQueryFontTree(p, file, face, mode, id);
+}
+LONG WINAPI QueryFontData(DHPDEV p, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data, PVOID buffer, ULONG size) {
+  return PclQueryFontData(p, font, mode, glyph, data, buffer, size);
+}
+ULONG WINAPI GetGlyphMode(DHPDEV p, FONTOBJ* font) { return PclGetGlyphMode(p, font); }
+BOOL WINAPI QueryAdvanceWidths(DHPDEV p, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths, ULONG count) {
+  return PclQueryAdvanceWidths(p, font, mode, glyphs, widths, count);
+}
 
 template <typename F>
 PFN Fn(F f) {
@@ -227,6 +238,7 @@ BOOL WINAPI DllMain(HMODULE module, DWORD reason, LPVOID) {
   } else if (reason == DLL_PROCESS_DETACH) {
     DriverModuleDetach();
     GdiModuleDetach();
+    FreeGlyphSetCache();
     if (g_defaultGlyphs) EngFreeMem(g_defaultGlyphs);
     g_defaultGlyphs = nullptr;
   }

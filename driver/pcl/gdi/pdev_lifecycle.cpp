@@ -1,4 +1,5 @@
 #include "driver/pcl/gdi/pdev_lifecycle.h"
+#include "driver/pcl/gdi/text.h"
 
 #include <cstring>
 #include <string>
@@ -202,11 +203,7 @@ PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount,
     ok = ok && PclFillRasterDevInfo(p, devInfoSize, devInfo);
   } else {
     p->fonts = LoadDeviceFontDirectory(printer, p->model);
-    if (p->fonts) {
-      p->fontCount = p->fonts->count;
-      p->secondFontCount = p->fonts->secondCount;
-      p->substituteFontCount = p->fonts->substituteCount;
-    }
+    InitDeviceFontLists(p);
     ok = p->fonts || !(p->caps.flags.get() & kCapResidentFont);
     if (ok) {
       p->selfModule = LoadLibraryW(g_driverPath.c_str());
@@ -362,6 +359,8 @@ void PclFreePdev(PclPdev* p) {
 VOID DrvDisablePDEV(DHPDEV dhpdev) {
   auto* p = reinterpret_cast<PclPdev*>(dhpdev);
   if (!ValidPdev(p)) return;
+  FreeSoftFonts(p);
+  FreeGlyphSurface(p);
   FreeDeviceFontDirectory(p->fonts);
   p->fonts = nullptr;
   FreeBlock(p->matrix);
