@@ -95,15 +95,10 @@ bool MakeWorkSurface(PclPdev* p, SURFOBJ* s) {
   if (w <= 0 || h <= 0) return false;
   const uint64_t stride = (static_cast<uint64_t>(w) + 31) / 32 * 4, total = stride * static_cast<uint64_t>(h);
   if (total > 0x7FFFFFFF) return false;
+  // The bits alone: the glyphs are ORed in here and read back row by row,
+  // so no engine bitmap is made over them.
   t.workBits = static_cast<BYTE*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(total)));
-  if (!t.workBits) return false;
-  t.workSurface = EngCreateBitmap({w, h}, static_cast<LONG>(stride), BMF_1BPP, BMF_TOPDOWN, t.workBits);
-  t.workObject = t.workSurface ? EngLockSurface(t.workSurface) : nullptr;
-  if (!t.workObject) {
-    FreeGlyphSurface(p);
-    return false;
-  }
-  return true;
+  return t.workBits != nullptr;
 }
 
 }  // namespace

@@ -162,6 +162,7 @@ class TextTest : public ModelPdevTest {
     return out;
   }
 
+  DOC_INFO_1W doc_{const_cast<LPWSTR>(u"test"), nullptr, nullptr};
   LCID system_ = 1033;
   SURFOBJ device_{};
   BRUSHOBJ* ink_ = nullptr;
