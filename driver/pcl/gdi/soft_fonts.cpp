@@ -302,6 +302,8 @@ BOOL SendGlyph(PclPdev* p, ULONG glyph, LONG code, SoftFont* r, std::vector<ULON
 }  // namespace
 
 BOOL DownloadTrueTypeGlyph(PclPdev* p, ULONG glyph, LONG code, SoftFont* r) {
+  // The whole tree is checked before any of it goes out.
+  if (!TtCheckGlyph(FaceOf(r), glyph)) return FALSE;
   std::vector<ULONG> path;
   int sent = 0;
   return SendGlyph(p, glyph, code, r, path, sent);

@@ -154,7 +154,8 @@ void WriteSoftGlyph(PclPdev* p, FONTOBJ* font, const BYTE* code, int n, LONG x, 
   }
   direction();
   const WORD value = n == 2 ? static_cast<WORD>(code[0] << 8 | code[1]) : code[0];
-  if (!t.clip && p->vec.directChars && value >= 32 && !t.run && !t.rise && !rotated) {
+  // DEL is no printable byte of PCL text: it goes as a label.
+  if (!t.clip && p->vec.directChars && value >= 32 && value != 127 && !t.run && !t.rise && !rotated) {
     SetCursorPage(p, x, y);
     WriteDirectChars(p, code, static_cast<DWORD>(n));
   } else {

@@ -265,13 +265,19 @@ bool WalkGlyph(const TtFace& f, ULONG glyph, std::vector<ULONG>& path, int& sent
 
 }  // namespace
 
+bool TtCheckGlyph(const TtFace& f, ULONG glyph) {
+  std::vector<ULONG> path;
+  int sent = 0;
+  return WalkGlyph(f, glyph, path, sent);
+}
+
 bool TtProbe(const BYTE* data, size_t size) {
   TtFace face;
   if (!TtChooseFace(data, size, u"Probe", &face)) return false;
   std::vector<BYTE> subset;
   bool ok = TtBuildTableSubset(face, &subset);
   TtBuildVerticalTable(face);
-  for (WCHAR c : {u'A', u'g', u' ', static_cast<WCHAR>(0x0131), static_cast<WCHAR>(0x4E00), static_cast<WCHAR>(0xF041)}) {
+  for (WCHAR c : {u'A', u'g', u' ', static_cast<WCHAR>(0xE9), static_cast<WCHAR>(0x0131), static_cast<WCHAR>(0x4E00), static_cast<WCHAR>(0xF041)}) {
     const ULONG g = TtGlyphForChar(face, c, static_cast<WORD>(c & 0xFF));
     std::vector<ULONG> path;
     int sent = 0;

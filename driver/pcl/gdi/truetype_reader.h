@@ -49,6 +49,10 @@ WORD CmapFormat4Lookup(const BYTE* table, size_t length, ULONG code, bool symbol
 // 0xFFFF pair of a "GSUB" table included; empty when the face has none.
 std::vector<WORD> TtBuildVerticalTable(const TtFace& face);
 void SortGlyphPairs(WORD* pairs, size_t count);
+// The glyph and all its components lie in the tables, nest at most
+// kMaxCompositeDepth deep, number at most kMaxCompositeGlyphs and contain
+// no cycle.
+bool TtCheckGlyph(const TtFace& face, ULONG glyph);
 // Every reader over one file, as the soft-font road would run them (the
 // fuzz target's entry); false when the file was refused somewhere.
 bool TtProbe(const BYTE* data, size_t size);

@@ -258,7 +258,7 @@ ParsedJob ReadJob(const std::string& b) {
       } else if (key == "*bW") {
         if (!area) return fail(i, "raster data outside raster graphics");
         std::string error;
-        if (!DecodeAdaptiveBlock(item.data, area->planes, static_cast<size_t>(area->width / 8), area->rows, plane,
+        if (!DecodeAdaptiveBlock(item.data, area->planes, static_cast<size_t>((area->width + 7) / 8), area->rows, plane,
                                  error))
           return fail(i, error);
       }

@@ -28,7 +28,7 @@ struct RasterArea {
   long declaredRows;    // ESC*r#T
   long width;           // ESC*r#S, pixels
   int planes;           // from ESC*r#U (negative counts planes)
-  std::vector<std::vector<std::string>> rows;  // rows[r][plane], width / 8 bytes each
+  std::vector<std::vector<std::string>> rows;  // rows[r][plane], (width + 7) / 8 bytes each
 };
 
 struct ParsedJob {
