@@ -277,11 +277,12 @@ bool TtProbe(const BYTE* data, size_t size) {
   std::vector<BYTE> subset;
   bool ok = TtBuildTableSubset(face, &subset);
   TtBuildVerticalTable(face);
-  for (WCHAR c : {u'A', u'g', u' ', static_cast<WCHAR>(0xE9), static_cast<WCHAR>(0x0131), static_cast<WCHAR>(0x4E00), static_cast<WCHAR>(0xF041)}) {
-    const ULONG g = TtGlyphForChar(face, c, static_cast<WORD>(c & 0xFF));
-    std::vector<ULONG> path;
-    int sent = 0;
-    ok = WalkGlyph(face, g, path, sent) && ok;
-  }
+  for (WCHAR c : {u'A', u'g', u' ', static_cast<WCHAR>(0xE9), static_cast<WCHAR>(0x0131), static_cast<WCHAR>(0x4E00),
+                  static_cast<WCHAR>(0xF041)})
+    ok = TtCheckGlyph(face, TtGlyphForChar(face, c, static_cast<WORD>(c & 0xFF))) && ok;
+  // Every glyph of a small face, the first 512 of a large one.
+  TtTable maxp;
+  const size_t glyphs = TtFindTable(face, "maxp", &maxp) && maxp.length >= 6 ? U16(data + maxp.offset + 4) : 0;
+  for (size_t g = 0; g < std::min<size_t>(glyphs, 512); ++g) ok = TtCheckGlyph(face, static_cast<ULONG>(g)) && ok;
   return ok;
 }

@@ -467,3 +467,29 @@ TEST_F(GlyphBitmapTest, HalvedResolutionImagesCarryADestinationSize) {
 
 }  // namespace
 }  // namespace ze::testing
+
+namespace ze::testing {
+namespace {
+
+TEST(TrueTypeCorpus, SeedsAreReadOrRefusedAsTheyClaim) {
+  const struct {
+    const char* file;
+    bool sound;
+  } seeds[] = {{"small_face", true},     {"collection", true},     {"short_loca", false},
+               {"glyf_past_end", false}, {"table_count", false},   {"self_composite", false}};
+  for (const auto& s : seeds) {
+    const std::vector<BYTE> f = FileBytes(SourceDir() + "/fuzz/corpus/truetype_reader/" + s.file);
+    ASSERT_FALSE(f.empty()) << s.file;
+    EXPECT_EQ(TtProbe(f.data(), f.size()), s.sound) << s.file;
+  }
+  // The collection's second face, chosen by its family name.
+  const std::vector<BYTE> c = FileBytes(SourceDir() + "/fuzz/corpus/truetype_reader/collection");
+  TtFace face;
+  ASSERT_TRUE(TtChooseFace(c.data(), c.size(), u"Probe", &face));
+  EXPECT_EQ(face.dir, 20u);  // the first face matches
+  ASSERT_TRUE(TtChooseFace(c.data(), c.size(), u"Other", &face));
+  EXPECT_EQ(face.dir, 20u + 728u);  // none matches: the last face
+}
+
+}  // namespace
+}  // namespace ze::testing
