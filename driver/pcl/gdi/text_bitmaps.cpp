@@ -35,13 +35,25 @@ bool Empty(const RECTL& r) { return r.left >= r.right || r.top >= r.bottom; }
 // bits; the glyph's top-left lies at `at`.
 void OrGlyphBits(const GLYPHBITS* gb, const RECTL& cut, Work& w, POINTL at) {
   const size_t gstride = (static_cast<size_t>(gb->sizlBitmap.cx) + 7) / 8;
+  const LONG gx0 = cut.left - at.x, gx1 = cut.right - at.x;
   for (LONG y = cut.top; y < cut.bottom; ++y) {
     const BYTE* src = gb->aj + gstride * static_cast<size_t>(y - at.y);
     BYTE* dst = w.bits + w.stride * static_cast<size_t>(y);
-    for (LONG x = cut.left; x < cut.right; ++x) {
-      const LONG gx = x - at.x;
-      if ((src[gx >> 3] >> (7 - (gx & 7))) & 1) dst[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+    // Whole glyph bytes inside the cut go in shifted to the target's bit
+    // phase; the edges bit by bit.
+    LONG gx = gx0;
+    for (; gx < gx1 && (gx & 7); ++gx)
+      if ((src[gx >> 3] >> (7 - (gx & 7))) & 1) dst[(gx + at.x) >> 3] |= static_cast<BYTE>(0x80 >> ((gx + at.x) & 7));
+    const int phase = static_cast<int>(((at.x % 8) + 8) % 8);
+    for (; gx + 8 <= gx1; gx += 8) {
+      const BYTE b = src[gx >> 3];
+      if (!b) continue;
+      const LONG x = gx + at.x;
+      dst[x >> 3] |= static_cast<BYTE>(b >> phase);
+      if (phase) dst[(x >> 3) + 1] |= static_cast<BYTE>(b << (8 - phase));
     }
+    for (; gx < gx1; ++gx)
+      if ((src[gx >> 3] >> (7 - (gx & 7))) & 1) dst[(gx + at.x) >> 3] |= static_cast<BYTE>(0x80 >> ((gx + at.x) & 7));
   }
 }
 
@@ -54,7 +66,9 @@ void ClearBitsRect(Work& w, const RECTL& r) {
   }
 }
 
-BOOL SendGlyphRaster(PclPdev* p, const Work& w, const RECTL& r, LONG merge) {
+// The work surface's rectangle `r` as one raster image; rows outside
+// [inkTop, inkBottom) are known to be white.
+BOOL SendGlyphRaster(PclPdev* p, const Work& w, const RECTL& r, LONG merge, LONG inkTop, LONG inkBottom) {
   SetMergeControl(p, merge);
   SetCursorPage(p, r.left, r.top);
   const LONG width = std::min(r.right, w.width) - r.left, height = r.bottom - r.top;
@@ -76,12 +90,22 @@ BOOL SendGlyphRaster(PclPdev* p, const Work& w, const RECTL& r, LONG merge) {
   const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
   std::vector<BYTE> row(bytes, 0), seed(bytes, 0);
   for (LONG y = 0; y < height; ++y) {
-    const BYTE* src = w.bits + w.stride * static_cast<size_t>(r.top + y);
-    std::fill(row.begin(), row.end(), 0);
-    for (LONG x = 0; x < width; ++x) {
-      const LONG sx = r.left + x;
-      if ((src[sx >> 3] >> (7 - (sx & 7))) & 1) row[static_cast<size_t>(x) >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+    // The row's pixels from the origin on, a byte at a time; the last
+    // byte's bits past the width stay clear.
+    if (r.top + y < inkTop || r.top + y >= inkBottom) {
+      std::fill(row.begin(), row.end(), 0);
+      if (!EncodeColorRow(row.data(), static_cast<DWORD>(bytes), seed.data(), p, 1)) return FALSE;
+      row.swap(seed);
+      continue;
     }
+    const BYTE* src = w.bits + w.stride * static_cast<size_t>(r.top + y) + static_cast<size_t>(r.left) / 8;
+    const int shift = r.left & 7;
+    const size_t have = w.stride - static_cast<size_t>(r.left) / 8;
+    for (size_t i = 0; i < bytes; ++i) {
+      const BYTE hi = i < have ? src[i] : 0, lo = i + 1 < have ? src[i + 1] : 0;
+      row[i] = shift ? static_cast<BYTE>(hi << shift | lo >> (8 - shift)) : hi;
+    }
+    if (width & 7) row[bytes - 1] &= static_cast<BYTE>(0xFF00 >> (width & 7));
     if (!EncodeColorRow(row.data(), static_cast<DWORD>(bytes), seed.data(), p, 1)) return FALSE;
     row.swap(seed);  // this row seeds the next
   }
@@ -198,8 +222,8 @@ BOOL GlyphBitmapText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, REC
       const RECTL cut = Cut(Cut(glyph, cr), box);
       if (Empty(cut)) continue;
       OrGlyphBits(gb, cut, w, at);
-      result = SendGlyphRaster(p, w, box, merge);
-      ClearBitsRect(w, box);
+      result = SendGlyphRaster(p, w, box, merge, cut.top, cut.bottom);
+      ClearBitsRect(w, cut);  // only the glyph was drawn there
     }
   }
   if (owned) GlobalFree(glyphs);
