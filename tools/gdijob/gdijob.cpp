@@ -41,6 +41,8 @@
 //                                   (none: no clip)
 //   endpage                         DrvStartPage, the bands, DrvSendPage
 //   enddoc                          DrvEndDoc
+//   text ... | devtext ...          a string (see text_lines.h), drawn with
+//                                   the page's shapes under the clip
 //   reset                           a new instance with the same DEVMODE takes
 //                                   over the old one (DrvResetPDEV), as after
 //                                   ResetDC inside a document
@@ -97,6 +99,7 @@
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "tools/gdijob/text_lines.h"
 
 namespace {
 
@@ -572,6 +575,7 @@ class Session {
       fills_.clear();
       images_.clear();
       shapes_.clear();
+      texts_.clear();
       return true;
     }
     if (verb == "image") {
@@ -590,6 +594,16 @@ class Session {
         return false;
       }
       shapes_.push_back(std::move(shape));
+      return true;
+    }
+    if (verb == "text" || verb == "devtext") {
+      gdijob::TextLine line;
+      std::string error;
+      if (!gdijob::ParseTextLine(verb, in, clip_, &line, &error)) {
+        std::fprintf(stderr, "gdijob: line %d: %s\n", number, error.c_str());
+        return false;
+      }
+      texts_.push_back(std::move(line));
       return true;
     }
     if (verb == "clip") {
@@ -639,6 +653,8 @@ class Session {
   bool DrawShapes(POINTL origin) {
     for (const Shape& s : shapes_)
       if (!DrawShape(so_, s, origin)) return false;
+    for (const gdijob::TextLine& t : texts_)
+      if (!gdijob::DrawTextLine(so_, t, origin)) return false;
     return true;
   }
   bool Page() {
@@ -700,6 +716,7 @@ class Session {
   std::vector<Fill> fills_;
   std::vector<Image> images_;
   std::vector<Shape> shapes_;
+  std::vector<gdijob::TextLine> texts_;
   std::vector<RECTL> clip_;
   std::u16string docName_;
   bool docOpen_ = false;
@@ -960,6 +977,7 @@ int main(int argc, char** argv) {
   }
   if (jobId) EndDocPrinter(printer);
   FreeLibrary(module);
+  gdijob::ReleaseTextFaces();
   ClosePrinter(printer);
   if (ok) {
     std::error_code ec;
