@@ -332,6 +332,11 @@ BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
   // the sheet in progress and the HP-GL/2 drawing state: the printer
   // keeps them across the reset.
   n->vec = o->vec;
+  // The soft fonts stay in the printer: their list moves.
+  n->text.softFonts = o->text.softFonts;
+  n->text.idSet = o->text.idSet;
+  o->text.softFonts = nullptr;
+  o->text.idSet = 0;
   n->originX = o->originX;
   n->originY = o->originY;
   if (started) n->status |= kStatusContinued;

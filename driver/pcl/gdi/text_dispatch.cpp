@@ -102,7 +102,11 @@ void ResetTextState(PclPdev* p) {
   t.lastFontId = 0;
   t.lastSubstituted = false;
   t.currentSoftId = -1;
+  // The ids of the fonts still listed (a list handed on by a reset) stay
+  // taken, so that no id is given twice.
   t.idSet = 0;
+  for (const SoftFont* f = t.softFonts; f; f = f->next)
+    if (f->pclId >= 0 && f->pclId < static_cast<LONG>(kSoftFontIds)) t.idSet |= 1u << f->pclId;
   t.clip = false;
   t.inited = true;
 }

@@ -84,23 +84,8 @@ class SoftFontTest : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
-    sans_ = std::make_unique<Face>(FileBytes(kSansFile), u"DejaVu Sans", 100);
-    ASSERT_NE(sans_->obj, nullptr);
+    UseSans();
   }
-  void TearDown() override {
-    sans_.reset();
-    TextTest::TearDown();
-  }
-  STROBJ* Sans(const std::u16string& chars, FONTOBJ* font = nullptr, FLONG flags = 0, LONG y = 600) {
-    STROBJ* t = ze::gdi::MakeTextObject(font ? font : sans_->obj, chars.data(), static_cast<ULONG>(chars.size()),
-                                        {300, y}, flags, 0);
-    texts_.push_back(t);
-    return t;
-  }
-  void NewJob() {
-    jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc_));
-  }
-  std::unique_ptr<Face> sans_;
 };
 
 TEST_F(SoftFontTest, OutlineFontsAgreeWithFontTools) {

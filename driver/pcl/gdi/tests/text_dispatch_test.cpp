@@ -153,28 +153,15 @@ class DispatchTest : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
-    sans_ = std::make_unique<Face>(FileBytes(kSansFile), u"DejaVu Sans", 100);
-    ASSERT_NE(sans_->obj, nullptr);
+    UseSans();
   }
-  void TearDown() override {
-    sans_.reset();
-    TextTest::TearDown();
-  }
-  // A string of the TrueType face laid out by the engine.
-  STROBJ* Sans(const std::u16string& chars, FONTOBJ* font = nullptr, LONG y = 600) {
-    STROBJ* t = ze::gdi::MakeTextObject(font ? font : sans_->obj, chars.data(), static_cast<ULONG>(chars.size()),
-                                        {300, y}, 0, 0);
-    texts_.push_back(t);
-    return t;
-  }
-  std::unique_ptr<Face> sans_;
 };
 
 TEST_F(DispatchTest, GreekSystemsPrintEverythingAsGlyphBitmaps) {
   ze::locale::SetSystemDefaultLocale(1032);
   FONTOBJ* courier = DeviceFont(u"Courier", 100);
   ASSERT_TRUE(Draw(Text(courier, u"AB"), courier));
-  ASSERT_TRUE(Draw(Sans(u"C", nullptr, 800), sans_->obj));
+  ASSERT_TRUE(Draw(Sans(u"C", nullptr, 0, 800), sans_->obj));
   const ParsedJob job = Read();
   ASSERT_TRUE(job.ok()) << job.error;
   EXPECT_EQ(CountPrefix(Hpgl(job), "SD"), 0u);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ class TextTest : public ModelPdevTest {
     ink_ = ze::gdi::MakeSolidBrush(0);
   }
   void TearDown() override {
+    sans_.reset();
     ze::gdi::DeleteBrush(ink_);
     for (STROBJ* t : texts_) ze::gdi::DeleteTextObject(t);
     for (FONTOBJ* f : devices_) ze::gdi::DeleteFontObject(f);
@@ -128,6 +130,18 @@ class TextTest : public ModelPdevTest {
   BOOL Draw(STROBJ* text, FONTOBJ* font, CLIPOBJ* clip = nullptr, RECTL* extra = nullptr) {
     return PclTextOut(&device_, text, font, clip, extra, nullptr, ink_, nullptr, nullptr, 0x0D0D);
   }
+  // DejaVu Sans at 100 pixels per em (12 points), and strings of it laid
+  // out by the engine from (300, y).
+  void UseSans() {
+    sans_ = std::make_unique<Face>(FileBytes(kSansFile), u"DejaVu Sans", 100);
+    ASSERT_NE(sans_->obj, nullptr);
+  }
+  STROBJ* Sans(const std::u16string& chars, FONTOBJ* font = nullptr, FLONG flags = 0, LONG y = 600) {
+    STROBJ* t = ze::gdi::MakeTextObject(font ? font : sans_->obj, chars.data(), static_cast<ULONG>(chars.size()),
+                                        {300, y}, flags, 0);
+    texts_.push_back(t);
+    return t;
+  }
   // A substitution list of (TrueType face, 0-based printer font) pairs.
   void Substitute(const std::vector<std::pair<std::u16string, LONG>>& pairs) {
     auto* b = static_cast<BYTE*>(GlobalAlloc(GPTR, 68 * pairs.size()));
@@ -168,6 +182,7 @@ class TextTest : public ModelPdevTest {
   BRUSHOBJ* ink_ = nullptr;
   std::vector<STROBJ*> texts_;
   std::vector<FONTOBJ*> devices_;
+  std::unique_ptr<Face> sans_;
 };
 
 }  // namespace ze::testing
