@@ -184,10 +184,15 @@ BOOL PclQueryAdvanceWidths(DHPDEV dh, FONTOBJ* font, ULONG mode, HGLYPH* glyphs,
   PclPdev* p = Checked(dh);
   if (!p || !font || mode > 1 || !glyphs || !widths) return FALSE;
   ULONG face = font->iFace;
-  if ((font->flFontType & FO_TYPE_TRUETYPE) && p->devmode.usePrinterFonts.get() && p->escapes[kEscFontSubst].data) {
+  if (font->flFontType & FO_TYPE_TRUETYPE) {
+    // A TrueType face has widths here only through the printer font that
+    // stands in for it.
     p->text.metrics = FONTOBJ_pifi(font);
     LONG index = -1;
-    if (FindSubstituteFont(p, font, &index, nullptr) > 0) face = static_cast<ULONG>(index);
+    if (!p->devmode.usePrinterFonts.get() || !p->escapes[kEscFontSubst].data ||
+        FindSubstituteFont(p, font, &index, nullptr) <= 0)
+      return FALSE;
+    face = static_cast<ULONG>(index);
   }
   const LoadedFont* f = Face(p, face);
   if (!f || !ReadFontXform(p, font)) return FALSE;

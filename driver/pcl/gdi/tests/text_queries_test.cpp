@@ -134,6 +134,22 @@ TEST_F(QueryTest, AdvanceWidthsAndGlyphDataFollowTheTransform) {
   EXPECT_EQ(dm.lNonLinearExtLeading, 0);    // a fixed-pitch face
 }
 
+TEST_F(QueryTest, TrueTypeWidthsAreThoseOfTheirSubstitute) {
+  UseSans();
+  HGLYPH g = 'A';
+  USHORT width = 0;
+  EXPECT_FALSE(PclQueryAdvanceWidths(dh(), sans_->obj, 0, &g, &width, 1));  // no printer font stands in
+  Substitute({{u"DejaVu Sans", FontIndex(u"Helvetica") - 1}});
+  ASSERT_TRUE(PclQueryAdvanceWidths(dh(), sans_->obj, 0, &g, &width, 1));
+  // Helvetica's 'A' (its 1000-unit width) under the face's transform.
+  const LoadedFont& h = pdev_->fonts->fonts[FontIndex(u"Helvetica") - 1];
+  XFORML m{};
+  XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(sans_->obj), &m);
+  const LONG s = IntLength(static_cast<LONG>(4096 * m.eM11 * 16), static_cast<LONG>(4096 * m.eM12 * 16));
+  EXPECT_EQ(width, ((static_cast<int64_t>(s) * GlyphWidth(pdev_, nullptr, h, 'A')) / 4096 + 8) & 0xFFF0);
+  EXPECT_GT(width, 0);
+}
+
 TEST_F(QueryTest, DoubleByteWidthsComeFromTheShiftJisTable) {
   FreeDeviceFontDirectory(pdev_->fonts);
   ze::locale::SetSystemDefaultLocale(1041);
