@@ -461,7 +461,8 @@ TEST(TrueTypeCorpus, SeedsAreReadOrRefusedAsTheyClaim) {
     const char* file;
     bool sound;
   } seeds[] = {{"small_face", true},     {"collection", true},     {"short_loca", false},
-               {"glyf_past_end", false}, {"table_count", false},   {"self_composite", false}};
+               {"glyf_past_end", false}, {"table_count", false},   {"self_composite", false},
+               {"vertical_face", true}};
   for (const auto& s : seeds) {
     const std::vector<BYTE> f = FileBytes(SourceDir() + "/fuzz/corpus/truetype_reader/" + s.file);
     ASSERT_FALSE(f.empty()) << s.file;
@@ -474,6 +475,38 @@ TEST(TrueTypeCorpus, SeedsAreReadOrRefusedAsTheyClaim) {
   EXPECT_EQ(face.dir, 20u);  // the first face matches
   ASSERT_TRUE(TtChooseFace(c.data(), c.size(), u"Other", &face));
   EXPECT_EQ(face.dir, 20u + 728u);  // none matches: the last face
+}
+
+}  // namespace
+}  // namespace ze::testing
+
+namespace ze::testing {
+namespace {
+
+// An "@" face's vertical forms: its GSUB's first single substitution
+// (format 2) as (vertical, horizontal) pairs with the closing pair, and a
+// character downloaded as its vertical glyph.
+TEST_F(SoftFontTest, VerticalFacesSendTheVerticalGlyphs) {
+  std::vector<BYTE> f = FileBytes(SourceDir() + "/fuzz/corpus/truetype_reader/vertical_face");
+  ASSERT_FALSE(f.empty());
+  const TtFace face{f.data(), f.size(), 0};
+  const std::vector<WORD> pairs = TtBuildVerticalTable(face);
+  EXPECT_EQ(pairs, (std::vector<WORD>{6, 1, 4, 2, 5, 3, 0xFFFF, 0xFFFF}));
+  WORD unsorted[] = {9, 7, 8, 2, 6, 5};
+  SortGlyphPairs(unsorted, 3);
+  EXPECT_EQ(std::vector<WORD>(unsorted, unsorted + 6), (std::vector<WORD>{8, 2, 6, 5, 9, 7}));
+
+  SoftFont r{};
+  r.file = f.data();
+  r.fileSize = static_cast<ULONG>(f.size());
+  std::vector<WORD> table = pairs;
+  r.vertical = table.data();
+  r.verticalPairs = static_cast<DWORD>(table.size() / 2);
+  STROBJ text{};
+  ASSERT_TRUE(DownloadTrueTypeChar(pdev_, &r, 0x8141, 0x3001, &text));  // 、 is glyph 1, its vertical form 6
+  const SoftJob s = Split(Read());
+  ASSERT_EQ(s.chars.size(), 1u);
+  EXPECT_EQ(U16(s.chars[0], 6), 6u);
 }
 
 }  // namespace
