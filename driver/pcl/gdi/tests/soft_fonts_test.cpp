@@ -13,6 +13,7 @@
 
 #include "driver/pcl/gdi/tests/text_fixture.h"
 #include "driver/pcl/gdi/truetype_reader.h"
+#include "driver/pcl/gdi/vector_setup.h"
 #include "platform/strings/wide.h"
 
 namespace ze::testing {
@@ -173,6 +174,19 @@ TEST_F(SoftFontTest, RepeatedTextDownloadsNothingAgain) {
   EXPECT_EQ(s.chars.size(), 2u);
   EXPECT_EQ(Items(job, "*c65E").size(), 1u);
   EXPECT_EQ(Items(job, "*c66E").size(), 1u);
+}
+
+TEST_F(SoftFontTest, APrinterResetInsideTheJobSendsTheFontsAgain) {
+  ASSERT_TRUE(Draw(Sans(u"AB"), sans_->obj));
+  pdev_->status |= kStatusResolutionChanged;  // the next page's resolution block resets the printer
+  ASSERT_TRUE(WriteVectorResolutionChange(pdev_));
+  EXPECT_EQ(pdev_->text.softFonts, nullptr);
+  ASSERT_TRUE(Draw(Sans(u"AB", nullptr, 0, 800), sans_->obj));
+  const ParsedJob job = Read();
+  ASSERT_TRUE(job.ok()) << job.error;
+  const SoftJob s = Split(job);
+  EXPECT_EQ(s.headers.size(), 2u);
+  EXPECT_EQ(s.chars.size(), 4u);
 }
 
 TEST_F(SoftFontTest, GlyphIndexTextBeyond224GlyphsReusesTheLastCodes) {
