@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/engine_internal.h"
+#include "platform/gdi/engine_text_metrics.h"
 #include "platform/gdi/gdi_state.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct Font {
   std::shared_ptr<const ze::gdi::FontData> file;  // kept alive for FONTOBJ_pvTrueTypeFontFile
   ULONG glyphCount = 0;
   XFORMOBJ* xform = nullptr;
+  std::vector<BYTE> ifi;  // IFIMETRICS and its strings; empty for a device font
   std::map<HGLYPH, std::unique_ptr<Glyph>> glyphs;
 };
 
@@ -42,6 +44,7 @@ struct Text {
   std::vector<WCHAR> chars;
   ULONG batch = 0;
   size_t next = 0;
+  DWORD codePage = 0;
 };
 
 std::mutex g_lock;
@@ -172,6 +175,12 @@ VOID STROBJ_vEnumStart(STROBJ* text) {
   if (Text* t = FindText(text)) t->next = 0;
 }
 
+DWORD STROBJ_dwGetCodePage(STROBJ* text) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  Text* t = FindText(text);
+  return t ? t->codePage : 0;
+}
+
 BOOL STROBJ_bEnum(STROBJ* text, ULONG* count, GLYPHPOS** positions) {
   if (count) *count = 0;
   if (positions) *positions = nullptr;
@@ -220,6 +229,12 @@ XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* font) {
   return f ? f->xform : nullptr;
 }
 
+IFIMETRICS* FONTOBJ_pifi(FONTOBJ* font) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  Font* f = FindFont(font);
+  return f && !f->ifi.empty() ? reinterpret_cast<IFIMETRICS*>(f->ifi.data()) : nullptr;
+}
+
 BOOL EngTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ*, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
                 BRUSHOBJ* opaqueBrush, POINTL* brushOrigin, MIX mix) {
   const BOOL r = TextOutCore(target, text, clip, extra, opaque, fore, opaqueBrush, brushOrigin, mix);
@@ -249,6 +264,7 @@ FONTOBJ* MakeFontObject(HFONT font) {
       f->glyphCount = static_cast<ULONG>(std::max<FT_Long>(0, realized->face->num_glyphs));
       simulations = (realized->embolden ? FO_SIM_BOLD : 0u) | (realized->shear ? FO_SIM_ITALIC : 0u);
       if (realized->face->units_per_EM) scale = static_cast<double>(realized->ppem) / realized->face->units_per_EM;
+      f->ifi = ze::gdi::detail::FaceMetrics(realized->face, simulations);
     }
   }
   f->xform = MakeXform({static_cast<FLOATL>(scale), 0, 0, static_cast<FLOATL>(-scale), 0, 0});
@@ -266,6 +282,54 @@ FONTOBJ* MakeFontObject(HFONT font) {
   return obj;
 }
 
+FONTOBJ* MakeDeviceFontObject(ULONG face, const XFORML& xform) {
+  auto f = std::make_unique<Font>();
+  f->xform = MakeXform(xform);
+  FONTOBJ& o = f->obj;
+  o.iUniq = ++g_fontUniq;
+  o.iFace = face;
+  o.flFontType = FO_TYPE_DEVICE;
+  FONTOBJ* obj = &f->obj;
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_fonts[obj] = std::move(f);
+  return obj;
+}
+
+bool SetFontTransform(FONTOBJ* font, const XFORML& xform) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  Font* f = FindFont(font);
+  if (!f) return false;
+  DeleteXform(f->xform);
+  f->xform = MakeXform(xform);
+  return true;
+}
+
+STROBJ* MakeTextObjectAt(FONTOBJ* font, const WCHAR* text, const HGLYPH* glyphs, const POINTL* positions, ULONG count,
+                         FLONG flags, ULONG fixedAdvance, const RECTL& background) {
+  if (count && (!text || !glyphs || !positions)) return nullptr;
+  std::lock_guard<std::mutex> hold(g_lock);
+  Font* f = FindFont(font);
+  if (!f) return nullptr;
+  auto t = std::make_unique<Text>();
+  t->font = font;
+  t->chars.assign(text, text + count);
+  t->chars.push_back(0);
+  for (ULONG i = 0; i < count; ++i) {
+    Glyph* g = f->dc ? GlyphOf(f, glyphs[i]) : nullptr;
+    t->positions.push_back({glyphs[i], g ? &g->def : nullptr, positions[i]});
+  }
+  STROBJ& o = t->obj;
+  o.cGlyphs = count;
+  o.flAccel = flags;
+  o.ulCharInc = fixedAdvance;
+  o.rclBkGround = background;
+  o.pgp = t->positions.data();
+  o.pwszOrg = t->chars.data();
+  STROBJ* obj = &t->obj;
+  g_texts[obj] = std::move(t);
+  return obj;
+}
+
 void DeleteFontObject(FONTOBJ* font) {
   std::unique_ptr<Font> gone;
   {
@@ -275,7 +339,7 @@ void DeleteFontObject(FONTOBJ* font) {
     gone = std::move(it->second);
     g_fonts.erase(it);
   }
-  ReleaseDC(nullptr, gone->dc);
+  if (gone->dc) ReleaseDC(nullptr, gone->dc);
   DeleteXform(gone->xform);
 }
 
@@ -333,6 +397,11 @@ void SetTextBatch(STROBJ* text, ULONG glyphs) {
     t->obj.pgp = glyphs && glyphs < t->positions.size() ? nullptr : t->positions.data();
     t->next = 0;
   }
+}
+
+void SetTextCodePage(STROBJ* text, DWORD codePage) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (Text* t = FindText(text)) t->codePage = codePage;
 }
 
 BOOL DrawTextOut(SURFOBJ* target, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,

@@ -9,6 +9,8 @@
 
 #include "platform/base/types.h"
 #include "platform/gdi/engine.h"
+#include "platform/gdi/engine_fonts.h"
+#include "platform/gdi/engine_paths.h"
 #include "platform/gdi/gdi.h"
 
 struct GLYPHBITS {
@@ -96,6 +98,9 @@ static_assert(offsetof(FONTOBJ, pvConsumer) == 48 && sizeof(FONTOBJ) == 64);
 #define FO_PATHOBJ 2u
 
 VOID STROBJ_vEnumStart(STROBJ* text);
+// The code page of the string's characters (its font's character set); 0
+// when the engine gives none.
+DWORD STROBJ_dwGetCodePage(STROBJ* text);
 // The next batch of positions, each with its glyph's bits: TRUE while more
 // follow, FALSE with the last, DDI_ERROR for an object the engine did not
 // make.
@@ -112,6 +117,10 @@ PVOID FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* bytes);
 ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* font, HGLYPH* glyphs);
 // From the face's design units to device pixels, y down.
 XFORMOBJ* FONTOBJ_pxoGetXform(FONTOBJ* font);
+// The face's metrics in design units, its names behind them (FM_INFO_*
+// flags, character set, font box, underline and strike-out); null for a
+// device font or an unknown one.
+IFIMETRICS* FONTOBJ_pifi(FONTOBJ* font);
 
 // Draws the opaque rectangle with its brush, then the glyphs and the extra
 // rectangles (underline, strike-out: a list ended by an empty one, device
@@ -130,6 +139,15 @@ namespace ze::gdi {
 // handles are the face's glyph indices. Null when the font names no face.
 FONTOBJ* MakeFontObject(HFONT font);
 void DeleteFontObject(FONTOBJ* font);
+// A printer font as the engine hands it to the module that reported it:
+// FO_TYPE_DEVICE, `face` its 1-based index, no glyphs of its own.
+FONTOBJ* MakeDeviceFontObject(ULONG face, const XFORML& xform);
+// Replaces the font's transform (text turned or stretched).
+bool SetFontTransform(FONTOBJ* font, const XFORML& xform);
+// A string with the caller's glyph handles, positions, flags (SO_*) and
+// background rectangle; glyphs of a face get their bits.
+STROBJ* MakeTextObjectAt(FONTOBJ* font, const WCHAR* text, const HGLYPH* glyphs, const POINTL* positions, ULONG count,
+                         FLONG flags, ULONG fixedAdvance, const RECTL& background);
 
 // A string laid out from `origin` (the first glyph's origin, on the
 // baseline): each glyph advances by its own width, or by `fixedAdvance`
@@ -141,6 +159,8 @@ STROBJ* MakeTextObject(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL ori
 void DeleteTextObject(STROBJ* text);
 // Batches of at most `glyphs` positions (0: all at once, pgp set).
 void SetTextBatch(STROBJ* text, ULONG glyphs);
+// The code page STROBJ_dwGetCodePage answers for the string.
+void SetTextCodePage(STROBJ* text, DWORD codePage);
 
 // The module's DrvTextOut when its device hooked it (always for a device
 // surface); the engine's otherwise.

@@ -4,6 +4,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/strings/cjk_codepages.h"
+#include "platform/strings/sbcs_codepages.h"
 #include "platform/strings/locale.h"
 #include "platform/strings/wide.h"
 
@@ -139,6 +140,8 @@ int EmitConverted(Char* out, int out_size, Convert convert) {
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size) {
   if (code_page == CP_ACP || code_page == CP_OEMCP) code_page = GetACP();
   if (ze::IsCjkCodePage(code_page)) return ze::CjkMultiByteToWideChar(code_page, flags, text, length, out, out_size);
+  if (ze::IsSingleByteCodePage(code_page))
+    return ze::SbcsMultiByteToWideChar(code_page, flags, text, length, out, out_size);
   if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
       (out_size > 0 && !out)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -155,6 +158,8 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, L
   if (code_page == CP_ACP || code_page == CP_OEMCP) code_page = GetACP();
   if (ze::IsCjkCodePage(code_page))
     return ze::CjkWideCharToMultiByte(code_page, text, length, out, out_size, default_char, used_default);
+  if (ze::IsSingleByteCodePage(code_page))
+    return ze::SbcsWideCharToMultiByte(code_page, text, length, out, out_size, default_char, used_default);
   // UTF-8 has no default character: Windows refuses one for CP_UTF8.
   if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
       (out_size > 0 && !out) || default_char || used_default) {

@@ -35,7 +35,42 @@ TEST(CodePages, Utf8AndUtf16RoundTrip) {
   const WCHAR lone[] = {u'a', 0xD800, u'b'};
   EXPECT_EQ(ze::Utf16ToUtf8(std::u16string_view(lone, 3)), "a\xef\xbf\xbd" "b");
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide, -1, back, 32, "?", nullptr), 0);  // no default char for UTF-8
-  EXPECT_EQ(MultiByteToWideChar(1252, 0, "x", -1, wide, 16), 0);
+  EXPECT_EQ(MultiByteToWideChar(12345, 0, "x", -1, wide, 16), 0);  // no such code page
+}
+
+// The single-byte code pages against Python's codecs ("€".encode("cp1252")
+// == b"\x80", "Ł".encode("cp1250") == b"\xa3", "Ω".encode("cp1253") ==
+// b"\xd9", "Ж".encode("cp1251") == b"\xc6"), and the symbol page.
+TEST(CodePages, SingleBytePagesAgreeWithPythonsCodecs) {
+  const struct {
+    UINT page;
+    WCHAR c;
+    BYTE b;
+  } cases[] = {{1252, 0x20AC, 0x80}, {1252, 0x00E9, 0xE9}, {1250, 0x0141, 0xA3}, {1250, 0x00E9, 0xE9},
+               {1253, 0x03A9, 0xD9}, {1251, 0x0416, 0xC6}, {874, 0x0E01, 0xA1},  {42, 0xF041, 0x41}};
+  for (const auto& c : cases) {
+    char out[4] = {};
+    BOOL defaulted = TRUE;
+    EXPECT_EQ(WideCharToMultiByte(c.page, 0, &c.c, 1, out, 4, nullptr, &defaulted), 1) << c.page;
+    EXPECT_EQ(static_cast<BYTE>(out[0]), c.b) << c.page;
+    EXPECT_FALSE(defaulted);
+    WCHAR back = 0;
+    const char in = static_cast<char>(c.b);
+    EXPECT_EQ(MultiByteToWideChar(c.page, 0, &in, 1, &back, 1), 1);
+    EXPECT_EQ(back, c.c) << c.page;
+  }
+  // A character the page lacks is the default character; a byte it leaves
+  // undefined is U+FFFD, or fails when asked.
+  const WCHAR macron = 0x0100;
+  char out[2] = {};
+  BOOL defaulted = FALSE;
+  EXPECT_EQ(WideCharToMultiByte(1252, 0, &macron, 1, out, 2, nullptr, &defaulted), 1);
+  EXPECT_EQ(out[0], '?');
+  EXPECT_TRUE(defaulted);
+  WCHAR wide = 0;
+  EXPECT_EQ(MultiByteToWideChar(1252, 0, "\x81", 1, &wide, 1), 1);
+  EXPECT_EQ(wide, 0xFFFD);
+  EXPECT_EQ(MultiByteToWideChar(1252, MB_ERR_INVALID_CHARS, "\x81", 1, &wide, 1), 0);
 }
 
 TEST(WideText, CHelpers) {

@@ -44,6 +44,8 @@
 //                                   (none: no clip)
 //   endpage                         DrvStartPage, the bands, DrvSendPage
 //   enddoc                          DrvEndDoc
+//   text ... | devtext ...          a string (see text_lines.h), drawn with
+//                                   the page's shapes under the clip
 //   reset                           a new instance with the same DEVMODE takes
 //                                   over the old one (DrvResetPDEV), as after
 //                                   ResetDC inside a document
@@ -102,6 +104,7 @@
 #include "platform/strings/wide.h"
 #include "tools/gdijob/raster_lines.h"
 #include "tools/gdijob/drawings.h"
+#include "tools/gdijob/text_lines.h"
 
 namespace {
 
@@ -581,6 +584,7 @@ class Session {
       shapes_.clear();
       rasterOps_.clear();
       drawings_.clear();
+      texts_.clear();
       return true;
     }
     if (verb == "image") {
@@ -609,6 +613,16 @@ class Session {
     if (!rasterError.empty()) {
       std::fprintf(stderr, "gdijob: line %d: %s\n", number, rasterError.c_str());
       return false;
+    }
+    if (verb == "text" || verb == "devtext") {
+      gdijob::TextLine line;
+      std::string error;
+      if (!gdijob::ParseTextLine(verb, in, clip_, &line, &error)) {
+        std::fprintf(stderr, "gdijob: line %d: %s\n", number, error.c_str());
+        return false;
+      }
+      texts_.push_back(std::move(line));
+      return true;
     }
     if (verb == "clip") {
       clip_.clear();
@@ -666,6 +680,8 @@ class Session {
       if (!gdijob::DrawRasterOp(so_, *op, origin)) return false;
     for (const gdijob::Drawing& d : drawings_)
       if (!d(so_, origin)) return false;
+    for (const gdijob::TextLine& t : texts_)
+      if (!gdijob::DrawTextLine(so_, t, origin)) return false;
     return true;
   }
   // A device surface: the page's fills and pictures as GDI issues them.
@@ -738,6 +754,7 @@ class Session {
   std::vector<std::shared_ptr<gdijob::RasterOp>> rasterOps_;
   std::vector<gdijob::Drawing> drawings_;
   std::string scriptDir_;
+  std::vector<gdijob::TextLine> texts_;
   std::vector<RECTL> clip_;
   std::u16string docName_;
   bool docOpen_ = false;
@@ -999,6 +1016,7 @@ int main(int argc, char** argv) {
   }
   if (jobId) EndDocPrinter(printer);
   FreeLibrary(module);
+  gdijob::ReleaseTextFaces();
   ClosePrinter(printer);
   if (ok) {
     std::error_code ec;

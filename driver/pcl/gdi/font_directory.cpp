@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/pcl/gdi/printer_info.h"
+#include "driver/pcl/gdi/text.h"
 #include "platform/base/little_endian.h"
 #include "platform/files/paths.h"
 #include "platform/gdi/engine_fonts.h"
@@ -200,7 +201,7 @@ DeviceFontDirectory* LoadDeviceFontDirectory(HANDLE printer, const ModelEntry* m
   auto read = [](void* context, UINT type, UINT id, DWORD* size) {
     return LoadResourceData(static_cast<HMODULE>(context), id, type, size);
   };
-  DeviceFontDirectory* d = ParseDeviceFontDirectory(read, module, GetACP(), model);
+  DeviceFontDirectory* d = ParseDeviceFontDirectory(read, module, TextCodePage(), model);
   FreeLibrary(module);
   return d;
 }

@@ -15,6 +15,7 @@
 #include "driver/pcl/gdi/stretches.h"
 #include "driver/pcl/gdi/surfaces.h"
 #include "driver/pcl/gdi/vector_paths.h"
+#include "driver/pcl/gdi/text.h"
 #include "driver/pcl/gdi/vector_road.h"
 #include "platform/module/module.h"
 
@@ -139,8 +140,6 @@ VOID WINAPI CompletePdev(DHPDEV p, HDEV engine) { DrvCompletePDEV(p, engine); }
   BOOL WINAPI name(__VA_ARGS__) {                                                                \
     return Guard<BOOL>({index, id}, FALSE, [&] { return FALSE; });                              \
   }
-ZE_GUARDED_FALSE(TextOut, INDEX_DrvTextOut, 114, SURFOBJ*, void*, void*, void*, RECTL*, RECTL*, void*, void*, POINTL*,
-                 ULONG)
 #undef ZE_GUARDED_FALSE
 
 BOOL WINAPI StretchBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
@@ -231,12 +230,24 @@ BOOL WINAPI Paint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brush
   });
 }
 
-// The font queries come with the device-font Parts; until then no font.
-PVOID WINAPI QueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*) { return nullptr; }
-PVOID WINAPI QueryFontTree(DHPDEV, ULONG_PTR, ULONG, ULONG, ULONG_PTR*) { return nullptr; }
-LONG WINAPI QueryFontData(DHPDEV, void*, ULONG, HGLYPH, void*, PVOID, ULONG) { return -1; }
-ULONG WINAPI GetGlyphMode(DHPDEV, void*) { return 0; }
-BOOL WINAPI QueryAdvanceWidths(DHPDEV, void*, ULONG, HGLYPH*, PVOID, ULONG) { return FALSE; }
+BOOL WINAPI TextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                    BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix) {
+  return Guard<BOOL>({INDEX_DrvTextOut, 114}, FALSE, [&] {
+    return PclTextOut(s, text, font, clip, extra, opaque, fore, opaqueBrush, origin, mix);
+  });
+}
+
+PVOID WINAPI QueryFont(DHPDEV p, ULONG_PTR file, ULONG face, ULONG_PTR* id) { return PclQueryFont(p, file, face, id); }
+PVOID WINAPI QueryFontTree(DHPDEV p, ULONG_PTR file, ULONG face, ULONG mode, ULONG_PTR* id) {
+  return PclQueryFontTree(p, file, face, mode, id);
+}
+LONG WINAPI QueryFontData(DHPDEV p, FONTOBJ* font, ULONG mode, HGLYPH glyph, GLYPHDATA* data, PVOID buffer, ULONG size) {
+  return PclQueryFontData(p, font, mode, glyph, data, buffer, size);
+}
+ULONG WINAPI GetGlyphMode(DHPDEV p, FONTOBJ* font) { return PclGetGlyphMode(p, font); }
+BOOL WINAPI QueryAdvanceWidths(DHPDEV p, FONTOBJ* font, ULONG mode, HGLYPH* glyphs, PVOID widths, ULONG count) {
+  return PclQueryAdvanceWidths(p, font, mode, glyphs, widths, count);
+}
 
 template <typename F>
 PFN Fn(F f) {
@@ -276,6 +287,7 @@ BOOL WINAPI DllMain(HMODULE module, DWORD reason, LPVOID) {
   } else if (reason == DLL_PROCESS_DETACH) {
     DriverModuleDetach();
     GdiModuleDetach();
+    FreeGlyphSetCache();
     if (g_defaultGlyphs) EngFreeMem(g_defaultGlyphs);
     g_defaultGlyphs = nullptr;
   }

@@ -8,6 +8,7 @@
 #include "driver/core/model_layout.h"
 #include "platform/base/types.h"
 #include "platform/gdi/engine.h"
+#include "driver/pcl/gdi/text_state.h"
 
 struct DeviceFontDirectory;
 
@@ -315,6 +316,7 @@ struct PclPdev {
   // Device fonts.
   DeviceFontDirectory* fonts;
   DWORD fontCount, secondFontCount, substituteFontCount;
+  PclTextState text;
 };
 
 // Both signatures right.

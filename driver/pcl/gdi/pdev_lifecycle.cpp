@@ -1,4 +1,5 @@
 #include "driver/pcl/gdi/pdev_lifecycle.h"
+#include "driver/pcl/gdi/text.h"
 
 #include <cstring>
 #include <string>
@@ -202,11 +203,7 @@ PclPdev* PclEnablePdev(DEVMODEW* devmode, LPWSTR deviceName, ULONG patternCount,
     ok = ok && PclFillRasterDevInfo(p, devInfoSize, devInfo);
   } else {
     p->fonts = LoadDeviceFontDirectory(printer, p->model);
-    if (p->fonts) {
-      p->fontCount = p->fonts->count;
-      p->secondFontCount = p->fonts->secondCount;
-      p->substituteFontCount = p->fonts->substituteCount;
-    }
+    InitDeviceFontLists(p);
     ok = p->fonts || !(p->caps.flags.get() & kCapResidentFont);
     if (ok) {
       p->selfModule = LoadLibraryW(g_driverPath.c_str());
@@ -335,6 +332,11 @@ BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
   // the sheet in progress and the HP-GL/2 drawing state: the printer
   // keeps them across the reset.
   n->vec = o->vec;
+  // The soft fonts stay in the printer: their list moves.
+  n->text.softFonts = o->text.softFonts;
+  n->text.idSet = o->text.idSet;
+  o->text.softFonts = nullptr;
+  o->text.idSet = 0;
   n->originX = o->originX;
   n->originY = o->originY;
   if (started) n->status |= kStatusContinued;
@@ -362,6 +364,8 @@ void PclFreePdev(PclPdev* p) {
 VOID DrvDisablePDEV(DHPDEV dhpdev) {
   auto* p = reinterpret_cast<PclPdev*>(dhpdev);
   if (!ValidPdev(p)) return;
+  FreeSoftFonts(p);
+  FreeGlyphSurface(p);
   FreeDeviceFontDirectory(p->fonts);
   p->fonts = nullptr;
   FreeBlock(p->matrix);

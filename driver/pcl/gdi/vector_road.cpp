@@ -1,4 +1,5 @@
 #include "driver/pcl/gdi/vector_road.h"
+#include "driver/pcl/gdi/text.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -192,6 +193,7 @@ BOOL PclStartDocVector(SURFOBJ* so, LPWSTR docName) {
     p->originX = poster ? 0 : static_cast<LONG>(static_cast<int64_t>(DmShort(p, 796)) * p->resolution / 254);
     p->originY = poster ? 0 : static_cast<LONG>(static_cast<int64_t>(DmShort(p, 798)) * p->resolution / 254);
     ResetEmitterCaches(p);
+    ResetTextState(p);
     if (!(p->caps.flags.get() & kCapShortMenu)) {
       ForgetPalettes(p);
       const bool scaled = (DmBytes(p)[1060] & 1) && p->scale > 1000;
@@ -322,6 +324,8 @@ BOOL PclEndDocVector(SURFOBJ* so) {
   }
   FreeBlock(p->docName);
   FreeVectorBuffers(p);
+  FreeSoftFonts(p);
+  FreeGlyphSurface(p);
   p->status &= ~(kStatusDocStarted | kStatusHeaderWritten | kStatusContinued);
   return ok && !(p->status & kStatusWriteFailed);
 }

@@ -10,6 +10,7 @@
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/spool.h"
+#include "driver/pcl/gdi/text.h"
 #include "driver/pcl/gdi/vector_cells.h"
 #include "driver/pcl/gdi/vector_header.h"
 #include "driver/pcl/gdi/vector_road.h"
@@ -401,6 +402,7 @@ BOOL InitHpglPage(PclPdev* p) {
 
 void RestartPclState(PclPdev* p) {
   ResetDrawingCaches(p);
+  FreeSoftFonts(p);  // the printer reset before this dropped them
   WritePclStateStart(p);
   const LONG dpi = Dpi(p);
   SwitchToPcl(p);
@@ -431,8 +433,10 @@ BOOL WriteVectorResolutionChange(PclPdev* p) {
   PclEmitEscape(p, "\x1B&b", 'm', Colour(p) ? "0" : "1", TRUE);
   Raw(p, "\x1B" "E");
   p->lastFinal = TRUE;
-  // The printer reset drops the orientation written before it.
+  // The printer reset drops the orientation written before it, and the
+  // soft fonts.
   p->vec.orientationCache = 0;
+  FreeSoftFonts(p);
   PclEmitEscape(p, "\x1B*r", 'f', "0", TRUE);
   WriteHpglInit(p);
   SwitchToPcl(p);

@@ -239,7 +239,7 @@ ParsedJob ReadJob(const std::string& b) {
         if (end == std::string::npos) return fail(i, "a label without its terminator");
         j = end + 1;
       } else {
-        while (j < b.size() && (Digit(b[j]) || b[j] == ',' || b[j] == ' ')) ++j;
+        while (j < b.size() && (Digit(b[j]) || b[j] == ',' || b[j] == ' ' || b[j] == '.' || b[j] == '-')) ++j;
       }
       job.items.push_back({JobItem::kHpgl, b.substr(i, j - i), {}, false});
       i = j;
@@ -251,9 +251,10 @@ ParsedJob ReadJob(const std::string& b) {
         ++i;
         continue;
       }
-      if (c >= 0x20 && c <= 0x7E) {  // printed text
+      auto printed = [](char ch) { return static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F; };
+      if (printed(c)) {  // printed text, 8-bit symbol sets included
         size_t j = i;
-        while (j < b.size() && b[j] >= 0x20 && b[j] <= 0x7E) ++j;
+        while (j < b.size() && printed(b[j])) ++j;
         job.items.push_back({JobItem::kText, b.substr(i, j - i), {}, false});
         i = j;
         continue;
@@ -270,7 +271,9 @@ ParsedJob ReadJob(const std::string& b) {
     if (p < 0x21 || p > 0x2F) return fail(i, "not an escape");
     size_t j = i + 2;
     std::string prefix(1, p);
-    if (p != '%') {
+    if ((p == '(' || p == ')') && j < b.size() && Digit(b[j])) {
+      // A symbol set or font id: ESC ( 19U, ESC ( 3X.
+    } else if (p != '%') {
       if (j >= b.size() || b[j] < 0x60 || b[j] > 0x7E) return fail(i, "an escape without its group");
       prefix += b[j++];
     }
@@ -329,7 +332,7 @@ ParsedJob ReadJob(const std::string& b) {
         if (!area) return fail(i, "raster data outside raster graphics");
         std::string error;
         const size_t rowBytes = area->bitsPerPixel ? static_cast<size_t>((area->width * area->bitsPerPixel + 7) / 8)
-                                                   : static_cast<size_t>(area->width / 8);
+                                                   : static_cast<size_t>((area->width + 7) / 8);
         if (!DecodeAdaptiveBlock(item.data, area->planes, rowBytes, area->rows, plane,
                                  error))
           return fail(i, error);

@@ -28,7 +28,7 @@ struct RasterArea {
   long declaredRows;    // ESC*r#T
   long width;           // ESC*r#S, pixels
   int planes;           // from ESC*r#U (negative counts planes)
-  std::vector<std::vector<std::string>> rows;  // rows[r][plane], width / 8 bytes each
+  std::vector<std::vector<std::string>> rows;  // rows[r][plane], (width + 7) / 8 bytes each
   // Bits a pixel of a palette configured by pixel (rows of width x bits / 8
   // bytes, rounded up, one plane); 0 for planes of one bit.
   int bitsPerPixel;
