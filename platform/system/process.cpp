@@ -354,14 +354,18 @@ BOOL CreateProcessA(LPCSTR application, LPSTR command_line, SECURITY_ATTRIBUTES*
 BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL, DWORD,
                     LPVOID, LPCWSTR folder, STARTUPINFOW*, PROCESS_INFORMATION* info) {
   std::vector<std::u16string> words = command_line ? ze::SplitProgramArguments(command_line) : std::vector<std::u16string>();
+  // With the program given apart, every word of the line is the program's
+  // (its first is what the program takes for its own name).
   std::string app;
+  size_t first = 0;
   if (application) {
     app = ze::Utf16ToUtf8(application);
   } else if (!words.empty()) {
     app = ze::Utf16ToUtf8(words.front());
+    first = 1;
   }
   std::vector<std::string> arguments;
-  for (size_t i = 1; i < words.size(); ++i) arguments.push_back(ze::Utf16ToUtf8(words[i]));
+  for (size_t i = first; i < words.size(); ++i) arguments.push_back(ze::Utf16ToUtf8(words[i]));
   return ze::system::StartProcess(nullptr, app, arguments, folder ? ze::Utf16ToUtf8(folder) : "", info);
 }
 

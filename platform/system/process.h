@@ -104,8 +104,11 @@ static_assert(sizeof(STARTUPINFOW) == 104);
 #define CREATE_NO_WINDOW 0x08000000u
 #define STARTF_FORCEOFFFEEDBACK 0x00000080u
 // The command line is split by the program-argument rules
-// (platform/strings/arguments.h); its first word is the program name the
-// program sees, `application` (an absolute path) the program that runs.
+// (platform/strings/arguments.h). Without `application` its first word is
+// the program (an absolute path) and the rest its arguments; with it, every
+// word is an argument after the program's path, so the program finds the
+// line's first word where a Windows program would find it, first of its
+// words.
 BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, SECURITY_ATTRIBUTES* process_attributes,
                     SECURITY_ATTRIBUTES* thread_attributes, BOOL inherit_handles, DWORD flags, LPVOID environment,
                     LPCWSTR folder, STARTUPINFOW* startup, PROCESS_INFORMATION* info);

@@ -8,7 +8,8 @@
 // query, then the start), as the application does: the application's name
 // is left for the rendering side, which finds it while this process lives
 // (it waits MS milliseconds, 0 by default, or until SIGTERM, before it
-// ends). Until the
+// ends), or, for a server's printer, the relay the driver names is started
+// to write it into the rendering side's pipe. Until the
 // user-interface plug-in's module exists, its document-event code is
 // linked into this host.
 //

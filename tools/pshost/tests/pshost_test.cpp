@@ -531,6 +531,29 @@ TEST_F(PsHost, TheApplicationNameReachesTheJobInformationLines) {
   EXPECT_NE(other.header.find("@PJL JOBATTR=\"@APPN=\"\n"), std::string::npos) << other.header;
 }
 
+// A shared printer on a server, rendered there: the application starts the
+// real relay, which writes the name into the pipe the rendering side serves.
+// Quotes of the name's own never reach the relay's command line.
+TEST_F(PsHost, ThePipeRouteRunsTheRelayIntoTheRenderersPipe) {
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nServerName=\\\\prtsrv\nShareName=Office Share\nAttributes=8\nPortName=FILE:\n"
+      "DriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP;ZEXAJOBI.DLL;sendstring\n");
+  Put(printer_ + "/data.ini", "[PrinterDriverData]\nEMFDespoolingSetting=DWORD:1\n");
+  Put(printer_ + "/driver/ZEPS.CAP",
+      "[Capability]\nZE Colour PS=C750\n[C750]\nJobInfoDLL=ZEXAJOBI.DLL\nCOLORAPEXE=sendstring\n");
+  fs::create_symlink(fs::absolute(bin + "/sendstring"), printer_ + "/driver/sendstring");
+  const std::string root = "ZE_MACHINE_ROOT=" + dir_ + "/root ";
+  const auto [said, status] = RunCommand(root + "ZE_STANDIN_APPLICATION='Plan \"B\" \\.exe' " + bin +
+                                         "/pshost docevent --printer " + printer_ + " --job 7");
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(said, "application \"Plan \"B\" \\\" left for the job\n");
+  Devmode dm;
+  Job job = Render({}, dm, "Quarterly report", "--job 7");
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.header.find("@PJL JOBATTR=\"@APPN=Plan B \\\"\n"), std::string::npos) << job.header;
+}
+
 TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
   Devmode dm;
   Job job = Render({}, dm);
