@@ -9,9 +9,9 @@
 // is left for the rendering side, which finds it while this process lives
 // (it waits MS milliseconds, 0 by default, or until SIGTERM, before it
 // ends), or, for a server's printer, the relay the driver names is started
-// to write it into the rendering side's pipe. Until the
-// user-interface plug-in's module exists, its document-event code is
-// linked into this host.
+// to write it into the rendering side's pipe. The events go to the
+// user-interface plug-in Zew_r04I, loaded by name and made by its factory;
+// the name this host prints is what the job-information module gives.
 //
 //   pshost render --printer DIR [--devmode FILE] [--features FILE]
 //                 [--document NAME] [--job N] DOC.ps -o JOB
@@ -47,6 +47,7 @@
 #include "platform/com/com.h"
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
+#include "platform/oemplugin/oem_cui.h"
 #include "platform/oemplugin/oem_ps.h"
 #include "platform/spooler/doc_info.h"
 #include "platform/spooler/jobs.h"
@@ -235,22 +236,33 @@ int DocEvent(int argc, char** argv) {
   std::u16string name;
   HANDLE printer = nullptr;
   if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
+  HMODULE module = LoadLibraryW(u"Zew_r04I.dll");
+  if (!module) return Fail("cannot load Zew_r04I");
+  auto getClass = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"));
+  IClassFactory* factory = nullptr;
+  IPrintOemUI2* plugin = nullptr;
+  if (!getClass || FAILED(getClass(CLSID_OEMUI, IClassFactory::iid, reinterpret_cast<void**>(&factory))))
+    return Fail("Zew_r04I has no factory");
+  const HRESULT made = factory->CreateInstance(nullptr, IPrintOemUI2::iid, reinterpret_cast<void**>(&plugin));
+  factory->Release();
+  if (FAILED(made)) return Fail("Zew_r04I makes no plug-in object");
   DOCEVENT_FILTER filter{sizeof filter, 1, 0, 0, {0}};
-  ULONG result = 0;
-  HandlePsDocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter, &result);
+  INT result = 0;
+  plugin->DocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter, &result);
   if (filter.cElementsReturned != 1 || filter.aDocEventCall[0] != DOCUMENTEVENT_STARTDOCPOST)
     return Fail("the document events want no document start");
   const std::u16string application = PrintingApplicationName(printer);
-  const BOOL handed = HandOffApplicationName(printer, job);
-  std::printf("application \"%s\" %s\n", ze::Utf16ToUtf8(application).c_str(),
-              handed ? "left for the job" : "not handed over");
+  plugin->DocumentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0, nullptr, &result);
+  std::printf("application \"%s\" at the document start\n", ze::Utf16ToUtf8(application).c_str());
   std::fflush(stdout);
   // SIGTERM ends the wait early; the names go as the application's would.
   std::signal(SIGTERM, [](int) { g_stopHolding = 1; });
   for (DWORD waited = 0; waited < hold && !g_stopHolding; waited += 50) Sleep(50);
-  ReleaseHandedOffNames();
+  // The object goes with the application; the names it left go with the
+  // process.
+  plugin->Release();
   ClosePrinter(printer);
-  return handed ? 0 : 1;
+  return 0;
 }
 
 }  // namespace

@@ -514,7 +514,7 @@ TEST_F(PsHost, TheApplicationNameReachesTheJobInformationLines) {
   std::string line;
   char c;
   while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-  EXPECT_EQ(line, "application \"Planner\" left for the job");
+  EXPECT_EQ(line, "application \"Planner\" at the document start");
   Devmode dm;
   dm.part.nupIndex = 2;
   Job job = Render({}, dm, "Quarterly report", "--job 7");
@@ -547,7 +547,7 @@ TEST_F(PsHost, ThePipeRouteRunsTheRelayIntoTheRenderersPipe) {
   const auto [said, status] = RunCommand(root + "ZE_STANDIN_APPLICATION='Plan \"B\" \\.exe' " + bin +
                                          "/pshost docevent --printer " + printer_ + " --job 7");
   EXPECT_EQ(status, 0) << said;
-  EXPECT_EQ(said, "application \"Plan \"B\" \\\" left for the job\n");
+  EXPECT_EQ(said, "application \"Plan \"B\" \\\" at the document start\n");
   Devmode dm;
   Job job = Render({}, dm, "Quarterly report", "--job 7");
   ASSERT_EQ(job.status, 0) << job.log;

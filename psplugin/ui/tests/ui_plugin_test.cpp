@@ -1,0 +1,181 @@
+// The user-interface plug-in module as the PostScript driver uses it: its
+// class factory, the object's slots, and its document sheet in the headless
+// sheet host.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/com/com.h"
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/oemplugin/doc_event.h"
+#include "platform/spooler/spooler.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/shell_execute.h"
+#include "psplugin/ui/tests/sheet_items_fixture.h"
+
+namespace {
+
+typedef HRESULT (*GetClassObjectFn)(REFCLSID, REFIID, void**);
+typedef HRESULT (*CanUnloadFn)();
+
+IPrintOemUI2* g_plugin = nullptr;
+
+LONG CALLBACK DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
+  return static_cast<LONG>(g_plugin->DocumentPropertySheets(info, lparam));
+}
+
+class UiPlugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_psuiplugin_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ze::files::SetMachineRoot(root_.c_str());
+    module_ = LoadLibraryW(u"Zew_r04I.dll");
+    ASSERT_TRUE(module_);
+    get_ = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
+    can_unload_ = reinterpret_cast<CanUnloadFn>(GetProcAddress(module_, "DllCanUnloadNow"));
+    ASSERT_TRUE(get_ && can_unload_);
+    ASSERT_EQ(get_(CLSID_OEMUI, IClassFactory::iid, reinterpret_cast<void**>(&factory_)), S_OK);
+    ASSERT_EQ(factory_->CreateInstance(nullptr, IPrintOemUI2::iid, reinterpret_cast<void**>(&plugin_)), S_OK);
+  }
+  void TearDown() override {
+    if (plugin_) plugin_->Release();
+    if (factory_) factory_->Release();
+    if (printer_) ClosePrinter(printer_);
+    FreeLibrary(module_);
+    ze::files::SetMachineRoot(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  void Put(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  void MakePrinter(const std::string& capability) {
+    const std::string dir = root_ + "/printers/P1";
+    Put(dir + "/printer.ini", "[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP;ZEBJASK.DLL\n");
+    Put(dir + "/driver/ZEPS.INI", "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n[DependentFiles]\nHELP=ZEPS.HLP\n");
+    Put(dir + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\n" + capability);
+    std::u16string name = u"P1";
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
+  }
+  std::string root_;
+  HMODULE module_ = nullptr;
+  GetClassObjectFn get_ = nullptr;
+  CanUnloadFn can_unload_ = nullptr;
+  IClassFactory* factory_ = nullptr;
+  IPrintOemUI2* plugin_ = nullptr;
+  HANDLE printer_ = nullptr;
+};
+
+TEST_F(UiPlugin, FactoryInterfacesAndUnloading) {
+  void* other = nullptr;
+  const CLSID other_class = {0x6D6ABF26, 0x9F38, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
+  EXPECT_EQ(get_(other_class, IClassFactory::iid, &other), CLASS_E_CLASSNOTAVAILABLE);
+  IUnknown* outer = plugin_;
+  EXPECT_EQ(factory_->CreateInstance(outer, IPrintOemUI2::iid, &other), CLASS_E_NOAGGREGATION);
+  IUnknown* older = nullptr;
+  EXPECT_EQ(plugin_->QueryInterface(IPrintOemUI::iid, reinterpret_cast<void**>(&older)), S_OK);
+  older->Release();
+  EXPECT_EQ(plugin_->QueryInterface(IClassFactory::iid, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(can_unload_(), S_FALSE);  // the object lives
+  plugin_->Release();
+  plugin_ = nullptr;
+  factory_->LockServer(TRUE);
+  EXPECT_EQ(can_unload_(), S_FALSE);  // the lock holds it
+  factory_->LockServer(FALSE);
+  EXPECT_EQ(can_unload_(), S_OK);
+}
+
+TEST_F(UiPlugin, InfoProfileAndTheStandardPages) {
+  BYTE buffer[4] = {};
+  DWORD needed = 0;
+  EXPECT_EQ(plugin_->GetInfo(OEMGI_GETSIGNATURE, buffer, 3, &needed), E_FAIL);
+  EXPECT_EQ(needed, 4u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(plugin_->GetInfo(OEMGI_GETSIGNATURE, buffer, 4, &needed), S_OK);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "0002");
+  EXPECT_EQ(plugin_->GetInfo(OEMGI_GETVERSION, buffer, 4, &needed), S_OK);
+  EXPECT_EQ(buffer[0], 1);
+  EXPECT_EQ(plugin_->GetInfo(OEMGI_GETPUBLISHERINFO, buffer, 4, &needed), E_FAIL);
+  EXPECT_EQ(needed, 0u);
+  EXPECT_EQ(plugin_->GetInfo(2, buffer, 4, &needed), E_FAIL);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+  BYTE profile[40];
+  ULONG size = 31;
+  FLONG flags = 0;
+  EXPECT_EQ(plugin_->QueryColorProfile(nullptr, nullptr, nullptr, nullptr, 0, profile, &size, &flags), E_FAIL);
+  EXPECT_EQ(size, 32u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(plugin_->QueryColorProfile(nullptr, nullptr, nullptr, nullptr, 0, profile, &size, &flags), S_OK);
+  EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(profile)), u"OEMPROFILE.icm");
+  EXPECT_EQ(flags, static_cast<FLONG>(QCP_PROFILEDISK));
+  EXPECT_EQ(plugin_->QueryColorProfile(nullptr, nullptr, nullptr, nullptr, 1, profile, &size, &flags), E_FAIL);
+  for (DWORD mode : {0u, 1u, 2u}) EXPECT_EQ(plugin_->HideStandardUI(mode), E_NOTIMPL);
+  EXPECT_EQ(plugin_->CommonUIProp(3, nullptr), E_FAIL);
+}
+
+TEST_F(UiPlugin, TheDocumentEventsGoToTheHandOff) {
+  DOCEVENT_FILTER filter{sizeof filter, 1, 0, 0, {0}};
+  INT result = 0;
+  EXPECT_EQ(plugin_->DocumentEvent(nullptr, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter,
+                                   &result),
+            S_OK);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(filter.cElementsReturned, 1u);
+  EXPECT_EQ(filter.aDocEventCall[0], static_cast<DWORD>(DOCUMENTEVENT_STARTDOCPOST));
+  result = 7;
+  plugin_->DocumentEvent(nullptr, nullptr, 99, 0, nullptr, 0, nullptr, &result);
+  EXPECT_EQ(result, 7);  // other events leave it
+}
+
+// The support page comes from the module AskZepRES names, with its button
+// opening only a web address.
+TEST_F(UiPlugin, TheSupportPageNeedsBothValuesAndOpensOnlyWebAddresses) {
+  struct Case {
+    std::string capability;
+    size_t pages;
+    size_t opened;
+  } cases[] = {
+      {"AskZepURL=https://support.example/ps\nAskZepRES=ZEBJASK.DLL\n", 1, 1},
+      {"AskZepURL=https://support.example/ps\n", 0, 0},
+      {"AskZepRES=ZEBJASK.DLL\n", 0, 0},
+      {"AskZepURL=file:///etc/passwd\nAskZepRES=ZEBJASK.DLL\n", 1, 0},
+      {"AskZepURL=https://x\nAskZepRES=..\\ZEBJASK.DLL\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    MakePrinter(c.capability);
+    DriverItems items({{nullptr, DMPUB_ORIENTATION}});
+    items.param().hPrinter = printer_;
+    ASSERT_EQ(plugin_->CommonUIProp(OEMCUIP_DOCPROP, &items.param()), S_OK);
+    std::vector<OPTITEM> own(1);
+    items.param().pOEMOptItems = own.data();
+    items.param().cOEMOptItems = 1;
+    ASSERT_EQ(plugin_->CommonUIProp(OEMCUIP_DOCPROP, &items.param()), S_OK);
+    OEMUIPSPARAM init{};
+    init.cbSize = sizeof init;
+    init.hPrinter = printer_;
+    init.pPrinterName = const_cast<PWSTR>(u"P1");
+    g_plugin = plugin_;
+    ze::system::RecordShellExecute(true);
+    const ze::ui::SheetOutcome outcome =
+        ze::ui::RunPropertySheetUI(DocumentSheets, reinterpret_cast<LPARAM>(&init), [](ze::ui::OpenSheet& sheet) {
+          for (auto& page : sheet.pages) SendMessageW(page.window, WM_COMMAND, 1002, 0);
+          return true;
+        });
+    EXPECT_EQ(outcome.init, 1) << c.capability;
+    EXPECT_EQ(outcome.pages, c.pages) << c.capability;
+    const auto calls = ze::system::TakeShellCalls();
+    ze::system::RecordShellExecute(false);
+    EXPECT_EQ(calls.size(), c.opened) << c.capability;
+    if (!calls.empty()) EXPECT_EQ(calls[0].file, u"https://support.example/ps");
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+  }
+}
+
+}  // namespace
