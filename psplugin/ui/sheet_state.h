@@ -87,6 +87,9 @@ struct PsUiSheetState {
   LONG itemSel[kItemMapEntries];
   BOOL hideStandardUI;
   const WCHAR* pluginIniPath;
+  // The Job Options page's own.
+  DWORD cardDriverActive;
+  DWORD overlayEditState;
 };
 
 // The document walk: fills the map from the driver's items, hides those the

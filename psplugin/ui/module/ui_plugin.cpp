@@ -15,6 +15,7 @@
 #include "platform/oemplugin/oem_cui.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/doc_event.h"
+#include "psplugin/ui/job_options_page.h"
 #include "psplugin/ui/printer_items.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/support_page.h"
@@ -207,6 +208,7 @@ class CPsUiPlugin final : public IPrintOemUI2 {
     state->sheet = info->hComPropSheet;
     state->sheetFunction = info->pfnComPropSheet;
     state->init = reinterpret_cast<OEMUIPSPARAM*>(info->lParamInit);
+    state->jobOptionsPage = AddJobOptionsPage(*state);
     state->supportPage = AddSupportPage(*state);
     return 1;
   }

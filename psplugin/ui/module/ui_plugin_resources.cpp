@@ -1,6 +1,6 @@
 // The user-interface plug-in's resources in English (the neutral language
-// too): the shared-printer notice, the JOB PIN dialog with its messages and
-// the printer sheet's item.
+// too): the Job Options page, the shared-printer notice, the JOB PIN dialog,
+// their messages and the printer sheet's item.
 
 #include <vector>
 
@@ -60,6 +60,50 @@ std::vector<BYTE> JobPinTemplate() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// The Job Options page: both layouts, the job types, the dialogs' buttons.
+std::vector<BYTE> JobOptionsTemplate() {
+  ze::ui::DialogTemplate t;
+  t.style = WS_CHILD;
+  t.title = u"Job Options";
+  t.cx = 250;
+  t.cy = 230;
+  constexpr DWORD kGroup = 0x7, kRadio = 0x9 /* BS_AUTORADIOBUTTON */, kCheck = BS_AUTOCHECKBOX;
+  t.items = {Item(1500, ZE_CLASS_BUTTON, u"&Quality", kGroup, 6, 4, 238, 48),
+             Item(1501, ZE_CLASS_BUTTON, u"", 0xB /* owner-drawn */, 12, 14, 40, 30),
+             Item(1545, ZE_CLASS_BUTTON, u"ProQ/High Quality", kRadio, 60, 14, 120, 10),
+             Item(1546, ZE_CLASS_BUTTON, u"Fine / Detail (600x1200)", kRadio, 60, 24, 120, 10),
+             Item(1547, ZE_CLASS_BUTTON, u"Normal (600x600)", kRadio, 60, 34, 120, 10),
+             Item(1558, ZE_CLASS_BUTTON, u"&Image Smoothing", kCheck, 12, 56, 100, 10),
+             Item(1549, ZE_CLASS_STATIC, u"&Trapping:", 0, 120, 56, 40, 10),
+             Item(1550, ZE_CLASS_COMBOBOX, u"", 0x3 /* CBS_DROPDOWNLIST */, 164, 54, 80, 60),
+             Item(1507, ZE_CLASS_BUTTON, u"&Job Type", kGroup, 6, 70, 238, 70),
+             Item(1508, ZE_CLASS_BUTTON, u"Normal", kRadio, 12, 80, 110, 10),
+             Item(1509, ZE_CLASS_BUTTON, u"Secure Print", kRadio, 12, 90, 110, 10),
+             Item(1510, ZE_CLASS_BUTTON, u"Store for Re-print", kRadio, 12, 100, 110, 10),
+             Item(1511, ZE_CLASS_BUTTON, u"Encrypted Secure Print", kRadio, 12, 110, 110, 10),
+             Item(1512, ZE_CLASS_BUTTON, u"Settin&g...", 0, 130, 108, 60, 14),
+             Item(1513, ZE_CLASS_STATIC, u"&Copies:", 0, 12, 124, 40, 10),
+             Item(1514, ZE_CLASS_EDIT, u"", 0, 56, 122, 30, 12),
+             Item(1518, ZE_CLASS_BUTTON, u"Co&llate", kCheck, 96, 124, 60, 10),
+             Item(1531, ZE_CLASS_STATIC, u"Scal&e:", 0, 12, 144, 40, 10),
+             Item(1532, ZE_CLASS_EDIT, u"", 0, 56, 142, 30, 12),
+             Item(1534, ZE_CLASS_STATIC, u"", 0, 92, 144, 80, 10),
+             Item(1809, ZE_CLASS_BUTTON, u"&Job Type", kGroup, 6, 70, 238, 50),
+             Item(1810, ZE_CLASS_STATIC, u"&Copies:", 0, 12, 82, 40, 10),
+             Item(1811, ZE_CLASS_EDIT, u"", 0, 56, 80, 30, 12),
+             Item(1813, ZE_CLASS_BUTTON, u"Co&llate", kCheck, 96, 82, 60, 10),
+             Item(1814, ZE_CLASS_STATIC, u"Scal&e:", 0, 12, 100, 40, 10),
+             Item(1815, ZE_CLASS_EDIT, u"", 0, 56, 98, 30, 12),
+             Item(1817, ZE_CLASS_STATIC, u"", 0, 92, 100, 80, 10),
+             Item(1535, ZE_CLASS_BUTTON, u"&Watermarks...", 0, 6, 190, 56, 14),
+             Item(1536, ZE_CLASS_BUTTON, u"Overla&ys...", 0, 66, 190, 56, 14),
+             Item(1537, ZE_CLASS_BUTTON, u"Ad&vanced...", 0, 126, 190, 56, 14),
+             Item(1559, ZE_CLASS_BUTTON, u"A&bout...", 0, 186, 190, 56, 14),
+             Item(10000, ZE_CLASS_BUTTON, u"&Default", 0, 186, 210, 56, 14),
+             Item(10001, ZE_CLASS_BUTTON, u"", 0xB, 6, 210, 56, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 struct Text {
   UINT id;
   const char16_t* text;
@@ -68,16 +112,22 @@ constexpr Text kTexts[] = {
     {8000, u"Please enter a 4 digit PIN number."},
     {8001, u"Please enter a Job Name."},
     {8040, u"Get installed options automatically"},
+    {7001, u"( %d-%d %% )"},
+    {10041, u"Warning"},
+    {10050, u"One or more of your settings are invalid."},
+    {10054, u"This feature can only be used if Copies is set to 1.\nFor Secure print and Store to SD, multiple copies "
+            u"can be selected using the printer's operator panel."},
 };
 
 constexpr WORD kLanguages[] = {0, 1033, 2057};
 constexpr size_t kNoticeCount = sizeof kNotices / sizeof kNotices[0];
 constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
 constexpr size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
-constexpr size_t kDialogCount = kNoticeCount + 1;
+constexpr size_t kDialogCount = kNoticeCount + 2;
 
 std::vector<BYTE> g_notices[kNoticeCount];
 std::vector<BYTE> g_jobPin = JobPinTemplate();
+std::vector<BYTE> g_jobOptions = JobOptionsTemplate();
 ZeDataResource g_data[kDialogCount * kLanguageCount];
 ZeStringResource g_strings[kTextCount * kLanguageCount];
 [[maybe_unused]] const bool g_filled = [] {
@@ -90,6 +140,8 @@ ZeStringResource g_strings[kTextCount * kLanguageCount];
   for (size_t l = 0; l < kLanguageCount; ++l) {
     g_data[kNoticeCount * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 202, g_jobPin.data(),
                                                  static_cast<DWORD>(g_jobPin.size()), kLanguages[l]};
+    g_data[(kNoticeCount + 1) * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 113, g_jobOptions.data(),
+                                                       static_cast<DWORD>(g_jobOptions.size()), kLanguages[l]};
     for (size_t t = 0; t < kTextCount; ++t) g_strings[t * kLanguageCount + l] = {kTexts[t].id, kTexts[t].text, kLanguages[l]};
   }
   return true;

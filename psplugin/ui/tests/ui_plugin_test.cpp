@@ -6,14 +6,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "platform/com/com.h"
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
 #include "platform/oemplugin/doc_event.h"
 #include "platform/spooler/spooler.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/shell_execute.h"
+#include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/tests/sheet_items_fixture.h"
 
 namespace {
@@ -141,11 +147,11 @@ TEST_F(UiPlugin, TheSupportPageNeedsBothValuesAndOpensOnlyWebAddresses) {
     size_t pages;
     size_t opened;
   } cases[] = {
-      {"AskZepURL=https://support.example/ps\nAskZepRES=ZEBJASK.DLL\n", 1, 1},
-      {"AskZepURL=https://support.example/ps\n", 0, 0},
-      {"AskZepRES=ZEBJASK.DLL\n", 0, 0},
-      {"AskZepURL=file:///etc/passwd\nAskZepRES=ZEBJASK.DLL\n", 1, 0},
-      {"AskZepURL=https://x\nAskZepRES=..\\ZEBJASK.DLL\n", 0, 0},
+      {"AskZepURL=https://support.example/ps\nAskZepRES=ZEBJASK.DLL\n", 2, 1},
+      {"AskZepURL=https://support.example/ps\n", 1, 0},
+      {"AskZepRES=ZEBJASK.DLL\n", 1, 0},
+      {"AskZepURL=file:///etc/passwd\nAskZepRES=ZEBJASK.DLL\n", 2, 0},
+      {"AskZepURL=https://x\nAskZepRES=..\\ZEBJASK.DLL\n", 1, 0},
   };
   for (const Case& c : cases) {
     MakePrinter(c.capability);
@@ -164,7 +170,8 @@ TEST_F(UiPlugin, TheSupportPageNeedsBothValuesAndOpensOnlyWebAddresses) {
     ze::system::RecordShellExecute(true);
     const ze::ui::SheetOutcome outcome =
         ze::ui::RunPropertySheetUI(DocumentSheets, reinterpret_cast<LPARAM>(&init), [](ze::ui::OpenSheet& sheet) {
-          for (auto& page : sheet.pages) SendMessageW(page.window, WM_COMMAND, 1002, 0);
+          // The support page is the last one.
+          if (sheet.pages.size() > 1) SendMessageW(sheet.pages.back().window, WM_COMMAND, 1002, 0);
           return true;
         });
     EXPECT_EQ(outcome.init, 1) << c.capability;
@@ -176,6 +183,147 @@ TEST_F(UiPlugin, TheSupportPageNeedsBothValuesAndOpensOnlyWebAddresses) {
     ClosePrinter(printer_);
     printer_ = nullptr;
   }
+}
+
+// A user's pass over the Job Options page of a driver with copies (1-99),
+// scale (25-400), job types, collation, quality and trapping.
+class JobOptions : public UiPlugin {
+ protected:
+  void Open(const std::function<void(HWND page)>& user, DWORD flags = 0, bool hdd = true) {
+    MakePrinter("");
+    std::vector<ItemRow> rows = {{nullptr, DMPUB_COPIES_COLLATE, 2, 3}, {nullptr, DMPUB_SCALE, 2, 100},
+                                 {"ZEJob_Type", 0, 4, 0},  {"ZECollate", 0, 2, 1},
+                                 {"ZEResolution", 0, 3, 0}, {"ZETrapping", 0, 3, 2}};
+    if (hdd) rows.push_back({"ZEHDDSpool", 0, 2, 0});
+    items_ = std::make_unique<DriverItems>(rows);
+    items_->option(0, 1).IconID = 1, items_->option(0, 1).lParam = 99;
+    items_->option(1, 1).IconID = 25, items_->option(1, 1).lParam = 400;
+    items_->param().hPrinter = printer_;
+    ASSERT_EQ(plugin_->PublishDriverInterface(&driver_), S_OK);
+    ASSERT_EQ(plugin_->CommonUIProp(OEMCUIP_DOCPROP, &items_->param()), S_OK);
+    own_.resize(1);
+    items_->param().pOEMOptItems = own_.data();
+    items_->param().cOEMOptItems = 1;
+    ASSERT_EQ(plugin_->CommonUIProp(OEMCUIP_DOCPROP, &items_->param()), S_OK);
+    init_ = OEMUIPSPARAM{};
+    init_.cbSize = sizeof init_;
+    init_.hPrinter = printer_;
+    init_.pOEMDM = &part_;
+    init_.dwFlags = flags;
+    g_plugin = plugin_;
+    outcome_ = ze::ui::RunPropertySheetUI(DocumentSheets, reinterpret_cast<LPARAM>(&init_), [&](ze::ui::OpenSheet& sheet) {
+      user(sheet.pages.front().window);
+      return true;
+    });
+  }
+  static std::u16string Text(HWND page, int id) {
+    WCHAR text[32] = {};
+    GetDlgItemTextW(page, id, text, 32);
+    return text;
+  }
+  // The page's answer to being left: TRUE when it refuses.
+  static LONG_PTR Leave(HWND page) {
+    NMHDR header{GetParent(page), 0, PSN_KILLACTIVE};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+    return GetWindowLongPtrW(page, DWLP_MSGRESULT);
+  }
+  RecordingDriver driver_;
+  std::unique_ptr<DriverItems> items_;
+  std::vector<OPTITEM> own_;
+  OEMUIPSPARAM init_{};
+  PsOemDevmode part_{};
+  ze::ui::SheetOutcome outcome_{};
+};
+
+TEST_F(JobOptions, NumbersAreDigitsWithinTheItemsBounds) {
+  ze::ui::TakeMessageBoxes();
+  Open([&](HWND page) {
+    EXPECT_EQ(Text(page, 1514), u"3");
+    EXPECT_EQ(Text(page, 1534), u"( 25-400 % )");
+    SetDlgItemTextW(page, 1514, u"");
+    ze::ui::TypeText(page, 1514, u"1a2");
+    EXPECT_EQ(Text(page, 1514), u"12");
+    DWORD start = 0, end = 0;
+    SendDlgItemMessageW(page, 1514, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(end, 2u);  // the caret after the last digit
+    SetDlgItemTextW(page, 1532, u"");
+    ze::ui::TypeText(page, 1532, u"2500");
+    EXPECT_EQ(Text(page, 1532), u"1000");
+    EXPECT_EQ(Leave(page), TRUE);  // 1000 is above the scale's 400
+    auto boxes = ze::ui::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"One or more of your settings are invalid.");
+    SetDlgItemTextW(page, 1532, u"");
+    ze::ui::TypeText(page, 1532, u"150");
+    SetDlgItemTextW(page, 1514, u"");
+    EXPECT_EQ(Leave(page), TRUE);  // no copies
+    ze::ui::TakeMessageBoxes();
+    ze::ui::TypeText(page, 1514, u"2");
+    EXPECT_EQ(Leave(page), FALSE);
+  });
+  // Left once with good numbers, then the sheet's own leaving: the driver
+  // got the numbers, the part the collation.
+  bool scale = false, copies = false;
+  for (const auto& u : driver_.updates) {
+    if (u.keyword == "(public)" && u.sel == 150) scale = true;
+    if (u.keyword == "(public)" && u.sel == 2) copies = true;
+  }
+  EXPECT_TRUE(scale && copies);
+  EXPECT_EQ(part_.collateSel.get(), 1u);
+  EXPECT_EQ(items_->option(0, 1).lParam, 999);  // the copies item's limit
+}
+
+TEST_F(JobOptions, TrappingFollowsQualityAndNoPermissionDisablesAll) {
+  Open([&](HWND page) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 1550)));
+    EXPECT_EQ(SendDlgItemMessageW(page, 1550, CB_GETCURSEL, 0, 0), 2);
+    ze::ui::PressButton(page, 1546);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1550)));
+    EXPECT_EQ(SendDlgItemMessageW(page, 1550, CB_GETCURSEL, 0, 0), 2);  // kept
+  });
+  Open(
+      [&](HWND page) {
+        for (int id : {1545, 1550, 1508, 1514, 1518, 1532, 10000}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+      },
+      DM_NOPERMISSION);
+}
+
+TEST_F(JobOptions, WithoutDiskSpoolingOnlyTheSecondLayout) {
+  Open(
+      [&](HWND page) {
+        for (int id : {1508, 1514, 1532}) EXPECT_EQ(GetDlgItem(page, id), nullptr) << id;
+        for (int id : {1811, 1813, 1815}) EXPECT_NE(GetDlgItem(page, id), nullptr) << id;
+        EXPECT_EQ(Text(page, 1811), u"3");
+      },
+      0, false);
+}
+
+TEST_F(JobOptions, SecurePrintAsksForThePinOnceAndPrintsOneCopy) {
+  ze::ui::TakeMessageBoxes();
+  bool pin_dialog = false;
+  ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+    pin_dialog = true;
+    ze::ui::PressButton(d.window, IDCANCEL);
+  });
+  Open([&](HWND page) {
+    ze::ui::PressButton(page, 1509);
+    EXPECT_TRUE(pin_dialog);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1508), static_cast<UINT>(BST_CHECKED));  // cancelled: Normal again
+    EXPECT_EQ(Text(page, 1514), u"1");
+    // With a PIN and name stored, no dialog; the copies warning came once.
+    part_.pin.set(u"1234");
+    part_.jobName.set(u"Report");
+    SetDlgItemTextW(page, 1514, u"");
+    ze::ui::TypeText(page, 1514, u"3");
+    ze::ui::PressButton(page, 1510);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1510), static_cast<UINT>(BST_CHECKED));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1514)));
+    EXPECT_EQ(GetDlgItem(page, 1511), nullptr);  // no encrypted job type here
+  });
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  size_t warnings = 0;
+  for (const auto& b : boxes) warnings += b.caption == u"Warning";
+  EXPECT_EQ(warnings, 2u);  // once per choice after Normal
 }
 
 }  // namespace
