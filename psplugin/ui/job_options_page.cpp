@@ -11,6 +11,7 @@
 #include "psplugin/common/driver_files.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/common/resources_by_language.h"
+#include "psplugin/ui/advanced_dialog.h"
 #include "psplugin/ui/finishing_rules.h"
 #include "psplugin/ui/job_pin_dialog.h"
 #include "psplugin/ui/ui_messages.h"
@@ -272,6 +273,8 @@ bool Command(HWND page, PsUiSheetState& s, int id, UINT code) {
     if (s.itemSel[kMapJobType] != 0)
       DialogBoxByLanguage(kJobPinDialog, page, PsJobPinDlgProc, reinterpret_cast<LPARAM>(&s));
     return true;
+  } else if (id == kAdvancedButton) {
+    if (DialogBoxByLanguage(kAdvancedDialog, page, PsAdvancedDlgProc, reinterpret_cast<LPARAM>(&s)) != 1) return true;
   } else if (id == kDefaults) {
     Defaults(s);
     UpdateControls(page, s);

@@ -30,6 +30,7 @@ enum : int {
   kCollate2 = 1813,
   kScaleEdit2 = 1815,
   kScaleRange2 = 1817,
+  kAdvancedButton = 1537,
   kDefaults = 10000,
 };
 

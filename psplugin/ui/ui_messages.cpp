@@ -8,11 +8,6 @@
 #include "psplugin/ui/ui_resources.h"
 #include "psplugin/ui/ui_state.h"
 
-namespace {
-
-constexpr UINT STM_SETICON_ = 0x0170;
-
-}  // namespace
 
 int ShowResourceMessage(HWND owner, UINT text_id, UINT caption_id, UINT style) {
   WCHAR text[600] = {};
@@ -34,7 +29,7 @@ INT_PTR CALLBACK DontShowAgainDlgProc(HWND dialog, UINT message, WPARAM wparam, 
     case WM_INITDIALOG: {
       HICON icon = LoadIconW(UiState().pluginModule, MAKEINTRESOURCEW(kAlertIconId));
       SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(icon));
-      if (icon) SendDlgItemMessageW(dialog, kAlertIcon, STM_SETICON_, reinterpret_cast<WPARAM>(icon), 0);
+      if (icon) SendDlgItemMessageW(dialog, kAlertIcon, kStmSetIcon, reinterpret_cast<WPARAM>(icon), 0);
       CheckDlgButton(dialog, kShowNextTimeBox, BST_CHECKED);
       return TRUE;
     }

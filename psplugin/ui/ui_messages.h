@@ -10,6 +10,8 @@ inline constexpr UINT kSharedPrinterAlert = 301;
 inline constexpr int kShowNextTimeBox = 6005;
 inline constexpr int kAlertIcon = 6006;
 inline constexpr UINT kAlertIconId = 7000;
+// A static control's icon (STM_SETICON).
+inline constexpr UINT kStmSetIcon = 0x0170;
 
 // A message box with texts of the plug-in's module in the user's language:
 // caption up to 159 characters (0 for the system's), text up to 599.

@@ -1,5 +1,6 @@
 // The user-interface plug-in's resources in English (the neutral language
-// too): the Job Options page, the shared-printer notice, the JOB PIN dialog,
+// too): the Job Options page, the Advanced dialog, the shared-printer
+// notice, the JOB PIN dialog,
 // their messages and the printer sheet's item.
 
 #include <vector>
@@ -104,6 +105,26 @@ std::vector<BYTE> JobOptionsTemplate() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// The Advanced dialog.
+std::vector<BYTE> AdvancedTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"Advanced";
+  t.cx = 220;
+  t.cy = 140;
+  t.items = {Item(1800, ZE_CLASS_BUTTON, u"&Special", 0x7, 6, 4, 208, 76),
+             Item(1803, ZE_CLASS_STATIC, u"", 0x3 /* SS_ICON */, 12, 16, 20, 20),
+             Item(1801, ZE_CLASS_BUTTON, u"&Mirror Print", BS_AUTOCHECKBOX, 40, 16, 160, 10),
+             Item(1806, ZE_CLASS_BUTTON, u"&Job Spool", BS_AUTOCHECKBOX, 40, 30, 160, 10),
+             Item(1808, ZE_CLASS_BUTTON, u"&Adjust ultra fine lines", BS_AUTOCHECKBOX, 40, 44, 160, 10),
+             Item(1807, ZE_CLASS_BUTTON, u"&Run maintenance cycle before printing", BS_AUTOCHECKBOX, 40, 58, 170, 10),
+             Item(1804, ZE_CLASS_BUTTON, u"Job &Compression", 0x7, 6, 84, 208, 30),
+             Item(1805, ZE_CLASS_COMBOBOX, u"", 0x3, 12, 96, 120, 60),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 50, 120, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 106, 120, 50, 14),
+             Item(10000, ZE_CLASS_BUTTON, u"&Default", 0, 162, 120, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 struct Text {
   UINT id;
   const char16_t* text;
@@ -113,6 +134,10 @@ constexpr Text kTexts[] = {
     {8001, u"Please enter a Job Name."},
     {8040, u"Get installed options automatically"},
     {7001, u"( %d-%d %% )"},
+    {6001, u"Nonex"},
+    {6002, u"Fast"},
+    {6003, u"Normal"},
+    {6004, u"Best Compression"},
     {10041, u"Warning"},
     {10050, u"One or more of your settings are invalid."},
     {10054, u"This feature can only be used if Copies is set to 1.\nFor Secure print and Store to SD, multiple copies "
@@ -123,11 +148,12 @@ constexpr WORD kLanguages[] = {0, 1033, 2057};
 constexpr size_t kNoticeCount = sizeof kNotices / sizeof kNotices[0];
 constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
 constexpr size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
-constexpr size_t kDialogCount = kNoticeCount + 2;
+constexpr size_t kDialogCount = kNoticeCount + 3;
 
 std::vector<BYTE> g_notices[kNoticeCount];
 std::vector<BYTE> g_jobPin = JobPinTemplate();
 std::vector<BYTE> g_jobOptions = JobOptionsTemplate();
+std::vector<BYTE> g_advanced = AdvancedTemplate();
 ZeDataResource g_data[kDialogCount * kLanguageCount];
 ZeStringResource g_strings[kTextCount * kLanguageCount];
 [[maybe_unused]] const bool g_filled = [] {
@@ -142,6 +168,8 @@ ZeStringResource g_strings[kTextCount * kLanguageCount];
                                                  static_cast<DWORD>(g_jobPin.size()), kLanguages[l]};
     g_data[(kNoticeCount + 1) * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 113, g_jobOptions.data(),
                                                        static_cast<DWORD>(g_jobOptions.size()), kLanguages[l]};
+    g_data[(kNoticeCount + 2) * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 204, g_advanced.data(),
+                                                       static_cast<DWORD>(g_advanced.size()), kLanguages[l]};
     for (size_t t = 0; t < kTextCount; ++t) g_strings[t * kLanguageCount + l] = {kTexts[t].id, kTexts[t].text, kLanguages[l]};
   }
   return true;

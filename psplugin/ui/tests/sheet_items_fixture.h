@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,8 +88,18 @@ class RecordingDriver final : public ze::ComObject<IPrintOemDriverUI> {
   };
   std::vector<Update> updates;
   std::vector<std::string> refused;
+  std::map<std::string, std::string> settings;  // feature keyword -> option keyword
 
-  HRESULT STDMETHODCALLTYPE DrvGetDriverSetting(PVOID, LPCSTR, PVOID, DWORD, PDWORD, PDWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DrvGetDriverSetting(PVOID, LPCSTR feature, PVOID out, DWORD size, PDWORD needed,
+                                                PDWORD options) override {
+    auto it = feature ? settings.find(feature) : settings.end();
+    if (it == settings.end()) return E_FAIL;
+    if (needed) *needed = static_cast<DWORD>(it->second.size() + 1);
+    if (options) *options = 1;
+    if (!out || size < it->second.size() + 1) return E_FAIL;
+    std::memcpy(out, it->second.c_str(), it->second.size() + 1);
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE DrvUpgradeRegistrySetting(HANDLE, LPCSTR, LPCSTR) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE DrvUpdateUISetting(PVOID, PVOID item, DWORD previous, DWORD) override {
     const auto* o = static_cast<const OPTITEM*>(item);

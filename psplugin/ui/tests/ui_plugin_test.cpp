@@ -189,12 +189,16 @@ TEST_F(UiPlugin, TheSupportPageNeedsBothValuesAndOpensOnlyWebAddresses) {
 // scale (25-400), job types, collation, quality and trapping.
 class JobOptions : public UiPlugin {
  protected:
-  void Open(const std::function<void(HWND page)>& user, DWORD flags = 0, bool hdd = true) {
-    MakePrinter("");
+  void Open(const std::function<void(HWND page)>& user, DWORD flags = 0, bool hdd = true,
+            const std::string& capability = "", std::vector<ItemRow> more = {}) {
+    if (printer_) ClosePrinter(printer_);
+    printer_ = nullptr;
+    MakePrinter(capability);
     std::vector<ItemRow> rows = {{nullptr, DMPUB_COPIES_COLLATE, 2, 3}, {nullptr, DMPUB_SCALE, 2, 100},
                                  {"ZEJob_Type", 0, 4, 0},  {"ZECollate", 0, 2, 1},
                                  {"ZEResolution", 0, 3, 0}, {"ZETrapping", 0, 3, 2}};
-    if (hdd) rows.push_back({"ZEHDDSpool", 0, 2, 0});
+    if (hdd) rows.push_back({"ZEHDDSpool", 0, 2, 1});
+    rows.insert(rows.end(), more.begin(), more.end());
     items_ = std::make_unique<DriverItems>(rows);
     items_->option(0, 1).IconID = 1, items_->option(0, 1).lParam = 99;
     items_->option(1, 1).IconID = 25, items_->option(1, 1).lParam = 400;
@@ -324,6 +328,52 @@ TEST_F(JobOptions, SecurePrintAsksForThePinOnceAndPrintsOneCopy) {
   size_t warnings = 0;
   for (const auto& b : boxes) warnings += b.caption == u"Warning";
   EXPECT_EQ(warnings, 2u);  // once per choice after Normal
+}
+
+// The Advanced dialog from the page: its boxes follow the items present
+// and the compression list the capability value.
+TEST_F(JobOptions, AdvancedOptionsAndTheCompressionLevel) {
+  struct Case {
+    std::string capability;
+    bool mirror;
+    const char* hdd;
+    bool list;
+    WORD stored;
+  } cases[] = {
+      {"Compression=1537\n", true, "True", true, 2},  // 0x0601: offered, Default gives Normal
+      {"Compression=2304\n", true, "True", false, 0},  // 0x0900: bit 0 clear
+      {"Compression=1537\n", false, "False", true, 2},
+  };
+  for (const Case& c : cases) {
+    driver_.settings = {{"ZEHDD", c.hdd}};
+    std::vector<ItemRow> more = {{"ZEDrumClean", 0, 2, 0}, {"ZEHairLine", 0, 2, 1}};
+    if (c.mirror) more.push_back({"Mirror", 0, 2, 1, 0, reinterpret_cast<LPWSTR>(423)});
+    part_.compression.set(1);
+    bool list = false, mirror = false, spool_enabled = true, spool_checked = true;
+    ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+      list = GetDlgItem(d.window, 1805) != nullptr;
+      mirror = GetDlgItem(d.window, 1801) != nullptr;
+      spool_enabled = IsWindowEnabled(GetDlgItem(d.window, 1806));
+      spool_checked = IsDlgButtonChecked(d.window, 1806) == BST_CHECKED;
+      if (list) EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 1);  // the part's level
+      ze::ui::PressButton(d.window, 10000);
+      if (list) EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 2);
+      if (mirror) ze::ui::PressButton(d.window, 1801);
+      ze::ui::PressButton(d.window, 1807);
+      ze::ui::PressButton(d.window, IDOK);
+    });
+    Open([&](HWND page) { ze::ui::PressButton(page, 1537); }, 0, true, c.capability, more);
+    EXPECT_EQ(list, c.list) << c.capability;
+    EXPECT_EQ(mirror, c.mirror);
+    EXPECT_EQ(spool_enabled, std::string(c.hdd) == "True");
+    EXPECT_EQ(spool_checked, std::string(c.hdd) == "True");  // no disk: spooling off at once
+    EXPECT_EQ(part_.compression.get(), c.stored);
+    // Maintenance on reaches the driver with the page's leaving.
+    bool maintenance = false;
+    for (const auto& u : driver_.updates) maintenance |= u.keyword == "ZEDrumClean" && u.sel == 1;
+    EXPECT_TRUE(maintenance);
+    driver_.updates.clear();
+  }
 }
 
 }  // namespace
