@@ -11,6 +11,7 @@
 #include "psplugin/common/driver_files.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/common/resources_by_language.h"
+#include "psplugin/ui/about_dialog.h"
 #include "psplugin/ui/advanced_dialog.h"
 #include "psplugin/ui/finishing_rules.h"
 #include "psplugin/ui/job_pin_dialog.h"
@@ -275,6 +276,9 @@ bool Command(HWND page, PsUiSheetState& s, int id, UINT code) {
     return true;
   } else if (id == kAdvancedButton) {
     if (DialogBoxByLanguage(kAdvancedDialog, page, PsAdvancedDlgProc, reinterpret_cast<LPARAM>(&s)) != 1) return true;
+  } else if (id == kAboutButton) {
+    DialogBoxByLanguage(kAboutDialog, page, PsAboutDlgProc, reinterpret_cast<LPARAM>(&s));
+    return true;
   } else if (id == kDefaults) {
     Defaults(s);
     UpdateControls(page, s);

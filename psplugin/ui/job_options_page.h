@@ -31,6 +31,7 @@ enum : int {
   kScaleEdit2 = 1815,
   kScaleRange2 = 1817,
   kAdvancedButton = 1537,
+  kAboutButton = 1559,
   kDefaults = 10000,
 };
 

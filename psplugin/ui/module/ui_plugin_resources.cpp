@@ -1,5 +1,5 @@
 // The user-interface plug-in's resources in English (the neutral language
-// too): the Job Options page, the Advanced dialog, the shared-printer
+// too): the Job Options page, the Advanced and About dialogs, the shared-printer
 // notice, the JOB PIN dialog,
 // their messages and the printer sheet's item.
 
@@ -125,6 +125,25 @@ std::vector<BYTE> AdvancedTemplate() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// The About dialog.
+std::vector<BYTE> AboutTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"About";
+  t.cx = 220;
+  t.cy = 150;
+  constexpr DWORD kCentred = 0x1 /* SS_CENTER */;
+  t.items = {Item(1560, ZE_CLASS_BUTTON, u"", 0x7, 6, 4, 208, 118),
+             Item(1567, ZE_CLASS_STATIC, u"", 0xD /* SS_OWNERDRAW */, 80, 12, 60, 30),
+             Item(1568, ZE_CLASS_STATIC, u"", kCentred, 12, 46, 196, 10),
+             Item(1565, ZE_CLASS_STATIC, u"Driver Version", 0, 12, 62, 70, 10),
+             Item(1562, ZE_CLASS_STATIC, u"", 0, 90, 62, 118, 10),
+             Item(1566, ZE_CLASS_STATIC, u"PPD Version", 0, 12, 76, 70, 10),
+             Item(1563, ZE_CLASS_STATIC, u"", 0, 90, 76, 118, 10),
+             Item(1564, ZE_CLASS_STATIC, u"", kCentred, 12, 92, 196, 20),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 85, 128, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 struct Text {
   UINT id;
   const char16_t* text;
@@ -148,12 +167,13 @@ constexpr WORD kLanguages[] = {0, 1033, 2057};
 constexpr size_t kNoticeCount = sizeof kNotices / sizeof kNotices[0];
 constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
 constexpr size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
-constexpr size_t kDialogCount = kNoticeCount + 3;
+constexpr size_t kDialogCount = kNoticeCount + 4;
 
 std::vector<BYTE> g_notices[kNoticeCount];
 std::vector<BYTE> g_jobPin = JobPinTemplate();
 std::vector<BYTE> g_jobOptions = JobOptionsTemplate();
 std::vector<BYTE> g_advanced = AdvancedTemplate();
+std::vector<BYTE> g_about = AboutTemplate();
 ZeDataResource g_data[kDialogCount * kLanguageCount];
 ZeStringResource g_strings[kTextCount * kLanguageCount];
 [[maybe_unused]] const bool g_filled = [] {
@@ -170,6 +190,8 @@ ZeStringResource g_strings[kTextCount * kLanguageCount];
                                                        static_cast<DWORD>(g_jobOptions.size()), kLanguages[l]};
     g_data[(kNoticeCount + 2) * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 204, g_advanced.data(),
                                                        static_cast<DWORD>(g_advanced.size()), kLanguages[l]};
+    g_data[(kNoticeCount + 3) * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 117, g_about.data(),
+                                                       static_cast<DWORD>(g_about.size()), kLanguages[l]};
     for (size_t t = 0; t < kTextCount; ++t) g_strings[t * kLanguageCount + l] = {kTexts[t].id, kTexts[t].text, kLanguages[l]};
   }
   return true;

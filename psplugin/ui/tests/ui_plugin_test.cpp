@@ -61,7 +61,9 @@ class UiPlugin : public ::testing::Test {
   }
   void MakePrinter(const std::string& capability) {
     const std::string dir = root_ + "/printers/P1";
-    Put(dir + "/printer.ini", "[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP;ZEBJASK.DLL\n");
+    Put(dir + "/printer.ini", "[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP;ZEBJASK.DLL;ZEPS.VER\n");
+    Put(dir + "/driver/ZEPS.VER", "[Version]\nDriverVer=10/01/2014,1.6.6.0\nInternalVer=PS-W64-0815\n");
+    Put(dir + "/driver/ZEPS.PPD", "*FileVersion: \"1.2.0\"\n*% Copyright 2014 Example\n");
     Put(dir + "/driver/ZEPS.INI", "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n[DependentFiles]\nHELP=ZEPS.HLP\n");
     Put(dir + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\n" + capability);
     std::u16string name = u"P1";
@@ -328,6 +330,22 @@ TEST_F(JobOptions, SecurePrintAsksForThePinOnceAndPrintsOneCopy) {
   size_t warnings = 0;
   for (const auto& b : boxes) warnings += b.caption == u"Warning";
   EXPECT_EQ(warnings, 2u);  // once per choice after Normal
+}
+
+TEST_F(JobOptions, AboutShowsTheDriverAndItsVersions) {
+  std::u16string driver, version, ppd, copyright;
+  ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+    driver = Text(d.window, 1568);
+    version = Text(d.window, 1562);
+    ppd = Text(d.window, 1563);
+    copyright = Text(d.window, 1564);
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  Open([&](HWND page) { ze::ui::PressButton(page, 1559); });
+  EXPECT_EQ(driver, u"ZE Colour PS");
+  EXPECT_EQ(version, u"1.6.60815");
+  EXPECT_EQ(ppd, u"1.2.0");
+  EXPECT_EQ(copyright, u"Copyright 2014 Example");
 }
 
 // The Advanced dialog from the page: its boxes follow the items present
