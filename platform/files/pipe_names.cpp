@@ -101,15 +101,10 @@ std::string MachineRootTag() {
   return Hex(h, 8);
 }
 
-bool IsPipeName(std::u16string_view windows_name) { return !PipePart(windows_name).empty(); }
-
-std::string PipeSocketPath(std::u16string_view windows_name) {
-  std::u16string_view pipe = PipePart(windows_name);
-  if (pipe.empty()) return {};
-  pipe = pipe.substr(0, kExaminedChars);
+std::string EscapeObjectName(std::string_view name) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string escaped;
-  for (unsigned char c : ze::Utf16ToUtf8(std::u16string(pipe))) {
+  for (unsigned char c : name) {
     bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
                  c == '.';
     if (plain) {
@@ -120,6 +115,37 @@ std::string PipeSocketPath(std::u16string_view windows_name) {
       escaped.push_back(kHex[c & 15]);
     }
   }
+  return escaped;
+}
+
+int NewPipeSocket(std::u16string_view windows_name, std::string& path, sockaddr_un& address) {
+  path = PipeSocketPath(windows_name);
+  if (path.empty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  if (!EnsureRunFolder()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    return -1;
+  }
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return fd;
+}
+
+bool IsPipeName(std::u16string_view windows_name) { return !PipePart(windows_name).empty(); }
+
+std::string PipeSocketPath(std::u16string_view windows_name) {
+  std::u16string_view pipe = PipePart(windows_name);
+  if (pipe.empty()) return {};
+  pipe = pipe.substr(0, kExaminedChars);
+  std::string escaped = EscapeObjectName(ze::Utf16ToUtf8(std::u16string(pipe)));
   std::string folder = RunFolder() + "/p.";
   if (folder.size() + escaped.size() > kSocketPathMax) {
     uint64_t h = 14695981039346656037ull;
@@ -140,25 +166,12 @@ bool EnsureRunFolder() {
 }
 
 HANDLE OpenPipeClient(std::u16string_view windows_name) {
-  const std::string path = PipeSocketPath(windows_name);
-  if (path.empty()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
-  if (!EnsureRunFolder()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
   // Not blocking while it connects: a server with no room left says so at
   // once rather than holding the caller.
-  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-    return INVALID_HANDLE_VALUE;
-  }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  std::string path;
+  sockaddr_un address;
+  const int fd = NewPipeSocket(windows_name, path, address);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int e = errno;
     ::close(fd);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/un.h>
+
 #include "platform/base/handles.h"
 #include "platform/base/types.h"
 
@@ -55,6 +57,15 @@ std::string PipeSocketPath(std::u16string_view windows_name);
 // Makes the run folder when it is missing; false when it is not the user's
 // own folder with mode 0700 (it is never used then).
 bool EnsureRunFolder();
+
+// Each byte outside A-Z a-z 0-9 _ - . as %XX: a name of any bytes as one
+// file name component.
+std::string EscapeObjectName(std::string_view name);
+
+// The pipe's socket path and address, and a new non-blocking socket for it;
+// -1 with the last error set for a name that is no pipe's or a run folder
+// that is not the user's own.
+int NewPipeSocket(std::u16string_view windows_name, std::string& path, sockaddr_un& address);
 
 // The client end: a connection to the pipe's server, one message per
 // WriteFile. ERROR_FILE_NOT_FOUND when nobody serves the name,

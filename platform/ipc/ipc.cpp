@@ -273,20 +273,8 @@ std::string ObjectPath(std::string_view windows_name, ObjectKind kind) {
     }
   }
   if (windows_name.empty()) return {};
-  static const char kHex[] = "0123456789ABCDEF";
   std::string name = "ze." + std::to_string(::geteuid()) + "." + RootTag() + space +
-                     (kind == ObjectKind::kMapping ? ".map." : ".mutex.");
-  for (unsigned char c : windows_name) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-                 c == '.';
-    if (plain) {
-      name.push_back(static_cast<char>(c));
-    } else {
-      name.push_back('%');
-      name.push_back(kHex[c >> 4]);
-      name.push_back(kHex[c & 15]);
-    }
-  }
+                     (kind == ObjectKind::kMapping ? ".map." : ".mutex.") + ze::files::EscapeObjectName(windows_name);
   if (name.size() > 255) return {};
   return std::string(kShmFolder) + "/" + name;
 }

@@ -201,13 +201,10 @@ class Pipe final : public ze::files::Channel {
 };
 
 // A socket at `path` that nobody serves any more.
-bool Stale(const std::string& path) {
+bool Stale(const std::string& path, const sockaddr_un& address) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid()) return false;
   int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   const bool refused = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
                        errno == ECONNREFUSED;
   ::close(probe);
@@ -219,26 +216,16 @@ bool Stale(const std::string& path) {
 
 HANDLE CreateNamedPipeW(LPCWSTR name, DWORD open_mode, DWORD pipe_mode, DWORD, DWORD, DWORD, DWORD,
                         LPSECURITY_ATTRIBUTES) {
-  const std::string path = name ? ze::files::PipeSocketPath(name) : std::string();
-  if (path.empty() || (open_mode & PIPE_ACCESS_DUPLEX) == 0 || !(pipe_mode & PIPE_TYPE_MESSAGE) ||
-      (pipe_mode & PIPE_NOWAIT)) {
+  if (!name || (open_mode & PIPE_ACCESS_DUPLEX) == 0 || !(pipe_mode & PIPE_TYPE_MESSAGE) || (pipe_mode & PIPE_NOWAIT)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  if (!ze::files::EnsureRunFolder()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-    return INVALID_HANDLE_VALUE;
-  }
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  std::string path;
+  sockaddr_un address;
+  const int fd = ze::files::NewPipeSocket(name, path, address);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
   int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  if (bound != 0 && errno == EADDRINUSE && ze::ipc::Stale(path)) {
+  if (bound != 0 && errno == EADDRINUSE && ze::ipc::Stale(path, address)) {
     ::unlink(path.c_str());
     bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   }

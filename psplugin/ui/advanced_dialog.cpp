@@ -35,23 +35,6 @@ PsOemDevmode* PartOf(const PsUiSheetState& s) {
   return s.init ? static_cast<PsOemDevmode*>(s.init->pOEMDM) : nullptr;
 }
 
-std::string Feature(const PsUiSheetState& s, const char* name) {
-  IPrintOemDriverUI* driver = s.owner ? s.owner->driver : nullptr;
-  char value[64] = {};
-  DWORD needed = 0, options = 0;
-  if (!driver || FAILED(driver->DrvGetDriverSetting(s.param ? s.param->poemuiobj : nullptr, name, value, sizeof value,
-                                                    &needed, &options)))
-    return {};
-  return std::string(value, strnlen(value, sizeof value));
-}
-
-bool HddAvailable(const PsUiSheetState& s) {
-  const std::string hdd = Feature(s, "ZEHDD");
-  if (hdd == "True") return true;
-  if (hdd == "False") return false;
-  return Present(s, kMapHddSpool);
-}
-
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 

@@ -7,7 +7,6 @@ namespace {
 
 constexpr BYTE kBooklet = 6;
 constexpr DWORD kLayoutOffset = 356;
-constexpr DWORD kKeywordBytes = 64;
 
 bool Turned(BYTE layout) { return layout == 1 || layout == 3; }
 
@@ -15,14 +14,6 @@ bool OneOf(const std::string& paper, std::initializer_list<const char*> names) {
   for (const char* n : names)
     if (paper == n) return true;
   return false;
-}
-
-std::string Feature(IPrintOemDriverUI* driver, POEMUIOBJ object, const char* name) {
-  if (!driver) return {};
-  char value[kKeywordBytes] = {};
-  DWORD needed = 0, options = 0;
-  if (FAILED(driver->DrvGetDriverSetting(object, name, value, sizeof value, &needed, &options))) return {};
-  return std::string(value, strnlen(value, sizeof value));
 }
 
 bool Present(const PsUiSheetState& s, int entry) { return s.itemIndex[entry] != kNoItem; }
@@ -120,13 +111,13 @@ void ApplyFinishingRules(PsUiSheetState& s, const FinishingInputs& in, PsOemDevm
   if (Present(s, kMapPunch) && (t == 0 || bind == 4 || !punchable)) punch = 0;
 }
 
-FinishingInputs ReadFinishingInputs(IPrintOemDriverUI* driver, POEMUIOBJ object, const DEVMODEW* dm, DWORD dm_bytes) {
+FinishingInputs ReadFinishingInputs(const PsUiSheetState& s, const DEVMODEW* dm, DWORD dm_bytes) {
   FinishingInputs in;
-  in.paper = Feature(driver, object, "PageSize");
-  in.duplex = Feature(driver, object, "Duplex");
-  const std::string unit = Feature(driver, object, "ZEPunchUnit");
+  in.paper = DriverFeature(s, "PageSize");
+  in.duplex = DriverFeature(s, "Duplex");
+  const std::string unit = DriverFeature(s, "ZEPunchUnit");
   if (unit.size() == 5 && unit.compare(0, 4, "Type") == 0 && unit[4] >= '1' && unit[4] <= '4') in.punchUnit = unit[4] - '0';
-  in.finisher = Feature(driver, object, "ZEFinisher") == "True";
+  in.finisher = DriverFeature(s, "ZEFinisher") == "True";
   if (dm) {
     in.portrait = dm->dmOrientation.get() == 1;
     in.paperSize = static_cast<SHORT>(dm->dmPaperSize.get());

@@ -34,5 +34,4 @@ void ApplyFinishingRules(PsUiSheetState& state, const FinishingInputs& in, PsOem
 // The inputs as the page reads them: the features through the driver, the
 // layout byte at offset 356 of the DEVMODE the driver hands over (its own
 // part), the orientation of its public part.
-FinishingInputs ReadFinishingInputs(IPrintOemDriverUI* driver, POEMUIOBJ object, const DEVMODEW* dm,
-                                    DWORD dm_bytes);
+FinishingInputs ReadFinishingInputs(const PsUiSheetState& state, const DEVMODEW* dm, DWORD dm_bytes);

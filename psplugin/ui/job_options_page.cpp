@@ -24,7 +24,6 @@ namespace {
 constexpr LONG kCopiesMax = 999;
 constexpr LONG kScaleCap = 1000;
 constexpr int kEditChars = 63;
-constexpr DWORD kKeywordBytes = 64;
 
 PsUiSheetState* StateOf(HWND page) { return reinterpret_cast<PsUiSheetState*>(GetWindowLongPtrW(page, DWLP_USER)); }
 
@@ -47,24 +46,6 @@ bool Bounds(const PsUiSheetState& s, int entry, LONG& low, LONG& high) {
   low = static_cast<LONG>(item->pOptType->pOptParam[1].IconID);
   high = static_cast<LONG>(item->pOptType->pOptParam[1].lParam);
   return true;
-}
-
-std::string Feature(const PsUiSheetState& s, const char* name) {
-  IPrintOemDriverUI* driver = s.owner ? s.owner->driver : nullptr;
-  if (!driver) return {};
-  char value[kKeywordBytes] = {};
-  DWORD needed = 0, options = 0;
-  if (FAILED(driver->DrvGetDriverSetting(s.param ? s.param->poemuiobj : nullptr, name, value, sizeof value, &needed,
-                                         &options)))
-    return {};
-  return std::string(value, strnlen(value, sizeof value));
-}
-
-bool HddAvailable(const PsUiSheetState& s) {
-  const std::string hdd = Feature(s, "ZEHDD");
-  if (hdd == "True") return true;
-  if (hdd == "False") return false;
-  return Present(s, kMapHddSpool);
 }
 
 void Changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0); }
@@ -95,8 +76,7 @@ void InitControls(HWND page, PsUiSheetState& s) {
   if (PsOemDevmode* part = PartOf(s)) {
     const DEVMODEW* dm = s.init->pPublicDM;
     const DWORD bytes = dm ? static_cast<DWORD>(dm->dmSize.get()) + dm->dmDriverExtra.get() : 0;
-    ApplyFinishingRules(s, ReadFinishingInputs(s.owner ? s.owner->driver : nullptr, s.param->poemuiobj, dm, bytes),
-                        *part);
+    ApplyFinishingRules(s, ReadFinishingInputs(s, dm, bytes), *part);
   }
   if (OPTITEM* copies = ItemOf(s, kMapCopies)) {
     if (copies->pOptType && copies->pOptType->Count >= 2) copies->pOptType->pOptParam[1].lParam = kCopiesMax;

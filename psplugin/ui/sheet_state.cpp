@@ -353,3 +353,20 @@ void ApplyFeatureSelections(PsUiSheetState& state) {
     SetDriverOptItemSel(state.param, driver, state.itemIndex[kMapPsOutput], psOutput, OEMCUIP_DOCPROP);
   }
 }
+
+std::string DriverFeature(const PsUiSheetState& s, const char* keyword) {
+  IPrintOemDriverUI* driver = s.owner ? s.owner->driver : nullptr;
+  char value[64] = {};
+  DWORD needed = 0, options = 0;
+  if (!driver || FAILED(driver->DrvGetDriverSetting(s.param ? s.param->poemuiobj : nullptr, keyword, value,
+                                                    sizeof value, &needed, &options)))
+    return {};
+  return std::string(value, strnlen(value, sizeof value));
+}
+
+bool HddAvailable(const PsUiSheetState& s) {
+  const std::string hdd = DriverFeature(s, "ZEHDD");
+  if (hdd == "True") return true;
+  if (hdd == "False") return false;
+  return s.itemIndex[kMapHddSpool] != kNoItem;
+}

@@ -4,6 +4,8 @@
 // and change), the pages' handles, and the push of the map's selections
 // back into the driver's items in the order its constraints need.
 
+#include <string>
+
 #include "platform/base/types.h"
 #include "platform/oemplugin/oem_cui.h"
 
@@ -112,3 +114,10 @@ LONG APIENTRY DocumentItemCallback(PCPSUICBPARAM param, POEMCUIPPARAM oem);
 HRESULT SetDriverOptItemSel(OEMCUIPPARAM* param, IPrintOemDriverUI* driver, DWORD index, LONG& selection, DWORD mode);
 // Pushes the map's selections into the driver's items, in their order.
 void ApplyFeatureSelections(PsUiSheetState& state);
+
+// A feature's option keyword as the driver answers it (at most 63 bytes);
+// empty without a driver or an answer.
+std::string DriverFeature(const PsUiSheetState& state, const char* keyword);
+// The printer's disk: ZEHDD "True" or "False", else whether the PPD has
+// spooling to it (entry 35).
+bool HddAvailable(const PsUiSheetState& state);
