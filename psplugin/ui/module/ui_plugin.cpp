@@ -15,6 +15,7 @@
 #include "platform/oemplugin/oem_cui.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/doc_event.h"
+#include "psplugin/ui/feature_keywords.h"
 #include "psplugin/ui/job_options_page.h"
 #include "psplugin/ui/printer_items.h"
 #include "psplugin/ui/sheet_state.h"
@@ -168,7 +169,10 @@ class CPsUiPlugin final : public IPrintOemUI2 {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE UpgradePrinter(DWORD, PBYTE) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE PrinterEvent(PWSTR, INT, DWORD, LPARAM) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE PrinterEvent(PWSTR printer, INT event, DWORD, LPARAM) override {
+    if (event == PRINTER_EVENT_INITIALIZE) return OnPrinterInitialize(printer) > 0 ? E_FAIL : S_OK;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE DriverEvent(DWORD, DWORD, LPBYTE, LPARAM) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE QueryColorProfile(HANDLE, POEMUIOBJ, PDEVMODEW, PVOID, ULONG query, VOID* data,
                                               ULONG* size, FLONG* flags) override {
