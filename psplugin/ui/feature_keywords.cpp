@@ -13,6 +13,7 @@
 #include "platform/strings/wide.h"
 #include "psplugin/common/driver_files.h"
 #include "psplugin/common/spooler_info.h"
+#include "psplugin/ui/install_defaults.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_resources.h"
 #include "psplugin/ui/ui_state.h"
@@ -171,6 +172,7 @@ int OnPrinterInitialize(LPCWSTR printer_name) {
     if (!ccm.empty() && ze::files::IsSafeFileName(ccm) && BuildDriverFilePath(path, &capacity, ccm.c_str()))
       OpenFileAccess(path, nullptr);
   }
+  ApplyInstallDefaults(printer);
   WriteInstalledOptionKeywords(printer);
   ClosePrinter(printer);
   return 0;

@@ -16,6 +16,7 @@
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/doc_event.h"
 #include "psplugin/ui/feature_keywords.h"
+#include "psplugin/ui/install_defaults.h"
 #include "psplugin/ui/job_options_page.h"
 #include "psplugin/ui/printer_items.h"
 #include "psplugin/ui/sheet_state.h"
@@ -262,6 +263,17 @@ extern "C" ZE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void
 }
 
 extern "C" ZE_EXPORT HRESULT DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
+
+extern "C" ZE_EXPORT int NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR section) {
+  std::u16string ini;
+  if (FindDriverIniFiles(printer, ini)) UiState().pluginIniPath = ini;
+  return ApplyInstallerDuplex(printer, section);
+}
+
+// The installer's detection of the installed options: only through the
+// maker's option modules, which this system does not have, so it stops
+// without changes.
+extern "C" ZE_EXPORT BOOL ConfigDeviceOptionExp(HANDLE) { return FALSE; }
 
 extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

@@ -10,6 +10,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/module/module.h"
+#include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "platform/com/com.h"
 #include "platform/oemplugin/oem_cui.h"
@@ -75,14 +76,29 @@ TEST(FeatureKeyword, ThePrinterEventWritesTheInstalledOptions) {
   const std::string dir = root + "/printers/P1";
   put(dir + "/printer.ini", "[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP\n");
   put(dir + "/driver/ZEPS.INI", "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n[Usertype]\nUSERTYPE9=old\n");
-  put(dir + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\n");
+  put(dir + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nDEFAULT_PAPER_SIZE=9\nPSOutputOpt=x\n");
   // "ZEOptionTray\0" "0\0\n" "ZEOptionDuplex\0False\0\n\0\0" as the driver wrote it.
   const std::string list = "ZEOptionTray\0" "0\0\nZEOptionDuplex\0False\0\n\0\0"s;
   std::string hex;
   for (unsigned char c : list) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
   put(dir + "/data.ini", "[PrinterDriverData]\nFeatureKeyword=BINARY:" + hex +
                              "\nFeatureKeywordSize=DWORD:" + std::to_string(list.size()) + "\n");
-  put(root + "/drives/c/Windows/zepopt.dat", "[P1]\nInstalled=104\nRandom Access Memory=512\nUSERTYPE1=Recycled\n");
+  put(root + "/drives/c/Windows/zepopt.dat",
+      "[P1]\nInstalled=104\nRandom Access Memory=512\nUSERTYPE1=Recycled\nDrvInst_DuplexPrinting=2\n");
+  {
+    // The global default DEVMODE the install defaults go into.
+    HANDLE p = nullptr;
+    std::u16string n = u"P1";
+    ASSERT_TRUE(OpenPrinterW(n.data(), &p, nullptr));
+    DEVMODEW dm{};
+    dm.dmDeviceName.set(u"P1");
+    dm.dmSize.set(sizeof dm);
+    dm.dmPaperSize.set(1);
+    dm.dmDuplex.set(1);
+    PRINTER_INFO_8W info{&dm};
+    ASSERT_TRUE(SetPrinterW(p, 8, reinterpret_cast<LPBYTE>(&info), 0));
+    ClosePrinter(p);
+  }
   HMODULE module = LoadLibraryW(u"Zew_r04I.dll");
   ASSERT_TRUE(module);
   typedef HRESULT (*GetClassObjectFn)(REFCLSID, REFIID, void**);
@@ -105,6 +121,12 @@ TEST(FeatureKeyword, ThePrinterEventWritesTheInstalledOptions) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size), "ZEOptionTray\0" "4\0\nZEOptionDuplex\0True\0\n\0\0"s);
   EXPECT_EQ(GetPrinterDataW(printer, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), &type, nullptr, 0, &needed),
             static_cast<DWORD>(ERROR_MORE_DATA));
+  std::vector<BYTE> level8(4096);
+  ASSERT_TRUE(GetPrinterW(printer, 8, level8.data(), static_cast<DWORD>(level8.size()), &needed));
+  const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_8W*>(level8.data())->pDevMode;
+  ASSERT_TRUE(dm);
+  EXPECT_EQ(dm->dmPaperSize.get(), 9);  // the model's default paper
+  EXPECT_EQ(dm->dmDuplex.get(), 2);     // the installer's duplex default
   ClosePrinter(printer);
   const std::u16string ini = ze::files::ToWindowsPath(root + "/printers/P1/driver/ZEPS.INI");
   WCHAR paper[32] = {};
