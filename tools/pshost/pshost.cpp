@@ -13,6 +13,14 @@
 // user-interface plug-in Zew_r04I, loaded by name and made by its factory;
 // the name this host prints is what the job-information module gives.
 //
+//   pshost event --printer DIR [--section NAME]
+//
+// runs the spooler's printer event of a new printer through Zew_r04I (the
+// install defaults, FeatureKeyword from zepopt.dat in the machine root's
+// Windows folder), then the installer's exports NotifyDrvInstToPrinter
+// (with the install file's section NAME) and ConfigDeviceOptionExp, and
+// prints what each answered.
+//
 //   pshost render --printer DIR [--devmode FILE] [--features FILE]
 //                 [--document NAME] [--job N] DOC.ps -o JOB
 //
@@ -69,7 +77,8 @@ void Usage(FILE* f) {
   std::fprintf(f,
                "usage: pshost render --printer DIR [--devmode FILE] [--features FILE] [--document NAME] [--job N] "
                "DOC.ps -o JOB\n"
-               "       pshost docevent --printer DIR --job N [--hold MS]\n");
+               "       pshost docevent --printer DIR --job N [--hold MS]\n"
+               "       pshost event --printer DIR [--section NAME]\n");
 }
 
 IPrintOemPS2* g_plugin = nullptr;
@@ -215,6 +224,65 @@ bool OpenPrinterFolder(const std::string& printerDir, std::u16string& name, HAND
          OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr);
 }
 
+// The user-interface plug-in's object, made by its module's factory; null
+// (with the reason said) when there is none.
+IPrintOemUI2* LoadUiPlugin() {
+  HMODULE module = LoadLibraryW(u"Zew_r04I.dll");
+  if (!module) {
+    Fail("cannot load Zew_r04I");
+    return nullptr;
+  }
+  auto getClass = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"));
+  IClassFactory* factory = nullptr;
+  IPrintOemUI2* plugin = nullptr;
+  if (!getClass || FAILED(getClass(CLSID_OEMUI, IClassFactory::iid, reinterpret_cast<void**>(&factory)))) {
+    Fail("Zew_r04I has no factory");
+    return nullptr;
+  }
+  const HRESULT made = factory->CreateInstance(nullptr, IPrintOemUI2::iid, reinterpret_cast<void**>(&plugin));
+  factory->Release();
+  if (FAILED(made)) Fail("Zew_r04I makes no plug-in object");
+  return SUCCEEDED(made) ? plugin : nullptr;
+}
+
+// The spooler's printer event of a new printer, then the installer's two
+// exports, as they find the printer folder.
+int Event(int argc, char** argv) {
+  std::string printerDir, section;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "--printer") printerDir = value();
+    else if (a == "--section") section = value();
+    else {
+      Usage(stderr);
+      return 2;
+    }
+  }
+  if (printerDir.empty()) {
+    Usage(stderr);
+    return 2;
+  }
+  std::u16string name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
+  IPrintOemUI2* plugin = LoadUiPlugin();
+  if (!plugin) return 1;
+  const HRESULT initialised = plugin->PrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+  std::printf("printer event: %s\n", SUCCEEDED(initialised) ? "done" : "failed");
+  HMODULE module = GetModuleHandleW(u"Zew_r04I.dll");
+  auto notify = reinterpret_cast<int (*)(HANDLE, LPCWSTR)>(GetProcAddress(module, "NotifyDrvInstToPrinter"));
+  auto config = reinterpret_cast<BOOL (*)(HANDLE)>(GetProcAddress(module, "ConfigDeviceOptionExp"));
+  if (notify && !section.empty()) {
+    const std::u16string wide = ze::Utf8ToUtf16(section);
+    std::printf("NotifyDrvInstToPrinter: %d\n", notify(printer, wide.c_str()));
+  }
+  if (config) std::printf("ConfigDeviceOptionExp: %d\n", config(printer));
+  plugin->Release();
+  ClosePrinter(printer);
+  return SUCCEEDED(initialised) ? 0 : 1;
+}
+
 int DocEvent(int argc, char** argv) {
   std::string printerDir;
   DWORD job = 0, hold = 0;
@@ -236,16 +304,8 @@ int DocEvent(int argc, char** argv) {
   std::u16string name;
   HANDLE printer = nullptr;
   if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
-  HMODULE module = LoadLibraryW(u"Zew_r04I.dll");
-  if (!module) return Fail("cannot load Zew_r04I");
-  auto getClass = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"));
-  IClassFactory* factory = nullptr;
-  IPrintOemUI2* plugin = nullptr;
-  if (!getClass || FAILED(getClass(CLSID_OEMUI, IClassFactory::iid, reinterpret_cast<void**>(&factory))))
-    return Fail("Zew_r04I has no factory");
-  const HRESULT made = factory->CreateInstance(nullptr, IPrintOemUI2::iid, reinterpret_cast<void**>(&plugin));
-  factory->Release();
-  if (FAILED(made)) return Fail("Zew_r04I makes no plug-in object");
+  IPrintOemUI2* plugin = LoadUiPlugin();
+  if (!plugin) return 1;
   DOCEVENT_FILTER filter{sizeof filter, 1, 0, 0, {0}};
   INT result = 0;
   plugin->DocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter, &result);
@@ -269,6 +329,7 @@ int DocEvent(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "docevent") return DocEvent(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "event") return Event(argc, argv);
   if (argc < 2 || std::string(argv[1]) != "render") {
     Usage(argc >= 2 && std::string(argv[1]) == "--help" ? stdout : stderr);
     return argc >= 2 && std::string(argv[1]) == "--help" ? 0 : 2;

@@ -554,6 +554,26 @@ TEST_F(PsHost, ThePipeRouteRunsTheRelayIntoTheRenderersPipe) {
   EXPECT_NE(job.header.find("@PJL JOBATTR=\"@APPN=Plan B \\\"\n"), std::string::npos) << job.header;
 }
 
+// The spooler's printer event through the real object: FeatureKeyword from
+// the machine's option data file, in the printer's own data.
+TEST_F(PsHost, ThePrinterEventWritesFeatureKeywordFromTheOptionFile) {
+  const std::string list = std::string("ZEOptionTray\0" "0\0\nZEHDD\0False\0\n\0\0", 30);
+  std::string hex;
+  for (unsigned char c : list) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  Put(printer_ + "/data.ini", "[PrinterDriverData]\nFeatureKeyword=BINARY:" + hex + "\nFeatureKeywordSize=DWORD:30\n");
+  Put(dir_ + "/root/drives/c/Windows/zepopt.dat", "[ZEPS1]\nInstalled=3\nSD Card=1\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost event --printer " + printer_);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(said, "printer event: done\nConfigDeviceOptionExp: 0\n");
+  const std::string expected = std::string("ZEOptionTray\0" "2\0\nZEHDD\0True\0\n\0\0", 29);
+  std::string want;
+  for (unsigned char c : expected) want += "0123456789abcdef"[c >> 4], want += "0123456789abcdef"[c & 15];
+  const std::string data = Read(printer_ + "/data.ini");
+  EXPECT_NE(data.find("FeatureKeyword=BINARY:" + want), std::string::npos) << data;
+  EXPECT_NE(data.find("FeatureKeywordSize=DWORD:29"), std::string::npos) << data;
+}
+
 TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
   Devmode dm;
   Job job = Render({}, dm);
