@@ -1,8 +1,13 @@
 #include "psplugin/ui/job_options_page.h"
 
+#include <cstring>
 #include <string>
 
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
 #include "platform/module/resource.h"
+#include "platform/protect/protect.h"
+#include "platform/system/version.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/format.h"
 #include "platform/ui/controls.h"
@@ -15,6 +20,7 @@
 #include "psplugin/ui/advanced_dialog.h"
 #include "psplugin/ui/finishing_rules.h"
 #include "psplugin/ui/job_pin_dialog.h"
+#include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
 #include "psplugin/ui/ui_state.h"
@@ -46,6 +52,93 @@ bool Bounds(const PsUiSheetState& s, int entry, LONG& low, LONG& high) {
   low = static_cast<LONG>(item->pOptType->pOptParam[1].IconID);
   high = static_cast<LONG>(item->pOptType->pOptParam[1].lParam);
   return true;
+}
+
+// The printer's cryptography module, loaded for one operation.
+class CryptoModule {
+ public:
+  explicit CryptoModule(const PsUiSheetState& s) {
+    const std::u16string name = CryptoDllName(s);
+    WCHAR path[MAX_PATH + 1] = {};
+    DWORD capacity = sizeof path;
+    if (!name.empty() && ze::files::IsSafeFileName(name) && BuildDriverFilePath(path, &capacity, name.c_str()))
+      module_ = LoadLibraryW(path);
+  }
+  ~CryptoModule() {
+    if (module_) FreeLibrary(module_);
+  }
+  CryptoModule(const CryptoModule&) = delete;
+  CryptoModule& operator=(const CryptoModule&) = delete;
+  template <typename Fn>
+  Fn Entry(const char* name) const {
+    return module_ ? reinterpret_cast<Fn>(GetProcAddress(module_, name)) : nullptr;
+  }
+  bool loaded() const { return module_ != nullptr; }
+
+  static std::u16string CryptoDllName(const PsUiSheetState& s) {
+    return ReadCapabilityString(s.init ? s.init->hPrinter : nullptr, UiState().capabilityFilePath, u"CryptoDll");
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+typedef BOOL(WINAPI* DispCryptoUIExFn)(void* window, void* record, DWORD mode);
+typedef BOOL(WINAPI* EncryptPasswordFn)(const char* text, DWORD length, BYTE* out, DWORD* size);
+typedef BOOL(WINAPI* DecryptPasswordFn)(const BYTE* encrypted, DWORD length, char* out, DWORD* size);
+
+constexpr DWORD kEncryptedBytes = 255;
+constexpr DWORD kDecryptedBytes = 13;
+
+bool Windows6() {
+  OSVERSIONINFOW v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  return GetVersionExW(&v) && v.dwMajorVersion >= 6;
+}
+
+// The stored password decrypts (what shows that the user gave one).
+bool StoredPasswordDecrypts(const CryptoModule& crypto, const PsOemDevmode& part) {
+  const DWORD length = part.encryptedPasswordLength.get();
+  if (length == 0 || length > kEncryptedBytes) return part.cryptoAskAtPrint.get() != 0;
+  auto decrypt = crypto.Entry<DecryptPasswordFn>("DecryptPassword");
+  char plain[kDecryptedBytes + 1] = {};
+  DWORD size = kDecryptedBytes;
+  const bool ok = decrypt && decrypt(part.encryptedPassword, length, plain, &size);
+  SecureZeroMemory(plain, sizeof plain);
+  return ok;
+}
+
+// The module's security dialog; its settings and the newly encrypted
+// password into the part when the user accepts. The typed password is
+// wiped; a module without EncryptPassword keeps the previous one.
+bool AskCryptoSettings(HWND page, const PsUiSheetState& s, const CryptoModule& crypto, PsOemDevmode& part) {
+  auto show = crypto.Entry<DispCryptoUIExFn>("DispCryptoUIEx");
+  if (!show) return false;
+  CryptoSettings settings{};
+  settings.mode.set(part.cryptoMode.get());
+  settings.level.set(part.cryptoLevel.get());
+  settings.time.set(part.cryptoTime.get());
+  const DWORD mode = 4 + (s.cardDriverActive ? 2 : Windows6() || IsSharedOrNetworkPrinter(s.init->hPrinter) ? 1 : 0);
+  const bool accepted = show(page, &settings, mode) != FALSE;
+  if (accepted) {
+    part.cryptoMode.set(settings.mode.get());
+    part.cryptoLevel.set(settings.level.get());
+    part.cryptoAskAtPrint.set(settings.askAtPrint.get());
+    part.cryptoTime.set(settings.time.get());
+    if (auto encrypt = crypto.Entry<EncryptPasswordFn>("EncryptPassword")) {
+      BYTE out[kEncryptedBytes] = {};
+      DWORD size = kEncryptedBytes;
+      const DWORD length = static_cast<DWORD>(strnlen(settings.password, sizeof settings.password));
+      if (encrypt(settings.password, length, out, &size) && size <= kEncryptedBytes) {
+        std::memset(part.encryptedPassword, 0, sizeof part.encryptedPassword);
+        std::memcpy(part.encryptedPassword, out, size);
+        part.encryptedPasswordLength.set(size);
+      }
+      SecureZeroMemory(out, sizeof out);
+    }
+  }
+  SecureZeroMemory(&settings, sizeof settings);
+  return accepted;
 }
 
 void Changed(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0); }
@@ -117,12 +210,16 @@ void UpdateControls(HWND page, PsUiSheetState& s) {
     if (!hdd) job = 0;
     EnableDlgItemRange(page, kJobTypeFirst + 1, kJobTypeFirst + 3, hdd);
     for (int t = 0; t < 4; ++t) Check(page, kJobTypeFirst + t, job == t);
-    // The encrypted job type needs the cryptography module's dialogs, which
-    // this page does not offer: its radio goes.
-    DestroyDlgItemRange(page, kJobTypeFirst + 3, kJobTypeFirst + 3);
-    if (job == 3) {
-      job = 0;
-      Check(page, kJobTypeFirst, true);
+    // The encrypted job type only with the cryptography module, and only
+    // where the driver hides its own pages.
+    const bool named = !CryptoModule::CryptoDllName(s).empty() && s.hideStandardUI;
+    if (!named) DestroyDlgItemRange(page, kJobTypeFirst + 3, kJobTypeFirst + 3);
+    if (!named || !CryptoModule(s).loaded()) {
+      EnableWindow(GetDlgItem(page, kJobTypeFirst + 3), FALSE);
+      if (job == 3) {
+        job = 0;
+        for (int t = 0; t < 4; ++t) Check(page, kJobTypeFirst + t, t == 0);
+      }
     }
     EnableWindow(GetDlgItem(page, kJobTypeSetting), job != 0);
   }
@@ -188,14 +285,37 @@ void ChooseJobType(HWND page, PsUiSheetState& s, int id) {
     Changed(page);
     return;
   }
+  const bool encrypted = s.itemSel[kMapJobType] == 3 && !CryptoModule::CryptoDllName(s).empty();
   // Held and stored jobs print one copy; the printer's panel makes more.
-  if (Present(s, kMapCopies) && s.itemSel[kMapCopies] != 1) {
+  if (Present(s, kMapCopies) && s.itemSel[kMapCopies] != 1 && !(encrypted && s.cardDriverActive)) {
     if (ui.copiesWarning) {
       ui.copiesWarning = false;
       ShowResourceMessage(page, kCopiesWarningMessage, kWarningCaption, MB_ICONWARNING);
     }
     s.itemSel[kMapCopies] = 1;
     for (int e : {kCopiesEdit, kCopiesEdit2}) SetNumber(page, e, 1);
+  }
+  if (encrypted) {
+    PsOemDevmode* part = PartOf(s);
+    if (!ui.jobDialogIdle || !ui.jobTypeAccepted || !part) {
+      if (!ui.jobTypeAccepted || !part) RevertToNormal(page, s);
+      Changed(page);
+      return;
+    }
+    const CryptoModule crypto(s);
+    if (!s.cardDriverActive && !StoredPasswordDecrypts(crypto, *part)) {
+      ui.jobDialogIdle = false;
+      ui.jobTypeAccepted = false;
+      const bool accepted = AskCryptoSettings(page, s, crypto, *part);
+      ui.jobDialogIdle = true;
+      ui.jobTypeAccepted = accepted;
+    }
+    if (ui.jobTypeAccepted)
+      UpdateControls(page, s);
+    else
+      RevertToNormal(page, s);
+    Changed(page);
+    return;
   }
   if (ui.jobDialogIdle) {
     const PsOemDevmode* part = PartOf(s);
@@ -251,8 +371,12 @@ bool Command(HWND page, PsUiSheetState& s, int id, UINT code) {
     ChooseJobType(page, s, id);
     return true;
   } else if (id == kJobTypeSetting) {
-    if (s.itemSel[kMapJobType] != 0)
+    if (s.itemSel[kMapJobType] == 3 && !CryptoModule::CryptoDllName(s).empty()) {
+      const CryptoModule crypto(s);
+      if (PsOemDevmode* part = PartOf(s); part && AskCryptoSettings(page, s, crypto, *part)) Changed(page);
+    } else if (s.itemSel[kMapJobType] != 0) {
       DialogBoxByLanguage(kJobPinDialog, page, PsJobPinDlgProc, reinterpret_cast<LPARAM>(&s));
+    }
     return true;
   } else if (id == kAdvancedButton) {
     if (DialogBoxByLanguage(kAdvancedDialog, page, PsAdvancedDlgProc, reinterpret_cast<LPARAM>(&s)) != 1) return true;

@@ -61,7 +61,8 @@ class UiPlugin : public ::testing::Test {
   }
   void MakePrinter(const std::string& capability) {
     const std::string dir = root_ + "/printers/P1";
-    Put(dir + "/printer.ini", "[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP;ZEBJASK.DLL;ZEPS.VER\n");
+    Put(dir + "/printer.ini",
+        "[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP;ZEBJASK.DLL;ZEPS.VER;ZECRYPT.DLL;ZECRYPT2.DLL\n");
     Put(dir + "/driver/ZEPS.VER", "[Version]\nDriverVer=10/01/2014,1.6.6.0\nInternalVer=PS-W64-0815\n");
     Put(dir + "/driver/ZEPS.PPD", "*FileVersion: \"1.2.0\"\n*% Copyright 2014 Example\n");
     Put(dir + "/driver/ZEPS.INI", "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n[DependentFiles]\nHELP=ZEPS.HLP\n");
@@ -346,6 +347,41 @@ TEST_F(JobOptions, AboutShowsTheDriverAndItsVersions) {
   EXPECT_EQ(version, u"1.6.60815");
   EXPECT_EQ(ppd, u"1.2.0");
   EXPECT_EQ(copyright, u"Copyright 2014 Example");
+}
+
+// Encrypted Secure Print through the cryptography module's own dialog,
+// offered only where the driver hides its pages.
+TEST_F(JobOptions, EncryptedSecurePrintStoresOnlyTheEncryptedPassword) {
+  struct Case {
+    const char* module;
+    const char* answer;
+    bool accepted;
+    DWORD length;  // of the stored password afterwards
+  } cases[] = {
+      {"ZECRYPT.DLL", "accept:secret", true, 6},
+      {"ZECRYPT.DLL", "cancel", false, 0},
+      {"ZECRYPT2.DLL", "accept:secret", true, 0},  // no EncryptPassword: the old (none) stays
+  };
+  for (const Case& c : cases) {
+    setenv("ZE_CRYPTO_UI", c.answer, 1);
+    plugin_->HideStandardUI(1);
+    part_ = PsOemDevmode{};
+    bool checked = false;
+    Open([&](HWND page) {
+      ze::ui::PressButton(page, 1511);
+      checked = IsDlgButtonChecked(page, 1511) == BST_CHECKED;
+    }, 0, true, std::string("CryptoDll=") + c.module + "\n");
+    EXPECT_EQ(checked, c.accepted) << c.module << " " << c.answer;
+    EXPECT_EQ(part_.encryptedPasswordLength.get(), c.length) << c.module << " " << c.answer;
+    if (c.length == 6) {
+      std::string plain;
+      for (DWORD i = 0; i < 6; ++i) plain.push_back(static_cast<char>(part_.encryptedPassword[i] ^ 0x5A));
+      EXPECT_EQ(plain, "secret");
+      EXPECT_EQ(part_.cryptoMode.get(), 1u);
+      EXPECT_EQ(part_.cryptoLevel.get(), 2u);
+    }
+  }
+  unsetenv("ZE_CRYPTO_UI");
 }
 
 // The Advanced dialog from the page: its boxes follow the items present
