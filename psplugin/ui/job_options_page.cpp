@@ -1,11 +1,14 @@
 #include "psplugin/ui/job_options_page.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
 #include "platform/module/resource.h"
+#include "platform/strings/wide.h"
 #include "platform/protect/protect.h"
 #include "platform/system/version.h"
 #include "platform/spooler/spooler.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/input_method.h"
 #include "platform/ui/message_box.h"
 #include "psplugin/common/driver_files.h"
+#include "psplugin/common/spooler_info.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/common/resources_by_language.h"
 #include "psplugin/ui/about_dialog.h"
@@ -151,6 +155,33 @@ void Check(HWND page, int id, bool on) {
   if (GetDlgItem(page, id)) CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
+typedef BOOL(WINAPI* QueryCardDriverFn)(const char* driver, const char* capability_file);
+
+// The card module CARD_DLL names (a bare name in the driver's folder),
+// loaded for the question only: is a card driver active.
+bool QueryCardDriverActive(const PsUiSheetState& s) {
+  HANDLE printer = s.init ? s.init->hPrinter : nullptr;
+  const std::u16string name = ReadCapabilityString(printer, UiState().capabilityFilePath, u"CARD_DLL");
+  WCHAR path[MAX_PATH + 1] = {};
+  DWORD capacity = sizeof path;
+  if (name.empty() || !ze::files::IsSafeFileName(name) || !BuildDriverFilePath(path, &capacity, name.c_str()))
+    return false;
+  HMODULE module = LoadLibraryW(path);
+  if (!module) return false;
+  bool active = false;
+  if (auto query = reinterpret_cast<QueryCardDriverFn>(GetProcAddress(module, "QueryCardDriver"))) {
+    std::vector<BYTE> info = PrinterInfoOf(printer, 2);
+    const LPCWSTR driver_name = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDriverName;
+    std::string driver = WideToCodePageText(CP_ACP, driver_name ? driver_name : u"");
+    std::string capability = WideToCodePageText(CP_ACP, UiState().capabilityFilePath);
+    driver.resize(std::min<size_t>(driver.size(), 220));
+    capability.resize(std::min<size_t>(capability.size(), 260));
+    active = query(driver.c_str(), capability.c_str()) != FALSE;
+  }
+  FreeLibrary(module);
+  return active;
+}
+
 void InitControls(HWND page, PsUiSheetState& s) {
   // Without spooling to the printer's disk there are no job types: the
   // second layout's copies, collation and scale stay.
@@ -190,7 +221,23 @@ void InitControls(HWND page, PsUiSheetState& s) {
   }
   if (!Present(s, kMapJobType)) DestroyDlgItemRange(page, kJobTypeFirst, kJobTypeSetting);
   s.overlayEditState = 0;
-  s.cardDriverActive = 0;
+  s.cardDriverActive = QueryCardDriverActive(s) ? 1 : 0;
+  if (s.cardDriverActive) {
+    WCHAR title[64] = {};
+    if (LoadStringByLanguage(UiState().pluginModule, kCardSecurePrintString, title, 64))
+      SetDlgItemTextW(page, kJobTypeFirst + 3, title);
+  }
+}
+
+// The job type the page starts with: a card driver turns held and stored
+// jobs into card jobs, or into Normal without the printer's disk.
+void StartJobType(PsUiSheetState& s) {
+  if (!Present(s, kMapJobType) || !s.cardDriverActive) return;
+  LONG& job = s.itemSel[kMapJobType];
+  if (!HddAvailable(s))
+    job = 0;
+  else if (job == 1 || job == 2)
+    job = 3;
 }
 
 void UpdateControls(HWND page, PsUiSheetState& s) {
@@ -208,7 +255,12 @@ void UpdateControls(HWND page, PsUiSheetState& s) {
   if (Present(s, kMapJobType)) {
     const bool hdd = HddAvailable(s);
     if (!hdd) job = 0;
-    EnableDlgItemRange(page, kJobTypeFirst + 1, kJobTypeFirst + 3, hdd);
+    if (s.cardDriverActive) {
+      EnableDlgItemRange(page, kJobTypeFirst + 1, kJobTypeFirst + 2, FALSE);
+      EnableDlgItemRange(page, kJobTypeFirst + 3, kJobTypeFirst + 3, hdd);
+    } else {
+      EnableDlgItemRange(page, kJobTypeFirst + 1, kJobTypeFirst + 3, hdd);
+    }
     for (int t = 0; t < 4; ++t) Check(page, kJobTypeFirst + t, job == t);
     // The encrypted job type only with the cryptography module, and only
     // where the driver hides its own pages.
@@ -452,6 +504,7 @@ INT_PTR CALLBACK PsJobOptionPageProc(HWND page, UINT message, WPARAM wparam, LPA
       SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
       if (!s) return TRUE;
       InitControls(page, *s);
+      StartJobType(*s);
       UpdateControls(page, *s);
       UiState().uiStateFlags |= kUiPageInitialised;
       return TRUE;

@@ -12,6 +12,7 @@ inline constexpr UINT kInvalidSettingsMessage = 10050;  // "One or more of your 
 inline constexpr UINT kCopiesWarningMessage = 10054;
 inline constexpr UINT kWarningCaption = 10041;
 inline constexpr UINT kScaleRangeString = 7001;  // "( %d-%d %% )"
+inline constexpr UINT kCardSecurePrintString = 7010;  // "Card Secure Print"
 
 // Control ids.
 enum : int {

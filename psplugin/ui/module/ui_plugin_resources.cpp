@@ -153,6 +153,7 @@ constexpr Text kTexts[] = {
     {8001, u"Please enter a Job Name."},
     {8040, u"Get installed options automatically"},
     {7001, u"( %d-%d %% )"},
+    {7010, u"Card Secure Print"},
     {6001, u"Nonex"},
     {6002, u"Fast"},
     {6003, u"Normal"},

@@ -62,7 +62,7 @@ class UiPlugin : public ::testing::Test {
   void MakePrinter(const std::string& capability) {
     const std::string dir = root_ + "/printers/P1";
     Put(dir + "/printer.ini",
-        "[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP;ZEBJASK.DLL;ZEPS.VER;ZECRYPT.DLL;ZECRYPT2.DLL\n");
+        "[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP;ZEBJASK.DLL;ZEPS.VER;ZECRYPT.DLL;ZECRYPT2.DLL;ZECARD.DLL\n");
     Put(dir + "/driver/ZEPS.VER", "[Version]\nDriverVer=10/01/2014,1.6.6.0\nInternalVer=PS-W64-0815\n");
     Put(dir + "/driver/ZEPS.PPD", "*FileVersion: \"1.2.0\"\n*% Copyright 2014 Example\n");
     Put(dir + "/driver/ZEPS.INI", "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n[DependentFiles]\nHELP=ZEPS.HLP\n");
@@ -382,6 +382,23 @@ TEST_F(JobOptions, EncryptedSecurePrintStoresOnlyTheEncryptedPassword) {
     }
   }
   unsetenv("ZE_CRYPTO_UI");
+}
+
+// With a card driver active the held and stored job types become card jobs.
+TEST_F(JobOptions, ACardDriverMakesAStoredSecureJobACardJob) {
+  plugin_->HideStandardUI(1);
+  std::u16string title;
+  bool checked = false, secure_enabled = true;
+  Open([&](HWND page) {
+    WCHAR text[64] = {};
+    GetDlgItemTextW(page, 1511, text, 64);
+    title = text;
+    checked = IsDlgButtonChecked(page, 1511) == BST_CHECKED;
+    secure_enabled = IsWindowEnabled(GetDlgItem(page, 1509));
+  }, 0, true, "CryptoDll=ZECRYPT.DLL\nCARD_DLL=ZECARD.DLL\n", {{"ZEJob_Type", 0, 4, 1}});
+  EXPECT_EQ(title, u"Card Secure Print");
+  EXPECT_TRUE(checked);
+  EXPECT_FALSE(secure_enabled);
 }
 
 // The Advanced dialog from the page: its boxes follow the items present
