@@ -229,11 +229,24 @@ void InitControls(HWND page, PsUiSheetState& s) {
   }
 }
 
+// The printer takes card jobs only: ZEJobLimit, its disk, the
+// cryptography module, and the driver's own pages hidden.
+bool IcCardJobLimitActive(const PsUiSheetState& s) {
+  return DriverFeature(s, "ZEJobLimit") == "True" && HddAvailable(s) && s.hideStandardUI &&
+         !CryptoModule::CryptoDllName(s).empty();
+}
+
 // The job type the page starts with: a card driver turns held and stored
 // jobs into card jobs, or into Normal without the printer's disk.
 void StartJobType(PsUiSheetState& s) {
-  if (!Present(s, kMapJobType) || !s.cardDriverActive) return;
+  if (!Present(s, kMapJobType)) return;
   LONG& job = s.itemSel[kMapJobType];
+  if (IcCardJobLimitActive(s)) {
+    job = 3;
+    if (PsOemDevmode* part = PartOf(s); part && part->encryptedPasswordLength.get() == 0) part->cryptoAskAtPrint.set(1);
+    return;
+  }
+  if (!s.cardDriverActive) return;
   if (!HddAvailable(s))
     job = 0;
   else if (job == 1 || job == 2)
@@ -255,7 +268,9 @@ void UpdateControls(HWND page, PsUiSheetState& s) {
   if (Present(s, kMapJobType)) {
     const bool hdd = HddAvailable(s);
     if (!hdd) job = 0;
-    if (s.cardDriverActive) {
+    if (IcCardJobLimitActive(s)) {
+      EnableDlgItemRange(page, kJobTypeFirst, kJobTypeFirst + 3, FALSE);
+    } else if (s.cardDriverActive) {
       EnableDlgItemRange(page, kJobTypeFirst + 1, kJobTypeFirst + 2, FALSE);
       EnableDlgItemRange(page, kJobTypeFirst + 3, kJobTypeFirst + 3, hdd);
     } else {

@@ -401,6 +401,21 @@ TEST_F(JobOptions, ACardDriverMakesAStoredSecureJobACardJob) {
   EXPECT_FALSE(secure_enabled);
 }
 
+TEST_F(JobOptions, AJobLimitedPrinterTakesOnlyCardJobs) {
+  plugin_->HideStandardUI(1);
+  driver_.settings = {{"ZEJobLimit", "True"}, {"ZEHDD", "True"}};
+  bool checked = false;
+  std::vector<bool> enabled;
+  Open([&](HWND page) {
+    checked = IsDlgButtonChecked(page, 1511) == BST_CHECKED;
+    for (int id = 1508; id <= 1511; ++id) enabled.push_back(IsWindowEnabled(GetDlgItem(page, id)));
+  }, 0, true, "CryptoDll=ZECRYPT.DLL\n");
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(enabled, std::vector<bool>(4, false));
+  EXPECT_EQ(part_.cryptoAskAtPrint.get(), 1u);  // no password stored: asked at print time
+  driver_.settings.clear();
+}
+
 // The Advanced dialog from the page: its boxes follow the items present
 // and the compression list the capability value.
 TEST_F(JobOptions, AdvancedOptionsAndTheCompressionLevel) {
