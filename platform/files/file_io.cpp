@@ -10,6 +10,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/files/paths.h"
+#include "platform/files/pipe_names.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ std::shared_ptr<OpenFile> FileOf(HANDLE h) {
 }  // namespace
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD disposition, DWORD, HANDLE) {
+  if (path && ze::files::IsPipeName(path)) {
+    if (disposition != OPEN_EXISTING) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+    }
+    return ze::files::OpenPipeClient(path);
+  }
   std::string native;
   if (!path || !ze::files::ToNativePath(std::u16string_view(path), native)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -84,6 +92,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWOR
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped) {
   if (read) *read = 0;
+  if (auto channel = ze::FindHandleAs<ze::files::Channel>(file)) return channel->Read(buffer, count, read, overlapped);
   auto f = FileOf(file);
   if (!f) return FALSE;
   if (overlapped || (count && !buffer)) {
@@ -107,6 +116,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED*
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped) {
   if (written) *written = 0;
+  if (auto channel = ze::FindHandleAs<ze::files::Channel>(file))
+    return channel->Write(buffer, count, written, overlapped);
   auto f = FileOf(file);
   if (!f) return FALSE;
   if (overlapped || (count && !buffer)) {

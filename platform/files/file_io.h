@@ -1,6 +1,8 @@
 #pragma once
 // Files by handle: CreateFileW, ReadFile, WriteFile, GetFileSize and
-// CloseHandle (platform/base/handles.h). Paths are Windows paths
+// CloseHandle (platform/base/handles.h). A pipe name opens the client end of
+// a named pipe (platform/files/pipe_names.h); ReadFile and WriteFile pass a
+// pipe's handle on to it, one message at a time. Paths are Windows paths
 // (platform/files/paths.h). Share modes are accepted and not enforced:
 // readers of files that others rewrite check what they read.
 
@@ -29,7 +31,7 @@ struct OVERLAPPED;
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security, DWORD disposition,
                    DWORD flags, HANDLE template_file);
 // Reads up to `count` bytes (fewer at the end of the file). Overlapped I/O
-// is not offered.
+// is offered only on the server end of a pipe.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, OVERLAPPED* overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, OVERLAPPED* overlapped);
 // The low 32 bits of the size, the high ones in *high when given;

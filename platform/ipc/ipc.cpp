@@ -14,13 +14,16 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/base/handles.h"
 #include "platform/base/last_error.h"
 #include "platform/files/paths.h"
+#include "platform/files/pipe_names.h"
 #include "platform/strings/wide.h"
 #include "platform/sync/clock.h"
 #include "platform/sync/sync.h"
+#include "platform/system/process.h"
 
 namespace ze::ipc {
 namespace {
@@ -36,19 +39,8 @@ struct MutexObject {
 };
 static_assert(offsetof(MutexObject, mutex) == kMutexOffset);
 
-std::string Hex8(uint32_t v) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string s(8, '0');
-  for (int i = 7; i >= 0; --i, v >>= 4) s[static_cast<size_t>(i)] = kHex[v & 15];
-  return s;
-}
-
 // Objects of two machine roots never meet, as two machines' would not.
-std::string RootTag() {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : ze::files::MachineRoot()) h = (h ^ c) * 16777619u;
-  return Hex8(h);
-}
+std::string RootTag() { return ze::files::MachineRootTag(); }
 
 // One open object file: its descriptor holds the shared lock that keeps the
 // object (and its name) alive. The last holder to go removes the name.
@@ -251,28 +243,38 @@ HANDLE NewMutexHandle(std::shared_ptr<Segment> segment) {
 
 }  // namespace
 
+// "Session\\<digits>\\" in front: the session's id, and the name after it.
+std::optional<DWORD> SessionPrefix(std::string_view& name) {
+  constexpr std::string_view kSession = "Session\\";
+  if (name.substr(0, kSession.size()) != kSession) return std::nullopt;
+  std::string_view rest = name.substr(kSession.size());
+  size_t digits = 0;
+  uint64_t id = 0;
+  while (digits < rest.size() && digits < 10 && rest[digits] >= '0' && rest[digits] <= '9')
+    id = id * 10 + static_cast<uint64_t>(rest[digits++] - '0');
+  if (digits == 0 || digits >= rest.size() || rest[digits] != '\\' || id > 0xFFFFFFFFu) return std::nullopt;
+  name = rest.substr(digits + 1);
+  return static_cast<DWORD>(id);
+}
+
 std::string ObjectPath(std::string_view windows_name, ObjectKind kind) {
-  for (std::string_view prefix : {"Global\\", "Local\\"}) {
-    if (windows_name.substr(0, prefix.size()) == prefix) {
-      windows_name.remove_prefix(prefix.size());
-      break;
+  // One user, one namespace for this process's own session: "Global\",
+  // "Local\", none and "Session\<own id>\" name the same object; another
+  // session's names stand apart.
+  std::string space;
+  if (std::optional<DWORD> session = SessionPrefix(windows_name)) {
+    if (*session != ze::system::ProcessSessionId()) space = ".s" + std::to_string(*session);
+  } else {
+    for (std::string_view prefix : {"Global\\", "Local\\"}) {
+      if (windows_name.substr(0, prefix.size()) == prefix) {
+        windows_name.remove_prefix(prefix.size());
+        break;
+      }
     }
   }
   if (windows_name.empty()) return {};
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string name = "ze." + std::to_string(::geteuid()) + "." + RootTag() +
-                     (kind == ObjectKind::kMapping ? ".map." : ".mutex.");
-  for (unsigned char c : windows_name) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-                 c == '.';
-    if (plain) {
-      name.push_back(static_cast<char>(c));
-    } else {
-      name.push_back('%');
-      name.push_back(kHex[c >> 4]);
-      name.push_back(kHex[c & 15]);
-    }
-  }
+  std::string name = "ze." + std::to_string(::geteuid()) + "." + RootTag() + space +
+                     (kind == ObjectKind::kMapping ? ".map." : ".mutex.") + ze::files::EscapeObjectName(windows_name);
   if (name.size() > 255) return {};
   return std::string(kShmFolder) + "/" + name;
 }

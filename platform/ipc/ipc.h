@@ -71,7 +71,9 @@ enum class ObjectKind { kMapping, kMutex };
 
 // The one rule from a Windows object name to the file that stands for it:
 // "Global\" and "Local\" in front name the same object as none (one user, one
-// namespace); every byte outside A-Z a-z 0-9 _ - . becomes %XX; the result is
+// namespace), and so does "Session\<id>\" with this process's session id
+// (ze::system::ProcessSessionId); another session's id names that session's
+// objects, apart from these; every byte outside A-Z a-z 0-9 _ - . becomes %XX; the result is
 // /dev/shm/ze.<uid>.<machine root tag>.<map|mutex>.<escaped name>. Empty for
 // an empty name or one too long for a file name.
 std::string ObjectPath(std::string_view windows_name, ObjectKind kind);

@@ -303,6 +303,17 @@ SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID mem) {
   return it->second.size;
 }
 
+BOOL HeapValidate(HANDLE heap, DWORD, LPCVOID mem) {
+  auto h = FindHeap(heap);
+  if (!h) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!mem) return TRUE;
+  std::lock_guard<std::mutex> lock(h->lock);
+  return h->blocks.find(const_cast<void*>(mem)) != h->blocks.end();
+}
+
 SIZE_T HeapCompact(HANDLE heap, DWORD flags) {
   auto h = FindHeap(heap);
   if (!h) {

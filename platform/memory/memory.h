@@ -67,6 +67,9 @@ LPVOID HeapReAlloc(HANDLE heap, DWORD flags, LPVOID mem, SIZE_T bytes);
 BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID mem);
 // (SIZE_T)-1 for a block that is not a live block of this heap.
 SIZE_T HeapSize(HANDLE heap, DWORD flags, LPCVOID mem);
+// TRUE when `mem` is a live block of the heap (or, null, when the heap is
+// sound: its blocks are kept apart from the caller's memory).
+BOOL HeapValidate(HANDLE heap, DWORD flags, LPCVOID mem);
 // The largest free committed block; these heaps keep none of their own, so
 // 0 with NO_ERROR. Free pages go back to the system: for the process heap
 // only once they exceed a working reserve of 256 MiB, for a private heap at

@@ -14,11 +14,13 @@ constexpr CLSID CLSID_OEMRENDER = {0x6D6ABF26, 0x9F38, 0x11D1, {0x88, 0x2A, 0x00
 
 #define PRINTER_OEMINTF_VERSION 0x00010000u
 
-// GetInfo modes.
+// GetInfo modes (platform/oemplugin/oem_ui.h has the same).
+#ifndef OEMGI_GETSIGNATURE
 #define OEMGI_GETSIGNATURE 1u
 #define OEMGI_GETINTERFACEVERSION 2u
 #define OEMGI_GETVERSION 3u
 #define OEMGI_GETPUBLISHERINFO 4u
+#endif
 
 // The numbered driver settings DrvGetDriverSetting answers when its feature
 // argument is one of these numbers instead of a keyword (each a DWORD).

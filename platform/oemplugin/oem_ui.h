@@ -42,11 +42,13 @@ struct OEMUIPSPARAM {
 };
 typedef OEMUIPSPARAM* POEMUIPSPARAM;
 
-// GetInfo modes.
+// GetInfo modes (platform/oemplugin/oem_ps.h has the same).
+#ifndef OEMGI_GETSIGNATURE
 #define OEMGI_GETSIGNATURE 1
 #define OEMGI_GETINTERFACEVERSION 2
 #define OEMGI_GETVERSION 3
 #define OEMGI_GETPUBLISHERINFO 4
+#endif
 #define OEMGI_GETREQUESTEDHELPERINTERFACES 5
 // The helper interfaces a plug-in may ask for (mode 5's answer).
 #define OEMPUBLISH_IPRINTCOREHELPER 0x00000001

@@ -221,7 +221,9 @@ void PrepareDriverFolder(const Printer& p, const ze::files::IniFile& ini) {
         if (::stat(from.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) continue;
         if (::lstat(to.c_str(), &b) == 0 && b.st_size == a.st_size && b.st_mtime >= a.st_mtime) continue;
         std::vector<BYTE> bytes;
-        if (ReadBytes(from, bytes)) WriteBytes(to, bytes.data(), bytes.size());
+        // A program among the driver's files stays one.
+        if (ReadBytes(from, bytes) && WriteBytes(to, bytes.data(), bytes.size()) && (a.st_mode & S_IXUSR))
+          ::chmod(to.c_str(), a.st_mode & 0755);
       }
       ::closedir(dir);
     }

@@ -18,6 +18,8 @@
 #include "platform/base/handles.h"
 #include "platform/base/last_error.h"
 #include "platform/files/paths.h"
+#include "platform/strings/arguments.h"
+#include "platform/strings/wide.h"
 #include "platform/sync/clock.h"
 
 extern char** environ;
@@ -25,9 +27,19 @@ extern char** environ;
 namespace {
 
 struct Token : ze::KernelObject {
-  explicit Token(uid_t u) : uid(u) {}
+  Token(uid_t u, DWORD s) : uid(u), session(s) {}
   uid_t uid;
+  DWORD session;
 };
+
+std::mutex process_session_lock;
+std::optional<DWORD> process_session;
+
+// The token the calling thread impersonates, if any.
+thread_local std::shared_ptr<Token> thread_token;
+
+const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
 // Waits run on the machine's clock: the program does not see a test clock.
 struct Process : ze::KernelObject, ze::sync::ForeignWaitable {
@@ -109,6 +121,16 @@ void SetConsoleSession(std::optional<ConsoleSession> s) {
   std::lock_guard<std::mutex> lock(session_lock);
   session_set = true;
   session = s;
+}
+
+DWORD ProcessSessionId() {
+  std::lock_guard<std::mutex> lock(process_session_lock);
+  return process_session ? *process_session : WTSGetActiveConsoleSessionId();
+}
+
+void SetProcessSessionId(std::optional<DWORD> id) {
+  std::lock_guard<std::mutex> lock(process_session_lock);
+  process_session = id;
 }
 
 void ResetConsoleSession() {
@@ -215,7 +237,7 @@ BOOL WTSQueryUserToken(ULONG session_id, PHANDLE token) {
     SetLastError(ERROR_NO_TOKEN);
     return FALSE;
   }
-  *token = ze::AddHandle(std::make_shared<Token>(s->uid));
+  *token = ze::AddHandle(std::make_shared<Token>(s->uid, s->id));
   return TRUE;
 }
 
@@ -226,11 +248,82 @@ BOOL DuplicateTokenEx(HANDLE token, DWORD, SECURITY_ATTRIBUTES*, SECURITY_IMPERS
     SetLastError(t ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  *new_token = ze::AddHandle(std::make_shared<Token>(t->uid));
+  *new_token = ze::AddHandle(std::make_shared<Token>(t->uid, t->session));
   return TRUE;
 }
 
-BOOL RevertToSelf() { return TRUE; }
+BOOL ImpersonateLoggedOnUser(HANDLE token) {
+  auto t = ze::FindHandleAs<Token>(token);
+  if (!t) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  // This layer cannot switch users: another user's token is refused.
+  if (t->uid != geteuid()) {
+    SetLastError(ERROR_CANT_OPEN_ANONYMOUS);
+    return FALSE;
+  }
+  thread_token = std::make_shared<Token>(t->uid, t->session);
+  return TRUE;
+}
+
+BOOL RevertToSelf() {
+  thread_token.reset();
+  return TRUE;
+}
+
+HANDLE GetCurrentThread() { return kCurrentThread; }
+
+BOOL OpenThreadToken(HANDLE thread, DWORD, BOOL, PHANDLE token) {
+  if (!token || thread != kCurrentThread) {
+    SetLastError(token ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *token = nullptr;
+  if (!thread_token) {
+    SetLastError(ERROR_NO_TOKEN);
+    return FALSE;
+  }
+  *token = ze::AddHandle(std::make_shared<Token>(thread_token->uid, thread_token->session));
+  return TRUE;
+}
+
+BOOL OpenProcessToken(HANDLE process, DWORD, PHANDLE token) {
+  if (!token || process != kCurrentProcess) {
+    SetLastError(token ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *token = ze::AddHandle(std::make_shared<Token>(geteuid(), ze::system::ProcessSessionId()));
+  return TRUE;
+}
+
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID out, DWORD size, PDWORD needed) {
+  auto t = ze::FindHandleAs<Token>(token);
+  if (!t) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (kind != TokenSessionId) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (needed) *needed = sizeof(DWORD);
+  if (!out || size < sizeof(DWORD)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  *static_cast<DWORD*>(out) = t->session;
+  return TRUE;
+}
+
+BOOL ProcessIdToSessionId(DWORD process_id, DWORD* session_id) {
+  if (!session_id || process_id != static_cast<DWORD>(getpid())) {
+    SetLastError(session_id ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *session_id = ze::system::ProcessSessionId();
+  return TRUE;
+}
 
 UINT SetErrorMode(UINT mode) {
   static std::atomic<UINT> current{0};
@@ -256,6 +349,24 @@ BOOL CreateProcessA(LPCSTR application, LPSTR command_line, SECURITY_ATTRIBUTES*
                     PROCESS_INFORMATION* info) {
   return CreateProcessAsUserA(nullptr, application, command_line, pa, ta, inherit, flags, environment, folder, startup,
                               info);
+}
+
+BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, SECURITY_ATTRIBUTES*, SECURITY_ATTRIBUTES*, BOOL, DWORD,
+                    LPVOID, LPCWSTR folder, STARTUPINFOW*, PROCESS_INFORMATION* info) {
+  std::vector<std::u16string> words = command_line ? ze::SplitProgramArguments(command_line) : std::vector<std::u16string>();
+  // With the program given apart, every word of the line is the program's
+  // (its first is what the program takes for its own name).
+  std::string app;
+  size_t first = 0;
+  if (application) {
+    app = ze::Utf16ToUtf8(application);
+  } else if (!words.empty()) {
+    app = ze::Utf16ToUtf8(words.front());
+    first = 1;
+  }
+  std::vector<std::string> arguments;
+  for (size_t i = first; i < words.size(); ++i) arguments.push_back(ze::Utf16ToUtf8(words[i]));
+  return ze::system::StartProcess(nullptr, app, arguments, folder ? ze::Utf16ToUtf8(folder) : "", info);
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD code) {

@@ -35,9 +35,12 @@ struct SECURITY_ATTRIBUTES;
 #define ERROR_BAD_PATHNAME 161L
 #define ERROR_NO_TOKEN 1008L
 #define ERROR_PRIVILEGE_NOT_HELD 1314L
+#define ERROR_CANT_OPEN_ANONYMOUS 1347L
 
 enum SECURITY_IMPERSONATION_LEVEL { SecurityAnonymous, SecurityIdentification, SecurityImpersonation, SecurityDelegation };
 enum TOKEN_TYPE { TokenPrimary = 1, TokenImpersonation };
+// Only the session id is answered here.
+enum TOKEN_INFORMATION_CLASS { TokenUser = 1, TokenSessionId = 12 };
 
 struct STARTUPINFOA {
   DWORD cb;
@@ -64,7 +67,19 @@ DWORD WTSGetActiveConsoleSessionId();  // 0xFFFFFFFF without a console session
 BOOL WTSQueryUserToken(ULONG session_id, PHANDLE token);
 BOOL DuplicateTokenEx(HANDLE token, DWORD access, SECURITY_ATTRIBUTES* attributes, SECURITY_IMPERSONATION_LEVEL level,
                       TOKEN_TYPE type, PHANDLE new_token);
+// A thread has a token of its own only while it impersonates; RevertToSelf
+// ends that.
+BOOL ImpersonateLoggedOnUser(HANDLE token);
 BOOL RevertToSelf();
+// The pseudo handle of the calling thread (-2); the process's is -1
+// (platform/module/process_modules.h).
+HANDLE GetCurrentThread();
+// ERROR_NO_TOKEN when the thread does not impersonate.
+BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL open_as_self, PHANDLE token);
+BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
+// TokenSessionId: a DWORD.
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID out, DWORD size, PDWORD needed);
+BOOL ProcessIdToSessionId(DWORD process_id, DWORD* session_id);
 UINT SetErrorMode(UINT mode);
 // The command line is split at blanks, double quotes grouping; the
 // application must be an absolute path (ERROR_BAD_PATHNAME otherwise).
@@ -74,6 +89,29 @@ BOOL CreateProcessA(LPCSTR application, LPSTR command_line, SECURITY_ATTRIBUTES*
 BOOL CreateProcessAsUserA(HANDLE token, LPCSTR application, LPSTR command_line, SECURITY_ATTRIBUTES* process_attributes,
                           SECURITY_ATTRIBUTES* thread_attributes, BOOL inherit_handles, DWORD flags, LPVOID environment,
                           LPCSTR folder, STARTUPINFOA* startup, PROCESS_INFORMATION* info);
+struct STARTUPINFOW {
+  DWORD cb;
+  LPWSTR lpReserved;
+  LPWSTR lpDesktop;
+  LPWSTR lpTitle;
+  DWORD dwX, dwY, dwXSize, dwYSize, dwXCountChars, dwYCountChars, dwFillAttribute, dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  LPBYTE lpReserved2;
+  HANDLE hStdInput, hStdOutput, hStdError;
+};
+static_assert(sizeof(STARTUPINFOW) == 104);
+#define CREATE_NO_WINDOW 0x08000000u
+#define STARTF_FORCEOFFFEEDBACK 0x00000080u
+// The command line is split by the program-argument rules
+// (platform/strings/arguments.h). Without `application` its first word is
+// the program (an absolute path) and the rest its arguments; with it, every
+// word is an argument after the program's path, so the program finds the
+// line's first word where a Windows program would find it, first of its
+// words.
+BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, SECURITY_ATTRIBUTES* process_attributes,
+                    SECURITY_ATTRIBUTES* thread_attributes, BOOL inherit_handles, DWORD flags, LPVOID environment,
+                    LPCWSTR folder, STARTUPINFOW* startup, PROCESS_INFORMATION* info);
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD code);
 DWORD GetProcessId(HANDLE process);
 // Programs here have no message queue: idle at once.
@@ -89,6 +127,12 @@ struct ConsoleSession {
 // nullopt: a console session without a user at it. Reset: the default.
 void SetConsoleSession(std::optional<ConsoleSession> session);
 void ResetConsoleSession();
+
+// The session this process runs in: by default the console session's id
+// (1), the same for every process; a test sets another (0 for a process
+// that stands for the spooler).
+DWORD ProcessSessionId();
+void SetProcessSessionId(std::optional<DWORD> id);
 
 // Starts `application` (an absolute Windows or native path) with exactly
 // these arguments after the program name, in `folder` (empty: the

@@ -36,6 +36,13 @@ LONG_PTR CALLBACK HostService(HANDLE sheet, UINT function, LPARAM lparam1, LPARA
       host->pages.push_back(page);
       return static_cast<LONG_PTR>(host->pages.size());
     }
+    case CPSFUNC_ADD_PROPSHEETPAGEW: {
+      auto* description = reinterpret_cast<const PROPSHEETPAGEW*>(lparam1);
+      HPROPSHEETPAGE page = description ? CreatePropertySheetPageW(description) : nullptr;
+      if (!page) return 0;
+      host->pages.push_back(page);
+      return reinterpret_cast<LONG_PTR>(page);
+    }
     case CPSFUNC_GET_PAGECOUNT: return static_cast<LONG_PTR>(host->pages.size());
     case CPSFUNC_SET_RESULT: host->result = lparam2; return 1;
     default: SetLastError(ERROR_INVALID_PARAMETER); return 0;

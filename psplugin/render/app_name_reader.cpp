@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "platform/files/paths.h"
+#include "platform/files/file_io.h"
 #include "platform/ipc/ipc.h"
+#include "platform/ipc/pipes.h"
+#include "platform/strings/format.h"
+#include "platform/system/process.h"
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
@@ -21,6 +25,8 @@ namespace {
 // keeps it longer is not waited for.
 constexpr DWORD kMutexWaitMs = 10000;
 constexpr size_t kNameBytes = 61;
+constexpr DWORD kPipeTimeoutMs = 2000;
+constexpr DWORD kConnectWaitMs = 10000;
 
 typedef int (*GetJobInfoCmdFn)(int level, const void* request, char* buffer, DWORD* size);
 
@@ -30,22 +36,81 @@ std::string ToAnsi(const std::u16string& text, size_t max) {
   return out;
 }
 
+// The session of the thread's token (as the thread, else as the process
+// when that is refused); 0 without one.
+DWORD TokenSession() {
+  HANDLE token = nullptr;
+  if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, FALSE, &token) &&
+      (GetLastError() != ERROR_ACCESS_DENIED || !OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &token)))
+    return 0;
+  DWORD session = 0, needed = 0;
+  if (!GetTokenInformation(token, TokenSessionId, &session, sizeof session, &needed)) session = 0;
+  CloseHandle(token);
+  return session;
+}
+
+// One message from the relay: the pipe takes one client of the job's user
+// for at most 10 s, and its one message for at most the pipe's time-out.
+std::u16string ServePipe(const std::u16string& pipe_name) {
+  HANDLE pipe = CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED,
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, 0, kPipeTimeoutMs, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) return std::u16string();
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  WCHAR block[kAppNameBlockBytes / sizeof(WCHAR)] = {};
+  if (event) {
+    OVERLAPPED connect{};
+    connect.hEvent = event;
+    bool connected = ConnectNamedPipe(pipe, &connect) != 0;
+    if (!connected && GetLastError() == ERROR_PIPE_CONNECTED) connected = true;
+    if (!connected && GetLastError() == ERROR_IO_PENDING) {
+      DWORD ignored = 0;
+      if (WaitForSingleObject(event, kConnectWaitMs) == WAIT_OBJECT_0)
+        connected = GetOverlappedResult(pipe, &connect, &ignored, FALSE) != 0;
+      else
+        CancelIo(pipe);
+    }
+    if (connected) {
+      OVERLAPPED read{};
+      read.hEvent = event;
+      DWORD got = 0;
+      if (!ReadFile(pipe, block, kAppNameBlockBytes, &got, &read) && GetLastError() == ERROR_IO_PENDING) {
+        if (WaitForSingleObject(event, kPipeTimeoutMs) == WAIT_OBJECT_0)
+          GetOverlappedResult(pipe, &read, &got, FALSE);
+        else
+          CancelIo(pipe);
+      }
+      // A message cut short or longer than the block still ends at 60
+      // characters.
+      block[kAppNameChars] = 0;
+    }
+    DisconnectNamedPipe(pipe);
+    CloseHandle(event);
+  }
+  CloseHandle(pipe);
+  return std::u16string(block);
+}
+
 }  // namespace
 
 std::u16string ReadHandedOffName(HANDLE printer, DWORD job_id) {
   std::vector<BYTE> info = PrinterInfoOf(printer, 2);
   if (info.empty()) return std::u16string();
   const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  const std::u16string object =
-      AppNameObjectName(p->pPrinterName, p->pShareName, (p->Attributes & PRINTER_ATTRIBUTE_SHARED) != 0);
-  // One session namespace here: the Local names are the session's own.
+  const bool shared = (p->Attributes & PRINTER_ATTRIBUTE_SHARED) != 0;
+  const std::u16string object = AppNameObjectName(p->pPrinterName, p->pShareName, shared);
+  const std::u16string session = ze::FormatW(u"Session\\%u\\", static_cast<unsigned>(TokenSession()));
   HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, AppNameMutexName(u"Local\\", object, job_id).c_str());
-  if (!mutex) return std::u16string();
+  if (!mutex) mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, AppNameMutexName(session, object, job_id).c_str());
+  if (!mutex) {
+    return ServePipe(AppNameReaderPipe(p->pPrinterName, p->pShareName, p->pServerName, p->pDriverName, shared, job_id));
+  }
   std::u16string name;
   const DWORD wait = WaitForSingleObject(mutex, kMutexWaitMs);
   if (wait == WAIT_OBJECT_0) {
     HANDLE mapping =
         OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, AppNameMappingName(u"Local\\", object, job_id).c_str());
+    if (!mapping)
+      mapping = OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, AppNameMappingName(session, object, job_id).c_str());
     if (const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, kAppNameBlockBytes) : nullptr) {
       WCHAR block[kAppNameBlockBytes / sizeof(WCHAR)];
       std::memcpy(block, view, sizeof block);

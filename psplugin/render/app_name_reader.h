@@ -26,9 +26,12 @@ struct PsJobInfoRequest0 {
 static_assert(sizeof(PsJobInfoRequest2) == 40 && offsetof(PsJobInfoRequest2, applicationName) == 24);
 static_assert(sizeof(PsJobInfoRequest0) == 32 && offsetof(PsJobInfoRequest0, zero) == 24);
 
-// The name left for the job in the mapping, or empty: the wait for its
-// mutex is bounded, an object of another user is refused, and at most 60
-// characters are taken whatever the block holds.
+// The name left for the job in the mapping (the Local names, else those of
+// the thread token's session), or, when neither mutex exists, the one
+// message the relay writes into the job's pipe; empty when none comes. The
+// wait for the mutex is bounded, the pipe waits 10 s for a client of this
+// user and 2 s for its message, an object of another user is refused, and
+// at most 60 characters are taken whatever arrives.
 std::u16string ReadHandedOffName(HANDLE printer, DWORD job_id);
 
 // Writes the job-information module's lines for the job; nothing when the

@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/input_method.h"
 #include "platform/ui/message_box.h"
+#include "psplugin/common/edit_filter.h"
 #include "psplugin/common/resources_by_language.h"
 #include "psplugin/common/spooler_info.h"
 
@@ -23,32 +24,7 @@ std::u16string FieldText(HWND dialog) {
   return text;
 }
 
-// Only ASCII without the quotation mark: the name goes into a quoted PJL
-// value in the printer's single-byte code. The caret stays where the user
-// was typing.
-void FilterField(HWND dialog) {
-  HWND edit = GetDlgItem(dialog, kJobNameEdit);
-  WCHAR all[256] = {};
-  GetWindowTextW(edit, all, 256);
-  DWORD caret = 0;
-  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&caret), 0);
-  std::u16string kept;
-  DWORD removed = 0;
-  for (const WCHAR* p = all; *p; ++p) {
-    if (*p > 0x7E || *p < 0x20 || *p == u'"') {
-      ++removed;
-    } else {
-      kept.push_back(*p);
-    }
-  }
-  if (removed) MessageBeep(0xFFFFFFFFu);
-  const bool cut = kept.size() > kJobNameChars;
-  if (cut) kept.resize(kJobNameChars);
-  if (!removed && !cut) return;
-  SetWindowTextW(edit, kept.c_str());
-  caret = caret > removed ? caret - removed : 0;
-  SendMessageW(edit, EM_SETSEL, caret, static_cast<LPARAM>(caret));
-}
+void FilterField(HWND dialog) { FilterEditText(dialog, kJobNameEdit, IsJobNameChar, kJobNameChars); }
 
 // The module whose texts the dialog shows; set for the dialog's run on
 // this thread.

@@ -13,6 +13,8 @@
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/system/process.h"
+#include "platform/system/version.h"
 #include "psplugin/common/app_name.h"
 #include "psplugin/common/driver_files.h"
 #include "psplugin/common/spooler_info.h"
@@ -66,6 +68,55 @@ BOOL MappingRoute(const std::u16string& object, DWORD job_id, const std::u16stri
   return TRUE;
 }
 
+bool ClientSideRendering(HANDLE printer) {
+  OSVERSIONINFOW version{};
+  version.dwOSVersionInfoSize = sizeof version;
+  if (!GetVersionExW(&version) || version.dwMajorVersion < 6) return false;
+  DWORD type = 0, value = 0, needed = 0;
+  if (GetPrinterDataW(printer, const_cast<LPWSTR>(u"EMFDespoolingSetting"), &type, reinterpret_cast<LPBYTE>(&value),
+                      sizeof value, &needed) != ERROR_SUCCESS)
+    return true;
+  return value == 0;
+}
+
+// One argument between double quotes: the name is data, so quotes of its
+// own go (they would end the argument) and backslashes before the closing
+// quote are doubled.
+std::u16string Quoted(const std::u16string& text) {
+  std::u16string out = u"\"";
+  size_t slashes = 0;
+  for (char16_t c : text) {
+    if (c == u'"') continue;
+    slashes = c == u'\\' ? slashes + 1 : 0;
+    out.push_back(c);
+  }
+  out.append(slashes, u'\\');
+  return out + u"\"";
+}
+
+BOOL PipeRoute(HANDLE printer, const std::u16string& pipe, const std::u16string& name) {
+  std::u16string ini = UiState().pluginIniPath;
+  if (!FindDriverIniFiles(printer, ini)) return FALSE;
+  UiState().pluginIniPath = ini;
+  const std::u16string relay = ReadCapabilityString(printer, UiState().capabilityFilePath, u"COLORAPEXE");
+  WCHAR path[MAX_PATH + 1] = {};
+  DWORD capacity = sizeof path;
+  if (relay.empty() || !ze::files::IsSafeFileName(relay) || !BuildDriverFilePath(path, &capacity, relay.c_str()))
+    return FALSE;
+  std::u16string command = u"0 " + Quoted(name) + u" " + Quoted(pipe);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_FORCEOFFFEEDBACK;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(path, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &started))
+    return FALSE;
+  // Not waited for: the relay ends on its own.
+  CloseHandle(started.hProcess);
+  if (started.hThread) CloseHandle(started.hThread);
+  return TRUE;
+}
+
 }  // namespace
 
 std::u16string PrintingApplicationName(HANDLE printer) {
@@ -97,8 +148,12 @@ BOOL HandOffApplicationName(HANDLE printer, DWORD job_id) {
     const LPCWSTR type = reinterpret_cast<const JOB_INFO_2W*>(job.data())->pDatatype;
     raw = type && std::u16string_view(type) == u"RAW";
   }
-  if (shared && server && !raw) return FALSE;
-  return MappingRoute(AppNameObjectName(p->pPrinterName, p->pShareName, shared), job_id, name);
+  if (!(shared && server && !raw) &&
+      MappingRoute(AppNameObjectName(p->pPrinterName, p->pShareName, shared), job_id, name))
+    return TRUE;
+  const AppNamePipeTarget target{p->pPrinterName, p->pShareName, p->pServerName, p->pDriverName,
+                                 shared, raw, server && !raw && ClientSideRendering(printer)};
+  return PipeRoute(printer, AppNameWriterPipe(target, job_id), name);
 }
 
 void ReleaseHandedOffNames() {

@@ -18,10 +18,12 @@ HRESULT HandlePsDocumentEvent(HANDLE printer, HDC dc, INT event, ULONG in_size, 
 // gives it (its name, else its executable's), at most 60 characters.
 std::u16string PrintingApplicationName(HANDLE printer);
 
-// Leaves the name for the job in the named mapping; TRUE when it is there.
-// The mapping and its mutex stay open for the rest of the process's life.
-// The pipe route of printers on a server is not offered here: such a job
-// carries no application name.
+// Leaves the name for the job in the named mapping, or, for a server's job
+// that is not RAW and whenever the mapping cannot be made, starts the relay
+// the capability value COLORAPEXE names (a bare name in the driver's
+// folder) to write it into the rendering side's pipe. TRUE when the name is
+// in the mapping or the relay runs. The mapping and its mutex stay open for
+// the rest of the process's life.
 BOOL HandOffApplicationName(HANDLE printer, DWORD job_id);
 
 // Closes the mappings and mutexes kept open, as the end of the application

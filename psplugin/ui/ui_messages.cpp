@@ -4,14 +4,10 @@
 #include "platform/module/resource.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
+#include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_resources.h"
 #include "psplugin/ui/ui_state.h"
 
-namespace {
-
-constexpr UINT STM_SETICON_ = 0x0170;
-
-}  // namespace
 
 int ShowResourceMessage(HWND owner, UINT text_id, UINT caption_id, UINT style) {
   WCHAR text[600] = {};
@@ -21,10 +17,11 @@ int ShowResourceMessage(HWND owner, UINT text_id, UINT caption_id, UINT style) {
   return MessageBoxW(owner, text, caption_id != 0 ? caption : nullptr, style);
 }
 
-void ShowAlertOnce(HWND owner, const std::u16string& plugin_ini) {
-  if (GetPrivateProfileIntW(u"DisplayAllert", u"AllertFlag1", 0, plugin_ini.c_str()) != 0) return;
+void ShowAlertOnce(HWND owner, const PsUiSheetState& state) {
+  const WCHAR* ini = state.pluginIniPath;
+  if (!ini || !*ini || GetPrivateProfileIntW(u"DisplayAllert", u"AllertFlag1", 0, ini) != 0) return;
   if (DialogBoxByLanguage(kSharedPrinterAlert, owner, DontShowAgainDlgProc, 0) == 0)
-    WritePrivateProfileStringW(u"DisplayAllert", u"AllertFlag1", u"1", plugin_ini.c_str());
+    WritePrivateProfileStringW(u"DisplayAllert", u"AllertFlag1", u"1", ini);
 }
 
 INT_PTR CALLBACK DontShowAgainDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
@@ -32,7 +29,7 @@ INT_PTR CALLBACK DontShowAgainDlgProc(HWND dialog, UINT message, WPARAM wparam, 
     case WM_INITDIALOG: {
       HICON icon = LoadIconW(UiState().pluginModule, MAKEINTRESOURCEW(kAlertIconId));
       SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(icon));
-      if (icon) SendDlgItemMessageW(dialog, kAlertIcon, STM_SETICON_, reinterpret_cast<WPARAM>(icon), 0);
+      if (icon) SendDlgItemMessageW(dialog, kAlertIcon, kStmSetIcon, reinterpret_cast<WPARAM>(icon), 0);
       CheckDlgButton(dialog, kShowNextTimeBox, BST_CHECKED);
       return TRUE;
     }

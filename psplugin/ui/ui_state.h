@@ -19,6 +19,11 @@ struct PsUiState {
   bool winHelpUsable = true;
   DWORD uiStateFlags = 0;  // kUiPageActivated, kUiPageInitialised
   HMODULE supportResourceModule = nullptr;
+  // The job-type dialogs: none open, the last one accepted (or Normal
+  // chosen), the copies warning not shown since Normal was last chosen.
+  bool jobDialogIdle = true;
+  bool jobTypeAccepted = true;
+  bool copiesWarning = true;
 };
 
 inline constexpr DWORD kUiPageActivated = 1;

@@ -14,10 +14,15 @@
 //   little-endian).
 // An encrypted password is its text XORed with 0x5A. DispPasswordUI
 // answers with the setting ZE_CRYPTO_PASSWORD of the environment (empty
-// when unset).
+// when unset). DispCryptoUIEx, the module's security dialog, is answered
+// by the setting ZE_CRYPTO_UI: "accept:PASSWORD" fills the record (mode 1,
+// level 2, the password, not asked at print) and accepts, anything else
+// cancels; the mode it was shown with is kept for ZeCryptoLastUiMode. The
+// build ZECRYPT2 has no EncryptPassword.
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <new>
 #include <vector>
 
@@ -146,3 +151,34 @@ extern "C" ZE_EXPORT void WINAPI DispPasswordUI(char* text) {
   std::memset(text, 0, kKeyTextBytes);
   if (setting) std::strncpy(text, setting, kKeyTextBytes - 1);
 }
+
+namespace {
+DWORD g_lastUiMode = 0;
+}  // namespace
+
+extern "C" ZE_EXPORT BOOL WINAPI DispCryptoUIEx(void* window, void* record, DWORD mode) {
+  (void)window;
+  g_lastUiMode = mode;
+  const char* setting = std::getenv("ZE_CRYPTO_UI");
+  const std::string answer = setting ? setting : "";
+  if (!record || answer.rfind("accept:", 0) != 0) return FALSE;
+  BYTE* r = static_cast<BYTE*>(record);
+  const DWORD mode_value = 1, level = 2, ask = 0;
+  std::memcpy(r, &mode_value, 4);
+  std::memcpy(r + 4, &level, 4);
+  std::memset(r + 8, 0, 16);
+  std::strncpy(reinterpret_cast<char*>(r + 8), answer.c_str() + 7, 15);
+  std::memcpy(r + 24, &ask, 4);
+  return TRUE;
+}
+
+extern "C" ZE_EXPORT DWORD ZeCryptoLastUiMode() { return g_lastUiMode; }
+
+#ifndef ZE_CRYPTO_WITHOUT_ENCRYPT
+extern "C" ZE_EXPORT BOOL WINAPI EncryptPassword(const char* text, DWORD length, BYTE* out, DWORD* size) {
+  if (!text || !out || !size || length > *size) return FALSE;
+  for (DWORD i = 0; i < length; ++i) out[i] = static_cast<BYTE>(text[i] ^ kPasswordMask);
+  *size = length;
+  return TRUE;
+}
+#endif

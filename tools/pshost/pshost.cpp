@@ -8,9 +8,18 @@
 // query, then the start), as the application does: the application's name
 // is left for the rendering side, which finds it while this process lives
 // (it waits MS milliseconds, 0 by default, or until SIGTERM, before it
-// ends). Until the
-// user-interface plug-in's module exists, its document-event code is
-// linked into this host.
+// ends), or, for a server's printer, the relay the driver names is started
+// to write it into the rendering side's pipe. The events go to the
+// user-interface plug-in Zew_r04I, loaded by name and made by its factory;
+// the name this host prints is what the job-information module gives.
+//
+//   pshost event --printer DIR [--section NAME]
+//
+// runs the spooler's printer event of a new printer through Zew_r04I (the
+// install defaults, FeatureKeyword from zepopt.dat in the machine root's
+// Windows folder), then the installer's exports NotifyDrvInstToPrinter
+// (with the install file's section NAME) and ConfigDeviceOptionExp, and
+// prints what each answered.
 //
 //   pshost render --printer DIR [--devmode FILE] [--features FILE]
 //                 [--document NAME] [--job N] DOC.ps -o JOB
@@ -46,6 +55,7 @@
 #include "platform/com/com.h"
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
+#include "platform/oemplugin/oem_cui.h"
 #include "platform/oemplugin/oem_ps.h"
 #include "platform/spooler/doc_info.h"
 #include "platform/spooler/jobs.h"
@@ -67,7 +77,8 @@ void Usage(FILE* f) {
   std::fprintf(f,
                "usage: pshost render --printer DIR [--devmode FILE] [--features FILE] [--document NAME] [--job N] "
                "DOC.ps -o JOB\n"
-               "       pshost docevent --printer DIR --job N [--hold MS]\n");
+               "       pshost docevent --printer DIR --job N [--hold MS]\n"
+               "       pshost event --printer DIR [--section NAME]\n");
 }
 
 IPrintOemPS2* g_plugin = nullptr;
@@ -213,6 +224,65 @@ bool OpenPrinterFolder(const std::string& printerDir, std::u16string& name, HAND
          OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr);
 }
 
+// The user-interface plug-in's object, made by its module's factory; null
+// (with the reason said) when there is none.
+IPrintOemUI2* LoadUiPlugin() {
+  HMODULE module = LoadLibraryW(u"Zew_r04I.dll");
+  if (!module) {
+    Fail("cannot load Zew_r04I");
+    return nullptr;
+  }
+  auto getClass = reinterpret_cast<HRESULT(WINAPI*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"));
+  IClassFactory* factory = nullptr;
+  IPrintOemUI2* plugin = nullptr;
+  if (!getClass || FAILED(getClass(CLSID_OEMUI, IClassFactory::iid, reinterpret_cast<void**>(&factory)))) {
+    Fail("Zew_r04I has no factory");
+    return nullptr;
+  }
+  const HRESULT made = factory->CreateInstance(nullptr, IPrintOemUI2::iid, reinterpret_cast<void**>(&plugin));
+  factory->Release();
+  if (FAILED(made)) Fail("Zew_r04I makes no plug-in object");
+  return SUCCEEDED(made) ? plugin : nullptr;
+}
+
+// The spooler's printer event of a new printer, then the installer's two
+// exports, as they find the printer folder.
+int Event(int argc, char** argv) {
+  std::string printerDir, section;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "--printer") printerDir = value();
+    else if (a == "--section") section = value();
+    else {
+      Usage(stderr);
+      return 2;
+    }
+  }
+  if (printerDir.empty()) {
+    Usage(stderr);
+    return 2;
+  }
+  std::u16string name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
+  IPrintOemUI2* plugin = LoadUiPlugin();
+  if (!plugin) return 1;
+  const HRESULT initialised = plugin->PrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0);
+  std::printf("printer event: %s\n", SUCCEEDED(initialised) ? "done" : "failed");
+  HMODULE module = GetModuleHandleW(u"Zew_r04I.dll");
+  auto notify = reinterpret_cast<int (*)(HANDLE, LPCWSTR)>(GetProcAddress(module, "NotifyDrvInstToPrinter"));
+  auto config = reinterpret_cast<BOOL (*)(HANDLE)>(GetProcAddress(module, "ConfigDeviceOptionExp"));
+  if (notify && !section.empty()) {
+    const std::u16string wide = ze::Utf8ToUtf16(section);
+    std::printf("NotifyDrvInstToPrinter: %d\n", notify(printer, wide.c_str()));
+  }
+  if (config) std::printf("ConfigDeviceOptionExp: %d\n", config(printer));
+  plugin->Release();
+  ClosePrinter(printer);
+  return SUCCEEDED(initialised) ? 0 : 1;
+}
+
 int DocEvent(int argc, char** argv) {
   std::string printerDir;
   DWORD job = 0, hold = 0;
@@ -234,28 +304,32 @@ int DocEvent(int argc, char** argv) {
   std::u16string name;
   HANDLE printer = nullptr;
   if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
+  IPrintOemUI2* plugin = LoadUiPlugin();
+  if (!plugin) return 1;
   DOCEVENT_FILTER filter{sizeof filter, 1, 0, 0, {0}};
-  ULONG result = 0;
-  HandlePsDocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter, &result);
+  INT result = 0;
+  plugin->DocumentEvent(printer, nullptr, DOCUMENTEVENT_QUERYFILTER, 0, nullptr, sizeof filter, &filter, &result);
   if (filter.cElementsReturned != 1 || filter.aDocEventCall[0] != DOCUMENTEVENT_STARTDOCPOST)
     return Fail("the document events want no document start");
   const std::u16string application = PrintingApplicationName(printer);
-  const BOOL handed = HandOffApplicationName(printer, job);
-  std::printf("application \"%s\" %s\n", ze::Utf16ToUtf8(application).c_str(),
-              handed ? "left for the job" : "not handed over");
+  plugin->DocumentEvent(printer, nullptr, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0, nullptr, &result);
+  std::printf("application \"%s\" at the document start\n", ze::Utf16ToUtf8(application).c_str());
   std::fflush(stdout);
   // SIGTERM ends the wait early; the names go as the application's would.
   std::signal(SIGTERM, [](int) { g_stopHolding = 1; });
   for (DWORD waited = 0; waited < hold && !g_stopHolding; waited += 50) Sleep(50);
-  ReleaseHandedOffNames();
+  // The object goes with the application; the names it left go with the
+  // process.
+  plugin->Release();
   ClosePrinter(printer);
-  return handed ? 0 : 1;
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "docevent") return DocEvent(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "event") return Event(argc, argv);
   if (argc < 2 || std::string(argv[1]) != "render") {
     Usage(argc >= 2 && std::string(argv[1]) == "--help" ? stdout : stderr);
     return argc >= 2 && std::string(argv[1]) == "--help" ? 0 : 2;

@@ -34,3 +34,27 @@ TEST(AppNameNames, ObjectMappingAndMutexNames) {
 }
 
 }  // namespace
+
+TEST(AppNamePipes, TheFourWriterFormsAndTheReadersOwn) {
+  struct Case {
+    const char16_t* server;
+    bool shared, raw, client;
+    const char16_t* pipe;
+  } cases[] = {
+      {u"", false, false, true, u"\\\\.\\pipe\\a/b\\0000002a\\AppInfo"},  // names as they are
+      {u"", true, false, true, u"\\\\.\\pipe\\Share|1\\0000002a\\AppInfo"},
+      {u"\\\\prtsrv", true, true, false, u"\\\\.\\pipe\\Share|1\\0000002a\\AppInfo"},
+      {u"\\\\prtsrv", true, false, true, u"\\\\.\\pipe\\ZE Colour PS\\AppInfo"},
+      {u"\\\\prtsrv", true, false, false, u"\\\\prtsrv\\pipe\\Share|1\\0000002a\\AppInfo"},
+  };
+  for (const Case& c : cases) {
+    const AppNamePipeTarget target{u"a/b", u"Share|1", c.server, u"ZE Colour PS", c.shared, c.raw, c.client};
+    EXPECT_EQ(AppNameWriterPipe(target, 0x2A), c.pipe);
+  }
+  EXPECT_EQ(AppNameReaderPipe(u"a/b", u"Share|1", u"", u"ZE Colour PS", false, 0x2A),
+            u"\\\\.\\pipe\\a/b\\0000002a\\AppInfo");
+  EXPECT_EQ(AppNameReaderPipe(u"\\\\prtsrv\\a/b", u"Share|1", u"\\\\prtsrv", u"ZE Colour PS", false, 0x2A),
+            u"\\\\.\\pipe\\Share|1\\0000002a\\AppInfo");
+  EXPECT_EQ(AppNameReaderPipe(u"\\\\csr|prtsrv\\a", u"Share|1", u"", u"ZE Colour PS", true, 0x2A),
+            u"\\\\.\\pipe\\ZE Colour PS\\AppInfo");
+}

@@ -9,11 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "platform/base/handles.h"
 #include "platform/files/paths.h"
 #include "platform/ipc/ipc.h"
+#include "platform/files/file_io.h"
 #include "platform/spooler/spooler.h"
+#include "platform/system/process.h"
+#include "platform/sync/sync.h"
 
 namespace {
 
@@ -55,9 +59,61 @@ TEST_F(HandOffReader, TheNameIsCutAtSixtyCharacters) {
   for (char16_t& c : block) c = u'n';  // no terminator of its own
   auto [mutex, mapping] = LeaveName(block, sizeof block, false);
   EXPECT_EQ(ReadHandedOffName(printer_, 5), std::u16string(60, u'n'));
-  EXPECT_EQ(ReadHandedOffName(printer_, 6), u"");  // another job's name is none
+  // Another job's name is none: its pipe waits 10 s for a relay that never comes.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadHandedOffName(printer_, 6), u"");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(9900));
+  EXPECT_LT(waited, std::chrono::seconds(15));
   CloseHandle(mapping);
   CloseHandle(mutex);
+}
+
+// The spooler's thread (session 0) impersonates the application's user of
+// session 1, whose Local names are that session's.
+TEST_F(HandOffReader, TheImpersonatedUsersSessionNamesAreTriedAfterTheLocalOnes) {
+  ze::system::SetProcessSessionId(0);
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, u"Session\\1\\a_b00000005B");
+  HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 122, u"Session\\1\\a_b00000005A");
+  void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, 122);
+  std::memcpy(view, u"Planner", 16);
+  UnmapViewOfFile(view);
+  ReleaseMutex(mutex);
+  HANDLE user = nullptr;
+  ASSERT_TRUE(WTSQueryUserToken(1, &user));
+  ASSERT_TRUE(ImpersonateLoggedOnUser(user));
+  EXPECT_EQ(ReadHandedOffName(printer_, 5), u"Planner");
+  RevertToSelf();
+  CloseHandle(user);
+  CloseHandle(mapping);
+  CloseHandle(mutex);
+  ze::system::SetProcessSessionId(std::nullopt);
+}
+
+// Without a mutex the reader serves the job's pipe; the relay's one
+// message is the name, cut at 60 characters.
+TEST_F(HandOffReader, WithoutAMutexTheNameComesThroughTheJobsPipe) {
+  struct Case {
+    std::u16string sent;
+    std::u16string read;
+  } cases[] = {{u"Planner", u"Planner"}, {std::u16string(200, u'n'), std::u16string(60, u'n')}};
+  for (const Case& c : cases) {
+    std::thread relay([&] {
+      for (int tries = 0; tries < 100; ++tries) {
+        HANDLE pipe = CreateFileW(u"\\\\.\\pipe\\a_b\\00000009\\AppInfo", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (pipe != INVALID_HANDLE_VALUE) {
+          DWORD written = 0;
+          WriteFile(pipe, c.sent.c_str(), static_cast<DWORD>((c.sent.size() + 1) * 2), &written, nullptr);
+          CloseHandle(pipe);
+          return;
+        }
+        Sleep(50);
+      }
+    });
+    EXPECT_EQ(ReadHandedOffName(printer_, 9), c.read);
+    relay.join();
+  }
 }
 
 TEST_F(HandOffReader, AnApplicationThatDiedHoldingTheMutexGivesNoName) {

@@ -13,6 +13,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/sheet_pages.h"
+#include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
 #include "psplugin/ui/ui_state.h"
@@ -102,7 +103,9 @@ TEST_F(UiDialogServices, TheSharedPrinterNoticeUntilItIsDismissedForGood) {
       checked = IsDlgButtonChecked(d.window, 6005) == BST_CHECKED;
       row.user(d.window);
     });
-    ShowAlertOnce(nullptr, ini16);
+    PsUiSheetState state{};
+    state.pluginIniPath = ini16.c_str();
+    ShowAlertOnce(nullptr, state);
     ze::ui::ClearDialogAnswers();
     EXPECT_EQ(shown, row.shown) << row.flag_after;
     if (shown) EXPECT_TRUE(checked);

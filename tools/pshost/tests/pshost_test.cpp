@@ -514,7 +514,7 @@ TEST_F(PsHost, TheApplicationNameReachesTheJobInformationLines) {
   std::string line;
   char c;
   while (read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
-  EXPECT_EQ(line, "application \"Planner\" left for the job");
+  EXPECT_EQ(line, "application \"Planner\" at the document start");
   Devmode dm;
   dm.part.nupIndex = 2;
   Job job = Render({}, dm, "Quarterly report", "--job 7");
@@ -529,6 +529,49 @@ TEST_F(PsHost, TheApplicationNameReachesTheJobInformationLines) {
   // Another job of the printer finds no name, and still gets its lines.
   ASSERT_EQ(other.status, 0) << other.log;
   EXPECT_NE(other.header.find("@PJL JOBATTR=\"@APPN=\"\n"), std::string::npos) << other.header;
+}
+
+// A shared printer on a server, rendered there: the application starts the
+// real relay, which writes the name into the pipe the rendering side serves.
+// Quotes of the name's own never reach the relay's command line.
+TEST_F(PsHost, ThePipeRouteRunsTheRelayIntoTheRenderersPipe) {
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  Put(printer_ + "/printer.ini",
+      "[Printer]\nServerName=\\\\prtsrv\nShareName=Office Share\nAttributes=8\nPortName=FILE:\n"
+      "DriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\nDependentFiles=ZEPS.INI;ZEPS.CAP;ZEXAJOBI.DLL;sendstring\n");
+  Put(printer_ + "/data.ini", "[PrinterDriverData]\nEMFDespoolingSetting=DWORD:1\n");
+  Put(printer_ + "/driver/ZEPS.CAP",
+      "[Capability]\nZE Colour PS=C750\n[C750]\nJobInfoDLL=ZEXAJOBI.DLL\nCOLORAPEXE=sendstring\n");
+  fs::create_symlink(fs::absolute(bin + "/sendstring"), printer_ + "/driver/sendstring");
+  const std::string root = "ZE_MACHINE_ROOT=" + dir_ + "/root ";
+  const auto [said, status] = RunCommand(root + "ZE_STANDIN_APPLICATION='Plan \"B\" \\.exe' " + bin +
+                                         "/pshost docevent --printer " + printer_ + " --job 7");
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(said, "application \"Plan \"B\" \\\" at the document start\n");
+  Devmode dm;
+  Job job = Render({}, dm, "Quarterly report", "--job 7");
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.header.find("@PJL JOBATTR=\"@APPN=Plan B \\\"\n"), std::string::npos) << job.header;
+}
+
+// The spooler's printer event through the real object: FeatureKeyword from
+// the machine's option data file, in the printer's own data.
+TEST_F(PsHost, ThePrinterEventWritesFeatureKeywordFromTheOptionFile) {
+  const std::string list = std::string("ZEOptionTray\0" "0\0\nZEHDD\0False\0\n\0\0", 30);
+  std::string hex;
+  for (unsigned char c : list) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  Put(printer_ + "/data.ini", "[PrinterDriverData]\nFeatureKeyword=BINARY:" + hex + "\nFeatureKeywordSize=DWORD:30\n");
+  Put(dir_ + "/root/drives/c/Windows/zepopt.dat", "[ZEPS1]\nInstalled=3\nSD Card=1\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost event --printer " + printer_);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(said, "printer event: done\nConfigDeviceOptionExp: 0\n");
+  const std::string expected = std::string("ZEOptionTray\0" "2\0\nZEHDD\0True\0\n\0\0", 29);
+  std::string want;
+  for (unsigned char c : expected) want += "0123456789abcdef"[c >> 4], want += "0123456789abcdef"[c & 15];
+  const std::string data = Read(printer_ + "/data.ini");
+  EXPECT_NE(data.find("FeatureKeyword=BINARY:" + want), std::string::npos) << data;
+  EXPECT_NE(data.find("FeatureKeywordSize=DWORD:29"), std::string::npos) << data;
 }
 
 TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {

@@ -1,0 +1,48 @@
+#pragma once
+// The installed options of the printer as the PostScript driver keeps them
+// in its printer data: FeatureKeyword, a list of "keyword\0option\0\n"
+// entries ended by two zero bytes, and FeatureKeywordSize, the bytes used.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/base/types.h"
+
+inline constexpr DWORD kFeatureKeywordBytes = 256;
+
+// What an option data file says of one printer.
+struct InstalledOptions {
+  DWORD installed = 0;  // bits 0-3 trays, 4 feeder, 5 duplex, 6 finisher
+  DWORD memoryMb = 0;
+  bool storage = false;
+  DWORD punchType = 0;
+  DWORD jobLimitation = 0;
+  DWORD spotColor = 0;
+};
+
+// The option of `keyword` in the list's first `count` bytes set to
+// `option`; the new byte count. A keyword the list lacks leaves it as it
+// is (cut after its two zero bytes); a rewrite that would not fit
+// `capacity` is skipped.
+DWORD SetFeatureKeywordOption(BYTE* buffer, DWORD capacity, DWORD count, std::string_view keyword,
+                              std::string_view option);
+
+// The keywords and options to write, in their order: InstalledMemory only
+// for a known size, ZESpecialTonerInstalled only for a known toner.
+std::vector<std::pair<std::string, std::string>> OptionKeywords(const InstalledOptions& options, bool windows6);
+
+// The printer's section of the option data file (Random Access Memory and
+// SD Card as the machine-wide file and the network module's file have
+// them).
+InstalledOptions ReadInstalledOptions(const std::u16string& file, const std::u16string& printer);
+
+// From zepopt.dat in the Windows folder, when it is there: the user paper
+// names into the plug-in INI's [Usertype] and the options into
+// FeatureKeyword, when the printer data has one of at most 256 bytes.
+void WriteInstalledOptionKeywords(HANDLE printer);
+
+// The printer event of a new printer: the user-mode driver's name in the
+// printer data, the installed options. 1 when that name cannot be written.
+int OnPrinterInitialize(LPCWSTR printer_name);
