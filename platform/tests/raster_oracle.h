@@ -61,14 +61,47 @@ inline DecodedPng DecodeWithPillow(const std::string& png) {
   return d;
 }
 
-// Pillow's ink box of the text drawn at `ppem`, its baseline from (x, y),
-// turned by `degrees`.
-inline RECT PillowInkBox(int ppem, double degrees, const std::string& text, double x, double y) {
+// Pillow's ink box of the text drawn at `ppem` from each origin (on its
+// baseline, or with `bottom` at the bottom of its cell), turned by
+// `degrees`; with a page size only the ink on the page counts.
+inline RECT PillowInkBox(int ppem, double degrees, const std::string& text, const std::vector<POINT>& origins,
+                         bool bottom = false, int pageWidth = 0, int pageHeight = 0) {
   std::ostringstream args;
-  args << "inkbox '" << TestFontPath() << "' " << ppem << " " << degrees << " '" << text << "' " << x << " " << y;
+  args << "inkbox '" << TestFontPath() << "' " << ppem << " " << degrees << " '" << text << "' "
+       << (bottom ? "bottom" : "baseline") << " " << pageWidth << " " << pageHeight;
+  for (const POINT& p : origins) args << " " << p.x << "," << p.y;
   RECT r{};
   std::istringstream(RunOracle(args.str())) >> r.left >> r.top >> r.right >> r.bottom;
   return r;
+}
+
+// Many ink boxes in one run of the oracle, in the order asked.
+struct InkBoxJob {
+  int ppem;
+  double degrees;
+  std::string text;
+  std::vector<POINT> origins;
+  bool bottom;
+  int pageWidth, pageHeight;
+};
+
+inline std::vector<RECT> PillowInkBoxes(const std::vector<InkBoxJob>& jobs) {
+  const std::string path = "/tmp/ze-inkboxes-" + std::to_string(getpid()) + ".txt";
+  {
+    std::ofstream out(path);
+    for (const auto& j : jobs) {
+      out << TestFontPath() << "\t" << j.ppem << "\t" << j.degrees << "\t" << j.text << "\t"
+          << (j.bottom ? "bottom" : "baseline") << "\t" << j.pageWidth << "\t" << j.pageHeight << "\t";
+      for (const POINT& p : j.origins) out << p.x << "," << p.y << " ";
+      out << "\n";
+    }
+  }
+  std::istringstream in(RunOracle("inkboxes '" + path + "'"));
+  std::remove(path.c_str());
+  std::vector<RECT> boxes;
+  RECT r{};
+  while (in >> r.left >> r.top >> r.right >> r.bottom) boxes.push_back(r);
+  return boxes;
 }
 
 }  // namespace ze::testing

@@ -325,7 +325,7 @@ TEST(RasterDc, TurnedTextInksWherePillowDrawsIt) {
     SetTextAlign(c.dc, TA_BASELINE);
     ASSERT_TRUE(TextOutW(c.dc, 200, 200, u"DRAFT", 5));
     const RECT ours = c.Ink();
-    const RECT pillow = ze::testing::PillowInkBox(ppem, angle, "DRAFT", 200, 200);
+    const RECT pillow = ze::testing::PillowInkBox(ppem, angle, "DRAFT", {{200, 200}});
     EXPECT_NEAR(ours.left, pillow.left, 2) << angle;
     EXPECT_NEAR(ours.top, pillow.top, 2) << angle;
     EXPECT_NEAR(ours.right, pillow.right, 2) << angle;

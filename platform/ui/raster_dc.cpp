@@ -350,15 +350,25 @@ void ForClipped(const Drawing& d, int y, int x0, int x1, F&& f) {
 void PaintSpan(Drawing& d, const Paint& p, int y, int x0, int x1, const DWORD* source = nullptr, int sourceX0 = 0) {
   if (p.kind == Paint::kBrush && (!p.brush || p.brush->null)) return;
   Bitmap& b = *d.s.bitmap;
+  const bool solid = p.kind == Paint::kSolid && !source;
+  const DWORD solidValue = b.mono ? Mono(p.solid) : p.solid;
   ForClipped(d, y, x0, x1, [&](int a, int e) {
     const size_t n = static_cast<size_t>(e - a);
+    // Whole spans of one value: what page-sized fills and text ink are.
+    if (solid && (p.rop3 == 0xF0 || p.rop3 == 0x00 || p.rop3 == 0xFF)) {
+      const DWORD v = p.rop3 == 0xF0 ? solidValue : p.rop3 == 0xFF ? kWhite : 0;
+      std::fill(b.Row(y) + a, b.Row(y) + e, v);
+      return;
+    }
     static thread_local std::vector<DWORD> pattern, src;
     pattern.resize(n);
     src.assign(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-      DWORD v = p.kind == Paint::kSolid ? p.solid : BrushPixel(d, *p.brush, a + int(i), y);
-      pattern[i] = b.mono ? Mono(v) : v;
-    }
+    if (p.kind == Paint::kSolid) std::fill(pattern.begin(), pattern.end(), solidValue);
+    else
+      for (size_t i = 0; i < n; ++i) {
+        const DWORD v = BrushPixel(d, *p.brush, a + int(i), y);
+        pattern[i] = b.mono ? Mono(v) : v;
+      }
     if (source) std::memcpy(src.data(), source + (a - sourceX0), n * sizeof(DWORD));
     DWORD* dest = b.Row(y) + a;
     gdi::Rop3Bytes(p.rop3, reinterpret_cast<const BYTE*>(pattern.data()), reinterpret_cast<const BYTE*>(src.data()),
