@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ inline std::string SourcePath(const std::string& relative) {
 }
 
 inline std::string TestFontPath() { return SourcePath("testdata/fonts/DejaVuSans.ttf"); }
+
+inline std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Empty: Pillow can read for the tests; otherwise why not.
 inline std::string PillowMissing() {

@@ -1,5 +1,6 @@
-// The sample picture, watermark preview and layout preview controls as far
-// as they are built: each keeps its slot-0 block and paints its sunken edge.
+// The sample picture and watermark preview controls as far as they are
+// built: each keeps its slot-0 block; the watermark preview paints its
+// sunken edge.
 
 #include "driver/common/controls/control_classes.h"
 #include "platform/memory/memory.h"
@@ -50,4 +51,3 @@ LRESULT Common(HWND w, UINT message, WPARAM wparam, LPARAM lparam, bool edge) {
 
 extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return Common(w, m, wp, lp, false); }
 extern "C" LRESULT CALLBACK WatermarkProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return Common(w, m, wp, lp, true); }
-extern "C" LRESULT CALLBACK LayoutPreviewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return Common(w, m, wp, lp, true); }
