@@ -35,8 +35,8 @@ inline std::string PillowMissing() {
   return {};
 }
 
-inline std::string RunOracle(const std::string& args) {
-  const std::string cmd = "/usr/bin/python3 '" + SourcePath("platform/tests/raster_oracle.py") + "' " + args;
+// What a command writes to its standard output.
+inline std::string RunCommand(const std::string& cmd) {
   std::string out;
   if (FILE* pipe = popen(cmd.c_str(), "r")) {
     char buf[4096];
@@ -45,6 +45,10 @@ inline std::string RunOracle(const std::string& args) {
     pclose(pipe);
   }
   return out;
+}
+
+inline std::string RunOracle(const std::string& args) {
+  return RunCommand("/usr/bin/python3 '" + SourcePath("platform/tests/raster_oracle.py") + "' " + args);
 }
 
 // A PNG as Pillow decodes it: rows top-down, 1 byte (grey) or 3 (RGB) a pixel.

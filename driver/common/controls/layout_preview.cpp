@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/common/controls/picture.h"
 #include "platform/memory/memory.h"
 #include "platform/module/resource.h"
 
@@ -31,32 +32,8 @@ const struct {
 HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(h)); }
 HGLOBAL BlockOf(HWND w) { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0)); }
 
-// A resource bitmap as a colour bitmap, or null when missing or when its
-// header, table and bits do not fit the resource.
 HBITMAP LoadPicture(HMODULE module, int id, int* width, int* height) {
-  if (!module) return nullptr;
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const DWORD size = found ? SizeofResource(module, found) : 0;
-  const auto* info = loaded ? static_cast<const BITMAPINFO*>(LockResource(loaded)) : nullptr;
-  if (!info || size < sizeof(BITMAPINFOHEADER)) return nullptr;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
-  const int bits = h.biBitCount;
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biWidth > 4096 || h.biHeight == 0 ||
-      std::abs(h.biHeight) > 4096 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
-    return nullptr;
-  const size_t colours = bits <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << bits) : size_t(1) << bits) : 0;
-  const size_t stride = ((size_t(h.biWidth) * size_t(bits) + 31) / 32) * 4;
-  const size_t rows = size_t(std::abs(h.biHeight));
-  const size_t header = h.biSize + colours * sizeof(RGBQUAD);
-  if (header > size || stride * rows > size - header) return nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP b = CreateCompatibleBitmap(screen, h.biWidth, int(rows));
-  ReleaseDC(nullptr, screen);
-  if (!b) return nullptr;
-  SetDIBits(nullptr, b, 0, UINT(rows), reinterpret_cast<const BYTE*>(info) + header, info, DIB_RGB_COLORS);
-  *width = h.biWidth, *height = int(rows);
-  return b;
+  return ze::controls::LoadResourcePicture(module, id, width, height);
 }
 
 // Pieces of a picture: (dest x, dest y, width, height, source x, source y).

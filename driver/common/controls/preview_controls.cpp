@@ -1,6 +1,5 @@
-// The sample picture and watermark preview controls as far as they are
-// built: each keeps its slot-0 block; the watermark preview paints its
-// sunken edge.
+// The watermark preview control as far as it is built: it keeps its slot-0
+// block and paints its sunken edge.
 
 #include "driver/common/controls/control_classes.h"
 #include "platform/memory/memory.h"
@@ -9,7 +8,8 @@ namespace {
 
 HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(h)); }
 
-LRESULT Common(HWND w, UINT message, WPARAM wparam, LPARAM lparam, bool edge) {
+LRESULT Common(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  const bool edge = true;
   switch (message) {
     case WM_NCCREATE: {
       HGLOBAL block = GlobalAlloc(GHND, 64);
@@ -49,5 +49,4 @@ LRESULT Common(HWND w, UINT message, WPARAM wparam, LPARAM lparam, bool edge) {
 
 }  // namespace
 
-extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return Common(w, m, wp, lp, false); }
-extern "C" LRESULT CALLBACK WatermarkProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return Common(w, m, wp, lp, true); }
+extern "C" LRESULT CALLBACK WatermarkProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return Common(w, m, wp, lp); }

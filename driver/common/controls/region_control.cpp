@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "driver/common/controls/picture.h"
 #include "platform/memory/memory.h"
 #include "platform/module/resource.h"
 
@@ -13,22 +14,7 @@ HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(
 
 HGLOBAL BlockOf(HWND w) { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0)); }
 
-// The block locked for one message.
-class Locked {
- public:
-  explicit Locked(HWND w) : handle_(BlockOf(w)), data_(handle_ ? static_cast<RegionCtlData*>(GlobalLock(handle_)) : nullptr) {}
-  ~Locked() {
-    if (data_) GlobalUnlock(handle_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  RegionCtlData* operator->() const { return data_; }
-  explicit operator bool() const { return data_ != nullptr; }
-
- private:
-  HGLOBAL handle_;
-  RegionCtlData* data_;
-};
+using Locked = ze::controls::LockedBlock<RegionCtlData>;
 
 void FreePicture(RegionCtlData& d) {
   if (d.picture) {
@@ -49,44 +35,8 @@ void Notify(HWND w, int region) {
 // is drawn only when its header, colour table and bits fit the resource.
 HBITMAP PictureBitmap(const RegionCtlData& d, int* width, int* height) {
   if (!d.picture) return nullptr;
-  if (!d.module) {
-    BITMAP bm{};
-    if (!GetObjectW(Obj(d.picture), sizeof bm, &bm)) return nullptr;
-    *width = bm.bmWidth, *height = bm.bmHeight;
-    HDC screen = GetDC(nullptr);
-    HBITMAP copy = CreateCompatibleBitmap(screen, bm.bmWidth, bm.bmHeight);
-    ReleaseDC(nullptr, screen);
-    HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
-    HGDIOBJ a = SelectObject(from, Obj(d.picture)), b = SelectObject(to, Obj(copy));
-    BitBlt(to, 0, 0, bm.bmWidth, bm.bmHeight, from, 0, 0, SRCCOPY);
-    SelectObject(from, a), SelectObject(to, b);
-    DeleteDC(from), DeleteDC(to);
-    return copy;
-  }
-  HRSRC found = FindResourceW(d.module, MAKEINTRESOURCEW(d.pictureId), RT_BITMAP);
-  const DWORD size = found ? SizeofResource(d.module, found) : 0;
-  const auto* info = static_cast<const BITMAPINFO*>(LockResource(d.picture));
-  if (!info || size < sizeof(BITMAPINFOHEADER)) return nullptr;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 4096 ||
-      h.biHeight > 4096 || h.biHeight < -4096)
-    return nullptr;
-  const DWORD bits = h.biBitCount;
-  const size_t colours = bits <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << bits) : size_t(1) << bits) : 0;
-  const size_t stride = ((size_t(h.biWidth) * bits + 31) / 32) * 4;
-  const size_t rows = size_t(h.biHeight < 0 ? -h.biHeight : h.biHeight);
-  const size_t header = h.biSize + colours * sizeof(RGBQUAD);
-  if (header > size || stride * rows > size - header) return nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, h.biWidth, int(rows));
-  ReleaseDC(nullptr, screen);
-  if (!bitmap) return nullptr;
-  if (SetDIBits(nullptr, bitmap, 0, UINT(rows), reinterpret_cast<const BYTE*>(info) + header, info, DIB_RGB_COLORS) <= 0) {
-    DeleteObject(Obj(bitmap));
-    return nullptr;
-  }
-  *width = h.biWidth, *height = int(rows);
-  return bitmap;
+  if (d.module) return ze::controls::LoadResourcePicture(d.module, d.pictureId, width, height);
+  return ze::controls::CopyPictureBitmap(d.picture, width, height);
 }
 
 void Paint(HWND w, const RegionCtlData& d) {
@@ -111,24 +61,10 @@ void Paint(HWND w, const RegionCtlData& d) {
   Rectangle(memory, 0, 0, tw, th);
   SelectObject(memory, oldBrush), SelectObject(memory, oldPen);
   if (picture) {
-    // Magenta is transparent: a mask white there, and a copy white there.
-    HDC source = CreateCompatibleDC(memory), maskDc = CreateCompatibleDC(memory), maskedDc = CreateCompatibleDC(memory);
-    HBITMAP mask = CreateBitmap(pw, ph, 1, 1, nullptr), masked = CreateCompatibleBitmap(dc, pw, ph);
-    HGDIOBJ o1 = SelectObject(source, Obj(picture)), o2 = SelectObject(maskDc, Obj(mask)),
-            o3 = SelectObject(maskedDc, Obj(masked));
-    SetBkColor(source, RGB(255, 0, 255));
-    BitBlt(maskDc, 0, 0, pw, ph, source, 0, 0, SRCCOPY);
-    BitBlt(maskedDc, 0, 0, pw, ph, source, 0, 0, SRCCOPY);
-    SetBkColor(maskedDc, RGB(255, 255, 255));
-    SetTextColor(maskedDc, RGB(0, 0, 0));
-    BitBlt(maskedDc, 0, 0, pw, ph, maskDc, 0, 0, SRCPAINT);
-    SetBkColor(memory, RGB(255, 255, 255));
-    SetTextColor(memory, RGB(0, 0, 0));
-    StretchBlt(memory, 0, 0, tw, th, maskDc, 0, 0, sw, sh, MERGEPAINT);
-    StretchBlt(memory, 0, 0, tw, th, maskedDc, 0, 0, sw, sh, SRCAND);
-    SelectObject(source, o1), SelectObject(maskDc, o2), SelectObject(maskedDc, o3);
-    DeleteDC(source), DeleteDC(maskDc), DeleteDC(maskedDc);
-    DeleteObject(Obj(mask)), DeleteObject(Obj(masked)), DeleteObject(Obj(picture));
+    // Magenta is transparent.
+    const ze::controls::TransparentPicture t(picture, pw, ph);
+    t.Draw(memory, 0, 0, tw, th, 0, 0, sw, sh);
+    DeleteObject(Obj(picture));
   }
   BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
   SelectObject(memory, oldCanvas);
@@ -207,7 +143,7 @@ LRESULT SetPicture(HWND w, WPARAM wparam, LPARAM lparam) {
   {
     Locked d(w);
     if (!d) return FALSE;
-    FreePicture(*d.operator->());
+    FreePicture(*d);
     if (wparam) {
       HMODULE module = reinterpret_cast<HMODULE>(wparam);
       const WORD id = static_cast<WORD>(lparam);
@@ -262,7 +198,7 @@ extern "C" LRESULT CALLBACK RgnSelectWndProc(HWND w, UINT message, WPARAM wparam
     case WM_NCDESTROY: Destroyed(w); return 0;
     case WM_PAINT: {
       Locked d(w);
-      if (d) Paint(w, *d.operator->());
+      if (d) Paint(w, *d);
       return 0;
     }
     case RGN_SET_REGIONS: return SetRegions(w, wparam, lparam);
@@ -298,7 +234,7 @@ extern "C" LRESULT CALLBACK RgnSelectWndProc(HWND w, UINT message, WPARAM wparam
       {
         Locked d(w);
         if (!d) return 0;
-        const int region = RegionAt(*d.operator->(), LOWORD(lparam), HIWORD(lparam));
+        const int region = RegionAt(*d, LOWORD(lparam), HIWORD(lparam));
         d->pressed = d->pressedInside = region;
         hit = region != 0;
       }

@@ -9,16 +9,8 @@
 namespace {
 
 std::string RunColorsys(const std::string& args) {
-  const std::string cmd = "/usr/bin/python3 '" +
-                          ze::testing::SourcePath("driver/common/controls/tests/colour_oracle.py") + "' " + args;
-  std::string out;
-  if (FILE* pipe = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    pclose(pipe);
-  }
-  return out;
+  return ze::testing::RunCommand("/usr/bin/python3 '" +
+                                 ze::testing::SourcePath("driver/common/controls/tests/colour_oracle.py") + "' " + args);
 }
 
 bool PythonMissing() { return std::system("/usr/bin/python3 -c 'import colorsys' >/dev/null 2>&1") != 0; }
