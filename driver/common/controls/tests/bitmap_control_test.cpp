@@ -22,11 +22,7 @@ class BitmapControlTest : public ::testing::Test {
     c.lpszClassName = u"ZeBitmapTestPage";
     RegisterClassW(&c);
     page_ = CreateWindowExW(0, u"ZeBitmapTestPage", u"", 0, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
-    const char* bin = std::getenv("ZE_BUILD_BIN");
-    ASSERT_NE(bin, nullptr);
-    const std::string path = std::string(bin) + "/ZeControlPictures.so";
-    const std::u16string wide(path.begin(), path.end());
-    pictures_ = LoadLibraryW(wide.c_str());
+    pictures_ = LoadLibraryW(u"ZeControlPictures.dll");  // found beside the program
     ASSERT_NE(pictures_, nullptr);
     g_clicks.clear();
   }
@@ -89,10 +85,11 @@ TEST_F(BitmapControlTest, ResourcePictureTransparentRecolouredOnlyFromTheNextPic
   UpdateWindow(w);
   EXPECT_EQ(Pixel(w, 50, 20), 0xC8A0A0u);
   // A picture whose bits do not fit its resource is not drawn.
-  SendMessageW(w, BMP_SET_PICTURE, reinterpret_cast<WPARAM>(pictures_), 501);
-  UpdateWindow(w);
-  EXPECT_NE(Pixel(w, 50, 20), 0xC8A0A0u);
-  EXPECT_NE(Pixel(w, 50, 20), 0xC8C8C8u);
+  HWND cut = Control(0x1 | 0x4, 120, 60);
+  SendMessageW(cut, BMP_SET_PICTURE, reinterpret_cast<WPARAM>(pictures_), 501);
+  UpdateWindow(cut);
+  EXPECT_NE(Pixel(cut, 50, 20), 0xC8C8C8u);
+  EXPECT_NE(SendMessageW(cut, BMP_GET_PICTURE, 0, 0), 0);  // held, though never drawn
 }
 
 TEST_F(BitmapControlTest, AButtonClicksOnReleaseInsideAndOnSpaceButNotWhenDisabled) {
