@@ -1,11 +1,11 @@
 #pragma once
 // What a page of the application's printer DC recorded
-// (platform/spooler/printer_dc.h), drawn onto a DC of the rasterising kind,
+// (platform/gdi/drawn_marks.h), drawn onto a DC of the rasterising kind,
 // so that a page's marks can be looked at and measured.
 
 #include <vector>
 
-#include "platform/spooler/printer_dc.h"
+#include "platform/gdi/drawn_marks.h"
 #include "platform/ui/raster_dc.h"
 
 namespace ze::ui {
