@@ -155,6 +155,55 @@ void DrawBitmapOnButtonFace(HMODULE module, HDC dc, int id, int x, int y) {
   DeleteObject(Obj(section));
 }
 
+NupPath NupPathOf(const NupGeometry& g, const NupLayout& l, int P, int O) {
+  NupPath path;
+  auto centre = [&](int y, int x) {
+    const RECT& r = g.cells[size_t(y * l.columns + x)].picture;
+    return POINT{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
+  };
+  if (l.pages == 2) {
+    path.points.resize(2);
+    for (int y = 0; y < l.rows; ++y)
+      for (int x = 0; x < l.columns; ++x) path.points[size_t(g.cells[size_t(y * l.columns + x)].page - 1)] = centre(y, x);
+  } else {
+    const POINT tl = centre(0, 0), tr = centre(0, l.columns - 1), bl = centre(l.rows - 1, 0),
+                br = centre(l.rows - 1, l.columns - 1);
+    switch (P) {
+      case 1: path.points = {tl, tr, bl, br}; break;
+      case 2: path.points = {tl, bl, tr, br}; break;
+      case 3: path.points = {tr, tl, br, bl}; break;
+      default: path.points = {tr, br, tl, bl};
+    }
+  }
+  const int arrow = l.pages == 2 ? (O == 2 ? ((P == 3 || P == 4) ? 459 : 460) : ((P == 3 || P == 4) ? 461 : 462))
+                                 : ((P == 2 || P == 4) ? 460 : P == 3 ? 461 : 462);
+  const auto& p = path.points;
+  const bool vertical = p[0].x == p[1].x;
+  auto leg = [&](POINT a, POINT b) {
+    if (vertical) path.legs.push_back({457, {a.x - 1, std::min(a.y, b.y), a.x + 2, std::max(a.y, b.y)}});
+    else path.legs.push_back({456, {std::min(a.x, b.x), a.y - 1, std::max(a.x, b.x), a.y + 2}});
+  };
+  leg(p[0], p[1]);
+  if (p.size() == 4) {
+    leg(p[2], p[3]);
+    RECT box{std::min(p[1].x, p[2].x), std::min(p[1].y, p[2].y), std::max(p[1].x, p[2].x), std::max(p[1].y, p[2].y)};
+    const bool tall = box.bottom - box.top > box.right - box.left;
+    const int grow = (P == 1 || P == 3) ? (tall ? -1 : 1) : (tall ? 1 : -1);
+    if (P == 1 || P == 3) box.top -= grow, box.bottom += grow;
+    else box.left -= grow, box.right += grow;
+    path.diagonal = true;
+    path.slope = {tall ? 457 : 456, box};
+    path.slopeDirection = (P == 1 || P == 2) ? 1 : 2;
+  }
+  auto mark = [&](int id, POINT at) {
+    if (vertical && P != 1 && P != 3) return NupPathPiece{id, {at.x - 4, at.y - 5, at.x + 6, at.y + 5}};
+    return NupPathPiece{id, {at.x - 5, at.y - 4, at.x + 5, at.y + 6}};
+  };
+  path.start = mark(458, p.front());
+  path.arrow = mark(arrow, p.back());
+  return path;
+}
+
 }  // namespace
 
 bool FindNupLayout(int code, int orientation, NupLayout* out) {
@@ -275,6 +324,7 @@ NupGeometry ComputeNupGeometry(const LayoutPreviewData& d, int cw, int ch) {
       add(x1, ch / 2 + 2 * dd, 2, std::abs(dd), false);
     }
   }
+  if (l.pages != 1 && P != 0) g.path = NupPathOf(g, l, P, O);
   // Punch holes.
   const int holes = (d.punch >> 16) & 7, edge = (d.punch >> 20) & 7;
   if (holes) {
@@ -290,6 +340,62 @@ NupGeometry ComputeNupGeometry(const LayoutPreviewData& d, int cw, int ch) {
   }
   return g;
 }
+
+
+std::vector<RECT> SlopedStrokeSlices(bool vertical, const RECT& r, int direction, int bw, int bh) {
+  std::vector<RECT> out;
+  const int dx = std::abs(r.right - r.left), dy = std::abs(r.bottom - r.top);
+  if (dx < 1 || dy < 1) return out;
+  const bool rising = direction == 1;
+  if (vertical) {
+    if (bw < 4 || bh < dy) return out;
+    if (dx <= 3) return {{r.left, r.top, r.left + 3, r.top + dy}};
+    const int step = dy * 1000 / (dx - 3);
+    auto f = [&](int j) { return j < 0 ? 0 : ((j + 1) * step + 500) / 1000; };
+    for (int j = 0; j <= dx - 4; ++j) {
+      const int x = r.left + j;
+      if (rising) {
+        const int y = std::max<int>(r.top, r.bottom - f(j));
+        out.push_back({x, y, x + 4, y + f(j) - f(j - 1)});
+      } else {
+        const int y = r.top + f(j - 1);
+        out.push_back({x, y, x + 4, y + std::min(f(j), dy) - f(j - 1)});
+      }
+    }
+  } else {
+    if (bh < 4 || bw < dx) return out;
+    if (dy <= 3) return {{r.left, r.top, r.left + dx, r.top + 3}};
+    const int step = dx * 1000 / (dy - 3);
+    auto gg = [&](int i) { return i < 0 ? 0 : ((i + 1) * step + 500) / 1000; };
+    for (int i = 0; i <= dy - 4; ++i) {
+      const int x = r.left + gg(i - 1);
+      const int y = rising ? r.bottom - i - 3 : r.bottom - (dy - i);
+      out.push_back({x, y, x + gg(i) - gg(i - 1), y + 4});
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void DrawPlain(HMODULE module, HDC dc, const NupPathPiece& p) {
+  DrawPaperSheetBitmap(module, dc, p.id, p.rect, 0, -1, false);
+}
+
+void DrawSlopedStroke(HMODULE module, HDC dc, const NupPathPiece& p, int direction) {
+  int bw = 0, bh = 0;
+  HBITMAP b = LoadPicture(module, p.id, &bw, &bh);
+  if (!b) return;
+  HDC src = CreateCompatibleDC(dc);
+  HGDIOBJ o = SelectObject(src, Obj(b));
+  for (const RECT& s : SlopedStrokeSlices(p.id == 457, p.rect, direction, bw, bh))
+    BitBlt(dc, s.left, s.top, s.right - s.left, s.bottom - s.top, src, 0, 0, SRCAND);
+  SelectObject(src, o);
+  DeleteDC(src);
+  DeleteObject(Obj(b));
+}
+
+}  // namespace
 
 namespace {
 
@@ -342,6 +448,12 @@ void DrawNupPreview(HWND w, HDC dc, const LayoutPreviewData& d, const RECT& clie
     if (oldFont) SelectObject(dc, oldFont);
     SetTextAlign(dc, oldAlign);
     SetBkColor(dc, oldBk);
+  }
+  if (!g.path.points.empty()) {
+    for (const auto& leg : g.path.legs) DrawPlain(module, dc, leg);
+    if (g.path.diagonal) DrawSlopedStroke(module, dc, g.path.slope, g.path.slopeDirection);
+    DrawPlain(module, dc, g.path.start);
+    DrawPlain(module, dc, g.path.arrow);
   }
   if (d.duplex) {
     const RECT& s = g.sheet;

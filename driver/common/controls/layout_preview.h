@@ -60,8 +60,24 @@ struct NupCell {
   RECT picture;  // its top-left is the page picture's; (pw, ph) its size
   int page;
 };
+// The reading-order path over the cells: its points (cell centres), the
+// straight legs and the diagonal, each a picture id drawn plain into a
+// rectangle, the start mark and the arrowhead.
+struct NupPathPiece {
+  int id;
+  RECT rect;
+};
+struct NupPath {
+  std::vector<POINT> points;
+  std::vector<NupPathPiece> legs;
+  bool diagonal = false;
+  NupPathPiece slope{};
+  int slopeDirection = 0;  // 1 rising, 2 falling
+  NupPathPiece start{}, arrow{};
+};
 struct NupGeometry {
   bool drawn = false;
+  NupPath path;  // no points: no path
   int sheetStyle = -1;
   RECT sheet{};
   RECT margin{};  // empty without binding
@@ -71,6 +87,12 @@ struct NupGeometry {
   std::vector<POINT> holes;  // top-left of each 6 x 6 hole
 };
 NupGeometry ComputeNupGeometry(const LayoutPreviewData& d, int cw, int ch);
+
+// The slices of a sloped stroke into `rect` (dest x, y, width, height; each
+// AND-blitted from the stroke picture's top-left): `vertical` for picture
+// 457, direction 1 rising, 2 falling; none when the picture (bw x bh) is too
+// small or the rectangle is empty.
+std::vector<RECT> SlopedStrokeSlices(bool vertical, const RECT& rect, int direction, int bw, int bh);
 
 namespace ze::controls {
 // The block's allocation, replaceable by tests that make it fail.

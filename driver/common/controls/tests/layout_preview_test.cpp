@@ -234,3 +234,62 @@ TEST_F(LayoutControlTest, ABlockThatCannotBeHadClosesTheControl) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LayoutPreview, ReadingOrderPathAndItsSlopedStroke) {
+  // 4-up, rows left to right: across the top, down the diagonal, across the bottom.
+  NupGeometry g = ComputeNupGeometry(A4(4, 1), 124, 124);
+  ASSERT_EQ(g.path.points.size(), 4u);
+  EXPECT_LT(g.path.points[0].x, g.path.points[1].x);
+  EXPECT_EQ(g.path.points[0].y, g.path.points[1].y);
+  ASSERT_EQ(g.path.legs.size(), 2u);
+  EXPECT_EQ(g.path.legs[0].id, 456);
+  EXPECT_TRUE(g.path.diagonal);
+  EXPECT_EQ(g.path.slopeDirection, 1);
+  EXPECT_EQ(g.path.arrow.id, 462);
+  EXPECT_EQ(g.path.start.id, 458);
+  // Columns first, right column first: vertical legs, falling diagonal, arrow down.
+  g = ComputeNupGeometry(A4(4, 4), 124, 124);
+  EXPECT_EQ(g.path.legs[0].id, 457);
+  EXPECT_EQ(g.path.slopeDirection, 2);
+  EXPECT_EQ(g.path.arrow.id, 460);
+  EXPECT_EQ(g.path.start.rect.left, g.path.points[0].x - 4);  // vertical first leg, order 4
+  // Two pages in order 3, portrait: from the other cell back to the first, arrow left.
+  g = ComputeNupGeometry(A4(2, 3), 124, 124);
+  ASSERT_EQ(g.path.points.size(), 2u);
+  EXPECT_FALSE(g.path.diagonal);
+  EXPECT_EQ(g.path.arrow.id, 461);
+  EXPECT_EQ(g.cells[0].page, 2);
+  // Landscape: up.
+  LayoutPreviewData wide = A4(2, 4);
+  wide.orientation = 2;
+  wide.outputWidth = 2970, wide.outputHeight = 2100;
+  EXPECT_EQ(ComputeNupGeometry(wide, 124, 124).path.arrow.id, 459);
+  // Order 0 or one page: no path.
+  EXPECT_TRUE(ComputeNupGeometry(A4(4, 0), 124, 124).path.points.empty());
+  EXPECT_TRUE(ComputeNupGeometry(A4(1, 1), 124, 124).path.points.empty());
+}
+
+TEST(LayoutPreview, SlopedStrokeSlices) {
+  const RECT box{0, 0, 7, 8};
+  const std::vector<RECT> rising = SlopedStrokeSlices(true, box, 1, 4, 8);
+  ASSERT_EQ(rising.size(), 4u);
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_EQ(rising[size_t(j)].left, j);
+    EXPECT_EQ(rising[size_t(j)].right - rising[size_t(j)].left, 4);
+    EXPECT_EQ(rising[size_t(j)].top, 6 - 2 * j);
+    EXPECT_EQ(rising[size_t(j)].bottom - rising[size_t(j)].top, 2);
+  }
+  const std::vector<RECT> falling = SlopedStrokeSlices(true, box, 2, 4, 8);
+  EXPECT_EQ(falling[3].top, 6);
+  EXPECT_EQ(SlopedStrokeSlices(true, {0, 0, 3, 8}, 1, 4, 8).size(), 1u);  // narrow: one blit
+  EXPECT_TRUE(SlopedStrokeSlices(true, box, 1, 3, 8).empty());              // picture too small
+  EXPECT_TRUE(SlopedStrokeSlices(false, {0, 0, 0, 5}, 1, 10, 10).empty());  // empty box
+  const std::vector<RECT> across = SlopedStrokeSlices(false, {0, 0, 8, 7}, 1, 8, 4);
+  ASSERT_EQ(across.size(), 4u);
+  EXPECT_EQ(across[0].top, 7 - 0 - 3);
+  EXPECT_EQ(across[3].right, 8);
+}
+
+}  // namespace
