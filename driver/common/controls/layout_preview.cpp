@@ -71,7 +71,9 @@ std::vector<Piece> SheetPieces(int W, int H, int bw, int bh, int edge, int style
 
 // A picture fitted to a rectangle: plain (AND-blitted from its top-left), or
 // transparent (magenta keeps the screen) in pieces by style.
-void DrawPaperSheetBitmap(HMODULE module, HDC dc, int id, const RECT& r, int edge, int style, bool transparent) {
+}  // namespace
+
+void ze::controls::DrawPaperSheetBitmap(HMODULE module, HDC dc, int id, const RECT& r, int edge, int style, bool transparent) {
   int bw = 0, bh = 0;
   HBITMAP b = LoadPicture(module, id, &bw, &bh);
   if (!b) return;
@@ -109,6 +111,10 @@ void DrawPaperSheetBitmap(HMODULE module, HDC dc, int id, const RECT& r, int edg
   DeleteDC(src);
   DeleteObject(Obj(b));
 }
+
+namespace {
+
+using ze::controls::DrawPaperSheetBitmap;
 
 // A picture stretched colour-on-colour into a rectangle by `rop`.
 void StretchPicture(HMODULE module, HDC dc, int id, int x, int y, int w, int h, DWORD rop) {

@@ -55,4 +55,10 @@ struct TransparentPicture {
   void Draw(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh) const;
 };
 
+// A picture of the module fitted to a rectangle: plain (AND-blitted from its
+// top-left), or transparent (magenta keeps the screen) in pieces by style
+// (-1 the sheet with shadow edges, 0-2 with a page-turn corner, 3 whole,
+// 4-7 with a strip from an edge); `edge` is the shadow's width.
+void DrawPaperSheetBitmap(HMODULE module, HDC dc, int id, const RECT& r, int edge, int style, bool transparent);
+
 }  // namespace ze::controls
