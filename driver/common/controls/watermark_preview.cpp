@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/common/controls/picture.h"
+#include "platform/module/resource.h"
 #include "platform/strings/wide.h"
 
 namespace {
@@ -55,6 +56,137 @@ SIZE Extent(HDC dc, const std::u16string& text) {
   return size;
 }
 
+// A frame strip (an 8-bit DIB) with its colour 0 made `colour` (white for
+// -1), as a DIB section selected into a new DC; null without the picture.
+struct Strip {
+  HDC dc = nullptr;
+  HBITMAP section = nullptr;
+  HGDIOBJ old = nullptr;
+  int width = 0, height = 0;
+  Strip(HMODULE module, int id, LONG colour) {
+    if (!module) return;
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+    if (!bytes || size < kHeader) return;
+    std::vector<BYTE> info(bytes, bytes + kHeader);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    if (h->biSize != sizeof(BITMAPINFOHEADER) || h->biBitCount != 8 || h->biWidth <= 0 || h->biWidth > 4096 ||
+        h->biHeight == 0 || std::abs(h->biHeight) > 4096)
+      return;
+    const size_t stride = ((size_t(h->biWidth) * 8 + 31) / 32) * 4, rows = size_t(std::abs(h->biHeight));
+    if (stride * rows > size - kHeader) return;
+    h->biClrUsed = 256;
+    const COLORREF c = colour < 0 ? RGB(255, 255, 255) : static_cast<COLORREF>(colour);
+    reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER))[0] = {GetBValue(c), GetGValue(c), GetRValue(c), 0};
+    void* bits = nullptr;
+    section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section) return;
+    std::copy(bytes + kHeader, bytes + kHeader + stride * rows, static_cast<BYTE*>(bits));
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, Obj(section));
+    width = h->biWidth, height = int(rows);
+  }
+  ~Strip() {
+    if (dc) SelectObject(dc, old), DeleteDC(dc);
+    if (section) DeleteObject(Obj(section));
+  }
+  Strip(const Strip&) = delete;
+  Strip& operator=(const Strip&) = delete;
+  // (x, y, w, h) from the strip, tiled where the piece is longer than it.
+  void Blit(HDC target, int x, int y, int w, int h, DWORD rop) const {
+    for (int oy = 0; oy < h; oy += height)
+      for (int ox = 0; ox < w; ox += width)
+        BitBlt(target, x + ox, y + oy, std::min(width, w - ox), std::min(height, h - oy), dc, 0, 0, rop);
+  }
+};
+
+// One side of a box frame in slices of thickness c.
+void DrawWatermarkFrameLine(HMODULE module, HDC dc, int id, const RECT& r, int direction, int c, LONG colour) {
+  const Strip strip(module, id, colour);
+  if (!strip.dc || c < 1) return;
+  const int dx = std::abs(r.right - r.left), dy = std::abs(r.bottom - r.top);
+  const bool rising = direction == 1;
+  if (id == 486) {
+    if (dx < c) return strip.Blit(dc, r.left, r.top, c, std::max(1, dy), SRCCOPY);
+    const int step = dy * 1000 / (dx - c + 1);
+    auto f = [&](int i) { return i < 0 ? 0 : ((i + 1) * step + 500) / 1000; };
+    for (int i = 0; i <= dx - c; ++i) {
+      if (rising) {
+        const int y = std::max<int>(r.top, r.bottom - f(i));
+        strip.Blit(dc, r.left + i, y, c, std::max(1, f(i) - f(i - 1)), SRCCOPY);
+      } else {
+        strip.Blit(dc, r.left + i, r.top + f(i - 1), c, std::max(1, std::min(f(i), dy) - f(i - 1)), SRCCOPY);
+      }
+    }
+  } else {
+    if (dy < c) return strip.Blit(dc, r.left, r.top, std::max(1, dx), c, SRCCOPY);
+    const int step = dx * 1000 / (dy - c + 1);
+    auto g = [&](int i) { return i < 0 ? 0 : ((i + 1) * step + 500) / 1000; };
+    for (int i = 0; i <= dy - c; ++i) {
+      const int w = std::max(1, g(i) - g(i - 1));
+      const int y = rising ? r.bottom - i - c + 1 : r.bottom - (dy - i);
+      strip.Blit(dc, r.left + g(i - 1), y, w, c, SRCCOPY);
+    }
+  }
+}
+
+// A ring of one-pixel slices ANDed onto the picture.
+void DrawWatermarkCircle(HMODULE module, HDC dc, int id, int x, int y, int ri, int ro, LONG colour) {
+  const Strip strip(module, id, colour);
+  if (!strip.dc) return;
+  const bool columns = id == 486;
+  auto slice = [&](int along, int from, int length) {
+    if (length <= 0) return;
+    if (columns) strip.Blit(dc, along, from, 1, length, SRCAND);
+    else strip.Blit(dc, from, along, length, 1, SRCAND);
+  };
+  const int cx = columns ? x : y, cy = columns ? y : x;
+  for (int n = ro; n >= ri; --n) {
+    const int f = static_cast<int>(std::sqrt(double(ro) * ro - double(n) * n));
+    slice(cx + n, cy - f, 2 * f + 1);
+    slice(cx - n, cy - f, 2 * f + 1);
+  }
+  for (int n = ri - 1; n >= 0; --n) {
+    const int f = static_cast<int>(std::sqrt(double(ro) * ro - double(n) * n));
+    const int g = static_cast<int>(std::sqrt(double(ri) * ri - double(n) * n));
+    for (int side : {n, -n}) {
+      slice(cx + side, cy - f, std::abs(f - g));
+      slice(cx + side, cy + g, std::abs(f - g));
+      if (n == 0) break;
+    }
+  }
+}
+
+// The four sides of a w x h box turned by `angle`, its turned bounding box
+// centred on (mx, my), each side in `colour`; `inset` moves every side that
+// far toward the box's inside.
+void DrawTurnedBox(HMODULE module, HDC dc, int w, int h, int angle, int mx, int my, int c, LONG colour, int inset) {
+  const double t = angle * M_PI / 180, cs = std::cos(t), sn = std::sin(t);
+  // Corners about the centre, y down, turned counter-clockwise.
+  const double hx = w / 2.0, hy = h / 2.0;
+  const double px[4] = {-hx, hx, hx, -hx}, py[4] = {-hy, -hy, hy, hy};
+  POINT corner[4];
+  for (int i = 0; i < 4; ++i)
+    corner[i] = {LONG(std::lround(mx + px[i] * cs + py[i] * sn)), LONG(std::lround(my - px[i] * sn + py[i] * cs))};
+  for (int i = 0; i < 4; ++i) {
+    POINT a = corner[i], b = corner[(i + 1) % 4];
+    const bool steep = std::abs(b.y - a.y) > std::abs(b.x - a.x);
+    if (inset) {
+      // Toward the centre across the side.
+      const LONG sx = ((a.x + b.x) / 2 < mx ? 1 : -1) * inset, sy = ((a.y + b.y) / 2 < my ? 1 : -1) * inset;
+      if (steep) a.x += sx, b.x += sx;
+      else a.y += sy, b.y += sy;
+    }
+    if (a.x > b.x) std::swap(a, b);
+    const int direction = b.y < a.y ? 1 : 2;
+    DrawWatermarkFrameLine(module, dc, steep ? 486 : 485, {a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)}, direction, c,
+                           colour);
+  }
+}
+
 void Paint(HWND w, HDC dc, const WatermarkPreviewData& d) {
   RECT client{};
   GetClientRect(w, &client);
@@ -90,6 +222,27 @@ void Paint(HWND w, HDC dc, const WatermarkPreviewData& d) {
   ze::controls::DrawPaperSheetBitmap(d.resources, memory, 488, {p.right, p.top - 1, p.right + 2, p.bottom + 2}, 1, 3, true);
   ze::controls::DrawPaperSheetBitmap(d.resources, memory, 487, {p.left - 1, p.bottom, p.right, p.bottom + 2}, 1, 3, true);
   ze::controls::DrawPaperSheetBitmap(d.resources, memory, 488, {p.left - 1, p.top, p.left, p.bottom}, 1, 3, true);
+  if (!text.empty() && d.position != 7 && d.frame >= 1 && d.frame <= 3) {
+    const RECT& f = g.frameBox;
+    const int mx = f.left + (f.right - f.left) / 2, my = f.top + (f.bottom - f.top) / 2;
+    const LONG colour = static_cast<LONG>(d.colour & 0xFFFFFF);
+    if (d.frame == 1) {
+      const int R = f.right - f.left;
+      DrawWatermarkCircle(d.resources, memory, g.circleStrip, f.left + R / 2, f.top + R / 2, R / 2,
+                          R / 2 + (d.size > 221 ? 3 : 2), colour);
+    } else {
+      const int C = g.lineThickness, Q = int(extent.cy) * 120 / 100;
+      const int bw = int(extent.cx) + 2 * (Q - int(extent.cy)) + 4, bh = Q + 4;
+      DrawTurnedBox(d.resources, memory, bw, bh, d.angle, mx, my, C, colour, 0);
+      DrawTurnedBox(d.resources, memory, bw, bh, d.angle, mx, my, C, -1, C);
+      if (d.frame == 3) {
+        const bool large = d.size > 221;
+        const int ow = bw + (large ? 8 : 6), oh = Q + (large ? 12 : 10);
+        DrawTurnedBox(d.resources, memory, ow, oh, d.angle, mx, my, C, colour, 0);
+        DrawTurnedBox(d.resources, memory, ow, oh, d.angle, mx, my, C, -1, C);
+      }
+    }
+  }
   if (!text.empty() && d.size) {
     SetBkMode(memory, TRANSPARENT);
     const UINT align = SetTextAlign(memory, TA_BOTTOM);

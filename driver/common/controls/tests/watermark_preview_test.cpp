@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory.h"
+#include "platform/module/module.h"
 #include "platform/tests/raster_oracle.h"
 
 namespace {
@@ -128,6 +129,46 @@ TEST_F(WatermarkControlTest, TextShadesAndRepeatsAsTheHostSays) {
   SendMessageW(w_, 0x110B, 1, 0);
   UpdateWindow(w_);
   EXPECT_EQ(Ink(), 0);
+}
+
+TEST_F(WatermarkControlTest, FramesAreDrawnInTheColourWithTheTintedStrips) {
+  HMODULE pictures = LoadLibraryW(u"ZeControlPictures.dll");
+  ASSERT_NE(pictures, nullptr);
+  SendMessageW(w_, 0x110D, 0, RGB(255, 0, 0));
+  SendMessageW(w_, 0x1123, 0, 3);
+  auto red = [&] {
+    int w = 0, h = 0, n = 0;
+    std::vector<DWORD> px;
+    ze::ui::BitmapPixels(ze::ui::WindowSurface(w_), &w, &h, &px);
+    for (DWORD p : px) n += p == 0xFF0000u;
+    return n;
+  };
+  SendMessageW(w_, 0x1131, reinterpret_cast<WPARAM>(pictures), 0);
+  UpdateWindow(w_);
+  const int text = red();
+  for (int frame : {1, 2, 3}) {
+    SendMessageW(w_, 0x1127, 0, frame);
+    for (int angle : {0, 45}) {
+      SendMessageW(w_, 0x110A, 1, angle);
+      UpdateWindow(w_);
+      EXPECT_GT(red(), text + 40) << frame << " " << angle;  // the frame's lines besides the text
+      if (const char* out = std::getenv("ZE_PREVIEW_PNG_DIR"))
+        ze::ui::WriteWindowPng(w_, std::string(out) + "/frame" + std::to_string(frame) + "-" + std::to_string(angle) + ".png");
+    }
+  }
+  // Repeated text ignores the frame.
+  SendMessageW(w_, 0x1123, 0, 7);
+  SendMessageW(w_, 0x110A, 0, 0);
+  SendMessageW(w_, 0x1127, 0, 0);
+  UpdateWindow(w_);
+  SendMessageW(w_, 0x1131, reinterpret_cast<WPARAM>(pictures), 0);
+  UpdateWindow(w_);
+  const int tiled = red();
+  SendMessageW(w_, 0x1127, 0, 2);
+  SendMessageW(w_, 0x1131, reinterpret_cast<WPARAM>(pictures), 0);
+  UpdateWindow(w_);
+  EXPECT_EQ(red(), tiled);
+  FreeLibrary(pictures);
 }
 
 }  // namespace
