@@ -246,3 +246,59 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR name, WNDCLASSW* out) {
   out->lpszClassName = name;
   return TRUE;
 }
+
+namespace {
+
+struct Menu final : ze::KernelObject {
+  std::vector<ze::ui::MenuItem> items;
+};
+UINT_PTR g_pick = 0;
+std::vector<std::vector<ze::ui::MenuItem>> g_tracked;
+
+}  // namespace
+
+namespace ze::ui {
+
+void PickNextMenuItem(UINT_PTR id) { g_pick = id; }
+std::vector<std::vector<MenuItem>> TakeTrackedMenus() { return std::exchange(g_tracked, {}); }
+
+}  // namespace ze::ui
+
+HMENU CreatePopupMenu() { return reinterpret_cast<HMENU>(ze::AddHandle(std::make_shared<Menu>())); }
+
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
+  auto m = ze::FindHandleAs<Menu>(reinterpret_cast<HANDLE>(menu));
+  if (!m) return FALSE;
+  m->items.push_back({flags, id, text && !(flags & MF_SEPARATOR) ? std::u16string(text) : std::u16string()});
+  return TRUE;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT, int, int, int, HWND owner, const RECT*) {
+  auto m = ze::FindHandleAs<Menu>(reinterpret_cast<HANDLE>(menu));
+  if (!m) return FALSE;
+  g_tracked.push_back(m->items);
+  const UINT_PTR pick = std::exchange(g_pick, 0);
+  for (const auto& item : m->items)
+    if (pick && item.id == pick && !(item.flags & MF_SEPARATOR)) {
+      SendMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(pick), 0), 0);
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL DestroyMenu(HMENU menu) {
+  if (!ze::FindHandleAs<Menu>(reinterpret_cast<HANDLE>(menu))) return FALSE;
+  ze::RemoveHandle(reinterpret_cast<HANDLE>(menu));
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point) {
+  if (!point) return FALSE;
+  // The screen's origin is the top window's: each window adds its place.
+  for (HWND w = window; w; w = GetParent(w)) {
+    RECT r{};
+    if (!GetWindowRect(w, &r)) return FALSE;
+    point->x += r.left, point->y += r.top;
+  }
+  return TRUE;
+}

@@ -7,6 +7,7 @@
 // The mouse and keyboard are scripted.
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/raster_dc.h"
@@ -103,5 +104,32 @@ void MouseUp(HWND window, int x, int y);
 void KeyPress(HWND window, UINT key);
 // Paints owed and done since the last take (all windows).
 int TakePaints();
+
+}  // namespace ze::ui
+
+// Popup menus: built, tracked and destroyed; a scripted pick answers the
+// tracking (WM_COMMAND to the owner with the item's id), no pick cancels.
+typedef struct HMENU__* HMENU;
+#define MF_STRING 0x0000u
+#define MF_SEPARATOR 0x0800u
+#define MK_SHIFT 0x0004u
+#define MK_CONTROL 0x0008u
+HMENU CreatePopupMenu();
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+BOOL DestroyMenu(HMENU menu);
+BOOL ClientToScreen(HWND window, POINT* point);
+
+namespace ze::ui {
+
+struct MenuItem {
+  UINT flags;
+  UINT_PTR id;
+  std::u16string text;
+};
+// The next tracked menu picks the item with this id (0: it is cancelled).
+void PickNextMenuItem(UINT_PTR id);
+// The items of the menus tracked since the last take, in order.
+std::vector<std::vector<MenuItem>> TakeTrackedMenus();
 
 }  // namespace ze::ui

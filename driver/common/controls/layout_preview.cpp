@@ -524,6 +524,46 @@ void Store(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
+namespace {
+
+// The developer menu: each item sets one field of the block.
+const struct {
+  UINT id;
+  const char16_t* text;
+} kMenu[] = {{60, u"1-UP"}, {61, u"2-UP"}, {62, u"4-UP"}, {63, u"6-UP"}, {64, u"9-UP"}, {65, u"16-UP"}, {0, nullptr},
+             {66, u"1x2"}, {67, u"4x2"}, {68, u"2x4"}, {69, u"3x4"}, {70, u"4x3"}, {71, u"5x5"}, {0, nullptr},
+             {10, u"N-UP DEFAULT"}, {11, u"N-UP LRLR"}, {12, u"N-UP LLRR"}, {13, u"N-UP RLRL"}, {14, u"N-UP RRLL"},
+             {0, nullptr}, {20, u"Border"}, {0, nullptr}, {30, u"Duplex None"}, {31, u"Duplex Vert."},
+             {32, u"Duplex Hori."}, {0, nullptr}, {40, u"Bainding none"}, {41, u"Bainding Left"},
+             {42, u"Bainding Top"}, {43, u"Bainding Right"}, {44, u"Bainding Bottom"}};
+
+void DeveloperMenu(HWND w, LPARAM at) {
+  HMENU menu = CreatePopupMenu();
+  for (const auto& item : kMenu)
+    AppendMenuW(menu, item.text ? MF_STRING : MF_SEPARATOR, item.id, reinterpret_cast<LPCWSTR>(item.text));
+  POINT p{LOWORD(at), HIWORD(at)};
+  ClientToScreen(w, &p);
+  TrackPopupMenu(menu, 0, p.x, p.y, 0, w, nullptr);
+  DestroyMenu(menu);
+}
+
+void MenuCommand(HWND w, UINT id) {
+  {
+    ze::controls::LockedBlock<LayoutPreviewData> d(w);
+    if (d) {
+      static const WORD nup[] = {1, 2, 4, 6, 9, 16, 0x102, 0x402, 0x204, 0x304, 0x403, 0x505};
+      if (id >= 60 && id <= 71) d->nup = nup[id - 60];
+      else if (id >= 10 && id <= 14) d->pageOrder = WORD(id - 10);
+      else if (id == 20) d->border = d->border == 0 ? 1 : 0;
+      else if (id >= 30 && id <= 32) d->duplex = WORD(id - 30);
+      else if (id >= 40 && id <= 44) d->bindingEdge = WORD(id - 40);
+    }
+  }
+  InvalidateRect(w, nullptr, TRUE);
+}
+
+}  // namespace
+
 namespace ze::controls {
 void SetLayoutBlockAllocForTests(AllocFn fn) { g_alloc = fn ? fn : GlobalAlloc; }
 }  // namespace ze::controls
@@ -554,6 +594,11 @@ extern "C" LRESULT CALLBACK LayoutPreviewProc(HWND w, UINT m, WPARAM wp, LPARAM 
     case 0x111C:
       if (wp) InvalidateRect(w, nullptr, TRUE);
       return 0;
+    case WM_LBUTTONDOWN:
+      // Only with both Ctrl and Shift held: a plain click does nothing.
+      if ((wp & (MK_CONTROL | MK_SHIFT)) == (MK_CONTROL | MK_SHIFT)) DeveloperMenu(w, lp);
+      return 0;
+    case WM_COMMAND: MenuCommand(w, LOWORD(wp)); return 0;
     default:
       if (m >= 0x1117 && m <= 0x1130 && m != 0x1123 && m != 0x1124 && m != 0x1125 && m != 0x1127) {
         Store(w, m, wp, lp);

@@ -219,6 +219,29 @@ TEST_F(LayoutControlTest, SettersStoreAndOnlyARepaintWithNonzeroWparamPaints) {
   for (const auto& c : g.cells) EXPECT_NE(Pixel(c.picture.left + 1, c.picture.top + 1), 0xFFFFFFu);
 }
 
+TEST_F(LayoutControlTest, TheDeveloperMenuOpensOnlyWithCtrlAndShift) {
+  for (WPARAM keys : {WPARAM(0), WPARAM(MK_SHIFT), WPARAM(MK_CONTROL)}) {
+    SendMessageW(w_, WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(5, 5));
+    EXPECT_TRUE(ze::ui::TakeTrackedMenus().empty()) << keys;
+  }
+  ze::ui::PickNextMenuItem(20);  // "Border"
+  SendMessageW(w_, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(5, 5));
+  auto menus = ze::ui::TakeTrackedMenus();
+  ASSERT_EQ(menus.size(), 1u);
+  ASSERT_EQ(menus[0].size(), 31u);
+  EXPECT_EQ(menus[0][6].flags, MF_SEPARATOR);
+  EXPECT_EQ(menus[0][7].text, u"1x2");
+  EXPECT_EQ(menus[0][30].text, u"Bainding Bottom");
+  EXPECT_EQ(Block().border, 1u);
+  ze::ui::PickNextMenuItem(66);
+  SendMessageW(w_, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(5, 5));
+  EXPECT_EQ(Block().nup, 0x102);
+  ze::ui::PickNextMenuItem(20);
+  SendMessageW(w_, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL | MK_SHIFT, MAKELPARAM(5, 5));
+  EXPECT_EQ(Block().border, 0u);
+  ze::ui::TakeTrackedMenus();
+}
+
 TEST_F(LayoutControlTest, ABlockThatCannotBeHadClosesTheControl) {
   ze::controls::SetLayoutBlockAllocForTests(NoMemory);
   CREATESTRUCTW cs{};
