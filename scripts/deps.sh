@@ -21,6 +21,7 @@ oracle_pkgs=(
   icc-profiles-free libgs-common ghostscript
   liblcms2-dev mupdf-tools libjxr-tools zip unzip libcairo2-dev
   python3-fonttools python3-cairo python3-numpy
+  python3-pil  # reads back the rasterising DC's PNG files and draws the text it is measured against
   unicode-data
   clang libclang-rt-14-dev
   snmpd snmp

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gdi/engine_internal.h"
+#include "platform/gdi/rop3.h"
 
 namespace {
 
@@ -317,6 +318,12 @@ std::vector<ze::gdi::EngineCall> g_calls;
 }  // namespace
 
 namespace ze::gdi {
+
+void Rop3Bytes(BYTE rop, const BYTE* p, const BYTE* s, const BYTE* d, BYTE* out, size_t bytes) {
+  RopRow(rop, p, s, d, out, bytes);
+}
+
+BYTE Rop2ToRop3(int rop2) { return MixToRop3(static_cast<MIX>(rop2)); }
 
 std::vector<EngineCall> EngineCalls() {
   std::lock_guard<std::mutex> hold(g_callsLock);

@@ -3,6 +3,8 @@
 // a screen DC to select them into, and the glyph queries (indices, bitmaps,
 // outlines, metrics, extents). Structures keep the Windows layouts.
 
+#include <memory>
+
 #include "platform/base/types.h"
 
 typedef struct HDC__* HDC;
@@ -231,3 +233,40 @@ UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* metrics);
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
 BOOL GetTextExtentPointI(HDC dc, const WORD* glyphs, int count, LPSIZE size);
+
+namespace ze::gdi {
+
+// Drawing objects other areas define (pens, brushes, bitmaps, regions,
+// palettes) live in this one table of DC and object handles, beside the
+// fonts: DeleteObject removes them; a DC keeps what is selected into it.
+struct TableObject {
+  virtual ~TableObject() = default;
+  bool stock = false;  // GetStockObject's: DeleteObject keeps it
+};
+// The drawing state of a DC that draws (platform/ui's rasterising DC).
+// SelectObject hands it every object that is not a font, under the table's
+// lock: Select must not call back into this area.
+struct DcDrawing : TableObject {
+  // The handle selected before, or null when the object does not select.
+  virtual HGDIOBJ Select(HGDIOBJ handle, const std::shared_ptr<TableObject>& object) = 0;
+  // GetDeviceCaps of the DC.
+  virtual int Caps(int index) const = 0;
+};
+HGDIOBJ AddObject(std::shared_ptr<TableObject> object);
+std::shared_ptr<TableObject> FindObject(HGDIOBJ handle);
+template <typename T>
+std::shared_ptr<T> FindObjectAs(HGDIOBJ handle) {
+  return std::dynamic_pointer_cast<T>(FindObject(handle));
+}
+// A DC of the table that also draws: fonts select into it as into any DC.
+HDC AddDrawingDc(std::shared_ptr<DcDrawing> drawing);
+std::shared_ptr<DcDrawing> DrawingOf(HDC dc);
+// Removes a DC made by AddDrawingDc; false for any other handle.
+bool RemoveDrawingDc(HDC dc);
+// The escapement (tenths of a degree) of the font selected into the DC; 0
+// for an unknown DC.
+int SelectedFontEscapement(HDC dc);
+// The font handle selected into the DC, or null for an unknown DC.
+HGDIOBJ SelectedFontHandle(HDC dc);
+
+}  // namespace ze::gdi

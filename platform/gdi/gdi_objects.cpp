@@ -58,6 +58,7 @@ struct GdiState {
   HandleTable<FontResource> resources{0x7a000000};
   HandleTable<FontObject> fonts{0x7b000000};
   HandleTable<DeviceContext> dcs{0x7c000000};
+  HandleTable<TableObject> objects{0x7d000000};
   // Selected into every new DC: answers no glyph queries.
   std::shared_ptr<FontObject> stock_font = std::make_shared<FontObject>();
   HGDIOBJ stock_handle = nullptr;
@@ -247,7 +248,7 @@ BOOL RemoveFontMemResourceEx(HANDLE resource) {
   return TRUE;
 }
 
-HFONT CreateFontW(int height, int /*width*/, int /*escapement*/, int /*orientation*/, int weight, DWORD italic,
+HFONT CreateFontW(int height, int /*width*/, int escapement, int /*orientation*/, int weight, DWORD italic,
                   DWORD /*underline*/, DWORD /*strike_out*/, DWORD /*charset*/, DWORD /*out_precision*/,
                   DWORD /*clip_precision*/, DWORD /*quality*/, DWORD /*pitch_and_family*/, LPCWSTR face_name) {
   std::lock_guard<std::mutex> hold(GdiLock());
@@ -257,6 +258,7 @@ HFONT CreateFontW(int height, int /*width*/, int /*escapement*/, int /*orientati
   }
   auto font = std::make_shared<FontObject>();
   font->height = height;
+  font->escapement = escapement;
   font->weight = weight;
   font->italic = italic != 0;
   if (face_name) font->face_name.assign(face_name, wcsnlen(face_name, LF_FACESIZE - 1));
@@ -267,6 +269,10 @@ BOOL DeleteObject(HGDIOBJ object) {
   std::lock_guard<std::mutex> hold(GdiLock());
   GdiState& state = State();
   // A DC keeps what is selected into it alive, so deleting it there is safe.
+  if (auto o = state.objects.Find(object)) {
+    if (!o->stock) state.objects.Remove(object);
+    return TRUE;
+  }
   if (object == state.stock_handle || !state.fonts.Remove(object)) {
     if (object != state.stock_handle) SetLastError(ERROR_INVALID_HANDLE);
     return object == state.stock_handle;
@@ -293,6 +299,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   GdiState& state = State();
   auto context = state.dcs.Find(dc);
   auto font = state.fonts.Find(object);
+  if (context && !font && context->drawing)
+    if (auto other = state.objects.Find(object)) {
+      HGDIOBJ previous = context->drawing->Select(object, other);
+      if (!previous) SetLastError(ERROR_INVALID_HANDLE);
+      return previous;
+    }
   if (!context || !font) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -302,3 +314,51 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   context->font_handle = object;
   return previous;
 }
+
+namespace ze::gdi {
+
+HGDIOBJ AddObject(std::shared_ptr<TableObject> object) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  return object ? static_cast<HGDIOBJ>(State().objects.Add(std::move(object))) : nullptr;
+}
+
+std::shared_ptr<TableObject> FindObject(HGDIOBJ handle) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  return State().objects.Find(handle);
+}
+
+HDC AddDrawingDc(std::shared_ptr<DcDrawing> drawing) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  GdiState& state = State();
+  auto dc = std::make_shared<DeviceContext>();
+  dc->font = state.stock_font;
+  dc->font_handle = state.stock_handle;
+  dc->drawing = std::move(drawing);
+  return static_cast<HDC>(state.dcs.Add(std::move(dc)));
+}
+
+std::shared_ptr<DcDrawing> DrawingOf(HDC dc) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  auto context = State().dcs.Find(dc);
+  return context ? context->drawing : nullptr;
+}
+
+bool RemoveDrawingDc(HDC dc) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  auto context = State().dcs.Find(dc);
+  return context && context->drawing && State().dcs.Remove(dc);
+}
+
+int SelectedFontEscapement(HDC dc) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  auto context = State().dcs.Find(dc);
+  return context ? context->font->escapement : 0;
+}
+
+HGDIOBJ SelectedFontHandle(HDC dc) {
+  std::lock_guard<std::mutex> hold(GdiLock());
+  auto context = State().dcs.Find(dc);
+  return context ? context->font_handle : nullptr;
+}
+
+}  // namespace ze::gdi

@@ -51,6 +51,7 @@ struct RealizedFont {
 
 struct FontObject {
   int height = 0;
+  int escapement = 0;
   int weight = 0;
   bool italic = false;
   std::u16string face_name;
@@ -62,6 +63,7 @@ struct FontObject {
 struct DeviceContext {
   std::shared_ptr<FontObject> font;
   HGDIOBJ font_handle = nullptr;
+  std::shared_ptr<DcDrawing> drawing;  // null: a screen DC that cannot draw
 };
 
 // The font selected into a DC, realised; null with the last error set when

@@ -295,6 +295,8 @@ int AbortDoc(HDC handle) {
 }
 
 BOOL DeleteDC(HDC handle) {
+  // Memory and window DCs live in the graphics table.
+  if (ze::gdi::RemoveDrawingDc(handle)) return TRUE;
   auto dc = DcOf(handle);
   if (!dc) return FALSE;
   if (dc->docOpen) AbortDoc(handle);
@@ -329,6 +331,7 @@ int ExtEscape(HDC handle, int code, int inputSize, LPCSTR input, int outputSize,
 }
 
 int GetDeviceCaps(HDC handle, int index) {
+  if (auto drawing = ze::gdi::DrawingOf(handle)) return drawing->Caps(index);
   auto dc = DcOf(handle);
   if (!dc) return 0;
   const GDIINFO& g = dc->device.gdi;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/gdi/drawn_marks.h"
 #include "platform/gdi/engine.h"
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/printer_interface.h"
@@ -66,19 +67,7 @@ int GetDeviceCaps(HDC dc, int index);
 
 namespace ze::gdi {
 
-// The drawing a page of the DC received, as it was asked for: marks are
-// recorded in order and handed to whoever renders the page. (Turning them
-// into the graphics module's drawing entries is not offered: the module
-// does not draw yet.)
-struct DrawnMark {
-  enum Kind { kText, kTextPath, kEllipse, kPolyline } kind;
-  LOGFONTW font;           // kText, kTextPath
-  DWORD colour;            // COLORREF
-  std::vector<POINT> points;  // text: its start (bottom-left); ellipse: two corners; polyline: the points
-  std::vector<WORD> glyphs;   // glyph indexes of the font
-  LONG penWidth;
-  WORD pattern[8];         // kTextPath: the 8 x 8 brush (all zero: solid)
-};
+// The drawing of a page (platform/gdi/drawn_marks.h): recorded, then taken.
 void DrawOnPrinterDc(HDC dc, DrawnMark mark);
 std::vector<DrawnMark> TakePrinterDcDrawing(HDC dc);
 

@@ -402,6 +402,13 @@ HWND SetFocus(HWND window) {
   };
   if (old) notifyEdit(old, EN_KILLFOCUS);
   if (window) notifyEdit(window, EN_SETFOCUS);
+  // Windows of registered classes hear of it themselves.
+  auto tell = [](HWND h, UINT message, HWND other) {
+    auto w = ze::FindHandleAs<ze::ui::Window>(static_cast<HANDLE>(h));
+    if (w && w->window_procedure) SendMessageW(h, message, reinterpret_cast<WPARAM>(other), 0);
+  };
+  if (old) tell(old, WM_KILLFOCUS, window);
+  if (window) tell(window, WM_SETFOCUS, old);
   return old;
 }
 
@@ -434,6 +441,7 @@ WORD RegisterClassW(const WNDCLASSW* c) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
+  ze::ui::RememberClassBackground(c->lpszClassName, c->hbrBackground);
   return static_cast<WORD>(0xC000 + ze::ui::Classes().size());
 }
 

@@ -36,6 +36,10 @@ void Destroy(HWND h) {
   if (!w) return;
   std::vector<HWND> children = w->children;
   for (HWND c : children) Destroy(c);
+  if (WNDPROC procedure = w->window_procedure) {
+    procedure(h, 0x0002 /* WM_DESTROY */, 0, 0);
+    procedure(h, 0x0082 /* WM_NCDESTROY */, 0, 0);
+  }
   if (auto p = ze::FindHandleAs<Window>(static_cast<HANDLE>(w->parent)))
     p->children.erase(std::remove(p->children.begin(), p->children.end(), h), p->children.end());
   ze::RemoveHandle(static_cast<HANDLE>(h));
@@ -251,6 +255,7 @@ BOOL DestroyWindow(HWND window) {
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == 0x0081 /* WM_NCCREATE */) return TRUE;  // the window may be made
   auto w = WindowOf(window);
   return w ? ze::ui::DefaultBehaviour(*w, message, wparam, lparam) : 0;
 }

@@ -46,7 +46,8 @@ struct Window final : ze::KernelObject {
 
   LONG_PTR* Word(int index) {
     if (index == GWLP_USERDATA) return &user_data;
-    if (procedure && index >= 0 && index % 8 == 0 && index / 8 < 3) return &words[index / 8];
+    // Dialogs' own words, or the extra bytes of a registered class's window.
+    if ((procedure || window_procedure) && index >= 0 && index % 8 == 0 && index / 8 < 3) return &words[index / 8];
     return nullptr;
   }
 };
@@ -62,7 +63,10 @@ bool SpinBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESUL
 void Notify(HWND control, int code);
 // The window procedure of a registered class, or null.
 WNDPROC RegisteredClassProcedure(const std::u16string& window_class);
-// Removes the window and its children from the table.
+// Removes the window and its children from the table (windows of
+// registered classes get WM_DESTROY and WM_NCDESTROY first).
 void Destroy(HWND h);
+// The background brush a class was registered with (platform/ui/paint.cpp).
+void RememberClassBackground(const std::u16string& window_class, HANDLE brush);
 
 }  // namespace ze::ui

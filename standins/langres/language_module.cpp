@@ -277,7 +277,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 // module registers.
 [[maybe_unused]] ze::ui::DialogItem Preview() {
   ze::ui::DialogItem i = Item(30, 0, u"", 0, 150, 10, 90, 90);
-  i.window_class = {u"ZebjLayoutPreview", 0};
+  i.window_class = {u"ZEPLAYOUTPREVIEW_CTL", 0};
   return i;
 }
 
@@ -427,7 +427,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 [[maybe_unused]] std::vector<BYTE> NoticeDialog(WORD language, DWORD text, DWORD box, DWORD picture) {
   ze::ui::DialogTemplate t = Frame(language, 220, 90, u"Notice", u"\u304a\u77e5\u3089\u305b", u"Avis");
   ze::ui::DialogItem p = Item(picture, 0, u"", 0, 10, 10, 40, 40);
-  p.window_class = {u"ZebjPicture", 0};
+  p.window_class = {u"ZEPBITMAP_CTL", 0};
   t.items = {p, Item(text, ZE_CLASS_STATIC, u"", 0, 55, 10, 155, 40),
              Item(box, ZE_CLASS_BUTTON,
                   language == kJapanese ? u"\u4eca\u5f8c\u8868\u793a\u3057\u306a\u3044"

@@ -219,31 +219,4 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 BOOL LoadOverlayDefinitions(UiState*) { return TRUE; }
 void InitFontDlgControls(HWND, UiState*, int) {}
 
-namespace {
-
-LRESULT CALLBACK PlainControl(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-}  // namespace
-
-constexpr const char16_t* kControlClasses[] = {u"ZebjPicture", u"ZebjRegion", u"ZebjWatermarkPreview",
-                                               u"ZebjLayoutPreview"};
-
-BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE) {
-  for (const char16_t* name : kControlClasses) {
-    WNDCLASSW c{};
-    c.style = CS_GLOBALCLASS;
-    c.lpfnWndProc = PlainControl;
-    c.hInstance = module;
-    c.lpszClassName = name;
-    RegisterClassW(&c);  // a second sheet finds them registered
-  }
-  return TRUE;
-}
-
-void UnregisterPreviewControlClasses(HINSTANCE module) {
-  for (const char16_t* name : kControlClasses) UnregisterClassW(name, module);
-}
-
 BOOL UpdateDeviceOptionsFromPrinter(HANDLE, LPCWSTR, LPVOID, LPVOID) { return FALSE; }

@@ -8,6 +8,7 @@
 #include "driver/pcl/ui/font_substitutions.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
+#include "driver/common/controls/control_classes.h"
 #include "platform/ui/window.h"
 
 INT_PTR CALLBACK SetupDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
@@ -23,11 +24,8 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 BOOL LoadWatermarkList(UiState* state);
 BOOL LoadOverlayDefinitions(UiState* state);
 void InitFontDlgControls(HWND dialog, UiState* state, int unused);
-// The four control classes (picture, region, watermark preview, layout
-// preview); 1 when registered (or already).
-BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE dialogs);
-// At unload: the classes' procedures go with the module.
-void UnregisterPreviewControlClasses(HINSTANCE module);
+// The four control classes (RegisterPreviewControlClasses and its
+// unregistration at unload) are driver/common/controls'.
 // Asks the printer for its installed options; the stored ones stay when it
 // cannot be asked.
 BOOL UpdateDeviceOptionsFromPrinter(HANDLE printer, LPCWSTR model, LPVOID, LPVOID);

@@ -521,11 +521,11 @@ TEST_F(PropertySheetTest, TheControlClassesGoWithTheModule) {
   ASSERT_EQ(Run(nullptr, DM_OUT_BUFFER, true).outcome.pages, 4u);
   WNDCLASSW c{};
   c.lpfnWndProc = Nothing;
-  c.lpszClassName = u"ZebjLayoutPreview";
+  c.lpszClassName = u"ZEPLAYOUTPREVIEW_CTL";
   EXPECT_EQ(RegisterClassW(&c), 0);  // the sheet registered it
   ASSERT_TRUE(FreeLibrary(ui_));
   ui_ = nullptr;
   // Unloaded, the module leaves no procedure of its own behind.
   EXPECT_NE(RegisterClassW(&c), 0);
-  EXPECT_TRUE(UnregisterClassW(u"ZebjLayoutPreview", nullptr));
+  EXPECT_TRUE(UnregisterClassW(u"ZEPLAYOUTPREVIEW_CTL", nullptr));
 }

@@ -2,7 +2,8 @@
 // starts every document and answers the escapes the events ask: 11023 the
 // job id, 11037 whether the document began, 11038 and 11045 the watermark
 // flags of ZE_FIXTURE_WATERMARK (a number, default 0) with the answer
-// record of 11045 built from it. Everything else answers 1.
+// record of 11045 built from it (its angle and position from
+// ZE_FIXTURE_WATERMARK_ANGLE and ZE_FIXTURE_WATERMARK_POSITION). Everything else answers 1.
 
 #include <cstdlib>
 #include <algorithm>
@@ -18,6 +19,12 @@ struct Device {
   bool started = false;
   HSURF surface = nullptr;
 };
+
+// A number from the environment (default 0): the answer record's angle and position.
+long Number(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::strtol(v, nullptr, 0) : 0;
+}
 
 DWORD Flags() {
   const char* v = std::getenv("ZE_FIXTURE_WATERMARK");
@@ -78,9 +85,11 @@ ULONG WINAPI Escape(SURFOBJ* so, ULONG code, ULONG, PVOID, ULONG outSize, PVOID 
       if (out && outSize >= 504) {
         BYTE* a = static_cast<BYTE*>(out);
         std::memset(a, 0, 504);
-        const WORD size = 72, angle = 0;
+        const WORD size = 72, angle = static_cast<WORD>(Number("ZE_FIXTURE_WATERMARK_ANGLE"));
         std::memcpy(a + 16, &size, 2);
         std::memcpy(a + 18, &angle, 2);
+        const WORD position = static_cast<WORD>(Number("ZE_FIXTURE_WATERMARK_POSITION"));
+        std::memcpy(a + 492, &position, 2);
         const char16_t text[] = u"DRAFT";
         std::memcpy(a + 288, text, sizeof text);
         const char16_t face[] = u"DejaVu Sans";

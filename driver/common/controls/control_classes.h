@@ -1,0 +1,41 @@
+#pragma once
+// The four custom control classes the dialog templates place: the sample
+// picture, the printer-picture region control, the watermark preview and
+// the layout preview. Registered once per process by the module that
+// shows them; their procedures are the modules' exports.
+
+#include "platform/base/types.h"
+#include "platform/ui/paint.h"
+
+extern "C" {
+ZE_EXPORT LRESULT CALLBACK MemBmpWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+ZE_EXPORT LRESULT CALLBACK RgnSelectWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+ZE_EXPORT LRESULT CALLBACK WatermarkProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+ZE_EXPORT LRESULT CALLBACK LayoutPreviewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+}
+
+// Class names: strings 5, 3, 2 and 4 of the dialog resource module, else
+// these.
+#define ZE_BITMAP_CLASS u"ZEPBITMAP_CTL"
+#define ZE_REGION_CLASS u"ZEPPAGE_REGION_CTL"
+#define ZE_WATERMARK_CLASS u"ZEPPAGE_WATERMARK_CTL"
+#define ZE_LAYOUT_CLASS u"ZEPLAYOUTPREVIEW_CTL"
+
+// TRUE when the class exists with this procedure; a class of the name with
+// another procedure is unregistered (FALSE), as is a missing one.
+BOOL PrepareControlClass(HINSTANCE module, LPCWSTR className, WNDPROC procedure);
+// Registers the four classes in the order bitmap, region, watermark,
+// layout (`module` is not used: the classes are this code's). TRUE when all
+// four are usable; a failed registration unregisters it and the ones
+// before it, in reverse order, and answers FALSE.
+BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE resources);
+// At unload: the procedures go with the module (`module` is not used).
+void UnregisterPreviewControlClasses(HINSTANCE module);
+
+namespace ze::controls {
+
+// The registration itself, replaceable by tests that make it fail.
+using RegisterFn = WORD (*)(const WNDCLASSW*);
+void SetClassRegistrarForTests(RegisterFn fn);
+
+}  // namespace ze::controls

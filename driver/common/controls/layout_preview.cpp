@@ -1,0 +1,609 @@
+#include "driver/common/controls/layout_preview.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/common/controls/picture.h"
+#include "platform/memory/memory.h"
+#include "platform/module/resource.h"
+
+namespace {
+
+ze::controls::AllocFn g_alloc = GlobalAlloc;
+
+const struct {
+  int pages, orientation;
+  bool rotated;
+  int columns, rows;
+} kNupTable[] = {{1, 1, false, 1, 1}, {1, 2, false, 1, 1}, {2, 1, true, 2, 1},  {2, 2, true, 1, 2},
+                 {4, 1, false, 2, 2}, {4, 2, false, 2, 2}, {6, 1, true, 3, 2},  {6, 2, true, 2, 3},
+                 {9, 1, false, 3, 3}, {9, 2, false, 3, 3}, {16, 1, false, 4, 4}, {16, 2, false, 4, 4}};
+
+// The staple table: two end points per code (0.1 mm; `right` from the right edge).
+const struct {
+  int code;
+  int x1, y1, x2, y2;
+  bool right;
+} kStaples[] = {{16, 150, 300, 150, 60, false},    {32, 150, 100, 400, 100, false},  {64, -200, 300, -200, 60, true},
+                {128, -200, 100, -450, 100, true}, {256, 0, 100, 200, 100, false},   {512, -200, 320, -200, 40, true},
+                {1024, 150, 320, 150, 40, false}};
+
+HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(h)); }
+HGLOBAL BlockOf(HWND w) { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0)); }
+
+HBITMAP LoadPicture(HMODULE module, int id, int* width, int* height) {
+  return ze::controls::LoadResourcePicture(module, id, width, height);
+}
+
+// Pieces of a picture: (dest x, dest y, width, height, source x, source y).
+struct Piece {
+  int x, y, w, h, sx, sy;
+};
+
+std::vector<Piece> SheetPieces(int W, int H, int bw, int bh, int edge, int style) {
+  const int e = edge + 1, k = edge + 21;
+  std::vector<Piece> p;
+  switch (style) {
+    case 3: p = {{0, 0, W, H, 0, 0}}; break;
+    case 4: p = {{0, 0, W - 6, H, 0, 0}, {W - 6, 0, 6, H, bw - 6, 0}}; break;
+    case 5: p = {{0, 0, W, H - 6, 0, 0}, {0, H - 6, W, 6, 0, bh - 6}}; break;
+    case 6: p = {{0, 0, W, H, 5, 0}}; break;
+    case 7: p = {{0, 0, W, H, 0, 5}}; break;
+    case 0:
+      if (W >= k && H >= k) p = {{0, 0, W - k, H - k, 0, 0}, {W - k, 0, k, H - k, bw - k, 0}, {0, H - k, W - k, k, 0, bh - k}};
+      else if (W >= k) p = {{0, 0, W - k, H - e, 0, 0}, {0, H - e, W - k, e, 0, bh - e}};
+      else if (H >= k) p = {{0, 0, W - e, H - k, 0, 0}, {W - e, 0, e, H - k, bw - e, 0}};
+      break;
+    case 1:
+      if (W < k && H < k) break;
+      if (H < k) p = {{21, 0, W - 21, H - e, 21, 0}, {21, H - e, W - 21, e, 21, bh - e}};
+      else p = {{0, 0, W - e, H - k, 0, 0}, {W - e, 0, e, H, bw - e, 0}, {21, H - k, W - e - 21, k, 21, bh - k}};
+      break;
+    case 2:
+      if (W >= k) p = {{0, 0, W - k, H - e, 0, 0}, {W - k, 21, k, H - 21, bw - k, 21}, {0, H - e, W - 1, e, 0, bh - e}};
+      else if (H >= k) p = {{0, 21, W - e, H - e - 21, 0, 21}, {W - e, 21, e, H - 21, bw - e, 21}, {0, H - e, W - 1, e, 0, bh - e}};
+      break;
+    default: p = {{0, 0, W - e, H - e, 0, 0}, {W - e, 0, e, H, bw - e, 0}, {0, H - e, W - 1, e, 0, bh - e}};
+  }
+  return p;
+}
+
+// A picture fitted to a rectangle: plain (AND-blitted from its top-left), or
+// transparent (magenta keeps the screen) in pieces by style.
+}  // namespace
+
+void ze::controls::DrawPaperSheetBitmap(HMODULE module, HDC dc, int id, const RECT& r, int edge, int style, bool transparent) {
+  int bw = 0, bh = 0;
+  HBITMAP b = LoadPicture(module, id, &bw, &bh);
+  if (!b) return;
+  const int W = r.right - r.left, H = r.bottom - r.top;
+  HDC src = CreateCompatibleDC(dc);
+  HGDIOBJ o1 = SelectObject(src, Obj(b));
+  if (!transparent) {
+    BitBlt(dc, r.left, r.top, W, H, src, 0, 0, SRCAND);
+  } else {
+    HDC maskDc = CreateCompatibleDC(dc), copyDc = CreateCompatibleDC(dc);
+    HBITMAP mask = CreateBitmap(bw, bh, 1, 1, nullptr);
+    HDC screen = GetDC(nullptr);
+    HBITMAP copy = CreateCompatibleBitmap(screen, bw, bh);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ o2 = SelectObject(maskDc, Obj(mask)), o3 = SelectObject(copyDc, Obj(copy));
+    SetBkColor(src, RGB(255, 0, 255));
+    BitBlt(maskDc, 0, 0, bw, bh, src, 0, 0, SRCCOPY);
+    BitBlt(copyDc, 0, 0, bw, bh, src, 0, 0, SRCCOPY);
+    // The copy black where the picture is magenta: D & ~S with the mask.
+    SetTextColor(copyDc, RGB(0, 0, 0));
+    SetBkColor(copyDc, RGB(255, 255, 255));
+    BitBlt(copyDc, 0, 0, bw, bh, maskDc, 0, 0, 0x220326);
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkColor(dc, RGB(255, 255, 255));
+    for (const Piece& p : SheetPieces(W, H, bw, bh, edge, style)) {
+      if (p.w <= 0 || p.h <= 0) continue;
+      BitBlt(dc, r.left + p.x, r.top + p.y, p.w, p.h, maskDc, p.sx, p.sy, SRCAND);
+      BitBlt(dc, r.left + p.x, r.top + p.y, p.w, p.h, copyDc, p.sx, p.sy, SRCPAINT);
+    }
+    SelectObject(maskDc, o2), SelectObject(copyDc, o3);
+    DeleteDC(maskDc), DeleteDC(copyDc);
+    DeleteObject(Obj(mask)), DeleteObject(Obj(copy));
+  }
+  SelectObject(src, o1);
+  DeleteDC(src);
+  DeleteObject(Obj(b));
+}
+
+namespace {
+
+using ze::controls::DrawPaperSheetBitmap;
+
+// A picture stretched colour-on-colour into a rectangle by `rop`.
+void StretchPicture(HMODULE module, HDC dc, int id, int x, int y, int w, int h, DWORD rop) {
+  int bw = 0, bh = 0;
+  HBITMAP b = LoadPicture(module, id, &bw, &bh);
+  if (!b) return;
+  HDC src = CreateCompatibleDC(dc);
+  HGDIOBJ o = SelectObject(src, Obj(b));
+  StretchBlt(dc, x, y, w, h, src, 0, 0, bw, bh, rop);
+  SelectObject(src, o);
+  DeleteDC(src);
+  DeleteObject(Obj(b));
+}
+
+// A picture at its own size, its colour 0 the button face (8-bit pictures).
+void DrawBitmapOnButtonFace(HMODULE module, HDC dc, int id, int x, int y) {
+  if (!module) return;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const DWORD size = found ? SizeofResource(module, found) : 0;
+  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+  if (!bytes || size < kHeader) return;
+  std::vector<BYTE> info(bytes, bytes + kHeader);
+  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  if (h->biSize != sizeof(BITMAPINFOHEADER) || h->biBitCount != 8 || h->biWidth <= 0 || h->biWidth > 4096 ||
+      h->biHeight == 0 || std::abs(h->biHeight) > 4096)
+    return;
+  h->biClrUsed = 256;
+  const size_t stride = ((size_t(h->biWidth) * 8 + 31) / 32) * 4, rows = size_t(std::abs(h->biHeight));
+  if (stride * rows > size - kHeader) return;
+  auto* table = reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER));
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  table[0] = {GetBValue(face), GetGValue(face), GetRValue(face), 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!section) return;
+  std::copy(bytes + kHeader, bytes + kHeader + stride * rows, static_cast<BYTE*>(bits));
+  HDC src = CreateCompatibleDC(dc);
+  HGDIOBJ o = SelectObject(src, Obj(section));
+  BitBlt(dc, x, y, h->biWidth, int(rows), src, 0, 0, SRCCOPY);
+  SelectObject(src, o);
+  DeleteDC(src);
+  DeleteObject(Obj(section));
+}
+
+NupPath NupPathOf(const NupGeometry& g, const NupLayout& l, int P, int O) {
+  NupPath path;
+  auto centre = [&](int y, int x) {
+    const RECT& r = g.cells[size_t(y * l.columns + x)].picture;
+    return POINT{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
+  };
+  if (l.pages == 2) {
+    path.points.resize(2);
+    for (int y = 0; y < l.rows; ++y)
+      for (int x = 0; x < l.columns; ++x) path.points[size_t(g.cells[size_t(y * l.columns + x)].page - 1)] = centre(y, x);
+  } else {
+    const POINT tl = centre(0, 0), tr = centre(0, l.columns - 1), bl = centre(l.rows - 1, 0),
+                br = centre(l.rows - 1, l.columns - 1);
+    switch (P) {
+      case 1: path.points = {tl, tr, bl, br}; break;
+      case 2: path.points = {tl, bl, tr, br}; break;
+      case 3: path.points = {tr, tl, br, bl}; break;
+      default: path.points = {tr, br, tl, bl};
+    }
+  }
+  const int arrow = l.pages == 2 ? (O == 2 ? ((P == 3 || P == 4) ? 459 : 460) : ((P == 3 || P == 4) ? 461 : 462))
+                                 : ((P == 2 || P == 4) ? 460 : P == 3 ? 461 : 462);
+  const auto& p = path.points;
+  const bool vertical = p[0].x == p[1].x;
+  auto leg = [&](POINT a, POINT b) {
+    if (vertical) path.legs.push_back({457, {a.x - 1, std::min(a.y, b.y), a.x + 2, std::max(a.y, b.y)}});
+    else path.legs.push_back({456, {std::min(a.x, b.x), a.y - 1, std::max(a.x, b.x), a.y + 2}});
+  };
+  leg(p[0], p[1]);
+  if (p.size() == 4) {
+    leg(p[2], p[3]);
+    RECT box{std::min(p[1].x, p[2].x), std::min(p[1].y, p[2].y), std::max(p[1].x, p[2].x), std::max(p[1].y, p[2].y)};
+    const bool tall = box.bottom - box.top > box.right - box.left;
+    const int grow = (P == 1 || P == 3) ? (tall ? -1 : 1) : (tall ? 1 : -1);
+    if (P == 1 || P == 3) box.top -= grow, box.bottom += grow;
+    else box.left -= grow, box.right += grow;
+    path.diagonal = true;
+    path.slope = {tall ? 457 : 456, box};
+    path.slopeDirection = (P == 1 || P == 2) ? 1 : 2;
+  }
+  auto mark = [&](int id, POINT at) {
+    if (vertical && P != 1 && P != 3) return NupPathPiece{id, {at.x - 4, at.y - 5, at.x + 6, at.y + 5}};
+    return NupPathPiece{id, {at.x - 5, at.y - 4, at.x + 5, at.y + 6}};
+  };
+  path.start = mark(458, p.front());
+  path.arrow = mark(arrow, p.back());
+  return path;
+}
+
+}  // namespace
+
+bool FindNupLayout(int code, int orientation, NupLayout* out) {
+  if (code > 255) {
+    const int c = (code >> 8) & 0xFF, r = code & 0xFF;
+    if (c == 0 || r == 0) return false;
+    *out = {c * r, c, r, c != r};
+    return true;
+  }
+  for (const auto& row : kNupTable)
+    if (row.pages == code && row.orientation == orientation) {
+      *out = {row.pages, row.columns, row.rows, row.rotated};
+      return true;
+    }
+  return false;
+}
+
+int GetNupCellPageNumber(const NupLayout& l, int order, int y, int x) {
+  if (l.pages == 2) {
+    const bool first = y == 0 && x == 0;
+    return (order == 3 || order == 4) ? (first ? 2 : 1) : (first ? 1 : 2);
+  }
+  switch (order) {
+    case 2: return y + x * l.rows + 1;
+    case 3: return l.columns * (y + 1) - x;
+    case 4: return (l.columns - x - 1) * l.rows + y + 1;
+    default: return l.columns * y + x + 1;
+  }
+}
+
+NupGeometry ComputeNupGeometry(const LayoutPreviewData& d, int cw, int ch) {
+  NupGeometry g;
+  const int O = d.orientation;
+  int MW = d.maxWidth, MH = d.maxHeight, OW = d.outputWidth, OH = d.outputHeight;
+  const int B = d.bindingMargin, D = d.duplex, E = d.bindingEdge, P = d.pageOrder;
+  NupLayout l{};
+  // Every divisor below must be nonzero: otherwise only the sunken edge.
+  if (cw <= 24 || ch <= 24 || OW == 0 || OH == 0 || !FindNupLayout(d.nup, O, &l)) return g;
+  if (l.pages > 2 && (l.columns == 1 || l.rows == 1)) return g;
+  g.sheetStyle = D ? (E == 3 ? 1 : E == 4 ? 2 : 0) : -1;
+  const int Y = O == 2 ? MW : MH;
+  int t = 100, RW = 2970, RH = 4200;
+  if ((O == 1 && OH > 4200) || (O == 2 && OW > 4200)) {
+    if (Y == 0) return g;
+    if (OH >= OW) {
+      t = OH * 100 / Y;
+      if (t == 0) return g;
+      OH = Y, OW = OW * 100 / t;
+    } else {
+      t = OW * 100 / Y;
+      if (t == 0) return g;
+      OW = Y, OH = OH * 100 / t;
+    }
+    RW = MW, RH = MH;
+  }
+  const int PW = OW, PH = OH;
+  if (l.rotated) std::swap(OW, OH), std::swap(RW, RH);
+  const int s = std::max(RW, RH) * 100 / (std::min(cw, ch) - 24);
+  if (s == 0) return g;
+  const int sw = OW * 100 / s, sh = OH * 100 / s, m = (B * 100 / t) * 100 / s;
+  const int left = (cw - sw) / 2, top = (ch - sh) / 2;
+  if (sw <= 0 || sh <= 0) return g;
+  g.drawn = true;
+  g.sheet = {left, top, left + sw + 1, top + sh + 1};
+  // Binding margin and the page area.
+  int AL = left, AT = top, AW = sw, AH = sh;
+  if (E >= 1 && E <= 4) {
+    const int gap = (l.pages == 1 || P == 0) ? 4 : 3;
+    switch (E) {
+      case 1: g.margin = {left + 2, top + 2, left + gap + m, top + sh - 2}; break;
+      case 2: g.margin = {left + 2, top + 2, left + sw - 2, top + gap + m}; break;
+      case 3: g.margin = {left + sw - gap - m, top + 2, left + sw - 2, top + sh - 2}; break;
+      default: g.margin = {left + 2, top + sh - gap - m, left + sw - 2, top + sh - 2};
+    }
+    if (E == 1 || E == 3) {
+      AW = sw - m;
+      AH = sh * ((sw - m) * 100 / sw) / 100;
+      AT = top + (sh - AH) / 2;
+      if (E == 1) AL = left + m;
+    } else {
+      AH = sh - m;
+      AW = sw * ((sh - m) * 100 / sh) / 100;
+      AL = left + (sw - AW) / 2;
+      if (E == 2) AT = top + m;
+    }
+  }
+  const int cellW = std::max(1, (AW - (3 * l.columns + 3)) / l.columns);
+  const int cellH = std::max(1, (AH - (3 * l.rows + 3)) / l.rows);
+  const int remW = AW - (cellW + 3) * l.columns - 3, remH = AH - (cellH + 3) * l.rows - 3;
+  const int k = std::max(PW * 100 / cellW, PH * 100 / cellH);
+  if (k == 0) return g;
+  const int pw = PW * 100 / k, ph = PH * 100 / k;
+  for (int y = 0; y < l.rows; ++y)
+    for (int x = 0; x < l.columns; ++x) {
+      const int px = AL + 3 + (cellW + 3) * x + (cellW - pw) / 2 + std::min(x + 1, remW);
+      const int py = AT + 3 + (cellH + 3) * y + (cellH - ph) / 2 + std::min(y + 1, remH);
+      g.cells.push_back({{px, py, px + pw, py + ph}, l.pages == 1 ? 1 : GetNupCellPageNumber(l, P, y, x)});
+    }
+  // Staples.
+  for (const auto& st : kStaples) {
+    if (st.code != d.staple) continue;
+    auto X = [&](int v) { return left + (st.right ? sw : 0) + (v * 100 / t) * 100 / s; };
+    auto Yp = [&](int v) { return top + (v * 100 / t) * 100 / s; };
+    const int x1 = X(st.x1), y1 = Yp(st.y1), x2 = X(st.x2), y2 = Yp(st.y2);
+    auto add = [&](int x, int y, int w, int h, bool horizontal) {
+      g.staples.push_back({x, y, x + w, y + h});
+      g.stapleHorizontal.push_back(horizontal);
+    };
+    if (st.code == 16 || st.code == 64) add(x1, y2 + 1, 2, std::abs(y2 - y1), false);
+    else if (st.code == 32 || st.code == 128) add(x2 < x1 ? x2 + 1 : x1, y1, std::abs(x2 - x1), 2, true);
+    else if (st.code == 256) {
+      const int dd = x2 - x1;
+      add(cw / 2 - 2 * dd, y1, std::abs(dd), 2, true);
+      add(cw / 2 + dd, y1, std::abs(dd), 2, true);
+    } else {
+      const int dd = y2 - y1;
+      add(x1, ch / 2 - dd, 2, std::abs(dd), false);
+      add(x1, ch / 2 + 2 * dd, 2, std::abs(dd), false);
+    }
+  }
+  if (l.pages != 1 && P != 0) g.path = NupPathOf(g, l, P, O);
+  // Punch holes.
+  const int holes = (d.punch >> 16) & 7, edge = (d.punch >> 20) & 7;
+  if (holes) {
+    std::vector<int> offsets = holes == 2 ? std::vector<int>{-800, 0, 800}
+                               : holes == 4 ? std::vector<int>{-1200, -400, 400, 1200}
+                                            : std::vector<int>{-400, 400};
+    for (int v : offsets) {
+      const int vv = (v * 100 / t) * 100 / s;
+      if (edge == 1) g.holes.push_back({left + sw / 2 + vv - 3, top + 5});
+      else if (edge == 4) g.holes.push_back({left + sw - 11, top + sh / 2 + vv - 3});
+      else g.holes.push_back({left + 5, top + sh / 2 + vv - 3});
+    }
+  }
+  return g;
+}
+
+
+std::vector<RECT> SlopedStrokeSlices(bool vertical, const RECT& r, int direction, int bw, int bh) {
+  std::vector<RECT> out;
+  const int dx = std::abs(r.right - r.left), dy = std::abs(r.bottom - r.top);
+  if (dx < 1 || dy < 1) return out;
+  const bool rising = direction == 1;
+  if (vertical) {
+    if (bw < 4 || bh < dy) return out;
+    if (dx <= 3) return {{r.left, r.top, r.left + 3, r.top + dy}};
+    const int step = dy * 1000 / (dx - 3);
+    auto f = [&](int j) { return j < 0 ? 0 : ((j + 1) * step + 500) / 1000; };
+    for (int j = 0; j <= dx - 4; ++j) {
+      const int x = r.left + j;
+      if (rising) {
+        const int y = std::max<int>(r.top, r.bottom - f(j));
+        out.push_back({x, y, x + 4, y + f(j) - f(j - 1)});
+      } else {
+        const int y = r.top + f(j - 1);
+        out.push_back({x, y, x + 4, y + std::min(f(j), dy) - f(j - 1)});
+      }
+    }
+  } else {
+    if (bh < 4 || bw < dx) return out;
+    if (dy <= 3) return {{r.left, r.top, r.left + dx, r.top + 3}};
+    const int step = dx * 1000 / (dy - 3);
+    auto gg = [&](int i) { return i < 0 ? 0 : ((i + 1) * step + 500) / 1000; };
+    for (int i = 0; i <= dy - 4; ++i) {
+      const int x = r.left + gg(i - 1);
+      const int y = rising ? r.bottom - i - 3 : r.bottom - (dy - i);
+      out.push_back({x, y, x + gg(i) - gg(i - 1), y + 4});
+    }
+  }
+  return out;
+}
+
+namespace {
+
+void DrawPlain(HMODULE module, HDC dc, const NupPathPiece& p) {
+  DrawPaperSheetBitmap(module, dc, p.id, p.rect, 0, -1, false);
+}
+
+void DrawSlopedStroke(HMODULE module, HDC dc, const NupPathPiece& p, int direction) {
+  int bw = 0, bh = 0;
+  HBITMAP b = LoadPicture(module, p.id, &bw, &bh);
+  if (!b) return;
+  HDC src = CreateCompatibleDC(dc);
+  HGDIOBJ o = SelectObject(src, Obj(b));
+  for (const RECT& s : SlopedStrokeSlices(p.id == 457, p.rect, direction, bw, bh))
+    BitBlt(dc, s.left, s.top, s.right - s.left, s.bottom - s.top, src, 0, 0, SRCAND);
+  SelectObject(src, o);
+  DeleteDC(src);
+  DeleteObject(Obj(b));
+}
+
+}  // namespace
+
+namespace {
+
+void DrawNupPreview(HWND w, HDC dc, const LayoutPreviewData& d, const RECT& client) {
+  const NupGeometry g = ComputeNupGeometry(d, client.right, client.bottom);
+  if (!g.drawn) return;
+  HMODULE module = d.resources;
+  DrawPaperSheetBitmap(module, dc, 450, g.sheet, 1, g.sheetStyle, true);
+  if (g.margin.right > g.margin.left && g.margin.bottom > g.margin.top)
+    DrawPaperSheetBitmap(module, dc, 455, g.margin, 0, -1, false);
+  NupLayout l{};
+  FindNupLayout(d.nup, d.orientation, &l);
+  const bool numbers = l.pages != 1 && d.pageOrder != 0;
+  HGDIOBJ oldFont = nullptr;
+  UINT oldAlign = 0;
+  COLORREF oldBk = 0;
+  if (numbers) {
+    if (HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(GetParent(w), WM_GETFONT, 0, 0)))
+      oldFont = SelectObject(dc, font);
+    oldAlign = SetTextAlign(dc, TA_LEFT | TA_TOP);
+    oldBk = SetBkColor(dc, RGB(255, 255, 255));
+  }
+  const bool landscape = d.orientation == 2;
+  const int first = d.pictureSet ? (landscape ? 341 : 340) : (landscape ? 351 : 350);
+  const int other = d.pictureSet ? (landscape ? 361 : 360) : (landscape ? 371 : 370);
+  for (const NupCell& c : g.cells) {
+    const RECT& r = c.picture;
+    const int pw = r.right - r.left, ph = r.bottom - r.top;
+    if (l.pages != 1) DrawPaperSheetBitmap(module, dc, 451, {r.left, r.top, r.left + pw + 1, r.top + ph + 1}, 1, -1, true);
+    StretchPicture(module, dc, c.page == 1 ? first : other, r.left + 1, r.top + 1, pw - 2, ph - 2, SRCAND);
+    if (numbers) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%d", c.page);
+      std::u16string t(text, text + std::char_traits<char>::length(text));
+      SIZE size{};
+      GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(t.data()), int(t.size()), &size);
+
+      RECT clip{r.left, r.top, std::min<LONG>(r.right, r.left + 1 + size.cx), std::min<LONG>(r.bottom, r.top + 1 + size.cy)};
+      ExtTextOutW(dc, r.left + 1, r.top + 1, ETO_OPAQUE | ETO_CLIPPED, &clip, reinterpret_cast<LPCWSTR>(t.data()),
+                  UINT(t.size()), nullptr);
+    }
+  }
+  for (size_t i = 0; i < g.staples.size(); ++i) {
+    const RECT& r = g.staples[i];
+    StretchPicture(module, dc, g.stapleHorizontal[i] ? 394 : 395, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SRCCOPY);
+  }
+  for (const POINT& p : g.holes) DrawPaperSheetBitmap(module, dc, 393, {p.x, p.y, p.x + 6, p.y + 6}, 0, 3, true);
+  if (numbers) {
+    if (oldFont) SelectObject(dc, oldFont);
+    SetTextAlign(dc, oldAlign);
+    SetBkColor(dc, oldBk);
+  }
+  if (!g.path.points.empty()) {
+    for (const auto& leg : g.path.legs) DrawPlain(module, dc, leg);
+    if (g.path.diagonal) DrawSlopedStroke(module, dc, g.path.slope, g.path.slopeDirection);
+    DrawPlain(module, dc, g.path.start);
+    DrawPlain(module, dc, g.path.arrow);
+  }
+  if (d.duplex) {
+    const RECT& s = g.sheet;
+    if (g.sheetStyle == 1) DrawBitmapOnButtonFace(module, dc, 453, s.left, s.bottom - 22);
+    else if (g.sheetStyle == 2) DrawBitmapOnButtonFace(module, dc, 454, s.right - 22, s.top);
+    else DrawBitmapOnButtonFace(module, dc, 452, s.right - 22, s.bottom - 22);
+  }
+}
+
+void PaintLayoutPreview(HWND w, HDC dc) {
+  HGLOBAL block = BlockOf(w);
+  auto* d = block ? static_cast<LayoutPreviewData*>(GlobalLock(block)) : nullptr;
+  if (!d) return;
+  RECT client{};
+  GetClientRect(w, &client);
+  HPEN black = CreatePen(PS_SOLID, 1, 0), light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)),
+       shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)), face = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
+  const int r = client.right - 1, b = client.bottom - 1;
+  HGDIOBJ old = SelectObject(dc, Obj(shadow));
+  MoveToEx(dc, 0, b, nullptr);
+  LineTo(dc, 0, 0);
+  LineTo(dc, r, 0);
+  SelectObject(dc, Obj(light));
+  LineTo(dc, r, b);
+  LineTo(dc, 0, b);
+  if (d->kind == 0) DrawNupPreview(w, dc, *d, client);
+  SelectObject(dc, old);
+  for (HPEN p : {black, light, shadow, face}) DeleteObject(Obj(p));
+  GlobalUnlock(block);
+}
+
+void Store(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  HGLOBAL block = BlockOf(w);
+  auto* d = block ? static_cast<LayoutPreviewData*>(GlobalLock(block)) : nullptr;
+  if (!d) return;
+  const WORD lo = LOWORD(lp), hi = HIWORD(lp), wlo = LOWORD(wp);
+  switch (m) {
+    case 0x1117: d->documentWidth = lo, d->documentHeight = hi; break;
+    case 0x1118: d->orientation = lo; break;
+    case 0x1119: d->border = lo; break;
+    case 0x111A: d->maxWidth = lo, d->maxHeight = hi; break;
+    case 0x111B: d->nup = lo, d->pageOrder = hi; break;
+    case 0x111D: d->paperShape = wlo; break;
+    case 0x111E: d->duplex = wlo; break;
+    case 0x111F: d->bindingEdge = wlo, d->bindingMargin = lo; break;
+    case 0x1120: d->outputWidth = lo, d->outputHeight = hi; break;
+    case 0x1121: d->kind = wlo, d->noOrderPath = static_cast<DWORD>(lp); break;
+    case 0x1122: d->punch = DWORD(wlo) << 16, d->staple = lo; break;
+    case 0x1126: d->posterCode = static_cast<SHORT>(wlo), d->posterColumns = lo, d->posterRows = hi; break;
+    case 0x1128: d->cutMarks = static_cast<DWORD>(wp); break;
+    case 0x1129: d->overlap = static_cast<DWORD>(wp); break;
+    case 0x112A: d->overlapWidth = wlo; break;
+    case 0x112B: d->tileOrientation = wlo; break;
+    case 0x112C: d->rightToLeft = wlo; break;
+    case 0x112D: d->fourPage = wlo; break;
+    case 0x112E: d->resources = reinterpret_cast<HMODULE>(wp); break;
+    case 0x112F: d->pictureSet = wlo; break;
+    case 0x1130: d->stackCode = static_cast<LONG>(lp); break;
+  }
+  GlobalUnlock(block);
+}
+
+}  // namespace
+
+namespace {
+
+// The developer menu: each item sets one field of the block.
+const struct {
+  UINT id;
+  const char16_t* text;
+} kMenu[] = {{60, u"1-UP"}, {61, u"2-UP"}, {62, u"4-UP"}, {63, u"6-UP"}, {64, u"9-UP"}, {65, u"16-UP"}, {0, nullptr},
+             {66, u"1x2"}, {67, u"4x2"}, {68, u"2x4"}, {69, u"3x4"}, {70, u"4x3"}, {71, u"5x5"}, {0, nullptr},
+             {10, u"N-UP DEFAULT"}, {11, u"N-UP LRLR"}, {12, u"N-UP LLRR"}, {13, u"N-UP RLRL"}, {14, u"N-UP RRLL"},
+             {0, nullptr}, {20, u"Border"}, {0, nullptr}, {30, u"Duplex None"}, {31, u"Duplex Vert."},
+             {32, u"Duplex Hori."}, {0, nullptr}, {40, u"Bainding none"}, {41, u"Bainding Left"},
+             {42, u"Bainding Top"}, {43, u"Bainding Right"}, {44, u"Bainding Bottom"}};
+
+void DeveloperMenu(HWND w, LPARAM at) {
+  HMENU menu = CreatePopupMenu();
+  for (const auto& item : kMenu)
+    AppendMenuW(menu, item.text ? MF_STRING : MF_SEPARATOR, item.id, reinterpret_cast<LPCWSTR>(item.text));
+  POINT p{LOWORD(at), HIWORD(at)};
+  ClientToScreen(w, &p);
+  TrackPopupMenu(menu, 0, p.x, p.y, 0, w, nullptr);
+  DestroyMenu(menu);
+}
+
+void MenuCommand(HWND w, UINT id) {
+  {
+    ze::controls::LockedBlock<LayoutPreviewData> d(w);
+    if (d) {
+      static const WORD nup[] = {1, 2, 4, 6, 9, 16, 0x102, 0x402, 0x204, 0x304, 0x403, 0x505};
+      if (id >= 60 && id <= 71) d->nup = nup[id - 60];
+      else if (id >= 10 && id <= 14) d->pageOrder = WORD(id - 10);
+      else if (id == 20) d->border = d->border == 0 ? 1 : 0;
+      else if (id >= 30 && id <= 32) d->duplex = WORD(id - 30);
+      else if (id >= 40 && id <= 44) d->bindingEdge = WORD(id - 40);
+    }
+  }
+  InvalidateRect(w, nullptr, TRUE);
+}
+
+}  // namespace
+
+namespace ze::controls {
+void SetLayoutBlockAllocForTests(AllocFn fn) { g_alloc = fn ? fn : GlobalAlloc; }
+}  // namespace ze::controls
+
+extern "C" LRESULT CALLBACK LayoutPreviewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_CREATE: {
+      HGLOBAL block = g_alloc(GHND, sizeof(LayoutPreviewData));
+      if (!block) {
+        SendMessageW(w, WM_CLOSE, 0, 0);
+        return 1;
+      }
+      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(block));
+      return 0;
+    }
+    case WM_DESTROY:
+      if (HGLOBAL block = BlockOf(w)) GlobalFree(block);
+      SetWindowLongPtrW(w, 0, 0);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (HDC dc = BeginPaint(w, &ps)) {
+        PaintLayoutPreview(w, dc);
+        EndPaint(w, &ps);
+      }
+      return 0;
+    }
+    case 0x111C:
+      if (wp) InvalidateRect(w, nullptr, TRUE);
+      return 0;
+    case WM_LBUTTONDOWN:
+      // Only with both Ctrl and Shift held: a plain click does nothing.
+      if ((wp & (MK_CONTROL | MK_SHIFT)) == (MK_CONTROL | MK_SHIFT)) DeveloperMenu(w, lp);
+      return 0;
+    case WM_COMMAND: MenuCommand(w, LOWORD(wp)); return 0;
+    default:
+      if (m >= 0x1117 && m <= 0x1130 && m != 0x1123 && m != 0x1124 && m != 0x1125 && m != 0x1127) {
+        Store(w, m, wp, lp);
+        return 0;
+      }
+      return DefWindowProcW(w, m, wp, lp);
+  }
+}

@@ -1,0 +1,105 @@
+#include "driver/common/controls/picture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/module/resource.h"
+
+namespace ze::controls {
+namespace {
+
+HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(h)); }
+
+HBITMAP ColourBitmap(int w, int h) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP b = CreateCompatibleBitmap(screen, w, h);
+  ReleaseDC(nullptr, screen);
+  return b;
+}
+
+}  // namespace
+
+HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, const ColorAdjustment* adjust,
+                            int* bitsPerPixel) {
+  if (!module) return nullptr;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const DWORD size = found ? SizeofResource(module, found) : 0;
+  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  if (!bytes || size < sizeof(BITMAPINFOHEADER)) return nullptr;
+  const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+  const int bits = h.biBitCount;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > size || h.biWidth <= 0 || h.biWidth > 4096 ||
+      h.biHeight == 0 || std::abs(h.biHeight) > 4096 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+    return nullptr;
+  // Stride from width and bit count; the table bounded by both.
+  const size_t colours = bits <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << bits) : size_t(1) << bits) : 0;
+  const size_t stride = ((size_t(h.biWidth) * size_t(bits) + 31) / 32) * 4;
+  const size_t rows = size_t(std::abs(h.biHeight));
+  const size_t header = h.biSize + colours * sizeof(RGBQUAD);
+  if (header > size || stride * rows > size - header) return nullptr;
+  std::vector<BYTE> info(bytes, bytes + header);
+  reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biClrUsed = static_cast<DWORD>(colours);
+  if (adjust && colours) {
+    auto* table = reinterpret_cast<RGBQUAD*>(info.data() + h.biSize);
+    AdjustPaletteColors(table, table, int(colours), *adjust);
+  }
+  HBITMAP b = ColourBitmap(h.biWidth, int(rows));
+  if (!b) return nullptr;
+  SetDIBits(nullptr, b, 0, UINT(rows), bytes + header, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
+  *width = h.biWidth, *height = int(rows);
+  if (bitsPerPixel) *bitsPerPixel = bits;
+  return b;
+}
+
+HBITMAP CopyPictureBitmap(HANDLE bitmap, int* width, int* height, int* bitsPerPixel) {
+  BITMAP bm{};
+  if (!GetObjectW(Obj(bitmap), sizeof bm, &bm)) return nullptr;
+  *width = bm.bmWidth, *height = bm.bmHeight;
+  if (bitsPerPixel) *bitsPerPixel = bm.bmBitsPixel;
+  HBITMAP copy = ColourBitmap(bm.bmWidth, bm.bmHeight);
+  HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
+  HGDIOBJ a = SelectObject(from, Obj(bitmap)), b = SelectObject(to, Obj(copy));
+  SetTextColor(to, RGB(0, 0, 0));
+  SetBkColor(to, RGB(255, 255, 255));
+  BitBlt(to, 0, 0, bm.bmWidth, bm.bmHeight, from, 0, 0, SRCCOPY);
+  SelectObject(from, a), SelectObject(to, b);
+  DeleteDC(from), DeleteDC(to);
+  return copy;
+}
+
+TransparentPicture::TransparentPicture(HBITMAP picture, int w, int h) : width(w), height(h) {
+  mask = CreateBitmap(w, h, 1, 1, nullptr);
+  masked = ColourBitmap(w, h);
+  HDC source = CreateCompatibleDC(nullptr), maskDc = CreateCompatibleDC(nullptr), maskedDc = CreateCompatibleDC(nullptr);
+  HGDIOBJ o1 = SelectObject(source, Obj(picture)), o2 = SelectObject(maskDc, Obj(mask)),
+          o3 = SelectObject(maskedDc, Obj(masked));
+  SetBkColor(source, RGB(255, 0, 255));
+  BitBlt(maskDc, 0, 0, w, h, source, 0, 0, SRCCOPY);
+  BitBlt(maskedDc, 0, 0, w, h, source, 0, 0, SRCCOPY);
+  SetBkColor(maskedDc, RGB(255, 255, 255));
+  SetTextColor(maskedDc, RGB(0, 0, 0));
+  BitBlt(maskedDc, 0, 0, w, h, maskDc, 0, 0, SRCPAINT);
+  SelectObject(source, o1), SelectObject(maskDc, o2), SelectObject(maskedDc, o3);
+  DeleteDC(source), DeleteDC(maskDc), DeleteDC(maskedDc);
+}
+
+TransparentPicture::~TransparentPicture() {
+  if (mask) DeleteObject(Obj(mask));
+  if (masked) DeleteObject(Obj(masked));
+}
+
+void TransparentPicture::Draw(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh) const {
+  HDC maskDc = CreateCompatibleDC(dc), maskedDc = CreateCompatibleDC(dc);
+  HGDIOBJ o1 = SelectObject(maskDc, Obj(mask)), o2 = SelectObject(maskedDc, Obj(masked));
+  const COLORREF bk = SetBkColor(dc, RGB(255, 255, 255));
+  const COLORREF text = SetTextColor(dc, RGB(0, 0, 0));
+  StretchBlt(dc, x, y, w, h, maskDc, sx, sy, sw, sh, MERGEPAINT);
+  StretchBlt(dc, x, y, w, h, maskedDc, sx, sy, sw, sh, SRCAND);
+  SetBkColor(dc, bk), SetTextColor(dc, text);
+  SelectObject(maskDc, o1), SelectObject(maskedDc, o2);
+  DeleteDC(maskDc), DeleteDC(maskedDc);
+}
+
+}  // namespace ze::controls

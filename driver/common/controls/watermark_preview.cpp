@@ -1,0 +1,403 @@
+#include "driver/common/controls/watermark_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "driver/common/controls/picture.h"
+#include "platform/module/resource.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+using Locked = ze::controls::LockedBlock<WatermarkPreviewData>;
+
+HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(h)); }
+
+// 10000 x sin d, to the nearest integer, d = 0..90.
+int Sine(int d) {
+  static const std::vector<int> table = [] {
+    std::vector<int> t(91);
+    for (int i = 0; i <= 90; ++i) t[size_t(i)] = static_cast<int>(std::lround(10000 * std::sin(i * M_PI / 180)));
+    return t;
+  }();
+  return table[size_t(std::clamp(d, 0, 90))];
+}
+
+// The angle reduced to 0-90 degrees by the symmetries of its quadrant.
+int Reduced(int a) {
+  a = ((a % 360) + 360) % 360;
+  if (a <= 90) return a;
+  if (a <= 180) return 180 - a;
+  if (a <= 270) return a - 180;
+  return 360 - a;
+}
+
+// The bottom-left of the text cell inside its rotated bounding box, and the
+// box, for a cx x cy cell turned counter-clockwise by `angle`.
+void TurnedCell(int angle, int cx, int cy, POINT* reference, SIZE* box) {
+  const double t = angle * M_PI / 180, c = std::cos(t), s = std::sin(t);
+  const double xs[4] = {0, cx * c, -cy * s, cx * c - cy * s}, ys[4] = {0, -cx * s, -cy * c, -cx * s - cy * c};
+  const double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
+  const double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
+  *reference = {LONG(std::lround(-minX)), LONG(std::lround(-minY))};
+  *box = {LONG(std::lround(maxX - minX)), LONG(std::lround(maxY - minY))};
+}
+
+HFONT PreviewFont(const WatermarkPreviewData& d, LONG height) {
+  const LOGFONTW& f = d.font;
+  return CreateFontW(height, 0, d.angle * 10, d.angle * 10, f.lfWeight, f.lfItalic, f.lfUnderline, f.lfStrikeOut,
+                     f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision, f.lfQuality, f.lfPitchAndFamily, f.lfFaceName);
+}
+
+SIZE Extent(HDC dc, const std::u16string& text) {
+  SIZE size{};
+  if (!text.empty()) GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), &size);
+  return size;
+}
+
+// A frame strip (an 8-bit DIB) with its colour 0 made `colour` (white for
+// -1), as a DIB section selected into a new DC; null without the picture.
+struct Strip {
+  HDC dc = nullptr;
+  HBITMAP section = nullptr;
+  HGDIOBJ old = nullptr;
+  int width = 0, height = 0;
+  Strip(HMODULE module, int id, LONG colour) {
+    if (!module) return;
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+    if (!bytes || size < kHeader) return;
+    std::vector<BYTE> info(bytes, bytes + kHeader);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    if (h->biSize != sizeof(BITMAPINFOHEADER) || h->biBitCount != 8 || h->biWidth <= 0 || h->biWidth > 4096 ||
+        h->biHeight == 0 || std::abs(h->biHeight) > 4096)
+      return;
+    const size_t stride = ((size_t(h->biWidth) * 8 + 31) / 32) * 4, rows = size_t(std::abs(h->biHeight));
+    if (stride * rows > size - kHeader) return;
+    h->biClrUsed = 256;
+    const COLORREF c = colour < 0 ? RGB(255, 255, 255) : static_cast<COLORREF>(colour);
+    reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER))[0] = {GetBValue(c), GetGValue(c), GetRValue(c), 0};
+    void* bits = nullptr;
+    section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section) return;
+    std::copy(bytes + kHeader, bytes + kHeader + stride * rows, static_cast<BYTE*>(bits));
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, Obj(section));
+    width = h->biWidth, height = int(rows);
+  }
+  ~Strip() {
+    if (dc) SelectObject(dc, old), DeleteDC(dc);
+    if (section) DeleteObject(Obj(section));
+  }
+  Strip(const Strip&) = delete;
+  Strip& operator=(const Strip&) = delete;
+  // (x, y, w, h) from the strip, tiled where the piece is longer than it.
+  void Blit(HDC target, int x, int y, int w, int h, DWORD rop) const {
+    for (int oy = 0; oy < h; oy += height)
+      for (int ox = 0; ox < w; ox += width)
+        BitBlt(target, x + ox, y + oy, std::min(width, w - ox), std::min(height, h - oy), dc, 0, 0, rop);
+  }
+};
+
+// One side of a box frame in slices of thickness c.
+void DrawWatermarkFrameLine(HMODULE module, HDC dc, int id, const RECT& r, int direction, int c, LONG colour) {
+  const Strip strip(module, id, colour);
+  if (!strip.dc || c < 1) return;
+  const int dx = std::abs(r.right - r.left), dy = std::abs(r.bottom - r.top);
+  const bool rising = direction == 1;
+  if (id == 486) {
+    if (dx < c) return strip.Blit(dc, r.left, r.top, c, std::max(1, dy), SRCCOPY);
+    const int step = dy * 1000 / (dx - c + 1);
+    auto f = [&](int i) { return i < 0 ? 0 : ((i + 1) * step + 500) / 1000; };
+    for (int i = 0; i <= dx - c; ++i) {
+      if (rising) {
+        const int y = std::max<int>(r.top, r.bottom - f(i));
+        strip.Blit(dc, r.left + i, y, c, std::max(1, f(i) - f(i - 1)), SRCCOPY);
+      } else {
+        strip.Blit(dc, r.left + i, r.top + f(i - 1), c, std::max(1, std::min(f(i), dy) - f(i - 1)), SRCCOPY);
+      }
+    }
+  } else {
+    if (dy < c) return strip.Blit(dc, r.left, r.top, std::max(1, dx), c, SRCCOPY);
+    const int step = dx * 1000 / (dy - c + 1);
+    auto g = [&](int i) { return i < 0 ? 0 : ((i + 1) * step + 500) / 1000; };
+    for (int i = 0; i <= dy - c; ++i) {
+      const int w = std::max(1, g(i) - g(i - 1));
+      const int y = rising ? r.bottom - i - c + 1 : r.bottom - (dy - i);
+      strip.Blit(dc, r.left + g(i - 1), y, w, c, SRCCOPY);
+    }
+  }
+}
+
+// A ring of one-pixel slices ANDed onto the picture.
+void DrawWatermarkCircle(HMODULE module, HDC dc, int id, int x, int y, int ri, int ro, LONG colour) {
+  const Strip strip(module, id, colour);
+  if (!strip.dc) return;
+  const bool columns = id == 486;
+  auto slice = [&](int along, int from, int length) {
+    if (length <= 0) return;
+    if (columns) strip.Blit(dc, along, from, 1, length, SRCAND);
+    else strip.Blit(dc, from, along, length, 1, SRCAND);
+  };
+  const int cx = columns ? x : y, cy = columns ? y : x;
+  for (int n = ro; n >= ri; --n) {
+    const int f = static_cast<int>(std::sqrt(double(ro) * ro - double(n) * n));
+    slice(cx + n, cy - f, 2 * f + 1);
+    slice(cx - n, cy - f, 2 * f + 1);
+  }
+  for (int n = ri - 1; n >= 0; --n) {
+    const int f = static_cast<int>(std::sqrt(double(ro) * ro - double(n) * n));
+    const int g = static_cast<int>(std::sqrt(double(ri) * ri - double(n) * n));
+    for (int side : {n, -n}) {
+      slice(cx + side, cy - f, std::abs(f - g));
+      slice(cx + side, cy + g, std::abs(f - g));
+      if (n == 0) break;
+    }
+  }
+}
+
+// The four sides of a w x h box turned by `angle`, its turned bounding box
+// centred on (mx, my), each side in `colour`; `inset` moves every side that
+// far toward the box's inside.
+void DrawTurnedBox(HMODULE module, HDC dc, int w, int h, int angle, int mx, int my, int c, LONG colour, int inset) {
+  const double t = angle * M_PI / 180, cs = std::cos(t), sn = std::sin(t);
+  // Corners about the centre, y down, turned counter-clockwise.
+  const double hx = w / 2.0, hy = h / 2.0;
+  const double px[4] = {-hx, hx, hx, -hx}, py[4] = {-hy, -hy, hy, hy};
+  POINT corner[4];
+  for (int i = 0; i < 4; ++i)
+    corner[i] = {LONG(std::lround(mx + px[i] * cs + py[i] * sn)), LONG(std::lround(my - px[i] * sn + py[i] * cs))};
+  for (int i = 0; i < 4; ++i) {
+    POINT a = corner[i], b = corner[(i + 1) % 4];
+    const bool steep = std::abs(b.y - a.y) > std::abs(b.x - a.x);
+    if (inset) {
+      // Toward the centre across the side.
+      const LONG sx = ((a.x + b.x) / 2 < mx ? 1 : -1) * inset, sy = ((a.y + b.y) / 2 < my ? 1 : -1) * inset;
+      if (steep) a.x += sx, b.x += sx;
+      else a.y += sy, b.y += sy;
+    }
+    if (a.x > b.x) std::swap(a, b);
+    const int direction = b.y < a.y ? 1 : 2;
+    DrawWatermarkFrameLine(module, dc, steep ? 486 : 485, {a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)}, direction, c,
+                           colour);
+  }
+}
+
+void Paint(HWND w, HDC dc, const WatermarkPreviewData& d) {
+  RECT client{};
+  GetClientRect(w, &client);
+  const int cw = client.right, ch = client.bottom;
+  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)), shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  HGDIOBJ oldPen = SelectObject(dc, Obj(shadow));
+  MoveToEx(dc, 0, ch - 1, nullptr);
+  LineTo(dc, 0, 0);
+  LineTo(dc, cw - 1, 0);
+  SelectObject(dc, Obj(light));
+  LineTo(dc, cw - 1, ch - 1);
+  LineTo(dc, 0, ch - 1);
+  SelectObject(dc, oldPen);
+  DeleteObject(Obj(light)), DeleteObject(Obj(shadow));
+  const int scale = WatermarkPreviewScale(d, cw, ch);
+  if (!scale) return;
+  // Measure in the preview's font, then place.
+  const std::u16string text(reinterpret_cast<const char16_t*>(d.text), wcsnlen(d.text, 63));
+  const LONG height = std::max<LONG>(1, (scale + LONG(d.size) * 200) / (2 * scale));
+  HFONT font = PreviewFont(d, -height);
+  HDC memory = CreateCompatibleDC(dc);
+  HDC screen = GetDC(nullptr);
+  HBITMAP canvas = CreateCompatibleBitmap(screen, cw, ch);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldCanvas = SelectObject(memory, Obj(canvas));
+  PatBlt(memory, 0, 0, cw, ch, WHITENESS);
+  HGDIOBJ oldFont = SelectObject(memory, Obj(font));
+  SIZE extent = Extent(memory, text);
+  if (d.position == 7) extent.cx += Extent(memory, u" ").cx;
+  const WatermarkPreviewGeometry g = ComputeWatermarkPreview(d, cw, ch, extent.cx, extent.cy);
+  const RECT& p = g.paper;
+  ze::controls::DrawPaperSheetBitmap(d.resources, memory, 487, {p.left - 1, p.top - 1, p.right, p.top}, 1, 3, true);
+  ze::controls::DrawPaperSheetBitmap(d.resources, memory, 488, {p.right, p.top - 1, p.right + 2, p.bottom + 2}, 1, 3, true);
+  ze::controls::DrawPaperSheetBitmap(d.resources, memory, 487, {p.left - 1, p.bottom, p.right, p.bottom + 2}, 1, 3, true);
+  ze::controls::DrawPaperSheetBitmap(d.resources, memory, 488, {p.left - 1, p.top, p.left, p.bottom}, 1, 3, true);
+  if (!text.empty() && d.position != 7 && d.frame >= 1 && d.frame <= 3) {
+    const RECT& f = g.frameBox;
+    const int mx = f.left + (f.right - f.left) / 2, my = f.top + (f.bottom - f.top) / 2;
+    const LONG colour = static_cast<LONG>(d.colour & 0xFFFFFF);
+    if (d.frame == 1) {
+      const int R = f.right - f.left;
+      DrawWatermarkCircle(d.resources, memory, g.circleStrip, f.left + R / 2, f.top + R / 2, R / 2,
+                          R / 2 + (d.size > 221 ? 3 : 2), colour);
+    } else {
+      const int C = g.lineThickness, Q = int(extent.cy) * 120 / 100;
+      const int bw = int(extent.cx) + 2 * (Q - int(extent.cy)) + 4, bh = Q + 4;
+      DrawTurnedBox(d.resources, memory, bw, bh, d.angle, mx, my, C, colour, 0);
+      DrawTurnedBox(d.resources, memory, bw, bh, d.angle, mx, my, C, -1, C);
+      if (d.frame == 3) {
+        const bool large = d.size > 221;
+        const int ow = bw + (large ? 8 : 6), oh = Q + (large ? 12 : 10);
+        DrawTurnedBox(d.resources, memory, ow, oh, d.angle, mx, my, C, colour, 0);
+        DrawTurnedBox(d.resources, memory, ow, oh, d.angle, mx, my, C, -1, C);
+      }
+    }
+  }
+  if (!text.empty() && d.size) {
+    SetBkMode(memory, TRANSPARENT);
+    const UINT align = SetTextAlign(memory, TA_BOTTOM);
+    SetTextColor(memory, d.colour & 0xFFFFFF);
+    WCHAR glyphs[64] = {};
+    GCP_RESULTSW r{sizeof r};
+    r.lpGlyphs = glyphs;
+    r.nGlyphs = 64;
+    GetCharacterPlacementW(memory, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), 0, &r, 0);
+    POINT reference{};
+    SIZE box{};
+    TurnedCell(d.angle, int(extent.cx), int(extent.cy), &reference, &box);
+    if (d.position == 7) {
+      // Copies on the lattice of the advance and the line, wherever their
+      // turned box touches the clip.
+      const double t = d.angle * M_PI / 180, c = std::cos(t), s = std::sin(t);
+      const double ax = extent.cx * c, ay = -extent.cx * s, bx = extent.cy * s, by = extent.cy * c;
+      const int span = int((p.right - p.left + p.bottom - p.top) / std::max<LONG>(1, std::min(extent.cx, extent.cy))) + 2;
+      for (int i = -span; i <= span; ++i)
+        for (int j = -span; j <= span; ++j) {
+          const LONG x = g.frameBox.left + LONG(std::lround(i * ax + j * bx));
+          const LONG y = g.frameBox.top + LONG(std::lround(i * ay + j * by));
+          const RECT copy{x - reference.x, y - reference.y, x - reference.x + box.cx, y - reference.y + box.cy};
+          if (copy.right <= g.clip.left || copy.left >= g.clip.right || copy.bottom <= g.clip.top || copy.top >= g.clip.bottom)
+            continue;
+          ExtTextOutW(memory, x, y, ETO_GLYPH_INDEX, nullptr, glyphs, r.nGlyphs, nullptr);
+        }
+    } else {
+      const RECT& f = g.frameBox;
+      const LONG x = f.left + (f.right - f.left) / 2 - box.cx / 2 + reference.x;
+      const LONG y = f.top + (f.bottom - f.top) / 2 - box.cy / 2 + reference.y;
+      ExtTextOutW(memory, x, y, ETO_GLYPH_INDEX | ETO_CLIPPED, &g.clip, glyphs, r.nGlyphs, nullptr);
+    }
+    SetTextAlign(memory, align);
+  }
+  SelectObject(memory, oldFont);
+  DeleteObject(Obj(font));
+  // Only the paper (with its edges) reaches the screen.
+  BitBlt(dc, p.left - 1, p.top - 1, p.right - p.left + 3, p.bottom - p.top + 3, memory, p.left - 1, p.top - 1, SRCCOPY);
+  SelectObject(memory, oldCanvas);
+  DeleteObject(Obj(canvas));
+  DeleteDC(memory);
+}
+
+}  // namespace
+
+int WatermarkPreviewScale(const WatermarkPreviewData& d, int cw, int ch) {
+  if (!d.paperWidth || !d.paperHeight || std::min(cw, ch) <= 16) return 0;
+  return std::max(1, std::max(d.paperWidth, d.paperHeight) * 100 / (std::min(cw, ch) - 16));
+}
+
+WatermarkPreviewGeometry ComputeWatermarkPreview(const WatermarkPreviewData& d, int cw, int ch, int cx, int cy) {
+  WatermarkPreviewGeometry g;
+  const int scale = WatermarkPreviewScale(d, cw, ch);
+  if (!scale) return g;
+  g.drawn = true;
+  const int pw = d.paperWidth * 100 / scale, ph = d.paperHeight * 100 / scale;
+  const int left = (cw - pw) / 2, top = (ch - ph) / 2;
+  g.paper = {left, top, left + pw, top + ph};
+  g.fontHeight = std::max(1, (scale + int(d.size) * 200) / (2 * scale));
+  const bool tiled = d.position == 7;
+  auto px = [&](int v) { return v * 100 / scale; };
+  const int mX = px(d.marginX), mY = px(d.marginY);
+  const int hm = std::max(mX, tiled ? 0 : px(d.secondX)), vm = std::max(mY, tiled ? 0 : px(d.secondY));
+  const int x0 = left + hm + (tiled ? 0 : px(d.xOffset)), y0 = top + vm + (tiled ? 0 : px(d.yOffset));
+  const int AW = pw - 2 * hm, AH = ph - 2 * vm;
+  g.clip = {left + mX, top + mY, left + pw - mX, top + ph - mY};
+  const int a = Reduced(d.angle), s = Sine(a), c = Sine(90 - a);
+  const int Wt = (s * cy + c * cx) / 10000, Ht = (s * cx + c * cy) / 10000;
+  const int Q = cy * 120 / 100, bw = cx + 2 * (Q - cy) + 4, bh = Q + 4;
+  const bool large = d.size > 221;
+  const int ow = bw + (large ? 8 : 6), oh = Q + (large ? 12 : 10);
+  int fw = Wt, fh = Ht;
+  if (tiled) fw = fh = 0;
+  else if (d.frame == 1) fw = fh = static_cast<int>(std::sqrt(double(cx) * cx + double(cy) * cy));
+  else if (d.frame == 2) fw = (s * bh + c * bw) / 10000, fh = (s * bw + c * bh) / 10000;
+  else if (d.frame == 3) fw = (s * oh + c * ow) / 10000, fh = (s * ow + c * oh) / 10000;
+  int column = AW / 2 - fw / 2, row = AH / 2 - fh / 2;  // centre, also for codes above 7
+  switch (d.position) {
+    case 0: case 7: column = 0, row = 0; break;
+    case 1: row = 0; break;
+    case 2: column = AW - fw, row = 0; break;
+    case 4: column = 0, row = AH - fh; break;
+    case 5: row = AH - fh; break;
+    case 6: column = AW - fw, row = AH - fh; break;
+  }
+  g.frameBox = {x0 + column, y0 + row, x0 + column + fw, y0 + row + fh};
+  const int t = d.angle <= 90 ? d.angle : ((d.angle - 91) % 90) + 1;
+  const bool diagonal = t >= 40 && t <= 50;
+  if (d.frame == 2) g.lineThickness = (large ? 3 : 2) + (diagonal ? 1 : 0);
+  if (d.frame == 3) g.lineThickness = !large ? 1 : diagonal ? 3 : 2;
+  g.circleStrip = d.paperHeight > d.paperWidth ? 486 : 485;
+  return g;
+}
+
+extern "C" LRESULT CALLBACK WatermarkProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_CREATE: {
+      HGLOBAL block = GlobalAlloc(GHND, sizeof(WatermarkPreviewData));
+      if (!block) {
+        SendMessageW(w, WM_CLOSE, 0, 0);
+        return 1;
+      }
+      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(block));
+      return 0;
+    }
+    case WM_DESTROY:
+      if (HGLOBAL block = reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0))) GlobalFree(block);
+      SetWindowLongPtrW(w, 0, 0);
+      return 0;
+    case WM_ERASEBKGND: return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (HDC dc = BeginPaint(w, &ps)) {
+        Locked d(w);
+        if (d) Paint(w, dc, *d);
+        EndPaint(w, &ps);
+      }
+      return 0;
+    }
+    default: break;
+  }
+  const bool ours = (m >= 0x1107 && m <= 0x110F) || m == 0x1123 || m == 0x1124 || m == 0x1125 || m == 0x1127 || m == 0x1131;
+  if (!ours) return DefWindowProcW(w, m, wp, lp);
+  LRESULT result = 0;
+  {
+    Locked d(w);
+    if (!d) return 0;
+    const WORD lo = LOWORD(lp), hi = HIWORD(lp);
+    switch (m) {
+      case 0x1107: d->paperWidth = lo, d->paperHeight = hi; break;
+      case 0x1108: d->xOffset = SHORT(lo), d->yOffset = SHORT(hi); break;
+      case 0x1109:
+        if (lp) d->font = *reinterpret_cast<const LOGFONTW*>(lp);
+        break;
+      case 0x110A: d->angle = lo; break;
+      case 0x110B: d->size = lo; break;
+      case 0x110C: d->colour = lo == 0 ? RGB(255, 255, 255) : lo == 50 ? RGB(128, 128, 128) : RGB(0, 0, 0); break;
+      case 0x110D: d->colour = static_cast<DWORD>(lp); break;  // no palette device: nothing cached
+      case 0x110E: result = static_cast<LRESULT>(d->colour); break;
+      case 0x110F: {
+        const auto* s = reinterpret_cast<LPCWSTR>(lp);
+        const bool bang = s && s[0] == u'!' && s[1] == 0;
+        const size_t n = s && !bang ? wcsnlen(s, 63) : 0;  // longer texts are cut at 63
+        std::fill(std::begin(d->text), std::end(d->text), WCHAR(0));
+        if (n) std::copy(s, s + n, d->text);
+        break;
+      }
+      case 0x1123: d->position = lo; break;
+      case 0x1124: d->marginX = lo, d->marginY = hi; break;
+      case 0x1125: d->secondX = lo, d->secondY = hi; break;
+      case 0x1127: d->frame = lo; break;
+      case 0x1131: d->resources = reinterpret_cast<HMODULE>(wp); break;
+    }
+  }
+  if (wp) InvalidateRect(w, nullptr, TRUE);
+  return result;
+}

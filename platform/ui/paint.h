@@ -1,0 +1,135 @@
+#pragma once
+// Windows that paint: a window of a registered class has a rectangle and a
+// surface (a colour bitmap of its client size) that its WM_PAINT draws
+// into through BeginPaint's DC; the host composes surfaces and writes them
+// as PNG. Painting is synchronous: InvalidateRect marks the window and
+// UpdateWindow (or the scripted input below) sends the WM_PAINT it owes.
+// The mouse and keyboard are scripted.
+
+#include <string>
+#include <vector>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/raster_dc.h"
+
+#ifndef WM_CREATE
+#define WM_CREATE 0x0001u
+#endif
+#define WM_PAINT 0x000Fu
+#define WM_ERASEBKGND 0x0014u
+#define WM_NCCREATE 0x0081u
+#define WM_NCDESTROY 0x0082u
+#define WM_GETDLGCODE 0x0087u
+#ifndef WM_KEYDOWN
+#define WM_KEYDOWN 0x0100u
+#define WM_KEYUP 0x0101u
+#endif
+#ifndef WM_MOUSEMOVE
+#define WM_MOUSEMOVE 0x0200u
+#define WM_LBUTTONDOWN 0x0201u
+#define WM_LBUTTONUP 0x0202u
+#endif
+#define WM_QUERYNEWPALETTE 0x030Fu
+#define WM_THEMECHANGED 0x031Au
+#define DLGC_WANTARROWS 0x0001u
+#ifndef VK_LEFT
+#define VK_SPACE 0x20
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#endif
+#ifndef MK_LBUTTON
+#define MK_LBUTTON 0x0001u
+#endif
+#define GET_X_LPARAM(lp) (static_cast<int>(static_cast<short>(LOWORD(lp))))
+#define GET_Y_LPARAM(lp) (static_cast<int>(static_cast<short>(HIWORD(lp))))
+
+struct CREATESTRUCTW {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HANDLE hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCWSTR lpszName;
+  LPCWSTR lpszClass;
+  DWORD dwExStyle;
+};
+
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+};
+
+// A window of a registered class: WM_NCCREATE (0 refuses the window),
+// then WM_CREATE (-1 refuses it), both with the CREATESTRUCTW.
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR name, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HANDLE menu, HINSTANCE instance, LPVOID parameter);
+BOOL GetClientRect(HWND window, RECT* rect);
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL UpdateWindow(HWND window);
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// A DC on the window's surface until ReleaseDC; a null window gives the
+// screen DC that cannot draw (platform/gdi).
+HDC GetWindowDC(HWND window);
+// A registered class's procedure (the other fields are not kept); FALSE
+// for a class not registered.
+BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR name, WNDCLASSW* out);
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
+
+namespace ze::ui {
+
+// The window's surface (its client area's pixels), made on first use.
+HBITMAP WindowSurface(HWND window);
+bool WriteWindowPng(HWND window, const std::string& path);
+// What a user does with the mouse and keys, at client coordinates: each
+// sends the window its messages (to the capture, while one holds it), then
+// the paints they caused. Disabled windows get nothing.
+void MouseDown(HWND window, int x, int y);
+void MouseMove(HWND window, int x, int y);
+void MouseUp(HWND window, int x, int y);
+void KeyPress(HWND window, UINT key);
+// Paints owed and done since the last take (all windows).
+int TakePaints();
+
+}  // namespace ze::ui
+
+// Popup menus: built, tracked and destroyed; a scripted pick answers the
+// tracking (WM_COMMAND to the owner with the item's id), no pick cancels.
+typedef struct HMENU__* HMENU;
+#define MF_STRING 0x0000u
+#define MF_SEPARATOR 0x0800u
+#define MK_SHIFT 0x0004u
+#define MK_CONTROL 0x0008u
+HMENU CreatePopupMenu();
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+BOOL DestroyMenu(HMENU menu);
+BOOL ClientToScreen(HWND window, POINT* point);
+
+namespace ze::ui {
+
+struct MenuItem {
+  UINT flags;
+  UINT_PTR id;
+  std::u16string text;
+};
+// The next tracked menu picks the item with this id (0: it is cancelled).
+void PickNextMenuItem(UINT_PTR id);
+// The items of the menus tracked since the last take, in order.
+std::vector<std::vector<MenuItem>> TakeTrackedMenus();
+
+}  // namespace ze::ui
