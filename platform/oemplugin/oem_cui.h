@@ -168,20 +168,7 @@ struct CPSUICBPARAM {
   ULONG_PTR Result;
 };
 
-// lParamInit of the sheet function a plug-in's DocumentPropertySheets gets.
-struct OEMUIPSPARAM {
-  DWORD cbSize;
-  POEMUIOBJ poemuiobj;
-  HANDLE hPrinter;
-  PWSTR pPrinterName;
-  HANDLE hModule;
-  HANDLE hOEMHeap;
-  PDEVMODEW pPublicDM;
-  PVOID pOEMDM;
-  PVOID pOEMUserData;
-  DWORD dwFlags;
-  PVOID pOemEntry;
-};
+// OEMUIPSPARAM, the sheet functions' lParamInit, is in oem_ui.h.
 
 // The PostScript driver's services to a user-interface plug-in.
 struct IPrintOemDriverUI : IUnknown {

@@ -27,7 +27,12 @@ std::u16string Upper(std::u16string s) {
 
 std::mutex g_lock;
 std::map<HWND, Painting> g_windows;
-std::map<std::u16string, HANDLE> g_backgrounds;
+// Classes register from other files' static initialisers: the table is
+// made on first use.
+std::map<std::u16string, HANDLE>& Backgrounds() {
+  static std::map<std::u16string, HANDLE> backgrounds;
+  return backgrounds;
+}
 HWND g_capture = nullptr;
 int g_paints = 0;
 
@@ -75,7 +80,7 @@ LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WO
 
 void RememberClassBackground(const std::u16string& name, HANDLE brush) {
   std::lock_guard<std::mutex> hold(g_lock);
-  g_backgrounds[Upper(name)] = brush;
+  Backgrounds()[Upper(name)] = brush;
 }
 
 HBITMAP WindowSurface(HWND window) {
@@ -202,8 +207,8 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     Painting* p = Record(window);
     erase = p && p->erase;
     if (p) p->erase = false, p->invalid = false;
-    auto it = g_backgrounds.find(Upper(ClassOf(window)));
-    if (it != g_backgrounds.end()) background = it->second;
+    auto it = Backgrounds().find(Upper(ClassOf(window)));
+    if (it != Backgrounds().end()) background = it->second;
     ++g_paints;
   }
   *paint = PAINTSTRUCT{};
