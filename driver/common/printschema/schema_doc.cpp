@@ -158,9 +158,15 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
   *sd = SchemaDoc{};
   sd->doc = doc;
   doc->AddRef();
-  HRESULT hr = CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IMXNamespaceManager::iid,
-                                reinterpret_cast<void**>(&sd->names));
-  if (FAILED(hr)) hr = ZeCreateNamespaceManager(IMXNamespaceManager::iid, reinterpret_cast<void**>(&sd->names));
+  HRESULT hr = S_OK;
+  if (options.manager) {
+    sd->names = options.manager;
+    sd->names->AddRef();
+  } else {
+    hr = CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IMXNamespaceManager::iid,
+                          reinterpret_cast<void**>(&sd->names));
+    if (FAILED(hr)) hr = ZeCreateNamespaceManager(IMXNamespaceManager::iid, reinterpret_cast<void**>(&sd->names));
+  }
   const struct {
     LPCWSTR prefix, uri;
   } kDeclared[] = {{u"psf", kFrameworkNs},
@@ -168,8 +174,9 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
                    {options.privatePrefix, options.privateNamespace},
                    {u"xsi", kXsiNs},
                    {u"xsd", kXsdNs}};
-  for (const auto& d : kDeclared)
-    if (SUCCEEDED(hr)) hr = sd->names->declarePrefix(d.prefix, d.uri);
+  if (!options.generatedPrefixes)
+    for (const auto& d : kDeclared)
+      if (SUCCEEDED(hr)) hr = sd->names->declarePrefix(d.prefix, d.uri);
   if (SUCCEEDED(hr)) hr = doc->get_documentElement(&sd->root);
   if (hr == S_FALSE || (SUCCEEDED(hr) && !sd->root)) hr = E_FAIL;  // no root element
   // The document's own declarations come first. Nothing is declared in
@@ -357,26 +364,38 @@ static HRESULT RemoveNamed(SchemaDoc* sd, LPCWSTR kind, LPCWSTR ns, LPCWSTR loca
   return hr == 0 ? SchemaRemoveChild(sd, old.Get()) : S_OK;
 }
 
-HRESULT SchemaReplaceFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMElement** feature) {
+HRESULT SchemaReplaceFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMElement** feature,
+                             IXMLDOMNode* parent) {
   if (feature) *feature = nullptr;
   if (!sd || !sd->root || !local) return E_INVALIDARG;
-  HRESULT hr = RemoveNamed(sd, kFeature, ns, local);
-  if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, sd->root, kFeature, ns, local, feature);
+  if (!parent) parent = sd->root;
+  // A sub-feature is removed from its own parent, where it was found.
+  ComPtr<IXMLDOMElement> old;
+  HRESULT hr = SchemaFindNamedChild(sd, parent, kFeature, ns, local, old.ReleaseAndGetAddressOf());
+  if (hr == 0) {
+    hr = parent->removeChild(old.Get(), nullptr);
+    if (SUCCEEDED(hr)) hr = S_OK;
+  } else if (SUCCEEDED(hr)) {
+    hr = S_OK;
+  }
+  if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, parent, kFeature, ns, local, feature);
   return hr;
 }
 
-HRESULT SchemaAddFeatureWithName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature) {
+HRESULT SchemaAddFeatureWithName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature,
+                                 IXMLDOMNode* parent) {
   ComPtr<IXMLDOMElement> f;
-  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf(), parent);
   if (SUCCEEDED(hr) && display)
     hr = SchemaAddPropertyValue(sd, f.Get(), kKeywordsNs, u"DisplayName", u"string", nullptr, display);
   if (SUCCEEDED(hr) && feature) *feature = f.Detach();
   return hr;
 }
 
-HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature) {
+HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature,
+                                IXMLDOMNode* parent) {
   ComPtr<IXMLDOMElement> f;
-  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf(), parent);
   if (SUCCEEDED(hr))
     hr = SchemaAddPropertyValue(sd, f.Get(), kFrameworkNs, u"SelectionType", u"QName", kKeywordsNs, u"PickOne");
   if (SUCCEEDED(hr) && display)
@@ -397,11 +416,15 @@ HRESULT SchemaAddOption(SchemaDoc* sd, IXMLDOMNode* feature, LPCWSTR ns, LPCWSTR
 }
 
 HRESULT SchemaAddParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR text) {
-  if (!sd || !sd->root || !local || !text) return E_INVALIDARG;
+  return SchemaSetParameterInit(sd, ns, local, u"integer", text);
+}
+
+HRESULT SchemaSetParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR type, LPCWSTR text) {
+  if (!sd || !sd->root || !local || !type || !text) return E_INVALIDARG;
   HRESULT hr = RemoveNamed(sd, kParameterInit, ns, local);
   ComPtr<IXMLDOMElement> init;
   if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, sd->root, kParameterInit, ns, local, init.ReleaseAndGetAddressOf());
-  if (SUCCEEDED(hr)) hr = SchemaAddValue(sd, init.Get(), u"integer", nullptr, text);
+  if (SUCCEEDED(hr)) hr = SchemaAddValue(sd, init.Get(), type, nullptr, text);
   return hr;
 }
 
@@ -415,12 +438,19 @@ HRESULT SchemaAddParameterDef(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOME
 
 HRESULT SchemaGetFeatureOption(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* optionLocal, IXMLDOMElement** feature,
                                IXMLDOMElement** option) {
+  return SchemaGetFeatureOptionUnder(sd, nullptr, ns, local, nullptr, optionLocal, feature, option);
+}
+
+HRESULT SchemaGetFeatureOptionUnder(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR ns, LPCWSTR local, BSTR* optionNs,
+                                    BSTR* optionLocal, IXMLDOMElement** feature, IXMLDOMElement** option) {
   if (optionLocal) *optionLocal = nullptr;
+  if (optionNs) *optionNs = nullptr;
   if (feature) *feature = nullptr;
   if (option) *option = nullptr;
   if (!sd || !sd->root || !optionLocal) return E_INVALIDARG;
+  if (!parent) parent = sd->root;
   ComPtr<IXMLDOMElement> f, o;
-  HRESULT hr = SchemaFindNamedChild(sd, sd->root, kFeature, ns, local, f.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaFindNamedChild(sd, parent, kFeature, ns, local, f.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
   hr = SchemaFindFirstChild(sd, f.Get(), kOption, o.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
@@ -431,29 +461,48 @@ HRESULT SchemaGetFeatureOption(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* o
   if (!Measured(name.c_str())) return 1;
   hr = StripNamespacePrefix(name.c_str(), optionLocal);
   if (FAILED(hr)) return hr;
+  if (optionNs) {
+    // An unbound prefix names no namespace: the empty text.
+    if (ResolveQNamePrefix(sd, o.Get(), name.c_str(), optionNs) != S_OK) *optionNs = SysAllocString(u"");
+    if (!*optionNs) {
+      SysFreeString(*optionLocal);
+      *optionLocal = nullptr;
+      return E_OUTOFMEMORY;
+    }
+  }
   if (feature) *feature = f.Detach();
   if (option) *option = o.Detach();
   return 0;
 }
 
 HRESULT SchemaGetParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* text) {
+  return SchemaGetParameterInitText(sd, ns, local, u"integer", text);
+}
+
+HRESULT SchemaGetParameterInitText(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR type, BSTR* text) {
   if (text) *text = nullptr;
+  if (!type) return E_INVALIDARG;
   if (!sd || !sd->root || !text) return E_INVALIDARG;
   ComPtr<IXMLDOMElement> init, value;
   HRESULT hr = SchemaFindNamedChild(sd, sd->root, kParameterInit, ns, local, init.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
-  hr = SchemaFindTypedValue(sd, init.Get(), kXsdNs, u"integer", value.ReleaseAndGetAddressOf());
+  hr = SchemaFindTypedValue(sd, init.Get(), kXsdNs, type, value.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
   return value->get_text(text);
 }
 
 HRESULT SchemaGetScoredProperty(SchemaDoc* sd, IXMLDOMNode* option, LPCWSTR local, BSTR* text) {
+  return SchemaGetScoredPropertyText(sd, option, kKeywordsNs, local, u"integer", text);
+}
+
+HRESULT SchemaGetScoredPropertyText(SchemaDoc* sd, IXMLDOMNode* option, LPCWSTR ns, LPCWSTR local, LPCWSTR type,
+                                    BSTR* text) {
   if (text) *text = nullptr;
-  if (!sd || !option || !text) return E_INVALIDARG;
+  if (!sd || !option || !text || !type) return E_INVALIDARG;
   ComPtr<IXMLDOMElement> property, value, ref;
-  HRESULT hr = SchemaFindNamedChild(sd, option, kScoredProperty, kKeywordsNs, local, property.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaFindNamedChild(sd, option, kScoredProperty, ns, local, property.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
-  if (SchemaFindTypedValue(sd, property.Get(), kXsdNs, u"integer", value.ReleaseAndGetAddressOf()) == 0)
+  if (SchemaFindTypedValue(sd, property.Get(), kXsdNs, type, value.ReleaseAndGetAddressOf()) == 0)
     return value->get_text(text);
   hr = SchemaFindFirstChild(sd, property.Get(), kParameterRef, ref.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
@@ -466,7 +515,7 @@ HRESULT SchemaGetScoredProperty(SchemaDoc* sd, IXMLDOMNode* option, LPCWSTR loca
   if (ResolveQNamePrefix(sd, ref.Get(), name.c_str(), uri.ReleaseAndGetAddressOf()) != S_OK) return 1;
   hr = StripNamespacePrefix(name.c_str(), refLocal.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  return SchemaGetParameterInit(sd, uri.Get(), refLocal.Get(), text);
+  return SchemaGetParameterInitText(sd, uri.Get(), refLocal.Get(), type, text);
 }
 
 namespace {
