@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "platform/com/com.h"
@@ -116,7 +117,8 @@ class XpsTicketTest : public XpsTest {
   // With `device` (0x1 finisher, 0x8 duplex unit) and `source` (trays, 0x100
   // the feeder) as the printer's installed options; -1 leaves the defaults.
   OemPtProvider* Bind(const std::string& printer, int device = -1, int source = -1) {
-    HANDLE h = Register(printer);
+    HANDLE& h = printers_[printer];
+    if (!h) h = Register(printer);
     if (device >= 0) {
       XpsDeviceOptions o{};
       XpsReadDeviceOptions(h, &o, nullptr);
@@ -158,6 +160,7 @@ class XpsTicketTest : public XpsTest {
     return p->ConvertPrintTicketToDevMode(doc.Get(), sizeof d, &d.pub, sizeof d.part, &d.part);
   }
   FakeCore core_;
+  std::map<std::string, HANDLE> printers_;
   std::vector<OemPtProvider*> providers_;
 };
 
