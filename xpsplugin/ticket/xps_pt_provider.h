@@ -74,10 +74,8 @@ const xpsvocab::PtVocabRow& MediaTypeToOptionName(LONG mediaId);
 LONG OptionNameToInputBin(const char16_t* local);
 LONG OptionNameToMediaType(const char16_t* local);
 
-// The job-information step of the DEVMODE-to-ticket conversion (set by the
-// job-information module; null: nothing written).
-using XpsTicketJobInfoWriter = HRESULT (*)(OemPtProvider* p, printschema::SchemaDoc* sd, const OemDevmodePart* part);
-void XpsSetTicketJobInfoWriter(XpsTicketJobInfoWriter writer);
+// The module's object count follows the providers (null: not counted).
+void XpsSetPtProviderCounters(void (*created)(), void (*destroyed)());
 
 // The class factory's seam: a new provider answering `riid`.
 HRESULT XpsCreatePtProvider(REFIID riid, void** ppv);

@@ -9,6 +9,7 @@
 #include "platform/memory/memory.h"
 #include "platform/spooler/spooler.h"
 #include "xpsplugin/devmode/xps_devmode.h"
+#include "xpsplugin/ticket/xps_job_ticket.h"
 #include "xpsplugin/ticket/xps_ticket_common.h"
 
 using namespace xpsticket;
@@ -16,8 +17,6 @@ using namespace xpsvocab;
 using namespace printschema;
 
 namespace {
-
-XpsTicketJobInfoWriter g_jobInfo = nullptr;
 
 // The writers' inputs: the public DEVMODE and the private part.
 struct Source {
@@ -359,7 +358,7 @@ HRESULT WriteAll(SchemaDoc* sd, const Source& s) {
   const DEVMODEW& pub = *s.pub;
   const bool a3 = s.p->Has(kXpsA3Printer);
   const bool manual = m.manualColor.get() != 0;
-  HRESULT hr = g_jobInfo ? g_jobInfo(s.p, sd, s.m) : S_OK;
+  HRESULT hr = TicketWriteJobInfo(s.p, sd, s.m);
 #define STEP(call) \
   if (SUCCEEDED(hr)) hr = (call)
   STEP(WriteInputBin(sd, s));
@@ -423,8 +422,6 @@ HRESULT WriteAll(SchemaDoc* sd, const Source& s) {
 }
 
 }  // namespace
-
-void XpsSetTicketJobInfoWriter(XpsTicketJobInfoWriter writer) { g_jobInfo = writer; }
 
 HRESULT OemDevmodeToTicket(OemPtProvider* p, ULONG devmodeSize, DEVMODEW* devmode, ULONG privateSize,
                            OemDevmodePart* part, IXMLDOMDocument2* ticket) {
