@@ -43,8 +43,8 @@ struct PrintPropertiesCollection {
   PrintNamedProperty* propertiesCollection;
 };
 
-// The XPS events of the document-event entry: before the job's ticket is
-// added (its job id and ticket in, a rebuilt ticket out) and the end of
-// the document's event sequence, where that output is freed.
+// The XPS events of the document-event entry used here: before the job's
+// ticket is added (its job id and ticket in, a rebuilt ticket out) and
+// after it was added, where that output is freed.
 #define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE 7u
-#define DOCUMENTEVENT_XPS_CANCELJOB 12u
+#define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPOST 12u

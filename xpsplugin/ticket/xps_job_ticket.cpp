@@ -165,7 +165,7 @@ HRESULT AddJobInfoParameters(SchemaDoc* sd, HANDLE printer, DWORD jobId, LONG pa
 
 HGLOBAL JobTicketAddJobInfo(HANDLE printer, DWORD jobId, LPCWSTR ticket, IPrintCoreHelperUni* core, DWORD* count) {
   if (count) *count = 0;
-  if (!ticket || !core || !count) return nullptr;
+  if (!ticket || !count) return nullptr;
   ComPtr<IXMLDOMDocument2> doc;
   HRESULT hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IXMLDOMDocument2::iid,
                                 reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf()));
@@ -176,9 +176,10 @@ HGLOBAL JobTicketAddJobInfo(HANDLE printer, DWORD jobId, LPCWSTR ticket, IPrintC
   ZeBstr text(ticket);
   if (FAILED(doc->loadXML(text.Get(), &loaded)) || loaded != VARIANT_TRUE) return nullptr;
   {
+    // The print core's namespace manager; a core that offers none leaves the layer its own.
     ComPtr<IMXNamespaceManager> manager;
-    if (FAILED(core->CreateInstanceOfMSXMLObject(CLSID_MXNamespaceManager60, nullptr, 0, IMXNamespaceManager::iid,
-                                                 reinterpret_cast<void**>(manager.ReleaseAndGetAddressOf()))))
+    if (core && FAILED(core->CreateInstanceOfMSXMLObject(CLSID_MXNamespaceManager60, nullptr, 0, IMXNamespaceManager::iid,
+                                                         reinterpret_cast<void**>(manager.ReleaseAndGetAddressOf()))))
       return nullptr;
     SchemaDocOptions options;
     options.privateNamespace = kXpsPrivateNs;

@@ -34,6 +34,7 @@ HRESULT AddJobInfoParameters(printschema::SchemaDoc* sd, HANDLE printer, DWORD j
 
 // The ticket text with the job information added: UTF-8 with its byte-order
 // mark, in global memory the caller frees; null when the text does not load.
+// Without a print core the layer makes its own namespace manager.
 HGLOBAL JobTicketAddJobInfo(HANDLE printer, DWORD jobId, LPCWSTR ticket, IPrintCoreHelperUni* core, DWORD* count);
 
 // Event 7's input: the job id (0 when absent) and a new copy of the ticket
