@@ -17,6 +17,7 @@
 #include "xpsplugin/devmode/xps_devmode.h"
 #include "xpsplugin/events/xps_docevent_shared.h"
 #include "xpsplugin/ticket/xps_job_ticket.h"
+#include "xpsplugin/ticket/xps_ticket_common.h"
 
 namespace {
 
@@ -37,26 +38,7 @@ std::map<std::u16string, PrinterTable>& Tables() {
   return *tables;
 }
 
-// The printer's level-2 information for one event.
-class PrinterInfo {
- public:
-  explicit PrinterInfo(HANDLE printer) : mem_(printer ? AllocPrinterInfo(printer, 2) : nullptr) {
-    if (mem_) info_ = static_cast<const PRINTER_INFO_2W*>(GlobalLock(mem_));
-  }
-  ~PrinterInfo() {
-    if (mem_) {
-      GlobalUnlock(mem_);
-      GlobalFree(mem_);
-    }
-  }
-  PrinterInfo(const PrinterInfo&) = delete;
-  PrinterInfo& operator=(const PrinterInfo&) = delete;
-  const PRINTER_INFO_2W* get() const { return info_; }
-
- private:
-  HGLOBAL mem_;
-  const PRINTER_INFO_2W* info_ = nullptr;
-};
+using xpsticket::PrinterInfo;
 
 std::u16string PrinterKey(HANDLE printer) {
   PrinterInfo info(printer);

@@ -5,6 +5,7 @@
 
 #include "driver/core/lookups.h"
 #include "platform/base/handles.h"
+#include "platform/base/last_error.h"
 #include "platform/base/little_endian.h"
 #include "platform/ipc/ipc.h"
 #include "platform/memory/memory.h"
@@ -83,6 +84,11 @@ bool WriteDocEventShared(HANDLE printer, DocEventBlock* block, const std::vector
     HANDLE m = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(capacity),
                                   blockName.c_str());
     if (!m) return false;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+      // Not made here: another holder's object under this process's name is never written.
+      CloseHandle(m);
+      return false;
+    }
     *block = DocEventBlock{m, capacity};
   }
   std::vector<BYTE> table(bytes, 0);

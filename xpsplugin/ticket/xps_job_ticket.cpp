@@ -22,27 +22,7 @@ using namespace xpsvocab;
 
 namespace {
 
-// The printer's level-2 information for one call.
-class PrinterInfo {
- public:
-  explicit PrinterInfo(HANDLE printer) : mem_(printer ? AllocPrinterInfo(printer, 2) : nullptr) {
-    if (mem_) info_ = static_cast<const PRINTER_INFO_2W*>(GlobalLock(mem_));
-  }
-  ~PrinterInfo() {
-    if (mem_) {
-      GlobalUnlock(mem_);
-      GlobalFree(mem_);
-    }
-  }
-  PrinterInfo(const PrinterInfo&) = delete;
-  PrinterInfo& operator=(const PrinterInfo&) = delete;
-  const PRINTER_INFO_2W* operator->() const { return info_; }
-  explicit operator bool() const { return info_ != nullptr; }
-
- private:
-  HGLOBAL mem_;
-  const PRINTER_INFO_2W* info_ = nullptr;
-};
+using xpsticket::PrinterInfo;
 
 std::string Ansi(LPCWSTR text, size_t maxBytes) {
   if (!text) return {};

@@ -3,11 +3,10 @@
 #include <new>
 #include <string>
 
-#include "driver/core/lookups.h"
 #include "platform/com/com.h"
-#include "platform/memory/memory.h"
 #include "platform/spooler/spooler.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
+#include "xpsplugin/ticket/xps_ticket_common.h"
 
 namespace {
 
@@ -73,22 +72,18 @@ HRESULT OemPtProvider::BindPrinter(HANDLE h, INT version, OEMPTOPTS* options, IN
   printer = h;
   model = nullptr;
   installed = XpsDeviceOptions{};
-  if (HGLOBAL info = AllocPrinterInfo(h, 2)) {
-    const auto* pi = static_cast<const PRINTER_INFO_2W*>(GlobalLock(info));
-    if (pi && pi->pDriverName) {
-      const std::u16string driver(pi->pDriverName);
+  xpsticket::PrinterInfo info(h);
+  if (info && info->pDriverName) {
+    const std::u16string driver(info->pDriverName);
+    model = XpsFindModelEntry(driver.c_str());
+    if (!model) {
+      XpsLoadModelData(driver.c_str(), nullptr, FALSE);
       model = XpsFindModelEntry(driver.c_str());
-      if (!model) {
-        XpsLoadModelData(driver.c_str(), nullptr, FALSE);
-        model = XpsFindModelEntry(driver.c_str());
-      }
-      if (model) {
-        XpsReadDeviceOptions(h, &installed, driver.c_str());
-        installed.deviceOption &= kXpsDeviceOptionBits;
-      }
     }
-    GlobalUnlock(info);
-    GlobalFree(info);
+    if (model) {
+      XpsReadDeviceOptions(h, &installed, driver.c_str());
+      installed.deviceOption &= kXpsDeviceOptionBits;
+    }
   }
   *options = OEMPT_NOSNAPSHOT;
   BSTR* array = static_cast<BSTR*>(CoTaskMemAlloc(sizeof(BSTR)));

@@ -4,9 +4,24 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/core/lookups.h"
+#include "platform/memory/memory.h"
+#include "platform/spooler/spooler.h"
+
 namespace xpsticket {
 
 using namespace printschema;
+
+PrinterInfo::PrinterInfo(HANDLE printer) : mem_(printer ? AllocPrinterInfo(printer, 2) : nullptr) {
+  if (mem_) info_ = static_cast<const PRINTER_INFO_2W*>(GlobalLock(mem_));
+}
+
+PrinterInfo::~PrinterInfo() {
+  if (mem_) {
+    GlobalUnlock(mem_);
+    GlobalFree(mem_);
+  }
+}
 
 std::u16string Str(BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); }
 

@@ -9,7 +9,25 @@
 #include "xpsplugin/ticket/xps_pt_provider.h"
 #include "xpsplugin/ticket/xps_vocab.h"
 
+struct PRINTER_INFO_2W;
+
 namespace xpsticket {
+
+// The printer's level-2 information for one call; null when it cannot be read.
+class PrinterInfo {
+ public:
+  explicit PrinterInfo(HANDLE printer);
+  ~PrinterInfo();
+  PrinterInfo(const PrinterInfo&) = delete;
+  PrinterInfo& operator=(const PrinterInfo&) = delete;
+  const PRINTER_INFO_2W* get() const { return info_; }
+  const PRINTER_INFO_2W* operator->() const { return info_; }
+  explicit operator bool() const { return info_ != nullptr; }
+
+ private:
+  HGLOBAL mem_;
+  const PRINTER_INFO_2W* info_ = nullptr;
+};
 
 using printschema::SchemaDoc;
 using xpsvocab::PtParamRow;

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/core/lookups.h"
-#include "platform/memory/memory.h"
 #include "platform/spooler/spooler.h"
 #include "xpsplugin/devmode/xps_devmode.h"
 #include "xpsplugin/ticket/xps_job_ticket.h"
@@ -436,8 +434,8 @@ HRESULT OemDevmodeToTicket(OemPtProvider* p, ULONG devmodeSize, DEVMODEW* devmod
   std::vector<BYTE> copy;
   OemDevmodePart privateCopy{};
   Source s{p, devmode, part};
-  HGLOBAL info = p->printer ? AllocPrinterInfo(p->printer, 2) : nullptr;
-  const auto* pi = info ? static_cast<const PRINTER_INFO_2W*>(GlobalLock(info)) : nullptr;
+  PrinterInfo info(p->printer);
+  const PRINTER_INFO_2W* pi = info.get();
   if (pi && pi->pDevMode) {
     const DEVMODEW* def = pi->pDevMode;
     const size_t defSize = size_t{def->dmSize.get()} + def->dmDriverExtra.get();
@@ -459,10 +457,6 @@ HRESULT OemDevmodeToTicket(OemPtProvider* p, ULONG devmodeSize, DEVMODEW* devmod
       s.pub = dm;
       s.m = &privateCopy;
     }
-  }
-  if (info) {
-    GlobalUnlock(info);
-    GlobalFree(info);
   }
   return WriteAll(&sd, s);
 }

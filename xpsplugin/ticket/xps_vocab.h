@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "driver/common/printschema/private_namespace.h"
+#include "xpsripfilter/records/private_namespace.h"
 #include "driver/common/printschema/schema_doc.h"
 #include "platform/base/types.h"
 

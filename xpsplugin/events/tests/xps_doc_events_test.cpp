@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/base/handles.h"
 #include "platform/ipc/ipc.h"
 #include "platform/memory/memory.h"
 #include "platform/oemplugin/doc_event.h"
@@ -203,6 +204,26 @@ TEST_F(XpsEventsTest, QueryFilterAndTheXpsTicketEvents) {
   EXPECT_NE(std::string(static_cast<const char*>(blob.pBuf), blob.cbBuf).find("PrintTicket"), std::string::npos);
   OemDocumentEvent(p_->printer, kXpsDocumentDc, 12, sizeof out, out, 0, nullptr, &result, nullptr);
   EXPECT_EQ(result, 1);
+}
+
+// An object already under the block's name is not this process's: it is
+// never written, and the table in the process's memory stays whole.
+TEST_F(XpsEventsTest, ASquattedBlockNameIsNotWritten) {
+  std::u16string name;
+  ASSERT_TRUE(MakeDocEventSharedNames(p_->printer, &name, nullptr));
+  HANDLE squatter = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 32, name.c_str());
+  ASSERT_TRUE(squatter);
+  HDC a = Create(dm_);
+  HDC b = Create(dm_);
+  EXPECT_EQ(XpsDcTableDcs(p_->printer), (std::vector<HDC>{a, b}));
+  std::vector<BYTE> read = ReadDocEventShared(p_->printer);
+  ASSERT_EQ(read.size(), 32u);
+  EXPECT_EQ(ze::LoadLe<uint32_t>(read.data()), 0u);  // the squatter's zeros
+  CloseHandle(squatter);
+  HDC c = Create(dm_);
+  read = ReadDocEventShared(p_->printer);
+  ASSERT_EQ(read.size(), 16u + 16 * 3);
+  EXPECT_EQ(ze::LoadLe<uint64_t>(read.data() + 16 + 32), reinterpret_cast<uint64_t>(c));
 }
 
 TEST(XpsDocEventNames, PrinterNamesBecomeSafeObjectNames) {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <functional>
 
 #include "xpsplugin/ticket/tests/ticket_fixture.h"
@@ -337,6 +338,38 @@ TEST_F(XpsTicketTest, AForeignNs0000IsLeftAlone) {
   d.part.tonerSave.set(0);
   ASSERT_EQ(FromTicket(p, t, back), S_OK);
   EXPECT_EQ(back.part.tonerSave.get(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's seeds and a few more: whatever a ticket holds, the
+// validated DEVMODE keeps its fields in range.
+TEST_F(XpsTicketTest, HostileTicketsLeaveTheDevmodeInRange) {
+  OemPtProvider* p = Bind("xc9600", 0x9, 2);
+  std::vector<std::string> tickets;
+  for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/fuzz/corpus/ticket_devmode")) {
+    std::ifstream in(e.path());
+    tickets.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GE(tickets.size(), 3u);
+  tickets.push_back(PrivTicket(Feature("p:JobColorMatching", "p:UserDefined99999999999999999999") +
+                               Feature("psk:JobDuplexAllDocumentsContiguously", "psk:TwoSidedLongEdge") +
+                               Init("p:PageScaling", "99999") + Init("p:JobColorBrightness", "-70000")));
+  for (const std::string& t : tickets) {
+    XpsDevmode d = Default(p);
+    auto doc = LoadXml(t);
+    if (!doc) continue;
+    EXPECT_TRUE(SUCCEEDED(p->ConvertPrintTicketToDevMode(doc.Get(), sizeof d, &d.pub, sizeof d.part, &d.part))) << t;
+    EXPECT_GE(d.part.pagesPerSheet.get(), 1) << t;
+    EXPECT_LE(d.part.pagesPerSheet.get(), 16) << t;
+    EXPECT_GE(d.pub.dmCopies.get(), 1) << t;
+    EXPECT_LE(d.pub.dmCopies.get(), 999) << t;
+    EXPECT_EQ(d.part.dwSize.get(), 1448u);
+    WCHAR text[64];
+    EXPECT_LE(d.part.watermarkText.copy(text, 64), 63u);
+  }
 }
 
 }  // namespace
