@@ -164,6 +164,7 @@ HGLOBAL JobTicketAddJobInfo(HANDLE printer, DWORD jobId, LPCWSTR ticket, IPrintC
     SchemaDocOptions options;
     options.privateNamespace = kXpsPrivateNs;
     options.generatedPrefixes = true;
+    options.indexRootChildren = true;
     options.manager = manager.Get();
     SchemaDoc sd;
     if (FAILED(SchemaDocAttach(&sd, doc.Get(), options))) return nullptr;

@@ -159,6 +159,7 @@ HRESULT XpsAttachSchemaDoc(OemPtProvider* p, IXMLDOMDocument2* doc, printschema:
   printschema::SchemaDocOptions options;
   options.privateNamespace = printschema::kXpsPrivateNs;
   options.generatedPrefixes = true;
+  options.indexRootChildren = true;
   options.manager = manager.Get();
   return printschema::SchemaDocAttach(sd, doc, options);
 }

@@ -2,12 +2,33 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/com/com.h"
 #include "platform/com/variant.h"
 
 namespace printschema {
+
+// The root's children as read once: their kind and the namespace and local
+// name their name attribute resolves to (empty when it has none or does not
+// resolve), in document order.
+struct SchemaRootIndex {
+  struct Entry {
+    ComPtr<IXMLDOMElement> element;
+    std::u16string kind, ns, local;
+    bool named = false;
+  };
+  std::vector<Entry> entries;
+  // The prefix each namespace was given, while no declaration changes.
+  std::vector<std::pair<std::u16string, std::u16string>> prefixes;
+};
+
 namespace {
+
+void DropIndex(SchemaDoc* sd) {
+  delete sd->index;
+  sd->index = nullptr;
+}
 
 using Text = std::u16string;
 
@@ -67,6 +88,7 @@ HRESULT UriAt(SchemaDoc* sd, const Text& prefix, IXMLDOMNode* node, Text* uri) {
 }
 
 HRESULT DeclareOnRoot(SchemaDoc* sd, const Text& prefix, LPCWSTR ns) {
+  DropIndex(sd);  // a new declaration can make a name resolve that did not
   ZeBstr name(Text(u"xmlns:" + prefix).c_str());
   VARIANT value;
   VariantInit(&value);
@@ -104,11 +126,11 @@ HRESULT NewPrefix(SchemaDoc* sd, LPCWSTR ns, Text* prefix) {
 bool IsKind(IXMLDOMNode* node, LPCWSTR kind) {
   DOMNodeType type = NODE_INVALID;
   if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
+  // The base name first: most children differ there, and it is the cheaper question.
   ZeBstr base, uri;
-  if (FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())) ||
-      FAILED(node->get_namespaceURI(uri.ReleaseAndGetAddressOf())))
-    return false;
-  return Str(base.Get()) == Str(kind) && Str(uri.Get()) == kFrameworkNs;
+  if (FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())) || Str(base.Get()) != Str(kind)) return false;
+  if (FAILED(node->get_namespaceURI(uri.ReleaseAndGetAddressOf()))) return false;
+  return Str(uri.Get()) == kFrameworkNs;
 }
 
 HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, bool* present) {
@@ -126,6 +148,9 @@ HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, b
 
 // Whether the QName text resolves at `at` to ns:local.
 bool NameMatches(SchemaDoc* sd, IXMLDOMNode* at, const Text& qname, LPCWSTR ns, LPCWSTR local) {
+  // The local part is compared before the prefix is resolved, which asks the document.
+  const size_t colon = qname.find(u':');
+  if (std::u16string_view(qname).substr(colon == Text::npos ? 0 : colon + 1) != Str(local)) return false;
   ZeBstr uri, stripped;
   if (ResolveQNamePrefix(sd, at, qname.c_str(), uri.ReleaseAndGetAddressOf()) != S_OK) return false;
   if (FAILED(StripNamespacePrefix(qname.c_str(), stripped.ReleaseAndGetAddressOf()))) return false;
@@ -182,12 +207,14 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
   // The document's own declarations come first. Nothing is declared in
   // the document until something is written (reading leaves it as it was).
   if (SUCCEEDED(hr)) hr = sd->names->pushNodeContext(sd->root, VARIANT_TRUE);
+  sd->indexed = options.indexRootChildren;
   if (FAILED(hr)) SchemaDocRelease(sd);
   return FAILED(hr) ? hr : S_OK;
 }
 
 void SchemaDocRelease(SchemaDoc* sd) {
   if (!sd) return;
+  DropIndex(sd);
   if (sd->names) sd->names->Release();
   if (sd->root) sd->root->Release();
   if (sd->doc) sd->doc->Release();
@@ -197,6 +224,9 @@ void SchemaDocRelease(SchemaDoc* sd) {
 HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
   if (!sd || !sd->names || !out || !Measured(ns) || !Measured(local)) return E_INVALIDARG;
   *out = nullptr;
+  if (sd->index)
+    for (const auto& [uri, prefix] : sd->index->prefixes)
+      if (uri == ns) return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
   Text prefix, bound;
   HRESULT hr = PrefixOf(sd, ns, &prefix);
   if (hr == S_FALSE) {
@@ -209,6 +239,7 @@ HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
     if (hr == S_FALSE) hr = DeclareOnRoot(sd, prefix, ns);
   }
   if (FAILED(hr)) return hr;
+  if (sd->index) sd->index->prefixes.emplace_back(ns, prefix);
   return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
 }
 
@@ -248,6 +279,11 @@ HRESULT SchemaCreateElement(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LP
     hr = MakeQName(sd, ns, local, name.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr)) hr = SchemaSetAttribute(sd, element.Get(), u"name", nullptr, name.Get());
   }
+  if (sd->index && parent == sd->root) {
+    // The new child joins the index as written (its name made from ns:local).
+    SchemaRootIndex::Entry e{element, Str(kind), Str(ns), Str(local), SUCCEEDED(hr) && local != nullptr};
+    sd->index->entries.push_back(std::move(e));
+  }
   if (FAILED(hr)) return hr;
   if (out) *out = element.Detach();
   return S_OK;
@@ -268,10 +304,57 @@ HRESULT SchemaSetAttribute(SchemaDoc* sd, IXMLDOMElement* element, LPCWSTR qname
   return FAILED(hr) ? hr : S_OK;
 }
 
+namespace {
+
+// The root's children, read on the first look-up of an indexed document.
+SchemaRootIndex* RootIndex(SchemaDoc* sd) {
+  if (sd->index) return sd->index;
+  auto* index = new SchemaRootIndex();
+  ForEachChild(sd->root, [&](IXMLDOMNode* child) -> HRESULT {
+    DOMNodeType type = NODE_INVALID;
+    if (FAILED(child->get_nodeType(&type)) || type != NODE_ELEMENT) return S_FALSE;
+    SchemaRootIndex::Entry e;
+    ZeBstr base, uri;
+    if (FAILED(child->get_baseName(base.ReleaseAndGetAddressOf())) ||
+        FAILED(child->get_namespaceURI(uri.ReleaseAndGetAddressOf())) || Str(uri.Get()) != kFrameworkNs)
+      return S_FALSE;
+    e.kind = Str(base.Get());
+    Text name;
+    bool present = false;
+    if (SUCCEEDED(AttributeText(child, u"name", nullptr, &name, &present)) && present) {
+      ZeBstr resolved, stripped;
+      if (ResolveQNamePrefix(sd, child, name.c_str(), resolved.ReleaseAndGetAddressOf()) == S_OK &&
+          SUCCEEDED(StripNamespacePrefix(name.c_str(), stripped.ReleaseAndGetAddressOf()))) {
+        e.named = true;
+        e.ns = Str(resolved.Get());
+        e.local = Str(stripped.Get());
+      }
+    }
+    if (FAILED(AsElement(child, e.element.ReleaseAndGetAddressOf()))) return S_FALSE;
+    index->entries.push_back(std::move(e));
+    return S_FALSE;
+  });
+  sd->index = index;
+  return index;
+}
+
+}  // namespace
+
 HRESULT SchemaFindNamedChild(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LPCWSTR ns, LPCWSTR local,
                              IXMLDOMElement** out) {
   if (out) *out = nullptr;
   if (!sd || !parent || !kind) return E_INVALIDARG;
+  if (sd->indexed && parent == sd->root) {
+    for (const SchemaRootIndex::Entry& e : RootIndex(sd)->entries)
+      if (e.named && e.kind == Str(kind) && e.ns == Str(ns) && e.local == Str(local)) {
+        if (out) {
+          *out = e.element.Get();
+          (*out)->AddRef();
+        }
+        return 0;
+      }
+    return 1;
+  }
   HRESULT hr = ForEachChild(parent, [&](IXMLDOMNode* child) -> HRESULT {
     if (!IsKind(child, kind)) return S_FALSE;
     Text name;
@@ -311,6 +394,7 @@ HRESULT SchemaFindTypedValue(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR typeNs,
 
 HRESULT SchemaRemoveChild(SchemaDoc* sd, IXMLDOMNode* node) {
   if (!sd || !sd->root || !node) return E_INVALIDARG;
+  DropIndex(sd);
   HRESULT hr = sd->root->removeChild(node, nullptr);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -373,6 +457,7 @@ HRESULT SchemaReplaceFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMEl
   ComPtr<IXMLDOMElement> old;
   HRESULT hr = SchemaFindNamedChild(sd, parent, kFeature, ns, local, old.ReleaseAndGetAddressOf());
   if (hr == 0) {
+    if (parent == sd->root) DropIndex(sd);
     hr = parent->removeChild(old.Get(), nullptr);
     if (SUCCEEDED(hr)) hr = S_OK;
   } else if (SUCCEEDED(hr)) {

@@ -47,7 +47,13 @@ struct SchemaDocOptions {
   // The manager to look prefixes up with (a reference is taken); null:
   // the layer makes its own.
   IMXNamespaceManager* manager = nullptr;
+  // The document element's children are read once and looked up by name
+  // from then on, for callers that look up many names in one document. The
+  // document is then changed only through this layer while attached.
+  bool indexRootChildren = false;
 };
+
+struct SchemaRootIndex;
 
 // One document being worked on; owns a reference to each of its members.
 struct SchemaDoc {
@@ -55,6 +61,8 @@ struct SchemaDoc {
   IXMLDOMElement* root = nullptr;
   IMXNamespaceManager* names = nullptr;
   DWORD prefixCounter = 0;
+  bool indexed = false;
+  SchemaRootIndex* index = nullptr;  // built on the first root look-up when indexed
 };
 
 HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOptions& options = {});
