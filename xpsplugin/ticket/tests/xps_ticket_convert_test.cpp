@@ -373,3 +373,37 @@ TEST_F(XpsTicketTest, HostileTicketsLeaveTheDevmodeInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the printer's default DEVMODE at hand, the source is a validated
+// copy bounded by the caller's size; a caller whose DEVMODE holds no part
+// of ours gets the default's part, never its own bytes read as one.
+TEST_F(XpsTicketTest, TheWriterReadsAValidatedCopyOfTheCallersDevmode) {
+  OemPtProvider* p = Bind("xc9600", 0x9, 2);
+  XpsDevmode def = Default(p);
+  def.part.tonerSave.set(1);
+  PRINTER_INFO_8W info{&def.pub};
+  ASSERT_TRUE(SetPrinterW(p->printer, 8, reinterpret_cast<LPBYTE>(&info), 0));
+  // Out of range in the caller's part: validation brings it back before writing.
+  XpsDevmode d = Default(p);
+  d.part.scalePercent.set(1000);
+  d.part.pagesPerSheet.set(7), d.part.multipage.set(7);
+  std::string t = ToTicket(p, d);
+  EXPECT_EQ(ValueAfter(t, "ns0000:PageScaling"), "400");  // validation clamps, the writer never sees 1000
+  EXPECT_EQ(ValueAfter(t, "psk:PagesPerSheet"), "1");
+  // A foreign part (signature not ours): the printer default's part speaks.
+  XpsDevmode foreign = Default(p);
+  foreign.part.dwSignature.set(0x12345678);
+  foreign.part.tonerSave.set(0);
+  t = ToTicket(p, foreign);
+  EXPECT_NE(t.find("JobTonerSave\"><psf:Option name=\"ns0000:On\""), std::string::npos) << t.substr(0, 300);
+  // A DEVMODE shorter than its own sizes claim is read within the size given.
+  XpsDevmode shortDm = Default(p);
+  HRESULT hr = E_FAIL;
+  auto doc = LoadXml(CoreTicket());
+  hr = p->ConvertDevModeToPrintTicket(sizeof(DEVMODEW), &shortDm.pub, sizeof shortDm.part, &shortDm.part, doc.Get());
+  EXPECT_TRUE(SUCCEEDED(hr));
+}
+
+}  // namespace
