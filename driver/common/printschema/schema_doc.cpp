@@ -19,8 +19,12 @@ struct SchemaRootIndex {
     bool named = false;
   };
   std::vector<Entry> entries;
-  // The prefix each namespace was given, while no declaration changes.
-  std::vector<std::pair<std::u16string, std::u16string>> prefixes;
+};
+
+// A prefix once given to a namespace stays bound to it on the document
+// element: declarations are only ever added, for prefixes not yet bound.
+struct SchemaPrefixCache {
+  std::vector<std::pair<std::u16string, std::u16string>> byNamespace;
 };
 
 namespace {
@@ -208,6 +212,7 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
   // the document until something is written (reading leaves it as it was).
   if (SUCCEEDED(hr)) hr = sd->names->pushNodeContext(sd->root, VARIANT_TRUE);
   sd->indexed = options.indexRootChildren;
+  if (SUCCEEDED(hr) && sd->indexed) sd->prefixes = new SchemaPrefixCache();
   if (FAILED(hr)) SchemaDocRelease(sd);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -215,6 +220,7 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
 void SchemaDocRelease(SchemaDoc* sd) {
   if (!sd) return;
   DropIndex(sd);
+  delete sd->prefixes;
   if (sd->names) sd->names->Release();
   if (sd->root) sd->root->Release();
   if (sd->doc) sd->doc->Release();
@@ -224,8 +230,8 @@ void SchemaDocRelease(SchemaDoc* sd) {
 HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
   if (!sd || !sd->names || !out || !Measured(ns) || !Measured(local)) return E_INVALIDARG;
   *out = nullptr;
-  if (sd->index)
-    for (const auto& [uri, prefix] : sd->index->prefixes)
+  if (sd->prefixes)
+    for (const auto& [uri, prefix] : sd->prefixes->byNamespace)
       if (uri == ns) return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
   Text prefix, bound;
   HRESULT hr = PrefixOf(sd, ns, &prefix);
@@ -239,7 +245,7 @@ HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
     if (hr == S_FALSE) hr = DeclareOnRoot(sd, prefix, ns);
   }
   if (FAILED(hr)) return hr;
-  if (sd->index) sd->index->prefixes.emplace_back(ns, prefix);
+  if (sd->prefixes) sd->prefixes->byNamespace.emplace_back(ns, prefix);
   return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
 }
 

@@ -54,6 +54,7 @@ struct SchemaDocOptions {
 };
 
 struct SchemaRootIndex;
+struct SchemaPrefixCache;
 
 // One document being worked on; owns a reference to each of its members.
 struct SchemaDoc {
@@ -63,6 +64,7 @@ struct SchemaDoc {
   DWORD prefixCounter = 0;
   bool indexed = false;
   SchemaRootIndex* index = nullptr;  // built on the first root look-up when indexed
+  SchemaPrefixCache* prefixes = nullptr;  // when indexed: the prefix each namespace was given
 };
 
 HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOptions& options = {});
