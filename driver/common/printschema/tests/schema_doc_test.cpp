@@ -277,3 +277,39 @@ TEST(SchemaDocGenerated, ReplacesAndNeverMatchesAnUnboundPrefix) {
 }
 
 }  // namespace
+
+namespace {
+
+// The root index answers as the scan does, through writes, removals and a
+// declaration that makes a name resolve which did not before.
+TEST(SchemaDocIndexed, AnswersAsTheScanThroughChanges) {
+  const std::u16string priv = ze::Utf8ToUtf16(kXpsNs);
+  auto doc = Load("<psf:PrintTicket xmlns:psf=\"" + kFw + "\" version=\"1\">"
+                  "<psf:Feature name=\"ns0000:Early\"/><psf:Feature name=\"ns0000:Gone\"/></psf:PrintTicket>");
+  SchemaDocOptions o = Generated();
+  o.indexRootChildren = true;
+  SchemaDoc sd;
+  ASSERT_EQ(SchemaDocAttach(&sd, doc.Get(), o), S_OK);
+  SchemaDocHold hold(sd);
+  ComPtr<IXMLDOMElement> found;
+  // ns0000 is unbound: nothing matches yet.
+  EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"Early", found.ReleaseAndGetAddressOf()), 1);
+  // The first private write declares ns0000 for the private namespace: the old name now resolves.
+  ASSERT_EQ(SchemaReplaceFeature(&sd, priv.c_str(), u"Written", found.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"Early", found.ReleaseAndGetAddressOf()), 0);
+  EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"Written", found.ReleaseAndGetAddressOf()), 0);
+  // Replacing removes the old one; the index follows.
+  ASSERT_EQ(SchemaReplaceFeature(&sd, priv.c_str(), u"Gone", found.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(SchemaReplaceFeature(&sd, priv.c_str(), u"Gone", found.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(SchemaSetParameterInit(&sd, priv.c_str(), u"P", u"integer", u"1"), S_OK);
+  ASSERT_EQ(SchemaSetParameterInit(&sd, priv.c_str(), u"P", u"integer", u"2"), S_OK);
+  const std::string xml = Xml(doc.Get());
+  EXPECT_EQ(Count(xml, "name=\"ns0000:Gone\""), 1) << xml;
+  EXPECT_EQ(Count(xml, "name=\"ns0000:P\""), 1) << xml;
+  ZeBstr text;
+  EXPECT_EQ(SchemaGetParameterInitText(&sd, priv.c_str(), u"P", u"integer", text.ReleaseAndGetAddressOf()), 0);
+  EXPECT_EQ(Narrow(text.Get()), "2");
+  EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"Missing", found.ReleaseAndGetAddressOf()), 1);
+}
+
+}  // namespace
