@@ -8,12 +8,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/module/module.h"
 #include "platform/strings/wide.h"
 #include "xpsplugin/ticket/fuzz/xps_ticket_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ze::xpsticketroot::Root root;
   if (!root.ok()) abort();
+  // Held for the whole run: the model data and the validation load and free
+  // these, and an instrumented module must not be unmapped under the
+  // fuzzer's counters.
+  static const HMODULE pinned[] = {LoadLibraryW(u"ZEHSDATA.DLL"), LoadLibraryW(u"ZEXWS511.DLL")};
+  (void)pinned;
   if (size > 1 << 16) return 0;
   const std::u16string text = ze::Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
   auto doc = ze::xpsticketroot::LoadTicket(text);
