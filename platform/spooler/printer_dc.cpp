@@ -114,6 +114,7 @@ class PrinterDc final : public ze::KernelObject {
   HANDLE printer = nullptr;
   HMODULE ui = nullptr, graphics = nullptr;
   PFN_DrvDocumentEvent documentEvent = nullptr;
+  int fillMode = ALTERNATE;
   DRVENABLEDATA driver{};
   PFN_DisableDriver disableDriver = nullptr;
   Device device;
@@ -307,6 +308,12 @@ BOOL DeleteDC(HDC handle) {
 int ExtEscape(HDC handle, int code, int inputSize, LPCSTR input, int outputSize, LPSTR output) {
   auto dc = DcOf(handle);
   if (!dc) return 0;
+  if (code == QUERYESCSUPPORT && input && inputSize >= static_cast<int>(sizeof(int))) {
+    int asked = 0;
+    std::memcpy(&asked, input, sizeof asked);
+    if (asked == QUERYESCSUPPORT || asked == GETPHYSPAGESIZE || asked == GETPRINTINGOFFSET || asked == GETTECHNOLOGY)
+      return 1;
+  }
   if (code == GETPHYSPAGESIZE || code == GETPRINTINGOFFSET) {
     if (!output || outputSize < static_cast<int>(sizeof(POINT)) || !dc->device.pdev) return 0;
     POINT p = code == GETPHYSPAGESIZE ? POINT{dc->device.gdi.szlPhysSize.cx, dc->device.gdi.szlPhysSize.cy}
@@ -329,6 +336,21 @@ int ExtEscape(HDC handle, int code, int inputSize, LPCSTR input, int outputSize,
   }
   return result;
 }
+
+int GetPolyFillMode(HDC handle) {
+  auto dc = DcOf(handle);
+  return dc ? dc->fillMode : 0;
+}
+
+int SetPolyFillMode(HDC handle, int mode) {
+  auto dc = DcOf(handle);
+  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
+  const int previous = dc->fillMode;
+  dc->fillMode = mode;
+  return previous;
+}
+
+HGDIOBJ GetCurrentObject(HDC, UINT) { return nullptr; }
 
 int GetDeviceCaps(HDC handle, int index) {
   if (auto drawing = ze::gdi::DrawingOf(handle)) return drawing->Caps(index);

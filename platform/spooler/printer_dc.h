@@ -45,8 +45,18 @@
 #define DT_RASPRINTER 2
 
 // Escapes GDI answers itself.
+#define QUERYESCSUPPORT 8
 #define GETPHYSPAGESIZE 12
 #define GETPRINTINGOFFSET 13
+#define GETTECHNOLOGY 20
+
+// Fill modes and the kinds of current objects.
+#define ALTERNATE 1
+#define WINDING 2
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
 
 // `device` is the printer's name; `driver` and `port` are not used.
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const DEVMODEW* devmode);
@@ -61,9 +71,17 @@ int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
 BOOL DeleteDC(HDC dc);
 // The graphics module's answer; GETPHYSPAGESIZE and GETPRINTINGOFFSET are
-// answered from the device's description (a POINT). 0 without a device.
+// answered from the device's description (a POINT), QUERYESCSUPPORT for
+// the escapes GDI answers itself (these, GETTECHNOLOGY, QUERYESCSUPPORT)
+// with 1. 0 without a device, and for a DC that is gone.
 int ExtEscape(HDC dc, int code, int inputSize, LPCSTR input, int outputSize, LPSTR output);
 int GetDeviceCaps(HDC dc, int index);
+// The DC's polygon fill mode (0 for an unknown DC); SetPolyFillMode gives the previous one.
+int GetPolyFillMode(HDC dc);
+int SetPolyFillMode(HDC dc, int mode);
+// The object of that kind selected into a printer DC; null when none is
+// (a printer DC holds no pens, brushes or bitmaps of its own here).
+HGDIOBJ GetCurrentObject(HDC dc, UINT kind);
 
 namespace ze::gdi {
 

@@ -3,6 +3,7 @@
 // and answers TRUE. ZE_STANDIN_DCS=fail makes it answer FALSE without
 // touching the block.
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,4 +23,17 @@ extern "C" ZE_EXPORT BOOL DCS_GetSensorDensityW(LPCWSTR printer, BYTE* density, 
   for (int i = 0; i < 4; ++i) density[4 + i] = static_cast<BYTE>(job_id >> (8 * i));
   for (DWORD i = 8; i < kDensityBytes; ++i) density[i] = static_cast<BYTE>((i - 8) % 126 * 2);
   return TRUE;
+}
+
+// The XPS plug-in's entry: the density as a text ending in a zero byte
+// within the 512-byte buffer, bit 0 of the answer set on success.
+// ZE_STANDIN_DCS=fail answers 0 without touching the buffer.
+extern "C" ZE_EXPORT DWORD DCS_GetSensorDensity_XpspassW(LPCWSTR printer, BYTE* density, DWORD job_id) {
+  if (!printer || !density) return 0;
+  const char* v = std::getenv("ZE_STANDIN_DCS");
+  if (v && std::strcmp(v, "fail") == 0) return 0;
+  std::memset(density, 0, kDensityBytes);
+  const int n = std::snprintf(reinterpret_cast<char*>(density), kDensityBytes, "DCS1 JOB=%u C=128 M=130 Y=126 K=124",
+                              static_cast<unsigned>(job_id));
+  return n > 0 ? 0x3 : 0;
 }

@@ -338,7 +338,10 @@ int Export(drvui::Printer& printer, const std::string& which) {
 
 }  // namespace
 
+int DrvuiXpsTicket(int argc, char** argv);
+
 int DrvuiXps(int argc, char** argv) {
+  if (argc > 2 && (std::strcmp(argv[2], "ticket") == 0 || std::strcmp(argv[2], "docevent") == 0)) return DrvuiXpsTicket(argc, argv);
   try {
     std::vector<std::string> pos;
     std::string in, out, script;

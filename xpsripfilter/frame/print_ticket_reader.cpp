@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "xpsripfilter/records/private_namespace.h"
 #include "platform/strings/wide.h"
 
 namespace zepxps {
@@ -183,8 +184,15 @@ CPrintTicketQuery::CPrintTicketQuery(TicketDocument document, const char* root_n
   psk_ = FindPrefix(kPskUri);
   xsi_ = FindPrefix(kXsiUri);
   xsd_ = FindPrefix(kXsdUri);
-  private_ = kPrivatePrefix;
   if (StripColon(psf_).empty()) throw CXDException(E_FAIL);
+  // The private settings are found by their namespace; tickets that do not
+  // declare it keep the prefix the print system gives a device namespace.
+  try {
+    private_ = FindPrefix(printschema::kXpsPrivateNsUtf8);
+  } catch (const CXDException&) {
+    private_.clear();
+  }
+  if (private_.empty()) private_ = kPrivatePrefix;
 }
 
 std::string CPrintTicketQuery::FindPrefix(const char* uri) const {

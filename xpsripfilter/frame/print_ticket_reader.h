@@ -16,6 +16,7 @@ constexpr char kPsfUri[] = "http://schemas.microsoft.com/windows/2003/08/printin
 constexpr char kPskUri[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
 constexpr char kXsiUri[] = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr char kXsdUri[] = "http://www.w3.org/2001/XMLSchema";
+// The prefix of the private namespace in tickets that do not declare it.
 constexpr char kPrivatePrefix[] = "ns0000:";
 
 constexpr DWORD kMediaSizeNotInTable = 43;

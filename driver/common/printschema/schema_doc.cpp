@@ -2,12 +2,37 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/com/com.h"
 #include "platform/com/variant.h"
 
 namespace printschema {
+
+// The root's children as read once: their kind and the namespace and local
+// name their name attribute resolves to (empty when it has none or does not
+// resolve), in document order.
+struct SchemaRootIndex {
+  struct Entry {
+    ComPtr<IXMLDOMElement> element;
+    std::u16string kind, ns, local;
+    bool named = false;
+  };
+  std::vector<Entry> entries;
+};
+
+// A prefix once given to a namespace stays bound to it on the document
+// element: declarations are only ever added, for prefixes not yet bound.
+struct SchemaPrefixCache {
+  std::vector<std::pair<std::u16string, std::u16string>> byNamespace;
+};
+
 namespace {
+
+void DropIndex(SchemaDoc* sd) {
+  delete sd->index;
+  sd->index = nullptr;
+}
 
 using Text = std::u16string;
 
@@ -67,6 +92,7 @@ HRESULT UriAt(SchemaDoc* sd, const Text& prefix, IXMLDOMNode* node, Text* uri) {
 }
 
 HRESULT DeclareOnRoot(SchemaDoc* sd, const Text& prefix, LPCWSTR ns) {
+  DropIndex(sd);  // a new declaration can make a name resolve that did not
   ZeBstr name(Text(u"xmlns:" + prefix).c_str());
   VARIANT value;
   VariantInit(&value);
@@ -104,11 +130,11 @@ HRESULT NewPrefix(SchemaDoc* sd, LPCWSTR ns, Text* prefix) {
 bool IsKind(IXMLDOMNode* node, LPCWSTR kind) {
   DOMNodeType type = NODE_INVALID;
   if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
+  // The base name first: most children differ there, and it is the cheaper question.
   ZeBstr base, uri;
-  if (FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())) ||
-      FAILED(node->get_namespaceURI(uri.ReleaseAndGetAddressOf())))
-    return false;
-  return Str(base.Get()) == Str(kind) && Str(uri.Get()) == kFrameworkNs;
+  if (FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())) || Str(base.Get()) != Str(kind)) return false;
+  if (FAILED(node->get_namespaceURI(uri.ReleaseAndGetAddressOf()))) return false;
+  return Str(uri.Get()) == kFrameworkNs;
 }
 
 HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, bool* present) {
@@ -126,6 +152,9 @@ HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, b
 
 // Whether the QName text resolves at `at` to ns:local.
 bool NameMatches(SchemaDoc* sd, IXMLDOMNode* at, const Text& qname, LPCWSTR ns, LPCWSTR local) {
+  // The local part is compared before the prefix is resolved, which asks the document.
+  const size_t colon = qname.find(u':');
+  if (std::u16string_view(qname).substr(colon == Text::npos ? 0 : colon + 1) != Str(local)) return false;
   ZeBstr uri, stripped;
   if (ResolveQNamePrefix(sd, at, qname.c_str(), uri.ReleaseAndGetAddressOf()) != S_OK) return false;
   if (FAILED(StripNamespacePrefix(qname.c_str(), stripped.ReleaseAndGetAddressOf()))) return false;
@@ -158,9 +187,15 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
   *sd = SchemaDoc{};
   sd->doc = doc;
   doc->AddRef();
-  HRESULT hr = CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IMXNamespaceManager::iid,
-                                reinterpret_cast<void**>(&sd->names));
-  if (FAILED(hr)) hr = ZeCreateNamespaceManager(IMXNamespaceManager::iid, reinterpret_cast<void**>(&sd->names));
+  HRESULT hr = S_OK;
+  if (options.manager) {
+    sd->names = options.manager;
+    sd->names->AddRef();
+  } else {
+    hr = CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IMXNamespaceManager::iid,
+                          reinterpret_cast<void**>(&sd->names));
+    if (FAILED(hr)) hr = ZeCreateNamespaceManager(IMXNamespaceManager::iid, reinterpret_cast<void**>(&sd->names));
+  }
   const struct {
     LPCWSTR prefix, uri;
   } kDeclared[] = {{u"psf", kFrameworkNs},
@@ -168,19 +203,24 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
                    {options.privatePrefix, options.privateNamespace},
                    {u"xsi", kXsiNs},
                    {u"xsd", kXsdNs}};
-  for (const auto& d : kDeclared)
-    if (SUCCEEDED(hr)) hr = sd->names->declarePrefix(d.prefix, d.uri);
+  if (!options.generatedPrefixes)
+    for (const auto& d : kDeclared)
+      if (SUCCEEDED(hr)) hr = sd->names->declarePrefix(d.prefix, d.uri);
   if (SUCCEEDED(hr)) hr = doc->get_documentElement(&sd->root);
   if (hr == S_FALSE || (SUCCEEDED(hr) && !sd->root)) hr = E_FAIL;  // no root element
   // The document's own declarations come first. Nothing is declared in
   // the document until something is written (reading leaves it as it was).
   if (SUCCEEDED(hr)) hr = sd->names->pushNodeContext(sd->root, VARIANT_TRUE);
+  sd->indexed = options.indexRootChildren;
+  if (SUCCEEDED(hr) && sd->indexed) sd->prefixes = new SchemaPrefixCache();
   if (FAILED(hr)) SchemaDocRelease(sd);
   return FAILED(hr) ? hr : S_OK;
 }
 
 void SchemaDocRelease(SchemaDoc* sd) {
   if (!sd) return;
+  DropIndex(sd);
+  delete sd->prefixes;
   if (sd->names) sd->names->Release();
   if (sd->root) sd->root->Release();
   if (sd->doc) sd->doc->Release();
@@ -190,6 +230,9 @@ void SchemaDocRelease(SchemaDoc* sd) {
 HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
   if (!sd || !sd->names || !out || !Measured(ns) || !Measured(local)) return E_INVALIDARG;
   *out = nullptr;
+  if (sd->prefixes)
+    for (const auto& [uri, prefix] : sd->prefixes->byNamespace)
+      if (uri == ns) return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
   Text prefix, bound;
   HRESULT hr = PrefixOf(sd, ns, &prefix);
   if (hr == S_FALSE) {
@@ -202,6 +245,7 @@ HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
     if (hr == S_FALSE) hr = DeclareOnRoot(sd, prefix, ns);
   }
   if (FAILED(hr)) return hr;
+  if (sd->prefixes) sd->prefixes->byNamespace.emplace_back(ns, prefix);
   return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
 }
 
@@ -241,6 +285,11 @@ HRESULT SchemaCreateElement(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LP
     hr = MakeQName(sd, ns, local, name.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr)) hr = SchemaSetAttribute(sd, element.Get(), u"name", nullptr, name.Get());
   }
+  if (sd->index && parent == sd->root) {
+    // The new child joins the index as written (its name made from ns:local).
+    SchemaRootIndex::Entry e{element, Str(kind), Str(ns), Str(local), SUCCEEDED(hr) && local != nullptr};
+    sd->index->entries.push_back(std::move(e));
+  }
   if (FAILED(hr)) return hr;
   if (out) *out = element.Detach();
   return S_OK;
@@ -261,10 +310,57 @@ HRESULT SchemaSetAttribute(SchemaDoc* sd, IXMLDOMElement* element, LPCWSTR qname
   return FAILED(hr) ? hr : S_OK;
 }
 
+namespace {
+
+// The root's children, read on the first look-up of an indexed document.
+SchemaRootIndex* RootIndex(SchemaDoc* sd) {
+  if (sd->index) return sd->index;
+  auto* index = new SchemaRootIndex();
+  ForEachChild(sd->root, [&](IXMLDOMNode* child) -> HRESULT {
+    DOMNodeType type = NODE_INVALID;
+    if (FAILED(child->get_nodeType(&type)) || type != NODE_ELEMENT) return S_FALSE;
+    SchemaRootIndex::Entry e;
+    ZeBstr base, uri;
+    if (FAILED(child->get_baseName(base.ReleaseAndGetAddressOf())) ||
+        FAILED(child->get_namespaceURI(uri.ReleaseAndGetAddressOf())) || Str(uri.Get()) != kFrameworkNs)
+      return S_FALSE;
+    e.kind = Str(base.Get());
+    Text name;
+    bool present = false;
+    if (SUCCEEDED(AttributeText(child, u"name", nullptr, &name, &present)) && present) {
+      ZeBstr resolved, stripped;
+      if (ResolveQNamePrefix(sd, child, name.c_str(), resolved.ReleaseAndGetAddressOf()) == S_OK &&
+          SUCCEEDED(StripNamespacePrefix(name.c_str(), stripped.ReleaseAndGetAddressOf()))) {
+        e.named = true;
+        e.ns = Str(resolved.Get());
+        e.local = Str(stripped.Get());
+      }
+    }
+    if (FAILED(AsElement(child, e.element.ReleaseAndGetAddressOf()))) return S_FALSE;
+    index->entries.push_back(std::move(e));
+    return S_FALSE;
+  });
+  sd->index = index;
+  return index;
+}
+
+}  // namespace
+
 HRESULT SchemaFindNamedChild(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LPCWSTR ns, LPCWSTR local,
                              IXMLDOMElement** out) {
   if (out) *out = nullptr;
   if (!sd || !parent || !kind) return E_INVALIDARG;
+  if (sd->indexed && parent == sd->root) {
+    for (const SchemaRootIndex::Entry& e : RootIndex(sd)->entries)
+      if (e.named && e.kind == Str(kind) && e.ns == Str(ns) && e.local == Str(local)) {
+        if (out) {
+          *out = e.element.Get();
+          (*out)->AddRef();
+        }
+        return 0;
+      }
+    return 1;
+  }
   HRESULT hr = ForEachChild(parent, [&](IXMLDOMNode* child) -> HRESULT {
     if (!IsKind(child, kind)) return S_FALSE;
     Text name;
@@ -304,6 +400,7 @@ HRESULT SchemaFindTypedValue(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR typeNs,
 
 HRESULT SchemaRemoveChild(SchemaDoc* sd, IXMLDOMNode* node) {
   if (!sd || !sd->root || !node) return E_INVALIDARG;
+  DropIndex(sd);
   HRESULT hr = sd->root->removeChild(node, nullptr);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -357,26 +454,39 @@ static HRESULT RemoveNamed(SchemaDoc* sd, LPCWSTR kind, LPCWSTR ns, LPCWSTR loca
   return hr == 0 ? SchemaRemoveChild(sd, old.Get()) : S_OK;
 }
 
-HRESULT SchemaReplaceFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMElement** feature) {
+HRESULT SchemaReplaceFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMElement** feature,
+                             IXMLDOMNode* parent) {
   if (feature) *feature = nullptr;
   if (!sd || !sd->root || !local) return E_INVALIDARG;
-  HRESULT hr = RemoveNamed(sd, kFeature, ns, local);
-  if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, sd->root, kFeature, ns, local, feature);
+  if (!parent) parent = sd->root;
+  // A sub-feature is removed from its own parent, where it was found.
+  ComPtr<IXMLDOMElement> old;
+  HRESULT hr = SchemaFindNamedChild(sd, parent, kFeature, ns, local, old.ReleaseAndGetAddressOf());
+  if (hr == 0) {
+    if (parent == sd->root) DropIndex(sd);
+    hr = parent->removeChild(old.Get(), nullptr);
+    if (SUCCEEDED(hr)) hr = S_OK;
+  } else if (SUCCEEDED(hr)) {
+    hr = S_OK;
+  }
+  if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, parent, kFeature, ns, local, feature);
   return hr;
 }
 
-HRESULT SchemaAddFeatureWithName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature) {
+HRESULT SchemaAddFeatureWithName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature,
+                                 IXMLDOMNode* parent) {
   ComPtr<IXMLDOMElement> f;
-  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf(), parent);
   if (SUCCEEDED(hr) && display)
     hr = SchemaAddPropertyValue(sd, f.Get(), kKeywordsNs, u"DisplayName", u"string", nullptr, display);
   if (SUCCEEDED(hr) && feature) *feature = f.Detach();
   return hr;
 }
 
-HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature) {
+HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature,
+                                IXMLDOMNode* parent) {
   ComPtr<IXMLDOMElement> f;
-  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaReplaceFeature(sd, ns, local, f.ReleaseAndGetAddressOf(), parent);
   if (SUCCEEDED(hr))
     hr = SchemaAddPropertyValue(sd, f.Get(), kFrameworkNs, u"SelectionType", u"QName", kKeywordsNs, u"PickOne");
   if (SUCCEEDED(hr) && display)
@@ -397,11 +507,15 @@ HRESULT SchemaAddOption(SchemaDoc* sd, IXMLDOMNode* feature, LPCWSTR ns, LPCWSTR
 }
 
 HRESULT SchemaAddParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR text) {
-  if (!sd || !sd->root || !local || !text) return E_INVALIDARG;
+  return SchemaSetParameterInit(sd, ns, local, u"integer", text);
+}
+
+HRESULT SchemaSetParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR type, LPCWSTR text) {
+  if (!sd || !sd->root || !local || !type || !text) return E_INVALIDARG;
   HRESULT hr = RemoveNamed(sd, kParameterInit, ns, local);
   ComPtr<IXMLDOMElement> init;
   if (SUCCEEDED(hr)) hr = SchemaCreateElement(sd, sd->root, kParameterInit, ns, local, init.ReleaseAndGetAddressOf());
-  if (SUCCEEDED(hr)) hr = SchemaAddValue(sd, init.Get(), u"integer", nullptr, text);
+  if (SUCCEEDED(hr)) hr = SchemaAddValue(sd, init.Get(), type, nullptr, text);
   return hr;
 }
 
@@ -415,12 +529,19 @@ HRESULT SchemaAddParameterDef(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOME
 
 HRESULT SchemaGetFeatureOption(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* optionLocal, IXMLDOMElement** feature,
                                IXMLDOMElement** option) {
+  return SchemaGetFeatureOptionUnder(sd, nullptr, ns, local, nullptr, optionLocal, feature, option);
+}
+
+HRESULT SchemaGetFeatureOptionUnder(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR ns, LPCWSTR local, BSTR* optionNs,
+                                    BSTR* optionLocal, IXMLDOMElement** feature, IXMLDOMElement** option) {
   if (optionLocal) *optionLocal = nullptr;
+  if (optionNs) *optionNs = nullptr;
   if (feature) *feature = nullptr;
   if (option) *option = nullptr;
   if (!sd || !sd->root || !optionLocal) return E_INVALIDARG;
+  if (!parent) parent = sd->root;
   ComPtr<IXMLDOMElement> f, o;
-  HRESULT hr = SchemaFindNamedChild(sd, sd->root, kFeature, ns, local, f.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaFindNamedChild(sd, parent, kFeature, ns, local, f.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
   hr = SchemaFindFirstChild(sd, f.Get(), kOption, o.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
@@ -431,29 +552,48 @@ HRESULT SchemaGetFeatureOption(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* o
   if (!Measured(name.c_str())) return 1;
   hr = StripNamespacePrefix(name.c_str(), optionLocal);
   if (FAILED(hr)) return hr;
+  if (optionNs) {
+    // An unbound prefix names no namespace: the empty text.
+    if (ResolveQNamePrefix(sd, o.Get(), name.c_str(), optionNs) != S_OK) *optionNs = SysAllocString(u"");
+    if (!*optionNs) {
+      SysFreeString(*optionLocal);
+      *optionLocal = nullptr;
+      return E_OUTOFMEMORY;
+    }
+  }
   if (feature) *feature = f.Detach();
   if (option) *option = o.Detach();
   return 0;
 }
 
 HRESULT SchemaGetParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* text) {
+  return SchemaGetParameterInitText(sd, ns, local, u"integer", text);
+}
+
+HRESULT SchemaGetParameterInitText(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR type, BSTR* text) {
   if (text) *text = nullptr;
+  if (!type) return E_INVALIDARG;
   if (!sd || !sd->root || !text) return E_INVALIDARG;
   ComPtr<IXMLDOMElement> init, value;
   HRESULT hr = SchemaFindNamedChild(sd, sd->root, kParameterInit, ns, local, init.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
-  hr = SchemaFindTypedValue(sd, init.Get(), kXsdNs, u"integer", value.ReleaseAndGetAddressOf());
+  hr = SchemaFindTypedValue(sd, init.Get(), kXsdNs, type, value.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
   return value->get_text(text);
 }
 
 HRESULT SchemaGetScoredProperty(SchemaDoc* sd, IXMLDOMNode* option, LPCWSTR local, BSTR* text) {
+  return SchemaGetScoredPropertyText(sd, option, kKeywordsNs, local, u"integer", text);
+}
+
+HRESULT SchemaGetScoredPropertyText(SchemaDoc* sd, IXMLDOMNode* option, LPCWSTR ns, LPCWSTR local, LPCWSTR type,
+                                    BSTR* text) {
   if (text) *text = nullptr;
-  if (!sd || !option || !text) return E_INVALIDARG;
+  if (!sd || !option || !text || !type) return E_INVALIDARG;
   ComPtr<IXMLDOMElement> property, value, ref;
-  HRESULT hr = SchemaFindNamedChild(sd, option, kScoredProperty, kKeywordsNs, local, property.ReleaseAndGetAddressOf());
+  HRESULT hr = SchemaFindNamedChild(sd, option, kScoredProperty, ns, local, property.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
-  if (SchemaFindTypedValue(sd, property.Get(), kXsdNs, u"integer", value.ReleaseAndGetAddressOf()) == 0)
+  if (SchemaFindTypedValue(sd, property.Get(), kXsdNs, type, value.ReleaseAndGetAddressOf()) == 0)
     return value->get_text(text);
   hr = SchemaFindFirstChild(sd, property.Get(), kParameterRef, ref.ReleaseAndGetAddressOf());
   if (hr != 0) return hr;
@@ -466,7 +606,7 @@ HRESULT SchemaGetScoredProperty(SchemaDoc* sd, IXMLDOMNode* option, LPCWSTR loca
   if (ResolveQNamePrefix(sd, ref.Get(), name.c_str(), uri.ReleaseAndGetAddressOf()) != S_OK) return 1;
   hr = StripNamespacePrefix(name.c_str(), refLocal.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  return SchemaGetParameterInit(sd, uri.Get(), refLocal.Get(), text);
+  return SchemaGetParameterInitText(sd, uri.Get(), refLocal.Get(), type, text);
 }
 
 namespace {

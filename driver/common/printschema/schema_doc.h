@@ -40,7 +40,21 @@ constexpr size_t kMaxNameChars = 10000;
 struct SchemaDocOptions {
   LPCWSTR privateNamespace = kPrivateNs;
   LPCWSTR privatePrefix = kPrivatePrefix;
+  // No prefix is assumed for any namespace: a name takes the prefix the
+  // document binds in scope, else a generated one ("ns0000" and up)
+  // declared on the document element.
+  bool generatedPrefixes = false;
+  // The manager to look prefixes up with (a reference is taken); null:
+  // the layer makes its own.
+  IMXNamespaceManager* manager = nullptr;
+  // The document element's children are read once and looked up by name
+  // from then on, for callers that look up many names in one document. The
+  // document is then changed only through this layer while attached.
+  bool indexRootChildren = false;
 };
+
+struct SchemaRootIndex;
+struct SchemaPrefixCache;
 
 // One document being worked on; owns a reference to each of its members.
 struct SchemaDoc {
@@ -48,6 +62,9 @@ struct SchemaDoc {
   IXMLDOMElement* root = nullptr;
   IMXNamespaceManager* names = nullptr;
   DWORD prefixCounter = 0;
+  bool indexed = false;
+  SchemaRootIndex* index = nullptr;  // built on the first root look-up when indexed
+  SchemaPrefixCache* prefixes = nullptr;  // when indexed: the prefix each namespace was given
 };
 
 HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOptions& options = {});
@@ -90,21 +107,39 @@ HRESULT SchemaAddScoredPropertyValue(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR
                                      LPCWSTR valueNs, LPCWSTR text);
 HRESULT SchemaAddScoredPropertyRef(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR ns, LPCWSTR local, LPCWSTR refNs,
                                    LPCWSTR refLocal);
-HRESULT SchemaReplaceFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMElement** feature);
+// A null parent is the document element; a feature of that name already
+// under the parent is removed first.
+HRESULT SchemaReplaceFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMElement** feature,
+                             IXMLDOMNode* parent = nullptr);
 // A null display writes no display name.
-HRESULT SchemaAddFeatureWithName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature);
-HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature);
+HRESULT SchemaAddFeatureWithName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature,
+                                 IXMLDOMNode* parent = nullptr);
+HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature,
+                                IXMLDOMNode* parent = nullptr);
 HRESULT SchemaAddOption(SchemaDoc* sd, IXMLDOMNode* feature, LPCWSTR ns, LPCWSTR local, LPCWSTR display,
                         IXMLDOMElement** option);
 HRESULT SchemaAddParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR text);
+// As above with a Value of xsd type `type` ("integer", "string").
+HRESULT SchemaSetParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR type, LPCWSTR text);
 HRESULT SchemaAddParameterDef(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMElement** def);
 
 // The first Option of the root's Feature ns:local: its local name and, on
 // request, the elements. 0 when both were found.
 HRESULT SchemaGetFeatureOption(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* optionLocal,
                                IXMLDOMElement** feature = nullptr, IXMLDOMElement** option = nullptr);
+// The first Option of the Feature ns:local under `parent` (null: the
+// document element): its namespace and local name; 0 when both were found.
+HRESULT SchemaGetFeatureOptionUnder(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR ns, LPCWSTR local, BSTR* optionNs,
+                                    BSTR* optionLocal, IXMLDOMElement** feature = nullptr,
+                                    IXMLDOMElement** option = nullptr);
 // The text of the integer Value of the root's ParameterInit ns:local.
 HRESULT SchemaGetParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* text);
+// The same for a Value of xsd type `type`.
+HRESULT SchemaGetParameterInitText(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR type, BSTR* text);
+// The text of the `type` Value of the ScoredProperty ns:local of `node`,
+// itself or through the root ParameterInit its ParameterRef names.
+HRESULT SchemaGetScoredPropertyText(SchemaDoc* sd, IXMLDOMNode* node, LPCWSTR ns, LPCWSTR local, LPCWSTR type,
+                                    BSTR* text);
 // The integer value of the option's ScoredProperty psk:local, itself or
 // through the ParameterInit its ParameterRef names.
 HRESULT SchemaGetScoredProperty(SchemaDoc* sd, IXMLDOMNode* option, LPCWSTR local, BSTR* text);

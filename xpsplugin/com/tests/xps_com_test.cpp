@@ -7,6 +7,7 @@
 #include "platform/com/com.h"
 #include "platform/module/module.h"
 #include "platform/module/resource.h"
+#include "platform/oemplugin/oem_pt_provider.h"
 #include "xpsplugin/com/xps_com.h"
 
 namespace {
@@ -82,7 +83,7 @@ TEST_P(XpsComTest, EitherClassGivesTheUiObjectForItsInterface) {
     ui->Release();
   }
   // IUnknown: the class decides. The UI class gives the UI object; the
-  // provider class its provider, which this module does not carry yet.
+  // provider class its PrintTicket provider.
   IClassFactory* f = nullptr;
   ASSERT_EQ(getClass_(kXpsUiPluginClsid, IClassFactory::iid, reinterpret_cast<void**>(&f)), S_OK);
   IUnknown* unk = nullptr;
@@ -93,7 +94,11 @@ TEST_P(XpsComTest, EitherClassGivesTheUiObjectForItsInterface) {
   unk->Release();
   f->Release();
   ASSERT_EQ(getClass_(kXpsPtProviderClsid, IClassFactory::iid, reinterpret_cast<void**>(&f)), S_OK);
-  EXPECT_EQ(f->CreateInstance(nullptr, IUnknown::iid, reinterpret_cast<void**>(&unk)), E_NOINTERFACE);
+  ASSERT_EQ(f->CreateInstance(nullptr, IUnknown::iid, reinterpret_cast<void**>(&unk)), S_OK);
+  void* provider = nullptr;
+  EXPECT_EQ(unk->QueryInterface(IPrintOemPrintTicketProvider::iid, &provider), S_OK);
+  static_cast<IUnknown*>(provider)->Release();
+  unk->Release();
   f->Release();
 }
 

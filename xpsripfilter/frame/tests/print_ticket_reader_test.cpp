@@ -202,3 +202,34 @@ TEST(PrintTicketReader, TextToInt) {
 
 }  // namespace
 }  // namespace zepxps
+
+namespace zepxps::testing {
+
+// The private prefix comes from the ticket's declaration of the private
+// namespace; a ticket that does not declare it keeps "ns0000".
+TEST(PrintTicketReader, PrivatePrefixFromTheNamespace) {
+  const std::string priv = printschema::kXpsPrivateNsUtf8;
+  const std::string head =
+      "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+      "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" ";
+  struct Case {
+    const char* what;
+    std::string declarations, prefix;
+  } cases[] = {
+      {"a foreign ns0000 and ours at ns0001", "xmlns:ns0000=\"urn:foreign\" xmlns:ns0001=\"" + priv + "\"", "ns0001"},
+      {"ours under a name of its own", "xmlns:zz=\"" + priv + "\"", "zz"},
+      {"undeclared: the print system's ns0000", "xmlns:ns0000=\"urn:older\"", "ns0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = head + c.declarations + " version=\"1\">" + Option(c.prefix + ":JobTonerSave", c.prefix + ":On") +
+                            "</psf:PrintTicket>";
+    CPrintTicketReader reader(LoadTicketDocument(xml.data(), xml.size()));
+    EXPECT_EQ(reader.PrivatePrefix(), c.prefix + ":");
+    DWORD toner = 0;
+    EXPECT_EQ(reader.GetJobTonerSave(&toner), S_OK);
+    EXPECT_EQ(toner, 1u);
+  }
+}
+
+}  // namespace zepxps::testing

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "xpsripfilter/records/private_namespace.h"
 #include "xpsripfilter/frame/print_ticket_document.h"
 
 namespace zepxps::testing {
@@ -12,7 +13,7 @@ inline std::string TicketXml(const std::string& body, const std::string& psk_pre
          "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
          "xmlns:" + psk_prefix + "=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-         "xmlns:ns0000=\"http://schemas.zep.example/2007/printing/private\" version=\"1\">" +
+         "xmlns:ns0000=\"" + std::string(printschema::kXpsPrivateNsUtf8) + "\" version=\"1\">" +
          body + "</psf:PrintTicket>";
 }
 

@@ -172,3 +172,144 @@ TEST(Base64, DecodesAsTheStandardAlphabetSaysAndStopsAtTheCount) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string kXpsNs = "http://schemas.zep-printing.com/print/2008/03/xps";
+
+SchemaDocOptions Generated() {
+  SchemaDocOptions o;
+  o.privateNamespace = u"http://schemas.zep-printing.com/print/2008/03/xps";
+  o.generatedPrefixes = true;
+  return o;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// With generated prefixes nothing is assumed: every namespace the document
+// leaves unbound gets the next free "ns%.4X", declared once on the root.
+TEST(SchemaDocGenerated, PrefixesComeFromTheDocumentOrAreGenerated) {
+  const std::u16string priv = ze::Utf8ToUtf16(kXpsNs);
+  struct Row {
+    const char* what;
+    std::string root;  // the document element's declarations
+    std::string expectName;
+  } rows[] = {
+      {"nothing bound", "xmlns:psf=\"" + kFw + "\"", "ns0000:JobMediaCheck"},
+      {"a foreign ns0000", "xmlns:psf=\"" + kFw + "\" xmlns:ns0000=\"urn:foreign\"", "ns0001:JobMediaCheck"},
+      {"the document's own prefix", "xmlns:psf=\"" + kFw + "\" xmlns:zz=\"" + kXpsNs + "\"", "zz:JobMediaCheck"},
+      {"the default namespace", "xmlns:psf=\"" + kFw + "\" xmlns=\"" + kXpsNs + "\"", "JobMediaCheck"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto doc = Load("<psf:PrintTicket " + r.root + " version=\"1\"/>");
+    SchemaDoc sd;
+    ASSERT_EQ(SchemaDocAttach(&sd, doc.Get(), Generated()), S_OK);
+    SchemaDocHold hold(sd);
+    ComPtr<IXMLDOMElement> f1, f2;
+    ASSERT_EQ(SchemaReplaceFeature(&sd, priv.c_str(), u"JobMediaCheck", f1.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(SchemaReplaceFeature(&sd, priv.c_str(), u"JobTonerSave", f2.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_EQ(SchemaSetParameterInit(&sd, priv.c_str(), u"PageScaling", u"integer", u"100"), S_OK);
+    const std::string xml = Xml(doc.Get());
+    EXPECT_NE(xml.find("name=\"" + r.expectName + "\""), std::string::npos) << xml;
+    // One declaration of the private namespace at most, on the root.
+    EXPECT_LE(Count(xml, "\"" + kXpsNs + "\""), 1) << xml;
+    // xsi and xsd had no prefix: generated too, never the usual names assumed.
+    EXPECT_EQ(xml.find("xsi:"), std::string::npos) << xml;
+    EXPECT_EQ(Count(xml, "\"http://www.w3.org/2001/XMLSchema-instance\""), 1) << xml;
+    // Everything written reads back by namespace.
+    ZeBstr text;
+    EXPECT_EQ(SchemaGetParameterInitText(&sd, priv.c_str(), u"PageScaling", u"integer", text.ReleaseAndGetAddressOf()), 0);
+    EXPECT_EQ(Narrow(text.Get()), "100");
+    ComPtr<IXMLDOMElement> found;
+    EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"JobTonerSave", found.ReleaseAndGetAddressOf()), 0);
+  }
+}
+
+TEST(SchemaDocGenerated, ReplacesAndNeverMatchesAnUnboundPrefix) {
+  const std::u16string priv = ze::Utf8ToUtf16(kXpsNs);
+  auto doc = Load("<psf:PrintTicket xmlns:psf=\"" + kFw + "\" xmlns:p=\"" + kXpsNs +
+                  "\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                  "<psf:Feature name=\"q:JobTonerSave\"><psf:Option name=\"p:On\"/></psf:Feature>"
+                  "<psf:Feature name=\"p:PagePoster\"><psf:Option name=\"p:Custom\">"
+                  "<psf:ScoredProperty name=\"p:Colour\"><psf:ParameterRef name=\"p:Missing\"/></psf:ScoredProperty>"
+                  "<psf:ScoredProperty name=\"p:Text\"><psf:Value i:type=\"xs:string\">abc</psf:Value></psf:ScoredProperty>"
+                  "</psf:Option><psf:Feature name=\"p:Overlap\"><psf:Option name=\"p:On\"/></psf:Feature></psf:Feature>"
+                  "<psf:ParameterInit name=\"p:PageScaling\"><psf:Value i:type=\"xs:integer\">50</psf:Value></psf:ParameterInit>"
+                  "</psf:PrintTicket>");
+  SchemaDoc sd;
+  ASSERT_EQ(SchemaDocAttach(&sd, doc.Get(), Generated()), S_OK);
+  SchemaDocHold hold(sd);
+  ZeBstr ns, local;
+  ComPtr<IXMLDOMElement> feature, option;
+  // "q" is bound nowhere: no namespace matches it.
+  EXPECT_EQ(SchemaGetFeatureOptionUnder(&sd, nullptr, priv.c_str(), u"JobTonerSave", ns.ReleaseAndGetAddressOf(),
+                                        local.ReleaseAndGetAddressOf()),
+            1);
+  ASSERT_EQ(SchemaGetFeatureOptionUnder(&sd, nullptr, priv.c_str(), u"PagePoster", ns.ReleaseAndGetAddressOf(),
+                                        local.ReleaseAndGetAddressOf(), feature.ReleaseAndGetAddressOf(),
+                                        option.ReleaseAndGetAddressOf()),
+            0);
+  EXPECT_EQ(Narrow(ns.Get()), kXpsNs);
+  EXPECT_EQ(Narrow(local.Get()), "Custom");
+  // A reference to an absent ParameterInit is "not found", not an error.
+  EXPECT_EQ(SchemaGetScoredPropertyText(&sd, option.Get(), priv.c_str(), u"Colour", u"string", local.ReleaseAndGetAddressOf()), 1);
+  EXPECT_EQ(SchemaGetScoredPropertyText(&sd, option.Get(), priv.c_str(), u"Text", u"string", local.ReleaseAndGetAddressOf()), 0);
+  EXPECT_EQ(Narrow(local.Get()), "abc");
+  // The wrong type finds nothing.
+  EXPECT_EQ(SchemaGetScoredPropertyText(&sd, option.Get(), priv.c_str(), u"Text", u"integer", local.ReleaseAndGetAddressOf()), 1);
+  // Sub-features are found and replaced under their feature.
+  EXPECT_EQ(SchemaGetFeatureOptionUnder(&sd, feature.Get(), priv.c_str(), u"Overlap", ns.ReleaseAndGetAddressOf(),
+                                        local.ReleaseAndGetAddressOf()),
+            0);
+  ComPtr<IXMLDOMElement> sub;
+  ASSERT_EQ(SchemaReplaceFeature(&sd, priv.c_str(), u"Overlap", sub.ReleaseAndGetAddressOf(), feature.Get()), S_OK);
+  ASSERT_EQ(SchemaSetParameterInit(&sd, priv.c_str(), u"PageScaling", u"integer", u"75"), S_OK);
+  const std::string xml = Xml(doc.Get());
+  EXPECT_EQ(Count(xml, "name=\"p:Overlap\""), 1) << xml;
+  EXPECT_EQ(Count(xml, "name=\"p:PageScaling\""), 1) << xml;
+  EXPECT_NE(xml.find(">75<"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("xmlns:ns0000"), std::string::npos) << xml;  // every namespace was bound
+}
+
+}  // namespace
+
+namespace {
+
+// The root index answers as the scan does, through writes, removals and a
+// declaration that makes a name resolve which did not before.
+TEST(SchemaDocIndexed, AnswersAsTheScanThroughChanges) {
+  const std::u16string priv = ze::Utf8ToUtf16(kXpsNs);
+  auto doc = Load("<psf:PrintTicket xmlns:psf=\"" + kFw + "\" version=\"1\">"
+                  "<psf:Feature name=\"ns0000:Early\"/><psf:Feature name=\"ns0000:Gone\"/></psf:PrintTicket>");
+  SchemaDocOptions o = Generated();
+  o.indexRootChildren = true;
+  SchemaDoc sd;
+  ASSERT_EQ(SchemaDocAttach(&sd, doc.Get(), o), S_OK);
+  SchemaDocHold hold(sd);
+  ComPtr<IXMLDOMElement> found;
+  // ns0000 is unbound: nothing matches yet.
+  EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"Early", found.ReleaseAndGetAddressOf()), 1);
+  // The first private write declares ns0000 for the private namespace: the old name now resolves.
+  ASSERT_EQ(SchemaReplaceFeature(&sd, priv.c_str(), u"Written", found.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"Early", found.ReleaseAndGetAddressOf()), 0);
+  EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"Written", found.ReleaseAndGetAddressOf()), 0);
+  // Replacing removes the old one; the index follows.
+  ASSERT_EQ(SchemaReplaceFeature(&sd, priv.c_str(), u"Gone", found.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(SchemaReplaceFeature(&sd, priv.c_str(), u"Gone", found.ReleaseAndGetAddressOf()), S_OK);
+  ASSERT_EQ(SchemaSetParameterInit(&sd, priv.c_str(), u"P", u"integer", u"1"), S_OK);
+  ASSERT_EQ(SchemaSetParameterInit(&sd, priv.c_str(), u"P", u"integer", u"2"), S_OK);
+  const std::string xml = Xml(doc.Get());
+  EXPECT_EQ(Count(xml, "name=\"ns0000:Gone\""), 1) << xml;
+  EXPECT_EQ(Count(xml, "name=\"ns0000:P\""), 1) << xml;
+  ZeBstr text;
+  EXPECT_EQ(SchemaGetParameterInitText(&sd, priv.c_str(), u"P", u"integer", text.ReleaseAndGetAddressOf()), 0);
+  EXPECT_EQ(Narrow(text.Get()), "2");
+  EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"Missing", found.ReleaseAndGetAddressOf()), 1);
+}
+
+}  // namespace
