@@ -251,6 +251,9 @@ struct DcDrawing : TableObject {
   virtual HGDIOBJ Select(HGDIOBJ handle, const std::shared_ptr<TableObject>& object) = 0;
   // GetDeviceCaps of the DC.
   virtual int Caps(int index) const = 0;
+  // The polygon fill mode; `mode` 0 only reads it, another valid mode sets
+  // it. The mode before.
+  virtual int FillMode(int mode) = 0;
 };
 HGDIOBJ AddObject(std::shared_ptr<TableObject> object);
 std::shared_ptr<TableObject> FindObject(HGDIOBJ handle);

@@ -338,13 +338,16 @@ int ExtEscape(HDC handle, int code, int inputSize, LPCSTR input, int outputSize,
 }
 
 int GetPolyFillMode(HDC handle) {
+  if (auto drawing = ze::gdi::DrawingOf(handle)) return drawing->FillMode(0);
   auto dc = DcOf(handle);
   return dc ? dc->fillMode : 0;
 }
 
 int SetPolyFillMode(HDC handle, int mode) {
+  if (mode != ALTERNATE && mode != WINDING) return 0;
+  if (auto drawing = ze::gdi::DrawingOf(handle)) return drawing->FillMode(mode);
   auto dc = DcOf(handle);
-  if (!dc || (mode != ALTERNATE && mode != WINDING)) return 0;
+  if (!dc) return 0;
   const int previous = dc->fillMode;
   dc->fillMode = mode;
   return previous;

@@ -186,6 +186,7 @@ struct Drawing : gdi::DcDrawing {
   }
   HGDIOBJ Select(HGDIOBJ handle, const std::shared_ptr<gdi::TableObject>& object) override;
   int Caps(int index) const override;
+  int FillMode(int mode) override { return mode ? std::exchange(s.fill, mode) : s.fill; }
   int Dx(int x) const { return x - s.window.x + s.viewport.x; }
   int Dy(int y) const { return y - s.window.y + s.viewport.y; }
   void Trace(const char* call, RECT r, HGDIOBJ bitmap = nullptr, DWORD rop = 0) {
@@ -905,12 +906,6 @@ int SetROP2(HDC dc, int rop2) {
 int GetROP2(HDC dc) {
   auto d = DrawingOf(dc);
   return d ? d->s.rop2 : 0;
-}
-
-int SetPolyFillMode(HDC dc, int mode) {
-  auto d = DrawingOf(dc);
-  if (!d || (mode != ALTERNATE && mode != WINDING)) return 0;
-  return std::exchange(d->s.fill, mode);
 }
 
 int SetMapMode(HDC dc, int mode) {
