@@ -111,13 +111,18 @@ struct Page {
     const LONG factor = (resolution == 600 && (flags & 1)) ? 2 : (resolution == 300 && (flags & 0x10)) ? 4 : 1;
     const LONG planeW = resolution == 300 && (flags & 0x10) ? 2 * w : w;
     p->planeWidthPixels = static_cast<DWORD>(planeW);
-    p->bytesPerLine = static_cast<DWORD>((planeW + 7) / 8);
+    const bool twoBit = flags & 0x2;
+    p->bytesPerLine = static_cast<DWORD>(twoBit ? (planeW + 3) / 4 : (planeW + 7) / 8);
     p->pagePlaneBytes = p->bytesPerLine * static_cast<DWORD>(h * (factor == 4 ? 2 : factor));
     for (int i = 0; i < 4; ++i) p->pagePlanes[i] = static_cast<BYTE*>(GlobalAlloc(GPTR, p->pagePlaneBytes));
-    BuildScreenSet(&p->screenSets[kColourScreens], SelectColorScreens(p.get()), kDefaultCurves, 0, 0, 0);
-    BuildScreenSet(&p->screenSets[kColourTurnedScreens], SelectColorScreens(p.get()), kDefaultCurves, 1, 0, 0);
-    BuildScreenSet(&p->screenSets[kMonoScreens], SelectMonoScreens(p.get()), kDefaultCurves, 0, 0, 0);
-    BuildScreenSet(&p->screenSets[kMonoTurnedScreens], SelectMonoScreens(p.get()), kDefaultCurves, 1, 0, 0);
+    auto build = [&](ScreenSet* dst, const ScreenSet* src, int turn) {
+      if (twoBit) BuildTwoBitScreenSet(p.get(), src, dst, kDefaultCurves, turn, 0, 0);
+      else BuildScreenSet(dst, src, kDefaultCurves, turn, 0, 0);
+    };
+    build(&p->screenSets[kColourScreens], SelectColorScreens(p.get()), 0);
+    build(&p->screenSets[kColourTurnedScreens], SelectColorScreens(p.get()), 1);
+    build(&p->screenSets[kMonoScreens], SelectMonoScreens(p.get()), 0);
+    build(&p->screenSets[kMonoTurnedScreens], SelectMonoScreens(p.get()), 1);
     p->brushCache = CreateBrushCache();
     p->ownBrushColor = 0xFFFFFFFF;
     p->divisionLimit = 0x80000;
@@ -143,6 +148,11 @@ struct Page {
   StrataPdev* operator->() { return p.get(); }
   bool Bit(int plane, LONG x, LONG y) const {
     return (p->pagePlanes[plane][static_cast<size_t>(y) * p->bytesPerLine + (x >> 3)] >> (7 - (x & 7))) & 1;
+  }
+  // A two-bit pixel of a plane (of a snapshot when given).
+  unsigned Pixel2(int plane, LONG x, LONG y, const std::vector<BYTE>* from = nullptr) const {
+    const BYTE* rows = from ? from->data() : p->pagePlanes[plane];
+    return (rows[static_cast<size_t>(y) * p->bytesPerLine + (x >> 2)] >> (6 - 2 * (x & 3))) & 3;
   }
   void Set(int plane, LONG x, LONG y, bool v) {
     BYTE& b = p->pagePlanes[plane][static_cast<size_t>(y) * p->bytesPerLine + (x >> 3)];
@@ -992,6 +1002,135 @@ TEST(StrataBlits, BlackSourcesUnderPaintAndAnd) {
         const bool white = (bits[4 * y + (x >> 3)] >> (7 - (x & 7))) & 1;
         ASSERT_EQ(p2.Bit(i, 8 + x, 2 + y), !white) << i << " " << x << "," << y;
       }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- two-bit planes: four pixels a byte, both bits of each alike ----
+
+TEST(StrataTwoBit, SpanMasks) {
+  struct Case {
+    LONG left, right, bytes;
+    BYTE first, last;
+  } cases[] = {{5, 10, 2, 0x3F, 0xF0}, {1, 3, 1, 0x3C, 0xFC}, {4, 8, 2, 0xFF, 0x00}, {0, 1, 1, 0xC0, 0xC0},
+               {3, 13, 4, 0x03, 0xC0}};
+  for (const Case& c : cases) {
+    const SpanMasks m = SpanMasksOf(c.left, c.right, true);
+    EXPECT_EQ(m.bytes, c.bytes) << c.left << ".." << c.right;
+    EXPECT_EQ(m.first, c.first) << c.left << ".." << c.right;
+    EXPECT_EQ(m.last, c.last) << c.left << ".." << c.right;
+  }
+}
+
+// Fills with and without a mask on both two-bit families: each pixel of the
+// rectangle gets its code on both bits, every other pixel keeps its bits.
+TEST(StrataTwoBit, FillsSpansColumnsAndMasks) {
+  struct Case {
+    RECTL r;
+    ULONG rop4;
+    bool masked;
+  } cases[] = {
+      {{5, 2, 10, 9}, 0x0000, false}, {{1, 0, 3, 6}, 0x0000, false},  {{4, 1, 8, 5}, 0xFFFF, false},
+      {{3, 2, 70, 20}, 0xAA00, true}, {{5, 0, 7, 12}, 0xAA00, true},  {{9, 3, 41, 17}, 0x00FF, true},
+  };
+  const LONG mw = 96, mh = 40, pitch = 12;
+  std::vector<BYTE> bits(static_cast<size_t>(pitch) * mh);
+  auto maskBit = [&](LONG x, LONG y) { return ((x / 3 + y) % 4 == 0) || x == y; };
+  for (LONG y = 0; y < mh; ++y)
+    for (LONG x = 0; x < mw; ++x)
+      if (maskBit(x, y)) bits[y * pitch + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
+  SURFOBJ mask{};
+  mask.sizlBitmap = {mw, mh};
+  mask.iBitmapFormat = BMF_1BPP;
+  mask.lDelta = pitch;
+  mask.pvBits = mask.pvScan0 = bits.data();
+  const POINTL origin{5, 1};
+  for (bool mono : {false, true})
+    for (const Case& c : cases) {
+      Page page(!mono, 128, 32, 600, 0x2);
+      page.Noise(3);
+      std::vector<std::vector<BYTE>> before;
+      for (int i = 0; i < 4; ++i) before.push_back(page.Snapshot(i));
+      BRUSHOBJ bo{0x0000FF, nullptr, 0};
+      RECTL r = c.r;
+      POINTL o = origin;
+      ASSERT_TRUE(DispatchBrushFill(&page.so, c.masked ? &mask : nullptr, nullptr, &r, &o, &bo, nullptr,
+                                    RopPairOf(c.rop4)));
+      for (int i = mono ? 3 : 0; i < 4; ++i)
+        for (LONG y = 0; y < page.height; ++y)
+          for (LONG x = 0; x < page.width; ++x) {
+            const unsigned d = page.Pixel2(i, x, y, &before[i]);
+            unsigned want = d;
+            if (x >= c.r.left && x < c.r.right && y >= c.r.top && y < c.r.bottom) {
+              const bool m = !c.masked || maskBit(origin.x + x - c.r.left, origin.y + y - c.r.top);
+              const BYTE rop3 = static_cast<BYTE>(m ? c.rop4 & 0xFF : c.rop4 >> 8);
+              want = rop3 == 0x00 ? 3 : rop3 == 0xFF ? 0 : d;
+            }
+            ASSERT_EQ(page.Pixel2(i, x, y), want) << std::hex << c.rop4 << std::dec << " plane " << i << " at " << x
+                                                  << "," << y << (mono ? " mono" : " colour");
+          }
+    }
+}
+
+// A pattern brush on two-bit planes, the pieces starting inside a byte: ink
+// under black pattern pixels only, nothing outside the rectangle.
+TEST(StrataTwoBit, PatternBlitsInPieces) {
+  for (const RECTL dest : {RECTL{5, 1, 7, 9}, RECTL{6, 0, 12, 10}, RECTL{3, 2, 61, 21}})
+    for (bool mono : {false, true}) {
+      Page page(!mono, 256, 64, 600, 0x2);
+      page.Noise(9);
+      const std::vector<BYTE> before = page.Snapshot(3);
+      PatternBrush brush(page);
+      ASSERT_NE(brush.bo->pvRbrush, nullptr);
+      RECTL d = dest;
+      POINTL origin{0, 0};
+      ASSERT_TRUE(StrataBitBlt(&page.so, nullptr, nullptr, nullptr, nullptr, &d, nullptr, nullptr, brush.bo, &origin,
+                               0xF0F0));
+      for (LONG y = 0; y < 24; ++y)
+        for (LONG x = 0; x < 72; ++x) {
+          const bool inside = x >= dest.left && x < dest.right && y >= dest.top && y < dest.bottom;
+          const unsigned got = page.Pixel2(3, x, y);
+          if (!inside) ASSERT_EQ(got, page.Pixel2(3, x, y, &before)) << x << "," << y;
+          else ASSERT_EQ(got != 0, brush.Black(x, y)) << x << "," << y << (mono ? " mono" : " colour");
+        }
+    }
+}
+
+// SRCPAINT of a black and white source on two-bit planes: black source
+// pixels keep both bits of the destination, the fifth of a 5-pixel source
+// too, and a source starting at x = 3 gives what the same pixels at 0 give.
+TEST(StrataTwoBit, StretchesKeepTheDestinationUnderBlack) {
+  // Rows of 16 source pixels, 1 white.
+  BYTE bits[4 * 3] = {0x52, 0x00, 0, 0, 0xA5, 0x00, 0, 0, 0x00, 0x00, 0, 0};
+  ULONG table[2] = {0x000000, 0xFFFFFF};
+  XLATEOBJ xl{17, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, table};
+  SURFOBJ src{};
+  src.sizlBitmap = {16, 3};
+  src.iBitmapFormat = BMF_1BPP;
+  src.lDelta = 4;
+  src.pvBits = src.pvScan0 = bits;
+  for (bool mono : {false, true})
+    for (LONG sx : {0, 3}) {
+      Page page(!mono, 64, 16, 600, 0x2);
+      page.Noise(11);
+      std::vector<std::vector<BYTE>> before;
+      for (int i = 0; i < 4; ++i) before.push_back(page.Snapshot(i));
+      RECTL dest{6, 2, 11, 5};
+      POINTL at{sx, 0};
+      ASSERT_TRUE(StrataBitBlt(&page.so, &src, nullptr, nullptr, &xl, &dest, &at, nullptr, nullptr, nullptr, 0xEEEE));
+      for (int i = mono ? 3 : 0; i < 4; ++i)
+        for (LONG y = 0; y < 8; ++y)
+          for (LONG x = 0; x < 16; ++x) {
+            const unsigned d = page.Pixel2(i, x, y, &before[i]);
+            const bool inside = x >= dest.left && x < dest.right && y >= dest.top && y < dest.bottom;
+            const LONG qx = sx + x - dest.left, qy = y - dest.top;
+            const bool white = inside && ((bits[4 * qy + (qx >> 3)] >> (7 - (qx & 7))) & 1);
+            ASSERT_EQ(page.Pixel2(i, x, y), inside && white ? 0u : d)
+                << "plane " << i << " at " << x << "," << y << " source x " << sx;
+          }
+    }
 }
 
 }  // namespace

@@ -566,10 +566,9 @@ TEST(StrataGdijobRoad, SampleJobInEveryMode) {
       {"--mono --quality -2", 1, true},    {"--colour --nup 4", 4, true},
       {"--colour --duplex 2", 4, true},    {"--mono --booklet", 1, true},
       {"--colour --nup 2 --quality -4", 4, true}, {"--colour --booklet --quality -4", 4, true},
-      // The device-surface model draws the colour pages itself; its two-bit
-      // kernels are not built yet, so such a page fails rather than print
-      // blank.
-      {"--colour --model device --quality -3", 4, true}, {"--colour --model device --quality -4", 0, false},
+      // The device-surface model draws the pages itself, two-bit ones too.
+      {"--colour --model device --quality -3", 4, true}, {"--colour --model device --quality -4", 4, true},
+      {"--mono --model device --quality -4", 1, true},
       {"--colour --abort-at 4", 0, false}, {"--colour --fail-write 6", 0, false},
   };
   for (const Case& c : cases) {
