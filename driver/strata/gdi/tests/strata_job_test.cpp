@@ -692,12 +692,16 @@ TEST_F(StrataJobTest, OverlayOnEveryPage) {
     LONG quality;
     bool nup;
     size_t drop;
-  } cases[] = {{"plain", -2, false, 0}, {"600x1200", -3, false, 0}, {"two-bit", -4, false, 0},
-               {"4-up", -2, true, 0}, {"short DIB", -2, false, 1}};
+    bool device = false;
+  } cases[] = {{"plain", -2, false, 0},         {"600x1200", -3, false, 0},
+               {"two-bit", -4, false, 0},       {"4-up", -2, true, 0},
+               {"short DIB", -2, false, 1},     {"device two-bit", -4, false, 0, true},
+               {"device 4-up two-bit", -4, true, 0, true}, {"device 4-up", -2, true, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<BYTE> dm = Settings(false, c.quality);
     if (c.nup) Put32(dm, dmo::layoutMode, 0), Put32(dm, 244, 2), Put32(dm, dmo::borderStyle, 0);
+    if (c.device) Put32(dm, dmo::deviceModel, 1);
     Bytes dib = OverlayDib(w, h, c.drop);
     const JobRun run = Job(dm, {{}, {}}, [&](SURFOBJ* so, PFN_Escape esc) {
       int32_t at[2] = {x, y};
