@@ -20,23 +20,9 @@ ULONG MixToRop4(MIX mix) { return static_cast<ULONG>(kMixToRop3[(mix >> 8) & 0xF
 
 namespace {
 
-StrataPdev* PdevOfSurface(const SURFOBJ* s) {
-  if (!s) return nullptr;
-  auto* p = reinterpret_cast<StrataPdev*>(s->dhpdev);
-  return ValidPdev(p) ? p : nullptr;
-}
-
 bool DeviceModel(const SURFOBJ* s, const StrataPdev* p) {
   return s && p && s->iType == STYPE_DEVICE && !UsesBandingModel(p);
 }
-
-struct Band {
-  SURFOBJ* so = nullptr;
-  explicit Band(StrataPdev* p) : so(p && p->bandSurface ? EngLockSurface(p->bandSurface) : nullptr) {}
-  ~Band() {
-    if (so) EngUnlockSurface(so);
-  }
-};
 
 bool Fine600Mode(const StrataPdev* p) { return p->resolution == 600 && (p->resolutionFlags & 0x1); }
 bool Thickening(const StrataPdev* p) { return (DmGet16(p->devmode, dmo::pageFlags) & 0x8) != 0; }
@@ -272,7 +258,7 @@ BOOL DevicePaint(SURFOBJ* s, CLIPOBJ* clip, BRUSHOBJ* bo, POINTL* brushOrigin, M
 
 BOOL StrataStrokePath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* bo, POINTL* brushOrigin,
                       LINEATTRS* la, MIX mix) {
-  StrataPdev* p = PdevOfSurface(s);
+  StrataPdev* p = PdevOf(s);
   if (p && clip) ClampClipToSurface(p, s->sizlBitmap, &clip->rclBounds);
   if (p && UsesBandingModel(p) && s->iType == STYPE_DEVICE) {
     Band band(p);
@@ -283,7 +269,7 @@ BOOL StrataStrokePath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
 
 BOOL StrataFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* bo, POINTL* brushOrigin, MIX mix,
                     FLONG options) {
-  StrataPdev* p = PdevOfSurface(s);
+  StrataPdev* p = PdevOf(s);
   if (p && clip) ClampClipToSurface(p, s->sizlBitmap, &clip->rclBounds);
   if (DeviceModel(s, p)) return FALSE;
   return EngFillPath(s, path, clip, bo, brushOrigin, mix, options);
@@ -291,14 +277,14 @@ BOOL StrataFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* bo, POIN
 
 BOOL StrataStrokeAndFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
                              LINEATTRS* la, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mixFill, FLONG options) {
-  StrataPdev* p = PdevOfSurface(s);
+  StrataPdev* p = PdevOf(s);
   if (p && clip) ClampClipToSurface(p, s->sizlBitmap, &clip->rclBounds);
   if (DeviceModel(s, p)) return FALSE;
   return EngStrokeAndFillPath(s, path, clip, xform, stroke, la, fill, brushOrigin, mixFill, options);
 }
 
 BOOL StrataPaint(SURFOBJ* s, CLIPOBJ* clip, BRUSHOBJ* bo, POINTL* brushOrigin, MIX mix) {
-  StrataPdev* p = PdevOfSurface(s);
+  StrataPdev* p = PdevOf(s);
   if (p && clip) ClampClipToSurface(p, s->sizlBitmap, &clip->rclBounds);
   if (DeviceModel(s, p)) return DevicePaint(s, clip, bo, brushOrigin, mix);
   return EngPaint(s, clip, bo, brushOrigin, mix);

@@ -362,6 +362,23 @@ TEST(StrataFills, PairsRefusedAndBlackMergedOnce) {
   EXPECT_EQ(page->ownBrushColor, 0u) << "another pair realises ordinary black";
 }
 
+// A 1-bpp mask of stripes and a diagonal.
+struct StripedMask {
+  static constexpr LONG kWidth = 96, kHeight = 40, kPitch = 12;
+  std::vector<BYTE> bits = std::vector<BYTE>(static_cast<size_t>(kPitch) * kHeight);
+  SURFOBJ so{};
+  static bool Bit(LONG x, LONG y) { return ((x / 3 + y) % 4 == 0) || x == y; }
+  StripedMask() {
+    for (LONG y = 0; y < kHeight; ++y)
+      for (LONG x = 0; x < kWidth; ++x)
+        if (Bit(x, y)) bits[y * kPitch + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
+    so.sizlBitmap = {kWidth, kHeight};
+    so.iBitmapFormat = BMF_1BPP;
+    so.lDelta = kPitch;
+    so.pvBits = so.pvScan0 = bits.data();
+  }
+};
+
 // A masked fill: the foreground code where the mask bit is 1.
 TEST(StrataFills, MaskedFillsAndFineModes) {
   struct Case {
@@ -380,18 +397,9 @@ TEST(StrataFills, MaskedFillsAndFineModes) {
     page.Noise(7);
     std::vector<std::vector<BYTE>> before;
     for (int i = 0; i < 4; ++i) before.push_back(page.Snapshot(i));
-    // A mask of stripes and a diagonal.
-    const LONG mw = 80, mh = 40, pitch = 12;
-    std::vector<BYTE> bits(static_cast<size_t>(pitch) * mh);
-    auto maskBit = [&](LONG x, LONG y) { return ((x / 3 + y) % 4 == 0) || x == y; };
-    for (LONG y = 0; y < mh; ++y)
-      for (LONG x = 0; x < mw; ++x)
-        if (maskBit(x, y)) bits[y * pitch + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
-    SURFOBJ mask{};
-    mask.sizlBitmap = {mw, mh};
-    mask.iBitmapFormat = BMF_1BPP;
-    mask.lDelta = pitch;
-    mask.pvBits = mask.pvScan0 = bits.data();
+    StripedMask stripes;
+    SURFOBJ& mask = stripes.so;
+    auto maskBit = StripedMask::Bit;
     BRUSHOBJ bo{0x0000FF, nullptr, 0};
     RECTL r = c.r;
     POINTL origin = c.origin;
@@ -1037,17 +1045,9 @@ TEST(StrataTwoBit, FillsSpansColumnsAndMasks) {
       {{5, 2, 10, 9}, 0x0000, false}, {{1, 0, 3, 6}, 0x0000, false},  {{4, 1, 8, 5}, 0xFFFF, false},
       {{3, 2, 70, 20}, 0xAA00, true}, {{5, 0, 7, 12}, 0xAA00, true},  {{9, 3, 41, 17}, 0x00FF, true},
   };
-  const LONG mw = 96, mh = 40, pitch = 12;
-  std::vector<BYTE> bits(static_cast<size_t>(pitch) * mh);
-  auto maskBit = [&](LONG x, LONG y) { return ((x / 3 + y) % 4 == 0) || x == y; };
-  for (LONG y = 0; y < mh; ++y)
-    for (LONG x = 0; x < mw; ++x)
-      if (maskBit(x, y)) bits[y * pitch + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
-  SURFOBJ mask{};
-  mask.sizlBitmap = {mw, mh};
-  mask.iBitmapFormat = BMF_1BPP;
-  mask.lDelta = pitch;
-  mask.pvBits = mask.pvScan0 = bits.data();
+  StripedMask stripes;
+  SURFOBJ& mask = stripes.so;
+  auto maskBit = StripedMask::Bit;
   const POINTL origin{5, 1};
   for (bool mono : {false, true})
     for (const Case& c : cases) {
