@@ -1,5 +1,5 @@
 // Paths and paints: the engine draws them on the band bitmap in the banding
-// model; in the device-surface model every stroke is a cosmetic line walked
+// model (it cannot draw on the device surface itself); in the device-surface model every stroke is a cosmetic line walked
 // segment by segment into the page planes, paints go through the module's
 // own blit, and path fills are refused (the engine then fills through the
 // module's blits).
@@ -272,6 +272,10 @@ BOOL StrataFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* bo, POIN
   StrataPdev* p = PdevOf(s);
   if (p && clip) ClampClipToSurface(p, s->sizlBitmap, &clip->rclBounds);
   if (DeviceModel(s, p)) return FALSE;
+  if (p && s->iType == STYPE_DEVICE) {
+    Band band(p);
+    return band.so && EngFillPath(band.so, path, clip, bo, brushOrigin, mix, options);
+  }
   return EngFillPath(s, path, clip, bo, brushOrigin, mix, options);
 }
 
@@ -280,6 +284,10 @@ BOOL StrataStrokeAndFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*
   StrataPdev* p = PdevOf(s);
   if (p && clip) ClampClipToSurface(p, s->sizlBitmap, &clip->rclBounds);
   if (DeviceModel(s, p)) return FALSE;
+  if (p && s->iType == STYPE_DEVICE) {
+    Band band(p);
+    return band.so && EngStrokeAndFillPath(band.so, path, clip, xform, stroke, la, fill, brushOrigin, mixFill, options);
+  }
   return EngStrokeAndFillPath(s, path, clip, xform, stroke, la, fill, brushOrigin, mixFill, options);
 }
 
@@ -287,5 +295,9 @@ BOOL StrataPaint(SURFOBJ* s, CLIPOBJ* clip, BRUSHOBJ* bo, POINTL* brushOrigin, M
   StrataPdev* p = PdevOf(s);
   if (p && clip) ClampClipToSurface(p, s->sizlBitmap, &clip->rclBounds);
   if (DeviceModel(s, p)) return DevicePaint(s, clip, bo, brushOrigin, mix);
+  if (p && s->iType == STYPE_DEVICE) {
+    Band band(p);
+    return band.so && EngPaint(band.so, clip, bo, brushOrigin, mix);
+  }
   return EngPaint(s, clip, bo, brushOrigin, mix);
 }

@@ -218,7 +218,7 @@ TEST(StrataDevicePages, EveryBrushFormatMaskStretchClipAndRop) {
 }
 
 // Lines, figures and paints in the device-surface model in every resolution
-// mode: each page decodes whole, the strokes add black ink, a figure's fill
+// mode (and drawn by the engine in the banding model): each page decodes whole, the strokes add black ink, a figure's fill
 // (refused by the module, drawn through its blits) adds its colour, and the
 // paints' mixes reach the planes.
 TEST(StrataDevicePages, LinesFiguresAndPaintsInEveryMode) {
@@ -236,7 +236,7 @@ TEST(StrataDevicePages, LinesFiguresAndPaintsInEveryMode) {
   // The ink of each plane of the one page.
   auto ink = [&](const std::string& body, const std::string& mode) {
     int rc = 0;
-    const strata_test::ParsedJob job = Print(w, base + body + end, "--model device " + mode, &rc);
+    const strata_test::ParsedJob job = Print(w, base + body + end, mode, &rc);
     std::vector<size_t> out;
     EXPECT_EQ(rc, 0) << body;
     EXPECT_EQ(job.error, "");
@@ -248,8 +248,11 @@ TEST(StrataDevicePages, LinesFiguresAndPaintsInEveryMode) {
     }
     return out;
   };
-  for (const char* mode : {"--colour --quality -2", "--colour --quality -4", "--colour --quality -3",
-                           "--colour --quality -1", "--mono --quality -4", "--colour --nup 4 --quality -2"}) {
+  for (const char* mode :
+       {"--model device --colour --quality -2", "--model device --colour --quality -4",
+        "--model device --colour --quality -3", "--model device --colour --quality -1",
+        "--model device --mono --quality -4", "--model device --colour --nup 4 --quality -2",
+        "--model banding --colour --quality -2", "--model banding --colour --quality -4"}) {
     SCOPED_TRACE(mode);
     const std::vector<size_t> none = ink("", mode), lines = ink(strokes, mode), fill = ink(strokes + filled, mode),
                               painted = ink(strokes + paints, mode);
