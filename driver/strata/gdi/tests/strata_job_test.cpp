@@ -699,9 +699,8 @@ TEST_F(StrataJobTest, OverlayOnEveryPage) {
                {"device 4-up two-bit", -4, true, 0, true}, {"device 4-up", -2, true, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<BYTE> dm = Settings(false, c.quality);
+    std::vector<BYTE> dm = Settings(false, c.quality, !c.device);
     if (c.nup) Put32(dm, dmo::layoutMode, 0), Put32(dm, 244, 2), Put32(dm, dmo::borderStyle, 0);
-    if (c.device) Put32(dm, dmo::deviceModel, 1);
     Bytes dib = OverlayDib(w, h, c.drop);
     const JobRun run = Job(dm, {{}, {}}, [&](SURFOBJ* so, PFN_Escape esc) {
       int32_t at[2] = {x, y};
