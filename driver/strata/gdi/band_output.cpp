@@ -165,7 +165,7 @@ void FinishPagePlanes(StrataPdev* p, LONG L) {
 // lines, then each set bit inks both bits of its pixel.
 void FinishPackedTwoBitPlanes(StrataPdev* p, LONG L) {
   const bool framed = StrataSheetFramed(p);
-  if ((!framed && !p->overlayDib.data) || L <= 0 || !p->bytesPerLine) return;
+  if ((!framed && !StrataHasOverlay(p)) || L <= 0 || !p->bytesPerLine) return;
   const size_t bytes = static_cast<size_t>(p->bytesPerLine) * static_cast<size_t>(L);
   std::vector<BYTE> block;
   try {
