@@ -37,7 +37,8 @@
 //       first, each padded to 32 bits; 0 bits the first colour), drawn as
 //       the engine issues it: the module's DrvBitBlt on a device surface,
 //       the engine's (band by band) on a bitmap
-//   bitmap, maskblt, patblt         raster lines (tools/gdijob/raster_lines.h)
+//   bitmap, maskblt, patblt, line, figure, paint
+//                                   raster lines (tools/gdijob/raster_lines.h)
 //   stroke, fillpath, strokefill, picture: paths and BMP pictures
 //       (tools/gdijob/drawings.h)
 //   clip [LEFT TOP RIGHT BOTTOM ...] the region of the following shapes

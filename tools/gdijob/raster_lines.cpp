@@ -1,11 +1,13 @@
 #include "tools/gdijob/raster_lines.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "platform/gdi/engine_objects.h"
+#include "platform/gdi/engine_paths.h"
 
 namespace gdijob {
 
@@ -101,7 +103,7 @@ struct Bitmap {
 }  // namespace
 
 struct RasterOp {
-  enum Kind { kBitmap, kMasked, kPattern } kind;
+  enum Kind { kBitmap, kMasked, kPattern, kLine, kFigure, kPaint } kind;
   RECTL r;
   ROP4 rop;
   ULONG colour, background;
@@ -111,11 +113,93 @@ struct RasterOp {
   std::vector<BYTE> rows;
   POINTL origin;
   std::vector<RECTL> clip;
+  // Lines, figures and paints.
+  MIX mix = 0x0D0D;
+  std::vector<POINTL> points;
+  std::vector<LONG> style;
+  bool startGap = false, filled = false;
 };
+
+namespace {
+
+// STYLE: "solid", or dash and gap lengths "3,1,..." ("g" first: a gap).
+bool ParseStyle(std::string s, RasterOp* op) {
+  if (s == "solid") return true;
+  if (!s.empty() && s[0] == 'g') op->startGap = true, s.erase(0, 1);
+  std::istringstream in(s);
+  for (std::string v; std::getline(in, v, ',');) {
+    char* end = nullptr;
+    const long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end || n <= 0 || n > 10000) return false;
+    op->style.push_back(n);
+  }
+  return !op->style.empty() && op->style.size() <= 16;
+}
+
+std::shared_ptr<RasterOp> ParsePathLine(const std::string& verb, std::istringstream& in,
+                                        const std::vector<RECTL>& clip, std::string* error) {
+  auto op = std::make_shared<RasterOp>();
+  op->clip = clip;
+  op->brush = true;
+  std::string colour, mix, style, fill;
+  if (verb == "paint") {
+    op->kind = RasterOp::kPaint;
+    if (!(in >> op->r.left >> op->r.top >> op->r.right >> op->r.bottom >> colour >> mix) || colour.size() != 6)
+      return *error = "paint L T R B RRGGBB MIX", nullptr;
+    op->colour = DeviceColour(colour);
+    op->mix = static_cast<MIX>(std::strtoul(mix.c_str(), nullptr, 16));
+    return op;
+  }
+  op->kind = verb == "line" ? RasterOp::kLine : RasterOp::kFigure;
+  const char* usage = verb == "line" ? "line RRGGBB MIX STYLE X Y X Y ..." : "figure RRGGBB MIX STYLE FILL|- X Y X Y ...";
+  if (!(in >> colour >> mix >> style) || colour.size() != 6 || !ParseStyle(style, op.get()))
+    return *error = usage, nullptr;
+  if (op->kind == RasterOp::kFigure) {
+    if (!(in >> fill) || (fill != "-" && fill.size() != 6)) return *error = usage, nullptr;
+    op->filled = fill != "-";
+    if (op->filled) op->background = DeviceColour(fill);
+  }
+  op->colour = DeviceColour(colour);
+  op->mix = static_cast<MIX>(std::strtoul(mix.c_str(), nullptr, 16));
+  for (POINTL p; in >> p.x >> p.y;) op->points.push_back(p);
+  if (op->points.size() < 2 || op->points.size() > 10000) return *error = usage, nullptr;
+  return op;
+}
+
+// The op's polyline or figure on `so`, offset by the band's origin.
+BOOL DrawPathOp(SURFOBJ* so, const RasterOp& op, CLIPOBJ* clip, POINTL origin) {
+  PATHOBJ* path = ze::gdi::CreatePath();
+  if (!path) return FALSE;
+  std::vector<POINTFIX> fix;
+  for (const POINTL& p : op.points) fix.push_back({(p.x - origin.x) * 16, (p.y - origin.y) * 16});
+  ze::gdi::MovePath(path, fix[0]);
+  ze::gdi::LinePath(path, fix.data() + 1, static_cast<ULONG>(fix.size() - 1));
+  if (op.kind == RasterOp::kFigure) ze::gdi::ClosePathFigure(path);
+  std::vector<FLOAT_LONG> style(op.style.size());
+  for (size_t i = 0; i < style.size(); ++i) style[i].l = op.style[i];
+  LINEATTRS la{};
+  la.fl = (style.empty() ? 0 : LA_STYLED) | (op.startGap ? LA_STARTGAP : 0);
+  la.elWidth.l = 1;
+  la.cstyle = static_cast<ULONG>(style.size());
+  la.pstyle = style.empty() ? nullptr : style.data();
+  BRUSHOBJ* pen = ze::gdi::MakeSolidBrush(op.colour);
+  BRUSHOBJ* fill = op.filled ? ze::gdi::MakeSolidBrush(op.background) : nullptr;
+  POINTL at{-origin.x, -origin.y};
+  BOOL ok = pen && (!op.filled || fill);
+  if (ok && op.filled) ok = ze::gdi::DrawFillPath(so, path, clip, fill, &at, op.mix, FP_ALTERNATEMODE);
+  if (ok) ok = ze::gdi::DrawStrokePath(so, path, clip, nullptr, pen, &at, &la, op.mix);
+  if (pen) ze::gdi::DeleteBrush(pen);
+  if (fill) ze::gdi::DeleteBrush(fill);
+  EngDeletePath(path);
+  return ok;
+}
+
+}  // namespace
 
 std::shared_ptr<RasterOp> ParseRasterLine(const std::string& verb, std::istringstream& in,
                                           const std::vector<RECTL>& clip, std::string* error) {
   error->clear();
+  if (verb == "line" || verb == "figure" || verb == "paint") return ParsePathLine(verb, in, clip, error);
   if (verb != "bitmap" && verb != "maskblt" && verb != "patblt") return nullptr;
   auto op = std::make_shared<RasterOp>();
   op->clip = clip;
@@ -167,7 +251,21 @@ bool DrawRasterOp(SURFOBJ* so, const RasterOp& op, POINTL origin) {
   BRUSHOBJ* brush = nullptr;
   XLATEOBJ* patternXlate = nullptr;
   BOOL ok = FALSE;
-  if (op.kind == RasterOp::kPattern) {
+  if (op.kind == RasterOp::kLine || op.kind == RasterOp::kFigure) {
+    ok = DrawPathOp(so, op, clip, origin);
+  } else if (op.kind == RasterOp::kPaint) {
+    // A paint's region: the rectangle within the script's clip.
+    std::vector<RECTL> area;
+    if (rects.empty()) area.push_back(r);
+    for (const RECTL& c : rects)
+      area.push_back({std::max(c.left, r.left), std::max(c.top, r.top), std::min(c.right, r.right),
+                      std::min(c.bottom, r.bottom)});
+    CLIPOBJ* region = ze::gdi::MakeClipRegion(area.data(), static_cast<ULONG>(area.size()));
+    brush = ze::gdi::MakeSolidBrush(op.colour);
+    POINTL at{-origin.x, -origin.y};
+    ok = region && brush && ze::gdi::DrawPaint(so, region, brush, &at, op.mix);
+    if (region) EngDeleteClip(region);
+  } else if (op.kind == RasterOp::kPattern) {
     SURFOBJ pattern{};
     pattern.sizlBitmap = {op.width, op.height};
     pattern.iBitmapFormat = BMF_1BPP;

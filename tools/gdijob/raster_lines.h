@@ -1,9 +1,10 @@
 #pragma once
 // gdijob's raster lines: bitmaps from BMP files of every depth, masked brush
 // blits and pattern brushes with origins, each with a ROP4 and the script's
-// clip, drawn as the engine issues them on the printer's surface (the
-// module's hooked entries on a device surface). In the device-surface model
-// the page's fills and pictures go the same way.
+// clip; polylines, figures and paints with a mix. Each is drawn as the
+// engine issues it on the printer's surface (the module's hooked entries on
+// a device surface). In the device-surface model the page's fills and
+// pictures go the same way.
 //
 //   bitmap LEFT TOP RIGHT BOTTOM FILE.bmp [ROP4 [RRGGBB]]
 //       the BMP (1, 4, 8, 16, 24 or 32 bpp, either row order) onto the
@@ -14,6 +15,14 @@
 //       where the mask is 1)
 //   patblt LEFT TOP RIGHT BOTTOM WIDTH HEIGHT HEXROWS RRGGBB RRGGBB ORGX ORGY [ROP4]
 //       a 1-bpp pattern brush (0 bits the first colour) at a brush origin
+//   line RRGGBB MIX STYLE X Y X Y ...
+//   figure RRGGBB MIX STYLE FILL|- X Y X Y ...
+//       a polyline, or a closed figure (filled first with the FILL colour
+//       unless "-"), stroked as a cosmetic pen of that colour with the
+//       16-bit MIX (hex, 0D0D: copy pen); STYLE "solid" or dash and gap
+//       lengths "3,1" ("g3,1": a gap first)
+//   paint LEFT TOP RIGHT BOTTOM RRGGBB MIX
+//       the rectangle (within the clip) painted with the brush and MIX
 
 #include <memory>
 #include <sstream>

@@ -1,7 +1,9 @@
 #include "driver/strata/gdi/band_output.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "driver/strata/gdi/job_header.h"
@@ -148,12 +150,60 @@ OverlayTarget Target(const StrataPdev* p, BYTE* const planes[4], DWORD rowStride
 }
 
 // Frames and overlay over a whole sheet or device page of L plane lines.
+void FinishPackedTwoBitPlanes(StrataPdev* p, LONG L);
+
 void FinishPagePlanes(StrataPdev* p, LONG L) {
-  if (TwoBit(p) && !(p->pdevFlags & kPdevBandSurface)) return;  // packed two-bit planes: neither yet
+  if (TwoBit(p) && !(p->pdevFlags & kPdevBandSurface)) return FinishPackedTwoBitPlanes(p, L);
   if (StrataSheetFramed(p)) DrawNupFrames(p, p->pagePlanes[3], p->pageWidthPixels);
   const LONG perRow = TwoBit(p) ? 4 : Fine600(p) ? 2 : 1;
   const RECTL all{0, 0, p->printableWidth, std::min<LONG>(p->printableLength, L / perRow)};
   MergeOverlayPage(p, all, Target(p, p->pagePlanes, p->bytesPerLine * (TwoBit(p) ? 4 : 1), TwoBit(p)));
+}
+
+// A device-surface page of packed two-bit planes (four pixels a byte): the
+// frames and the overlay are drawn one bit a pixel into planes of the same
+// lines, then each set bit inks both bits of its pixel.
+void FinishPackedTwoBitPlanes(StrataPdev* p, LONG L) {
+  const bool framed = StrataSheetFramed(p);
+  if ((!framed && !StrataHasOverlay(p)) || L <= 0 || !p->bytesPerLine) return;
+  const size_t bytes = static_cast<size_t>(p->bytesPerLine) * static_cast<size_t>(L);
+  std::vector<BYTE> block;
+  try {
+    block.assign(4 * bytes, 0);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  BYTE* one[4];
+  for (int i = 0; i < 4; ++i) one[i] = block.data() + static_cast<size_t>(i) * bytes;
+  if (framed) {
+    const WORD flags = p->resolutionFlags;
+    p->resolutionFlags = static_cast<WORD>(flags & ~0x2);  // the one-bit layout of the same lines
+    DrawNupFrames(p, one[3], p->pageWidthPixels);
+    p->resolutionFlags = flags;
+  }
+  const RECTL all{0, 0, p->printableWidth, std::min<LONG>(p->printableLength, L)};
+  MergeOverlayPage(p, all, Target(p, one, p->bytesPerLine, false));
+  static const auto kDouble = [] {
+    std::array<WORD, 256> t{};
+    for (int v = 0; v < 256; ++v)
+      for (int b = 0; b < 8; ++b)
+        if (v & (0x80 >> b)) t[v] |= static_cast<WORD>(0xC000 >> (2 * b));
+    return t;
+  }();
+  const DWORD half = (p->bytesPerLine + 1) / 2;  // one-bit bytes that cover the line's pixels
+  for (int i = FirstPlane(p); i < 4; ++i) {
+    if (!p->pagePlanes[i]) continue;
+    for (LONG y = 0; y < L; ++y) {
+      const BYTE* from = one[i] + static_cast<size_t>(y) * p->bytesPerLine;
+      BYTE* to = p->pagePlanes[i] + static_cast<size_t>(y) * p->bytesPerLine;
+      for (DWORD j = 0; j < half; ++j) {
+        if (!from[j]) continue;
+        const WORD w = kDouble[from[j]];
+        to[2 * j] |= static_cast<BYTE>(w >> 8);
+        if (2 * j + 1 < p->bytesPerLine) to[2 * j + 1] |= static_cast<BYTE>(w);
+      }
+    }
+  }
 }
 
 LONG BandLines(const StrataPdev* p, LONG extent) {

@@ -14,24 +14,9 @@
 
 namespace {
 
-StrataPdev* PdevOf(const SURFOBJ* s) {
-  if (!s) return nullptr;
-  auto* p = reinterpret_cast<StrataPdev*>(s->dhpdev);
-  return ValidPdev(p) ? p : nullptr;
-}
-
 bool IsDeviceSurface(const SURFOBJ* s, const StrataPdev* p) {
   return s && p && s->iType == STYPE_DEVICE && reinterpret_cast<const StrataPdev*>(s->dhsurf) == p;
 }
-
-// The band bitmap, locked, for the engine's drawing in the banding model.
-struct Band {
-  SURFOBJ* so = nullptr;
-  explicit Band(StrataPdev* p) : so(p && p->bandSurface ? EngLockSurface(p->bandSurface) : nullptr) {}
-  ~Band() {
-    if (so) EngUnlockSurface(so);
-  }
-};
 
 XLATEOBJ* Meaningful(XLATEOBJ* x) { return x && (x->flXlate & XO_TRIVIAL) ? nullptr : x; }
 

@@ -9,6 +9,22 @@
 #include "platform/base/types.h"
 #include "platform/gdi/engine.h"
 
+// The device of a drawing entry's surface (its dhpdev); null for another.
+inline StrataPdev* PdevOf(const SURFOBJ* s) {
+  auto* p = s ? reinterpret_cast<StrataPdev*>(s->dhpdev) : nullptr;
+  return ValidPdev(p) ? p : nullptr;
+}
+// The band bitmap, locked, for the engine's drawing in the banding model.
+struct Band {
+  SURFOBJ* so = nullptr;
+  explicit Band(StrataPdev* p) : so(p && p->bandSurface ? EngLockSurface(p->bandSurface) : nullptr) {}
+  ~Band() {
+    if (so) EngUnlockSurface(so);
+  }
+  Band(const Band&) = delete;
+  Band& operator=(const Band&) = delete;
+};
+
 BOOL StrataBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                   POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
 BOOL StrataCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/strata/gdi/band_output.h"
+#include "driver/strata/gdi/blits.h"
 #include "driver/strata/gdi/escapes.h"
 #include "driver/strata/gdi/job_header.h"
 #include "driver/strata/gdi/job_stream.h"
@@ -14,12 +15,6 @@
 #include "platform/strings/wide.h"
 
 namespace {
-
-StrataPdev* PdevOf(SURFOBJ* s) {
-  if (!s) return nullptr;
-  auto* p = reinterpret_cast<StrataPdev*>(s->dhpdev);
-  return ValidPdev(p) ? p : nullptr;
-}
 
 void FreeBlock(BYTE*& b) {
   if (b) GlobalFree(b);

@@ -8,6 +8,7 @@
 #include "driver/strata/gdi/brushes.h"
 #include "driver/strata/gdi/document.h"
 #include "driver/strata/gdi/escapes.h"
+#include "driver/strata/gdi/lines.h"
 #include "driver/strata/gdi/pdev_lifecycle.h"
 #include "driver/strata/gdi/surfaces.h"
 #include "driver/strata/modeldata/strata_model_data.h"
@@ -73,8 +74,22 @@ BOOL WINAPI StretchBltRop(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPO
   return StrataStretchBltROP(target, source, mask, clip, xlate, adjust, halftoneOrigin, dest, sourceRect, maskPoint,
                              mode, brush, rop4);
 }
-// The path and text entries come with the module's later parts; until then
-// each answers that it did nothing, so the engine draws for itself.
+BOOL WINAPI StrokePath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush, POINTL* origin,
+                       LINEATTRS* line, MIX mix) {
+  return StrataStrokePath(s, path, clip, xform, brush, origin, line, mix);
+}
+BOOL WINAPI FillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix, FLONG options) {
+  return StrataFillPath(s, path, clip, brush, origin, mix, options);
+}
+BOOL WINAPI StrokeAndFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
+                              LINEATTRS* line, BRUSHOBJ* fill, POINTL* origin, MIX mix, FLONG options) {
+  return StrataStrokeAndFillPath(s, path, clip, xform, stroke, line, fill, origin, mix, options);
+}
+BOOL WINAPI Paint(SURFOBJ* s, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix) {
+  return StrataPaint(s, clip, brush, origin, mix);
+}
+// The text entry comes later; until then it answers that it did nothing,
+// so the engine draws for itself.
 template <typename... A>
 BOOL WINAPI NotYet(A...) {
   return FALSE;
@@ -105,14 +120,13 @@ DRVFN* Table() {
       {INDEX_DrvStretchBltROP, Fn(StretchBltRop)},
       {INDEX_DrvRealizeBrush, Fn(RealizeBrush)},
       {INDEX_DrvCopyBits, Fn(CopyBits)},
-      {INDEX_DrvStrokePath, Fn(NotYet<SURFOBJ*, void*, void*, void*, void*, POINTL*, void*, ULONG>)},
-      {INDEX_DrvFillPath, Fn(NotYet<SURFOBJ*, void*, void*, void*, POINTL*, ULONG, FLONG>)},
-      {INDEX_DrvStrokeAndFillPath,
-       Fn(NotYet<SURFOBJ*, void*, void*, void*, void*, void*, void*, POINTL*, ULONG, FLONG>)},
+      {INDEX_DrvStrokePath, Fn(StrokePath)},
+      {INDEX_DrvFillPath, Fn(FillPath)},
+      {INDEX_DrvStrokeAndFillPath, Fn(StrokeAndFillPath)},
       {INDEX_DrvTextOut, Fn(NotYet<SURFOBJ*, void*, void*, void*, RECTL*, RECTL*, void*, void*, POINTL*, ULONG>)},
       {INDEX_DrvEscape, Fn(Escape)},
       {INDEX_DrvDrawEscape, Fn(DrawEscape)},
-      {INDEX_DrvPaint, Fn(NotYet<SURFOBJ*, void*, void*, POINTL*, ULONG>)},
+      {INDEX_DrvPaint, Fn(Paint)},
   };
   return table;
 }

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "driver/strata/gdi/band_output.h"
 #include "driver/strata/gdi/job_stream.h"
 #include "platform/base/little_endian.h"
+#include "platform/files/paths.h"
 
 namespace {
 
@@ -50,6 +53,41 @@ bool ReadOverlay(const StoredBlock& dib, bool turned, Overlay* o) {
     }
   }
   return true;
+}
+
+// The overlay file, which takes precedence over the escape's DIB, as a
+// packed DIB (header, colour table, rows); empty when there is none or it
+// is no BMP file. What it holds is checked as the escape's DIB is.
+std::vector<BYTE> OverlayFile() {
+  std::string native;
+  if (!ze::files::ToNativePath(std::u16string_view(u"C:\\_OVERLAY.BMP"), native)) return {};
+  std::ifstream f(native, std::ios::binary);
+  if (!f) return {};
+  f.seekg(0, std::ios::end);
+  const std::streamoff size = f.tellg();
+  if (size < 14 + 40 || size > (std::streamoff{1} << 28)) return {};
+  f.seekg(0);
+  std::vector<BYTE> file(static_cast<size_t>(size));
+  if (!f.read(reinterpret_cast<char*>(file.data()), size)) return {};
+  if (file[0] != 'B' || file[1] != 'M') return {};
+  const uint32_t bitsAt = ze::LoadLe<uint32_t>(file.data() + 10), header = ze::LoadLe<uint32_t>(file.data() + 14);
+  const WORD bpp = ze::LoadLe<uint16_t>(file.data() + 28);
+  const size_t table = bpp <= 8 ? 4 * (size_t{1} << bpp) : 0;
+  if (header < 40 || bitsAt > file.size() || 14 + size_t{header} + table > bitsAt) return {};
+  // Header and colour table as the escape delivers them, then the rows.
+  std::vector<BYTE> dib(file.begin() + 14, file.begin() + 14 + 40);
+  ze::StoreLe<uint32_t>(dib.data(), 40);
+  dib.insert(dib.end(), file.begin() + 14 + header, file.begin() + 14 + header + static_cast<std::ptrdiff_t>(table));
+  dib.insert(dib.end(), file.begin() + bitsAt, file.end());
+  return dib;
+}
+
+// The overlay of this call: the file's, else (no file, or one that is no
+// overlay) the escape's.
+bool ChooseOverlay(const StrataPdev* p, bool turned, Overlay* o) {
+  std::vector<BYTE> file = OverlayFile();
+  if (!file.empty() && ReadOverlay(StoredBlock{file.data(), static_cast<DWORD>(file.size())}, turned, o)) return true;
+  return ReadOverlay(p->overlayDib, turned, o);
 }
 
 bool Halved(const StrataPdev* p) { return p->devmode.pub.dmYResolution.get() == 300; }
@@ -109,9 +147,15 @@ void Place(const StrataPdev* p, const Overlay& o, LONG* x, LONG* y, LONG* h) {
 
 }  // namespace
 
+bool StrataHasOverlay(const StrataPdev* p) {
+  if (p->overlayDib.data) return true;
+  std::string native;
+  return ze::files::ToNativePath(std::u16string_view(u"C:\\_OVERLAY.BMP"), native) && std::ifstream(native).good();
+}
+
 BOOL MergeOverlayBand(StrataPdev* p, LONG a, LONG b, LONG rightLimit, const OverlayTarget& t) {
   Overlay o;
-  if (!ReadOverlay(p->overlayDib, BackTurned(p), &o)) return FALSE;
+  if (!ChooseOverlay(p, BackTurned(p), &o)) return FALSE;
   LONG x, y, h;
   Place(p, o, &x, &y, &h);
   if (y >= b || y + h <= a) return TRUE;
@@ -121,7 +165,7 @@ BOOL MergeOverlayBand(StrataPdev* p, LONG a, LONG b, LONG rightLimit, const Over
 
 BOOL MergeOverlayPage(StrataPdev* p, const RECTL& rect, const OverlayTarget& t) {
   Overlay o;
-  if (!ReadOverlay(p->overlayDib, BackTurned(p), &o)) return FALSE;
+  if (!ChooseOverlay(p, BackTurned(p), &o)) return FALSE;
   LONG x, y, h;
   Place(p, o, &x, &y, &h);
   if (y < rect.top || y >= rect.bottom) return TRUE;

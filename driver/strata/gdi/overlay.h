@@ -15,6 +15,9 @@ struct OverlayTarget {
   bool bothBitLines;
 };
 
+// Whether the job has an overlay: the escape's DIB or the overlay file
+// "C:\_OVERLAY.BMP" (which then takes precedence).
+bool StrataHasOverlay(const StrataPdev* pdev);
 // Page lines [first, end) of the overlay into the lines the target
 // addresses (the first of them); FALSE only when the job has no overlay.
 BOOL MergeOverlayBand(StrataPdev* pdev, LONG first, LONG end, LONG rightLimit, const OverlayTarget& target);

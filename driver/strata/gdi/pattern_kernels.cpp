@@ -69,8 +69,11 @@ BOOL PatternBlt(SURFOBJ* s, const RECTL* rect, BRUSHOBJ* bo, const POINTL* brush
     ok = FALSE;
   } else {
     const LONG tw = wide->sizlBitmap.cx, th = std::abs(wide->sizlBitmap.cy);
-    // Room for the piece's bit offset in the first byte.
-    const DWORD pitch = PackedPitch(tw + 8, 1);
+    const bool two = TwoBitPlanes(p);
+    const DWORD depth = two ? 2 : 1;
+    const LONG perByte = two ? 4 : 8;
+    // Room for the piece's pixel offset in the first byte.
+    const DWORD pitch = PackedPitch(tw + perByte, depth);
     const size_t planeBytes = static_cast<size_t>(th) * pitch;
     const int planes = mono ? 1 : 4;
     BYTE* temp = static_cast<BYTE*>(KernelAlloc(planeBytes * planes));
@@ -102,9 +105,10 @@ BOOL PatternBlt(SURFOBJ* s, const RECTL* rect, BRUSHOBJ* bo, const POINTL* brush
         for (LONG x = r.left; x < r.right;) {
           const LONG colPhase = x % tw;
           const LONG w = std::min(r.right, x - colPhase + tw) - x;
-          const LONG dx = wideMask ? 0 : (x & 7);
+          const LONG dx = wideMask ? 0 : x % perByte;
           std::memset(temp, 0, planeBytes * planes);
-          StrataPlaneSet set{static_cast<DWORD>(tw + 8), static_cast<DWORD>(th), pitch, static_cast<DWORD>(planes), 1, 0, {}};
+          StrataPlaneSet set{static_cast<DWORD>(tw + perByte), static_cast<DWORD>(th), pitch, static_cast<DWORD>(planes),
+                             depth, 0, {}};
           if (mono) set.planes[3] = temp;
           else
             for (int i = 0; i < 4; ++i) set.planes[i] = temp + i * planeBytes;
@@ -121,9 +125,10 @@ BOOL PatternBlt(SURFOBJ* s, const RECTL* rect, BRUSHOBJ* bo, const POINTL* brush
               const BYTE* t = set.planes[i] + static_cast<size_t>(k) * pitch;
               BYTE* d = pp.planes[i] + static_cast<size_t>(y + k) * pp.bytesPerLine;
               if (!wideMask) {
-                const LONG b0 = x >> 3, b1 = (x + w - 1) >> 3;
-                const BYTE keepFirst = (x & 7) ? static_cast<BYTE>(0xFF << (8 - (x & 7))) : 0;
-                const BYTE keepLast = ((x + w) & 7) ? static_cast<BYTE>(0xFF >> ((x + w) & 7)) : 0;
+                const LONG b0 = PixelByte(x, two), b1 = PixelByte(x + w - 1, two);
+                const int f = PixelBit(x, two), l = PixelBit(x + w, two);
+                const BYTE keepFirst = f ? static_cast<BYTE>(0xFF << (8 - f)) : 0;
+                const BYTE keepLast = l ? static_cast<BYTE>(0xFF >> l) : 0;
                 for (LONG j = b0; j <= b1; ++j) {
                   BYTE keep = 0;
                   if (j == b0) keep |= keepFirst;
@@ -140,11 +145,15 @@ BOOL PatternBlt(SURFOBJ* s, const RECTL* rect, BRUSHOBJ* bo, const POINTL* brush
                   const bool m = mx < wideMask->sizlBitmap.cx && rowPhase + k < std::abs(wideMask->sizlBitmap.cy) &&
                                  ((mrow[mx >> 3] >> (7 - (mx & 7))) & 1);
                   const BYTE code = m ? hi : lo;
+                  // The pixel's bits (one or two) under the one code its
+                  // mask bit selects.
                   const LONG X = x + j;
-                  const BYTE bitMask = static_cast<BYTE>(0x80 >> (X & 7));
-                  const BYTE T = (t[j >> 3] >> (7 - (j & 7))) & 1 ? 0xFF : 0;
-                  const BYTE D = (d[X >> 3] & bitMask) ? 0xFF : 0;
-                  d[X >> 3] = static_cast<BYTE>((d[X >> 3] & ~bitMask) | (RopByte(code, T, D) & bitMask));
+                  BYTE* at = d + PixelByte(X, two);
+                  const BYTE pixelMask = static_cast<BYTE>((two ? 0xC0 : 0x80) >> PixelBit(X, two));
+                  const int from = PixelBit(j, two), to = PixelBit(X, two);
+                  const unsigned tv = (t[PixelByte(j, two)] << from & (two ? 0xC0 : 0x80));
+                  const BYTE T = static_cast<BYTE>(tv >> to);
+                  *at = static_cast<BYTE>((*at & ~pixelMask) | (RopByte(code, T, *at) & pixelMask));
                 }
               }
             }
@@ -235,6 +244,16 @@ BOOL PatternBltCmyk1(SURFOBJ* s, XLATEOBJ*, const RECTL* rect, BRUSHOBJ* brush, 
   return PatternBlt(s, rect, brush, brushOrigin, pair, cache, false);
 }
 BOOL PatternBltMono1(SURFOBJ* s, XLATEOBJ*, const RECTL* rect, BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair,
+                     BrushTileCache* cache) {
+  return PatternBlt(s, rect, brush, brushOrigin, pair, cache, true);
+}
+// Two-bit pages: the same pieces, temporary planes and merges two bits a
+// pixel.
+BOOL PatternBltCmyk2(SURFOBJ* s, XLATEOBJ*, const RECTL* rect, BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair,
+                     BrushTileCache* cache) {
+  return PatternBlt(s, rect, brush, brushOrigin, pair, cache, false);
+}
+BOOL PatternBltMono2(SURFOBJ* s, XLATEOBJ*, const RECTL* rect, BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair,
                      BrushTileCache* cache) {
   return PatternBlt(s, rect, brush, brushOrigin, pair, cache, true);
 }

@@ -40,13 +40,18 @@ inline BYTE RopByte(BYTE code, BYTE x, BYTE d) {
   return (code & 1) ? static_cast<BYTE>(~r) : r;
 }
 
-// The write masks of a span [left, right) of one-bit pixels; an empty
-// `first` (n = 1) means nothing to draw, last 0 leaves byte right >> 3.
+// The write masks of a span [left, right) of one-bit pixels (two-bit:
+// four pixels a byte, both bits of each); an empty `first` (n = 1) means
+// nothing to draw, last 0 leaves the byte holding pixel `right`.
 struct SpanMasks {
   LONG bytes;
   BYTE first, last;
 };
-SpanMasks SpanMasksOf(LONG left, LONG right);
+SpanMasks SpanMasksOf(LONG left, LONG right, bool twoBit = false);
+// The plane byte of pixel x and the pixel's bit offset in it.
+inline LONG PixelByte(LONG x, bool twoBit) { return twoBit ? x >> 2 : x >> 3; }
+inline int PixelBit(LONG x, bool twoBit) { return twoBit ? 2 * (x & 3) : (x & 7); }
+bool TwoBitPlanes(const StrataPdev* pdev);
 
 // The device of a drawing surface (its dhpdev, or a device surface's
 // dhsurf); null for anything else.
@@ -86,12 +91,14 @@ struct MaskRows {
   LONG firstRow = 0;  // row of the piece's first line
   LONG parity = 0;    // first line odd, when each row serves two
   bool twice = false;
+  bool twoBit = false;  // rows of doubled bits against two-bit planes
   BYTE* owned = nullptr;
 };
 // The mask for the mapped piece `r` with the mask origin of its top-left;
 // false without memory.
 bool FetchKernelMask(StrataPdev* pdev, SURFOBJ* mask, const POINTL* origin, const RECTL& r, MaskRows* m);
-// n mask bytes aligned to the plane bytes from left >> 3, of piece line `line`.
+// n mask bytes aligned to the plane bytes from the byte of pixel `left`, of
+// piece line `line`.
 void AlignedMask(const MaskRows& m, LONG line, LONG left, LONG n, BYTE* out);
 
 // Per-blit tile of a pattern brush.
@@ -125,6 +132,21 @@ BOOL StretchBltCmyk1(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
                      const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, BRUSHOBJ* brush, WORD pair,
                      DWORD reserved, DWORD mode);
 BOOL StretchBltMono1(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* dest,
+                     const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, BRUSHOBJ* brush, WORD pair,
+                     DWORD reserved, DWORD mode);
+
+BOOL BrushFillCmyk2(SURFOBJ* surface, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, const POINTL* maskOrigin,
+                    BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair);
+BOOL BrushFillMono2(SURFOBJ* surface, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, const POINTL* maskOrigin,
+                    BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair);
+BOOL PatternBltCmyk2(SURFOBJ* surface, XLATEOBJ* xlate, const RECTL* rect, BRUSHOBJ* brush, const POINTL* brushOrigin,
+                     WORD pair, BrushTileCache* cache);
+BOOL PatternBltMono2(SURFOBJ* surface, XLATEOBJ* xlate, const RECTL* rect, BRUSHOBJ* brush, const POINTL* brushOrigin,
+                     WORD pair, BrushTileCache* cache);
+BOOL StretchBltCmyk2(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* dest,
+                     const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, BRUSHOBJ* brush, WORD pair,
+                     DWORD reserved, DWORD mode);
+BOOL StretchBltMono2(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* dest,
                      const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, BRUSHOBJ* brush, WORD pair,
                      DWORD reserved, DWORD mode);
 

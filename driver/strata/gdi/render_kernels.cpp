@@ -30,7 +30,7 @@ const BYTE* const kRop3ToRopCode = kRopTable.v;
 
 namespace {
 
-bool TwoBit(const StrataPdev* p) { return (p->resolutionFlags & 0x2) != 0; }
+bool TwoBit(const StrataPdev* p) { return TwoBitPlanes(p); }
 
 // One tile of a brush for a plane: null when it holds no ink.
 struct PlaneTile {
@@ -51,11 +51,12 @@ PlaneTile TileOf(const StrataPdev* p, StrataBrush* b, int set, int plane) {
 // (when given) choosing the foreground code.
 void FillPlane(const StrataPdev* p, const PagePlanes& pp, int plane, const RECTL& r, const PlaneTile& tile, WORD pair,
                const MaskRows* mask) {
-  const SpanMasks sm = SpanMasksOf(r.left, r.right);
+  const bool two = TwoBit(p);
+  const SpanMasks sm = SpanMasksOf(r.left, r.right, two);
   if (!sm.first && sm.bytes == 1) return;
   const BYTE lo = pair & 0xFF, hi = pair >> 8;
   const LONG n = sm.bytes;
-  const LONG firstByte = r.left >> 3;
+  const LONG firstByte = PixelByte(r.left, two);
   // The bytes the span touches and their write masks; each tile row laid
   // out once over the span's bytes, when a line first needs it.
   std::vector<BYTE> zeros, wide, wm(static_cast<size_t>(n), 0xFF), mk;
@@ -63,7 +64,7 @@ void FillPlane(const StrataPdev* p, const PagePlanes& pp, int plane, const RECTL
   wm[0] = sm.first;
   if (n > 1) wm[static_cast<size_t>(n - 1)] = sm.last;
   if (mask) mk.resize(static_cast<size_t>(n));
-  const LONG px = std::max<LONG>(p->bandOriginX, 0) >> 3, py = std::max<LONG>(p->bandOriginY, 0);
+  const LONG px = PixelByte(std::max<LONG>(p->bandOriginX, 0), two), py = std::max<LONG>(p->bandOriginY, 0);
   if (tile.bits) wide.resize(static_cast<size_t>(tile.rows) * n), built.assign(tile.rows, false);
   else zeros.assign(static_cast<size_t>(n), 0);
   for (LONG y = r.top; y < r.bottom; ++y) {
@@ -132,7 +133,7 @@ void AlignedMask(const MaskRows& m, LONG line, LONG left, LONG n, BYTE* out) {
   const BYTE* r = m.rows + static_cast<int64_t>(row) * m.pitch;
   const LONG bytes = m.pitch < 0 ? -m.pitch : m.pitch;
   auto get = [&](int64_t i) -> unsigned { return i >= 0 && i < bytes ? r[i] : 0; };
-  int64_t bit = static_cast<int64_t>(m.bit0) - (left & 7);
+  int64_t bit = static_cast<int64_t>(m.bit0) - PixelBit(left, m.twoBit);
   for (LONG j = 0; j < n; ++j, bit += 8) {
     const int64_t at = bit >> 3;  // floor
     const int s = static_cast<int>(bit & 7);
@@ -142,21 +143,23 @@ void AlignedMask(const MaskRows& m, LONG line, LONG left, LONG n, BYTE* out) {
 
 bool FetchKernelMask(StrataPdev* p, SURFOBJ* mask, const POINTL* origin, const RECTL& r, MaskRows* m) {
   RECTL q = r;
-  const bool f300 = Fine300(p), f600 = Fine600(p);
+  const bool f300 = Fine300(p), f600 = Fine600(p), two = TwoBit(p);
   if (f600) q.top /= 2, q.bottom = (q.bottom + 1) / 2;
   if (f300) q = {q.left / 2, q.top / 2, (q.right + 1) / 2, (q.bottom + 1) / 2};
   POINTL o = origin ? *origin : POINTL{0, 0};
   LONG pitch = 0, rows = 0;
-  BYTE* bits = f300 ? FetchMaskTwoBit(p, mask, &pitch, &o, q, &rows) : FetchMask(p, mask, &pitch, &o, q, &rows);
+  BYTE* bits = f300 || two ? FetchMaskTwoBit(p, mask, &pitch, &o, q, &rows) : FetchMask(p, mask, &pitch, &o, q, &rows);
   if (!bits) return false;
   m->rows = bits;
   m->pitch = pitch;
   m->count = rows;
   m->twice = f300 || f600;
+  m->twoBit = two;
   m->owned = bits != mask->pvScan0 ? bits : nullptr;
   // Plane pixel left is mask pixel origin.x (doubled: two row bits each);
   // rows start at origin.y.
-  m->bit0 = f300 ? 2 * o.x + (r.left & 1) : o.x;
+  // Two-bit planes: the doubled rows line up pixel for pixel.
+  m->bit0 = two ? 2 * o.x : f300 ? 2 * o.x + (r.left & 1) : o.x;
   m->firstRow = o.y;
   m->parity = m->twice ? (r.top & 1) : 0;
   return true;
@@ -176,11 +179,14 @@ StrataPdev* KernelPdev(SURFOBJ* s) {
   return ValidPdev(p) ? p : nullptr;
 }
 
-SpanMasks SpanMasksOf(LONG left, LONG right) {
+bool TwoBitPlanes(const StrataPdev* p) { return (p->resolutionFlags & 0x2) != 0; }
+
+SpanMasks SpanMasksOf(LONG left, LONG right, bool twoBit) {
   SpanMasks m;
-  m.bytes = ((right + 8) >> 3) - (left >> 3);
-  m.first = static_cast<BYTE>(0xFF >> (left & 7));
-  m.last = static_cast<BYTE>((0xFF << (8 - (right & 7))) & 0xFF);
+  const LONG perByte = twoBit ? 4 : 8;
+  m.bytes = PixelByte(right + perByte, twoBit) - PixelByte(left, twoBit);
+  m.first = static_cast<BYTE>(0xFF >> PixelBit(left, twoBit));
+  m.last = static_cast<BYTE>((0xFF << (8 - PixelBit(right, twoBit))) & 0xFF);
   if (m.bytes == 1) m.first &= m.last;
   return m;
 }
@@ -234,7 +240,10 @@ DWORD ConvertToPlanes(StrataPdev* p, bool colour, HANDLE t, const BYTE* bits, co
 BOOL DispatchBrushFill(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, const POINTL* maskOrigin,
                        BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair) {
   StrataPdev* p = KernelPdev(s);
-  if (!p || TwoBit(p)) return FALSE;  // the two-bit families are not drawn here
+  if (!p) return FALSE;
+  if (TwoBit(p))
+    return ColourGroup(p) ? BrushFillCmyk2(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair)
+                          : BrushFillMono2(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair);
   return ColourGroup(p) ? BrushFillCmyk1(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair)
                         : BrushFillMono1(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair);
 }
@@ -242,7 +251,10 @@ BOOL DispatchBrushFill(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* 
 BOOL DispatchPatternBlt(SURFOBJ* s, XLATEOBJ* xlate, const RECTL* rect, BRUSHOBJ* brush, const POINTL* brushOrigin,
                         WORD pair, BrushTileCache* cache) {
   StrataPdev* p = KernelPdev(s);
-  if (!p || TwoBit(p)) return FALSE;
+  if (!p) return FALSE;
+  if (TwoBit(p))
+    return ColourGroup(p) ? PatternBltCmyk2(s, xlate, rect, brush, brushOrigin, pair, cache)
+                          : PatternBltMono2(s, xlate, rect, brush, brushOrigin, pair, cache);
   return ColourGroup(p) ? PatternBltCmyk1(s, xlate, rect, brush, brushOrigin, pair, cache)
                         : PatternBltMono1(s, xlate, rect, brush, brushOrigin, pair, cache);
 }
@@ -251,7 +263,12 @@ BOOL DispatchStretchBlt(SURFOBJ* s, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xl
                         const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, BRUSHOBJ* brush,
                         WORD pair, DWORD reserved, DWORD mode) {
   StrataPdev* p = KernelPdev(s);
-  if (!p || TwoBit(p)) return FALSE;
+  if (!p) return FALSE;
+  if (TwoBit(p))
+    return ColourGroup(p) ? StretchBltCmyk2(s, source, mask, xlate, dest, sourceRect, piece, maskOrigin, brush, pair,
+                                            reserved, mode)
+                          : StretchBltMono2(s, source, mask, xlate, dest, sourceRect, piece, maskOrigin, brush, pair,
+                                            reserved, mode);
   return ColourGroup(p) ? StretchBltCmyk1(s, source, mask, xlate, dest, sourceRect, piece, maskOrigin, brush, pair,
                                           reserved, mode)
                         : StretchBltMono1(s, source, mask, xlate, dest, sourceRect, piece, maskOrigin, brush, pair,
@@ -290,8 +307,8 @@ BOOL BrushFill(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, co
   if (!b) return FALSE;
   if (!mono) p->pageInkMask |= b->inkFlags;
   if (bo->iSolidColor == 0xFFFFFFFF && !(b->styleWord & kDitherColour))
-    return mono ? PatternBltMono1(s, xlate, rect, bo, brushOrigin, pair, nullptr)
-                : PatternBltCmyk1(s, xlate, rect, bo, brushOrigin, pair, nullptr);
+    return TwoBit(p) ? (mono ? PatternBltMono2 : PatternBltCmyk2)(s, xlate, rect, bo, brushOrigin, pair, nullptr)
+                     : (mono ? PatternBltMono1 : PatternBltCmyk1)(s, xlate, rect, bo, brushOrigin, pair, nullptr);
   const BYTE lo = pair & 0xFF, hi = pair >> 8;
   if (!lo || !hi || !(lo & 0x88) || !(hi & 0x88) || (lo != hi && !mask)) return FALSE;
   if (mask && mask->iBitmapFormat != BMF_1BPP) return FALSE;
@@ -325,6 +342,16 @@ BOOL BrushFillCmyk1(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rec
   return BrushFill(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair, false);
 }
 BOOL BrushFillMono1(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, const POINTL* maskOrigin,
+                    BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair) {
+  return BrushFill(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair, true);
+}
+// The two-bit families share the plane loop: spans, tiles and masks are
+// measured by the job's pixel depth.
+BOOL BrushFillCmyk2(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, const POINTL* maskOrigin,
+                    BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair) {
+  return BrushFill(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair, false);
+}
+BOOL BrushFillMono2(SURFOBJ* s, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* rect, const POINTL* maskOrigin,
                     BRUSHOBJ* brush, const POINTL* brushOrigin, WORD pair) {
   return BrushFill(s, mask, xlate, rect, maskOrigin, brush, brushOrigin, pair, true);
 }

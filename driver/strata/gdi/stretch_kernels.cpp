@@ -94,11 +94,11 @@ bool BlackAt(const Source24& s, LONG x, LONG y) {
   return !px[0] && !px[1] && !px[2];
 }
 
-// Temporary bits aligned to plane bytes from `left` >> 3 (pixel left at
-// temporary bit `t0`).
-void AlignedRow(const BYTE* t, LONG tBytes, int64_t t0, LONG left, LONG n, BYTE* out) {
+// Temporary bits aligned to plane bytes from the byte of pixel `left`
+// (whose first bit is temporary bit `t0`).
+void AlignedRow(const BYTE* t, LONG tBytes, int64_t t0, LONG left, LONG n, BYTE* out, bool twoBit) {
   auto get = [&](int64_t i) -> unsigned { return i >= 0 && i < tBytes ? t[i] : 0; };
-  int64_t bit = t0 - (left & 7);
+  int64_t bit = t0 - PixelBit(left, twoBit);
   for (LONG j = 0; j < n; ++j, bit += 8) {
     const int64_t at = bit >> 3;
     const int s = static_cast<int>(bit & 7);
@@ -133,6 +133,8 @@ BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, 
     if (TwoPatternSets(p) && PatternSetOf(p) && second) transform = second;
   }
   const PagePlanes pp = PagePlanesOf(p);
+  const bool two = TwoBitPlanes(p);
+  const DWORD depth = two ? 2 : 1;
   const RECTL planeArea{0, 0, pp.width, pp.lines};
   auto cut = [&](RECTL r) {
     r.left = std::max(r.left, planeArea.left), r.top = std::max(r.top, planeArea.top);
@@ -145,13 +147,13 @@ BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, 
     const RECTL clip = cut(MapRect(p, *piece, true));
     if (clip.left >= clip.right || clip.top >= clip.bottom) return TRUE;
     StrataPlaneSet set{static_cast<DWORD>(pp.width), static_cast<DWORD>(pp.lines), pp.bytesPerLine,
-                       mono ? 1u : 4u, 1, 0, {}};
+                       mono ? 1u : 4u, depth, 0, {}};
     for (int i = mono ? 3 : 0; i < 4; ++i) set.planes[i] = pp.planes[i];
     // A copy replaces what lies under it: the module only adds ink.
-    const SpanMasks sm = SpanMasksOf(clip.left, clip.right);
+    const SpanMasks sm = SpanMasksOf(clip.left, clip.right, two);
     for (int i = mono ? 3 : 0; i < 4; ++i)
       for (LONG y = clip.top; pp.planes[i] && y < clip.bottom; ++y) {
-        BYTE* row = pp.planes[i] + static_cast<size_t>(y) * pp.bytesPerLine + (clip.left >> 3);
+        BYTE* row = pp.planes[i] + static_cast<size_t>(y) * pp.bytesPerLine + PixelByte(clip.left, two);
         row[0] &= static_cast<BYTE>(~sm.first);
         if (sm.bytes > 2) std::memset(row + 1, 0, static_cast<size_t>(sm.bytes - 2));
         if (sm.bytes > 1 && sm.last) row[sm.bytes - 1] &= static_cast<BYTE>(~sm.last);
@@ -182,12 +184,13 @@ BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, 
   const int64_t W64 = int64_t{pc.right} - pc.left, H64 = int64_t{pc.bottom} - pc.top;
   if (W64 <= 0 || H64 <= 0 || W64 * H64 > 0x40000000) return TRUE;
   const LONG W = static_cast<LONG>(W64), H = static_cast<LONG>(H64);
-  const size_t pitch = static_cast<size_t>((((W + 3) & ~3) + 7) >> 3);
+  const size_t pitch = two ? static_cast<size_t>((W + 3) & ~3) / 4 : static_cast<size_t>((((W + 3) & ~3) + 7) >> 3);
   const size_t planeBytes = pitch * static_cast<size_t>(H);
   const int planes = mono ? 1 : 4;
   BYTE* temp = static_cast<BYTE*>(KernelAlloc(planeBytes * planes));
   if (!temp) return FALSE;
-  StrataPlaneSet set{static_cast<DWORD>(W), static_cast<DWORD>(H), static_cast<DWORD>(pitch), static_cast<DWORD>(planes), 1, 0, {}};
+  StrataPlaneSet set{static_cast<DWORD>(W), static_cast<DWORD>(H), static_cast<DWORD>(pitch), static_cast<DWORD>(planes), depth, 0,
+                     {}};
   auto planeOf = [&](BYTE* block, int i, size_t bytes) { return block + (mono ? 0 : i * bytes); };
   for (int i = mono ? 3 : 0; i < 4; ++i) set.planes[i] = planeOf(temp, i, planeBytes);
   const RECTL rel{d.left - pc.left, d.top - pc.top, d.right - pc.left, d.bottom - pc.top};
@@ -210,7 +213,8 @@ BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, 
         const LONG sx = src.rect.left + static_cast<LONG>(int64_t{x - rel.left} * sw / dw);
         if (!BlackAt(src, sx, sy)) continue;
         for (int i = mono ? 3 : 0; i < 4; ++i)
-          planeOf(temp, i, planeBytes)[static_cast<size_t>(y) * pitch + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
+          planeOf(temp, i, planeBytes)[static_cast<size_t>(y) * pitch + PixelByte(x, two)] |=
+              static_cast<BYTE>((two ? 0xC0 : 0x80) >> PixelBit(x, two));
       }
     }
   }
@@ -219,7 +223,16 @@ BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, 
   LONG tw = W, th = H;
   DWORD tpitch = static_cast<DWORD>(pitch);
   BYTE* turned = temp;
-  if (!preTurned && turn != kNoTurn) {
+  if (!preTurned && turn != kNoTurn && two) {
+    turned = RotatePlanes2(p, temp, W, H, mappedPiece, planes);
+    if (!turned) {
+      KernelFree(temp);
+      return FALSE;
+    }
+    temp = nullptr;
+    if (turn != kHalfTurn) tw = H, th = (W + 3) & ~3;
+    tpitch = static_cast<DWORD>(PixelByte(tw + 3, true));
+  } else if (!preTurned && turn != kNoTurn) {
     // TurnPlanes reads rows of (w + 7) >> 3 bytes: repack first.
     const size_t n = static_cast<size_t>(W + 7) >> 3;
     BYTE* packed = static_cast<BYTE*>(KernelAlloc(n * H * planes));
@@ -256,7 +269,7 @@ BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, 
     return FALSE;
   }
   if (merge.left < merge.right && merge.top < merge.bottom) {
-    const SpanMasks sm = SpanMasksOf(merge.left, merge.right);
+    const SpanMasks sm = SpanMasksOf(merge.left, merge.right, two);
     const LONG n = sm.bytes;
     std::vector<BYTE> tb(static_cast<size_t>(n)), mb(static_cast<size_t>(n), 0xFF);
     const bool needD = ReadsDest(hi) || ReadsDest(lo);
@@ -265,10 +278,11 @@ BOOL Stretch(SURFOBJ* surface, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, 
       if (masked) AlignedMask(m, y - mappedPiece.top, merge.left, n, mb.data());
       for (int i = mono ? 3 : pp.firstPlane; i < 4; ++i) {
         if (!pp.planes[i]) continue;
-        BYTE* dRow = pp.planes[i] + static_cast<size_t>(y) * pp.bytesPerLine + (merge.left >> 3);
+        BYTE* dRow = pp.planes[i] + static_cast<size_t>(y) * pp.bytesPerLine + PixelByte(merge.left, two);
         if (ty < 0 || ty >= th) continue;
         const BYTE* t = turned + (mono ? 0 : i * tPlaneBytes) + static_cast<size_t>(ty) * tpitch;
-        AlignedRow(t, static_cast<LONG>(tpitch), int64_t{merge.left} - mappedPiece.left, merge.left, n, tb.data());
+        AlignedRow(t, static_cast<LONG>(tpitch), int64_t{merge.left - mappedPiece.left} * depth, merge.left, n, tb.data(),
+                   two);
         for (LONG j = 0; j < n; ++j) {
           BYTE w = j == 0 ? sm.first : j == n - 1 ? sm.last : 0xFF;
           if (!w) continue;
@@ -292,6 +306,18 @@ BOOL StretchBltCmyk1(SURFOBJ* s, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate
   return Stretch(s, source, mask, xlate, dest, sourceRect, piece, maskOrigin, pair, mode, false);
 }
 BOOL StretchBltMono1(SURFOBJ* s, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* dest,
+                     const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, BRUSHOBJ*, WORD pair, DWORD,
+                     DWORD mode) {
+  return Stretch(s, source, mask, xlate, dest, sourceRect, piece, maskOrigin, pair, mode, true);
+}
+// Two-bit pages: both bits of every pixel alike, temporary planes four
+// pixels a byte, turned by the two-bit plane turn.
+BOOL StretchBltCmyk2(SURFOBJ* s, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* dest,
+                     const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, BRUSHOBJ*, WORD pair, DWORD,
+                     DWORD mode) {
+  return Stretch(s, source, mask, xlate, dest, sourceRect, piece, maskOrigin, pair, mode, false);
+}
+BOOL StretchBltMono2(SURFOBJ* s, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const RECTL* dest,
                      const RECTL* sourceRect, const RECTL* piece, const POINTL* maskOrigin, BRUSHOBJ*, WORD pair, DWORD,
                      DWORD mode) {
   return Stretch(s, source, mask, xlate, dest, sourceRect, piece, maskOrigin, pair, mode, true);

@@ -217,4 +217,56 @@ TEST(StrataDevicePages, EveryBrushFormatMaskStretchClipAndRop) {
   }
 }
 
+// Lines, figures and paints in the device-surface model in every resolution
+// mode (and drawn by the engine in the banding model): each page decodes whole, the strokes add black ink, a figure's fill
+// (refused by the module, drawn through its blits) adds its colour, and the
+// paints' mixes reach the planes.
+TEST(StrataDevicePages, LinesFiguresAndPaintsInEveryMode) {
+  Work w;
+  const std::string base = "startdoc lines\npage\nfill 200 200 1400 900 60A0E0\n";
+  const std::string strokes =
+      "line 000000 0D0D solid 100 100 2000 100 2000 1200 300 2400\n"
+      "line 000000 0D0D 3,1 150 1300 2600 1300\n"
+      "line 2040C0 0909 g2,1,1,1 150 1400 2600 2100\n"
+      "figure 000000 0D0D solid - 400 400 1800 600 900 1500\n"
+      "clip 2000 3300 2500 3800\nfigure 000000 0D0D 1,1 - 1900 3200 2600 3200 2600 3900\nclip\n";
+  const std::string filled = "figure 000000 0D0D solid FF00FF 2200 300 3200 300 3200 1100 2200 1100\n";
+  const std::string paints = "paint 300 300 900 700 000000 1010\npaint 500 2600 1500 3200 000000 0D0D\n";
+  const std::string end = "endpage\nenddoc\n";
+  // The ink of each plane of the one page.
+  auto ink = [&](const std::string& body, const std::string& mode) {
+    int rc = 0;
+    const strata_test::ParsedJob job = Print(w, base + body + end, mode, &rc);
+    std::vector<size_t> out;
+    EXPECT_EQ(rc, 0) << body;
+    EXPECT_EQ(job.error, "");
+    if (job.pages.size() != 1) return out;
+    for (const Bytes& plane : Planes(job.pages[0])) {
+      size_t n = 0;
+      for (uint8_t v : plane) n += static_cast<size_t>(__builtin_popcount(v));
+      out.push_back(n);
+    }
+    return out;
+  };
+  for (const char* mode :
+       {"--model device --colour --quality -2", "--model device --colour --quality -4",
+        "--model device --colour --quality -3", "--model device --colour --quality -1",
+        "--model device --mono --quality -4", "--model device --colour --nup 4 --quality -2",
+        "--model banding --colour --quality -2", "--model banding --colour --quality -4"}) {
+    SCOPED_TRACE(mode);
+    const std::vector<size_t> none = ink("", mode), lines = ink(strokes, mode), fill = ink(strokes + filled, mode),
+                              painted = ink(strokes + paints, mode);
+    ASSERT_FALSE(none.empty());
+    ASSERT_EQ(lines.size(), none.size());
+    ASSERT_EQ(fill.size(), none.size());
+    ASSERT_EQ(painted.size(), none.size());
+    EXPECT_GT(lines.back(), none.back()) << "the strokes' black";
+    if (none.size() == 4) {
+      EXPECT_GT(fill[1], lines[1]) << "the figure's magenta fill";
+      EXPECT_LT(painted[0], lines[0]) << "the white paint clears the cyan fill under it";
+    }
+    EXPECT_GT(painted.back(), lines.back()) << "the black paint";
+  }
+}
+
 }  // namespace

@@ -20,12 +20,14 @@
 #include "driver/strata/gdi/blits.h"
 #include "driver/strata/gdi/brushes.h"
 #include "driver/strata/gdi/escapes.h"
+#include "driver/strata/gdi/lines.h"
 #include "driver/strata/gdi/modules.h"
 #include "driver/strata/gdi/pdev.h"
 #include "driver/strata/gdi/render.h"
 #include "driver/strata/gdi/screens.h"
 #include "driver/strata/gdi/turning.h"
 #include "platform/gdi/engine.h"
+#include "platform/gdi/engine_paths.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 
@@ -111,13 +113,18 @@ struct Page {
     const LONG factor = (resolution == 600 && (flags & 1)) ? 2 : (resolution == 300 && (flags & 0x10)) ? 4 : 1;
     const LONG planeW = resolution == 300 && (flags & 0x10) ? 2 * w : w;
     p->planeWidthPixels = static_cast<DWORD>(planeW);
-    p->bytesPerLine = static_cast<DWORD>((planeW + 7) / 8);
+    const bool twoBit = flags & 0x2;
+    p->bytesPerLine = static_cast<DWORD>(twoBit ? (planeW + 3) / 4 : (planeW + 7) / 8);
     p->pagePlaneBytes = p->bytesPerLine * static_cast<DWORD>(h * (factor == 4 ? 2 : factor));
     for (int i = 0; i < 4; ++i) p->pagePlanes[i] = static_cast<BYTE*>(GlobalAlloc(GPTR, p->pagePlaneBytes));
-    BuildScreenSet(&p->screenSets[kColourScreens], SelectColorScreens(p.get()), kDefaultCurves, 0, 0, 0);
-    BuildScreenSet(&p->screenSets[kColourTurnedScreens], SelectColorScreens(p.get()), kDefaultCurves, 1, 0, 0);
-    BuildScreenSet(&p->screenSets[kMonoScreens], SelectMonoScreens(p.get()), kDefaultCurves, 0, 0, 0);
-    BuildScreenSet(&p->screenSets[kMonoTurnedScreens], SelectMonoScreens(p.get()), kDefaultCurves, 1, 0, 0);
+    auto build = [&](ScreenSet* dst, const ScreenSet* src, int turn) {
+      if (twoBit) BuildTwoBitScreenSet(p.get(), src, dst, kDefaultCurves, turn, 0, 0);
+      else BuildScreenSet(dst, src, kDefaultCurves, turn, 0, 0);
+    };
+    build(&p->screenSets[kColourScreens], SelectColorScreens(p.get()), 0);
+    build(&p->screenSets[kColourTurnedScreens], SelectColorScreens(p.get()), 1);
+    build(&p->screenSets[kMonoScreens], SelectMonoScreens(p.get()), 0);
+    build(&p->screenSets[kMonoTurnedScreens], SelectMonoScreens(p.get()), 1);
     p->brushCache = CreateBrushCache();
     p->ownBrushColor = 0xFFFFFFFF;
     p->divisionLimit = 0x80000;
@@ -143,6 +150,11 @@ struct Page {
   StrataPdev* operator->() { return p.get(); }
   bool Bit(int plane, LONG x, LONG y) const {
     return (p->pagePlanes[plane][static_cast<size_t>(y) * p->bytesPerLine + (x >> 3)] >> (7 - (x & 7))) & 1;
+  }
+  // A two-bit pixel of a plane (of a snapshot when given).
+  unsigned Pixel2(int plane, LONG x, LONG y, const std::vector<BYTE>* from = nullptr) const {
+    const BYTE* rows = from ? from->data() : p->pagePlanes[plane];
+    return (rows[static_cast<size_t>(y) * p->bytesPerLine + (x >> 2)] >> (6 - 2 * (x & 3))) & 3;
   }
   void Set(int plane, LONG x, LONG y, bool v) {
     BYTE& b = p->pagePlanes[plane][static_cast<size_t>(y) * p->bytesPerLine + (x >> 3)];
@@ -350,6 +362,23 @@ TEST(StrataFills, PairsRefusedAndBlackMergedOnce) {
   EXPECT_EQ(page->ownBrushColor, 0u) << "another pair realises ordinary black";
 }
 
+// A 1-bpp mask of stripes and a diagonal.
+struct StripedMask {
+  static constexpr LONG kWidth = 96, kHeight = 40, kPitch = 12;
+  std::vector<BYTE> bits = std::vector<BYTE>(static_cast<size_t>(kPitch) * kHeight);
+  SURFOBJ so{};
+  static bool Bit(LONG x, LONG y) { return ((x / 3 + y) % 4 == 0) || x == y; }
+  StripedMask() {
+    for (LONG y = 0; y < kHeight; ++y)
+      for (LONG x = 0; x < kWidth; ++x)
+        if (Bit(x, y)) bits[y * kPitch + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
+    so.sizlBitmap = {kWidth, kHeight};
+    so.iBitmapFormat = BMF_1BPP;
+    so.lDelta = kPitch;
+    so.pvBits = so.pvScan0 = bits.data();
+  }
+};
+
 // A masked fill: the foreground code where the mask bit is 1.
 TEST(StrataFills, MaskedFillsAndFineModes) {
   struct Case {
@@ -368,18 +397,9 @@ TEST(StrataFills, MaskedFillsAndFineModes) {
     page.Noise(7);
     std::vector<std::vector<BYTE>> before;
     for (int i = 0; i < 4; ++i) before.push_back(page.Snapshot(i));
-    // A mask of stripes and a diagonal.
-    const LONG mw = 80, mh = 40, pitch = 12;
-    std::vector<BYTE> bits(static_cast<size_t>(pitch) * mh);
-    auto maskBit = [&](LONG x, LONG y) { return ((x / 3 + y) % 4 == 0) || x == y; };
-    for (LONG y = 0; y < mh; ++y)
-      for (LONG x = 0; x < mw; ++x)
-        if (maskBit(x, y)) bits[y * pitch + (x >> 3)] |= static_cast<BYTE>(0x80 >> (x & 7));
-    SURFOBJ mask{};
-    mask.sizlBitmap = {mw, mh};
-    mask.iBitmapFormat = BMF_1BPP;
-    mask.lDelta = pitch;
-    mask.pvBits = mask.pvScan0 = bits.data();
+    StripedMask stripes;
+    SURFOBJ& mask = stripes.so;
+    auto maskBit = StripedMask::Bit;
     BRUSHOBJ bo{0x0000FF, nullptr, 0};
     RECTL r = c.r;
     POINTL origin = c.origin;
@@ -992,6 +1012,382 @@ TEST(StrataBlits, BlackSourcesUnderPaintAndAnd) {
         const bool white = (bits[4 * y + (x >> 3)] >> (7 - (x & 7))) & 1;
         ASSERT_EQ(p2.Bit(i, 8 + x, 2 + y), !white) << i << " " << x << "," << y;
       }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- two-bit planes: four pixels a byte, both bits of each alike ----
+
+TEST(StrataTwoBit, SpanMasks) {
+  struct Case {
+    LONG left, right, bytes;
+    BYTE first, last;
+  } cases[] = {{5, 10, 2, 0x3F, 0xF0}, {1, 3, 1, 0x3C, 0xFC}, {4, 8, 2, 0xFF, 0x00}, {0, 1, 1, 0xC0, 0xC0},
+               {3, 13, 4, 0x03, 0xC0}};
+  for (const Case& c : cases) {
+    const SpanMasks m = SpanMasksOf(c.left, c.right, true);
+    EXPECT_EQ(m.bytes, c.bytes) << c.left << ".." << c.right;
+    EXPECT_EQ(m.first, c.first) << c.left << ".." << c.right;
+    EXPECT_EQ(m.last, c.last) << c.left << ".." << c.right;
+  }
+}
+
+// Fills with and without a mask on both two-bit families: each pixel of the
+// rectangle gets its code on both bits, every other pixel keeps its bits.
+TEST(StrataTwoBit, FillsSpansColumnsAndMasks) {
+  struct Case {
+    RECTL r;
+    ULONG rop4;
+    bool masked;
+  } cases[] = {
+      {{5, 2, 10, 9}, 0x0000, false}, {{1, 0, 3, 6}, 0x0000, false},  {{4, 1, 8, 5}, 0xFFFF, false},
+      {{3, 2, 70, 20}, 0xAA00, true}, {{5, 0, 7, 12}, 0xAA00, true},  {{9, 3, 41, 17}, 0x00FF, true},
+  };
+  StripedMask stripes;
+  SURFOBJ& mask = stripes.so;
+  auto maskBit = StripedMask::Bit;
+  const POINTL origin{5, 1};
+  for (bool mono : {false, true})
+    for (const Case& c : cases) {
+      Page page(!mono, 128, 32, 600, 0x2);
+      page.Noise(3);
+      std::vector<std::vector<BYTE>> before;
+      for (int i = 0; i < 4; ++i) before.push_back(page.Snapshot(i));
+      BRUSHOBJ bo{0x0000FF, nullptr, 0};
+      RECTL r = c.r;
+      POINTL o = origin;
+      ASSERT_TRUE(DispatchBrushFill(&page.so, c.masked ? &mask : nullptr, nullptr, &r, &o, &bo, nullptr,
+                                    RopPairOf(c.rop4)));
+      for (int i = mono ? 3 : 0; i < 4; ++i)
+        for (LONG y = 0; y < page.height; ++y)
+          for (LONG x = 0; x < page.width; ++x) {
+            const unsigned d = page.Pixel2(i, x, y, &before[i]);
+            unsigned want = d;
+            if (x >= c.r.left && x < c.r.right && y >= c.r.top && y < c.r.bottom) {
+              const bool m = !c.masked || maskBit(origin.x + x - c.r.left, origin.y + y - c.r.top);
+              const BYTE rop3 = static_cast<BYTE>(m ? c.rop4 & 0xFF : c.rop4 >> 8);
+              want = rop3 == 0x00 ? 3 : rop3 == 0xFF ? 0 : d;
+            }
+            ASSERT_EQ(page.Pixel2(i, x, y), want) << std::hex << c.rop4 << std::dec << " plane " << i << " at " << x
+                                                  << "," << y << (mono ? " mono" : " colour");
+          }
+    }
+}
+
+// A pattern brush on two-bit planes, the pieces starting inside a byte: ink
+// under black pattern pixels only, nothing outside the rectangle.
+TEST(StrataTwoBit, PatternBlitsInPieces) {
+  for (const RECTL dest : {RECTL{5, 1, 7, 9}, RECTL{6, 0, 12, 10}, RECTL{3, 2, 61, 21}})
+    for (bool mono : {false, true}) {
+      Page page(!mono, 256, 64, 600, 0x2);
+      page.Noise(9);
+      const std::vector<BYTE> before = page.Snapshot(3);
+      PatternBrush brush(page);
+      ASSERT_NE(brush.bo->pvRbrush, nullptr);
+      RECTL d = dest;
+      POINTL origin{0, 0};
+      ASSERT_TRUE(StrataBitBlt(&page.so, nullptr, nullptr, nullptr, nullptr, &d, nullptr, nullptr, brush.bo, &origin,
+                               0xF0F0));
+      for (LONG y = 0; y < 24; ++y)
+        for (LONG x = 0; x < 72; ++x) {
+          const bool inside = x >= dest.left && x < dest.right && y >= dest.top && y < dest.bottom;
+          const unsigned got = page.Pixel2(3, x, y);
+          if (!inside) ASSERT_EQ(got, page.Pixel2(3, x, y, &before)) << x << "," << y;
+          else ASSERT_EQ(got != 0, brush.Black(x, y)) << x << "," << y << (mono ? " mono" : " colour");
+        }
+    }
+}
+
+// SRCPAINT of a black and white source on two-bit planes: black source
+// pixels keep both bits of the destination, the fifth of a 5-pixel source
+// too, and a source starting at x = 3 gives what the same pixels at 0 give.
+TEST(StrataTwoBit, StretchesKeepTheDestinationUnderBlack) {
+  // Rows of 16 source pixels, 1 white.
+  BYTE bits[4 * 3] = {0x52, 0x00, 0, 0, 0xA5, 0x00, 0, 0, 0x00, 0x00, 0, 0};
+  ULONG table[2] = {0x000000, 0xFFFFFF};
+  XLATEOBJ xl{17, XO_TABLE, PAL_INDEXED, PAL_RGB, 2, table};
+  SURFOBJ src{};
+  src.sizlBitmap = {16, 3};
+  src.iBitmapFormat = BMF_1BPP;
+  src.lDelta = 4;
+  src.pvBits = src.pvScan0 = bits;
+  for (bool mono : {false, true})
+    for (LONG sx : {0, 3}) {
+      Page page(!mono, 64, 16, 600, 0x2);
+      page.Noise(11);
+      std::vector<std::vector<BYTE>> before;
+      for (int i = 0; i < 4; ++i) before.push_back(page.Snapshot(i));
+      RECTL dest{6, 2, 11, 5};
+      POINTL at{sx, 0};
+      ASSERT_TRUE(StrataBitBlt(&page.so, &src, nullptr, nullptr, &xl, &dest, &at, nullptr, nullptr, nullptr, 0xEEEE));
+      for (int i = mono ? 3 : 0; i < 4; ++i)
+        for (LONG y = 0; y < 8; ++y)
+          for (LONG x = 0; x < 16; ++x) {
+            const unsigned d = page.Pixel2(i, x, y, &before[i]);
+            const bool inside = x >= dest.left && x < dest.right && y >= dest.top && y < dest.bottom;
+            const LONG qx = sx + x - dest.left, qy = y - dest.top;
+            const bool white = inside && ((bits[4 * qy + (qx >> 3)] >> (7 - (qx & 7))) & 1);
+            ASSERT_EQ(page.Pixel2(i, x, y), inside && white ? 0u : d)
+                << "plane " << i << " at " << x << "," << y << " source x " << sx;
+          }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- cosmetic lines ----
+
+// The pixels of a plane line that hold ink (both bits of a two-bit pixel).
+std::vector<LONG> InkAt(const Page& page, int plane, LONG y, bool twoBit = false) {
+  std::vector<LONG> xs;
+  for (LONG x = 0; x < page.width; ++x)
+    if (twoBit ? page.Pixel2(plane, x, y) == 3 : page.Bit(plane, x, y)) xs.push_back(x);
+  return xs;
+}
+std::vector<LONG> Xs(LONG a, LONG b) {
+  std::vector<LONG> v;
+  for (LONG x = a; x <= b; ++x) v.push_back(x);
+  return v;
+}
+
+StrataBrush* AllInk(Page& page) {
+  page->ownBrushColor = 0xFFFFFFFF;
+  EXPECT_NE(RealizeStrataBrush(nullptr, &page.so, nullptr, nullptr, nullptr, kDitherColour | kAllInk), nullptr);
+  return page->ownBrush;
+}
+
+TEST(StrataLines, KernelPathsAndWriteModes) {
+  for (bool two : {false, true}) {
+    SCOPED_TRACE(two ? "two-bit" : "one-bit");
+    Page page(true, 128, 32, 600, two ? 0x2 : 0);
+    StrataBrush* b = AllInk(page);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(DispatchLineKernel(page.p.get(), {3, 1}, {9, 1}, b, true, false, true, false, nullptr, nullptr, 0x0D0D));
+    EXPECT_EQ(InkAt(page, 0, 1, two), Xs(3, 9)) << "horizontal: both ends drawn";
+    if (!two) {
+      EXPECT_EQ(page->pagePlanes[0][page->bytesPerLine], 0x1F);
+      EXPECT_EQ(page->pagePlanes[0][page->bytesPerLine + 1], 0xC0);
+    } else {
+      const BYTE* row = page->pagePlanes[0] + page->bytesPerLine;
+      EXPECT_EQ(row[0], 0x03);
+      EXPECT_EQ(row[1], 0xFF);
+      EXPECT_EQ(row[2], 0xF0);
+    }
+    ASSERT_TRUE(DispatchLineKernel(page.p.get(), {40, 10}, {40, 20}, b, false, true, false, false, nullptr, nullptr, 0));
+    for (LONG y = 0; y < page.height; ++y)
+      EXPECT_EQ(two ? page.Pixel2(3, 40, y) == 3 : page.Bit(3, 40, y), y >= 10 && y < 20) << "vertical line " << y;
+    ASSERT_TRUE(DispatchLineKernel(page.p.get(), {60, 20}, {70, 24}, b, true, false, false, false, nullptr, nullptr, 0));
+    const LONG want[10] = {0, 0, 1, 1, 2, 2, 2, 3, 3, 4};
+    for (LONG x = 0; x <= 10; ++x)
+      for (LONG y = 20; y <= 24; ++y) {
+        const bool ink = two ? page.Pixel2(2, 60 + x, y) == 3 : page.Bit(2, 60 + x, y);
+        EXPECT_EQ(ink, x < 10 && y == 20 + want[x]) << "x-major " << x << "," << y;
+      }
+  }
+  // Black has no cyan: the OR form keeps the cyan under the line, the
+  // replacing form clears it; the black-only kernels leave C, M, Y alone.
+  for (MIX mix : {MIX{0x0909}, MIX{0x0D0D}}) {
+    Page page(true, 64, 8);
+    std::memset(page->pagePlanes[0], 0xFF, page->pagePlaneBytes);
+    page->ownBrushColor = 0xFFFFFFFF;
+    RealizeStrataBrush(nullptr, &page.so, nullptr, nullptr, nullptr, kDitherColour | 0);
+    ASSERT_TRUE(DispatchLineKernel(page.p.get(), {0, 2}, {30, 2}, page->ownBrush, true, false, true, false, nullptr,
+                                   nullptr, mix));
+    EXPECT_EQ(InkAt(page, 0, 2).size(), mix == 0x0909 ? 64u : 33u) << std::hex << mix;
+    EXPECT_EQ(InkAt(page, 3, 2), Xs(0, 30));
+  }
+  Page mono(false, 64, 8);
+  ASSERT_TRUE(DispatchLineKernel(mono.p.get(), {0, 2}, {30, 2}, AllInk(mono), true, false, true, false, nullptr, nullptr,
+                                 0));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(InkAt(mono, i, 2).empty());
+  EXPECT_EQ(InkAt(mono, 3, 2), Xs(0, 30));
+}
+
+TEST(StrataLines, ClipSegmentCases) {
+  const RECTL r{10, 10, 50, 40};  // inclusive
+  struct Case {
+    POINTL p, q;
+    bool kept;
+    POINTL wp, wq;
+  } cases[] = {
+      {{0, 20}, {60, 20}, true, {10, 20}, {50, 20}},    // across, both ends cut
+      {{20, 0}, {20, 60}, true, {20, 10}, {20, 40}},    // vertical
+      {{5, 5}, {5, 60}, false, {}, {}},                  // vertical outside
+      {{20, 0}, {30, 20}, true, {25, 10}, {30, 20}},    // through the top edge only
+      {{0, 60}, {60, 60}, false, {}, {}},                // below
+      {{50, 25}, {70, 25}, false, {}, {}},               // one pixel left
+      {{-100, 25}, {15, 25}, true, {10, 25}, {15, 25}},
+  };
+  for (const Case& c : cases) {
+    POINTL p = c.p, q = c.q;
+    EXPECT_EQ(ClipSegment(r, &p, &q) != 0, c.kept) << c.p.x << "," << c.p.y << " " << c.q.x << "," << c.q.y;
+    if (!c.kept) continue;
+    EXPECT_EQ(p.x, c.wp.x);
+    EXPECT_EQ(p.y, c.wp.y);
+    EXPECT_EQ(q.x, c.wq.x);
+    EXPECT_EQ(q.y, c.wq.y);
+  }
+}
+
+// A path of 28.4 points as the engine hands it, in batches of `batch`.
+struct Path {
+  PATHOBJ* po = ze::gdi::CreatePath();
+  ~Path() { EngDeletePath(po); }
+  Path& Move(LONG x, LONG y) {
+    ze::gdi::MovePath(po, {x * 16, y * 16});
+    return *this;
+  }
+  Path& To(std::initializer_list<POINTL> pts) {
+    std::vector<POINTFIX> f;
+    for (POINTL p : pts) f.push_back({p.x * 16, p.y * 16});
+    ze::gdi::LinePath(po, f.data(), static_cast<ULONG>(f.size()));
+    return *this;
+  }
+};
+
+TEST(StrataLines, StrokesThroughTheEntryPoint) {
+  BRUSHOBJ black{0, nullptr, 0};
+  // A closed figure of three points: three sides, the closing one too; one
+  // figure split over batches of two points draws without a gap.
+  for (ULONG batch : {0u, 2u}) {
+    Page page(false, 64, 32);
+    Path path;
+    path.Move(5, 5).To({{40, 5}, {40, 25}});
+    ze::gdi::ClosePathFigure(path.po);
+    ze::gdi::SetPathBatch(path.po, batch);
+    ASSERT_TRUE(StrataStrokePath(&page.so, path.po, nullptr, nullptr, &black, nullptr, nullptr, 0x0D0D));
+    EXPECT_EQ(InkAt(page, 3, 5), Xs(5, 40)) << batch;
+    for (LONG y = 5; y < 25; ++y) EXPECT_TRUE(page.Bit(3, 40, y)) << "right side " << y << " batch " << batch;
+    EXPECT_TRUE(page.Bit(3, 22, 15)) << "the closing diagonal " << batch;
+  }
+  // Mix: R2_NOP draws nothing; R2_WHITE both ways clears.
+  Page page(false, 64, 16);
+  std::memset(page->pagePlanes[3], 0xFF, page->pagePlaneBytes);
+  Path line;
+  line.Move(0, 4).To({{30, 4}});
+  ASSERT_TRUE(StrataStrokePath(&page.so, line.po, nullptr, nullptr, &black, nullptr, nullptr, 0x0B0B));
+  EXPECT_EQ(InkAt(page, 3, 4).size(), 64u);
+  ASSERT_TRUE(StrataStrokePath(&page.so, line.po, nullptr, nullptr, &black, nullptr, nullptr, 0x1010));
+  EXPECT_EQ(InkAt(page, 3, 4), Xs(31, 63));
+  EXPECT_EQ(black.iSolidColor, 0u) << "the brush's colour is restored";
+  // A line along the right edge of a clip reaching past the planes stays on
+  // them (the sanitizer watches the write).
+  Page edge(false, 64, 16);
+  const RECTL wide{0, 0, 64, 16};
+  CLIPOBJ* clip = ze::gdi::MakeClipRegion(&wide, 1);
+  Path side;
+  side.Move(63, 0).To({{63, 16}, {70, 16}});
+  ASSERT_TRUE(StrataStrokePath(&edge.so, side.po, clip, nullptr, &black, nullptr, nullptr, 0x0D0D));
+  EXPECT_TRUE(edge.Bit(3, 63, 14));
+  EXPECT_FALSE(edge.Bit(3, 63, 15)) << "the end line of a vertical is not drawn";
+  EngDeleteClip(clip);
+}
+
+TEST(StrataLines, StylesCarryAcrossSegmentsAndClipRectangles) {
+  FLOAT_LONG style[2];
+  style[0].l = 1, style[1].l = 1;
+  LINEATTRS la{};
+  la.fl = LA_STYLED;
+  la.cstyle = 2;
+  la.pstyle = style;
+  BRUSHOBJ black{0, nullptr, 0};
+  // 600 dpi: 24 pixels a unit; one line or the same line in two segments.
+  auto dashes = [](const Page& page, LONG y) {
+    std::vector<LONG> want;
+    for (LONG x = 0; x < 100; ++x)
+      if ((x / 24) % 2 == 0) want.push_back(x);
+    return std::make_pair(InkAt(page, 3, y), want);
+  };
+  Page one(false, 128, 16), two(false, 128, 16);
+  Path a, b;
+  a.Move(0, 3).To({{100, 3}});
+  b.Move(0, 3).To({{30, 3}, {100, 3}});
+  ASSERT_TRUE(StrataStrokePath(&one.so, a.po, nullptr, nullptr, &black, nullptr, &la, 0x0D0D));
+  ASSERT_TRUE(StrataStrokePath(&two.so, b.po, nullptr, nullptr, &black, nullptr, &la, 0x0D0D));
+  auto [got, want] = dashes(one, 3);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(InkAt(two, 3, 3), want) << "the phase carries into the next segment";
+  // A gap first.
+  la.fl |= LA_STARTGAP;
+  Page gap(false, 128, 16);
+  ASSERT_TRUE(StrataStrokePath(&gap.so, a.po, nullptr, nullptr, &black, nullptr, &la, 0x0D0D));
+  EXPECT_EQ(InkAt(gap, 3, 3).front(), 24);
+  la.fl &= ~LA_STARTGAP;
+  // Two clip rectangles: the segment drawn against each, its dashes moving
+  // on between them.
+  Page clipped(false, 128, 16);
+  const RECTL rects[2] = {{0, 0, 40, 16}, {60, 0, 128, 16}};
+  CLIPOBJ* clip = ze::gdi::MakeClipRegion(rects, 2);
+  ASSERT_EQ(clip->iDComplexity, DC_COMPLEX);
+  ASSERT_TRUE(StrataStrokePath(&clipped.so, a.po, clip, nullptr, &black, nullptr, &la, 0x0D0D));
+  EngDeleteClip(clip);
+  const std::vector<LONG> inside = InkAt(clipped, 3, 3);
+  EXPECT_TRUE(std::find(inside.begin(), inside.end(), 50) == inside.end()) << "nothing between the rectangles";
+  EXPECT_EQ(inside.front(), 0);
+  EXPECT_NE(inside, want) << "the second rectangle continues the style where the first left it";
+  // Step pixels: 24 at 600 dpi, 12 at 300, 24 at 300 fine.
+  struct Res {
+    SHORT dpi;
+    WORD flags;
+    DWORD step;
+  } res[] = {{600, 0, 24}, {300, 0, 12}, {300, 0x10, 24}};
+  for (const Res& r : res) {
+    Page page(false, 128, 16, r.dpi, r.flags);
+    LineStyleState st{0, 1, 0, 0};
+    ASSERT_TRUE(StrokeSegment(page.p.get(), &page.so, &black, {0, 0, 200, 30}, {0, 2}, {50, 2}, &la, &st, 0x0D0D));
+    EXPECT_EQ(st.stepPixels, r.step) << r.dpi << " " << r.flags;
+  }
+}
+
+TEST(StrataLines, FineCompanionsAndThickening) {
+  BRUSHOBJ black{0, nullptr, 0};
+  const RECTL all{0, 0, 127, 63};
+  // 600 x 1200: a line across gets its companion row below at y = 0, above
+  // elsewhere.
+  for (LONG y : {0, 10}) {
+    Page page(false, 128, 32, 600, 0x1);
+    LineStyleState st{};
+    ASSERT_TRUE(StrokeSegment(page.p.get(), &page.so, &black, all, {5, y}, {60, y}, nullptr, &st, 0x0D0D));
+    const LONG other = y == 0 ? 1 : y - 1;
+    EXPECT_EQ(InkAt(page, 3, y), Xs(5, 60));
+    EXPECT_EQ(InkAt(page, 3, other), Xs(5, 60)) << "companion of " << y;
+  }
+  // The thickening bit: one more line a pixel away.
+  Page page(false, 128, 32);
+  DmSet16(page->devmode, dmo::pageFlags, 0x8);
+  LineStyleState st{};
+  ASSERT_TRUE(StrokeSegment(page.p.get(), &page.so, &black, all, {5, 0}, {60, 0}, nullptr, &st, 0x0D0D));
+  ASSERT_TRUE(StrokeSegment(page.p.get(), &page.so, &black, all, {100, 5}, {100, 20}, nullptr, &st, 0x0D0D));
+  EXPECT_EQ(InkAt(page, 3, 1), Xs(5, 60)) << "a line at y = 0 thickens downward";
+  EXPECT_TRUE(page.Bit(3, 99, 10)) << "a vertical line thickens to the left";
+}
+
+TEST(StrataPaints, MixesAndTheApplicationBracket) {
+  EXPECT_EQ(MixToRop4(0x1010), 0xFFFFu);
+  EXPECT_EQ(MixToRop4(0x0D0D), 0xF0F0u);
+  EXPECT_EQ(MixToRop4(0x0B0B), 0xAAAAu);
+  BRUSHOBJ black{0, nullptr, 0};
+  for (bool bracket : {false, true}) {
+    Page page(true, 64, 16);
+    page.Noise(4);
+    if (bracket) page->pdevFlags |= kPdevAppBracket;
+    CLIPOBJ clip{};
+    clip.rclBounds = {8, 2, 24, 10};
+    ASSERT_TRUE(StrataPaint(&page.so, &clip, &black, nullptr, 0x1010));
+    for (int i = 0; i < 4; ++i)
+      for (LONG y = 2; y < 10; ++y)
+        for (LONG x = 8; x < 24; ++x) ASSERT_EQ(page.Bit(i, x, y), bracket) << i << " " << x << "," << y;
+  }
+  // An empty clip paints the whole surface.
+  Page page(false, 64, 16);
+  CLIPOBJ empty{};
+  empty.rclBounds = {10, 10, 20, 5};
+  ASSERT_TRUE(StrataPaint(&page.so, &empty, &black, nullptr, 0x0D0D));
+  EXPECT_EQ(InkAt(page, 3, 15), Xs(0, 63));
 }
 
 }  // namespace

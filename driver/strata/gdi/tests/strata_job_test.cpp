@@ -16,6 +16,7 @@
 #include "colour/cmm/cms_transform_block.h"
 #include "driver/strata/gdi/pdev.h"
 #include "driver/strata/gdi/tests/zehs_um_fixture.h"
+#include "platform/files/paths.h"
 #include "platform/files/typed_value.h"
 #include "platform/spooler/spooler.h"
 #include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
@@ -566,10 +567,9 @@ TEST(StrataGdijobRoad, SampleJobInEveryMode) {
       {"--mono --quality -2", 1, true},    {"--colour --nup 4", 4, true},
       {"--colour --duplex 2", 4, true},    {"--mono --booklet", 1, true},
       {"--colour --nup 2 --quality -4", 4, true}, {"--colour --booklet --quality -4", 4, true},
-      // The device-surface model draws the colour pages itself; its two-bit
-      // kernels are not built yet, so such a page fails rather than print
-      // blank.
-      {"--colour --model device --quality -3", 4, true}, {"--colour --model device --quality -4", 0, false},
+      // The device-surface model draws the pages itself, two-bit ones too.
+      {"--colour --model device --quality -3", 4, true}, {"--colour --model device --quality -4", 4, true},
+      {"--mono --model device --quality -4", 1, true},
       {"--colour --abort-at 4", 0, false}, {"--colour --fail-write 6", 0, false},
   };
   for (const Case& c : cases) {
@@ -693,11 +693,14 @@ TEST_F(StrataJobTest, OverlayOnEveryPage) {
     LONG quality;
     bool nup;
     size_t drop;
-  } cases[] = {{"plain", -2, false, 0}, {"600x1200", -3, false, 0}, {"two-bit", -4, false, 0},
-               {"4-up", -2, true, 0}, {"short DIB", -2, false, 1}};
+    bool device = false;
+  } cases[] = {{"plain", -2, false, 0},         {"600x1200", -3, false, 0},
+               {"two-bit", -4, false, 0},       {"4-up", -2, true, 0},
+               {"short DIB", -2, false, 1},     {"device two-bit", -4, false, 0, true},
+               {"device 4-up two-bit", -4, true, 0, true}, {"device 4-up", -2, true, 0, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<BYTE> dm = Settings(false, c.quality);
+    std::vector<BYTE> dm = Settings(false, c.quality, !c.device);
     if (c.nup) Put32(dm, dmo::layoutMode, 0), Put32(dm, 244, 2), Put32(dm, dmo::borderStyle, 0);
     Bytes dib = OverlayDib(w, h, c.drop);
     const JobRun run = Job(dm, {{}, {}}, [&](SURFOBJ* so, PFN_Escape esc) {
@@ -729,4 +732,52 @@ TEST_F(StrataJobTest, OverlayOnEveryPage) {
       EXPECT_EQ(inside, c.drop ? 0u : size_t{w} * h * lines);
     }
   }
+}
+
+// The overlay file on the machine's C: drive takes precedence over the
+// escape's DIB on every page, in both drawing models; a file that is no BMP
+// or is short of its rows is no overlay, and the escape's DIB prints.
+TEST_F(StrataJobTest, OverlayFileTakesPrecedence) {
+  SetData(u"DrvComp", 1);
+  std::string path;
+  ASSERT_TRUE(ze::files::ToNativePath(std::u16string_view(u"C:\\_OVERLAY.BMP"), path));
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const LONG w = 64, h = 40, ew = 16, eh = 8;
+  const Bytes dib = OverlayDib(w, h);
+  Bytes file(14, 0);
+  file[0] = 'B', file[1] = 'M';
+  ze::testing::Put32(file, 2, static_cast<uint32_t>(14 + dib.size()));
+  ze::testing::Put32(file, 10, 14 + 40 + 8);
+  file.insert(file.end(), dib.begin(), dib.end());
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    bool device;
+    size_t inked;  // overlay pixels inked
+  } cases[] = {{"file, banding", file, false, size_t{w} * h},
+               {"file, device", file, true, size_t{w} * h},
+               {"not a BMP", Bytes(file.begin() + 2, file.end()), true, size_t{ew} * eh},
+               {"short of its rows", Bytes(file.begin(), file.end() - 8), false, size_t{ew} * eh}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    const Bytes small = OverlayDib(ew, eh);
+    const JobRun run = Job(Settings(false, -2, !c.device), {{}}, [&](SURFOBJ* so, PFN_Escape esc) {
+      int32_t at[2] = {100, 120};
+      EXPECT_EQ(esc(so, 11050, static_cast<ULONG>(small.size()), const_cast<BYTE*>(small.data()), 0, nullptr), 1u);
+      EXPECT_EQ(esc(so, 11051, 8, at, 0, nullptr), 1u);
+    });
+    ASSERT_TRUE(run.pages && run.endDoc);
+    ASSERT_EQ(run.job.pages.size(), 1u);
+    std::string error;
+    const Bytes k = strata_test::DecodePlane(run.job.pages[0], run.job.pages[0].planes.size() - 1, &error);
+    ASSERT_EQ(error, "");
+    size_t ink = 0;
+    for (uint8_t v : k) ink += static_cast<size_t>(__builtin_popcount(v));
+    EXPECT_EQ(ink, c.inked);
+  }
+  std::filesystem::remove(path);
 }
