@@ -67,6 +67,12 @@ struct StrataUiState {
   bool mayChange = false;
   bool initialised = false;
   int measurement = 0;
+  // The saved driver setting last loaded (its default block and capability
+  // record), the second source of the page resets; the model's own records
+  // when the setting could not be read.
+  StrataModelDefaults savedDefaults{};
+  StrataModelCaps savedCaps{};
+  bool hasSavedSetting = false;
 };
 
 // The sheet's result into the caller's output DEVMODE (and the printer, for

@@ -18,3 +18,51 @@ extern "C" ZE_EXPORT int WINAPI StrataBuildModelDefault(LPCWSTR model, LPCWSTR d
 extern "C" ZE_EXPORT int WINAPI StrataMergeDevmode(BYTE* dm, const BYTE* incoming, DWORD size) {
   return dm ? MergeStrataDevmode(reinterpret_cast<StrataDevmode*>(dm), incoming, size) : 0;
 }
+
+#include <cstring>
+#include <memory>
+
+#include "driver/strata/modeldata/strata_defaults.h"
+#include "driver/strata/ui/page_defaults.h"
+
+// The model's default block (2424 bytes) into `out`; 0 when not loaded.
+extern "C" ZE_EXPORT int WINAPI StrataCopyModelDefaults(LPCWSTR model, BYTE* out) {
+  const StrataModelDefaults* d = StrataFindModelDefaults(model);
+  if (!d || !out) return 0;
+  std::memcpy(out, d, sizeof *d);
+  return 1;
+}
+
+// One page reset (0 setup, 1 paper feed, 2 job options, 3 image, 4 advanced,
+// 5 watermark, 6 font, 7 all) on `dm` (1868 bytes) of a loaded model, over a
+// sheet state whose capability record is the model's with `capsFlags` (all
+// bits when ~0) and whose saved setting is `saved` (2424 bytes, may be null).
+extern "C" ZE_EXPORT int WINAPI StrataResetPage(BYTE* dm, int page, WORD source, const BYTE* saved, DWORD capsFlags) {
+  if (!dm) return 0;
+  auto s = std::make_unique<StrataUiState>();
+  std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
+  s->working = &s->workCopy;
+  WCHAR model[33] = {};
+  s->workCopy.modelName.copy(model, 33);
+  const StrataModelCaps* caps = StrataGetModelCaps(model);
+  if (!caps) return 0;
+  s->caps = *caps;
+  if (capsFlags != ~0u) s->caps.flags.set(capsFlags);
+  if (saved) {
+    std::memcpy(&s->savedDefaults, saved, sizeof s->savedDefaults);
+    s->savedCaps = s->caps;
+    s->hasSavedSetting = true;
+  }
+  switch (page) {
+    case 0: StrataResetSetupPageDefaults(s.get(), source); break;
+    case 1: StrataResetPaperFeedDefaults(s.get(), source); break;
+    case 2: StrataResetJobOptionDefaults(s.get(), source); break;
+    case 3: StrataResetImagePageDefaults(s.get(), source); break;
+    case 4: StrataResetAdvancedDefaults(s.get(), source); break;
+    case 5: StrataResetWatermarkDefaults(s.get(), source); break;
+    case 6: StrataResetFontDefaults(s.get(), source); break;
+    default: StrataResetAllPagesToDefaults(s.get()); break;
+  }
+  std::memcpy(dm, &s->workCopy, sizeof s->workCopy);
+  return 1;
+}

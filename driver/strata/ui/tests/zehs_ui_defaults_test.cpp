@@ -1,0 +1,219 @@
+// The page resets through the module's host export, on the sample printer's
+// model: which fields follow the source, the layout table, the memory class.
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/strata/modeldata/strata_defaults.h"
+#include "driver/strata/modeldata/strata_devmode.h"
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/locale.h"
+
+namespace {
+
+using BuildFn = int(WINAPI*)(LPCWSTR, LPCWSTR, BYTE*, DataStamp*);
+using DefaultsFn = int(WINAPI*)(LPCWSTR, BYTE*);
+using ResetFn = int(WINAPI*)(BYTE*, int, WORD, const BYTE*, DWORD);
+
+enum Page { kSetup, kFeed, kJob, kImage, kAdvanced, kWatermark, kFont, kAll };
+
+class ZehsUiDefaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_zehs_defaults_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ze::files::SetMachineRoot((root_ + "/machine").c_str());
+    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
+    ze::locale::SetUserDefaultLocale(1033);
+    const char* src = std::getenv("ZE_SOURCE_DIR");
+    const std::string folder = root_ + "/printer";
+    std::filesystem::copy(std::string(src && *src ? src : ".") + "/samples/printer-strata-gdi", folder,
+                          std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"strata-defaults", folder));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"strata-defaults"), &printer_, nullptr));
+    std::vector<BYTE> info(8192);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+    ui_ = LoadLibraryW(driver->pConfigFile);
+    ASSERT_NE(ui_, nullptr);
+    model_ = driver->pName;
+    reset_ = reinterpret_cast<ResetFn>(GetProcAddress(ui_, "StrataResetPage"));
+    ASSERT_NE(reset_, nullptr);
+    auto build = reinterpret_cast<BuildFn>(GetProcAddress(ui_, "StrataBuildModelDefault"));
+    ASSERT_EQ(build(model_.c_str(), u"strata-defaults", reinterpret_cast<BYTE*>(&dm_), nullptr), 1);
+    auto copy = reinterpret_cast<DefaultsFn>(GetProcAddress(ui_, "StrataCopyModelDefaults"));
+    ASSERT_EQ(copy(model_.c_str(), reinterpret_cast<BYTE*>(&saved_)), 1);
+  }
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+    if (ui_) FreeLibrary(ui_);
+    ze::locale::SetUserDefaultLocale(0);
+    ze::files::SetMachineRoot(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  void Reset(Page page, WORD source, DWORD flags = ~0u) {
+    ASSERT_EQ(reset_(reinterpret_cast<BYTE*>(&dm_), page, source, reinterpret_cast<const BYTE*>(&saved_), flags), 1);
+  }
+  void Saved(WORD offset, LONG value, int width = 2) { SetStrataDefault(saved_, offset, value, width); }
+
+  std::string root_;
+  std::u16string model_;
+  HANDLE printer_ = nullptr;
+  HMODULE ui_ = nullptr;
+  ResetFn reset_ = nullptr;
+  StrataDevmode dm_{};
+  StrataModelDefaults saved_{};
+};
+
+// A saved setting without its paper part keeps the paper, orientation,
+// finishing and feed fields and resets the rest.
+TEST_F(ZehsUiDefaultsTest, SavedSettingWithoutPaperKeepsPaperFields) {
+  dm_.pub.dmPaperSize.set(11);
+  dm_.pub.dmOrientation.set(DMORIENT_LANDSCAPE);
+  dm_.pub.dmDefaultSource.set(261);
+  dm_.mediaType.set(7);
+  dm_.finishingOption.set(0x20001);
+  dm_.outputBin.set(3);
+  dm_.fitPaperSize.set(8);
+  dm_.coverPrint.set(1);
+  dm_.paperCheckFlags.set(0x5);
+  Saved(sdef::UDDriverSetting_Pinfof, 0);
+  Saved(sdef::UDmultipage, 2, 4);
+  Saved(sdef::UDdwPageBorder, 3, 4);
+  Saved(sdef::UDPrintQuality, 300);
+  Saved(sdef::UDCopies, 7);
+  const StrataDevmode before = dm_;
+  for (Page p : {kSetup, kFeed, kJob}) Reset(p, 1);
+  EXPECT_EQ(dm_.pub.dmPaperSize.get(), 11);
+  EXPECT_EQ(dm_.pub.dmOrientation.get(), DMORIENT_LANDSCAPE);
+  EXPECT_EQ(dm_.pub.dmDefaultSource.get(), 261);
+  EXPECT_EQ(dm_.mediaType.get(), 7);
+  EXPECT_EQ(dm_.finishingOption.get(), 0x20001u);
+  EXPECT_EQ(dm_.outputBin.get(), 3);
+  EXPECT_EQ(dm_.fitPaperSize.get(), 8);
+  EXPECT_EQ(dm_.coverPrint.get(), 1);
+  EXPECT_EQ(dm_.paperCheckFlags.get(), 0x5);
+  EXPECT_EQ(std::memcmp(&dm_.landDirect, &before.landDirect, 2), 0);
+  EXPECT_EQ(dm_.pagesPerSheet.get(), 4);
+  EXPECT_EQ(dm_.dwPageBorder.get(), 3);
+  EXPECT_EQ(dm_.pub.dmPrintQuality.get(), 300);
+  EXPECT_EQ(dm_.pub.dmCopies.get(), 7);
+
+  // With its paper part the saved orientation comes back.
+  Saved(sdef::UDDriverSetting_Pinfof, 1);
+  Saved(sdef::UDOrientation, DMORIENT_PORTRAIT);
+  Saved(sdef::UDCoverPrint, 0);
+  Reset(kSetup, 1);
+  Reset(kFeed, 1);
+  EXPECT_EQ(dm_.pub.dmOrientation.get(), DMORIENT_PORTRAIT);
+  EXPECT_EQ(dm_.coverPrint.get(), 0);
+  EXPECT_EQ(dm_.driverSettingInfo.get(), 1);
+}
+
+// A booklet default needs the duplex unit; without it the layout is plain
+// and the job one-sided.
+TEST_F(ZehsUiDefaultsTest, BookletNeedsTheDuplexUnit) {
+  Saved(sdef::UDdwFinishingMode, 1, 4);
+  Saved(sdef::UDdmDuplex, 2);
+  Saved(sdef::UDBandArea_Nup, 5);
+  Saved(sdef::UDBandArea_BookLet, 9);
+  dm_.installedOptions.set(dm_.installedOptions.get() & ~0x8);
+  Reset(kSetup, 1);
+  EXPECT_EQ(dm_.dwFinishingMode.get(), 0);
+  EXPECT_EQ(dm_.pub.dmDuplex.get(), 1);
+  EXPECT_EQ(dm_.bandArea.get(), 5);
+  dm_.installedOptions.set(dm_.installedOptions.get() | 0x8);
+  Reset(kSetup, 1);
+  EXPECT_EQ(dm_.dwFinishingMode.get(), 1);
+  EXPECT_EQ(dm_.pub.dmDuplex.get(), 2);
+  EXPECT_EQ(dm_.bandArea.get(), 9);
+}
+
+// Two pages per sheet: columns and rows follow the paper's shape; an order
+// index outside 0..3 keeps the portrait order held.
+TEST_F(ZehsUiDefaultsTest, NupGridFollowsThePaper) {
+  struct Case {
+    SHORT paper, width, length;
+    LONG columns, rows;
+  } cases[] = {{256, 2100, 1480, 2, 1}, {256, 1480, 2100, 1, 2}, {69, 0, 0, 2, 1}, {9, 2100, 2970, 1, 2}};
+  Saved(sdef::UDDriverSetting_Pinfof, 0);  // the paper stays as set
+  Saved(sdef::UDmultipage, 1, 4);
+  Saved(sdef::UDmultiPort, 4, 4);
+  Saved(sdef::UDmultiLand, 1, 4);
+  for (const Case& c : cases) {
+    dm_.pub.dmPaperSize.set(c.paper);
+    dm_.customWidth.set(c.width);
+    dm_.customLength.set(c.length);
+    dm_.multiPort.set(0x4);
+    dm_.multiLand.set(0x1);
+    Reset(kSetup, 1);
+    EXPECT_EQ(dm_.pagesPerSheet.get(), 2) << c.paper;
+    EXPECT_EQ(dm_.nupColumns.get(), c.columns) << c.paper << " " << c.width;
+    EXPECT_EQ(dm_.nupRows.get(), c.rows) << c.paper << " " << c.width;
+    EXPECT_EQ(dm_.multiPort.get(), 0x4);  // order index 4: kept
+    EXPECT_EQ(dm_.multiLand.get(), 0x3);  // held, with landscape index 1
+    EXPECT_EQ((dm_.pub.dmFields.get() & 0xC) != 0, c.paper == 256);
+  }
+}
+
+// The memory class of the value held picks the recomputed memory.
+TEST_F(ZehsUiDefaultsTest, PrinterMemoryClass) {
+  auto memory = [&](LONG kb) {
+    dm_.availableMemory.set(kb);
+    Reset(kJob, 0);
+    return static_cast<LONG>(dm_.availableMemory.get());
+  };
+  const LONG class2 = memory(20480);
+  EXPECT_EQ(memory(20481) - class2, 35984 - 19600);
+  EXPECT_EQ(memory(40000) - class2, 3316 - 19600);
+  EXPECT_EQ(memory(0) - class2, 3316 - 19600);
+  EXPECT_EQ(memory(12289), class2);
+}
+
+// A monochrome model, or colour mode 2, resets to monochrome: on the setup
+// page only with the colour switch word, on the image page always.
+TEST_F(ZehsUiDefaultsTest, MonochromeReset) {
+  struct Case {
+    Page page;
+    SHORT colourSwitch;
+    DWORD flags;
+    LONG mode;
+    SHORT dmColor;
+  } cases[] = {
+      {kImage, 0, 0x8000, 0, DMCOLOR_MONOCHROME}, {kImage, 0, 0, 2, DMCOLOR_MONOCHROME},
+      {kImage, 0, 0, 0, DMCOLOR_COLOR},           {kSetup, 1, 0x8000, 0, DMCOLOR_MONOCHROME},
+      {kSetup, 0, 0x8000, 0, DMCOLOR_COLOR},
+  };
+  for (const Case& c : cases) {
+    dm_.pub.dmColor.set(DMCOLOR_COLOR);
+    dm_.colorMode.set(1);
+    dm_.monoSetupDialog.set(c.colourSwitch);
+    Saved(sdef::UDcolormode, c.mode);
+    Reset(c.page, 1, c.flags);
+    EXPECT_EQ(dm_.pub.dmColor.get(), c.dmColor) << c.page << " " << c.flags << " " << c.mode;
+    EXPECT_EQ(dm_.colorMode.get(), c.dmColor == DMCOLOR_COLOR ? 1 : 0);
+  }
+}
+
+// All pages from the model give back the model's default DEVMODE.
+TEST_F(ZehsUiDefaultsTest, AllPagesGiveTheModelDefault) {
+  const StrataDevmode model = dm_;
+  dm_.pub.dmCopies.set(99);
+  dm_.pagesPerSheet.set(16);
+  dm_.pub.dmPaperSize.set(11);
+  Reset(kAll, 0);
+  EXPECT_EQ(dm_.pub.dmCopies.get(), model.pub.dmCopies.get());
+  EXPECT_EQ(dm_.pagesPerSheet.get(), model.pagesPerSheet.get());
+  EXPECT_EQ(dm_.pub.dmPaperSize.get(), model.pub.dmPaperSize.get());
+  EXPECT_EQ(dm_.pub.dmPaperWidth.get(), model.pub.dmPaperWidth.get());
+}
+
+}  // namespace
