@@ -20,7 +20,9 @@ extern "C" ZE_EXPORT int WINAPI StrataMergeDevmode(BYTE* dm, const BYTE* incomin
 }
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/ui/page_defaults.h"
@@ -65,4 +67,43 @@ extern "C" ZE_EXPORT int WINAPI StrataResetPage(BYTE* dm, int page, WORD source,
   }
   std::memcpy(dm, &s->workCopy, sizeof s->workCopy);
   return 1;
+}
+
+#include "driver/strata/ui/driver_settings.h"
+
+// The saved-setting operations over a sheet state of `dm` (1868 bytes, a
+// loaded model), for hosts and tests: 0 the list (count of items; `out` the
+// INI section), 1 save the working settings as `name` (`arg` 1: with the
+// paper part; `out` the file), 2 choose item `arg` named `name`, 3 delete
+// the chosen item, 4 decode `name` as colour record 1 (its length or -1).
+extern "C" ZE_EXPORT int WINAPI StrataDriverSettingStep(BYTE* dm, int op, LPCWSTR name, int arg, LPWSTR out,
+                                                         DWORD outChars) {
+  if (!dm) return 0;
+  auto s = std::make_unique<StrataUiState>();
+  std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
+  s->working = &s->workCopy;
+  WCHAR model[33] = {};
+  s->workCopy.modelName.copy(model, 33);
+  const StrataModelCaps* caps = StrataGetModelCaps(model);
+  if (!caps) return 0;
+  s->caps = *caps;
+  s->modules = LoadStrataResourceModules(model, false);
+  std::u16string text;
+  int r = 0;
+  switch (op) {
+    case 0: r = static_cast<int>(StrataDriverSettingList(s.get()).size()); text = StrataBuildDriverSettingSection(s.get(), nullptr); break;
+    case 1: r = StrataSaveDriverSettingNamed(s.get(), name, arg); text = StrataGetDriverSettingFilePath(s.get()); break;
+    case 2: r = StrataChooseDriverSetting(s.get(), arg, name); break;
+    case 3: r = StrataDeleteChosenDriverSetting(s.get()); break;
+    case 4: r = StrataDecodeColorRecord(name, s->workCopy.userColorData1); break;
+    default: break;
+  }
+  FreeStrataResourceModules(s->modules);
+  if (out && outChars) {
+    const size_t n = std::min<size_t>(text.size(), outChars - 1);
+    text.copy(out, n);
+    out[n] = 0;
+  }
+  std::memcpy(dm, &s->workCopy, sizeof s->workCopy);
+  return r;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "platform/files/paths.h"
+#include "platform/files/profile.h"
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
@@ -21,6 +24,7 @@ namespace {
 using BuildFn = int(WINAPI*)(LPCWSTR, LPCWSTR, BYTE*, DataStamp*);
 using DefaultsFn = int(WINAPI*)(LPCWSTR, BYTE*);
 using ResetFn = int(WINAPI*)(BYTE*, int, WORD, const BYTE*, DWORD);
+using StepFn = int(WINAPI*)(BYTE*, int, LPCWSTR, int, LPWSTR, DWORD);
 
 enum Page { kSetup, kFeed, kJob, kImage, kAdvanced, kWatermark, kFont, kAll };
 
@@ -47,6 +51,8 @@ class ZehsUiDefaultsTest : public ::testing::Test {
     model_ = driver->pName;
     reset_ = reinterpret_cast<ResetFn>(GetProcAddress(ui_, "StrataResetPage"));
     ASSERT_NE(reset_, nullptr);
+    step_ = reinterpret_cast<StepFn>(GetProcAddress(ui_, "StrataDriverSettingStep"));
+    ASSERT_NE(step_, nullptr);
     auto build = reinterpret_cast<BuildFn>(GetProcAddress(ui_, "StrataBuildModelDefault"));
     ASSERT_EQ(build(model_.c_str(), u"strata-defaults", reinterpret_cast<BYTE*>(&dm_), nullptr), 1);
     auto copy = reinterpret_cast<DefaultsFn>(GetProcAddress(ui_, "StrataCopyModelDefaults"));
@@ -69,6 +75,7 @@ class ZehsUiDefaultsTest : public ::testing::Test {
   HANDLE printer_ = nullptr;
   HMODULE ui_ = nullptr;
   ResetFn reset_ = nullptr;
+  StepFn step_ = nullptr;
   StrataDevmode dm_{};
   StrataModelDefaults saved_{};
 };
@@ -214,6 +221,139 @@ TEST_F(ZehsUiDefaultsTest, AllPagesGiveTheModelDefault) {
   EXPECT_EQ(dm_.pagesPerSheet.get(), model.pagesPerSheet.get());
   EXPECT_EQ(dm_.pub.dmPaperSize.get(), model.pub.dmPaperSize.get());
   EXPECT_EQ(dm_.pub.dmPaperWidth.get(), model.pub.dmPaperWidth.get());
+}
+
+// The saved settings: the INI list, the file's layout and what a load accepts.
+class ZehsUiSettingsTest : public ZehsUiDefaultsTest {
+ protected:
+  int Step(int op, const char16_t* name = nullptr, int arg = 0) {
+    WCHAR out[600] = {};
+    const int r = step_(reinterpret_cast<BYTE*>(&dm_), op, name, arg, out, 600);
+    text_ = out;
+    return r;
+  }
+  // "-" for a missing key.
+  std::u16string Ini(const char16_t* key) {
+    WCHAR out[600] = {};
+    GetPrivateProfileStringW(section_.c_str(), key, u"-", out, 600, u"C:\\ProgramData\\Zepdata\\Drv\\ZEHS\\ZEHS.INI");
+    return out;
+  }
+  std::string Native(const std::u16string& path) {
+    std::string native;
+    EXPECT_TRUE(ze::files::ToNativePath(path, native));
+    return native;
+  }
+  void Fresh() {
+    ASSERT_EQ(Step(0), 2);
+    section_ = text_;
+  }
+  std::u16string text_, section_;
+};
+
+TEST_F(ZehsUiSettingsTest, ListSaveDeleteAndReuse) {
+  Fresh();
+  EXPECT_NE(section_.find(u", Driver Setting File"), std::u16string::npos);
+  EXPECT_EQ(section_.rfind(u"User, ", 0), 0u);  // the profile folder's name first
+  EXPECT_EQ(Ini(u"numDefine"), u"2");
+  EXPECT_EQ(Ini(u"Entry"), u"1,2,");
+  EXPECT_NE(Ini(u"FILE1"), u"-");  // the texts of the string module, empty in its stand-in
+  EXPECT_NE(Ini(u"FILE2"), u"-");
+
+  for (const char16_t* name : {u"one", u"two"}) {
+    dm_.pub.dmCopies.set(name[0] == u'o' ? 3 : 4);
+    ASSERT_EQ(Step(1, name, 1), 1) << text_.size();
+  }
+  EXPECT_EQ(Ini(u"Entry"), u"1,2,3,4,");
+  EXPECT_EQ(Ini(u"numDefine"), u"4");
+  EXPECT_EQ(Ini(u"FILE3"), u"one");
+  EXPECT_EQ(Step(0), 4);
+
+  // Choosing "one" gives its copies; deleting it frees number 3 for reuse.
+  dm_.pub.dmCopies.set(9);
+  EXPECT_EQ(Step(2, u"one", 2), 1);
+  EXPECT_EQ(dm_.pub.dmCopies.get(), 3);
+  EXPECT_EQ(Step(3), 1);
+  EXPECT_EQ(Ini(u"Entry"), u"1,2,4,");
+  EXPECT_EQ(Ini(u"numDefine"), u"3");
+  dm_.pub.dmCopies.set(5);
+  ASSERT_EQ(Step(1, u"three", 0), 1);
+  EXPECT_EQ(Ini(u"Entry"), u"1,2,4,3,");
+  EXPECT_EQ(Ini(u"FILE3"), u"three");
+  const std::string file = Native(text_);
+  EXPECT_EQ(file.substr(file.size() - 3), ".B3");
+
+  // The file by its layout: blocks, sizes, model names, the copies and the
+  // paper flag of a setting saved without its paper part.
+  const std::string py = "python3 -c \"import struct,sys; b=open(sys.argv[1],'rb').read(); "
+                         "assert len(b)==4546; assert struct.unpack_from('<5H',b,0)[:3]==(2,1,2112); "
+                         "assert struct.unpack_from('<2H',b,2118)==(2,2424); "
+                         "m=b[8:8+130].decode('utf-16-le').split(chr(0))[0]; d=b[2122:2122+256].decode('utf-16-le').split(chr(0))[0]; "
+                         "assert m==d and m, (m,d); assert struct.unpack_from('<h',b,2122+286)[0]==5; "
+                         "assert struct.unpack_from('<h',b,2122+276)[0]==0\" ";
+  EXPECT_EQ(std::system((py + "'" + file + "'").c_str()), 0);
+
+  // Sixteen entries: no more.
+  for (int i = 0; i < 13; ++i) Step(1, (u"n" + std::u16string(1, static_cast<char16_t>(u'a' + i))).c_str(), 0);
+  EXPECT_EQ(Ini(u"numDefine"), u"16");
+  dm_.pub.dmCopies.set(16);  // the count word is the list's
+  EXPECT_EQ(Step(0), 16);
+  EXPECT_EQ(Step(1, u"over", 0), 0);
+  EXPECT_EQ(Ini(u"numDefine"), u"16");
+}
+
+// A short file, a block of another size and another model's file: the
+// first two give the model's records, the third is not copied.
+TEST_F(ZehsUiSettingsTest, LoadAcceptsOnlyThisModelsBlocks) {
+  Fresh();
+  dm_.pub.dmCopies.set(6);
+  ASSERT_EQ(Step(1, u"mine", 1), 1);
+  const std::string file = Native(text_);
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_EQ(bytes.size(), 4546u);
+  const StrataDevmode model = [&] {
+    StrataDevmode m = dm_;
+    Reset(kAll, 0);
+    std::swap(m, dm_);
+    return m;
+  }();
+  struct Case {
+    const char* what;
+    std::string content;
+    int result;
+    SHORT copies;
+  };
+  std::string bigger = bytes, other = bytes;
+  bigger[4] = static_cast<char>(0x41);  // caps block of 2113 bytes
+  bigger[5] = static_cast<char>(0x08);
+  for (size_t at : {8u, 2122u}) other[at] = 'Q';  // another model's name in both blocks
+  const Case cases[] = {{"whole", bytes, 1, 6},
+                        {"short", bytes.substr(0, 4545), 0, model.pub.dmCopies.get()},
+                        {"oversized block", bigger, 0, model.pub.dmCopies.get()},
+                        {"other model", other, 1, 2}};
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+    dm_.pub.dmCopies.set(2);
+    EXPECT_EQ(Step(2, u"mine", 2), c.result) << c.what;
+    if (c.result == 0 || std::string(c.what) == "whole") EXPECT_EQ(dm_.pub.dmCopies.get(), c.copies) << c.what;
+  }
+}
+
+TEST_F(ZehsUiSettingsTest, ColourRecordsFromHex) {
+  struct Case {
+    std::u16string hex;
+    int length;
+  } cases[] = {{u"010203", 3}, {u"ABC", -1}, {u"0g", -1}, {u"", -1}, {std::u16string(1024, u'f'), 255}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Step(4, c.hex.c_str()), c.length) << c.hex.size();
+  }
+  Step(4, u"010203");
+  EXPECT_EQ(std::memcmp(dm_.userColorData1, "\x01\x02\x03\x4f", 4), 0);
+  Step(4, std::u16string(1024, u'f').c_str());
+  EXPECT_EQ(dm_.userColorData1[255], static_cast<BYTE>(0x55 - 255 * 0xff));
 }
 
 }  // namespace
