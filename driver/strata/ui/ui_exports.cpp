@@ -107,3 +107,44 @@ extern "C" ZE_EXPORT int WINAPI StrataDriverSettingStep(BYTE* dm, int op, LPCWST
   std::memcpy(dm, &s->workCopy, sizeof s->workCopy);
   return r;
 }
+
+#include "driver/strata/ui/summaries.h"
+
+// The summaries of `dm` (a loaded model) for hosts and tests: op 0 the
+// preview's messages into `messages` (message, wparam, lparam; at most
+// `max`; the count, `dm` takes the poster flag), 1 the paper summary, 2 the
+// settings summary of `parts` into `out`.
+extern "C" ZE_EXPORT int WINAPI StrataSummaryStep(BYTE* dm, int op, int parts, LPWSTR out, DWORD outChars,
+                                                   LONG_PTR* messages, int max) {
+  if (!dm) return 0;
+  auto s = std::make_unique<StrataUiState>();
+  std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
+  s->working = &s->workCopy;
+  WCHAR model[33] = {};
+  s->workCopy.modelName.copy(model, 33);
+  const StrataModelCaps* caps = StrataGetModelCaps(model);
+  if (!caps) return 0;
+  s->caps = *caps;
+  int r = 0;
+  std::u16string text;
+  if (op == 0) {
+    const auto list = StrataLayoutPreviewMessages(s.get(), nullptr);
+    for (const auto& m : list) {
+      if (r >= max) break;
+      messages[3 * r] = m.message;
+      messages[3 * r + 1] = static_cast<LONG_PTR>(m.wparam);
+      messages[3 * r + 2] = m.lparam;
+      ++r;
+    }
+  } else {
+    text = op == 1 ? StrataPaperSizeSummaryText(s.get()) : StrataSettingsSummaryText(s.get(), parts);
+    r = static_cast<int>(text.size());
+  }
+  if (out && outChars) {
+    const size_t n = std::min<size_t>(text.size(), outChars - 1);
+    text.copy(out, n);
+    out[n] = 0;
+  }
+  std::memcpy(dm, &s->workCopy, sizeof s->workCopy);
+  return r;
+}

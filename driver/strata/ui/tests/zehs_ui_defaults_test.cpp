@@ -24,6 +24,7 @@ namespace {
 using BuildFn = int(WINAPI*)(LPCWSTR, LPCWSTR, BYTE*, DataStamp*);
 using DefaultsFn = int(WINAPI*)(LPCWSTR, BYTE*);
 using ResetFn = int(WINAPI*)(BYTE*, int, WORD, const BYTE*, DWORD);
+using SummaryFn = int(WINAPI*)(BYTE*, int, int, LPWSTR, DWORD, LONG_PTR*, int);
 using StepFn = int(WINAPI*)(BYTE*, int, LPCWSTR, int, LPWSTR, DWORD);
 
 enum Page { kSetup, kFeed, kJob, kImage, kAdvanced, kWatermark, kFont, kAll };
@@ -354,6 +355,79 @@ TEST_F(ZehsUiSettingsTest, ColourRecordsFromHex) {
   EXPECT_EQ(std::memcmp(dm_.userColorData1, "\x01\x02\x03\x4f", 4), 0);
   Step(4, std::u16string(1024, u'f').c_str());
   EXPECT_EQ(dm_.userColorData1[255], static_cast<BYTE>(0x55 - 255 * 0xff));
+}
+
+// The preview feed and the paper summary of the working DEVMODE.
+class ZehsUiSummaryTest : public ZehsUiDefaultsTest {
+ protected:
+  void SetUp() override {
+    ZehsUiDefaultsTest::SetUp();
+    summary_ = reinterpret_cast<SummaryFn>(GetProcAddress(ui_, "StrataSummaryStep"));
+    ASSERT_NE(summary_, nullptr);
+  }
+  // wparam and lparam of `message` in the feed.
+  std::pair<LONG_PTR, LONG_PTR> Sent(UINT message) {
+    LONG_PTR m[3 * 64] = {};
+    const int n = summary_(reinterpret_cast<BYTE*>(&dm_), 0, 0, nullptr, 0, m, 64);
+    EXPECT_EQ(m[3 * (n - 1)], 0x111C);  // the repaint ends it
+    for (int i = 0; i < n; ++i) {
+      if (m[3 * i] == static_cast<LONG_PTR>(message)) return {m[3 * i + 1], m[3 * i + 2]};
+    }
+    ADD_FAILURE() << std::hex << message;
+    return {};
+  }
+  std::u16string PaperSummary() {
+    WCHAR out[256] = {};
+    summary_(reinterpret_cast<BYTE*>(&dm_), 1, 0, out, 256, nullptr, 0);
+    return out;
+  }
+  SummaryFn summary_ = nullptr;
+};
+
+TEST_F(ZehsUiSummaryTest, FitScaleAndAZeroSizePaper) {
+  dm_.pub.dmPaperSize.set(DMPAPER_A4);
+  dm_.pub.dmPaperWidth.set(2100);
+  dm_.pub.dmPaperLength.set(2970);
+  dm_.fitPageFlags.set(1);
+  dm_.fitPaperSize.set(8);  // A3
+  dm_.defaultPaperWidth.set(2970);
+  dm_.defaultPaperLength.set(4200);
+  const std::u16string text = PaperSummary();
+  EXPECT_NE(text.find(u" -> "), std::u16string::npos);
+  EXPECT_NE(text.find(u"( 141% )"), std::u16string::npos);
+  dm_.pub.dmPaperLength.set(0);
+  EXPECT_EQ(PaperSummary().find(u'%'), std::u16string::npos);  // no scale, no fault
+}
+
+TEST_F(ZehsUiSummaryTest, PreviewFeed) {
+  // Two pages per sheet in landscape: page order 2 whatever the bits say.
+  dm_.pub.dmOrientation.set(DMORIENT_LANDSCAPE);
+  dm_.pagesPerSheet.set(2);
+  dm_.nupColumns.set(2);
+  dm_.nupRows.set(1);
+  dm_.multiLand.set(0x8);
+  EXPECT_EQ(Sent(0x111B).second >> 16, 2);
+  EXPECT_EQ(Sent(0x111B).second & 0xFFFF, 0x0201);
+
+  // Binding edge and finishing position on an unrotated grid.
+  dm_.pub.dmOrientation.set(DMORIENT_PORTRAIT);
+  dm_.pagesPerSheet.set(1);
+  dm_.nupColumns.set(1);
+  dm_.nupRows.set(1);
+  dm_.dwFinishingMode.set(0);
+  dm_.bandAreaNup.set(0x12);
+  dm_.bandWidthNup.set(7);
+  struct Case {
+    SHORT portrait;
+    DWORD finishing;
+    LONG_PTR edge, position, corner;
+  } cases[] = {{1, 0x20001, 4, 4, 3}, {0, 0x20001, 2, 2, 1}, {0, 0, 2, 0, 0}};
+  for (const Case& c : cases) {
+    dm_.portDirect.set(c.portrait);
+    dm_.finishingOption.set(c.finishing);
+    EXPECT_EQ(Sent(0x111F), std::make_pair(c.edge, LONG_PTR{7})) << c.portrait;
+    EXPECT_EQ(Sent(0x1122), std::make_pair(c.position, c.corner)) << c.portrait << " " << c.finishing;
+  }
 }
 
 }  // namespace
