@@ -73,6 +73,11 @@ struct StrataUiState {
   StrataModelDefaults savedDefaults{};
   StrataModelCaps savedCaps{};
   bool hasSavedSetting = false;
+  // The option check: the change being made (low word its kind, high word
+  // its detail) and the conflicts the last check found.
+  DWORD changeCode = 0;
+  DWORD conflictA = 0;
+  DWORD conflictB = 0;
 };
 
 // The sheet's result into the caller's output DEVMODE (and the printer, for

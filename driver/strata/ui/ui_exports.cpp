@@ -148,3 +148,92 @@ extern "C" ZE_EXPORT int WINAPI StrataSummaryStep(BYTE* dm, int op, int parts, L
   std::memcpy(dm, &s->workCopy, sizeof s->workCopy);
   return r;
 }
+
+#include "driver/strata/ui/option_constraints.h"
+
+namespace {
+int AcceptConflict(HWND, StrataUiState* s) {
+  StrataApplyConflictActions(s, StrataConflictActionsOf(s));
+  return IDOK;
+}
+}  // namespace
+
+// The option checks on `dm` (a loaded model) for hosts and tests. op 0: one
+// pass of args {paper id, user paper, P, T, source, media, duplex, output,
+// layout, installed, feed flags, finishing, kind, capability flags, size in
+// range}: mask A, out[0] mask B. op 1: the whole check of args {change
+// code, row, source, media, duplex, output, layout, installed, feed flags,
+// finishing, accept}: its result; out = {A, B}. op 2: args {family, width,
+// length, source, unit}: the size check. op 3: args {A, B, change code}:
+// the rows proposed into out[1..], their count in out[0]. op 4: args
+// {density, super colour, accept}: the result; out = {A}.
+extern "C" ZE_EXPORT int WINAPI StrataConstraintStep(BYTE* dm, int op, const LONG* args, LONG* out) {
+  if (!dm || !args || !out) return 0;
+  auto s = std::make_unique<StrataUiState>();
+  std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
+  s->working = &s->workCopy;
+  WCHAR model[33] = {};
+  s->workCopy.modelName.copy(model, 33);
+  const StrataModelCaps* caps = StrataGetModelCaps(model);
+  if (!caps) return 0;
+  s->caps = *caps;
+  int r = 0;
+  switch (op) {
+    case 0: {
+      StrataConstraintInput in;
+      in.paperId = static_cast<WORD>(args[0]);
+      in.userPaper = args[1] != 0;
+      in.paperBits = static_cast<DWORD>(args[2]);
+      in.mediaBits = static_cast<DWORD>(args[3]);
+      in.source = static_cast<SHORT>(args[4]);
+      in.media = static_cast<SHORT>(args[5]);
+      in.duplex = static_cast<SHORT>(args[6]);
+      in.output = static_cast<SHORT>(args[7]);
+      in.layout = args[8];
+      in.installed = static_cast<WORD>(args[9]);
+      in.feedFlags = static_cast<WORD>(args[10]);
+      in.finishing = static_cast<DWORD>(args[11]);
+      in.kind = static_cast<WORD>(args[12]);
+      in.capsFlags = static_cast<DWORD>(args[13]);
+      in.sizeInRange = args[14] != 0;
+      DWORD b = 0;
+      r = static_cast<int>(StrataConstraintPass(in, &b));
+      out[0] = static_cast<LONG>(b);
+      break;
+    }
+    case 1:
+      s->changeCode = static_cast<DWORD>(args[0]);
+      StrataSetConflictPrompt(args[10] ? AcceptConflict : nullptr);
+      r = StrataEvaluateOptionConstraints(nullptr, s.get(), args[1], static_cast<SHORT>(args[2]),
+                                          static_cast<SHORT>(args[3]), static_cast<SHORT>(args[4]),
+                                          static_cast<SHORT>(args[5]), args[6], static_cast<WORD>(args[7]),
+                                          static_cast<WORD>(args[8]), static_cast<DWORD>(args[9]));
+      StrataSetConflictPrompt(nullptr);
+      out[0] = static_cast<LONG>(s->conflictA);
+      out[1] = static_cast<LONG>(s->conflictB);
+      break;
+    case 2:
+      s->caps.modelId.set(static_cast<WORD>(args[0]));
+      r = StrataCheckCustomSizeRange(s.get(), args[1], args[2], args[3], args[4]);
+      break;
+    case 3: {
+      s->conflictA = static_cast<DWORD>(args[0]);
+      s->conflictB = static_cast<DWORD>(args[1]);
+      s->changeCode = static_cast<DWORD>(args[2]);
+      const auto rows = StrataConflictRows(s.get(), StrataConflictActionsOf(s.get()));
+      out[0] = static_cast<LONG>(rows.size());
+      for (size_t i = 0; i < rows.size() && i < 31; ++i) out[i + 1] = static_cast<LONG>(rows[i]);
+      r = static_cast<int>(rows.size());
+      break;
+    }
+    case 4:
+      StrataSetConflictPrompt(args[2] ? AcceptConflict : nullptr);
+      r = StrataCheckDensitySuperColorConflict(nullptr, s.get(), static_cast<SHORT>(args[0]), static_cast<SHORT>(args[1]));
+      StrataSetConflictPrompt(nullptr);
+      out[0] = static_cast<LONG>(s->conflictA);
+      break;
+    default: break;
+  }
+  std::memcpy(dm, &s->workCopy, sizeof s->workCopy);
+  return r;
+}

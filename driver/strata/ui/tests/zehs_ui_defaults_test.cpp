@@ -25,6 +25,7 @@ using BuildFn = int(WINAPI*)(LPCWSTR, LPCWSTR, BYTE*, DataStamp*);
 using DefaultsFn = int(WINAPI*)(LPCWSTR, BYTE*);
 using ResetFn = int(WINAPI*)(BYTE*, int, WORD, const BYTE*, DWORD);
 using SummaryFn = int(WINAPI*)(BYTE*, int, int, LPWSTR, DWORD, LONG_PTR*, int);
+using ConstraintFn = int(WINAPI*)(BYTE*, int, const LONG*, LONG*);
 using StepFn = int(WINAPI*)(BYTE*, int, LPCWSTR, int, LPWSTR, DWORD);
 
 enum Page { kSetup, kFeed, kJob, kImage, kAdvanced, kWatermark, kFont, kAll };
@@ -428,6 +429,98 @@ TEST_F(ZehsUiSummaryTest, PreviewFeed) {
     EXPECT_EQ(Sent(0x111F), std::make_pair(c.edge, LONG_PTR{7})) << c.portrait;
     EXPECT_EQ(Sent(0x1122), std::make_pair(c.position, c.corner)) << c.portrait << " " << c.finishing;
   }
+}
+
+// The option checks: single passes over chosen attribute words, the cover
+// split, the proposed rows and the size table.
+class ZehsUiConstraintTest : public ZehsUiDefaultsTest {
+ protected:
+  void SetUp() override {
+    ZehsUiDefaultsTest::SetUp();
+    check_ = reinterpret_cast<ConstraintFn>(GetProcAddress(ui_, "StrataConstraintStep"));
+    ASSERT_NE(check_, nullptr);
+  }
+  int Run(int op, std::vector<LONG> args, LONG* out) { return check_(reinterpret_cast<BYTE*>(&dm_), op, args.data(), out); }
+  std::vector<LONG> Rows(LONG a, LONG b, LONG change) {
+    LONG out[32] = {};
+    Run(3, {a, b, change}, out);
+    return std::vector<LONG>(out + 1, out + 1 + out[0]);
+  }
+  ConstraintFn check_ = nullptr;
+};
+
+constexpr LONG kEvery = 0x7FFFFFFF;  // every attribute bit
+
+TEST_F(ZehsUiConstraintTest, PassesAndTheCoverSplit) {
+  LONG b = 0;
+  // The media does not allow the source: on the main sheet mask A 0x20, on
+  // the cover mask B 0x4, proposing cover tray 4 and cover media 0.
+  const LONG a = Run(0, {9, 0, kEvery, kEvery & ~0x1, 1, 3, 1, 0, 0, 0, 0, 0, 1, 0, 1}, &b);
+  EXPECT_EQ(a, 0x20);
+  EXPECT_EQ(Rows(0, 0x4, 1), (std::vector<LONG>{9222, 9223}));
+  EXPECT_EQ(Rows(0x20, 0, 1), (std::vector<LONG>{9205, 9206}));
+
+  // Finishing 0x200000 on a paper without its position bit.
+  const LONG f = Run(0, {9, 0, kEvery & ~0x4000000, kEvery, 1, 0, 1, 0, 0, 0, 0, 0x200000, 10, 0, 1}, &b);
+  EXPECT_TRUE(f & 0x100000);
+  EXPECT_FALSE(f & 0x8000);
+
+  // A paper change to a size source 1 refuses: a source is proposed, never a paper.
+  const LONG size = Run(0, {9, 0, kEvery, kEvery, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0}, &b);
+  EXPECT_EQ(size & 0x1, 0x1);
+  const std::vector<LONG> rows = Rows(size, b, 1 | (9 << 16));
+  EXPECT_EQ(rows, (std::vector<LONG>{9205}));
+
+  // A source of no bit at all, with a paper that has no manual-feed bit.
+  EXPECT_EQ(Run(0, {9, 0, kEvery & ~0x80, kEvery, 99, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1}, &b) & 0x21, 0x21);
+  EXPECT_EQ(b, 0x200);
+}
+
+TEST_F(ZehsUiConstraintTest, CustomSizeRanges) {
+  struct Case {
+    LONG family, width, length, source, unit, allowed;
+  } cases[] = {
+      {23, 2100, 4310, 1, 0, 1}, {21, 2100, 4310, 1, 0, 0}, {22, 2100, 4310, 1, 0, 0},
+      {21, 1049, 2000, 1, 1, 1}, {21, 1049, 2000, 1, 0, 0}, {21, 2100, 4200, 258, 0, 1},
+      {0, 999, 2000, 7, 0, 0},   {99, 1, 1, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    LONG out[2] = {};
+    EXPECT_EQ(Run(2, {c.family, c.width, c.length, c.source, c.unit}, out), c.allowed)
+        << c.family << " " << c.width << "x" << c.length << " on " << c.source;
+  }
+}
+
+// Density with super colour: both rows listed, both cleared on acceptance.
+TEST_F(ZehsUiConstraintTest, DensityWithSuperColour) {
+  EXPECT_EQ(Rows(0x8000000, 0, 3), (std::vector<LONG>{9214, 9215}));
+  EXPECT_EQ(Rows(0x8000000, 0, 12), (std::vector<LONG>{9215}));
+  dm_.colorDensity.set(1);
+  dm_.superColor.set(1);
+  LONG out[2] = {};
+  EXPECT_EQ(Run(4, {1, 1, 1}, out), 1);  // IDOK
+  EXPECT_EQ(out[0], 0x8000000);
+  EXPECT_EQ(dm_.colorDensity.get(), 0);
+  EXPECT_EQ(dm_.superColor.get(), 0);
+  EXPECT_EQ(Run(4, {1, 0, 1}, out), 1);
+}
+
+// A cover word from outside runs the main sheet and one cover pass.
+TEST_F(ZehsUiConstraintTest, CoverWordRunsTwoPassesAtMost) {
+  dm_.coverSource.set(99);  // a tray no paper allows
+  const LONG row = 0;
+  LONG out[2] = {};
+  auto check = [&](SHORT cover) {
+    dm_.coverPrint.set(cover);
+    return Run(1, {1, row, dm_.pub.dmDefaultSource.get(), dm_.mediaType.get(), 1, dm_.outputBin.get(), 0,
+                   dm_.installedOptions.get(), dm_.paperCheckFlags.get(), 0, 0},
+               out);
+  };
+  check(0);
+  const LONG mainB = out[1];
+  EXPECT_EQ(check(32767), 2);  // IDCANCEL: nothing changes
+  EXPECT_EQ(out[1] & ~mainB & 0x5, 0x5);  // the cover's source and media, as cover conflicts
+  EXPECT_EQ(check(-1), 1);
 }
 
 }  // namespace
