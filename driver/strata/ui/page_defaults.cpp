@@ -1,6 +1,7 @@
 #include "driver/strata/ui/page_defaults.h"
 
 #include <cstring>
+#include <memory>
 
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
@@ -88,9 +89,9 @@ void ResetPaper(StrataUiState* s, const Source& src) {
   }
   dm.dispType.set(static_cast<SHORT>(src.S(sdef::UDIntraySize + 12)));  // S+2394
   const LONG sourceIndex = caps.sources.defaultIndex.get();
-  const SHORT bin = sourceIndex == -1 ? static_cast<SHORT>(GetExtraPaperSourceId(
-                                            reinterpret_cast<const ModelCaps*>(&caps), caps.extraSources.defaultIndex.get()))
-                                      : StrataGetPaperSourceId(&caps, sourceIndex);
+  // Rows from 256 address the extra-source list.
+  const SHORT bin = StrataGetPaperSourceId(
+      &caps, sourceIndex == -1 ? 256 + static_cast<LONG>(caps.extraSources.defaultIndex.get()) : sourceIndex);
   dm.pub.dmDefaultSource.set(bin);
   dm.mediaType.set(static_cast<SHORT>(StrataGetMediaTypeId(&caps, caps.media.defaultIndex.get())));
 }
@@ -257,8 +258,11 @@ extern "C" void StrataResetJobOptionDefaults(StrataUiState* s, WORD source) {
     dm.printModeClass.set(dm.printMode.get() == 1 ? 1 : 0);
   }
   const SHORT dpi = StrataResolveResolution(&s->caps, dm.pub.dmPrintQuality.get());
-  dm.availableMemory.set(static_cast<LONG>(ComputePrinterMemoryKB(
-      reinterpret_cast<const ModelCaps*>(&s->caps), StrataMemoryClassOf(dm.availableMemory.get()), dpi)));
+  // The memory formula reads only the resident-font flag of a record.
+  auto flagsOnly = std::make_unique<ModelCaps>();
+  flagsOnly->flags.set(s->caps.flags.get());
+  dm.availableMemory.set(static_cast<LONG>(
+      ComputePrinterMemoryKB(flagsOnly.get(), StrataMemoryClassOf(dm.availableMemory.get()), dpi)));
   dm.field454.set(0);
   dm.hbrMode.set(dm.hbrModeDefault.get());
 }

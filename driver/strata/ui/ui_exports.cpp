@@ -27,6 +27,20 @@ extern "C" ZE_EXPORT int WINAPI StrataMergeDevmode(BYTE* dm, const BYTE* incomin
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/ui/page_defaults.h"
 
+// A sheet state over a copy of `dm` (1868 bytes) with its model's record;
+// null when the model is not loaded.
+static std::unique_ptr<StrataUiState> HostState(const BYTE* dm) {
+  auto s = std::make_unique<StrataUiState>();
+  std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
+  s->working = &s->workCopy;
+  WCHAR model[33] = {};
+  s->workCopy.modelName.copy(model, 33);
+  const StrataModelCaps* caps = StrataGetModelCaps(model);
+  if (!caps) return nullptr;
+  s->caps = *caps;
+  return s;
+}
+
 // The model's default block (2424 bytes) into `out`; 0 when not loaded.
 extern "C" ZE_EXPORT int WINAPI StrataCopyModelDefaults(LPCWSTR model, BYTE* out) {
   const StrataModelDefaults* d = StrataFindModelDefaults(model);
@@ -41,14 +55,8 @@ extern "C" ZE_EXPORT int WINAPI StrataCopyModelDefaults(LPCWSTR model, BYTE* out
 // bits when ~0) and whose saved setting is `saved` (2424 bytes, may be null).
 extern "C" ZE_EXPORT int WINAPI StrataResetPage(BYTE* dm, int page, WORD source, const BYTE* saved, DWORD capsFlags) {
   if (!dm) return 0;
-  auto s = std::make_unique<StrataUiState>();
-  std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
-  s->working = &s->workCopy;
-  WCHAR model[33] = {};
-  s->workCopy.modelName.copy(model, 33);
-  const StrataModelCaps* caps = StrataGetModelCaps(model);
-  if (!caps) return 0;
-  s->caps = *caps;
+  auto s = HostState(dm);
+  if (!s) return 0;
   if (capsFlags != ~0u) s->caps.flags.set(capsFlags);
   if (saved) {
     std::memcpy(&s->savedDefaults, saved, sizeof s->savedDefaults);
@@ -79,14 +87,10 @@ extern "C" ZE_EXPORT int WINAPI StrataResetPage(BYTE* dm, int page, WORD source,
 extern "C" ZE_EXPORT int WINAPI StrataDriverSettingStep(BYTE* dm, int op, LPCWSTR name, int arg, LPWSTR out,
                                                          DWORD outChars) {
   if (!dm) return 0;
-  auto s = std::make_unique<StrataUiState>();
-  std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
-  s->working = &s->workCopy;
+  auto s = HostState(dm);
+  if (!s) return 0;
   WCHAR model[33] = {};
   s->workCopy.modelName.copy(model, 33);
-  const StrataModelCaps* caps = StrataGetModelCaps(model);
-  if (!caps) return 0;
-  s->caps = *caps;
   s->modules = LoadStrataResourceModules(model, false);
   std::u16string text;
   int r = 0;
@@ -117,14 +121,8 @@ extern "C" ZE_EXPORT int WINAPI StrataDriverSettingStep(BYTE* dm, int op, LPCWST
 extern "C" ZE_EXPORT int WINAPI StrataSummaryStep(BYTE* dm, int op, int parts, LPWSTR out, DWORD outChars,
                                                    LONG_PTR* messages, int max) {
   if (!dm) return 0;
-  auto s = std::make_unique<StrataUiState>();
-  std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
-  s->working = &s->workCopy;
-  WCHAR model[33] = {};
-  s->workCopy.modelName.copy(model, 33);
-  const StrataModelCaps* caps = StrataGetModelCaps(model);
-  if (!caps) return 0;
-  s->caps = *caps;
+  auto s = HostState(dm);
+  if (!s) return 0;
   int r = 0;
   std::u16string text;
   if (op == 0) {
@@ -169,14 +167,8 @@ int AcceptConflict(HWND, StrataUiState* s) {
 // {density, super colour, accept}: the result; out = {A}.
 extern "C" ZE_EXPORT int WINAPI StrataConstraintStep(BYTE* dm, int op, const LONG* args, LONG* out) {
   if (!dm || !args || !out) return 0;
-  auto s = std::make_unique<StrataUiState>();
-  std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
-  s->working = &s->workCopy;
-  WCHAR model[33] = {};
-  s->workCopy.modelName.copy(model, 33);
-  const StrataModelCaps* caps = StrataGetModelCaps(model);
-  if (!caps) return 0;
-  s->caps = *caps;
+  auto s = HostState(dm);
+  if (!s) return 0;
   int r = 0;
   switch (op) {
     case 0: {
