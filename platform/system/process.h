@@ -141,3 +141,10 @@ BOOL StartProcess(HANDLE token, const std::string& application, const std::vecto
                   const std::string& folder, PROCESS_INFORMATION* info);
 
 }  // namespace ze::system
+
+// The calling process's token (the process handle is not checked beyond
+// being given). A thread here never impersonates, so OpenThreadToken
+// answers FALSE with ERROR_NO_TOKEN and callers fall back to the process.
+HANDLE GetCurrentThread();
+BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
+BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, PHANDLE token);

@@ -38,3 +38,34 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
   *size = needed;
   return TRUE;
 }
+
+namespace {
+
+BOOL CopyOut(std::u16string_view text, LPWSTR buffer, LPDWORD size) {
+  if (!size) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const DWORD needed = static_cast<DWORD>(text.size() + 1);
+  if (!buffer || *size < needed) {
+    *size = needed;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  text.copy(buffer, text.size());
+  buffer[text.size()] = 0;
+  *size = needed;
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL GetProfilesDirectoryW(LPWSTR buffer, LPDWORD size) { return CopyOut(u"C:\\Users", buffer, size); }
+
+BOOL GetUserProfileDirectoryW(HANDLE token, LPWSTR buffer, LPDWORD size) {
+  if (!token) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return CopyOut(u"C:\\Users\\User", buffer, size);
+}

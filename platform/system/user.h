@@ -7,3 +7,9 @@
 // $USER, else "user"), with its NUL. *size counts characters with the NUL:
 // too small gives FALSE with ERROR_INSUFFICIENT_BUFFER and the size needed.
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
+
+// The folder that holds the users' profiles ("C:\Users") and the profile
+// of a token's user ("C:\Users\User", the one user of the machine root).
+// *size counts characters with the NUL, as GetUserNameW's.
+BOOL GetProfilesDirectoryW(LPWSTR buffer, LPDWORD size);
+BOOL GetUserProfileDirectoryW(HANDLE token, LPWSTR buffer, LPDWORD size);

@@ -67,3 +67,8 @@ void StrataLoadUserPaperList();
 void RefreshUserPaperList();
 void StrataFreeUserPaperList();
 HGLOBAL StrataUserPaperList();
+
+// The user paper list read again from the machine INI for a reset: its
+// numDefine 0 keeps the list held; the new block is built before the old
+// one is freed, and a failed build keeps the old one (under the module lock).
+void StrataReloadUserPaperListForReset();

@@ -50,3 +50,16 @@ SHORT StrataQueryUserPaperList(const StrataModelCaps* caps, WORD request, void* 
   return static_cast<SHORT>(QueryUserPaperBlock(g_userPapers, StrataGetCustomSizeLimits(caps), request,
                                                 static_cast<WORD*>(out), paperId, strings));
 }
+
+void StrataReloadUserPaperListForReset() {
+  ModuleLockHold hold;
+  LPCWSTR ini = MachineIniPath();
+  WCHAR section[64] = {}, count[64] = {};
+  LoadModuleString(kStrUserPaperSection, section, 64);
+  LoadModuleString(kStrUserPaperCount, count, 20);
+  if (GetPrivateProfileIntW(section, count, 0, ini) == 0) return;
+  HGLOBAL fresh = BuildUserPaperListBlock(kStrataHighestBuiltInPaper, TRUE, 512, 256);
+  if (!fresh) return;
+  if (g_userPapers) GlobalFree(g_userPapers);
+  g_userPapers = fresh;
+}

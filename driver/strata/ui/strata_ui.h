@@ -67,6 +67,17 @@ struct StrataUiState {
   bool mayChange = false;
   bool initialised = false;
   int measurement = 0;
+  // The saved driver setting last loaded (its default block and capability
+  // record), the second source of the page resets; the model's own records
+  // when the setting could not be read.
+  StrataModelDefaults savedDefaults{};
+  StrataModelCaps savedCaps{};
+  bool hasSavedSetting = false;
+  // The option check: the change being made (low word its kind, high word
+  // its detail) and the conflicts the last check found.
+  DWORD changeCode = 0;
+  DWORD conflictA = 0;
+  DWORD conflictB = 0;
 };
 
 // The sheet's result into the caller's output DEVMODE (and the printer, for
