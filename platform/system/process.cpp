@@ -386,19 +386,3 @@ DWORD GetProcessId(HANDLE process) {
 
 DWORD WaitForInputIdle(HANDLE process, DWORD) { return ze::FindHandleAs<Process>(process) ? 0 : WAIT_FAILED; }
 
-HANDLE GetCurrentThread() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)); }
-
-BOOL OpenProcessToken(HANDLE process, DWORD, PHANDLE token) {
-  if (!process || !token) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *token = ze::AddHandle(std::make_shared<Token>(geteuid()));
-  return TRUE;
-}
-
-BOOL OpenThreadToken(HANDLE, DWORD, BOOL, PHANDLE token) {
-  if (token) *token = nullptr;
-  SetLastError(ERROR_NO_TOKEN);
-  return FALSE;
-}

@@ -142,9 +142,3 @@ BOOL StartProcess(HANDLE token, const std::string& application, const std::vecto
 
 }  // namespace ze::system
 
-// The calling process's token (the process handle is not checked beyond
-// being given). A thread here never impersonates, so OpenThreadToken
-// answers FALSE with ERROR_NO_TOKEN and callers fall back to the process.
-HANDLE GetCurrentThread();
-BOOL OpenProcessToken(HANDLE process, DWORD access, PHANDLE token);
-BOOL OpenThreadToken(HANDLE thread, DWORD access, BOOL openAsSelf, PHANDLE token);
