@@ -15,6 +15,7 @@
 #include "driver/pcl/ui/duplex_tray.h"
 #include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/page_helpers.h"
+#include "driver/pcl/ui/paper_feed.h"
 #include "driver/pcl/ui/paper_lists.h"
 #include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/setup_page.h"
@@ -599,6 +600,12 @@ INT_PTR SetupCommand(HWND page, UiState* s, int id, int code, LPARAM lparam) {
       NotifyPageChanged(page);
       return TRUE;
     case kDefaultButton: OnDefault(page, s); return TRUE;
+    case kPaperFeedButton:
+      if (ResDialogBox(s->dialogs, 600, page, PaperFeedDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
+        RefreshSetupPage(page, s, true);
+        NotifyPageChanged(page);
+      }
+      return TRUE;
     default: return FALSE;
   }
 }

@@ -418,3 +418,148 @@ TEST_F(SetupPageTest, AStoreThatDeletesTheDocumentPaperGivesTheDefaultBack) {
                                  "paper" + std::to_string(gone)),
             "");
 }
+
+namespace {
+
+// The paper feed dialog opened by the page's button, driven by `act` and
+// ended with `end`.
+void RunPaperFeed(HWND page, std::function<void(HWND)> act, int end) {
+  ze::ui::QueueDialogAnswerFor(600, [act, end](const ze::ui::ModalDialog& d) {
+    act(d.window);
+    ze::ui::PressButton(d.window, end);
+  });
+  ASSERT_TRUE(ze::ui::PressButton(page, 117));
+  EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u) << "the paper feed dialog did not open";
+}
+
+std::string DifferingBytes(const DriverDevmode& a, const DriverDevmode& b) {
+  std::string differ;
+  for (size_t k = 0; k < sizeof a; ++k)
+    if (reinterpret_cast<const BYTE*>(&a)[k] != reinterpret_cast<const BYTE*>(&b)[k]) differ += " " + std::to_string(k);
+  return differ;
+}
+
+bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
+
+}  // namespace
+
+TEST_F(SetupPageTest, PaperFeedCancelPutsBackEveryChangeAndOkKeepsThem) {
+  ASSERT_NE(Open(), nullptr);
+  const DriverDevmode before = *dm_;
+  auto toggleAll = [](HWND d) {
+    for (int id : {611, 621, 631, 632, 641, 653}) ze::ui::PressButton(d, id);
+  };
+  RunPaperFeed(page_, toggleAll, IDCANCEL);
+  EXPECT_EQ(DifferingBytes(*dm_, before), "");
+
+  RunPaperFeed(page_, toggleAll, IDOK);
+  EXPECT_NE(dm_->fitFlags.get() & 1, before.fitFlags.get() & 1);
+  EXPECT_NE(dm_->coverPrint.get(), before.coverPrint.get());
+  EXPECT_NE(dm_->autoTray.get(), before.autoTray.get());
+  EXPECT_EQ(dm_->paperFeed.get() ^ before.paperFeed.get(), 0x1);
+  EXPECT_NE(dm_->mpTrayIsManual.get(), before.mpTrayIsManual.get());
+  EXPECT_EQ(dm_->mptSizeCheck.get(), 1 - before.mptSizeCheck.get());
+  EXPECT_EQ(dm_->driverSettingIndex.get(), 1);
+}
+
+// The colour model offers no envelope as output paper: a bit left set by an
+// envelope before is cleared.
+TEST_F(SetupPageTest, PaperFeedOkTakesTheOutputPaperSizeAndClearsTheEnvelopeBit) {
+  ASSERT_NE(Open(), nullptr);
+  dm_->fitFlags.set(dm_->fitFlags.get() | 0x11);
+  LONG_PTR chosen = -1;
+  RunPaperFeed(page_, [&](HWND d) {
+    const LRESULT n = SendDlgItemMessageW(d, kFitPaperList, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n && chosen < 0; ++i) {
+      const LONG_PTR id = SendDlgItemMessageW(d, kFitPaperList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+      if (id != dm_->fitPaperId.get() && ze::ui::ChooseComboItem(d, kFitPaperList, static_cast<int>(i))) chosen = id;
+    }
+  }, IDOK);
+  ASSERT_GE(chosen, 0);
+  EXPECT_EQ(dm_->fitPaperId.get(), chosen);
+  WORD size[2] = {};
+  GetPaperDimensions(&state_.caps, FindPaperSizeIndex(&state_.caps, static_cast<WORD>(chosen)), size);
+  EXPECT_EQ(dm_->fitPaperWidth.get(), size[0]);
+  EXPECT_EQ(dm_->fitPaperLength.get(), size[1]);
+  EXPECT_EQ(dm_->fitFlags.get() & 0x11, 0x1u);
+}
+
+TEST_F(SetupPageTest, PaperFeedRefusalsLeaveEveryFieldAndCoverOffRunsNoCheck) {
+  ASSERT_NE(Open(), nullptr);
+  StandingConflict();
+  // Fit to page switched off tests the document paper, which conflicts.
+  dm_->fitFlags.set(dm_->fitFlags.get() | 1);
+  DriverDevmode before = *dm_;
+  RunPaperFeed(page_, [&](HWND d) {
+    CancelConflict();
+    EXPECT_TRUE(ze::ui::PressButton(d, 611));
+    EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u) << "no conflict was shown";
+    EXPECT_EQ(DifferingBytes(*dm_, before), "");
+    EXPECT_TRUE(Checked(d, 611));
+  }, IDCANCEL);
+
+  // On an envelope model a refused cover media keeps the document's media.
+  dm_->fitFlags.set(dm_->fitFlags.get() & ~1u);
+  state_.caps.flags.set(state_.caps.flags.get() | kCapEnvMode);
+  dm_->mediaType = static_cast<BYTE>(GetMediaTypeId(&state_.caps, state_.visibleMedia[state_.visibleMediaCount > 1 ? 1 : 0]));
+  dm_->coverPrint.set(1);
+  before = *dm_;
+  RunPaperFeed(page_, [&](HWND d) {
+    before = *dm_;  // as the dialog shows it
+    auto other = [&](int id) {
+      return ze::ui::ChooseComboItem(d, id, SendDlgItemMessageW(d, id, CB_GETCURSEL, 0, 0) == 0 ? 1 : 0);
+    };
+    struct Change {
+      const char* what;
+      std::function<bool()> act;
+    } changes[] = {
+        {"cover media", [&] { return other(kCoverMediaList); }},
+        {"cover tray", [&] { return other(kCoverTrayList); }},
+        {"defaults", [&] { return ze::ui::PressButton(d, 20); }},
+    };
+    for (const Change& c : changes) {
+      CancelConflict();
+      EXPECT_TRUE(c.act()) << c.what;
+      EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u) << c.what << ": no conflict was shown";
+      EXPECT_EQ(DifferingBytes(*dm_, before), "") << c.what;
+    }
+    EXPECT_NE(dm_->mediaType, 0);
+    ze::ui::TakeMessageBoxes();
+    // Off needs no check (a conflict dialog would be unscripted); on again
+    // meets the conflict and the box is cleared.
+    ze::ui::PressButton(d, 621);
+    EXPECT_EQ(dm_->coverPrint.get(), 0);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 623)));
+    CancelConflict();
+    ze::ui::PressButton(d, 621);
+    EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u);
+    EXPECT_EQ(dm_->coverPrint.get(), 0);
+    EXPECT_FALSE(Checked(d, 621));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 623)));
+  }, IDCANCEL);
+}
+
+TEST_F(SetupPageTest, PaperFeedShowsLongEdgeFeedOnlyOnLargePrintersWithTheFullMenu) {
+  ASSERT_NE(Open(), nullptr);
+  const DWORD base = state_.caps.flags.get() & ~(kCapA3Printer | kCapShortMenu);
+  const struct {
+    DWORD flags;
+    bool shown;
+  } cases[] = {{0, false}, {kCapA3Printer, true}, {kCapA3Printer | kCapShortMenu, false}, {kCapShortMenu, false}};
+  for (const auto& c : cases) {
+    state_.caps.flags.set(base | c.flags);
+    RunPaperFeed(page_, [&](HWND d) {
+      EXPECT_EQ(IsWindowVisible(GetDlgItem(d, 642)) != 0, c.shown) << c.flags;
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, 642)) != 0, c.shown) << c.flags;
+    }, IDCANCEL);
+  }
+}
+
+TEST_F(SetupPageTest, PaperFeedOffersNoFitToPageForALongPaper) {
+  ASSERT_NE(Open(), nullptr);
+  dm_->pub.dmPaperSize.set(278);
+  RunPaperFeed(page_, [&](HWND d) {
+    for (int id : {611, 612, 613}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << id;
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 613)));
+  }, IDCANCEL);
+}
