@@ -223,6 +223,14 @@ const Text kTexts[] = {
     {10003, u"User Papers...", u"\u30e6\u30fc\u30b6\u30fc\u7528\u7d19...", u"Papiers utilisateur..."},
     {10006, u"Long Papers...", u"\u9577\u5c3a\u7528\u7d19...", u"Papiers longs..."},
     {2209, u"Help", u"\u30d8\u30eb\u30d7", u"Aide"},
+    {1917, u"Not enough memory to keep the list.", u"\u30e1\u30e2\u30ea\u30fc\u304c\u4e0d\u8db3\u3057\u3066\u3044\u307e\u3059\u3002", u"M\u00e9moire insuffisante pour garder la liste."},
+    {2204, u"User Papers", u"\u30e6\u30fc\u30b6\u30fc\u7528\u7d19", u"Papiers utilisateur"},
+    {2913, u"Add", u"\u8ffd\u52a0", u"Ajouter"},
+    {2914, u"Delete", u"\u524a\u9664", u"Supprimer"},
+    {2915, u"Replace", u"\u7f6e\u63db", u"Remplacer"},
+    {2916, u"Name", u"\u540d\u524d", u"Nom"},
+    {1907, u"A name may not contain a comma.", u"\u540d\u524d\u306b\u30ab\u30f3\u30de\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Un nom ne peut contenir de virgule."},
+    {1908, u"That name is already used.", u"\u305d\u306e\u540d\u524d\u306f\u4f7f\u308f\u308c\u3066\u3044\u307e\u3059\u3002", u"Ce nom est d\u00e9j\u00e0 utilis\u00e9."},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -250,7 +258,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 14;
+constexpr size_t kTemplatesPerLanguage = 15;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -473,6 +481,27 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 2000: the user's papers: the list, name, size, unit and envelope.
+[[maybe_unused]] std::vector<BYTE> UserPaperDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 260, 190, u"User Papers", u"\u30e6\u30fc\u30b6\u30fc\u7528\u7d19",
+                                   u"Papiers utilisateur");
+  t.items = {Item(2010, ZE_CLASS_LISTBOX, u"", 0, 10, 10, 110, 120), Item(2011, ZE_CLASS_STATIC, u"", 0, 130, 10, 40, 8),
+             Item(2012, ZE_CLASS_EDIT, u"", 0, 175, 8, 75, 12),      Item(2013, ZE_CLASS_STATIC, u"", 0, 130, 26, 40, 8),
+             Item(2014, ZE_CLASS_EDIT, u"", 0, 175, 24, 40, 12),     Item(2015, ZE_CLASS_STATIC, u"", 0, 130, 42, 40, 8),
+             Item(2016, ZE_CLASS_EDIT, u"", 0, 175, 40, 40, 12),     Item(2020, ZE_CLASS_STATIC, u"", 0, 220, 42, 30, 8),
+             Item(2021, ZE_CLASS_STATIC, u"", 0, 220, 50, 30, 8),    Item(2022, ZE_CLASS_STATIC, u"", 0, 220, 26, 30, 8),
+             Item(2023, ZE_CLASS_STATIC, u"", 0, 220, 34, 30, 8),    Item(2030, ZE_CLASS_STATIC, u"", 0, 130, 62, 40, 8),
+             Item(2031, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 175, 62, 35, 10),
+             Item(2032, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 212, 62, 35, 10),
+             Item(2040, ZE_CLASS_STATIC, u"", 0, 130, 78, 40, 8),
+             Item(2041, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 175, 78, 35, 10),
+             Item(2042, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 212, 78, 35, 10),
+             Item(2050, ZE_CLASS_BUTTON, u"", 0, 130, 100, 38, 14),  Item(2051, ZE_CLASS_BUTTON, u"", 0, 171, 100, 38, 14),
+             Item(2052, ZE_CLASS_BUTTON, u"", 0, 212, 100, 38, 14),  Item(2741, ZE_CLASS_STATIC, u"", 0, 10, 140, 240, 8)};
+  for (auto& i : OkCancel(168)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // The table points at fixed arrays that are filled while the module loads:
 // the table itself is constant, so nothing writes the exported symbol (a
 // program that exports a table of its own would stand for it).
@@ -489,13 +518,13 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101, 600};
+    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101, 600, 2000};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
-        JobTypeDialog(language),     JobTypeDialog(language),    PaperFeedDialog(language)};
+        JobTypeDialog(language),     JobTypeDialog(language),    PaperFeedDialog(language),  UserPaperDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

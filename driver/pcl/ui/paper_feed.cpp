@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/user_paper_dialog.h"
 #include "driver/core/devmode_merge.h"
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
@@ -14,13 +15,14 @@
 #include "driver/pcl/ui/page_helpers.h"
 #include "driver/pcl/ui/paper_lists.h"
 #include "driver/pcl/ui/property_sheets.h"
+#include "driver/pcl/ui/user_paper_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
 
 namespace {
 
 constexpr int kFitToPage = 611, kCoverPrint = 621, kAutoTray = 631, kSizeCheck = 632, kMpTrayManual = 641,
-              kLongEdge = 642, kMpTraySizeCheck = 653, kDefaults = 20, kHelpButton = 50;
+              kLongEdge = 642, kMpTraySizeCheck = 653, kUserPapers = 650, kDefaults = 20, kHelpButton = 50;
 constexpr WORD kChangePaper = 1, kChangeFeed = 9, kChangeCoverPrint = 17, kChangeCoverTray = 18,
                kChangeCoverMedia = 19;
 
@@ -297,6 +299,26 @@ void OnOk(HWND dialog, UiState* s) {
   EndDialog(dialog, IDOK);
 }
 
+// The user paper list; what it leaves is stored at once (Cancel of this
+// dialog does not take it back).
+void OnUserPapers(HWND dialog, UiState* s) {
+  const DriverDevmode& dm = *s->working;
+  PaperListResult result;
+  BeginPaperListResult(s, false, result);
+  UserPaperRequest q;
+  q.caps = &s->caps;
+  q.strings = s->strings;
+  q.font = s->dialogFont;
+  q.maxPapers = static_cast<WORD>(dm.customSizeMax.get());
+  q.width = dm.pub.dmPaperWidth.get();
+  q.height = dm.pub.dmPaperLength.get();
+  q.unit = dm.letterCountry.get() ? 1 : 0;
+  q.result = &result;
+  if (ResDialogBox(s->dialogs, 2000, dialog, DialogDm_UdefPaper, reinterpret_cast<LPARAM>(&q)) != IDOK) return;
+  StoreUserPaperList(dialog, s, result);
+  RefreshPaperFeedDialog(dialog, s);
+}
+
 INT_PTR Command(HWND dialog, Context* x, int id, int code) {
   UiState* s = x->state;
   DriverDevmode& dm = *s->working;
@@ -328,6 +350,7 @@ INT_PTR Command(HWND dialog, Context* x, int id, int code) {
       return TRUE;
     case kLongEdge: OnLongEdge(dialog, s); return TRUE;
     case kDefaults: OnDefaults(dialog, s); return TRUE;
+    case kUserPapers: OnUserPapers(dialog, s); return TRUE;
     case kHelpButton: HtmlHelpW(dialog, SheetHelpFile(), HH_HELP_CONTEXT, 5530); return TRUE;
     case IDOK: OnOk(dialog, s); return TRUE;
     case IDCANCEL:

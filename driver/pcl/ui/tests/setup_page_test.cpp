@@ -563,3 +563,95 @@ TEST_F(SetupPageTest, PaperFeedOffersNoFitToPageForALongPaper) {
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 613)));
   }, IDCANCEL);
 }
+
+namespace {
+
+void Retype(HWND d, int id, const std::u16string& text) {
+  SetDlgItemTextW(d, id, u"");
+  ze::ui::TypeText(d, id, text);
+}
+
+// The user paper list opened from the paper feed dialog, driven by `act`.
+void RunUserPapers(HWND page, std::function<void(HWND)> act, int end) {
+  ze::ui::QueueDialogAnswerFor(2000, [act, end](const ze::ui::ModalDialog& d) {
+    act(d.window);
+    ze::ui::PressButton(d.window, end);
+  });
+  RunPaperFeed(page, [](HWND feed) { ze::ui::PressButton(feed, 650); }, IDCANCEL);
+}
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at; (at = s.find(',', from)) != std::string::npos; from = at + 1) out.push_back(s.substr(from, at - from));
+  out.push_back(s.substr(from));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SetupPageTest, UserPaperListChecksWhatIsTypedAndStoresTheAddedPaperEvenAfterCancel) {
+  ASSERT_NE(Open(), nullptr);
+  const auto ini = [this] { return ze::testing::ReadIni(MachineIni(), "UserDefPaper"); };
+  const std::string entriesBefore = ze::testing::ValueOf(ini(), "UserDefPaper", "paperentry");
+  const std::string updateBefore = ze::testing::ValueOf(ini(), "UserDefPaper", "updateno");
+  std::vector<std::u16string> texts;
+  ze::ui::TakeMessageBoxes();
+  // Wider than long by half a millimetre, both within the limits, on a
+  // model that wants the width not above the length.
+  state_.caps.flags.set(state_.caps.flags.get() & ~kCapWideUserDefinePaper);
+  const SizeLimits* limits = GetCustomSizeLimits(&state_.caps);
+  ASSERT_NE(limits, nullptr);
+  const LONG wide = std::max(limits->minWidthMm.get(), limits->minHeightMm.get()) + 10;
+  ASSERT_LE(wide, std::min(limits->maxWidthMm.get(), limits->maxHeightMm.get()));
+  WCHAR wideText[16] = {}, longText[16] = {};
+  FormatFixedPoint(wideText, static_cast<DWORD>(wide), 1);
+  FormatFixedPoint(longText, static_cast<DWORD>(wide - 5), 1);
+  RunUserPapers(page_, [&](HWND d) {
+    const struct {
+      const char16_t *name, *width, *height;
+    } refused[] = {{u"A4", u"100.0", u"200.0"},      // a model paper's name before its blank
+                   {u"Mine,2", u"100.0", u"200.0"},  // a comma
+                   {u"Mine", wideText, longText},     // wider than long
+                   {u"Mine", u"1.0", u"200.0"}};     // below the width limit
+    const int before = static_cast<int>(SendDlgItemMessageW(d, 2010, LB_GETCOUNT, 0, 0));
+    ze::ui::PressButton(d, 2031);
+    ASSERT_EQ(IsDlgButtonChecked(d, 2031), static_cast<UINT>(BST_CHECKED));
+    for (const auto& r : refused) {
+      Retype(d, 2012, r.name);
+      Retype(d, 2014, r.width);
+      Retype(d, 2016, r.height);
+      ze::ui::PressButton(d, 2050);
+    }
+    EXPECT_EQ(SendDlgItemMessageW(d, 2010, LB_GETCOUNT, 0, 0), before);
+    // Switching to inch checks the shown sizes first; width equal to height
+    // passes; 7.16 inch of height is 182.0 mm.
+    ze::ui::PressButton(d, 2032);
+    EXPECT_EQ(IsDlgButtonChecked(d, 2031), static_cast<UINT>(BST_CHECKED));
+    for (const auto& box : ze::ui::TakeMessageBoxes()) texts.push_back(box.text);
+    Retype(d, 2014, u"100.0");
+    Retype(d, 2016, u"200.0");
+    ze::ui::PressButton(d, 2032);
+    EXPECT_EQ(IsDlgButtonChecked(d, 2032), static_cast<UINT>(BST_CHECKED));
+    Retype(d, 2012, u"Mine");
+    Retype(d, 2014, u"7.16");
+    Retype(d, 2016, u"7.16");
+    ze::ui::PressButton(d, 2050);
+    EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+    EXPECT_EQ(SendDlgItemMessageW(d, 2010, LB_GETCOUNT, 0, 0), before + 1);
+  }, IDOK);
+  ASSERT_EQ(texts.size(), 5u);
+  WCHAR expected[128] = {};
+  const UINT ids[] = {1908, 1907, 1904, 1905, 1905};
+  for (size_t k = 0; k < 5; ++k) {
+    LoadResString(state_.strings, ids[k], expected, 128);
+    EXPECT_EQ(texts[k], std::u16string(expected)) << ids[k];
+  }
+  const std::string entries = ze::testing::ValueOf(ini(), "UserDefPaper", "paperentry");
+  ASSERT_EQ(entries.substr(0, entriesBefore.size()), entriesBefore);
+  const std::vector<std::string> added = Split(entries.substr(entriesBefore.size()));
+  ASSERT_EQ(added.size(), 2u) << entries;  // one id and the final comma
+  EXPECT_EQ(added[1], "");
+  EXPECT_EQ(ze::testing::ValueOf(ini(), "UserDefPaper", "paper" + added[0]), "Mine,1819,1820,0,1");
+  EXPECT_EQ(std::stoi(ze::testing::ValueOf(ini(), "UserDefPaper", "updateno")), std::stoi(updateBefore) + 1);
+}
