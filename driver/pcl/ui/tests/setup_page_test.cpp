@@ -23,6 +23,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/memory/test_hooks.h"
 
 namespace {
 
@@ -654,4 +655,24 @@ TEST_F(SetupPageTest, UserPaperListChecksWhatIsTypedAndStoresTheAddedPaperEvenAf
   EXPECT_EQ(added[1], "");
   EXPECT_EQ(ze::testing::ValueOf(ini(), "UserDefPaper", "paper" + added[0]), "Mine,1819,1820,0,1");
   EXPECT_EQ(std::stoi(ze::testing::ValueOf(ini(), "UserDefPaper", "updateno")), std::stoi(updateBefore) + 1);
+}
+
+TEST_F(SetupPageTest, UserPaperListStaysOpenWhenItsOrderListCannotBeMade) {
+  ASSERT_NE(Open(), nullptr);
+  const std::string before = ze::testing::ValueOf(ze::testing::ReadIni(MachineIni(), "UserDefPaper"), "UserDefPaper", "updateno");
+  ze::ui::TakeMessageBoxes();
+  bool open = false;
+  RunUserPapers(page_, [&](HWND d) {
+    ze::testing::FailAllocations(ze::testing::kGlobalAlloc, 1);
+    ze::ui::PressButton(d, IDOK);
+    ze::testing::ClearAllocationFailures();
+    open = IsWindow(d) && IsWindowEnabled(GetDlgItem(d, 2010));
+  }, IDCANCEL);
+  EXPECT_TRUE(open);
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  WCHAR expected[128] = {};
+  LoadResString(state_.strings, 1917, expected, 128);
+  EXPECT_EQ(boxes[0].text, std::u16string(expected));
+  EXPECT_EQ(ze::testing::ValueOf(ze::testing::ReadIni(MachineIni(), "UserDefPaper"), "UserDefPaper", "updateno"), before);
 }
