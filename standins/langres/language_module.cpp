@@ -231,6 +231,9 @@ const Text kTexts[] = {
     {2916, u"Name", u"\u540d\u524d", u"Nom"},
     {1907, u"A name may not contain a comma.", u"\u540d\u524d\u306b\u30ab\u30f3\u30de\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Un nom ne peut contenir de virgule."},
     {1908, u"That name is already used.", u"\u305d\u306e\u540d\u524d\u306f\u4f7f\u308f\u308c\u3066\u3044\u307e\u3059\u3002", u"Ce nom est d\u00e9j\u00e0 utilis\u00e9."},
+    {11950, u"This number of copies cannot be cut from a long paper of this length. ", u"\u3053\u306e\u9577\u3055\u306e\u9577\u5c3a\u7528\u7d19\u3067\u306f\u3053\u306e\u90e8\u6570\u3092\u5207\u308c\u307e\u305b\u3093\u3002", u"Ce nombre de copies ne peut \u00eatre coup\u00e9 sur ce papier long. "},
+    {11958, u"One copy will be printed.", u"1\u90e8\u5370\u5237\u3057\u307e\u3059\u3002", u"Une copie sera imprim\u00e9e."},
+    {11957, u"The finest print qualities are not available on long paper.", u"\u9577\u5c3a\u7528\u7d19\u3067\u306f\u6700\u9ad8\u753b\u8cea\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Les meilleures qualit\u00e9s ne sont pas offertes sur papier long."},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {

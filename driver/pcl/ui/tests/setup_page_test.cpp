@@ -13,6 +13,7 @@
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
 #include "driver/pcl/ui/duplex_tray.h"
+#include "driver/pcl/ui/long_paper_rules.h"
 #include "driver/pcl/ui/paper_lists.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/core/tests/oracle.h"
@@ -675,4 +676,82 @@ TEST_F(SetupPageTest, UserPaperListStaysOpenWhenItsOrderListCannotBeMade) {
   LoadResString(state_.strings, 1917, expected, 128);
   EXPECT_EQ(boxes[0].text, std::u16string(expected));
   EXPECT_EQ(ze::testing::ValueOf(ze::testing::ReadIni(MachineIni(), "UserDefPaper"), "UserDefPaper", "updateno"), before);
+}
+
+TEST_F(SetupPageTest, ShortLongPapersKeepOnlyCopiesTheCutterTakes) {
+  const struct {
+    LONG marginDots, length;  // dots, 0.1 mm
+    SHORT copies;
+    bool reset;
+  } cases[] = {{0, 2000, 3, true},   {0, 2000, 2, false}, {0, 400, 20, false}, {0, 400, 10, true},
+               {0, 1000, 5, false},  {0, 1000, 4, true},  {0, 2540, 3, false}, {0, 400, 1, false},
+               // the margin counts: 240 dots are 10.2 mm, 50.8 mm in all; 236 give 50.6
+               {240, 406, 10, false}, {236, 406, 10, true}};
+  for (const auto& c : cases) {
+    dm_->pub.dmCopies.set(c.copies);
+    ze::ui::TakeMessageBoxes();
+    EXPECT_EQ(ApplyLongPaperCopiesRule(nullptr, &state_, c.marginDots, c.length), c.reset) << c.length << " " << c.copies;
+    EXPECT_EQ(dm_->pub.dmCopies.get(), c.reset ? 1 : c.copies);
+    EXPECT_EQ(ze::ui::TakeMessageBoxes().size(), c.reset ? 1u : 0u);
+  }
+  for (SHORT q : {-4, -3, -2}) {
+    dm_->pub.dmPrintQuality.set(q);
+    dm_->uiQuality.set(q);
+    ApplyLongPaperQualityRule(nullptr, &state_);
+    EXPECT_EQ(dm_->pub.dmPrintQuality.get(), -2);
+    EXPECT_EQ(dm_->uiQuality.get(), -2);
+  }
+}
+
+TEST_F(SetupPageTest, AStoredLongPaperGivesItsValuesToThePrintedFields) {
+  PaperListResult r;
+  BeginPaperListResult(&state_, true, r);
+  for (WORD id : r.startIds) r.finalIds.push_back(id);
+  r.finalIds.push_back(-1);
+  LongPaperRecord lp{};
+  lp.id.set(static_cast<WORD>(-1));
+  lp.name.set(u"Banner", 40);
+  const WORD values[7] = {2100, 6000, 0, 1, 1, 2, 1};  // width, length, -, inch, print, adjust, cut
+  for (int k = 0; k < 7; ++k) lp.field1to7[k].set(values[k]);
+  lp.field8.set(50000);  // the start and cut in user units
+  lp.field9.set(50000);
+  lp.field10.set(120);
+  lp.field11.set(-52625);
+  lp.field12.set(1000);
+  const WORD inch[5] = {200, 8268, 23622, 1, 2};
+  for (int k = 0; k < 5; ++k) lp.field13to17[k].set(inch[k]);
+  std::vector<BYTE> bytes(sizeof lp);
+  std::memcpy(bytes.data(), &lp, sizeof lp);
+  r.edited.push_back(bytes);
+  ASSERT_EQ(StoreLongPaperList(nullptr, &state_, r), PaperStoreStatus::kStored);
+  WORD count[2] = {};
+  QueryLongPaperList(&state_.caps, 1 | kQueryNoFilter, count, 0);
+  std::vector<WORD> ids(static_cast<size_t>(count[0]) + 1, 0);
+  QueryLongPaperList(&state_.caps, 2 | kQueryNoFilter, ids.data(), 0);
+  WORD id = 0;
+  for (size_t k = 0; k < count[0]; ++k) {
+    WORD words[64] = {};
+    QueryLongPaperList(&state_.caps, 7 | kQueryNoFilter, words, ids[k]);
+    WCHAR name[40] = {};
+    reinterpret_cast<const LongPaperRecord*>(words)->name.copy(name, 40);
+    if (std::u16string(name) == u"Banner") id = ids[k];
+  }
+  ASSERT_NE(id, 0);
+  dm_->pub.dmCopies.set(3);  // 600 mm: no rule
+  TakeStoredLongPaper(nullptr, &state_, id);
+  EXPECT_EQ(dm_->pub.dmPaperSize.get(), id);
+  EXPECT_EQ(dm_->pub.dmPaperWidth.get(), 2100);
+  EXPECT_EQ(dm_->pub.dmPaperLength.get(), 6000);
+  EXPECT_EQ(dm_->lpUiPrintMode.get(), 1);
+  EXPECT_EQ(dm_->lpUiAdjustMode.get(), 2);
+  EXPECT_EQ(dm_->lpUiStart.get(), -31575);  // -52.625 in in 600-dpi dots
+  EXPECT_EQ(dm_->lpUiCutAt.get(), 600);
+  EXPECT_EQ(dm_->lpUiMargin.get(), 120);
+  EXPECT_EQ(dm_->lpUiWidthInch.get(), 8268);
+  EXPECT_EQ(dm_->lpUiLengthInch.get(), 23622);
+  EXPECT_EQ(dm_->lpUiCutOnFly.get(), 1);
+  EXPECT_EQ(dm_->lpUiCutMode.get(), 2);
+  EXPECT_EQ(dm_->pub.dmCopies.get(), 3);
+  EXPECT_EQ(dm_->longPaperFlags.get() & 1, 1);
+  EXPECT_EQ(dm_->paper264Option.get(), 0);
 }
