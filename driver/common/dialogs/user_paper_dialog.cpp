@@ -33,9 +33,8 @@ struct Limits {
   LONG minW, maxW, minH, maxH;
 };
 
-// The 7.16-inch rule of heights.
-LONG HeightToInch(LONG mm) { return mm == 1820 ? 716 : TenthMmToHundredthInch(mm); }
-LONG HeightToMm(LONG inch) { return inch == 716 ? 1820 : HundredthInchToTenthMm(inch); }
+LONG HeightToInch(LONG mm) { return HeightToHundredthInch(mm); }
+LONG HeightToMm(LONG inch) { return HeightToTenthMm(inch); }
 
 struct Dialog {
   UserPaperRequest* request;
@@ -63,18 +62,8 @@ std::u16string Text(HWND dialog, int id, int chars) {
   return t;
 }
 
-void ShowValue(HWND dialog, int id, LONG value, bool inch) {
-  WCHAR text[16] = {};
-  FormatFixedPoint(text, static_cast<DWORD>(std::max<LONG>(0, value)), inch ? 2 : 1);
-  SetDlgItemTextW(dialog, id, text);
-  SendDlgItemMessageW(dialog, id, EM_SETMODIFY, FALSE, 0);
-}
-
-LONG ReadValue(HWND dialog, int id, bool inch) {
-  DWORD v = 0;
-  if (ParseFixedPointW(Text(dialog, id, 6).c_str(), inch ? 2 : 1, &v) != 0) return 0;
-  return static_cast<LONG>(std::min<DWORD>(v, 0x7FFF));
-}
+void ShowValue(HWND dialog, int id, LONG value, bool inch) { ShowSizeEdit(dialog, id, value, inch); }
+LONG ReadValue(HWND dialog, int id, bool inch) { return ReadSizeEdit(dialog, id, inch); }
 
 void ShowLimits(HWND dialog, const Dialog& d, bool inch) {
   const Limits l = inch ? InchLimits(d) : MmLimits(d);
