@@ -207,6 +207,33 @@ const Text kTexts[] = {
     {7905, u"Four digits", u"4\u6841", u"Quatre chiffres"},
     {7906, u"Ask at every print", u"\u5370\u5237\u3054\u3068\u306b\u78ba\u8a8d", u"Demander \u00e0 chaque impression"},
     {11800, u"Saddle Stitching", u"\u4e2d\u7db4\u3058", u"Piq\u00fbre \u00e0 cheval"},
+    {9701, u"Paper Feed", u"\u7d66\u7d19\u65b9\u6cd5", u"Alimentation papier"},
+    {4800, u"Fit to Page", u"\u7528\u7d19\u306b\u5408\u308f\u305b\u308b", u"Ajuster \u00e0 la page"},
+    {4801, u"Fit to the output paper", u"\u51fa\u529b\u7528\u7d19\u306b\u5408\u308f\u305b\u308b", u"Ajuster au papier de sortie"},
+    {5307, u"Output paper", u"\u51fa\u529b\u7528\u7d19", u"Papier de sortie"},
+    {4213, u"Print a cover sheet", u"\u8868\u7d19\u3092\u5370\u5237", u"Imprimer une couverture"},
+    {7821, u"Paper checks", u"\u7528\u7d19\u30c1\u30a7\u30c3\u30af", u"Contr\u00f4les du papier"},
+    {4002, u"Switch trays automatically", u"\u30c8\u30ec\u30a4\u81ea\u52d5\u5207\u308a\u66ff\u3048", u"Changer de bac automatiquement"},
+    {7808, u"Check the paper size", u"\u7528\u7d19\u30b5\u30a4\u30ba\u3092\u78ba\u8a8d", u"V\u00e9rifier le format"},
+    {2320, u"Multi-purpose tray", u"\u624b\u5dee\u3057\u30c8\u30ec\u30a4", u"Bac polyvalent"},
+    {7820, u"Check the size of the multi-purpose tray", u"\u624b\u5dee\u3057\u306e\u30b5\u30a4\u30ba\u3092\u78ba\u8a8d", u"V\u00e9rifier le format du bac polyvalent"},
+    {10900, u"Manual feed", u"\u624b\u5dee\u3057", u"Alimentation manuelle"},
+    {10901, u"Use the multi-purpose tray as manual feed", u"\u624b\u5dee\u3057\u30c8\u30ec\u30a4\u3092\u624b\u5dee\u3057\u3068\u3057\u3066\u4f7f\u3046", u"Bac polyvalent en alimentation manuelle"},
+    {2313, u"Feed the long edge first", u"\u9577\u8fba\u304b\u3089\u7d66\u7d19", u"Alimenter par le grand c\u00f4t\u00e9"},
+    {10003, u"User Papers...", u"\u30e6\u30fc\u30b6\u30fc\u7528\u7d19...", u"Papiers utilisateur..."},
+    {10006, u"Long Papers...", u"\u9577\u5c3a\u7528\u7d19...", u"Papiers longs..."},
+    {2209, u"Help", u"\u30d8\u30eb\u30d7", u"Aide"},
+    {1917, u"Not enough memory to keep the list.", u"\u30e1\u30e2\u30ea\u30fc\u304c\u4e0d\u8db3\u3057\u3066\u3044\u307e\u3059\u3002", u"M\u00e9moire insuffisante pour garder la liste."},
+    {2204, u"User Papers", u"\u30e6\u30fc\u30b6\u30fc\u7528\u7d19", u"Papiers utilisateur"},
+    {2913, u"Add", u"\u8ffd\u52a0", u"Ajouter"},
+    {2914, u"Delete", u"\u524a\u9664", u"Supprimer"},
+    {2915, u"Replace", u"\u7f6e\u63db", u"Remplacer"},
+    {2916, u"Name", u"\u540d\u524d", u"Nom"},
+    {1907, u"A name may not contain a comma.", u"\u540d\u524d\u306b\u30ab\u30f3\u30de\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Un nom ne peut contenir de virgule."},
+    {1908, u"That name is already used.", u"\u305d\u306e\u540d\u524d\u306f\u4f7f\u308f\u308c\u3066\u3044\u307e\u3059\u3002", u"Ce nom est d\u00e9j\u00e0 utilis\u00e9."},
+    {11950, u"This number of copies cannot be cut from a long paper of this length. ", u"\u3053\u306e\u9577\u3055\u306e\u9577\u5c3a\u7528\u7d19\u3067\u306f\u3053\u306e\u90e8\u6570\u3092\u5207\u308c\u307e\u305b\u3093\u3002", u"Ce nombre de copies ne peut \u00eatre coup\u00e9 sur ce papier long. "},
+    {11958, u"One copy will be printed.", u"1\u90e8\u5370\u5237\u3057\u307e\u3059\u3002", u"Une copie sera imprim\u00e9e."},
+    {11957, u"The finest print qualities are not available on long paper.", u"\u9577\u5c3a\u7528\u7d19\u3067\u306f\u6700\u9ad8\u753b\u8cea\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Les meilleures qualit\u00e9s ne sont pas offertes sur papier long."},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -234,7 +261,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 13;
+constexpr size_t kTemplatesPerLanguage = 15;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -438,6 +465,46 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 600: paper feed: fit to page, the cover sheet, tray switches and checks.
+[[maybe_unused]] std::vector<BYTE> PaperFeedDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 240, 210, u"Paper Feed", u"\u7d66\u7d19\u65b9\u6cd5", u"Alimentation papier");
+  t.items = {Item(610, ZE_CLASS_STATIC, u"", 0, 10, 10, 100, 8),  Item(611, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 20, 100, 10),
+             Item(612, ZE_CLASS_STATIC, u"", 0, 10, 32, 60, 8),   Item(613, ZE_CLASS_COMBOBOX, u"", 0, 10, 42, 140, 80),
+             Item(620, ZE_CLASS_STATIC, u"", 0, 10, 60, 100, 8),  Item(621, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 70, 100, 10),
+             Item(622, ZE_CLASS_STATIC, u"", 0, 10, 82, 50, 8),   Item(623, ZE_CLASS_COMBOBOX, u"", 0, 60, 82, 90, 80),
+             Item(624, ZE_CLASS_STATIC, u"", 0, 10, 98, 50, 8),   Item(625, ZE_CLASS_COMBOBOX, u"", 0, 60, 98, 90, 80),
+             Item(630, ZE_CLASS_STATIC, u"", 0, 10, 116, 100, 8), Item(631, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 126, 110, 10),
+             Item(632, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 120, 126, 110, 10),
+             Item(652, ZE_CLASS_STATIC, u"", 0, 10, 138, 100, 8), Item(653, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 148, 200, 10),
+             Item(640, ZE_CLASS_STATIC, u"", 0, 10, 160, 100, 8), Item(641, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 170, 110, 10),
+             Item(642, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 120, 170, 110, 10),
+             Item(650, ZE_CLASS_BUTTON, u"", 0, 160, 20, 70, 14), Item(651, ZE_CLASS_BUTTON, u"", 0, 160, 38, 70, 14),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 160, 56, 70, 14),  Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 188, 50, 14)};
+  for (auto& i : OkCancel(188)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 2000: the user's papers: the list, name, size, unit and envelope.
+[[maybe_unused]] std::vector<BYTE> UserPaperDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 260, 190, u"User Papers", u"\u30e6\u30fc\u30b6\u30fc\u7528\u7d19",
+                                   u"Papiers utilisateur");
+  t.items = {Item(2010, ZE_CLASS_LISTBOX, u"", 0, 10, 10, 110, 120), Item(2011, ZE_CLASS_STATIC, u"", 0, 130, 10, 40, 8),
+             Item(2012, ZE_CLASS_EDIT, u"", 0, 175, 8, 75, 12),      Item(2013, ZE_CLASS_STATIC, u"", 0, 130, 26, 40, 8),
+             Item(2014, ZE_CLASS_EDIT, u"", 0, 175, 24, 40, 12),     Item(2015, ZE_CLASS_STATIC, u"", 0, 130, 42, 40, 8),
+             Item(2016, ZE_CLASS_EDIT, u"", 0, 175, 40, 40, 12),     Item(2020, ZE_CLASS_STATIC, u"", 0, 220, 42, 30, 8),
+             Item(2021, ZE_CLASS_STATIC, u"", 0, 220, 50, 30, 8),    Item(2022, ZE_CLASS_STATIC, u"", 0, 220, 26, 30, 8),
+             Item(2023, ZE_CLASS_STATIC, u"", 0, 220, 34, 30, 8),    Item(2030, ZE_CLASS_STATIC, u"", 0, 130, 62, 40, 8),
+             Item(2031, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 175, 62, 35, 10),
+             Item(2032, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 212, 62, 35, 10),
+             Item(2040, ZE_CLASS_STATIC, u"", 0, 130, 78, 40, 8),
+             Item(2041, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 175, 78, 35, 10),
+             Item(2042, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 212, 78, 35, 10),
+             Item(2050, ZE_CLASS_BUTTON, u"", 0, 130, 100, 38, 14),  Item(2051, ZE_CLASS_BUTTON, u"", 0, 171, 100, 38, 14),
+             Item(2052, ZE_CLASS_BUTTON, u"", 0, 212, 100, 38, 14),  Item(2741, ZE_CLASS_STATIC, u"", 0, 10, 140, 240, 8)};
+  for (auto& i : OkCancel(168)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // The table points at fixed arrays that are filled while the module loads:
 // the table itself is constant, so nothing writes the exported symbol (a
 // program that exports a table of its own would stand for it).
@@ -454,13 +521,13 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101};
+    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101, 600, 2000};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
-        JobTypeDialog(language),     JobTypeDialog(language)};
+        JobTypeDialog(language),     JobTypeDialog(language),    PaperFeedDialog(language),  UserPaperDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

@@ -30,24 +30,10 @@ Limits InchLimits(const FreeSizeRequest& r) {
           TenthMmToHundredthInch(m.maxH)};
 }
 
-// The 7.16-inch rule: a height of 182.0 mm is 7.16 inch both ways.
-LONG HeightToInch(LONG mm) { return mm == 1820 ? 716 : TenthMmToHundredthInch(mm); }
-LONG HeightToMm(LONG inch) { return inch == 716 ? 1820 : HundredthInchToTenthMm(inch); }
-
-void Show(HWND dialog, int id, LONG value, bool inch) {
-  WCHAR text[16] = {};
-  FormatFixedPoint(text, static_cast<DWORD>(std::max<LONG>(0, value)), inch ? 2 : 1);
-  SetDlgItemTextW(dialog, id, text);
-  SendDlgItemMessageW(dialog, id, EM_SETMODIFY, FALSE, 0);
-}
-
-LONG Read(HWND dialog, int id, bool inch) {
-  WCHAR text[16] = {};
-  GetDlgItemTextW(dialog, id, text, 16);
-  DWORD v = 0;
-  if (ParseFixedPointW(text, inch ? 2 : 1, &v) != 0) return 0;
-  return static_cast<LONG>(std::min<DWORD>(v, 0x7FFF));
-}
+LONG HeightToInch(LONG mm) { return HeightToHundredthInch(mm); }
+LONG HeightToMm(LONG inch) { return HeightToTenthMm(inch); }
+void Show(HWND dialog, int id, LONG value, bool inch) { ShowSizeEdit(dialog, id, value, inch); }
+LONG Read(HWND dialog, int id, bool inch) { return ReadSizeEdit(dialog, id, inch); }
 
 bool Modified(HWND dialog, int id) { return SendDlgItemMessageW(dialog, id, EM_GETMODIFY, 0, 0) != 0; }
 
@@ -107,6 +93,24 @@ bool g_warning = false;
 
 LONG TenthMmToHundredthInch(LONG v) { return (v * 1000 + 1270) / 2540; }
 LONG HundredthInchToTenthMm(LONG v) { return (v * 2540 + 500) / 1000; }
+// The 7.16-inch rule: a height of 182.0 mm is 7.16 inch both ways.
+LONG HeightToHundredthInch(LONG mm) { return mm == 1820 ? 716 : TenthMmToHundredthInch(mm); }
+LONG HeightToTenthMm(LONG inch) { return inch == 716 ? 1820 : HundredthInchToTenthMm(inch); }
+
+void ShowSizeEdit(HWND dialog, int id, LONG value, bool inch) {
+  WCHAR text[16] = {};
+  FormatFixedPoint(text, static_cast<DWORD>(std::max<LONG>(0, value)), inch ? 2 : 1);
+  SetDlgItemTextW(dialog, id, text);
+  SendDlgItemMessageW(dialog, id, EM_SETMODIFY, FALSE, 0);
+}
+
+LONG ReadSizeEdit(HWND dialog, int id, bool inch) {
+  WCHAR text[16] = {};
+  GetDlgItemTextW(dialog, id, text, 16);
+  DWORD v = 0;
+  if (ParseFixedPointW(text, inch ? 2 : 1, &v) != 0) return 0;
+  return static_cast<LONG>(std::min<DWORD>(v, 0x7FFF));
+}
 
 INT_PTR CALLBACK DialogDm_FreeSize(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   Working& w = g_working;

@@ -25,3 +25,10 @@ INT_PTR CALLBACK DialogDm_FreeSize(HWND dialog, UINT message, WPARAM wparam, LPA
 // as 7.16 in; 7.16 in of height reads as 1820.
 LONG TenthMmToHundredthInch(LONG tenthMm);
 LONG HundredthInchToTenthMm(LONG hundredthInch);
+// Heights follow the 7.16-inch rule both ways.
+LONG HeightToHundredthInch(LONG tenthMm);
+LONG HeightToTenthMm(LONG hundredthInch);
+// An edit showing a size with one decimal (0.1 mm) or two (0.01 inch),
+// marked unmodified; and read back, 0 for a text that does not parse.
+void ShowSizeEdit(HWND dialog, int id, LONG value, bool inch);
+LONG ReadSizeEdit(HWND dialog, int id, bool inch);

@@ -15,6 +15,8 @@
 #include "driver/pcl/ui/duplex_tray.h"
 #include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/page_helpers.h"
+#include "driver/pcl/ui/long_paper_rules.h"
+#include "driver/pcl/ui/paper_feed.h"
 #include "driver/pcl/ui/paper_lists.h"
 #include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/setup_page.h"
@@ -270,9 +272,10 @@ void OnPaperChosen(HWND page, UiState* s, WORD paper) {
       dm.pub.dmPaperWidth.set(static_cast<SHORT>(size[0]));
       dm.pub.dmPaperLength.set(static_cast<SHORT>(size[1]));
       stands = OfferChange(page, s, kChangePaper, paper, CurrentOptionChoice(s));
-    } else if (paper >= kFirstLongPaperId || paper == 278) {
+    } else if (paper >= kFirstLongPaperId) {
+      TakeStoredLongPaper(page, s, paper);
+    } else if (paper == 278) {
       WORD size[2] = {static_cast<WORD>(dm.longPaperWidth.get()), static_cast<WORD>(dm.longPaperLength.get())};
-      if (paper != 278) QueryLongPaperList(&s->caps, 5 | kQueryNoFilter, size, paper);
       dm.pub.dmPaperSize.set(static_cast<SHORT>(paper));
       dm.pub.dmPaperWidth.set(static_cast<SHORT>(size[0]));
       dm.pub.dmPaperLength.set(static_cast<SHORT>(size[1]));
@@ -599,6 +602,12 @@ INT_PTR SetupCommand(HWND page, UiState* s, int id, int code, LPARAM lparam) {
       NotifyPageChanged(page);
       return TRUE;
     case kDefaultButton: OnDefault(page, s); return TRUE;
+    case kPaperFeedButton:
+      if (ResDialogBox(s->dialogs, 600, page, PaperFeedDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
+        RefreshSetupPage(page, s, true);
+        NotifyPageChanged(page);
+      }
+      return TRUE;
     default: return FALSE;
   }
 }

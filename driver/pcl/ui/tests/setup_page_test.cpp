@@ -13,6 +13,7 @@
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
 #include "driver/pcl/ui/duplex_tray.h"
+#include "driver/pcl/ui/long_paper_rules.h"
 #include "driver/pcl/ui/paper_lists.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/core/tests/oracle.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/memory/test_hooks.h"
 
 namespace {
 
@@ -417,4 +419,339 @@ TEST_F(SetupPageTest, AStoreThatDeletesTheDocumentPaperGivesTheDefaultBack) {
   EXPECT_EQ(ze::testing::ValueOf(ze::testing::ReadIni(MachineIni(), "UserDefPaper"), "UserDefPaper",
                                  "paper" + std::to_string(gone)),
             "");
+}
+
+namespace {
+
+// The paper feed dialog opened by the page's button, driven by `act` and
+// ended with `end`.
+void RunPaperFeed(HWND page, std::function<void(HWND)> act, int end) {
+  ze::ui::QueueDialogAnswerFor(600, [act, end](const ze::ui::ModalDialog& d) {
+    act(d.window);
+    ze::ui::PressButton(d.window, end);
+  });
+  ASSERT_TRUE(ze::ui::PressButton(page, 117));
+  EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u) << "the paper feed dialog did not open";
+}
+
+std::string DifferingBytes(const DriverDevmode& a, const DriverDevmode& b) {
+  std::string differ;
+  for (size_t k = 0; k < sizeof a; ++k)
+    if (reinterpret_cast<const BYTE*>(&a)[k] != reinterpret_cast<const BYTE*>(&b)[k]) differ += " " + std::to_string(k);
+  return differ;
+}
+
+bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
+
+}  // namespace
+
+TEST_F(SetupPageTest, PaperFeedCancelPutsBackEveryChangeAndOkKeepsThem) {
+  ASSERT_NE(Open(), nullptr);
+  const DriverDevmode before = *dm_;
+  auto toggleAll = [](HWND d) {
+    for (int id : {611, 621, 631, 632, 641, 653}) ze::ui::PressButton(d, id);
+  };
+  RunPaperFeed(page_, toggleAll, IDCANCEL);
+  EXPECT_EQ(DifferingBytes(*dm_, before), "");
+
+  RunPaperFeed(page_, toggleAll, IDOK);
+  EXPECT_NE(dm_->fitFlags.get() & 1, before.fitFlags.get() & 1);
+  EXPECT_NE(dm_->coverPrint.get(), before.coverPrint.get());
+  EXPECT_NE(dm_->autoTray.get(), before.autoTray.get());
+  EXPECT_EQ(dm_->paperFeed.get() ^ before.paperFeed.get(), 0x1);
+  EXPECT_NE(dm_->mpTrayIsManual.get(), before.mpTrayIsManual.get());
+  EXPECT_EQ(dm_->mptSizeCheck.get(), 1 - before.mptSizeCheck.get());
+  EXPECT_EQ(dm_->driverSettingIndex.get(), 1);
+}
+
+// The colour model offers no envelope as output paper: a bit left set by an
+// envelope before is cleared.
+TEST_F(SetupPageTest, PaperFeedOkTakesTheOutputPaperSizeAndClearsTheEnvelopeBit) {
+  ASSERT_NE(Open(), nullptr);
+  dm_->fitFlags.set(dm_->fitFlags.get() | 0x11);
+  LONG_PTR chosen = -1;
+  RunPaperFeed(page_, [&](HWND d) {
+    const LRESULT n = SendDlgItemMessageW(d, kFitPaperList, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n && chosen < 0; ++i) {
+      const LONG_PTR id = SendDlgItemMessageW(d, kFitPaperList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+      if (id != dm_->fitPaperId.get() && ze::ui::ChooseComboItem(d, kFitPaperList, static_cast<int>(i))) chosen = id;
+    }
+  }, IDOK);
+  ASSERT_GE(chosen, 0);
+  EXPECT_EQ(dm_->fitPaperId.get(), chosen);
+  WORD size[2] = {};
+  GetPaperDimensions(&state_.caps, FindPaperSizeIndex(&state_.caps, static_cast<WORD>(chosen)), size);
+  EXPECT_EQ(dm_->fitPaperWidth.get(), size[0]);
+  EXPECT_EQ(dm_->fitPaperLength.get(), size[1]);
+  EXPECT_EQ(dm_->fitFlags.get() & 0x11, 0x1u);
+}
+
+TEST_F(SetupPageTest, PaperFeedRefusalsLeaveEveryFieldAndCoverOffRunsNoCheck) {
+  ASSERT_NE(Open(), nullptr);
+  StandingConflict();
+  // Fit to page switched off tests the document paper, which conflicts.
+  dm_->fitFlags.set(dm_->fitFlags.get() | 1);
+  DriverDevmode before = *dm_;
+  RunPaperFeed(page_, [&](HWND d) {
+    CancelConflict();
+    EXPECT_TRUE(ze::ui::PressButton(d, 611));
+    EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u) << "no conflict was shown";
+    EXPECT_EQ(DifferingBytes(*dm_, before), "");
+    EXPECT_TRUE(Checked(d, 611));
+  }, IDCANCEL);
+
+  // On an envelope model a refused cover media keeps the document's media.
+  dm_->fitFlags.set(dm_->fitFlags.get() & ~1u);
+  state_.caps.flags.set(state_.caps.flags.get() | kCapEnvMode);
+  dm_->mediaType = static_cast<BYTE>(GetMediaTypeId(&state_.caps, state_.visibleMedia[state_.visibleMediaCount > 1 ? 1 : 0]));
+  dm_->coverPrint.set(1);
+  before = *dm_;
+  RunPaperFeed(page_, [&](HWND d) {
+    before = *dm_;  // as the dialog shows it
+    auto other = [&](int id) {
+      return ze::ui::ChooseComboItem(d, id, SendDlgItemMessageW(d, id, CB_GETCURSEL, 0, 0) == 0 ? 1 : 0);
+    };
+    struct Change {
+      const char* what;
+      std::function<bool()> act;
+    } changes[] = {
+        {"cover media", [&] { return other(kCoverMediaList); }},
+        {"cover tray", [&] { return other(kCoverTrayList); }},
+        {"defaults", [&] { return ze::ui::PressButton(d, 20); }},
+    };
+    for (const Change& c : changes) {
+      CancelConflict();
+      EXPECT_TRUE(c.act()) << c.what;
+      EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u) << c.what << ": no conflict was shown";
+      EXPECT_EQ(DifferingBytes(*dm_, before), "") << c.what;
+    }
+    EXPECT_NE(dm_->mediaType, 0);
+    ze::ui::TakeMessageBoxes();
+    // Off needs no check (a conflict dialog would be unscripted); on again
+    // meets the conflict and the box is cleared.
+    ze::ui::PressButton(d, 621);
+    EXPECT_EQ(dm_->coverPrint.get(), 0);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 623)));
+    CancelConflict();
+    ze::ui::PressButton(d, 621);
+    EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u);
+    EXPECT_EQ(dm_->coverPrint.get(), 0);
+    EXPECT_FALSE(Checked(d, 621));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 623)));
+  }, IDCANCEL);
+}
+
+TEST_F(SetupPageTest, PaperFeedShowsLongEdgeFeedOnlyOnLargePrintersWithTheFullMenu) {
+  ASSERT_NE(Open(), nullptr);
+  const DWORD base = state_.caps.flags.get() & ~(kCapA3Printer | kCapShortMenu);
+  const struct {
+    DWORD flags;
+    bool shown;
+  } cases[] = {{0, false}, {kCapA3Printer, true}, {kCapA3Printer | kCapShortMenu, false}, {kCapShortMenu, false}};
+  for (const auto& c : cases) {
+    state_.caps.flags.set(base | c.flags);
+    RunPaperFeed(page_, [&](HWND d) {
+      EXPECT_EQ(IsWindowVisible(GetDlgItem(d, 642)) != 0, c.shown) << c.flags;
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, 642)) != 0, c.shown) << c.flags;
+    }, IDCANCEL);
+  }
+}
+
+TEST_F(SetupPageTest, PaperFeedOffersNoFitToPageForALongPaper) {
+  ASSERT_NE(Open(), nullptr);
+  dm_->pub.dmPaperSize.set(278);
+  RunPaperFeed(page_, [&](HWND d) {
+    for (int id : {611, 612, 613}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << id;
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 613)));
+  }, IDCANCEL);
+}
+
+namespace {
+
+void Retype(HWND d, int id, const std::u16string& text) {
+  SetDlgItemTextW(d, id, u"");
+  ze::ui::TypeText(d, id, text);
+}
+
+// The user paper list opened from the paper feed dialog, driven by `act`.
+void RunUserPapers(HWND page, std::function<void(HWND)> act, int end) {
+  ze::ui::QueueDialogAnswerFor(2000, [act, end](const ze::ui::ModalDialog& d) {
+    act(d.window);
+    ze::ui::PressButton(d.window, end);
+  });
+  RunPaperFeed(page, [](HWND feed) { ze::ui::PressButton(feed, 650); }, IDCANCEL);
+}
+
+std::vector<std::string> Split(const std::string& s) {
+  std::vector<std::string> out;
+  size_t from = 0;
+  for (size_t at; (at = s.find(',', from)) != std::string::npos; from = at + 1) out.push_back(s.substr(from, at - from));
+  out.push_back(s.substr(from));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(SetupPageTest, UserPaperListChecksWhatIsTypedAndStoresTheAddedPaperEvenAfterCancel) {
+  ASSERT_NE(Open(), nullptr);
+  const auto ini = [this] { return ze::testing::ReadIni(MachineIni(), "UserDefPaper"); };
+  const std::string entriesBefore = ze::testing::ValueOf(ini(), "UserDefPaper", "paperentry");
+  const std::string updateBefore = ze::testing::ValueOf(ini(), "UserDefPaper", "updateno");
+  std::vector<std::u16string> texts;
+  ze::ui::TakeMessageBoxes();
+  // Wider than long by half a millimetre, both within the limits, on a
+  // model that wants the width not above the length.
+  state_.caps.flags.set(state_.caps.flags.get() & ~kCapWideUserDefinePaper);
+  const SizeLimits* limits = GetCustomSizeLimits(&state_.caps);
+  ASSERT_NE(limits, nullptr);
+  const LONG wide = std::max(limits->minWidthMm.get(), limits->minHeightMm.get()) + 10;
+  ASSERT_LE(wide, std::min(limits->maxWidthMm.get(), limits->maxHeightMm.get()));
+  WCHAR wideText[16] = {}, longText[16] = {};
+  FormatFixedPoint(wideText, static_cast<DWORD>(wide), 1);
+  FormatFixedPoint(longText, static_cast<DWORD>(wide - 5), 1);
+  RunUserPapers(page_, [&](HWND d) {
+    const struct {
+      const char16_t *name, *width, *height;
+    } refused[] = {{u"A4", u"100.0", u"200.0"},      // a model paper's name before its blank
+                   {u"Mine,2", u"100.0", u"200.0"},  // a comma
+                   {u"Mine", wideText, longText},     // wider than long
+                   {u"Mine", u"1.0", u"200.0"}};     // below the width limit
+    const int before = static_cast<int>(SendDlgItemMessageW(d, 2010, LB_GETCOUNT, 0, 0));
+    ze::ui::PressButton(d, 2031);
+    ASSERT_EQ(IsDlgButtonChecked(d, 2031), static_cast<UINT>(BST_CHECKED));
+    for (const auto& r : refused) {
+      Retype(d, 2012, r.name);
+      Retype(d, 2014, r.width);
+      Retype(d, 2016, r.height);
+      ze::ui::PressButton(d, 2050);
+    }
+    EXPECT_EQ(SendDlgItemMessageW(d, 2010, LB_GETCOUNT, 0, 0), before);
+    // Switching to inch checks the shown sizes first; width equal to height
+    // passes; 7.16 inch of height is 182.0 mm.
+    ze::ui::PressButton(d, 2032);
+    EXPECT_EQ(IsDlgButtonChecked(d, 2031), static_cast<UINT>(BST_CHECKED));
+    for (const auto& box : ze::ui::TakeMessageBoxes()) texts.push_back(box.text);
+    Retype(d, 2014, u"100.0");
+    Retype(d, 2016, u"200.0");
+    ze::ui::PressButton(d, 2032);
+    EXPECT_EQ(IsDlgButtonChecked(d, 2032), static_cast<UINT>(BST_CHECKED));
+    Retype(d, 2012, u"Mine");
+    Retype(d, 2014, u"7.16");
+    Retype(d, 2016, u"7.16");
+    ze::ui::PressButton(d, 2050);
+    EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+    EXPECT_EQ(SendDlgItemMessageW(d, 2010, LB_GETCOUNT, 0, 0), before + 1);
+  }, IDOK);
+  ASSERT_EQ(texts.size(), 5u);
+  WCHAR expected[128] = {};
+  const UINT ids[] = {1908, 1907, 1904, 1905, 1905};
+  for (size_t k = 0; k < 5; ++k) {
+    LoadResString(state_.strings, ids[k], expected, 128);
+    EXPECT_EQ(texts[k], std::u16string(expected)) << ids[k];
+  }
+  const std::string entries = ze::testing::ValueOf(ini(), "UserDefPaper", "paperentry");
+  ASSERT_EQ(entries.substr(0, entriesBefore.size()), entriesBefore);
+  const std::vector<std::string> added = Split(entries.substr(entriesBefore.size()));
+  ASSERT_EQ(added.size(), 2u) << entries;  // one id and the final comma
+  EXPECT_EQ(added[1], "");
+  EXPECT_EQ(ze::testing::ValueOf(ini(), "UserDefPaper", "paper" + added[0]), "Mine,1819,1820,0,1");
+  EXPECT_EQ(std::stoi(ze::testing::ValueOf(ini(), "UserDefPaper", "updateno")), std::stoi(updateBefore) + 1);
+}
+
+TEST_F(SetupPageTest, UserPaperListStaysOpenWhenItsOrderListCannotBeMade) {
+  ASSERT_NE(Open(), nullptr);
+  const std::string before = ze::testing::ValueOf(ze::testing::ReadIni(MachineIni(), "UserDefPaper"), "UserDefPaper", "updateno");
+  ze::ui::TakeMessageBoxes();
+  bool open = false;
+  RunUserPapers(page_, [&](HWND d) {
+    ze::testing::FailAllocations(ze::testing::kGlobalAlloc, 1);
+    ze::ui::PressButton(d, IDOK);
+    ze::testing::ClearAllocationFailures();
+    open = IsWindow(d) && IsWindowEnabled(GetDlgItem(d, 2010));
+  }, IDCANCEL);
+  EXPECT_TRUE(open);
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  WCHAR expected[128] = {};
+  LoadResString(state_.strings, 1917, expected, 128);
+  EXPECT_EQ(boxes[0].text, std::u16string(expected));
+  EXPECT_EQ(ze::testing::ValueOf(ze::testing::ReadIni(MachineIni(), "UserDefPaper"), "UserDefPaper", "updateno"), before);
+}
+
+TEST_F(SetupPageTest, ShortLongPapersKeepOnlyCopiesTheCutterTakes) {
+  const struct {
+    LONG marginDots, length;  // dots, 0.1 mm
+    SHORT copies;
+    bool reset;
+  } cases[] = {{0, 2000, 3, true},   {0, 2000, 2, false}, {0, 400, 20, false}, {0, 400, 10, true},
+               {0, 1000, 5, false},  {0, 1000, 4, true},  {0, 2540, 3, false}, {0, 400, 1, false},
+               // the margin counts: 240 dots are 10.2 mm, 50.8 mm in all; 236 give 50.6
+               {240, 406, 10, false}, {236, 406, 10, true}};
+  for (const auto& c : cases) {
+    dm_->pub.dmCopies.set(c.copies);
+    ze::ui::TakeMessageBoxes();
+    EXPECT_EQ(ApplyLongPaperCopiesRule(nullptr, &state_, c.marginDots, c.length), c.reset) << c.length << " " << c.copies;
+    EXPECT_EQ(dm_->pub.dmCopies.get(), c.reset ? 1 : c.copies);
+    EXPECT_EQ(ze::ui::TakeMessageBoxes().size(), c.reset ? 1u : 0u);
+  }
+  for (SHORT q : {-4, -3, -2}) {
+    dm_->pub.dmPrintQuality.set(q);
+    dm_->uiQuality.set(q);
+    ApplyLongPaperQualityRule(nullptr, &state_);
+    EXPECT_EQ(dm_->pub.dmPrintQuality.get(), -2);
+    EXPECT_EQ(dm_->uiQuality.get(), -2);
+  }
+}
+
+TEST_F(SetupPageTest, AStoredLongPaperGivesItsValuesToThePrintedFields) {
+  PaperListResult r;
+  BeginPaperListResult(&state_, true, r);
+  for (WORD id : r.startIds) r.finalIds.push_back(id);
+  r.finalIds.push_back(-1);
+  LongPaperRecord lp{};
+  lp.id.set(static_cast<WORD>(-1));
+  lp.name.set(u"Banner", 40);
+  const WORD values[7] = {2100, 6000, 0, 1, 1, 2, 1};  // width, length, -, inch, print, adjust, cut
+  for (int k = 0; k < 7; ++k) lp.field1to7[k].set(values[k]);
+  lp.field8.set(50000);  // the start and cut in user units
+  lp.field9.set(50000);
+  lp.field10.set(120);
+  lp.field11.set(-52625);
+  lp.field12.set(1000);
+  const WORD inch[5] = {200, 8268, 23622, 1, 2};
+  for (int k = 0; k < 5; ++k) lp.field13to17[k].set(inch[k]);
+  std::vector<BYTE> bytes(sizeof lp);
+  std::memcpy(bytes.data(), &lp, sizeof lp);
+  r.edited.push_back(bytes);
+  ASSERT_EQ(StoreLongPaperList(nullptr, &state_, r), PaperStoreStatus::kStored);
+  WORD count[2] = {};
+  QueryLongPaperList(&state_.caps, 1 | kQueryNoFilter, count, 0);
+  std::vector<WORD> ids(static_cast<size_t>(count[0]) + 1, 0);
+  QueryLongPaperList(&state_.caps, 2 | kQueryNoFilter, ids.data(), 0);
+  WORD id = 0;
+  for (size_t k = 0; k < count[0]; ++k) {
+    WORD words[64] = {};
+    QueryLongPaperList(&state_.caps, 7 | kQueryNoFilter, words, ids[k]);
+    WCHAR name[40] = {};
+    reinterpret_cast<const LongPaperRecord*>(words)->name.copy(name, 40);
+    if (std::u16string(name) == u"Banner") id = ids[k];
+  }
+  ASSERT_NE(id, 0);
+  dm_->pub.dmCopies.set(3);  // 600 mm: no rule
+  TakeStoredLongPaper(nullptr, &state_, id);
+  EXPECT_EQ(dm_->pub.dmPaperSize.get(), id);
+  EXPECT_EQ(dm_->pub.dmPaperWidth.get(), 2100);
+  EXPECT_EQ(dm_->pub.dmPaperLength.get(), 6000);
+  EXPECT_EQ(dm_->lpUiPrintMode.get(), 1);
+  EXPECT_EQ(dm_->lpUiAdjustMode.get(), 2);
+  EXPECT_EQ(dm_->lpUiStart.get(), -31575);  // -52.625 in in 600-dpi dots
+  EXPECT_EQ(dm_->lpUiCutAt.get(), 600);
+  EXPECT_EQ(dm_->lpUiMargin.get(), 120);
+  EXPECT_EQ(dm_->lpUiWidthInch.get(), 8268);
+  EXPECT_EQ(dm_->lpUiLengthInch.get(), 23622);
+  EXPECT_EQ(dm_->lpUiCutOnFly.get(), 1);
+  EXPECT_EQ(dm_->lpUiCutMode.get(), 2);
+  EXPECT_EQ(dm_->pub.dmCopies.get(), 3);
+  EXPECT_EQ(dm_->longPaperFlags.get() & 1, 1);
+  EXPECT_EQ(dm_->paper264Option.get(), 0);
 }
