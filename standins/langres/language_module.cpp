@@ -207,6 +207,29 @@ const Text kTexts[] = {
     {7905, u"Four digits", u"4\u6841", u"Quatre chiffres"},
     {7906, u"Ask at every print", u"\u5370\u5237\u3054\u3068\u306b\u78ba\u8a8d", u"Demander \u00e0 chaque impression"},
     {11800, u"Saddle Stitching", u"\u4e2d\u7db4\u3058", u"Piq\u00fbre \u00e0 cheval"},
+    {3804, u"Number Error\n %s%s -- %s", u"\u6570\u5024\u30a8\u30e9\u30fc\n %s%s -- %s", u"Erreur de nombre\n %s%s -- %s"},
+    {3904, u"Scale: ", u"\u500d\u7387: ", u"\u00c9chelle : "},
+    {4120, u"Copies: ", u"\u90e8\u6570: ", u"Copies : "},
+    {4500, u"Face Down", u"\u30d5\u30a7\u30a4\u30b9\u30c0\u30a6\u30f3", u"Face vers le bas"},
+    {4501, u"Face Up", u"\u30d5\u30a7\u30a4\u30b9\u30a2\u30c3\u30d7", u"Face vers le haut"},
+    {4502, u"Finisher Tray 1", u"\u30d5\u30a3\u30cb\u30c3\u30b7\u30e3\u30fc1", u"Bac de finition 1"},
+    {4503, u"Finisher Tray 2", u"\u30d5\u30a3\u30cb\u30c3\u30b7\u30e3\u30fc2", u"Bac de finition 2"},
+    {5000, u"Off", u"\u3057\u306a\u3044", u"Non"},
+    {5001, u"One Staple", u"1\u7b87\u6240", u"Une agrafe"},
+    {5002, u"Two Staples", u"2\u7b87\u6240", u"Deux agrafes"},
+    {5051, u"Top", u"\u4e0a", u"Haut"},
+    {5052, u"Top Left", u"\u5de6\u4e0a", u"Haut gauche"},
+    {5053, u"Top Right", u"\u53f3\u4e0a", u"Haut droit"},
+    {5054, u"Left", u"\u5de6", u"Gauche"},
+    {5055, u"Right", u"\u53f3", u"Droite"},
+    {5056, u"Saddle Stitch", u"\u4e2d\u7db4\u3058", u"Piq\u00fbre \u00e0 cheval"},
+    {5450, u"Off", u"\u3057\u306a\u3044", u"Non"},
+    {5451, u"Punch", u"\u30d1\u30f3\u30c1", u"Perforation"},
+    {5452, u"2 Holes", u"2\u7a74", u"2 trous"},
+    {5453, u"3 Holes", u"3\u7a74", u"3 trous"},
+    {8911, u"A stored job prints one copy.", u"\u4fdd\u5b58\u30b8\u30e7\u30d6\u306f1\u90e8\u3067\u3059\u3002", u"Une t\u00e2che m\u00e9moris\u00e9e imprime une copie."},
+    {11956, u"This long paper needs a copy count of ", u"\u3053\u306e\u9577\u5c3a\u7d19\u306e\u90e8\u6570\u306f", u"Ce papier long demande un nombre de copies "},
+    {11958, u"the set multiple.", u"\u6307\u5b9a\u306e\u500d\u6570\u3067\u3059\u3002", u"multiple du pas fix\u00e9."},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -367,17 +390,51 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
-// 200: the job-option page: copies and collate, output bin and stapling.
+// 200: the job-option page: quality radios, job type, copies and collate,
+// scale, output bin and finisher, the buttons of its dialogs.
 [[maybe_unused]] std::vector<BYTE> JobOptionPage(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Job Options", u"\u30b8\u30e7\u30d6\u30aa\u30d7\u30b7\u30e7\u30f3",
                                    u"Options de t\u00e2che");
-  t.items = {Item(226, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),   Item(227, ZE_CLASS_EDIT, u"", 0, 10, 20, 40, 12),
-             Item(229, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 60, 20, 80, 10),
-             Item(241, ZE_CLASS_STATIC, u"", 0, 10, 40, 60, 8),   Item(242, ZE_CLASS_COMBOBOX, u"", 0, 10, 50, 130, 80),
-             Item(243, ZE_CLASS_STATIC, u"", 0, 10, 66, 60, 8),   Item(245, ZE_CLASS_COMBOBOX, u"", 0, 10, 76, 130, 80),
-             Preview(),
-             Item(31, ZE_CLASS_STATIC, u"", 0, 10, 180, 230, 8),  Item(33, ZE_CLASS_STATIC, u"", 0, 10, 190, 230, 8),
-             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 200, 230, 24), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14)};
+  auto spin = [](DWORD id, SHORT x, SHORT y) {
+    ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 10, 12);
+    i.window_class = {u"msctls_updown32", 0};
+    return i;
+  };
+  t.items = {Item(209, ZE_CLASS_STATIC, u"", 0, 10, 2, 100, 8), Picture(210, 115, 2),
+             Item(211, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 10, 12, 100, 10),
+             Item(212, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 22, 100, 10),
+             Item(213, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 32, 100, 10),
+             Item(215, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 10, 12, 100, 10),
+             Item(216, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 22, 100, 10),
+             Item(217, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 32, 100, 10),
+             Item(218, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 42, 100, 10),
+             Item(270, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 145, 12, 95, 10),
+             Item(272, ZE_CLASS_STATIC, u"", 0, 145, 24, 40, 8), Item(271, ZE_CLASS_COMBOBOX, u"", 0, 185, 22, 55, 60),
+             Item(220, ZE_CLASS_STATIC, u"", 0, 10, 54, 100, 8),
+             Item(221, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 10, 64, 80, 10),
+             Item(223, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 74, 80, 10),
+             Item(224, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 84, 80, 10),
+             Item(225, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 94, 80, 10),
+             Item(237, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 95, 94, 40, 10),
+             Item(236, ZE_CLASS_BUTTON, u"", 0, 95, 64, 45, 14),
+             Item(226, ZE_CLASS_STATIC, u"", 0, 145, 54, 40, 8), Item(227, ZE_CLASS_EDIT, u"", 0, 185, 52, 30, 12),
+             spin(228, 215, 52), Item(229, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 145, 68, 95, 10),
+             Item(250, ZE_CLASS_STATIC, u"", 0, 10, 106, 60, 8), Item(251, ZE_CLASS_STATIC, u"", 0, 10, 118, 30, 8),
+             Item(252, ZE_CLASS_EDIT, u"", 0, 40, 116, 30, 12), spin(253, 70, 116),
+             Item(254, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 85, 118, 60, 10),
+             Item(240, ZE_CLASS_STATIC, u"", 0, 145, 82, 95, 8),
+             Item(241, ZE_CLASS_STATIC, u"", 0, 145, 92, 40, 8),   Item(242, ZE_CLASS_COMBOBOX, u"", 0, 185, 90, 55, 60),
+             Item(243, ZE_CLASS_STATIC, u"", 0, 145, 106, 40, 8),  Item(245, ZE_CLASS_COMBOBOX, u"", 0, 185, 104, 55, 60),
+             Item(246, ZE_CLASS_STATIC, u"", 0, 145, 120, 40, 8),  Item(247, ZE_CLASS_COMBOBOX, u"", 0, 185, 118, 55, 60),
+             Item(248, ZE_CLASS_STATIC, u"", 0, 145, 134, 40, 8),  Item(249, ZE_CLASS_COMBOBOX, u"", 0, 185, 132, 55, 60),
+             Item(260, ZE_CLASS_BUTTON, u"", 0, 10, 136, 40, 14),  Item(261, ZE_CLASS_BUTTON, u"", 0, 52, 136, 40, 14),
+             Item(441, ZE_CLASS_BUTTON, u"", 0, 94, 136, 40, 14),  Item(262, ZE_CLASS_BUTTON, u"", 0, 10, 152, 40, 14),
+             Item(263, ZE_CLASS_BUTTON, u"", 0, 52, 152, 40, 14),  Item(265, ZE_CLASS_BUTTON, u"", 0, 94, 152, 40, 14),
+             Item(266, ZE_CLASS_BUTTON, u"", 0, 10, 168, 40, 14),  Item(267, ZE_CLASS_BUTTON, u"", 0, 52, 168, 40, 14),
+             Item(268, ZE_CLASS_BUTTON, u"", 0, 94, 168, 40, 14),
+             Preview(), Picture(60, 215, 150), Item(70, ZE_CLASS_STATIC, u"", 0, 145, 150, 65, 8),
+             Item(31, ZE_CLASS_STATIC, u"", 0, 10, 186, 230, 8),  Item(33, ZE_CLASS_STATIC, u"", 0, 10, 196, 230, 8),
+             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 206, 230, 20), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 168, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
 

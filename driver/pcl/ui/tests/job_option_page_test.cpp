@@ -1,0 +1,303 @@
+// The job option page driven as a user drives it, on the colour sample's
+// default DEVMODE and the language module's templates, and the finisher
+// rules it composes its value by.
+
+#include <string>
+#include <vector>
+
+#include "driver/core/language.h"
+#include "driver/pcl/ui/finisher.h"
+#include "driver/pcl/ui/job_option_page.h"
+#include "driver/pcl/ui/sheet_pages.h"
+#include "driver/pcl/ui/tests/ui_state_fixture.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
+
+namespace {
+
+TEST(Finisher, ComposesStaplePositionAndPunch) {
+  struct Case {
+    int mode, position;
+    DWORD punch, want;
+  } cases[] = {
+      {1, 3, 0, 0x11},            // one staple, left: the corner bit
+      {2, 3, 0, 0x401},           // two staples, left: the edge bit
+      {2, 3, 0x10000, 0x210401},  // with a punch: its value and the side bits
+      {0, 3, 0x10000, 0x210000},  // a punch alone still names its side
+      {1, 0, 0, 0x1},             // top has no corner staple
+      {2, 5, 0, 0x1001},          // saddle stitch
+      {0, 4, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ComposeFinishing(c.mode, c.position, c.punch), c.want) << c.mode << "," << c.position;
+}
+
+TEST(Finisher, OffersBinsPositionsModesAndPunchesByContext) {
+  EXPECT_EQ(OfferedOutputBins(false), (std::vector<SHORT>{0, 1}));
+  EXPECT_EQ(OfferedOutputBins(true), (std::vector<SHORT>{0, 17, 18}));
+
+  FinisherContext a4;
+  a4.paperId = 9;
+  a4.mask = kMaskStaple | kMaskSaddle;
+  a4.duplex = 2;
+  EXPECT_EQ(OfferedStaplePositions(a4), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  a4.duplex = 1;  // saddle stitching needs two-sided printing
+  EXPECT_EQ(OfferedStaplePositions(a4), (std::vector<int>{0, 1, 2, 3, 4}));
+  FinisherContext letterSmall = a4;
+  letterSmall.paperId = 11;
+  EXPECT_EQ(OfferedStaplePositions(letterSmall), (std::vector<int>{0, 1, 2}));
+  letterSmall.portrait = false;
+  EXPECT_EQ(OfferedStaplePositions(letterSmall), (std::vector<int>{3, 4}));
+  FinisherContext shortMenu = a4;
+  shortMenu.shortMenuModel1 = true;
+  EXPECT_EQ(OfferedStaplePositions(shortMenu), (std::vector<int>{3, 4}));
+
+  // A booklet takes only the saddle stitch and, unless its signature is
+  // open (-1), no stapling at all.
+  FinisherContext booklet = a4;
+  booklet.booklet = true;
+  EXPECT_EQ(OfferedStaplePositions(booklet), (std::vector<int>{5}));
+  EXPECT_EQ(OfferedStapleModes(booklet, 5), (std::vector<int>{0}));
+  booklet.bookletSignature = -1;
+  EXPECT_EQ(OfferedStapleModes(booklet, 5), (std::vector<int>{0, 2}));
+  EXPECT_EQ(OfferedStapleModes(a4, 3), (std::vector<int>{0, 1, 2}));
+  FinisherContext noStaple = a4;
+  noStaple.mask = 0;
+  EXPECT_EQ(OfferedStapleModes(noStaple, 3), (std::vector<int>{0}));
+
+  auto values = [](const std::vector<PunchEntry>& p) {
+    std::vector<DWORD> out;
+    for (const PunchEntry& e : p) out.push_back(e.value);
+    return out;
+  };
+  FinisherContext punch = a4;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0}));  // no punch unit
+  punch.punchUnit = 0x1;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0, 0x10000}));
+  punch.punchUnit = 0x8;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0, 0x40000}));
+  punch.punchUnit = 0x2;
+  punch.mask |= 0x4;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0, 0x10000, 0x20000}));
+  punch.booklet = true;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0}));
+}
+
+TEST(Finisher, APunchReplacesSaddleStitchingByPaperAndOrientation) {
+  struct Case {
+    WORD paper;
+    bool portrait, shortMenu1;
+    DWORD edge;
+    int position;
+  } cases[] = {
+      {9, true, false, 0x400, 3},  {9, false, false, 0x400, 3}, {13, true, false, 0x400, 3},
+      {13, false, false, 0x100, 0}, {9, false, true, 0x100, 0}, {11, true, false, 0x100, 0},
+      {11, false, false, 0x400, 3},
+  };
+  for (const Case& c : cases) {
+    FinisherContext f;
+    f.paperId = c.paper;
+    f.portrait = c.portrait;
+    f.shortMenuModel1 = c.shortMenu1;
+    DWORD edge = 0;
+    int position = -1;
+    SaddlePunchEdge(f, &edge, &position);
+    EXPECT_EQ(edge, c.edge) << c.paper << c.portrait;
+    EXPECT_EQ(position, c.position) << c.paper << c.portrait;
+  }
+  EXPECT_TRUE(EffectivelyPortrait(1, 1));
+  EXPECT_FALSE(EffectivelyPortrait(1, 2));
+  EXPECT_TRUE(EffectivelyPortrait(2, 6));
+}
+
+TEST(JobOptionRules, LongPaperCopiesFollowTheLengthWithItsMargin) {
+  struct Case {
+    LONG length;
+    WORD margin;
+    UINT copies;
+    bool allowed;
+  } cases[] = {
+      {1000, 0, 6, false},     {1000, 0, 10, true},     {1000, 1200, 6, true},  // 1508: even
+      {1000, 1200, 5, false},  {400, 0, 10, false},     {400, 0, 40, true},
+      {2539, 0, 3, false},     {2540, 0, 3, true},      {1269, 1, 5, true},     // 1269 + 0.4 rounds to 1269
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LongPaperCopiesAllowed(c.length, c.margin, c.copies), c.allowed) << c.length << "+" << c.margin << " x" << c.copies;
+}
+
+class JobOptionPageTest : public ze::testing::UiStateTest {
+ protected:
+  void SetUp() override {
+    UiStateTest::SetUp();
+    state_.strings = LoadResourceLibrary(u"ZEBJSENU.DLL");
+    state_.dialogs = LoadResourceLibrary(u"ZEBJRENU.DLL");
+    ASSERT_NE(state_.strings, nullptr);
+    ASSERT_NE(state_.dialogs, nullptr);
+    ResetJobOptionPageState();
+    ze::ui::ClearDialogAnswers();
+    ze::ui::TakeMessageBoxes();
+    ze::ui::RequireDialogScripts(true);
+    // A disk without the finisher; the stored-job details not asked for.
+    dm_->installedOptions.set(static_cast<WORD>((dm_->installedOptions.get() | kOptHardDisk) & ~kOptFinisher));
+    dm_->jobOptions.set(0);
+  }
+  void TearDown() override {
+    ze::ui::RequireDialogScripts(false);
+    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not expect";
+    if (page_) DestroyWindow(page_);
+    FreeResourceLibrary(state_.strings);
+    FreeResourceLibrary(state_.dialogs);
+    UiStateTest::TearDown();
+  }
+  HWND Open() {
+    const void* t = FindResDialogResource(state_.dialogs, 200, FindResourceSlot(state_.dialogs));
+    EXPECT_NE(t, nullptr);
+    info_ = {};
+    info_.dwSize = sizeof info_;
+    info_.lParam = reinterpret_cast<LPARAM>(&state_);
+    page_ = CreateDialogIndirectParamW(nullptr, t, nullptr, JobOptionDlgProc, reinterpret_cast<LPARAM>(&info_));
+    return page_;
+  }
+  // PSN_KILLACTIVE: true when the page lets the user leave.
+  bool Leave() {
+    NMHDR n{page_, 0, PSN_KILLACTIVE};
+    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+    return GetWindowLongPtrW(page_, DWLP_MSGRESULT) == FALSE;
+  }
+  bool Checked(int id) { return IsDlgButtonChecked(page_, id) == BST_CHECKED; }
+  PROPSHEETPAGEW info_{};
+  HWND page_ = nullptr;
+};
+
+TEST_F(JobOptionPageTest, CopiesOutsideTheRangeKeepThePageAndNameTheLimits) {
+  dm_->pub.dmCopies.set(2);
+  ASSERT_NE(Open(), nullptr);
+  for (const char16_t* typed : {u"0", u"1000", u""}) {
+    SetDlgItemTextW(page_, kJobCopies, typed);
+    EXPECT_FALSE(Leave()) << std::string(typed, typed + std::char_traits<char16_t>::length(typed));
+    const auto boxes = ze::ui::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"1 -- 999"), std::u16string::npos);
+  }
+  EXPECT_EQ(dm_->pub.dmCopies.get(), 2);  // nothing stored from a refused page
+  SetDlgItemTextW(page_, kJobCopies, u"12");
+  SetDlgItemTextW(page_, kJobScale, u"401");
+  EXPECT_FALSE(Leave());
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(u"1 -- 400"), std::u16string::npos);
+  SetDlgItemTextW(page_, kJobScale, u"100");
+  EXPECT_TRUE(Leave());
+  EXPECT_EQ(dm_->pub.dmCopies.get(), 12);
+  EXPECT_EQ(dm_->scalePreset.get(), -1);
+}
+
+TEST_F(JobOptionPageTest, AStoredJobWarnsOnceAndPrintsOneCopy) {
+  ASSERT_NE(Open(), nullptr);
+  SetDlgItemTextW(page_, kJobCopies, u"3");
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStoredKept));
+  auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(GetDlgItemInt(page_, kJobCopies, nullptr, FALSE), 1u);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, kJobCopies)));
+  EXPECT_EQ(dm_->jobType.get(), 2);
+  EXPECT_TRUE(dm_->jobOptions.get() & kJobKeepOnDisk);
+  // A second stored choice with copies again above 1: no second warning.
+  SetDlgItemTextW(page_, kJobCopies, u"3");
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStored));
+  EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+  EXPECT_EQ(GetDlgItemInt(page_, kJobCopies, nullptr, FALSE), 1u);
+  EXPECT_FALSE(dm_->jobOptions.get() & kJobKeepOnDisk);
+}
+
+TEST_F(JobOptionPageTest, ACancelledJobTypeDialogPutsTheJobTypeBack) {
+  dm_->jobOptions.set(0x2);  // the details are asked for on a stored choice
+  const DWORD flags = dm_->jobOptions.get();
+  ASSERT_NE(Open(), nullptr);
+  int opened = 0;
+  ze::ui::QueueDialogAnswerFor(1100, [&](const ze::ui::ModalDialog& d) {
+    ++opened;
+    ze::ui::PressButton(d.window, IDCANCEL);
+  });
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStored));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(dm_->jobType.get(), 0);
+  EXPECT_EQ(dm_->jobOptions.get(), flags);
+  EXPECT_TRUE(Checked(kJobNormal));
+  EXPECT_FALSE(Checked(kJobStored));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, kJobCopies)));
+  // The notice the put-back causes neither asks again nor changes the type.
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStoredKept));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(dm_->jobType.get(), 0);
+  EXPECT_EQ(dm_->jobOptions.get(), flags);
+  EXPECT_TRUE(Checked(kJobNormal));
+
+  // Accepted: the PIN typed there is stored.
+  ze::ui::QueueDialogAnswerFor(1100, [&](const ze::ui::ModalDialog& d) {
+    ++opened;
+    ze::ui::TypeText(d.window, 1112, u"Report");
+    ze::ui::TypeText(d.window, 1121, u"0042");
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStored));
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(dm_->jobType.get(), 2);
+  EXPECT_EQ(dm_->pin.get(), 42);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, kJobDetails)));
+}
+
+TEST_F(JobOptionPageTest, WithoutADiskNoStoredJobIsOffered) {
+  dm_->installedOptions.set(static_cast<WORD>(dm_->installedOptions.get() & ~kOptHardDisk));
+  dm_->jobType.set(2);
+  dm_->jobOptions.set(kJobKeepOnDisk);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(dm_->jobType.get(), 0);
+  EXPECT_EQ(dm_->jobOptions.get() & kJobKeepOnDisk, 0u);
+  EXPECT_TRUE(Checked(kJobNormal));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, kJobStored)));
+}
+
+TEST_F(JobOptionPageTest, OutputBinsFollowTheFinisher) {
+  auto bins = [&] {
+    std::vector<LONG_PTR> out;
+    const LRESULT n = SendDlgItemMessageW(page_, kJobBinCombo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) out.push_back(SendDlgItemMessageW(page_, kJobBinCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    return out;
+  };
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(bins(), (std::vector<LONG_PTR>{0, 1}));
+  DestroyWindow(page_);
+  dm_->installedOptions.set(static_cast<WORD>(dm_->installedOptions.get() | kOptFinisher));
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(bins(), (std::vector<LONG_PTR>{0, 17, 18}));
+}
+
+TEST_F(JobOptionPageTest, NoScalingShowsAndStoresOneHundred) {
+  dm_->pub.dmScale.set(150);
+  dm_->pub.dmFields.set(dm_->pub.dmFields.get() | DM_SCALE);
+  dm_->detailBits.set(0);  // the application scales
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(GetDlgItemInt(page_, kJobScale, nullptr, FALSE), 150u);
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobNoScaling));
+  EXPECT_EQ(dm_->pub.dmScale.get(), 100);
+  EXPECT_EQ(dm_->pub.dmFields.get() & DM_SCALE, 0u);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, kJobScale)));
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobNoScaling));
+  EXPECT_NE(dm_->pub.dmFields.get() & DM_SCALE, 0u);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, kJobScale)));
+  // With the driver's scaling the choice is its own field and the scale 100.
+  DestroyWindow(page_);
+  dm_->detailBits.set(kDetailDriverScaling);
+  dm_->driverScale.set(80);
+  dm_->scalingOff.set(0);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(GetDlgItemInt(page_, kJobScale, nullptr, FALSE), 80u);
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobNoScaling));
+  EXPECT_EQ(dm_->scalingOff.get(), 1);
+  EXPECT_EQ(dm_->driverScale.get(), 100);
+  EXPECT_EQ(dm_->pub.dmScale.get(), 100);  // the application's field as it was
+}
+
+}  // namespace
