@@ -121,10 +121,9 @@ void FillStapleModeCombo(HWND page, UiState* s, const FinisherContext& c) {
   SendDlgItemMessageW(page, kJobStapleModeCombo, CB_RESETCONTENT, 0, 0);
   for (int m : OfferedStapleModes(c, CurrentPosition(s)))
     AddEntry(page, kJobStapleModeCombo, Text(s, static_cast<UINT>(5000 + m)), m);
-  if (SelectData(page, kJobStapleModeCombo, Dm(s).staplePosition) < 0) {
+  // An entry no longer offered shows as off; the next change stores it.
+  if (SelectData(page, kJobStapleModeCombo, Dm(s).staplePosition) < 0)
     SendDlgItemMessageW(page, kJobStapleModeCombo, CB_SETCURSEL, 0, 0);
-    Dm(s).staplePosition = 0;
-  }
 }
 
 void FillPunchCombo(HWND page, UiState* s, const FinisherContext& c) {
@@ -367,20 +366,7 @@ void PositionChanged(HWND page, UiState* s) {
   const LONG pages = dm.pagesPerSheet.get(), rows = dm.nupRows.get(), columns = dm.nupColumns.get();
   const LONG nup = dm.nupIndex.get(), layout = dm.layoutMode.get();
   dm.finishing.set(ComposeFinishingFlags(page, s));
-  if (dm.finishPosition == kSaddlePosition) {
-    if (dm.staplePosition != 2 && layout != 1) {
-      dm.finishing.set(0x1001);
-      dm.staplePosition = 2;
-      dm.outputBin.set(18);
-    }
-    ClearPunchingWord(dm);
-    dm.punchHoles = 0;
-    dm.pagesPerSheet.set(1);
-    dm.nupRows.set(1);
-    dm.nupColumns.set(1);
-    dm.nupIndex.set(0);
-    if (layout == 2 || layout != 1) dm.layoutMode.set(0);
-  }
+  if (dm.finishPosition == kSaddlePosition) ApplySaddleStitchChoice(dm);
   OptionChoice c = CurrentOptionChoice(s);
   if (OfferChange(page, s, kChangeStaple, dm.finishPosition, c)) {
     RefillFinisher(page, s);
@@ -640,6 +626,22 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
 }
 
 }  // namespace
+
+void ApplySaddleStitchChoice(DriverDevmode& dm) {
+  const LONG layout = dm.layoutMode.get();
+  if (dm.staplePosition != 2 && layout != 1) {
+    dm.finishing.set(0x1001);
+    dm.staplePosition = 2;
+    dm.outputBin.set(18);
+  }
+  ClearPunchingWord(dm);
+  dm.punchHoles = 0;
+  dm.pagesPerSheet.set(1);
+  dm.nupRows.set(1);
+  dm.nupColumns.set(1);
+  dm.nupIndex.set(0);
+  if (layout != 1) dm.layoutMode.set(0);  // N-up and poster end; a booklet stays
+}
 
 void ResetJobOptionPageState() { g_jobTypeOpen = g_oneShot = g_copiesWarned = g_resolutionOpen = false; }
 

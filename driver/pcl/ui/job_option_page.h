@@ -13,6 +13,9 @@ constexpr int kJobCopies = 227, kJobCollate = 229, kJobScale = 252, kJobNoScalin
 constexpr int kJobBinCombo = 242, kJobStapleModeCombo = 245, kJobPositionCombo = 247, kJobPunchCombo = 249;
 constexpr int kJobNormal = 221, kJobStored = 223, kJobStoredKept = 224, kJobDetails = 236;
 
+// Saddle stitching chosen as the staple position: two staples into bin 18
+// (unless already two staples or a booklet), no punch, N-up and poster off.
+void ApplySaddleStitchChoice(DriverDevmode& dm);
 // The page's process-wide flags back to their start (a new sheet, a test).
 void ResetJobOptionPageState();
 // Whether `copies` may be printed on a long paper of `length` (0.1 mm) with

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/core/language.h"
+#include "driver/core/lookups.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
 #include "driver/pcl/ui/sheet_pages.h"
@@ -298,6 +299,75 @@ TEST_F(JobOptionPageTest, NoScalingShowsAndStoresOneHundred) {
   EXPECT_EQ(dm_->scalingOff.get(), 1);
   EXPECT_EQ(dm_->driverScale.get(), 100);
   EXPECT_EQ(dm_->pub.dmScale.get(), 100);  // the application's field as it was
+}
+
+// The finisher on the page: each choice offered to the option check, the
+// composed value stored, a refused one leaving every finisher field.
+TEST_F(JobOptionPageTest, FinisherChoicesComposeTheFinishingBits) {
+  dm_->installedOptions.set(static_cast<WORD>(dm_->installedOptions.get() | kOptFinisher));
+  dm_->pub.dmPaperSize.set(9);  // A4
+  dm_->pub.dmOrientation.set(1);
+  dm_->pub.dmDuplex.set(1);
+  dm_->layoutMode.set(0);
+  dm_->pagesPerSheet.set(1);
+  dm_->finishing.set(0);
+  dm_->finishPosition = 3;
+  dm_->staplePosition = 0;
+  ASSERT_NE(Open(), nullptr);
+  if (!IsWindowEnabled(GetDlgItem(page_, kJobStapleModeCombo))) GTEST_SKIP() << "the sample's A4 row has no finisher";
+  auto choose = [&](int id, LONG_PTR data) {
+    const LRESULT n = SendDlgItemMessageW(page_, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+      if (SendDlgItemMessageW(page_, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data)
+        return ze::ui::ChooseComboItem(page_, id, static_cast<int>(i));
+    return false;
+  };
+  ASSERT_TRUE(choose(kJobStapleModeCombo, 1));
+  EXPECT_EQ(dm_->finishing.get(), 0x11u);
+  ASSERT_TRUE(choose(kJobStapleModeCombo, 2));
+  EXPECT_EQ(dm_->finishing.get(), 0x401u);
+  EXPECT_EQ(dm_->staplePosition, 2);
+  // Refused by the check: the dialog cancelled, every field as before.
+  const DWORD before = dm_->finishing.get();
+  dm_->pub.dmPaperSize.set(356);  // a user paper the automatic tray refuses
+  ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDCANCEL); });
+  ASSERT_TRUE(choose(kJobStapleModeCombo, 0));
+  EXPECT_EQ(dm_->finishing.get(), before);
+  EXPECT_EQ(dm_->staplePosition, 2);
+}
+
+TEST_F(JobOptionPageTest, SaddleStitchingTakesBinEighteenAndEndsNup) {
+  struct Case {
+    LONG layout;
+    BYTE mode;
+    DWORD finishing;
+    SHORT bin;
+    LONG layoutAfter;
+  } cases[] = {
+      {0, 1, 0x1001, 18, 0},  // N-up: two staples into bin 18
+      {2, 0, 0x1001, 18, 0},  // a poster ends too
+      {1, 0, 0x1000, 0, 1},   // a booklet keeps its staple mode and bin
+      {0, 2, 0x1000, 0, 0},   // already two staples: the bin stays
+  };
+  for (const Case& c : cases) {
+    dm_->layoutMode.set(c.layout);
+    dm_->staplePosition = c.mode;
+    dm_->finishing.set(0x211000);
+    dm_->punchHoles = 1;
+    dm_->outputBin.set(0);
+    dm_->pagesPerSheet.set(4);
+    dm_->nupRows.set(2);
+    dm_->nupColumns.set(2);
+    dm_->nupIndex.set(2);
+    ApplySaddleStitchChoice(*dm_);
+    EXPECT_EQ(dm_->finishing.get(), c.finishing) << c.layout << "," << int(c.mode);
+    EXPECT_EQ(dm_->outputBin.get(), c.bin);
+    EXPECT_EQ(dm_->layoutMode.get(), c.layoutAfter);
+    EXPECT_EQ(dm_->punchHoles, 0);
+    EXPECT_EQ(dm_->pagesPerSheet.get(), 1);
+    EXPECT_EQ(dm_->nupRows.get() * dm_->nupColumns.get(), 1);
+    EXPECT_EQ(dm_->nupIndex.get(), 0);
+  }
 }
 
 }  // namespace
