@@ -230,6 +230,10 @@ const Text kTexts[] = {
     {8911, u"A stored job prints one copy.", u"\u4fdd\u5b58\u30b8\u30e7\u30d6\u306f1\u90e8\u3067\u3059\u3002", u"Une t\u00e2che m\u00e9moris\u00e9e imprime une copie."},
     {11956, u"This long paper needs a copy count of ", u"\u3053\u306e\u9577\u5c3a\u7d19\u306e\u90e8\u6570\u306f", u"Ce papier long demande un nombre de copies "},
     {11958, u"the set multiple.", u"\u6307\u5b9a\u306e\u500d\u6570\u3067\u3059\u3002", u"multiple du pas fix\u00e9."},
+    {1702, u"<None>", u"<\u306a\u3057>", u"<Aucun>"},
+    {2006, u"Watermark", u"\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af", u"Filigrane"},
+    {3802, u"Delete this watermark?", u"\u3053\u306e\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af\u3092\u524a\u9664\u3057\u307e\u3059\u304b\uff1f", u"Supprimer ce filigrane ?"},
+    {3905, u"No more watermarks can be added.", u"\u3053\u308c\u4ee5\u4e0a\u8ffd\u52a0\u3067\u304d\u307e\u305b\u3093\u3002", u"Impossible d'ajouter d'autres filigranes."},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -257,7 +261,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 13;
+constexpr size_t kTemplatesPerLanguage = 14;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -438,6 +442,24 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 901: the watermark list: the definitions, their preview, new, delete,
+// edit and the first-page-only box.
+[[maybe_unused]] std::vector<BYTE> WatermarkListDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 240, 160, u"Watermark", u"\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af",
+                                   u"Filigrane");
+  ze::ui::DialogItem preview = Item(912, 0, u"", 0, 130, 10, 100, 90);
+  preview.window_class = {u"ZebjWatermarkPreview", 0};
+  t.items = {Item(910, ZE_CLASS_STATIC, u"", 0, 10, 2, 110, 8), Item(1010, ZE_CLASS_STATIC, u"", 0, 10, 10, 110, 8),
+             Item(911, ZE_CLASS_LISTBOX, u"", 0, 10, 20, 110, 80), preview,
+             Item(913, ZE_CLASS_BUTTON, u"", 0, 10, 104, 35, 14), Item(914, ZE_CLASS_BUTTON, u"", 0, 48, 104, 35, 14),
+             Item(915, ZE_CLASS_BUTTON, u"", 0, 86, 104, 35, 14),
+             Item(916, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 130, 104, 100, 10),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 122, 50, 14), Item(21, ZE_CLASS_BUTTON, u"", 0, 65, 122, 50, 14),
+             Item(50, ZE_CLASS_BUTTON, u"", 0, 180, 122, 50, 14)};
+  for (auto& i : OkCancel(140)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // 302: the colour and image page: colour or black and white.
 [[maybe_unused]] std::vector<BYTE> ImagePage(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Color", u"\u30ab\u30e9\u30fc", u"Couleur");
@@ -511,13 +533,15 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101};
+    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
+                                             901};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
-        JobTypeDialog(language),     JobTypeDialog(language)};
+        JobTypeDialog(language),     JobTypeDialog(language),
+        WatermarkListDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

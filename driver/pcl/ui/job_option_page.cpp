@@ -15,6 +15,7 @@
 #include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/pcl/ui/summaries.h"
+#include "driver/pcl/ui/watermark_dialog.h"
 #include "platform/strings/format.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
@@ -270,6 +271,9 @@ void InitJobOptionPage(HWND page, UiState* s) {
   ShowFinishingGroup(page, s);
   SendDlgItemMessageW(page, kJobScale, EM_LIMITTEXT, 3, 0);
   ShowScale(page, s);
+  const bool locked = dm.fixedWatermark.get() != 0;
+  Show(page, kJobWatermarks, !locked);
+  Enable(page, kJobWatermarks, !locked && s->mayChange);
   UpdateLayoutPreview(page, s);
 }
 
@@ -616,6 +620,12 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
       return TRUE;
     case kJobNoScaling:
       if (code == BN_CLICKED) NoScalingToggled(page, s);
+      return TRUE;
+    case kJobWatermarks:
+      if (code == BN_CLICKED && RunWatermarkListDialog(page, s)) {
+        MarkDriverSettingModified(page, s);
+        NotifyPageChanged(page);
+      }
       return TRUE;
     case kJobBinCombo: if (code == CBN_SELCHANGE) BinChanged(page, s); return TRUE;
     case kJobStapleModeCombo: if (code == CBN_SELCHANGE) StapleModeChanged(page, s); return TRUE;

@@ -2,14 +2,19 @@
 // default DEVMODE and the language module's templates, and the finisher
 // rules it composes its value by.
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
+#include "driver/common/dialogs/watermark_dialog.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
 #include "driver/pcl/ui/sheet_pages.h"
+#include "driver/pcl/ui/watermark_list.h"
+#include "platform/files/profile.h"
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -368,6 +373,118 @@ TEST_F(JobOptionPageTest, SaddleStitchingTakesBinEighteenAndEndsNup) {
     EXPECT_EQ(dm_->nupRows.get() * dm_->nupColumns.get(), 1);
     EXPECT_EQ(dm_->nupIndex.get(), 0);
   }
+}
+
+// The watermark list dialog opened from the page: the choice written into
+// the DEVMODE, Cancel putting the list and the choice back.
+class WatermarkListTest : public JobOptionPageTest {
+ protected:
+  void SetUp() override {
+    JobOptionPageTest::SetUp();
+    dm_->watermarkFlags.set(0);
+    dm_->fixedWatermark.set(0);
+    const WatermarkStoreTable t = PclWatermarkTable(&state_);
+    WritePrivateProfileStringW(t.section.c_str(), nullptr, nullptr, t.iniFile.c_str());  // no definitions left over
+  }
+  // `n` user definitions "Mark 1".. stored in the machine INI.
+  void Store(int n) {
+    ASSERT_TRUE(LoadWatermarkList(&state_));
+    const WatermarkStoreTable t = PclWatermarkTable(&state_);
+    for (int i = 1; i <= n; ++i) {
+      WatermarkListEntry e{};
+      DefaultWatermarkDefinition(t, &e);
+      const std::u16string text = u"Mark " + std::u16string(1, static_cast<char16_t>(u'@' + i));
+      std::copy(text.begin(), text.end() + 1, e.text);
+      ASSERT_EQ(StoreWatermarkDefinition(state_.watermarks, &e), 1);
+    }
+    ASSERT_TRUE(SavePclWatermarkList(&state_));
+    HandleListClear(state_.watermarks);
+    ASSERT_TRUE(LoadWatermarkList(&state_));
+  }
+  // Button 260 with the dialog answered by `answer`.
+  void Run(std::function<void(HWND)> answer) {
+    ze::ui::QueueDialogAnswerFor(901, [answer](const ze::ui::ModalDialog& d) { answer(d.window); });
+    ASSERT_TRUE(ze::ui::PressButton(page_, kJobWatermarks));
+  }
+  std::u16string Named() {
+    WCHAR n[21] = {};
+    dm_->watermarkName.copy(n, 21);
+    return n;
+  }
+  std::u16string Text() {
+    WCHAR n[64] = {};
+    dm_->watermarkText.copy(n, 64);
+    return n;
+  }
+};
+
+TEST_F(WatermarkListTest, TheChosenDefinitionBecomesTheJobsWatermark) {
+  Store(2);
+  ASSERT_NE(Open(), nullptr);
+  const LONG count = state_.watermarks->count;
+  Run([&](HWND d) {
+    EXPECT_EQ(SendDlgItemMessageW(d, kWatermarkList, LB_GETCOUNT, 0, 0), count);
+    EXPECT_EQ(SendDlgItemMessageW(d, kWatermarkList, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kWatermarkEdit)));  // no watermark: nothing to edit
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kWatermarkDelete)));
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, static_cast<int>(count - 1)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kWatermarkEdit)));
+    ze::ui::PressButton(d, kWatermarkFirstPage);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(Text(), u"Mark B");
+  EXPECT_EQ(Named().size(), 8u);  // "W" and seven digits
+  EXPECT_EQ(dm_->watermarkFlags.get() & 0x3, 0x3);
+  // Opened again, the dialog shows the chosen one; choosing none clears bit 0.
+  Run([&](HWND d) {
+    EXPECT_EQ(SendDlgItemMessageW(d, kWatermarkList, LB_GETCURSEL, 0, 0), count - 1);
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, 0));
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(dm_->watermarkFlags.get() & 0x1, 0);
+}
+
+TEST_F(WatermarkListTest, CancelPutsTheChoiceTheFirstPageBitAndTheListBack) {
+  Store(2);
+  ASSERT_NE(Open(), nullptr);
+  Run([&](HWND d) {
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, static_cast<int>(state_.watermarks->count - 1)));
+    ze::ui::PressButton(d, IDOK);
+  });
+  const std::u16string chosen = Named();
+  const LONG count = state_.watermarks->count;
+  Run([&](HWND d) {
+    ze::ui::PressButton(d, kWatermarkFirstPage);
+    ze::ui::QueueMessageBoxAnswer(IDYES);
+    ze::ui::PressButton(d, kWatermarkDelete);  // the chosen one
+    EXPECT_EQ(state_.watermarks->count, count - 1);
+    EXPECT_EQ(dm_->watermarkFlags.get() & 0x1, 0);
+    ze::ui::PressButton(d, IDCANCEL);
+  });
+  ze::ui::TakeMessageBoxes();
+  EXPECT_EQ(state_.watermarks->count, count);  // read again from the INI
+  EXPECT_EQ(Named(), chosen);
+  EXPECT_EQ(Text(), u"Mark B");
+  EXPECT_EQ(dm_->watermarkFlags.get() & 0x3, 0x1);
+}
+
+TEST_F(WatermarkListTest, NewIsRefusedAtSeventeenEntries) {
+  Store(16);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_GE(state_.watermarks->count, kWatermarkListLimit);
+  Run([&](HWND d) {
+    ze::ui::PressButton(d, kWatermarkNew);
+    ze::ui::PressButton(d, IDOK);
+  });
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  WCHAR want[128] = {};
+  LoadResString(state_.strings, 3905, want, 128);
+  EXPECT_EQ(boxes[0].text, want);
+  // Every definition survives the save and the next load.
+  HandleListClear(state_.watermarks);
+  ASSERT_TRUE(LoadWatermarkList(&state_));
+  EXPECT_GE(state_.watermarks->count, 17);
 }
 
 }  // namespace
