@@ -11,6 +11,7 @@
 
 #include "platform/base/types.h"
 #include "platform/module/resource.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window.h"
 
@@ -234,6 +235,12 @@ const Text kTexts[] = {
     {2006, u"Watermark", u"\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af", u"Filigrane"},
     {3802, u"Delete this watermark?", u"\u3053\u306e\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af\u3092\u524a\u9664\u3057\u307e\u3059\u304b\uff1f", u"Supprimer ce filigrane ?"},
     {3905, u"No more watermarks can be added.", u"\u3053\u308c\u4ee5\u4e0a\u8ffd\u52a0\u3067\u304d\u307e\u305b\u3093\u3002", u"Impossible d'ajouter d'autres filigranes."},
+    {11700, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che"},
+    {11705, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che"},
+    {11706, u"The first text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c81\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le premier texte ne peut contenir de guillemet."},
+    {11707, u"The second text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c82\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le deuxi\u00e8me texte ne peut contenir de guillemet."},
+    {11708, u"The department password takes letters and digits only.", u"\u90e8\u9580\u30d1\u30b9\u30ef\u30fc\u30c9\u306f\u82f1\u6570\u5b57\u306e\u307f\u3067\u3059\u3002", u"Le mot de passe ne prend que lettres et chiffres."},
+    {11709, u"The fourth text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c84\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le quatri\u00e8me texte ne peut contenir de guillemet."},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -261,7 +268,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 14;
+constexpr size_t kTemplatesPerLanguage = 15;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -460,6 +467,18 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 2420: the four free job texts; the third is a password.
+[[maybe_unused]] std::vector<BYTE> JobTextsDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 220, 130, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che");
+  t.items = {Item(2421, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),  Item(2422, ZE_CLASS_EDIT, u"", 0, 75, 8, 135, 12),
+             Item(2423, ZE_CLASS_STATIC, u"", 0, 10, 26, 60, 8),  Item(2424, ZE_CLASS_EDIT, u"", 0, 75, 24, 135, 12),
+             Item(2425, ZE_CLASS_STATIC, u"", 0, 10, 42, 60, 8),  Item(2426, ZE_CLASS_EDIT, u"", ES_PASSWORD, 75, 40, 135, 12),
+             Item(2427, ZE_CLASS_STATIC, u"", 0, 10, 58, 60, 8),  Item(2428, ZE_CLASS_EDIT, u"", 0, 75, 56, 135, 12),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 108, 45, 14), Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 108, 40, 14)};
+  for (auto& i : OkCancel(108)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // 302: the colour and image page: colour or black and white.
 [[maybe_unused]] std::vector<BYTE> ImagePage(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Color", u"\u30ab\u30e9\u30fc", u"Couleur");
@@ -534,14 +553,14 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
     const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
-                                             901};
+                                             901, 2420};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
         JobTypeDialog(language),     JobTypeDialog(language),
-        WatermarkListDialog(language)};
+        WatermarkListDialog(language), JobTextsDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

@@ -10,6 +10,7 @@
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/finisher.h"
+#include "driver/pcl/ui/job_text_dialog.h"
 #include "driver/pcl/ui/option_constraints.h"
 #include "driver/pcl/ui/page_helpers.h"
 #include "driver/pcl/ui/property_sheets.h"
@@ -271,6 +272,7 @@ void InitJobOptionPage(HWND page, UiState* s) {
   ShowFinishingGroup(page, s);
   SendDlgItemMessageW(page, kJobScale, EM_LIMITTEXT, 3, 0);
   ShowScale(page, s);
+  Show(page, kJobTextsButton, Caps(s, kCapShortMenu));
   const bool locked = dm.fixedWatermark.get() != 0;
   Show(page, kJobWatermarks, !locked);
   Enable(page, kJobWatermarks, !locked && s->mayChange);
@@ -623,6 +625,13 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
       return TRUE;
     case kJobWatermarks:
       if (code == BN_CLICKED && RunWatermarkListDialog(page, s)) {
+        MarkDriverSettingModified(page, s);
+        NotifyPageChanged(page);
+      }
+      return TRUE;
+    case kJobTextsButton:
+      if (code == BN_CLICKED &&
+          ResDialogBox(s->dialogs, 2420, page, JobTextFieldsDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
         MarkDriverSettingModified(page, s);
         NotifyPageChanged(page);
       }

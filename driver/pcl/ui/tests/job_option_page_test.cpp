@@ -12,6 +12,7 @@
 #include "driver/common/dialogs/watermark_dialog.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
+#include "driver/pcl/ui/job_text_dialog.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/pcl/ui/watermark_list.h"
 #include "platform/files/profile.h"
@@ -485,6 +486,64 @@ TEST_F(WatermarkListTest, NewIsRefusedAtSeventeenEntries) {
   HandleListClear(state_.watermarks);
   ASSERT_TRUE(LoadWatermarkList(&state_));
   EXPECT_GE(state_.watermarks->count, 17);
+}
+
+// The free job texts: every text tested before any is written.
+TEST_F(JobOptionPageTest, JobTextsAreStoredTogetherOrNotAtAll) {
+  dm_->jobText1.set(u"old one");
+  dm_->jobText2.set(u"old two");
+  dm_->jobText3.set(u"Old3");
+  dm_->jobText4.set(u"old four");
+  auto text = [&](const auto& field) {
+    WCHAR t[128] = {};
+    field.copy(t, 128);
+    return std::u16string(t);
+  };
+  struct Case {
+    const char16_t *first, *second, *password, *fourth;
+    UINT warning;  // 0: accepted
+    int focus;
+  } cases[] = {
+      {u"Report \"Q3\"", u"b", u"Dept42", u"d", 11706, kJobText1},
+      {u"a", u"b", u"Dept-42", u"d", 11708, kJobTextPassword},  // the first two passed: still nothing stored
+      {u"a", u"b", u"Dept 42", u"d", 11708, kJobTextPassword},
+      {u"a", u"b", u"Dept42", u"say \"hi\"", 11709, kJobText4},
+      {u"a \u00e9", u"b", u"Dept42", u"d", 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<ze::ui::MessageBoxShown> boxes;
+    int focus = 0;
+    ze::ui::QueueDialogAnswerFor(2420, [&](const ze::ui::ModalDialog& d) {
+      SetDlgItemTextW(d.window, kJobText1, c.first);
+      SetDlgItemTextW(d.window, kJobText2, c.second);
+      SetDlgItemTextW(d.window, kJobTextPassword, c.password);
+      SetDlgItemTextW(d.window, kJobText4, c.fourth);
+      ze::ui::PressButton(d.window, IDOK);
+      boxes = ze::ui::TakeMessageBoxes();
+      focus = GetDlgCtrlID(GetFocus());
+      if (!boxes.empty()) ze::ui::PressButton(d.window, IDCANCEL);  // refused: still open
+    });
+    const INT_PTR r = ResDialogBox(state_.dialogs, 2420, nullptr, JobTextFieldsDlgProc, reinterpret_cast<LPARAM>(&state_));
+    for (const auto& b : boxes) EXPECT_EQ(b.text.find(u"Dept"), std::u16string::npos);  // no password in a message
+    if (c.warning) {
+      EXPECT_EQ(r, IDCANCEL);
+      ASSERT_EQ(boxes.size(), 1u);
+      WCHAR want[256] = {};
+      LoadResString(state_.strings, c.warning, want, 256);
+      EXPECT_EQ(boxes[0].text, want);
+      EXPECT_EQ(focus, c.focus);
+      EXPECT_EQ(text(dm_->jobText1), u"old one");
+      EXPECT_EQ(text(dm_->jobText2), u"old two");
+      EXPECT_EQ(text(dm_->jobText3), u"Old3");
+      EXPECT_EQ(text(dm_->jobText4), u"old four");
+    } else {
+      EXPECT_EQ(r, IDOK);
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(text(dm_->jobText1), c.first);
+      EXPECT_EQ(text(dm_->jobText3), c.password);  // as typed: the printer compares it
+      EXPECT_EQ(text(dm_->jobText4), c.fourth);
+    }
+  }
 }
 
 }  // namespace
