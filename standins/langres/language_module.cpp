@@ -241,6 +241,8 @@ const Text kTexts[] = {
     {11707, u"The second text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c82\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le deuxi\u00e8me texte ne peut contenir de guillemet."},
     {11708, u"The department password takes letters and digits only.", u"\u90e8\u9580\u30d1\u30b9\u30ef\u30fc\u30c9\u306f\u82f1\u6570\u5b57\u306e\u307f\u3067\u3059\u3002", u"Le mot de passe ne prend que lettres et chiffres."},
     {11709, u"The fourth text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c84\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le quatri\u00e8me texte ne peut contenir de guillemet."},
+    {12900, u"User Authentication", u"\u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c", u"Authentification"},
+    {12908, u"Guest", u"\u30b2\u30b9\u30c8", u"Invit\u00e9"},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -268,7 +270,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 15;
+constexpr size_t kTemplatesPerLanguage = 16;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -479,6 +481,23 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 3800: user authentication: logon name, typed name and password, guest.
+[[maybe_unused]] std::vector<BYTE> UserAuthDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 220, 130, u"User Authentication", u"\u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c",
+                                   u"Authentification");
+  t.items = {Item(3810, ZE_CLASS_STATIC, u"", 0, 10, 4, 200, 8), Picture(3820, 10, 14),
+             Item(3821, ZE_CLASS_STATIC, u"", 0, 40, 14, 170, 8),
+             Item(3830, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 40, 28, 170, 10),
+             Item(3831, ZE_CLASS_STATIC, u"", 0, 10, 44, 60, 8), Item(3832, ZE_CLASS_EDIT, u"", 0, 75, 42, 135, 12),
+             Item(3833, ZE_CLASS_STATIC, u"", 0, 10, 60, 60, 8),
+             Item(3834, ZE_CLASS_EDIT, u"", ES_PASSWORD, 75, 58, 135, 12),
+             Item(3840, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 76, 200, 10),
+             Item(3841, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 88, 200, 10),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 108, 45, 14), Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 108, 40, 14)};
+  for (auto& i : OkCancel(108)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // 302: the colour and image page: colour or black and white.
 [[maybe_unused]] std::vector<BYTE> ImagePage(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Color", u"\u30ab\u30e9\u30fc", u"Couleur");
@@ -553,14 +572,14 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
     const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
-                                             901, 2420};
+                                             901, 2420, 3800};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
         JobTypeDialog(language),     JobTypeDialog(language),
-        WatermarkListDialog(language), JobTextsDialog(language)};
+        WatermarkListDialog(language), JobTextsDialog(language), UserAuthDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

@@ -11,6 +11,7 @@
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_text_dialog.h"
+#include "driver/pcl/ui/user_auth_dialog.h"
 #include "driver/pcl/ui/option_constraints.h"
 #include "driver/pcl/ui/page_helpers.h"
 #include "driver/pcl/ui/property_sheets.h"
@@ -273,6 +274,9 @@ void InitJobOptionPage(HWND page, UiState* s) {
   SendDlgItemMessageW(page, kJobScale, EM_LIMITTEXT, 3, 0);
   ShowScale(page, s);
   Show(page, kJobTextsButton, Caps(s, kCapShortMenu));
+  // The buttons of the outside modules stay hidden until their files are
+  // looked for.
+  for (int id : {266, kJobUserAuthButton, 268}) Show(page, id, false), Enable(page, id, false);
   const bool locked = dm.fixedWatermark.get() != 0;
   Show(page, kJobWatermarks, !locked);
   Enable(page, kJobWatermarks, !locked && s->mayChange);
@@ -632,6 +636,13 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
     case kJobTextsButton:
       if (code == BN_CLICKED &&
           ResDialogBox(s->dialogs, 2420, page, JobTextFieldsDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
+        MarkDriverSettingModified(page, s);
+        NotifyPageChanged(page);
+      }
+      return TRUE;
+    case kJobUserAuthButton:
+      if (code == BN_CLICKED &&
+          ResDialogBox(s->dialogs, 3800, page, UserAuthDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
         MarkDriverSettingModified(page, s);
         NotifyPageChanged(page);
       }

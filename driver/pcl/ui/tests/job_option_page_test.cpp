@@ -13,6 +13,10 @@
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
 #include "driver/pcl/ui/job_text_dialog.h"
+#include "driver/pcl/ui/user_auth_dialog.h"
+#include "driver/core/devmode_secrets.h"
+#include "platform/system/shell.h"
+#include <cstring>
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/pcl/ui/watermark_list.h"
 #include "platform/files/profile.h"
@@ -544,6 +548,108 @@ TEST_F(JobOptionPageTest, JobTextsAreStoredTogetherOrNotAtAll) {
       EXPECT_EQ(text(dm_->jobText4), c.fourth);
     }
   }
+}
+
+class UserAuthTest : public JobOptionPageTest {
+ protected:
+  void SetUp() override {
+    JobOptionPageTest::SetUp();
+    dm_->uaUseLogin.set(0);
+    dm_->uaGuest.set(0);
+    dm_->uaSaveUserInfo.set(0);
+  }
+  void TearDown() override {
+    ze::system::SetDnsDomain(std::nullopt);
+    JobOptionPageTest::TearDown();
+  }
+  INT_PTR Run(std::function<void(HWND)> answer) {
+    ze::ui::QueueDialogAnswerFor(3800, [answer](const ze::ui::ModalDialog& d) { answer(d.window); });
+    return ResDialogBox(state_.dialogs, 3800, nullptr, UserAuthDlgProc, reinterpret_cast<LPARAM>(&state_));
+  }
+  std::u16string Edit(HWND d, int id) {
+    WCHAR t[256] = {};
+    GetDlgItemTextW(d, id, t, 256);
+    return t;
+  }
+  std::u16string Password() {
+    WCHAR t[256] = {};
+    EXPECT_TRUE(ReadUserAuthPassword(*dm_, t, 256));
+    return t;
+  }
+  // Whether the typed text appears in the DEVMODE bytes, as UTF-16 or bytes.
+  bool HoldsPlain(const std::u16string& text) {
+    const BYTE* b = reinterpret_cast<const BYTE*>(dm_.get());
+    const size_t n = sizeof(DriverDevmode), w = text.size() * 2;
+    for (size_t i = 0; i + w <= n; ++i)
+      if (std::memcmp(b + i, text.data(), w) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(UserAuthTest, TheTypedPasswordIsStoredProtectedAndOpensAgain) {
+  const INT_PTR r = Run([&](HWND d) {
+    ze::ui::TypeText(d, kAuthUserName, u"alice");
+    ze::ui::TypeText(d, kAuthPassword, u"Sesame-9");
+    ze::ui::PressButton(d, kAuthSave);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_FALSE(HoldsPlain(u"Sesame-9"));
+  EXPECT_EQ(Password(), u"Sesame-9");
+  EXPECT_EQ(dm_->uaSaveUserInfo.get(), 1);
+  // Opened again with the save box: the name and (masked) password are shown.
+  Run([&](HWND d) {
+    EXPECT_EQ(Edit(d, kAuthPassword), u"Sesame-9");
+    ze::ui::PressButton(d, IDCANCEL);
+  });
+  EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+}
+
+TEST_F(UserAuthTest, GuestAndLogonNameModesStoreNoPassword) {
+  Run([&](HWND d) {
+    ze::ui::TypeText(d, kAuthPassword, u"Sesame9");
+    ze::ui::PressButton(d, kAuthGuest);
+    WCHAR guest[64] = {};
+    LoadResString(state_.strings, 12908, guest, 64);
+    EXPECT_EQ(Edit(d, kAuthUserName), guest);
+    EXPECT_EQ(Edit(d, kAuthPassword), u"");
+    for (int id = 3831; id <= 3834; ++id) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << id;
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(dm_->uaGuest.get(), 1);
+  EXPECT_EQ(Password(), u"");
+
+  ze::system::SetDnsDomain(u"corp.example");
+  dm_->uaGuest.set(0);
+  Run([&](HWND d) {
+    ze::ui::TypeText(d, kAuthPassword, u"Sesame9");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kAuthLogonName)));
+    EXPECT_TRUE(ze::ui::PressButton(d, kAuthLogonName));
+    EXPECT_EQ(Edit(d, kAuthPassword), kAuthPasswordPlaceholder);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kAuthPassword)));
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(dm_->uaUseLogin.get(), 1);
+  EXPECT_EQ(dm_->uaNotInDomain.get(), 0);
+  EXPECT_EQ(Password(), u"");  // neither the typed text nor the placeholder
+}
+
+TEST_F(UserAuthTest, CancelLeavesEveryField) {
+  ASSERT_TRUE(StoreUserAuthPassword(*dm_, u"Before1"));
+  dm_->uaUserName.set(u"bob");
+  dm_->uaSaveUserInfo.set(1);
+  dm_->uaNotInDomain.set(0);  // no domain now: the dialog would say 1
+  std::vector<BYTE> before(reinterpret_cast<BYTE*>(&dm_->uaUseLogin), reinterpret_cast<BYTE*>(&dm_->applicationName));
+  const INT_PTR r = Run([&](HWND d) {
+    ze::ui::PressButton(d, kAuthGuest);
+    ze::ui::PressButton(d, kAuthGuest);
+    ze::ui::TypeText(d, kAuthPassword, u"x");
+    ze::ui::PressButton(d, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+  std::vector<BYTE> after(reinterpret_cast<BYTE*>(&dm_->uaUseLogin), reinterpret_cast<BYTE*>(&dm_->applicationName));
+  EXPECT_TRUE(before == after);
+  EXPECT_EQ(Password(), u"Before1");
 }
 
 }  // namespace
