@@ -606,6 +606,17 @@ bool LeavePage(HWND page, UiState* s) {
   return true;
 }
 
+// The page's sub-dialogs take the UiState; an accepted one marks the
+// setting modified.
+bool RunSubDialog(HWND page, UiState* s, WORD templateId, DLGPROC procedure) {
+  return ResDialogBox(s->dialogs, templateId, page, procedure, reinterpret_cast<LPARAM>(s)) == IDOK;
+}
+void SubDialogDone(HWND page, UiState* s, bool accepted) {
+  if (!accepted) return;
+  MarkDriverSettingModified(page, s);
+  NotifyPageChanged(page);
+}
+
 INT_PTR Command(HWND page, UiState* s, int id, int code) {
   if (!s->mayChange) return FALSE;
   switch (id) {
@@ -616,10 +627,7 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
       if (code == BN_CLICKED) JobTypeChosen(page, s, id);
       return TRUE;
     case kJobDetails:
-      if (code == BN_CLICKED && RunJobTypeDialog(page, s)) {
-        MarkDriverSettingModified(page, s);
-        NotifyPageChanged(page);
-      }
+      if (code == BN_CLICKED) SubDialogDone(page, s, RunJobTypeDialog(page, s));
       return TRUE;
     case kJobCollate:
       if (code == BN_CLICKED) CollateToggled(page, s);
@@ -628,24 +636,13 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
       if (code == BN_CLICKED) NoScalingToggled(page, s);
       return TRUE;
     case kJobWatermarks:
-      if (code == BN_CLICKED && RunWatermarkListDialog(page, s)) {
-        MarkDriverSettingModified(page, s);
-        NotifyPageChanged(page);
-      }
+      if (code == BN_CLICKED) SubDialogDone(page, s, RunWatermarkListDialog(page, s));
       return TRUE;
     case kJobTextsButton:
-      if (code == BN_CLICKED &&
-          ResDialogBox(s->dialogs, 2420, page, JobTextFieldsDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
-        MarkDriverSettingModified(page, s);
-        NotifyPageChanged(page);
-      }
+      if (code == BN_CLICKED) SubDialogDone(page, s, RunSubDialog(page, s, 2420, JobTextFieldsDlgProc));
       return TRUE;
     case kJobUserAuthButton:
-      if (code == BN_CLICKED &&
-          ResDialogBox(s->dialogs, 3800, page, UserAuthDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
-        MarkDriverSettingModified(page, s);
-        NotifyPageChanged(page);
-      }
+      if (code == BN_CLICKED) SubDialogDone(page, s, RunSubDialog(page, s, 3800, UserAuthDlgProc));
       return TRUE;
     case kJobBinCombo: if (code == CBN_SELCHANGE) BinChanged(page, s); return TRUE;
     case kJobStapleModeCombo: if (code == CBN_SELCHANGE) StapleModeChanged(page, s); return TRUE;
