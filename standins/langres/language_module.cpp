@@ -11,6 +11,7 @@
 
 #include "platform/base/types.h"
 #include "platform/module/resource.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window.h"
 
@@ -231,9 +232,43 @@ const Text kTexts[] = {
     {2916, u"Name", u"\u540d\u524d", u"Nom"},
     {1907, u"A name may not contain a comma.", u"\u540d\u524d\u306b\u30ab\u30f3\u30de\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Un nom ne peut contenir de virgule."},
     {1908, u"That name is already used.", u"\u305d\u306e\u540d\u524d\u306f\u4f7f\u308f\u308c\u3066\u3044\u307e\u3059\u3002", u"Ce nom est d\u00e9j\u00e0 utilis\u00e9."},
-    {11950, u"This number of copies cannot be cut from a long paper of this length. ", u"\u3053\u306e\u9577\u3055\u306e\u9577\u5c3a\u7528\u7d19\u3067\u306f\u3053\u306e\u90e8\u6570\u3092\u5207\u308c\u307e\u305b\u3093\u3002", u"Ce nombre de copies ne peut \u00eatre coup\u00e9 sur ce papier long. "},
-    {11958, u"One copy will be printed.", u"1\u90e8\u5370\u5237\u3057\u307e\u3059\u3002", u"Une copie sera imprim\u00e9e."},
+    {11950, u"This number of copies cannot be cut from a long paper of this length: it needs a copy count of ", u"\u3053\u306e\u9577\u3055\u306e\u9577\u5c3a\u7528\u7d19\u3067\u306f\u3053\u306e\u90e8\u6570\u3092\u5207\u308c\u307e\u305b\u3093\u3002", u"Ce nombre de copies ne peut \u00eatre coup\u00e9 sur ce papier long. "},
     {11957, u"The finest print qualities are not available on long paper.", u"\u9577\u5c3a\u7528\u7d19\u3067\u306f\u6700\u9ad8\u753b\u8cea\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Les meilleures qualit\u00e9s ne sont pas offertes sur papier long."},
+    {3804, u"Number Error\n %s%s -- %s", u"\u6570\u5024\u30a8\u30e9\u30fc\n %s%s -- %s", u"Erreur de nombre\n %s%s -- %s"},
+    {3904, u"Scale: ", u"\u500d\u7387: ", u"\u00c9chelle : "},
+    {4120, u"Copies: ", u"\u90e8\u6570: ", u"Copies : "},
+    {4500, u"Face Down", u"\u30d5\u30a7\u30a4\u30b9\u30c0\u30a6\u30f3", u"Face vers le bas"},
+    {4501, u"Face Up", u"\u30d5\u30a7\u30a4\u30b9\u30a2\u30c3\u30d7", u"Face vers le haut"},
+    {4502, u"Finisher Tray 1", u"\u30d5\u30a3\u30cb\u30c3\u30b7\u30e3\u30fc1", u"Bac de finition 1"},
+    {4503, u"Finisher Tray 2", u"\u30d5\u30a3\u30cb\u30c3\u30b7\u30e3\u30fc2", u"Bac de finition 2"},
+    {5000, u"Off", u"\u3057\u306a\u3044", u"Non"},
+    {5001, u"One Staple", u"1\u7b87\u6240", u"Une agrafe"},
+    {5002, u"Two Staples", u"2\u7b87\u6240", u"Deux agrafes"},
+    {5051, u"Top", u"\u4e0a", u"Haut"},
+    {5052, u"Top Left", u"\u5de6\u4e0a", u"Haut gauche"},
+    {5053, u"Top Right", u"\u53f3\u4e0a", u"Haut droit"},
+    {5054, u"Left", u"\u5de6", u"Gauche"},
+    {5055, u"Right", u"\u53f3", u"Droite"},
+    {5056, u"Saddle Stitch", u"\u4e2d\u7db4\u3058", u"Piq\u00fbre \u00e0 cheval"},
+    {5450, u"Off", u"\u3057\u306a\u3044", u"Non"},
+    {5451, u"Punch", u"\u30d1\u30f3\u30c1", u"Perforation"},
+    {5452, u"2 Holes", u"2\u7a74", u"2 trous"},
+    {5453, u"3 Holes", u"3\u7a74", u"3 trous"},
+    {8911, u"A stored job prints one copy.", u"\u4fdd\u5b58\u30b8\u30e7\u30d6\u306f1\u90e8\u3067\u3059\u3002", u"Une t\u00e2che m\u00e9moris\u00e9e imprime une copie."},
+    {11956, u"This long paper needs a copy count of ", u"\u3053\u306e\u9577\u5c3a\u7d19\u306e\u90e8\u6570\u306f", u"Ce papier long demande un nombre de copies "},
+    {11958, u"the set multiple.", u"\u6307\u5b9a\u306e\u500d\u6570\u3067\u3059\u3002", u"multiple du pas fix\u00e9."},
+    {1702, u"<None>", u"<\u306a\u3057>", u"<Aucun>"},
+    {2006, u"Watermark", u"\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af", u"Filigrane"},
+    {3802, u"Delete this watermark?", u"\u3053\u306e\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af\u3092\u524a\u9664\u3057\u307e\u3059\u304b\uff1f", u"Supprimer ce filigrane ?"},
+    {3905, u"No more watermarks can be added.", u"\u3053\u308c\u4ee5\u4e0a\u8ffd\u52a0\u3067\u304d\u307e\u305b\u3093\u3002", u"Impossible d'ajouter d'autres filigranes."},
+    {11700, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che"},
+    {11705, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che"},
+    {11706, u"The first text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c81\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le premier texte ne peut contenir de guillemet."},
+    {11707, u"The second text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c82\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le deuxi\u00e8me texte ne peut contenir de guillemet."},
+    {11708, u"The department password takes letters and digits only.", u"\u90e8\u9580\u30d1\u30b9\u30ef\u30fc\u30c9\u306f\u82f1\u6570\u5b57\u306e\u307f\u3067\u3059\u3002", u"Le mot de passe ne prend que lettres et chiffres."},
+    {11709, u"The fourth text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c84\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le quatri\u00e8me texte ne peut contenir de guillemet."},
+    {12900, u"User Authentication", u"\u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c", u"Authentification"},
+    {12908, u"Guest", u"\u30b2\u30b9\u30c8", u"Invit\u00e9"},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -261,7 +296,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 15;
+constexpr size_t kTemplatesPerLanguage = 18;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -394,17 +429,98 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
-// 200: the job-option page: copies and collate, output bin and stapling.
+// 200: the job-option page: quality radios, job type, copies and collate,
+// scale, output bin and finisher, the buttons of its dialogs.
 [[maybe_unused]] std::vector<BYTE> JobOptionPage(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Job Options", u"\u30b8\u30e7\u30d6\u30aa\u30d7\u30b7\u30e7\u30f3",
                                    u"Options de t\u00e2che");
-  t.items = {Item(226, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),   Item(227, ZE_CLASS_EDIT, u"", 0, 10, 20, 40, 12),
-             Item(229, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 60, 20, 80, 10),
-             Item(241, ZE_CLASS_STATIC, u"", 0, 10, 40, 60, 8),   Item(242, ZE_CLASS_COMBOBOX, u"", 0, 10, 50, 130, 80),
-             Item(243, ZE_CLASS_STATIC, u"", 0, 10, 66, 60, 8),   Item(245, ZE_CLASS_COMBOBOX, u"", 0, 10, 76, 130, 80),
-             Preview(),
-             Item(31, ZE_CLASS_STATIC, u"", 0, 10, 180, 230, 8),  Item(33, ZE_CLASS_STATIC, u"", 0, 10, 190, 230, 8),
-             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 200, 230, 24), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14)};
+  auto spin = [](DWORD id, SHORT x, SHORT y) {
+    ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 10, 12);
+    i.window_class = {u"msctls_updown32", 0};
+    return i;
+  };
+  t.items = {Item(209, ZE_CLASS_STATIC, u"", 0, 10, 2, 100, 8), Picture(210, 115, 2),
+             Item(211, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 10, 12, 100, 10),
+             Item(212, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 22, 100, 10),
+             Item(213, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 32, 100, 10),
+             Item(215, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 10, 12, 100, 10),
+             Item(216, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 22, 100, 10),
+             Item(217, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 32, 100, 10),
+             Item(218, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 42, 100, 10),
+             Item(270, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 145, 12, 95, 10),
+             Item(272, ZE_CLASS_STATIC, u"", 0, 145, 24, 40, 8), Item(271, ZE_CLASS_COMBOBOX, u"", 0, 185, 22, 55, 60),
+             Item(220, ZE_CLASS_STATIC, u"", 0, 10, 54, 100, 8),
+             Item(221, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 10, 64, 80, 10),
+             Item(223, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 74, 80, 10),
+             Item(224, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 84, 80, 10),
+             Item(225, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 94, 80, 10),
+             Item(237, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 95, 94, 40, 10),
+             Item(236, ZE_CLASS_BUTTON, u"", 0, 95, 64, 45, 14),
+             Item(226, ZE_CLASS_STATIC, u"", 0, 145, 54, 40, 8), Item(227, ZE_CLASS_EDIT, u"", 0, 185, 52, 30, 12),
+             spin(228, 215, 52), Item(229, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 145, 68, 95, 10),
+             Item(250, ZE_CLASS_STATIC, u"", 0, 10, 106, 60, 8), Item(251, ZE_CLASS_STATIC, u"", 0, 10, 118, 30, 8),
+             Item(252, ZE_CLASS_EDIT, u"", 0, 40, 116, 30, 12), spin(253, 70, 116),
+             Item(254, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 85, 118, 60, 10),
+             Item(240, ZE_CLASS_STATIC, u"", 0, 145, 82, 95, 8),
+             Item(241, ZE_CLASS_STATIC, u"", 0, 145, 92, 40, 8),   Item(242, ZE_CLASS_COMBOBOX, u"", 0, 185, 90, 55, 60),
+             Item(243, ZE_CLASS_STATIC, u"", 0, 145, 106, 40, 8),  Item(245, ZE_CLASS_COMBOBOX, u"", 0, 185, 104, 55, 60),
+             Item(246, ZE_CLASS_STATIC, u"", 0, 145, 120, 40, 8),  Item(247, ZE_CLASS_COMBOBOX, u"", 0, 185, 118, 55, 60),
+             Item(248, ZE_CLASS_STATIC, u"", 0, 145, 134, 40, 8),  Item(249, ZE_CLASS_COMBOBOX, u"", 0, 185, 132, 55, 60),
+             Item(260, ZE_CLASS_BUTTON, u"", 0, 10, 136, 40, 14),  Item(261, ZE_CLASS_BUTTON, u"", 0, 52, 136, 40, 14),
+             Item(441, ZE_CLASS_BUTTON, u"", 0, 94, 136, 40, 14),  Item(262, ZE_CLASS_BUTTON, u"", 0, 10, 152, 40, 14),
+             Item(263, ZE_CLASS_BUTTON, u"", 0, 52, 152, 40, 14),  Item(265, ZE_CLASS_BUTTON, u"", 0, 94, 152, 40, 14),
+             Item(266, ZE_CLASS_BUTTON, u"", 0, 10, 168, 40, 14),  Item(267, ZE_CLASS_BUTTON, u"", 0, 52, 168, 40, 14),
+             Item(268, ZE_CLASS_BUTTON, u"", 0, 94, 168, 40, 14),
+             Preview(), Picture(60, 215, 150), Item(70, ZE_CLASS_STATIC, u"", 0, 145, 150, 65, 8),
+             Item(31, ZE_CLASS_STATIC, u"", 0, 10, 186, 230, 8),  Item(33, ZE_CLASS_STATIC, u"", 0, 10, 196, 230, 8),
+             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 206, 230, 20), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 168, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 901: the watermark list: the definitions, their preview, new, delete,
+// edit and the first-page-only box.
+[[maybe_unused]] std::vector<BYTE> WatermarkListDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 240, 160, u"Watermark", u"\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af",
+                                   u"Filigrane");
+  ze::ui::DialogItem preview = Item(912, 0, u"", 0, 130, 10, 100, 90);
+  preview.window_class = {u"ZebjWatermarkPreview", 0};
+  t.items = {Item(910, ZE_CLASS_STATIC, u"", 0, 10, 2, 110, 8), Item(1010, ZE_CLASS_STATIC, u"", 0, 10, 10, 110, 8),
+             Item(911, ZE_CLASS_LISTBOX, u"", 0, 10, 20, 110, 80), preview,
+             Item(913, ZE_CLASS_BUTTON, u"", 0, 10, 104, 35, 14), Item(914, ZE_CLASS_BUTTON, u"", 0, 48, 104, 35, 14),
+             Item(915, ZE_CLASS_BUTTON, u"", 0, 86, 104, 35, 14),
+             Item(916, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 130, 104, 100, 10),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 122, 50, 14), Item(21, ZE_CLASS_BUTTON, u"", 0, 65, 122, 50, 14),
+             Item(50, ZE_CLASS_BUTTON, u"", 0, 180, 122, 50, 14)};
+  for (auto& i : OkCancel(140)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 2420: the four free job texts; the third is a password.
+[[maybe_unused]] std::vector<BYTE> JobTextsDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 220, 130, u"Job Texts", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Textes de t\u00e2che");
+  t.items = {Item(2421, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),  Item(2422, ZE_CLASS_EDIT, u"", 0, 75, 8, 135, 12),
+             Item(2423, ZE_CLASS_STATIC, u"", 0, 10, 26, 60, 8),  Item(2424, ZE_CLASS_EDIT, u"", 0, 75, 24, 135, 12),
+             Item(2425, ZE_CLASS_STATIC, u"", 0, 10, 42, 60, 8),  Item(2426, ZE_CLASS_EDIT, u"", ES_PASSWORD, 75, 40, 135, 12),
+             Item(2427, ZE_CLASS_STATIC, u"", 0, 10, 58, 60, 8),  Item(2428, ZE_CLASS_EDIT, u"", 0, 75, 56, 135, 12),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 108, 45, 14), Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 108, 40, 14)};
+  for (auto& i : OkCancel(108)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 3800: user authentication: logon name, typed name and password, guest.
+[[maybe_unused]] std::vector<BYTE> UserAuthDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 220, 130, u"User Authentication", u"\u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c",
+                                   u"Authentification");
+  t.items = {Item(3810, ZE_CLASS_STATIC, u"", 0, 10, 4, 200, 8), Picture(3820, 10, 14),
+             Item(3821, ZE_CLASS_STATIC, u"", 0, 40, 14, 170, 8),
+             Item(3830, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 40, 28, 170, 10),
+             Item(3831, ZE_CLASS_STATIC, u"", 0, 10, 44, 60, 8), Item(3832, ZE_CLASS_EDIT, u"", 0, 75, 42, 135, 12),
+             Item(3833, ZE_CLASS_STATIC, u"", 0, 10, 60, 60, 8),
+             Item(3834, ZE_CLASS_EDIT, u"", ES_PASSWORD, 75, 58, 135, 12),
+             Item(3840, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 76, 200, 10),
+             Item(3841, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 88, 200, 10),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 108, 45, 14), Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 108, 40, 14)};
+  for (auto& i : OkCancel(108)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -521,13 +637,15 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101, 600, 2000};
+    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
+                                             600, 2000, 901, 2420, 3800};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
-        JobTypeDialog(language),     JobTypeDialog(language),    PaperFeedDialog(language),  UserPaperDialog(language)};
+        JobTypeDialog(language),     JobTypeDialog(language),    PaperFeedDialog(language),  UserPaperDialog(language),
+        WatermarkListDialog(language), JobTextsDialog(language), UserAuthDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

@@ -23,72 +23,11 @@
 namespace {
 
 // Controls of the pages.
-constexpr int kCopies = 227, kBinCombo = 242, kStapleCombo = 245;
 constexpr int kColour = 321, kMono = 322;
 constexpr int kDuplexUnit = 414, kStorage = 415, kFinisher = 417;
 constexpr int kNameLabel = 2110, kNameEdit = 2111, kKeepPaper = 2112;
-constexpr DWORD kStapling = 0x10;
-
-void AddEntry(HWND page, int id, LPCWSTR text, LONG_PTR data, LONG_PTR current) {
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-  SendDlgItemMessageW(page, id, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
-  if (data == current) SendDlgItemMessageW(page, id, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
-}
-
-// Output bins with the finisher installed only where it adds them.
-void FillJobOptionPage(HWND page, UiState* s) {
-  const DriverDevmode& dm = *s->working;
-  SendDlgItemMessageW(page, kBinCombo, CB_RESETCONTENT, 0, 0);
-  AddEntry(page, kBinCombo, u"Face Down", 0, dm.outputBin.get());
-  AddEntry(page, kBinCombo, u"Face Up", 1, dm.outputBin.get());
-  if (dm.installedOptions.get() & kOptFinisher) {
-    AddEntry(page, kBinCombo, u"Finisher 1", 17, dm.outputBin.get());
-    AddEntry(page, kBinCombo, u"Finisher 2", 18, dm.outputBin.get());
-  }
-  SendDlgItemMessageW(page, kStapleCombo, CB_RESETCONTENT, 0, 0);
-  const LONG_PTR staple = (dm.finishing.get() & kStapling) ? 1 : 0;
-  AddEntry(page, kStapleCombo, u"Off", 0, staple);
-  if (dm.installedOptions.get() & kOptFinisher) AddEntry(page, kStapleCombo, u"Staple", 1, staple);
-  SetDlgItemInt(page, kCopies, static_cast<UINT>(dm.pub.dmCopies.get()), FALSE);
-}
-
-INT_PTR JobOptionCommand(HWND page, UiState* s, int id, int code) {
-  DriverDevmode& dm = *s->working;
-  if (code != CBN_SELCHANGE || (id != kBinCombo && id != kStapleCombo)) return FALSE;
-  const LRESULT value = SelectedItemData(page, id);
-  if (value < 0) return TRUE;
-  OptionChoice c = CurrentOptionChoice(s);
-  if (id == kBinCombo) c.outputBin = static_cast<SHORT>(value);
-  else c.finishing = value ? (c.finishing | kStapling) : (c.finishing & ~kStapling);
-  // The check may correct the bin or drop the finishing in the working
-  // copy: the choice is stored first, so that its corrections win.
-  const SHORT bin = dm.outputBin.get();
-  const DWORD finishing = dm.finishing.get();
-  dm.outputBin.set(c.outputBin);
-  dm.finishing.set(c.finishing);
-  if (OfferChange(page, s, 0, static_cast<WORD>(value), c)) {
-    PageChanged(page, s);
-  } else {
-    dm.outputBin.set(bin);
-    dm.finishing.set(finishing);
-  }
-  FillJobOptionPage(page, s);
-  return TRUE;
-}
 
 }  // namespace
-
-INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  UiState* s = PageState(page);
-  switch (message) {
-    case WM_INITDIALOG:
-      if ((s = AttachPageState(page, lparam))) FillJobOptionPage(page, s);
-      return FALSE;
-    case WM_COMMAND: return s ? JobOptionCommand(page, s, LOWORD(wparam), HIWORD(wparam)) : FALSE;
-    case WM_NOTIFY: return AnswerPageNotify(page, s, lparam, false);
-    default: return FALSE;
-  }
-}
 
 INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   UiState* s = PageState(page);

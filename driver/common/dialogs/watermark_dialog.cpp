@@ -1,0 +1,250 @@
+#include "driver/common/dialogs/watermark_dialog.h"
+
+#include <cstring>
+
+#include "driver/common/dialogs/warning.h"
+#include "driver/core/language.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/message_box.h"
+
+namespace {
+
+struct Open {
+  WatermarkDialogRequest* r = nullptr;
+  WatermarkListEntry working{};
+  WORD flagsAtStart = 0;  // bits 0 and 1
+  std::u16string idAtStart;
+  bool refreshing = false;
+};
+Open g_open;  // one list dialog at a time
+
+constexpr WORD kSelected = 0x1, kFirstPage = 0x2;
+
+WORD Flags() { return g_open.r->flags ? g_open.r->flags(g_open.r->context) : 0; }
+void SetFlags(WORD f) {
+  if (g_open.r->setFlags) g_open.r->setFlags(g_open.r->context, f);
+}
+
+bool SameId(LPCWSTR a, LPCWSTR b, bool foldCase) {
+  for (;; ++a, ++b) {
+    WCHAR x = *a, y = *b;
+    if (foldCase) {
+      if (x >= u'a' && x <= u'z') x = static_cast<WCHAR>(x - 32);
+      if (y >= u'a' && y <= u'z') y = static_cast<WCHAR>(y - 32);
+    }
+    if (x != y) return false;
+    if (!x) return true;
+  }
+}
+
+// The list's entry at `index` copied out; false past the end.
+bool EntryAt(HandleList* list, LONG index, WatermarkListEntry* out) {
+  if (!list || !HandleListBeginIteration(list)) return false;
+  LONG i = 0;
+  for (void* p = HandleListFirst(list); p; p = HandleListNext(list), ++i)
+    if (i == index) {
+      std::memcpy(reinterpret_cast<BYTE*>(out) + sizeof(HandleListLinks), static_cast<BYTE*>(p) + sizeof(HandleListLinks),
+                  sizeof(WatermarkListEntry) - sizeof(HandleListLinks));
+      HandleListEndIteration(list);
+      return true;
+    }
+  return false;
+}
+
+void Enable(HWND d, int id, bool on) { EnableWindow(GetDlgItem(d, id), on ? TRUE : FALSE); }
+
+void Changed(HWND dialog) {
+  if (g_open.r->pageChanged) g_open.r->pageChanged(dialog, g_open.r->context);
+}
+
+// The selection (or entry 0) made the working entry and the job's watermark.
+void ApplySelection(HWND dialog, bool useSelection) {
+  WatermarkDialogRequest& r = *g_open.r;
+  LRESULT index = 0;
+  if (useSelection) {
+    index = SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0);
+    if (index < 0) return;
+  }
+  WatermarkListEntry e{};
+  if (!EntryAt(r.list, static_cast<LONG>(index), &e)) return;
+  CorrectWatermarkEntry(&e);
+  g_open.working = e;
+  if (r.apply) r.apply(r.context, e, index != 0);
+  const bool on = index != 0 && r.mayChange;
+  Enable(dialog, kWatermarkDelete, on);
+  Enable(dialog, kWatermarkFirstPage, on);
+  Enable(dialog, kWatermarkEdit, on);
+  SetFlags(static_cast<WORD>(index != 0 ? (Flags() | kSelected) : (Flags() & ~kSelected)));
+  if (index == 1 && !r.table.infoModulePresent && (e.infoItems & kJobInfoMark)) Enable(dialog, kWatermarkDelete, false);
+}
+
+void FillListBox(HWND dialog) {
+  WatermarkDialogRequest& r = *g_open.r;
+  DefaultWatermarkDefinition(r.table, &g_open.working);
+  SendDlgItemMessageW(dialog, kWatermarkList, LB_RESETCONTENT, 0, 0);
+  WCHAR none[64] = {};
+  LoadResString(r.strings, 1702, none, 64);
+  LONG selected = 0;
+  WatermarkListEntry e{};
+  for (LONG i = 0; EntryAt(r.list, i, &e); ++i) {
+    SendDlgItemMessageW(dialog, kWatermarkList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.id[0] ? e.text : none));
+    if (i && (Flags() & kSelected) && SameId(e.id, r.namedId.c_str(), true) && !selected) selected = i;
+  }
+  SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  Enable(dialog, kWatermarkDelete, selected != 0 && r.mayChange);
+}
+
+void Refresh(HWND dialog) {
+  g_open.refreshing = true;
+  FillListBox(dialog);
+  ApplySelection(dialog, true);
+  CheckDlgButton(dialog, kWatermarkFirstPage, (Flags() & kFirstPage) ? BST_CHECKED : BST_UNCHECKED);
+  g_open.refreshing = false;
+}
+
+void NewDefinition(HWND dialog) {
+  WatermarkDialogRequest& r = *g_open.r;
+  if (r.list && r.list->count >= kWatermarkListLimit) {
+    ShowDialogWarning(dialog, r.strings, 3905);
+    return;
+  }
+  if (!r.edit) return;
+  const LRESULT was = SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0);
+  ApplySelection(dialog, false);
+  WatermarkListEntry e = g_open.working;
+  if (r.edit(dialog, r.context, &e)) {
+    e.id[0] = 0;
+    if (StoreWatermarkDefinition(r.list, &e) == 1) {
+      const LRESULT at = SendDlgItemMessageW(dialog, kWatermarkList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.text));
+      SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    }
+    ApplySelection(dialog, true);
+    Changed(dialog);
+  } else {
+    SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, static_cast<WPARAM>(was < 0 ? 0 : was), 0);
+    ApplySelection(dialog, true);
+  }
+  SetFocus(GetDlgItem(dialog, kWatermarkList));
+}
+
+void EditDefinition(HWND dialog) {
+  WatermarkDialogRequest& r = *g_open.r;
+  if (!r.edit) return;
+  WatermarkListEntry e = g_open.working;
+  if (r.edit(dialog, r.context, &e)) {
+    if (e.id[0] && StoreWatermarkDefinition(r.list, &e) == 1) {
+      const LRESULT at = SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0);
+      SendDlgItemMessageW(dialog, kWatermarkList, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+      SendDlgItemMessageW(dialog, kWatermarkList, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e.text));
+      SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    }
+    ApplySelection(dialog, true);
+    Changed(dialog);
+  }
+  SetFocus(GetDlgItem(dialog, kWatermarkList));
+}
+
+void DeleteDefinition(HWND dialog) {
+  WatermarkDialogRequest& r = *g_open.r;
+  WCHAR question[256] = {}, caption[128] = {};
+  if (LoadResString(r.strings, 3802, question, 256) > 0) {
+    LoadResString(r.strings, 3801, caption, 128);
+    if (MessageBoxW(dialog, question, caption, MB_YESNO | MB_ICONWARNING) == IDNO) return;
+  }
+  HGLOBAL doomed = nullptr;
+  if (r.list && g_open.working.id[0] && HandleListBeginIteration(r.list)) {
+    for (void* p = HandleListFirst(r.list); p; p = HandleListNext(r.list))
+      if (SameId(static_cast<WatermarkListEntry*>(p)->id, g_open.working.id, false)) {
+        doomed = r.list->iterators->item;
+        HandleListEndIteration(r.list);
+        break;
+      }
+  }
+  if (!doomed) return;
+  HandleListDeleteItem(r.list, doomed);
+  const LRESULT at = SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0);
+  SendDlgItemMessageW(dialog, kWatermarkList, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+  SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, 0, 0);
+  ApplySelection(dialog, true);
+  Changed(dialog);
+  SetFocus(GetDlgItem(dialog, kWatermarkList));
+}
+
+void Cancel(HWND dialog) {
+  WatermarkDialogRequest& r = *g_open.r;
+  if (r.list) {
+    HandleListClear(r.list);
+    LoadWatermarkList(r.table, r.list, nullptr, nullptr);
+  }
+  // The first-page bit as it was; the definition chosen at the start again
+  // (none when it is no longer listed).
+  SetFlags(static_cast<WORD>((Flags() & ~(kFirstPage | kSelected)) | g_open.flagsAtStart));
+  if (!SameId(g_open.working.id, g_open.idAtStart.c_str(), false)) {
+    r.namedId = g_open.idAtStart;
+    Refresh(dialog);
+  }
+  SetFlags(static_cast<WORD>((Flags() & ~kFirstPage) | (g_open.flagsAtStart & kFirstPage)));
+  EndDialog(dialog, IDCANCEL);
+}
+
+}  // namespace
+
+void CorrectWatermarkEntry(WatermarkListEntry* e) {
+  if (e->size == 0 || e->size > 600) e->size = 72;
+  if (e->angle < -180 || e->angle > 180) e->angle = 45;
+  if (e->offsetX < -1000 || e->offsetX > 1000) e->offsetX = 0;
+  if (e->offsetY < -1000 || e->offsetY > 1000) e->offsetY = 0;
+  if (e->basePosition < 0 || e->basePosition > 7) e->basePosition = 3;
+  if (e->infoItems || e->basePosition == 7) e->trim = 0;
+}
+
+INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      g_open = {};
+      g_open.r = reinterpret_cast<WatermarkDialogRequest*>(lparam);
+      if (!g_open.r) return TRUE;
+      WCHAR title[128] = {};
+      if (LoadResString(g_open.r->strings, 2006, title, 128) > 0) SetWindowTextW(dialog, title);
+      if (g_open.r->font) SendMessageW(dialog, WM_SETFONT, g_open.r->font, 0);
+      Refresh(dialog);
+      g_open.flagsAtStart = static_cast<WORD>(Flags() & (kFirstPage | kSelected));
+      g_open.idAtStart = g_open.working.id;
+      for (int id : {kWatermarkList, kWatermarkNew, 20, 21})
+        if (!g_open.r->mayChange) Enable(dialog, id, false);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      if (!g_open.r) {
+        if (LOWORD(wparam) == IDCANCEL || LOWORD(wparam) == IDOK) EndDialog(dialog, LOWORD(wparam));
+        return TRUE;
+      }
+      const int id = LOWORD(wparam), code = HIWORD(wparam);
+      switch (id) {
+        case kWatermarkList:
+          if (code == LBN_SELCHANGE) {
+            ApplySelection(dialog, true);
+            if (!g_open.refreshing) Changed(dialog);
+          } else if (code == LBN_DBLCLK && SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0) > 0) {
+            EditDefinition(dialog);
+          }
+          return TRUE;
+        case kWatermarkNew: NewDefinition(dialog); return TRUE;
+        case kWatermarkDelete: DeleteDefinition(dialog); return TRUE;
+        case kWatermarkEdit: EditDefinition(dialog); return TRUE;
+        case kWatermarkFirstPage:
+          SetFlags(static_cast<WORD>(Flags() ^ kFirstPage));
+          CheckDlgButton(dialog, kWatermarkFirstPage, (Flags() & kFirstPage) ? BST_CHECKED : BST_UNCHECKED);
+          Changed(dialog);
+          return TRUE;
+        case IDOK:
+          if (g_open.r->list) SaveWatermarkList(g_open.r->table, g_open.r->list);
+          EndDialog(dialog, IDOK);
+          return TRUE;
+        case IDCANCEL: Cancel(dialog); return TRUE;
+        default: return FALSE;
+      }
+    }
+    default: return FALSE;
+  }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The watermark list dialog (template 901): the job's watermark (or none)
+// chosen from the stored definitions, new ones made, definitions edited and
+// deleted. Each module hands its store, its DEVMODE side and the edit step.
+
+#include <string>
+
+#include "driver/common/dialogs/watermark_store.h"
+#include "platform/base/types.h"
+#include "platform/ui/window.h"
+
+struct WatermarkDialogRequest {
+  WatermarkStoreTable table;
+  HandleList* list = nullptr;  // loaded by the caller; reloaded from the INI on Cancel
+  HMODULE strings = nullptr;   // texts 1702, 2006, 3802, 3905, caption 3801
+  WPARAM font = 0;
+  bool mayChange = true;
+  // The DEVMODE side: the chosen entry written (`selected` false for no
+  // watermark), the flags word (bit 0 selected, bit 1 first page only), the
+  // id it names.
+  void* context = nullptr;
+  void (*apply)(void* context, const WatermarkListEntry& entry, bool selected) = nullptr;
+  WORD (*flags)(void* context) = nullptr;
+  void (*setFlags)(void* context, WORD flags) = nullptr;
+  std::u16string namedId;
+  // Edit dialog 1000 on a definition; true when it ends with OK. Null: the
+  // buttons that need it do nothing.
+  bool (*edit)(HWND owner, void* context, WatermarkListEntry* entry) = nullptr;
+  void (*pageChanged)(HWND dialog, void* context) = nullptr;
+};
+
+constexpr int kWatermarkList = 911, kWatermarkNew = 913, kWatermarkDelete = 914, kWatermarkEdit = 915,
+              kWatermarkFirstPage = 916;
+constexpr LONG kWatermarkListLimit = 17;
+
+INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// An entry brought into its ranges, as the dialog shows it.
+void CorrectWatermarkEntry(WatermarkListEntry* entry);

@@ -1,0 +1,655 @@
+// The job option page driven as a user drives it, on the colour sample's
+// default DEVMODE and the language module's templates, and the finisher
+// rules it composes its value by.
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/core/language.h"
+#include "driver/core/lookups.h"
+#include "driver/common/dialogs/watermark_dialog.h"
+#include "driver/pcl/ui/finisher.h"
+#include "driver/pcl/ui/job_option_page.h"
+#include "driver/pcl/ui/job_text_dialog.h"
+#include "driver/pcl/ui/user_auth_dialog.h"
+#include "driver/core/devmode_secrets.h"
+#include "platform/system/shell.h"
+#include <cstring>
+#include "driver/pcl/ui/sheet_pages.h"
+#include "driver/pcl/ui/watermark_list.h"
+#include "platform/files/profile.h"
+#include "driver/pcl/ui/tests/ui_state_fixture.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
+
+namespace {
+
+TEST(Finisher, ComposesStaplePositionAndPunch) {
+  struct Case {
+    int mode, position;
+    DWORD punch, want;
+  } cases[] = {
+      {1, 3, 0, 0x11},            // one staple, left: the corner bit
+      {2, 3, 0, 0x401},           // two staples, left: the edge bit
+      {2, 3, 0x10000, 0x210401},  // with a punch: its value and the side bits
+      {0, 3, 0x10000, 0x210000},  // a punch alone still names its side
+      {1, 0, 0, 0x1},             // top has no corner staple
+      {2, 5, 0, 0x1001},          // saddle stitch
+      {0, 4, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ComposeFinishing(c.mode, c.position, c.punch), c.want) << c.mode << "," << c.position;
+}
+
+TEST(Finisher, OffersBinsPositionsModesAndPunchesByContext) {
+  EXPECT_EQ(OfferedOutputBins(false), (std::vector<SHORT>{0, 1}));
+  EXPECT_EQ(OfferedOutputBins(true), (std::vector<SHORT>{0, 17, 18}));
+
+  FinisherContext a4;
+  a4.paperId = 9;
+  a4.mask = kMaskStaple | kMaskSaddle;
+  a4.duplex = 2;
+  EXPECT_EQ(OfferedStaplePositions(a4), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  a4.duplex = 1;  // saddle stitching needs two-sided printing
+  EXPECT_EQ(OfferedStaplePositions(a4), (std::vector<int>{0, 1, 2, 3, 4}));
+  FinisherContext letterSmall = a4;
+  letterSmall.paperId = 11;
+  EXPECT_EQ(OfferedStaplePositions(letterSmall), (std::vector<int>{0, 1, 2}));
+  letterSmall.portrait = false;
+  EXPECT_EQ(OfferedStaplePositions(letterSmall), (std::vector<int>{3, 4}));
+  FinisherContext shortMenu = a4;
+  shortMenu.shortMenuModel1 = true;
+  EXPECT_EQ(OfferedStaplePositions(shortMenu), (std::vector<int>{3, 4}));
+
+  // A booklet takes only the saddle stitch and, unless its signature is
+  // open (-1), no stapling at all.
+  FinisherContext booklet = a4;
+  booklet.booklet = true;
+  EXPECT_EQ(OfferedStaplePositions(booklet), (std::vector<int>{5}));
+  EXPECT_EQ(OfferedStapleModes(booklet, 5), (std::vector<int>{0}));
+  booklet.bookletSignature = -1;
+  EXPECT_EQ(OfferedStapleModes(booklet, 5), (std::vector<int>{0, 2}));
+  EXPECT_EQ(OfferedStapleModes(a4, 3), (std::vector<int>{0, 1, 2}));
+  FinisherContext noStaple = a4;
+  noStaple.mask = 0;
+  EXPECT_EQ(OfferedStapleModes(noStaple, 3), (std::vector<int>{0}));
+
+  auto values = [](const std::vector<PunchEntry>& p) {
+    std::vector<DWORD> out;
+    for (const PunchEntry& e : p) out.push_back(e.value);
+    return out;
+  };
+  FinisherContext punch = a4;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0}));  // no punch unit
+  punch.punchUnit = 0x1;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0, 0x10000}));
+  punch.punchUnit = 0x8;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0, 0x40000}));
+  punch.punchUnit = 0x2;
+  punch.mask |= 0x4;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0, 0x10000, 0x20000}));
+  punch.booklet = true;
+  EXPECT_EQ(values(OfferedPunches(punch)), (std::vector<DWORD>{0}));
+}
+
+TEST(Finisher, APunchReplacesSaddleStitchingByPaperAndOrientation) {
+  struct Case {
+    WORD paper;
+    bool portrait, shortMenu1;
+    DWORD edge;
+    int position;
+  } cases[] = {
+      {9, true, false, 0x400, 3},  {9, false, false, 0x400, 3}, {13, true, false, 0x400, 3},
+      {13, false, false, 0x100, 0}, {9, false, true, 0x100, 0}, {11, true, false, 0x100, 0},
+      {11, false, false, 0x400, 3},
+  };
+  for (const Case& c : cases) {
+    FinisherContext f;
+    f.paperId = c.paper;
+    f.portrait = c.portrait;
+    f.shortMenuModel1 = c.shortMenu1;
+    DWORD edge = 0;
+    int position = -1;
+    SaddlePunchEdge(f, &edge, &position);
+    EXPECT_EQ(edge, c.edge) << c.paper << c.portrait;
+    EXPECT_EQ(position, c.position) << c.paper << c.portrait;
+  }
+  EXPECT_TRUE(EffectivelyPortrait(1, 1));
+  EXPECT_FALSE(EffectivelyPortrait(1, 2));
+  EXPECT_TRUE(EffectivelyPortrait(2, 6));
+}
+
+TEST(JobOptionRules, LongPaperCopiesFollowTheLengthWithItsMargin) {
+  struct Case {
+    LONG length;
+    WORD margin;
+    UINT copies;
+    bool allowed;
+  } cases[] = {
+      {1000, 0, 6, false},     {1000, 0, 10, true},     {1000, 1200, 6, true},  // 1508: even
+      {1000, 1200, 5, false},  {400, 0, 10, false},     {400, 0, 40, true},
+      {2539, 0, 3, false},     {2540, 0, 3, true},      {1269, 1, 5, true},     // 1269 + 0.4 rounds to 1269
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LongPaperCopiesAllowed(c.length, c.margin, c.copies), c.allowed) << c.length << "+" << c.margin << " x" << c.copies;
+}
+
+class JobOptionPageTest : public ze::testing::UiStateTest {
+ protected:
+  void SetUp() override {
+    UiStateTest::SetUp();
+    state_.strings = LoadResourceLibrary(u"ZEBJSENU.DLL");
+    state_.dialogs = LoadResourceLibrary(u"ZEBJRENU.DLL");
+    ASSERT_NE(state_.strings, nullptr);
+    ASSERT_NE(state_.dialogs, nullptr);
+    ResetJobOptionPageState();
+    ze::ui::ClearDialogAnswers();
+    ze::ui::TakeMessageBoxes();
+    ze::ui::RequireDialogScripts(true);
+    // A disk without the finisher; the stored-job details not asked for.
+    dm_->installedOptions.set(static_cast<WORD>((dm_->installedOptions.get() | kOptHardDisk) & ~kOptFinisher));
+    dm_->jobOptions.set(0);
+  }
+  void TearDown() override {
+    ze::ui::RequireDialogScripts(false);
+    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not expect";
+    if (page_) DestroyWindow(page_);
+    FreeResourceLibrary(state_.strings);
+    FreeResourceLibrary(state_.dialogs);
+    UiStateTest::TearDown();
+  }
+  HWND Open() {
+    const void* t = FindResDialogResource(state_.dialogs, 200, FindResourceSlot(state_.dialogs));
+    EXPECT_NE(t, nullptr);
+    info_ = {};
+    info_.dwSize = sizeof info_;
+    info_.lParam = reinterpret_cast<LPARAM>(&state_);
+    page_ = CreateDialogIndirectParamW(nullptr, t, nullptr, JobOptionDlgProc, reinterpret_cast<LPARAM>(&info_));
+    return page_;
+  }
+  // PSN_KILLACTIVE: true when the page lets the user leave.
+  bool Leave() {
+    NMHDR n{page_, 0, PSN_KILLACTIVE};
+    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+    return GetWindowLongPtrW(page_, DWLP_MSGRESULT) == FALSE;
+  }
+  bool Checked(int id) { return IsDlgButtonChecked(page_, id) == BST_CHECKED; }
+  PROPSHEETPAGEW info_{};
+  HWND page_ = nullptr;
+};
+
+TEST_F(JobOptionPageTest, CopiesOutsideTheRangeKeepThePageAndNameTheLimits) {
+  dm_->pub.dmCopies.set(2);
+  ASSERT_NE(Open(), nullptr);
+  for (const char16_t* typed : {u"0", u"1000", u""}) {
+    SetDlgItemTextW(page_, kJobCopies, typed);
+    EXPECT_FALSE(Leave()) << std::string(typed, typed + std::char_traits<char16_t>::length(typed));
+    const auto boxes = ze::ui::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"1 -- 999"), std::u16string::npos);
+  }
+  EXPECT_EQ(dm_->pub.dmCopies.get(), 2);  // nothing stored from a refused page
+  SetDlgItemTextW(page_, kJobCopies, u"12");
+  SetDlgItemTextW(page_, kJobScale, u"401");
+  EXPECT_FALSE(Leave());
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find(u"1 -- 400"), std::u16string::npos);
+  SetDlgItemTextW(page_, kJobScale, u"100");
+  EXPECT_TRUE(Leave());
+  EXPECT_EQ(dm_->pub.dmCopies.get(), 12);
+  EXPECT_EQ(dm_->scalePreset.get(), -1);
+}
+
+TEST_F(JobOptionPageTest, AStoredJobWarnsOnceAndPrintsOneCopy) {
+  ASSERT_NE(Open(), nullptr);
+  SetDlgItemTextW(page_, kJobCopies, u"3");
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStoredKept));
+  auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(GetDlgItemInt(page_, kJobCopies, nullptr, FALSE), 1u);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, kJobCopies)));
+  EXPECT_EQ(dm_->jobType.get(), 2);
+  EXPECT_TRUE(dm_->jobOptions.get() & kJobKeepOnDisk);
+  // A second stored choice with copies again above 1: no second warning.
+  SetDlgItemTextW(page_, kJobCopies, u"3");
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStored));
+  EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+  EXPECT_EQ(GetDlgItemInt(page_, kJobCopies, nullptr, FALSE), 1u);
+  EXPECT_FALSE(dm_->jobOptions.get() & kJobKeepOnDisk);
+}
+
+TEST_F(JobOptionPageTest, ACancelledJobTypeDialogPutsTheJobTypeBack) {
+  dm_->jobOptions.set(0x2);  // the details are asked for on a stored choice
+  const DWORD flags = dm_->jobOptions.get();
+  ASSERT_NE(Open(), nullptr);
+  int opened = 0;
+  ze::ui::QueueDialogAnswerFor(1100, [&](const ze::ui::ModalDialog& d) {
+    ++opened;
+    ze::ui::PressButton(d.window, IDCANCEL);
+  });
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStored));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(dm_->jobType.get(), 0);
+  EXPECT_EQ(dm_->jobOptions.get(), flags);
+  EXPECT_TRUE(Checked(kJobNormal));
+  EXPECT_FALSE(Checked(kJobStored));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, kJobCopies)));
+  // The notice the put-back causes neither asks again nor changes the type.
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStoredKept));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(dm_->jobType.get(), 0);
+  EXPECT_EQ(dm_->jobOptions.get(), flags);
+  EXPECT_TRUE(Checked(kJobNormal));
+
+  // Accepted: the PIN typed there is stored.
+  ze::ui::QueueDialogAnswerFor(1100, [&](const ze::ui::ModalDialog& d) {
+    ++opened;
+    ze::ui::TypeText(d.window, 1112, u"Report");
+    ze::ui::TypeText(d.window, 1121, u"0042");
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobStored));
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(dm_->jobType.get(), 2);
+  EXPECT_EQ(dm_->pin.get(), 42);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, kJobDetails)));
+}
+
+TEST_F(JobOptionPageTest, WithoutADiskNoStoredJobIsOffered) {
+  dm_->installedOptions.set(static_cast<WORD>(dm_->installedOptions.get() & ~kOptHardDisk));
+  dm_->jobType.set(2);
+  dm_->jobOptions.set(kJobKeepOnDisk);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(dm_->jobType.get(), 0);
+  EXPECT_EQ(dm_->jobOptions.get() & kJobKeepOnDisk, 0u);
+  EXPECT_TRUE(Checked(kJobNormal));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, kJobStored)));
+}
+
+TEST_F(JobOptionPageTest, OutputBinsFollowTheFinisher) {
+  auto bins = [&] {
+    std::vector<LONG_PTR> out;
+    const LRESULT n = SendDlgItemMessageW(page_, kJobBinCombo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) out.push_back(SendDlgItemMessageW(page_, kJobBinCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    return out;
+  };
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(bins(), (std::vector<LONG_PTR>{0, 1}));
+  DestroyWindow(page_);
+  dm_->installedOptions.set(static_cast<WORD>(dm_->installedOptions.get() | kOptFinisher));
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(bins(), (std::vector<LONG_PTR>{0, 17, 18}));
+}
+
+TEST_F(JobOptionPageTest, NoScalingShowsAndStoresOneHundred) {
+  dm_->pub.dmScale.set(150);
+  dm_->pub.dmFields.set(dm_->pub.dmFields.get() | DM_SCALE);
+  dm_->detailBits.set(0);  // the application scales
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(GetDlgItemInt(page_, kJobScale, nullptr, FALSE), 150u);
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobNoScaling));
+  EXPECT_EQ(dm_->pub.dmScale.get(), 100);
+  EXPECT_EQ(dm_->pub.dmFields.get() & DM_SCALE, 0u);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, kJobScale)));
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobNoScaling));
+  EXPECT_NE(dm_->pub.dmFields.get() & DM_SCALE, 0u);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, kJobScale)));
+  // With the driver's scaling the choice is its own field and the scale 100.
+  DestroyWindow(page_);
+  dm_->detailBits.set(kDetailDriverScaling);
+  dm_->driverScale.set(80);
+  dm_->scalingOff.set(0);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(GetDlgItemInt(page_, kJobScale, nullptr, FALSE), 80u);
+  ASSERT_TRUE(ze::ui::PressButton(page_, kJobNoScaling));
+  EXPECT_EQ(dm_->scalingOff.get(), 1);
+  EXPECT_EQ(dm_->driverScale.get(), 100);
+  EXPECT_EQ(dm_->pub.dmScale.get(), 100);  // the application's field as it was
+}
+
+// The finisher on the page: each choice offered to the option check, the
+// composed value stored, a refused one leaving every finisher field.
+TEST_F(JobOptionPageTest, FinisherChoicesComposeTheFinishingBits) {
+  dm_->installedOptions.set(static_cast<WORD>(dm_->installedOptions.get() | kOptFinisher));
+  dm_->pub.dmPaperSize.set(9);  // A4
+  dm_->pub.dmOrientation.set(1);
+  dm_->pub.dmDuplex.set(1);
+  dm_->layoutMode.set(0);
+  dm_->pagesPerSheet.set(1);
+  dm_->finishing.set(0);
+  dm_->finishPosition = 3;
+  dm_->staplePosition = 0;
+  ASSERT_NE(Open(), nullptr);
+  if (!IsWindowEnabled(GetDlgItem(page_, kJobStapleModeCombo))) GTEST_SKIP() << "the sample's A4 row has no finisher";
+  auto choose = [&](int id, LONG_PTR data) {
+    const LRESULT n = SendDlgItemMessageW(page_, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+      if (SendDlgItemMessageW(page_, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data)
+        return ze::ui::ChooseComboItem(page_, id, static_cast<int>(i));
+    return false;
+  };
+  ASSERT_TRUE(choose(kJobStapleModeCombo, 1));
+  EXPECT_EQ(dm_->finishing.get(), 0x11u);
+  ASSERT_TRUE(choose(kJobStapleModeCombo, 2));
+  EXPECT_EQ(dm_->finishing.get(), 0x401u);
+  EXPECT_EQ(dm_->staplePosition, 2);
+  // Refused by the check: the dialog cancelled, every field as before.
+  const DWORD before = dm_->finishing.get();
+  dm_->pub.dmPaperSize.set(356);  // a user paper the automatic tray refuses
+  ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDCANCEL); });
+  ASSERT_TRUE(choose(kJobStapleModeCombo, 0));
+  EXPECT_EQ(dm_->finishing.get(), before);
+  EXPECT_EQ(dm_->staplePosition, 2);
+}
+
+TEST_F(JobOptionPageTest, SaddleStitchingTakesBinEighteenAndEndsNup) {
+  struct Case {
+    LONG layout;
+    BYTE mode;
+    DWORD finishing;
+    SHORT bin;
+    LONG layoutAfter;
+  } cases[] = {
+      {0, 1, 0x1001, 18, 0},  // N-up: two staples into bin 18
+      {2, 0, 0x1001, 18, 0},  // a poster ends too
+      {1, 0, 0x1000, 0, 1},   // a booklet keeps its staple mode and bin
+      {0, 2, 0x1000, 0, 0},   // already two staples: the bin stays
+  };
+  for (const Case& c : cases) {
+    dm_->layoutMode.set(c.layout);
+    dm_->staplePosition = c.mode;
+    dm_->finishing.set(0x211000);
+    dm_->punchHoles = 1;
+    dm_->outputBin.set(0);
+    dm_->pagesPerSheet.set(4);
+    dm_->nupRows.set(2);
+    dm_->nupColumns.set(2);
+    dm_->nupIndex.set(2);
+    ApplySaddleStitchChoice(*dm_);
+    EXPECT_EQ(dm_->finishing.get(), c.finishing) << c.layout << "," << int(c.mode);
+    EXPECT_EQ(dm_->outputBin.get(), c.bin);
+    EXPECT_EQ(dm_->layoutMode.get(), c.layoutAfter);
+    EXPECT_EQ(dm_->punchHoles, 0);
+    EXPECT_EQ(dm_->pagesPerSheet.get(), 1);
+    EXPECT_EQ(dm_->nupRows.get() * dm_->nupColumns.get(), 1);
+    EXPECT_EQ(dm_->nupIndex.get(), 0);
+  }
+}
+
+// The watermark list dialog opened from the page: the choice written into
+// the DEVMODE, Cancel putting the list and the choice back.
+class WatermarkListTest : public JobOptionPageTest {
+ protected:
+  void SetUp() override {
+    JobOptionPageTest::SetUp();
+    dm_->watermarkFlags.set(0);
+    dm_->fixedWatermark.set(0);
+    const WatermarkStoreTable t = PclWatermarkTable(&state_);
+    WritePrivateProfileStringW(t.section.c_str(), nullptr, nullptr, t.iniFile.c_str());  // no definitions left over
+  }
+  // `n` user definitions "Mark 1".. stored in the machine INI.
+  void Store(int n) {
+    ASSERT_TRUE(LoadWatermarkList(&state_));
+    const WatermarkStoreTable t = PclWatermarkTable(&state_);
+    for (int i = 1; i <= n; ++i) {
+      WatermarkListEntry e{};
+      DefaultWatermarkDefinition(t, &e);
+      const std::u16string text = u"Mark " + std::u16string(1, static_cast<char16_t>(u'@' + i));
+      std::copy(text.begin(), text.end() + 1, e.text);
+      ASSERT_EQ(StoreWatermarkDefinition(state_.watermarks, &e), 1);
+    }
+    ASSERT_TRUE(SavePclWatermarkList(&state_));
+    HandleListClear(state_.watermarks);
+    ASSERT_TRUE(LoadWatermarkList(&state_));
+  }
+  // Button 260 with the dialog answered by `answer`.
+  void Run(std::function<void(HWND)> answer) {
+    ze::ui::QueueDialogAnswerFor(901, [answer](const ze::ui::ModalDialog& d) { answer(d.window); });
+    ASSERT_TRUE(ze::ui::PressButton(page_, kJobWatermarks));
+  }
+  std::u16string Named() {
+    WCHAR n[21] = {};
+    dm_->watermarkName.copy(n, 21);
+    return n;
+  }
+  std::u16string Text() {
+    WCHAR n[64] = {};
+    dm_->watermarkText.copy(n, 64);
+    return n;
+  }
+};
+
+TEST_F(WatermarkListTest, TheChosenDefinitionBecomesTheJobsWatermark) {
+  Store(2);
+  ASSERT_NE(Open(), nullptr);
+  const LONG count = state_.watermarks->count;
+  Run([&](HWND d) {
+    EXPECT_EQ(SendDlgItemMessageW(d, kWatermarkList, LB_GETCOUNT, 0, 0), count);
+    EXPECT_EQ(SendDlgItemMessageW(d, kWatermarkList, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kWatermarkEdit)));  // no watermark: nothing to edit
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kWatermarkDelete)));
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, static_cast<int>(count - 1)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kWatermarkEdit)));
+    ze::ui::PressButton(d, kWatermarkFirstPage);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(Text(), u"Mark B");
+  EXPECT_EQ(Named().size(), 8u);  // "W" and seven digits
+  EXPECT_EQ(dm_->watermarkFlags.get() & 0x3, 0x3);
+  // Opened again, the dialog shows the chosen one; choosing none clears bit 0.
+  Run([&](HWND d) {
+    EXPECT_EQ(SendDlgItemMessageW(d, kWatermarkList, LB_GETCURSEL, 0, 0), count - 1);
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, 0));
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(dm_->watermarkFlags.get() & 0x1, 0);
+}
+
+TEST_F(WatermarkListTest, CancelPutsTheChoiceTheFirstPageBitAndTheListBack) {
+  Store(2);
+  ASSERT_NE(Open(), nullptr);
+  Run([&](HWND d) {
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, static_cast<int>(state_.watermarks->count - 1)));
+    ze::ui::PressButton(d, IDOK);
+  });
+  const std::u16string chosen = Named();
+  const LONG count = state_.watermarks->count;
+  Run([&](HWND d) {
+    ze::ui::PressButton(d, kWatermarkFirstPage);
+    ze::ui::QueueMessageBoxAnswer(IDYES);
+    ze::ui::PressButton(d, kWatermarkDelete);  // the chosen one
+    EXPECT_EQ(state_.watermarks->count, count - 1);
+    EXPECT_EQ(dm_->watermarkFlags.get() & 0x1, 0);
+    ze::ui::PressButton(d, IDCANCEL);
+  });
+  ze::ui::TakeMessageBoxes();
+  EXPECT_EQ(state_.watermarks->count, count);  // read again from the INI
+  EXPECT_EQ(Named(), chosen);
+  EXPECT_EQ(Text(), u"Mark B");
+  EXPECT_EQ(dm_->watermarkFlags.get() & 0x3, 0x1);
+}
+
+TEST_F(WatermarkListTest, NewIsRefusedAtSeventeenEntries) {
+  Store(16);
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_GE(state_.watermarks->count, kWatermarkListLimit);
+  Run([&](HWND d) {
+    ze::ui::PressButton(d, kWatermarkNew);
+    ze::ui::PressButton(d, IDOK);
+  });
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  WCHAR want[128] = {};
+  LoadResString(state_.strings, 3905, want, 128);
+  EXPECT_EQ(boxes[0].text, want);
+  // Every definition survives the save and the next load.
+  HandleListClear(state_.watermarks);
+  ASSERT_TRUE(LoadWatermarkList(&state_));
+  EXPECT_GE(state_.watermarks->count, 17);
+}
+
+// The free job texts: every text tested before any is written.
+TEST_F(JobOptionPageTest, JobTextsAreStoredTogetherOrNotAtAll) {
+  dm_->jobText1.set(u"old one");
+  dm_->jobText2.set(u"old two");
+  dm_->jobText3.set(u"Old3");
+  dm_->jobText4.set(u"old four");
+  auto text = [&](const auto& field) {
+    WCHAR t[128] = {};
+    field.copy(t, 128);
+    return std::u16string(t);
+  };
+  struct Case {
+    const char16_t *first, *second, *password, *fourth;
+    UINT warning;  // 0: accepted
+    int focus;
+  } cases[] = {
+      {u"Report \"Q3\"", u"b", u"Dept42", u"d", 11706, kJobText1},
+      {u"a", u"b", u"Dept-42", u"d", 11708, kJobTextPassword},  // the first two passed: still nothing stored
+      {u"a", u"b", u"Dept 42", u"d", 11708, kJobTextPassword},
+      {u"a", u"b", u"Dept42", u"say \"hi\"", 11709, kJobText4},
+      {u"a \u00e9", u"b", u"Dept42", u"d", 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<ze::ui::MessageBoxShown> boxes;
+    int focus = 0;
+    ze::ui::QueueDialogAnswerFor(2420, [&](const ze::ui::ModalDialog& d) {
+      SetDlgItemTextW(d.window, kJobText1, c.first);
+      SetDlgItemTextW(d.window, kJobText2, c.second);
+      SetDlgItemTextW(d.window, kJobTextPassword, c.password);
+      SetDlgItemTextW(d.window, kJobText4, c.fourth);
+      ze::ui::PressButton(d.window, IDOK);
+      boxes = ze::ui::TakeMessageBoxes();
+      focus = GetDlgCtrlID(GetFocus());
+      if (!boxes.empty()) ze::ui::PressButton(d.window, IDCANCEL);  // refused: still open
+    });
+    const INT_PTR r = ResDialogBox(state_.dialogs, 2420, nullptr, JobTextFieldsDlgProc, reinterpret_cast<LPARAM>(&state_));
+    for (const auto& b : boxes) EXPECT_EQ(b.text.find(u"Dept"), std::u16string::npos);  // no password in a message
+    if (c.warning) {
+      EXPECT_EQ(r, IDCANCEL);
+      ASSERT_EQ(boxes.size(), 1u);
+      WCHAR want[256] = {};
+      LoadResString(state_.strings, c.warning, want, 256);
+      EXPECT_EQ(boxes[0].text, want);
+      EXPECT_EQ(focus, c.focus);
+      EXPECT_EQ(text(dm_->jobText1), u"old one");
+      EXPECT_EQ(text(dm_->jobText2), u"old two");
+      EXPECT_EQ(text(dm_->jobText3), u"Old3");
+      EXPECT_EQ(text(dm_->jobText4), u"old four");
+    } else {
+      EXPECT_EQ(r, IDOK);
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(text(dm_->jobText1), c.first);
+      EXPECT_EQ(text(dm_->jobText3), c.password);  // as typed: the printer compares it
+      EXPECT_EQ(text(dm_->jobText4), c.fourth);
+    }
+  }
+}
+
+class UserAuthTest : public JobOptionPageTest {
+ protected:
+  void SetUp() override {
+    JobOptionPageTest::SetUp();
+    dm_->uaUseLogin.set(0);
+    dm_->uaGuest.set(0);
+    dm_->uaSaveUserInfo.set(0);
+  }
+  void TearDown() override {
+    ze::system::SetDnsDomain(std::nullopt);
+    JobOptionPageTest::TearDown();
+  }
+  INT_PTR Run(std::function<void(HWND)> answer) {
+    ze::ui::QueueDialogAnswerFor(3800, [answer](const ze::ui::ModalDialog& d) { answer(d.window); });
+    return ResDialogBox(state_.dialogs, 3800, nullptr, UserAuthDlgProc, reinterpret_cast<LPARAM>(&state_));
+  }
+  std::u16string Edit(HWND d, int id) {
+    WCHAR t[256] = {};
+    GetDlgItemTextW(d, id, t, 256);
+    return t;
+  }
+  std::u16string Password() {
+    WCHAR t[256] = {};
+    EXPECT_TRUE(ReadUserAuthPassword(*dm_, t, 256));
+    return t;
+  }
+  // Whether the typed text appears in the DEVMODE bytes, as UTF-16 or bytes.
+  bool HoldsPlain(const std::u16string& text) {
+    const BYTE* b = reinterpret_cast<const BYTE*>(dm_.get());
+    const size_t n = sizeof(DriverDevmode), w = text.size() * 2;
+    for (size_t i = 0; i + w <= n; ++i)
+      if (std::memcmp(b + i, text.data(), w) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(UserAuthTest, TheTypedPasswordIsStoredProtectedAndOpensAgain) {
+  const INT_PTR r = Run([&](HWND d) {
+    ze::ui::TypeText(d, kAuthUserName, u"alice");
+    ze::ui::TypeText(d, kAuthPassword, u"Sesame-9");
+    ze::ui::PressButton(d, kAuthSave);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(r, IDOK);
+  EXPECT_FALSE(HoldsPlain(u"Sesame-9"));
+  EXPECT_EQ(Password(), u"Sesame-9");
+  EXPECT_EQ(dm_->uaSaveUserInfo.get(), 1);
+  // Opened again with the save box: the name and (masked) password are shown.
+  Run([&](HWND d) {
+    EXPECT_EQ(Edit(d, kAuthPassword), u"Sesame-9");
+    ze::ui::PressButton(d, IDCANCEL);
+  });
+  EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+}
+
+TEST_F(UserAuthTest, GuestAndLogonNameModesStoreNoPassword) {
+  Run([&](HWND d) {
+    ze::ui::TypeText(d, kAuthPassword, u"Sesame9");
+    ze::ui::PressButton(d, kAuthGuest);
+    WCHAR guest[64] = {};
+    LoadResString(state_.strings, 12908, guest, 64);
+    EXPECT_EQ(Edit(d, kAuthUserName), guest);
+    EXPECT_EQ(Edit(d, kAuthPassword), u"");
+    for (int id = 3831; id <= 3834; ++id) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, id))) << id;
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(dm_->uaGuest.get(), 1);
+  EXPECT_EQ(Password(), u"");
+
+  ze::system::SetDnsDomain(u"corp.example");
+  dm_->uaGuest.set(0);
+  Run([&](HWND d) {
+    ze::ui::TypeText(d, kAuthPassword, u"Sesame9");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, kAuthLogonName)));
+    EXPECT_TRUE(ze::ui::PressButton(d, kAuthLogonName));
+    EXPECT_EQ(Edit(d, kAuthPassword), kAuthPasswordPlaceholder);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kAuthPassword)));
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(dm_->uaUseLogin.get(), 1);
+  EXPECT_EQ(dm_->uaNotInDomain.get(), 0);
+  EXPECT_EQ(Password(), u"");  // neither the typed text nor the placeholder
+}
+
+TEST_F(UserAuthTest, CancelLeavesEveryField) {
+  ASSERT_TRUE(StoreUserAuthPassword(*dm_, u"Before1"));
+  dm_->uaUserName.set(u"bob");
+  dm_->uaSaveUserInfo.set(1);
+  dm_->uaNotInDomain.set(0);  // no domain now: the dialog would say 1
+  std::vector<BYTE> before(reinterpret_cast<BYTE*>(&dm_->uaUseLogin), reinterpret_cast<BYTE*>(&dm_->applicationName));
+  const INT_PTR r = Run([&](HWND d) {
+    ze::ui::PressButton(d, kAuthGuest);
+    ze::ui::PressButton(d, kAuthGuest);
+    ze::ui::TypeText(d, kAuthPassword, u"x");
+    ze::ui::PressButton(d, IDCANCEL);
+  });
+  EXPECT_EQ(r, IDCANCEL);
+  std::vector<BYTE> after(reinterpret_cast<BYTE*>(&dm_->uaUseLogin), reinterpret_cast<BYTE*>(&dm_->applicationName));
+  EXPECT_TRUE(before == after);
+  EXPECT_EQ(Password(), u"Before1");
+}
+
+}  // namespace

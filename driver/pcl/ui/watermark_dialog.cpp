@@ -1,0 +1,55 @@
+#include "driver/pcl/ui/watermark_dialog.h"
+
+#include "driver/common/dialogs/watermark_dialog.h"
+#include "driver/core/language.h"
+#include "driver/pcl/ui/dialog_routines.h"
+#include "driver/pcl/ui/sheet_pages.h"
+#include "driver/pcl/ui/watermark_list.h"
+
+namespace {
+
+UiState* StateOf(void* c) { return static_cast<UiState*>(c); }
+
+void Apply(void* c, const WatermarkListEntry& e, bool) {
+  DriverDevmode& dm = *StateOf(c)->working;
+  dm.watermarkName.set(e.id);
+  dm.watermarkText.set(e.text);
+  dm.watermarkFace.set(e.faceName);
+  dm.watermarkText2.b[0] = dm.watermarkText2.b[1] = 0;
+  dm.watermarkSize.set(static_cast<SHORT>(e.size));
+  dm.watermarkAngle.set(e.angle);
+  dm.watermarkColor.set(e.color);
+  dm.watermarkX.set(static_cast<SHORT>(e.offsetX));
+  dm.watermarkY.set(static_cast<SHORT>(e.offsetY));
+  dm.watermarkItalic.set(e.italic);
+  dm.watermarkWeight.set(e.weight);
+  dm.watermarkCharSet.set(e.charSet);
+  dm.watermarkPosition.set(e.basePosition);
+  dm.watermarkFrame.set(e.trim);
+  dm.jobInfoTextFlags.set(e.infoItems);
+}
+
+WORD Flags(void* c) { return StateOf(c)->working->watermarkFlags.get(); }
+void SetFlags(void* c, WORD f) { StateOf(c)->working->watermarkFlags.set(f); }
+void PageChanged(HWND dialog, void*) { NotifyPageChanged(GetParent(dialog)); }
+
+}  // namespace
+
+bool RunWatermarkListDialog(HWND owner, UiState* s) {
+  if (!s->watermarks || !s->watermarks->itemSize) LoadWatermarkList(s);
+  WatermarkDialogRequest r;
+  r.table = PclWatermarkTable(s);
+  r.list = s->watermarks;
+  r.strings = s->strings;
+  r.font = s->dialogFont;
+  r.mayChange = s->mayChange != 0;
+  r.context = s;
+  r.apply = Apply;
+  r.flags = Flags;
+  r.setFlags = SetFlags;
+  WCHAR named[21] = {};
+  s->working->watermarkName.copy(named, 21);
+  r.namedId = named;
+  r.pageChanged = PageChanged;
+  return ResDialogBox(s->dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;
+}
