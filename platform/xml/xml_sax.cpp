@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -317,12 +318,27 @@ struct SaxRun {
   SaxAttributes attributes;
   std::vector<std::vector<std::u16string>> prefixes;  // declared per open element
   WideText text;
-  std::u16string uri, local, qname;  // of the current element event
-  const xmlChar *from_uri = nullptr, *from_prefix = nullptr, *from_local = nullptr;
+  // Element names widened once: the parser hands each name out as one
+  // interned string, so a few slots keyed by those pointers serve a page's
+  // handful of element kinds.
+  struct ElementName {
+    const xmlChar *from_uri = nullptr, *from_prefix = nullptr, *from_local = nullptr;
+    std::u16string uri, local, qname;
+  };
+  ElementName names[32];
+  const ElementName* name = &names[0];  // of the current element event
 
   void Names(const xmlChar* u, const xmlChar* p, const xmlChar* l) {
-    if (u != from_uri || !u) AssignWide(uri, u), from_uri = u;
-    if (l != from_local || p != from_prefix || !l) AssignQName(qname, p, l), AssignWide(local, l), from_local = l, from_prefix = p;
+    const auto key = reinterpret_cast<uintptr_t>(l);
+    ElementName& slot = names[(key ^ (key >> 5) ^ (key >> 10)) & 31];
+    name = &slot;
+    if (l && l == slot.from_local && p == slot.from_prefix && u == slot.from_uri) return;
+    AssignWide(slot.uri, u);
+    AssignQName(slot.qname, p, l);
+    AssignWide(slot.local, l);
+    slot.from_uri = u;
+    slot.from_prefix = p;
+    slot.from_local = l;
   }
 
   // A failing handler ends the parse with its answer.
@@ -402,9 +418,9 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
     if (std::memchr(a[3], '&', value_n)) item.value.UnescapeAmpersands();
   }
   run->Names(uri, prefix, local);
-  run->Check(run->handler->startElement(run->uri.c_str(), static_cast<int>(run->uri.size()), run->local.c_str(),
-                                        static_cast<int>(run->local.size()), run->qname.c_str(),
-                                        static_cast<int>(run->qname.size()), &attrs));
+  run->Check(run->handler->startElement(run->name->uri.c_str(), static_cast<int>(run->name->uri.size()), run->name->local.c_str(),
+                                        static_cast<int>(run->name->local.size()), run->name->qname.c_str(),
+                                        static_cast<int>(run->name->qname.size()), &attrs));
 }
 
 void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
@@ -412,9 +428,9 @@ void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const 
   if (!run->Live()) return;
   --run->depth;
   run->Names(uri, prefix, local);
-  run->Check(run->handler->endElement(run->uri.c_str(), static_cast<int>(run->uri.size()), run->local.c_str(),
-                                      static_cast<int>(run->local.size()), run->qname.c_str(),
-                                      static_cast<int>(run->qname.size())));
+  run->Check(run->handler->endElement(run->name->uri.c_str(), static_cast<int>(run->name->uri.size()), run->name->local.c_str(),
+                                      static_cast<int>(run->name->local.size()), run->name->qname.c_str(),
+                                      static_cast<int>(run->name->qname.size())));
   if (run->prefixes.empty()) return;
   for (const std::u16string& p : run->prefixes.back()) {
     if (!run->Live()) break;

@@ -56,6 +56,24 @@ class RenderContext;
 // failed allocation gives null from the nothrow form and bad_alloc otherwise.
 void* MarkupPoolAlloc(size_t size) noexcept;
 void MarkupPoolFree(void* p) noexcept;
+// The markup pool as a container's allocator, for the element tree's lists.
+template <class T>
+struct MarkupPoolAllocator {
+  using value_type = T;
+  MarkupPoolAllocator() = default;
+  template <class U>
+  MarkupPoolAllocator(const MarkupPoolAllocator<U>&) noexcept {}
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    void* p = MarkupPoolAlloc(n * sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) noexcept { MarkupPoolFree(p); }
+  template <class U>
+  bool operator==(const MarkupPoolAllocator<U>&) const noexcept { return true; }
+};
+
 #define ZE_MARKUP_POOL_OBJECT                                                                              \
   static void* operator new(size_t size, const std::nothrow_t&) noexcept { return ::zepxps::MarkupPoolAlloc(size); } \
   static void* operator new(size_t size) {                                                                 \
@@ -65,8 +83,12 @@ void MarkupPoolFree(void* p) noexcept;
   }                                                                                                        \
   static void operator delete(void* p) noexcept { ::zepxps::MarkupPoolFree(p); }
 
+// Every element lives in the markup pool: a page's tree is thousands of
+// small objects, and the pool's arenas hand them out and take them back
+// without the heap's per-block bookkeeping.
 class XPS_Element {
  public:
+  ZE_MARKUP_POOL_OBJECT
   XPS_Element() = default;
   virtual ~XPS_Element() = default;
   XPS_Element& operator=(const XPS_Element&) = delete;

@@ -22,7 +22,10 @@ class Vector_MultiPolygons;
 namespace zepxps {
 
 class XPS_Segment;
-using SegmentList = std::vector<std::unique_ptr<XPS_Segment>>;
+class XPS_PathFigure;
+using SegmentList = std::vector<std::unique_ptr<XPS_Segment>, MarkupPoolAllocator<std::unique_ptr<XPS_Segment>>>;
+using PointList = std::vector<XpsPoint, MarkupPoolAllocator<XpsPoint>>;
+using FigureList = std::vector<std::unique_ptr<XPS_PathFigure>, MarkupPoolAllocator<std::unique_ptr<XPS_PathFigure>>>;
 
 // Edge kinds of a clip rectangle: which side of the edge line is kept.
 enum ClipEdge : int { kEdgeMinY = 0, kEdgeMaxY = 1, kEdgeMinX = 2, kEdgeMaxX = 3 };
@@ -72,7 +75,7 @@ class XPS_Segment : public XPS_Element {
   virtual XpsPoint GetLastPoint() const { return points.empty() ? XpsPoint{} : points.back(); }
 
   uint32_t step_count = 15;
-  std::vector<XpsPoint> points;
+  PointList points;
   uint8_t is_stroked = 1;
 
  protected:
@@ -241,7 +244,7 @@ class XPS_PathGeometry final : public XPS_Geometry {
   bool HasFilledFigures() const override;
   bool OffsetFigures(const AffineMatrix& matrix, double d) override;
 
-  std::vector<std::unique_ptr<XPS_PathFigure>> figures;
+  FigureList figures;
 };
 
 bool AddFigure(XPS_PathGeometry* geometry, std::unique_ptr<XPS_PathFigure> figure);

@@ -48,7 +48,7 @@ void WriteMarkupPointAttribute(std::u16string* out, std::string_view name, const
   WriteAttribute(out, name, Number(p.x) + ", " + Number(p.y));
 }
 
-std::string PointList(const std::vector<XpsPoint>& points) {
+std::string PointListText(const PointList& points) {
   std::string s;
   for (const XpsPoint& p : points) {
     if (!s.empty()) s += ' ';
@@ -80,7 +80,7 @@ void WriteChild(std::u16string* out, int indent, const std::string& name, const 
 
 bool WritePoints(std::u16string* out, int indent, std::string_view name, const XPS_Segment& s) {
   WriteMarkupTagStart(out, indent, name);
-  WriteAttribute(out, "Points", PointList(s.points));
+  WriteAttribute(out, "Points", PointListText(s.points));
   WriteMarkupBoolAttribute(out, "IsStroked", s.is_stroked != 0);
   Append(out, "/>\n");
   return true;

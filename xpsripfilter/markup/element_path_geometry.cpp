@@ -74,7 +74,7 @@ bool XPS_PathGeometry::IsRectangle(const AffineMatrix& m) const {
 
 bool XPS_PathGeometry::ClipToRectangle(const BoundsRecord& r, const AffineMatrix& m) {
   const AffineMatrix full = MultiplyMatrix(transform, m);
-  std::vector<std::unique_ptr<XPS_PathFigure>> kept;
+  FigureList kept;
   kept.reserve(figures.size());
   for (auto& f : figures) {
     std::unique_ptr<XPS_PathFigure> cut;

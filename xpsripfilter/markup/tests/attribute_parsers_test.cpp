@@ -148,7 +148,7 @@ TEST(AttributeParsers, PointsAndRects) {
 TEST(AttributeParsers, PointListsDashesAndMatrices) {
   XPS_PolyLineSegment seg;
   EXPECT_TRUE(ParsePointList(u"1,2 3,4  5 , 6", &seg).ok());
-  EXPECT_EQ(seg.points, (std::vector<XpsPoint>{{1, 2}, {3, 4}, {5, 6}}));
+  EXPECT_EQ(seg.points, (PointList{{1, 2}, {3, 4}, {5, 6}}));
   for (std::u16string_view bad : {u"1,2, 3,4", u"", u"1,2 3", u"1,2 x,y"}) {
     XPS_PolyLineSegment s;
     EXPECT_FALSE(ParsePointList(bad, &s).ok()) << Narrow(bad);

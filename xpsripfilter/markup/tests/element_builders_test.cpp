@@ -13,7 +13,7 @@ namespace {
 
 using markuptest::ChildAs;
 using markuptest::FragmentBuilder;
-using Points = std::vector<XpsPoint>;
+using Points = PointList;
 
 std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
 

@@ -23,7 +23,7 @@ using markuptest::FragmentBuilder;
 using zepvector::Vector_MultiPolygons;
 using zepvector::Vector_PolygonComponent;
 using zepvector::Vector_PolygonComposite;
-using Points = std::vector<XpsPoint>;
+using Points = PointList;
 
 // A font cache that hands out fixed shapes and records what it was asked.
 class FakeFontCache final : public GlyphShapeSource {

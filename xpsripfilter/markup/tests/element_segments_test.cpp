@@ -14,7 +14,7 @@ namespace zepxps {
 namespace {
 
 using zepvector::Vector_Segment;
-using Points = std::vector<XpsPoint>;
+using Points = PointList;
 
 struct RunDeleter {
   void operator()(Vector_Segment* r) const { delete r; }

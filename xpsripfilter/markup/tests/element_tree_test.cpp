@@ -24,7 +24,7 @@ using zepvector::Vector_MultiPolygons;
 using zepvector::Vector_PolygonComponent;
 using zepvector::Vector_PolygonComposite;
 using zepvector::Vector_PolygonInternal;
-using Points = std::vector<XpsPoint>;
+using Points = PointList;
 
 // ---- helpers ----
 
@@ -696,17 +696,18 @@ class NewPoolsFail {
 TEST(ElementTree, PoolExhaustionIsReported) {
   DestroyAllMemPools();
   {
-    // The markup pool cannot be made: every figure and geometry fails.
+    // The markup pool cannot be made: every element fails, the page's
+    // first one reports it.
     NewPoolsFail fail;
     std::unique_ptr<XPS_PathGeometry> g;
     EXPECT_EQ(ParsePathData(u"M 0,0 L 1,1", &g).code, kXpsCreateFailed);
     FragmentBuilder fb;
     auto data = fb.Build("<Path Data=\"M 0,0 L 1,1\"/>");
     EXPECT_EQ(data.status.code, kXpsCreateFailed);
-    EXPECT_EQ(markuptest::Wide("Data=M 0,0 L 1,1"), data.at);
+    EXPECT_EQ(data.at, u"FixedPage");
     auto element = fb.Build("<Path><Path.Data><PathGeometry/></Path.Data></Path>");
     EXPECT_EQ(element.status.code, kXpsCreateFailed);
-    EXPECT_EQ(element.at, u"PathGeometry");
+    EXPECT_EQ(element.at, u"FixedPage");
   }
   DestroyAllMemPools();
   {

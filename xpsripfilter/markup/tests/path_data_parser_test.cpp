@@ -8,7 +8,7 @@
 namespace zepxps {
 namespace {
 
-using Points = std::vector<XpsPoint>;
+using Points = PointList;
 
 std::unique_ptr<XPS_PathGeometry> Parse(std::u16string_view text) {
   std::unique_ptr<XPS_PathGeometry> g;
