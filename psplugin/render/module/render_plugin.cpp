@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/base/last_error.h"
+#include "platform/com/class_factory.h"
 #include "platform/com/com.h"
 #include "platform/com/com_object.h"
 #include "platform/module/module.h"
@@ -125,40 +126,10 @@ class CPsRenderPlugin final : public IPrintOemPS2 {
   IPrintOemDriverPS* driver_ = nullptr;  // one reference, from PublishDriverInterface
 };
 
-class CPsRenderPluginFactory final : public ze::ComObject<IClassFactory> {
- public:
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* plugin = new (std::nothrow) CPsRenderPlugin;
-    if (!plugin) return E_OUTOFMEMORY;
-    // A refused interface lets the new object go again.
-    const HRESULT hr = plugin->QueryInterface(riid, ppv);
-    plugin->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock) {
-      ++g_locks;
-    } else {
-      --g_locks;
-    }
-    return S_OK;
-  }
-};
-
 }  // namespace
 
 extern "C" ZE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (!IsEqualCLSID(clsid, CLSID_OEMRENDER)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) CPsRenderPluginFactory;
-  if (!factory) return E_OUTOFMEMORY;
-  const HRESULT hr = factory->QueryInterface(riid, ppv);
-  factory->Release();
-  return hr;
+  return ze::GetPlainClassObject<CPsRenderPlugin>(clsid, CLSID_OEMRENDER, &g_locks, riid, ppv);
 }
 
 extern "C" ZE_EXPORT HRESULT DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }

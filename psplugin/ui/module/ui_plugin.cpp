@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/base/last_error.h"
+#include "platform/com/class_factory.h"
 #include "platform/com/com.h"
 #include "platform/com/com_object.h"
 #include "platform/files/profile.h"
@@ -227,39 +228,10 @@ class CPsUiPlugin final : public IPrintOemUI2 {
   } device_;
 };
 
-class CPsUiPluginFactory final : public ze::ComObject<IClassFactory> {
- public:
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* plugin = new (std::nothrow) CPsUiPlugin;
-    if (!plugin) return E_OUTOFMEMORY;
-    const HRESULT hr = plugin->QueryInterface(riid, ppv);
-    plugin->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock) {
-      ++g_locks;
-    } else {
-      --g_locks;
-    }
-    return S_OK;
-  }
-};
-
 }  // namespace
 
 extern "C" ZE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (!IsEqualCLSID(clsid, CLSID_OEMUI)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) CPsUiPluginFactory;
-  if (!factory) return E_OUTOFMEMORY;
-  const HRESULT hr = factory->QueryInterface(riid, ppv);
-  factory->Release();
-  return hr;
+  return ze::GetPlainClassObject<CPsUiPlugin>(clsid, CLSID_OEMUI, &g_locks, riid, ppv);
 }
 
 extern "C" ZE_EXPORT HRESULT DllCanUnloadNow() { return g_objects == 0 && g_locks == 0 ? S_OK : S_FALSE; }
