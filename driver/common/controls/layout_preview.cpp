@@ -131,31 +131,12 @@ void StretchPicture(HMODULE module, HDC dc, int id, int x, int y, int w, int h, 
 
 // A picture at its own size, its colour 0 the button face (8-bit pictures).
 void DrawBitmapOnButtonFace(HMODULE module, HDC dc, int id, int x, int y) {
-  if (!module) return;
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const DWORD size = found ? SizeofResource(module, found) : 0;
-  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-  constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
-  if (!bytes || size < kHeader) return;
-  std::vector<BYTE> info(bytes, bytes + kHeader);
-  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-  if (h->biSize != sizeof(BITMAPINFOHEADER) || h->biBitCount != 8 || h->biWidth <= 0 || h->biWidth > 4096 ||
-      h->biHeight == 0 || std::abs(h->biHeight) > 4096)
-    return;
-  h->biClrUsed = 256;
-  const size_t stride = ((size_t(h->biWidth) * 8 + 31) / 32) * 4, rows = size_t(std::abs(h->biHeight));
-  if (stride * rows > size - kHeader) return;
-  auto* table = reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER));
-  const COLORREF face = GetSysColor(COLOR_BTNFACE);
-  table[0] = {GetBValue(face), GetGValue(face), GetRValue(face), 0};
-  void* bits = nullptr;
-  HBITMAP section = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+  int w = 0, h = 0;
+  HBITMAP section = ze::controls::LoadPictureWithColour0(module, id, GetSysColor(COLOR_BTNFACE), &w, &h);
   if (!section) return;
-  std::copy(bytes + kHeader, bytes + kHeader + stride * rows, static_cast<BYTE*>(bits));
   HDC src = CreateCompatibleDC(dc);
   HGDIOBJ o = SelectObject(src, Obj(section));
-  BitBlt(dc, x, y, h->biWidth, int(rows), src, 0, 0, SRCCOPY);
+  BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
   SelectObject(src, o);
   DeleteDC(src);
   DeleteObject(Obj(section));

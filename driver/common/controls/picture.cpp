@@ -102,4 +102,31 @@ void TransparentPicture::Draw(HDC dc, int x, int y, int w, int h, int sx, int sy
   DeleteDC(maskDc), DeleteDC(maskedDc);
 }
 
+HBITMAP LoadPictureWithColour0(HMODULE module, int id, COLORREF colour0, int* width, int* height) {
+  if (!module) return nullptr;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const DWORD size = found ? SizeofResource(module, found) : 0;
+  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+  if (!bytes || size < kHeader) return nullptr;
+  std::vector<BYTE> info(bytes, bytes + kHeader);
+  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  if (h->biSize != sizeof(BITMAPINFOHEADER) || h->biBitCount != 8 || h->biWidth <= 0 || h->biWidth > 4096 ||
+      h->biHeight == 0 || std::abs(h->biHeight) > 4096)
+    return nullptr;
+  const size_t stride = ((size_t(h->biWidth) * 8 + 31) / 32) * 4, rows = size_t(std::abs(h->biHeight));
+  if (stride * rows > size - kHeader) return nullptr;
+  h->biClrUsed = 256;
+  reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER))[0] = {GetBValue(colour0), GetGValue(colour0),
+                                                                            GetRValue(colour0), 0};
+  void* bits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!section) return nullptr;
+  std::copy(bytes + kHeader, bytes + kHeader + stride * rows, static_cast<BYTE*>(bits));
+  if (width) *width = h->biWidth;
+  if (height) *height = int(rows);
+  return section;
+}
+
 }  // namespace ze::controls

@@ -41,6 +41,10 @@ HBITMAP CopyPictureBitmap(HANDLE bitmap, int* width, int* height, int* bitsPerPi
 // DIB's.
 HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, const ColorAdjustment* adjust = nullptr,
                             int* bitsPerPixel = nullptr);
+// An 8-bit resource DIB as a DIB section with its colour 0 replaced by
+// `colour0` (the button face, a strip's ink); null when the id is missing or
+// the header and bits do not fit the resource.
+HBITMAP LoadPictureWithColour0(HMODULE module, int id, COLORREF colour0, int* width, int* height);
 // A monochrome mask of the picture (white where it is magenta) and a copy
 // white there, each of the picture's size.
 struct TransparentPicture {

@@ -64,30 +64,11 @@ struct Strip {
   HGDIOBJ old = nullptr;
   int width = 0, height = 0;
   Strip(HMODULE module, int id, LONG colour) {
-    if (!module) return;
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    const DWORD size = found ? SizeofResource(module, found) : 0;
-    const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
-    constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
-    if (!bytes || size < kHeader) return;
-    std::vector<BYTE> info(bytes, bytes + kHeader);
-    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-    if (h->biSize != sizeof(BITMAPINFOHEADER) || h->biBitCount != 8 || h->biWidth <= 0 || h->biWidth > 4096 ||
-        h->biHeight == 0 || std::abs(h->biHeight) > 4096)
-      return;
-    const size_t stride = ((size_t(h->biWidth) * 8 + 31) / 32) * 4, rows = size_t(std::abs(h->biHeight));
-    if (stride * rows > size - kHeader) return;
-    h->biClrUsed = 256;
-    const COLORREF c = colour < 0 ? RGB(255, 255, 255) : static_cast<COLORREF>(colour);
-    reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER))[0] = {GetBValue(c), GetGValue(c), GetRValue(c), 0};
-    void* bits = nullptr;
-    section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    const COLORREF ink = colour < 0 ? RGB(255, 255, 255) : static_cast<COLORREF>(colour);
+    section = ze::controls::LoadPictureWithColour0(module, id, ink, &width, &height);
     if (!section) return;
-    std::copy(bytes + kHeader, bytes + kHeader + stride * rows, static_cast<BYTE*>(bits));
     dc = CreateCompatibleDC(nullptr);
     old = SelectObject(dc, Obj(section));
-    width = h->biWidth, height = int(rows);
   }
   ~Strip() {
     if (dc) SelectObject(dc, old), DeleteDC(dc);
