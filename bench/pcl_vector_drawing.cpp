@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/band_road_support.h"
 #include "driver/pcl/gdi/compression.h"
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/pdev.h"
@@ -36,18 +35,9 @@ double Seconds(std::chrono::steady_clock::time_point a) {
 }  // namespace
 
 int main() {
-  const std::string root =
-      (std::filesystem::temp_directory_path() / ("pcl_vector_drawing." + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(root);
-  setenv("ZE_MACHINE_ROOT", root.c_str(), 1);
-  const char* sourceDir = std::getenv("ZE_SOURCE_DIR");
-  const std::string folder = std::string(sourceDir ? sourceDir : ".") + "/samples/printer-zebj-c8850";
-  HANDLE printer = nullptr;
-  if (!ze::spooler::RegisterPrinterFolder(u"bench", std::filesystem::absolute(folder).string()) ||
-      !OpenPrinterW(const_cast<LPWSTR>(u"bench"), &printer, nullptr)) {
-    std::fprintf(stderr, "pcl_vector_drawing: no sample printer at %s (set ZE_SOURCE_DIR)\n", folder.c_str());
-    return 1;
-  }
+  const ze::bench::SamplePrinter sample("pcl_vector_drawing", "printer-zebj-c8850");
+  HANDLE printer = sample.get();
+  if (!printer) return 1;
   DOC_INFO_1W doc{const_cast<LPWSTR>(u"bench"), nullptr, nullptr};
   const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
 
@@ -133,8 +123,6 @@ int main() {
   PclFreeAdaptiveBlock(p);
   PclFreeSpool(p);
   GlobalFree(p);
-  ClosePrinter(printer);
-  std::filesystem::remove_all(root);
   if (!ok) {
     std::fprintf(stderr, "pcl_vector_drawing: a drawing failed\n");
     return 1;

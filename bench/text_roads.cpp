@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/band_road_support.h"
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/pdev.h"
 #include "driver/pcl/gdi/spool.h"
@@ -47,17 +46,9 @@ std::u16string Line(int n) {
 }  // namespace
 
 int main() {
-  const std::string root = (std::filesystem::temp_directory_path() / ("text_roads." + std::to_string(getpid()))).string();
-  std::filesystem::create_directories(root);
-  setenv("ZE_MACHINE_ROOT", root.c_str(), 1);
-  const char* source = std::getenv("ZE_SOURCE_DIR");
-  const std::string folder = std::string(source ? source : ".") + "/samples/printer-zebj-c8850";
-  HANDLE printer = nullptr;
-  if (!ze::spooler::RegisterPrinterFolder(u"bench", std::filesystem::absolute(folder).string()) ||
-      !OpenPrinterW(const_cast<LPWSTR>(u"bench"), &printer, nullptr)) {
-    std::fprintf(stderr, "text_roads: no sample printer at %s (set ZE_SOURCE_DIR)\n", folder.c_str());
-    return 1;
-  }
+  const ze::bench::SamplePrinter sample("text_roads", "printer-zebj-c8850");
+  HANDLE printer = sample.get();
+  if (!printer) return 1;
   std::ifstream in(kFace, std::ios::binary);
   std::vector<BYTE> face{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   DWORD faces = 0;
@@ -139,8 +130,6 @@ int main() {
   ze::gdi::DeleteBrush(ink);
   DeleteObject(reinterpret_cast<HGDIOBJ>(hfont));
   RemoveFontMemResourceEx(resource);
-  ClosePrinter(printer);
-  std::filesystem::remove_all(root);
   if (soft < 0 || bitmap < 0) {
     std::fprintf(stderr, "text_roads: a text call failed\n");
     return 1;
