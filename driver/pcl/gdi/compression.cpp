@@ -1,7 +1,12 @@
 #include "driver/pcl/gdi/compression.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "driver/common/gdi/format_text.h"
 #include "driver/pcl/gdi/spool.h"
@@ -35,10 +40,10 @@ class PackBits {
         endedInLiteral_ = true;
       }
       // Extend the literal record up to a run of three (a pair joins it).
-      while (i < units_ && literalCount_ < 128 && !(i + 2 < units_ && equal(i, i + 1) && equal(i + 1, i + 2))) {
-        ++i;
-        ++literalCount_;
-      }
+      const DWORD cap = std::min<DWORD>(units_, i + (128 - literalCount_));
+      const DWORD j = nextTriple(i, cap);
+      literalCount_ += j - i;
+      i = j;
       if (!closeLiteral()) return -1;
     }
     if (endedInLiteral_) {
@@ -55,6 +60,25 @@ class PackBits {
   bool equal(DWORD a, DWORD b) const {
     if constexpr (unit_ == 1) return row_[a] == row_[b];
     return std::memcmp(row_ + a * unit_, row_ + b * unit_, unit_) == 0;
+  }
+  // The first unit in [from, cap) that starts three equal units; `cap` if
+  // none does.
+  DWORD nextTriple(DWORD from, DWORD cap) const {
+    DWORD i = from;
+#if defined(__SSE2__)
+    if constexpr (unit_ == 1) {
+      for (; i < cap && i + 17 < units_; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + i + 1));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + i + 2));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, b), _mm_cmpeq_epi8(b, c))));
+        if (m) return std::min<DWORD>(i + static_cast<DWORD>(__builtin_ctz(m)), cap);
+      }
+    }
+#endif
+    for (; i < cap; ++i)
+      if (i + 2 < units_ && equal(i, i + 1) && equal(i + 1, i + 2)) return i;
+    return std::min(i, cap);
   }
   bool literalOpen() const { return literalCount_ > 0; }
   bool room(DWORD bytes) const { return n_ + bytes < limit_; }
@@ -102,9 +126,62 @@ int PackBitsTripleRow(DWORD length, const BYTE* row, BYTE* out) {
   return PackBits<3>(row, length / 3, length, out).run();
 }
 
+namespace {
+
+// Where a row differs from its seed, 64 bytes at a time: bit k of a block's
+// mask is set when byte k differs. Delta groups are short and close, so the
+// last block's mask is kept.
+class DiffScan {
+ public:
+  DiffScan(const BYTE* row, const BYTE* seed, DWORD length) : row_(row), seed_(seed), length_(length) {}
+
+  // The first byte in [from, bound) that differs (`want` true) or is equal
+  // (false); `bound` (at most the row's length) when there is none.
+  DWORD next(DWORD from, bool want, DWORD bound = ~0u) {
+    bound = std::min(bound, length_);
+    while (from < bound) {
+      const DWORD block = from & ~63u;
+      std::uint64_t m = mask(block);
+      if (!want) m = ~m;
+      m &= ~std::uint64_t{0} << (from - block);
+      if (m) return std::min<DWORD>(block + static_cast<DWORD>(__builtin_ctzll(m)), bound);
+      from = block + 64;
+    }
+    return bound;
+  }
+
+ private:
+  std::uint64_t mask(DWORD block) {
+    if (block == cached_) return mask_;
+    cached_ = block;
+    const DWORD n = std::min<DWORD>(64, length_ - block);
+    std::uint64_t m = 0;
+    if (n == 64) {
+#if defined(__SSE2__)
+      for (int k = 3; k >= 0; --k) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + block + 16 * k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed_ + block + 16 * k));
+        m = m << 16 | static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+      }
+      return mask_ = m;
+#endif
+    }
+    for (DWORD k = n; k-- > 0;) m = m << 1 | (row_[block + k] != seed_[block + k]);
+    return mask_ = m;
+  }
+
+  const BYTE* row_;
+  const BYTE* seed_;
+  DWORD length_;
+  DWORD cached_ = ~0u;
+  std::uint64_t mask_ = 0;
+};
+
+}  // namespace
+
 int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
   if (!row || !seed || !out) return -1;
-  // Equal stretches are skipped eight bytes at a time.
+  // Equal stretches at the end are skipped eight bytes at a time.
   auto same8 = [&](DWORD at) { return std::memcmp(row + at, seed + at, 8) == 0; };
   DWORD end = length;
   while (end >= 8 && same8(end - 8)) end -= 8;
@@ -116,18 +193,14 @@ int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
     }
   if (last == length) return 0;
   const DWORD limit = length ? length - 1 : 0;
-  DWORD n = 0, i = 0, groupEnd = 0;
-  while (i <= last) {
-    if (row[i] == seed[i]) {
-      ++i;
-      while (i + 8 <= last && same8(i)) i += 8;
-      continue;
-    }
-    const DWORD start = i;
-    while (i < length && i - start < 8 && row[i] != seed[i]) ++i;
-    const DWORD count = i - start, offset = start - groupEnd;
-    if (i > last && offset >= 1024) return -1;
-    DWORD extension = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
+  DiffScan scan(row, seed, length);
+  DWORD n = 0, groupEnd = 0;
+  for (DWORD start = scan.next(0, true); start <= last; start = scan.next(groupEnd, true)) {
+    // A group is at most eight differing bytes in a row.
+    const DWORD stop = scan.next(start, false, start + 8);
+    const DWORD count = stop - start, offset = start - groupEnd;
+    if (stop > last && offset >= 1024) return -1;
+    const DWORD extension = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
     if (n + 1 + extension + count >= limit) return -1;
     out[n++] = static_cast<BYTE>((count - 1) << 5 | std::min<DWORD>(offset, 31));
     if (offset >= 31) {
@@ -137,7 +210,7 @@ int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
     }
     std::memcpy(out + n, row + start, count);
     n += count;
-    groupEnd = i;
+    groupEnd = stop;
   }
   return static_cast<int>(n);
 }
@@ -202,10 +275,14 @@ BOOL EncodeColorRow(const BYTE* row, DWORD length, BYTE* seed, PclPdev* pdev, DW
   }
   if (b.count + 3 + length > b.capacity) return FALSE;
   const bool triple = (DmBytes(pdev)[1060] & 0x80) && bitsPerPixel >= 16 && bitsPerPixel <= 32;
-  const int packed = triple ? PackBitsTripleRow(length, row, pdev->scratch) : PackBitsRow(length, row, pdev->scratch);
   BYTE* payload = b.data + b.count + 3;
   const int delta = DeltaRow(length, row, seed, payload);
   const auto shorter = [&](int n) { return n >= 0 && static_cast<DWORD>(n) < length; };
+  // PackBits wins only at or below the delta size, so it gives up past it.
+  const DWORD packLimit = shorter(delta) ? static_cast<DWORD>(delta) + 1 : length;
+  const int packed = !triple       ? PackBits<1>(row, length, packLimit, pdev->scratch).run()
+                     : length >= 3 ? PackBits<3>(row, length / 3, packLimit, pdev->scratch).run()
+                                   : -1;
   BYTE command;
   DWORD size;
   if (!shorter(packed) && !shorter(delta)) {

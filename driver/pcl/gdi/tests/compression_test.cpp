@@ -164,6 +164,36 @@ TEST(DeltaRow, EdgeRows) {
   EXPECT_EQ(DeltaRow(16, all.data(), zero.data(), o.data()), -1);
 }
 
+// Rows of every length around the 64-byte blocks the differences are
+// scanned in, sparse to dense, with long changed and unchanged stretches:
+// each delta row that is written decodes back to its row.
+TEST(DeltaRow, RowsAcrossScanBlocksDecodeBack) {
+  std::mt19937 rng(11);
+  struct Density {
+    int changedPerMille;
+    int stretch;  // > 0: changes come in stretches of this many bytes
+  };
+  const Density kinds[] = {{5, 0}, {100, 0}, {500, 0}, {1000, 0}, {300, 70}, {50, 200}};
+  int written = 0;
+  for (const Density& d : kinds)
+    for (DWORD length = 1; length <= 700; length += length < 140 ? 1 : 37) {
+      Row seed(length), row(length), out(length);
+      for (DWORD i = 0; i < length; ++i) seed[i] = row[i] = static_cast<BYTE>(rng());
+      for (DWORD i = 0; i < length; ++i) {
+        const bool changed = d.stretch ? (i / d.stretch) % 3 == 0 && static_cast<int>(rng() % 1000) < 900
+                                       : static_cast<int>(rng() % 1000) < d.changedPerMille;
+        if (changed) row[i] = static_cast<BYTE>(seed[i] ^ (1 + rng() % 255));
+      }
+      const int n = DeltaRow(length, row.data(), seed.data(), out.data());
+      ASSERT_GE(n, -1);
+      ASSERT_LT(n, static_cast<int>(length));
+      if (n < 0) continue;
+      ASSERT_EQ(UndeltaRow(out.data(), static_cast<size_t>(n), seed), row) << "length " << length;
+      ++written;
+    }
+  EXPECT_GT(written, 500);
+}
+
 // PackBits rows as one-row strips of a TIFF (compression 32773) read back
 // through libtiff.
 TEST(PackBits, LibtiffDecodesEveryRow) {
