@@ -27,8 +27,7 @@ class PackBits {
     DWORD i = 0;
     while (i < units_) {
       if (!literalOpen()) {
-        DWORD same = 1;
-        while (i + same < units_ && same < 128 && equal(i + same, i)) ++same;
+        const DWORD same = runLength(i);
         if (same >= 2) {  // a pair starts a repeat only outside a literal record
           if (!repeat(i, same)) return -1;
           endedInLiteral_ = false;
@@ -60,6 +59,23 @@ class PackBits {
   bool equal(DWORD a, DWORD b) const {
     if constexpr (unit_ == 1) return row_[a] == row_[b];
     return std::memcmp(row_ + a * unit_, row_ + b * unit_, unit_) == 0;
+  }
+  // How many units from `at` on equal it, at most 128.
+  DWORD runLength(DWORD at) const {
+    const DWORD cap = std::min<DWORD>(units_ - at, 128);
+    DWORD same = 1;
+#if defined(__SSE2__)
+    if constexpr (unit_ == 1) {
+      const __m128i value = _mm_set1_epi8(static_cast<char>(row_[at]));
+      for (; same + 16 <= cap; same += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + at + same));
+        const unsigned differ = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, value))) & 0xFFFF;
+        if (differ) return same + static_cast<DWORD>(__builtin_ctz(differ));
+      }
+    }
+#endif
+    while (same < cap && equal(at + same, at)) ++same;
+    return same;
   }
   // The first unit in [from, cap) that starts three equal units; `cap` if
   // none does.
