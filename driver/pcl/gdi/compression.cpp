@@ -144,54 +144,40 @@ int PackBitsTripleRow(DWORD length, const BYTE* row, BYTE* out) {
 
 namespace {
 
-// Where a row differs from its seed, 64 bytes at a time: bit k of a block's
-// mask is set when byte k differs. Delta groups are short and close, so the
-// last block's mask is kept.
-class DiffScan {
- public:
-  DiffScan(const BYTE* row, const BYTE* seed, DWORD length) : row_(row), seed_(seed), length_(length) {}
-
-  // The first byte in [from, bound) that differs (`want` true) or is equal
-  // (false); `bound` (at most the row's length) when there is none.
-  DWORD next(DWORD from, bool want, DWORD bound = ~0u) {
-    bound = std::min(bound, length_);
-    while (from < bound) {
-      const DWORD block = from & ~63u;
-      std::uint64_t m = mask(block);
-      if (!want) m = ~m;
-      m &= ~std::uint64_t{0} << (from - block);
-      if (m) return std::min<DWORD>(block + static_cast<DWORD>(__builtin_ctzll(m)), bound);
-      from = block + 64;
-    }
-    return bound;
-  }
-
- private:
-  std::uint64_t mask(DWORD block) {
-    if (block == cached_) return mask_;
-    cached_ = block;
-    const DWORD n = std::min<DWORD>(64, length_ - block);
-    std::uint64_t m = 0;
-    if (n == 64) {
+// Bit k set where byte `at` + k of the row differs from its seed, for the
+// 64 bytes from `at` (fewer at the row's end).
+std::uint64_t DiffMask(const BYTE* row, const BYTE* seed, DWORD length, DWORD at) {
+  const DWORD n = std::min<DWORD>(64, length - at);
+  std::uint64_t m = 0;
 #if defined(__SSE2__)
-      for (int k = 3; k >= 0; --k) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + block + 16 * k));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed_ + block + 16 * k));
-        m = m << 16 | static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
-      }
-      return mask_ = m;
-#endif
+  if (n == 64) {
+    for (int k = 3; k >= 0; --k) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at + 16 * k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(seed + at + 16 * k));
+      m = m << 16 | static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
     }
-    for (DWORD k = n; k-- > 0;) m = m << 1 | (row_[block + k] != seed_[block + k]);
-    return mask_ = m;
+    return m;
   }
+#endif
+  for (DWORD k = n; k-- > 0;) m = m << 1 | (row[at + k] != seed[at + k]);
+  return m;
+}
 
-  const BYTE* row_;
-  const BYTE* seed_;
-  DWORD length_;
-  DWORD cached_ = ~0u;
-  std::uint64_t mask_ = 0;
-};
+// How many bytes from `at` (which differs) on differ, at most eight.
+DWORD DiffRun(const BYTE* row, const BYTE* seed, DWORD length, DWORD at) {
+  if (at + 8 <= length) {
+    std::uint64_t a, b;
+    std::memcpy(&a, row + at, 8);
+    std::memcpy(&b, seed + at, 8);
+    const std::uint64_t x = a ^ b;
+    // The lowest byte flagged here is the first equal one (little-endian).
+    const std::uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+    return zero ? static_cast<DWORD>(__builtin_ctzll(zero)) / 8 : 8;
+  }
+  DWORD n = 1;
+  while (at + n < length && n < 8 && row[at + n] != seed[at + n]) ++n;
+  return n;
+}
 
 }  // namespace
 
@@ -209,12 +195,26 @@ int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
     }
   if (last == length) return 0;
   const DWORD limit = length ? length - 1 : 0;
-  DiffScan scan(row, seed, length);
   DWORD n = 0, groupEnd = 0;
-  for (DWORD start = scan.next(0, true); start <= last; start = scan.next(groupEnd, true)) {
+  // The differing bytes of one 64-byte block at a time, walked bit by bit.
+  DWORD block = 0;
+  std::uint64_t mask = DiffMask(row, seed, length, 0);
+  for (;;) {
+    if (groupEnd >= block + 64) {
+      block = groupEnd & ~63u;
+      mask = DiffMask(row, seed, length, block);
+    }
+    std::uint64_t bits = mask & (~std::uint64_t{0} << (groupEnd - block));
+    while (!bits && block + 64 <= last) {
+      block += 64;
+      bits = mask = DiffMask(row, seed, length, block);
+    }
+    if (!bits) break;
+    const DWORD start = block + static_cast<DWORD>(__builtin_ctzll(bits));
+    if (start > last) break;
     // A group is at most eight differing bytes in a row.
-    const DWORD stop = scan.next(start, false, start + 8);
-    const DWORD count = stop - start, offset = start - groupEnd;
+    const DWORD count = DiffRun(row, seed, length, start), stop = start + count;
+    const DWORD offset = start - groupEnd;
     if (stop > last && offset >= 1024) return -1;
     const DWORD extension = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
     if (n + 1 + extension + count >= limit) return -1;
@@ -224,7 +224,9 @@ int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
       for (; rest >= 255; rest -= 255) out[n++] = 255;
       out[n++] = static_cast<BYTE>(rest);
     }
-    std::memcpy(out + n, row + start, count);
+    // Eight bytes at once where both rows and the output have them.
+    if (start + 8 <= length && n + 8 <= limit) std::memcpy(out + n, row + start, 8);
+    else std::memcpy(out + n, row + start, count);
     n += count;
     groupEnd = stop;
   }
