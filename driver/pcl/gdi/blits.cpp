@@ -14,16 +14,6 @@ namespace {
 constexpr ROP4 kTransparentBrush[] = {0xAAA0, 0xAAF0, 0xAAFA};
 constexpr ROP4 kSrcInvert = 0x6666, kSrcPaint = 0xEEEE, kSrcAnd = 0x8888, kNoop = 0xCCAA;
 
-PclPdev* DevicePdev(SURFOBJ* s) {
-  if (!s || s->iType != STYPE_DEVICE) return nullptr;
-  auto* p = reinterpret_cast<PclPdev*>(s->dhpdev);
-  return ValidPdev(p) ? p : nullptr;
-}
-PclPdev* OwnerPdev(SURFOBJ* s) {
-  auto* p = s ? reinterpret_cast<PclPdev*>(s->dhpdev) : nullptr;
-  return ValidPdev(p) ? p : nullptr;
-}
-
 bool Transparent(ROP4 rop) { return std::find(std::begin(kTransparentBrush), std::end(kTransparentBrush), rop) != std::end(kTransparentBrush); }
 
 RECTL Normalised(const RECTL& r) {
@@ -175,9 +165,9 @@ void RestoreClip(CLIPOBJ* c, const RECTL& saved, bool made) {
 BOOL PclBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
   if (rop4 == kNoop && !mask) return TRUE;  // the destination itself everywhere
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfDevice(target);
   if (!p || !dest) {
-    PclPdev* owner = OwnerPdev(target);
+    PclPdev* owner = PdevOfSurface(target);
     if (owner && owner->raster && (owner->status & kStatusWatermarkBracket)) rop4 = 0xA8A8;
     return EngBitBlt(target, source, mask, clip, xlate, dest, sourcePoint, maskPoint, brush, brushOrigin, rop4);
   }
@@ -213,12 +203,35 @@ bool TrivialXlate(const XLATEOBJ* x) { return !x || (x->flXlate & XO_TRIVIAL); }
 
 }  // namespace
 
+BOOL PclCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest, POINTL* sourcePoint) {
+  PclPdev* p = PdevOfDevice(target);
+  if (!p || !dest) {
+    // Not drawn on this module's device: a copy from it, or onto a bitmap.
+    PclPdev* owner = PdevOfSurface(target);
+    if (!owner) owner = PdevOfSurface(source);
+    if (!owner) return EngCopyBits(target, source, clip, xlate, dest, sourcePoint);
+    return owner->raster ? PclCopyBitsRaster(target, source, clip, xlate, dest, sourcePoint)
+                         : PclCopyBitsVector(target, source, clip, xlate, dest, sourcePoint);
+  }
+  ClampScaledClip(p, target, clip);
+  RECTL saved{};
+  bool made = false;
+  CLIPOBJ* limited = LimitClipToPage(p, dest, clip, &saved, &made);
+  if (!limited) return (p->originX || p->originY) ? TRUE : FALSE;
+  const RECTL callerDest = *dest;
+  const BOOL ok = p->raster ? PclCopyBitsRaster(target, source, limited, xlate, dest, sourcePoint)
+                            : PclCopyBitsVector(target, source, limited, xlate, dest, sourcePoint);
+  *dest = callerDest;
+  RestoreClip(limited, saved, made);
+  return ok;
+}
+
 BOOL PclCopyBitsRaster(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                        POINTL* sourcePoint) {
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfDevice(target);
   if (!p) return EngCopyBits(target, source, clip, xlate, dest, sourcePoint);
   SURFOBJ* band = p->bandObject ? p->bandObject : target;
-  if (DevicePdev(source)) source = band;
+  if (PdevOfDevice(source)) source = band;
   if (!EngCopyBits(band, source, clip, xlate, dest, sourcePoint)) return FALSE;
   if (band->iBitmapFormat == BMF_24BPP && source && source->iBitmapFormat == BMF_1BPP && TrivialXlate(xlate)) {
     RECTL area = Normalised(*dest);
@@ -231,7 +244,7 @@ BOOL PclCopyBitsRaster(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ
 BOOL PclCopyBitsVector(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                        POINTL* sourcePoint) {
   if (!target || !dest) return FALSE;
-  if (PclPdev* p = DevicePdev(target)) {
+  if (PclPdev* p = PdevOfDevice(target)) {
     if (p->status & kStatusWriteFailed) return FALSE;
     const RECTL d = Normalised(*dest);
     p->blitHeight = d.bottom - d.top;
@@ -254,7 +267,7 @@ BOOL PclPaintVector(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* bru
 BOOL VectorBlitBrush(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                      POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4) {
   (void)brushOrigin;
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfDevice(target);
   if (!p) return FALSE;
   if (source) return VectorBlitSourceBrush(target, source, mask, clip, xlate, dest, sourcePoint, maskPoint, brush, rop4);
   const bool transparent = Transparent(rop4);

@@ -20,6 +20,9 @@ void ClampScaledClip(const PclPdev* pdev, SURFOBJ* surface, CLIPOBJ* clip);
 
 BOOL PclBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, POINTL* brushOrigin, ROP4 rop4);
+// DrvCopyBits: onto the device surface inside the page limit of
+// PclBitBlt, then the raster or vector copy.
+BOOL PclCopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest, POINTL* sourcePoint);
 // DrvCopyBits on a raster page: the engine's copy into the band; a 1-bpp
 // source copied untranslated onto the 24-bit band leaves only pure black
 // and white.

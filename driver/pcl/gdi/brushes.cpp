@@ -8,12 +8,6 @@ namespace {
 // Realizations larger than this are left to the engine.
 constexpr ULONGLONG kMaxRealization = 0x10000000;
 
-PclPdev* DevicePdev(SURFOBJ* target) {
-  if (!target || target->iType != STYPE_DEVICE) return nullptr;
-  auto* p = reinterpret_cast<PclPdev*>(target->dhpdev);
-  return ValidPdev(p) ? p : nullptr;
-}
-
 ULONG StoredBits(ULONG format) {
   switch (format) {
     case BMF_1BPP: return 1;
@@ -116,7 +110,7 @@ ULONG DitherRowBytes(ULONG width) { return width ? width * (8 / std::gcd(width, 
 ULONG PclRealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
                       ULONG style) {
   if (!brush || !pattern) return 0;
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfDevice(target);
   const ULONG bits = StoredBits(pattern->iBitmapFormat);
   const LONG w = pattern->sizlBitmap.cx, h = pattern->sizlBitmap.cy;
   if (!bits || w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF || !pattern->pvScan0) return 0;

@@ -39,11 +39,6 @@ R Guard(GuardId g, R failure, Body&& body) {
   });
 }
 
-PclPdev* PdevOf(SURFOBJ* so) {
-  auto* p = so ? reinterpret_cast<PclPdev*>(so->dhpdev) : nullptr;
-  return ValidPdev(p) ? p : nullptr;
-}
-
 // The surface carries the handle this module gave it.
 bool HasDriverSurface(SURFOBJ* so) { return so && so->dhsurf; }
 
@@ -86,7 +81,7 @@ VOID WINAPI DisableSurface(DHPDEV p) {
 
 BOOL WINAPI StartPage(SURFOBJ* so) {
   return Guard<BOOL>({INDEX_DrvStartPage, 108}, FALSE, [&]() -> BOOL {
-    PclPdev* p = PdevOf(so);
+    PclPdev* p = PdevOfSurface(so);
     if (!p) return FALSE;
     if (!p->raster) return PclStartPageVector(so);
     if (p->status & kStatusWriteFailed) return FALSE;
@@ -103,7 +98,7 @@ BOOL WINAPI StartDoc(SURFOBJ* so, LPWSTR name, DWORD jobId) {
 
 BOOL WINAPI SendPage(SURFOBJ* so) {
   return Guard<BOOL>({INDEX_DrvSendPage, 109}, FALSE, [&]() -> BOOL {
-    PclPdev* p = PdevOf(so);
+    PclPdev* p = PdevOfSurface(so);
     if (!p) return FALSE;
     if (p->raster) return PclSendPageRaster(so);
     return HasDriverSurface(so) ? PclSendPageVector(so) : TRUE;
@@ -112,7 +107,7 @@ BOOL WINAPI SendPage(SURFOBJ* so) {
 
 BOOL WINAPI EndDoc(SURFOBJ* so, FLONG flags) {
   return Guard<BOOL>({INDEX_DrvEndDoc, 107}, FALSE, [&]() -> BOOL {
-    PclPdev* p = PdevOf(so);
+    PclPdev* p = PdevOfSurface(so);
     (void)flags;
     if (!p) return FALSE;
     if (!p->raster && !HasDriverSurface(so)) return TRUE;
@@ -165,7 +160,7 @@ BOOL WINAPI StretchBltROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPO
 BOOL WINAPI StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush,
                        POINTL* brushOrigin, LINEATTRS* line, MIX mix) {
   return Guard<BOOL>({INDEX_DrvStrokePath, 115}, FALSE, [&]() -> BOOL {
-    PclPdev* p = PdevOf(so);
+    PclPdev* p = PdevOfSurface(so);
     if (p) ClampScaledClip(p, so, clip);
     if (p && p->raster)
       return EngStrokePath(p->bandObject ? p->bandObject : so, path, clip, xform, brush, brushOrigin, line, mix);
@@ -177,7 +172,7 @@ BOOL WINAPI FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
                      FLONG options) {
   return Guard<BOOL>({INDEX_DrvFillPath, 116}, FALSE, [&]() -> BOOL {
     if (clip && clip->iDComplexity == DC_COMPLEX && (options & FP_WINDINGMODE)) return FALSE;
-    PclPdev* p = PdevOf(so);
+    PclPdev* p = PdevOfSurface(so);
     if (p) ClampScaledClip(p, so, clip);
     if (p && p->raster)
       return EngFillPath(p->bandObject ? p->bandObject : so, path, clip, brush, brushOrigin, mix, options);
@@ -188,7 +183,7 @@ BOOL WINAPI FillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush,
 BOOL WINAPI StrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* stroke,
                               LINEATTRS* line, BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options) {
   return Guard<BOOL>({INDEX_DrvStrokeAndFillPath, 117}, FALSE, [&]() -> BOOL {
-    PclPdev* p = PdevOf(so);
+    PclPdev* p = PdevOfSurface(so);
     if (p) ClampScaledClip(p, so, clip);
     if (p && p->raster)
       return EngStrokeAndFillPath(p->bandObject ? p->bandObject : so, path, clip, xform, stroke, line, fill,
@@ -206,13 +201,8 @@ BOOL WINAPI BitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* cli
 
 BOOL WINAPI CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                      POINTL* sourcePoint) {
-  return Guard<BOOL>({INDEX_DrvCopyBits, 111}, FALSE, [&]() -> BOOL {
-    PclPdev* p = PdevOf(target);
-    if (!p) p = PdevOf(source);
-    if (!p) return EngCopyBits(target, source, clip, xlate, dest, sourcePoint);
-    return p->raster ? PclCopyBitsRaster(target, source, clip, xlate, dest, sourcePoint)
-                     : PclCopyBitsVector(target, source, clip, xlate, dest, sourcePoint);
-  });
+  return Guard<BOOL>({INDEX_DrvCopyBits, 111}, FALSE,
+                     [&] { return PclCopyBits(target, source, clip, xlate, dest, sourcePoint); });
 }
 
 BOOL WINAPI RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
@@ -224,7 +214,7 @@ BOOL WINAPI RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SUR
 
 BOOL WINAPI Paint(SURFOBJ* target, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
   return Guard<BOOL>({INDEX_DrvPaint, 118}, FALSE, [&]() -> BOOL {
-    PclPdev* p = PdevOf(target);
+    PclPdev* p = PdevOfSurface(target);
     if (p && !p->raster && target->iType == STYPE_DEVICE) return PclPaintVector(target, clip, brush, brushOrigin, mix);
     return EngPaint(target, clip, brush, brushOrigin, mix);
   });

@@ -324,6 +324,15 @@ inline bool ValidPdev(const PclPdev* p) {
   return p && p->signature1 == kPdevSignature && p->signature2 == kPdevSignature;
 }
 
+// The instance a surface carries (the device surface or the band), if any.
+inline PclPdev* PdevOfSurface(SURFOBJ* s) {
+  auto* p = s ? reinterpret_cast<PclPdev*>(s->dhpdev) : nullptr;
+  return ValidPdev(p) ? p : nullptr;
+}
+
+// The instance of the module's device surface only.
+inline PclPdev* PdevOfDevice(SURFOBJ* s) { return s && s->iType == STYPE_DEVICE ? PdevOfSurface(s) : nullptr; }
+
 // DEVMODE byte N of the instance's copy.
 inline const BYTE* DmBytes(const PclPdev* p) { return reinterpret_cast<const BYTE*>(&p->devmode); }
 inline BYTE* DmBytes(PclPdev* p) { return reinterpret_cast<BYTE*>(&p->devmode); }

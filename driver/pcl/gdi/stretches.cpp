@@ -12,12 +12,6 @@ namespace {
 
 constexpr DWORD kSrcInvert = 0x6666;
 
-PclPdev* DevicePdev(SURFOBJ* s) {
-  if (!s || s->iType != STYPE_DEVICE) return nullptr;
-  auto* p = reinterpret_cast<PclPdev*>(s->dhpdev);
-  return ValidPdev(p) ? p : nullptr;
-}
-
 bool Scaled(const PclPdev* p) { return DmBytes(p)[1060] & 1; }
 
 // a + (b - a) * num / den, rounded to the nearest, in 64 bits.
@@ -120,7 +114,7 @@ bool StretchVector(PclPdev* p, SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, 
 BOOL Stretch(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* adjust,
              POINTL* halftone, RECTL* dest, RECTL* sourceRect, POINTL* maskPoint, ULONG mode, BRUSHOBJ* brush,
              DWORD rop4, bool withRop) {
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfDevice(target);
   if (!p || !dest || !sourceRect) {
     return withRop ? EngStretchBltROP(target, source, mask, clip, xlate, adjust, halftone, dest, sourceRect, maskPoint,
                                       mode, brush, rop4)

@@ -13,11 +13,6 @@
 
 namespace {
 
-PclPdev* DevicePdevOf(SURFOBJ* s) {
-  auto* p = s ? reinterpret_cast<PclPdev*>(s->dhpdev) : nullptr;
-  return ValidPdev(p) ? p : nullptr;
-}
-
 bool Halved(const PclPdev* p) { return p->resolution == 1200 && !p->capTrue1200; }
 
 struct Work {
@@ -139,7 +134,7 @@ void FreeGlyphSurface(PclPdev* p) {
 
 BOOL GlyphBitmapText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                      BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix, BYTE* done) {
-  PclPdev* p = DevicePdevOf(s);
+  PclPdev* p = PdevOfSurface(s);
   if (!p || !text) return FALSE;
   PclTextState& t = p->text;
   const bool complexClip = clip && clip->iDComplexity != DC_TRIVIAL;

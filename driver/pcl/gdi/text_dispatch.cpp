@@ -18,11 +18,6 @@ constexpr size_t kSubstEntry = 68;
 
 bool Watermark(const PclPdev* p) { return p->status & kStatusWatermarkBracket; }
 
-PclPdev* DevicePdevOf(SURFOBJ* s) {
-  auto* p = s ? reinterpret_cast<PclPdev*>(s->dhpdev) : nullptr;
-  return ValidPdev(p) ? p : nullptr;
-}
-
 bool HighQuality(const PclPdev* p) { return p->devmode.pub.dmPrintQuality.get() == -4; }
 bool OverprintBlack(const PclPdev* p) { return (DmWord(p, 1066) & 1) || HighQuality(p); }
 
@@ -270,7 +265,7 @@ BOOL PrepareDeviceFont(PclPdev* p, FONTOBJ* font, STROBJ*, TextRecord* tr) {
 
 BOOL DeviceFontText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                     BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix, BYTE* done, LONG index) {
-  PclPdev* p = DevicePdevOf(s);
+  PclPdev* p = PdevOfSurface(s);
   if (!p || !text || !font || (p->status & kStatusWriteFailed)) return FALSE;
   PclTextState& t = p->text;
   const bool device = font->flFontType & FO_TYPE_DEVICE;
@@ -355,7 +350,7 @@ BOOL DeviceFontText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECT
 
 BOOL PclTextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
                 BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix) {
-  PclPdev* p = DevicePdevOf(s);
+  PclPdev* p = PdevOfSurface(s);
   if (!p || !text || !font) return FALSE;
   if (p->raster) return EngTextOut(s, text, font, clip, extra, opaque, fore, opaqueBrush, origin, mix);
   if (s->iType != STYPE_DEVICE || (p->status & kStatusWriteFailed)) return FALSE;

@@ -19,11 +19,6 @@ namespace {
 bool LabelOnly(const PclPdev* p) { return p->caps.flags.get() & 0x4000000; }
 bool HighQuality(const PclPdev* p) { return p->devmode.pub.dmPrintQuality.get() == -4; }
 
-PclPdev* DevicePdevOf(SURFOBJ* s) {
-  auto* p = s ? reinterpret_cast<PclPdev*>(s->dhpdev) : nullptr;
-  return ValidPdev(p) ? p : nullptr;
-}
-
 BOOL Escape(PclPdev* p, const char* prefix, char letter, LONG value, BOOL final, const char* format = "%d") {
   char v[24];
   FormatText(v, sizeof v, format, static_cast<int>(value));
@@ -279,7 +274,7 @@ BOOL DownloadedFontRunSetup(PclPdev* p, FONTOBJ* font, STROBJ* text, CLIPOBJ* cl
 
 BOOL DownloadedFontText(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
                         BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix, BYTE* done) {
-  PclPdev* p = DevicePdevOf(s);
+  PclPdev* p = PdevOfSurface(s);
   if (!p || !text || !font || (p->status & kStatusWriteFailed) || (p->status & kStatusWatermarkBracket)) return FALSE;
   PclTextState& t = p->text;
   const bool trueType = font->flFontType & FO_TYPE_TRUETYPE;

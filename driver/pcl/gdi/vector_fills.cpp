@@ -17,11 +17,6 @@ namespace {
 // Patterns above this many bytes of bits are not built.
 constexpr ULONGLONG kMaxPatternBytes = 64ull << 20;
 
-PclPdev* DevicePdev(SURFOBJ* target) {
-  auto* p = target ? reinterpret_cast<PclPdev*>(target->dhpdev) : nullptr;
-  return ValidPdev(p) ? p : nullptr;
-}
-
 bool Colour(PclPdev* p) { return DmWord(p, 898) == 1; }
 bool IsHatch(const PclRealizedBrush* b) { return b && b->style < HS_DDI_MAX; }
 
@@ -278,18 +273,18 @@ BOOL FillWithBrush(PclPdev* p, BRUSHOBJ* brush, LONG fg, LONG bg, const std::fun
 }
 
 BOOL FillRectScaled(SURFOBJ* target, const RECTL* r, BOOL transparent) {
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   if (!p) return FALSE;
   return RelativeRect(p, *r, Scaled(p, r->right - r->left), Scaled(p, r->top - r->bottom), transparent);
 }
 
 BOOL FillRectSized(SURFOBJ* target, const RECTL* r, LONG height, LONG width) {
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   return p ? RelativeRect(p, *r, width, height, FALSE) : FALSE;
 }
 
 BOOL FillRectCorners(SURFOBJ* target, const RECTL* r) {
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   if (!p) return FALSE;
   MovePenUp(p, r->left, r->top);
   const POINTL a = PlotterPoint(p, r->left, r->top), b = PlotterPoint(p, r->right, r->bottom);
@@ -303,7 +298,7 @@ BOOL FillRectCorners(SURFOBJ* target, const RECTL* r) {
 BOOL FillClipRegionRects(SURFOBJ* target, const RECTL* dest, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin,
                          const LONG rop[2]) {
   (void)origin;
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   if (!p || (p->status & kStatusWriteFailed) || !clip) return FALSE;
   if (PclRealizedBrush* b = PatternOf(brush); b && 3ull * b->width * b->height > kPatternBlock) return FALSE;
   const LONG fg = kRop3Table[rop[0]], bg = kRop3Table[rop[1]];

@@ -15,11 +15,6 @@
 
 namespace {
 
-PclPdev* DevicePdev(SURFOBJ* s) {
-  auto* p = s ? reinterpret_cast<PclPdev*>(s->dhpdev) : nullptr;
-  return ValidPdev(p) ? p : nullptr;
-}
-
 bool Grey(const PclPdev* p) { return DmWord(p, 898) != 1; }
 
 LONG Depth(const SURFOBJ* s) {
@@ -316,7 +311,7 @@ bool ReductionKeeps(LONG share, LONG i) {
 BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const ImagePiece& piece,
                       POINTL* maskPoint, LONG mode) {
   (void)mask, (void)maskPoint;
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   if (!p || !Depth(source) || !source->pvScan0) return FALSE;
   SURFOBJ processed;
   POINTL shift{0, 0};
@@ -422,7 +417,7 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
 
 BOOL VectorBlitSource(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,
                       POINTL* sourcePoint, ULONG rop3) {
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   if (!p || !Depth(source)) return FALSE;
   return ImageBlit(p, target, source, nullptr, clip, xlate, dest, sourcePoint, nullptr, nullptr, false,
                    static_cast<LONG>(rop3 & 0xFF), !p->enginePass, nullptr);
@@ -430,14 +425,14 @@ BOOL VectorBlitSource(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ*
 
 BOOL VectorBlitSourceBrush(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate,
                            RECTL* dest, POINTL* sourcePoint, POINTL* maskPoint, BRUSHOBJ* brush, ROP4 rop4) {
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   if (!p || !Depth(source)) return FALSE;
   return ImageBlit(p, target, source, mask, clip, xlate, dest, sourcePoint, maskPoint, brush, true,
                    static_cast<BYTE>(rop4), true, nullptr);
 }
 
 BOOL VectorStretchSource(SURFOBJ* target, SURFOBJ* source, XLATEOBJ* xlate, const ImagePiece& piece, ULONG rop3) {
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   if (!p || !Depth(source)) return FALSE;
   RECTL d = piece.dest;
   POINTL sp = piece.source;
@@ -447,7 +442,7 @@ BOOL VectorStretchSource(SURFOBJ* target, SURFOBJ* source, XLATEOBJ* xlate, cons
 
 BOOL VectorBlitBrushROP(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ* xlate, const ImagePiece& piece,
                         BRUSHOBJ* brush, ROP4 rop4) {
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   if (!p || !Depth(source)) return FALSE;
   RECTL d = piece.dest;
   POINTL sp = piece.source;

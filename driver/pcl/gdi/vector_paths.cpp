@@ -12,11 +12,6 @@
 
 namespace {
 
-PclPdev* DevicePdev(SURFOBJ* s) {
-  auto* p = s ? reinterpret_cast<PclPdev*>(s->dhpdev) : nullptr;
-  return ValidPdev(p) ? p : nullptr;
-}
-
 // Line points round up, curve points truncate (28.4 to pixels).
 POINTL LinePixel(const POINTFIX& v) { return {(v.x + 15) >> 4, (v.y + 15) >> 4}; }
 POINTL CurvePixel(const POINTFIX& v) { return {v.x >> 4, v.y >> 4}; }
@@ -344,7 +339,7 @@ BOOL SetLineAttributes(PclPdev* p, LINEATTRS* la, XFORMOBJ* xform) {
 BOOL PclStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xo, BRUSHOBJ* brush, POINTL* brushOrigin,
                    LINEATTRS* la, MIX mix) {
   (void)brushOrigin;
-  PclPdev* p = DevicePdev(so);
+  PclPdev* p = PdevOfSurface(so);
   if (!p || !path || (p->status & kStatusWriteFailed) || StrokeRefused(brush, clip, xo, la, true)) return FALSE;
   const bool complexClip = clip && clip->iDComplexity == DC_COMPLEX;
   const ULONG colour = brush->iSolidColor;
@@ -377,7 +372,7 @@ BOOL PclStrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xo, BRUS
 BOOL PclFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix,
                  FLONG options) {
   (void)brushOrigin;
-  PclPdev* p = DevicePdev(so);
+  PclPdev* p = PdevOfSurface(so);
   if (!p || !path || (p->status & kStatusWriteFailed)) return FALSE;
   PclRealizedBrush* pattern = PatternOf(brush);
   if (pattern && 3ull * pattern->width * pattern->height > kPatternBlock) return FALSE;
@@ -415,7 +410,7 @@ BOOL PclFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* brush, POI
 
 BOOL PclStrokeAndFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xo, BRUSHOBJ* stroke, LINEATTRS* la,
                           BRUSHOBJ* fill, POINTL* brushOrigin, MIX mix, FLONG options) {
-  PclPdev* p = DevicePdev(so);
+  PclPdev* p = PdevOfSurface(so);
   if (!p || (p->status & kStatusWriteFailed) || StrokeRefused(stroke, clip, xo, la, false)) return FALSE;
   if (!PclFillPath(so, path, clip, fill, brushOrigin, mix, options)) return FALSE;
   SetMergeControl(p, OverprintRop(p, MixRop(mix), stroke->iSolidColor));
@@ -527,7 +522,7 @@ BOOL WriteClipPathPolygon(PclPdev* p, SURFOBJ* so, PATHOBJ* path, BOOL* written,
 BOOL FillClipRegionPath(SURFOBJ* target, const RECTL* dest, PATHOBJ* clipPath, CLIPOBJ* rectClip, BRUSHOBJ* brush,
                         POINTL* brushOrigin, const LONG rop[2]) {
   (void)rectClip, (void)brushOrigin;
-  PclPdev* p = DevicePdev(target);
+  PclPdev* p = PdevOfSurface(target);
   if (!p || (p->status & kStatusWriteFailed) || !clipPath || !dest) return FALSE;
   if (PclRealizedBrush* b = PatternOf(brush); b && 3ull * b->width * b->height > kPatternBlock) return FALSE;
   const LONG fg = kRop3Table[rop[0]], bg = kRop3Table[rop[1]];

@@ -108,6 +108,26 @@ TEST_F(ImageTest, WideImageInStripsOfTenThousand) {
   }
 }
 
+// DrvCopyBits keeps to the printable page as the other blits do: a copy
+// wholly beside the page draws nothing (and fails, unless a print-position
+// offset moved the page), one across its edge is cut at the edge.
+TEST_F(ImageTest, CopyEntryKeepsToThePage) {
+  Bitmap b(BMF_24BPP, 200, 2, 24);
+  POINTL from{0, 0};
+  RECTL beside{4900, 0, 5100, 2};
+  EXPECT_FALSE(PclCopyBits(&device_, &b.so, nullptr, bgr_, &beside, &from));
+  pdev_->originX = 30;
+  EXPECT_TRUE(PclCopyBits(&device_, &b.so, nullptr, bgr_, &beside, &from));
+  pdev_->originX = 0;
+  RECTL across{4700, 0, 4900, 2};
+  ASSERT_TRUE(PclCopyBits(&device_, &b.so, nullptr, bgr_, &across, &from));
+  EXPECT_EQ(across.right, 4900);  // the caller's rectangle kept
+  const ParsedJob job = Read();
+  ASSERT_EQ(job.rasters.size(), 1u);
+  EXPECT_EQ(job.rasters[0].x, 4700);
+  EXPECT_EQ(job.rasters[0].width, 100);
+}
+
 // In grey mode direct colours become grey levels; pure black is level 2,
 // which the printer still prints black, since 0 and 1 are no ink.
 TEST_F(ImageTest, GreyModeLevels) {
