@@ -42,7 +42,6 @@
 #define PHYSICALHEIGHT 111
 #define PHYSICALOFFSETX 112
 #define PHYSICALOFFSETY 113
-#define DT_RASPRINTER 2
 
 // Escapes GDI answers itself.
 #define QUERYESCSUPPORT 8
