@@ -194,41 +194,43 @@ int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
       break;
     }
   if (last == length) return 0;
-  const DWORD limit = length ? length - 1 : 0;
+  const DWORD limit = length - 1;
   DWORD n = 0, groupEnd = 0;
-  // The differing bytes of one 64-byte block at a time, walked bit by bit.
-  DWORD block = 0;
-  std::uint64_t mask = DiffMask(row, seed, length, 0);
-  for (;;) {
-    if (groupEnd >= block + 64) {
-      block = groupEnd & ~63u;
-      mask = DiffMask(row, seed, length, block);
+  // The differing bytes of one 64-byte block at a time, walked bit by bit;
+  // a group is at most eight differing bytes in a row.
+  for (DWORD block = 0; block <= last; block += 64) {
+    std::uint64_t bits = DiffMask(row, seed, length, block);
+    if (last - block < 63) bits &= (std::uint64_t{2} << (last - block)) - 1;
+    if (groupEnd > block) bits &= ~std::uint64_t{0} << (groupEnd - block);  // a group from the block before
+    while (bits) {
+      const DWORD at = static_cast<DWORD>(__builtin_ctzll(bits)), start = block + at;
+      const std::uint64_t rest = ~(bits >> at);
+      const DWORD run = rest ? static_cast<DWORD>(__builtin_ctzll(rest)) : 64;
+      // A run that reaches the block's end may go on in the next one.
+      const DWORD count = at + run >= 64 && run < 8 ? DiffRun(row, seed, length, start) : std::min<DWORD>(run, 8);
+      const DWORD offset = start - groupEnd;
+      if (offset < 31 && n + 72 < limit) {
+        out[n] = static_cast<BYTE>((count - 1) << 5 | offset);
+        if (start + 8 <= length) std::memcpy(out + n + 1, row + start, 8);
+        else std::memcpy(out + n + 1, row + start, count);
+        n += 1 + count;
+      } else {
+        if (start + count > last && offset >= 1024) return -1;
+        const DWORD extension = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
+        if (n + 1 + extension + count >= limit) return -1;
+        out[n++] = static_cast<BYTE>((count - 1) << 5 | std::min<DWORD>(offset, 31));
+        if (offset >= 31) {
+          DWORD left = offset - 31;
+          for (; left >= 255; left -= 255) out[n++] = 255;
+          out[n++] = static_cast<BYTE>(left);
+        }
+        std::memcpy(out + n, row + start, count);
+        n += count;
+      }
+      groupEnd = start + count;
+      const DWORD used = at + count;
+      bits = used >= 64 ? 0 : bits & (~std::uint64_t{0} << used);
     }
-    std::uint64_t bits = mask & (~std::uint64_t{0} << (groupEnd - block));
-    while (!bits && block + 64 <= last) {
-      block += 64;
-      bits = mask = DiffMask(row, seed, length, block);
-    }
-    if (!bits) break;
-    const DWORD start = block + static_cast<DWORD>(__builtin_ctzll(bits));
-    if (start > last) break;
-    // A group is at most eight differing bytes in a row.
-    const DWORD count = DiffRun(row, seed, length, start), stop = start + count;
-    const DWORD offset = start - groupEnd;
-    if (stop > last && offset >= 1024) return -1;
-    const DWORD extension = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
-    if (n + 1 + extension + count >= limit) return -1;
-    out[n++] = static_cast<BYTE>((count - 1) << 5 | std::min<DWORD>(offset, 31));
-    if (offset >= 31) {
-      DWORD rest = offset - 31;
-      for (; rest >= 255; rest -= 255) out[n++] = 255;
-      out[n++] = static_cast<BYTE>(rest);
-    }
-    // Eight bytes at once where both rows and the output have them.
-    if (start + 8 <= length && n + 8 <= limit) std::memcpy(out + n, row + start, 8);
-    else std::memcpy(out + n, row + start, count);
-    n += count;
-    groupEnd = stop;
   }
   return static_cast<int>(n);
 }
