@@ -13,7 +13,38 @@
 #include "driver/pcl/gdi/vector_fills.h"
 #include "platform/memory/memory.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
+
+// 24-bit pixels with their first and third bytes exchanged.
+void ReverseTriplesPlain(const BYTE* from, BYTE* out, LONG pixels) {
+  for (LONG i = 0; i < pixels; ++i, from += 3, out += 3) out[0] = from[2], out[1] = from[1], out[2] = from[0];
+}
+
+#if defined(__x86_64__)
+// Five pixels a step through one byte shuffle; the sixteenth byte written is
+// the next step's first.
+__attribute__((target("ssse3"))) void ReverseTriplesShuffled(const BYTE* from, BYTE* out, LONG pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  LONG i = 0;
+  for (; i + 6 <= pixels; i += 5) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * i), _mm_shuffle_epi8(v, order));
+  }
+  ReverseTriplesPlain(from + 3 * i, out + 3 * i, pixels - i);
+}
+#endif
+
+void ReverseTriples(const BYTE* from, BYTE* out, LONG pixels) {
+#if defined(__x86_64__)
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  if (shuffle) return ReverseTriplesShuffled(from, out, pixels);
+#endif
+  ReverseTriplesPlain(from, out, pixels);
+}
 
 bool Grey(const PclPdev* p) { return DmWord(p, 898) != 1; }
 
@@ -378,8 +409,7 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
         if (road == Road24::kCopy) {
           std::memcpy(out, from, rowBytes);
         } else {
-          for (LONG i = 0; i < width; ++i, from += 3)
-            out[3 * i] = from[2], out[3 * i + 1] = from[1], out[3 * i + 2] = from[0];
+          ReverseTriples(from, out, width);
         }
       }
       for (LONG i = fast24 ? width : 0; i < width; ++i) {

@@ -98,7 +98,7 @@ TEST_F(ImageTest, WideImageInStripsOfTenThousand) {
     ASSERT_EQ(a.bitsPerPixel, 24);
     ASSERT_EQ(a.rows.size(), 2u);
   }
-  for (LONG x : {0L, 9999L, 10000L, 11999L}) {
+  for (LONG x = 0; x < 12000; ++x) {  // every pixel: the byte order is reversed in steps of five
     const RasterArea& a = job.rasters[x < 10000 ? 0 : 1];
     const std::string& row = a.rows[1][0];
     const size_t at = 3 * static_cast<size_t>(x % 10000);
