@@ -88,6 +88,17 @@ bool MaybeAdvance() {
   return true;
 }
 
+// A yielding thread goes on once every other thread waits and has looked
+// at the current epoch, or is idle: whoever becomes so wakes it to look
+// again (without it, the yielder would sleep through the change).
+void WakeYielders(const Part* me) {
+  for (Part* p : S().parts)
+    if (p != me && p->yielding) {
+      WaitChanged().notify_all();
+      return;
+    }
+}
+
 void Join(Part* p) {
   if (p->member) return;
   p->member = true;
@@ -99,7 +110,7 @@ void Leave(Part* p) {
   if (!p->member) return;
   p->member = false;
   S().parts.erase(p);
-  MaybeAdvance();
+  if (!MaybeAdvance()) WakeYielders(p);
 }
 
 // The calling thread's record; it leaves the clock when the thread ends.
@@ -120,6 +131,14 @@ Part& Me() {
   if (!t_self.part) t_self.part = new Part;
   Join(t_self.part);
   return *t_self.part;
+}
+
+// Marks the current epoch seen by `me` (`fresh`: at the start of a wait).
+void See(Part& me, bool fresh) {
+  Sim& s = S();
+  if (me.seen == s.epoch && !fresh) return;
+  me.seen = s.epoch;
+  WakeYielders(&me);
 }
 
 // Waits under `lock` until ready() or `ms` have passed on whichever clock is
@@ -155,8 +174,8 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, Ready ready, DWORD ms) {
     }
     if (!s.installed.load(std::memory_order_relaxed) || (me.has_deadline && s.now >= me.deadline)) break;
     if (first || me.seen != s.epoch) {
+      See(me, first);
       first = false;
-      me.seen = s.epoch;
       if (MaybeAdvance()) continue;
     }
     WaitChanged().wait(lock);
@@ -174,8 +193,8 @@ void SimYield(std::unique_lock<std::mutex>& lock) {
   const uint64_t start = s.epoch;
   me.waiting = true;
   me.yielding = true;
-  while (s.installed.load(std::memory_order_relaxed) && s.epoch == start) {
-    me.seen = s.epoch;
+  for (bool first = true; s.installed.load(std::memory_order_relaxed) && s.epoch == start; first = false) {
+    See(me, first);
     if (MaybeAdvance()) break;
     bool others_idle = true;
     for (Part* p : s.parts)
@@ -494,8 +513,9 @@ void TestClock::SetWallClock(LONGLONG unix_ms) {
 IdleScope::IdleScope() {
   std::lock_guard<std::mutex> lock(WaitLock());
   if (!S().installed.load(std::memory_order_relaxed)) return;
-  Me().idle = true;
-  MaybeAdvance();
+  Part& me = Me();
+  me.idle = true;
+  if (!MaybeAdvance()) WakeYielders(&me);
 }
 
 IdleScope::~IdleScope() {

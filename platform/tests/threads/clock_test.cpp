@@ -143,3 +143,42 @@ TEST(TestClock, AWaitOutsideTheLayerHoldsTimeUnlessMarkedIdle) {
   WaitForSingleObject(t, INFINITE);
   CloseHandle(t);
 }
+
+namespace {
+
+DWORD WINAPI WaitForever(LPVOID event) {
+  WaitForSingleObject(static_cast<HANDLE>(event), INFINITE);
+  return 0;
+}
+
+}  // namespace
+
+// A yield goes on once every other thread waits and has looked at the last
+// change. The looking thread must wake the yielder: before, a yield that
+// came between a change and the other thread's look slept for good.
+TEST(TestClock, AYieldGoesOnOnceTheOthersHaveLookedAgain) {
+  TestClock clock(0);
+  HANDLE never = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE poke = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE waiter = CreateThread(nullptr, 0, WaitForever, never, 0, nullptr);
+  ASSERT_NE(waiter, nullptr);
+  std::atomic<bool> done{false};
+  std::thread yielder([&] {
+    for (int i = 0; i < 2000; ++i) {
+      SetEvent(poke);  // a change the waiter must look at
+      Sleep(0);
+    }
+    done = true;
+  });
+  {
+    ze::sync::IdleScope idle;
+    for (int i = 0; i < 1000 && !done.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(done.load()) << "a yield slept through the other thread's look";
+  SetEvent(never);  // frees both threads either way
+  yielder.join();
+  WaitForSingleObject(waiter, INFINITE);
+  CloseHandle(waiter);
+  CloseHandle(poke);
+  CloseHandle(never);
+}
