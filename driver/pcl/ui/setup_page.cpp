@@ -13,6 +13,7 @@
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/duplex_tray.h"
+#include "driver/pcl/ui/layout_dialogs.h"
 #include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/page_helpers.h"
 #include "driver/pcl/ui/long_paper_rules.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int kPaperFeedButton = 117, kLayoutCombo = 121, kDuplexCombo = 131, kDuplexPicture = 132;
+constexpr int kPaperFeedButton = 117, kLayoutButton = 122, kLayoutCombo = 121, kDuplexCombo = 131, kDuplexPicture = 132;
 constexpr int kSettingCombo = 141, kSaveSetting = 142, kDeleteSetting = 143, kPicture = 150;
 constexpr int kMono = 160, kOption161 = 161, kOption162 = 162;
 constexpr int kPortrait = 231, kLandscape = 232, kLandscapeDirection = 233, kPortraitRotated = 234;
@@ -602,6 +603,12 @@ INT_PTR SetupCommand(HWND page, UiState* s, int id, int code, LPARAM lparam) {
       NotifyPageChanged(page);
       return TRUE;
     case kDefaultButton: OnDefault(page, s); return TRUE;
+    case kLayoutButton:
+      if (RunPageLayoutDialog(page, s) == IDOK) {
+        RefreshSetupPage(page, s, true);
+        NotifyPageChanged(page);
+      }
+      return TRUE;
     case kPaperFeedButton:
       if (ResDialogBox(s->dialogs, 600, page, PaperFeedDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
         RefreshSetupPage(page, s, true);
