@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/common/dialogs/nup_grid.h"
 #include "driver/common/dialogs/page_layout.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/controls.h"
@@ -405,4 +406,65 @@ TEST(CustomPoster, ColumnsRowsAndDirectionWithCancelPuttingThemBack) {
   EXPECT_EQ(dm.Get32(292), 4);
   EXPECT_EQ(dm.Get32(296), 1);
   EXPECT_EQ(dm.Get32(300), 0);
+}
+
+TEST(CustomGrid, EntriesOutsideTheRangeBecomeOneAndRowsNeverFewerThanColumns) {
+  static const std::vector<BYTE> t = [] {
+    ze::ui::DialogTemplate dt;
+    auto item = [](DWORD id, WORD atom) {
+      ze::ui::DialogItem i;
+      i.id = id;
+      i.window_class.ordinal = atom;
+      i.style = WS_CHILD | WS_VISIBLE;
+      return i;
+    };
+    dt.items = {item(2778, ZE_CLASS_EDIT), item(2781, ZE_CLASS_EDIT), item(2785, ZE_CLASS_COMBOBOX),
+                item(2787, ZE_CLASS_COMBOBOX), item(IDOK, ZE_CLASS_BUTTON), item(IDCANCEL, ZE_CLASS_BUTTON)};
+    for (DWORD id : {2779u, 2782u}) {
+      ze::ui::DialogItem spin = item(id, 0);
+      spin.window_class = {u"msctls_updown32", 0};
+      dt.items.push_back(spin);
+    }
+    return ze::ui::BuildDialogTemplate(dt);
+  }();
+  struct Case {
+    const char* name;
+    const char16_t *columns, *rows;
+    LONG wantColumns, wantRows;
+  } cases[] = {{"3 x 2 becomes 3 x 3", u"3", u"2", 3, 3}, {"0 columns become 1", u"0", u"4", 1, 4},
+               {"33 rows become 1, then 5 for the columns", u"5", u"33", 5, 5}};
+  for (const Case& c : cases) {
+    Devmode dm;
+    dm.Set32(228, 2), dm.Set32(232, 2), dm.Set32(236, 0x40002);
+    NupGridRequest r{dm.bytes.data(), nullptr, 0};
+    ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& m) {
+      HWND d = m.window;
+      EXPECT_EQ(SendDlgItemMessageW(d, 2785, CB_GETCURSEL, 0, 0), 1);
+      EXPECT_EQ(SendDlgItemMessageW(d, 2787, CB_GETCURSEL, 0, 0), 2);
+      SetDlgItemTextW(d, 2778, c.columns);
+      SetDlgItemTextW(d, 2781, c.rows);
+      ze::ui::ChooseComboItem(d, 2787, 3);
+      ze::ui::PressButton(d, IDOK);
+    });
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.data(), nullptr, DialogDm_POSCustom, reinterpret_cast<LPARAM>(&r)),
+              IDOK);
+    EXPECT_EQ(dm.Get32(228), c.wantColumns) << c.name;
+    EXPECT_EQ(dm.Get32(232), c.wantRows) << c.name;
+    EXPECT_EQ(dm.Get32(224), c.wantColumns * c.wantRows) << c.name;
+    EXPECT_EQ(static_cast<DWORD>(dm.Get32(236)), 0x80002u) << c.name;
+  }
+  // The spin at 32 going up shows 1; at 1 going down 32.
+  Devmode dm;
+  dm.Set32(228, 32), dm.Set32(232, 1);
+  NupGridRequest r{dm.bytes.data(), nullptr, 0};
+  ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& m) {
+    ze::ui::Scroll(m.window, 2779, SB_LINEUP);
+    ze::ui::Scroll(m.window, 2782, SB_LINEDOWN);
+    EXPECT_EQ(Text(m.window, 2778), u"1");
+    EXPECT_EQ(Text(m.window, 2781), u"32");
+    ze::ui::PressButton(m.window, IDCANCEL);
+  });
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.data(), nullptr, DialogDm_POSCustom, reinterpret_cast<LPARAM>(&r)),
+            IDCANCEL);
+  EXPECT_EQ(dm.Get32(228), 32);  // Cancel writes nothing
 }
