@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/common/dialogs/context_help.h"
+#include "driver/pcl/ui/about_box.h"
 #include "driver/common/dialogs/free_size.h"
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int kPaperFeedButton = 117, kLayoutButton = 122, kLayoutCombo = 121, kDuplexCombo = 131, kDuplexPicture = 132;
+constexpr int kPaperFeedButton = 117, kLayoutButton = 122, kAboutButton = 442, kLayoutCombo = 121, kDuplexCombo = 131, kDuplexPicture = 132;
 constexpr int kSettingCombo = 141, kSaveSetting = 142, kDeleteSetting = 143, kPicture = 150;
 constexpr int kMono = 160, kOption161 = 161, kOption162 = 162;
 constexpr int kPortrait = 231, kLandscape = 232, kLandscapeDirection = 233, kPortraitRotated = 234;
@@ -603,6 +604,9 @@ INT_PTR SetupCommand(HWND page, UiState* s, int id, int code, LPARAM lparam) {
       NotifyPageChanged(page);
       return TRUE;
     case kDefaultButton: OnDefault(page, s); return TRUE;
+    case kAboutButton:
+      ResDialogBox(s->dialogs, 1800, page, AboutDlgProc, reinterpret_cast<LPARAM>(s));
+      return TRUE;
     case kLayoutButton:
       if (RunPageLayoutDialog(page, s) == IDOK) {
         RefreshSetupPage(page, s, true);
