@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/common/dialogs/dialog_texts.h"
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/common/job/version_text.h"
 #include "driver/core/language.h"
 #include "platform/files/profile.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/common/dialogs/dialog_texts.h"
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/model_layout.h"
@@ -479,9 +479,7 @@ INT_PTR CALLBACK FontSubstitutionDlgProc(HWND d, UINT message, WPARAM wparam, LP
     case WM_HELP:
     case WM_CONTEXTMENU: {
       if (!r) return FALSE;
-      HWND control = message == WM_HELP ? static_cast<HWND>(reinterpret_cast<const HELPINFO*>(lparam)->hItemHandle)
-                                        : reinterpret_cast<HWND>(wparam);
-      ShowContextHelpPopup(control, r->table->help, r->helpFile);
+      ShowContextHelpPopup(HelpTarget(message, wparam, lparam), r->table->help, r->helpFile);
       return TRUE;
     }
     default: return FALSE;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "driver/common/dialogs/dialog_texts.h"
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/language.h"
 #include "platform/base/little_endian.h"
 #include "platform/strings/wide.h"
@@ -37,16 +37,6 @@ void FillOrders(HWND d, int id, HMODULE strings, int selected) {
   SendDlgItemMessageW(d, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
-void DirectionOnly(HWND d, int id) {
-  HWND w = GetDlgItem(d, id);
-  if (!w) return;
-  WCHAR name[32] = {};
-  GetClassNameW(w, name, 32);
-  if (!lstrcmpiW(name, u"msctls_updown") || !lstrcmpiW(name, u"msctls_updown32"))
-    SendMessageW(w, UDM_SETRANGE, 0, static_cast<LPARAM>(0xFFFF0000u));
-  else
-    SetScrollRange(w, SB_CTL, 0, 1, FALSE);
-}
 
 UINT Cells(HWND d, int id) {
   const UINT v = GetDlgItemInt(d, id, nullptr, FALSE);
@@ -67,8 +57,8 @@ INT_PTR CALLBACK DialogDm_POSCustom(HWND d, UINT message, WPARAM wparam, LPARAM 
       SetDlgItemInt(d, kRowsEdit, ze::LoadLe<DWORD>(r->devmode + kRows), FALSE);
       SendDlgItemMessageW(d, kColumnsEdit, EM_LIMITTEXT, 2, 0);
       SendDlgItemMessageW(d, kRowsEdit, EM_LIMITTEXT, 2, 0);
-      DirectionOnly(d, kColumnsSpin);
-      DirectionOnly(d, kRowsSpin);
+      SetDirectionOnly(d, kColumnsSpin);
+      SetDirectionOnly(d, kRowsSpin);
       g_order = ze::LoadLe<DWORD>(r->devmode + kOrder);
       FillOrders(d, kPortraitOrder, r->strings, HighestBit(g_order & 0xF));
       FillOrders(d, kLandscapeOrder, r->strings, HighestBit((g_order >> 16) & 0xF));

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/common/dialogs/dialog_texts.h"
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/device_options.h"
 #include "driver/core/language.h"
 #include "driver/core/user_papers.h"
@@ -125,26 +125,18 @@ LONG SelectedData(HWND d, int id) {
 }
 void Select(HWND d, int id, int index) { SendDlgItemMessageW(d, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
 
-void ShowMeasurement(HWND d, int edit, int unitLabel, LONG tenthMm, LONG unit) {
-  WCHAR text[32] = {};
+// The stored value shown; remembered first, so that the edit's own
+// notification of the new text stores nothing (a value shown in inches
+// does not always read back as the same tenths of a millimetre).
+void ShowMeasurement(HWND d, int edit, int unitLabel, LONG tenthMm, LONG unit, LPWSTR kept) {
+  WCHAR text[20] = {};
   FormatFixedPoint(text, static_cast<DWORD>(TenthMmToUnit(tenthMm, unit)), unit ? 2 : 1);
+  std::memcpy(kept, text, sizeof text);
   SetDlgItemTextW(d, edit, text);
   SetDlgItemTextW(d, unitLabel, unit ? u"inch" : u"mm");
   SendDlgItemMessageW(d, edit, EM_LIMITTEXT, 10, 0);
 }
 
-// Up-down controls report only a direction; a scroll bar stands in where
-// the template has one.
-void DirectionOnly(HWND d, int id) {
-  HWND w = GetDlgItem(d, id);
-  if (!w) return;
-  WCHAR name[32] = {};
-  GetClassNameW(w, name, 32);
-  if (!lstrcmpiW(name, u"msctls_updown") || !lstrcmpiW(name, u"msctls_updown32"))
-    SendMessageW(w, UDM_SETRANGE, 0, static_cast<LPARAM>(0xFFFF0000u));
-  else
-    SetScrollRange(w, SB_CTL, 0, 1, FALSE);
-}
 
 void EnableGutterWidthControls(HWND d, bool on) { Enable(d, {kGutterEdit, kGutterSpin, kGutterUnit}, on); }
 void EnablePosterOverlapControls(HWND d, bool on) { Enable(d, {kOverlapEdit, kOverlapSpin, kOverlapUnit}, on); }
@@ -235,10 +227,10 @@ BOOL InitPageLayoutDlg(HWND d, PageLayoutRequest* r) {
   Select(d, kGutterCombo, gutter);
   CheckDlgButton(d, kBookletGutter, gutter ? BST_CHECKED : BST_UNCHECKED);
   SetI16(dm, Gutter(t, kWidthInForce), I16(dm, Gutter(t, booklet ? kBookletWidth : kNupWidth)));
-  ShowMeasurement(d, kGutterEdit, kGutterUnit, I16(dm, Gutter(t, kWidthInForce)), r->unit);
+  ShowMeasurement(d, kGutterEdit, kGutterUnit, I16(dm, Gutter(t, kWidthInForce)), r->unit, g_open.gutterText);
   EnableGutterWidthControls(d, gutter != 0);
-  DirectionOnly(d, kGutterSpin);
-  DirectionOnly(d, kOverlapSpin);
+  SetDirectionOnly(d, kGutterSpin);
+  SetDirectionOnly(d, kOverlapSpin);
 
   FillStrings(d, kPagesCombo, r->strings, 5200, 7);
   Select(d, kPagesCombo, static_cast<int>(I32(dm, kNupIndex)));
@@ -263,9 +255,7 @@ BOOL InitPageLayoutDlg(HWND d, PageLayoutRequest* r) {
   Enable(d, {kMarkColourButton}, (poster & 0x4) != 0);
   CheckFlag(d, kOverlapBox, poster, 0x8);
   EnablePosterOverlapControls(d, (poster & 0x8) != 0);
-  ShowMeasurement(d, kOverlapEdit, kOverlapUnit, I32(dm, kOverlap), r->unit);
-  GetDlgItemTextW(d, kGutterEdit, g_open.gutterText, 20);
-  GetDlgItemTextW(d, kOverlapEdit, g_open.overlapText, 20);
+  ShowMeasurement(d, kOverlapEdit, kOverlapUnit, I32(dm, kOverlap), r->unit, g_open.overlapText);
 
   Preview(d, r);
   if (r->summaries) r->summaries(d, r->context);
@@ -333,18 +323,27 @@ void OpenHelp(HWND d, PageLayoutRequest* r, DWORD topic) {
   if (r->helpFile && *r->helpFile) HtmlHelpW(d, r->helpFile, HH_HELP_CONTEXT, topic);
 }
 
+// An edit the user did not type into keeps the stored value: the one it
+// shows may read back a little different in inches.
+bool ReadEdit(HWND d, int id, LONG unit, LONG maximum, LONG stored, LONG* value) {
+  if (!SendDlgItemMessageW(d, id, EM_GETMODIFY, 0, 0)) {
+    *value = std::clamp<LONG>(stored, 0, maximum);
+    return true;
+  }
+  WCHAR text[20] = {};
+  GetDlgItemTextW(d, id, text, 20);
+  return ReadMeasurement(text, unit, maximum, value);
+}
+
 bool OnOk(HWND d, PageLayoutRequest* r) {
   const PageLayoutTable& t = *r->table;
-  WCHAR text[20] = {};
   LONG gutter = 0, overlap = 0;
-  GetDlgItemTextW(d, kGutterEdit, text, 20);
-  if (!ReadMeasurement(text, r->unit, kMaxGutterWidth, &gutter)) {
+  if (!ReadEdit(d, kGutterEdit, r->unit, kMaxGutterWidth, I16(r->devmode, Gutter(t, kWidthInForce)), &gutter)) {
     ShowNumberRangeError(d, r->strings, 4302, kMaxGutterWidth, r->unit);
     SetFocus(GetDlgItem(d, kGutterEdit));
     return false;
   }
-  GetDlgItemTextW(d, kOverlapEdit, text, 20);
-  if (!ReadMeasurement(text, r->unit, kMaxOverlapWidth, &overlap)) {
+  if (!ReadEdit(d, kOverlapEdit, r->unit, kMaxOverlapWidth, I32(r->devmode, kOverlap), &overlap)) {
     ShowNumberRangeError(d, r->strings, 4316, kMaxOverlapWidth, r->unit);
     SetFocus(GetDlgItem(d, kOverlapEdit));
     return false;
@@ -509,17 +508,10 @@ bool OnCommand(HWND d, PageLayoutRequest* r, int id, int code) {
 
 bool AnswerContextHelp(HWND d, PageLayoutRequest* r, UINT message, WPARAM wparam, LPARAM lparam,
                        const ContextHelpId* table) {
-  if (message == WM_HELP && r->table->answersF1) {
-    const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
-    if (info) ShowContextHelpPopup(static_cast<HWND>(info->hItemHandle), table, r->helpFile);
-    return true;
-  }
-  if (message == WM_CONTEXTMENU) {
-    ShowContextHelpPopup(reinterpret_cast<HWND>(wparam), table, r->helpFile);
-    return true;
-  }
   (void)d;
-  return false;
+  if (message == WM_HELP && !r->table->answersF1) return false;
+  ShowContextHelpPopup(HelpTarget(message, wparam, lparam), table, r->helpFile);
+  return true;
 }
 
 PageLayoutRequest* RequestOf(HWND d) { return reinterpret_cast<PageLayoutRequest*>(GetWindowLongPtrW(d, DWLP_USER)); }
@@ -536,6 +528,16 @@ void InitCustomPosterDlg(HWND d, PageLayoutRequest* r) {
   FillStrings(d, kPosterRowsCombo, r->strings, 10700, 4);
   Select(d, kPosterRowsCombo, static_cast<int>(std::clamp<LONG>(g_poster.rows, 0, 3)));
   Preview(d, r);
+}
+
+// The colours of an owner-drawn entry: the highlight when selected, grey
+// text when the combo is disabled.
+void ItemColours(const DRAWITEMSTRUCT* item, COLORREF* back, COLORREF* fore) {
+  const bool selected = item->itemState & ODS_SELECTED;
+  *back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  *fore = GetSysColor(selected                          ? COLOR_HIGHLIGHTTEXT
+                      : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                         : COLOR_WINDOWTEXT);
 }
 
 }  // namespace
@@ -605,11 +607,8 @@ BOOL DrawBorderStyleItem(const DRAWITEMSTRUCT* item) {
   if (!item || !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT | ODA_FOCUS))) return TRUE;
   HDC dc = item->hDC;
   const int saved = SaveDC(dc);
-  const bool selected = item->itemState & ODS_SELECTED;
-  const COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-  const COLORREF fore = GetSysColor(selected                          ? COLOR_HIGHLIGHTTEXT
-                                    : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                                                                       : COLOR_WINDOWTEXT);
+  COLORREF back = 0, fore = 0;
+  ItemColours(item, &back, &fore);
   const RECT& rc = item->rcItem;
   if (item->itemData == 0) {
     WCHAR text[128] = {};
@@ -642,11 +641,8 @@ BOOL DrawNupOrderItem(const DRAWITEMSTRUCT* item, LONG pagesPerSheet) {
   if (!item || !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT | ODA_FOCUS))) return TRUE;
   HDC dc = item->hDC;
   const int saved = SaveDC(dc);
-  const bool selected = item->itemState & ODS_SELECTED;
-  const COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-  const COLORREF fore = GetSysColor(selected                          ? COLOR_HIGHLIGHTTEXT
-                                    : (item->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
-                                                                       : COLOR_WINDOWTEXT);
+  COLORREF back = 0, fore = 0;
+  ItemColours(item, &back, &fore);
   const RECT& rc = item->rcItem;
   HBRUSH brush = CreateSolidBrush(back);
   FillRect(dc, &rc, brush);
@@ -800,10 +796,7 @@ INT_PTR CALLBACK CustomPosterDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM
     case WM_HELP:
     case WM_CONTEXTMENU: {
       if (!r) return FALSE;
-      HWND control = message == WM_HELP
-                         ? static_cast<HWND>(reinterpret_cast<const HELPINFO*>(lparam)->hItemHandle)
-                         : reinterpret_cast<HWND>(wparam);
-      ShowContextHelpPopup(control, r->table->posterHelp, r->helpFile);
+      ShowContextHelpPopup(HelpTarget(message, wparam, lparam), r->table->posterHelp, r->helpFile);
       return TRUE;
     }
     default: return FALSE;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "driver/common/dialogs/change_list.h"
-#include "driver/common/dialogs/dialog_texts.h"
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"

@@ -285,6 +285,24 @@ TEST(PageLayout, MeasurementsStoreClampedWhileTypingAndAreCheckedAtOk) {
   }
 }
 
+TEST(PageLayout, AWidthShownInInchesIsKeptWhenNotTypedInto) {
+  // 16 shows as 0.06 in, which would read back as 15.
+  for (int button : {IDOK, IDCANCEL}) {
+    Fixture f;
+    f.r.unit = 1;
+    f.dm.Set16(kWidthNup, 16);
+    f.dm.Set32(308, 199);
+    f.Run([&](HWND d) {
+      EXPECT_EQ(Text(d, 750), u"0.06");
+      EXPECT_EQ(f.dm.Get16(kWidthNup), 16);
+      ze::ui::PressButton(d, button);
+    });
+    EXPECT_EQ(f.dm.Get16(kWidthNup), 16) << button;
+    EXPECT_EQ(f.dm.Get32(308), 199) << button;
+    EXPECT_EQ(f.marks, 0) << button;
+  }
+}
+
 TEST(PageLayout, TheUpDownWrapsAtBothEnds) {
   Fixture f;
   f.dm.Set16(kWidthNup, 300);

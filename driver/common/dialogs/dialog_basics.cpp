@@ -1,7 +1,10 @@
-#include "driver/common/dialogs/dialog_texts.h"
+#include "driver/common/dialogs/dialog_basics.h"
 
 #include "driver/core/language.h"
+#include "platform/strings/wide.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help.h"
+#include "platform/ui/spin.h"
 #include "platform/ui/property_sheet.h"
 
 void SetDialogTexts(HWND dialog, std::initializer_list<DialogText> texts, HMODULE strings) {
@@ -31,4 +34,23 @@ void SetFontOnDialog(HWND dialog, WPARAM font) {
 
 void NotifyParentChanged(HWND dialog) {
   SendMessageW(GetParent(dialog), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
+}
+
+void SetDirectionOnly(HWND dialog, int id) {
+  HWND w = GetDlgItem(dialog, id);
+  if (!w) return;
+  WCHAR name[32] = {};
+  GetClassNameW(w, name, 32);
+  if (!lstrcmpiW(name, u"msctls_updown") || !lstrcmpiW(name, u"msctls_updown32"))
+    SendMessageW(w, UDM_SETRANGE, 0, static_cast<LPARAM>(0xFFFF0000u));
+  else
+    SetScrollRange(w, SB_CTL, 0, 1, FALSE);
+}
+
+HWND HelpTarget(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_HELP) {
+    const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
+    return info ? static_cast<HWND>(info->hItemHandle) : nullptr;
+  }
+  return reinterpret_cast<HWND>(wparam);
 }
