@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "driver/common/dialogs/font_substitution.h"
 #include "driver/core/model_layout.h"
 #include "driver/core/tests/oracle.h"
+#include "platform/gdi/font_enum.h"
 #include "platform/gdi/gdi.h"
 #include "platform/memory/memory.h"
 #include "platform/strings/wide.h"
@@ -280,4 +282,37 @@ TEST_F(FontDialogTest, At93KeysTheRestIsNotRead) {
   WriteIni("[M,TrueType Substitutions]\nAFaceNameLongerThanThirtyOneCharacters=2\n");
   ASSERT_TRUE(Load());
   EXPECT_EQ(List()[0].first, u"AFaceNameLongerThanThirtyOneCha");
+}
+
+TEST_F(FontDialogTest, VerticalFacesAreNotOffered) {
+  // The same font once more under a vertical ("@") family name: every
+  // UTF-16 "DejaVu Sans" of its name table becomes "@ejaVu Sans".
+  std::ifstream in(ze::testing::SourceDir() + "/testdata/fonts/DejaVuSans.ttf", std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string wanted("\0D\0e\0j\0a\0V\0u\0 \0S\0a\0n\0s", 22);
+  int renamed = 0;
+  for (size_t at = 0; (at = std::string_view(bytes.data(), bytes.size()).find(wanted, at)) != std::string::npos;
+       at += wanted.size(), ++renamed)
+    bytes[at + 1] = '@';
+  ASSERT_GT(renamed, 0);
+  DWORD count = 0;
+  HANDLE vertical = AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &count);
+  ASSERT_NE(vertical, nullptr);
+  int found = 0;
+  EnumFontFamiliesW(nullptr, u"@ejaVu Sans",
+                    [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LONG_PTR n) {
+                      ++*reinterpret_cast<int*>(n);
+                      return 1;
+                    },
+                    reinterpret_cast<LONG_PTR>(&found));
+  ASSERT_EQ(found, 1) << "the renamed face is installed";
+  Fonts(u"Arial");
+  ASSERT_TRUE(Load());
+  FontDialogRequest r = Request();
+  Run(r, [](HWND d) {
+    EXPECT_GE(Row(d, 1622, u"DejaVu Sans"), 0);
+    EXPECT_EQ(Row(d, 1622, u"@ejaVu Sans"), LB_ERR);
+    ze::ui::PressButton(d, IDCANCEL);
+  });
+  RemoveFontMemResourceEx(vertical);
 }
