@@ -215,7 +215,6 @@ UINT ChangeText(WORD kind) {
 // setting as it is gets no row and is dropped.
 DWORD AddRows(HWND d, UiState* s, DWORD x, int country) {
   const DriverDevmode& dm = *s->working;
-  const ModelCaps* caps = &s->caps;
   const DWORD b = s->conflictB;
   const WORD k = Kind(s);
   const bool fit = dm.fitFlags.get() & 0x1;
@@ -283,7 +282,6 @@ DWORD AddRows(HWND d, UiState* s, DWORD x, int country) {
   if (x & 0x8000) add(9204, -1, c1, -1, c3);
   if (x & 0x200000) add(9218, 9300, none, 9301, none);
   if (x & 0x400000) add(9219, 9300, none, 9301, none);
-  (void)caps;
   return x;
 }
 
@@ -325,9 +323,7 @@ DWORD ConflictActions(const UiState* s) {
     if (a & (0x200u << i)) unless(3, 0x10), thirds(i);
   }
   if (a & 0x8000) {
-    if (k != 1) x |= (s->caps.flags.get() & kCapShortMenu) && s->caps.modelId.get() == 1 && dm.layoutMode.get() == 1
-                         ? 0x100000
-                         : 0x1;
+    if (k != 1) x |= ShortMenuFamily(s) && dm.layoutMode.get() == 1 ? 0x100000 : 0x1;
     if (k != 10 && staple) x |= 0x1000;
     if (k != 11 && punch) x |= 0x40000;
   }
