@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/common/dialogs/about_dialog.h"
+#include "driver/common/dialogs/tests/dialog_fixture.h"
 #include "driver/core/tests/core_fixture.h"
 #include "platform/gdi/gdi.h"
 #include "platform/strings/wide.h"
@@ -25,10 +26,7 @@ std::vector<BYTE> Template() {
   t.cx = 200;
   t.cy = 120;
   auto item = [](DWORD id, WORD atom, SHORT y) {
-    ze::ui::DialogItem i;
-    i.id = id;
-    i.window_class.ordinal = atom;
-    i.style = WS_CHILD | WS_VISIBLE;
+    ze::ui::DialogItem i = ze::testing::TestItem(id, atom);
     i.x = 10, i.y = y, i.cx = 180, i.cy = 10;
     return i;
   };
@@ -39,12 +37,7 @@ std::vector<BYTE> Template() {
 
 class AboutTest : public ze::testing::CoreTest {
  protected:
-  static void SetUpTestSuite() {
-    std::ifstream in(ze::testing::SourceDir() + "/testdata/fonts/DejaVuSans.ttf", std::ios::binary);
-    static std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    DWORD count = 0;
-    if (!bytes.empty()) s_font = AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &count);
-  }
+  static void SetUpTestSuite() { s_font = ze::testing::RegisterDejaVuSans(); }
   static void TearDownTestSuite() {
     if (s_font) RemoveFontMemResourceEx(s_font);
   }

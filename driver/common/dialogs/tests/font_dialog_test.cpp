@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/common/dialogs/font_substitution.h"
+#include "driver/common/dialogs/tests/dialog_fixture.h"
 #include "driver/core/model_layout.h"
 #include "driver/core/tests/oracle.h"
 #include "platform/gdi/font_enum.h"
@@ -33,13 +34,7 @@ const FontDialogTable kTable = {98, 812, 814, 6160, nullptr, 256};
 
 std::vector<BYTE> Template() {
   ze::ui::DialogTemplate t;
-  auto item = [](DWORD id, WORD atom, DWORD style = 0) {
-    ze::ui::DialogItem i;
-    i.id = id;
-    i.window_class.ordinal = atom;
-    i.style = WS_CHILD | WS_VISIBLE | style;
-    return i;
-  };
+  auto item = [](DWORD id, WORD atom, DWORD style = 0) { return ze::testing::TestItem(id, atom, style); };
   t.items = {item(1611, ZE_CLASS_BUTTON, BS_RADIOBUTTON), item(1612, ZE_CLASS_BUTTON, BS_RADIOBUTTON),
              item(1613, ZE_CLASS_BUTTON, BS_CHECKBOX),    item(1622, ZE_CLASS_LISTBOX),
              item(1624, ZE_CLASS_LISTBOX),                item(1620, ZE_CLASS_STATIC),
@@ -50,12 +45,7 @@ std::vector<BYTE> Template() {
 
 class FontDialogTest : public ze::testing::CoreTest {
  protected:
-  static void SetUpTestSuite() {
-    std::ifstream in(ze::testing::SourceDir() + "/testdata/fonts/DejaVuSans.ttf", std::ios::binary);
-    static std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    DWORD count = 0;
-    if (!bytes.empty()) s_font = AddFontMemResourceEx(bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &count);
-  }
+  static void SetUpTestSuite() { s_font = ze::testing::RegisterDejaVuSans(); }
   static void TearDownTestSuite() {
     if (s_font) RemoveFontMemResourceEx(s_font);
     s_font = nullptr;
@@ -287,8 +277,7 @@ TEST_F(FontDialogTest, At93KeysTheRestIsNotRead) {
 TEST_F(FontDialogTest, VerticalFacesAreNotOffered) {
   // The same font once more under a vertical ("@") family name: every
   // UTF-16 "DejaVu Sans" of its name table becomes "@ejaVu Sans".
-  std::ifstream in(ze::testing::SourceDir() + "/testdata/fonts/DejaVuSans.ttf", std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<char> bytes = ze::testing::DejaVuSansBytes();
   const std::string wanted("\0D\0e\0j\0a\0V\0u\0 \0S\0a\0n\0s", 22);
   int renamed = 0;
   for (size_t at = 0; (at = std::string_view(bytes.data(), bytes.size()).find(wanted, at)) != std::string::npos;

@@ -12,6 +12,7 @@
 
 #include "driver/common/dialogs/nup_grid.h"
 #include "driver/common/dialogs/page_layout.h"
+#include "driver/common/dialogs/tests/dialog_fixture.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -50,13 +51,7 @@ struct Devmode {
 
 std::vector<BYTE> LayoutTemplate() {
   ze::ui::DialogTemplate t;
-  auto item = [](DWORD id, WORD atom, DWORD style = 0) {
-    ze::ui::DialogItem i;
-    i.id = id;
-    i.window_class.ordinal = atom;
-    i.style = WS_CHILD | WS_VISIBLE | style;
-    return i;
-  };
+  auto item = [](DWORD id, WORD atom, DWORD style = 0) { return ze::testing::TestItem(id, atom, style); };
   for (DWORD id : {721u, 723u, 727u, 728u, 730u, 742u, 761u}) t.items.push_back(item(id, ZE_CLASS_COMBOBOX));
   for (DWORD id : {722u, 724u, 725u, 726u, 729u, 752u, 768u, 120u, 2742u}) t.items.push_back(item(id, ZE_CLASS_STATIC));
   for (DWORD id : {750u, 766u}) t.items.push_back(item(id, ZE_CLASS_EDIT));
@@ -64,22 +59,14 @@ std::vector<BYTE> LayoutTemplate() {
     t.items.push_back(item(id, ZE_CLASS_BUTTON, BS_CHECKBOX));
   for (DWORD id : {762u, 764u, 21u, 50u, DWORD(IDOK), DWORD(IDCANCEL)}) t.items.push_back(item(id, ZE_CLASS_BUTTON));
   for (DWORD id : {751u, 767u}) {
-    ze::ui::DialogItem spin = item(id, 0);
-    spin.window_class = {u"msctls_updown32", 0};
-    t.items.push_back(spin);
+    t.items.push_back(ze::testing::TestItem(id, u"msctls_updown32"));
   }
   return ze::ui::BuildDialogTemplate(t);
 }
 
 std::vector<BYTE> PosterTemplate() {
   ze::ui::DialogTemplate t;
-  auto item = [](DWORD id, WORD atom, DWORD style = 0) {
-    ze::ui::DialogItem i;
-    i.id = id;
-    i.window_class.ordinal = atom;
-    i.style = WS_CHILD | WS_VISIBLE | style;
-    return i;
-  };
+  auto item = [](DWORD id, WORD atom, DWORD style = 0) { return ze::testing::TestItem(id, atom, style); };
   t.items = {item(811, ZE_CLASS_BUTTON, BS_CHECKBOX), item(812, ZE_CLASS_BUTTON, BS_RADIOBUTTON),
              item(813, ZE_CLASS_BUTTON, BS_RADIOBUTTON), item(822, ZE_CLASS_COMBOBOX), item(824, ZE_CLASS_COMBOBOX),
              item(IDOK, ZE_CLASS_BUTTON), item(IDCANCEL, ZE_CLASS_BUTTON)};
@@ -222,11 +209,7 @@ TEST(PageLayout, TheGutterEdgesOnOfferByDuplexLayoutAndRestrictions) {
   };
   static const std::vector<BYTE> t = [] {
     ze::ui::DialogTemplate dt;
-    ze::ui::DialogItem combo;
-    combo.id = 730;
-    combo.window_class.ordinal = ZE_CLASS_COMBOBOX;
-    combo.style = WS_CHILD | WS_VISIBLE;
-    dt.items = {combo};
+    dt.items = {ze::testing::TestItem(730, ZE_CLASS_COMBOBOX)};
     return ze::ui::BuildDialogTemplate(dt);
   }();
   HWND d = CreateDialogIndirectParamW(nullptr, t.data(), nullptr,
@@ -429,19 +412,11 @@ TEST(CustomPoster, ColumnsRowsAndDirectionWithCancelPuttingThemBack) {
 TEST(CustomGrid, EntriesOutsideTheRangeBecomeOneAndRowsNeverFewerThanColumns) {
   static const std::vector<BYTE> t = [] {
     ze::ui::DialogTemplate dt;
-    auto item = [](DWORD id, WORD atom) {
-      ze::ui::DialogItem i;
-      i.id = id;
-      i.window_class.ordinal = atom;
-      i.style = WS_CHILD | WS_VISIBLE;
-      return i;
-    };
+    auto item = [](DWORD id, WORD atom) { return ze::testing::TestItem(id, atom); };
     dt.items = {item(2778, ZE_CLASS_EDIT), item(2781, ZE_CLASS_EDIT), item(2785, ZE_CLASS_COMBOBOX),
                 item(2787, ZE_CLASS_COMBOBOX), item(IDOK, ZE_CLASS_BUTTON), item(IDCANCEL, ZE_CLASS_BUTTON)};
     for (DWORD id : {2779u, 2782u}) {
-      ze::ui::DialogItem spin = item(id, 0);
-      spin.window_class = {u"msctls_updown32", 0};
-      dt.items.push_back(spin);
+      dt.items.push_back(ze::testing::TestItem(id, u"msctls_updown32"));
     }
     return ze::ui::BuildDialogTemplate(dt);
   }();
