@@ -8,10 +8,12 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_FONT_FORMATS_H
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "platform/base/last_error.h"
+#include "platform/gdi/font_enum.h"
 #include "platform/gdi/gdi_state.h"
 #include "platform/strings/wide.h"
 
@@ -102,6 +104,7 @@ RegisteredFace DescribeFace(FT_Face face, std::shared_ptr<const FontData> data, 
   else
     entry.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
   entry.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  entry.fixed_pitch = FT_IS_FIXED_WIDTH(face) != 0;
   return entry;
 }
 
@@ -362,3 +365,36 @@ HGDIOBJ SelectedFontHandle(HDC dc) {
 }
 
 }  // namespace ze::gdi
+
+int EnumFontFamiliesW(HDC, LPCWSTR family, FONTENUMPROCW procedure, LONG_PTR parameter) {
+  if (!procedure) return 0;
+  // Copied first: the callback may register or remove fonts.
+  std::vector<ze::gdi::RegisteredFace> faces;
+  for (const auto& [handle, resource] : ze::gdi::State().resources.All())
+    for (const auto& face : resource->faces)
+      if (!face.family_names.empty()) faces.push_back(face);
+  std::vector<std::u16string> seen;
+  int answer = 1;
+  for (const auto& face : faces) {
+    const std::u16string& name = face.family_names.front();
+    if (family && *family) {
+      if (!ze::gdi::NameIn(face.family_names, family)) continue;
+    } else {
+      if (ze::gdi::NameIn(seen, name)) continue;
+      seen.push_back(name);
+    }
+    ENUMLOGFONTW font{};
+    const std::u16string& full = face.full_names.empty() ? name : face.full_names.front();
+    const size_t n = std::min<size_t>(name.size(), LF_FACESIZE - 1);
+    std::copy_n(name.data(), n, font.elfLogFont.lfFaceName);
+    const size_t f = std::min<size_t>(full.size(), LF_FULLFACESIZE - 1);
+    std::copy_n(full.data(), f, font.elfFullName);
+    font.elfLogFont.lfWeight = face.weight;
+    font.elfLogFont.lfItalic = face.italic ? 1 : 0;
+    font.elfLogFont.lfPitchAndFamily = face.fixed_pitch ? FIXED_PITCH : VARIABLE_PITCH;
+    TEXTMETRICW metrics{};
+    answer = procedure(&font.elfLogFont, &metrics, TRUETYPE_FONTTYPE, parameter);
+    if (answer == 0) break;
+  }
+  return answer;
+}

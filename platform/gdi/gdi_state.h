@@ -31,6 +31,7 @@ struct RegisteredFace {
   std::vector<std::u16string> family_names;  // name ID 1, platform 3 (or the face's own family)
   int weight = FW_NORMAL;
   bool italic = false;
+  bool fixed_pitch = false;
 };
 
 // An FT_Face at the size a font was created with. Owns the face.

@@ -1379,6 +1379,11 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
       std::u16string cut = line;
       while (!cut.empty() && extent(cut + u"...") > width) cut.pop_back();
       line = cut + u"...";
+      if ((format & DT_MODIFYSTRING) && (format & DT_SINGLELINE) && count < 0) {
+        LPWSTR out = const_cast<LPWSTR>(text);
+        std::copy(line.begin(), line.end(), out);
+        out[line.size()] = 0;
+      }
     }
     widest = std::max(widest, extent(line));
   }

@@ -113,6 +113,9 @@ typedef DWORD COLORREF;
 #define DT_CALCRECT 0x400u
 #define DT_NOPREFIX 0x800u
 #define DT_END_ELLIPSIS 0x8000u
+// With DT_END_ELLIPSIS on a NUL-ended text (count -1): the shortened text
+// is written back; the buffer needs room for four more characters.
+#define DT_MODIFYSTRING 0x10000u
 
 #define ALTERNATE 1
 #define WINDING 2

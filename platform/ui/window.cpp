@@ -259,3 +259,12 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
   auto w = WindowOf(window);
   return w ? ze::ui::DefaultBehaviour(*w, message, wparam, lparam) : 0;
 }
+
+int GetClassNameW(HWND window, LPWSTR out, int size) {
+  if (!out || size <= 0 || !IsWindow(window)) return 0;
+  const std::u16string name = ze::ui::ClassOf(window);
+  const int n = std::min(static_cast<int>(name.size()), size - 1);
+  std::copy_n(name.data(), n, out);
+  out[n] = 0;
+  return n;
+}

@@ -13,6 +13,7 @@
 #include "platform/module/resource.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/owner_draw.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -234,6 +235,50 @@ const Text kTexts[] = {
     {1908, u"That name is already used.", u"\u305d\u306e\u540d\u524d\u306f\u4f7f\u308f\u308c\u3066\u3044\u307e\u3059\u3002", u"Ce nom est d\u00e9j\u00e0 utilis\u00e9."},
     {11950, u"This number of copies cannot be cut from a long paper of this length: it needs a copy count of ", u"\u3053\u306e\u9577\u3055\u306e\u9577\u5c3a\u7528\u7d19\u3067\u306f\u3053\u306e\u90e8\u6570\u3092\u5207\u308c\u307e\u305b\u3093\u3002", u"Ce nombre de copies ne peut \u00eatre coup\u00e9 sur ce papier long. "},
     {11957, u"The finest print qualities are not available on long paper.", u"\u9577\u5c3a\u7528\u7d19\u3067\u306f\u6700\u9ad8\u753b\u8cea\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Les meilleures qualit\u00e9s ne sont pas offertes sur papier long."},
+    // Page layout, conflicts, fonts and the about box.
+    {2001, u"%s", u"%s", u"%s"},
+    {2007, u"About", u"\u30d0\u30fc\u30b8\u30e7\u30f3\u60c5\u5831", u"\u00c0 propos"},
+    {2008, u"Fonts", u"\u30d5\u30a9\u30f3\u30c8", u"Polices"},
+    {3600, u"(No substitution)", u"(\u7f6e\u63db\u3057\u306a\u3044)", u"(Aucune substitution)"},
+    {3700, u"The printer font has no double-byte characters.", u"\u30d7\u30ea\u30f3\u30bf\u30d5\u30a9\u30f3\u30c8\u306b\u5168\u89d2\u6587\u5b57\u304c\u3042\u308a\u307e\u305b\u3093\u3002", u"La police de l'imprimante n'a pas de caract\u00e8res \u00e0 deux octets."},
+    {3701, u"The pitch of the fonts differs.", u"\u30d5\u30a9\u30f3\u30c8\u306e\u30d4\u30c3\u30c1\u304c\u7570\u306a\u308a\u307e\u3059\u3002", u"Les pas des polices diff\u00e8rent."},
+    {4302, u"Gutter", u"\u3068\u3058\u3057\u308d", u"Reliure"},
+    {4316, u"Overlap", u"\u91cd\u306a\u308a", u"Chevauchement"},
+    {5100, u"None", u"\u306a\u3057", u"Aucune"},
+    {5101, u"Left", u"\u5de6", u"Gauche"},
+    {5102, u"Top", u"\u4e0a", u"Haut"},
+    {5103, u"Right", u"\u53f3", u"Droite"},
+    {5104, u"Bottom", u"\u4e0b", u"Bas"},
+    {5105, u"Centre", u"\u4e2d\u592e", u"Centre"},
+    {5200, u"1 page", u"1\u30da\u30fc\u30b8", u"1 page"},
+    {5201, u"2 pages", u"2\u30da\u30fc\u30b8", u"2 pages"},
+    {5202, u"4 pages", u"4\u30da\u30fc\u30b8", u"4 pages"},
+    {5203, u"6 pages", u"6\u30da\u30fc\u30b8", u"6 pages"},
+    {5204, u"8 pages", u"8\u30da\u30fc\u30b8", u"8 pages"},
+    {5205, u"9 pages", u"9\u30da\u30fc\u30b8", u"9 pages"},
+    {5206, u"16 pages", u"16\u30da\u30fc\u30b8", u"16 pages"},
+    {9201, u"Setting", u"\u8a2d\u5b9a", u"Param\u00e8tre"},
+    {9202, u"Current", u"\u73fe\u5728", u"Actuel"},
+    {9203, u"Proposed", u"\u5909\u66f4\u5f8c", u"Propos\u00e9"},
+    {9204, u"Paper size", u"\u7528\u7d19\u30b5\u30a4\u30ba", u"Format du papier"},
+    {9205, u"Paper source", u"\u7d66\u7d19\u65b9\u6cd5", u"Alimentation"},
+    {9206, u"Media type", u"\u7528\u7d19\u7a2e\u985e", u"Type de support"},
+    {9207, u"Duplex", u"\u4e21\u9762\u5370\u5237", u"Recto verso"},
+    {9208, u"Output", u"\u6392\u7d19\u5148", u"Sortie"},
+    {9209, u"Layout", u"\u30ec\u30a4\u30a2\u30a6\u30c8", u"Disposition"},
+    {9213, u"Staple", u"\u30b9\u30c6\u30fc\u30d7\u30eb", u"Agrafage"},
+    {9217, u"Finishing position", u"\u4ed5\u4e0a\u3052\u4f4d\u7f6e", u"Position de finition"},
+    {9280, u"The print quality conflicts with %s.", u"\u5370\u5237\u54c1\u8cea\u304c%s\u3068\u7af6\u5408\u3057\u3066\u3044\u307e\u3059\u3002", u"La qualit\u00e9 est en conflit avec %s."},
+    {9281, u"Toner save", u"\u30c8\u30ca\u30fc\u30bb\u30fc\u30d6", u"\u00c9conomie de toner"},
+    {9282, u"Print quality", u"\u5370\u5237\u54c1\u8cea", u"Qualit\u00e9"},
+    {9090, u"Off", u"\u3057\u306a\u3044", u"Non"},
+    {9091, u"On", u"\u3059\u308b", u"Oui"},
+    {9092, u"Save 1", u"\u30bb\u30fc\u30d61", u"\u00c9conomie 1"},
+    {9093, u"Save 2", u"\u30bb\u30fc\u30d62", u"\u00c9conomie 2"},
+    {9094, u"Save 3", u"\u30bb\u30fc\u30d63", u"\u00c9conomie 3"},
+    {9095, u"Fine", u"\u9ad8\u7cbe\u7d30", u"Fin"},
+    {9096, u"Photo", u"\u5199\u771f", u"Photo"},
+    {9097, u"Standard", u"\u6a19\u6e96", u"Standard"},
     {3804, u"Number Error\n %s%s -- %s", u"\u6570\u5024\u30a8\u30e9\u30fc\n %s%s -- %s", u"Erreur de nombre\n %s%s -- %s"},
     {3904, u"Scale: ", u"\u500d\u7387: ", u"\u00c9chelle : "},
     {4120, u"Copies: ", u"\u90e8\u6570: ", u"Copies : "},
@@ -296,7 +341,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 18;
+constexpr size_t kTemplatesPerLanguage = 22;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -560,7 +605,11 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 [[maybe_unused]] std::vector<BYTE> ConflictDialog(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 240, 120, u"Setting Conflict", u"\u8a2d\u5b9a\u306e\u7af6\u5408",
                                    u"Conflit de param\u00e8tres");
-  t.items = {Item(2201, ZE_CLASS_STATIC, u"", 0, 10, 10, 220, 40), Item(2202, ZE_CLASS_STATIC, u"", 0, 10, 55, 220, 40)};
+  ze::ui::DialogItem picture = Item(2210, 0, u"", 0, 10, 10, 32, 32);
+  picture.window_class = {u"ZEPBITMAP_CTL", 0};
+  ze::ui::DialogItem list = Item(2212, 0, u"", 0, 10, 48, 220, 48);
+  list.window_class = {u"SysListView32", 0};
+  t.items = {picture, Item(2211, ZE_CLASS_STATIC, u"", 0, 50, 10, 180, 32), list};
   for (auto& i : OkCancel(100)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
@@ -621,6 +670,107 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+[[maybe_unused]] ze::ui::DialogItem Spin(DWORD id, SHORT x, SHORT y) {
+  ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 10, 12);
+  i.window_class = {u"msctls_updown32", 0};
+  return i;
+}
+
+// 700: page layout: N-up, booklet and poster groups, the gutter and the
+// preview.
+[[maybe_unused]] std::vector<BYTE> PageLayoutDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Page Layout", u"\u30da\u30fc\u30b8\u30ec\u30a4\u30a2\u30a6\u30c8",
+                                   u"Mise en page");
+  t.items = {Item(710, ZE_CLASS_STATIC, u"", 0, 10, 4, 100, 8),    Item(120, ZE_CLASS_STATIC, u"", 0, 10, 14, 100, 8),
+             Item(2742, ZE_CLASS_STATIC, u"", 0, 10, 14, 100, 8),  Item(720, ZE_CLASS_STATIC, u"", 0, 10, 24, 60, 8),
+             Item(721, ZE_CLASS_COMBOBOX, u"", 0, 70, 22, 70, 80), Item(722, ZE_CLASS_STATIC, u"", 0, 10, 38, 60, 8),
+             Item(723, ZE_CLASS_COMBOBOX, u"", CBS_OWNERDRAWFIXED, 70, 36, 70, 80),
+             Item(724, ZE_CLASS_STATIC, u"", 0, 10, 52, 60, 8),    Item(725, ZE_CLASS_STATIC, u"", 0, 10, 62, 60, 8),
+             Item(727, ZE_CLASS_COMBOBOX, u"", CBS_OWNERDRAWFIXED, 70, 60, 70, 80),
+             Item(726, ZE_CLASS_STATIC, u"", 0, 10, 76, 60, 8),
+             Item(728, ZE_CLASS_COMBOBOX, u"", CBS_OWNERDRAWFIXED, 70, 74, 70, 80),
+             Item(729, ZE_CLASS_STATIC, u"", 0, 10, 90, 60, 8),    Item(730, ZE_CLASS_COMBOBOX, u"", 0, 70, 88, 70, 80),
+             Item(741, ZE_CLASS_STATIC, u"", 0, 10, 24, 60, 8),    Item(742, ZE_CLASS_COMBOBOX, u"", 0, 70, 22, 70, 80),
+             Item(744, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 38, 130, 10),
+             Item(745, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 50, 130, 10),
+             Item(2746, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 62, 130, 10),
+             Item(2747, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 74, 130, 10),
+             Item(746, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 88, 130, 10),
+             Item(760, ZE_CLASS_STATIC, u"", 0, 10, 24, 60, 8),    Item(761, ZE_CLASS_COMBOBOX, u"", 0, 70, 22, 70, 80),
+             Item(762, ZE_CLASS_BUTTON, u"", 0, 70, 36, 70, 14),
+             Item(763, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 54, 90, 10),
+             Item(764, ZE_CLASS_BUTTON, u"", 0, 100, 52, 40, 14),
+             Item(765, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 70, 90, 10),
+             Item(766, ZE_CLASS_EDIT, u"", 0, 10, 82, 40, 12),     Spin(767, 50, 82),
+             Item(768, ZE_CLASS_STATIC, u"", 0, 64, 84, 30, 8),    Item(250, ZE_CLASS_STATIC, u"", 0, 10, 106, 100, 8),
+             Item(251, ZE_CLASS_STATIC, u"", 0, 10, 118, 40, 8),   Item(750, ZE_CLASS_EDIT, u"", 0, 50, 116, 40, 12),
+             Spin(751, 90, 116),                                   Item(752, ZE_CLASS_STATIC, u"", 0, 104, 118, 30, 8),
+             Item(2682, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 134, 130, 10),
+             Item(140, ZE_CLASS_STATIC, u"", 0, 10, 150, 60, 8),   Item(141, ZE_CLASS_COMBOBOX, u"", 0, 10, 160, 130, 80),
+             Item(142, ZE_CLASS_BUTTON, u"", 0, 10, 176, 60, 14),  Item(143, ZE_CLASS_BUTTON, u"", 0, 80, 176, 60, 14),
+             Preview(),                                            Item(31, ZE_CLASS_STATIC, u"", 0, 150, 104, 90, 20),
+             Item(21, ZE_CLASS_BUTTON, u"", 0, 150, 130, 60, 14),  Item(50, ZE_CLASS_BUTTON, u"", 0, 190, 210, 50, 14)};
+  for (auto& i : OkCancel(210)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 800: the custom poster: automatic direction, portrait or landscape, the
+// columns and rows.
+[[maybe_unused]] std::vector<BYTE> CustomPosterDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 250, 130, u"Custom Poster", u"\u30ab\u30b9\u30bf\u30e0\u30dd\u30b9\u30bf\u30fc",
+                                   u"Affiche personnalis\u00e9e");
+  t.items = {Item(810, ZE_CLASS_STATIC, u"", 0, 10, 4, 100, 8),
+             Item(811, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 16, 130, 10),
+             Item(812, ZE_CLASS_BUTTON, u"", BS_RADIOBUTTON | WS_GROUP, 20, 28, 100, 10),
+             Item(813, ZE_CLASS_BUTTON, u"", BS_RADIOBUTTON, 20, 40, 100, 10),
+             Item(820, ZE_CLASS_STATIC, u"", 0, 10, 56, 100, 8),  Item(821, ZE_CLASS_STATIC, u"", 0, 10, 70, 40, 8),
+             Item(822, ZE_CLASS_COMBOBOX, u"", 0, 50, 68, 40, 80), Item(823, ZE_CLASS_STATIC, u"", 0, 10, 86, 40, 8),
+             Item(824, ZE_CLASS_COMBOBOX, u"", 0, 50, 84, 40, 80), Preview(),
+             Item(50, ZE_CLASS_BUTTON, u"", 0, 190, 110, 50, 14)};
+  for (auto& i : OkCancel(110)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1600: fonts: download or substitute, the substitution table.
+[[maybe_unused]] std::vector<BYTE> FontDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Fonts", u"\u30d5\u30a9\u30f3\u30c8", u"Polices");
+  ze::ui::DialogItem picture = Item(1614, 0, u"", 0, 200, 10, 40, 40);
+  picture.window_class = {u"ZEPBITMAP_CTL", 0};
+  t.items = {Item(1610, ZE_CLASS_STATIC, u"", 0, 10, 4, 100, 8),
+             Item(1611, ZE_CLASS_BUTTON, u"", BS_RADIOBUTTON | WS_GROUP, 10, 16, 150, 10),
+             Item(1612, ZE_CLASS_BUTTON, u"", BS_RADIOBUTTON, 10, 28, 150, 10),
+             Item(1613, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 40, 150, 10),
+             picture,
+             Item(1620, ZE_CLASS_STATIC, u"", 0, 10, 56, 100, 8),
+             Item(1621, ZE_CLASS_STATIC, u"", 0, 10, 66, 100, 8),
+             Item(1622, ZE_CLASS_LISTBOX, u"", 0, 10, 76, 110, 70),
+             Item(1623, ZE_CLASS_STATIC, u"", 0, 130, 66, 100, 8),
+             Item(1624, ZE_CLASS_LISTBOX, u"", 0, 130, 76, 110, 70),
+             Item(2740, ZE_CLASS_BUTTON, u"", 0, 10, 150, 110, 14),
+             Item(140, ZE_CLASS_STATIC, u"", 0, 10, 170, 60, 8),  Item(141, ZE_CLASS_COMBOBOX, u"", 0, 10, 180, 130, 80),
+             Item(142, ZE_CLASS_BUTTON, u"", 0, 150, 180, 40, 14), Item(143, ZE_CLASS_BUTTON, u"", 0, 195, 180, 40, 14),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 130, 150, 50, 14),  Item(21, ZE_CLASS_BUTTON, u"", 0, 185, 150, 50, 14),
+             Item(31, ZE_CLASS_STATIC, u"", 0, 10, 198, 230, 8),   Item(50, ZE_CLASS_BUTTON, u"", 0, 190, 210, 50, 14)};
+  for (auto& i : OkCancel(210)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1800: about: logo, model, versions and the notice.
+[[maybe_unused]] std::vector<BYTE> AboutDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 220, 120, u"About", u"\u30d0\u30fc\u30b8\u30e7\u30f3\u60c5\u5831",
+                                   u"\u00c0 propos");
+  ze::ui::DialogItem logo = Item(1810, 0, u"", 0, 10, 10, 40, 40);
+  logo.window_class = {u"ZEPBITMAP_CTL", 0};
+  t.items = {logo,
+             Item(1811, ZE_CLASS_STATIC, u"", 0, 60, 10, 150, 8),
+             Item(1812, ZE_CLASS_STATIC, u"", 0, 60, 22, 150, 8),
+             Item(1813, ZE_CLASS_STATIC, u"", 0, 10, 56, 200, 16),
+             Item(1814, ZE_CLASS_STATIC, u"", 0, 60, 34, 150, 8),
+             Item(2731, ZE_CLASS_STATIC, u"", 0, 10, 84, 200, 8),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 85, 100, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // The table points at fixed arrays that are filled while the module loads:
 // the table itself is constant, so nothing writes the exported symbol (a
 // program that exports a table of its own would stand for it).
@@ -638,14 +788,15 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
     const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
-                                             600, 2000, 901, 2420, 3800};
+                                             600, 2000, 901, 2420, 3800, 700, 800, 1600, 1800};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
         JobTypeDialog(language),     JobTypeDialog(language),    PaperFeedDialog(language),  UserPaperDialog(language),
-        WatermarkListDialog(language), JobTextsDialog(language), UserAuthDialog(language)};
+        WatermarkListDialog(language), JobTextsDialog(language), UserAuthDialog(language),
+        PageLayoutDialog(language),  CustomPosterDialog(language), FontDialog(language),  AboutDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

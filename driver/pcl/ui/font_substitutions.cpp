@@ -1,22 +1,21 @@
 #include "driver/pcl/ui/font_substitutions.h"
 
-#include <cstdio>
-#include <cstring>
+#include <cstddef>
 #include <string>
-#include <vector>
 
-#include "driver/core/cap_ini.h"
 #include "driver/core/module_state.h"
+#include "driver/pcl/ui/driver_settings.h"
+#include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/printer_events.h"
-#include "platform/base/little_endian.h"
-#include "platform/files/profile.h"
-#include "platform/memory/memory.h"
-#include "platform/strings/wide.h"
+#include "driver/pcl/ui/property_sheets.h"
+#include "driver/pcl/ui/summaries.h"
 
 namespace {
 
-constexpr DWORD kKeyChars = 8191;
-constexpr DWORD kValueChars = 255;
+constexpr ContextHelpId kFontHelp[] = {{1610, 6210}, {1611, 6210}, {1612, 6210}, {1614, 6210}, {1613, 6220},
+                                       {1620, 6230}, {1621, 6230}, {1622, 6230}, {1623, 6230}, {1624, 6230},
+                                       {50, 5640},   {140, 5100},  {141, 5100},  {142, 5100},  {143, 5100},
+                                       {20, 5020},   {0, 0}};
 
 std::u16string SectionName(const UiState& s) {
   WCHAR model[66] = {};
@@ -26,84 +25,75 @@ std::u16string SectionName(const UiState& s) {
   return std::u16string(model) + u"," + suffix;
 }
 
-// A font table row: its attribute word and its model substitution row.
-DWORD Attributes(const BYTE* row) { return ze::LoadLe<DWORD>(row + 20); }
-const FontSubstRow* DefaultRow(const BYTE* row) {
-  uint64_t p = 0;
-  std::memcpy(&p, row + 24, sizeof p);
-  return reinterpret_cast<const FontSubstRow*>(static_cast<uintptr_t>(p));
+UiState* StateOf(void* context) { return static_cast<UiState*>(context); }
+
+FontDialogRequest RequestFor(UiState* s) {
+  FontDialogRequest r;
+  r.table = &kPclFontDialog;
+  r.devmode = s->working->bytes();
+  r.strings = s->strings;
+  r.dialogs = s->dialogs;
+  r.font = s->dialogFont;
+  r.helpFile = SheetHelpFile();
+  r.fonts = s->fontDirectory;
+  if (!s->fontSubstitutions) s->fontSubstitutions = &s->fontSubstitutionHead;
+  r.list = s->fontSubstitutions;
+  r.substitution = (s->caps.flags.get() & kCapFontSubstitution) != 0;
+  r.context = s;
+  r.load = [](void* c) { return LoadFontSubstitutions(StateOf(c)) != FALSE; };
+  r.save = [](void* c) { SaveFontSubstitutions(StateOf(c)); };
+  r.mark = [](HWND d, void* c) { MarkDriverSettingModified(d, StateOf(c)); };
+  r.settings = [](HWND d, void* c) { FillDriverSettingCombo(d, StateOf(c)); };
+  r.settingChosen = [](HWND d, void* c) { return OnDriverSettingSelected(d, StateOf(c)) != FALSE; };
+  r.saveSetting = [](HWND d, void* c) { SaveDriverSettingAs(d, StateOf(c)); };
+  r.deleteSetting = [](HWND d, void* c) { DeleteDriverSetting(d, StateOf(c)); };
+  r.fontDefaults = [](void* c) { ResetFontDefaults(StateOf(c), 0); };
+  r.allDefaults = [](void* c) { ResetAllPagesToDefaults(StateOf(c)); };
+  r.summaries = [](HWND d, void* c) {
+    UpdateLayoutPreview(d, StateOf(c));
+    ShowPaperSizeSummary(d, StateOf(c));
+  };
+  r.apply = [](void* c) { ApplyUiStateToDevmode(StateOf(c), TRUE); };
+  return r;
 }
 
-void CopyFace(WCHAR (&out)[32], LPCWSTR face) {
-  size_t i = 0;
-  for (; face[i] && i < 31; ++i) out[i] = face[i];
-  out[i] = 0;
-}
-
-bool AddEntry(HandleList* list, LPCWSTR face, LONG index) {
-  HGLOBAL item = HandleListAddItem(list);
-  auto* e = item ? static_cast<FontSubstEntry*>(GlobalLock(item)) : nullptr;
-  if (!e) return false;
-  CopyFace(e->face, face);
-  e->index = index;
-  GlobalUnlock(item);
-  return true;
-}
-
-std::vector<FontSubstEntry> Entries(HandleList* list) {
-  std::vector<FontSubstEntry> out;
-  if (!HandleListBeginIteration(list)) return out;
-  for (void* p = HandleListFirst(list); p; p = HandleListNext(list)) out.push_back(*static_cast<FontSubstEntry*>(p));
-  if (!out.empty()) HandleListEndIteration(list);
-  return out;
-}
+// The open dialog's request; one font dialog at a time.
+FontDialogRequest g_request;
 
 }  // namespace
+
+const FontDialogTable kPclFontDialog = {
+    offsetof(DEVMODEW, dmTTOption), offsetof(DriverDevmode, usePrinterFonts), offsetof(DriverDevmode, fontMode), 6160,
+    kFontHelp, 256,
+};
 
 BOOL LoadFontSubstitutions(UiState* s) {
   if (!s || !s->fontDirectory) return FALSE;
   if (!s->fontSubstitutions) s->fontSubstitutions = &s->fontSubstitutionHead;
-  HandleList* list = s->fontSubstitutions;
-  HandleListInit(list, sizeof(FontSubstEntry));
-  std::vector<WCHAR> keys(kKeyChars + 1, 0);
   const std::u16string section = SectionName(*s);
-  LPCWSTR ini = MachineIniPath();
-  GetPrivateProfileStringW(section.c_str(), nullptr, u"", keys.data(), kKeyChars, ini);
-  std::vector<std::u16string> read;
-  int n = 0;
-  for (LPCWSTR key = keys.data(); *key && n < kMaxFontSubstKeys; key += std::char_traits<char16_t>::length(key) + 1, ++n) {
-    WCHAR value[kValueChars + 1] = {};
-    GetPrivateProfileStringW(section.c_str(), key, u"", value, kValueChars, ini);
-    if (!AddEntry(list, key, ParseIntW(value))) return FALSE;
-    read.emplace_back(key);
-  }
-  const UiFontDirectory& fonts = *s->fontDirectory;
-  for (DWORD j = 0; j < fonts.count; ++j) {
-    const BYTE* row = fonts.rows + j * kDeviceFontRowBytes;
-    const FontSubstRow* model = DefaultRow(row);
-    if (!(Attributes(row) & kFontMaySubstitute) || !model) continue;
-    WCHAR face[32];
-    WCHAR full[64];
-    model->faceName.copy(full, 64);
-    CopyFace(face, full);
-    if (!face[0]) continue;
-    bool listed = false;
-    for (const auto& k : read) listed |= k == face;
-    if (!listed && !AddEntry(list, face, static_cast<LONG>(j))) return FALSE;
-  }
-  return TRUE;
+  return LoadFontSubstitutionList(s->fontSubstitutions, s->fontDirectory, section.c_str(), MachineIniPath()) ? TRUE
+                                                                                                             : FALSE;
 }
 
 BOOL SaveFontSubstitutions(UiState* s) {
   if (!s || !s->fontSubstitutions) return FALSE;
   const std::u16string section = SectionName(*s);
-  LPCWSTR ini = MachineIniPath();
-  WritePrivateProfileStringW(section.c_str(), nullptr, nullptr, ini);
-  for (const FontSubstEntry& e : Entries(s->fontSubstitutions)) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(e.index));
-    const std::u16string value = ze::Utf8ToUtf16(digits);
-    WritePrivateProfileStringW(section.c_str(), e.face, value.c_str(), ini);
-  }
+  SaveFontSubstitutionList(s->fontSubstitutions, section.c_str(), MachineIniPath());
   return TRUE;
+}
+
+INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    auto* s = reinterpret_cast<UiState*>(lparam);
+    if (!s) return TRUE;
+    g_request = RequestFor(s);
+    return FontSubstitutionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&g_request));
+  }
+  return FontSubstitutionDlgProc(dialog, message, wparam, lparam);
+}
+
+void InitFontDlgControls(HWND dialog, UiState* s, int fromSetting) {
+  if (!s) return;
+  FontDialogRequest r = RequestFor(s);
+  InitFontSubstitutionControls(dialog, &r, fromSetting);
 }

@@ -1,25 +1,15 @@
 #pragma once
-// The sheet's TrueType font substitutions: which printer font stands in for
-// which TrueType face. The list lives in the UiState while a sheet is open
-// and in the machine INI section "<model>,TrueType Substitutions" between
-// sheets; the document events read that section at print time.
+// The PCL module's font substitutions and font dialog (template 1600) over
+// the shared ones of driver/common/dialogs: the machine INI section
+// "<model>,TrueType Substitutions" and the DEVMODE's TrueType words.
 
-#include "driver/core/handle_list.h"
+#include "driver/common/dialogs/font_substitution.h"
 #include "driver/pcl/fontdata/font_resources.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
+#include "platform/ui/window.h"
 
-// One list item: the face and the index of its printer font in the sheet's
-// font table, -1 when the face is not substituted.
-struct FontSubstEntry {
-  HandleListLinks links;
-  WCHAR face[32];
-  LONG index;
-  DWORD reserved;
-};
-static_assert(sizeof(FontSubstEntry) == 88);
-
-constexpr int kMaxFontSubstKeys = 93;
+extern const FontDialogTable kPclFontDialog;
 
 // The section's keys, then the model's default substitution of each
 // substituting printer font whose default face has no key. FALSE when the
@@ -27,3 +17,9 @@ constexpr int kMaxFontSubstKeys = 93;
 BOOL LoadFontSubstitutions(UiState* state);
 // Rewrites the section from the list, in list order.
 BOOL SaveFontSubstitutions(UiState* state);
+
+// Template 1600 from the job options page; the parameter is the UiState.
+INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// Every control of the font dialog filled; `fromSetting` 0 also refills
+// the driver-setting combo.
+void InitFontDlgControls(HWND dialog, UiState* state, int fromSetting);

@@ -608,6 +608,7 @@ bool LeavePage(HWND page, UiState* s) {
 
 // The page's sub-dialogs take the UiState; an accepted one marks the
 // setting modified.
+constexpr int kJobFontButton = 441;
 bool RunSubDialog(HWND page, UiState* s, WORD templateId, DLGPROC procedure) {
   return ResDialogBox(s->dialogs, templateId, page, procedure, reinterpret_cast<LPARAM>(s)) == IDOK;
 }
@@ -640,6 +641,9 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
       return TRUE;
     case kJobTextsButton:
       if (code == BN_CLICKED) SubDialogDone(page, s, RunSubDialog(page, s, 2420, JobTextFieldsDlgProc));
+      return TRUE;
+    case kJobFontButton:
+      if (code == BN_CLICKED) SubDialogDone(page, s, RunSubDialog(page, s, 1600, FontDlgProc));
       return TRUE;
     case kJobUserAuthButton:
       if (code == BN_CLICKED) SubDialogDone(page, s, RunSubDialog(page, s, 3800, UserAuthDlgProc));

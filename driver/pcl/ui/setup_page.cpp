@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "driver/common/dialogs/context_help.h"
+#include "driver/pcl/ui/about_box.h"
 #include "driver/common/dialogs/free_size.h"
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
@@ -13,6 +14,7 @@
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/duplex_tray.h"
+#include "driver/pcl/ui/layout_dialogs.h"
 #include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/page_helpers.h"
 #include "driver/pcl/ui/long_paper_rules.h"
@@ -29,7 +31,7 @@
 
 namespace {
 
-constexpr int kPaperFeedButton = 117, kLayoutCombo = 121, kDuplexCombo = 131, kDuplexPicture = 132;
+constexpr int kPaperFeedButton = 117, kLayoutButton = 122, kAboutButton = 442, kLayoutCombo = 121, kDuplexCombo = 131, kDuplexPicture = 132;
 constexpr int kSettingCombo = 141, kSaveSetting = 142, kDeleteSetting = 143, kPicture = 150;
 constexpr int kMono = 160, kOption161 = 161, kOption162 = 162;
 constexpr int kPortrait = 231, kLandscape = 232, kLandscapeDirection = 233, kPortraitRotated = 234;
@@ -602,6 +604,15 @@ INT_PTR SetupCommand(HWND page, UiState* s, int id, int code, LPARAM lparam) {
       NotifyPageChanged(page);
       return TRUE;
     case kDefaultButton: OnDefault(page, s); return TRUE;
+    case kAboutButton:
+      ResDialogBox(s->dialogs, 1800, page, AboutDlgProc, reinterpret_cast<LPARAM>(s));
+      return TRUE;
+    case kLayoutButton:
+      if (RunPageLayoutDialog(page, s) == IDOK) {
+        RefreshSetupPage(page, s, true);
+        NotifyPageChanged(page);
+      }
+      return TRUE;
     case kPaperFeedButton:
       if (ResDialogBox(s->dialogs, 600, page, PaperFeedDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
         RefreshSetupPage(page, s, true);

@@ -23,7 +23,6 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 // The lists of the state: 1 when loaded (an empty list counts).
 BOOL LoadWatermarkList(UiState* state);
 BOOL LoadOverlayDefinitions(UiState* state);
-void InitFontDlgControls(HWND dialog, UiState* state, int unused);
 // The four control classes (RegisterPreviewControlClasses and its
 // unregistration at unload) are driver/common/controls'.
 // Asks the printer for its installed options; the stored ones stay when it

@@ -1,0 +1,56 @@
+#include "driver/common/dialogs/dialog_basics.h"
+
+#include "driver/core/language.h"
+#include "platform/strings/wide.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/help.h"
+#include "platform/ui/spin.h"
+#include "platform/ui/property_sheet.h"
+
+void SetDialogTexts(HWND dialog, std::initializer_list<DialogText> texts, HMODULE strings) {
+  for (const DialogText& t : texts) {
+    WCHAR text[256] = {};
+    if (GetDlgItem(dialog, t.control) && LoadResString(strings, t.text, text, 256) > 0)
+      SetDlgItemTextW(dialog, t.control, text);
+  }
+}
+
+void SetDialogTitle(HWND dialog, UINT text, HMODULE strings) {
+  WCHAR title[256] = {};
+  if (LoadResString(strings, text, title, 256) > 0) SetWindowTextW(dialog, title);
+}
+
+void SetFontOnDialog(HWND dialog, WPARAM font) {
+  if (!font) return;
+  SendMessageW(dialog, WM_SETFONT, font, 0);
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM f) -> BOOL {
+        SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(f), 0);
+        return TRUE;
+      },
+      static_cast<LPARAM>(font));
+}
+
+void NotifyParentChanged(HWND dialog) {
+  SendMessageW(GetParent(dialog), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
+}
+
+void SetDirectionOnly(HWND dialog, int id) {
+  HWND w = GetDlgItem(dialog, id);
+  if (!w) return;
+  WCHAR name[32] = {};
+  GetClassNameW(w, name, 32);
+  if (!lstrcmpiW(name, u"msctls_updown") || !lstrcmpiW(name, u"msctls_updown32"))
+    SendMessageW(w, UDM_SETRANGE, 0, static_cast<LPARAM>(0xFFFF0000u));
+  else
+    SetScrollRange(w, SB_CTL, 0, 1, FALSE);
+}
+
+HWND HelpTarget(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_HELP) {
+    const auto* info = reinterpret_cast<const HELPINFO*>(lparam);
+    return info ? static_cast<HWND>(info->hItemHandle) : nullptr;
+  }
+  return reinterpret_cast<HWND>(wparam);
+}

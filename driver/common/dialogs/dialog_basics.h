@@ -1,0 +1,28 @@
+#pragma once
+// What the shared dialogs all do: the title, the controls' texts from
+// {control, string} pairs and the sheet's font on opening, the sheet told
+// of a change, direction-only spin controls and the control of a help
+// request.
+
+#include <initializer_list>
+
+#include "platform/base/types.h"
+#include "platform/ui/window.h"
+
+struct DialogText {
+  int control;
+  UINT text;
+};
+
+// Controls the template lacks and strings the module lacks are skipped.
+void SetDialogTexts(HWND dialog, std::initializer_list<DialogText> texts, HMODULE strings);
+void SetDialogTitle(HWND dialog, UINT text, HMODULE strings);
+// The font on the dialog and each of its children; 0 changes nothing.
+void SetFontOnDialog(HWND dialog, WPARAM font);
+// PSM_CHANGED to the dialog's parent.
+void NotifyParentChanged(HWND dialog);
+// An up-down control (or the scroll bar a template has in its place) that
+// only reports a direction: range 0 over -1, or a scroll range of 0..1.
+void SetDirectionOnly(HWND dialog, int id);
+// The control a WM_HELP (its HELPINFO) or WM_CONTEXTMENU (its wParam) is about.
+HWND HelpTarget(UINT message, WPARAM wparam, LPARAM lparam);

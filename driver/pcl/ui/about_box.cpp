@@ -1,0 +1,53 @@
+#include "driver/pcl/ui/about_box.h"
+
+#include "driver/core/cap_ini.h"
+#include "driver/core/model_data.h"
+#include "driver/core/module_state.h"
+#include "platform/base/types.h"
+#include "platform/files/paths.h"
+
+namespace {
+
+constexpr UINT kNoticeString = 2101;
+constexpr DWORD kNoLogo = 0xFFFFFFFFu;
+
+std::u16string DataFile(LPCWSTR section, LPCWSTR key) {
+  WCHAR path[MAX_PATH] = {};
+  return ReadDriverDataString(section, key, path, MAX_PATH, TRUE) ? std::u16string(path) : std::u16string();
+}
+
+// The open box's contents; one about box at a time.
+AboutRequest g_request;
+
+}  // namespace
+
+AboutRequest AboutRequestFor(const UiState* s) {
+  AboutRequest r;
+  r.strings = s->strings;
+  r.dialogs = s->dialogs;
+  r.font = s->dialogFont;
+  WCHAR model[33] = {};
+  s->working->modelName.copy(model, 33);
+  r.model = model;
+  WCHAR version[MAX_PATH] = {};
+  if (s->printer && FindVersionFile(s->printer, version, MAX_PATH)) r.versionFile = version;
+  WCHAR capsModel[66] = {};
+  s->caps.modelName.copy(capsModel, 66);
+  r.defaultFile = DataFile(capsModel, u"DefaultFile");
+  r.commonFile = DataFile(u"Common", u"InitDataFile3");
+  WCHAR notice[256] = {};
+  LoadModuleString(kNoticeString, notice, 256);
+  r.notice = notice;
+  r.logo = s->caps.logoBitmapId.get() != kNoLogo;
+  return r;
+}
+
+INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    const auto* s = reinterpret_cast<const UiState*>(lparam);
+    if (!s) return TRUE;
+    g_request = AboutRequestFor(s);
+    return DriverAboutDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&g_request));
+  }
+  return DriverAboutDlgProc(dialog, message, wparam, lparam);
+}
