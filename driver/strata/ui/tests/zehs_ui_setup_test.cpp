@@ -1,0 +1,252 @@
+// The setup page, its paper feed dialog and the paper size dialogs driven
+// through the document sheet as the host opens it, on a copy of the sample
+// printer: the DEVMODE the sheet hands back and the machine INI that
+// configparser reads.
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/core/tests/oracle.h"
+#include "driver/strata/modeldata/strata_devmode.h"
+#include "platform/files/paths.h"
+#include "platform/memory/test_hooks.h"
+#include "platform/module/module.h"
+#include "platform/spooler/printer_interface.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/locale.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
+
+namespace {
+
+using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
+using MergeFn = int(WINAPI*)(BYTE*, const BYTE*, DWORD);
+constexpr char16_t kName[] = u"strata-setup";
+
+class ZehsUiSetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_zehs_setup_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ze::files::SetMachineRoot((root_ + "/machine").c_str());
+    ini_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI";
+    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
+    ze::locale::SetUserDefaultLocale(1033);
+    const char* src = std::getenv("ZE_SOURCE_DIR");
+    folder_ = root_ + "/printer";
+    std::filesystem::copy(std::string(src && *src ? src : ".") + "/samples/printer-strata-gdi", folder_,
+                          std::filesystem::copy_options::recursive);
+    ze::ui::ClearDialogAnswers();
+    ze::ui::TakeMessageBoxes();
+    ze::ui::RequireDialogScripts(true);
+    ze::ui::TakeUnscriptedDialogs();
+  }
+  void TearDown() override {
+    ze::ui::RequireDialogScripts(false);
+    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not script";
+    ze::ui::ClearDialogAnswers();
+    ze::testing::ClearAllocationFailures();
+    if (printer_) ClosePrinter(printer_);
+    if (ui_) FreeLibrary(ui_);
+    ze::locale::SetUserDefaultLocale(0);
+    ze::files::SetMachineRoot(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  // The printer (after edits of its files) and its module; the default.
+  void Open() {
+    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
+    std::vector<BYTE> info(8192);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
+    ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+    ASSERT_NE(ui_, nullptr);
+    dm_ = Run(nullptr, [](HWND) {}, true);
+  }
+  // The sheet over `in` (the printer's default when null); the script acts
+  // on the setup page; the DEVMODE handed back.
+  std::vector<BYTE> Run(const std::vector<BYTE>* in, const std::function<void(HWND)>& script, bool accept = true) {
+    auto sheet = reinterpret_cast<SheetFn>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
+    std::vector<BYTE> out(1868, 0), input = in ? *in : std::vector<BYTE>();
+    DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, const_cast<LPWSTR>(kName),
+                             in ? reinterpret_cast<DEVMODEW*>(input.data()) : nullptr,
+                             reinterpret_cast<DEVMODEW*>(out.data()), 1868,
+                             static_cast<DWORD>(DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0))};
+    const ze::ui::SheetOutcome o =
+        ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(sheet), reinterpret_cast<LPARAM>(&h),
+                                   [&](ze::ui::OpenSheet& s) {
+                                     page_ = s.PageWith(112);
+                                     EXPECT_NE(page_, nullptr);
+                                     if (page_) script(page_);
+                                     return accept;
+                                   });
+    EXPECT_GT(o.init, 0);
+    page_ = nullptr;
+    return out;
+  }
+  static StrataDevmode& As(std::vector<BYTE>& b) { return *reinterpret_cast<StrataDevmode*>(b.data()); }
+  static WORD Word(const std::vector<BYTE>& b, size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); }
+  static std::vector<LONG_PTR> Data(HWND page, int id) {
+    std::vector<LONG_PTR> out;
+    const LRESULT n = SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) out.push_back(SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    return out;
+  }
+  static bool Choose(HWND page, int id, LONG_PTR data) {
+    const std::vector<LONG_PTR> d = Data(page, id);
+    for (size_t i = 0; i < d.size(); ++i)
+      if (d[i] == data) return ze::ui::ChooseComboItem(page, id, static_cast<int>(i));
+    return false;
+  }
+  static std::u16string Text(HWND dialog, int id) {
+    WCHAR t[256] = {};
+    GetDlgItemTextW(dialog, id, t, 256);
+    return t;
+  }
+  // Both sides of one DEVMODE agree: the merge of the graphics side takes
+  // what the sheet handed back unchanged.
+  void ExpectMergesUnchanged(const std::vector<BYTE>& dm) {
+    auto merge = reinterpret_cast<MergeFn>(GetProcAddress(ui_, "StrataMergeDevmode"));
+    ASSERT_NE(merge, nullptr);
+    std::vector<BYTE> into = dm;
+    merge(into.data(), dm.data(), static_cast<DWORD>(dm.size()));
+    // The N-up order code (442) is the graphics side's own, derived from
+    // the grid and its page order whenever it merges.
+    for (size_t i = 0; i < dm.size(); ++i)
+      if (i != 442 && i != 443) EXPECT_EQ(into[i], dm[i]) << "byte " << i;
+  }
+  // Printer data the sheet reads the installed options from.
+  void SetPrinterData(const char16_t* name, DWORD value) {
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  std::vector<ze::testing::IniLine> Ini() { return ze::testing::ReadIni(ini_, "UserDefPaper"); }
+  std::string Value(const std::string& key) { return ze::testing::ValueOf(Ini(), "UserDefPaper", key); }
+  // The user papers of the machine INI, before the module loads them.
+  void WriteUserPapers(const std::string& body) {
+    std::ofstream(ini_, std::ios::app) << "\n[UserDefPaper]\n" << body;
+  }
+
+  std::string root_, folder_, ini_;
+  HANDLE printer_ = nullptr;
+  HMODULE ui_ = nullptr;
+  HWND page_ = nullptr;
+  std::vector<BYTE> dm_;
+};
+
+void Type(HWND dialog, int id, const std::u16string& text) {
+  SendDlgItemMessageW(dialog, id, EM_SETSEL, 0, static_cast<LPARAM>(-1));
+  ze::ui::TypeText(dialog, id, text);
+}
+
+}  // namespace
+
+// The pages-per-sheet grid turns with the paper's shape: a custom size
+// wider than long lays 8 pages 4 x 2, A4 afterwards 2 x 4; the double
+// postcard takes 2 pages side by side.
+TEST_F(ZehsUiSetupTest, TheGridFollowsThePaperShape) {
+  // A custom size wider than long is one this model keeps.
+  std::string def;
+  {
+    std::ifstream f(folder_ + "/driver/ZEHS7200.DEF");
+    def.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  def.replace(def.find("[PRINTERINFO]\n"), 14, "[PRINTERINFO]\nWideUserDefinePaper=Yes\n");
+  std::ofstream(folder_ + "/driver/ZEHS7200.DEF", std::ios::trunc) << def;
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).pub.dmPaperSize.set(256);
+  As(in).customWidth.set(2970);
+  As(in).customLength.set(2100);
+  As(in).pub.dmPaperWidth.set(2970);
+  As(in).pub.dmPaperLength.set(2100);
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    ASSERT_TRUE(Choose(page, 121, 6));  // 8 pages per sheet
+    EXPECT_EQ(As(in).pub.dmPaperSize.get(), 256);
+  });
+  EXPECT_EQ(As(out).pagesPerSheet.get(), 8);
+  EXPECT_EQ(As(out).multipage.get(), 4);
+  EXPECT_EQ(As(out).nupColumns.get(), 4);
+  EXPECT_EQ(As(out).nupRows.get(), 2);
+  ExpectMergesUnchanged(out);
+
+  out = Run(&out, [&](HWND page) { ASSERT_TRUE(Choose(page, 112, 9)); });
+  EXPECT_EQ(As(out).pub.dmPaperSize.get(), 9);
+  EXPECT_EQ(As(out).pub.dmPaperWidth.get(), 2100);
+  EXPECT_EQ(As(out).pub.dmPaperLength.get(), 2970);
+  EXPECT_EQ(As(out).nupColumns.get(), 2);
+  EXPECT_EQ(As(out).nupRows.get(), 4);
+  EXPECT_EQ(As(out).pub.dmFields.get() & (DM_PAPERLENGTH | DM_PAPERWIDTH), 0u);
+
+  // Without the finisher, which cannot take it, from the manual feed (row
+  // 4) to the face-up tray.
+  SetPrinterData(u"DeviceOption", 0x8);
+  As(out).outputBin.set(1);
+  out = Run(&out, [&](HWND page) {
+    ASSERT_TRUE(Choose(page, 114, 4));
+    ASSERT_TRUE(Choose(page, 112, 69));
+    ASSERT_TRUE(Choose(page, 121, 3));  // 2 pages per sheet
+  });
+  EXPECT_EQ(As(out).pub.dmPaperSize.get(), 69);
+  EXPECT_EQ(As(out).pagesPerSheet.get(), 2);
+  EXPECT_EQ(As(out).nupColumns.get(), 2);
+  EXPECT_EQ(As(out).nupRows.get(), 1);
+  ExpectMergesUnchanged(out);
+}
+
+// What the lists offer: booklet only with the duplex unit; a finishing code
+// of the first group hides short-edge duplex; the optional trays follow
+// the installed count.
+TEST_F(ZehsUiSetupTest, ListsFollowTheInstalledOptionsAndFinishing) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  SetPrinterData(u"DeviceOption", 0x1);
+  Run(&in, [&](HWND page) {
+    EXPECT_EQ(Data(page, 121), (std::vector<LONG_PTR>{0, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 131)));
+  });
+  SetPrinterData(u"DeviceOption", 0x9);
+  in = dm_;
+  As(in).finishingOption.set(0x10000);
+  As(in).outputBin.set(17);
+  Run(&in, [&](HWND page) {
+    EXPECT_EQ(Data(page, 121), (std::vector<LONG_PTR>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(Data(page, 131), (std::vector<LONG_PTR>{1, 2}));
+  });
+  As(in).finishingOption.set(0x20000);
+  As(in).outputBin.set(17);
+  Run(&in, [&](HWND page) { EXPECT_EQ(Data(page, 131), (std::vector<LONG_PTR>{1, 3})); });
+
+  struct Case {
+    WORD trays;
+    bool tray2, tray3;
+  } cases[] = {{0x000, false, false}, {0x001, true, false}, {0x002, true, true}};
+  for (const Case& c : cases) {
+    in = dm_;
+    SetPrinterData(u"SourceOption", c.trays);
+    Run(&in, [&](HWND page) {
+      std::vector<LONG_PTR> rows = Data(page, 114);
+      ASSERT_FALSE(rows.empty());
+      // The model's source rows: 0 automatic (7), 1 tray 1, 2 tray 2
+      // (259), 3 tray 3 (260), 4 manual feed.
+      bool has259 = false, has260 = false;
+      for (LONG_PTR r : rows) {
+        has259 |= r == 2;
+        has260 |= r == 3;
+      }
+      EXPECT_EQ(has259, c.tray2) << c.trays;
+      EXPECT_EQ(has260, c.tray3) << c.trays;
+      EXPECT_EQ(rows.front(), 0) << "automatic selection leads";
+    });
+  }
+}
