@@ -250,3 +250,96 @@ TEST_F(ZehsUiSetupTest, ListsFollowTheInstalledOptionsAndFinishing) {
     });
   }
 }
+
+// Black and white clears the colour mode word; colour again copies it from
+// the word at 1728. The cover print line names the cover tray.
+TEST_F(ZehsUiSetupTest, ColourSwitchAndCoverLine) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).monoSetupDialog.set(1);
+  As(in).coverPrint.set(1);
+  As(in).coverSource.set(515);
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 160)));
+    EXPECT_EQ(Text(page, 33), u"Cover Print : Tray 8");
+    EXPECT_EQ(IsDlgButtonChecked(page, 160), As(in).colorMode.get() == 0 ? BST_CHECKED : BST_UNCHECKED);
+  });
+  ASSERT_EQ(As(out).colorMode.get(), 1);
+  const SHORT colourDefault = As(out).effectiveColorProcess.get();
+  out = Run(&out, [&](HWND page) { ASSERT_TRUE(ze::ui::PressButton(page, 160)); });
+  EXPECT_EQ(As(out).pub.dmColor.get(), 1);
+  EXPECT_EQ(As(out).colorMode.get(), 0);
+  EXPECT_EQ(As(out).colorProcess.get(), 0);
+  // A black-and-white DEVMODE carries 3 at 1728 once merged (as the sheet
+  // merges its input); colour copies that word.
+  out = Run(&out, [&](HWND page) { ASSERT_TRUE(ze::ui::PressButton(page, 160)); });
+  EXPECT_EQ(As(out).pub.dmColor.get(), 2);
+  EXPECT_EQ(As(out).colorMode.get(), 1);
+  EXPECT_EQ(As(out).colorProcess.get(), 3);
+  EXPECT_EQ(As(out).effectiveColorProcess.get(), 3);
+  (void)colourDefault;
+
+  // Without the colour switch the box is hidden.
+  As(out).monoSetupDialog.set(0);
+  Run(&out, [&](HWND page) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 160))); });
+}
+
+// A printer that prints directly takes no poster or booklet: message 4117
+// and the layout stays.
+TEST_F(ZehsUiSetupTest, PosterRefusedOnADirectPrinter) {
+  std::ofstream(folder_ + "/printer.ini", std::ios::app) << "\n[Printer]\nAttributes=2\n";
+  Open();
+  const std::vector<BYTE> untouched = Run(&dm_, [](HWND) {});
+  ze::ui::TakeMessageBoxes();
+  std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
+    ASSERT_TRUE(Choose(page, 121, 2));
+    EXPECT_EQ(SendDlgItemMessageW(page, 121, CB_GETITEMDATA, SendDlgItemMessageW(page, 121, CB_GETCURSEL, 0, 0), 0), 0);
+  });
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Booklet and poster printing need the spooler.");
+  EXPECT_EQ(As(out).dwFinishingMode.get(), 0);
+  EXPECT_EQ(out, untouched);
+}
+
+// A change the option check refuses leaves every byte as it was and the
+// list shows the old choice: the double postcard cannot leave the default
+// output tray.
+TEST_F(ZehsUiSetupTest, ARefusedChangeLeavesEveryField) {
+  Open();
+  SetPrinterData(u"DeviceOption", 0x8);
+  const std::vector<BYTE> untouched = Run(&dm_, [](HWND) {});
+  std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
+    const LONG_PTR before = SendDlgItemMessageW(page, 112, CB_GETCURSEL, 0, 0);
+    ASSERT_TRUE(Choose(page, 112, 69));
+    EXPECT_EQ(SendDlgItemMessageW(page, 112, CB_GETCURSEL, 0, 0), before);
+  });
+  EXPECT_EQ(out, untouched);
+}
+
+// The custom size: template 1900 on a model without the custom envelope;
+// the width edit takes five characters, 7.16 inch of length is 181.9 mm.
+TEST_F(ZehsUiSetupTest, CustomSizeDialog) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).dispType.set(1);  // inches
+  UINT opened = 0;
+  std::u16string width;
+  ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+    opened = d.template_id;
+    Type(d.window, 1911, u"8.2677");
+    width = Text(d.window, 1911);
+    Type(d.window, 1911, u"7.00");
+    Type(d.window, 1913, u"7.16");
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  // Narrower than long: this model keeps width at most the length.
+  std::vector<BYTE> out = Run(&in, [&](HWND page) { ASSERT_TRUE(Choose(page, 112, 256)); });
+  EXPECT_EQ(opened, 1900u);
+  EXPECT_EQ(width, u"8.267");
+  EXPECT_EQ(As(out).pub.dmPaperSize.get(), 256);
+  EXPECT_EQ(As(out).customLength.get(), 1819);
+  EXPECT_EQ(As(out).pub.dmPaperLength.get(), 1819);
+  EXPECT_EQ(As(out).customWidth.get(), 1778);
+  EXPECT_EQ(As(out).pub.dmFields.get() & (DM_PAPERLENGTH | DM_PAPERWIDTH), static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH));
+}
