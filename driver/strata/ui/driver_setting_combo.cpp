@@ -101,9 +101,8 @@ BOOL StrataSaveDriverSettingAs(HWND page, StrataUiState* s) {
     return FALSE;
   const std::u16string name = NameOf(s);
   const BOOL written = StrataSaveDriverSettingNamed(s, name.c_str(), s->working->driverSettingInfo.get());
-  StrataFillDriverSettingCombo(page, s);
-  const LRESULT at = SendDlgItemMessageW(page, kSettingList, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                         reinterpret_cast<LPARAM>(name.c_str()));
+  // The entry as typed: a refill from the list would read it back trimmed.
+  const LRESULT at = SendDlgItemMessageW(page, kSettingList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   if (at >= 0) {
     SendDlgItemMessageW(page, kSettingList, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     SetIndexAndName(s, static_cast<int>(at), name);

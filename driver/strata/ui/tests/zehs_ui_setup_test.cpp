@@ -3,6 +3,7 @@
 // printer: the DEVMODE the sheet hands back and the machine INI that
 // configparser reads.
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -95,6 +96,7 @@ class ZehsUiSetupTest : public ::testing::Test {
     return out;
   }
   static StrataDevmode& As(std::vector<BYTE>& b) { return *reinterpret_cast<StrataDevmode*>(b.data()); }
+  static const StrataDevmode& As(const std::vector<BYTE>& b) { return *reinterpret_cast<const StrataDevmode*>(b.data()); }
   static WORD Word(const std::vector<BYTE>& b, size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); }
   static std::vector<LONG_PTR> Data(HWND page, int id) {
     std::vector<LONG_PTR> out;
@@ -131,7 +133,15 @@ class ZehsUiSetupTest : public ::testing::Test {
               static_cast<DWORD>(ERROR_SUCCESS));
   }
   std::vector<ze::testing::IniLine> Ini() { return ze::testing::ReadIni(ini_, "UserDefPaper"); }
-  std::string Value(const std::string& key) { return ze::testing::ValueOf(Ini(), "UserDefPaper", key); }
+  // configparser folds the keys to lower case.
+  static std::string Lower(std::string k) {
+    for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k;
+  }
+  static std::string ValueOf(const std::vector<ze::testing::IniLine>& lines, const std::string& key) {
+    return ze::testing::ValueOf(lines, "UserDefPaper", Lower(key));
+  }
+  std::string Value(const std::string& key) { return ValueOf(Ini(), key); }
   // The user papers of the machine INI, before the module loads them.
   void WriteUserPapers(const std::string& body) {
     std::ofstream(ini_, std::ios::app) << "\n[UserDefPaper]\n" << body;
@@ -342,4 +352,228 @@ TEST_F(ZehsUiSetupTest, CustomSizeDialog) {
   EXPECT_EQ(As(out).pub.dmPaperLength.get(), 1819);
   EXPECT_EQ(As(out).customWidth.get(), 1778);
   EXPECT_EQ(As(out).pub.dmFields.get() & (DM_PAPERLENGTH | DM_PAPERWIDTH), static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH));
+}
+
+namespace {
+
+// The paper feed dialog of the setup page, played by `steps`.
+void OpenPaperFeed(HWND page, const std::function<void(HWND)>& steps) {
+  ze::ui::QueueDialogAnswerFor(600, [steps](const ze::ui::ModalDialog& d) { steps(d.window); });
+  ASSERT_TRUE(ze::ui::PressButton(page, 117));
+}
+
+std::vector<LONG_PTR> ListData(HWND dialog, int id) {
+  std::vector<LONG_PTR> out;
+  const LRESULT n = SendDlgItemMessageW(dialog, id, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) out.push_back(SendDlgItemMessageW(dialog, id, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+  return out;
+}
+
+// Adds a paper in the user paper dialog.
+void AddPaper(HWND dialog, const std::u16string& name, const std::u16string& width, const std::u16string& height) {
+  Type(dialog, 2012, name);
+  Type(dialog, 2014, width);
+  Type(dialog, 2016, height);
+  ze::ui::PressButton(dialog, 2050);
+}
+
+}  // namespace
+
+// Cancel puts back everything the dialog changed: cover print and its tray,
+// long-edge feed, the output paper. OK stores the output paper's size.
+TEST_F(ZehsUiSetupTest, PaperFeedCancelRestoresAndOkStoresTheOutputSize) {
+  Open();
+  const std::vector<BYTE> untouched = Run(&dm_, [](HWND) {});
+  std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 642)));  // an A3 model
+      ze::ui::PressButton(d, 621);
+      EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 623)));
+      ASSERT_GE(SendDlgItemMessageW(d, 623, CB_GETCOUNT, 0, 0), 2);
+      ze::ui::ChooseComboItem(d, 623, 1);
+      ze::ui::PressButton(d, 642);
+      ASSERT_TRUE(Choose(d, 613, 8));
+      ze::ui::PressButton(d, IDCANCEL);
+    });
+  });
+  EXPECT_EQ(out, untouched);
+
+  out = Run(&dm_, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      ze::ui::PressButton(d, 611);
+      ASSERT_TRUE(Choose(d, 613, 8));  // A3
+      ze::ui::PressButton(d, 631);
+      ze::ui::PressButton(d, 643);
+      ze::ui::PressButton(d, IDOK);
+    });
+  });
+  EXPECT_EQ(As(out).fitPageFlags.get() & 0x11, 0x1u);
+  EXPECT_EQ(As(out).fitPaperSize.get(), 8);
+  EXPECT_EQ(As(out).defaultPaperWidth.get(), 2970);
+  EXPECT_EQ(As(out).defaultPaperLength.get(), 4200);
+  EXPECT_EQ(As(out).autoTray.get(), As(untouched).autoTray.get() ? 0 : 1);
+  EXPECT_EQ(As(out).paperCheckFlags.get() ^ As(untouched).paperCheckFlags.get(), 0x4);
+  ExpectMergesUnchanged(out);
+}
+
+// Refused changes: fit to page onto a paper the output tray cannot take
+// stays off; a cover tray that cannot feed the paper turns cover print off
+// and hides its controls. Without the A3 flag there is no long-edge box.
+TEST_F(ZehsUiSetupTest, PaperFeedRefusals) {
+  std::string def;
+  {
+    std::ifstream f(folder_ + "/driver/ZEHS7200.DEF");
+    def.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  def.replace(def.find("A3Printer=Yes"), 13, "A3Printer=No");
+  std::ofstream(folder_ + "/driver/ZEHS7200.DEF", std::ios::trunc) << def;
+  Open();
+  SetPrinterData(u"DeviceOption", 0x8);
+  std::vector<BYTE> in = dm_;
+  As(in).fitPaperSize.set(69);
+  const std::vector<BYTE> untouched = Run(&in, [](HWND) {});
+  ASSERT_EQ(As(untouched).fitPaperSize.get(), 69);
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 642)));
+      ze::ui::PressButton(d, 611);
+      EXPECT_EQ(IsDlgButtonChecked(d, 611), BST_UNCHECKED);
+      ze::ui::PressButton(d, IDOK);
+    });
+  });
+  EXPECT_EQ(As(out).fitPageFlags.get() & 1, 0u);
+
+  // The postcard from the manual feed to the face-up tray; tray 1 cannot
+  // feed it as a cover.
+  As(in).pub.dmPaperSize.set(69);
+  As(in).pub.dmDefaultSource.set(4);
+  As(in).outputBin.set(1);
+  As(in).coverSource.set(1);
+  out = Run(&in, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      ze::ui::PressButton(d, 621);
+      EXPECT_EQ(IsDlgButtonChecked(d, 621), BST_UNCHECKED);
+      for (int id = 622; id <= 625; ++id) EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, id))) << id;
+      ze::ui::PressButton(d, IDOK);
+    });
+  });
+  EXPECT_EQ(As(out).pub.dmPaperSize.get(), 69);
+  EXPECT_EQ(As(out).coverPrint.get(), 0);
+}
+
+// New papers count on from the highest id to 540, then take the lowest
+// free id from 285; the INI reads back whole. A paper the user deletes
+// while it is the document's gives way to the default.
+TEST_F(ZehsUiSetupTest, UserPaperIdsAndTheCurrentPaperDeleted) {
+  WriteUserPapers("numDefine=1\nPaperEntry=539,\nPaper539=Mine,2000,2800,0,0\nUpdateNo=4\n");
+  Open();
+  ASSERT_EQ(Value("PaperEntry"), "285,539,");  // the driver's own paper joins
+  std::vector<BYTE> in = dm_;
+  As(in).pub.dmPaperSize.set(539);
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      ze::ui::QueueDialogAnswerFor(2000, [](const ze::ui::ModalDialog& u) {
+        ASSERT_EQ(ListData(u.window, 2010), (std::vector<LONG_PTR>{285, 539}));
+        AddPaper(u.window, u"First", u"210.0", u"297.0");
+        AddPaper(u.window, u"Second", u"100.0", u"200.0");
+        SendDlgItemMessageW(u.window, 2010, LB_SETCURSEL, 1, 0);
+        SendMessageW(u.window, WM_COMMAND, MAKELONG(2010, LBN_SELCHANGE), 0);
+        ze::ui::QueueMessageBoxAnswer(IDYES);
+        ze::ui::PressButton(u.window, 2052);
+        ze::ui::PressButton(u.window, IDOK);
+      });
+      ze::ui::PressButton(d, 650);
+      ze::ui::PressButton(d, IDOK);
+    });
+  });
+  const auto lines = Ini();
+  EXPECT_EQ(ValueOf(lines, "PaperEntry"), "285,540,286,");
+  EXPECT_EQ(ValueOf(lines, "numDefine"), "3");
+  EXPECT_EQ(ValueOf(lines, "Paper540"), "First,2100,2970,0,0");
+  EXPECT_EQ(ValueOf(lines, "Paper286"), "Second,1000,2000,0,0");
+  EXPECT_EQ(ValueOf(lines, "Paper539"), "");
+  EXPECT_EQ(ValueOf(lines, "UpdateNo"), "6");
+  EXPECT_NE(As(out).pub.dmPaperSize.get(), 539);
+  EXPECT_EQ(As(out).pub.dmPaperSize.get(), As(dm_).pub.dmPaperSize.get());
+  ExpectMergesUnchanged(out);
+}
+
+// Without memory for the new list nothing is written and the user is told.
+TEST_F(ZehsUiSetupTest, UserPapersNotStoredWithoutMemory) {
+  Open();
+  const std::string before = Value("PaperEntry");
+  Run(&dm_, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      ze::ui::QueueDialogAnswerFor(2000, [](const ze::ui::ModalDialog& u) {
+        AddPaper(u.window, u"First", u"210.0", u"297.0");
+        // The dialog's order list first, then the store's new list.
+        ze::testing::FailAllocations(ze::testing::kGlobalAlloc, 1, 1);
+        ze::ui::PressButton(u.window, IDOK);
+      });
+      ze::ui::TakeMessageBoxes();
+      ze::ui::PressButton(d, 650);
+      const auto boxes = ze::ui::TakeMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, u"Not enough memory: the user papers were not stored.");
+      ze::ui::PressButton(d, IDOK);
+    });
+  });
+  EXPECT_EQ(ze::testing::PendingAllocationFailures(), 0);
+  EXPECT_EQ(Value("PaperEntry"), before);
+  EXPECT_EQ(Value("Paper286"), "<missing>");
+}
+
+// The Strata form of the user paper dialog: two empty size fields switch
+// units without a word; the first paper the module stores is 285.
+TEST_F(ZehsUiSetupTest, FirstUserPaperAndTheEmptyUnitSwitch) {
+  std::string common;
+  {
+    std::ifstream f(folder_ + "/driver/ZEHSCOMN.DAT");
+    common.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  const size_t at = common.find("[UserDefPaper]");
+  common.erase(at, common.find("[WatermarkList]") - at);
+  std::ofstream(folder_ + "/driver/ZEHSCOMN.DAT", std::ios::trunc) << common;
+  Open();
+  ze::ui::TakeMessageBoxes();
+  Run(&dm_, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      ze::ui::QueueDialogAnswerFor(2000, [](const ze::ui::ModalDialog& u) {
+        EXPECT_TRUE(ListData(u.window, 2010).empty());
+        EXPECT_EQ(Text(u.window, 2014), u"");
+        EXPECT_EQ(IsDlgButtonChecked(u.window, 2031), BST_CHECKED);
+        ze::ui::PressButton(u.window, 2032);
+        EXPECT_EQ(IsDlgButtonChecked(u.window, 2032), BST_CHECKED);
+        EXPECT_EQ(Text(u.window, 2014), u"");
+        AddPaper(u.window, u"Inch", u"8.00", u"10.00");
+        ze::ui::PressButton(u.window, IDOK);
+      });
+      ze::ui::PressButton(d, 650);
+      ze::ui::PressButton(d, IDOK);
+    });
+  });
+  EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+  EXPECT_EQ(Value("PaperEntry"), "285,");
+  EXPECT_EQ(Value("Paper285"), "Inch,2032,2540,0,1");
+}
+
+// The name of a saved setting is kept as typed, a trailing blank too.
+TEST_F(ZehsUiSetupTest, SettingNameKeepsATrailingBlank) {
+  Open();
+  std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
+    ze::ui::QueueDialogAnswerFor(2100, [](const ze::ui::ModalDialog& d) {
+      Type(d.window, 2111, u"Mine ");
+      ze::ui::PressButton(d.window, IDOK);
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page, 142));
+    EXPECT_EQ(Text(page, 141), u"Mine ");
+  });
+  std::u16string name;
+  for (size_t i = 0; i < 32; ++i) {
+    const char16_t c = static_cast<char16_t>(Word(out, 1118 + 2 * i));
+    if (!c) break;
+    name += c;
+  }
+  EXPECT_EQ(name, u"Mine ");
+  EXPECT_GE(Word(out, 1116), 2);
 }
