@@ -577,3 +577,30 @@ TEST_F(ZehsUiSetupTest, SettingNameKeepsATrailingBlank) {
   EXPECT_EQ(name, u"Mine ");
   EXPECT_GE(Word(out, 1116), 2);
 }
+
+// A scripted sheet through drvui: the setup page, its paper feed dialog and
+// the user paper list, the DEVMODE written and the INI stored.
+TEST_F(ZehsUiSetupTest, ScriptedSheetThroughDrvui) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_TRUE(bin && *bin);
+  const std::string script = root_ + "/sheet.txt", out = root_ + "/out.dm";
+  std::ofstream(script) << "paper 8\n"
+                           "select 121 4\n"
+                           "dialog 2000 type 2012 Card; type 2014 100.0; type 2016 148.0; press 2050; press 1\n"
+                           "dialog 600 press 611; press 643; press 650; press 1\n"
+                           "press 117\n"
+                           "accept\n";
+  const std::string command = "ZE_MACHINE_ROOT='" + root_ + "/machine' '" + bin + "/drvui' sheet '" + folder_ +
+                              "' --script '" + script + "' -o '" + out + "' > '" + root_ + "/drvui.txt' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream f(out, std::ios::binary);
+  std::vector<BYTE> dm((std::istreambuf_iterator<char>(f)), {});
+  ASSERT_EQ(dm.size(), 1868u);
+  EXPECT_EQ(As(dm).pub.dmPaperSize.get(), 8);
+  EXPECT_EQ(As(dm).pagesPerSheet.get(), 4);
+  EXPECT_EQ(As(dm).nupColumns.get(), 2);
+  EXPECT_EQ(As(dm).fitPageFlags.get() & 1, 1u);
+  EXPECT_EQ(As(dm).paperCheckFlags.get() & 0x4, 0x4);
+  EXPECT_EQ(Value("Paper286"), "Card,1000,1480,0,0");
+  EXPECT_EQ(Value("PaperEntry"), "285,286,");
+}
