@@ -3,6 +3,7 @@
 // printer: the DEVMODE the sheet hands back and the machine INI that
 // configparser reads.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,19 @@ class ZehsUiSetupTest : public ::testing::Test {
     for (size_t i = 0; i < dm.size(); ++i)
       if (i != 442 && i != 443) EXPECT_EQ(into[i], dm[i]) << "byte " << i;
   }
+  // A text of the copied driver files replaced before the module reads them.
+  void EditDriverFile(const std::string& name, const std::string& from, const std::string& to) {
+    const std::string path = folder_ + "/driver/" + name;
+    std::string text;
+    {
+      std::ifstream f(path);
+      text.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::trunc) << text;
+  }
   // Printer data the sheet reads the installed options from.
   void SetPrinterData(const char16_t* name, DWORD value) {
     ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value),
@@ -166,13 +180,7 @@ void Type(HWND dialog, int id, const std::u16string& text) {
 // postcard takes 2 pages side by side.
 TEST_F(ZehsUiSetupTest, TheGridFollowsThePaperShape) {
   // A custom size wider than long is one this model keeps.
-  std::string def;
-  {
-    std::ifstream f(folder_ + "/driver/ZEHS7200.DEF");
-    def.assign(std::istreambuf_iterator<char>(f), {});
-  }
-  def.replace(def.find("[PRINTERINFO]\n"), 14, "[PRINTERINFO]\nWideUserDefinePaper=Yes\n");
-  std::ofstream(folder_ + "/driver/ZEHS7200.DEF", std::ios::trunc) << def;
+  EditDriverFile("ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\nWideUserDefinePaper=Yes\n");
   Open();
   std::vector<BYTE> in = dm_;
   As(in).pub.dmPaperSize.set(256);
@@ -420,13 +428,7 @@ TEST_F(ZehsUiSetupTest, PaperFeedCancelRestoresAndOkStoresTheOutputSize) {
 // stays off; a cover tray that cannot feed the paper turns cover print off
 // and hides its controls. Without the A3 flag there is no long-edge box.
 TEST_F(ZehsUiSetupTest, PaperFeedRefusals) {
-  std::string def;
-  {
-    std::ifstream f(folder_ + "/driver/ZEHS7200.DEF");
-    def.assign(std::istreambuf_iterator<char>(f), {});
-  }
-  def.replace(def.find("A3Printer=Yes"), 13, "A3Printer=No");
-  std::ofstream(folder_ + "/driver/ZEHS7200.DEF", std::ios::trunc) << def;
+  EditDriverFile("ZEHS7200.DEF", "A3Printer=Yes", "A3Printer=No");
   Open();
   SetPrinterData(u"DeviceOption", 0x8);
   std::vector<BYTE> in = dm_;
@@ -526,14 +528,9 @@ TEST_F(ZehsUiSetupTest, UserPapersNotStoredWithoutMemory) {
 // The Strata form of the user paper dialog: two empty size fields switch
 // units without a word; the first paper the module stores is 285.
 TEST_F(ZehsUiSetupTest, FirstUserPaperAndTheEmptyUnitSwitch) {
-  std::string common;
-  {
-    std::ifstream f(folder_ + "/driver/ZEHSCOMN.DAT");
-    common.assign(std::istreambuf_iterator<char>(f), {});
-  }
-  const size_t at = common.find("[UserDefPaper]");
-  common.erase(at, common.find("[WatermarkList]") - at);
-  std::ofstream(folder_ + "/driver/ZEHSCOMN.DAT", std::ios::trunc) << common;
+  // Without the driver's own predefined paper.
+  EditDriverFile("ZEHSCOMN.DAT", "Paper285=Banner,2100,9000,0,0", "");
+  EditDriverFile("ZEHSCOMN.DAT", "numDefine=1\nPaperEntry=285,", "numDefine=0\nPaperEntry=");
   Open();
   ze::ui::TakeMessageBoxes();
   Run(&dm_, [&](HWND page) {
@@ -603,4 +600,26 @@ TEST_F(ZehsUiSetupTest, ScriptedSheetThroughDrvui) {
   EXPECT_EQ(As(dm).paperCheckFlags.get() & 0x4, 0x4);
   EXPECT_EQ(Value("Paper286"), "Card,1000,1480,0,0");
   EXPECT_EQ(Value("PaperEntry"), "285,286,");
+}
+
+// A model with the custom envelope opens 1901 for the custom size; its
+// envelope choice goes into 464 and 450.
+TEST_F(ZehsUiSetupTest, CustomEnvelopeDialog) {
+  EditDriverFile("ZEHS7200.DEF", "PaperSize_inch=3,4,5,0,6,7,8,10,12", "PaperSize_inch=3,4,5,0,6,7,8,10,12,14");
+  Open();
+  UINT opened = 0;
+  ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+    opened = d.template_id;
+    ze::ui::PressButton(d.window, 1942);
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
+    const std::vector<LONG_PTR> papers = Data(page, 112);
+    EXPECT_EQ(std::find(papers.begin(), papers.end(), 264), papers.end()) << "the custom envelope is not listed";
+    ASSERT_TRUE(Choose(page, 112, 256));
+  });
+  EXPECT_EQ(opened, 1901u);
+  EXPECT_EQ(As(out).pub.dmPaperSize.get(), 256);
+  EXPECT_EQ(As(out).paperKind.get(), 1);
+  EXPECT_EQ(As(out).userDefPaper.get(), 1);
 }
