@@ -242,7 +242,7 @@ void OnUserPapers(HWND dialog, StrataUiState* s) {
   q.query = QueryLoadedList;
   q.limits = g_queryLimits;
   q.strings = s->modules.strings;
-  q.maxPapers = 32;
+  q.maxPapers = static_cast<WORD>(kStrataListedUserPapers);
   q.result = &result;
   q.envelopes = StrataFindPaperSizeIndex(&s->caps, 264) >= 0;
   q.widerThanLong = (s->caps.flags.get() & kCapWideUserDefinePaper) != 0;
@@ -317,6 +317,11 @@ void StrataBeginPaperListResult(StrataUiState* s, PaperListResult& r) {
   };
   r.startIds = ids(kStrataQueryNoFilter);
   r.outside = ids(kStrataQueryOutside);
+  // The dialog lists the first 32 papers within the limits; any further
+  // ones are kept as the papers it does not show.
+  const std::vector<WORD> inside = ids(0);
+  if (inside.size() > kStrataListedUserPapers)
+    r.outside.insert(r.outside.end(), inside.begin() + kStrataListedUserPapers, inside.end());
   const SHORT highest = StrataQueryUserPaperList(&s->caps, 11, nullptr, 0, nullptr);
   r.highestId = highest < static_cast<SHORT>(kStrataHighestBuiltInPaper) ? kStrataHighestBuiltInPaper
                                                                           : static_cast<WORD>(highest);

@@ -16,6 +16,7 @@ void StrataRefreshPaperFeedDlg(HWND dialog, StrataUiState* s);
 // The user paper list of this module: new papers count on to 540 from the
 // highest id, then take the lowest free id from 285.
 constexpr WORD kStrataFirstUserPaperId = 285, kStrataLastUserPaperId = 540;
+constexpr size_t kStrataListedUserPapers = 32;  // the most the user paper dialog lists
 PaperStoreTable StrataUserPaperTable();
 // The stored papers, those the dialog does not list and the highest id.
 void StrataBeginPaperListResult(StrataUiState* s, PaperListResult& result);

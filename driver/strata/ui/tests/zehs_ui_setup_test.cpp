@@ -623,3 +623,71 @@ TEST_F(ZehsUiSetupTest, CustomEnvelopeDialog) {
   EXPECT_EQ(As(out).paperKind.get(), 1);
   EXPECT_EQ(As(out).userDefPaper.get(), 1);
 }
+
+// Every id from 285 to 540 in use: a new paper is refused with 1916 and
+// nothing is written; the papers the dialog could not list stay stored.
+TEST_F(ZehsUiSetupTest, AFullIdRangeRefusesANewPaper) {
+  std::string body = "numDefine=256\nPaperEntry=";
+  for (int id = 285; id <= 540; ++id) body += std::to_string(id) + ",";
+  body += "\n";
+  for (int id = 285; id <= 540; ++id) body += "Paper" + std::to_string(id) + "=P" + std::to_string(id) + ",2000,2800,0,0\n";
+  WriteUserPapers(body + "UpdateNo=1\n");
+  // The driver's predefined paper would be merged in first.
+  EditDriverFile("ZEHSCOMN.DAT", "Paper285=Banner,2100,9000,0,0", "");
+  EditDriverFile("ZEHSCOMN.DAT", "numDefine=1\nPaperEntry=285,", "numDefine=0\nPaperEntry=");
+  Open();
+  ASSERT_EQ(Value("PaperEntry").size(), 256u * 4);
+  const auto before = Ini();
+  ze::ui::TakeMessageBoxes();
+  Run(&dm_, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      ze::ui::QueueDialogAnswerFor(2000, [](const ze::ui::ModalDialog& u) {
+        EXPECT_EQ(ListData(u.window, 2010).size(), 32u);
+        ze::ui::PressButton(u.window, 2052);  // room in the list, none among the ids
+        AddPaper(u.window, u"New", u"210.0", u"297.0");
+        ze::ui::PressButton(u.window, IDOK);
+      });
+      ze::ui::QueueMessageBoxAnswer(IDYES);
+      ze::ui::PressButton(d, 650);
+      ze::ui::PressButton(d, IDOK);
+    });
+  });
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);  // the delete question, then the refusal
+  EXPECT_EQ(boxes[1].text, u"No more papers can be added.");
+  const auto after = Ini();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].value, before[i].value) << after[i].key;
+}
+
+// More stored papers than the dialog lists: the ones beyond the first 32
+// stay stored when the list is committed.
+TEST_F(ZehsUiSetupTest, PapersBeyondTheListedOnesStay) {
+  std::string body = "numDefine=40\nPaperEntry=";
+  for (int id = 300; id < 340; ++id) body += std::to_string(id) + ",";
+  body += "\n";
+  for (int id = 300; id < 340; ++id) body += "Paper" + std::to_string(id) + "=P" + std::to_string(id) + ",2000,2800,0,0\n";
+  WriteUserPapers(body + "UpdateNo=1\n");
+  EditDriverFile("ZEHSCOMN.DAT", "Paper285=Banner,2100,9000,0,0", "");
+  EditDriverFile("ZEHSCOMN.DAT", "numDefine=1\nPaperEntry=285,", "numDefine=0\nPaperEntry=");
+  Open();
+  Run(&dm_, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      ze::ui::QueueDialogAnswerFor(2000, [](const ze::ui::ModalDialog& u) {
+        ASSERT_EQ(ListData(u.window, 2010).size(), 32u);
+        ze::ui::QueueMessageBoxAnswer(IDYES);
+        ze::ui::PressButton(u.window, 2052);
+        AddPaper(u.window, u"New", u"210.0", u"297.0");
+        ze::ui::PressButton(u.window, IDOK);
+      });
+      ze::ui::PressButton(d, 650);
+      ze::ui::PressButton(d, IDOK);
+    });
+  });
+  std::string want;
+  for (int id = 301; id < 340; ++id) want += std::to_string(id) + ",";
+  // The new paper counts on from the highest id; the deleted 300 is gone.
+  EXPECT_EQ(Value("PaperEntry"), want.substr(0, 31 * 4) + "340," + want.substr(31 * 4));
+  EXPECT_EQ(Value("numDefine"), "40");
+  EXPECT_EQ(Value("Paper340"), "New,2100,2970,0,0");
+}
