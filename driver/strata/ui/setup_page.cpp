@@ -73,7 +73,7 @@ bool FinisherExcludes(const StrataUiState* s, LONG row) {
 
 bool Offered(const StrataUiState* s, LONG id) {
   const LONG row = StrataFindPaperSizeIndex(&s->caps, id);
-  if (row >= 0) return !FinisherExcludes(s, row) && id != 264;
+  if (row >= 0) return !FinisherExcludes(s, row);
   return row == -2 && id > kStrataHighestBuiltInPaper;
 }
 
@@ -808,14 +808,17 @@ int StrataFillMediaTypeCombo(HWND page, StrataUiState* s, int which) {
   return position;
 }
 
-void StrataUpdateLongEdgeFeedCheckbox(HWND page, StrataUiState* s) {
+bool StrataLongEdgeFeedOffered(const StrataUiState* s) {
   const StrataDevmode& dm = *s->working;
   const SHORT source = dm.pub.dmDefaultSource.get();
   const LONG paper = (dm.fitPageFlags.get() & 1) ? dm.fitPaperSize.get() : dm.pub.dmPaperSize.get();
-  const bool shown = (s->caps.flags.get() & kCapA3Printer) && (source == 4 || source == 257) &&
-                     (paper == 1 || paper == 9 || paper == 13);
-  StrataShowItem(page, kLongEdge, shown);
-  StrataCheckItem(page, kLongEdge, (dm.paperCheckFlags.get() & 0x2) != 0);
+  return (s->caps.flags.get() & kCapA3Printer) && (source == 4 || source == 257) &&
+         (paper == 1 || paper == 9 || paper == 13);
+}
+
+void StrataUpdateLongEdgeFeedCheckbox(HWND page, StrataUiState* s) {
+  StrataShowItem(page, kLongEdge, StrataLongEdgeFeedOffered(s));
+  StrataCheckItem(page, kLongEdge, (s->working->paperCheckFlags.get() & 0x2) != 0);
 }
 
 std::vector<int> StrataLayoutItems(const StrataUiState* s) {

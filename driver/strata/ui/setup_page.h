@@ -36,6 +36,9 @@ std::vector<LONG> StrataBuildMediaTypeList(StrataUiState* s);
 // (1092). Selects the entry; its position.
 int StrataFillMediaTypeCombo(HWND page, StrataUiState* s, int which);
 void StrataUpdateLongEdgeFeedCheckbox(HWND page, StrataUiState* s);
+// Item 642 is offered: an A3 model feeding paper 1, 9 or 13 (the output
+// paper under fit to page) from source 4 or 257.
+bool StrataLongEdgeFeedOffered(const StrataUiState* s);
 
 // What a paper list offers, without the combo.
 std::vector<WORD> StrataOfferedPapers(StrataUiState* s);

@@ -77,13 +77,14 @@ class ZehsUiSetupTest : public ::testing::Test {
   }
   // The sheet over `in` (the printer's default when null); the script acts
   // on the setup page; the DEVMODE handed back.
-  std::vector<BYTE> Run(const std::vector<BYTE>* in, const std::function<void(HWND)>& script, bool accept = true) {
+  std::vector<BYTE> Run(const std::vector<BYTE>* in, const std::function<void(HWND)>& script, bool accept = true,
+                        DWORD extraMode = 0) {
     auto sheet = reinterpret_cast<SheetFn>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
     std::vector<BYTE> out(1868, 0), input = in ? *in : std::vector<BYTE>();
     DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, const_cast<LPWSTR>(kName),
                              in ? reinterpret_cast<DEVMODEW*>(input.data()) : nullptr,
                              reinterpret_cast<DEVMODEW*>(out.data()), 1868,
-                             static_cast<DWORD>(DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0))};
+                             static_cast<DWORD>(DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0) | extraMode)};
     const ze::ui::SheetOutcome o =
         ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(sheet), reinterpret_cast<LPARAM>(&h),
                                    [&](ze::ui::OpenSheet& s) {
@@ -125,8 +126,9 @@ class ZehsUiSetupTest : public ::testing::Test {
     merge(into.data(), dm.data(), static_cast<DWORD>(dm.size()));
     // The N-up order code (442) is the graphics side's own, derived from
     // the grid and its page order whenever it merges.
-    for (size_t i = 0; i < dm.size(); ++i)
+    for (size_t i = 0; i < dm.size(); ++i) {
       if (i != 442 && i != 443) EXPECT_EQ(into[i], dm[i]) << "byte " << i;
+    }
   }
   // A text of the copied driver files replaced before the module reads them.
   void EditDriverFile(const std::string& name, const std::string& from, const std::string& to) {
@@ -300,6 +302,17 @@ TEST_F(ZehsUiSetupTest, ColourSwitchAndCoverLine) {
   // Without the colour switch the box is hidden.
   As(out).monoSetupDialog.set(0);
   Run(&out, [&](HWND page) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 160))); });
+}
+
+// A sheet opened without permission shows the settings with every control
+// of the page disabled.
+TEST_F(ZehsUiSetupTest, WithoutPermissionTheControlsAreDisabled) {
+  Open();
+  Run(&dm_, [&](HWND page) {
+    EXPECT_GT(SendDlgItemMessageW(page, 112, CB_GETCOUNT, 0, 0), 0);
+    for (int id : {112, 114, 116, 117, 121, 131, 141, 142, 143, 231, 232, 20})
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+  }, false, DM_NOPERMISSION);
 }
 
 // A printer that prints directly takes no poster or booklet: message 4117
@@ -690,4 +703,47 @@ TEST_F(ZehsUiSetupTest, PapersBeyondTheListedOnesStay) {
   EXPECT_EQ(Value("PaperEntry"), want.substr(0, 31 * 4) + "340," + want.substr(31 * 4));
   EXPECT_EQ(Value("numDefine"), "40");
   EXPECT_EQ(Value("Paper340"), "New,2100,2970,0,0");
+}
+
+// The rules behind the lists, on the page's own functions: the long-edge
+// feed box and the gutter edges.
+TEST_F(ZehsUiSetupTest, LongEdgeBoxAndGutterItems) {
+  Open();
+  using StepFn = int(WINAPI*)(const BYTE*, int, DWORD, LONG*, int);
+  auto step = reinterpret_cast<StepFn>(GetProcAddress(ui_, "StrataSetupStep"));
+  ASSERT_NE(step, nullptr);
+  struct LongEdge {
+    SHORT paper, source;
+    bool fit, a3;
+    int offered;
+  } longEdge[] = {{9, 4, false, true, 1},   {1, 257, false, true, 1}, {13, 4, false, true, 1},
+                  {8, 4, false, true, 0},   {9, 1, false, true, 0},   {9, 4, false, false, 0},
+                  {8, 4, true, true, 1}};  // the output paper (A4) counts under fit to page
+  for (const LongEdge& c : longEdge) {
+    std::vector<BYTE> dm = dm_;
+    As(dm).pub.dmPaperSize.set(c.paper);
+    As(dm).pub.dmDefaultSource.set(c.source);
+    As(dm).fitPageFlags.set(c.fit ? 1 : 0);
+    As(dm).fitPaperSize.set(9);
+    EXPECT_EQ(step(dm.data(), 0, c.a3 ? ~0u : 0u, nullptr, 0), c.offered) << c.paper << " from " << c.source;
+  }
+  struct Gutter {
+    const char* name;
+    SHORT duplex;
+    LONG layout;
+    DWORD finishing;
+    std::vector<LONG> items;
+  } gutters[] = {{"one-sided", 1, 0, 0, {0, 1, 2, 3, 4}},   {"long edge", 2, 0, 0, {0, 1, 3}},
+                 {"short edge", 3, 0, 0, {0, 2, 4}},       {"booklet", 1, 1, 0, {0, 5}},
+                 {"first finishing group", 1, 0, 0x10000, {0, 1}},
+                 {"second finishing group", 1, 0, 0x20000, {0, 2}}};
+  for (const Gutter& g : gutters) {
+    std::vector<BYTE> dm = dm_;
+    As(dm).pub.dmDuplex.set(g.duplex);
+    As(dm).dwFinishingMode.set(g.layout);
+    As(dm).finishingOption.set(g.finishing);
+    LONG items[8] = {};
+    const int n = step(dm.data(), 2, ~0u, items, 8);
+    EXPECT_EQ(std::vector<LONG>(items, items + std::max(n, 0)), g.items) << g.name;
+  }
 }
