@@ -127,7 +127,8 @@ class ZehsUiSetupTest : public ::testing::Test {
     // The N-up order code (442) is the graphics side's own, derived from
     // the grid and its page order whenever it merges.
     for (size_t i = 0; i < dm.size(); ++i) {
-      if (i != 442 && i != 443) EXPECT_EQ(into[i], dm[i]) << "byte " << i;
+      if (i == 442 || i == 443) continue;
+      EXPECT_EQ(into[i], dm[i]) << "byte " << i;
     }
   }
   // A text of the copied driver files replaced before the module reads them.
