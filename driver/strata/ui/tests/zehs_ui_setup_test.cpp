@@ -305,6 +305,17 @@ TEST_F(ZehsUiSetupTest, ColourSwitchAndCoverLine) {
   Run(&out, [&](HWND page) { EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 160))); });
 }
 
+// A tray clicked in the printer picture chooses its source (the picture
+// names it by its position in the source list).
+TEST_F(ZehsUiSetupTest, TrayClickChoosesTheSource) {
+  Open();
+  std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
+    SendMessageW(page, WM_COMMAND, 150, 4);  // the manual feed
+    EXPECT_EQ(SendDlgItemMessageW(page, 114, CB_GETCURSEL, 0, 0), 4);
+  });
+  EXPECT_EQ(As(out).pub.dmDefaultSource.get(), 4);
+}
+
 // A sheet opened without permission shows the settings with every control
 // of the page disabled.
 TEST_F(ZehsUiSetupTest, WithoutPermissionTheControlsAreDisabled) {
