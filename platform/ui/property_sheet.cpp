@@ -128,6 +128,8 @@ SheetOutcome RunPropertySheetUI(PFNPROPSHEETUI entry, LPARAM lparam, const std::
   out.icon = open.icon;
   out.shown = !open.pages.empty();
   if (out.shown) {
+    // A page that becomes visible is told so before it is activated.
+    SendMessageW(open.pages.front().window, WM_CHILDACTIVATE, 0, 0);
     Notify(open.pages.front().window, open.frame, PSN_SETACTIVE);
     out.accepted = script(open);
     open.changed = frame->words[DWLP_USER / 8] != 0;

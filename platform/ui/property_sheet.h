@@ -4,7 +4,8 @@
 // function (PFNPROPSHEETUI) with its reasons and offers it services
 // through its function (CPSFUNC_*). RunPropertySheetUI plays the host:
 // INIT, GET_INFO_HEADER, every added page created and sent WM_INITDIALOG
-// with its PROPSHEETPAGEW copy, the first page activated; then a script
+// with its PROPSHEETPAGEW copy, the first page activated (WM_CHILDACTIVATE,
+// then PSN_SETACTIVE); then a script
 // acts on the open pages as a user would and answers OK or Cancel; the
 // pages get PSN_APPLY (or PSN_RESET); SET_RESULT; the pages are destroyed
 // and their release callbacks run; DESTROY.

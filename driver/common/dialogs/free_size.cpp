@@ -30,8 +30,12 @@ Limits InchLimits(const FreeSizeRequest& r) {
           TenthMmToHundredthInch(m.maxH)};
 }
 
-LONG HeightToInch(LONG mm) { return HeightToHundredthInch(mm); }
-LONG HeightToMm(LONG inch) { return HeightToTenthMm(inch); }
+LONG HeightToInch(const FreeSizeRequest& r, LONG mm) {
+  return r.plainHeights ? TenthMmToHundredthInch(mm) : HeightToHundredthInch(mm);
+}
+LONG HeightToMm(const FreeSizeRequest& r, LONG inch) {
+  return r.plainHeights ? HundredthInchToTenthMm(inch) : HeightToTenthMm(inch);
+}
 void Show(HWND dialog, int id, LONG value, bool inch) { ShowSizeEdit(dialog, id, value, inch); }
 LONG Read(HWND dialog, int id, bool inch) { return ReadSizeEdit(dialog, id, inch); }
 
@@ -73,7 +77,7 @@ bool ReadShown(HWND dialog, Working& w) {
       Warn(dialog, *w.request, 1906, kHeight);
       return false;
     }
-    height = w.inch ? std::clamp(HeightToMm(v), mm.minH, mm.maxH) : v;
+    height = w.inch ? std::clamp(HeightToMm(*w.request, v), mm.minH, mm.maxH) : v;
   }
   w.width = width;
   w.height = height;
@@ -82,7 +86,7 @@ bool ReadShown(HWND dialog, Working& w) {
 
 void ShowBoth(HWND dialog, const Working& w) {
   Show(dialog, kWidth, w.inch ? TenthMmToHundredthInch(w.width) : w.width, w.inch);
-  Show(dialog, kHeight, w.inch ? HeightToInch(w.height) : w.height, w.inch);
+  Show(dialog, kHeight, w.inch ? HeightToInch(*w.request, w.height) : w.height, w.inch);
   ShowLimits(dialog, *w.request, w.inch);
 }
 
@@ -133,7 +137,7 @@ INT_PTR CALLBACK DialogDm_FreeSize(HWND dialog, UINT message, WPARAM wparam, LPA
       }
       for (int id : {kWidth, kHeight}) {
         SendDlgItemMessageW(dialog, id, WM_SETFONT, r->font, 0);
-        SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, 6, 0);
+        SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, id == kWidth ? r->widthChars : 6, 0);
         ImmAssociateContext(GetDlgItem(dialog, id), nullptr);
       }
       CheckRadioButton(dialog, kMm, kInch, w.inch ? kInch : kMm);

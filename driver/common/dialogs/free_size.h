@@ -17,6 +17,10 @@ struct FreeSizeRequest {
   bool widerThanLong = false;  // a width above the height is allowed
   HMODULE strings = nullptr;
   WPARAM font = 0;
+  // The Strata module's form: heights by the plain formulas (no 7.16-inch
+  // rule) and a width edit of five characters.
+  bool plainHeights = false;
+  int widthChars = 6;
 };
 
 INT_PTR CALLBACK DialogDm_FreeSize(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -50,7 +50,8 @@ enum class PaperStoreStatus {
   kNoFreeId,    // a new paper found no free id of the range: nothing written
   kBadRecord,   // an edited record cannot be written: nothing written
   kNotLocked,   // the cross-process lock could not be taken: nothing written
-  kWriteFailed  // the INI refused a write (the list may be partly written)
+  kWriteFailed,  // the INI refused a write (the list may be partly written)
+  kNoMemory      // the caller could not take the memory of the new list: nothing written
 };
 
 struct PaperStoreOutcome {

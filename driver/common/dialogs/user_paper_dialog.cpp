@@ -33,9 +33,6 @@ struct Limits {
   LONG minW, maxW, minH, maxH;
 };
 
-LONG HeightToInch(LONG mm) { return HeightToHundredthInch(mm); }
-LONG HeightToMm(LONG inch) { return HeightToTenthMm(inch); }
-
 struct Dialog {
   UserPaperRequest* request;
   UserPaperStore store{sizeof(UserPaperRecord)};
@@ -44,8 +41,21 @@ struct Dialog {
   bool warning = false;
 };
 
+LONG HeightToInch(const Dialog& d, LONG mm) {
+  return d.request->strataForm ? TenthMmToHundredthInch(mm) : HeightToHundredthInch(mm);
+}
+LONG HeightToMm(const Dialog& d, LONG inch) {
+  return d.request->strataForm ? HundredthInchToTenthMm(inch) : HeightToTenthMm(inch);
+}
+
+// The user paper list through the module's own query when it has one.
+WORD Query(const Dialog& d, WORD operation, WORD* out, WORD id) {
+  const UserPaperRequest& q = *d.request;
+  return q.query ? q.query(operation, out, id, q.strings) : QueryUserPaperList(q.caps, operation, out, id, q.strings);
+}
+
 Limits MmLimits(const Dialog& d) {
-  const SizeLimits* l = GetCustomSizeLimits(d.request->caps);
+  const SizeLimits* l = d.request->caps ? GetCustomSizeLimits(d.request->caps) : d.request->limits;
   if (!l) return {762, 3280, 1270, 12000};
   return {l->minWidthMm.get(), l->maxWidthMm.get(), l->minHeightMm.get(), l->maxHeightMm.get()};
 }
@@ -76,7 +86,7 @@ void ShowRecord(HWND dialog, Dialog& d) {
   SetDlgItemTextW(dialog, kName, NameOf(d.working.name).c_str());
   SendDlgItemMessageW(dialog, kName, EM_SETMODIFY, FALSE, 0);
   ShowValue(dialog, kWidth, inch ? TenthMmToHundredthInch(d.working.width.get()) : d.working.width.get(), inch);
-  ShowValue(dialog, kHeight, inch ? HeightToInch(d.working.length.get()) : d.working.length.get(), inch);
+  ShowValue(dialog, kHeight, inch ? HeightToInch(d, d.working.length.get()) : d.working.length.get(), inch);
   ShowLimits(dialog, d, inch);
   CheckRadioButton(dialog, kMm, kInch, inch ? kInch : kMm);
   CheckRadioButton(dialog, kPlain, kEnvelope, d.working.envelope.get() ? kEnvelope : kPlain);
@@ -86,9 +96,10 @@ void ShowRecord(HWND dialog, Dialog& d) {
 std::u16string DisplayText(const Dialog& d, const UserPaperRecord& r) {
   const bool inch = r.inch.get() != 0;
   WCHAR w[16] = {}, h[16] = {}, unit[32] = {};
+  const int unitChars = d.request->strataForm ? 16 : 32;
   FormatFixedPoint(w, static_cast<DWORD>(inch ? TenthMmToHundredthInch(r.width.get()) : r.width.get()), inch ? 2 : 1);
-  FormatFixedPoint(h, static_cast<DWORD>(inch ? HeightToInch(r.length.get()) : r.length.get()), inch ? 2 : 1);
-  LoadResString(d.request->strings, inch ? 2903 : 2902, unit, 32);
+  FormatFixedPoint(h, static_cast<DWORD>(inch ? HeightToInch(d, r.length.get()) : r.length.get()), inch ? 2 : 1);
+  LoadResString(d.request->strings, inch ? 2903 : 2902, unit, unitChars);
   return NameOf(r.name) + u" " + w + u" x " + h + unit;
 }
 
@@ -102,7 +113,7 @@ void EnableEdits(HWND dialog, bool add, bool replace) {
 bool LoadPaper(Dialog& d, SHORT id, UserPaperRecord& out) {
   if (d.store.Find(reinterpret_cast<BYTE*>(&out), id) == 0) return true;
   WORD words[45] = {};
-  if (QueryUserPaperList(d.request->caps, 7 | kQueryNoFilter, words, static_cast<WORD>(id), d.request->strings) == 0xFFFF)
+  if (Query(d, 7 | kQueryNoFilter, words, static_cast<WORD>(id)) == 0xFFFF)
     return false;
   std::memcpy(&out, words, sizeof out);
   return true;
@@ -119,24 +130,24 @@ void SelectEntry(HWND dialog, Dialog& d, LRESULT at) {
 
 bool NameTaken(const Dialog& d, const std::u16string& name) {
   const ModelCaps* caps = d.request->caps;
-  const LONG rows = caps->papers.count.get();
-  for (LONG i = 0; i < rows; ++i) {
+  std::vector<std::u16string> rows = d.request->modelPaperNames;
+  for (LONG i = 0; caps && i < caps->papers.count.get(); ++i) {
     WCHAR text[128] = {};
     LoadPaperSizeName(d.request->strings, caps, i, text, sizeof text);
-    std::u16string row = text;
-    row = row.substr(0, row.find(u' '));
-    if (row == name) return true;
+    rows.push_back(text);
   }
+  for (const std::u16string& row : rows)
+    if (row.substr(0, row.find(u' ')) == name) return true;
   for (const auto& r : d.store.Held())
     if (NameOf(reinterpret_cast<const UserPaperRecord*>(r.data())->name) == name) return true;
   WORD count[2] = {};
-  QueryUserPaperList(caps, 1 | kQueryNoFilter, count, 0, d.request->strings);
+  Query(d, 1 | kQueryNoFilter, count, 0);
   std::vector<WORD> ids(static_cast<size_t>(count[0]) + 1, 0);
-  const WORD n = QueryUserPaperList(caps, 2 | kQueryNoFilter, ids.data(), 0, d.request->strings);
+  const WORD n = Query(d, 2 | kQueryNoFilter, ids.data(), 0);
   for (size_t k = 0; k < std::min<size_t>(n == 0xFFFF ? 0 : n, count[0]); ++k) {
     if (std::find(d.deleted.begin(), d.deleted.end(), ids[k]) != d.deleted.end()) continue;
     WORD words[45] = {};
-    if (QueryUserPaperList(caps, 7 | kQueryNoFilter, words, ids[k], d.request->strings) == 0xFFFF) continue;
+    if (Query(d, 7 | kQueryNoFilter, words, ids[k]) == 0xFFFF) continue;
     if (NameOf(reinterpret_cast<const UserPaperRecord*>(words)->name) == name) return true;
   }
   return false;
@@ -174,13 +185,15 @@ int Validate(HWND dialog, Dialog& d, unsigned flags) {
   }
   if (flags & kCheckHeight) {
     const LONG v = ReadValue(dialog, kHeight, inch);
-    LONG h = inch ? HeightToMm(v) : v;
-    if (inch && widthInside && v >= in.minH && v <= in.maxH) h = std::clamp(h, mm.minH, mm.maxH);
+    LONG h = inch ? HeightToMm(d, v) : v;
+    // The Strata form converts a height on a unit switch without the clamp.
+    const bool clamp = !(d.request->strataForm && (flags & kNoShapeRule));
+    if (clamp && inch && widthInside && v >= in.minH && v <= in.maxH) h = std::clamp(h, mm.minH, mm.maxH);
     r.length.set(static_cast<WORD>(h));
   }
   if (r.width.get() < mm.minW || r.width.get() > mm.maxW) return Warn(dialog, d, 1905, kWidth, 2);
   if (r.length.get() < mm.minH || r.length.get() > mm.maxH) return Warn(dialog, d, 1906, kHeight, 3);
-  const bool wide = d.request->caps->flags.get() & kCapWideUserDefinePaper;
+  const bool wide = d.request->caps ? (d.request->caps->flags.get() & kCapWideUserDefinePaper) != 0 : d.request->widerThanLong;
   if (!(flags & kNoShapeRule) && !wide && r.width.get() > r.length.get()) return Warn(dialog, d, 1904, kWidth, 4);
   d.working = r;
   return 0;
@@ -285,6 +298,15 @@ void OnUnit(HWND dialog, Dialog& d, int id) {
   const bool wasInch = d.working.inch.get() != 0;
   if (d.warning || wasInch == (id == kInch)) return;
   const UserPaperRecord keep = d.working;
+  const bool inch = id == kInch;
+  // Nothing typed yet: the Strata form takes the unit as it is.
+  if (d.request->strataForm && Text(dialog, kWidth, 7).empty() && Text(dialog, kHeight, 7).empty()) {
+    CheckRadioButton(dialog, kMm, kInch, id);
+    d.working.inch.set(inch ? 1 : 0);
+    ShowLimits(dialog, d, inch);
+    if (ListCount(dialog) > 0) EnableWindow(GetDlgItem(dialog, kReplace), TRUE);
+    return;
+  }
   // The sizes are checked in the unit still shown (an auto radio may
   // already show the new one).
   CheckRadioButton(dialog, kMm, kInch, wasInch ? kInch : kMm);
@@ -292,11 +314,10 @@ void OnUnit(HWND dialog, Dialog& d, int id) {
     d.working = keep;
     return;
   }
-  const bool inch = id == kInch;
   d.working.inch.set(inch ? 1 : 0);
   CheckRadioButton(dialog, kMm, kInch, id);
   ShowValue(dialog, kWidth, inch ? TenthMmToHundredthInch(d.working.width.get()) : d.working.width.get(), inch);
-  ShowValue(dialog, kHeight, inch ? HeightToInch(d.working.length.get()) : d.working.length.get(), inch);
+  ShowValue(dialog, kHeight, inch ? HeightToInch(d, d.working.length.get()) : d.working.length.get(), inch);
   ShowLimits(dialog, d, inch);
   if (ListCount(dialog) > 0) EnableWindow(GetDlgItem(dialog, kReplace), TRUE);
 }
@@ -336,13 +357,13 @@ void Init(HWND dialog, Dialog& d) {
     WCHAR text[128] = {};
     if (GetDlgItem(dialog, t.id) && LoadResString(q.strings, t.text, text, 128) > 0) SetDlgItemTextW(dialog, t.id, text);
   }
-  const bool envelopes = FindPaperSizeIndex(q.caps, 264) >= 0;
+  const bool envelopes = q.caps ? FindPaperSizeIndex(q.caps, 264) >= 0 : q.envelopes;
   for (int id : {2040, kPlain, kEnvelope}) ShowWindow(GetDlgItem(dialog, id), envelopes ? SW_SHOW : SW_HIDE);
   // The stored papers within the model's limits, in list order.
   WORD count[2] = {};
-  QueryUserPaperList(q.caps, 1, count, 0, q.strings);
+  Query(d, 1, count, 0);
   std::vector<WORD> ids(static_cast<size_t>(count[0]) + 1, 0);
-  const WORD n = QueryUserPaperList(q.caps, 2, ids.data(), 0, q.strings);
+  const WORD n = Query(d, 2, ids.data(), 0);
   ids.resize(std::min<size_t>({n == 0xFFFF ? 0u : n, count[0], q.maxPapers}));
   for (WORD id : ids) {
     UserPaperRecord r{};
@@ -353,6 +374,11 @@ void Init(HWND dialog, Dialog& d) {
   }
   if (ListCount(dialog) > 0) {
     SelectEntry(dialog, d, 0);
+  } else if (q.strataForm) {
+    d.working = UserPaperRecord{};
+    ShowRecord(dialog, d);
+    for (int e : {kName, kWidth, kHeight}) SetDlgItemTextW(dialog, e, u"");
+    EnableWindow(GetDlgItem(dialog, kDelete), FALSE);
   } else {
     d.working = UserPaperRecord{};
     d.working.inch.set(static_cast<WORD>(q.unit));
@@ -363,8 +389,10 @@ void Init(HWND dialog, Dialog& d) {
     EnableWindow(GetDlgItem(dialog, kDelete), FALSE);
   }
   SendDlgItemMessageW(dialog, kName, EM_LIMITTEXT, 12, 0);
-  SendDlgItemMessageW(dialog, kWidth, EM_LIMITTEXT, 6, 0);
-  SendDlgItemMessageW(dialog, kHeight, EM_LIMITTEXT, 6, 0);
+  const int sizeChars = q.strataForm ? 7 : 6;
+  SendDlgItemMessageW(dialog, kWidth, EM_LIMITTEXT, sizeChars, 0);
+  SendDlgItemMessageW(dialog, kHeight, EM_LIMITTEXT, sizeChars, 0);
+  for (int e : {kName, kWidth, kHeight}) SendDlgItemMessageW(dialog, e, EM_SETMODIFY, FALSE, 0);
   EnableEdits(dialog, false, false);
   d.backup = d.working;
   SetFocus(GetDlgItem(dialog, kName));
@@ -457,7 +485,7 @@ INT_PTR CALLBACK DialogDm_UdefPaper(HWND dialog, UINT message, WPARAM wparam, LP
   switch (message) {
     case WM_INITDIALOG: {
       auto* q = reinterpret_cast<UserPaperRequest*>(lparam);
-      if (!q || !q->caps || !q->result) return FALSE;
+      if (!q || (!q->caps && !q->query) || !q->result) return FALSE;
       d = new Dialog{q};
       SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
       Init(dialog, *d);

@@ -5,6 +5,7 @@
 // list, and at OK the list order; the caller stores the three (see
 // paper_store.h) and frees them.
 
+#include <string>
 #include <vector>
 
 #include "driver/common/dialogs/paper_store.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/window.h"
 
 struct ModelCaps;
+struct SizeLimits;
 
 // The pending records of one opening: slots of a fixed record size in a
 // movable block (32 at first, 16 more each time all are taken). A new
@@ -48,6 +50,22 @@ struct UserPaperRequest {
   SHORT width = 0, height = 0, unit = 0;  // shown while no paper is listed (0.1 mm; 1 inch)
   // Filled at OK: the list order, the pending records, the deleted ids.
   PaperListResult* result = nullptr;
+
+  // A module with a model record of its own (the Strata module) sets
+  // `caps` null and hands these in its place: the query over its user paper
+  // list (the operations of QueryUserPaperList), the custom size limits, the
+  // display names of the model's paper rows, whether envelopes are offered
+  // and whether a width above the height is allowed.
+  WORD (*query)(WORD operation, WORD* out, WORD paperId, HMODULE strings) = nullptr;
+  const SizeLimits* limits = nullptr;
+  std::vector<std::u16string> modelPaperNames;
+  bool envelopes = false;
+  bool widerThanLong = false;
+  // The Strata form: heights by the plain formulas (no 7.16-inch rule),
+  // size edits of seven characters, the unit of two empty size edits
+  // switched without a check, and empty fields when no stored paper is
+  // listed (the width and height above unused).
+  bool strataForm = false;
 };
 
 INT_PTR CALLBACK DialogDm_UdefPaper(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

@@ -11,6 +11,8 @@ const ZeStringResource kStrings[] = {
     {kStrUserPaperSection, u"UserDefPaper"}, {kStrUserPaperCount, u"numDefine"},
     {kStrUserPaperEntry, u"PaperEntry"},   {kStrUserPaperKey, u"Paper%d"},
     {kStrUserPaperUpdate, u"UpdateNo"},
+    // The media the setup page offers beyond the usual ones.
+    {2058, u"MediaTypeCustom"}, {2060, u"ShowCustomMediaType"}, {2061, u"ShowSpecial1"}, {2062, u"ShowSpecial2"},
 };
 
 }  // namespace
