@@ -66,9 +66,20 @@ bool ParseTextLine(const std::string& verb, std::istream& in, const std::vector<
     for (char& c : family)
       if (c == '_') c = ' ';
     t->family = ze::Utf8ToUtf16(family);
-    for (char f : flags) {
+    for (size_t i = 0; i < flags.size(); ++i) {
+      const char f = flags[i];
       t->bold |= f == 'b', t->italic |= f == 'i', t->glyphIndices |= f == 'g';
-      t->opaque |= f == 'o', t->underline |= f == 'u', t->strikeOut |= f == 's';
+      t->opaque |= f == 'o', t->underline |= f == 'u', t->strikeOut |= f == 's', t->reversed |= f == 'r';
+      if (f == 'f') {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(flags.c_str() + i + 1, &end, 10);
+        if (n == 0 || n > 10000) {
+          *error = "fN: a fixed pitch of 1 to 10000 pixels";
+          return false;
+        }
+        t->fixedAdvance = static_cast<ULONG>(n);
+        i = static_cast<size_t>(end - flags.c_str()) - 1;
+      }
     }
     if (!LoadFile(t->file)) {
       *error = "no font in " + t->file;
@@ -124,7 +135,8 @@ bool DrawTextLine(SURFOBJ* target, const TextLine& t, POINTL origin) {
       ze::gdi::SetFontTransform(font, {c * s, -n * s, n * s, c * s, 0, 0});
     }
     text = font ? ze::gdi::MakeTextObject(font, t.text.data(), static_cast<ULONG>(t.text.size()), at,
-                                          t.glyphIndices ? SO_GLYPHINDEX_TEXT : 0, 0)
+                                          (t.glyphIndices ? SO_GLYPHINDEX_TEXT : 0) | (t.reversed ? SO_REVERSED : 0),
+                                          t.fixedAdvance)
                 : nullptr;
   }
   bool ok = text != nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "driver/common/gdi/clip_rects.h"
@@ -166,20 +167,26 @@ BOOL DeviceTextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL
   if (!s || s->iType != STYPE_DEVICE || !text || !fore) return FALSE;
   auto* p = reinterpret_cast<StrataPdev*>(s->dhsurf);
   if (!ValidPdev(p)) return FALSE;
-  // The background rectangle, cut to the clip's bounds (to the surface
-  // without one).
+  // The background rectangle, cut to the clip's bounds: FALSE when they cut
+  // it away. Without a clip it is cut to the surface, which may leave
+  // nothing to draw.
   RECTL b = text->rclBkGround;
-  const RECTL bounds = clip && clip->iDComplexity != DC_TRIVIAL ? clip->rclBounds
-                                                                : RECTL{0, 0, s->sizlBitmap.cx, s->sizlBitmap.cy};
+  const bool clipped = clip && clip->iDComplexity != DC_TRIVIAL;
+  const RECTL bounds = clipped ? clip->rclBounds : RECTL{0, 0, s->sizlBitmap.cx, s->sizlBitmap.cy};
   b = {std::max(b.left, bounds.left), std::max(b.top, bounds.top), std::min(b.right, bounds.right),
        std::min(b.bottom, bounds.bottom)};
-  if (b.left > b.right || b.top > b.bottom) return FALSE;
-  const bool nothingToCompose = b.left == b.right || b.top == b.bottom;
-  TextMask mask(p, nothingToCompose ? RECTL{0, 0, 32, 1} : b);
-  if (!mask.so) return FALSE;
-  if (!nothingToCompose)
+  if (b.left > b.right || b.top > b.bottom) {
+    if (clipped) return FALSE;
+    b = {0, 0, 0, 0};
+  }
+  // Glyphs are composed (and blitted) only over a background with pixels.
+  std::unique_ptr<TextMask> mask;
+  if (!EmptyRect(b)) {
+    mask = std::make_unique<TextMask>(p, b);
+    if (!mask->so) return FALSE;
     for (const RECTL& r : ComposeRects(clip, text->rclBkGround))
-      if (!ComposeGlyphs(text, font, r, mask)) return FALSE;
+      if (!ComposeGlyphs(text, font, r, *mask)) return FALSE;
+  }
   if (opaque && opaqueBrush &&
       !TextBlit(p, s, nullptr, clip, opaque, nullptr, opaqueBrush, brushOrigin, static_cast<ROP4>(MixToRop4(mix))))
     return FALSE;
@@ -187,9 +194,9 @@ BOOL DeviceTextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL
   const bool merge = fore->iSolidColor == 0 && (DmGet16(p->devmode, 1070) & 1);
   const BYTE foreground = merge ? 0xA0 : 0xF0;
   BOOL result = TRUE;
-  if (!nothingToCompose) {
+  if (mask) {
     POINTL at = TextMaskPoint(b);
-    result = TextBlit(p, s, mask.so, clip, &b, &at, fore, brushOrigin, static_cast<ROP4>(0xAA00 | foreground));
+    result = TextBlit(p, s, mask->so, clip, &b, &at, fore, brushOrigin, static_cast<ROP4>(0xAA00 | foreground));
   }
   // Underline and strike-out: the foreground brush over each rectangle.
   for (RECTL* r = extra; result && r && !EmptyRect(*r); ++r) {

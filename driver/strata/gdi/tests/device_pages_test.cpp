@@ -269,4 +269,57 @@ TEST(StrataDevicePages, LinesFiguresAndPaintsInEveryMode) {
   }
 }
 
+// Text runs in two faces and several sizes, reversed, fixed-pitch, opaque,
+// underlined, struck out and clipped, over colour: the module's own black
+// text (device model) prints the planes the engine's text on the band does
+// in every mode; coloured text prints its inks (screened with the brush's
+// text pattern set, so not the band's screen).
+TEST(StrataDevicePages, TextRunsPrintAsTheEngineDrawsThem) {
+  Work w;
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf DejaVu_Sans ";
+  const std::string serif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf Liberation_Serif ";
+  const std::string black =
+      "startdoc text\npage\nfill 200 700 2600 1300 60A0E0\n"
+      "text " + sans + "50 0 - 300 400 000000 Strata text 0123\n"
+      "text " + sans + "120 0 ou 250 900 000000 Opaque, underlined\n"
+      "text " + serif + "33 0 s 301 1200 000000 struck out\n"
+      "text " + serif + "80 0 rf61 2500 1800 000000 reversed\n"
+      "text " + sans + "44 0 f40 245 2100 000000 fixed pitch\n"
+      "clip 300 2300 900 2600 1000 2300 2000 2600\n"
+      "text " + serif + "150 0 - 250 2500 000000 Clipped glyphs\nclip\n";
+  const std::string coloured = "text " + serif + "60 0 - 1500 1000 C02020 red on cyan\n"
+                               "text " + sans + "44 0 s 1000 3000 2040C0 blue\n";
+  const std::string end = "endpage\nenddoc\n";
+  for (const char* mode : {"--colour --quality -2", "--mono --quality -2", "--colour --quality -1",
+                           "--colour --quality -3", "--colour --quality -4", "--mono --quality -4"}) {
+    SCOPED_TRACE(mode);
+    int rc = 0;
+    const strata_test::ParsedJob banding = Print(w, black + end, std::string("--model banding ") + mode, &rc);
+    ASSERT_EQ(rc, 0);
+    const strata_test::ParsedJob device = Print(w, black + end, std::string("--model device ") + mode, &rc);
+    ASSERT_EQ(rc, 0);
+    const strata_test::ParsedJob colour = Print(w, black + coloured + end, std::string("--model device ") + mode, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(banding.error, "");
+    ASSERT_EQ(device.error, "");
+    ASSERT_EQ(colour.error, "");
+    ASSERT_EQ(banding.pages.size(), 1u);
+    ASSERT_EQ(device.pages.size(), 1u);
+    ASSERT_EQ(colour.pages.size(), 1u);
+    const std::vector<Bytes> a = Planes(banding.pages[0]), b = Planes(device.pages[0]), c = Planes(colour.pages[0]);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(c.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(a[i].size(), b[i].size());
+      size_t differ = 0, ink = 0, more = 0;
+      for (size_t k = 0; k < a[i].size(); ++k)
+        differ += a[i][k] != b[i][k], ink += b[i][k] != 0, more += (c[i][k] & ~b[i][k]) != 0;
+      EXPECT_EQ(differ, 0u) << "plane " << i << " bytes differ";
+      if (i + 1 == a.size()) EXPECT_GT(ink, 0u) << "the black text";
+      // Red is magenta and yellow, blue cyan and magenta; grey in black.
+      if (a.size() == 1 || i < 3) EXPECT_GT(more, 0u) << "coloured text in plane " << i;
+    }
+  }
+}
+
 }  // namespace
