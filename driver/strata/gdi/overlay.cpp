@@ -162,6 +162,7 @@ void MergeOverlayRows(StrataPdev* p, const BYTE* bgr, LONG stridePixels, LONG ow
   for (int i = 0; i < 4; ++i) {
     if (!t.planes[i] || !(mask & (0x2u << i))) continue;
     const BYTE* from = set.planes[i];
+    if (!from) continue;  // a plane the conversion was not given, whatever its mask says
     for (LONG row = std::max<LONG>(firstRow, 0), line = toLine; row < endRow; ++row, ++line) {
       BYTE* to = t.planes[i] + static_cast<size_t>(line) * t.rowStride;
       const BYTE* src = from + static_cast<size_t>(row) * r;

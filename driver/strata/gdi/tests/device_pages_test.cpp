@@ -322,4 +322,80 @@ TEST(StrataDevicePages, TextRunsPrintAsTheEngineDrawsThem) {
   }
 }
 
+// N-up sheets with frames and an overlay in every resolution mode of the
+// device-surface model, through the job stream: the frames run down the
+// sheet (in the two-bit layout on each pixel row's two bit lines, nothing on
+// the other two), and the overlay, made by netpbm at 1, 4, 8 and 24 bits a
+// pixel (a depth per mode), inks exactly its pixels; the overlay file wins
+// over the escape's.
+TEST(StrataDevicePages, FramedSheetsWithOverlaysInEveryMode) {
+  Work w;
+  const LONG x = 320, y = 400;
+  struct Bmp {
+    int bpp;
+    LONG w, h;
+  } bmps[] = {{1, 64, 40}, {4, 24, 16}, {8, 40, 8}, {24, 16, 24}};
+  for (const Bmp& b : bmps) {
+    // Black with a white one-pixel border, so that netpbm keeps two colours.
+    std::ofstream ppm(w.dir + "/o" + std::to_string(b.bpp) + ".ppm", std::ios::binary);
+    ppm << "P6\n" << b.w + 2 << " " << b.h + 2 << "\n255\n";
+    for (LONG j = 0; j < b.h + 2; ++j)
+      for (LONG i = 0; i < b.w + 2; ++i) {
+        const char v = i == 0 || j == 0 || i == b.w + 1 || j == b.h + 1 ? '\xFF' : '\0';
+        ppm << v << v << v;
+      }
+    ppm.close();
+    const std::string name = w.dir + "/o" + std::to_string(b.bpp);
+    ASSERT_EQ(std::system(("ppmtobmp -windows -bpp=" + std::to_string(b.bpp) + " " + name + ".ppm > " + name +
+                           ".bmp 2>/dev/null").c_str()),
+              0);
+  }
+  // Plain n-up cells: the fit bit of the page flags (on by default) cleared.
+  const std::string frames = "--nup 4 --dm 444:2=1 --dm 240:4=1 --dm 1064:2=32768 ";
+  struct Mode {
+    const char* options;
+    size_t factor;  // plane lines a pixel row
+  } modes[] = {{"--colour --quality -2", 1}, {"--colour --quality -3", 2}, {"--colour --quality -4", 4},
+               {"--mono --quality -4", 4}, {"--mono --quality -2", 1}};
+  for (size_t i = 0; i < std::size(modes); ++i)
+    for (bool file : {false, true}) {
+      const Mode& m = modes[i];
+      const Bmp& b = bmps[i % std::size(bmps)];
+      {
+        SCOPED_TRACE(std::string(m.options) + " " + std::to_string(b.bpp) + " bpp" + (file ? " file" : " escape"));
+        const std::string bmp = "o" + std::to_string(b.bpp) + ".bmp";
+        // With the file in place the escape's picture (the 64 x 40 one) gives
+        // only the offsets; the file's is printed there.
+        const std::string at = " " + std::to_string(x - 1) + " " + std::to_string(y - 1) + "\n";
+        const std::string script = std::string("startdoc sheet\n") +
+                                   (file ? "overlayfile " + bmp + "\noverlay o1.bmp" + at : "overlay " + bmp + at) +
+                                   "page\nendpage\npage\nendpage\nenddoc\n";
+        int rc = 0;
+        const strata_test::ParsedJob job = Print(w, script, "--model device " + frames + m.options, &rc);
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(job.error, "");
+        ASSERT_EQ(job.pages.size(), 1u);
+        const std::vector<Bytes> planes = Planes(job.pages[0]);
+        const Bytes& k = planes.back();
+        const size_t width = job.pages[0].planes.back().plane_width, bpl = width / 8, lines = k.size() / bpl;
+        size_t inside = 0, stray = 0;
+        std::vector<size_t> down(width, 0);
+        for (size_t line = 0; line < lines; ++line)
+          for (size_t px = 0; px < width; ++px) {
+            if (!((k[line * bpl + px / 8] >> (7 - px % 8)) & 1)) continue;
+            if (m.factor == 4 && line % 4 >= 2) ++stray;
+            ++down[px];
+            const size_t row = line / m.factor;
+            inside += px >= size_t{x} && px < size_t{x + b.w} && row >= size_t{y} && row < size_t{y + b.h};
+          }
+        EXPECT_EQ(stray, 0u) << "ink off the bit lines";
+        EXPECT_EQ(inside, size_t{b.w} * b.h * (m.factor == 4 ? 2 : m.factor)) << "the overlay's pixels";
+        // The frame's verticals: columns inked on most of the sheet's lines.
+        size_t framed = 0;
+        for (size_t n : down) framed += n * (m.factor == 4 ? 2 : 1) > lines * 8 / 10;
+        EXPECT_GE(framed, 3u) << "left, middle and right frame lines";
+      }
+    }
+}
+
 }  // namespace
