@@ -142,8 +142,12 @@ bool DrawTextLine(SURFOBJ* target, const TextLine& t, POINTL origin) {
   bool ok = text != nullptr;
   if (ok) {
     std::vector<RECTL> clipRects;
-    for (const RECTL& c : t.clip)
+    bool visible = t.clip.empty();
+    for (const RECTL& c : t.clip) {
       clipRects.push_back({c.left - origin.x, c.top - origin.y, c.right - origin.x, c.bottom - origin.y});
+      const RECTL& r = clipRects.back();
+      visible |= r.left < target->sizlBitmap.cx && r.top < target->sizlBitmap.cy && r.right > 0 && r.bottom > 0;
+    }
     CLIPOBJ* clip = clipRects.empty() ? nullptr : ze::gdi::MakeClipRegion(clipRects.data(), static_cast<ULONG>(clipRects.size()));
     BRUSHOBJ* ink = ze::gdi::MakeSolidBrush(t.colour);
     BRUSHOBJ* white = ze::gdi::MakeSolidBrush(0xFFFFFF);
@@ -153,8 +157,10 @@ bool DrawTextLine(SURFOBJ* target, const TextLine& t, POINTL origin) {
     if (t.underline) extra.push_back({box.left, at.y + thick, box.right, at.y + 2 * thick});
     if (t.strikeOut) extra.push_back({box.left, at.y - t.pixels / 3, box.right, at.y - t.pixels / 3 + thick});
     extra.push_back({0, 0, 0, 0});
-    ok = ze::gdi::DrawTextOut(target, text, font, clip, extra.size() > 1 ? extra.data() : nullptr,
-                              t.opaque ? &box : nullptr, ink, t.opaque ? white : nullptr, nullptr, 0x0D0D);
+    // As the engine does, no call for a string whose clip misses the surface.
+    if (visible)
+      ok = ze::gdi::DrawTextOut(target, text, font, clip, extra.size() > 1 ? extra.data() : nullptr,
+                                t.opaque ? &box : nullptr, ink, t.opaque ? white : nullptr, nullptr, 0x0D0D);
     ze::gdi::DeleteBrush(ink);
     ze::gdi::DeleteBrush(white);
     if (clip) EngDeleteClip(clip);

@@ -398,4 +398,68 @@ TEST(StrataDevicePages, FramedSheetsWithOverlaysInEveryMode) {
     }
 }
 
+// A black box of w x h pixels as a BMP of `bpp` bits a pixel, by netpbm.
+bool BlackBmp(const std::string& path, LONG w, LONG h, int bpp) {
+  {
+    std::ofstream pbm(path + ".pbm", std::ios::binary);
+    pbm << "P1\n" << w + 2 << " " << h + 2 << "\n";
+    for (LONG j = 0; j < h + 2; ++j)
+      for (LONG i = 0; i < w + 2; ++i) pbm << (i == 0 || j == 0 || i == w + 1 || j == h + 1 ? "0 " : "1 ");
+  }
+  return std::system(("ppmtobmp -windows -bpp=" +
+                      std::to_string(bpp) + " " + path + ".pbm > " + path + " 2>/dev/null")
+                         .c_str()) == 0;
+}
+
+// The device page script of gdijob's tests (lines, figures, paints in every
+// mix, text in two faces, overlays by escape and by file) in every mode, on
+// single pages and framed 4-up sheets: the job is whole, every plane
+// decodes, and each page carries its own overlay exactly.
+TEST(StrataDevicePages, TheDeviceScriptInEveryModeAndLayout) {
+  Work w;
+  // The escape's overlay (200 x 100, 1 bpp) and the file's (300 x 80, 24
+  // bpp), both at (1700, 150), their black inside a white border pixel.
+  ASSERT_TRUE(BlackBmp(w.dir + "/overlay.bmp", 200, 100, 1));
+  ASSERT_TRUE(BlackBmp(w.dir + "/form.bmp", 300, 80, 24));
+  std::ifstream in(Source() + "/tools/gdijob/tests/strata_device_page.txt");
+  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  struct Mode {
+    const char* options;
+    size_t factor;  // plane lines a pixel row; 0: not checked here
+  } modes[] = {{"--colour --quality -2", 1}, {"--colour --quality -4", 4}, {"--colour --quality -3", 2},
+               {"--colour --quality -1", 0}, {"--mono --quality -4", 4},  {"--mono --quality -2", 1}};
+  for (const Mode& m : modes)
+    for (bool nup : {false, true}) {
+      SCOPED_TRACE(std::string(m.options) + (nup ? " 4-up" : ""));
+      int rc = 0;
+      const std::string layout = nup ? "--nup 4 --dm 444:2=1 --dm 240:4=2 --dm 1064:2=32768 " : "";
+      const strata_test::ParsedJob job = Print(w, script, "--model device " + layout + m.options, &rc);
+      ASSERT_EQ(rc, 0);
+      ASSERT_EQ(job.error, "");
+      ASSERT_EQ(job.pages.size(), nup ? 1u : 2u);
+      for (size_t n = 0; n < job.pages.size(); ++n) {
+        const std::vector<Bytes> planes = Planes(job.pages[n]);
+        const Bytes& k = planes.back();
+        size_t ink = 0;
+        for (uint8_t v : k) ink += static_cast<size_t>(__builtin_popcount(v));
+        EXPECT_GT(ink, 0u) << "page " << n;
+        if (nup || !m.factor) continue;
+        // The page's overlay: every pixel of its box inked, the pixel row
+        // under it clear.
+        const size_t width = job.pages[n].planes.back().plane_width, bpl = width / 8;
+        const LONG bw = n == 0 ? 200 : 300, bh = n == 0 ? 100 : 80;
+        auto at = [&](LONG x, LONG row) {
+          const size_t line = static_cast<size_t>(row) * m.factor;
+          return ((k[line * bpl + static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1) != 0;
+        };
+        size_t inside = 0;
+        for (LONG row = 151; row < 151 + bh; ++row)
+          for (LONG x = 1701; x < 1701 + bw; ++x) inside += at(x, row);
+        EXPECT_EQ(inside, static_cast<size_t>(bw * bh)) << "page " << n;
+        EXPECT_FALSE(at(1701 + bw, 151) || at(1701, 151 + bh) || at(1700, 151)) << "page " << n;
+      }
+    }
+}
+
 }  // namespace
