@@ -1182,6 +1182,42 @@ TEST(StrataLines, StrokesThroughTheEntryPoint) {
   EngDeleteClip(clip);
 }
 
+// Path points in 28.4 round to the nearest pixel, halves up, negatives
+// with them ((v >> 3) + 1) >> 1: a line from a point left of the plane
+// enters it where its rounded start puts it.
+TEST(StrataLines, PathPointsRoundToPixels) {
+  BRUSHOBJ black{0, nullptr, 0};
+  struct Case {
+    POINTFIX a, b;
+    LONG row;            // the row inked
+    LONG first, last;    // its inked columns
+  } cases[] = {
+      {{8, 40}, {87, 40}, 3, 1, 5},      // 0.5 -> 1, 2.5 -> 3, 5.4375 -> 5
+      {{7, 39}, {88, 39}, 2, 0, 6},      // 0.4375 -> 0, 2.4375 -> 2, 5.5 -> 6
+      {{-8, 24}, {40, 24}, 2, 0, 3},     // -0.5 -> 0, 1.5 -> 2
+  };
+  for (const Case& c : cases) {
+    Page page(false, 64, 16);
+    PATHOBJ* po = ze::gdi::CreatePath();
+    ze::gdi::MovePath(po, c.a);
+    ze::gdi::LinePath(po, &c.b, 1);
+    ASSERT_TRUE(StrataStrokePath(&page.so, po, nullptr, nullptr, &black, nullptr, nullptr, 0x0D0D));
+    EngDeletePath(po);
+    EXPECT_EQ(InkAt(page, 3, c.row), Xs(c.first, c.last)) << c.a.x << "," << c.a.y;
+  }
+  // A diagonal from x = -2.5 (-40: rounds to -2, not -3) reaches x = 0 at
+  // row 1: (-2, 0) to (10, 10) crosses x = 0 at y = 20 / 12.
+  Page page(false, 64, 16);
+  PATHOBJ* po = ze::gdi::CreatePath();
+  ze::gdi::MovePath(po, {-40, 0});
+  const POINTFIX end{160, 160};
+  ze::gdi::LinePath(po, &end, 1);
+  ASSERT_TRUE(StrataStrokePath(&page.so, po, nullptr, nullptr, &black, nullptr, nullptr, 0x0D0D));
+  EngDeletePath(po);
+  EXPECT_TRUE(page.Bit(3, 0, 1));
+  EXPECT_FALSE(page.Bit(3, 0, 2));
+}
+
 TEST(StrataLines, StylesCarryAcrossSegmentsAndClipRectangles) {
   FLOAT_LONG style[2];
   style[0].l = 1, style[1].l = 1;
