@@ -45,6 +45,13 @@
 //                                   (none: no clip)
 //   endpage                         DrvStartPage, the bands, DrvSendPage
 //   enddoc                          DrvEndDoc
+//   overlay FILE.bmp X Y            the BMP's DIB by escape 11050 and its
+//                                   offsets by escape 11051 (FILE from the
+//                                   script's folder)
+//   overlayfile FILE.bmp | -        the BMP as the machine's overlay file
+//                                   C:\_OVERLAY.BMP, which every job prints
+//                                   over its pages; "-" removes it, and so
+//                                   does the end of the run
 //   text ... | devtext ...          a string (see text_lines.h), drawn with
 //                                   the page's shapes under the clip
 //   reset                           a new instance with the same DEVMODE takes
@@ -89,8 +96,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/files/folders.h"
@@ -545,7 +554,11 @@ class Session {
  public:
   Session(const Host& host, DHPDEV pdev, DEVMODEW* devmode, LPWSTR device, HANDLE printer, DWORD jobId)
       : host_(host), pdev_(pdev), devmode_(devmode), device_(device), printer_(printer), jobId_(jobId) {}
-  ~Session() { Close(); }
+  ~Session() {
+    Close();
+    std::error_code ec;
+    if (!placedOverlay_.empty()) std::filesystem::remove(placedOverlay_, ec);
+  }
   void SetScriptDir(const std::string& dir) { scriptDir_ = dir.empty() ? "." : dir; }
 
   bool Open() {
@@ -565,11 +578,50 @@ class Session {
     pdev_ = nullptr;
   }
 
+  // The overlay lines: a BMP file's DIB by escape (11050, then its offsets
+  // by 11051), or the file put where every job finds it ("-" takes it away;
+  // the run takes away what it put there).
+  bool RunOverlay(const std::string& verb, std::istringstream& in, int number) {
+    std::string file;
+    LONG at[2] = {0, 0};
+    if (!(in >> file) || (verb == "overlay" && !(in >> at[0] >> at[1]))) {
+      std::fprintf(stderr, "gdijob: line %d: overlay FILE.bmp X Y | overlayfile FILE.bmp|-\n", number);
+      return false;
+    }
+    std::string fixed;
+    if (verb == "overlayfile") {
+      if (!ze::files::ToNativePath(std::u16string_view(u"C:\\_OVERLAY.BMP"), fixed)) return false;
+      std::error_code ec;
+      if (file == "-") return std::filesystem::remove(fixed, ec) || !ec;
+      std::filesystem::create_directories(std::filesystem::path(fixed).parent_path(), ec);
+      placedOverlay_ = fixed;
+    }
+    const std::string path = file[0] == '/' ? file : scriptDir_ + "/" + file;
+    std::ifstream f(path, std::ios::binary);
+    const std::vector<BYTE> bmp((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (bmp.size() < 14 + 40 || bmp[0] != 'B' || bmp[1] != 'M') {
+      std::fprintf(stderr, "gdijob: line %d: %s is no BMP file\n", number, path.c_str());
+      return false;
+    }
+    if (verb == "overlayfile") {
+      std::filesystem::copy_file(path, fixed, std::filesystem::copy_options::overwrite_existing);
+      std::printf("overlayfile %s\n", file.c_str());
+      return true;
+    }
+    std::vector<BYTE> dib(bmp.begin() + 14, bmp.end());  // the escape carries the DIB without its file header
+    const auto escape = host_.Entry<PFN_Escape>(kEscape);
+    const ULONG a = escape(so_, 11050, static_cast<ULONG>(dib.size()), dib.data(), 0, nullptr);
+    const ULONG b = escape(so_, 11051, sizeof at, at, 0, nullptr);
+    std::printf("overlay %s -> %u %u\n", file.c_str(), a, b);
+    return true;
+  }
+
   bool Run(const std::string& line, int number) {
     std::istringstream in(line);
     std::string verb;
     if (!(in >> verb) || verb[0] == '#') return true;
     if (verb == "escape" || verb == "drawescape") return RunEscape(host_, so_, in, verb, number);
+    if (verb == "overlay" || verb == "overlayfile") return RunOverlay(verb, in, number);
     if (verb == "startdoc") {
       std::string name;
       std::getline(in >> std::ws, name);
@@ -755,6 +807,7 @@ class Session {
   std::vector<std::shared_ptr<gdijob::RasterOp>> rasterOps_;
   std::vector<gdijob::Drawing> drawings_;
   std::string scriptDir_;
+  std::string placedOverlay_;
   std::vector<gdijob::TextLine> texts_;
   std::vector<RECTL> clip_;
   std::u16string docName_;

@@ -66,9 +66,20 @@ bool ParseTextLine(const std::string& verb, std::istream& in, const std::vector<
     for (char& c : family)
       if (c == '_') c = ' ';
     t->family = ze::Utf8ToUtf16(family);
-    for (char f : flags) {
+    for (size_t i = 0; i < flags.size(); ++i) {
+      const char f = flags[i];
       t->bold |= f == 'b', t->italic |= f == 'i', t->glyphIndices |= f == 'g';
-      t->opaque |= f == 'o', t->underline |= f == 'u', t->strikeOut |= f == 's';
+      t->opaque |= f == 'o', t->underline |= f == 'u', t->strikeOut |= f == 's', t->reversed |= f == 'r';
+      if (f == 'f') {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(flags.c_str() + i + 1, &end, 10);
+        if (n == 0 || n > 10000) {
+          *error = "fN: a fixed pitch of 1 to 10000 pixels";
+          return false;
+        }
+        t->fixedAdvance = static_cast<ULONG>(n);
+        i = static_cast<size_t>(end - flags.c_str()) - 1;
+      }
     }
     if (!LoadFile(t->file)) {
       *error = "no font in " + t->file;
@@ -124,14 +135,19 @@ bool DrawTextLine(SURFOBJ* target, const TextLine& t, POINTL origin) {
       ze::gdi::SetFontTransform(font, {c * s, -n * s, n * s, c * s, 0, 0});
     }
     text = font ? ze::gdi::MakeTextObject(font, t.text.data(), static_cast<ULONG>(t.text.size()), at,
-                                          t.glyphIndices ? SO_GLYPHINDEX_TEXT : 0, 0)
+                                          (t.glyphIndices ? SO_GLYPHINDEX_TEXT : 0) | (t.reversed ? SO_REVERSED : 0),
+                                          t.fixedAdvance)
                 : nullptr;
   }
   bool ok = text != nullptr;
   if (ok) {
     std::vector<RECTL> clipRects;
-    for (const RECTL& c : t.clip)
+    bool visible = t.clip.empty();
+    for (const RECTL& c : t.clip) {
       clipRects.push_back({c.left - origin.x, c.top - origin.y, c.right - origin.x, c.bottom - origin.y});
+      const RECTL& r = clipRects.back();
+      visible |= r.left < target->sizlBitmap.cx && r.top < target->sizlBitmap.cy && r.right > 0 && r.bottom > 0;
+    }
     CLIPOBJ* clip = clipRects.empty() ? nullptr : ze::gdi::MakeClipRegion(clipRects.data(), static_cast<ULONG>(clipRects.size()));
     BRUSHOBJ* ink = ze::gdi::MakeSolidBrush(t.colour);
     BRUSHOBJ* white = ze::gdi::MakeSolidBrush(0xFFFFFF);
@@ -141,8 +157,10 @@ bool DrawTextLine(SURFOBJ* target, const TextLine& t, POINTL origin) {
     if (t.underline) extra.push_back({box.left, at.y + thick, box.right, at.y + 2 * thick});
     if (t.strikeOut) extra.push_back({box.left, at.y - t.pixels / 3, box.right, at.y - t.pixels / 3 + thick});
     extra.push_back({0, 0, 0, 0});
-    ok = ze::gdi::DrawTextOut(target, text, font, clip, extra.size() > 1 ? extra.data() : nullptr,
-                              t.opaque ? &box : nullptr, ink, t.opaque ? white : nullptr, nullptr, 0x0D0D);
+    // As the engine does, no call for a string whose clip misses the surface.
+    if (visible)
+      ok = ze::gdi::DrawTextOut(target, text, font, clip, extra.size() > 1 ? extra.data() : nullptr,
+                                t.opaque ? &box : nullptr, ink, t.opaque ? white : nullptr, nullptr, 0x0D0D);
     ze::gdi::DeleteBrush(ink);
     ze::gdi::DeleteBrush(white);
     if (clip) EngDeleteClip(clip);

@@ -8,8 +8,9 @@
 //       FAMILY with '_' for spaces; ANGLE in degrees (counter-clockwise);
 //       FLAGS any of b (bold, simulated when the face has none), i (italic),
 //       g (TEXT is glyph indices, space-separated), o (an opaque background
-//       rectangle in white), u (underline), s (strike-out), - (none); TEXT
-//       is UTF-8 to the line's end
+//       rectangle in white), u (underline), s (strike-out), r (reversed:
+//       the string runs right to left from X), fN (fixed pitch: every glyph
+//       advances N pixels), - (none); TEXT is UTF-8 to the line's end
 //   devtext FACE PIXELS ANGLE X Y RRGGBB TEXT...
 //       a printer font by its 1-based index in the module's font directory
 
@@ -30,6 +31,8 @@ struct TextLine {
   int pixels = 0;
   double angle = 0;
   bool bold = false, italic = false, glyphIndices = false, opaque = false, underline = false, strikeOut = false;
+  bool reversed = false;
+  ULONG fixedAdvance = 0;  // 0: each glyph its own advance
   LONG x = 0, y = 0;
   ULONG colour = 0;
   std::u16string text;

@@ -11,6 +11,7 @@
 #include "driver/strata/gdi/lines.h"
 #include "driver/strata/gdi/pdev_lifecycle.h"
 #include "driver/strata/gdi/surfaces.h"
+#include "driver/strata/gdi/text.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "platform/module/module.h"
 
@@ -88,11 +89,9 @@ BOOL WINAPI StrokeAndFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ
 BOOL WINAPI Paint(SURFOBJ* s, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* origin, MIX mix) {
   return StrataPaint(s, clip, brush, origin, mix);
 }
-// The text entry comes later; until then it answers that it did nothing,
-// so the engine draws for itself.
-template <typename... A>
-BOOL WINAPI NotYet(A...) {
-  return FALSE;
+BOOL WINAPI TextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
+                    BRUSHOBJ* fore, BRUSHOBJ* opaqueBrush, POINTL* origin, MIX mix) {
+  return StrataTextOut(s, text, font, clip, extra, opaque, fore, opaqueBrush, origin, mix);
 }
 
 template <typename F>
@@ -123,7 +122,7 @@ DRVFN* Table() {
       {INDEX_DrvStrokePath, Fn(StrokePath)},
       {INDEX_DrvFillPath, Fn(FillPath)},
       {INDEX_DrvStrokeAndFillPath, Fn(StrokeAndFillPath)},
-      {INDEX_DrvTextOut, Fn(NotYet<SURFOBJ*, void*, void*, void*, RECTL*, RECTL*, void*, void*, POINTL*, ULONG>)},
+      {INDEX_DrvTextOut, Fn(TextOut)},
       {INDEX_DrvEscape, Fn(Escape)},
       {INDEX_DrvDrawEscape, Fn(DrawEscape)},
       {INDEX_DrvPaint, Fn(Paint)},

@@ -22,34 +22,24 @@ struct Overlay {
 };
 
 bool ReadOverlay(const StoredBlock& dib, bool turned, Overlay* o) {
-  if (!dib.data || dib.size < 40) return false;
-  const BYTE* d = dib.data;
-  if (ze::LoadLe<uint32_t>(d) < 40) return false;
-  const LONG w = ze::LoadLe<int32_t>(d + 4), hRaw = ze::LoadLe<int32_t>(d + 8);
-  const WORD bpp = ze::LoadLe<uint16_t>(d + 14);
-  const DWORD compression = ze::LoadLe<uint32_t>(d + 16);
-  if (compression != 0 || w <= 0 || w > 0x8000 || hRaw == 0 || hRaw < -0x8000 || hRaw > 0x8000) return false;
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
-  const LONG h = hRaw < 0 ? -hRaw : hRaw;
-  const size_t colours = bpp <= 8 ? size_t{1} << bpp : 0;
-  const size_t rowBytes = ((static_cast<size_t>(bpp) * w + 7) / 8 + 3) / 4 * 4;
-  const size_t table = 40 + 4 * colours;
-  if (dib.size < table || (dib.size - table) / rowBytes < static_cast<size_t>(h)) return false;
+  OverlayDib d;
+  if (!CheckOverlayDib(dib.data, dib.size, &d)) return false;
+  std::vector<BYTE> turnedBits;
+  if (turned) turnedBits = TurnDib180(d), d.bits = turnedBits.data();
+  const LONG w = d.width, h = d.height;
   o->width = w, o->height = h, o->stride = (w + 3) / 4 * 4;
   o->bgr.assign(static_cast<size_t>(o->stride) * 3 * h, 0xFF);
-  const BYTE* palette = d + 40;
+  const bool topDown = d.topDown;
   for (LONG y = 0; y < h; ++y) {
-    const LONG srcRow = hRaw < 0 ? y : h - 1 - y;  // top-down rows
-    const BYTE* row = d + table + static_cast<size_t>(srcRow) * rowBytes;
-    const LONG outY = turned ? h - 1 - y : y;
-    BYTE* out = o->bgr.data() + static_cast<size_t>(outY) * o->stride * 3;
+    const BYTE* row = d.bits + static_cast<size_t>(topDown ? y : h - 1 - y) * d.rowBytes;
+    BYTE* out = o->bgr.data() + static_cast<size_t>(y) * o->stride * 3;
     for (LONG x = 0; x < w; ++x) {
       const BYTE* px;
-      if (bpp == 1) px = palette + 4 * ((row[x >> 3] >> (7 - (x & 7))) & 1);
-      else if (bpp == 4) px = palette + 4 * ((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
-      else if (bpp == 8) px = palette + 4 * row[x];
-      else px = row + static_cast<size_t>(x) * (bpp / 8);
-      std::memcpy(out + 3 * (turned ? w - 1 - x : x), px, 3);
+      if (d.bitsPerPixel == 1) px = d.palette + 4 * ((row[x >> 3] >> (7 - (x & 7))) & 1);
+      else if (d.bitsPerPixel == 4) px = d.palette + 4 * ((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+      else if (d.bitsPerPixel == 8) px = d.palette + 4 * row[x];
+      else px = row + static_cast<size_t>(x) * (d.bitsPerPixel / 8);
+      std::memcpy(out + 3 * x, px, 3);
     }
   }
   return true;
@@ -93,45 +83,6 @@ bool ChooseOverlay(const StrataPdev* p, bool turned, Overlay* o) {
 bool Halved(const StrataPdev* p) { return p->devmode.pub.dmYResolution.get() == 300; }
 bool BackTurned(const StrataPdev* p) { return p->duplexSide == 0x20000 && p->devmode.pub.dmDuplex.get() == 2; }
 
-// Rows [firstRow, endRow) of the overlay at (x, y) into the target, whose
-// first line is destination line `toLine`.
-void MergeOverlayRows(StrataPdev* p, const Overlay& o, LONG x, LONG firstRow, LONG endRow, LONG toLine, LONG rightLimit,
-                      const OverlayTarget& t) {
-  const bool half = Halved(p);
-  const bool fine600 = p->resolution == 600 && (p->resolutionFlags & 0x1);
-  const LONG s = x % 8;
-  const LONG w = half ? o.width / 2 : o.width;
-  LONG height = half ? o.height / 2 : o.height;
-  if (fine600) height *= 2, firstRow *= 2, endRow *= 2, toLine *= 2;
-  const LONG width = s + w;
-  if (w <= 0 || height <= 0 || width <= 0) return;
-  const DWORD r = static_cast<DWORD>(((width + 7) / 8 + 3) / 4 * 4);
-  std::vector<BYTE> planes(static_cast<size_t>(r) * height * 4, 0);
-  StrataPlaneSet set{static_cast<DWORD>(width), static_cast<DWORD>(height), r, 4, 1, 0, {}};
-  for (int i = 0; i < 4; ++i) set.planes[i] = planes.data() + static_cast<size_t>(i) * r * height;
-  const RECTL dst{s, 0, s + w, height};
-  const DWORD mask = TranslateToPlanes(p, o.bgr.data(), o.stride, o.width, o.height, dst, set, dst);
-  p->pageInkMask |= mask & 0x1E;
-  const LONG firstByte = x >= 0 ? x / 8 : -((-x + 7) / 8);
-  const LONG limitBytes = std::min<LONG>((rightLimit + 7) / 8, static_cast<LONG>(p->bytesPerLine));
-  endRow = std::min(endRow, height);
-  for (int i = 0; i < 4; ++i) {
-    if (!t.planes[i] || !(mask & (0x2u << i))) continue;
-    const BYTE* from = set.planes[i];
-    for (LONG row = std::max<LONG>(firstRow, 0), line = toLine; row < endRow; ++row, ++line) {
-      BYTE* to = t.planes[i] + static_cast<size_t>(line) * t.rowStride;
-      const BYTE* src = from + static_cast<size_t>(row) * r;
-      for (LONG j = 0; j < static_cast<LONG>(r); ++j) {
-        const LONG at = firstByte + j;
-        if (at < 0) continue;
-        if (at >= limitBytes) break;
-        to[at] |= src[j];
-        if (t.bothBitLines) to[p->bytesPerLine + at] |= src[j];
-      }
-    }
-  }
-}
-
 // The overlay's place on this side and its height in page lines.
 void Place(const StrataPdev* p, const Overlay& o, LONG* x, LONG* y, LONG* h) {
   const bool half = Halved(p);
@@ -147,6 +98,85 @@ void Place(const StrataPdev* p, const Overlay& o, LONG* x, LONG* y, LONG* h) {
 
 }  // namespace
 
+bool CheckOverlayDib(const BYTE* d, size_t size, OverlayDib* out) {
+  if (!d || size < 40 || ze::LoadLe<uint32_t>(d) != 40) return false;
+  const LONG w = ze::LoadLe<int32_t>(d + 4), hRaw = ze::LoadLe<int32_t>(d + 8);
+  const WORD bpp = ze::LoadLe<uint16_t>(d + 14);
+  const DWORD compression = ze::LoadLe<uint32_t>(d + 16);
+  if (compression != 0 || w <= 0 || w > 0x8000 || hRaw == 0 || hRaw < -0x8000 || hRaw > 0x8000) return false;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return false;
+  const size_t h = static_cast<size_t>(hRaw < 0 ? -int64_t{hRaw} : hRaw);
+  const size_t table = 40 + (bpp <= 8 ? 4 * (size_t{1} << bpp) : 0);
+  const size_t rowBytes = ((static_cast<size_t>(bpp) * static_cast<size_t>(w) + 7) / 8 + 3) / 4 * 4;
+  if (size < table || (size - table) / rowBytes < h) return false;
+  out->width = w, out->height = static_cast<LONG>(h), out->topDown = hRaw < 0;
+  out->bitsPerPixel = bpp, out->rowBytes = rowBytes;
+  out->palette = bpp <= 8 ? d + 40 : nullptr;
+  out->bits = d + table;
+  return true;
+}
+
+std::vector<BYTE> TurnDib180(const OverlayDib& d) {
+  std::vector<BYTE> out(d.rowBytes * static_cast<size_t>(d.height), 0);
+  const LONG w = d.width, bpp = d.bitsPerPixel;
+  for (LONG y = 0; y < d.height; ++y) {
+    const BYTE* from = d.bits + static_cast<size_t>(d.height - 1 - y) * d.rowBytes;
+    BYTE* to = out.data() + static_cast<size_t>(y) * d.rowBytes;
+    for (LONG x = 0; x < w; ++x) {
+      const LONG sx = w - 1 - x;
+      if (bpp == 1) {
+        if ((from[sx >> 3] >> (7 - (sx & 7))) & 1) to[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+      } else if (bpp == 4) {
+        const BYTE v = (from[sx >> 1] >> ((sx & 1) ? 0 : 4)) & 0xF;
+        to[x >> 1] |= static_cast<BYTE>((x & 1) ? v : v << 4);
+      } else {
+        std::memcpy(to + static_cast<size_t>(x) * (bpp / 8), from + static_cast<size_t>(sx) * (bpp / 8), bpp / 8);
+      }
+    }
+  }
+  return out;
+}
+
+void MergeOverlayRows(StrataPdev* p, const BYTE* bgr, LONG stridePixels, LONG ow, LONG oh, LONG x, LONG firstRow,
+                      LONG endRow, LONG toLine, LONG rightLimit, const OverlayTarget& t) {
+  const bool half = Halved(p);
+  const bool fine600 = p->resolution == 600 && (p->resolutionFlags & 0x1);
+  // The overlay's first byte on the plane line, and its bit offset inside
+  // it, counted from the left of that byte also when x is negative.
+  const LONG firstByte = x >= 0 ? x / 8 : -((-x + 7) / 8);
+  const LONG s = x - 8 * firstByte;
+  const LONG w = half ? ow / 2 : ow;
+  LONG height = half ? oh / 2 : oh;
+  if (fine600) height *= 2, firstRow *= 2, endRow *= 2, toLine *= 2;
+  const LONG width = s + w;
+  if (w <= 0 || height <= 0) return;
+  const DWORD r = static_cast<DWORD>(((width + 7) / 8 + 3) / 4 * 4);
+  std::vector<BYTE> planes(static_cast<size_t>(r) * height * 4, 0);
+  StrataPlaneSet set{static_cast<DWORD>(width), static_cast<DWORD>(height), r, 4, 1, 0, {}};
+  for (int i = 0; i < 4; ++i) set.planes[i] = planes.data() + static_cast<size_t>(i) * r * height;
+  const RECTL dst{s, 0, s + w, height};
+  const DWORD mask = TranslateToPlanes(p, bgr, stridePixels, ow, oh, dst, set, dst);
+  p->pageInkMask |= mask & 0x1E;
+  const LONG limitBytes = std::min<LONG>((rightLimit + 7) / 8, static_cast<LONG>(p->bytesPerLine));
+  endRow = std::min(endRow, height);
+  for (int i = 0; i < 4; ++i) {
+    if (!t.planes[i] || !(mask & (0x2u << i))) continue;
+    const BYTE* from = set.planes[i];
+    if (!from) continue;  // a plane the conversion was not given, whatever its mask says
+    for (LONG row = std::max<LONG>(firstRow, 0), line = toLine; row < endRow; ++row, ++line) {
+      BYTE* to = t.planes[i] + static_cast<size_t>(line) * t.rowStride;
+      const BYTE* src = from + static_cast<size_t>(row) * r;
+      for (LONG j = 0; j < static_cast<LONG>(r); ++j) {
+        const LONG at = firstByte + j;
+        if (at < 0) continue;
+        if (at >= limitBytes) break;
+        to[at] |= src[j];
+        if (t.bothBitLines) to[p->bytesPerLine + at] |= src[j];
+      }
+    }
+  }
+}
+
 bool StrataHasOverlay(const StrataPdev* p) {
   if (p->overlayDib.data) return true;
   std::string native;
@@ -159,7 +189,8 @@ BOOL MergeOverlayBand(StrataPdev* p, LONG a, LONG b, LONG rightLimit, const Over
   LONG x, y, h;
   Place(p, o, &x, &y, &h);
   if (y >= b || y + h <= a) return TRUE;
-  MergeOverlayRows(p, o, x, std::max<LONG>(0, a - y), std::min<LONG>(h, b - y), std::max<LONG>(0, y - a), rightLimit, t);
+  MergeOverlayRows(p, o.bgr.data(), o.stride, o.width, o.height, x, std::max<LONG>(0, a - y), std::min<LONG>(h, b - y),
+                   std::max<LONG>(0, y - a), rightLimit, t);
   return TRUE;
 }
 
@@ -168,9 +199,11 @@ BOOL MergeOverlayPage(StrataPdev* p, const RECTL& rect, const OverlayTarget& t) 
   if (!ChooseOverlay(p, BackTurned(p), &o)) return FALSE;
   LONG x, y, h;
   Place(p, o, &x, &y, &h);
-  if (y < rect.top || y >= rect.bottom) return TRUE;
+  // An overlay starting above the page (a mirrored one taller than the
+  // page) prints its rows that reach the page.
+  if (y >= rect.bottom || y + h <= rect.top) return TRUE;
   const LONG a = rect.top;
-  MergeOverlayRows(p, o, x, std::max<LONG>(0, a - y), std::min<LONG>(h, rect.bottom - y), std::max<LONG>(0, y - a),
-                   rect.right, t);
+  MergeOverlayRows(p, o.bgr.data(), o.stride, o.width, o.height, x, std::max<LONG>(0, a - y),
+                   std::min<LONG>(h, rect.bottom - y), std::max<LONG>(0, y - a), rect.right, t);
   return TRUE;
 }

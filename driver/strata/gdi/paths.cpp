@@ -5,6 +5,7 @@
 // module's blits).
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "driver/strata/gdi/blits.h"
@@ -107,9 +108,33 @@ BOOL ClipSegment(const RECTL& R, POINTL* p, POINTL* q) {
 void MapPointToPlane(StrataPdev* p, POINTL* pt) {
   // The pixel's own one-pixel rectangle, mapped as rectangles are: its top
   // left corner is the point.
-  RECTL r{pt->x, pt->y, pt->x + 1, pt->y + 1};
-  PageRectToPlaneRect(p, &r);
-  *pt = {r.left, r.top};
+  auto corner = [p](int64_t x, int64_t y, bool* inside) {
+    RECTL r{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1), static_cast<LONG>(y + 1)};
+    PageRectToPlaneRect(p, &r);
+    *inside = r.left < r.right && r.top < r.bottom;
+    return POINTL{r.left, r.top};
+  };
+  bool inside;
+  const POINTL direct = corner(pt->x, pt->y, &inside);
+  if (inside || pt->x < INT32_MIN / 4 || pt->x > INT32_MAX / 4 || pt->y < INT32_MIN / 4 || pt->y > INT32_MAX / 4) {
+    *pt = direct;
+    return;
+  }
+  // A point off the page: rectangles are cut to the page, so the point is
+  // carried by the map of three pixels inside it (the page turns, cells
+  // and fine modes are all affine); a line running off the page keeps its
+  // course.
+  const int64_t cx = std::max<LONG>(p->surfaceWidth / 2, 0), cy = std::max<LONG>(p->surfaceHeight / 2, 0);
+  bool a, b, c;
+  const POINTL o = corner(cx, cy, &a), ux = corner(cx + 1, cy, &b), uy = corner(cx, cy + 1, &c);
+  if (!a || !b || !c) {
+    *pt = direct;
+    return;
+  }
+  const int64_t dx = pt->x - cx, dy = pt->y - cy;
+  const int64_t x = o.x + dx * (ux.x - o.x) + dy * (uy.x - o.x), y = o.y + dx * (ux.y - o.y) + dy * (uy.y - o.y);
+  *pt = {static_cast<LONG>(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)),
+         static_cast<LONG>(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2))};
 }
 
 BOOL StrokeSegment(StrataPdev* p, SURFOBJ* s, BRUSHOBJ* bo, const RECTL& clipIn, POINTL a, POINTL b,

@@ -269,4 +269,197 @@ TEST(StrataDevicePages, LinesFiguresAndPaintsInEveryMode) {
   }
 }
 
+// Text runs in two faces and several sizes, reversed, fixed-pitch, opaque,
+// underlined, struck out and clipped, over colour: the module's own black
+// text (device model) prints the planes the engine's text on the band does
+// in every mode; coloured text prints its inks (screened with the brush's
+// text pattern set, so not the band's screen).
+TEST(StrataDevicePages, TextRunsPrintAsTheEngineDrawsThem) {
+  Work w;
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf DejaVu_Sans ";
+  const std::string serif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf Liberation_Serif ";
+  const std::string black =
+      "startdoc text\npage\nfill 200 700 2600 1300 60A0E0\n"
+      "text " + sans + "50 0 - 300 400 000000 Strata text 0123\n"
+      "text " + sans + "120 0 ou 250 900 000000 Opaque, underlined\n"
+      "text " + serif + "33 0 s 301 1200 000000 struck out\n"
+      "text " + serif + "80 0 rf61 2500 1800 000000 reversed\n"
+      "text " + sans + "44 0 f40 245 2100 000000 fixed pitch\n"
+      "clip 300 2300 900 2600 1000 2300 2000 2600\n"
+      "text " + serif + "150 0 - 250 2500 000000 Clipped glyphs\nclip\n";
+  const std::string coloured = "text " + serif + "60 0 - 1500 1000 C02020 red on cyan\n"
+                               "text " + sans + "44 0 s 1000 3000 2040C0 blue\n";
+  const std::string end = "endpage\nenddoc\n";
+  for (const char* mode : {"--colour --quality -2", "--mono --quality -2", "--colour --quality -1",
+                           "--colour --quality -3", "--colour --quality -4", "--mono --quality -4"}) {
+    SCOPED_TRACE(mode);
+    int rc = 0;
+    const strata_test::ParsedJob banding = Print(w, black + end, std::string("--model banding ") + mode, &rc);
+    ASSERT_EQ(rc, 0);
+    const strata_test::ParsedJob device = Print(w, black + end, std::string("--model device ") + mode, &rc);
+    ASSERT_EQ(rc, 0);
+    const strata_test::ParsedJob colour = Print(w, black + coloured + end, std::string("--model device ") + mode, &rc);
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(banding.error, "");
+    ASSERT_EQ(device.error, "");
+    ASSERT_EQ(colour.error, "");
+    ASSERT_EQ(banding.pages.size(), 1u);
+    ASSERT_EQ(device.pages.size(), 1u);
+    ASSERT_EQ(colour.pages.size(), 1u);
+    const std::vector<Bytes> a = Planes(banding.pages[0]), b = Planes(device.pages[0]), c = Planes(colour.pages[0]);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(c.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(a[i].size(), b[i].size());
+      size_t differ = 0, ink = 0, more = 0;
+      for (size_t k = 0; k < a[i].size(); ++k)
+        differ += a[i][k] != b[i][k], ink += b[i][k] != 0, more += (c[i][k] & ~b[i][k]) != 0;
+      EXPECT_EQ(differ, 0u) << "plane " << i << " bytes differ";
+      if (i + 1 == a.size()) EXPECT_GT(ink, 0u) << "the black text";
+      // Red is magenta and yellow, blue cyan and magenta; grey in black.
+      if (a.size() == 1 || i < 3) EXPECT_GT(more, 0u) << "coloured text in plane " << i;
+    }
+  }
+}
+
+// N-up sheets with frames and an overlay in every resolution mode of the
+// device-surface model, through the job stream: the frames run down the
+// sheet (in the two-bit layout on each pixel row's two bit lines, nothing on
+// the other two), and the overlay, made by netpbm at 1, 4, 8 and 24 bits a
+// pixel (a depth per mode), inks exactly its pixels; the overlay file wins
+// over the escape's.
+TEST(StrataDevicePages, FramedSheetsWithOverlaysInEveryMode) {
+  Work w;
+  const LONG x = 320, y = 400;
+  struct Bmp {
+    int bpp;
+    LONG w, h;
+  } bmps[] = {{1, 64, 40}, {4, 24, 16}, {8, 40, 8}, {24, 16, 24}};
+  for (const Bmp& b : bmps) {
+    // Black with a white one-pixel border, so that netpbm keeps two colours.
+    std::ofstream ppm(w.dir + "/o" + std::to_string(b.bpp) + ".ppm", std::ios::binary);
+    ppm << "P6\n" << b.w + 2 << " " << b.h + 2 << "\n255\n";
+    for (LONG j = 0; j < b.h + 2; ++j)
+      for (LONG i = 0; i < b.w + 2; ++i) {
+        const char v = i == 0 || j == 0 || i == b.w + 1 || j == b.h + 1 ? '\xFF' : '\0';
+        ppm << v << v << v;
+      }
+    ppm.close();
+    const std::string name = w.dir + "/o" + std::to_string(b.bpp);
+    ASSERT_EQ(std::system(("ppmtobmp -windows -bpp=" + std::to_string(b.bpp) + " " + name + ".ppm > " + name +
+                           ".bmp 2>/dev/null").c_str()),
+              0);
+  }
+  // Plain n-up cells: the fit bit of the page flags (on by default) cleared.
+  const std::string frames = "--nup 4 --dm 444:2=1 --dm 240:4=1 --dm 1064:2=32768 ";
+  struct Mode {
+    const char* options;
+    size_t factor;  // plane lines a pixel row
+  } modes[] = {{"--colour --quality -2", 1}, {"--colour --quality -3", 2}, {"--colour --quality -4", 4},
+               {"--mono --quality -4", 4}, {"--mono --quality -2", 1}};
+  for (size_t i = 0; i < std::size(modes); ++i)
+    for (bool file : {false, true}) {
+      const Mode& m = modes[i];
+      const Bmp& b = bmps[i % std::size(bmps)];
+      {
+        SCOPED_TRACE(std::string(m.options) + " " + std::to_string(b.bpp) + " bpp" + (file ? " file" : " escape"));
+        const std::string bmp = "o" + std::to_string(b.bpp) + ".bmp";
+        // With the file in place the escape's picture (the 64 x 40 one) gives
+        // only the offsets; the file's is printed there.
+        const std::string at = " " + std::to_string(x - 1) + " " + std::to_string(y - 1) + "\n";
+        const std::string script = std::string("startdoc sheet\n") +
+                                   (file ? "overlayfile " + bmp + "\noverlay o1.bmp" + at : "overlay " + bmp + at) +
+                                   "page\nendpage\npage\nendpage\nenddoc\n";
+        int rc = 0;
+        const strata_test::ParsedJob job = Print(w, script, "--model device " + frames + m.options, &rc);
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(job.error, "");
+        ASSERT_EQ(job.pages.size(), 1u);
+        const std::vector<Bytes> planes = Planes(job.pages[0]);
+        const Bytes& k = planes.back();
+        const size_t width = job.pages[0].planes.back().plane_width, bpl = width / 8, lines = k.size() / bpl;
+        size_t inside = 0, stray = 0;
+        std::vector<size_t> down(width, 0);
+        for (size_t line = 0; line < lines; ++line)
+          for (size_t px = 0; px < width; ++px) {
+            if (!((k[line * bpl + px / 8] >> (7 - px % 8)) & 1)) continue;
+            if (m.factor == 4 && line % 4 >= 2) ++stray;
+            ++down[px];
+            const size_t row = line / m.factor;
+            inside += px >= size_t{x} && px < size_t{x + b.w} && row >= size_t{y} && row < size_t{y + b.h};
+          }
+        EXPECT_EQ(stray, 0u) << "ink off the bit lines";
+        EXPECT_EQ(inside, size_t{b.w} * b.h * (m.factor == 4 ? 2 : m.factor)) << "the overlay's pixels";
+        // The frame's verticals: columns inked on most of the sheet's lines.
+        size_t framed = 0;
+        for (size_t n : down) framed += n * (m.factor == 4 ? 2 : 1) > lines * 8 / 10;
+        EXPECT_GE(framed, 3u) << "left, middle and right frame lines";
+      }
+    }
+}
+
+// A black box of w x h pixels as a BMP of `bpp` bits a pixel, by netpbm.
+bool BlackBmp(const std::string& path, LONG w, LONG h, int bpp) {
+  {
+    std::ofstream pbm(path + ".pbm", std::ios::binary);
+    pbm << "P1\n" << w + 2 << " " << h + 2 << "\n";
+    for (LONG j = 0; j < h + 2; ++j)
+      for (LONG i = 0; i < w + 2; ++i) pbm << (i == 0 || j == 0 || i == w + 1 || j == h + 1 ? "0 " : "1 ");
+  }
+  return std::system(("ppmtobmp -windows -bpp=" +
+                      std::to_string(bpp) + " " + path + ".pbm > " + path + " 2>/dev/null")
+                         .c_str()) == 0;
+}
+
+// The device page script of gdijob's tests (lines, figures, paints in every
+// mix, text in two faces, overlays by escape and by file) in every mode, on
+// single pages and framed 4-up sheets: the job is whole, every plane
+// decodes, and each page carries its own overlay exactly.
+TEST(StrataDevicePages, TheDeviceScriptInEveryModeAndLayout) {
+  Work w;
+  // The escape's overlay (200 x 100, 1 bpp) and the file's (300 x 80, 24
+  // bpp), both at (1700, 150), their black inside a white border pixel.
+  ASSERT_TRUE(BlackBmp(w.dir + "/overlay.bmp", 200, 100, 1));
+  ASSERT_TRUE(BlackBmp(w.dir + "/form.bmp", 300, 80, 24));
+  std::ifstream in(Source() + "/tools/gdijob/tests/strata_device_page.txt");
+  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  struct Mode {
+    const char* options;
+    size_t factor;  // plane lines a pixel row; 0: not checked here
+  } modes[] = {{"--colour --quality -2", 1}, {"--colour --quality -4", 4}, {"--colour --quality -3", 2},
+               {"--colour --quality -1", 0}, {"--mono --quality -4", 4},  {"--mono --quality -2", 1}};
+  for (const Mode& m : modes)
+    for (bool nup : {false, true}) {
+      SCOPED_TRACE(std::string(m.options) + (nup ? " 4-up" : ""));
+      int rc = 0;
+      const std::string layout = nup ? "--nup 4 --dm 444:2=1 --dm 240:4=2 --dm 1064:2=32768 " : "";
+      const strata_test::ParsedJob job = Print(w, script, "--model device " + layout + m.options, &rc);
+      ASSERT_EQ(rc, 0);
+      ASSERT_EQ(job.error, "");
+      ASSERT_EQ(job.pages.size(), nup ? 1u : 2u);
+      for (size_t n = 0; n < job.pages.size(); ++n) {
+        const std::vector<Bytes> planes = Planes(job.pages[n]);
+        const Bytes& k = planes.back();
+        size_t ink = 0;
+        for (uint8_t v : k) ink += static_cast<size_t>(__builtin_popcount(v));
+        EXPECT_GT(ink, 0u) << "page " << n;
+        if (nup || !m.factor) continue;
+        // The page's overlay: every pixel of its box inked, the pixel row
+        // under it clear.
+        const size_t width = job.pages[n].planes.back().plane_width, bpl = width / 8;
+        const LONG bw = n == 0 ? 200 : 300, bh = n == 0 ? 100 : 80;
+        auto at = [&](LONG x, LONG row) {
+          const size_t line = static_cast<size_t>(row) * m.factor;
+          return ((k[line * bpl + static_cast<size_t>(x) / 8] >> (7 - x % 8)) & 1) != 0;
+        };
+        size_t inside = 0;
+        for (LONG row = 151; row < 151 + bh; ++row)
+          for (LONG x = 1701; x < 1701 + bw; ++x) inside += at(x, row);
+        EXPECT_EQ(inside, static_cast<size_t>(bw * bh)) << "page " << n;
+        EXPECT_FALSE(at(1701 + bw, 151) || at(1701, 151 + bh) || at(1700, 151)) << "page " << n;
+      }
+    }
+}
+
 }  // namespace

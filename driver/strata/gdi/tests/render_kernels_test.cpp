@@ -25,6 +25,7 @@
 #include "driver/strata/gdi/pdev.h"
 #include "driver/strata/gdi/render.h"
 #include "driver/strata/gdi/screens.h"
+#include "driver/strata/gdi/tests/device_page.h"
 #include "driver/strata/gdi/turning.h"
 #include "platform/gdi/engine.h"
 #include "platform/gdi/engine_paths.h"
@@ -32,6 +33,8 @@
 #include "platform/module/module.h"
 
 namespace {
+
+using namespace ze::testing;
 
 // The ROP3 truth table: bit (P << 2 | S << 1 | D) of the index, as GDI
 // numbers it (P = 0xF0, S = 0xCC, D = 0xAA).
@@ -74,114 +77,6 @@ TEST(StrataRopCodes, SpanMasksAtByteEdges) {
     EXPECT_EQ(m.first, c.first) << c.left << ".." << c.right;
     EXPECT_EQ(m.last, c.last) << c.left << ".." << c.right;
   }
-}
-
-// ---- a page of the device-surface model ----
-
-int g_colourCalls = 0;
-BOOL WINAPI CountingTranslate(HANDLE, const WORD* in, DWORD count, DWORD, WORD* out, DWORD) {
-  ++g_colourCalls;
-  for (DWORD i = 0; i < count; ++i) {
-    const int c = 255 - (in[3 * i] >> 8), m = 255 - (in[3 * i + 1] >> 8), y = 255 - (in[3 * i + 2] >> 8);
-    const int k = std::min({c, m, y});
-    const int ink[4] = {c - k, m - k, y - k, k};
-    for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<WORD>(ink[j] * 257);
-  }
-  return TRUE;
-}
-
-struct Page {
-  std::unique_ptr<StrataPdev> p{new StrataPdev()};
-  SURFOBJ so{};
-  HMODULE colour = nullptr;
-  LONG width, height;
-
-  Page(bool colourJob, LONG w = 256, LONG h = 64, SHORT resolution = 600, WORD flags = 0) : width(w), height(h) {
-    std::memset(p.get(), 0, sizeof *p);
-    p->signature = p->signature2 = kPdevTag;
-    p->devmode.pub.dmOrientation.set(1);
-    DmSet32(p->devmode, dmo::nupColumns, 1);
-    DmSet32(p->devmode, dmo::nupRows, 1);
-    DmSet16(p->devmode, dmo::colourMode, colourJob ? 1 : 8);
-    DmSet16(p->devmode, dmo::monoBrightness, 128);
-    DmSet16(p->devmode, dmo::monoContrast, 128);
-    DmSet16(p->devmode, dmo::optionWord, 0x8);  // patterns at their own size
-    p->resolution = resolution;
-    p->resolutionFlags = flags;
-    p->pageWidth = p->surfaceWidth = w;
-    p->pageHeight = p->surfaceHeight = h;
-    const LONG factor = (resolution == 600 && (flags & 1)) ? 2 : (resolution == 300 && (flags & 0x10)) ? 4 : 1;
-    const LONG planeW = resolution == 300 && (flags & 0x10) ? 2 * w : w;
-    p->planeWidthPixels = static_cast<DWORD>(planeW);
-    const bool twoBit = flags & 0x2;
-    p->bytesPerLine = static_cast<DWORD>(twoBit ? (planeW + 3) / 4 : (planeW + 7) / 8);
-    p->pagePlaneBytes = p->bytesPerLine * static_cast<DWORD>(h * (factor == 4 ? 2 : factor));
-    for (int i = 0; i < 4; ++i) p->pagePlanes[i] = static_cast<BYTE*>(GlobalAlloc(GPTR, p->pagePlaneBytes));
-    auto build = [&](ScreenSet* dst, const ScreenSet* src, int turn) {
-      if (twoBit) BuildTwoBitScreenSet(p.get(), src, dst, kDefaultCurves, turn, 0, 0);
-      else BuildScreenSet(dst, src, kDefaultCurves, turn, 0, 0);
-    };
-    build(&p->screenSets[kColourScreens], SelectColorScreens(p.get()), 0);
-    build(&p->screenSets[kColourTurnedScreens], SelectColorScreens(p.get()), 1);
-    build(&p->screenSets[kMonoScreens], SelectMonoScreens(p.get()), 0);
-    build(&p->screenSets[kMonoTurnedScreens], SelectMonoScreens(p.get()), 1);
-    p->brushCache = CreateBrushCache();
-    p->ownBrushColor = 0xFFFFFFFF;
-    p->divisionLimit = 0x80000;
-    colour = LoadStrataModule(u"ZEHSCMSU.DLL");
-    static const char* const kNames[] = {"CopyColorTransformMToH", "FreeColorTransform", "TranslateColors",
-                                         "TranslateRGBBitmapBits", "TranslateRGBBitmapToBinary",
-                                         "TranslateStretchRGBBitmapToBinary", "TranslateStretchRGBBitmapToGrayBinary"};
-    for (int i = 0; colour && i < 7; ++i) p->colorEntries[i] = reinterpret_cast<void*>(GetProcAddress(colour, kNames[i]));
-    p->colorEntries[kTranslateColors] = reinterpret_cast<void*>(CountingTranslate);
-    so.dhpdev = reinterpret_cast<DHPDEV>(p.get());
-    so.dhsurf = reinterpret_cast<DHSURF>(p.get());
-    so.iType = STYPE_DEVICE;
-    so.sizlBitmap = {w, h};
-  }
-  ~Page() {
-    for (ScreenSet& s : p->screenSets) FreeScreenSet(&s);
-    for (BYTE* plane : p->pagePlanes) GlobalFree(plane);
-    FreeBrushCache(p->brushCache);
-    KernelFree(p->ownBrush);
-    KernelFree(p->scratchBuffer);
-    if (colour) FreeLibrary(colour);
-  }
-  StrataPdev* operator->() { return p.get(); }
-  bool Bit(int plane, LONG x, LONG y) const {
-    return (p->pagePlanes[plane][static_cast<size_t>(y) * p->bytesPerLine + (x >> 3)] >> (7 - (x & 7))) & 1;
-  }
-  // A two-bit pixel of a plane (of a snapshot when given).
-  unsigned Pixel2(int plane, LONG x, LONG y, const std::vector<BYTE>* from = nullptr) const {
-    const BYTE* rows = from ? from->data() : p->pagePlanes[plane];
-    return (rows[static_cast<size_t>(y) * p->bytesPerLine + (x >> 2)] >> (6 - 2 * (x & 3))) & 3;
-  }
-  void Set(int plane, LONG x, LONG y, bool v) {
-    BYTE& b = p->pagePlanes[plane][static_cast<size_t>(y) * p->bytesPerLine + (x >> 3)];
-    b = static_cast<BYTE>(v ? b | (0x80 >> (x & 7)) : b & ~(0x80 >> (x & 7)));
-  }
-  void Noise(unsigned seed) {
-    std::mt19937 rng(seed);
-    for (BYTE* plane : p->pagePlanes)
-      for (DWORD i = 0; i < p->pagePlaneBytes; ++i) plane[i] = static_cast<BYTE>(rng());
-  }
-  std::vector<BYTE> Snapshot(int plane) const {
-    return std::vector<BYTE>(p->pagePlanes[plane], p->pagePlanes[plane] + p->pagePlaneBytes);
-  }
-  // The halftone tile bit of a screened level on this page's grid.
-  bool Screened(int plane, BYTE level, LONG x, LONG y, bool mono = false) const {
-    const ScreenPlane& sp = p->screenSets[mono ? kMonoScreens : kColourScreens].planes[plane];
-    return sp.cells[(y % sp.height) * sp.rowBytes + (x % sp.width)] < level;
-  }
-};
-
-// The stand-in's conversion of RGB (red in the low byte) to ink levels.
-void Levels(ULONG rgb, BYTE out[4]) {
-  const int c = 255 - static_cast<int>(rgb & 0xFF), m = 255 - static_cast<int>((rgb >> 8) & 0xFF),
-            y = 255 - static_cast<int>((rgb >> 16) & 0xFF);
-  const int k = std::min({c, m, y});
-  out[0] = static_cast<BYTE>(c - k), out[1] = static_cast<BYTE>(m - k), out[2] = static_cast<BYTE>(y - k);
-  out[3] = static_cast<BYTE>(k);
 }
 
 TEST(StrataBrushes, SolidColoursThroughTheCacheAndItsOrder) {
@@ -1285,6 +1180,42 @@ TEST(StrataLines, StrokesThroughTheEntryPoint) {
   EXPECT_TRUE(edge.Bit(3, 63, 14));
   EXPECT_FALSE(edge.Bit(3, 63, 15)) << "the end line of a vertical is not drawn";
   EngDeleteClip(clip);
+}
+
+// Path points in 28.4 round to the nearest pixel, halves up, negatives
+// with them ((v >> 3) + 1) >> 1: a line from a point left of the plane
+// enters it where its rounded start puts it.
+TEST(StrataLines, PathPointsRoundToPixels) {
+  BRUSHOBJ black{0, nullptr, 0};
+  struct Case {
+    POINTFIX a, b;
+    LONG row;            // the row inked
+    LONG first, last;    // its inked columns
+  } cases[] = {
+      {{8, 40}, {87, 40}, 3, 1, 5},      // 0.5 -> 1, 2.5 -> 3, 5.4375 -> 5
+      {{7, 39}, {88, 39}, 2, 0, 6},      // 0.4375 -> 0, 2.4375 -> 2, 5.5 -> 6
+      {{-8, 24}, {40, 24}, 2, 0, 3},     // -0.5 -> 0, 1.5 -> 2
+  };
+  for (const Case& c : cases) {
+    Page page(false, 64, 16);
+    PATHOBJ* po = ze::gdi::CreatePath();
+    ze::gdi::MovePath(po, c.a);
+    ze::gdi::LinePath(po, &c.b, 1);
+    ASSERT_TRUE(StrataStrokePath(&page.so, po, nullptr, nullptr, &black, nullptr, nullptr, 0x0D0D));
+    EngDeletePath(po);
+    EXPECT_EQ(InkAt(page, 3, c.row), Xs(c.first, c.last)) << c.a.x << "," << c.a.y;
+  }
+  // A diagonal from x = -2.5 (-40: rounds to -2, not -3) reaches x = 0 at
+  // row 1: (-2, 0) to (10, 10) crosses x = 0 at y = 20 / 12.
+  Page page(false, 64, 16);
+  PATHOBJ* po = ze::gdi::CreatePath();
+  ze::gdi::MovePath(po, {-40, 0});
+  const POINTFIX end{160, 160};
+  ze::gdi::LinePath(po, &end, 1);
+  ASSERT_TRUE(StrataStrokePath(&page.so, po, nullptr, nullptr, &black, nullptr, nullptr, 0x0D0D));
+  EngDeletePath(po);
+  EXPECT_TRUE(page.Bit(3, 0, 1));
+  EXPECT_FALSE(page.Bit(3, 0, 2));
 }
 
 TEST(StrataLines, StylesCarryAcrossSegmentsAndClipRectangles) {

@@ -749,6 +749,11 @@ TEST_F(StrataJobTest, OverlayFileTakesPrecedence) {
   ze::testing::Put32(file, 2, static_cast<uint32_t>(14 + dib.size()));
   ze::testing::Put32(file, 10, 14 + 40 + 8);
   file.insert(file.end(), dib.begin(), dib.end());
+  auto offsetAt = [&](int32_t at) {
+    Bytes b = file;
+    ze::testing::Put32(b, 10, at);
+    return b;
+  };
   struct Case {
     const char* name;
     Bytes bytes;
@@ -757,7 +762,10 @@ TEST_F(StrataJobTest, OverlayFileTakesPrecedence) {
   } cases[] = {{"file, banding", file, false, size_t{w} * h},
                {"file, device", file, true, size_t{w} * h},
                {"not a BMP", Bytes(file.begin() + 2, file.end()), true, size_t{ew} * eh},
-               {"short of its rows", Bytes(file.begin(), file.end() - 8), false, size_t{ew} * eh}};
+               {"short of its rows", Bytes(file.begin(), file.end() - 8), false, size_t{ew} * eh},
+               {"bits offset negative", offsetAt(-16), true, size_t{ew} * eh},
+               {"bits offset past the file", offsetAt(0x7FFFFFF0), false, size_t{ew} * eh},
+               {"bits offset inside the headers", offsetAt(20), true, size_t{ew} * eh}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     {
