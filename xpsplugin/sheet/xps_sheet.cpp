@@ -15,6 +15,7 @@
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
+#include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_installed_options.h"
 
 namespace {
@@ -169,6 +170,7 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
     if (const XpsFormPaperEntry* e = EntryByForm(s, pub->dmPaperSize.get()))
       pub->dmPaperSize.set(static_cast<SHORT>(e->paperId.get()));
   if (s->formMap) PublishUserPaperTable(s->formMap, s->formMapCount);
+  XpsAddSetupSidePages(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
   return S_OK;
