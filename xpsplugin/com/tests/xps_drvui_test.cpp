@@ -171,13 +171,12 @@ TEST_F(XpsDrvuiTest, CapsCorrectTheCoreDriversAnswerPerModel) {
 TEST_F(XpsDrvuiTest, SheetsOpenAndEnd) {
   std::ofstream(dir_ + "/accept.txt") << "# confirm\naccept\n";
   std::ofstream(dir_ + "/cancel.txt") << "cancel\n";
-  std::ofstream(dir_ + "/bad.txt") << "paper 9\n";
+  std::ofstream(dir_ + "/bad.txt") << "paper 9\nfold twice\n";
   std::string text;
   ASSERT_EQ(Drvui("xps sheet printer-xc9600 --script accept.txt -o doc.dm", &text), 0) << text;
-  // The plug-in's pages come with their modules: the sheet opens and
-  // closes with none to show.
-  EXPECT_NE(text.find("sheet \"OEM UI Page\": 0 pages"), std::string::npos) << text;
-  EXPECT_NE(text.find("no page to show"), std::string::npos);
+  // The setup-side pages come with the dialog module's templates.
+  EXPECT_NE(text.find("sheet \"OEM UI Page\": 2 pages \"Setup\" \"Image\""), std::string::npos) << text;
+  EXPECT_NE(text.find("accepted"), std::string::npos);
   EXPECT_EQ(Decode(dir_ + "/doc.dm")["modelName"], "ZEPHYR XC9600 XPS");
   ASSERT_EQ(Drvui("xps sheet printer-xv5500 --device --script cancel.txt", &text), 0) << text;
   EXPECT_EQ(text.find("SetPrinter"), std::string::npos);  // a cancelled sheet writes nothing
