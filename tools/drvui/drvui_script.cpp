@@ -18,10 +18,8 @@ namespace {
 // sheet opens.
 constexpr size_t kMaxScriptFile = 1 << 20;
 
-
-const char* const kVerbs[] = {"paper", "tray", "bin", "staple", "setting", "save", "delete", "conflict",
-                              "select", "press", "type", "option", "accept", "cancel", "dialog",
-                              "page", "choose"};
+const char* const kVerbs[] = {"paper", "tray", "bin",    "staple", "setting", "save",   "delete", "conflict", "select",
+                              "press", "type", "option", "accept", "cancel",  "dialog", "page",   "choose"};
 
 }  // namespace
 
@@ -119,7 +117,6 @@ bool DialogStep(HWND dialog, const std::string& step) {
   return ze::ui::TypeText(dialog, control, text.empty() ? std::u16string(u"\b") : ze::Utf8ToUtf16(text));
 }
 
-
 }  // namespace
 
 std::vector<std::string>& DialogErrors() {
@@ -167,7 +164,8 @@ bool PlaySheetScript(ze::ui::OpenSheet& s, const std::vector<Action>& actions, s
     } else if (a.verb == "select") {
       const int id = ControlId(a, 0);
       HWND page = s.PageWith(id);
-      done = page && a.words.size() == 2 && ze::ui::ChooseComboItem(page, id, static_cast<int>(Number(a.words[1], "index")));
+      done = page && a.words.size() == 2 &&
+             ze::ui::ChooseComboItem(page, id, static_cast<int>(Number(a.words[1], "index")));
     } else if (a.verb == "dialog") {
       // The next dialog of that template plays the steps.
       const UINT id = static_cast<UINT>(Number(w0, "template id"));

@@ -47,7 +47,9 @@ int XpsHandleNumericEditNotify(HWND dialog, int code, int editId, LONG emptyDefa
                                LPWSTR kept, BOOL isSigned) {
   switch (code) {
     case EN_SETFOCUS:
-    case EN_CHANGE: GetDlgItemTextW(dialog, editId, kept, 64); break;
+    case EN_CHANGE:
+      GetDlgItemTextW(dialog, editId, kept, 64);
+      break;
     case EN_KILLFOCUS:
       if (TextOf(dialog, editId, 1).empty()) SetDlgItemInt(dialog, editId, static_cast<UINT>(emptyDefault), isSigned);
       break;
@@ -63,11 +65,14 @@ int XpsHandleNumericEditNotify(HWND dialog, int code, int editId, LONG emptyDefa
         break;
       }
       const LONG value = text.empty() ? 0 : ParseIntW(text.c_str());
-      if (value < minimum) SetDlgItemInt(dialog, editId, static_cast<UINT>(minimum), isSigned);
-      else if (value > maximum) SetDlgItemInt(dialog, editId, static_cast<UINT>(maximum), isSigned);
+      if (value < minimum)
+        SetDlgItemInt(dialog, editId, static_cast<UINT>(minimum), isSigned);
+      else if (value > maximum)
+        SetDlgItemInt(dialog, editId, static_cast<UINT>(maximum), isSigned);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return code;
 }
@@ -101,7 +106,7 @@ void XpsShowCoverPrintSummary(HWND dialog, XpsSheetState* s) {
   std::u16string text;
   if (p->coverPrint.get()) {
     const SHORT c = p->coverSource.get();
-    const UINT name = c == 1                             ? 206
+    const UINT name = c == 1                           ? 206
                       : c == 4 || c == 257 || c == 258 ? 2108
                       : c == 259                       ? 2104
                       : c == 260                       ? 2107

@@ -11,8 +11,8 @@
 #include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_device_options.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
-#include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
+#include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/pages/xps_dialog_shared.h"
 #include "xpsplugin/pages/xps_page_common.h"
 #include "xpsplugin/pages/xps_pages.h"
@@ -23,9 +23,21 @@
 namespace {
 
 enum : int {
-  kSample = 320, kDensityBox = 327, kImageOption = 316, kOverPrint = 1224, kPresetCombo = 346, kUserCombo = 347,
-  kAutoMatching = 341, kUserMatching = 345, kBlackPicture = 374, kApColor = 2629, kDetailButton = 380,
-  kDefaults = 20, kResetAll = 21, kLogo = 60, kLink = 70,
+  kSample = 320,
+  kDensityBox = 327,
+  kImageOption = 316,
+  kOverPrint = 1224,
+  kPresetCombo = 346,
+  kUserCombo = 347,
+  kAutoMatching = 341,
+  kUserMatching = 345,
+  kBlackPicture = 374,
+  kApColor = 2629,
+  kDetailButton = 380,
+  kDefaults = 20,
+  kResetAll = 21,
+  kLogo = 60,
+  kLink = 70,
 };
 constexpr UINT kSetPicture = 1025, kPictureMode = 1027, kSetAdjustment = 1032;
 constexpr SHORT kAdjustLimit = 50;
@@ -59,25 +71,24 @@ const ColourMode kModes[] = {{311, 1, 3, 1, 0, kColourBitmap},
                              {314, 1, 1, 0, -1, kVividBitmap},
                              {315, 1, 2, 0, -1, kColourBitmap}};
 
-const XpsItemText kLabels[] = {{310, 5800}, {311, 5904}, {312, 5900}, {313, 5901}, {314, 5902}, {315, 5903},
-                               {327, 7002}, {316, 7000}, {1224, 7300}, {330, 6000}, {331, 6101}, {332, 6102},
-                               {333, 6100}, {340, 6300}, {341, 6400}, {342, 6401}, {344, 6402}, {345, 6403},
-                               {343, 6404}, {350, 6200}, {351, 6600}, {356, 6601}, {370, 8003}, {371, 8007},
-                               {372, 8004}, {373, 8005}, {2606, 7200}, {2607, 7201}, {2611, 7202}, {2593, 2500},
+const XpsItemText kLabels[] = {{310, 5800},  {311, 5904},  {312, 5900},  {313, 5901},  {314, 5902},  {315, 5903},
+                               {327, 7002},  {316, 7000},  {1224, 7300}, {330, 6000},  {331, 6101},  {332, 6102},
+                               {333, 6100},  {340, 6300},  {341, 6400},  {342, 6401},  {344, 6402},  {345, 6403},
+                               {343, 6404},  {350, 6200},  {351, 6600},  {356, 6601},  {370, 8003},  {371, 8007},
+                               {372, 8004},  {373, 8005},  {2606, 7200}, {2607, 7201}, {2611, 7202}, {2593, 2500},
                                {2594, 2501}, {2595, 2502}, {2597, 2503}, {2598, 2504}, {2599, 2505}, {2600, 2506},
-                               {2629, 2510}, {380, 7001}, {20, 2207}, {21, 2208}, {50, 2209}, {-1, 0}};
-const ContextHelpId kHelp[] = {{310, 5280}, {311, 5280}, {312, 5280}, {313, 5280}, {314, 5280}, {320, 5281},
-                               {327, 5280}, {1224, 5264}, {340, 5284}, {341, 5284}, {342, 5284}, {344, 5284},
-                               {345, 5284}, {346, 5284}, {347, 5284}, {350, 5286}, {352, 5286}, {353, 5286},
-                               {356, 5287}, {357, 5287}, {358, 5287}, {370, 5285}, {371, 5285}, {372, 5285},
-                               {373, 5285}, {2606, 5286}, {2609, 5286}, {2610, 5286}, {2611, 5288}, {2613, 5288},
-                               {2614, 5288}, {2593, 5121}, {2594, 5121}, {2595, 5121}, {2597, 5122}, {2598, 5122},
-                               {2599, 5122}, {2600, 5122}, {2629, 5125}, {380, 5282}, {60, 5010}, {70, 5075},
-                               {20, 5027},   {0, 0}};
-const int kEditControls[] = {311, 312, 313, 314, 315, 316, 320, 327, 331, 332, 333, 341, 342, 343, 344, 345,
-                             346, 347, 351, 352, 353, 354, 355, 356, 357, 358, 359, 360, 361, 362, 371, 372,
-                             373, 374, 380, 20,  21,  2594, 2595, 2598, 2599, 2600, 2607, 2609, 2610, 2611,
-                             2613, 2614, 2629};
+                               {2629, 2510}, {380, 7001},  {20, 2207},   {21, 2208},   {50, 2209},   {-1, 0}};
+const ContextHelpId kHelp[] = {
+    {310, 5280},  {311, 5280},  {312, 5280},  {313, 5280},  {314, 5280},  {320, 5281},  {327, 5280},  {1224, 5264},
+    {340, 5284},  {341, 5284},  {342, 5284},  {344, 5284},  {345, 5284},  {346, 5284},  {347, 5284},  {350, 5286},
+    {352, 5286},  {353, 5286},  {356, 5287},  {357, 5287},  {358, 5287},  {370, 5285},  {371, 5285},  {372, 5285},
+    {373, 5285},  {2606, 5286}, {2609, 5286}, {2610, 5286}, {2611, 5288}, {2613, 5288}, {2614, 5288}, {2593, 5121},
+    {2594, 5121}, {2595, 5121}, {2597, 5122}, {2598, 5122}, {2599, 5122}, {2600, 5122}, {2629, 5125}, {380, 5282},
+    {60, 5010},   {70, 5075},   {20, 5027},   {0, 0}};
+const int kEditControls[] = {311,  312,  313,  314,  315,  316,  320,  327,  331,  332, 333, 341,  342,
+                             343,  344,  345,  346,  347,  351,  352,  353,  354,  355, 356, 357,  358,
+                             359,  360,  361,  362,  371,  372,  373,  374,  380,  20,  21,  2594, 2595,
+                             2598, 2599, 2600, 2607, 2609, 2610, 2611, 2613, 2614, 2629};
 
 bool HasFlag(const XpsSheetState* s, DWORD flag) { return (s->modelCaps.flags.get() & flag) != 0; }
 
@@ -318,16 +329,25 @@ void OnSlider(HWND page, XpsSheetState* s, HWND control, int request, int thumb)
   const int id = GetDlgCtrlID(control);
   const bool track = IsTrackbar(page, id);
   const int position = request == SB_THUMBTRACK ? thumb
-                       : track                 ? static_cast<int>(SendMessageW(control, TBM_GETPOS, 0, 0))
-                                               : GetScrollPos(control, SB_CTL);
+                       : track                  ? static_cast<int>(SendMessageW(control, TBM_GETPOS, 0, 0))
+                                                : GetScrollPos(control, SB_CTL);
   LONG value = position - kAdjustLimit;
   if (!track) {
     switch (request) {
-      case SB_LINELEFT: value = position - 51; break;
-      case SB_LINERIGHT: value = position - 49; break;
-      case SB_PAGELEFT: value = position - 55; break;
-      case SB_PAGERIGHT: value = position - 45; break;
-      default: break;
+      case SB_LINELEFT:
+        value = position - 51;
+        break;
+      case SB_LINERIGHT:
+        value = position - 49;
+        break;
+      case SB_PAGELEFT:
+        value = position - 55;
+        break;
+      case SB_PAGERIGHT:
+        value = position - 45;
+        break;
+      default:
+        break;
     }
   }
   OnImageSliderChanged(page, s, id, value, !track, true);
@@ -335,7 +355,8 @@ void OnSlider(HWND page, XpsSheetState* s, HWND control, int request, int thumb)
 
 void OnEdit(HWND page, XpsSheetState* s, const Adjustment& a, int code) {
   if (code == EN_SETFOCUS) ImmAssociateContext(GetDlgItem(page, a.edit), nullptr);
-  if (XpsHandleNumericEditNotify(page, code, a.edit, 0, -kAdjustLimit, kAdjustLimit, s->image.keptText, TRUE) != EN_CHANGE)
+  if (XpsHandleNumericEditNotify(page, code, a.edit, 0, -kAdjustLimit, kAdjustLimit, s->image.keptText, TRUE) !=
+      EN_CHANGE)
     return;
   WCHAR text[16] = {};
   GetDlgItemTextW(page, a.edit, text, 16);
@@ -479,7 +500,8 @@ void OnCommand(HWND page, XpsSheetState* s, int id, int code) {
       if (id == kLogo || IsWindowEnabled(GetDlgItem(page, kLink)))
         XpsOpenTabUrl(page, s->psParam->hPrinter, s->modelName);
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -500,7 +522,8 @@ INT_PTR CALLBACK XpsImagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM
       if (!s->canEdit)
         for (int id : kEditControls) XpsEnableItem(page, id, false);
       return TRUE;
-    case WM_NOTIFY: return XpsPageNotify(page, s, reinterpret_cast<const NMHDR*>(lParam), 5283);
+    case WM_NOTIFY:
+      return XpsPageNotify(page, s, reinterpret_cast<const NMHDR*>(lParam), 5283);
     case WM_HSCROLL:
       OnSlider(page, s, reinterpret_cast<HWND>(lParam), LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
       return TRUE;
@@ -510,9 +533,13 @@ INT_PTR CALLBACK XpsImagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM
       return TRUE;
     }
     case WM_CONTEXTMENU:
-      if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != kLogo) XpsContextHelp(reinterpret_cast<HWND>(wParam), s, kHelp);
+      if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != kLogo)
+        XpsContextHelp(reinterpret_cast<HWND>(wParam), s, kHelp);
       return TRUE;
-    case WM_COMMAND: OnCommand(page, s, LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    default: return FALSE;
+    case WM_COMMAND:
+      OnCommand(page, s, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    default:
+      return FALSE;
   }
 }

@@ -35,7 +35,9 @@ std::u16string XpsString(const XpsSheetState* s, UINT id) {
   return text;
 }
 
-XpsSheetState* XpsSheetOf(HWND dialog) { return reinterpret_cast<XpsSheetState*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
+XpsSheetState* XpsSheetOf(HWND dialog) {
+  return reinterpret_cast<XpsSheetState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
 
 XpsSheetState* XpsInitDialog(HWND dialog, LPARAM lParam, const XpsItemText* labels) {
   SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -84,15 +86,14 @@ INT_PTR XpsPageNotify(HWND page, XpsSheetState* s, const NMHDR* header, DWORD he
       XpsOpenHelp(s, helpContext);
       result = 1;
       break;
-    default: break;
+    default:
+      break;
   }
   SetWindowLongPtrW(page, DWLP_MSGRESULT, result);
   return TRUE;
 }
 
-void XpsMarkPageChanged(HWND page) {
-  SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-}
+void XpsMarkPageChanged(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0); }
 
 void XpsShowItem(HWND dialog, int id, bool show) {
   HWND item = GetDlgItem(dialog, id);
@@ -109,7 +110,8 @@ void XpsCheck(HWND dialog, int id, bool checked) { CheckDlgButton(dialog, id, ch
 bool XpsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
 int XpsAddComboItem(HWND dialog, int id, const std::u16string& text, LONG_PTR data) {
-  const auto at = static_cast<int>(SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  const auto at =
+      static_cast<int>(SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
   if (at >= 0) SendDlgItemMessageW(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
   return at;
 }

@@ -13,23 +13,34 @@
 namespace {
 
 enum : int {
-  kFitBox = 611, kOutputPaper = 613, kCoverBox = 621, kCoverSource = 623, kCoverMedia = 625, kAutoTray = 631,
-  kMediaCheck = 632, kSizeCheck = 635, kMptGroup = 640, kMptManual = 641, kLongEdgeFeed = 642, kMptCheck = 643,
-  kNotice = 650, kDefaults = 20, kHelpButton = 50,
+  kFitBox = 611,
+  kOutputPaper = 613,
+  kCoverBox = 621,
+  kCoverSource = 623,
+  kCoverMedia = 625,
+  kAutoTray = 631,
+  kMediaCheck = 632,
+  kSizeCheck = 635,
+  kMptGroup = 640,
+  kMptManual = 641,
+  kLongEdgeFeed = 642,
+  kMptCheck = 643,
+  kNotice = 650,
+  kDefaults = 20,
+  kHelpButton = 50,
 };
 constexpr WORD kChangeLongEdgeFeed = 9, kChangeCoverSource = 14, kChangeCoverMedia = 15, kChangeCoverOn = 16;
 constexpr size_t kLayoutBlock = 200;
 constexpr DWORD kFinisherPaperMask = 0xE0000;
 
-const XpsItemText kLabels[] = {{610, 4800},  {611, 4801},  {612, 5307},  {620, 4400}, {621, 4213}, {622, 2317},
-                               {624, 2306},  {634, 4802},  {631, 4002},  {633, 4804}, {632, 7808}, {635, 4803},
-                               {640, 10900}, {641, 10901}, {642, 2313},  {643, 10902}, {650, 10003}, {20, 2207},
-                               {50, 2209},   {1, 2210},    {2, 2211},    {-1, 0}};
-const ContextHelpId kHelp[] = {{610, 5040}, {611, 5040}, {612, 5040}, {613, 5040}, {620, 5048}, {621, 5048},
-                               {622, 5021}, {623, 5021}, {624, 5022}, {625, 5022}, {634, 5042}, {631, 5042},
-                               {633, 5043}, {632, 5043}, {635, 5043}, {640, 5045}, {641, 5045}, {642, 5044},
-                               {643, 5049}, {650, 5046}, {20, 5027},  {50, 5047},  {1, 5011},   {2, 5012},
-                               {0, 0}};
+const XpsItemText kLabels[] = {{610, 4800},  {611, 4801},  {612, 5307}, {620, 4400},  {621, 4213},  {622, 2317},
+                               {624, 2306},  {634, 4802},  {631, 4002}, {633, 4804},  {632, 7808},  {635, 4803},
+                               {640, 10900}, {641, 10901}, {642, 2313}, {643, 10902}, {650, 10003}, {20, 2207},
+                               {50, 2209},   {1, 2210},    {2, 2211},   {-1, 0}};
+const ContextHelpId kHelp[] = {
+    {610, 5040}, {611, 5040}, {612, 5040}, {613, 5040}, {620, 5048}, {621, 5048}, {622, 5021}, {623, 5021}, {624, 5022},
+    {625, 5022}, {634, 5042}, {631, 5042}, {633, 5043}, {632, 5043}, {635, 5043}, {640, 5045}, {641, 5045}, {642, 5044},
+    {643, 5049}, {650, 5046}, {20, 5027},  {50, 5047},  {1, 5011},   {2, 5012},   {0, 0}};
 
 BYTE* LayoutBlock(OemDevmodePart* p) { return reinterpret_cast<BYTE*>(p) + offsetof(OemDevmodePart, dwFinishingMode); }
 
@@ -37,10 +48,10 @@ void SaveForCancel(XpsSheetState* s) {
   OemDevmodePart* p = XpsPart(s);
   const DEVMODEW* pub = XpsPublic(s);
   std::memcpy(s->savedLayoutBlock, LayoutBlock(p), kLayoutBlock);
-  s->savedPaperFeed = {p->coverPrint.get(),       p->coverSource.get(),      p->coverPrintThick.get(),
-                       p->autoTray.get(),         p->installedOptions.get(), p->mpfIsManual.get(),
-                       p->paperCheckFlags.get(),  pub->dmDefaultSource.get(), pub->dmPaperSize.get(),
-                       pub->dmPaperWidth.get(),   pub->dmPaperLength.get(), pub->dmDuplex.get(),
+  s->savedPaperFeed = {p->coverPrint.get(),      p->coverSource.get(),       p->coverPrintThick.get(),
+                       p->autoTray.get(),        p->installedOptions.get(),  p->mpfIsManual.get(),
+                       p->paperCheckFlags.get(), pub->dmDefaultSource.get(), pub->dmPaperSize.get(),
+                       pub->dmPaperWidth.get(),  pub->dmPaperLength.get(),   pub->dmDuplex.get(),
                        p->mediaType.get()};
 }
 
@@ -99,7 +110,8 @@ void RefreshPaperFeedDlg(HWND dialog, XpsSheetState* s) {
   XpsShowItem(dialog, kLongEdgeFeed, a3);
   XpsCheck(dialog, kMptManual, p->mpfIsManual.get() != 0);
   if (HasFlag(s, kXpsCapMptIsManual))
-    for (int id : {static_cast<int>(kMptGroup), static_cast<int>(kMptManual), static_cast<int>(kLongEdgeFeed)}) XpsShowItem(dialog, id, false);
+    for (int id : {static_cast<int>(kMptGroup), static_cast<int>(kMptManual), static_cast<int>(kLongEdgeFeed)})
+      XpsShowItem(dialog, id, false);
 }
 
 // The value the fit-to-page change reports: the paper that will be printed on.
@@ -226,7 +238,9 @@ void OnCommand(HWND dialog, XpsSheetState* s, int id, int code) {
       XpsResetPaperFeedDefaults(s, 0);
       RefreshPaperFeedDlg(dialog, s);
       return;
-    case kHelpButton: XpsOpenHelp(s, 5023); return;
+    case kHelpButton:
+      XpsOpenHelp(s, 5023);
+      return;
     case IDOK: {
       const LONG_PTR selected = XpsSelectedData(dialog, kOutputPaper);
       const LONG b = selected > 0 && selected <= 0x7FFF ? static_cast<LONG>(selected) : p->fitPaperSize.get();
@@ -261,7 +275,8 @@ void OnCommand(HWND dialog, XpsSheetState* s, int id, int code) {
       RestoreOnCancel(s);
       EndDialog(dialog, IDCANCEL);
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -337,7 +352,10 @@ INT_PTR CALLBACK XpsPaperFeedDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_CONTEXTMENU:
       XpsContextHelp(reinterpret_cast<HWND>(wParam), s, kHelp);
       return FALSE;
-    case WM_COMMAND: OnCommand(dialog, s, LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    default: return FALSE;
+    case WM_COMMAND:
+      OnCommand(dialog, s, LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    default:
+      return FALSE;
   }
 }

@@ -19,11 +19,30 @@
 namespace {
 
 enum : int {
-  kPaperCombo = 112, kSourceCombo = 114, kMediaCombo = 116, kPaperFeedButton = 117, kLayoutCombo = 121,
-  kLayoutButton = 122, kDuplexCombo = 131, kDuplexPicture = 132, kDuplexHelp = 133, kSettingCombo = 141,
-  kSaveSetting = 142, kDeleteSetting = 143, kPrinterPicture = 150, kMonoBox = 160, kPortrait = 231,
-  kLandscape = 232, kLandscapeReversed = 233, kPortraitReversed = 234, kOrientationPicture = 235,
-  kFinishingCombo = 245, kAbout = 442, kLogo = 60, kLink = 70, kDefaults = 20,
+  kPaperCombo = 112,
+  kSourceCombo = 114,
+  kMediaCombo = 116,
+  kPaperFeedButton = 117,
+  kLayoutCombo = 121,
+  kLayoutButton = 122,
+  kDuplexCombo = 131,
+  kDuplexPicture = 132,
+  kDuplexHelp = 133,
+  kSettingCombo = 141,
+  kSaveSetting = 142,
+  kDeleteSetting = 143,
+  kPrinterPicture = 150,
+  kMonoBox = 160,
+  kPortrait = 231,
+  kLandscape = 232,
+  kLandscapeReversed = 233,
+  kPortraitReversed = 234,
+  kOrientationPicture = 235,
+  kFinishingCombo = 245,
+  kAbout = 442,
+  kLogo = 60,
+  kLink = 70,
+  kDefaults = 20,
 };
 constexpr WORD kChangeMedia = 3, kChangeDuplex = 4, kChangeBooklet = 6, kChangePoster = 11, kChangeNup = 18;
 constexpr UINT kSetPicture = 1025, kPictureMode = 1027, kSelectRegion = 1028;
@@ -34,24 +53,23 @@ constexpr WORD kDuplexUnit = 0x8;
 const XpsItemText kLabels[] = {{110, 2300}, {111, 2319}, {113, 2317}, {115, 2306}, {117, 9700}, {230, 2302},
                                {231, 2303}, {232, 2304}, {233, 7707}, {234, 2305}, {120, 5300}, {122, 5315},
                                {130, 4222}, {133, 4240}, {140, 9601}, {142, 9602}, {143, 9603}, {144, 9607},
-                               {160, 6551}, {442, 7700}, {20, 2207}, {-1, 0}};
-const ContextHelpId kHelp[] = {{110, 5020}, {111, 5020}, {112, 5020}, {113, 5021}, {114, 5021}, {115, 5022},
-                               {116, 5022}, {117, 5030}, {150, 5021}, {230, 5162}, {231, 5162}, {232, 5162},
-                               {233, 5162}, {234, 5162}, {235, 5162}, {120, 5032}, {121, 5032}, {122, 5031},
-                               {130, 5025}, {131, 5025}, {132, 5025}, {133, 5025}, {140, 5026}, {141, 5026},
-                               {142, 5026}, {143, 5026}, {144, 5026}, {160, 5034}, {30, 5028}, {31, 5028},
-                               {33, 5028}, {442, 5311}, {60, 5010}, {70, 5075}, {20, 5027}, {0, 0}};
+                               {160, 6551}, {442, 7700}, {20, 2207},  {-1, 0}};
+const ContextHelpId kHelp[] = {
+    {110, 5020}, {111, 5020}, {112, 5020}, {113, 5021}, {114, 5021}, {115, 5022}, {116, 5022}, {117, 5030}, {150, 5021},
+    {230, 5162}, {231, 5162}, {232, 5162}, {233, 5162}, {234, 5162}, {235, 5162}, {120, 5032}, {121, 5032}, {122, 5031},
+    {130, 5025}, {131, 5025}, {132, 5025}, {133, 5025}, {140, 5026}, {141, 5026}, {142, 5026}, {143, 5026}, {144, 5026},
+    {160, 5034}, {30, 5028},  {31, 5028},  {33, 5028},  {442, 5311}, {60, 5010},  {70, 5075},  {20, 5027},  {0, 0}};
 // The controls a read-only sheet disables.
-const int kEditControls[] = {111, 112, 113, 114, 115, 116, 117, 121, 122, 131, 132, 141, 142, 143,
-                             160, 231, 232, 233, 234, 235, 150, 30,  31,  20,  21};
+const int kEditControls[] = {111, 112, 113, 114, 115, 116, 117, 121, 122, 131, 132, 141, 142,
+                             143, 160, 231, 232, 233, 234, 235, 150, 30,  31,  20,  21};
 
 // The layout entries: item data, then the N-up grid it stands for.
 struct LayoutEntry {
   int data, multipage, pages, columns, rows;
 };
 constexpr LayoutEntry kLayouts[] = {{0, 0, 1, 1, 1}, {1, -1, 0, 0, 0}, {2, -1, 0, 0, 0},
-                                    {3, 1, 2, 1, 2}, {4, 2, 4, 2, 2}, {5, 3, 6, 2, 3},
-                                    {6, 4, 8, 2, 4}, {7, 5, 9, 3, 3}, {8, 6, 16, 4, 4}};
+                                    {3, 1, 2, 1, 2}, {4, 2, 4, 2, 2},  {5, 3, 6, 2, 3},
+                                    {6, 4, 8, 2, 4}, {7, 5, 9, 3, 3},  {8, 6, 16, 4, 4}};
 
 const XpsModelCaps* Caps(const XpsSheetState* s) { return &s->modelCaps; }
 
@@ -91,7 +109,8 @@ void FillFinishingCombo(HWND page, XpsSheetState* s) {
   const DWORD p = (type & 0x4) ? 0x1000000 : (type & 0x2) ? 0x100000 : 0x10000;
   const DWORD data[] = {0, 1, p + 1, p, p * 2};
   XpsResetCombo(page, kFinishingCombo);
-  for (int i = 0; i < 5; ++i) XpsAddComboItem(page, kFinishingCombo, XpsString(s, 5400 + static_cast<UINT>(i)), data[i]);
+  for (int i = 0; i < 5; ++i)
+    XpsAddComboItem(page, kFinishingCombo, XpsString(s, 5400 + static_cast<UINT>(i)), data[i]);
   XpsSelectComboData(page, kFinishingCombo, XpsPart(s)->finishingOption.get());
 }
 
@@ -131,7 +150,8 @@ void FillLayoutCombo(HWND page, XpsSheetState* s) {
   const bool booklet = (XpsPart(s)->installedOptions.get() & kDuplexUnit) != 0;
   XpsResetCombo(page, kLayoutCombo);
   for (const LayoutEntry& e : kLayouts)
-    if (e.data != 1 || booklet) XpsAddComboItem(page, kLayoutCombo, XpsString(s, 4600 + static_cast<UINT>(e.data)), e.data);
+    if (e.data != 1 || booklet)
+      XpsAddComboItem(page, kLayoutCombo, XpsString(s, 4600 + static_cast<UINT>(e.data)), e.data);
   if (XpsSelectComboData(page, kLayoutCombo, LayoutEntryData(XpsPart(s))) < 0)
     SendDlgItemMessageW(page, kLayoutCombo, CB_SETCURSEL, 0, 0);
 }
@@ -247,7 +267,8 @@ void OnDuplexChanged(HWND page, XpsSheetState* s) {
   if (XpsCheckChange(page, s, kChangeDuplex, static_cast<LONG>(c), combination) == 1) {
     pub->dmDuplex.set(static_cast<SHORT>(c));
     const LONG mode = p->dwFinishingMode.get();
-    ShowManualDuplexNotice(page, s, pub->dmDefaultSource.get(), p->manualDuplex.get() && (mode == 1 || (mode == 0 && c != 1)));
+    ShowManualDuplexNotice(page, s, pub->dmDefaultSource.get(),
+                           p->manualDuplex.get() && (mode == 1 || (mode == 0 && c != 1)));
     SetPicture(page, kDuplexPicture, s, static_cast<WORD>(119 + c));
     const SHORT binding = BindingForDuplex(pub, p->bandArea.get(), static_cast<SHORT>(c));
     p->bandArea.set(binding);
@@ -314,8 +335,7 @@ void OnSourceChanged(HWND page, XpsSheetState* s, LONG_PTR data, bool fromPictur
   c.source = b;
   if (XpsCheckChange(page, s, kChangeSource, b, c) == 1) {
     const LONG mode = p->dwFinishingMode.get();
-    ShowManualDuplexNotice(page, s, b,
-                           p->manualDuplex.get() && (mode == 1 || (mode == 0 && pub->dmDuplex.get() != 1)));
+    ShowManualDuplexNotice(page, s, b, p->manualDuplex.get() && (mode == 1 || (mode == 0 && pub->dmDuplex.get() != 1)));
     pub->dmDefaultSource.set(b);
     XpsRefreshSetupPageCombos(page, s, fromPicture ? kPrinterPicture : kSourceCombo);
     RefreshSetupPage(page, s, 0);
@@ -404,7 +424,8 @@ void OnCommand(HWND page, XpsSheetState* s, int id, int code, LPARAM lParam) {
       // The picture reports the combo index of the tray clicked.
       const LRESULT n = SendDlgItemMessageW(page, kSourceCombo, CB_GETCOUNT, 0, 0);
       if (lParam < 0 || lParam >= n) return;
-      OnSourceChanged(page, s, SendDlgItemMessageW(page, kSourceCombo, CB_GETITEMDATA, static_cast<WPARAM>(lParam), 0), true);
+      OnSourceChanged(page, s, SendDlgItemMessageW(page, kSourceCombo, CB_GETITEMDATA, static_cast<WPARAM>(lParam), 0),
+                      true);
       return;
     }
     case kMediaCombo:
@@ -474,15 +495,21 @@ void OnCommand(HWND page, XpsSheetState* s, int id, int code, LPARAM lParam) {
       XpsRefreshLayoutPreview(page, s);
       AfterPaperChange(page, s);
       return;
-    case kDuplexHelp: XpsOpenHelp(s, 5033); return;
-    case kAbout: return;  // the about dialog is the plug-in's advanced side
+    case kDuplexHelp:
+      XpsOpenHelp(s, 5033);
+      return;
+    case kAbout:
+      return;  // the about dialog is the plug-in's advanced side
     case kLogo:
     case kLink:
       if (id == kLogo || IsWindowEnabled(GetDlgItem(page, kLink)))
         XpsOpenTabUrl(page, s->psParam->hPrinter, s->modelName);
       return;
-    case kDefaults: OnDefaults(page, s); return;
-    default: return;
+    case kDefaults:
+      OnDefaults(page, s);
+      return;
+    default:
+      return;
   }
 }
 
@@ -492,16 +519,11 @@ XpsCombination XpsCurrentCombination(const XpsSheetState* s) {
   const OemDevmodePart* p = XpsPart(s);
   const DEVMODEW* pub = XpsPublic(s);
   const LONG mode = p->dwFinishingMode.get();
-  return {pub->dmPaperSize.get(),
-          p->fitPaperSize.get(),
-          pub->dmDefaultSource.get(),
-          static_cast<SHORT>(p->mediaType.get()),
-          pub->dmDuplex.get(),
-          p->outputBin.get(),
-          static_cast<int>(mode),
-          p->installedOptions.get(),
-          p->paperCheckFlags.get(),
-          p->finishingOption.get()};
+  return {pub->dmPaperSize.get(),     p->fitPaperSize.get(),
+          pub->dmDefaultSource.get(), static_cast<SHORT>(p->mediaType.get()),
+          pub->dmDuplex.get(),        p->outputBin.get(),
+          static_cast<int>(mode),     p->installedOptions.get(),
+          p->paperCheckFlags.get(),   p->finishingOption.get()};
 }
 
 INT_PTR XpsCheckChange(HWND page, XpsSheetState* s, WORD code, LONG value, const XpsCombination& c) {
@@ -713,18 +735,21 @@ INT_PTR CALLBACK XpsSetupPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
       if (!s->canEdit)
         for (int id : kEditControls) XpsEnableItem(page, id, false);
       return TRUE;
-    case WM_NOTIFY: return XpsPageNotify(page, s, reinterpret_cast<const NMHDR*>(lParam), 5029);
+    case WM_NOTIFY:
+      return XpsPageNotify(page, s, reinterpret_cast<const NMHDR*>(lParam), 5029);
     case WM_HELP: {
       const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
       if (info) XpsContextHelp(static_cast<HWND>(info->hItemHandle), s, kHelp);
       return TRUE;
     }
     case WM_CONTEXTMENU:
-      if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != kLogo) XpsContextHelp(reinterpret_cast<HWND>(wParam), s, kHelp);
+      if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != kLogo)
+        XpsContextHelp(reinterpret_cast<HWND>(wParam), s, kHelp);
       return TRUE;
     case WM_COMMAND:
       OnCommand(page, s, LOWORD(wParam), HIWORD(wParam), lParam);
       return TRUE;
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }

@@ -99,17 +99,17 @@ TEST_F(XpsImagePageTest, TheAutomaticDitherDependsOnTheResolution) {
   // when the automatic choice is 0xFE already (300 dpi and below), else stored.
   int low = 0, high = 0;
   for (const char* printer : {"xc9600", "xm2400"})
-  for (SHORT quality : {-4, -3, -2, -1, 300, 600, 1200}) {
-    SCOPED_TRACE(std::string(printer) + " " + std::to_string(quality));
-    Open(printer);
-    const XpsModelCaps* caps = XpsGetModelCaps(printer[1] == 'c' ? ze::testing::kA3Model : ze::testing::kMonoModel);
-    const DWORD dpi = XpsResolveResolution(caps, quality) & 0xFFFF;
-    dm_.part.qualityIndex.set(quality);
-    dm_.part.dizaling.set(0x0001);
-    OnImagePage([&](HWND page, XpsSheetState*) { ze::ui::PressButton(page, 2598); });
-    EXPECT_EQ(Decode()["dizaling"], dpi > 300 ? 0xFE01 : 0x0001) << dpi;
-    ++(dpi > 300 ? high : low);
-  }
+    for (SHORT quality : {-4, -3, -2, -1, 300, 600, 1200}) {
+      SCOPED_TRACE(std::string(printer) + " " + std::to_string(quality));
+      Open(printer);
+      const XpsModelCaps* caps = XpsGetModelCaps(printer[1] == 'c' ? ze::testing::kA3Model : ze::testing::kMonoModel);
+      const DWORD dpi = XpsResolveResolution(caps, quality) & 0xFFFF;
+      dm_.part.qualityIndex.set(quality);
+      dm_.part.dizaling.set(0x0001);
+      OnImagePage([&](HWND page, XpsSheetState*) { ze::ui::PressButton(page, 2598); });
+      EXPECT_EQ(Decode()["dizaling"], dpi > 300 ? 0xFE01 : 0x0001) << dpi;
+      ++(dpi > 300 ? high : low);
+    }
   EXPECT_GT(low, 0);
   EXPECT_GT(high, 0);
 }

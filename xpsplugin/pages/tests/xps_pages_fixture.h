@@ -89,8 +89,8 @@ class XpsPagesTest : public XpsTest {
     ASSERT_TRUE(BuildDefaultOemDevmode(&p));
     dm_.pub.dmSize.set(sizeof(DEVMODEW));
     dm_.pub.dmDriverExtra.set(sizeof(OemDevmodePart));
-    param_ = {sizeof param_, nullptr, printer_, nullptr, nullptr, GetProcessHeap(), &dm_.pub, &dm_.part, nullptr, 0,
-              nullptr};
+    param_ = {sizeof param_, nullptr,   printer_, nullptr, nullptr, GetProcessHeap(),
+              &dm_.pub,      &dm_.part, nullptr,  0,       nullptr};
   }
   void TearDown() override {
     ze::ui::ClearDialogAnswers();
@@ -104,11 +104,10 @@ class XpsPagesTest : public XpsTest {
   // Plays the sheet: `script` acts on the open pages (the state at hand)
   // and answers OK (true) or Cancel.
   ze::ui::SheetOutcome Play(const std::function<bool(ze::ui::OpenSheet&, XpsSheetState*)>& script) {
-    return ze::ui::RunPropertySheetUI(DocumentSheetEntry, reinterpret_cast<LPARAM>(&param_),
-                                      [&](ze::ui::OpenSheet& s) {
-                                        if (s.pages.empty()) return false;
-                                        return script(s, XpsSheetOf(s.pages[0].window));
-                                      });
+    return ze::ui::RunPropertySheetUI(DocumentSheetEntry, reinterpret_cast<LPARAM>(&param_), [&](ze::ui::OpenSheet& s) {
+      if (s.pages.empty()) return false;
+      return script(s, XpsSheetOf(s.pages[0].window));
+    });
   }
   // The decoder's fields of the DEVMODE as it stands.
   std::map<std::string, long> Decode() {

@@ -1,11 +1,12 @@
 // The setup page and its paper feed dialog on the fixture printers: each
 // user action on the open sheet, then the DEVMODE as the decoder reads it.
 
+#include "xpsplugin/pages/xps_pages.h"
+
 #include <cstring>
 
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/pages/tests/xps_pages_fixture.h"
-#include "xpsplugin/pages/xps_pages.h"
 
 namespace {
 
@@ -210,17 +211,18 @@ TEST_F(XpsPagesTest, PaperFeedCancelPutsBackWhatItOpenedWith) {
   const SheetDevmode before = dm_;
   LONG fitDuring = 0;
   Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
-    Answer(600,
-           [&](HWND d) {
-             EXPECT_TRUE(ze::ui::PressButton(d, 611));
-             const int n = ze::ui::ComboCount(d, 613);
-             EXPECT_GT(n, 1);
-             ze::ui::ChooseComboItem(d, 613, n - 1);
-             ze::ui::PressButton(d, 621);
-             ze::ui::PressButton(d, 631);
-             fitDuring = dm_.part.fitPageFlags.get() & 1;
-           },
-           IDCANCEL);
+    Answer(
+        600,
+        [&](HWND d) {
+          EXPECT_TRUE(ze::ui::PressButton(d, 611));
+          const int n = ze::ui::ComboCount(d, 613);
+          EXPECT_GT(n, 1);
+          ze::ui::ChooseComboItem(d, 613, n - 1);
+          ze::ui::PressButton(d, 621);
+          ze::ui::PressButton(d, 631);
+          fitDuring = dm_.part.fitPageFlags.get() & 1;
+        },
+        IDCANCEL);
     EXPECT_TRUE(ze::ui::PressButton(PageOf(s, kPaperFeed), kPaperFeed));
     return true;
   });
@@ -246,20 +248,21 @@ TEST_F(XpsPagesTest, PaperFeedOkStoresTheOutputPaperAndItsEnvelopeBit) {
   // An envelope and a plain paper of the output list.
   LONG envelope = 0, plain = 0;
   Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
-    Answer(600,
-           [&](HWND d) {
-             for (int i = 0; i < ze::ui::ComboCount(d, 613); ++i) {
-               const auto id = static_cast<LONG>(SendDlgItemMessageW(d, 613, CB_GETITEMDATA, i, 0));
-               if (XpsIsEnvelopePaper(caps, id, dm_.part.paperKind.get())) {
-                 if (!envelope) envelope = id;
-               } else if (!plain) {
-                 plain = id;
-               }
-             }
-             ze::ui::PressButton(d, 611);
-             Choose(d, 613, envelope);
-           },
-           IDOK);
+    Answer(
+        600,
+        [&](HWND d) {
+          for (int i = 0; i < ze::ui::ComboCount(d, 613); ++i) {
+            const auto id = static_cast<LONG>(SendDlgItemMessageW(d, 613, CB_GETITEMDATA, i, 0));
+            if (XpsIsEnvelopePaper(caps, id, dm_.part.paperKind.get())) {
+              if (!envelope) envelope = id;
+            } else if (!plain) {
+              plain = id;
+            }
+          }
+          ze::ui::PressButton(d, 611);
+          Choose(d, 613, envelope);
+        },
+        IDOK);
     ze::ui::PressButton(PageOf(s, kPaperFeed), kPaperFeed);
     return true;
   });
@@ -274,7 +277,8 @@ TEST_F(XpsPagesTest, PaperFeedOkStoresTheOutputPaperAndItsEnvelopeBit) {
   EXPECT_EQ(v["fitPaperWidth"], pair[0]);
   EXPECT_EQ(v["fitPaperLength"], pair[1]);
   Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
-    Answer(600, [&](HWND d) { Choose(d, 613, plain); }, IDOK);
+    Answer(
+        600, [&](HWND d) { Choose(d, 613, plain); }, IDOK);
     ze::ui::PressButton(PageOf(s, kPaperFeed), kPaperFeed);
     return true;
   });
@@ -289,7 +293,8 @@ TEST_F(XpsPagesTest, PaperFeedReplacesAnUnlistedOutputPaper) {
   const WORD fallback = XpsDefaultPaperId(XpsGetModelCaps(ze::testing::kA3Model));
   LONG atFill = 0;
   Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
-    Answer(600, [&](HWND) { atFill = dm_.part.fitPaperSize.get(); }, IDCANCEL);
+    Answer(
+        600, [&](HWND) { atFill = dm_.part.fitPaperSize.get(); }, IDCANCEL);
     ze::ui::PressButton(PageOf(s, kPaperFeed), kPaperFeed);
     return true;
   });
@@ -321,13 +326,14 @@ TEST_F(XpsPagesTest, PaperFeedControlsFollowTheModelFlags) {
     dm_.part.paperCheckFlags.set(0x2);
     bool group = false, manual = false, longEdge = false;
     Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
-      Answer(600,
-             [&](HWND d) {
-               group = Visible(d, 640);
-               manual = Visible(d, 641);
-               longEdge = Visible(d, 642);
-             },
-             IDCANCEL);
+      Answer(
+          600,
+          [&](HWND d) {
+            group = Visible(d, 640);
+            manual = Visible(d, 641);
+            longEdge = Visible(d, 642);
+          },
+          IDCANCEL);
       ze::ui::PressButton(PageOf(s, kPaperFeed), kPaperFeed);
       return false;
     });
