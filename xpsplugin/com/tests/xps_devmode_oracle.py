@@ -53,7 +53,8 @@ def main(path):
         bad.append("header")
     if v["multipage"] not in NUP or NUP[v["multipage"]] != (v["pagesPerSheet"], v["nupColumns"], v["nupRows"]):
         bad.append("n-up")
-    if v["effectiveColorProcess"] != v["colorProcess"]:
+    # Grey scale keeps the colour process to go back to.
+    if v["colorMode"] == 1 and v["effectiveColorProcess"] != v["colorProcess"]:
         bad.append("colour process copy")
     if v["printModeClass"] != (1 if v["printMode"] == 1 else 2):
         bad.append("print mode class")
