@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "driver/common/controls/colour_adjustment.h"
@@ -518,24 +519,16 @@ INT_PTR CALLBACK XpsImagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM
     case WM_CHILDACTIVATE:
       FillColorProfileCombo(page, s);
       RefreshImagePage(page, s);
-      XpsShowTabLink(page, s->psParam->hPrinter, s->modelName);
-      if (!s->canEdit)
-        for (int id : kEditControls) XpsEnableItem(page, id, false);
+      XpsFinishActivation(page, s, kEditControls, std::size(kEditControls));
       return TRUE;
     case WM_NOTIFY:
       return XpsPageNotify(page, s, reinterpret_cast<const NMHDR*>(lParam), 5283);
     case WM_HSCROLL:
       OnSlider(page, s, reinterpret_cast<HWND>(lParam), LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
       return TRUE;
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info) XpsContextHelp(static_cast<HWND>(info->hItemHandle), s, kHelp);
-      return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-      if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != kLogo)
-        XpsContextHelp(reinterpret_cast<HWND>(wParam), s, kHelp);
-      return TRUE;
+      return XpsPageHelp(s, message, wParam, lParam, kHelp) ? TRUE : FALSE;
     case WM_COMMAND:
       OnCommand(page, s, LOWORD(wParam), HIWORD(wParam));
       return TRUE;

@@ -93,6 +93,23 @@ INT_PTR XpsPageNotify(HWND page, XpsSheetState* s, const NMHDR* header, DWORD he
   return TRUE;
 }
 
+bool XpsPageHelp(const XpsSheetState* s, UINT message, WPARAM wParam, LPARAM lParam, const ContextHelpId* table) {
+  if (message == WM_HELP) {
+    if (const auto* info = reinterpret_cast<const HELPINFO*>(lParam))
+      XpsContextHelp(static_cast<HWND>(info->hItemHandle), s, table);
+    return true;
+  }
+  if (message != WM_CONTEXTMENU) return false;
+  if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != 60) XpsContextHelp(reinterpret_cast<HWND>(wParam), s, table);
+  return true;
+}
+
+void XpsFinishActivation(HWND page, XpsSheetState* s, const int* controls, size_t count) {
+  XpsShowTabLink(page, s->psParam->hPrinter, s->modelName);
+  if (!s->canEdit)
+    for (size_t i = 0; i < count; ++i) XpsEnableItem(page, controls[i], false);
+}
+
 void XpsMarkPageChanged(HWND page) { SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0); }
 
 void XpsShowItem(HWND dialog, int id, bool show) {

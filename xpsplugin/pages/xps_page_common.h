@@ -43,6 +43,12 @@ INT_PTR XpsPageNotify(HWND page, XpsSheetState* sheet, const NMHDR* header, DWOR
 void XpsOpenHelp(const XpsSheetState* sheet, DWORD context);
 // WM_HELP and WM_CONTEXTMENU: the popup of the control's topic.
 void XpsContextHelp(HWND control, const XpsSheetState* sheet, const ContextHelpId* table);
+// WM_HELP and WM_CONTEXTMENU of a page (no popup for the logo picture 60);
+// false for other messages.
+bool XpsPageHelp(const XpsSheetState* sheet, UINT message, WPARAM wParam, LPARAM lParam, const ContextHelpId* table);
+// The end of a page's activation: the link text, and on a read-only sheet
+// the page's own controls disabled.
+void XpsFinishActivation(HWND page, XpsSheetState* sheet, const int* controls, size_t count);
 void XpsMarkPageChanged(HWND page);
 
 void XpsShowItem(HWND dialog, int id, bool show);  // shown and enabled, or hidden and disabled

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "driver/core/language.h"
@@ -731,21 +732,13 @@ INT_PTR CALLBACK XpsSetupPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_CHILDACTIVATE:
       RefreshSetupPage(page, s, 0);
-      XpsShowTabLink(page, s->psParam->hPrinter, s->modelName);
-      if (!s->canEdit)
-        for (int id : kEditControls) XpsEnableItem(page, id, false);
+      XpsFinishActivation(page, s, kEditControls, std::size(kEditControls));
       return TRUE;
     case WM_NOTIFY:
       return XpsPageNotify(page, s, reinterpret_cast<const NMHDR*>(lParam), 5029);
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info) XpsContextHelp(static_cast<HWND>(info->hItemHandle), s, kHelp);
-      return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-      if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != kLogo)
-        XpsContextHelp(reinterpret_cast<HWND>(wParam), s, kHelp);
-      return TRUE;
+      return XpsPageHelp(s, message, wParam, lParam, kHelp) ? TRUE : FALSE;
     case WM_COMMAND:
       OnCommand(page, s, LOWORD(wParam), HIWORD(wParam), lParam);
       return TRUE;
