@@ -261,10 +261,8 @@ void RefreshImagePage(HWND page, XpsSheetState* s) {
     SendDlgItemMessageW(page, a.edit, EM_LIMITTEXT, 4, 0);
     SetDlgItemInt(page, a.edit, static_cast<UINT>(static_cast<LONG>(value)), TRUE);
   }
-  XpsSelectComboData(page, kPresetCombo,
-                     XpsFillComboFromStringRange(page, s, kPresetCombo, 5, 6500, p->colorAdjustOpt.get()));
-  SendDlgItemMessageW(page, kPresetCombo, CB_SETCURSEL,
-                      static_cast<WPARAM>(std::clamp<int>(p->colorAdjustOpt.get(), 0, 4)), 0);
+  const int preset = XpsFillComboFromStringRange(page, s, kPresetCombo, 5, 6500, p->colorAdjustOpt.get());
+  SendDlgItemMessageW(page, kPresetCombo, CB_SETCURSEL, static_cast<WPARAM>(preset), 0);
   const SHORT halftone = p->halftone.get();
   CheckRadioButton(page, 331, 333, halftone == 1 ? 332 : halftone == 2 ? 333 : 331);
   const SHORT adjust = p->colorAdjust.get();

@@ -7,7 +7,6 @@
 #include "platform/ui/shell_execute.h"
 #include "platform/ui/window.h"
 #include "xpsplugin/modeldata/xps_capability.h"
-#include "xpsplugin/sheet/xps_sheet.h"
 
 namespace {
 
@@ -75,7 +74,7 @@ INT_PTR XpsPageNotify(HWND page, XpsSheetState* s, const NMHDR* header, DWORD he
     case PSN_APPLY:
       XpsDeleteTabLinkFont();
       s->sheetFlags |= kSheetConfirmed;
-      ApplySheetChanges(s);
+      if (s->applyChanges) s->applyChanges(s);
       result = PSNRET_NOERROR;
       break;
     case PSN_KILLACTIVE:

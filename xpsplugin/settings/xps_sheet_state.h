@@ -72,4 +72,6 @@ struct XpsSheetState {
   BYTE savedLayoutBlock[200];
   XpsSavedPaperFeed savedPaperFeed;
   XpsImagePageValues image;
+  // The sheet's apply step, which the page that receives PSN_APPLY runs.
+  LONG (*applyChanges)(XpsSheetState* sheet);
 };

@@ -80,6 +80,7 @@ XpsSheetState* GetSheetState(PROPSHEETUI_INFO* info, BOOL device) {
   s->comPropSheet = info->hComPropSheet;
   s->comPropSheetFn = info->pfnComPropSheet;
   s->psParam = param;
+  s->applyChanges = ApplySheetChanges;
   if (device) s->sheetFlags |= kSheetDevice;
 
   const std::u16string driver = xpsdm::DriverName(param->hPrinter);

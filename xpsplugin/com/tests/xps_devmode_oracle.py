@@ -23,7 +23,7 @@ FIELDS = [
     (1144, "H", "ccmRecord1Length"), (1402, "H", "ccmRecord2Length"), (1428, "h", "effectiveColorProcess"),
     (1430, "h", "qualityIndex"), (1432, "I", "savedFields"), (1436, "h", "manualDuplex"), (1438, "h", "scalePercent"),
     (224, "h", "grayBrightness"), (226, "h", "grayContrast"), (232, "H", "apColor"), (238, "h", "userDefPaper"),
-    (248, "h", "autoTray"), (510, "h", "portDirect"), (590, "h", "bandArea"), (592, "h", "bandAreaNup"),
+    (248, "h", "autoTray"), (508, "H", "landscapeNormalByPaper"), (510, "h", "portDirect"), (590, "h", "bandArea"), (592, "h", "bandAreaNup"),
     (596, "h", "bandWidth"), (608, "h", "colorModeFlag"), (610, "h", "halftone"), (612, "h", "manualColor"),
     (614, "h", "colorAdjust"), (616, "h", "colorAdjustOpt"), (618, "h", "userColorTable"),
     (620, "h", "userColorNumber"), (622, "h", "colorBrightness"), (624, "h", "colorSaturation"),

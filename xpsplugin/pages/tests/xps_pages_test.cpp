@@ -343,4 +343,56 @@ TEST_F(XpsPagesTest, PaperFeedControlsFollowTheModelFlags) {
   }
 }
 
+TEST_F(XpsPagesTest, BlackAndWhiteKeepsTheColourProcessToGoBackTo) {
+  Open("xc9600");
+  dm_.part.monoSetupDialog.set(1);
+  dm_.part.colorMode.set(1);
+  dm_.part.colorProcess.set(2);
+  dm_.part.effectiveColorProcess.set(2);
+  std::map<std::string, long> mono;
+  Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
+    HWND page = PageOf(s, 160);
+    EXPECT_TRUE(ze::ui::PressButton(page, 160));
+    EXPECT_EQ(IsDlgButtonChecked(page, 160), BST_CHECKED);
+    mono = Decode();
+    EXPECT_TRUE(ze::ui::PressButton(page, 160));
+    return true;
+  });
+  EXPECT_EQ(mono["dmColor"], 1);
+  EXPECT_EQ(mono["colorMode"], 0);
+  EXPECT_EQ(mono["colorProcess"], 0);
+  auto v = Decode();
+  EXPECT_EQ(v["dmColor"], 2);
+  EXPECT_EQ(v["colorMode"], 1);
+  EXPECT_EQ(v["colorProcess"], 2);
+}
+
+// The landscape switch is remembered per paper class: user papers with
+// their flag set in the high nibble, others by their row's flags.
+TEST_F(XpsPagesTest, TheLandscapeSwitchIsRememberedPerPaperClass) {
+  struct Case {
+    const char* what;
+    SHORT paper, userFlag;
+    long byPaper;
+  } cases[] = {{"A4", 9, 0, 0x10}, {"custom, flag set", 256, 1, 0x01}, {"custom, no flag", 256, 0, 0x10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open("xc9600");
+    dm_.pub.dmPaperSize.set(c.paper);
+    dm_.part.userDefPaper.set(c.userFlag);
+    dm_.part.landscapeNormal.set(1);
+    dm_.part.landscapeNormalByPaper.set(0x11);
+    Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
+      HWND page = PageOf(s, 233);
+      EXPECT_EQ(IsDlgButtonChecked(page, 233), BST_UNCHECKED);
+      EXPECT_TRUE(ze::ui::PressButton(page, 233));
+      EXPECT_EQ(IsDlgButtonChecked(page, 233), BST_CHECKED);
+      return true;
+    });
+    auto v = Decode();
+    EXPECT_EQ(v["landscapeNormal"], 0);
+    EXPECT_EQ(v["landscapeNormalByPaper"], c.byPaper);
+  }
+}
+
 }  // namespace
