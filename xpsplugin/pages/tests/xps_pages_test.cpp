@@ -395,4 +395,34 @@ TEST_F(XpsPagesTest, TheLandscapeSwitchIsRememberedPerPaperClass) {
   }
 }
 
+// Cover printing switched on passes the check with the cover tray and media
+// (finishing on bin 0 being a standing conflict); switched off needs none.
+TEST_F(XpsPagesTest, CoverPrintingIsCheckedWhenSwitchedOn) {
+  for (int button : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(button);
+    Open("xc9600");
+    dm_.part.finishingOption.set(1);
+    dm_.part.outputBin.set(0);
+    bool shown = false;
+    ULONGLONG change = 0;
+    Play([&](ze::ui::OpenSheet& s, XpsSheetState* state) {
+      Answer(
+          600,
+          [&](HWND d) {
+            Answer(2200, nullptr, button);
+            EXPECT_TRUE(ze::ui::PressButton(d, 621));
+            change = state->lastChange;
+            shown = Visible(d, 623);
+            EXPECT_EQ(IsDlgButtonChecked(d, 621), button == IDOK ? BST_CHECKED : BST_UNCHECKED);
+          },
+          IDOK);
+      ze::ui::PressButton(PageOf(s, kPaperFeed), kPaperFeed);
+      return true;
+    });
+    EXPECT_EQ(change & 0xFFFF, 16u);
+    EXPECT_EQ(shown, button == IDOK);
+    EXPECT_EQ(Decode()["coverPrint"], button == IDOK ? 1 : 0);
+  }
+}
+
 }  // namespace
