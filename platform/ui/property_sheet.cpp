@@ -72,6 +72,14 @@ HWND OpenSheet::PageWith(int id) const {
   return nullptr;
 }
 
+bool ActivatePage(const OpenSheet& sheet, size_t index) {
+  if (index >= sheet.pages.size()) return false;
+  HWND page = sheet.pages[index].window;
+  SendMessageW(page, WM_CHILDACTIVATE, 0, 0);
+  Notify(page, sheet.frame, PSN_SETACTIVE);
+  return true;
+}
+
 SheetOutcome RunPropertySheetUI(PFNPROPSHEETUI entry, LPARAM lparam, const std::function<bool(OpenSheet&)>& script) {
   SheetOutcome out{};
   out.result = -1;
@@ -128,9 +136,7 @@ SheetOutcome RunPropertySheetUI(PFNPROPSHEETUI entry, LPARAM lparam, const std::
   out.icon = open.icon;
   out.shown = !open.pages.empty();
   if (out.shown) {
-    // A page that becomes visible is told so before it is activated.
-    SendMessageW(open.pages.front().window, WM_CHILDACTIVATE, 0, 0);
-    Notify(open.pages.front().window, open.frame, PSN_SETACTIVE);
+    ActivatePage(open, 0);  // told it is visible, then activated
     out.accepted = script(open);
     open.changed = frame->words[DWLP_USER / 8] != 0;
     if (out.accepted) {

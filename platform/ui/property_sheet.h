@@ -165,6 +165,9 @@ struct SheetOutcome {
   std::vector<LONG> answers;  // the sheet function's answer to each reason after INIT
 };
 
+// The user brings page `index` to the front: WM_CHILDACTIVATE, then
+// PSN_SETACTIVE (the first page at opening too); false past the pages.
+bool ActivatePage(const OpenSheet& sheet, size_t index);
 // Plays the host for the sheet function `entry` with `lparam` (its
 // lParamInit). `script` acts on the open sheet and answers true for OK,
 // false for Cancel.

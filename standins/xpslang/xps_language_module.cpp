@@ -53,6 +53,45 @@ const ZeStringResource kStrings[] = {
     {10300, u"The name is too long.", kEnglish}, {10301, u"No more settings can be saved.", kEnglish},
     {10302, u"A setting of that name exists.", kEnglish}, {10303, u"Enter a name.", kEnglish},
     {10304, u"Save Settings", kEnglish},   {4119, u"Delete the selected setting?", kEnglish},
+    // The setup page, the paper feed dialog and the image page.
+    {2004, u"Image", kEnglish},          {2014, u"Setup", kEnglish},
+    {2207, u"Defaults", kEnglish},       {2208, u"All Defaults", kEnglish},
+    {2209, u"Help", kEnglish},           {2300, u"Paper Size:", kEnglish},
+    {2302, u"Orientation", kEnglish},    {2303, u"Portrait", kEnglish},
+    {2304, u"Landscape", kEnglish},      {2305, u"Rotated 180 degrees", kEnglish},
+    {2306, u"Media Type:", kEnglish},    {2313, u"Feed long paper edge first", kEnglish},
+    {2317, u"Paper Source:", kEnglish},  {4002, u"Switch trays automatically", kEnglish},
+    {4213, u"Print the first page as a cover", kEnglish}, {4222, u"2-Sided Printing:", kEnglish},
+    {4240, u"?", kEnglish},              {4400, u"Cover Page", kEnglish},
+    {4603, u"2 Pages per Sheet", kEnglish}, {4604, u"4 Pages per Sheet", kEnglish},
+    {4605, u"6 Pages per Sheet", kEnglish}, {4606, u"8 Pages per Sheet", kEnglish},
+    {4607, u"9 Pages per Sheet", kEnglish}, {4608, u"16 Pages per Sheet", kEnglish},
+    {4800, u"Fit to Page", kEnglish},    {4801, u"Fit the document to the output paper", kEnglish},
+    {4802, u"Tray Switching", kEnglish}, {4803, u"Check the paper size", kEnglish},
+    {4804, u"Checks:", kEnglish},        {5300, u"Layout:", kEnglish},
+    {5307, u"Output Paper:", kEnglish},  {5315, u"Details...", kEnglish},
+    {5800, u"Colour", kEnglish},         {5900, u"Detailed Colour", kEnglish},
+    {5901, u"Grey Scale", kEnglish},     {5902, u"Vivid Colour", kEnglish},
+    {5903, u"Photo Colour", kEnglish},   {5904, u"Automatic Colour", kEnglish},
+    {6000, u"Halftone", kEnglish},       {6100, u"Fine", kEnglish},
+    {6101, u"Smooth", kEnglish},         {6102, u"Detail", kEnglish},
+    {6200, u"Colour Adjustment", kEnglish}, {6300, u"Colour Matching", kEnglish},
+    {6400, u"Automatic", kEnglish},      {6401, u"Preset", kEnglish},
+    {6402, u"Off", kEnglish},            {6403, u"User Setting", kEnglish},
+    {6500, u"Standard", kEnglish},       {6501, u"Presentation", kEnglish},
+    {6502, u"Photograph", kEnglish},     {6503, u"Graphics", kEnglish},
+    {6504, u"Text", kEnglish},           {6551, u"Print in black and white", kEnglish},
+    {6600, u"Brightness", kEnglish},     {6601, u"Saturation", kEnglish},
+    {7000, u"Smooth images", kEnglish},  {7200, u"Grey Adjustment", kEnglish},
+    {7201, u"Brightness", kEnglish},     {7202, u"Contrast", kEnglish},
+    {7700, u"About...", kEnglish},       {7707, u"Rotated 180 degrees", kEnglish},
+    {7808, u"Check the media type", kEnglish}, {8003, u"Black Finish", kEnglish},
+    {8004, u"Black toner", kEnglish},    {8005, u"Composite black", kEnglish},
+    {8007, u"Automatic", kEnglish},      {9601, u"Driver Settings:", kEnglish},
+    {9602, u"Save...", kEnglish},        {9603, u"Delete", kEnglish},
+    {9700, u"Paper Feed...", kEnglish},  {9701, u"Paper Feed", kEnglish},
+    {10900, u"Multi-Purpose Tray", kEnglish}, {10901, u"Feed by hand", kEnglish},
+    {10902, u"Check the paper in the tray", kEnglish},
     // The manual duplex notice.
     {11700, u"Do not show this message again", kEnglish},
     {11701, u"Print the front sides, then put the sheets back in Tray 1 for the back sides.", kEnglish},
@@ -115,10 +154,164 @@ std::vector<BYTE> SettingNameDialog() {
              Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 140, 60, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
+// Shorthands for the page templates below.
+constexpr DWORD kCombo = 0x3u;  // CBS_DROPDOWNLIST
+ze::ui::DialogItem Label(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_STATIC, nullptr, 0, x, y, cx, 10);
+}
+ze::ui::DialogItem Combo(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_COMBOBOX, nullptr, kCombo, x, y, cx, 80);
+}
+ze::ui::DialogItem Button(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_BUTTON, nullptr, 0, x, y, cx, 14);
+}
+ze::ui::DialogItem Check(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, x, y, cx, 10);
+}
+ze::ui::DialogItem Radio(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, x, y, cx, 10);
+}
+ze::ui::DialogItem Group(DWORD id, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+  return Item(id, ZE_CLASS_BUTTON, nullptr, 0x7u, x, y, cx, cy);
+}
+ze::ui::DialogItem Picture(DWORD id, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+  return Item(id, 0, u"ZEPBITMAP_CTL", 0, x, y, cx, cy);
+}
+ze::ui::DialogItem Edit(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_EDIT, nullptr, 0, x, y, cx, 12);
+}
+ze::ui::DialogItem Slider(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, 0, u"msctls_trackbar32", 0, x, y, cx, 14);
+}
+
+// 100: the setup page. Left half the paper and layout, right half the
+// preview, the printer picture and the saved settings.
+std::vector<BYTE> SetupPage() {
+  ze::ui::DialogTemplate t = Frame(340, 250, u"");
+  t.items = {Label(110, 8, 8, 60),
+             Label(111, 70, 8, 100),
+             Combo(112, 8, 20, 160),
+             Label(113, 8, 38, 80),
+             Combo(114, 8, 50, 160),
+             Label(115, 8, 68, 80),
+             Combo(116, 8, 80, 160),
+             Button(117, 8, 98, 80),
+             Group(230, 8, 116, 160, 50),
+             Radio(231, 14, 128, 60),
+             Radio(232, 14, 140, 60),
+             Check(233, 80, 128, 84),
+             Check(234, 80, 140, 84),
+             Picture(235, 140, 150, 24, 14),
+             Label(120, 8, 172, 60),
+             Combo(121, 8, 184, 110),
+             Button(122, 122, 184, 46),
+             Label(130, 8, 202, 60),
+             Combo(131, 8, 214, 110),
+             Picture(132, 122, 202, 24, 24),
+             Button(133, 150, 214, 18),
+             Check(160, 8, 232, 160),
+             Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 180, 8, 150, 100),
+             Label(31, 180, 110, 150),
+             Label(32, 180, 122, 150),
+             Label(33, 180, 134, 150),
+             Item(150, 0, u"ZEPPAGE_REGION_CTL", 0, 180, 148, 80, 50),
+             Label(140, 180, 202, 60),
+             Combo(141, 180, 214, 150),
+             Button(142, 180, 230, 48),
+             Button(143, 232, 230, 48),
+             Label(144, 284, 232, 46),
+             Picture(60, 270, 148, 60, 30),
+             Item(70, ZE_CLASS_STATIC, nullptr, 0, 270, 182, 60, 10),
+             Button(442, 270, 196, 60),
+             Button(20, 284, 244, 46)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 600: the paper feed dialog.
+std::vector<BYTE> PaperFeedDialog() {
+  ze::ui::DialogTemplate t = Frame(250, 250, u"Paper Feed");
+  t.items = {Group(610, 6, 4, 238, 42),
+             Check(611, 12, 14, 220),
+             Label(612, 12, 28, 60),
+             Combo(613, 74, 26, 164),
+             Group(620, 6, 50, 238, 52),
+             Check(621, 12, 60, 220),
+             Label(622, 12, 74, 60),
+             Combo(623, 74, 72, 164),
+             Label(624, 12, 88, 60),
+             Combo(625, 74, 86, 164),
+             Group(634, 6, 106, 238, 52),
+             Check(631, 12, 116, 220),
+             Label(633, 12, 130, 60),
+             Check(632, 74, 130, 160),
+             Check(635, 74, 142, 160),
+             Group(640, 6, 162, 238, 50),
+             Check(641, 12, 172, 220),
+             Check(642, 12, 184, 220),
+             Check(643, 12, 196, 220),
+             Label(650, 6, 216, 238),
+             Button(20, 6, 230, 50),
+             Button(50, 62, 230, 50),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 136, 230, 50, 14),
+             Button(IDCANCEL, 192, 230, 52)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 301: the image page: colour modes on the left, the detailed colour
+// groups and the grey group share the right (only one is shown).
+std::vector<BYTE> ImagePage() {
+  ze::ui::DialogTemplate t = Frame(340, 260, u"");
+  t.items = {Group(310, 6, 4, 110, 80),      Radio(311, 12, 14, 100),
+             Radio(312, 12, 26, 100),        Radio(313, 12, 38, 100),
+             Radio(314, 12, 50, 100),        Radio(315, 12, 62, 100),
+             Picture(320, 6, 88, 110, 80),   Check(327, 6, 170, 110),
+             Check(316, 6, 182, 110),        Check(1224, 6, 194, 110),
+             Group(330, 122, 4, 100, 52),    Radio(331, 128, 14, 90),
+             Radio(332, 128, 26, 90),        Radio(333, 128, 38, 90),
+             Group(340, 226, 4, 108, 90),    Radio(341, 232, 14, 96),
+             Radio(342, 232, 26, 96),        Label(343, 232, 38, 96),
+             Radio(344, 232, 50, 96),        Radio(345, 232, 62, 96),
+             Combo(346, 232, 38, 96),        Combo(347, 232, 74, 96),
+             Group(350, 122, 60, 100, 80),   Label(351, 128, 70, 50),
+             Edit(352, 180, 68, 30),         Slider(353, 128, 82, 88),
+             Picture(354, 128, 96, 10, 10),  Picture(355, 206, 96, 10, 10),
+             Label(2615, 140, 96, 60),       Label(356, 128, 108, 50),
+             Edit(357, 180, 106, 30),        Slider(358, 128, 120, 88),
+             Picture(361, 128, 132, 10, 10), Picture(362, 206, 132, 10, 10),
+             Label(2618, 140, 132, 60),      Group(370, 226, 98, 108, 50),
+             Radio(371, 232, 108, 70),       Radio(372, 232, 120, 70),
+             Radio(373, 232, 132, 70),       Picture(374, 304, 108, 24, 24),
+             Group(2606, 122, 60, 100, 80),  Label(2607, 128, 70, 50),
+             Label(2608, 128, 80, 50),       Edit(2609, 180, 68, 30),
+             Slider(2610, 128, 82, 88),      Picture(2616, 128, 96, 10, 10),
+             Picture(2617, 206, 96, 10, 10), Label(2611, 128, 108, 50),
+             Label(2612, 128, 118, 50),      Edit(2613, 180, 106, 30),
+             Slider(2614, 128, 120, 88),     Picture(359, 128, 132, 10, 10),
+             Picture(360, 206, 132, 10, 10), Group(2593, 122, 152, 100, 40),
+             Radio(2594, 128, 162, 90),      Radio(2595, 128, 174, 90),
+             Group(2597, 226, 152, 108, 52), Radio(2598, 232, 162, 96),
+             Radio(2599, 232, 174, 96),      Radio(2600, 232, 186, 96),
+             Group(2621, 122, 152, 100, 40), Radio(2624, 128, 162, 90),
+             Radio(2625, 128, 174, 90),      Radio(2626, 232, 162, 96),
+             Radio(2627, 232, 174, 96),      Radio(2628, 232, 186, 96),
+             Check(2629, 122, 210, 200),     Button(380, 6, 210, 60),
+             Picture(60, 6, 224, 60, 30),    Item(70, ZE_CLASS_STATIC, nullptr, 0, 70, 240, 80, 10),
+             Label(31, 122, 224, 200),       Label(32, 122, 234, 200),
+             Button(20, 180, 244, 46),       Button(21, 230, 244, 46),
+             Button(50, 286, 244, 46)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+const std::vector<BYTE> g_setup = SetupPage();
+const std::vector<BYTE> g_paperFeed = PaperFeedDialog();
+const std::vector<BYTE> g_image = ImagePage();
 const std::vector<BYTE> g_name = SettingNameDialog();
 const std::vector<BYTE> g_conflict = ConflictDialog();
 const std::vector<BYTE> g_notice = DuplexNotice();
 const ZeDataResource kData[] = {
+    {RT_DIALOG_ID, nullptr, 100, g_setup.data(), static_cast<DWORD>(g_setup.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 301, g_image.data(), static_cast<DWORD>(g_image.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 600, g_paperFeed.data(), static_cast<DWORD>(g_paperFeed.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2100, g_name.data(), static_cast<DWORD>(g_name.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2200, g_conflict.data(), static_cast<DWORD>(g_conflict.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2300, g_notice.data(), static_cast<DWORD>(g_notice.size()), kEnglish}};

@@ -38,6 +38,7 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/system/file_modes.h"
 #include "tools/drvui/drvui_host.h"
+#include "tools/drvui/drvui_script.h"
 
 namespace {
 
@@ -85,6 +86,8 @@ void Usage(FILE* to) {
                "        delete yes|no                    delete the chosen setting (143)\n"
                "        conflict ok|cancel               answer the next conflict dialog\n"
                "        select ID INDEX | press ID | type ID TEXT   any control of the pages\n"
+               "        choose ID DATA                   the combo entry whose item data is DATA\n"
+               "        page N                           bring page N (0 the first) to the front\n"
                "        option duplex|storage|finisher   toggle an installed option (--device)\n"
                "        dialog TEMPLATE STEP; STEP...    the next dialog of that template: steps\n"
                "                                         type ID TEXT, press ID, select ID INDEX\n"
@@ -101,6 +104,7 @@ void Usage(FILE* to) {
 using drvui::Fail;
 using drvui::Failure;
 using drvui::Printer;
+using drvui::Number;
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -197,14 +201,6 @@ Args Parse(int argc, char** argv, int from) {
   return a;
 }
 
-unsigned long Number(const std::string& text, const char* what) {
-  unsigned long v = 0;
-  const int base = text.rfind("0x", 0) == 0 ? 16 : 10;
-  const char* b = text.data() + (base == 16 ? 2 : 0);
-  auto [end, ec] = std::from_chars(b, text.data() + text.size(), v, base);
-  if (ec != std::errc() || end != text.data() + text.size() || b == end) Fail(2, std::string("not a ") + what + ": " + text);
-  return v;
-}
 
 std::u16string ModuleFor(const Args& a, const Printer* p) {
   if (!a.module.empty()) return ze::Utf8ToUtf16(a.module);
@@ -641,187 +637,6 @@ int Ticket(const Args& a) {
   return 0;
 }
 
-// A sheet script: outside input, bounded and parsed whole before the
-// sheet opens.
-constexpr size_t kMaxScriptFile = 1 << 20;
-
-struct Action {
-  int line;
-  std::string verb;
-  std::vector<std::string> words;
-};
-
-const char* const kVerbs[] = {"paper", "tray", "bin", "staple", "setting", "save", "delete", "conflict",
-                              "select", "press", "type", "option", "accept", "cancel", "dialog"};
-
-std::vector<Action> ReadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(2, "cannot read " + path);
-  std::vector<Action> actions;
-  std::string text;
-  size_t total = 0;
-  int line = 0;
-  while (std::getline(in, text)) {
-    ++line;
-    total += text.size() + 1;
-    if (total > kMaxScriptFile) Fail(2, path + ": too large for a sheet script");
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    Action a{line, {}, {}};
-    size_t at = 0;
-    auto next = [&]() {
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-      const size_t from = at;
-      while (at < text.size() && text[at] != ' ' && text[at] != '\t') ++at;
-      return text.substr(from, at - from);
-    };
-    a.verb = next();
-    if (a.verb.empty() || a.verb[0] == '#') continue;
-    bool known = false;
-    for (const char* v : kVerbs) known = known || a.verb == v;
-    if (!known) Fail(2, path + ":" + std::to_string(line) + ": unknown action " + a.verb);
-    // "type" and "save" take the rest of the line as their text, "dialog"
-    // its steps.
-    if (a.verb == "type" || a.verb == "dialog") {
-      a.words.push_back(next());
-      while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-      a.words.push_back(text.substr(at));
-    } else {
-      for (std::string w = next(); !w.empty(); w = next()) a.words.push_back(w);
-    }
-    actions.push_back(std::move(a));
-  }
-  return actions;
-}
-
-std::string Where(const Action& a) { return "script line " + std::to_string(a.line) + " (" + a.verb + ")"; }
-
-int ControlId(const Action& a, size_t i) {
-  if (a.words.size() <= i) Fail(2, Where(a) + ": missing control id");
-  return static_cast<int>(Number(a.words[i], "control id"));
-}
-
-// Chooses the entry of a combo box whose item data is `value`.
-bool ChooseByData(const ze::ui::OpenSheet& s, int id, LONG_PTR value) {
-  HWND page = s.PageWith(id);
-  if (!page) return false;
-  const LRESULT n = SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i)
-    if (SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == value)
-      return ze::ui::ChooseComboItem(page, id, static_cast<int>(i));
-  return false;
-}
-
-bool ChooseByText(const ze::ui::OpenSheet& s, int id, const std::u16string& text) {
-  HWND page = s.PageWith(id);
-  if (!page) return false;
-  const LRESULT at = SendDlgItemMessageW(page, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                         reinterpret_cast<LPARAM>(text.c_str()));
-  return at >= 0 && ze::ui::ChooseComboItem(page, id, static_cast<int>(at));
-}
-
-bool Press(const ze::ui::OpenSheet& s, int id) {
-  HWND page = s.PageWith(id);
-  return page && ze::ui::PressButton(page, id);
-}
-
-// One step inside a nested dialog: "type ID TEXT" (the edit's text
-// replaced as a user selecting it all and typing), "press ID", "select ID
-// INDEX". False when it cannot be done.
-bool DialogStep(HWND dialog, const std::string& step) {
-  std::istringstream in(step);
-  std::string verb, id;
-  in >> verb >> id;
-  if (id.empty()) return false;
-  const int control = std::atoi(id.c_str());
-  if (verb == "press") return ze::ui::PressButton(dialog, control);
-  if (verb == "select") {
-    int index = -1;
-    in >> index;
-    return ze::ui::ChooseComboItem(dialog, control, index);
-  }
-  if (verb != "type") return false;
-  std::string text;
-  std::getline(in >> std::ws, text);
-  SendDlgItemMessageW(dialog, control, EM_SETSEL, 0, static_cast<LPARAM>(-1));
-  return ze::ui::TypeText(dialog, control, text.empty() ? std::u16string(u"\b") : ze::Utf8ToUtf16(text));
-}
-
-// Steps that could not be done inside nested dialogs.
-std::vector<std::string> g_dialogErrors;
-
-// Runs the actions on the open sheet; the first that cannot be done stops
-// the script (and cancels the sheet).
-bool PlayScript(ze::ui::OpenSheet& s, const std::vector<Action>& actions, std::string& error) {
-  for (const Action& a : actions) {
-    bool done = true;
-    const std::string& w0 = a.words.empty() ? std::string() : a.words[0];
-    if (a.verb == "accept") return true;
-    if (a.verb == "cancel") return false;
-    if (a.verb == "paper" || a.verb == "tray" || a.verb == "bin") {
-      const int id = a.verb == "paper" ? 112 : a.verb == "tray" ? 114 : 242;
-      done = ChooseByData(s, id, static_cast<LONG_PTR>(Number(w0, "id")));
-    } else if (a.verb == "staple") {
-      if (w0 != "on" && w0 != "off") Fail(2, Where(a) + ": on or off");
-      done = ChooseByData(s, 245, w0 == "on" ? 1 : 0);
-    } else if (a.verb == "setting") {
-      std::string name;
-      for (const std::string& w : a.words) name += (name.empty() ? "" : " ") + w;
-      done = ChooseByText(s, 141, ze::Utf8ToUtf16(name));
-    } else if (a.verb == "save") {
-      std::vector<std::string> words = a.words;
-      const bool paper = !words.empty() && words.back() == "paper";
-      if (paper) words.pop_back();
-      std::string name;
-      for (const std::string& w : words) name += (name.empty() ? "" : " ") + w;
-      const std::u16string wide = ze::Utf8ToUtf16(name);
-      ze::ui::QueueDialogAnswer([wide, paper](const ze::ui::ModalDialog& d) {
-        ze::ui::TypeText(d.window, 2111, wide);
-        if (paper != (IsDlgButtonChecked(d.window, 2112) == BST_CHECKED)) ze::ui::PressButton(d.window, 2112);
-        ze::ui::PressButton(d.window, IDOK);
-      });
-      done = Press(s, 142);
-    } else if (a.verb == "delete") {
-      if (w0 != "yes" && w0 != "no") Fail(2, Where(a) + ": yes or no");
-      ze::ui::QueueMessageBoxAnswer(w0 == "yes" ? IDYES : IDNO);
-      done = Press(s, 143);
-    } else if (a.verb == "conflict") {
-      if (w0 != "ok" && w0 != "cancel") Fail(2, Where(a) + ": ok or cancel");
-      const int button = w0 == "ok" ? IDOK : IDCANCEL;
-      ze::ui::QueueDialogAnswer([button](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, button); });
-    } else if (a.verb == "select") {
-      const int id = ControlId(a, 0);
-      HWND page = s.PageWith(id);
-      done = page && a.words.size() == 2 && ze::ui::ChooseComboItem(page, id, static_cast<int>(Number(a.words[1], "index")));
-    } else if (a.verb == "dialog") {
-      // The next dialog of that template plays the steps.
-      const UINT id = static_cast<UINT>(Number(w0, "template id"));
-      std::vector<std::string> steps;
-      std::istringstream in(a.words.size() > 1 ? a.words[1] : std::string());
-      for (std::string step; std::getline(in, step, ';');) steps.push_back(step);
-      const std::string where = Where(a);
-      ze::ui::QueueDialogAnswerFor(id, [steps, where](const ze::ui::ModalDialog& d) {
-        for (const std::string& step : steps)
-          if (!DialogStep(d.window, step)) g_dialogErrors.push_back(where + ": cannot " + step);
-      });
-    } else if (a.verb == "press") {
-      done = Press(s, ControlId(a, 0));
-    } else if (a.verb == "type") {
-      const int id = ControlId(a, 0);
-      HWND page = s.PageWith(id);
-      done = page && ze::ui::TypeText(page, id, ze::Utf8ToUtf16(a.words[1]));
-    } else if (a.verb == "option") {
-      const int id = w0 == "duplex" ? 414 : w0 == "storage" ? 415 : w0 == "finisher" ? 417 : 0;
-      if (!id) Fail(2, Where(a) + ": duplex, storage or finisher");
-      done = Press(s, id);
-    }
-    if (!done) {
-      error = Where(a) + ": no such control or entry on the open pages";
-      return false;
-    }
-  }
-  return true;
-}
-
 constexpr const char16_t* kPrinterDataNames[] = {u"DeviceOption",      u"SourceOption",  u"PunchUnit",
                                                   u"EnvDocContents",    u"EnvWarningDisplay", u"PrinterAccess",
                                                   u"DuplexTray"};
@@ -846,7 +661,7 @@ LONG CALLBACK CallSheet(PROPSHEETUI_INFO* info, LPARAM lparam) { return g_sheet(
 int Sheet(const Args& a) {
   NeedPositional(a, 1, "sheet");
   if (a.script.empty()) Fail(2, "sheet: --script FILE is required");
-  const std::vector<Action> actions = ReadScript(a.script);
+  const std::vector<drvui::Action> actions = drvui::ReadSheetScript(a.script);
   std::vector<BYTE> in;
   if (!a.in.empty()) in = ReadDevmodeFile(a.in);
   if (a.device && !in.empty()) Fail(2, "sheet: the printer's sheet takes no --in");
@@ -876,7 +691,7 @@ int Sheet(const Args& a) {
   ze::ui::RequireDialogScripts(true);
   ze::ui::TakeUnscriptedDialogs();
   ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheet, header, [&](ze::ui::OpenSheet& s) {
-    return PlayScript(s, actions, error);
+    return drvui::PlaySheetScript(s, actions, error);
   });
   ze::ui::RequireDialogScripts(false);
   ze::ui::ClearDialogAnswers();
@@ -884,7 +699,7 @@ int Sheet(const Args& a) {
   g_sheet = nullptr;
   if (o.init <= 0) Fail(1, "the sheet did not open (" + std::to_string(o.init) + ")");
   if (!error.empty()) Fail(1, error);
-  if (!g_dialogErrors.empty()) Fail(1, g_dialogErrors.front());
+  if (!drvui::DialogErrors().empty()) Fail(1, drvui::DialogErrors().front());
 
   std::printf("sheet \"%s\": %zu pages", ze::Utf16ToUtf8(o.title).c_str(), o.pages);
   for (const std::u16string& t : o.titles) std::printf(" \"%s\"", ze::Utf16ToUtf8(t).c_str());

@@ -1,5 +1,6 @@
 #include "tools/drvui/drvui_host.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -11,6 +12,15 @@ namespace drvui {
 void Fail(int status, const std::string& message) {
   std::fprintf(stderr, "drvui: %s\n", message.c_str());
   throw Failure{status};
+}
+
+unsigned long Number(const std::string& text, const char* what) {
+  unsigned long v = 0;
+  const int base = text.rfind("0x", 0) == 0 ? 16 : 10;
+  const char* b = text.data() + (base == 16 ? 2 : 0);
+  auto [end, ec] = std::from_chars(b, text.data() + text.size(), v, base);
+  if (ec != std::errc() || end != text.data() + text.size() || b == end) Fail(2, std::string("not a ") + what + ": " + text);
+  return v;
 }
 
 Printer::Printer(const std::string& arg) {

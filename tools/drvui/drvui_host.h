@@ -15,6 +15,8 @@ struct Failure {
 
 // Prints "drvui: MESSAGE" and ends the command with `status`.
 [[noreturn]] void Fail(int status, const std::string& message);
+// A decimal or 0x-hexadecimal number of an argument; fails with status 2.
+unsigned long Number(const std::string& text, const char* what);
 
 // A printer opened for the run: a folder is registered under its own name.
 class Printer {

@@ -27,8 +27,11 @@
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "tools/drvui/drvui_host.h"
+#include "tools/drvui/drvui_script.h"
 
 namespace {
 
@@ -251,29 +254,8 @@ LONG CALLBACK SheetEntry(PROPSHEETUI_INFO* info, LPARAM lparam) {
   return info->Reason == PROPSHEETUI_REASON_INIT ? 1 : static_cast<LONG>(info->Result);
 }
 
-// A sheet script: one action a line, "accept" or "cancel" (the default
-// accepts); '#' starts a comment. The plug-in adds no pages of its own yet,
-// so there is nothing else to act on.
-bool ReadSheetScript(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) Fail(2, "cannot read " + path);
-  std::string line;
-  bool accept = true;
-  int number = 0;
-  while (std::getline(in, line) && number < 10000) {
-    ++number;
-    const size_t from = line.find_first_not_of(" \t\r");
-    if (from == std::string::npos || line[from] == '#') continue;
-    const std::string word = line.substr(from, line.find_last_not_of(" \t\r") + 1 - from);
-    if (word != "accept" && word != "cancel")
-      Fail(2, path + ":" + std::to_string(number) + ": unknown action " + word + " (accept, cancel)");
-    accept = word == "accept";
-  }
-  return accept;
-}
-
 int Sheet(drvui::Printer& printer, bool device, const std::string& script, const std::string& out) {
-  const bool accept = ReadSheetScript(script);
+  const std::vector<drvui::Action> actions = drvui::ReadSheetScript(script);
   Plugin ui(printer.ConfigFile());
   CoreDevmode dm = DefaultDevmode(ui, printer);
   OEMUIPSPARAM param{};
@@ -286,12 +268,28 @@ int Sheet(drvui::Printer& printer, bool device, const std::string& script, const
   ze::spooler::TakeSpoolerCalls();
   g_sheetUi = ui.operator->();
   g_deviceSheet = device;
-  const ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(SheetEntry, reinterpret_cast<LPARAM>(&param),
-                                                            [accept](ze::ui::OpenSheet&) { return accept; });
+  std::string error;
+  // A dialog the script did not answer is reported.
+  ze::ui::RequireDialogScripts(true);
+  ze::ui::TakeUnscriptedDialogs();
+  ze::ui::TakeMessageBoxes();
+  const ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(
+      SheetEntry, reinterpret_cast<LPARAM>(&param),
+      [&](ze::ui::OpenSheet& s) { return drvui::PlaySheetScript(s, actions, error); });
+  ze::ui::RequireDialogScripts(false);
+  ze::ui::ClearDialogAnswers();
+  const std::vector<ze::ui::MessageBoxShown> boxes = ze::ui::TakeMessageBoxes();
   g_sheetUi = nullptr;
   if (o.init <= 0) Fail(1, "the sheet did not open");
-  std::printf("sheet \"%s\": %zu pages\n%s, result %ld\n", ze::Utf16ToUtf8(o.title).c_str(), o.pages,
-              !o.shown ? "no page to show" : o.accepted ? "accepted" : "cancelled", static_cast<long>(o.result));
+  if (!error.empty()) Fail(1, error);
+  if (!drvui::DialogErrors().empty()) Fail(1, drvui::DialogErrors().front());
+  std::printf("sheet \"%s\": %zu pages", ze::Utf16ToUtf8(o.title).c_str(), o.pages);
+  for (const std::u16string& t : o.titles) std::printf(" \"%s\"", ze::Utf16ToUtf8(t).c_str());
+  std::printf("\n%s, result %ld\n", !o.shown ? "no page to show" : o.accepted ? "accepted" : "cancelled",
+              static_cast<long>(o.result));
+  for (const ze::ui::MessageBoxShown& b : boxes)
+    std::printf("message box \"%s\": \"%s\"\n", ze::Utf16ToUtf8(b.caption).c_str(), ze::Utf16ToUtf8(b.text).c_str());
+  for (UINT id : ze::ui::TakeUnscriptedDialogs()) std::printf("unscripted dialog %u (cancelled)\n", id);
   for (const ze::spooler::SpoolerCall& c : ze::spooler::TakeSpoolerCalls())
     if (c.kind == ze::spooler::SpoolerCall::kSetPrinter)
       std::printf("SetPrinter level %lu value %lu\n", static_cast<unsigned long>(c.level),

@@ -15,6 +15,25 @@
 constexpr WORD kSheetConfirmed = 0x0001;
 constexpr WORD kSheetDevice = 0x8000;
 
+// The paper feed settings the paper feed dialog puts back on Cancel.
+struct XpsSavedPaperFeed {
+  SHORT coverPrint, coverSource, coverPrintThick, autoTray;
+  WORD installedOptions;
+  SHORT mpfIsManual;
+  WORD paperCheckFlags;
+  SHORT defaultSource, paperSize, paperWidth, paperLength, duplex;
+  WORD mediaType;
+};
+
+// The image page's working values, taken at each refresh.
+struct XpsImagePageValues {
+  SHORT grayBrightness, grayContrast, colorBrightness, colorSaturation;
+  WCHAR keptText[64];  // the adjustment edits' last accepted text
+  LONG colorCount, gammaCount;  // the lists shown in combo 347
+  int anyUserSetting;
+  LONG colorIds[100], gammaIds[100];
+};
+
 // Zero-filled when made, from the core driver's heap for plug-ins.
 struct XpsSheetState {
   HANDLE comPropSheet;
@@ -42,4 +61,17 @@ struct XpsSheetState {
   // shared entry is never written).
   XpsModelCaps savedCaps;
   XpsModelDefaults savedDefaults;
+  // The setup page's media list (indexes into the model's media list, id 18
+  // never among them), read by the paper feed dialog too.
+  LONG* listedMedia;
+  LONG listedMediaIndexes[32];
+  WORD listedMediaCount;
+  LONG defaultMediaPosition;
+  // What the paper feed dialog opened with: the part's layout block
+  // (200 bytes from dwFinishingMode) and the paper feed settings.
+  BYTE savedLayoutBlock[200];
+  XpsSavedPaperFeed savedPaperFeed;
+  XpsImagePageValues image;
+  // The sheet's apply step, which the page that receives PSN_APPLY runs.
+  LONG (*applyChanges)(XpsSheetState* sheet);
 };

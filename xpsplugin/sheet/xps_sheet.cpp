@@ -15,6 +15,7 @@
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
+#include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_installed_options.h"
 
 namespace {
@@ -79,6 +80,7 @@ XpsSheetState* GetSheetState(PROPSHEETUI_INFO* info, BOOL device) {
   s->comPropSheet = info->hComPropSheet;
   s->comPropSheetFn = info->pfnComPropSheet;
   s->psParam = param;
+  s->applyChanges = ApplySheetChanges;
   if (device) s->sheetFlags |= kSheetDevice;
 
   const std::u16string driver = xpsdm::DriverName(param->hPrinter);
@@ -169,6 +171,7 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
     if (const XpsFormPaperEntry* e = EntryByForm(s, pub->dmPaperSize.get()))
       pub->dmPaperSize.set(static_cast<SHORT>(e->paperId.get()));
   if (s->formMap) PublishUserPaperTable(s->formMap, s->formMapCount);
+  XpsAddSetupSidePages(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
   return S_OK;

@@ -22,9 +22,17 @@ FIELDS = [
     (764, "H", "colorFlags"), (766, "h", "reserved766"), (772, "I", "finishingOption"),
     (1144, "H", "ccmRecord1Length"), (1402, "H", "ccmRecord2Length"), (1428, "h", "effectiveColorProcess"),
     (1430, "h", "qualityIndex"), (1432, "I", "savedFields"), (1436, "h", "manualDuplex"), (1438, "h", "scalePercent"),
+    (224, "h", "grayBrightness"), (226, "h", "grayContrast"), (232, "H", "apColor"), (238, "h", "userDefPaper"),
+    (248, "h", "autoTray"), (508, "H", "landscapeNormalByPaper"), (510, "h", "portDirect"), (590, "h", "bandArea"), (592, "h", "bandAreaNup"),
+    (596, "h", "bandWidth"), (608, "h", "colorModeFlag"), (610, "h", "halftone"), (612, "h", "manualColor"),
+    (614, "h", "colorAdjust"), (616, "h", "colorAdjustOpt"), (618, "h", "userColorTable"),
+    (620, "h", "userColorNumber"), (622, "h", "colorBrightness"), (624, "h", "colorSaturation"),
+    (788, "h", "coverPrint"), (790, "h", "coverSource"), (792, "h", "coverPrintThick"), (798, "h", "mpfIsManual"),
+    (818, "h", "settingIndex"), (1404, "H", "paperCheckFlags"),
 ]
 PUB = [(72, "I", "dmFields"), (76, "h", "dmOrientation"), (78, "h", "dmPaperSize"), (86, "h", "dmCopies"),
-       (88, "h", "dmDefaultSource"), (90, "h", "dmPrintQuality"), (92, "h", "dmColor"), (94, "h", "dmDuplex")]
+       (88, "h", "dmDefaultSource"), (90, "h", "dmPrintQuality"), (92, "h", "dmColor"), (94, "h", "dmDuplex"),
+       (80, "h", "dmPaperLength"), (82, "h", "dmPaperWidth")]
 NUP = {0: (1, 1, 1), 1: (2, 1, 2), 2: (4, 2, 2), 3: (6, 2, 3), 4: (8, 2, 4), 5: (9, 3, 3), 6: (16, 4, 4)}
 
 
@@ -45,7 +53,8 @@ def main(path):
         bad.append("header")
     if v["multipage"] not in NUP or NUP[v["multipage"]] != (v["pagesPerSheet"], v["nupColumns"], v["nupRows"]):
         bad.append("n-up")
-    if v["effectiveColorProcess"] != v["colorProcess"]:
+    # Grey scale keeps the colour process to go back to.
+    if v["colorMode"] == 1 and v["effectiveColorProcess"] != v["colorProcess"]:
         bad.append("colour process copy")
     if v["printModeClass"] != (1 if v["printMode"] == 1 else 2):
         bad.append("print mode class")

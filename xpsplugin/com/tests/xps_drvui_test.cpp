@@ -171,13 +171,12 @@ TEST_F(XpsDrvuiTest, CapsCorrectTheCoreDriversAnswerPerModel) {
 TEST_F(XpsDrvuiTest, SheetsOpenAndEnd) {
   std::ofstream(dir_ + "/accept.txt") << "# confirm\naccept\n";
   std::ofstream(dir_ + "/cancel.txt") << "cancel\n";
-  std::ofstream(dir_ + "/bad.txt") << "paper 9\n";
+  std::ofstream(dir_ + "/bad.txt") << "paper 9\nfold twice\n";
   std::string text;
   ASSERT_EQ(Drvui("xps sheet printer-xc9600 --script accept.txt -o doc.dm", &text), 0) << text;
-  // The plug-in's pages come with their modules: the sheet opens and
-  // closes with none to show.
-  EXPECT_NE(text.find("sheet \"OEM UI Page\": 0 pages"), std::string::npos) << text;
-  EXPECT_NE(text.find("no page to show"), std::string::npos);
+  // The setup-side pages come with the dialog module's templates.
+  EXPECT_NE(text.find("sheet \"OEM UI Page\": 2 pages \"Setup\" \"Image\""), std::string::npos) << text;
+  EXPECT_NE(text.find("accepted"), std::string::npos);
   EXPECT_EQ(Decode(dir_ + "/doc.dm")["modelName"], "ZEPHYR XC9600 XPS");
   ASSERT_EQ(Drvui("xps sheet printer-xv5500 --device --script cancel.txt", &text), 0) << text;
   EXPECT_EQ(text.find("SetPrinter"), std::string::npos);  // a cancelled sheet writes nothing
@@ -207,6 +206,56 @@ TEST_F(XpsDrvuiTest, FailuresWriteNothing) {
   EXPECT_NE(Drvui("xps devmode printer-xc9600 merge -o x.dm"), 0);
   EXPECT_NE(Drvui("xps devmode printer-xc9600 sideways -o x.dm"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/x.dm"));
+}
+
+// Scripted runs of the setup and image pages on each fixture printer: the
+// DEVMODE written holds what the run chose, conflicts answered as scripted.
+TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
+  const struct {
+    const char* printer;
+    const char* script;
+    const char* ending;
+    std::map<std::string, std::string> fields;
+  } runs[] = {
+      // A3, then the multi-purpose tray and long-edge duplex, each a
+      // conflict the dialog's changes settle (the tray takes no A3, duplex
+      // not from that tray); 4 pages per sheet, fit to page, grey scale.
+      {"xc9600",
+       "choose 112 8\nconflict ok\nchoose 114 4\nconflict ok\nchoose 131 2\nchoose 121 4\n"
+       "dialog 600 press 611; press 1\npress 117\npage 1\npress 313\npress 2595\naccept\n",
+       "accepted",
+       {{"dmPaperSize", "1"}, {"dmDefaultSource", "7"}, {"dmDuplex", "2"}, {"pagesPerSheet", "4"},
+        {"multipage", "2"}, {"fitPageFlags", "1"}, {"colorMode", "0"}, {"dmColor", "1"}, {"dizaling", "3"},
+        {"settingIndex", "1"}}},
+      // The same conflicts refused: A3 from tray 1, one-sided.
+      {"xc9600", "choose 112 8\nconflict cancel\nchoose 114 4\nconflict cancel\nchoose 131 2\naccept\n", "accepted",
+       {{"dmPaperSize", "8"}, {"dmPaperWidth", "2970"}, {"dmPaperLength", "4200"}, {"dmDefaultSource", "1"},
+        {"dmDuplex", "1"}}},
+      {"xm2400", "choose 121 3\nchoose 116 1\npage 1\npress 2595\naccept\n", "accepted",
+       {{"pagesPerSheet", "2"}, {"nupColumns", "1"}, {"nupRows", "2"}, {"multipage", "1"}, {"mediaType", "1"},
+        {"dizaling", "3"}}},
+      {"xv5500", "choose 121 7\npage 1\npress 315\naccept\n", "accepted",
+       {{"pagesPerSheet", "9"}, {"multipage", "5"}, {"colorProcess", "2"}, {"effectiveColorProcess", "2"}}},
+  };
+  int n = 0;
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.script);
+    const std::string script = "run" + std::to_string(n) + ".txt", out = "run" + std::to_string(n++) + ".dm";
+    std::ofstream(dir_ + "/" + script) << r.script;
+    std::string text;
+    ASSERT_EQ(Drvui(std::string("xps sheet printer-") + r.printer + " --script " + script + " -o " + out, &text), 0)
+        << text;
+    EXPECT_NE(text.find(": 2 pages \"Setup\" \"Image\""), std::string::npos) << text;
+    EXPECT_NE(text.find(r.ending), std::string::npos) << text;
+    EXPECT_EQ(text.find("unscripted"), std::string::npos) << text;
+    auto v = Decode(dir_ + "/" + out);
+    for (const auto& [name, value] : r.fields) EXPECT_EQ(v[name], value) << name;
+  }
+  // An entry the page does not offer stops the script and writes nothing.
+  std::ofstream(dir_ + "/none.txt") << "choose 121 1\naccept\n";
+  std::string text;
+  EXPECT_EQ(Drvui("xps sheet printer-xm2400 --script none.txt -o none.dm", &text), 1) << text;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/none.dm"));
 }
 
 }  // namespace
