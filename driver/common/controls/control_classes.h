@@ -24,13 +24,40 @@ ZE_EXPORT LRESULT CALLBACK LayoutPreviewProc(HWND window, UINT message, WPARAM w
 // TRUE when the class exists with this procedure; a class of the name with
 // another procedure is unregistered (FALSE), as is a missing one.
 BOOL PrepareControlClass(HINSTANCE module, LPCWSTR className, WNDPROC procedure);
-// Registers the four classes in the order bitmap, region, watermark,
-// layout (`module` is not used: the classes are this code's). TRUE when all
-// four are usable; a failed registration unregisters it and the ones
-// before it, in reverse order, and answers FALSE.
+
+// How a module's bitmap controls frame their focus mark: inside the
+// picture (1 pixel in), or, with a face, 4 pixels inside the face.
+enum class FocusMark { InPicture, InFace };
+
+// A module's four classes in the order bitmap, region, watermark, layout:
+// the string of the dialog module that names each, its name without one,
+// and its procedure.
+struct PreviewClassEntry {
+  UINT stringId;
+  const char16_t* fallback;
+  WNDPROC procedure;
+};
+struct PreviewClassTable {
+  PreviewClassEntry classes[4];
+  FocusMark focus;
+};
+// The Strata module's classes: the shared bitmap and region controls and
+// its own builds of the two previews.
+extern const PreviewClassTable kStrataPreviewClasses;
+
+// Registers the table's classes in order (`module` is not used: the
+// classes are this code's). TRUE when all four are usable. A failed
+// registration unregisters, in reverse order, only the classes this call
+// registered: classes another sheet registered earlier stay.
+BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE resources, const PreviewClassTable& table);
+// The PCL module's table.
 BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE resources);
-// At unload: the procedures go with the module (`module` is not used).
+// At unload: the procedures go with the module (`module` is not used);
+// only classes whose procedure is the table's.
+void UnregisterPreviewControlClasses(HINSTANCE module, const PreviewClassTable& table);
 void UnregisterPreviewControlClasses(HINSTANCE module);
+// The focus rule of the table registered last (the PCL one until then).
+FocusMark RegisteredFocusMark();
 
 namespace ze::controls {
 
