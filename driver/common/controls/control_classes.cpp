@@ -7,7 +7,7 @@ namespace {
 ze::controls::RegisterFn g_register = RegisterClassW;
 // The names the classes were registered under, for the unload.
 std::u16string g_names[4];
-FocusMark g_focus = FocusMark::InPicture;
+BitmapCtlRules g_rules;
 
 // The previews erase with the button face; the pictures keep what is below.
 HANDLE BackgroundOf(size_t i) {
@@ -31,7 +31,7 @@ BOOL PrepareControlClass(HINSTANCE module, LPCWSTR className, WNDPROC procedure)
 }
 
 BOOL RegisterPreviewControlClasses(HINSTANCE, HMODULE resources, const PreviewClassTable& table) {
-  g_focus = table.focus;
+  g_rules = table.bitmapRules;
   bool registered[4] = {};
   for (size_t i = 0; i < 4; ++i) {
     const PreviewClassEntry& entry = table.classes[i];
@@ -66,7 +66,7 @@ void UnregisterPreviewControlClasses(HINSTANCE, const PreviewClassTable& table) 
   }
 }
 
-FocusMark RegisteredFocusMark() { return g_focus; }
+BitmapCtlRules RegisteredBitmapRules() { return g_rules; }
 
 namespace ze::controls {
 

@@ -25,9 +25,13 @@ ZE_EXPORT LRESULT CALLBACK LayoutPreviewProc(HWND window, UINT message, WPARAM w
 // another procedure is unregistered (FALSE), as is a missing one.
 BOOL PrepareControlClass(HINSTANCE module, LPCWSTR className, WNDPROC procedure);
 
-// How a module's bitmap controls frame their focus mark: inside the
-// picture (1 pixel in), or, with a face, 4 pixels inside the face.
-enum class FocusMark { InPicture, InFace };
+// Where a module's bitmap controls differ: the focus mark 4 pixels inside
+// the face (else 1 pixel inside the picture), and the caption and focus
+// mark only over a picture.
+struct BitmapCtlRules {
+  bool focusInFace = false;
+  bool markOnlyWithPicture = false;
+};
 
 // A module's four classes in the order bitmap, region, watermark, layout:
 // the string of the dialog module that names each, its name without one,
@@ -39,7 +43,7 @@ struct PreviewClassEntry {
 };
 struct PreviewClassTable {
   PreviewClassEntry classes[4];
-  FocusMark focus;
+  BitmapCtlRules bitmapRules;
 };
 // The Strata module's classes: the shared bitmap and region controls and
 // its own builds of the two previews.
@@ -56,8 +60,8 @@ BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE resources);
 // only classes whose procedure is the table's.
 void UnregisterPreviewControlClasses(HINSTANCE module, const PreviewClassTable& table);
 void UnregisterPreviewControlClasses(HINSTANCE module);
-// The focus rule of the table registered last (the PCL one until then).
-FocusMark RegisteredFocusMark();
+// The bitmap rules of the table registered last (the PCL ones until then).
+BitmapCtlRules RegisteredBitmapRules();
 
 namespace ze::controls {
 

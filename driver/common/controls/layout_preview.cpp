@@ -358,7 +358,14 @@ extern "C" LRESULT CALLBACK LayoutPreviewProc(HWND w, UINT m, WPARAM wp, LPARAM 
       // Only with both Ctrl and Shift held: a plain click does nothing.
       if ((wp & (MK_CONTROL | MK_SHIFT)) == (MK_CONTROL | MK_SHIFT)) ze::controls::ShowLayoutDeveloperMenu(w, lp);
       return 0;
-    case WM_COMMAND: ze::controls::ApplyLayoutMenuCommand<LayoutPreviewData>(w, LOWORD(wp)); return 0;
+    case WM_COMMAND: {
+      {
+        ze::controls::LockedBlock<LayoutPreviewData> d(w);
+        if (d) ze::controls::ApplyLayoutMenuCommand(LOWORD(wp), d->nup, d->pageOrder, d->border, d->duplex, d->bindingEdge);
+      }
+      InvalidateRect(w, nullptr, TRUE);
+      return 0;
+    }
     default:
       if (m >= 0x1117 && m <= 0x1130 && m != 0x1123 && m != 0x1124 && m != 0x1125 && m != 0x1127) {
         Store(w, m, wp, lp);

@@ -9,7 +9,7 @@ const PreviewClassTable kPclPreviewClasses = {{{5, ZE_BITMAP_CLASS, MemBmpWndPro
                                                {3, ZE_REGION_CLASS, RgnSelectWndProc},
                                                {2, ZE_WATERMARK_CLASS, WatermarkProc},
                                                {4, ZE_LAYOUT_CLASS, LayoutPreviewProc}},
-                                              FocusMark::InPicture};
+                                              BitmapCtlRules{}};
 
 }  // namespace
 

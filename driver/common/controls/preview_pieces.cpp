@@ -226,3 +226,13 @@ void ze::controls::DrawSteppedDiagonal(HDC dc, bool steep, const RECT& rect, int
   DeleteDC(src);
   DeleteObject(Obj(line));
 }
+
+void ze::controls::ApplyLayoutMenuCommand(UINT id, WORD& nup, WORD& order, DWORD& border, WORD& duplex,
+                                          WORD& bindingEdge) {
+  static const WORD kNup[] = {1, 2, 4, 6, 9, 16, 0x102, 0x402, 0x204, 0x304, 0x403, 0x505};
+  if (id >= 60 && id <= 71) nup = kNup[id - 60];
+  else if (id >= 10 && id <= 14) order = WORD(id - 10);
+  else if (id == 20) border = border == 0 ? 1 : 0;
+  else if (id >= 30 && id <= 32) duplex = WORD(id - 30);
+  else if (id >= 40 && id <= 44) bindingEdge = WORD(id - 40);
+}

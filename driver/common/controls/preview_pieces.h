@@ -18,22 +18,8 @@ void DrawBitmapOnButtonFace(HMODULE module, HDC dc, int id, int x, int y);
 void DrawSteppedDiagonal(HDC dc, bool steep, const RECT& rect, int direction, HBITMAP line);
 
 // The layout previews' developer menu (Ctrl+Shift+click) and its commands,
-// on the fields every block starts with.
+// on the fields every block starts with; the caller repaints.
 void ShowLayoutDeveloperMenu(HWND w, LPARAM at);
-template <typename Block>
-void ApplyLayoutMenuCommand(HWND w, UINT id) {
-  {
-    LockedBlock<Block> d(w);
-    if (d) {
-      static const WORD nup[] = {1, 2, 4, 6, 9, 16, 0x102, 0x402, 0x204, 0x304, 0x403, 0x505};
-      if (id >= 60 && id <= 71) d->nup = nup[id - 60];
-      else if (id >= 10 && id <= 14) d->pageOrder = WORD(id - 10);
-      else if (id == 20) d->border = d->border == 0 ? 1 : 0;
-      else if (id >= 30 && id <= 32) d->duplex = WORD(id - 30);
-      else if (id >= 40 && id <= 44) d->bindingEdge = WORD(id - 40);
-    }
-  }
-  InvalidateRect(w, nullptr, TRUE);
-}
+void ApplyLayoutMenuCommand(UINT id, WORD& nup, WORD& order, DWORD& border, WORD& duplex, WORD& bindingEdge);
 
 }  // namespace ze::controls
