@@ -5,8 +5,10 @@
 //   ZE_STRATA_STRINGS  the English texts the settings model loads by number
 //                      (paper, source, extra-source and media names,
 //                      units, the watermark font 11703)
-//   ZE_STRATA_DIALOGS  the job-type dialog template 1101 and plain pages
-//                      for the sheets' templates 100, 200, 301 and 400
+//   ZE_STRATA_DIALOGS  the job-type dialog template 1101, plain pages for
+//                      the sheets' templates 100, 200, 301 and 400, the
+//                      control class names (strings 2-5) and the pictures
+//                      of the controls (strata_pictures.cpp)
 //   ZE_STRATA_SHIFTED  a Japanese-only module whose ids are shifted by that
 //                      language's offset (1000): text 100 stands at 1100
 //                      only when 1100 is missing, so it is found as 100
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "standins/stratalang/strata_pictures.h"
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window.h"
@@ -46,6 +49,12 @@ const ZeStringResource kStrings[] = {
     {100, u"one hundred", kJapanese},
     {1200, u"two hundred, shifted", kJapanese},
 };
+#elif defined(ZE_STRATA_DIALOGS)
+const ZeStringResource kStrings[] = {{1, u"Strata dialogs", kEnglish},
+                                     {2, u"ZEPPAGE_WATERMARK_CTL", kEnglish},
+                                     {3, u"ZEPPAGE_REGION_CTL", kEnglish},
+                                     {4, u"ZEPLAYOUTPREVIEW_CTL", kEnglish},
+                                     {5, u"ZEPBITMAP_CTL", kEnglish}};
 #else
 const ZeStringResource kStrings[] = {{1, u"Strata dialogs", kEnglish}};
 #endif
@@ -96,12 +105,19 @@ const std::vector<BYTE> g_setup = Page(u"Setup"), g_jobOptions = Page(u"Job opti
 ZeDataResource Dialog(WORD id, const std::vector<BYTE>& t) {
   return {RT_DIALOG_ID, nullptr, id, t.data(), static_cast<DWORD>(t.size()), kEnglish};
 }
-const ZeDataResource kData[] = {Dialog(1101, g_jobType), Dialog(100, g_setup), Dialog(200, g_jobOptions),
-                                Dialog(301, g_image), Dialog(400, g_device)};
+const std::vector<ZeDataResource> g_data = [] {
+  std::vector<ZeDataResource> d = {Dialog(1101, g_jobType), Dialog(100, g_setup), Dialog(200, g_jobOptions),
+                                   Dialog(301, g_image), Dialog(400, g_device)};
+  const auto& pictures = ze::stratalang::StrataPictures();
+  d.insert(d.end(), pictures.begin(), pictures.end());
+  return d;
+}();
 #else
-const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
+const std::vector<ZeDataResource> g_data = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #endif
 
 }  // namespace
 
-ZE_DEFINE_RESOURCES(kStrings, kData);
+extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, kStrings,
+                                                           static_cast<DWORD>(sizeof(kStrings) / sizeof(kStrings[0])),
+                                                           g_data.data(), static_cast<DWORD>(g_data.size())};
