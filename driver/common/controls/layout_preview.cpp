@@ -328,49 +328,18 @@ namespace ze::controls {
 void SetLayoutBlockAllocForTests(AllocFn fn) { g_alloc = fn ? fn : GlobalAlloc; }
 }  // namespace ze::controls
 
+namespace {
+
+void PclMenuCommand(HWND w, UINT id) {
+  ze::controls::LockedBlock<LayoutPreviewData> d(w);
+  if (d) ze::controls::ApplyLayoutMenuCommand(id, d->nup, d->pageOrder, d->border, d->duplex, d->bindingEdge);
+}
+HGLOBAL PclBlock() { return g_alloc(GHND, sizeof(LayoutPreviewData)); }
+
+const ze::controls::LayoutPreviewFlavour kPclLayout{PclBlock, PaintLayoutPreview, Store, PclMenuCommand, 0x1130};
+
+}  // namespace
+
 extern "C" LRESULT CALLBACK LayoutPreviewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  switch (m) {
-    case WM_CREATE: {
-      HGLOBAL block = g_alloc(GHND, sizeof(LayoutPreviewData));
-      if (!block) {
-        SendMessageW(w, WM_CLOSE, 0, 0);
-        return 1;
-      }
-      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(block));
-      return 0;
-    }
-    case WM_DESTROY:
-      if (HGLOBAL block = BlockOf(w)) GlobalFree(block);
-      SetWindowLongPtrW(w, 0, 0);
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      if (HDC dc = BeginPaint(w, &ps)) {
-        PaintLayoutPreview(w, dc);
-        EndPaint(w, &ps);
-      }
-      return 0;
-    }
-    case 0x111C:
-      if (wp) InvalidateRect(w, nullptr, TRUE);
-      return 0;
-    case WM_LBUTTONDOWN:
-      // Only with both Ctrl and Shift held: a plain click does nothing.
-      if ((wp & (MK_CONTROL | MK_SHIFT)) == (MK_CONTROL | MK_SHIFT)) ze::controls::ShowLayoutDeveloperMenu(w, lp);
-      return 0;
-    case WM_COMMAND: {
-      {
-        ze::controls::LockedBlock<LayoutPreviewData> d(w);
-        if (d) ze::controls::ApplyLayoutMenuCommand(LOWORD(wp), d->nup, d->pageOrder, d->border, d->duplex, d->bindingEdge);
-      }
-      InvalidateRect(w, nullptr, TRUE);
-      return 0;
-    }
-    default:
-      if (m >= 0x1117 && m <= 0x1130 && m != 0x1123 && m != 0x1124 && m != 0x1125 && m != 0x1127) {
-        Store(w, m, wp, lp);
-        return 0;
-      }
-      return DefWindowProcW(w, m, wp, lp);
-  }
+  return ze::controls::LayoutPreviewWindowProc(kPclLayout, w, m, wp, lp);
 }

@@ -236,3 +236,46 @@ void ze::controls::ApplyLayoutMenuCommand(UINT id, WORD& nup, WORD& order, DWORD
   else if (id >= 30 && id <= 32) duplex = WORD(id - 30);
   else if (id >= 40 && id <= 44) bindingEdge = WORD(id - 40);
 }
+
+LRESULT ze::controls::LayoutPreviewWindowProc(const LayoutPreviewFlavour& f, HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_CREATE: {
+      HGLOBAL block = f.allocate();
+      if (!block) {
+        SendMessageW(w, WM_CLOSE, 0, 0);
+        return 1;
+      }
+      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(block));
+      return 0;
+    }
+    case WM_DESTROY:
+      if (HGLOBAL block = reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0))) GlobalFree(block);
+      SetWindowLongPtrW(w, 0, 0);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (HDC dc = BeginPaint(w, &ps)) {
+        f.paint(w, dc);
+        EndPaint(w, &ps);
+      }
+      return 0;
+    }
+    case 0x111C:
+      if (wp) InvalidateRect(w, nullptr, TRUE);
+      return 0;
+    case WM_LBUTTONDOWN:
+      // Only with both Ctrl and Shift held: a plain click does nothing.
+      if ((wp & (MK_CONTROL | MK_SHIFT)) == (MK_CONTROL | MK_SHIFT)) ShowLayoutDeveloperMenu(w, lp);
+      return 0;
+    case WM_COMMAND:
+      f.menu(w, LOWORD(wp));
+      InvalidateRect(w, nullptr, TRUE);
+      return 0;
+    default:
+      if (m >= 0x1117 && m <= f.lastMessage && m != 0x1123 && m != 0x1124 && m != 0x1125 && m != 0x1127) {
+        f.store(w, m, wp, lp);
+        return 0;
+      }
+      return DefWindowProcW(w, m, wp, lp);
+  }
+}

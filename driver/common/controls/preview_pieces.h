@@ -22,4 +22,17 @@ void DrawSteppedDiagonal(HDC dc, bool steep, const RECT& rect, int direction, HB
 void ShowLayoutDeveloperMenu(HWND w, LPARAM at);
 void ApplyLayoutMenuCommand(UINT id, WORD& nup, WORD& order, DWORD& border, WORD& duplex, WORD& bindingEdge);
 
+// What a module's layout preview keeps and draws: its block, its paint,
+// how it stores its messages (0x1117 up to `lastMessage`, without
+// 0x1123-0x1125 and 0x1127) and the developer menu's commands. One window
+// procedure serves every module.
+struct LayoutPreviewFlavour {
+  HGLOBAL (*allocate)();  // a zeroed movable block
+  void (*paint)(HWND w, HDC dc);
+  void (*store)(HWND w, UINT m, WPARAM wp, LPARAM lp);
+  void (*menu)(HWND w, UINT id);
+  UINT lastMessage;
+};
+LRESULT LayoutPreviewWindowProc(const LayoutPreviewFlavour& flavour, HWND w, UINT m, WPARAM wp, LPARAM lp);
+
 }  // namespace ze::controls

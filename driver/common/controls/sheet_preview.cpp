@@ -661,49 +661,19 @@ void StoreSheetMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
+namespace {
+
+void SheetMenuCommand(HWND w, UINT id) {
+  ze::controls::LockedBlock<SheetPreviewData> d(w);
+  if (d) ze::controls::ApplyLayoutMenuCommand(id, d->nupCode, d->nupOrder, d->borderFlag, d->duplex, d->bindEdge);
+}
+HGLOBAL SheetBlock() { return GlobalAlloc(GHND, sizeof(SheetPreviewData)); }
+void PaintSheet(HWND w, HDC dc) { PaintSheetPreview(w, dc); }
+
+const ze::controls::LayoutPreviewFlavour kSheetLayout{SheetBlock, PaintSheet, StoreSheetMessage, SheetMenuCommand, 0x1131};
+
+}  // namespace
+
 LRESULT CALLBACK StrataLayoutPreviewProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  auto block = [&] { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0)); };
-  switch (m) {
-    case WM_CREATE: {
-      HGLOBAL b = GlobalAlloc(GHND, sizeof(SheetPreviewData));
-      if (!b) {
-        SendMessageW(w, WM_CLOSE, 0, 0);
-        return 1;
-      }
-      SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(b));
-      return 0;
-    }
-    case WM_DESTROY:
-      if (HGLOBAL b = block()) GlobalFree(b);
-      SetWindowLongPtrW(w, 0, 0);
-      return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      if (HDC dc = BeginPaint(w, &ps)) {
-        PaintSheetPreview(w, dc);
-        EndPaint(w, &ps);
-      }
-      return 0;
-    }
-    case 0x111C:
-      if (wp) InvalidateRect(w, nullptr, TRUE);
-      return 0;
-    case WM_LBUTTONDOWN:
-      if ((wp & (MK_CONTROL | MK_SHIFT)) == (MK_CONTROL | MK_SHIFT)) ze::controls::ShowLayoutDeveloperMenu(w, lp);
-      return 0;
-    case WM_COMMAND: {
-      {
-        ze::controls::LockedBlock<SheetPreviewData> d(w);
-        if (d) ze::controls::ApplyLayoutMenuCommand(LOWORD(wp), d->nupCode, d->nupOrder, d->borderFlag, d->duplex, d->bindEdge);
-      }
-      InvalidateRect(w, nullptr, TRUE);
-      return 0;
-    }
-    default:
-      if (m >= 0x1117 && m <= 0x1131 && m != 0x1123 && m != 0x1124 && m != 0x1125 && m != 0x1127) {
-        StoreSheetMessage(w, m, wp, lp);
-        return 0;
-      }
-      return DefWindowProcW(w, m, wp, lp);
-  }
+  return ze::controls::LayoutPreviewWindowProc(kSheetLayout, w, m, wp, lp);
 }

@@ -41,6 +41,17 @@ void Put(WCHAR (&field)[N], const WCHAR* text) {
   field[n] = 0;
 }
 
+// The entry's font at its size on the screen (96 pixels an inch).
+LOGFONTW EntryFont(const WatermarkListEntry& e) {
+  LOGFONTW font{};
+  Put(font.lfFaceName, e.faceName);
+  font.lfHeight = -(e.size * 96 + 36) / 72;
+  font.lfWeight = e.weight;
+  font.lfItalic = e.italic;
+  font.lfCharSet = e.charSet;
+  return font;
+}
+
 // Points from 0.1 mm, and from 1/300 inch.
 int PointsOfMm(int tenths) { return tenths * 72 / 254; }
 int PointsOfDots(int dots) { return dots * 72 / 300; }
@@ -118,12 +129,7 @@ void PushWatermarkPreview(HWND dialog, const StrataUiState* s, const WatermarkLi
   send(0x1123, 0, e.basePosition);
   send(0x1127, 0, e.trim);
   send(0x110A, 0, e.angle < 0 ? e.angle + 360 : e.angle);
-  LOGFONTW font{};
-  Put(font.lfFaceName, e.faceName);
-  font.lfHeight = -(e.size * 96 + 36) / 72;
-  font.lfWeight = e.weight;
-  font.lfItalic = e.italic;
-  font.lfCharSet = e.charSet;
+  LOGFONTW font = EntryFont(e);
   send(0x1109, 0, reinterpret_cast<LPARAM>(&font));
   // The paper in points as oriented: a custom size from the DEVMODE, else
   // the model's paper, and its printable margins.
@@ -293,12 +299,7 @@ void PushOffsets(HWND d) {
 
 void ChooseFont(HWND d) {
   WatermarkListEntry& e = g_edit->entry;
-  LOGFONTW font{};
-  Put(font.lfFaceName, e.faceName);
-  font.lfHeight = -(e.size * 96 + 36) / 72;
-  font.lfWeight = e.weight;
-  font.lfItalic = e.italic;
-  font.lfCharSet = e.charSet;
+  LOGFONTW font = EntryFont(e);
   CHOOSEFONTW c{};
   c.lStructSize = sizeof c;
   c.hwndOwner = d;
