@@ -70,23 +70,18 @@ TEST(StrataRegions, RegionsMatchAWindingOracleAtPixelCentres) {
   if (std::system("/usr/bin/python3 -c 'import sys' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
   const StrataPrinterPicture p = ChooseStrataPrinterPicture(20, false, 9);
   for (size_t r = 1; r < p.regions.size(); ++r) {
-    std::string command = "/usr/bin/python3 '" + ze::testing::SourcePath("driver/common/controls/tests/region_oracle.py") +
-                          "' 128 136";
-    for (const POINT& q : p.regions[r]) command += " " + std::to_string(q.x) + "," + std::to_string(q.y);
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::pair<int, int>> expected;
-    int x = 0, y = 0;
-    while (std::fscanf(pipe, "%d %d", &x, &y) == 2) expected.insert({x, y});
-    pclose(pipe);
+    std::string args = "winding 128 136";
+    for (const POINT& q : p.regions[r]) args += " " + std::to_string(q.x) + "," + std::to_string(q.y);
+    const std::string rows = ze::testing::RunOracle(args);
     HRGN region = CreatePolygonRgn(p.regions[r].data(), int(p.regions[r].size()), WINDING);
-    std::set<std::pair<int, int>> got;
-    for (int yy = 0; yy < 136; ++yy)
-      for (int xx = 0; xx < 128; ++xx)
-        if (PtInRegion(region, xx, yy)) got.insert({xx, yy});
+    std::string got;
+    for (int y = 0; y < 136; ++y) {
+      for (int x = 0; x < 128; ++x) got += PtInRegion(region, x, y) ? '1' : '0';
+      got += '\n';
+    }
     DeleteObject(reinterpret_cast<HGDIOBJ>(region));
-    EXPECT_FALSE(expected.empty());
-    EXPECT_EQ(got, expected) << "region " << r + 1;
+    EXPECT_NE(rows.find('1'), std::string::npos);
+    EXPECT_EQ(got, rows) << "region " << r + 1;
   }
 }
 
