@@ -76,20 +76,26 @@ std::vector<Picture> Make() {
   add(611, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * x - 9) <= 9 - y ? kBlack : kWhite; });
   add(612, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * y - 9) <= x ? kBlack : kWhite; });
   add(613, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * y - 9) <= 9 - x ? kBlack : kWhite; });
-  // Booklet spreads: a white spread on magenta with a spine in the middle
-  // 13 columns (or rows) and a deeper shadow for deeper signatures.
+  // Booklet spreads: a white spread with a grey spine in the middle 13
+  // columns (or rows) and, below it (or right of it), the edges of the
+  // stacked sheets, more of them for a deeper signature; magenta around.
   const int spreads[][2] = {{614, 3}, {620, 1}, {622, 2}, {624, 3}, {626, 4}};
   for (const auto& s : spreads) {
     const int depth = s[1];
     add(UINT(s[0]), kBig, kBig, [depth](int x, int y) -> BYTE {
-      if (x >= kBig / 2 - 6 && x <= kBig / 2 + 6) return y < 4 ? kKey : kGrey;
       if (y < 4) return kKey;
-      return x >= kBig - 2 - depth ? kDark : kWhite;
+      if (y >= kBig - 21) {
+        const int line = y - (kBig - 21);
+        return line < 3 * depth ? (line % 3 == 2 ? kGrey : kWhite) : kKey;
+      }
+      return (x >= kBig / 2 - 6 && x <= kBig / 2 + 6) ? kGrey : kWhite;
     });
     add(UINT(s[0] + 1), kBig, kBig, [depth](int x, int y) -> BYTE {
-      if (y >= kBig / 2 - 6 && y <= kBig / 2 + 6) return x >= kBig - 17 ? kKey : kGrey;
-      if (x >= kBig - 17) return kKey;
-      return y >= kBig - 2 - depth ? kDark : kWhite;
+      if (x >= kBig - 17) {
+        const int line = x - (kBig - 17);
+        return line < 3 * depth ? (line % 3 == 2 ? kGrey : kWhite) : kKey;
+      }
+      return (y >= kBig / 2 - 6 && y <= kBig / 2 + 6) ? kGrey : kWhite;
     });
   }
   add(616, kBig, kBig, [](int x, int) -> BYTE { return x % 4 == 1 ? kGrey : kKey; });

@@ -117,13 +117,13 @@ void ze::controls::StretchPicture(HMODULE module, HDC dc, int id, int x, int y, 
 }
 
 // A picture at its own size, its colour 0 the button face (8-bit pictures).
-void ze::controls::DrawBitmapOnButtonFace(HMODULE module, HDC dc, int id, int x, int y) {
+void ze::controls::DrawBitmapOnButtonFace(HMODULE module, HDC dc, int id, int x, int y, int maxWidth, int maxHeight) {
   int w = 0, h = 0;
   HBITMAP section = ze::controls::LoadPictureWithColour0(module, id, GetSysColor(COLOR_BTNFACE), &w, &h);
   if (!section) return;
   HDC src = CreateCompatibleDC(dc);
   HGDIOBJ o = SelectObject(src, Obj(section));
-  BitBlt(dc, x, y, w, h, src, 0, 0, SRCCOPY);
+  BitBlt(dc, x, y, std::min(w, maxWidth), std::min(h, maxHeight), src, 0, 0, SRCCOPY);
   SelectObject(src, o);
   DeleteDC(src);
   DeleteObject(Obj(section));

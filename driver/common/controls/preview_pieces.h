@@ -2,6 +2,8 @@
 // What the layout previews of every module draw with (the pictures come
 // from the module the block names).
 
+#include <climits>
+
 #include "driver/common/controls/picture.h"
 #include "platform/ui/window.h"
 
@@ -9,8 +11,10 @@ namespace ze::controls {
 
 // A picture stretched over (x, y, w, h) colour-on-colour by `rop`.
 void StretchPicture(HMODULE module, HDC dc, int id, int x, int y, int w, int h, DWORD rop);
-// An 8-bit picture at its own size from (x, y), its colour 0 the button face.
-void DrawBitmapOnButtonFace(HMODULE module, HDC dc, int id, int x, int y);
+// An 8-bit picture at its own size from (x, y), its colour 0 the button face;
+// no wider than `maxWidth` and no higher than `maxHeight` (a sheet line
+// picture longer than the sheet it crosses stops at its edge).
+void DrawBitmapOnButtonFace(HMODULE module, HDC dc, int id, int x, int y, int maxWidth = INT_MAX, int maxHeight = INT_MAX);
 // The stepped diagonal across `rect` from the loaded line picture `line`
 // (deleted here): `steep` draws it in 4-pixel columns, else in 4-pixel rows;
 // direction 1 rises from the bottom-left, others fall from the top-left.

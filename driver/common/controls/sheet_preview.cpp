@@ -547,7 +547,9 @@ void Execute(HDC dc, HMODULE module, const SheetPreviewPlan& plan) {
       case SheetPreviewOp::Stretch:
         ze::controls::StretchPicture(module, dc, op.id, r.left, r.top, r.right - r.left, r.bottom - r.top, op.rop);
         break;
-      case SheetPreviewOp::ButtonFace: ze::controls::DrawBitmapOnButtonFace(module, dc, op.id, r.left, r.top); break;
+      case SheetPreviewOp::ButtonFace:
+        ze::controls::DrawBitmapOnButtonFace(module, dc, op.id, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        break;
       case SheetPreviewOp::Diagonal:
       case SheetPreviewOp::Sliced: {
         int bw = 0, bh = 0;

@@ -10,6 +10,7 @@
 #include "driver/common/controls/watermark_preview.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
+#include "platform/tests/raster_oracle.h"
 
 namespace {
 
@@ -359,6 +360,54 @@ TEST_F(StrataPreviewControls, NupPictureOnTheControl) {
   EXPECT_EQ(px[size_t(100 * width + 20)], GetSysColor(COLOR_BTNFACE) & 0xFFFFFF);
   EXPECT_EQ(px[size_t(100 * width + 161)], 0x808080u);
   DestroyWindow(w);
+}
+
+// The control's picture against its reviewed PNG (ZE_UPDATE_GOLDENS=1
+// writes it): ours written and Pillow decoding both to the same pixels.
+void ExpectGolden(HWND w, const std::string& name) {
+  HBITMAP surface = ze::ui::WindowSurface(w);
+  const std::string golden = ze::testing::SourcePath("driver/common/controls/tests/goldens/" + name + ".png");
+  if (std::getenv("ZE_UPDATE_GOLDENS")) ASSERT_TRUE(ze::ui::WriteBitmapPng(surface, golden));
+  const std::string mine = "/tmp/ze-golden-" + std::to_string(getpid()) + "-" + name + ".png";
+  ASSERT_TRUE(ze::ui::WriteBitmapPng(surface, mine));
+  const ze::testing::DecodedPng ours = ze::testing::DecodeWithPillow(mine), want = ze::testing::DecodeWithPillow(golden);
+  std::remove(mine.c_str());
+  int width = 0, height = 0;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(ze::ui::BitmapPixels(surface, &width, &height, &px));
+  ASSERT_EQ(ours.mode, "RGB");
+  ASSERT_EQ(ours.bytes.size(), px.size() * 3);
+  for (size_t i = 0; i < px.size(); ++i)
+    ASSERT_EQ((DWORD(ours.bytes[3 * i]) << 16) | (DWORD(ours.bytes[3 * i + 1]) << 8) | ours.bytes[3 * i + 2], px[i]) << i;
+  EXPECT_EQ(want.width, width) << name;
+  EXPECT_TRUE(ours.bytes == want.bytes) << name << " differs from its golden";
+}
+
+TEST_F(StrataPreviewControls, PicturesMatchTheirGoldens) {
+  if (!ze::testing::PillowMissing().empty()) GTEST_SKIP() << ze::testing::PillowMissing();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<UINT, std::pair<WPARAM, LPARAM>>> messages;
+  } cases[] = {
+      {"nup-4-order-1-duplex",
+       {{0x1118, {0, 1}}, {0x111B, {0, MAKELPARAM(4, 1)}}, {0x111E, {1, 0}}, {0x111F, {1, 100}}}},
+      {"booklet-two-up", {{0x1121, {1, 0}}, {0x1118, {0, 1}}, {0x112D, {1, 0}}, {0x111F, {1, 50}}, {0x1130, {0, -1}}}},
+      {"poster-3x3-overlap",
+       {{0x1121, {2, 0}}, {0x1118, {0, 1}}, {0x1126, {9, MAKELPARAM(3, 3)}}, {0x1129, {1, 0}}, {0x112A, {100, 0}},
+        {0x1128, {1, 0}}, {0x112B, {1, 0}}}},
+  };
+  for (const Case& c : cases) {
+    HWND w = CreateWindowExW(0, ZE_LAYOUT_CLASS, u"", WS_CHILD, 0, 0, 200, 200, page_, nullptr, nullptr, nullptr);
+    SendMessageW(w, 0x112E, reinterpret_cast<WPARAM>(dialogs_), 0);
+    SendMessageW(w, 0x112F, 1, 0);
+    SendMessageW(w, 0x111A, 0, MAKELPARAM(2970, 4200));
+    SendMessageW(w, 0x1120, 0, MAKELPARAM(2100, 2970));
+    SendMessageW(w, 0x1117, 0, MAKELPARAM(2100, 2970));
+    for (const auto& [m, args] : c.messages) SendMessageW(w, m, args.first, args.second);
+    UpdateWindow(w);
+    ExpectGolden(w, c.name);
+    DestroyWindow(w);
+  }
 }
 
 TEST_F(StrataPreviewControls, WatermarkModuleComesWithItsOwnMessage) {
