@@ -4,10 +4,14 @@
 // defines choose what a module holds:
 //   ZE_STRATA_STRINGS  the English texts the settings model loads by number
 //                      (paper, source, extra-source and media names,
-//                      units, the watermark font 11703)
+//                      units, the watermark font 11703, the watermark
+//                      dialogs' texts)
 //   ZE_STRATA_DIALOGS  the job-type dialog template 1101, the setup page
-//                      (100) with its dialogs (strata_setup_templates.inc)
-//                      and plain pages for the templates 200, 301 and 400
+//                      (100) with its dialogs (strata_setup_templates.inc),
+//                      plain pages for the templates 200, 301 and 400, the
+//                      watermark list 901 and edit dialog 1000, the
+//                      control class names (strings 2-5) and the pictures
+//                      of the controls (strata_pictures.cpp)
 //   ZE_STRATA_SHIFTED  a Japanese-only module whose ids are shifted by that
 //                      language's offset (1000): text 100 stands at 1100
 //                      only when 1100 is missing, so it is found as 100
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "standins/stratalang/strata_pictures.h"
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window.h"
@@ -44,12 +49,28 @@ const ZeStringResource kStrings[] = {
     {2004, u"Image", kEnglish},          {2013, u"Device Settings", kEnglish},
     {2014, u"Setup", kEnglish},          {2015, u"Job Options", kEnglish},
     ZE_STRATA_SETUP_STRINGS
+    // The watermark dialogs.
+    {1702, u"<None>", kEnglish},         {1706, u"Job Information", kEnglish},
+    {2006, u"Watermark", kEnglish},      {3801, u"Driver Settings", kEnglish},
+    {3802, u"Delete this watermark?", kEnglish},
+    {3905, u"No more watermarks can be defined.", kEnglish},
+    {10100, u"Top Left", kEnglish},      {10101, u"Top", kEnglish},
+    {10102, u"Top Right", kEnglish},     {10103, u"Centre", kEnglish},
+    {10104, u"Bottom Left", kEnglish},   {10105, u"Bottom", kEnglish},
+    {10106, u"Bottom Right", kEnglish},  {10107, u"Repeated", kEnglish},
+    {10400, u"Edit Watermark", kEnglish},
 };
 #elif defined(ZE_STRATA_SHIFTED)
 const ZeStringResource kStrings[] = {
     {100, u"one hundred", kJapanese},
     {1200, u"two hundred, shifted", kJapanese},
 };
+#elif defined(ZE_STRATA_DIALOGS)
+const ZeStringResource kStrings[] = {{1, u"Strata dialogs", kEnglish},
+                                     {2, u"ZEPPAGE_WATERMARK_CTL", kEnglish},
+                                     {3, u"ZEPPAGE_REGION_CTL", kEnglish},
+                                     {4, u"ZEPLAYOUTPREVIEW_CTL", kEnglish},
+                                     {5, u"ZEPBITMAP_CTL", kEnglish}};
 #else
 const ZeStringResource kStrings[] = {{1, u"Strata dialogs", kEnglish}};
 #endif
@@ -95,22 +116,89 @@ std::vector<BYTE> Page(const char16_t* text) {
   t.items = {Item(1000, ZE_CLASS_STATIC, text, 0, 10, 10, 230, 12)};
   return ze::ui::BuildDialogTemplate(t);
 }
+// 901: the watermark list with its preview; 1000: the edit dialog.
+ze::ui::DialogItem Preview(SHORT x, SHORT y) {
+  ze::ui::DialogItem p = Item(912, 0, u"", 0, x, y, 100, 90);
+  p.window_class = {u"ZEPPAGE_WATERMARK_CTL", 0};
+  return p;
+}
+ze::ui::DialogTemplate Modal(const char16_t* title, SHORT cx, SHORT cy) {
+  ze::ui::DialogTemplate t;
+  t.style = DS_SETFONT;
+  t.cx = cx;
+  t.cy = cy;
+  t.point_size = 9;
+  t.face = u"MS Shell Dlg";
+  t.title = title;
+  return t;
+}
+const std::vector<BYTE> g_watermarks = [] {
+  ze::ui::DialogTemplate t = Modal(u"Watermark", 240, 160);
+  t.items = {Item(910, ZE_CLASS_STATIC, u"Watermarks", 0, 10, 2, 110, 8),
+             Item(911, ZE_CLASS_LISTBOX, u"", 0, 10, 12, 110, 88), Preview(130, 10),
+             Item(913, ZE_CLASS_BUTTON, u"New", 0, 10, 104, 35, 14),
+             Item(914, ZE_CLASS_BUTTON, u"Delete", 0, 48, 104, 35, 14),
+             Item(915, ZE_CLASS_BUTTON, u"Edit", 0, 86, 104, 35, 14),
+             Item(916, ZE_CLASS_BUTTON, u"Print", BS_CHECKBOX, 130, 104, 100, 10),
+             Item(2715, ZE_CLASS_BUTTON, u"", 0, 130, 116, 14, 10),
+             Item(20, ZE_CLASS_BUTTON, u"Defaults", 0, 10, 122, 50, 14),
+             Item(21, ZE_CLASS_BUTTON, u"All", 0, 65, 122, 50, 14),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 120, 142, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 180, 142, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}();
+const std::vector<BYTE> g_watermarkEdit = [] {
+  ze::ui::DialogTemplate t = Modal(u"Edit Watermark", 260, 190);
+  t.items = {Item(1011, ZE_CLASS_EDIT, u"", 0, 10, 10, 120, 12),
+             Item(1013, ZE_CLASS_EDIT, u"", 0, 10, 28, 30, 12),
+             Item(1016, ZE_CLASS_EDIT, u"", 0, 50, 28, 30, 12),
+             Item(1018, ZE_CLASS_BUTTON, u"Font", 0, 90, 28, 40, 12),
+             Item(1019, ZE_CLASS_BUTTON, u"Colour", 0, 90, 44, 40, 12),
+             Item(1021, ZE_CLASS_BUTTON, u"None", BS_AUTORADIOBUTTON, 10, 60, 40, 10),
+             Item(1022, ZE_CLASS_BUTTON, u"Circle", BS_AUTORADIOBUTTON, 10, 72, 40, 10),
+             Item(1023, ZE_CLASS_BUTTON, u"Box", BS_AUTORADIOBUTTON, 10, 84, 40, 10),
+             Item(1024, ZE_CLASS_BUTTON, u"Double", BS_AUTORADIOBUTTON, 10, 96, 40, 10),
+             Item(1031, ZE_CLASS_COMBOBOX, u"", 0, 60, 60, 70, 60),
+             Item(1033, ZE_CLASS_STATIC, u"X", 0, 60, 78, 10, 8),
+             Item(1034, ZE_CLASS_EDIT, u"", 0, 72, 76, 30, 12),
+             Item(1035, ZE_CLASS_STATIC, u"", 0, 104, 76, 8, 12),
+             Item(1036, ZE_CLASS_STATIC, u"Y", 0, 60, 94, 10, 8),
+             Item(1037, ZE_CLASS_EDIT, u"", 0, 72, 92, 30, 12),
+             Item(1038, ZE_CLASS_STATIC, u"", 0, 104, 92, 8, 12),
+             Item(2719, ZE_CLASS_BUTTON, u"Centre", 0, 60, 108, 40, 12),
+             Item(1041, ZE_CLASS_BUTTON, u"Date", BS_CHECKBOX, 10, 126, 60, 10),
+             Item(1042, ZE_CLASS_BUTTON, u"User", BS_CHECKBOX, 10, 138, 60, 10),
+             Item(1043, ZE_CLASS_BUTTON, u"Host", BS_CHECKBOX, 10, 150, 60, 10),
+             Item(1044, ZE_CLASS_BUTTON, u"Job", BS_CHECKBOX, 10, 162, 60, 10),
+             Preview(150, 10), Item(2715, ZE_CLASS_BUTTON, u"", 0, 150, 104, 14, 10),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 140, 170, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 200, 170, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}();
 const std::vector<BYTE> g_jobOptions = Page(u"Job options"), g_image = Page(u"Image"),
                         g_device = Page(u"Device settings");
 ZeDataResource Dialog(WORD id, const std::vector<BYTE>& t) {
   return {RT_DIALOG_ID, nullptr, id, t.data(), static_cast<DWORD>(t.size()), kEnglish};
 }
-const ZeDataResource kData[] = {Dialog(1101, g_jobType), Dialog(200, g_jobOptions), Dialog(301, g_image),
-                                Dialog(400, g_device),
-                                // The setup page and its dialogs.
-                                Dialog(100, setup_templates::g_setup), Dialog(600, setup_templates::g_feed),
-                                Dialog(1900, setup_templates::g_free), Dialog(1901, setup_templates::g_freeEnvelope),
-                                Dialog(2000, setup_templates::g_userPapers),
-                                Dialog(2100, setup_templates::g_settingName)};
+const std::vector<ZeDataResource> g_data = [] {
+  std::vector<ZeDataResource> d = {Dialog(1101, g_jobType), Dialog(200, g_jobOptions), Dialog(301, g_image),
+                                   Dialog(400, g_device), Dialog(901, g_watermarks), Dialog(1000, g_watermarkEdit),
+                                   // The setup page and its dialogs.
+                                   Dialog(100, setup_templates::g_setup), Dialog(600, setup_templates::g_feed),
+                                   Dialog(1900, setup_templates::g_free),
+                                   Dialog(1901, setup_templates::g_freeEnvelope),
+                                   Dialog(2000, setup_templates::g_userPapers),
+                                   Dialog(2100, setup_templates::g_settingName)};
+  const auto& pictures = ze::stratalang::StrataPictures();
+  d.insert(d.end(), pictures.begin(), pictures.end());
+  return d;
+}();
 #else
-const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
+const std::vector<ZeDataResource> g_data = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #endif
 
 }  // namespace
 
-ZE_DEFINE_RESOURCES(kStrings, kData);
+extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, kStrings,
+                                                           static_cast<DWORD>(sizeof(kStrings) / sizeof(kStrings[0])),
+                                                           g_data.data(), static_cast<DWORD>(g_data.size())};

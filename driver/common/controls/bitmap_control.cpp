@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/common/controls/picture.h"
+#include "driver/common/controls/theme_functions.h"
 #include "platform/memory/memory.h"
 #include "platform/module/resource.h"
 
@@ -20,7 +21,22 @@ struct BitmapCtlData {
   ColorAdjustmentSettings adjustment;
   ColorAdjustment applied;  // made when the picture was set
   int32_t adjusted;
+  HTHEME theme;  // "Button" theme data while themes are on
+  int32_t hot;   // the pointer is over the control (leave tracking armed)
 };
+
+bool Themed(const BitmapCtlData& d) { return d.theme && ze::controls::Themes().themed; }
+
+void OpenTheme(HWND w, BitmapCtlData& d) {
+  const auto& t = ze::controls::Themes();
+  if (d.theme && t.close) t.close(d.theme);
+  d.theme = t.themed ? t.open(w, u"Button") : nullptr;
+}
+
+void CloseTheme(BitmapCtlData& d) {
+  if (d.theme && ze::controls::Themes().close) ze::controls::Themes().close(d.theme);
+  d.theme = nullptr;
+}
 
 HGLOBAL BlockOf(HWND w) { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0)); }
 
@@ -66,7 +82,7 @@ BitmapCtlLayout Layout(HWND w, const BitmapCtlData& d) {
   RECT c{};
   GetClientRect(w, &c);
   const SIZE caption = (d.style & 0xF0) ? CaptionExtent(w, Caption(w)) : SIZE{0, 0};
-  return LayoutBitmapCtl(d.style, pw, ph, caption.cx, caption.cy, c.right, c.bottom);
+  return LayoutBitmapCtl(d.style, pw, ph, caption.cx, caption.cy, c.right, c.bottom, Themed(d), RegisteredBitmapRules());
 }
 
 bool Inside(const RECT& r, LPARAM lp) {
@@ -141,8 +157,19 @@ void Paint(HWND w, BitmapCtlData& d) {
   HGDIOBJ oldCanvas = SelectObject(memory, Obj(canvas));
   BitBlt(memory, 0, 0, c.right, c.bottom, dc, 0, 0, SRCCOPY);
   SetBkMode(memory, OPAQUE);
-  if (d.style & 0x200) Face(memory, d, l.face);
-  if (d.style & 0x400) FrameRect(memory, &l.frame, GetSysColorBrush(COLOR_WINDOWFRAME));
+  if (Themed(d)) {
+    if (d.style & 0x200) {
+      const int state = d.pressedInside            ? PBS_PRESSED
+                        : d.hot && !d.disabled     ? PBS_HOT
+                        : d.disabled               ? (d.down ? PBS_PRESSED : PBS_DISABLED)
+                        : d.down                   ? PBS_PRESSED
+                                                   : PBS_NORMAL;
+      ze::controls::Themes().drawBackground(d.theme, memory, BP_PUSHBUTTON, state, &l.face, nullptr);
+    }
+  } else {
+    if (d.style & 0x200) Face(memory, d, l.face);
+    if (d.style & 0x400) FrameRect(memory, &l.frame, GetSysColorBrush(COLOR_WINDOWFRAME));
+  }
   int pw = 0, ph = 0, bits = 0;
   HBITMAP picture = Picture(d, &pw, &ph, &bits);
   const int x = l.picture.left, y = l.picture.top;
@@ -187,8 +214,9 @@ void Paint(HWND w, BitmapCtlData& d) {
     }
     DeleteDC(src);
   }
+  const bool marks = picture || !RegisteredBitmapRules().markOnlyWithPicture;
   if (picture) DeleteObject(Obj(picture));
-  if (d.style & 0x30) {
+  if (marks && (d.style & 0x30)) {
     const std::u16string text = Caption(w);
     HGDIOBJ old = nullptr;
     if (HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(GetParent(w), WM_GETFONT, 0, 0))) old = SelectObject(memory, font);
@@ -207,8 +235,10 @@ void Paint(HWND w, BitmapCtlData& d) {
 
 }  // namespace
 
-BitmapCtlLayout LayoutBitmapCtl(DWORD style, int w, int h, int cx, int cy, int cw, int ch) {
-  const int m = ((style & 0x200) ? 2 : 0) + ((style & 0x400) ? 1 : 0);
+BitmapCtlLayout LayoutBitmapCtl(DWORD style, int w, int h, int cx, int cy, int cw, int ch, bool themed,
+                                const BitmapCtlRules& rules) {
+  const int f = themed ? 5 : 2;
+  const int m = ((style & 0x200) ? f : 0) + ((style & 0x400) ? 1 : 0);
   int top, bottom, left, right;
   switch (style & 3) {
     case 1: top = m, bottom = m + h; break;
@@ -257,9 +287,10 @@ BitmapCtlLayout LayoutBitmapCtl(DWORD style, int w, int h, int cx, int cy, int c
   }
   bottom = std::min(bottom, ch - m), right = std::min(right, cw - m);
   l.picture = {left, top, right, bottom};
-  l.face = {left - 2, top - 2, right + 2, bottom + 2};
+  l.face = {left - f, top - f, right + f, bottom + f};
   l.frame = {left - m, top - m, right + m, bottom + m};
-  l.focus = {left + 1, top + 1, right - 1, bottom - 1};
+  if (rules.focusInFace && (style & 0x200)) l.focus = {l.face.left + 4, l.face.top + 4, l.face.right - 4, l.face.bottom - 4};
+  else l.focus = {left + 1, top + 1, right - 1, bottom - 1};
   l.captionAt = {cleft, ctop};
   l.caption = {std::max(cleft, m), std::max(ctop, m), std::min(cright, cw - m), std::min(cbottom, ch - m)};
   return l;
@@ -275,13 +306,33 @@ extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT message, WPARAM wp, LPARA
     }
     case WM_CREATE: {
       Locked d(w);
-      if (d) d->style = static_cast<DWORD>(reinterpret_cast<const CREATESTRUCTW*>(lp)->style);
+      if (d) {
+        d->style = static_cast<DWORD>(reinterpret_cast<const CREATESTRUCTW*>(lp)->style);
+        OpenTheme(w, *d);
+      }
+      return 0;
+    }
+    case WM_THEMECHANGED: {
+      {
+        Locked d(w);
+        if (d) OpenTheme(w, *d);
+      }
+      Repaint(w);
+      return 0;
+    }
+    case WM_MOUSELEAVE: {
+      Locked d(w);
+      if (d && d->hot) {
+        d->hot = 0;
+        Repaint(w);
+      }
       return 0;
     }
     case WM_NCDESTROY:
       if (HGLOBAL block = BlockOf(w)) {
         if (auto* d = static_cast<BitmapCtlData*>(GlobalLock(block))) {
           FreePicture(*d);
+          CloseTheme(*d);
           GlobalUnlock(block);
         }
         GlobalFree(block);
@@ -357,6 +408,14 @@ extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT message, WPARAM wp, LPARA
     }
     case WM_MOUSEMOVE: {
       Locked d(w);
+      if (d && Themed(*d) && !d->hot && ze::controls::Themes().trackMouse) {
+        // Hot until the pointer leaves: the leave message resets it.
+        TRACKMOUSEEVENT e{sizeof(TRACKMOUSEEVENT), TME_LEAVE, w, 0};
+        if (ze::controls::Themes().trackMouse(&e)) {
+          d->hot = 1;
+          Repaint(w);
+        }
+      }
       if (!d || d->disabled || !(d->style & 0x100) || !d->pressed || !d->focus) return 0;
       const int inside = Inside(Layout(w, *d).picture, lp) ? 1 : 0;
       if (inside != d->pressedInside) {

@@ -29,5 +29,8 @@ struct BitmapCtlLayout {
   RECT face, frame, focus;
 };
 // `style` the window style, (w, h) the picture's size (2 x 2 without one),
-// (cx, cy) the caption's extent, `client` the client size.
-BitmapCtlLayout LayoutBitmapCtl(DWORD style, int w, int h, int cx, int cy, int clientWidth, int clientHeight);
+// (cx, cy) the caption's extent, `client` the client size. A themed face
+// (`themed`) stands 5 pixels outside the picture, a classic one 2; the
+// border (0x400) adds one more.
+BitmapCtlLayout LayoutBitmapCtl(DWORD style, int w, int h, int cx, int cy, int clientWidth, int clientHeight,
+                                bool themed = false, const BitmapCtlRules& rules = {});

@@ -24,13 +24,44 @@ ZE_EXPORT LRESULT CALLBACK LayoutPreviewProc(HWND window, UINT message, WPARAM w
 // TRUE when the class exists with this procedure; a class of the name with
 // another procedure is unregistered (FALSE), as is a missing one.
 BOOL PrepareControlClass(HINSTANCE module, LPCWSTR className, WNDPROC procedure);
-// Registers the four classes in the order bitmap, region, watermark,
-// layout (`module` is not used: the classes are this code's). TRUE when all
-// four are usable; a failed registration unregisters it and the ones
-// before it, in reverse order, and answers FALSE.
+
+// Where a module's bitmap controls differ: the focus mark 4 pixels inside
+// the face (else 1 pixel inside the picture), and the caption and focus
+// mark only over a picture.
+struct BitmapCtlRules {
+  bool focusInFace = false;
+  bool markOnlyWithPicture = false;
+};
+
+// A module's four classes in the order bitmap, region, watermark, layout:
+// the string of the dialog module that names each, its name without one,
+// and its procedure.
+struct PreviewClassEntry {
+  UINT stringId;
+  const char16_t* fallback;
+  WNDPROC procedure;
+};
+struct PreviewClassTable {
+  PreviewClassEntry classes[4];
+  BitmapCtlRules bitmapRules;
+};
+// The Strata module's classes: the shared bitmap and region controls and
+// its own builds of the two previews.
+extern const PreviewClassTable kStrataPreviewClasses;
+
+// Registers the table's classes in order (`module` is not used: the
+// classes are this code's). TRUE when all four are usable. A failed
+// registration unregisters, in reverse order, only the classes this call
+// registered: classes another sheet registered earlier stay.
+BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE resources, const PreviewClassTable& table);
+// The PCL module's table.
 BOOL RegisterPreviewControlClasses(HINSTANCE module, HMODULE resources);
-// At unload: the procedures go with the module (`module` is not used).
+// At unload: the procedures go with the module (`module` is not used);
+// only classes whose procedure is the table's.
+void UnregisterPreviewControlClasses(HINSTANCE module, const PreviewClassTable& table);
 void UnregisterPreviewControlClasses(HINSTANCE module);
+// The bitmap rules of the table registered last (the PCL ones until then).
+BitmapCtlRules RegisteredBitmapRules();
 
 namespace ze::controls {
 

@@ -1,6 +1,7 @@
 #include "driver/common/controls/picture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -20,6 +21,13 @@ HBITMAP ColourBitmap(int w, int h) {
 
 }  // namespace
 
+size_t DibColourCount(const BITMAPINFOHEADER& h, size_t available) {
+  const int bits = h.biBitCount;
+  size_t n = h.biClrUsed ? size_t(h.biClrUsed) : bits <= 8 ? size_t(1) << bits : 0;
+  if (bits <= 8) n = std::min(n, size_t(1) << bits);
+  return std::min(n, available / sizeof(RGBQUAD));
+}
+
 HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, const ColorAdjustment* adjust,
                             int* bitsPerPixel) {
   if (!module) return nullptr;
@@ -33,8 +41,9 @@ HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, con
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > size || h.biWidth <= 0 || h.biWidth > 4096 ||
       h.biHeight == 0 || std::abs(h.biHeight) > 4096 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
     return nullptr;
-  // Stride from width and bit count; the table bounded by both.
-  const size_t colours = bits <= 8 ? (h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << bits) : size_t(1) << bits) : 0;
+  // Stride from width and bit count; a table that passes the resource
+  // leaves no room for the bits, so the picture is refused.
+  const size_t colours = DibColourCount(h, SIZE_MAX);
   const size_t stride = ((size_t(h.biWidth) * size_t(bits) + 31) / 32) * 4;
   const size_t rows = size_t(std::abs(h.biHeight));
   const size_t header = h.biSize + colours * sizeof(RGBQUAD);

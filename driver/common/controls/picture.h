@@ -35,6 +35,12 @@ class LockedBlock {
 // and white), with its size and bit depth; null for an unknown handle.
 HBITMAP CopyPictureBitmap(HANDLE bitmap, int* width, int* height, int* bitsPerPixel = nullptr);
 
+// The entries of a DIB's colour table: its colours-used value (at most
+// 2^bits below 9 bits), else 2, 16 or 256 for 1-, 4- and 8-bit pictures and
+// none for deeper ones; never more than `available` bytes after the header
+// hold.
+size_t DibColourCount(const BITMAPINFOHEADER& h, size_t available);
+
 // The resource's DIB as a colour bitmap of its size, its colour table
 // adjusted when `adjust` is given; null when the id is missing or the
 // header, table and bits do not fit the resource. `bitsPerPixel` gets the

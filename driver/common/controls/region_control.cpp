@@ -1,6 +1,8 @@
 #include "driver/common/controls/region_control.h"
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "driver/common/controls/picture.h"
 #include "platform/memory/memory.h"
@@ -17,6 +19,8 @@ HGLOBAL BlockOf(HWND w) { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 
 using Locked = ze::controls::LockedBlock<RegionCtlData>;
 
 void FreePicture(RegionCtlData& d) {
+  if (d.palette) DeleteObject(Obj(d.palette));
+  d.palette = nullptr;
   if (d.picture) {
     if (d.module) FreeResource(d.picture);
     else DeleteObject(Obj(d.picture));
@@ -152,6 +156,7 @@ LRESULT SetPicture(HWND w, WPARAM wparam, LPARAM lparam) {
           d->picture = loaded;
           d->module = module;
           d->pictureId = id;
+          d->palette = CreateRegionCtlPalette(&*d);
         }
     } else {
       d->picture = reinterpret_cast<HANDLE>(lparam);
@@ -175,6 +180,25 @@ void Destroyed(HWND w) {
 }
 
 }  // namespace
+
+HPALETTE CreateRegionCtlPalette(const RegionCtlData* d) {
+  if (!d || !d->picture || !d->module) return nullptr;
+  HRSRC found = FindResourceW(d->module, MAKEINTRESOURCEW(d->pictureId), RT_BITMAP);
+  const DWORD size = found ? SizeofResource(d->module, found) : 0;
+  const auto* bytes = static_cast<const BYTE*>(LockResource(reinterpret_cast<HGLOBAL>(d->picture)));
+  if (!bytes || size < sizeof(BITMAPINFOHEADER)) return nullptr;
+  const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > size) return nullptr;
+  const size_t n = ze::controls::DibColourCount(h, size - h.biSize);
+  if (n == 0) return nullptr;
+  std::vector<BYTE> block(offsetof(LOGPALETTE, palPalEntry) + n * sizeof(PALETTEENTRY));
+  auto* p = reinterpret_cast<LOGPALETTE*>(block.data());
+  p->palVersion = 0x300;
+  p->palNumEntries = static_cast<WORD>(n);
+  const auto* table = reinterpret_cast<const RGBQUAD*>(bytes + h.biSize);
+  for (size_t i = 0; i < n; ++i) p->palPalEntry[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+  return CreatePalette(p);
+}
 
 namespace ze::controls {
 

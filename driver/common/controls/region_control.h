@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/common/controls/control_classes.h"
+#include "platform/ui/palette.h"
 
 #define RGN_SET_REGIONS (WM_USER + 1)
 #define RGN_SET_PICTURE (WM_USER + 2)
@@ -39,6 +40,12 @@ struct RegionCtlData {
   HRGN regions[1];
 };
 constexpr size_t kRegionCtlHeader = offsetof(RegionCtlData, regions);
+
+// The logical palette of the control's picture resource (one entry per
+// colour-table entry); null for a bitmap handle, a picture without a table
+// (24-bit, or 16- and 32-bit without a colours-used value) or one that
+// cannot be read. The control owns what it gets.
+HPALETTE CreateRegionCtlPalette(const RegionCtlData* block);
 
 namespace ze::controls {
 

@@ -85,12 +85,15 @@ struct Strip {
 };
 
 // One side of a box frame in slices of thickness c.
-void DrawWatermarkFrameLine(HMODULE module, HDC dc, int id, const RECT& r, int direction, int c, LONG colour) {
+}  // namespace
+
+void DrawWatermarkFrameLine(HMODULE module, HDC dc, int id, const RECT& r, int direction, int c, LONG colour,
+                            const WatermarkPictures& pictures) {
   const Strip strip(module, id, colour);
   if (!strip.dc || c < 1) return;
   const int dx = std::abs(r.right - r.left), dy = std::abs(r.bottom - r.top);
   const bool rising = direction == 1;
-  if (id == 486) {
+  if (id == pictures.down) {
     if (dx < c) return strip.Blit(dc, r.left, r.top, c, std::max(1, dy), SRCCOPY);
     const int step = dy * 1000 / (dx - c + 1);
     auto f = [&](int i) { return i < 0 ? 0 : ((i + 1) * step + 500) / 1000; };
@@ -115,10 +118,11 @@ void DrawWatermarkFrameLine(HMODULE module, HDC dc, int id, const RECT& r, int d
 }
 
 // A ring of one-pixel slices ANDed onto the picture.
-void DrawWatermarkCircle(HMODULE module, HDC dc, int id, int x, int y, int ri, int ro, LONG colour) {
+void DrawWatermarkCircle(HMODULE module, HDC dc, int id, int x, int y, int ri, int ro, LONG colour,
+                         const WatermarkPictures& pictures) {
   const Strip strip(module, id, colour);
   if (!strip.dc) return;
-  const bool columns = id == 486;
+  const bool columns = id == pictures.down;
   auto slice = [&](int along, int from, int length) {
     if (length <= 0) return;
     if (columns) strip.Blit(dc, along, from, 1, length, SRCAND);
@@ -144,7 +148,10 @@ void DrawWatermarkCircle(HMODULE module, HDC dc, int id, int x, int y, int ri, i
 // The four sides of a w x h box turned by `angle`, its turned bounding box
 // centred on (mx, my), each side in `colour`; `inset` moves every side that
 // far toward the box's inside.
-void DrawTurnedBox(HMODULE module, HDC dc, int w, int h, int angle, int mx, int my, int c, LONG colour, int inset) {
+namespace {
+
+void DrawTurnedBox(HMODULE module, HDC dc, int w, int h, int angle, int mx, int my, int c, LONG colour, int inset,
+                   const WatermarkPictures& pictures) {
   const double t = angle * M_PI / 180, cs = std::cos(t), sn = std::sin(t);
   // Corners about the centre, y down, turned counter-clockwise.
   const double hx = w / 2.0, hy = h / 2.0;
@@ -163,12 +170,12 @@ void DrawTurnedBox(HMODULE module, HDC dc, int w, int h, int angle, int mx, int 
     }
     if (a.x > b.x) std::swap(a, b);
     const int direction = b.y < a.y ? 1 : 2;
-    DrawWatermarkFrameLine(module, dc, steep ? 486 : 485, {a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)}, direction, c,
-                           colour);
+    DrawWatermarkFrameLine(module, dc, steep ? pictures.down : pictures.across,
+                           {a.x, std::min(a.y, b.y), b.x, std::max(a.y, b.y)}, direction, c, colour, pictures);
   }
 }
 
-void Paint(HWND w, HDC dc, const WatermarkPreviewData& d) {
+void Paint(HWND w, HDC dc, const WatermarkPreviewData& d, const WatermarkPictures& pictures) {
   RECT client{};
   GetClientRect(w, &client);
   const int cw = client.right, ch = client.bottom;
@@ -197,12 +204,12 @@ void Paint(HWND w, HDC dc, const WatermarkPreviewData& d) {
   HGDIOBJ oldFont = SelectObject(memory, Obj(font));
   SIZE extent = Extent(memory, text);
   if (d.position == 7) extent.cx += Extent(memory, u" ").cx;
-  const WatermarkPreviewGeometry g = ComputeWatermarkPreview(d, cw, ch, extent.cx, extent.cy);
+  const WatermarkPreviewGeometry g = ComputeWatermarkPreview(d, cw, ch, extent.cx, extent.cy, pictures);
   const RECT& p = g.paper;
-  ze::controls::DrawPaperSheetBitmap(d.resources, memory, 487, {p.left - 1, p.top - 1, p.right, p.top}, 1, 3, true);
-  ze::controls::DrawPaperSheetBitmap(d.resources, memory, 488, {p.right, p.top - 1, p.right + 2, p.bottom + 2}, 1, 3, true);
-  ze::controls::DrawPaperSheetBitmap(d.resources, memory, 487, {p.left - 1, p.bottom, p.right, p.bottom + 2}, 1, 3, true);
-  ze::controls::DrawPaperSheetBitmap(d.resources, memory, 488, {p.left - 1, p.top, p.left, p.bottom}, 1, 3, true);
+  ze::controls::DrawPaperSheetBitmap(d.resources, memory, pictures.edgeAcross, {p.left - 1, p.top - 1, p.right, p.top}, 1, 3, true);
+  ze::controls::DrawPaperSheetBitmap(d.resources, memory, pictures.edgeDown, {p.right, p.top - 1, p.right + 2, p.bottom + 2}, 1, 3, true);
+  ze::controls::DrawPaperSheetBitmap(d.resources, memory, pictures.edgeAcross, {p.left - 1, p.bottom, p.right, p.bottom + 2}, 1, 3, true);
+  ze::controls::DrawPaperSheetBitmap(d.resources, memory, pictures.edgeDown, {p.left - 1, p.top, p.left, p.bottom}, 1, 3, true);
   if (!text.empty() && d.position != 7 && d.frame >= 1 && d.frame <= 3) {
     const RECT& f = g.frameBox;
     const int mx = f.left + (f.right - f.left) / 2, my = f.top + (f.bottom - f.top) / 2;
@@ -210,17 +217,17 @@ void Paint(HWND w, HDC dc, const WatermarkPreviewData& d) {
     if (d.frame == 1) {
       const int R = f.right - f.left;
       DrawWatermarkCircle(d.resources, memory, g.circleStrip, f.left + R / 2, f.top + R / 2, R / 2,
-                          R / 2 + (d.size > 221 ? 3 : 2), colour);
+                          R / 2 + (d.size > 221 ? 3 : 2), colour, pictures);
     } else {
       const int C = g.lineThickness, Q = int(extent.cy) * 120 / 100;
       const int bw = int(extent.cx) + 2 * (Q - int(extent.cy)) + 4, bh = Q + 4;
-      DrawTurnedBox(d.resources, memory, bw, bh, d.angle, mx, my, C, colour, 0);
-      DrawTurnedBox(d.resources, memory, bw, bh, d.angle, mx, my, C, -1, C);
+      DrawTurnedBox(d.resources, memory, bw, bh, d.angle, mx, my, C, colour, 0, pictures);
+      DrawTurnedBox(d.resources, memory, bw, bh, d.angle, mx, my, C, -1, C, pictures);
       if (d.frame == 3) {
         const bool large = d.size > 221;
         const int ow = bw + (large ? 8 : 6), oh = Q + (large ? 12 : 10);
-        DrawTurnedBox(d.resources, memory, ow, oh, d.angle, mx, my, C, colour, 0);
-        DrawTurnedBox(d.resources, memory, ow, oh, d.angle, mx, my, C, -1, C);
+        DrawTurnedBox(d.resources, memory, ow, oh, d.angle, mx, my, C, colour, 0, pictures);
+        DrawTurnedBox(d.resources, memory, ow, oh, d.angle, mx, my, C, -1, C, pictures);
       }
     }
   }
@@ -275,7 +282,8 @@ int WatermarkPreviewScale(const WatermarkPreviewData& d, int cw, int ch) {
   return std::max(1, std::max(d.paperWidth, d.paperHeight) * 100 / (std::min(cw, ch) - 16));
 }
 
-WatermarkPreviewGeometry ComputeWatermarkPreview(const WatermarkPreviewData& d, int cw, int ch, int cx, int cy) {
+WatermarkPreviewGeometry ComputeWatermarkPreview(const WatermarkPreviewData& d, int cw, int ch, int cx, int cy,
+                                                 const WatermarkPictures& pictures) {
   WatermarkPreviewGeometry g;
   const int scale = WatermarkPreviewScale(d, cw, ch);
   if (!scale) return g;
@@ -315,11 +323,11 @@ WatermarkPreviewGeometry ComputeWatermarkPreview(const WatermarkPreviewData& d, 
   const bool diagonal = t >= 40 && t <= 50;
   if (d.frame == 2) g.lineThickness = (large ? 3 : 2) + (diagonal ? 1 : 0);
   if (d.frame == 3) g.lineThickness = !large ? 1 : diagonal ? 3 : 2;
-  g.circleStrip = d.paperHeight > d.paperWidth ? 486 : 485;
+  g.circleStrip = d.paperHeight > d.paperWidth ? pictures.down : pictures.across;
   return g;
 }
 
-extern "C" LRESULT CALLBACK WatermarkProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+LRESULT WatermarkWindowProc(const WatermarkPictures& pictures, HWND w, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_CREATE: {
       HGLOBAL block = GlobalAlloc(GHND, sizeof(WatermarkPreviewData));
@@ -339,14 +347,15 @@ extern "C" LRESULT CALLBACK WatermarkProc(HWND w, UINT m, WPARAM wp, LPARAM lp) 
       PAINTSTRUCT ps;
       if (HDC dc = BeginPaint(w, &ps)) {
         Locked d(w);
-        if (d) Paint(w, dc, *d);
+        if (d) Paint(w, dc, *d, pictures);
         EndPaint(w, &ps);
       }
       return 0;
     }
     default: break;
   }
-  const bool ours = (m >= 0x1107 && m <= 0x110F) || m == 0x1123 || m == 0x1124 || m == 0x1125 || m == 0x1127 || m == 0x1131;
+  const bool ours = (m >= 0x1107 && m <= 0x110F) || m == 0x1123 || m == 0x1124 || m == 0x1125 || m == 0x1127 ||
+                    m == pictures.moduleMessage;
   if (!ours) return DefWindowProcW(w, m, wp, lp);
   LRESULT result = 0;
   {
@@ -376,7 +385,8 @@ extern "C" LRESULT CALLBACK WatermarkProc(HWND w, UINT m, WPARAM wp, LPARAM lp) 
       case 0x1124: d->marginX = lo, d->marginY = hi; break;
       case 0x1125: d->secondX = lo, d->secondY = hi; break;
       case 0x1127: d->frame = lo; break;
-      case 0x1131: d->resources = reinterpret_cast<HMODULE>(wp); break;
+      default:
+        if (m == pictures.moduleMessage) d->resources = reinterpret_cast<HMODULE>(wp);
     }
   }
   if (wp) InvalidateRect(w, nullptr, TRUE);

@@ -30,6 +30,31 @@ static_assert(offsetof(WatermarkPreviewData, palette) == 16 && offsetof(Watermar
 static_assert(offsetof(WatermarkPreviewData, text) == 116 && offsetof(WatermarkPreviewData, position) == 244);
 static_assert(offsetof(WatermarkPreviewData, resources) == 264 && sizeof(WatermarkPreviewData) == 272);
 
+// The pictures a module's preview draws with (frame strips across and
+// down, paper edges across and down) and the message that names their
+// module.
+struct WatermarkPictures {
+  int across, down, edgeAcross, edgeDown;
+  UINT moduleMessage;
+};
+inline constexpr WatermarkPictures kPclWatermarkPictures{485, 486, 487, 488, 0x1131};
+inline constexpr WatermarkPictures kStrataWatermarkPictures{634, 635, 636, 637, 0x1132};
+
+// The window procedure over a module's pictures (each module's class
+// procedure passes its own).
+LRESULT WatermarkWindowProc(const WatermarkPictures& pictures, HWND w, UINT m, WPARAM wp, LPARAM lp);
+
+// A straight line `width` thick across `rect`, corner to corner (direction
+// 1 rising from the bottom-left, 2 falling), in columns for the strip down
+// and rows for the strip across; a bar where the rectangle is thinner than
+// the width. `colour` -1 is white.
+void DrawWatermarkFrameLine(HMODULE module, HDC dc, int id, const RECT& rect, int direction, int width, LONG colour,
+                            const WatermarkPictures& pictures);
+// The ring between radii `inner` and `outer` about (x, y), ANDed in
+// one-pixel columns (the strip down) or rows (across).
+void DrawWatermarkCircle(HMODULE module, HDC dc, int id, int x, int y, int inner, int outer, LONG colour,
+                         const WatermarkPictures& pictures);
+
 // Where the preview draws (client pixels).
 struct WatermarkPreviewGeometry {
   bool drawn = false;
@@ -37,11 +62,12 @@ struct WatermarkPreviewGeometry {
   LONG fontHeight = 0;  // for the text's pixels
   RECT frameBox{};      // the frame's bounding box (its top-left is the placement)
   int lineThickness = 0;  // box frames
-  int circleStrip = 0;    // 486 on portrait paper, else 485
+  int circleStrip = 0;    // the strip down on portrait paper, else across
 };
 // (cx, cy): the text's extent in the font of `fontHeight` (with one space
 // added for position 7).
-WatermarkPreviewGeometry ComputeWatermarkPreview(const WatermarkPreviewData& d, int cw, int ch, int cx, int cy);
+WatermarkPreviewGeometry ComputeWatermarkPreview(const WatermarkPreviewData& d, int cw, int ch, int cx, int cy,
+                                                 const WatermarkPictures& pictures = kPclWatermarkPictures);
 // The scale of the paper in the control (points x 100 per pixel), 0 when
 // nothing but the edge is drawn.
 int WatermarkPreviewScale(const WatermarkPreviewData& d, int cw, int ch);

@@ -76,6 +76,7 @@ void ApplySelection(HWND dialog, bool useSelection) {
   Enable(dialog, kWatermarkEdit, on);
   SetFlags(static_cast<WORD>(index != 0 ? (Flags() | kSelected) : (Flags() & ~kSelected)));
   if (index == 1 && !r.table.infoModulePresent && (e.infoItems & kJobInfoMark)) Enable(dialog, kWatermarkDelete, false);
+  if (r.show) r.show(dialog, r.context, e);
 }
 
 void FillListBox(HWND dialog) {

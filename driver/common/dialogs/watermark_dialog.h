@@ -27,6 +27,9 @@ struct WatermarkDialogRequest {
   // buttons that need it do nothing.
   bool (*edit)(HWND owner, void* context, WatermarkListEntry* entry) = nullptr;
   void (*pageChanged)(HWND dialog, void* context) = nullptr;
+  // The dialog's preview of the working entry, after each selection. Null:
+  // no preview.
+  void (*show)(HWND dialog, void* context, const WatermarkListEntry& entry) = nullptr;
 };
 
 constexpr int kWatermarkList = 911, kWatermarkNew = 913, kWatermarkDelete = 914, kWatermarkEdit = 915,

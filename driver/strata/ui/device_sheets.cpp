@@ -8,6 +8,7 @@
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/strata/ui/preview_controls.h"
 #include "driver/strata/ui/sheet_state.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
@@ -43,6 +44,7 @@ LONG DeviceInit(PROPSHEETUI_INFO* info, DEVICEPROPERTYHEADER* h, const PRINTER_I
   if (const StrataModelCaps* caps = StrataGetModelCaps(model)) s->caps = *caps;
   s->modules = LoadStrataResourceModules(model, true);
   if (!s->modules.dialogs) s->modules.dialogs = s->modules.strings;
+  StrataRegisterPreviewControls(s);
   StrataResolveHelpFile(s->printer, model);
   s->mayChange = !(h->Flags & DPS_NOPERMISSION);
   s->flags |= kUiDeviceSheet;

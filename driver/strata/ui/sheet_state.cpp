@@ -13,6 +13,7 @@
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/preview_controls.h"
 #include "driver/strata/ui/setup_page.h"
 #include "driver/strata/ui/sheet_state.h"
 #include "platform/files/paths.h"
@@ -115,6 +116,7 @@ LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINT
   s->mergedDm.modelName.copy(model, 32);
   s->modules = LoadStrataResourceModules(model, true);
   if (!s->modules.dialogs) s->modules.dialogs = s->modules.strings;
+  StrataRegisterPreviewControls(s);
   StrataResolveHelpFile(s->printer, model);
   RefreshUserPaperList();
   s->mayChange = !(s->mode & DM_NOPERMISSION);

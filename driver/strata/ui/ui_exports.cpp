@@ -26,10 +26,11 @@ extern "C" ZE_EXPORT int WINAPI StrataMergeDevmode(BYTE* dm, const BYTE* incomin
 
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/ui/page_defaults.h"
+#include "driver/strata/ui/watermark_dialogs.h"
 
 // A sheet state over a copy of `dm` (1868 bytes) with its model's record;
 // null when the model is not loaded.
-static std::unique_ptr<StrataUiState> HostState(const BYTE* dm) {
+std::unique_ptr<StrataUiState> HostState(const BYTE* dm) {
   auto s = std::make_unique<StrataUiState>();
   std::memcpy(&s->workCopy, dm, sizeof s->workCopy);
   s->working = &s->workCopy;

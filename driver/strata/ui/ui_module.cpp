@@ -4,6 +4,7 @@
 
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/strata/ui/preview_controls.h"
 #include "platform/base/types.h"
 #include "platform/module/module.h"
 
@@ -12,6 +13,7 @@ extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOI
     DriverModuleAttach(instance, {u"ZEHS", u"ZEHS_UI", u"ZEHS.DAT", ModelDataReader::kUserInterface});
     StrataLoadUserPaperList();
   } else if (reason == DLL_PROCESS_DETACH) {
+    StrataUnregisterPreviewControls();
     FreeStrataModelTable();
     StrataFreeUserPaperList();
     DriverModuleDetach();

@@ -2,7 +2,9 @@
 // 500, a 100 x 50 8-bit DIB with a full 256-entry table (index 0 magenta,
 // the left 10 columns; index 1 the grey (200, 200, 200) elsewhere); 501, its
 // header with the bits cut short; 485 and 486, the watermark frame strips
-// (64 x 4 and 4 x 64, every pixel colour 0, which the control tints).
+// (64 x 4 and 4 x 64, every pixel colour 0, which the control tints); 502,
+// 500 without a colours-used value; 503, a 4 x 4 24-bit picture; 504, 500's
+// header stating 256 colours with only 10 of them in the resource.
 
 #include <cstring>
 
@@ -37,11 +39,29 @@ const bool g_strips = [] {
   return true;
 }();
 
+BYTE g_noCount[kSize];
+const bool g_counted = [] {
+  std::memcpy(g_noCount, g_picture, kSize);
+  reinterpret_cast<BITMAPINFOHEADER*>(g_noCount)->biClrUsed = 0;
+  return true;
+}();
+constexpr size_t kDeepSize = sizeof(BITMAPINFOHEADER) + 4 * 12;
+BYTE g_deep[kDeepSize];
+const bool g_deepMade = [] {
+  BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(g_deep, &h, sizeof h);
+  std::memset(g_deep + sizeof h, 0x80, 4 * 12);
+  return true;
+}();
+
 const ZeStringResource kStrings[] = {{9999, u"pictures"}};
 const ZeDataResource kData[] = {{RT_BITMAP_ID, nullptr, 500, g_picture, DWORD(kSize)},
                                 {RT_BITMAP_ID, nullptr, 501, g_picture, DWORD(kHeader + 100)},
                                 {RT_BITMAP_ID, nullptr, 485, g_across, DWORD(kStripSize)},
-                                {RT_BITMAP_ID, nullptr, 486, g_down, DWORD(kStripSize)}};
+                                {RT_BITMAP_ID, nullptr, 486, g_down, DWORD(kStripSize)},
+                                {RT_BITMAP_ID, nullptr, 502, g_noCount, DWORD(kSize)},
+                                {RT_BITMAP_ID, nullptr, 503, g_deep, DWORD(kDeepSize)},
+                                {RT_BITMAP_ID, nullptr, 504, g_picture, DWORD(sizeof(BITMAPINFOHEADER) + 10 * 4)}};
 
 }  // namespace
 

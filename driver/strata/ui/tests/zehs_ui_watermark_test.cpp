@@ -1,0 +1,255 @@
+// The Strata watermark dialogs on the sample printer's model, scripted:
+// ZEHS.INI [Watermark] written and read back by Python's configparser.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/strata/modeldata/strata_devmode.h"
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/locale.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+
+namespace {
+
+using BuildFn = int(WINAPI*)(LPCWSTR, LPCWSTR, BYTE*, DataStamp*);
+using HostFn = int(WINAPI*)(BYTE*, HWND, int, int);
+
+constexpr int kList = 911, kNew = 913, kDelete = 914, kEdit = 915;
+
+std::string Source() {
+  const char* src = std::getenv("ZE_SOURCE_DIR");
+  return src && *src ? src : ".";
+}
+
+class StrataWatermarkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("/usr/bin/python3 -c 'import configparser' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    char tmpl[] = "/tmp/ze_zehs_watermark_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ze::files::SetMachineRoot((root_ + "/machine").c_str());
+    folder_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS";
+    std::filesystem::create_directories(folder_);
+    ini_ = folder_ + "/ZEHS.INI";
+    ze::locale::SetUserDefaultLocale(1033);
+    const std::string printer = root_ + "/printer";
+    std::filesystem::copy(Source() + "/samples/printer-strata-gdi", printer, std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"strata-watermarks", printer));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"strata-watermarks"), &printer_, nullptr));
+    std::vector<BYTE> info(8192);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
+    const auto* driver = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+    ui_ = LoadLibraryW(driver->pConfigFile);
+    ASSERT_NE(ui_, nullptr);
+    host_ = reinterpret_cast<HostFn>(GetProcAddress(ui_, "StrataWatermarkDialogHost"));
+    ASSERT_NE(host_, nullptr);
+    auto build = reinterpret_cast<BuildFn>(GetProcAddress(ui_, "StrataBuildModelDefault"));
+    const std::u16string model = driver->pName;
+    ASSERT_EQ(build(model.c_str(), u"strata-watermarks", reinterpret_cast<BYTE*>(&dm_), nullptr), 1);
+    ze::ui::RequireDialogScripts(true);
+  }
+  void TearDown() override {
+    ze::ui::ClearDialogAnswers();
+    ze::ui::TakeMessageBoxes();
+    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty());
+    ze::ui::RequireDialogScripts(false);
+    if (printer_) ClosePrinter(printer_);
+    if (ui_) FreeLibrary(ui_);
+    ze::locale::SetUserDefaultLocale(0);
+    ze::files::SetMachineRoot(nullptr);
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  std::string Oracle(const std::string& args) {
+    const std::string command =
+        "/usr/bin/python3 '" + Source() + "/driver/strata/ui/tests/watermark_ini.py' " + args;
+    FILE* p = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[512];
+    while (p && std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    if (p) pclose(p);
+    return out;
+  }
+  void Write(const std::vector<std::string>& rows) {
+    std::string args = "write '" + ini_ + "'";
+    for (const auto& r : rows) args += " '" + r + "'";
+    Oracle(args);
+  }
+  std::map<std::string, std::string> Read() {
+    std::map<std::string, std::string> rows;
+    const std::string out = Oracle("read '" + ini_ + "'");
+    size_t at = 0;
+    while (at < out.size()) {
+      const size_t end = out.find('\n', at), eq = out.find('=', at);
+      if (eq < end) rows[out.substr(at, eq - at)] = out.substr(eq + 1, end - eq - 1);
+      at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return rows;
+  }
+  // The list dialog with `script` acting on it; the dialog's result.
+  int Run(std::function<void(HWND)> script, int infoModule = 1, int infoDefault = 0) {
+    ze::ui::QueueDialogAnswerFor(901, [script](const ze::ui::ModalDialog& d) { script(d.window); });
+    return host_(reinterpret_cast<BYTE*>(&dm_), nullptr, infoModule, infoDefault);
+  }
+  static std::u16string ListText(HWND d, int i) {
+    WCHAR text[128] = {};
+    SendDlgItemMessageW(d, kList, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+
+  std::string root_, folder_, ini_;
+  HANDLE printer_ = nullptr;
+  HMODULE ui_ = nullptr;
+  HostFn host_ = nullptr;
+  StrataDevmode dm_{};
+};
+
+TEST_F(StrataWatermarkTest, OutOfRangeValuesReadClampedAndStoredBack) {
+  Write({"W0000001=0,-200,16777216,5000,-5000,700,1,0,Arial,,Draft,,,3,2,0"});
+  ASSERT_EQ(Run([](HWND d) {
+              ASSERT_EQ(SendDlgItemMessageW(d, kList, LB_GETCOUNT, 0, 0), 2);
+              ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+              ze::ui::PressButton(d, IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(dm_.watermarkSize.get(), 1);
+  EXPECT_EQ(dm_.watermarkAngle.get(), -180);
+  EXPECT_EQ(dm_.watermarkColor.get(), 0xFFFFFFu);
+  EXPECT_EQ(dm_.watermarkOffsetX.get(), 1000);
+  EXPECT_EQ(dm_.watermarkOffsetY.get(), -1000);
+  EXPECT_EQ(dm_.watermarkWeight.get(), 700);
+  EXPECT_EQ(dm_.watermarkTrim.get(), 2);
+  EXPECT_EQ(dm_.watermarkFlags.get() & 1, 1);
+  WCHAR key[21] = {};
+  dm_.watermarkName.copy(key, 21);
+  EXPECT_EQ(std::u16string(key), u"W0000001");
+  EXPECT_EQ(Read()["W0000001"], "1,-180,16777215,1000,-1000,700,1,0,Arial,,Draft,,,3,2,0");
+}
+
+TEST_F(StrataWatermarkTest, TheInformationWatermarkLeadsAndEveryKeySurvivesOk) {
+  Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,First,,,3,0,0", "W0000002=50,45,0,0,0,400,0,0,Arial,,Info,,,3,0,4103",
+         "W0000003=72,45,0,0,0,400,0,0,Arial,,Second,,,3,0,0"});
+  ASSERT_EQ(Run(
+                [](HWND d) {
+                  ASSERT_EQ(SendDlgItemMessageW(d, kList, LB_GETCOUNT, 0, 0), 4);
+                  EXPECT_EQ(ListText(d, 1), u"Info");
+                  EXPECT_EQ(ListText(d, 2), u"First");
+                  EXPECT_EQ(ListText(d, 3), u"Second");
+                  // The information watermark cannot be deleted while the model prints it.
+                  ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+                  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kDelete)));
+                  ze::ui::PressButton(d, IDOK);
+                },
+                0, 1),
+            IDOK);
+  const auto rows = Read();
+  EXPECT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows.count("W0000001") + rows.count("W0000002") + rows.count("W0000003"), 3u);
+  // With the information module installed, stored information watermarks are dropped.
+  ASSERT_EQ(Run(
+                [](HWND d) {
+                  EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCOUNT, 0, 0), 3);
+                  ze::ui::PressButton(d, IDOK);
+                },
+                1, 1),
+            IDOK);
+  EXPECT_EQ(Read().count("W0000002"), 0u);
+  // Without the module and without one stored, the model's own is made.
+  ASSERT_EQ(Run(
+                [](HWND d) {
+                  EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCOUNT, 0, 0), 4);
+                  EXPECT_EQ(ListText(d, 1), u"Job Information");
+                  ze::ui::PressButton(d, IDOK);
+                },
+                0, 1),
+            IDOK);
+  int made = 0;
+  for (const auto& [key, value] : Read())
+    if (value.rfind("50,", 0) == 0 && value.size() > 5 && value.substr(value.size() - 5) == ",4103") ++made;
+  EXPECT_EQ(made, 1);
+}
+
+TEST_F(StrataWatermarkTest, EditDialogPositionsInformationItemsAndCommas) {
+  Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,1"});
+  int ended = 0;
+  ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& e) {
+    HWND d = e.window;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1034)));
+    // The repeated position has no offsets and no frame.
+    ASSERT_TRUE(ze::ui::ChooseComboItem(d, 1031, 7));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1034)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1022)));
+    ASSERT_TRUE(ze::ui::ChooseComboItem(d, 1031, 2));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1037)));
+    // The last information item stays checked.
+    EXPECT_EQ(IsDlgButtonChecked(d, 1041), BST_CHECKED);
+    ze::ui::PressButton(d, 1041);
+    EXPECT_EQ(IsDlgButtonChecked(d, 1041), BST_CHECKED);
+    ze::ui::PressButton(d, 1043);
+    ze::ui::PressButton(d, 1041);
+    EXPECT_EQ(IsDlgButtonChecked(d, 1041), BST_UNCHECKED);
+    // A comma never enters the text (typed at the caret, the start).
+    ze::ui::TypeText(d, 1011, u",X");
+    WCHAR text[64] = {};
+    GetDlgItemTextW(d, 1011, text, 64);
+    EXPECT_EQ(std::u16string(text), u"XDraft");
+    SetDlgItemTextW(d, 1013, u"900");
+    ze::ui::PressButton(d, IDOK);
+    ++ended;
+  });
+  ASSERT_EQ(Run(
+                [](HWND d) {
+                  ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+                  ze::ui::PressButton(d, kEdit);
+                  EXPECT_EQ(ListText(d, 1), u"XDraft");
+                  ze::ui::PressButton(d, IDOK);
+                },
+                0, 1),
+            IDOK);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(Read()["W0000001"], "600,45,0,0,0,400,0,0,Arial,,XDraft,,,2,0,4");
+  EXPECT_EQ(dm_.watermarkPosition.get(), 2);
+  EXPECT_EQ(dm_.watermarkOptions.get(), 4);
+}
+
+TEST_F(StrataWatermarkTest, AFullListRefusesAndCancelBringsADeletionBack) {
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 16; ++i) {
+    char row[96];
+    std::snprintf(row, sizeof row, "W%07d=72,45,0,0,0,400,0,0,Arial,,Mark %d,,,3,0,0", i, i);
+    rows.push_back(row);
+  }
+  Write(rows);
+  ASSERT_EQ(Run([](HWND d) {
+              ASSERT_EQ(SendDlgItemMessageW(d, kList, LB_GETCOUNT, 0, 0), 17);
+              ze::ui::PressButton(d, kNew);
+              ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 5));
+              ze::ui::QueueMessageBoxAnswer(IDYES);
+              ze::ui::PressButton(d, kDelete);
+              EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCOUNT, 0, 0), 16);
+              ze::ui::PressButton(d, IDCANCEL);
+            }),
+            IDCANCEL);
+  bool full = false;
+  for (const auto& shown : ze::ui::TakeMessageBoxes()) full = full || shown.text == u"No more watermarks can be defined.";
+  EXPECT_TRUE(full);
+  EXPECT_EQ(Read().size(), 16u);
+  ASSERT_EQ(Run([](HWND d) {
+              EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCOUNT, 0, 0), 17);
+              EXPECT_EQ(ListText(d, 5), u"Mark 5");
+              ze::ui::PressButton(d, IDCANCEL);
+            }),
+            IDCANCEL);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#include "standins/stratalang/strata_pictures.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace ze::stratalang {
+namespace {
+
+// The table: 0 replaced or transparent (magenta), then white, black, greys
+// and a few colours for the samples.
+enum : BYTE { kKey = 0, kWhite, kBlack, kGrey, kLight, kDark, kBlue, kRed, kGreen, kYellow };
+
+using Painter = std::function<BYTE(int x, int y)>;
+
+struct Picture {
+  UINT id;
+  std::vector<BYTE> bytes;
+};
+
+std::vector<BYTE> Dib(int w, int h, const Painter& paint) {
+  constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+  const size_t stride = (size_t(w) + 3) / 4 * 4;
+  std::vector<BYTE> out(kHeader + stride * size_t(h));
+  const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), w, h, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+  std::memcpy(out.data(), &header, sizeof header);
+  auto* table = reinterpret_cast<RGBQUAD*>(out.data() + sizeof header);
+  const RGBQUAD colours[] = {{255, 0, 255, 0},   {255, 255, 255, 0}, {0, 0, 0, 0},     {128, 128, 128, 0},
+                             {192, 192, 192, 0}, {64, 64, 64, 0},    {200, 80, 0, 0},  {40, 40, 210, 0},
+                             {60, 170, 60, 0},   {40, 210, 230, 0}};
+  for (size_t i = 0; i < sizeof colours / sizeof colours[0]; ++i) table[i] = colours[i];
+  // Rows bottom-up, as a DIB stores them.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out[kHeader + size_t(h - 1 - y) * stride + size_t(x)] = paint(x, y);
+  return out;
+}
+
+// A sheet: white body, its right and bottom 2 pixels a grey shadow.
+Painter SheetPainter(int w, int h) {
+  return [w, h](int x, int y) -> BYTE { return (x >= w - 2 || y >= h - 2) ? kGrey : kWhite; };
+}
+
+// A page sample: a heading bar, text lines and a coloured block.
+Painter SamplePainter(int w, int h, bool colour, bool first) {
+  return [=](int x, int y) -> BYTE {
+    if (y < h / 8) return first ? (colour ? kRed : kDark) : (colour ? kBlue : kGrey);
+    if (x > w / 2 && y > h / 2 && y < 3 * h / 4) return colour ? kGreen : kLight;
+    return (y % 6 < 2 && x > 3 && x < w - 3) ? kLight : kWhite;
+  };
+}
+
+std::vector<Picture> Make() {
+  std::vector<Picture> p;
+  auto add = [&](UINT id, int w, int h, const Painter& paint) { p.push_back({id, Dib(w, h, paint)}); };
+  // Page samples: 340/341, 350/351 (first page), 360/361, 370/371 (others).
+  for (int colour = 0; colour < 2; ++colour)
+    for (int first = 0; first < 2; ++first) {
+      const UINT base = colour ? (first ? 340 : 360) : (first ? 350 : 370);
+      add(base, 60, 85, SamplePainter(60, 85, colour, first));
+      add(base + 1, 85, 60, SamplePainter(85, 60, colour, first));
+    }
+  constexpr int kBig = 420;
+  add(601, kBig, kBig, SheetPainter(kBig, kBig));
+  add(602, kBig, kBig, [](int x, int y) -> BYTE { return (x >= kBig - 2 || y >= kBig - 2) ? kDark : kWhite; });
+  // Page curls (colour 0 the button face): a folded triangle of 21 x 21.
+  add(603, 22, 22, [](int x, int y) -> BYTE { return x + y >= 21 ? (x + y == 21 ? kDark : kKey) : kLight; });
+  add(604, 22, 22, [](int x, int y) -> BYTE { return y >= x ? (y == x ? kDark : kKey) : kLight; });
+  add(605, 22, 22, [](int x, int y) -> BYTE { return x >= y ? (x == y ? kDark : kKey) : kLight; });
+  add(606, kBig, kBig, [](int, int) -> BYTE { return kLight; });
+  // Order lines: the middle two rows (columns) black on white.
+  add(607, kBig, 4, [](int, int y) -> BYTE { return (y == 1 || y == 2) ? kBlack : kWhite; });
+  add(608, 4, kBig, [](int x, int) -> BYTE { return (x == 1 || x == 2) ? kBlack : kWhite; });
+  // Markers: a dot, and arrowheads up, down, left and right.
+  add(609, 10, 10, [](int x, int y) -> BYTE { return (x - 5) * (x - 5) + (y - 5) * (y - 5) <= 10 ? kBlack : kWhite; });
+  add(610, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * x - 9) <= y ? kBlack : kWhite; });
+  add(611, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * x - 9) <= 9 - y ? kBlack : kWhite; });
+  add(612, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * y - 9) <= x ? kBlack : kWhite; });
+  add(613, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * y - 9) <= 9 - x ? kBlack : kWhite; });
+  // Booklet spreads: a white spread with a grey spine in the middle 13
+  // columns (or rows) and, below it (or right of it), the edges of the
+  // stacked sheets, more of them for a deeper signature; magenta around.
+  const int spreads[][2] = {{614, 3}, {620, 1}, {622, 2}, {624, 3}, {626, 4}};
+  for (const auto& s : spreads) {
+    const int depth = s[1];
+    add(UINT(s[0]), kBig, kBig, [depth](int x, int y) -> BYTE {
+      if (y < 4) return kKey;
+      if (y >= kBig - 21) {
+        const int line = y - (kBig - 21);
+        return line < 3 * depth ? (line % 3 == 2 ? kGrey : kWhite) : kKey;
+      }
+      return (x >= kBig / 2 - 6 && x <= kBig / 2 + 6) ? kGrey : kWhite;
+    });
+    add(UINT(s[0] + 1), kBig, kBig, [depth](int x, int y) -> BYTE {
+      if (x >= kBig - 17) {
+        const int line = x - (kBig - 17);
+        return line < 3 * depth ? (line % 3 == 2 ? kGrey : kWhite) : kKey;
+      }
+      return (y >= kBig / 2 - 6 && y <= kBig / 2 + 6) ? kGrey : kWhite;
+    });
+  }
+  add(616, kBig, kBig, [](int x, int) -> BYTE { return x % 4 == 1 ? kGrey : kKey; });
+  add(617, kBig, kBig, [](int, int y) -> BYTE { return y % 4 == 1 ? kGrey : kKey; });
+  add(618, kBig, kBig, [](int, int) -> BYTE { return kYellow; });
+  add(619, kBig, kBig, [](int, int) -> BYTE { return kYellow; });
+  // Poster: the picture frame, sheet marks with crop ends, sheet lines.
+  add(628, kBig, kBig, [](int x, int y) -> BYTE {
+    return (x == 0 || y == 0 || x >= kBig - 2 || y >= kBig - 2) ? kBlue : kKey;
+  });
+  add(630, kBig, 10, [](int x, int y) -> BYTE { return (y == 4 || y == 5) ? (x % 6 < 4 ? kRed : kKey) : kKey; });
+  add(631, 10, kBig, [](int x, int y) -> BYTE { return (x == 4 || x == 5) ? (y % 6 < 4 ? kRed : kKey) : kKey; });
+  add(632, kBig, 1, [](int x, int) -> BYTE { return x % 4 < 2 ? kDark : kKey; });
+  add(633, 1, kBig, [](int, int y) -> BYTE { return y % 4 < 2 ? kDark : kKey; });
+  // Watermark frame strips (every pixel colour 0, the ink) and paper edges.
+  add(634, 64, 4, [](int, int) -> BYTE { return kKey; });
+  add(635, 4, 64, [](int, int) -> BYTE { return kKey; });
+  add(636, kBig, 2, [](int, int y) -> BYTE { return y == 0 ? kDark : kGrey; });
+  add(637, 2, kBig, [](int x, int) -> BYTE { return x == 0 ? kDark : kGrey; });
+  // Printer pictures: a body with paper trays as bands, on the button face.
+  const UINT printers[] = {321, 322, 324, 325, 391, 392, 393, 394, 401, 402, 403, 404, 411, 412, 413, 414,
+                           431, 432, 433, 434, 441, 442, 443, 444, 445, 446, 452, 453, 454, 455};
+  for (UINT id : printers) {
+    const int trays = (id % 10 == 3 && id >= 441) || id == 446 ? 3 : (id % 10 == 2 || id % 10 == 5 || id == 445) ? 2 : 1;
+    add(id, kPrinterPictureWidth, kPrinterPictureHeight, [trays](int x, int y) -> BYTE {
+      if (x < 4 || x > kPrinterPictureWidth - 4 || y < 26) return kKey;
+      if (y < 70) return y < 32 ? kDark : kLight;
+      const int band = (y - 70) / 20;
+      if (band >= trays) return kKey;
+      return (y - 70) % 20 < 2 ? kDark : kGrey;
+    });
+  }
+  return p;
+}
+
+}  // namespace
+
+const std::vector<ZeDataResource>& StrataPictures() {
+  static const std::vector<Picture> pictures = Make();
+  static const std::vector<ZeDataResource> resources = [] {
+    std::vector<ZeDataResource> r;
+    for (const Picture& p : pictures)
+      r.push_back({RT_BITMAP_ID, nullptr, p.id, p.bytes.data(), static_cast<DWORD>(p.bytes.size()), 0});
+    return r;
+  }();
+  return resources;
+}
+
+}  // namespace ze::stratalang

@@ -1,0 +1,24 @@
+#pragma once
+// The pictures of the Strata dialog module, drawn by code: 8-bit DIBs with
+// one 256-entry table (index 0 the colour the controls replace: magenta in
+// the pictures with transparency, the button face or the ink in the others).
+// Sizes are what the previews need: every sheet, strip and line picture is
+// at least as large as the largest rectangle a 240-pixel control cuts from
+// it.
+
+#include <vector>
+
+#include "platform/module/resource.h"
+#include "platform/ui/raster_dc.h"
+
+namespace ze::stratalang {
+
+// The printer pictures' tray outlines: region 1 a point, then the first
+// feeder and the trays from the top; all inside a picture of
+// kPrinterPictureWidth x kPrinterPictureHeight.
+constexpr int kPrinterPictureWidth = 128, kPrinterPictureHeight = 136;
+
+// Every picture of the module as a bitmap resource.
+const std::vector<ZeDataResource>& StrataPictures();
+
+}  // namespace ze::stratalang
