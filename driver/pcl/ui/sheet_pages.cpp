@@ -155,7 +155,6 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 }
 
 // The lists start empty; their loaders fill them from the printer data.
-BOOL LoadOverlayDefinitions(UiState*) { return TRUE; }
 void InitFontDlgControls(HWND, UiState*, int) {}
 
 BOOL UpdateDeviceOptionsFromPrinter(HANDLE, LPCWSTR, LPVOID, LPVOID) { return FALSE; }

@@ -6,6 +6,7 @@
 // full pages replace them in place.
 
 #include "driver/pcl/ui/font_substitutions.h"
+#include "driver/pcl/ui/overlay_dialogs.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
 #include "driver/common/controls/control_classes.h"
@@ -22,7 +23,6 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 
 // The lists of the state: 1 when loaded (an empty list counts).
 BOOL LoadWatermarkList(UiState* state);
-BOOL LoadOverlayDefinitions(UiState* state);
 void InitFontDlgControls(HWND dialog, UiState* state, int unused);
 // The four control classes (RegisterPreviewControlClasses and its
 // unregistration at unload) are driver/common/controls'.
