@@ -34,6 +34,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/system/file_modes.h"
@@ -726,7 +727,8 @@ bool Press(const ze::ui::OpenSheet& s, int id) {
 
 // One step inside a nested dialog: "type ID TEXT" (the edit's text
 // replaced as a user selecting it all and typing), "press ID", "select ID
-// INDEX". False when it cannot be done.
+// INDEX" (a combo's entry or a list view's row). False when it cannot be
+// done.
 bool DialogStep(HWND dialog, const std::string& step) {
   std::istringstream in(step);
   std::string verb, id;
@@ -737,7 +739,8 @@ bool DialogStep(HWND dialog, const std::string& step) {
   if (verb == "select") {
     int index = -1;
     in >> index;
-    return ze::ui::ChooseComboItem(dialog, control, index);
+    // A combo's entry, or a list view's row clicked.
+    return ze::ui::ChooseComboItem(dialog, control, index) || ze::ui::ClickListRow(dialog, control, index);
   }
   if (verb != "type") return false;
   std::string text;
