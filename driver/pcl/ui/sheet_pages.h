@@ -6,6 +6,7 @@
 // full pages replace them in place.
 
 #include "driver/pcl/ui/font_substitutions.h"
+#include "driver/pcl/ui/device_page.h"
 #include "driver/pcl/ui/overlay_dialogs.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
@@ -15,7 +16,6 @@
 INT_PTR CALLBACK SetupDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
-INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 // Template 2100: a new name (at most 31 characters, not listed yet) into
 // DEVMODE 1114 and box 2112 into 1180; ends with 1 on accept.
@@ -26,6 +26,4 @@ BOOL LoadWatermarkList(UiState* state);
 void InitFontDlgControls(HWND dialog, UiState* state, int unused);
 // The four control classes (RegisterPreviewControlClasses and its
 // unregistration at unload) are driver/common/controls'.
-// Asks the printer for its installed options; the stored ones stay when it
-// cannot be asked.
-BOOL UpdateDeviceOptionsFromPrinter(HANDLE printer, LPCWSTR model, LPVOID, LPVOID);
+
