@@ -14,9 +14,15 @@ namespace {
 
 class DrvuiOptionDialogs : public DrvuiRun {
  protected:
-  RunResult Sheet(const std::string& script, const std::string& options = "") {
+  RunResult Sheet(const std::string& script, const std::string& options = "",
+                  const std::string& printer = "printer-zebj-c8850") {
     std::ofstream(dir_ + "/script.txt") << script;
-    return Run("sheet printer-zebj-c8850 --script script.txt " + options);
+    return Run("sheet " + printer + " --script script.txt " + options);
+  }
+  // What the option modules' stand-ins report for the printer.
+  void Report(const std::string& lines) {
+    std::filesystem::create_directories(dir_ + "/machine/drives/c/Windows");
+    std::ofstream(dir_ + "/machine/drives/c/Windows/ZRNETOPT.INI") << "[printer-zebj-c8850]\n" << lines;
   }
   static bool Has(const RunResult& r, const std::string& line) {
     return r.out.find("\n" + line + "\n") != std::string::npos || r.out.rfind(line + "\n", 0) == 0;
@@ -80,6 +86,45 @@ TEST_F(DrvuiOptionDialogs, TheTestPageIsOneJobOfTwoEscapeBytes) {
   size_t count = 0;
   for (size_t at = job.find("\x1b\x1b"); at != std::string::npos; at = job.find("\x1b\x1b", at + 2)) ++count;
   EXPECT_EQ(count, 1u);
+}
+
+TEST_F(DrvuiOptionDialogs, TheDevicePageReadsThePrintersOptionsThroughTheNetworkModule) {
+  // Opening the page reads them without a window: trays 1, 2 and 4 and
+  // storage (0x100): three trays, storage only; punch type 3.
+  Report("Port=1\nCapable=1\nInstalled=267\nPunchType=3\n");
+  RunResult r = Sheet("accept\n", "--device");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "printer data DeviceOption 2 (written)")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data SourceOption 2")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data PunchUnit 8 (written)")) << r.out;
+  // The read button asks again (with the module's window): duplex and
+  // finisher now, four trays.
+  Report("Port=1\nCapable=1\nInstalled=103\nPunchType=1\n");
+  r = Sheet("press 432\naccept\n", "--device -o p.dm");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "printer data DeviceOption 9 (written)")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data SourceOption 3 (written)")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data PunchUnit 6 (written)")) << r.out;
+  // Without a module that serves the port, the stored values stand.
+  Report("Port=0\n");
+  r = Sheet("accept\n", "--device");
+  EXPECT_TRUE(Has(r, "printer data DeviceOption 9")) << r.out;
+  EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+}
+
+TEST_F(DrvuiOptionDialogs, ThePcEnvironmentDialogSetsTheKindAndTheWarning) {
+  // The monochrome model offers the check; its defaults: DTP documents,
+  // the warning on.
+  RunResult r = Sheet("dialog 1700 press 1721; press 1723; press 1\npress 440\naccept\n", "--device", "printer-zebj-m3100");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "printer data EnvDocContents 0 (written)")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data EnvWarningDisplay 0 (written)")) << r.out;
+  r = Sheet("dialog 1700 press 1722; press 1723; press 2\npress 440\naccept\n", "--device", "printer-zebj-m3100");
+  EXPECT_TRUE(Has(r, "printer data EnvDocContents 0")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data EnvWarningDisplay 0")) << r.out;
+  // The colour model does not offer it.
+  r = Sheet("press 440\naccept\n", "--device");
+  EXPECT_EQ(r.status, 1) << r.out;
 }
 
 }  // namespace
