@@ -52,11 +52,6 @@ INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
   }
 }
 
-INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM, LPARAM lparam) {
-  if (message == WM_INITDIALOG) AttachPageState(page, lparam);
-  return message == WM_NOTIFY ? TRUE : FALSE;
-}
-
 INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   auto warn = [&](UINT id) {
