@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/dialog_texts.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/device_options.h"
@@ -91,6 +92,12 @@ std::u16string AppDataFolder() {
   WCHAR b[MAX_PATH] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, b))) return {};
   return b;
+}
+
+// A file named by the capability file joined to its folder; empty for a
+// name that would leave it.
+std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {
+  return !folder.empty() && ze::files::IsSafeFileName(name) ? folder + u"\\" + name : std::u16string();
 }
 
 // A module of the option modules, freed at the end of the scope.
@@ -190,7 +197,7 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
   if (info && info->pPrinterName) {
     const char* name = info->pPrinterName;
     if (!IsUsbPort(info->pPortName)) {
-      module = std::make_unique<Module>(netModule.empty() ? std::u16string() : SystemFolder() + u"\\" + netModule);
+      module = std::make_unique<Module>(InFolder(SystemFolder(), netModule));
       auto valid = module->Get<IsValidPortFn>("IsValidPort");
       auto capable = module->Get<CapabilityFn>("GetNetextCapability");
       auto flagRead = module->Get<ReadFlagFn>("ReadPrinterOptionFlag32");
@@ -202,16 +209,12 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
       }
     } else if (!(info->Attributes & PRINTER_ATTRIBUTE_NETWORK) && u.allowUsb) {
       // A USB port of a connection belongs to another machine's printer.
-      module = std::make_unique<Module>(usbModule.empty() ? std::u16string()
-                                                          : std::u16string(DriverModuleFolder()) + u"\\" + usbModule);
+      module = std::make_unique<Module>(InFolder(DriverModuleFolder(), usbModule));
       auto first = module->Get<ReadUsbFn>("ReadPrinterOptionUSB");
       auto second = module->Get<ReadUsbFn>("ReadPrinterOptionUSB2");
-      const std::u16string appData = AppDataFolder();
-      if (first && first(name) && !appData.empty() && !usbData.empty()) {
-        // The name the capability file gives, kept inside the user's folder.
-        const std::u16string file = appData + u"\\" + Wide(Ansi(usbData).c_str());
-        if (usbData.find_first_of(u"\\/:") == std::u16string::npos && second && second(name)) dataFile = file;
-      }
+      // The data file's name as the ANSI side passes it, inside the user's folder.
+      const std::u16string file = InFolder(AppDataFolder(), Wide(Ansi(usbData).c_str()));
+      if (first && first(name) && !file.empty() && second && second(name)) dataFile = file;
     }
     if (!dataFile.empty()) {
       const std::u16string section = Wide(name);
@@ -251,10 +254,9 @@ int NotifyInstallDuplexDefault(HANDLE printer, LPCWSTR model, int (*installDuple
   const std::u16string usbData = ReadCapabilityValue(printer, model, u"UsbExtDat");
   const std::u16string printerName = Wide(info->pPrinterName);
   int value = 0;
-  const std::u16string appData = AppDataFolder();
-  if (!usbData.empty() && !appData.empty() && usbData.find_first_of(u"\\/:") == std::u16string::npos)
-    value = static_cast<int>(GetPrivateProfileIntW(printerName.c_str(), u"DrvInst_DuplexPrinting", 0,
-                                                   (appData + u"\\" + usbData).c_str()));
+  const std::u16string file = InFolder(AppDataFolder(), usbData);
+  if (!file.empty())
+    value = static_cast<int>(GetPrivateProfileIntW(printerName.c_str(), u"DrvInst_DuplexPrinting", 0, file.c_str()));
   return installDuplex(printer, printerName.c_str(), value);
 }
 
@@ -366,7 +368,7 @@ void FillPunchUnitCombo(HWND page, DeviceSettingsRequest& r) {
 }
 
 void InitControls(HWND page, DeviceSettingsRequest& r, bool keepCombo) {
-  if (!keepCombo && r.fillSettings) r.fillSettings(page, r.context);
+  if (!keepCombo && r.settings.fill) r.settings.fill(page, r.context);
   HWND list = GetDlgItem(page, kDeviceOptionList);
   WCHAR heading[64] = {};
   LVCOLUMNW probe{};
@@ -425,7 +427,8 @@ void Activate(HWND page, DeviceSettingsRequest& r) {
     const std::u16string net = ReadCapabilityValue(r.printer, r.model.c_str(), u"NetExtDll");
     const std::vector<BYTE> infoBytes = PrinterInfoA(r.printer);
     if (const PRINTER_INFO_2A* info = InfoOf(infoBytes)) g_printerAnsi = info->pPrinterName ? info->pPrinterName : "";
-    if (!g_netModule && !net.empty()) g_netModule = LoadLibraryW((SystemFolder() + u"\\" + net).c_str());
+    const std::u16string path = InFolder(SystemFolder(), net);
+    if (!g_netModule && !path.empty()) g_netModule = LoadLibraryW(path.c_str());
     if (g_netModule) {
       shown = true;
       auto valid = reinterpret_cast<IsValidPortFn>(GetProcAddress(g_netModule, "IsValidPort"));
@@ -560,17 +563,14 @@ void NetworkRead(HWND page, DeviceSettingsRequest& r) {
   Changed(page);
 }
 
+void RefreshControls(HWND page, void* r, bool keepCombo) {
+  InitControls(page, *static_cast<DeviceSettingsRequest*>(r), keepCombo);
+}
+
 INT_PTR Command(HWND page, DeviceSettingsRequest& r, int id, int code) {
+  if (id != 21 && AnswerSettingCommand(page, r.settings, r.context, id, code, RefreshControls, &r) != SettingCommand::kNotOurs)
+    return TRUE;
   switch (id) {
-    case 141:
-      if (code == CBN_SELCHANGE && r.settingSelected && r.settingSelected(page, r.context)) InitControls(page, r, true);
-      return TRUE;
-    case 142:
-      if (r.saveSetting) r.saveSetting(page, r.context);
-      return TRUE;
-    case 143:
-      if (r.deleteSetting) r.deleteSetting(page, r.context);
-      return TRUE;
     case kDeviceTrayEdit:
       if (code == EN_CHANGE && !g_settingEdit) TrayCountChanged(page, r);
       return TRUE;
@@ -639,6 +639,8 @@ void FillInstalledOptionList(HWND page, const DeviceSettingsRequest& r, LPCWSTR 
   }
 }
 
+static const ContextHelpId kDeviceHelp[] = {{410, 5330}, {411, 5340}, {412, 5340}, {413, 5340}, {414, 5350}, {415, 5360}, {417, 5370}, {422, 5380}, {421, 5380}, {423, 5386}, {445, 5385}, {446, 5385}, {447, 5385}, {448, 5385}, {430, 5390}, {431, 5390}, {432, 5400}, {420, 5410}, {442, 5420}, {60, 5010}, {440, 5430}, {443, 7190}, {0, 0}};
+
 INT_PTR CALLBACK DeviceSettingsDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   DeviceSettingsRequest* r = RequestOf(page);
   switch (message) {
@@ -702,6 +704,9 @@ INT_PTR CALLBACK DeviceSettingsDlgProc(HWND page, UINT message, WPARAM wparam, L
         default: return FALSE;
       }
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      return r && AnswerContextHelp(message, wparam, lparam, kDeviceHelp, r->helpFile.c_str(), 60);
     default: return FALSE;
   }
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "driver/common/dialogs/setting_steps.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/types.h"
 #include "platform/ui/window.h"
@@ -99,10 +100,7 @@ struct DeviceSettingsRequest {
   void (*applyStored)(void* context) = nullptr;  // the stored options into the DEVMODE
   int (*installDuplex)(HANDLE printer, LPCWSTR printerName, int mode) = nullptr;
   int (*pictureId)(void* context, int trays, WORD deviceOption) = nullptr;
-  void (*fillSettings)(HWND page, void* context) = nullptr;
-  bool (*settingSelected)(HWND page, void* context) = nullptr;
-  void (*saveSetting)(HWND page, void* context) = nullptr;
-  void (*deleteSetting)(HWND page, void* context) = nullptr;
+  DriverSettingSteps settings;  // combo 141, buttons 142, 143 (21 is not on this page)
   void (*markModified)(HWND page, void* context) = nullptr;
   void (*refreshPapers)(HWND page, void* context) = nullptr;  // combos 112, 613, long-edge feed
   bool (*openEnvironment)(HWND page, void* context) = nullptr;  // 1700; true on OK

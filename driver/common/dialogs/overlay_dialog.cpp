@@ -1,8 +1,10 @@
 #include "driver/common/dialogs/overlay_dialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/dialog_texts.h"
 #include "driver/common/dialogs/warning.h"
 #include "driver/core/language.h"
@@ -164,7 +166,7 @@ void UpdateButtons(HWND d) {
 }
 
 void InitOverlayControls(HWND d, OverlayDialogRequest* r, bool fromSetting) {
-  if (!fromSetting && r->fillSettings) r->fillSettings(d, r->context);
+  if (!fromSetting && r->settings.fill) r->settings.fill(d, r->context);
   InitColumns(d, r, kOverlayChosen);
   InitColumns(d, r, kOverlayDefined);
   SendDlgItemMessageW(d, kOverlayAdd, 1025, reinterpret_cast<WPARAM>(r->dialogs), 290);
@@ -259,7 +261,16 @@ void TestPrint(HWND d, OverlayDialogRequest* r) {
     MessageBoxW(d, String(r, 8903).c_str(), String(r, 8904).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
+void RefreshOverlayControls(HWND d, void* r, bool keepCombo) {
+  InitOverlayControls(d, static_cast<OverlayDialogRequest*>(r), keepCombo);
+}
+
 INT_PTR OverlayCommand(HWND d, OverlayDialogRequest* r, int id, int code) {
+  switch (AnswerSettingCommand(d, r->settings, r->context, id, code, RefreshOverlayControls, r)) {
+    case SettingCommand::kNotOurs: break;
+    case SettingCommand::kReset: Changed(d, r); return TRUE;
+    default: return TRUE;
+  }
   switch (id) {
     case kOverlayAdd:
       AddChosen(d, r);
@@ -286,21 +297,7 @@ INT_PTR OverlayCommand(HWND d, OverlayDialogRequest* r, int id, int code) {
       InitOverlayControls(d, r, false);
       Changed(d, r);
       return TRUE;
-    case 21:
-      if (r->resetAll) r->resetAll(r->context);
-      InitOverlayControls(d, r, false);
-      Changed(d, r);
-      return TRUE;
     case 50: OpenHelp(d, r, kHelpOverlay); return TRUE;
-    case 141:
-      if (code == CBN_SELCHANGE && r->settingSelected && r->settingSelected(d, r->context)) InitOverlayControls(d, r, true);
-      return TRUE;
-    case 142:
-      if (r->saveSetting) r->saveSetting(d, r->context);
-      return TRUE;
-    case 143:
-      if (r->deleteSetting) r->deleteSetting(d, r->context);
-      return TRUE;
     case kOverlayChosen:
     case kOverlayDefined: Changed(d, r); return TRUE;
     case IDOK: EndDialog(d, IDOK); return TRUE;
@@ -461,6 +458,8 @@ void EndDefinitions(HWND d, OverlayDialogRequest* r, int button) {
 
 }  // namespace
 
+static const ContextHelpId kOverlayHelp[] = {{1310, 5840}, {1311, 5850}, {1312, 5850}, {1313, 5860}, {1314, 5870}, {1320, 5880}, {1321, 5880}, {1322, 5980}, {1323, 5900}, {20, 5020}, {50, 5640}, {0, 0}};
+
 INT_PTR CALLBACK OverlayChooserDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   OverlayDialogRequest* r = RequestOf(dialog);
   switch (message) {
@@ -501,9 +500,14 @@ INT_PTR CALLBACK OverlayChooserDlgProc(HWND dialog, UINT message, WPARAM wparam,
       }
       return TRUE;
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      return r && AnswerContextHelp(message, wparam, lparam, kOverlayHelp, r->helpFile.c_str(), 0);
     default: return FALSE;
   }
 }
+
+static const ContextHelpId kDefinitionHelp[] = {{1410, 5880}, {1411, 5880}, {1412, 5910}, {1413, 5930}, {1414, 5920}, {1420, 5940}, {1421, 5940}, {1422, 5950}, {1423, 5950}, {1424, 5960}, {1425, 5960}, {1426, 5970}, {1427, 5970}, {1428, 5970}, {50, 5640}, {0, 0}};
 
 INT_PTR CALLBACK OverlayDefinitionDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   OverlayDialogRequest* r = RequestOf(dialog);
@@ -566,6 +570,9 @@ INT_PTR CALLBACK OverlayDefinitionDlgProc(HWND dialog, UINT message, WPARAM wpar
       if (n->code == LVN_ITEMCHANGED || n->code == NM_CLICK) RowChosen(dialog, r);
       return TRUE;
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      return r && AnswerContextHelp(message, wparam, lparam, kDefinitionHelp, r->helpFile.c_str(), 0);
     default: return FALSE;
   }
 }

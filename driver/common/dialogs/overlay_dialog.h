@@ -9,6 +9,7 @@
 #include <string>
 
 #include "driver/common/dialogs/overlay_store.h"
+#include "driver/common/dialogs/setting_steps.h"
 #include "platform/base/types.h"
 #include "platform/ui/window.h"
 
@@ -26,12 +27,7 @@ struct OverlayDialogRequest {
   // The definition the definition dialog shows first (id 0: none).
   OverlayDefinition current{};
   void* context = nullptr;
-  // The driver-setting combo 141 and buttons 142, 143, 21; null: nothing.
-  void (*fillSettings)(HWND dialog, void* context) = nullptr;
-  bool (*settingSelected)(HWND dialog, void* context) = nullptr;  // true when the DEVMODE changed
-  void (*saveSetting)(HWND dialog, void* context) = nullptr;
-  void (*deleteSetting)(HWND dialog, void* context) = nullptr;
-  void (*resetAll)(void* context) = nullptr;
+  DriverSettingSteps settings;  // combo 141, buttons 142, 143, 21
   void (*pageChanged)(HWND dialog, void* context) = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/dialog_texts.h"
 #include "driver/core/environment.h"
 #include "driver/core/language.h"
@@ -60,13 +61,15 @@ void CheckEnvironment(HWND d, PcEnvironmentRequest* r, int radio) {
 }
 
 void InitControls(HWND d, PcEnvironmentRequest* r, bool keepCombo) {
-  if (!keepCombo && r->fillSettings) r->fillSettings(d, r->context);
+  if (!keepCombo && r->settings.fill) r->settings.fill(d, r->context);
   const bool dtp = Get16(r->devmode, r->offsets.documentKind) == 1;
   CheckDlgButton(d, kEnvironmentDtp, dtp ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(d, kEnvironmentGeneral, dtp ? BST_UNCHECKED : BST_CHECKED);
   CheckDlgButton(d, kEnvironmentWarning, Get16(r->devmode, r->offsets.warning) ? BST_CHECKED : BST_UNCHECKED);
   CheckEnvironment(d, r, dtp ? kEnvironmentDtp : kEnvironmentGeneral);
 }
+
+void RefreshControls(HWND d, void* r, bool keepCombo) { InitControls(d, static_cast<PcEnvironmentRequest*>(r), keepCombo); }
 
 }  // namespace
 
@@ -85,6 +88,8 @@ std::vector<UINT> PcEnvironmentVerdict(const PcEnvironmentMeasures& m, WORD disk
   texts.push_back(texts.empty() ? 10200 : 10204);
   return texts;
 }
+
+static const ContextHelpId kEnvironmentHelp[] = {{1710, 6170}, {1711, 6170}, {1714, 6170}, {1717, 6170}, {1712, 6170}, {1715, 6170}, {1718, 6170}, {1713, 6170}, {1716, 6170}, {1719, 6170}, {1720, 6180}, {1721, 6180}, {1722, 6180}, {1730, 6200}, {1723, 6180}, {20, 5020}, {50, 5640}, {0, 0}};
 
 INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
   PcEnvironmentRequest* r = RequestOf(d);
@@ -113,6 +118,11 @@ INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, 
         if (id == IDOK || id == IDCANCEL) EndDialog(d, id);
         return TRUE;
       }
+      switch (AnswerSettingCommand(d, r->settings, r->context, id, code, RefreshControls, r)) {
+        case SettingCommand::kNotOurs: break;
+        case SettingCommand::kReset: Changed(d, r); return TRUE;
+        default: return TRUE;
+      }
       switch (id) {
         case kEnvironmentGeneral:
         case kEnvironmentDtp:
@@ -133,22 +143,8 @@ INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, 
           InitControls(d, r, false);
           Changed(d, r);
           return TRUE;
-        case 21:
-          if (r->resetAll) r->resetAll(r->context);
-          InitControls(d, r, false);
-          Changed(d, r);
-          return TRUE;
         case 50:
           if (!r->helpFile.empty()) HtmlHelpW(d, r->helpFile.c_str(), HH_HELP_CONTEXT, kHelpEnvironment);
-          return TRUE;
-        case 141:
-          if (code == CBN_SELCHANGE && r->settingSelected && r->settingSelected(d, r->context)) InitControls(d, r, true);
-          return TRUE;
-        case 142:
-          if (r->saveSetting) r->saveSetting(d, r->context);
-          return TRUE;
-        case 143:
-          if (r->deleteSetting) r->deleteSetting(d, r->context);
           return TRUE;
         case IDOK: EndDialog(d, IDOK); return TRUE;
         case IDCANCEL:
@@ -159,6 +155,9 @@ INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, 
         default: return FALSE;
       }
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      return r && AnswerContextHelp(message, wparam, lparam, kEnvironmentHelp, r->helpFile.c_str(), 0);
     default: return FALSE;
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/common/dialogs/setting_steps.h"
 #include "platform/base/types.h"
 #include "platform/ui/window.h"
 
@@ -41,11 +42,7 @@ struct PcEnvironmentRequest {
   WORD defaultKind = 0, defaultWarning = 0;  // the model's (button 20)
   std::u16string helpFile;
   void* context = nullptr;
-  void (*fillSettings)(HWND dialog, void* context) = nullptr;
-  bool (*settingSelected)(HWND dialog, void* context) = nullptr;
-  void (*saveSetting)(HWND dialog, void* context) = nullptr;
-  void (*deleteSetting)(HWND dialog, void* context) = nullptr;
-  void (*resetAll)(void* context) = nullptr;
+  DriverSettingSteps settings;  // combo 141, buttons 142, 143, 21
   void (*pageChanged)(HWND dialog, void* context) = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
+#include "driver/pcl/ui/dialog_steps.h"
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/pc_environment.h"
 #include "driver/pcl/ui/printer_picture_regions.h"
@@ -37,10 +38,6 @@ DeviceOptionDefaults PclDeviceDefaults(LPCWSTR model) {
 int InstallDuplex(HANDLE printer, LPCWSTR name, int mode) { return ApplyInstallDuplexDefault(printer, name, mode); }
 void ApplyStored(void* c) { ApplyDeviceOptions(StateOf(c)->printer, StateOf(c)->working->bytes()); }
 int Picture(void* c, int trays, WORD word) { return GetPrinterPictureId(StateOf(c), trays, word); }
-void FillSettings(HWND p, void* c) { FillDriverSettingCombo(p, StateOf(c)); }
-bool SettingSelected(HWND p, void* c) { return OnDriverSettingSelected(p, StateOf(c)) != FALSE; }
-void SaveSetting(HWND p, void* c) { SaveDriverSettingAs(p, StateOf(c)); }
-void DeleteSetting(HWND p, void* c) { DeleteDriverSetting(p, StateOf(c)); }
 void MarkModified(HWND p, void* c) { MarkDriverSettingModified(p, StateOf(c)); }
 bool OpenEnvironment(HWND p, void* c) {
   UiState* s = StateOf(c);
@@ -112,10 +109,8 @@ INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wpara
       r->applyStored = ApplyStored;
       r->installDuplex = InstallDuplex;
       r->pictureId = Picture;
-      r->fillSettings = FillSettings;
-      r->settingSelected = SettingSelected;
-      r->saveSetting = SaveSetting;
-      r->deleteSetting = DeleteSetting;
+      r->settings = PclDriverSettingSteps();
+      r->settings.resetAll = nullptr;
       r->markModified = MarkModified;
       r->openEnvironment = OpenEnvironment;
       r->applied = Applied;

@@ -6,14 +6,10 @@
 #include "driver/core/cap_ini.h"
 #include "driver/core/model_data.h"
 #include "driver/core/module_state.h"
-#include "driver/pcl/ui/dialog_routines.h"
-#include "driver/pcl/ui/driver_settings.h"
-#include "driver/pcl/ui/page_defaults.h"
+#include "driver/pcl/ui/dialog_steps.h"
 #include "driver/pcl/ui/printer_events.h"
 
 namespace {
-
-UiState* StateOf(void* c) { return static_cast<UiState*>(c); }
 
 OverlayStore PclOverlayStore() {
   WCHAR section[64] = {};
@@ -21,12 +17,6 @@ OverlayStore PclOverlayStore() {
   return {MachineIniPath(), section};
 }
 
-void FillSettings(HWND d, void* c) { FillDriverSettingCombo(d, StateOf(c)); }
-bool SettingSelected(HWND d, void* c) { return OnDriverSettingSelected(d, StateOf(c)) != FALSE; }
-void SaveSetting(HWND d, void* c) { SaveDriverSettingAs(d, StateOf(c)); }
-void DeleteSetting(HWND d, void* c) { DeleteDriverSetting(d, StateOf(c)); }
-void ResetAll(void* c) { ResetAllPagesToDefaults(StateOf(c)); }
-void Changed(HWND d, void*) { NotifyPageChanged(GetParent(d)); }
 
 // The request of the open dialog (one at a time).
 std::unique_ptr<OverlayDialogRequest> g_request;
@@ -55,12 +45,8 @@ extern "C" ZE_EXPORT INT_PTR CALLBACK OverlayDlgProc(HWND dialog, UINT message, 
       if (const ModelDefaults* d = GetModelDefaults(model)) r->defaultMode = static_cast<WORD>(d->passCopy612.get() & 0xFFFF);
       r->helpFile = GetDriverHelpFile(s->printer);
       r->context = s;
-      r->fillSettings = FillSettings;
-      r->settingSelected = SettingSelected;
-      r->saveSetting = SaveSetting;
-      r->deleteSetting = DeleteSetting;
-      r->resetAll = ResetAll;
-      r->pageChanged = Changed;
+      r->settings = PclDriverSettingSteps();
+      r->pageChanged = PclDialogChanged;
       g_request = std::move(r);
     }
     return OverlayChooserDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));

@@ -5,20 +5,10 @@
 #include "driver/common/dialogs/pc_environment.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/model_data.h"
-#include "driver/pcl/ui/dialog_routines.h"
-#include "driver/pcl/ui/driver_settings.h"
-#include "driver/pcl/ui/page_defaults.h"
+#include "driver/pcl/ui/dialog_steps.h"
 #include "driver/pcl/ui/ui_state.h"
 
 namespace {
-
-UiState* StateOf(void* c) { return static_cast<UiState*>(c); }
-void FillSettings(HWND d, void* c) { FillDriverSettingCombo(d, StateOf(c)); }
-bool SettingSelected(HWND d, void* c) { return OnDriverSettingSelected(d, StateOf(c)) != FALSE; }
-void SaveSetting(HWND d, void* c) { SaveDriverSettingAs(d, StateOf(c)); }
-void DeleteSetting(HWND d, void* c) { DeleteDriverSetting(d, StateOf(c)); }
-void ResetAll(void* c) { ResetAllPagesToDefaults(StateOf(c)); }
-void Changed(HWND d, void*) { NotifyPageChanged(GetParent(d)); }
 
 std::unique_ptr<PcEnvironmentRequest> g_request;
 
@@ -42,12 +32,8 @@ INT_PTR CALLBACK PcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wparam, 
       }
       r->helpFile = GetDriverHelpFile(s->printer);
       r->context = s;
-      r->fillSettings = FillSettings;
-      r->settingSelected = SettingSelected;
-      r->saveSetting = SaveSetting;
-      r->deleteSetting = DeleteSetting;
-      r->resetAll = ResetAll;
-      r->pageChanged = Changed;
+      r->settings = PclDriverSettingSteps();
+      r->pageChanged = PclDialogChanged;
       g_request = std::move(r);
     }
     return PcEnvironmentCheckDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));

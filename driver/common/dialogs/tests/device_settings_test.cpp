@@ -220,6 +220,22 @@ TEST_F(DeviceOptionsTest, TheInstallFileAsksForDuplexByDefault) {
   EXPECT_EQ(calls_.size(), 1u);
 }
 
+TEST_F(DeviceOptionsTest, TheInstallerNoticeTakesTheUsbDataFilesDuplexChoice) {
+  auto record = [](HANDLE, LPCWSTR name, int mode) {
+    calls_.push_back(ze::Utf16ToUtf8(name) + " " + std::to_string(mode));
+    return 2;
+  };
+  // No data file: mode 0 is handed on, its answer returned.
+  EXPECT_EQ(NotifyInstallDuplexDefault(printer_, u"CORALTYPE C8850 PCL", record), 2);
+  WCHAR appData[MAX_PATH] = {};
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData), S_OK);
+  WritePrivateProfileStringW(kPrinterName, u"DrvInst_DuplexPrinting", u"2",
+                             (std::u16string(appData) + u"\\ZRUSBEXT.DAT").c_str());
+  NotifyInstallDuplexDefault(printer_, u"CORALTYPE C8850 PCL", record);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"Office Colour 0", "Office Colour 2"}));
+  EXPECT_EQ(NotifyInstallDuplexDefault(nullptr, u"CORALTYPE C8850 PCL", record), 0);
+}
+
 // The page on a template of its controls.
 std::vector<BYTE> PageTemplate() {
   ze::ui::DialogTemplate t;
