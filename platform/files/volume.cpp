@@ -4,13 +4,44 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/base/last_error.h"
 #include "platform/files/paths.h"
 
+namespace {
+
+constexpr ULONGLONG kMegabyte = 1024ull * 1024ull;
+
+// A scripted measurement: the variable's numbers (comma-separated), or
+// "fail"; not set: measured.
+enum class Scripted { kNo, kFail, kYes };
+Scripted ScriptedNumbers(const char* variable, ULONGLONG* first, ULONGLONG* second) {
+  const char* v = std::getenv(variable);
+  if (!v) return Scripted::kNo;
+  if (std::strcmp(v, "fail") == 0) return Scripted::kFail;
+  char* end = nullptr;
+  *first = std::strtoull(v, &end, 10);
+  *second = end && *end == ',' ? std::strtoull(end + 1, nullptr, 10) : *first;
+  return Scripted::kYes;
+}
+
+}  // namespace
+
 BOOL GetDiskFreeSpaceExW(LPCWSTR folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER totalBytes,
                          PULARGE_INTEGER totalFree) {
+  ULONGLONG freeMb = 0, unused = 0;
+  switch (ScriptedNumbers("ZE_SCRIPTED_DISK_FREE_MB", &freeMb, &unused)) {
+    case Scripted::kFail: SetLastError(ERROR_PATH_NOT_FOUND); return FALSE;
+    case Scripted::kYes:
+      if (freeToCaller) freeToCaller->QuadPart = freeMb * kMegabyte;
+      if (totalBytes) totalBytes->QuadPart = 2 * freeMb * kMegabyte;
+      if (totalFree) totalFree->QuadPart = freeMb * kMegabyte;
+      return TRUE;
+    case Scripted::kNo: break;
+  }
   std::string native = ".";
   if (folder && *folder && !ze::files::ToNativePath(std::u16string_view(folder), native)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -32,6 +63,15 @@ BOOL GlobalMemoryStatusEx(MEMORYSTATUSEX* status) {
   if (!status || status->dwLength != sizeof(MEMORYSTATUSEX)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+  }
+  ULONGLONG physicalMb = 0, pageFileMb = 0;
+  switch (ScriptedNumbers("ZE_SCRIPTED_MEMORY_FREE_MB", &physicalMb, &pageFileMb)) {
+    case Scripted::kFail: SetLastError(ERROR_NOT_SUPPORTED); return FALSE;
+    case Scripted::kYes:
+      *status = {sizeof(MEMORYSTATUSEX), 50, 2 * physicalMb * kMegabyte, physicalMb * kMegabyte,
+                 2 * pageFileMb * kMegabyte, pageFileMb * kMegabyte, 1ull << 47, 1ull << 47, 0};
+      return TRUE;
+    case Scripted::kNo: break;
   }
   struct sysinfo si;
   if (::sysinfo(&si) != 0) {

@@ -1,6 +1,9 @@
 #pragma once
 // Free space of the volume that holds a folder, and the memory status of
-// the machine.
+// the machine. Tests script them through the environment: every volume has
+// ZE_SCRIPTED_DISK_FREE_MB megabytes free (its size twice that), the memory
+// ZE_SCRIPTED_MEMORY_FREE_MB="PHYSICAL,PAGEFILE" megabytes available (the
+// totals twice those); "fail" makes the measurement fail.
 
 #include "platform/base/types.h"
 

@@ -64,3 +64,62 @@ TEST(UiListView, ReportRowsUnderTheirColumns) {
   EXPECT_EQ(SendDlgItemMessageW(d, 10, LVM_GETITEMCOUNT, 0, 0), 0);
   DestroyWindow(d);
 }
+
+namespace {
+
+// What the list tells its dialog: (code, row, new state) in order.
+std::vector<std::vector<int>> g_told;
+INT_PTR CALLBACK Listening(HWND, UINT message, WPARAM, LPARAM lparam) {
+  if (message != WM_NOTIFY) return FALSE;
+  const auto* n = reinterpret_cast<const NMLISTVIEW*>(lparam);
+  g_told.push_back({static_cast<int>(n->hdr.code), n->iItem, static_cast<int>(n->uNewState)});
+  return TRUE;
+}
+
+}  // namespace
+
+TEST(UiListView, RowsKeepTheirParameterAndSelectionAndTellTheDialog) {
+  ze::ui::DialogTemplate t;
+  ze::ui::DialogItem list;
+  list.id = 10;
+  list.window_class = {WC_LISTVIEWW, 0};
+  list.style = WS_CHILD | WS_VISIBLE | LVS_REPORT;
+  t.items = {list};
+  const std::vector<BYTE> bytes = ze::ui::BuildDialogTemplate(t);
+  HWND d = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, Listening, 0);
+  ASSERT_TRUE(d);
+  for (int i = 0; i < 3; ++i) {
+    std::u16string text = u"row";
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = i;
+    item.pszText = text.data();
+    item.lParam = 100 + i;
+    SendDlgItemMessageW(d, 10, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  g_told.clear();
+  LVITEMW select{};
+  select.state = select.stateMask = LVIS_SELECTED;
+  SendDlgItemMessageW(d, 10, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&select));
+  SendDlgItemMessageW(d, 10, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&select));  // unchanged: not told
+  EXPECT_EQ(g_told, (std::vector<std::vector<int>>{{static_cast<int>(LVN_ITEMCHANGED), 2, LVIS_SELECTED}}));
+  // A click selects its row alone, then tells the click; a double click adds its own.
+  g_told.clear();
+  ASSERT_TRUE(ze::ui::ClickListRow(d, 10, 0, true));
+  EXPECT_EQ(g_told, (std::vector<std::vector<int>>{{static_cast<int>(LVN_ITEMCHANGED), 2, 0},
+                                                   {static_cast<int>(LVN_ITEMCHANGED), 0, LVIS_SELECTED | LVIS_FOCUSED},
+                                                   {static_cast<int>(NM_CLICK), 0, 0},
+                                                   {static_cast<int>(NM_DBLCLK), 0, 0}}));
+  EXPECT_EQ(SendDlgItemMessageW(d, 10, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendDlgItemMessageW(d, 10, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+  EXPECT_EQ(SendDlgItemMessageW(d, 10, LVM_GETNEXTITEM, 0, LVNI_SELECTED), -1);
+  LVITEMW read{};
+  read.mask = LVIF_PARAM | LVIF_STATE;
+  read.iItem = 0;
+  read.stateMask = LVIS_SELECTED;
+  ASSERT_TRUE(SendDlgItemMessageW(d, 10, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)));
+  EXPECT_EQ(read.lParam, 100);
+  EXPECT_EQ(read.state, static_cast<UINT>(LVIS_SELECTED));
+  EXPECT_FALSE(ze::ui::ClickListRow(d, 10, 3));
+  DestroyWindow(d);
+}

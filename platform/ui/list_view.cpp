@@ -14,9 +14,19 @@ struct Column {
   std::u16string heading;
   int width = 0;
 };
+struct Row {
+  std::vector<std::u16string> texts;
+  LPARAM param = 0;
+  UINT state = 0;
+};
 struct ListData {
   std::vector<Column> columns;
-  std::vector<std::vector<std::u16string>> rows;
+  std::vector<Row> rows;
+};
+struct Change {
+  int row;
+  UINT before, after;
+  LPARAM param;
 };
 
 std::mutex& DataLock() {
@@ -44,9 +54,69 @@ LRESULT Copy(const std::u16string& text, LPWSTR out, int size) {
   return RegisterClassW(&c) != 0;
 }();
 
+// Tells the parent of each row whose state changed; called without the lock.
+void NotifyChanges(HWND window, const std::vector<Change>& changes) {
+  HWND parent = GetParent(window);
+  if (!parent) return;
+  for (const Change& c : changes) {
+    NMLISTVIEW n{};
+    n.hdr = {window, static_cast<UINT_PTR>(GetDlgCtrlID(window)), LVN_ITEMCHANGED};
+    n.iItem = c.row;
+    n.uNewState = c.after;
+    n.uOldState = c.before;
+    n.uChanged = LVIF_STATE;
+    n.lParam = c.param;
+    SendMessageW(parent, WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID(window)), reinterpret_cast<LPARAM>(&n));
+  }
+}
+
+LRESULT SetState(HWND window, int at, const LVITEMW* item) {
+  std::vector<Change> changes;
+  {
+    std::lock_guard<std::mutex> lock(DataLock());
+    ListData& d = Lists()[window];
+    const int rows = static_cast<int>(d.rows.size());
+    if (!item || at < -1 || at >= rows) return FALSE;
+    for (int r = at < 0 ? 0 : at; r < (at < 0 ? rows : at + 1); ++r) {
+      Row& row = d.rows[r];
+      const UINT next = (row.state & ~item->stateMask) | (item->state & item->stateMask);
+      if (next != row.state) changes.push_back({r, row.state, next, row.param});
+      row.state = next;
+    }
+  }
+  NotifyChanges(window, changes);
+  return TRUE;
+}
+
 }  // namespace
 
+namespace ze::ui {
+
+bool ClickListRow(HWND dialog, int id, int row, bool double_click) {
+  HWND list = GetDlgItem(dialog, id);
+  if (!list || !IsWindowEnabled(list)) return false;
+  if (row < 0 || row >= static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0))) return false;
+  LVITEMW clear{};
+  clear.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  for (int r = 0; r < static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); ++r)
+    if (r != row) SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&clear));
+  LVITEMW set = clear;
+  set.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&set));
+  for (UINT code : {NM_CLICK, NM_DBLCLK}) {
+    if (code == NM_DBLCLK && !double_click) break;
+    NMLISTVIEW n{};
+    n.hdr = {list, static_cast<UINT_PTR>(id), code};
+    n.iItem = row;
+    SendMessageW(dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&n));
+  }
+  return true;
+}
+
+}  // namespace ze::ui
+
 LRESULT CALLBACK ListViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == LVM_SETITEMSTATE) return SetState(window, static_cast<int>(static_cast<INT_PTR>(wparam)), reinterpret_cast<const LVITEMW*>(lparam));
   if (message == WM_DESTROY) {
     std::lock_guard<std::mutex> lock(DataLock());
     Lists().erase(window);
@@ -67,7 +137,7 @@ LRESULT CALLBACK ListViewProcedure(HWND window, UINT message, WPARAM wparam, LPA
       if (c->mask & LVCF_WIDTH) col.width = c->cx;
       d.columns.insert(d.columns.begin() + at, col);
       for (auto& r : d.rows)
-        if (static_cast<int>(r.size()) > at) r.insert(r.begin() + at, std::u16string());
+        if (static_cast<int>(r.texts.size()) > at) r.texts.insert(r.texts.begin() + at, std::u16string());
       return at;
     }
     case LVM_GETCOLUMNW: {
@@ -92,10 +162,43 @@ LRESULT CALLBACK ListViewProcedure(HWND window, UINT message, WPARAM wparam, LPA
       const auto* item = reinterpret_cast<const LVITEMW*>(lparam);
       if (!item || item->iSubItem != 0) return -1;
       const int at = std::clamp(item->iItem, 0, rows);
-      std::vector<std::u16string> row(std::max(columns, 1));
-      if ((item->mask & LVIF_TEXT) && item->pszText) row[0] = item->pszText;
+      Row row;
+      row.texts.resize(std::max(columns, 1));
+      if ((item->mask & LVIF_TEXT) && item->pszText) row.texts[0] = item->pszText;
+      if (item->mask & LVIF_PARAM) row.param = item->lParam;
+      if (item->mask & LVIF_STATE) row.state = item->state & item->stateMask;
       d.rows.insert(d.rows.begin() + at, std::move(row));
       return at;
+    }
+    case LVM_GETITEMW: {
+      auto* item = reinterpret_cast<LVITEMW*>(lparam);
+      if (!item || item->iItem < 0 || item->iItem >= rows) return FALSE;
+      const Row& row = d.rows[item->iItem];
+      if (item->mask & LVIF_PARAM) item->lParam = row.param;
+      if (item->mask & LVIF_STATE) item->state = row.state & item->stateMask;
+      if ((item->mask & LVIF_TEXT) && item->iSubItem >= 0)
+        Copy(item->iSubItem < static_cast<int>(row.texts.size()) ? row.texts[item->iSubItem] : std::u16string(),
+             item->pszText, item->cchTextMax);
+      return TRUE;
+    }
+    case LVM_GETITEMSTATE: {
+      const int at = static_cast<int>(wparam);
+      return at >= 0 && at < rows ? static_cast<LRESULT>(d.rows[at].state & static_cast<UINT>(lparam)) : 0;
+    }
+    case LVM_GETNEXTITEM: {
+      const int after = static_cast<int>(static_cast<INT_PTR>(wparam));
+      for (int r = after < 0 ? 0 : after + 1; r < rows; ++r)
+        if (!(lparam & LVNI_SELECTED) || (d.rows[r].state & LVIS_SELECTED)) return r;
+      return -1;
+    }
+    case LVM_GETSELECTEDCOUNT:
+      return std::count_if(d.rows.begin(), d.rows.end(), [](const Row& r) { return (r.state & LVIS_SELECTED) != 0; });
+    case LVM_ENSUREVISIBLE: return static_cast<int>(wparam) >= 0 && static_cast<int>(wparam) < rows;
+    case LVM_DELETEITEM: {
+      const int at = static_cast<int>(wparam);
+      if (at < 0 || at >= rows) return FALSE;
+      d.rows.erase(d.rows.begin() + at);
+      return TRUE;
     }
     case LVM_SETITEMTEXTW:
     case LVM_GETITEMTEXTW: {
@@ -103,7 +206,7 @@ LRESULT CALLBACK ListViewProcedure(HWND window, UINT message, WPARAM wparam, LPA
       const int at = static_cast<int>(wparam);
       if (!item || at < 0 || at >= rows || item->iSubItem < 0 || item->iSubItem >= std::max(columns, 1))
         return message == LVM_SETITEMTEXTW ? FALSE : 0;
-      auto& row = d.rows[at];
+      auto& row = d.rows[at].texts;
       if (static_cast<int>(row.size()) <= item->iSubItem) row.resize(item->iSubItem + 1);
       if (message == LVM_GETITEMTEXTW) return Copy(row[item->iSubItem], item->pszText, item->cchTextMax);
       row[item->iSubItem] = item->pszText ? item->pszText : u"";

@@ -314,6 +314,47 @@ const Text kTexts[] = {
     {11709, u"The fourth text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c84\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le quatri\u00e8me texte ne peut contenir de guillemet."},
     {12900, u"User Authentication", u"\u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c", u"Authentification"},
     {12908, u"Guest", u"\u30b2\u30b9\u30c8", u"Invit\u00e9"},
+    {2010, u"Overlay", u"Overlay", u"Overlay"},
+    {2012, u"PC Environment", u"PC Environment", u"PC Environment"},
+    {4313, u"Save the changes to this overlay?", u"Save the changes to this overlay?", u"Save the changes to this overlay?"},
+    {8400, u"Every page", u"Every page", u"Every page"},
+    {8401, u"First page", u"First page", u"First page"},
+    {8402, u"Odd pages", u"Odd pages", u"Odd pages"},
+    {8403, u"Even pages", u"Even pages", u"Even pages"},
+    {8404, u"Listed pages", u"Listed pages", u"Listed pages"},
+    {8507, u"Name", u"Name", u"Name"},
+    {8508, u"Pages", u"Pages", u"Pages"},
+    {8609, u"Overlay Definitions", u"Overlay Definitions", u"Overlay Definitions"},
+    {8700, u"Overlay Name", u"Overlay Name", u"Overlay Name"},
+    {8701, u"Enter a name for the overlay.", u"Enter a name for the overlay.", u"Enter a name for the overlay."},
+    {8702, u"An overlay name cannot hold '!'.", u"An overlay name cannot hold '!'.", u"An overlay name cannot hold '!'."},
+    {8703, u"Form Numbers", u"Form Numbers", u"Form Numbers"},
+    {8704, u"Enter the form numbers.", u"Enter the form numbers.", u"Enter the form numbers."},
+    {8705, u"Form numbers take digits, blanks and commas only.", u"Form numbers take digits, blanks and commas only.", u"Form numbers take digits, blanks and commas only."},
+    {8706, u"A form number is at most 32767.", u"A form number is at most 32767.", u"A form number is at most 32767."},
+    {8707, u"At most three form numbers can be given.", u"At most three form numbers can be given.", u"At most three form numbers can be given."},
+    {8708, u"Enter at least one form number.", u"Enter at least one form number.", u"Enter at least one form number."},
+    {8709, u"Pages", u"Pages", u"Pages"},
+    {8710, u"The page list cannot be read.", u"The page list cannot be read.", u"The page list cannot be read."},
+    {8711, u"Pages go up to 999.", u"Pages go up to 999.", u"Pages go up to 999."},
+    {8712, u"Enter the pages to print the overlay on.", u"Enter the pages to print the overlay on.", u"Enter the pages to print the overlay on."},
+    {8713, u"At most four overlays can be chosen.", u"At most four overlays can be chosen.", u"At most four overlays can be chosen."},
+    {8714, u"No more overlays can be defined.", u"No more overlays can be defined.", u"No more overlays can be defined."},
+    {8715, u"This overlay is chosen for the job. Delete it?", u"This overlay is chosen for the job. Delete it?", u"This overlay is chosen for the job. Delete it?"},
+    {8716, u"Choose one overlay to test.", u"Choose one overlay to test.", u"Choose one overlay to test."},
+    {8903, u"The test page was sent to the printer.", u"The test page was sent to the printer.", u"The test page was sent to the printer."},
+    {8904, u"Overlay Test Print", u"Overlay Test Print", u"Overlay Test Print"},
+    {7811, u"None", u"None", u"None"},
+    {7812, u"2 Holes", u"2 Holes", u"2 Holes"},
+    {7813, u"2/3 Holes", u"2/3 Holes", u"2/3 Holes"},
+    {7814, u"4 Holes", u"4 Holes", u"4 Holes"},
+    {7815, u"2/4 Holes", u"2/4 Holes", u"2/4 Holes"},
+    {10004, u"Option", u"Option", u"Option"},
+    {10005, u"Value", u"Value", u"Value"},
+    {10200, u"This computer meets the printing requirements.", u"This computer meets the printing requirements.", u"This computer meets the printing requirements."},
+    {10201, u"The spool drive has too little free space.", u"The spool drive has too little free space.", u"The spool drive has too little free space."},
+    {10202, u"The computer has too little free memory.", u"The computer has too little free memory.", u"The computer has too little free memory."},
+    {10204, u"Large documents may not print.", u"Large documents may not print.", u"Large documents may not print."},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -341,7 +382,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 22;
+constexpr size_t kTemplatesPerLanguage = 25;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -578,17 +619,58 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
-// 400: the device-settings page: trays, duplex unit, storage, finisher.
+// 400: the device-settings page: trays, duplex unit, storage, finisher
+// and punch unit, card authentication, the printer's own report of its
+// options, the printer picture and the buttons to the other dialogs.
 [[maybe_unused]] std::vector<BYTE> DevicePage(WORD language) {
   ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Device Settings",
                                    u"\u30c7\u30d0\u30a4\u30b9\u306e\u8a2d\u5b9a", u"Param\u00e8tres du p\u00e9riph\u00e9rique");
-  t.items = {Item(411, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),
+  ze::ui::DialogItem updown = Item(413, 0, u"", 0, 112, 10, 10, 12);
+  updown.window_class = {u"msctls_updown32", 0};
+  ze::ui::DialogItem picture = Item(420, 0, u"", 0, 150, 10, 90, 70);
+  picture.window_class = {u"ZEPBITMAP_CTL", 0};
+  ze::ui::DialogItem icon = Item(60, 0, u"", 0, 10, 200, 20, 20);
+  icon.window_class = {u"ZEPBITMAP_CTL", 0};
+  ze::ui::DialogItem list = Item(431, 0, u"", 0x1u /* LVS_REPORT */, 10, 150, 180, 40);
+  list.window_class = {u"SysListView32", 0};
+  t.items = {Item(2801, ZE_CLASS_STATIC, u"", 0, 10, 0, 130, 8),
+             Item(410, ZE_CLASS_STATIC, u"", 0, 6, 4, 140, 90),
+             Item(411, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),
              Item(412, ZE_CLASS_EDIT, u"", 0, 80, 10, 30, 12),
-             Item(414, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 30, 120, 10),
-             Item(415, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 44, 120, 10),
-             Item(417, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 58, 120, 10)};
+             updown,
+             Item(414, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 26, 120, 10),
+             Item(415, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 40, 120, 10),
+             Item(416, ZE_CLASS_STATIC, u"", 0, 20, 52, 40, 8),
+             Item(2557, ZE_CLASS_COMBOBOX, u"", 0, 60, 52, 60, 60),
+             Item(2556, ZE_CLASS_STATIC, u"", 0, 122, 52, 20, 8),
+             Item(236, ZE_CLASS_BUTTON, u"", 0, 122, 62, 20, 12),
+             Item(417, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 66, 120, 10),
+             Item(422, ZE_CLASS_STATIC, u"", 0, 20, 80, 40, 8),
+             Item(421, ZE_CLASS_COMBOBOX, u"", 0, 60, 78, 80, 60),
+             Item(423, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 96, 120, 10),
+             Item(445, ZE_CLASS_STATIC, u"", 0, 20, 108, 40, 8),
+             Item(446, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 20, 118, 60, 10),
+             Item(447, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 80, 118, 60, 10),
+             Item(448, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 140, 118, 60, 10),
+             Item(430, ZE_CLASS_STATIC, u"", 0, 10, 138, 100, 8),
+             list,
+             Item(432, ZE_CLASS_BUTTON, u"", 0, 194, 150, 50, 14),
+             picture,
+             Item(440, ZE_CLASS_BUTTON, u"", 0, 150, 84, 90, 14),
+             Item(442, ZE_CLASS_BUTTON, u"", 0, 150, 100, 90, 14),
+             Item(443, ZE_CLASS_BUTTON, u"", 0, 150, 116, 90, 14),
+             Item(444, ZE_CLASS_STATIC, u"", 0, 150, 132, 90, 8),
+             icon,
+             Item(140, ZE_CLASS_STATIC, u"", 0, 40, 200, 60, 8),
+             Item(141, ZE_CLASS_COMBOBOX, u"", 0, 40, 210, 100, 80),
+             Item(142, ZE_CLASS_BUTTON, u"", 0, 142, 210, 20, 14),
+             Item(143, ZE_CLASS_BUTTON, u"", 0, 164, 210, 20, 14),
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 196, 50, 14),
+             Item(21, ZE_CLASS_BUTTON, u"", 0, 190, 212, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
+
+#include "standins/langres/option_dialogs.inc"
 
 // 2100: the name of a new driver setting and whether it keeps the paper.
 [[maybe_unused]] std::vector<BYTE> SettingNameDialog(WORD language) {
@@ -788,7 +870,8 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
     const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
-                                             600, 2000, 901, 2420, 3800, 700, 800, 1600, 1800};
+                                             600, 2000, 901, 2420, 3800, 700, 800, 1600, 1800, 1300, 1400,
+                                             1700};
     std::vector<BYTE> made[kTemplatesPerLanguage] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
@@ -796,7 +879,8 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
         JobTypeDialog(language),     JobTypeDialog(language),    PaperFeedDialog(language),  UserPaperDialog(language),
         WatermarkListDialog(language), JobTextsDialog(language), UserAuthDialog(language),
-        PageLayoutDialog(language),  CustomPosterDialog(language), FontDialog(language),  AboutDialog(language)};
+        PageLayoutDialog(language),  CustomPosterDialog(language), FontDialog(language),  AboutDialog(language),
+        OverlayDialog(language),     OverlayDefinitionDialog(language), PcEnvironmentDialog(language)};
     for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

@@ -1,14 +1,21 @@
-// Stand-ins of the maker's option modules for the XPS plug-in: the network
-// option module (ZRNETEXT; ZRNETNV is the same without IsValidPort) and the
-// USB option module (ZRUSBEXT, ZE_USB_OPTIONS). What a printer "reports"
-// comes from ZRNETOPT.INI in the Windows folder, one section per printer:
+// Stand-ins of the maker's option modules of the XPS plug-in and the PCL
+// driver: the network option module (ZRNETEXT; ZRNETNV is the same without
+// IsValidPort) and the USB option module (ZRUSBEXT, ZE_USB_OPTIONS). What a
+// printer "reports" comes from ZRNETOPT.INI in the Windows folder, one
+// section per printer:
 //   Port=1        the module serves the printer's port (IsValidPort)
 //   Capable=1     the printer can report its options (GetNetextCapability)
 //   Usb=1         the USB module reaches the printer (both USB entries)
 //   Installed=N   the options the printer reports; without it the network
 //                 read answers 0
+//   UsbDataFile=NAME   the USB module's data file in the user's
+//                 application-data folder, written by ReadPrinterOptionUSB2
+//   any other key the printer's further report (PunchType, option names
+//                 with their values), copied in order into the data file by
+//                 ReadPrinterOptionFlag32, ReadPrinterOption32 and the USB read
 // Each call of ReadPrinterOptionItemFlagDirect32 adds one to DirectCalls of
-// the printer's section, so a test can tell whether it was made.
+// the printer's section, each of ReadPrinterOptionFlag32 to FlagCalls, so
+// that a test can tell whether it was made.
 
 #include <string>
 
@@ -33,12 +40,49 @@ int Read(const char* printer, LPCWSTR key, int fallback = 0) {
   return static_cast<int>(GetPrivateProfileIntW(s.c_str(), key, fallback, ConfigFile().c_str()));
 }
 
+void Count(const char* printer, LPCWSTR key) {
+  const std::u16string calls = ze::Utf8ToUtf16(std::to_string(Read(printer, key) + 1));
+  WritePrivateProfileStringW(Section(printer).c_str(), key, calls.c_str(), ConfigFile().c_str());
+}
+
+bool ControlKey(const std::u16string& k) {
+  for (const char16_t* c : {u"Port", u"Capable", u"Usb", u"DirectCalls", u"FlagCalls", u"UsbDataFile"})
+    if (ze::EqualsNoCase(k, c)) return true;
+  return false;
+}
+
+// The printer's report into the section of `file`; false when it reports
+// no Installed value.
+[[maybe_unused]] bool WriteReport(const char* printer, const std::u16string& file) {
+  const std::u16string s = Section(printer);
+  if (s.empty() || Read(printer, u"Installed", -1) < 0 || file.empty()) return false;
+  const std::u16string config = ConfigFile();
+  WCHAR keys[4096] = {};
+  GetPrivateProfileStringW(s.c_str(), nullptr, u"", keys, 4096, config.c_str());
+  bool ok = true;
+  for (const WCHAR* k = keys; *k; k += std::char_traits<char16_t>::length(k) + 1) {
+    if (ControlKey(k)) continue;
+    WCHAR value[512] = {};
+    GetPrivateProfileStringW(s.c_str(), k, u"", value, 512, config.c_str());
+    ok &= WritePrivateProfileStringW(s.c_str(), k, value, file.c_str()) != FALSE;
+  }
+  return ok;
+}
+
 }  // namespace
 
 #if defined(ZE_USB_OPTIONS)
 
 extern "C" ZE_EXPORT BOOL ReadPrinterOptionUSB(const char* printer) { return Read(printer, u"Usb") != 0; }
-extern "C" ZE_EXPORT BOOL ReadPrinterOptionUSB2(const char* printer) { return Read(printer, u"Usb") != 0; }
+// Also writes the report into the data file the printer's section names.
+extern "C" ZE_EXPORT BOOL ReadPrinterOptionUSB2(const char* printer) {
+  if (Read(printer, u"Usb") == 0) return FALSE;
+  WCHAR name[260] = {}, appData[260] = {};
+  GetPrivateProfileStringW(Section(printer).c_str(), u"UsbDataFile", u"", name, 260, ConfigFile().c_str());
+  if (name[0] && SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData)))
+    WriteReport(printer, std::u16string(appData) + u"\\" + name);
+  return TRUE;
+}
 
 #else
 
@@ -54,9 +98,7 @@ extern "C" ZE_EXPORT int ReadPrinterOptionItemFlagDirect32(const char* printer, 
                                                            const char*, DWORD, const char* dataFile, DWORD, DWORD) {
   const std::u16string s = Section(printer);
   if (s.empty()) return 0;
-  const std::u16string config = ConfigFile();
-  const std::u16string calls = ze::Utf8ToUtf16(std::to_string(Read(printer, u"DirectCalls") + 1));
-  WritePrivateProfileStringW(s.c_str(), u"DirectCalls", calls.c_str(), config.c_str());
+  Count(printer, u"DirectCalls");
   const int installed = Read(printer, u"Installed", -1);
   if (installed < 0 || !dataFile || !*dataFile) return 0;
   const std::u16string file = ze::Utf8ToUtf16(dataFile);
@@ -75,10 +117,17 @@ extern "C" ZE_EXPORT BOOL GetDataFileName(const char* printer, char* out, DWORD 
   out[path.size()] = 0;
   return TRUE;
 }
-extern "C" ZE_EXPORT int ReadPrinterOption32(const char* printer, void*, DWORD, DWORD) {
+// The whole report into the module's data file: 1, or 0 when the printer
+// reports none. The second reads without a window (flags 0xA00000).
+extern "C" ZE_EXPORT int ReadPrinterOption32(const char* printer, void*, void*, void*) {
   char file[260];
   if (!GetDataFileName(printer, file, sizeof file)) return 0;
-  return ReadPrinterOptionItemFlagDirect32(printer, 0, 0, 0, 0xA00000, "ItemList", 0, file, 0, 0);
+  return WriteReport(printer, ze::Utf8ToUtf16(file)) ? 1 : 0;
+}
+extern "C" ZE_EXPORT int ReadPrinterOptionFlag32(const char* printer, void*, void*, void*, DWORD) {
+  if (!printer) return 0;
+  Count(printer, u"FlagCalls");
+  return ReadPrinterOption32(printer, nullptr, nullptr, nullptr);
 }
 
 #endif

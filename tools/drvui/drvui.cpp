@@ -34,6 +34,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/system/file_modes.h"

@@ -7,6 +7,7 @@
 #include "platform/strings/wide.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/message_box.h"
 #include "tools/drvui/drvui_host.h"
 
@@ -108,7 +109,8 @@ bool DialogStep(HWND dialog, const std::string& step) {
   if (verb == "select") {
     int index = -1;
     in >> index;
-    return ze::ui::ChooseComboItem(dialog, control, index);
+    // A combo's entry, or a list view's row clicked.
+    return ze::ui::ChooseComboItem(dialog, control, index) || ze::ui::ClickListRow(dialog, control, index);
   }
   if (verb != "type") return false;
   std::string text;

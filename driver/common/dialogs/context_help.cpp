@@ -14,3 +14,16 @@ HWND ShowContextHelpPopup(HWND control, const ContextHelpId* table, LPCWSTR help
   }
   return nullptr;
 }
+
+bool AnswerContextHelp(UINT message, WPARAM wparam, LPARAM lparam, const ContextHelpId* table, LPCWSTR helpFile,
+                       int noMenuControl) {
+  if (message == WM_HELP) {
+    if (const auto* h = reinterpret_cast<const HELPINFO*>(lparam))
+      ShowContextHelpPopup(static_cast<HWND>(h->hItemHandle), table, helpFile);
+    return true;
+  }
+  if (message != WM_CONTEXTMENU) return false;
+  HWND control = reinterpret_cast<HWND>(wparam);
+  if (!noMenuControl || GetDlgCtrlID(control) != noMenuControl) ShowContextHelpPopup(control, table, helpFile);
+  return true;
+}

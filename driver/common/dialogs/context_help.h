@@ -15,3 +15,8 @@ struct ContextHelpId {
 // owned by the desktop); null, showing nothing, when the table has no pair
 // for the control or there is no help file.
 HWND ShowContextHelpPopup(HWND control, const ContextHelpId* table, LPCWSTR helpFile);
+// WM_HELP (the control of its HELPINFO) and WM_CONTEXTMENU (the control in
+// wParam) answered with the table's popup; false for any other message, and
+// for a context menu on `noMenuControl` (0: none).
+bool AnswerContextHelp(UINT message, WPARAM wparam, LPARAM lparam, const ContextHelpId* table, LPCWSTR helpFile,
+                       int noMenuControl = 0);

@@ -648,6 +648,9 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
     case kJobUserAuthButton:
       if (code == BN_CLICKED) SubDialogDone(page, s, RunSubDialog(page, s, 3800, UserAuthDlgProc));
       return TRUE;
+    case kJobOverlayButton:
+      if (code == BN_CLICKED) SubDialogDone(page, s, RunSubDialog(page, s, 1300, OverlayDlgProc));
+      return TRUE;
     case kJobBinCombo: if (code == CBN_SELCHANGE) BinChanged(page, s); return TRUE;
     case kJobStapleModeCombo: if (code == CBN_SELCHANGE) StapleModeChanged(page, s); return TRUE;
     case kJobPositionCombo: if (code == CBN_SELCHANGE) PositionChanged(page, s); return TRUE;

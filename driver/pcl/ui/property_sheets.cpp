@@ -230,7 +230,7 @@ LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINT
       KeepPaper82LongSide(s->startDm);
     }
   }
-  if (DriverSystemVersion().dwMajorVersion >= 6) UpdateDeviceOptionsFromPrinter(s->printer, model, nullptr, nullptr);
+  if (DriverSystemVersion().dwMajorVersion >= 6) UpdateDeviceOptionsFromPrinter(s->printer, model, FALSE, FALSE);
   ApplyDeviceOptions(s->printer, s->startDm.bytes());
   if (const ModelDefaults* d = GetModelDefaults(model)) {
     s->fontAliasOff = d->UDbDisableFontAlias.get();

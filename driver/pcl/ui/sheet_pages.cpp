@@ -24,7 +24,6 @@ namespace {
 
 // Controls of the pages.
 constexpr int kColour = 321, kMono = 322;
-constexpr int kDuplexUnit = 414, kStorage = 415, kFinisher = 417;
 constexpr int kNameLabel = 2110, kNameEdit = 2111, kKeepPaper = 2112;
 
 }  // namespace
@@ -51,57 +50,6 @@ INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
     case WM_NOTIFY: return AnswerPageNotify(page, s, lparam, false);
     default: return FALSE;
   }
-}
-
-INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  UiState* s = PageState(page);
-  struct Box {
-    int id;
-    WORD bit;
-  };
-  static constexpr Box kBoxes[] = {{kDuplexUnit, kOptDuplexUnit}, {kStorage, kOptHardDisk}, {kFinisher, kOptFinisher}};
-  switch (message) {
-    case WM_INITDIALOG:
-      if ((s = AttachPageState(page, lparam)))
-        for (const Box& b : kBoxes)
-          CheckDlgButton(page, b.id, (s->working->installedOptions.get() & b.bit) ? BST_CHECKED : BST_UNCHECKED);
-      return FALSE;
-    case WM_COMMAND: {
-      if (!s || HIWORD(wparam) != BN_CLICKED || !s->mayChange) return FALSE;
-      for (const Box& b : kBoxes) {
-        if (LOWORD(wparam) != b.id) continue;
-        DriverDevmode& dm = *s->working;
-        const WORD options = static_cast<WORD>(dm.installedOptions.get() ^ b.bit);
-        dm.installedOptions.set(options);
-        CheckDlgButton(page, b.id, (options & b.bit) ? BST_CHECKED : BST_UNCHECKED);
-        if (b.bit == kOptDuplexUnit && !(options & kOptDuplexUnit)) {
-          dm.pub.dmDuplex.set(1);
-          if (dm.layoutMode.get() == 1) dm.layoutMode.set(0);
-        }
-        if (b.bit == kOptFinisher && !(options & kOptFinisher)) {
-          if (dm.outputBin.get() == 17 || dm.outputBin.get() == 18) dm.outputBin.set(1);
-          dm.finishing.set(0);
-        }
-        // Changed while the options differ from those the sheet opened with.
-        if (options != s->startDm.installedOptions.get()) s->flags |= kUiSettingsChanged;
-        else s->flags &= static_cast<WORD>(~kUiSettingsChanged);
-        NotifyPageChanged(page);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_NOTIFY: {
-      const auto* n = reinterpret_cast<const NMHDR*>(lparam);
-      if (s && n && n->code == PSN_RESET) s->flags &= static_cast<WORD>(~kUiSettingsChanged);
-      return TRUE;
-    }
-    default: return FALSE;
-  }
-}
-
-INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM, LPARAM lparam) {
-  if (message == WM_INITDIALOG) AttachPageState(page, lparam);
-  return message == WM_NOTIFY ? TRUE : FALSE;
 }
 
 INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -155,6 +103,4 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 }
 
 // The lists start empty; their loaders fill them from the printer data.
-BOOL LoadOverlayDefinitions(UiState*) { return TRUE; }
 
-BOOL UpdateDeviceOptionsFromPrinter(HANDLE, LPCWSTR, LPVOID, LPVOID) { return FALSE; }

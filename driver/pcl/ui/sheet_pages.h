@@ -6,6 +6,8 @@
 // full pages replace them in place.
 
 #include "driver/pcl/ui/font_substitutions.h"
+#include "driver/pcl/ui/device_page.h"
+#include "driver/pcl/ui/overlay_dialogs.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
 #include "driver/common/controls/control_classes.h"
@@ -14,7 +16,6 @@
 INT_PTR CALLBACK SetupDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
-INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam);
 // Template 2100: a new name (at most 31 characters, not listed yet) into
 // DEVMODE 1114 and box 2112 into 1180; ends with 1 on accept.
@@ -22,9 +23,6 @@ INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wpar
 
 // The lists of the state: 1 when loaded (an empty list counts).
 BOOL LoadWatermarkList(UiState* state);
-BOOL LoadOverlayDefinitions(UiState* state);
 // The four control classes (RegisterPreviewControlClasses and its
 // unregistration at unload) are driver/common/controls'.
-// Asks the printer for its installed options; the stored ones stay when it
-// cannot be asked.
-BOOL UpdateDeviceOptionsFromPrinter(HANDLE printer, LPCWSTR model, LPVOID, LPVOID);
+

@@ -4,6 +4,7 @@
 // flags of ZE_FIXTURE_WATERMARK (a number, default 0) with the answer
 // record of 11045 built from it (its angle and position from
 // ZE_FIXTURE_WATERMARK_ANGLE and ZE_FIXTURE_WATERMARK_POSITION). Everything else answers 1.
+// Its pages fail to send while ZE_FIXTURE_FAIL_SEND_PAGE is set.
 
 #include <cstdlib>
 #include <algorithm>
@@ -67,6 +68,8 @@ BOOL WINAPI StartDoc(SURFOBJ* so, LPWSTR, DWORD jobId) {
   return TRUE;
 }
 BOOL WINAPI Page(SURFOBJ*) { return TRUE; }
+// ZE_FIXTURE_FAIL_SEND_PAGE set: the page cannot be sent.
+BOOL WINAPI SendPage(SURFOBJ*) { return std::getenv("ZE_FIXTURE_FAIL_SEND_PAGE") ? FALSE : TRUE; }
 BOOL WINAPI EndDoc(SURFOBJ* so, FLONG) {
   if (Device* d = Of(so)) d->started = false;
   return TRUE;
@@ -111,7 +114,7 @@ DRVFN kTable[] = {
     {INDEX_DrvResetPDEV, reinterpret_cast<PFN>(ResetPdev)},
     {INDEX_DrvStartDoc, reinterpret_cast<PFN>(StartDoc)},
     {INDEX_DrvStartPage, reinterpret_cast<PFN>(Page)},
-    {INDEX_DrvSendPage, reinterpret_cast<PFN>(Page)},
+    {INDEX_DrvSendPage, reinterpret_cast<PFN>(SendPage)},
     {INDEX_DrvEndDoc, reinterpret_cast<PFN>(EndDoc)},
     {INDEX_DrvEscape, reinterpret_cast<PFN>(Escape)},
 };

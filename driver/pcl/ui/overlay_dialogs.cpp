@@ -1,0 +1,57 @@
+#include "driver/pcl/ui/overlay_dialogs.h"
+
+#include <memory>
+
+#include "driver/common/dialogs/overlay_dialog.h"
+#include "driver/core/cap_ini.h"
+#include "driver/core/model_data.h"
+#include "driver/core/module_state.h"
+#include "driver/pcl/ui/dialog_steps.h"
+#include "driver/pcl/ui/printer_events.h"
+
+namespace {
+
+OverlayStore PclOverlayStore() {
+  WCHAR section[64] = {};
+  LoadModuleString(kStrOverlaySection, section, 64);
+  return {MachineIniPath(), section};
+}
+
+
+// The request of the open dialog (one at a time).
+std::unique_ptr<OverlayDialogRequest> g_request;
+
+}  // namespace
+
+BOOL LoadOverlayDefinitions(UiState* s) {
+  return s && s->overlays && LoadOverlayDefinitions(PclOverlayStore(), s->overlays) == 0;
+}
+
+extern "C" ZE_EXPORT INT_PTR CALLBACK OverlayDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    auto* s = reinterpret_cast<UiState*>(lparam);
+    g_request.reset();
+    if (s && s->working && s->overlays) {
+      auto r = std::make_unique<OverlayDialogRequest>();
+      r->store = PclOverlayStore();
+      r->list = s->overlays;
+      r->devmode = s->working->bytes();
+      r->strings = s->strings;
+      r->dialogs = s->dialogs;
+      r->font = s->dialogFont;
+      r->mayChange = s->mayChange != 0;
+      WCHAR model[33] = {};
+      s->working->modelName.copy(model, 33);
+      if (const ModelDefaults* d = GetModelDefaults(model)) r->defaultMode = static_cast<WORD>(d->passCopy612.get() & 0xFFFF);
+      r->helpFile = GetDriverHelpFile(s->printer);
+      r->context = s;
+      r->settings = PclDriverSettingSteps();
+      r->pageChanged = PclDialogChanged;
+      g_request = std::move(r);
+    }
+    return OverlayChooserDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));
+  }
+  const INT_PTR result = OverlayChooserDlgProc(dialog, message, wparam, lparam);
+  if (message == WM_DESTROY) g_request.reset();
+  return result;
+}

@@ -1,0 +1,53 @@
+// The support page of the document sheet over the shared picture page: the
+// sheet's support module, the model's support address.
+
+#include <memory>
+
+#include "driver/common/dialogs/device_settings.h"
+#include "driver/common/dialogs/support_page.h"
+#include "driver/core/cap_ini.h"
+#include "driver/pcl/ui/sheet_pages.h"
+#include "platform/ui/property_sheet.h"
+
+namespace {
+
+UiState* StateOf(void* c) { return static_cast<UiState*>(c); }
+
+std::u16string Address(void* c) {
+  UiState* s = StateOf(c);
+  WCHAR model[33] = {};
+  s->working->modelName.copy(model, 33);
+  return ReadCapabilityValue(s->printer, model, u"AskZepURL");
+}
+
+void Applied(void* c, bool applied) {
+  UiState* s = StateOf(c);
+  if (applied) s->flags |= kUiSettingsChanged;
+  else s->flags &= static_cast<WORD>(~kUiSettingsChanged);
+}
+
+std::unique_ptr<SupportPageRequest> g_request;
+
+}  // namespace
+
+INT_PTR CALLBACK SupportPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
+    auto* s = sheetPage ? reinterpret_cast<UiState*>(sheetPage->lParam) : nullptr;
+    g_request.reset();
+    if (s && s->working) {
+      auto r = std::make_unique<SupportPageRequest>();
+      r->support = s->support;
+      r->mayChange = s->mayChange != 0;
+      r->helpFile = GetDriverHelpFile(s->printer);
+      r->context = s;
+      r->address = Address;
+      r->applied = Applied;
+      g_request = std::move(r);
+    }
+    return SupportPictureDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));
+  }
+  const INT_PTR result = SupportPictureDlgProc(page, message, wparam, lparam);
+  if (message == WM_DESTROY) g_request.reset();
+  return result;
+}

@@ -1,0 +1,131 @@
+// drvui sheet: the overlay dialogs from the job options page, the test page
+// through the graphics module, and the printer sheet's device page.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include "tools/drvui/tests/drvui_fixture.h"
+
+namespace ze::testing {
+namespace {
+
+class DrvuiOptionDialogs : public DrvuiRun {
+ protected:
+  RunResult Sheet(const std::string& script, const std::string& options = "",
+                  const std::string& printer = "printer-zebj-c8850") {
+    std::ofstream(dir_ + "/script.txt") << script;
+    return Run("sheet " + printer + " --script script.txt " + options);
+  }
+  // What the option modules' stand-ins report for the printer.
+  void Report(const std::string& lines) {
+    std::filesystem::create_directories(dir_ + "/machine/drives/c/Windows");
+    std::ofstream(dir_ + "/machine/drives/c/Windows/ZRNETOPT.INI") << "[printer-zebj-c8850]\n" << lines;
+  }
+  static bool Has(const RunResult& r, const std::string& line) {
+    return r.out.find("\n" + line + "\n") != std::string::npos || r.out.rfind(line + "\n", 0) == 0;
+  }
+  // Python's configparser on the machine INI: the value of section/key.
+  std::string IniValue(const std::string& section, const std::string& key) {
+    const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/driver/core/tests/ini_oracle.py' '" + MachineIni() +
+                            "' '" + section + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return "<no python>";
+    std::string out;
+    char buf[4096];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+    const std::string prefix = section + "\t" + key + "\t";
+    for (size_t at = 0; at < out.size();) {
+      const size_t end = out.find('\n', at);
+      const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      if (line.rfind(prefix, 0) == 0) return line.substr(prefix.size());
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return "<missing>";
+  }
+  std::string MachineIni() { return dir_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEBJ/ZEBJ.INI"; }
+};
+
+TEST_F(DrvuiOptionDialogs, OverlaysAreDefinedChosenAndCancelled) {
+  const std::string define =
+      "dialog 1400 type 1421 Logo; type 1423  3, 12 40; press 1412; type 1421 Pages; type 1427 5,1-3; press 1412; press 1\n";
+  RunResult r = Sheet(define + "dialog 1300 press 1322; select 1321 1; press 1313; press 1310; press 1\npress 261\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "overlayIds 2 0 0 0")) << r.out;
+  EXPECT_TRUE(Has(r, "overlayPrinting 1")) << r.out;
+  EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+  EXPECT_EQ(IniValue("Defined Overlay", "1"), "Logo!3,12,40!0!");
+  EXPECT_EQ(IniValue("Defined Overlay", "2"), "Pages!3,12,40!4!1-3,5");
+
+  // Cancelled, the choice goes; the definitions stay (the definition dialog
+  // wrote them).
+  r = Sheet("dialog 1300 select 1321 0; press 1313; press 2\npress 261\naccept\n");
+  EXPECT_TRUE(Has(r, "overlayIds 0 0 0 0")) << r.out;
+  EXPECT_EQ(IniValue("Defined Overlay", "1"), "Logo!3,12,40!0!");
+}
+
+TEST_F(DrvuiOptionDialogs, TheTestPageIsOneJobOfTwoEscapeBytes) {
+  RunResult r = Sheet(
+      "dialog 1400 type 1421 Logo; type 1423 7; press 1412; press 1\n"
+      "dialog 1300 press 1322; select 1321 0; press 1313; select 1321 0; press 1323; press 1\npress 261\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("message box \"Overlay Test Print\": \"The test page was sent to the printer.\""), std::string::npos)
+      << r.out;
+  // The chosen overlay and the mode are the job's again.
+  EXPECT_TRUE(Has(r, "overlayIds 1 0 0 0")) << r.out;
+  std::vector<std::filesystem::path> spooled;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ + "/machine/spool"))
+    if (e.path().extension() == ".spl") spooled.push_back(e.path());
+  ASSERT_EQ(spooled.size(), 1u);
+  const std::string job = Slurp(spooled[0].string());
+  EXPECT_NE(job.find("@PJL JOB NAME = \"Overlay Test Print\""), std::string::npos);
+  size_t count = 0;
+  for (size_t at = job.find("\x1b\x1b"); at != std::string::npos; at = job.find("\x1b\x1b", at + 2)) ++count;
+  EXPECT_EQ(count, 1u);
+}
+
+TEST_F(DrvuiOptionDialogs, TheDevicePageReadsThePrintersOptionsThroughTheNetworkModule) {
+  // Opening the page reads them without a window: trays 1, 2 and 4 and
+  // storage (0x100): three trays, storage only; punch type 3.
+  Report("Port=1\nCapable=1\nInstalled=267\nPunchType=3\n");
+  RunResult r = Sheet("accept\n", "--device");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "printer data DeviceOption 2 (written)")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data SourceOption 2")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data PunchUnit 8 (written)")) << r.out;
+  // The read button asks again (with the module's window): duplex and
+  // finisher now, four trays.
+  Report("Port=1\nCapable=1\nInstalled=103\nPunchType=1\n");
+  r = Sheet("press 432\naccept\n", "--device -o p.dm");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "printer data DeviceOption 9 (written)")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data SourceOption 3 (written)")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data PunchUnit 6 (written)")) << r.out;
+  // Without a module that serves the port, the stored values stand.
+  Report("Port=0\n");
+  r = Sheet("accept\n", "--device");
+  EXPECT_TRUE(Has(r, "printer data DeviceOption 9")) << r.out;
+  EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+}
+
+TEST_F(DrvuiOptionDialogs, ThePcEnvironmentDialogSetsTheKindAndTheWarning) {
+  // The monochrome model offers the check; its defaults: DTP documents,
+  // the warning on.
+  RunResult r = Sheet("dialog 1700 press 1721; press 1723; press 1\npress 440\naccept\n", "--device", "printer-zebj-m3100");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "printer data EnvDocContents 0 (written)")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data EnvWarningDisplay 0 (written)")) << r.out;
+  r = Sheet("dialog 1700 press 1722; press 1723; press 2\npress 440\naccept\n", "--device", "printer-zebj-m3100");
+  EXPECT_TRUE(Has(r, "printer data EnvDocContents 0")) << r.out;
+  EXPECT_TRUE(Has(r, "printer data EnvWarningDisplay 0")) << r.out;
+  // The colour model does not offer it.
+  r = Sheet("press 440\naccept\n", "--device");
+  EXPECT_EQ(r.status, 1) << r.out;
+}
+
+}  // namespace
+}  // namespace ze::testing
