@@ -1,10 +1,13 @@
 #include "xpsplugin/watermark/xps_watermarks.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/module_state.h"
 #include "platform/files/file_io.h"
+#include "platform/files/profile.h"
 #include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
@@ -80,7 +83,23 @@ WatermarkStoreTable XpsWatermarkTable(const XpsSheetState* s) {
 
 int XpsLoadWatermarkList(XpsSheetState* s) {
   if (!s) return 1;
-  return LoadWatermarkList(XpsWatermarkTable(s), &s->watermarkList, nullptr, nullptr);
+  const WatermarkStoreTable table = XpsWatermarkTable(s);
+  const int result = LoadWatermarkList(table, &s->watermarkList, nullptr, nullptr);
+  // This module reads a stored size as an unsigned 16-bit number: a
+  // negative one is far above the range and loads as 600.
+  HandleList* list = &s->watermarkList;
+  if (!HandleListBeginIteration(list)) return result;
+  for (void* p = HandleListFirst(list); p; p = HandleListNext(list)) {
+    auto* e = static_cast<WatermarkListEntry*>(p);
+    if (!e->id[0]) continue;
+    WCHAR value[32] = {};
+    GetPrivateProfileStringW(table.section.c_str(), e->id, u"", value, 32, table.iniFile.c_str());
+    const WCHAR* field = value;
+    const WORD size = static_cast<WORD>(ParseIntW(GetCommaField(field).c_str()));
+    if (value[0]) e->size = size == 0 ? 1 : std::min<WORD>(size, 600);
+  }
+  HandleListEndIteration(list);
+  return result;
 }
 
 bool XpsSaveWatermarkList(XpsSheetState* s) {

@@ -1,6 +1,8 @@
 #include <functional>
 
+#include "driver/common/controls/watermark_preview.h"
 #include "driver/common/dialogs/watermark_dialog.h"
+#include "platform/memory/memory.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/spin.h"
@@ -273,6 +275,35 @@ TEST_F(XpsWatermarkEditTest, FontSizesAreBoundedAndTheLastInformationItemStays) 
   DWORD colors[16];
   XpsLoadCustomColors(colors);
   EXPECT_EQ(colors[3], 0x010203u);
+}
+
+}  // namespace
+
+namespace {
+
+class XpsWatermarkPreviewTextTest : public ze::testing::XpsWatermarkTest {};
+
+TEST_F(XpsWatermarkPreviewTextTest, TheJobInformationEntryShowsItsItemNames) {
+  SetKey("ZEXW9600.CUS", "WATERMARK", "UDJobInfo", "1");
+  Open();
+  ze::ui::QueueDialogAnswerFor(901, [](const ze::ui::ModalDialog& m) {
+    HWND d = m.window;
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, 1));
+    // The built-in information entry cannot be deleted.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, kWatermarkDelete)));
+    HWND preview = GetDlgItem(d, kWatermarkPreviewItem);
+    HGLOBAL h = reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(preview, 0));
+    ASSERT_NE(h, nullptr);
+    const auto* block = static_cast<const WatermarkPreviewData*>(GlobalLock(h));
+    EXPECT_EQ(std::u16string(block->text), u"User Name Print Date Print Time");
+    EXPECT_EQ(block->size, 50);
+    EXPECT_EQ(block->paperWidth, 595);  // A4 in points
+    EXPECT_EQ(block->paperHeight, 841);
+    GlobalUnlock(h);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_TRUE(XpsRunWatermarkDialog(nullptr, state_.get()));
+  EXPECT_EQ(part_.watermarkOptions.get(), 0x1007);
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ TEST_F(XpsWatermarkStoreTest, LoadedValuesAreBroughtIntoTheirRangesAndFields) {
       {u"0,200,33554431,-5000,0,400,0,1,Arial,,a,,,3,0,0", 1, 180, 0xFFFFFF, -1000},
       {u"700,-300,5,5000,0,400,0,1,Arial,,b,,,3,0,0", 600, -180, 5, 1000},
       {u"72,45,0,0,0,400,0,1,Arial,,c,,,3,0,0", 72, 45, 0, 0},
+      {u"-5,45,0,0,0,400,0,1,Arial,,d,,,3,0,0", 600, 45, 0, 0},  // read unsigned: far above the range
   };
   Open();
   for (const Case& c : cases) {
