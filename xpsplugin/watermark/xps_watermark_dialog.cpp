@@ -12,7 +12,6 @@
 #include "platform/ui/property_sheet.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
-#include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/settings/xps_page_defaults.h"
 #include "xpsplugin/watermark/xps_watermarks.h"
 
@@ -42,14 +41,6 @@ DEVMODEW* PublicOf(const XpsSheetState* s) { return s && s->psParam ? s->psParam
 
 LPARAM Pack(LONG lo, LONG hi) {
   return static_cast<LPARAM>(static_cast<DWORD>(static_cast<WORD>(lo)) | (static_cast<DWORD>(static_cast<WORD>(hi)) << 16));
-}
-
-LONG NamedDefault(const XpsModelDefaults& d, const char16_t* key) {
-  size_t n = 0;
-  const XpsDefaultKey* keys = XpsDefaultKeys(&n);
-  for (size_t i = 0; i < n; ++i)
-    if (std::u16string_view(keys[i].key) == key) return XpsDefault(d, keys[i].offset, keys[i].width);
-  return 0;
 }
 
 const PaperRow* PaperRowAt(const XpsModelCaps* caps, LONG position) {
@@ -88,8 +79,8 @@ void SendPaper(HWND preview, const XpsSheetState* s) {
   SendMessageW(preview, kWmpClipMargins, 1, landscape ? Pack(my, mx) : Pack(mx, my));
   LONG px = 0, py = 0;
   if (const XpsModelDefaults* d = XpsGetModelDefaults(s->modelName)) {
-    px = NamedDefault(*d, u"UDWM_XOffset") * 72 / 300;
-    py = NamedDefault(*d, u"UDWM_YOffset") * 72 / 300;
+    px = XpsNamedDefault(*d, u"UDWM_XOffset", 118) * 72 / 300;
+    py = XpsNamedDefault(*d, u"UDWM_YOffset", 118) * 72 / 300;
   }
   SendMessageW(preview, kWmpPlaceMargins, 1, Pack(px, py));
 }

@@ -15,15 +15,6 @@
 
 namespace {
 
-// A defaults field by its key name; `fallback` when the key is unknown.
-LONG Named(const XpsModelDefaults& d, const char16_t* key, LONG fallback) {
-  size_t n = 0;
-  const XpsDefaultKey* keys = XpsDefaultKeys(&n);
-  for (size_t i = 0; i < n; ++i)
-    if (std::u16string_view(keys[i].key) == key) return XpsDefault(d, keys[i].offset, keys[i].width);
-  return fallback;
-}
-
 std::u16string ModuleString(UINT id, const char16_t* fallback) {
   WCHAR text[64] = {};
   return LoadModuleString(id, text, 64) > 0 ? std::u16string(text) : std::u16string(fallback);
@@ -43,7 +34,17 @@ bool Splits(const WCHAR* field, size_t n) {
   return false;
 }
 
+LONG Named(const XpsModelDefaults& d, const char16_t* key, LONG fallback) { return XpsNamedDefault(d, key, fallback); }
+
 }  // namespace
+
+LONG XpsNamedDefault(const XpsModelDefaults& d, const char16_t* key, LONG fallback) {
+  size_t n = 0;
+  const XpsDefaultKey* keys = XpsDefaultKeys(&n);
+  for (size_t i = 0; i < n; ++i)
+    if (std::u16string_view(keys[i].key) == key) return XpsDefault(d, keys[i].offset, keys[i].width);
+  return fallback;
+}
 
 WatermarkStoreTable XpsWatermarkTable(const XpsSheetState* s) {
   WatermarkStoreTable t{};

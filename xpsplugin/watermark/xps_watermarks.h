@@ -10,6 +10,9 @@
 constexpr UINT kStrCustomColorsSection = 2045;
 
 WatermarkStoreTable XpsWatermarkTable(const XpsSheetState* state);
+// A field of the model's defaults by its key ("UDwFontSize"); `fallback`
+// for a key the block does not have.
+LONG XpsNamedDefault(const XpsModelDefaults& defaults, const char16_t* key, LONG fallback);
 // 0 when loaded, 1 when memory ran out.
 int XpsLoadWatermarkList(XpsSheetState* state);
 bool XpsSaveWatermarkList(XpsSheetState* state);
