@@ -8,6 +8,7 @@
 #include "platform/module/module_internal.h"
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/window_object.h"
 
 namespace ze::ui {
@@ -112,6 +113,19 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
   for (const ze::ui::DialogItem& item : t.items) {
     HWND c = ze::ui::CreateChild(dialog, ze::ui::ClassName(item.window_class), item.title.text, item.id, item.style);
     if (!first) first = c;
+    // A control of a registered class (a custom control) is made as
+    // CreateWindowExW makes it: in its place (dialog units of the 8-point
+    // dialog font, 6 x 13 pixels a character), told of its creation.
+    if (auto cw = ze::ui::WindowOf(c); cw && cw->window_procedure) {
+      const int x = item.x * 6 / 4, y = item.y * 13 / 8, cx = item.cx * 6 / 4, cy = item.cy * 13 / 8;
+      MoveWindow(c, x, y, cx, cy, FALSE);
+      const std::u16string cls = ze::ui::ClassName(item.window_class);
+      CREATESTRUCTW cs{nullptr, instance, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(item.id)), dialog, cy, cx, y,
+                       x, static_cast<LONG>(item.style), item.title.text.c_str(), cls.c_str(), item.ex_style};
+      if (SendMessageW(c, 0x0081 /* WM_NCCREATE */, 0, reinterpret_cast<LPARAM>(&cs)))
+        SendMessageW(c, 0x0001 /* WM_CREATE */, 0, reinterpret_cast<LPARAM>(&cs));
+      InvalidateRect(c, nullptr, TRUE);
+    }
   }
   SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), parameter);
   return dialog;

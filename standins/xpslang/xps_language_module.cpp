@@ -5,13 +5,15 @@
 //   ZE_XPS_STRINGS  the English texts the settings model loads by number
 //                   (source, paper and media names, the millimetre unit,
 //                   the watermark font 1704, the country switch 1818)
-//   otherwise       the dialog templates (2200, the setting conflict)
+//   otherwise       the dialog templates (2200, the setting conflict; 901
+//                   and 1000, the watermark list and edit dialogs)
 // The texts are ours.
 
 #include "platform/base/types.h"
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/spin.h"
 
 #include <vector>
 
@@ -95,6 +97,34 @@ const ZeStringResource kStrings[] = {
     // The manual duplex notice.
     {11700, u"Do not show this message again", kEnglish},
     {11701, u"Print the front sides, then put the sheets back in Tray 1 for the back sides.", kEnglish},
+    // The watermark list and edit dialogs.
+    {1702, u"(None)", kEnglish},         {1706, u"Job Information", kEnglish},
+    {1707, u"User", kEnglish},           {1708, u"Date", kEnglish},
+    {1709, u"Time", kEnglish},           {1710, u"Host", kEnglish},
+    {1711, u"User Name", kEnglish},      {1712, u"Print Date", kEnglish},
+    {1713, u"Print Time", kEnglish},     {1714, u"Computer Name", kEnglish},
+    {2006, u"Watermark", kEnglish},      {2207, u"Defaults", kEnglish},
+    {2209, u"Help", kEnglish},           {2700, u"Preview", kEnglish},
+    {2701, u"New...", kEnglish},         {2704, u"Text:", kEnglish},
+    {2705, u"Font...", kEnglish},        {2707, u"Size:", kEnglish},
+    {2708, u"Angle:", kEnglish},         {2709, u"Colour...", kEnglish},
+    {2710, u"Offsets", kEnglish},        {2711, u"Position:", kEnglish},
+    {2712, u"From the position", kEnglish}, {2714, u"X:", kEnglish},
+    {2715, u"Y:", kEnglish},             {2716, u"First page only", kEnglish},
+    {2718, u"Delete", kEnglish},         {2719, u"Edit...", kEnglish},
+    {3802, u"Delete the selected watermark?", kEnglish},
+    {3804, u"%s must lie between %s and %s.", kEnglish},
+    {3905, u"No more watermarks can be added.", kEnglish},
+    {10100, u"Top Left", kEnglish},      {10101, u"Top Centre", kEnglish},
+    {10102, u"Top Right", kEnglish},     {10103, u"Centre", kEnglish},
+    {10104, u"Bottom Left", kEnglish},   {10105, u"Bottom Centre", kEnglish},
+    {10106, u"Bottom Right", kEnglish},  {10107, u"Repeated", kEnglish},
+    {10400, u"Edit Watermark", kEnglish}, {10401, u"Frame", kEnglish},
+    {10402, u"None", kEnglish},          {10403, u"Circle", kEnglish},
+    {10404, u"Box", kEnglish},           {10405, u"Double Box", kEnglish},
+    {10406, u"Watermarks:", kEnglish},   {11600, u"Information", kEnglish},
+    {11601, u"User name", kEnglish},     {11602, u"Date", kEnglish},
+    {11603, u"Time", kEnglish},          {11604, u"Computer", kEnglish},
 };
 const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #else
@@ -305,6 +335,54 @@ std::vector<BYTE> ImagePage() {
 const std::vector<BYTE> g_setup = SetupPage();
 const std::vector<BYTE> g_paperFeed = PaperFeedDialog();
 const std::vector<BYTE> g_image = ImagePage();
+
+// 901: the watermark list with its preview, New, Delete, Edit and the
+// first-page-only box.
+std::vector<BYTE> WatermarkListDialog() {
+  ze::ui::DialogTemplate t = Frame(240, 160, u"Watermark");
+  t.items = {Item(910, ZE_CLASS_STATIC, nullptr, 0, 10, 4, 110, 8), Item(911, ZE_CLASS_LISTBOX, nullptr, 0, 10, 14, 110, 86),
+             Item(912, 0, u"ZEPPAGE_WATERMARK_CTL", 0, 130, 10, 100, 90),
+             Item(913, ZE_CLASS_BUTTON, nullptr, 0, 10, 104, 35, 14), Item(914, ZE_CLASS_BUTTON, nullptr, 0, 48, 104, 35, 14),
+             Item(915, ZE_CLASS_BUTTON, nullptr, 0, 86, 104, 35, 14),
+             Item(916, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 130, 104, 100, 10),
+             Item(20, ZE_CLASS_BUTTON, nullptr, 0, 10, 122, 50, 14), Item(21, ZE_CLASS_BUTTON, nullptr, 0, 65, 122, 50, 14),
+             Item(50, ZE_CLASS_BUTTON, nullptr, 0, 180, 122, 50, 14),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 120, 140, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 180, 140, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+// 1000: one watermark's text, size, angle, font, colour, position and
+// offsets, frame and information items, with the preview.
+std::vector<BYTE> WatermarkEditDialog() {
+  ze::ui::DialogTemplate t = Frame(300, 230, u"Edit Watermark");
+  const auto label = [](DWORD id, SHORT x, SHORT y) { return Item(id, ZE_CLASS_STATIC, nullptr, 0, x, y, 40, 8); };
+  const auto edit = [](DWORD id, SHORT x, SHORT y, SHORT cx) { return Item(id, ZE_CLASS_EDIT, nullptr, 0, x, y, cx, 12); };
+  const auto slider = [](DWORD id, SHORT x, SHORT y) { return Item(id, 0, TRACKBAR_CLASSW, 0, x, y, 80, 12); };
+  const auto spin = [](DWORD id, SHORT x, SHORT y) { return Item(id, 0, UPDOWN_CLASSW, 0, x, y, 10, 12); };
+  t.items = {label(1010, 170, 4), Item(912, 0, u"ZEPPAGE_WATERMARK_CTL", 0, 170, 14, 120, 100),
+             label(2716, 10, 6), edit(1011, 50, 4, 110),
+             label(1012, 10, 22), edit(1013, 50, 20, 30), spin(2717, 80, 20), slider(1014, 92, 20),
+             label(1015, 10, 38), edit(1016, 50, 36, 30), spin(2718, 80, 36), slider(1017, 92, 36),
+             Item(1018, ZE_CLASS_BUTTON, nullptr, 0, 10, 52, 60, 14), Item(1019, ZE_CLASS_BUTTON, nullptr, 0, 80, 52, 60, 14),
+             label(1030, 10, 72), Item(1031, ZE_CLASS_COMBOBOX, nullptr, 0, 50, 70, 110, 80),
+             label(1032, 10, 88), Item(2719, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, 50, 88, 80, 10),
+             Item(2720, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, 130, 88, 30, 10),
+             label(1033, 10, 104), edit(1034, 30, 102, 30), spin(1035, 60, 102), slider(2721, 72, 102),
+             label(1036, 10, 120), edit(1037, 30, 118, 30), spin(1038, 60, 118), slider(2722, 72, 118),
+             label(1020, 10, 138), label(1040, 10, 138)};
+  for (DWORD i = 0; i < 4; ++i) {
+    t.items.push_back(Item(1021 + i, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, static_cast<SHORT>(10 + 60 * i), 150, 55, 10));
+    t.items.push_back(Item(1041 + i, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, static_cast<SHORT>(10 + 60 * i), 164, 55, 10));
+  }
+  for (DWORD id : {140u, 142u, 143u}) t.items.push_back(label(id, 170, static_cast<SHORT>(120 + 10 * (id - 140))));
+  t.items.push_back(label(2728, 170, 160));
+  t.items.push_back(Item(50, ZE_CLASS_BUTTON, nullptr, 0, 10, 205, 50, 14));
+  t.items.push_back(Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 180, 205, 50, 14));
+  t.items.push_back(Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 240, 205, 50, 14));
+  return ze::ui::BuildDialogTemplate(t);
+}
+const std::vector<BYTE> g_watermarks = WatermarkListDialog();
+const std::vector<BYTE> g_watermarkEdit = WatermarkEditDialog();
 const std::vector<BYTE> g_name = SettingNameDialog();
 const std::vector<BYTE> g_conflict = ConflictDialog();
 const std::vector<BYTE> g_notice = DuplexNotice();
@@ -314,7 +392,9 @@ const ZeDataResource kData[] = {
     {RT_DIALOG_ID, nullptr, 600, g_paperFeed.data(), static_cast<DWORD>(g_paperFeed.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2100, g_name.data(), static_cast<DWORD>(g_name.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2200, g_conflict.data(), static_cast<DWORD>(g_conflict.size()), kEnglish},
-    {RT_DIALOG_ID, nullptr, 2300, g_notice.data(), static_cast<DWORD>(g_notice.size()), kEnglish}};
+    {RT_DIALOG_ID, nullptr, 2300, g_notice.data(), static_cast<DWORD>(g_notice.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 901, g_watermarks.data(), static_cast<DWORD>(g_watermarks.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 1000, g_watermarkEdit.data(), static_cast<DWORD>(g_watermarkEdit.size()), kEnglish}};
 #endif
 
 }  // namespace

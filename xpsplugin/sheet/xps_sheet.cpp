@@ -5,6 +5,7 @@
 
 #include "driver/core/cap_ini.h"
 #include "driver/core/lookups.h"
+#include "driver/core/module_state.h"
 #include "platform/base/last_error.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
@@ -16,6 +17,7 @@
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
 #include "xpsplugin/pages/xps_pages.h"
+#include "xpsplugin/controls/xps_control_classes.h"
 #include "xpsplugin/settings/xps_installed_options.h"
 
 namespace {
@@ -51,6 +53,8 @@ const XpsFormPaperEntry* EntryByPaper(const XpsSheetState* s, SHORT paper) {
 HRESULT AnswerAfterInit(PROPSHEETUI_INFO* info, LPARAM lparam) {
   switch (info->Reason) {
     case PROPSHEETUI_REASON_DESTROY:
+      if (auto* s = reinterpret_cast<XpsSheetState*>(info->UserData))
+        XpsUnregisterPreviewControlClasses(DriverModule(), s->dialogModule);
       FreeSheetState(reinterpret_cast<XpsSheetState*>(info->UserData));
       info->UserData = 0;
       info->Result = 1;
@@ -171,6 +175,7 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
     if (const XpsFormPaperEntry* e = EntryByForm(s, pub->dmPaperSize.get()))
       pub->dmPaperSize.set(static_cast<SHORT>(e->paperId.get()));
   if (s->formMap) PublishUserPaperTable(s->formMap, s->formMapCount);
+  XpsRegisterPreviewControlClasses(DriverModule(), s->dialogModule);
   XpsAddSetupSidePages(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
@@ -185,6 +190,7 @@ HRESULT OemDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintCor
   s->coreHelper = helper;
   s->netOptionModule = XpsLoadNetOptionModule(s->modelName);
   s->canEdit = (s->psParam->dwFlags & DPS_NOPERMISSION) ? 0 : 1;
+  XpsRegisterPreviewControlClasses(DriverModule(), s->dialogModule);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
   return S_OK;

@@ -1,0 +1,193 @@
+// The previews as the plug-in's dialogs load them, drawn on the rasterising
+// DC with the fixed test font and compared pixel for pixel with reviewed
+// pictures. A mismatch leaves the picture drawn and a difference picture
+// (red where they differ) in ZE_GOLDEN_OUT (else /tmp); ZE_UPDATE_GOLDENS=1
+// writes the drawn pictures over the goldens, to be reviewed before commit.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/common/controls/control_classes.h"
+#include "platform/gdi/engine.h"
+#include "platform/module/module.h"
+#include "platform/strings/wide.h"
+#include "platform/tests/raster_oracle.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/png_writer.h"
+#include "platform/ui/raster_dc.h"
+#include "xpsplugin/controls/xps_control_classes.h"
+
+namespace {
+
+LPARAM Pack(int lo, int hi) { return static_cast<LPARAM>(MAKELONG(static_cast<WORD>(lo), static_cast<WORD>(hi))); }
+
+std::string OutDir() {
+  const char* out = std::getenv("ZE_GOLDEN_OUT");
+  const std::string dir = out && *out ? out : "/tmp/ze-xps-goldens-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void ExpectGolden(HWND window, const std::string& name) {
+  const std::string actual = OutDir() + "/" + name + ".png";
+  ASSERT_TRUE(ze::ui::WriteWindowPng(window, actual));
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(ze::ui::BitmapPixels(ze::ui::WindowSurface(window), &w, &h, &px));
+  // Pillow reads the written file back as the surface's pixels.
+  const ze::testing::DecodedPng drawn = ze::testing::DecodeWithPillow(actual);
+  ASSERT_EQ(drawn.mode, "RGB");
+  ASSERT_EQ(drawn.width, w);
+  ASSERT_EQ(drawn.height, h);
+  for (size_t i = 0; i < px.size(); ++i) {
+    const DWORD p = px[i];
+    const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                  static_cast<unsigned char>(p)};
+    if (drawn.bytes[3 * i] != rgb[0] || drawn.bytes[3 * i + 1] != rgb[1] || drawn.bytes[3 * i + 2] != rgb[2]) {
+      ADD_FAILURE() << name << ": the PNG differs from the surface at pixel " << i;
+      return;
+    }
+  }
+  const std::string golden = ze::testing::SourcePath("xpsplugin/controls/tests/goldens/" + name + ".png");
+  if (const char* update = std::getenv("ZE_UPDATE_GOLDENS"); update && std::string(update) == "1") {
+    std::filesystem::copy_file(actual, golden, std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  const ze::testing::DecodedPng expected = ze::testing::DecodeWithPillow(golden);
+  ASSERT_FALSE(expected.bytes.empty()) << "no golden " << golden;
+  ASSERT_EQ(expected.width, w) << golden;
+  ASSERT_EQ(expected.height, h) << golden;
+  if (expected.bytes == drawn.bytes) {
+    std::error_code ignored;
+    std::filesystem::remove(actual, ignored);
+    if (!std::getenv("ZE_GOLDEN_OUT")) std::filesystem::remove(OutDir(), ignored);  // only when empty
+    return;
+  }
+  ze::ui::PngImage diff;
+  diff.width = static_cast<uint32_t>(w);
+  diff.height = static_cast<uint32_t>(h);
+  diff.rows.resize(drawn.bytes.size());
+  int differing = 0;
+  for (size_t i = 0; i < px.size(); ++i) {
+    const bool same = std::equal(drawn.bytes.begin() + long(3 * i), drawn.bytes.begin() + long(3 * i + 3),
+                                 expected.bytes.begin() + long(3 * i));
+    differing += !same;
+    diff.rows[3 * i] = same ? drawn.bytes[3 * i] / 4 + 191 : 255;
+    diff.rows[3 * i + 1] = same ? drawn.bytes[3 * i + 1] / 4 + 191 : 0;
+    diff.rows[3 * i + 2] = same ? drawn.bytes[3 * i + 2] / 4 + 191 : 0;
+  }
+  ze::ui::WritePng(OutDir() + "/" + name + "-diff.png", diff);
+  ADD_FAILURE() << name << ": " << differing << " pixels differ from " << golden << "; drawn: " << actual;
+}
+
+class XpsPreviewGoldenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = ze::testing::PillowMissing(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(XpsRegisterPreviewControlClasses(nullptr, nullptr));
+    face_ = ze::testing::ReadWhole(ze::testing::TestFontPath());
+    DWORD faces = 0;
+    font_ = AddFontMemResourceEx(face_.data(), DWORD(face_.size()), nullptr, &faces);
+    pictures_ = LoadLibraryW(u"ZeXpsTestPictures.dll");
+    ASSERT_NE(pictures_, nullptr);
+  }
+  void TearDown() override {
+    if (page_) DestroyWindow(page_);
+    if (pageFont_) DeleteObject(reinterpret_cast<HGDIOBJ>(pageFont_));
+    if (pictures_) FreeLibrary(pictures_);
+    if (font_) RemoveFontMemResourceEx(font_);
+    XpsUnregisterPreviewControlClasses(nullptr, nullptr);
+  }
+  // The control in a page whose font (the test font) writes the numbers.
+  HWND Make(LPCWSTR cls, int w, int h) {
+    if (!page_) {
+      WNDCLASSW c{};
+      c.lpfnWndProc = DefWindowProcW;
+      c.lpszClassName = u"ZeXpsGoldenPage";
+      RegisterClassW(&c);
+      page_ = CreateWindowExW(0, u"ZeXpsGoldenPage", u"", 0, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+      pageFont_ = CreateFontW(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"DejaVu Sans");
+      SendMessageW(page_, WM_SETFONT, reinterpret_cast<WPARAM>(pageFont_), 0);
+    }
+    window_ = CreateWindowExW(0, cls, u"", WS_CHILD, 0, 0, w, h, page_, nullptr, nullptr, nullptr);
+    return window_;
+  }
+  HWND page_ = nullptr;
+  HFONT pageFont_ = nullptr;
+  std::string face_;
+  HANDLE font_ = nullptr;
+  HMODULE pictures_ = nullptr;
+  HWND window_ = nullptr;
+};
+
+TEST_F(XpsPreviewGoldenTest, WatermarkAtItsAnglesSizesFramesAndRepeated) {
+  struct Case {
+    const char* name;
+    int size, angle, frame, placement;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"watermark-upright-box", 60, 0, 2, 3, u"DRAFT"},    {"watermark-45-circle", 40, 45, 1, 3, u"Copy"},
+      {"watermark-300-double", 30, 300, 3, 0, u"Secret"}, {"watermark-repeated", 24, 30, 2, 7, u"ZE"},
+      {"watermark-size4-frame", 4, 0, 2, 3, u"tiny"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = Make(ZE_WATERMARK_CLASS, 160, 160);
+    ASSERT_NE(w, nullptr);
+    LOGFONTW f{};
+    f.lfWeight = FW_NORMAL;
+    lstrcpynW(f.lfFaceName, u"DejaVu Sans", 32);
+    // The order the watermark dialogs send in.
+    SendMessageW(w, 0x1108, 0, Pack(0, 0));
+    SendMessageW(w, 0x110B, 0, c.size);
+    SendMessageW(w, 0x110F, 0, reinterpret_cast<LPARAM>(c.text));
+    SendMessageW(w, 0x110D, 0, RGB(0, 0, 160));
+    SendMessageW(w, 0x1123, 0, c.placement);
+    SendMessageW(w, 0x1127, 0, c.frame);
+    SendMessageW(w, 0x110A, 0, c.angle);
+    SendMessageW(w, 0x1109, 0, reinterpret_cast<LPARAM>(&f));
+    SendMessageW(w, 0x1107, 1, Pack(595, 842));
+    SendMessageW(w, 0x1124, 1, Pack(12, 12));
+    SendMessageW(w, 0x1125, 1, Pack(28, 28));
+    SendMessageW(w, 0x1131, reinterpret_cast<WPARAM>(pictures_), 0);
+    UpdateWindow(w);
+    ExpectGolden(w, c.name);
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(XpsPreviewGoldenTest, LayoutPreviewNupSheets) {
+  struct Case {
+    const char* name;
+    int code, order, orientation;
+  };
+  const Case cases[] = {{"layout-4up", 4, 1, 1}, {"layout-5x5", 0x505, 0, 1}, {"layout-2up-landscape", 2, 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND w = Make(ZE_LAYOUT_CLASS, 124, 124);
+    ASSERT_NE(w, nullptr);
+    const bool land = c.orientation == 2;
+    SendMessageW(w, 0x1121, 0, 0);
+    SendMessageW(w, 0x111A, 0, land ? Pack(4200, 2970) : Pack(2970, 4200));
+    SendMessageW(w, 0x1118, 0, c.orientation);
+    SendMessageW(w, 0x1117, 0, land ? Pack(2970, 2100) : Pack(2100, 2970));
+    SendMessageW(w, 0x1119, 0, 1);
+    SendMessageW(w, 0x111B, 0, Pack(c.code, c.order));
+    SendMessageW(w, 0x1120, 0, land ? Pack(2970, 2100) : Pack(2100, 2970));
+    SendMessageW(w, 0x111E, 1, 0);
+    SendMessageW(w, 0x111F, 1, 50);
+    SendMessageW(w, 0x112E, reinterpret_cast<WPARAM>(pictures_), 0);
+    SendMessageW(w, 0x111C, 1, 0);
+    UpdateWindow(w);
+    ExpectGolden(w, c.name);
+    DestroyWindow(w);
+  }
+}
+
+}  // namespace
