@@ -11,13 +11,13 @@
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
+#include "xpsplugin/controls/xps_control_classes.h"
 #include "xpsplugin/devmode/xps_devmode_model.h"
 #include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
 #include "xpsplugin/pages/xps_pages.h"
-#include "xpsplugin/controls/xps_control_classes.h"
 #include "xpsplugin/settings/xps_installed_options.h"
 
 namespace {
