@@ -89,6 +89,8 @@ BOOL DestroyWindow(HWND window);
 // What a window of a registered class hands back to the system: the
 // predefined behaviour (texts, check state, font).
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The window's class name, cut to size - 1; the characters copied.
+int GetClassNameW(HWND window, LPWSTR out, int size);
 
 namespace ze::ui {
 

@@ -269,6 +269,22 @@ const Text kTexts[] = {
     {11709, u"The fourth text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c84\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le quatri\u00e8me texte ne peut contenir de guillemet."},
     {12900, u"User Authentication", u"\u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c", u"Authentification"},
     {12908, u"Guest", u"\u30b2\u30b9\u30c8", u"Invit\u00e9"},
+    // Code print: titles, messages, the code list chooser and the switches.
+    {2016, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237", u"Impression de code"},
+    {2017, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237", u"Impression de code"},
+    {2018, u"Code Print Security", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u4fdd\u8b77", u"S\u00e9curit\u00e9 du code"},
+    {2019, u"Code Print Device", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u8a2d\u5b9a", u"P\u00e9riph\u00e9rique du code"},
+    {2020, u"Code Print Release", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u89e3\u9664", u"Lev\u00e9e du code"},
+    {2021, u"Code Print Password", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u30d1\u30b9\u30ef\u30fc\u30c9", u"Mot de passe du code"},
+    {2212, u"Cancel Printing", u"\u5370\u5237\u4e2d\u6b62", u"Annuler l'impression"},
+    {4318, u"Enter the password.", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Entrez le mot de passe."},
+    {12200, u"Print a validation code", u"\u30b3\u30fc\u30c9\u3092\u5370\u5237\u3059\u308b", u"Imprimer un code"},
+    {12201, u"Password", u"\u30d1\u30b9\u30ef\u30fc\u30c9", u"Mot de passe"},
+    {12211, u"Code lists (*.csv)", u"\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8 (*.csv)", u"Listes de codes (*.csv)"},
+    {12212, u"*.csv", u"*.csv", u"*.csv"},
+    {12213, u"Code List File", u"\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8", u"Liste de codes"},
+    {12215, u"The code text file cannot be written:", u"\u30b3\u30fc\u30c9\u30c6\u30ad\u30b9\u30c8\u3092\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093:", u"Le fichier de texte ne peut \u00eatre \u00e9crit :"},
+    {12216, u"Jobs can only read a code list from the driver's folder:", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u306e\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8\u3060\u3051\u304c\u4f7f\u3048\u307e\u3059:", u"Seule une liste du dossier du pilote peut servir :"},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -296,7 +312,8 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 18;
+constexpr size_t kPageTemplates = 18, kCodePrintTemplates = 6;
+constexpr size_t kTemplatesPerLanguage = kPageTemplates + kCodePrintTemplates;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -621,6 +638,73 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 3200-3700: the code print dialogs. Pictures are sample picture controls.
+[[maybe_unused]] ze::ui::DialogItem Bitmap(DWORD id, SHORT x, SHORT y) {
+  ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 30, 30);
+  i.window_class = {u"ZEPBITMAP_CTL", 0};
+  return i;
+}
+[[maybe_unused]] std::vector<ze::ui::DialogItem> SettingAndButtons(SHORT y) {
+  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, u"", 0, 10, y, 60, 8),
+                                           Item(141, ZE_CLASS_COMBOBOX, u"", 0, 70, y - 2, 100, 80),
+                                           Item(20, ZE_CLASS_BUTTON, u"", 0, 10, y + 16, 45, 14),
+                                           Item(50, ZE_CLASS_BUTTON, u"", 0, 170, y + 16, 40, 14)};
+  for (auto& i : OkCancel(static_cast<SHORT>(y + 16))) items.push_back(i);
+  return items;
+}
+[[maybe_unused]] std::vector<BYTE> CodePrintDialog(WORD language, UINT id) {
+  ze::ui::DialogTemplate t = Frame(language, 230, 200, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237",
+                                   u"Impression de code");
+  auto check = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, x, y, 120, 10); };
+  auto text = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, 100, 8); };
+  auto edit = [](DWORD i, SHORT x, SHORT y, DWORD style) { return Item(i, ZE_CLASS_EDIT, u"", style, x, y, 100, 12); };
+  auto radio = [](DWORD i, SHORT y, DWORD group) {
+    return Item(i, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | group, 20, y, 120, 10);
+  };
+  std::vector<ze::ui::DialogItem> items;
+  switch (id) {
+    case 3200: {
+      ze::ui::DialogItem density = Item(3231, 0, u"", 0, 10, 130, 120, 14);
+      density.window_class = {u"msctls_trackbar32", 0};
+      items = {check(3210, 10, 6), check(3211, 10, 18), edit(3213, 120, 16, ES_PASSWORD), text(3214, 10, 30),
+               check(3212, 10, 40), text(3220, 10, 52), check(3221, 10, 62), edit(3222, 120, 60, 0),
+               check(3223, 10, 76), edit(3224, 120, 74, 0), check(3225, 10, 90), edit(3226, 120, 88, 0),
+               text(3230, 10, 120), density, text(3232, 10, 146), text(3233, 120, 146),
+               Item(3240, ZE_CLASS_BUTTON, u"", 0, 10, 104, 50, 14), edit(3241, 65, 104, 0)};
+      break;
+    }
+    case 3300:
+      items = {text(3310, 10, 6), Item(3311, ZE_CLASS_BUTTON, u"", 0, 10, 16, 60, 14), text(3312, 10, 34),
+               Bitmap(3313, 150, 6), text(3314, 10, 44), text(3320, 10, 60), check(3321, 10, 70),
+               text(3322, 10, 84), text(3323, 10, 94), Bitmap(3324, 150, 60), text(3330, 10, 110), text(3331, 10, 120)};
+      break;
+    case 3400:
+      items = {text(3410, 10, 6), Bitmap(3411, 150, 6), check(3412, 10, 18), text(3413, 10, 32),
+               edit(3414, 80, 30, ES_PASSWORD), text(3415, 10, 46), radio(3416, 60, WS_GROUP), radio(3417, 72, 0),
+               radio(3418, 84, 0), text(3420, 10, 100), text(3421, 10, 110), text(3422, 10, 120)};
+      break;
+    case 3500:
+      items = {Bitmap(3510, 150, 6), text(3511, 10, 6), check(3512, 10, 20), text(3513, 10, 34)};
+      break;
+    case 3600:
+      items = {text(3610, 10, 6), text(3611, 10, 16), check(3612, 10, 30), Bitmap(3613, 150, 6),
+               text(3620, 10, 46), text(3621, 10, 56)};
+      break;
+    default:
+      items = {text(3710, 10, 6), text(3711, 10, 16), check(3712, 10, 30), text(3713, 10, 44),
+               edit(3714, 80, 42, ES_PASSWORD), text(3715, 10, 58), Bitmap(3716, 150, 6), text(3720, 10, 72),
+               text(3721, 10, 82)};
+      break;
+  }
+  if (id >= 3600) {
+    for (auto& i : OkCancel(170)) items.push_back(i);
+  } else {
+    for (auto& i : SettingAndButtons(160)) items.push_back(i);
+  }
+  t.items = std::move(items);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // The table points at fixed arrays that are filled while the module loads:
 // the table itself is constant, so nothing writes the exported symbol (a
 // program that exports a table of its own would stand for it).
@@ -637,19 +721,25 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
+    const UINT ids[kPageTemplates] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
                                              600, 2000, 901, 2420, 3800};
-    std::vector<BYTE> made[kTemplatesPerLanguage] = {
+    std::vector<BYTE> made[kPageTemplates] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
         JobTypeDialog(language),     JobTypeDialog(language),    PaperFeedDialog(language),  UserPaperDialog(language),
         WatermarkListDialog(language), JobTextsDialog(language), UserAuthDialog(language)};
-    for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
+    for (size_t k = 0; k < kPageTemplates; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
                    language};
+    }
+    for (UINT id : {3200u, 3300u, 3400u, 3500u, 3600u, 3700u}) {
+      g_templates[n] = CodePrintDialog(language, id);
+      g_data[n] = {RT_DIALOG_ID, nullptr, id, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
+                   language};
+      ++n;
     }
   }
 #endif
