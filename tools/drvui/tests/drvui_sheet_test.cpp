@@ -176,5 +176,28 @@ TEST_F(DrvuiSheet, BadScriptsFailClearlyAndWriteNothing) {
   EXPECT_EQ(Run("sheet printer-zebj-c8850").status, 2);  // no script
 }
 
+TEST_F(DrvuiSheet, TheCodePrintPasswordIsStoredScrambledAndKeptWhenReopened) {
+  // Button 265 of the job options opens 3300 (the sample's dialog type 2),
+  // whose security button opens 3400.
+  RunResult r = Sheet("printer-zebj-c8850",
+                      "dialog 3300 press 3311; press 1\n"
+                      "dialog 3400 press 3412; press 3417; type 3414 Sesame1234; press 1\n"
+                      "press 265\naccept\n",
+                      "-o first.dm");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* line : {"codePrintPassword 1", "codePrintMode 1", "codePrintScrambled set"})
+    EXPECT_TRUE(Has(r, line)) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Sesame"), std::string::npos) << "the password is never shown";
+  const std::string first = Slurp(dir_ + "/first.dm");
+  ASSERT_GT(first.size(), 2434u);
+  EXPECT_EQ(first.substr(2414, 20), "65D464F494D4766E665E");
+  // Opened again and accepted without typing: the stored password stays.
+  r = Sheet("printer-zebj-c8850", "dialog 3300 press 3311; press 1\ndialog 3400 press 1\npress 265\naccept\n",
+            "--in first.dm -o second.dm");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("message box"), std::string::npos) << r.out;
+  EXPECT_EQ(Slurp(dir_ + "/second.dm").substr(2414, 20), "65D464F494D4766E665E");
+}
+
 }  // namespace
 }  // namespace ze::testing
