@@ -269,6 +269,13 @@ const Text kTexts[] = {
     {11709, u"The fourth text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c84\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le quatri\u00e8me texte ne peut contenir de guillemet."},
     {12900, u"User Authentication", u"\u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c", u"Authentification"},
     {12908, u"Guest", u"\u30b2\u30b9\u30c8", u"Invit\u00e9"},
+    // The long paper settings.
+    {11900, u"Long Paper", u"\u9577\u5c3a\u7d19", u"Papier long"},
+    {11951, u"The width lies outside the limits.", u"\u5e45\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La largeur est hors limites."},
+    {11952, u"The length lies outside the limits.", u"\u9577\u3055\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La longueur est hors limites."},
+    {11953, u"The start position lies outside its range.", u"\u958b\u59cb\u4f4d\u7f6e\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La position de d\u00e9part est hors limites."},
+    {11954, u"The cut position lies outside its range.", u"\u30ab\u30c3\u30c8\u4f4d\u7f6e\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La position de coupe est hors limites."},
+    {11955, u"The margin and the length exceed 52 inches.", u"\u4f59\u767d\u3068\u9577\u3055\u304c52\u30a4\u30f3\u30c1\u3092\u8d85\u3048\u307e\u3059\u3002", u"La marge et la longueur d\u00e9passent 52 pouces."},
     // Code print: titles, messages, the code list chooser and the switches.
     {2016, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237", u"Impression de code"},
     {2017, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237", u"Impression de code"},
@@ -312,8 +319,8 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPageTemplates = 18, kCodePrintTemplates = 6;
-constexpr size_t kTemplatesPerLanguage = kPageTemplates + kCodePrintTemplates;
+constexpr size_t kPageTemplates = 18, kCodePrintTemplates = 6, kLongPaperTemplates = 1;
+constexpr size_t kTemplatesPerLanguage = kPageTemplates + kCodePrintTemplates + kLongPaperTemplates;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -638,6 +645,25 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 3000: the long paper settings: size, modes, positions, margin, cutting,
+// the unit and the limits.
+[[maybe_unused]] std::vector<BYTE> LongPaperDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 250, 200, u"Long Paper", u"\u9577\u5c3a\u7d19", u"Papier long");
+  auto text = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, 60, 8); };
+  auto edit = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_EDIT, u"", 0, x, y, 50, 12); };
+  auto button = [](DWORD i, DWORD style, SHORT x, SHORT y) { return Item(i, ZE_CLASS_BUTTON, u"", style, x, y, 70, 10); };
+  t.items = {button(3010, BS_CHECKBOX, 10, 6), text(3011, 10, 20), edit(3012, 75, 18), text(3014, 10, 34),
+             edit(3015, 75, 32), text(3020, 10, 50), button(3021, BS_AUTORADIOBUTTON | WS_GROUP, 75, 50),
+             button(3022, BS_AUTORADIOBUTTON, 150, 50), text(3030, 10, 64), Item(3031, ZE_CLASS_COMBOBOX, u"", 0, 75, 62, 100, 60),
+             text(3040, 10, 80), button(3041, BS_RADIOBUTTON | WS_GROUP, 75, 80), button(3042, BS_RADIOBUTTON, 150, 80),
+             text(3050, 10, 96), edit(3051, 75, 94), text(3053, 10, 110), edit(3054, 75, 108), text(3060, 10, 124),
+             edit(3061, 75, 122), text(3070, 10, 140), button(3071, BS_CHECKBOX, 75, 140), text(3072, 10, 154),
+             Item(3073, ZE_CLASS_COMBOBOX, u"", 0, 75, 152, 100, 60), Item(3080, ZE_CLASS_BUTTON, u"", 0, 185, 152, 55, 14),
+             text(3090, 185, 18), text(3091, 185, 28), text(3092, 185, 38), text(3093, 185, 48)};
+  for (auto& i : OkCancel(178)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // 3200-3700: the code print dialogs. Pictures are sample picture controls.
 [[maybe_unused]] ze::ui::DialogItem Bitmap(DWORD id, SHORT x, SHORT y) {
   ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 30, 30);
@@ -735,6 +761,9 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
                    language};
     }
+    g_templates[n] = LongPaperDialog(language);
+    g_data[n] = {RT_DIALOG_ID, nullptr, 3000, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()), language};
+    ++n;
     for (UINT id : {3200u, 3300u, 3400u, 3500u, 3600u, 3700u}) {
       g_templates[n] = CodePrintDialog(language, id);
       g_data[n] = {RT_DIALOG_ID, nullptr, id, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

@@ -15,6 +15,7 @@
 #include "driver/pcl/ui/duplex_tray.h"
 #include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/page_helpers.h"
+#include "driver/pcl/ui/long_paper_dialog.h"
 #include "driver/pcl/ui/long_paper_rules.h"
 #include "driver/pcl/ui/paper_feed.h"
 #include "driver/pcl/ui/paper_lists.h"
@@ -275,11 +276,9 @@ void OnPaperChosen(HWND page, UiState* s, WORD paper) {
     } else if (paper >= kFirstLongPaperId) {
       TakeStoredLongPaper(page, s, paper);
     } else if (paper == 278) {
-      WORD size[2] = {static_cast<WORD>(dm.longPaperWidth.get()), static_cast<WORD>(dm.longPaperLength.get())};
-      dm.pub.dmPaperSize.set(static_cast<SHORT>(paper));
-      dm.pub.dmPaperWidth.set(static_cast<SHORT>(size[0]));
-      dm.pub.dmPaperLength.set(static_cast<SHORT>(size[1]));
-      dm.longPaperFlags.set(dm.longPaperFlags.get() | 1);
+      // Confirmed settings make the long paper the document paper; a cancel keeps the paper as it was.
+      stands = ResDialogBox(s->dialogs, 3000, page, LongPaperSettingsDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK;
+      if (stands) TakeDialogLongPaper(page, s);
     } else {
       WORD size[2] = {};
       GetPaperDimensions(&s->caps, FindPaperSizeIndex(&s->caps, paper), size);
