@@ -269,7 +269,8 @@ const Text kTexts[] = {
     {11709, u"The fourth text cannot hold a double quote.", u"\u30c6\u30ad\u30b9\u30c84\u306b\u300c\"\u300d\u306f\u4f7f\u3048\u307e\u305b\u3093\u3002", u"Le quatri\u00e8me texte ne peut contenir de guillemet."},
     {12900, u"User Authentication", u"\u30e6\u30fc\u30b6\u30fc\u8a8d\u8a3c", u"Authentification"},
     {12908, u"Guest", u"\u30b2\u30b9\u30c8", u"Invit\u00e9"},
-    // The long paper settings.
+    // The long paper settings and list.
+    {12100, u"Long Papers", u"\u9577\u5c3a\u7d19\u306e\u767b\u9332", u"Papiers longs"},
     {11900, u"Long Paper", u"\u9577\u5c3a\u7d19", u"Papier long"},
     {11951, u"The width lies outside the limits.", u"\u5e45\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La largeur est hors limites."},
     {11952, u"The length lies outside the limits.", u"\u9577\u3055\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La longueur est hors limites."},
@@ -319,7 +320,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPageTemplates = 18, kCodePrintTemplates = 6, kLongPaperTemplates = 1;
+constexpr size_t kPageTemplates = 18, kCodePrintTemplates = 6, kLongPaperTemplates = 2;
 constexpr size_t kTemplatesPerLanguage = kPageTemplates + kCodePrintTemplates + kLongPaperTemplates;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
@@ -664,6 +665,29 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 3100: the long paper list: the papers, their sizes, modes, positions,
+// margin and cutting, the unit and the limits.
+[[maybe_unused]] std::vector<BYTE> LongPaperListDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 300, 230, u"Long Papers", u"\u9577\u5c3a\u7d19\u306e\u767b\u9332",
+                                   u"Papiers longs");
+  auto text = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, 50, 8); };
+  auto edit = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_EDIT, u"", 0, x, y, 50, 12); };
+  auto button = [](DWORD i, DWORD style, SHORT x, SHORT y) { return Item(i, ZE_CLASS_BUTTON, u"", style, x, y, 50, 10); };
+  t.items = {Item(3110, ZE_CLASS_LISTBOX, u"", 0, 10, 10, 100, 150), text(3111, 120, 6), edit(3112, 175, 4),
+             text(3120, 120, 20), edit(3121, 175, 18), text(3123, 120, 34), edit(3124, 175, 32), text(3130, 120, 48),
+             button(3131, BS_AUTORADIOBUTTON | WS_GROUP, 175, 48), button(3132, BS_AUTORADIOBUTTON, 230, 48),
+             text(3140, 120, 62), Item(3141, ZE_CLASS_COMBOBOX, u"", 0, 175, 60, 100, 60), text(3150, 120, 76),
+             button(3151, BS_AUTORADIOBUTTON | WS_GROUP, 175, 76), button(3152, BS_AUTORADIOBUTTON, 230, 76),
+             text(3160, 120, 90), button(3161, BS_AUTOCHECKBOX, 175, 90), button(3162, BS_AUTOCHECKBOX, 230, 90),
+             text(3166, 120, 104), Item(3167, ZE_CLASS_COMBOBOX, u"", 0, 175, 102, 100, 60), text(3170, 120, 118),
+             edit(3171, 175, 116), text(3173, 120, 132), edit(3174, 175, 130), text(3176, 120, 146), edit(3177, 175, 144),
+             text(3190, 10, 166), text(3191, 65, 166), text(3192, 120, 166), text(3193, 175, 166),
+             Item(3180, ZE_CLASS_BUTTON, u"", 0, 10, 180, 50, 14), Item(3181, ZE_CLASS_BUTTON, u"", 0, 65, 180, 50, 14),
+             Item(3182, ZE_CLASS_BUTTON, u"", 0, 120, 180, 50, 14), text(3183, 10, 196)};
+  for (auto& i : OkCancel(208)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // 3200-3700: the code print dialogs. Pictures are sample picture controls.
 [[maybe_unused]] ze::ui::DialogItem Bitmap(DWORD id, SHORT x, SHORT y) {
   ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 30, 30);
@@ -763,6 +787,9 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
     }
     g_templates[n] = LongPaperDialog(language);
     g_data[n] = {RT_DIALOG_ID, nullptr, 3000, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()), language};
+    ++n;
+    g_templates[n] = LongPaperListDialog(language);
+    g_data[n] = {RT_DIALOG_ID, nullptr, 3100, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()), language};
     ++n;
     for (UINT id : {3200u, 3300u, 3400u, 3500u, 3600u, 3700u}) {
       g_templates[n] = CodePrintDialog(language, id);

@@ -5,6 +5,7 @@
 // fields; OK checks every value first and writes them only when all are
 // within their ranges, Cancel puts back what the dialog changed.
 
+#include "driver/common/dialogs/long_paper_limits.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
 #include "platform/ui/window.h"
@@ -18,17 +19,3 @@ INT_PTR CALLBACK LongPaperSettingsDlgProc(HWND dialog, UINT message, WPARAM wpar
 // The pending long paper made the document paper (paper 278), after the
 // copies and quality rules.
 void TakeDialogLongPaper(HWND owner, UiState* state);
-
-// Long paper lengths: 0.1 mm, 0.01 mm, 0.001 in and 600-dpi dots.
-namespace long_paper_units {
-LONG TenthMmToMilliInch(LONG v);
-LONG MilliInchToTenthMm(LONG v);
-LONG HundredthMmToMilliInch(LONG v);
-LONG MilliInchToHundredthMm(LONG v);
-LONG MilliInchToDots(LONG v);
-LONG HundredthMmToDots(LONG v);
-LONG TenthMmToDots(LONG v);
-LONG DotsToTenthMm(LONG v);
-LONG StartDotsToHundredthMm(LONG v);
-LONG CutDotsToHundredthMm(LONG v);
-}  // namespace long_paper_units
