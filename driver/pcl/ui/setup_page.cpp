@@ -16,6 +16,7 @@
 #include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/page_helpers.h"
 #include "driver/pcl/ui/long_paper_dialog.h"
+#include "driver/pcl/ui/setup_finishing.h"
 #include "driver/pcl/ui/long_paper_rules.h"
 #include "driver/pcl/ui/paper_feed.h"
 #include "driver/pcl/ui/paper_lists.h"
@@ -183,6 +184,7 @@ void RefreshSetupPage(HWND page, UiState* s, bool keepSetting) {
   CheckDlgButton(page, kOption161, Get32(dm, kSetupOption161) ? BST_CHECKED : BST_UNCHECKED);
   SendDlgItemMessageW(page, 60, kSetOption, 1, 0);
   SendDlgItemMessageW(page, 60, kSetBitmap, reinterpret_cast<WPARAM>(s->dialogs), 330);
+  ReconcileSetupPunch(s);
   Summaries(page, s, 6);
   // A stored job needs the hard disk.
   if (!(dm.installedOptions.get() & kOptHardDisk) && dm.jobType.get() == 2) {
@@ -378,6 +380,7 @@ void OnLayoutChosen(HWND page, UiState* s, LONG entry) {
       SendDlgItemMessageW(page, 247, CB_SETCURSEL, 0, 0);
       dm.finishPosition = 0;
     }
+    SendDlgItemMessageW(page, 245, CB_SETCURSEL, static_cast<WPARAM>(FillFinishingCombo(page, s)), 0);
     MarkDriverSettingModified(page, s);
     ShowSettingsSummary(page, s, 7);
   } else {
