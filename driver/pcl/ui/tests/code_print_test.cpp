@@ -53,18 +53,11 @@ TEST(CodePrintScramble, TextsGiveTwentyHexCharactersPaddedAndSubstituted) {
   EXPECT_GT(static_cast<unsigned char>(' '), kCodePrintScramble.replacement);
 }
 
-class CodePrintTest : public ze::testing::UiStateTest {
+class CodePrintTest : public ze::testing::UiDialogTest {
  protected:
   void SetUp() override {
-    UiStateTest::SetUp();
-    state_.strings = LoadResourceLibrary(u"ZEBJSENU.DLL");
-    state_.dialogs = LoadResourceLibrary(u"ZEBJRENU.DLL");
-    ASSERT_NE(state_.strings, nullptr);
-    ASSERT_NE(state_.dialogs, nullptr);
-    ze::ui::ClearDialogAnswers();
-    ze::ui::TakeMessageBoxes();
+    UiDialogTest::SetUp();
     ze::system::TakeOpenFileCalls();
-    ze::ui::RequireDialogScripts(true);
     system_ = root_ + "/machine/drives/c/Windows/System32";
     std::filesystem::create_directories(system_);
     dm_->codePrint.set(0);
@@ -72,13 +65,6 @@ class CodePrintTest : public ze::testing::UiStateTest {
     dm_->codePrintMode.set(0);
     dm_->driverSettingIndex.set(0);
     std::memset(dm_->codePrintScrambled, 0, sizeof dm_->codePrintScrambled);
-  }
-  void TearDown() override {
-    ze::ui::RequireDialogScripts(false);
-    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not expect";
-    FreeResourceLibrary(state_.strings);
-    FreeResourceLibrary(state_.dialogs);
-    UiStateTest::TearDown();
   }
   INT_PTR Run(WORD id, DLGPROC procedure, std::function<void(HWND)> answer) {
     ze::ui::QueueDialogAnswerFor(id, [answer](const ze::ui::ModalDialog& d) { answer(d.window); });

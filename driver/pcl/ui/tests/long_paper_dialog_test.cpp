@@ -37,17 +37,10 @@ TEST(LongPaperUnits, ConversionsRoundAsTheDialogShowsThem) {
   for (const Case& c : cases) EXPECT_EQ(c.convert(c.in), c.out) << c.what;
 }
 
-class LongPaperDialogTest : public ze::testing::UiStateTest {
+class LongPaperDialogTest : public ze::testing::UiDialogTest {
  protected:
   void SetUp() override {
-    UiStateTest::SetUp();
-    state_.strings = LoadResourceLibrary(u"ZEBJSENU.DLL");
-    state_.dialogs = LoadResourceLibrary(u"ZEBJRENU.DLL");
-    ASSERT_NE(state_.strings, nullptr);
-    ASSERT_NE(state_.dialogs, nullptr);
-    ze::ui::ClearDialogAnswers();
-    ze::ui::TakeMessageBoxes();
-    ze::ui::RequireDialogScripts(true);
+    UiDialogTest::SetUp();
     // 210.0 x 1000.0 mm in millimetres, positions in user units, no margin.
     dm_->longPaperWidth.set(2100);
     dm_->longPaperLength.set(10000);
@@ -61,13 +54,6 @@ class LongPaperDialogTest : public ze::testing::UiStateTest {
     dm_->lpCustomCut.set(0);
     dm_->longPaperMargin.set(0);
     dm_->lpMarginConverted.set(0);
-  }
-  void TearDown() override {
-    ze::ui::RequireDialogScripts(false);
-    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not expect";
-    FreeResourceLibrary(state_.strings);
-    FreeResourceLibrary(state_.dialogs);
-    UiStateTest::TearDown();
   }
   INT_PTR Run(std::function<void(HWND)> answer) {
     ze::ui::QueueDialogAnswerFor(3000, [answer](const ze::ui::ModalDialog& d) { answer(d.window); });

@@ -19,25 +19,11 @@
 
 namespace {
 
-class LongPaperListTest : public ze::testing::UiStateTest {
+class LongPaperListTest : public ze::testing::UiDialogTest {
  protected:
   void SetUp() override {
-    UiStateTest::SetUp();
-    state_.strings = LoadResourceLibrary(u"ZEBJSENU.DLL");
-    state_.dialogs = LoadResourceLibrary(u"ZEBJRENU.DLL");
-    ASSERT_NE(state_.strings, nullptr);
-    ASSERT_NE(state_.dialogs, nullptr);
+    UiDialogTest::SetUp();
     ReloadLongPaperList();  // the sample's one stored long paper, 616
-    ze::ui::ClearDialogAnswers();
-    ze::ui::TakeMessageBoxes();
-    ze::ui::RequireDialogScripts(true);
-  }
-  void TearDown() override {
-    ze::ui::RequireDialogScripts(false);
-    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not expect";
-    FreeResourceLibrary(state_.strings);
-    FreeResourceLibrary(state_.dialogs);
-    UiStateTest::TearDown();
   }
   // The dialog over the sheet's state; what it left, stored as the paper feed stores it.
   INT_PTR Run(std::function<void(HWND)> answer, bool store = true) {
