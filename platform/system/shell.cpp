@@ -27,6 +27,8 @@ std::optional<std::u16string> dns_domain;
 bool dns_domain_set = false;
 std::deque<std::optional<std::u16string>> save_answers;
 std::vector<ze::system::SaveFileCall> save_calls;
+std::deque<std::optional<std::u16string>> open_answers;
+std::vector<ze::system::OpenFileCall> open_calls;
 std::atomic<unsigned> temp_counter{0};
 
 bool Fits(const std::u16string& s, LPWSTR out, DWORD size) { return out && s.size() + 1 <= size; }
@@ -154,27 +156,20 @@ BOOL GetComputerNameW(LPWSTR out, LPDWORD size) {
 BOOL ImpersonatePrinterClient(HANDLE) { return TRUE; }
 HANDLE RevertToPrinterSelf() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(1)); }
 
-BOOL GetSaveFileNameW(OPENFILENAMEW* dialog) {
-  if (!dialog || !dialog->lpstrFile || dialog->nMaxFile == 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+namespace {
+
+ze::system::SaveFileCall CallOf(const OPENFILENAMEW* dialog) {
+  ze::system::SaveFileCall call{{}, dialog->nFilterIndex, dialog->Flags, dialog->lpstrDefExt ? dialog->lpstrDefExt : u""};
+  for (LPCWSTR f = dialog->lpstrFilter; f && *f; f += wcslen(f) + 1) {
+    if (!call.filter.empty()) call.filter += u'|';
+    call.filter += f;
   }
-  std::optional<std::u16string> answer;
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    ze::system::SaveFileCall call{{}, dialog->nFilterIndex, dialog->Flags, dialog->lpstrDefExt ? dialog->lpstrDefExt : u""};
-    for (LPCWSTR f = dialog->lpstrFilter; f && *f; f += wcslen(f) + 1) {
-      if (!call.filter.empty()) call.filter += u'|';
-      call.filter += f;
-    }
-    save_calls.push_back(std::move(call));
-    if (!save_answers.empty()) {
-      answer = std::move(save_answers.front());
-      save_answers.pop_front();
-    }
-  }
-  if (!answer) return FALSE;
-  std::u16string name = *answer;
+  return call;
+}
+
+// The chosen name into the caller's buffer, completed with the default
+// extension; FALSE when it does not fit.
+BOOL TakeName(OPENFILENAMEW* dialog, std::u16string name) {
   size_t slash = name.find_last_of(u"\\/");
   if (dialog->lpstrDefExt && *dialog->lpstrDefExt &&
       name.find(u'.', slash == std::u16string::npos ? 0 : slash) == std::u16string::npos)
@@ -186,6 +181,51 @@ BOOL GetSaveFileNameW(OPENFILENAMEW* dialog) {
   size_t dot = name.rfind(u'.');
   dialog->nFileExtension = static_cast<WORD>(dot == std::u16string::npos ? name.size() : dot + 1);
   return TRUE;
+}
+
+}  // namespace
+
+BOOL GetSaveFileNameW(OPENFILENAMEW* dialog) {
+  if (!dialog || !dialog->lpstrFile || dialog->nMaxFile == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::optional<std::u16string> answer;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    save_calls.push_back(CallOf(dialog));
+    if (!save_answers.empty()) {
+      answer = std::move(save_answers.front());
+      save_answers.pop_front();
+    }
+  }
+  if (!answer) return FALSE;
+  return TakeName(dialog, *answer);
+}
+
+BOOL GetOpenFileNameW(OPENFILENAMEW* dialog) {
+  if (!dialog || !dialog->lpstrFile || dialog->nMaxFile == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::optional<std::u16string> answer;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    open_calls.push_back({CallOf(dialog), dialog->lpstrTitle ? dialog->lpstrTitle : u"",
+                          dialog->lpstrInitialDir ? dialog->lpstrInitialDir : u"",
+                          std::u16string(dialog->lpstrFile, wcsnlen(dialog->lpstrFile, dialog->nMaxFile))});
+    if (!open_answers.empty()) {
+      answer = std::move(open_answers.front());
+      open_answers.pop_front();
+    }
+  }
+  if (!answer) return FALSE;
+  if (dialog->Flags & OFN_FILEMUSTEXIST) {
+    std::string native;
+    if (!ze::files::ToNativePath(std::u16string_view(*answer), native) || ::access(native.c_str(), R_OK) != 0)
+      return FALSE;
+  }
+  return TakeName(dialog, *answer);
 }
 
 namespace ze::system {
@@ -204,6 +244,16 @@ void QueueSaveFileAnswer(std::optional<std::u16string> name) {
 std::vector<SaveFileCall> TakeSaveFileCalls() {
   std::lock_guard<std::mutex> hold(lock);
   return std::exchange(save_calls, {});
+}
+
+void QueueOpenFileAnswer(std::optional<std::u16string> name) {
+  std::lock_guard<std::mutex> hold(lock);
+  open_answers.push_back(std::move(name));
+}
+
+std::vector<OpenFileCall> TakeOpenFileCalls() {
+  std::lock_guard<std::mutex> hold(lock);
+  return std::exchange(open_calls, {});
 }
 
 }  // namespace ze::system

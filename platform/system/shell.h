@@ -1,7 +1,7 @@
 #pragma once
 // The session services a driver calls inside an application: temporary
 // files, names of the user and the computer, a printer client's
-// impersonation, and the common save-file dialog. (Starting a helper
+// impersonation, and the common save-file and open-file dialogs. (Starting a helper
 // program and the icon-title font are in platform/ui/shell_execute.h.)
 
 #include <functional>
@@ -72,6 +72,13 @@ struct OPENFILENAMEW {
 // nullopt for Cancel); without one it is cancelled. A name is completed with
 // lpstrDefExt when it has no extension; one longer than nMaxFile - 1 fails.
 BOOL GetSaveFileNameW(OPENFILENAMEW* dialog);
+#define OFN_PATHMUSTEXIST 0x00000800u
+#define OFN_FILEMUSTEXIST 0x00001000u
+#define OFN_NONETWORKBUTTON 0x00020000u
+// The open-file dialog, scripted the same way from its own queue; with
+// OFN_FILEMUSTEXIST a name that names no readable file is not taken (the
+// dialog counts as cancelled). The name is completed as above.
+BOOL GetOpenFileNameW(OPENFILENAMEW* dialog);
 
 namespace ze::system {
 
@@ -86,5 +93,13 @@ struct SaveFileCall {
   std::u16string defaultExtension;
 };
 std::vector<SaveFileCall> TakeSaveFileCalls();
+// The open-file dialog's answers and calls; a call also keeps the title,
+// the initial folder and the name it started from.
+void QueueOpenFileAnswer(std::optional<std::u16string> name);
+struct OpenFileCall {
+  SaveFileCall call;
+  std::u16string title, initialDir, startName;
+};
+std::vector<OpenFileCall> TakeOpenFileCalls();
 
 }  // namespace ze::system

@@ -143,4 +143,28 @@ TEST(SaveFileDialog, ScriptedAnswers) {
   EXPECT_EQ(calls[0].filterIndex, 2u);
 }
 
+TEST_F(JobsTest, OpenFileDialogTakesOnlyAFileThatExistsWhenAskedTo) {
+  std::filesystem::create_directories(root_ + "/drives/c/data");
+  std::ofstream(root_ + "/drives/c/data/codes.csv") << "1\r\n";
+  WCHAR file[64] = u"C:\\data\\start.csv";
+  OPENFILENAMEW d{};
+  d.lStructSize = sizeof d;
+  d.lpstrFile = file;
+  d.nMaxFile = 64;
+  d.lpstrDefExt = u"csv";
+  d.lpstrTitle = u"Pick";
+  d.Flags = OFN_FILEMUSTEXIST;
+  ze::system::QueueOpenFileAnswer(u"C:\\data\\missing");
+  EXPECT_FALSE(GetOpenFileNameW(&d));
+  ze::system::QueueOpenFileAnswer(u"C:\\data\\codes.csv");
+  ASSERT_TRUE(GetOpenFileNameW(&d));
+  EXPECT_EQ(std::u16string(file), u"C:\\data\\codes.csv");
+  EXPECT_FALSE(GetOpenFileNameW(&d));  // nothing queued: cancelled
+  auto calls = ze::system::TakeOpenFileCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].startName, u"C:\\data\\start.csv");
+  EXPECT_EQ(calls[0].title, u"Pick");
+  EXPECT_TRUE(ze::system::TakeSaveFileCalls().empty()) << "the two dialogs keep their own records";
+}
+
 }  // namespace

@@ -236,6 +236,10 @@ bool ControlBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRE
       r = 0;
       return true;
     }
+    case EM_SETREADONLY:
+      w.style = wparam ? (w.style | ES_READONLY) : (w.style & ~ES_READONLY);
+      r = TRUE;
+      return true;
     case EM_LIMITTEXT:
       w.limit = wparam ? static_cast<DWORD>(std::min<WPARAM>(wparam, 0x7FFFFFFE)) : 0x7FFFFFFE;
       r = 0;
@@ -265,7 +269,7 @@ bool ChooseComboItem(HWND dialog, int id, int index) {
 bool TypeText(HWND dialog, int id, const std::u16string& text) {
   HWND control;
   auto w = EnabledItem(dialog, id, &control);
-  if (!w || !IsEdit(*w)) return false;
+  if (!w || !IsEdit(*w) || (w->style & ES_READONLY)) return false;
   // One character at a time, as typed: each shown to the dialog before it
   // counts (EN_UPDATE), then reported (EN_CHANGE).
   for (char16_t c : text) {

@@ -60,6 +60,7 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND window, LPARAM parameter);
 #define EM_GETLIMITTEXT 0x00D5u
 #define EM_SETPASSWORDCHAR 0x00CCu
 #define EM_GETPASSWORDCHAR 0x00D2u
+#define EM_SETREADONLY 0x00CFu
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
@@ -67,6 +68,7 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND window, LPARAM parameter);
 #define EN_MAXTEXT 0x0501
 #define ES_PASSWORD 0x0020u
 #define ES_NUMBER 0x2000u
+#define ES_READONLY 0x0800u
 
 #define SW_HIDE 0
 #define SW_SHOW 5
@@ -138,7 +140,8 @@ size_t LiveIcons();
 // character before the caret; a character past the limit is refused with
 // EN_MAXTEXT, a non-digit in an ES_NUMBER edit with a beep; typing sets the
 // modify flag); entering and leaving an edit (EN_SETFOCUS, EN_KILLFOCUS).
-// False for a missing or disabled control or an index outside the list.
+// False for a missing or disabled control or an index outside the list;
+// a read-only edit (ES_READONLY, EM_SETREADONLY) takes no typing.
 bool ChooseComboItem(HWND dialog, int id, int index);
 bool ChooseListItem(HWND dialog, int id, int index, bool double_click = false);
 bool TypeText(HWND dialog, int id, const std::u16string& text);

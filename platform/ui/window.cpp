@@ -246,6 +246,15 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   return TRUE;
 }
 
+int GetClassNameW(HWND window, LPWSTR out, int size) {
+  auto w = WindowOf(window);
+  if (!w || !out || size <= 0) return 0;
+  const int n = static_cast<int>(std::min<size_t>(w->window_class.size(), static_cast<size_t>(size - 1)));
+  std::copy_n(w->window_class.data(), n, out);
+  out[n] = 0;
+  return n;
+}
+
 BOOL DestroyWindow(HWND window) {
   auto w = WindowOf(window);
   if (!w) return FALSE;
@@ -260,11 +269,3 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
   return w ? ze::ui::DefaultBehaviour(*w, message, wparam, lparam) : 0;
 }
 
-int GetClassNameW(HWND window, LPWSTR out, int size) {
-  if (!out || size <= 0 || !IsWindow(window)) return 0;
-  const std::u16string name = ze::ui::ClassOf(window);
-  const int n = std::min(static_cast<int>(name.size()), size - 1);
-  std::copy_n(name.data(), n, out);
-  out[n] = 0;
-  return n;
-}

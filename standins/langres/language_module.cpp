@@ -355,6 +355,30 @@ const Text kTexts[] = {
     {10201, u"The spool drive has too little free space.", u"The spool drive has too little free space.", u"The spool drive has too little free space."},
     {10202, u"The computer has too little free memory.", u"The computer has too little free memory.", u"The computer has too little free memory."},
     {10204, u"Large documents may not print.", u"Large documents may not print.", u"Large documents may not print."},
+    // The long paper settings and list.
+    {12100, u"Long Papers", u"\u9577\u5c3a\u7d19\u306e\u767b\u9332", u"Papiers longs"},
+    {11900, u"Long Paper", u"\u9577\u5c3a\u7d19", u"Papier long"},
+    {11951, u"The width lies outside the limits.", u"\u5e45\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La largeur est hors limites."},
+    {11952, u"The length lies outside the limits.", u"\u9577\u3055\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La longueur est hors limites."},
+    {11953, u"The start position lies outside its range.", u"\u958b\u59cb\u4f4d\u7f6e\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La position de d\u00e9part est hors limites."},
+    {11954, u"The cut position lies outside its range.", u"\u30ab\u30c3\u30c8\u4f4d\u7f6e\u304c\u7bc4\u56f2\u5916\u3067\u3059\u3002", u"La position de coupe est hors limites."},
+    {11955, u"The margin and the length exceed 52 inches.", u"\u4f59\u767d\u3068\u9577\u3055\u304c52\u30a4\u30f3\u30c1\u3092\u8d85\u3048\u307e\u3059\u3002", u"La marge et la longueur d\u00e9passent 52 pouces."},
+    // Code print: titles, messages, the code list chooser and the switches.
+    {2016, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237", u"Impression de code"},
+    {2017, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237", u"Impression de code"},
+    {2018, u"Code Print Security", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u4fdd\u8b77", u"S\u00e9curit\u00e9 du code"},
+    {2019, u"Code Print Device", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u8a2d\u5b9a", u"P\u00e9riph\u00e9rique du code"},
+    {2020, u"Code Print Release", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u89e3\u9664", u"Lev\u00e9e du code"},
+    {2021, u"Code Print Password", u"\u30b3\u30fc\u30c9\u5370\u5237\u306e\u30d1\u30b9\u30ef\u30fc\u30c9", u"Mot de passe du code"},
+    {2212, u"Cancel Printing", u"\u5370\u5237\u4e2d\u6b62", u"Annuler l'impression"},
+    {4318, u"Enter the password.", u"\u30d1\u30b9\u30ef\u30fc\u30c9\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Entrez le mot de passe."},
+    {12200, u"Print a validation code", u"\u30b3\u30fc\u30c9\u3092\u5370\u5237\u3059\u308b", u"Imprimer un code"},
+    {12201, u"Password", u"\u30d1\u30b9\u30ef\u30fc\u30c9", u"Mot de passe"},
+    {12211, u"Code lists (*.csv)", u"\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8 (*.csv)", u"Listes de codes (*.csv)"},
+    {12212, u"*.csv", u"*.csv", u"*.csv"},
+    {12213, u"Code List File", u"\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8", u"Liste de codes"},
+    {12215, u"The code text file cannot be written:", u"\u30b3\u30fc\u30c9\u30c6\u30ad\u30b9\u30c8\u3092\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093:", u"Le fichier de texte ne peut \u00eatre \u00e9crit :"},
+    {12216, u"Jobs can only read a code list from the driver's folder:", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u306e\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8\u3060\u3051\u304c\u4f7f\u3048\u307e\u3059:", u"Seule une liste du dossier du pilote peut servir :"},
 };
 
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
@@ -382,7 +406,8 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kTemplatesPerLanguage = 25;
+constexpr size_t kPageTemplates = 25, kCodePrintTemplates = 6, kLongPaperTemplates = 2;
+constexpr size_t kTemplatesPerLanguage = kPageTemplates + kCodePrintTemplates + kLongPaperTemplates;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -850,6 +875,113 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(1814, ZE_CLASS_STATIC, u"", 0, 60, 34, 150, 8),
              Item(2731, ZE_CLASS_STATIC, u"", 0, 10, 84, 200, 8),
              Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 85, 100, 50, 14)};
+
+// 3000: the long paper settings: size, modes, positions, margin, cutting,
+// the unit and the limits.
+[[maybe_unused]] std::vector<BYTE> LongPaperDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 250, 200, u"Long Paper", u"\u9577\u5c3a\u7d19", u"Papier long");
+  auto text = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, 60, 8); };
+  auto edit = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_EDIT, u"", 0, x, y, 50, 12); };
+  auto button = [](DWORD i, DWORD style, SHORT x, SHORT y) { return Item(i, ZE_CLASS_BUTTON, u"", style, x, y, 70, 10); };
+  t.items = {button(3010, BS_CHECKBOX, 10, 6), text(3011, 10, 20), edit(3012, 75, 18), text(3014, 10, 34),
+             edit(3015, 75, 32), text(3020, 10, 50), button(3021, BS_AUTORADIOBUTTON | WS_GROUP, 75, 50),
+             button(3022, BS_AUTORADIOBUTTON, 150, 50), text(3030, 10, 64), Item(3031, ZE_CLASS_COMBOBOX, u"", 0, 75, 62, 100, 60),
+             text(3040, 10, 80), button(3041, BS_RADIOBUTTON | WS_GROUP, 75, 80), button(3042, BS_RADIOBUTTON, 150, 80),
+             text(3050, 10, 96), edit(3051, 75, 94), text(3053, 10, 110), edit(3054, 75, 108), text(3060, 10, 124),
+             edit(3061, 75, 122), text(3070, 10, 140), button(3071, BS_CHECKBOX, 75, 140), text(3072, 10, 154),
+             Item(3073, ZE_CLASS_COMBOBOX, u"", 0, 75, 152, 100, 60), Item(3080, ZE_CLASS_BUTTON, u"", 0, 185, 152, 55, 14),
+             text(3090, 185, 18), text(3091, 185, 28), text(3092, 185, 38), text(3093, 185, 48)};
+  for (auto& i : OkCancel(178)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 3100: the long paper list: the papers, their sizes, modes, positions,
+// margin and cutting, the unit and the limits.
+[[maybe_unused]] std::vector<BYTE> LongPaperListDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 300, 230, u"Long Papers", u"\u9577\u5c3a\u7d19\u306e\u767b\u9332",
+                                   u"Papiers longs");
+  auto text = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, 50, 8); };
+  auto edit = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_EDIT, u"", 0, x, y, 50, 12); };
+  auto button = [](DWORD i, DWORD style, SHORT x, SHORT y) { return Item(i, ZE_CLASS_BUTTON, u"", style, x, y, 50, 10); };
+  t.items = {Item(3110, ZE_CLASS_LISTBOX, u"", 0, 10, 10, 100, 150), text(3111, 120, 6), edit(3112, 175, 4),
+             text(3120, 120, 20), edit(3121, 175, 18), text(3123, 120, 34), edit(3124, 175, 32), text(3130, 120, 48),
+             button(3131, BS_AUTORADIOBUTTON | WS_GROUP, 175, 48), button(3132, BS_AUTORADIOBUTTON, 230, 48),
+             text(3140, 120, 62), Item(3141, ZE_CLASS_COMBOBOX, u"", 0, 175, 60, 100, 60), text(3150, 120, 76),
+             button(3151, BS_AUTORADIOBUTTON | WS_GROUP, 175, 76), button(3152, BS_AUTORADIOBUTTON, 230, 76),
+             text(3160, 120, 90), button(3161, BS_AUTOCHECKBOX, 175, 90), button(3162, BS_AUTOCHECKBOX, 230, 90),
+             text(3166, 120, 104), Item(3167, ZE_CLASS_COMBOBOX, u"", 0, 175, 102, 100, 60), text(3170, 120, 118),
+             edit(3171, 175, 116), text(3173, 120, 132), edit(3174, 175, 130), text(3176, 120, 146), edit(3177, 175, 144),
+             text(3190, 10, 166), text(3191, 65, 166), text(3192, 120, 166), text(3193, 175, 166),
+             Item(3180, ZE_CLASS_BUTTON, u"", 0, 10, 180, 50, 14), Item(3181, ZE_CLASS_BUTTON, u"", 0, 65, 180, 50, 14),
+             Item(3182, ZE_CLASS_BUTTON, u"", 0, 120, 180, 50, 14), text(3183, 10, 196)};
+  for (auto& i : OkCancel(208)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 3200-3700: the code print dialogs. Pictures are sample picture controls.
+[[maybe_unused]] ze::ui::DialogItem Bitmap(DWORD id, SHORT x, SHORT y) {
+  ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 30, 30);
+  i.window_class = {u"ZEPBITMAP_CTL", 0};
+  return i;
+}
+[[maybe_unused]] std::vector<ze::ui::DialogItem> SettingAndButtons(SHORT y) {
+  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, u"", 0, 10, y, 60, 8),
+                                           Item(141, ZE_CLASS_COMBOBOX, u"", 0, 70, y - 2, 100, 80),
+                                           Item(20, ZE_CLASS_BUTTON, u"", 0, 10, y + 16, 45, 14),
+                                           Item(50, ZE_CLASS_BUTTON, u"", 0, 170, y + 16, 40, 14)};
+  for (auto& i : OkCancel(static_cast<SHORT>(y + 16))) items.push_back(i);
+  return items;
+}
+[[maybe_unused]] std::vector<BYTE> CodePrintDialog(WORD language, UINT id) {
+  ze::ui::DialogTemplate t = Frame(language, 230, 200, u"Code Print", u"\u30b3\u30fc\u30c9\u5370\u5237",
+                                   u"Impression de code");
+  auto check = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, x, y, 120, 10); };
+  auto text = [](DWORD i, SHORT x, SHORT y) { return Item(i, ZE_CLASS_STATIC, u"", 0, x, y, 100, 8); };
+  auto edit = [](DWORD i, SHORT x, SHORT y, DWORD style) { return Item(i, ZE_CLASS_EDIT, u"", style, x, y, 100, 12); };
+  auto radio = [](DWORD i, SHORT y, DWORD group) {
+    return Item(i, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | group, 20, y, 120, 10);
+  };
+  std::vector<ze::ui::DialogItem> items;
+  switch (id) {
+    case 3200: {
+      ze::ui::DialogItem density = Item(3231, 0, u"", 0, 10, 130, 120, 14);
+      density.window_class = {u"msctls_trackbar32", 0};
+      items = {check(3210, 10, 6), check(3211, 10, 18), edit(3213, 120, 16, ES_PASSWORD), text(3214, 10, 30),
+               check(3212, 10, 40), text(3220, 10, 52), check(3221, 10, 62), edit(3222, 120, 60, 0),
+               check(3223, 10, 76), edit(3224, 120, 74, 0), check(3225, 10, 90), edit(3226, 120, 88, 0),
+               text(3230, 10, 120), density, text(3232, 10, 146), text(3233, 120, 146),
+               Item(3240, ZE_CLASS_BUTTON, u"", 0, 10, 104, 50, 14), edit(3241, 65, 104, 0)};
+      break;
+    }
+    case 3300:
+      items = {text(3310, 10, 6), Item(3311, ZE_CLASS_BUTTON, u"", 0, 10, 16, 60, 14), text(3312, 10, 34),
+               Bitmap(3313, 150, 6), text(3314, 10, 44), text(3320, 10, 60), check(3321, 10, 70),
+               text(3322, 10, 84), text(3323, 10, 94), Bitmap(3324, 150, 60), text(3330, 10, 110), text(3331, 10, 120)};
+      break;
+    case 3400:
+      items = {text(3410, 10, 6), Bitmap(3411, 150, 6), check(3412, 10, 18), text(3413, 10, 32),
+               edit(3414, 80, 30, ES_PASSWORD), text(3415, 10, 46), radio(3416, 60, WS_GROUP), radio(3417, 72, 0),
+               radio(3418, 84, 0), text(3420, 10, 100), text(3421, 10, 110), text(3422, 10, 120)};
+      break;
+    case 3500:
+      items = {Bitmap(3510, 150, 6), text(3511, 10, 6), check(3512, 10, 20), text(3513, 10, 34)};
+      break;
+    case 3600:
+      items = {text(3610, 10, 6), text(3611, 10, 16), check(3612, 10, 30), Bitmap(3613, 150, 6),
+               text(3620, 10, 46), text(3621, 10, 56)};
+      break;
+    default:
+      items = {text(3710, 10, 6), text(3711, 10, 16), check(3712, 10, 30), text(3713, 10, 44),
+               edit(3714, 80, 42, ES_PASSWORD), text(3715, 10, 58), Bitmap(3716, 150, 6), text(3720, 10, 72),
+               text(3721, 10, 82)};
+      break;
+  }
+  if (id >= 3600) {
+    for (auto& i : OkCancel(170)) items.push_back(i);
+  } else {
+    for (auto& i : SettingAndButtons(160)) items.push_back(i);
+  }
+  t.items = std::move(items);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -869,10 +1001,10 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   n = 0;
 #ifdef ZE_LANG_DIALOGS
   for (WORD language : kLanguages) {
-    const UINT ids[kTemplatesPerLanguage] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
+    const UINT ids[kPageTemplates] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
                                              600, 2000, 901, 2420, 3800, 700, 800, 1600, 1800, 1300, 1400,
                                              1700};
-    std::vector<BYTE> made[kTemplatesPerLanguage] = {
+    std::vector<BYTE> made[kPageTemplates] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
@@ -881,10 +1013,22 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
         WatermarkListDialog(language), JobTextsDialog(language), UserAuthDialog(language),
         PageLayoutDialog(language),  CustomPosterDialog(language), FontDialog(language),  AboutDialog(language),
         OverlayDialog(language),     OverlayDefinitionDialog(language), PcEnvironmentDialog(language)};
-    for (size_t k = 0; k < kTemplatesPerLanguage; ++k, ++n) {
+    for (size_t k = 0; k < kPageTemplates; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
                    language};
+    }
+    g_templates[n] = LongPaperDialog(language);
+    g_data[n] = {RT_DIALOG_ID, nullptr, 3000, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()), language};
+    ++n;
+    g_templates[n] = LongPaperListDialog(language);
+    g_data[n] = {RT_DIALOG_ID, nullptr, 3100, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()), language};
+    ++n;
+    for (UINT id : {3200u, 3300u, 3400u, 3500u, 3600u, 3700u}) {
+      g_templates[n] = CodePrintDialog(language, id);
+      g_data[n] = {RT_DIALOG_ID, nullptr, id, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
+                   language};
+      ++n;
     }
   }
 #endif

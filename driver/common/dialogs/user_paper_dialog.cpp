@@ -38,6 +38,7 @@ struct Dialog {
   UserPaperStore store{sizeof(UserPaperRecord)};
   std::vector<WORD> deleted;
   UserPaperRecord working{}, backup{};
+  unsigned mask = 0;  // the fields the user typed in since the paper was loaded or stored
   bool warning = false;
 };
 
@@ -124,6 +125,7 @@ void SelectEntry(HWND dialog, Dialog& d, LRESULT at) {
   const auto id = static_cast<SHORT>(SendDlgItemMessageW(dialog, kList, LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
   if (LoadPaper(d, id, d.working)) d.backup = d.working;
   ShowRecord(dialog, d);
+  d.mask = 0;
   EnableEdits(dialog, false, false);
   EnableWindow(GetDlgItem(dialog, kDelete), TRUE);
 }
@@ -201,6 +203,7 @@ int Validate(HWND dialog, Dialog& d, unsigned flags) {
 
 void AfterStore(HWND dialog, Dialog& d) {
   d.backup = d.working;
+  d.mask = 0;
   EnableEdits(dialog, false, false);
   EnableWindow(GetDlgItem(dialog, kDelete), TRUE);
   SetFocus(GetDlgItem(dialog, IDOK));
@@ -235,9 +238,10 @@ void OnAdd(HWND dialog, Dialog& d) {
 void OnReplace(HWND dialog, Dialog& d) {
   const LRESULT at = SendDlgItemMessageW(dialog, kList, LB_GETCURSEL, 0, 0);
   if (at < 0) return;
-  unsigned flags = kCheckWidth | kCheckHeight;
-  if (SendDlgItemMessageW(dialog, kName, EM_GETMODIFY, 0, 0) && Text(dialog, kName, 37) != NameOf(d.backup.name))
-    flags |= kCheckName;
+  // Only what the user typed is read again: a size shown rounded in inches
+  // would otherwise come back a tenth of a millimetre off.
+  unsigned flags = d.mask & (kCheckWidth | kCheckHeight);
+  if ((d.mask & kCheckName) && Text(dialog, kName, 37) != NameOf(d.backup.name)) flags |= kCheckName;
   const UserPaperRecord keep = d.working;
   if (Validate(dialog, d, flags) != 0) {
     d.working = keep;
@@ -292,6 +296,7 @@ void OnDelete(HWND dialog, Dialog& d) {
     EnableWindow(GetDlgItem(dialog, kReplace), replace ? TRUE : FALSE);
   }
   EnableWindow(GetDlgItem(dialog, kAdd), FALSE);
+  d.mask = 0;
 }
 
 void OnUnit(HWND dialog, Dialog& d, int id) {
@@ -310,7 +315,7 @@ void OnUnit(HWND dialog, Dialog& d, int id) {
   // The sizes are checked in the unit still shown (an auto radio may
   // already show the new one).
   CheckRadioButton(dialog, kMm, kInch, wasInch ? kInch : kMm);
-  if (Validate(dialog, d, kCheckWidth | kCheckHeight | kNoShapeRule) != 0) {
+  if (Validate(dialog, d, (d.mask & (kCheckWidth | kCheckHeight)) | kNoShapeRule) != 0) {
     d.working = keep;
     return;
   }
@@ -395,6 +400,7 @@ void Init(HWND dialog, Dialog& d) {
   for (int e : {kName, kWidth, kHeight}) SendDlgItemMessageW(dialog, e, EM_SETMODIFY, FALSE, 0);
   EnableEdits(dialog, false, false);
   d.backup = d.working;
+  d.mask = 0;
   SetFocus(GetDlgItem(dialog, kName));
 }
 
@@ -505,11 +511,14 @@ INT_PTR CALLBACK DialogDm_UdefPaper(HWND dialog, UINT message, WPARAM wparam, LP
           if (code == EN_CHANGE) {
             const bool any = !Text(dialog, kName, 37).empty();
             EnableEdits(dialog, any, any && ListCount(dialog) > 0);
+            if (SendDlgItemMessageW(dialog, kName, EM_GETMODIFY, 0, 0)) d->mask |= kCheckName;
           }
           return TRUE;
         case kWidth:
         case kHeight:
           if (code == EN_CHANGE && ListCount(dialog) > 0) EnableWindow(GetDlgItem(dialog, kReplace), TRUE);
+          if (code == EN_CHANGE && SendDlgItemMessageW(dialog, id, EM_GETMODIFY, 0, 0))
+            d->mask |= id == kWidth ? kCheckWidth : kCheckHeight;
           return TRUE;
         case kMm:
         case kInch: OnUnit(dialog, *d, id); return TRUE;

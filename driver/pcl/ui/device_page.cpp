@@ -9,6 +9,7 @@
 #include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
 #include "driver/pcl/ui/about_box.h"
+#include "driver/pcl/ui/code_print_dialogs.h"
 #include "driver/pcl/ui/dialog_steps.h"
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/pc_environment.h"
@@ -47,6 +48,10 @@ bool OpenEnvironment(HWND p, void* c) {
 void OpenAbout(HWND p, void* c) {
   UiState* s = StateOf(c);
   ResDialogBox(s->dialogs, 1800, p, AboutDlgProc, reinterpret_cast<LPARAM>(s));
+}
+bool OpenCodePrint(HWND p, void* c) {
+  UiState* s = StateOf(c);
+  return ResDialogBox(s->dialogs, 3500, p, CodePrintDeviceDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK;
 }
 void Applied(HWND, void* c, bool applied) {
   UiState* s = StateOf(c);
@@ -119,6 +124,7 @@ INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wpara
       r->markModified = MarkModified;
       r->openEnvironment = OpenEnvironment;
       r->openAbout = OpenAbout;
+      r->openCodePrint = OpenCodePrint;
       r->applied = Applied;
       g_request = std::move(r);
     }

@@ -830,6 +830,10 @@ int StartDocPost(DcJobRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINT
 
 }  // namespace
 
+bool IsValCodePathAllowed(const std::u16string& path, std::u16string& resolved) {
+  return ValCodePathAllowed(path, resolved);
+}
+
 void ForgetRepairedPrinterForTests() {
   ModuleLockHold hold;
   last_repaired.clear();
@@ -922,8 +926,6 @@ INT_PTR PrintTimeJobTypeDialog(HDC, DriverDevmode* dm, BOOL shownBefore) {
   // is the one it keeps.
   return IDOK;
 }
-
-INT_PTR PrintTimeCodePrintDialogs(HDC, DriverDevmode*) { return IDOK; }
 
 int DocumentEventBody(HANDLE printer, HDC dc, int event, ULONG, PVOID pvIn, ULONG, PVOID pvOut) {
   DcJobRecord* r = GetDcJobRecord(dc, event, pvIn);

@@ -37,5 +37,9 @@ bool NextPageIsDesignated(DcJobRecord& record, const DriverDevmode& dm, WORD fla
 INT_PTR PrintTimeJobTypeDialog(HDC dc, DriverDevmode* dm, BOOL shownBefore);
 INT_PTR PrintTimeCodePrintDialogs(HDC dc, DriverDevmode* dm);
 
+// [VALCODE] PATH names a file inside the driver's data folder (a bare name
+// is one of that folder); its full path in `resolved`.
+bool IsValCodePathAllowed(const std::u16string& path, std::u16string& resolved);
+
 // For tests: the last-repaired printer is forgotten.
 void ForgetRepairedPrinterForTests();

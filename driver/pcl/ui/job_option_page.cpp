@@ -12,6 +12,7 @@
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_text_dialog.h"
 #include "driver/pcl/ui/user_auth_dialog.h"
+#include "driver/pcl/ui/code_print_dialogs.h"
 #include "driver/pcl/ui/option_constraints.h"
 #include "driver/pcl/ui/page_helpers.h"
 #include "driver/pcl/ui/property_sheets.h"
@@ -650,6 +651,8 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
       return TRUE;
     case kJobOverlayButton:
       if (code == BN_CLICKED) SubDialogDone(page, s, RunSubDialog(page, s, 1300, OverlayDlgProc));
+    case kJobCodePrintButton:
+      if (code == BN_CLICKED) SubDialogDone(page, s, RunCodePrintDialog(page, s));
       return TRUE;
     case kJobBinCombo: if (code == CBN_SELCHANGE) BinChanged(page, s); return TRUE;
     case kJobStapleModeCombo: if (code == CBN_SELCHANGE) StapleModeChanged(page, s); return TRUE;

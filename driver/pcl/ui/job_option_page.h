@@ -13,6 +13,7 @@ constexpr int kJobCopies = 227, kJobCollate = 229, kJobScale = 252, kJobNoScalin
 constexpr int kJobBinCombo = 242, kJobStapleModeCombo = 245, kJobPositionCombo = 247, kJobPunchCombo = 249;
 constexpr int kJobWatermarks = 260, kJobTextsButton = 263, kJobUserAuthButton = 267;
 constexpr int kJobOverlayButton = 261;
+constexpr int kJobCodePrintButton = 265;
 constexpr int kJobNormal = 221, kJobStored = 223, kJobStoredKept = 224, kJobDetails = 236;
 
 // Saddle stitching chosen as the staple position: two staples into bin 18

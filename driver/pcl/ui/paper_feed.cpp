@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/long_paper_list.h"
 #include "driver/common/dialogs/user_paper_dialog.h"
 #include "driver/core/devmode_merge.h"
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
+#include "driver/core/model_data.h"
 #include "driver/core/user_papers.h"
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/driver_settings.h"
@@ -22,7 +24,7 @@
 namespace {
 
 constexpr int kFitToPage = 611, kCoverPrint = 621, kAutoTray = 631, kSizeCheck = 632, kMpTrayManual = 641,
-              kLongEdge = 642, kMpTraySizeCheck = 653, kUserPapers = 650, kDefaults = 20, kHelpButton = 50;
+              kLongEdge = 642, kMpTraySizeCheck = 653, kUserPapers = 650, kLongPapers = 651, kDefaults = 20, kHelpButton = 50;
 constexpr WORD kChangePaper = 1, kChangeFeed = 9, kChangeCoverPrint = 17, kChangeCoverTray = 18,
                kChangeCoverMedia = 19;
 
@@ -319,6 +321,27 @@ void OnUserPapers(HWND dialog, UiState* s) {
   RefreshPaperFeedDialog(dialog, s);
 }
 
+// The long paper list, stored the same way.
+void OnLongPapers(HWND dialog, UiState* s) {
+  const DriverDevmode& dm = *s->working;
+  PaperListResult result;
+  BeginPaperListResult(s, true, result);
+  WCHAR model[33] = {};
+  dm.modelName.copy(model, 33);
+  LongPaperRequest q;
+  q.caps = &s->caps;
+  q.defaults = GetModelDefaults(model);
+  q.strings = s->strings;
+  q.font = s->dialogFont;
+  q.collated = ((dm.detailBits.get() & kDetailAppCollate) ? dm.pub.dmCollate.get() : dm.driverCollate.get()) == 1;
+  q.defaultUnit = dm.letterCountry.get() ? 1 : 0;
+  q.documentWidth = dm.longPaperWidth.get();
+  q.result = &result;
+  if (ResDialogBox(s->dialogs, 3100, dialog, LongPaperListDlgProc, reinterpret_cast<LPARAM>(&q)) != IDOK) return;
+  StoreLongPaperList(dialog, s, result);
+  RefreshPaperFeedDialog(dialog, s);
+}
+
 INT_PTR Command(HWND dialog, Context* x, int id, int code) {
   UiState* s = x->state;
   DriverDevmode& dm = *s->working;
@@ -351,6 +374,7 @@ INT_PTR Command(HWND dialog, Context* x, int id, int code) {
     case kLongEdge: OnLongEdge(dialog, s); return TRUE;
     case kDefaults: OnDefaults(dialog, s); return TRUE;
     case kUserPapers: OnUserPapers(dialog, s); return TRUE;
+    case kLongPapers: OnLongPapers(dialog, s); return TRUE;
     case kHelpButton: HtmlHelpW(dialog, SheetHelpFile(), HH_HELP_CONTEXT, 5530); return TRUE;
     case IDOK: OnOk(dialog, s); return TRUE;
     case IDCANCEL:

@@ -80,6 +80,8 @@ void InitLists(UiState* s) {
   s->overlays = &s->overlayHead;
 }
 
+}  // namespace
+
 // Strings, dialogs and help file of the model (both sheets).
 void ChooseResourceModules(UiState* s, LPCWSTR model) {
   const std::u16string folder = DriverModuleFolder();
@@ -110,6 +112,8 @@ void ChooseResourceModules(UiState* s, LPCWSTR model) {
   std::lock_guard<std::mutex> lock(HelpLock());
   HelpFile() = chosen;
 }
+
+namespace {
 
 LONG MeasurementSystem() {
   WCHAR text[4] = {};

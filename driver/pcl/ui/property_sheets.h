@@ -29,6 +29,9 @@ bool CarriesOwnHeader(const DEVMODEW* out, DWORD outBytes, const DriverDevmode& 
 LONG ApplyUiStateToDevmode(UiState* state, BOOL save);
 UINT CALLBACK DocumentPageReleaseCallback(HWND window, UINT message, PROPSHEETPAGEW* page);
 void FreeUiState(UiState* state);
+// The model's string and dialog modules (else the default names; the
+// strings stand in for missing dialogs) and the help file of the sheets.
+void ChooseResourceModules(UiState* state, LPCWSTR model);
 // Check box 642 (long-edge feed): shown and enabled only on A3 models
 // feeding papers 1, 9 or 13 from sources 4 or 257; ticked by bit 0x2 of
 // the feed word.

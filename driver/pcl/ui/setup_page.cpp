@@ -17,6 +17,8 @@
 #include "driver/pcl/ui/layout_dialogs.h"
 #include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/page_helpers.h"
+#include "driver/pcl/ui/long_paper_dialog.h"
+#include "driver/pcl/ui/setup_finishing.h"
 #include "driver/pcl/ui/long_paper_rules.h"
 #include "driver/pcl/ui/paper_feed.h"
 #include "driver/pcl/ui/paper_lists.h"
@@ -184,6 +186,7 @@ void RefreshSetupPage(HWND page, UiState* s, bool keepSetting) {
   CheckDlgButton(page, kOption161, Get32(dm, kSetupOption161) ? BST_CHECKED : BST_UNCHECKED);
   SendDlgItemMessageW(page, 60, kSetOption, 1, 0);
   SendDlgItemMessageW(page, 60, kSetBitmap, reinterpret_cast<WPARAM>(s->dialogs), 330);
+  ReconcileSetupPunch(s);
   Summaries(page, s, 6);
   // A stored job needs the hard disk.
   if (!(dm.installedOptions.get() & kOptHardDisk) && dm.jobType.get() == 2) {
@@ -277,11 +280,9 @@ void OnPaperChosen(HWND page, UiState* s, WORD paper) {
     } else if (paper >= kFirstLongPaperId) {
       TakeStoredLongPaper(page, s, paper);
     } else if (paper == 278) {
-      WORD size[2] = {static_cast<WORD>(dm.longPaperWidth.get()), static_cast<WORD>(dm.longPaperLength.get())};
-      dm.pub.dmPaperSize.set(static_cast<SHORT>(paper));
-      dm.pub.dmPaperWidth.set(static_cast<SHORT>(size[0]));
-      dm.pub.dmPaperLength.set(static_cast<SHORT>(size[1]));
-      dm.longPaperFlags.set(dm.longPaperFlags.get() | 1);
+      // Confirmed settings make the long paper the document paper; a cancel keeps the paper as it was.
+      stands = ResDialogBox(s->dialogs, 3000, page, LongPaperSettingsDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK;
+      if (stands) TakeDialogLongPaper(page, s);
     } else {
       WORD size[2] = {};
       GetPaperDimensions(&s->caps, FindPaperSizeIndex(&s->caps, paper), size);
@@ -381,6 +382,7 @@ void OnLayoutChosen(HWND page, UiState* s, LONG entry) {
       SendDlgItemMessageW(page, 247, CB_SETCURSEL, 0, 0);
       dm.finishPosition = 0;
     }
+    SendDlgItemMessageW(page, 245, CB_SETCURSEL, static_cast<WPARAM>(FillFinishingCombo(page, s)), 0);
     MarkDriverSettingModified(page, s);
     ShowSettingsSummary(page, s, 7);
   } else {

@@ -176,5 +176,68 @@ TEST_F(DrvuiSheet, BadScriptsFailClearlyAndWriteNothing) {
   EXPECT_EQ(Run("sheet printer-zebj-c8850").status, 2);  // no script
 }
 
+TEST_F(DrvuiSheet, TheCodePrintPasswordIsStoredScrambledAndKeptWhenReopened) {
+  // Button 265 of the job options opens 3300 (the sample's dialog type 2),
+  // whose security button opens 3400.
+  RunResult r = Sheet("printer-zebj-c8850",
+                      "dialog 3300 press 3311; press 1\n"
+                      "dialog 3400 press 3412; press 3417; type 3414 Sesame1234; press 1\n"
+                      "press 265\naccept\n",
+                      "-o first.dm");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* line : {"codePrintPassword 1", "codePrintMode 1", "codePrintScrambled set"})
+    EXPECT_TRUE(Has(r, line)) << line << "\n" << r.out;
+  EXPECT_EQ(r.out.find("Sesame"), std::string::npos) << "the password is never shown";
+  const std::string first = Slurp(dir_ + "/first.dm");
+  ASSERT_GT(first.size(), 2434u);
+  EXPECT_EQ(first.substr(2414, 20), "65D464F494D4766E665E");
+  // Opened again and accepted without typing: the stored password stays.
+  r = Sheet("printer-zebj-c8850", "dialog 3300 press 3311; press 1\ndialog 3400 press 1\npress 265\naccept\n",
+            "--in first.dm -o second.dm");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("message box"), std::string::npos) << r.out;
+  EXPECT_EQ(Slurp(dir_ + "/second.dm").substr(2414, 20), "65D464F494D4766E665E");
+}
+
+TEST_F(DrvuiSheet, PaperFeedStoresTheUserAndLongPapersItsListsAdd) {
+  // The paper feed dialog (600, button 117) opens the user paper list
+  // (2000, button 650) and the long paper list (3100, button 651); what they
+  // add is stored at once. The sample printer has its finisher, so the
+  // long paper is one the finisher's limits take (400.0 mm).
+  const RunResult r = Sheet("printer-zebj-c8850",
+                            "dialog 2000 press 2031; type 2012 Mine; type 2014 100.0; type 2016 200.0; press 2050; press 1\n"
+                            "dialog 3100 press 3151; type 3112 Roll; type 3124 400.0; press 3180; press 1\n"
+                            "dialog 600 press 650; press 651; press 631; press 1\n"
+                            "press 117\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("message box"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+  EXPECT_TRUE(Has(r, "autoTray 0")) << r.out;
+  const std::string ini = Slurp(dir_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEBJ/ZEBJ.INI");
+  EXPECT_NE(ini.find("Paper358=Mine,1000,2000,0,0"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Paper617=Roll,2970,4000,0,0,0,0,1,50000,50000,0,0,0,0,11693,15748,0,0"), std::string::npos) << ini;
+}
+
+TEST_F(DrvuiSheet, TheLongPaperSettingsMakeItTheDocumentPaper) {
+  // Without the finisher the long paper is offered; its settings dialog
+  // (3000) confirms it.
+  std::string data = Slurp(dir_ + "/printer-zebj-c8850/data.ini");
+  const size_t at = data.find("DeviceOption=DWORD:11");
+  ASSERT_NE(at, std::string::npos);
+  data.replace(at, 21, "DeviceOption=DWORD:10");
+  std::ofstream(dir_ + "/printer-zebj-c8850/data.ini", std::ios::trunc) << data;
+  RunResult r = Sheet("printer-zebj-c8850",
+                      "conflict ok\ndialog 3000 press 3041; type 3015 300.0; type 3051 25.40; press 1\npaper 278\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* line : {"dmPaperSize 278", "dmPaperLength 3000", "longPaperLength 3000", "lpUiStart 600",
+                           "lpUiLengthInch 11811", "longPaperStart 50000", "lpCustomStart 2540"})
+    EXPECT_TRUE(Has(r, line)) << line << "\n" << r.out;
+  // A length past the model's limit is refused and the paper stays as it was.
+  r = Sheet("printer-zebj-c8850", "conflict ok\ndialog 3000 type 3015 1200.1; press 1; press 2\npaper 278\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(Has(r, "dmPaperSize 278")) << r.out;
+  EXPECT_NE(r.out.find("The length lies outside the limits."), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace ze::testing

@@ -13,6 +13,7 @@
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
 #include "driver/pcl/ui/duplex_tray.h"
+#include "driver/pcl/ui/long_paper_dialog.h"
 #include "driver/pcl/ui/long_paper_rules.h"
 #include "driver/pcl/ui/paper_lists.h"
 #include "driver/pcl/ui/sheet_pages.h"
@@ -588,6 +589,32 @@ std::vector<std::string> Split(const std::string& s) {
   for (size_t at; (at = s.find(',', from)) != std::string::npos; from = at + 1) out.push_back(s.substr(from, at - from));
   out.push_back(s.substr(from));
   return out;
+}
+
+TEST_F(SetupPageTest, TheLongPaperIsTheDocumentPaperOnlyWhenItsSettingsAreConfirmed) {
+  ASSERT_NE(Open(), nullptr);
+  const SHORT paper = dm_->pub.dmPaperSize.get();
+  ASSERT_NE(paper, 278);
+  // The tray in use takes no long paper: the conflict's proposal is taken first.
+  auto conflictOk = [] {
+    ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& m) { ze::ui::PressButton(m.window, IDOK); });
+  };
+  conflictOk();
+  const SHORT source = dm_->pub.dmDefaultSource.get();
+  ze::ui::QueueDialogAnswerFor(3000, [](const ze::ui::ModalDialog& m) { ze::ui::PressButton(m.window, IDCANCEL); });
+  ASSERT_TRUE(Choose(kPaperSizeList, 278));
+  EXPECT_EQ(dm_->pub.dmPaperSize.get(), paper);
+  EXPECT_EQ(Selected(kPaperSizeList), paper);
+  EXPECT_EQ(dm_->pub.dmDefaultSource.get(), source) << "a cancel undoes the proposal too";
+  conflictOk();
+  dm_->longPaperLength.set(10000);
+  dm_->lpLengthInch.set(39370);
+  ze::ui::QueueDialogAnswerFor(3000, [](const ze::ui::ModalDialog& m) { ze::ui::PressButton(m.window, IDOK); });
+  ASSERT_TRUE(Choose(kPaperSizeList, 278));
+  EXPECT_EQ(dm_->pub.dmPaperSize.get(), 278);
+  EXPECT_EQ(dm_->pub.dmPaperLength.get(), 10000);
+  EXPECT_EQ(dm_->lpUiLengthInch.get(), 39370);
+  EXPECT_EQ(dm_->longPaperFlags.get() & 1, 1);
 }
 
 }  // namespace

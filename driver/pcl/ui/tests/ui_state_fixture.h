@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/core/language.h"
 #include "driver/core/model_data.h"
 #include "driver/core/tests/devmode_fixture.h"
 #include "driver/pcl/ui/ui_state.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
 
 namespace ze::testing {
 
@@ -27,6 +30,29 @@ class UiStateTest : public DevmodeTest {
   }
   std::unique_ptr<DriverDevmode> dm_;
   UiState state_;
+};
+
+// The same with the English language modules, for the dialogs: every modal
+// dialog must be scripted, and an unscripted one fails the test.
+class UiDialogTest : public UiStateTest {
+ protected:
+  void SetUp() override {
+    UiStateTest::SetUp();
+    state_.strings = LoadResourceLibrary(u"ZEBJSENU.DLL");
+    state_.dialogs = LoadResourceLibrary(u"ZEBJRENU.DLL");
+    ASSERT_NE(state_.strings, nullptr);
+    ASSERT_NE(state_.dialogs, nullptr);
+    ze::ui::ClearDialogAnswers();
+    ze::ui::TakeMessageBoxes();
+    ze::ui::RequireDialogScripts(true);
+  }
+  void TearDown() override {
+    ze::ui::RequireDialogScripts(false);
+    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not expect";
+    FreeResourceLibrary(state_.strings);
+    FreeResourceLibrary(state_.dialogs);
+    UiStateTest::TearDown();
+  }
 };
 
 }  // namespace ze::testing
