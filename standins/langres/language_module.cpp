@@ -875,6 +875,8 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(1814, ZE_CLASS_STATIC, u"", 0, 60, 34, 150, 8),
              Item(2731, ZE_CLASS_STATIC, u"", 0, 10, 84, 200, 8),
              Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 85, 100, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
 
 // 3000: the long paper settings: size, modes, positions, margin, cutting,
 // the unit and the limits.
