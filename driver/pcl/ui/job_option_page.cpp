@@ -651,6 +651,7 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
       return TRUE;
     case kJobOverlayButton:
       if (code == BN_CLICKED) SubDialogDone(page, s, RunSubDialog(page, s, 1300, OverlayDlgProc));
+      return TRUE;
     case kJobCodePrintButton:
       if (code == BN_CLICKED) SubDialogDone(page, s, RunCodePrintDialog(page, s));
       return TRUE;
