@@ -5,9 +5,10 @@
 //   ZE_STRATA_STRINGS  the English texts the settings model loads by number
 //                      (paper, source, extra-source and media names,
 //                      units, the watermark font 11703)
-//   ZE_STRATA_DIALOGS  the job-type dialog template 1101, the setup page
-//                      (100) with its dialogs (strata_setup_templates.inc)
-//                      and plain pages for the templates 200, 301 and 400
+//   ZE_STRATA_DIALOGS  the job-type dialog templates 1100 and 1101, the
+//                      setup page (100) and job options page (200) with their
+//                      dialogs (strata_*_templates.inc), plain pages for
+//                      the templates 301 and 400
 //   ZE_STRATA_SHIFTED  a Japanese-only module whose ids are shifted by that
 //                      language's offset (1000): text 100 stands at 1100
 //                      only when 1100 is missing, so it is found as 100
@@ -25,6 +26,7 @@ namespace {
 constexpr WORD kEnglish = 1033, kJapanese = 1041;
 
 #include "strata_setup_templates.inc"
+#include "strata_job_templates.inc"
 
 #if defined(ZE_STRATA_STRINGS)
 const ZeStringResource kStrings[] = {
@@ -44,6 +46,7 @@ const ZeStringResource kStrings[] = {
     {2004, u"Image", kEnglish},          {2013, u"Device Settings", kEnglish},
     {2014, u"Setup", kEnglish},          {2015, u"Job Options", kEnglish},
     ZE_STRATA_SETUP_STRINGS
+    ZE_STRATA_JOB_STRINGS
 };
 #elif defined(ZE_STRATA_SHIFTED)
 const ZeStringResource kStrings[] = {
@@ -95,12 +98,12 @@ std::vector<BYTE> Page(const char16_t* text) {
   t.items = {Item(1000, ZE_CLASS_STATIC, text, 0, 10, 10, 230, 12)};
   return ze::ui::BuildDialogTemplate(t);
 }
-const std::vector<BYTE> g_jobOptions = Page(u"Job options"), g_image = Page(u"Image"),
+const std::vector<BYTE> g_image = Page(u"Image"),
                         g_device = Page(u"Device settings");
 ZeDataResource Dialog(WORD id, const std::vector<BYTE>& t) {
   return {RT_DIALOG_ID, nullptr, id, t.data(), static_cast<DWORD>(t.size()), kEnglish};
 }
-const ZeDataResource kData[] = {Dialog(1101, g_jobType), Dialog(200, g_jobOptions), Dialog(301, g_image),
+const ZeDataResource kData[] = {Dialog(1100, g_jobType), Dialog(1101, g_jobType), Dialog(200, job_templates::g_jobOptions), Dialog(1201, job_templates::g_advanced), Dialog(301, g_image),
                                 Dialog(400, g_device),
                                 // The setup page and its dialogs.
                                 Dialog(100, setup_templates::g_setup), Dialog(600, setup_templates::g_feed),
