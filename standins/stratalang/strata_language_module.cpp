@@ -6,9 +6,9 @@
 //                      (paper, source, extra-source and media names,
 //                      units, the watermark font 11703)
 //   ZE_STRATA_DIALOGS  the job-type dialog templates 1100 and 1101, the
-//                      setup page (100) and job options page (200) with their
-//                      dialogs (strata_*_templates.inc), plain pages for
-//                      the templates 301 and 400
+//                      setup page (100), job options page (200) and image
+//                      page (301) with their dialogs
+//                      (strata_*_templates.inc), a plain page for 400
 //   ZE_STRATA_SHIFTED  a Japanese-only module whose ids are shifted by that
 //                      language's offset (1000): text 100 stands at 1100
 //                      only when 1100 is missing, so it is found as 100
@@ -98,12 +98,12 @@ std::vector<BYTE> Page(const char16_t* text) {
   t.items = {Item(1000, ZE_CLASS_STATIC, text, 0, 10, 10, 230, 12)};
   return ze::ui::BuildDialogTemplate(t);
 }
-const std::vector<BYTE> g_image = Page(u"Image"),
-                        g_device = Page(u"Device settings");
+const std::vector<BYTE> g_device = Page(u"Device settings");
 ZeDataResource Dialog(WORD id, const std::vector<BYTE>& t) {
   return {RT_DIALOG_ID, nullptr, id, t.data(), static_cast<DWORD>(t.size()), kEnglish};
 }
-const ZeDataResource kData[] = {Dialog(1100, g_jobType), Dialog(1101, g_jobType), Dialog(200, job_templates::g_jobOptions), Dialog(1201, job_templates::g_advanced), Dialog(301, g_image),
+const ZeDataResource kData[] = {Dialog(1100, g_jobType), Dialog(1101, g_jobType), Dialog(200, job_templates::g_jobOptions),
+                                Dialog(1201, job_templates::g_advanced), Dialog(301, job_templates::g_image),
                                 Dialog(400, g_device),
                                 // The setup page and its dialogs.
                                 Dialog(100, setup_templates::g_setup), Dialog(600, setup_templates::g_feed),

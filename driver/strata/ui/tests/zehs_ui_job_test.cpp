@@ -72,7 +72,8 @@ class ZehsUiJobTest : public ::testing::Test {
   // The sheet over `in`; the script acts on the job options page, shown
   // first as the host shows a page; the DEVMODE handed back (the sheet is
   // accepted unless the script says otherwise through `accept`).
-  std::vector<BYTE> Run(const std::vector<BYTE>* in, const std::function<void(HWND)>& script, bool accept = true) {
+  std::vector<BYTE> Run(const std::vector<BYTE>* in, const std::function<void(HWND)>& script, bool accept = true,
+                        int pageControl = 227) {
     auto sheet = reinterpret_cast<SheetFn>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
     std::vector<BYTE> out(1868, 0), input = in ? *in : std::vector<BYTE>();
     DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, const_cast<LPWSTR>(kName),
@@ -82,7 +83,7 @@ class ZehsUiJobTest : public ::testing::Test {
     const ze::ui::SheetOutcome o =
         ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(sheet), reinterpret_cast<LPARAM>(&h),
                                    [&](ze::ui::OpenSheet& s) {
-                                     HWND page = s.PageWith(227);
+                                     HWND page = s.PageWith(pageControl);
                                      EXPECT_NE(page, nullptr);
                                      if (page) {
                                        SendMessageW(page, WM_CHILDACTIVATE, 0, 0);
@@ -298,4 +299,68 @@ TEST_F(ZehsUiJobTest, AdvancedDialogLevelAndHiddenItem) {
     EXPECT_EQ((As(out).detailFlags.get() & 0x8) != 0, held ? (As(in).detailFlags.get() & 0x8) != 0
                                                            : (As(in).detailFlags.get() & 0x8) == 0);
   }
+}
+
+// The image page: a stored monochrome brightness out of range shows 0 and
+// is stored as 128; the bar at its left end stores 78 and shows -50.
+TEST_F(ZehsUiJobTest, ImagePageMonochromeBrightness) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).colorMode.set(0);
+  As(in).pub.dmColor.set(DMCOLOR_MONOCHROME);
+  As(in).darkness.set(200);
+  std::vector<BYTE> out = Run(&in, [](HWND page) {
+    EXPECT_EQ(static_cast<int>(GetDlgItemInt(page, 2609, nullptr, TRUE)), 0);
+    EXPECT_TRUE(Shown(page, 2610));
+    EXPECT_FALSE(Shown(page, 353));
+  }, true, 2610);
+  EXPECT_EQ(As(out).darkness.get(), 128);
+  out = Run(&out, [](HWND page) {
+    ASSERT_TRUE(ze::ui::Scroll(page, 2610, TB_TOP));
+    EXPECT_EQ(static_cast<int>(GetDlgItemInt(page, 2609, nullptr, TRUE)), -50);
+  }, true, 2610);
+  EXPECT_EQ(As(out).darkness.get(), 78);
+}
+
+// A monochrome model offers only monochrome and the graphics mode.
+TEST_F(ZehsUiJobTest, ImagePageMonochromeModel) {
+  EditDriverFile("ZEHS7200.DEF", "Monochrome=No", "Monochrome=Yes");
+  Open();
+  Run(&dm_, [](HWND page) {
+    for (int id : {311, 312, 314}) EXPECT_FALSE(Enabled(page, id)) << id;
+    for (int id : {313, 315}) EXPECT_TRUE(Enabled(page, id)) << id;
+  }, true, 2610);
+}
+
+// The automatic image mode shows the high-resolution screen above 300 dpi
+// and the fine one at 300; choosing the button shown changes nothing.
+TEST_F(ZehsUiJobTest, ImagePageAutomaticImageMode) {
+  Open();
+  for (SHORT dpi : {600, 300}) {
+    std::vector<BYTE> in = dm_;
+    As(in).pub.dmPrintQuality.set(dpi);
+    As(in).uiQuality.set(0);
+    As(in).dizaling.set(0x0001);
+    const int shown = dpi == 600 ? 2600 : 2598;
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      EXPECT_TRUE(Checked(page, shown)) << dpi;
+      ASSERT_TRUE(ze::ui::PressButton(page, shown));
+    }, true, 2610);
+    EXPECT_EQ(As(out).dizaling.get(), 0x0001) << dpi;
+  }
+}
+
+// Without the swatch program's key the button warns and starts nothing.
+TEST_F(ZehsUiJobTest, ImagePageSwatchWithoutKeyWarns) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).colorMode.set(1);
+  As(in).colorProcess.set(0);
+  Run(&in, [](HWND page) {
+    ze::ui::TakeMessageBoxes();
+    ASSERT_TRUE(ze::ui::PressButton(page, 380));
+    const auto boxes = ze::ui::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"The colour swatch program is not installed.");
+  }, true, 2610);
 }
