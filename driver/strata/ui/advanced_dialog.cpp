@@ -15,6 +15,7 @@
 #include "driver/strata/ui/job_option_page.h"
 #include "driver/strata/ui/page_controls.h"
 #include "driver/strata/ui/page_defaults.h"
+#include "driver/strata/ui/page_notify.h"
 #include "driver/strata/ui/setup_page.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
@@ -70,16 +71,10 @@ int PositionOf(const int* table, int n, int value, int fallback) {
   return fallback;
 }
 
-bool IsScrollBar(HWND control) {
-  WCHAR name[32] = {};
-  GetClassNameW(control, name, 32);
-  return std::u16string_view(name) == u"ScrollBar";
-}
-
 void SetBar(HWND dialog, int id, int last, int position) {
   HWND bar = GetDlgItem(dialog, id);
   if (!bar) return;
-  if (IsScrollBar(bar)) {
+  if (StrataIsScrollBar(bar)) {
     SetScrollRange(bar, SB_CTL, 0, last, TRUE);
     SetScrollPos(bar, SB_CTL, position, TRUE);
   } else {
@@ -163,7 +158,7 @@ void Scrolled(HWND dialog, HWND bar, int code, int thumb) {
   const int id = GetDlgCtrlID(bar);
   const int last = id == kLevel ? 4 : id == kProcessingBar ? 2 : id == kRatio ? 3 : -1;
   if (last < 0) return;
-  const bool scrollBar = IsScrollBar(bar);
+  const bool scrollBar = StrataIsScrollBar(bar);
   int position = code == SB_THUMBTRACK ? thumb
                  : scrollBar          ? GetScrollPos(bar, SB_CTL)
                                       : static_cast<int>(SendMessageW(bar, TBM_GETPOS, 0, 0));

@@ -22,6 +22,7 @@
 #include "driver/strata/ui/option_constraints.h"
 #include "driver/strata/ui/page_controls.h"
 #include "driver/strata/ui/page_defaults.h"
+#include "driver/strata/ui/page_notify.h"
 #include "driver/strata/ui/setup_page.h"
 #include "driver/strata/ui/summaries.h"
 #include "platform/files/folders.h"
@@ -79,8 +80,6 @@ const Adjustment kAdjustments[] = {{2610, 2609, true}, {2614, 2613, true}, {353,
 // The values last shown, shared by the sheets of the process.
 int g_shown[4] = {};
 
-StrataUiState* StateOf(HWND page) { return reinterpret_cast<StrataUiState*>(GetWindowLongPtrW(page, DWLP_USER)); }
-
 void Enable(HWND page, int id, bool on) {
   if (HWND item = GetDlgItem(page, id)) EnableWindow(item, on ? TRUE : FALSE);
 }
@@ -101,12 +100,6 @@ int ShownValue(StrataDevmode& dm, int which) {
   const int v = Stored(dm, which).get();
   if (kAdjustments[which].mono) return v >= 78 && v <= 178 ? v - 128 : 0;
   return v >= -50 && v <= 50 ? v : 0;
-}
-
-bool IsScrollBar(HWND control) {
-  WCHAR name[32] = {};
-  GetClassNameW(control, name, 32);
-  return std::u16string_view(name) == u"ScrollBar";
 }
 
 void SetPreviewColorAdjustment(HWND page, const StrataUiState* s, int first, int second) {
@@ -189,7 +182,7 @@ void ShowAdjustment(HWND page, StrataUiState* s, int which) {
   Stored(dm, which).set(static_cast<SHORT>(a.mono ? v + 128 : v));
   g_shown[which] = v;
   if (HWND bar = GetDlgItem(page, a.bar)) {
-    if (IsScrollBar(bar)) {
+    if (StrataIsScrollBar(bar)) {
       SetScrollRange(bar, SB_CTL, 0, 100, TRUE);
       SetScrollPos(bar, SB_CTL, v + 50, TRUE);
     } else {
@@ -228,7 +221,7 @@ void ApplyColorAdjustValue(HWND page, StrataUiState* s, int which, int value, bo
   }
   if (setEdit) SetDlgItemInt(page, a.edit, static_cast<UINT>(value), TRUE);
   if (HWND bar = GetDlgItem(page, a.bar)) {
-    if (IsScrollBar(bar)) SetScrollPos(bar, SB_CTL, value + 50, TRUE);
+    if (StrataIsScrollBar(bar)) SetScrollPos(bar, SB_CTL, value + 50, TRUE);
     else SendMessageW(bar, TBM_SETPOS, FALSE, value + 50);
   }
   ShowPreview(page, s);
@@ -446,7 +439,7 @@ void Scrolled(HWND page, StrataUiState* s, HWND bar, int code, int thumb) {
   for (int i = 0; i < 4; ++i)
     if (kAdjustments[i].bar == id) which = i;
   if (which < 0) return;
-  const bool scrollBar = IsScrollBar(bar);
+  const bool scrollBar = StrataIsScrollBar(bar);
   int position = code == SB_THUMBTRACK ? thumb
                  : scrollBar          ? GetScrollPos(bar, SB_CTL)
                                       : static_cast<int>(SendMessageW(bar, TBM_GETPOS, 0, 0));
@@ -524,13 +517,10 @@ void RefreshStrataImagePage(HWND page, StrataUiState* s, bool keepDriverSetting)
 }
 
 INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  StrataUiState* s = StateOf(page);
+  StrataUiState* s = StrataPageState(page);
   switch (message) {
     case WM_INITDIALOG: {
-      const auto* sheet = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
-      s = sheet ? reinterpret_cast<StrataUiState*>(sheet->lParam) : nullptr;
-      SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-      if (!s) return FALSE;
+      if (!(s = StrataAttachPageState(page, lparam))) return FALSE;
       HWND frame = GetParent(page);
       SetFontOnDialog(page, frame ? static_cast<WPARAM>(SendMessageW(frame, WM_GETFONT, 0, 0)) : 0);
       StrataSetItemTexts(page, kTexts, s->modules.strings);
@@ -547,21 +537,7 @@ INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
       if (!s->mayChange)
         for (int id : kLockedWithoutPermission) Enable(page, id, false);
       return FALSE;
-    case WM_NOTIFY: {
-      const auto* n = reinterpret_cast<const NMHDR*>(lparam);
-      if (!n || !s) return TRUE;
-      switch (n->code) {
-        case PSN_HELP: HtmlHelpW(n->hwndFrom, StrataHelpFilePath(), HH_HELP_CONTEXT, 5283); return FALSE;
-        case PSN_RESET: s->flags &= static_cast<WORD>(~kUiApplied); return FALSE;
-        case PSN_APPLY:
-          s->flags |= kUiApplied;
-          StrataApplyUiStateToDevmode(s, TRUE);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-          return FALSE;
-        case PSN_KILLACTIVE: return FALSE;
-        default: return TRUE;
-      }
-    }
+    case WM_NOTIFY: return StrataAnswerPageNotify(page, s, lparam, 5283, nullptr);
     case WM_HELP:
     case WM_CONTEXTMENU: {
       HWND control = HelpTarget(message, wparam, lparam);

@@ -19,6 +19,7 @@
 #include "driver/strata/ui/option_constraints.h"
 #include "driver/strata/ui/page_controls.h"
 #include "driver/strata/ui/page_defaults.h"
+#include "driver/strata/ui/page_notify.h"
 #include "driver/strata/ui/setup_page.h"
 #include "driver/strata/ui/summaries.h"
 #include "platform/files/paths.h"
@@ -71,8 +72,6 @@ const int kLockedWithoutPermission[] = {211, 236, 237, 212, 213, 214, 215, 216, 
 bool g_jobTypeOpen = false;
 bool g_jobTypeCancelled = false;
 bool g_zoomFocus = false;
-
-StrataUiState* StateOf(HWND page) { return reinterpret_cast<StrataUiState*>(GetWindowLongPtrW(page, DWLP_USER)); }
 
 void AddItem(HWND page, int id, const std::u16string& text, LRESULT data) {
   const LRESULT at = SendDlgItemMessageW(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -620,13 +619,10 @@ void RefreshStrataJobOptionPage(HWND page, StrataUiState* s) {
 }
 
 INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  StrataUiState* s = StateOf(page);
+  StrataUiState* s = StrataPageState(page);
   switch (message) {
     case WM_INITDIALOG: {
-      const auto* sheet = reinterpret_cast<const PROPSHEETPAGEW*>(lparam);
-      s = sheet ? reinterpret_cast<StrataUiState*>(sheet->lParam) : nullptr;
-      SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-      if (s) OnSetup(page, s);
+      if ((s = StrataAttachPageState(page, lparam))) OnSetup(page, s);
       if (HWND copies = GetDlgItem(page, kCopies)) ImmAssociateContext(copies, nullptr);
       if (HWND zoom = GetDlgItem(page, kZoom)) ImmAssociateContext(zoom, nullptr);
       return FALSE;
@@ -637,23 +633,7 @@ INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM
       if (!s->mayChange)
         for (int id : kLockedWithoutPermission) Enable(page, id, false);
       return FALSE;
-    case WM_NOTIFY: {
-      const auto* n = reinterpret_cast<const NMHDR*>(lparam);
-      if (!n || !s) return TRUE;
-      switch (n->code) {
-        case PSN_HELP: HtmlHelpW(n->hwndFrom, StrataHelpFilePath(), HH_HELP_CONTEXT, 5173); return FALSE;
-        case PSN_RESET: s->flags &= static_cast<WORD>(~kUiApplied); return FALSE;
-        case PSN_APPLY:
-          s->flags |= kUiApplied;
-          StrataApplyUiStateToDevmode(s, TRUE);
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
-          return FALSE;
-        case PSN_KILLACTIVE:
-          SetWindowLongPtrW(page, DWLP_MSGRESULT, s->working && !LeavePage(page, s) ? TRUE : FALSE);
-          return TRUE;
-        default: return TRUE;
-      }
-    }
+    case WM_NOTIFY: return StrataAnswerPageNotify(page, s, lparam, 5173, LeavePage);
     case WM_HELP:
     case WM_CONTEXTMENU: {
       HWND control = HelpTarget(message, wparam, lparam);
