@@ -104,6 +104,7 @@ ZeDataResource Dialog(WORD id, const std::vector<BYTE>& t) {
 }
 const ZeDataResource kData[] = {Dialog(1100, g_jobType), Dialog(1101, g_jobType), Dialog(200, job_templates::g_jobOptions),
                                 Dialog(1201, job_templates::g_advanced), Dialog(301, job_templates::g_image),
+                                Dialog(1600, job_templates::g_fonts),
                                 Dialog(400, g_device),
                                 // The setup page and its dialogs.
                                 Dialog(100, setup_templates::g_setup), Dialog(600, setup_templates::g_feed),

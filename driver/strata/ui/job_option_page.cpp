@@ -16,6 +16,7 @@
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/ui/driver_settings.h"
+#include "driver/strata/ui/font_dialog.h"
 #include "driver/strata/ui/option_constraints.h"
 #include "driver/strata/ui/page_controls.h"
 #include "driver/strata/ui/page_defaults.h"
@@ -464,6 +465,7 @@ INT_PTR Command(HWND page, StrataUiState* s, int id, int code) {
       return TRUE;
     case kJobDetails: if (code == BN_CLICKED) SubDialog(page, s, 1100, StrataJobTypeDlgProc); return TRUE;
     case kAdvanced: if (code == BN_CLICKED) SubDialog(page, s, 1201, AdvancedDlgProc); return TRUE;
+    case kFonts: if (code == BN_CLICKED) SubDialog(page, s, 1600, FontDlgProc); return TRUE;
     case kCopies: {
       if (code != EN_CHANGE && code != EN_UPDATE) return TRUE;
       UINT copies = 0;

@@ -364,3 +364,30 @@ TEST_F(ZehsUiJobTest, ImagePageSwatchWithoutKeyWarns) {
     EXPECT_EQ(boxes[0].text, u"The colour swatch program is not installed.");
   }, true, 2610);
 }
+
+// The font dialog opens from the job options page of a model with
+// resident fonts; without a device-font table in the data module its list
+// is empty, and OK leaves the stored substitutions as they were.
+TEST_F(ZehsUiJobTest, FontDialogWithoutFontTableKeepsTheSection) {
+  EditDriverFile("ZEHS7200.DEF", "ResidentFont=No", "ResidentFont=Yes");
+  const std::string ini = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI";
+  const std::string stored = "[TrueType Substitutions ZR]\nArial=0\n" + std::string(40, 'K') + "=-1\n";
+  std::ofstream(ini) << stored;
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).printModeClass.set(0);
+  int opened = 0;
+  Run(&in, [&](HWND page) {
+    ASSERT_TRUE(Enabled(page, 441));
+    ze::ui::QueueDialogAnswerFor(1600, [&](const ze::ui::ModalDialog& d) {
+      ++opened;
+      EXPECT_EQ(SendDlgItemMessageW(d.window, 1622, LB_GETCOUNT, 0, 0), 0);
+      EXPECT_TRUE(ze::ui::PressButton(d.window, IDOK));
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page, 441));
+  });
+  EXPECT_EQ(opened, 1);
+  std::ifstream f(ini);
+  const std::string text((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(text.rfind(stored, 0), 0u) << text;
+}
