@@ -391,3 +391,28 @@ TEST_F(ZehsUiJobTest, FontDialogWithoutFontTableKeepsTheSection) {
   const std::string text((std::istreambuf_iterator<char>(f)), {});
   EXPECT_EQ(text.rfind(stored, 0), 0u) << text;
 }
+
+// The job type dialog reads the Strata PIN (944) and flags (1028): a PIN
+// still to come (flag 0x2) shows an empty PIN; Cancel writes nothing.
+TEST_F(ZehsUiJobTest, JobTypeDialogReadsTheStrataFields) {
+  Open();
+  SetPrinterData(u"DeviceOption", 0x2);
+  std::vector<BYTE> in = dm_;
+  As(in).jobType.set(2);
+  As(in).jobPin.set(1234);
+  for (LONG flags : {0x0, 0x2}) {
+    As(in).jobTypeOption.set(flags);
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      ASSERT_TRUE(Enabled(page, 225));
+      ze::ui::QueueDialogAnswerFor(1100, [&](const ze::ui::ModalDialog& d) {
+        WCHAR pin[16] = {};
+        GetDlgItemTextW(d.window, 1121, pin, 16);
+        EXPECT_EQ(std::u16string(pin), flags & 0x2 ? u"" : u"1234") << flags;
+        ze::ui::PressButton(d.window, IDCANCEL);
+      });
+      ASSERT_TRUE(ze::ui::PressButton(page, 225));
+    });
+    EXPECT_EQ(As(out).jobPin.get(), 1234u);
+    EXPECT_EQ(As(out).jobTypeOption.get(), flags);
+  }
+}
