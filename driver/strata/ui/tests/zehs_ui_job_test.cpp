@@ -172,7 +172,9 @@ TEST_F(ZehsUiJobTest, CopiesAndZoomOutOfRangeKeepThePage) {
   const Case cases[] = {{u"0", u"100", 1}, {u"1000", u"100", 1}, {u"2", u"24", 1}, {u"2", u"401", 1}, {u"12", u"25", 0}};
   for (const Case& c : cases) {
     std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
-      if (!Enabled(page, 252)) ASSERT_TRUE(ze::ui::PressButton(page, 254));  // zoom on
+      if (!Enabled(page, 252)) {
+        ASSERT_TRUE(ze::ui::PressButton(page, 254));  // zoom on
+      }
       ASSERT_TRUE(Enabled(page, 252));
       // As pasted: the edits take only three characters typed.
       SetDlgItemTextW(page, 227, c.copies);
