@@ -6,9 +6,10 @@
 //                      (paper, source, extra-source and media names,
 //                      units, the watermark font 11703, the watermark
 //                      dialogs' texts)
-//   ZE_STRATA_DIALOGS  the job-type dialog template 1101, the setup page
-//                      (100) with its dialogs (strata_setup_templates.inc),
-//                      plain pages for the templates 200, 301 and 400, the
+//   ZE_STRATA_DIALOGS  the job-type dialog templates 1100 and 1101, the
+//                      setup page (100), job options page (200) and image
+//                      page (301) with their dialogs
+//                      (strata_*_templates.inc), a plain page for 400, the
 //                      watermark list 901 and edit dialog 1000, the
 //                      control class names (strings 2-5) and the pictures
 //                      of the controls (strata_pictures.cpp)
@@ -30,6 +31,7 @@ namespace {
 constexpr WORD kEnglish = 1033, kJapanese = 1041;
 
 #include "strata_setup_templates.inc"
+#include "strata_job_templates.inc"
 
 #if defined(ZE_STRATA_STRINGS)
 const ZeStringResource kStrings[] = {
@@ -59,6 +61,7 @@ const ZeStringResource kStrings[] = {
     {10104, u"Bottom Left", kEnglish},   {10105, u"Bottom", kEnglish},
     {10106, u"Bottom Right", kEnglish},  {10107, u"Repeated", kEnglish},
     {10400, u"Edit Watermark", kEnglish},
+    ZE_STRATA_JOB_STRINGS
 };
 #elif defined(ZE_STRATA_SHIFTED)
 const ZeStringResource kStrings[] = {
@@ -175,13 +178,15 @@ const std::vector<BYTE> g_watermarkEdit = [] {
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 200, 170, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }();
-const std::vector<BYTE> g_jobOptions = Page(u"Job options"), g_image = Page(u"Image"),
-                        g_device = Page(u"Device settings");
+const std::vector<BYTE> g_device = Page(u"Device settings");
 ZeDataResource Dialog(WORD id, const std::vector<BYTE>& t) {
   return {RT_DIALOG_ID, nullptr, id, t.data(), static_cast<DWORD>(t.size()), kEnglish};
 }
 const std::vector<ZeDataResource> g_data = [] {
-  std::vector<ZeDataResource> d = {Dialog(1101, g_jobType), Dialog(200, g_jobOptions), Dialog(301, g_image),
+  std::vector<ZeDataResource> d = {Dialog(1100, g_jobType), Dialog(1101, g_jobType),
+                                   // The job options page, the image page and their dialogs.
+                                   Dialog(200, job_templates::g_jobOptions), Dialog(1201, job_templates::g_advanced),
+                                   Dialog(301, job_templates::g_image), Dialog(1600, job_templates::g_fonts),
                                    Dialog(400, g_device), Dialog(901, g_watermarks), Dialog(1000, g_watermarkEdit),
                                    // The setup page and its dialogs.
                                    Dialog(100, setup_templates::g_setup), Dialog(600, setup_templates::g_feed),

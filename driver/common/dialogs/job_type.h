@@ -16,6 +16,7 @@ struct JobTypeOffsets {
   size_t flags;      // 32-bit: 0x1 an empty name is accepted, 0x2 the PIN is still to come, 0x4 option
 };
 constexpr JobTypeOffsets kPclJobTypeOffsets{940, 944, 20, 1024};
+constexpr JobTypeOffsets kStrataJobTypeOffsets{944, 948, 20, 1028};
 
 struct JobTypeRequest {
   BYTE* devmode;  // the working DEVMODE, written only on IDOK

@@ -13,6 +13,8 @@
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/image_page.h"
+#include "driver/strata/ui/job_option_page.h"
 #include "driver/strata/ui/preview_controls.h"
 #include "driver/strata/ui/setup_page.h"
 #include "driver/strata/ui/sheet_state.h"
@@ -134,8 +136,8 @@ LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINT
 
   if (s->hostFunction) {
     AddStrataTemplatePage(s, 100, 2014, SetupDlgProc, PSP_USETITLE | PSP_HASHELP, FirstPageRelease);
-    AddStrataTemplatePage(s, 200, 2015, StrataPlaceholderPageProc, PSP_USETITLE | PSP_HASHELP, nullptr);
-    AddStrataTemplatePage(s, 301, 2004, StrataPlaceholderPageProc, PSP_USETITLE | PSP_HASHELP, nullptr);
+    AddStrataTemplatePage(s, 200, 2015, JobOptionDlgProc, PSP_USETITLE | PSP_HASHELP, nullptr);
+    AddStrataTemplatePage(s, 301, 2004, ImageDlgProc, PSP_USETITLE | PSP_HASHELP, nullptr);
     AddSupportPage(s, model);
   }
   info->UserData = reinterpret_cast<ULONG_PTR>(s);

@@ -12,6 +12,9 @@ const ZeStringResource kStrings[] = {
     {kStrUserPaperEntry, u"PaperEntry"},   {kStrUserPaperKey, u"Paper%d"},
     {kStrUserPaperUpdate, u"UpdateNo"},
     // The media the setup page offers beyond the usual ones.
+    // The font substitution sections by the model's kind.
+    {2041, u"TrueType Substitutions"}, {2042, u"TrueType Substitutions Heisei"},
+    {2043, u"TrueType Substitutions ZR"},
     {2058, u"MediaTypeCustom"}, {2060, u"ShowCustomMediaType"}, {2061, u"ShowSpecial1"}, {2062, u"ShowSpecial2"},
 };
 

@@ -1,0 +1,420 @@
+// The job options page and its advanced dialog driven through the document
+// sheet as the host opens it, on a copy of the sample printer: the controls
+// the page shows and the DEVMODE the sheet hands back.
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/strata/modeldata/strata_devmode.h"
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/spooler/printer_interface.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/locale.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/spin.h"
+
+namespace {
+
+using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
+constexpr char16_t kName[] = u"strata-job";
+
+class ZehsUiJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_zehs_job_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ze::files::SetMachineRoot((root_ + "/machine").c_str());
+    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
+    ze::locale::SetUserDefaultLocale(1033);
+    const char* src = std::getenv("ZE_SOURCE_DIR");
+    folder_ = root_ + "/printer";
+    std::filesystem::copy(std::string(src && *src ? src : ".") + "/samples/printer-strata-gdi", folder_,
+                          std::filesystem::copy_options::recursive);
+    ze::ui::ClearDialogAnswers();
+    ze::ui::TakeMessageBoxes();
+    ze::ui::RequireDialogScripts(true);
+    ze::ui::TakeUnscriptedDialogs();
+  }
+  void TearDown() override {
+    ze::ui::RequireDialogScripts(false);
+    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not script";
+    ze::ui::ClearDialogAnswers();
+    for (int key : {VK_CONTROL, VK_MENU, VK_SHIFT}) ze::ui::SetKeyDown(key, false);
+    if (printer_) ClosePrinter(printer_);
+    if (ui_) FreeLibrary(ui_);
+    ze::locale::SetUserDefaultLocale(0);
+    ze::files::SetMachineRoot(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  void Open() {
+    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
+    std::vector<BYTE> info(8192);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
+    ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+    ASSERT_NE(ui_, nullptr);
+    dm_ = Run(nullptr, [](HWND) {});
+  }
+  // The sheet over `in`; the script acts on the job options page, shown
+  // first as the host shows a page; the DEVMODE handed back (the sheet is
+  // accepted unless the script says otherwise through `accept`).
+  std::vector<BYTE> Run(const std::vector<BYTE>* in, const std::function<void(HWND)>& script, bool accept = true,
+                        int pageControl = 227) {
+    auto sheet = reinterpret_cast<SheetFn>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
+    std::vector<BYTE> out(1868, 0), input = in ? *in : std::vector<BYTE>();
+    DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, const_cast<LPWSTR>(kName),
+                             in ? reinterpret_cast<DEVMODEW*>(input.data()) : nullptr,
+                             reinterpret_cast<DEVMODEW*>(out.data()), 1868,
+                             static_cast<DWORD>(DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0))};
+    const ze::ui::SheetOutcome o =
+        ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(sheet), reinterpret_cast<LPARAM>(&h),
+                                   [&](ze::ui::OpenSheet& s) {
+                                     HWND page = s.PageWith(pageControl);
+                                     EXPECT_NE(page, nullptr);
+                                     if (page) {
+                                       SendMessageW(page, WM_CHILDACTIVATE, 0, 0);
+                                       script(page);
+                                     }
+                                     return accept;
+                                   });
+    EXPECT_GT(o.init, 0);
+    return out;
+  }
+  void SetPrinterData(const char16_t* name, DWORD value) {
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  void EditDriverFile(const std::string& name, const std::string& from, const std::string& to) {
+    const std::string path = folder_ + "/driver/" + name;
+    std::string text;
+    {
+      std::ifstream f(path);
+      text.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::trunc) << text;
+  }
+  static StrataDevmode& As(std::vector<BYTE>& b) { return *reinterpret_cast<StrataDevmode*>(b.data()); }
+
+  std::string root_, folder_;
+  HANDLE printer_ = nullptr;
+  HMODULE ui_ = nullptr;
+  std::vector<BYTE> dm_;
+};
+
+bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
+bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
+
+void Type(HWND dialog, int id, const std::u16string& text) {
+  SendDlgItemMessageW(dialog, id, EM_SETSEL, 0, static_cast<LPARAM>(-1));
+  ze::ui::TypeText(dialog, id, text);
+}
+
+// The page's answer to leaving it: 1 keeps it.
+LONG_PTR Leave(HWND page) {
+  NMHDR n{GetParent(page), 0, static_cast<UINT>(PSN_KILLACTIVE)};
+  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+  return GetWindowLongPtrW(page, DWLP_MSGRESULT);
+}
+
+std::vector<LONG_PTR> Data(HWND page, int id) {
+  std::vector<LONG_PTR> out;
+  const LRESULT n = SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) out.push_back(SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+  return out;
+}
+
+}  // namespace
+
+// A model with the two middle qualities shows only the pair; 600 dpi with
+// the stored code -2 checks its second button.
+TEST_F(ZehsUiJobTest, TwoQualitiesShowOnlyThePair) {
+  EditDriverFile("ZEHS7200.DEF", "QualityType=3,2,1,0", "QualityType=-1,2,1,-1");
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).pub.dmPrintQuality.set(600);
+  As(in).uiQuality.set(-2);
+  Run(&in, [](HWND page) {
+    EXPECT_TRUE(Shown(page, 236));
+    EXPECT_TRUE(Shown(page, 237));
+    for (int id : {212, 213, 214, 215, 216, 217, 218}) EXPECT_FALSE(Shown(page, id)) << id;
+    EXPECT_TRUE(Checked(page, 237));
+    EXPECT_FALSE(Checked(page, 236));
+  });
+}
+
+// Copies and zoom outside their ranges keep the page with the warning;
+// numbers within them are what the sheet hands back.
+TEST_F(ZehsUiJobTest, CopiesAndZoomOutOfRangeKeepThePage) {
+  Open();
+  struct Case {
+    const char16_t* copies;
+    const char16_t* zoom;
+    LONG_PTR kept;
+  };
+  const Case cases[] = {{u"0", u"100", 1}, {u"1000", u"100", 1}, {u"2", u"24", 1}, {u"2", u"401", 1}, {u"12", u"25", 0}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
+      if (!Enabled(page, 252)) {
+        ASSERT_TRUE(ze::ui::PressButton(page, 254));  // zoom on
+      }
+      ASSERT_TRUE(Enabled(page, 252));
+      // As pasted: the edits take only three characters typed.
+      SetDlgItemTextW(page, 227, c.copies);
+      SetDlgItemTextW(page, 252, c.zoom);
+      ze::ui::TakeMessageBoxes();
+      EXPECT_EQ(Leave(page), c.kept) << GetDlgItemInt(page, 227, nullptr, FALSE) << " " << GetDlgItemInt(page, 252, nullptr, FALSE);
+      EXPECT_EQ(ze::ui::TakeMessageBoxes().size(), c.kept ? 1u : 0u);
+      if (c.kept) {
+        Type(page, 227, u"3");
+        Type(page, 252, u"50");
+        EXPECT_EQ(Leave(page), 0);
+      }
+    });
+    EXPECT_EQ(As(out).pub.dmCopies.get(), c.kept ? 3 : 12);
+    EXPECT_EQ(As(out).scalePercent.get(), c.kept ? 50 : 25);
+  }
+}
+
+// The up-down steps wrap at the ends of the range.
+TEST_F(ZehsUiJobTest, CopiesSpinWrapsAtTheEnds) {
+  Open();
+  Run(&dm_, [](HWND page) {
+    Type(page, 227, u"999");
+    ASSERT_TRUE(ze::ui::Scroll(page, 228, SB_LINEUP));
+    EXPECT_EQ(GetDlgItemInt(page, 227, nullptr, FALSE), 1u);
+    ASSERT_TRUE(ze::ui::Scroll(page, 228, SB_LINEDOWN));
+    EXPECT_EQ(GetDlgItemInt(page, 227, nullptr, FALSE), 999u);
+  });
+}
+
+// The finishing list carries the punch family's codes; a punch code the
+// option check refuses (short-edge duplex in force, no conflict prompt
+// here) leaves the code, duplex and gutter as they were.
+TEST_F(ZehsUiJobTest, RefusedPunchCodeChangesNothing) {
+  Open();
+  SetPrinterData(u"DeviceOption", 0x9);
+  std::vector<BYTE> in = dm_;
+  As(in).pub.dmDuplex.set(3);
+  As(in).bandArea.set(19);
+  As(in).bandAreaNup.set(19);
+  std::vector<BYTE> out = Run(&in, [](HWND page) {
+    ASSERT_EQ(Data(page, 245), (std::vector<LONG_PTR>{0, 1, 0x100001, 0x100000, 0x200000}));
+    ASSERT_TRUE(Shown(page, 245));
+    ASSERT_TRUE(ze::ui::ChooseComboItem(page, 245, 3));
+    EXPECT_EQ(SendDlgItemMessageW(page, 245, CB_GETCURSEL, 0, 0), 0);
+  });
+  EXPECT_EQ(As(out).finishingOption.get(), 0u);
+  EXPECT_EQ(As(out).pub.dmDuplex.get(), 3);
+  EXPECT_EQ(As(out).bandArea.get(), 19);
+  EXPECT_EQ(As(out).bandAreaNup.get(), 19);
+}
+
+// A cancelled job type dialog puts the job type back and the check on
+// 221; later clicks open nothing until 221 is clicked again.
+TEST_F(ZehsUiJobTest, CancelledJobTypeDialogRestoresNormalPrint) {
+  Open();
+  SetPrinterData(u"DeviceOption", 0x2);
+  std::vector<BYTE> in = dm_;
+  As(in).jobType.set(0);
+  As(in).jobTypeOption.set(0x2);
+  int opened = 0;
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    ze::ui::QueueDialogAnswerFor(1100, [&](const ze::ui::ModalDialog& d) {
+      ++opened;
+      ze::ui::PressButton(d.window, IDCANCEL);
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page, 223));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(Checked(page, 221));
+    EXPECT_FALSE(Checked(page, 223));
+    for (int id : {222, 223, 224}) ASSERT_TRUE(ze::ui::PressButton(page, id));
+    EXPECT_EQ(opened, 1);
+    ASSERT_TRUE(ze::ui::PressButton(page, 221));
+    ze::ui::QueueDialogAnswerFor(1100, [&](const ze::ui::ModalDialog& d) {
+      ++opened;
+      ze::ui::PressButton(d.window, IDCANCEL);
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page, 222));
+    EXPECT_EQ(opened, 2);
+  });
+  EXPECT_EQ(As(out).jobType.get(), 0);
+}
+
+// Without the installed job-type option the job type is forced to 0.
+TEST_F(ZehsUiJobTest, JobTypeNeedsTheInstalledOption) {
+  Open();
+  SetPrinterData(u"DeviceOption", 0x0);
+  std::vector<BYTE> in = dm_;
+  As(in).jobType.set(2);
+  std::vector<BYTE> out = Run(&in, [](HWND page) {
+    EXPECT_TRUE(Checked(page, 221));
+    EXPECT_FALSE(Enabled(page, 223));
+  });
+  EXPECT_EQ(As(out).jobType.get(), 0);
+}
+
+// The advanced dialog: a level of -3 shows the sign unchecked, the bar at
+// its third position and the level items disabled; the hidden item shows
+// only with Ctrl, Alt and Shift held; OK writes the working copy back.
+TEST_F(ZehsUiJobTest, AdvancedDialogLevelAndHiddenItem) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).prDensity.set(-3);
+  for (bool held : {false, true}) {
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      for (int key : {VK_CONTROL, VK_MENU, VK_SHIFT}) ze::ui::SetKeyDown(key, held);
+      ze::ui::QueueDialogAnswerFor(1201, [&](const ze::ui::ModalDialog& d) {
+        EXPECT_EQ(Shown(d.window, 2794), held);
+        EXPECT_FALSE(Checked(d.window, 1236));
+        EXPECT_EQ(ze::ui::SpinPosition(d.window, 1237), 2);
+        for (int id : {1237, 1238, 1239}) EXPECT_FALSE(Enabled(d.window, id)) << id;
+        if (held) {
+          ze::ui::PressButton(d.window, IDCANCEL);
+          return;
+        }
+        ASSERT_TRUE(ze::ui::PressButton(d.window, 1236));
+        EXPECT_TRUE(Enabled(d.window, 1237));
+        ASSERT_TRUE(ze::ui::PressButton(d.window, 1225));
+        ze::ui::PressButton(d.window, IDOK);
+      });
+      ASSERT_TRUE(ze::ui::PressButton(page, 262));
+    });
+    EXPECT_EQ(As(out).prDensity.get(), held ? -3 : 3);
+    EXPECT_EQ((As(out).detailFlags.get() & 0x8) != 0, held ? (As(in).detailFlags.get() & 0x8) != 0
+                                                           : (As(in).detailFlags.get() & 0x8) == 0);
+  }
+}
+
+// The image page: a stored monochrome brightness out of range shows 0 and
+// is stored as 128; the bar at its left end stores 78 and shows -50.
+TEST_F(ZehsUiJobTest, ImagePageMonochromeBrightness) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).colorMode.set(0);
+  As(in).pub.dmColor.set(DMCOLOR_MONOCHROME);
+  As(in).darkness.set(200);
+  std::vector<BYTE> out = Run(&in, [](HWND page) {
+    EXPECT_EQ(static_cast<int>(GetDlgItemInt(page, 2609, nullptr, TRUE)), 0);
+    EXPECT_TRUE(Shown(page, 2610));
+    EXPECT_FALSE(Shown(page, 353));
+  }, true, 2610);
+  EXPECT_EQ(As(out).darkness.get(), 128);
+  out = Run(&out, [](HWND page) {
+    ASSERT_TRUE(ze::ui::Scroll(page, 2610, TB_TOP));
+    EXPECT_EQ(static_cast<int>(GetDlgItemInt(page, 2609, nullptr, TRUE)), -50);
+  }, true, 2610);
+  EXPECT_EQ(As(out).darkness.get(), 78);
+}
+
+// A monochrome model offers only monochrome and the graphics mode.
+TEST_F(ZehsUiJobTest, ImagePageMonochromeModel) {
+  EditDriverFile("ZEHS7200.DEF", "Monochrome=No", "Monochrome=Yes");
+  Open();
+  Run(&dm_, [](HWND page) {
+    for (int id : {311, 312, 314}) EXPECT_FALSE(Enabled(page, id)) << id;
+    for (int id : {313, 315}) EXPECT_TRUE(Enabled(page, id)) << id;
+  }, true, 2610);
+}
+
+// The automatic image mode shows the high-resolution screen above 300 dpi
+// and the fine one at 300; choosing the button shown changes nothing.
+TEST_F(ZehsUiJobTest, ImagePageAutomaticImageMode) {
+  Open();
+  for (SHORT dpi : {600, 300}) {
+    std::vector<BYTE> in = dm_;
+    As(in).pub.dmPrintQuality.set(dpi);
+    As(in).uiQuality.set(0);
+    As(in).dizaling.set(0x0001);
+    const int shown = dpi == 600 ? 2600 : 2598;
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      EXPECT_TRUE(Checked(page, shown)) << dpi;
+      ASSERT_TRUE(ze::ui::PressButton(page, shown));
+    }, true, 2610);
+    EXPECT_EQ(As(out).dizaling.get(), 0x0001) << dpi;
+  }
+}
+
+// Without the swatch program's key the button warns and starts nothing.
+TEST_F(ZehsUiJobTest, ImagePageSwatchWithoutKeyWarns) {
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).colorMode.set(1);
+  As(in).colorProcess.set(0);
+  Run(&in, [](HWND page) {
+    ze::ui::TakeMessageBoxes();
+    ASSERT_TRUE(ze::ui::PressButton(page, 380));
+    const auto boxes = ze::ui::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"The colour swatch program is not installed.");
+  }, true, 2610);
+}
+
+// The font dialog opens from the job options page of a model with
+// resident fonts; without a device-font table in the data module its list
+// is empty, and OK leaves the stored substitutions as they were.
+TEST_F(ZehsUiJobTest, FontDialogWithoutFontTableKeepsTheSection) {
+  EditDriverFile("ZEHS7200.DEF", "ResidentFont=No", "ResidentFont=Yes");
+  const std::string ini = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI";
+  const std::string stored = "[TrueType Substitutions ZR]\nArial=0\n" + std::string(40, 'K') + "=-1\n";
+  std::ofstream(ini) << stored;
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).printModeClass.set(0);
+  int opened = 0;
+  Run(&in, [&](HWND page) {
+    ASSERT_TRUE(Enabled(page, 441));
+    ze::ui::QueueDialogAnswerFor(1600, [&](const ze::ui::ModalDialog& d) {
+      ++opened;
+      EXPECT_EQ(SendDlgItemMessageW(d.window, 1622, LB_GETCOUNT, 0, 0), 0);
+      EXPECT_TRUE(ze::ui::PressButton(d.window, IDOK));
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page, 441));
+  });
+  EXPECT_EQ(opened, 1);
+  std::ifstream f(ini);
+  const std::string text((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(text.rfind(stored, 0), 0u) << text;
+}
+
+// The job type dialog reads the Strata PIN (944) and flags (1028): a PIN
+// still to come (flag 0x2) shows an empty PIN; Cancel writes nothing.
+TEST_F(ZehsUiJobTest, JobTypeDialogReadsTheStrataFields) {
+  Open();
+  SetPrinterData(u"DeviceOption", 0x2);
+  std::vector<BYTE> in = dm_;
+  As(in).jobType.set(2);
+  As(in).jobPin.set(1234);
+  for (LONG flags : {0x0, 0x2}) {
+    As(in).jobTypeOption.set(flags);
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      ASSERT_TRUE(Enabled(page, 225));
+      ze::ui::QueueDialogAnswerFor(1100, [&](const ze::ui::ModalDialog& d) {
+        WCHAR pin[16] = {};
+        GetDlgItemTextW(d.window, 1121, pin, 16);
+        EXPECT_EQ(std::u16string(pin), flags & 0x2 ? u"" : u"1234") << flags;
+        ze::ui::PressButton(d.window, IDCANCEL);
+      });
+      ASSERT_TRUE(ze::ui::PressButton(page, 225));
+    });
+    EXPECT_EQ(As(out).jobPin.get(), 1234u);
+    EXPECT_EQ(As(out).jobTypeOption.get(), flags);
+  }
+}
