@@ -25,9 +25,10 @@ void Fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
   DeleteObject(Obj(brush));
 }
 
-}  // namespace
-
-BOOL DrawTransparentBitmap(HWND window, HMODULE module, int control_id, int bitmap_id) {
+// The bitmap loaded, drawn by `draw` at the control's corner onto the
+// window's surface, then freed.
+template <typename Draw>
+BOOL DrawAtControl(HWND window, HMODULE module, int control_id, int bitmap_id, Draw draw) {
   POINT at{};
   int w = 0, h = 0;
   if (!ControlOrigin(window, control_id, at)) return FALSE;
@@ -35,24 +36,26 @@ BOOL DrawTransparentBitmap(HWND window, HMODULE module, int control_id, int bitm
   if (!picture) return FALSE;
   HDC dc = GetWindowDC(window);
   if (dc) {
-    const ze::controls::TransparentPicture t(picture, w, h);
-    t.Draw(dc, at.x, at.y, w, h, 0, 0, w, h);
+    draw(dc, picture, at, w, h);
     ReleaseDC(window, dc);
   }
   DeleteObject(Obj(picture));
   return dc != nullptr;
 }
 
+}  // namespace
+
+BOOL DrawTransparentBitmap(HWND window, HMODULE module, int control_id, int bitmap_id) {
+  return DrawAtControl(window, module, control_id, bitmap_id, [](HDC dc, HBITMAP picture, POINT at, int w, int h) {
+    const ze::controls::TransparentPicture t(picture, w, h);
+    t.Draw(dc, at.x, at.y, w, h, 0, 0, w, h);
+  });
+}
+
+// The colour table becomes the picture's colours: the window surfaces are
+// true colour, so no palette is selected.
 BOOL DrawFramedDib(HWND window, HMODULE module, int bitmap_id, int control_id) {
-  POINT at{};
-  int w = 0, h = 0;
-  if (!ControlOrigin(window, control_id, at)) return FALSE;
-  // The colour table becomes the picture's colours: the window surfaces are
-  // true colour, so no palette is selected.
-  HBITMAP picture = ze::controls::LoadResourcePicture(module, bitmap_id, &w, &h);
-  if (!picture) return FALSE;
-  HDC dc = GetWindowDC(window);
-  if (dc) {
+  return DrawAtControl(window, module, control_id, bitmap_id, [](HDC dc, HBITMAP picture, POINT at, int w, int h) {
     HDC source = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(source, Obj(picture));
     BitBlt(dc, at.x + 2, at.y + 2, w, h, source, 0, 0, SRCCOPY);
@@ -67,8 +70,5 @@ BOOL DrawFramedDib(HWND window, HMODULE module, int bitmap_id, int control_id) {
     Fill(dc, left + 1, top + 1, left + 2, bottom - 2, RGB(0, 0, 0));
     Fill(dc, left, bottom - 1, right, bottom, light);
     Fill(dc, right - 1, top, right, bottom, light);
-    ReleaseDC(window, dc);
-  }
-  DeleteObject(Obj(picture));
-  return dc != nullptr;
+  });
 }
