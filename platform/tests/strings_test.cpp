@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/last_error.h"
+#include "platform/strings/cjk_codepages.h"
 #include "platform/strings/format.h"
 #include "platform/strings/locale.h"
 #include "platform/strings/wide.h"
@@ -178,6 +179,28 @@ TEST(Locale, TableItemsAndTheAnsiCodePage) {
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, "\x82", 1, wide, 8), 0);  // cut character
   ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(0));
   EXPECT_EQ(GetACP(), 65001u);
+}
+
+// The edges of each double-byte code page's lead ranges; single-byte pages
+// and UTF-8 have none, and CP_ACP follows the system locale.
+TEST(CodePages, LeadBytesAtTheEdgesOfTheirRanges) {
+  struct Case {
+    UINT code_page;
+    BYTE byte;
+    BOOL lead;
+  } cases[] = {
+      {932, 0x80, FALSE}, {932, 0x81, TRUE},  {932, 0x9F, TRUE},  {932, 0xA0, FALSE}, {932, 0xDF, FALSE},
+      {932, 0xE0, TRUE},  {932, 0xFC, TRUE},  {932, 0xFD, FALSE}, {936, 0x80, FALSE}, {936, 0x81, TRUE},
+      {949, 0xFE, TRUE},  {950, 0xFF, FALSE}, {1361, 0x83, FALSE}, {1361, 0x84, TRUE}, {1361, 0xD4, FALSE},
+      {1361, 0xD8, TRUE}, {1361, 0xDF, FALSE}, {1361, 0xF9, TRUE}, {1361, 0xFA, FALSE}, {1252, 0x81, FALSE},
+      {65001, 0xE3, FALSE}, {932, 'A', FALSE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsDBCSLeadByteEx(c.code_page, c.byte), c.lead) << c.code_page << " " << int(c.byte);
+  EXPECT_FALSE(IsDBCSLeadByteEx(CP_ACP, 0x82));
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1041));
+  EXPECT_TRUE(IsDBCSLeadByteEx(CP_ACP, 0x82));
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(0));
 }
 
 TEST(SystemVersion, ReportsSixOrLater) {

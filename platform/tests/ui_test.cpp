@@ -5,6 +5,7 @@
 
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/paint.h"
 
 namespace {
 
@@ -133,4 +134,38 @@ TEST(ModalDialogs, ScriptedAnswersAndTheCancelledDefault) {
             IDCANCEL);
   EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u);
   EXPECT_EQ(DialogBoxIndirectParamW(nullptr, tpl.data(), nullptr, nullptr, 0), -1);
+}
+
+// Each flag keeps its part of the window's place; only the two topmost
+// orders change the topmost state.
+TEST(WindowPlacement, SetWindowPosKeepsWhatItsFlagsSay) {
+  std::vector<BYTE> t = NameDialog();
+  Answer a;
+  HWND d = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr, NameDialogProc,
+                                      reinterpret_cast<LPARAM>(&a));
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+  ASSERT_TRUE(MoveWindow(d, 10, 20, 300, 100, FALSE));
+  RECT r{};
+  ASSERT_TRUE(SetWindowPos(d, HWND_TOPMOST, 362, 334, 0, 0, SWP_NOSIZE));
+  GetWindowRect(d, &r);
+  EXPECT_EQ(r.left, 362);
+  EXPECT_EQ(r.top, 334);
+  EXPECT_EQ(r.right, 662);
+  EXPECT_EQ(r.bottom, 434);
+  EXPECT_TRUE(ze::ui::IsTopmostWindow(d));
+  ASSERT_TRUE(SetWindowPos(d, HWND_TOP, 0, 0, 50, 40, SWP_NOMOVE));
+  GetWindowRect(d, &r);
+  EXPECT_EQ(r.left, 362);
+  EXPECT_EQ(r.right, 412);
+  EXPECT_EQ(r.bottom, 374);
+  EXPECT_TRUE(ze::ui::IsTopmostWindow(d));  // HWND_TOP is not kept
+  ASSERT_TRUE(SetWindowPos(d, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER));
+  EXPECT_TRUE(ze::ui::IsTopmostWindow(d));
+  ASSERT_TRUE(SetWindowPos(d, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+  EXPECT_FALSE(ze::ui::IsTopmostWindow(d));
+  DestroyWindow(d);
+  EXPECT_FALSE(SetWindowPos(d, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE));
+  EXPECT_FALSE(ze::ui::IsTopmostWindow(d));
 }

@@ -17,6 +17,7 @@ struct Painting {
   RECT rect{};  // in the parent's client coordinates
   HBITMAP surface = nullptr;
   bool invalid = false, erase = false;
+  bool topmost = false;
 };
 
 std::u16string Upper(std::u16string s) {
@@ -112,6 +113,12 @@ void KeyPress(HWND window, UINT key) {
   PaintOwed();
 }
 
+bool IsTopmostWindow(HWND window) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  Painting* p = Record(window);
+  return p && p->topmost;
+}
+
 int TakePaints() {
   std::lock_guard<std::mutex> hold(g_lock);
   return std::exchange(g_paints, 0);
@@ -170,6 +177,33 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
   }
   if (repaint) InvalidateRect(window, nullptr, TRUE);
   return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    Painting* p = Record(window);
+    if (!p) return FALSE;
+    RECT& r = p->rect;
+    if (flags & SWP_NOMOVE) x = r.left, y = r.top;
+    if (flags & SWP_NOSIZE) width = r.right - r.left, height = r.bottom - r.top;
+    r = {x, y, x + width, y + height};
+    if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST))
+      p->topmost = insertAfter == HWND_TOPMOST;
+  }
+  if (!((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE))) InvalidateRect(window, nullptr, TRUE);
+  return TRUE;
+}
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+      return 1024;
+    case SM_CYSCREEN:
+      return 768;
+    default:
+      return 0;
+  }
 }
 
 BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {

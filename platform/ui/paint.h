@@ -86,6 +86,22 @@ HDC GetWindowDC(HWND window);
 // A registered class's procedure (the other fields are not kept); FALSE
 // for a class not registered.
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR name, WNDCLASSW* out);
+// Position, size and z-order: SWP_NOSIZE keeps the size, SWP_NOMOVE the
+// place, SWP_NOZORDER the z-order; HWND_TOPMOST and HWND_NOTOPMOST set and
+// clear the window's topmost state (the other z-orders are not kept).
+#define SWP_NOSIZE 0x0001u
+#define SWP_NOMOVE 0x0002u
+#define SWP_NOZORDER 0x0004u
+#define SWP_NOACTIVATE 0x0010u
+#define HWND_TOP (reinterpret_cast<HWND>(0))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(-1))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(-2))
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// The screen is a fixed 1024 x 768 pixels: SM_CXSCREEN and SM_CYSCREEN;
+// 0 for any other index.
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+int GetSystemMetrics(int index);
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
@@ -102,6 +118,8 @@ void MouseDown(HWND window, int x, int y);
 void MouseMove(HWND window, int x, int y);
 void MouseUp(HWND window, int x, int y);
 void KeyPress(HWND window, UINT key);
+// Whether SetWindowPos made the window topmost.
+bool IsTopmostWindow(HWND window);
 // Paints owed and done since the last take (all windows).
 int TakePaints();
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/base/last_error.h"
+#include "platform/spooler/forms.h"
+#include "platform/spooler/printer_interface.h"
 
 namespace {
 
@@ -228,6 +230,25 @@ void ExchangeFitToPaper(POEMDMPARAM param, const PsPaperList& papers) {
     part->documentPaperWidth.set(static_cast<DWORD>(width));
     part->documentPaperLength.set(static_cast<DWORD>(length));
   }
+}
+
+std::vector<PsPaper> DriverPaperList(const DEVMODEW& public_dm) {
+  WCHAR device[CCHDEVICENAME + 1] = {};
+  public_dm.dmDeviceName.copy(device, CCHDEVICENAME + 1);
+  const int numbers = DeviceCapabilitiesW(device, nullptr, DC_PAPERS, nullptr, &public_dm);
+  const int sizes = DeviceCapabilitiesW(device, nullptr, DC_PAPERSIZE, nullptr, &public_dm);
+  if (numbers <= 0 || sizes <= 0) return {};
+  std::vector<WORD> ids(static_cast<size_t>(numbers));
+  std::vector<POINT> extents(static_cast<size_t>(sizes));
+  // The lists are asked again into room of the counts just given; a driver
+  // whose answer changed in between is not trusted.
+  if (DeviceCapabilitiesW(device, nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(ids.data()), &public_dm) != numbers ||
+      DeviceCapabilitiesW(device, nullptr, DC_PAPERSIZE, reinterpret_cast<LPWSTR>(extents.data()), &public_dm) != sizes)
+    return {};
+  std::vector<PsPaper> papers(static_cast<size_t>(std::min(numbers, sizes)));
+  for (size_t i = 0; i < papers.size(); ++i)
+    papers[i] = {ids[i], static_cast<int>(extents[i].x), static_cast<int>(extents[i].y)};
+  return papers;
 }
 
 HRESULT HandlePsRenderDevMode(DWORD mode, POEMDMPARAM param, const PsPaperList& papers) {

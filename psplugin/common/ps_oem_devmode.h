@@ -195,6 +195,11 @@ struct PsPaper {
 // The driver's paper list for the printer of a public DEVMODE.
 using PsPaperList = std::function<std::vector<PsPaper>(const DEVMODEW& public_dm)>;
 
+// The core driver's papers (numbers and sizes) for the printer the DEVMODE
+// names; empty when it answers none. Lists of unequal length give the
+// papers both describe.
+std::vector<PsPaper> DriverPaperList(const DEVMODEW& public_dm);
+
 HRESULT HandlePsRenderDevMode(DWORD mode, POEMDMPARAM param, const PsPaperList& papers);
 
 // The fit-to-paper exchange of the rendering plug-in's merge: the driver

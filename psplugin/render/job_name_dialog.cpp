@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/input_method.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/paint.h"
 #include "psplugin/common/edit_filter.h"
 #include "psplugin/common/resources_by_language.h"
 #include "psplugin/common/spooler_info.h"
@@ -45,6 +46,15 @@ INT_PTR ShowJobNameDialog(HMODULE module, UINT template_id, DLGPROC procedure, L
   return result;
 }
 
+void PlaceCentredTopmost(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2;
+  SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
 INT_PTR CALLBACK JobNameDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, DWLP_USER, lparam);
@@ -54,6 +64,7 @@ INT_PTR CALLBACK JobNameDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
       SetDlgItemTextW(dialog, kJobNameEdit, name);
     }
     SendDlgItemMessageW(dialog, kJobNameEdit, EM_LIMITTEXT, kJobNameChars, 0);
+    PlaceCentredTopmost(dialog);
     return TRUE;
   }
   if (message != WM_COMMAND) return FALSE;

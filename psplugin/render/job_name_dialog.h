@@ -18,6 +18,11 @@ int LoadLangString(HMODULE module, UINT id, LPWSTR out, int size);
 // language.
 INT_PTR ShowJobNameDialog(HMODULE module, UINT template_id, DLGPROC procedure, LPARAM parameter);
 
+// Centres the window on the screen at its own size, then puts it above
+// every window that is not topmost: the dialog comes up while the
+// application that prints may be hidden or minimised.
+void PlaceCentredTopmost(HWND window);
+
 // Keeps the part's job name in the edit field and takes it back on OK; the
 // field takes ASCII only, without double quotation marks. It ends only with
 // a name.

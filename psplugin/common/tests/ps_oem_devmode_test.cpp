@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "platform/base/last_error.h"
+#include "platform/files/paths.h"
 
 namespace {
 
@@ -353,6 +357,35 @@ TEST_F(FitToPaper, CustomPaperAndEmptyListChangeNothingOrOnlyThePapers) {
   EXPECT_EQ(out_.documentPaper.get(), 8);
   EXPECT_EQ(public_out_.dmPaperSize.get(), 9);
   EXPECT_EQ(out_.documentPaperWidth.get(), 2100u);  // the reset value stays
+}
+
+// The paper list comes from the core driver of the printer the public
+// DEVMODE names; the document's paper is the last one the driver lists.
+TEST_F(FitToPaper, DriverListOfTheNamedPrinter) {
+  char tmpl[] = "/tmp/ze_ps_papers_XXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  ze::files::SetMachineRoot(root.c_str());
+  const std::string folder = root + "/printers/Fit Printer";
+  ASSERT_TRUE(ze::files::MakeFolders(folder));
+  public_in_.dmDeviceName.set(u"Fit Printer");
+  EXPECT_TRUE(DriverPaperList(public_in_).empty());  // the driver answers nothing
+  std::ofstream(folder + "/devcaps.ini") << "[Papers]\n1=Letter,2159,2794\n9=A4,2100,2970\n8=A3,2970,4200\n";
+  const std::vector<PsPaper> papers = DriverPaperList(public_in_);
+  ASSERT_EQ(papers.size(), 3u);
+  EXPECT_EQ(papers[0].paper, 1);
+  EXPECT_EQ(papers[0].width, 2159);
+  EXPECT_EQ(papers[2].length, 4200);
+
+  ASSERT_EQ(HandlePsRenderDevMode(OEMDM_MERGE, &param_, DriverPaperList), S_OK);
+  EXPECT_EQ(public_out_.dmPaperSize.get(), 9);
+  EXPECT_EQ(out_.documentPaper.get(), 8);
+  EXPECT_EQ(out_.documentPaperWidth.get(), 2970u);
+  EXPECT_EQ(in_.documentPaperLength.get(), 4200u);
+
+  public_in_.dmDeviceName.set(u"No Such Printer");
+  EXPECT_TRUE(DriverPaperList(public_in_).empty());
+  ze::files::SetMachineRoot(nullptr);
+  ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
 }  // namespace

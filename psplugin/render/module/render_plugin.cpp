@@ -18,10 +18,6 @@ std::atomic<LONG> g_objects{0};
 std::atomic<LONG> g_locks{0};
 HMODULE g_module = nullptr;
 
-// The driver's paper list is not offered to plug-ins here: the exchange then
-// keeps the document paper's size the part carries.
-std::vector<PsPaper> NoPapers(const DEVMODEW&) { return {}; }
-
 class CPsRenderPlugin final : public IPrintOemPS2 {
  public:
   CPsRenderPlugin() { ++g_objects; }
@@ -74,7 +70,7 @@ class CPsRenderPlugin final : public IPrintOemPS2 {
     }
   }
   HRESULT STDMETHODCALLTYPE DevMode(DWORD mode, POEMDMPARAM param) override {
-    return HandlePsRenderDevMode(mode, param, NoPapers);
+    return HandlePsRenderDevMode(mode, param, DriverPaperList);
   }
   HRESULT STDMETHODCALLTYPE EnableDriver(DWORD, DWORD, DRVENABLEDATA* data) override {
     if (!data) return E_FAIL;

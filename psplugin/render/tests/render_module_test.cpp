@@ -423,6 +423,9 @@ TEST_F(RenderModule, ACardJobWithoutACardEndsAtOnceAndIsCancelledOnce) {
 
 #include "platform/module/resource.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/paint.h"
+#include "psplugin/render/job_name_dialog.h"
 
 namespace {
 
@@ -438,8 +441,10 @@ TEST_F(RenderModule, TheJobNameDialogNamesASecureJobUnlessThePrinterIsShared) {
   d.part.jobName.set(u"old");
   Enable(plugin, d);
   std::u16string title, initial, filtered;
+  bool topmost = false;
   ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& m) {
     title = m.title;
+    topmost = ze::ui::IsTopmostWindow(m.window);
     HWND edit = GetDlgItem(m.window, 1006);
     WCHAR text[64] = {};
     GetWindowTextW(edit, text, 64);
@@ -454,6 +459,7 @@ TEST_F(RenderModule, TheJobNameDialogNamesASecureJobUnlessThePrinterIsShared) {
   DWORD result = 0;
   EXPECT_EQ(plugin->Command(&d.devobj, PSINJECT_BEGINSTREAM, nullptr, 0, &result), S_OK);
   EXPECT_EQ(title, u"Job Name Setting");
+  EXPECT_TRUE(topmost);
   EXPECT_EQ(initial, u"old");
   EXPECT_EQ(filtered, u"Q3 rsum");
   EXPECT_NE(driver.written.find("@PJL ZEPSECURE PASSWORD=1234\r\n@PJL JOB NAME=\"Q3 rsum\"\r\n"), std::string::npos)
@@ -481,6 +487,39 @@ TEST_F(RenderModule, TheJobNameDialogNamesASecureJobUnlessThePrinterIsShared) {
   plugin->DisablePDEV(&d.devobj);
   plugin->DisableDriver();
   plugin->Release();
+}
+
+// The screen is 1024 x 768: a 300 x 100 window goes to (362, 334), its
+// size kept; an oversized one is centred past the screen's top-left.
+TEST(JobNameDialogPlace, CentredOnTheScreenAtItsSizeAndTopmost) {
+  struct Case {
+    RECT from;
+    RECT to;
+  };
+  const Case cases[] = {
+      {{0, 0, 300, 100}, {362, 334, 662, 434}},
+      {{50, 700, 351, 801}, {361, 333, 662, 434}},
+      {{0, 0, 1200, 800}, {-88, -16, 1112, 784}},
+  };
+  ze::ui::DialogTemplate t;
+  t.cx = 100;
+  t.cy = 40;
+  const std::vector<BYTE> bytes = ze::ui::BuildDialogTemplate(t);
+  auto procedure = [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; };
+  for (const Case& c : cases) {
+    HWND w = CreateDialogIndirectParamW(nullptr, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()), nullptr, procedure, 0);
+    ASSERT_NE(w, nullptr);
+    MoveWindow(w, c.from.left, c.from.top, c.from.right - c.from.left, c.from.bottom - c.from.top, FALSE);
+    PlaceCentredTopmost(w);
+    RECT r{};
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, c.to.left);
+    EXPECT_EQ(r.top, c.to.top);
+    EXPECT_EQ(r.right, c.to.right);
+    EXPECT_EQ(r.bottom, c.to.bottom);
+    EXPECT_TRUE(ze::ui::IsTopmostWindow(w));
+    DestroyWindow(w);
+  }
 }
 
 TEST_F(RenderModule, TheJobNameDialogAsksAgainForAnEmptyNameAndFiltersWhatIsTyped) {

@@ -108,7 +108,9 @@ TEST_F(UiDialogServices, TheSharedPrinterNoticeUntilItIsDismissedForGood) {
     ShowAlertOnce(nullptr, state);
     ze::ui::ClearDialogAnswers();
     EXPECT_EQ(shown, row.shown) << row.flag_after;
-    if (shown) EXPECT_TRUE(checked);
+    if (shown) {
+      EXPECT_TRUE(checked);
+    }
     EXPECT_EQ(GetPrivateProfileIntW(u"DisplayAllert", u"AllertFlag1", 0, ini16.c_str()), row.flag_after);
     EXPECT_EQ(ze::ui::LiveIcons(), icons);  // the notice's icon goes with it
   }

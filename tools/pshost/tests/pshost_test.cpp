@@ -415,7 +415,10 @@ TEST_F(PsHost, InjectedPostScriptRunsWithTheProcsets) {
       {"45 landscape", 45, 1, u"Draft", {"WM-ARG 135", "WM-ARG 7071\nWM-ARG 7071", "WM-TEXT Draft|"}},
       {"135 landscape", 135, 1, u"Sale (50% off)", {"WM-ARG 225", "WM-TEXT Sale (50% off)|"}},
       {"backslash", 30, 0, u"a\\b)c(", {"WM-ARG 30", "WM-ARG 5000\nWM-ARG 8660", "WM-TEXT a\\b)c(|"}},
+      // 200 parentheses escape to 400 bytes: the string is cut at 384, 192 of them.
+      {"parentheses", 0, 0, nullptr, {"WM-TEXT " + std::string(192, '(') + "|"}},
   };
+  const std::u16string parentheses(200, u'(');
   for (const Row& row : rows) {
     Devmode dm;
     dm.part.watermarkIndex.set(1);
@@ -423,7 +426,7 @@ TEST_F(PsHost, InjectedPostScriptRunsWithTheProcsets) {
     dm.part.wmField3.set(static_cast<int16_t>(row.angle));
     dm.part.wmField6.set(0x0000FF);  // red
     dm.part.wmFaceName.set(u"Helvetica-Bold");
-    dm.part.wmText.set(row.text);
+    dm.part.wmText.set(row.text ? row.text : parentheses.c_str());
     dm.part.orientationIndex = static_cast<BYTE>(row.orientation);
     std::memcpy(dm.part.wmColorText, ") pop (x", 8);  // not what goes out
     dm.part.overlayIds[0].set(3);
