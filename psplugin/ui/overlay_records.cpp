@@ -222,3 +222,34 @@ void DeleteDefinedOverlays(PsOverlaySet& set, const std::vector<bool>& selected)
   }
   set.list.activeCount = static_cast<WORD>(active);
 }
+
+namespace {
+
+bool HasForm(const PsOverlayRecord& record, std::u16string_view text) {
+  for (int i = 0; i < std::min<int>(record.formCount, kMaxOverlayForms); ++i)
+    if (text == record.forms[i]) return true;
+  return false;
+}
+
+}  // namespace
+
+bool CanAddOverlayForm(const PsOverlayRecord& record, std::u16string_view text) {
+  return !text.empty() && record.formCount < kMaxOverlayForms && !HasForm(record, text);
+}
+
+bool CanRenameOverlayForm(const PsOverlayRecord& record, std::u16string_view text, bool form_selected) {
+  return !text.empty() && !HasForm(record, text) && form_selected;
+}
+
+UINT AcceptOverlayDefinition(const PsOverlaySet& set, int id, std::u16string_view name,
+                             std::u16string_view custom_pages, PsOverlayRecord& record) {
+  name = name.substr(0, kOverlayNameChars);
+  if (name.empty()) return kOverlayNoName;
+  for (int i = 0; i < set.list.definedCount; ++i)
+    if (i != id && set.records[i] && name == set.records[i]->name) return kOverlayNameTaken;
+  if (record.formCount == 0) return kOverlayNoForms;
+  CopyText(record.name, name);
+  CopyText(record.customPages, custom_pages.substr(0, kCustomPageChars));
+  if (record.pageMode == kPagesCustom && !record.customPages[0]) record.pageMode = kPagesAll;
+  return 0;
+}

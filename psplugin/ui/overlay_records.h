@@ -85,3 +85,18 @@ void DeleteDefinedOverlays(PsOverlaySet& set, const std::vector<bool>& selected)
 
 // A new record: the given name, no forms, all pages.
 std::unique_ptr<PsOverlayRecord> NewOverlayRecord(std::u16string_view name);
+
+// The Define Overlays dialog's rules on the record being defined.
+inline constexpr UINT kOverlayNameTaken = 10020;
+inline constexpr UINT kOverlayNoForms = 10021;
+inline constexpr UINT kOverlayNoName = 10023;
+// Add is offered for a text not yet among the record's forms while it has
+// fewer than three; Rename for such a text with a form chosen.
+bool CanAddOverlayForm(const PsOverlayRecord& record, std::u16string_view text);
+bool CanRenameOverlayForm(const PsOverlayRecord& record, std::u16string_view text, bool form_selected);
+// OK of the dialog for record `id` with the typed name and custom pages:
+// the message that keeps the dialog open (an empty name, a name another
+// overlay has, no forms), or 0 with the name and pages taken into the
+// record and custom pages without any text turned to all pages.
+UINT AcceptOverlayDefinition(const PsOverlaySet& set, int id, std::u16string_view name,
+                             std::u16string_view custom_pages, PsOverlayRecord& record);

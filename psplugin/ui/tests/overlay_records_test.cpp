@@ -209,3 +209,34 @@ TEST_F(OverlayIni, WritersRefuseWhatTheRendererRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OverlayDefinition, RulesOfAddRenameAndOk) {
+  PsOverlaySet set = Defined(3);
+  PsOverlayRecord& r = *set.records[1];
+  EXPECT_TRUE(CanAddOverlayForm(r, u"Logo"));
+  EXPECT_FALSE(CanAddOverlayForm(r, u""));
+  EXPECT_EQ(AcceptOverlayDefinition(set, 1, u"B", u"", r), kOverlayNoForms);
+  for (const char16_t* f : {u"F1", u"F2", u"F3"}) {
+    ASSERT_TRUE(CanAddOverlayForm(r, f));
+    std::char_traits<char16_t>::copy(r.forms[r.formCount++], f, 3);
+  }
+  EXPECT_FALSE(CanAddOverlayForm(r, u"F4"));  // three at most
+  EXPECT_FALSE(CanRenameOverlayForm(r, u"F2", true));
+  EXPECT_FALSE(CanRenameOverlayForm(r, u"F9", false));
+  EXPECT_TRUE(CanRenameOverlayForm(r, u"F9", true));
+
+  EXPECT_EQ(AcceptOverlayDefinition(set, 1, u"", u"", r), kOverlayNoName);
+  EXPECT_EQ(AcceptOverlayDefinition(set, 1, u"C", u"", r), kOverlayNameTaken);
+  EXPECT_EQ(AcceptOverlayDefinition(set, 1, u"c", u"", r), 0u);  // names compare with case
+  r.pageMode = kPagesCustom;
+  EXPECT_EQ(AcceptOverlayDefinition(set, 1, u"B", u"", r), 0u);  // its own name is fine
+  EXPECT_EQ(r.pageMode, kPagesAll);
+  r.pageMode = kPagesCustom;
+  EXPECT_EQ(AcceptOverlayDefinition(set, 1, std::u16string(70, u'n'), u"2-", r), 0u);
+  EXPECT_EQ(std::u16string(r.name).size(), 63u);
+  EXPECT_EQ(r.pageMode, kPagesCustom);
+}
+
+}  // namespace
