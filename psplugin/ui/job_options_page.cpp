@@ -24,6 +24,7 @@
 #include "psplugin/ui/advanced_dialog.h"
 #include "psplugin/ui/finishing_rules.h"
 #include "psplugin/ui/job_pin_dialog.h"
+#include "psplugin/ui/overlay_records.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
@@ -549,6 +550,8 @@ INT_PTR CALLBACK PsJobOptionPageProc(HWND page, UINT message, WPARAM wparam, LPA
           return TRUE;
         }
         case PSN_APPLY:
+          if (s->pluginIniPath)
+            ApplyPsOverlayEdits(s->pluginIniPath, s->overlayEditState, UiState().printerDataWritable);
           if (s->sheetFunction)
             s->sheetFunction(s->sheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(s->jobOptionsPage), CPSUI_OK);
           SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
