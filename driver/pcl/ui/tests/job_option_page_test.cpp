@@ -10,6 +10,8 @@
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
 #include "driver/common/dialogs/watermark_dialog.h"
+#include "driver/common/dialogs/watermark_edit.h"
+#include "platform/ui/spin.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
 #include "driver/pcl/ui/job_text_dialog.h"
@@ -490,6 +492,113 @@ TEST_F(WatermarkListTest, NewIsRefusedAtSeventeenEntries) {
   HandleListClear(state_.watermarks);
   ASSERT_TRUE(LoadWatermarkList(&state_));
   EXPECT_GE(state_.watermarks->count, 17);
+}
+
+// The edit dialog on a new definition and on a stored one.
+TEST_F(WatermarkListTest, NewDefinitionsAreEditedFieldByField) {
+  Store(1);
+  ASSERT_NE(Open(), nullptr);
+  const LONG count = state_.watermarks->count;
+  Run([&](HWND d) {
+    ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& m) {
+      HWND e = m.window;
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(e, IDOK)));  // the default definition has no text
+      ze::ui::TakeBeeps();
+      ze::ui::TypeText(e, 1011, u"Draft,");
+      EXPECT_EQ(ze::ui::TakeBeeps(), 1);  // a comma would split the stored record
+      EXPECT_EQ(ze::ui::ShownText(e, 1011), u"Draft");
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(e, IDOK)));
+      SetDlgItemTextW(e, 1013, u"");
+      ze::ui::FocusEdit(e, 1013);
+      ze::ui::TypeText(e, 1013, u"700");
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"600");
+      EXPECT_EQ(ze::ui::SpinPosition(e, 1014), 600);
+      SetDlgItemTextW(e, 1013, u"");
+      ze::ui::TypeText(e, 1013, u"0");
+      ze::ui::LeaveEdit(e, 1013);
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"72");
+      SetDlgItemTextW(e, 1016, u"-90");
+      EXPECT_EQ(ze::ui::SpinPosition(e, 1017), -90);
+      SetDlgItemTextW(e, 1034, u"250");
+      EXPECT_EQ(IsDlgButtonChecked(e, 2720), BST_CHECKED);
+      ze::ui::PressButton(e, 1023);  // box
+      ze::ui::ChooseComboItem(e, 1031, 7);  // the whole page: no offsets, no trim
+      EXPECT_EQ(ze::ui::ShownText(e, 1034), u"0");
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(e, 1034)));
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(e, 1022)));
+      ze::ui::ChooseComboItem(e, 1031, 2);
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(e, 1034)));
+      ze::ui::PressButton(e, 1024);  // double box
+      // The size spin wraps past either end.
+      SetDlgItemTextW(e, 1013, u"600");
+      ze::ui::Scroll(e, 2717, SB_LINEUP);
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"1");
+      ze::ui::Scroll(e, 2717, SB_LINEDOWN);
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"600");
+      ze::ui::Scroll(e, 1014, SB_THUMBPOSITION, 36);
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"36");
+      ze::ui::PressButton(e, IDOK);
+    });
+    ze::ui::PressButton(d, kWatermarkNew);
+    EXPECT_EQ(state_.watermarks->count, count + 1);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(Text(), u"Draft");
+  EXPECT_EQ(dm_->watermarkSize.get(), 36);
+  EXPECT_EQ(dm_->watermarkAngle.get(), -90);
+  EXPECT_EQ(dm_->watermarkPosition.get(), 2);
+  EXPECT_EQ(dm_->watermarkFrame.get(), 3);
+  EXPECT_EQ(dm_->watermarkX.get(), 0);
+  // Stored in the machine INI with the list.
+  HandleListClear(state_.watermarks);
+  ASSERT_TRUE(LoadWatermarkList(&state_));
+  EXPECT_EQ(state_.watermarks->count, count + 1);
+}
+
+TEST_F(WatermarkListTest, EditingKeepsTheLastItemAndStoresACaseOnlyChange) {
+  Store(1);
+  ASSERT_NE(Open(), nullptr);
+  const LONG last = state_.watermarks->count - 1;
+  Run([&](HWND d) {
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, static_cast<int>(last)));
+    // Cancel: the definition stays as stored.
+    ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) {
+      SetDlgItemTextW(m.window, 1011, u"Changed");
+      ze::ui::PressButton(m.window, IDCANCEL);
+    });
+    ze::ui::PressButton(d, kWatermarkEdit);
+    ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) {
+      EXPECT_EQ(ze::ui::ShownText(m.window, 1011), u"Mark A");
+      SetDlgItemTextW(m.window, 1011, u"MARK A");
+      ze::ui::PressButton(m.window, IDOK);
+    });
+    ze::ui::PressButton(d, kWatermarkEdit);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(Text(), u"MARK A");
+
+  // An entry printing information items: the last marked one stays marked.
+  WatermarkListEntry e{};
+  DefaultWatermarkDefinition(PclWatermarkTable(&state_), &e);
+  std::copy_n(u"Info", 5, e.text);
+  e.infoItems = 0x3;
+  e.trim = 2;
+  WatermarkEditRequest r;
+  r.entry = &e;
+  r.strings = state_.strings;
+  ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m.window, 1011)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m.window, 1022)));
+    ze::ui::PressButton(m.window, 1041);
+    EXPECT_EQ(IsDlgButtonChecked(m.window, 1041), BST_UNCHECKED);
+    ze::ui::PressButton(m.window, 1042);  // the last one: refused
+    EXPECT_EQ(IsDlgButtonChecked(m.window, 1042), BST_CHECKED);
+    ze::ui::PressButton(m.window, IDOK);
+  });
+  EXPECT_EQ(ResDialogBox(state_.dialogs, 1000, nullptr, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&r)), IDOK);
+  EXPECT_EQ(e.infoItems, 0x2);
+  EXPECT_EQ(e.trim, 0);
+  EXPECT_EQ(std::u16string(e.text), u"Info");
 }
 
 // The free job texts: every text tested before any is written.
