@@ -12,6 +12,8 @@
 #include "driver/common/dialogs/watermark_dialog.h"
 #include "driver/common/dialogs/watermark_edit.h"
 #include "platform/ui/spin.h"
+#include "platform/ui/common_dialogs.h"
+#include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
 #include "driver/pcl/ui/job_text_dialog.h"
@@ -599,6 +601,100 @@ TEST_F(WatermarkListTest, EditingKeepsTheLastItemAndStoresACaseOnlyChange) {
   EXPECT_EQ(e.infoItems, 0x2);
   EXPECT_EQ(e.trim, 0);
   EXPECT_EQ(std::u16string(e.text), u"Info");
+}
+
+// What the edit dialog sends its preview, read by a recording preview class.
+struct PreviewCall {
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+  std::u16string text;
+};
+std::vector<PreviewCall> g_preview;
+LRESULT CALLBACK RecordPreview(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message >= kPreviewOffsets && message <= kPreviewTrim)
+    g_preview.push_back({message, wparam, lparam,
+                         message == kPreviewText ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : u""});
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+TEST_F(WatermarkListTest, ThePreviewFollowsEveryChange) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = RecordPreview;
+  wc.lpszClassName = u"ZebjWatermarkPreview";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  WatermarkListEntry e{};
+  DefaultWatermarkDefinition(PclWatermarkTable(&state_), &e);
+  std::copy_n(u"Draft", 6, e.text);
+  e.angle = 500;  // out of range: shown as 45
+  WatermarkEditRequest r;
+  r.entry = &e;
+  r.strings = state_.strings;
+  r.iniFile = PclWatermarkTable(&state_).iniFile;
+  r.colorSection = u"Custom Colors";
+  r.numericEdit = HandleNumericEditNotify;
+  r.textEdit = HandleTextEditNotify;
+  WritePrivateProfileStringW(u"Custom Colors", nullptr, nullptr, r.iniFile.c_str());
+  WritePrivateProfileStringW(u"Custom Colors", u"Color7", u"300,20,10", r.iniFile.c_str());
+  auto last = [](UINT message) {
+    for (auto i = g_preview.rbegin(); i != g_preview.rend(); ++i)
+      if (i->message == message) return *i;
+    return PreviewCall{0, 0, 0, u""};
+  };
+  DWORD firstCustom = 0;
+  ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& m) {
+    HWND d = m.window;
+    EXPECT_EQ(last(kPreviewAngle).lparam, 45);
+    SetDlgItemTextW(d, 1016, u"-90");
+    EXPECT_EQ(last(kPreviewAngle).lparam, 270);
+    SetDlgItemTextW(d, 1034, u"-5");
+    SetDlgItemTextW(d, 1037, u"7");
+    EXPECT_EQ(last(kPreviewOffsets).lparam, MAKELONG(static_cast<WORD>(-5), 7));
+    SendDlgItemMessageW(d, 1011, EM_SETSEL, 5, 5);
+    ze::ui::TypeText(d, 1011, u"!");
+    EXPECT_EQ(last(kPreviewText).text, u"Draft!");
+    ze::ui::QueueFontAnswer([](CHOOSEFONTW& c) {
+      EXPECT_EQ(c.Flags, 0x40043u);
+      std::copy_n(u"Serif", 6, c.lpLogFont->lfFaceName);
+      c.lpLogFont->lfCharSet = 128;
+      c.lpLogFont->lfWeight = 700;
+      c.iPointSize = 2405;
+      return true;
+    });
+    ze::ui::PressButton(d, 1018);
+    EXPECT_EQ(ze::ui::ShownText(d, 1013), u"240");
+    EXPECT_EQ(last(kPreviewFont).wparam, 1u);
+    ze::ui::QueueColorAnswer([&](CHOOSECOLORW& c) {
+      firstCustom = c.lpCustColors[0];
+      c.rgbResult = 0x123456;
+      return true;
+    });
+    ze::ui::PressButton(d, 1019);
+    EXPECT_EQ(last(kPreviewColor).lparam, 0x123456);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(ResDialogBox(state_.dialogs, 1000, nullptr, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&r)), IDOK);
+  EXPECT_EQ(firstCustom, 0x0A142Cu);  // 300 taken modulo 256
+  EXPECT_EQ(std::u16string(e.faceName), u"Serif");
+  EXPECT_EQ(e.size, 240);
+  EXPECT_EQ(e.weight, 700);
+  EXPECT_EQ(e.angle, -90);
+  EXPECT_EQ(e.offsetX, -5);
+  EXPECT_EQ(e.offsetY, 7);
+  EXPECT_EQ(e.color, 0x123456u);
+  EXPECT_EQ(std::u16string(e.text), u"Draft!");
+
+  // Information items take the sample texts of the font's character set.
+  e.infoItems = 0x5;
+  g_preview.clear();
+  ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) { ze::ui::PressButton(m.window, IDCANCEL); });
+  EXPECT_EQ(ResDialogBox(state_.dialogs, 1000, nullptr, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&r)), IDCANCEL);
+  WCHAR a[65] = {}, b[65] = {};
+  LoadResString(state_.strings, 1707, a, 65);
+  LoadResString(state_.strings, 1709, b, 65);
+  EXPECT_EQ(last(kPreviewText).text, std::u16string(a) + u" " + b);
+  UnregisterClassW(u"ZebjWatermarkPreview", nullptr);
+  g_preview.clear();
 }
 
 // The free job texts: every text tested before any is written.
