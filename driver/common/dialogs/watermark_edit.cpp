@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/dialog_basics.h"
 #include "driver/common/dialogs/watermark_dialog.h"
 #include "driver/core/language.h"
 #include "platform/gdi/engine.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help.h"
 #include "platform/ui/spin.h"
 
 namespace {
@@ -311,9 +313,8 @@ void Command(HWND d, int id, int code) {
   WatermarkListEntry& e = E();
   switch (id) {
     case kText:
-      if (r.textEdit && code != EN_CHANGE) r.textEdit(d, code, id, u"", 32, 0xFFFF, 63, g_edit.saved[0], 64, 8);
+      if (r.textEdit) r.textEdit(d, code, id, u"", 32, 0xFFFF, 63, g_edit.saved[0], 64, 8);
       if (code == EN_CHANGE) {
-        if (r.textEdit) r.textEdit(d, code, id, u"", 32, 0xFFFF, 63, g_edit.saved[0], 64, 8);
         GetDlgItemTextW(d, kText, e.text, 64);
         if (!g_edit.filling) Preview(d, kPreviewText, 1, reinterpret_cast<LPARAM>(e.text));
         Enable(d, IDOK, e.text[0] != 0);
@@ -366,6 +367,9 @@ void Command(HWND d, int id, int code) {
       EndDialog(d, IDOK);
       return;
     case IDCANCEL: EndDialog(d, IDCANCEL); return;
+    case 50:
+      if (r.helpFile && *r.helpFile) HtmlHelpW(d, r.helpFile, HH_HELP_CONTEXT, 5760);
+      return;
     default:
       if (id >= kTrimNone && id <= kTrimLast) {
         e.trim = static_cast<SHORT>(id - kTrimNone);
@@ -403,6 +407,18 @@ INT_PTR CALLBACK WatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wparam, 
       }
       Command(dialog, LOWORD(wparam), HIWORD(wparam));
       return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: {
+      static const ContextHelpId kHelp[] = {
+          {2716, 5770}, {1011, 5770}, {1012, 5780}, {1013, 5780}, {1014, 5780}, {1015, 5790}, {1016, 5790},
+          {1017, 5790}, {1019, 5810}, {1018, 5800}, {912, 5710},  {1020, 5820}, {1021, 5820}, {1022, 5820},
+          {1023, 5820}, {1024, 5820}, {1030, 5830}, {1031, 5830}, {1032, 5830}, {1033, 5830}, {1034, 5830},
+          {1035, 5830}, {1036, 5830}, {1037, 5830}, {1038, 5830}, {1040, 5831}, {1041, 5831}, {1042, 5831},
+          {1043, 5831}, {1044, 5831}, {50, 5640},   {0, 0}};
+      if (!g_edit.r) return FALSE;
+      ShowContextHelpPopup(HelpTarget(message, wparam, lparam), kHelp, g_edit.r->helpFile);
+      return TRUE;
+    }
     case WM_HSCROLL:
     case WM_VSCROLL:
       if (g_edit.r) Scrolled(dialog, wparam, reinterpret_cast<HWND>(lparam));

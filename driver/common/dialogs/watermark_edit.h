@@ -14,6 +14,7 @@ struct WatermarkEditRequest {
   HMODULE strings = nullptr;            // title 10400, positions 10100-10107, items 1707-1714
   WPARAM font = 0;
   bool mayChange = true;
+  LPCWSTR helpFile = nullptr;   // button 50 and each control's popup
   std::u16string iniFile;       // the custom colours' file
   std::u16string colorSection;  // "Custom Colors"
   // The module's edit-notification filters (refusals beep and restore).

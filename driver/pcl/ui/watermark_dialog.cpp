@@ -5,6 +5,7 @@
 #include "driver/core/module_state.h"
 #include "driver/core/language.h"
 #include "driver/pcl/ui/dialog_routines.h"
+#include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/pcl/ui/watermark_list.h"
 
@@ -44,6 +45,7 @@ bool Edit(HWND owner, void* c, WatermarkListEntry* entry) {
   r.strings = s->strings;
   r.font = s->dialogFont;
   r.mayChange = s->mayChange != 0;
+  r.helpFile = SheetHelpFile();
   r.iniFile = MachineIniPath();
   WCHAR section[64] = {};
   LoadModuleString(kStrCustomColorSection, section, 64);

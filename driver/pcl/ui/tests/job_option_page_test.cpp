@@ -13,6 +13,7 @@
 #include "driver/common/dialogs/watermark_edit.h"
 #include "platform/ui/spin.h"
 #include "platform/ui/common_dialogs.h"
+#include "platform/ui/help.h"
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
@@ -697,8 +698,18 @@ TEST_F(WatermarkListTest, ThePreviewFollowsEveryChange) {
   // Information items take the sample texts of the font's character set.
   e.infoItems = 0x5;
   g_preview.clear();
-  ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) { ze::ui::PressButton(m.window, IDCANCEL); });
+  r.helpFile = u"C:\\help\\zebj.chm";
+  ze::ui::TakeHelpCalls();
+  ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) {
+    ze::ui::PressButton(m.window, 50);
+    SendMessageW(m.window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(m.window, 1037)), 0);
+    ze::ui::PressButton(m.window, IDCANCEL);
+  });
   EXPECT_EQ(ResDialogBox(state_.dialogs, 1000, nullptr, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&r)), IDCANCEL);
+  const auto help = ze::ui::TakeHelpCalls();
+  ASSERT_EQ(help.size(), 2u);
+  EXPECT_EQ(help[0].data, 5760u);  // the dialog's topic
+  EXPECT_EQ(help[1].data, 5830u);  // the offsets' popup
   WCHAR a[65] = {}, b[65] = {};
   LoadResString(state_.strings, 1707, a, 65);
   LoadResString(state_.strings, 1709, b, 65);
