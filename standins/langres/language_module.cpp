@@ -146,6 +146,23 @@ const Text kTexts[] = {
     {9604, u"Printer Defaults", u"\u6a19\u6e96\u8a2d\u5b9a", u"Valeurs par d\u00e9faut"},
     {9605, u"Name:", u"\u540d\u524d:", u"Nom :"},
     {9606, u"Current Settings", u"\u73fe\u5728\u306e\u8a2d\u5b9a", u"Param\u00e8tres actuels"},
+    {10400, u"Edit Watermark", u"\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af\u306e\u7de8\u96c6", u"Modifier le filigrane"},
+    {10100, u"Top Left", u"\u5de6\u4e0a", u"En haut \u00e0 gauche"},
+    {10101, u"Top Center", u"\u4e2d\u592e\u4e0a", u"En haut au centre"},
+    {10102, u"Top Right", u"\u53f3\u4e0a", u"En haut \u00e0 droite"},
+    {10103, u"Center", u"\u4e2d\u592e", u"Centre"},
+    {10104, u"Bottom Left", u"\u5de6\u4e0b", u"En bas \u00e0 gauche"},
+    {10105, u"Bottom Center", u"\u4e2d\u592e\u4e0b", u"En bas au centre"},
+    {10106, u"Bottom Right", u"\u53f3\u4e0b", u"En bas \u00e0 droite"},
+    {10107, u"Whole Page", u"\u30da\u30fc\u30b8\u5168\u4f53", u"Page enti\u00e8re"},
+    {1707, u"\u65e5\u4ed8", u"\u65e5\u4ed8", u"\u65e5\u4ed8"},
+    {1708, u"\u6642\u523b", u"\u6642\u523b", u"\u6642\u523b"},
+    {1709, u"\u30e6\u30fc\u30b6\u30fc\u540d", u"\u30e6\u30fc\u30b6\u30fc\u540d", u"\u30e6\u30fc\u30b6\u30fc\u540d"},
+    {1710, u"\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u540d", u"\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u540d", u"\u30b3\u30f3\u30d4\u30e5\u30fc\u30bf\u30fc\u540d"},
+    {1711, u"Date", u"Date", u"Date"},
+    {1712, u"Time", u"Time", u"Heure"},
+    {1713, u"User Name", u"User Name", u"Nom d\u2019utilisateur"},
+    {1714, u"Computer Name", u"Computer Name", u"Nom de l\u2019ordinateur"},
     {10300, u"The name is longer than 31 characters.", u"\u540d\u524d\u304c31\u6587\u5b57\u3092\u8d85\u3048\u3066\u3044\u307e\u3059\u3002",
      u"Le nom d\u00e9passe 31 caract\u00e8res."},
     {10301, u"No more driver settings can be saved.", u"\u3053\u308c\u4ee5\u4e0a\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093\u3002",
@@ -406,7 +423,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPageTemplates = 25, kCodePrintTemplates = 6, kLongPaperTemplates = 2;
+constexpr size_t kPageTemplates = 26, kCodePrintTemplates = 6, kLongPaperTemplates = 2;
 constexpr size_t kTemplatesPerLanguage = kPageTemplates + kCodePrintTemplates + kLongPaperTemplates;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
@@ -603,6 +620,45 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 122, 50, 14), Item(21, ZE_CLASS_BUTTON, u"", 0, 65, 122, 50, 14),
              Item(50, ZE_CLASS_BUTTON, u"", 0, 180, 122, 50, 14)};
   for (auto& i : OkCancel(140)) t.items.push_back(i);
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1000: one watermark definition with its preview.
+[[maybe_unused]] std::vector<BYTE> WatermarkEditDialog(WORD language) {
+  ze::ui::DialogTemplate t = Frame(language, 300, 220, u"Edit Watermark", u"\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af\u306e\u7de8\u96c6",
+                                   u"Modifier le filigrane");
+  auto of = [](DWORD id, const char16_t* cls, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+    ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, cx, cy);
+    i.window_class = {cls, 0};
+    return i;
+  };
+  t.items = {Item(2716, ZE_CLASS_STATIC, u"", 0, 10, 4, 60, 8),     Item(1011, ZE_CLASS_EDIT, u"", 0, 10, 14, 160, 12),
+             Item(1012, ZE_CLASS_STATIC, u"", 0, 10, 30, 40, 8),     Item(1013, ZE_CLASS_EDIT, u"", 0, 50, 28, 30, 12),
+             of(2717, u"msctls_updown32", 80, 28, 10, 12),         of(1014, u"msctls_trackbar32", 95, 28, 75, 12),
+             Item(1015, ZE_CLASS_STATIC, u"", 0, 10, 46, 40, 8),     Item(1016, ZE_CLASS_EDIT, u"", 0, 50, 44, 30, 12),
+             of(2718, u"msctls_updown32", 80, 44, 10, 12),         of(1017, u"msctls_trackbar32", 95, 44, 75, 12),
+             Item(1018, ZE_CLASS_BUTTON, u"", 0, 10, 62, 50, 14),    Item(1019, ZE_CLASS_BUTTON, u"", 0, 65, 62, 50, 14),
+             of(912, u"ZebjWatermarkPreview", 180, 10, 110, 90),
+             Item(1020, ZE_CLASS_STATIC, u"", 0, 10, 80, 160, 30),
+             Item(1021, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 14, 90, 36, 10),
+             Item(1022, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 52, 90, 36, 10),
+             Item(1023, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 90, 90, 36, 10),
+             Item(1024, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 128, 90, 36, 10),
+             Item(1030, ZE_CLASS_STATIC, u"", 0, 10, 116, 50, 8),    Item(1031, ZE_CLASS_COMBOBOX, u"", 0, 60, 114, 110, 80),
+             Item(1032, ZE_CLASS_STATIC, u"", 0, 10, 132, 60, 8),
+             Item(2719, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 70, 132, 40, 10),
+             Item(2720, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 115, 132, 40, 10),
+             Item(1033, ZE_CLASS_STATIC, u"", 0, 10, 146, 20, 8),    Item(1034, ZE_CLASS_EDIT, u"", 0, 30, 144, 30, 12),
+             of(1035, u"msctls_updown32", 60, 144, 10, 12),        of(2721, u"ScrollBar", 75, 144, 95, 10),
+             Item(1036, ZE_CLASS_STATIC, u"", 0, 10, 162, 20, 8),    Item(1037, ZE_CLASS_EDIT, u"", 0, 30, 160, 30, 12),
+             of(1038, u"msctls_updown32", 60, 160, 10, 12),        of(2722, u"ScrollBar", 75, 160, 95, 10),
+             Item(1040, ZE_CLASS_STATIC, u"", 0, 180, 104, 110, 60),
+             Item(1041, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 184, 114, 100, 10),
+             Item(1042, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 184, 126, 100, 10),
+             Item(1043, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 184, 138, 100, 10),
+             Item(1044, ZE_CLASS_BUTTON, u"", BS_AUTOCHECKBOX, 184, 150, 100, 10),
+             Item(50, ZE_CLASS_BUTTON, u"", 0, 240, 200, 50, 14)};
+  for (auto& i : OkCancel(200)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -1005,7 +1061,7 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
   for (WORD language : kLanguages) {
     const UINT ids[kPageTemplates] = {100, 200, 302, 400, 2100, 2200, 2400, 2430, 1900, 1901, 3912, 1100, 1101,
                                              600, 2000, 901, 2420, 3800, 700, 800, 1600, 1800, 1300, 1400,
-                                             1700};
+                                             1700, 1000};
     std::vector<BYTE> made[kPageTemplates] = {
         SetupPage(language),         JobOptionPage(language),   ImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
@@ -1014,7 +1070,8 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
         JobTypeDialog(language),     JobTypeDialog(language),    PaperFeedDialog(language),  UserPaperDialog(language),
         WatermarkListDialog(language), JobTextsDialog(language), UserAuthDialog(language),
         PageLayoutDialog(language),  CustomPosterDialog(language), FontDialog(language),  AboutDialog(language),
-        OverlayDialog(language),     OverlayDefinitionDialog(language), PcEnvironmentDialog(language)};
+        OverlayDialog(language),     OverlayDefinitionDialog(language), PcEnvironmentDialog(language),
+        WatermarkEditDialog(language)};
     for (size_t k = 0; k < kPageTemplates; ++k, ++n) {
       g_templates[n] = std::move(made[k]);
       g_data[n] = {RT_DIALOG_ID, nullptr, ids[k], g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),

@@ -47,6 +47,12 @@ void SetDirectionOnly(HWND dialog, int id) {
     SetScrollRange(w, SB_CTL, 0, 1, FALSE);
 }
 
+int SpinStep(int code, int position) {
+  if (code == SB_LINEUP || code == SB_PAGEUP || (code == SB_THUMBPOSITION && position == 0)) return 1;
+  if (code == SB_LINEDOWN || code == SB_PAGEDOWN || code == SB_THUMBPOSITION) return -1;
+  return 0;
+}
+
 HWND HelpTarget(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_HELP) {
     const auto* info = reinterpret_cast<const HELPINFO*>(lparam);

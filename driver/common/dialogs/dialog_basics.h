@@ -24,5 +24,8 @@ void NotifyParentChanged(HWND dialog);
 // An up-down control (or the scroll bar a template has in its place) that
 // only reports a direction: range 0 over -1, or a scroll range of 0..1.
 void SetDirectionOnly(HWND dialog, int id);
+// The step such a control reports: +1 for line-up, page-up and a position
+// of 0, -1 for line-down, page-down and any other position, 0 otherwise.
+int SpinStep(int code, int position);
 // The control a WM_HELP (its HELPINFO) or WM_CONTEXTMENU (its wParam) is about.
 HWND HelpTarget(UINT message, WPARAM wparam, LPARAM lparam);

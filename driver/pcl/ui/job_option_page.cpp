@@ -281,6 +281,10 @@ void InitJobOptionPage(HWND page, UiState* s) {
   const bool locked = dm.fixedWatermark.get() != 0;
   Show(page, kJobWatermarks, !locked);
   Enable(page, kJobWatermarks, !locked && s->mayChange);
+  if (!s->mayChange)
+    for (int id : {210, 211, 212, 213, 214, 215, 216, 217, 218, 270, 221, 223, 224, 236, 226, 227, 228, 229, 241, 242,
+                   243, 245, 246, 247, 248, 249, 251, 252, 253, 254, 260, 261, 441, 262, 265, 263, 267, 268, 20, 21, 272, 271})
+      Enable(page, id, false);
   UpdateLayoutPreview(page, s);
 }
 

@@ -21,6 +21,7 @@ const ZeStringResource kStrings[] = {
     {kStrLongPaperUpdate, u"UpdateNo"},
     {2041, u"TrueType Substitutions"},
     {2044, u"Defined Overlay"},
+    {2045, u"Custom Colors"},
     {2101, u"The printer driver of the colour page printers, for PCL jobs."},
     {2058, u"MediaTypeCustom"},
     {2060, u"ShowCustomMediaType"},

@@ -1,8 +1,11 @@
 #include "driver/pcl/ui/watermark_dialog.h"
 
 #include "driver/common/dialogs/watermark_dialog.h"
+#include "driver/common/dialogs/watermark_edit.h"
+#include "driver/core/module_state.h"
 #include "driver/core/language.h"
 #include "driver/pcl/ui/dialog_routines.h"
+#include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/pcl/ui/watermark_list.h"
 
@@ -33,6 +36,25 @@ WORD Flags(void* c) { return StateOf(c)->working->watermarkFlags.get(); }
 void SetFlags(void* c, WORD f) { StateOf(c)->working->watermarkFlags.set(f); }
 void PageChanged(HWND dialog, void*) { NotifyPageChanged(GetParent(dialog)); }
 
+constexpr UINT kStrCustomColorSection = 2045;
+
+bool Edit(HWND owner, void* c, WatermarkListEntry* entry) {
+  UiState* s = StateOf(c);
+  WatermarkEditRequest r;
+  r.entry = entry;
+  r.strings = s->strings;
+  r.font = s->dialogFont;
+  r.mayChange = s->mayChange != 0;
+  r.helpFile = SheetHelpFile();
+  r.iniFile = MachineIniPath();
+  WCHAR section[64] = {};
+  LoadModuleString(kStrCustomColorSection, section, 64);
+  r.colorSection = section;
+  r.numericEdit = HandleNumericEditNotify;
+  r.textEdit = HandleTextEditNotify;
+  return ResDialogBox(s->dialogs, 1000, owner, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&r)) == IDOK;
+}
+
 }  // namespace
 
 bool RunWatermarkListDialog(HWND owner, UiState* s) {
@@ -51,5 +73,6 @@ bool RunWatermarkListDialog(HWND owner, UiState* s) {
   s->working->watermarkName.copy(named, 21);
   r.namedId = named;
   r.pageChanged = PageChanged;
+  r.edit = Edit;
   return ResDialogBox(s->dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;
 }

@@ -10,6 +10,11 @@
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
 #include "driver/common/dialogs/watermark_dialog.h"
+#include "driver/common/dialogs/watermark_edit.h"
+#include "platform/ui/spin.h"
+#include "platform/ui/common_dialogs.h"
+#include "platform/ui/help.h"
+#include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
 #include "driver/pcl/ui/job_text_dialog.h"
@@ -180,6 +185,16 @@ class JobOptionPageTest : public ze::testing::UiStateTest {
   PROPSHEETPAGEW info_{};
   HWND page_ = nullptr;
 };
+
+TEST_F(JobOptionPageTest, WithoutPermissionNothingCanBeChanged) {
+  state_.mayChange = 0;
+  ASSERT_NE(Open(), nullptr);
+  for (int id : {211, 221, 224, 236, 241, 260, 262, 263, 441, 20, 271})
+    if (GetDlgItem(page_, id)) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, id))) << id;
+  NMHDR n{page_, 0, PSN_SETACTIVE};  // shown again: still disabled
+  SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, kJobCopies)));
+}
 
 TEST_F(JobOptionPageTest, CopiesOutsideTheRangeKeepThePageAndNameTheLimits) {
   dm_->pub.dmCopies.set(2);
@@ -490,6 +505,217 @@ TEST_F(WatermarkListTest, NewIsRefusedAtSeventeenEntries) {
   HandleListClear(state_.watermarks);
   ASSERT_TRUE(LoadWatermarkList(&state_));
   EXPECT_GE(state_.watermarks->count, 17);
+}
+
+// The edit dialog on a new definition and on a stored one.
+TEST_F(WatermarkListTest, NewDefinitionsAreEditedFieldByField) {
+  Store(1);
+  ASSERT_NE(Open(), nullptr);
+  const LONG count = state_.watermarks->count;
+  Run([&](HWND d) {
+    ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& m) {
+      HWND e = m.window;
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(e, IDOK)));  // the default definition has no text
+      ze::ui::TakeBeeps();
+      ze::ui::TypeText(e, 1011, u"Draft,");
+      EXPECT_EQ(ze::ui::TakeBeeps(), 1);  // a comma would split the stored record
+      EXPECT_EQ(ze::ui::ShownText(e, 1011), u"Draft");
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(e, IDOK)));
+      SetDlgItemTextW(e, 1013, u"");
+      ze::ui::FocusEdit(e, 1013);
+      ze::ui::TypeText(e, 1013, u"700");
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"600");
+      EXPECT_EQ(ze::ui::SpinPosition(e, 1014), 600);
+      SetDlgItemTextW(e, 1013, u"");
+      ze::ui::TypeText(e, 1013, u"0");
+      ze::ui::LeaveEdit(e, 1013);
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"72");
+      SetDlgItemTextW(e, 1016, u"-90");
+      EXPECT_EQ(ze::ui::SpinPosition(e, 1017), -90);
+      SetDlgItemTextW(e, 1034, u"250");
+      EXPECT_EQ(IsDlgButtonChecked(e, 2720), BST_CHECKED);
+      ze::ui::PressButton(e, 1023);  // box
+      ze::ui::ChooseComboItem(e, 1031, 7);  // the whole page: no offsets, no trim
+      EXPECT_EQ(ze::ui::ShownText(e, 1034), u"0");
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(e, 1034)));
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(e, 1022)));
+      ze::ui::ChooseComboItem(e, 1031, 2);
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(e, 1034)));
+      ze::ui::PressButton(e, 1024);  // double box
+      // The size spin wraps past either end.
+      SetDlgItemTextW(e, 1013, u"600");
+      ze::ui::Scroll(e, 2717, SB_LINEUP);
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"1");
+      ze::ui::Scroll(e, 2717, SB_LINEDOWN);
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"600");
+      ze::ui::Scroll(e, 1014, SB_THUMBPOSITION, 36);
+      EXPECT_EQ(ze::ui::ShownText(e, 1013), u"36");
+      ze::ui::PressButton(e, IDOK);
+    });
+    ze::ui::PressButton(d, kWatermarkNew);
+    EXPECT_EQ(state_.watermarks->count, count + 1);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(Text(), u"Draft");
+  EXPECT_EQ(dm_->watermarkSize.get(), 36);
+  EXPECT_EQ(dm_->watermarkAngle.get(), -90);
+  EXPECT_EQ(dm_->watermarkPosition.get(), 2);
+  EXPECT_EQ(dm_->watermarkFrame.get(), 3);
+  EXPECT_EQ(dm_->watermarkX.get(), 0);
+  // Stored in the machine INI with the list.
+  HandleListClear(state_.watermarks);
+  ASSERT_TRUE(LoadWatermarkList(&state_));
+  EXPECT_EQ(state_.watermarks->count, count + 1);
+}
+
+TEST_F(WatermarkListTest, EditingKeepsTheLastItemAndStoresACaseOnlyChange) {
+  Store(1);
+  ASSERT_NE(Open(), nullptr);
+  const LONG last = state_.watermarks->count - 1;
+  Run([&](HWND d) {
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, static_cast<int>(last)));
+    // Cancel: the definition stays as stored.
+    ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) {
+      SetDlgItemTextW(m.window, 1011, u"Changed");
+      ze::ui::PressButton(m.window, IDCANCEL);
+    });
+    ze::ui::PressButton(d, kWatermarkEdit);
+    ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) {
+      EXPECT_EQ(ze::ui::ShownText(m.window, 1011), u"Mark A");
+      SetDlgItemTextW(m.window, 1011, u"MARK A");
+      ze::ui::PressButton(m.window, IDOK);
+    });
+    ze::ui::PressButton(d, kWatermarkEdit);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(Text(), u"MARK A");
+
+  // An entry printing information items: the last marked one stays marked.
+  WatermarkListEntry e{};
+  DefaultWatermarkDefinition(PclWatermarkTable(&state_), &e);
+  std::copy_n(u"Info", 5, e.text);
+  e.infoItems = 0x3;
+  e.trim = 2;
+  WatermarkEditRequest r;
+  r.entry = &e;
+  r.strings = state_.strings;
+  ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m.window, 1011)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m.window, 1022)));
+    ze::ui::PressButton(m.window, 1041);
+    EXPECT_EQ(IsDlgButtonChecked(m.window, 1041), BST_UNCHECKED);
+    ze::ui::PressButton(m.window, 1042);  // the last one: refused
+    EXPECT_EQ(IsDlgButtonChecked(m.window, 1042), BST_CHECKED);
+    ze::ui::PressButton(m.window, IDOK);
+  });
+  EXPECT_EQ(ResDialogBox(state_.dialogs, 1000, nullptr, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&r)), IDOK);
+  EXPECT_EQ(e.infoItems, 0x2);
+  EXPECT_EQ(e.trim, 0);
+  EXPECT_EQ(std::u16string(e.text), u"Info");
+}
+
+// What the edit dialog sends its preview, read by a recording preview class.
+struct PreviewCall {
+  UINT message;
+  WPARAM wparam;
+  LPARAM lparam;
+  std::u16string text;
+};
+std::vector<PreviewCall> g_preview;
+LRESULT CALLBACK RecordPreview(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message >= kPreviewOffsets && message <= kPreviewTrim)
+    g_preview.push_back({message, wparam, lparam,
+                         message == kPreviewText ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : u""});
+  return DefWindowProcW(w, message, wparam, lparam);
+}
+
+TEST_F(WatermarkListTest, ThePreviewFollowsEveryChange) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = RecordPreview;
+  wc.lpszClassName = u"ZebjWatermarkPreview";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  WatermarkListEntry e{};
+  DefaultWatermarkDefinition(PclWatermarkTable(&state_), &e);
+  std::copy_n(u"Draft", 6, e.text);
+  e.angle = 500;  // out of range: shown as 45
+  WatermarkEditRequest r;
+  r.entry = &e;
+  r.strings = state_.strings;
+  r.iniFile = PclWatermarkTable(&state_).iniFile;
+  r.colorSection = u"Custom Colors";
+  r.numericEdit = HandleNumericEditNotify;
+  r.textEdit = HandleTextEditNotify;
+  WritePrivateProfileStringW(u"Custom Colors", nullptr, nullptr, r.iniFile.c_str());
+  WritePrivateProfileStringW(u"Custom Colors", u"Color7", u"300,20,10", r.iniFile.c_str());
+  auto last = [](UINT message) {
+    for (auto i = g_preview.rbegin(); i != g_preview.rend(); ++i)
+      if (i->message == message) return *i;
+    return PreviewCall{0, 0, 0, u""};
+  };
+  DWORD firstCustom = 0;
+  ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& m) {
+    HWND d = m.window;
+    EXPECT_EQ(last(kPreviewAngle).lparam, 45);
+    SetDlgItemTextW(d, 1016, u"-90");
+    EXPECT_EQ(last(kPreviewAngle).lparam, 270);
+    SetDlgItemTextW(d, 1034, u"-5");
+    SetDlgItemTextW(d, 1037, u"7");
+    EXPECT_EQ(last(kPreviewOffsets).lparam, MAKELONG(static_cast<WORD>(-5), 7));
+    SendDlgItemMessageW(d, 1011, EM_SETSEL, 5, 5);
+    ze::ui::TypeText(d, 1011, u"!");
+    EXPECT_EQ(last(kPreviewText).text, u"Draft!");
+    ze::ui::QueueFontAnswer([](CHOOSEFONTW& c) {
+      EXPECT_EQ(c.Flags, 0x40043u);
+      std::copy_n(u"Serif", 6, c.lpLogFont->lfFaceName);
+      c.lpLogFont->lfCharSet = 128;
+      c.lpLogFont->lfWeight = 700;
+      c.iPointSize = 2405;
+      return true;
+    });
+    ze::ui::PressButton(d, 1018);
+    EXPECT_EQ(ze::ui::ShownText(d, 1013), u"240");
+    EXPECT_EQ(last(kPreviewFont).wparam, 1u);
+    ze::ui::QueueColorAnswer([&](CHOOSECOLORW& c) {
+      firstCustom = c.lpCustColors[0];
+      c.rgbResult = 0x123456;
+      return true;
+    });
+    ze::ui::PressButton(d, 1019);
+    EXPECT_EQ(last(kPreviewColor).lparam, 0x123456);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(ResDialogBox(state_.dialogs, 1000, nullptr, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&r)), IDOK);
+  EXPECT_EQ(firstCustom, 0x0A142Cu);  // 300 taken modulo 256
+  EXPECT_EQ(std::u16string(e.faceName), u"Serif");
+  EXPECT_EQ(e.size, 240);
+  EXPECT_EQ(e.weight, 700);
+  EXPECT_EQ(e.angle, -90);
+  EXPECT_EQ(e.offsetX, -5);
+  EXPECT_EQ(e.offsetY, 7);
+  EXPECT_EQ(e.color, 0x123456u);
+  EXPECT_EQ(std::u16string(e.text), u"Draft!");
+
+  // Information items take the sample texts of the font's character set.
+  e.infoItems = 0x5;
+  g_preview.clear();
+  r.helpFile = u"C:\\help\\zebj.chm";
+  ze::ui::TakeHelpCalls();
+  ze::ui::QueueDialogAnswerFor(1000, [](const ze::ui::ModalDialog& m) {
+    ze::ui::PressButton(m.window, 50);
+    SendMessageW(m.window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(m.window, 1037)), 0);
+    ze::ui::PressButton(m.window, IDCANCEL);
+  });
+  EXPECT_EQ(ResDialogBox(state_.dialogs, 1000, nullptr, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&r)), IDCANCEL);
+  const auto help = ze::ui::TakeHelpCalls();
+  ASSERT_EQ(help.size(), 2u);
+  EXPECT_EQ(help[0].data, 5760u);  // the dialog's topic
+  EXPECT_EQ(help[1].data, 5830u);  // the offsets' popup
+  WCHAR a[65] = {}, b[65] = {};
+  LoadResString(state_.strings, 1707, a, 65);
+  LoadResString(state_.strings, 1709, b, 65);
+  EXPECT_EQ(last(kPreviewText).text, std::u16string(a) + u" " + b);
+  UnregisterClassW(u"ZebjWatermarkPreview", nullptr);
+  g_preview.clear();
 }
 
 // The free job texts: every text tested before any is written.
