@@ -95,6 +95,12 @@ const ZeStringResource kStrings[] = {
     // The manual duplex notice.
     {11700, u"Do not show this message again", kEnglish},
     {11701, u"Print the front sides, then put the sheets back in Tray 1 for the back sides.", kEnglish},
+    // The stored job's dialog.
+    {7900, u"Stored Job", kEnglish},     {7901, u"Enter the name and PIN of the stored job.", kEnglish},
+    {7902, u"Job Name:", kEnglish},      {7903, u"Print without a job name", kEnglish},
+    {7904, u"PIN:", kEnglish},           {7905, u"(4 digits)", kEnglish},
+    {7906, u"Ask for the PIN at every print", kEnglish},
+    {7600, u"Enter a job name.", kEnglish}, {7601, u"Enter a PIN of four digits.", kEnglish},
 };
 const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #else
@@ -302,7 +308,22 @@ std::vector<BYTE> ImagePage() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 1100: the stored job's name and PIN.
+std::vector<BYTE> JobTypeDialog() {
+  ze::ui::DialogTemplate t = Frame(200, 110, u"Stored Job");
+  t.items = {Item(1120, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 180, 8), Item(1111, ZE_CLASS_STATIC, nullptr, 0, 10, 24, 50, 8),
+             Item(1112, ZE_CLASS_EDIT, nullptr, 0, 60, 22, 120, 12),
+             Item(1113, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 38, 180, 10),
+             Item(1122, ZE_CLASS_STATIC, nullptr, 0, 10, 54, 50, 8), Item(1121, ZE_CLASS_EDIT, nullptr, 0, 60, 52, 40, 12),
+             Item(1110, ZE_CLASS_STATIC, nullptr, 0, 105, 54, 80, 8),
+             Item(2808, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 70, 180, 10),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 85, 90, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 140, 90, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 const std::vector<BYTE> g_setup = SetupPage();
+const std::vector<BYTE> g_jobType = JobTypeDialog();
 const std::vector<BYTE> g_paperFeed = PaperFeedDialog();
 const std::vector<BYTE> g_image = ImagePage();
 const std::vector<BYTE> g_name = SettingNameDialog();
@@ -311,6 +332,7 @@ const std::vector<BYTE> g_notice = DuplexNotice();
 const ZeDataResource kData[] = {
     {RT_DIALOG_ID, nullptr, 100, g_setup.data(), static_cast<DWORD>(g_setup.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 301, g_image.data(), static_cast<DWORD>(g_image.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 1100, g_jobType.data(), static_cast<DWORD>(g_jobType.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 600, g_paperFeed.data(), static_cast<DWORD>(g_paperFeed.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2100, g_name.data(), static_cast<DWORD>(g_name.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2200, g_conflict.data(), static_cast<DWORD>(g_conflict.size()), kEnglish},

@@ -18,6 +18,10 @@ INT_PTR CALLBACK XpsSetupPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
 INT_PTR CALLBACK XpsPaperFeedDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK XpsImagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The stored job's name and PIN (template 1100) on the sheet's DEVMODE,
+// written only on OK: true when accepted.
+bool XpsRunJobTypeDialog(HWND owner, XpsSheetState* sheet);
+
 // The combination of settings the option check tests, as stored; a caller
 // puts the new value in its place.
 struct XpsCombination {
