@@ -125,6 +125,18 @@ const ZeStringResource kStrings[] = {
     {10406, u"Watermarks:", kEnglish},   {11600, u"Information", kEnglish},
     {11601, u"User name", kEnglish},     {11602, u"Date", kEnglish},
     {11603, u"Time", kEnglish},          {11604, u"Computer", kEnglish},
+    // The stored job's dialog.
+    {7900, u"Stored Job", kEnglish},     {7901, u"Enter the name and PIN of the stored job.", kEnglish},
+    {7902, u"Job Name:", kEnglish},      {7903, u"Print without a job name", kEnglish},
+    {7904, u"PIN:", kEnglish},           {7905, u"(4 digits)", kEnglish},
+    {7906, u"Ask for the PIN at every print", kEnglish},
+    {7600, u"Enter a job name.", kEnglish}, {7601, u"Enter a PIN of four digits.", kEnglish},
+    // The PC environment check.
+    {2012, u"PC Environment", kEnglish},
+    {10200, u"This computer meets the printing requirements.", kEnglish},
+    {10201, u"The spool drive has too little free space.", kEnglish},
+    {10202, u"The computer has too little free memory.", kEnglish},
+    {10204, u"Large documents may not print.", kEnglish},
 };
 const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #else
@@ -332,7 +344,40 @@ std::vector<BYTE> ImagePage() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
+// 1100: the stored job's name and PIN.
+std::vector<BYTE> JobTypeDialog() {
+  ze::ui::DialogTemplate t = Frame(200, 110, u"Stored Job");
+  t.items = {Item(1120, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 180, 8), Item(1111, ZE_CLASS_STATIC, nullptr, 0, 10, 24, 50, 8),
+             Item(1112, ZE_CLASS_EDIT, nullptr, 0, 60, 22, 120, 12),
+             Item(1113, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 38, 180, 10),
+             Item(1122, ZE_CLASS_STATIC, nullptr, 0, 10, 54, 50, 8), Item(1121, ZE_CLASS_EDIT, nullptr, 0, 60, 52, 40, 12),
+             Item(1110, ZE_CLASS_STATIC, nullptr, 0, 105, 54, 80, 8),
+             Item(2808, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 70, 180, 10),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 85, 90, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 140, 90, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1700: free space and memory against the document kind's thresholds.
+std::vector<BYTE> PcEnvironmentDialog() {
+  ze::ui::DialogTemplate t = Frame(240, 200, u"PC Environment");
+  auto text = [](DWORD id, SHORT x, SHORT y, SHORT cx, SHORT cy) { return Item(id, ZE_CLASS_STATIC, nullptr, 0, x, y, cx, cy); };
+  t.items = {text(1710, 10, 10, 120, 8),  text(1711, 10, 22, 90, 8),  text(1712, 110, 22, 40, 8), text(1713, 152, 22, 20, 8),
+             text(1714, 10, 34, 90, 8),   text(1715, 110, 34, 40, 8), text(1716, 152, 34, 20, 8), text(1717, 10, 46, 90, 8),
+             text(1718, 110, 46, 40, 8),  text(1719, 152, 46, 20, 8), text(1720, 10, 62, 120, 8),
+             Item(1721, ZE_CLASS_BUTTON, nullptr, BS_AUTORADIOBUTTON, 10, 72, 100, 10),
+             Item(1722, ZE_CLASS_BUTTON, nullptr, BS_AUTORADIOBUTTON, 120, 72, 100, 10),
+             text(1730, 10, 88, 120, 8),  text(1731, 10, 98, 220, 40),
+             Item(1723, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 10, 142, 200, 10),
+             Item(20, ZE_CLASS_BUTTON, nullptr, 0, 10, 178, 50, 14), Item(50, ZE_CLASS_BUTTON, nullptr, 0, 65, 178, 50, 14),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 125, 178, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 180, 178, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 const std::vector<BYTE> g_setup = SetupPage();
+const std::vector<BYTE> g_pcEnvironment = PcEnvironmentDialog();
+const std::vector<BYTE> g_jobType = JobTypeDialog();
 const std::vector<BYTE> g_paperFeed = PaperFeedDialog();
 const std::vector<BYTE> g_image = ImagePage();
 
@@ -389,6 +434,8 @@ const std::vector<BYTE> g_notice = DuplexNotice();
 const ZeDataResource kData[] = {
     {RT_DIALOG_ID, nullptr, 100, g_setup.data(), static_cast<DWORD>(g_setup.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 301, g_image.data(), static_cast<DWORD>(g_image.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 1700, g_pcEnvironment.data(), static_cast<DWORD>(g_pcEnvironment.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 1100, g_jobType.data(), static_cast<DWORD>(g_jobType.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 600, g_paperFeed.data(), static_cast<DWORD>(g_paperFeed.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2100, g_name.data(), static_cast<DWORD>(g_name.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 2200, g_conflict.data(), static_cast<DWORD>(g_conflict.size()), kEnglish},

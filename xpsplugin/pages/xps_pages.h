@@ -18,6 +18,14 @@ INT_PTR CALLBACK XpsSetupPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
 INT_PTR CALLBACK XpsPaperFeedDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK XpsImagePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The stored job's name and PIN (template 1100) on the sheet's DEVMODE,
+// written only on OK: true when accepted.
+bool XpsRunJobTypeDialog(HWND owner, XpsSheetState* sheet);
+// The PC environment check (template 1700) on the sheet's device options;
+// the creation parameter is the sheet state. 1 on OK; 2 on Cancel, the
+// document kind and warning switch put back.
+INT_PTR CALLBACK XpsPcEnvironmentDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The combination of settings the option check tests, as stored; a caller
 // puts the new value in its place.
 struct XpsCombination {
