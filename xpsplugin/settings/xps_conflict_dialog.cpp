@@ -147,11 +147,11 @@ void XpsAddChangeListRow(HWND dialog, XpsSheetState* s, int row, UINT setting, i
                          int proposedId, LPCWSTR proposed) {
   std::u16string texts[3] = {Str(s, setting), currentId == -1 ? (current ? current : u"") : Str(s, currentId),
                              proposedId == -1 ? (proposed ? proposed : u"") : Str(s, proposedId)};
-  LVITEMW item{LVIF_TEXT, row, 0, 0, 0, texts[0].data(), 0};
+  LVITEMW item{LVIF_TEXT, row, 0, 0, 0, texts[0].data(), 0, 0, 0};
   const LRESULT at = SendDlgItemMessageW(dialog, kChangeList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   if (at < 0) return;
   for (int i = 1; i < 3; ++i) {
-    LVITEMW sub{LVIF_TEXT, static_cast<int>(at), i, 0, 0, texts[i].data(), 0};
+    LVITEMW sub{LVIF_TEXT, static_cast<int>(at), i, 0, 0, texts[i].data(), 0, 0, 0};
     SendDlgItemMessageW(dialog, kChangeList, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
   }
 }

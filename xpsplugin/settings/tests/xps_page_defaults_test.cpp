@@ -106,7 +106,9 @@ TEST_F(XpsPageDefaultsTest, ColourAndBlackFinishByModel) {
     EXPECT_EQ(pub_.dmColor.get(), c.dmColor);
     EXPECT_EQ(part_.colorMode.get(), c.colorMode);
     EXPECT_EQ(part_.colorFlags.get() & 0xF, c.nibble);
-    if (c.finishMode >= 0 && !c.mkk) EXPECT_EQ(part_.blackGeneration.get(), 0);
+    if (c.finishMode >= 0 && !c.mkk) {
+      EXPECT_EQ(part_.blackGeneration.get(), 0);
+    }
     Detach();
     Attach();
   }
