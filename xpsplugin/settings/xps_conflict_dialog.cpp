@@ -382,6 +382,8 @@ INT_PTR CALLBACK XpsSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wPa
       std::u16string text = format;
       if (const size_t at = format.find(u"%s"); at != std::u16string::npos) text = format.substr(0, at) + name + format.substr(at + 2);
       SetDlgItemTextW(dialog, 2211, text.c_str());
+      // The warning picture: the bitmap control takes a module and a bitmap id.
+      SendDlgItemMessageW(dialog, 2210, WM_USER + 1, reinterpret_cast<WPARAM>(s->dialogModule), 294);
       XpsInitChangeListColumns(dialog, s);
       FillRows(dialog, s, g_open, value);
       return TRUE;
