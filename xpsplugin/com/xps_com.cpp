@@ -22,6 +22,7 @@
 #include "xpsplugin/modeldata/xps_family.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
+#include "xpsplugin/settings/xps_form_lists.h"
 #include "xpsplugin/sheet/xps_sheet.h"
 
 namespace {
@@ -214,6 +215,7 @@ extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOI
       XpsInitIniPath();
     } else if (reason == DLL_PROCESS_DETACH) {
       XpsFreeModelTable();
+      FreeUserPaperTable();
       DriverModuleDetach();
     }
   } catch (...) {

@@ -147,11 +147,11 @@ void XpsAddChangeListRow(HWND dialog, XpsSheetState* s, int row, UINT setting, i
                          int proposedId, LPCWSTR proposed) {
   std::u16string texts[3] = {Str(s, setting), currentId == -1 ? (current ? current : u"") : Str(s, currentId),
                              proposedId == -1 ? (proposed ? proposed : u"") : Str(s, proposedId)};
-  LVITEMW item{LVIF_TEXT, row, 0, 0, 0, texts[0].data(), 0};
+  LVITEMW item{LVIF_TEXT, row, 0, 0, 0, texts[0].data(), 0, 0, 0};
   const LRESULT at = SendDlgItemMessageW(dialog, kChangeList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   if (at < 0) return;
   for (int i = 1; i < 3; ++i) {
-    LVITEMW sub{LVIF_TEXT, static_cast<int>(at), i, 0, 0, texts[i].data(), 0};
+    LVITEMW sub{LVIF_TEXT, static_cast<int>(at), i, 0, 0, texts[i].data(), 0, 0, 0};
     SendDlgItemMessageW(dialog, kChangeList, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
   }
 }
@@ -382,6 +382,8 @@ INT_PTR CALLBACK XpsSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wPa
       std::u16string text = format;
       if (const size_t at = format.find(u"%s"); at != std::u16string::npos) text = format.substr(0, at) + name + format.substr(at + 2);
       SetDlgItemTextW(dialog, 2211, text.c_str());
+      // The warning picture: the bitmap control takes a module and a bitmap id.
+      SendDlgItemMessageW(dialog, 2210, WM_USER + 1, reinterpret_cast<WPARAM>(s->dialogModule), 294);
       XpsInitChangeListColumns(dialog, s);
       FillRows(dialog, s, g_open, value);
       return TRUE;

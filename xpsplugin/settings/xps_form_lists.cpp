@@ -97,11 +97,15 @@ HGLOBAL MakeFormPaperList(HANDLE printer, const XpsModelCaps* caps, DWORD* count
   return list.release();
 }
 
-void PublishUserPaperTable(const XpsFormPaperEntry* list, DWORD count) {
+void FreeUserPaperTable() {
   if (HGLOBAL old = XpsUserPaperList()) {
     XpsSetUserPaperList(nullptr);
     GlobalFree(old);
   }
+}
+
+void PublishUserPaperTable(const XpsFormPaperEntry* list, DWORD count) {
+  FreeUserPaperTable();
   DWORD users = 0;
   WORD highest = kFirstUserPaperId;
   for (DWORD i = 0; list && i < count; ++i)

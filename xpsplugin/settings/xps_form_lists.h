@@ -40,3 +40,6 @@ HGLOBAL MakeFormPaperList(HANDLE printer, const XpsModelCaps* caps, DWORD* count
 // 138-byte rows {id, name, width, height, 0, 2}. The previous table is
 // freed; when the new one cannot be allocated there is none.
 void PublishUserPaperTable(const XpsFormPaperEntry* list, DWORD count);
+
+// Frees the process's user paper table, if any (the module's unload).
+void FreeUserPaperTable();

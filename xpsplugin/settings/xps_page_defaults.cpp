@@ -1,7 +1,9 @@
 #include "xpsplugin/settings/xps_page_defaults.h"
 
 #include <algorithm>
+#include <string_view>
 
+#include "driver/common/dialogs/watermark_store.h"
 #include "driver/core/lookups.h"
 #include "platform/base/little_endian.h"
 #include "platform/files/paths.h"
@@ -311,6 +313,36 @@ void XpsResetWatermarkDefaults(XpsSheetState* s, WORD source) {
   const BYTE* saved = reinterpret_cast<const BYTE*>(l.u) + 442;
   for (size_t i = 0; i < 19; ++i) name[i] = ze::LoadLe<uint16_t>(saved + 2 * i);
   m.watermarkName.set(name, 19);
+  if (!(m.watermarkFlags.get() & 0x1) || !s->loadWatermarkList || s->loadWatermarkList(s) != 0) return;
+  // The named definition, matched case-sensitively, gives the drawing fields;
+  // without one the flags and name stay as loaded.
+  WCHAR wanted[20] = {};
+  m.watermarkName.copy(wanted, 20);
+  HandleListBeginIteration(&s->watermarkList);
+  while (const auto* e = static_cast<const WatermarkListEntry*>(HandleListFirst(&s->watermarkList))) {
+    const size_t idChars = static_cast<size_t>(std::find(e->id, e->id + 64, 0) - e->id);
+    if (std::u16string_view(e->id, idChars) != std::u16string_view(wanted)) continue;
+    XpsCopyWatermarkToPart(m, *e);
+    HandleListEndIteration(&s->watermarkList);
+    break;
+  }
+}
+
+void XpsCopyWatermarkToPart(OemDevmodePart& m, const WatermarkListEntry& e) {
+  m.watermarkName.set(e.id, 19);
+  m.watermarkText.set(e.text, 63);
+  m.watermarkFace.set(e.faceName, 31);
+  m.watermarkSize.set(e.size);
+  m.watermarkAngle.set(e.angle);
+  m.watermarkColor.set(e.color);
+  m.watermarkOffsetX.set(static_cast<SHORT>(e.offsetX));
+  m.watermarkOffsetY.set(static_cast<SHORT>(e.offsetY));
+  m.watermarkWeight.set(e.weight);
+  m.watermarkItalic = e.italic;
+  m.watermarkCharSet = e.charSet;
+  m.watermarkPosition.set(e.basePosition);
+  m.watermarkTrim.set(e.trim);
+  m.watermarkOptions.set(e.infoItems);
 }
 
 void XpsResetAllPagesToDefaults(XpsSheetState* s) {

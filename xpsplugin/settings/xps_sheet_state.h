@@ -74,4 +74,7 @@ struct XpsSheetState {
   XpsImagePageValues image;
   // The sheet's apply step, which the page that receives PSN_APPLY runs.
   LONG (*applyChanges)(XpsSheetState* sheet);
+  // Rebuilds watermarkList from the machine INI (0 when loaded); the
+  // watermark store sits above these settings, so the sheet hands it in.
+  int (*loadWatermarkList)(XpsSheetState* sheet);
 };

@@ -17,6 +17,7 @@
 #include "xpsplugin/modeldata/xps_paths.h"
 #include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_installed_options.h"
+#include "xpsplugin/watermark/xps_watermarks.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ XpsSheetState* GetSheetState(PROPSHEETUI_INFO* info, BOOL device) {
   s->comPropSheetFn = info->pfnComPropSheet;
   s->psParam = param;
   s->applyChanges = ApplySheetChanges;
+  s->loadWatermarkList = XpsLoadWatermarkList;
   if (device) s->sheetFlags |= kSheetDevice;
 
   const std::u16string driver = xpsdm::DriverName(param->hPrinter);

@@ -228,7 +228,7 @@ TEST_F(XpsConflictsTest, TheDialogListsTheChangesAndAppliesThemOnOk) {
         std::vector<std::u16string> row;
         for (int c = 0; c < 3; ++c) {
           WCHAR cell[64] = {};
-          LVITEMW item{LVIF_TEXT, 0, c, 0, 0, cell, 64};
+          LVITEMW item{LVIF_TEXT, 0, c, 0, 0, cell, 64, 0, 0};
           SendDlgItemMessageW(d.window, 2212, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&item));
           row.push_back(cell);
         }

@@ -1,6 +1,9 @@
 #include <memory>
 
+#include "driver/common/dialogs/watermark_store.h"
+#include "driver/core/handle_list.h"
 #include "driver/core/model_layout.h"
+#include "platform/memory/memory.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_keys.h"
@@ -106,7 +109,9 @@ TEST_F(XpsPageDefaultsTest, ColourAndBlackFinishByModel) {
     EXPECT_EQ(pub_.dmColor.get(), c.dmColor);
     EXPECT_EQ(part_.colorMode.get(), c.colorMode);
     EXPECT_EQ(part_.colorFlags.get() & 0xF, c.nibble);
-    if (c.finishMode >= 0 && !c.mkk) EXPECT_EQ(part_.blackGeneration.get(), 0);
+    if (c.finishMode >= 0 && !c.mkk) {
+      EXPECT_EQ(part_.blackGeneration.get(), 0);
+    }
     Detach();
     Attach();
   }
@@ -133,6 +138,80 @@ TEST_F(XpsPageDefaultsTest, JobOptionsAndTheSheetWideReset) {
   EXPECT_EQ(all.scalePercent.get(), once.scalePercent.get());
   EXPECT_EQ(pub_.dmCopies.get(), pubOnce.dmCopies.get());
   EXPECT_EQ(all.overlayMode.get(), static_cast<SHORT>(XpsDefault(*XpsGetModelDefaults(kA3Model), 604)));
+}
+
+// The list a sheet would rebuild from the machine INI: "draft" ahead of
+// "Draft" to show the match is case-sensitive.
+int TwoDrafts(XpsSheetState* s) {
+  HandleListClear(&s->watermarkList);
+  HandleListInit(&s->watermarkList, sizeof(WatermarkListEntry));
+  for (const auto* id : {u"draft", u"Draft"}) {
+    HGLOBAL h = HandleListAddItem(&s->watermarkList);
+    if (!h) return 1;
+    auto* e = static_cast<WatermarkListEntry*>(GlobalLock(h));
+    std::char_traits<char16_t>::copy(e->id, id, 6);
+    std::char_traits<char16_t>::copy(e->text, u"DRAFT COPY", 11);
+    std::char_traits<char16_t>::copy(e->faceName, u"Arial", 6);
+    e->size = id[0] == u'D' ? 72 : 10;
+    e->angle = -45;
+    e->color = 0x00FF0000;
+    e->offsetX = -20;
+    e->offsetY = 30;
+    e->weight = 700;
+    e->italic = 1;
+    e->charSet = 2;
+    e->basePosition = 4;
+    e->trim = 3;
+    e->infoItems = 0x5;
+    GlobalUnlock(h);
+  }
+  return 0;
+}
+
+TEST_F(XpsPageDefaultsTest, ANamedWatermarkTakesItsDefinitionsDrawingFields) {
+  Open(kA3Model, "ZEXW9600.CUS");
+  state_->loadWatermarkList = TwoDrafts;
+  struct Case {
+    WORD flags;
+    const char16_t* name;
+    WORD size;  // 0: the drawing fields left alone
+  };
+  for (const Case& c : {Case{0x3, u"Draft", 72}, Case{0x2, u"Draft", 0}, Case{0x1, u"DRAFT", 0}}) {
+    SCOPED_TRACE(static_cast<int>(c.flags));
+    part_ = OemDevmodePart{};
+    part_.modelName.set(kA3Model);
+    part_.watermarkSize.set(99);
+    SetXpsDefault(state_->savedDefaults, 440, c.flags);
+    BYTE* name = reinterpret_cast<BYTE*>(&state_->savedDefaults) + 442;
+    std::fill(name, name + 40, BYTE{0});
+    for (size_t i = 0; c.name[i]; ++i) name[2 * i] = static_cast<BYTE>(c.name[i]);
+    XpsResetWatermarkDefaults(state_.get(), 1);
+    EXPECT_EQ(part_.watermarkFlags.get(), c.flags);
+    WCHAR got[20] = {};
+    part_.watermarkName.copy(got, 20);
+    EXPECT_EQ(std::u16string(got), c.name);
+    if (!c.size) {
+      EXPECT_EQ(part_.watermarkSize.get(), 99);
+      continue;
+    }
+    WCHAR text[64] = {}, face[32] = {};
+    part_.watermarkText.copy(text, 64);
+    part_.watermarkFace.copy(face, 32);
+    EXPECT_EQ(std::u16string(text), u"DRAFT COPY");
+    EXPECT_EQ(std::u16string(face), u"Arial");
+    EXPECT_EQ(part_.watermarkSize.get(), 72);
+    EXPECT_EQ(part_.watermarkAngle.get(), -45);
+    EXPECT_EQ(part_.watermarkColor.get(), 0x00FF0000u);
+    EXPECT_EQ(part_.watermarkOffsetX.get(), -20);
+    EXPECT_EQ(part_.watermarkOffsetY.get(), 30);
+    EXPECT_EQ(part_.watermarkWeight.get(), 700);
+    EXPECT_EQ(part_.watermarkItalic, 1);
+    EXPECT_EQ(part_.watermarkCharSet, 2);
+    EXPECT_EQ(part_.watermarkPosition.get(), 4);
+    EXPECT_EQ(part_.watermarkTrim.get(), 3);
+    EXPECT_EQ(part_.watermarkOptions.get(), 0x5);
+  }
+  HandleListClear(&state_->watermarkList);
 }
 
 }  // namespace
