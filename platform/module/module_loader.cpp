@@ -24,6 +24,15 @@
 #include "platform/module/module_internal.h"
 #include "platform/strings/wide.h"
 
+
+// Fuzz builds keep every loaded module mapped: the fuzzer's coverage
+// counters live in the modules and are cleared between inputs, so a module
+// unmapped after an input would be written to once it is gone.
+#ifdef ZE_KEEP_MODULES_MAPPED
+constexpr int kKeepMapped = RTLD_NODELETE;
+#else
+constexpr int kKeepMapped = 0;
+#endif
 namespace ze::module {
 namespace {
 
@@ -213,7 +222,7 @@ HMODULE Load(LPCWSTR name, const void* caller, bool given_folder_only = false) {
     }
   }
   if (std::string system = SystemModuleFor(bare); !system.empty()) {
-    void* handle = dlopen(system.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(system.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
     if (!handle) {
       SetLastError(ERROR_MOD_NOT_FOUND);
       return nullptr;
@@ -255,7 +264,7 @@ HMODULE Load(LPCWSTR name, const void* caller, bool given_folder_only = false) {
     // folder belongs to that folder and finds its data files there.
     std::string absolute = Absolute(candidate);
     if (absolute.empty()) continue;
-    void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
     if (!handle) {
       SetLastError(ERROR_BAD_EXE_FORMAT);
       return nullptr;
