@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "driver/common/controls/picture.h"
-#include "driver/common/controls/preview_pieces.h"
+#include "driver/common/controls/preview_drawing.h"
 #include "platform/memory/memory.h"
 #include "platform/module/resource.h"
 

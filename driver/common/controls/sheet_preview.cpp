@@ -7,7 +7,7 @@
 
 #include "driver/common/controls/layout_preview.h"
 #include "driver/common/controls/picture.h"
-#include "driver/common/controls/preview_pieces.h"
+#include "driver/common/controls/preview_drawing.h"
 #include "platform/memory/memory.h"
 #include "platform/strings/wide.h"
 
