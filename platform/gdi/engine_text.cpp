@@ -1,10 +1,13 @@
 // The engine's fonts and strings. A font object holds a GDI font selected
 // into a DC of its own and renders each glyph once, through the same
-// FreeType road as GetGlyphOutlineW, into GLYPHBITS kept until the font is
-// deleted. A string keeps its positions and hands them out in batches.
+// FreeType road as GetGlyphOutlineW and turned as the font's transform
+// turns it, into GLYPHBITS (and, asked for, its outline as a path) kept
+// until the font is deleted. A string keeps its positions and hands them
+// out in batches.
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -24,6 +27,13 @@ struct Glyph {
   GLYPHDATA data{};
   GLYPHDEF def{};
   std::vector<BYTE> bits;  // GLYPHBITS and its rows
+  POINTL advance{};        // device pixels, y down
+  PATHOBJ* path = nullptr;  // the outline, made when first asked
+  GLYPHDATA pathData{};
+  GLYPHDEF pathDef{};
+  ~Glyph() {
+    if (path) EngDeletePath(path);
+  }
 };
 
 struct Font {
@@ -33,8 +43,15 @@ struct Font {
   std::shared_ptr<const ze::gdi::FontData> file;  // kept alive for FONTOBJ_pvTrueTypeFontFile
   ULONG glyphCount = 0;
   XFORMOBJ* xform = nullptr;
+  double scale = 1;  // design units to pixels of the size the face was realised at
+  // Glyph space (y up, pixels of that size) to the device, y up: the turn
+  // and the stretch of the font's transform.
+  MAT2 matrix = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+  bool turned = false;
   std::vector<BYTE> ifi;  // IFIMETRICS and its strings; empty for a device font
   std::map<HGLYPH, std::unique_ptr<Glyph>> glyphs;
+  // Glyphs of an earlier transform: strings made before it still point at them.
+  std::vector<std::unique_ptr<Glyph>> retired;
 };
 
 struct Text {
@@ -61,16 +78,42 @@ Text* FindText(const STROBJ* t) {
   return it == g_texts.end() ? nullptr : it->second.get();
 }
 
+FIXED ToFixed(double v) {
+  const LONG f = static_cast<LONG>(std::lround(std::clamp(v, -32767.0, 32767.0) * 65536));
+  return {static_cast<WORD>(f & 0xFFFF), static_cast<SHORT>(f >> 16)};
+}
+
+// The font's transform as a glyph matrix: the baseline's turn, the length
+// of each axis against the realised size. Mirroring and shear are the
+// face's own business (simulated italic), not the transform's.
+void SetGlyphMatrix(Font* f, const XFORML& m) {
+  const double s = f->scale > 0 ? f->scale : 1;
+  const double bx = m.eM11, by = m.eM12;
+  const double base = std::hypot(bx, by), side = std::hypot(m.eM21, m.eM22);
+  // Within float noise of the realised size is that size.
+  auto ratio = [s](double v) { return std::fabs(v / s - 1) < 1e-4 ? 1.0 : v / s; };
+  if (base == 0 || by == 0) {
+    const double sx = base ? ratio(base) : 1, sy = side ? ratio(side) : 1;
+    const double sign = bx < 0 ? -1 : 1;
+    f->matrix = {ToFixed(sign * sx), {0, 0}, {0, 0}, ToFixed(sign * sy)};
+  } else {
+    // Device y runs down: the baseline (bx, by) turns by atan2(-by, bx).
+    const double c = bx / base, n = -by / base, sx = ratio(base), sy = ratio(side ? side : base);
+    f->matrix = {ToFixed(c * sx), ToFixed(n * sx), ToFixed(-n * sy), ToFixed(c * sy)};
+  }
+  const MAT2& g = f->matrix;
+  f->turned = g.eM12.value || g.eM12.fract || g.eM21.value || g.eM21.fract || g.eM11.value < 0;
+}
+
 // A glyph's bits, rendered on first use; null when the face cannot.
 Glyph* GlyphOf(Font* f, HGLYPH hg) {
   if (auto it = f->glyphs.find(hg); it != f->glyphs.end()) return it->second.get();
-  const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   GLYPHMETRICS gm{};
   const UINT format = GGO_BITMAP | GGO_GLYPH_INDEX;
-  const DWORD size = GetGlyphOutlineW(f->dc, hg, format, &gm, 0, nullptr, &identity);
+  const DWORD size = GetGlyphOutlineW(f->dc, hg, format, &gm, 0, nullptr, &f->matrix);
   if (size == GDI_ERROR) return nullptr;
   std::vector<BYTE> rows(size);
-  if (size && GetGlyphOutlineW(f->dc, hg, format, &gm, size, rows.data(), &identity) == GDI_ERROR) return nullptr;
+  if (size && GetGlyphOutlineW(f->dc, hg, format, &gm, size, rows.data(), &f->matrix) == GDI_ERROR) return nullptr;
   // An empty glyph is one blank pixel, as drivers expect some bitmap.
   const LONG w = size ? static_cast<LONG>(gm.gmBlackBoxX) : 1, h = size ? static_cast<LONG>(gm.gmBlackBoxY) : 1;
   const size_t from = (static_cast<size_t>(w) + 31) / 32 * 4, to = (static_cast<size_t>(w) + 7) / 8;
@@ -81,17 +124,80 @@ Glyph* GlyphOf(Font* f, HGLYPH hg) {
   gb->sizlBitmap = {w, h};
   if (size)  // rows of 32 bits to rows of bytes
     for (LONG y = 0; y < h; ++y) std::memcpy(gb->aj + to * y, rows.data() + from * y, to);
+  g->advance = {gm.gmCellIncX, -gm.gmCellIncY};
   g->def.pgb = gb;
   g->data.gdf = g->def;
   g->data.hg = hg;
-  g->data.fxD = gm.gmCellIncX * 16;
+  g->data.fxD = f->turned ? static_cast<FIX>(std::lround(std::hypot(gm.gmCellIncX, gm.gmCellIncY) * 16))
+                          : gm.gmCellIncX * 16;
   g->data.fxA = gm.gmptGlyphOrigin.x * 16;
   g->data.fxAB = (gm.gmptGlyphOrigin.x + w) * 16;
   g->data.fxInkTop = -gb->ptlOrigin.y * 16;
   g->data.fxInkBottom = (-gb->ptlOrigin.y - h) * 16;
   g->data.rclInk = {gb->ptlOrigin.x, gb->ptlOrigin.y, gb->ptlOrigin.x + w, gb->ptlOrigin.y + h};
-  g->data.ptqD = {static_cast<LONGLONG>(gm.gmCellIncX) << 32, 0};
+  g->data.ptqD = {static_cast<LONGLONG>(g->advance.x) * (1LL << 32), static_cast<LONGLONG>(g->advance.y) * (1LL << 32)};
   return (f->glyphs[hg] = std::move(g)).get();
+}
+
+// 16.16 glyph space (y up) to 28.4 device points (y down) about the origin.
+POINTFIX PathPoint(const POINTFX& p) {
+  const int64_t x = static_cast<int64_t>(p.x.value) * 65536 + p.x.fract;
+  const int64_t y = static_cast<int64_t>(p.y.value) * 65536 + p.y.fract;
+  auto fix = [](int64_t v) { return static_cast<FIX>((v >= 0 ? v + 2048 : v - 2048) / 4096); };
+  return {fix(x), -fix(y)};
+}
+
+// The glyph's outline as a path of lines and Beziers about its origin,
+// made from the same transformed outline as its bits; false when the face
+// gives none.
+bool MakeGlyphPath(Font* f, HGLYPH hg, Glyph* g) {
+  GLYPHMETRICS gm{};
+  const UINT format = GGO_BEZIER | GGO_GLYPH_INDEX;
+  const DWORD size = GetGlyphOutlineW(f->dc, hg, format, &gm, 0, nullptr, &f->matrix);
+  if (size == GDI_ERROR) return false;
+  std::vector<BYTE> buffer(size);
+  if (size && GetGlyphOutlineW(f->dc, hg, format, &gm, size, buffer.data(), &f->matrix) == GDI_ERROR) return false;
+  PATHOBJ* path = ze::gdi::CreatePath();
+  if (!path) return false;
+  bool ok = true;
+  for (size_t at = 0; ok && at + sizeof(TTPOLYGONHEADER) <= buffer.size();) {
+    TTPOLYGONHEADER header;
+    std::memcpy(&header, buffer.data() + at, sizeof header);
+    if (header.cb < sizeof header || header.cb > buffer.size() - at) {
+      ok = false;
+      break;
+    }
+    ok = ze::gdi::MovePath(path, PathPoint(header.pfxStart));
+    for (size_t c = at + sizeof header; ok && c + 4 <= at + header.cb;) {
+      WORD type, count;
+      std::memcpy(&type, buffer.data() + c, 2);
+      std::memcpy(&count, buffer.data() + c + 2, 2);
+      if (c + 4 + count * sizeof(POINTFX) > at + header.cb) {
+        ok = false;
+        break;
+      }
+      std::vector<POINTFIX> points(count);
+      for (WORD i = 0; i < count; ++i) {
+        POINTFX p;
+        std::memcpy(&p, buffer.data() + c + 4 + i * sizeof(POINTFX), sizeof p);
+        points[i] = PathPoint(p);
+      }
+      ok = type == TT_PRIM_CSPLINE ? ze::gdi::BezierPath(path, points.data(), count)
+                                   : ze::gdi::LinePath(path, points.data(), count);
+      c += 4 + count * sizeof(POINTFX);
+    }
+    ok = ok && ze::gdi::ClosePathFigure(path);
+    at += header.cb;
+  }
+  if (!ok) {
+    EngDeletePath(path);
+    return false;
+  }
+  g->path = path;
+  g->pathDef.ppo = path;
+  g->pathData = g->data;
+  g->pathData.gdf = g->pathDef;
+  return true;
 }
 
 // Composes the glyphs and extra rectangles into a mask over `box` (inside
@@ -196,11 +302,16 @@ BOOL STROBJ_bEnum(STROBJ* text, ULONG* count, GLYPHPOS** positions) {
 }
 
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* data) {
-  if (mode != FO_GLYPHBITS || count != 1 || !glyphs || !data) return 0;
+  if ((mode != FO_GLYPHBITS && mode != FO_PATHOBJ) || count != 1 || !glyphs || !data) return 0;
   std::lock_guard<std::mutex> hold(g_lock);
   Font* f = FindFont(font);
-  Glyph* g = f ? GlyphOf(f, *glyphs) : nullptr;
+  Glyph* g = f && f->dc ? GlyphOf(f, *glyphs) : nullptr;
   if (!g) return 0;
+  if (mode == FO_PATHOBJ) {
+    if (!g->path && !MakeGlyphPath(f, *glyphs, g)) return 0;
+    *data = &g->pathData;
+    return 1;
+  }
   *data = &g->data;
   return 1;
 }
@@ -267,6 +378,7 @@ FONTOBJ* MakeFontObject(HFONT font) {
       f->ifi = ze::gdi::detail::FaceMetrics(realized->face, simulations);
     }
   }
+  f->scale = scale;
   f->xform = MakeXform({static_cast<FLOATL>(scale), 0, 0, static_cast<FLOATL>(-scale), 0, 0});
   f->ascent = otm.otmTextMetrics.tmAscent;
   f->descent = otm.otmTextMetrics.tmDescent;
@@ -301,6 +413,11 @@ bool SetFontTransform(FONTOBJ* font, const XFORML& xform) {
   if (!f) return false;
   DeleteXform(f->xform);
   f->xform = MakeXform(xform);
+  if (f->dc) {
+    SetGlyphMatrix(f, xform);
+    for (auto& [hg, g] : f->glyphs) f->retired.push_back(std::move(g));
+    f->glyphs.clear();
+  }
   return true;
 }
 
@@ -359,11 +476,32 @@ STROBJ* MakeTextObject(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL ori
   else if (count && GetGlyphIndicesW(f->dc, text, static_cast<int>(count), indices.data(), 0) == GDI_ERROR)
     return nullptr;
   const bool reversed = flags & SO_REVERSED;
+  // A turned font lays its glyphs along its baseline, by each glyph's own
+  // advance vector (a fixed advance along the baseline's direction).
+  const double length = std::hypot(f->matrix.eM11.value + f->matrix.eM11.fract / 65536.0,
+                                   f->matrix.eM12.value + f->matrix.eM12.fract / 65536.0);
+  const double ux = length ? (f->matrix.eM11.value + f->matrix.eM11.fract / 65536.0) / length : 1;
+  const double uy = length ? -(f->matrix.eM12.value + f->matrix.eM12.fract / 65536.0) / length : 0;
   int64_t x = origin.x;
+  double tx = origin.x, ty = origin.y;
   RECTL bk{};
   for (ULONG i = 0; i < count; ++i) {
     Glyph* g = GlyphOf(f, indices[i]);
     if (!g) return nullptr;
+    if (f->turned) {
+      const double dx = fixedAdvance ? fixedAdvance * ux : g->advance.x, dy = fixedAdvance ? fixedAdvance * uy : g->advance.y;
+      if (reversed && i) tx -= dx, ty -= dy;
+      const POINTL at{static_cast<LONG>(std::lround(tx)), static_cast<LONG>(std::lround(ty))};
+      const GLYPHBITS* gb = g->def.pgb;
+      const RECTL ink = {at.x + gb->ptlOrigin.x, at.y + gb->ptlOrigin.y, at.x + gb->ptlOrigin.x + gb->sizlBitmap.cx,
+                         at.y + gb->ptlOrigin.y + gb->sizlBitmap.cy};
+      bk = i ? RECTL{std::min(bk.left, ink.left), std::min(bk.top, ink.top), std::max(bk.right, ink.right),
+                     std::max(bk.bottom, ink.bottom)}
+             : ink;
+      t->positions.push_back({indices[i], &g->def, at});
+      if (!reversed) tx += dx, ty += dy;
+      continue;
+    }
     const int64_t advance = fixedAdvance ? fixedAdvance : g->data.fxD / 16;
     if (reversed && i) x -= advance;
     const RECTL cell = {static_cast<LONG>(x), origin.y - f->ascent, static_cast<LONG>(x + advance),
@@ -374,7 +512,7 @@ STROBJ* MakeTextObject(FONTOBJ* font, const WCHAR* text, ULONG count, POINTL ori
   }
   STROBJ& o = t->obj;
   o.cGlyphs = count;
-  o.flAccel = SO_HORIZONTAL | (flags & (SO_REVERSED | SO_GLYPHINDEX_TEXT)) |
+  o.flAccel = (f->turned ? 0u : SO_HORIZONTAL) | (flags & (SO_REVERSED | SO_GLYPHINDEX_TEXT)) |
               (fixedAdvance ? 0u : SO_FLAG_DEFAULT_PLACEMENT);
   o.ulCharInc = fixedAdvance;
   o.rclBkGround = bk;

@@ -105,8 +105,10 @@ DWORD STROBJ_dwGetCodePage(STROBJ* text);
 // follow, FALSE with the last, DDI_ERROR for an object the engine did not
 // make.
 BOOL STROBJ_bEnum(STROBJ* text, ULONG* count, GLYPHPOS** positions);
-// One glyph (FO_GLYPHBITS): 1 and its data, valid until the font is
-// deleted; 0 for anything else.
+// One glyph: 1 and its data, valid until the font is deleted; 0 for
+// anything else. FO_GLYPHBITS gives its bits, FO_PATHOBJ its outline as a
+// path of lines and Beziers in 28.4 device points about the glyph's origin;
+// both turned as the font's transform turns the face.
 ULONG FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULONG count, HGLYPH* glyphs, PVOID* data);
 
 // The face's file (a whole collection for a face of one), read-only, its
@@ -142,7 +144,9 @@ void DeleteFontObject(FONTOBJ* font);
 // A printer font as the engine hands it to the module that reported it:
 // FO_TYPE_DEVICE, `face` its 1-based index, no glyphs of its own.
 FONTOBJ* MakeDeviceFontObject(ULONG face, const XFORML& xform);
-// Replaces the font's transform (text turned or stretched).
+// Replaces the font's transform (text turned or stretched): glyphs are
+// rendered anew, turned with its baseline, and strings made afterwards run
+// along it.
 bool SetFontTransform(FONTOBJ* font, const XFORML& xform);
 // A string with the caller's glyph handles, positions, flags (SO_*) and
 // background rectangle; glyphs of a face get their bits.

@@ -5,7 +5,10 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_BBOX_H
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -44,6 +47,8 @@ class Oracle {
     FT_Done_FreeType(lib_);
   }
   FT_UInt Index(char32_t c) { return FT_Get_Char_Index(face_, c); }
+  // Glyphs turned by `m` from here on (null: upright).
+  void Turn(FT_Matrix* m) { FT_Set_Transform(face_, m, nullptr); }
   // Whether the glyph has ink at (x, y) from its origin, y down.
   bool Ink(FT_UInt glyph, LONG x, LONG y) {
     if (FT_Load_Glyph(face_, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) ||
@@ -58,6 +63,25 @@ class Oracle {
   LONG Advance(FT_UInt glyph) {
     FT_Load_Glyph(face_, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
     return static_cast<LONG>((face_->glyph->advance.x + 32) >> 6);
+  }
+  // The advance vector in whole pixels, y down.
+  POINTL AdvanceVector(FT_UInt glyph) {
+    FT_Load_Glyph(face_, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    const FT_Vector a = face_->glyph->advance;
+    return {static_cast<LONG>((a.x + 32) >> 6), -static_cast<LONG>((a.y + 32) >> 6)};
+  }
+  // The outline's contours, its exact bounds and its control box, 28.4 y down.
+  int Contours(FT_UInt glyph, RECTFX* exact, RECTFX* control) {
+    FT_Load_Glyph(face_, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP);
+    FT_Outline* o = &face_->glyph->outline;
+    FT_BBox b, c;
+    FT_Outline_Get_BBox(o, &b);
+    FT_Outline_Get_CBox(o, &c);
+    *exact = {static_cast<FIX>(b.xMin / 4), static_cast<FIX>(-b.yMax / 4), static_cast<FIX>(b.xMax / 4),
+              static_cast<FIX>(-b.yMin / 4)};
+    *control = {static_cast<FIX>(c.xMin / 4), static_cast<FIX>(-c.yMax / 4), static_cast<FIX>(c.xMax / 4),
+                static_cast<FIX>(-c.yMin / 4)};
+    return o->n_contours;
   }
 
  private:
@@ -151,8 +175,113 @@ TEST_F(EngineText, GlyphBitsAreTheFacesRendering) {
 
   HGLYPH two[2] = {36, 37};
   PVOID data = nullptr;
-  EXPECT_EQ(FONTOBJ_cGetGlyphs(font_, FO_PATHOBJ, 1, two, &data), 0u);
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(font_, FO_PATHOBJ, 2, two, &data), 0u);
   EXPECT_EQ(FONTOBJ_cGetGlyphs(font_, FO_GLYPHBITS, 2, two, &data), 0u);
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(font_, 4, 1, two, &data), 0u);
+}
+
+// The font's transform turned by `degrees` (counter-clockwise on the page)
+// as hosts set it, and FreeType's matrix for the same turn.
+XFORML Turned(double degrees, FT_Matrix* ft) {
+  const double a = degrees * 3.14159265358979 / 180, s = kPpem / 2048.0;
+  const XFORML m{static_cast<FLOATL>(std::cos(a) * s), static_cast<FLOATL>(-std::sin(a) * s),
+                 static_cast<FLOATL>(std::sin(a) * s), static_cast<FLOATL>(std::cos(a) * s), 0, 0};
+  const double base = std::hypot(double(m.eM11), double(m.eM12));
+  const FT_Fixed c = std::lround(m.eM11 / base * 65536), n = std::lround(-m.eM12 / base * 65536);
+  *ft = {c, -n, n, c};
+  return m;
+}
+
+TEST_F(EngineText, TurnedGlyphsAreTheFacesTurnedRendering) {
+  Oracle oracle(data_);
+  for (double degrees : {30.0, 90.0, 200.0}) {
+    FT_Matrix turn;
+    ASSERT_TRUE(ze::gdi::SetFontTransform(font_, Turned(degrees, &turn)));
+    oracle.Turn(&turn);
+    for (char32_t c : {U'A', U'g', U'W'}) {
+      HGLYPH hg = oracle.Index(c);
+      PVOID data = nullptr;
+      ASSERT_EQ(FONTOBJ_cGetGlyphs(font_, FO_GLYPHBITS, 1, &hg, &data), 1u);
+      const auto* gd = static_cast<GLYPHDATA*>(data);
+      const POINTL advance = oracle.AdvanceVector(hg);
+      EXPECT_EQ(gd->ptqD.x >> 32, advance.x) << degrees;
+      EXPECT_EQ(gd->ptqD.y >> 32, advance.y) << degrees;
+      const GLYPHBITS* gb = gd->gdf.pgb;
+      const LONG stride = (gb->sizlBitmap.cx + 7) / 8;
+      int ink = 0;
+      for (LONG y = -2 * kPpem; y < 2 * kPpem; ++y)
+        for (LONG x = -2 * kPpem; x < 2 * kPpem; ++x) {
+          const LONG bx = x - gb->ptlOrigin.x, by = y - gb->ptlOrigin.y;
+          const bool inside = bx >= 0 && by >= 0 && bx < gb->sizlBitmap.cx && by < gb->sizlBitmap.cy;
+          const bool bit = inside && ((gb->aj[by * stride + bx / 8] >> (7 - bx % 8)) & 1);
+          ASSERT_EQ(bit, oracle.Ink(hg, x, y)) << degrees << " glyph " << static_cast<int>(c) << " at " << x << "," << y;
+          ink += bit;
+        }
+      EXPECT_GT(ink, 0);
+    }
+    // A string runs along the turned baseline, each glyph by its advance.
+    const std::u16string text = u"AW";
+    STROBJ* str = ze::gdi::MakeTextObject(font_, text.data(), 2, {200, 300}, 0, 0);
+    ASSERT_NE(str, nullptr);
+    const POINTL step = oracle.AdvanceVector(oracle.Index(U'A'));
+    EXPECT_EQ(str->pgp[0].ptl.x, 200);
+    EXPECT_EQ(str->pgp[1].ptl.x, 200 + step.x) << degrees;
+    EXPECT_EQ(str->pgp[1].ptl.y, 300 + step.y) << degrees;
+    EXPECT_EQ(str->flAccel & SO_HORIZONTAL, 0u);
+    EXPECT_LE(str->rclBkGround.left, str->pgp[0].ptl.x + str->pgp[0].pgdf->pgb->ptlOrigin.x);
+    ze::gdi::DeleteTextObject(str);
+    oracle.Turn(nullptr);
+  }
+}
+
+TEST_F(EngineText, GlyphPathsAreTheOutlines) {
+  Oracle oracle(data_);
+  for (double degrees : {0.0, 30.0}) {
+    FT_Matrix turn;
+    ASSERT_TRUE(ze::gdi::SetFontTransform(font_, Turned(degrees, &turn)));
+    oracle.Turn(degrees ? &turn : nullptr);
+    for (char32_t c : {U'A', U'g', U'o', U'8'}) {
+      HGLYPH hg = oracle.Index(c);
+      PVOID data = nullptr;
+      ASSERT_EQ(FONTOBJ_cGetGlyphs(font_, FO_PATHOBJ, 1, &hg, &data), 1u);
+      const auto* gd = static_cast<GLYPHDATA*>(data);
+      EXPECT_EQ(gd->hg, hg);
+      PATHOBJ* path = gd->gdf.ppo;
+      ASSERT_NE(path, nullptr);
+      // The same glyph's bits stay at hand beside its path.
+      PVOID bits = nullptr;
+      ASSERT_EQ(FONTOBJ_cGetGlyphs(font_, FO_GLYPHBITS, 1, &hg, &bits), 1u);
+      EXPECT_EQ(static_cast<GLYPHDATA*>(bits)->fxD, gd->fxD);
+      RECTFX exact, control;
+      const int contours = oracle.Contours(hg, &exact, &control);
+      int figures = 0, closed = 0;
+      bool curves = false;
+      PATHDATA pd;
+      PATHOBJ_vEnumStart(path);
+      BOOL more;
+      do {
+        more = PATHOBJ_bEnum(path, &pd);
+        figures += (pd.flags & PD_BEGINSUBPATH) != 0;
+        closed += (pd.flags & PD_CLOSEFIGURE) != 0;
+        curves |= (pd.flags & PD_BEZIERS) != 0;
+      } while (more);
+      EXPECT_EQ(figures, contours) << static_cast<int>(c);
+      EXPECT_EQ(closed, contours);
+      EXPECT_EQ(curves, c != U'A');
+      // Cubic controls lie between the curve's bounds and the quadratic ones.
+      RECTFX b;
+      PATHOBJ_vGetBounds(path, &b);
+      EXPECT_LE(b.xLeft, exact.xLeft + 1) << degrees << " " << static_cast<int>(c);
+      EXPECT_LE(b.yTop, exact.yTop + 1);
+      EXPECT_GE(b.xRight, exact.xRight - 1);
+      EXPECT_GE(b.yBottom, exact.yBottom - 1);
+      EXPECT_GE(b.xLeft, control.xLeft - 1);
+      EXPECT_GE(b.yTop, control.yTop - 1);
+      EXPECT_LE(b.xRight, control.xRight + 1);
+      EXPECT_LE(b.yBottom, control.yBottom + 1);
+    }
+  }
+  oracle.Turn(nullptr);
 }
 
 TEST_F(EngineText, PositionsBatchesAndFlags) {

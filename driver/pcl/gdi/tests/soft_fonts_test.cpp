@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -134,6 +136,133 @@ TEST_F(SoftFontTest, OutlineFontsAgreeWithFontTools) {
   EXPECT_STREQ(line, "ok\n");
   // The character that is printed: each composite's components follow it.
   EXPECT_EQ(CountPrefix(Hpgl(job), "SD4,"), 1u);
+}
+
+unsigned U32(const std::string& s, size_t at) { return U16(s, at) << 16 | U16(s, at + 2); }
+
+// fontTools' verdict on a job's one outline header ("GT" at `gt`) and its
+// characters against the source face.
+std::string OutlineOracle(const SoftJob& s, const std::string& gt, const std::string& dir, const std::string& source) {
+  std::string records;
+  for (const std::string& c : s.chars) {
+    if (c.size() < 10 || static_cast<BYTE>(c[3]) != 15 || Sum(c, 4) != 0) return "bad character";
+    const size_t length = U16(c, 4) - 4;
+    if (c.size() != length + 10) return "character size";
+    records += c.substr(6, 2);
+    const char len[4] = {0, 0, static_cast<char>(length >> 8), static_cast<char>(length)};
+    records.append(len, 4);
+    records += c.substr(8, length);
+  }
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/gt.bin", std::ios::binary) << gt;
+  std::ofstream(dir + "/chars.bin", std::ios::binary) << records;
+  const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/driver/pcl/gdi/tests/soft_font_oracle.py' '" + dir +
+                          "/gt.bin' '" + dir + "/chars.bin' '" + source + "' 0";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return "no oracle";
+  char line[256] = {};
+  if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+  pclose(pipe);
+  return line;
+}
+
+// Faces whose kept tables pass 64 KB cannot go in format 15 (16-bit
+// segment sizes): a double-byte face and a single-byte one both go in
+// format 16 with 32-bit sizes, the single-byte one as a font of type 2.
+TEST_F(SoftFontTest, FacesPast64KBGoInFormat16) {
+  pdev_->devmode.pub.dmTTOption.set(4);
+  const std::string big = root_ + "/big-cvt.ttf";
+  // DejaVu Sans renamed, with 80 KB more of control values.
+  std::ofstream(root_ + "/big.py") << "import sys\nfrom fontTools.ttLib import TTFont\n"
+                                      "f = TTFont(sys.argv[1])\nf['cvt '].values.extend([0] * 40000)\n"
+                                      "for n in f['name'].names:\n"
+                                      "    if n.nameID in (1, 4, 16): n.string = 'Large Cvt Sans'\n"
+                                      "f.save(sys.argv[2])\n";
+  const std::string make = "/usr/bin/python3 '" + root_ + "/big.py' '" + kSansFile + "' '" + big + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  struct Case {
+    const char* name;
+    std::string file;
+    const char16_t* face;
+    LCID locale;
+    std::u16string text;
+    int type;
+  } cases[] = {
+      {"single-byte, large cvt", big, u"Large Cvt Sans", 1033, u"Agx", 2},
+      {"double-byte collection", kZenHeiFile, u"WenQuanYi Zen Hei", 1041, u"\u4E2D\u6587A", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ze::locale::SetSystemDefaultLocale(c.locale);
+    if (!jobId_) {  // the next job, after the one read
+      FreeSoftFonts(pdev_);
+      jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc_));
+      ResetTextState(pdev_);
+    }
+    Face face(FileBytes(c.file), c.face, 100);
+    ASSERT_NE(face.obj, nullptr);
+    STROBJ* t = Sans(c.text, face.obj);
+    ASSERT_TRUE(Draw(t, face.obj));
+    const ParsedJob job = Read();
+    ASSERT_TRUE(job.ok()) << job.error;
+    const SoftJob s = Split(job);
+    ASSERT_EQ(s.headers.size(), 1u);
+    const std::string& h = s.headers[0];
+    ASSERT_GT(h.size(), 100u);
+    EXPECT_EQ(static_cast<BYTE>(h[2]), 16);
+    EXPECT_EQ(static_cast<BYTE>(h[3]), c.type);
+    EXPECT_EQ(U16(h, 38), 0xFFFFu);
+    EXPECT_EQ(Sum(h, 64), 0u);
+    ASSERT_EQ(h.substr(72, 2), "CE");
+    EXPECT_EQ(U32(h, 74), 8u);
+    ASSERT_EQ(h.substr(86, 2), "GT");
+    const size_t n = U32(h, 88);
+    EXPECT_GT(n, 0xFFFFu);
+    ASSERT_EQ(h.size(), n + 100);
+    EXPECT_EQ(h.substr(92 + n, 6), std::string("\xFF\xFF\0\0\0\0", 6));
+    EXPECT_EQ(s.chars.size(), c.text.size());
+    EXPECT_EQ(OutlineOracle(s, h.substr(92, n), root_ + "/oracle-" + std::to_string(c.type), c.file), "ok\n");
+    EXPECT_TRUE(job.rasters.empty());  // no glyph fell to the bitmap road
+  }
+  ze::locale::SetSystemDefaultLocale(system_);
+}
+
+// A face turned by 30 degrees goes as a bitmap soft font of the turned
+// glyphs (which the engine renders turned, as FreeType does), each glyph
+// placed at its own position along the baseline.
+TEST_F(SoftFontTest, TurnedTextSendsTurnedGlyphs) {
+  const double a = 30 * 3.14159265358979 / 180, k = 100.0 / 2048;
+  ASSERT_TRUE(ze::gdi::SetFontTransform(sans_->obj, {static_cast<FLOATL>(std::cos(a) * k), static_cast<FLOATL>(-std::sin(a) * k),
+                                                     static_cast<FLOATL>(std::sin(a) * k), static_cast<FLOATL>(std::cos(a) * k), 0, 0}));
+  STROBJ* t = Sans(u"AV");
+  ASSERT_TRUE(Draw(t, sans_->obj));
+  const ParsedJob job = Read();
+  ASSERT_TRUE(job.ok()) << job.error;
+  const SoftJob s = Split(job);
+  ASSERT_EQ(s.headers.size(), 1u);
+  EXPECT_EQ(static_cast<BYTE>(s.headers[0][2]), 20);
+  ASSERT_EQ(s.chars.size(), 2u);
+  for (int k2 = 0; k2 < 2; ++k2) {
+    const std::string& c = s.chars[k2];
+    GLYPHDATA* gd = nullptr;
+    HGLYPH hg = t->pgp[k2].hg;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(sans_->obj, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)), 1u);
+    const GLYPHBITS* gb = gd->gdf.pgb;
+    const unsigned w = U16(c, 10), h = U16(c, 12);
+    ASSERT_EQ(static_cast<LONG>(w), gb->sizlBitmap.cx);
+    ASSERT_EQ(static_cast<LONG>(h), gb->sizlBitmap.cy);
+    EXPECT_EQ(S16(c, 6), gb->ptlOrigin.x);
+    EXPECT_EQ(S16(c, 8), -gb->ptlOrigin.y);
+    const std::vector<BYTE> rows = DecodeBitmap(c.substr(16), w, h, c[3]);
+    EXPECT_EQ(std::memcmp(rows.data(), gb->aj, rows.size()), 0) << k2;
+  }
+  GLYPHDATA* gd = nullptr;
+  HGLYPH hg = t->pgp[0].hg;
+  ASSERT_EQ(FONTOBJ_cGetGlyphs(sans_->obj, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)), 1u);
+  EXPECT_LT(gd->ptqD.y, 0);  // the advance climbs
+  // Each glyph is moved to by itself: the second sits up the baseline.
+  EXPECT_LT(t->pgp[1].ptl.y, t->pgp[0].ptl.y);
+  EXPECT_EQ(CountPrefix(Hpgl(job), "LB"), 2u);
 }
 
 TEST_F(SoftFontTest, BitmapCharactersAreTheEnginesGlyphBits) {
