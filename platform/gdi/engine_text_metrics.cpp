@@ -100,6 +100,23 @@ std::vector<BYTE> FaceMetrics(FT_Face face, FLONG simulations) {
     for (char16_t c : names[i]) out.push_back(static_cast<BYTE>(c)), out.push_back(static_cast<BYTE>(c >> 8));
     out.push_back(0), out.push_back(0);
   }
+  // The character sets of the code pages the face covers, ended by
+  // DEFAULT_CHARSET (1): a face for Latin and East Asian text lists both.
+  ifi.dpCharSets = static_cast<PTRDIFF>(out.size());
+  {
+    static const struct {
+      int bit;
+      BYTE charset;
+    } kSets[] = {{0, 0},    {1, 238},  {2, 204},  {3, 161},  {4, 162},  {5, 177},  {6, 178}, {7, 186},
+                 {8, 163},  {16, 222}, {17, 128}, {18, 134}, {19, 129}, {20, 136}, {21, 130}, {31, 2}};
+    BYTE sets[16] = {};
+    size_t n = 0;
+    const FT_ULong r = os2 && os2->version != 0xFFFF ? os2->ulCodePageRange1 : 1;
+    for (const auto& k : kSets)
+      if ((r >> k.bit) & 1 && n < 15) sets[n++] = k.charset;
+    sets[n] = 1;
+    out.insert(out.end(), sets, sets + 16);
+  }
   while (out.size() % 4) out.push_back(0);
   ifi.cjThis = static_cast<ULONG>(out.size());
   std::memcpy(out.data(), &ifi, sizeof ifi);

@@ -220,9 +220,11 @@ BOOL DownloadFontHeader(PclPdev* p, FONTOBJ* font, STROBJ* text, SoftFont* r) {
   }
   std::vector<BYTE> subset;
   if (!TtBuildTableSubset(FaceOf(r), &subset)) return FALSE;
-  const bool wide = t.doubleByte;
-  // Format 15 carries 16-bit segment sizes: a larger subset cannot go.
-  if (!wide && subset.size() > 0xFFFF) return FALSE;
+  // Format 15 carries 16-bit segment sizes: a single-byte face whose kept
+  // tables pass 64 KB goes in format 16 (32-bit sizes) as a font of type 2.
+  const bool wide = t.doubleByte || subset.size() > 0xFFFF;
+  if (subset.size() > 0xFFFFFFFFu - 200) return FALSE;
+  h[2] = wide ? 16 : 15;
   const IFIMETRICS* m = t.metrics;
   h.resize(72, 0);
   const LONG upem = m ? m->fwdUnitsPerEm : 2048;

@@ -31,7 +31,7 @@ def main():
     if (search, selector, shift) != (16 * power, log, 16 * count - 16 * power):
         return "search fields %d %d %d" % (search, selector, shift)
     kept = [t for t in src.reader.keys() if t in ("cvt ", "fpgm", "head", "hhea", "hmtx", "maxp", "prep")]
-    source_order = [t for t in src.reader.tables]  # directory order
+    source_order = sorted(src.reader.tables)  # directories run in tag order
     if tags[1:] != [t for t in source_order if t in kept]:
         return "tables %s against %s" % (tags[1:], kept)
     font = TTFont(io.BytesIO(gt))
