@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -263,6 +264,59 @@ TEST_F(SoftFontTest, TurnedTextSendsTurnedGlyphs) {
   // Each glyph is moved to by itself: the second sits up the baseline.
   EXPECT_LT(t->pgp[1].ptl.y, t->pgp[0].ptl.y);
   EXPECT_EQ(CountPrefix(Hpgl(job), "LB"), 2u);
+}
+
+// A model that selects fonts by HP-GL/2 alone: no PCL font selection or
+// PCL text, every character a label at its own pen position (glyph
+// indices raised by 32), and a turned direction left from earlier text put
+// back before the first label.
+TEST_F(SoftFontTest, LabelOnlyModelsSelectAndPrintInHpglAlone) {
+  pdev_->caps.flags.set(pdev_->caps.flags.get() | 0x4000000);
+  struct Case {
+    const char* name;
+    int option;
+    FLONG flags;
+    std::u16string chars;
+    std::vector<std::string> labels;
+    size_t headers15, headers20;
+  } cases[] = {
+      {"bitmap", 0, 0, u"Ab", {"LBA\x03", "LBb\x03"}, 0, 1},
+      {"outline", 4, 0, u"Ab", {"LBA\x03", "LBb\x03"}, 1, 0},
+      {"glyph indices as bitmaps", 4, SO_GLYPHINDEX_TEXT, {36, 69}, {"LBD\x03", "LBe\x03"}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!jobId_) {
+      FreeSoftFonts(pdev_);
+      jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc_));
+      ResetTextState(pdev_);
+    }
+    pdev_->devmode.pub.dmTTOption.set(static_cast<short>(c.option));
+    pdev_->text.run = 0, pdev_->text.rise = 1;  // a quarter turn cached from earlier text
+    ASSERT_TRUE(Draw(Sans(c.chars, nullptr, c.flags), sans_->obj));
+    const ParsedJob job = Read();
+    ASSERT_TRUE(job.ok()) << job.error;
+    size_t h15 = 0, h20 = 0;
+    for (const JobItem& i : job.items) {
+      EXPECT_NE(i.kind, JobItem::kText);
+      if (i.kind != JobItem::kEscape) continue;
+      const bool download = (i.text.rfind("(s", 0) == 0 || i.text.rfind(")s", 0) == 0) && i.text.back() == 'W';
+      EXPECT_FALSE(!download && (i.text[0] == '(' || i.text[0] == ')')) << i.text;
+      if (i.text.rfind(")s", 0) == 0 && i.data.size() > 2) (i.data[2] == 15 ? h15 : h20) += 1;
+    }
+    EXPECT_EQ(h15, c.headers15);
+    EXPECT_EQ(h20, c.headers20);
+    const std::vector<std::string> hpgl = Hpgl(job);
+    std::vector<std::string> labels;
+    for (const std::string& h : hpgl)
+      if (h.rfind("LB", 0) == 0) labels.push_back(h);
+    EXPECT_EQ(labels, c.labels);
+    EXPECT_EQ(CountPrefix(hpgl, "PU"), 2u);  // each label at its own pen position
+    const auto di = std::find(hpgl.begin(), hpgl.end(), "DI");
+    const auto lb = std::find_if(hpgl.begin(), hpgl.end(), [](const std::string& h) { return h.rfind("LB", 0) == 0; });
+    EXPECT_LT(di - hpgl.begin(), lb - hpgl.begin());
+    EXPECT_EQ(pdev_->text.run | pdev_->text.rise, 0);
+  }
 }
 
 TEST_F(SoftFontTest, BitmapCharactersAreTheEnginesGlyphBits) {
