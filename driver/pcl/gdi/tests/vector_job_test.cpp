@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -280,6 +281,16 @@ TEST_F(VectorJobTest, LongPaperPutsTwentyPagesOfFortyMillimetresOnASheet) {
   EXPECT_EQ(Controls(job, '\f'), 2u);
 }
 
+// The first line a command prints.
+std::string FirstLineOf(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  char line[256] = {};
+  if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+  pclose(pipe);
+  return line;
+}
+
 // Every page's HP-GL/2 through hp2xx, an independent reader of the
 // language, which plots it as a PNG with no unexpected instruction.
 void PlotPages(const ParsedJob& job, size_t expected) {
@@ -357,6 +368,10 @@ TEST_F(VectorJobTest, ShapesThroughTheHost) {
       EXPECT_EQ(static_cast<BYTE>(i.data[9]), 300 & 0xFF);
     }
   PlotPages(job, 1);
+  // The page plotted against cairo's own drawing of the script.
+  const std::string oracle = "/usr/bin/python3 " + SourceDir() + "/driver/pcl/gdi/tests/cairo_oracle.py " + out + " " +
+                             script + " 4800 6600 0.01";
+  EXPECT_EQ(FirstLineOf(oracle).substr(0, 3), "ok ") << oracle;
 
   const std::string raster = root_ + "/shapes-raster.pcl";
   const std::string again = std::string(bin) + "/gdijob --printer " + SourceDir() + "/samples/printer-zebj-m3100 " +
