@@ -163,12 +163,27 @@ BOOL Figure(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
   return DrawStrokePath(target, o.path, nullptr, nullptr, pen, &brushOrigin, &line, kMaskPen);
 }
 
+BOOL Fill(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
+  if (m.points.size() < 2) return TRUE;
+  RECTL r{m.points[0].x - origin.x, m.points[0].y - origin.y, m.points[1].x - origin.x, m.points[1].y - origin.y};
+  // As GDI clips before it calls: nothing for a fill beside this surface.
+  r = {std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min(r.right, target->sizlBitmap.cx),
+       std::min(r.bottom, target->sizlBitmap.cy)};
+  if (r.left >= r.right || r.top >= r.bottom) return TRUE;
+  Owned o;
+  BRUSHOBJ* brush = o.Keep(MakeSolidBrush(m.colour));
+  POINTL brushOrigin{-origin.x, -origin.y};
+  return brush && DrawBitBlt(target, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, brush, &brushOrigin,
+                             0xF0F0);
+}
+
 }  // namespace
 
 BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin) {
   if (!target) return FALSE;
   for (const DrawnMark& m : marks) {
     const BOOL ok = m.kind == DrawnMark::kText || m.kind == DrawnMark::kTextPath ? Text(target, m, origin)
+                    : m.kind == DrawnMark::kFill                                 ? Fill(target, m, origin)
                                                                                  : Figure(target, m, origin);
     if (!ok) return FALSE;
   }

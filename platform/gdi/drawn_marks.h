@@ -13,10 +13,12 @@
 namespace ze::gdi {
 
 struct DrawnMark {
-  enum Kind { kText, kTextPath, kEllipse, kPolyline } kind;
+  enum Kind { kText, kTextPath, kEllipse, kPolyline, kFill } kind;
   LOGFONTW font;           // kText, kTextPath
   DWORD colour;            // COLORREF
-  std::vector<POINT> points;  // text: its start (bottom-left); ellipse: two corners; polyline: the points
+  // text: its start (bottom-left); ellipse: two corners; polyline: the
+  // points; fill: the top-left corner and the bottom-right one outside it
+  std::vector<POINT> points;
   std::vector<WORD> glyphs;   // glyph indexes of the font
   LONG penWidth;
   WORD pattern[8];         // kTextPath: the 8 x 8 brush (all zero: solid)
@@ -28,7 +30,8 @@ struct DrawnMark {
 // device surface always), the engine's own drawing otherwise. Text goes
 // glyph by glyph along its escapement from its baseline, with the
 // rasterising DC's advances and descent; text paths in their pattern and
-// figures under R2_MASKPEN, as recorded. A mark whose face the system
+// figures under R2_MASKPEN, as recorded; fills as solid bit-block fills
+// (DrvBitBlt, ROP4 0xF0F0). A mark whose face the system
 // lacks draws nothing; FALSE when a drawing call is refused.
 BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin);
 
