@@ -1,9 +1,9 @@
 #pragma once
 // The drawing a page of the application's printer DC received
 // (platform/spooler/printer_dc.h), as it was asked for: marks are recorded
-// in order and handed to whoever renders the page (platform/ui/replay.h
-// draws them onto the rasterising DC; turning them into the graphics
-// module's drawing entries is not offered).
+// in order and handed to whoever renders the page: the printer DC plays
+// them into its graphics module's surface at the page's end (DrawMarks),
+// platform/ui/replay.h draws them onto the rasterising DC.
 
 #include <vector>
 
@@ -13,13 +13,26 @@
 namespace ze::gdi {
 
 struct DrawnMark {
-  enum Kind { kText, kTextPath, kEllipse, kPolyline } kind;
+  enum Kind { kText, kTextPath, kEllipse, kPolyline, kFill } kind;
   LOGFONTW font;           // kText, kTextPath
   DWORD colour;            // COLORREF
-  std::vector<POINT> points;  // text: its start (bottom-left); ellipse: two corners; polyline: the points
+  // text: its start (bottom-left); ellipse: two corners; polyline: the
+  // points; fill: the top-left corner and the bottom-right one outside it
+  std::vector<POINT> points;
   std::vector<WORD> glyphs;   // glyph indexes of the font
   LONG penWidth;
   WORD pattern[8];         // kTextPath: the 8 x 8 brush (all zero: solid)
 };
+
+// Plays the marks into `target`, whose top-left lies at `origin` on the
+// page (a band's origin, or 0, 0), through the engine's dispatch: the
+// module's DrvTextOut and DrvStrokePath where its device hooked them (a
+// device surface always), the engine's own drawing otherwise. Text goes
+// glyph by glyph along its escapement from its baseline, with the
+// rasterising DC's advances and descent; text paths in their pattern and
+// figures under R2_MASKPEN, as recorded; fills as solid bit-block fills
+// (DrvBitBlt, ROP4 0xF0F0). A mark whose face the system
+// lacks draws nothing; FALSE when a drawing call is refused.
+BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin);
 
 }  // namespace ze::gdi

@@ -2,6 +2,8 @@
 
 #include "platform/spooler/printer_dc.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "platform/base/handles.h"
 #include "platform/base/last_error.h"
 #include "platform/gdi/engine.h"
+#include "platform/gdi/engine_objects.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/doc_info.h"
@@ -33,7 +36,6 @@ typedef BOOL(WINAPI* PFN_Surface)(SURFOBJ*);
 typedef BOOL(WINAPI* PFN_EndDoc)(SURFOBJ*, FLONG);
 typedef BOOL(WINAPI* PFN_Band)(SURFOBJ*, POINTL*);
 constexpr FLONG kAbortDoc = 1;
-const HDEV kEngineDevice = reinterpret_cast<HDEV>(0x1000);
 
 std::mutex log_lock;
 bool recording = false;
@@ -53,6 +55,7 @@ class PrinterDc final : public ze::KernelObject {
  public:
   ~PrinterDc() override {
     Disable(device);
+    if (engine) ze::gdi::DeleteEngineDevice(engine);
     if (disableDriver) disableDriver();
     if (graphics) FreeLibrary(graphics);
     if (ui) FreeLibrary(ui);
@@ -81,9 +84,12 @@ class PrinterDc final : public ze::KernelObject {
     auto surface = Entry<PFN_EnableSurface>(INDEX_DrvEnableSurface);
     if (!enable || !complete || !surface) return false;
     d.pdev = enable(Devmode(), nullptr, 0, nullptr, sizeof d.gdi, reinterpret_cast<ULONG*>(&d.gdi), sizeof d.dev,
-                    &d.dev, kEngineDevice, name.data(), printer);
+                    &d.dev, engine, name.data(), printer);
     if (!d.pdev) return false;
-    complete(d.pdev, kEngineDevice);
+    // The surface the module associates with the engine's device then
+    // carries this PDEV, and drawing reaches the entries it hooked.
+    ze::gdi::SetEngineDevicePdev(engine, d.pdev);
+    complete(d.pdev, engine);
     d.surface = surface(d.pdev);
     if (!d.surface) {
       Disable(d);
@@ -117,6 +123,7 @@ class PrinterDc final : public ze::KernelObject {
   int fillMode = ALTERNATE;
   DRVENABLEDATA driver{};
   PFN_DisableDriver disableDriver = nullptr;
+  HDEV engine = nullptr;
   Device device;
   std::vector<BYTE> devmode;
   bool informationOnly = false;
@@ -124,6 +131,7 @@ class PrinterDc final : public ze::KernelObject {
   bool docOpen = false, pageOpen = false;
   std::u16string docName;
   std::vector<ze::gdi::DrawnMark> drawing;
+  size_t pageMarks = 0;  // where the open page's marks begin in `drawing`
 };
 
 std::shared_ptr<PrinterDc> DcOf(HDC dc) {
@@ -161,7 +169,7 @@ HDC Create(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) {
     auto enable = reinterpret_cast<PFN_EnableDriver>(GetProcAddress(dc->graphics, "DrvEnableDriver"));
     dc->disableDriver = reinterpret_cast<PFN_DisableDriver>(GetProcAddress(dc->graphics, "DrvDisableDriver"));
     if (!enable || !dc->disableDriver || !enable(0x20000, sizeof dc->driver, &dc->driver)) dc->disableDriver = nullptr;
-    if (dc->disableDriver) dc->Enable(dc->device);
+    if (dc->disableDriver && (dc->engine = ze::gdi::CreateEngineDevice(&dc->driver))) dc->Enable(dc->device);
   }
   HDC handle = reinterpret_cast<HDC>(ze::AddHandle(dc));
   dc->self = handle;
@@ -188,8 +196,9 @@ HDC ResetDCW(HDC handle, const DEVMODEW* devmode) {
     if (dc->Enable(next)) {
       auto reset = dc->Entry<PFN_ResetPdev>(INDEX_DrvResetPDEV);
       if (reset) reset(dc->device.pdev, next.pdev);
-      dc->Disable(dc->device);
+      Device old = dc->device;
       dc->device = next;
+      dc->Disable(old);
       // The document goes on in the new device.
       if (dc->docOpen)
         if (auto start = dc->Entry<PFN_StartDoc>(INDEX_DrvStartDoc))
@@ -244,6 +253,7 @@ int StartPage(HDC handle) {
   if (dc->device.so)
     if (auto start = dc->Entry<PFN_Surface>(INDEX_DrvStartPage); start && !start(dc->device.so)) return SP_ERROR;
   dc->pageOpen = true;
+  dc->pageMarks = dc->drawing.size();
   return 1;
 }
 
@@ -254,17 +264,23 @@ int EndPage(HDC handle) {
   dc->pageOpen = false;
   if (!dc->device.so) return 1;
   SURFOBJ* so = dc->device.so;
-  if (so->iType == STYPE_BITMAP) {
-    ze::gdi::SurfaceState state{};
-    ze::gdi::SurfaceStateOf(dc->device.surface, &state);
-    auto startBand = dc->Entry<PFN_Band>(INDEX_DrvStartBanding);
-    auto nextBand = dc->Entry<PFN_Band>(INDEX_DrvNextBand);
-    if (state.banding && startBand && nextBand) {
-      POINTL o{};
-      if (!startBand(so, &o)) return SP_ERROR;
-      while (o.x != -1)
-        if (!nextBand(so, &o)) return SP_ERROR;
+  // The page's drawing (what the events drew among it) is played into the
+  // device: into every band of a banding surface, else once.
+  const std::vector<ze::gdi::DrawnMark> page(
+      dc->drawing.begin() + static_cast<std::ptrdiff_t>(std::min(dc->pageMarks, dc->drawing.size())),
+      dc->drawing.end());
+  ze::gdi::SurfaceState state{};
+  ze::gdi::SurfaceStateOf(dc->device.surface, &state);
+  auto startBand = dc->Entry<PFN_Band>(INDEX_DrvStartBanding);
+  auto nextBand = dc->Entry<PFN_Band>(INDEX_DrvNextBand);
+  if (so->iType == STYPE_BITMAP && state.banding && startBand && nextBand) {
+    POINTL o{};
+    if (!startBand(so, &o)) return SP_ERROR;
+    while (o.x != -1) {
+      if (!ze::gdi::DrawMarks(so, page, o) || !nextBand(so, &o)) return SP_ERROR;
     }
+  } else if (!ze::gdi::DrawMarks(so, page, {0, 0})) {
+    return SP_ERROR;
   }
   auto send = dc->Entry<PFN_Surface>(INDEX_DrvSendPage);
   return !send || send(so) ? 1 : SP_ERROR;

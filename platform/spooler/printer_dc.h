@@ -13,8 +13,8 @@
 // RESETDCPRE, a new device taking over (DrvResetPDEV), RESETDCPOST.
 // StartDocW: STARTDOC (the module may change the DOCINFOW's name), the
 // spooler job, DrvStartDoc, STARTDOCPOST (-1 aborts the document).
-// StartPage: STARTPAGE, DrvStartPage. EndPage: ENDPAGE, the bands,
-// DrvSendPage. EndDoc: ENDDOC, DrvEndDoc, the job's end, ENDDOCPOST.
+// StartPage: STARTPAGE, DrvStartPage. EndPage: ENDPAGE, the page's drawing
+// played into the device (band by band on a banding surface), DrvSendPage. EndDoc: ENDDOC, DrvEndDoc, the job's end, ENDDOCPOST.
 // AbortDoc: ABORTDOC, DrvEndDoc(ED_ABORTDOC), the job deleted. DeleteDC:
 // DELETEDC, the device disabled. ExtEscape: ESCAPE, then DrvEscape.
 

@@ -58,6 +58,14 @@ void Figure(HDC dc, const ze::gdi::DrawnMark& m) {
   DeleteObject(Obj(pen));
 }
 
+void Fill(HDC dc, const ze::gdi::DrawnMark& m) {
+  if (m.points.size() < 2) return;
+  HBRUSH brush = CreateSolidBrush(m.colour);
+  const RECT r{m.points[0].x, m.points[0].y, m.points[1].x, m.points[1].y};
+  FillRect(dc, &r, brush);
+  DeleteObject(Obj(brush));
+}
+
 }  // namespace
 
 bool ReplayDrawing(HDC dc, const std::vector<ze::gdi::DrawnMark>& marks) {
@@ -72,6 +80,7 @@ bool ReplayDrawing(HDC dc, const std::vector<ze::gdi::DrawnMark>& marks) {
     switch (m.kind) {
       case ze::gdi::DrawnMark::kText: Text(dc, m, false); break;
       case ze::gdi::DrawnMark::kTextPath: Text(dc, m, true); break;
+      case ze::gdi::DrawnMark::kFill: Fill(dc, m); break;
       default: Figure(dc, m);
     }
   }

@@ -13,7 +13,8 @@ namespace ze::ui {
 // In the set-up the marks were recorded with: text colour the mark's,
 // background white and transparent, text aligned by its bottom, pens and
 // fills by R2_MASKPEN. Text paths are filled with the mark's 8 x 8 pattern
-// (0 bits in the mark's colour), or solid when the pattern is all zero.
+// (0 bits in the mark's colour), or solid when the pattern is all zero;
+// fills are solid rectangles.
 // The DC's settings and selections are as before afterwards.
 bool ReplayDrawing(HDC target, const std::vector<ze::gdi::DrawnMark>& marks);
 

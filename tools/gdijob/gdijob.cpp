@@ -65,10 +65,14 @@
 // --ui NAME prints the script through an application's printer DC instead:
 // the DC raises the document events in the printer's user-interface module
 // NAME (its ConfigFile) and drives the graphics module under them. Script
-// lines: startdoc [NAME]; page (StartPage and EndPage); escape CODE
-// [text:T|wtext:T|hex:H|size:N] [out:N] (ExtEscape, wtext as UTF-16);
+// lines: startdoc [NAME]; page (StartPage; the page ends at endpage, the
+// next page or enddoc); fill LEFT TOP RIGHT BOTTOM RRGGBB (drawn on the DC,
+// reaching the module at the page's end with what the events drew); escape
+// CODE [text:T|wtext:T|hex:H|size:N] [out:N] (ExtEscape, wtext as UTF-16);
 // reset (ResetDC with the DC's DEVMODE); enddoc; abortdoc. Each escape that
 // reached the graphics module is printed as "device CODE SIZE -> RESULT".
+// --png PREFIX also draws each page's drawing onto the rasterising DC, the
+// size of the printable area, and writes it to PREFIX-N.png (N from 1).
 // The Strata document road: the settings below change the DEVMODE the job
 // starts from (FILE, or the module's own default, which StrataDeviceDevmode
 // tells) before the device is enabled:
@@ -108,6 +112,8 @@
 #include "platform/gdi/engine.h"
 #include "platform/gdi/engine_objects.h"
 #include "platform/spooler/printer_dc.h"
+#include "platform/ui/raster_dc.h"
+#include "platform/ui/replay.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
@@ -282,9 +288,10 @@ void Usage(FILE* f) {
       "              [--reset-devmode FILE] [--dump FILE]\n"
       "Enables, optionally resets and disables devices, printing each one's GDIINFO,\n"
       "DEVINFO and merged DEVMODE.\n"
-      "       gdijob --printer DIR --ui NAME [--devmode FILE] SCRIPT -o JOB\n"
-      "Prints SCRIPT (startdoc [NAME]; page; escape ...; reset; enddoc) through an\n"
-      "application's printer DC, whose document events run in NAME.\n"
+      "       gdijob --printer DIR --ui NAME [--devmode FILE] [--png PREFIX] SCRIPT -o JOB\n"
+      "Prints SCRIPT (startdoc [NAME]; page; fill ...; endpage; escape ...; reset; enddoc)\n"
+      "through an application's printer DC, whose document events run in NAME; --png\n"
+      "writes each page's drawing to PREFIX-N.png.\n"
       "Strata settings: --model banding|device, --colour, --mono, --quality Q, --nup N,\n"
       "  --booklet, --poster N, --duplex N, --skip-blank, --dm OFFSET:SIZE=VALUE\n",
       f);
@@ -815,7 +822,26 @@ class Session {
 };
 
 // The script through an application DC; the job id written, 0 on failure.
-DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode, std::istream& script) {
+// The page's drawing on a white printable area (the DC's coordinates), as PNG.
+bool WritePagePng(HDC printer, const std::vector<ze::gdi::DrawnMark>& marks, const std::string& path) {
+  const int w = GetDeviceCaps(printer, HORZRES), h = GetDeviceCaps(printer, VERTRES);
+  if (w <= 0 || h <= 0) return false;
+  HDC page = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(w, h, 1, 32, nullptr);
+  bool ok = page && bitmap;
+  if (ok) {
+    HGDIOBJ old = SelectObject(page, reinterpret_cast<HGDIOBJ>(bitmap));
+    ok = PatBlt(page, 0, 0, w, h, WHITENESS) && ze::ui::ReplayDrawing(page, marks);
+    SelectObject(page, old);
+    ok = ok && ze::ui::WriteBitmapPng(bitmap, path);
+  }
+  if (bitmap) DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
+  if (page) DeleteDC(page);
+  return ok;
+}
+
+DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode, std::istream& script,
+                   const std::string& pngPrefix) {
   ze::gdi::RecordDeviceEscapes(true);
   HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr,
                      devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
@@ -829,15 +855,46 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
   };
   report();
   DWORD job = 0;
-  bool ok = true, open = false;
+  bool ok = true, open = false, pageOpen = false;
+  int pages = 0;
   std::u16string docName;
   int number = 0;
+  auto endPage = [&] {
+    pageOpen = false;
+    const bool ended = EndPage(dc) > 0;
+    std::printf("page -> %d\n", ended);
+    const std::vector<ze::gdi::DrawnMark> marks = ze::gdi::TakePrinterDcDrawing(dc);
+    ++pages;
+    if (ended && !pngPrefix.empty() && !WritePagePng(dc, marks, pngPrefix + "-" + std::to_string(pages) + ".png")) {
+      std::fprintf(stderr, "gdijob: cannot write %s-%d.png\n", pngPrefix.c_str(), pages);
+      return false;
+    }
+    return ended;
+  };
   for (std::string line; ok && std::getline(script, line);) {
     ++number;
     std::istringstream in(line);
     std::string verb;
     if (!(in >> verb) || verb[0] == '#') continue;
-    if (verb == "startdoc") {
+    if (pageOpen && (verb == "page" || verb == "enddoc" || verb == "startdoc" || verb == "reset")) ok = endPage();
+    if (!ok) break;
+    if (verb == "endpage") {
+      if (pageOpen) ok = endPage();
+    } else if (verb == "fill") {
+      RECT r{};
+      std::string colour;
+      if (!pageOpen || !(in >> r.left >> r.top >> r.right >> r.bottom >> colour) || colour.size() != 6 ||
+          colour.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        std::fprintf(stderr, "gdijob: line %d: a fill inside a page: LEFT TOP RIGHT BOTTOM RRGGBB\n", number);
+        ok = false;
+        break;
+      }
+      ze::gdi::DrawnMark fill{};
+      fill.kind = ze::gdi::DrawnMark::kFill;
+      fill.colour = DeviceColour(colour);
+      fill.points = {{r.left, r.top}, {r.right, r.bottom}};
+      ze::gdi::DrawOnPrinterDc(dc, std::move(fill));
+    } else if (verb == "startdoc") {
       std::string name;
       std::getline(in >> std::ws, name);
       docName = ze::Utf8ToUtf16(name);
@@ -849,8 +906,8 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
     } else if (verb == "page") {
       ok = StartPage(dc) > 0;
       report();
-      ok = ok && EndPage(dc) > 0;
-      std::printf("page -> %d\n", ok);
+      pageOpen = ok;
+      if (!ok) std::printf("page -> 0\n");
     } else if (verb == "escape") {
       unsigned long code = 0;
       in >> code;
@@ -889,7 +946,7 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
       std::printf("enddoc -> %d\n", ok);
     } else if (verb == "abortdoc") {
       AbortDoc(dc);
-      open = false;
+      open = pageOpen = false;
       ok = false;
       std::printf("abortdoc\n");
     } else {
@@ -897,6 +954,7 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
       ok = false;
     }
   }
+  if (ok && pageOpen) ok = endPage();
   if (open) AbortDoc(dc);
   DeleteDC(dc);
   ze::gdi::RecordDeviceEscapes(false);
@@ -906,7 +964,7 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string printerDir, moduleName, devmodeFile, script, job, resetFile, dumpFile, uiModule;
+  std::string printerDir, moduleName, devmodeFile, script, job, resetFile, dumpFile, uiModule, pngPrefix;
   bool devices = false;
   DWORD failWrite = 0, abortAt = 0;
   std::vector<DevmodeEdit> edits;
@@ -921,6 +979,7 @@ int main(int argc, char** argv) {
     else if (a == "--devmode") devmodeFile = value();
     else if (a == "--devices") devices = true;
     else if (a == "--ui") uiModule = value();
+    else if (a == "--png") pngPrefix = value();
     else if (a == "--reset-devmode") resetFile = value();
     else if (a == "--dump") dumpFile = value();
     else if (a == "-o") job = value();
@@ -996,7 +1055,7 @@ int main(int argc, char** argv) {
     }
     ClosePrinter(printer);
     const std::string part = job + ".part";
-    const DWORD id = RunThroughDc(name, devmode, scriptFile);
+    const DWORD id = RunThroughDc(name, devmode, scriptFile, pngPrefix);
     std::error_code ec;
     if (id) {
       std::filesystem::copy_file(ze::spooler::SpoolFilePath(id), part,

@@ -94,3 +94,20 @@ test "$(grep -ac '@PJL ENTER LANGUAGE=PCL' "$work/ui.pcl")" = 1
 test "$(tr -cd '\f' < "$work/ui.pcl" | wc -c)" = 1
 test ! -e "$work/ui.pcl.part"
 if "$gdijob" --printer "$raster" --ui ZEHS_UI "$work/ui.txt" -o "$work/ui.pcl" 2>/dev/null; then exit 1; fi
+# The sample document through the application DC: its fills reach ZEBJ_UM
+# as the DC's drawing (vector rectangles, each in its colour; the rule below
+# the printable area is clipped away) and each page is also drawn as PNG.
+"$gdijob" --printer "$raster" --ui ZEBJ_UI --png "$work/uipage" "$root/samples/gdi/sample-page.txt" \
+  -o "$work/uisample.pcl" > "$work/uisample.log" 2>&1 || { cat "$work/uisample.log"; exit 1; }
+test "$(grep -c '^page -> 1$' "$work/uisample.log")" = 2
+test "$(tr -cd '\f' < "$work/uisample.pcl" | wc -c)" = 2
+test "$(grep -ao 'RR[0-9]*,-[0-9]*' "$work/uisample.pcl" | wc -l)" = 12
+grep -aq 'PC1,255,0,0FT1PU420,6060RR2000,-1000' "$work/uisample.pcl"
+grep -aq 'PC1,0,255,255PU1120,3160RR2700,-2600' "$work/uisample.pcl"
+for n in 1 2; do
+  test "$(head -c 8 "$work/uipage-$n.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a
+done
+# A fill outside a page is refused and leaves no job.
+printf 'startdoc x\nfill 0 0 10 10 000000\n' > "$work/ui-fill-outside.txt"
+if "$gdijob" --printer "$raster" --ui ZEBJ_UI "$work/ui-fill-outside.txt" -o "$work/x.pcl" 2>/dev/null; then exit 1; fi
+test ! -e "$work/x.pcl"

@@ -1,9 +1,13 @@
 // The watermarks a page's end draws, replayed onto the rasterising DC at
 // the device's 600 dpi: each mark's ink lies where Pillow draws the same
-// TrueType text at the same size and angle from the recorded points.
+// TrueType text at the same size and angle from the recorded points. The
+// same marks reach the printer's device as its drawing calls: the engine's
+// drawing into the bands inks where the rasterising DC does.
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +31,8 @@ class WatermarkInkTest : public PrinterTest {
     std::ofstream(ini, std::ios::trunc) << text;
   }
   void TearDown() override {
-    for (const char* v : {"ZE_FIXTURE_WATERMARK", "ZE_FIXTURE_WATERMARK_ANGLE", "ZE_FIXTURE_WATERMARK_POSITION"})
+    for (const char* v : {"ZE_FIXTURE_WATERMARK", "ZE_FIXTURE_WATERMARK_ANGLE", "ZE_FIXTURE_WATERMARK_POSITION",
+                          "ZE_FIXTURE_WATERMARK_FRAME", "ZE_FIXTURE_BANDS", "ZE_FIXTURE_INK_FILE"})
       unsetenv(v);
     PrinterTest::TearDown();
   }
@@ -47,6 +52,115 @@ RECT InkOf(HBITMAP page) {
              std::max<LONG>(r.bottom, y + 1)};
   }
   return r;
+}
+
+// What the fixture device saw of the last page sent.
+struct DevicePage {
+  RECT ink{};
+  int texts = -1, strokes = -1;
+};
+DevicePage ReadDevicePage(const std::string& file) {
+  DevicePage p;
+  std::istringstream in(Slurp(file));
+  in >> p.ink.left >> p.ink.top >> p.ink.right >> p.ink.bottom >> p.texts >> p.strokes;
+  return p;
+}
+
+HANDLE LoadTestFont() {
+  const std::string face = Slurp(ze::testing::TestFontPath());
+  DWORD faces = 0;
+  return face.empty() ? nullptr : AddFontMemResourceEx(const_cast<char*>(face.data()), DWORD(face.size()), nullptr, &faces);
+}
+
+TEST_F(WatermarkInkTest, WatermarksPrintIntoTheBandsWhereTheRasterisingDcDrawsThem) {
+  HANDLE font = LoadTestFont();
+  ASSERT_NE(font, nullptr);
+  const std::string inkFile = printerFolder_ + "/ink.txt";
+  setenv("ZE_FIXTURE_WATERMARK", "1", 1);
+  setenv("ZE_FIXTURE_BANDS", "1000", 1);  // text at the page's centre crosses a band's edge
+  setenv("ZE_FIXTURE_INK_FILE", inkFile.c_str(), 1);
+  HDC printer = CreateDCW(nullptr, kPrinterName, nullptr, nullptr);
+  ASSERT_NE(printer, nullptr);
+  DOCINFOW doc{sizeof doc, u"doc", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(printer, &doc), 0);
+  const int pw = GetDeviceCaps(printer, PHYSICALWIDTH), ph = GetDeviceCaps(printer, PHYSICALHEIGHT);
+  HDC page = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateBitmap(pw, ph, 1, 1, nullptr);
+  ASSERT_NE(bitmap, nullptr);
+  HGDIOBJ old = SelectObject(page, reinterpret_cast<HGDIOBJ>(bitmap));
+  struct Case {
+    int position, angle, frame;
+  } cases[] = {{3, 0, 0}, {3, 45, 1}, {0, -90, 2}, {5, 180, 3}, {6, 30, 2}, {3, 0, 3}, {7, 0, 0}, {7, 45, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("position " + std::to_string(c.position) + " angle " + std::to_string(c.angle) + " frame " +
+                 std::to_string(c.frame));
+    setenv("ZE_FIXTURE_WATERMARK_POSITION", std::to_string(c.position).c_str(), 1);
+    setenv("ZE_FIXTURE_WATERMARK_ANGLE", std::to_string(c.angle).c_str(), 1);
+    setenv("ZE_FIXTURE_WATERMARK_FRAME", std::to_string(c.frame).c_str(), 1);
+    std::remove(inkFile.c_str());
+    ASSERT_EQ(StartPage(printer), 1);
+    ASSERT_EQ(EndPage(printer), 1);
+    const DevicePage printed = ReadDevicePage(inkFile);
+    const auto marks = ze::gdi::TakePrinterDcDrawing(printer);
+    ASSERT_FALSE(marks.empty());
+    PatBlt(page, 0, 0, pw, ph, WHITENESS);
+    ASSERT_TRUE(ze::ui::ReplayDrawing(page, marks));
+    const RECT shown = InkOf(bitmap);
+    ASSERT_LT(shown.left, shown.right);
+    EXPECT_NEAR(printed.ink.left, shown.left, 2);
+    EXPECT_NEAR(printed.ink.top, shown.top, 2);
+    EXPECT_NEAR(printed.ink.right, shown.right, 2);
+    EXPECT_NEAR(printed.ink.bottom, shown.bottom, 2);
+  }
+  // A page without a watermark prints nothing.
+  setenv("ZE_FIXTURE_WATERMARK", "0", 1);
+  ASSERT_EQ(StartPage(printer), 1);
+  ASSERT_EQ(EndPage(printer), 1);
+  EXPECT_TRUE(ze::gdi::TakePrinterDcDrawing(printer).empty());
+  const DevicePage blank = ReadDevicePage(inkFile);
+  EXPECT_GE(blank.ink.left, blank.ink.right);
+  SelectObject(page, old);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap));
+  DeleteDC(page);
+  EndDoc(printer);
+  DeleteDC(printer);
+  RemoveFontMemResourceEx(font);
+}
+
+// On a device surface the module's own entries get each mark: a text call
+// per string, a stroke per frame figure, also after ResetDC has handed the
+// document to a new instance.
+TEST_F(WatermarkInkTest, WatermarksReachTheDevicesDrawingEntries) {
+  HANDLE font = LoadTestFont();
+  ASSERT_NE(font, nullptr);
+  const std::string inkFile = printerFolder_ + "/ink.txt";
+  setenv("ZE_FIXTURE_WATERMARK", "1", 1);
+  setenv("ZE_FIXTURE_INK_FILE", inkFile.c_str(), 1);
+  HDC printer = CreateDCW(nullptr, kPrinterName, nullptr, nullptr);
+  ASSERT_NE(printer, nullptr);
+  DOCINFOW doc{sizeof doc, u"doc", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(printer, &doc), 0);
+  struct Case {
+    int position, frame, texts, strokes;
+    bool reset;
+  } cases[] = {{3, 0, 1, 0, false}, {3, 1, 1, 1, false}, {3, 2, 1, 1, false}, {3, 3, 1, 2, true}, {7, 0, -1, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("position " + std::to_string(c.position) + " frame " + std::to_string(c.frame));
+    setenv("ZE_FIXTURE_WATERMARK_POSITION", std::to_string(c.position).c_str(), 1);
+    setenv("ZE_FIXTURE_WATERMARK_FRAME", std::to_string(c.frame).c_str(), 1);
+    if (c.reset) ASSERT_EQ(ResetDCW(printer, ze::gdi::PrinterDcDevmode(printer)), printer);
+    ASSERT_EQ(StartPage(printer), 1);
+    ASSERT_EQ(EndPage(printer), 1);
+    const auto marks = ze::gdi::TakePrinterDcDrawing(printer);
+    const DevicePage p = ReadDevicePage(inkFile);
+    // The tiled form: one call per repetition on the page.
+    const int texts = c.texts >= 0 ? c.texts : static_cast<int>(marks.size());
+    EXPECT_EQ(p.texts, texts);
+    EXPECT_EQ(p.strokes, c.strokes);
+  }
+  EndDoc(printer);
+  DeleteDC(printer);
+  RemoveFontMemResourceEx(font);
 }
 
 TEST_F(WatermarkInkTest, ReplayedWatermarksInkWherePillowDrawsTheirText) {
