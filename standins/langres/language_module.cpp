@@ -395,6 +395,7 @@ const Text kTexts[] = {
     {12212, u"*.csv", u"*.csv", u"*.csv"},
     {12213, u"Code List File", u"\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8", u"Liste de codes"},
     {12215, u"The code text file cannot be written:", u"\u30b3\u30fc\u30c9\u30c6\u30ad\u30b9\u30c8\u3092\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093:", u"Le fichier de texte ne peut \u00eatre \u00e9crit :"},
+#include "standins/langres/image_texts.inc"
     {12216, u"Jobs can only read a code list from the driver's folder:", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u306e\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8\u3060\u3051\u304c\u4f7f\u3048\u307e\u3059:", u"Seule une liste du dossier du pilote peut servir :"},
 };
 
@@ -423,8 +424,9 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPageTemplates = 26, kCodePrintTemplates = 6, kLongPaperTemplates = 2;
-constexpr size_t kTemplatesPerLanguage = kPageTemplates + kCodePrintTemplates + kLongPaperTemplates;
+constexpr size_t kPageTemplates = 26, kCodePrintTemplates = 6, kLongPaperTemplates = 2, kJobDialogTemplates = 2;
+constexpr size_t kTemplatesPerLanguage =
+    kPageTemplates + kCodePrintTemplates + kLongPaperTemplates + kJobDialogTemplates;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
@@ -691,15 +693,6 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return ze::ui::BuildDialogTemplate(t);
 }
 
-// 302: the colour and image page: colour or black and white.
-[[maybe_unused]] std::vector<BYTE> ImagePage(WORD language) {
-  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Color", u"\u30ab\u30e9\u30fc", u"Couleur");
-  t.items = {Item(321, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 10, 80, 10),
-             Item(322, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 24, 80, 10),
-             Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14)};
-  return ze::ui::BuildDialogTemplate(t);
-}
-
 // 400: the device-settings page: trays, duplex unit, storage, finisher
 // and punch unit, card authentication, the printer's own report of its
 // options, the printer picture and the buttons to the other dialogs.
@@ -752,6 +745,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 }
 
 #include "standins/langres/option_dialogs.inc"
+#include "standins/langres/image_dialogs.inc"
 
 // 2100: the name of a new driver setting and whether it keeps the paper.
 [[maybe_unused]] std::vector<BYTE> SettingNameDialog(WORD language) {
@@ -1063,7 +1057,7 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
                                              600, 2000, 901, 2420, 3800, 700, 800, 1600, 1800, 1300, 1400,
                                              1700, 1000};
     std::vector<BYTE> made[kPageTemplates] = {
-        SetupPage(language),         JobOptionPage(language),   ImagePage(language),
+        SetupPage(language),         JobOptionPage(language),   ColourImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
@@ -1083,6 +1077,12 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
     g_templates[n] = LongPaperListDialog(language);
     g_data[n] = {RT_DIALOG_ID, nullptr, 3100, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()), language};
     ++n;
+    for (UINT id : {1201u, 1202u}) {
+      g_templates[n] = AdvancedDialog(language, id == 1202);
+      g_data[n] = {RT_DIALOG_ID, nullptr, id, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
+                   language};
+      ++n;
+    }
     for (UINT id : {3200u, 3300u, 3400u, 3500u, 3600u, 3700u}) {
       g_templates[n] = CodePrintDialog(language, id);
       g_data[n] = {RT_DIALOG_ID, nullptr, id, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
