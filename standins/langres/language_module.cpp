@@ -424,7 +424,7 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPageTemplates = 26, kCodePrintTemplates = 6, kLongPaperTemplates = 2, kJobDialogTemplates = 2;
+constexpr size_t kPageTemplates = 26, kCodePrintTemplates = 6, kLongPaperTemplates = 2, kJobDialogTemplates = 5;
 constexpr size_t kTemplatesPerLanguage =
     kPageTemplates + kCodePrintTemplates + kLongPaperTemplates + kJobDialogTemplates;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
@@ -1077,8 +1077,11 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
     g_templates[n] = LongPaperListDialog(language);
     g_data[n] = {RT_DIALOG_ID, nullptr, 3100, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()), language};
     ++n;
-    for (UINT id : {1201u, 1202u}) {
-      g_templates[n] = AdvancedDialog(language, id == 1202);
+    for (UINT id : {1201u, 1202u, 303u, 304u, 305u}) {
+      g_templates[n] = id == 303   ? ColourDetailDialog(language)
+                       : id == 304 ? ColourSettingsDialog(language)
+                       : id == 305 ? ShortOfficeDialog(language)
+                                   : AdvancedDialog(language, id == 1202);
       g_data[n] = {RT_DIALOG_ID, nullptr, id, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
                    language};
       ++n;

@@ -878,4 +878,74 @@ TEST_F(UserAuthTest, CancelLeavesEveryField) {
   EXPECT_EQ(Password(), u"Before1");
 }
 
+TEST_F(JobOptionPageTest, TheArrowsWrapCopiesAndScaleAtTheirEnds) {
+  ASSERT_NE(Open(), nullptr);
+  struct Case {
+    int edit, spin, code;
+    const char16_t* from;
+    UINT want;
+  } cases[] = {{kJobCopies, 228, SB_LINEUP, u"999", 1},  {kJobCopies, 228, SB_LINEDOWN, u"1", 999},
+               {kJobCopies, 228, SB_LINEUP, u"5", 6},    {kJobScale, 253, SB_LINEUP, u"400", 1},
+               {kJobScale, 253, SB_LINEDOWN, u"1", 400}};
+  for (const Case& c : cases) {
+    SetDlgItemTextW(page_, c.edit, c.from);
+    ASSERT_TRUE(ze::ui::Scroll(page_, c.spin, c.code));
+    EXPECT_EQ(GetDlgItemInt(page_, c.edit, nullptr, FALSE), c.want) << c.spin;
+  }
+}
+
+// SuperColor with the density option on asks through the conflict dialog:
+// cancelled, the switch stays off.
+TEST_F(JobOptionPageTest, SuperColorAgainstTheDensityOptionIsAskedFirst) {
+  dm_->superColor.set(0);
+  dm_->colorDensity.set(0);
+  ASSERT_NE(Open(), nullptr);
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(270, BN_CLICKED), 0);
+  EXPECT_EQ(dm_->superColor.get(), 1);
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(270, BN_CLICKED), 0);
+  EXPECT_EQ(dm_->superColor.get(), 0);
+  dm_->colorDensity.set(1);
+  ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDCANCEL); });
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(270, BN_CLICKED), 0);
+  EXPECT_EQ(dm_->superColor.get(), 0);
+  EXPECT_EQ(IsDlgButtonChecked(page_, 270), static_cast<UINT>(BST_UNCHECKED));
+}
+
+TEST_F(JobOptionPageTest, DefaultPutsThePageBackAndClearsTheNotices) {
+  ASSERT_NE(Open(), nullptr);
+  const SHORT copies = dm_->pub.dmCopies.get();
+  dm_->pub.dmCopies.set(static_cast<SHORT>(copies + 5));
+  dm_->noticeBits.set(dm_->noticeBits.get() | 0x3);
+  ASSERT_TRUE(ze::ui::PressButton(page_, 20));
+  EXPECT_EQ(dm_->noticeBits.get() & 0x3, 0u);
+  EXPECT_EQ(GetDlgItemInt(page_, kJobCopies, nullptr, FALSE), static_cast<UINT>(dm_->pub.dmCopies.get()));
+}
+
+TEST_F(JobOptionPageTest, AdvancedOpensTheTwinTheCompressionSwitchNames) {
+  ASSERT_NE(Open(), nullptr);
+  for (SHORT compression : {0, 1}) {
+    dm_->flateCompression.set(compression);
+    UINT opened = 0;
+    ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+      opened = d.template_id;
+      ze::ui::PressButton(d.window, IDCANCEL);
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page_, 262));
+    EXPECT_EQ(opened, compression ? 1202u : 1201u);
+  }
+}
+
+// The job-information button's help is the module's own help file.
+TEST_F(JobOptionPageTest, TheJobInformationButtonHasItsOwnHelpFile) {
+  ASSERT_NE(Open(), nullptr);
+  ze::ui::TakeHelpCalls();
+  SendMessageW(page_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(page_, 266)), 0);
+  const auto calls = ze::ui::TakeHelpCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_FALSE(calls[0].html);
+  EXPECT_NE(calls[0].file.find(u"ZRJOBWMK.HLP"), std::u16string::npos);
+  SendMessageW(page_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(page_, 60)), 0);
+  EXPECT_TRUE(ze::ui::TakeHelpCalls().empty());
+}
+
 }  // namespace
