@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/help.h"
 #include "driver/pcl/ui/dialog_routines.h"
+#include "driver/pcl/ui/document_events.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
 #include "driver/pcl/ui/job_text_dialog.h"
@@ -946,6 +948,48 @@ TEST_F(JobOptionPageTest, TheJobInformationButtonHasItsOwnHelpFile) {
   EXPECT_NE(calls[0].file.find(u"ZRJOBWMK.HLP"), std::u16string::npos);
   SendMessageW(page_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(page_, 60)), 0);
   EXPECT_TRUE(ze::ui::TakeHelpCalls().empty());
+}
+
+// At print time the dialog runs on a copy of the job's DEVMODE: the name is
+// the dialog's however it closed, a PIN typed there the job's once accepted.
+TEST_F(JobOptionPageTest, ThePrintTimeJobTypeDialogGivesTheJobItsNameAndPin) {
+  auto job = std::make_unique<DriverDevmode>(*dm_);
+  job->jobType.set(2);
+  job->jobOptions.set(0x1 | 0x2);
+  job->jobName.set(u"Report");
+  job->pin.set(0);
+  std::u16string shown;
+  ze::ui::QueueDialogAnswerFor(1101, [&](const ze::ui::ModalDialog& d) {
+    WCHAR t[32] = {};
+    GetDlgItemTextW(d.window, 1112, t, 32);
+    shown = t;
+    ze::ui::TypeText(d.window, 1121, u"0042");
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  EXPECT_EQ(PrintTimeJobTypeDialog(nullptr, job.get(), FALSE), IDOK);
+  EXPECT_EQ(shown, u"Report");
+  EXPECT_EQ(job->pin.get(), 42);
+  EXPECT_EQ(job->jobOptions.get() & 0x3, 0u);
+  WCHAR kept[21] = {};
+  job->jobNameKept.copy(kept, 21);
+  EXPECT_EQ(std::u16string(kept), u"Report");
+
+  // Shown before: it starts from the kept name; cancelled, that name stays
+  // and the PIN is untouched.
+  job->jobName.set(u"Other");
+  ze::ui::QueueDialogAnswerFor(1101, [&](const ze::ui::ModalDialog& d) {
+    WCHAR t[32] = {};
+    GetDlgItemTextW(d.window, 1112, t, 32);
+    shown = t;
+    ze::ui::TypeText(d.window, 1121, u"7777");
+    ze::ui::PressButton(d.window, IDCANCEL);
+  });
+  EXPECT_EQ(PrintTimeJobTypeDialog(nullptr, job.get(), TRUE), IDCANCEL);
+  EXPECT_EQ(shown, u"Report");
+  WCHAR name[21] = {};
+  job->jobName.copy(name, 21);
+  EXPECT_EQ(std::u16string(name), u"Report");
+  EXPECT_EQ(job->pin.get(), 42);
 }
 
 }  // namespace
