@@ -127,5 +127,39 @@ TEST_F(DrvuiOptionDialogs, ThePcEnvironmentDialogSetsTheKindAndTheWarning) {
   EXPECT_EQ(r.status, 1) << r.out;
 }
 
+// The watermark list's New opens the edit dialog; its definition becomes
+// the job's watermark and is stored under the key its text's sum names.
+TEST_F(DrvuiOptionDialogs, AWatermarkIsDefinedInTheEditDialogAndChosen) {
+  RunResult r = Sheet("dialog 1000 type 1011 Draft; type 1013 48; press 1\ndialog 901 press 913; press 1\npress 260\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "watermarkName \"W0000497\"")) << r.out;
+  EXPECT_TRUE(Has(r, "watermarkText \"Draft\"")) << r.out;
+  EXPECT_TRUE(Has(r, "watermarkSize 48")) << r.out;
+  EXPECT_TRUE(Has(r, "watermarkFlags 1")) << r.out;
+  const std::string stored = IniValue("Watermark", "w0000497");
+  EXPECT_NE(stored.find("Draft"), std::string::npos) << stored;
+  EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+}
+
+// The advanced dialog from the job page and the colour settings dialog
+// from the image page write what their scripts chose.
+TEST_F(DrvuiOptionDialogs, TheAdvancedAndColourSettingsDialogsWriteOnOk) {
+  RunResult r = Sheet("dialog 1201 press 1225; press 1\npress 262\npage 2\npress 388\n"
+                      "dialog 304 press 2351; press 1\npress 392\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "colorTab 2")) << r.out;
+  EXPECT_TRUE(Has(r, "colorMode 1")) << r.out;
+  EXPECT_NE(r.out.find("\ngproColor 01"), std::string::npos) << r.out;  // matching mode 1
+  const size_t at = r.out.find("\ndetailBits ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_TRUE(std::stoul(r.out.substr(at + 12)) & 0x8) << r.out;
+  // Cancelled, the advanced dialog writes nothing.
+  r = Sheet("dialog 1201 press 1225; press 2\npress 262\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const size_t again = r.out.find("\ndetailBits ");
+  ASSERT_NE(again, std::string::npos) << r.out;
+  EXPECT_FALSE(std::stoul(r.out.substr(again + 12)) & 0x8) << r.out;
+}
+
 }  // namespace
 }  // namespace ze::testing
