@@ -7,6 +7,9 @@
 // A module with one language carries it as its only language; the
 // multi-language module carries each of its languages.
 
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/owner_draw.h"
+#include "platform/ui/raster_dc.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -431,6 +435,11 @@ constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
 #endif
+#ifdef ZE_LANG_DIALOGS
+constexpr size_t kPictureCount = 30;  // pcl_pictures.inc, once for every language
+#else
+constexpr size_t kPictureCount = 0;
+#endif
 
 [[maybe_unused]] ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* text, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
   ze::ui::DialogItem i;
@@ -477,12 +486,12 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 // module registers.
 [[maybe_unused]] ze::ui::DialogItem Picture(DWORD id, SHORT x, SHORT y) {
   ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 24, 24);
-  i.window_class = {u"ZebjPicture", 0};
+  i.window_class = {u"ZEPBITMAP_CTL", 0};
   return i;
 }
 [[maybe_unused]] ze::ui::DialogItem Region() {
   ze::ui::DialogItem i = Item(150, 0, u"", 0, 150, 10, 60, 60);
-  i.window_class = {u"ZebjRegion", 0};
+  i.window_class = {u"ZEPPAGE_REGION_CTL", 0};
   return i;
 }
 
@@ -613,7 +622,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   ze::ui::DialogTemplate t = Frame(language, 240, 160, u"Watermark", u"\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af",
                                    u"Filigrane");
   ze::ui::DialogItem preview = Item(912, 0, u"", 0, 130, 10, 100, 90);
-  preview.window_class = {u"ZebjWatermarkPreview", 0};
+  preview.window_class = {u"ZEPPAGE_WATERMARK_CTL", 0};
   t.items = {Item(910, ZE_CLASS_STATIC, u"", 0, 10, 2, 110, 8), Item(1010, ZE_CLASS_STATIC, u"", 0, 10, 10, 110, 8),
              Item(911, ZE_CLASS_LISTBOX, u"", 0, 10, 20, 110, 80), preview,
              Item(913, ZE_CLASS_BUTTON, u"", 0, 10, 104, 35, 14), Item(914, ZE_CLASS_BUTTON, u"", 0, 48, 104, 35, 14),
@@ -640,7 +649,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(1015, ZE_CLASS_STATIC, u"", 0, 10, 46, 40, 8),     Item(1016, ZE_CLASS_EDIT, u"", 0, 50, 44, 30, 12),
              of(2718, u"msctls_updown32", 80, 44, 10, 12),         of(1017, u"msctls_trackbar32", 95, 44, 75, 12),
              Item(1018, ZE_CLASS_BUTTON, u"", 0, 10, 62, 50, 14),    Item(1019, ZE_CLASS_BUTTON, u"", 0, 65, 62, 50, 14),
-             of(912, u"ZebjWatermarkPreview", 180, 10, 110, 90),
+             of(912, u"ZEPPAGE_WATERMARK_CTL", 180, 10, 110, 90),
              Item(1020, ZE_CLASS_STATIC, u"", 0, 10, 80, 160, 30),
              Item(1021, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 14, 90, 36, 10),
              Item(1022, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 52, 90, 36, 10),
@@ -746,6 +755,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 
 #include "standins/langres/option_dialogs.inc"
 #include "standins/langres/image_dialogs.inc"
+#include "standins/langres/pcl_pictures.inc"
 
 // 2100: the name of a new driver setting and whether it keeps the paper.
 [[maybe_unused]] std::vector<BYTE> SettingNameDialog(WORD language) {
@@ -1041,7 +1051,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 // the table itself is constant, so nothing writes the exported symbol (a
 // program that exports a table of its own would stand for it).
 ZeStringResource g_strings[kStringCount + 1];
-ZeDataResource g_data[kDialogCount + 1];
+ZeDataResource g_data[kDialogCount + kPictureCount + 1];
 std::vector<BYTE> g_templates[kDialogCount + 1];
 
 [[maybe_unused]] const bool g_filled = [] {
@@ -1093,6 +1103,9 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
       ++n;
     }
   }
+  if (pictures::All().size() != kPictureCount) std::abort();
+  for (const pictures::Picture& p : pictures::All())
+    g_data[n++] = {RT_BITMAP_ID, nullptr, p.id, p.bytes.data(), static_cast<DWORD>(p.bytes.size()), 0};
 #endif
   return true;
 }();
@@ -1100,4 +1113,4 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
 }  // namespace
 
 extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, g_strings, kStringCount, g_data,
-                                                           kDialogCount};
+                                                           kDialogCount + kPictureCount};

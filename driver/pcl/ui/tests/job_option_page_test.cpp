@@ -634,7 +634,8 @@ LRESULT CALLBACK RecordPreview(HWND w, UINT message, WPARAM wparam, LPARAM lpara
 TEST_F(WatermarkListTest, ThePreviewFollowsEveryChange) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = RecordPreview;
-  wc.lpszClassName = u"ZebjWatermarkPreview";
+  wc.lpszClassName = u"ZEPPAGE_WATERMARK_CTL";
+  UnregisterClassW(wc.lpszClassName, nullptr);  // a sheet of another test may have registered the real one
   ASSERT_NE(RegisterClassW(&wc), 0);
   WatermarkListEntry e{};
   DefaultWatermarkDefinition(PclWatermarkTable(&state_), &e);
@@ -716,7 +717,7 @@ TEST_F(WatermarkListTest, ThePreviewFollowsEveryChange) {
   LoadResString(state_.strings, 1707, a, 65);
   LoadResString(state_.strings, 1709, b, 65);
   EXPECT_EQ(last(kPreviewText).text, std::u16string(a) + u" " + b);
-  UnregisterClassW(u"ZebjWatermarkPreview", nullptr);
+  UnregisterClassW(u"ZEPPAGE_WATERMARK_CTL", nullptr);
   g_preview.clear();
 }
 
