@@ -697,7 +697,10 @@ int Sheet(const Args& a) {
   ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheet, header, [&](ze::ui::OpenSheet& s) {
     const bool accepted = drvui::PlaySheetScript(s, actions, error);
     // The pages as the script left them, before the sheet closes.
-    if (!a.png.empty() && !drvui::WriteSheetPngs(s, a.png)) error = "the page pictures could not be written to " + a.png;
+    if (!a.png.empty()) {
+      const std::string failed = drvui::WriteSheetPngs(s, a.png);
+      if (!failed.empty()) error = "the page picture " + failed + " could not be made or written";
+    }
     return accepted;
   });
   ze::ui::RequireDialogScripts(false);

@@ -48,7 +48,7 @@ bool WritePage(HWND page, const std::string& path) {
     area.bottom = std::max<LONG>(area.bottom, r.bottom - origin.top);
   }
   const int width = area.right - area.left, height = area.bottom - area.top;
-  if (width <= 0 || height <= 0) return false;
+  if (width <= 0 || height <= 0) return true;  // nothing on it to show: no picture
   HDC screen = GetWindowDC(nullptr);
   HDC target = CreateCompatibleDC(screen), source = CreateCompatibleDC(screen);
   HBITMAP picture = CreateBitmap(width, height, 1, 32, nullptr);
@@ -79,16 +79,17 @@ bool WritePage(HWND page, const std::string& path) {
 
 }  // namespace
 
-bool WriteSheetPngs(const ze::ui::OpenSheet& sheet, const std::string& folder) {
+std::string WriteSheetPngs(const ze::ui::OpenSheet& sheet, const std::string& folder) {
   std::error_code e;
   std::filesystem::create_directories(folder, e);
   for (size_t i = 0; i < sheet.pages.size(); ++i) {
     HWND page = sheet.pages[i].window;
     if (!page) continue;
     UpdateWindow(page);
-    if (!WritePage(page, folder + "/page" + std::to_string(i) + ".png")) return false;
+    const std::string path = folder + "/page" + std::to_string(i) + ".png";
+    if (!WritePage(page, path)) return path;
   }
-  return true;
+  return "";
 }
 
 }  // namespace drvui

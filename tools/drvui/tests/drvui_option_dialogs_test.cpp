@@ -161,5 +161,24 @@ TEST_F(DrvuiOptionDialogs, TheAdvancedAndColourSettingsDialogsWriteOnOk) {
   EXPECT_FALSE(std::stoul(r.out.substr(again + 12)) & 0x8) << r.out;
 }
 
+// --png: the pages as Pillow reads them back, the image page showing its
+// colour-mode pictures (the generated red quadrant and grey ramp).
+TEST_F(DrvuiOptionDialogs, PngPicturesShowThePagesWithTheirControls) {
+  RunResult r = Sheet("page 2\npage 0\naccept\n", "--png shots");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* name : {"page0.png", "page1.png", "page2.png"}) EXPECT_TRUE(Exists(std::string("shots/") + name)) << name;
+  const std::string cmd = "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
+                          "c = set(v for n, v in im.getcolors(1 << 20))\nprint(im.size[0] > 0, (210, 40, 40) in c, "
+                          "(192, 192, 192) in c, len([v for v in c if v[0] == v[1] == v[2]]) > 20)\" '" +
+                          dir_ + "/shots/page2.png' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256] = {};
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  EXPECT_EQ(out, "True True True True\n");
+}
+
 }  // namespace
 }  // namespace ze::testing
