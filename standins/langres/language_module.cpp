@@ -7,6 +7,9 @@
 // A module with one language carries it as its only language; the
 // multi-language module carries each of its languages.
 
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -14,6 +17,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/owner_draw.h"
+#include "platform/ui/raster_dc.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -395,6 +399,7 @@ const Text kTexts[] = {
     {12212, u"*.csv", u"*.csv", u"*.csv"},
     {12213, u"Code List File", u"\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8", u"Liste de codes"},
     {12215, u"The code text file cannot be written:", u"\u30b3\u30fc\u30c9\u30c6\u30ad\u30b9\u30c8\u3092\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093:", u"Le fichier de texte ne peut \u00eatre \u00e9crit :"},
+#include "standins/langres/image_texts.inc"
     {12216, u"Jobs can only read a code list from the driver's folder:", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u306e\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8\u3060\u3051\u304c\u4f7f\u3048\u307e\u3059:", u"Seule une liste du dossier du pilote peut servir :"},
 };
 
@@ -423,11 +428,17 @@ constexpr size_t kStringCount = kLanguageCount * kTextCount;
 constexpr size_t kStringCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPageTemplates = 26, kCodePrintTemplates = 6, kLongPaperTemplates = 2;
-constexpr size_t kTemplatesPerLanguage = kPageTemplates + kCodePrintTemplates + kLongPaperTemplates;
+constexpr size_t kPageTemplates = 26, kCodePrintTemplates = 6, kLongPaperTemplates = 2, kJobDialogTemplates = 5;
+constexpr size_t kTemplatesPerLanguage =
+    kPageTemplates + kCodePrintTemplates + kLongPaperTemplates + kJobDialogTemplates;
 constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 #else
 constexpr size_t kDialogCount = 0;
+#endif
+#ifdef ZE_LANG_DIALOGS
+constexpr size_t kPictureCount = 30;  // pcl_pictures.inc, once for every language
+#else
+constexpr size_t kPictureCount = 0;
 #endif
 
 [[maybe_unused]] ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* text, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
@@ -475,12 +486,12 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 // module registers.
 [[maybe_unused]] ze::ui::DialogItem Picture(DWORD id, SHORT x, SHORT y) {
   ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 24, 24);
-  i.window_class = {u"ZebjPicture", 0};
+  i.window_class = {u"ZEPBITMAP_CTL", 0};
   return i;
 }
 [[maybe_unused]] ze::ui::DialogItem Region() {
   ze::ui::DialogItem i = Item(150, 0, u"", 0, 150, 10, 60, 60);
-  i.window_class = {u"ZebjRegion", 0};
+  i.window_class = {u"ZEPPAGE_REGION_CTL", 0};
   return i;
 }
 
@@ -611,7 +622,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   ze::ui::DialogTemplate t = Frame(language, 240, 160, u"Watermark", u"\u30a6\u30a9\u30fc\u30bf\u30fc\u30de\u30fc\u30af",
                                    u"Filigrane");
   ze::ui::DialogItem preview = Item(912, 0, u"", 0, 130, 10, 100, 90);
-  preview.window_class = {u"ZebjWatermarkPreview", 0};
+  preview.window_class = {u"ZEPPAGE_WATERMARK_CTL", 0};
   t.items = {Item(910, ZE_CLASS_STATIC, u"", 0, 10, 2, 110, 8), Item(1010, ZE_CLASS_STATIC, u"", 0, 10, 10, 110, 8),
              Item(911, ZE_CLASS_LISTBOX, u"", 0, 10, 20, 110, 80), preview,
              Item(913, ZE_CLASS_BUTTON, u"", 0, 10, 104, 35, 14), Item(914, ZE_CLASS_BUTTON, u"", 0, 48, 104, 35, 14),
@@ -638,7 +649,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(1015, ZE_CLASS_STATIC, u"", 0, 10, 46, 40, 8),     Item(1016, ZE_CLASS_EDIT, u"", 0, 50, 44, 30, 12),
              of(2718, u"msctls_updown32", 80, 44, 10, 12),         of(1017, u"msctls_trackbar32", 95, 44, 75, 12),
              Item(1018, ZE_CLASS_BUTTON, u"", 0, 10, 62, 50, 14),    Item(1019, ZE_CLASS_BUTTON, u"", 0, 65, 62, 50, 14),
-             of(912, u"ZebjWatermarkPreview", 180, 10, 110, 90),
+             of(912, u"ZEPPAGE_WATERMARK_CTL", 180, 10, 110, 90),
              Item(1020, ZE_CLASS_STATIC, u"", 0, 10, 80, 160, 30),
              Item(1021, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 14, 90, 36, 10),
              Item(1022, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 52, 90, 36, 10),
@@ -688,15 +699,6 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(3841, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 88, 200, 10),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 108, 45, 14), Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 108, 40, 14)};
   for (auto& i : OkCancel(108)) t.items.push_back(i);
-  return ze::ui::BuildDialogTemplate(t);
-}
-
-// 302: the colour and image page: colour or black and white.
-[[maybe_unused]] std::vector<BYTE> ImagePage(WORD language) {
-  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Color", u"\u30ab\u30e9\u30fc", u"Couleur");
-  t.items = {Item(321, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 10, 80, 10),
-             Item(322, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 24, 80, 10),
-             Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -752,6 +754,8 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 }
 
 #include "standins/langres/option_dialogs.inc"
+#include "standins/langres/image_dialogs.inc"
+#include "standins/langres/pcl_pictures.inc"
 
 // 2100: the name of a new driver setting and whether it keeps the paper.
 [[maybe_unused]] std::vector<BYTE> SettingNameDialog(WORD language) {
@@ -1047,7 +1051,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 // the table itself is constant, so nothing writes the exported symbol (a
 // program that exports a table of its own would stand for it).
 ZeStringResource g_strings[kStringCount + 1];
-ZeDataResource g_data[kDialogCount + 1];
+ZeDataResource g_data[kDialogCount + kPictureCount + 1];
 std::vector<BYTE> g_templates[kDialogCount + 1];
 
 [[maybe_unused]] const bool g_filled = [] {
@@ -1063,7 +1067,7 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
                                              600, 2000, 901, 2420, 3800, 700, 800, 1600, 1800, 1300, 1400,
                                              1700, 1000};
     std::vector<BYTE> made[kPageTemplates] = {
-        SetupPage(language),         JobOptionPage(language),   ImagePage(language),
+        SetupPage(language),         JobOptionPage(language),   ColourImagePage(language),
         DevicePage(language),        SettingNameDialog(language), ConflictDialog(language),
         NoticeDialog(language, 2401, 2410, 2411), NoticeDialog(language, 2431, 2434, 2435),
         FreeSizeDialog(language, false), FreeSizeDialog(language, true), DuplexTrayDialog(language),
@@ -1083,6 +1087,15 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
     g_templates[n] = LongPaperListDialog(language);
     g_data[n] = {RT_DIALOG_ID, nullptr, 3100, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()), language};
     ++n;
+    for (UINT id : {1201u, 1202u, 303u, 304u, 305u}) {
+      g_templates[n] = id == 303   ? ColourDetailDialog(language)
+                       : id == 304 ? ColourSettingsDialog(language)
+                       : id == 305 ? ShortOfficeDialog(language)
+                                   : AdvancedDialog(language, id == 1202);
+      g_data[n] = {RT_DIALOG_ID, nullptr, id, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
+                   language};
+      ++n;
+    }
     for (UINT id : {3200u, 3300u, 3400u, 3500u, 3600u, 3700u}) {
       g_templates[n] = CodePrintDialog(language, id);
       g_data[n] = {RT_DIALOG_ID, nullptr, id, g_templates[n].data(), static_cast<DWORD>(g_templates[n].size()),
@@ -1090,6 +1103,9 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
       ++n;
     }
   }
+  if (pictures::All().size() != kPictureCount) std::abort();
+  for (const pictures::Picture& p : pictures::All())
+    g_data[n++] = {RT_BITMAP_ID, nullptr, p.id, p.bytes.data(), static_cast<DWORD>(p.bytes.size()), 0};
 #endif
   return true;
 }();
@@ -1097,4 +1113,4 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
 }  // namespace
 
 extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, g_strings, kStringCount, g_data,
-                                                           kDialogCount};
+                                                           kDialogCount + kPictureCount};

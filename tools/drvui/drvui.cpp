@@ -39,6 +39,7 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/system/file_modes.h"
 #include "tools/drvui/drvui_host.h"
+#include "tools/drvui/drvui_png.h"
 #include "tools/drvui/drvui_script.h"
 
 namespace {
@@ -74,7 +75,7 @@ void Usage(FILE* to) {
                "      the module's PrintTicket provider (DllGetClassObject), bound to the printer:\n"
                "      its PrintCapabilities (for a ticket, if given), a ticket into a DEVMODE\n"
                "      (into the printer's default DEVMODE unless --in), a DEVMODE into a ticket\n"
-               "  drvui sheet PRINTER [--device] [--in DEVMODE] [--mode BITS] --script FILE [-o DEVMODE]\n"
+               "  drvui sheet PRINTER [--device] [--in DEVMODE] [--mode BITS] --script FILE [-o DEVMODE] [--png DIR]\n"
                "      opens the document sheet (the printer's sheet with --device) without a\n"
                "      screen, plays the script and prints the DEVMODE it leaves (decoded) and\n"
                "      the printer data; BITS default 6 (DM_IN_PROMPT, DM_OUT_BUFFER) with 8\n"
@@ -93,7 +94,8 @@ void Usage(FILE* to) {
                "        dialog TEMPLATE STEP; STEP...    the next dialog of that template: steps\n"
                "                                         type ID TEXT, press ID, select ID INDEX\n"
                "        accept | cancel                  end the sheet (default: accept)\n"
-               "      Message boxes shown and dialogs no line answered are reported.\n"
+               "      Message boxes shown and dialogs no line answered are reported. --png writes\n"
+               "      each open page with its previews and pictures as DIR/pageN.png.\n"
                "  drvui event PRINTER initialize|refresh|upgrade\n"
                "      DrvPrinterEvent (PRINTER_EVENT_INITIALIZE or _CACHE_REFRESH) or\n"
                "      DrvUpgradePrinter, then the printer data they set and the mode of the\n"
@@ -175,7 +177,7 @@ class Module {
 struct Args {
   std::vector<std::string> positional;
   std::string in, out, like, printer, module, ticket;
-  std::string mode, script;
+  std::string mode, script, png;
   bool device = false;
 };
 
@@ -195,6 +197,7 @@ Args Parse(int argc, char** argv, int from) {
     else if (s == "--module") value(a.module);
     else if (s == "--ticket") value(a.ticket);
     else if (s == "--script") value(a.script);
+    else if (s == "--png") value(a.png);
     else if (s == "--device") a.device = true;
     else if (s.size() > 1 && s[0] == '-') Fail(2, "unknown option " + s);
     else a.positional.push_back(s);
@@ -692,7 +695,13 @@ int Sheet(const Args& a) {
   ze::ui::RequireDialogScripts(true);
   ze::ui::TakeUnscriptedDialogs();
   ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheet, header, [&](ze::ui::OpenSheet& s) {
-    return drvui::PlaySheetScript(s, actions, error);
+    const bool accepted = drvui::PlaySheetScript(s, actions, error);
+    // The pages as the script left them, before the sheet closes.
+    if (!a.png.empty()) {
+      const std::string failed = drvui::WriteSheetPngs(s, a.png);
+      if (!failed.empty()) error = "the page picture " + failed + " could not be made or written";
+    }
+    return accepted;
   });
   ze::ui::RequireDialogScripts(false);
   ze::ui::ClearDialogAnswers();

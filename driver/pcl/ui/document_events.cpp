@@ -917,16 +917,6 @@ bool NextPageIsDesignated(DcJobRecord& r, const DriverDevmode& dm, WORD flags) {
   return designated;
 }
 
-INT_PTR PrintTimeJobTypeDialog(HDC, DriverDevmode* dm, BOOL shownBefore) {
-  if (!dm) return IDCANCEL;
-  dm->jobOptions.set(dm->jobOptions.get() & ~1u);
-  if (shownBefore) dm->jobName = dm->jobNameKept;
-  else dm->jobNameKept = dm->jobName;
-  // The dialog's own pages are not built here: the job name it starts from
-  // is the one it keeps.
-  return IDOK;
-}
-
 int DocumentEventBody(HANDLE printer, HDC dc, int event, ULONG, PVOID pvIn, ULONG, PVOID pvOut) {
   DcJobRecord* r = GetDcJobRecord(dc, event, pvIn);
   if (!r) r = FallbackDcJobRecord();

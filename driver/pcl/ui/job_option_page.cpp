@@ -3,6 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/dialog_basics.h"
+#include "driver/core/cap_ini.h"
+#include "driver/core/module_state.h"
+#include "driver/pcl/ui/advanced_dialog.h"
+#include "driver/pcl/ui/job_info_watermark.h"
+#include "driver/pcl/ui/page_defaults.h"
+#include "driver/pcl/ui/tab_link.h"
+#include "platform/files/paths.h"
+#include "platform/module/module.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+#include "platform/ui/help.h"
+#include "platform/ui/spin.h"
+
 #include "driver/common/dialogs/job_type.h"
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
@@ -250,6 +265,161 @@ void ShowScale(HWND page, UiState* s) {
   Enable(page, kJobScale, !off && !LongPaper(s) && s->mayChange);
 }
 
+constexpr int kSuperColor = 270, kHighQuality = 271, kHighQualityLabel = 272, kCopiesSpin = 228, kScaleSpin = 253,
+              kJobInfoButton = 266, kUaButton = 268, kAdvancedButton = 262;
+constexpr WORD kChangeDefaults = 16;
+
+void ShowSuperColor(HWND page, UiState* s) {
+  const std::u16string offered = CapabilityText(s, u"SuperColor");
+  const bool shown = !offered.empty() && offered != u"0" && Dm(s).colorOutput.get() != 0;
+  CheckDlgButton(page, kSuperColor, Dm(s).superColor.get() == 1 ? BST_CHECKED : BST_UNCHECKED);
+  Show(page, kSuperColor, shown);
+  Enable(page, kSuperColor, shown && s->mayChange);
+}
+
+void ShowHighQuality(HWND page, UiState* s) {
+  const SHORT option = Dm(s).trapping.get();
+  const bool shown = option != -1;
+  Show(page, kHighQuality, shown);
+  Show(page, kHighQualityLabel, shown);
+  if (!shown) return;
+  static constexpr LONG kData[3] = {0, 1, 2};
+  FillComboWithStringIds(page, kHighQuality, 6553, 6555, kData, option, s->strings);
+  const bool best = Dm(s).pub.dmPrintQuality.get() == -4 && s->mayChange;
+  Enable(page, kHighQuality, best);
+  Enable(page, kHighQualityLabel, best);
+}
+
+std::u16string ModulePathOf(UiState* s, void (*path)(HANDLE, LPCWSTR, LPWSTR, DWORD)) {
+  WCHAR model[32] = {}, out[MAX_PATH] = {};
+  ModelNameOf(Dm(s), model);
+  path(s->printer, model, out, MAX_PATH);
+  return out;
+}
+
+void ShowOutsideModuleButtons(HWND page, UiState* s) {
+  const std::u16string wmk = ModulePathOf(s, GetJobInfoWmkPath), ua = ModulePathOf(s, GetUserAuthDllPath);
+  const bool wmkThere = !wmk.empty() && ModuleFileExists(wmk.c_str());
+  const bool uaThere = !ua.empty() && ModuleFileExists(ua.c_str());
+  Show(page, kJobInfoButton, wmkThere), Enable(page, kJobInfoButton, wmkThere);
+  Show(page, kJobUserAuthButton, uaThere), Enable(page, kJobUserAuthButton, uaThere && s->mayChange);
+}
+
+// The printer's name as the spooler holds it (level 2), or empty.
+std::u16string SpoolerPrinterName(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (!needed) return {};
+  std::vector<BYTE> info(needed);
+  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
+  const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  return p->pPrinterName ? std::u16string(p->pPrinterName) : std::u16string();
+}
+
+// Button 266: the job-information module's own settings dialog; 0 when the
+// module, its entry or the printer's name is missing.
+int CallJobInfoWmkSetting(HWND page, UiState* s) {
+  const std::u16string path = ModulePathOf(s, GetJobInfoWmkPath);
+  if (path.empty() || !ModuleFileExists(path.c_str())) return 0;
+  HMODULE module = LoadLibraryW(path.c_str());
+  if (!module) return 0;
+  using Setting = int (*)(HWND, LPCWSTR);
+  auto setting = reinterpret_cast<Setting>(GetProcAddress(module, "JobInfoWMK_SettingW"));
+  const std::u16string name = SpoolerPrinterName(s->printer);
+  const int result = setting && !name.empty() ? setting(page, name.c_str()) : 0;
+  FreeLibrary(module);
+  return result;
+}
+
+// Button 268: the user-authentication module's dialog on the DEVMODE's
+// block, with its defaults first when the block is empty.
+void CallUserAuthModule(HWND page, UiState* s) {
+  WCHAR cap[MAX_PATH] = {};
+  FindDriverCapFile(s->printer, cap, MAX_PATH);
+  const std::u16string name = SpoolerPrinterName(s->printer), path = ModulePathOf(s, GetUaDllPath);
+  if (path.empty()) return;
+  HMODULE module = LoadLibraryW(path.c_str());
+  if (!module) return;
+  char capA[261] = {}, nameA[261] = {};
+  WideCharToMultiByte(CP_ACP, 0, cap, -1, capA, 260, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nameA, 260, nullptr, nullptr);
+  using Defaults = int (*)(const char*, const char*, void*);
+  using Dialog = int (*)(HWND, const char*, const char*, void*);
+  auto defaults = reinterpret_cast<Defaults>(GetProcAddress(module, "ZEUA_GetDefaultSetting"));
+  auto dialog = reinterpret_cast<Dialog>(GetProcAddress(module, "ZEUA_DispUserAuthUI"));
+  DriverDevmode& dm = Dm(s);
+  void* block = &dm.bytes()[4024];
+  if (dm.uaText1[0] == 0 && dm.uaText2[0] == 0 && defaults) defaults(capA, nameA, block);
+  if (dialog && dialog(page, capA, nameA, block)) {
+    MarkDriverSettingModified(page, s);
+    NotifyPageChanged(page);
+  }
+  FreeLibrary(module);
+}
+
+void InitJobOptionPage(HWND page, UiState* s);
+bool CheckJobOptionConstraints(HWND page, UiState* s, SHORT bin, DWORD finishing);
+
+void DefaultsPressed(HWND page, UiState* s) {
+  if (!CheckJobOptionConstraints(page, s, 0, 0)) return;
+  s->changedSetting = kChangeDefaults;
+  const ModelDefaults* d = Defaults(s);
+  if (CheckDensitySuperColorConflict(page, s, Dm(s).colorDensity.get(), d ? d->UDSuperColor.get() : 0) != 1) return;
+  if (Dm(s).driverSettingIndex.get() != 0) MarkDriverSettingModified(page, s);
+  ResetJobOptionDefaults(s, kModelDefaultsSource);
+  InitJobOptionPage(page, s);
+  Dm(s).noticeBits.set(Dm(s).noticeBits.get() & ~0x3u);
+  NotifyPageChanged(page);
+}
+
+void SuperColorToggled(HWND page, UiState* s) {
+  DriverDevmode& dm = Dm(s);
+  const SHORT toggled = dm.superColor.get() == 1 ? 0 : 1;
+  s->changedSetting = kChangeDefaults;
+  if (CheckDensitySuperColorConflict(page, s, dm.colorDensity.get(), toggled) == 1) dm.superColor.set(toggled);
+  CheckDlgButton(page, kSuperColor, dm.superColor.get() == 1 ? BST_CHECKED : BST_UNCHECKED);
+  MarkDriverSettingModified(page, s);
+  NotifyPageChanged(page);
+}
+
+// The arrows beside copies and scale: one step, wrapping at the ends.
+void Spun(HWND page, HWND spin, int code, int position) {
+  const int id = GetDlgCtrlID(spin);
+  if (id != kCopiesSpin && id != kScaleSpin) return;
+  const int step = SpinStep(code, position);
+  if (!step) return;
+  const int edit = id == kCopiesSpin ? kJobCopies : kJobScale;
+  const LONG maximum = id == kCopiesSpin ? 999 : 400;
+  BOOL ok = FALSE;
+  LONG v = static_cast<LONG>(GetDlgItemInt(page, edit, &ok, FALSE));
+  if (!ok) v = 1;
+  v += step;
+  if (v > maximum) v = 1;
+  if (v < 1) v = maximum;
+  SetDlgItemInt(page, edit, static_cast<UINT>(v), FALSE);
+}
+
+const ContextHelpId kHelp[] = {
+    {209, 5120}, {210, 5120}, {211, 5120}, {212, 5120}, {213, 5120}, {215, 5120}, {216, 5120}, {217, 5120},
+    {218, 5120}, {270, 7250}, {271, 7251}, {272, 7251}, {220, 5130}, {221, 5130}, {223, 5130}, {224, 5130},
+    {225, 5131}, {237, 5130}, {236, 5560}, {226, 5140}, {227, 5140}, {228, 5140}, {229, 5150}, {250, 5160},
+    {251, 5160}, {252, 5160}, {253, 5160}, {254, 5160}, {240, 5180}, {241, 5180}, {242, 5180}, {243, 5190},
+    {245, 5190}, {246, 5200}, {247, 5200}, {248, 5210}, {249, 5210}, {260, 5220}, {261, 5230}, {441, 5240},
+    {262, 5520}, {263, 6460}, {265, 7100}, {267, 7310}, {268, 7310}, {60, 5010},  {70, 5075},  {20, 5020},
+    {30, 5110},  {0, 0}};
+
+// F1 and the context menu: the job-information button has a help file of
+// its own beside the module; the others the popup of their topic.
+void AnswerHelp(HWND page, UiState* s, UINT message, WPARAM wparam, LPARAM lparam) {
+  HWND target = HelpTarget(message, wparam, lparam);
+  if (target && GetDlgCtrlID(target) == kJobInfoButton) {
+    const std::u16string file = std::u16string(DriverModuleFolder()) + u"ZRJOBWMK.HLP";
+    WinHelpW(page, file.c_str(), 0x0003 /* HELP_CONTENTS */, 0);
+    return;
+  }
+  AnswerContextHelp(message, wparam, lparam, kHelp, GetDriverHelpFile(s->printer), 60);
+}
+
 void InitJobOptionPage(HWND page, UiState* s) {
   DriverDevmode& dm = Dm(s);
   ShowRadioSet(page, s);
@@ -275,12 +445,15 @@ void InitJobOptionPage(HWND page, UiState* s) {
   SendDlgItemMessageW(page, kJobScale, EM_LIMITTEXT, 3, 0);
   ShowScale(page, s);
   Show(page, kJobTextsButton, Caps(s, kCapShortMenu));
-  // The buttons of the outside modules stay hidden until their files are
-  // looked for.
-  for (int id : {266, kJobUserAuthButton, 268}) Show(page, id, false), Enable(page, id, false);
+  ShowOutsideModuleButtons(page, s);
   const bool locked = dm.fixedWatermark.get() != 0;
   Show(page, kJobWatermarks, !locked);
   Enable(page, kJobWatermarks, !locked && s->mayChange);
+  ShowSuperColor(page, s);
+  ShowHighQuality(page, s);
+  SetDirectionOnly(page, kCopiesSpin);
+  SetDirectionOnly(page, kScaleSpin);
+  ShowTabLink(page, s);
   if (!s->mayChange)
     for (int id : {210, 211, 212, 213, 214, 215, 216, 217, 218, 270, 221, 223, 224, 236, 226, 227, 228, 229, 241, 242,
                    243, 245, 246, 247, 248, 249, 251, 252, 253, 254, 260, 261, 441, 262, 265, 263, 267, 268, 20, 21, 272, 271})
@@ -659,6 +832,20 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
     case kJobCodePrintButton:
       if (code == BN_CLICKED) SubDialogDone(page, s, RunCodePrintDialog(page, s));
       return TRUE;
+    case kAdvancedButton:
+      if (code == BN_CLICKED) SubDialogDone(page, s, RunAdvancedDialog(page, s));
+      return TRUE;
+    case kDefaultButton: if (code == BN_CLICKED) DefaultsPressed(page, s); return TRUE;
+    case kSuperColor: if (code == BN_CLICKED) SuperColorToggled(page, s); return TRUE;
+    case kHighQuality: {
+      if (code != CBN_SELCHANGE) return TRUE;
+      const LRESULT at = SendDlgItemMessageW(page, kHighQuality, CB_GETCURSEL, 0, 0);
+      Dm(s).trapping.set(static_cast<SHORT>(at));
+      if (at >= 0 && at <= 2) MarkDriverSettingModified(page, s), NotifyPageChanged(page);
+      return TRUE;
+    }
+    case kJobInfoButton: if (code == BN_CLICKED) CallJobInfoWmkSetting(page, s); return TRUE;
+    case kUaButton: if (code == BN_CLICKED) CallUserAuthModule(page, s); return TRUE;
     case kJobBinCombo: if (code == CBN_SELCHANGE) BinChanged(page, s); return TRUE;
     case kJobStapleModeCombo: if (code == CBN_SELCHANGE) StapleModeChanged(page, s); return TRUE;
     case kJobPositionCombo: if (code == CBN_SELCHANGE) PositionChanged(page, s); return TRUE;
@@ -697,7 +884,16 @@ bool LongPaperCopiesAllowed(LONG length, WORD margin600, UINT copies) {
 
 INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   UiState* s = PageState(page);
+  INT_PTR linkResult = 0;
+  if (s && AnswerTabLink(page, s, message, wparam, lparam, &linkResult)) return linkResult;
   switch (message) {
+    case WM_VSCROLL:
+      if (s && lparam && s->mayChange) Spun(page, reinterpret_cast<HWND>(lparam), LOWORD(wparam), static_cast<SHORT>(HIWORD(wparam)));
+      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      if (s) AnswerHelp(page, s, message, wparam, lparam);
+      return TRUE;
     case WM_INITDIALOG:
       if ((s = AttachPageState(page, lparam))) InitJobOptionPage(page, s);
       return FALSE;
@@ -707,9 +903,16 @@ INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM
       // Shown again: another page may have changed what this one offers.
       if (s && n && n->code == PSN_SETACTIVE) InitJobOptionPage(page, s);
       if (s && n && n->code == PSN_KILLACTIVE) {
-        SetWindowLongPtrW(page, DWLP_MSGRESULT, LeavePage(page, s) ? FALSE : TRUE);
+        const bool leaves = LeavePage(page, s);
+        if (leaves) DeleteTabLinkFont();
+        SetWindowLongPtrW(page, DWLP_MSGRESULT, leaves ? FALSE : TRUE);
         return TRUE;
       }
+      if (s && n && n->code == PSN_HELP) {
+        HtmlHelpW(page, GetDriverHelpFile(s->printer), HH_HELP_CONTEXT, 5470);
+        return TRUE;
+      }
+      if (s && n && (n->code == PSN_APPLY || n->code == PSN_RESET)) DeleteTabLinkFont();
       return AnswerPageNotify(page, s, lparam, true);
     }
     default: return FALSE;

@@ -23,34 +23,9 @@
 namespace {
 
 // Controls of the pages.
-constexpr int kColour = 321, kMono = 322;
 constexpr int kNameLabel = 2110, kNameEdit = 2111, kKeepPaper = 2112;
 
 }  // namespace
-
-INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
-  UiState* s = PageState(page);
-  switch (message) {
-    case WM_INITDIALOG:
-      if ((s = AttachPageState(page, lparam))) {
-        const bool colour = s->working->colorOutput.get() != 0;
-        CheckDlgButton(page, kColour, colour ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(page, kMono, colour ? BST_UNCHECKED : BST_CHECKED);
-      }
-      return FALSE;
-    case WM_COMMAND:
-      if (s && HIWORD(wparam) == BN_CLICKED && (LOWORD(wparam) == kColour || LOWORD(wparam) == kMono)) {
-        // A monochrome model prints no colour.
-        const bool colour = LOWORD(wparam) == kColour && !(s->caps.flags.get() & kCapMonochrome);
-        s->working->colorOutput.set(colour ? 1 : 0);
-        PageChanged(page, s);
-        return TRUE;
-      }
-      return FALSE;
-    case WM_NOTIFY: return AnswerPageNotify(page, s, lparam, false);
-    default: return FALSE;
-  }
-}
 
 INT_PTR CALLBACK DriverSettingNameDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(dialog, DWLP_USER));

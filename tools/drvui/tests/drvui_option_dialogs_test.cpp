@@ -127,5 +127,58 @@ TEST_F(DrvuiOptionDialogs, ThePcEnvironmentDialogSetsTheKindAndTheWarning) {
   EXPECT_EQ(r.status, 1) << r.out;
 }
 
+// The watermark list's New opens the edit dialog; its definition becomes
+// the job's watermark and is stored under the key its text's sum names.
+TEST_F(DrvuiOptionDialogs, AWatermarkIsDefinedInTheEditDialogAndChosen) {
+  RunResult r = Sheet("dialog 1000 type 1011 Draft; type 1013 48; press 1\ndialog 901 press 913; press 1\npress 260\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "watermarkName \"W0000497\"")) << r.out;
+  EXPECT_TRUE(Has(r, "watermarkText \"Draft\"")) << r.out;
+  EXPECT_TRUE(Has(r, "watermarkSize 48")) << r.out;
+  EXPECT_TRUE(Has(r, "watermarkFlags 1")) << r.out;
+  const std::string stored = IniValue("Watermark", "w0000497");
+  EXPECT_NE(stored.find("Draft"), std::string::npos) << stored;
+  EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+}
+
+// The advanced dialog from the job page and the colour settings dialog
+// from the image page write what their scripts chose.
+TEST_F(DrvuiOptionDialogs, TheAdvancedAndColourSettingsDialogsWriteOnOk) {
+  RunResult r = Sheet("dialog 1201 press 1225; press 1\npress 262\npage 2\npress 388\n"
+                      "dialog 304 press 2351; press 1\npress 392\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "colorTab 2")) << r.out;
+  EXPECT_TRUE(Has(r, "colorMode 1")) << r.out;
+  EXPECT_NE(r.out.find("\ngproColor 01"), std::string::npos) << r.out;  // matching mode 1
+  const size_t at = r.out.find("\ndetailBits ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_TRUE(std::stoul(r.out.substr(at + 12)) & 0x8) << r.out;
+  // Cancelled, the advanced dialog writes nothing.
+  r = Sheet("dialog 1201 press 1225; press 2\npress 262\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const size_t again = r.out.find("\ndetailBits ");
+  ASSERT_NE(again, std::string::npos) << r.out;
+  EXPECT_FALSE(std::stoul(r.out.substr(again + 12)) & 0x8) << r.out;
+}
+
+// --png: the pages as Pillow reads them back, the image page showing its
+// colour-mode pictures (the generated red quadrant and grey ramp).
+TEST_F(DrvuiOptionDialogs, PngPicturesShowThePagesWithTheirControls) {
+  RunResult r = Sheet("page 2\npage 0\naccept\n", "--png shots");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* name : {"page0.png", "page1.png", "page2.png"}) EXPECT_TRUE(Exists(std::string("shots/") + name)) << name;
+  const std::string cmd = "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
+                          "c = set(v for n, v in im.getcolors(1 << 20))\nprint(im.size[0] > 0, (210, 40, 40) in c, "
+                          "(192, 192, 192) in c, len([v for v in c if v[0] == v[1] == v[2]]) > 20)\" '" +
+                          dir_ + "/shots/page2.png' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[256] = {};
+  std::string out;
+  while (fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  EXPECT_EQ(out, "True True True True\n");
+}
+
 }  // namespace
 }  // namespace ze::testing

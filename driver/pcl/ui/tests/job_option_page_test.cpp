@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/help.h"
 #include "driver/pcl/ui/dialog_routines.h"
+#include "driver/pcl/ui/document_events.h"
 #include "driver/pcl/ui/finisher.h"
 #include "driver/pcl/ui/job_option_page.h"
 #include "driver/pcl/ui/job_text_dialog.h"
@@ -632,7 +634,8 @@ LRESULT CALLBACK RecordPreview(HWND w, UINT message, WPARAM wparam, LPARAM lpara
 TEST_F(WatermarkListTest, ThePreviewFollowsEveryChange) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = RecordPreview;
-  wc.lpszClassName = u"ZebjWatermarkPreview";
+  wc.lpszClassName = u"ZEPPAGE_WATERMARK_CTL";
+  UnregisterClassW(wc.lpszClassName, nullptr);  // a sheet of another test may have registered the real one
   ASSERT_NE(RegisterClassW(&wc), 0);
   WatermarkListEntry e{};
   DefaultWatermarkDefinition(PclWatermarkTable(&state_), &e);
@@ -714,7 +717,7 @@ TEST_F(WatermarkListTest, ThePreviewFollowsEveryChange) {
   LoadResString(state_.strings, 1707, a, 65);
   LoadResString(state_.strings, 1709, b, 65);
   EXPECT_EQ(last(kPreviewText).text, std::u16string(a) + u" " + b);
-  UnregisterClassW(u"ZebjWatermarkPreview", nullptr);
+  UnregisterClassW(u"ZEPPAGE_WATERMARK_CTL", nullptr);
   g_preview.clear();
 }
 
@@ -876,6 +879,118 @@ TEST_F(UserAuthTest, CancelLeavesEveryField) {
   std::vector<BYTE> after(reinterpret_cast<BYTE*>(&dm_->uaUseLogin), reinterpret_cast<BYTE*>(&dm_->applicationName));
   EXPECT_TRUE(before == after);
   EXPECT_EQ(Password(), u"Before1");
+}
+
+TEST_F(JobOptionPageTest, TheArrowsWrapCopiesAndScaleAtTheirEnds) {
+  ASSERT_NE(Open(), nullptr);
+  struct Case {
+    int edit, spin, code;
+    const char16_t* from;
+    UINT want;
+  } cases[] = {{kJobCopies, 228, SB_LINEUP, u"999", 1},  {kJobCopies, 228, SB_LINEDOWN, u"1", 999},
+               {kJobCopies, 228, SB_LINEUP, u"5", 6},    {kJobScale, 253, SB_LINEUP, u"400", 1},
+               {kJobScale, 253, SB_LINEDOWN, u"1", 400}};
+  for (const Case& c : cases) {
+    SetDlgItemTextW(page_, c.edit, c.from);
+    ASSERT_TRUE(ze::ui::Scroll(page_, c.spin, c.code));
+    EXPECT_EQ(GetDlgItemInt(page_, c.edit, nullptr, FALSE), c.want) << c.spin;
+  }
+}
+
+// SuperColor with the density option on asks through the conflict dialog:
+// cancelled, the switch stays off.
+TEST_F(JobOptionPageTest, SuperColorAgainstTheDensityOptionIsAskedFirst) {
+  dm_->superColor.set(0);
+  dm_->colorDensity.set(0);
+  ASSERT_NE(Open(), nullptr);
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(270, BN_CLICKED), 0);
+  EXPECT_EQ(dm_->superColor.get(), 1);
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(270, BN_CLICKED), 0);
+  EXPECT_EQ(dm_->superColor.get(), 0);
+  dm_->colorDensity.set(1);
+  ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDCANCEL); });
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(270, BN_CLICKED), 0);
+  EXPECT_EQ(dm_->superColor.get(), 0);
+  EXPECT_EQ(IsDlgButtonChecked(page_, 270), static_cast<UINT>(BST_UNCHECKED));
+}
+
+TEST_F(JobOptionPageTest, DefaultPutsThePageBackAndClearsTheNotices) {
+  ASSERT_NE(Open(), nullptr);
+  const SHORT copies = dm_->pub.dmCopies.get();
+  dm_->pub.dmCopies.set(static_cast<SHORT>(copies + 5));
+  dm_->noticeBits.set(dm_->noticeBits.get() | 0x3);
+  ASSERT_TRUE(ze::ui::PressButton(page_, 20));
+  EXPECT_EQ(dm_->noticeBits.get() & 0x3, 0u);
+  EXPECT_EQ(GetDlgItemInt(page_, kJobCopies, nullptr, FALSE), static_cast<UINT>(dm_->pub.dmCopies.get()));
+}
+
+TEST_F(JobOptionPageTest, AdvancedOpensTheTwinTheCompressionSwitchNames) {
+  ASSERT_NE(Open(), nullptr);
+  for (SHORT compression : {0, 1}) {
+    dm_->flateCompression.set(compression);
+    UINT opened = 0;
+    ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+      opened = d.template_id;
+      ze::ui::PressButton(d.window, IDCANCEL);
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page_, 262));
+    EXPECT_EQ(opened, compression ? 1202u : 1201u);
+  }
+}
+
+// The job-information button's help is the module's own help file.
+TEST_F(JobOptionPageTest, TheJobInformationButtonHasItsOwnHelpFile) {
+  ASSERT_NE(Open(), nullptr);
+  ze::ui::TakeHelpCalls();
+  SendMessageW(page_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(page_, 266)), 0);
+  const auto calls = ze::ui::TakeHelpCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_FALSE(calls[0].html);
+  EXPECT_NE(calls[0].file.find(u"ZRJOBWMK.HLP"), std::u16string::npos);
+  SendMessageW(page_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(page_, 60)), 0);
+  EXPECT_TRUE(ze::ui::TakeHelpCalls().empty());
+}
+
+// At print time the dialog runs on a copy of the job's DEVMODE: the name is
+// the dialog's however it closed, a PIN typed there the job's once accepted.
+TEST_F(JobOptionPageTest, ThePrintTimeJobTypeDialogGivesTheJobItsNameAndPin) {
+  auto job = std::make_unique<DriverDevmode>(*dm_);
+  job->jobType.set(2);
+  job->jobOptions.set(0x1 | 0x2);
+  job->jobName.set(u"Report");
+  job->pin.set(0);
+  std::u16string shown;
+  ze::ui::QueueDialogAnswerFor(1101, [&](const ze::ui::ModalDialog& d) {
+    WCHAR t[32] = {};
+    GetDlgItemTextW(d.window, 1112, t, 32);
+    shown = t;
+    ze::ui::TypeText(d.window, 1121, u"0042");
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  EXPECT_EQ(PrintTimeJobTypeDialog(nullptr, job.get(), FALSE), IDOK);
+  EXPECT_EQ(shown, u"Report");
+  EXPECT_EQ(job->pin.get(), 42);
+  EXPECT_EQ(job->jobOptions.get() & 0x3, 0u);
+  WCHAR kept[21] = {};
+  job->jobNameKept.copy(kept, 21);
+  EXPECT_EQ(std::u16string(kept), u"Report");
+
+  // Shown before: it starts from the kept name; cancelled, that name stays
+  // and the PIN is untouched.
+  job->jobName.set(u"Other");
+  ze::ui::QueueDialogAnswerFor(1101, [&](const ze::ui::ModalDialog& d) {
+    WCHAR t[32] = {};
+    GetDlgItemTextW(d.window, 1112, t, 32);
+    shown = t;
+    ze::ui::TypeText(d.window, 1121, u"7777");
+    ze::ui::PressButton(d.window, IDCANCEL);
+  });
+  EXPECT_EQ(PrintTimeJobTypeDialog(nullptr, job.get(), TRUE), IDCANCEL);
+  EXPECT_EQ(shown, u"Report");
+  WCHAR name[21] = {};
+  job->jobName.copy(name, 21);
+  EXPECT_EQ(std::u16string(name), u"Report");
+  EXPECT_EQ(job->pin.get(), 42);
 }
 
 }  // namespace

@@ -1,0 +1,382 @@
+// The advanced settings dialogs, the image page and its colour dialogs,
+// driven as a user drives them on the colour sample's default DEVMODE and
+// the language module's templates.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "driver/core/language.h"
+#include "driver/core/model_data.h"
+#include "driver/pcl/ui/advanced_dialog.h"
+#include "driver/pcl/ui/colour_dialogs.h"
+#include "driver/pcl/ui/image_page.h"
+#include "driver/pcl/ui/sheet_pages.h"
+#include "driver/pcl/ui/tests/ui_state_fixture.h"
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/registry/registry.h"
+#include "platform/spooler/spooler.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/spin.h"
+
+namespace {
+
+class AdvancedDialogTest : public ze::testing::UiDialogTest {
+ protected:
+  void SetUp() override {
+    UiDialogTest::SetUp();
+    WCHAR model[32] = {};
+    ModelNameOf(*dm_, model);
+    defaults_ = const_cast<ModelDefaults*>(GetModelDefaults(model));
+    ASSERT_NE(defaults_, nullptr);
+    savedUseOffset_ = defaults_->UDUseOffset.get();
+    defaults_->UDUseOffset.set(1);
+    dm_->flateCompression.set(0);
+  }
+  void TearDown() override {
+    defaults_->UDUseOffset.set(savedUseOffset_);
+    UiDialogTest::TearDown();
+  }
+  // Runs the dialog with `act` on its window; the dialog's answer.
+  bool Run(std::function<void(HWND)> act, UINT templateId = 1201) {
+    ze::ui::QueueDialogAnswerFor(templateId, [&](const ze::ui::ModalDialog& d) { act(d.window); });
+    return RunAdvancedDialog(nullptr, &state_);
+  }
+  static bool Checked(HWND d, int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; }
+  static std::u16string TextOf(HWND d, int id) {
+    WCHAR t[32] = {};
+    GetDlgItemTextW(d, id, t, 32);
+    return t;
+  }
+  ModelDefaults* defaults_ = nullptr;
+  LONG savedUseOffset_ = 0;
+};
+
+TEST_F(AdvancedDialogTest, TheBestResolutionForcesTheRopAndOverprintSwitches) {
+  dm_->uiQuality.set(-4);
+  dm_->renderOptions.set(0);
+  dm_->overprint.set(0);
+  EXPECT_TRUE(Run([](HWND d) {
+    EXPECT_TRUE(Checked(d, 1222));
+    EXPECT_TRUE(Checked(d, 1224));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1222)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1224)));
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(dm_->renderOptions.get() & 0x100, 0x100);
+  EXPECT_EQ(dm_->overprint.get() & 1, 1);
+}
+
+TEST_F(AdvancedDialogTest, TheRopSwitchForcesOverprintAndClearingItFreesIt) {
+  dm_->uiQuality.set(-3);
+  dm_->renderOptions.set(0);
+  dm_->overprint.set(0);
+  EXPECT_TRUE(Run([](HWND d) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1224)));
+    ze::ui::PressButton(d, 1222);
+    EXPECT_TRUE(Checked(d, 1224));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 1224)));
+    ze::ui::PressButton(d, 1222);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 1224)));
+    EXPECT_TRUE(Checked(d, 1224));  // freed, not cleared
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(dm_->renderOptions.get() & 0x100, 0);
+  EXPECT_EQ(dm_->overprint.get() & 1, 1);
+}
+
+// An offset past the range keeps the dialog open with the range message and
+// writes nothing, not even the switches changed before; corrected, OK writes.
+TEST_F(AdvancedDialogTest, AnOffsetOutOfRangeIsRefusedAtOkWithNothingWritten) {
+  struct Case {
+    LONG measurement;
+    const char16_t *refused, *accepted, *limit;
+    SHORT stored;
+  } cases[] = {{0, u"30.1", u"30.0", u"30.0", 300}, {1, u"1.19", u"1.18", u"1.18", 299}};
+  for (const Case& c : cases) {
+    state_.measurement = c.measurement;
+    dm_->printOffsetX.set(0);
+    const WORD detail = dm_->detailBits.get();
+    const SHORT thinning = dm_->imageThinning.get();
+    EXPECT_FALSE(Run([&](HWND d) {
+      ze::ui::PressButton(d, 1225);
+      ze::ui::Scroll(d, 1211, SB_LEFT);
+      SetDlgItemTextW(d, 1254, c.refused);
+      ze::ui::PressButton(d, IDOK);
+      const auto boxes = ze::ui::TakeMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].text.find(std::u16string(u"-- ") + c.limit), std::u16string::npos);
+      ze::ui::PressButton(d, IDCANCEL);
+    }));
+    EXPECT_EQ(dm_->detailBits.get(), detail);
+    EXPECT_EQ(dm_->imageThinning.get(), thinning);
+    EXPECT_EQ(dm_->printOffsetX.get(), 0);
+    EXPECT_TRUE(Run([&](HWND d) {
+      SetDlgItemTextW(d, 1254, c.accepted);
+      ze::ui::PressButton(d, IDOK);
+    }));
+    EXPECT_EQ(dm_->printOffsetX.get(), c.stored);
+  }
+}
+
+// An untouched offset keeps its stored value even where inches show it
+// rounded; without the model's offsets both are written as 0.
+TEST_F(AdvancedDialogTest, UntouchedOffsetsKeepTheirDotsAndUnusedOnesBecomeZero) {
+  state_.measurement = 1;
+  dm_->printOffsetX.set(151);  // shows as 0.59 in, which reads back as 150
+  dm_->printOffsetY.set(7);
+  EXPECT_TRUE(Run([](HWND d) { ze::ui::PressButton(d, IDOK); }));
+  EXPECT_EQ(dm_->printOffsetX.get(), 151);
+  EXPECT_EQ(dm_->printOffsetY.get(), 7);
+  defaults_->UDUseOffset.set(0);
+  EXPECT_TRUE(Run([](HWND d) {
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 1254)));
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(dm_->printOffsetX.get(), 0);
+  EXPECT_EQ(dm_->printOffsetY.get(), 0);
+}
+
+TEST_F(AdvancedDialogTest, TheOffsetArrowsWrapAtTheEnds) {
+  EXPECT_TRUE(Run([](HWND d) {
+    SetDlgItemTextW(d, 1254, u"30.0");
+    ze::ui::Scroll(d, 1255, SB_LINEUP);
+    EXPECT_EQ(TextOf(d, 1254), u"0.0");
+    ze::ui::Scroll(d, 1255, SB_LINEDOWN);
+    EXPECT_EQ(TextOf(d, 1254), u"30.0");
+    ze::ui::Scroll(d, 1255, SB_LINEDOWN);
+    EXPECT_EQ(TextOf(d, 1254), u"29.9");
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(dm_->printOffsetX.get(), 299);
+}
+
+TEST_F(AdvancedDialogTest, DriverScalingTakesTheScaleOverAndGivesItBack) {
+  dm_->detailBits.set(static_cast<WORD>(dm_->detailBits.get() & ~kDetailDriverScaling));
+  dm_->pub.dmScale.set(80);
+  dm_->pub.dmFields.set(dm_->pub.dmFields.get() | DM_SCALE);
+  EXPECT_TRUE(Run([](HWND d) {
+    ze::ui::PressButton(d, 1221);
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(dm_->driverScale.get(), 80);
+  EXPECT_EQ(dm_->pub.dmScale.get(), 100);
+  EXPECT_EQ(dm_->scalingOff.get(), 0);
+  EXPECT_EQ(dm_->pub.dmFields.get() & DM_SCALE, 0u);
+  EXPECT_TRUE(Run([](HWND d) {
+    ze::ui::PressButton(d, 1221);
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(dm_->pub.dmScale.get(), 80);
+  EXPECT_EQ(dm_->driverScale.get(), 100);
+  EXPECT_EQ(dm_->pub.dmFields.get() & DM_SCALE, DM_SCALE);
+}
+
+TEST_F(AdvancedDialogTest, TheCompressionTwinStoresTheLevelByItsData) {
+  dm_->flateCompression.set(1);
+  dm_->flateLevel.set(1);
+  EXPECT_TRUE(Run(
+      [](HWND d) {
+        EXPECT_EQ(ze::ui::ComboCount(d, 1241), 4);
+        ze::ui::ChooseComboItem(d, 1241, 3);
+        EXPECT_EQ(GetDlgItem(d, 1271), nullptr);
+        ze::ui::PressButton(d, IDOK);
+      },
+      1202));
+  EXPECT_EQ(dm_->flateLevel.get(), 9);
+}
+
+TEST(OffsetText, ReadsByUnitAndSign) {
+  struct Case {
+    const char16_t* text;
+    bool us, sign, atOk, readable;
+    LONG want;
+  } cases[] = {{u"30.0", false, false, true, true, 300},  {u"1.19", true, false, true, true, 302},
+               {u"1.19", true, false, false, true, 302},  {u"0.59", true, false, true, true, 149},
+               {u"0.59", true, false, false, true, 150},  {u"-1.5", false, true, true, true, -15},
+               {u"-1.5", false, false, true, false, 0},   {u"", false, false, true, false, 0},
+               {u"1x", false, false, true, false, 0}};
+  for (const Case& c : cases) {
+    LONG v = 0;
+    EXPECT_EQ(ReadOffsetText(c.text, c.us, c.sign, c.atOk, &v), c.readable) << std::string(c.text, c.text + 4);
+    if (c.readable) EXPECT_EQ(v, c.want);
+  }
+}
+
+class ImagePageTest : public ze::testing::UiDialogTest {
+ protected:
+  void TearDown() override {
+    if (page_) DestroyWindow(page_);
+    UiDialogTest::TearDown();
+  }
+  HWND Open() {
+    if (page_) DestroyWindow(page_);
+    const void* t = FindResDialogResource(state_.dialogs, 302, FindResourceSlot(state_.dialogs));
+    EXPECT_NE(t, nullptr);
+    info_ = {};
+    info_.dwSize = sizeof info_;
+    info_.lParam = reinterpret_cast<LPARAM>(&state_);
+    page_ = CreateDialogIndirectParamW(nullptr, t, nullptr, ImageDlgProc, reinterpret_cast<LPARAM>(&info_));
+    return page_;
+  }
+  int CheckedRadio() {
+    for (int id = 386; id <= 390; ++id)
+      if (IsDlgButtonChecked(page_, id) == BST_CHECKED) return id;
+    return 0;
+  }
+  PROPSHEETPAGEW info_{};
+  HWND page_ = nullptr;
+};
+
+// Each radio (or its picture) writes its mode's fields; the page shown again
+// finds the mode from them.
+TEST_F(ImagePageTest, EachColourModeWritesItsFieldsAndIsFoundAgain) {
+  struct Want {
+    int click;
+    SHORT dmColor, output, b, c, a, state;
+    int detailEnabled;
+  } cases[] = {{386, 2, 1, 0, 1, 0, 0, 0},   {387, 2, 1, 1, 1, 1, 1, 391}, {388, 2, 1, 1, 1, 2, 1, 392},
+               {389, 2, 1, 1, 0, 0, 2, 0},   {390, 1, 0, 1, 0, 0, 2, 394}, {383, 2, 1, 1, 1, 2, 1, 392}};
+  ASSERT_NE(Open(), nullptr);
+  for (const Want& w : cases) {
+    ASSERT_TRUE(ze::ui::PressButton(page_, w.click));
+    EXPECT_EQ(dm_->pub.dmColor.get(), w.dmColor) << w.click;
+    EXPECT_EQ(dm_->colorOutput.get(), w.output) << w.click;
+    EXPECT_EQ(dm_->colorMode.get(), w.b) << w.click;
+    EXPECT_EQ(dm_->flag904.get(), w.c) << w.click;
+    EXPECT_EQ(dm_->colorTab.get(), w.a) << w.click;
+    EXPECT_EQ(dm_->colorAdjust.get(), w.state) << w.click;
+    for (int id : {391, 392, 394}) EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, id)) != 0, id == w.detailEnabled) << w.click << "/" << id;
+    const int radio = w.click < 386 ? w.click + 5 : w.click;
+    NMHDR n{page_, 0, PSN_SETACTIVE};
+    SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+    EXPECT_EQ(CheckedRadio(), radio);
+  }
+  // Monochrome keeps the saved copies of the colour modes.
+  ASSERT_TRUE(ze::ui::PressButton(page_, 387));
+  ASSERT_TRUE(ze::ui::PressButton(page_, 390));
+  EXPECT_EQ(dm_->colorModeKept.get(), 1);
+  EXPECT_EQ(dm_->colorTabKept.get(), 1);
+}
+
+TEST_F(ImagePageTest, TheMatchingStateFollowsTheModeAndTheGraphicColourMode) {
+  ASSERT_NE(Open(), nullptr);
+  dm_->colorAdjust.set(3);
+  ASSERT_TRUE(ze::ui::PressButton(page_, 387));
+  EXPECT_EQ(dm_->colorAdjust.get(), 3);  // office with a colour setting stays so
+  dm_->gproColor[0] = 4;
+  ASSERT_TRUE(ze::ui::PressButton(page_, 388));
+  EXPECT_EQ(dm_->colorAdjust.get(), 2);
+  dm_->gproColor[0] = 1;
+  ASSERT_TRUE(ze::ui::PressButton(page_, 388));
+  EXPECT_EQ(dm_->colorAdjust.get(), 1);
+}
+
+TEST_F(ImagePageTest, ShortMenuModelsShowFourModesAndColourOnlyModelsNoMonochrome) {
+  state_.caps.flags.set(state_.caps.flags.get() | kCapShortMenu);
+  dm_->colorOutput.set(0);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(CheckedRadio(), 389);  // monochrome's radio here
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, 390)));
+  ASSERT_TRUE(ze::ui::PressButton(page_, 388));  // colour without adjustment
+  EXPECT_EQ(dm_->colorOutput.get(), 1);
+  EXPECT_EQ(dm_->colorMode.get(), 1);
+  EXPECT_EQ(dm_->colorTab.get(), 0);
+  EXPECT_EQ(dm_->flag904.get(), 0);
+
+  const HMODULE strings = state_.strings, dialogs = state_.dialogs;
+  Use(ze::testing::kColourModel);
+  state_.strings = strings;
+  state_.dialogs = dialogs;
+  state_.caps.flags.set((state_.caps.flags.get() | kCapColorOnly) & ~kCapShortMenu);
+  ASSERT_NE(Open(), nullptr);
+  for (int id : {385, 390, 394}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, id))) << id;
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_, 386)));
+}
+
+// Without the capability file's key the swatch button is hidden; with a key
+// whose program is missing it warns and starts nothing.
+TEST_F(ImagePageTest, WithoutTheSwatchProgramNothingStarts) {
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, kImageSwatch)));
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(kImageSwatch, BN_CLICKED), 0);
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"The color swatch program cannot be started.");
+}
+
+class ColourDialogTest : public ze::testing::UiDialogTest {
+ protected:
+  bool Run(UINT id, DLGPROC procedure, std::function<void(HWND)> act) {
+    ze::ui::QueueDialogAnswerFor(id, [&](const ze::ui::ModalDialog& d) { act(d.window); });
+    return ResDialogBox(state_.dialogs, static_cast<WORD>(id), nullptr, procedure, reinterpret_cast<LPARAM>(&state_)) ==
+           IDOK;
+  }
+  static std::u16string TextOf(HWND d, int id) {
+    WCHAR t[32] = {};
+    GetDlgItemTextW(d, id, t, 32);
+    return t;
+  }
+};
+
+TEST_F(ColourDialogTest, GreyScaleSlidersAndEditsKeepToTheRangeAndOnlyOkWrites) {
+  dm_->darkness.set(77);  // out of range: shown and used as 0
+  dm_->contrast.set(-3);
+  EXPECT_FALSE(Run(303, GrayScaleDlgProc, [](HWND d) {
+    EXPECT_EQ(TextOf(d, 2609), u"0");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 353)));  // the office controls are hidden
+    ze::ui::Scroll(d, 2610, SB_THUMBTRACK, 70);
+    EXPECT_EQ(TextOf(d, 2609), u"20");
+    ze::ui::PressButton(d, IDCANCEL);
+  }));
+  EXPECT_EQ(dm_->darkness.get(), 77);
+  EXPECT_TRUE(Run(303, GrayScaleDlgProc, [](HWND d) {
+    ze::ui::Scroll(d, 2610, SB_THUMBTRACK, 70);
+    EXPECT_EQ(ze::ui::SpinPosition(d, 2610), 70);
+    SetDlgItemTextW(d, 2613, u"");
+    ze::ui::TypeText(d, 2613, u"60");
+    EXPECT_EQ(TextOf(d, 2613), u"50");
+    EXPECT_EQ(ze::ui::SpinPosition(d, 2614), 100);
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(dm_->darkness.get(), 20);
+  EXPECT_EQ(dm_->contrast.get(), 50);
+}
+
+TEST(ColourSample, IsFiveDarkerOnlyForColourWithWord936AndModeTwo) {
+  EXPECT_EQ(SampleBrightness(10, 1, 1, 2), 5);
+  EXPECT_EQ(SampleBrightness(10, 0, 1, 2), 10);
+  EXPECT_EQ(SampleBrightness(10, 1, 0, 2), 10);
+  EXPECT_EQ(SampleBrightness(10, 1, 1, 1), 10);
+}
+
+TEST_F(ColourDialogTest, ColourSettingsShowTheirProfilesByModeAndDefaultsKeepTheAdjustMode) {
+  dm_->gproColor[0] = 0;
+  dm_->gproColor[3] = 2;
+  dm_->colorAdjust.set(1);
+  WCHAR model[32] = {};
+  ModelNameOf(*dm_, model);
+  auto* defaults = const_cast<ModelDefaults*>(GetModelDefaults(model));
+  const int8_t savedMode = defaults->UDGProColorMode.get();
+  defaults->UDGProColorMode.set(3);
+  EXPECT_TRUE(Run(304, ColorSettingsDlgProc, [](HWND d) {
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 2359)));  // no CMYK input profile in mode 0
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 2364)));
+    ze::ui::ChooseComboItem(d, 2362, 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 2364)));
+    ze::ui::PressButton(d, 2351);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 2359)));
+    ze::ui::PressButton(d, 20);
+    ze::ui::PressButton(d, IDOK);
+  }));
+  defaults->UDGProColorMode.set(savedMode);
+  EXPECT_EQ(dm_->gproColor[0], 3);
+  EXPECT_EQ(dm_->colorAdjust.get(), 1);  // taken again from the DEVMODE by Default
+}
+
+}  // namespace
