@@ -8,8 +8,9 @@
 //                      dialogs' texts)
 //   ZE_STRATA_DIALOGS  the job-type dialog templates 1100 and 1101, the
 //                      setup page (100), job options page (200) and image
-//                      page (301) with their dialogs
-//                      (strata_*_templates.inc), a plain page for 400, the
+//                      page (301) with their dialogs, the page layout (700),
+//                      custom poster (800) and about (1800) dialogs and the
+//                      device page (400) (strata_*_templates.inc), the
 //                      watermark list 901 and edit dialog 1000, the
 //                      control class names (strings 2-5) and the pictures
 //                      of the controls (strata_pictures.cpp)
@@ -24,6 +25,7 @@
 #include "standins/stratalang/strata_pictures.h"
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/owner_draw.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -32,6 +34,7 @@ constexpr WORD kEnglish = 1033, kJapanese = 1041;
 
 #include "strata_setup_templates.inc"
 #include "strata_job_templates.inc"
+#include "strata_layout_templates.inc"
 
 #if defined(ZE_STRATA_STRINGS)
 const ZeStringResource kStrings[] = {
@@ -62,6 +65,7 @@ const ZeStringResource kStrings[] = {
     {10106, u"Bottom Right", kEnglish},  {10107, u"Repeated", kEnglish},
     {10400, u"Edit Watermark", kEnglish},
     ZE_STRATA_JOB_STRINGS
+    ZE_STRATA_LAYOUT_STRINGS
 };
 #elif defined(ZE_STRATA_SHIFTED)
 const ZeStringResource kStrings[] = {
@@ -108,17 +112,6 @@ const std::vector<BYTE> g_jobType = [] {
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 110, 78, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }();
-// A page of the sheets: one line of text.
-std::vector<BYTE> Page(const char16_t* text) {
-  ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT | WS_CHILD;
-  t.cx = 250;
-  t.cy = 200;
-  t.point_size = 9;
-  t.face = u"MS Shell Dlg";
-  t.items = {Item(1000, ZE_CLASS_STATIC, text, 0, 10, 10, 230, 12)};
-  return ze::ui::BuildDialogTemplate(t);
-}
 // 901: the watermark list with its preview; 1000: the edit dialog.
 ze::ui::DialogItem Preview(SHORT x, SHORT y) {
   ze::ui::DialogItem p = Item(912, 0, u"", 0, x, y, 100, 90);
@@ -178,7 +171,6 @@ const std::vector<BYTE> g_watermarkEdit = [] {
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 200, 170, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }();
-const std::vector<BYTE> g_device = Page(u"Device settings");
 ZeDataResource Dialog(WORD id, const std::vector<BYTE>& t) {
   return {RT_DIALOG_ID, nullptr, id, t.data(), static_cast<DWORD>(t.size()), kEnglish};
 }
@@ -187,13 +179,17 @@ const std::vector<ZeDataResource> g_data = [] {
                                    // The job options page, the image page and their dialogs.
                                    Dialog(200, job_templates::g_jobOptions), Dialog(1201, job_templates::g_advanced),
                                    Dialog(301, job_templates::g_image), Dialog(1600, job_templates::g_fonts),
-                                   Dialog(400, g_device), Dialog(901, g_watermarks), Dialog(1000, g_watermarkEdit),
+                                   Dialog(400, layout_templates::g_device), Dialog(901, g_watermarks), Dialog(1000, g_watermarkEdit),
                                    // The setup page and its dialogs.
                                    Dialog(100, setup_templates::g_setup), Dialog(600, setup_templates::g_feed),
                                    Dialog(1900, setup_templates::g_free),
                                    Dialog(1901, setup_templates::g_freeEnvelope),
                                    Dialog(2000, setup_templates::g_userPapers),
-                                   Dialog(2100, setup_templates::g_settingName)};
+                                   Dialog(2100, setup_templates::g_settingName),
+                                   // Page layout, custom poster and the about box.
+                                   Dialog(700, layout_templates::g_pageLayout),
+                                   Dialog(800, layout_templates::g_customPoster),
+                                   Dialog(1800, layout_templates::g_about)};
   const auto& pictures = ze::stratalang::StrataPictures();
   d.insert(d.end(), pictures.begin(), pictures.end());
   return d;
