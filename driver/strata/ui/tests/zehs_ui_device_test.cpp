@@ -25,6 +25,7 @@
 #include "platform/strings/locale.h"
 #include "platform/strings/wide.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/list_view.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/property_sheet.h"
 
@@ -236,6 +237,41 @@ TEST_F(ZehsUiDeviceTest, TheTrayEditAndBothSwitchesShareTheSourceWord) {
   // Cancel stores nothing.
   Sheet([&](HWND page) { ASSERT_TRUE(ze::ui::PressButton(page, 2750)); }, false);
   EXPECT_EQ(Data(u"SourceOption"), 0x100u);
+}
+
+// The page's own read through the network module: the feeder bit from
+// Installed 0x10, storage from 0x80, the finisher with the duplex unit; the
+// count only on a model whose trays are set on the page. The about box
+// from button 442: the model, the data files' versions, the notice.
+TEST_F(ZehsUiDeviceTest, TheNetworkReadAndTheAboutBox) {
+  EditFile(folder_ + "/driver/ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\nOptionTray=Yes\n");
+  Open();
+  SetStored(u"SourceOption", 0);
+  SetStored(u"DeviceOption", 0);
+  Report(u"Port", u"1");
+  Report(u"Capable", u"1");
+  Report(u"Installed", u"211");  // trays 1 and 2, 0x10, 0x40, 0x80
+  Report(u"Colour", u"Yes");
+  std::u16string model, notice, versions;
+  Sheet([&](HWND page) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 432)));
+    ASSERT_TRUE(ze::ui::PressButton(page, 432));
+    EXPECT_EQ(Text(page, 412), u"3");
+    EXPECT_EQ(IsDlgButtonChecked(page, 2750), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(SendDlgItemMessageW(page, 431, LVM_GETITEMCOUNT, 0, 0), 1);
+    ze::ui::QueueDialogAnswerFor(1800, [&](const ze::ui::ModalDialog& d) {
+      model = Text(d.window, 1811);
+      notice = Text(d.window, 1813);
+      versions = Text(d.window, 1814);
+      ze::ui::PressButton(d.window, IDOK);
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page, 442));
+  });
+  EXPECT_EQ(Data(u"SourceOption"), 0x102u);
+  EXPECT_EQ(Data(u"DeviceOption"), 0xBu);
+  EXPECT_EQ(model, kModel);
+  EXPECT_FALSE(notice.empty());
+  EXPECT_NE(versions.find(u" - "), std::u16string::npos);
 }
 
 // Without permission every control that changes an option is disabled.
