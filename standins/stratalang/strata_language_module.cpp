@@ -112,6 +112,12 @@ const std::vector<BYTE> g_jobType = [] {
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 110, 78, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }();
+// A control of a class the platform registers by name.
+ze::ui::DialogItem Classed(DWORD id, const char16_t* name, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+  ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, cx, cy);
+  i.window_class = {name, 0};
+  return i;
+}
 // 901: the watermark list with its preview; 1000: the edit dialog.
 ze::ui::DialogItem Preview(SHORT x, SHORT y) {
   ze::ui::DialogItem p = Item(912, 0, u"", 0, x, y, 100, 90);
@@ -157,10 +163,14 @@ const std::vector<BYTE> g_watermarkEdit = [] {
              Item(1031, ZE_CLASS_COMBOBOX, u"", 0, 60, 60, 70, 60),
              Item(1033, ZE_CLASS_STATIC, u"X", 0, 60, 78, 10, 8),
              Item(1034, ZE_CLASS_EDIT, u"", 0, 72, 76, 30, 12),
-             Item(1035, ZE_CLASS_STATIC, u"", 0, 104, 76, 8, 12),
+             Classed(1035, u"msctls_updown32", 104, 76, 8, 12),
              Item(1036, ZE_CLASS_STATIC, u"Y", 0, 60, 94, 10, 8),
              Item(1037, ZE_CLASS_EDIT, u"", 0, 72, 92, 30, 12),
-             Item(1038, ZE_CLASS_STATIC, u"", 0, 104, 92, 8, 12),
+             Classed(1038, u"msctls_updown32", 104, 92, 8, 12),
+             Classed(2717, u"msctls_updown32", 41, 28, 8, 12), Classed(2718, u"msctls_updown32", 81, 28, 8, 12),
+             Classed(1014, u"msctls_trackbar32", 10, 42, 30, 10), Classed(1017, u"msctls_trackbar32", 50, 42, 30, 10),
+             Classed(2721, u"msctls_trackbar32", 114, 76, 30, 10), Classed(2722, u"msctls_trackbar32", 114, 92, 30, 10),
+             Item(50, ZE_CLASS_BUTTON, u"Help", 0, 80, 170, 50, 14),
              Item(2719, ZE_CLASS_BUTTON, u"Centre", 0, 60, 108, 40, 12),
              Item(1041, ZE_CLASS_BUTTON, u"Date", BS_CHECKBOX, 10, 126, 60, 10),
              Item(1042, ZE_CLASS_BUTTON, u"User", BS_CHECKBOX, 10, 138, 60, 10),
