@@ -135,7 +135,7 @@ ze::ui::DialogTemplate Modal(const char16_t* title, SHORT cx, SHORT cy) {
   return t;
 }
 const std::vector<BYTE> g_watermarks = [] {
-  ze::ui::DialogTemplate t = Modal(u"Watermark", 240, 160);
+  ze::ui::DialogTemplate t = Modal(u"Watermark", 240, 180);
   t.items = {Item(910, ZE_CLASS_STATIC, u"Watermarks", 0, 10, 2, 110, 8),
              Item(911, ZE_CLASS_LISTBOX, u"", 0, 10, 12, 110, 88), Preview(130, 10),
              Item(913, ZE_CLASS_BUTTON, u"New", 0, 10, 104, 35, 14),
@@ -145,6 +145,10 @@ const std::vector<BYTE> g_watermarks = [] {
              Item(2715, ZE_CLASS_BUTTON, u"", 0, 130, 116, 14, 10),
              Item(20, ZE_CLASS_BUTTON, u"Defaults", 0, 10, 122, 50, 14),
              Item(21, ZE_CLASS_BUTTON, u"All", 0, 65, 122, 50, 14),
+             Item(141, ZE_CLASS_COMBOBOX, u"", 0, 10, 160, 110, 80),
+             Item(142, ZE_CLASS_BUTTON, u"Save", 0, 125, 160, 35, 14),
+             Item(143, ZE_CLASS_BUTTON, u"Delete", 0, 165, 160, 35, 14),
+             Item(50, ZE_CLASS_BUTTON, u"Help", 0, 60, 142, 50, 14),
              Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 120, 142, 50, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 180, 142, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);

@@ -15,6 +15,8 @@
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/page_defaults.h"
+#include "driver/strata/ui/setup_page.h"
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
 #include "platform/ui/common_dialogs.h"
@@ -170,6 +172,9 @@ void PushWatermarkPreview(HWND dialog, const StrataUiState* s, const WatermarkLi
 namespace {
 
 StrataUiState* StateOf(void* c) { return static_cast<StrataUiState*>(c); }
+const ContextHelpId kListHelp[] = {{910, 5180}, {1010, 5180}, {911, 5180}, {912, 5181}, {913, 5182}, {914, 5183},
+                                   {915, 5184}, {916, 5185}, {20, 5027},  {50, 5047},  {1, 5011},   {2, 5012},
+                                   {0, 0}};
 const WatermarkStoreTable* g_listTable = nullptr;  // the open list dialog's store
 
 void ApplyToDevmode(void* c, const WatermarkListEntry& e, bool) { StrataApplyWatermarkEntry(*StateOf(c)->working, e); }
@@ -211,6 +216,22 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
   r.edit = Edit;
   r.pageChanged = PageChanged;
   r.show = Show;
+  r.defaults = [](void* c, bool allPages) {
+    if (allPages) StrataResetAllPagesToDefaults(StateOf(c));
+    else StrataResetWatermarkDefaults(StateOf(c), kStrataModelSource);
+  };
+  r.namedIdOf = [](void* c) {
+    WCHAR id[21] = {};
+    StateOf(c)->working->watermarkName.copy(id, 21);
+    return std::u16string(id);
+  };
+  r.settings.fill = [](HWND d, void* c) { StrataFillDriverSettingCombo(d, StateOf(c)); };
+  r.settings.selected = [](HWND d, void* c) { return StrataOnDriverSettingSelected(d, StateOf(c)); };
+  r.settings.save = [](HWND d, void* c) { StrataSaveDriverSettingAs(d, StateOf(c)); };
+  r.settings.remove = [](HWND d, void* c) { StrataDeleteDriverSetting(d, StateOf(c)); };
+  r.helpFile = StrataHelpFilePath();
+  r.helpTopic = 5170;
+  r.help = kListHelp;
   g_listTable = &r.table;
   const bool ok = ResDialogBox(s->modules.dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;
   g_listTable = nullptr;

@@ -137,6 +137,28 @@ TEST_F(StrataWatermarkTest, OutOfRangeValuesReadClampedAndStoredBack) {
   EXPECT_EQ(Read()["W0000001"], "1,-180,16777215,1000,-1000,700,1,0,Arial,,Draft,,,3,2,0");
 }
 
+// Button 20 puts the watermark back to the model's default (here none): the
+// list follows the DEVMODE at once, and OK keeps it.
+TEST_F(StrataWatermarkTest, DefaultsButtonChoosesTheModelsWatermark) {
+  Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,0"});
+  ASSERT_EQ(Run([](HWND d) {
+              ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+              ze::ui::PressButton(d, IDOK);
+            }),
+            IDOK);
+  ASSERT_EQ(dm_.watermarkFlags.get() & 1, 1);
+  LRESULT chosen = -1;
+  ASSERT_EQ(Run([&](HWND d) {
+              EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCURSEL, 0, 0), 1);
+              ASSERT_TRUE(ze::ui::PressButton(d, 20));
+              chosen = SendDlgItemMessageW(d, kList, LB_GETCURSEL, 0, 0);
+              ze::ui::PressButton(d, IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(dm_.watermarkFlags.get() & 1, 0);
+}
+
 TEST_F(StrataWatermarkTest, TheInformationWatermarkLeadsAndEveryKeySurvivesOk) {
   Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,First,,,3,0,0", "W0000002=50,45,0,0,0,400,0,0,Arial,,Info,,,3,0,4103",
          "W0000003=72,45,0,0,0,400,0,0,Arial,,Second,,,3,0,0"});
