@@ -8,8 +8,9 @@
 //                      dialogs' texts)
 //   ZE_STRATA_DIALOGS  the job-type dialog templates 1100 and 1101, the
 //                      setup page (100), job options page (200) and image
-//                      page (301) with their dialogs
-//                      (strata_*_templates.inc), a plain page for 400, the
+//                      page (301) with their dialogs, the page layout (700),
+//                      custom poster (800) and about (1800) dialogs and the
+//                      device page (400) (strata_*_templates.inc), the
 //                      watermark list 901 and edit dialog 1000, the
 //                      control class names (strings 2-5) and the pictures
 //                      of the controls (strata_pictures.cpp)
@@ -24,6 +25,7 @@
 #include "standins/stratalang/strata_pictures.h"
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/owner_draw.h"
 #include "platform/ui/window.h"
 
 namespace {
@@ -32,6 +34,7 @@ constexpr WORD kEnglish = 1033, kJapanese = 1041;
 
 #include "strata_setup_templates.inc"
 #include "strata_job_templates.inc"
+#include "strata_layout_templates.inc"
 
 #if defined(ZE_STRATA_STRINGS)
 const ZeStringResource kStrings[] = {
@@ -62,6 +65,7 @@ const ZeStringResource kStrings[] = {
     {10106, u"Bottom Right", kEnglish},  {10107, u"Repeated", kEnglish},
     {10400, u"Edit Watermark", kEnglish},
     ZE_STRATA_JOB_STRINGS
+    ZE_STRATA_LAYOUT_STRINGS
 };
 #elif defined(ZE_STRATA_SHIFTED)
 const ZeStringResource kStrings[] = {
@@ -108,16 +112,11 @@ const std::vector<BYTE> g_jobType = [] {
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 110, 78, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }();
-// A page of the sheets: one line of text.
-std::vector<BYTE> Page(const char16_t* text) {
-  ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT | WS_CHILD;
-  t.cx = 250;
-  t.cy = 200;
-  t.point_size = 9;
-  t.face = u"MS Shell Dlg";
-  t.items = {Item(1000, ZE_CLASS_STATIC, text, 0, 10, 10, 230, 12)};
-  return ze::ui::BuildDialogTemplate(t);
+// A control of a class the platform registers by name.
+ze::ui::DialogItem Classed(DWORD id, const char16_t* name, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+  ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, cx, cy);
+  i.window_class = {name, 0};
+  return i;
 }
 // 901: the watermark list with its preview; 1000: the edit dialog.
 ze::ui::DialogItem Preview(SHORT x, SHORT y) {
@@ -136,7 +135,7 @@ ze::ui::DialogTemplate Modal(const char16_t* title, SHORT cx, SHORT cy) {
   return t;
 }
 const std::vector<BYTE> g_watermarks = [] {
-  ze::ui::DialogTemplate t = Modal(u"Watermark", 240, 160);
+  ze::ui::DialogTemplate t = Modal(u"Watermark", 240, 180);
   t.items = {Item(910, ZE_CLASS_STATIC, u"Watermarks", 0, 10, 2, 110, 8),
              Item(911, ZE_CLASS_LISTBOX, u"", 0, 10, 12, 110, 88), Preview(130, 10),
              Item(913, ZE_CLASS_BUTTON, u"New", 0, 10, 104, 35, 14),
@@ -146,6 +145,10 @@ const std::vector<BYTE> g_watermarks = [] {
              Item(2715, ZE_CLASS_BUTTON, u"", 0, 130, 116, 14, 10),
              Item(20, ZE_CLASS_BUTTON, u"Defaults", 0, 10, 122, 50, 14),
              Item(21, ZE_CLASS_BUTTON, u"All", 0, 65, 122, 50, 14),
+             Item(141, ZE_CLASS_COMBOBOX, u"", 0, 10, 160, 110, 80),
+             Item(142, ZE_CLASS_BUTTON, u"Save", 0, 125, 160, 35, 14),
+             Item(143, ZE_CLASS_BUTTON, u"Delete", 0, 165, 160, 35, 14),
+             Item(50, ZE_CLASS_BUTTON, u"Help", 0, 60, 142, 50, 14),
              Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 120, 142, 50, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 180, 142, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
@@ -164,10 +167,14 @@ const std::vector<BYTE> g_watermarkEdit = [] {
              Item(1031, ZE_CLASS_COMBOBOX, u"", 0, 60, 60, 70, 60),
              Item(1033, ZE_CLASS_STATIC, u"X", 0, 60, 78, 10, 8),
              Item(1034, ZE_CLASS_EDIT, u"", 0, 72, 76, 30, 12),
-             Item(1035, ZE_CLASS_STATIC, u"", 0, 104, 76, 8, 12),
+             Classed(1035, u"msctls_updown32", 104, 76, 8, 12),
              Item(1036, ZE_CLASS_STATIC, u"Y", 0, 60, 94, 10, 8),
              Item(1037, ZE_CLASS_EDIT, u"", 0, 72, 92, 30, 12),
-             Item(1038, ZE_CLASS_STATIC, u"", 0, 104, 92, 8, 12),
+             Classed(1038, u"msctls_updown32", 104, 92, 8, 12),
+             Classed(2717, u"msctls_updown32", 41, 28, 8, 12), Classed(2718, u"msctls_updown32", 81, 28, 8, 12),
+             Classed(1014, u"msctls_trackbar32", 10, 42, 30, 10), Classed(1017, u"msctls_trackbar32", 50, 42, 30, 10),
+             Classed(2721, u"msctls_trackbar32", 114, 76, 30, 10), Classed(2722, u"msctls_trackbar32", 114, 92, 30, 10),
+             Item(50, ZE_CLASS_BUTTON, u"Help", 0, 80, 170, 50, 14),
              Item(2719, ZE_CLASS_BUTTON, u"Centre", 0, 60, 108, 40, 12),
              Item(1041, ZE_CLASS_BUTTON, u"Date", BS_CHECKBOX, 10, 126, 60, 10),
              Item(1042, ZE_CLASS_BUTTON, u"User", BS_CHECKBOX, 10, 138, 60, 10),
@@ -178,7 +185,6 @@ const std::vector<BYTE> g_watermarkEdit = [] {
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 200, 170, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }();
-const std::vector<BYTE> g_device = Page(u"Device settings");
 ZeDataResource Dialog(WORD id, const std::vector<BYTE>& t) {
   return {RT_DIALOG_ID, nullptr, id, t.data(), static_cast<DWORD>(t.size()), kEnglish};
 }
@@ -187,13 +193,17 @@ const std::vector<ZeDataResource> g_data = [] {
                                    // The job options page, the image page and their dialogs.
                                    Dialog(200, job_templates::g_jobOptions), Dialog(1201, job_templates::g_advanced),
                                    Dialog(301, job_templates::g_image), Dialog(1600, job_templates::g_fonts),
-                                   Dialog(400, g_device), Dialog(901, g_watermarks), Dialog(1000, g_watermarkEdit),
+                                   Dialog(400, layout_templates::g_device), Dialog(901, g_watermarks), Dialog(1000, g_watermarkEdit),
                                    // The setup page and its dialogs.
                                    Dialog(100, setup_templates::g_setup), Dialog(600, setup_templates::g_feed),
                                    Dialog(1900, setup_templates::g_free),
                                    Dialog(1901, setup_templates::g_freeEnvelope),
                                    Dialog(2000, setup_templates::g_userPapers),
-                                   Dialog(2100, setup_templates::g_settingName)};
+                                   Dialog(2100, setup_templates::g_settingName),
+                                   // Page layout, custom poster and the about box.
+                                   Dialog(700, layout_templates::g_pageLayout),
+                                   Dialog(800, layout_templates::g_customPoster),
+                                   Dialog(1800, layout_templates::g_about)};
   const auto& pictures = ze::stratalang::StrataPictures();
   d.insert(d.end(), pictures.begin(), pictures.end());
   return d;

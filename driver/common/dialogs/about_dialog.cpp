@@ -8,6 +8,7 @@
 #include "driver/core/language.h"
 #include "platform/files/profile.h"
 #include "platform/strings/format.h"
+#include "platform/strings/wide.h"
 #include "platform/ui/paint.h"
 
 namespace {
@@ -53,7 +54,8 @@ std::u16string DataFileVersion(const std::u16string& file) {
 
 BOOL InitAboutDlg(HWND d, const AboutRequest* r) {
   WCHAR version[256] = {};
-  if (!r->versionFile.empty()) ReadDriverVersionText(r->versionFile.c_str(), version, 256, FALSE);
+  if (!r->versionText.empty()) lstrcpynW(version, r->versionText.c_str(), 256);
+  else if (!r->versionFile.empty()) ReadDriverVersionText(r->versionFile.c_str(), version, 256, FALSE);
   SetDlgItemTextW(d, kVersion, version);
   WCHAR format[256] = {};
   LoadResString(r->strings, 2001, format, 256);
@@ -61,7 +63,7 @@ BOOL InitAboutDlg(HWND d, const AboutRequest* r) {
   const std::u16string files = DataFileVersion(r->defaultFile) + u" - " + DataFileVersion(r->commonFile);
   SetDlgItemTextW(d, kDataVersions, files.c_str());
   SetDlgItemTextW(d, kNotice, r->notice.c_str());
-  if (r->logo) SendDlgItemMessageW(d, kLogo, kSetBitmap, reinterpret_cast<WPARAM>(r->dialogs), 1);
+  if (r->logo) SendDlgItemMessageW(d, kLogo, kSetBitmap, reinterpret_cast<WPARAM>(r->dialogs), r->logoBitmap);
   else if (HWND logo = GetDlgItem(d, kLogo)) ShowWindow(logo, SW_HIDE);
   return TRUE;
 }

@@ -19,6 +19,8 @@ struct AboutRequest {
   std::u16string commonFile;   // the common data file, with its folder
   std::u16string notice;       // item 1813
   bool logo = true;            // false: the model's logo id is -1
+  UINT logoBitmap = 1;         // the logo's bitmap in `dialogs`
+  std::u16string versionText;  // item 1812 as the module read it; empty: read from versionFile
 };
 
 INT_PTR CALLBACK DriverAboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

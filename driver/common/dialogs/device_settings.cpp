@@ -1,5 +1,6 @@
 #include "driver/common/dialogs/device_settings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -182,9 +183,12 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
   const DeviceOptionDefaults& d = u.defaults;
   WORD device = d.deviceOption;
   const LPCWSTR model = u.model.c_str();
-  const std::u16string usbModule = ReadCapabilityValue(u.printer, model, u"UsbExtDll");
-  const std::u16string usbData = ReadCapabilityValue(u.printer, model, u"UsbExtDat");
-  const std::u16string netModule = ReadCapabilityValue(u.printer, model, u"NetExtDll");
+  auto named = [&](const std::u16string& fixed, LPCWSTR key) {
+    return !fixed.empty() ? fixed : ReadCapabilityValue(u.printer, model, key);
+  };
+  const std::u16string usbModule = named(u.usbModule, u"UsbExtDll");
+  const std::u16string usbData = named(u.usbData, u"UsbExtDat");
+  const std::u16string netModule = named(u.netModule, u"NetExtDll");
   const std::vector<BYTE> infoBytes = PrinterInfoA(u.printer);
   const PRINTER_INFO_2A* info = InfoOf(infoBytes);
   const std::u16string printerName = info ? Wide(info->pPrinterName) : std::u16string();
@@ -207,8 +211,9 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
         char file[MAX_PATH] = {};
         if (fileName(name, file, MAX_PATH) && file[0]) dataFile = Wide(file);
       }
-    } else if (!(info->Attributes & PRINTER_ATTRIBUTE_NETWORK) && u.allowUsb) {
-      // A USB port of a connection belongs to another machine's printer.
+    } else if ((u.usbForConnections || !(info->Attributes & PRINTER_ATTRIBUTE_NETWORK)) && u.allowUsb) {
+      // A USB port of a connection belongs to another machine's printer;
+      // a module that can reach it says so.
       module = std::make_unique<Module>(InFolder(DriverModuleFolder(), usbModule));
       auto first = module->Get<ReadUsbFn>("ReadPrinterOptionUSB");
       auto second = module->Get<ReadUsbFn>("ReadPrinterOptionUSB2");
@@ -219,12 +224,17 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
     if (!dataFile.empty()) {
       const std::u16string section = Wide(name);
       const UINT installed = GetPrivateProfileIntW(section.c_str(), u"Installed", 0, dataFile.c_str());
-      device = DeviceOptionsFromInstalled(installed, device, d, &source);
+      device = u.fromInstalled ? u.fromInstalled(installed, device, &source)
+                               : DeviceOptionsFromInstalled(installed, device, d, &source);
+      // The printer's answer is outside input: the count stays in the
+      // model's range.
+      if (u.maxTrays > 0 && (source & kSourceTrayBits) + 1 > u.maxTrays)
+        source = static_cast<WORD>((source & ~kSourceTrayBits) | (u.maxTrays - 1));
       punch = PunchUnitFromType(static_cast<int>(GetPrivateProfileIntW(section.c_str(), u"PunchType", 0, dataFile.c_str())), false);
       read = true;
     }
   }
-  if (!read) {
+  if (!read && !u.writeOnlyWhenRead) {
     // Nothing stored at all keeps the model's defaults rather than -1
     // masked into "everything installed".
     const LONG storedDevice = StoredOption(u.printer, printerName, u"DeviceOption");
@@ -234,12 +244,14 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
     source = storedSource < 0 ? d.sourceOption : static_cast<WORD>(storedSource);
     punch = storedPunch < 0 ? d.punchUnit : static_cast<BYTE>(storedPunch);
   }
-  WritePrinterDataDword(u.printer, u"SourceOption", source);
-  WritePrinterDataDword(u.printer, u"DeviceOption", device);
-  WritePrinterDataDword(u.printer, u"PunchUnit", punch);
-  WriteInstalledOptionMirror(u.printer, u"SourceOption", source);
-  WriteInstalledOptionMirror(u.printer, u"DeviceOption", device);
-  WriteInstalledOptionMirror(u.printer, u"PunchUnit", punch);
+  if (read || !u.writeOnlyWhenRead) {
+    WritePrinterDataDword(u.printer, u"SourceOption", source);
+    WritePrinterDataDword(u.printer, u"DeviceOption", device);
+    if (u.punch) WritePrinterDataDword(u.printer, u"PunchUnit", punch);
+    WriteInstalledOptionMirror(u.printer, u"SourceOption", source);
+    WriteInstalledOptionMirror(u.printer, u"DeviceOption", device);
+    if (u.punch) WriteInstalledOptionMirror(u.printer, u"PunchUnit", punch);
+  }
   if (info && info->pPrinterName && u.installDuplex) {
     const std::u16string zepopt = WindowsFolder() + u"\\zepopt.dat";
     if (GetPrivateProfileIntW(printerName.c_str(), u"DrvInst_DuplexPrinting", 0, zepopt.c_str()) == 2)
@@ -329,9 +341,24 @@ void Check(HWND p, int id, bool on) { CheckDlgButton(p, id, on ? BST_CHECKED : B
 
 WORD Options(const DeviceSettingsRequest& r) { return Get16(r.devmode, r.offsets.deviceOption); }
 void SetOptions(DeviceSettingsRequest& r, WORD v) { Set16(r.devmode, r.offsets.deviceOption, v); }
-int StoredTrays(const DeviceSettingsRequest& r) { return Get16(r.devmode, r.offsets.sourceOption) + 1; }
-bool HidesFinisher(int family) { return family == 0 || family == 2 || family == 3 || family >= 6; }
-int TrayUpper(const DeviceSettingsRequest& r) { return r.defaults.trayCount > 0 ? r.defaults.trayCount : TrayRowMaximum(r.family); }
+WORD Source(const DeviceSettingsRequest& r) { return Get16(r.devmode, r.offsets.sourceOption); }
+// The trays shown: the optional trays (the word's count bits where the
+// word also carries switches) and the standard tray.
+int StoredTrays(const DeviceSettingsRequest& r) {
+  return (r.style->trayBits ? (Source(r) & kSourceTrayBits) : Source(r)) + 1;
+}
+void StoreTrays(DeviceSettingsRequest& r, int trays) {
+  const WORD count = static_cast<WORD>(trays - 1);
+  Set16(r.devmode, r.offsets.sourceOption,
+        r.style->trayBits ? static_cast<WORD>((Source(r) & ~kSourceTrayBits) | (count & kSourceTrayBits)) : count);
+}
+int RowMaximum(const DeviceSettingsRequest& r) { return r.style->trayRowMaximum(r.family); }
+int TrayUpper(const DeviceSettingsRequest& r) { return r.defaults.trayCount > 0 ? r.defaults.trayCount : RowMaximum(r); }
+void ShowTrayCount(HWND page, int trays) {
+  g_settingEdit = true;
+  SetDlgItemInt(page, kDeviceTrayEdit, static_cast<UINT>(trays), FALSE);
+  g_settingEdit = false;
+}
 
 void ShowPicture(HWND page, DeviceSettingsRequest& r, int trays) {
   SendDlgItemMessageW(page, kDevicePicture, 1027, 0, 1);
@@ -340,6 +367,7 @@ void ShowPicture(HWND page, DeviceSettingsRequest& r, int trays) {
 }
 
 void FillPunchUnitCombo(HWND page, DeviceSettingsRequest& r) {
+  if (!r.style->punch) return;
   const bool finisher = (Options(r) & kDeviceFinisher) != 0;
   Show(page, 422, finisher);
   Show(page, kDevicePunchCombo, finisher);
@@ -365,6 +393,37 @@ void FillPunchUnitCombo(HWND page, DeviceSettingsRequest& r) {
   SendDlgItemMessageW(page, kDevicePunchCombo, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
   if (chosen == 0 && (Get32(r.devmode, r.offsets.finishingFlags) & 0xFFFF0000u))
     Set16(r.devmode, r.offsets.finishingFlags + 2, 0);
+}
+
+void ShowLogo(HWND page, const DeviceSettingsRequest& r) {
+  SendDlgItemMessageW(page, 60, 1027, 0, 1);
+  SendDlgItemMessageW(page, 60, 1025, reinterpret_cast<WPARAM>(r.dialogs), r.logoBitmap);
+}
+
+constexpr DWORD kCapTrayOptions = 0x4000000, kCapDuplexUnit = 0x20;
+constexpr int kFamilyWithoutTrays = 30;
+
+// The page whose source-option word carries the optional-tray count and
+// the further-feeder bit.
+void InitTrayBitControls(HWND page, DeviceSettingsRequest& r) {
+  const WORD w = Options(r), source = Source(r);
+  Check(page, kDeviceFirstTrayBox, (source & kSourceTrayBits) >= 1);
+  Check(page, kDeviceFeederBox, source & kSourceFeeder);
+  const bool trays = (r.capFlags & kCapTrayOptions) != 0;
+  for (int id : {411, kDeviceTrayEdit, kDeviceTrayUpDown, kDeviceFirstTrayBox}) Enable(page, id, trays);
+  if (r.family == kFamilyWithoutTrays)
+    for (int id : {411, kDeviceTrayEdit, kDeviceTrayUpDown, 410}) Show(page, id, false);
+  Check(page, kDeviceDuplexBox, w & kDeviceDuplex);
+  Enable(page, kDeviceDuplexBox, (r.capFlags & kCapDuplexUnit) != 0);
+  Check(page, kDeviceStorageBox, w & kDeviceStorage);
+  Check(page, r.style->jobOnlyBox, w & kDeviceCardAuth);
+  Enable(page, r.style->jobOnlyBox, (w & kDeviceStorage) != 0);
+  Check(page, kDeviceFinisherBox, w & kDeviceFinisher);
+  const bool environment = Get16(r.devmode, r.offsets.environmentCheck) != 0;
+  Show(page, kDeviceEnvironment, environment);
+  Enable(page, kDeviceEnvironment, environment);
+  ShowPicture(page, r, StoredTrays(r));
+  ShowLogo(page, r);
 }
 
 void InitControls(HWND page, DeviceSettingsRequest& r, bool keepCombo) {
@@ -393,19 +452,21 @@ void InitControls(HWND page, DeviceSettingsRequest& r, bool keepCombo) {
       SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
     }
   }
-  g_settingEdit = true;
-  SetDlgItemInt(page, kDeviceTrayEdit, static_cast<UINT>(StoredTrays(r)), FALSE);
-  g_settingEdit = false;
+  ShowTrayCount(page, StoredTrays(r));
   SendDlgItemMessageW(page, kDeviceTrayEdit, EM_LIMITTEXT, 1, 0);
   SendDlgItemMessageW(page, kDeviceTrayUpDown, UDM_SETRANGE, 0, MAKELONG(0, -1));
   const WORD w = Options(r);
+  if (r.style->trayBits) {
+    InitTrayBitControls(page, r);
+    return;
+  }
   Check(page, kDeviceDuplexBox, w & kDeviceDuplex);
   Show(page, kDeviceDuplexBox, !r.defaults.hideDuplex);
   for (int id : {411, kDeviceTrayEdit, kDeviceTrayUpDown}) Show(page, id, r.defaults.trayCount != 1);
   Check(page, kDeviceStorageBox, w & kDeviceStorage);
   Show(page, kDeviceStorageBox, !r.defaults.hideStorage);
   Check(page, kDeviceFinisherBox, w & kDeviceFinisher);
-  Show(page, kDeviceFinisherBox, !r.defaults.hideFinisher && !HidesFinisher(r.family));
+  Show(page, kDeviceFinisherBox, !r.defaults.hideFinisher && !r.style->hidesFinisher(r.family));
   Show(page, 410, !(r.defaults.hideStorage && r.defaults.hideDuplex && r.defaults.trayCount == 1));
   Check(page, kDeviceCardAuthBox, w & kDeviceCardAuth);
   Enable(page, kDeviceCardAuthBox, (w & kDeviceStorage) != 0);
@@ -415,20 +476,23 @@ void InitControls(HWND page, DeviceSettingsRequest& r, bool keepCombo) {
   Show(page, kDeviceEnvironment, environment);
   Enable(page, kDeviceEnvironment, environment);
   ShowPicture(page, r, StoredTrays(r));
-  SendDlgItemMessageW(page, 60, 1027, 0, 1);
-  SendDlgItemMessageW(page, 60, 1025, reinterpret_cast<WPARAM>(r.dialogs), 330);
+  ShowLogo(page, r);
 }
 
 void Activate(HWND page, DeviceSettingsRequest& r) {
   InitControls(page, r, false);
   bool shown = false;
-  if (ReadCapabilityValue(r.printer, r.model.c_str(), u"NetworkExtension") != u"" &&
-      ParseIntW(ReadCapabilityValue(r.printer, r.model.c_str(), u"NetworkExtension").c_str()) != 0) {
-    const std::u16string net = ReadCapabilityValue(r.printer, r.model.c_str(), u"NetExtDll");
+  const std::u16string extension = ReadCapabilityValue(r.printer, r.model.c_str(), u"NetworkExtension");
+  if (r.style->alwaysTryNetwork || (!extension.empty() && ParseIntW(extension.c_str()) != 0)) {
     const std::vector<BYTE> infoBytes = PrinterInfoA(r.printer);
     if (const PRINTER_INFO_2A* info = InfoOf(infoBytes)) g_printerAnsi = info->pPrinterName ? info->pPrinterName : "";
-    const std::u16string path = InFolder(SystemFolder(), net);
-    if (!g_netModule && !path.empty()) g_netModule = LoadLibraryW(path.c_str());
+    std::vector<std::u16string> names;
+    if (r.style->alwaysTryNetwork) names.assign(std::begin(r.netModules), std::end(r.netModules));
+    else names.push_back(ReadCapabilityValue(r.printer, r.model.c_str(), u"NetExtDll"));
+    for (const std::u16string& net : names) {
+      const std::u16string path = InFolder(SystemFolder(), net);
+      if (!g_netModule && !path.empty()) g_netModule = LoadLibraryW(path.c_str());
+    }
     if (g_netModule) {
       shown = true;
       auto valid = reinterpret_cast<IsValidPortFn>(GetProcAddress(g_netModule, "IsValidPort"));
@@ -439,8 +503,7 @@ void Activate(HWND page, DeviceSettingsRequest& r) {
   }
   for (int id : {430, kDeviceOptionList, kDeviceNetworkRead}) Show(page, id, shown);
   if (!r.mayChange)
-    for (int id : {411, 412, 413, 414, 415, 423, 417, 420, 430, 431, 432, 443, 440, 444, 60, 20, 21, 421, 446, 447, 448})
-      Enable(page, id, false);
+    for (const int* id = r.style->locked; *id; ++id) Enable(page, *id, false);
 }
 
 void TrayCountChanged(HWND page, DeviceSettingsRequest& r) {
@@ -449,18 +512,37 @@ void TrayCountChanged(HWND page, DeviceSettingsRequest& r) {
   if (n == 0) n = 1;
   const int previous = StoredTrays(r);
   const WORD finisher = r.finisherWord ? r.finisherWord->get() : 0;
+  if (r.style->trayBits) n = std::min(n, RowMaximum(r));
   if (Options(r) & kDeviceFinisher) {
-    const int adjusted = AdjustTrayCountForFinisher(n, previous, r.family, TrayRowMaximum(r.family), finisher);
+    const int family = r.style->finisherFamily >= 0 ? r.style->finisherFamily : r.family;
+    const int adjusted = AdjustTrayCountForFinisher(n, previous, family, RowMaximum(r), finisher);
     if (adjusted != n) {
       n = adjusted;
-      g_settingEdit = true;
-      SetDlgItemInt(page, kDeviceTrayEdit, static_cast<UINT>(n), FALSE);
-      g_settingEdit = false;
+      ShowTrayCount(page, n);
     }
   }
-  ShowPicture(page, r, n);
   if (n != previous) Changed(page);
-  Set16(r.devmode, r.offsets.sourceOption, static_cast<WORD>(n - 1));
+  StoreTrays(r, n);
+  ShowPicture(page, r, n);
+  if (r.style->trayBits) Check(page, kDeviceFirstTrayBox, n >= 2);
+}
+
+// The first optional tray's switch: on raises no optional tray to one,
+// off leaves none. The feeder switch toggles its bit alone.
+void ToggleTrayBit(HWND page, DeviceSettingsRequest& r, int id) {
+  WORD source = Source(r);
+  if (id == kDeviceFeederBox) {
+    source ^= kSourceFeeder;
+    Check(page, kDeviceFeederBox, source & kSourceFeeder);
+  } else {
+    const bool on = (source & kSourceTrayBits) == 0;
+    source = static_cast<WORD>((source & ~kSourceTrayBits) | (on ? 1 : 0));
+    Check(page, kDeviceFirstTrayBox, on);
+  }
+  Set16(r.devmode, r.offsets.sourceOption, source);
+  ShowTrayCount(page, StoredTrays(r));
+  ShowPicture(page, r, StoredTrays(r));
+  Changed(page);
 }
 
 void ToggleDuplex(HWND page, DeviceSettingsRequest& r) {
@@ -483,12 +565,12 @@ void ToggleStorage(HWND page, DeviceSettingsRequest& r) {
   SetOptions(r, w);
   Check(page, kDeviceStorageBox, w & kDeviceStorage);
   const bool on = (w & kDeviceStorage) != 0;
-  Enable(page, kDeviceCardAuthBox, on);
+  Enable(page, r.style->jobOnlyBox, on);
   if (!on) Set16(r.devmode, r.offsets.jobType, 0);
   const WORD jobType = Get16(r.devmode, r.offsets.jobType);
   SendDlgItemMessageW(page, 2557, CB_SETCURSEL, on ? jobType : 0, 0);
   for (int id : {416, 2557, 2556}) Enable(page, id, on);
-  Enable(page, 236, on && jobType != 0);
+  Enable(page, r.style->jobTypeButton, on && jobType != 0);
   Changed(page);
 }
 
@@ -497,6 +579,7 @@ void ToggleFinisher(HWND page, DeviceSettingsRequest& r) {
   SetOptions(r, w);
   Check(page, kDeviceFinisherBox, w & kDeviceFinisher);
   if (w & kDeviceFinisher) SetDlgItemInt(page, kDeviceTrayEdit, static_cast<UINT>(StoredTrays(r)), FALSE);
+  if (r.style->trayBits) ShowTrayCount(page, StoredTrays(r));
   BOOL ok = FALSE;
   ShowPicture(page, r, static_cast<int>(GetDlgItemInt(page, kDeviceTrayEdit, &ok, FALSE)));
   FillPunchUnitCombo(page, r);
@@ -508,7 +591,8 @@ void ToggleFinisher(HWND page, DeviceSettingsRequest& r) {
     if (bin == 17 || bin == 18) Set16(r.devmode, r.offsets.outputBin, 1);
     if (r.finisherWord) r.finisherWord->set(static_cast<WORD>(r.finisherWord->get() & 0x7FFF));
     Set32(r.devmode, r.offsets.finishingFlags, 0);
-    for (size_t i = 1; i <= 3; ++i) r.devmode[r.offsets.punchUnit + i] = 0;
+    if (r.style->punch)
+      for (size_t i = 1; i <= 3; ++i) r.devmode[r.offsets.punchUnit + i] = 0;
   }
   if (r.refreshPapers) r.refreshPapers(page, r.context);
   Changed(page);
@@ -532,7 +616,7 @@ void PunchChosen(HWND page, DeviceSettingsRequest& r) {
 void ToggleCardAuth(HWND page, DeviceSettingsRequest& r) {
   const WORD w = static_cast<WORD>(Options(r) ^ kDeviceCardAuth);
   SetOptions(r, w);
-  Check(page, kDeviceCardAuthBox, w & kDeviceCardAuth);
+  Check(page, r.style->jobOnlyBox, w & kDeviceCardAuth);
   if (w & kDeviceCardAuth) {
     Enable(page, 447, true);
     Enable(page, 237, true);
@@ -555,10 +639,21 @@ void NetworkRead(HWND page, DeviceSettingsRequest& r) {
   FillInstalledOptionList(page, r, printer.c_str(), dataFile.c_str());
   WORD source = 0;
   const UINT installed = GetPrivateProfileIntW(printer.c_str(), u"Installed", 0, dataFile.c_str());
-  SetOptions(r, DeviceOptionsFromInstalled(installed, Options(r), r.defaults, &source));
-  Set16(r.devmode, r.offsets.sourceOption, source);
-  r.devmode[r.offsets.punchUnit] =
-      PunchUnitFromType(static_cast<int>(GetPrivateProfileIntW(printer.c_str(), u"PunchType", 0, dataFile.c_str())), r.japan);
+  if (r.style->fromInstalled) {
+    int trays = StoredTrays(r);
+    bool feeder = false;
+    SetOptions(r, r.style->fromInstalled(installed, Options(r), r.defaults, &trays, &feeder));
+    // The printer's answer is outside input: the count stays in the row.
+    StoreTrays(r, std::clamp(trays, 1, RowMaximum(r)));
+    const WORD word = Source(r);
+    Set16(r.devmode, r.offsets.sourceOption, static_cast<WORD>(feeder ? word | kSourceFeeder : word & ~kSourceFeeder));
+  } else {
+    SetOptions(r, DeviceOptionsFromInstalled(installed, Options(r), r.defaults, &source));
+    Set16(r.devmode, r.offsets.sourceOption, source);
+  }
+  if (r.style->punch)
+    r.devmode[r.offsets.punchUnit] =
+        PunchUnitFromType(static_cast<int>(GetPrivateProfileIntW(printer.c_str(), u"PunchType", 0, dataFile.c_str())), r.japan);
   InitControls(page, r, false);
   Changed(page);
 }
@@ -570,6 +665,10 @@ void RefreshControls(HWND page, void* r, bool keepCombo) {
 INT_PTR Command(HWND page, DeviceSettingsRequest& r, int id, int code) {
   if (id != 21 && AnswerSettingCommand(page, r.settings, r.context, id, code, RefreshControls, &r) != SettingCommand::kNotOurs)
     return TRUE;
+  if (id == r.style->jobOnlyBox) {
+    ToggleCardAuth(page, r);
+    return TRUE;
+  }
   switch (id) {
     case kDeviceTrayEdit:
       if (code == EN_CHANGE && !g_settingEdit) TrayCountChanged(page, r);
@@ -580,7 +679,11 @@ INT_PTR Command(HWND page, DeviceSettingsRequest& r, int id, int code) {
     case kDevicePunchCombo:
       if (code == CBN_SELCHANGE) PunchChosen(page, r);
       return TRUE;
-    case kDeviceCardAuthBox: ToggleCardAuth(page, r); return TRUE;
+    case kDeviceFirstTrayBox:
+    case kDeviceFeederBox:
+      if (!r.style->trayBits) return FALSE;
+      ToggleTrayBit(page, r, id);
+      return TRUE;
     case kDeviceNetworkRead: NetworkRead(page, r); return TRUE;
     case kDeviceEnvironment:
       if (r.openEnvironment && r.openEnvironment(page, r.context)) Changed(page);
@@ -588,8 +691,11 @@ INT_PTR Command(HWND page, DeviceSettingsRequest& r, int id, int code) {
     case 442:
       if (r.openAbout) r.openAbout(page, r.context);
       return TRUE;
+    case 441:
+      if (r.openFonts && r.openFonts(page, r.context)) Changed(page);
+      return TRUE;
     case 443:
-      if (r.openCodePrint && r.openCodePrint(page, r.context)) Changed(page);
+      if (r.style->codePrint && r.openCodePrint && r.openCodePrint(page, r.context)) Changed(page);
       return TRUE;
     default: return FALSE;
   }
@@ -602,7 +708,8 @@ void FillInstalledOptionList(HWND page, const DeviceSettingsRequest& r, LPCWSTR 
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   WCHAR keys[2048] = {};
   if (!GetPrivateProfileStringW(printer, nullptr, u"", keys, 2048, dataFile)) return;
-  const std::u16string utility = ReadCapabilityValue(r.printer, r.model.c_str(), u"NetExtUty");
+  const std::u16string utility =
+      r.style->skipUtilityKey ? ReadCapabilityValue(r.printer, r.model.c_str(), u"NetExtUty") : std::u16string();
   int row = 0;
   auto insert = [&](const std::u16string& name, const std::u16string& value) {
     std::u16string n = name, v = value;
@@ -620,10 +727,9 @@ void FillInstalledOptionList(HWND page, const DeviceSettingsRequest& r, LPCWSTR 
   };
   for (const WCHAR* k = keys; *k; k += std::char_traits<char16_t>::length(k) + 1) {
     const std::u16string key = k;
-    if (ze::EqualsNoCase(key, u"Installed") || (!utility.empty() && ze::EqualsNoCase(key, utility)) ||
-        ze::EqualsNoCase(key, u"PunchType") || ze::EqualsNoCase(key, u"JobLimitationMode") ||
-        ze::EqualsNoCase(key, u"ZEPUser"))
-      continue;
+    bool skipped = !utility.empty() && ze::EqualsNoCase(key, utility);
+    for (const char16_t* const* k2 = r.style->skippedKeys; *k2 && !skipped; ++k2) skipped = ze::EqualsNoCase(key, *k2);
+    if (skipped) continue;
     WCHAR value[512] = {};
     GetPrivateProfileStringW(printer, k, u"", value, 512, dataFile);
     if (!value[0]) break;
@@ -639,7 +745,22 @@ void FillInstalledOptionList(HWND page, const DeviceSettingsRequest& r, LPCWSTR 
   }
 }
 
-static const ContextHelpId kDeviceHelp[] = {{410, 5330}, {411, 5340}, {412, 5340}, {413, 5340}, {414, 5350}, {415, 5360}, {417, 5370}, {422, 5380}, {421, 5380}, {423, 5386}, {445, 5385}, {446, 5385}, {447, 5385}, {448, 5385}, {430, 5390}, {431, 5390}, {432, 5400}, {420, 5410}, {442, 5420}, {60, 5010}, {440, 5430}, {443, 7190}, {0, 0}};
+namespace {
+const ContextHelpId kPclDeviceHelp[] = {{410, 5330}, {411, 5340}, {412, 5340}, {413, 5340}, {414, 5350}, {415, 5360}, {417, 5370}, {422, 5380}, {421, 5380}, {423, 5386}, {445, 5385}, {446, 5385}, {447, 5385}, {448, 5385}, {430, 5390}, {431, 5390}, {432, 5400}, {420, 5410}, {442, 5420}, {60, 5010}, {440, 5430}, {443, 7190}, {0, 0}};
+const DialogItemText kPclDeviceTexts[] = {
+    {2801, 10000}, {410, 7801},  {411, 7802},  {414, 7807},  {415, 7804},  {417, 7803},  {422, 7810},
+    {423, 7822},   {445, 7816},  {446, 7817},  {447, 7818},  {448, 7819},  {430, 10001}, {432, 10002},
+    {140, 9601},   {142, 9602},  {143, 9603},  {443, 11007}, {444, 11008}, {440, 11003}, {442, 7700},
+    {0, 0}};
+const int kPclLocked[] = {411, 412, 413, 414, 415, 423, 417, 420, 430, 431, 432, 443, 440, 444, 60, 20, 21, 421, 446,
+                          447, 448, 0};
+const char16_t* const kPclSkippedKeys[] = {u"Installed", u"PunchType", u"JobLimitationMode", u"ZEPUser", nullptr};
+bool PclHidesFinisher(int family) { return family == 0 || family == 2 || family == 3 || family >= 6; }
+}  // namespace
+
+const DevicePageStyle kPclDevicePage = {kPclDeviceTexts, kPclDeviceHelp, kHelpDevice, kPclLocked, true, true, false,
+                                        true, false, 423, 236, -1, TrayRowMaximum, PclHidesFinisher, nullptr,
+                                        kPclSkippedKeys, true};
 
 INT_PTR CALLBACK DeviceSettingsDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   DeviceSettingsRequest* r = RequestOf(page);
@@ -648,7 +769,7 @@ INT_PTR CALLBACK DeviceSettingsDlgProc(HWND page, UINT message, WPARAM wparam, L
       r = reinterpret_cast<DeviceSettingsRequest*>(lparam);
       SetWindowLongPtrW(page, DWLP_USER, lparam);
       if (!r) return FALSE;
-      if (DriverSystemVersion().dwMajorVersion >= 6) {
+      if (r->style->queryAtStart && DriverSystemVersion().dwMajorVersion >= 6) {
         DeviceOptionUpdate u;
         u.printer = r->printer;
         u.model = r->model;
@@ -660,17 +781,15 @@ INT_PTR CALLBACK DeviceSettingsDlgProc(HWND page, UINT message, WPARAM wparam, L
         if (r->applyStored) r->applyStored(r->context);
       }
       if (r->font) SendMessageW(page, WM_SETFONT, r->font, 0);
-      static const DialogItemText kTexts[] = {
-          {2801, 10000}, {410, 7801},  {411, 7802},  {414, 7807},  {415, 7804},  {417, 7803},  {422, 7810},
-          {423, 7822},   {445, 7816},  {446, 7817},  {447, 7818},  {448, 7819},  {430, 10001}, {432, 10002},
-          {140, 9601},   {142, 9602},  {143, 9603},  {443, 11007}, {444, 11008}, {440, 11003}, {442, 7700},
-          {0, 0}};
-      SetDialogItemTexts(page, kTexts, r->strings);
-      const bool codePrint = (r->capFlags & kCapCodePrint) && r->japan;
-      Show(page, 443, codePrint);
-      Enable(page, 443, codePrint);
-      TrayRowMaximum(r->family);
-      if (HidesFinisher(r->family)) Show(page, kDeviceFinisherBox, false), Enable(page, kDeviceFinisherBox, false);
+      SetDialogItemTexts(page, r->style->texts, r->strings);
+      if (r->style->codePrint) {
+        const bool codePrint = (r->capFlags & kCapCodePrint) && r->japan;
+        Show(page, 443, codePrint);
+        Enable(page, 443, codePrint);
+      }
+      r->style->trayRowMaximum(r->family);
+      if (r->style->hidesFinisher(r->family))
+        Show(page, kDeviceFinisherBox, false), Enable(page, kDeviceFinisherBox, false);
       return FALSE;
     }
     case WM_CHILDACTIVATE:
@@ -699,14 +818,14 @@ INT_PTR CALLBACK DeviceSettingsDlgProc(HWND page, UINT message, WPARAM wparam, L
           return TRUE;
         case PSN_KILLACTIVE: SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE); return TRUE;
         case PSN_HELP:
-          if (!r->helpFile.empty()) HtmlHelpW(page, r->helpFile.c_str(), HH_HELP_CONTEXT, kHelpDevice);
+          if (!r->helpFile.empty()) HtmlHelpW(page, r->helpFile.c_str(), HH_HELP_CONTEXT, r->style->helpTopic);
           return TRUE;
         default: return FALSE;
       }
     }
     case WM_HELP:
     case WM_CONTEXTMENU:
-      return r && AnswerContextHelp(message, wparam, lparam, kDeviceHelp, r->helpFile.c_str(), 60);
+      return r && AnswerContextHelp(message, wparam, lparam, r->style->help, r->helpFile.c_str(), 60);
     default: return FALSE;
   }
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/dialog_texts.h"
 #include "driver/common/dialogs/setting_steps.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/types.h"
@@ -58,6 +60,16 @@ struct DeviceOptionUpdate {
   DeviceOptionDefaults defaults;
   bool readNetwork = false, allowUsb = false;
   int (*installDuplex)(HANDLE printer, LPCWSTR printerName, int mode) = nullptr;
+  // A module that names its option modules itself (else the capability
+  // file's "NetExtDll", "UsbExtDll", "UsbExtDat").
+  std::u16string netModule, usbModule, usbData;
+  bool usbForConnections = false;  // a USB port of a connection is asked too
+  bool punch = true;               // "PunchUnit" kept and written
+  bool writeOnlyWhenRead = false;  // nothing written when the printer did not answer
+  // The module's reading of "Installed" (null: DeviceOptionsFromInstalled);
+  // the tray count it gives is bounded by `maxTrays` (0: not bounded).
+  WORD (*fromInstalled)(UINT installed, WORD start, WORD* sourceOption) = nullptr;
+  int maxTrays = 0;
 };
 void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u);
 // The install-time entry without a query: the USB data file's
@@ -81,7 +93,32 @@ int AdjustTrayCountForFinisher(int n, int previous, int family, int maximum, WOR
 // -1 for another code.
 int StepTrayCount(int value, int code, int position, int upper);
 
+// How a module's page differs; kPclDevicePage is the PCL module's.
+struct DevicePageStyle {
+  const DialogItemText* texts;  // ended by a 0 control
+  const ContextHelpId* help;    // ended by a 0 control
+  DWORD helpTopic;              // PSN_HELP
+  const int* locked;            // disabled without permission, ended by 0
+  bool queryAtStart;            // WM_INITDIALOG asks the printer (systems 6 and up)
+  bool codePrint;               // button 443 for code-print models in Japan
+  bool alwaysTryNetwork;        // no "NetworkExtension" switch; the request's module names
+  bool punch;                   // the punch unit combo and the finishing bytes after it
+  bool trayBits;                // the source-option word's count bits and switches 2749/2750
+  int jobOnlyBox;               // the storage unit's own switch (bit 0x20)
+  int jobTypeButton;            // enabled with a job type while storage is on
+  int finisherFamily;           // the family whose finisher rule moves the tray count; -1 the page's own
+  int (*trayRowMaximum)(int family);
+  bool (*hidesFinisher)(int family);
+  // The network read's "Installed": the new word; *trays the count, left
+  // as stored when the module keeps it. Null: DeviceOptionsFromInstalled.
+  WORD (*fromInstalled)(UINT installed, WORD start, const DeviceOptionDefaults& d, int* trays, bool* feeder);
+  const char16_t* const* skippedKeys;  // never listed, ended by null
+  bool skipUtilityKey;                 // the capability's "NetExtUty" key too
+};
+extern const DevicePageStyle kPclDevicePage;
+
 struct DeviceSettingsRequest {
+  const DevicePageStyle* style = &kPclDevicePage;
   DeviceOptionOffsets offsets = kPclDeviceOptionOffsets;
   BYTE* devmode = nullptr;  // the working DEVMODE
   HANDLE printer = nullptr;
@@ -95,6 +132,8 @@ struct DeviceSettingsRequest {
   DWORD capFlags = 0;              // 0x4000000 no USB query at start, 0x8000000 a code-print model
   bool japan = false;
   std::u16string helpFile;
+  std::u16string netModules[2];  // the network module names tried in order (style alwaysTryNetwork)
+  UINT logoBitmap = 330;         // item 60
   void* context = nullptr;
   // The module's own steps; null: nothing.
   void (*applyStored)(void* context) = nullptr;  // the stored options into the DEVMODE
@@ -105,10 +144,13 @@ struct DeviceSettingsRequest {
   void (*refreshPapers)(HWND page, void* context) = nullptr;  // combos 112, 613, long-edge feed
   bool (*openEnvironment)(HWND page, void* context) = nullptr;  // 1700; true on OK
   void (*openAbout)(HWND page, void* context) = nullptr;        // 1800
+  bool (*openFonts)(HWND page, void* context) = nullptr;        // 1600; true on OK
   bool (*openCodePrint)(HWND page, void* context) = nullptr;    // 3500; true on OK
   void (*applied)(HWND page, void* context, bool applied) = nullptr;  // PSN_APPLY, PSN_RESET
 };
 
+constexpr int kDeviceFirstTrayBox = 2749, kDeviceFeederBox = 2750;
+constexpr WORD kSourceTrayBits = 0x7, kSourceFeeder = 0x100;
 constexpr int kDeviceTrayEdit = 412, kDeviceTrayUpDown = 413, kDeviceDuplexBox = 414, kDeviceStorageBox = 415,
               kDeviceFinisherBox = 417, kDevicePicture = 420, kDevicePunchCombo = 421, kDeviceCardAuthBox = 423,
               kDeviceOptionList = 431, kDeviceNetworkRead = 432, kDeviceEnvironment = 440;

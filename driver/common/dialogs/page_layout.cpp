@@ -209,6 +209,8 @@ void FillSignatureCombo(HWND d, PageLayoutRequest* r) {
 
 void CheckFlag(HWND d, int id, DWORD word, DWORD bit) { CheckDlgButton(d, id, (word & bit) ? BST_CHECKED : BST_UNCHECKED); }
 
+}  // namespace
+
 BOOL InitPageLayoutDlg(HWND d, PageLayoutRequest* r) {
   const PageLayoutTable& t = *r->table;
   BYTE* dm = r->devmode;
@@ -261,6 +263,8 @@ BOOL InitPageLayoutDlg(HWND d, PageLayoutRequest* r) {
   if (r->summaries) r->summaries(d, r->context);
   return TRUE;
 }
+
+namespace {
 
 // A measurement edit typed into: the value stored at once, clamped.
 void OnMeasurementEdit(HWND d, PageLayoutRequest* r, int id, int code) {

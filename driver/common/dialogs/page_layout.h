@@ -61,6 +61,10 @@ constexpr LONG kMaxGutterWidth = 300, kMaxOverlapWidth = 200;
 INT_PTR CALLBACK PageLayoutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK CustomPosterDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
+// Every control of an open page layout dialog from the request's DEVMODE
+// (also after Defaults); 1.
+BOOL InitPageLayoutDlg(HWND dialog, PageLayoutRequest* request);
+
 // Refills the gutter edge combo 730 of `dialog` (item data: edge 0 none,
 // 1-4 the page's edges, 5 the booklet centre) and returns the index of the
 // gutter in force, 0 when it is not offered. The setup page uses it too.

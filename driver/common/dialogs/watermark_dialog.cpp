@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/common/dialogs/warning.h"
 #include "driver/core/language.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 
 namespace {
@@ -171,6 +173,15 @@ void DeleteDefinition(HWND dialog) {
   SetFocus(GetDlgItem(dialog, kWatermarkList));
 }
 
+// The DEVMODE changed under the dialog (defaults, a saved setting): the
+// entry it names now chosen.
+void Reselect(HWND dialog) {
+  WatermarkDialogRequest& r = *g_open.r;
+  if (r.namedIdOf) r.namedId = r.namedIdOf(r.context);
+  Refresh(dialog);
+}
+void Reselected(HWND dialog, void*, bool) { Reselect(dialog); }
+
 void Cancel(HWND dialog) {
   WatermarkDialogRequest& r = *g_open.r;
   if (r.list) {
@@ -208,10 +219,11 @@ INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM l
       WCHAR title[128] = {};
       if (LoadResString(g_open.r->strings, 2006, title, 128) > 0) SetWindowTextW(dialog, title);
       if (g_open.r->font) SendMessageW(dialog, WM_SETFONT, g_open.r->font, 0);
+      if (g_open.r->settings.fill) g_open.r->settings.fill(dialog, g_open.r->context);
       Refresh(dialog);
       g_open.flagsAtStart = static_cast<WORD>(Flags() & (kFirstPage | kSelected));
       g_open.idAtStart = g_open.working.id;
-      for (int id : {kWatermarkList, kWatermarkNew, 20, 21})
+      for (int id : {kWatermarkList, kWatermarkNew, 20, 21, 141, 142, 143})
         if (!g_open.r->mayChange) Enable(dialog, id, false);
       return TRUE;
     }
@@ -221,7 +233,21 @@ INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM l
         return TRUE;
       }
       const int id = LOWORD(wparam), code = HIWORD(wparam);
+      WatermarkDialogRequest& r = *g_open.r;
+      if (id != 21 &&
+          AnswerSettingCommand(dialog, r.settings, r.context, id, code, Reselected, &r) != SettingCommand::kNotOurs)
+        return TRUE;
       switch (id) {
+        case 20:
+        case 21:
+          if (!r.defaults || !r.mayChange) return TRUE;
+          r.defaults(r.context, id == 21);
+          Reselect(dialog);
+          Changed(dialog);
+          return TRUE;
+        case 50:
+          if (r.helpFile && *r.helpFile && r.helpTopic) HtmlHelpW(dialog, r.helpFile, HH_HELP_CONTEXT, r.helpTopic);
+          return TRUE;
         case kWatermarkList:
           if (code == LBN_SELCHANGE) {
             ApplySelection(dialog, true);
@@ -246,6 +272,11 @@ INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM l
         default: return FALSE;
       }
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      if (!g_open.r || !g_open.r->help) return FALSE;
+      ShowContextHelpPopup(HelpTarget(message, wparam, lparam), g_open.r->help, g_open.r->helpFile);
+      return TRUE;
     default: return FALSE;
   }
 }

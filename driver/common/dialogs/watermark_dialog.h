@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/setting_steps.h"
 #include "driver/common/dialogs/watermark_store.h"
 #include "platform/base/types.h"
 #include "platform/ui/window.h"
@@ -30,6 +32,15 @@ struct WatermarkDialogRequest {
   // The dialog's preview of the working entry, after each selection. Null:
   // no preview.
   void (*show)(HWND dialog, void* context, const WatermarkListEntry& entry) = nullptr;
+  // Buttons 20 (the watermark's defaults) and 21 (every page's); the id
+  // the DEVMODE names afterwards. Null: the buttons do nothing.
+  void (*defaults)(void* context, bool allPages) = nullptr;
+  std::u16string (*namedIdOf)(void* context) = nullptr;
+  DriverSettingSteps settings;  // combo 141, buttons 142 and 143
+  // Button 50's topic and each control's popup; no help without a file.
+  LPCWSTR helpFile = nullptr;
+  DWORD helpTopic = 0;
+  const ContextHelpId* help = nullptr;
 };
 
 constexpr int kWatermarkList = 911, kWatermarkNew = 913, kWatermarkDelete = 914, kWatermarkEdit = 915,

@@ -216,17 +216,10 @@ void NumberChanged(HWND d, int id) {
   }
 }
 
-struct Field {
-  int edit, bar, spin;
-  LONG low, high;
-};
-constexpr Field kFields[] = {{kSizeEdit, kSizeBar, kSizeSpin, 1, 600},
-                             {kAngleEdit, kAngleBar, kAngleSpin, -180, 180},
-                             {kXEdit, kXBar, kXSpin, -1000, 1000},
-                             {kYEdit, kYBar, kYSpin, -1000, 1000}};
+using Field = WatermarkNumberField;
 
 const Field* FieldOf(HWND d, HWND control) {
-  for (const Field& f : kFields)
+  for (const Field& f : kWatermarkNumberFields)
     if (GetDlgItem(d, f.bar) == control || GetDlgItem(d, f.spin) == control) return &f;
   return nullptr;
 }
@@ -236,15 +229,24 @@ LONG CurrentValue(HWND d, const Field& f) {
   return ReadNumber(d, f.edit, &v) ? std::clamp(v, f.low, f.high) : f.low;
 }
 
-void Scrolled(HWND d, WPARAM wparam, HWND control) {
+}  // namespace
+
+const WatermarkNumberField kWatermarkNumberFields[4] = {{kSizeEdit, kSizeBar, kSizeSpin, 1, 600},
+                                                        {kAngleEdit, kAngleBar, kAngleSpin, -180, 180},
+                                                        {kXEdit, kXBar, kXSpin, -1000, 1000},
+                                                        {kYEdit, kYBar, kYSpin, -1000, 1000}};
+
+void SetWatermarkBar(HWND d, int id, LONG low, LONG high, LONG pos) { SetBar(d, id, low, high, pos); }
+
+bool ScrollWatermarkField(HWND d, WPARAM wparam, HWND control) {
   const Field* f = FieldOf(d, control);
-  if (!f || !g_edit.r->mayChange) return;
+  if (!f) return false;
   const int code = LOWORD(wparam);
   LONG v = CurrentValue(d, *f);
   if (control == GetDlgItem(d, f->spin)) {
     // The spin only tells a direction; past either end the value wraps.
     const int step = SpinStep(code, static_cast<SHORT>(HIWORD(wparam)));
-    if (!step) return;
+    if (!step) return true;
     v += step;
     if (v > f->high) v = f->low;
     if (v < f->low) v = f->high;
@@ -256,15 +258,22 @@ void Scrolled(HWND d, WPARAM wparam, HWND control) {
       case SB_PAGEDOWN: v += 10; break;
       case SB_THUMBPOSITION:
       case SB_THUMBTRACK: v = static_cast<SHORT>(HIWORD(wparam)); break;
-      default: return;
+      default: return true;
     }
     v = std::clamp(v, f->low, f->high);
   } else {
     v = std::clamp(BarPos(d, f->bar), f->low, f->high);
   }
-  if (v == CurrentValue(d, *f) && control != GetDlgItem(d, f->spin)) return;
+  if (v == CurrentValue(d, *f) && control != GetDlgItem(d, f->spin)) return true;
   SetBar(d, f->bar, f->low, f->high, v);
   SetDlgItemInt(d, f->edit, static_cast<UINT>(v), TRUE);  // its change notice updates entry and preview
+  return true;
+}
+
+namespace {
+
+void Scrolled(HWND d, WPARAM wparam, HWND control) {
+  if (g_edit.r->mayChange) ScrollWatermarkField(d, wparam, control);
 }
 
 void ChooseFont(HWND d) {

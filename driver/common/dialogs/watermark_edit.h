@@ -28,5 +28,21 @@ struct WatermarkEditRequest {
 constexpr UINT kPreviewOffsets = 0x1108, kPreviewFont = 0x1109, kPreviewAngle = 0x110A, kPreviewSize = 0x110B,
                kPreviewColor = 0x110D, kPreviewText = 0x110F, kPreviewPosition = 0x1123, kPreviewTrim = 0x1127;
 
+// The number fields of template 1000, alike in every module: size, angle,
+// X and Y offset, each an edit with its bar (a trackbar, or a scroll bar in
+// its place), its spin and its range.
+struct WatermarkNumberField {
+  int edit, bar, spin;
+  LONG low, high;
+};
+extern const WatermarkNumberField kWatermarkNumberFields[4];
+// A field's bar set to its range and position.
+void SetWatermarkBar(HWND dialog, int id, LONG low, LONG high, LONG pos);
+// WM_HSCROLL or WM_VSCROLL from a field's bar or spin: the spin steps and
+// wraps at the ends, the bar's position is clamped; the value goes into
+// the field's edit, whose change notice stores it. False when `control`
+// belongs to no field.
+bool ScrollWatermarkField(HWND dialog, WPARAM wparam, HWND control);
+
 // Ends with IDOK (fields read back into the entry) or IDCANCEL.
 INT_PTR CALLBACK WatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

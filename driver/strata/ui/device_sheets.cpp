@@ -8,6 +8,7 @@
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/strata/ui/device_page.h"
 #include "driver/strata/ui/preview_controls.h"
 #include "driver/strata/ui/sheet_state.h"
 #include "platform/memory/memory.h"
@@ -49,7 +50,7 @@ LONG DeviceInit(PROPSHEETUI_INFO* info, DEVICEPROPERTYHEADER* h, const PRINTER_I
   s->mayChange = !(h->Flags & DPS_NOPERMISSION);
   s->flags |= kUiDeviceSheet;
   if (s->hostFunction)
-    AddStrataTemplatePage(s, 400, 2013, StrataPlaceholderPageProc, PSP_USETITLE, KeepPage);
+    AddStrataTemplatePage(s, 400, 2013, StrataDeviceSettingsPageDlgProc, PSP_USETITLE, KeepPage);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
   return 1;

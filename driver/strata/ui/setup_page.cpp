@@ -17,6 +17,7 @@
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
 #include "driver/strata/ui/driver_settings.h"
+#include "driver/strata/ui/layout_dialogs.h"
 #include "driver/strata/ui/option_constraints.h"
 #include "driver/strata/ui/page_controls.h"
 #include "driver/strata/ui/page_defaults.h"
@@ -38,7 +39,8 @@ constexpr int kPaperList = 112, kSourceList = 114, kMediaList = 116, kFeedButton
               kDuplexList = 131, kDuplexPicture = 132, kSettingList = 141, kSaveButton = 142, kDeleteButton = 143,
               kPicture = 150, kMonoBox = 160, kExtraBox = 161, kPortrait = 231, kLandscape = 232, kLandTurn = 233,
               kPortTurn = 234, kOrientPicture = 235, kDefaults = 20, kLogo = 60, kLink = 70, kCoverLine = 33,
-              kFinishingList = 245, kOutputList = 613, kGutterList = 730, kLongEdge = 642;
+              kFinishingList = 245, kOutputList = 613, kGutterList = 730, kLongEdge = 642,
+              kLayoutButton = 122;
 constexpr WORD kChangePaper = 1, kChangeSource = 2, kChangeMedia = 3, kChangeDuplex = 4, kChangeBooklet = 6,
                kChangePoster = 11;
 constexpr int kBmpPicture = 1025, kBmpDown = 1027, kRegionSelect = 1028;
@@ -649,6 +651,12 @@ INT_PTR Command(HWND page, StrataUiState* s, int id, int code) {
   if (code != BN_CLICKED && code != 0) return FALSE;
   switch (id) {
     case kFeedButton: OnPaperFeed(page, s); return TRUE;
+    case kLayoutButton:
+      if (ResDialogBox(s->modules.dialogs, 700, page, StrataPageLayoutDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK) {
+        StrataRefreshSetupPage(page, s, true);
+        StrataNotifyPageChanged(page);
+      }
+      return TRUE;
     case kSaveButton:
       StrataSaveDriverSettingAs(page, s);
       EnableDeleteButton(page, s);

@@ -11,6 +11,8 @@ const ZeStringResource kStrings[] = {
     {kStrUserPaperSection, u"UserDefPaper"}, {kStrUserPaperCount, u"numDefine"},
     {kStrUserPaperEntry, u"PaperEntry"},   {kStrUserPaperKey, u"Paper%d"},
     {kStrUserPaperUpdate, u"UpdateNo"},
+    // The notice of the about box.
+    {2108, u"This driver is free to use with the printers it names."},
     // The media the setup page offers beyond the usual ones.
     // The font substitution sections by the model's kind.
     {2041, u"TrueType Substitutions"}, {2042, u"TrueType Substitutions Heisei"},

@@ -3,19 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/common/dialogs/watermark_dialog.h"
+#include "driver/common/dialogs/watermark_edit.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_defaults.h"
+#include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/page_defaults.h"
+#include "driver/strata/ui/setup_page.h"
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/spin.h"
 
 namespace {
 
@@ -164,6 +172,9 @@ void PushWatermarkPreview(HWND dialog, const StrataUiState* s, const WatermarkLi
 namespace {
 
 StrataUiState* StateOf(void* c) { return static_cast<StrataUiState*>(c); }
+const ContextHelpId kListHelp[] = {{910, 5180}, {1010, 5180}, {911, 5180}, {912, 5181}, {913, 5182}, {914, 5183},
+                                   {915, 5184}, {916, 5185}, {20, 5027},  {50, 5047},  {1, 5011},   {2, 5012},
+                                   {0, 0}};
 const WatermarkStoreTable* g_listTable = nullptr;  // the open list dialog's store
 
 void ApplyToDevmode(void* c, const WatermarkListEntry& e, bool) { StrataApplyWatermarkEntry(*StateOf(c)->working, e); }
@@ -205,6 +216,22 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
   r.edit = Edit;
   r.pageChanged = PageChanged;
   r.show = Show;
+  r.defaults = [](void* c, bool allPages) {
+    if (allPages) StrataResetAllPagesToDefaults(StateOf(c));
+    else StrataResetWatermarkDefaults(StateOf(c), kStrataModelSource);
+  };
+  r.namedIdOf = [](void* c) {
+    WCHAR id[21] = {};
+    StateOf(c)->working->watermarkName.copy(id, 21);
+    return std::u16string(id);
+  };
+  r.settings.fill = [](HWND d, void* c) { StrataFillDriverSettingCombo(d, StateOf(c)); };
+  r.settings.selected = [](HWND d, void* c) { return StrataOnDriverSettingSelected(d, StateOf(c)); };
+  r.settings.save = [](HWND d, void* c) { StrataSaveDriverSettingAs(d, StateOf(c)); };
+  r.settings.remove = [](HWND d, void* c) { StrataDeleteDriverSetting(d, StateOf(c)); };
+  r.helpFile = StrataHelpFilePath();
+  r.helpTopic = 5170;
+  r.help = kListHelp;
   g_listTable = &r.table;
   const bool ok = ResDialogBox(s->modules.dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;
   g_listTable = nullptr;
@@ -215,6 +242,13 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
 namespace {
 
 StrataWatermarkEdit* g_edit = nullptr;  // the open edit dialog's (one at a time)
+constexpr int kHelpButton = 50;
+const ContextHelpId kEditHelp[] = {
+    {2716, 5200}, {1011, 5200}, {1012, 5201}, {1013, 5201}, {1014, 5201}, {1015, 5202}, {1016, 5202}, {1017, 5202},
+    {1019, 5204}, {1018, 5203}, {912, 5181},  {1020, 5205}, {1021, 5205}, {1022, 5205}, {1023, 5205}, {1024, 5205},
+    {1030, 5206}, {1031, 5206}, {1032, 5206}, {1033, 5206}, {1034, 5206}, {1035, 5206}, {1036, 5206}, {1037, 5206},
+    {1038, 5206}, {1040, 5208}, {1041, 5208}, {1042, 5208}, {1043, 5208}, {1044, 5208}, {50, 5047},   {1, 5011},
+    {2, 5012},    {0, 0}};
 bool g_filling = false;
 
 void Enable(HWND d, int id, bool on) { EnableWindow(GetDlgItem(d, id), on ? TRUE : FALSE); }
@@ -254,6 +288,14 @@ void Fill(HWND d) {
     if (i == e.basePosition) SendDlgItemMessageW(d, ids::kPosition, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   }
   CheckRadioButton(d, ids::kFrameFirst, ids::kFrameLast, ids::kFrameFirst + std::clamp<int>(e.trim, 0, 3));
+  // The bars at the values, the spins only telling a direction.
+  const LONG values[4] = {e.size, e.angle, e.offsetX, e.offsetY};
+  for (int i = 0; i < 4; ++i) {
+    const WatermarkNumberField& f = kWatermarkNumberFields[i];
+    SetWatermarkBar(d, f.bar, f.low, f.high, std::clamp(values[i], f.low, f.high));
+    SendDlgItemMessageW(d, f.spin, UDM_SETRANGE, 0, MAKELONG(0, -1));
+    SendDlgItemMessageW(d, f.spin, UDM_SETPOS, 0, values[i]);
+  }
   ShowInfoItems(d, e.infoItems);
   EnableForPosition(d, e.basePosition);
   Enable(d, IDOK, e.text[0] != 0);
@@ -294,6 +336,8 @@ void PushOffsets(HWND d) {
   int x = 0, y = 0;
   if (!Number(d, ids::kX, true, -1000, 1000, &x) || !Number(d, ids::kY, true, -1000, 1000, &y)) return;
   g_edit->entry.offsetX = x, g_edit->entry.offsetY = y;
+  SetWatermarkBar(d, kWatermarkNumberFields[2].bar, -1000, 1000, x);
+  SetWatermarkBar(d, kWatermarkNumberFields[3].bar, -1000, 1000, y);
   SendDlgItemMessageW(d, ids::kPreview, 0x1108, 1, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
 }
 
@@ -352,6 +396,7 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
           return TRUE;
         }
         case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
+        case kHelpButton: HtmlHelpW(d, StrataHelpFilePath(), HH_HELP_CONTEXT, 5207); return TRUE;
         case ids::kText:
           if (code == EN_CHANGE) TextChanged(d);
           return TRUE;
@@ -359,6 +404,7 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
           if (code == EN_CHANGE) {
             int size = 0;
             if (Number(d, ids::kSize, false, 1, 600, &size)) {
+              if (size != e.size) SetWatermarkBar(d, kWatermarkNumberFields[0].bar, 1, 600, size);
               e.size = static_cast<WORD>(size);
               SendDlgItemMessageW(d, ids::kPreview, 0x110B, 1, size);
             }
@@ -368,6 +414,7 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
           if (code == EN_CHANGE) {
             int angle = 0;
             if (Number(d, ids::kAngle, true, -180, 180, &angle)) {
+              if (angle != e.angle) SetWatermarkBar(d, kWatermarkNumberFields[1].bar, -180, 180, angle);
               e.angle = static_cast<SHORT>(angle);
               SendDlgItemMessageW(d, ids::kPreview, 0x110A, 1, angle < 0 ? angle + 360 : angle);
             }
@@ -420,6 +467,14 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
           return FALSE;
       }
     }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (g_edit && g_edit->state->mayChange) ScrollWatermarkField(d, wparam, reinterpret_cast<HWND>(lparam));
+      return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      ShowContextHelpPopup(HelpTarget(message, wparam, lparam), kEditHelp, StrataHelpFilePath());
+      return TRUE;
     case WM_DESTROY: g_edit = nullptr; return FALSE;
     default: return FALSE;
   }

@@ -26,6 +26,7 @@
 #include "platform/strings/locale.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 
@@ -758,4 +759,140 @@ TEST_F(ZehsUiSetupTest, LongEdgeBoxAndGutterItems) {
     const int n = step(dm.data(), 2, ~0u, items, 8);
     EXPECT_EQ(std::vector<LONG>(items, items + std::max(n, 0)), g.items) << g.name;
   }
+}
+
+namespace {
+
+// The page layout dialog of the setup page's button 122, played by `steps`.
+void OpenPageLayout(HWND page, const std::function<void(HWND)>& steps) {
+  ze::ui::QueueDialogAnswerFor(700, [steps](const ze::ui::ModalDialog& d) { steps(d.window); });
+  ASSERT_TRUE(ze::ui::PressButton(page, 122));
+}
+
+std::vector<LONG_PTR> ComboData(HWND dialog, int id) {
+  std::vector<LONG_PTR> out;
+  const LRESULT n = SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) out.push_back(SendDlgItemMessageW(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+  return out;
+}
+
+}  // namespace
+
+// Two pages per sheet lie side by side on a custom paper wider than long
+// (the custom size, not the paper fields, decides) and one above the
+// other on A4; the gutter edges of short-edge duplex change places on the
+// wide paper.
+TEST_F(ZehsUiSetupTest, PageLayoutGridAndGutterEdgesFollowThePaper) {
+  EditDriverFile("ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\nWideUserDefinePaper=Yes\n");
+  Open();
+  SetPrinterData(u"DeviceOption", 0x8);
+  struct Case {
+    const char* name;
+    SHORT paper, width, length;
+    LONG columns, rows;
+    std::vector<LONG_PTR> shortEdgeGutters;
+  } cases[] = {{"wide custom", 256, 2100, 1480, 2, 1, {0, 1, 3}}, {"A4", 9, 2100, 2970, 1, 2, {0, 2, 4}}};
+  for (const Case& c : cases) {
+    std::vector<BYTE> in = dm_;
+    As(in).pub.dmPaperSize.set(c.paper);
+    As(in).customWidth.set(c.width);
+    As(in).customLength.set(c.length);
+    As(in).pub.dmPaperWidth.set(c.width);
+    As(in).pub.dmPaperLength.set(c.length);
+    As(in).pub.dmDuplex.set(3);
+    As(in).finishingOption.set(0);
+    std::vector<LONG_PTR> gutters;
+    std::vector<BYTE> out = Run(&in, [&](HWND page) {
+      OpenPageLayout(page, [&](HWND d) {
+        ASSERT_TRUE(ze::ui::ChooseComboItem(d, 721, 1));  // 2 pages per sheet
+        gutters = ComboData(d, 730);
+        ze::ui::PressButton(d, IDOK);
+      });
+    });
+    EXPECT_EQ(As(out).pagesPerSheet.get(), 2) << c.name;
+    EXPECT_EQ(As(out).nupColumns.get(), c.columns) << c.name;
+    EXPECT_EQ(As(out).nupRows.get(), c.rows) << c.name;
+    EXPECT_EQ(gutters, c.shortEdgeGutters) << c.name;
+    ExpectMergesUnchanged(out);
+  }
+}
+
+// Cancel puts back the layout block and the six gutter words at 890-901;
+// OK keeps them and the setup page shows the new layout (4 pages per
+// sheet at position 3 without the duplex unit's booklet entry).
+TEST_F(ZehsUiSetupTest, PageLayoutCancelRestoresAndOkShowsTheLayout) {
+  Open();
+  SetPrinterData(u"DeviceOption", 0x0);
+  std::vector<BYTE> in = dm_;
+  As(in).pub.dmDuplex.set(1);
+  As(in).finishingOption.set(0);
+  const std::vector<BYTE> untouched = Run(&in, [](HWND) {});
+  auto change = [](HWND d) {
+    ASSERT_TRUE(ze::ui::ChooseComboItem(d, 721, 2));  // 4 pages per sheet
+    ASSERT_TRUE(ze::ui::ChooseComboItem(d, 730, 1));  // a gutter on the first edge offered
+    // The sheet shows inches in this locale: 0.50 in stores 127.
+    EXPECT_EQ(Text(d, 752), u"inch");
+    Type(d, 750, u"0.50");
+  };
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    OpenPageLayout(page, [&](HWND d) {
+      change(d);
+      ze::ui::PressButton(d, IDCANCEL);
+    });
+  });
+  for (size_t i = 220; i < 420; ++i) EXPECT_EQ(out[i], untouched[i]) << "byte " << i;
+  for (size_t i = 890; i < 902; ++i) EXPECT_EQ(out[i], untouched[i]) << "byte " << i;
+
+  LRESULT shown = -1;
+  out = Run(&in, [&](HWND page) {
+    OpenPageLayout(page, [&](HWND d) {
+      change(d);
+      ze::ui::PressButton(d, IDOK);
+    });
+    shown = SendDlgItemMessageW(page, 121, CB_GETCURSEL, 0, 0);
+  });
+  EXPECT_EQ(As(out).pagesPerSheet.get(), 4);
+  EXPECT_EQ(As(out).bandArea.get() & 0x10, 0x10);
+  EXPECT_EQ(As(out).bandWidth.get(), 127);
+  EXPECT_EQ(As(out).bandWidthNup.get(), 127);
+  EXPECT_EQ(shown, 3);
+  ExpectMergesUnchanged(out);
+}
+
+// A right-click opens the control's popup, F1 none; the help button and
+// the custom poster dialog's help take the module's topics; the custom
+// poster's grid is stored on OK of both dialogs.
+TEST_F(ZehsUiSetupTest, PageLayoutHelpAndCustomPoster) {
+  EditDriverFile("../printer.ini", "DataFile=ZEHSDATA.DLL\n", "DataFile=ZEHSDATA.DLL\nHelpFile=ZEHS.CHM\n");
+  std::ofstream(folder_ + "/driver/ZEHS.CHM") << "help";
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).dwFinishingMode.set(2);  // poster
+  As(in).enlarge.set(3);  // the custom poster
+  std::vector<ze::ui::HelpCall> help;
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    OpenPageLayout(page, [&](HWND d) {
+      ze::ui::TakeHelpCalls();
+      SendMessageW(d, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(d, 721)), 0);
+      HELPINFO info{sizeof info, HELPINFO_WINDOW, 721, GetDlgItem(d, 721), 0, {0, 0}};
+      SendMessageW(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      ze::ui::PressButton(d, 50);
+      ze::ui::QueueDialogAnswerFor(800, [&](const ze::ui::ModalDialog& p) {
+        ASSERT_TRUE(ze::ui::ChooseComboItem(p.window, 822, 2));
+        ASSERT_TRUE(ze::ui::ChooseComboItem(p.window, 824, 1));
+        ze::ui::PressButton(p.window, 50);
+        HELPINFO poster{sizeof poster, HELPINFO_WINDOW, 822, GetDlgItem(p.window, 822), 0, {0, 0}};
+        SendMessageW(p.window, WM_HELP, 0, reinterpret_cast<LPARAM>(&poster));
+        ze::ui::PressButton(p.window, IDOK);
+      });
+      ze::ui::PressButton(d, 762);
+      help = ze::ui::TakeHelpCalls();
+      ze::ui::PressButton(d, IDOK);
+    });
+  });
+  std::vector<ULONG_PTR> topics;
+  for (const auto& h : help) topics.push_back(h.data);
+  EXPECT_EQ(topics, (std::vector<ULONG_PTR>{5080, 5120, 5340, 5342}));
+  EXPECT_EQ(As(out).cstmX.get(), 3);
+  EXPECT_EQ(As(out).cstmY.get(), 2);
 }

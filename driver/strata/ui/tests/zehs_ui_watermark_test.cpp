@@ -18,6 +18,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/spin.h"
 
 namespace {
 
@@ -136,6 +137,28 @@ TEST_F(StrataWatermarkTest, OutOfRangeValuesReadClampedAndStoredBack) {
   EXPECT_EQ(Read()["W0000001"], "1,-180,16777215,1000,-1000,700,1,0,Arial,,Draft,,,3,2,0");
 }
 
+// Button 20 puts the watermark back to the model's default (here none): the
+// list follows the DEVMODE at once, and OK keeps it.
+TEST_F(StrataWatermarkTest, DefaultsButtonChoosesTheModelsWatermark) {
+  Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,0"});
+  ASSERT_EQ(Run([](HWND d) {
+              ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+              ze::ui::PressButton(d, IDOK);
+            }),
+            IDOK);
+  ASSERT_EQ(dm_.watermarkFlags.get() & 1, 1);
+  LRESULT chosen = -1;
+  ASSERT_EQ(Run([&](HWND d) {
+              EXPECT_EQ(SendDlgItemMessageW(d, kList, LB_GETCURSEL, 0, 0), 1);
+              ASSERT_TRUE(ze::ui::PressButton(d, 20));
+              chosen = SendDlgItemMessageW(d, kList, LB_GETCURSEL, 0, 0);
+              ze::ui::PressButton(d, IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(dm_.watermarkFlags.get() & 1, 0);
+}
+
 TEST_F(StrataWatermarkTest, TheInformationWatermarkLeadsAndEveryKeySurvivesOk) {
   Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,First,,,3,0,0", "W0000002=50,45,0,0,0,400,0,0,Arial,,Info,,,3,0,4103",
          "W0000003=72,45,0,0,0,400,0,0,Arial,,Second,,,3,0,0"});
@@ -220,6 +243,37 @@ TEST_F(StrataWatermarkTest, EditDialogPositionsInformationItemsAndCommas) {
   EXPECT_EQ(Read()["W0000001"], "600,45,0,0,0,400,0,0,Arial,,XDraft,,,2,0,4");
   EXPECT_EQ(dm_.watermarkPosition.get(), 2);
   EXPECT_EQ(dm_.watermarkOptions.get(), 4);
+}
+
+// The bars stand at the values; a spin wraps at its range's ends, a bar's
+// position reaches the edit and the definition.
+TEST_F(StrataWatermarkTest, EditDialogBarsAndSpins) {
+  Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,1"});
+  ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& e) {
+    HWND d = e.window;
+    EXPECT_EQ(SendDlgItemMessageW(d, 1014, TBM_GETPOS, 0, 0), 72);
+    EXPECT_EQ(SendDlgItemMessageW(d, 1017, TBM_GETPOS, 0, 0), 45);
+    SetDlgItemTextW(d, 1016, u"180");
+    SendMessageW(d, WM_VSCROLL, SB_LINEUP, reinterpret_cast<LPARAM>(GetDlgItem(d, 2718)));
+    BOOL ok = FALSE;
+    EXPECT_EQ(static_cast<int>(GetDlgItemInt(d, 1016, &ok, TRUE)), -180);
+    EXPECT_EQ(SendDlgItemMessageW(d, 1017, TBM_GETPOS, 0, 0), -180);
+    SendMessageW(d, WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(GetDlgItem(d, 2717)));
+    EXPECT_EQ(GetDlgItemInt(d, 1013, &ok, FALSE), 71u);
+    SendDlgItemMessageW(d, 2721, TBM_SETPOS, TRUE, 250);
+    SendMessageW(d, WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(GetDlgItem(d, 2721)));
+    EXPECT_EQ(static_cast<int>(GetDlgItemInt(d, 1034, &ok, TRUE)), 250);
+    ze::ui::PressButton(d, IDOK);
+  });
+  ASSERT_EQ(Run(
+                [](HWND d) {
+                  ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+                  ze::ui::PressButton(d, kEdit);
+                  ze::ui::PressButton(d, IDOK);
+                },
+                0, 1),
+            IDOK);
+  EXPECT_EQ(Read()["W0000001"].rfind("71,-180,0,250,0,", 0), 0u) << Read()["W0000001"];
 }
 
 TEST_F(StrataWatermarkTest, AFullListRefusesAndCancelBringsADeletionBack) {

@@ -1,0 +1,291 @@
+// The Strata printer sheet's device page and the installer entries on a
+// copy of the sample printer, with the option modules' scripted answers in
+// the Windows folder: printer data, the machine INI's mirror (read by
+// configparser) and the printer's default DEVMODE.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/core/tests/oracle.h"
+#include "driver/strata/modeldata/strata_devmode.h"
+#include "platform/files/folders.h"
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/memory/memory.h"
+#include "platform/module/module.h"
+#include "platform/spooler/printer_interface.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/locale.h"
+#include "platform/strings/wide.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/property_sheet.h"
+
+namespace {
+
+using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
+using ConfigFn = int(WINAPI*)(HANDLE, LPCWSTR, LPVOID);
+using NotifyFn = int(WINAPI*)(HANDLE, LPCWSTR);
+// The printer's name is not its model's: the installer's duplex default
+// must not depend on it.
+constexpr char16_t kName[] = u"Strata in room 2";
+constexpr char16_t kModel[] = u"CORALTYPE S7200 STRATA";
+
+class ZehsUiDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_zehs_device_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ze::files::SetMachineRoot((root_ + "/machine").c_str());
+    ini_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI";
+    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
+    ze::locale::SetUserDefaultLocale(1033);
+    const char* src = std::getenv("ZE_SOURCE_DIR");
+    folder_ = root_ + "/printer";
+    std::filesystem::copy(std::string(src && *src ? src : ".") + "/samples/printer-strata-gdi", folder_,
+                          std::filesystem::copy_options::recursive);
+    WCHAR windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    windows_ = windows;
+    ze::ui::ClearDialogAnswers();
+    ze::ui::RequireDialogScripts(true);
+    ze::ui::TakeUnscriptedDialogs();
+  }
+  void TearDown() override {
+    ze::ui::RequireDialogScripts(false);
+    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not script";
+    ze::ui::ClearDialogAnswers();
+    if (printer_) ClosePrinter(printer_);
+    if (ui_) FreeLibrary(ui_);
+    ze::locale::SetUserDefaultLocale(0);
+    ze::files::SetMachineRoot(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  // The printer on `port` with `attributes` (after edits of its files).
+  void Open(const std::string& port = "FILE:", const std::string& attributes = "") {
+    EditFile(folder_ + "/printer.ini", "PortName=FILE:",
+             "PortName=" + port + (attributes.empty() ? "" : "\nAttributes=" + attributes));
+    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
+    std::vector<BYTE> info(8192);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
+    ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+    ASSERT_NE(ui_, nullptr);
+  }
+  static void EditFile(const std::string& path, const std::string& from, const std::string& to) {
+    std::string text;
+    {
+      std::ifstream f(path);
+      text.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::trunc) << text;
+  }
+  // What the printer reports to the option modules.
+  void Report(const char16_t* key, const char16_t* value) {
+    WritePrivateProfileStringW(kName, key, value, (windows_ + u"\\ZRNETOPT.INI").c_str());
+  }
+  // The options as stored: printer data and the machine INI's mirror.
+  void SetStored(const char16_t* name, DWORD value) {
+    SetData(name, value);
+    const std::u16string text = ze::Utf8ToUtf16(std::to_string(value));
+    WritePrivateProfileStringW(u"Strata in room 2, Device Option", name, text.c_str(),
+                               u"C:\\ProgramData\\Zepdata\\Drv\\ZEHS\\ZEHS.INI");
+  }
+  void SetData(const char16_t* name, DWORD value) {
+    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  DWORD Data(const char16_t* name) {
+    DWORD type = 0, v = 0xDEADBEEF, needed = 0;
+    GetPrinterDataW(printer_, const_cast<LPWSTR>(name), &type, reinterpret_cast<LPBYTE>(&v), sizeof v, &needed);
+    return v;
+  }
+  std::string Mirror(const char* key) {
+    const char* section = "Strata in room 2, Device Option";
+    return ze::testing::ValueOf(ze::testing::ReadIni(ini_, std::string("\"") + section + "\""), section, key);
+  }
+  SHORT StoredDuplex() {
+    DWORD needed = 0;
+    GetPrinterW(printer_, 8, nullptr, 0, &needed);
+    if (!needed) return 0;
+    std::vector<BYTE> info(needed, 0);
+    if (!GetPrinterW(printer_, 8, info.data(), needed, &needed)) return 0;
+    const auto* dm = reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode;
+    return dm ? dm->dmDuplex.get() : 0;
+  }
+  template <typename F>
+  F Export(const char* name) {
+    auto f = reinterpret_cast<F>(GetProcAddress(ui_, name));
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+  }
+  // The printer sheet; the script acts on the device page; OK.
+  void Sheet(const std::function<void(HWND)>& script, bool accept = true) {
+    DEVICEPROPERTYHEADER h{sizeof h, 0, printer_, const_cast<LPWSTR>(kName)};
+    ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(Export<SheetFn>("DrvDevicePropertySheets")),
+                               reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
+                                 HWND page = s.PageWith(412);
+                                 EXPECT_NE(page, nullptr);
+                                 if (page) script(page);
+                                 return accept;
+                               });
+  }
+  static std::u16string Text(HWND page, int id) {
+    WCHAR t[64] = {};
+    GetDlgItemTextW(page, id, t, 64);
+    return t;
+  }
+
+  std::string root_, folder_, ini_;
+  std::u16string windows_;
+  HANDLE printer_ = nullptr;
+  HMODULE ui_ = nullptr;
+};
+
+// A USB port of a connection to another machine's printer is asked through
+// the USB module. Its answer: storage only by 0x80 (0x100 alone sets
+// nothing), the duplex unit always, the tray count; printer data and the
+// mirror written.
+TEST_F(ZehsUiDeviceTest, TheInstallerAsksARemoteUsbPrinterThroughTheUsbModule) {
+  Open("USB002", "16");
+  Report(u"Usb", u"1");
+  Report(u"UsbDataFile", u"ZRUSBEXT.DAT");
+  Report(u"Installed", u"259");  // trays 1 and 2, 0x100
+  SetData(u"DeviceOption", 0x3);
+  EXPECT_EQ(Export<ConfigFn>("ConfigDeviceOptionExp")(printer_, kModel, nullptr), 0);
+  EXPECT_EQ(Data(u"DeviceOption"), 0x8u);
+  EXPECT_EQ(Data(u"SourceOption"), 2u);
+  EXPECT_EQ(Mirror("deviceoption"), "8");
+  EXPECT_EQ(Mirror("sourceoption"), "2");
+
+  Report(u"Installed", u"224");  // storage, finisher and duplex
+  EXPECT_EQ(Export<ConfigFn>("ConfigDeviceOptionExp")(printer_, kModel, nullptr), 0);
+  EXPECT_EQ(Data(u"DeviceOption"), 0xBu);
+  EXPECT_EQ(Data(u"SourceOption"), 0u);
+}
+
+// A printer that does not answer keeps what was stored: nothing is
+// written, not even the mirror. The install file's duplex choice still
+// reaches the printer's default DEVMODE, whatever the printer is called.
+TEST_F(ZehsUiDeviceTest, NoAnswerWritesNothingAndTheInstallDuplexStillApplies) {
+  Open();
+  SetData(u"DeviceOption", 0x3);
+  SetData(u"SourceOption", 0x101);
+  EXPECT_EQ(Export<ConfigFn>("ConfigDeviceOptionExp")(printer_, kModel, nullptr), 0);
+  EXPECT_EQ(Data(u"DeviceOption"), 0x3u);
+  EXPECT_EQ(Data(u"SourceOption"), 0x101u);
+  EXPECT_EQ(Mirror("deviceoption"), "<missing>");
+  EXPECT_NE(StoredDuplex(), 2);
+  WritePrivateProfileStringW(kName, u"DrvInst_DuplexPrinting", u"2", (windows_ + u"\\zepopt.dat").c_str());
+  EXPECT_EQ(Export<ConfigFn>("ConfigDeviceOptionExp")(printer_, kModel, nullptr), 0);
+  EXPECT_EQ(StoredDuplex(), 2);
+  EXPECT_EQ(Data(u"DeviceOption"), 0x3u);
+}
+
+// The USB notice: without the USB module nothing is applied; with it the
+// data file's choice.
+TEST_F(ZehsUiDeviceTest, TheUsbNoticeTakesTheDataFilesChoice) {
+  Open("usb001");
+  WCHAR appData[MAX_PATH] = {};
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData), S_OK);
+  WritePrivateProfileStringW(kName, u"DrvInst_DuplexPrinting", u"2", (std::u16string(appData) + u"\\ZRUSBEXT.DAT").c_str());
+  auto notify = Export<NotifyFn>("NotifyDrvInstToPrinter");
+  EXPECT_EQ(notify(printer_, kModel), 0);
+  EXPECT_EQ(StoredDuplex(), 2);
+  EXPECT_EQ(notify(nullptr, kModel), 0);
+}
+
+// The source-option word on the page: the count in bits 0-2 beside the
+// feeder bit 8, each switch changing its own part.
+TEST_F(ZehsUiDeviceTest, TheTrayEditAndBothSwitchesShareTheSourceWord) {
+  EditFile(folder_ + "/driver/ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\nOptionTray=Yes\n");
+  Open();
+  SetData(u"SourceOption", 0x100);
+  SetData(u"DeviceOption", 0x8);
+  Sheet([&](HWND page) {
+    EXPECT_EQ(Text(page, 412), u"1");
+    EXPECT_EQ(IsDlgButtonChecked(page, 2750), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(IsDlgButtonChecked(page, 2749), static_cast<UINT>(BST_UNCHECKED));
+    SendDlgItemMessageW(page, 412, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(ze::ui::TypeText(page, 412, u"3"));
+    EXPECT_EQ(IsDlgButtonChecked(page, 2749), static_cast<UINT>(BST_CHECKED));
+  });
+  EXPECT_EQ(Data(u"SourceOption"), 0x102u);
+  Sheet([&](HWND page) { ASSERT_TRUE(ze::ui::PressButton(page, 2750)); });
+  EXPECT_EQ(Data(u"SourceOption"), 0x002u);
+  EXPECT_EQ(Mirror("sourceoption"), "2");
+  SetStored(u"SourceOption", 0x100);
+  Sheet([&](HWND page) {
+    ASSERT_TRUE(ze::ui::PressButton(page, 2749));
+    EXPECT_EQ(Text(page, 412), u"2");
+  });
+  EXPECT_EQ(Data(u"SourceOption"), 0x101u);
+  Sheet([&](HWND page) { ASSERT_TRUE(ze::ui::PressButton(page, 2749)); });
+  EXPECT_EQ(Data(u"SourceOption"), 0x100u);
+  // Cancel stores nothing.
+  Sheet([&](HWND page) { ASSERT_TRUE(ze::ui::PressButton(page, 2750)); }, false);
+  EXPECT_EQ(Data(u"SourceOption"), 0x100u);
+}
+
+// The page's own read through the network module: the feeder bit from
+// Installed 0x10, storage from 0x80, the finisher with the duplex unit; the
+// count only on a model whose trays are set on the page. The about box
+// from button 442: the model, the data files' versions, the notice.
+TEST_F(ZehsUiDeviceTest, TheNetworkReadAndTheAboutBox) {
+  EditFile(folder_ + "/driver/ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\nOptionTray=Yes\n");
+  Open();
+  SetStored(u"SourceOption", 0);
+  SetStored(u"DeviceOption", 0);
+  Report(u"Port", u"1");
+  Report(u"Capable", u"1");
+  Report(u"Installed", u"211");  // trays 1 and 2, 0x10, 0x40, 0x80
+  Report(u"Colour", u"Yes");
+  std::u16string model, notice, versions;
+  Sheet([&](HWND page) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 432)));
+    ASSERT_TRUE(ze::ui::PressButton(page, 432));
+    EXPECT_EQ(Text(page, 412), u"3");
+    EXPECT_EQ(IsDlgButtonChecked(page, 2750), static_cast<UINT>(BST_CHECKED));
+    EXPECT_EQ(SendDlgItemMessageW(page, 431, LVM_GETITEMCOUNT, 0, 0), 1);
+    ze::ui::QueueDialogAnswerFor(1800, [&](const ze::ui::ModalDialog& d) {
+      model = Text(d.window, 1811);
+      notice = Text(d.window, 1813);
+      versions = Text(d.window, 1814);
+      ze::ui::PressButton(d.window, IDOK);
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page, 442));
+  });
+  EXPECT_EQ(Data(u"SourceOption"), 0x102u);
+  EXPECT_EQ(Data(u"DeviceOption"), 0xBu);
+  EXPECT_EQ(model, kModel);
+  EXPECT_FALSE(notice.empty());
+  EXPECT_NE(versions.find(u" - "), std::u16string::npos);
+}
+
+// Without permission every control that changes an option is disabled.
+TEST_F(ZehsUiDeviceTest, WithoutPermissionTheOptionsAreDisabled) {
+  Open();
+  DEVICEPROPERTYHEADER h{sizeof h, DPS_NOPERMISSION, printer_, const_cast<LPWSTR>(kName)};
+  ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(Export<SheetFn>("DrvDevicePropertySheets")),
+                             reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
+                               HWND page = s.PageWith(412);
+                               EXPECT_NE(page, nullptr);
+                               for (int id : {412, 414, 415, 417, 2749, 2750, 441})
+                                 EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
+                               return true;
+                             });
+}
+
+}  // namespace
