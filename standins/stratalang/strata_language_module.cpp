@@ -9,7 +9,9 @@
 //   ZE_STRATA_DIALOGS  the job-type dialog templates 1100 and 1101, the
 //                      setup page (100), job options page (200) and image
 //                      page (301) with their dialogs
-//                      (strata_*_templates.inc), a plain page for 400, the
+//                      (strata_*_templates.inc), the overlay dialogs
+//                      (1300, 1400), the PC environment check (1700), a
+//                      plain page for 400, the
 //                      watermark list 901 and edit dialog 1000, the
 //                      control class names (strings 2-5) and the pictures
 //                      of the controls (strata_pictures.cpp)
@@ -32,6 +34,7 @@ constexpr WORD kEnglish = 1033, kJapanese = 1041;
 
 #include "strata_setup_templates.inc"
 #include "strata_job_templates.inc"
+#include "strata_option_templates.inc"
 
 #if defined(ZE_STRATA_STRINGS)
 const ZeStringResource kStrings[] = {
@@ -62,6 +65,7 @@ const ZeStringResource kStrings[] = {
     {10106, u"Bottom Right", kEnglish},  {10107, u"Repeated", kEnglish},
     {10400, u"Edit Watermark", kEnglish},
     ZE_STRATA_JOB_STRINGS
+    ZE_STRATA_OPTION_STRINGS
 };
 #elif defined(ZE_STRATA_SHIFTED)
 const ZeStringResource kStrings[] = {
@@ -193,7 +197,11 @@ const std::vector<ZeDataResource> g_data = [] {
                                    Dialog(1900, setup_templates::g_free),
                                    Dialog(1901, setup_templates::g_freeEnvelope),
                                    Dialog(2000, setup_templates::g_userPapers),
-                                   Dialog(2100, setup_templates::g_settingName)};
+                                   Dialog(2100, setup_templates::g_settingName),
+                                   // The option dialogs.
+                                   Dialog(1300, option_templates::g_overlays),
+                                   Dialog(1400, option_templates::g_definitions),
+                                   Dialog(1700, option_templates::g_environment)};
   const auto& pictures = ze::stratalang::StrataPictures();
   d.insert(d.end(), pictures.begin(), pictures.end());
   return d;
