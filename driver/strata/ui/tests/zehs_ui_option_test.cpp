@@ -10,6 +10,7 @@
 #include "driver/strata/ui/tests/zehs_ui_sheet_fixture.h"
 #include "platform/spooler/jobs.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/shell_execute.h"
 #include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 
 namespace {
@@ -323,6 +324,80 @@ TEST_F(ZehsUiOptionTest, ColourAndGammaSettingsList) {
     EXPECT_TRUE(Checked(page, 341));
   }, true, 2610);
   EXPECT_EQ(As(out).colorAdjust.get(), 0);
+}
+
+// The capability file's support link on the job options page: shown with
+// its name, a click hands the address to the shell; button 264 is there
+// with the job information module and opens its settings for this printer.
+TEST_F(ZehsUiOptionTest, SupportLinkAndJobInformationButton) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_TRUE(bin && *bin);
+  std::ofstream(folder_ + "/driver/ZEHS.CAP") << "[Capability]\nCORALTYPE S7200 STRATA=S7200\n[S7200]\n"
+                                                 "TabLinkName=Support\nTabURL=https://support.example/s7200\n"
+                                                 "JobInfoWMK=ZEHSWMK.DLL\n";
+  std::ofstream(folder_ + "/driver/ZEHSWMK.DLL") << "marker";
+  std::filesystem::copy_file(std::string(bin) + "/ZEBJWMK.so", folder_ + "/driver/ZEHSWMK.so");
+  EditDriverFile("../printer.ini", "DependentFiles=ZEHS.DAT;", "DependentFiles=ZEHS.CAP;ZEHS.DAT;");
+  Open();
+  const std::string log = root_ + "/settings.txt";
+  setenv("ZE_STANDIN_WMK_SETTING", log.c_str(), 1);
+  ze::system::RecordShellExecute(true);
+  ze::system::TakeShellCalls();
+  Run(&dm_, [&](HWND page) {
+    EXPECT_TRUE(Shown(page, 70));
+    EXPECT_EQ(Text(page, 70), u"Support");
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(70, STN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page, 70)));
+    EXPECT_TRUE(Shown(page, 264));
+    ASSERT_TRUE(ze::ui::PressButton(page, 264));
+  });
+  const auto calls = ze::system::TakeShellCalls();
+  ze::system::RecordShellExecute(false);
+  unsetenv("ZE_STANDIN_WMK_SETTING");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].file, u"https://support.example/s7200");
+  std::ifstream settings(log);
+  const std::string opened((std::istreambuf_iterator<char>(settings)), {});
+  EXPECT_EQ(opened, "strata-job\n");
+}
+
+// The whole document sheet as drvui plays a user's round of every page and
+// dialog; the applied DEVMODE prints the sample page through the graphics
+// module as a Strata job whose every plane jbigkit decodes, and the overlay
+// defined on the way is in ZEHS.INI.
+TEST_F(ZehsUiOptionTest, WholeSheetThroughDrvuiPrintsThroughGdijob) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_TRUE(bin && *bin);
+  const std::string out = root_ + "/out.dm", job = root_ + "/job.bin", log = root_ + "/log.txt";
+  const std::string env = "ZE_MACHINE_ROOT='" + root_ + "/machine' ";
+  const std::string sheet = env + "'" + bin + "/drvui' sheet '" + folder_ + "' --script '" + Source() +
+                            "/driver/strata/ui/tests/whole_sheet.txt' -o '" + out + "' > '" + log + "' 2>&1";
+  ASSERT_EQ(std::system(sheet.c_str()), 0) << sheet;
+  std::ifstream f(out, std::ios::binary);
+  std::vector<BYTE> dm((std::istreambuf_iterator<char>(f)), {});
+  ASSERT_EQ(dm.size(), 1868u);
+  EXPECT_EQ(As(dm).pub.dmPaperSize.get(), 9);
+  EXPECT_EQ(Slots(dm), (std::vector<LONG>{1, 0, 0, 0}));
+  EXPECT_EQ(As(dm).overlayMode.get(), 1);
+  EXPECT_EQ(As(dm).colorProcess.get(), 0);
+  EXPECT_EQ(As(dm).colorAdjust.get(), 1);
+  EXPECT_EQ(ReadOverlays().at("1"), "Letterhead!12,3!0!");
+
+  const std::string print = env + "'" + bin + "/gdijob' --printer '" + folder_ + "' --module ZEHS_UM --devmode '" +
+                            out + "' '" + Source() + "/samples/gdi/sample-page.txt' -o '" + job + "' > '" + log +
+                            "' 2>&1";
+  ASSERT_EQ(std::system(print.c_str()), 0) << print;
+  std::ifstream j(job, std::ios::binary);
+  const strata_test::Bytes bytes((std::istreambuf_iterator<char>(j)), std::istreambuf_iterator<char>());
+  const strata_test::ParsedJob parsed = strata_test::ParseJob(bytes);
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  ASSERT_FALSE(parsed.pages.empty());
+  for (const strata_test::ParsedPage& page : parsed.pages) {
+    ASSERT_FALSE(page.planes.empty());
+    for (size_t plane = 0; plane < page.planes.size(); ++plane) {
+      std::string error;
+      EXPECT_FALSE(strata_test::DecodePlane(page, plane, &error).empty()) << plane << ": " << error;
+    }
+  }
 }
 
 }  // namespace
