@@ -201,7 +201,8 @@ const std::vector<ZeDataResource> g_data = [] {
                                    // The option dialogs.
                                    Dialog(1300, option_templates::g_overlays),
                                    Dialog(1400, option_templates::g_definitions),
-                                   Dialog(1700, option_templates::g_environment)};
+                                   Dialog(1700, option_templates::g_environment),
+                                   Dialog(2200, option_templates::g_conflict)};
   const auto& pictures = ze::stratalang::StrataPictures();
   d.insert(d.end(), pictures.begin(), pictures.end());
   return d;

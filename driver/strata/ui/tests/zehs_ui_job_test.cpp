@@ -80,12 +80,25 @@ TEST_F(ZehsUiJobTest, RefusedPunchCodeChangesNothing) {
   As(in).pub.dmDuplex.set(3);
   As(in).bandArea.set(19);
   As(in).bandAreaNup.set(19);
-  std::vector<BYTE> out = Run(&in, [](HWND page) {
+  int listed = 0;
+  std::u16string reason;
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
     ASSERT_EQ(Data(page, 245), (std::vector<LONG_PTR>{0, 1, 0x100001, 0x100000, 0x200000}));
     ASSERT_TRUE(Shown(page, 245));
+    // The conflict dialog names the finishing change and lists what would
+    // have to change; Cancel keeps everything.
+    ze::ui::QueueDialogAnswerFor(2200, [&](const ze::ui::ModalDialog& d) {
+      listed = static_cast<int>(SendDlgItemMessageW(d.window, 2212, LVM_GETITEMCOUNT, 0, 0));
+      WCHAR text[256] = {};
+      GetDlgItemTextW(d.window, 2211, text, 256);
+      reason = text;
+      ze::ui::PressButton(d.window, IDCANCEL);
+    });
     ASSERT_TRUE(ze::ui::ChooseComboItem(page, 245, 3));
     EXPECT_EQ(SendDlgItemMessageW(page, 245, CB_GETCURSEL, 0, 0), 0);
   });
+  EXPECT_GT(listed, 0);
+  EXPECT_EQ(reason, u"The Finishing setting cannot be used with the settings below.");
   EXPECT_EQ(As(out).finishingOption.get(), 0u);
   EXPECT_EQ(As(out).pub.dmDuplex.get(), 3);
   EXPECT_EQ(As(out).bandArea.get(), 19);
