@@ -5,6 +5,7 @@
 // the protection query; =on answers 1; =record also fills a record with
 // the text "CONFIDENTIAL <job id>". Unset: on, no record.
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -75,4 +76,20 @@ extern "C" ZE_EXPORT int JobInfoWMK_GetProtecInfo2W(const void* job, LPCWSTR, in
   DWORD id = 0;
   if (job) std::memcpy(&id, job, sizeof id);
   return Fill(id, buffer, size, needed);
+}
+
+// The module's settings dialog: no dialog here; the printer it was opened
+// for is appended to the file ZE_STANDIN_WMK_SETTING names, and the answer
+// is 1.
+extern "C" ZE_EXPORT int JobInfoWMK_SettingW(void*, LPCWSTR printer) {
+  const char* log = std::getenv("ZE_STANDIN_WMK_SETTING");
+  if (!printer) return 0;
+  if (log && *log) {
+    if (FILE* f = std::fopen(log, "a")) {
+      for (const WCHAR* c = printer; *c; ++c) std::fputc(*c < 0x80 ? static_cast<char>(*c) : '?', f);
+      std::fputc('\n', f);
+      std::fclose(f);
+    }
+  }
+  return 1;
 }

@@ -9,8 +9,10 @@
 //   ZE_STRATA_DIALOGS  the job-type dialog templates 1100 and 1101, the
 //                      setup page (100), job options page (200) and image
 //                      page (301) with their dialogs, the page layout (700),
-//                      custom poster (800) and about (1800) dialogs and the
-//                      device page (400) (strata_*_templates.inc), the
+//                      custom poster (800) and about (1800) dialogs, the
+//                      device page (400), the overlay dialogs (1300, 1400),
+//                      the PC environment check (1700) and the conflict
+//                      dialog (2200) (strata_*_templates.inc), the
 //                      watermark list 901 and edit dialog 1000, the
 //                      control class names (strings 2-5) and the pictures
 //                      of the controls (strata_pictures.cpp)
@@ -35,6 +37,7 @@ constexpr WORD kEnglish = 1033, kJapanese = 1041;
 #include "strata_setup_templates.inc"
 #include "strata_job_templates.inc"
 #include "strata_layout_templates.inc"
+#include "strata_option_templates.inc"
 
 #if defined(ZE_STRATA_STRINGS)
 const ZeStringResource kStrings[] = {
@@ -66,6 +69,7 @@ const ZeStringResource kStrings[] = {
     {10400, u"Edit Watermark", kEnglish},
     ZE_STRATA_JOB_STRINGS
     ZE_STRATA_LAYOUT_STRINGS
+    ZE_STRATA_OPTION_STRINGS
 };
 #elif defined(ZE_STRATA_SHIFTED)
 const ZeStringResource kStrings[] = {
@@ -203,7 +207,12 @@ const std::vector<ZeDataResource> g_data = [] {
                                    // Page layout, custom poster and the about box.
                                    Dialog(700, layout_templates::g_pageLayout),
                                    Dialog(800, layout_templates::g_customPoster),
-                                   Dialog(1800, layout_templates::g_about)};
+                                   Dialog(1800, layout_templates::g_about),
+                                   // The option dialogs.
+                                   Dialog(1300, option_templates::g_overlays),
+                                   Dialog(1400, option_templates::g_definitions),
+                                   Dialog(1700, option_templates::g_environment),
+                                   Dialog(2200, option_templates::g_conflict)};
   const auto& pictures = ze::stratalang::StrataPictures();
   d.insert(d.end(), pictures.begin(), pictures.end());
   return d;

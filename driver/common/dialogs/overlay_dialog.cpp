@@ -302,7 +302,8 @@ INT_PTR OverlayCommand(HWND d, OverlayDialogRequest* r, int id, int code) {
     case kOverlayDefined: Changed(d, r); return TRUE;
     case IDOK: EndDialog(d, IDOK); return TRUE;
     case IDCANCEL:
-      RestoreSnapshot(r);
+      if (r->cancelKeepsChoice) WriteOverlayMode(r->devmode, r->offsets, g_snapshot.mode);
+      else RestoreSnapshot(r);
       EndDialog(d, IDCANCEL);
       return TRUE;
     default: return FALSE;

@@ -24,6 +24,9 @@ struct OverlayDialogRequest {
   bool mayChange = true;
   WORD defaultMode = 0;        // the model's overlay setting (button 20)
   std::u16string helpFile;
+  // Cancel puts back only the overlay mode; the chosen slots stay as the
+  // user left them (the Strata module's rule).
+  bool cancelKeepsChoice = false;
   // The definition the definition dialog shows first (id 0: none).
   OverlayDefinition current{};
   void* context = nullptr;
@@ -38,7 +41,8 @@ constexpr int kOverlayEditList = 1411, kOverlayEditAdd = 1412, kOverlayEditDelet
 
 // The parameter of WM_INITDIALOG is the request. 1300 ends with IDOK (the
 // chosen slots stay) or IDCANCEL (the slots and the mode as they were, less
-// the definitions that vanished or were renamed); 1400 writes the INI
+// the definitions that vanished or were renamed; only the mode with
+// cancelKeepsChoice); 1400 writes the INI
 // whichever way it ends.
 INT_PTR CALLBACK OverlayChooserDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK OverlayDefinitionDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

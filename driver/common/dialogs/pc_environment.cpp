@@ -144,7 +144,7 @@ INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, 
           Changed(d, r);
           return TRUE;
         case 50:
-          if (!r->helpFile.empty()) HtmlHelpW(d, r->helpFile.c_str(), HH_HELP_CONTEXT, kHelpEnvironment);
+          if (!r->helpFile.empty()) HtmlHelpW(d, r->helpFile.c_str(), HH_HELP_CONTEXT, r->helpTopic ? r->helpTopic : kHelpEnvironment);
           return TRUE;
         case IDOK: EndDialog(d, IDOK); return TRUE;
         case IDCANCEL:
@@ -157,7 +157,8 @@ INT_PTR CALLBACK PcEnvironmentCheckDlgProc(HWND d, UINT message, WPARAM wparam, 
     }
     case WM_HELP:
     case WM_CONTEXTMENU:
-      return r && AnswerContextHelp(message, wparam, lparam, kEnvironmentHelp, r->helpFile.c_str(), 0);
+      return r && AnswerContextHelp(message, wparam, lparam, r->helpIds ? r->helpIds : kEnvironmentHelp,
+                                   r->helpFile.c_str(), 0);
     default: return FALSE;
   }
 }

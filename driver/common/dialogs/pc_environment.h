@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/setting_steps.h"
 #include "platform/base/types.h"
 #include "platform/ui/window.h"
@@ -41,6 +42,10 @@ struct PcEnvironmentRequest {
   bool mayChange = true;
   WORD defaultKind = 0, defaultWarning = 0;  // the model's (button 20)
   std::u16string helpFile;
+  // The module's help: the context ids of the controls and button 50's
+  // topic (null and 0: the PCL module's).
+  const ContextHelpId* helpIds = nullptr;
+  DWORD helpTopic = 0;
   void* context = nullptr;
   DriverSettingSteps settings;  // combo 141, buttons 142, 143, 21
   void (*pageChanged)(HWND dialog, void* context) = nullptr;

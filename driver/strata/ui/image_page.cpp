@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/dialog_basics.h"
@@ -25,6 +26,7 @@
 #include "driver/strata/ui/page_notify.h"
 #include "driver/strata/ui/setup_page.h"
 #include "driver/strata/ui/summaries.h"
+#include "driver/strata/ui/support_link.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
@@ -41,7 +43,9 @@ namespace {
 
 constexpr int kPreview = 320, kDensity = 327, kMatchingData = 316, kOverprint = 1224, kBalance = 346,
               kSettingList = 141, kSaveButton = 142, kDeleteButton = 143, kSwatch = 380, kDefaults = 20,
-              kAllDefaults = 21, kHelpButton = 50, kLogo = 60, kImageOption = 2629;
+              kAllDefaults = 21, kHelpButton = 50, kLogo = 60, kImageOption = 2629, kSettingChoice = 345,
+              kColorSettingList = 347;
+constexpr int kMaxListedSettings = 100;
 constexpr UINT kBmpPicture = 1025, kBmpDown = 1027, kBmpAdjust = 1032;
 constexpr DWORD kCapOfficeDocument = 0x20000000;
 constexpr WORD kChangeMonochrome = 8, kChangeDensity = 12;
@@ -129,6 +133,92 @@ void ShowPreview(HWND page, StrataUiState* s) {
   PreviewPicture(page, s, mode == 1 ? 221 : 200);
 }
 
+// The colour and gamma settings of the colour matching information file, as
+// combo 347 lists them: colour settings first (item data i), then gamma
+// settings (item data colour count + j). Rebuilt each time the page is
+// shown; shared by the sheets of the process.
+struct ColorSettingLists {
+  std::vector<LONG> colour, gamma;
+  bool offered = false;
+};
+ColorSettingLists g_settings;
+
+// Combo 347 follows the adjustment choice: only "Setting" uses it.
+void UpdateColorSettingCombo(HWND page, const StrataUiState* s) {
+  Enable(page, kColorSettingList, g_settings.offered && s->working->colorAdjust.get() == 3);
+}
+
+void FillColorSettingCombo(HWND page, StrataUiState* s) {
+  StrataDevmode& dm = *s->working;
+  WCHAR model[33] = {}, info[MAX_PATH] = {};
+  dm.modelName.copy(model, 33);
+  GetColorInfoFilePath(s->printer, model, info, MAX_PATH);
+  // Without the capability the path is the module's folder: no file.
+  const std::u16string path = info;
+  const bool file = !path.empty() && path.back() != u'\\' && FileExists(info);
+  const int colours = file ? static_cast<int>(GetPrivateProfileIntW(u"Color", u"SettingNum", 0, info)) : 0;
+  const int gammas = file ? static_cast<int>(GetPrivateProfileIntW(u"Gamma", u"SettingNum", 0, info)) : 0;
+  g_settings = ColorSettingLists{};
+  SendDlgItemMessageW(page, kColorSettingList, CB_RESETCONTENT, 0, 0);
+  auto add = [&](const WCHAR* name, LRESULT data) {
+    const LRESULT at = SendDlgItemMessageW(page, kColorSettingList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    if (at >= 0) SendDlgItemMessageW(page, kColorSettingList, CB_SETITEMDATA, static_cast<WPARAM>(at), data);
+  };
+  WCHAR name[128];
+  LONG id = 0;
+  // A missing "SettingID<n>" ends its list.
+  for (int i = 0; i < std::min(colours, kMaxListedSettings) && ReadColorSetting(s->printer, model, i, &id, name, 128); ++i) {
+    add(name, i);
+    g_settings.colour.push_back(id);
+  }
+  const LRESULT colourCount = static_cast<LRESULT>(g_settings.colour.size());
+  for (int j = 0; j < std::min(gammas, kMaxListedSettings) && ReadGammaSetting(s->printer, model, j, &id, name, 128); ++j) {
+    add(name, colourCount + j);
+    g_settings.gamma.push_back(id);
+  }
+  g_settings.offered = !g_settings.colour.empty() || !g_settings.gamma.empty();
+  StrataShowItem(page, kSettingChoice, g_settings.offered);
+  StrataShowItem(page, kColorSettingList, g_settings.offered);
+  if (!g_settings.offered) {
+    if (dm.colorAdjust.get() == 3) {
+      dm.colorAdjust.set(0);
+      StrataCheckItem(page, kSettingChoice, false);
+      StrataCheckItem(page, 341, true);
+    }
+  } else {
+    const bool gamma = dm.field918.get() == 1;
+    const std::vector<LONG>& ids = gamma ? g_settings.gamma : g_settings.colour;
+    const auto found = std::find(ids.begin(), ids.end(), static_cast<LONG>(dm.field920.get()));
+    if (found != ids.end()) {
+      const LRESULT index = (gamma ? colourCount : 0) + (found - ids.begin());
+      SendDlgItemMessageW(page, kColorSettingList, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    } else {
+      const bool firstColour = !g_settings.colour.empty();
+      dm.field918.set(firstColour ? 0 : 1);
+      dm.field920.set(static_cast<SHORT>(firstColour ? g_settings.colour[0] : g_settings.gamma[0]));
+      SendDlgItemMessageW(page, kColorSettingList, CB_SETCURSEL, 0, 0);
+      for (int b : {341, 342, 344, 345}) StrataCheckItem(page, b, b == 341);
+      dm.colorAdjust.set(0);
+    }
+  }
+  UpdateColorSettingCombo(page, s);
+  if (file) WritePrivateProfileStringW(u"Config", u"Update", u"0", info);
+}
+
+void OnColorSetting(HWND page, StrataUiState* s) {
+  StrataDevmode& dm = *s->working;
+  const LRESULT k = StrataSelectedData(page, kColorSettingList);
+  const LRESULT colours = static_cast<LRESULT>(g_settings.colour.size());
+  if (k < 0 || k >= colours + static_cast<LRESULT>(g_settings.gamma.size())) return;
+  const SHORT kind = k < colours ? 0 : 1;
+  const SHORT id = static_cast<SHORT>(k < colours ? g_settings.colour[static_cast<size_t>(k)]
+                                                  : g_settings.gamma[static_cast<size_t>(k - colours)]);
+  if (kind == dm.field918.get() && id == dm.field920.get()) return;
+  dm.field918.set(kind);
+  dm.field920.set(id);
+  StrataNotifyPageChanged(page);
+}
+
 void ShowGroup(HWND page, std::initializer_list<int> ids, bool shown) {
   for (int id : ids) StrataShowItem(page, id, shown);
 }
@@ -141,6 +231,7 @@ void ShowGroups(HWND page, StrataUiState* s) {
   ShowGroup(page, {350, 351, 352, 353, 356, 357, 358, 361, 362, 2616, 2617, 340, 341, 342, 343, 344, 345, 346, 347,
                    330, 331, 332, 333},
             auto0);
+  if (!g_settings.offered) ShowGroup(page, {kSettingChoice, kColorSettingList}, false);
   ShowGroup(page, {354, 355}, mono || auto0);
   StrataShowItem(page, kSwatch, !mono);
   StrataShowItem(page, kDensity, Has(s, kCapOfficeDocument));
@@ -353,6 +444,7 @@ INT_PTR Command(HWND page, StrataUiState* s, int id, int code) {
       if (dm.colorAdjust.get() == choice) return TRUE;
       dm.colorAdjust.set(choice);
       Enable(page, kBalance, choice == 1);
+      UpdateColorSettingCombo(page, s);
       SetPreviewColorAdjustment(page, s, ShownValue(dm, 2), ShownValue(dm, 3));
       PreviewPicture(page, s, 200);
       MarkAndNotify(page, s);
@@ -420,6 +512,11 @@ INT_PTR Command(HWND page, StrataUiState* s, int id, int code) {
       StrataCheckItem(page, kImageOption, (dm.apColor.get() & 0x2) != 0);
       MarkAndNotify(page, s);
       return TRUE;
+    case kColorSettingList: if (code == CBN_SELCHANGE) OnColorSetting(page, s); return TRUE;
+    case kLogo:
+    case kStrataLinkItem:
+      if (code == BN_CLICKED || code == STN_CLICKED) StrataOpenSupportLink(page, s, id);
+      return TRUE;
     case kDefaults: if (code == BN_CLICKED) OnDefaults(page, s, false); return TRUE;
     case kAllDefaults: if (code == BN_CLICKED) OnDefaults(page, s, true); return TRUE;
     case kSettingList:
@@ -486,6 +583,7 @@ void RefreshStrataImagePage(HWND page, StrataUiState* s, bool keepDriverSetting)
   const int adjustButton = adjust == 1 ? 342 : adjust == 2 ? 344 : adjust == 3 ? 345 : 341;
   for (int id : {341, 342, 344, 345}) StrataCheckItem(page, id, id == adjustButton);
   Enable(page, kBalance, adjust == 1);
+  UpdateColorSettingCombo(page, s);
 
   const bool mkk = Has(s, kCapMKK);
   ShowGroup(page, {371, 372, 373}, mkk);
@@ -506,6 +604,7 @@ void RefreshStrataImagePage(HWND page, StrataUiState* s, bool keepDriverSetting)
 
   WCHAR model[33] = {};
   dm.modelName.copy(model, 33);
+  StrataShowSupportLink(page, s);
   StrataShowItem(page, kLogo, true);
   SendDlgItemMessageW(page, kLogo, kBmpDown, 1, 0);
   SendDlgItemMessageW(page, kLogo, kBmpPicture, reinterpret_cast<WPARAM>(s->modules.dialogs),
@@ -533,11 +632,21 @@ INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
     }
     case WM_CHILDACTIVATE:
       if (!s || !s->working) return FALSE;
+      FillColorSettingCombo(page, s);
       RefreshStrataImagePage(page, s, false);
       if (!s->mayChange)
         for (int id : kLockedWithoutPermission) Enable(page, id, false);
       return FALSE;
-    case WM_NOTIFY: return StrataAnswerPageNotify(page, s, lparam, 5283, nullptr);
+    case WM_NOTIFY: {
+      const INT_PTR answer = StrataAnswerPageNotify(page, s, lparam, 5283, nullptr);
+      StrataReleaseSupportLinkAfter(page, lparam);
+      return answer;
+    }
+    case WM_SETCURSOR:
+    case WM_CTLCOLORSTATIC: {
+      INT_PTR answer = FALSE;
+      return StrataAnswerSupportLink(page, s, message, wparam, lparam, &answer) ? answer : FALSE;
+    }
     case WM_HELP:
     case WM_CONTEXTMENU: {
       HWND control = HelpTarget(message, wparam, lparam);

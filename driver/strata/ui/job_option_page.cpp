@@ -10,19 +10,24 @@
 #include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/model_layout.h"
+#include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/ui/driver_settings.h"
+#include "driver/common/dialogs/job_info_setting.h"
 #include "driver/strata/ui/font_dialog.h"
 #include "driver/strata/ui/option_constraints.h"
+#include "driver/strata/ui/option_dialogs.h"
 #include "driver/strata/ui/page_controls.h"
 #include "driver/strata/ui/page_defaults.h"
 #include "driver/strata/ui/page_notify.h"
 #include "driver/strata/ui/setup_page.h"
 #include "driver/strata/ui/summaries.h"
+#include "driver/strata/ui/support_link.h"
+#include "driver/strata/ui/watermark_dialogs.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/strings/format.h"
@@ -466,6 +471,21 @@ INT_PTR Command(HWND page, StrataUiState* s, int id, int code) {
     case kJobDetails: if (code == BN_CLICKED) SubDialog(page, s, 1100, StrataJobTypeDlgProc); return TRUE;
     case kAdvanced: if (code == BN_CLICKED) SubDialog(page, s, 1201, AdvancedDlgProc); return TRUE;
     case kFonts: if (code == BN_CLICKED) SubDialog(page, s, 1600, FontDlgProc); return TRUE;
+    case kOverlays: if (code == BN_CLICKED) SubDialog(page, s, 1300, OverlayDlgProc); return TRUE;
+    case kWatermarks:
+      if (code == BN_CLICKED && StrataRunWatermarkDialog(page, s, StrataWatermarkTable(s))) MarkAndNotify(page, s);
+      return TRUE;
+    case kJobInfoWmk: {
+      if (code != BN_CLICKED) return TRUE;
+      WCHAR model[33] = {};
+      dm.modelName.copy(model, 33);
+      CallJobInfoWmkSetting(page, s->printer, model);
+      return TRUE;
+    }
+    case kLogo:
+    case kStrataLinkItem:
+      if (code == BN_CLICKED || code == STN_CLICKED) StrataOpenSupportLink(page, s, id);
+      return TRUE;
     case kCopies: {
       if (code != EN_CHANGE && code != EN_UPDATE) return TRUE;
       UINT copies = 0;
@@ -613,6 +633,7 @@ void RefreshStrataJobOptionPage(HWND page, StrataUiState* s) {
   GetJobInfoWmkPath(s->printer, model, wmk, MAX_PATH);
   StrataShowItem(page, kJobInfoWmk, wmk[0] && FileExists(wmk));
 
+  StrataShowSupportLink(page, s);
   StrataShowItem(page, kLogo, true);
   SendDlgItemMessageW(page, kLogo, kBmpDown, 1, 0);
   SendDlgItemMessageW(page, kLogo, kBmpPicture, reinterpret_cast<WPARAM>(s->modules.dialogs),
@@ -635,11 +656,25 @@ INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM
       if (!s->mayChange)
         for (int id : kLockedWithoutPermission) Enable(page, id, false);
       return FALSE;
-    case WM_NOTIFY: return StrataAnswerPageNotify(page, s, lparam, 5173, LeavePage);
+    case WM_NOTIFY: {
+      const INT_PTR answer = StrataAnswerPageNotify(page, s, lparam, 5173, LeavePage);
+      StrataReleaseSupportLinkAfter(page, lparam);
+      return answer;
+    }
+    case WM_SETCURSOR:
+    case WM_CTLCOLORSTATIC: {
+      INT_PTR answer = FALSE;
+      return StrataAnswerSupportLink(page, s, message, wparam, lparam, &answer) ? answer : FALSE;
+    }
     case WM_HELP:
     case WM_CONTEXTMENU: {
       HWND control = HelpTarget(message, wparam, lparam);
       if (message == WM_CONTEXTMENU && control == GetDlgItem(page, kLogo)) return TRUE;
+      if (message == WM_CONTEXTMENU && control == GetDlgItem(page, kJobInfoWmk)) {
+        // The job information module's own help, beside this module.
+        WinHelpW(page, (std::u16string(DriverModuleFolder()) + u"ZRJOBWMK.HLP").c_str(), HELP_CONTENTS, 0);
+        return TRUE;
+      }
       ShowContextHelpPopup(control, kHelp, StrataHelpFilePath());
       return TRUE;
     }

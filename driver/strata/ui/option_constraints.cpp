@@ -59,7 +59,7 @@ bool EnvelopeLike(WORD id) {
   }
 }
 
-int Prompt(HWND page, StrataUiState* s) { return g_prompt ? g_prompt(page, s) : IDCANCEL; }
+int Prompt(HWND page, StrataUiState* s) { return g_prompt ? g_prompt(page, s) : StrataRunConflictDialog(page, s); }
 
 bool PlainPaperId(DWORD id) { return id <= 255 || (id >= 257 && id <= 262) || (id >= 265 && id <= 283); }
 

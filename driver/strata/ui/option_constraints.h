@@ -9,7 +9,7 @@
 
 #include "driver/strata/ui/strata_ui.h"
 
-typedef struct HWND__* HWND;
+#include "platform/ui/window.h"
 
 // One pass over a proposed sheet: the attribute words of its paper row (P)
 // and media (T) and the settings that matter.
@@ -56,7 +56,14 @@ StrataConflictActions StrataConflictActionsOf(const StrataUiState* s);
 std::vector<UINT> StrataConflictRows(const StrataUiState* s, const StrataConflictActions& a);
 void StrataApplyConflictActions(StrataUiState* s, const StrataConflictActions& a);
 
-// The prompt shown for a conflict: the dialog, where the host has one. The
-// default answers IDCANCEL, so a sheet without the dialog changes nothing.
+// The conflict dialog (template 2200; the parameter of WM_INITDIALOG is
+// the sheet state): IDOK applies the proposed changes.
+INT_PTR CALLBACK StrataSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// The dialog from the sheet's dialog module: IDOK, or IDCANCEL also when
+// the module lacks it.
+int StrataRunConflictDialog(HWND page, StrataUiState* s);
+
+// The prompt shown for a conflict: the dialog unless a host sets another
+// answer (null: the dialog again).
 using StrataConflictPrompt = int (*)(HWND page, StrataUiState* s);
 void StrataSetConflictPrompt(StrataConflictPrompt prompt);

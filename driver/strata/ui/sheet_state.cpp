@@ -15,6 +15,7 @@
 #include "driver/strata/modeldata/strata_resources.h"
 #include "driver/strata/ui/image_page.h"
 #include "driver/strata/ui/job_option_page.h"
+#include "driver/strata/ui/option_dialogs.h"
 #include "driver/strata/ui/preview_controls.h"
 #include "driver/strata/ui/setup_page.h"
 #include "driver/strata/ui/sheet_state.h"
@@ -66,7 +67,7 @@ void AddSupportPage(StrataUiState* s, LPCWSTR model) {
   page.hInstance = s->support;
   page.pszTemplate = MAKEINTRESOURCEW(kSupportTemplate);
   page.hIcon = LoadIconW(s->support, MAKEINTRESOURCEW(kSupportIcon));
-  page.pfnDlgProc = StrataPlaceholderPageProc;
+  page.pfnDlgProc = StrataSupportPageDlgProc;
   page.lParam = reinterpret_cast<LPARAM>(s);
   AddPage(s, page);
 }
@@ -128,6 +129,8 @@ LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINT
   const WORD finisher = s->caps.finisherType.get() & 0x7FFF;
   s->caps.finisherType.set((s->working->installedOptions.get() & 1) ? finisher | 0x8000 : finisher);
   s->measurement = MeasurementSystem();
+  s->overlays = &s->overlayHead;
+  LoadStrataOverlayDefinitions(s);
   if (s->modules.strings) {
     StrataLoadAllPaperNames(s->modules.strings);
     LoadStrataSourceNames(s->modules.strings);
@@ -222,6 +225,7 @@ LONG StrataApplyUiStateToDevmode(StrataUiState* s, BOOL save) {
 void StrataFreeUiState(StrataUiState* s) {
   if (!s) return;
   FreeStrataResourceModules(s->modules);
+  if (s->overlays) HandleListClear(s->overlays);
   if (s->support) FreeLibrary(s->support);
   delete s;
 }

@@ -4,6 +4,7 @@
 // DEVMODEs and the Strata one, the language modules of a model, and the
 // sheet state.
 
+#include "driver/core/handle_list.h"
 #include "driver/core/model_layout.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "driver/strata/modeldata/strata_layout.h"
@@ -78,6 +79,9 @@ struct StrataUiState {
   DWORD changeCode = 0;
   DWORD conflictA = 0;
   DWORD conflictB = 0;
+  // The machine's overlay definitions, read when the sheet opens.
+  HandleList overlayHead{};
+  HandleList* overlays = nullptr;
 };
 
 // The sheet's result into the caller's output DEVMODE (and the printer, for

@@ -38,20 +38,7 @@ bool FitForm(const StrataUiState* s) {
   return dm.fitPageFlags.get() != 0 || (StrataGetPaperSourceMask(&s->caps, MaskRow(&s->caps, dm.pub.dmPaperSize.get())) & 0x200);
 }
 
-std::u16string RowName(const StrataUiState* s, LONG paper, bool withSize) {
-  const StrataDevmode& dm = *s->working;
-  LONG row = StrataFindPaperSizeIndex(&s->caps, paper);
-  if (row == -2) {
-    WCHAR text[128] = {};
-    StrataQueryUserPaperList(&s->caps, withSize ? 3 : 14, text, static_cast<WORD>(paper), s->modules.strings);
-    return text;
-  }
-  if (row < 0) row = static_cast<LONG>(s->caps.papers.defaultIndex.get());
-  WCHAR text[128] = {};
-  StrataFormatPaperSizeName(&s->caps, row, text, sizeof text, dm.customWidth.get(), dm.customLength.get(),
-                            dm.dispType.get() != 0, s->modules.strings);
-  return text;
-}
+std::u16string RowName(const StrataUiState* s, LONG paper, bool withSize) { return StrataPaperName(s, paper, withSize); }
 
 std::u16string String(const StrataUiState* s, UINT id) {
   WCHAR text[256] = {};
@@ -249,4 +236,19 @@ void StrataShowPaperSizeSummary(HWND dialog, const StrataUiState* s) {
 
 void StrataShowSettingsSummary(HWND dialog, const StrataUiState* s, int parts) {
   SetDlgItemTextW(dialog, 32, StrataSettingsSummaryText(s, parts).c_str());
+}
+
+std::u16string StrataPaperName(const StrataUiState* s, LONG paper, bool withSize) {
+  const StrataDevmode& dm = *s->working;
+  LONG row = StrataFindPaperSizeIndex(&s->caps, paper);
+  if (row == -2) {
+    WCHAR text[128] = {};
+    StrataQueryUserPaperList(&s->caps, withSize ? 3 : 14, text, static_cast<WORD>(paper), s->modules.strings);
+    return text;
+  }
+  if (row < 0) row = static_cast<LONG>(s->caps.papers.defaultIndex.get());
+  WCHAR text[128] = {};
+  StrataFormatPaperSizeName(&s->caps, row, text, sizeof text, dm.customWidth.get(), dm.customLength.get(),
+                            dm.dispType.get() != 0, s->modules.strings);
+  return text;
 }

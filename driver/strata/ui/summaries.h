@@ -26,6 +26,11 @@ std::u16string StrataPaperSizeSummaryText(const StrataUiState* s);
 // `parts`: 0x1 paper, source and media; 0x2 resolution; 0x4 colour.
 std::u16string StrataSettingsSummaryText(const StrataUiState* s, int parts);
 
+// A paper's name: a user paper's from the list (with its size), else the
+// model's row (the default row for a paper it lacks), formatted with the
+// DEVMODE's custom size and unit.
+std::u16string StrataPaperName(const StrataUiState* s, LONG paper, bool withSize);
+
 void StrataUpdateLayoutPreview(HWND dialog, StrataUiState* s);
 void StrataShowPaperSizeSummary(HWND dialog, const StrataUiState* s);
 void StrataShowSettingsSummary(HWND dialog, const StrataUiState* s, int parts);

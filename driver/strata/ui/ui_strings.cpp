@@ -17,6 +17,7 @@ const ZeStringResource kStrings[] = {
     // The font substitution sections by the model's kind.
     {2041, u"TrueType Substitutions"}, {2042, u"TrueType Substitutions Heisei"},
     {2043, u"TrueType Substitutions ZR"},
+    {2044, u"Defined Overlay"},
     {2058, u"MediaTypeCustom"}, {2060, u"ShowCustomMediaType"}, {2061, u"ShowSpecial1"}, {2062, u"ShowSpecial2"},
 };
 

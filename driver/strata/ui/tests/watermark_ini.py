@@ -1,13 +1,18 @@
 #!/usr/bin/python3
-"""ZEHS.INI [Watermark] through configparser, for the watermark dialog tests.
+"""A section of ZEHS.INI through configparser, for the dialog tests.
 
-  watermark_ini.py write INI KEY=VALUE ...   replaces the section with these keys
-  watermark_ini.py read INI                  prints KEY=VALUE, one a line, in file order
+  watermark_ini.py [--section NAME] write INI KEY=VALUE ...   replaces the section with these keys
+  watermark_ini.py [--section NAME] read INI                  prints KEY=VALUE, one a line, in file order
+
+The section is [Watermark] unless named.
 """
 import configparser
 import sys
 
 SECTION = "Watermark"
+if sys.argv[1] == "--section":
+    SECTION = sys.argv[2]
+    del sys.argv[1:3]
 path = sys.argv[2]
 p = configparser.ConfigParser(interpolation=None, strict=False)
 p.optionxform = str

@@ -351,6 +351,9 @@ TEST_F(ZehsUiSetupTest, PosterRefusedOnADirectPrinter) {
 // output tray.
 TEST_F(ZehsUiSetupTest, ARefusedChangeLeavesEveryField) {
   Open();
+  // The conflict dialog answered Cancel each time it comes up.
+  for (int i = 0; i < 4; ++i)
+    ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDCANCEL); });
   SetPrinterData(u"DeviceOption", 0x8);
   const std::vector<BYTE> untouched = Run(&dm_, [](HWND) {});
   std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
@@ -417,6 +420,9 @@ void AddPaper(HWND dialog, const std::u16string& name, const std::u16string& wid
 // long-edge feed, the output paper. OK stores the output paper's size.
 TEST_F(ZehsUiSetupTest, PaperFeedCancelRestoresAndOkStoresTheOutputSize) {
   Open();
+  // The conflict dialog answered Cancel each time it comes up.
+  for (int i = 0; i < 4; ++i)
+    ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDCANCEL); });
   const std::vector<BYTE> untouched = Run(&dm_, [](HWND) {});
   std::vector<BYTE> out = Run(&dm_, [&](HWND page) {
     OpenPaperFeed(page, [&](HWND d) {
@@ -456,6 +462,9 @@ TEST_F(ZehsUiSetupTest, PaperFeedCancelRestoresAndOkStoresTheOutputSize) {
 TEST_F(ZehsUiSetupTest, PaperFeedRefusals) {
   EditDriverFile("ZEHS7200.DEF", "A3Printer=Yes", "A3Printer=No");
   Open();
+  // The conflict dialog answered Cancel each time it comes up.
+  for (int i = 0; i < 4; ++i)
+    ze::ui::QueueDialogAnswerFor(2200, [](const ze::ui::ModalDialog& d) { ze::ui::PressButton(d.window, IDCANCEL); });
   SetPrinterData(u"DeviceOption", 0x8);
   std::vector<BYTE> in = dm_;
   As(in).fitPaperSize.set(69);
