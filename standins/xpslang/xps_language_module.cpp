@@ -178,7 +178,7 @@ ze::ui::DialogTemplate Frame(SHORT cx, SHORT cy, const char16_t* title) {
 // changes, OK and Cancel.
 std::vector<BYTE> ConflictDialog() {
   ze::ui::DialogTemplate t = Frame(240, 150, u"Setting Conflict");
-  t.items = {Item(2210, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 32, 32), Item(2211, ZE_CLASS_STATIC, nullptr, 0, 50, 10, 180, 30),
+  t.items = {Item(2210, 0, u"ZEPBITMAP_CTL", 0, 10, 10, 32, 32), Item(2211, ZE_CLASS_STATIC, nullptr, 0, 50, 10, 180, 30),
              Item(2212, 0, WC_LISTVIEWW, LVS_REPORT, 10, 45, 220, 80),
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 120, 130, 50, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 180, 130, 50, 14)};

@@ -1,5 +1,6 @@
 #include "standins/xpslang/xps_pictures.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -101,6 +102,12 @@ std::vector<Picture> Make() {
   p.push_back({200, Sample(0)});
   p.push_back({210, Sample(1)});
   p.push_back({221, Sample(2)});
+  // The setting conflict dialog's warning: a triangle with a bar.
+  p.push_back({294, Dib(32, 32, [](int x, int y) -> BYTE {
+                 const bool inside = y >= 2 && y <= 29 && 2 * std::abs(x - 16) <= y - 1;
+                 if (!inside) return kKey;
+                 return (x >= 15 && x <= 16 && ((y >= 10 && y <= 21) || (y >= 24 && y <= 26))) ? kBlack : kRed;
+               })});
   return p;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The pictures of the XPS plug-in's dialog module, drawn by code as 8-bit
 // DIBs with magenta (index 0) transparent: the printer pictures whose tray
-// outlines the setup page makes clickable, the image page's samples, and
-// the layout and watermark previews' pieces.
+// outlines the setup page makes clickable, the image page's samples, the
+// conflict dialog's warning, and the layout and watermark previews' pieces.
 
 #include <vector>
 
