@@ -64,7 +64,7 @@ std::vector<BYTE> PrinterPicture(int trays, bool other) {
     for (int t = 0; t < trays; ++t)
       if (Inside(kTrays[t], x, y)) return kGrey;
     const int bottom = 70 + 22 * trays;
-    if (x >= 30 && x <= 115 && y >= 20 && y <= bottom) return (y < 26 || x == 30 || x == 115) ? kDark : kLight;
+    if (x >= 16 && x <= 124 && y >= 20 && y <= bottom) return (y < 26 || x == 16 || x == 124) ? kDark : kLight;
     return kKey;
   });
 }
