@@ -135,7 +135,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (w->window_procedure) return w->window_procedure(window, message, wparam, lparam);
   if (w->procedure) {
     INT_PTR handled = w->procedure(window, message, wparam, lparam);
-    if (message == WM_INITDIALOG) return handled;
+    // As on Windows, these answers are the procedure's own result.
+    if (message == WM_INITDIALOG || message == WM_CTLCOLORSTATIC) return handled;
     if (handled) return w->words[DWLP_MSGRESULT / 8];
   }
   return ze::ui::DefaultBehaviour(*w, message, wparam, lparam);

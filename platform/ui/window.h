@@ -25,14 +25,14 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND window, UINT message, WPARAM wparam, LPA
 #define WM_GETTEXT 0x000Du
 #define WM_GETTEXTLENGTH 0x000Eu
 #define WM_CLOSE 0x0010u
-#define WM_SETCURSOR 0x0020u
+#define WM_SETCURSOR 0x0020u  // wParam the window under the pointer
 #define WM_CHILDACTIVATE 0x0022u
 #define WM_SETFONT 0x0030u
 #define WM_GETFONT 0x0031u
 #define WM_NOTIFY 0x004Eu
 #define WM_INITDIALOG 0x0110u
 #define WM_COMMAND 0x0111u
-#define WM_CTLCOLORSTATIC 0x0138u
+#define WM_CTLCOLORSTATIC 0x0138u  // wParam the control's DC, lParam the control
 #define WM_USER 0x0400u
 #define BM_GETCHECK 0x00F0u
 #define BM_SETCHECK 0x00F1u

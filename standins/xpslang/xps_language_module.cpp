@@ -6,7 +6,8 @@
 //                   (source, paper and media names, the millimetre unit,
 //                   the watermark font 1704, the country switch 1818)
 //   otherwise       the dialog templates (2200, the setting conflict; 901
-//                   and 1000, the watermark list and edit dialogs)
+//                   and 1000, the watermark list and edit dialogs), the
+//                   control class names and the pictures (xps_pictures.cpp)
 // The texts are ours.
 
 #include "platform/base/types.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/spin.h"
+#include "standins/xpslang/xps_pictures.h"
 
 #include <vector>
 
@@ -138,9 +140,13 @@ const ZeStringResource kStrings[] = {
     {10202, u"The computer has too little free memory.", kEnglish},
     {10204, u"Large documents may not print.", kEnglish},
 };
-const ZeDataResource kData[] = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
+const std::vector<ZeDataResource> g_data = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #else
-const ZeStringResource kStrings[] = {{1, u"XPS plug-in dialogs", kEnglish}};
+const ZeStringResource kStrings[] = {{1, u"XPS plug-in dialogs", kEnglish},
+                                     {2, u"ZEPPAGE_WATERMARK_CTL", kEnglish},
+                                     {3, u"ZEPPAGE_REGION_CTL", kEnglish},
+                                     {4, u"ZEPLAYOUTPREVIEW_CTL", kEnglish},
+                                     {5, u"ZEPBITMAP_CTL", kEnglish}};
 
 ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* cls, DWORD style, SHORT x, SHORT y, SHORT cx, SHORT cy) {
   ze::ui::DialogItem i;
@@ -172,7 +178,7 @@ ze::ui::DialogTemplate Frame(SHORT cx, SHORT cy, const char16_t* title) {
 // changes, OK and Cancel.
 std::vector<BYTE> ConflictDialog() {
   ze::ui::DialogTemplate t = Frame(240, 150, u"Setting Conflict");
-  t.items = {Item(2210, ZE_CLASS_STATIC, nullptr, 0, 10, 10, 32, 32), Item(2211, ZE_CLASS_STATIC, nullptr, 0, 50, 10, 180, 30),
+  t.items = {Item(2210, 0, u"ZEPBITMAP_CTL", 0, 10, 10, 32, 32), Item(2211, ZE_CLASS_STATIC, nullptr, 0, 50, 10, 180, 30),
              Item(2212, 0, WC_LISTVIEWW, LVS_REPORT, 10, 45, 220, 80),
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 120, 130, 50, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 180, 130, 50, 14)};
@@ -431,7 +437,8 @@ const std::vector<BYTE> g_watermarkEdit = WatermarkEditDialog();
 const std::vector<BYTE> g_name = SettingNameDialog();
 const std::vector<BYTE> g_conflict = ConflictDialog();
 const std::vector<BYTE> g_notice = DuplexNotice();
-const ZeDataResource kData[] = {
+const std::vector<ZeDataResource> g_data = [] {
+  std::vector<ZeDataResource> d = {
     {RT_DIALOG_ID, nullptr, 100, g_setup.data(), static_cast<DWORD>(g_setup.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 301, g_image.data(), static_cast<DWORD>(g_image.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1700, g_pcEnvironment.data(), static_cast<DWORD>(g_pcEnvironment.size()), kEnglish},
@@ -442,8 +449,14 @@ const ZeDataResource kData[] = {
     {RT_DIALOG_ID, nullptr, 2300, g_notice.data(), static_cast<DWORD>(g_notice.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 901, g_watermarks.data(), static_cast<DWORD>(g_watermarks.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1000, g_watermarkEdit.data(), static_cast<DWORD>(g_watermarkEdit.size()), kEnglish}};
+  const auto& pictures = ze::xpslang::XpsPictures();
+  d.insert(d.end(), pictures.begin(), pictures.end());
+  return d;
+}();
 #endif
 
 }  // namespace
 
-ZE_DEFINE_RESOURCES(kStrings, kData);
+extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, kStrings,
+                                                           static_cast<DWORD>(sizeof(kStrings) / sizeof(kStrings[0])),
+                                                           g_data.data(), static_cast<DWORD>(g_data.size())};

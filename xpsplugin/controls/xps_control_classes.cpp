@@ -48,18 +48,9 @@ void FreeRunTimeFunctions() {
 }
 
 // The four classes under their names of the dialog module, each with the
-// procedure of this code.
+// procedure of the table.
 bool AllClassesExist(HMODULE dialogModule) {
-  struct Class {
-    UINT stringId;
-    const char16_t* fallback;
-    WNDPROC procedure;
-  };
-  const Class classes[] = {{5, ZE_BITMAP_CLASS, MemBmpWndProc},
-                           {3, ZE_REGION_CLASS, RgnSelectWndProc},
-                           {2, ZE_WATERMARK_CLASS, WatermarkProc},
-                           {4, ZE_LAYOUT_CLASS, LayoutPreviewProc}};
-  for (const Class& c : classes) {
+  for (const PreviewClassEntry& c : kStrataPreviewClasses.classes) {
     WCHAR name[64] = {};
     if (!dialogModule || LoadStringW(dialogModule, c.stringId, name, 64) <= 0) lstrcpynW(name, c.fallback, 64);
     WNDCLASSW existing{};
@@ -78,7 +69,7 @@ BOOL XpsRegisterPreviewControlClasses(HINSTANCE module, HMODULE dialogModule) {
     ++g_count;
     return TRUE;
   }
-  if (!RegisterPreviewControlClasses(module, dialogModule)) return FALSE;
+  if (!RegisterPreviewControlClasses(module, dialogModule, kStrataPreviewClasses)) return FALSE;
   ++g_count;
   return TRUE;
 }
@@ -86,7 +77,7 @@ BOOL XpsRegisterPreviewControlClasses(HINSTANCE module, HMODULE dialogModule) {
 void XpsUnregisterPreviewControlClasses(HINSTANCE module, HMODULE) {
   if (g_count <= 0) return;
   if (--g_count > 0) return;
-  UnregisterPreviewControlClasses(module);
+  UnregisterPreviewControlClasses(module, kStrataPreviewClasses);
   FreeRunTimeFunctions();
 }
 

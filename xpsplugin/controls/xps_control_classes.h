@@ -4,6 +4,9 @@
 // the classes live from the first registration to the last release. The
 // theme functions and TrackMouseEvent are looked up at run time and may be
 // absent (the controls then draw unthemed and without the hot look).
+// The classes are the Strata module's: the shared picture and region
+// controls, and the layout preview (N-up, booklet, poster) and watermark
+// preview over the dialog module's pictures.
 
 #include "platform/base/types.h"
 

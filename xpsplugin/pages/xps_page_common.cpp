@@ -4,14 +4,11 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
-#include "platform/ui/shell_execute.h"
 #include "platform/ui/window.h"
 #include "xpsplugin/modeldata/xps_capability.h"
+#include "xpsplugin/settings/xps_support_link.h"
 
 namespace {
-
-// One link font for every page of the module, as the sheet shows one page at a time.
-HFONT g_linkFont = nullptr;
 
 BOOL CALLBACK SetFontOn(HWND child, LPARAM font) {
   SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), 0);
@@ -67,18 +64,15 @@ INT_PTR XpsPageNotify(HWND page, XpsSheetState* s, const NMHDR* header, DWORD he
   if (!header || !s) return FALSE;
   switch (header->code) {
     case PSN_RESET:
-      XpsDeleteTabLinkFont();
       s->sheetFlags &= ~kSheetConfirmed;
       result = 0;
       break;
     case PSN_APPLY:
-      XpsDeleteTabLinkFont();
       s->sheetFlags |= kSheetConfirmed;
       if (s->applyChanges) s->applyChanges(s);
       result = PSNRET_NOERROR;
       break;
     case PSN_KILLACTIVE:
-      XpsDeleteTabLinkFont();
       result = 0;
       break;
     case PSN_HELP:
@@ -99,12 +93,12 @@ bool XpsPageHelp(const XpsSheetState* s, UINT message, WPARAM wParam, LPARAM lPa
     return true;
   }
   if (message != WM_CONTEXTMENU) return false;
-  if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != 60) XpsContextHelp(reinterpret_cast<HWND>(wParam), s, table);
+  if (GetDlgCtrlID(reinterpret_cast<HWND>(wParam)) != kLogoItem) XpsContextHelp(reinterpret_cast<HWND>(wParam), s, table);
   return true;
 }
 
 void XpsFinishActivation(HWND page, XpsSheetState* s, const int* controls, size_t count) {
-  XpsShowTabLink(page, s->psParam->hPrinter, s->modelName);
+  SetUpSupportLink(page, s->psParam->hPrinter, s->modelName);
   if (!s->canEdit)
     for (size_t i = 0; i < count; ++i) XpsEnableItem(page, controls[i], false);
 }
@@ -150,27 +144,16 @@ int XpsSelectComboData(HWND dialog, int id, LONG_PTR data) {
 
 void XpsResetCombo(HWND dialog, int id) { SendDlgItemMessageW(dialog, id, CB_RESETCONTENT, 0, 0); }
 
-void XpsShowTabLink(HWND page, HANDLE printer, LPCWSTR model) {
-  if (!g_linkFont)
-    g_linkFont = CreateFontW(0, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, u"Verdana");
-  WCHAR name[260] = {}, url[260] = {};
-  const bool link = XpsReadCapabilityString(printer, model, u"TabLinkName", name, 260) > 0 &&
-                    XpsReadCapabilityString(printer, model, u"TabURL", url, 260) > 0;
-  if (link) {
-    SetDlgItemTextW(page, 70, name);
-    SendDlgItemMessageW(page, 70, WM_SETFONT, reinterpret_cast<WPARAM>(g_linkFont), 0);
+bool XpsPageLinkMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (message == WM_SETCURSOR) {
+    const int over = GetDlgCtrlID(reinterpret_cast<HWND>(wParam));
+    if (over != kLogoItem && over != kSupportLinkItem) return false;
+    *result = SetSupportLinkCursor(page);
+    return true;
   }
-  XpsShowItem(page, 70, link);
-}
-
-BOOL XpsOpenTabUrl(HWND page, HANDLE printer, LPCWSTR model) {
-  WCHAR url[260] = {};
-  if (!XpsGetTabUrl(printer, model, url) || !url[0]) return FALSE;
-  ShellExecuteW(page, nullptr, url, nullptr, nullptr, SW_SHOWNORMAL);
-  return TRUE;
-}
-
-void XpsDeleteTabLinkFont() {
-  if (g_linkFont) DeleteObject(reinterpret_cast<HGDIOBJ>(g_linkFont));
-  g_linkFont = nullptr;
+  if (message == WM_CTLCOLORSTATIC && GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kSupportLinkItem) {
+    *result = reinterpret_cast<INT_PTR>(PaintSupportLink(reinterpret_cast<HDC>(wParam)));
+    return true;
+  }
+  return false;
 }

@@ -46,7 +46,7 @@ void XpsContextHelp(HWND control, const XpsSheetState* sheet, const ContextHelpI
 // WM_HELP and WM_CONTEXTMENU of a page (no popup for the logo picture 60);
 // false for other messages.
 bool XpsPageHelp(const XpsSheetState* sheet, UINT message, WPARAM wParam, LPARAM lParam, const ContextHelpId* table);
-// The end of a page's activation: the link text, and on a read-only sheet
+// The end of a page's activation: the support link, and on a read-only sheet
 // the page's own controls disabled.
 void XpsFinishActivation(HWND page, XpsSheetState* sheet, const int* controls, size_t count);
 void XpsMarkPageChanged(HWND page);
@@ -64,9 +64,8 @@ LONG_PTR XpsSelectedData(HWND dialog, int id);
 int XpsSelectComboData(HWND dialog, int id, LONG_PTR data);
 void XpsResetCombo(HWND dialog, int id);
 
-// The link text (item 70) from the model's TabLinkName and TabURL; the
-// module-wide link font made on first use and deleted at the page's
-// notifications.
-void XpsShowTabLink(HWND page, HANDLE printer, LPCWSTR model);
-BOOL XpsOpenTabUrl(HWND page, HANDLE printer, LPCWSTR model);
-void XpsDeleteTabLinkFont();
+// The logo picture that opens the support address, as the link (70) does.
+inline constexpr int kLogoItem = 60;
+// WM_SETCURSOR over the logo or the link and WM_CTLCOLORSTATIC of the link:
+// the support link's answers in `result`; false for every other message.
+bool XpsPageLinkMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);

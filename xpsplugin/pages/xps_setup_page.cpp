@@ -12,6 +12,7 @@
 #include "xpsplugin/controls/xps_dialog_functions.h"
 #include "xpsplugin/controls/xps_layout_refresh.h"
 #include "xpsplugin/pages/xps_page_common.h"
+#include "xpsplugin/settings/xps_support_link.h"
 #include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_conflicts.h"
 #include "xpsplugin/settings/xps_driver_settings.h"
@@ -505,7 +506,7 @@ void OnCommand(HWND page, XpsSheetState* s, int id, int code, LPARAM lParam) {
     case kLogo:
     case kLink:
       if (id == kLogo || IsWindowEnabled(GetDlgItem(page, kLink)))
-        XpsOpenTabUrl(page, s->psParam->hPrinter, s->modelName);
+        OpenSupportLink(page, s->psParam->hPrinter, s->modelName);
       return;
     case kDefaults:
       OnDefaults(page, s);
@@ -730,6 +731,7 @@ INT_PTR CALLBACK XpsSetupPageProc(HWND page, UINT message, WPARAM wParam, LPARAM
   }
   XpsSheetState* s = XpsSheetOf(page);
   if (!s || !s->psParam || !s->psParam->pOEMDM || !s->psParam->pPublicDM) return FALSE;
+  if (INT_PTR linked = 0; XpsPageLinkMessage(page, message, wParam, lParam, &linked)) return linked;
   switch (message) {
     case WM_CHILDACTIVATE:
       RefreshSetupPage(page, s, 0);

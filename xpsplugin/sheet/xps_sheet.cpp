@@ -5,11 +5,13 @@
 
 #include "driver/core/cap_ini.h"
 #include "driver/core/lookups.h"
+#include "driver/core/module_state.h"
 #include "platform/base/last_error.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
+#include "xpsplugin/controls/xps_control_classes.h"
 #include "xpsplugin/devmode/xps_devmode_model.h"
 #include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
@@ -52,6 +54,8 @@ const XpsFormPaperEntry* EntryByPaper(const XpsSheetState* s, SHORT paper) {
 HRESULT AnswerAfterInit(PROPSHEETUI_INFO* info, LPARAM lparam) {
   switch (info->Reason) {
     case PROPSHEETUI_REASON_DESTROY:
+      if (auto* s = reinterpret_cast<XpsSheetState*>(info->UserData))
+        XpsUnregisterPreviewControlClasses(DriverModule(), s->dialogModule);
       FreeSheetState(reinterpret_cast<XpsSheetState*>(info->UserData));
       info->UserData = 0;
       info->Result = 1;
@@ -173,6 +177,7 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
     if (const XpsFormPaperEntry* e = EntryByForm(s, pub->dmPaperSize.get()))
       pub->dmPaperSize.set(static_cast<SHORT>(e->paperId.get()));
   if (s->formMap) PublishUserPaperTable(s->formMap, s->formMapCount);
+  XpsRegisterPreviewControlClasses(DriverModule(), s->dialogModule);
   XpsAddSetupSidePages(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
@@ -187,6 +192,7 @@ HRESULT OemDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintCor
   s->coreHelper = helper;
   s->netOptionModule = XpsLoadNetOptionModule(s->modelName);
   s->canEdit = (s->psParam->dwFlags & DPS_NOPERMISSION) ? 0 : 1;
+  XpsRegisterPreviewControlClasses(DriverModule(), s->dialogModule);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
   return S_OK;

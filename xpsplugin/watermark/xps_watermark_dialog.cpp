@@ -148,22 +148,7 @@ ListRun g_list;
 void Apply(void* context, const WatermarkListEntry& e, bool) {
   auto* s = static_cast<XpsSheetState*>(context);
   if (g_list.dialog) XpsShowWatermarkInPreview(g_list.dialog, s, e);
-  OemDevmodePart* p = PartOf(s);
-  if (!p) return;
-  p->watermarkName.set(e.id, 19);
-  p->watermarkText.set(e.text, 63);
-  p->watermarkFace.set(e.faceName, 31);
-  p->watermarkSize.set(e.size);
-  p->watermarkAngle.set(e.angle);
-  p->watermarkColor.set(e.color);
-  p->watermarkOffsetX.set(static_cast<SHORT>(e.offsetX));
-  p->watermarkOffsetY.set(static_cast<SHORT>(e.offsetY));
-  p->watermarkWeight.set(e.weight);
-  p->watermarkItalic = e.italic;
-  p->watermarkCharSet = e.charSet;
-  p->watermarkPosition.set(e.basePosition);
-  p->watermarkTrim.set(e.trim);
-  p->watermarkOptions.set(e.infoItems);
+  if (OemDevmodePart* p = PartOf(s)) XpsCopyWatermarkToPart(*p, e);
 }
 
 WORD Flags(void* context) {

@@ -28,6 +28,6 @@ void XpsShowWatermarkInfoItemsText(HWND dialog, const XpsSheetState* state, cons
 constexpr UINT kWmpPaper = 0x1107, kWmpOffsets = 0x1108, kWmpFont = 0x1109, kWmpAngle = 0x110A, kWmpSize = 0x110B,
                kWmpColour = 0x110D, kWmpText = 0x110F, kWmpPlacement = 0x1123, kWmpClipMargins = 0x1124,
                kWmpPlaceMargins = 0x1125, kWmpFrame = 0x1127;
-// The picture module: the common preview control takes it by 0x1131.
-constexpr UINT kWmpModule = 0x1131;
+// The picture module: the preview control takes it by 0x1132.
+constexpr UINT kWmpModule = 0x1132;
 constexpr int kWatermarkPreviewItem = 912;

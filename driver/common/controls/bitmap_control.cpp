@@ -296,6 +296,17 @@ BitmapCtlLayout LayoutBitmapCtl(DWORD style, int w, int h, int cx, int cy, int c
   return l;
 }
 
+bool ReadBitmapCtl(HWND window, BitmapCtlContent* out) {
+  WCHAR name[64] = {};
+  WNDCLASSW c{};
+  if (!out || !GetClassNameW(window, name, 64) || !GetClassInfoW(nullptr, name, &c) || c.lpfnWndProc != MemBmpWndProc)
+    return false;
+  Locked d(window);
+  if (!d) return false;
+  *out = {d->module, d->pictureId, d->adjustment};
+  return true;
+}
+
 extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
   switch (message) {
     case WM_NCCREATE: {

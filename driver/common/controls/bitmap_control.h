@@ -34,3 +34,13 @@ struct BitmapCtlLayout {
 // border (0x400) adds one more.
 BitmapCtlLayout LayoutBitmapCtl(DWORD style, int w, int h, int cx, int cy, int clientWidth, int clientHeight,
                                 bool themed = false, const BitmapCtlRules& rules = {});
+
+// What a bitmap control holds: the picture's module and resource id (0 for
+// a bitmap handle, or when the resource was not found) and the adjustment
+// of the last 1032. False for a window without the control's block.
+struct BitmapCtlContent {
+  HMODULE module;
+  int pictureId;
+  ColorAdjustmentSettings adjustment;
+};
+bool ReadBitmapCtl(HWND window, BitmapCtlContent* out);

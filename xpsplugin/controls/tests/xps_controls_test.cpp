@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "driver/common/controls/control_classes.h"
 #include "driver/common/controls/region_control.h"
 #include "platform/memory/memory.h"
+#include "platform/module/module.h"
+#include "platform/module/resource.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/raster_dc.h"
 #include "xpsplugin/controls/xps_control_classes.h"
@@ -125,6 +128,50 @@ TEST(XpsPrinterPictureTest, TheSetupPicturePicksFeedersByClickAndKey) {
   EXPECT_EQ(g_picked.back(), 0);
   DestroyWindow(page);
   XpsUnregisterPreviewControlClasses(nullptr, nullptr);
+}
+
+// Every picture the table can choose is in both builds' dialog modules, and
+// each outline lies on the printer drawn there: at least nine in ten of the
+// pixels a click can hit are the picture's own, none beyond its edge.
+TEST(XpsPrinterPictureTest, EveryChosenPictureExistsAndItsOutlinesLieOnIt) {
+  for (LPCWSTR name : {u"ZEXWR511.DLL", u"ZEXVR531.DLL"}) {
+    HMODULE module = LoadLibraryW(name);
+    ASSERT_NE(module, nullptr);
+    for (int model = 0; model <= 70; ++model)
+      for (bool panel : {false, true})
+        for (int code : {0, 1, 2, 8, 9, 10}) {
+          const XpsPrinterPicture p = XpsChoosePrinterPicture(model, panel, code);
+          SCOPED_TRACE(testing::Message() << "model " << model << " code " << code << " picture " << p.pictureId);
+          HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(p.pictureId), RT_BITMAP);
+          ASSERT_NE(found, nullptr);
+          const auto* dib = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+          ASSERT_NE(dib, nullptr);
+          BITMAPINFOHEADER h{};
+          std::memcpy(&h, dib, sizeof h);
+          ASSERT_EQ(h.biBitCount, 8);
+          ASSERT_GT(h.biHeight, 0);
+          const BYTE* bits = dib + h.biSize + 256 * sizeof(RGBQUAD);
+          const LONG stride = (h.biWidth + 3) / 4 * 4;
+          for (size_t r = 0; r < p.regions.size(); ++r) {
+            const auto& polygon = p.regions[r];
+            if (polygon.size() < 3) continue;  // the point no click hits
+            HRGN region = CreatePolygonRgn(polygon.data(), static_cast<int>(polygon.size()), WINDING);
+            int inside = 0, onPicture = 0;
+            for (int y = -4; y < h.biHeight + 4; ++y)
+              for (int x = -4; x < h.biWidth + 4; ++x) {
+                if (!PtInRegion(region, x, y)) continue;
+                ++inside;
+                if (x >= 0 && y >= 0 && x < h.biWidth && y < h.biHeight &&
+                    bits[static_cast<size_t>((h.biHeight - 1 - y) * stride + x)] != 0)
+                  ++onPicture;
+              }
+            DeleteObject(reinterpret_cast<HGDIOBJ>(region));
+            EXPECT_GT(inside, 0) << "region " << r + 1;
+            EXPECT_GE(onPicture * 10, inside * 9) << "region " << r + 1;
+          }
+        }
+    FreeLibrary(module);
+  }
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ class XpsPreviewGoldenTest : public ::testing::Test {
     face_ = ze::testing::ReadWhole(ze::testing::TestFontPath());
     DWORD faces = 0;
     font_ = AddFontMemResourceEx(face_.data(), DWORD(face_.size()), nullptr, &faces);
-    pictures_ = LoadLibraryW(u"ZeXpsTestPictures.dll");
+    pictures_ = LoadLibraryW(u"ZEXWR511.DLL");  // the dialog module: the pictures the pages draw with
     ASSERT_NE(pictures_, nullptr);
   }
   void TearDown() override {
@@ -155,34 +155,58 @@ TEST_F(XpsPreviewGoldenTest, WatermarkAtItsAnglesSizesFramesAndRepeated) {
     SendMessageW(w, 0x1107, 1, Pack(595, 842));
     SendMessageW(w, 0x1124, 1, Pack(12, 12));
     SendMessageW(w, 0x1125, 1, Pack(28, 28));
-    SendMessageW(w, 0x1131, reinterpret_cast<WPARAM>(pictures_), 0);
+    SendMessageW(w, 0x1132, reinterpret_cast<WPARAM>(pictures_), 0);
     UpdateWindow(w);
     ExpectGolden(w, c.name);
     DestroyWindow(w);
   }
 }
 
-TEST_F(XpsPreviewGoldenTest, LayoutPreviewNupSheets) {
+// Each case in the order the pages' refresh sends: kind, the model's
+// largest sheet, orientation, document paper, border, grid and order, the
+// output sheet, duplex, binding, then the booklet and poster fields, the
+// module, the sample set, the signature and the fixed scale.
+TEST_F(XpsPreviewGoldenTest, LayoutPreviewSheetsBookletsAndPosters) {
   struct Case {
     const char* name;
-    int code, order, orientation;
+    int kind, code, order, orientation;
+    int bookletReverse, bookletTwoUp;
+    int posterCode, columns, rows, overlap;
   };
-  const Case cases[] = {{"layout-4up", 4, 1, 1}, {"layout-5x5", 0x505, 0, 1}, {"layout-2up-landscape", 2, 2, 2}};
+  const Case cases[] = {
+      {"layout-4up", 0, 4, 1, 1, 0, 0, 0, 0, 0, 0},
+      {"layout-5x5", 0, 0x505, 0, 1, 0, 0, 0, 0, 0, 0},
+      {"layout-2up-landscape", 0, 2, 2, 2, 0, 0, 0, 0, 0, 0},
+      {"layout-booklet", 1, 1, 0, 1, 0, 0, 0, 0, 0, 0},
+      {"layout-booklet-reversed-two-up", 1, 1, 0, 1, 1, 1, 0, 0, 0, 0},
+      {"layout-poster-3x3-overlap", 2, 1, 0, 1, 0, 0, 9, 3, 3, 1},
+      {"layout-poster-2x1-landscape", 2, 1, 0, 2, 0, 0, 2, 2, 1, 0},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HWND w = Make(ZE_LAYOUT_CLASS, 124, 124);
     ASSERT_NE(w, nullptr);
     const bool land = c.orientation == 2;
-    SendMessageW(w, 0x1121, 0, 0);
+    SendMessageW(w, 0x1121, c.kind, 0);
     SendMessageW(w, 0x111A, 0, land ? Pack(4200, 2970) : Pack(2970, 4200));
     SendMessageW(w, 0x1118, 0, c.orientation);
     SendMessageW(w, 0x1117, 0, land ? Pack(2970, 2100) : Pack(2100, 2970));
     SendMessageW(w, 0x1119, 0, 1);
     SendMessageW(w, 0x111B, 0, Pack(c.code, c.order));
     SendMessageW(w, 0x1120, 0, land ? Pack(2970, 2100) : Pack(2100, 2970));
-    SendMessageW(w, 0x111E, 1, 0);
+    SendMessageW(w, 0x111E, c.kind == 1 ? 0 : 1, 0);
     SendMessageW(w, 0x111F, 1, 50);
+    SendMessageW(w, 0x112C, c.bookletReverse, 0);
+    SendMessageW(w, 0x112D, c.bookletTwoUp, 0);
+    SendMessageW(w, 0x1126, c.posterCode, Pack(c.columns, c.rows));
+    SendMessageW(w, 0x1128, c.overlap, 0);
+    SendMessageW(w, 0x1129, c.overlap, 0);
+    SendMessageW(w, 0x112A, c.overlap ? 100 : 0, 0);
+    SendMessageW(w, 0x112B, c.orientation, 0);
     SendMessageW(w, 0x112E, reinterpret_cast<WPARAM>(pictures_), 0);
+    SendMessageW(w, 0x112F, 1, 0);
+    SendMessageW(w, 0x1130, 0, -1);
+    SendMessageW(w, 0x1131, 1, 0);
     SendMessageW(w, 0x111C, 1, 0);
     UpdateWindow(w);
     ExpectGolden(w, c.name);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using ze::testing::LastSent;
+using ze::testing::Shown;
 using ze::testing::XpsPagesTest;
 
 constexpr int kSample = 320, kUserCombo = 347;
@@ -39,16 +39,16 @@ TEST_F(XpsImagePageTest, GreyScaleAndDetailedColourShowTheirOwnPairs) {
   dm_.part.colorSaturation.set(-3);
   OnImagePage([&](HWND page, XpsSheetState*) {
     EXPECT_TRUE(ze::ui::PressButton(page, 313));
-    EXPECT_EQ(LastSent(kSample, 1025)->bitmap, 210);
-    EXPECT_EQ(LastSent(kSample, 1032)->a, 10);
-    EXPECT_EQ(LastSent(kSample, 1032)->b, 0);
+    EXPECT_EQ(Shown(page, kSample).pictureId, 210);
+    EXPECT_EQ(Shown(page, kSample).adjustment.brightness[0], 10);
+    EXPECT_EQ(Shown(page, kSample).adjustment.contrast[0], 0);
     EXPECT_EQ(dm_.pub.dmColor.get(), 1);
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 2609)));
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 352)));
     EXPECT_TRUE(ze::ui::PressButton(page, 312));
-    EXPECT_EQ(LastSent(kSample, 1025)->bitmap, 200);
-    EXPECT_EQ(LastSent(kSample, 1032)->a, 7);
-    EXPECT_EQ(LastSent(kSample, 1032)->b, -3);
+    EXPECT_EQ(Shown(page, kSample).pictureId, 200);
+    EXPECT_EQ(Shown(page, kSample).adjustment.brightness[0], 7);
+    EXPECT_EQ(Shown(page, kSample).adjustment.contrast[0], -3);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(page, 2609)));
   });
   auto v = Decode();
@@ -66,9 +66,9 @@ TEST_F(XpsImagePageTest, ColourMatchingOffDarkensTheSample) {
   dm_.part.colorBrightness.set(12);
   OnImagePage([&](HWND page, XpsSheetState*) {
     ze::ui::PressButton(page, 312);
-    EXPECT_EQ(LastSent(kSample, 1032)->a, 12);
+    EXPECT_EQ(Shown(page, kSample).adjustment.brightness[0], 12);
     ze::ui::PressButton(page, 344);
-    EXPECT_EQ(LastSent(kSample, 1032)->a, 7);
+    EXPECT_EQ(Shown(page, kSample).adjustment.brightness[0], 7);
   });
   EXPECT_EQ(Decode()["colorAdjust"], 2);
 }

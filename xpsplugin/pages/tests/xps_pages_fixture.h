@@ -11,7 +11,7 @@
 #include <map>
 #include <string>
 
-#include "driver/common/controls/colour_adjustment.h"
+#include "driver/common/controls/bitmap_control.h"
 #include "platform/memory/memory.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
@@ -31,32 +31,13 @@ struct SheetDevmode {
 };
 static_assert(sizeof(SheetDevmode) == 220 + 1448);
 
-// What the picture controls were sent (their window class is the
-// plug-in's; this stand-in only listens): 1025 bitmaps, 1032 the sample's
-// adjustment (its first brightness and contrast).
-struct PictureMessage {
-  int control;
-  UINT message;
-  LPARAM bitmap;
-  SHORT a, b;
-};
-inline std::vector<PictureMessage>& Pictures() {
-  static std::vector<PictureMessage> sent;
-  return sent;
-}
-inline LRESULT CALLBACK ListeningPicture(HWND window, UINT message, WPARAM, LPARAM lParam) {
-  if (message == 1025) Pictures().push_back({GetDlgCtrlID(window), message, lParam, 0, 0});
-  if (message == 1032 && lParam) {
-    const auto* c = reinterpret_cast<const ColorAdjustmentSettings*>(lParam);
-    Pictures().push_back({GetDlgCtrlID(window), message, 0, c->brightness[0], c->contrast[0]});
-  }
-  return 0;
-}
-// The last message of that kind sent to a control, or null.
-inline const PictureMessage* LastSent(int control, UINT message) {
-  for (auto i = Pictures().rbegin(); i != Pictures().rend(); ++i)
-    if (i->control == control && i->message == message) return &*i;
-  return nullptr;
+// What a picture control of a page shows, read from the control the sheet
+// registered: its bitmap id (0 when the dialog module has no such picture)
+// and the adjustment it was last given.
+inline BitmapCtlContent Shown(HWND page, int control) {
+  BitmapCtlContent c{};
+  EXPECT_TRUE(ReadBitmapCtl(GetDlgItem(page, control), &c)) << "control " << control << " is no picture control";
+  return c;
 }
 
 inline LONG CALLBACK DocumentSheetEntry(PROPSHEETUI_INFO* info, LPARAM lparam) {
@@ -68,11 +49,6 @@ class XpsPagesTest : public XpsTest {
  protected:
   void SetUp() override {
     XpsTest::SetUp();
-    WNDCLASSW c{};
-    c.lpfnWndProc = ListeningPicture;
-    c.lpszClassName = u"ZEPBITMAP_CTL";
-    RegisterClassW(&c);
-    Pictures().clear();
   }
   // The document sheet's DEVMODE and parameter block for a fixture printer
   // (registered once a test), the defaults built afresh.
@@ -94,7 +70,6 @@ class XpsPagesTest : public XpsTest {
   }
   void TearDown() override {
     ze::ui::ClearDialogAnswers();
-    UnregisterClassW(u"ZEPBITMAP_CTL", nullptr);
     if (HGLOBAL t = XpsUserPaperList()) {
       XpsSetUserPaperList(nullptr);
       GlobalFree(t);

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/ui/shell_execute.h"
+#include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/pages/tests/xps_pages_fixture.h"
 
@@ -422,6 +424,43 @@ TEST_F(XpsPagesTest, CoverPrintingIsCheckedWhenSwitchedOn) {
     EXPECT_EQ(change & 0xFFFF, 16u);
     EXPECT_EQ(shown, button == IDOK);
     EXPECT_EQ(Decode()["coverPrint"], button == IDOK ? 1 : 0);
+  }
+}
+
+// The support link under both pages: shown with the capability file's name,
+// the hand cursor over it and the logo, painted by the link's colours, and
+// a click handing the address to the shell; without a name it is hidden.
+TEST_F(XpsPagesTest, TheSupportLinkUnderEachPage) {
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named);
+    Open("xc9600");
+    WCHAR cap[260] = {};
+    ASSERT_TRUE(XpsFindCapabilityFile(printer_, cap));
+    WritePrivateProfileStringW(u"XC9600", u"TabLinkName", named ? u"Support" : nullptr, cap);
+    ze::system::RecordShellExecute(true);
+    Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
+      for (int index : {0, 1}) {
+        SCOPED_TRACE(index);
+        EXPECT_TRUE(ze::ui::ActivatePage(s, index));
+        HWND page = s.pages[static_cast<size_t>(index)].window;
+        HWND link = GetDlgItem(page, 70);
+        EXPECT_NE(link, nullptr);
+        EXPECT_EQ(Visible(page, 70), named);
+        EXPECT_EQ(Enabled(page, 70), named);
+        if (named) EXPECT_EQ(ze::ui::ShownText(page, 70), u"Support");
+        // The address is there in both cases: the cursor follows it.
+        for (int over : {60, 70})
+          EXPECT_EQ(SendMessageW(page, WM_SETCURSOR, reinterpret_cast<WPARAM>(GetDlgItem(page, over)), 0), TRUE);
+        EXPECT_EQ(SendMessageW(page, WM_CTLCOLORSTATIC, 0, reinterpret_cast<LPARAM>(link)),
+                  reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+        SendMessageW(page, WM_COMMAND, 70, reinterpret_cast<LPARAM>(link));
+        const auto calls = ze::system::TakeShellCalls();
+        EXPECT_EQ(calls.size(), named ? 1u : 0u);
+        if (named && !calls.empty()) EXPECT_EQ(calls[0].file, u"http://support.example/xc9600");
+      }
+      return false;
+    });
+    ze::system::RecordShellExecute(false);
   }
 }
 

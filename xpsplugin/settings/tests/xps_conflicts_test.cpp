@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/common/controls/bitmap_control.h"
 #include "platform/ui/list_view.h"
 
 #include "driver/core/model_layout.h"
@@ -213,13 +214,17 @@ TEST_F(XpsConflictsTest, TheDialogListsTheChangesAndAppliesThemOnOk) {
   state_->stringModule = LoadLibraryW(u"ZEXWS511.DLL");
   state_->dialogModule = LoadLibraryW(u"ZEXWR511.DLL");
   ASSERT_TRUE(state_->stringModule && state_->dialogModule);
+  // The sheet's picture controls, as the template places them.
+  ASSERT_TRUE(RegisterPreviewControlClasses(nullptr, state_->dialogModule, kStrataPreviewClasses));
   pub_.dmDuplex.set(2);
   part_.coverPrint.set(0);
   for (int button : {IDCANCEL, IDOK}) {
     SCOPED_TRACE(button);
     std::vector<std::vector<std::u16string>> rows;
     std::u16string text;
+    BitmapCtlContent warning{};
     ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+      EXPECT_TRUE(ReadBitmapCtl(GetDlgItem(d.window, 2210), &warning));
       WCHAR t[128] = {};
       GetDlgItemTextW(d.window, 2211, t, 128);
       text = t;
@@ -246,8 +251,11 @@ TEST_F(XpsConflictsTest, TheDialogListsTheChangesAndAppliesThemOnOk) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<std::u16string>{u"2-Sided Printing", u"Long Edge", u"Off"}));
     EXPECT_EQ(pub_.dmDuplex.get(), button == IDOK ? 1 : 2);
+    EXPECT_EQ(warning.module, state_->dialogModule);
+    EXPECT_EQ(warning.pictureId, 294);
   }
   ze::ui::ClearDialogAnswers();
+  UnregisterPreviewControlClasses(nullptr, kStrataPreviewClasses);
   FreeLibrary(state_->stringModule);
   FreeLibrary(state_->dialogModule);
 }

@@ -182,4 +182,43 @@ TEST_F(XpsWatermarkStoreTest, CustomColoursStartGreyAndKeepTheirOrder) {
   EXPECT_EQ(again[15], 0x123456u);
 }
 
+// The model's load copies the data file's definitions into the module INI
+// as they stand; the list reads every field of them back.
+TEST_F(XpsWatermarkStoreTest, TheDataFilesDefinitionsLoadWithEveryField) {
+  Open();
+  XpsLoadModelData(kA3Model, nullptr, TRUE);
+  EXPECT_EQ(IniValue(u"W0000007"), u"60,30,8421504,10,-20,700,1,0,Times New Roman,,DRAFT,,300,7,2,0");
+  ASSERT_EQ(XpsLoadWatermarkList(state_.get()), 0);
+  struct Want {
+    const char16_t *key, *text, *face;
+    int size, angle;
+    DWORD color;
+    LONG x, y, weight;
+    int italic, position, trim;
+  };
+  const Want wants[] = {{u"W0000003", u"CONFIDENTIAL", u"Arial", 72, 45, 0xC0C0C0, 0, 0, 400, 0, 3, 0},
+                        {u"W0000007", u"DRAFT", u"Times New Roman", 60, 30, 0x808080, 10, -20, 700, 1, 7, 2}};
+  const auto list = Entries();
+  for (const Want& w : wants) {
+    SCOPED_TRACE(ze::Utf16ToUtf8(w.key));
+    const WatermarkListEntry* e = nullptr;
+    for (const WatermarkListEntry& l : list)
+      if (std::u16string(l.id) == w.key) e = &l;
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(std::u16string(e->text), w.text);
+    EXPECT_EQ(std::u16string(e->faceName), w.face);
+    EXPECT_EQ(e->size, w.size);
+    EXPECT_EQ(e->angle, w.angle);
+    EXPECT_EQ(e->color, w.color);
+    EXPECT_EQ(e->offsetX, w.x);
+    EXPECT_EQ(e->offsetY, w.y);
+    EXPECT_EQ(e->weight, w.weight);
+    EXPECT_EQ(e->italic, w.italic);
+    EXPECT_EQ(e->spareValue, 300);
+    EXPECT_EQ(e->basePosition, w.position);
+    EXPECT_EQ(e->trim, w.trim);
+    EXPECT_EQ(e->infoItems, 0);
+  }
+}
+
 }  // namespace

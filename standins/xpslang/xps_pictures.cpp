@@ -1,0 +1,131 @@
+#include "standins/xpslang/xps_pictures.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <utility>
+
+#include "standins/stratalang/strata_pictures.h"
+
+namespace ze::xpslang {
+namespace {
+
+// Index 0 magenta (transparent), then the few inks the pictures use.
+enum : BYTE { kKey = 0, kWhite, kBlack, kGrey, kLight, kDark, kRed, kGreen, kBlue };
+
+struct Picture {
+  UINT id;
+  std::vector<BYTE> bytes;
+};
+
+std::vector<BYTE> Dib(int w, int h, const std::function<BYTE(int x, int y)>& paint) {
+  constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+  const size_t stride = (size_t(w) + 3) / 4 * 4;
+  std::vector<BYTE> out(kHeader + stride * size_t(h));
+  const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), w, h, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+  std::memcpy(out.data(), &header, sizeof header);
+  auto* table = reinterpret_cast<RGBQUAD*>(out.data() + sizeof header);
+  const RGBQUAD colours[] = {{255, 0, 255, 0},   {255, 255, 255, 0}, {0, 0, 0, 0},   {128, 128, 128, 0},
+                             {200, 200, 200, 0}, {70, 70, 70, 0},    {40, 40, 210, 0}, {60, 170, 60, 0},
+                             {200, 80, 0, 0}};
+  for (size_t i = 0; i < sizeof colours / sizeof colours[0]; ++i) table[i] = colours[i];
+  for (int y = 0; y < h; ++y)  // bottom-up rows
+    for (int x = 0; x < w; ++x) out[kHeader + size_t(h - 1 - y) * stride + size_t(x)] = paint(x, y);
+  return out;
+}
+
+using Polygon = std::vector<std::pair<int, int>>;
+
+// Even-odd test at the pixel's centre.
+bool Inside(const Polygon& p, int x, int y) {
+  const double px = x + 0.5, py = y + 0.5;
+  bool in = false;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    const double xi = p[i].first, yi = p[i].second, xj = p[j].first, yj = p[j].second;
+    if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
+  }
+  return in;
+}
+
+// The printer drawing the plug-in's tray outlines are fitted to: the body,
+// the first feeder (plain, or with the other outline of the variant
+// pictures) and one to three trays below it.
+const Polygon kFeeder = {{36, 36}, {109, 45}, {109, 69}, {38, 59}};
+const Polygon kFeederOther = {{37, 36}, {109, 45}, {108, 65}, {100, 73}, {86, 70}, {78, 75},
+                              {70, 74}, {64, 78},  {57, 77},  {65, 70},  {39, 67}, {28, 73},
+                              {22, 70}, {28, 66},  {25, 63},  {28, 59},  {27, 56}, {37, 51}};
+const Polygon kTrays[3] = {{{41, 66}, {106, 76}, {106, 86}, {41, 75}},
+                           {{43, 83}, {106, 94}, {106, 108}, {43, 97}},
+                           {{44, 105}, {105, 116}, {105, 129}, {44, 118}}};
+
+std::vector<BYTE> PrinterPicture(int trays, bool other) {
+  return Dib(kPrinterPictureSize, kPrinterPictureSize, [=](int x, int y) -> BYTE {
+    if (Inside(other ? kFeederOther : kFeeder, x, y)) return kWhite;
+    for (int t = 0; t < trays; ++t)
+      if (Inside(kTrays[t], x, y)) return kGrey;
+    const int bottom = 70 + 22 * trays;
+    if (x >= 16 && x <= 124 && y >= 20 && y <= bottom) return (y < 26 || x == 16 || x == 124) ? kDark : kLight;
+    return kKey;
+  });
+}
+
+// The image page's samples: a colour chart, its grey form and a vivid one.
+std::vector<BYTE> Sample(int kind) {
+  return Dib(80, 60, [kind](int x, int y) -> BYTE {
+    const BYTE colour[] = {kRed, kGreen, kBlue, kDark};
+    const BYTE band = colour[(x / 20) % 4];
+    if (y < 8) return kBlack;
+    if (kind == 1) return (x / 20) % 2 ? kGrey : kLight;
+    if (kind == 2) return y < 34 ? band : kWhite;
+    return band;
+  });
+}
+
+std::vector<Picture> Make() {
+  std::vector<Picture> p;
+  // The rows of the printer picture table: base pictures with one, two
+  // and three trays, and their variants with the other feeder outline.
+  struct Family {
+    UINT base, two, three, other, otherTwo, otherThree;
+  };
+  const Family families[] = {{301, 302, 303, 311, 312, 313}, {440, 441, 442, 443, 444, 445},
+                             {446, 447, 448, 449, 450, 451}, {321, 322, 0, 324, 325, 0},
+                             {391, 392, 0, 393, 394, 0},     {401, 402, 0, 403, 404, 0},
+                             {411, 412, 0, 413, 414, 0},     {431, 432, 0, 433, 434, 0},
+                             {452, 453, 0, 454, 455, 0},     {456, 457, 0, 458, 459, 0},
+                             {460, 461, 0, 462, 463, 0},     {464, 465, 0, 466, 467, 0}};
+  for (const Family& f : families) {
+    const UINT ids[6] = {f.base, f.two, f.three, f.other, f.otherTwo, f.otherThree};
+    for (int i = 0; i < 6; ++i)
+      if (ids[i]) p.push_back({ids[i], PrinterPicture(i % 3 + 1, i >= 3)});
+  }
+  p.push_back({200, Sample(0)});
+  p.push_back({210, Sample(1)});
+  p.push_back({221, Sample(2)});
+  // The setting conflict dialog's warning: a triangle with a bar.
+  p.push_back({294, Dib(32, 32, [](int x, int y) -> BYTE {
+                 const bool inside = y >= 2 && y <= 29 && 2 * std::abs(x - 16) <= y - 1;
+                 if (!inside) return kKey;
+                 return (x >= 15 && x <= 16 && ((y >= 10 && y <= 21) || (y >= 24 && y <= 26))) ? kBlack : kRed;
+               })});
+  return p;
+}
+
+}  // namespace
+
+const std::vector<ZeDataResource>& XpsPictures() {
+  static const std::vector<Picture> own = Make();
+  static const std::vector<ZeDataResource> resources = [] {
+    std::vector<ZeDataResource> r;
+    for (const Picture& p : own)
+      r.push_back({RT_BITMAP_ID, nullptr, p.id, p.bytes.data(), static_cast<DWORD>(p.bytes.size()), 0});
+    // The layout and watermark previews draw what the Strata module's do,
+    // from the same pictures: the page samples and the sheet pieces.
+    for (const ZeDataResource& s : ze::stratalang::StrataPictures())
+      if ((s.id >= 340 && s.id <= 371) || (s.id >= 601 && s.id <= 637)) r.push_back(s);
+    return r;
+  }();
+  return resources;
+}
+
+}  // namespace ze::xpslang
