@@ -15,6 +15,7 @@
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
+#include "xpsplugin/pages/xps_job_pages.h"
 #include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_installed_options.h"
 #include "xpsplugin/watermark/xps_watermarks.h"
@@ -116,6 +117,7 @@ XpsSheetState* GetSheetState(PROPSHEETUI_INFO* info, BOOL device) {
 void FreeSheetState(XpsSheetState* s) {
   if (!s) return;
   if (s->watermarkList.count > 0) HandleListClear(&s->watermarkList);
+  if (s->overlayList.count > 0) HandleListClear(&s->overlayList);
   FreeModule(s->netOptionModule);
   FreeModule(s->stringModule);
   FreeModule(s->dialogModule);
@@ -173,6 +175,7 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
     if (const XpsFormPaperEntry* e = EntryByForm(s, pub->dmPaperSize.get()))
       pub->dmPaperSize.set(static_cast<SHORT>(e->paperId.get()));
   if (s->formMap) PublishUserPaperTable(s->formMap, s->formMapCount);
+  XpsLoadOverlayDefinitions(s);
   XpsAddSetupSidePages(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;

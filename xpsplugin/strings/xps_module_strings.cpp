@@ -9,6 +9,7 @@ namespace {
 
 const ZeStringResource kStrings[] = {
     {kStrWatermarkSection, u"Watermark"},
+    {2044, u"Defined Overlay"},
     {2045, u"Custom Colors"},
 #if defined(ZE_XPS_PCL_FAMILY)
     {kStrMachineIni, u"ZEXV.ini"},
