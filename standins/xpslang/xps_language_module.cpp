@@ -186,6 +186,17 @@ const ZeStringResource kStrings[] = {
     {9417, u"Black graphics in CMYK", kEnglish}, {2600, u"Colour text as black", kEnglish},
     {2413, u"Print density", kEnglish},  {2415, u"Light", kEnglish},
     {2416, u"Dark", kEnglish},
+    // The device page and the about box.
+    {2013, u"Device Settings", kEnglish}, {10000, u"Installed options", kEnglish},
+    {7801, u"Paper Trays", kEnglish},    {7802, u"Trays:", kEnglish},
+    {4000, u"Large capacity feeder", kEnglish}, {4001, u"Envelope feeder", kEnglish},
+    {7807, u"Duplex unit", kEnglish},    {7804, u"Hard disk", kEnglish},
+    {7805, u"Job spooling", kEnglish},   {7803, u"Finisher", kEnglish},
+    {10001, u"Reported by the printer:", kEnglish}, {10002, u"Ask the Printer", kEnglish},
+    {10003, u"Only printers on the network can be asked.", kEnglish},
+    {10004, u"Option", kEnglish},        {10005, u"Value", kEnglish},
+    {11003, u"PC Environment...", kEnglish}, {2007, u"About", kEnglish},
+    {2001, u"%s", kEnglish},             {2800, u"Printer software for the printers of this family.", kEnglish},
     // The stored job's dialog.
     {7900, u"Stored Job", kEnglish},     {7901, u"Enter the name and PIN of the stored job.", kEnglish},
     {7902, u"Job Name:", kEnglish},      {7903, u"Print without a job name", kEnglish},
@@ -517,7 +528,35 @@ std::vector<BYTE> AdvancedDialog() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
+
+// 400: the device page: trays and option switches, the installed units,
+// the printer picture, the printer's own report and the two buttons.
+std::vector<BYTE> DevicePage() {
+  ze::ui::DialogTemplate t = Frame(250, 230, u"");
+  t.items = {Label(2801, 10, 0, 130),       Group(410, 6, 8, 140, 90),        Label(411, 10, 16, 60),
+             Edit(412, 80, 14, 30),         Item(413, 0, UPDOWN_CLASSW, 0, 112, 14, 10, 12),
+             Check(2749, 10, 30, 120),      Check(2750, 10, 42, 120),         Check(414, 10, 54, 120),
+             Check(415, 10, 66, 120),       Check(416, 20, 78, 120),          Check(417, 10, 90, 120),
+             Picture(420, 150, 10, 90, 70), Label(430, 10, 108, 100),         ListView(431, 10, 118, 180, 50),
+             Button(432, 194, 118, 50),     Label(650, 10, 172, 200),         Button(440, 150, 84, 90),
+             Label(441, 150, 100, 90),      Button(442, 150, 112, 90),        Picture(60, 10, 196, 20, 20),
+             Label(140, 40, 196, 60),       Label(142, 40, 206, 60),          Label(143, 40, 216, 60),
+             Button(20, 190, 196, 50),      Button(21, 190, 212, 50)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1800: the about box.
+std::vector<BYTE> AboutDialog() {
+  ze::ui::DialogTemplate t = Frame(220, 120, u"About");
+  t.items = {Picture(1810, 10, 10, 32, 32), Label(1811, 50, 10, 160), Label(1812, 50, 22, 160),
+             Label(1814, 50, 34, 160),      Label(1813, 10, 50, 200), Label(2731, 10, 80, 200),
+             OkCancelAt(IDOK, 100)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 const std::vector<BYTE> g_setup = SetupPage();
+const std::vector<BYTE> g_device = DevicePage();
+const std::vector<BYTE> g_about = AboutDialog();
 const std::vector<BYTE> g_overlays = OverlayDialog();
 const std::vector<BYTE> g_overlayDefinitions = OverlayDefinitionDialog();
 const std::vector<BYTE> g_advanced = AdvancedDialog();
@@ -583,6 +622,8 @@ const ZeDataResource kData[] = {
     {RT_DIALOG_ID, nullptr, 1300, g_overlays.data(), static_cast<DWORD>(g_overlays.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1400, g_overlayDefinitions.data(), static_cast<DWORD>(g_overlayDefinitions.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1201, g_advanced.data(), static_cast<DWORD>(g_advanced.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 400, g_device.data(), static_cast<DWORD>(g_device.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 1800, g_about.data(), static_cast<DWORD>(g_about.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 301, g_image.data(), static_cast<DWORD>(g_image.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1700, g_pcEnvironment.data(), static_cast<DWORD>(g_pcEnvironment.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1100, g_jobType.data(), static_cast<DWORD>(g_jobType.size()), kEnglish},

@@ -28,3 +28,13 @@ INT_PTR CALLBACK XpsAdvancedDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
 // The sheet's overlay definitions from the module INI (0, or 1 when memory
 // or an item could not be had).
 int XpsLoadOverlayDefinitions(XpsSheetState* sheet);
+
+// The device sheet's page and the about box it opens.
+INT_PTR CALLBACK XpsDeviceSettingsPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK XpsAboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The printer picture of the model with `trays` trays (a bitmap of the dialog module).
+int XpsGetPrinterPictureId(const XpsSheetState* sheet, int trays);
+// Every control of the device page from the sheet's device options.
+void XpsRefreshDeviceSettingsPage(HWND page, XpsSheetState* sheet);
+// The device page added to the device sheet: 1, or 0 without its template.
+int XpsAddDeviceSettingsPage(XpsSheetState* sheet);

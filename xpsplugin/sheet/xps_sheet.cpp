@@ -132,6 +132,7 @@ LONG ApplySheetChanges(XpsSheetState* s) {
   if (!(s->sheetFlags & kSheetConfirmed)) return 1;
   OEMUIPSPARAM* param = s->psParam;
   if (s->sheetFlags & kSheetDevice) {
+    if (!s->canEdit) return 1;  // a read-only sheet changes nothing in the printer
     XpsWriteDeviceOptions(param->hPrinter, &s->deviceOptions);
     // A printer published in the directory is brought up to date.
     PRINTER_INFO_7W publish{nullptr, DSPRINT_UPDATE};
@@ -190,6 +191,7 @@ HRESULT OemDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintCor
   s->coreHelper = helper;
   s->netOptionModule = XpsLoadNetOptionModule(s->modelName);
   s->canEdit = (s->psParam->dwFlags & DPS_NOPERMISSION) ? 0 : 1;
+  XpsAddDeviceSettingsPage(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
   return S_OK;

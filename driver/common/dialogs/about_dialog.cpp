@@ -61,7 +61,7 @@ BOOL InitAboutDlg(HWND d, const AboutRequest* r) {
   const std::u16string files = DataFileVersion(r->defaultFile) + u" - " + DataFileVersion(r->commonFile);
   SetDlgItemTextW(d, kDataVersions, files.c_str());
   SetDlgItemTextW(d, kNotice, r->notice.c_str());
-  if (r->logo) SendDlgItemMessageW(d, kLogo, kSetBitmap, reinterpret_cast<WPARAM>(r->dialogs), 1);
+  if (r->logo) SendDlgItemMessageW(d, kLogo, kSetBitmap, reinterpret_cast<WPARAM>(r->dialogs), r->logoBitmap);
   else if (HWND logo = GetDlgItem(d, kLogo)) ShowWindow(logo, SW_HIDE);
   return TRUE;
 }

@@ -19,6 +19,7 @@ struct AboutRequest {
   std::u16string commonFile;   // the common data file, with its folder
   std::u16string notice;       // item 1813
   bool logo = true;            // false: the model's logo id is -1
+  int logoBitmap = 1;          // the module's logo of the model
 };
 
 INT_PTR CALLBACK DriverAboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
