@@ -127,6 +127,78 @@ const ZeStringResource kStrings[] = {
     {10406, u"Watermarks:", kEnglish},   {11600, u"Information", kEnglish},
     {11601, u"User name", kEnglish},     {11602, u"Date", kEnglish},
     {11603, u"Time", kEnglish},          {11604, u"Computer", kEnglish},
+    // The job option page.
+    {2015, u"Job Options", kEnglish},    {2400, u"Print Quality", kEnglish},
+    {10800, u"Fast", kEnglish},          {10801, u"Normal", kEnglish},
+    {10802, u"Fine", kEnglish},          {10803, u"Finest", kEnglish},
+    {6550, u"Super colour", kEnglish},   {2409, u"Toner Saving", kEnglish},
+    {2410, u"Off", kEnglish},            {2411, u"Light", kEnglish},
+    {2412, u"Strong", kEnglish},         {7500, u"Job Type", kEnglish},
+    {7501, u"Normal", kEnglish},         {7503, u"Proof", kEnglish},
+    {7504, u"Secure", kEnglish},         {7505, u"Secure and Stored", kEnglish},
+    {7703, u"Settings...", kEnglish},    {2316, u"Copies:", kEnglish},
+    {7704, u"Collate", kEnglish},        {5310, u"Output", kEnglish},
+    {5312, u"Bin:", kEnglish},           {5311, u"Finishing:", kEnglish},
+    {5402, u"Punch Left", kEnglish},     {5403, u"Staple and Punch Left", kEnglish},
+    {5404, u"Punch Top", kEnglish},      {2515, u"Zoom:", kEnglish},
+    {4200, u"Print Mode", kEnglish},     {4201, u"Standard", kEnglish},
+    {4202, u"Office Document", kEnglish}, {11004, u"Office documents print faster.", kEnglish},
+    {11000, u"Watermark...", kEnglish},  {11001, u"Overlay...", kEnglish},
+    {11002, u"Advanced...", kEnglish},   {11006, u"Job Information...", kEnglish},
+    {4120, u"Copies", kEnglish},         {3904, u"Zoom", kEnglish},
+    // The overlay dialogs.
+    {2010, u"Overlay", kEnglish},        {4313, u"Save the changes to this overlay?", kEnglish},
+    {8400, u"Every page", kEnglish},     {8401, u"First page", kEnglish},
+    {8402, u"Odd pages", kEnglish},      {8403, u"Even pages", kEnglish},
+    {8404, u"Listed pages", kEnglish},   {8500, u"Print overlays", kEnglish},
+    {8501, u"Chosen:", kEnglish},        {8502, u"Add", kEnglish},
+    {8503, u"Remove", kEnglish},         {8504, u"Defined:", kEnglish},
+    {8505, u"Definitions...", kEnglish}, {8506, u"Test Print", kEnglish},
+    {8507, u"Name", kEnglish},           {8508, u"Pages", kEnglish},
+    {8600, u"Definitions:", kEnglish},   {8601, u"Add", kEnglish},
+    {8602, u"Delete", kEnglish},         {8603, u"Name:", kEnglish},
+    {8604, u"Form numbers:", kEnglish},  {8605, u"Print on:", kEnglish},
+    {8606, u"Pages:", kEnglish},         {8607, u"Close", kEnglish},
+    {8608, u"Save", kEnglish},           {8609, u"Overlay Definitions", kEnglish},
+    {8610, u"For example 1,3-5", kEnglish},
+    {8700, u"Overlay Name", kEnglish},   {8701, u"Enter a name for the overlay.", kEnglish},
+    {8702, u"An overlay name cannot hold '!'.", kEnglish},
+    {8703, u"Form Numbers", kEnglish},   {8704, u"Enter the form numbers.", kEnglish},
+    {8705, u"Form numbers take digits, blanks and commas only.", kEnglish},
+    {8706, u"A form number is at most 32767.", kEnglish},
+    {8707, u"At most three form numbers can be given.", kEnglish},
+    {8708, u"Enter at least one form number.", kEnglish},
+    {8709, u"Pages", kEnglish},          {8710, u"The page list cannot be read.", kEnglish},
+    {8711, u"Pages go up to 999.", kEnglish},
+    {8712, u"Enter the pages to print the overlay on.", kEnglish},
+    {8713, u"At most four overlays can be chosen.", kEnglish},
+    {8714, u"No more overlays can be defined.", kEnglish},
+    {8715, u"This overlay is chosen for the job. Delete it?", kEnglish},
+    {8716, u"Choose one overlay to test.", kEnglish},
+    {8903, u"The test page was sent to the printer.", kEnglish},
+    {8904, u"Overlay Test Print", kEnglish},
+    // The advanced dialog.
+    {2005, u"Advanced", kEnglish},       {8200, u"Image thinning", kEnglish},
+    {8201, u"Fine", kEnglish},           {8202, u"Fast", kEnglish},
+    {9400, u"Details", kEnglish},        {9402, u"Driver expansion", kEnglish},
+    {9403, u"Spool as EMF", kEnglish},   {9404, u"Multi-colour raster operations", kEnglish},
+    {9405, u"Matte black", kEnglish},    {7300, u"Overprint black", kEnglish},
+    {9411, u"Adjust thin lines", kEnglish}, {9412, u"Collate in the printer", kEnglish},
+    {9413, u"Maintenance cycle", kEnglish}, {9416, u"Halftone mode", kEnglish},
+    {9417, u"Black graphics in CMYK", kEnglish}, {2600, u"Colour text as black", kEnglish},
+    {2413, u"Print density", kEnglish},  {2415, u"Light", kEnglish},
+    {2416, u"Dark", kEnglish},
+    // The device page and the about box.
+    {2013, u"Device Settings", kEnglish}, {10000, u"Installed options", kEnglish},
+    {7801, u"Paper Trays", kEnglish},    {7802, u"Trays:", kEnglish},
+    {4000, u"Large capacity feeder", kEnglish}, {4001, u"Envelope feeder", kEnglish},
+    {7807, u"Duplex unit", kEnglish},    {7804, u"Hard disk", kEnglish},
+    {7805, u"Job spooling", kEnglish},   {7803, u"Finisher", kEnglish},
+    {10001, u"Reported by the printer:", kEnglish}, {10002, u"Ask the Printer", kEnglish},
+    {10003, u"Only printers on the network can be asked.", kEnglish},
+    {10004, u"Option", kEnglish},        {10005, u"Value", kEnglish},
+    {11003, u"PC Environment...", kEnglish}, {2007, u"About", kEnglish},
+    {2001, u"%s", kEnglish},             {2800, u"Printer software for the printers of this family.", kEnglish},
     // The stored job's dialog.
     {7900, u"Stored Job", kEnglish},     {7901, u"Enter the name and PIN of the stored job.", kEnglish},
     {7902, u"Job Name:", kEnglish},      {7903, u"Print without a job name", kEnglish},
@@ -381,7 +453,120 @@ std::vector<BYTE> PcEnvironmentDialog() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
+
+// 200: the job option page. Qualities, toner and super colour on the left,
+// job type and copies in the middle, bins, finishing and zoom on the right.
+std::vector<BYTE> JobOptionPage() {
+  ze::ui::DialogTemplate t = Frame(340, 250, u"");
+  t.items = {Label(210, 8, 8, 80),       Picture(211, 8, 20, 40, 30),  Radio(212, 52, 20, 60),  Radio(213, 52, 32, 60),
+             Radio(214, 52, 44, 60),     Radio(215, 52, 20, 60),       Radio(216, 52, 32, 60),  Radio(217, 52, 44, 60),
+             Radio(218, 52, 56, 60),     Check(382, 8, 70, 100),       Check(219, 8, 82, 100),  Label(2570, 8, 94, 60),
+             Radio(2571, 8, 104, 40),    Radio(2572, 50, 104, 40),     Radio(2573, 92, 104, 40),
+             Label(220, 120, 8, 80),     Radio(221, 120, 20, 70),      Radio(222, 120, 32, 70), Radio(223, 120, 44, 70),
+             Radio(224, 120, 56, 70),    Button(225, 120, 68, 70),     Label(226, 120, 86, 40),
+             Edit(227, 160, 84, 24),     Item(228, 0, UPDOWN_CLASSW, 0, 184, 84, 10, 12), Check(229, 120, 100, 70),
+             Group(230, 8, 120, 150, 50), Radio(231, 12, 130, 60),     Radio(232, 12, 142, 60), Check(233, 80, 130, 70),
+             Check(234, 80, 142, 70),    Picture(235, 12, 154, 30, 14),
+             Label(240, 200, 8, 60),     Label(241, 200, 20, 40),      Combo(242, 240, 18, 90),
+             Label(243, 200, 36, 40),    Combo(245, 240, 34, 90),
+             Label(250, 200, 52, 40),    Label(251, 290, 52, 20),      Edit(252, 240, 50, 30),
+             Item(253, 0, UPDOWN_CLASSW, 0, 270, 50, 10, 12), Check(254, 200, 66, 100),
+             Label(2688, 200, 80, 60),   Radio(2689, 200, 92, 60),     Radio(2690, 262, 92, 60), Label(441, 200, 104, 130),
+             Button(260, 200, 120, 64),  Button(261, 268, 120, 64),    Button(262, 200, 136, 64), Button(264, 268, 136, 64),
+             Check(265, 200, 152, 100),
+             Picture(60, 6, 224, 60, 30), Item(70, ZE_CLASS_STATIC, nullptr, 0, 70, 240, 80, 10),
+             Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 200, 170, 80, 50),
+             Button(20, 180, 244, 46),   Button(21, 230, 244, 46)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+
+ze::ui::DialogItem ListView(DWORD id, SHORT x, SHORT y, SHORT cx, SHORT cy) {
+  return Item(id, 0, WC_LISTVIEWW, 0x1u /* LVS_REPORT */, x, y, cx, cy);
+}
+ze::ui::DialogItem Scale(DWORD id, SHORT x, SHORT y, SHORT cx) { return Item(id, 0, TRACKBAR_CLASSW, 0, x, y, cx, 14); }
+ze::ui::DialogItem OkCancelAt(DWORD id, SHORT y) {
+  return Item(id, ZE_CLASS_BUTTON, nullptr, id == IDOK ? BS_DEFPUSHBUTTON : 0, id == IDOK ? 160 : 215, y, 50, 14);
+}
+
+// 1300: overlays on or off, the chosen ones, the arrows, all definitions.
+std::vector<BYTE> OverlayDialog() {
+  ze::ui::DialogTemplate t = Frame(280, 200, u"Overlay");
+  t.items = {Check(1310, 10, 10, 120),         Label(1311, 10, 24, 100),        ListView(1312, 10, 34, 110, 100),
+             Picture(1313, 128, 60, 20, 20),   Picture(1314, 128, 90, 20, 20),  Label(1320, 156, 24, 100),
+             ListView(1321, 156, 34, 110, 100), Button(1322, 156, 140, 60),     Button(1323, 220, 140, 50),
+             Button(20, 10, 178, 46),          Button(21, 60, 178, 46),         Button(50, 110, 178, 46),
+             OkCancelAt(IDOK, 178),            OkCancelAt(IDCANCEL, 178)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1400: the definitions and the fields that make one.
+std::vector<BYTE> OverlayDefinitionDialog() {
+  ze::ui::DialogTemplate t = Frame(280, 200, u"Overlay Definitions");
+  t.items = {Label(1410, 10, 10, 100),   ListView(1411, 10, 20, 260, 70), Button(1412, 10, 94, 50),
+             Button(1413, 64, 94, 50),   Button(1414, 118, 94, 50),       Label(1420, 10, 114, 60),
+             Edit(1421, 80, 112, 190),   Label(1422, 10, 128, 60),        Edit(1423, 80, 126, 190),
+             Label(1424, 10, 142, 60),   Combo(1425, 80, 140, 100),       Label(1426, 10, 156, 60),
+             Edit(1427, 80, 154, 190),   Label(1428, 80, 166, 190),       Button(50, 10, 180, 50),
+             OkCancelAt(IDOK, 180)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1201: thinning and density scales, the detail switches.
+std::vector<BYTE> AdvancedDialog() {
+  ze::ui::DialogTemplate t = Frame(260, 210, u"Advanced");
+  t.items = {Label(1210, 10, 8, 100), Scale(1211, 10, 18, 150), Label(1212, 10, 34, 40), Label(1213, 120, 34, 40),
+             Label(2703, 170, 20, 30), Label(1220, 10, 50, 100)};
+  SHORT y = 62;
+  for (DWORD id : {1221u, 1222u, 1223u, 1224u, 1225u, 1226u, 1227u, 1228u, 1231u, 1234u, 1235u, 2794u, 2796u}) {
+    t.items.push_back(Check(id, 10, y, 200));
+    y = static_cast<SHORT>(y + 10);
+  }
+  for (DWORD id = 2789; id <= 2793; ++id) t.items.push_back(Check(id, 220, static_cast<SHORT>(62 + 10 * (id - 2789)), 30));
+  t.items.push_back(Check(1236, 10, y + 2, 100));
+  t.items.push_back(Scale(1237, 10, static_cast<SHORT>(y + 14), 150));
+  t.items.push_back(Label(1238, 10, static_cast<SHORT>(y + 30), 40));
+  t.items.push_back(Label(1239, 120, static_cast<SHORT>(y + 30), 40));
+  t.items.push_back(Button(20, 10, 190, 46));
+  t.items.push_back(Button(50, 60, 190, 46));
+  t.items.push_back(OkCancelAt(IDOK, 190));
+  t.items.push_back(OkCancelAt(IDCANCEL, 190));
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+
+// 400: the device page: trays and option switches, the installed units,
+// the printer picture, the printer's own report and the two buttons.
+std::vector<BYTE> DevicePage() {
+  ze::ui::DialogTemplate t = Frame(250, 230, u"");
+  t.items = {Label(2801, 10, 0, 130),       Group(410, 6, 8, 140, 90),        Label(411, 10, 16, 60),
+             Edit(412, 80, 14, 30),         Item(413, 0, UPDOWN_CLASSW, 0, 112, 14, 10, 12),
+             Check(2749, 10, 30, 120),      Check(2750, 10, 42, 120),         Check(414, 10, 54, 120),
+             Check(415, 10, 66, 120),       Check(416, 20, 78, 120),          Check(417, 10, 90, 120),
+             Picture(420, 150, 10, 90, 70), Label(430, 10, 108, 100),         ListView(431, 10, 118, 180, 50),
+             Button(432, 194, 118, 50),     Label(650, 10, 172, 200),         Button(440, 150, 84, 90),
+             Label(441, 150, 100, 90),      Button(442, 150, 112, 90),        Picture(60, 10, 196, 20, 20),
+             Label(140, 40, 196, 60),       Label(142, 40, 206, 60),          Label(143, 40, 216, 60),
+             Button(20, 190, 196, 50),      Button(21, 190, 212, 50)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 1800: the about box.
+std::vector<BYTE> AboutDialog() {
+  ze::ui::DialogTemplate t = Frame(220, 120, u"About");
+  t.items = {Picture(1810, 10, 10, 32, 32), Label(1811, 50, 10, 160), Label(1812, 50, 22, 160),
+             Label(1814, 50, 34, 160),      Label(1813, 10, 50, 200), Label(2731, 10, 80, 200),
+             OkCancelAt(IDOK, 100)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 const std::vector<BYTE> g_setup = SetupPage();
+const std::vector<BYTE> g_device = DevicePage();
+const std::vector<BYTE> g_about = AboutDialog();
+const std::vector<BYTE> g_overlays = OverlayDialog();
+const std::vector<BYTE> g_overlayDefinitions = OverlayDefinitionDialog();
+const std::vector<BYTE> g_advanced = AdvancedDialog();
+const std::vector<BYTE> g_jobOptions = JobOptionPage();
 const std::vector<BYTE> g_pcEnvironment = PcEnvironmentDialog();
 const std::vector<BYTE> g_jobType = JobTypeDialog();
 const std::vector<BYTE> g_paperFeed = PaperFeedDialog();
@@ -440,6 +625,12 @@ const std::vector<BYTE> g_notice = DuplexNotice();
 const std::vector<ZeDataResource> g_data = [] {
   std::vector<ZeDataResource> d = {
     {RT_DIALOG_ID, nullptr, 100, g_setup.data(), static_cast<DWORD>(g_setup.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 200, g_jobOptions.data(), static_cast<DWORD>(g_jobOptions.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 1300, g_overlays.data(), static_cast<DWORD>(g_overlays.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 1400, g_overlayDefinitions.data(), static_cast<DWORD>(g_overlayDefinitions.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 1201, g_advanced.data(), static_cast<DWORD>(g_advanced.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 400, g_device.data(), static_cast<DWORD>(g_device.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 1800, g_about.data(), static_cast<DWORD>(g_about.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 301, g_image.data(), static_cast<DWORD>(g_image.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1700, g_pcEnvironment.data(), static_cast<DWORD>(g_pcEnvironment.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1100, g_jobType.data(), static_cast<DWORD>(g_jobType.size()), kEnglish},

@@ -3,6 +3,7 @@
 #include "driver/core/language.h"
 #include "platform/module/resource.h"
 #include "platform/ui/property_sheet.h"
+#include "xpsplugin/pages/xps_job_pages.h"
 #include "xpsplugin/pages/xps_page_common.h"
 #include "xpsplugin/pages/xps_pages.h"
 
@@ -14,7 +15,7 @@ struct PageRow {
   DLGPROC procedure;
 };
 // The document sheet's setup-side pages, in the sheet's order.
-const PageRow kPages[] = {{100, 2014, XpsSetupPageProc}, {301, 2004, XpsImagePageProc}};
+const PageRow kPages[] = {{100, 2014, XpsSetupPageProc}, {200, 2015, XpsJobOptionPageProc}, {301, 2004, XpsImagePageProc}};
 
 }  // namespace
 

@@ -77,4 +77,7 @@ struct XpsSheetState {
   // Rebuilds watermarkList from the machine INI (0 when loaded); the
   // watermark store sits above these settings, so the sheet hands it in.
   int (*loadWatermarkList)(XpsSheetState* sheet);
+  // The overlay definitions of the module INI, read when the document sheet
+  // is made and kept in step with it by the overlay dialogs.
+  HandleList overlayList;
 };

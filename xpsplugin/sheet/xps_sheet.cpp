@@ -17,6 +17,7 @@
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
+#include "xpsplugin/pages/xps_job_pages.h"
 #include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_installed_options.h"
 #include "xpsplugin/watermark/xps_watermarks.h"
@@ -120,6 +121,7 @@ XpsSheetState* GetSheetState(PROPSHEETUI_INFO* info, BOOL device) {
 void FreeSheetState(XpsSheetState* s) {
   if (!s) return;
   if (s->watermarkList.count > 0) HandleListClear(&s->watermarkList);
+  if (s->overlayList.count > 0) HandleListClear(&s->overlayList);
   FreeModule(s->netOptionModule);
   FreeModule(s->stringModule);
   FreeModule(s->dialogModule);
@@ -134,6 +136,7 @@ LONG ApplySheetChanges(XpsSheetState* s) {
   if (!(s->sheetFlags & kSheetConfirmed)) return 1;
   OEMUIPSPARAM* param = s->psParam;
   if (s->sheetFlags & kSheetDevice) {
+    if (!s->canEdit) return 1;  // a read-only sheet changes nothing in the printer
     XpsWriteDeviceOptions(param->hPrinter, &s->deviceOptions);
     // A printer published in the directory is brought up to date.
     PRINTER_INFO_7W publish{nullptr, DSPRINT_UPDATE};
@@ -178,6 +181,7 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
       pub->dmPaperSize.set(static_cast<SHORT>(e->paperId.get()));
   if (s->formMap) PublishUserPaperTable(s->formMap, s->formMapCount);
   XpsRegisterPreviewControlClasses(DriverModule(), s->dialogModule);
+  XpsLoadOverlayDefinitions(s);
   XpsAddSetupSidePages(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
@@ -193,6 +197,7 @@ HRESULT OemDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintCor
   s->netOptionModule = XpsLoadNetOptionModule(s->modelName);
   s->canEdit = (s->psParam->dwFlags & DPS_NOPERMISSION) ? 0 : 1;
   XpsRegisterPreviewControlClasses(DriverModule(), s->dialogModule);
+  XpsAddDeviceSettingsPage(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
   return S_OK;

@@ -9,7 +9,9 @@ namespace {
 
 const ZeStringResource kStrings[] = {
     {kStrWatermarkSection, u"Watermark"},
+    {2044, u"Defined Overlay"},
     {2045, u"Custom Colors"},
+    {2108, u"The printer software of this printer family."},
 #if defined(ZE_XPS_PCL_FAMILY)
     {kStrMachineIni, u"ZEXV.ini"},
 #else

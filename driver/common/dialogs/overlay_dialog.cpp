@@ -297,7 +297,7 @@ INT_PTR OverlayCommand(HWND d, OverlayDialogRequest* r, int id, int code) {
       InitOverlayControls(d, r, false);
       Changed(d, r);
       return TRUE;
-    case 50: OpenHelp(d, r, kHelpOverlay); return TRUE;
+    case 50: OpenHelp(d, r, r->chooserTopic ? r->chooserTopic : kHelpOverlay); return TRUE;
     case kOverlayChosen:
     case kOverlayDefined: Changed(d, r); return TRUE;
     case IDOK: EndDialog(d, IDOK); return TRUE;
@@ -503,7 +503,8 @@ INT_PTR CALLBACK OverlayChooserDlgProc(HWND dialog, UINT message, WPARAM wparam,
     }
     case WM_HELP:
     case WM_CONTEXTMENU:
-      return r && AnswerContextHelp(message, wparam, lparam, kOverlayHelp, r->helpFile.c_str(), 0);
+      return r && AnswerContextHelp(message, wparam, lparam, r->chooserHelp ? r->chooserHelp : kOverlayHelp,
+                                    r->helpFile.c_str(), 0);
     default: return FALSE;
   }
 }
@@ -559,7 +560,7 @@ INT_PTR CALLBACK OverlayDefinitionDlgProc(HWND dialog, UINT message, WPARAM wpar
           if (ValidateFields(dialog, r)) StoreDefinition(dialog, r, id);
           return TRUE;
         case kOverlayEditDelete: DeleteDefinition(dialog, r); return TRUE;
-        case 50: OpenHelp(dialog, r, kHelpDefinitions); return TRUE;
+        case 50: OpenHelp(dialog, r, r->definitionTopic ? r->definitionTopic : kHelpDefinitions); return TRUE;
         case IDOK:
         case IDCANCEL: EndDefinitions(dialog, r, id); return TRUE;
         default: return FALSE;
@@ -573,7 +574,8 @@ INT_PTR CALLBACK OverlayDefinitionDlgProc(HWND dialog, UINT message, WPARAM wpar
     }
     case WM_HELP:
     case WM_CONTEXTMENU:
-      return r && AnswerContextHelp(message, wparam, lparam, kDefinitionHelp, r->helpFile.c_str(), 0);
+      return r && AnswerContextHelp(message, wparam, lparam, r->definitionHelp ? r->definitionHelp : kDefinitionHelp,
+                                    r->helpFile.c_str(), 0);
     default: return FALSE;
   }
 }

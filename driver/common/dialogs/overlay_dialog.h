@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/overlay_store.h"
 #include "driver/common/dialogs/setting_steps.h"
 #include "platform/base/types.h"
@@ -32,6 +33,13 @@ struct OverlayDialogRequest {
   void* context = nullptr;
   DriverSettingSteps settings;  // combo 141, buttons 142, 143, 21
   void (*pageChanged)(HWND dialog, void* context) = nullptr;
+  // The module's help: the two dialogs' topic tables (null: the PCL ones)
+  // and the topics of their help buttons (0: the PCL ones).
+  const ContextHelpId* chooserHelp = nullptr;
+  const ContextHelpId* definitionHelp = nullptr;
+  DWORD chooserTopic = 0, definitionTopic = 0;
+  // Cancel puts back only the overlay mode; the chosen slots stay as edited.
+  bool cancelKeepsChoice = false;
 };
 
 constexpr int kOverlayPrinting = 1310, kOverlayChosen = 1312, kOverlayAdd = 1313, kOverlayRemove = 1314,

@@ -29,6 +29,10 @@ FIELDS = [
     (620, "h", "userColorNumber"), (622, "h", "colorBrightness"), (624, "h", "colorSaturation"),
     (788, "h", "coverPrint"), (790, "h", "coverSource"), (792, "h", "coverPrintThick"), (798, "h", "mpfIsManual"),
     (818, "h", "settingIndex"), (1404, "H", "paperCheckFlags"),
+    (222, "h", "hbrMode"), (246, "h", "tonerSave"), (250, "H", "watermarkFlags"), (630, "h", "jobType"),
+    (636, "h", "uiQuality"), (644, "I", "jobPin"), (736, "I", "overlay1"), (740, "I", "overlay2"),
+    (744, "I", "overlay3"), (748, "I", "overlay4"), (752, "h", "overlayMode"), (760, "h", "imageThinOut"),
+    (1416, "h", "superColor"),
 ]
 PUB = [(72, "I", "dmFields"), (76, "h", "dmOrientation"), (78, "h", "dmPaperSize"), (86, "h", "dmCopies"),
        (88, "h", "dmDefaultSource"), (90, "h", "dmPrintQuality"), (92, "h", "dmColor"), (94, "h", "dmDuplex"),

@@ -174,8 +174,8 @@ TEST_F(XpsDrvuiTest, SheetsOpenAndEnd) {
   std::ofstream(dir_ + "/bad.txt") << "paper 9\nfold twice\n";
   std::string text;
   ASSERT_EQ(Drvui("xps sheet printer-xc9600 --script accept.txt -o doc.dm", &text), 0) << text;
-  // The setup-side pages come with the dialog module's templates.
-  EXPECT_NE(text.find("sheet \"OEM UI Page\": 2 pages \"Setup\" \"Image\""), std::string::npos) << text;
+  // The pages come with the dialog module's templates.
+  EXPECT_NE(text.find("sheet \"OEM UI Page\": 3 pages \"Setup\" \"Job Options\" \"Image\""), std::string::npos) << text;
   EXPECT_NE(text.find("accepted"), std::string::npos);
   EXPECT_EQ(Decode(dir_ + "/doc.dm")["modelName"], "ZEPHYR XC9600 XPS");
   ASSERT_EQ(Drvui("xps sheet printer-xv5500 --device --script cancel.txt", &text), 0) << text;
@@ -222,7 +222,7 @@ TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
       // not from that tray); 4 pages per sheet, fit to page, grey scale.
       {"xc9600",
        "choose 112 8\nconflict ok\nchoose 114 4\nconflict ok\nchoose 131 2\nchoose 121 4\n"
-       "dialog 600 press 611; press 1\npress 117\npage 1\npress 313\npress 2595\naccept\n",
+       "dialog 600 press 611; press 1\npress 117\npage 2\npress 313\npress 2595\naccept\n",
        "accepted",
        {{"dmPaperSize", "1"}, {"dmDefaultSource", "7"}, {"dmDuplex", "2"}, {"pagesPerSheet", "4"},
         {"multipage", "2"}, {"fitPageFlags", "1"}, {"colorMode", "0"}, {"dmColor", "1"}, {"dizaling", "3"},
@@ -231,10 +231,10 @@ TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
       {"xc9600", "choose 112 8\nconflict cancel\nchoose 114 4\nconflict cancel\nchoose 131 2\naccept\n", "accepted",
        {{"dmPaperSize", "8"}, {"dmPaperWidth", "2970"}, {"dmPaperLength", "4200"}, {"dmDefaultSource", "1"},
         {"dmDuplex", "1"}}},
-      {"xm2400", "choose 121 3\nchoose 116 1\npage 1\npress 2595\naccept\n", "accepted",
+      {"xm2400", "choose 121 3\nchoose 116 1\npage 2\npress 2595\naccept\n", "accepted",
        {{"pagesPerSheet", "2"}, {"nupColumns", "1"}, {"nupRows", "2"}, {"multipage", "1"}, {"mediaType", "1"},
         {"dizaling", "3"}}},
-      {"xv5500", "choose 121 7\npage 1\npress 315\naccept\n", "accepted",
+      {"xv5500", "choose 121 7\npage 2\npress 315\naccept\n", "accepted",
        {{"pagesPerSheet", "9"}, {"multipage", "5"}, {"colorProcess", "2"}, {"effectiveColorProcess", "2"}}},
   };
   int n = 0;
@@ -245,7 +245,7 @@ TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
     std::string text;
     ASSERT_EQ(Drvui(std::string("xps sheet printer-") + r.printer + " --script " + script + " -o " + out, &text), 0)
         << text;
-    EXPECT_NE(text.find(": 2 pages \"Setup\" \"Image\""), std::string::npos) << text;
+    EXPECT_NE(text.find(": 3 pages \"Setup\" \"Job Options\" \"Image\""), std::string::npos) << text;
     EXPECT_NE(text.find(r.ending), std::string::npos) << text;
     EXPECT_EQ(text.find("unscripted"), std::string::npos) << text;
     auto v = Decode(dir_ + "/" + out);

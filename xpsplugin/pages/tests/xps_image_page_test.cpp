@@ -20,8 +20,9 @@ class XpsImagePageTest : public XpsPagesTest {
   // Plays the sheet with the image page brought to the front first.
   void OnImagePage(const std::function<void(HWND, XpsSheetState*)>& act, bool accept = true) {
     Play([&](ze::ui::OpenSheet& s, XpsSheetState* state) {
-      EXPECT_TRUE(ze::ui::ActivatePage(s, 1));
       HWND page = s.PageWith(kSample);
+      for (size_t i = 0; i < s.pages.size(); ++i)
+        if (s.pages[i].window == page) EXPECT_TRUE(ze::ui::ActivatePage(s, i));
       EXPECT_NE(page, nullptr);
       if (page) act(page, state);
       return accept;
