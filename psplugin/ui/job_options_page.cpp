@@ -24,6 +24,7 @@
 #include "psplugin/ui/advanced_dialog.h"
 #include "psplugin/ui/finishing_rules.h"
 #include "psplugin/ui/job_pin_dialog.h"
+#include "psplugin/ui/overlay_dialogs.h"
 #include "psplugin/ui/overlay_records.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
@@ -448,6 +449,8 @@ bool Command(HWND page, PsUiSheetState& s, int id, UINT code) {
     return true;
   } else if (id == kAdvancedButton) {
     if (DialogBoxByLanguage(kAdvancedDialog, page, PsAdvancedDlgProc, reinterpret_cast<LPARAM>(&s)) != 1) return true;
+  } else if (id == kOverlayButton) {
+    if (DialogBoxByLanguage(kOverlaysDialog, page, PsOverlayDlgProc, reinterpret_cast<LPARAM>(&s)) == 0) return true;
   } else if (id == kAboutButton) {
     DialogBoxByLanguage(kAboutDialog, page, PsAboutDlgProc, reinterpret_cast<LPARAM>(&s));
     return true;

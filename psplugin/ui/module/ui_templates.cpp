@@ -1,0 +1,115 @@
+#include "psplugin/ui/module/ui_templates.h"
+
+#include "platform/ui/window.h"
+
+ze::ui::DialogItem PsDialogItem(DWORD id, WORD window_class, const char16_t* title, DWORD style, short x, short y,
+                                short cx, short cy) {
+  ze::ui::DialogItem item;
+  item.id = id;
+  item.window_class.ordinal = window_class;
+  item.title.text = title;
+  item.style = WS_CHILD | WS_VISIBLE | style;
+  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
+  return item;
+}
+
+namespace {
+
+constexpr DWORD kGroup = 0x7, kRadio = 0x9, kCheck = BS_AUTOCHECKBOX, kOwnerDrawn = 0xB, kDropList = 0x3,
+                kDropDown = 0x2, kNotify = 0x1 /* LBS_NOTIFY */;
+
+ze::ui::DialogItem Named(DWORD id, const char16_t* window_class, DWORD style, short x, short y, short cx, short cy) {
+  ze::ui::DialogItem item = PsDialogItem(id, 0, u"", style, x, y, cx, cy);
+  item.window_class.text = window_class;
+  return item;
+}
+
+constexpr auto Item = PsDialogItem;
+
+[[maybe_unused]] ze::ui::DialogItem Disabled(ze::ui::DialogItem item) {
+  item.style |= WS_DISABLED;
+  return item;
+}
+
+std::vector<BYTE> OverlaysTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"Overlays";
+  t.cx = 260;
+  t.cy = 220;
+  t.items = {Item(1050, ZE_CLASS_COMBOBOX, u"", kDropList, 6, 6, 150, 60),
+             Item(1051, ZE_CLASS_STATIC, u"Acti&ve Overlays:", 0, 6, 24, 80, 10),
+             Item(1053, ZE_CLASS_STATIC, u"", 0, 90, 24, 60, 10),
+             Named(1052, u"SysListView32", 0x1 /* LVS_REPORT */, 6, 36, 190, 60),
+             Item(1054, ZE_CLASS_BUTTON, u"&Add", 0, 202, 36, 52, 14),
+             Item(1055, ZE_CLASS_BUTTON, u"De&lete", 0, 202, 54, 52, 14),
+             Item(1056, ZE_CLASS_STATIC, u"De&fined Overlays:", 0, 6, 102, 80, 10),
+             Item(1058, ZE_CLASS_STATIC, u"", 0, 90, 102, 60, 10),
+             Named(1057, u"SysListView32", 0x1, 6, 114, 190, 80),
+             Item(1059, ZE_CLASS_BUTTON, u"&New", 0, 202, 114, 52, 14),
+             Item(1060, ZE_CLASS_BUTTON, u"&Edit", 0, 202, 132, 52, 14),
+             Item(1061, ZE_CLASS_BUTTON, u"&Delete", 0, 202, 150, 52, 14),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 146, 200, 52, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 202, 200, 52, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+std::vector<BYTE> DefineOverlayTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"Define Overlays";
+  t.cx = 240;
+  t.cy = 220;
+  t.items = {Item(1100, ZE_CLASS_STATIC, u"Overlay &Name:", 0, 6, 8, 60, 10),
+             Item(1101, ZE_CLASS_EDIT, u"", 0, 70, 6, 164, 12),
+             Item(1102, ZE_CLASS_STATIC, u"&Print on Pages:", 0, 6, 26, 60, 10),
+             Item(1103, ZE_CLASS_COMBOBOX, u"", kDropList, 70, 24, 100, 60),
+             Item(1104, ZE_CLASS_STATIC, u"&Custom Pages:", 0, 6, 44, 60, 10),
+             Item(1105, ZE_CLASS_EDIT, u"", 0, 70, 42, 164, 12),
+             Item(1106, ZE_CLASS_STATIC,
+                  u"Enter page numbers and /or page ranges separated by commas, For example, 1,3,5-12", 0, 6, 58, 228,
+                  18),
+             Item(1107, ZE_CLASS_BUTTON, u"Form settings", kGroup, 6, 80, 228, 112),
+             Item(1108, ZE_CLASS_STATIC, u"Form Na&me:", 0, 12, 94, 50, 10),
+             Item(1109, ZE_CLASS_COMBOBOX, u"", kDropDown, 66, 92, 110, 60),
+             Item(1110, ZE_CLASS_BUTTON, u"&Add", 0, 180, 92, 48, 14),
+             Item(1111, ZE_CLASS_BUTTON, u"&Rename", 0, 180, 110, 48, 14),
+             Item(1112, ZE_CLASS_STATIC, u"Defined &Forms:", 0, 12, 112, 60, 10),
+             Item(1113, ZE_CLASS_LISTBOX, u"", kNotify, 12, 124, 164, 60),
+             Item(1114, ZE_CLASS_BUTTON, u"&Delete", 0, 180, 128, 48, 14),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 126, 200, 52, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 182, 200, 52, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+}  // namespace
+
+std::vector<std::pair<WORD, std::vector<BYTE>>> PsMoreDialogTemplates() {
+  std::vector<std::pair<WORD, std::vector<BYTE>>> d;
+  d.emplace_back(109, OverlaysTemplate());
+  d.emplace_back(203, DefineOverlayTemplate());
+  return d;
+}
+
+std::vector<PsResourceText> PsMoreTexts() {
+  return {
+      {8010, u"Overlay"},
+      {8011, u"Page"},
+      {8012, u"(Max. %d)"},
+      {8030, u"All Pages"},
+      {8031, u"First Page"},
+      {8032, u"Odd Pages"},
+      {8033, u"Even Pages"},
+      {8034, u"Custom"},
+      {8035, u"New Overlay"},
+      {10020, u"A defined overlay with that name already exists.\nPlease choose another name."},
+      {10021, u"Please enter the name of the PostScript Form you'd like to use in \"Form Name\" and click Add.\nThis "
+              u"must be exactly the same name as the form stored in the printer."},
+      {10022, u"When \"Create Form\" is chosen, the \"PostScript output option\" in Advanced Options is set "
+              u"automatically to \"EPS\".\nRemember to change this back to \"Optimise for speed\" if you decide to "
+              u"cancel Overlay printing."},
+      {10023, u"Please enter a name for the overlay."},
+      {10024, u"Invalid character '.'"},
+      {30010, u"Information"},
+  };
+}
+
+std::vector<std::pair<WORD, const std::vector<BYTE>*>> PsMoreBitmaps() { return {}; }
