@@ -112,4 +112,38 @@ std::vector<PsResourceText> PsMoreTexts() {
   };
 }
 
-std::vector<std::pair<WORD, const std::vector<BYTE>*>> PsMoreBitmaps() { return {}; }
+namespace {
+
+// An 8-bit DIB with a 256-entry palette (entry 0 black, 253 magenta, the
+// rest white), every pixel `fill` except the one at (x, y) from the top,
+// which is `other`.
+std::vector<BYTE> Strip(int width, int height, BYTE fill, int x = -1, int y = -1, BYTE other = 0) {
+  const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
+  std::vector<BYTE> dib(40 + 256 * 4 + stride * height, 0);
+  auto put32 = [&](size_t at, DWORD v) {
+    for (int i = 0; i < 4; ++i) dib[at + i] = static_cast<BYTE>(v >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, static_cast<DWORD>(width));
+  put32(8, static_cast<DWORD>(height));
+  dib[12] = 1;
+  dib[14] = 8;
+  put32(32, 256);
+  for (int i = 0; i < 256; ++i) {
+    const DWORD colour = i == 0 ? 0 : i == 253 ? 0xFF00FF : 0xFFFFFF;
+    put32(40 + 4 * static_cast<size_t>(i), colour);
+  }
+  BYTE* bits = dib.data() + 40 + 256 * 4;
+  for (int row = 0; row < height; ++row)
+    for (int col = 0; col < width; ++col)
+      bits[static_cast<size_t>(height - 1 - row) * stride + col] = (col == x && row == y) ? other : fill;
+  return dib;
+}
+
+}  // namespace
+
+std::vector<std::pair<WORD, const std::vector<BYTE>*>> PsMoreBitmaps() {
+  static const std::vector<BYTE> down = Strip(4, 180, 253), across = Strip(180, 4, 253),
+                                  shadow_down = Strip(2, 193, 0, 1, 0, 253), shadow_across = Strip(193, 2, 0, 0, 1, 253);
+  return {{3200, &down}, {3201, &across}, {3202, &shadow_down}, {3203, &shadow_across}};
+}
