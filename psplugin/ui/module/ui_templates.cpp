@@ -26,7 +26,7 @@ ze::ui::DialogItem Named(DWORD id, const char16_t* window_class, DWORD style, sh
 
 constexpr auto Item = PsDialogItem;
 
-[[maybe_unused]] ze::ui::DialogItem Disabled(ze::ui::DialogItem item) {
+ze::ui::DialogItem Disabled(ze::ui::DialogItem item) {
   item.style |= WS_DISABLED;
   return item;
 }
@@ -80,12 +80,97 @@ std::vector<BYTE> DefineOverlayTemplate() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
+constexpr DWORD kHorizontalBar = 0x0 /* SBS_HORZ */, kUpDown = 0x2 | 0x4 | 0x20 | 0x80 /* buddy int, right, arrow keys, no thousands */;
+
+ze::ui::DialogItem Preview(short x, short y, short cx, short cy) {
+  ze::ui::DialogItem item = Disabled(Item(1436, ZE_CLASS_BUTTON, u"", kOwnerDrawn, x, y, cx, cy));
+  item.ex_style = 0x20000 /* WS_EX_STATICEDGE */;
+  return item;
+}
+
+std::vector<BYTE> WatermarksTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"Watermarks";
+  t.cx = 255;
+  t.cy = 240;
+  t.items = {Item(1401, ZE_CLASS_LISTBOX, u"", kNotify, 6, 6, 140, 150),
+             Item(1403, ZE_CLASS_BUTTON, u"&New...", 0, 6, 162, 44, 14),
+             Item(1402, ZE_CLASS_BUTTON, u"&Delete", 0, 54, 162, 44, 14),
+             Item(1404, ZE_CLASS_BUTTON, u"&Edit...", 0, 102, 162, 44, 14),
+             Preview(156, 6, 90, 147),
+             Item(1437, ZE_CLASS_BUTTON, u"First page &only", kCheck, 6, 184, 120, 10),
+             Item(1448, ZE_CLASS_BUTTON, u"Print in &background", kCheck, 6, 198, 120, 10),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 140, 220, 52, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 196, 220, 52, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+std::vector<BYTE> WatermarkEditTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"Watermark";
+  t.cx = 255;
+  t.cy = 235;
+  t.items = {Item(1400, ZE_CLASS_BUTTON, u"&Text", kGroup, 6, 4, 136, 28),
+             Item(1411, ZE_CLASS_EDIT, u"", 0, 12, 14, 124, 12),
+             Item(1412, ZE_CLASS_STATIC, u"&Size", 0, 6, 38, 30, 10),
+             Item(1413, ZE_CLASS_EDIT, u"", 0, 40, 36, 30, 12),
+             Item(1414, ZE_CLASS_SCROLLBAR, u"", kHorizontalBar, 74, 36, 68, 10),
+             Item(1415, ZE_CLASS_STATIC, u"An&gle", 0, 6, 54, 30, 10),
+             Item(1416, ZE_CLASS_EDIT, u"", 0, 40, 52, 30, 12),
+             Item(1417, ZE_CLASS_SCROLLBAR, u"", kHorizontalBar, 74, 52, 68, 10),
+             Item(1445, ZE_CLASS_STATIC, u"-180", 0, 74, 64, 20, 8),
+             Item(1446, ZE_CLASS_STATIC, u"0", 0, 104, 64, 10, 8),
+             Item(1447, ZE_CLASS_STATIC, u"+180", 0, 124, 64, 20, 8),
+             Item(1418, ZE_CLASS_BUTTON, u"&Font...", 0, 6, 76, 66, 14),
+             Item(1419, ZE_CLASS_BUTTON, u"&Color...", 0, 76, 76, 66, 14),
+             Item(1438, ZE_CLASS_BUTTON, u"Bo&rder", kGroup, 6, 94, 136, 52),
+             Item(1439, ZE_CLASS_BUTTON, u"None", kRadio, 12, 104, 60, 10),
+             Item(1440, ZE_CLASS_BUTTON, u"Circle", kRadio, 76, 104, 60, 10),
+             Item(1441, ZE_CLASS_BUTTON, u"Single Frame", kRadio, 12, 118, 60, 10),
+             Item(1442, ZE_CLASS_BUTTON, u"Double Frame", kRadio, 76, 118, 60, 10),
+             Item(1430, ZE_CLASS_BUTTON, u"&Position", kGroup, 6, 150, 136, 60),
+             Item(1443, ZE_CLASS_COMBOBOX, u"", kDropList, 12, 160, 124, 80),
+             Item(1444, ZE_CLASS_STATIC, u"Watermark Adjustment", 0, 12, 176, 124, 10),
+             Item(1431, ZE_CLASS_STATIC, u"&X", 0, 12, 190, 10, 10),
+             Item(1432, ZE_CLASS_EDIT, u"", 0, 24, 188, 34, 12),
+             Named(1421, u"msctls_updown32", kUpDown, 58, 188, 10, 12),
+             Item(1433, ZE_CLASS_STATIC, u"&Y", 0, 74, 190, 10, 10),
+             Item(1434, ZE_CLASS_EDIT, u"", 0, 86, 188, 34, 12),
+             Named(1422, u"msctls_updown32", kUpDown, 120, 188, 10, 12),
+             Preview(146, 6, 105, 118),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 140, 215, 52, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 196, 215, 52, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+std::vector<BYTE> WatermarkFontTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"Font";
+  t.cx = 255;
+  t.cy = 130;
+  t.items = {Item(1452, ZE_CLASS_STATIC, u"&Font", 0, 6, 4, 100, 10),
+             Item(1451, ZE_CLASS_EDIT, u"", 0, 6, 16, 110, 12),
+             Item(1450, ZE_CLASS_LISTBOX, u"", kNotify, 6, 30, 110, 70),
+             Item(1455, ZE_CLASS_STATIC, u"St&yle", 0, 122, 4, 60, 10),
+             Item(1454, ZE_CLASS_EDIT, u"", 0, 122, 16, 70, 12),
+             Item(1453, ZE_CLASS_LISTBOX, u"", kNotify, 122, 30, 70, 70),
+             Item(1458, ZE_CLASS_STATIC, u"&Size", 0, 198, 4, 50, 10),
+             Item(1457, ZE_CLASS_EDIT, u"", 0, 198, 16, 50, 12),
+             Item(1456, ZE_CLASS_LISTBOX, u"", kNotify, 198, 30, 50, 70),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 140, 110, 52, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 196, 110, 52, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 }  // namespace
 
 std::vector<std::pair<WORD, std::vector<BYTE>>> PsMoreDialogTemplates() {
   std::vector<std::pair<WORD, std::vector<BYTE>>> d;
   d.emplace_back(109, OverlaysTemplate());
   d.emplace_back(203, DefineOverlayTemplate());
+  d.emplace_back(112, WatermarksTemplate());
+  d.emplace_back(114, WatermarkEditTemplate());
+  d.emplace_back(115, WatermarkFontTemplate());
   return d;
 }
 
@@ -109,6 +194,39 @@ std::vector<PsResourceText> PsMoreTexts() {
       {10023, u"Please enter a name for the overlay."},
       {10024, u"Invalid character '.'"},
       {30010, u"Information"},
+      {8050, u"None"},
+      {8051, u"Watermark"},
+      {8052, u"HeiseiMin-W3-90ms-RKSJ-H"},
+      {8053, u"Custom Color"},
+      {8054, u"Upper Left"},
+      {8055, u"Upper Center"},
+      {8056, u"Upper Right"},
+      {8057, u"Center"},
+      {8058, u"Lower Left"},
+      {8059, u"Lower Center"},
+      {8060, u"Lower Right"},
+      {8061, u"8"},
+      {8062, u"9"},
+      {8063, u"10"},
+      {8064, u"11"},
+      {8065, u"12"},
+      {8066, u"14"},
+      {8067, u"16"},
+      {8068, u"18"},
+      {8069, u"20"},
+      {8070, u"22"},
+      {8071, u"24"},
+      {8072, u"26"},
+      {8073, u"28"},
+      {8074, u"36"},
+      {8075, u"48"},
+      {8076, u"72"},
+      {8077, u"Regular"},
+      {8078, u"Italic"},
+      {8079, u"Bold"},
+      {8080, u"Bold Italic"},
+      {10040, u"A maximum number of 16 watermarks can be saved. \nPlease delete or edit one of your existing "
+              u"watermarks\nbefore creating a new one"},
   };
 }
 
