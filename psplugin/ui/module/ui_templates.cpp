@@ -162,6 +162,120 @@ std::vector<BYTE> WatermarkFontTemplate() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
+std::vector<BYTE> ColorPageTemplate() {
+  ze::ui::DialogTemplate t;
+  t.style = WS_CHILD;
+  t.title = u"Color";
+  t.cx = 250;
+  t.cy = 230;
+  t.items = {Item(1617, ZE_CLASS_BUTTON, u"Color &Mode", kGroup, 6, 4, 238, 96),
+             Item(1600, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 12, 14, 24, 16),
+             Item(1601, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 12, 30, 24, 16),
+             Item(1602, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 12, 46, 24, 16),
+             Item(1603, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 12, 62, 24, 16),
+             Item(1604, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 12, 78, 24, 16),
+             Item(1605, ZE_CLASS_BUTTON, u"Automatic", kRadio, 40, 16, 100, 10),
+             Item(1606, ZE_CLASS_BUTTON, u"Office Color", kRadio, 40, 32, 100, 10),
+             Item(1607, ZE_CLASS_BUTTON, u"Graphic Pro", kRadio, 40, 48, 100, 10),
+             Item(1608, ZE_CLASS_BUTTON, u"No Color Matching", kRadio, 40, 64, 100, 10),
+             Item(1609, ZE_CLASS_BUTTON, u"Greyscale", kRadio, 40, 80, 100, 10),
+             Item(1610, ZE_CLASS_BUTTON, u"Details...", 0, 170, 30, 60, 14),
+             Item(1616, ZE_CLASS_BUTTON, u"Details...", 0, 170, 46, 60, 14),
+             Item(1590, ZE_CLASS_STATIC, u"&Toner Saving:", 0, 6, 108, 60, 10),
+             Item(1591, ZE_CLASS_COMBOBOX, u"", kDropList, 70, 106, 120, 60),
+             Item(1592, ZE_CLASS_BUTTON, u"&Do not save 100% black toner ", kCheck, 6, 124, 180, 10),
+             Item(1618, ZE_CLASS_BUTTON, u"C&ustom Gamma Adjustment:", kCheck, 6, 140, 110, 10),
+             Item(1613, ZE_CLASS_COMBOBOX, u"", kDropList, 120, 138, 120, 60),
+             Item(1215, ZE_CLASS_BUTTON, u"Ad&vanced...", 0, 6, 160, 60, 14),
+             Item(1614, ZE_CLASS_BUTTON, u"&Color Zuvuva...", 0, 70, 160, 70, 14),
+             Item(10000, ZE_CLASS_BUTTON, u"&Default", 0, 184, 210, 60, 14),
+             Item(1392, ZE_CLASS_STATIC, u"", 0, 30, 212, 140, 10),
+             Item(10001, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 6, 210, 20, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+std::vector<BYTE> AdvancedColorTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"Advanced";
+  t.cx = 220;
+  t.cy = 120;
+  t.items = {Item(1300, ZE_CLASS_BUTTON, u"Advanced Color Options", kGroup, 6, 4, 208, 86),
+             Item(1301, ZE_CLASS_BUTTON, u"&Always use printer halftone", kCheck, 12, 16, 190, 10),
+             Item(1302, ZE_CLASS_BUTTON, u"Black &overprint", kCheck, 12, 30, 190, 10),
+             Item(1305, ZE_CLASS_BUTTON, u"Use optimised &greyscale halftones", kCheck, 12, 44, 190, 10),
+             Item(1307, ZE_CLASS_BUTTON, u"Use the special color space", kCheck, 12, 58, 190, 10),
+             Item(1303, ZE_CLASS_STATIC, u"Print color &separations:", 0, 12, 74, 90, 10),
+             Item(1304, ZE_CLASS_COMBOBOX, u"", kDropList, 104, 72, 100, 60),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 50, 100, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 106, 100, 50, 14),
+             Item(10000, ZE_CLASS_BUTTON, u"&Default", 0, 162, 100, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+std::vector<BYTE> OfficeColorTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"Office Color Details";
+  t.cx = 240;
+  t.cy = 180;
+  t.items = {Item(1200, ZE_CLASS_BUTTON, u"RGB Color Settings", kGroup, 6, 4, 140, 36),
+             Item(1282, ZE_CLASS_STATIC, u"&Color Settings", 0, 12, 16, 50, 10),
+             Item(1266, ZE_CLASS_COMBOBOX, u"", kDropList, 64, 14, 76, 60),
+             Disabled(Item(1214, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 152, 6, 80, 60)),
+             Item(1260, ZE_CLASS_BUTTON, u"CMYK Ink &Simulation", kGroup, 6, 44, 140, 30),
+             Item(1211, ZE_CLASS_COMBOBOX, u"", kDropList, 12, 56, 128, 60),
+             Item(1253, ZE_CLASS_BUTTON, u"&Black Finish", kGroup, 6, 78, 140, 46),
+             Item(1254, ZE_CLASS_BUTTON, u"Auto", kRadio, 12, 88, 120, 10),
+             Item(1255, ZE_CLASS_BUTTON, u"Composite Black (CMYK)", kRadio, 12, 100, 120, 10),
+             Item(1256, ZE_CLASS_BUTTON, u"True Black (K)", kRadio, 12, 112, 120, 10),
+             Item(1267, ZE_CLASS_BUTTON, u"Use the colour-correction settings", kCheck, 6, 130, 140, 10),
+             Item(1268, ZE_CLASS_COMBOBOX, u"", kDropList, 12, 142, 128, 60),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 70, 160, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 126, 160, 50, 14),
+             Item(10000, ZE_CLASS_BUTTON, u"Default", 0, 182, 160, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+std::vector<BYTE> GraphicProTemplate() {
+  ze::ui::DialogTemplate t;
+  t.title = u"Graphics Pro Details";
+  t.cx = 300;
+  t.cy = 230;
+  t.items = {Item(1651, ZE_CLASS_BUTTON, u"ICC Profile Color Matching", kRadio, 6, 4, 150, 10),
+             Item(1652, ZE_CLASS_BUTTON, u"Printer Simulation", kRadio, 6, 16, 150, 10),
+             Item(1653, ZE_CLASS_BUTTON, u"Disable color matching for profile creation", kRadio, 6, 28, 180, 10),
+             Item(1654, ZE_CLASS_BUTTON, u"Use application color matching", kRadio, 6, 40, 150, 10),
+             Item(1656, ZE_CLASS_BUTTON, u"Input", kGroup, 6, 54, 188, 64),
+             Item(1657, ZE_CLASS_STATIC, u"&RGB Profile", 0, 12, 66, 70, 10),
+             Item(1658, ZE_CLASS_COMBOBOX, u"", kDropList, 86, 64, 100, 60),
+             Item(1681, ZE_CLASS_BUTTON, u"&CMYK Input Profile", kRadio, 12, 80, 70, 10),
+             Item(1680, ZE_CLASS_COMBOBOX, u"", kDropList, 86, 78, 100, 60),
+             Item(1677, ZE_CLASS_BUTTON, u"Preserve Blac&k", kCheck, 86, 92, 100, 10),
+             Item(1682, ZE_CLASS_BUTTON, u"CMYK &Link Profile", kRadio, 12, 104, 70, 10),
+             Item(1684, ZE_CLASS_COMBOBOX, u"", kDropList, 86, 102, 100, 60),
+             Item(1659, ZE_CLASS_BUTTON, u"Printer Output Profile", kGroup, 6, 122, 188, 36),
+             Item(1661, ZE_CLASS_STATIC, u"Output Pr&ofile", 0, 12, 132, 70, 10),
+             Item(1662, ZE_CLASS_COMBOBOX, u"", kDropList, 86, 130, 100, 60),
+             Item(1663, ZE_CLASS_STATIC, u"Rendering &Intent", 0, 12, 146, 70, 10),
+             Item(1664, ZE_CLASS_COMBOBOX, u"", kDropList, 86, 144, 100, 60),
+             Item(1665, ZE_CLASS_BUTTON, u"Color &Match Precision", kGroup, 6, 162, 188, 26),
+             Item(1669, ZE_CLASS_STATIC, u"Speed", 0, 12, 174, 24, 10),
+             Named(1660, u"msctls_trackbar32", 0, 40, 172, 110, 12),
+             Item(1668, ZE_CLASS_STATIC, u"Quality", 0, 154, 174, 30, 10),
+             Item(1666, ZE_CLASS_STATIC, u"&Black Finish", 0, 200, 60, 90, 10),
+             Item(1667, ZE_CLASS_COMBOBOX, u"", kDropList, 200, 72, 90, 60),
+             Item(1676, ZE_CLASS_BUTTON, u"Pure Black &Text/Graphics", kCheck, 200, 90, 96, 10),
+             Item(1690, ZE_CLASS_STATIC, u"&Simulation Target Profile", 0, 12, 80, 70, 10),
+             Item(1691, ZE_CLASS_COMBOBOX, u"", kDropList, 86, 78, 100, 60),
+             Disabled(Item(1695, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 200, 110, 20, 20)),
+             Disabled(Item(1696, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 224, 110, 20, 20)),
+             Disabled(Item(1697, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 248, 110, 20, 20)),
+             Disabled(Item(1698, ZE_CLASS_BUTTON, u"", kOwnerDrawn, 272, 110, 20, 20)),
+             Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 130, 210, 50, 14),
+             Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 186, 210, 50, 14),
+             Item(10000, ZE_CLASS_BUTTON, u"Default", 0, 242, 210, 50, 14)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 }  // namespace
 
 std::vector<std::pair<WORD, std::vector<BYTE>>> PsMoreDialogTemplates() {
@@ -171,6 +285,10 @@ std::vector<std::pair<WORD, std::vector<BYTE>>> PsMoreDialogTemplates() {
   d.emplace_back(112, WatermarksTemplate());
   d.emplace_back(114, WatermarkEditTemplate());
   d.emplace_back(115, WatermarkFontTemplate());
+  d.emplace_back(111, ColorPageTemplate());
+  d.emplace_back(200, AdvancedColorTemplate());
+  d.emplace_back(118, OfficeColorTemplate());
+  d.emplace_back(119, GraphicProTemplate());
   return d;
 }
 
@@ -194,6 +312,10 @@ std::vector<PsResourceText> PsMoreTexts() {
       {10023, u"Please enter a name for the overlay."},
       {10024, u"Invalid character '.'"},
       {30010, u"Information"},
+      {10060, u"Please install the color swatch program to use this feature."},
+      {10061, u"Error"},
+      {10062, u"The special color space cannot be used together with the special toner mode. The special toner "
+              u"mode will be switched off."},
       {8050, u"None"},
       {8051, u"Watermark"},
       {8052, u"HeiseiMin-W3-90ms-RKSJ-H"},
