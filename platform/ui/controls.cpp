@@ -167,6 +167,17 @@ bool ListBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESUL
       if (!combo) return false;
       r = MAKELONG(w.sel_start, w.sel_end);
       return true;
+    case CB_SETEDITSEL:
+      if (!combo) return false;
+      w.sel_start = LOWORD(lparam);
+      w.sel_end = HIWORD(lparam);
+      r = TRUE;
+      return true;
+    case CB_LIMITTEXT:
+      if (!combo) return false;
+      w.limit = wparam ? static_cast<DWORD>(wparam) : 0x7FFFFFFE;
+      r = TRUE;
+      return true;
     default: return false;
   }
 }
@@ -269,7 +280,8 @@ bool ChooseComboItem(HWND dialog, int id, int index) {
 bool TypeText(HWND dialog, int id, const std::u16string& text) {
   HWND control;
   auto w = EnabledItem(dialog, id, &control);
-  if (!w || !IsEdit(*w) || (w->style & ES_READONLY)) return false;
+  const bool combo_edit = w && IsCombo(*w) && (w->style & 0x3u) == CBS_DROPDOWN;
+  if (!w || (!combo_edit && (!IsEdit(*w) || (w->style & ES_READONLY)))) return false;
   // One character at a time, as typed: each shown to the dialog before it
   // counts (EN_UPDATE), then reported (EN_CHANGE).
   for (char16_t c : text) {
@@ -281,7 +293,7 @@ bool TypeText(HWND dialog, int id, const std::u16string& text) {
       w->sel_start = at == end ? at - 1 : at;
       w->sel_end = end;
       ReplaceSelection(*w, u"");
-    } else if ((w->style & ES_NUMBER) && (c < u'0' || c > u'9')) {
+    } else if (!combo_edit && (w->style & ES_NUMBER) && (c < u'0' || c > u'9')) {
       MessageBeep(0);
       continue;
     } else if (size - (end - at) >= w->limit) {
@@ -291,8 +303,8 @@ bool TypeText(HWND dialog, int id, const std::u16string& text) {
       ReplaceSelection(*w, std::u16string(1, c));
     }
     w->modified = true;
-    Notify(control, EN_UPDATE);
-    Notify(control, EN_CHANGE);
+    Notify(control, combo_edit ? CBN_EDITUPDATE : EN_UPDATE);
+    Notify(control, combo_edit ? CBN_EDITCHANGE : EN_CHANGE);
   }
   return true;
 }

@@ -30,7 +30,13 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND window, LPARAM parameter);
 #define CB_GETITEMDATA 0x0150u
 #define CB_SETITEMDATA 0x0151u
 #define CB_FINDSTRINGEXACT 0x0158u
+#define CB_LIMITTEXT 0x0141u
+#define CB_SETEDITSEL 0x0142u
+#define CBS_DROPDOWN 0x2u
 #define CBN_SELCHANGE 1
+#define CBN_EDITCHANGE 5
+#define CBN_EDITUPDATE 6
+#define CBN_SELENDOK 9
 #define CBN_DROPDOWN 7
 
 #define LB_ADDSTRING 0x0180u
@@ -139,7 +145,9 @@ size_t LiveIcons();
 // time (EN_UPDATE, then EN_CHANGE; u'\b' erases the selection or the
 // character before the caret; a character past the limit is refused with
 // EN_MAXTEXT, a non-digit in an ES_NUMBER edit with a beep; typing sets the
-// modify flag); entering and leaving an edit (EN_SETFOCUS, EN_KILLFOCUS).
+// modify flag); typing into the edit field of a CBS_DROPDOWN combo box
+// likewise, with CBN_EDITUPDATE and CBN_EDITCHANGE; entering and leaving
+// an edit (EN_SETFOCUS, EN_KILLFOCUS).
 // False for a missing or disabled control or an index outside the list;
 // a read-only edit (ES_READONLY, EM_SETREADONLY) takes no typing.
 bool ChooseComboItem(HWND dialog, int id, int index);

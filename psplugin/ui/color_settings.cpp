@@ -74,9 +74,10 @@ void WritePsColorSettings(PsOemDevmode& dm, DWORD gamma_word, DWORD correction_w
   dm.colorPageWord.set(0);
   dm.appearanceSelect.set(correction_word);
   dm.toneCurve.set(gamma_word);
-  if ((gamma_word >> 16) == 0 || ccm_info_file.empty()) return;
-  const int n = static_cast<int>(gamma_word & 0xFF);
-  const std::u16string section = (gamma_word & 0x100) ? u"Gamma" : u"Color";
+  // The blocks belong to the colour-correction setting, not to the gamma.
+  if ((correction_word >> 16) == 0 || ccm_info_file.empty()) return;
+  const int n = static_cast<int>(correction_word & 0xFF);
+  const std::u16string section = (correction_word & 0x100) ? u"Gamma" : u"Color";
   ReadBlock(ccm_info_file, section, ze::FormatW(u"CCMNT%d", n), dm.appearanceNtLength, dm.appearanceNtData);
   ReadBlock(ccm_info_file, section, ze::FormatW(u"CCMNV%d", n), dm.appearanceNvLength, dm.appearanceNvData);
 }

@@ -31,9 +31,10 @@ std::vector<PsGammaSetting> ReadPsGammaSettings(const std::u16string& halftone_f
 // its id with the flag cleared. -1 for an empty list.
 int SelectPsGamma(const std::vector<PsGammaSetting>& settings, DWORD& gamma_word);
 
-// Leaving the page: the words into the DEVMODE part; with the flag set
-// and a colour information file, the blocks "CCMNT<n>" and "CCMNV<n>" of
-// section "Gamma" (bit 8) or "Color". A value that does not fit its block
+// Leaving the page: the words into the DEVMODE part; with the colour
+// correction's flag set and a colour information file, the blocks
+// "CCMNT<n>" and "CCMNV<n>" of its setting n in section "Gamma" (bit 8) or
+// "Color". A value that does not fit its block
 // gives that block no bytes.
 void WritePsColorSettings(PsOemDevmode& dm, DWORD gamma_word, DWORD correction_word,
                           const std::u16string& ccm_info_file);

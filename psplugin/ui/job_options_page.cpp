@@ -24,6 +24,9 @@
 #include "psplugin/ui/advanced_dialog.h"
 #include "psplugin/ui/finishing_rules.h"
 #include "psplugin/ui/job_pin_dialog.h"
+#include "psplugin/ui/overlay_dialogs.h"
+#include "psplugin/ui/ps_watermark_dialogs.h"
+#include "psplugin/ui/ps_watermark_list.h"
 #include "psplugin/ui/overlay_records.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
@@ -222,6 +225,7 @@ void InitControls(HWND page, PsUiSheetState& s) {
   }
   if (!Present(s, kMapJobType)) DestroyDlgItemRange(page, kJobTypeFirst, kJobTypeSetting);
   s.overlayEditState = 0;
+  FreePsWatermarkList(s);
   s.cardDriverActive = QueryCardDriverActive(s) ? 1 : 0;
   if (s.cardDriverActive) {
     WCHAR title[64] = {};
@@ -448,6 +452,10 @@ bool Command(HWND page, PsUiSheetState& s, int id, UINT code) {
     return true;
   } else if (id == kAdvancedButton) {
     if (DialogBoxByLanguage(kAdvancedDialog, page, PsAdvancedDlgProc, reinterpret_cast<LPARAM>(&s)) != 1) return true;
+  } else if (id == kWatermarkButton) {
+    if (DialogBoxByLanguage(kWatermarksDialog, page, PsWatermarksDlgProc, reinterpret_cast<LPARAM>(&s)) == 0) return true;
+  } else if (id == kOverlayButton) {
+    if (DialogBoxByLanguage(kOverlaysDialog, page, PsOverlayDlgProc, reinterpret_cast<LPARAM>(&s)) == 0) return true;
   } else if (id == kAboutButton) {
     DialogBoxByLanguage(kAboutDialog, page, PsAboutDlgProc, reinterpret_cast<LPARAM>(&s));
     return true;
@@ -550,12 +558,14 @@ INT_PTR CALLBACK PsJobOptionPageProc(HWND page, UINT message, WPARAM wparam, LPA
           return TRUE;
         }
         case PSN_APPLY:
+          SavePsWatermarkList(*s);
           if (s->pluginIniPath)
             ApplyPsOverlayEdits(s->pluginIniPath, s->overlayEditState, UiState().printerDataWritable);
           if (s->sheetFunction)
             s->sheetFunction(s->sheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(s->jobOptionsPage), CPSUI_OK);
           SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
           return TRUE;
+        case PSN_RESET: FreePsWatermarkList(*s); return FALSE;
         default: return FALSE;
       }
     }

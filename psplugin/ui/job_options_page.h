@@ -31,6 +31,8 @@ enum : int {
   kCollate2 = 1813,
   kScaleEdit2 = 1815,
   kScaleRange2 = 1817,
+  kWatermarkButton = 1535,
+  kOverlayButton = 1536,
   kAdvancedButton = 1537,
   kAboutButton = 1559,
   kDefaults = 10000,

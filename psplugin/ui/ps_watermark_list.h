@@ -40,8 +40,14 @@ class PsWatermarkList {
   DWORD selection() const { return selection_; }
   void select(DWORD index) { selection_ = index <= count() ? index : 0; }
   const PsWatermarkRecord& entry(DWORD index) const { return entries_[index]; }
+  PsWatermarkRecord& entry(DWORD index) { return entries_[index]; }
+  // The watermark font file the dialogs list and resolve fonts from.
+  std::u16string fontFile;
+  // The numeric edit's last valid text.
+  WCHAR numberText[12] = {};
   PsWatermarkRecord& none() { return entries_[0]; }
   PsWatermarkRecord& edit() { return edit_; }
+  const PsWatermarkRecord& edit() const { return edit_; }
   bool loaded() const { return loaded_; }
 
  private:

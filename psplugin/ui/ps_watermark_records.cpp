@@ -48,8 +48,9 @@ std::u16string Read(const std::u16string& file, const char16_t* section, const c
   return out;
 }
 
-// The five comma fields of a font entry.
-std::vector<std::u16string> FontEntry(const std::u16string& font_file, DWORD number) {
+}  // namespace
+
+std::vector<std::u16string> PsWatermarkFontEntry(const std::u16string& font_file, DWORD number) {
   const std::u16string value = Read(font_file, u"PrinterFont", ze::FormatW(u"%lu", number).c_str(), 1024);
   std::vector<std::u16string> fields;
   const WCHAR* p = value.c_str();
@@ -57,11 +58,9 @@ std::vector<std::u16string> FontEntry(const std::u16string& font_file, DWORD num
   return fields;
 }
 
-bool IsJapaneseEntry(const std::vector<std::u16string>& fields) {
-  return fields[3].size() >= 2 && fields[3][0] == u'\u65E5' && fields[3][1] == u'\u672C';
+bool IsJapanesePsFontEntry(const std::vector<std::u16string>& fields) {
+  return fields.size() > 3 && fields[3].size() >= 2 && fields[3][0] == u'\u65E5' && fields[3][1] == u'\u672C';
 }
-
-}  // namespace
 
 std::u16string FormatPsWatermarkValue(const PsWatermarkRecord& r) {
   std::u16string text;
@@ -151,10 +150,10 @@ DWORD DefaultPsWatermarkFontNumber(const std::u16string& font_file, LCID locale)
 }
 
 void ResolvePsWatermarkFont(const std::u16string& font_file, PsWatermarkRecord& r) {
-  const std::vector<std::u16string> fields = FontEntry(font_file, r.fontNumber + 1);
+  const std::vector<std::u16string> fields = PsWatermarkFontEntry(font_file, r.fontNumber + 1);
   const bool bold = r.weight == 700;
   const bool italic = r.italic != 0;
-  if (IsJapaneseEntry(fields)) {
+  if (IsJapanesePsFontEntry(fields)) {
     CopyText(r.fontName, fields[2]);
     r.fontStyleCode = static_cast<WORD>((italic ? 1 : 0) + (bold ? 2 : 0));
   } else {

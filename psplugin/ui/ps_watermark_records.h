@@ -58,6 +58,11 @@ DWORD DefaultPsWatermarkFontNumber(const std::u16string& font_file, LCID locale)
 // code italic + 2 x bold; a Latin one the field of its style (1 regular,
 // 2 italic, 3 bold, 4 bold italic) and code 5 when italic.
 void ResolvePsWatermarkFont(const std::u16string& font_file, PsWatermarkRecord& record);
+// The five comma-separated fields of font entry `number` (from 1), empty
+// ones for a missing entry; Japanese when field 4 starts with the word for
+// Japan.
+std::vector<std::u16string> PsWatermarkFontEntry(const std::u16string& font_file, DWORD number);
+bool IsJapanesePsFontEntry(const std::vector<std::u16string>& fields);
 // The display names of the font file's entries, in order; under a
 // non-Japanese locale the list ends before entry DefaultNo.
 std::vector<std::u16string> PsWatermarkFontNames(const std::u16string& font_file, LCID locale);

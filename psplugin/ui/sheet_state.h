@@ -63,6 +63,8 @@ enum PsItemEntry : int {
 };
 
 struct PsUiSheetState;
+struct PsOverlaySet;
+class PsWatermarkList;
 
 // What the plug-in object keeps for its sheets.
 struct PsUiObjectState {
@@ -92,6 +94,16 @@ struct PsUiSheetState {
   // The Job Options page's own.
   DWORD cardDriverActive;
   DWORD overlayEditState;
+  // The overlay dialogs' session: the list and records, and the record the
+  // Define Overlays dialog works on.
+  PsOverlaySet* overlays;
+  DWORD definingOverlay;
+  // The watermark list, from the first opening of the Watermarks dialog
+  // until the sheet is applied or reset.
+  PsWatermarkList* watermarks;
+  // The Colour page's words: colour correction and gamma.
+  DWORD correctionWord;
+  DWORD gammaWord;
 };
 
 // The document walk: fills the map from the driver's items, hides those the

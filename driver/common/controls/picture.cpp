@@ -111,7 +111,7 @@ void TransparentPicture::Draw(HDC dc, int x, int y, int w, int h, int sx, int sy
   DeleteDC(maskDc), DeleteDC(maskedDc);
 }
 
-HBITMAP LoadPictureWithColour0(HMODULE module, int id, COLORREF colour0, int* width, int* height) {
+HBITMAP LoadPictureWithColour(HMODULE module, int id, int index, COLORREF colour, int* width, int* height) {
   if (!module) return nullptr;
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
   HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
@@ -127,8 +127,9 @@ HBITMAP LoadPictureWithColour0(HMODULE module, int id, COLORREF colour0, int* wi
   const size_t stride = ((size_t(h->biWidth) * 8 + 31) / 32) * 4, rows = size_t(std::abs(h->biHeight));
   if (stride * rows > size - kHeader) return nullptr;
   h->biClrUsed = 256;
-  reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER))[0] = {GetBValue(colour0), GetGValue(colour0),
-                                                                            GetRValue(colour0), 0};
+  if (index < 0 || index > 255) return nullptr;
+  reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER))[index] = {GetBValue(colour), GetGValue(colour),
+                                                                                GetRValue(colour), 0};
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!section) return nullptr;
@@ -136,6 +137,10 @@ HBITMAP LoadPictureWithColour0(HMODULE module, int id, COLORREF colour0, int* wi
   if (width) *width = h->biWidth;
   if (height) *height = int(rows);
   return section;
+}
+
+HBITMAP LoadPictureWithColour0(HMODULE module, int id, COLORREF colour0, int* width, int* height) {
+  return LoadPictureWithColour(module, id, 0, colour0, width, height);
 }
 
 }  // namespace ze::controls

@@ -51,6 +51,8 @@ HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, con
 // `colour0` (the button face, a strip's ink); null when the id is missing or
 // the header and bits do not fit the resource.
 HBITMAP LoadPictureWithColour0(HMODULE module, int id, COLORREF colour0, int* width, int* height);
+// The same with palette entry `index` (0..255) replaced.
+HBITMAP LoadPictureWithColour(HMODULE module, int id, int index, COLORREF colour, int* width, int* height);
 // A monochrome mask of the picture (white where it is magenta) and a copy
 // white there, each of the picture's size.
 struct TransparentPicture {

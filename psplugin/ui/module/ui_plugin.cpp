@@ -18,6 +18,7 @@
 #include "psplugin/ui/doc_event.h"
 #include "psplugin/ui/feature_keywords.h"
 #include "psplugin/ui/install_defaults.h"
+#include "psplugin/ui/color_page.h"
 #include "psplugin/ui/job_options_page.h"
 #include "psplugin/ui/printer_items.h"
 #include "psplugin/ui/sheet_state.h"
@@ -215,6 +216,7 @@ class CPsUiPlugin final : public IPrintOemUI2 {
     state->sheetFunction = info->pfnComPropSheet;
     state->init = reinterpret_cast<OEMUIPSPARAM*>(info->lParamInit);
     state->jobOptionsPage = AddJobOptionsPage(*state);
+    state->colorPage = AddColorPage(*state);
     state->supportPage = AddSupportPage(*state);
     return 1;
   }

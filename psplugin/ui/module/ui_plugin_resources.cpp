@@ -8,19 +8,12 @@
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window.h"
+#include "psplugin/ui/module/ui_templates.h"
 
 namespace {
 
-ze::ui::DialogItem Item(DWORD id, WORD window_class, const char16_t* title, DWORD style, short x, short y, short cx,
-                        short cy) {
-  ze::ui::DialogItem item;
-  item.id = id;
-  item.window_class.ordinal = window_class;
-  item.title.text = title;
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = x, item.y = y, item.cx = cx, item.cy = cy;
-  return item;
-}
+using PsResourceItem = ze::ui::DialogItem;
+constexpr auto Item = PsDialogItem;
 
 struct Notice {
   WORD id;
@@ -167,39 +160,42 @@ constexpr Text kTexts[] = {
 constexpr WORD kLanguages[] = {0, 1033, 2057};
 constexpr size_t kNoticeCount = sizeof kNotices / sizeof kNotices[0];
 constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
-constexpr size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
-constexpr size_t kDialogCount = kNoticeCount + 4;
 
-std::vector<BYTE> g_notices[kNoticeCount];
-std::vector<BYTE> g_jobPin = JobPinTemplate();
-std::vector<BYTE> g_jobOptions = JobOptionsTemplate();
-std::vector<BYTE> g_advanced = AdvancedTemplate();
-std::vector<BYTE> g_about = AboutTemplate();
-ZeDataResource g_data[kDialogCount * kLanguageCount];
-ZeStringResource g_strings[kTextCount * kLanguageCount];
+struct Dialog {
+  WORD id;
+  std::vector<BYTE> bytes;
+};
+std::vector<Dialog> Dialogs() {
+  std::vector<Dialog> d;
+  for (const Notice& n : kNotices) d.push_back({n.id, NoticeTemplate(n)});
+  d.push_back({202, JobPinTemplate()});
+  d.push_back({113, JobOptionsTemplate()});
+  d.push_back({204, AdvancedTemplate()});
+  d.push_back({117, AboutTemplate()});
+  for (auto& extra : PsMoreDialogTemplates()) d.push_back({extra.first, std::move(extra.second)});
+  return d;
+}
+std::vector<Text> Texts() {
+  std::vector<Text> t(std::begin(kTexts), std::end(kTexts));
+  for (const PsResourceText& more : PsMoreTexts()) t.push_back({more.id, more.text});
+  return t;
+}
+
+const std::vector<Dialog> g_dialogs = Dialogs();
+const std::vector<Text> g_texts = Texts();
+std::vector<ZeDataResource> g_data;
+std::vector<ZeStringResource> g_strings;
 [[maybe_unused]] const bool g_filled = [] {
-  for (size_t n = 0; n < kNoticeCount; ++n) {
-    g_notices[n] = NoticeTemplate(kNotices[n]);
-    for (size_t l = 0; l < kLanguageCount; ++l)
-      g_data[n * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, kNotices[n].id, g_notices[n].data(),
-                                        static_cast<DWORD>(g_notices[n].size()), kLanguages[l]};
-  }
-  for (size_t l = 0; l < kLanguageCount; ++l) {
-    g_data[kNoticeCount * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 202, g_jobPin.data(),
-                                                 static_cast<DWORD>(g_jobPin.size()), kLanguages[l]};
-    g_data[(kNoticeCount + 1) * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 113, g_jobOptions.data(),
-                                                       static_cast<DWORD>(g_jobOptions.size()), kLanguages[l]};
-    g_data[(kNoticeCount + 2) * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 204, g_advanced.data(),
-                                                       static_cast<DWORD>(g_advanced.size()), kLanguages[l]};
-    g_data[(kNoticeCount + 3) * kLanguageCount + l] = {RT_DIALOG_ID, nullptr, 117, g_about.data(),
-                                                       static_cast<DWORD>(g_about.size()), kLanguages[l]};
-    for (size_t t = 0; t < kTextCount; ++t) g_strings[t * kLanguageCount + l] = {kTexts[t].id, kTexts[t].text, kLanguages[l]};
-  }
+  for (const Dialog& d : g_dialogs)
+    for (WORD language : kLanguages)
+      g_data.push_back({RT_DIALOG_ID, nullptr, d.id, d.bytes.data(), static_cast<DWORD>(d.bytes.size()), language});
+  for (const auto& [id, bytes] : PsMoreBitmaps()) g_data.push_back({RT_BITMAP_ID, nullptr, id, bytes->data(), static_cast<DWORD>(bytes->size()), 0});
+  for (const Text& t : g_texts)
+    for (WORD language : kLanguages) g_strings.push_back({t.id, t.text, language});
   return true;
 }();
 
 }  // namespace
 
-extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, g_strings,
-                                                            kTextCount * kLanguageCount, g_data,
-                                                            kDialogCount * kLanguageCount};
+extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, g_strings.data(),
+                                                            g_strings.size(), g_data.data(), g_data.size()};

@@ -82,29 +82,29 @@ TEST_F(ColorFiles, AppearanceBlocksFitTheirFieldsOrAreRefused) {
                 "\r\n[Gamma]\r\nCCMNT2=FF\r\nCCMNV2=" + std::string(512, '2') + "\r\n");
   PsOemDevmode dm{};
   dm.colorPageWord.set(9);
-  WritePsColorSettings(dm, 0x00010002, 5, ccm_);
+  WritePsColorSettings(dm, 0x00010007, 0x00010002, ccm_);  // the gamma's flag does not choose blocks
   EXPECT_EQ(dm.colorPageWord.get(), 0);
-  EXPECT_EQ(dm.appearanceSelect.get(), 5u);
-  EXPECT_EQ(dm.toneCurve.get(), 0x00010002u);
+  EXPECT_EQ(dm.appearanceSelect.get(), 0x00010002u);
+  EXPECT_EQ(dm.toneCurve.get(), 0x00010007u);
   EXPECT_EQ(dm.appearanceNtLength.get(), 228);
   EXPECT_EQ(dm.appearanceNtData[227], 0xAA);
   EXPECT_EQ(dm.appearanceNvLength.get(), 1);
   EXPECT_EQ(dm.appearanceNvData[0], 0x0A);
 
-  WritePsColorSettings(dm, 0x00010003, 5, ccm_);  // 254 bytes for a 253-byte block; no NV value
+  WritePsColorSettings(dm, 5, 0x00010003, ccm_);  // 254 bytes for a 253-byte block; no NV value
   EXPECT_EQ(dm.appearanceNtLength.get(), 0);
   EXPECT_EQ(dm.appearanceNvLength.get(), 0);
 
-  WritePsColorSettings(dm, 0x00010102, 5, ccm_);  // the Gamma section: NV decodes to 256 bytes
+  WritePsColorSettings(dm, 5, 0x00010102, ccm_);  // the Gamma section: NV decodes to 256 bytes
   EXPECT_EQ(dm.appearanceNtLength.get(), 1);
   EXPECT_EQ(dm.appearanceNtData[0], 0xFF);
   EXPECT_EQ(dm.appearanceNvLength.get(), 0);
 
   // Flag clear: the blocks keep what they hold.
-  WritePsColorSettings(dm, 0x00000002, 1, ccm_);
+  WritePsColorSettings(dm, 0x00010002, 0x00000002, ccm_);
   EXPECT_EQ(dm.appearanceNtLength.get(), 1);
-  EXPECT_EQ(dm.toneCurve.get(), 2u);
-  EXPECT_EQ(dm.appearanceSelect.get(), 1u);
+  EXPECT_EQ(dm.toneCurve.get(), 0x00010002u);
+  EXPECT_EQ(dm.appearanceSelect.get(), 2u);
 }
 
 }  // namespace

@@ -1,0 +1,392 @@
+#include "psplugin/ui/ps_watermark_preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "driver/common/controls/picture.h"
+#include "platform/ui/raster_dc.h"
+
+namespace {
+
+HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(h)); }
+
+constexpr int kStripLength = 180;
+constexpr int kTintedEntry = 253;
+
+// 10000 x sin k degrees, rounded, k = 0..90.
+int Sine(int k) {
+  static const std::vector<int> table = [] {
+    std::vector<int> t(91);
+    for (int d = 0; d <= 90; ++d) t[d] = static_cast<int>(std::lround(std::sin(d * M_PI / 180.0) * 10000.0));
+    return t;
+  }();
+  return table[std::clamp(k, 0, 90)];
+}
+
+// |sin a| and |cos a| from the table for -180 <= a <= 180.
+void SineCosine(int a, int& s, int& c) {
+  if (a >= 0 && a < 90) s = Sine(a), c = Sine(90 - a);
+  else if (a >= 90) s = Sine(180 - a), c = Sine(a - 90);
+  else if (a >= -90) s = Sine(-a), c = Sine(90 + a);
+  else s = Sine(a + 180), c = Sine(-a - 90);
+}
+
+// A strip tinted to one colour, selected into a memory DC.
+class TintedStrip {
+ public:
+  TintedStrip(HMODULE module, UINT id, LONG color) {
+    const COLORREF ink = color < 0 ? RGB(255, 255, 255) : static_cast<COLORREF>(color);
+    section_ = ze::controls::LoadPictureWithColour(module, static_cast<int>(id), kTintedEntry, ink, &width_, &height_);
+    if (!section_) return;
+    dc_ = CreateCompatibleDC(nullptr);
+    old_ = SelectObject(dc_, Obj(section_));
+  }
+  ~TintedStrip() {
+    if (dc_) SelectObject(dc_, old_), DeleteDC(dc_);
+    if (section_) DeleteObject(Obj(section_));
+  }
+  TintedStrip(const TintedStrip&) = delete;
+  TintedStrip& operator=(const TintedStrip&) = delete;
+  bool ready() const { return dc_ != nullptr; }
+  // One run, in pieces of at most the strip's size.
+  void Copy(HDC target, const PreviewRun& run, DWORD rop) const {
+    for (int oy = 0; oy < run.height; oy += height_)
+      for (int ox = 0; ox < run.width; ox += width_)
+        BitBlt(target, run.x + ox, run.y + oy, std::min(width_, run.width - ox), std::min(height_, run.height - oy),
+               dc_, 0, 0, rop);
+  }
+
+ private:
+  HBITMAP section_ = nullptr;
+  HDC dc_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace
+
+std::vector<PreviewRun> PreviewFrameEdgeRuns(bool vertical, int left, int top, int right, int bottom, int mode, int t) {
+  std::vector<PreviewRun> runs;
+  const int dx = std::abs(right - left), dy = std::abs(bottom - top);
+  if (vertical) {
+    if (dx < t) return {{left, top, t, dy}};
+    const int n = dx - t;
+    const long step = 1000L * dy / (n + 1);
+    long acc = step + 500;
+    int prev = 0;
+    for (int c = 0; c <= n; ++c, acc += step) {
+      const int y1 = static_cast<int>(acc / 1000);
+      if (mode == 1)
+        runs.push_back({left + c, std::max(bottom - y1, top), t, y1 - prev});
+      else
+        runs.push_back({left + c, top + prev, t, std::max(std::min(y1, dy) - prev, 1)});
+      prev = y1;
+    }
+  } else {
+    if (dy < t) return {{left, top, dx, t}};
+    const int n = dy - t;
+    const long step = 1000L * dx / (n + 1);
+    long acc = step + 500;
+    int prev = 0;
+    for (int r = 0; r <= n; ++r, acc += step) {
+      const int x1 = static_cast<int>(acc / 1000);
+      runs.push_back({left + prev, mode == 1 ? bottom - t + 1 - r : top + r, x1 - prev, t});
+      prev = x1;
+    }
+  }
+  return runs;
+}
+
+std::vector<PreviewRun> PreviewRingRuns(bool rows, int xc, int yc, int r, int R) {
+  std::vector<PreviewRun> runs;
+  // Written for rows; columns exchange x and y.
+  auto add = [&](int along, int from, int length) {
+    if (rows)
+      runs.push_back({from, along, length, 1});
+    else
+      runs.push_back({along, from, 1, length});
+  };
+  const int a = rows ? xc : yc, b = rows ? yc : xc;
+  auto root = [](int big, int k) { return static_cast<int>(std::sqrt(double(big) * big - double(k) * k)); };
+  for (int k = R; k >= r; --k) {
+    const int h = root(R, k);
+    add(b - k, a - h, 2 * h);
+    add(b + k, a - h, 2 * h);
+  }
+  int o = 0, i = 0, w = 0;
+  for (int k = r - 1; k >= 1; --k) {
+    o = root(R, k), i = root(r, k), w = std::abs(o - i);
+    for (int row : {b - k, b + k}) {
+      add(row, a - o, w);
+      add(row, a + i, w);
+    }
+  }
+  if (r > 1) {
+    add(b, a - o, w);
+    add(b, a + i, w);
+  }
+  return runs;
+}
+
+void DrawPreviewFrameEdge(HMODULE module, HDC dc, UINT strip, int left, int top, int right, int bottom, int mode,
+                          int t, LONG color) {
+  if (strip != kStripDown && strip != kStripAcross) return;
+  const TintedStrip tinted(module, strip, color);
+  if (!tinted.ready()) return;
+  for (const PreviewRun& run : PreviewFrameEdgeRuns(strip == kStripDown, left, top, right, bottom, mode, t))
+    if (run.width > 0 && run.height > 0) tinted.Copy(dc, run, SRCCOPY);
+}
+
+void DrawPreviewRing(HMODULE module, HDC dc, UINT strip, int xc, int yc, int r, int R, LONG color) {
+  if (strip != kStripDown && strip != kStripAcross) return;
+  const TintedStrip tinted(module, strip, color);
+  if (!tinted.ready()) return;
+  for (const PreviewRun& run : PreviewRingRuns(strip == kStripAcross, xc, yc, r, R))
+    if (run.width > 0 && run.height > 0) tinted.Copy(dc, run, SRCAND);
+}
+
+void DrawBitmapTransparent(HDC dc, const RECT& rect, HBITMAP bitmap) {
+  if (!bitmap) return;
+  BITMAP bm{};
+  if (GetObjectW(Obj(bitmap), sizeof bm, &bm)) {
+    const ze::controls::TransparentPicture picture(bitmap, bm.bmWidth, bm.bmHeight);
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    picture.Draw(dc, rect.left, rect.top, w, h, 0, 0, w, h);
+  }
+  DeleteObject(Obj(bitmap));
+}
+
+void GetPreviewPaperSize(const WCHAR* form, short orientation, int& width, int& height) {
+  const std::u16string f = form ? form : u"";
+  auto at = [&](size_t i) { return i < f.size() ? f[i] : u'\0'; };
+  auto begins = [&](std::u16string_view p) { return f.compare(0, p.size(), p) == 0; };
+  struct Shape {
+    int w, h;
+  };
+  const Shape shape = [&]() -> Shape {
+    if (begins(u"A4")) return {2100, 2970};
+    if (begins(u"A5")) return {1480, 2100};
+    if (begins(u"A6")) return {1050, 1480};
+    if (begins(u"B5")) return {1820, 2570};
+    if (begins(u"C5")) return {1620, 2290};
+    if (begins(u"Co") && at(4) == u'1') return {1050, 2410};
+    if (begins(u"Co") && at(4) == u'9') return {980, 2250};
+    if (begins(u"DL")) return {970, 2200};
+    if (begins(u"Ex")) return {1840, 2660};
+    if (begins(u"Mo")) return {856, 1905};
+    if (at(0) == u'L' && at(2) == u't') return {2150, 2790};
+    if (at(0) == u'L' && at(2) == u'g' && at(6) == u'3') return {2030, 3300};
+    if (at(0) == u'L' && at(2) == u'g' && at(6) == u'4') return {2030, 3550};
+    if (begins(u"Po")) return {1000, 1480};
+    if (begins(u"\u306F\u304C")) return {1000, 1480};
+    if (begins(u"\uFF74\uFF78")) return {1840, 2660};
+    if (at(0) == u'\uFF98' && at(7) == u'3') return {2030, 3300};
+    if (at(0) == u'\uFF98' && at(7) == u'4') return {2030, 3550};
+    if (begins(u"\u30EC\u30BF")) return {2150, 2790};
+    if (begins(u"\u5F80\u5FA9")) return {2000, 1480};
+    if (at(0) == u'\u5C01' && at(2) == u'\uFF11') return {2349, 1199};
+    if (at(0) == u'\u5C01' && at(2) == u'\uFF12') return {2049, 899};
+    if (at(0) == u'\u5C01' && at(2) == u'\uFF13') return {2349, 1051};
+    if (at(0) == u'\u5C01' && at(2) == u'\uFF14') return {2970, 2159};
+    return {2100, 2970};
+  }();
+  width = shape.w, height = shape.h;
+  if (orientation != 1) std::swap(width, height);
+}
+
+namespace {
+
+struct Layout {
+  int S, C;        // |sin|, |cos| of the angle
+  int tw, th;      // the text's extent
+  int BW, BH;      // its rotated box
+  int FW, FH, FW2, FH2, FBW, FBH, F2BW, F2BH;
+};
+
+// One rectangle of a frame: sides P x Q (P the width for the upright
+// quadrants), rotated box PB x QB at (rx, ry).
+void DrawFrameRectangle(HMODULE module, HDC dc, int angle, int fw, int fh, int pb, int qb, int rx, int ry, int t,
+                        LONG color, bool white_pass) {
+  const int a1 = angle == 180 ? 90 : (angle + 180) % 90;
+  const int s1 = Sine(a1), c1 = Sine(90 - a1);
+  const bool upright = (angle >= 0 && angle < 90) || angle < -90;
+  const int P = upright ? fw : fh, Q = upright ? fh : fw;
+  const POINT top{rx + P * c1 / 10000, ry}, left{rx, ry + P * s1 / 10000}, bottom{rx + Q * s1 / 10000, ry + qb},
+      right{rx + pb, ry + Q * c1 / 10000};
+  const bool p_across = a1 <= 45;  // the P side's edges in horizontal runs
+  struct Edge {
+    POINT from, to;
+    int mode;
+    bool across;
+  };
+  const Edge edges[] = {{left, top, 1, p_across}, {bottom, right, 1, p_across}, {top, right, 2, !p_across},
+                        {left, bottom, 2, !p_across}};
+  const int cx = rx + pb / 2, cy = ry + qb / 2;
+  for (int pass = 0; pass < (white_pass ? 2 : 1); ++pass) {
+    for (const Edge& e : edges) {
+      int l = std::min(e.from.x, e.to.x), r = std::max(e.from.x, e.to.x);
+      int tp = std::min(e.from.y, e.to.y), b = std::max(e.from.y, e.to.y);
+      const int before = (t - 1) / 2, after = (t - 1) - before;
+      if (e.across) {
+        tp -= before, b += after;
+        if (pass) {
+          const int shift = (tp + b) / 2 < cy ? -t : t;
+          tp += shift, b += shift;
+        }
+      } else {
+        l -= before, r += after;
+        if (pass) {
+          const int shift = (l + r) / 2 < cx ? -t : t;
+          l += shift, r += shift;
+        }
+      }
+      DrawPreviewFrameEdge(module, dc, e.across ? kStripAcross : kStripDown, l, tp, r, b, e.mode, t,
+                           pass ? -1 : color);
+    }
+  }
+}
+
+void DrawFrames(HMODULE module, HDC dc, const PsWatermarkRecord& wm, const Layout& L, int bx, int by, int pw, int ph,
+                int CD) {
+  const bool small = wm.size < 222;
+  const int angle = wm.angle;
+  const LONG color = static_cast<LONG>(wm.color & 0xFFFFFF);
+  if (wm.frameStyle == 1) {
+    const int r = CD / 2, R = r + (small ? 2 : 3);
+    DrawPreviewRing(module, dc, pw >= ph ? kStripAcross : kStripDown, bx + r, by + r, r, R, color);
+    return;
+  }
+  if (wm.frameStyle != 2 && wm.frameStyle != 3) return;
+  const int a1 = angle == 180 ? 90 : (angle + 180) % 90;
+  const bool diagonal = a1 >= 40 && a1 <= 50;
+  if (wm.frameStyle == 2) {
+    const int t = (small ? 2 : 3) + (diagonal ? 1 : 0);
+    DrawFrameRectangle(module, dc, angle, L.FW, L.FH, L.FBW, L.FBH, bx, by, t, color, true);
+    return;
+  }
+  const int t = small ? 1 : diagonal ? 3 : 2;
+  DrawFrameRectangle(module, dc, angle, L.FW, L.FH, L.FBW, L.FBH, bx + L.F2BW / 2 - L.FBW / 2,
+                     by + L.F2BH / 2 - L.FBH / 2, t, color, true);
+  DrawFrameRectangle(module, dc, angle, L.FW2, L.FH2, L.F2BW, L.F2BH, bx, by, t, color, !(a1 <= 45 && t == 1));
+}
+
+}  // namespace
+
+void PaintPsWatermarkPreview(HMODULE module, HDC dc, int cx, int cy, const PsWatermarkRecord& wm,
+                             const DEVMODEW* devmode, const std::u16string& font_file) {
+  // A sunken edge.
+  HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  HGDIOBJ old_pen = SelectObject(dc, Obj(shadow));
+  MoveToEx(dc, 0, cy - 1, nullptr);
+  LineTo(dc, 0, 0);
+  LineTo(dc, cx - 1, 0);
+  SelectObject(dc, Obj(light));
+  LineTo(dc, cx - 1, cy - 1);
+  LineTo(dc, 0, cy - 1);
+  SelectObject(dc, old_pen);
+  DeleteObject(Obj(shadow));
+  DeleteObject(Obj(light));
+
+  // The page, scaled to the control.
+  WCHAR form[CCHFORMNAME + 1] = {};
+  short orientation = 1;
+  if (devmode) {
+    devmode->dmFormName.copy(form, CCHFORMNAME + 1);
+    orientation = devmode->dmOrientation.get();
+  }
+  int W = 0, H = 0;
+  GetPreviewPaperSize(form, orientation, W, H);
+  const int D = std::min(cx, cy) - 16;
+  if (D <= 0) return;
+  const short s = static_cast<short>(std::max(W, H) * 28 / D);
+  if (s <= 0) return;
+  const short pw = static_cast<short>(W * 28 / s), ph = static_cast<short>(H * 28 / s);
+  const int px = (cx - pw) / 2, py = (cy - ph) / 2;
+  auto strip = [&](UINT id) {
+    int width = 0, height = 0;
+    return ze::controls::LoadResourcePicture(module, static_cast<int>(id), &width, &height);
+  };
+  DrawBitmapTransparent(dc, {px - 1, py - 1, px + pw, py}, strip(kShadowAcross));
+  DrawBitmapTransparent(dc, {px + pw, py - 1, px + pw + 2, py + ph + 2}, strip(kShadowDown));
+  DrawBitmapTransparent(dc, {px - 1, py + ph, px + pw, py + ph + 2}, strip(kShadowAcross));
+  DrawBitmapTransparent(dc, {px - 1, py, px, py + ph}, strip(kShadowDown));
+
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP surface = CreateCompatibleBitmap(dc, cx, cy);
+  HGDIOBJ old_surface = SelectObject(memory, Obj(surface));
+  PatBlt(memory, 0, 0, cx, cy, WHITENESS);
+
+  // The font of the watermark, at the thumbnail's scale.
+  const std::vector<std::u16string> entry = PsWatermarkFontEntry(font_file, wm.fontNumber + 1);
+  const bool japanese = IsJapanesePsFontEntry(entry);
+  const int height = std::max(1, static_cast<int>((wm.size * 200 + s) / (2 * s)));
+  HFONT font = CreateFontW(height, 0, wm.angle * 10, 0, static_cast<int>(wm.weight), wm.italic, 0, 0,
+                           japanese ? 128 : wm.charSet, 0, 0, 0, 0, (japanese ? entry[1] : entry[4]).c_str());
+  HGDIOBJ old_font = SelectObject(memory, Obj(font));
+  const int old_mode = SetBkMode(memory, TRANSPARENT);
+  const UINT old_align = SetTextAlign(memory, TA_LEFT | TA_BOTTOM);
+  const COLORREF old_color = SetTextColor(memory, wm.color & 0xFFFFFF);
+
+  const short ox = static_cast<short>(wm.adjustX * 100 / s), oy = static_cast<short>(wm.adjustY * 100 / s);
+  Layout L{};
+  SineCosine(wm.angle, L.S, L.C);
+  const int length = static_cast<int>(std::char_traits<char16_t>::length(wm.text));
+  SIZE extent{};
+  GetTextExtentPoint32W(memory, wm.text, length, &extent);
+  L.tw = extent.cx, L.th = extent.cy;
+  L.BW = (L.C * L.tw + L.S * L.th) / 10000;
+  L.BH = (L.S * L.tw + L.C * L.th) / 10000;
+  int DX = 0, DY = 0;
+  const int a = wm.angle;
+  if (a >= 0 && a < 90) DX = L.S * L.th / 10000, DY = L.BH;
+  else if (a >= 90) DX = L.BW, DY = L.S * L.tw / 10000;
+  else if (a >= -90) DX = 0, DY = L.C * L.th / 10000;
+  else DX = L.C * L.tw / 10000, DY = 0;
+  L.FH = L.th * 120 / 100 + 4;
+  L.FW = L.tw + 2 * (L.FH - L.th) - 4;
+  const int grow = wm.size < 222 ? 6 : 8;
+  L.FW2 = L.FW + grow, L.FH2 = L.FH + grow;
+  L.FBW = (L.S * L.FH + L.C * L.FW) / 10000, L.FBH = (L.S * L.FW + L.C * L.FH) / 10000;
+  L.F2BW = (L.S * L.FH2 + L.C * L.FW2) / 10000, L.F2BH = (L.S * L.FW2 + L.C * L.FH2) / 10000;
+  const int CD = static_cast<int>(std::sqrt(double(L.tw) * L.tw + double(L.th) * L.th)) * 11 / 10;
+  int w = L.BW, h = L.BH;
+  if (wm.frameStyle == 1) w = h = CD;
+  else if (wm.frameStyle == 2) w = L.FBW, h = L.FBH;
+  else if (wm.frameStyle == 3) w = L.F2BW, h = L.F2BH;
+
+  const int aw = pw - 4, ah = ph - 4;
+  int column = 1, row = 1;  // centre
+  switch (wm.position) {
+    case 0: column = 0, row = 0; break;
+    case 1: column = 1, row = 0; break;
+    case 2: column = 2, row = 0; break;
+    case 4: column = 0, row = 2; break;
+    case 5: column = 1, row = 2; break;
+    case 6: column = 2, row = 2; break;
+    default: break;
+  }
+  const int hoff = column == 0 ? 0 : column == 1 ? aw / 2 - w / 2 : aw - w;
+  const int voff = row == 0 ? 0 : row == 1 ? ah / 2 - h / 2 : ah - h;
+  const int bx = px + 2 + ox + hoff, by = py + 2 + oy + voff;
+  const int tx = bx + (w / 2 - L.BW / 2), ty = by + (h / 2 - L.BH / 2);
+
+  if (L.tw != 0) DrawFrames(module, memory, wm, L, bx, by, pw, ph, CD);
+  if (wm.size >= 1) {
+    const int saved = SaveDC(memory);
+    IntersectClipRect(memory, px, py, px + pw, py + ph);
+    TextOutW(memory, tx + DX, ty + DY, wm.text, length);
+    RestoreDC(memory, saved);
+  }
+
+  SetTextColor(memory, old_color);
+  SetTextAlign(memory, old_align);
+  SetBkMode(memory, old_mode);
+  SelectObject(memory, old_font);
+  DeleteObject(Obj(font));
+  BitBlt(dc, px, py, pw, ph, memory, px, py, SRCCOPY);
+  SelectObject(memory, old_surface);
+  DeleteObject(Obj(surface));
+  DeleteDC(memory);
+}

@@ -1,0 +1,266 @@
+// The Overlays and Define Overlays dialogs of the module's own templates,
+// run modally with a scripted user over a plug-in INI of ours.
+
+#include "psplugin/ui/overlay_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/files/paths.h"
+#include "platform/files/profile.h"
+#include "platform/module/module.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/locale.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/list_view.h"
+#include "platform/ui/message_box.h"
+#include "psplugin/common/ps_oem_devmode.h"
+#include "psplugin/ui/overlay_records.h"
+#include "psplugin/ui/sheet_state.h"
+#include "psplugin/ui/ui_resources.h"
+#include "psplugin/ui/ui_state.h"
+
+namespace {
+
+std::u16string Text(HWND dialog, int id) {
+  WCHAR text[300] = {};
+  GetWindowTextW(GetDlgItem(dialog, id), text, 300);
+  return text;
+}
+
+bool Enabled(HWND dialog, int id) { return GetDlgItem(dialog, id) && IsWindowEnabled(GetDlgItem(dialog, id)); }
+
+int Rows(HWND dialog, int id) { return static_cast<int>(SendDlgItemMessageW(dialog, id, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::u16string Cell(HWND dialog, int id, int row, int column) {
+  WCHAR text[300] = {};
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = text;
+  item.cchTextMax = 300;
+  SendDlgItemMessageW(dialog, id, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+void Select(HWND dialog, int id, std::initializer_list<int> rows) {
+  for (int row : rows) {
+    LVITEMW item{};
+    item.state = item.stateMask = LVIS_SELECTED;
+    SendDlgItemMessageW(dialog, id, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+void Deselect(HWND dialog, int id) {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED;
+  SendDlgItemMessageW(dialog, id, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+}
+
+class OverlayDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_psovl_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ze::files::SetMachineRoot(root_.c_str());
+    module_ = LoadLibraryW(u"Zew_r04I.dll");
+    ASSERT_TRUE(module_);
+    UiState() = PsUiState{};
+    UiState().pluginModule = module_;
+    UiState().printerDataWritable = true;
+    ASSERT_TRUE(ze::locale::SetUserDefaultLocale(2057));
+    ze::ui::TakeMessageBoxes();
+    ze::ui::TakeBeeps();
+    ini_ = std::u16string(root_.begin(), root_.end()) + u"/zeps.ini";
+    init_.cbSize = sizeof init_;
+    init_.pOEMDM = &part_;
+    for (auto& id : part_.overlayIds) id.set(kNoOverlay);
+    state_.init = &init_;
+    state_.pluginIniPath = ini_.c_str();
+    for (DWORD& index : state_.itemIndex) index = kNoItem;
+  }
+  void TearDown() override {
+    ze::ui::ClearDialogAnswers();
+    delete state_.overlays;
+    ze::locale::SetUserDefaultLocale(0);
+    UiState() = PsUiState{};
+    FreeLibrary(module_);
+    ze::files::SetMachineRoot(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  void Ini(const std::string& text) { std::ofstream(std::string(ini_.begin(), ini_.end())) << text; }
+  std::u16string Value(const char16_t* section, const char16_t* key) {
+    WCHAR out[300] = {};
+    GetPrivateProfileStringW(section, key, u"-", out, 300, ini_.c_str());
+    return out;
+  }
+  INT_PTR Run(std::function<void(HWND)> user) {
+    ze::ui::QueueDialogAnswerFor(kOverlaysDialog, [&](const ze::ui::ModalDialog& d) { user(d.window); });
+    return DialogBoxByLanguage(kOverlaysDialog, nullptr, PsOverlayDlgProc, reinterpret_cast<LPARAM>(&state_));
+  }
+  static void Define(std::function<void(HWND)> user) {
+    ze::ui::QueueDialogAnswerFor(kDefineOverlayDialog, [user](const ze::ui::ModalDialog& d) { user(d.window); });
+  }
+  void ThreeOverlays() {
+    Ini("[OverlaySetting]\nOverlay_Num=3\nHistory_Num=0\n"
+        "[Overlay_Info 0]\nOverlay_Name=A\nPageMode=0\nForm_Num=1\nForm_Name 0=FA\n"
+        "[Overlay_Info 1]\nOverlay_Name=B\nPageMode=4\nCustomPage=1,3\nForm_Num=1\nForm_Name 0=FB\n"
+        "[Overlay_Info 2]\nOverlay_Name=C\nPageMode=2\nForm_Num=1\nForm_Name 0=FC\n");
+  }
+  std::string root_;
+  std::u16string ini_;
+  HMODULE module_ = nullptr;
+  PsOemDevmode part_{};
+  OEMUIPSPARAM init_{};
+  PsUiSheetState state_{};
+};
+
+TEST_F(OverlayDialogs, ANewOverlayIsTypedThroughTheFiltersAndLandsInTheShadowSections) {
+  int beeps_pages = -1, beeps_form = -1;
+  std::u16string pages, mode_after_digit, mode_after_clear, form, caret_form;
+  bool add_after_point = true, add_with_three = true;
+  Define([&](HWND d) {
+    EXPECT_EQ(Text(d, kOverlayName), u"New Overlay");
+    ze::ui::TypeText(d, kOverlayCustomPages, u"1,03");
+    beeps_pages = ze::ui::TakeBeeps();
+    pages = Text(d, kOverlayCustomPages);
+    mode_after_digit = Text(d, kOverlayPageMode);
+    SendDlgItemMessageW(d, kOverlayCustomPages, EM_SETSEL, 0, -1);
+    ze::ui::TypeText(d, kOverlayCustomPages, u"\b");
+    mode_after_clear = Text(d, kOverlayPageMode);
+    ze::ui::TypeText(d, kOverlayCustomPages, u"5-");
+    ze::ui::TypeText(d, kOverlayFormName, u"Lo go/1.");
+    beeps_form = ze::ui::TakeBeeps();
+    form = Text(d, kOverlayFormName);
+    ze::ui::PressButton(d, kAddForm);  // ends with a point: refused
+    add_after_point = SendDlgItemMessageW(d, kOverlayForms, LB_GETCOUNT, 0, 0) != 0;
+    ze::ui::TypeText(d, kOverlayFormName, u"\bX");
+    ze::ui::PressButton(d, kAddForm);
+    for (const char16_t* name : {u"F2", u"F3"}) {
+      SetWindowTextW(GetDlgItem(d, kOverlayFormName), u"");
+      ze::ui::TypeText(d, kOverlayFormName, name);
+      ze::ui::PressButton(d, kAddForm);
+    }
+    SetWindowTextW(GetDlgItem(d, kOverlayFormName), u"");
+    ze::ui::TypeText(d, kOverlayFormName, u"F4");
+    add_with_three = Enabled(d, kAddForm);
+    ze::ui::PressButton(d, IDOK);
+  });
+  const INT_PTR answer = Run([&](HWND d) {
+    EXPECT_EQ(Text(d, kDefinedMax), u"(Max. 32)");
+    ze::ui::PressButton(d, kNewOverlay);
+    EXPECT_EQ(Rows(d, kDefinedOverlays), 1);
+    EXPECT_EQ(Cell(d, kDefinedOverlays, 0, 1), u"5-");
+    Select(d, kDefinedOverlays, {0});
+    ze::ui::PressButton(d, kAddActive);
+    EXPECT_EQ(Rows(d, kActiveOverlays), 1);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_EQ(answer, 1);
+  EXPECT_EQ(beeps_pages, 1);
+  EXPECT_EQ(pages, u"1,3");
+  EXPECT_EQ(mode_after_digit, u"Custom");
+  EXPECT_EQ(mode_after_clear, u"All Pages");
+  EXPECT_EQ(beeps_form, 2);  // the blank and the slash, each as typed
+  EXPECT_EQ(form, u"Logo1.");
+  EXPECT_FALSE(add_after_point);
+  EXPECT_FALSE(add_with_three);
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, u"Invalid character '.'");
+  EXPECT_EQ(state_.overlayEditState, 1u);
+  EXPECT_EQ(part_.overlayIds[0].get(), 0);
+  EXPECT_EQ(part_.overlayIds[1].get(), kNoOverlay);
+  EXPECT_EQ(Value(u"OverlaySetting_Sv", u"Overlay_Num"), u"1");
+  EXPECT_EQ(Value(u"Overlay_Info_Sv 0", u"Overlay_Name"), u"New Overlay");
+  EXPECT_EQ(Value(u"Overlay_Info_Sv 0", u"PageMode"), u"4");
+  EXPECT_EQ(Value(u"Overlay_Info_Sv 0", u"CustomPage"), u"5-");
+  EXPECT_EQ(Value(u"Overlay_Info_Sv 0", u"Form_Num"), u"3");
+  EXPECT_EQ(Value(u"Overlay_Info_Sv 0", u"Form_Name 0"), u"Logo1X");
+  EXPECT_EQ(Value(u"OverlaySetting_Sv", u"History 0"), u"F3");
+  EXPECT_EQ(Value(u"OverlaySetting", u"Overlay_Num"), u"-");  // live sections wait for the apply
+  ApplyPsOverlayEdits(ini_, state_.overlayEditState, true);
+  EXPECT_EQ(state_.overlayEditState, 2u);
+  EXPECT_EQ(Value(u"Overlay_Info 0", u"Form_Name 2"), u"F3");
+}
+
+TEST_F(OverlayDialogs, DefinitionsRefusedKeepTheDialogOpen) {
+  ThreeOverlays();
+  std::vector<bool> open;
+  Define([&](HWND d) {
+    SetDlgItemTextW(d, kOverlayName, u"");
+    ze::ui::PressButton(d, IDOK);
+    open.push_back(IsWindow(d));
+    SetDlgItemTextW(d, kOverlayName, u"C");  // overlay 2's name
+    ze::ui::PressButton(d, IDOK);
+    open.push_back(IsWindow(d));
+    ze::ui::ChooseListItem(d, kOverlayForms, 0);
+    ze::ui::PressButton(d, kDeleteForm);
+    SetDlgItemTextW(d, kOverlayName, u"B2");
+    ze::ui::PressButton(d, IDOK);  // no forms
+    open.push_back(IsWindow(d));
+    ze::ui::PressButton(d, IDCANCEL);
+  });
+  Run([&](HWND d) {
+    Select(d, kDefinedOverlays, {1});
+    ze::ui::PressButton(d, kEditOverlay);
+    EXPECT_EQ(Cell(d, kDefinedOverlays, 1, 0), u"B");  // Cancel puts the record back
+    EXPECT_EQ(Cell(d, kDefinedOverlays, 1, 1), u"1,3");
+    ze::ui::PressButton(d, IDCANCEL);
+  });
+  EXPECT_EQ(open, (std::vector<bool>{true, true, true}));
+  const auto boxes = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, u"Please enter a name for the overlay.");
+  EXPECT_EQ(boxes[1].text.substr(0, 28), u"A defined overlay with that ");
+  EXPECT_EQ(boxes[2].text.substr(0, 22), u"Please enter the name ");
+  EXPECT_EQ(state_.overlayEditState, 2u);  // opened from 0, flipped and flipped back
+  EXPECT_EQ(Value(u"OverlaySetting_Sv", u"Overlay_Num"), u"-");
+}
+
+TEST_F(OverlayDialogs, DeletingADefinedOverlayRenumbersTheActiveOnes) {
+  ThreeOverlays();
+  part_.overlayIds[0].set(2);
+  part_.overlayIds[1].set(0);
+  bool add_with_active_chosen = true;
+  Run([&](HWND d) {
+    EXPECT_EQ(Rows(d, kActiveOverlays), 2);
+    EXPECT_EQ(Cell(d, kActiveOverlays, 0, 0), u"C");
+    EXPECT_EQ(Cell(d, kActiveOverlays, 0, 1), u"Odd Pages");
+    Select(d, kDefinedOverlays, {0, 1});
+    add_with_active_chosen = Enabled(d, kAddActive);  // A is already active
+    Deselect(d, kDefinedOverlays);
+    Select(d, kDefinedOverlays, {1});
+    ze::ui::PressButton(d, kDeleteOverlay);
+    EXPECT_EQ(Rows(d, kDefinedOverlays), 2);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_FALSE(add_with_active_chosen);
+  EXPECT_EQ(part_.overlayIds[0].get(), 1);
+  EXPECT_EQ(part_.overlayIds[1].get(), 0);
+  EXPECT_EQ(part_.overlayIds[2].get(), kNoOverlay);
+  EXPECT_EQ(Value(u"OverlaySetting_Sv", u"Overlay_Num"), u"2");
+  EXPECT_EQ(Value(u"Overlay_Info_Sv 1", u"Overlay_Name"), u"C");
+}
+
+TEST_F(OverlayDialogs, WithoutWriteAccessOverlaysAreChosenButNothingIsWritten) {
+  ThreeOverlays();
+  UiState().printerDataWritable = false;
+  part_.overlayIds[0].set(7);  // names no defined overlay: never a row
+  bool has_new = true;
+  Run([&](HWND d) {
+    has_new = GetDlgItem(d, kNewOverlay) != nullptr || GetDlgItem(d, kDeleteOverlay) != nullptr;
+    EXPECT_EQ(Rows(d, kActiveOverlays), 0);
+    Select(d, kDefinedOverlays, {0, 1, 2});
+    ze::ui::PressButton(d, kAddActive);
+    ze::ui::PressButton(d, IDOK);
+  });
+  EXPECT_FALSE(has_new);
+  EXPECT_EQ(part_.overlayIds[2].get(), 2);
+  EXPECT_EQ(part_.overlayIds[3].get(), kNoOverlay);
+  EXPECT_EQ(Value(u"OverlaySetting_Sv", u"Overlay_Num"), u"-");
+}
+
+}  // namespace
