@@ -59,8 +59,7 @@ const ZeStringResource kStrings[] = {
     {10304, u"Save Settings", kEnglish},   {4119, u"Delete the selected setting?", kEnglish},
     // The setup page, the paper feed dialog and the image page.
     {2004, u"Image", kEnglish},          {2014, u"Setup", kEnglish},
-    {2207, u"Defaults", kEnglish},       {2208, u"All Defaults", kEnglish},
-    {2209, u"Help", kEnglish},           {2300, u"Paper Size:", kEnglish},
+    {2208, u"All Defaults", kEnglish},   {2300, u"Paper Size:", kEnglish},
     {2302, u"Orientation", kEnglish},    {2303, u"Portrait", kEnglish},
     {2304, u"Landscape", kEnglish},      {2305, u"Rotated 180 degrees", kEnglish},
     {2306, u"Media Type:", kEnglish},    {2313, u"Feed long paper edge first", kEnglish},

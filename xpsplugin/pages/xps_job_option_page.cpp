@@ -24,6 +24,7 @@
 #include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/pages/xps_job_pages.h"
 #include "xpsplugin/pages/xps_page_common.h"
+#include "xpsplugin/settings/xps_support_link.h"
 #include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_conflicts.h"
 #include "xpsplugin/settings/xps_driver_settings.h"
@@ -428,7 +429,7 @@ void Command(HWND page, XpsSheetState* s, int id, int code) {
     case 20: return ResetJobOptions(page, s);
     case kLogo:
     case kLink:
-      if (id == kLogo || IsWindowEnabled(GetDlgItem(page, kLink))) XpsOpenTabUrl(page, s->psParam->hPrinter, s->modelName);
+      if (id == kLogo || IsWindowEnabled(GetDlgItem(page, kLink))) OpenSupportLink(page, s->psParam->hPrinter, s->modelName);
       return;
     case kTonerBox:
       p->tonerSave.set(p->tonerSave.get() ? 0 : 1);
@@ -607,6 +608,7 @@ int OpenXpsJobInfoWatermarkSettings(HWND page, HANDLE printer, LPCWSTR model) {
 
 INT_PTR CALLBACK XpsJobOptionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   XpsSheetState* s = message == WM_INITDIALOG ? nullptr : XpsSheetOf(page);
+  if (INT_PTR linked = 0; s && XpsPageLinkMessage(page, message, wParam, lParam, &linked)) return linked;
   switch (message) {
     case WM_INITDIALOG:
       g_jobDialogCancelled = false;  // a new sheet asks again
@@ -621,7 +623,6 @@ INT_PTR CALLBACK XpsJobOptionPageProc(HWND page, UINT message, WPARAM wParam, LP
       const auto* n = reinterpret_cast<const NMHDR*>(lParam);
       if (!s || !n) return FALSE;
       if (n->code == PSN_KILLACTIVE) {
-        XpsDeleteTabLinkFont();
         SetWindowLongPtrW(page, DWLP_MSGRESULT, TakeNumberFields(page, s) ? FALSE : TRUE);
         return TRUE;
       }

@@ -38,8 +38,6 @@ struct OverlayDialogRequest {
   const ContextHelpId* chooserHelp = nullptr;
   const ContextHelpId* definitionHelp = nullptr;
   DWORD chooserTopic = 0, definitionTopic = 0;
-  // Cancel puts back only the overlay mode; the chosen slots stay as edited.
-  bool cancelKeepsChoice = false;
 };
 
 constexpr int kOverlayPrinting = 1310, kOverlayChosen = 1312, kOverlayAdd = 1313, kOverlayRemove = 1314,

@@ -60,8 +60,7 @@ TEST_F(XpsJobOptionTest, ChoosingAQualityStoresItAndItsPicture) {
     const bool four = state->modelCaps.qualityTypes[3].get() != -1;
     ze::ui::PressButton(page, four ? 215 : 212);
     EXPECT_EQ(dm_.part.uiQuality.get(), -4);
-    const auto* sent = ze::testing::LastSent(211, 1025);
-    EXPECT_TRUE(sent && sent->bitmap == 23);
+    EXPECT_EQ(ze::testing::Shown(page, 211).pictureId, 23);
     EXPECT_EQ(state->lastChange & 0xFFFF, 7u);
     return true;
   });
