@@ -29,6 +29,9 @@ FIELDS = [
     (620, "h", "userColorNumber"), (622, "h", "colorBrightness"), (624, "h", "colorSaturation"),
     (788, "h", "coverPrint"), (790, "h", "coverSource"), (792, "h", "coverPrintThick"), (798, "h", "mpfIsManual"),
     (818, "h", "settingIndex"), (1404, "H", "paperCheckFlags"),
+    (56, "I", "bookletFlags"), (92, "i", "cstmX"), (96, "i", "cstmY"), (100, "I", "posterFlags"),
+    (104, "I", "dwRegistColor"), (108, "i", "overlapWidth"), (594, "h", "bandAreaBooklet"),
+    (600, "h", "bandWidthBooklet"), (626, "h", "layoutOption"),
 ]
 PUB = [(72, "I", "dmFields"), (76, "h", "dmOrientation"), (78, "h", "dmPaperSize"), (86, "h", "dmCopies"),
        (88, "h", "dmDefaultSource"), (90, "h", "dmPrintQuality"), (92, "h", "dmColor"), (94, "h", "dmDuplex"),
