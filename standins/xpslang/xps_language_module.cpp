@@ -14,9 +14,12 @@
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/raster_dc.h"
 #include "platform/ui/spin.h"
 #include "standins/xpslang/xps_pictures.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -210,6 +213,45 @@ const ZeStringResource kStrings[] = {
     {10201, u"The spool drive has too little free space.", kEnglish},
     {10202, u"The computer has too little free memory.", kEnglish},
     {10204, u"Large documents may not print.", kEnglish},
+    // The page layout and custom poster dialogs.
+    {1100, u"No Border", kEnglish},      {1101, u"Solid Line", kEnglish},
+    {1102, u"Dashed Line", kEnglish},    {1103, u"Dotted Line", kEnglish},
+    {1104, u"Dash-Dot Line", kEnglish},  {1105, u"Dash-Dot-Dot Line", kEnglish},
+    {2312, u"Border:", kEnglish},        {2515, u"Width:", kEnglish},
+    {4302, u"The gutter", kEnglish},     {4316, u"The overlap", kEnglish},
+    {4900, u"All Pages", kEnglish},      {4901, u"4 Sheets", kEnglish},
+    {4902, u"8 Sheets", kEnglish},       {4903, u"12 Sheets", kEnglish},
+    {4904, u"16 Sheets", kEnglish},      {4905, u"All Pages (2-up)", kEnglish},
+    {4906, u"2 Sheets (2-up)", kEnglish}, {4907, u"4 Sheets (2-up)", kEnglish},
+    {4908, u"6 Sheets (2-up)", kEnglish}, {4909, u"8 Sheets (2-up)", kEnglish},
+    {5100, u"No Gutter", kEnglish},      {5101, u"Left", kEnglish},
+    {5102, u"Top", kEnglish},            {5103, u"Right", kEnglish},
+    {5104, u"Bottom", kEnglish},         {5105, u"Centre", kEnglish},
+    {5200, u"1", kEnglish},              {5201, u"2", kEnglish},
+    {5202, u"4", kEnglish},              {5203, u"6", kEnglish},
+    {5204, u"8", kEnglish},              {5205, u"9", kEnglish},
+    {5206, u"16", kEnglish},             {5301, u"Pages per Sheet:", kEnglish},
+    {5302, u"Signature:", kEnglish},     {5303, u"Sheets per Booklet:", kEnglish},
+    {5304, u"Right to left", kEnglish},  {5305, u"Fold each set", kEnglish},
+    {5306, u"Cover sheet blank", kEnglish}, {5308, u"Gutter", kEnglish},
+    {5309, u"Binding Margin:", kEnglish}, {5314, u"Two pages per side", kEnglish},
+    {5316, u"Layout Details", kEnglish}, {5500, u"Page Order", kEnglish},
+    {5501, u"Portrait:", kEnglish},      {5502, u"Landscape:", kEnglish},
+    {5600, u"Right, then down", kEnglish}, {5601, u"Down, then right", kEnglish},
+    {5602, u"Left, then down", kEnglish}, {5603, u"Down, then left", kEnglish},
+    {5700, u"Right, then down", kEnglish}, {5701, u"Down, then right", kEnglish},
+    {5702, u"Left, then down", kEnglish}, {5703, u"Down, then left", kEnglish},
+    {10500, u"Poster Size:", kEnglish},  {10501, u"2 Sheets (1 x 2)", kEnglish},
+    {10502, u"4 Sheets (2 x 2)", kEnglish}, {10503, u"9 Sheets (3 x 3)", kEnglish},
+    {10504, u"Custom", kEnglish},        {10505, u"Custom...", kEnglish},
+    {10506, u"Crop marks", kEnglish},    {10507, u"Colour...", kEnglish},
+    {10508, u"Overlap:", kEnglish},      {10600, u"Custom Poster", kEnglish},
+    {10601, u"Sheet Orientation", kEnglish}, {10602, u"Portrait", kEnglish},
+    {10603, u"Landscape", kEnglish},     {10604, u"Sheets", kEnglish},
+    {10605, u"Columns:", kEnglish},      {10606, u"Rows:", kEnglish},
+    {10607, u"Choose automatically", kEnglish},
+    {10700, u"1", kEnglish},             {10701, u"2", kEnglish},
+    {10702, u"3", kEnglish},             {10703, u"4", kEnglish},
 };
 const std::vector<ZeDataResource> g_data = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #else
@@ -383,7 +425,7 @@ std::vector<BYTE> ImagePage() {
   t.items = {Group(310, 6, 4, 110, 80),      Radio(311, 12, 14, 100),
              Radio(312, 12, 26, 100),        Radio(313, 12, 38, 100),
              Radio(314, 12, 50, 100),        Radio(315, 12, 62, 100),
-             Picture(320, 6, 88, 110, 80),   Check(327, 6, 170, 110),
+             Item(320, 0, u"ZEPBITMAP_CTL", 0x4600u, 6, 88, 110, 80),Check(327, 6, 170, 110),
              Check(316, 6, 182, 110),        Check(1224, 6, 194, 110),
              Group(330, 122, 4, 100, 52),    Radio(331, 128, 14, 90),
              Radio(332, 128, 26, 90),        Radio(333, 128, 38, 90),
@@ -556,6 +598,78 @@ std::vector<BYTE> AboutDialog() {
   t.items = {Picture(1810, 10, 10, 32, 32), Label(1811, 50, 10, 160), Label(1812, 50, 22, 160),
              Label(1814, 50, 34, 160),      Label(1813, 10, 50, 200), Label(2731, 10, 80, 200),
              OkCancelAt(IDOK, 100)};
+// 700: page layout. The N-up, booklet and poster groups share the upper
+// left (the dialog shows one), the gutter below them, the preview and the
+// summaries on the right.
+std::vector<BYTE> PageLayoutDialog() {
+  ze::ui::DialogTemplate t = Frame(300, 200, u"Page Layout");
+  const auto owner = [](DWORD id, SHORT x, SHORT y) { return Combo(id, x, y, 90); };
+  t.items = {Group(710, 6, 4, 150, 150),
+             Label(120, 12, 14, 140),
+             Label(2742, 12, 14, 140),
+             Label(720, 12, 28, 50),
+             Combo(721, 62, 26, 90),
+             Label(722, 12, 44, 50),
+             owner(723, 62, 42),
+             Label(724, 12, 60, 140),
+             Label(725, 12, 72, 50),
+             owner(727, 62, 70),
+             Label(726, 12, 86, 50),
+             owner(728, 62, 84),
+             Label(729, 12, 102, 50),
+             Combo(730, 62, 100, 90),
+             Group(740, 6, 4, 150, 150),
+             Label(2744, 12, 28, 50),
+             Label(741, 12, 40, 50),
+             Combo(742, 62, 26, 90),
+             Check(744, 12, 56, 140),
+             Check(745, 12, 68, 140),
+             Check(2746, 12, 80, 140),
+             Check(2747, 12, 92, 140),
+             Check(746, 12, 104, 140),
+             Label(760, 12, 28, 50),
+             Combo(761, 62, 26, 90),
+             Button(762, 62, 42, 90),
+             Check(763, 12, 62, 80),
+             Button(764, 96, 60, 56),
+             Check(765, 12, 80, 80),
+             Edit(766, 62, 92, 40),
+             Item(767, 0, u"msctls_updown32", 0, 102, 92, 10, 12),
+             Label(768, 116, 94, 36),
+             Label(250, 12, 122, 60),
+             Label(251, 12, 136, 40),
+             Edit(750, 62, 134, 40),
+             Item(751, 0, u"msctls_updown32", 0, 102, 134, 10, 12),
+             Label(752, 116, 136, 36),
+             Check(2682, 6, 158, 150),
+             Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 164, 8, 130, 100),
+             Label(31, 164, 112, 130),
+             Item(32, ZE_CLASS_STATIC, nullptr, 0, 164, 124, 130, 30),
+             Button(21, 6, 180, 60),
+             Button(50, 72, 180, 50),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 184, 180, 52, 14),
+             Button(IDCANCEL, 242, 180, 52)};
+  for (ze::ui::DialogItem& i : t.items)
+    if (i.id == 723 || i.id == 727 || i.id == 728) i.style |= 0x10u;  // CBS_OWNERDRAWFIXED
+  return ze::ui::BuildDialogTemplate(t);
+}
+
+// 800: the custom poster's sheet orientation, columns and rows.
+std::vector<BYTE> CustomPosterDialog() {
+  ze::ui::DialogTemplate t = Frame(260, 130, u"Custom Poster");
+  t.items = {Group(810, 6, 4, 110, 54),
+             Check(811, 12, 14, 100),
+             Radio(812, 20, 28, 90),
+             Radio(813, 20, 40, 90),
+             Group(820, 6, 62, 110, 44),
+             Label(821, 12, 74, 40),
+             Combo(822, 56, 72, 54),
+             Label(823, 12, 90, 40),
+             Combo(824, 56, 88, 54),
+             Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 124, 8, 130, 96),
+             Button(50, 6, 110, 50),
+             Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 146, 110, 52, 14),
+             Button(IDCANCEL, 204, 110, 52)};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -566,6 +680,8 @@ const std::vector<BYTE> g_overlays = OverlayDialog();
 const std::vector<BYTE> g_overlayDefinitions = OverlayDefinitionDialog();
 const std::vector<BYTE> g_advanced = AdvancedDialog();
 const std::vector<BYTE> g_jobOptions = JobOptionPage();
+const std::vector<BYTE> g_pageLayout = PageLayoutDialog();
+const std::vector<BYTE> g_customPoster = CustomPosterDialog();
 const std::vector<BYTE> g_pcEnvironment = PcEnvironmentDialog();
 const std::vector<BYTE> g_jobType = JobTypeDialog();
 const std::vector<BYTE> g_paperFeed = PaperFeedDialog();
@@ -631,6 +747,8 @@ const std::vector<ZeDataResource> g_data = [] {
     {RT_DIALOG_ID, nullptr, 400, g_device.data(), static_cast<DWORD>(g_device.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1800, g_about.data(), static_cast<DWORD>(g_about.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 301, g_image.data(), static_cast<DWORD>(g_image.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 700, g_pageLayout.data(), static_cast<DWORD>(g_pageLayout.size()), kEnglish},
+    {RT_DIALOG_ID, nullptr, 800, g_customPoster.data(), static_cast<DWORD>(g_customPoster.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1700, g_pcEnvironment.data(), static_cast<DWORD>(g_pcEnvironment.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 1100, g_jobType.data(), static_cast<DWORD>(g_jobType.size()), kEnglish},
     {RT_DIALOG_ID, nullptr, 600, g_paperFeed.data(), static_cast<DWORD>(g_paperFeed.size()), kEnglish},

@@ -323,7 +323,9 @@ void OnImageSliderChanged(HWND page, XpsSheetState* s, int slider, LONG value, b
     SetScrollPos(GetDlgItem(page, slider), SB_CTL, v + kAdjustLimit, TRUE);
   else
     SendDlgItemMessageW(page, slider, TBM_SETPOS, TRUE, v + kAdjustLimit);
+  // The picture control applies an adjustment from the next picture on.
   ShowSample(page, s);
+  SetPicture(page, kSample, s, p->colorMode.get() == 0 ? kGreyBitmap : kColourBitmap);
 }
 
 void OnSlider(HWND page, XpsSheetState* s, HWND control, int request, int thumb) {
@@ -408,8 +410,8 @@ void OnCommand(HWND page, XpsSheetState* s, int id, int code) {
       UpdateColorMatchingListCombo(page, s);
       UpdateColorProfileCombo(page, s);
       if (changed) {
-        SetPicture(page, kSample, s, kColourBitmap);
         SendImageSampleAdjustment(page, s, s->image.colorBrightness, s->image.colorSaturation);
+        SetPicture(page, kSample, s, kColourBitmap);
         SettingsChanged(page, s);
       }
       return;

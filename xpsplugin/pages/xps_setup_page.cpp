@@ -13,6 +13,7 @@
 #include "xpsplugin/controls/xps_layout_refresh.h"
 #include "xpsplugin/pages/xps_page_common.h"
 #include "xpsplugin/settings/xps_support_link.h"
+#include "xpsplugin/pages/xps_page_layout.h"
 #include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_conflicts.h"
 #include "xpsplugin/settings/xps_driver_settings.h"
@@ -441,8 +442,11 @@ void OnCommand(HWND page, XpsSheetState* s, int id, int code, LPARAM lParam) {
       }
       return;
     case kLayoutButton:
-      // The page layout dialog is the common one; until it is here the
-      // button opens nothing.
+      if (XpsRunPageLayoutDialog(page, s) != IDOK) return;
+      if (p->dwFinishingMode.get() == 0) SelectLayoutEntry(page, LayoutEntryData(p));
+      XpsRefreshLayoutPreview(page, s);
+      XpsSelectCurrentSettingEntry(page, s);
+      XpsMarkPageChanged(page);
       return;
     case kSettingCombo:
       if (!selection) return;

@@ -25,11 +25,11 @@ namespace {
 
 HGDIOBJ Obj(void* handle) { return static_cast<HGDIOBJ>(handle); }
 
-// The layout block; alike in every family.
-constexpr size_t kLayoutType = 220, kPagesPerSheet = 224, kColumns = 228, kRows = 232, kOrder = 236, kBorder = 240,
-                 kNupIndex = 244, kSignature = 252, kBookletFlags = 256, kPosterSheets = 288, kPosterColumns = 292,
-                 kPosterRows = 296, kPosterFlags = 300, kMarkColour = 304, kOverlap = 308, kPosterIndex = 312;
-constexpr size_t kSnapshotFirst = 220, kSnapshotBytes = 200, kGutterBytes = 12;
+// The layout block, from its first byte; alike in every family.
+constexpr size_t kLayoutType = 0, kPagesPerSheet = 4, kColumns = 8, kRows = 12, kOrder = 16, kBorder = 20,
+                 kNupIndex = 24, kSignature = 32, kBookletFlags = 36, kPosterSheets = 68, kPosterColumns = 72,
+                 kPosterRows = 76, kPosterFlags = 80, kMarkColour = 84, kOverlap = 88, kPosterIndex = 92;
+constexpr size_t kSnapshotBytes = 200, kGutterBytes = 12;
 constexpr size_t kOrientation = 76, kDuplex = 94;
 
 enum : int {
@@ -56,27 +56,51 @@ void SetI32(BYTE* dm, size_t at, LONG v) { ze::StoreLe<DWORD>(dm + at, static_ca
 SHORT I16(const BYTE* dm, size_t at) { return static_cast<SHORT>(ze::LoadLe<WORD>(dm + at)); }
 void SetI16(BYTE* dm, size_t at, LONG v) { ze::StoreLe<WORD>(dm + at, static_cast<WORD>(v)); }
 
+// What the dialogs read and write: the layout block (at `block`) and the
+// table's words in `bytes`, the orientation and duplex in the public
+// DEVMODE `pub`, which is `bytes` itself where the family keeps one buffer.
+struct Fields {
+  BYTE* bytes;
+  const BYTE* pub;
+  size_t block;
+  LONG L(size_t k) const { return I32(bytes, block + k); }
+  void SetL(size_t k, LONG v) const { SetI32(bytes, block + k, v); }
+  SHORT W(size_t at) const { return I16(bytes, at); }
+  void SetW(size_t at, LONG v) const { SetI16(bytes, at, v); }
+  LONG D(size_t at) const { return I32(bytes, at); }
+  SHORT P(size_t at) const { return I16(pub, at); }
+};
+Fields FieldsOf(const PageLayoutTable& t, const BYTE* devmode, const BYTE* publicDevmode) {
+  // The views only write through pages and dialogs that were handed the
+  // working DEVMODE; the look-ups below take it const.
+  BYTE* bytes = const_cast<BYTE*>(devmode);
+  return {bytes, publicDevmode ? publicDevmode : bytes, t.layoutBlock};
+}
+Fields FieldsOf(const PageLayoutRequest& r) { return FieldsOf(*r.table, r.devmode, r.publicDevmode); }
+
 // The gutter words, from the table's first.
 enum GutterWord { kInForce, kNupSetting, kBookletSetting, kWidthInForce, kNupWidth, kBookletWidth };
 size_t Gutter(const PageLayoutTable& t, GutterWord w) { return t.gutterWords + 2 * static_cast<size_t>(w); }
 
-bool IsBooklet(const BYTE* dm) { return I32(dm, kLayoutType) == 1; }
+bool IsBooklet(const Fields& f) { return f.L(kLayoutType) == 1; }
 
-// One dialog at a time: the open request, the cancel snapshot and the
-// remembered edit texts.
-struct Open {
+// One run of the layout dialog: its request, the cancel snapshot and the
+// remembered edit texts. Each run keeps its own (at DWLP_USER, freed at
+// WM_DESTROY), so two sheets of one process never see each other's
+// half-typed values.
+struct LayoutRun {
   PageLayoutRequest* r = nullptr;
   BYTE snapshot[kSnapshotBytes] = {};
   BYTE gutterSnapshot[kGutterBytes] = {};
   WCHAR gutterText[20] = {};
   WCHAR overlapText[20] = {};
 };
-Open g_open;
 
-struct PosterEntry {
+// One run of the custom poster dialog and what it opened with.
+struct PosterRun {
+  PageLayoutRequest* r = nullptr;
   LONG flags = 0, columns = 0, rows = 0;
 };
-PosterEntry g_poster;
 
 void Mark(HWND d, PageLayoutRequest* r) {
   if (r->mark) r->mark(d, r->context);
@@ -151,8 +175,9 @@ void ShowNupOrderControls(HWND d, bool show) {
 }
 
 void FillNupOrderCombos(HWND d, PageLayoutRequest* r) {
-  const DWORD order = static_cast<DWORD>(I32(r->devmode, kOrder));
-  if (I32(r->devmode, kPagesPerSheet) == 2) {
+  const Fields f = FieldsOf(*r);
+  const DWORD order = static_cast<DWORD>(f.L(kOrder));
+  if (f.L(kPagesPerSheet) == 2) {
     static constexpr LONG kPortrait[] = {1, 4}, kLandscape[] = {2};
     FillStrings(d, kPortraitOrder, r->strings, 5600, 2, kPortrait);
     Select(d, kPortraitOrder, (order & 0x3) ? 0 : 1);
@@ -168,8 +193,9 @@ void FillNupOrderCombos(HWND d, PageLayoutRequest* r) {
 }
 
 void ShowNupControls(HWND d, PageLayoutRequest* r, bool show) {
+  const Fields f = FieldsOf(*r);
   Show(d, {2743, 720, kPagesCombo, kBorderLabel, kBorderCombo, kGutterLabel, kGutterCombo}, show, show);
-  if (show && I32(r->devmode, kNupIndex) == 0) {
+  if (show && f.L(kNupIndex) == 0) {
     EnableNupBorderControls(d, false);
     ShowNupOrderControls(d, false);
     return;
@@ -191,7 +217,8 @@ void ShowGutterControls(HWND d, bool show) {
 }
 
 void ShowLayoutTypeControls(HWND d, PageLayoutRequest* r) {
-  const LONG type = I32(r->devmode, kLayoutType);
+  const Fields f = FieldsOf(*r);
+  const LONG type = f.L(kLayoutType);
   const bool poster = type == 2;
   if (HWND w = GetDlgItem(d, kNupLabel)) ShowWindow(w, poster ? SW_HIDE : SW_SHOW);
   if (HWND w = GetDlgItem(d, kPosterLabel)) ShowWindow(w, poster ? SW_SHOW : SW_HIDE);
@@ -202,75 +229,74 @@ void ShowLayoutTypeControls(HWND d, PageLayoutRequest* r) {
 }
 
 void FillSignatureCombo(HWND d, PageLayoutRequest* r) {
-  FillStrings(d, kSignatureCombo, r->strings, (I32(r->devmode, kBookletFlags) & 0x20) ? 4905 : 4900, 5);
-  const LONG s = I32(r->devmode, kSignature);
+  const Fields f = FieldsOf(*r);
+  FillStrings(d, kSignatureCombo, r->strings, (f.L(kBookletFlags) & 0x20) ? 4905 : 4900, 5);
+  const LONG s = f.L(kSignature);
   Select(d, kSignatureCombo, s < 0 || s > 4 ? 0 : static_cast<int>(s));
 }
 
 void CheckFlag(HWND d, int id, DWORD word, DWORD bit) { CheckDlgButton(d, id, (word & bit) ? BST_CHECKED : BST_UNCHECKED); }
 
-}  // namespace
-
-BOOL InitPageLayoutDlg(HWND d, PageLayoutRequest* r) {
+BOOL InitLayoutRun(HWND d, LayoutRun* run) {
+  PageLayoutRequest* r = run->r;
   const PageLayoutTable& t = *r->table;
-  BYTE* dm = r->devmode;
+  const Fields f = FieldsOf(*r);
   if (r->settings) r->settings(d, r->context);
   // A direct or raw-only printer cannot collect a booklet's pages.
   DWORD attributes = 0;
-  if (IsBooklet(dm) && r->printerAttributes && r->printerAttributes(r->printer, &attributes) &&
+  if (IsBooklet(f) && r->printerAttributes && r->printerAttributes(r->printer, &attributes) &&
       (attributes & (PRINTER_ATTRIBUTE_DIRECT | PRINTER_ATTRIBUTE_RAW_ONLY)))
-    SetI32(dm, kLayoutType, 0);
-  SetDialogTitle(d, 4600 + static_cast<UINT>(std::clamp<LONG>(I32(dm, kLayoutType), 0, 2)), r->strings);
+    f.SetL(kLayoutType, 0);
+  SetDialogTitle(d, 4600 + static_cast<UINT>(std::clamp<LONG>(f.L(kLayoutType), 0, 2)), r->strings);
   ShowLayoutTypeControls(d, r);
 
-  const bool booklet = IsBooklet(dm);
-  SetI16(dm, Gutter(t, kInForce), I16(dm, Gutter(t, booklet ? kBookletSetting : kNupSetting)));
-  const int gutter = FillGutterPositionCombo(d, t, dm, r->strings);
+  const bool booklet = IsBooklet(f);
+  f.SetW(Gutter(t, kInForce), f.W(Gutter(t, booklet ? kBookletSetting : kNupSetting)));
+  const int gutter = FillGutterPositionCombo(d, t, r->devmode, r->strings, r->publicDevmode);
   Select(d, kGutterCombo, gutter);
   CheckDlgButton(d, kBookletGutter, gutter ? BST_CHECKED : BST_UNCHECKED);
-  SetI16(dm, Gutter(t, kWidthInForce), I16(dm, Gutter(t, booklet ? kBookletWidth : kNupWidth)));
-  ShowMeasurement(d, kGutterEdit, kGutterUnit, I16(dm, Gutter(t, kWidthInForce)), r->unit, g_open.gutterText);
+  f.SetW(Gutter(t, kWidthInForce), f.W(Gutter(t, booklet ? kBookletWidth : kNupWidth)));
+  ShowMeasurement(d, kGutterEdit, kGutterUnit, f.W(Gutter(t, kWidthInForce)), r->unit, run->gutterText);
   EnableGutterWidthControls(d, gutter != 0);
   SetDirectionOnly(d, kGutterSpin);
   SetDirectionOnly(d, kOverlapSpin);
 
   FillStrings(d, kPagesCombo, r->strings, 5200, 7);
-  Select(d, kPagesCombo, static_cast<int>(I32(dm, kNupIndex)));
+  Select(d, kPagesCombo, static_cast<int>(f.L(kNupIndex)));
   FillStrings(d, kBorderCombo, r->strings, 1100, 6);
-  Select(d, kBorderCombo, static_cast<int>(I32(dm, kBorder)));
+  Select(d, kBorderCombo, static_cast<int>(f.L(kBorder)));
   FillNupOrderCombos(d, r);
   ShowLayoutTypeControls(d, r);
 
   FillSignatureCombo(d, r);
-  const DWORD flags = static_cast<DWORD>(I32(dm, kBookletFlags));
+  const DWORD flags = static_cast<DWORD>(f.L(kBookletFlags));
   CheckFlag(d, kRightToLeft, flags, 0x2);
   CheckFlag(d, kOption2746, flags, 0x1);
   CheckFlag(d, kOption2747, flags, 0x10);
   CheckFlag(d, kTwoUp, flags, 0x20);
-  if (t.option2682) CheckDlgButton(d, kOption2682, I16(dm, t.option2682) ? BST_CHECKED : BST_UNCHECKED);
+  if (t.option2682) CheckDlgButton(d, kOption2682, f.W(t.option2682) ? BST_CHECKED : BST_UNCHECKED);
 
   FillStrings(d, kPosterCombo, r->strings, 10501, 4);
-  Select(d, kPosterCombo, static_cast<int>(I32(dm, kPosterIndex)));
-  Enable(d, {kCustomPoster}, I32(dm, kPosterIndex) == 3);
-  const DWORD poster = static_cast<DWORD>(I32(dm, kPosterFlags));
+  Select(d, kPosterCombo, static_cast<int>(f.L(kPosterIndex)));
+  Enable(d, {kCustomPoster}, f.L(kPosterIndex) == 3);
+  const DWORD poster = static_cast<DWORD>(f.L(kPosterFlags));
   CheckFlag(d, kMarks, poster, 0x4);
   Enable(d, {kMarkColourButton}, (poster & 0x4) != 0);
   CheckFlag(d, kOverlapBox, poster, 0x8);
   EnablePosterOverlapControls(d, (poster & 0x8) != 0);
-  ShowMeasurement(d, kOverlapEdit, kOverlapUnit, I32(dm, kOverlap), r->unit, g_open.overlapText);
+  ShowMeasurement(d, kOverlapEdit, kOverlapUnit, f.L(kOverlap), r->unit, run->overlapText);
 
   Preview(d, r);
   if (r->summaries) r->summaries(d, r->context);
   return TRUE;
 }
 
-namespace {
-
 // A measurement edit typed into: the value stored at once, clamped.
-void OnMeasurementEdit(HWND d, PageLayoutRequest* r, int id, int code) {
+void OnMeasurementEdit(HWND d, LayoutRun* run, int id, int code) {
+  PageLayoutRequest* r = run->r;
   ImmAssociateContext(GetDlgItem(d, id), nullptr);
   const bool gutter = id == kGutterEdit;
-  LPWSTR kept = gutter ? g_open.gutterText : g_open.overlapText;
+  LPWSTR kept = gutter ? run->gutterText : run->overlapText;
   WCHAR text[20] = {};
   GetDlgItemTextW(d, id, text, 20);
   if (code == EN_SETFOCUS) {
@@ -280,17 +306,17 @@ void OnMeasurementEdit(HWND d, PageLayoutRequest* r, int id, int code) {
   if ((code != EN_KILLFOCUS && code != EN_UPDATE) || !std::char_traits<char16_t>::compare(text, kept, 20)) return;
   std::memcpy(kept, text, sizeof text);
   const PageLayoutTable& t = *r->table;
-  BYTE* dm = r->devmode;
+  const Fields f = FieldsOf(*r);
   LONG value = 0;
   ReadMeasurement(text, r->unit, gutter ? kMaxGutterWidth : kMaxOverlapWidth, &value);
-  const LONG stored = gutter ? I16(dm, Gutter(t, kWidthInForce)) : I32(dm, kOverlap);
+  const LONG stored = gutter ? f.W(Gutter(t, kWidthInForce)) : f.L(kOverlap);
   if (value != stored) Mark(d, r);
   NotifyParentChanged(d);
   if (gutter) {
-    SetI16(dm, Gutter(t, kWidthInForce), value);
-    SetI16(dm, Gutter(t, IsBooklet(dm) ? kBookletWidth : kNupWidth), value);
+    f.SetW(Gutter(t, kWidthInForce), value);
+    f.SetW(Gutter(t, IsBooklet(f) ? kBookletWidth : kNupWidth), value);
   } else {
-    SetI32(dm, kOverlap, value);
+    f.SetL(kOverlap, value);
   }
   Preview(d, r);
 }
@@ -341,33 +367,34 @@ bool ReadEdit(HWND d, int id, LONG unit, LONG maximum, LONG stored, LONG* value)
 
 bool OnOk(HWND d, PageLayoutRequest* r) {
   const PageLayoutTable& t = *r->table;
+  const Fields f = FieldsOf(*r);
   LONG gutter = 0, overlap = 0;
-  if (!ReadEdit(d, kGutterEdit, r->unit, kMaxGutterWidth, I16(r->devmode, Gutter(t, kWidthInForce)), &gutter)) {
+  if (!ReadEdit(d, kGutterEdit, r->unit, kMaxGutterWidth, f.W(Gutter(t, kWidthInForce)), &gutter)) {
     ShowNumberRangeError(d, r->strings, 4302, kMaxGutterWidth, r->unit);
     SetFocus(GetDlgItem(d, kGutterEdit));
     return false;
   }
-  if (!ReadEdit(d, kOverlapEdit, r->unit, kMaxOverlapWidth, I32(r->devmode, kOverlap), &overlap)) {
+  if (!ReadEdit(d, kOverlapEdit, r->unit, kMaxOverlapWidth, f.L(kOverlap), &overlap)) {
     ShowNumberRangeError(d, r->strings, 4316, kMaxOverlapWidth, r->unit);
     SetFocus(GetDlgItem(d, kOverlapEdit));
     return false;
   }
-  BYTE* dm = r->devmode;
-  SetI16(dm, Gutter(t, kWidthInForce), gutter);
-  SetI16(dm, Gutter(t, IsBooklet(dm) ? kBookletWidth : kNupWidth), gutter);
-  SetI32(dm, kOverlap, overlap);
+  f.SetW(Gutter(t, kWidthInForce), gutter);
+  f.SetW(Gutter(t, IsBooklet(f) ? kBookletWidth : kNupWidth), gutter);
+  f.SetL(kOverlap, overlap);
   return true;
 }
 
-void ToggleFlag(HWND d, BYTE* dm, size_t at, int id, DWORD bit) {
-  const DWORD v = static_cast<DWORD>(I32(dm, at)) ^ bit;
-  SetI32(dm, at, static_cast<LONG>(v));
+void ToggleFlag(HWND d, const Fields& f, size_t at, int id, DWORD bit) {
+  const DWORD v = static_cast<DWORD>(f.L(at)) ^ bit;
+  f.SetL(at, static_cast<LONG>(v));
   CheckFlag(d, id, v, bit);
 }
 
-bool OnCommand(HWND d, PageLayoutRequest* r, int id, int code) {
+bool OnCommand(HWND d, LayoutRun* run, int id, int code) {
+  PageLayoutRequest* r = run->r;
   const PageLayoutTable& t = *r->table;
-  BYTE* dm = r->devmode;
+  const Fields f = FieldsOf(*r);
   enum Then { kNothing = 0, kMark = 1, kPreview = 2, kNotify = 4 };
   int then = kNothing;
   const bool select = code == CBN_SELCHANGE;
@@ -375,81 +402,81 @@ bool OnCommand(HWND d, PageLayoutRequest* r, int id, int code) {
     case kPagesCombo: {
       if (!select) return false;
       const LONG index = SelectedData(d, kPagesCombo);
-      SetI32(dm, kNupIndex, index);
+      f.SetL(kNupIndex, index);
       const Grid g = index >= 0 && index < 7 ? kGrids[index] : Grid{1, 1, 1};
-      SetI32(dm, kPagesPerSheet, g.pages);
-      const bool turn = t.landscapeShaped && t.landscapeShaped(dm, true);
-      SetI32(dm, kColumns, turn ? g.rows : g.columns);
-      SetI32(dm, kRows, turn ? g.columns : g.rows);
+      f.SetL(kPagesPerSheet, g.pages);
+      const bool turn = t.landscapeShaped && t.landscapeShaped(f.pub, true);
+      f.SetL(kColumns, turn ? g.rows : g.columns);
+      f.SetL(kRows, turn ? g.columns : g.rows);
       EnableNupBorderControls(d, index != 0);
       if (index != 0) FillNupOrderCombos(d, r);
       ShowNupOrderControls(d, index != 0);
-      Select(d, kGutterCombo, FillGutterPositionCombo(d, t, dm, r->strings));
+      Select(d, kGutterCombo, FillGutterPositionCombo(d, t, r->devmode, r->strings, r->publicDevmode));
       then = kMark | kPreview | kNotify;
       break;
     }
     case kBorderCombo:
       if (!select) return false;
-      SetI32(dm, kBorder, static_cast<LONG>(SendDlgItemMessageW(d, kBorderCombo, CB_GETCURSEL, 0, 0)));
+      f.SetL(kBorder, static_cast<LONG>(SendDlgItemMessageW(d, kBorderCombo, CB_GETCURSEL, 0, 0)));
       then = kMark | kNotify;
       break;
     case kPortraitOrder:
     case kLandscapeOrder: {
       if (!select) return false;
-      const DWORD order = static_cast<DWORD>(I32(dm, kOrder));
+      const DWORD order = static_cast<DWORD>(f.L(kOrder));
       const DWORD value = static_cast<DWORD>(SelectedData(d, id)) & 0xF;
-      SetI32(dm, kOrder, static_cast<LONG>(id == kPortraitOrder ? (order & 0xF0000) | value : (order & 0xF) | (value << 16)));
+      f.SetL(kOrder, static_cast<LONG>(id == kPortraitOrder ? (order & 0xF0000) | value : (order & 0xF) | (value << 16)));
       then = kMark | kPreview | kNotify;
       break;
     }
     case kGutterCombo: {
       if (!select) return false;
       const LONG edge = SelectedData(d, kGutterCombo);
-      const WORD nup = static_cast<WORD>(I16(dm, Gutter(t, kNupSetting)));
+      const WORD nup = static_cast<WORD>(f.W(Gutter(t, kNupSetting)));
       const WORD v = edge <= 0 ? (nup & 0xF) : edge == 5 ? ((nup & 0xF) | 0x10) : static_cast<WORD>(edge | 0x10);
-      SetI16(dm, Gutter(t, kNupSetting), v);
+      f.SetW(Gutter(t, kNupSetting), v);
       EnableGutterWidthControls(d, edge > 0);
-      SetI16(dm, Gutter(t, kInForce), v);
+      f.SetW(Gutter(t, kInForce), v);
       then = kMark | kPreview | kNotify;
       break;
     }
     case kBookletGutter: {
       const bool on = IsDlgButtonChecked(d, kBookletGutter) == BST_CHECKED;
-      SetI16(dm, Gutter(t, kBookletSetting), on ? 0x10 : 0);
+      f.SetW(Gutter(t, kBookletSetting), on ? 0x10 : 0);
       EnableGutterWidthControls(d, on);
-      SetI16(dm, Gutter(t, kInForce), on ? 0x10 : 0);
+      f.SetW(Gutter(t, kInForce), on ? 0x10 : 0);
       then = kMark | kPreview | kNotify;
       break;
     }
     case kSignatureCombo: {
       if (!select) return false;
       const LONG item = SelectedData(d, kSignatureCombo);
-      SetI32(dm, kSignature, item <= 0 ? -1 : item);
+      f.SetL(kSignature, item <= 0 ? -1 : item);
       then = kMark | kPreview | kNotify;
       break;
     }
     case kTwoUp:
-      ToggleFlag(d, dm, kBookletFlags, kTwoUp, 0x20);
+      ToggleFlag(d, f, kBookletFlags, kTwoUp, 0x20);
       FillSignatureCombo(d, r);
       then = kMark | kPreview | kNotify;
       break;
     case kRightToLeft:
-      ToggleFlag(d, dm, kBookletFlags, kRightToLeft, 0x2);
+      ToggleFlag(d, f, kBookletFlags, kRightToLeft, 0x2);
       then = kMark | kPreview | kNotify;
       break;
     case kOption2746:
-      ToggleFlag(d, dm, kBookletFlags, kOption2746, 0x1);
+      ToggleFlag(d, f, kBookletFlags, kOption2746, 0x1);
       then = kMark | kNotify;
       break;
     case kOption2747:
-      ToggleFlag(d, dm, kBookletFlags, kOption2747, 0x10);
+      ToggleFlag(d, f, kBookletFlags, kOption2747, 0x10);
       then = kMark | kNotify;
       break;
     case kPosterCombo: {
       if (!select) return false;
       const LONG item = std::clamp<LONG>(SelectedData(d, kPosterCombo), 0, 3);
-      SetI32(dm, kPosterIndex, item);
-      SetI32(dm, kPosterSheets, kPosterSheetCounts[item]);
+      f.SetL(kPosterIndex, item);
+      f.SetL(kPosterSheets, kPosterSheetCounts[item]);
       Enable(d, {kCustomPoster}, item == 3);
       then = kMark | kPreview | kNotify;
       break;
@@ -459,47 +486,47 @@ bool OnCommand(HWND d, PageLayoutRequest* r, int id, int code) {
       then = kMark | kPreview | kNotify;
       break;
     case kMarks:
-      ToggleFlag(d, dm, kPosterFlags, kMarks, 0x4);
-      Enable(d, {kMarkColourButton}, (I32(dm, kPosterFlags) & 0x4) != 0);
+      ToggleFlag(d, f, kPosterFlags, kMarks, 0x4);
+      Enable(d, {kMarkColourButton}, (f.L(kPosterFlags) & 0x4) != 0);
       then = kMark | kPreview | kNotify;
       break;
     case kMarkColourButton: {
       CHOOSECOLORW c{};
       c.lStructSize = 72;
       c.hwndOwner = d;
-      c.rgbResult = static_cast<COLORREF>(I32(dm, kMarkColour));
+      c.rgbResult = static_cast<COLORREF>(f.L(kMarkColour));
       c.lpCustColors = r->customColours;
       c.Flags = 3;  // CC_RGBINIT | CC_FULLOPEN
       if (ChooseColorW(&c) != 1) return true;
-      SetI32(dm, kMarkColour, static_cast<LONG>(c.rgbResult));
+      f.SetL(kMarkColour, static_cast<LONG>(c.rgbResult));
       then = kMark | kNotify;
       break;
     }
     case kOverlapBox:
-      ToggleFlag(d, dm, kPosterFlags, kOverlapBox, 0x8);
-      EnablePosterOverlapControls(d, (I32(dm, kPosterFlags) & 0x8) != 0);
+      ToggleFlag(d, f, kPosterFlags, kOverlapBox, 0x8);
+      EnablePosterOverlapControls(d, (f.L(kPosterFlags) & 0x8) != 0);
       then = kMark | kPreview | kNotify;
       break;
     case kOption2682:
       if (!t.option2682) return false;
-      SetI16(dm, t.option2682, I16(dm, t.option2682) ? 0 : 1);
-      CheckDlgButton(d, kOption2682, I16(dm, t.option2682) ? BST_CHECKED : BST_UNCHECKED);
+      f.SetW(t.option2682, f.W(t.option2682) ? 0 : 1);
+      CheckDlgButton(d, kOption2682, f.W(t.option2682) ? BST_CHECKED : BST_UNCHECKED);
       then = kNotify;
       break;
     case kDefaults:
       if (r->defaults) r->defaults(d, r->context);
-      InitPageLayoutDlg(d, r);
+      InitLayoutRun(d, run);
       then = kNotify;
       break;
-    case kHelp: OpenHelp(d, r, HelpTopic(t, I32(dm, kLayoutType))); return true;
+    case kHelp: OpenHelp(d, r, HelpTopic(t, f.L(kLayoutType))); return true;
     case kGutterEdit:
-    case kOverlapEdit: OnMeasurementEdit(d, r, id, code); return true;
+    case kOverlapEdit: OnMeasurementEdit(d, run, id, code); return true;
     case IDOK:
       if (OnOk(d, r)) EndDialog(d, IDOK);
       return true;
     case IDCANCEL:
-      std::memcpy(dm + kSnapshotFirst, g_open.snapshot, kSnapshotBytes);
-      std::memcpy(dm + t.gutterWords, g_open.gutterSnapshot, kGutterBytes);
+      std::memcpy(f.bytes + f.block, run->snapshot, kSnapshotBytes);
+      std::memcpy(f.bytes + t.gutterWords, run->gutterSnapshot, kGutterBytes);
       EndDialog(d, IDCANCEL);
       return true;
     default: return false;
@@ -518,19 +545,24 @@ bool AnswerContextHelp(HWND d, PageLayoutRequest* r, UINT message, WPARAM wparam
   return true;
 }
 
-PageLayoutRequest* RequestOf(HWND d) { return reinterpret_cast<PageLayoutRequest*>(GetWindowLongPtrW(d, DWLP_USER)); }
+template <typename Run>
+Run* RunOf(HWND d) {
+  return reinterpret_cast<Run*>(GetWindowLongPtrW(d, DWLP_USER));
+}
 
 void EnablePosterOptionRadios(HWND d, bool automatic) { Enable(d, {kPortraitDirection, kLandscapeDirection}, !automatic); }
 
-void InitCustomPosterDlg(HWND d, PageLayoutRequest* r) {
-  const DWORD flags = static_cast<DWORD>(I32(r->devmode, kPosterFlags));
+void InitCustomPosterDlg(HWND d, const PosterRun* run) {
+  PageLayoutRequest* r = run->r;
+  const Fields f = FieldsOf(*r);
+  const DWORD flags = static_cast<DWORD>(f.L(kPosterFlags));
   CheckFlag(d, kAutomatic, flags, 0x1);
   EnablePosterOptionRadios(d, (flags & 0x1) != 0);
   CheckRadioButton(d, kPortraitDirection, kLandscapeDirection, (flags & 0x2) ? kPortraitDirection : kLandscapeDirection);
   FillStrings(d, kPosterColumnsCombo, r->strings, 10700, 4);
-  Select(d, kPosterColumnsCombo, static_cast<int>(std::clamp<LONG>(g_poster.columns, 0, 3)));
+  Select(d, kPosterColumnsCombo, static_cast<int>(std::clamp<LONG>(run->columns, 0, 3)));
   FillStrings(d, kPosterRowsCombo, r->strings, 10700, 4);
-  Select(d, kPosterRowsCombo, static_cast<int>(std::clamp<LONG>(g_poster.rows, 0, 3)));
+  Select(d, kPosterRowsCombo, static_cast<int>(std::clamp<LONG>(run->rows, 0, 3)));
   Preview(d, r);
 }
 
@@ -563,34 +595,37 @@ bool ReadMeasurement(LPCWSTR text, LONG unit, LONG maximum, LONG* tenthMm) {
   return parsed && shown <= UnitLimit(maximum, unit);
 }
 
-UINT GutterEdgeLabel(const PageLayoutTable& t, const BYTE* dm, int edge) {
+UINT GutterEdgeLabel(const PageLayoutTable& t, const BYTE* devmode, int edge, const BYTE* publicDevmode) {
+  const Fields f = FieldsOf(t, devmode, publicDevmode);
   static constexpr int kTables[4][6] = {
       {0, 1, 2, 3, 4, 5},  // A
       {0, 2, 3, 4, 1, 5},  // B
       {0, 4, 1, 2, 3, 5},  // C
       {0, 3, 4, 1, 2, 5},  // D
   };
-  const bool square = I32(dm, kColumns) == I32(dm, kRows);
-  const bool landscape = I16(dm, kOrientation) == DMORIENT_LANDSCAPE;
+  const bool square = f.L(kColumns) == f.L(kRows);
+  const bool landscape = f.P(kOrientation) == DMORIENT_LANDSCAPE;
   const bool turned = !square != landscape;
-  const int table = turned ? (I16(dm, t.landscapeDirection) == 1 ? 1 : 2) : (I16(dm, t.portraitDirection) ? 3 : 0);
+  const int table = turned ? (f.W(t.landscapeDirection) == 1 ? 1 : 2) : (f.W(t.portraitDirection) ? 3 : 0);
   return 5100 + static_cast<UINT>(kTables[table][std::clamp(edge, 0, 5)]);
 }
 
-int FillGutterPositionCombo(HWND d, const PageLayoutTable& t, const BYTE* dm, HMODULE strings) {
-  const WORD inForce = static_cast<WORD>(I16(dm, Gutter(t, kInForce)));
-  const bool booklet = IsBooklet(dm);
+int FillGutterPositionCombo(HWND d, const PageLayoutTable& t, const BYTE* devmode, HMODULE strings,
+                            const BYTE* publicDevmode) {
+  const Fields f = FieldsOf(t, devmode, publicDevmode);
+  const WORD inForce = static_cast<WORD>(f.W(Gutter(t, kInForce)));
+  const bool booklet = IsBooklet(f);
   const int current = !(inForce & 0x10) ? 0 : booklet ? 5 : (inForce & 0xF);
   bool removed[6] = {};
-  const SHORT duplex = I16(dm, kDuplex);
-  const bool swapped = t.landscapeShaped && t.landscapeShaped(dm, false);
+  const SHORT duplex = f.P(kDuplex);
+  const bool swapped = t.landscapeShaped && t.landscapeShaped(f.pub, false);
   // Short-edge binding loses the edges across the short side, long-edge
   // binding those along it.
   if (duplex == DMDUP_HORIZONTAL) removed[swapped ? 2 : 1] = removed[swapped ? 4 : 3] = true;
   if (duplex == DMDUP_VERTICAL) removed[swapped ? 1 : 2] = removed[swapped ? 3 : 4] = true;
   if (booklet) removed[1] = removed[2] = removed[3] = removed[4] = true;
   else removed[5] = true;
-  const DWORD restrictions = static_cast<DWORD>(I32(dm, t.restrictions));
+  const DWORD restrictions = static_cast<DWORD>(f.D(t.restrictions));
   if (restrictions & t.restrictRight) removed[2] = removed[3] = removed[4] = true;
   else if (restrictions & t.restrictLeft) removed[1] = removed[3] = removed[4] = true;
 
@@ -599,7 +634,7 @@ int FillGutterPositionCombo(HWND d, const PageLayoutTable& t, const BYTE* dm, HM
   for (int e = 0; e <= 5; ++e) {
     if (removed[e]) continue;
     WCHAR text[128] = {};
-    LoadResString(strings, GutterEdgeLabel(t, dm, e), text, 128);
+    LoadResString(strings, GutterEdgeLabel(t, devmode, e, publicDevmode), text, 128);
     AddComboItem(d, kGutterCombo, text, e);
     if (e == current) chosen = index;
     ++index;
@@ -701,15 +736,24 @@ void ShowNumberRangeError(HWND d, HMODULE strings, UINT fieldName, LONG maximum,
   MessageBoxW(d, text.c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
+BOOL InitPageLayoutDlg(HWND d, PageLayoutRequest* r) {
+  // Through the open dialog's own run, so its remembered texts follow.
+  if (LayoutRun* run = RunOf<LayoutRun>(d); run && run->r == r) return InitLayoutRun(d, run);
+  LayoutRun once;
+  once.r = r;
+  return InitLayoutRun(d, &once);
+}
+
 INT_PTR CALLBACK PageLayoutDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
-  PageLayoutRequest* r = RequestOf(d);
+  LayoutRun* run = RunOf<LayoutRun>(d);
+  PageLayoutRequest* r = run ? run->r : nullptr;
   switch (message) {
     case WM_INITDIALOG: {
       r = reinterpret_cast<PageLayoutRequest*>(lparam);
-      SetWindowLongPtrW(d, DWLP_USER, lparam);
       if (!r || !r->table || !r->devmode) return TRUE;
-      g_open = Open{};
-      g_open.r = r;
+      run = new LayoutRun;
+      run->r = r;
+      SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(run));
       SetFontOnDialog(d, r->font);
       SetDialogTexts(d,
                      {{710, 5316},   {120, 5300},   {2742, 5300}, {720, 5301},  {722, 2312},  {724, 5500},  {725, 5501},
@@ -719,16 +763,21 @@ INT_PTR CALLBACK PageLayoutDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM l
                       {140, 9601},   {142, 9602},   {143, 9603},  {21, 2208},   {20, 2207},   {50, 2209},   {2, 2211},
                       {1, 2210}},
                      r->strings);
+      const Fields f = FieldsOf(*r);
       // Items 729 and 746 share one text; only the layout's own shows it.
-      SetDlgItemTextW(d, IsBooklet(r->devmode) ? kGutterLabel : kBookletGutter, u"");
-      InitPageLayoutDlg(d, r);
-      std::memcpy(g_open.snapshot, r->devmode + kSnapshotFirst, kSnapshotBytes);
-      std::memcpy(g_open.gutterSnapshot, r->devmode + r->table->gutterWords, kGutterBytes);
+      SetDlgItemTextW(d, IsBooklet(f) ? kGutterLabel : kBookletGutter, u"");
+      InitLayoutRun(d, run);
+      std::memcpy(run->snapshot, f.bytes + f.block, kSnapshotBytes);
+      std::memcpy(run->gutterSnapshot, f.bytes + r->table->gutterWords, kGutterBytes);
       return FALSE;
     }
+    case WM_DESTROY:
+      SetWindowLongPtrW(d, DWLP_USER, 0);
+      delete run;
+      return FALSE;
     case WM_COMMAND:
       if (!r) return FALSE;
-      return OnCommand(d, r, LOWORD(wparam), HIWORD(wparam)) ? TRUE : FALSE;
+      return OnCommand(d, run, LOWORD(wparam), HIWORD(wparam)) ? TRUE : FALSE;
     case WM_VSCROLL:
       if (!r) return FALSE;
       OnMeasurementSpin(d, r, reinterpret_cast<HWND>(lparam), LOWORD(wparam), static_cast<SHORT>(HIWORD(wparam)));
@@ -738,7 +787,7 @@ INT_PTR CALLBACK PageLayoutDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM l
       if (!r || !item) return FALSE;
       if (item->CtlID == kBorderCombo) return DrawBorderStyleItem(item);
       if (item->CtlID == kPortraitOrder || item->CtlID == kLandscapeOrder)
-        return DrawNupOrderItem(item, I32(r->devmode, kPagesPerSheet));
+        return DrawNupOrderItem(item, FieldsOf(*r).L(kPagesPerSheet));
       return FALSE;
     }
     case WM_HELP:
@@ -749,46 +798,53 @@ INT_PTR CALLBACK PageLayoutDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM l
 }
 
 INT_PTR CALLBACK CustomPosterDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
-  PageLayoutRequest* r = RequestOf(d);
+  PosterRun* run = RunOf<PosterRun>(d);
+  PageLayoutRequest* r = run ? run->r : nullptr;
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       r = reinterpret_cast<PageLayoutRequest*>(lparam);
-      SetWindowLongPtrW(d, DWLP_USER, lparam);
-      if (!r || !r->devmode) return TRUE;
+      if (!r || !r->table || !r->devmode) return TRUE;
+      const Fields f = FieldsOf(*r);
+      run = new PosterRun{r, f.L(kPosterFlags), f.L(kPosterColumns) - 1, f.L(kPosterRows) - 1};
+      SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(run));
       SetDialogTitle(d, 10600, r->strings);
       SetFontOnDialog(d, r->font);
       SetDialogTexts(d,
                      {{810, 10601}, {811, 10607}, {812, 10602}, {813, 10603}, {820, 10604}, {821, 10605}, {823, 10606},
                       {50, 2209}, {2, 2211}, {1, 2210}},
                      r->strings);
-      g_poster = {I32(r->devmode, kPosterFlags), I32(r->devmode, kPosterColumns) - 1, I32(r->devmode, kPosterRows) - 1};
-      InitCustomPosterDlg(d, r);
+      InitCustomPosterDlg(d, run);
       return TRUE;
+    }
+    case WM_DESTROY:
+      SetWindowLongPtrW(d, DWLP_USER, 0);
+      delete run;
+      return FALSE;
     case WM_COMMAND: {
       if (!r) return FALSE;
-      BYTE* dm = r->devmode;
+      const Fields f = FieldsOf(*r);
       const int id = LOWORD(wparam);
       const bool select = HIWORD(wparam) == CBN_SELCHANGE;
       switch (id) {
         case kAutomatic:
-          ToggleFlag(d, dm, kPosterFlags, kAutomatic, 0x1);
-          EnablePosterOptionRadios(d, (I32(dm, kPosterFlags) & 0x1) != 0);
+          ToggleFlag(d, f, kPosterFlags, kAutomatic, 0x1);
+          EnablePosterOptionRadios(d, (f.L(kPosterFlags) & 0x1) != 0);
           break;
-        case kPortraitDirection: SetI32(dm, kPosterFlags, I32(dm, kPosterFlags) | 0x2); break;
-        case kLandscapeDirection: SetI32(dm, kPosterFlags, I32(dm, kPosterFlags) & ~0x2); break;
+        case kPortraitDirection: f.SetL(kPosterFlags, f.L(kPosterFlags) | 0x2); break;
+        case kLandscapeDirection: f.SetL(kPosterFlags, f.L(kPosterFlags) & ~0x2); break;
         case kPosterColumnsCombo:
           if (!select) return FALSE;
-          SetI32(dm, kPosterColumns, SelectedData(d, id) + 1);
+          f.SetL(kPosterColumns, SelectedData(d, id) + 1);
           break;
         case kPosterRowsCombo:
           if (!select) return FALSE;
-          SetI32(dm, kPosterRows, SelectedData(d, id) + 1);
+          f.SetL(kPosterRows, SelectedData(d, id) + 1);
           break;
         case IDOK: EndDialog(d, IDOK); return TRUE;
         case IDCANCEL:
-          SetI32(dm, kPosterFlags, g_poster.flags);
-          SetI32(dm, kPosterColumns, g_poster.columns + 1);
-          SetI32(dm, kPosterRows, g_poster.rows + 1);
+          f.SetL(kPosterFlags, run->flags);
+          f.SetL(kPosterColumns, run->columns + 1);
+          f.SetL(kPosterRows, run->rows + 1);
           EndDialog(d, IDCANCEL);
           return TRUE;
         case kHelp: OpenHelp(d, r, r->table->helpCustomPoster); return TRUE;

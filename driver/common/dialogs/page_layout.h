@@ -2,8 +2,9 @@
 // The page layout dialog (template 700) and the custom poster dialog (800):
 // N-up, booklet and poster settings and the binding gutter, edited straight
 // in the working DEVMODE while the layout preview follows. The layout block
-// (bytes 220-419) is alike in every family; each module's table names where
-// its gutter words and the fields the labels depend on lie, its help topics
+// (200 bytes, at 220 of the PCL DEVMODE, at 20 of the XPS plug-in's part)
+// is alike in every family; each module's table names where it and its
+// gutter words and the fields the labels depend on lie, its help topics
 // and its own rules, and its request hands the sheet's services.
 
 #include "driver/common/dialogs/context_help.h"
@@ -24,17 +25,21 @@ struct PageLayoutTable {
   DWORD restrictLeft;         // else any bit: edges 1, 3 and 4 removed
   size_t option2682;          // 16-bit word of check box 2682, 0 for none
   // Landscape-shaped papers, on which the duplex edge pairs change places
-  // and the N-up grid turns; null: never.
-  bool (*landscapeShaped)(const BYTE* devmode, bool forGrid);
+  // and the N-up grid turns, by the public DEVMODE; null: never.
+  bool (*landscapeShaped)(const BYTE* publicDevmode, bool forGrid);
   DWORD helpNup, helpBooklet, helpPoster, helpCustomPoster;  // topics of button 50
   const ContextHelpId* layoutHelp;  // ended by a 0 control
   const ContextHelpId* posterHelp;
   bool answersF1;  // WM_HELP opens the popup as well as WM_CONTEXTMENU
+  size_t layoutBlock = 220;  // where the layout block starts in the request's `devmode`
 };
 
 struct PageLayoutRequest {
   const PageLayoutTable* table = nullptr;
-  BYTE* devmode = nullptr;  // the working DEVMODE
+  BYTE* devmode = nullptr;  // the working DEVMODE: the layout block and the table's words
+  // The public DEVMODE (orientation, duplex, paper), where the family keeps
+  // it apart from `devmode`; null: `devmode` begins with it.
+  const BYTE* publicDevmode = nullptr;
   HMODULE strings = nullptr;
   HMODULE dialogs = nullptr;  // template 800 and the pictures
   WPARAM font = 0;
@@ -68,9 +73,10 @@ BOOL InitPageLayoutDlg(HWND dialog, PageLayoutRequest* request);
 // Refills the gutter edge combo 730 of `dialog` (item data: edge 0 none,
 // 1-4 the page's edges, 5 the booklet centre) and returns the index of the
 // gutter in force, 0 when it is not offered. The setup page uses it too.
-int FillGutterPositionCombo(HWND dialog, const PageLayoutTable& table, const BYTE* devmode, HMODULE strings);
+int FillGutterPositionCombo(HWND dialog, const PageLayoutTable& table, const BYTE* devmode, HMODULE strings,
+                            const BYTE* publicDevmode = nullptr);
 // The label string of an edge as the printed sheet is turned.
-UINT GutterEdgeLabel(const PageLayoutTable& table, const BYTE* devmode, int edge);
+UINT GutterEdgeLabel(const PageLayoutTable& table, const BYTE* devmode, int edge, const BYTE* publicDevmode = nullptr);
 
 // A measurement in tenths of a millimetre in the unit shown, and back:
 // one rounded formula each way (300 shows 1.18 in; 1.18 in reads 300).

@@ -34,6 +34,19 @@ void DropIndex(SchemaDoc* sd) {
   sd->index = nullptr;
 }
 
+// A child leaving the root leaves the index too; one the index does not
+// know drops it (it is read again at the next look-up).
+void ForgetRootChild(SchemaDoc* sd, IXMLDOMNode* node) {
+  if (!sd->index) return;
+  auto& entries = sd->index->entries;
+  for (auto at = entries.begin(); at != entries.end(); ++at)
+    if (static_cast<IXMLDOMNode*>(at->element.Get()) == node) {
+      entries.erase(at);
+      return;
+    }
+  DropIndex(sd);
+}
+
 using Text = std::u16string;
 
 Text Str(LPCWSTR s) { return s ? Text(s) : Text(); }
@@ -351,8 +364,9 @@ HRESULT SchemaFindNamedChild(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, L
   if (out) *out = nullptr;
   if (!sd || !parent || !kind) return E_INVALIDARG;
   if (sd->indexed && parent == sd->root) {
+    const std::u16string_view k(kind), n(ns ? ns : u""), l(local ? local : u"");
     for (const SchemaRootIndex::Entry& e : RootIndex(sd)->entries)
-      if (e.named && e.kind == Str(kind) && e.ns == Str(ns) && e.local == Str(local)) {
+      if (e.named && e.kind == k && e.ns == n && e.local == l) {
         if (out) {
           *out = e.element.Get();
           (*out)->AddRef();
@@ -400,7 +414,7 @@ HRESULT SchemaFindTypedValue(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR typeNs,
 
 HRESULT SchemaRemoveChild(SchemaDoc* sd, IXMLDOMNode* node) {
   if (!sd || !sd->root || !node) return E_INVALIDARG;
-  DropIndex(sd);
+  ForgetRootChild(sd, node);
   HRESULT hr = sd->root->removeChild(node, nullptr);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -463,7 +477,7 @@ HRESULT SchemaReplaceFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, IXMLDOMEl
   ComPtr<IXMLDOMElement> old;
   HRESULT hr = SchemaFindNamedChild(sd, parent, kFeature, ns, local, old.ReleaseAndGetAddressOf());
   if (hr == 0) {
-    if (parent == sd->root) DropIndex(sd);
+    if (parent == sd->root) ForgetRootChild(sd, old.Get());
     hr = parent->removeChild(old.Get(), nullptr);
     if (SUCCEEDED(hr)) hr = S_OK;
   } else if (SUCCEEDED(hr)) {

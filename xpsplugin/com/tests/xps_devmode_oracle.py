@@ -33,6 +33,9 @@ FIELDS = [
     (636, "h", "uiQuality"), (644, "I", "jobPin"), (736, "I", "overlay1"), (740, "I", "overlay2"),
     (744, "I", "overlay3"), (748, "I", "overlay4"), (752, "h", "overlayMode"), (760, "h", "imageThinOut"),
     (1416, "h", "superColor"),
+    (56, "I", "bookletFlags"), (92, "i", "cstmX"), (96, "i", "cstmY"), (100, "I", "posterFlags"),
+    (104, "I", "dwRegistColor"), (108, "i", "overlapWidth"), (594, "h", "bandAreaBooklet"),
+    (600, "h", "bandWidthBooklet"), (626, "h", "layoutOption"),
 ]
 PUB = [(72, "I", "dmFields"), (76, "h", "dmOrientation"), (78, "h", "dmPaperSize"), (86, "h", "dmCopies"),
        (88, "h", "dmDefaultSource"), (90, "h", "dmPrintQuality"), (92, "h", "dmColor"), (94, "h", "dmDuplex"),

@@ -236,6 +236,14 @@ TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
         {"dizaling", "3"}}},
       {"xv5500", "choose 121 7\npage 2\npress 315\naccept\n", "accepted",
        {{"pagesPerSheet", "9"}, {"multipage", "5"}, {"colorProcess", "2"}, {"effectiveColorProcess", "2"}}},
+      // The page layout dialog from button 122: nine up with a dashed border;
+      // then a custom poster of 3 x 2 sheets through its own dialog.
+      {"xc9600", "choose 121 4\ndialog 700 select 721 5; select 723 2; press 1\npress 122\naccept\n", "accepted",
+       {{"pagesPerSheet", "9"}, {"nupColumns", "3"}, {"nupRows", "3"}, {"multipage", "5"}, {"dwPageBorder", "2"}}},
+      {"xm2400",
+       "choose 121 2\ndialog 800 select 822 2; select 824 1; press 1\ndialog 700 select 761 3; press 762; press 1\n"
+       "press 122\naccept\n",
+       "accepted", {{"dwFinishingMode", "2"}, {"enlarge", "3"}, {"enlargeFactor", "-1"}, {"cstmX", "3"}, {"cstmY", "2"}}},
   };
   int n = 0;
   for (const auto& r : runs) {

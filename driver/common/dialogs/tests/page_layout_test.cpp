@@ -286,6 +286,41 @@ TEST(PageLayout, AWidthShownInInchesIsKeptWhenNotTypedInto) {
   }
 }
 
+TEST(PageLayout, TwoRunsAtOnceKeepTheirOwnTextsAndSnapshots) {
+  // A second sheet's dialog opens while the first is still open (both in
+  // one process): neither the text it remembers nor its Cancel snapshot
+  // reaches the other.
+  Fixture a, b;
+  a.dm.Set32(224, 4), a.dm.Set32(228, 2), a.dm.Set32(232, 2), a.dm.Set32(244, 2);
+  a.dm.Set16(kWidthNup, 20);
+  b.dm.Set16(kWidthNup, 25);
+  const Devmode before = a.dm;
+  SHORT typed = 0;
+  EXPECT_EQ(a.Run([&](HWND d) {
+              ze::ui::FocusEdit(d, 750);
+              EXPECT_EQ(Text(d, 750), u"2.0");
+              EXPECT_EQ(b.Run([&](HWND e) {
+                          EXPECT_EQ(Text(e, 750), u"2.5");
+                          ze::ui::ChooseComboItem(e, 721, 6);
+                          ze::ui::PressButton(e, IDOK);
+                        }),
+                        IDOK);
+              // 2.0 becomes 2.5, the text the other run showed.
+              SendDlgItemMessageW(d, 750, EM_SETSEL, 2, 3);
+              ze::ui::TypeText(d, 750, u"5");
+              typed = a.dm.Get16(kWidthNup);
+              ze::ui::PressButton(d, IDCANCEL);
+            }),
+            IDCANCEL);
+  EXPECT_EQ(typed, 25);
+  // Its own layout block and widths back (the words in force follow the
+  // layout from the opening on).
+  EXPECT_TRUE(std::equal(a.dm.bytes.begin() + 220, a.dm.bytes.begin() + 420, before.bytes.begin() + 220));
+  EXPECT_EQ(a.dm.Get16(kWidthNup), 20);
+  EXPECT_EQ(a.dm.Get16(kGutterNup), 0x11);
+  EXPECT_EQ(b.dm.Get32(224), 16);
+}
+
 TEST(PageLayout, TheUpDownWrapsAtBothEnds) {
   Fixture f;
   f.dm.Set16(kWidthNup, 300);

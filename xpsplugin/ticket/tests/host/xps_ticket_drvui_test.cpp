@@ -141,4 +141,39 @@ TEST_F(XpsTicketDrvuiTest, DocEventAddsTheJobInformation) {
   EXPECT_EQ(Drvui("xps docevent printer-xm2400 --ticket job.xml --job x1 -o out2.xml", &log), 2);
 }
 
+// The document event's ticket printed by the Strata filter (the sample
+// printer names it): the job's PJL header holds the job-information
+// module's lines exactly as `base64 -d` reads them from the ticket.
+TEST_F(XpsTicketDrvuiTest, TheJobInformationReachesTheStrataJobHeader) {
+  std::ofstream(dir_ + "/job.xml")
+      << "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+         "version=\"1\"/>";
+  std::string log;
+  ASSERT_EQ(Drvui("xps docevent printer-xm2400 --ticket job.xml --job new -o out.xml", &log), 0) << log;
+  const std::string value = XPath(dir_ + "/out.xml",
+                                  "string(//*[local-name()='ParameterInit'][@name='ns0000:JobInfoPJL']"
+                                  "/*[local-name()='Value'])");
+  ASSERT_FALSE(value.empty());
+  std::ofstream(dir_ + "/pjl.b64") << value << "\n";
+  ASSERT_EQ(Run("sh -c 'base64 -d pjl.b64 > pjl.txt'"), 0);
+  const std::vector<char> lines = Bytes("pjl.txt");
+  const std::string expected(lines.begin(), lines.end());
+  ASSERT_NE(expected.find("@PJL JOBATTR="), std::string::npos) << expected;
+
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_EQ(Run(std::string("ZE_MACHINE_ROOT='") + dir_ + "/root' '" + bin + "/xpsrip' --printer '" + SourceDir() +
+                    "/samples/printer-strata' --filter strata --ticket out.xml '" + SourceDir() +
+                    "/samples/sample.xps' -o job.prn",
+                &log),
+            0)
+      << log;
+  const std::vector<char> job = Bytes("job.prn");
+  const std::string text(job.begin(), job.end());
+  const size_t language = text.find("@PJL ENTER LANGUAGE=STRATA");
+  ASSERT_NE(language, std::string::npos);
+  const size_t at = text.find(expected);
+  EXPECT_NE(at, std::string::npos);
+  EXPECT_LT(at, language);  // in the header, before the pages
+}
+
 }  // namespace
