@@ -598,6 +598,9 @@ std::vector<BYTE> AboutDialog() {
   t.items = {Picture(1810, 10, 10, 32, 32), Label(1811, 50, 10, 160), Label(1812, 50, 22, 160),
              Label(1814, 50, 34, 160),      Label(1813, 10, 50, 200), Label(2731, 10, 80, 200),
              OkCancelAt(IDOK, 100)};
+  return ze::ui::BuildDialogTemplate(t);
+}
+
 // 700: page layout. The N-up, booklet and poster groups share the upper
 // left (the dialog shows one), the gutter below them, the preview and the
 // summaries on the right.

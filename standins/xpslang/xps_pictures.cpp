@@ -99,6 +99,12 @@ std::vector<Picture> Make() {
     for (int i = 0; i < 6; ++i)
       if (ids[i]) p.push_back({ids[i], PrinterPicture(i % 3 + 1, i >= 3)});
   }
+  // The job page's quality pictures (20 the plainest to 23 the finest):
+  // a grid of dots that grows finer.
+  for (UINT id = 20; id <= 23; ++id)
+    p.push_back({id, Dib(40, 30, [step = static_cast<int>(26 - id)](int x, int y) -> BYTE {
+                   return x % step == 0 && y % step == 0 ? kBlack : kWhite;
+                 })});
   p.push_back({200, Sample(0)});
   p.push_back({210, Sample(1)});
   p.push_back({221, Sample(2)});
