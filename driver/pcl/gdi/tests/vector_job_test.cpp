@@ -281,16 +281,6 @@ TEST_F(VectorJobTest, LongPaperPutsTwentyPagesOfFortyMillimetresOnASheet) {
   EXPECT_EQ(Controls(job, '\f'), 2u);
 }
 
-// The first line a command prints.
-std::string FirstLineOf(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char line[256] = {};
-  if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
-  pclose(pipe);
-  return line;
-}
-
 // Every page's HP-GL/2 through hp2xx, an independent reader of the
 // language, which plots it as a PNG with no unexpected instruction.
 void PlotPages(const ParsedJob& job, size_t expected) {
