@@ -137,7 +137,8 @@ BOOL MovePenUp(PclPdev* p, LONG x, LONG y) {
 BOOL FillRectAt(PclPdev* p, const RECTL& r) {
   MovePenUp(p, r.left, r.top);
   const POINTL a = PlotterPoint(p, r.left, r.top), b = PlotterPoint(p, r.right, r.bottom);
-  return WriteRelativeRect(p, b.x - a.x, a.y - b.y);
+  // Plot y runs up the page: the rectangle reaches down from its top.
+  return WriteRelativeRect(p, b.x - a.x, b.y - a.y);
 }
 
 BOOL SetAnchorCorner(PclPdev* p, LONG y) { return WriteHpgl(p, "AC%d,%d", 0, y); }

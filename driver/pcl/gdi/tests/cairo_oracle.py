@@ -8,12 +8,14 @@ definition), user patterns from ESC*c#W. The script side: cairo draws the
 script's shapes itself. Both pages are reduced to blocks of 16 x 16 pixels
 (the period of every pattern the module sends at 600 dpi, so a pattern's
 phase does not count) and placed on each other by their ink's bounds; a
-block differs when a channel's mean differs by more than 48.
+block differs when a channel's mean differs by more than 48, or when it
+holds dark ink that the other page has neither in it nor next to it.
 
 usage: cairo_oracle.py JOB SCRIPT WIDTH HEIGHT TOLERANCE [PNG_DIR]
 Prints "ok SHARE" or "differs SHARE" (SHARE: differing blocks per
 inked block), or the first thing it cannot read.
 """
+import math
 import re
 import sys
 
@@ -63,6 +65,69 @@ def tile(width, height, bit, ink, paper):
     return pattern
 
 
+def trace_steps(ctx, steps):
+    """The script's path steps: M x y, L x y ..., B (three points) ..., Z,
+    E l t r b (an ellipse in its box)."""
+    words, i = steps, 0
+    op = None
+    while i < len(words):
+        w = words[i]
+        if w in ("M", "L", "B", "Z", "E"):
+            op = w
+            i += 1
+            if op == "Z":
+                ctx.close_path()
+            continue
+        if op == "M":
+            ctx.move_to(float(words[i]), float(words[i + 1]))
+            i += 2
+            op = "L"
+        elif op == "L":
+            ctx.line_to(float(words[i]), float(words[i + 1]))
+            i += 2
+        elif op == "B":
+            v = [float(words[i + k]) for k in range(6)]
+            ctx.curve_to(*v)
+            i += 6
+        elif op == "E":
+            l, t, r, b = (float(words[i + k]) for k in range(4))
+            ctx.save()
+            ctx.translate((l + r) / 2, (t + b) / 2)
+            ctx.scale((r - l) / 2, (b - t) / 2)
+            ctx.new_sub_path()
+            ctx.arc(0, 0, 1, 0, 6.283185307179586)
+            ctx.close_path()
+            ctx.restore()
+            i += 4
+        else:
+            raise ValueError("path step " + w)
+
+
+def draw_path_line(ctx, verb, args):
+    colon = args.index(":")
+    head, steps = args[:colon], args[colon + 1:]
+    if verb == "stroke":
+        pen, fill, width, options = colour(head[0]), None, float(head[1]), head[2:]
+    elif verb == "fillpath":
+        pen, fill, width, options = None, colour(head[0]), 0, head[1:]
+    else:
+        pen, fill, width, options = colour(head[0]), colour(head[1]), float(head[2]), head[3:]
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING if "winding" in options else cairo.FILL_RULE_EVEN_ODD)
+    ctx.set_line_cap({"butt": cairo.LINE_CAP_BUTT, "square": cairo.LINE_CAP_SQUARE}.get(
+        next((o for o in options if o in ("butt", "square", "round")), "round"), cairo.LINE_CAP_ROUND))
+    ctx.set_line_join({"miterjoin": cairo.LINE_JOIN_MITER, "beveljoin": cairo.LINE_JOIN_BEVEL}.get(
+        next((o for o in options if o.endswith("join")), "roundjoin"), cairo.LINE_JOIN_ROUND))
+    ctx.set_line_width(max(1.0, width) if "geometric" in options else 1.0)
+    trace_steps(ctx, steps)
+    if fill:
+        ctx.set_source_rgb(*fill)
+        ctx.fill_preserve() if pen else ctx.fill()
+    if pen:
+        ctx.set_source_rgb(*pen)
+        ctx.stroke()
+    ctx.new_path()
+
+
 def draw_script(path, width, height):
     surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
     ctx = cairo.Context(surface)
@@ -78,6 +143,15 @@ def draw_script(path, width, height):
         if verb == "clip":
             n = [int(a) for a in args]
             clip = [n[i:i + 4] for i in range(0, len(n) - 3, 4)]
+            continue
+        if verb in ("stroke", "fillpath", "strokefill"):
+            ctx.save()
+            if clip:
+                for c in clip:
+                    ctx.rectangle(c[0], c[1], c[2] - c[0], c[3] - c[1])
+                ctx.clip()
+            draw_path_line(ctx, verb, args)
+            ctx.restore()
             continue
         if verb not in ("rect", "hatch", "pattern", "fill"):
             continue
@@ -185,24 +259,40 @@ def page_events(job):
 
 def plot(events, width, height):
     """The HP-GL/2 on a page, in the plot's own origin (placed by its ink
-    later)."""
+    later). Positions are kept in device pixels (plotter units x 600 /
+    1016); user units go through the IP and SC in force."""
     surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
     ctx = cairo.Context(surface)
     ctx.set_source_rgb(1, 1, 1)
     ctx.paint()
     ctx.set_antialias(cairo.ANTIALIAS_NONE)
-    # Plot y runs up from the page's foot: the page's input window says where.
     hpgl = b";".join(e[1] for e in events if e[0] == "hpgl")
     patterns = {}
+    # Plot y runs up from the page's foot: the page's input window says where.
     full = [int(float(h)) for h in re.findall(rb"IW0,0,[-0-9.]+,([-0-9.]+)", hpgl)]
     ymax = max(full) if full else height
+    k = 600 / 1016
+    st = {"p1": (0, 0), "p2": (1016, 1016), "sc": None}
     pens = {0: (1, 1, 1), 1: (0, 0, 0)}
     pen, fill, pattern_id, merge = 1, 1, None, 240
-    x = y = 0
+    cap, join = cairo.LINE_CAP_BUTT, cairo.LINE_JOIN_MITER
+    x = y = 0.0
     window = None
     polygon, figure, polygon_mode = [], [], False
     pen_width = 0.35
-    pos = 0
+
+    def unit():  # device pixels per user unit, x and y
+        if not st["sc"]:
+            return k, k
+        (ax, ay), (bx, by), (x0, x1, y0, y1) = st["p1"], st["p2"], st["sc"]
+        return (bx - ax) / (x1 - x0) * k, (by - ay) / (y1 - y0) * k
+
+    def user(ux, uy):
+        if not st["sc"]:
+            return ux * k, uy * k
+        (ax, ay), (x0, x1, y0, y1) = st["p1"], st["sc"]
+        sx, sy = unit()
+        return ax * k + (ux - x0) * sx, ay * k + (uy - y0) * sy
 
     def device(px, py):
         return px, ymax - py
@@ -221,13 +311,16 @@ def plot(events, width, height):
             return ("pattern", t)
         return ("rgb", pens.get(pen, (0, 0, 0)))
 
-    def paint(path_fn, even_odd=True):
-        kind, value = source()
-        ctx.save()
+    def clipped():
         if window:
             (l, t), (r, b) = device(window[0], window[3]), device(window[2], window[1])
             ctx.rectangle(l, t, r - l, b - t)
             ctx.clip()
+
+    def paint(path_fn, even_odd=True):
+        kind, value = source()
+        ctx.save()
+        clipped()
         if kind == "rgb":
             ctx.set_source_rgb(*value)
         else:
@@ -237,15 +330,35 @@ def plot(events, width, height):
         ctx.fill()
         ctx.restore()
 
-    def stroke(points):
+    def stroke(points, closed=False):
         ctx.save()
+        clipped()
         ctx.set_source_rgb(*pens.get(pen, (0, 0, 0)))
         ctx.set_line_width(max(1.0, pen_width / 25.4 * 600))
+        ctx.set_line_cap(cap)
+        ctx.set_line_join(join)
         ctx.move_to(*device(*points[0]))
-        for p in points[1:]:
-            ctx.line_to(*device(*p))
+        for q in points[1:]:
+            ctx.line_to(*device(*q))
+        if closed:
+            ctx.close_path()
         ctx.stroke()
         ctx.restore()
+
+    def bezier(p0, c1, c2, p3, steps=32):
+        out = []
+        for i in range(1, steps + 1):
+            t = i / steps
+            u = 1 - t
+            out.append(tuple(u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d
+                             for a, b, c, d in zip(p0, c1, c2, p3)))
+        return out
+
+    def close_figure():
+        nonlocal figure
+        if len(figure) > 1:
+            polygon.append(figure)
+        figure = []
 
     for event in events:
         if event[0] == "pattern":
@@ -265,20 +378,26 @@ def plot(events, width, height):
             if op == "PE":
                 end = hpgl.find(b";", pos)
                 data, pos = hpgl[pos:end], end + 1
-                pts = [(x, y)]
+                sx, sy = unit()
+                line = [(x, y)]
                 for dx, dy, up, absolute in decode_pe(data):
-                    nx, ny = (dx, dy) if absolute else (x + dx, y + dy)
+                    nx, ny = user(dx, dy) if absolute else (x + dx * sx, y + dy * sy)
                     if up:
-                        if polygon_mode and len(figure) > 1:
-                            polygon.append(figure)
-                        elif len(pts) > 1 and not polygon_mode:
-                            stroke(pts)
-                        figure, pts = [(nx, ny)], [(nx, ny)]
+                        if polygon_mode:
+                            close_figure()
+                            figure = [(nx, ny)]
+                        elif len(line) > 1:
+                            stroke(line)
+                        line = [(nx, ny)]
+                    elif polygon_mode:
+                        if not figure:
+                            figure = [(x, y)]
+                        figure.append((nx, ny))
                     else:
-                        figure.append((nx, ny)) if polygon_mode else pts.append((nx, ny))
+                        line.append((nx, ny))
                     x, y = nx, ny
-                if not polygon_mode and len(pts) > 1:
-                    stroke(pts)
+                if not polygon_mode and len(line) > 1:
+                    stroke(line)
                 continue
             end = re.match(rb"[-0-9.,\s]*", hpgl[pos:]).end()
             params = [float(v) for v in hpgl[pos:pos + end].replace(b" ", b",").split(b",") if v]
@@ -289,58 +408,94 @@ def plot(events, width, height):
                 pen = int(params[0])
             elif op == "PW" and params:
                 pen_width = params[0]
+            elif op == "LA":
+                for i in range(0, len(params) - 1, 2):
+                    kind, v = int(params[i]), int(params[i + 1])
+                    if kind == 1:
+                        cap = {1: cairo.LINE_CAP_BUTT, 2: cairo.LINE_CAP_SQUARE, 3: cairo.LINE_CAP_SQUARE,
+                               4: cairo.LINE_CAP_ROUND}.get(v, cairo.LINE_CAP_BUTT)
+                    elif kind == 2:
+                        join = {1: cairo.LINE_JOIN_MITER, 2: cairo.LINE_JOIN_MITER, 3: cairo.LINE_JOIN_MITER,
+                                4: cairo.LINE_JOIN_ROUND, 5: cairo.LINE_JOIN_BEVEL}.get(v, cairo.LINE_JOIN_MITER)
             elif op == "MC":
                 merge = int(params[1]) if len(params) > 1 else 252
             elif op == "FT":
                 fill = int(params[0]) if params else 1
                 pattern_id = int(params[1]) if len(params) > 1 else pattern_id
+            elif op == "IP":
+                if len(params) >= 4:
+                    st["p1"], st["p2"] = (params[0], params[1]), (params[2], params[3])
+            elif op == "SC":
+                st["sc"] = tuple(params[:4]) if len(params) >= 4 else None
             elif op == "IW":
-                window = params if len(params) == 4 else None
+                if len(params) == 4:
+                    (l, b), (r, t) = user(params[0], params[1]), user(params[2], params[3])
+                    window = [l, b, r, t]
+                else:
+                    window = None
             elif op in ("PU", "PA", "PD"):
-                pts = [(x, y)]
+                line = [(x, y)]
                 for i in range(0, len(params) - 1, 2):
-                    x, y = params[i], params[i + 1]
-                    pts.append((x, y))
+                    x, y = user(params[i], params[i + 1])
+                    line.append((x, y))
                     if polygon_mode:
                         if op == "PU":
-                            if len(figure) > 1:
-                                polygon.append(figure)
+                            close_figure()
                             figure = [(x, y)]
                         else:
                             figure.append((x, y))
-                if op == "PD" and not polygon_mode and len(pts) > 1:
-                    stroke(pts)
+                if op == "PD" and not polygon_mode and len(line) > 1:
+                    stroke(line)
+            elif op == "BZ":
+                line = [(x, y)]
+                for i in range(0, len(params) - 5, 6):
+                    c1, c2, e = user(*params[i:i + 2]), user(*params[i + 2:i + 4]), user(*params[i + 4:i + 6])
+                    line += bezier((x, y), c1, c2, e)
+                    x, y = e
+                if polygon_mode:
+                    if not figure:
+                        figure = [line[0]]
+                    figure += line[1:]
+                elif len(line) > 1:
+                    stroke(line)
+            elif op == "CI" and params:
+                sx, sy = unit()
+                circle = [(x + params[0] * sx * math.cos(a * math.pi / 64), y + params[0] * sy * math.sin(a * math.pi / 64))
+                          for a in range(128)]
+                if polygon_mode:
+                    close_figure()
+                    polygon.append(circle)
+                else:
+                    stroke(circle, closed=True)
             elif op in ("RR", "RA") and len(params) >= 2:
-                ex, ey = (x + params[0], y + params[1]) if op == "RR" else (params[0], params[1])
+                sx, sy = unit()
+                ex, ey = (x + params[0] * sx, y + params[1] * sy) if op == "RR" else user(params[0], params[1])
                 (l, t), (r, b) = device(min(x, ex), max(y, ey)), device(max(x, ex), min(y, ey))
                 paint(lambda: ctx.rectangle(l, t, r - l, b - t))
             elif op == "PM":
                 mode = int(params[0]) if params else 0
                 if mode == 0:
-                    polygon_mode, polygon, figure = True, [], [(x, y)]
+                    polygon_mode, polygon, figure = True, [], []
                 elif mode == 1:
-                    if len(figure) > 1:
-                        polygon.append(figure)
-                    figure = []
+                    close_figure()
                 else:
-                    if len(figure) > 1:
-                        polygon.append(figure)
-                    polygon_mode, figure = False, []
+                    close_figure()
+                    polygon_mode = False
             elif op in ("FP", "EP"):
                 figures = list(polygon)
 
                 def trace():
                     for f in figures:
                         ctx.move_to(*device(*f[0]))
-                        for p in f[1:]:
-                            ctx.line_to(*device(*p))
+                        for q in f[1:]:
+                            ctx.line_to(*device(*q))
                         ctx.close_path()
 
                 if op == "FP":
                     paint(trace, even_odd=not params or params[0] == 0)
                 else:
                     for f in figures:
-                        stroke(f + [f[0]])
+                        stroke(f, closed=True)
     return surface
 
 
@@ -352,6 +507,20 @@ def pixels(surface):
 def blocks(a):
     h, w = a.shape[0] - a.shape[0] % BLOCK, a.shape[1] - a.shape[1] % BLOCK
     return a[:h, :w].reshape(h // BLOCK, BLOCK, w // BLOCK, BLOCK, 3).mean(axis=(1, 3))
+
+
+def presence(a):
+    h, w = a.shape[0] - a.shape[0] % BLOCK, a.shape[1] - a.shape[1] % BLOCK
+    dark = a[:h, :w].min(axis=2) < 160
+    return dark.reshape(h // BLOCK, BLOCK, w // BLOCK, BLOCK).any(axis=(1, 3))
+
+
+def dilate(p):
+    out = p.copy()
+    for dy in (-1, 0, 1):
+        for dx in (-1, 0, 1):
+            out |= numpy.roll(p, (dy, dx), axis=(0, 1))
+    return out
 
 
 def ink_corner(a):
@@ -374,9 +543,14 @@ def main():
     # The plot's page origin is the job's own; its ink is placed on the script's.
     (ay, ax), (by, bx) = ink_corner(a), ink_corner(b)
     a = numpy.roll(a, (by - ay, bx - ax), axis=(0, 1))
+    # Thin lines barely move a block's mean: a block with ink (any dark
+    # pixel) in one page and none in it or its neighbours in the other
+    # differs too.
+    pa, pb = presence(a), presence(b)
+    missing = (pa & ~dilate(pb)) | (pb & ~dilate(pa))
     a, b = blocks(a), blocks(b)
     inked = ((a < 250).any(axis=2) | (b < 250).any(axis=2)).sum()
-    differing = (numpy.abs(a - b) > 48).any(axis=2).sum()
+    differing = ((numpy.abs(a - b) > 48).any(axis=2) | missing).sum()
     share = differing / max(1, inked)
     return ("ok %.4f" if share <= tolerance else "differs %.4f") % share
 

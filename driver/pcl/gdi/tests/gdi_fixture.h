@@ -3,6 +3,7 @@
 // signed, its DEVMODE the model's default, on an opened sample printer with a
 // spool job of its own.
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,17 @@
 #include "platform/spooler/spooler.h"
 
 namespace ze::testing {
+
+// The first line a command prints (an oracle's verdict); empty when it
+// cannot run.
+inline std::string FirstLineOf(const std::string& command) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  char line[256] = {};
+  if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
+  pclose(pipe);
+  return line;
+}
 
 // A bitmap a test owns, top row first; rows of `stride` bytes.
 struct TestBitmap {

@@ -84,6 +84,51 @@ std::vector<BYTE> DecodeBitmap(const std::string& all, unsigned w, unsigned h, i
   return out;
 }
 
+unsigned U32(const std::string& s, size_t at) { return U16(s, at) << 16 | U16(s, at + 2); }
+
+// fontTools' verdict on a job's one outline header ("GT" at `gt`) and its
+// characters against the source face.
+std::string OutlineOracle(const SoftJob& s, const std::string& gt, const std::string& dir, const std::string& source) {
+  std::string records;
+  for (const std::string& c : s.chars) {
+    if (c.size() < 10 || static_cast<BYTE>(c[0]) != 15 || static_cast<BYTE>(c[3]) != 15 || Sum(c, 4) != 0)
+      return "bad character";
+    const size_t length = U16(c, 4) - 4;
+    if (c.size() != length + 10) return "character size";
+    records += c.substr(6, 2);
+    const char len[4] = {0, 0, static_cast<char>(length >> 8), static_cast<char>(length)};
+    records.append(len, 4);
+    records += c.substr(8, length);
+  }
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/gt.bin", std::ios::binary) << gt;
+  std::ofstream(dir + "/chars.bin", std::ios::binary) << records;
+  const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/driver/pcl/gdi/tests/soft_font_oracle.py' '" + dir +
+                          "/gt.bin' '" + dir + "/chars.bin' '" + source + "' 0";
+  return FirstLineOf(cmd);
+}
+
+// Each bitmap character of the job is the engine's glyph bits of the
+// string's glyph at its place: origin, size and rows.
+void ExpectEnginesGlyphBits(const SoftJob& s, STROBJ* t, FONTOBJ* font) {
+  ASSERT_EQ(s.chars.size(), t->cGlyphs);
+  for (ULONG k = 0; k < t->cGlyphs; ++k) {
+    const std::string& c = s.chars[k];
+    ASSERT_EQ(static_cast<BYTE>(c[0]), 4);
+    GLYPHDATA* gd = nullptr;
+    HGLYPH hg = t->pgp[k].hg;
+    ASSERT_EQ(FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)), 1u);
+    const GLYPHBITS* gb = gd->gdf.pgb;
+    EXPECT_EQ(S16(c, 6), gb->ptlOrigin.x);
+    EXPECT_EQ(S16(c, 8), -gb->ptlOrigin.y);
+    const unsigned w = U16(c, 10), h = U16(c, 12);
+    ASSERT_EQ(static_cast<LONG>(w), gb->sizlBitmap.cx);
+    ASSERT_EQ(static_cast<LONG>(h), gb->sizlBitmap.cy);
+    const std::vector<BYTE> rows = DecodeBitmap(c.substr(16), w, h, c[3]);
+    EXPECT_EQ(std::memcmp(rows.data(), gb->aj, rows.size()), 0) << k;
+  }
+}
+
 class SoftFontTest : public TextTest {
  protected:
   void SetUp() override {
@@ -111,60 +156,9 @@ TEST_F(SoftFontTest, OutlineFontsAgreeWithFontTools) {
   ASSERT_EQ(h.size(), n + 94);
   const std::string gt = h.substr(88, n);
   EXPECT_GE(s.components, 2u);
-  std::string records;
-  for (const std::string& c : s.chars) {
-    ASSERT_EQ(static_cast<BYTE>(c[0]), 15);
-    ASSERT_EQ(static_cast<BYTE>(c[3]), 15);
-    EXPECT_EQ(Sum(c, 4), 0u);  // the character checksum
-    const size_t length = U16(c, 4) - 4;
-    ASSERT_EQ(c.size(), length + 10);
-    records += c.substr(6, 2);
-    const char len[4] = {0, 0, static_cast<char>(length >> 8), static_cast<char>(length)};
-    records.append(len, 4);
-    records += c.substr(8, length);
-  }
-  const std::string dir = root_ + "/oracle";
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/gt.bin", std::ios::binary) << gt;
-  std::ofstream(dir + "/chars.bin", std::ios::binary) << records;
-  const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/driver/pcl/gdi/tests/soft_font_oracle.py' '" + dir +
-                          "/gt.bin' '" + dir + "/chars.bin' '" + kSansFile + "' 0";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char line[256] = {};
-  if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
-  pclose(pipe);
-  EXPECT_STREQ(line, "ok\n");
+  EXPECT_EQ(OutlineOracle(s, gt, root_ + "/oracle", kSansFile), "ok\n");
   // The character that is printed: each composite's components follow it.
   EXPECT_EQ(CountPrefix(Hpgl(job), "SD4,"), 1u);
-}
-
-unsigned U32(const std::string& s, size_t at) { return U16(s, at) << 16 | U16(s, at + 2); }
-
-// fontTools' verdict on a job's one outline header ("GT" at `gt`) and its
-// characters against the source face.
-std::string OutlineOracle(const SoftJob& s, const std::string& gt, const std::string& dir, const std::string& source) {
-  std::string records;
-  for (const std::string& c : s.chars) {
-    if (c.size() < 10 || static_cast<BYTE>(c[3]) != 15 || Sum(c, 4) != 0) return "bad character";
-    const size_t length = U16(c, 4) - 4;
-    if (c.size() != length + 10) return "character size";
-    records += c.substr(6, 2);
-    const char len[4] = {0, 0, static_cast<char>(length >> 8), static_cast<char>(length)};
-    records.append(len, 4);
-    records += c.substr(8, length);
-  }
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir + "/gt.bin", std::ios::binary) << gt;
-  std::ofstream(dir + "/chars.bin", std::ios::binary) << records;
-  const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/driver/pcl/gdi/tests/soft_font_oracle.py' '" + dir +
-                          "/gt.bin' '" + dir + "/chars.bin' '" + source + "' 0";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return "no oracle";
-  char line[256] = {};
-  if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
-  pclose(pipe);
-  return line;
 }
 
 // Faces whose kept tables pass 64 KB cannot go in format 15 (16-bit
@@ -242,21 +236,7 @@ TEST_F(SoftFontTest, TurnedTextSendsTurnedGlyphs) {
   const SoftJob s = Split(job);
   ASSERT_EQ(s.headers.size(), 1u);
   EXPECT_EQ(static_cast<BYTE>(s.headers[0][2]), 20);
-  ASSERT_EQ(s.chars.size(), 2u);
-  for (int k2 = 0; k2 < 2; ++k2) {
-    const std::string& c = s.chars[k2];
-    GLYPHDATA* gd = nullptr;
-    HGLYPH hg = t->pgp[k2].hg;
-    ASSERT_EQ(FONTOBJ_cGetGlyphs(sans_->obj, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)), 1u);
-    const GLYPHBITS* gb = gd->gdf.pgb;
-    const unsigned w = U16(c, 10), h = U16(c, 12);
-    ASSERT_EQ(static_cast<LONG>(w), gb->sizlBitmap.cx);
-    ASSERT_EQ(static_cast<LONG>(h), gb->sizlBitmap.cy);
-    EXPECT_EQ(S16(c, 6), gb->ptlOrigin.x);
-    EXPECT_EQ(S16(c, 8), -gb->ptlOrigin.y);
-    const std::vector<BYTE> rows = DecodeBitmap(c.substr(16), w, h, c[3]);
-    EXPECT_EQ(std::memcmp(rows.data(), gb->aj, rows.size()), 0) << k2;
-  }
+  ExpectEnginesGlyphBits(s, t, sans_->obj);
   GLYPHDATA* gd = nullptr;
   HGLYPH hg = t->pgp[0].hg;
   ASSERT_EQ(FONTOBJ_cGetGlyphs(sans_->obj, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)), 1u);
@@ -329,22 +309,7 @@ TEST_F(SoftFontTest, BitmapCharactersAreTheEnginesGlyphBits) {
   EXPECT_EQ(static_cast<BYTE>(s.headers[0][2]), 20);
   EXPECT_EQ(s.headers[0].size(), 68u);
   EXPECT_EQ(U16(s.headers[0], 18), 400u);  // 12 points at 600 dpi in quarter dots
-  ASSERT_EQ(s.chars.size(), 3u);
-  for (int k = 0; k < 3; ++k) {
-    const std::string& c = s.chars[k];
-    ASSERT_EQ(static_cast<BYTE>(c[0]), 4);
-    GLYPHDATA* gd = nullptr;
-    HGLYPH hg = t->pgp[k].hg;
-    ASSERT_EQ(FONTOBJ_cGetGlyphs(sans_->obj, FO_GLYPHBITS, 1, &hg, reinterpret_cast<PVOID*>(&gd)), 1u);
-    const GLYPHBITS* gb = gd->gdf.pgb;
-    EXPECT_EQ(S16(c, 6), gb->ptlOrigin.x);
-    EXPECT_EQ(S16(c, 8), -gb->ptlOrigin.y);
-    const unsigned w = U16(c, 10), h = U16(c, 12);
-    ASSERT_EQ(static_cast<LONG>(w), gb->sizlBitmap.cx);
-    ASSERT_EQ(static_cast<LONG>(h), gb->sizlBitmap.cy);
-    const std::vector<BYTE> rows = DecodeBitmap(c.substr(16), w, h, c[3]);
-    EXPECT_EQ(std::memcmp(rows.data(), gb->aj, rows.size()), 0) << k;
-  }
+  ExpectEnginesGlyphBits(s, t, sans_->obj);
 }
 
 TEST_F(SoftFontTest, RepeatedTextDownloadsNothingAgain) {

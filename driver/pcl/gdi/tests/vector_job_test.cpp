@@ -281,16 +281,6 @@ TEST_F(VectorJobTest, LongPaperPutsTwentyPagesOfFortyMillimetresOnASheet) {
   EXPECT_EQ(Controls(job, '\f'), 2u);
 }
 
-// The first line a command prints.
-std::string FirstLineOf(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  char line[256] = {};
-  if (!std::fgets(line, sizeof line, pipe)) line[0] = 0;
-  pclose(pipe);
-  return line;
-}
-
 // Every page's HP-GL/2 through hp2xx, an independent reader of the
 // language, which plots it as a PNG with no unexpected instruction.
 void PlotPages(const ParsedJob& job, size_t expected) {
@@ -368,10 +358,6 @@ TEST_F(VectorJobTest, ShapesThroughTheHost) {
       EXPECT_EQ(static_cast<BYTE>(i.data[9]), 300 & 0xFF);
     }
   PlotPages(job, 1);
-  // The page plotted against cairo's own drawing of the script.
-  const std::string oracle = "/usr/bin/python3 " + SourceDir() + "/driver/pcl/gdi/tests/cairo_oracle.py " + out + " " +
-                             script + " 4800 6600 0.01";
-  EXPECT_EQ(FirstLineOf(oracle).substr(0, 3), "ok ") << oracle;
 
   const std::string raster = root_ + "/shapes-raster.pcl";
   const std::string again = std::string(bin) + "/gdijob --printer " + SourceDir() + "/samples/printer-zebj-m3100 " +
@@ -380,6 +366,27 @@ TEST_F(VectorJobTest, ShapesThroughTheHost) {
   const ParsedJob rasterJob = ReadJob(Slurp(raster));
   ASSERT_TRUE(rasterJob.ok()) << rasterJob.error;
   ASSERT_FALSE(rasterJob.rasters.empty());
+}
+
+// Each vector page plotted with cairo against cairo's own drawing of the
+// script that made it: at most 0.4 % of the inked 16-pixel blocks differ
+// (edges that fall into other blocks).
+TEST_F(VectorJobTest, ScriptsAgreeWithCairo) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_NE(bin, nullptr);
+  const std::string printer = SourceDir() + "/samples/printer-zebj-c8850";
+  const std::string defaults = std::string(bin) + "/drvui defaults " + printer + " -o " + root_ + "/dm.bin > /dev/null";
+  ASSERT_EQ(std::system(defaults.c_str()), 0);
+  for (const char* name : {"vector_shapes", "vector_paths"}) {
+    SCOPED_TRACE(name);
+    const std::string script = SourceDir() + "/tools/gdijob/tests/" + name + ".txt", out = root_ + "/" + name + ".pcl";
+    const std::string run = std::string(bin) + "/gdijob --printer " + printer + " --devmode " + root_ + "/dm.bin " +
+                            script + " -o " + out + " > /dev/null";
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+    const std::string oracle = "/usr/bin/python3 " + SourceDir() + "/driver/pcl/gdi/tests/cairo_oracle.py " + out +
+                               " " + script + " 4800 6600 0.004";
+    EXPECT_EQ(FirstLineOf(oracle).substr(0, 3), "ok ") << oracle;
+  }
 }
 
 // A BMP of `bits` a pixel (bottom-up, BI_RGB), pixel (x, y) from `value`

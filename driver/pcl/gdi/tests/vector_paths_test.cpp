@@ -134,7 +134,9 @@ TEST_F(PathTest, ThinRectangleOutlineAsFourFills) {
   LINEATTRS wide{LA_GEOMETRIC, JOIN_MITER, ENDCAP_BUTT, {.e = 8.0f}, 10.0f, 0, nullptr, {.l = 0}};
   ASSERT_TRUE(PclStrokePath(&device_, path_, nullptr, nullptr, black_, nullptr, &wide, R2_COPYPEN));
   const Lines out = Hpgl();
-  const Lines rr = {"RR101,1", "RR101,1", "RR1,51", "RR1,51"};
+  // Each edge reaches down the page from its top-left corner (plot y runs
+  // up: "PE 100,0 0,-50" below goes right, then down).
+  const Lines rr = {"RR101,-1", "RR101,-1", "RR1,-51", "RR1,-51"};
   Lines got;
   for (const std::string& s : out)
     if (s.rfind("RR", 0) == 0) got.push_back(s);
