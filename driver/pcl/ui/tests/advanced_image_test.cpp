@@ -401,6 +401,39 @@ TEST_F(ColourDialogTest, GreyScaleSlidersAndEditsKeepToTheRangeAndOnlyOkWrites) 
   EXPECT_EQ(dm_->contrast.get(), 50);
 }
 
+// The office dialog's sliders here are scroll bars: an arrow moves 1, a
+// page 5. MKK models choose the black finish by 371-373.
+TEST_F(ColourDialogTest, OfficeScrollBarsStepByOneAndFiveAndTheBlackFinishFollowsTheModel) {
+  dm_->colorDarkness.set(0);
+  dm_->colorContrast.set(0);
+  dm_->colorAdjust.set(1);
+  state_.caps.flags.set(state_.caps.flags.get() | kCapMKK);
+  EXPECT_TRUE(Run(303, OfficeDlgProc, [](HWND d) {
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 2610)));  // the grey-scale controls are hidden
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 372)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 2698)));
+    ze::ui::Scroll(d, 353, SB_LINERIGHT);
+    EXPECT_EQ(TextOf(d, 352), u"1");
+    ze::ui::Scroll(d, 353, SB_PAGERIGHT);
+    EXPECT_EQ(TextOf(d, 352), u"6");
+    ze::ui::Scroll(d, 358, SB_PAGELEFT);
+    EXPECT_EQ(TextOf(d, 357), u"-5");
+    ze::ui::PressButton(d, 373);
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(dm_->colorDarkness.get(), 6);
+  EXPECT_EQ(dm_->colorContrast.get(), -5);
+  EXPECT_EQ(dm_->renderOptions.get() & 0xF, 4);
+  state_.caps.flags.set(state_.caps.flags.get() & ~kCapMKK);
+  EXPECT_FALSE(Run(303, OfficeDlgProc, [](HWND d) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 2698)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 372)));
+    ze::ui::Scroll(d, 353, SB_LINELEFT);
+    ze::ui::PressButton(d, IDCANCEL);
+  }));
+  EXPECT_EQ(dm_->colorDarkness.get(), 6);  // cancelled: nothing written
+}
+
 TEST(ColourSample, IsFiveDarkerOnlyForColourWithWord936AndModeTwo) {
   EXPECT_EQ(SampleBrightness(10, 1, 1, 2), 5);
   EXPECT_EQ(SampleBrightness(10, 0, 1, 2), 10);
