@@ -207,7 +207,9 @@ TEST(OffsetText, ReadsByUnitAndSign) {
   for (const Case& c : cases) {
     LONG v = 0;
     EXPECT_EQ(ReadOffsetText(c.text, c.us, c.sign, c.atOk, &v), c.readable) << std::string(c.text, c.text + 4);
-    if (c.readable) EXPECT_EQ(v, c.want);
+    if (c.readable) {
+      EXPECT_EQ(v, c.want);
+    }
   }
 }
 
