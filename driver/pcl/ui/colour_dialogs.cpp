@@ -264,6 +264,8 @@ void ShowBlackFinish(HWND d, Work& w) {
     Check(d, 373, low == 4);
     Picture(d, w.s, 374, low == 4 ? 293 : 292, false);
   } else {
+    // MKK switches between the two sets: the other models' choice is shown only.
+    for (int id : {371, 372, 373, 374}) ShowEnable(d, id, false);
     for (int id : {2698, 2699}) ShowEnable(d, id, true);
     Check(d, 2698, w.blackChoice != 0);
     Check(d, 2699, w.blackChoice == 0);

@@ -12,6 +12,7 @@
 #include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/tab_link.h"
 #include "platform/files/paths.h"
+#include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
@@ -307,13 +308,12 @@ void ShowOutsideModuleButtons(HWND page, UiState* s) {
 
 // The printer's name as the spooler holds it (level 2), or empty.
 std::u16string SpoolerPrinterName(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (!needed) return {};
-  std::vector<BYTE> info(needed);
-  if (!GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
-  const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  return p->pPrinterName ? std::u16string(p->pPrinterName) : std::u16string();
+  HGLOBAL info = AllocPrinterInfo(printer, 2);
+  if (!info) return {};
+  const auto* p = static_cast<const PRINTER_INFO_2W*>(info);
+  std::u16string name = p->pPrinterName ? std::u16string(p->pPrinterName) : std::u16string();
+  GlobalFree(info);
+  return name;
 }
 
 // Button 266: the job-information module's own settings dialog; 0 when the

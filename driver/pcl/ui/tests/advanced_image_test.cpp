@@ -2,11 +2,14 @@
 // driven as a user drives them on the colour sample's default DEVMODE and
 // the language module's templates.
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/model_data.h"
 #include "driver/pcl/ui/advanced_dialog.h"
@@ -204,7 +207,9 @@ TEST(OffsetText, ReadsByUnitAndSign) {
   for (const Case& c : cases) {
     LONG v = 0;
     EXPECT_EQ(ReadOffsetText(c.text, c.us, c.sign, c.atOk, &v), c.readable) << std::string(c.text, c.text + 4);
-    if (c.readable) EXPECT_EQ(v, c.want);
+    if (c.readable) {
+      EXPECT_EQ(v, c.want);
+    }
   }
 }
 
@@ -310,6 +315,56 @@ TEST_F(ImagePageTest, WithoutTheSwatchProgramNothingStarts) {
   EXPECT_EQ(boxes[0].text, u"The color swatch program cannot be started.");
 }
 
+// The swatch program named by the registry key the capability file gives:
+// started by its full path, the quoted path its one argument, so a blank
+// in the folder cannot make another program of its first word.
+TEST_F(ImagePageTest, TheSwatchProgramStartsByItsQuotedFullPath) {
+  const std::string folder = root_ + "/swatch-printer";
+  std::filesystem::create_directories(folder + "/driver");
+  for (const char* f : {"printer.ini", "data.ini"})
+    std::filesystem::copy_file(ze::testing::SourceDir() + "/samples/printer-zebj-c8850/" + f, folder + "/" + f);
+  for (const auto& e : std::filesystem::directory_iterator(ze::testing::SourceDir() + "/samples/zebj-driver"))
+    std::filesystem::copy_file(e.path(), folder + "/driver/" + e.path().filename().string());
+  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"Swatch Printer", folder));
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Swatch Printer"), &state_.printer, nullptr));
+  WCHAR cap[MAX_PATH] = {}, model[32] = {}, section[64] = {};
+  ASSERT_TRUE(FindDriverCapFile(state_.printer, cap, MAX_PATH));
+  ModelNameOf(*dm_, model);
+  GetPrivateProfileStringW(u"Capability", model, u"", section, 64, cap);
+  ASSERT_NE(section[0], 0);
+  ASSERT_TRUE(WritePrivateProfileStringW(section, u"ZuvuvaRegPath", u"Software\\Zepdata\\Swatch", cap));
+
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(IsWindowVisible(GetDlgItem(page_, kImageSwatch)));
+  // The key without its folder: warned, nothing started.
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(kImageSwatch, BN_CLICKED), 0);
+  EXPECT_EQ(ze::ui::TakeMessageBoxes().size(), 1u);
+
+  const std::string programFolder = root_ + "/machine/drives/c/Color Tools";
+  std::filesystem::create_directories(programFolder);
+  const std::string program = programFolder + "/vidive.vid", marker = programFolder + "/started";
+  std::ofstream(program) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > \"" << marker << ".tmp\" && mv \"" << marker << ".tmp\" \""
+                         << marker << "\"\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zepdata\\Swatch", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  const std::u16string install = u"C:\\Color Tools";
+  RegSetValueExW(key, u"Install", 0, REG_SZ, reinterpret_cast<const BYTE*>(install.c_str()),
+                 static_cast<DWORD>((install.size() + 1) * sizeof(WCHAR)));
+  RegCloseKey(key);
+  SendMessageW(page_, WM_COMMAND, MAKEWPARAM(kImageSwatch, BN_CLICKED), 0);
+  EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+  for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i) usleep(25000);
+  std::ifstream in(marker);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "1|C:\\Color Tools\\vidive.vid");
+  ClosePrinter(state_.printer);
+  state_.printer = nullptr;
+}
+
 class ColourDialogTest : public ze::testing::UiDialogTest {
  protected:
   bool Run(UINT id, DLGPROC procedure, std::function<void(HWND)> act) {
@@ -346,6 +401,39 @@ TEST_F(ColourDialogTest, GreyScaleSlidersAndEditsKeepToTheRangeAndOnlyOkWrites) 
   }));
   EXPECT_EQ(dm_->darkness.get(), 20);
   EXPECT_EQ(dm_->contrast.get(), 50);
+}
+
+// The office dialog's sliders here are scroll bars: an arrow moves 1, a
+// page 5. MKK models choose the black finish by 371-373.
+TEST_F(ColourDialogTest, OfficeScrollBarsStepByOneAndFiveAndTheBlackFinishFollowsTheModel) {
+  dm_->colorDarkness.set(0);
+  dm_->colorContrast.set(0);
+  dm_->colorAdjust.set(1);
+  state_.caps.flags.set(state_.caps.flags.get() | kCapMKK);
+  EXPECT_TRUE(Run(303, OfficeDlgProc, [](HWND d) {
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 2610)));  // the grey-scale controls are hidden
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 372)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 2698)));
+    ze::ui::Scroll(d, 353, SB_LINERIGHT);
+    EXPECT_EQ(TextOf(d, 352), u"1");
+    ze::ui::Scroll(d, 353, SB_PAGERIGHT);
+    EXPECT_EQ(TextOf(d, 352), u"6");
+    ze::ui::Scroll(d, 358, SB_PAGELEFT);
+    EXPECT_EQ(TextOf(d, 357), u"-5");
+    ze::ui::PressButton(d, 373);
+    ze::ui::PressButton(d, IDOK);
+  }));
+  EXPECT_EQ(dm_->colorDarkness.get(), 6);
+  EXPECT_EQ(dm_->colorContrast.get(), -5);
+  EXPECT_EQ(dm_->renderOptions.get() & 0xF, 4);
+  state_.caps.flags.set(state_.caps.flags.get() & ~kCapMKK);
+  EXPECT_FALSE(Run(303, OfficeDlgProc, [](HWND d) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 2698)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 372)));
+    ze::ui::Scroll(d, 353, SB_LINELEFT);
+    ze::ui::PressButton(d, IDCANCEL);
+  }));
+  EXPECT_EQ(dm_->colorDarkness.get(), 6);  // cancelled: nothing written
 }
 
 TEST(ColourSample, IsFiveDarkerOnlyForColourWithWord936AndModeTwo) {

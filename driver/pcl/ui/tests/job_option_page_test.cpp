@@ -192,7 +192,9 @@ TEST_F(JobOptionPageTest, WithoutPermissionNothingCanBeChanged) {
   state_.mayChange = 0;
   ASSERT_NE(Open(), nullptr);
   for (int id : {211, 221, 224, 236, 241, 260, 262, 263, 441, 20, 271})
-    if (GetDlgItem(page_, id)) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, id))) << id;
+    if (GetDlgItem(page_, id)) {
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, id))) << id;
+    }
   NMHDR n{page_, 0, PSN_SETACTIVE};  // shown again: still disabled
   SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, kJobCopies)));
