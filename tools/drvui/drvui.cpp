@@ -36,7 +36,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/controls.h"
 #include "platform/system/file_modes.h"
 #include "tools/drvui/drvui_host.h"
 #include "tools/drvui/drvui_script.h"
@@ -74,7 +76,7 @@ void Usage(FILE* to) {
                "      the module's PrintTicket provider (DllGetClassObject), bound to the printer:\n"
                "      its PrintCapabilities (for a ticket, if given), a ticket into a DEVMODE\n"
                "      (into the printer's default DEVMODE unless --in), a DEVMODE into a ticket\n"
-               "  drvui sheet PRINTER [--device] [--in DEVMODE] [--mode BITS] --script FILE [-o DEVMODE]\n"
+               "  drvui sheet PRINTER [--device] [--in DEVMODE] [--mode BITS] --script FILE [-o DEVMODE] [--png DIR]\n"
                "      opens the document sheet (the printer's sheet with --device) without a\n"
                "      screen, plays the script and prints the DEVMODE it leaves (decoded) and\n"
                "      the printer data; BITS default 6 (DM_IN_PROMPT, DM_OUT_BUFFER) with 8\n"
@@ -93,7 +95,9 @@ void Usage(FILE* to) {
                "        dialog TEMPLATE STEP; STEP...    the next dialog of that template: steps\n"
                "                                         type ID TEXT, press ID, select ID INDEX\n"
                "        accept | cancel                  end the sheet (default: accept)\n"
-               "      Message boxes shown and dialogs no line answered are reported.\n"
+               "      Message boxes shown and dialogs no line answered are reported. --png\n"
+               "      writes each page's drawn controls (previews, pictures) after the script\n"
+               "      as DIR/page<N>-<ID>.png\n"
                "  drvui event PRINTER initialize|refresh|upgrade\n"
                "      DrvPrinterEvent (PRINTER_EVENT_INITIALIZE or _CACHE_REFRESH) or\n"
                "      DrvUpgradePrinter, then the printer data they set and the mode of the\n"
@@ -175,7 +179,7 @@ class Module {
 struct Args {
   std::vector<std::string> positional;
   std::string in, out, like, printer, module, ticket;
-  std::string mode, script;
+  std::string mode, script, png;
   bool device = false;
 };
 
@@ -195,6 +199,7 @@ Args Parse(int argc, char** argv, int from) {
     else if (s == "--module") value(a.module);
     else if (s == "--ticket") value(a.ticket);
     else if (s == "--script") value(a.script);
+    else if (s == "--png") value(a.png);
     else if (s == "--device") a.device = true;
     else if (s.size() > 1 && s[0] == '-') Fail(2, "unknown option " + s);
     else a.positional.push_back(s);
@@ -659,6 +664,38 @@ typedef LONG(WINAPI* SheetFn)(void*, LONG_PTR);
 SheetFn g_sheet = nullptr;
 LONG CALLBACK CallSheet(PROPSHEETUI_INFO* info, LPARAM lparam) { return g_sheet(info, lparam); }
 
+// The controls of the pages that draw themselves (the module's classes):
+// each as DIR/page<N>-<ID>.png.
+void WritePagePictures(const ze::ui::OpenSheet& s, const std::string& dir) {
+  std::filesystem::create_directories(dir);
+  struct Walk {
+    std::string prefix;
+    std::vector<HWND> found;
+  };
+  for (size_t n = 0; n < s.pages.size(); ++n) {
+    Walk w{dir + "/page" + std::to_string(n) + "-", {}};
+    EnumChildWindows(
+        s.pages[n].window,
+        [](HWND child, LPARAM p) -> BOOL {
+          WCHAR name[64] = {};
+          GetClassNameW(child, name, 64);
+          const std::u16string c = name;
+          // The platform's own control classes draw nothing of interest.
+          for (const char16_t* own : {u"Button", u"Edit", u"Static", u"ComboBox", u"ListBox", u"ScrollBar",
+                                      u"msctls_updown32", u"msctls_trackbar32", u"SysListView32"})
+            if (ze::EqualsNoCase(c, own)) return TRUE;
+          reinterpret_cast<Walk*>(p)->found.push_back(child);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&w));
+    for (HWND child : w.found) {
+      UpdateWindow(child);
+      const std::string path = w.prefix + std::to_string(GetDlgCtrlID(child)) + ".png";
+      if (!ze::ui::WriteWindowPng(child, path)) Fail(1, "cannot write " + path);
+    }
+  }
+}
+
 int Sheet(const Args& a) {
   NeedPositional(a, 1, "sheet");
   if (a.script.empty()) Fail(2, "sheet: --script FILE is required");
@@ -692,7 +729,9 @@ int Sheet(const Args& a) {
   ze::ui::RequireDialogScripts(true);
   ze::ui::TakeUnscriptedDialogs();
   ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheet, header, [&](ze::ui::OpenSheet& s) {
-    return drvui::PlaySheetScript(s, actions, error);
+    const bool accept = drvui::PlaySheetScript(s, actions, error);
+    if (!a.png.empty()) WritePagePictures(s, a.png);
+    return accept;
   });
   ze::ui::RequireDialogScripts(false);
   ze::ui::ClearDialogAnswers();
