@@ -110,6 +110,7 @@ class Module {
   }
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
+  bool Loaded() const { return h_ != nullptr; }
   template <typename F>
   F Get(const char* name) const {
     return h_ ? reinterpret_cast<F>(GetProcAddress(h_, name)) : nullptr;
@@ -269,6 +270,24 @@ int NotifyInstallDuplexDefault(HANDLE printer, LPCWSTR model, int (*installDuple
   const std::u16string file = InFolder(AppDataFolder(), usbData);
   if (!file.empty())
     value = static_cast<int>(GetPrivateProfileIntW(printerName.c_str(), u"DrvInst_DuplexPrinting", 0, file.c_str()));
+  return installDuplex(printer, printerName.c_str(), value);
+}
+
+int NotifyInstallDuplexThroughUsbModule(HANDLE printer, const std::u16string& usbModule, const std::u16string& usbData,
+                                        int (*installDuplex)(HANDLE, LPCWSTR, int)) {
+  const std::vector<BYTE> infoBytes = PrinterInfoA(printer);
+  const PRINTER_INFO_2A* info = InfoOf(infoBytes);
+  if (!info || !installDuplex) return 0;
+  const std::u16string printerName = Wide(info->pPrinterName);
+  int value = 0;
+  std::unique_ptr<Module> module;
+  if (IsUsbPort(info->pPortName)) {
+    module = std::make_unique<Module>(InFolder(DriverModuleFolder(), usbModule));
+    if (!module->Loaded()) return 0;
+    const std::u16string file = InFolder(AppDataFolder(), usbData);
+    if (!file.empty())
+      value = static_cast<int>(GetPrivateProfileIntW(printerName.c_str(), u"DrvInst_DuplexPrinting", 0, file.c_str()));
+  }
   return installDuplex(printer, printerName.c_str(), value);
 }
 
@@ -579,7 +598,6 @@ void ToggleFinisher(HWND page, DeviceSettingsRequest& r) {
   SetOptions(r, w);
   Check(page, kDeviceFinisherBox, w & kDeviceFinisher);
   if (w & kDeviceFinisher) SetDlgItemInt(page, kDeviceTrayEdit, static_cast<UINT>(StoredTrays(r)), FALSE);
-  if (r.style->trayBits) ShowTrayCount(page, StoredTrays(r));
   BOOL ok = FALSE;
   ShowPicture(page, r, static_cast<int>(GetDlgItemInt(page, kDeviceTrayEdit, &ok, FALSE)));
   FillPunchUnitCombo(page, r);

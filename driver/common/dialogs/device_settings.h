@@ -77,6 +77,13 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u);
 // when the printer's information cannot be had.
 int NotifyInstallDuplexDefault(HANDLE printer, LPCWSTR model, int (*installDuplex)(HANDLE, LPCWSTR, int));
 
+// The same on a USB port only, with the USB option module (`usbModule` in
+// this module's folder) loaded while its data file (`usbData` in the
+// user's application-data folder) is read: 0, and nothing applied, when
+// the module does not load. Other ports apply a choice of 0.
+int NotifyInstallDuplexThroughUsbModule(HANDLE printer, const std::u16string& usbModule, const std::u16string& usbData,
+                                        int (*installDuplex)(HANDLE, LPCWSTR, int));
+
 // The model section's value of the printer's capability file (520
 // characters at most); empty when missing.
 std::u16string ReadCapabilityValue(HANDLE printer, LPCWSTR model, LPCWSTR key);

@@ -7,8 +7,10 @@
 #include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/device_options.h"
 #include "driver/core/language.h"
+#include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
 #include "platform/base/little_endian.h"
+#include "platform/memory/memory.h"
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/format.h"
@@ -577,6 +579,15 @@ void ItemColours(const DRAWITEMSTRUCT* item, COLORREF* back, COLORREF* fore) {
 }
 
 }  // namespace
+
+bool ReadPrinterAttributes(HANDLE printer, DWORD* attributes) {
+  HGLOBAL info = AllocPrinterInfo(printer, 2);
+  if (!info) return false;
+  *attributes = static_cast<const PRINTER_INFO_2W*>(GlobalLock(info))->Attributes;
+  GlobalUnlock(info);
+  GlobalFree(info);
+  return true;
+}
 
 LONG TenthMmToUnit(LONG tenthMm, LONG unit) { return unit ? (tenthMm * 1000 + 1270) / 2540 : tenthMm; }
 LONG UnitToTenthMm(LONG value, LONG unit) { return unit ? (value * 2540 + 500) / 1000 : value; }

@@ -62,6 +62,10 @@ struct PageLayoutRequest {
 // 0..200.
 constexpr LONG kMaxGutterWidth = 300, kMaxOverlapWidth = 200;
 
+// The printer's attributes (PRINTER_INFO_2) for a request's
+// `printerAttributes`; false when they cannot be read.
+bool ReadPrinterAttributes(HANDLE printer, DWORD* attributes);
+
 // Both procedures take the request as their parameter.
 INT_PTR CALLBACK PageLayoutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK CustomPosterDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);

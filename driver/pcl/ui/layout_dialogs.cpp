@@ -31,14 +31,6 @@ COLORREF g_customColours[16] = {0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0, 0xC0C0C0
 
 UiState* StateOf(void* context) { return static_cast<UiState*>(context); }
 
-bool PrinterAttributes(HANDLE printer, DWORD* attributes) {
-  HGLOBAL info = AllocPrinterInfo(printer, 2);
-  if (!info) return false;
-  *attributes = static_cast<const PRINTER_INFO_2W*>(GlobalLock(info))->Attributes;
-  GlobalUnlock(info);
-  GlobalFree(info);
-  return true;
-}
 
 PageLayoutRequest RequestFor(UiState* s) {
   PageLayoutRequest r;
@@ -63,7 +55,7 @@ PageLayoutRequest RequestFor(UiState* s) {
     ShowSettingsSummary(d, StateOf(c), 7);
   };
   r.defaults = [](HWND, void* c) { ResetAllPagesToDefaults(StateOf(c)); };
-  r.printerAttributes = PrinterAttributes;
+  r.printerAttributes = ReadPrinterAttributes;
   return r;
 }
 

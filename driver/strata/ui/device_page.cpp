@@ -129,15 +129,6 @@ void RefreshPapers(HWND p, void* c) {
 // The request of the open printer sheet (one at a time).
 std::unique_ptr<DeviceSettingsRequest> g_request;
 
-std::vector<BYTE> PrinterInfo2A(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterA(printer, 2, nullptr, 0, &needed);
-  if (!needed) return {};
-  std::vector<BYTE> b(needed, 0);
-  if (!GetPrinterA(printer, 2, b.data(), needed, &needed)) return {};
-  return b;
-}
-
 }  // namespace
 
 const DevicePageStyle kStrataDevicePage = {kTexts,  kHelp, 5312, kLocked, false, false, true, false, true, 416, 225, 5,
@@ -257,29 +248,7 @@ extern "C" ZE_EXPORT int WINAPI ConfigDeviceOptionExp(HANDLE printer, LPCWSTR mo
 }
 
 extern "C" ZE_EXPORT int WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR model) {
-  const std::vector<BYTE> info = PrinterInfo2A(printer);
-  if (info.empty()) return 0;
-  const auto* p = reinterpret_cast<const PRINTER_INFO_2A*>(info.data());
-  WCHAR wide[256] = {};
-  MultiByteToWideChar(CP_ACP, 0, p->pPrinterName ? p->pPrinterName : "", -1, wide, 256);
-  const std::u16string name = wide;
-  const char* port = p->pPortName ? p->pPortName : "";
-  const bool usb = std::strlen(port) >= 3 && (port[0] | 0x20) == 'u' && (port[1] | 0x20) == 's' && (port[2] | 0x20) == 'b';
-  int value = 0;
-  HMODULE module = nullptr;
-  if (usb) {
-    std::u16string dll = ReadCapabilityValue(printer, model, u"USBExtDLL"), dat = ReadCapabilityValue(printer, model, u"USBExtDAT");
-    if (dll.empty()) dll = kUsbModule;
-    if (dat.empty()) dat = kUsbData;
-    if (!ze::files::IsSafeFileName(dll) || !ze::files::IsSafeFileName(dat)) return 0;
-    module = LoadLibraryW((std::u16string(DriverModuleFolder()) + u"\\" + dll).c_str());
-    if (!module) return 0;
-    WCHAR folder[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder)))
-      value = static_cast<int>(
-          GetPrivateProfileIntW(name.c_str(), u"DrvInst_DuplexPrinting", 0, (std::u16string(folder) + u"\\" + dat).c_str()));
-  }
-  const int result = StrataApplyInstallDuplexDefault(printer, name.c_str(), value);
-  if (module) FreeLibrary(module);
-  return result;
+  std::u16string dll = ReadCapabilityValue(printer, model, u"USBExtDLL"), dat = ReadCapabilityValue(printer, model, u"USBExtDAT");
+  return NotifyInstallDuplexThroughUsbModule(printer, dll.empty() ? kUsbModule : dll, dat.empty() ? kUsbData : dat,
+                                             StrataApplyInstallDuplexDefault);
 }

@@ -3,13 +3,10 @@
 #include <cstddef>
 
 #include "driver/core/language.h"
-#include "driver/core/lookups.h"
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/ui/page_defaults.h"
 #include "driver/strata/ui/setup_page.h"
 #include "driver/strata/ui/summaries.h"
-#include "platform/memory/memory.h"
-#include "platform/spooler/spooler.h"
 
 namespace {
 
@@ -36,14 +33,6 @@ PageLayoutRequest g_request;
 
 StrataUiState* StateOf(void* context) { return static_cast<StrataUiState*>(context); }
 
-bool PrinterAttributes(HANDLE printer, DWORD* attributes) {
-  HGLOBAL info = AllocPrinterInfo(printer, 2);
-  if (!info) return false;
-  *attributes = static_cast<const PRINTER_INFO_2W*>(GlobalLock(info))->Attributes;
-  GlobalUnlock(info);
-  GlobalFree(info);
-  return true;
-}
 
 PageLayoutRequest RequestFor(StrataUiState* s) {
   PageLayoutRequest r;
@@ -65,7 +54,7 @@ PageLayoutRequest RequestFor(StrataUiState* s) {
     StrataShowSettingsSummary(d, StateOf(c), 7);
   };
   r.defaults = [](HWND, void* c) { StrataResetAllPagesToDefaults(StateOf(c)); };
-  r.printerAttributes = PrinterAttributes;
+  r.printerAttributes = ReadPrinterAttributes;
   return r;
 }
 

@@ -176,6 +176,18 @@ TEST_F(ZehsUiDeviceTest, TheInstallerAsksARemoteUsbPrinterThroughTheUsbModule) {
   EXPECT_EQ(Data(u"SourceOption"), 0u);
 }
 
+// The printer's answer is outside input: a model with two trays at most
+// stores two however many the report names.
+TEST_F(ZehsUiDeviceTest, TheReportedTrayCountStaysInTheModelsRange) {
+  EditFile(folder_ + "/driver/ZEHS7200.DEF", "wModelID=7", "wModelID=20");
+  Open("USB001");
+  Report(u"Usb", u"1");
+  Report(u"UsbDataFile", u"ZRUSBEXT.DAT");
+  Report(u"Installed", u"15");  // four optional trays
+  EXPECT_EQ(Export<ConfigFn>("ConfigDeviceOptionExp")(printer_, kModel, nullptr), 0);
+  EXPECT_EQ(Data(u"SourceOption"), 1u);
+}
+
 // A printer that does not answer keeps what was stored: nothing is
 // written, not even the mirror. The install file's duplex choice still
 // reaches the printer's default DEVMODE, whatever the printer is called.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/core/tests/oracle.h"
+#include "platform/tests/raster_oracle.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "platform/files/paths.h"
 #include "platform/memory/test_hooks.h"
@@ -635,6 +636,29 @@ TEST_F(ZehsUiSetupTest, ScriptedSheetThroughDrvui) {
   EXPECT_EQ(As(dm).paperCheckFlags.get() & 0x4, 0x4);
   EXPECT_EQ(Value("Paper286"), "Card,1000,1480,0,0");
   EXPECT_EQ(Value("PaperEntry"), "285,286,");
+}
+
+// drvui's pictures of the pages: the setup page with its layout preview
+// and printer picture as they are drawn, which Pillow reads.
+TEST_F(ZehsUiSetupTest, DrvuiWritesThePagesPictures) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_TRUE(bin && *bin);
+  const std::string script = root_ + "/sheet.txt", dir = root_ + "/png";
+  std::ofstream(script) << "select 121 4\naccept\n";
+  const std::string command = "ZE_MACHINE_ROOT='" + root_ + "/machine' '" + bin + "/drvui' sheet '" + folder_ +
+                              "' --script '" + script + "' --png '" + dir + "' > '" + root_ + "/drvui.txt' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* name : {"page0.png"}) {
+    const ze::testing::DecodedPng png = ze::testing::DecodeWithPillow(dir + "/" + name);
+    ASSERT_GT(png.width, 0) << name;
+    ASSERT_GT(png.height, 0) << name;
+    // More than a blank face: something is drawn.
+    std::vector<unsigned char> first(png.bytes.begin(), png.bytes.begin() + 3);
+    bool drawn = false;
+    for (size_t i = 0; i + 3 <= png.bytes.size() && !drawn; i += 3)
+      drawn = !std::equal(first.begin(), first.end(), png.bytes.begin() + static_cast<long>(i));
+    EXPECT_TRUE(drawn) << name;
+  }
 }
 
 // A model with the custom envelope opens 1901 for the custom size; its
