@@ -77,5 +77,12 @@ BYTE StrataColorCheckByte(const BYTE* data, size_t n);
 int StrataDecodeColorRecord(const WCHAR* hex, BYTE* out);
 // "CCMNT%d"/"CCMNV%d" of the colour information file into records 1 and 2.
 BOOL StrataLoadColorMatchingIni(StrataUiState* s);
+// The colour setting file's records of the balance choice into records 1
+// and 2: 1 when both were read; a record the file lacks (or a file that
+// cannot be read) gets length 0.
+BOOL StrataLoadColorMatchingFile(StrataUiState* s);
+// Whether the working settings differ from what the chosen saved setting
+// (the model's defaults for entry 0) would set; always for entry 1.
+BOOL StrataIsDriverSettingChanged(StrataUiState* s);
 // The "NewLogo" value of the model's capability section.
 extern "C" int ReadNewLogoCapability(HANDLE printer, LPCWSTR model);

@@ -637,16 +637,9 @@ INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
       if (!s->mayChange)
         for (int id : kLockedWithoutPermission) Enable(page, id, false);
       return FALSE;
-    case WM_NOTIFY: {
-      const INT_PTR answer = StrataAnswerPageNotify(page, s, lparam, 5283, nullptr);
-      StrataReleaseSupportLinkAfter(page, lparam);
-      return answer;
-    }
+    case WM_NOTIFY:
     case WM_SETCURSOR:
-    case WM_CTLCOLORSTATIC: {
-      INT_PTR answer = FALSE;
-      return StrataAnswerSupportLink(page, s, message, wparam, lparam, &answer) ? answer : FALSE;
-    }
+    case WM_CTLCOLORSTATIC: return StrataAnswerLinkedPage(page, s, message, wparam, lparam, 5283, nullptr);
     case WM_HELP:
     case WM_CONTEXTMENU: {
       HWND control = HelpTarget(message, wparam, lparam);

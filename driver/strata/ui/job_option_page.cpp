@@ -656,16 +656,9 @@ INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM
       if (!s->mayChange)
         for (int id : kLockedWithoutPermission) Enable(page, id, false);
       return FALSE;
-    case WM_NOTIFY: {
-      const INT_PTR answer = StrataAnswerPageNotify(page, s, lparam, 5173, LeavePage);
-      StrataReleaseSupportLinkAfter(page, lparam);
-      return answer;
-    }
+    case WM_NOTIFY:
     case WM_SETCURSOR:
-    case WM_CTLCOLORSTATIC: {
-      INT_PTR answer = FALSE;
-      return StrataAnswerSupportLink(page, s, message, wparam, lparam, &answer) ? answer : FALSE;
-    }
+    case WM_CTLCOLORSTATIC: return StrataAnswerLinkedPage(page, s, message, wparam, lparam, 5173, LeavePage);
     case WM_HELP:
     case WM_CONTEXTMENU: {
       HWND control = HelpTarget(message, wparam, lparam);

@@ -57,6 +57,21 @@ INT_PTR Forward(std::unique_ptr<Request>& held, Proc proc, HWND dialog, UINT mes
   return answer;
 }
 
+std::unique_ptr<OverlayDialogRequest> OverlayRequestFor(StrataUiState* s, HWND dialog) {
+  auto r = std::make_unique<OverlayDialogRequest>();
+  r->store = StrataOverlayStore();
+  r->offsets = kStrataOverlayOffsets;
+  r->list = s->overlays;
+  r->devmode = reinterpret_cast<BYTE*>(s->working);
+  r->strings = s->modules.strings;
+  r->dialogs = s->modules.dialogs;
+  r->font = SheetFont(dialog);
+  r->mayChange = s->mayChange;
+  r->helpFile = StrataHelpFilePath();
+  r->context = s;
+  return r;
+}
+
 std::u16string SupportAddress(void* c) {
   StrataUiState* s = StateOf(c);
   WCHAR model[33] = {};
@@ -111,23 +126,12 @@ extern "C" ZE_EXPORT INT_PTR CALLBACK OverlayDlgProc(HWND dialog, UINT message, 
     auto* s = reinterpret_cast<StrataUiState*>(lparam);
     g_overlay.reset();
     if (s && s->working && s->overlays) {
-      auto r = std::make_unique<OverlayDialogRequest>();
-      r->store = StrataOverlayStore();
-      r->offsets = kStrataOverlayOffsets;
-      r->list = s->overlays;
-      r->devmode = reinterpret_cast<BYTE*>(s->working);
-      r->strings = s->modules.strings;
-      r->dialogs = s->modules.dialogs;
-      r->font = SheetFont(dialog);
-      r->mayChange = s->mayChange;
+      g_overlay = OverlayRequestFor(s, dialog);
       if (const StrataModelDefaults* d = DefaultsOf(s))
-        r->defaultMode = static_cast<WORD>(StrataDefault(*d, kDefaultOverlayMode, 4));
-      r->helpFile = StrataHelpFilePath();
-      r->context = s;
-      r->settings = StrataDriverSettingSteps();
-      r->pageChanged = Changed;
-      r->cancelKeepsChoice = true;
-      g_overlay = std::move(r);
+        g_overlay->defaultMode = static_cast<WORD>(StrataDefault(*d, kDefaultOverlayMode, 4));
+      g_overlay->settings = StrataDriverSettingSteps();
+      g_overlay->pageChanged = Changed;
+      g_overlay->cancelKeepsChoice = true;
     }
   }
   return Forward(g_overlay, OverlayChooserDlgProc, dialog, message, wparam, lparam);
@@ -140,19 +144,7 @@ extern "C" ZE_EXPORT INT_PTR CALLBACK StrataOverlayEditDlgProc(HWND dialog, UINT
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<StrataUiState*>(lparam);
     alone.reset();
-    if (s && s->working && s->overlays) {
-      auto r = std::make_unique<OverlayDialogRequest>();
-      r->store = StrataOverlayStore();
-      r->offsets = kStrataOverlayOffsets;
-      r->list = s->overlays;
-      r->devmode = reinterpret_cast<BYTE*>(s->working);
-      r->strings = s->modules.strings;
-      r->dialogs = s->modules.dialogs;
-      r->font = SheetFont(dialog);
-      r->helpFile = StrataHelpFilePath();
-      r->context = s;
-      alone = std::move(r);
-    }
+    if (s && s->working && s->overlays) alone = OverlayRequestFor(s, dialog);
     return OverlayDefinitionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(alone.get()));
   }
   return OverlayDefinitionDlgProc(dialog, message, wparam, lparam);

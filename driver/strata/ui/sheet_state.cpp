@@ -13,6 +13,7 @@
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/driver_settings.h"
 #include "driver/strata/ui/image_page.h"
 #include "driver/strata/ui/job_option_page.h"
 #include "driver/strata/ui/option_dialogs.h"
@@ -212,8 +213,15 @@ LONG StrataApplyUiStateToDevmode(StrataUiState* s, BOOL save) {
     return 1;
   }
   // The colour-matching records load only for colour with matching by the
-  // driver; every other setting carries none.
-  if (!(s->working->colorMode.get() && s->working->colorProcess.get() == 0)) {
+  // driver, from the colour setting file (adjustment 1) or the colour
+  // information file (3); every other setting carries none.
+  const SHORT adjust = s->working->colorAdjust.get();
+  const bool matching = s->working->colorMode.get() && s->working->colorProcess.get() == 0;
+  if (matching && adjust == 1) {
+    StrataLoadColorMatchingFile(s);
+  } else if (matching && adjust == 3) {
+    StrataLoadColorMatchingIni(s);
+  } else {
     s->working->userColorData1Size.set(0);
     s->working->userColorData2Size.set(0);
   }

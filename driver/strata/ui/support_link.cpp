@@ -4,6 +4,7 @@
 
 #include "driver/common/dialogs/device_settings.h"
 #include "driver/common/dialogs/link_text.h"
+#include "driver/strata/ui/page_notify.h"
 #include "platform/ui/property_sheet.h"
 
 namespace {
@@ -12,6 +13,13 @@ std::u16string Value(const StrataUiState* s, LPCWSTR key) {
   WCHAR model[33] = {};
   s->working->modelName.copy(model, 33);
   return ReadCapabilityValue(s->printer, model, key);
+}
+
+void ReleaseAfter(HWND page, LPARAM notify) {
+  const auto* n = reinterpret_cast<const NMHDR*>(notify);
+  if (!n) return;
+  const bool left = n->code == static_cast<UINT>(PSN_KILLACTIVE) && GetWindowLongPtrW(page, DWLP_MSGRESULT) == FALSE;
+  if (left || n->code == static_cast<UINT>(PSN_APPLY) || n->code == static_cast<UINT>(PSN_RESET)) DeleteLinkFont();
 }
 
 }  // namespace
@@ -42,9 +50,15 @@ void StrataOpenSupportLink(HWND page, const StrataUiState* s, int id) {
   OpenLinkAddress(page, Value(s, u"TabURL"));
 }
 
-void StrataReleaseSupportLinkAfter(HWND page, LPARAM notify) {
-  const auto* n = reinterpret_cast<const NMHDR*>(notify);
-  if (!n) return;
-  const bool left = n->code == static_cast<UINT>(PSN_KILLACTIVE) && GetWindowLongPtrW(page, DWLP_MSGRESULT) == FALSE;
-  if (left || n->code == static_cast<UINT>(PSN_APPLY) || n->code == static_cast<UINT>(PSN_RESET)) DeleteLinkFont();
+
+INT_PTR StrataAnswerLinkedPage(HWND page, StrataUiState* s, UINT message, WPARAM wparam, LPARAM lparam,
+                               DWORD helpContext, bool (*leave)(HWND, StrataUiState*)) {
+  if (message == WM_NOTIFY) {
+    const INT_PTR answer = StrataAnswerPageNotify(page, s, lparam, helpContext, leave);
+    ReleaseAfter(page, lparam);
+    return answer;
+  }
+  INT_PTR answer = FALSE;
+  StrataAnswerSupportLink(page, s, message, wparam, lparam, &answer);
+  return answer;
 }

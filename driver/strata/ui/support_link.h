@@ -15,8 +15,10 @@ void StrataShowSupportLink(HWND page, const StrataUiState* s);
 // message was answered (`answer` is the dialog procedure's result).
 bool StrataAnswerSupportLink(HWND page, const StrataUiState* s, UINT message, WPARAM wparam, LPARAM lparam,
                              INT_PTR* answer);
+// WM_NOTIFY (the page's notifications, then the link font released after
+// PSN_APPLY, PSN_RESET and a page left), WM_SETCURSOR and WM_CTLCOLORSTATIC
+// of a page with the link: the dialog procedure's answer.
+INT_PTR StrataAnswerLinkedPage(HWND page, StrataUiState* s, UINT message, WPARAM wparam, LPARAM lparam,
+                               DWORD helpContext, bool (*leave)(HWND, StrataUiState*));
 // A click on 60, or on 70 while it is enabled: the address opened.
 void StrataOpenSupportLink(HWND page, const StrataUiState* s, int id);
-// After PSN_APPLY, PSN_RESET and a page left (the page's answer already
-// set) the link font goes; it is made again on the next refresh.
-void StrataReleaseSupportLinkAfter(HWND page, LPARAM notify);

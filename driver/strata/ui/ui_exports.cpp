@@ -84,7 +84,9 @@ extern "C" ZE_EXPORT int WINAPI StrataResetPage(BYTE* dm, int page, WORD source,
 // loaded model), for hosts and tests: 0 the list (count of items; `out` the
 // INI section), 1 save the working settings as `name` (`arg` 1: with the
 // paper part; `out` the file), 2 choose item `arg` named `name`, 3 delete
-// the chosen item, 4 decode `name` as colour record 1 (its length or -1).
+// the chosen item, 4 decode `name` as colour record 1 (its length or -1),
+// 5 whether the settings differ from the chosen item, 6 the colour setting
+// file's records.
 extern "C" ZE_EXPORT int WINAPI StrataDriverSettingStep(BYTE* dm, int op, LPCWSTR name, int arg, LPWSTR out,
                                                          DWORD outChars) {
   if (!dm) return 0;
@@ -101,6 +103,8 @@ extern "C" ZE_EXPORT int WINAPI StrataDriverSettingStep(BYTE* dm, int op, LPCWST
     case 2: r = StrataChooseDriverSetting(s.get(), arg, name); break;
     case 3: r = StrataDeleteChosenDriverSetting(s.get()); break;
     case 4: r = StrataDecodeColorRecord(name, s->workCopy.userColorData1); break;
+    case 5: r = StrataIsDriverSettingChanged(s.get()); break;
+    case 6: r = StrataLoadColorMatchingFile(s.get()); break;
     default: break;
   }
   FreeStrataResourceModules(s->modules);

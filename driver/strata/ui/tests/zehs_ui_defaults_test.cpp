@@ -358,6 +358,53 @@ TEST_F(ZehsUiSettingsTest, ColourRecordsFromHex) {
   EXPECT_EQ(dm_.userColorData1[255], static_cast<BYTE>(0x55 - 255 * 0xff));
 }
 
+// The two records of the colour setting file for the balance choice (the
+// model's sRGB pair, records 4 and 1): a record the file lacks, or a file
+// that is not there, leaves a length of 0, never the one held before.
+TEST_F(ZehsUiSettingsTest, ColourSettingFileRecords) {
+  const std::string file = ze::spooler::DriverFolder(printer_) + "/ZECCM131.bin";
+  std::vector<BYTE> bytes(5 * 256, 0);
+  bytes[4 * 256] = 3;
+  bytes[4 * 256 + 1] = 1, bytes[4 * 256 + 2] = 2, bytes[4 * 256 + 3] = 3;
+  bytes[1 * 256] = 2;
+  bytes[1 * 256 + 1] = 0xAA, bytes[1 * 256 + 2] = 0xBB;
+  struct Case {
+    const char* what;
+    size_t records;  // 0: no file
+    int result, first, second;
+  } const cases[] = {{"whole", 5, 1, 3, 2}, {"short", 2, 0, 0, 2}, {"missing", 0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(file);
+    if (c.records) std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), c.records * 256);
+    dm_.colorAdjustOpt.set(4);
+    dm_.userColorData1Size.set(77);
+    dm_.userColorData2Size.set(77);
+    EXPECT_EQ(Step(6), c.result) << c.what;
+    EXPECT_EQ(dm_.userColorData1Size.get(), c.first) << c.what;
+    EXPECT_EQ(dm_.userColorData2Size.get(), c.second) << c.what;
+    if (c.first) EXPECT_EQ(std::memcmp(dm_.userColorData1, "\x01\x02\x03\x4f", 4), 0);
+    if (c.second) EXPECT_EQ(std::memcmp(dm_.userColorData2, "\xaa\xbb", 2), 0);
+  }
+}
+
+// The working settings against the chosen entry: the model's defaults for
+// entry 0 (as the page resets set them), any change counting; entry 1
+// always counts as changed.
+TEST_F(ZehsUiSettingsTest, ChangedAgainstTheChosenEntry) {
+  Fresh();
+  Reset(kAll, 0);
+  EXPECT_EQ(Step(5), 0);
+  const StrataDevmode model = dm_;
+  dm_.pub.dmCopies.set(5);
+  EXPECT_EQ(Step(5), 1);
+  dm_ = model;
+  dm_.overlayMode.set(1);
+  EXPECT_EQ(Step(5), 1);
+  dm_ = model;
+  dm_.field1116.set(1);
+  EXPECT_EQ(Step(5), 1);
+}
+
 // The preview feed and the paper summary of the working DEVMODE.
 class ZehsUiSummaryTest : public ZehsUiDefaultsTest {
  protected:
