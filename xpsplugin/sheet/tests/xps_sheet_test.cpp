@@ -1,8 +1,10 @@
 #include <fstream>
 #include <vector>
 
+#include "driver/common/controls/control_classes.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/jobs.h"
+#include "xpsplugin/controls/xps_control_classes.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/sheet/xps_sheet.h"
@@ -226,6 +228,29 @@ TEST_F(XpsSheetTest, BadInformationBlocksAndOtherReasons) {
   i = Info(PROPSHEETUI_REASON_GET_ICON);
   EXPECT_EQ(OemDocumentPropertySheets(&i, 0, nullptr), S_OK);
   EXPECT_EQ(i.Result, 0u);
+}
+
+// Each sheet registers the picture controls when it is made and releases
+// them when it is freed: a document sheet and a device sheet open together
+// share the classes until the last one closes.
+TEST_F(XpsSheetTest, SheetsHoldThePictureControlsWhileOpen) {
+  const auto registered = [] {
+    WNDCLASSW c{};
+    return GetClassInfoW(nullptr, ZE_BITMAP_CLASS, &c) && GetClassInfoW(nullptr, ZE_LAYOUT_CLASS, &c);
+  };
+  ASSERT_EQ(XpsPreviewClassCount(), 0) << "an earlier sheet was left open";
+  XpsSheetState* document = Open(false);
+  ASSERT_TRUE(document);
+  EXPECT_EQ(XpsPreviewClassCount(), 1);
+  XpsSheetState* device = Open(true);
+  ASSERT_TRUE(device);
+  EXPECT_EQ(XpsPreviewClassCount(), 2);
+  Close(document, false);
+  EXPECT_EQ(XpsPreviewClassCount(), 1);
+  EXPECT_TRUE(registered());
+  Close(device, true);
+  EXPECT_EQ(XpsPreviewClassCount(), 0);
+  EXPECT_FALSE(registered());
 }
 
 }  // namespace
