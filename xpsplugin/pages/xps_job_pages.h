@@ -38,3 +38,8 @@ int XpsGetPrinterPictureId(const XpsSheetState* sheet, int trays);
 void XpsRefreshDeviceSettingsPage(HWND page, XpsSheetState* sheet);
 // The device page added to the device sheet: 1, or 0 without its template.
 int XpsAddDeviceSettingsPage(XpsSheetState* sheet);
+
+// The support page of the model's support module, added to the document
+// sheet when the model names both its address and its module: 1, else 0.
+INT_PTR CALLBACK XpsSupportPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+int XpsAddSupportPage(XpsSheetState* sheet);

@@ -178,6 +178,7 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
   if (s->formMap) PublishUserPaperTable(s->formMap, s->formMapCount);
   XpsLoadOverlayDefinitions(s);
   XpsAddSetupSidePages(s);
+  XpsAddSupportPage(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
   return S_OK;

@@ -174,8 +174,12 @@ TEST_F(XpsDrvuiTest, SheetsOpenAndEnd) {
   std::ofstream(dir_ + "/bad.txt") << "paper 9\nfold twice\n";
   std::string text;
   ASSERT_EQ(Drvui("xps sheet printer-xc9600 --script accept.txt -o doc.dm", &text), 0) << text;
-  // The pages come with the dialog module's templates.
-  EXPECT_NE(text.find("sheet \"OEM UI Page\": 3 pages \"Setup\" \"Job Options\" \"Image\""), std::string::npos) << text;
+  // The pages come with the dialog module's templates, the support page
+  // with the model's support module (its tab takes the template's caption,
+  // which the host does not show).
+  EXPECT_NE(text.find("sheet \"OEM UI Page\": 4 pages \"Setup\" \"Job Options\" \"Image\" \"\""),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("accepted"), std::string::npos);
   EXPECT_EQ(Decode(dir_ + "/doc.dm")["modelName"], "ZEPHYR XC9600 XPS");
   ASSERT_EQ(Drvui("xps sheet printer-xv5500 --device --script cancel.txt", &text), 0) << text;
@@ -245,7 +249,7 @@ TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
     std::string text;
     ASSERT_EQ(Drvui(std::string("xps sheet printer-") + r.printer + " --script " + script + " -o " + out, &text), 0)
         << text;
-    EXPECT_NE(text.find(": 3 pages \"Setup\" \"Job Options\" \"Image\""), std::string::npos) << text;
+    EXPECT_NE(text.find(" pages \"Setup\" \"Job Options\" \"Image\""), std::string::npos) << text;
     EXPECT_NE(text.find(r.ending), std::string::npos) << text;
     EXPECT_EQ(text.find("unscripted"), std::string::npos) << text;
     auto v = Decode(dir_ + "/" + out);
