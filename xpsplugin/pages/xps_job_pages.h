@@ -4,6 +4,8 @@
 // it opens, the device settings page (400) with its about box (1800), and
 // the support page of a model's support module (800).
 
+#include <string>
+
 #include "platform/base/types.h"
 #include "platform/ui/dialog.h"
 
@@ -43,3 +45,6 @@ int XpsAddDeviceSettingsPage(XpsSheetState* sheet);
 // sheet when the model names both its address and its module: 1, else 0.
 INT_PTR CALLBACK XpsSupportPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
 int XpsAddSupportPage(XpsSheetState* sheet);
+// A page of `module`'s template on the sheet, titled `title` (empty: the
+// template's own): 1 when the sheet took it.
+int XpsAddSheetPage(XpsSheetState* sheet, HMODULE module, WORD templateId, std::u16string title, DLGPROC procedure);

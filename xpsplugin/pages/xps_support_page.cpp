@@ -64,12 +64,19 @@ int XpsAddSupportPage(XpsSheetState* s) {
   if (!XpsGetSupportResourcePath(s->psParam->hPrinter, s->modelName, module) || !module[0]) return 0;
   if (!s->supportModule) s->supportModule = LoadLibraryW(module);
   if (!s->supportModule || !FindResDialogTemplate(s->supportModule, 800)) return 0;
+  return XpsAddSheetPage(s, s->supportModule, 800, u"", XpsSupportPageProc);
+}
+
+int XpsAddSheetPage(XpsSheetState* s, HMODULE module, WORD templateId, std::u16string title, DLGPROC procedure) {
+  if (!s || !s->comPropSheetFn) return 0;
+  title.resize(std::min<size_t>(title.size(), 128));
   PROPSHEETPAGEW p{};
   p.dwSize = sizeof p;
-  p.dwFlags = PSP_HASHELP;
-  p.hInstance = s->supportModule;
-  p.pszTemplate = MAKEINTRESOURCEW(800);
-  p.pfnDlgProc = XpsSupportPageProc;
+  p.dwFlags = (title.empty() ? 0 : PSP_USETITLE) | PSP_HASHELP;
+  p.hInstance = module;
+  p.pszTemplate = MAKEINTRESOURCEW(templateId);
+  p.pszTitle = title.c_str();
+  p.pfnDlgProc = procedure;
   p.lParam = reinterpret_cast<LPARAM>(s);
   HPROPSHEETPAGE handle = CreatePropertySheetPageW(&p);
   if (!handle) return 0;

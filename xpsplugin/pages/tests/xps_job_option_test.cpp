@@ -47,7 +47,7 @@ TEST_F(XpsJobOptionTest, QualityRadiosFollowTheModelsSlots) {
       three = state->modelCaps.qualityTypes[3].get() == -1;
       EXPECT_EQ(Visible(page, 212), three);
       EXPECT_EQ(Visible(page, 218), !three);
-      if (three) EXPECT_TRUE(IsDlgButtonChecked(page, 214));
+      if (three) { EXPECT_TRUE(IsDlgButtonChecked(page, 214)); }
       return false;
     });
   }
@@ -160,12 +160,12 @@ TEST_F(XpsJobOptionTest, LeavingThePageRefusesNumbersOutOfRange) {
       SetDlgItemTextW(page, kCopies, c.copies);
       SetDlgItemTextW(page, kZoom, c.zoom);
       EXPECT_EQ(RefusesToLeave(page), c.refused);
-      if (c.focus) EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus));
+      if (c.focus) { EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus)); }
       return false;
     });
     const auto boxes = ze::ui::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), c.refused ? 1u : 0u);
-    if (c.refused) EXPECT_NE(boxes[0].text.find(c.focus == kCopies ? u"Copies" : u"Zoom"), std::u16string::npos);
+    if (c.refused) { EXPECT_NE(boxes[0].text.find(c.focus == kCopies ? u"Copies" : u"Zoom"), std::u16string::npos); }
     EXPECT_EQ(dm_.pub.dmCopies.get(), c.storedCopies);
     EXPECT_EQ(dm_.part.scalePercent.get(), c.storedZoom);
   }
