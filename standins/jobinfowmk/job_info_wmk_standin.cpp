@@ -4,12 +4,17 @@
 // ZE_STANDIN_WMK=off answers "off" (0) to JobInfoWMK_IsJobInfoWMK_ONW and to
 // the protection query; =on answers 1; =record also fills a record with
 // the text "CONFIDENTIAL <job id>". Unset: on, no record.
+//
+// JobInfoWMK_SettingW records each call in ZEBJWMK.INI of the Windows
+// folder ([Settings] Printer=<name>, Calls=<count>) and answers 1.
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/base/types.h"
+#include "platform/files/folders.h"
+#include "platform/files/profile.h"
 
 namespace {
 
@@ -75,4 +80,16 @@ extern "C" ZE_EXPORT int JobInfoWMK_GetProtecInfo2W(const void* job, LPCWSTR, in
   DWORD id = 0;
   if (job) std::memcpy(&id, job, sizeof id);
   return Fill(id, buffer, size, needed);
+}
+
+extern "C" ZE_EXPORT int JobInfoWMK_SettingW(HWND, LPCWSTR printer) {
+  WCHAR windows[260] = {};
+  GetWindowsDirectoryW(windows, 260);
+  const std::u16string file = std::u16string(windows) + u"\\ZEBJWMK.INI";
+  const UINT calls = GetPrivateProfileIntW(u"Settings", u"Calls", 0, file.c_str()) + 1;
+  const std::string count = std::to_string(calls);
+  const std::u16string text(count.begin(), count.end());
+  WritePrivateProfileStringW(u"Settings", u"Printer", printer ? printer : u"", file.c_str());
+  WritePrivateProfileStringW(u"Settings", u"Calls", text.c_str(), file.c_str());
+  return 1;
 }

@@ -263,3 +263,26 @@ TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
 }
 
 }  // namespace
+
+namespace {
+
+// The job option page played through drvui: toner saving, one overlay
+// defined, chosen and switched on, confirmed; the DEVMODE written holds
+// exactly those choices.
+TEST_F(XpsDrvuiTest, SheetScriptsChangeTheJobOptions) {
+  std::ofstream(dir_ + "/job.txt") << "page 1\npress 219\n"
+                                      "dialog 1400 type 1421 Memo; type 1423 7, 12; press 1412; press 1\n"
+                                      "dialog 1300 press 1322; select 1321 0; press 1313; press 1310; press 1\n"
+                                      "press 261\naccept\n";
+  std::string text;
+  ASSERT_EQ(Drvui("xps sheet printer-xc9600 --script job.txt -o job.dm", &text), 0) << text;
+  EXPECT_NE(text.find("accepted"), std::string::npos) << text;
+  EXPECT_EQ(text.find("unscripted"), std::string::npos) << text;
+  auto v = Decode(dir_ + "/job.dm");
+  EXPECT_EQ(v["tonerSave"], "1");
+  EXPECT_EQ(v["overlay1"], "1");
+  EXPECT_EQ(v["overlay2"], "0");
+  EXPECT_EQ(v["overlayMode"], "1");
+}
+
+}  // namespace

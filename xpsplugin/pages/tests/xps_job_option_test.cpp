@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/files/folders.h"
+#include "platform/files/profile.h"
 #include "platform/strings/wide.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/spin.h"
@@ -229,6 +231,34 @@ TEST_F(XpsJobOptionTest, ACancelledJobTypeDialogKeepsTheJobType) {
       EXPECT_EQ(dm_.part.jobPin.get(), 42u);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Button 264 is there only when the model's job-information watermark
+// module is beside the plug-in; it hands the module the printer's name.
+TEST_F(XpsJobOptionTest, TheJobInformationWatermarkModuleGetsThePrinter) {
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present);
+    if (present) WriteText("ZRJOBWMK.DLL", "");
+    Open("xc9600");
+    bool shown = false;
+    Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
+      HWND page = JobPage(s);
+      shown = Visible(page, 264);
+      if (shown) ze::ui::PressButton(page, 264);
+      return false;
+    });
+    EXPECT_EQ(shown, present);
+  }
+  WCHAR windows[260] = {}, printer[64] = {};
+  GetWindowsDirectoryW(windows, 260);
+  const std::u16string file = std::u16string(windows) + u"\\ZEBJWMK.INI";
+  EXPECT_EQ(GetPrivateProfileIntW(u"Settings", u"Calls", 0, file.c_str()), 1u);
+  GetPrivateProfileStringW(u"Settings", u"Printer", u"", printer, 64, file.c_str());
+  EXPECT_EQ(std::u16string(printer), u"Fixture xc9600");
 }
 
 }  // namespace
