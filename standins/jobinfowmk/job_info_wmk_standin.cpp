@@ -11,6 +11,8 @@
 #include <string>
 
 #include "platform/base/types.h"
+#include "platform/files/folders.h"
+#include "platform/files/profile.h"
 
 namespace {
 

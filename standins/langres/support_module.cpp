@@ -78,6 +78,20 @@ std::vector<BYTE> PackedDib(int width, int height, int bits, const std::vector<D
   return b;
 }
 
+#if defined(ZE_SUPPORT_16BIT)
+// The XPS models' module (ZRASKRES): a 16-bit background without a colour
+// table, the same stripes in 5-5-5 words.
+std::vector<BYTE> Background() {
+  static const WORD kStripes[4] = {0x7C00, 0x03E0, 0x001F, 0x4210};
+  std::vector<BYTE> rows;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const WORD w = kStripes[(y / 2) % 4];
+      rows.insert(rows.end(), {static_cast<BYTE>(w), static_cast<BYTE>(w >> 8)});
+    }
+  return PackedDib(16, 8, 16, {}, rows);
+}
+#else
 std::vector<BYTE> Background() {
   // Red, green, blue, grey (each RGBQUAD read as a number: 0x00RRGGBB).
   std::vector<BYTE> rows;
@@ -85,6 +99,7 @@ std::vector<BYTE> Background() {
     for (int x = 0; x < 16; ++x) rows.push_back(static_cast<BYTE>((y / 2) % 4));
   return PackedDib(16, 8, 8, {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00808080u}, rows);
 }
+#endif
 
 std::vector<BYTE> Logo() {
   std::vector<BYTE> rows;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/common/dialogs/device_settings.h"
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/language.h"
 #include "driver/core/model_layout.h"
 #include "platform/files/profile.h"
@@ -93,18 +94,6 @@ void SetTrayEdit(HWND page, int trays) {
   SetDlgItemInt(page, kTrayEdit, static_cast<UINT>(trays), FALSE);
   g_settingTrays = false;
   GetDlgItemTextW(page, kTrayEdit, g_keptTrays, kXpsKeptEditChars);
-}
-
-void SetSpinDirectionOnly(HWND page) {
-  HWND spin = GetDlgItem(page, kTraySpin);
-  if (!spin) return;
-  WCHAR cls[32] = {};
-  GetClassNameW(spin, cls, 32);
-  const std::u16string name(cls);
-  if (ze::EqualsNoCase(name, u"msctls_updown") || ze::EqualsNoCase(name, u"msctls_updown32"))
-    SendMessageW(spin, UDM_SETRANGE, 0, MAKELONG(0, -1));
-  else
-    SetScrollRange(spin, SB_CTL, 0, 1, FALSE);
 }
 
 void ReadPrinterNames(XpsSheetState* s) {
@@ -215,15 +204,9 @@ void StepTrays(HWND page, int code, int position) {
   const TrayRow& row = Row();
   BOOL ok = FALSE;
   const int v = static_cast<int>(GetDlgItemInt(page, kTrayEdit, &ok, FALSE));
-  int next;
-  switch (code) {
-    case SB_LINEUP: case SB_PAGEUP: next = v >= row.maximum ? row.minimum : v + 1; break;
-    case SB_LINEDOWN: case SB_PAGEDOWN: next = v <= row.minimum ? row.maximum : v - 1; break;
-    case SB_THUMBPOSITION:
-      next = position == 0 ? (v >= row.maximum ? row.minimum : v + 1) : (v <= row.minimum ? row.maximum : v - 1);
-      break;
-    default: return;
-  }
+  const int step = SpinStep(code, position);
+  if (!step) return;
+  const int next = step > 0 ? (v >= row.maximum ? row.minimum : v + 1) : (v <= row.minimum ? row.maximum : v - 1);
   SetDlgItemInt(page, kTrayEdit, static_cast<UINT>(next), FALSE);  // its notification does the rest
 }
 
@@ -324,7 +307,7 @@ void XpsRefreshDeviceSettingsPage(HWND page, XpsSheetState* s) {
   InitListColumns(page, s);
   SendDlgItemMessageW(page, kTrayEdit, EM_LIMITTEXT, 1, 0);
   SetTrayEdit(page, StoredTrays(s));
-  SetSpinDirectionOnly(page);
+  SetDirectionOnly(page, kTraySpin);
   XpsCheck(page, kFirstSwitch, Source(s) & 0x1);
   XpsCheck(page, kSecondSwitch, Source(s) & 0x100);
   for (int id : {411, kTrayEdit, kTraySpin, kFirstSwitch}) XpsEnableItem(page, id, HasCap(s, kCapOptionTray));
@@ -388,20 +371,6 @@ INT_PTR CALLBACK XpsDeviceSettingsPageProc(HWND page, UINT message, WPARAM wPara
 }
 
 int XpsAddDeviceSettingsPage(XpsSheetState* s) {
-  if (!s || !s->comPropSheetFn || !s->dialogModule || !FindResDialogTemplate(s->dialogModule, 400)) return 0;
-  std::u16string title = XpsString(s, 2013);
-  title.resize(std::min<size_t>(title.size(), 128));
-  PROPSHEETPAGEW p{};
-  p.dwSize = sizeof p;
-  p.dwFlags = PSP_USETITLE | PSP_HASHELP;
-  p.hInstance = s->dialogModule;
-  p.pszTemplate = MAKEINTRESOURCEW(400);
-  p.pszTitle = title.c_str();
-  p.pfnDlgProc = XpsDeviceSettingsPageProc;
-  p.lParam = reinterpret_cast<LPARAM>(s);
-  HPROPSHEETPAGE handle = CreatePropertySheetPageW(&p);
-  if (!handle) return 0;
-  if (s->comPropSheetFn(s->comPropSheet, CPSFUNC_ADD_HPROPSHEETPAGE, reinterpret_cast<LPARAM>(handle), 0) > 0) return 1;
-  DestroyPropertySheetPage(handle);
-  return 0;
+  if (!s || !s->dialogModule || !FindResDialogTemplate(s->dialogModule, 400)) return 0;
+  return XpsAddSheetPage(s, s->dialogModule, 400, XpsString(s, 2013), XpsDeviceSettingsPageProc);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/language.h"
 #include "driver/core/cap_ini.h"
 #include "platform/module/module.h"
@@ -129,19 +130,6 @@ void ShowQuality(HWND page, XpsSheetState* s) {
   ShowQualityPicture(page, chosen->bitmap, s);
 }
 
-// An up-down reports only a direction; the page does the counting.
-void SetSpinDirectionOnly(HWND page, int id) {
-  HWND spin = GetDlgItem(page, id);
-  if (!spin) return;
-  WCHAR cls[32] = {};
-  GetClassNameW(spin, cls, 32);
-  const std::u16string name(cls);
-  if (ze::EqualsNoCase(name, u"msctls_updown") || ze::EqualsNoCase(name, u"msctls_updown32"))
-    SendMessageW(spin, UDM_SETRANGE, 0, MAKELONG(0, -1));
-  else
-    SetScrollRange(spin, SB_CTL, 0, 1, FALSE);
-}
-
 void SetNumber(HWND page, int id, LONG value) {
   g_filling = true;
   SetDlgItemInt(page, id, static_cast<UINT>(value), TRUE);
@@ -175,7 +163,7 @@ void ShowCopies(HWND page, XpsSheetState* s) {
   DEVMODEW* pub = XpsPublic(s);
   SendDlgItemMessageW(page, kCopies, EM_LIMITTEXT, 3, 0);
   SetNumber(page, kCopies, pub->dmCopies.get());
-  SetSpinDirectionOnly(page, kCopiesSpin);
+  SetDirectionOnly(page, kCopiesSpin);
   XpsCheck(page, kCollate, XpsPart(s)->collate.get() != 0);
   const bool forced = CopiesForcedToOne(s);
   if (forced) {
@@ -232,13 +220,9 @@ void StepSpin(HWND page, int spin, int code, int position) {
   const bool copies = spin == kCopiesSpin;
   const int edit = copies ? kCopies : kZoom;
   const LONG lo = copies ? 1 : kZoomMin, hi = copies ? kCopiesMax : kZoomMax;
-  bool up;
-  switch (code) {
-    case SB_LINEUP: case SB_PAGEUP: up = true; break;
-    case SB_LINEDOWN: case SB_PAGEDOWN: up = false; break;
-    case SB_THUMBPOSITION: up = position == 0; break;
-    default: return;
-  }
+  const int step = SpinStep(code, position);
+  if (!step) return;
+  const bool up = step > 0;
   BOOL ok = FALSE;
   LONG v = static_cast<LONG>(GetDlgItemInt(page, edit, &ok, TRUE));
   if (up) v = v >= hi ? lo : v + 1;
@@ -571,7 +555,7 @@ void InitXpsJobOptionPage(HWND page, XpsSheetState* s) {
   FillFinishingCombo(page, s);
   SendDlgItemMessageW(page, kZoom, EM_LIMITTEXT, 3, 0);
   SetNumber(page, kZoom, p->scalePercent.get());
-  SetSpinDirectionOnly(page, kZoomSpin);
+  SetDirectionOnly(page, kZoomSpin);
   XpsCheck(page, 254, !(XpsPublic(s)->dmFields.get() & DM_SCALE));
   XpsCheck(page, 265, p->blankPaperSkip.get() != 0);
   XpsShowItem(page, 254, false);

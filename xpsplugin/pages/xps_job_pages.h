@@ -4,6 +4,8 @@
 // it opens, the device settings page (400) with its about box (1800), and
 // the support page of a model's support module (800).
 
+#include <string>
+
 #include "platform/base/types.h"
 #include "platform/ui/dialog.h"
 
@@ -38,3 +40,11 @@ int XpsGetPrinterPictureId(const XpsSheetState* sheet, int trays);
 void XpsRefreshDeviceSettingsPage(HWND page, XpsSheetState* sheet);
 // The device page added to the device sheet: 1, or 0 without its template.
 int XpsAddDeviceSettingsPage(XpsSheetState* sheet);
+
+// The support page of the model's support module, added to the document
+// sheet when the model names both its address and its module: 1, else 0.
+INT_PTR CALLBACK XpsSupportPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+int XpsAddSupportPage(XpsSheetState* sheet);
+// A page of `module`'s template on the sheet, titled `title` (empty: the
+// template's own): 1 when the sheet took it.
+int XpsAddSheetPage(XpsSheetState* sheet, HMODULE module, WORD templateId, std::u16string title, DLGPROC procedure);

@@ -183,6 +183,7 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
   XpsRegisterPreviewControlClasses(DriverModule(), s->dialogModule);
   XpsLoadOverlayDefinitions(s);
   XpsAddSetupSidePages(s);
+  XpsAddSupportPage(s);
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   info->Result = 0;
   return S_OK;

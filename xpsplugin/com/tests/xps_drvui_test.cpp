@@ -174,8 +174,12 @@ TEST_F(XpsDrvuiTest, SheetsOpenAndEnd) {
   std::ofstream(dir_ + "/bad.txt") << "paper 9\nfold twice\n";
   std::string text;
   ASSERT_EQ(Drvui("xps sheet printer-xc9600 --script accept.txt -o doc.dm", &text), 0) << text;
-  // The pages come with the dialog module's templates.
-  EXPECT_NE(text.find("sheet \"OEM UI Page\": 3 pages \"Setup\" \"Job Options\" \"Image\""), std::string::npos) << text;
+  // The pages come with the dialog module's templates, the support page
+  // with the model's support module (its tab takes the template's caption,
+  // which the host does not show).
+  EXPECT_NE(text.find("sheet \"OEM UI Page\": 4 pages \"Setup\" \"Job Options\" \"Image\" \"\""),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("accepted"), std::string::npos);
   EXPECT_EQ(Decode(dir_ + "/doc.dm")["modelName"], "ZEPHYR XC9600 XPS");
   ASSERT_EQ(Drvui("xps sheet printer-xv5500 --device --script cancel.txt", &text), 0) << text;
@@ -253,7 +257,7 @@ TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
     std::string text;
     ASSERT_EQ(Drvui(std::string("xps sheet printer-") + r.printer + " --script " + script + " -o " + out, &text), 0)
         << text;
-    EXPECT_NE(text.find(": 3 pages \"Setup\" \"Job Options\" \"Image\""), std::string::npos) << text;
+    EXPECT_NE(text.find(" pages \"Setup\" \"Job Options\" \"Image\""), std::string::npos) << text;
     EXPECT_NE(text.find(r.ending), std::string::npos) << text;
     EXPECT_EQ(text.find("unscripted"), std::string::npos) << text;
     auto v = Decode(dir_ + "/" + out);
@@ -264,6 +268,29 @@ TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
   std::string text;
   EXPECT_EQ(Drvui("xps sheet printer-xm2400 --script none.txt -o none.dm", &text), 1) << text;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/none.dm"));
+}
+
+}  // namespace
+
+namespace {
+
+// The job option page played through drvui: toner saving, one overlay
+// defined, chosen and switched on, confirmed; the DEVMODE written holds
+// exactly those choices.
+TEST_F(XpsDrvuiTest, SheetScriptsChangeTheJobOptions) {
+  std::ofstream(dir_ + "/job.txt") << "page 1\npress 219\n"
+                                      "dialog 1400 type 1421 Memo; type 1423 7, 12; press 1412; press 1\n"
+                                      "dialog 1300 press 1322; select 1321 0; press 1313; press 1310; press 1\n"
+                                      "press 261\naccept\n";
+  std::string text;
+  ASSERT_EQ(Drvui("xps sheet printer-xc9600 --script job.txt -o job.dm", &text), 0) << text;
+  EXPECT_NE(text.find("accepted"), std::string::npos) << text;
+  EXPECT_EQ(text.find("unscripted"), std::string::npos) << text;
+  auto v = Decode(dir_ + "/job.dm");
+  EXPECT_EQ(v["tonerSave"], "1");
+  EXPECT_EQ(v["overlay1"], "1");
+  EXPECT_EQ(v["overlay2"], "0");
+  EXPECT_EQ(v["overlayMode"], "1");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(XpsAdvancedTest, MatteBlackOnlyForMkkModels) {
       ze::ui::PressButton(d, 20);
     }, IDOK);
     EXPECT_EQ(shown, mkk);
-    if (!mkk) EXPECT_EQ(Decode().at("colorFlags") & 0x20, 0);
+    if (!mkk) { EXPECT_EQ(Decode().at("colorFlags") & 0x20, 0); }
   }
 }
 

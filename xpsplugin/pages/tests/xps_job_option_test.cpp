@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/files/folders.h"
+#include "platform/files/profile.h"
 #include "platform/strings/wide.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/spin.h"
@@ -47,7 +49,7 @@ TEST_F(XpsJobOptionTest, QualityRadiosFollowTheModelsSlots) {
       three = state->modelCaps.qualityTypes[3].get() == -1;
       EXPECT_EQ(Visible(page, 212), three);
       EXPECT_EQ(Visible(page, 218), !three);
-      if (three) EXPECT_TRUE(IsDlgButtonChecked(page, 214));
+      if (three) { EXPECT_TRUE(IsDlgButtonChecked(page, 214)); }
       return false;
     });
   }
@@ -159,12 +161,12 @@ TEST_F(XpsJobOptionTest, LeavingThePageRefusesNumbersOutOfRange) {
       SetDlgItemTextW(page, kCopies, c.copies);
       SetDlgItemTextW(page, kZoom, c.zoom);
       EXPECT_EQ(RefusesToLeave(page), c.refused);
-      if (c.focus) EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus));
+      if (c.focus) { EXPECT_EQ(GetFocus(), GetDlgItem(page, c.focus)); }
       return false;
     });
     const auto boxes = ze::ui::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), c.refused ? 1u : 0u);
-    if (c.refused) EXPECT_NE(boxes[0].text.find(c.focus == kCopies ? u"Copies" : u"Zoom"), std::u16string::npos);
+    if (c.refused) { EXPECT_NE(boxes[0].text.find(c.focus == kCopies ? u"Copies" : u"Zoom"), std::u16string::npos); }
     EXPECT_EQ(dm_.pub.dmCopies.get(), c.storedCopies);
     EXPECT_EQ(dm_.part.scalePercent.get(), c.storedZoom);
   }
@@ -228,6 +230,37 @@ TEST_F(XpsJobOptionTest, ACancelledJobTypeDialogKeepsTheJobType) {
       EXPECT_EQ(dm_.part.jobPin.get(), 42u);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Button 264 is there only when the model's job-information watermark
+// module is beside the plug-in; it hands the module the printer's name.
+TEST_F(XpsJobOptionTest, TheJobInformationWatermarkModuleGetsThePrinter) {
+  const std::string log = std::filesystem::temp_directory_path().string() + "/xps-wmk-setting-" +
+                          std::to_string(getpid()) + ".txt";
+  std::remove(log.c_str());
+  setenv("ZE_STANDIN_WMK_SETTING", log.c_str(), 1);
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present);
+    if (present) WriteText("ZRJOBWMK.DLL", "");
+    Open("xc9600");
+    bool shown = false;
+    Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
+      HWND page = JobPage(s);
+      shown = Visible(page, 264);
+      if (shown) ze::ui::PressButton(page, 264);
+      return false;
+    });
+    EXPECT_EQ(shown, present);
+  }
+  unsetenv("ZE_STANDIN_WMK_SETTING");
+  std::ifstream settings(log);
+  const std::string opened((std::istreambuf_iterator<char>(settings)), {});
+  std::remove(log.c_str());
+  EXPECT_EQ(opened, "Fixture xc9600\n");  // one call, for this printer
 }
 
 }  // namespace
