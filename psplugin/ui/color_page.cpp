@@ -16,6 +16,7 @@
 #include "psplugin/common/resources_by_language.h"
 #include "psplugin/ui/color_dialogs.h"
 #include "psplugin/ui/color_settings.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
@@ -281,6 +282,8 @@ INT_PTR CALLBACK ColorPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lp
         default: return FALSE;
       }
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;
   }
 }

@@ -28,6 +28,7 @@
 #include "psplugin/ui/ps_watermark_dialogs.h"
 #include "psplugin/ui/ps_watermark_list.h"
 #include "psplugin/ui/overlay_records.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
@@ -569,6 +570,8 @@ INT_PTR CALLBACK PsJobOptionPageProc(HWND page, UINT message, WPARAM wparam, LPA
         default: return FALSE;
       }
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;
   }
 }
