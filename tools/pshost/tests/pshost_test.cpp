@@ -577,6 +577,35 @@ TEST_F(PsHost, ThePrinterEventWritesFeatureKeywordFromTheOptionFile) {
   EXPECT_NE(data.find("FeatureKeywordSize=DWORD:29"), std::string::npos) << data;
 }
 
+// The installer's detection through the network option module the
+// capability file names: the printer's report into FeatureKeyword. A
+// module named by a path is not loaded: nothing changes.
+TEST_F(PsHost, TheInstallerDetectionRewritesFeatureKeywordFromTheNetworkModule) {
+  const std::string list = std::string("ZEOptionDuplex\0" "False\0\nInstalledMemory\0" "256MB\0\n\0\0", 47);
+  std::string hex;
+  for (unsigned char c : list) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  Put(dir_ + "/root/drives/c/Windows/ZRNETOPT.INI",
+      "[ZEPS1]\nPort=1\nCapable=1\nInstalled=32\nRandom Access Memory=512\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  for (const char* module : {"..\\ZRNETEXT.DLL", "ZRNETEXT.DLL"}) {
+    Put(printer_ + "/driver/ZEPS.CAP", std::string("[Capability]\nZE Colour PS=C750\n[C750]\nNetExtDLL=") + module + "\n");
+    Put(printer_ + "/data.ini", "[PrinterDriverData]\nFeatureKeyword=BINARY:" + hex + "\nFeatureKeywordSize=DWORD:47\n");
+    const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost event --printer " + printer_);
+    const std::string data = Read(printer_ + "/data.ini");
+    if (std::string(module).find('\\') != std::string::npos) {
+      EXPECT_NE(said.find("ConfigDeviceOptionExp: 0"), std::string::npos) << said;
+      EXPECT_NE(data.find("FeatureKeywordSize=DWORD:47"), std::string::npos) << data;
+      continue;
+    }
+    EXPECT_NE(said.find("ConfigDeviceOptionExp: 1"), std::string::npos) << said;
+    const std::string expected = std::string("ZEOptionDuplex\0" "True\0\nInstalledMemory\0" "512MB\0\n\0\0", 46);
+    std::string want;
+    for (unsigned char c : expected) want += "0123456789abcdef"[c >> 4], want += "0123456789abcdef"[c & 15];
+    EXPECT_NE(data.find("FeatureKeyword=BINARY:" + want), std::string::npos) << data;
+    EXPECT_NE(data.find("FeatureKeywordSize=DWORD:46"), std::string::npos) << data;
+  }
+}
+
 TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
   Devmode dm;
   Job job = Render({}, dm);
