@@ -230,23 +230,7 @@ std::u16string CcmInfoFilePath(const PsUiSheetState& s) { return DriverFile(Capa
 
 HPROPSHEETPAGE AddColorPage(PsUiSheetState& s) {
   if (!s.sheetFunction || !Present(s, kMapColor)) return nullptr;
-  HMODULE module = UiState().pluginModule;
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof page;
-  page.hInstance = module;
-  page.pfnDlgProc = ColorPageProc;
-  page.lParam = reinterpret_cast<LPARAM>(&s);
-  const LANGID language = PickDialogLanguage(module, kColorPage, GetUserDefaultLangID());
-  HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(RT_DIALOG_ID), MAKEINTRESOURCEW(kColorPage), language);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  if (const void* bytes = loaded ? LockResource(loaded) : nullptr) {
-    page.dwFlags = PSP_DLGINDIRECT;
-    page.pResource = static_cast<LPCDLGTEMPLATEW>(bytes);
-  } else {
-    page.pszTemplate = MAKEINTRESOURCEW(kColorPage);
-  }
-  return reinterpret_cast<HPROPSHEETPAGE>(
-      s.sheetFunction(s.sheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0));
+  return AddPageByLanguage(s.sheet, s.sheetFunction, kColorPage, ColorPageProc, reinterpret_cast<LPARAM>(&s));
 }
 
 INT_PTR CALLBACK ColorPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -501,23 +501,7 @@ bool ValidateJobOptionValues(HWND page, PsUiSheetState& s) {
 
 HPROPSHEETPAGE AddJobOptionsPage(PsUiSheetState& s) {
   if (!s.sheetFunction) return nullptr;
-  HMODULE module = UiState().pluginModule;
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof page;
-  page.hInstance = module;
-  page.pfnDlgProc = PsJobOptionPageProc;
-  page.lParam = reinterpret_cast<LPARAM>(&s);
-  const LANGID language = PickDialogLanguage(module, kJobOptionsPage, GetUserDefaultLangID());
-  HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(RT_DIALOG_ID), MAKEINTRESOURCEW(kJobOptionsPage), language);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  if (const void* bytes = loaded ? LockResource(loaded) : nullptr) {
-    page.dwFlags = PSP_DLGINDIRECT;
-    page.pResource = static_cast<LPCDLGTEMPLATEW>(bytes);
-  } else {
-    page.pszTemplate = MAKEINTRESOURCEW(kJobOptionsPage);
-  }
-  return reinterpret_cast<HPROPSHEETPAGE>(
-      s.sheetFunction(s.sheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0));
+  return AddPageByLanguage(s.sheet, s.sheetFunction, kJobOptionsPage, PsJobOptionPageProc, reinterpret_cast<LPARAM>(&s));
 }
 
 INT_PTR CALLBACK PsJobOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
