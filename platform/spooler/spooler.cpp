@@ -219,7 +219,16 @@ void PrepareDriverFolder(const Printer& p, const ze::files::IniFile& ini) {
         std::string from = source + "/" + e->d_name, to = p.driver + "/" + e->d_name;
         struct stat a, b;
         if (::stat(from.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) continue;
-        if (::lstat(to.c_str(), &b) == 0 && b.st_size == a.st_size && b.st_mtime >= a.st_mtime) continue;
+        // A copy newer than its source stays, whatever its size: it is the
+        // copy the driver's modules write to (the plug-in INI's records),
+        // as they would the installed file.
+        const auto& dest = b.st_mtim;
+        const auto& src = a.st_mtim;
+        if (::lstat(to.c_str(), &b) == 0) {
+          const bool newer = dest.tv_sec != src.tv_sec ? dest.tv_sec > src.tv_sec : dest.tv_nsec > src.tv_nsec;
+          const bool same = dest.tv_sec == src.tv_sec && dest.tv_nsec == src.tv_nsec;
+          if (newer || (same && b.st_size == a.st_size)) continue;
+        }
         std::vector<BYTE> bytes;
         // A program among the driver's files stays one.
         if (ReadBytes(from, bytes) && WriteBytes(to, bytes.data(), bytes.size()) && (a.st_mode & S_IXUSR))

@@ -14,6 +14,7 @@
 #include "psplugin/ui/color_page.h"
 #include "psplugin/ui/color_settings.h"
 #include "psplugin/ui/pictures.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
@@ -315,6 +316,8 @@ INT_PTR DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, Init
       if (!s || reinterpret_cast<HWND>(lparam) != GetDlgItem(dialog, kPrecisionBar)) return FALSE;
       g_graphic[65] = static_cast<LONG>(SendDlgItemMessageW(dialog, kPrecisionBar, TBM_GETPOS, 0, 0));
       return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;
   }
 }

@@ -16,6 +16,7 @@
 #include "psplugin/common/resources_by_language.h"
 #include "psplugin/ui/color_dialogs.h"
 #include "psplugin/ui/color_settings.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
@@ -229,23 +230,7 @@ std::u16string CcmInfoFilePath(const PsUiSheetState& s) { return DriverFile(Capa
 
 HPROPSHEETPAGE AddColorPage(PsUiSheetState& s) {
   if (!s.sheetFunction || !Present(s, kMapColor)) return nullptr;
-  HMODULE module = UiState().pluginModule;
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof page;
-  page.hInstance = module;
-  page.pfnDlgProc = ColorPageProc;
-  page.lParam = reinterpret_cast<LPARAM>(&s);
-  const LANGID language = PickDialogLanguage(module, kColorPage, GetUserDefaultLangID());
-  HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(RT_DIALOG_ID), MAKEINTRESOURCEW(kColorPage), language);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  if (const void* bytes = loaded ? LockResource(loaded) : nullptr) {
-    page.dwFlags = PSP_DLGINDIRECT;
-    page.pResource = static_cast<LPCDLGTEMPLATEW>(bytes);
-  } else {
-    page.pszTemplate = MAKEINTRESOURCEW(kColorPage);
-  }
-  return reinterpret_cast<HPROPSHEETPAGE>(
-      s.sheetFunction(s.sheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0));
+  return AddPageByLanguage(s.sheet, s.sheetFunction, kColorPage, ColorPageProc, reinterpret_cast<LPARAM>(&s));
 }
 
 INT_PTR CALLBACK ColorPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -281,6 +266,8 @@ INT_PTR CALLBACK ColorPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lp
         default: return FALSE;
       }
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/files/typed_value.h"
+#include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "psplugin/common/driver_files.h"
@@ -117,14 +118,11 @@ InstalledOptions ReadInstalledOptions(const std::u16string& file, const std::u16
   return o;
 }
 
-void WriteInstalledOptionKeywords(HANDLE printer) {
-  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
-  if (info.empty()) return;
-  const std::u16string name = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
-  const std::u16string data = OptionDataFile();
-  if (!Exists(data)) return;
-  const InstalledOptions options = ReadInstalledOptions(data, name);
-  CopyUserPapers(data, name, UiState().pluginIniPath);
+namespace {
+
+// FeatureKeyword and FeatureKeywordSize of the printer data rewritten with
+// the options; nothing when the list cannot be read whole.
+void RewriteFeatureKeywords(HANDLE printer, const InstalledOptions& options) {
   BYTE list[kFeatureKeywordBytes] = {};
   DWORD type = 0, held = 0, needed = 0, size = 0;
   // A list larger than the buffer is not rewritten.
@@ -140,6 +138,105 @@ void WriteInstalledOptionKeywords(HANDLE printer) {
   SetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeywordSize"), REG_DWORD, reinterpret_cast<LPBYTE>(&size),
                   sizeof size);
   SetPrinterDataW(printer, const_cast<LPWSTR>(u"FeatureKeyword"), REG_BINARY, list, size);
+}
+
+// An option module of the capability file, a bare name loaded from the
+// plug-in's own folder only, for one detection.
+class OptionModule {
+ public:
+  OptionModule(HANDLE printer, LPCWSTR key) {
+    const std::u16string name = ReadCapabilityString(printer, UiState().capabilityFilePath, key);
+    WCHAR self[MAX_PATH + 1] = {};
+    if (name.empty() || !ze::files::IsSafeFileName(name) ||
+        !GetModuleFileNameW(UiState().pluginModule, self, MAX_PATH + 1))
+      return;
+    std::u16string folder = self;
+    const size_t slash = folder.find_last_of(u"\\/");
+    folder = slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash + 1);
+    module_ = LoadLibraryW((folder + name).c_str());
+  }
+  ~OptionModule() {
+    if (module_) FreeLibrary(module_);
+  }
+  OptionModule(const OptionModule&) = delete;
+  OptionModule& operator=(const OptionModule&) = delete;
+  template <typename Fn>
+  Fn Entry(const char* name) const {
+    return module_ ? reinterpret_cast<Fn>(GetProcAddress(module_, name)) : nullptr;
+  }
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+typedef BOOL(WINAPI* PrinterQueryFn)(const char* printer);
+typedef int(WINAPI* ReadOptionFlagFn)(const char* printer, HWND window, DWORD, DWORD, DWORD flags);
+typedef BOOL(WINAPI* DataFileNameFn)(const char* printer, char* out, DWORD size);
+
+// The USB module's per-user data file: RAM as text, storage in bit 8.
+bool DetectByUsb(HANDLE printer, const std::string& name, InstalledOptions& options, std::u16string& data) {
+  const OptionModule module(printer, u"USBExtDLL");
+  const std::u16string file = ReadCapabilityString(printer, UiState().capabilityFilePath, u"USBExtDAT");
+  auto first = module.Entry<PrinterQueryFn>("ReadPrinterOptionUSB");
+  auto second = module.Entry<PrinterQueryFn>("ReadPrinterOptionUSB2");
+  if (!first || !second || file.empty() || !ze::files::IsSafeFileName(file) || !first(name.c_str())) return false;
+  WCHAR appdata[MAX_PATH + 1] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appdata))) return false;
+  data = std::u16string(appdata) + u"\\" + file;
+  if (!second(name.c_str())) return false;
+  const std::u16string section = ze::Utf8ToUtf16(name);
+  options = ReadInstalledOptions(data, section);
+  options.memoryMb = static_cast<DWORD>(GetPrivateProfileIntW(section.c_str(), u"RAM", 0, data.c_str()));
+  options.storage = (options.installed & 0x100) != 0;
+  return true;
+}
+
+// The network module's data file, refreshed from the printer.
+bool DetectByNetwork(HANDLE printer, const std::string& name, InstalledOptions& options, std::u16string& data) {
+  const OptionModule module(printer, u"NetExtDLL");
+  auto valid = module.Entry<PrinterQueryFn>("IsValidPort");
+  auto capable = module.Entry<PrinterQueryFn>("GetNetextCapability");
+  auto read = module.Entry<ReadOptionFlagFn>("ReadPrinterOptionFlag32");
+  auto file = module.Entry<DataFileNameFn>("GetDataFileName");
+  if (!valid || !capable || !read || !file || !valid(name.c_str()) || !capable(name.c_str()) ||
+      read(name.c_str(), nullptr, 0, 0, 0xA00000) != 1)
+    return false;
+  char path[MAX_PATH + 1] = {};
+  if (!file(name.c_str(), path, MAX_PATH) || !path[0]) return false;
+  data = ze::Utf8ToUtf16(std::string(path, strnlen(path, MAX_PATH)));
+  options = ReadInstalledOptions(data, ze::Utf8ToUtf16(name));
+  return true;
+}
+
+}  // namespace
+
+void WriteInstalledOptionKeywords(HANDLE printer) {
+  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
+  if (info.empty()) return;
+  const std::u16string name = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
+  const std::u16string data = OptionDataFile();
+  if (!Exists(data)) return;
+  const InstalledOptions options = ReadInstalledOptions(data, name);
+  CopyUserPapers(data, name, UiState().pluginIniPath);
+  RewriteFeatureKeywords(printer, options);
+}
+
+BOOL DetectInstalledOptions(HANDLE printer) {
+  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
+  if (info.empty()) return FALSE;
+  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  std::u16string ini;
+  if (!FindDriverIniFiles(printer, ini)) return FALSE;
+  UiState().pluginIniPath = ini;
+  const std::u16string port = p2->pPortName ? p2->pPortName : u"";
+  const std::string name = ze::Utf16ToUtf8(p2->pPrinterName ? p2->pPrinterName : u"");
+  const bool usb = port.size() >= 3 && (port[0] == u'U' || port[0] == u'u') && (port[1] == u'S' || port[1] == u's') &&
+                   (port[2] == u'B' || port[2] == u'b');
+  InstalledOptions options;
+  std::u16string data;
+  if (!(usb ? DetectByUsb(printer, name, options, data) : DetectByNetwork(printer, name, options, data))) return FALSE;
+  RewriteFeatureKeywords(printer, options);
+  return TRUE;
 }
 
 int OnPrinterInitialize(LPCWSTR printer_name) {

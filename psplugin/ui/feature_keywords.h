@@ -46,3 +46,9 @@ void WriteInstalledOptionKeywords(HANDLE printer);
 // The printer event of a new printer: the user-mode driver's name in the
 // printer data, the installed options. 1 when that name cannot be written.
 int OnPrinterInitialize(LPCWSTR printer_name);
+// The installer's detection: the options the printer reports through the
+// USB option module (a port named USB...) or the network option module,
+// both bare names of the capability file loaded from the plug-in's folder,
+// into FeatureKeyword. FALSE, with nothing changed, when a module is
+// missing or fails.
+BOOL DetectInstalledOptions(HANDLE printer);

@@ -28,6 +28,7 @@
 #include "psplugin/ui/ps_watermark_dialogs.h"
 #include "psplugin/ui/ps_watermark_list.h"
 #include "psplugin/ui/overlay_records.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
@@ -500,23 +501,7 @@ bool ValidateJobOptionValues(HWND page, PsUiSheetState& s) {
 
 HPROPSHEETPAGE AddJobOptionsPage(PsUiSheetState& s) {
   if (!s.sheetFunction) return nullptr;
-  HMODULE module = UiState().pluginModule;
-  PROPSHEETPAGEW page{};
-  page.dwSize = sizeof page;
-  page.hInstance = module;
-  page.pfnDlgProc = PsJobOptionPageProc;
-  page.lParam = reinterpret_cast<LPARAM>(&s);
-  const LANGID language = PickDialogLanguage(module, kJobOptionsPage, GetUserDefaultLangID());
-  HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(RT_DIALOG_ID), MAKEINTRESOURCEW(kJobOptionsPage), language);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  if (const void* bytes = loaded ? LockResource(loaded) : nullptr) {
-    page.dwFlags = PSP_DLGINDIRECT;
-    page.pResource = static_cast<LPCDLGTEMPLATEW>(bytes);
-  } else {
-    page.pszTemplate = MAKEINTRESOURCEW(kJobOptionsPage);
-  }
-  return reinterpret_cast<HPROPSHEETPAGE>(
-      s.sheetFunction(s.sheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0));
+  return AddPageByLanguage(s.sheet, s.sheetFunction, kJobOptionsPage, PsJobOptionPageProc, reinterpret_cast<LPARAM>(&s));
 }
 
 INT_PTR CALLBACK PsJobOptionPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -569,6 +554,8 @@ INT_PTR CALLBACK PsJobOptionPageProc(HWND page, UINT message, WPARAM wparam, LPA
         default: return FALSE;
       }
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;
   }
 }

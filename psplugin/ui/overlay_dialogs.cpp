@@ -14,6 +14,7 @@
 #include "platform/ui/paint.h"
 #include "platform/ui/property_sheet.h"
 #include "psplugin/common/ps_oem_devmode.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/overlay_records.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_messages.h"
@@ -511,6 +512,8 @@ INT_PTR CALLBACK PsOverlayDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
       return OverlayCommand(dialog, *s, LOWORD(wparam), HIWORD(wparam));
     case WM_NOTIFY:
       return s && s->overlays && lparam && OverlayNotify(dialog, *s, *reinterpret_cast<const NMHDR*>(lparam));
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;
   }
 }
@@ -531,6 +534,8 @@ INT_PTR CALLBACK DefineOverlayDlgProc(HWND dialog, UINT message, WPARAM wparam, 
       }
       return DefineCommand(dialog, *s, *r, LOWORD(wparam), HIWORD(wparam));
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;
   }
 }

@@ -19,6 +19,7 @@
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/ps_watermark_list.h"
 #include "psplugin/ui/ps_watermark_preview.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
@@ -520,6 +521,8 @@ INT_PTR DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, Init
       if (!s || !s->watermarks || !lparam) return FALSE;
       Scrolled(dialog, *s, reinterpret_cast<HWND>(lparam), LOWORD(wparam), static_cast<SHORT>(HIWORD(wparam)));
       return TRUE;
+    case WM_HELP:
+    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;
   }
 }

@@ -93,3 +93,24 @@ void NumericEditGuard(HWND window, UINT code, int id, int empty_value, int minim
   if (value < minimum) SetDlgItemInt(window, id, static_cast<UINT>(minimum), allow_sign);
   else if (value > maximum) SetDlgItemInt(window, id, static_cast<UINT>(maximum), allow_sign);
 }
+
+HPROPSHEETPAGE AddPageByLanguage(HANDLE sheet, PFNCOMPROPSHEET sheet_function, UINT template_id, DLGPROC procedure,
+                                 LPARAM parameter) {
+  if (!sheet_function) return nullptr;
+  HMODULE module = UiState().pluginModule;
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.hInstance = module;
+  page.pfnDlgProc = procedure;
+  page.lParam = parameter;
+  const LANGID language = PickDialogLanguage(module, template_id, GetUserDefaultLangID());
+  HRSRC found = FindResourceExW(module, MAKEINTRESOURCEW(RT_DIALOG_ID), MAKEINTRESOURCEW(template_id), language);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  if (const void* bytes = loaded ? LockResource(loaded) : nullptr) {
+    page.dwFlags = PSP_DLGINDIRECT;
+    page.pResource = static_cast<LPCDLGTEMPLATEW>(bytes);
+  } else {
+    page.pszTemplate = MAKEINTRESOURCEW(template_id);
+  }
+  return reinterpret_cast<HPROPSHEETPAGE>(sheet_function(sheet, CPSFUNC_ADD_PROPSHEETPAGEW, reinterpret_cast<LPARAM>(&page), 0));
+}

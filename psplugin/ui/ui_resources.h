@@ -3,6 +3,7 @@
 
 #include "platform/base/types.h"
 #include "platform/strings/locale.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/window.h"
 #include "psplugin/common/resources_by_language.h"
 
@@ -14,6 +15,11 @@ int LoadStringByLanguage(HMODULE module, UINT id, LPWSTR out, int capacity);
 // The dialog from the template in the user's language, else the system's
 // choice of template; always from the plug-in's module.
 INT_PTR DialogBoxByLanguage(UINT dialog_id, HWND parent, DLGPROC procedure, LPARAM parameter);
+
+// A page of the plug-in's template in the user's language (else the
+// system's choice) added to the sheet with `parameter`; its handle or null.
+HPROPSHEETPAGE AddPageByLanguage(HANDLE sheet, PFNCOMPROPSHEET sheet_function, UINT template_id, DLGPROC procedure,
+                                 LPARAM parameter);
 
 // Dialog controls first..last (16-bit ids; nothing when first > last).
 void EnableDlgItemRange(HWND window, UINT first, UINT last, BOOL enable);

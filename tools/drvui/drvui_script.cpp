@@ -109,8 +109,9 @@ bool DialogStep(HWND dialog, const std::string& step) {
   if (verb == "select") {
     int index = -1;
     in >> index;
-    // A combo's entry, or a list view's row clicked.
-    return ze::ui::ChooseComboItem(dialog, control, index) || ze::ui::ClickListRow(dialog, control, index);
+    // A combo's entry, a list box's line, or a list view's row clicked.
+    return ze::ui::ChooseComboItem(dialog, control, index) || ze::ui::ChooseListItem(dialog, control, index) ||
+           ze::ui::ClickListRow(dialog, control, index);
   }
   if (verb != "type") return false;
   std::string text;

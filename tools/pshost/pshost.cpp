@@ -21,6 +21,19 @@
 // (with the install file's section NAME) and ConfigDeviceOptionExp, and
 // prints what each answered.
 //
+//   pshost ui --printer DIR --items FILE [--script FILE] [--no-permission]
+//             [--devmode-out FILE]
+//
+// plays the driver's user-interface side: the document items of FILE (one
+// line "KEYWORD OPTIONS SELECTION" per feature, or "@PUBID OPTIONS
+// SELECTION" for a public item; "setting KEYWORD VALUE" lines answer the
+// driver-setting queries) go through Zew_r04I's CommonUIProp, its document
+// sheet opens in the headless sheet host and the script's user actions
+// (drvui's sheet script) play on it. The selections the plug-in pushes back
+// are printed in their order, then the private DEVMODE part's fields; the
+// public DEVMODE followed by the part goes to the --devmode-out file, which
+// `pshost render --devmode` reads.
+//
 //   pshost render --printer DIR [--devmode FILE] [--features FILE]
 //                 [--document NAME] [--job N] DOC.ps -o JOB
 //
@@ -49,6 +62,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,7 +76,13 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/sync/sync.h"
+#include "platform/memory/memory.h"
+#include "platform/oemplugin/oem_devmode.h"
+#include "platform/ui/property_sheet.h"
+#include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/doc_event.h"
+#include "tools/drvui/drvui_host.h"
+#include "tools/drvui/drvui_script.h"
 
 namespace {
 
@@ -78,7 +98,8 @@ void Usage(FILE* f) {
                "usage: pshost render --printer DIR [--devmode FILE] [--features FILE] [--document NAME] [--job N] "
                "DOC.ps -o JOB\n"
                "       pshost docevent --printer DIR --job N [--hold MS]\n"
-               "       pshost event --printer DIR [--section NAME]\n");
+               "       pshost event --printer DIR [--section NAME]\n"
+               "       pshost ui --printer DIR --items FILE [--script FILE] [--no-permission] [--devmode-out FILE]\n");
 }
 
 IPrintOemPS2* g_plugin = nullptr;
@@ -325,9 +346,249 @@ int DocEvent(int argc, char** argv) {
   return 0;
 }
 
+// The driver's side of the user-interface plug-in: its driver-setting
+// answers and the selections pushed back to it, in their order.
+class HostUiDriver final : public IPrintOemDriverUI {
+ public:
+  std::map<std::string, std::string> settings;
+  std::vector<std::pair<std::string, LONG>> updates;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (!ppv) return E_POINTER;
+    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPrintOemDriverUI::iid)) {
+      *ppv = this;
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE DrvGetDriverSetting(PVOID, LPCSTR feature, PVOID out, DWORD size, PDWORD needed,
+                                                PDWORD options) override {
+    auto it = feature ? settings.find(feature) : settings.end();
+    if (it == settings.end()) return E_FAIL;
+    if (needed) *needed = static_cast<DWORD>(it->second.size() + 1);
+    if (options) *options = 1;
+    if (!out || size < it->second.size() + 1) return E_FAIL;
+    std::memcpy(out, it->second.c_str(), it->second.size() + 1);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DrvUpgradeRegistrySetting(HANDLE, LPCSTR, LPCSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DrvUpdateUISetting(PVOID, PVOID item, DWORD, DWORD) override {
+    const auto* o = static_cast<const OPTITEM*>(item);
+    const auto* data = reinterpret_cast<const USERDATA*>(o->UserData);
+    updates.emplace_back(data && data->pKeyWordName ? data->pKeyWordName : "(public)", o->Sel);
+    return S_OK;
+  }
+};
+
+// The driver's document items of an items file, with their option names.
+struct HostItems {
+  std::vector<std::string> keywords;
+  std::vector<OPTITEM> items;
+  std::vector<USERDATA> data;
+  std::vector<OPTTYPE> types;
+  std::vector<std::vector<OPTPARAM>> options;
+  std::vector<std::u16string> names;
+};
+
+bool ReadItems(const std::string& path, HostItems& h, HostUiDriver& driver) {
+  std::ifstream in(path);
+  if (!in) return false;
+  struct Row {
+    std::string keyword;
+    BYTE pub;
+    WORD options;
+    LONG sel;
+  };
+  std::vector<Row> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string first;
+    if (!(words >> first) || first[0] == '#') continue;
+    if (first == "setting") {
+      std::string key, value;
+      words >> key >> value;
+      driver.settings[key] = value;
+      continue;
+    }
+    long options = 0, sel = 0;
+    if (!(words >> options >> sel) || options < 1 || options > 64 || sel < 0 || sel >= options || rows.size() >= 256)
+      return false;
+    if (first[0] == '@')
+      rows.push_back({"", static_cast<BYTE>(std::atoi(first.c_str() + 1)), static_cast<WORD>(options), sel});
+    else
+      rows.push_back({first, DMPUB_NONE, static_cast<WORD>(options), sel});
+  }
+  const size_t n = rows.size();
+  h.keywords.resize(n);
+  h.items.resize(n);
+  h.data.resize(n);
+  h.types.resize(n);
+  h.options.resize(n);
+  size_t total = 0;
+  for (const Row& r : rows) total += r.options;
+  h.names.reserve(total);
+  for (size_t i = 0; i < n; ++i) {
+    h.keywords[i] = rows[i].keyword;
+    h.data[i] = USERDATA{sizeof(USERDATA), 0, rows[i].keyword.empty() ? nullptr : h.keywords[i].data(), {}};
+    h.options[i].resize(rows[i].options);
+    for (WORD k = 0; k < rows[i].options; ++k) {
+      h.names.push_back(u"option " + ze::Utf8ToUtf16(std::to_string(k)));
+      h.options[i][k].cbSize = sizeof(OPTPARAM);
+      h.options[i][k].pData = h.names.back().data();
+    }
+    h.types[i] = OPTTYPE{};
+    h.types[i].cbSize = sizeof(OPTTYPE);
+    h.types[i].Count = rows[i].options;
+    h.types[i].pOptParam = h.options[i].data();
+    h.items[i] = OPTITEM{};
+    h.items[i].cbSize = sizeof(OPTITEM);
+    h.items[i].UserData = reinterpret_cast<ULONG_PTR>(&h.data[i]);
+    h.items[i].Sel = rows[i].sel;
+    h.items[i].pOptType = &h.types[i];
+    h.items[i].DMPubID = rows[i].pub;
+  }
+  return true;
+}
+
+IPrintOemUI2* g_uiPlugin = nullptr;
+std::vector<drvui::Action> g_uiScript;
+
+LONG CALLBACK DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
+  return static_cast<LONG>(g_uiPlugin->DocumentPropertySheets(info, lparam));
+}
+
+int Ui(int argc, char** argv) {
+  std::string printerDir, itemsFile, scriptFile, devmodeOut;
+  bool noPermission = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+    if (a == "--printer") printerDir = value();
+    else if (a == "--items") itemsFile = value();
+    else if (a == "--script") scriptFile = value();
+    else if (a == "--devmode-out") devmodeOut = value();
+    else if (a == "--no-permission") noPermission = true;
+    else {
+      Usage(stderr);
+      return 2;
+    }
+  }
+  if (printerDir.empty() || itemsFile.empty()) {
+    Usage(stderr);
+    return 2;
+  }
+  try {
+    if (!scriptFile.empty()) g_uiScript = drvui::ReadSheetScript(scriptFile);
+  } catch (const drvui::Failure& f) {
+    return f.status;
+  }
+  HostUiDriver driver;
+  HostItems items;
+  if (!ReadItems(itemsFile, items, driver)) return Fail("cannot read the items of " + itemsFile);
+  std::u16string name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
+  IPrintOemUI2* plugin = LoadUiPlugin();
+  if (!plugin) return 1;
+  g_uiPlugin = plugin;
+  plugin->PublishDriverInterface(&driver);
+
+  DEVMODEW publicDm{};
+  publicDm.dmSize.set(sizeof(DEVMODEW));
+  publicDm.dmOrientation.set(1);
+  publicDm.dmFormName.set(u"A4");
+  publicDm.dmPaperSize.set(9);
+  publicDm.dmColor.set(2);
+  PsOemDevmode part{};
+  OEMDMPARAM dm{};
+  dm.cbSize = sizeof dm;
+  dm.hPrinter = printer;
+  dm.pPublicDMIn = dm.pPublicDMOut = &publicDm;
+  dm.pOEMDMOut = &part;
+  dm.cbBufSize = sizeof part;
+  plugin->DevMode(OEMDM_DEFAULT, &dm);
+
+  HANDLE heap = HeapCreate(0, 0, 0);
+  OEMCUIPPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer;
+  param.pPrinterName = name.data();
+  param.hOEMHeap = heap;
+  param.pPublicDM = &publicDm;
+  param.pOEMDM = &part;
+  param.pDrvOptItems = items.items.data();
+  param.cDrvOptItems = static_cast<DWORD>(items.items.size());
+  std::vector<OPTITEM> own;
+  HRESULT hr = plugin->CommonUIProp(OEMCUIP_DOCPROP, &param);
+  if (SUCCEEDED(hr)) {
+    own.resize(std::max<DWORD>(param.cOEMOptItems, 1));
+    param.pOEMOptItems = own.data();
+    param.cOEMOptItems = static_cast<DWORD>(own.size());
+    hr = plugin->CommonUIProp(OEMCUIP_DOCPROP, &param);
+  }
+  if (FAILED(hr)) {
+    plugin->Release();
+    ClosePrinter(printer);
+    return Fail("CommonUIProp failed: the printer's driver files are not found");
+  }
+  OEMUIPSPARAM init{};
+  init.cbSize = sizeof init;
+  init.hPrinter = printer;
+  init.pPrinterName = name.data();
+  init.pPublicDM = &publicDm;
+  init.pOEMDM = &part;
+  init.dwFlags = noPermission ? DM_NOPERMISSION : 0;
+  std::string scriptError;
+  const ze::ui::SheetOutcome outcome =
+      ze::ui::RunPropertySheetUI(DocumentSheets, reinterpret_cast<LPARAM>(&init), [&](ze::ui::OpenSheet& sheet) {
+        const bool accepted = drvui::PlaySheetScript(sheet, g_uiScript, scriptError);
+        // The pages behind the first are left too, as a user who visited
+        // them did (the host leaves the first one at OK).
+        if (accepted)
+          for (size_t k = 1; k < sheet.pages.size(); ++k) {
+            const ze::ui::SheetPage& page = sheet.pages[k];
+            NMHDR header{sheet.frame, 0, PSN_KILLACTIVE};
+            SendMessageW(page.window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+          }
+        return accepted;
+      });
+  std::printf("pages: %zu%s\n", outcome.pages, outcome.accepted ? "" : " (cancelled)");
+  for (const auto& t : outcome.titles) std::printf("page: %s\n", ze::Utf16ToUtf8(t).c_str());
+  for (const auto& [keyword, sel] : driver.updates) std::printf("update %s %ld\n", keyword.c_str(), static_cast<long>(sel));
+  WCHAR text[130] = {}, face[34] = {};
+  part.wmText.copy(text, 130);
+  part.wmFaceName.copy(face, 34);
+  std::printf("watermark %u: \"%s\" %u pt, %d degrees, font \"%s\", colour %s\n", part.watermarkIndex.get(),
+              ze::Utf16ToUtf8(text).c_str(), part.wmField1.get(), part.wmField3.get(), ze::Utf16ToUtf8(face).c_str(),
+              std::string(part.wmColorText, strnlen(part.wmColorText, sizeof part.wmColorText)).c_str());
+  std::printf("overlays %u %u %u %u\n", part.overlayIds[0].get(), part.overlayIds[1].get(), part.overlayIds[2].get(),
+              part.overlayIds[3].get());
+  std::printf("tone curve 0x%08x, colour correction 0x%08x, blocks %u and %u bytes\n", part.toneCurve.get(),
+              part.appearanceSelect.get(), part.appearanceNtLength.get(), part.appearanceNvLength.get());
+  for (const std::string& e : drvui::DialogErrors()) std::fprintf(stderr, "pshost: %s\n", e.c_str());
+  if (!scriptError.empty()) std::fprintf(stderr, "pshost: %s\n", scriptError.c_str());
+  bool written = true;
+  if (!devmodeOut.empty()) {
+    DEVMODEW out = publicDm;
+    out.dmDriverExtra.set(sizeof part);
+    std::ofstream f(devmodeOut, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(&out), sizeof out);
+    f.write(reinterpret_cast<const char*>(&part), sizeof part);
+    written = static_cast<bool>(f);
+    if (!written) Fail("cannot write " + devmodeOut);
+  }
+  plugin->Release();
+  HeapDestroy(heap);
+  ClosePrinter(printer);
+  return scriptError.empty() && drvui::DialogErrors().empty() && written ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "ui") return Ui(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "docevent") return DocEvent(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "event") return Event(argc, argv);
   if (argc < 2 || std::string(argv[1]) != "render") {

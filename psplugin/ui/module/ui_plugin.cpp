@@ -244,10 +244,9 @@ extern "C" ZE_EXPORT int NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR section)
   return ApplyInstallerDuplex(printer, section);
 }
 
-// The installer's detection of the installed options: only through the
-// maker's option modules, which this system does not have, so it stops
-// without changes.
-extern "C" ZE_EXPORT BOOL ConfigDeviceOptionExp(HANDLE) { return FALSE; }
+// The installer's detection of the installed options through the maker's
+// option modules.
+extern "C" ZE_EXPORT BOOL ConfigDeviceOptionExp(HANDLE printer) { return DetectInstalledOptions(printer); }
 
 extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

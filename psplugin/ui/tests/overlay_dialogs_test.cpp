@@ -14,10 +14,12 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/message_box.h"
 #include "psplugin/common/ps_oem_devmode.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/overlay_records.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_resources.h"
@@ -261,6 +263,53 @@ TEST_F(OverlayDialogs, WithoutWriteAccessOverlaysAreChosenButNothingIsWritten) {
   EXPECT_EQ(part_.overlayIds[2].get(), 2);
   EXPECT_EQ(part_.overlayIds[3].get(), kNoOverlay);
   EXPECT_EQ(Value(u"OverlaySetting_Sv", u"Overlay_Num"), u"-");
+}
+
+// Context help of the plug-in's dialogs: a popup of the control's topic
+// from Windows 6 on, the help program with the whole table before, nothing
+// without help.
+TEST_F(OverlayDialogs, ContextHelpByTheTableAndTheSystem) {
+  struct Case {
+    bool windows6, usable;
+    const char16_t* help_file;
+    size_t calls;
+  };
+  const Case cases[] = {{true, true, u"C:\\d\\ZEPS.CHM", 1}, {false, true, u"C:\\d\\ZEPS.HLP", 1},
+                        {true, false, u"C:\\d\\ZEPS.CHM", 0}, {true, true, u"", 0}};
+  for (const Case& c : cases) {
+    UiState().isWindows6OrLater = c.windows6;
+    UiState().winHelpUsable = c.usable;
+    UiState().helpFilePath = c.help_file;
+    ze::ui::TakeHelpCalls();
+    Run([&](HWND d) {
+      SendMessageW(d, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(d, kNewOverlay)), 0);
+      ze::ui::PressButton(d, IDCANCEL);
+    });
+    const auto calls = ze::ui::TakeHelpCalls();
+    ASSERT_EQ(calls.size(), c.calls) << c.windows6 << c.usable;
+    if (calls.empty()) continue;
+    EXPECT_EQ(calls[0].html, c.windows6);
+    if (c.windows6) {
+      EXPECT_EQ(calls[0].file, std::u16string(c.help_file) + u">popup");
+      EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
+      EXPECT_EQ(calls[0].data, 1103u);
+    } else {
+      EXPECT_EQ(calls[0].command, HELP_CONTEXTMENU);
+      EXPECT_EQ(calls[0].data, reinterpret_cast<ULONG_PTR>(PsHelpTopicTable()));
+    }
+  }
+  // First match wins: the rows of every dialog sit in one table.
+  const ContextHelpId* t = PsHelpTopicTable();
+  auto topic = [&](int id) {
+    for (const ContextHelpId* p = t; p->control; ++p)
+      if (p->control == id) return p->help;
+    return DWORD{0};
+  };
+  EXPECT_EQ(topic(1535), 811u);
+  EXPECT_EQ(topic(1436), 1006u);
+  EXPECT_EQ(topic(1655), 1777u);
+  EXPECT_EQ(topic(10000), 1u);
+  EXPECT_EQ(topic(4242), 0u);
 }
 
 }  // namespace

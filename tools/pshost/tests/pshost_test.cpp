@@ -577,6 +577,35 @@ TEST_F(PsHost, ThePrinterEventWritesFeatureKeywordFromTheOptionFile) {
   EXPECT_NE(data.find("FeatureKeywordSize=DWORD:29"), std::string::npos) << data;
 }
 
+// The installer's detection through the network option module the
+// capability file names: the printer's report into FeatureKeyword. A
+// module named by a path is not loaded: nothing changes.
+TEST_F(PsHost, TheInstallerDetectionRewritesFeatureKeywordFromTheNetworkModule) {
+  const std::string list = std::string("ZEOptionDuplex\0" "False\0\nInstalledMemory\0" "256MB\0\n\0\0", 47);
+  std::string hex;
+  for (unsigned char c : list) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  Put(dir_ + "/root/drives/c/Windows/ZRNETOPT.INI",
+      "[ZEPS1]\nPort=1\nCapable=1\nInstalled=32\nRandom Access Memory=512\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  for (const char* module : {"..\\ZRNETEXT.DLL", "ZRNETEXT.DLL"}) {
+    Put(printer_ + "/driver/ZEPS.CAP", std::string("[Capability]\nZE Colour PS=C750\n[C750]\nNetExtDLL=") + module + "\n");
+    Put(printer_ + "/data.ini", "[PrinterDriverData]\nFeatureKeyword=BINARY:" + hex + "\nFeatureKeywordSize=DWORD:47\n");
+    const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost event --printer " + printer_);
+    const std::string data = Read(printer_ + "/data.ini");
+    if (std::string(module).find('\\') != std::string::npos) {
+      EXPECT_NE(said.find("ConfigDeviceOptionExp: 0"), std::string::npos) << said;
+      EXPECT_NE(data.find("FeatureKeywordSize=DWORD:47"), std::string::npos) << data;
+      continue;
+    }
+    EXPECT_NE(said.find("ConfigDeviceOptionExp: 1"), std::string::npos) << said;
+    const std::string expected = std::string("ZEOptionDuplex\0" "True\0\nInstalledMemory\0" "512MB\0\n\0\0", 46);
+    std::string want;
+    for (unsigned char c : expected) want += "0123456789abcdef"[c >> 4], want += "0123456789abcdef"[c & 15];
+    EXPECT_NE(data.find("FeatureKeyword=BINARY:" + want), std::string::npos) << data;
+    EXPECT_NE(data.find("FeatureKeywordSize=DWORD:46"), std::string::npos) << data;
+  }
+}
+
 TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
   Devmode dm;
   Job job = Render({}, dm);
@@ -590,3 +619,67 @@ TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
 }
 
 }  // namespace
+
+// `pshost ui`: a scripted user defines an overlay and a watermark, chooses
+// them and a custom gamma, and applies the sheet; the plug-in INI holds the
+// records, the DEVMODE the choices, and the job rendered from it carries them.
+TEST_F(PsHost, AScriptedSheetRunReachesTheIniTheDevmodeAndTheJob) {
+  const std::string machine_driver = dir_ + "/root/drives/c/Windows/System32/spool/drivers/x64/3";
+  Put(machine_driver + "/wmfont.ini", "[PrinterFont]\n1=Helvetica,Helvetica-Oblique,Helvetica-Bold,Helvetica-BoldOblique,Sans\n");
+  const std::string halftone =
+      "[PSGamma]\nSettingNum=2\nSettingID0=3\nSettingID1=7\nSettingName3=Soft\nSettingName7=Hard\n"
+      "PSGammaCommand7=(GAMMA-COMMAND-7) =\n";
+  Put(machine_driver + "/zehalf.ini", halftone);
+  Put(printer_ + "/driver/zehalf.ini", halftone);
+  std::string ini = Read(printer_ + "/driver/ZEPS.INI");
+  ini.replace(ini.find("[DependentFiles]\n"), 17, "[DependentFiles]\nWMFONT=wmfont.ini\n");
+  Put(printer_ + "/driver/ZEPS.INI", ini);
+  Put(dir_ + "/items.txt", "@6 2 1\nZEControl 5 0\nZEOverlay 4 0\nZECollate 2 0\n");
+  Put(dir_ + "/script.txt",
+      "dialog 203 type 1101 Letter;type 1109 Head/Office;press 1110;press 1\n"
+      "dialog 109 press 1059;select 1057 0;press 1054;press 1\n"
+      "press 1536\n"
+      "dialog 114 type 1411 DRAFT, 2;press 1441;press 1\n"
+      "dialog 112 press 1403;press 1\n"
+      "press 1535\n"
+      "page 1\n"
+      "press 1618\n"
+      "select 1613 1\n"
+      "accept\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer_ +
+                                         " --items " + dir_ + "/items.txt --script " + dir_ + "/script.txt --devmode-out " +
+                                         dir_ + "/chosen.bin 2>&1");
+  ASSERT_EQ(status, 0) << said;
+  EXPECT_NE(said.find("pages: 2\n"), std::string::npos) << said;  // Job Options and Colour
+  EXPECT_NE(said.find("update ZEControl 0\nupdate ZECollate 0\nupdate ZEOverlay 0\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("watermark 1: \"DRAFT, 2\" 72 pt, 45 degrees, font \"Helvetica\""), std::string::npos) << said;
+  EXPECT_NE(said.find("overlays 0 255 255 255"), std::string::npos) << said;
+  EXPECT_NE(said.find("tone curve 0x00010007"), std::string::npos) << said;
+  // The records as the plug-in INI keeps them (the registered printer's copy).
+  const std::string written = Read(dir_ + "/root/printers/ZEPS1/driver/ZEPS.INI");
+  EXPECT_NE(written.find("WTMK001=72,0,45,0,0,12632256,DRAFT\\, 2,Helvetica,0,0,0,3,2,0,0,0"), std::string::npos) << written;
+  EXPECT_NE(written.find("[Overlay_Info 0]\nOverlay_Name=Letter\nPageMode=0\nCustomPage=\nForm_Num=1\nForm_Name 0=HeadOffice"),
+            std::string::npos) << written;
+  EXPECT_NE(written.find("[OverlaySetting]\nOverlay_Num=1"), std::string::npos) << written;
+
+  Put(dir_ + "/overlay.txt", "ZEOverlay=Use\n");
+  Job job;
+  const std::string out = dir_ + "/ui-job.prn";
+  std::tie(job.log, job.status) =
+      RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " --devmode " + dir_ +
+                 "/chosen.bin --features " + dir_ + "/overlay.txt " + sample_ + " -o " + out);
+  ASSERT_EQ(job.status, 0) << job.log;
+  const std::string bytes = Read(out);
+  const size_t enter = bytes.find(kEnter);
+  ASSERT_NE(enter, std::string::npos);
+  std::string body = bytes.substr(enter + kEnter.size());
+  if (body.size() >= kEnd.size()) body.resize(body.size() - kEnd.size());
+  const std::string gs = Ghostscript(body);
+  EXPECT_NE(gs.find("WM-INIT OK"), std::string::npos) << gs;
+  EXPECT_NE(gs.find("WM-TEXT DRAFT, 2|\nWM-ARG 72\nWM-ARG /Helvetica\nWM-ARG 0.75"), std::string::npos) << gs;
+  EXPECT_NE(gs.find("WM-ARG 45\nWM-ARG 3\nWM-ARG 0\nWM-ARG 0\nWM-ARG 2\n"), std::string::npos) << gs;  // centre, single frame
+  EXPECT_NE(gs.find("GAMMA-COMMAND-7"), std::string::npos) << gs;
+  EXPECT_NE(gs.find("OV HeadOffice | 0"), std::string::npos) << gs;
+  EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
+}

@@ -1,7 +1,13 @@
 // The job option page on the fixture printers: each user action on the open
 // sheet, then the DEVMODE as the decoder reads it.
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 #include "platform/files/folders.h"
 #include "platform/files/profile.h"
