@@ -217,7 +217,7 @@ const ZeStringResource kStrings[] = {
     {1100, u"No Border", kEnglish},      {1101, u"Solid Line", kEnglish},
     {1102, u"Dashed Line", kEnglish},    {1103, u"Dotted Line", kEnglish},
     {1104, u"Dash-Dot Line", kEnglish},  {1105, u"Dash-Dot-Dot Line", kEnglish},
-    {2312, u"Border:", kEnglish},        {2515, u"Width:", kEnglish},
+    {2312, u"Border:", kEnglish},
     {4302, u"The gutter", kEnglish},     {4316, u"The overlap", kEnglish},
     {4900, u"All Pages", kEnglish},      {4901, u"4 Sheets", kEnglish},
     {4902, u"8 Sheets", kEnglish},       {4903, u"12 Sheets", kEnglish},
