@@ -14,6 +14,7 @@
 #include "xpsplugin/pages/xps_page_common.h"
 #include "xpsplugin/settings/xps_support_link.h"
 #include "xpsplugin/pages/xps_page_layout.h"
+#include "xpsplugin/pages/xps_job_pages.h"
 #include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_conflicts.h"
 #include "xpsplugin/settings/xps_driver_settings.h"
@@ -506,7 +507,8 @@ void OnCommand(HWND page, XpsSheetState* s, int id, int code, LPARAM lParam) {
       XpsOpenHelp(s, 5033);
       return;
     case kAbout:
-      return;  // the about dialog is the plug-in's advanced side
+      ResDialogBox(s->dialogModule, 1800, page, XpsAboutDlgProc, reinterpret_cast<LPARAM>(s));
+      return;
     case kLogo:
     case kLink:
       if (id == kLogo || IsWindowEnabled(GetDlgItem(page, kLink)))

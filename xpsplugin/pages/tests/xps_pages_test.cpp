@@ -37,6 +37,27 @@ TEST_F(XpsPagesTest, WithoutTheDuplexUnitThereIsNoBookletAndNoDuplex) {
   for (LONG m : modes) EXPECT_NE(m, 1);
 }
 
+// The setup page's about button opens the about box with the model's name
+// and the driver's version.
+TEST_F(XpsPagesTest, TheAboutButtonShowsTheModelAndVersion) {
+  Open("xc9600");
+  std::u16string model, version;
+  ze::ui::QueueDialogAnswerFor(1800, [&](const ze::ui::ModalDialog& d) {
+    WCHAR text[128] = {};
+    GetDlgItemTextW(d.window, 1811, text, 128);
+    model = text;
+    GetDlgItemTextW(d.window, 1812, text, 128);
+    version = text;
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  Play([&](ze::ui::OpenSheet& s, XpsSheetState*) {
+    EXPECT_TRUE(ze::ui::PressButton(PageOf(s, kLayout), 442));
+    return false;
+  });
+  EXPECT_FALSE(model.empty());
+  EXPECT_FALSE(version.empty());
+}
+
 TEST_F(XpsPagesTest, LayoutEntriesStoreTheirGrid) {
   struct Case {
     int data;
