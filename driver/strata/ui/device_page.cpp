@@ -16,6 +16,7 @@
 #include "driver/strata/ui/about_box.h"
 #include "driver/strata/ui/driver_settings.h"
 #include "driver/strata/ui/font_dialog.h"
+#include "driver/strata/ui/option_dialogs.h"
 #include "driver/strata/ui/setup_page.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -114,6 +115,10 @@ void OpenAbout(HWND p, void* c) {
   StrataUiState* s = StateOf(c);
   ResDialogBox(s->modules.dialogs, 1800, p, AboutDlgProc, reinterpret_cast<LPARAM>(s));
 }
+bool OpenEnvironment(HWND p, void* c) {
+  StrataUiState* s = StateOf(c);
+  return ResDialogBox(s->modules.dialogs, 1700, p, StrataPcEnvironmentDlgProc, reinterpret_cast<LPARAM>(s)) == IDOK;
+}
 bool OpenFonts(HWND p, void* c) {
   StrataUiState* s = StateOf(c);
   return ResDialogBox(s->modules.dialogs, 1600, p, FontDlgProc, reinterpret_cast<LPARAM>(s)) == 1;
@@ -181,6 +186,7 @@ INT_PTR CALLBACK StrataDeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM
       r->markModified = [](HWND p, void* c) { StrataMarkDriverSettingModified(p, StateOf(c)); };
       r->refreshPapers = RefreshPapers;
       r->openAbout = OpenAbout;
+      r->openEnvironment = OpenEnvironment;
       r->openFonts = OpenFonts;
       r->applied = Applied;
       g_request = std::move(r);

@@ -286,6 +286,26 @@ TEST_F(ZehsUiDeviceTest, TheNetworkReadAndTheAboutBox) {
   EXPECT_NE(versions.find(u" - "), std::u16string::npos);
 }
 
+// Button 440, shown while the PC environment check is on, opens the check
+// (1700) on the sheet's DEVMODE.
+TEST_F(ZehsUiDeviceTest, TheEnvironmentButtonOpensTheCheck) {
+  EditFile(folder_ + "/driver/ZEHS7200.DEF", "[PRINTERINFO]\n", "[PCENV]\nUDEnableEnv=1\n[PRINTERINFO]\n");
+  Open();
+  bool opened = false;
+  Sheet([&](HWND page) {
+    if (!IsWindowVisible(GetDlgItem(page, 440))) {
+      ADD_FAILURE() << "the PC environment button is hidden";
+      return;
+    }
+    ze::ui::QueueDialogAnswerFor(1700, [&](const ze::ui::ModalDialog& d) {
+      opened = true;
+      ze::ui::PressButton(d.window, IDCANCEL);
+    });
+    ASSERT_TRUE(ze::ui::PressButton(page, 440));
+  });
+  EXPECT_TRUE(opened);
+}
+
 // Without permission every control that changes an option is disabled.
 TEST_F(ZehsUiDeviceTest, WithoutPermissionTheOptionsAreDisabled) {
   Open();
