@@ -387,7 +387,22 @@ TEST(RasterDc, DibSectionsAndDibsKeepTheirOwnLayouts) {
   ASSERT_EQ(GetObjectW(reinterpret_cast<HGDIOBJ>(section), sizeof bm, &bm), int(sizeof bm));
   EXPECT_EQ(bm.bmWidthBytes, 8);
   EXPECT_EQ(bm.bmBitsPixel, 8);
-  // 1, 4 and 24-bit DIBs drawn straight onto a colour DC.
+  // A 16-bit (5-5-5) section: drawing writes the channels' top five bits.
+  BITMAPINFOHEADER wide{sizeof(BITMAPINFOHEADER), 2, -1, 1, 16, BI_RGB, 0, 0, 0, 0, 0};
+  void* words = nullptr;
+  HBITMAP section16 = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&wide), DIB_RGB_COLORS, &words,
+                                       nullptr, 0);
+  ASSERT_NE(section16, nullptr);
+  HDC dc16 = CreateCompatibleDC(nullptr);
+  HGDIOBJ old16 = SelectObject(dc16, reinterpret_cast<HGDIOBJ>(section16));
+  SetPixel(dc16, 1, 0, RGB(0, 132, 173));
+  EXPECT_EQ(static_cast<BYTE*>(words)[2], 0x15);
+  EXPECT_EQ(static_cast<BYTE*>(words)[3], 0x02);
+  EXPECT_EQ(GetPixel(dc16, 1, 0), RGB(0, 132, 173));
+  SelectObject(dc16, old16);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(section16));
+  DeleteDC(dc16);
+  // 1, 4, 16 and 24-bit DIBs drawn straight onto a colour DC.
   Canvas c(4, 4);
   struct Dib {
     WORD bpp;
@@ -395,7 +410,9 @@ TEST(RasterDc, DibSectionsAndDibsKeepTheirOwnLayouts) {
     COLORREF first, second;
   } dibs[] = {{1, {0x40, 0, 0, 0}, RGB(10, 20, 30), RGB(40, 50, 60)},
               {4, {0x01, 0, 0, 0}, RGB(10, 20, 30), RGB(40, 50, 60)},
-              {24, {30, 20, 10, 60, 50, 40, 0, 0}, RGB(10, 20, 30), RGB(40, 50, 60)}};
+              {24, {30, 20, 10, 60, 50, 40, 0, 0}, RGB(10, 20, 30), RGB(40, 50, 60)},
+              // 5-5-5: 0x7C00 pure red, 0x0215 = (0, 16, 21) widened to (0, 132, 173).
+              {16, {0x00, 0x7C, 0x15, 0x02}, RGB(255, 0, 0), RGB(0, 132, 173)}};
   for (const auto& d : dibs) {
     std::vector<BYTE> h(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
     auto* i = reinterpret_cast<BITMAPINFO*>(h.data());
@@ -409,7 +426,6 @@ TEST(RasterDc, DibSectionsAndDibsKeepTheirOwnLayouts) {
   }
   // Headers that promise what they cannot hold are refused.
   BITMAPINFOHEADER bad[] = {{sizeof(BITMAPINFOHEADER), 0, 1, 1, 8, BI_RGB, 0, 0, 0, 0, 0},
-                            {sizeof(BITMAPINFOHEADER), 2, 1, 1, 16, BI_RGB, 0, 0, 0, 0, 0},
                             {sizeof(BITMAPINFOHEADER), 2, 1, 1, 8, 1, 0, 0, 0, 0, 0},
                             {sizeof(BITMAPINFOHEADER), 1 << 20, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0},
                             {12, 2, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0}};

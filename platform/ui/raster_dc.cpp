@@ -44,7 +44,7 @@ bool ReadDibHeader(const BITMAPINFO* info, DibLayout* out) {
   const int bpp = h.biBitCount;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biWidth > kMaxSide || h.biHeight == 0 ||
       h.biHeight < -kMaxSide || h.biHeight > kMaxSide || h.biCompression != BI_RGB ||
-      (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32))
+      (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32))
     return false;
   out->width = h.biWidth;
   out->height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
@@ -71,6 +71,13 @@ void DecodeRow(const DibLayout& l, const BYTE* bits, int y, DWORD* out) {
       case 1: index = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
       case 4: index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;
       case 8: index = row[x]; break;
+      case 16: {
+        // 5-5-5 words, each channel widened to 8 bits by repeating its top bits.
+        const DWORD w = DWORD(row[2 * x]) | (DWORD(row[2 * x + 1]) << 8);
+        const auto wide = [](DWORD v) { return (v << 3) | (v >> 2); };
+        out[x] = (wide((w >> 10) & 31) << 16) | (wide((w >> 5) & 31) << 8) | wide(w & 31);
+        continue;
+      }
       case 24: out[x] = (DWORD(row[3 * x + 2]) << 16) | (DWORD(row[3 * x + 1]) << 8) | row[3 * x]; continue;
       default: out[x] = (DWORD(row[4 * x + 2]) << 16) | (DWORD(row[4 * x + 1]) << 8) | row[4 * x]; continue;
     }
@@ -108,6 +115,11 @@ void EncodeRow(const DibLayout& l, BYTE* bits, int y, const DWORD* in) {
         break;
       }
       case 8: row[x] = NearestIndex(l.table, p); break;
+      case 16: {
+        const DWORD w = (((p >> 19) & 31) << 10) | (((p >> 11) & 31) << 5) | ((p >> 3) & 31);
+        row[2 * x] = static_cast<BYTE>(w), row[2 * x + 1] = static_cast<BYTE>(w >> 8);
+        break;
+      }
       case 24: row[3 * x] = p & 0xFF, row[3 * x + 1] = (p >> 8) & 0xFF, row[3 * x + 2] = (p >> 16) & 0xFF; break;
       default:
         row[4 * x] = p & 0xFF, row[4 * x + 1] = (p >> 8) & 0xFF, row[4 * x + 2] = (p >> 16) & 0xFF, row[4 * x + 3] = 0;

@@ -39,7 +39,7 @@ HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, con
   const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
   const int bits = h.biBitCount;
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > size || h.biWidth <= 0 || h.biWidth > 4096 ||
-      h.biHeight == 0 || std::abs(h.biHeight) > 4096 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+      h.biHeight == 0 || std::abs(h.biHeight) > 4096 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
     return nullptr;
   // Stride from width and bit count; a table that passes the resource
   // leaves no room for the bits, so the picture is refused.

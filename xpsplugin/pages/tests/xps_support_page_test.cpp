@@ -26,9 +26,8 @@ class XpsSupportPageTest : public XpsPagesTest {
 };
 
 // Without permission the picture is disabled and the button still opens the
-// address. The module's 16-bit background has no colour table: it is left
-// out (the picture loader draws 1 to 8, 24 and 32 bits), read no further
-// than its resource; the 24-bit logo is drawn.
+// address. The module's 16-bit background (5-5-5 words, no colour table)
+// and the 24-bit logo are drawn.
 TEST_F(XpsSupportPageTest, ReadOnlySheetKeepsTheButton) {
   Open("xc9600");
   param_.dwFlags = DM_NOPERMISSION;
@@ -49,7 +48,7 @@ TEST_F(XpsSupportPageTest, ReadOnlySheetKeepsTheButton) {
   });
   const auto calls = ze::system::TakeShellCalls();
   ze::system::RecordShellExecute(false);
-  EXPECT_EQ(bits, -1);
+  EXPECT_EQ(bits, 16);
   EXPECT_TRUE(logo);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].file, u"http://support.example/ask");
