@@ -436,7 +436,8 @@ constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 constexpr size_t kDialogCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPictureCount = 30;  // pcl_pictures.inc, once for every language
+constexpr size_t kPictures = 30;  // pcl_pictures.inc, in each language as the templates are
+constexpr size_t kPictureCount = kPictures * kLanguageCount;
 #else
 constexpr size_t kPictureCount = 0;
 #endif
@@ -1103,9 +1104,10 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
       ++n;
     }
   }
-  if (pictures::All().size() != kPictureCount) std::abort();
-  for (const pictures::Picture& p : pictures::All())
-    g_data[n++] = {RT_BITMAP_ID, nullptr, p.id, p.bytes.data(), static_cast<DWORD>(p.bytes.size()), 0};
+  if (pictures::All().size() != kPictures) std::abort();
+  for (WORD language : kLanguages)
+    for (const pictures::Picture& p : pictures::All())
+      g_data[n++] = {RT_BITMAP_ID, nullptr, p.id, p.bytes.data(), static_cast<DWORD>(p.bytes.size()), language};
 #endif
   return true;
 }();
