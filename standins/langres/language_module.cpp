@@ -436,10 +436,7 @@ constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 constexpr size_t kDialogCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-// pcl_pictures.inc, a copy in each language: the first resource of a
-// module of several languages (its first bitmap) must carry them all, as
-// the language-slot rule reads them there.
-constexpr size_t kPictures = 30;
+constexpr size_t kPictures = 30;  // pcl_pictures.inc, in each language as the templates are
 constexpr size_t kPictureCount = kPictures * kLanguageCount;
 #else
 constexpr size_t kPictureCount = 0;
