@@ -8,8 +8,9 @@
 
 #include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/dialog_basics.h"
-#include "driver/core/language.h"
+#include "driver/common/dialogs/job_info_setting.h"
 #include "driver/core/cap_ini.h"
+#include "driver/core/language.h"
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
@@ -25,11 +26,11 @@
 #include "xpsplugin/modeldata/xps_model_keys.h"
 #include "xpsplugin/pages/xps_job_pages.h"
 #include "xpsplugin/pages/xps_page_common.h"
-#include "xpsplugin/settings/xps_support_link.h"
 #include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_conflicts.h"
 #include "xpsplugin/settings/xps_driver_settings.h"
 #include "xpsplugin/settings/xps_page_defaults.h"
+#include "xpsplugin/settings/xps_support_link.h"
 #include "xpsplugin/watermark/xps_watermark_dialog.h"
 
 #ifndef WM_CHILDACTIVATE
@@ -569,25 +570,7 @@ void InitXpsJobOptionPage(HWND page, XpsSheetState* s) {
 int OpenXpsJobInfoWatermarkSettings(HWND page, HANDLE printer, LPCWSTR model) {
   WCHAR path[260] = {};
   XpsGetJobInfoWmkPath(printer, model, path);
-  if (!path[0] || !FileExists(path)) return 0;
-  HMODULE module = LoadLibraryW(path);
-  if (!module) return 0;
-  using SettingFn = int(WINAPI*)(HWND, LPCWSTR);
-  auto setting = reinterpret_cast<SettingFn>(GetProcAddress(module, "JobInfoWMK_SettingW"));
-  int result = 0;
-  if (setting) {
-    std::u16string name;
-    DWORD needed = 0;
-    GetPrinterW(printer, 2, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed ? needed : 1);
-    if (needed && GetPrinterW(printer, 2, info.data(), needed, &needed)) {
-      const auto* pi = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-      if (pi->pPrinterName) name = pi->pPrinterName;
-    }
-    result = setting(page, name.c_str());
-  }
-  FreeLibrary(module);
-  return result;
+  return CallJobInfoWmkSettingAt(page, printer, path);
 }
 
 INT_PTR CALLBACK XpsJobOptionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

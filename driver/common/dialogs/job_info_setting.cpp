@@ -16,7 +16,11 @@ using SettingEntry = int(WINAPI*)(HWND owner, LPCWSTR printerName);
 int CallJobInfoWmkSetting(HWND owner, HANDLE printer, LPCWSTR model) {
   WCHAR path[MAX_PATH] = {};
   GetJobInfoWmkPath(printer, model, path, MAX_PATH);
-  if (!path[0]) return 0;
+  return CallJobInfoWmkSettingAt(owner, printer, path);
+}
+
+int CallJobInfoWmkSettingAt(HWND owner, HANDLE printer, LPCWSTR path) {
+  if (!path || !path[0]) return 0;
   HMODULE module = LoadLibraryW(path);
   if (!module) return 0;
   int answer = 0;

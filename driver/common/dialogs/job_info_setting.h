@@ -8,3 +8,6 @@
 // The module's answer; 0 when the module, its entry or the printer's name
 // cannot be had.
 int CallJobInfoWmkSetting(HWND owner, HANDLE printer, LPCWSTR model);
+// The same for the module at `modulePath` (a module whose family finds it
+// by its own rule).
+int CallJobInfoWmkSettingAt(HWND owner, HANDLE printer, LPCWSTR modulePath);

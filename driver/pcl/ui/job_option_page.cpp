@@ -1,3 +1,4 @@
+#include "driver/common/dialogs/job_info_setting.h"
 #include "driver/pcl/ui/job_option_page.h"
 
 #include <string>
@@ -316,20 +317,6 @@ std::u16string SpoolerPrinterName(HANDLE printer) {
   return name;
 }
 
-// Button 266: the job-information module's own settings dialog; 0 when the
-// module, its entry or the printer's name is missing.
-int CallJobInfoWmkSetting(HWND page, UiState* s) {
-  const std::u16string path = ModulePathOf(s, GetJobInfoWmkPath);
-  if (path.empty() || !ModuleFileExists(path.c_str())) return 0;
-  HMODULE module = LoadLibraryW(path.c_str());
-  if (!module) return 0;
-  using Setting = int (*)(HWND, LPCWSTR);
-  auto setting = reinterpret_cast<Setting>(GetProcAddress(module, "JobInfoWMK_SettingW"));
-  const std::u16string name = SpoolerPrinterName(s->printer);
-  const int result = setting && !name.empty() ? setting(page, name.c_str()) : 0;
-  FreeLibrary(module);
-  return result;
-}
 
 // Button 268: the user-authentication module's dialog on the DEVMODE's
 // block, with its defaults first when the block is empty.
@@ -844,7 +831,10 @@ INT_PTR Command(HWND page, UiState* s, int id, int code) {
       if (at >= 0 && at <= 2) MarkDriverSettingModified(page, s), NotifyPageChanged(page);
       return TRUE;
     }
-    case kJobInfoButton: if (code == BN_CLICKED) CallJobInfoWmkSetting(page, s); return TRUE;
+    case kJobInfoButton:
+      // The job-information module's own settings dialog.
+      if (code == BN_CLICKED) CallJobInfoWmkSettingAt(page, s->printer, ModulePathOf(s, GetJobInfoWmkPath).c_str());
+      return TRUE;
     case kUaButton: if (code == BN_CLICKED) CallUserAuthModule(page, s); return TRUE;
     case kJobBinCombo: if (code == CBN_SELCHANGE) BinChanged(page, s); return TRUE;
     case kJobStapleModeCombo: if (code == CBN_SELCHANGE) StapleModeChanged(page, s); return TRUE;
