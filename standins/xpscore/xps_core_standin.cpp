@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/com/com.h"
-#include "platform/com/com_object.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/module/module.h"
@@ -27,36 +26,13 @@
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
-#include "platform/xml/msxml.h"
+#include "standins/xpscore/xps_core_helper.h"
 
 namespace {
 
 constexpr GUID kUiClass = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
 constexpr WORD kCorePrivate = 16;
 constexpr char kCoreTag[kCorePrivate] = "ZE XPS CORE";
-
-// The helper the core hands its plug-in: the XML objects of its library.
-class CoreHelper final : public IPrintCoreHelperUni {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPrintCoreHelper::iid) ||
-        IsEqualIID(riid, IPrintCoreHelperUni::iid)) {
-      *ppv = static_cast<IPrintCoreHelperUni*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
-                                                        void** object) override {
-    if (outer) return E_INVALIDARG;
-    ZeRegisterXmlClasses();
-    return CoCreateInstance(clsid, nullptr, context ? context : CLSCTX_INPROC_SERVER, riid, object);
-  }
-};
 
 // The plug-in's file name from the driver's ZEXWCORE.INI: a bare file
 // name of the driver folder, never a path.
@@ -77,7 +53,7 @@ std::u16string PluginFile(HANDLE printer) {
 struct Plugin {
   HMODULE module = nullptr;
   IPrintOemUI2* ui = nullptr;
-  CoreHelper helper;
+  XpsCoreHelper helper;
   std::u16string file;
 };
 
