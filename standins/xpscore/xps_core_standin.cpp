@@ -48,8 +48,8 @@ std::u16string PluginFile(HANDLE printer) {
   return file;
 }
 
-// One plug-in per process: its DC tables live in it between events, so
-// it stays loaded for the process's life.
+// One object per plug-in file and process: the plug-in's DC tables live
+// in it between events, so it stays loaded for the process's life.
 struct Plugin {
   HMODULE module = nullptr;
   IPrintOemUI2* ui = nullptr;
@@ -58,13 +58,14 @@ struct Plugin {
 };
 
 std::mutex g_lock;
-Plugin* g_plugin = nullptr;  // never freed: see above
+std::vector<Plugin*>* g_plugins = new std::vector<Plugin*>();  // never freed: see above
 
 IPrintOemUI2* LoadPlugin(HANDLE printer) {
   std::lock_guard<std::mutex> hold(g_lock);
-  if (g_plugin) return g_plugin->ui;
   const std::u16string file = PluginFile(printer);
   if (file.empty()) return nullptr;
+  for (const Plugin* p : *g_plugins)
+    if (ze::EqualsNoCase(std::u16string_view(p->file), std::u16string_view(file))) return p->ui;
   const std::u16string path = ze::files::ToWindowsPath(ze::spooler::DriverFolder(printer) + "/" + ze::Utf16ToUtf8(file));
   HMODULE module = LoadLibraryW(path.c_str());
   if (!module) return nullptr;
@@ -81,7 +82,7 @@ IPrintOemUI2* LoadPlugin(HANDLE printer) {
     plugin->module = module;
     plugin->ui = ui;
     plugin->file = file;
-    g_plugin = plugin;
+    g_plugins->push_back(plugin);
     return ui;
   }
   delete plugin;
