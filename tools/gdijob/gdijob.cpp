@@ -971,9 +971,15 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
   if (ok && !dumpFile.empty()) {
     const DEVMODEW* current = ze::gdi::PrinterDcDevmode(dc);
     const auto* bytes = reinterpret_cast<const char*>(current);
-    std::ofstream out(dumpFile, std::ios::binary | std::ios::trunc);
-    if (current) out.write(bytes, static_cast<std::streamsize>(ze::spooler::DevmodeSize(current)));
-    if (!current || !out.flush()) {
+    const std::string partial = dumpFile + ".part";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    const bool written =
+        current && out.write(bytes, static_cast<std::streamsize>(ze::spooler::DevmodeSize(current))).flush();
+    out.close();
+    std::error_code ec;
+    if (written) std::filesystem::rename(partial, dumpFile, ec);
+    if (!written || ec) {
+      std::remove(partial.c_str());
       std::fprintf(stderr, "gdijob: cannot write %s\n", dumpFile.c_str());
       ok = false;
     }
