@@ -137,6 +137,28 @@ test "$(grep -c ' 3 4' "$work/xps.log")" = 1
 # part with the job id at 1440 of it.
 test "$(od -An -tu4 -j 1676 -N4 "$work/xps.dm" | tr -d ' ')" = "$first"
 test "$(od -An -c -j 220 -N11 "$work/xps.dm" | tr -d ' ')" = "ZEXPSCORE"
+# The application's own DEVMODE of this printer (the id cleared) is stamped
+# likewise; one of another printer (its device name changed) is not the
+# plug-in's to stamp, and its DC is never reset.
+python3 - "$work/xps.dm" "$work/own.dm" "$work/foreign.dm" <<'PY'
+import sys
+b = bytearray(open(sys.argv[1], 'rb').read())
+b[1676:1680] = bytes(4)
+open(sys.argv[2], 'wb').write(b)
+b[0:2] = 'Q'.encode('utf-16-le')
+open(sys.argv[3], 'wb').write(b)
+PY
+for dm in own foreign; do
+  "$gdijob" --printer "$xps" --ui ZEXW_UI --devmode "$work/$dm.dm" --dump "$work/$dm.out" "$work/xps.txt" \
+    -o "$work/$dm.prn" > "$work/$dm.log" 2>&1 || { cat "$work/$dm.log"; exit 1; }
+  id=$(sed -n 's/^startdoc -> //p' "$work/$dm.log" | head -1)
+  stamped=$(od -An -tu4 -j 1676 -N4 "$work/$dm.out" | tr -d ' ')
+  if [ "$dm" = own ]; then
+    test "$stamped" = "$id" && test "$(grep -c ' 3 4' "$work/$dm.log")" = 1
+  else
+    test "$stamped" = 0 && test "$(grep -c ' 3 4' "$work/$dm.log")" = 0
+  fi
+done
 # The printer's module is the core's, the plug-in is ZEXW_UI; a plug-in named
 # by a path instead of a driver file is refused and the job is not run.
 if "$gdijob" --printer "$xps" --ui ZEBJ_UI "$work/xps.txt" -o "$work/x.prn" 2>/dev/null; then exit 1; fi
