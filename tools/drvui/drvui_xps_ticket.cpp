@@ -25,6 +25,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/xml/msxml.h"
+#include "standins/xpscore/xps_core_helper.h"
 #include "tools/drvui/drvui_host.h"
 
 namespace {
@@ -38,27 +39,7 @@ constexpr size_t kCorePrivate = 16;
 constexpr size_t kMaxFile = 16u << 20;
 
 // The print core's helper: the XML objects of its own library.
-class PrintCore final : public IPrintCoreHelperUni {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPrintCoreHelper::iid) ||
-        IsEqualIID(riid, IPrintCoreHelperUni::iid)) {
-      *ppv = static_cast<IPrintCoreHelperUni*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstanceOfMSXMLObject(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
-                                                        void** object) override {
-    if (outer) return E_INVALIDARG;
-    ZeRegisterXmlClasses();
-    return CoCreateInstance(clsid, nullptr, context ? context : CLSCTX_INPROC_SERVER, riid, object);
-  }
-};
+using PrintCore = XpsCoreHelper;
 
 std::string Hex(HRESULT hr) {
   char text[16];

@@ -70,7 +70,11 @@
 // reaching the module at the page's end with what the events drew); escape
 // CODE [text:T|wtext:T|hex:H|size:N] [out:N] (ExtEscape, wtext as UTF-16);
 // reset (ResetDC with the DC's DEVMODE); enddoc; abortdoc. Each escape that
-// reached the graphics module is printed as "device CODE SIZE -> RESULT".
+// reached the graphics module is printed as "device CODE SIZE -> RESULT",
+// and the document events each call raised as "events E ...". NAME is the
+// ConfigFile, or the plug-in a core driver ConfigFile loads (its export
+// XpsCorePluginFile names it). --dump FILE writes the DC's DEVMODE as it is
+// after the script's last call.
 // --png PREFIX also draws each page's drawing onto the rasterising DC, the
 // size of the printable area, and writes it to PREFIX-N.png (N from 1).
 // The Strata document road: the settings below change the DEVMODE the job
@@ -291,7 +295,7 @@ void Usage(FILE* f) {
       "       gdijob --printer DIR --ui NAME [--devmode FILE] [--png PREFIX] SCRIPT -o JOB\n"
       "Prints SCRIPT (startdoc [NAME]; page; fill ...; endpage; escape ...; reset; enddoc)\n"
       "through an application's printer DC, whose document events run in NAME; --png\n"
-      "writes each page's drawing to PREFIX-N.png.\n"
+      "writes each page's drawing to PREFIX-N.png; --dump FILE the DC's last DEVMODE.\n"
       "Strata settings: --model banding|device, --colour, --mono, --quality Q, --nup N,\n"
       "  --booklet, --poster N, --duplex N, --skip-blank, --dm OFFSET:SIZE=VALUE\n",
       f);
@@ -841,7 +845,7 @@ bool WritePagePng(HDC printer, const std::vector<ze::gdi::DrawnMark>& marks, con
 }
 
 DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode, std::istream& script,
-                   const std::string& pngPrefix) {
+                   const std::string& pngPrefix, const std::string& dumpFile) {
   ze::gdi::RecordDeviceEscapes(true);
   HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr,
                      devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
@@ -854,6 +858,14 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
       std::printf("device %d %zu -> %d\n", e.code, e.input.size(), e.result);
   };
   report();
+  auto events = [] {
+    const std::vector<int> raised = ze::gdi::TakeDocumentEvents();
+    if (raised.empty()) return;
+    std::printf("events");
+    for (int e : raised) std::printf(" %d", e);
+    std::printf("\n");
+  };
+  events();
   DWORD job = 0;
   bool ok = true, open = false, pageOpen = false;
   int pages = 0;
@@ -953,8 +965,25 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
       std::fprintf(stderr, "gdijob: line %d: unknown call %s\n", number, verb.c_str());
       ok = false;
     }
+    events();
   }
   if (ok && pageOpen) ok = endPage();
+  if (ok && !dumpFile.empty()) {
+    const DEVMODEW* current = ze::gdi::PrinterDcDevmode(dc);
+    const auto* bytes = reinterpret_cast<const char*>(current);
+    const std::string partial = dumpFile + ".part";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    const bool written =
+        current && out.write(bytes, static_cast<std::streamsize>(ze::spooler::DevmodeSize(current))).flush();
+    out.close();
+    std::error_code ec;
+    if (written) std::filesystem::rename(partial, dumpFile, ec);
+    if (!written || ec) {
+      std::remove(partial.c_str());
+      std::fprintf(stderr, "gdijob: cannot write %s\n", dumpFile.c_str());
+      ok = false;
+    }
+  }
   if (open) AbortDoc(dc);
   DeleteDC(dc);
   ze::gdi::RecordDeviceEscapes(false);
@@ -1047,15 +1076,29 @@ int main(int argc, char** argv) {
     std::u16string config;
     if (GetPrinterDriverW(printer, nullptr, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
       if (LPCWSTR c = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile) config = c;
-    std::string base = ze::Utf16ToUtf8(config.substr(config.find_last_of(u"\\/") + 1));
-    base = base.substr(0, base.find('.'));
-    if (!ze::EqualsNoCase(std::string_view(base), std::string_view(uiModule.substr(0, uiModule.find('.'))))) {
+    auto stem = [](const std::u16string& file) {
+      std::string base = ze::Utf16ToUtf8(file.substr(file.find_last_of(u"\\/") + 1));
+      return base.substr(0, base.find('.'));
+    };
+    std::string base = stem(config);
+    const std::string wanted = uiModule.substr(0, uiModule.find('.'));
+    // A core driver's ConfigFile names the plug-in it hands the events to.
+    if (!ze::EqualsNoCase(std::string_view(base), std::string_view(wanted)))
+      if (HMODULE core = config.empty() ? nullptr : LoadLibraryW(config.c_str())) {
+        using PluginFile = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD);
+        WCHAR plugin[MAX_PATH] = {};
+        if (auto named = reinterpret_cast<PluginFile>(GetProcAddress(core, "XpsCorePluginFile")))
+          if (named(printer, plugin, MAX_PATH) && ze::EqualsNoCase(std::string_view(stem(plugin)), std::string_view(wanted)))
+            base = wanted;
+        FreeLibrary(core);
+      }
+    if (!ze::EqualsNoCase(std::string_view(base), std::string_view(wanted))) {
       ClosePrinter(printer);
       return Fail("the printer's user-interface module is " + base + ", not " + uiModule);
     }
     ClosePrinter(printer);
     const std::string part = job + ".part";
-    const DWORD id = RunThroughDc(name, devmode, scriptFile, pngPrefix);
+    const DWORD id = RunThroughDc(name, devmode, scriptFile, pngPrefix, dumpFile);
     std::error_code ec;
     if (id) {
       std::filesystem::copy_file(ze::spooler::SpoolFilePath(id), part,

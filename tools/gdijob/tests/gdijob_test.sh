@@ -111,3 +111,61 @@ done
 printf 'startdoc x\nfill 0 0 10 10 000000\n' > "$work/ui-fill-outside.txt"
 if "$gdijob" --printer "$raster" --ui ZEBJ_UI "$work/ui-fill-outside.txt" -o "$work/x.pcl" 2>/dev/null; then exit 1; fi
 test ! -e "$work/x.pcl"
+# An XPS printer through the application DC: the core driver's module (the
+# ConfigFile) hands each document event to the plug-in its ZEXWCORE.INI
+# names. At the first document's start the plug-in stamps the job id into
+# its part of the DC's DEVMODE and resets the DC with it, once: the second
+# document on the same DC keeps the first id and raises no reset.
+xps=$work/printer-xps-core
+cp -r "$root/tools/gdijob/tests/printer-xps-core" "$xps"
+cp -r "$root/xpsplugin/testdata/printer-xc9600/forms" "$root/xpsplugin/testdata/printer-xc9600/devcaps.ini" "$xps/"
+cp "$root/xpsplugin/testdata/driver/"* "$xps/driver/"
+printf 'startdoc report\npage\nfill 0 0 10 10 000000\nendpage\nenddoc\nstartdoc second\nenddoc\n' > "$work/xps.txt"
+"$gdijob" --printer "$xps" --ui ZEXW_UI --dump "$work/xps.dm" "$work/xps.txt" -o "$work/xps.prn" > "$work/xps.log" 2>&1 ||
+  { cat "$work/xps.log"; exit 1; }
+test -f "$work/xps.prn"
+test "$(grep -c '^startdoc -> ' "$work/xps.log")" = 2
+first=$(sed -n 's/^startdoc -> //p' "$work/xps.log" | head -1)
+second=$(sed -n 's/^startdoc -> //p' "$work/xps.log" | tail -1)
+test "$first" -gt 0 && test "$second" -gt "$first"
+# CREATEDC, then STARTDOC, STARTDOCPOST and the one reset (RESETDCPRE, RESETDCPOST) it asks for.
+test "$(sed -n '1p' <(grep '^events' "$work/xps.log"))" = "events 1 2"
+test "$(grep -c '^events 5 13 3 4$' "$work/xps.log")" = 1
+test "$(grep -c '^events 5 13$' "$work/xps.log")" = 1
+test "$(grep -c ' 3 4' "$work/xps.log")" = 1
+# The DC's DEVMODE: the public part (220 bytes), the core's 16, the plug-in's
+# part with the job id at 1440 of it.
+test "$(od -An -tu4 -j 1676 -N4 "$work/xps.dm" | tr -d ' ')" = "$first"
+test "$(od -An -c -j 220 -N11 "$work/xps.dm" | tr -d ' ')" = "ZEXPSCORE"
+# The application's own DEVMODE of this printer (the id cleared) is stamped
+# likewise; one of another printer (its device name changed) is not the
+# plug-in's to stamp, and its DC is never reset.
+python3 - "$work/xps.dm" "$work/own.dm" "$work/foreign.dm" <<'PY'
+import sys
+b = bytearray(open(sys.argv[1], 'rb').read())
+b[1676:1680] = bytes(4)
+open(sys.argv[2], 'wb').write(b)
+b[0:2] = 'Q'.encode('utf-16-le')
+open(sys.argv[3], 'wb').write(b)
+PY
+for dm in own foreign; do
+  "$gdijob" --printer "$xps" --ui ZEXW_UI --devmode "$work/$dm.dm" --dump "$work/$dm.out" "$work/xps.txt" \
+    -o "$work/$dm.prn" > "$work/$dm.log" 2>&1 || { cat "$work/$dm.log"; exit 1; }
+  id=$(sed -n 's/^startdoc -> //p' "$work/$dm.log" | head -1)
+  stamped=$(od -An -tu4 -j 1676 -N4 "$work/$dm.out" | tr -d ' ')
+  if [ "$dm" = own ]; then
+    test "$stamped" = "$id" && test "$(grep -c ' 3 4' "$work/$dm.log")" = 1
+  else
+    test "$stamped" = 0 && test "$(grep -c ' 3 4' "$work/$dm.log")" = 0
+  fi
+done
+# The printer's module is the core's, the plug-in is ZEXW_UI; a plug-in named
+# by a path instead of a driver file is refused and the job is not run.
+if "$gdijob" --printer "$xps" --ui ZEBJ_UI "$work/xps.txt" -o "$work/x.prn" 2>/dev/null; then exit 1; fi
+"$gdijob" --printer "$xps" --ui ZEXWCORE "$work/xps.txt" -o "$work/x.prn" > /dev/null
+printf '[OEMFiles]\nOEMConfigFile1=../ZEXW_UI.DLL\n' > "$xps/driver/ZEXWCORE.INI"
+if "$gdijob" --printer "$xps" --ui ZEXW_UI "$work/xps.txt" -o "$work/x2.prn" 2>/dev/null; then exit 1; fi
+test ! -e "$work/x2.prn"
+# Nor does the core driver load it: without its plug-in no DC is created.
+if "$gdijob" --printer "$xps" --ui ZEXWCORE "$work/xps.txt" -o "$work/x2.prn" 2>/dev/null; then exit 1; fi
+test ! -e "$work/x2.prn"
