@@ -179,6 +179,8 @@ const std::vector<BYTE> g_watermarkEdit = [] {
              Classed(1014, u"msctls_trackbar32", 10, 42, 30, 10), Classed(1017, u"msctls_trackbar32", 50, 42, 30, 10),
              Classed(2721, u"msctls_trackbar32", 114, 76, 30, 10), Classed(2722, u"msctls_trackbar32", 114, 92, 30, 10),
              Item(50, ZE_CLASS_BUTTON, u"Help", 0, 80, 170, 50, 14),
+             Item(20, ZE_CLASS_BUTTON, u"Defaults", 0, 150, 124, 50, 12),
+             Item(21, ZE_CLASS_BUTTON, u"All Defaults", 0, 200, 124, 50, 12),
              Item(2719, ZE_CLASS_BUTTON, u"Centre", 0, 60, 108, 40, 12),
              Item(1041, ZE_CLASS_BUTTON, u"Date", BS_CHECKBOX, 10, 126, 60, 10),
              Item(1042, ZE_CLASS_BUTTON, u"User", BS_CHECKBOX, 10, 138, 60, 10),

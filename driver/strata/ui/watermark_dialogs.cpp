@@ -397,6 +397,14 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
         }
         case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
         case kHelpButton: HtmlHelpW(d, StrataHelpFilePath(), HH_HELP_CONTEXT, 5207); return TRUE;
+        case 20:
+        case 21:
+          // As in the list dialog: the watermark, or every page, back to the
+          // model's defaults; the entry being edited stays as typed.
+          if (!g_edit->state->mayChange) return TRUE;
+          if (id == 21) StrataResetAllPagesToDefaults(g_edit->state);
+          else StrataResetWatermarkDefaults(g_edit->state, kStrataModelSource);
+          return TRUE;
         case ids::kText:
           if (code == EN_CHANGE) TextChanged(d);
           return TRUE;

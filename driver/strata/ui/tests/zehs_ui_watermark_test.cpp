@@ -159,6 +159,31 @@ TEST_F(StrataWatermarkTest, DefaultsButtonChoosesTheModelsWatermark) {
   EXPECT_EQ(dm_.watermarkFlags.get() & 1, 0);
 }
 
+// The edit dialog's button 20 does what the list's does: the DEVMODE's
+// watermark goes back to the model's default (kept by the list's OK) while
+// the stored entry stays.
+TEST_F(StrataWatermarkTest, TheEditDialogsDefaultsButtonResetsTheDevmodesWatermark) {
+  Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,0"});
+  ASSERT_EQ(Run([](HWND d) {
+              ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+              ze::ui::PressButton(d, IDOK);
+            }),
+            IDOK);
+  ASSERT_EQ(dm_.watermarkFlags.get() & 1, 1);
+  ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& e) {
+    EXPECT_TRUE(ze::ui::PressButton(e.window, 20));
+    ze::ui::PressButton(e.window, IDCANCEL);
+  });
+  ASSERT_EQ(Run([](HWND d) {
+              ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+              ze::ui::PressButton(d, kEdit);
+              ze::ui::PressButton(d, IDOK);
+            }),
+            IDOK);
+  EXPECT_EQ(dm_.watermarkFlags.get() & 1, 0);
+  EXPECT_EQ(Read()["W0000001"], "72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,0");
+}
+
 TEST_F(StrataWatermarkTest, TheInformationWatermarkLeadsAndEveryKeySurvivesOk) {
   Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,First,,,3,0,0", "W0000002=50,45,0,0,0,400,0,0,Arial,,Info,,,3,0,4103",
          "W0000003=72,45,0,0,0,400,0,0,Arial,,Second,,,3,0,0"});
