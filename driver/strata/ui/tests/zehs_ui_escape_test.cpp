@@ -41,6 +41,7 @@ class ZehsUiEscapeTest : public ::testing::Test {
     char tmpl[] = "/tmp/ze_zehs_esc_XXXXXX";
     root_ = mkdtemp(tmpl);
     ze::files::SetMachineRoot((root_ + "/machine").c_str());
+    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
     ze::locale::SetUserDefaultLocale(1033);
     const char* src = std::getenv("ZE_SOURCE_DIR");
     folder_ = root_ + "/printer";
