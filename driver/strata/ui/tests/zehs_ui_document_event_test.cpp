@@ -60,8 +60,8 @@ class ZehsUiDocumentEventTest : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
   // A document of `pages` pages; its job id.
-  int Print(HDC dc, int pages) {
-    DOCINFOW doc{sizeof doc, u"events", nullptr, nullptr, 0};
+  int Print(HDC dc, int pages, LPCWSTR datatype = nullptr) {
+    DOCINFOW doc{sizeof doc, u"events", nullptr, datatype, 0};
     const int job = StartDocW(dc, &doc);
     EXPECT_GT(job, 0);
     for (int i = 0; i < pages; ++i) {
@@ -87,6 +87,24 @@ class ZehsUiDocumentEventTest : public ::testing::Test {
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
     std::ofstream(path, std::ios::trunc) << text;
+  }
+  // The capability file naming the job-information module.
+  void AddJobInfoModule() {
+    const std::string ini = folder_ + "/printer.ini";
+    std::ifstream in(ini);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    text.insert(text.find("DependentFiles=") + 15, "ZEHS.CAP;");
+    std::ofstream(ini, std::ios::trunc) << text;
+    std::ofstream(folder_ + "/driver/ZEHS.CAP")
+        << "[Capability]\nCORALTYPE S7200 STRATA=S7200\n\n[S7200]\nJobInfoDll=ZEXAJOBI.DLL\n";
+  }
+  std::u16string Parameters(DWORD job) {
+    DWORD needed = 0;
+    GetJobW(printer_, job, 2, nullptr, 0, &needed);
+    std::vector<BYTE> b(needed ? needed : 1);
+    if (!needed || !GetJobW(printer_, job, 2, b.data(), needed, &needed)) return u"?";
+    auto* j = reinterpret_cast<JOB_INFO_2W*>(b.data());
+    return j->pParameters ? j->pParameters : u"";
   }
   void SetDword(const char16_t* name, DWORD value) {
     ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
@@ -177,4 +195,38 @@ TEST_F(ZehsUiDocumentEventTest, PermanentOverlayFollowsThePrintersValues) {
     }
     EXPECT_TRUE(DeleteDC(dc));
   }
+}
+
+// The printing application's name: a raw job hands it to the job-information
+// command; an EMF job carries it, escaped, in front of its parameters.
+TEST_F(ZehsUiDocumentEventTest, ApplicationNameGoesWhereTheDataTypeWants) {
+  AddJobInfoModule();
+  setenv("ZE_STANDIN_APPLICATION", "Sheet;Calc=1.exe", 1);
+  struct Case {
+    LPCWSTR datatype;
+    size_t typeFlagBytes;
+    const char* nameLine;  // null: none in the command
+    std::u16string parameters;
+  };
+  const Case cases[] = {
+      {nullptr, 0, "@APPN=Sheet;Calc=1\"", u""},
+      {u"NT EMF 1.008", 1, nullptr, u"APPNAME=Sheet\\4Calc\\31;"},
+  };
+  for (const Case& c : cases) {
+    HDC dc = CreateDCW(nullptr, kName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ze::gdi::TakeDeviceEscapes();
+    const int job = Print(dc, 1, c.datatype);
+    std::string command;
+    for (const auto& e : ze::gdi::TakeDeviceEscapes()) {
+      if (e.code == 11300) EXPECT_EQ(e.input.size(), c.typeFlagBytes);
+      if (e.code == 11060) command.assign(e.input.begin(), e.input.end());
+    }
+    ASSERT_FALSE(command.empty());
+    if (c.nameLine) EXPECT_NE(command.find(c.nameLine), std::string::npos) << command;
+    else EXPECT_EQ(command.find("@APPN"), std::string::npos) << command;
+    EXPECT_EQ(Parameters(static_cast<DWORD>(job)), c.parameters);
+    EXPECT_TRUE(DeleteDC(dc));
+  }
+  unsetenv("ZE_STANDIN_APPLICATION");
 }
