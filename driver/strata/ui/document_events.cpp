@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/common/job/document_names.h"
 #include "driver/common/job/job_info.h"
 #include "driver/common/job/job_parameter.h"
 #include "driver/core/cap_ini.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr size_t kGrowth = 256;
 constexpr size_t kParametersChars = 1023;
+constexpr char16_t kWatermarkOff[] = u"WMオフ/";
 
 // Records live behind stable pointers: GDI holds a record's DEVMODE from a
 // PRE event to its POST, and the table may grow in between.
@@ -219,12 +221,32 @@ void CreateOrResetPost(StrataDcRecord& r, HANDLE printer, HDC dc, int event, PVO
   r.pages = 0;
 }
 
-void StartDoc(StrataDcRecord& r, PVOID pvIn) {
+// Whether the job-information watermark is on for the printer: -1 without
+// its module or export.
+int WatermarkOn(HANDLE printer, const PRINTER_INFO_2W* info) {
+  WCHAR module[MAX_PATH] = {};
+  GetJobInfoWmkPath(printer, info->pDriverName, module, MAX_PATH);
+  return *module ? JobInfoWatermarkIsOn(module, info->pPrinterName) : -1;
+}
+
+// A document printed without the watermark is named "WMオフ/" and its name
+// for the spooler, until STARTDOCPOST puts the application's name back.
+void StartDoc(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINTER_INFO_2W* info) {
   r.docState = -1;
   r.downloadResult = 1;
   r.downloads = r.pages = r.counter3 = r.counter4 = 0;
-  const DOCINFOW* doc = pvIn ? *static_cast<DOCINFOW* const*>(pvIn) : nullptr;
-  if (doc) lstrcpynW(r.documentName, doc->lpszDocName ? doc->lpszDocName : u"", 256);
+  DOCINFOW* doc = pvIn ? *static_cast<DOCINFOW* const*>(pvIn) : nullptr;
+  if (!doc) return;
+  lstrcpynW(r.documentName, doc->lpszDocName ? doc->lpszDocName : u"", 256);
+  if (WatermarkOn(printer, info) != 0) return;
+  // The prefixed name stays within the record's 255 characters.
+  std::u16string name = std::u16string(kWatermarkOff) + r.documentName;
+  if (name.size() > 255) name.resize(255);
+  HGLOBAL block = GlobalAlloc(GHND, (name.size() + 1) * sizeof(WCHAR));
+  if (!block) return;
+  std::memcpy(GlobalLock(block), name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+  GlobalUnlock(block);
+  if (!ReplaceDocumentName(printer, dc, doc, block)) GlobalFree(block);
 }
 
 // "APPNAME=" name ";" ahead of the job's parameters; the old parameters
@@ -252,14 +274,22 @@ std::u16string PrintingApplication(HANDLE printer, const PRINTER_INFO_2W* info) 
   return wide;
 }
 
-void StartDocPost(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINTER_INFO_2W* info) {
+// -1 when the document was aborted (a raw job cannot carry the watermark).
+int StartDocPost(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINTER_INFO_2W* info) {
+  ReleaseDocumentName(printer, dc, true);
   const DWORD jobId = pvIn ? *static_cast<const DWORD*>(pvIn) : 0;
   std::unique_ptr<BYTE[]> job = ReadJob(printer, jobId);
   const auto* j2 = reinterpret_cast<const JOB_INFO_2W*>(job.get());
   const bool hasType = j2 && j2->pDatatype;
   const std::u16string datatype = hasType ? j2->pDatatype : u"";
+  const bool raw = ze::EqualsNoCase(std::u16string_view(datatype), u"RAW");
   const BYTE rawFlag = 0;
-  Escape(dc, 11300, &rawFlag, ze::EqualsNoCase(std::u16string_view(datatype), u"RAW") ? 0 : 1);
+  Escape(dc, 11300, &rawFlag, raw ? 0 : 1);
+  if (raw && WatermarkOn(printer, info) > 0) {
+    AbortDoc(dc);
+    WarnRawJobWatermark(printer, info->pDriverName);
+    return -1;
+  }
   if (StrataDevmode* node = CopyOf(dc)) r.dm = *node;
   r.jobTypeFlags |= 1;
   r.dm.appName.set(u"");
@@ -284,6 +314,7 @@ void StartDocPost(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const P
   else unit = StrataQueryUserPaperList(StrataGetModelCaps(info->pDriverName), 16, nullptr, paper, nullptr);
   std::vector<BYTE> unitInput(unit > 0 ? static_cast<size_t>(unit) : 1, 0);
   Escape(dc, 11100, unitInput.data(), unit > 0 ? static_cast<size_t>(unit) : 0);
+  return 1;
 }
 
 int StartPage(StrataDcRecord& r, HANDLE printer, HDC dc, const PRINTER_INFO_2W* info) {
@@ -305,8 +336,9 @@ void EndDoc(StrataDcRecord& r) {
   r.jobTypeChosen = 0;
 }
 
-void DeleteDc(StrataDcRecord& r, HDC dc) {
+void DeleteDc(StrataDcRecord& r, HANDLE printer, HDC dc) {
   g_appNameCaptured = false;
+  ReleaseDocumentName(printer, dc, false);
   CopyList().erase(dc);
   if (&r == &Fallback()) return;
   Clear(r);
@@ -333,13 +365,13 @@ int Event(HANDLE printer, HDC dc, int event, PVOID pvIn, PVOID pvOut) {
       break;
     case DOCUMENTEVENT_CREATEDCPOST:
     case DOCUMENTEVENT_RESETDCPOST: CreateOrResetPost(r, printer, dc, event, pvIn); break;
-    case DOCUMENTEVENT_STARTDOC: StartDoc(r, pvIn); break;
-    case DOCUMENTEVENT_STARTDOCPOST: StartDocPost(r, printer, dc, pvIn, info); break;
+    case DOCUMENTEVENT_STARTDOC: StartDoc(r, printer, dc, pvIn, info); break;
+    case DOCUMENTEVENT_STARTDOCPOST: result = StartDocPost(r, printer, dc, pvIn, info); break;
     case DOCUMENTEVENT_STARTPAGE: result = StartPage(r, printer, dc, info); break;
     case DOCUMENTEVENT_ENDPAGE: Escape(dc, 11037, nullptr, 0); break;
     case DOCUMENTEVENT_ENDDOC:
     case DOCUMENTEVENT_ABORTDOC: EndDoc(r); break;
-    case DOCUMENTEVENT_DELETEDC: DeleteDc(r, dc); break;
+    case DOCUMENTEVENT_DELETEDC: DeleteDc(r, printer, dc); break;
     default: break;
   }
   if (found && event != DOCUMENTEVENT_DELETEDC && found->useCount > 0) --found->useCount;

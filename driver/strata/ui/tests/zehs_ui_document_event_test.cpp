@@ -21,6 +21,7 @@
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
+#include "platform/ui/message_box.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ class ZehsUiDocumentEventTest : public ::testing::Test {
     ze::gdi::TakeDocumentEvents();
   }
   void TearDown() override {
+    unsetenv("ZE_STANDIN_WMK");
     ze::gdi::RecordDeviceEscapes(false);
     if (printer_) ClosePrinter(printer_);
     if (ui_) FreeLibrary(ui_);
@@ -89,14 +91,14 @@ class ZehsUiDocumentEventTest : public ::testing::Test {
     std::ofstream(path, std::ios::trunc) << text;
   }
   // The capability file naming the job-information module.
-  void AddJobInfoModule() {
+  void AddJobInfoModule(const char* extra = "") {
     const std::string ini = folder_ + "/printer.ini";
     std::ifstream in(ini);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     text.insert(text.find("DependentFiles=") + 15, "ZEHS.CAP;");
     std::ofstream(ini, std::ios::trunc) << text;
     std::ofstream(folder_ + "/driver/ZEHS.CAP")
-        << "[Capability]\nCORALTYPE S7200 STRATA=S7200\n\n[S7200]\nJobInfoDll=ZEXAJOBI.DLL\n";
+        << "[Capability]\nCORALTYPE S7200 STRATA=S7200\n\n[S7200]\nJobInfoDll=ZEXAJOBI.DLL\n" << extra;
   }
   std::u16string Parameters(DWORD job) {
     DWORD needed = 0;
@@ -229,4 +231,33 @@ TEST_F(ZehsUiDocumentEventTest, ApplicationNameGoesWhereTheDataTypeWants) {
     EXPECT_TRUE(DeleteDC(dc));
   }
   unsetenv("ZE_STANDIN_APPLICATION");
+}
+
+// A raw job on a printer whose watermark is on is aborted with the warning;
+// with the watermark off the spooler's job is named "WMオフ/" and the
+// document's name, and the application's DOCINFOW gets its own name back.
+TEST_F(ZehsUiDocumentEventTest, WatermarkModuleDecidesTheRawJob) {
+  AddJobInfoModule("JobInfoWMK=ZEBJWMK.DLL\n");
+  ze::ui::TakeMessageBoxes();
+  setenv("ZE_STANDIN_WMK", "on", 1);
+  HDC dc = CreateDCW(nullptr, kName, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{sizeof doc, u"report", nullptr, nullptr, 0};
+  EXPECT_EQ(StartDocW(dc, &doc), SP_ERROR);
+  const std::vector<ze::ui::MessageBoxShown> shown = ze::ui::TakeMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find(u"raw data"), std::u16string::npos);
+
+  setenv("ZE_STANDIN_WMK", "off", 1);
+  const int job = StartDocW(dc, &doc);
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(std::u16string(doc.lpszDocName), u"report");
+  DWORD needed = 0;
+  GetJobW(printer_, static_cast<DWORD>(job), 1, nullptr, 0, &needed);
+  std::vector<BYTE> b(needed ? needed : 1);
+  ASSERT_TRUE(GetJobW(printer_, static_cast<DWORD>(job), 1, b.data(), needed, &needed));
+  EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_1W*>(b.data())->pDocument), u"WMオフ/report");
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+  EXPECT_TRUE(DeleteDC(dc));
 }
