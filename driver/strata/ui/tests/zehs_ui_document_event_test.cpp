@@ -6,60 +6,21 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "driver/strata/modeldata/strata_devmode.h"
-#include "platform/files/paths.h"
-#include "platform/module/module.h"
+#include "driver/strata/ui/tests/zehs_ui_print_fixture.h"
 #include "platform/spooler/jobs.h"
-#include "platform/spooler/printer_dc.h"
-#include "platform/spooler/printer_interface.h"
-#include "platform/spooler/spooler.h"
-#include "platform/strings/locale.h"
 #include "platform/ui/message_box.h"
 
 namespace {
 
-constexpr char16_t kName[] = u"strata-events";
-
-class ZehsUiDocumentEventTest : public ::testing::Test {
+class ZehsUiDocumentEventTest : public StrataPrintTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ze_zehs_doc_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot((root_ + "/machine").c_str());
-    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
-    ze::locale::SetUserDefaultLocale(1033);
-    const char* src = std::getenv("ZE_SOURCE_DIR");
-    folder_ = root_ + "/printer";
-    std::filesystem::copy(std::string(src && *src ? src : ".") + "/samples/printer-strata-gdi", folder_,
-                          std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
-    std::vector<BYTE> info(8192);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
-    ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(ui_, nullptr);
-    inUse_ = reinterpret_cast<int(WINAPI*)()>(GetProcAddress(ui_, "StrataDcRecordsInUse"));
+    StrataPrintTest::SetUp();
+    inUse_ = Entry<int(WINAPI*)()>("StrataDcRecordsInUse");
     ASSERT_NE(inUse_, nullptr);
-    ze::gdi::RecordDeviceEscapes(true);
-    ze::gdi::TakeDeviceEscapes();
-    ze::gdi::TakeDocumentEvents();
-  }
-  void TearDown() override {
-    unsetenv("ZE_STANDIN_WMK");
-    ze::gdi::RecordDeviceEscapes(false);
-    if (printer_) ClosePrinter(printer_);
-    if (ui_) FreeLibrary(ui_);
-    ze::locale::SetUserDefaultLocale(0);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
   }
   // A document of `pages` pages; its job id.
   int Print(HDC dc, int pages, LPCWSTR datatype = nullptr) {
@@ -81,25 +42,6 @@ class ZehsUiDocumentEventTest : public ::testing::Test {
     return codes;
   }
 
-  void EditDriverFile(const std::string& name, const std::string& from, const std::string& to) {
-    const std::string path = folder_ + "/driver/" + name;
-    std::ifstream in(path);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    std::ofstream(path, std::ios::trunc) << text;
-  }
-  // The capability file naming the job-information module.
-  void AddJobInfoModule(const char* extra = "") {
-    const std::string ini = folder_ + "/printer.ini";
-    std::ifstream in(ini);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    text.insert(text.find("DependentFiles=") + 15, "ZEHS.CAP;");
-    std::ofstream(ini, std::ios::trunc) << text;
-    std::ofstream(folder_ + "/driver/ZEHS.CAP")
-        << "[Capability]\nCORALTYPE S7200 STRATA=S7200\n\n[S7200]\nJobInfoDll=ZEXAJOBI.DLL\n" << extra;
-  }
   std::u16string Parameters(DWORD job) {
     DWORD needed = 0;
     GetJobW(printer_, job, 2, nullptr, 0, &needed);
@@ -108,15 +50,7 @@ class ZehsUiDocumentEventTest : public ::testing::Test {
     auto* j = reinterpret_cast<JOB_INFO_2W*>(b.data());
     return j->pParameters ? j->pParameters : u"";
   }
-  void SetDword(const char16_t* name, DWORD value) {
-    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value),
-                              sizeof value),
-              static_cast<DWORD>(ERROR_SUCCESS));
-  }
 
-  std::string root_, folder_;
-  HANDLE printer_ = nullptr;
-  HMODULE ui_ = nullptr;
   int(WINAPI* inUse_)() = nullptr;
 };
 
@@ -202,7 +136,7 @@ TEST_F(ZehsUiDocumentEventTest, PermanentOverlayFollowsThePrintersValues) {
 // The printing application's name: a raw job hands it to the job-information
 // command; an EMF job carries it, escaped, in front of its parameters.
 TEST_F(ZehsUiDocumentEventTest, ApplicationNameGoesWhereTheDataTypeWants) {
-  AddJobInfoModule();
+  AddCapabilityFile("ZEXAJOBI.DLL");
   setenv("ZE_STANDIN_APPLICATION", "Sheet;Calc=1.exe", 1);
   struct Case {
     LPCWSTR datatype;
@@ -230,14 +164,13 @@ TEST_F(ZehsUiDocumentEventTest, ApplicationNameGoesWhereTheDataTypeWants) {
     EXPECT_EQ(Parameters(static_cast<DWORD>(job)), c.parameters);
     EXPECT_TRUE(DeleteDC(dc));
   }
-  unsetenv("ZE_STANDIN_APPLICATION");
 }
 
 // A raw job on a printer whose watermark is on is aborted with the warning;
 // with the watermark off the spooler's job is named "WMオフ/" and the
 // document's name, and the application's DOCINFOW gets its own name back.
 TEST_F(ZehsUiDocumentEventTest, WatermarkModuleDecidesTheRawJob) {
-  AddJobInfoModule("JobInfoWMK=ZEBJWMK.DLL\n");
+  AddCapabilityFile("ZEXAJOBI.DLL", "JobInfoWMK=ZEBJWMK.DLL\n");
   ze::ui::TakeMessageBoxes();
   setenv("ZE_STANDIN_WMK", "on", 1);
   HDC dc = CreateDCW(nullptr, kName, nullptr, nullptr);
@@ -259,5 +192,27 @@ TEST_F(ZehsUiDocumentEventTest, WatermarkModuleDecidesTheRawJob) {
   EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_1W*>(b.data())->pDocument), u"WMオフ/report");
   EXPECT_GT(EndDoc(dc), 0);
   EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// GDI creates and resets the DC with the record's whole Strata DEVMODE: the
+// printer's default with the application's fields merged in.
+TEST_F(ZehsUiDocumentEventTest, CreationAndResetUseTheRecordsDevmode) {
+  DEVMODEW app{};
+  app.dmSize.set(sizeof app);
+  app.dmFields.set(DM_COPIES);
+  app.dmCopies.set(3);
+  HDC dc = CreateDCW(nullptr, kName, nullptr, &app);
+  ASSERT_NE(dc, nullptr);
+  const DEVMODEW* used = ze::gdi::PrinterDcDevmode(dc);
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(ze::spooler::DevmodeSize(used), 1868u);
+  EXPECT_EQ(used->dmCopies.get(), 3);
+  app.dmCopies.set(5);
+  ASSERT_NE(ResetDCW(dc, &app), nullptr);
+  used = ze::gdi::PrinterDcDevmode(dc);
+  ASSERT_NE(used, nullptr);
+  EXPECT_EQ(ze::spooler::DevmodeSize(used), 1868u);
+  EXPECT_EQ(used->dmCopies.get(), 5);
   EXPECT_TRUE(DeleteDC(dc));
 }

@@ -1,33 +1,18 @@
 // The job-level escapes of ZEHS_UI on an application DC of a copy of the
 // sample printer: what reaches the graphics module, byte for byte.
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "driver/strata/modeldata/strata_devmode.h"
-#include "platform/files/paths.h"
-#include "platform/files/profile.h"
-#include "platform/module/module.h"
-#include "platform/module/resource.h"
-#include "platform/spooler/printer_dc.h"
-#include "platform/spooler/printer_interface.h"
-#include "platform/spooler/spooler.h"
-#include "platform/strings/locale.h"
+#include "driver/strata/ui/tests/zehs_ui_print_fixture.h"
 #include "platform/system/version.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/raster_dc.h"
 
 namespace {
-
-constexpr char16_t kName[] = u"strata-escapes";
-constexpr char16_t kModel[] = u"CORALTYPE S7200 STRATA";
 
 using LengthFn = DWORD(WINAPI*)(const void*, DWORD);
 using FlagFn = LONG(WINAPI*)(LPCWSTR);
@@ -35,59 +20,16 @@ using VersionFn = void(WINAPI*)(HDC);
 using JobInfoFn = void(WINAPI*)(HANDLE, HDC, const PRINTER_INFO_2W*, const StrataDevmode*, DWORD);
 using SendFn = int(WINAPI*)(HDC, LPCWSTR);
 
-class ZehsUiEscapeTest : public ::testing::Test {
+class ZehsUiEscapeTest : public StrataPrintTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ze_zehs_esc_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot((root_ + "/machine").c_str());
-    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
-    ze::locale::SetUserDefaultLocale(1033);
-    const char* src = std::getenv("ZE_SOURCE_DIR");
-    folder_ = root_ + "/printer";
-    std::filesystem::copy(std::string(src && *src ? src : ".") + "/samples/printer-strata-gdi", folder_,
-                          std::filesystem::copy_options::recursive);
-  }
   void TearDown() override {
-    ze::gdi::RecordDeviceEscapes(false);
     if (dc_) DeleteDC(dc_);
-    if (printer_) ClosePrinter(printer_);
-    if (ui_) FreeLibrary(ui_);
-    ze::locale::SetUserDefaultLocale(0);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
-  }
-  // The capability file naming `jobInfo` as the job-information module.
-  void AddCapabilityFile(const char16_t* jobInfo) {
-    const std::string ini = folder_ + "/printer.ini";
-    std::ifstream in(ini);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const size_t at = text.find("DependentFiles=");
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at + 15, "ZEHS.CAP;");
-    std::ofstream(ini, std::ios::trunc) << text;
-    const std::u16string cap = ze::files::ToWindowsPath(folder_ + "/driver/ZEHS.CAP");
-    WritePrivateProfileStringW(u"Capability", kModel, u"S7200", cap.c_str());
-    WritePrivateProfileStringW(u"S7200", u"JobInfoDll", jobInfo, cap.c_str());
+    StrataPrintTest::TearDown();
   }
   void Open() {
-    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
-    std::vector<BYTE> info(8192);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
-    ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(ui_, nullptr);
     dc_ = CreateDCW(nullptr, kName, nullptr, nullptr);
     ASSERT_NE(dc_, nullptr);
-    ze::gdi::RecordDeviceEscapes(true);
     ze::gdi::TakeDeviceEscapes();
-  }
-  template <typename Fn>
-  Fn Entry(const char* name) {
-    auto fn = reinterpret_cast<Fn>(GetProcAddress(ui_, name));
-    EXPECT_NE(fn, nullptr) << name;
-    return fn;
   }
   // The one escape the call sent.
   ze::gdi::DeviceEscape Only(int code) {
@@ -112,9 +54,6 @@ class ZehsUiEscapeTest : public ::testing::Test {
     return std::string(sent[0].input.begin(), sent[0].input.end());
   }
 
-  std::string root_, folder_;
-  HANDLE printer_ = nullptr;
-  HMODULE ui_ = nullptr;
   HDC dc_ = nullptr;
 };
 
@@ -215,11 +154,11 @@ TEST_F(ZehsUiEscapeTest, VersionEscapeIsTheSystemsVersionRecord) {
 // An empty application name asks with the short request (no name line);
 // a name asks with the long one. The command goes on as the module built it.
 TEST_F(ZehsUiEscapeTest, JobInfoCommandTakesTheRequestFormOfTheName) {
-  AddCapabilityFile(u"ZEXAJOBI.DLL");
+  AddCapabilityFile("ZEXAJOBI.DLL");
   Open();
   const std::string plain = JobInfoText(u"");
   EXPECT_NE(plain.find("@JOBID=77\""), std::string::npos) << plain;
-  EXPECT_NE(plain.find("@PRNM=strata-escapes\""), std::string::npos) << plain;
+  EXPECT_NE(plain.find("@PRNM=strata-print\""), std::string::npos) << plain;
   EXPECT_NE(plain.find("@NUP=4\""), std::string::npos) << plain;
   EXPECT_EQ(plain.find("@APPN"), std::string::npos) << plain;
   EXPECT_EQ(plain.back(), '\n') << "the zero byte after the command stays out";
@@ -230,13 +169,13 @@ TEST_F(ZehsUiEscapeTest, JobInfoCommandTakesTheRequestFormOfTheName) {
 
 // Without the module, or when it gives no size, nothing is sent.
 TEST_F(ZehsUiEscapeTest, JobInfoCommandNeedsItsModule) {
-  AddCapabilityFile(u"NOJOBI.DLL");
+  AddCapabilityFile("NOJOBI.DLL");
   Open();
   EXPECT_EQ(JobInfoText(u"Editor"), "(none)");
 }
 
 TEST_F(ZehsUiEscapeTest, JobInfoCommandNeedsASize) {
-  AddCapabilityFile(u"ZEXAJOBI.DLL");
+  AddCapabilityFile("ZEXAJOBI.DLL");
   Open();
   setenv("ZE_STANDIN_JOBINFO", "zero-size", 1);
   EXPECT_EQ(JobInfoText(u""), "(none)");
