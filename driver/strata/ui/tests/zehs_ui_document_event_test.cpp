@@ -191,6 +191,20 @@ TEST_F(ZehsUiDocumentEventTest, WatermarkModuleDecidesTheRawJob) {
   ASSERT_TRUE(GetJobW(printer_, static_cast<DWORD>(job), 1, b.data(), needed, &needed));
   EXPECT_EQ(std::u16string(reinterpret_cast<JOB_INFO_1W*>(b.data())->pDocument), u"WMオフ/report");
   EXPECT_GT(EndDoc(dc), 0);
+  // A long name keeps the prefix and is cut to 255 characters.
+  const std::u16string longName(300, u'x');
+  DOCINFOW longDoc{sizeof longDoc, longName.c_str(), nullptr, nullptr, 0};
+  const int second = StartDocW(dc, &longDoc);
+  ASSERT_GT(second, 0);
+  needed = 0;
+  GetJobW(printer_, static_cast<DWORD>(second), 1, nullptr, 0, &needed);
+  b.assign(needed ? needed : 1, 0);
+  ASSERT_TRUE(GetJobW(printer_, static_cast<DWORD>(second), 1, b.data(), needed, &needed));
+  const std::u16string named = reinterpret_cast<JOB_INFO_1W*>(b.data())->pDocument;
+  EXPECT_EQ(named.size(), 255u);
+  EXPECT_EQ(named.substr(0, 5), u"WMオフ/");
+  EXPECT_EQ(longDoc.lpszDocName, longName.c_str());
+  EXPECT_GT(EndDoc(dc), 0);
   EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
   EXPECT_TRUE(DeleteDC(dc));
 }
