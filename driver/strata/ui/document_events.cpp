@@ -15,7 +15,9 @@
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/core/language.h"
 #include "driver/strata/ui/job_escapes.h"
+#include "driver/strata/ui/job_option_page.h"
 #include "driver/strata/ui/strata_ui.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
@@ -176,6 +178,22 @@ void SendJobLevelData(StrataDcRecord& r, HANDLE printer, HDC dc, const PRINTER_I
   (void)r;
 }
 
+// The job-type dialog on the application's DC, over a copy of its DEVMODE;
+// the text chosen comes back into `dm`.
+void AskJobTypeAtPrint(HDC, StrataDevmode* dm, LONG shown, LPCWSTR model) {
+  dm->jobTypeOption.set(dm->jobTypeOption.get() & ~1);
+  auto s = std::make_unique<StrataUiState>();
+  auto working = std::make_unique<StrataDevmode>(*dm);
+  s->modules = LoadStrataResourceModules(model, true);
+  if (!s->modules.dialogs) s->modules.dialogs = s->modules.strings;
+  if (shown == 1) std::memcpy(working->jobTypeText, working->field988, sizeof working->jobTypeText);
+  else std::memcpy(working->field988, working->jobTypeText, sizeof working->field988);
+  s->working = working.get();
+  if (s->modules.dialogs) ResDialogBox(s->modules.dialogs, 1101, nullptr, StrataJobTypeDlgProc, reinterpret_cast<LPARAM>(s.get()));
+  std::memcpy(dm->jobTypeText, working->jobTypeText, sizeof dm->jobTypeText);
+  FreeStrataResourceModules(s->modules);
+}
+
 void CreateOrResetPre(StrataDcRecord& r, HANDLE printer, int event, PVOID pvIn, PVOID pvOut,
                       const PRINTER_INFO_2W* info, const DataStamp& stamp) {
   const bool reset = event == DOCUMENTEVENT_RESETDCPRE;
@@ -208,7 +226,7 @@ void CreateOrResetPre(StrataDcRecord& r, HANDLE printer, int event, PVOID pvIn, 
   if (pvOut) *static_cast<DEVMODEW**>(pvOut) = reinterpret_cast<DEVMODEW*>(&r.dm);
 }
 
-void CreateOrResetPost(StrataDcRecord& r, HANDLE printer, HDC dc, int event, PVOID pvIn) {
+void CreateOrResetPost(StrataDcRecord& r, HANDLE printer, HDC dc, int event, PVOID pvIn, LPCWSTR model) {
   const DEVMODEW* used = pvIn ? *static_cast<DEVMODEW* const*>(pvIn) : nullptr;
   if (used && reinterpret_cast<const void*>(used) != &r.dm) {
     MergeStrataDevmode(&r.dm, used, ze::spooler::DevmodeSize(used));
@@ -217,6 +235,13 @@ void CreateOrResetPost(StrataDcRecord& r, HANDLE printer, HDC dc, int event, PVO
   if (dc) {
     auto& node = CopyList()[dc];
     if (!node || event == DOCUMENTEVENT_RESETDCPOST) node = std::make_unique<StrataDevmode>(r.dm);
+  }
+  if (event == DOCUMENTEVENT_RESETDCPOST && r.askAtReset == 1 && dc) {
+    r.askAtReset = 0;
+    AskJobTypeAtPrint(dc, &r.dm, r.jobTypeShown, model);
+    r.jobTypeFlags |= 4;
+    r.jobTypeChosen = r.jobTypeShown = 1;
+    ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(&r.dm));
   }
   r.pages = 0;
 }
@@ -291,6 +316,15 @@ int StartDocPost(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PR
     return -1;
   }
   if (StrataDevmode* node = CopyOf(dc)) r.dm = *node;
+  const LONG jobType = r.dm.jobType.get();
+  if ((r.dm.jobTypeOption.get() & 1) &&
+      (jobType == 2 || (jobType == 1 && r.dm.pub.dmCopies.get() > 1 &&
+                        ((r.dm.detailFlags.get() & 0x10) || r.dm.pub.dmCollate.get() != 1)))) {
+    AskJobTypeAtPrint(dc, &r.dm, r.jobTypeShown, info->pDriverName);
+    ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(&r.dm));
+    r.jobTypeFlags |= 2;
+    r.jobTypeChosen = r.jobTypeShown = 1;
+  }
   r.jobTypeFlags |= 1;
   r.dm.appName.set(u"");
   if (j2) {
@@ -364,7 +398,7 @@ int Event(HANDLE printer, HDC dc, int event, PVOID pvIn, PVOID pvOut) {
       CreateOrResetPre(r, printer, event, pvIn, pvOut, info, CurrentStrataStamp(info->pDriverName));
       break;
     case DOCUMENTEVENT_CREATEDCPOST:
-    case DOCUMENTEVENT_RESETDCPOST: CreateOrResetPost(r, printer, dc, event, pvIn); break;
+    case DOCUMENTEVENT_RESETDCPOST: CreateOrResetPost(r, printer, dc, event, pvIn, info->pDriverName); break;
     case DOCUMENTEVENT_STARTDOC: StartDoc(r, printer, dc, pvIn, info); break;
     case DOCUMENTEVENT_STARTDOCPOST: result = StartDocPost(r, printer, dc, pvIn, info); break;
     case DOCUMENTEVENT_STARTPAGE: result = StartPage(r, printer, dc, info); break;

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/strata/modeldata/strata_devmode.h"
 #include "driver/strata/ui/tests/zehs_ui_print_fixture.h"
 #include "platform/spooler/jobs.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
 
 namespace {
 
@@ -228,5 +231,42 @@ TEST_F(ZehsUiDocumentEventTest, CreationAndResetUseTheRecordsDevmode) {
   ASSERT_NE(used, nullptr);
   EXPECT_EQ(ze::spooler::DevmodeSize(used), 1868u);
   EXPECT_EQ(used->dmCopies.get(), 5);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
+// A proof job of 3 uncollated copies that asks for the job type at print
+// time shows the dialog once, at the start of the document; a later reset
+// with other copies asks no more.
+TEST_F(ZehsUiDocumentEventTest, ProofCopiesAskTheJobTypeOnce) {
+  HDC probe = CreateDCW(nullptr, kName, nullptr, nullptr);
+  ASSERT_NE(probe, nullptr);
+  std::vector<BYTE> bytes(1868);
+  std::memcpy(bytes.data(), ze::gdi::PrinterDcDevmode(probe), bytes.size());
+  EXPECT_TRUE(DeleteDC(probe));
+  auto& dm = *reinterpret_cast<StrataDevmode*>(bytes.data());
+  dm.jobType.set(1);
+  dm.jobTypeOption.set(1);
+  dm.pub.dmCopies.set(3);
+  dm.pub.dmCollate.set(0);
+  int asked = 0;
+  for (int i = 0; i < 2; ++i)
+    ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
+      ++asked;
+      EndDialog(d.window, IDCANCEL);
+    });
+  HDC dc = CreateDCW(nullptr, kName, nullptr, reinterpret_cast<const DEVMODEW*>(bytes.data()));
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(asked, 0);
+  DOCINFOW doc{sizeof doc, u"proof", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  EXPECT_EQ(asked, 1);
+  dm.pub.dmCopies.set(4);
+  ASSERT_NE(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(bytes.data())), nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_GT(StartPage(dc), 0);
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_EQ(asked, 1);
+  ze::ui::ClearDialogAnswers();
   EXPECT_TRUE(DeleteDC(dc));
 }
