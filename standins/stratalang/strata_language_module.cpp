@@ -5,7 +5,7 @@
 //   ZE_STRATA_STRINGS  the English texts the settings model loads by number
 //                      (paper, source, extra-source and media names,
 //                      units, the watermark font 11703, the watermark
-//                      dialogs' texts)
+//                      dialogs' texts, the permanent overlay's texts)
 //   ZE_STRATA_DIALOGS  the job-type dialog templates 1100 and 1101, the
 //                      setup page (100), job options page (200) and image
 //                      page (301) with their dialogs, the page layout (700),
@@ -15,7 +15,8 @@
 //                      dialog (2200) (strata_*_templates.inc), the
 //                      watermark list 901 and edit dialog 1000, the
 //                      control class names (strings 2-5) and the pictures
-//                      of the controls (strata_pictures.cpp)
+//                      of the controls and the permanent overlay 420
+//                      (strata_pictures.cpp)
 //   ZE_STRATA_SHIFTED  a Japanese-only module whose ids are shifted by that
 //                      language's offset (1000): text 100 stands at 1100
 //                      only when 1100 is missing, so it is found as 100
@@ -67,6 +68,11 @@ const ZeStringResource kStrings[] = {
     {10104, u"Bottom Left", kEnglish},   {10105, u"Bottom", kEnglish},
     {10106, u"Bottom Right", kEnglish},  {10107, u"Repeated", kEnglish},
     {10400, u"Edit Watermark", kEnglish},
+    // The permanent overlay's position and key-command texts, and the
+    // warning of a raw job that would lose its watermark.
+    {11500, u"  -120", kEnglish},        {11501, u"+45", kEnglish},
+    {11502, u"KeyCommandEnable", kEnglish},
+    {11702, u"This job is sent as raw data: the job information watermark cannot be printed.", kEnglish},
     ZE_STRATA_JOB_STRINGS
     ZE_STRATA_LAYOUT_STRINGS
     ZE_STRATA_OPTION_STRINGS
@@ -217,6 +223,7 @@ const std::vector<ZeDataResource> g_data = [] {
                                    Dialog(2200, option_templates::g_conflict)};
   const auto& pictures = ze::stratalang::StrataPictures();
   d.insert(d.end(), pictures.begin(), pictures.end());
+  d.push_back(ze::stratalang::StrataOverlayPicture());
   return d;
 }();
 #else

@@ -1,5 +1,6 @@
 #include "standins/stratalang/strata_pictures.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -142,6 +143,17 @@ const std::vector<ZeDataResource>& StrataPictures() {
     return r;
   }();
   return resources;
+}
+
+const ZeDataResource& StrataOverlayPicture() {
+  static const std::vector<BYTE> bytes = [] {
+    std::vector<BYTE> dib = Dib(100, 50, [](int x, int y) -> BYTE { return (x + y) % 8 == 0 ? kBlack : kWhite; });
+    const LONG topDown = -50;
+    std::memcpy(dib.data() + offsetof(BITMAPINFOHEADER, biHeight), &topDown, sizeof topDown);
+    return dib;
+  }();
+  static const ZeDataResource resource{RT_BITMAP_ID, nullptr, 420, bytes.data(), static_cast<DWORD>(bytes.size()), 0};
+  return resource;
 }
 
 }  // namespace ze::stratalang

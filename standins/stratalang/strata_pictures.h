@@ -20,5 +20,8 @@ constexpr int kPrinterPictureWidth = 128, kPrinterPictureHeight = 136;
 
 // Every picture of the module as a bitmap resource.
 const std::vector<ZeDataResource>& StrataPictures();
+// The permanent overlay (bitmap 420): 100 x 50 at 8 bits, stored top-down
+// (a negative height); only the Strata dialog module carries it.
+const ZeDataResource& StrataOverlayPicture();
 
 }  // namespace ze::stratalang

@@ -89,3 +89,10 @@ bool CallJobInfoAccessCtrlCmd(LPCWSTR modulePath, const JobInfoAccessRequest& re
   access = std::move(two);
   return true;
 }
+
+int JobInfoWatermarkIsOn(LPCWSTR modulePath, LPCWSTR printerName) {
+  typedef int(WINAPI * PFN_IsOn)(LPCWSTR printerName);
+  JobInfoModule m(modulePath);
+  auto on = m.Export<PFN_IsOn>("JobInfoWMK_IsJobInfoWMK_ONW");
+  return on ? on(printerName) : -1;
+}

@@ -60,3 +60,8 @@ bool CallJobInfoCmd(LPCWSTR modulePath, int mode, const void* request, size_t ex
 // access-control data, each at the size the module answered.
 bool CallJobInfoAccessCtrlCmd(LPCWSTR modulePath, const JobInfoAccessRequest& request, std::vector<BYTE>& command,
                               std::vector<BYTE>& access);
+
+// The job-information watermark module's JobInfoWMK_IsJobInfoWMK_ONW:
+// whether the mark is on for the printer (0 off), -1 without the module or
+// its export.
+int JobInfoWatermarkIsOn(LPCWSTR modulePath, LPCWSTR printerName);

@@ -11,7 +11,6 @@ namespace {
 
 constexpr LONG kGrowth = 256;
 constexpr LONG kReclaimAbove = 512;
-constexpr size_t kNameSlots = 32;
 
 struct DcJobTable {
   std::vector<std::unique_ptr<DcJobRecord>> records;
@@ -30,15 +29,6 @@ struct DevmodeNode {
   DriverDevmode devmode;
 };
 std::vector<std::unique_ptr<DevmodeNode>> nodes;  // under the module lock
-
-struct NameSlot {
-  HANDLE printer;
-  HDC dc;
-  DOCINFOW* doc;
-  LPCWSTR ownName;
-  HGLOBAL replacement;
-};
-NameSlot nameSlots[kNameSlots];  // under the module lock
 
 void Clear(DcJobRecord& r) { std::memset(static_cast<void*>(&r), 0, sizeof r); }
 
@@ -179,32 +169,6 @@ void RemoveDcDevmode(HDC dc) {
     if ((*it)->dc == dc) {
       nodes.erase(it);
       return;
-    }
-}
-
-bool ReplaceDocumentName(HANDLE printer, HDC dc, DOCINFOW* doc, HGLOBAL replacement) {
-  ModuleLockHold hold;
-  for (NameSlot& s : nameSlots)
-    if (!s.printer) {
-      s = {printer, dc, doc, doc->lpszDocName, replacement};
-      doc->lpszDocName = static_cast<LPCWSTR>(GlobalLock(replacement));
-      return true;
-    }
-  return false;
-}
-
-void ReleaseDocumentName(HANDLE printer, HDC dc, bool docStillValid) {
-  ModuleLockHold hold;
-  for (NameSlot& s : nameSlots)
-    if (s.printer == printer && s.dc == dc) {
-      // The application's own pointer goes back before the block it points
-      // at now is freed: GDI or the application may read the name later.
-      if (docStillValid && s.doc) s.doc->lpszDocName = s.ownName;
-      if (s.replacement) {
-        GlobalUnlock(s.replacement);
-        GlobalFree(s.replacement);
-      }
-      s = NameSlot{};
     }
 }
 

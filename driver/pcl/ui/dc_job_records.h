@@ -11,6 +11,7 @@
 
 #include "driver/core/devmode.h"
 #include "driver/pcl/ui/job_info_watermark.h"
+#include "driver/common/job/document_names.h"
 #include "platform/base/types.h"
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/printer_interface.h"
@@ -54,14 +55,6 @@ void ClearDcJobRecord(DcJobRecord* record);
 bool FindDcDevmode(HDC dc, DriverDevmode* out);
 void StoreDcDevmode(HDC dc, const DriverDevmode& devmode, bool onlyWhenNew);
 void RemoveDcDevmode(HDC dc);
-
-// The documents whose name was replaced for the spooler: the slot takes the
-// DOCINFOW, its own name pointer and the replacement block.
-bool ReplaceDocumentName(HANDLE printer, HDC dc, DOCINFOW* doc, HGLOBAL replacement);
-// Puts the application's own name pointer back and frees the replacement.
-// `docStillValid` false: the DOCINFOW is gone (DELETEDC without
-// STARTDOCPOST), so only the block is freed.
-void ReleaseDocumentName(HANDLE printer, HDC dc, bool docStillValid);
 
 // For tests: live records and the table's capacity.
 LONG LiveDcJobRecords();

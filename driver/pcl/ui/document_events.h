@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "driver/common/job/job_parameter.h"
 #include "driver/core/devmode.h"
 #include "driver/pcl/ui/dc_job_records.h"
 #include "platform/base/types.h"
@@ -22,9 +23,6 @@ int DocumentEventBody(HANDLE printer, HDC dc, int event, ULONG cbIn, PVOID pvIn,
 // Pages per sheet for the job-information module.
 LONG GetPagesPerSheet(const DriverDevmode* dm);
 
-// A job parameter's value for the print processor: '\', TAB, blank, '=' and
-// ';' as the pairs \0 to \4, at most 79 characters, never half a pair.
-std::u16string EscapeJobParameter(std::u16string_view value);
 
 // The designated-page rule of ENDPAGE for a page whose watermark flags are
 // `flags`: whether this page is the designated one; advances the record's

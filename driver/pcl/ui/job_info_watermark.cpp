@@ -12,7 +12,6 @@
 
 namespace {
 
-typedef int(WINAPI* PFN_IsOn)(LPCWSTR printerName);
 typedef int(WINAPI* PFN_GetProtecInfo)(HANDLE printer, DWORD jobId, int mode, void* buffer, DWORD size, DWORD* needed);
 typedef int(WINAPI* PFN_GetProtecInfo2)(const JOB_INFO_1W* job, LPCWSTR printerName, int mode, void* buffer,
                                         DWORD size, DWORD* needed);
@@ -139,12 +138,6 @@ void BuildDitherBrushPattern(int level, WORD (&pattern)[8]) {
     if (level < 0 || level > 63) row = 0;
     pattern[y] = row;
   }
-}
-
-int JobInfoWatermarkIsOn(LPCWSTR modulePath, LPCWSTR printerName) {
-  Module m(modulePath);
-  auto on = m.Export<PFN_IsOn>("JobInfoWMK_IsJobInfoWMK_ONW");
-  return on ? on(printerName) : -1;
 }
 
 int JobInfoWatermarkProtection(LPCWSTR modulePath, HANDLE printer, DWORD jobId) {

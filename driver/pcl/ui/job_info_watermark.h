@@ -3,6 +3,7 @@
 // outside module the capability key JobInfoWMK names; this holds it for
 // one document and draws it on each page.
 
+#include "driver/common/job/job_info.h"
 #include "platform/base/types.h"
 #include "platform/spooler/jobs.h"
 
@@ -49,8 +50,6 @@ void FormatJobInfoText(const JOB_INFO_1W& job, WCHAR (&out)[64], DWORD flags);
 // all black.
 void BuildDitherBrushPattern(int level, WORD (&pattern)[8]);
 
-// The module's STARTDOC and STARTDOCPOST calls: whether the mark is on for
-// the printer (-1 without the module or export), and the job's protection
-// flag (-1 likewise).
-int JobInfoWatermarkIsOn(LPCWSTR modulePath, LPCWSTR printerName);
+// The module's STARTDOCPOST call: the job's protection flag (-1 without the
+// module or export). Whether the mark is on: JobInfoWatermarkIsOn.
 int JobInfoWatermarkProtection(LPCWSTR modulePath, HANDLE printer, DWORD jobId);
