@@ -88,18 +88,6 @@ void EscapeBytes(HDC dc, int code, const std::vector<BYTE>& bytes) {
   Escape(dc, code, bytes.empty() ? nullptr : bytes.data(), bytes.size());
 }
 
-std::string ToAnsi(std::u16string_view text, size_t maxBytes) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  if (out.size() > maxBytes) out.resize(maxBytes);
-  return out;
-}
-
 template <size_t N>
 std::u16string Text(const ze::LeText<N>& field) {
   WCHAR out[N];

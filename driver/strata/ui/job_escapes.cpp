@@ -29,18 +29,6 @@ int Escape(HDC dc, int code, const void* data, size_t size, void* out = nullptr,
   return ExtEscape(dc, code, static_cast<int>(size), static_cast<LPCSTR>(data), outSize, static_cast<LPSTR>(out));
 }
 
-// `text` in the ANSI code page, cut to `maxBytes`.
-std::string ToAnsi(std::u16string_view text, size_t maxBytes) {
-  if (text.empty()) return {};
-  const int length = static_cast<int>(text.size());
-  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), length, out.data(), n, nullptr, nullptr);
-  if (out.size() > maxBytes) out.resize(maxBytes);
-  return out;
-}
-
 std::u16string String(HMODULE module, UINT id, int capacity) {
   std::vector<WCHAR> buffer(static_cast<size_t>(capacity) + 1, 0);
   if (StrataLoadResString(module, id, buffer.data(), capacity + 1) <= 0) return {};
