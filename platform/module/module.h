@@ -67,6 +67,9 @@ namespace {
 namespace ze::module {
 
 HMODULE ModuleFromAddress(const void* address);
+// The module holding `address` stays loaded for the process's life, however
+// often it is freed (a module whose data must outlive its last user).
+bool KeepModuleLoaded(const void* address);
 // The driver folder of the current printer (native), searched before the
 // caller's folder; empty clears it.
 void SetDriverFolder(const std::string& native);

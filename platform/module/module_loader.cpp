@@ -336,6 +336,13 @@ HMODULE ModuleFromAddress(const void* address) {
   return Remember(handle);
 }
 
+bool KeepModuleLoaded(const void* address) {
+  const std::string path = PathOfAddress(address);
+  if (path.empty() || path == MainProgramPath()) return !path.empty();
+  // A reference never released, and no unmapping when one is.
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 }  // namespace ze::module
 
 HMODULE LoadLibraryW(LPCWSTR name) { return ze::module::Load(name, __builtin_return_address(0)); }

@@ -58,13 +58,25 @@ struct Plugin {
 };
 
 std::mutex g_lock;
-std::vector<Plugin*>* g_plugins = new std::vector<Plugin*>();  // never freed: see above
+std::vector<Plugin*>* g_plugins = nullptr;  // made with the first plug-in, never freed: see above
+
+// The list, made when the first plug-in loads. From then on this module
+// stays loaded: the list lives in its data, so unloading it with the last
+// DC would lose the plug-ins.
+std::vector<Plugin*>& PluginList() {
+  if (!g_plugins) {
+    g_plugins = new std::vector<Plugin*>();
+    ze::module::KeepModuleLoaded(&g_plugins);
+  }
+  return *g_plugins;
+}
 
 IPrintOemUI2* LoadPlugin(HANDLE printer) {
   std::lock_guard<std::mutex> hold(g_lock);
   const std::u16string file = PluginFile(printer);
   if (file.empty()) return nullptr;
-  for (const Plugin* p : *g_plugins)
+  if (g_plugins)
+    for (const Plugin* p : *g_plugins)
     if (ze::EqualsNoCase(std::u16string_view(p->file), std::u16string_view(file))) return p->ui;
   const std::u16string path = ze::files::ToWindowsPath(ze::spooler::DriverFolder(printer) + "/" + ze::Utf16ToUtf8(file));
   HMODULE module = LoadLibraryW(path.c_str());
@@ -82,7 +94,7 @@ IPrintOemUI2* LoadPlugin(HANDLE printer) {
     plugin->module = module;
     plugin->ui = ui;
     plugin->file = file;
-    g_plugins->push_back(plugin);
+    PluginList().push_back(plugin);
     return ui;
   }
   delete plugin;
