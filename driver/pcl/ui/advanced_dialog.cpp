@@ -26,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/spin.h"
 
 namespace {
@@ -33,7 +34,7 @@ namespace {
 constexpr int kThinningBar = 1211, kThinningText = 2703, kCmyLabel = 1231, kCmyCombo = 1232, kCompression = 1241,
               kOffsetX = 1254, kOffsetXSpin = 1255, kOffsetY = 1256, kOffsetYSpin = 1257, kAppQuality = 1260,
               kHiddenNumber = 2791, kHiddenOption = 2794, kDefaults = 20, kHelpButton = 50, kRop = 1222,
-              kOverprint = 1224, kJobSpool = 416;
+              kOverprint = 1224, kJobSpool = 416, kOffsetGroup = 1251;
 constexpr int kThinning[4] = {33, 50, 66, 100};
 constexpr LONG kCompressionLevels[4] = {0, 1, 6, 9};
 constexpr LONG kMaxOffset = 300;     // 0.1 mm
@@ -202,6 +203,34 @@ void Take(Advanced& a) {
   a.c.y = dm.printOffsetY.get();
 }
 
+// A child's rectangle in the dialog (this layer keeps child places
+// relative to their parent).
+RECT ItemRect(HWND d, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(d, id), &r);
+  return r;
+}
+
+// Without the model's offsets their group goes: the buttons move up into
+// its place and the dialog loses its height.
+void LayoutOffsetGroup(HWND d, const Advanced& a) {
+  if (!GetDlgItem(d, kOffsetGroup) || UsesOffsets(a.s)) return;
+  for (int id = kOffsetGroup; id <= 1259; ++id) Show(d, id, false);
+  const int reference = a.s->working->flateCompression.get() == 1 ? 1240 : 1220;
+  if (!GetDlgItem(d, reference) || !GetDlgItem(d, IDOK)) return;
+  const RECT group = ItemRect(d, kOffsetGroup), ok = ItemRect(d, IDOK);
+  const int up = group.bottom - ItemRect(d, reference).bottom, shorter = ok.top - group.top;
+  for (int id : {IDOK, IDCANCEL, kHelpButton, kDefaults}) {
+    if (!GetDlgItem(d, id)) continue;
+    const RECT r = ItemRect(d, id);
+    SetWindowPos(GetDlgItem(d, id), nullptr, r.left, r.top - up, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  RECT frame{};
+  GetWindowRect(d, &frame);
+  SetWindowPos(d, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - shorter,
+               SWP_NOMOVE | SWP_NOZORDER);
+}
+
 void Init(HWND d, Advanced& a) {
   UiState* s = a.s;
   const DriverDevmode& dm = *s->working;
@@ -240,8 +269,7 @@ void Init(HWND d, Advanced& a) {
   const bool held = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) < 0 && GetKeyState(VK_SHIFT) < 0;
   Show(d, kHiddenOption, held), Enable(d, kHiddenOption, held);
   Show(d, 2795, false), Enable(d, 2795, false);
-  if (GetDlgItem(d, 1251) && !UsesOffsets(s))
-    for (int id = 1251; id <= 1259; ++id) Show(d, id, false);
+  LayoutOffsetGroup(d, a);
   ShowBoxes(d, a);
   a.filling = false;
 }
