@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/module/resource.h"
+#include "platform/ui/paint.h"
 
 namespace ze::controls {
 namespace {
@@ -60,6 +62,39 @@ HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, con
   *width = h.biWidth, *height = int(rows);
   if (bitsPerPixel) *bitsPerPixel = bits;
   return b;
+}
+
+HPALETTE ResourcePicturePalette(HMODULE module, int id, const ColorAdjustment* adjust) {
+  if (!module) return nullptr;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  const DWORD size = found ? SizeofResource(module, found) : 0;
+  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  if (!bytes || size < sizeof(BITMAPINFOHEADER)) return nullptr;
+  const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > size) return nullptr;
+  const size_t n = DibColourCount(h, size - h.biSize);
+  if (n == 0) return nullptr;
+  std::vector<RGBQUAD> table(n);
+  std::copy_n(reinterpret_cast<const RGBQUAD*>(bytes + h.biSize), n, table.data());
+  if (adjust) AdjustPaletteColors(table.data(), table.data(), int(n), *adjust);
+  std::vector<BYTE> block(offsetof(LOGPALETTE, palPalEntry) + n * sizeof(PALETTEENTRY));
+  auto* p = reinterpret_cast<LOGPALETTE*>(block.data());
+  p->palVersion = 0x300;
+  p->palNumEntries = static_cast<WORD>(n);
+  for (size_t i = 0; i < n; ++i) p->palPalEntry[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+  return CreatePalette(p);
+}
+
+UINT RealizeInWindow(HWND window, HPALETTE palette) {
+  if (!palette) return 0;
+  HDC dc = GetDC(window);
+  HPALETTE old = SelectPalette(dc, palette, FALSE);
+  const UINT changed = RealizePalette(dc);
+  SelectPalette(dc, old, FALSE);
+  ReleaseDC(window, dc);
+  if (changed) InvalidateRect(window, nullptr, TRUE);
+  return changed;
 }
 
 HBITMAP CopyPictureBitmap(HANDLE bitmap, int* width, int* height, int* bitsPerPixel) {

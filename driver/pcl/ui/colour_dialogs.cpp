@@ -18,6 +18,7 @@
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/page_defaults.h"
+#include "driver/pcl/ui/page_helpers.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/ui/controls.h"
@@ -615,7 +616,8 @@ INT_PTR Procedure(HWND d, UINT message, WPARAM wparam, LPARAM lparam, Kind kind)
       }
       return TRUE;
     }
-    case WM_QUERYNEWPALETTE: return SendDlgItemMessageW(d, kSample, WM_QUERYNEWPALETTE, 0, 0);
+    case WM_NCPAINT:
+    case WM_QUERYNEWPALETTE: return ForwardPaletteMessage(d, message, kSample);
     case WM_HELP:
     case WM_CONTEXTMENU:
       if (w) AnswerContextHelp(message, wparam, lparam, kHelp, GetDriverHelpFile(w->s->printer), 60);
