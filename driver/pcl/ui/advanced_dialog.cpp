@@ -234,11 +234,6 @@ void LayoutOffsetGroup(HWND d, const Advanced& a) {
 void Init(HWND d, Advanced& a) {
   UiState* s = a.s;
   const DriverDevmode& dm = *s->working;
-  WPARAM font = 0;
-  if (HWND owner = GetParent(d)) font = static_cast<WPARAM>(SendMessageW(owner, WM_GETFONT, 0, 0));
-  if (!font) font = s->dialogFont;
-  s->dialogFont = font;
-  SetFontOnDialog(d, font);
   SetDialogTexts(d,
                  {{1210, 8200}, {1212, 8202}, {1213, 8201}, {1220, 9400}, {1221, 9402}, {1222, 9404}, {1223, 9405},
                   {1224, 7300}, {1225, 9411}, {1226, 9403}, {1227, 9412}, {1228, 9413}, {416, 7805},  {1231, 9416},
@@ -457,19 +452,11 @@ bool Accept(HWND d, Advanced& a) {
 INT_PTR Procedure(HWND d, UINT message, WPARAM wparam, LPARAM lparam, bool alt) {
   Advanced* a = Of(d);
   switch (message) {
-    case WM_INITDIALOG: {
-      auto* s = reinterpret_cast<UiState*>(lparam);
-      if (!s || !s->working) {
-        EndDialog(d, IDCANCEL);
-        return FALSE;
-      }
-      a = new Advanced;
-      a->s = s;
+    case WM_INITDIALOG:
+      if (!(a = AttachDialogState<Advanced>(d, lparam))) return FALSE;
       a->alt = alt;
-      SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(a));
       Init(d, *a);
       return TRUE;
-    }
     case WM_COMMAND: {
       if (!a) return FALSE;
       const int id = LOWORD(wparam), code = HIWORD(wparam);
@@ -519,8 +506,7 @@ INT_PTR Procedure(HWND d, UINT message, WPARAM wparam, LPARAM lparam, bool alt) 
       if (a) AnswerContextHelp(message, wparam, lparam, kHelp, GetDriverHelpFile(a->s->printer));
       return TRUE;
     case WM_DESTROY:
-      delete a;
-      SetWindowLongPtrW(d, DWLP_USER, 0);
+      DetachDialogState<Advanced>(d);
       return FALSE;
     default: return FALSE;
   }

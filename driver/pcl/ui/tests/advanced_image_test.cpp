@@ -269,29 +269,14 @@ TEST(OffsetText, ReadsByUnitAndSign) {
   }
 }
 
-class ImagePageTest : public ze::testing::UiDialogTest {
+class ImagePageTest : public ze::testing::UiPageTest {
  protected:
-  void TearDown() override {
-    if (page_) DestroyWindow(page_);
-    UiDialogTest::TearDown();
-  }
-  HWND Open() {
-    if (page_) DestroyWindow(page_);
-    const void* t = FindResDialogResource(state_.dialogs, 302, FindResourceSlot(state_.dialogs));
-    EXPECT_NE(t, nullptr);
-    info_ = {};
-    info_.dwSize = sizeof info_;
-    info_.lParam = reinterpret_cast<LPARAM>(&state_);
-    page_ = CreateDialogIndirectParamW(nullptr, t, nullptr, ImageDlgProc, reinterpret_cast<LPARAM>(&info_));
-    return page_;
-  }
+  HWND Open() { return OpenPage(302, ImageDlgProc); }
   int CheckedRadio() {
     for (int id = 386; id <= 390; ++id)
       if (IsDlgButtonChecked(page_, id) == BST_CHECKED) return id;
     return 0;
   }
-  PROPSHEETPAGEW info_{};
-  HWND page_ = nullptr;
 };
 
 // Each radio (or its picture) writes its mode's fields; the page shown again
