@@ -21,6 +21,18 @@ HBITMAP ColourBitmap(int w, int h) {
   return b;
 }
 
+// The picture resource's bytes and size; null when the module has no such
+// picture.
+const BYTE* PictureBytes(HMODULE module, int id, DWORD* size) {
+  *size = 0;
+  if (!module) return nullptr;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  if (!loaded) return nullptr;
+  *size = SizeofResource(module, found);
+  return static_cast<const BYTE*>(LockResource(loaded));
+}
+
 }  // namespace
 
 size_t DibColourCount(const BITMAPINFOHEADER& h, size_t available) {
@@ -32,11 +44,8 @@ size_t DibColourCount(const BITMAPINFOHEADER& h, size_t available) {
 
 HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, const ColorAdjustment* adjust,
                             int* bitsPerPixel) {
-  if (!module) return nullptr;
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const DWORD size = found ? SizeofResource(module, found) : 0;
-  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  DWORD size = 0;
+  const BYTE* bytes = PictureBytes(module, id, &size);
   if (!bytes || size < sizeof(BITMAPINFOHEADER)) return nullptr;
   const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
   const int bits = h.biBitCount;
@@ -65,11 +74,8 @@ HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, con
 }
 
 HPALETTE ResourcePicturePalette(HMODULE module, int id, const ColorAdjustment* adjust) {
-  if (!module) return nullptr;
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const DWORD size = found ? SizeofResource(module, found) : 0;
-  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  DWORD size = 0;
+  const BYTE* bytes = PictureBytes(module, id, &size);
   if (!bytes || size < sizeof(BITMAPINFOHEADER)) return nullptr;
   const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > size) return nullptr;
@@ -147,11 +153,8 @@ void TransparentPicture::Draw(HDC dc, int x, int y, int w, int h, int sx, int sy
 }
 
 HBITMAP LoadPictureWithColour(HMODULE module, int id, int index, COLORREF colour, int* width, int* height) {
-  if (!module) return nullptr;
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const DWORD size = found ? SizeofResource(module, found) : 0;
-  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  DWORD size = 0;
+  const BYTE* bytes = PictureBytes(module, id, &size);
   constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
   if (!bytes || size < kHeader) return nullptr;
   std::vector<BYTE> info(bytes, bytes + kHeader);
