@@ -28,16 +28,21 @@ class DrvuiOptionDialogs : public DrvuiRun {
   static bool Has(const RunResult& r, const std::string& line) {
     return r.out.find("\n" + line + "\n") != std::string::npos || r.out.rfind(line + "\n", 0) == 0;
   }
-  // Python's configparser on the machine INI: the value of section/key.
-  std::string IniValue(const std::string& section, const std::string& key) {
-    const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/driver/core/tests/ini_oracle.py' '" + MachineIni() +
-                            "' '" + section + "' 2>&1";
+  // What a command prints ("<no output>" when it cannot start).
+  static std::string Output(const std::string& cmd) {
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "<no python>";
+    if (!p) return "<no output>";
     std::string out;
     char buf[4096];
     while (fgets(buf, sizeof buf, p)) out += buf;
     pclose(p);
+    return out;
+  }
+  // Python's configparser on the machine INI: the value of section/key.
+  std::string IniValue(const std::string& section, const std::string& key) {
+    const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/driver/core/tests/ini_oracle.py' '" + MachineIni() +
+                            "' '" + section + "' 2>&1";
+    const std::string out = Output(cmd);
     const std::string prefix = section + "\t" + key + "\t";
     for (size_t at = 0; at < out.size();) {
       const size_t end = out.find('\n', at);
@@ -216,13 +221,7 @@ TEST_F(DrvuiOptionDialogs, PngPicturesShowThePagesWithTheirControls) {
                           "c = set(v for n, v in im.getcolors(1 << 20))\nprint(im.size[0] > 0, (210, 40, 40) in c, "
                           "(192, 192, 192) in c, len([v for v in c if v[0] == v[1] == v[2]]) > 20)\" '" +
                           dir_ + "/shots/page2.png' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[256] = {};
-  std::string out;
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  EXPECT_EQ(out, "True True True True\n");
+  EXPECT_EQ(Output(cmd), "True True True True\n");
 }
 
 // The PCL sample's pages as drvui draws them, against reviewed goldens
@@ -245,13 +244,7 @@ TEST_F(DrvuiOptionDialogs, PngPagesMatchTheirReviewedGoldens) {
       const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/tools/drvui/tests/png_golden.py' '" + dir_ +
                               "/shots/page" + std::to_string(page) + ".png' '" + SourceDir() +
                               "/tools/drvui/tests/testdata/" + name + ".png' '" + artefacts + "' '" + name + "' 2>&1";
-      FILE* p = popen(cmd.c_str(), "r");
-      ASSERT_NE(p, nullptr);
-      char buf[256] = {};
-      std::string said;
-      while (fgets(buf, sizeof buf, p)) said += buf;
-      pclose(p);
-      EXPECT_EQ(said, "same\n") << name << " (drawn and difference pictures in " << artefacts << ")";
+      EXPECT_EQ(Output(cmd), "same\n") << name << " (drawn and difference pictures in " << artefacts << ")";
     }
   }
 }
