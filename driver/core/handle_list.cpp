@@ -195,3 +195,17 @@ int HandleListEndIteration(HandleList* list) {
   GlobalFree(it);
   return 1;
 }
+
+std::vector<HGLOBAL> HandleListItems(const HandleList* list) {
+  std::vector<HGLOBAL> items;
+  for (HGLOBAL h = list ? list->first : nullptr; h;) {
+    items.push_back(h);
+    HandleListLinks links{};
+    if (void* p = GlobalLock(h)) {
+      std::memcpy(&links, p, sizeof links);
+      GlobalUnlock(h);
+    }
+    h = links.next;
+  }
+  return items;
+}

@@ -5,6 +5,8 @@
 // inside another loop over the same list. Every user-interface module keeps
 // its watermark, overlay, font-substitution and paper tables in such lists.
 
+#include <vector>
+
 #include "platform/base/types.h"
 
 struct HandleListIterator;
@@ -50,6 +52,9 @@ void HandleListUnlink(HandleList* list, HGLOBAL item);
 int HandleListContains(HandleList* list, HGLOBAL item);
 int HandleListDeleteItem(HandleList* list, HGLOBAL item);
 int HandleListMoveToFront(HandleList* list, HGLOBAL item);
+// The items' handles in list order (an item that cannot be locked ends
+// the walk), for loops that change the list while they walk it.
+std::vector<HGLOBAL> HandleListItems(const HandleList* list);
 // Frees every item and keeps the item size. 0 when an item cannot be
 // locked: the items not yet freed stay in the list, which stays whole.
 int HandleListClear(HandleList* list);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/tests/raster_oracle.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/png_writer.h"
 
 namespace {
@@ -512,3 +513,117 @@ TEST(RasterDc, TraceRecordsCallsRectanglesBitmapsAndRops) {
 }
 
 }  // namespace
+
+namespace {
+
+HPALETTE MakePalette(std::initializer_list<PALETTEENTRY> entries) {
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + entries.size() * sizeof(PALETTEENTRY));
+  auto* p = reinterpret_cast<LOGPALETTE*>(block.data());
+  p->palVersion = 0x300;
+  p->palNumEntries = static_cast<WORD>(entries.size());
+  std::copy(entries.begin(), entries.end(), p->palPalEntry);
+  return CreatePalette(p);
+}
+
+COLORREF FillWith(Canvas& c, COLORREF colour) {
+  HBRUSH b = CreateSolidBrush(colour);
+  RECT r{0, 0, 4, 4};
+  FillRect(c.dc, &r, b);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(b));
+  return c.At(1, 1);
+}
+
+struct PaletteDeviceScope {
+  explicit PaletteDeviceScope(bool on) { ze::ui::UsePaletteDevice(on); }
+  ~PaletteDeviceScope() { ze::ui::UsePaletteDevice(false); }
+};
+
+}  // namespace
+
+// A true-colour display: palettes only name colours. PALETTEINDEX reads the
+// selected palette (the fixed colours without one), nothing is realized.
+TEST(RasterPalette, TrueColourDrawsEveryColourAndPaletteIndexesTheSelectedPalette) {
+  PaletteDeviceScope scope(false);
+  Canvas c(8, 8);
+  EXPECT_EQ(GetDeviceCaps(c.dc, SIZEPALETTE), 0);
+  EXPECT_EQ(GetDeviceCaps(c.dc, RASTERCAPS) & RC_PALETTE, 0);
+  EXPECT_EQ(GetSystemPaletteEntries(c.dc, 0, 0, nullptr), 0u);
+  EXPECT_EQ(GetNearestColor(c.dc, RGB(10, 200, 30)), RGB(10, 200, 30));
+  EXPECT_EQ(FillWith(c, PALETTEINDEX(13)), RGB(255, 0, 0));  // fixed entry 249
+  HPALETTE p = MakePalette({{1, 2, 3, 0}, {4, 5, 6, 0}, {10, 200, 30, 0}});
+  EXPECT_EQ(SelectPalette(c.dc, p, FALSE), nullptr);
+  EXPECT_EQ(RealizePalette(c.dc), 0u);
+  EXPECT_EQ(FillWith(c, PALETTEINDEX(2)), RGB(10, 200, 30));
+  EXPECT_EQ(FillWith(c, PALETTEINDEX(9)), RGB(1, 2, 3));  // past the end: entry 0
+  EXPECT_EQ(GetNearestColor(c.dc, PALETTEINDEX(1)), RGB(4, 5, 6));
+  const int saved = SaveDC(c.dc);
+  EXPECT_EQ(SelectPalette(c.dc, nullptr, FALSE), p);
+  EXPECT_EQ(FillWith(c, PALETTEINDEX(2)), RGB(0, 128, 0));  // fixed entry 2
+  RestoreDC(c.dc, saved);
+  EXPECT_EQ(FillWith(c, PALETTEINDEX(2)), RGB(10, 200, 30));
+  SelectPalette(c.dc, nullptr, FALSE);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(p));
+}
+
+// A 256-colour display: colours show as the nearest the device holds until
+// a palette claims them; a second realization changes nothing; the next
+// foreground palette takes the entries; a background one claims only free
+// entries; a deleted palette gives its entries back.
+TEST(RasterPalette, ThePaletteDeviceShowsOnlyWhatItHolds) {
+  PaletteDeviceScope scope(true);
+  Canvas c(8, 8);
+  EXPECT_EQ(GetDeviceCaps(c.dc, SIZEPALETTE), 256);
+  EXPECT_EQ(GetDeviceCaps(c.dc, NUMRESERVED), 20);
+  EXPECT_NE(GetDeviceCaps(c.dc, RASTERCAPS) & RC_PALETTE, 0);
+  EXPECT_EQ(GetDeviceCaps(c.dc, 12 /* BITSPIXEL */), 8);
+  std::vector<PALETTEENTRY> system(256);
+  ASSERT_EQ(GetSystemPaletteEntries(c.dc, 0, 256, system.data()), 256u);
+  EXPECT_EQ(system[249].peRed, 255);
+  EXPECT_EQ(system[249].peGreen, 0);
+
+  EXPECT_EQ(FillWith(c, RGB(10, 200, 30)), RGB(0, 255, 0));
+  EXPECT_EQ(GetNearestColor(c.dc, RGB(10, 200, 30)), RGB(0, 255, 0));
+  EXPECT_EQ(GetNearestColor(c.dc, RGB(255, 0, 255)), RGB(255, 0, 255));  // a fixed colour
+  // White is held already: two entries change.
+  HPALETTE p = MakePalette({{10, 200, 30, 0}, {255, 255, 255, 0}, {1, 2, 3, 0}});
+  SelectPalette(c.dc, p, FALSE);
+  EXPECT_EQ(RealizePalette(c.dc), 2u);
+  EXPECT_EQ(RealizePalette(c.dc), 0u);
+  EXPECT_EQ(FillWith(c, RGB(10, 200, 30)), RGB(10, 200, 30));
+  EXPECT_EQ(FillWith(c, PALETTEINDEX(2)), RGB(1, 2, 3));
+  ASSERT_EQ(GetSystemPaletteEntries(c.dc, 10, 1, system.data()), 1u);
+  EXPECT_EQ(system[0].peGreen, 200);
+
+  // A reserved entry takes an entry of its own even for a colour held.
+  Canvas other(8, 8);
+  HPALETTE q = MakePalette({{0, 0, 0, PC_RESERVED}, {90, 90, 200, 0}});
+  SelectPalette(other.dc, q, FALSE);
+  EXPECT_EQ(RealizePalette(other.dc), 2u);
+  EXPECT_EQ(FillWith(c, RGB(10, 200, 30)), RGB(0, 255, 0));  // p lost its entries
+  EXPECT_EQ(FillWith(other, RGB(90, 90, 200)), RGB(90, 90, 200));
+  // In the background p claims free entries and keeps q's.
+  SelectPalette(c.dc, p, TRUE);
+  EXPECT_EQ(RealizePalette(c.dc), 2u);
+  EXPECT_EQ(FillWith(other, RGB(90, 90, 200)), RGB(90, 90, 200));
+  EXPECT_EQ(FillWith(c, RGB(10, 200, 30)), RGB(10, 200, 30));
+  SelectPalette(other.dc, nullptr, FALSE);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(q));
+  EXPECT_EQ(FillWith(other, RGB(90, 90, 200)), RGB(128, 128, 128));
+
+  // A DIB put into a colour bitmap shows in the device's colours.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colours[2];
+  } info{{40, 2, 1, 1, 8, BI_RGB, 0, 0, 0, 2, 0}, {{30, 200, 10, 0}, {200, 90, 91, 0}}};
+  const BYTE bits[4] = {0, 1, 0, 0};
+  HBITMAP dib = CreateCompatibleBitmap(c.dc, 2, 1);
+  ASSERT_EQ(SetDIBits(c.dc, dib, 0, 1, bits, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS), 1);
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  ASSERT_TRUE(ze::ui::BitmapPixels(dib, &w, &h, &px));
+  EXPECT_EQ(px[0], 0x0AC81Eu);  // (10, 200, 30): p holds it
+  EXPECT_EQ(px[1], 0x808080u);  // (91, 90, 200) is nearest the fixed grey
+  DeleteObject(reinterpret_cast<HGDIOBJ>(dib));
+  SelectPalette(c.dc, nullptr, FALSE);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(p));
+}

@@ -109,10 +109,17 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
   w->procedure = procedure;
   w->instance = instance;
   w->words[DWLP_DLGPROC / 8] = reinterpret_cast<LONG_PTR>(procedure);
+  // Every window in its place, in dialog units of the 8-point dialog font
+  // (6 x 13 pixels a character), so that dialogs can lay themselves out.
+  const auto place = [](HWND window, int x, int y, int cx, int cy) {
+    MoveWindow(window, x * 6 / 4, y * 13 / 8, cx * 6 / 4, cy * 13 / 8, FALSE);
+  };
+  place(dialog, t.x, t.y, t.cx, t.cy);
   HWND first = nullptr;
   for (const ze::ui::DialogItem& item : t.items) {
     HWND c = ze::ui::CreateChild(dialog, ze::ui::ClassName(item.window_class), item.title.text, item.id, item.style);
     if (!first) first = c;
+    place(c, item.x, item.y, item.cx, item.cy);
     // A control of a registered class (a custom control) is made as
     // CreateWindowExW makes it: in its place (dialog units of the 8-point
     // dialog font, 6 x 13 pixels a character), told of its creation.

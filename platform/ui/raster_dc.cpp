@@ -10,6 +10,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/gdi/rop3.h"
+#include "platform/ui/palette_device.h"
 #include "platform/ui/png_writer.h"
 #include "platform/ui/raster_region.h"
 
@@ -181,6 +182,8 @@ struct State {
   UINT align = TA_LEFT | TA_TOP;
   POINT pos{}, viewport{}, window{}, brushOrigin{};
   std::shared_ptr<PixelSet> clip;  // device pixels; null: the whole bitmap
+  HGDIOBJ palette = nullptr;       // SelectPalette's; PALETTEINDEX reads it
+  bool paletteBackground = false;
 };
 
 struct Drawing : gdi::DcDrawing {
@@ -199,6 +202,10 @@ struct Drawing : gdi::DcDrawing {
   HGDIOBJ Select(HGDIOBJ handle, const std::shared_ptr<gdi::TableObject>& object) override;
   int Caps(int index) const override;
   int FillMode(int mode) override { return mode ? std::exchange(s.fill, mode) : s.fill; }
+  // The pixel of a colour: PALETTEINDEX through the selected palette.
+  DWORD Colour(COLORREF c) const {
+    return (c >> 24) == 1 ? palette::EntryPixel(s.palette, c & 0xFFFF) : PixelOf(c & kRgbMask);
+  }
   int Dx(int x) const { return x - s.window.x + s.viewport.x; }
   int Dy(int y) const { return y - s.window.y + s.viewport.y; }
   void Trace(const char* call, RECT r, HGDIOBJ bitmap = nullptr, DWORD rop = 0) {
@@ -238,10 +245,14 @@ int Drawing::Caps(int index) const {
     case 2: return 1;  // TECHNOLOGY: a raster display
     case 8: return s.bitmap->width;
     case 10: return s.bitmap->height;
-    case 12: return s.bitmap->mono ? 1 : 32;  // BITSPIXEL
+    case 12: return s.bitmap->mono ? 1 : palette::On() ? 8 : 32;  // BITSPIXEL
     case 14: return 1;                        // PLANES
     case 88:
     case 90: return 96;  // LOGPIXELSX, LOGPIXELSY
+    case RASTERCAPS: return 0x0001 | 0x0080 | 0x0200 | 0x0800 | (palette::On() ? RC_PALETTE : 0);
+    case SIZEPALETTE: return palette::On() ? 256 : 0;
+    case NUMRESERVED: return palette::On() ? 20 : 0;
+    case COLORRES: return palette::On() ? 18 : 24;
     default: return 0;
   }
 }
@@ -335,11 +346,11 @@ struct Paint {
 };
 
 DWORD BrushPixel(const Drawing& d, const Brush& b, int x, int y) {
-  if (!b.pattern) return PixelOf(b.colour);
+  if (!b.pattern) return d.Colour(b.colour);
   const int px = ((x - d.s.brushOrigin.x) % 8 + 8) % 8, py = ((y - d.s.brushOrigin.y) % 8 + 8) % 8;
   const DWORD cell = b.cells[py * 8 + px];
   if (!b.monoPattern) return cell;
-  return cell ? PixelOf(d.s.bk) : PixelOf(d.s.text);
+  return cell ? d.Colour(d.s.bk) : d.Colour(d.s.text);
 }
 
 // Span [x0, x1) of device row y, inside the bitmap and the clip.
@@ -365,7 +376,9 @@ void PaintSpan(Drawing& d, const Paint& p, int y, int x0, int x1, const DWORD* s
   if (p.kind == Paint::kBrush && (!p.brush || p.brush->null)) return;
   Bitmap& b = *d.s.bitmap;
   const bool solid = p.kind == Paint::kSolid && !source;
-  const DWORD solidValue = b.mono ? Mono(p.solid) : p.solid;
+  // A palette device shows each colour as the nearest one it holds.
+  const bool mapped = !b.mono && palette::On();
+  const DWORD solidValue = b.mono ? Mono(p.solid) : mapped ? palette::DevicePixel(p.solid) : p.solid;
   ForClipped(d, y, x0, x1, [&](int a, int e) {
     const size_t n = static_cast<size_t>(e - a);
     // Whole spans of one value: what page-sized fills and text ink are.
@@ -388,6 +401,8 @@ void PaintSpan(Drawing& d, const Paint& p, int y, int x0, int x1, const DWORD* s
     gdi::Rop3Bytes(p.rop3, reinterpret_cast<const BYTE*>(pattern.data()), reinterpret_cast<const BYTE*>(src.data()),
                    reinterpret_cast<const BYTE*>(dest), reinterpret_cast<BYTE*>(dest), n * sizeof(DWORD));
     for (size_t i = 0; i < n; ++i) dest[i] &= kRgbMask;
+    if (mapped)
+      for (size_t i = 0; i < n; ++i) dest[i] = palette::DevicePixel(dest[i]);
   });
 }
 
@@ -398,7 +413,7 @@ void PaintSet(Drawing& d, const Paint& p, const PixelSet& set) {
 
 Paint PenPaint(const Drawing& d, COLORREF colour) {
   Paint p;
-  p.solid = PixelOf(colour);
+  p.solid = d.Colour(colour);
   p.rop3 = gdi::Rop2ToRop3(d.s.rop2);
   return p;
 }
@@ -508,8 +523,12 @@ std::shared_ptr<Bitmap> BitmapFromDib(const DibLayout& l, const BYTE* bits) {
 
 // Source pixel row for a blit into `d`, converted between monochrome and colour.
 DWORD Converted(const Drawing& dest, const Drawing* source, const Bitmap& src, DWORD p) {
-  if (src.mono && !dest.s.bitmap->mono) return p ? PixelOf(dest.s.bk) : PixelOf(dest.s.text);
-  if (!src.mono && dest.s.bitmap->mono) return p == PixelOf(source ? source->s.bk : RGB(255, 255, 255)) ? kWhite : 0;
+  if (src.mono && !dest.s.bitmap->mono) return p ? dest.Colour(dest.s.bk) : dest.Colour(dest.s.text);
+  if (!src.mono && dest.s.bitmap->mono) {
+    DWORD bk = source ? source->Colour(source->s.bk) : kWhite;
+    if (source && !src.mono && palette::On()) bk = palette::DevicePixel(bk);  // as the source drew it
+    return p == bk ? kWhite : 0;
+  }
   return p;
 }
 
@@ -667,6 +686,23 @@ HDC NewDc(std::shared_ptr<Bitmap> bitmap, HGDIOBJ bitmapHandle, bool fixed) {
 
 }  // namespace
 
+bool SelectDrawingPalette(HDC dc, HPALETTE palette, bool background, HPALETTE* before) {
+  auto d = std::dynamic_pointer_cast<Drawing>(gdi::DrawingOf(dc));
+  if (!d) return false;
+  *before = reinterpret_cast<HPALETTE>(d->s.palette);
+  d->s.palette = reinterpret_cast<HGDIOBJ>(palette);
+  d->s.paletteBackground = background;
+  return true;
+}
+
+bool DrawingPalette(HDC dc, HPALETTE* palette, bool* background) {
+  auto d = std::dynamic_pointer_cast<Drawing>(gdi::DrawingOf(dc));
+  if (!d) return false;
+  *palette = reinterpret_cast<HPALETTE>(d->s.palette);
+  *background = d->s.paletteBackground;
+  return true;
+}
+
 HDC CreateSurfaceDc(HBITMAP surface) {
   auto b = gdi::FindObjectAs<Bitmap>(reinterpret_cast<HGDIOBJ>(surface));
   if (!b) return nullptr;
@@ -750,7 +786,8 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
     const int y = l.topDown ? fromBottom : b->height - 1 - fromBottom;
     if (y < 0 || y >= b->height) continue;
     DecodeRow(part, static_cast<const BYTE*>(bits), l.topDown ? i : part.height - 1 - i, row.data());
-    for (int x = 0; x < l.width; ++x) b->Row(y)[x] = b->mono ? Mono(row[size_t(x)]) : row[size_t(x)];
+    for (int x = 0; x < l.width; ++x)
+      b->Row(y)[x] = b->mono ? Mono(row[size_t(x)]) : palette::DevicePixel(row[size_t(x)]);
     ++done;
   }
   b->Store();
@@ -813,13 +850,13 @@ HPEN CreatePen(int style, int width, COLORREF colour) {
   auto p = std::make_shared<Pen>();
   p->style = style;
   p->width = std::max(1, width);
-  p->colour = colour & kRgbMask;
+  p->colour = colour;  // PALETTEINDEX kept: the DC resolves it
   return reinterpret_cast<HPEN>(gdi::AddObject(p));
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
   auto b = std::make_shared<Brush>();
-  b->colour = colour & kRgbMask;
+  b->colour = colour;  // PALETTEINDEX kept: the DC resolves it
   return reinterpret_cast<HBRUSH>(gdi::AddObject(b));
 }
 
@@ -1078,7 +1115,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
   Target d(dc);
   if (!d) return CLR_INVALID;
   Paint p;
-  p.solid = PixelOf(colour);
+  p.solid = d->Colour(colour);
   PaintSpan(*d, p, d->Dy(y), d->Dx(x), d->Dx(x) + 1);
   return colour;
 }
@@ -1262,7 +1299,7 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   const RECT box = rect ? DeviceRect(*d, *rect) : RECT{0, 0, 0, 0};
   if ((options & ETO_OPAQUE) && rect && !d->inPath) {
     Paint bk;
-    bk.solid = PixelOf(d->s.bk);
+    bk.solid = d->Colour(d->s.bk);
     PaintSet(*d, bk, PixelSet::Rect(box.left, box.top, box.right, box.bottom));
   }
   const std::vector<WORD> glyphs = GlyphsOf(dc, text, count, options & ETO_GLYPH_INDEX);
@@ -1292,12 +1329,12 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
         {bx + descent * vx + total * ux, by + descent * vy + total * uy},
         {bx + descent * vx, by + descent * vy}};
     Paint bk;
-    bk.solid = PixelOf(d->s.bk);
+    bk.solid = d->Colour(d->s.bk);
     PaintSet(*d, bk, PixelSet::Polygon(cell, true));
   }
   MAT2 turn = {Fixed(c), Fixed(s), Fixed(-s), Fixed(c)};
   Paint ink;
-  ink.solid = PixelOf(d->s.text);
+  ink.solid = d->Colour(d->s.text);
   double pen = 0;
   PixelSet clipBox;
   if ((options & ETO_CLIPPED) && rect) clipBox = PixelSet::Rect(box.left, box.top, box.right, box.bottom);

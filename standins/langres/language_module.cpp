@@ -159,6 +159,9 @@ const Text kTexts[] = {
     {10105, u"Bottom Center", u"\u4e2d\u592e\u4e0b", u"En bas au centre"},
     {10106, u"Bottom Right", u"\u53f3\u4e0b", u"En bas \u00e0 droite"},
     {10107, u"Whole Page", u"\u30da\u30fc\u30b8\u5168\u4f53", u"Page enti\u00e8re"},
+    // The new watermark's face and the job-information watermark's text.
+    {1704, u"Arial", u"Arial", u"Arial"},
+    {1706, u"Job Information", u"\u30b8\u30e7\u30d6\u60c5\u5831", u"Informations de t\u00e2che"},
     {1707, u"\u65e5\u4ed8", u"\u65e5\u4ed8", u"\u65e5\u4ed8"},
     {1708, u"\u6642\u523b", u"\u6642\u523b", u"\u6642\u523b"},
     {1709, u"\u30e6\u30fc\u30b6\u30fc\u540d", u"\u30e6\u30fc\u30b6\u30fc\u540d", u"\u30e6\u30fc\u30b6\u30fc\u540d"},
@@ -436,7 +439,7 @@ constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 constexpr size_t kDialogCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPictures = 30;  // pcl_pictures.inc, in each language as the templates are
+constexpr size_t kPictures = 70;  // pcl_pictures.inc, in each language as the templates are
 constexpr size_t kPictureCount = kPictures * kLanguageCount;
 #else
 constexpr size_t kPictureCount = 0;

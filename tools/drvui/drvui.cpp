@@ -36,6 +36,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/system/file_modes.h"
 #include "tools/drvui/drvui_host.h"
@@ -76,6 +77,7 @@ void Usage(FILE* to) {
                "      its PrintCapabilities (for a ticket, if given), a ticket into a DEVMODE\n"
                "      (into the printer's default DEVMODE unless --in), a DEVMODE into a ticket\n"
                "  drvui sheet PRINTER [--device] [--in DEVMODE] [--mode BITS] --script FILE [-o DEVMODE] [--png DIR]\n"
+               "              [--palette]\n"
                "      opens the document sheet (the printer's sheet with --device) without a\n"
                "      screen, plays the script and prints the DEVMODE it leaves (decoded) and\n"
                "      the printer data; BITS default 6 (DM_IN_PROMPT, DM_OUT_BUFFER) with 8\n"
@@ -95,7 +97,9 @@ void Usage(FILE* to) {
                "                                         type ID TEXT, press ID, select ID INDEX\n"
                "        accept | cancel                  end the sheet (default: accept)\n"
                "      Message boxes shown and dialogs no line answered are reported. --png writes\n"
-               "      each open page with its previews and pictures as DIR/pageN.png.\n"
+               "      each open page with its previews and pictures as DIR/pageN.png; with\n"
+               "      --palette on a 256-colour palette display, each page first asked to\n"
+               "      realize its pictures' palettes as an activated window is.\n"
                "  drvui event PRINTER initialize|refresh|upgrade\n"
                "      DrvPrinterEvent (PRINTER_EVENT_INITIALIZE or _CACHE_REFRESH) or\n"
                "      DrvUpgradePrinter, then the printer data they set and the mode of the\n"
@@ -178,7 +182,7 @@ struct Args {
   std::vector<std::string> positional;
   std::string in, out, like, printer, module, ticket;
   std::string mode, script, png;
-  bool device = false;
+  bool device = false, palette = false;
 };
 
 Args Parse(int argc, char** argv, int from) {
@@ -199,6 +203,7 @@ Args Parse(int argc, char** argv, int from) {
     else if (s == "--script") value(a.script);
     else if (s == "--png") value(a.png);
     else if (s == "--device") a.device = true;
+    else if (s == "--palette") a.palette = true;
     else if (s.size() > 1 && s[0] == '-') Fail(2, "unknown option " + s);
     else a.positional.push_back(s);
   }
@@ -694,6 +699,7 @@ int Sheet(const Args& a) {
   // A dialog the script did not answer is reported.
   ze::ui::RequireDialogScripts(true);
   ze::ui::TakeUnscriptedDialogs();
+  ze::ui::UsePaletteDevice(a.palette);
   ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheet, header, [&](ze::ui::OpenSheet& s) {
     const bool accepted = drvui::PlaySheetScript(s, actions, error);
     // The pages as the script left them, before the sheet closes.

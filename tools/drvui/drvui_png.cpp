@@ -8,6 +8,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/raster_dc.h"
 
 namespace drvui {
@@ -33,15 +34,18 @@ bool Paints(HWND w) {
 }
 
 bool WritePage(HWND page, const std::string& path) {
+  // On a palette display the page, as the active window, realizes the
+  // palette of its picture first.
+  if (ze::ui::PaletteDevice()) SendMessageW(page, WM_QUERYNEWPALETTE, 0, 0);
   RECT origin{};
   GetWindowRect(page, &origin);
   Children children;
   EnumChildWindows(page, Collect, reinterpret_cast<LPARAM>(&children));
   // A page takes no size from its template here: it reaches as far as its
-  // controls do.
+  // drawn controls do.
   RECT area{};
-  GetClientRect(page, &area);
   for (HWND child : children.windows) {
+    if (!Paints(child)) continue;
     RECT r{};
     GetWindowRect(child, &r);
     area.right = std::max<LONG>(area.right, r.right - origin.left);
@@ -60,6 +64,14 @@ bool WritePage(HWND page, const std::string& path) {
     if (!IsWindowVisible(child) || !Paints(child)) continue;
     RECT r{};
     GetWindowRect(child, &r);
+    // The face shows where a control draws nothing (around a picture).
+    if (HDC face = GetWindowDC(child)) {
+      const RECT all{0, 0, r.right - r.left, r.bottom - r.top};
+      HBRUSH brush = CreateSolidBrush(kFace);
+      FillRect(face, &all, brush);
+      DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+      ReleaseDC(child, face);
+    }
     InvalidateRect(child, nullptr, TRUE);
     UpdateWindow(child);
     HBITMAP surface = ze::ui::WindowSurface(child);

@@ -23,6 +23,7 @@ struct BitmapCtlData {
   int32_t adjusted;
   HTHEME theme;  // "Button" theme data while themes are on
   int32_t hot;   // the pointer is over the control (leave tracking armed)
+  HPALETTE palette;  // of a module's picture with a colour table
 };
 
 bool Themed(const BitmapCtlData& d) { return d.theme && ze::controls::Themes().themed; }
@@ -43,6 +44,8 @@ HGLOBAL BlockOf(HWND w) { return reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 
 using Locked = ze::controls::LockedBlock<BitmapCtlData>;
 
 void FreePicture(BitmapCtlData& d) {
+  if (d.palette) DeleteObject(Obj(d.palette));
+  d.palette = nullptr;
   if (d.picture) {
     if (d.module) FreeResource(d.picture);
     else DeleteObject(Obj(d.picture));
@@ -155,6 +158,12 @@ void Paint(HWND w, BitmapCtlData& d) {
   HBITMAP canvas = CreateCompatibleBitmap(screen, std::max<LONG>(1, c.right), std::max<LONG>(1, c.bottom));
   ReleaseDC(nullptr, screen);
   HGDIOBJ oldCanvas = SelectObject(memory, Obj(canvas));
+  // The picture's colours are claimed before it is made a device bitmap.
+  HPALETTE memoryPalette = nullptr;
+  if (d.palette) {
+    memoryPalette = SelectPalette(memory, d.palette, FALSE);
+    RealizePalette(memory);
+  }
   BitBlt(memory, 0, 0, c.right, c.bottom, dc, 0, 0, SRCCOPY);
   SetBkMode(memory, OPAQUE);
   if (Themed(d)) {
@@ -226,7 +235,13 @@ void Paint(HWND w, BitmapCtlData& d) {
                 UINT(text.size()), nullptr);
     if (old) SelectObject(memory, old);
   }
+  HPALETTE oldPalette = nullptr;
+  if (d.palette) {
+    oldPalette = SelectPalette(dc, d.palette, FALSE);
+    RealizePalette(dc);
+  }
   BitBlt(dc, 0, 0, c.right, c.bottom, memory, 0, 0, SRCCOPY);
+  if (d.palette) SelectPalette(dc, oldPalette, FALSE), SelectPalette(memory, memoryPalette, FALSE);
   SelectObject(memory, oldCanvas);
   DeleteObject(Obj(canvas));
   DeleteDC(memory);
@@ -371,6 +386,8 @@ extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT message, WPARAM wp, LPARA
         // The adjustment as it stands now: later 1032s show from the next picture on.
         d->adjusted = (d->style & 0x4000) ? 1 : 0;
         BuildColorAdjustment(&d->applied, &d->adjustment);
+        if (d->module)
+          d->palette = ze::controls::ResourcePicturePalette(d->module, d->pictureId, d->adjusted ? &d->applied : nullptr);
       }
       Repaint(w);
       return 0;
@@ -402,7 +419,14 @@ extern "C" LRESULT CALLBACK MemBmpWndProc(HWND w, UINT message, WPARAM wp, LPARA
       Repaint(w);
       return 0;
     }
-    case WM_QUERYNEWPALETTE: return 0;  // no palette device here
+    case WM_QUERYNEWPALETTE: {
+      HPALETTE palette = nullptr;
+      {
+        Locked d(w);
+        if (d) palette = d->palette;
+      }
+      return static_cast<LRESULT>(ze::controls::RealizeInWindow(w, palette));
+    }
     case WM_LBUTTONDOWN: {
       bool take = false;
       {

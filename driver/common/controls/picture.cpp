@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/module/resource.h"
+#include "platform/ui/paint.h"
 
 namespace ze::controls {
 namespace {
@@ -19,6 +21,18 @@ HBITMAP ColourBitmap(int w, int h) {
   return b;
 }
 
+// The picture resource's bytes and size; null when the module has no such
+// picture.
+const BYTE* PictureBytes(HMODULE module, int id, DWORD* size) {
+  *size = 0;
+  if (!module) return nullptr;
+  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
+  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+  if (!loaded) return nullptr;
+  *size = SizeofResource(module, found);
+  return static_cast<const BYTE*>(LockResource(loaded));
+}
+
 }  // namespace
 
 size_t DibColourCount(const BITMAPINFOHEADER& h, size_t available) {
@@ -30,11 +44,8 @@ size_t DibColourCount(const BITMAPINFOHEADER& h, size_t available) {
 
 HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, const ColorAdjustment* adjust,
                             int* bitsPerPixel) {
-  if (!module) return nullptr;
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const DWORD size = found ? SizeofResource(module, found) : 0;
-  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  DWORD size = 0;
+  const BYTE* bytes = PictureBytes(module, id, &size);
   if (!bytes || size < sizeof(BITMAPINFOHEADER)) return nullptr;
   const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
   const int bits = h.biBitCount;
@@ -60,6 +71,36 @@ HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, con
   *width = h.biWidth, *height = int(rows);
   if (bitsPerPixel) *bitsPerPixel = bits;
   return b;
+}
+
+HPALETTE ResourcePicturePalette(HMODULE module, int id, const ColorAdjustment* adjust) {
+  DWORD size = 0;
+  const BYTE* bytes = PictureBytes(module, id, &size);
+  if (!bytes || size < sizeof(BITMAPINFOHEADER)) return nullptr;
+  const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > size) return nullptr;
+  const size_t n = DibColourCount(h, size - h.biSize);
+  if (n == 0) return nullptr;
+  std::vector<RGBQUAD> table(n);
+  std::copy_n(reinterpret_cast<const RGBQUAD*>(bytes + h.biSize), n, table.data());
+  if (adjust) AdjustPaletteColors(table.data(), table.data(), int(n), *adjust);
+  std::vector<BYTE> block(offsetof(LOGPALETTE, palPalEntry) + n * sizeof(PALETTEENTRY));
+  auto* p = reinterpret_cast<LOGPALETTE*>(block.data());
+  p->palVersion = 0x300;
+  p->palNumEntries = static_cast<WORD>(n);
+  for (size_t i = 0; i < n; ++i) p->palPalEntry[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
+  return CreatePalette(p);
+}
+
+UINT RealizeInWindow(HWND window, HPALETTE palette) {
+  if (!palette) return 0;
+  HDC dc = GetDC(window);
+  HPALETTE old = SelectPalette(dc, palette, FALSE);
+  const UINT changed = RealizePalette(dc);
+  SelectPalette(dc, old, FALSE);
+  ReleaseDC(window, dc);
+  if (changed) InvalidateRect(window, nullptr, TRUE);
+  return changed;
 }
 
 HBITMAP CopyPictureBitmap(HANDLE bitmap, int* width, int* height, int* bitsPerPixel) {
@@ -112,11 +153,8 @@ void TransparentPicture::Draw(HDC dc, int x, int y, int w, int h, int sx, int sy
 }
 
 HBITMAP LoadPictureWithColour(HMODULE module, int id, int index, COLORREF colour, int* width, int* height) {
-  if (!module) return nullptr;
-  HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-  HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-  const DWORD size = found ? SizeofResource(module, found) : 0;
-  const auto* bytes = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+  DWORD size = 0;
+  const BYTE* bytes = PictureBytes(module, id, &size);
   constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
   if (!bytes || size < kHeader) return nullptr;
   std::vector<BYTE> info(bytes, bytes + kHeader);

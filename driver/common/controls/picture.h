@@ -4,6 +4,7 @@
 
 #include "driver/common/controls/colour_adjustment.h"
 #include "platform/memory/memory.h"
+#include "platform/ui/palette.h"
 #include "platform/ui/raster_dc.h"
 #include "platform/ui/window.h"
 
@@ -47,6 +48,13 @@ size_t DibColourCount(const BITMAPINFOHEADER& h, size_t available);
 // DIB's.
 HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, const ColorAdjustment* adjust = nullptr,
                             int* bitsPerPixel = nullptr);
+// A palette of the resource DIB's colour table (adjusted when `adjust` is
+// given); null for a picture without a table or one that does not fit.
+HPALETTE ResourcePicturePalette(HMODULE module, int id, const ColorAdjustment* adjust = nullptr);
+// The palette realized into the window's DC: the device entries changed,
+// after which the window is repainted whole (0 without a palette).
+UINT RealizeInWindow(HWND window, HPALETTE palette);
+
 // An 8-bit resource DIB as a DIB section with its colour 0 replaced by
 // `colour0` (the button face, a strip's ink); null when the id is missing or
 // the header and bits do not fit the resource.

@@ -52,6 +52,12 @@ void Paint(HWND w, const RegionCtlData& d) {
   HDC memory = CreateCompatibleDC(dc);
   HBITMAP canvas = CreateCompatibleBitmap(dc, client.right, client.bottom);
   HGDIOBJ oldCanvas = SelectObject(memory, Obj(canvas));
+  // The picture's colours are claimed before it is made a device bitmap.
+  HPALETTE memoryPalette = nullptr;
+  if (d.palette) {
+    memoryPalette = SelectPalette(memory, static_cast<HPALETTE>(d.palette), FALSE);
+    RealizePalette(memory);
+  }
   BitBlt(memory, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
   SetBkMode(memory, OPAQUE);
   int pw = 0, ph = 0;
@@ -70,7 +76,13 @@ void Paint(HWND w, const RegionCtlData& d) {
     t.Draw(memory, 0, 0, tw, th, 0, 0, sw, sh);
     DeleteObject(Obj(picture));
   }
+  HPALETTE oldPalette = nullptr;
+  if (d.palette) {
+    oldPalette = SelectPalette(dc, static_cast<HPALETTE>(d.palette), FALSE);
+    RealizePalette(dc);
+  }
   BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  if (d.palette) SelectPalette(dc, oldPalette, FALSE), SelectPalette(memory, memoryPalette, FALSE);
   SelectObject(memory, oldCanvas);
   DeleteObject(Obj(canvas)), DeleteObject(Obj(fill)), DeleteObject(Obj(edge));
   DeleteDC(memory);
@@ -183,21 +195,7 @@ void Destroyed(HWND w) {
 
 HPALETTE CreateRegionCtlPalette(const RegionCtlData* d) {
   if (!d || !d->picture || !d->module) return nullptr;
-  HRSRC found = FindResourceW(d->module, MAKEINTRESOURCEW(d->pictureId), RT_BITMAP);
-  const DWORD size = found ? SizeofResource(d->module, found) : 0;
-  const auto* bytes = static_cast<const BYTE*>(LockResource(reinterpret_cast<HGLOBAL>(d->picture)));
-  if (!bytes || size < sizeof(BITMAPINFOHEADER)) return nullptr;
-  const auto& h = *reinterpret_cast<const BITMAPINFOHEADER*>(bytes);
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > size) return nullptr;
-  const size_t n = ze::controls::DibColourCount(h, size - h.biSize);
-  if (n == 0) return nullptr;
-  std::vector<BYTE> block(offsetof(LOGPALETTE, palPalEntry) + n * sizeof(PALETTEENTRY));
-  auto* p = reinterpret_cast<LOGPALETTE*>(block.data());
-  p->palVersion = 0x300;
-  p->palNumEntries = static_cast<WORD>(n);
-  const auto* table = reinterpret_cast<const RGBQUAD*>(bytes + h.biSize);
-  for (size_t i = 0; i < n; ++i) p->palPalEntry[i] = {table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue, 0};
-  return CreatePalette(p);
+  return ze::controls::ResourcePicturePalette(d->module, d->pictureId);
 }
 
 namespace ze::controls {
@@ -252,7 +250,14 @@ extern "C" LRESULT CALLBACK RgnSelectWndProc(HWND w, UINT message, WPARAM wparam
       return TRUE;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
-    case WM_QUERYNEWPALETTE: return 0;  // no palette device here
+    case WM_QUERYNEWPALETTE: {
+      HPALETTE palette = nullptr;
+      {
+        Locked d(w);
+        if (d) palette = static_cast<HPALETTE>(d->palette);
+      }
+      return static_cast<LRESULT>(ze::controls::RealizeInWindow(w, palette));
+    }
     case WM_LBUTTONDOWN: {
       bool hit;
       {

@@ -7,6 +7,8 @@
 #include "driver/common/controls/picture.h"
 #include "platform/module/resource.h"
 #include "platform/strings/wide.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/palette.h"
 
 namespace {
 
@@ -175,7 +177,23 @@ void DrawTurnedBox(HMODULE module, HDC dc, int w, int h, int angle, int mx, int 
   }
 }
 
-void Paint(HWND w, HDC dc, const WatermarkPreviewData& d, const WatermarkPictures& pictures) {
+// On a palette device that cannot show the colour: a palette of the
+// device's entries with the colour in the middle, kept until the colour
+// changes.
+void MakeColourPalette(HDC dc, WatermarkPreviewData& d) {
+  const int n = GetDeviceCaps(dc, SIZEPALETTE);
+  const COLORREF colour = d.colour & 0xFFFFFF;
+  if (d.palette || n <= 0 || !(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) || GetNearestColor(dc, colour) == colour) return;
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + size_t(n) * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(n);
+  GetSystemPaletteEntries(dc, 0, UINT(n), lp->palPalEntry);
+  lp->palPalEntry[n / 2] = {GetRValue(colour), GetGValue(colour), GetBValue(colour), PC_RESERVED};
+  d.palette = CreatePalette(lp);
+}
+
+void Paint(HWND w, HDC dc, WatermarkPreviewData& d, const WatermarkPictures& pictures) {
   RECT client{};
   GetClientRect(w, &client);
   const int cw = client.right, ch = client.bottom;
@@ -191,6 +209,9 @@ void Paint(HWND w, HDC dc, const WatermarkPreviewData& d, const WatermarkPicture
   DeleteObject(Obj(light)), DeleteObject(Obj(shadow));
   const int scale = WatermarkPreviewScale(d, cw, ch);
   if (!scale) return;
+  const int entries = GetDeviceCaps(dc, SIZEPALETTE);
+  MakeColourPalette(dc, d);
+  const auto palette = static_cast<HPALETTE>(d.palette);
   // Measure in the preview's font, then place.
   const std::u16string text(reinterpret_cast<const char16_t*>(d.text), wcsnlen(d.text, 63));
   const LONG height = std::max<LONG>(1, (scale + LONG(d.size) * 200) / (2 * scale));
@@ -234,12 +255,18 @@ void Paint(HWND w, HDC dc, const WatermarkPreviewData& d, const WatermarkPicture
   if (!text.empty() && d.size) {
     SetBkMode(memory, TRANSPARENT);
     const UINT align = SetTextAlign(memory, TA_BOTTOM);
-    SetTextColor(memory, d.colour & 0xFFFFFF);
+    HPALETTE oldPalette = nullptr;
+    if (palette) {
+      oldPalette = SelectPalette(memory, palette, FALSE);
+      RealizePalette(memory);
+    }
+    SetTextColor(memory, palette ? PALETTEINDEX(entries / 2) : d.colour & 0xFFFFFF);
     WCHAR glyphs[64] = {};
     GCP_RESULTSW r{sizeof r};
     r.lpGlyphs = glyphs;
     r.nGlyphs = 64;
     GetCharacterPlacementW(memory, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), 0, &r, 0);
+    if (palette) RealizePalette(memory);
     POINT reference{};
     SIZE box{};
     TurnedCell(d.angle, int(extent.cx), int(extent.cy), &reference, &box);
@@ -265,11 +292,18 @@ void Paint(HWND w, HDC dc, const WatermarkPreviewData& d, const WatermarkPicture
       ExtTextOutW(memory, x, y, ETO_GLYPH_INDEX | ETO_CLIPPED, &g.clip, glyphs, r.nGlyphs, nullptr);
     }
     SetTextAlign(memory, align);
+    if (palette) SelectPalette(memory, oldPalette, FALSE);
   }
   SelectObject(memory, oldFont);
   DeleteObject(Obj(font));
   // Only the paper (with its edges) reaches the screen.
+  HPALETTE screenPalette = nullptr;
+  if (palette) {
+    screenPalette = SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+  }
   BitBlt(dc, p.left - 1, p.top - 1, p.right - p.left + 3, p.bottom - p.top + 3, memory, p.left - 1, p.top - 1, SRCCOPY);
+  if (palette) SelectPalette(dc, screenPalette, FALSE);
   SelectObject(memory, oldCanvas);
   DeleteObject(Obj(canvas));
   DeleteDC(memory);
@@ -339,7 +373,13 @@ LRESULT WatermarkWindowProc(const WatermarkPictures& pictures, HWND w, UINT m, W
       return 0;
     }
     case WM_DESTROY:
-      if (HGLOBAL block = reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0))) GlobalFree(block);
+      if (HGLOBAL block = reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0))) {
+        {
+          Locked d(w);
+          if (d && d->palette) DeleteObject(reinterpret_cast<HGDIOBJ>(d->palette));
+        }
+        GlobalFree(block);
+      }
       SetWindowLongPtrW(w, 0, 0);
       return 0;
     case WM_ERASEBKGND: return 0;
@@ -371,8 +411,24 @@ LRESULT WatermarkWindowProc(const WatermarkPictures& pictures, HWND w, UINT m, W
       case 0x110A: d->angle = lo; break;
       case 0x110B: d->size = lo; break;
       case 0x110C: d->colour = lo == 0 ? RGB(255, 255, 255) : lo == 50 ? RGB(128, 128, 128) : RGB(0, 0, 0); break;
-      case 0x110D: d->colour = static_cast<DWORD>(lp); break;  // no palette device: nothing cached
-      case 0x110E: result = static_cast<LRESULT>(d->colour); break;
+      case 0x110D:
+        if (d->palette && static_cast<DWORD>(lp) != d->colour) {
+          DeleteObject(reinterpret_cast<HGDIOBJ>(d->palette));
+          d->palette = nullptr;
+        }
+        d->colour = static_cast<DWORD>(lp);
+        break;
+      case 0x110E:
+        if (d->palette) {
+          HDC window = GetDC(w);
+          HPALETTE old = SelectPalette(window, static_cast<HPALETTE>(d->palette), FALSE);
+          const UINT changed = RealizePalette(window);
+          SelectPalette(window, old, FALSE);
+          ReleaseDC(w, window);
+          if (changed) InvalidateRect(w, nullptr, TRUE);
+        }
+        result = static_cast<LRESULT>(d->colour);
+        break;
       case 0x110F: {
         const auto* s = reinterpret_cast<LPCWSTR>(lp);
         const bool bang = s && s[0] == u'!' && s[1] == 0;

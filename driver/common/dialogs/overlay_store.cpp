@@ -44,19 +44,6 @@ std::u16string GetBangField(const WCHAR*& p, bool* more) {
   return f;
 }
 
-std::vector<HGLOBAL> Items(HandleList* list) {
-  std::vector<HGLOBAL> items;
-  for (HGLOBAL h = list ? list->first : nullptr; h;) {
-    items.push_back(h);
-    HandleListLinks links{};
-    if (void* p = GlobalLock(h)) {
-      std::memcpy(&links, p, sizeof links);
-      GlobalUnlock(h);
-    }
-    h = links.next;
-  }
-  return items;
-}
 
 // Copies a definition into an item, keeping the item's links.
 bool Store(HGLOBAL item, const OverlayDefinition& d) {
@@ -125,7 +112,7 @@ bool SaveOverlayDefinitions(const OverlayStore& store, HandleList* list) {
 
 std::vector<OverlayDefinition> OverlayDefinitionsOf(HandleList* list) {
   std::vector<OverlayDefinition> out;
-  for (HGLOBAL h : Items(list)) {
+  for (HGLOBAL h : HandleListItems(list)) {
     if (auto* p = static_cast<OverlayDefinition*>(GlobalLock(h))) {
       out.push_back(*p);
       out.back().links = {};

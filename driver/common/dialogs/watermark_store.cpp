@@ -52,23 +52,9 @@ class Locked {
   WatermarkListEntry* entry_;
 };
 
-// The list's items in order.
-std::vector<HGLOBAL> Items(HandleList* list) {
-  std::vector<HGLOBAL> items;
-  for (HGLOBAL h = list ? list->first : nullptr; h;) {
-    items.push_back(h);
-    HandleListLinks links{};
-    if (void* p = GlobalLock(h)) {
-      std::memcpy(&links, p, sizeof links);
-      GlobalUnlock(h);
-    }
-    h = links.next;
-  }
-  return items;
-}
 
 bool HasId(HandleList* list, const std::u16string& id) {
-  for (HGLOBAL h : Items(list)) {
+  for (HGLOBAL h : HandleListItems(list)) {
     Locked e(h);
     if (e.get() && Text(e.get()->id, 64) == id) return true;
   }
@@ -124,7 +110,7 @@ int StoreWatermarkDefinition(HandleList* list, WatermarkListEntry* d) {
     return 1;
   }
   const std::u16string id = Text(d->id, 64);
-  for (HGLOBAL h : Items(list)) {
+  for (HGLOBAL h : HandleListItems(list)) {
     Locked e(h);
     WatermarkListEntry* x = e.get();
     if (!x || Text(x->id, 64) != id) continue;
@@ -231,7 +217,7 @@ bool SaveWatermarkList(const WatermarkStoreTable& t, HandleList* list) {
   // Everything is formatted before the section goes.
   std::vector<std::pair<std::u16string, std::u16string>> rows;
   bool whole = true;
-  for (HGLOBAL h : Items(list)) {
+  for (HGLOBAL h : HandleListItems(list)) {
     Locked e(h);
     if (!e.get() || !e.get()->id[0]) continue;
     std::u16string value;

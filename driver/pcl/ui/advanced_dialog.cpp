@@ -26,6 +26,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/spin.h"
 
 namespace {
@@ -33,7 +34,7 @@ namespace {
 constexpr int kThinningBar = 1211, kThinningText = 2703, kCmyLabel = 1231, kCmyCombo = 1232, kCompression = 1241,
               kOffsetX = 1254, kOffsetXSpin = 1255, kOffsetY = 1256, kOffsetYSpin = 1257, kAppQuality = 1260,
               kHiddenNumber = 2791, kHiddenOption = 2794, kDefaults = 20, kHelpButton = 50, kRop = 1222,
-              kOverprint = 1224, kJobSpool = 416;
+              kOverprint = 1224, kJobSpool = 416, kOffsetGroup = 1251;
 constexpr int kThinning[4] = {33, 50, 66, 100};
 constexpr LONG kCompressionLevels[4] = {0, 1, 6, 9};
 constexpr LONG kMaxOffset = 300;     // 0.1 mm
@@ -202,14 +203,37 @@ void Take(Advanced& a) {
   a.c.y = dm.printOffsetY.get();
 }
 
+// A child's rectangle in the dialog (this layer keeps child places
+// relative to their parent).
+RECT ItemRect(HWND d, int id) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(d, id), &r);
+  return r;
+}
+
+// Without the model's offsets their group goes: the buttons move up into
+// its place and the dialog loses its height.
+void LayoutOffsetGroup(HWND d, const Advanced& a) {
+  if (!GetDlgItem(d, kOffsetGroup) || UsesOffsets(a.s)) return;
+  for (int id = kOffsetGroup; id <= 1259; ++id) Show(d, id, false);
+  const int reference = a.s->working->flateCompression.get() == 1 ? 1240 : 1220;
+  if (!GetDlgItem(d, reference) || !GetDlgItem(d, IDOK)) return;
+  const RECT group = ItemRect(d, kOffsetGroup), ok = ItemRect(d, IDOK);
+  const int up = group.bottom - ItemRect(d, reference).bottom, shorter = ok.top - group.top;
+  for (int id : {IDOK, IDCANCEL, kHelpButton, kDefaults}) {
+    if (!GetDlgItem(d, id)) continue;
+    const RECT r = ItemRect(d, id);
+    SetWindowPos(GetDlgItem(d, id), nullptr, r.left, r.top - up, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  }
+  RECT frame{};
+  GetWindowRect(d, &frame);
+  SetWindowPos(d, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top - shorter,
+               SWP_NOMOVE | SWP_NOZORDER);
+}
+
 void Init(HWND d, Advanced& a) {
   UiState* s = a.s;
   const DriverDevmode& dm = *s->working;
-  WPARAM font = 0;
-  if (HWND owner = GetParent(d)) font = static_cast<WPARAM>(SendMessageW(owner, WM_GETFONT, 0, 0));
-  if (!font) font = s->dialogFont;
-  s->dialogFont = font;
-  SetFontOnDialog(d, font);
   SetDialogTexts(d,
                  {{1210, 8200}, {1212, 8202}, {1213, 8201}, {1220, 9400}, {1221, 9402}, {1222, 9404}, {1223, 9405},
                   {1224, 7300}, {1225, 9411}, {1226, 9403}, {1227, 9412}, {1228, 9413}, {416, 7805},  {1231, 9416},
@@ -240,8 +264,7 @@ void Init(HWND d, Advanced& a) {
   const bool held = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) < 0 && GetKeyState(VK_SHIFT) < 0;
   Show(d, kHiddenOption, held), Enable(d, kHiddenOption, held);
   Show(d, 2795, false), Enable(d, 2795, false);
-  if (GetDlgItem(d, 1251) && !UsesOffsets(s))
-    for (int id = 1251; id <= 1259; ++id) Show(d, id, false);
+  LayoutOffsetGroup(d, a);
   ShowBoxes(d, a);
   a.filling = false;
 }
@@ -429,19 +452,11 @@ bool Accept(HWND d, Advanced& a) {
 INT_PTR Procedure(HWND d, UINT message, WPARAM wparam, LPARAM lparam, bool alt) {
   Advanced* a = Of(d);
   switch (message) {
-    case WM_INITDIALOG: {
-      auto* s = reinterpret_cast<UiState*>(lparam);
-      if (!s || !s->working) {
-        EndDialog(d, IDCANCEL);
-        return FALSE;
-      }
-      a = new Advanced;
-      a->s = s;
+    case WM_INITDIALOG:
+      if (!(a = AttachDialogState<Advanced>(d, lparam))) return FALSE;
       a->alt = alt;
-      SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(a));
       Init(d, *a);
       return TRUE;
-    }
     case WM_COMMAND: {
       if (!a) return FALSE;
       const int id = LOWORD(wparam), code = HIWORD(wparam);
@@ -491,8 +506,7 @@ INT_PTR Procedure(HWND d, UINT message, WPARAM wparam, LPARAM lparam, bool alt) 
       if (a) AnswerContextHelp(message, wparam, lparam, kHelp, GetDriverHelpFile(a->s->printer));
       return TRUE;
     case WM_DESTROY:
-      delete a;
-      SetWindowLongPtrW(d, DWLP_USER, 0);
+      DetachDialogState<Advanced>(d);
       return FALSE;
     default: return FALSE;
   }

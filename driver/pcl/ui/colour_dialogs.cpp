@@ -18,6 +18,7 @@
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/driver_settings.h"
 #include "driver/pcl/ui/page_defaults.h"
+#include "driver/pcl/ui/page_helpers.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/ui/controls.h"
@@ -542,21 +543,11 @@ INT_PTR Procedure(HWND d, UINT message, WPARAM wparam, LPARAM lparam, Kind kind)
   Work* w = Of(d);
   switch (message) {
     case WM_INITDIALOG: {
-      auto* s = reinterpret_cast<UiState*>(lparam);
-      if (!s || !s->working) {
-        EndDialog(d, IDCANCEL);
-        return FALSE;
-      }
-      w = new Work;
-      w->s = s;
+      if (!(w = AttachDialogState<Work>(d, lparam))) return FALSE;
+      UiState* s = w->s;
       w->kind = kind;
-      SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(w));
       static constexpr UINT kTitles[] = {11405, 11400, 11313, 11500};
       SetDialogTitle(d, kTitles[kind], s->strings);
-      WPARAM font = GetParent(d) ? static_cast<WPARAM>(SendMessageW(GetParent(d), WM_GETFONT, 0, 0)) : 0;
-      if (!font) font = s->dialogFont;
-      s->dialogFont = font;
-      SetFontOnDialog(d, font);
       SetDialogTexts(d,
                      {{1, 2210},      {2, 2211},      {50, 2209},     {20, 2207},     {2350, 11501}, {2351, 11502},
                       {2352, 11503},  {2353, 11504},  {2354, 11505},  {2355, 11506},  {2356, 11507}, {2358, 11508},
@@ -615,14 +606,14 @@ INT_PTR Procedure(HWND d, UINT message, WPARAM wparam, LPARAM lparam, Kind kind)
       }
       return TRUE;
     }
-    case WM_QUERYNEWPALETTE: return SendDlgItemMessageW(d, kSample, WM_QUERYNEWPALETTE, 0, 0);
+    case WM_NCPAINT:
+    case WM_QUERYNEWPALETTE: return ForwardPaletteMessage(d, message, kSample);
     case WM_HELP:
     case WM_CONTEXTMENU:
       if (w) AnswerContextHelp(message, wparam, lparam, kHelp, GetDriverHelpFile(w->s->printer), 60);
       return TRUE;
     case WM_DESTROY:
-      delete w;
-      SetWindowLongPtrW(d, DWLP_USER, 0);
+      DetachDialogState<Work>(d);
       return FALSE;
     default: return FALSE;
   }

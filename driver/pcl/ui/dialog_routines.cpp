@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/language.h"
 #include "platform/gdi/gdi.h"
 #include "platform/module/resource.h"
@@ -186,11 +187,6 @@ void NotifyPageChanged(HWND page) {
   SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }
 
-HFONT CreateLinkFont(HWND) {
-  // The parent's font carries no size here: the link takes the default.
-  return CreateFontW(0, 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, u"Verdana");
-}
-
 HICON CachedIcon(int slot, HINSTANCE module, WORD iconId) {
   if (slot < 0 || slot >= kIconCacheSlots) return nullptr;
   if (!g_icons[slot]) g_icons[slot] = LoadIconW(module, MAKEINTRESOURCEW(iconId));
@@ -260,4 +256,11 @@ INT_PTR CALLBACK NoticeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM 
 
 INT_PTR CALLBACK NoticeDlgProcAlt(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   return Notice(dialog, message, wparam, lparam, 11800, 2434, 0x1);
+}
+
+void TakeOwnerFont(HWND d, UiState* s) {
+  WPARAM font = GetParent(d) ? static_cast<WPARAM>(SendMessageW(GetParent(d), WM_GETFONT, 0, 0)) : 0;
+  if (!font) font = s->dialogFont;
+  s->dialogFont = font;
+  SetFontOnDialog(d, font);
 }

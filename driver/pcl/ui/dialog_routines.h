@@ -5,6 +5,7 @@
 
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
+#include "platform/ui/window.h"
 
 // 1 when the N-up cell keeps the sheet's orientation.
 BOOL IsNupCellUnrotated(const UiState* state);
@@ -41,10 +42,7 @@ struct ItemText {
 void SetDlgItemTextsFromTable(HWND dialog, const ItemText* table, HMODULE strings);
 void SetDialogFont(HWND dialog, WPARAM font);
 // PSM_CHANGED to the page's sheet.
-void NotifyPageChanged(HWND page);
-// An underlined "Verdana" for link texts; the caller deletes it.
-HFONT CreateLinkFont(HWND window);
-// The module's icon cache: 24 slots.
+void NotifyPageChanged(HWND page);// The module's icon cache: 24 slots.
 constexpr int kIconCacheSlots = 24;
 // The icon of a slot, loaded on first use; null for a slot outside the cache.
 HICON CachedIcon(int slot, HINSTANCE module, WORD iconId);
@@ -61,3 +59,31 @@ void HandleTextEditNotify(HWND dialog, int code, int itemId, LPCWSTR defaultText
 // 2430 (bit 0x1, box 2434); the parameter is the UiState.
 INT_PTR CALLBACK NoticeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 INT_PTR CALLBACK NoticeDlgProcAlt(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+// The owner's font (WM_GETFONT), else the state's dialog font: kept as the
+// state's dialog font and set on the dialog and every control.
+void TakeOwnerFont(HWND dialog, UiState* state);
+
+// WM_INITDIALOG of a modal dialog that edits copies of the sheet's state:
+// a new `T` (with its `s` the state) in DWLP_USER and the owner's font on
+// every control. Null, the dialog ended with IDCANCEL, when the parameter
+// holds no state.
+template <typename T>
+T* AttachDialogState(HWND dialog, LPARAM lparam) {
+  auto* s = reinterpret_cast<UiState*>(lparam);
+  if (!s || !s->working) {
+    EndDialog(dialog, IDCANCEL);
+    return nullptr;
+  }
+  T* t = new T;
+  t->s = s;
+  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(t));
+  TakeOwnerFont(dialog, s);
+  return t;
+}
+// WM_DESTROY: the dialog's `T` deleted.
+template <typename T>
+void DetachDialogState(HWND dialog) {
+  delete reinterpret_cast<T*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  SetWindowLongPtrW(dialog, DWLP_USER, 0);
+}

@@ -323,6 +323,8 @@ INT_PTR CALLBACK ImageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
       }
       return FALSE;
     case WM_COMMAND: return s ? Command(page, s, LOWORD(wparam), HIWORD(wparam)) : FALSE;
+    case WM_NCPAINT:
+    case WM_QUERYNEWPALETTE: return ForwardPaletteMessage(page, message, 381);
     case WM_HELP:
     case WM_CONTEXTMENU:
       if (s) AnswerContextHelp(message, wparam, lparam, ShortMenu(s) ? kShortHelp : kHelp, GetDriverHelpFile(s->printer));

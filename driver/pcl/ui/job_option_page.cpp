@@ -888,6 +888,8 @@ INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM
       if ((s = AttachPageState(page, lparam))) InitJobOptionPage(page, s);
       return FALSE;
     case WM_COMMAND: return s ? Command(page, s, LOWORD(wparam), HIWORD(wparam)) : FALSE;
+    case WM_NCPAINT:
+    case WM_QUERYNEWPALETTE: return ForwardPaletteMessage(page, message, 210);
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const NMHDR*>(lparam);
       // Shown again: another page may have changed what this one offers.

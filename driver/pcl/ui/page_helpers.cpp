@@ -7,6 +7,7 @@
 #include "driver/pcl/ui/property_sheets.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/property_sheet.h"
 
 UiState* PageState(HWND page) { return reinterpret_cast<UiState*>(GetWindowLongPtrW(page, DWLP_USER)); }
@@ -65,3 +66,9 @@ INT_PTR AnswerPageNotify(HWND page, UiState* s, LPARAM lparam, bool saves) {
 }
 
 int ShowPageWarning(HWND owner, UiState* s, UINT textId) { return ShowDialogWarning(owner, s->strings, textId); }
+
+INT_PTR ForwardPaletteMessage(HWND page, UINT message, int picture) {
+  if (message == WM_NCPAINT) UpdateWindow(page);
+  SetWindowLongPtrW(page, DWLP_MSGRESULT, SendDlgItemMessageW(page, picture, WM_QUERYNEWPALETTE, 0, 0));
+  return TRUE;
+}

@@ -5,6 +5,7 @@
 
 #include "driver/pcl/ui/option_constraints.h"
 #include "driver/pcl/ui/ui_state.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/window.h"
 
 UiState* PageState(HWND page);
@@ -26,3 +27,7 @@ LRESULT SelectedItemData(HWND page, int id);
 INT_PTR AnswerPageNotify(HWND page, UiState* state, LPARAM lparam, bool saves);
 // A warning box: caption 3801, text `textId`, both from the string module.
 int ShowPageWarning(HWND owner, UiState* state, UINT textId);
+// WM_NCPAINT (the page updated first) and WM_QUERYNEWPALETTE handed to the
+// page's picture control, which realizes its palette: its answer (the
+// device entries changed) becomes the page's message result; TRUE.
+INT_PTR ForwardPaletteMessage(HWND page, UINT message, int picture);

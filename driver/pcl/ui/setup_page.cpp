@@ -663,6 +663,8 @@ INT_PTR CALLBACK SetupDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
       }
       return FALSE;
     case WM_COMMAND: return s ? SetupCommand(page, s, LOWORD(wparam), HIWORD(wparam), lparam) : FALSE;
+    case WM_NCPAINT:
+    case WM_QUERYNEWPALETTE: return ForwardPaletteMessage(page, message, 150);
     case WM_HELP: {
       const auto* h = reinterpret_cast<const HELPINFO*>(lparam);
       if (h) ShowContextHelpPopup(static_cast<HWND>(h->hItemHandle), kHelp, SheetHelpFile());

@@ -1,6 +1,6 @@
 #include "driver/pcl/ui/tab_link.h"
 
-#include "driver/common/dialogs/support_page.h"
+#include "driver/common/dialogs/link_text.h"
 #include "driver/core/cap_ini.h"
 #include "driver/pcl/ui/dialog_routines.h"
 #include "platform/files/paths.h"
@@ -23,10 +23,6 @@ namespace {
 constexpr int kLinkPicture = 60, kLinkText = 70;
 constexpr UINT kSetBitmap = 1025, kSetOption = 1027;
 
-// Shared by the pages of the process, as the cursor is.
-HFONT g_linkFont = nullptr;
-HCURSOR g_hand = nullptr;
-
 }  // namespace
 
 std::u16string CapabilityText(UiState* s, LPCWSTR key) {
@@ -40,17 +36,7 @@ std::u16string CapabilityText(UiState* s, LPCWSTR key) {
 }
 
 void ShowTabLink(HWND page, UiState* s) {
-  if (!g_hand) g_hand = LoadCursorW(nullptr, IDC_HAND);
-  if (!g_hand) g_hand = LoadCursorW(nullptr, IDC_ARROW);
-  if (!g_linkFont) g_linkFont = CreateLinkFont(page);
-  const std::u16string name = CapabilityText(s, u"TabLinkName"), url = CapabilityText(s, u"TabURL");
-  HWND text = GetDlgItem(page, kLinkText);
-  if (text) {
-    const bool shown = !name.empty() && !url.empty();
-    if (shown) SetWindowTextW(text, name.c_str());
-    ShowWindow(text, shown ? SW_SHOW : SW_HIDE);
-    EnableWindow(text, shown ? TRUE : FALSE);
-  }
+  ShowLinkText(page, kLinkText, CapabilityText(s, u"TabLinkName"), CapabilityText(s, u"TabURL"));
   if (HWND picture = GetDlgItem(page, kLinkPicture)) {
     ShowWindow(picture, SW_SHOW);
     SendMessageW(picture, kSetOption, 1, 0);
@@ -67,33 +53,24 @@ bool AnswerTabLink(HWND page, UiState* s, UINT message, WPARAM wparam, LPARAM lp
       const std::u16string url = CapabilityText(s, u"TabURL");
       // The address is the capability file's: only a web address reaches
       // the shell.
-      if (IsSupportAddress(url)) ShellExecuteW(page, nullptr, url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+      OpenLinkAddress(page, url);
       *result = TRUE;
       return true;
     }
     case WM_SETCURSOR: {
       const HWND over = reinterpret_cast<HWND>(wparam);
       if (over != GetDlgItem(page, kLinkPicture) && over != GetDlgItem(page, kLinkText)) return false;
-      if (CapabilityText(s, u"TabURL").empty()) return false;
-      SetCursor(g_hand);
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);
+      if (!SetLinkCursor(page, CapabilityText(s, u"TabURL"))) return false;
       *result = TRUE;
       return true;
     }
     case WM_CTLCOLORSTATIC: {
       if (reinterpret_cast<HWND>(lparam) != GetDlgItem(page, kLinkText)) return false;
-      HDC dc = reinterpret_cast<HDC>(wparam);
-      if (g_linkFont) SelectObject(dc, reinterpret_cast<HGDIOBJ>(g_linkFont));
-      SetTextColor(dc, 0xFF0000);
-      SetBkMode(dc, TRANSPARENT);
-      *result = reinterpret_cast<INT_PTR>(GetStockObject(HOLLOW_BRUSH));
+      *result = reinterpret_cast<INT_PTR>(PaintLinkText(reinterpret_cast<HDC>(wparam)));
       return true;
     }
     default: return false;
   }
 }
 
-void DeleteTabLinkFont() {
-  if (g_linkFont) DeleteObject(reinterpret_cast<HGDIOBJ>(g_linkFont));
-  g_linkFont = nullptr;
-}
+void DeleteTabLinkFont() { DeleteLinkFont(); }

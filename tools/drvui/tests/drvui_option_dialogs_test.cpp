@@ -1,5 +1,6 @@
 // drvui sheet: the overlay dialogs from the job options page, the test page
 // through the graphics module, and the printer sheet's device page.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,16 +28,21 @@ class DrvuiOptionDialogs : public DrvuiRun {
   static bool Has(const RunResult& r, const std::string& line) {
     return r.out.find("\n" + line + "\n") != std::string::npos || r.out.rfind(line + "\n", 0) == 0;
   }
-  // Python's configparser on the machine INI: the value of section/key.
-  std::string IniValue(const std::string& section, const std::string& key) {
-    const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/driver/core/tests/ini_oracle.py' '" + MachineIni() +
-                            "' '" + section + "' 2>&1";
+  // What a command prints ("<no output>" when it cannot start).
+  static std::string Output(const std::string& cmd) {
     FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return "<no python>";
+    if (!p) return "<no output>";
     std::string out;
     char buf[4096];
     while (fgets(buf, sizeof buf, p)) out += buf;
     pclose(p);
+    return out;
+  }
+  // Python's configparser on the machine INI: the value of section/key.
+  std::string IniValue(const std::string& section, const std::string& key) {
+    const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/driver/core/tests/ini_oracle.py' '" + MachineIni() +
+                            "' '" + section + "' 2>&1";
+    const std::string out = Output(cmd);
     const std::string prefix = section + "\t" + key + "\t";
     for (size_t at = 0; at < out.size();) {
       const size_t end = out.find('\n', at);
@@ -135,10 +141,54 @@ TEST_F(DrvuiOptionDialogs, AWatermarkIsDefinedInTheEditDialogAndChosen) {
   EXPECT_TRUE(Has(r, "watermarkName \"W0000497\"")) << r.out;
   EXPECT_TRUE(Has(r, "watermarkText \"Draft\"")) << r.out;
   EXPECT_TRUE(Has(r, "watermarkSize 48")) << r.out;
+  EXPECT_TRUE(Has(r, "watermarkFace \"Arial\"")) << r.out;  // the new definition's face
   EXPECT_TRUE(Has(r, "watermarkFlags 1")) << r.out;
   const std::string stored = IniValue("Watermark", "w0000497");
   EXPECT_NE(stored.find("Draft"), std::string::npos) << stored;
+  EXPECT_NE(stored.find(",Arial,,Draft,"), std::string::npos) << stored;
   EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+}
+
+// Button 268 hands the DEVMODE's block to the capability file's
+// user-authentication module: its defaults only while the block is empty,
+// then its dialog; a cancelled dialog leaves the block as it was.
+TEST_F(DrvuiOptionDialogs, TheUserAuthenticationModuleFillsItsBlock) {
+  const std::string log = dir_ + "/ua.txt";
+  setenv("ZE_STANDIN_UA_LOG", log.c_str(), 1);
+  setenv("ZE_STANDIN_UA", "accept:Dept 7", 1);
+  RunResult r = Sheet("press 268\naccept\n", "-o ua.dm");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto hex = [](const std::string& t) {
+    std::string out;
+    char b[3];
+    for (unsigned char c : t) std::snprintf(b, sizeof b, "%02x", c), out += b;
+    return out;
+  };
+  auto field = [&](const std::string& name) {
+    const size_t at = r.out.find("\n" + name + " ");
+    return at == std::string::npos ? std::string("<none>") : r.out.substr(at + name.size() + 2, r.out.find('\n', at + 1) - at - name.size() - 2);
+  };
+  EXPECT_TRUE(Has(r, "uaAccessControl 1")) << r.out;
+  EXPECT_EQ(field("uaText1").rfind(hex("guest") + "00", 0), 0u) << field("uaText1");
+  EXPECT_EQ(field("uaText2").rfind(hex("Dept 7") + "00", 0), 0u) << field("uaText2");
+  std::string calls = Slurp(log);
+  EXPECT_NE(calls.find("defaults cap="), std::string::npos) << calls;
+  EXPECT_NE(calls.find("ZEBJ.CAP printer=printer-zebj-c8850"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("dialog window=yes"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("user=guest answer=accept"), std::string::npos) << calls;
+  EXPECT_LT(calls.find("defaults"), calls.find("dialog")) << calls;
+
+  // Started from the filled DEVMODE: no defaults; cancelled: nothing changes.
+  std::filesystem::remove(log);
+  setenv("ZE_STANDIN_UA", "cancel", 1);
+  r = Sheet("press 268\naccept\n", "--in ua.dm");
+  unsetenv("ZE_STANDIN_UA");
+  unsetenv("ZE_STANDIN_UA_LOG");
+  ASSERT_EQ(r.status, 0) << r.out;
+  calls = Slurp(log);
+  EXPECT_EQ(calls.find("defaults"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("answer=cancel"), std::string::npos) << calls;
+  EXPECT_EQ(field("uaText2").rfind(hex("Dept 7") + "00", 0), 0u) << field("uaText2");
 }
 
 // The advanced dialog from the job page and the colour settings dialog
@@ -171,13 +221,32 @@ TEST_F(DrvuiOptionDialogs, PngPicturesShowThePagesWithTheirControls) {
                           "c = set(v for n, v in im.getcolors(1 << 20))\nprint(im.size[0] > 0, (210, 40, 40) in c, "
                           "(192, 192, 192) in c, len([v for v in c if v[0] == v[1] == v[2]]) > 20)\" '" +
                           dir_ + "/shots/page2.png' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[256] = {};
-  std::string out;
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  pclose(p);
-  EXPECT_EQ(out, "True True True True\n");
+  EXPECT_EQ(Output(cmd), "True True True True\n");
+}
+
+// The PCL sample's pages as drvui draws them, against reviewed goldens
+// (tools/drvui/tests/testdata): the setup page's layout preview, the job
+// option page's quality picture and the image page's colour modes, the
+// same on the palette device, where the pictures bring their colours. A
+// mismatch leaves the drawn picture and a difference picture in
+// ZE_GOLDEN_OUT (else /tmp).
+TEST_F(DrvuiOptionDialogs, PngPagesMatchTheirReviewedGoldens) {
+  const char* out = std::getenv("ZE_GOLDEN_OUT");
+  const std::string artefacts = out && *out ? out : "/tmp/ze-drvui-goldens";
+  for (const std::string& mode : {std::string(""), std::string("--palette")}) {
+    RunResult r = Sheet("page 2\npage 0\naccept\n", "--png shots " + mode);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (int page = 0; page < 3; ++page) {
+      if (!mode.empty() && page != 2) continue;
+      // The palette device shows the same picture: every colour of the
+      // module's pictures is realized from their own table.
+      const std::string name = "pcl-page" + std::to_string(page);
+      const std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/tools/drvui/tests/png_golden.py' '" + dir_ +
+                              "/shots/page" + std::to_string(page) + ".png' '" + SourceDir() +
+                              "/tools/drvui/tests/testdata/" + name + ".png' '" + artefacts + "' '" + name + "' 2>&1";
+      EXPECT_EQ(Output(cmd), "same\n") << name << " (drawn and difference pictures in " << artefacts << ")";
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/module/module.h"
+#include "platform/ui/palette.h"
 
 namespace {
 
@@ -133,3 +134,48 @@ TEST_F(BitmapControlTest, WithoutAPictureTheControlLaysOutATwoByTwoPlaceholder) 
 }
 
 }  // namespace
+
+// On a palette device the picture's own palette brings its colours: the
+// first WM_QUERYNEWPALETTE claims the device entries (the page repaints),
+// the next changes nothing; a bitmap handle has no palette and shows in the
+// device's fixed colours.
+TEST_F(BitmapControlTest, APaletteDeviceShowsThePictureThroughItsPalette) {
+  struct Device {
+    Device() { ze::ui::UsePaletteDevice(true); }
+    ~Device() { ze::ui::UsePaletteDevice(false); }
+  } device;
+  HWND w = Control(0x1 | 0x4, 120, 60);
+  SendMessageW(w, BMP_SET_PICTURE, reinterpret_cast<WPARAM>(pictures_), 500);
+  EXPECT_EQ(SendMessageW(w, WM_QUERYNEWPALETTE, 0, 0), 1);  // the grey; magenta and black are fixed
+  EXPECT_EQ(SendMessageW(w, WM_QUERYNEWPALETTE, 0, 0), 0);
+  UpdateWindow(w);
+  EXPECT_EQ(Pixel(w, 50, 20), 0xC8C8C8u);
+  // The recoloured table is the palette of the next picture.
+  HWND adjusted = Control(0x4000 | 0x1 | 0x4, 120, 60);
+  ColorAdjustmentSettings s{};
+  s.saturation = 20;
+  SendMessageW(adjusted, BMP_SET_ADJUSTMENT, 0, reinterpret_cast<LPARAM>(&s));
+  SendMessageW(adjusted, BMP_SET_PICTURE, reinterpret_cast<WPARAM>(pictures_), 500);
+  UpdateWindow(adjusted);
+  EXPECT_EQ(Pixel(adjusted, 50, 20), 0xC8A0A0u);
+  // A bitmap handle: no palette, the nearest fixed grey.
+  HDC screen = GetDC(nullptr);
+  HBITMAP b = CreateCompatibleBitmap(screen, 20, 20);
+  ReleaseDC(nullptr, screen);
+  HDC m = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(m, reinterpret_cast<HGDIOBJ>(b));
+  ze::ui::UsePaletteDevice(false);
+  PatBlt(m, 0, 0, 20, 20, WHITENESS);
+  HBRUSH grey = CreateSolidBrush(RGB(200, 200, 200));
+  RECT r{0, 0, 20, 20};
+  FillRect(m, &r, grey);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(grey));
+  SelectObject(m, old);
+  DeleteDC(m);
+  ze::ui::UsePaletteDevice(true);
+  HWND plain = Control(0x1 | 0x4, 40, 40);
+  SendMessageW(plain, BMP_SET_PICTURE, 0, reinterpret_cast<LPARAM>(b));
+  EXPECT_EQ(SendMessageW(plain, WM_QUERYNEWPALETTE, 0, 0), 0);
+  UpdateWindow(plain);
+  EXPECT_EQ(Pixel(plain, 15, 15), 0xC0C0C0u);
+}

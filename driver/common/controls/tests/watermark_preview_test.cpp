@@ -1,9 +1,12 @@
 #include "driver/common/controls/watermark_preview.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
+#include "platform/ui/palette.h"
 #include "platform/tests/raster_oracle.h"
 
 namespace {
@@ -172,3 +175,47 @@ TEST_F(WatermarkControlTest, FramesAreDrawnInTheColourWithTheTintedStrips) {
 }
 
 }  // namespace
+
+namespace {
+
+struct PaletteDevice {
+  PaletteDevice() { ze::ui::UsePaletteDevice(true); }
+  ~PaletteDevice() { ze::ui::UsePaletteDevice(false); }
+};
+
+}  // namespace
+
+// On a palette device a colour the device cannot show gets a palette of the
+// device's entries with the colour in the middle: made by the first paint,
+// kept while 0x110D brings the same colour, dropped for another; 0x110E
+// realizes it. The text is drawn in the colour exactly.
+TEST_F(WatermarkControlTest, APaletteDeviceGetsTheColourThroughTheCachedPalette) {
+  PaletteDevice device;
+  SendMessageW(w_, 0x1131, 0, 0);
+  SendMessageW(w_, 0x1123, 0, 3);
+  const COLORREF colour = RGB(10, 200, 30);
+  SendMessageW(w_, 0x110D, 1, colour);
+  EXPECT_EQ(Block().palette, nullptr);
+  UpdateWindow(w_);
+  const HANDLE made = Block().palette;
+  ASSERT_NE(made, nullptr);
+  PALETTEENTRY middle{};
+  ASSERT_EQ(GetPaletteEntries(static_cast<HPALETTE>(made), 128, 1, &middle), 1u);
+  EXPECT_EQ(middle.peGreen, 200);
+  EXPECT_EQ(middle.peFlags, PC_RESERVED);
+  EXPECT_EQ(GetPaletteEntries(static_cast<HPALETTE>(made), 0, 0, nullptr), 256u);
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  ze::ui::BitmapPixels(ze::ui::WindowSurface(w_), &w, &h, &px);
+  EXPECT_GT(std::count(px.begin(), px.end(), 0x0AC81Eu), 50);
+  EXPECT_EQ(SendMessageW(w_, 0x110E, 0, 0), LRESULT(colour));  // already realized
+  SendMessageW(w_, 0x110D, 1, colour);
+  UpdateWindow(w_);
+  EXPECT_EQ(Block().palette, made);
+  SendMessageW(w_, 0x110D, 0, RGB(200, 20, 90));
+  EXPECT_EQ(Block().palette, nullptr);
+  // A colour the device holds needs none.
+  SendMessageW(w_, 0x110D, 1, RGB(255, 0, 0));
+  UpdateWindow(w_);
+  EXPECT_EQ(Block().palette, nullptr);
+}

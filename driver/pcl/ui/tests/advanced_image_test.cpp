@@ -8,7 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "driver/common/controls/control_classes.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/model_data.h"
@@ -24,6 +27,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/palette.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/spin.h"
 
@@ -145,6 +150,57 @@ TEST_F(AdvancedDialogTest, UntouchedOffsetsKeepTheirDotsAndUnusedOnesBecomeZero)
   EXPECT_EQ(dm_->printOffsetY.get(), 0);
 }
 
+// Without the model's offsets their group is hidden, the buttons move up
+// by the group's reach below the reference control (the switches' group,
+// or the compression label in the twin) and the dialog loses the height
+// from the group's top to the buttons' top.
+TEST_F(AdvancedDialogTest, WithoutOffsetsTheButtonsMoveUpAndTheDialogShortens) {
+  struct Geometry {
+    RECT group, reference, frame;
+    std::vector<RECT> buttons;
+  };
+  auto take = [](HWND d, int reference) {
+    Geometry g{};
+    GetWindowRect(GetDlgItem(d, 1251), &g.group);
+    GetWindowRect(GetDlgItem(d, reference), &g.reference);
+    GetWindowRect(d, &g.frame);
+    for (int id : {IDOK, IDCANCEL, 50, 20}) {
+      RECT r{};
+      GetWindowRect(GetDlgItem(d, id), &r);
+      g.buttons.push_back(r);
+    }
+    return g;
+  };
+  for (const auto& [templateId, reference] : {std::pair{1201u, 1220}, std::pair{1202u, 1240}}) {
+    dm_->flateCompression.set(templateId == 1202 ? 1 : 0);
+    Geometry full{}, cut{};
+    bool hidden = false;
+    defaults_->UDUseOffset.set(1);
+    EXPECT_TRUE(Run([&](HWND d) { full = take(d, reference), ze::ui::PressButton(d, IDOK); }, templateId));
+    defaults_->UDUseOffset.set(0);
+    EXPECT_TRUE(Run(
+        [&](HWND d) {
+          cut = take(d, reference);
+          hidden = !IsWindowVisible(GetDlgItem(d, 1251)) && !IsWindowVisible(GetDlgItem(d, 1259));
+          ze::ui::PressButton(d, IDOK);
+        },
+        templateId));
+    EXPECT_TRUE(hidden) << templateId;
+    const LONG up = full.group.bottom - full.reference.bottom;
+    ASSERT_GT(up, 0) << templateId;
+    for (size_t i = 0; i < full.buttons.size(); ++i) {
+      EXPECT_EQ(cut.buttons[i].top, full.buttons[i].top - up) << templateId << " button " << i;
+      EXPECT_EQ(cut.buttons[i].left, full.buttons[i].left) << templateId << " button " << i;
+      EXPECT_EQ(cut.buttons[i].right - cut.buttons[i].left, full.buttons[i].right - full.buttons[i].left);
+    }
+    EXPECT_EQ(cut.frame.bottom - cut.frame.top,
+              full.frame.bottom - full.frame.top - (full.buttons[0].top - full.group.top)) << templateId;
+    EXPECT_EQ(cut.frame.right - cut.frame.left, full.frame.right - full.frame.left);
+    // The buttons stay inside the shortened dialog.
+    EXPECT_LE(cut.buttons[0].bottom, cut.frame.bottom - cut.frame.top) << templateId;
+  }
+}
+
 TEST_F(AdvancedDialogTest, TheOffsetArrowsWrapAtTheEnds) {
   EXPECT_TRUE(Run([](HWND d) {
     SetDlgItemTextW(d, 1254, u"30.0");
@@ -213,29 +269,14 @@ TEST(OffsetText, ReadsByUnitAndSign) {
   }
 }
 
-class ImagePageTest : public ze::testing::UiDialogTest {
+class ImagePageTest : public ze::testing::UiPageTest {
  protected:
-  void TearDown() override {
-    if (page_) DestroyWindow(page_);
-    UiDialogTest::TearDown();
-  }
-  HWND Open() {
-    if (page_) DestroyWindow(page_);
-    const void* t = FindResDialogResource(state_.dialogs, 302, FindResourceSlot(state_.dialogs));
-    EXPECT_NE(t, nullptr);
-    info_ = {};
-    info_.dwSize = sizeof info_;
-    info_.lParam = reinterpret_cast<LPARAM>(&state_);
-    page_ = CreateDialogIndirectParamW(nullptr, t, nullptr, ImageDlgProc, reinterpret_cast<LPARAM>(&info_));
-    return page_;
-  }
+  HWND Open() { return OpenPage(302, ImageDlgProc); }
   int CheckedRadio() {
     for (int id = 386; id <= 390; ++id)
       if (IsDlgButtonChecked(page_, id) == BST_CHECKED) return id;
     return 0;
   }
-  PROPSHEETPAGEW info_{};
-  HWND page_ = nullptr;
 };
 
 // Each radio (or its picture) writes its mode's fields; the page shown again
@@ -306,6 +347,38 @@ TEST_F(ImagePageTest, ShortMenuModelsShowFourModesAndColourOnlyModelsNoMonochrom
 
 // Without the capability file's key the swatch button is hidden; with a key
 // whose program is missing it warns and starts nothing.
+// On a palette device the page hands WM_QUERYNEWPALETTE and WM_NCPAINT to
+// its first colour-mode picture, whose palette claims the device's entries
+// once.
+TEST_F(ImagePageTest, ThePageLetsItsPictureRealizeItsPalette) {
+  struct Device {
+    Device() { ze::ui::UsePaletteDevice(true); }
+    ~Device() { ze::ui::UsePaletteDevice(false); }
+  } device;
+  ASSERT_TRUE(RegisterPreviewControlClasses(nullptr, state_.dialogs));
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_GT(SendMessageW(page_, WM_QUERYNEWPALETTE, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(page_, WM_QUERYNEWPALETTE, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(page_, WM_NCPAINT, 1, 0), 0);
+  // Another palette took the entries: the page's picture claims them again.
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + 200 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 200;
+  for (int i = 0; i < 200; ++i) lp->palPalEntry[i] = {BYTE(i), BYTE(255 - i), 77, 0};
+  HPALETTE other = CreatePalette(lp);
+  HDC screen = GetWindowDC(page_);
+  SelectPalette(screen, other, FALSE);
+  EXPECT_GT(RealizePalette(screen), 0u);
+  SelectPalette(screen, nullptr, FALSE);
+  ReleaseDC(page_, screen);
+  EXPECT_GT(SendMessageW(page_, WM_NCPAINT, 1, 0), 0);
+  DestroyWindow(page_);
+  page_ = nullptr;
+  UnregisterPreviewControlClasses(nullptr);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(other));
+}
+
 TEST_F(ImagePageTest, WithoutTheSwatchProgramNothingStarts) {
   ASSERT_NE(Open(), nullptr);
   EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, kImageSwatch)));

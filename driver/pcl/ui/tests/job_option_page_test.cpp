@@ -144,39 +144,16 @@ TEST(JobOptionRules, LongPaperCopiesFollowTheLengthWithItsMargin) {
     EXPECT_EQ(LongPaperCopiesAllowed(c.length, c.margin, c.copies), c.allowed) << c.length << "+" << c.margin << " x" << c.copies;
 }
 
-class JobOptionPageTest : public ze::testing::UiStateTest {
+class JobOptionPageTest : public ze::testing::UiPageTest {
  protected:
   void SetUp() override {
-    UiStateTest::SetUp();
-    state_.strings = LoadResourceLibrary(u"ZEBJSENU.DLL");
-    state_.dialogs = LoadResourceLibrary(u"ZEBJRENU.DLL");
-    ASSERT_NE(state_.strings, nullptr);
-    ASSERT_NE(state_.dialogs, nullptr);
+    UiPageTest::SetUp();
     ResetJobOptionPageState();
-    ze::ui::ClearDialogAnswers();
-    ze::ui::TakeMessageBoxes();
-    ze::ui::RequireDialogScripts(true);
     // A disk without the finisher; the stored-job details not asked for.
     dm_->installedOptions.set(static_cast<WORD>((dm_->installedOptions.get() | kOptHardDisk) & ~kOptFinisher));
     dm_->jobOptions.set(0);
   }
-  void TearDown() override {
-    ze::ui::RequireDialogScripts(false);
-    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not expect";
-    if (page_) DestroyWindow(page_);
-    FreeResourceLibrary(state_.strings);
-    FreeResourceLibrary(state_.dialogs);
-    UiStateTest::TearDown();
-  }
-  HWND Open() {
-    const void* t = FindResDialogResource(state_.dialogs, 200, FindResourceSlot(state_.dialogs));
-    EXPECT_NE(t, nullptr);
-    info_ = {};
-    info_.dwSize = sizeof info_;
-    info_.lParam = reinterpret_cast<LPARAM>(&state_);
-    page_ = CreateDialogIndirectParamW(nullptr, t, nullptr, JobOptionDlgProc, reinterpret_cast<LPARAM>(&info_));
-    return page_;
-  }
+  HWND Open() { return OpenPage(200, JobOptionDlgProc); }
   // PSN_KILLACTIVE: true when the page lets the user leave.
   bool Leave() {
     NMHDR n{page_, 0, PSN_KILLACTIVE};
@@ -184,8 +161,6 @@ class JobOptionPageTest : public ze::testing::UiStateTest {
     return GetWindowLongPtrW(page_, DWLP_MSGRESULT) == FALSE;
   }
   bool Checked(int id) { return IsDlgButtonChecked(page_, id) == BST_CHECKED; }
-  PROPSHEETPAGEW info_{};
-  HWND page_ = nullptr;
 };
 
 TEST_F(JobOptionPageTest, WithoutPermissionNothingCanBeChanged) {

@@ -29,37 +29,14 @@
 
 namespace {
 
-class SetupPageTest : public ze::testing::UiStateTest {
+class SetupPageTest : public ze::testing::UiPageTest {
  protected:
   void SetUp() override {
-    UiStateTest::SetUp();
-    state_.strings = LoadResourceLibrary(u"ZEBJSENU.DLL");
-    state_.dialogs = LoadResourceLibrary(u"ZEBJRENU.DLL");
-    ASSERT_NE(state_.strings, nullptr);
-    ASSERT_NE(state_.dialogs, nullptr);
+    UiPageTest::SetUp();
     ReloadUserPaperList();
-    ze::ui::ClearDialogAnswers();
-    ze::ui::TakeMessageBoxes();
-    ze::ui::RequireDialogScripts(true);
-  }
-  void TearDown() override {
-    ze::ui::RequireDialogScripts(false);
-    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not expect";
-    if (page_) DestroyWindow(page_);
-    FreeResourceLibrary(state_.strings);
-    FreeResourceLibrary(state_.dialogs);
-    UiStateTest::TearDown();
   }
   // The page over the state, as the sheet opens it.
-  HWND Open() {
-    const void* t = FindResDialogResource(state_.dialogs, 100, FindResourceSlot(state_.dialogs));
-    EXPECT_NE(t, nullptr);
-    page_info_ = {};
-    page_info_.dwSize = sizeof page_info_;
-    page_info_.lParam = reinterpret_cast<LPARAM>(&state_);
-    page_ = CreateDialogIndirectParamW(nullptr, t, nullptr, SetupDlgProc, reinterpret_cast<LPARAM>(&page_info_));
-    return page_;
-  }
+  HWND Open() { return OpenPage(100, SetupDlgProc); }
   std::vector<LONG_PTR> Data(int id) {
     std::vector<LONG_PTR> out;
     const LRESULT n = SendDlgItemMessageW(page_, id, CB_GETCOUNT, 0, 0);
@@ -95,8 +72,6 @@ class SetupPageTest : public ze::testing::UiStateTest {
     p[0] = static_cast<BYTE>(v);
     p[1] = static_cast<BYTE>(v >> 8);
   }
-  PROPSHEETPAGEW page_info_{};
-  HWND page_ = nullptr;
 };
 
 void CancelConflict() {

@@ -12,6 +12,7 @@
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
 
 namespace ze::testing {
 
@@ -53,6 +54,29 @@ class UiDialogTest : public UiStateTest {
     FreeResourceLibrary(state_.dialogs);
     UiStateTest::TearDown();
   }
+};
+
+// A page of the sheet over the state, opened from its template as the
+// sheet opens it, and destroyed before the modules go.
+class UiPageTest : public UiDialogTest {
+ protected:
+  void TearDown() override {
+    if (page_) DestroyWindow(page_);
+    page_ = nullptr;
+    UiDialogTest::TearDown();
+  }
+  HWND OpenPage(UINT templateId, DLGPROC procedure) {
+    if (page_) DestroyWindow(page_);
+    const void* t = FindResDialogResource(state_.dialogs, templateId, FindResourceSlot(state_.dialogs));
+    EXPECT_NE(t, nullptr) << templateId;
+    info_ = {};
+    info_.dwSize = sizeof info_;
+    info_.lParam = reinterpret_cast<LPARAM>(&state_);
+    page_ = CreateDialogIndirectParamW(nullptr, t, nullptr, procedure, reinterpret_cast<LPARAM>(&info_));
+    return page_;
+  }
+  PROPSHEETPAGEW info_{};
+  HWND page_ = nullptr;
 };
 
 }  // namespace ze::testing
