@@ -14,7 +14,11 @@
 // font directory holds 79 bytes, one short of its one row.
 // The font directory: u32 row count, u32 byte count of rows and names, then
 // 72-byte rows {+0 u32 offset of the name from the rows' start, +14 i16
-// code page, the rest zero} followed by the NUL-terminated UTF-16 names.
+// code page, +20 u32 attributes (0x800 may stand in for TrueType faces,
+// 0x80 proportional), the rest zero} followed by the NUL-terminated UTF-16
+// names. Helvetica, Times and Courier are the fonts the models' default
+// substitutions name; Letter Gothic prints only as itself; Mincho is the
+// Japanese-system font (code page 932).
 
 #include <array>
 #include <cmath>
@@ -69,15 +73,21 @@ const std::array<Table, 18> g_tables = [] {
 }();
 
 [[maybe_unused]] std::vector<BYTE> FontDirectory() {
-  const char16_t* names[] = {u"Courier", u"Letter Gothic", u"Mincho"};
-  const WORD codePages[] = {1252, 1252, 932};
-  const DWORD rows = 3;
+  struct Font {
+    const char16_t* name;
+    WORD codePage;
+    DWORD attributes;
+  };
+  const Font fonts[] = {{u"Helvetica", 1252, 0x880}, {u"Times", 1252, 0x880}, {u"Courier", 1252, 0x800},
+                        {u"Letter Gothic", 1252, 0}, {u"Mincho", 932, 0x800}};
+  const DWORD rows = sizeof fonts / sizeof fonts[0];
   std::vector<BYTE> body(rows * 72);
   for (DWORD i = 0; i < rows; ++i) {
     const DWORD offset = static_cast<DWORD>(body.size());
     std::memcpy(&body[i * 72], &offset, 4);
-    std::memcpy(&body[i * 72 + 14], &codePages[i], 2);
-    for (const char16_t* p = names[i];; ++p) {
+    std::memcpy(&body[i * 72 + 14], &fonts[i].codePage, 2);
+    std::memcpy(&body[i * 72 + 20], &fonts[i].attributes, 4);
+    for (const char16_t* p = fonts[i].name;; ++p) {
       body.push_back(static_cast<BYTE>(*p));
       body.push_back(static_cast<BYTE>(*p >> 8));
       if (!*p) break;

@@ -77,6 +77,10 @@ std::vector<Picture> Make() {
   add(611, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * x - 9) <= 9 - y ? kBlack : kWhite; });
   add(612, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * y - 9) <= x ? kBlack : kWhite; });
   add(613, 10, 10, [](int x, int y) -> BYTE { return std::abs(2 * y - 9) <= 9 - x ? kBlack : kWhite; });
+  // The overlay dialog's add and remove buttons: arrowheads left and right
+  // on the button face.
+  add(290, 16, 16, [](int x, int y) -> BYTE { return std::abs(2 * y - 15) <= 2 * x - 6 && x < 12 ? kDark : kKey; });
+  add(291, 16, 16, [](int x, int y) -> BYTE { return std::abs(2 * y - 15) <= 24 - 2 * x && x > 3 ? kDark : kKey; });
   // Booklet spreads: a white spread with a grey spine in the middle 13
   // columns (or rows) and, below it (or right of it), the edges of the
   // stacked sheets, more of them for a deeper signature; magenta around.

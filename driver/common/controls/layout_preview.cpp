@@ -291,36 +291,20 @@ void PaintLayoutPreview(HWND w, HDC dc) {
   GlobalUnlock(block);
 }
 
-void Store(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  HGLOBAL block = BlockOf(w);
-  auto* d = block ? static_cast<LayoutPreviewData*>(GlobalLock(block)) : nullptr;
-  if (!d) return;
-  const WORD lo = LOWORD(lp), hi = HIWORD(lp), wlo = LOWORD(wp);
-  switch (m) {
-    case 0x1117: d->documentWidth = lo, d->documentHeight = hi; break;
-    case 0x1118: d->orientation = lo; break;
-    case 0x1119: d->border = lo; break;
-    case 0x111A: d->maxWidth = lo, d->maxHeight = hi; break;
-    case 0x111B: d->nup = lo, d->pageOrder = hi; break;
-    case 0x111D: d->paperShape = wlo; break;
-    case 0x111E: d->duplex = wlo; break;
-    case 0x111F: d->bindingEdge = wlo, d->bindingMargin = lo; break;
-    case 0x1120: d->outputWidth = lo, d->outputHeight = hi; break;
-    case 0x1121: d->kind = wlo, d->noOrderPath = static_cast<DWORD>(lp); break;
-    case 0x1122: d->punch = DWORD(wlo) << 16, d->staple = lo; break;
-    case 0x1126: d->posterCode = static_cast<SHORT>(wlo), d->posterColumns = lo, d->posterRows = hi; break;
-    case 0x1128: d->cutMarks = static_cast<DWORD>(wp); break;
-    case 0x1129: d->overlap = static_cast<DWORD>(wp); break;
-    case 0x112A: d->overlapWidth = wlo; break;
-    case 0x112B: d->tileOrientation = wlo; break;
-    case 0x112C: d->rightToLeft = wlo; break;
-    case 0x112D: d->fourPage = wlo; break;
-    case 0x112E: d->resources = reinterpret_cast<HMODULE>(wp); break;
-    case 0x112F: d->pictureSet = wlo; break;
-    case 0x1130: d->stackCode = static_cast<LONG>(lp); break;
-  }
-  GlobalUnlock(block);
-}
+#define SET(message, part, field) ZE_PREVIEW_SETTER(message, part, LayoutPreviewData, field)
+const ze::controls::PreviewSetter kPclSetters[] = {
+    SET(0x1117, kLow, documentWidth),   SET(0x1117, kHigh, documentHeight), SET(0x1118, kLow, orientation),
+    SET(0x1119, kLow, border),          SET(0x111A, kLow, maxWidth),        SET(0x111A, kHigh, maxHeight),
+    SET(0x111B, kLow, nup),             SET(0x111B, kHigh, pageOrder),      SET(0x111D, kWLow, paperShape),
+    SET(0x111E, kWLow, duplex),         SET(0x111F, kWLow, bindingEdge),    SET(0x111F, kLow, bindingMargin),
+    SET(0x1120, kLow, outputWidth),     SET(0x1120, kHigh, outputHeight),   SET(0x1121, kWLow, kind),
+    SET(0x1121, kLParam, noOrderPath),  SET(0x1122, kWLowHigh, punch),      SET(0x1122, kLow, staple),
+    SET(0x1126, kWLow, posterCode),     SET(0x1126, kLow, posterColumns),   SET(0x1126, kHigh, posterRows),
+    SET(0x1128, kWParam, cutMarks),     SET(0x1129, kWParam, overlap),      SET(0x112A, kWLow, overlapWidth),
+    SET(0x112B, kWLow, tileOrientation), SET(0x112C, kWLow, rightToLeft),   SET(0x112D, kWLow, fourPage),
+    SET(0x112E, kWParam, resources),    SET(0x112F, kWLow, pictureSet),     SET(0x1130, kLParam, stackCode),
+};
+#undef SET
 
 }  // namespace
 
@@ -336,7 +320,8 @@ void PclMenuCommand(HWND w, UINT id) {
 }
 HGLOBAL PclBlock() { return g_alloc(GHND, sizeof(LayoutPreviewData)); }
 
-const ze::controls::LayoutPreviewFlavour kPclLayout{PclBlock, PaintLayoutPreview, Store, PclMenuCommand, 0x1130};
+const ze::controls::LayoutPreviewFlavour kPclLayout{PclBlock, PaintLayoutPreview, kPclSetters,
+                                                   sizeof kPclSetters / sizeof kPclSetters[0], PclMenuCommand, 0x1130};
 
 }  // namespace
 

@@ -237,6 +237,24 @@ void ze::controls::ApplyLayoutMenuCommand(UINT id, WORD& nup, WORD& order, DWORD
   else if (id >= 40 && id <= 44) bindingEdge = WORD(id - 40);
 }
 
+void ze::controls::StorePreviewMessage(BYTE* block, const PreviewSetter* setters, size_t count, UINT m, WPARAM wp,
+                                       LPARAM lp) {
+  for (size_t i = 0; i < count; ++i) {
+    const PreviewSetter& s = setters[i];
+    if (s.message != m) continue;
+    uint64_t v = 0;
+    switch (s.part) {
+      case PreviewPart::kLow: v = LOWORD(lp); break;
+      case PreviewPart::kHigh: v = HIWORD(lp); break;
+      case PreviewPart::kWLow: v = LOWORD(wp); break;
+      case PreviewPart::kWLowHigh: v = uint64_t(LOWORD(wp)) << 16; break;
+      case PreviewPart::kWParam: v = static_cast<uint64_t>(wp); break;
+      case PreviewPart::kLParam: v = static_cast<uint64_t>(lp); break;
+    }
+    for (WORD b = 0; b < s.width && b < 8; ++b) block[s.offset + b] = static_cast<BYTE>(v >> (8 * b));
+  }
+}
+
 LRESULT ze::controls::LayoutPreviewWindowProc(const LayoutPreviewFlavour& f, HWND w, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_CREATE: {
@@ -273,7 +291,11 @@ LRESULT ze::controls::LayoutPreviewWindowProc(const LayoutPreviewFlavour& f, HWN
       return 0;
     default:
       if (m >= 0x1117 && m <= f.lastMessage && m != 0x1123 && m != 0x1124 && m != 0x1125 && m != 0x1127) {
-        f.store(w, m, wp, lp);
+        if (HGLOBAL block = reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(w, 0)))
+          if (auto* bytes = static_cast<BYTE*>(GlobalLock(block))) {
+            StorePreviewMessage(bytes, f.setters, f.setterCount, m, wp, lp);
+            GlobalUnlock(block);
+          }
         return 0;
       }
       return DefWindowProcW(w, m, wp, lp);

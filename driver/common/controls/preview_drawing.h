@@ -3,6 +3,8 @@
 // from the module the block names).
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 
 #include "driver/common/controls/picture.h"
 #include "platform/ui/window.h"
@@ -26,14 +28,35 @@ void DrawSteppedDiagonal(HDC dc, bool steep, const RECT& rect, int direction, HB
 void ShowLayoutDeveloperMenu(HWND w, LPARAM at);
 void ApplyLayoutMenuCommand(UINT id, WORD& nup, WORD& order, DWORD& border, WORD& duplex, WORD& bindingEdge);
 
+// One setter message's effect on a layout preview's block: a part of the
+// message's parameters into a field (its low bytes, the part zero-extended).
+enum class PreviewPart : BYTE {
+  kLow,         // LOWORD(lParam)
+  kHigh,        // HIWORD(lParam)
+  kWLow,        // LOWORD(wParam)
+  kWLowHigh,    // LOWORD(wParam) << 16
+  kWParam,      // the whole wParam
+  kLParam,      // the whole lParam
+};
+struct PreviewSetter {
+  UINT message;
+  PreviewPart part;
+  WORD offset, width;  // the field in the block
+};
+#define ZE_PREVIEW_SETTER(message, part, Block, field) \
+  { message, ze::controls::PreviewPart::part, offsetof(Block, field), sizeof(Block::field) }
+// Every setter of `message` applied to `block`.
+void StorePreviewMessage(BYTE* block, const PreviewSetter* setters, size_t count, UINT message, WPARAM wp, LPARAM lp);
+
 // What a module's layout preview keeps and draws: its block, its paint,
-// how it stores its messages (0x1117 up to `lastMessage`, without
+// the setters of its messages (0x1117 up to `lastMessage`, without
 // 0x1123-0x1125 and 0x1127) and the developer menu's commands. One window
 // procedure serves every module.
 struct LayoutPreviewFlavour {
   HGLOBAL (*allocate)();  // a zeroed movable block
   void (*paint)(HWND w, HDC dc);
-  void (*store)(HWND w, UINT m, WPARAM wp, LPARAM lp);
+  const PreviewSetter* setters;
+  size_t setterCount;
   void (*menu)(HWND w, UINT id);
   UINT lastMessage;
 };

@@ -631,35 +631,22 @@ int PaintSheetPreview(HWND w, HDC dc) {
 
 namespace {
 
-void StoreSheetMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  ze::controls::LockedBlock<SheetPreviewData> d(w);
-  if (!d) return;
-  const WORD lo = LOWORD(lp), hi = HIWORD(lp), wlo = LOWORD(wp);
-  switch (m) {
-    case 0x1117: d->docWidth = lo, d->docHeight = hi; break;
-    case 0x1118: d->orientation = lo; break;
-    case 0x1119: d->borderFlag = lo; break;
-    case 0x111A: d->refWidth = lo, d->refHeight = hi; break;
-    case 0x111B: d->nupCode = lo, d->nupOrder = hi; break;
-    case 0x111D: d->paperKind = wlo; break;
-    case 0x111E: d->duplex = wlo; break;
-    case 0x111F: d->bindEdge = wlo, d->bindMargin = lo; break;
-    case 0x1120: d->sheetWidth = lo, d->sheetHeight = hi; break;
-    case 0x1121: d->previewKind = wlo; break;  // lParam carries nothing here
-    case 0x1122: d->finishingCode = wlo, d->stapleEdge = lo; break;
-    case 0x1126: d->posterCode = wlo, d->posterCols = lo, d->posterRows = hi; break;
-    case 0x1128: d->posterCropMarks = static_cast<DWORD>(wp); break;
-    case 0x1129: d->posterOverlap = static_cast<DWORD>(wp); break;
-    case 0x112A: d->posterOverlapWidth = wlo; break;
-    case 0x112B: d->posterSheetOrient = wlo; break;
-    case 0x112C: d->bookletReverse = wlo; break;
-    case 0x112D: d->bookletTwoUp = wlo; break;
-    case 0x112E: d->resModule = reinterpret_cast<HMODULE>(wp); break;
-    case 0x112F: d->samplePicSet = wlo; break;
-    case 0x1130: d->bookletSignature = static_cast<DWORD>(lp); break;
-    case 0x1131: d->fixedScale = wlo; break;
-  }
-}
+// 0x1121's lParam carries nothing here.
+#define SET(message, part, field) ZE_PREVIEW_SETTER(message, part, SheetPreviewData, field)
+const ze::controls::PreviewSetter kSheetSetters[] = {
+    SET(0x1117, kLow, docWidth),           SET(0x1117, kHigh, docHeight),      SET(0x1118, kLow, orientation),
+    SET(0x1119, kLow, borderFlag),         SET(0x111A, kLow, refWidth),        SET(0x111A, kHigh, refHeight),
+    SET(0x111B, kLow, nupCode),            SET(0x111B, kHigh, nupOrder),       SET(0x111D, kWLow, paperKind),
+    SET(0x111E, kWLow, duplex),            SET(0x111F, kWLow, bindEdge),       SET(0x111F, kLow, bindMargin),
+    SET(0x1120, kLow, sheetWidth),         SET(0x1120, kHigh, sheetHeight),    SET(0x1121, kWLow, previewKind),
+    SET(0x1122, kWLow, finishingCode),     SET(0x1122, kLow, stapleEdge),      SET(0x1126, kWLow, posterCode),
+    SET(0x1126, kLow, posterCols),         SET(0x1126, kHigh, posterRows),     SET(0x1128, kWParam, posterCropMarks),
+    SET(0x1129, kWParam, posterOverlap),   SET(0x112A, kWLow, posterOverlapWidth),
+    SET(0x112B, kWLow, posterSheetOrient), SET(0x112C, kWLow, bookletReverse), SET(0x112D, kWLow, bookletTwoUp),
+    SET(0x112E, kWParam, resModule),       SET(0x112F, kWLow, samplePicSet),   SET(0x1130, kLParam, bookletSignature),
+    SET(0x1131, kWLow, fixedScale),
+};
+#undef SET
 
 }  // namespace
 
@@ -672,7 +659,9 @@ void SheetMenuCommand(HWND w, UINT id) {
 HGLOBAL SheetBlock() { return GlobalAlloc(GHND, sizeof(SheetPreviewData)); }
 void PaintSheet(HWND w, HDC dc) { PaintSheetPreview(w, dc); }
 
-const ze::controls::LayoutPreviewFlavour kSheetLayout{SheetBlock, PaintSheet, StoreSheetMessage, SheetMenuCommand, 0x1131};
+const ze::controls::LayoutPreviewFlavour kSheetLayout{SheetBlock, PaintSheet, kSheetSetters,
+                                                     sizeof kSheetSetters / sizeof kSheetSetters[0], SheetMenuCommand,
+                                                     0x1131};
 
 }  // namespace
 

@@ -621,12 +621,9 @@ UINT GutterEdgeLabel(const PageLayoutTable& t, const BYTE* devmode, int edge, co
   return 5100 + static_cast<UINT>(kTables[table][std::clamp(edge, 0, 5)]);
 }
 
-int FillGutterPositionCombo(HWND d, const PageLayoutTable& t, const BYTE* devmode, HMODULE strings,
-                            const BYTE* publicDevmode) {
+std::vector<int> GutterPositionItems(const PageLayoutTable& t, const BYTE* devmode, const BYTE* publicDevmode) {
   const Fields f = FieldsOf(t, devmode, publicDevmode);
-  const WORD inForce = static_cast<WORD>(f.W(Gutter(t, kInForce)));
   const bool booklet = IsBooklet(f);
-  const int current = !(inForce & 0x10) ? 0 : booklet ? 5 : (inForce & 0xF);
   bool removed[6] = {};
   const SHORT duplex = f.P(kDuplex);
   const bool swapped = t.landscapeShaped && t.landscapeShaped(f.pub, false);
@@ -639,11 +636,20 @@ int FillGutterPositionCombo(HWND d, const PageLayoutTable& t, const BYTE* devmod
   const DWORD restrictions = static_cast<DWORD>(f.D(t.restrictions));
   if (restrictions & t.restrictRight) removed[2] = removed[3] = removed[4] = true;
   else if (restrictions & t.restrictLeft) removed[1] = removed[3] = removed[4] = true;
+  std::vector<int> items;
+  for (int e = 0; e <= 5; ++e)
+    if (!removed[e]) items.push_back(e);
+  return items;
+}
 
+int FillGutterPositionCombo(HWND d, const PageLayoutTable& t, const BYTE* devmode, HMODULE strings,
+                            const BYTE* publicDevmode) {
+  const Fields f = FieldsOf(t, devmode, publicDevmode);
+  const WORD inForce = static_cast<WORD>(f.W(Gutter(t, kInForce)));
+  const int current = !(inForce & 0x10) ? 0 : IsBooklet(f) ? 5 : (inForce & 0xF);
   SendDlgItemMessageW(d, kGutterCombo, CB_RESETCONTENT, 0, 0);
   int chosen = 0, index = 0;
-  for (int e = 0; e <= 5; ++e) {
-    if (removed[e]) continue;
+  for (int e : GutterPositionItems(t, devmode, publicDevmode)) {
     WCHAR text[128] = {};
     LoadResString(strings, GutterEdgeLabel(t, devmode, e, publicDevmode), text, 128);
     AddComboItem(d, kGutterCombo, text, e);

@@ -7,6 +7,8 @@
 // gutter words and the fields the labels depend on lie, its help topics
 // and its own rules, and its request hands the sheet's services.
 
+#include <vector>
+
 #include "driver/common/dialogs/context_help.h"
 #include "platform/base/types.h"
 #include "platform/ui/owner_draw.h"
@@ -79,6 +81,10 @@ BOOL InitPageLayoutDlg(HWND dialog, PageLayoutRequest* request);
 // gutter in force, 0 when it is not offered. The setup page uses it too.
 int FillGutterPositionCombo(HWND dialog, const PageLayoutTable& table, const BYTE* devmode, HMODULE strings,
                             const BYTE* publicDevmode = nullptr);
+// The edges that combo offers, in order (a table without `landscapeShaped`
+// never swaps the duplex exclusions).
+std::vector<int> GutterPositionItems(const PageLayoutTable& table, const BYTE* devmode,
+                                     const BYTE* publicDevmode = nullptr);
 // The label string of an edge as the printed sheet is turned.
 UINT GutterEdgeLabel(const PageLayoutTable& table, const BYTE* devmode, int edge, const BYTE* publicDevmode = nullptr);
 

@@ -17,6 +17,7 @@ struct Open {
   WORD flagsAtStart = 0;  // bits 0 and 1
   std::u16string idAtStart;
   bool refreshing = false;
+  bool edited = false;  // a definition made or edited since the last selection
 };
 Open g_open;  // one list dialog at a time
 
@@ -123,6 +124,7 @@ void NewDefinition(HWND dialog) {
     }
     ApplySelection(dialog, true);
     Changed(dialog);
+    g_open.edited = true;
   } else {
     SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, static_cast<WPARAM>(was < 0 ? 0 : was), 0);
     ApplySelection(dialog, true);
@@ -130,21 +132,45 @@ void NewDefinition(HWND dialog) {
   SetFocus(GetDlgItem(dialog, kWatermarkList));
 }
 
+// An edited definition stored under its key, its list line following.
+void UpdateListEntry(HWND dialog, WatermarkListEntry* e) {
+  if (!e->id[0] || StoreWatermarkDefinition(g_open.r->list, e) != 1) return;
+  const LRESULT at = SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0);
+  SendDlgItemMessageW(dialog, kWatermarkList, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
+  SendDlgItemMessageW(dialog, kWatermarkList, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e->text));
+  SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
 void EditDefinition(HWND dialog) {
   WatermarkDialogRequest& r = *g_open.r;
   if (!r.edit) return;
   WatermarkListEntry e = g_open.working;
   if (r.edit(dialog, r.context, &e)) {
-    if (e.id[0] && StoreWatermarkDefinition(r.list, &e) == 1) {
-      const LRESULT at = SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0);
-      SendDlgItemMessageW(dialog, kWatermarkList, LB_DELETESTRING, static_cast<WPARAM>(at), 0);
-      SendDlgItemMessageW(dialog, kWatermarkList, LB_INSERTSTRING, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(e.text));
-      SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
-    }
+    UpdateListEntry(dialog, &e);
     ApplySelection(dialog, true);
     Changed(dialog);
+    g_open.edited = true;
   }
   SetFocus(GetDlgItem(dialog, kWatermarkList));
+}
+
+// A host leaving the dialog (WM_USER): the check box into the flags word;
+// an edited definition with text may be stored first.
+void Leave(HWND dialog) {
+  WatermarkDialogRequest& r = *g_open.r;
+  const bool checked = IsDlgButtonChecked(dialog, kWatermarkFirstPage) == BST_CHECKED;
+  SetFlags(static_cast<WORD>(checked ? (Flags() | kFirstPage) : (Flags() & ~kFirstPage)));
+  WCHAR text[64] = {};
+  GetDlgItemTextW(dialog, 1011, text, 64);
+  if (!r.leaveQuestion || !g_open.edited || !text[0] || !IsWindowEnabled(GetDlgItem(dialog, kWatermarkChanged))) return;
+  WCHAR question[256] = {}, caption[128] = {};
+  if (LoadResString(r.strings, r.leaveQuestion, question, 256) <= 0) return;
+  LoadResString(r.strings, 3801, caption, 128);
+  if (MessageBoxW(dialog, question, caption, MB_YESNO) != IDYES) return;
+  WatermarkListEntry e = g_open.working;
+  std::memcpy(e.text, text, sizeof text);
+  UpdateListEntry(dialog, &e);
+  ApplySelection(dialog, true);
 }
 
 void DeleteDefinition(HWND dialog) {
@@ -170,6 +196,7 @@ void DeleteDefinition(HWND dialog) {
   SendDlgItemMessageW(dialog, kWatermarkList, LB_SETCURSEL, 0, 0);
   ApplySelection(dialog, true);
   Changed(dialog);
+  g_open.edited = false;
   SetFocus(GetDlgItem(dialog, kWatermarkList));
 }
 
@@ -251,7 +278,10 @@ INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM l
         case kWatermarkList:
           if (code == LBN_SELCHANGE) {
             ApplySelection(dialog, true);
-            if (!g_open.refreshing) Changed(dialog);
+            if (!g_open.refreshing) {
+              g_open.edited = false;
+              Changed(dialog);
+            }
           } else if (code == LBN_DBLCLK && SendDlgItemMessageW(dialog, kWatermarkList, LB_GETCURSEL, 0, 0) > 0) {
             EditDefinition(dialog);
           }
@@ -272,6 +302,10 @@ INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM l
         default: return FALSE;
       }
     }
+    case WM_USER:
+      if (!g_open.r) return FALSE;
+      Leave(dialog);
+      return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU:
       if (!g_open.r || !g_open.r->help) return FALSE;

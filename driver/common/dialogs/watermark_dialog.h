@@ -41,11 +41,31 @@ struct WatermarkDialogRequest {
   LPCWSTR helpFile = nullptr;
   DWORD helpTopic = 0;
   const ContextHelpId* help = nullptr;
+  // The question (caption 3801, yes or no) a host's WM_USER asks before it
+  // leaves the dialog with an edited definition not stored; 0: none.
+  UINT leaveQuestion = 0;
 };
 
 constexpr int kWatermarkList = 911, kWatermarkNew = 913, kWatermarkDelete = 914, kWatermarkEdit = 915,
-              kWatermarkFirstPage = 916;
+              kWatermarkFirstPage = 916, kWatermarkChanged = 2715;
 constexpr LONG kWatermarkListLimit = 17;
+
+// The request's sheet side for a sheet state whose working DEVMODE holds
+// the flags word and the chosen id (`watermarkFlags`, `watermarkName`): the
+// context, the permission, both words' accessors and the id named now.
+template <typename State>
+void SetWatermarkSheet(WatermarkDialogRequest& r, State* s) {
+  r.context = s;
+  r.mayChange = s->mayChange != 0;
+  r.flags = [](void* c) -> WORD { return static_cast<State*>(c)->working->watermarkFlags.get(); };
+  r.setFlags = [](void* c, WORD f) { static_cast<State*>(c)->working->watermarkFlags.set(f); };
+  r.namedIdOf = [](void* c) {
+    WCHAR id[21] = {};
+    static_cast<State*>(c)->working->watermarkName.copy(id, 21);
+    return std::u16string(id);
+  };
+  r.namedId = r.namedIdOf(s);
+}
 
 INT_PTR CALLBACK WatermarkDlg(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 // An entry brought into its ranges, as the dialog shows it.

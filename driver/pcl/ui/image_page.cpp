@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/common/dialogs/context_help.h"
+#include "driver/common/dialogs/swatch_program.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/model_data.h"
@@ -145,36 +146,10 @@ void InitImagePage(HWND page, UiState* s) {
 // The swatch program: the folder the registry key's "Install" names, the
 // program in it started by its full path.
 void StartSwatchProgram(HWND page, UiState* s) {
-  const std::u16string keyPath = CapabilityText(s, u"ZuvuvaRegPath");
-  HKEY key = nullptr;
-  bool started = false;
-  if (!keyPath.empty() && RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS) {
-    DWORD type = 0, size = 0;
-    if (RegQueryValueExW(key, u"Install", nullptr, &type, nullptr, &size) == ERROR_SUCCESS && size) {
-      std::u16string folder((size + 12) / sizeof(WCHAR) + 1, u'\0');
-      DWORD room = static_cast<DWORD>((folder.size() - 1) * sizeof(WCHAR));
-      if (RegQueryValueExW(key, u"Install", nullptr, &type, reinterpret_cast<LPBYTE>(folder.data()), &room) ==
-          ERROR_SUCCESS) {
-        folder.resize(std::char_traits<char16_t>::length(folder.c_str()));
-        if (!folder.empty()) {
-          const std::u16string program = folder + (folder.back() == u'\\' ? u"" : u"\\") + u"vidive.vid";
-          // The quoted path is the whole command line: a blank in the
-          // folder never names another program, and no shell reads it.
-          std::u16string line = u"\"" + program + u"\"";
-          STARTUPINFOW startup{};
-          startup.cb = sizeof startup;
-          PROCESS_INFORMATION info{};
-          started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                                   &startup, &info) != FALSE;
-          if (started) {
-            CloseHandle(info.hThread);
-            CloseHandle(info.hProcess);
-          }
-        }
-      }
-    }
-    RegCloseKey(key);
-  }
+  const std::u16string folder = ReadSwatchFolder(CapabilityText(s, u"ZuvuvaRegPath"));
+  const bool started =
+      !folder.empty() &&
+      StartProgramByPath(folder + (folder.back() == u'\\' ? u"" : u"\\") + u"vidive.vid", folder.c_str());
   if (!started) MessageBoxW(page, Text(s, 8910).c_str(), nullptr, MB_OK | MB_ICONWARNING);
 }
 

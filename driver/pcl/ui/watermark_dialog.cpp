@@ -32,8 +32,6 @@ void Apply(void* c, const WatermarkListEntry& e, bool) {
   dm.jobInfoTextFlags.set(e.infoItems);
 }
 
-WORD Flags(void* c) { return StateOf(c)->working->watermarkFlags.get(); }
-void SetFlags(void* c, WORD f) { StateOf(c)->working->watermarkFlags.set(f); }
 void PageChanged(HWND dialog, void*) { NotifyPageChanged(GetParent(dialog)); }
 
 constexpr UINT kStrCustomColorSection = 2045;
@@ -64,14 +62,8 @@ bool RunWatermarkListDialog(HWND owner, UiState* s) {
   r.list = s->watermarks;
   r.strings = s->strings;
   r.font = s->dialogFont;
-  r.mayChange = s->mayChange != 0;
-  r.context = s;
+  SetWatermarkSheet(r, s);
   r.apply = Apply;
-  r.flags = Flags;
-  r.setFlags = SetFlags;
-  WCHAR named[21] = {};
-  s->working->watermarkName.copy(named, 21);
-  r.namedId = named;
   r.pageChanged = PageChanged;
   r.edit = Edit;
   return ResDialogBox(s->dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;

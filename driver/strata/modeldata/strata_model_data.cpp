@@ -370,6 +370,21 @@ const StrataModelDefaults* StrataFindModelDefaults(LPCWSTR model) {
   return r ? &r->defaults : nullptr;
 }
 
+BOOL StrataWriteModelDefault(LPCWSTR model, WORD offset, LONG value, int width) {
+  if (!model || !*model || offset + width > sizeof(StrataModelDefaults)) return FALSE;
+  ModuleLockHold hold;
+  StrataModelRecord* record = FindRecord(model);
+  if (!record || record->loaded.get() != 1) return FALSE;
+  SetStrataDefault(record->defaults, offset, value, width);
+  auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
+  const std::u16string path = CachePathOf(model, u"DefaultFile");
+  if (!cache || path.empty()) return FALSE;
+  cache->size.set(sizeof *cache);
+  cache->record = *record;
+  WriteCacheFile(path, cache.get(), sizeof *cache);
+  return TRUE;
+}
+
 const StrataModelCaps* StrataGetModelCaps(LPCWSTR model) {
   const StrataModelRecord* r = StrataFindModelCaps(model);
   return r ? &r->caps : nullptr;

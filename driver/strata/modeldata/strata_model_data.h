@@ -28,6 +28,10 @@ const StrataModelDefaults* StrataFindModelDefaults(LPCWSTR model);
 // The capability record of a loaded model (the country's paper list was put
 // in place at load), or null.
 const StrataModelCaps* StrataGetModelCaps(LPCWSTR model);
+// One default of a loaded model changed (the installer's duplex choice):
+// the record and the model's cache file both carry it, so later sheets and
+// the graphics module start from it. FALSE when the model is not loaded.
+BOOL StrataWriteModelDefault(LPCWSTR model, WORD offset, LONG value, int width = 2);
 // The record a capability record belongs to: its own when it is one of the
 // table's, else the record of its model name (for a caller's copy).
 const StrataModelRecord* StrataRecordOf(const StrataModelCaps* caps);

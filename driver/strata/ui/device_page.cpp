@@ -223,7 +223,18 @@ int StrataApplyInstallDuplexDefault(HANDLE printer, LPCWSTR, int mode) {
     }
   }
   if (global.size() < sizeof(DEVMODEW)) return 0;
-  if (mode == 2) reinterpret_cast<DEVMODEW*>(global.data())->dmDuplex.set(DMDUP_VERTICAL);
+  if (mode == 2) {
+    reinterpret_cast<DEVMODEW*>(global.data())->dmDuplex.set(DMDUP_VERTICAL);
+    // The model's own defaults too, found by the driver's (model) name:
+    // the printer's name may be anything the user gave it.
+    if (HGLOBAL info = AllocPrinterInfo(printer, 2)) {
+      if (LPCWSTR model = static_cast<PRINTER_INFO_2W*>(info)->pDriverName; model && *model) {
+        if (!StrataFindModelDefaults(model)) LoadStrataModelData(model, nullptr, FALSE);
+        StrataWriteModelDefault(model, sdef::UDdmDuplex, DMDUP_VERTICAL);
+      }
+      GlobalFree(info);
+    }
+  }
   PRINTER_INFO_8W eight{reinterpret_cast<DEVMODEW*>(global.data())};
   return SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&eight), 0) ? 0 : 2;
 }

@@ -11,6 +11,7 @@
 
 #include "driver/common/dialogs/context_help.h"
 #include "driver/common/dialogs/dialog_basics.h"
+#include "driver/common/dialogs/swatch_program.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/model_layout.h"
 #include "driver/core/module_state.h"
@@ -357,14 +358,8 @@ std::u16string SwatchKey(StrataUiState* s) {
 }
 
 void OnSwatch(HWND page, StrataUiState* s) {
-  HKEY key = nullptr;
-  WCHAR folder[MAX_PATH] = {};
-  DWORD type = 0, size = sizeof folder - sizeof(WCHAR);
-  const std::u16string path = SwatchKey(s);
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS ||
-      RegQueryValueExW(key, u"Install", nullptr, &type, reinterpret_cast<LPBYTE>(folder), &size) != ERROR_SUCCESS ||
-      !folder[0]) {
-    if (key) RegCloseKey(key);
+  const std::u16string folder = ReadSwatchFolder(SwatchKey(s));
+  if (folder.empty()) {
     MessageBoxW(page, StrataString(s, 4317, 256).c_str(), nullptr, MB_OK | MB_ICONWARNING);
     return;
   }
@@ -372,18 +367,7 @@ void OnSwatch(HWND page, StrataUiState* s) {
   s->working->modelName.copy(model, 33);
   if (!StrataReadDataItem(131, DriverModule(), model, file, MAX_PATH) || !file[0])
     std::char_traits<char16_t>::copy(file, u"\\vidive.vid", 12);
-  const std::u16string program = std::u16string(folder) + file;
-  // Started by its path: the quoted path is the whole command line, so a
-  // blank in it never names another program.
-  std::u16string line = u"\"" + program + u"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-  }
-  RegCloseKey(key);
+  StartProgramByPath(folder + file, nullptr);
 }
 
 void OnDefaults(HWND page, StrataUiState* s, bool all) {

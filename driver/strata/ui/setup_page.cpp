@@ -225,17 +225,21 @@ void FillFinishingCombo(HWND page, StrataUiState* s) {
   StrataSelectData(page, kFinishingList, static_cast<LRESULT>(s->working->finishingOption.get()));
 }
 
+// The page layout dialog's rules, but the duplex exclusions never swap
+// for a wide paper here.
+const PageLayoutTable& SetupGutterTable() {
+  static const PageLayoutTable table = [] {
+    PageLayoutTable t = kStrataPageLayout;
+    t.landscapeShaped = nullptr;
+    return t;
+  }();
+  return table;
+}
+
 void FillGutterCombo(HWND page, StrataUiState* s) {
   if (!GetDlgItem(page, kGutterList)) return;
   const StrataDevmode& dm = *s->working;
-  static const int kRows[4][6] = {{0, 1, 2, 3, 4, 5}, {0, 2, 3, 4, 1, 5}, {0, 4, 1, 2, 3, 5}, {0, 3, 4, 1, 2, 5}};
-  const bool square = dm.nupColumns.get() == dm.nupRows.get();
-  const bool landscape = dm.pub.dmOrientation.get() == 2;
-  int row;
-  if ((!square && !landscape) || (square && landscape)) row = dm.landDirect.get() == 1 ? 1 : 2;
-  else row = dm.portDirect.get() ? 3 : 0;
-  SendDlgItemMessageW(page, kGutterList, CB_RESETCONTENT, 0, 0);
-  for (int i : StrataGutterItems(s)) AddItem(page, kGutterList, StrataString(s, static_cast<UINT>(5100 + kRows[row][i])), i);
+  FillGutterPositionCombo(page, SetupGutterTable(), reinterpret_cast<const BYTE*>(&dm), s->modules.strings);
   const SHORT g = dm.bandArea.get();
   const int selected = !(g & 0x10) ? 0 : dm.dwFinishingMode.get() == 1 ? 5 : (g & 0xF);
   StrataSelectData(page, kGutterList, selected);
@@ -837,23 +841,7 @@ std::vector<int> StrataLayoutItems(const StrataUiState* s) {
 }
 
 std::vector<int> StrataGutterItems(const StrataUiState* s) {
-  const StrataDevmode& dm = *s->working;
-  const SHORT duplex = dm.pub.dmDuplex.get();
-  const DWORD finishing = dm.finishingOption.get();
-  const bool booklet = dm.dwFinishingMode.get() == 1;
-  std::vector<int> out;
-  for (int i = 0; i <= 5; ++i) {
-    if (duplex == 2 && (i == 2 || i == 4)) continue;
-    if (duplex == 3 && (i == 1 || i == 3)) continue;
-    if (booklet ? (i >= 1 && i <= 4) : i == 5) continue;
-    if (finishing & 0x1110000) {
-      if (i >= 2 && i <= 4) continue;
-    } else if ((finishing & 0x2220000) && (i == 1 || i == 3 || i == 4)) {
-      continue;
-    }
-    out.push_back(i);
-  }
-  return out;
+  return GutterPositionItems(SetupGutterTable(), reinterpret_cast<const BYTE*>(s->working));
 }
 
 std::u16string StrataCoverPrintLine(const StrataUiState* s) {

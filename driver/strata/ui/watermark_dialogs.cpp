@@ -15,13 +15,16 @@
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/page_controls.h"
 #include "driver/strata/ui/page_defaults.h"
+#include "driver/strata/ui/page_notify.h"
 #include "driver/strata/ui/setup_page.h"
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
 #include "platform/ui/common_dialogs.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/spin.h"
 
@@ -176,18 +179,17 @@ const ContextHelpId kListHelp[] = {{910, 5180}, {1010, 5180}, {911, 5180}, {912,
                                    {915, 5184}, {916, 5185}, {20, 5027},  {50, 5047},  {1, 5011},   {2, 5012},
                                    {0, 0}};
 const WatermarkStoreTable* g_listTable = nullptr;  // the open list dialog's store
+HandleList* g_listOpen = nullptr;                  // and its list
+constexpr UINT kStrKeepChanges = 4313;
 
 void ApplyToDevmode(void* c, const WatermarkListEntry& e, bool) { StrataApplyWatermarkEntry(*StateOf(c)->working, e); }
-WORD FlagsOf(void* c) { return StateOf(c)->working->watermarkFlags.get(); }
-void SetFlagsOf(void* c, WORD f) { StateOf(c)->working->watermarkFlags.set(f); }
 void PageChanged(HWND dialog, void*) {
-  HWND page = GetParent(dialog);
-  if (page) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+  if (HWND page = GetParent(dialog)) StrataNotifyPageChanged(page);
 }
 void Show(HWND dialog, void* c, const WatermarkListEntry& e) { PushWatermarkPreview(dialog, StateOf(c), e); }
 
 bool Edit(HWND owner, void* c, WatermarkListEntry* entry) {
-  StrataWatermarkEdit edit{StateOf(c), g_listTable ? *g_listTable : StrataWatermarkTable(StateOf(c)), *entry};
+  StrataWatermarkEdit edit{StateOf(c), g_listTable ? *g_listTable : StrataWatermarkTable(StateOf(c)), *entry, g_listOpen};
   if (ResDialogBox(edit.state->modules.dialogs, 1000, owner, StrataWatermarkEditDlgProc,
                    reinterpret_cast<LPARAM>(&edit)) != IDOK)
     return false;
@@ -205,25 +207,14 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
   r.table = table;
   r.list = &list;
   r.strings = s->modules.strings;
-  r.mayChange = s->mayChange;
-  r.context = s;
+  SetWatermarkSheet(r, s);
   r.apply = ApplyToDevmode;
-  r.flags = FlagsOf;
-  r.setFlags = SetFlagsOf;
-  WCHAR named[21] = {};
-  s->working->watermarkName.copy(named, 21);
-  r.namedId = named;
   r.edit = Edit;
   r.pageChanged = PageChanged;
   r.show = Show;
   r.defaults = [](void* c, bool allPages) {
     if (allPages) StrataResetAllPagesToDefaults(StateOf(c));
     else StrataResetWatermarkDefaults(StateOf(c), kStrataModelSource);
-  };
-  r.namedIdOf = [](void* c) {
-    WCHAR id[21] = {};
-    StateOf(c)->working->watermarkName.copy(id, 21);
-    return std::u16string(id);
   };
   r.settings.fill = [](HWND d, void* c) { StrataFillDriverSettingCombo(d, StateOf(c)); };
   r.settings.selected = [](HWND d, void* c) { return StrataOnDriverSettingSelected(d, StateOf(c)); };
@@ -232,9 +223,12 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
   r.helpFile = StrataHelpFilePath();
   r.helpTopic = 5170;
   r.help = kListHelp;
+  r.leaveQuestion = kStrKeepChanges;
   g_listTable = &r.table;
+  g_listOpen = &list;
   const bool ok = ResDialogBox(s->modules.dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;
   g_listTable = nullptr;
+  g_listOpen = nullptr;
   HandleListClear(&list);
   return ok;
 }
@@ -250,6 +244,7 @@ const ContextHelpId kEditHelp[] = {
     {1038, 5206}, {1040, 5208}, {1041, 5208}, {1042, 5208}, {1043, 5208}, {1044, 5208}, {50, 5047},   {1, 5011},
     {2, 5012},    {0, 0}};
 bool g_filling = false;
+bool g_edited = false;  // the working entry holds changes not stored
 
 void Enable(HWND d, int id, bool on) { EnableWindow(GetDlgItem(d, id), on ? TRUE : FALSE); }
 
@@ -361,6 +356,38 @@ void ChooseFont(HWND d) {
   PushWatermarkPreview(d, g_edit->state, e);
 }
 
+// A user change with text in the entry: the changed-state button lights.
+void MarkEdited(HWND d) {
+  if (g_edited || g_filling || !g_edit->entry.text[0]) return;
+  Enable(d, ids::kChanged, true);
+  g_edited = true;
+}
+
+void ReadFields(HWND d) {
+  WatermarkListEntry& e = g_edit->entry;
+  int size = e.size, angle = e.angle;
+  if (Number(d, ids::kSize, false, 1, 600, &size)) e.size = static_cast<WORD>(size);
+  if (Number(d, ids::kAngle, true, -180, 180, &angle)) e.angle = static_cast<SHORT>(angle);
+  PushOffsets(d);
+}
+
+// Leaving the dialog as a page: changes not stored may be kept first. The
+// page is always left.
+bool LeaveEdit(HWND d, StrataUiState* s) {
+  if (g_edited && g_edit->entry.text[0]) {
+    WCHAR question[256] = {}, caption[128] = {};
+    if (StrataLoadResString(s->modules.strings, kStrKeepChanges, question, 256) > 0) {
+      StrataLoadResString(s->modules.strings, 3801, caption, 128);
+      if (MessageBoxW(d, question, caption, MB_YESNO) == IDYES) {
+        ReadFields(d);
+        if (g_edit->list && g_edit->entry.id[0]) StoreWatermarkDefinition(g_edit->list, &g_edit->entry);
+      }
+    }
+  }
+  g_edited = false;
+  return true;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -371,7 +398,9 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
       WCHAR caption[128] = {};
       if (StrataLoadResString(g_edit->state->modules.strings, 10400, caption, 128) > 0) SetWindowTextW(d, caption);
       CorrectWatermarkEntry(&g_edit->entry);
+      g_edited = false;
       Fill(d);
+      Enable(d, ids::kChanged, false);
       if (!g_edit->state->mayChange)
         for (int id : {ids::kText, ids::kSize, ids::kAngle, ids::kColour, ids::kX, ids::kY, ids::kFont, 1014, 1017,
                        2721, 2722, 1012, 1015, 1033, 1036})
@@ -386,15 +415,24 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
       const int id = LOWORD(wparam), code = HIWORD(wparam);
       WatermarkListEntry& e = g_edit->entry;
       if (g_filling && id != IDOK && id != IDCANCEL) return TRUE;
+      const bool typed = (id == ids::kText || id == ids::kSize || id == ids::kAngle || id == ids::kX || id == ids::kY) &&
+                         code == EN_CHANGE;
+      const bool pressed = id == ids::kCentre || id == ids::kFont || id == ids::kColour ||
+                           (id == ids::kPosition && code == CBN_SELCHANGE) ||
+                           (id >= ids::kFrameFirst && id <= ids::kFrameLast) ||
+                           (id >= ids::kInfoFirst && id <= ids::kInfoLast);
+      struct MarkAfter {
+        HWND d;
+        bool on;
+        ~MarkAfter() {
+          if (on) MarkEdited(d);
+        }
+      } markAfter{d, typed || pressed};
       switch (id) {
-        case IDOK: {
-          int size = e.size, angle = e.angle;
-          if (Number(d, ids::kSize, false, 1, 600, &size)) e.size = static_cast<WORD>(size);
-          if (Number(d, ids::kAngle, true, -180, 180, &angle)) e.angle = static_cast<SHORT>(angle);
-          PushOffsets(d);
+        case IDOK:
+          ReadFields(d);
           EndDialog(d, IDOK);
           return TRUE;
-        }
         case IDCANCEL: EndDialog(d, IDCANCEL); return TRUE;
         case kHelpButton: HtmlHelpW(d, StrataHelpFilePath(), HH_HELP_CONTEXT, 5207); return TRUE;
         case 20:
@@ -477,8 +515,13 @@ INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND d, UINT message, WPARAM wparam,
     }
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (g_edit && g_edit->state->mayChange) ScrollWatermarkField(d, wparam, reinterpret_cast<HWND>(lparam));
+      if (g_edit && g_edit->state->mayChange && ScrollWatermarkField(d, wparam, reinterpret_cast<HWND>(lparam)))
+        MarkEdited(d);
       return TRUE;
+    case WM_NOTIFY:
+      // Hosted as a page: help, apply and reset as the other pages answer.
+      if (!g_edit) return FALSE;
+      return StrataAnswerPageNotify(d, g_edit->state, lparam, 5170, LeaveEdit);
     case WM_HELP:
     case WM_CONTEXTMENU:
       ShowContextHelpPopup(HelpTarget(message, wparam, lparam), kEditHelp, StrataHelpFilePath());

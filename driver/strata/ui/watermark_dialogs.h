@@ -25,11 +25,14 @@ void PushWatermarkPreview(HWND dialog, const StrataUiState* s, const WatermarkLi
 // true when it ended with OK.
 bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStoreTable& table);
 
-// What the edit dialog works on: the sheet state and the entry it edits.
+// What the edit dialog works on: the sheet state and the entry it edits;
+// the list an edited definition is stored in when the dialog is left as a
+// page (null: none).
 struct StrataWatermarkEdit {
   StrataUiState* state;
   WatermarkStoreTable table;
   WatermarkListEntry entry;
+  HandleList* list = nullptr;
 };
 INT_PTR CALLBACK StrataWatermarkEditDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -133,11 +133,23 @@ TEST_F(StrataItemsTest, FontDirectoryOfTheDataModule) {
   const StrataModelRecord* record = StrataFindModelCaps(kColourModel);
   UiFontDirectory* d = StrataLoadUiFontDirectory(u"Office Strata", record);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->count, 2u);  // the code-page 932 row is dropped here
-  const auto* first = reinterpret_cast<const WCHAR*>(ze::LoadLe<uint64_t>(d->rows));
-  EXPECT_EQ(std::u16string(first), u"Courier");
-  EXPECT_EQ(ze::LoadLe<uint64_t>(d->rows + 24), reinterpret_cast<uintptr_t>(&record->fontSubst[2]));
-  EXPECT_EQ(ze::LoadLe<uint64_t>(d->rows + 72 + 24), 0u);
+  // Each printer font with its attributes and the model's default row that
+  // names it; the code-page 932 row is dropped on this system.
+  struct Row {
+    const char16_t* name;
+    DWORD attributes;
+    int substitution;  // -1: none
+  };
+  const Row rows[] = {{u"Helvetica", 0x880, 0}, {u"Times", 0x880, 1}, {u"Courier", 0x800, 2}, {u"Letter Gothic", 0, -1}};
+  ASSERT_EQ(d->count, 4u);
+  for (DWORD i = 0; i < d->count; ++i) {
+    const BYTE* row = d->rows + i * kDeviceFontRowBytes;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const WCHAR*>(ze::LoadLe<uint64_t>(row))), rows[i].name) << i;
+    EXPECT_EQ(ze::LoadLe<DWORD>(row + 20), rows[i].attributes) << i;
+    EXPECT_EQ(ze::LoadLe<uint64_t>(row + 24),
+              rows[i].substitution < 0 ? 0u : reinterpret_cast<uintptr_t>(&record->fontSubst[rows[i].substitution]))
+        << i;
+  }
   FreeUiFontDirectory(d);
   // 79 bytes: a header and one byte short of its row.
   Register(u"Bad Strata", "ZEHSDBAD.DLL");

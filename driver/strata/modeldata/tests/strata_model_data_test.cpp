@@ -121,6 +121,29 @@ TEST_F(StrataModelDataTest, CachesReadBackIdenticallyAndStampsFollowTheVersions)
   EXPECT_EQ(StrataGetModelCaps(kColourModel)->modelId.get(), 11);
 }
 
+// A default written after the load (the installer's duplex choice) lives
+// in the cache too: a fresh process starts from it while the data files'
+// versions stand, and a model not loaded takes nothing.
+TEST_F(StrataModelDataTest, AWrittenDefaultReachesTheCache) {
+  EXPECT_FALSE(StrataWriteModelDefault(kColourModel, sdef::UDdmDuplex, 2));
+  LoadStrataModelData(kColourModel, nullptr, FALSE);
+  const std::vector<BYTE> before = ReadBytes(cache_ + "/ZEHS7200.cah");
+  ASSERT_NE(StrataDefault(*StrataFindModelDefaults(kColourModel), sdef::UDdmDuplex), 2);
+  EXPECT_TRUE(StrataWriteModelDefault(kColourModel, sdef::UDdmDuplex, 2));
+  EXPECT_EQ(StrataDefault(*StrataFindModelDefaults(kColourModel), sdef::UDdmDuplex), 2);
+  const std::vector<BYTE> after = ReadBytes(cache_ + "/ZEHS7200.cah");
+  ASSERT_EQ(after.size(), before.size());
+  std::vector<size_t> differing;
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) differing.push_back(i);
+  const size_t at = 4 + offsetof(StrataModelRecord, defaults) + sdef::UDdmDuplex;
+  EXPECT_EQ(differing, std::vector<size_t>{at});
+  Attach();
+  LoadStrataModelData(kColourModel, nullptr, FALSE);
+  EXPECT_EQ(StrataDefault(*StrataFindModelDefaults(kColourModel), sdef::UDdmDuplex), 2);
+  EXPECT_FALSE(StrataWriteModelDefault(u"NO SUCH MODEL", sdef::UDdmDuplex, 2));
+}
+
 // Caches are outside input: one that breaks a bound, or names another
 // model, is rebuilt from the data files.
 TEST_F(StrataModelDataTest, ABrokenOrForeignCacheIsRebuilt) {

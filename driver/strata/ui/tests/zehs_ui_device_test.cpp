@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "driver/core/tests/oracle.h"
+#include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_devmode.h"
+#include "driver/strata/modeldata/strata_layout.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
@@ -116,6 +118,18 @@ class ZehsUiDeviceTest : public ::testing::Test {
     const char* section = "Strata in room 2, Device Option";
     return ze::testing::ValueOf(ze::testing::ReadIni(ini_, std::string("\"") + section + "\""), section, key);
   }
+  // The duplex default of the model's cache file (-1 without one).
+  int CachedDuplex() {
+    for (const auto& f : std::filesystem::recursive_directory_iterator(root_ + "/machine")) {
+      if (f.path().extension() != ".cah" || f.path().filename().string().find("7200") == std::string::npos) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      std::vector<char> bytes(std::istreambuf_iterator<char>(in), {});
+      const size_t at = 4 + offsetof(StrataModelRecord, defaults) + sdef::UDdmDuplex;
+      if (bytes.size() < at + 2) return -1;
+      return static_cast<BYTE>(bytes[at]) | static_cast<BYTE>(bytes[at + 1]) << 8;
+    }
+    return -1;
+  }
   SHORT StoredDuplex() {
     DWORD needed = 0;
     GetPrinterW(printer_, 8, nullptr, 0, &needed);
@@ -201,8 +215,10 @@ TEST_F(ZehsUiDeviceTest, NoAnswerWritesNothingAndTheInstallDuplexStillApplies) {
   EXPECT_EQ(Mirror("deviceoption"), "<missing>");
   EXPECT_NE(StoredDuplex(), 2);
   WritePrivateProfileStringW(kName, u"DrvInst_DuplexPrinting", u"2", (windows_ + u"\\zepopt.dat").c_str());
+  EXPECT_NE(CachedDuplex(), 2);
   EXPECT_EQ(Export<ConfigFn>("ConfigDeviceOptionExp")(printer_, kModel, nullptr), 0);
   EXPECT_EQ(StoredDuplex(), 2);
+  EXPECT_EQ(CachedDuplex(), 2);  // the model's cached defaults, named by the model
   EXPECT_EQ(Data(u"DeviceOption"), 0x3u);
 }
 

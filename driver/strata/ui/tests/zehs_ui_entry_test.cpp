@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/strata/ui/tests/zehs_ui_sheet_fixture.h"
+
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "platform/base/last_error.h"
 #include "platform/files/folders.h"
@@ -25,51 +27,17 @@
 
 namespace {
 
-using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 using ConvertFn = BOOL(WINAPI*)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
 using CapsFn = DWORD(WINAPI*)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
 
-constexpr char16_t kName[] = u"strata-entry";
-
-class ZehsUiEntryTest : public ::testing::Test {
+// The module's exports without a sheet: dialogs are not scripted here.
+class ZehsUiEntryTest : public StrataSheetTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ze_zehs_entry_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot((root_ + "/machine").c_str());
-    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
-    ze::locale::SetUserDefaultLocale(1033);
-    const char* src = std::getenv("ZE_SOURCE_DIR");
-    folder_ = root_ + "/printer";
-    std::filesystem::copy(std::string(src && *src ? src : ".") + "/samples/printer-strata-gdi", folder_,
-                          std::filesystem::copy_options::recursive);
+  ZehsUiEntryTest() {
+    scripted_ = false;
+    name_ = u"strata-entry";
   }
-  void TearDown() override {
-    if (printer_) ClosePrinter(printer_);
-    if (ui_) FreeLibrary(ui_);
-    printer_ = nullptr;
-    ui_ = nullptr;
-    ze::locale::SetUserDefaultLocale(0);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
-  }
-  // Opens the printer (after any edits of its files) and loads its module.
-  void Open() {
-    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
-    ASSERT_TRUE(OpenPrinterW(name(), &printer_, nullptr));
-    std::vector<BYTE> info(8192);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
-    ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(ui_, nullptr);
-  }
-  template <typename Fn>
-  Fn Export(const char* n) {
-    auto f = reinterpret_cast<Fn>(GetProcAddress(ui_, n));
-    EXPECT_NE(f, nullptr) << n;
-    return f;
-  }
-  LPWSTR name() { return const_cast<LPWSTR>(kName); }
+  void Open() { OpenModule(); }
 
   // DocumentPropertiesW's path: the module without sheet information.
   LONG NoSheet(DWORD mode, DEVMODEW* in, std::vector<BYTE>* out, DWORD* cbOut = nullptr) {
@@ -103,16 +71,6 @@ class ZehsUiEntryTest : public ::testing::Test {
     PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(dm.data())};
     ASSERT_TRUE(SetPrinterW(printer_, 8, reinterpret_cast<LPBYTE>(&info), 0));
   }
-  static StrataDevmode& As(std::vector<BYTE>& b) { return *reinterpret_cast<StrataDevmode*>(b.data()); }
-  static StrataDevmode As(const std::vector<BYTE>& b) {
-    StrataDevmode d;
-    std::memcpy(&d, b.data(), sizeof d);
-    return d;
-  }
-
-  std::string root_, folder_;
-  HANDLE printer_ = nullptr;
-  HMODULE ui_ = nullptr;
 };
 
 // Another driver's 4424-byte DEVMODE as the printer default.

@@ -4,6 +4,9 @@
 
 #include "driver/strata/ui/tests/zehs_ui_sheet_fixture.h"
 
+#include "driver/core/tests/oracle.h"
+#include "platform/gdi/gdi.h"
+
 namespace {
 class ZehsUiJobTest : public StrataSheetTest {};
 }  // namespace
@@ -245,31 +248,70 @@ TEST_F(ZehsUiJobTest, ImagePageSwatchWithoutKeyWarns) {
   }, true, 2610);
 }
 
-// The font dialog opens from the job options page of a model with
-// resident fonts; without a device-font table in the data module its list
-// is empty, and OK leaves the stored substitutions as they were.
-TEST_F(ZehsUiJobTest, FontDialogWithoutFontTableKeepsTheSection) {
-  EditDriverFile("ZEHS7200.DEF", "ResidentFont=No", "ResidentFont=Yes");
-  const std::string ini = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI";
-  const std::string stored = "[TrueType Substitutions ZR]\nArial=0\n" + std::string(40, 'K') + "=-1\n";
-  std::ofstream(ini) << stored;
-  Open();
-  std::vector<BYTE> in = dm_;
-  As(in).printModeClass.set(0);
-  int opened = 0;
-  Run(&in, [&](HWND page) {
-    ASSERT_TRUE(Enabled(page, 441));
-    ze::ui::QueueDialogAnswerFor(1600, [&](const ze::ui::ModalDialog& d) {
-      ++opened;
-      EXPECT_EQ(SendDlgItemMessageW(d.window, 1622, LB_GETCOUNT, 0, 0), 0);
-      EXPECT_TRUE(ze::ui::PressButton(d.window, IDOK));
-    });
-    ASSERT_TRUE(ze::ui::PressButton(page, 441));
-  });
-  EXPECT_EQ(opened, 1);
-  std::ifstream f(ini);
-  const std::string text((std::istreambuf_iterator<char>(f)), {});
-  EXPECT_EQ(text.rfind(stored, 0), 0u) << text;
+// The font dialog from the job options page of a model with resident
+// fonts, over the data module's printer fonts and one installed TrueType
+// face, in the section of the model's kind: a stored index 0 is the first
+// printer font, -1 the no-substitution row; OK writes the list back with
+// the model defaults and the long key cut to 31 characters.
+class ZehsUiFontTest : public ZehsUiJobTest {
+ protected:
+  void TearDown() override {
+    if (font_) RemoveFontMemResourceEx(font_);
+    ZehsUiJobTest::TearDown();
+  }
+  void Check(const std::string& section) {
+    EditDriverFile("ZEHS7200.DEF", "ResidentFont=No", "ResidentFont=Yes");
+    const char* src = std::getenv("ZE_SOURCE_DIR");
+    std::ifstream file(std::string(src && *src ? src : ".") + "/testdata/fonts/DejaVuSans.ttf", std::ios::binary);
+    face_.assign(std::istreambuf_iterator<char>(file), {});
+    ASSERT_FALSE(face_.empty());
+    DWORD faces = 0;
+    font_ = AddFontMemResourceEx(face_.data(), static_cast<DWORD>(face_.size()), nullptr, &faces);
+    ASSERT_NE(font_, nullptr);
+    Open();
+    std::vector<BYTE> in = dm_;
+    As(in).printModeClass.set(0);
+    struct Case {
+      const char* stored;
+      LRESULT row;  // of list 1624 for the first face
+    };
+    for (const Case& c : {Case{"0", 1}, Case{"-1", 0}}) {
+      std::ofstream(ini_, std::ios::trunc) << "[" << section << "]\nDejaVu Sans=" << c.stored << "\n"
+                                           << std::string(40, 'K') << "=-1\n";
+      Run(&in, [&](HWND page) {
+        ASSERT_TRUE(Enabled(page, 441));
+        ze::ui::QueueDialogAnswerFor(1600, [&](const ze::ui::ModalDialog& d) {
+          WCHAR text[64] = {};
+          SendDlgItemMessageW(d.window, 1622, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+          EXPECT_EQ(std::u16string(text), u"DejaVu Sans");
+          // No substitution, then the three fonts that may substitute (not
+          // Letter Gothic; Mincho only on a Japanese system).
+          ASSERT_EQ(SendDlgItemMessageW(d.window, 1624, LB_GETCOUNT, 0, 0), 4);
+          SendDlgItemMessageW(d.window, 1624, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(text));
+          EXPECT_EQ(std::u16string(text), u"Helvetica");
+          EXPECT_EQ(SendDlgItemMessageW(d.window, 1624, LB_GETCURSEL, 0, 0), c.row) << c.stored;
+          EXPECT_TRUE(ze::ui::PressButton(d.window, IDOK));
+        });
+        ASSERT_TRUE(ze::ui::PressButton(page, 441));
+      });
+      const auto lines = ze::testing::ReadIni(ini_, "'" + section + "'");
+      EXPECT_EQ(ze::testing::ValueOf(lines, section, "dejavu sans"), c.stored);
+      EXPECT_EQ(ze::testing::ValueOf(lines, section, "arial"), "0");
+      EXPECT_EQ(ze::testing::ValueOf(lines, section, "times new roman"), "1");
+      EXPECT_EQ(ze::testing::ValueOf(lines, section, "courier new"), "2");
+      EXPECT_EQ(ze::testing::ValueOf(lines, section, std::string(31, 'k')), "-1");
+      EXPECT_EQ(ze::testing::ValueOf(lines, section, std::string(40, 'k')), "<missing>");
+    }
+  }
+  std::vector<char> face_;
+  HANDLE font_ = nullptr;
+};
+
+TEST_F(ZehsUiFontTest, AJapaneseModelReadsThePlainSection) { Check("TrueType Substitutions"); }
+
+TEST_F(ZehsUiFontTest, AModelWithoutTheJapanFlagReadsItsOwnSection) {
+  EditDriverFile("ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\nJapan=No\n");
+  Check("TrueType Substitutions ZR");
 }
 
 // The job type dialog reads the Strata PIN (944) and flags (1028): a PIN

@@ -181,6 +181,9 @@ TEST_F(ZehsUiOptionTest, ChoosingOverlaysAndCancel) {
   std::vector<BYTE> out = RunOverlays(in, [&](HWND d) {
     EXPECT_EQ(Rows(d, 1312), 2);
     EXPECT_TRUE(Checked(d, 1310));
+    // The add and remove buttons hold their pictures (the control's
+    // picture handle, WM_USER + 2, is 0 without one).
+    for (int button : {1313, 1314}) EXPECT_NE(SendDlgItemMessageW(d, button, WM_USER + 2, 0, 0), 0) << button;
     Select(d, 1321, 1);
     Select(d, 1321, 4, false);
     Select(d, 1321, 8, false);

@@ -5,109 +5,26 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <string>
-#include <vector>
 
-#include <gtest/gtest.h>
+#include "driver/strata/ui/tests/zehs_ui_sheet_fixture.h"
 
 #include "driver/core/tests/oracle.h"
 #include "platform/tests/raster_oracle.h"
-#include "driver/strata/modeldata/strata_devmode.h"
-#include "platform/files/paths.h"
-#include "platform/memory/test_hooks.h"
-#include "platform/module/module.h"
-#include "platform/spooler/printer_interface.h"
-#include "platform/spooler/spooler.h"
-#include "platform/strings/locale.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/dialog.h"
 #include "platform/ui/help.h"
-#include "platform/ui/message_box.h"
-#include "platform/ui/property_sheet.h"
 
 namespace {
 
-using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 using MergeFn = int(WINAPI*)(BYTE*, const BYTE*, DWORD);
-constexpr char16_t kName[] = u"strata-setup";
 
-class ZehsUiSetupTest : public ::testing::Test {
+// The sheet as the host opens it, the script on the setup page (item 112)
+// without a second activation.
+class ZehsUiSetupTest : public StrataSheetTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/ze_zehs_setup_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot((root_ + "/machine").c_str());
-    ini_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI";
-    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
-    ze::locale::SetUserDefaultLocale(1033);
-    const char* src = std::getenv("ZE_SOURCE_DIR");
-    folder_ = root_ + "/printer";
-    std::filesystem::copy(std::string(src && *src ? src : ".") + "/samples/printer-strata-gdi", folder_,
-                          std::filesystem::copy_options::recursive);
-    ze::ui::ClearDialogAnswers();
-    ze::ui::TakeMessageBoxes();
-    ze::ui::RequireDialogScripts(true);
-    ze::ui::TakeUnscriptedDialogs();
+  ZehsUiSetupTest() {
+    pageControl_ = 112;
+    activate_ = false;
   }
-  void TearDown() override {
-    ze::ui::RequireDialogScripts(false);
-    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not script";
-    ze::ui::ClearDialogAnswers();
-    ze::testing::ClearAllocationFailures();
-    if (printer_) ClosePrinter(printer_);
-    if (ui_) FreeLibrary(ui_);
-    ze::locale::SetUserDefaultLocale(0);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
-  }
-  // The printer (after edits of its files) and its module; the default.
-  void Open() {
-    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
-    std::vector<BYTE> info(8192);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
-    ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(ui_, nullptr);
-    dm_ = Run(nullptr, [](HWND) {}, true);
-  }
-  // The sheet over `in` (the printer's default when null); the script acts
-  // on the setup page; the DEVMODE handed back.
-  std::vector<BYTE> Run(const std::vector<BYTE>* in, const std::function<void(HWND)>& script, bool accept = true,
-                        DWORD extraMode = 0) {
-    auto sheet = reinterpret_cast<SheetFn>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
-    std::vector<BYTE> out(1868, 0), input = in ? *in : std::vector<BYTE>();
-    DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, const_cast<LPWSTR>(kName),
-                             in ? reinterpret_cast<DEVMODEW*>(input.data()) : nullptr,
-                             reinterpret_cast<DEVMODEW*>(out.data()), 1868,
-                             static_cast<DWORD>(DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0) | extraMode)};
-    const ze::ui::SheetOutcome o =
-        ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(sheet), reinterpret_cast<LPARAM>(&h),
-                                   [&](ze::ui::OpenSheet& s) {
-                                     page_ = s.PageWith(112);
-                                     EXPECT_NE(page_, nullptr);
-                                     if (page_) script(page_);
-                                     return accept;
-                                   });
-    EXPECT_GT(o.init, 0);
-    page_ = nullptr;
-    return out;
-  }
-  static StrataDevmode& As(std::vector<BYTE>& b) { return *reinterpret_cast<StrataDevmode*>(b.data()); }
-  static const StrataDevmode& As(const std::vector<BYTE>& b) { return *reinterpret_cast<const StrataDevmode*>(b.data()); }
   static WORD Word(const std::vector<BYTE>& b, size_t at) { return static_cast<WORD>(b[at] | (b[at + 1] << 8)); }
-  static std::vector<LONG_PTR> Data(HWND page, int id) {
-    std::vector<LONG_PTR> out;
-    const LRESULT n = SendDlgItemMessageW(page, id, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) out.push_back(SendDlgItemMessageW(page, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-    return out;
-  }
   static bool Choose(HWND page, int id, LONG_PTR data) {
     const std::vector<LONG_PTR> d = Data(page, id);
     for (size_t i = 0; i < d.size(); ++i)
@@ -133,24 +50,6 @@ class ZehsUiSetupTest : public ::testing::Test {
       EXPECT_EQ(into[i], dm[i]) << "byte " << i;
     }
   }
-  // A text of the copied driver files replaced before the module reads them.
-  void EditDriverFile(const std::string& name, const std::string& from, const std::string& to) {
-    const std::string path = folder_ + "/driver/" + name;
-    std::string text;
-    {
-      std::ifstream f(path);
-      text.assign(std::istreambuf_iterator<char>(f), {});
-    }
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    std::ofstream(path, std::ios::trunc) << text;
-  }
-  // Printer data the sheet reads the installed options from.
-  void SetPrinterData(const char16_t* name, DWORD value) {
-    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value),
-              static_cast<DWORD>(ERROR_SUCCESS));
-  }
   std::vector<ze::testing::IniLine> Ini() { return ze::testing::ReadIni(ini_, "UserDefPaper"); }
   // configparser folds the keys to lower case.
   static std::string Lower(std::string k) {
@@ -165,18 +64,7 @@ class ZehsUiSetupTest : public ::testing::Test {
   void WriteUserPapers(const std::string& body) {
     std::ofstream(ini_, std::ios::app) << "\n[UserDefPaper]\n" << body;
   }
-
-  std::string root_, folder_, ini_;
-  HANDLE printer_ = nullptr;
-  HMODULE ui_ = nullptr;
-  HWND page_ = nullptr;
-  std::vector<BYTE> dm_;
 };
-
-void Type(HWND dialog, int id, const std::u16string& text) {
-  SendDlgItemMessageW(dialog, id, EM_SETSEL, 0, static_cast<LPARAM>(-1));
-  ze::ui::TypeText(dialog, id, text);
-}
 
 }  // namespace
 
@@ -326,7 +214,7 @@ TEST_F(ZehsUiSetupTest, WithoutPermissionTheControlsAreDisabled) {
     EXPECT_GT(SendDlgItemMessageW(page, 112, CB_GETCOUNT, 0, 0), 0);
     for (int id : {112, 114, 116, 117, 121, 131, 141, 142, 143, 231, 232, 20})
       EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
-  }, false, DM_NOPERMISSION);
+  }, false, 0, DM_NOPERMISSION);
 }
 
 // A printer that prints directly takes no poster or booklet: message 4117

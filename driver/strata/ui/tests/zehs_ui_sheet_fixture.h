@@ -17,6 +17,7 @@
 
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "platform/files/paths.h"
+#include "platform/memory/test_hooks.h"
 #include "platform/module/module.h"
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
@@ -32,7 +33,7 @@
 namespace {
 
 using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
-constexpr char16_t kName[] = u"strata-job";
+constexpr char16_t kName[] = u"strata-job";  // the printer, unless a test names another
 
 class StrataSheetTest : public ::testing::Test {
  protected:
@@ -40,6 +41,7 @@ class StrataSheetTest : public ::testing::Test {
     char tmpl[] = "/tmp/ze_zehs_job_XXXXXX";
     root_ = mkdtemp(tmpl);
     ze::files::SetMachineRoot((root_ + "/machine").c_str());
+    ini_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI";
     std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
     ze::locale::SetUserDefaultLocale(1033);
     const char* src = std::getenv("ZE_SOURCE_DIR");
@@ -48,53 +50,71 @@ class StrataSheetTest : public ::testing::Test {
                           std::filesystem::copy_options::recursive);
     ze::ui::ClearDialogAnswers();
     ze::ui::TakeMessageBoxes();
-    ze::ui::RequireDialogScripts(true);
+    ze::ui::RequireDialogScripts(scripted_);
     ze::ui::TakeUnscriptedDialogs();
   }
   void TearDown() override {
     ze::ui::RequireDialogScripts(false);
-    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not script";
+    if (scripted_) EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not script";
     ze::ui::ClearDialogAnswers();
+    ze::testing::ClearAllocationFailures();
     for (int key : {VK_CONTROL, VK_MENU, VK_SHIFT}) ze::ui::SetKeyDown(key, false);
     if (printer_) ClosePrinter(printer_);
     if (ui_) FreeLibrary(ui_);
+    printer_ = nullptr;
+    ui_ = nullptr;
     ze::locale::SetUserDefaultLocale(0);
     ze::files::SetMachineRoot(nullptr);
     std::filesystem::remove_all(root_);
   }
-  void Open() {
-    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
+  // The printer (after any edits of its files) and its module.
+  void OpenModule() {
+    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(name(), folder_));
+    ASSERT_TRUE(OpenPrinterW(name(), &printer_, nullptr));
     std::vector<BYTE> info(8192);
     DWORD needed = 0;
     ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
     ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
     ASSERT_NE(ui_, nullptr);
-    dm_ = Run(nullptr, [](HWND) {});
   }
-  // The sheet over `in`; the script acts on the job options page, shown
-  // first as the host shows a page; the DEVMODE handed back (the sheet is
+  // Both, and the sheet's DEVMODE over the printer's default.
+  void Open() {
+    OpenModule();
+    if (ui_) dm_ = Run(nullptr, [](HWND) {});
+  }
+  LPWSTR name() { return const_cast<LPWSTR>(name_.c_str()); }
+  template <typename Fn>
+  Fn Export(const char* n) {
+    auto f = reinterpret_cast<Fn>(GetProcAddress(ui_, n));
+    EXPECT_NE(f, nullptr) << n;
+    return f;
+  }
+  // The sheet over `in` (the printer's default when null); the script acts
+  // on the page holding `pageControl` (0: the fixture's page, the job
+  // options page unless a test says otherwise), shown first as the host
+  // shows a page when `activate_`; the DEVMODE handed back (the sheet is
   // accepted unless the script says otherwise through `accept`).
   std::vector<BYTE> Run(const std::vector<BYTE>* in, const std::function<void(HWND)>& script, bool accept = true,
-                        int pageControl = 227) {
+                        int pageControl = 0, DWORD extraMode = 0) {
     auto sheet = reinterpret_cast<SheetFn>(GetProcAddress(ui_, "DrvDocumentPropertySheets"));
     std::vector<BYTE> out(1868, 0), input = in ? *in : std::vector<BYTE>();
-    DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, const_cast<LPWSTR>(kName),
+    DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, name(),
                              in ? reinterpret_cast<DEVMODEW*>(input.data()) : nullptr,
                              reinterpret_cast<DEVMODEW*>(out.data()), 1868,
-                             static_cast<DWORD>(DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0))};
+                             static_cast<DWORD>(DM_IN_PROMPT | DM_OUT_BUFFER | (in ? DM_IN_BUFFER : 0) | extraMode)};
     const ze::ui::SheetOutcome o =
         ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(sheet), reinterpret_cast<LPARAM>(&h),
                                    [&](ze::ui::OpenSheet& s) {
-                                     HWND page = s.PageWith(pageControl);
-                                     EXPECT_NE(page, nullptr);
-                                     if (page) {
-                                       SendMessageW(page, WM_CHILDACTIVATE, 0, 0);
-                                       script(page);
+                                     page_ = s.PageWith(pageControl ? pageControl : pageControl_);
+                                     EXPECT_NE(page_, nullptr);
+                                     if (page_) {
+                                       if (activate_) SendMessageW(page_, WM_CHILDACTIVATE, 0, 0);
+                                       script(page_);
                                      }
                                      return accept;
                                    });
     EXPECT_GT(o.init, 0);
+    page_ = nullptr;
     return out;
   }
   void SetPrinterData(const char16_t* name, DWORD value) {
@@ -114,11 +134,17 @@ class StrataSheetTest : public ::testing::Test {
     std::ofstream(path, std::ios::trunc) << text;
   }
   static StrataDevmode& As(std::vector<BYTE>& b) { return *reinterpret_cast<StrataDevmode*>(b.data()); }
+  static const StrataDevmode& As(const std::vector<BYTE>& b) { return *reinterpret_cast<const StrataDevmode*>(b.data()); }
 
-  std::string root_, folder_;
+  std::string root_, folder_, ini_;
   HANDLE printer_ = nullptr;
   HMODULE ui_ = nullptr;
+  HWND page_ = nullptr;  // while a script runs
   std::vector<BYTE> dm_;
+  int pageControl_ = 227;
+  bool activate_ = true;
+  bool scripted_ = true;  // every dialog the module opens must be scripted
+  std::u16string name_ = kName;
 };
 
 [[maybe_unused]] bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }

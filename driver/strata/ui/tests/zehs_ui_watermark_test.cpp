@@ -17,7 +17,9 @@
 #include "platform/strings/locale.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/spin.h"
 
 namespace {
@@ -299,6 +301,71 @@ TEST_F(StrataWatermarkTest, EditDialogBarsAndSpins) {
                 0, 1),
             IDOK);
   EXPECT_EQ(Read()["W0000001"].rfind("71,-180,0,250,0,", 0), 0u) << Read()["W0000001"];
+}
+
+// The sheet's notices, as a host that places the edit dialog on a page
+// sends them: help opens its topic; leaving with a changed text asks to
+// keep it (Yes stores it in the list, No keeps the definition as stored)
+// and never holds the page; nothing changed asks nothing.
+TEST_F(StrataWatermarkTest, LeavingTheEditDialogAsAPageOffersToKeepTheChanges) {
+  Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,0"});
+  auto notify = [](HWND d, int code) {
+    NMHDR n{d, 0, static_cast<UINT>(code)};
+    SendMessageW(d, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+    return GetWindowLongPtrW(d, DWLP_MSGRESULT);
+  };
+  for (int answer : {IDYES, IDNO}) {
+    ze::ui::QueueDialogAnswerFor(1000, [&](const ze::ui::ModalDialog& e) {
+      HWND d = e.window;
+      ze::ui::TakeHelpCalls();
+      notify(d, PSN_HELP);
+      const auto help = ze::ui::TakeHelpCalls();
+      ASSERT_EQ(help.size(), 1u);
+      EXPECT_EQ(help[0].data, 5170u);
+      ze::ui::TakeMessageBoxes();
+      EXPECT_EQ(notify(d, PSN_KILLACTIVE), FALSE);  // unchanged: no question
+      EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 2715)));
+      ze::ui::TypeText(d, 1011, u"Late ");
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 2715)));
+      ze::ui::QueueMessageBoxAnswer(answer);
+      EXPECT_EQ(notify(d, PSN_KILLACTIVE), FALSE);
+      const auto boxes = ze::ui::TakeMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, u"Save the changes?");
+      EXPECT_EQ(notify(d, PSN_KILLACTIVE), FALSE);  // asked once
+      EXPECT_TRUE(ze::ui::TakeMessageBoxes().empty());
+      ze::ui::PressButton(d, IDCANCEL);
+    });
+    ASSERT_EQ(Run(
+                  [](HWND d) {
+                    ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+                    ze::ui::PressButton(d, kEdit);
+                    ze::ui::PressButton(d, IDOK);
+                  },
+                  0, 0),
+              IDOK);
+    const std::string stored = Read()["W0000001"];
+    EXPECT_NE(stored.find(answer == IDYES ? ",Late Draft," : ",Draft,"), std::string::npos) << stored;
+    Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,0"});
+  }
+}
+
+// A host's WM_USER before it leaves the list dialog: check box 916 as the
+// host left it becomes the DEVMODE's first-page bit.
+TEST_F(StrataWatermarkTest, WmUserTakesTheCheckBoxIntoTheDevmode) {
+  Write({"W0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,0"});
+  dm_.watermarkFlags.set(0);
+  ASSERT_EQ(Run(
+                [](HWND d) {
+                  ASSERT_TRUE(ze::ui::ChooseListItem(d, kList, 1));
+                  CheckDlgButton(d, 916, BST_CHECKED);
+                  SendMessageW(d, WM_USER, 0, 0);
+                  ze::ui::PressButton(d, IDOK);
+                },
+                0, 0),
+            IDOK);
+  EXPECT_EQ(dm_.watermarkFlags.get() & 0x3, 0x3);
 }
 
 TEST_F(StrataWatermarkTest, AFullListRefusesAndCancelBringsADeletionBack) {
