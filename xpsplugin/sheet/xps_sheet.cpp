@@ -1,6 +1,7 @@
 #include "xpsplugin/sheet/xps_sheet.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,13 @@ void ApplyCoreOptions(IPrintCoreHelper* core, DEVMODEW* pub) {
   LPCSTR* features = nullptr;
   DWORD count = 0;
   if (FAILED(core->EnumFeatures(&features, &count)) || !features || count == 0 || count > kMostFeatures) return;
+  // Called from a page's apply: without memory the core keeps what it has.
   std::vector<PRINT_FEATURE_OPTION> pairs;
-  pairs.reserve(count);
+  try {
+    pairs.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   for (DWORD i = 0; i < count; ++i) {
     LPCSTR option = nullptr;
     if (features[i] && SUCCEEDED(core->GetOption(nullptr, 0, features[i], &option)) && option)
