@@ -70,9 +70,46 @@ typedef OEMUIPSPARAM* POEMUIPSPARAM;
 // DeviceCapabilities: the plug-in's answer replaces the core driver's.
 #define S_DEVCAP_OUTPUT_FULL_REPLACEMENT ze_hr(0x0004DC01u)
 
-// The core driver's helper. Its methods join as plug-ins call them.
+// A feature of the core driver and one of its options, by keyword.
+struct PRINT_FEATURE_OPTION {
+  LPCSTR pszFeature;
+  LPCSTR pszOption;
+};
+typedef PRINT_FEATURE_OPTION* PPRINT_FEATURE_OPTION;
+
+// SetOptions: what became of the conflicts among the options.
+#define SETOPTIONS_RESULT_NO_CONFLICT 0
+#define SETOPTIONS_RESULT_CONFLICT_RESOLVED 1
+#define SETOPTIONS_RESULT_CONFLICT_REMAINED 2
+
+// The core driver's helper: its features and their options. Keyword lists
+// and texts it hands out are its own, valid while it lives. A helper that
+// plays only part of a core answers E_NOTIMPL for the rest.
 struct IPrintCoreHelper : IUnknown {
   ZE_INTERFACE_IID(0xA89EC53E, 0x3905, 0x49C6, 0x9C, 0x1A, 0xC0, 0xA8, 0x81, 0x17, 0xFD, 0xB6);
+  // The option of `feature` in `devmode` (cbSize bytes), or in the core's
+  // own current DEVMODE when `devmode` is null.
+  virtual HRESULT STDMETHODCALLTYPE GetOption(const DEVMODEW* devmode, DWORD cbSize, LPCSTR feature, LPCSTR* option) {
+    (void)devmode, (void)cbSize, (void)feature;
+    if (option) *option = nullptr;
+    return E_NOTIMPL;
+  }
+  // The pairs applied to `devmode` (null: the core's own); with
+  // `resolveConflicts` the core settles what the pairs leave in conflict.
+  virtual HRESULT STDMETHODCALLTYPE SetOptions(DEVMODEW* devmode, DWORD cbSize, BOOL resolveConflicts,
+                                               const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
+                                               DWORD* result) {
+    (void)devmode, (void)cbSize, (void)resolveConflicts, (void)pairs, (void)count;
+    if (written) *written = 0;
+    if (result) *result = SETOPTIONS_RESULT_NO_CONFLICT;
+    return E_NOTIMPL;
+  }
+  // The keywords of every feature the core has.
+  virtual HRESULT STDMETHODCALLTYPE EnumFeatures(LPCSTR** features, DWORD* count) {
+    if (features) *features = nullptr;
+    if (count) *count = 0;
+    return E_NOTIMPL;
+  }
 };
 
 // The older interface: a plug-in answering IPrintOemUI2 refuses it.

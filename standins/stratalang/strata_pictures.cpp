@@ -14,26 +14,11 @@ enum : BYTE { kKey = 0, kWhite, kBlack, kGrey, kLight, kDark, kBlue, kRed, kGree
 
 using Painter = std::function<BYTE(int x, int y)>;
 
-struct Picture {
-  UINT id;
-  std::vector<BYTE> bytes;
-};
-
 std::vector<BYTE> Dib(int w, int h, const Painter& paint) {
-  constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
-  const size_t stride = (size_t(w) + 3) / 4 * 4;
-  std::vector<BYTE> out(kHeader + stride * size_t(h));
-  const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), w, h, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
-  std::memcpy(out.data(), &header, sizeof header);
-  auto* table = reinterpret_cast<RGBQUAD*>(out.data() + sizeof header);
-  const RGBQUAD colours[] = {{255, 0, 255, 0},   {255, 255, 255, 0}, {0, 0, 0, 0},     {128, 128, 128, 0},
-                             {192, 192, 192, 0}, {64, 64, 64, 0},    {200, 80, 0, 0},  {40, 40, 210, 0},
-                             {60, 170, 60, 0},   {40, 210, 230, 0}};
-  for (size_t i = 0; i < sizeof colours / sizeof colours[0]; ++i) table[i] = colours[i];
-  // Rows bottom-up, as a DIB stores them.
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) out[kHeader + size_t(h - 1 - y) * stride + size_t(x)] = paint(x, y);
-  return out;
+  return PaletteDib(w, h,
+                    {{255, 0, 255, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}, {128, 128, 128, 0}, {192, 192, 192, 0},
+                     {64, 64, 64, 0}, {200, 80, 0, 0}, {40, 40, 210, 0}, {60, 170, 60, 0}, {40, 210, 230, 0}},
+                    paint);
 }
 
 // A sheet: white body, its right and bottom 2 pixels a grey shadow.
@@ -138,14 +123,31 @@ std::vector<Picture> Make() {
 
 }  // namespace
 
+std::vector<BYTE> PaletteDib(int w, int h, std::initializer_list<RGBQUAD> colours, const Painter& paint) {
+  constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
+  const size_t stride = (size_t(w) + 3) / 4 * 4;
+  std::vector<BYTE> out(kHeader + stride * size_t(h));
+  const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), w, h, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+  std::memcpy(out.data(), &header, sizeof header);
+  auto* table = reinterpret_cast<RGBQUAD*>(out.data() + sizeof header);
+  size_t i = 0;
+  for (const RGBQUAD& c : colours)
+    if (i < 256) table[i++] = c;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out[kHeader + size_t(h - 1 - y) * stride + size_t(x)] = paint(x, y);
+  return out;
+}
+
+std::vector<ZeDataResource> BitmapResources(const std::vector<Picture>& pictures) {
+  std::vector<ZeDataResource> r;
+  for (const Picture& p : pictures)
+    r.push_back({RT_BITMAP_ID, nullptr, p.id, p.bytes.data(), static_cast<DWORD>(p.bytes.size()), 0});
+  return r;
+}
+
 const std::vector<ZeDataResource>& StrataPictures() {
   static const std::vector<Picture> pictures = Make();
-  static const std::vector<ZeDataResource> resources = [] {
-    std::vector<ZeDataResource> r;
-    for (const Picture& p : pictures)
-      r.push_back({RT_BITMAP_ID, nullptr, p.id, p.bytes.data(), static_cast<DWORD>(p.bytes.size()), 0});
-    return r;
-  }();
+  static const std::vector<ZeDataResource> resources = BitmapResources(pictures);
   return resources;
 }
 

@@ -31,8 +31,6 @@
 namespace {
 
 constexpr GUID kUiClass = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
-constexpr WORD kCorePrivate = 16;
-constexpr char kCoreTag[kCorePrivate] = "ZE XPS CORE";
 
 // The plug-in's file name from the driver's ZEXWCORE.INI: a bare file
 // name of the driver folder, never a path.
@@ -106,29 +104,11 @@ IPrintOemUI2* LoadPlugin(HANDLE printer) {
 // The printer's default DEVMODE in the core's layout; empty when the
 // plug-in gives no part.
 std::vector<BYTE> BuildDefault(IPrintOemUI2* ui, HANDLE printer) {
-  OEMDMPARAM size{};
-  size.cbSize = sizeof size;
-  if (FAILED(ui->DevMode(OEMDM_SIZE, &size)) || size.cbBufSize == 0 || size.cbBufSize > 0x8000) return {};
-  std::vector<BYTE> dm(sizeof(DEVMODEW) + kCorePrivate + size.cbBufSize, 0);
-  auto* pub = reinterpret_cast<DEVMODEW*>(dm.data());
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   std::vector<BYTE> info(needed ? needed : 1);
   if (!needed || !GetPrinterW(printer, 2, info.data(), needed, &needed)) return {};
-  const LPCWSTR name = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName;
-  pub->dmDeviceName.set(name ? name : u"");
-  pub->dmSpecVersion.set(DM_SPECVERSION);
-  pub->dmSize.set(sizeof(DEVMODEW));
-  pub->dmDriverExtra.set(static_cast<WORD>(kCorePrivate + size.cbBufSize));
-  std::memcpy(dm.data() + sizeof(DEVMODEW), kCoreTag, kCorePrivate);
-  OEMDMPARAM p{};
-  p.cbSize = sizeof p;
-  p.hPrinter = printer;
-  p.pPublicDMOut = pub;
-  p.pOEMDMOut = dm.data() + sizeof(DEVMODEW) + kCorePrivate;
-  p.cbBufSize = size.cbBufSize;
-  if (FAILED(ui->DevMode(OEMDM_DEFAULT, &p))) return {};
-  return dm;
+  return XpsCoreDefaultDevmode(ui, printer, reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pPrinterName);
 }
 
 // The printer's default, kept for the DC that asked until its CREATEDCPOST

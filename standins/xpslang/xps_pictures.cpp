@@ -1,7 +1,6 @@
 #include "standins/xpslang/xps_pictures.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -13,25 +12,14 @@ namespace {
 // Index 0 magenta (transparent), then the few inks the pictures use.
 enum : BYTE { kKey = 0, kWhite, kBlack, kGrey, kLight, kDark, kRed, kGreen, kBlue };
 
-struct Picture {
-  UINT id;
-  std::vector<BYTE> bytes;
-};
+using ze::stratalang::Picture;
 
 std::vector<BYTE> Dib(int w, int h, const std::function<BYTE(int x, int y)>& paint) {
-  constexpr size_t kHeader = sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD);
-  const size_t stride = (size_t(w) + 3) / 4 * 4;
-  std::vector<BYTE> out(kHeader + stride * size_t(h));
-  const BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), w, h, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
-  std::memcpy(out.data(), &header, sizeof header);
-  auto* table = reinterpret_cast<RGBQUAD*>(out.data() + sizeof header);
-  const RGBQUAD colours[] = {{255, 0, 255, 0},   {255, 255, 255, 0}, {0, 0, 0, 0},   {128, 128, 128, 0},
-                             {200, 200, 200, 0}, {70, 70, 70, 0},    {40, 40, 210, 0}, {60, 170, 60, 0},
-                             {200, 80, 0, 0}};
-  for (size_t i = 0; i < sizeof colours / sizeof colours[0]; ++i) table[i] = colours[i];
-  for (int y = 0; y < h; ++y)  // bottom-up rows
-    for (int x = 0; x < w; ++x) out[kHeader + size_t(h - 1 - y) * stride + size_t(x)] = paint(x, y);
-  return out;
+  return ze::stratalang::PaletteDib(w, h,
+                                    {{255, 0, 255, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}, {128, 128, 128, 0},
+                                     {200, 200, 200, 0}, {70, 70, 70, 0}, {40, 40, 210, 0}, {60, 170, 60, 0},
+                                     {200, 80, 0, 0}},
+                                    paint);
 }
 
 using Polygon = std::vector<std::pair<int, int>>;
@@ -122,9 +110,7 @@ std::vector<Picture> Make() {
 const std::vector<ZeDataResource>& XpsPictures() {
   static const std::vector<Picture> own = Make();
   static const std::vector<ZeDataResource> resources = [] {
-    std::vector<ZeDataResource> r;
-    for (const Picture& p : own)
-      r.push_back({RT_BITMAP_ID, nullptr, p.id, p.bytes.data(), static_cast<DWORD>(p.bytes.size()), 0});
+    std::vector<ZeDataResource> r = ze::stratalang::BitmapResources(own);
     // The layout and watermark previews draw what the Strata module's do,
     // from the same pictures: the page samples and the sheet pieces.
     for (const ZeDataResource& s : ze::stratalang::StrataPictures())

@@ -30,6 +30,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
+#include "standins/xpscore/xps_core_helper.h"
 #include "tools/drvui/drvui_host.h"
 #include "tools/drvui/drvui_script.h"
 
@@ -37,22 +38,8 @@ namespace {
 
 // The plug-in classes the XPS driver asks for.
 constexpr GUID kUiClass = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
-// The core driver stand-in's own private bytes, between the public part
-// and the plug-in's.
-constexpr WORD kCorePrivate = 16;
-constexpr char kCoreTag[kCorePrivate] = "ZE XPS CORE";
 
 using drvui::Fail;
-
-// The core driver's helper, as far as plug-ins call it.
-class CoreHelper final : public IPrintCoreHelper {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    return ze::QueryOwnInterface<IPrintCoreHelper>(this, riid, ppv);
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-};
 
 // The plug-in object of the printer's module, the helper published.
 class Plugin {
@@ -81,10 +68,12 @@ class Plugin {
   Plugin(const Plugin&) = delete;
   Plugin& operator=(const Plugin&) = delete;
   IPrintOemUI2* operator->() const { return ui_; }
+  IPrintOemUI2* get() const { return ui_; }
+  XpsCoreHelper& helper() { return helper_; }
 
  private:
   HMODULE module_;
-  CoreHelper helper_;
+  XpsCoreHelper helper_;
   IPrintOemUI2* ui_ = nullptr;
 };
 
@@ -120,7 +109,7 @@ struct CoreDevmode {
   std::vector<BYTE> bytes;
   DWORD part = 0;
   DEVMODEW* pub() { return reinterpret_cast<DEVMODEW*>(bytes.data()); }
-  BYTE* mine() { return bytes.data() + sizeof(DEVMODEW) + kCorePrivate; }
+  BYTE* mine() { return bytes.data() + sizeof(DEVMODEW) + kXpsCorePrivateBytes; }
 };
 
 // The parameter block over a DEVMODE of that layout, its parts as output.
@@ -135,20 +124,9 @@ OEMDMPARAM ParamFor(drvui::Printer& printer, CoreDevmode& dm) {
 }
 
 CoreDevmode DefaultDevmode(Plugin& ui, drvui::Printer& printer) {
-  OEMDMPARAM size{};
-  size.cbSize = sizeof size;
-  if (FAILED(ui->DevMode(OEMDM_SIZE, &size)) || size.cbBufSize == 0) Fail(1, "the plug-in gives no part size");
-  const DWORD part = size.cbBufSize;
-  std::vector<BYTE> dm(sizeof(DEVMODEW) + kCorePrivate + part, 0);
-  auto* pub = reinterpret_cast<DEVMODEW*>(dm.data());
-  pub->dmDeviceName.set(printer.name());
-  pub->dmSpecVersion.set(DM_SPECVERSION);
-  pub->dmSize.set(sizeof(DEVMODEW));
-  pub->dmDriverExtra.set(static_cast<WORD>(kCorePrivate + part));
-  std::memcpy(dm.data() + sizeof(DEVMODEW), kCoreTag, kCorePrivate);
-  CoreDevmode core{std::move(dm), part};
-  OEMDMPARAM p = ParamFor(printer, core);
-  if (FAILED(ui->DevMode(OEMDM_DEFAULT, &p))) Fail(1, "the plug-in builds no default part");
+  CoreDevmode core{XpsCoreDefaultDevmode(ui.get(), printer.handle(), printer.name())};
+  if (core.bytes.empty()) Fail(1, "the plug-in builds no default part");
+  core.part = static_cast<DWORD>(core.bytes.size() - sizeof(DEVMODEW) - kXpsCorePrivateBytes);
   return core;
 }
 
@@ -164,14 +142,14 @@ int Devmode(drvui::Printer& printer, const std::string& request, const std::stri
     if (in.empty()) Fail(2, "xps devmode " + request + " needs --in FILE");
     input = ReadFile(in);
     // The input's own layout: its public part, the core's bytes, the part.
-    if (input.size() < sizeof(DEVMODEW) + kCorePrivate + 12) Fail(2, in + ": too short for a DEVMODE with a part");
-    std::vector<BYTE> partIn(input.begin() + sizeof(DEVMODEW) + kCorePrivate, input.end());
+    if (input.size() < sizeof(DEVMODEW) + kXpsCorePrivateBytes + 12) Fail(2, in + ": too short for a DEVMODE with a part");
+    std::vector<BYTE> partIn(input.begin() + sizeof(DEVMODEW) + kXpsCorePrivateBytes, input.end());
     partIn.resize(std::max<size_t>(partIn.size(), part), 0);
     // A merge starts from the stored public part; the sizes stay this layout's.
     if (request == "merge") {
       std::memcpy(pub, input.data(), sizeof(DEVMODEW));
       pub->dmSize.set(sizeof(DEVMODEW));
-      pub->dmDriverExtra.set(static_cast<WORD>(kCorePrivate + part));
+      pub->dmDriverExtra.set(static_cast<WORD>(kXpsCorePrivateBytes + part));
     }
     p.pPublicDMIn = reinterpret_cast<DEVMODEW*>(input.data());
     p.pOEMDMIn = partIn.data();
@@ -258,6 +236,8 @@ int Sheet(drvui::Printer& printer, bool device, const std::string& script, const
   const std::vector<drvui::Action> actions = drvui::ReadSheetScript(script);
   Plugin ui(printer.ConfigFile());
   CoreDevmode dm = DefaultDevmode(ui, printer);
+  // The sheet edits this DEVMODE: the core's options are those it holds.
+  ui.helper().Bind(dm.pub(), static_cast<DWORD>(dm.bytes.size()));
   OEMUIPSPARAM param{};
   param.cbSize = sizeof param;
   param.hPrinter = printer.handle();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "platform/strings/format.h"
@@ -36,16 +37,7 @@ bool Sign(WCHAR c) { return c == u'-' || c == u'+'; }
 }  // namespace
 
 int XpsFillComboFromStringRange(HWND dialog, const XpsSheetState* s, int comboId, int count, UINT first, int wanted) {
-  SendDlgItemMessageW(dialog, comboId, CB_RESETCONTENT, 0, 0);
-  int at = 0;
-  for (int i = 0; i < count; ++i) {
-    WCHAR text[128] = {};
-    LoadResString(s ? s->stringModule : nullptr, first + static_cast<UINT>(i), text, 128);
-    const LRESULT index = SendDlgItemMessageW(dialog, comboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    SendDlgItemMessageW(dialog, comboId, CB_SETITEMDATA, static_cast<WPARAM>(index), i);
-    if (i == wanted) at = static_cast<int>(index);
-  }
-  return at;
+  return FillComboFromStrings(dialog, s ? s->stringModule : nullptr, comboId, count, first, wanted);
 }
 
 int XpsHandleNumericEditNotify(HWND dialog, int code, int id, LONG emptyDefault, LONG minimum, LONG maximum,

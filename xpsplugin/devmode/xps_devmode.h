@@ -253,6 +253,12 @@ WORD XpsDefaultPaperId(const XpsModelCaps* caps);
 // for 1 and 0 otherwise; without one, dmCollate takes `collate`.
 void XpsUpdateCollateField(DEVMODEW* devmode, OemDevmodePart* part, const LONG* value);
 
+// The ICM method and intent of the model (named by the capability record)
+// in the public DEVMODE when the part asks for the system's colour
+// matching (colour mode, manual colour, adjustment 2), else both cleared.
+// Nothing changes when the model is not loaded; its result says whether it was.
+BOOL ApplyModelIcmSettings(DEVMODEW* devmode, const OemDevmodePart* part, const XpsModelCaps* caps);
+
 // The part's black finish (bit, generation, mode) derived from its own
 // colour flags, colour process and halftone; bit 8 of the adjusted flags.
 WORD XpsResolveBlackFinish(OemDevmodePart* part);

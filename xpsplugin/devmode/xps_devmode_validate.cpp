@@ -112,7 +112,7 @@ class Merge {
     ManualDuplex();
     SourceMediaOutput();
     LongEdge();
-    Icm();
+    ApplyModelIcmSettings(&pub_, &m_, &caps_);
     if (pub_.dmPaperSize.get() == paperA1) pub_.dmPaperSize.set(callerPaper);
     if (m_.fitPaperSize.get() == fitB1) m_.fitPaperSize.set(callerFit);
   }
@@ -465,25 +465,6 @@ class Merge {
       m_.paperCheckFlags.set(m_.paperCheckFlags.get() & ~2u);
   }
 
-  void Icm() {
-    WCHAR model[66];
-    caps_.modelName.copy(model, 66);
-    const XpsModelEntry* e = XpsFindModelEntry(model);
-    if (!e) return;
-    const LONG method = xpsdm::Ud(e->defaults, u"UDICMMethod");
-    const LONG intent = xpsdm::Ud(e->defaults, u"UDICMIntent");
-    constexpr DWORD kIcm = 0x1800000;
-    if (method && m_.colorMode.get() == 1 && m_.manualColor.get() == 1 && m_.colorAdjust.get() == 2) {
-      pub_.dmFields.set(pub_.dmFields.get() | kIcm);
-      pub_.dmICMMethod.set(static_cast<DWORD>(method));
-      pub_.dmICMIntent.set(static_cast<DWORD>(intent));
-    } else {
-      pub_.dmFields.set(pub_.dmFields.get() & ~kIcm);
-      pub_.dmICMMethod.set(0);
-      pub_.dmICMIntent.set(0);
-    }
-  }
-
   HANDLE printer_;
   DEVMODEW& pub_;
   OemDevmodePart& m_;
@@ -492,6 +473,27 @@ class Merge {
 };
 
 }  // namespace
+
+BOOL ApplyModelIcmSettings(DEVMODEW* pub, const OemDevmodePart* m, const XpsModelCaps* caps) {
+  if (!pub || !m || !caps) return FALSE;
+  WCHAR model[66];
+  caps->modelName.copy(model, 66);
+  const XpsModelEntry* e = XpsFindModelEntry(model);
+  if (!e) return FALSE;
+  const LONG method = xpsdm::Ud(e->defaults, u"UDICMMethod");
+  const LONG intent = xpsdm::Ud(e->defaults, u"UDICMIntent");
+  constexpr DWORD kIcm = DM_ICMMETHOD | DM_ICMINTENT;
+  if (method && m->colorMode.get() == 1 && m->manualColor.get() == 1 && m->colorAdjust.get() == 2) {
+    pub->dmFields.set(pub->dmFields.get() | kIcm);
+    pub->dmICMMethod.set(static_cast<DWORD>(method));
+    pub->dmICMIntent.set(static_cast<DWORD>(intent));
+  } else {
+    pub->dmFields.set(pub->dmFields.get() & ~kIcm);
+    pub->dmICMMethod.set(0);
+    pub->dmICMIntent.set(0);
+  }
+  return TRUE;
+}
 
 BOOL ValidateOemDevmode(const OEMDMPARAM* param) {
   if (!param || !param->pOEMDMOut || !param->pPublicDMOut) return FALSE;

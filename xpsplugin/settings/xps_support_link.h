@@ -12,12 +12,9 @@
 
 inline constexpr int kSupportLinkItem = 70;
 
-// An underlined Verdana of normal weight at the height and width of the
-// parent dialog's font.
-HFONT CreateLinkFont(HWND control);
-// Loads the hand cursor, makes the module's link font once (kept for the
-// process), and shows and enables control 70 with the link name when the
-// model has both keys, else hides and disables it. Answers EnableWindow's.
+// Loads the hand cursor, makes the link font once (kept for the process:
+// an underlined Verdana of normal weight at the dialog font's size), and shows and enables control 70 with the link name when the
+// model has both keys, else hides and disables it. Whether it is enabled.
 BOOL SetUpSupportLink(HWND dialog, HANDLE printer, LPCWSTR model);
 // WM_CTLCOLORSTATIC of the link: its font, blue text on a transparent
 // background; the null brush.

@@ -1,7 +1,9 @@
 #include "xpsplugin/sheet/xps_sheet.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "driver/core/cap_ini.h"
 #include "driver/core/lookups.h"
@@ -49,6 +51,34 @@ const XpsFormPaperEntry* EntryByPaper(const XpsSheetState* s, SHORT paper) {
   for (DWORD i = 0; s->formMap && i < s->formMapCount; ++i)
     if (static_cast<SHORT>(s->formMap[i].paperId.get()) == paper) return &s->formMap[i];
   return nullptr;
+}
+
+// The core driver's own part made to match the public part the pages
+// edited: each feature's current option (the core reads it from the
+// DEVMODE it is editing) applied to that DEVMODE, whose public part heads
+// the core's and the plug-in's parts, conflicts resolved by the core.
+void ApplyCoreOptions(IPrintCoreHelper* core, DEVMODEW* pub) {
+  // More features than any core has means a list that cannot be trusted.
+  constexpr DWORD kMostFeatures = 1024;
+  LPCSTR* features = nullptr;
+  DWORD count = 0;
+  if (FAILED(core->EnumFeatures(&features, &count)) || !features || count == 0 || count > kMostFeatures) return;
+  // Called from a page's apply: without memory the core keeps what it has.
+  std::vector<PRINT_FEATURE_OPTION> pairs;
+  try {
+    pairs.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    LPCSTR option = nullptr;
+    if (features[i] && SUCCEEDED(core->GetOption(nullptr, 0, features[i], &option)) && option)
+      pairs.push_back({features[i], option});
+  }
+  if (pairs.empty()) return;
+  const DWORD size = static_cast<DWORD>(pub->dmSize.get()) + pub->dmDriverExtra.get();
+  DWORD written = 0, result = 0;
+  core->SetOptions(pub, size, TRUE, pairs.data(), static_cast<DWORD>(pairs.size()), &written, &result);
 }
 
 // The answers both sheets give to every reason after INIT.
@@ -156,10 +186,12 @@ LONG ApplySheetChanges(XpsSheetState* s) {
     part->ccmRecord2Length.set(0);
   }
   XpsUpdateCollateField(pub, part, nullptr);
+  ApplyModelIcmSettings(pub, part, &s->modelCaps);
   part->savedFields.set(pub->dmFields.get());
   // The core driver works in form numbers, the pages in paper ids.
   const SHORT paper = pub->dmPaperSize.get();
   if (const XpsFormPaperEntry* e = EntryByPaper(s, paper)) pub->dmPaperSize.set(static_cast<SHORT>(e->formId.get()));
+  if (s->coreHelper) ApplyCoreOptions(s->coreHelper, pub);
   if (s->comPropSheetFn) s->comPropSheetFn(s->comPropSheet, CPSFUNC_SET_RESULT, 0, CPSUI_OK);
   if (const XpsFormPaperEntry* e = EntryByForm(s, pub->dmPaperSize.get()))
     pub->dmPaperSize.set(static_cast<SHORT>(e->paperId.get()));
@@ -180,6 +212,11 @@ HRESULT OemDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam, IPrintC
     if (const XpsFormPaperEntry* e = EntryByForm(s, pub->dmPaperSize.get()))
       pub->dmPaperSize.set(static_cast<SHORT>(e->paperId.get()));
   if (s->formMap) PublishUserPaperTable(s->formMap, s->formMapCount);
+  // Without memory for the watermark list the sheet is not shown.
+  if (XpsLoadWatermarkList(s) != 0) {
+    FreeSheetState(s);
+    return E_FAIL;
+  }
   XpsRegisterPreviewControlClasses(DriverModule(), s->dialogModule);
   XpsLoadOverlayDefinitions(s);
   XpsAddSetupSidePages(s);

@@ -9,6 +9,7 @@
 #include "colour/wcsplugin/module/wcs_device_model_plugin.h"
 #include "platform/com/com.h"
 #include "platform/com/com_object.h"
+#include "platform/module/module.h"
 
 namespace zewcs {
 
@@ -76,6 +77,9 @@ extern "C" ZE_EXPORT HRESULT DllCanUnloadNow() { return zewcs::ModuleLockCount()
 extern "C" ZE_EXPORT HRESULT DllRegisterServer() {
   std::lock_guard<std::mutex> hold(zewcs::g_registration_lock);
   if (zewcs::g_registration_cookie != 0) return S_OK;
+  // The class table holds the factory of this module's data: the module
+  // stays loaded however often its registrar frees it.
+  if (!ze::module::KeepModuleLoaded(&zewcs::g_factory)) return E_FAIL;
   return CoRegisterClassObject(zewcs::CLSID_ZepDeviceModelPlugin, &zewcs::g_factory, CLSCTX_INPROC_SERVER,
                                REGCLS_MULTIPLEUSE, &zewcs::g_registration_cookie);
 }

@@ -32,6 +32,19 @@ void SetFontOnDialog(HWND dialog, WPARAM font) {
       static_cast<LPARAM>(font));
 }
 
+int FillComboFromStrings(HWND dialog, HMODULE strings, int comboId, int count, UINT first, int wanted) {
+  SendDlgItemMessageW(dialog, comboId, CB_RESETCONTENT, 0, 0);
+  int found = 0;
+  for (int i = 0; i < count; ++i) {
+    WCHAR text[129] = {};
+    LoadResString(strings, first + static_cast<UINT>(i), text, 129);
+    const LRESULT at = SendDlgItemMessageW(dialog, comboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageW(dialog, comboId, CB_SETITEMDATA, static_cast<WPARAM>(at), i);
+    if (i == wanted) found = static_cast<int>(at);
+  }
+  return found;
+}
+
 void NotifyParentChanged(HWND dialog) {
   SendMessageW(GetParent(dialog), PSM_CHANGED, reinterpret_cast<WPARAM>(dialog), 0);
 }

@@ -19,6 +19,9 @@ void SetDialogTexts(HWND dialog, std::initializer_list<DialogText> texts, HMODUL
 void SetDialogTitle(HWND dialog, UINT text, HMODULE strings);
 // The font on the dialog and each of its children; 0 changes nothing.
 void SetFontOnDialog(HWND dialog, WPARAM font);
+// Empties the combo and adds `count` strings from `first` (item data 0,
+// 1, ...); the combo index of the entry at position `wanted` (0 when none).
+int FillComboFromStrings(HWND dialog, HMODULE strings, int comboId, int count, UINT first, int wanted);
 // PSM_CHANGED to the dialog's parent.
 void NotifyParentChanged(HWND dialog);
 // An up-down control (or the scroll bar a template has in its place) that

@@ -157,16 +157,7 @@ void FillComboWithStringIds(HWND dialog, int comboId, UINT first, UINT last, con
 }
 
 int FillComboFromStringRange(HWND dialog, UiState* state, int comboId, int count, UINT first, int wanted) {
-  SendDlgItemMessageW(dialog, comboId, CB_RESETCONTENT, 0, 0);
-  int found = 0;
-  for (int i = 0; i < count; ++i) {
-    WCHAR text[129] = {};
-    LoadResString(state ? state->strings : nullptr, first + static_cast<UINT>(i), text, 129);
-    const LRESULT at = SendDlgItemMessageW(dialog, comboId, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    SendDlgItemMessageW(dialog, comboId, CB_SETITEMDATA, static_cast<WPARAM>(at), i);
-    if (i == wanted) found = static_cast<int>(at);
-  }
-  return found;
+  return FillComboFromStrings(dialog, state ? state->strings : nullptr, comboId, count, first, wanted);
 }
 
 void SetDlgItemTextsFromTable(HWND dialog, const ItemText* table, HMODULE strings) {

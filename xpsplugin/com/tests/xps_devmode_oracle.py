@@ -39,7 +39,12 @@ FIELDS = [
 ]
 PUB = [(72, "I", "dmFields"), (76, "h", "dmOrientation"), (78, "h", "dmPaperSize"), (86, "h", "dmCopies"),
        (88, "h", "dmDefaultSource"), (90, "h", "dmPrintQuality"), (92, "h", "dmColor"), (94, "h", "dmDuplex"),
-       (80, "h", "dmPaperLength"), (82, "h", "dmPaperWidth")]
+       (80, "h", "dmPaperLength"), (82, "h", "dmPaperWidth"), (100, "h", "dmCollate")]
+# The core's own bytes: its tag, then the option of each feature (position + 1,
+# 0 while unset) and the public value each option stands for.
+# A public field the DEVMODE does not carry (its dmFields bit) is not compared.
+CORE = [(12, "coreOrientation", (1, 2), "dmOrientation", 0x1), (13, "coreDuplex", (1, 2, 3), "dmDuplex", 0x1000),
+        (14, "coreCollate", (0, 1), "dmCollate", 0x8000)]
 NUP = {0: (1, 1, 1), 1: (2, 1, 2), 2: (4, 2, 2), 3: (6, 2, 3), 4: (8, 2, 4), 5: (9, 3, 3), 6: (16, 4, 4)}
 
 
@@ -53,6 +58,9 @@ def main(path):
     v = {name: struct.unpack_from("<" + code, part, off)[0] for off, code, name in FIELDS}
     v.update({name: struct.unpack_from("<" + code, data, off)[0] for off, code, name in PUB})
     v["modelName"] = part[518:582].decode("utf-16-le").split("\0")[0]
+    core = data[PUBLIC:len(data) - 1448]
+    if len(core) >= 16 and core[:12] == b"ZE XPS CORE\0":
+        v.update({name: core[off] for off, name, _, _, _ in CORE})
     for k, x in v.items():
         print(f"{k}={x}")
     bad = []
@@ -71,6 +79,9 @@ def main(path):
         bad.append("record length")
     if (v["dmFields"] & 0xF03) != 0xF03 or bool(v["dmFields"] & 0x1000) != bool(v["installedOptions"] & 8):
         bad.append("fields")
+    for off, name, values, public, bit in CORE:
+        if v.get(name) and (v[name] > len(values) or (v["dmFields"] & bit and values[v[name] - 1] != v[public])):
+            bad.append(name)
     for b in bad:
         print("broken:", b)
     return 1 if bad else 0

@@ -230,11 +230,11 @@ TEST_F(XpsDrvuiTest, SheetScriptsChangeTheSetupSidePages) {
        "accepted",
        {{"dmPaperSize", "1"}, {"dmDefaultSource", "7"}, {"dmDuplex", "2"}, {"pagesPerSheet", "4"},
         {"multipage", "2"}, {"fitPageFlags", "1"}, {"colorMode", "0"}, {"dmColor", "1"}, {"dizaling", "3"},
-        {"settingIndex", "1"}}},
+        {"settingIndex", "1"}, {"coreOrientation", "1"}, {"coreDuplex", "2"}}},
       // The same conflicts refused: A3 from tray 1, one-sided.
       {"xc9600", "choose 112 8\nconflict cancel\nchoose 114 4\nconflict cancel\nchoose 131 2\naccept\n", "accepted",
        {{"dmPaperSize", "8"}, {"dmPaperWidth", "2970"}, {"dmPaperLength", "4200"}, {"dmDefaultSource", "1"},
-        {"dmDuplex", "1"}}},
+        {"dmDuplex", "1"}, {"coreDuplex", "1"}}},
       {"xm2400", "choose 121 3\nchoose 116 1\npage 2\npress 2595\naccept\n", "accepted",
        {{"pagesPerSheet", "2"}, {"nupColumns", "1"}, {"nupRows", "2"}, {"multipage", "1"}, {"mediaType", "1"},
         {"dizaling", "3"}}},

@@ -402,6 +402,56 @@ TEST_F(XpsDevmodeTest, TwoDevicesOfOneModelValidateWithoutWritingTheSharedRecord
   EXPECT_EQ(shared->finisherType.get(), finisher);
 }
 
+// The system's colour matching (adjustment 2 of a manual colour job) takes
+// the model's ICM method and intent; anything else clears them, also a
+// method the DEVMODE brought along.
+TEST_F(XpsDevmodeTest, IcmFieldsOnlyForTheSystemsColourMatching) {
+  SetKey("ZEXW9600.DEF", "MISC", "UDICMMethod", "3");
+  SetKey("ZEXW9600.DEF", "MISC", "UDICMIntent", "2");
+  const Devmode base = Default("xc9600");
+  const XpsModelCaps* caps = XpsGetModelCaps(kA3Model);
+  ASSERT_TRUE(caps);
+  constexpr DWORD kIcm = DM_ICMMETHOD | DM_ICMINTENT;
+  const struct Row {
+    const char* what;
+    SHORT colorMode, manualColor, colorAdjust;
+    bool set;
+  } rows[] = {{"system matching", 1, 1, 2, true},
+              {"driver matching", 1, 1, 1, false},
+              {"automatic colour", 1, 0, 2, false},
+              {"black and white", 0, 1, 2, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Devmode d = base;
+    d.pub.dmFields.set(d.pub.dmFields.get() | kIcm);
+    d.pub.dmICMMethod.set(9);
+    d.pub.dmICMIntent.set(9);
+    d.part.colorMode.set(r.colorMode);
+    d.part.manualColor.set(r.manualColor);
+    d.part.colorAdjust.set(r.colorAdjust);
+    EXPECT_TRUE(ApplyModelIcmSettings(&d.pub, &d.part, caps));
+    EXPECT_EQ(d.pub.dmFields.get() & kIcm, r.set ? kIcm : 0u);
+    EXPECT_EQ(d.pub.dmICMMethod.get(), r.set ? 3u : 0u);
+    EXPECT_EQ(d.pub.dmICMIntent.get(), r.set ? 2u : 0u);
+    // The merge ends with the same rule (its colour rules decide the
+    // colour mode of a colour model themselves).
+    if (r.colorMode == 0) continue;
+    Devmode merged = base;
+    merged.part.colorMode.set(r.colorMode);
+    merged.part.manualColor.set(r.manualColor);
+    merged.part.colorAdjust.set(r.colorAdjust);
+    Merge(merged);
+    EXPECT_EQ(merged.pub.dmICMMethod.get(), r.set ? 3u : 0u);
+  }
+  // A model that is not loaded changes nothing.
+  XpsModelCaps other = *caps;
+  other.modelName.set(u"ZEPHYR NONE");
+  Devmode d = base;
+  d.pub.dmICMMethod.set(9);
+  EXPECT_FALSE(ApplyModelIcmSettings(&d.pub, &d.part, &other));
+  EXPECT_EQ(d.pub.dmICMMethod.get(), 9u);
+}
+
 }  // namespace
 
 namespace {

@@ -1,13 +1,16 @@
+#include <cstring>
 #include <fstream>
 #include <vector>
 
 #include "driver/common/controls/control_classes.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/jobs.h"
+#include "standins/xpscore/xps_core_helper.h"
 #include "xpsplugin/controls/xps_control_classes.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/sheet/xps_sheet.h"
+#include "xpsplugin/watermark/xps_watermarks.h"
 
 namespace {
 
@@ -64,9 +67,9 @@ class XpsSheetTest : public ze::testing::XpsTest {
     i.lParamInit = reinterpret_cast<LPARAM>(&param_);
     return i;
   }
-  XpsSheetState* Open(bool device) {
+  XpsSheetState* Open(bool device, IPrintCoreHelper* core = nullptr) {
     PROPSHEETUI_INFO i = Info(PROPSHEETUI_REASON_INIT);
-    const HRESULT hr = device ? OemDevicePropertySheets(&i, 0, nullptr) : OemDocumentPropertySheets(&i, 0, nullptr);
+    const HRESULT hr = device ? OemDevicePropertySheets(&i, 0, core) : OemDocumentPropertySheets(&i, 0, core);
     EXPECT_EQ(hr, S_OK);
     return reinterpret_cast<XpsSheetState*>(i.UserData);
   }
@@ -160,6 +163,66 @@ TEST_F(XpsSheetTest, DocumentSheetWorksInPaperIdsAndHandsFormNumbersBack) {
     EXPECT_EQ(part_.savedFields.get(), pub_.dmFields.get());
     Close(s, false);
   }
+}
+
+// The core driver keeps its own copy of the options: a confirmed sheet
+// brings it in line with what the pages left in the public part (here
+// landscape, short-edge duplex, collated); a cancelled one leaves it. A
+// core that answers none of it still gets the sheet's result.
+TEST_F(XpsSheetTest, ConfirmedSheetBringsTheCoresOwnOptionsInLine) {
+  std::vector<BYTE> dm(sizeof(DEVMODEW) + kXpsCorePrivateBytes + sizeof(OemDevmodePart), 0);
+  auto* pub = reinterpret_cast<DEVMODEW*>(dm.data());
+  pub->dmSize.set(sizeof(DEVMODEW));
+  pub->dmDriverExtra.set(static_cast<WORD>(kXpsCorePrivateBytes + sizeof(OemDevmodePart)));
+  std::memcpy(dm.data() + sizeof(DEVMODEW), kXpsCoreTag, sizeof kXpsCoreTag);
+  auto* part = reinterpret_cast<OemDevmodePart*>(dm.data() + sizeof(DEVMODEW) + kXpsCorePrivateBytes);
+  OEMDMPARAM p{};
+  p.cbSize = sizeof p;
+  p.hPrinter = printer_;
+  p.pPublicDMOut = pub;
+  p.pOEMDMOut = part;
+  p.cbBufSize = sizeof(OemDevmodePart);
+  ASSERT_TRUE(BuildDefaultOemDevmode(&p));
+  param_.pPublicDM = pub;
+  param_.pOEMDM = part;
+  host_.pub = pub;
+  XpsCoreHelper core;
+  core.Bind(pub, static_cast<DWORD>(dm.size()));
+  XpsSheetState* s = Open(false, &core);
+  ASSERT_TRUE(s);
+  // The watermark list is there from the start.
+  EXPECT_EQ(s->watermarkList.itemSize, sizeof(WatermarkListEntry));
+  pub->dmOrientation.set(2);
+  pub->dmDuplex.set(3);
+  part->collate.set(1);
+  pub->dmICMMethod.set(9);
+  const BYTE* own = dm.data() + sizeof(DEVMODEW) + kXpsCoreOptionsAt;
+  EXPECT_EQ(ApplySheetChanges(s), 1);
+  EXPECT_EQ(std::vector<BYTE>(own, own + 3), std::vector<BYTE>({0, 0, 0}));
+  EXPECT_EQ(pub->dmICMMethod.get(), 9u);
+  s->sheetFlags |= kSheetConfirmed;
+  EXPECT_EQ(ApplySheetChanges(s), 1);
+  EXPECT_EQ(host_.result, CPSUI_OK);
+  EXPECT_EQ(std::vector<BYTE>(own, own + 3), std::vector<BYTE>({2, 3, 2}));  // each option's position + 1
+  EXPECT_EQ(pub->dmICMMethod.get(), 0u);  // the model has no ICM method
+  EXPECT_EQ(pub->dmFields.get() & (DM_ICMMETHOD | DM_ICMINTENT), 0u);
+  Close(s, false);
+
+  struct Bare final : IPrintCoreHelper {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
+      *ppv = nullptr;
+      return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  } bare;
+  s = Open(false, &bare);
+  ASSERT_TRUE(s);
+  s->sheetFlags |= kSheetConfirmed;
+  host_.result = -1;
+  EXPECT_EQ(ApplySheetChanges(s), 1);
+  EXPECT_EQ(host_.result, CPSUI_OK);
+  Close(s, false);
 }
 
 TEST_F(XpsSheetTest, PermissionFlagsDecideWhetherTheUserMayEdit) {

@@ -1,5 +1,6 @@
 #include "xpsplugin/com/xps_install.h"
 
+#include "platform/com/com.h"
 #include "platform/files/folders.h"
 #include "platform/files/typed_value.h"
 #include "platform/system/file_modes.h"
@@ -74,6 +75,27 @@ TEST_F(XpsInstallTest, PrinterDataIsWrittenOncePerPrinter) {
   EXPECT_FALSE(Init(p));
   EXPECT_EQ(ze::LoadLe<uint32_t>(Value(p, u"ZepPrinterData").data()), 5u);
   EXPECT_EQ(Value(p, u"ColorModule3").size(), 2u);
+}
+
+// The model's colour device-model plug-in enters its class at the first
+// initialisation (this system's version is above 6); the class answers
+// after the initialisation has let the module go.
+TEST_F(XpsInstallTest, TheModelsColourPluginIsRegisteredAndStaysUsable) {
+  constexpr CLSID kDeviceModelClass = {0xDE33EDA3, 0xC39D, 0x4C7A, {0x94, 0xF7, 0x82, 0xB2, 0x0C, 0x1D, 0x10, 0x6A}};
+  IClassFactory* factory = nullptr;
+  ASSERT_EQ(CoGetClassObject(kDeviceModelClass, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                             reinterpret_cast<void**>(&factory)),
+            REGDB_E_CLASSNOTREG);
+  SetKey("ZEXW.CAP", "XC9600", "WcsPluginDll", "ZEXLCP00.DLL");
+  HANDLE p = Register("xc9600");
+  ASSERT_TRUE(Init(p));
+  ASSERT_EQ(CoGetClassObject(kDeviceModelClass, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                             reinterpret_cast<void**>(&factory)),
+            S_OK);
+  ASSERT_TRUE(factory);
+  EXPECT_EQ(factory->LockServer(TRUE), S_OK);
+  EXPECT_EQ(factory->LockServer(FALSE), S_OK);
+  factory->Release();
 }
 
 TEST_F(XpsInstallTest, TheIniAndTheColourFileAreReadByAllWrittenByTheOwner) {
