@@ -543,16 +543,7 @@ int Ui(int argc, char** argv) {
   std::string scriptError;
   const ze::ui::SheetOutcome outcome =
       ze::ui::RunPropertySheetUI(DocumentSheets, reinterpret_cast<LPARAM>(&init), [&](ze::ui::OpenSheet& sheet) {
-        const bool accepted = drvui::PlaySheetScript(sheet, g_uiScript, scriptError);
-        // The pages behind the first are left too, as a user who visited
-        // them did (the host leaves the first one at OK).
-        if (accepted)
-          for (size_t k = 1; k < sheet.pages.size(); ++k) {
-            const ze::ui::SheetPage& page = sheet.pages[k];
-            NMHDR header{sheet.frame, 0, PSN_KILLACTIVE};
-            SendMessageW(page.window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
-          }
-        return accepted;
+        return drvui::PlaySheetScript(sheet, g_uiScript, scriptError);
       });
   std::printf("pages: %zu%s\n", outcome.pages, outcome.accepted ? "" : " (cancelled)");
   for (const auto& t : outcome.titles) std::printf("page: %s\n", ze::Utf16ToUtf8(t).c_str());
