@@ -7,8 +7,10 @@
 #include "platform/base/last_error.h"
 #include "platform/module/module_internal.h"
 #include "platform/module/resource.h"
+#include "platform/strings/wide.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/spin.h"
 #include "platform/ui/window_object.h"
 
 namespace ze::ui {
@@ -109,10 +111,13 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
   w->procedure = procedure;
   w->instance = instance;
   w->words[DWLP_DLGPROC / 8] = reinterpret_cast<LONG_PTR>(procedure);
-  HWND first = nullptr;
+  HWND first = nullptr, previous = nullptr;
   for (const ze::ui::DialogItem& item : t.items) {
     HWND c = ze::ui::CreateChild(dialog, ze::ui::ClassName(item.window_class), item.title.text, item.id, item.style);
     if (!first) first = c;
+    if ((item.style & UDS_AUTOBUDDY) && previous && ze::EqualsNoCase(ze::ui::ClassName(item.window_class), UPDOWN_CLASSW))
+      SendMessageW(c, UDM_SETBUDDY, reinterpret_cast<WPARAM>(previous), 0);
+    previous = c;
     // A control of a registered class (a custom control) is made as
     // CreateWindowExW makes it: in its place (dialog units of the 8-point
     // dialog font, 6 x 13 pixels a character), told of its creation.

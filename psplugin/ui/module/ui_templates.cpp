@@ -13,6 +13,14 @@ ze::ui::DialogItem PsDialogItem(DWORD id, WORD window_class, const char16_t* tit
   return item;
 }
 
+ze::ui::DialogItem PsUpDownItem(DWORD id, short x, short y, short cx, short cy) {
+  // The edit before it is its buddy and shows its position; right of it,
+  // arrow keys, no thousands separators.
+  ze::ui::DialogItem item = PsDialogItem(id, 0, u"", 0x2 | 0x4 | 0x10 | 0x20 | 0x80, x, y, cx, cy);
+  item.window_class.text = u"msctls_updown32";
+  return item;
+}
+
 namespace {
 
 constexpr DWORD kGroup = 0x7, kRadio = 0x9, kCheck = BS_AUTOCHECKBOX, kOwnerDrawn = 0xB, kDropList = 0x3,
@@ -80,7 +88,7 @@ std::vector<BYTE> DefineOverlayTemplate() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
-constexpr DWORD kHorizontalBar = 0x0 /* SBS_HORZ */, kUpDown = 0x2 | 0x4 | 0x20 | 0x80 /* buddy int, right, arrow keys, no thousands */;
+constexpr DWORD kHorizontalBar = 0x0 /* SBS_HORZ */;
 
 ze::ui::DialogItem Preview(short x, short y, short cx, short cy) {
   ze::ui::DialogItem item = Disabled(Item(1436, ZE_CLASS_BUTTON, u"", kOwnerDrawn, x, y, cx, cy));
@@ -133,10 +141,10 @@ std::vector<BYTE> WatermarkEditTemplate() {
              Item(1444, ZE_CLASS_STATIC, u"Watermark Adjustment", 0, 12, 176, 124, 10),
              Item(1431, ZE_CLASS_STATIC, u"&X", 0, 12, 190, 10, 10),
              Item(1432, ZE_CLASS_EDIT, u"", 0, 24, 188, 34, 12),
-             Named(1421, u"msctls_updown32", kUpDown, 58, 188, 10, 12),
+             PsUpDownItem(1421, 58, 188, 10, 12),
              Item(1433, ZE_CLASS_STATIC, u"&Y", 0, 74, 190, 10, 10),
              Item(1434, ZE_CLASS_EDIT, u"", 0, 86, 188, 34, 12),
-             Named(1422, u"msctls_updown32", kUpDown, 120, 188, 10, 12),
+             PsUpDownItem(1422, 120, 188, 10, 12),
              Preview(146, 6, 105, 118),
              Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 140, 215, 52, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 196, 215, 52, 14)};

@@ -107,7 +107,7 @@ TEST_F(WatermarkDialogs, NewFromNoneTypesItsFieldsAndTheChoiceReachesTheDevmodeA
   std::vector<std::u16string> x_fields;
   std::vector<DWORD> carets;
   bool ok_while_empty = true;
-  std::u16string x_after_position;
+  std::u16string x_after_position, y_after_arrows;
   Font([&](HWND f) {
     EXPECT_EQ(Text(f, kWmFontName), u"Sans");
     ze::ui::ChooseListItem(f, kWmFontList, 1);
@@ -129,6 +129,12 @@ TEST_F(WatermarkDialogs, NewFromNoneTypesItsFieldsAndTheChoiceReachesTheDevmodeA
     ze::ui::ChooseComboItem(e, kWmPosition, 6);
     x_after_position = Text(e, kWmX);
     Retype(e, kWmX, u"-7");
+    // The arrows step what the fields show.
+    ze::ui::Scroll(e, kWmYSpin, SB_LINEUP);
+    ze::ui::Scroll(e, kWmYSpin, SB_LINEUP);
+    ze::ui::Scroll(e, kWmXSpin, SB_LINEDOWN);
+    ze::ui::Scroll(e, kWmXSpin, SB_LINEUP);
+    y_after_arrows = Text(e, kWmY);
     ze::ui::PressButton(e, kWmFrameFirst + 2);
     ze::ui::Scroll(e, kWmAngleBar, SB_PAGELEFT);  // 45 - 10
     ze::ui::PressButton(e, kWmFontButton);
@@ -147,12 +153,13 @@ TEST_F(WatermarkDialogs, NewFromNoneTypesItsFieldsAndTheChoiceReachesTheDevmodeA
   EXPECT_EQ(x_fields, (std::vector<std::u16string>{u"12", u"55", u"-1000"}));
   EXPECT_EQ(carets[0], 2u);  // after what was kept
   EXPECT_EQ(x_after_position, u"0");
+  EXPECT_EQ(y_after_arrows, u"2");
   EXPECT_EQ(part_.watermarkIndex.get(), 3u);
   EXPECT_EQ(part_.wmField1.get(), 600u);
   EXPECT_EQ(part_.wmField2.get(), 1u);
   EXPECT_EQ(part_.wmField3.get(), 35);
   EXPECT_EQ(part_.wmField4.get(), -7);
-  EXPECT_EQ(part_.wmField5.get(), 0);
+  EXPECT_EQ(part_.wmField5.get(), 2);
   EXPECT_EQ(part_.wmField9.get(), 700u);
   EXPECT_EQ(part_.wmField10, 1);
   EXPECT_EQ(part_.wmField12.get(), 6);
@@ -168,7 +175,7 @@ TEST_F(WatermarkDialogs, NewFromNoneTypesItsFieldsAndTheChoiceReachesTheDevmodeA
   EXPECT_EQ(Value(u"Watermark", u"WTMK003"), u"-");  // the INI waits for the sheet's apply
   SavePsWatermarkList(state_);
   EXPECT_EQ(state_.watermarks, nullptr);
-  EXPECT_EQ(Value(u"Watermark", u"WTMK003"), u"600,1,35,-7,0,12632256,a\\,b\\;c\\\\d,Serif-BoldItalic,700,1,0,6,2,0,1,5");
+  EXPECT_EQ(Value(u"Watermark", u"WTMK003"), u"600,1,35,-7,2,12632256,a\\,b\\;c\\\\d,Serif-BoldItalic,700,1,0,6,2,0,1,5");
 }
 
 TEST_F(WatermarkDialogs, CancelGivesBackTheListTheSelectionAndTheNoneFlagsOfTheLastOk) {

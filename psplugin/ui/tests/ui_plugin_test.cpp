@@ -19,6 +19,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/shell_execute.h"
+#include "platform/ui/spin.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/tests/sheet_items_fixture.h"
 
@@ -409,6 +410,33 @@ TEST_F(JobOptions, NumbersAreDigitsWithinTheItemsBounds) {
   EXPECT_TRUE(scale && copies);
   EXPECT_EQ(part_.collateSel.get(), 1u);
   EXPECT_EQ(items_->option(0, 1).lParam, 999);  // the copies item's limit
+}
+
+// The arrows beside copies and scale step the number their edit shows
+// (what the user typed too), within the items' bounds.
+TEST_F(JobOptions, TheArrowsStepTheirEditsWithinTheBounds) {
+  Open([&](HWND page) {
+    EXPECT_EQ(ze::ui::SpinPosition(page, 1515), 3);
+    ASSERT_TRUE(ze::ui::Scroll(page, 1515, SB_LINEUP));
+    EXPECT_EQ(Text(page, 1514), u"4");
+    SetDlgItemTextW(page, 1514, u"");
+    ze::ui::TypeText(page, 1514, u"998");
+    for (int k = 0; k < 3; ++k) ze::ui::Scroll(page, 1515, SB_LINEUP);
+    EXPECT_EQ(Text(page, 1514), u"999");  // the copies' limit
+    ASSERT_TRUE(ze::ui::Scroll(page, 1533, SB_LINEDOWN));
+    EXPECT_EQ(Text(page, 1532), u"99");
+    SetDlgItemTextW(page, 1532, u"");
+    ze::ui::TypeText(page, 1532, u"26");
+    for (int k = 0; k < 3; ++k) ze::ui::Scroll(page, 1533, SB_LINEDOWN);
+    EXPECT_EQ(Text(page, 1532), u"25");  // the scale's lower bound
+    EXPECT_EQ(Leave(page), FALSE);
+  });
+  bool scale = false, copies = false;
+  for (const auto& u : driver_.updates) {
+    if (u.keyword == "(public)" && u.sel == 25) scale = true;
+    if (u.keyword == "(public)" && u.sel == 999) copies = true;
+  }
+  EXPECT_TRUE(scale && copies);
 }
 
 TEST_F(JobOptions, TrappingFollowsQualityAndNoPermissionDisablesAll) {
