@@ -106,6 +106,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
                                                  : ze::ui::ClassName(t.window_class),
                                     t.title, 0, t.style);
   auto w = ze::ui::WindowOf(dialog);
+  w->ex_style = t.ex_style;
   w->parent = owner;
   if (auto o = ze::ui::WindowOf(owner)) o->children.push_back(dialog);
   w->procedure = procedure;

@@ -202,4 +202,5 @@ std::vector<ZeStringResource> g_strings;
 }  // namespace
 
 extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, g_strings.data(),
-                                                            g_strings.size(), g_data.data(), g_data.size()};
+                                                            static_cast<DWORD>(g_strings.size()), g_data.data(),
+                                                            static_cast<DWORD>(g_data.size())};

@@ -389,3 +389,28 @@ TEST_F(ColorPage, AdvancedAndGraphicsProWorkOnCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dialogs get the title bar's help button before Windows 6 only.
+TEST_F(ColorPage, TheTitleBarHelpButtonOnlyBeforeWindows6) {
+  Items();
+  state_.itemSel[kMapControl] = 1;
+  HWND p = Open();
+  for (bool windows6 : {true, false}) {
+    UiState().isWindows6OrLater = windows6;
+    for (auto [dialog, button] : {std::pair{kOfficeColorDialog, int(kOfficeButton)},
+                                  std::pair{kAdvancedColorDialog, int(kColorAdvancedButton)}}) {
+      LONG_PTR style = -1;
+      ze::ui::QueueDialogAnswerFor(dialog, [&](const ze::ui::ModalDialog& d) {
+        style = GetWindowLongPtrW(d.window, GWL_EXSTYLE);
+        ze::ui::PressButton(d.window, IDCANCEL);
+      });
+      ze::ui::PressButton(p, button);
+      ASSERT_NE(style, -1) << dialog;
+      EXPECT_EQ((style & WS_EX_CONTEXTHELP) != 0, !windows6) << dialog;
+    }
+  }
+}
+
+}  // namespace

@@ -183,7 +183,9 @@ TEST_F(UiPlugin, TheSupportPageNeedsBothValuesAndOpensOnlyWebAddresses) {
     const auto calls = ze::system::TakeShellCalls();
     ze::system::RecordShellExecute(false);
     EXPECT_EQ(calls.size(), c.opened) << c.capability;
-    if (!calls.empty()) EXPECT_EQ(calls[0].file, u"https://support.example/ps");
+    if (!calls.empty()) {
+      EXPECT_EQ(calls[0].file, u"https://support.example/ps");
+    }
     ClosePrinter(printer_);
     printer_ = nullptr;
   }
@@ -600,9 +602,13 @@ TEST_F(JobOptions, AdvancedOptionsAndTheCompressionLevel) {
       mirror = GetDlgItem(d.window, 1801) != nullptr;
       spool_enabled = IsWindowEnabled(GetDlgItem(d.window, 1806));
       spool_checked = IsDlgButtonChecked(d.window, 1806) == BST_CHECKED;
-      if (list) EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 1);  // the part's level
+      if (list) {
+        EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 1);  // the part's level
+      }
       ze::ui::PressButton(d.window, 10000);
-      if (list) EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 2);
+      if (list) {
+        EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 2);
+      }
       if (mirror) ze::ui::PressButton(d.window, 1801);
       ze::ui::PressButton(d.window, 1807);
       ze::ui::PressButton(d.window, IDOK);
