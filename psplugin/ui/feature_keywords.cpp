@@ -258,23 +258,24 @@ bool ReadReportedOptions(HANDLE printer, OptionRead road, HWND window, Installed
   return DetectByNetwork(printer, p.name, road, window, options);
 }
 
-bool NetworkOptionsOffered(HANDLE printer) {
+namespace {
+
+// One question of the network option module about the printer; false
+// without the module or the entry.
+bool AskNetworkModule(HANDLE printer, const char* entry) {
   std::vector<BYTE> info = PrinterInfoOf(printer, 2);
   if (info.empty()) return false;
   const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
   const OptionModule module(printer, u"NetExtDLL");
-  auto capable = module.Entry<PrinterQueryFn>("GetNetextCapability");
-  return capable && capable(ze::Utf16ToUtf8(p2->pPrinterName ? p2->pPrinterName : u"").c_str());
+  auto ask = module.Entry<PrinterQueryFn>(entry);
+  return ask && ask(ze::Utf16ToUtf8(p2->pPrinterName ? p2->pPrinterName : u"").c_str());
 }
 
-BOOL IsNetworkPortValid(HANDLE printer) {
-  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
-  if (info.empty()) return FALSE;
-  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  const OptionModule module(printer, u"NetExtDLL");
-  auto valid = module.Entry<PrinterQueryFn>("IsValidPort");
-  return valid && valid(ze::Utf16ToUtf8(p2->pPrinterName ? p2->pPrinterName : u"").c_str()) ? TRUE : FALSE;
-}
+}  // namespace
+
+bool NetworkOptionsOffered(HANDLE printer) { return AskNetworkModule(printer, "GetNetextCapability"); }
+
+BOOL IsNetworkPortValid(HANDLE printer) { return AskNetworkModule(printer, "IsValidPort") ? TRUE : FALSE; }
 
 void WriteInstalledOptionKeywords(HANDLE printer) {
   std::vector<BYTE> info = PrinterInfoOf(printer, 2);

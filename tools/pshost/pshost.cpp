@@ -473,12 +473,17 @@ LONG CALLBACK DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
   return static_cast<LONG>(g_uiPlugin->DocumentPropertySheets(info, lparam));
 }
 
-// The printer sheet's items: the plug-in's own item printed, then the
-// page's activation, the item pressed when asked, the apply, each followed
-// by the selections the plug-in pushed back.
-int DeviceItems(IPrintOemUI2& plugin, HANDLE printer, std::u16string& name, HostItems& items, HostUiDriver& driver,
-                bool press) {
-  HANDLE heap = HeapCreate(0, 0, 0);
+// The plug-in's items through CommonUIProp in `mode`, as the driver asks:
+// the count first, then the items; false when the plug-in fails either.
+bool AddPluginItems(IPrintOemUI2& plugin, DWORD mode, OEMCUIPPARAM& param, std::vector<OPTITEM>& own) {
+  if (FAILED(plugin.CommonUIProp(mode, &param))) return false;
+  own.resize(std::max<DWORD>(param.cOEMOptItems, 1));
+  param.pOEMOptItems = own.data();
+  param.cOEMOptItems = static_cast<DWORD>(own.size());
+  return SUCCEEDED(plugin.CommonUIProp(mode, &param));
+}
+
+OEMCUIPPARAM ItemsParam(HANDLE printer, std::u16string& name, HANDLE heap, HostItems& items) {
   OEMCUIPPARAM param{};
   param.cbSize = sizeof param;
   param.hPrinter = printer;
@@ -486,15 +491,18 @@ int DeviceItems(IPrintOemUI2& plugin, HANDLE printer, std::u16string& name, Host
   param.hOEMHeap = heap;
   param.pDrvOptItems = items.items.data();
   param.cDrvOptItems = static_cast<DWORD>(items.items.size());
+  return param;
+}
+
+// The printer sheet's items: the plug-in's own item printed, then the
+// page's activation, the item pressed when asked, the apply, each followed
+// by the selections the plug-in pushed back.
+int DeviceItems(IPrintOemUI2& plugin, HANDLE printer, std::u16string& name, HostItems& items, HostUiDriver& driver,
+                bool press) {
+  HANDLE heap = HeapCreate(0, 0, 0);
+  OEMCUIPPARAM param = ItemsParam(printer, name, heap, items);
   std::vector<OPTITEM> own;
-  HRESULT hr = plugin.CommonUIProp(OEMCUIP_PRNPROP, &param);
-  if (SUCCEEDED(hr)) {
-    own.resize(std::max<DWORD>(param.cOEMOptItems, 1));
-    param.pOEMOptItems = own.data();
-    param.cOEMOptItems = static_cast<DWORD>(own.size());
-    hr = plugin.CommonUIProp(OEMCUIP_PRNPROP, &param);
-  }
-  if (FAILED(hr) || !param.OEMCUIPCallback) {
+  if (!AddPluginItems(plugin, OEMCUIP_PRNPROP, param, own) || !param.OEMCUIPCallback) {
     HeapDestroy(heap);
     return Fail("CommonUIProp failed: the printer's driver files are not found");
   }
@@ -583,24 +591,11 @@ int Ui(int argc, char** argv) {
   plugin->DevMode(OEMDM_DEFAULT, &dm);
 
   HANDLE heap = HeapCreate(0, 0, 0);
-  OEMCUIPPARAM param{};
-  param.cbSize = sizeof param;
-  param.hPrinter = printer;
-  param.pPrinterName = name.data();
-  param.hOEMHeap = heap;
+  OEMCUIPPARAM param = ItemsParam(printer, name, heap, items);
   param.pPublicDM = &publicDm;
   param.pOEMDM = &part;
-  param.pDrvOptItems = items.items.data();
-  param.cDrvOptItems = static_cast<DWORD>(items.items.size());
   std::vector<OPTITEM> own;
-  HRESULT hr = plugin->CommonUIProp(OEMCUIP_DOCPROP, &param);
-  if (SUCCEEDED(hr)) {
-    own.resize(std::max<DWORD>(param.cOEMOptItems, 1));
-    param.pOEMOptItems = own.data();
-    param.cOEMOptItems = static_cast<DWORD>(own.size());
-    hr = plugin->CommonUIProp(OEMCUIP_DOCPROP, &param);
-  }
-  if (FAILED(hr)) {
+  if (!AddPluginItems(*plugin, OEMCUIP_DOCPROP, param, own)) {
     plugin->Release();
     ClosePrinter(printer);
     return Fail("CommonUIProp failed: the printer's driver files are not found");

@@ -26,27 +26,21 @@
 #include "platform/ui/spin.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/color_dialogs.h"
+#include "psplugin/ui/tests/module_fixture.h"
 #include "psplugin/ui/tests/sheet_items_fixture.h"
 #include "psplugin/ui/ui_state.h"
 
 namespace {
 
-class ColorPage : public ::testing::Test {
+class ColorPage : public PsUiModuleTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ze_pscolor_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot(root_.c_str());
-    module_ = LoadLibraryW(u"Zew_r04I.dll");
-    ASSERT_TRUE(module_);
-    UiState() = PsUiState{};
-    UiState().pluginModule = module_;
-    ASSERT_TRUE(ze::locale::SetUserDefaultLocale(2057));
-    ze::ui::TakeMessageBoxes();
+    PsUiModuleTest::SetUp();
+    if (HasFatalFailure()) return;
     Put(root_ + "/printers/P1/printer.ini", "[Driver]\nName=ZE Colour PS\n");
     std::u16string name = u"P1";
     ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
-    driver_ = root_ + "/drives/c/Windows/System32/spool/drivers/x64/3";
+    driver_ = DriverFolder();
     Put(driver_ + "/zeht.ini", "[PSGamma]\nSettingNum=2\nSettingID0=3\nSettingID1=7\nSettingName3=Soft\nSettingName7=Hard\n");
     Put(driver_ + "/zeccm.ini",
         "[Color]\nSettingNum=1\nSettingID0=2\nSettingName2=Vivid\nCCMNT2=" + std::string(456, 'A') + "\nCCMNV2=0A1\n"
@@ -57,18 +51,9 @@ class ColorPage : public ::testing::Test {
     Put(root_ + "/zeps.ini", "[DependentFiles]\nHALFTONE=zeht.ini\n");
   }
   void TearDown() override {
-    ze::ui::ClearDialogAnswers();
     if (page_) DestroyWindow(page_);
-    ClosePrinter(printer_);
-    ze::locale::SetUserDefaultLocale(0);
-    UiState() = PsUiState{};
-    FreeLibrary(module_);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
-  }
-  static void Put(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    if (printer_) ClosePrinter(printer_);
+    PsUiModuleTest::TearDown();
   }
   void Capability(const std::string& keys) {
     Put(capability_, "[Capability]\nZE Colour PS=C750\n[C750]\n" + keys);
@@ -109,9 +94,8 @@ class ColorPage : public ::testing::Test {
   }
   static bool Enabled(HWND w, int id) { return GetDlgItem(w, id) && IsWindowEnabled(GetDlgItem(w, id)); }
 
-  std::string root_, driver_, capability_;
+  std::string driver_, capability_;
   std::u16string ini_;
-  HMODULE module_ = nullptr;
   HANDLE printer_ = nullptr;
   HWND page_ = nullptr;
   std::unique_ptr<DriverItems> items_;
