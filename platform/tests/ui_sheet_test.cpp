@@ -28,6 +28,8 @@ std::vector<BYTE> PageTemplate(DWORD first_id) {
 
 // What the pages and the sheet function saw, in order.
 std::vector<std::string> g_log;
+// The page that refuses to be left, or 0.
+LONG_PTR g_refusing = 0;
 
 INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -49,7 +51,9 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
                          : n->code == PSN_APPLY   ? "apply"
                          : n->code == PSN_RESET   ? "reset"
                                                   : "other";
-      g_log.push_back(std::string(what) + " " + std::to_string(GetWindowLongPtrW(page, DWLP_USER)));
+      const LONG_PTR number = GetWindowLongPtrW(page, DWLP_USER);
+      g_log.push_back(std::string(what) + " " + std::to_string(number));
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, n->code == PSN_KILLACTIVE && number == g_refusing);
       return TRUE;
     }
   }
@@ -148,6 +152,35 @@ TEST(PropertySheetHost, ReasonsPagesAndNotificationsInOrder) {
   EXPECT_FALSE(ran);
   EXPECT_FALSE(out.shown);
   EXPECT_EQ(g_log, (std::vector<std::string>{"INIT"}));
+}
+
+// Turning to another page leaves the one in front first, and OK leaves the
+// page then in front; a page that refuses to be left stays in front.
+TEST(PropertySheetHost, TurningPagesLeavesThePageInFront) {
+  struct Case {
+    LONG_PTR refusing;
+    bool turned;
+    std::vector<std::string> log;
+  } cases[] = {
+      {0, true, {"active 1", "leave 1", "active 2", "leave 2", "apply 1", "apply 2"}},
+      {1, false, {"active 1", "leave 1", "leave 1", "apply 1", "apply 2"}},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    g_refusing = c.refusing;
+    ze::ui::RunPropertySheetUI(SheetFunction, 1, [&](ze::ui::OpenSheet& s) {
+      EXPECT_EQ(ze::ui::ActivatePage(s, 1), c.turned);
+      EXPECT_EQ(s.active, c.turned ? 1u : 0u);
+      return true;
+    });
+    std::vector<std::string> pages;
+    for (const std::string& line : g_log)
+      if (line.find(' ') != std::string::npos && line.rfind("init", 0) && line.rfind("release", 0) &&
+          line.rfind("SET_RESULT", 0))
+        pages.push_back(line);
+    EXPECT_EQ(pages, c.log) << c.refusing;
+  }
+  g_refusing = 0;
 }
 
 INT_PTR CALLBACK EditProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {

@@ -7,8 +7,10 @@
 #include "platform/base/last_error.h"
 #include "platform/module/module_internal.h"
 #include "platform/module/resource.h"
+#include "platform/strings/wide.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/paint.h"
+#include "platform/ui/spin.h"
 #include "platform/ui/window_object.h"
 
 namespace ze::ui {
@@ -104,6 +106,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
                                                  : ze::ui::ClassName(t.window_class),
                                     t.title, 0, t.style);
   auto w = ze::ui::WindowOf(dialog);
+  w->ex_style = t.ex_style;
   w->parent = owner;
   if (auto o = ze::ui::WindowOf(owner)) o->children.push_back(dialog);
   w->procedure = procedure;
@@ -115,17 +118,18 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
     MoveWindow(window, x * 6 / 4, y * 13 / 8, cx * 6 / 4, cy * 13 / 8, FALSE);
   };
   place(dialog, t.x, t.y, t.cx, t.cy);
-  HWND first = nullptr;
+  HWND first = nullptr, previous = nullptr;
   for (const ze::ui::DialogItem& item : t.items) {
     HWND c = ze::ui::CreateChild(dialog, ze::ui::ClassName(item.window_class), item.title.text, item.id, item.style);
     if (!first) first = c;
     place(c, item.x, item.y, item.cx, item.cy);
-    // A control of a registered class (a custom control) is made as
-    // CreateWindowExW makes it: in its place (dialog units of the 8-point
-    // dialog font, 6 x 13 pixels a character), told of its creation.
+    if ((item.style & UDS_AUTOBUDDY) && previous && ze::EqualsNoCase(ze::ui::ClassName(item.window_class), UPDOWN_CLASSW))
+      SendMessageW(c, UDM_SETBUDDY, reinterpret_cast<WPARAM>(previous), 0);
+    previous = c;
+    // A control of a registered class (a custom control) is told of its
+    // creation as CreateWindowExW tells it.
     if (auto cw = ze::ui::WindowOf(c); cw && cw->window_procedure) {
       const int x = item.x * 6 / 4, y = item.y * 13 / 8, cx = item.cx * 6 / 4, cy = item.cy * 13 / 8;
-      MoveWindow(c, x, y, cx, cy, FALSE);
       const std::u16string cls = ze::ui::ClassName(item.window_class);
       CREATESTRUCTW cs{nullptr, instance, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(item.id)), dialog, cy, cx, y,
                        x, static_cast<LONG>(item.style), item.title.text.c_str(), cls.c_str(), item.ex_style};

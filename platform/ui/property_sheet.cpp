@@ -57,9 +57,10 @@ INT_PTR CALLBACK FrameProcedure(HWND frame, UINT message, WPARAM, LPARAM) {
   return FALSE;
 }
 
-void Notify(HWND page, HWND frame, UINT code) {
+// The page's answer: for PSN_KILLACTIVE, non-zero when it refuses to be left.
+LRESULT Notify(HWND page, HWND frame, UINT code) {
   NMHDR header{frame, 0, code};
-  SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+  return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
 }
 
 }  // namespace
@@ -72,8 +73,13 @@ HWND OpenSheet::PageWith(int id) const {
   return nullptr;
 }
 
-bool ActivatePage(const OpenSheet& sheet, size_t index) {
+bool ActivatePage(OpenSheet& sheet, size_t index) {
   if (index >= sheet.pages.size()) return false;
+  // The page in front is left first, and stays in front when it refuses.
+  if (index != sheet.active && sheet.active < sheet.pages.size() &&
+      Notify(sheet.pages[sheet.active].window, sheet.frame, PSN_KILLACTIVE) != 0)
+    return false;
+  sheet.active = index;
   HWND page = sheet.pages[index].window;
   SendMessageW(page, WM_CHILDACTIVATE, 0, 0);
   Notify(page, sheet.frame, PSN_SETACTIVE);
@@ -140,7 +146,9 @@ SheetOutcome RunPropertySheetUI(PFNPROPSHEETUI entry, LPARAM lparam, const std::
     out.accepted = script(open);
     open.changed = frame->words[DWLP_USER / 8] != 0;
     if (out.accepted) {
-      Notify(open.pages.front().window, open.frame, PSN_KILLACTIVE);
+      // OK leaves the page in front; the others were left when the user
+      // turned away from them.
+      Notify(open.pages[open.active].window, open.frame, PSN_KILLACTIVE);
       for (const SheetPage& p : open.pages) Notify(p.window, open.frame, PSN_APPLY);
     } else {
       for (const SheetPage& p : open.pages) Notify(p.window, open.frame, PSN_RESET);

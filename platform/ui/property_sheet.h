@@ -147,6 +147,7 @@ struct OpenSheet {
   ULONG_PTR icon;
   std::vector<SheetPage> pages;
   bool changed;  // some page sent PSM_CHANGED
+  size_t active = 0;  // the page in front
   // The page whose template has control `id`, or null.
   HWND PageWith(int id) const;
 };
@@ -165,9 +166,12 @@ struct SheetOutcome {
   std::vector<LONG> answers;  // the sheet function's answer to each reason after INIT
 };
 
-// The user brings page `index` to the front: WM_CHILDACTIVATE, then
-// PSN_SETACTIVE (the first page at opening too); false past the pages.
-bool ActivatePage(const OpenSheet& sheet, size_t index);
+// The user brings page `index` to the front: PSN_KILLACTIVE to the page in
+// front when it is another one, then WM_CHILDACTIVATE and PSN_SETACTIVE
+// (the first page at opening too); false past the pages or when the page in
+// front refuses to be left (it stays in front). OK leaves the page in front
+// the same way.
+bool ActivatePage(OpenSheet& sheet, size_t index);
 // Plays the host for the sheet function `entry` with `lparam` (its
 // lParamInit). `script` acts on the open sheet and answers true for OK,
 // false for Cancel.

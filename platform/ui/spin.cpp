@@ -1,6 +1,7 @@
 #include "platform/ui/spin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/strings/wide.h"
@@ -29,11 +30,31 @@ LONG Clamp(const Window& w, LONG v) {
 
 LONG TrackbarPage(const Window& w) { return w.page > 0 ? w.page : std::max<LONG>(1, (w.range_max - w.range_min) / 5); }
 
+// A buddy that shows the number already is left as it is (and its caret
+// where the user has it).
 void ShowInBuddy(const Window& w) {
   if (!(w.style & UDS_SETBUDDYINT) || !w.buddy) return;
   const std::string digits = std::to_string(w.position);
   const std::u16string text(digits.begin(), digits.end());
-  SetWindowTextW(w.buddy, text.c_str());
+  WCHAR shown[32] = {};
+  GetWindowTextW(w.buddy, shown, 32);
+  if (text != shown) SetWindowTextW(w.buddy, text.c_str());
+}
+
+// A buddy showing the position holds what the user may have typed since:
+// the control starts from it, as the real one does, when it is a number.
+void TakeFromBuddy(Window& w) {
+  if (!(w.style & UDS_SETBUDDYINT) || !w.buddy) return;
+  WCHAR text[32] = {};
+  GetWindowTextW(w.buddy, text, 32);
+  const WCHAR* p = text;
+  const bool negative = *p == u'-';
+  if (negative) ++p;
+  if (*p < u'0' || *p > u'9') return;
+  long long value = 0;
+  for (; *p >= u'0' && *p <= u'9'; ++p) value = std::min<long long>(value * 10 + (*p - u'0'), 1LL << 40);
+  if (*p) return;
+  w.position = Clamp(w, static_cast<LONG>(std::clamp<long long>(negative ? -value : value, INT32_MIN, INT32_MAX)));
 }
 
 void SendScroll(const Window& w, bool vertical, int code, LONG position) {
@@ -130,6 +151,7 @@ bool Scroll(HWND dialog, int id, int code, int thumb) {
   switch (KindOf(*w)) {
     case Kind::kUpDown: {
       if (code != SB_LINEUP && code != SB_LINEDOWN) return false;
+      TakeFromBuddy(*w);
       // Up moves toward the upper bound, whichever way the range runs.
       const LONG toward = code == SB_LINEUP ? w->range_max : w->range_min;
       const LONG away = code == SB_LINEUP ? w->range_min : w->range_max;

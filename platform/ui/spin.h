@@ -44,6 +44,7 @@
 #define TRACKBAR_CLASSW u"msctls_trackbar32"
 #define UDS_WRAP 0x1u
 #define UDS_SETBUDDYINT 0x2u
+#define UDS_AUTOBUDDY 0x10u  // the control before it in the template is its buddy
 #define UDS_HORZ 0x40u
 #define UDM_SETRANGE (WM_USER + 101)
 #define UDM_GETRANGE (WM_USER + 102)

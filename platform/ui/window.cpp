@@ -220,6 +220,12 @@ BOOL IsWindowEnabled(HWND window) {
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   auto w = WindowOf(window);
   if (!w) return 0;
+  if (index == GWL_STYLE || index == GWL_EXSTYLE) {
+    DWORD& field = index == GWL_STYLE ? w->style : w->ex_style;
+    const DWORD old = field;
+    field = static_cast<DWORD>(value);
+    return old;
+  }
   LONG_PTR* slot = w->Word(index);
   if (!slot) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -235,6 +241,8 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index) {
   auto w = WindowOf(window);
   if (!w) return 0;
   if (index == GWLP_ID) return w->id;
+  if (index == GWL_STYLE) return w->style;
+  if (index == GWL_EXSTYLE) return w->ex_style;
   LONG_PTR* slot = w->Word(index);
   return slot ? *slot : 0;
 }

@@ -23,6 +23,7 @@ struct Window final : ze::KernelObject {
   std::u16string text;
   DWORD id = 0;
   DWORD style = 0;
+  DWORD ex_style = 0;
   UINT check = BST_UNCHECKED;
   WPARAM font = 0;
   DLGPROC procedure = nullptr;  // dialogs only

@@ -9,6 +9,7 @@
 #include "platform/strings/wide.h"
 #include "platform/ui/controls.h"
 #include "psplugin/common/spooler_info.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_state.h"
@@ -115,6 +116,7 @@ INT_PTR CALLBACK PsAboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
   switch (message) {
     case WM_INITDIALOG: {
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+      ShowTitleHelpButton(dialog);
       const auto* state = reinterpret_cast<const PsUiSheetState*>(lparam);
       HANDLE printer = state && state->init ? state->init->hPrinter : nullptr;
       const std::u16string ppd = PpdPathOf(UiState().pluginIniPath);

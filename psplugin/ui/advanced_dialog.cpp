@@ -5,6 +5,7 @@
 #include "platform/module/resource.h"
 #include "platform/ui/controls.h"
 #include "psplugin/common/driver_files.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_messages.h"
@@ -116,6 +117,7 @@ INT_PTR CALLBACK PsAdvancedDlgProc(HWND dialog, UINT message, WPARAM wparam, LPA
   switch (message) {
     case WM_INITDIALOG:
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+      ShowTitleHelpButton(dialog);
       if (auto* state = reinterpret_cast<PsUiSheetState*>(lparam)) Init(dialog, *state);
       return TRUE;
     case WM_COMMAND: {

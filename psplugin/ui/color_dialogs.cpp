@@ -15,6 +15,7 @@
 #include "psplugin/ui/color_settings.h"
 #include "psplugin/ui/pictures.h"
 #include "psplugin/ui/help_topics.h"
+#include "psplugin/ui/sheet_dialog.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr UINT kWarningCaption = 10041;
 constexpr int kOfficePicture = 1214;
-
-PsUiSheetState* StateOf(HWND dialog) {
-  return reinterpret_cast<PsUiSheetState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
 
 bool Present(const PsUiSheetState& s, int entry) {
   return s.itemIndex[entry] != kNoItem && s.param && s.itemIndex[entry] < s.param->cDrvOptItems;
@@ -299,27 +296,13 @@ bool GraphicCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
 
 template <typename Init, typename Command>
 INT_PTR DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, Init init, Command command) {
-  PsUiSheetState* s = StateOf(dialog);
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-      s = reinterpret_cast<PsUiSheetState*>(lparam);
-      if (s) init(dialog, *s);
-      return TRUE;
-    case WM_COMMAND:
-      if (!s) {
-        if (LOWORD(wparam) == IDCANCEL) EndDialog(dialog, 0);
-        return FALSE;
-      }
-      return command(dialog, *s, LOWORD(wparam), HIWORD(wparam));
-    case WM_HSCROLL:
-      if (!s || reinterpret_cast<HWND>(lparam) != GetDlgItem(dialog, kPrecisionBar)) return FALSE;
-      g_graphic[65] = static_cast<LONG>(SendDlgItemMessageW(dialog, kPrecisionBar, TBM_GETPOS, 0, 0));
-      return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
-    default: return FALSE;
-  }
+  return SheetDialogProc(
+      dialog, message, wparam, lparam, [](const PsUiSheetState&) { return true; }, init, command,
+      [](HWND d, PsUiSheetState&, UINT m, WPARAM, LPARAM l) -> INT_PTR {
+        if (m != WM_HSCROLL || reinterpret_cast<HWND>(l) != GetDlgItem(d, kPrecisionBar)) return FALSE;
+        g_graphic[65] = static_cast<LONG>(SendDlgItemMessageW(d, kPrecisionBar, TBM_GETPOS, 0, 0));
+        return TRUE;
+      });
 }
 
 }  // namespace

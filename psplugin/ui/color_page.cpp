@@ -10,13 +10,16 @@
 #include "platform/strings/wide.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/owner_draw.h"
 #include "platform/ui/shell_execute.h"
+#include "driver/common/dialogs/link_text.h"
 #include "psplugin/common/driver_files.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/common/resources_by_language.h"
 #include "psplugin/ui/color_dialogs.h"
 #include "psplugin/ui/color_settings.h"
 #include "psplugin/ui/help_topics.h"
+#include "psplugin/ui/pictures.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
@@ -90,7 +93,13 @@ void InitColorPage(HWND page, PsUiSheetState& s) {
   s.correctionWord = part ? part->appearanceSelect.get() : 0;
 }
 
+// The pictures of the five modes, in the order of their buttons.
+constexpr int kModePictures[5] = {6100, 6104, 6103, 6102, 6101};
+constexpr int kLinkPicture = 6052;
+
 void ShowColorModeControls(HWND page, const PsUiSheetState& s) {
+  for (int k = 0; k < 5; ++k)
+    DrawTransparentBitmap(page, UiState().pluginModule, kColorPictureFirst + k, kModePictures[k]);
   const LONG mode = s.itemSel[kMapControl];
   CheckRadioButton(page, kColorModeFirst, kColorModeFirst + 4, kColorModeFirst + static_cast<int>(mode));
   EnableWindow(GetDlgItem(page, kOfficeButton), mode == 1);
@@ -129,11 +138,11 @@ void RefreshColorPage(HWND page, PsUiSheetState& s) {
     EnableWindow(GetDlgItem(page, kCustomGamma), count > 0);
     CheckDlgButton(page, kCustomGamma, flag && count > 0 ? BST_CHECKED : BST_UNCHECKED);
   }
+  // The link's text is its address; the font and the hand cursor are made
+  // here when missing.
   const std::u16string link = Capability(s, u"TabLinkName");
-  if (GetDlgItem(page, kColorLink)) {
-    if (!link.empty()) SetDlgItemTextW(page, kColorLink, link.c_str());
-    ShowDlgItemRange(page, kColorLink, kColorLink, !link.empty());
-  }
+  ShowLinkText(page, kColorLink, link, link);
+  ShowDlgItemRange(page, kColorLinkPicture, kColorLinkPicture, TRUE);
   if (NoPermission(s)) {
     RestrictDlgItemRange(page, kColorPictureFirst, kColorGroup, FALSE);
     RestrictDlgItemRange(page, kColorAdvancedButton, kColorAdvancedButton, FALSE);
@@ -161,11 +170,7 @@ void StartSwatchProgram(HWND page, const PsUiSheetState& s) {
   ShellExecuteW(page, nullptr, program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void OpenLink(HWND page, const PsUiSheetState& s) {
-  const std::u16string link = Capability(s, u"TabLinkName");
-  const bool web = link.rfind(u"http://", 0) == 0 || link.rfind(u"https://", 0) == 0;
-  if (web) ShellExecuteW(page, nullptr, link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
+void OpenLink(HWND page, const PsUiSheetState& s) { OpenLinkAddress(page, Capability(s, u"TabLinkName")); }
 
 bool Command(HWND page, PsUiSheetState& s, int id, UINT code) {
   if (id >= kColorPictureFirst && id <= kColorModeFirst + 4) {
@@ -256,16 +261,40 @@ INT_PTR CALLBACK ColorPageProc(HWND page, UINT message, WPARAM wparam, LPARAM lp
           WriteColorSettings(*s);
           ApplyFeatureSelections(*s);
           RefreshPageOnce(page);
+          DeleteLinkFont();
           SetWindowLongPtrW(page, DWLP_MSGRESULT, FALSE);
           return TRUE;
         case PSN_APPLY:
           if (s->sheetFunction)
             s->sheetFunction(s->sheet, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(s->colorPage), CPSUI_OK);
+          DeleteLinkFont();
           SetWindowLongPtrW(page, DWLP_MSGRESULT, PSNRET_NOERROR);
           return TRUE;
+        case PSN_RESET: DeleteLinkFont(); return FALSE;
         default: return FALSE;
       }
     }
+    case WM_ACTIVATE:
+      if (s) ShowColorModeControls(page, *s);
+      return FALSE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (!s || !item) return FALSE;
+      if (item->CtlID >= kColorPictureFirst && item->CtlID < kColorPictureFirst + 5) {
+        ShowColorModeControls(page, *s);
+        return TRUE;
+      }
+      if (item->CtlID != kColorLinkPicture) return FALSE;
+      DrawTransparentBitmap(page, UiState().pluginModule, kColorLinkPicture, kLinkPicture);
+      return TRUE;
+    }
+    case WM_SETCURSOR: {
+      const int over = GetDlgCtrlID(reinterpret_cast<HWND>(wparam));
+      return s && (over == kColorLink || over == kColorLinkPicture) && SetLinkCursor(page, Capability(*s, u"TabLinkName"));
+    }
+    case WM_CTLCOLORSTATIC:
+      if (GetDlgCtrlID(reinterpret_cast<HWND>(lparam)) != kColorLink) return FALSE;
+      return reinterpret_cast<INT_PTR>(PaintLinkText(reinterpret_cast<HDC>(wparam)));
     case WM_HELP:
     case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;

@@ -37,13 +37,16 @@ bool Exists(const std::u16string& path) {
          S_ISREG(st.st_mode);
 }
 
-void CopyUserPapers(const std::u16string& data, const std::u16string& section, const std::u16string& ini) {
+// The user paper names of the data file's section into the plug-in INI's
+// [Usertype], up to the first key that is not there; `chars` of each.
+void CopyUserPapers(const std::u16string& data, const std::u16string& section, const std::u16string& ini,
+                    DWORD chars) {
   if (ini.empty()) return;
   WritePrivateProfileStringW(u"Usertype", nullptr, nullptr, ini.c_str());
   for (int n = 1;; ++n) {
     const std::u16string key = u"USERTYPE" + ze::Utf8ToUtf16(std::to_string(n));
     WCHAR name[kUserTypeChars + 1] = {};
-    GetPrivateProfileStringW(section.c_str(), key.c_str(), u"default_name", name, kUserTypeChars + 1, data.c_str());
+    GetPrivateProfileStringW(section.c_str(), key.c_str(), u"default_name", name, chars + 1, data.c_str());
     if (std::u16string_view(name) == u"default_name") break;
     WritePrivateProfileStringW(u"Usertype", key.c_str(), name, ini.c_str());
   }
@@ -173,8 +176,34 @@ typedef BOOL(WINAPI* PrinterQueryFn)(const char* printer);
 typedef int(WINAPI* ReadOptionFlagFn)(const char* printer, HWND window, DWORD, DWORD, DWORD flags);
 typedef BOOL(WINAPI* DataFileNameFn)(const char* printer, char* out, DWORD size);
 
+constexpr DWORD kReadOnRequest = 0x800080;
+constexpr DWORD kReadAtActivation = 0xA00000;
+// The papers of a report read by the port are cut shorter than those the
+// user asked for.
+constexpr DWORD kUserTypeByPortChars = 64;
+
+// The printer as the option modules know it: its name in 8-bit text and
+// whether its port is a USB one.
+struct ReportedPrinter {
+  std::string name;
+  bool usb = false;
+};
+
+bool PrinterOfReport(HANDLE printer, ReportedPrinter& out) {
+  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
+  if (info.empty()) return false;
+  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  std::u16string ini;
+  if (!FindDriverIniFiles(printer, ini)) return false;
+  UiState().pluginIniPath = ini;
+  const std::u16string port = p2->pPortName ? p2->pPortName : u"";
+  out.name = ze::Utf16ToUtf8(p2->pPrinterName ? p2->pPrinterName : u"");
+  out.usb = port.size() >= 3 && ze::EqualsNoCase(port.substr(0, 3), u"USB");
+  return true;
+}
+
 // The USB module's per-user data file: RAM as text, storage in bit 8.
-bool DetectByUsb(HANDLE printer, const std::string& name, InstalledOptions& options, std::u16string& data) {
+bool DetectByUsb(HANDLE printer, const std::string& name, InstalledOptions& options) {
   const OptionModule module(printer, u"USBExtDLL");
   const std::u16string file = ReadCapabilityString(printer, UiState().capabilityFilePath, u"USBExtDAT");
   auto first = module.Entry<PrinterQueryFn>("ReadPrinterOptionUSB");
@@ -182,33 +211,71 @@ bool DetectByUsb(HANDLE printer, const std::string& name, InstalledOptions& opti
   if (!first || !second || file.empty() || !ze::files::IsSafeFileName(file) || !first(name.c_str())) return false;
   WCHAR appdata[MAX_PATH + 1] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appdata))) return false;
-  data = std::u16string(appdata) + u"\\" + file;
+  const std::u16string data = std::u16string(appdata) + u"\\" + file;
   if (!second(name.c_str())) return false;
   const std::u16string section = ze::Utf8ToUtf16(name);
   options = ReadInstalledOptions(data, section);
   options.memoryMb = static_cast<DWORD>(GetPrivateProfileIntW(section.c_str(), u"RAM", 0, data.c_str()));
   options.storage = (options.installed & 0x100) != 0;
+  CopyUserPapers(data, section, UiState().pluginIniPath, kUserTypeByPortChars);
   return true;
 }
 
-// The network module's data file, refreshed from the printer.
-bool DetectByNetwork(HANDLE printer, const std::string& name, InstalledOptions& options, std::u16string& data) {
+// The network module's data file, refreshed from the printer: at the
+// page's activation or the installer's call only for a port the module
+// serves and a printer that can report, at the user's request always.
+bool DetectByNetwork(HANDLE printer, const std::string& name, OptionRead road, HWND window,
+                     InstalledOptions& options) {
   const OptionModule module(printer, u"NetExtDLL");
   auto valid = module.Entry<PrinterQueryFn>("IsValidPort");
   auto capable = module.Entry<PrinterQueryFn>("GetNetextCapability");
   auto read = module.Entry<ReadOptionFlagFn>("ReadPrinterOptionFlag32");
   auto file = module.Entry<DataFileNameFn>("GetDataFileName");
-  if (!valid || !capable || !read || !file || !valid(name.c_str()) || !capable(name.c_str()) ||
-      read(name.c_str(), nullptr, 0, 0, 0xA00000) != 1)
+  if (!read || !file) return false;
+  if (road == OptionRead::kByPort) {
+    if (!valid || !capable || !valid(name.c_str()) || !capable(name.c_str()) ||
+        read(name.c_str(), window, 0, 0, kReadAtActivation) != 1)
+      return false;
+  } else if (!read(name.c_str(), window, 0, 0, kReadOnRequest)) {
     return false;
+  }
   char path[MAX_PATH + 1] = {};
   if (!file(name.c_str(), path, MAX_PATH) || !path[0]) return false;
-  data = ze::Utf8ToUtf16(std::string(path, strnlen(path, MAX_PATH)));
-  options = ReadInstalledOptions(data, ze::Utf8ToUtf16(name));
+  const std::u16string data = ze::Utf8ToUtf16(std::string(path, strnlen(path, MAX_PATH)));
+  const std::u16string section = ze::Utf8ToUtf16(name);
+  options = ReadInstalledOptions(data, section);
+  CopyUserPapers(data, section, UiState().pluginIniPath,
+                 road == OptionRead::kByPort ? kUserTypeByPortChars : kUserTypeChars);
   return true;
 }
 
 }  // namespace
+
+bool ReadReportedOptions(HANDLE printer, OptionRead road, HWND window, InstalledOptions& options) {
+  ReportedPrinter p;
+  if (!PrinterOfReport(printer, p)) return false;
+  if (road == OptionRead::kByPort && p.usb) return DetectByUsb(printer, p.name, options);
+  return DetectByNetwork(printer, p.name, road, window, options);
+}
+
+namespace {
+
+// One question of the network option module about the printer; false
+// without the module or the entry.
+bool AskNetworkModule(HANDLE printer, const char* entry) {
+  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
+  if (info.empty()) return false;
+  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+  const OptionModule module(printer, u"NetExtDLL");
+  auto ask = module.Entry<PrinterQueryFn>(entry);
+  return ask && ask(ze::Utf16ToUtf8(p2->pPrinterName ? p2->pPrinterName : u"").c_str());
+}
+
+}  // namespace
+
+bool NetworkOptionsOffered(HANDLE printer) { return AskNetworkModule(printer, "GetNetextCapability"); }
+
+BOOL IsNetworkPortValid(HANDLE printer) { return AskNetworkModule(printer, "IsValidPort") ? TRUE : FALSE; }
 
 void WriteInstalledOptionKeywords(HANDLE printer) {
   std::vector<BYTE> info = PrinterInfoOf(printer, 2);
@@ -217,24 +284,13 @@ void WriteInstalledOptionKeywords(HANDLE printer) {
   const std::u16string data = OptionDataFile();
   if (!Exists(data)) return;
   const InstalledOptions options = ReadInstalledOptions(data, name);
-  CopyUserPapers(data, name, UiState().pluginIniPath);
+  CopyUserPapers(data, name, UiState().pluginIniPath, kUserTypeChars);
   RewriteFeatureKeywords(printer, options);
 }
 
 BOOL DetectInstalledOptions(HANDLE printer) {
-  std::vector<BYTE> info = PrinterInfoOf(printer, 2);
-  if (info.empty()) return FALSE;
-  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-  std::u16string ini;
-  if (!FindDriverIniFiles(printer, ini)) return FALSE;
-  UiState().pluginIniPath = ini;
-  const std::u16string port = p2->pPortName ? p2->pPortName : u"";
-  const std::string name = ze::Utf16ToUtf8(p2->pPrinterName ? p2->pPrinterName : u"");
-  const bool usb = port.size() >= 3 && (port[0] == u'U' || port[0] == u'u') && (port[1] == u'S' || port[1] == u's') &&
-                   (port[2] == u'B' || port[2] == u'b');
   InstalledOptions options;
-  std::u16string data;
-  if (!(usb ? DetectByUsb(printer, name, options, data) : DetectByNetwork(printer, name, options, data))) return FALSE;
+  if (!ReadReportedOptions(printer, OptionRead::kByPort, nullptr, options)) return FALSE;
   RewriteFeatureKeywords(printer, options);
   return TRUE;
 }

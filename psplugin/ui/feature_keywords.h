@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/ui/window.h"
 
 inline constexpr DWORD kFeatureKeywordBytes = 256;
 
@@ -42,6 +43,24 @@ InstalledOptions ReadInstalledOptions(const std::u16string& file, const std::u16
 // names into the plug-in INI's [Usertype] and the options into
 // FeatureKeyword, when the printer data has one of at most 256 bytes.
 void WriteInstalledOptionKeywords(HANDLE printer);
+
+// Which read of the printer's own report: by its port (the USB module for
+// a port named USB..., else the network module, at the page's activation
+// and for the installer), or on the user's request (the network module).
+enum class OptionRead { kByPort, kOnRequest };
+
+// The options the printer reports through the option module the road
+// chooses (a bare name of the capability file, loaded from the plug-in's
+// folder), the user paper names of its data file copied into the plug-in
+// INI. False, with nothing changed, when a module is missing or fails.
+bool ReadReportedOptions(HANDLE printer, OptionRead road, HWND window, InstalledOptions& options);
+
+// Whether the network option module can be loaded and says the printer can
+// report its options (the printer sheet offers the request only then).
+bool NetworkOptionsOffered(HANDLE printer);
+// The network option module's IsValidPort for the printer; FALSE without
+// the module.
+BOOL IsNetworkPortValid(HANDLE printer);
 
 // The printer event of a new printer: the user-mode driver's name in the
 // printer data, the installed options. 1 when that name cannot be written.

@@ -70,3 +70,10 @@ bool AnswerPsContextHelp(UINT message, WPARAM wparam, LPARAM lparam) {
            reinterpret_cast<ULONG_PTR>(PsHelpTopicTable()));
   return true;
 }
+
+void ShowTitleHelpButton(HWND dialog) {
+  const LONG_PTR style = GetWindowLongPtrW(dialog, GWL_EXSTYLE);
+  SetWindowLongPtrW(dialog, GWL_EXSTYLE,
+                    UiState().isWindows6OrLater ? style & ~static_cast<LONG_PTR>(WS_EX_CONTEXTHELP)
+                                                : style | WS_EX_CONTEXTHELP);
+}

@@ -12,3 +12,7 @@ const ContextHelpId* PsHelpTopicTable();
 // help program with the whole table, from Windows 6 the control's topic as
 // a popup of the help file. False for any other message.
 bool AnswerPsContextHelp(UINT message, WPARAM wparam, LPARAM lparam);
+
+// Before Windows 6 a dialog gets the title bar's help button; from Windows
+// 6 on it loses it.
+void ShowTitleHelpButton(HWND dialog);

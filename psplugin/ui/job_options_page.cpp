@@ -14,6 +14,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/format.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/spin.h"
 #include "platform/ui/input_method.h"
 #include "platform/ui/message_box.h"
 #include "psplugin/common/driver_files.h"
@@ -156,6 +157,15 @@ void SetNumber(HWND page, int id, LONG value) {
   if (GetDlgItem(page, id)) SetDlgItemTextW(page, id, ze::FormatW(u"%ld", static_cast<long>(value)).c_str());
 }
 
+// The number through the edit's up-down control, which shows it in the
+// edit; straight into the edit when there is no control.
+void SetSpunNumber(HWND page, int spin, int edit, LONG value) {
+  if (GetDlgItem(page, spin))
+    SendDlgItemMessageW(page, spin, UDM_SETPOS32, 0, value);
+  else
+    SetNumber(page, edit, value);
+}
+
 void Check(HWND page, int id, bool on) {
   if (GetDlgItem(page, id)) CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED);
 }
@@ -209,6 +219,10 @@ void InitControls(HWND page, PsUiSheetState& s) {
   }
   if (OPTITEM* copies = ItemOf(s, kMapCopies)) {
     if (copies->pOptType && copies->pOptType->Count >= 2) copies->pOptType->pOptParam[1].lParam = kCopiesMax;
+    LONG lowest = 0, unused = 0;
+    Bounds(s, kMapCopies, lowest, unused);
+    for (int id : {kCopiesSpin, kCopiesSpin2})
+      SendDlgItemMessageW(page, id, UDM_SETRANGE32, static_cast<WPARAM>(lowest), kCopiesMax);
     for (int id : {kCopiesEdit, kCopiesEdit2}) SendDlgItemMessageW(page, id, EM_LIMITTEXT, 3, 0);
   } else {
     DestroyDlgItemRange(page, kCopiesLabel, 1517);
@@ -220,6 +234,8 @@ void InitControls(HWND page, PsUiSheetState& s) {
     const std::u16string range = ze::FormatW(format, static_cast<int>(low), static_cast<int>(high));
     for (int id : {kScaleRange, kScaleRange2})
       if (GetDlgItem(page, id)) SetDlgItemTextW(page, id, range.c_str());
+    for (int id : {kScaleSpin, kScaleSpin2})
+      SendDlgItemMessageW(page, id, UDM_SETRANGE32, static_cast<WPARAM>(low), high);
     for (int id : {kScaleEdit, kScaleEdit2}) SendDlgItemMessageW(page, id, EM_LIMITTEXT, 4, 0);
   } else if (!Present(s, kMapScale)) {
     DestroyDlgItemRange(page, 1530, kScaleRange);
@@ -269,7 +285,8 @@ void UpdateControls(HWND page, PsUiSheetState& s) {
     EnableDlgItemRange(page, kTrappingLabel, kTrappingList, quality == 0);
   }
   if (Present(s, kMapScale))
-    for (int id : {kScaleEdit, kScaleEdit2}) SetNumber(page, id, s.itemSel[kMapScale]);
+    for (auto [spin, edit] : {std::pair{kScaleSpin, kScaleEdit}, std::pair{kScaleSpin2, kScaleEdit2}})
+      SetSpunNumber(page, spin, edit, s.itemSel[kMapScale]);
   LONG& job = s.itemSel[kMapJobType];
   if (Present(s, kMapJobType)) {
     const bool hdd = HddAvailable(s);
@@ -297,10 +314,11 @@ void UpdateControls(HWND page, PsUiSheetState& s) {
     EnableWindow(GetDlgItem(page, kJobTypeSetting), job != 0);
   }
   const bool copies_free = s.cardDriverActive || job == 0 || !Present(s, kMapJobType);
-  EnableDlgItemRange(page, kCopiesLabel, 1515, copies_free);
+  EnableDlgItemRange(page, kCopiesLabel, kCopiesSpin, copies_free);
   EnableDlgItemRange(page, kCollate, kCollate, copies_free);
   if (Present(s, kMapCopies))
-    for (int id : {kCopiesEdit, kCopiesEdit2}) SetNumber(page, id, s.itemSel[kMapCopies]);
+    for (auto [spin, edit] : {std::pair{kCopiesSpin, kCopiesEdit}, std::pair{kCopiesSpin2, kCopiesEdit2}})
+      SetSpunNumber(page, spin, edit, s.itemSel[kMapCopies]);
   if (Present(s, kMapCollate))
     for (int id : {kCollate, kCollate2}) Check(page, id, s.itemSel[kMapCollate] == 1);
   if (s.init && (s.init->dwFlags & DM_NOPERMISSION)) {
@@ -366,7 +384,8 @@ void ChooseJobType(HWND page, PsUiSheetState& s, int id) {
       ShowResourceMessage(page, kCopiesWarningMessage, kWarningCaption, MB_ICONWARNING);
     }
     s.itemSel[kMapCopies] = 1;
-    for (int e : {kCopiesEdit, kCopiesEdit2}) SetNumber(page, e, 1);
+    for (auto [spin, edit] : {std::pair{kCopiesSpin, kCopiesEdit}, std::pair{kCopiesSpin2, kCopiesEdit2}})
+      SetSpunNumber(page, spin, edit, 1);
   }
   if (encrypted) {
     PsOemDevmode* part = PartOf(s);

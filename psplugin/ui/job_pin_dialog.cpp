@@ -5,6 +5,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/input_method.h"
 #include "psplugin/common/edit_filter.h"
+#include "psplugin/ui/help_topics.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_driver_files.h"
@@ -39,6 +40,7 @@ bool IsXp() {
 
 void Start(HWND dialog, const PsUiSheetState* state) {
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+  ShowTitleHelpButton(dialog);
   SendDlgItemMessageW(dialog, kJobPinName, EM_LIMITTEXT, kNameChars, 0);
   SendDlgItemMessageW(dialog, kJobPinPin, EM_LIMITTEXT, kPinChars, 0);
   const bool local = !IsSharedOrNetworkPrinter(PrinterOf(state));

@@ -502,6 +502,7 @@ INT_PTR CALLBACK PsOverlayDlgProc(HWND dialog, UINT message, WPARAM wparam, LPAR
     case WM_INITDIALOG:
       s = reinterpret_cast<PsUiSheetState*>(lparam);
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+      ShowTitleHelpButton(dialog);
       if (s) InitOverlays(dialog, *s);
       return TRUE;
     case WM_COMMAND:
@@ -524,6 +525,7 @@ INT_PTR CALLBACK DefineOverlayDlgProc(HWND dialog, UINT message, WPARAM wparam, 
     case WM_INITDIALOG:
       s = reinterpret_cast<PsUiSheetState*>(lparam);
       SetWindowLongPtrW(dialog, DWLP_USER, lparam);
+      ShowTitleHelpButton(dialog);
       if (s && Defining(*s)) InitDefine(dialog, *s, *Defining(*s));
       return TRUE;
     case WM_COMMAND: {

@@ -20,6 +20,7 @@
 #include "psplugin/ui/ps_watermark_list.h"
 #include "psplugin/ui/ps_watermark_preview.h"
 #include "psplugin/ui/help_topics.h"
+#include "psplugin/ui/sheet_dialog.h"
 #include "psplugin/ui/sheet_state.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
@@ -43,10 +44,6 @@ struct FontWork {
 } g_font{};
 // Set while a dialog writes its own fields.
 bool g_writing = false;
-
-PsUiSheetState* StateOf(HWND dialog) {
-  return reinterpret_cast<PsUiSheetState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-}
 
 std::u16string Text(UINT id) {
   WCHAR text[600] = {};
@@ -495,36 +492,21 @@ bool FontCommand(HWND dialog, PsUiSheetState& s, int id, UINT code) {
 
 template <typename Init, typename Command>
 INT_PTR DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, Init init, Command command) {
-  PsUiSheetState* s = StateOf(dialog);
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-      s = reinterpret_cast<PsUiSheetState*>(lparam);
-      if (s) init(dialog, *s);
-      return TRUE;
-    case WM_COMMAND:
-      if (!s || !s->watermarks) {
-        if (LOWORD(wparam) == IDCANCEL) EndDialog(dialog, 0);
-        return FALSE;
-      }
-      return command(dialog, *s, LOWORD(wparam), HIWORD(wparam));
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
-      if (!s || !s->watermarks || !item || item->CtlID != kWatermarkPreview) return FALSE;
-      PaintPsWatermarkPreview(UiState().pluginModule, item->hDC, item->rcItem.right - item->rcItem.left,
-                              item->rcItem.bottom - item->rcItem.top, s->watermarks->edit(),
-                              s->init ? s->init->pPublicDM : nullptr, s->watermarks->fontFile);
-      return TRUE;
-    }
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      if (!s || !s->watermarks || !lparam) return FALSE;
-      Scrolled(dialog, *s, reinterpret_cast<HWND>(lparam), LOWORD(wparam), static_cast<SHORT>(HIWORD(wparam)));
-      return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
-    default: return FALSE;
-  }
+  return SheetDialogProc(
+      dialog, message, wparam, lparam, [](const PsUiSheetState& s) { return s.watermarks != nullptr; }, init,
+      command, [](HWND d, PsUiSheetState& s, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
+        if (m == WM_DRAWITEM) {
+          const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+          if (!item || item->CtlID != kWatermarkPreview) return FALSE;
+          PaintPsWatermarkPreview(UiState().pluginModule, item->hDC, item->rcItem.right - item->rcItem.left,
+                                  item->rcItem.bottom - item->rcItem.top, s.watermarks->edit(),
+                                  s.init ? s.init->pPublicDM : nullptr, s.watermarks->fontFile);
+          return TRUE;
+        }
+        if ((m != WM_HSCROLL && m != WM_VSCROLL) || !l) return FALSE;
+        Scrolled(d, s, reinterpret_cast<HWND>(l), LOWORD(w), static_cast<SHORT>(HIWORD(w)));
+        return TRUE;
+      });
 }
 
 }  // namespace

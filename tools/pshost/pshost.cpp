@@ -23,6 +23,7 @@
 //
 //   pshost ui --printer DIR --items FILE [--script FILE] [--no-permission]
 //             [--devmode-out FILE]
+//   pshost ui --printer DIR --items FILE --device [--press]
 //
 // plays the driver's user-interface side: the document items of FILE (one
 // line "KEYWORD OPTIONS SELECTION" per feature, or "@PUBID OPTIONS
@@ -32,7 +33,12 @@
 // (drvui's sheet script) play on it. The selections the plug-in pushes back
 // are printed in their order, then the private DEVMODE part's fields; the
 // public DEVMODE followed by the part goes to the --devmode-out file, which
-// `pshost render --devmode` reads.
+// `pshost render --devmode` reads. An item line may end with the options'
+// names, separated by commas. With --device the items are the printer
+// sheet's: Zew_r04I's printer-mode CommonUIProp adds its own item, which
+// is printed; then the page becomes active, with --press the item is
+// pressed, and the sheet is applied, the selections pushed back after each
+// step printed in their order.
 //
 //   pshost render --printer DIR [--devmode FILE] [--features FILE]
 //                 [--document NAME] [--job N] DOC.ps -o JOB
@@ -99,7 +105,8 @@ void Usage(FILE* f) {
                "DOC.ps -o JOB\n"
                "       pshost docevent --printer DIR --job N [--hold MS]\n"
                "       pshost event --printer DIR [--section NAME]\n"
-               "       pshost ui --printer DIR --items FILE [--script FILE] [--no-permission] [--devmode-out FILE]\n");
+               "       pshost ui --printer DIR --items FILE [--script FILE] [--no-permission] [--devmode-out FILE]\n"
+               "       pshost ui --printer DIR --items FILE --device [--press]\n");
 }
 
 IPrintOemPS2* g_plugin = nullptr;
@@ -400,6 +407,7 @@ bool ReadItems(const std::string& path, HostItems& h, HostUiDriver& driver) {
     BYTE pub;
     WORD options;
     LONG sel;
+    std::vector<std::string> names;
   };
   std::vector<Row> rows;
   for (std::string line; std::getline(in, line);) {
@@ -415,10 +423,15 @@ bool ReadItems(const std::string& path, HostItems& h, HostUiDriver& driver) {
     long options = 0, sel = 0;
     if (!(words >> options >> sel) || options < 1 || options > 64 || sel < 0 || sel >= options || rows.size() >= 256)
       return false;
+    std::vector<std::string> names;
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    std::istringstream list(rest);
+    for (std::string name; std::getline(list, name, ',');) names.push_back(name);
     if (first[0] == '@')
-      rows.push_back({"", static_cast<BYTE>(std::atoi(first.c_str() + 1)), static_cast<WORD>(options), sel});
+      rows.push_back({"", static_cast<BYTE>(std::atoi(first.c_str() + 1)), static_cast<WORD>(options), static_cast<LONG>(sel), names});
     else
-      rows.push_back({first, DMPUB_NONE, static_cast<WORD>(options), sel});
+      rows.push_back({first, DMPUB_NONE, static_cast<WORD>(options), static_cast<LONG>(sel), names});
   }
   const size_t n = rows.size();
   h.keywords.resize(n);
@@ -434,7 +447,8 @@ bool ReadItems(const std::string& path, HostItems& h, HostUiDriver& driver) {
     h.data[i] = USERDATA{sizeof(USERDATA), 0, rows[i].keyword.empty() ? nullptr : h.keywords[i].data(), {}};
     h.options[i].resize(rows[i].options);
     for (WORD k = 0; k < rows[i].options; ++k) {
-      h.names.push_back(u"option " + ze::Utf8ToUtf16(std::to_string(k)));
+      h.names.push_back(k < rows[i].names.size() ? ze::Utf8ToUtf16(rows[i].names[k])
+                                                 : u"option " + ze::Utf8ToUtf16(std::to_string(k)));
       h.options[i][k].cbSize = sizeof(OPTPARAM);
       h.options[i][k].pData = h.names.back().data();
     }
@@ -459,9 +473,67 @@ LONG CALLBACK DocumentSheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
   return static_cast<LONG>(g_uiPlugin->DocumentPropertySheets(info, lparam));
 }
 
+// The plug-in's items through CommonUIProp in `mode`, as the driver asks:
+// the count first, then the items; false when the plug-in fails either.
+bool AddPluginItems(IPrintOemUI2& plugin, DWORD mode, OEMCUIPPARAM& param, std::vector<OPTITEM>& own) {
+  if (FAILED(plugin.CommonUIProp(mode, &param))) return false;
+  own.resize(std::max<DWORD>(param.cOEMOptItems, 1));
+  param.pOEMOptItems = own.data();
+  param.cOEMOptItems = static_cast<DWORD>(own.size());
+  return SUCCEEDED(plugin.CommonUIProp(mode, &param));
+}
+
+OEMCUIPPARAM ItemsParam(HANDLE printer, std::u16string& name, HANDLE heap, HostItems& items) {
+  OEMCUIPPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = printer;
+  param.pPrinterName = name.data();
+  param.hOEMHeap = heap;
+  param.pDrvOptItems = items.items.data();
+  param.cDrvOptItems = static_cast<DWORD>(items.items.size());
+  return param;
+}
+
+// The printer sheet's items: the plug-in's own item printed, then the
+// page's activation, the item pressed when asked, the apply, each followed
+// by the selections the plug-in pushed back.
+int DeviceItems(IPrintOemUI2& plugin, HANDLE printer, std::u16string& name, HostItems& items, HostUiDriver& driver,
+                bool press) {
+  HANDLE heap = HeapCreate(0, 0, 0);
+  OEMCUIPPARAM param = ItemsParam(printer, name, heap, items);
+  std::vector<OPTITEM> own;
+  if (!AddPluginItems(plugin, OEMCUIP_PRNPROP, param, own) || !param.OEMCUIPCallback) {
+    HeapDestroy(heap);
+    return Fail("CommonUIProp failed: the printer's driver files are not found");
+  }
+  // The sheet opens: the plug-in learns the system's version here.
+  PROPSHEETUI_INFO info{};
+  info.cbSize = sizeof info;
+  info.Version = PROPSHEETUI_INFO_VERSION;
+  info.Reason = PROPSHEETUI_REASON_INIT;
+  plugin.DevicePropertySheets(&info, 0);
+  std::printf("item: %s (%s)\n", own[0].pName ? ze::Utf16ToUtf8(own[0].pName).c_str() : "",
+              own[0].Flags & OPTIF_HIDE ? "hidden" : "shown");
+  auto step = [&](const char* what, WORD reason, OPTITEM* item) {
+    CPSUICBPARAM cb{};
+    cb.cbSize = sizeof cb;
+    cb.Reason = reason;
+    cb.pCurItem = item;
+    const LONG action = param.OEMCUIPCallback(&cb, &param);
+    std::printf("%s: %s\n", what, action == CPSUICB_ACTION_OPTIF_CHANGED ? "items changed" : "nothing changed");
+    for (const auto& [keyword, sel] : driver.updates) std::printf("update %s %ld\n", keyword.c_str(), static_cast<long>(sel));
+    driver.updates.clear();
+  };
+  step("active", CPSUICB_REASON_SETACTIVE, nullptr);
+  if (press) step("pressed", CPSUICB_REASON_SEL_CHANGED, &own[0]);
+  step("applied", CPSUICB_REASON_APPLYNOW, nullptr);
+  HeapDestroy(heap);
+  return 0;
+}
+
 int Ui(int argc, char** argv) {
   std::string printerDir, itemsFile, scriptFile, devmodeOut;
-  bool noPermission = false;
+  bool noPermission = false, device = false, press = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -470,6 +542,8 @@ int Ui(int argc, char** argv) {
     else if (a == "--script") scriptFile = value();
     else if (a == "--devmode-out") devmodeOut = value();
     else if (a == "--no-permission") noPermission = true;
+    else if (a == "--device") device = true;
+    else if (a == "--press") press = true;
     else {
       Usage(stderr);
       return 2;
@@ -494,6 +568,12 @@ int Ui(int argc, char** argv) {
   if (!plugin) return 1;
   g_uiPlugin = plugin;
   plugin->PublishDriverInterface(&driver);
+  if (device) {
+    const int status = DeviceItems(*plugin, printer, name, items, driver, press);
+    plugin->Release();
+    ClosePrinter(printer);
+    return status;
+  }
 
   DEVMODEW publicDm{};
   publicDm.dmSize.set(sizeof(DEVMODEW));
@@ -511,24 +591,11 @@ int Ui(int argc, char** argv) {
   plugin->DevMode(OEMDM_DEFAULT, &dm);
 
   HANDLE heap = HeapCreate(0, 0, 0);
-  OEMCUIPPARAM param{};
-  param.cbSize = sizeof param;
-  param.hPrinter = printer;
-  param.pPrinterName = name.data();
-  param.hOEMHeap = heap;
+  OEMCUIPPARAM param = ItemsParam(printer, name, heap, items);
   param.pPublicDM = &publicDm;
   param.pOEMDM = &part;
-  param.pDrvOptItems = items.items.data();
-  param.cDrvOptItems = static_cast<DWORD>(items.items.size());
   std::vector<OPTITEM> own;
-  HRESULT hr = plugin->CommonUIProp(OEMCUIP_DOCPROP, &param);
-  if (SUCCEEDED(hr)) {
-    own.resize(std::max<DWORD>(param.cOEMOptItems, 1));
-    param.pOEMOptItems = own.data();
-    param.cOEMOptItems = static_cast<DWORD>(own.size());
-    hr = plugin->CommonUIProp(OEMCUIP_DOCPROP, &param);
-  }
-  if (FAILED(hr)) {
+  if (!AddPluginItems(*plugin, OEMCUIP_DOCPROP, param, own)) {
     plugin->Release();
     ClosePrinter(printer);
     return Fail("CommonUIProp failed: the printer's driver files are not found");
@@ -543,16 +610,7 @@ int Ui(int argc, char** argv) {
   std::string scriptError;
   const ze::ui::SheetOutcome outcome =
       ze::ui::RunPropertySheetUI(DocumentSheets, reinterpret_cast<LPARAM>(&init), [&](ze::ui::OpenSheet& sheet) {
-        const bool accepted = drvui::PlaySheetScript(sheet, g_uiScript, scriptError);
-        // The pages behind the first are left too, as a user who visited
-        // them did (the host leaves the first one at OK).
-        if (accepted)
-          for (size_t k = 1; k < sheet.pages.size(); ++k) {
-            const ze::ui::SheetPage& page = sheet.pages[k];
-            NMHDR header{sheet.frame, 0, PSN_KILLACTIVE};
-            SendMessageW(page.window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
-          }
-        return accepted;
+        return drvui::PlaySheetScript(sheet, g_uiScript, scriptError);
       });
   std::printf("pages: %zu%s\n", outcome.pages, outcome.accepted ? "" : " (cancelled)");
   for (const auto& t : outcome.titles) std::printf("page: %s\n", ze::Utf16ToUtf8(t).c_str());

@@ -78,16 +78,20 @@ std::vector<BYTE> JobOptionsTemplate() {
              Item(1512, ZE_CLASS_BUTTON, u"Settin&g...", 0, 130, 108, 60, 14),
              Item(1513, ZE_CLASS_STATIC, u"&Copies:", 0, 12, 124, 40, 10),
              Item(1514, ZE_CLASS_EDIT, u"", 0, 56, 122, 30, 12),
+             PsUpDownItem(1515, 86, 122, 10, 12),
              Item(1518, ZE_CLASS_BUTTON, u"Co&llate", kCheck, 96, 124, 60, 10),
              Item(1531, ZE_CLASS_STATIC, u"Scal&e:", 0, 12, 144, 40, 10),
              Item(1532, ZE_CLASS_EDIT, u"", 0, 56, 142, 30, 12),
+             PsUpDownItem(1533, 86, 142, 10, 12),
              Item(1534, ZE_CLASS_STATIC, u"", 0, 92, 144, 80, 10),
              Item(1809, ZE_CLASS_BUTTON, u"&Job Type", kGroup, 6, 70, 238, 50),
              Item(1810, ZE_CLASS_STATIC, u"&Copies:", 0, 12, 82, 40, 10),
              Item(1811, ZE_CLASS_EDIT, u"", 0, 56, 80, 30, 12),
+             PsUpDownItem(1812, 86, 80, 10, 12),
              Item(1813, ZE_CLASS_BUTTON, u"Co&llate", kCheck, 96, 82, 60, 10),
              Item(1814, ZE_CLASS_STATIC, u"Scal&e:", 0, 12, 100, 40, 10),
              Item(1815, ZE_CLASS_EDIT, u"", 0, 56, 98, 30, 12),
+             PsUpDownItem(1816, 86, 98, 10, 12),
              Item(1817, ZE_CLASS_STATIC, u"", 0, 92, 100, 80, 10),
              Item(1535, ZE_CLASS_BUTTON, u"&Watermarks...", 0, 6, 190, 56, 14),
              Item(1536, ZE_CLASS_BUTTON, u"Overla&ys...", 0, 66, 190, 56, 14),
@@ -198,4 +202,5 @@ std::vector<ZeStringResource> g_strings;
 }  // namespace
 
 extern "C" ZE_EXPORT const ZeResourceTable ze_resources = {kZeResourceTableVersion, g_strings.data(),
-                                                            g_strings.size(), g_data.data(), g_data.size()};
+                                                            static_cast<DWORD>(g_strings.size()), g_data.data(),
+                                                            static_cast<DWORD>(g_data.size())};

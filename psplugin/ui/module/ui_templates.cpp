@@ -13,6 +13,14 @@ ze::ui::DialogItem PsDialogItem(DWORD id, WORD window_class, const char16_t* tit
   return item;
 }
 
+ze::ui::DialogItem PsUpDownItem(DWORD id, short x, short y, short cx, short cy) {
+  // The edit before it is its buddy and shows its position; right of it,
+  // arrow keys, no thousands separators.
+  ze::ui::DialogItem item = PsDialogItem(id, 0, u"", 0x2 | 0x4 | 0x10 | 0x20 | 0x80, x, y, cx, cy);
+  item.window_class.text = u"msctls_updown32";
+  return item;
+}
+
 namespace {
 
 constexpr DWORD kGroup = 0x7, kRadio = 0x9, kCheck = BS_AUTOCHECKBOX, kOwnerDrawn = 0xB, kDropList = 0x3,
@@ -80,7 +88,7 @@ std::vector<BYTE> DefineOverlayTemplate() {
   return ze::ui::BuildDialogTemplate(t);
 }
 
-constexpr DWORD kHorizontalBar = 0x0 /* SBS_HORZ */, kUpDown = 0x2 | 0x4 | 0x20 | 0x80 /* buddy int, right, arrow keys, no thousands */;
+constexpr DWORD kHorizontalBar = 0x0 /* SBS_HORZ */;
 
 ze::ui::DialogItem Preview(short x, short y, short cx, short cy) {
   ze::ui::DialogItem item = Disabled(Item(1436, ZE_CLASS_BUTTON, u"", kOwnerDrawn, x, y, cx, cy));
@@ -133,10 +141,10 @@ std::vector<BYTE> WatermarkEditTemplate() {
              Item(1444, ZE_CLASS_STATIC, u"Watermark Adjustment", 0, 12, 176, 124, 10),
              Item(1431, ZE_CLASS_STATIC, u"&X", 0, 12, 190, 10, 10),
              Item(1432, ZE_CLASS_EDIT, u"", 0, 24, 188, 34, 12),
-             Named(1421, u"msctls_updown32", kUpDown, 58, 188, 10, 12),
+             PsUpDownItem(1421, 58, 188, 10, 12),
              Item(1433, ZE_CLASS_STATIC, u"&Y", 0, 74, 190, 10, 10),
              Item(1434, ZE_CLASS_EDIT, u"", 0, 86, 188, 34, 12),
-             Named(1422, u"msctls_updown32", kUpDown, 120, 188, 10, 12),
+             PsUpDownItem(1422, 120, 188, 10, 12),
              Preview(146, 6, 105, 118),
              Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 140, 215, 52, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 196, 215, 52, 14)};
@@ -354,10 +362,25 @@ std::vector<PsResourceText> PsMoreTexts() {
 
 namespace {
 
-// An 8-bit DIB with a 256-entry palette (entry 0 black, 253 magenta, the
-// rest white), every pixel `fill` except the one at (x, y) from the top,
-// which is `other`.
-std::vector<BYTE> Strip(int width, int height, BYTE fill, int x = -1, int y = -1, BYTE other = 0) {
+// The pictures' colours, by palette index; the rest of the 256 entries are
+// white. Magenta is the colour the pages draw as transparent.
+enum : BYTE { kInk = 0, kRed, kGreen, kBlue, kYellow, kGrey, kCyan, kMagentaInk, kRampFirst = 16, kKey = 253 };
+
+DWORD PaletteColour(int i) {
+  static const DWORD kColours[] = {0x000000, 0xD22828, 0x3CAA3C, 0x0050C8, 0xE6D228, 0x808080, 0x00C8DC, 0xC800A0};
+  if (i < static_cast<int>(sizeof kColours / sizeof kColours[0])) return kColours[i];
+  if (i == kKey) return 0xFF00FF;
+  if (i >= kRampFirst && i < kRampFirst + 224) {
+    const DWORD level = static_cast<DWORD>(i - kRampFirst) * 255 / 223;
+    return level << 16 | level << 8 | level;
+  }
+  return 0xFFFFFF;
+}
+
+// An 8-bit DIB with the palette above; `paint` gives the index at (x, y)
+// from the top.
+template <typename Paint>
+std::vector<BYTE> Dib(int width, int height, Paint paint) {
   const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
   std::vector<BYTE> dib(40 + 256 * 4 + stride * height, 0);
   auto put32 = [&](size_t at, DWORD v) {
@@ -369,15 +392,43 @@ std::vector<BYTE> Strip(int width, int height, BYTE fill, int x = -1, int y = -1
   dib[12] = 1;
   dib[14] = 8;
   put32(32, 256);
-  for (int i = 0; i < 256; ++i) {
-    const DWORD colour = i == 0 ? 0 : i == 253 ? 0xFF00FF : 0xFFFFFF;
-    put32(40 + 4 * static_cast<size_t>(i), colour);
-  }
+  for (int i = 0; i < 256; ++i) put32(40 + 4 * static_cast<size_t>(i), PaletteColour(i));
   BYTE* bits = dib.data() + 40 + 256 * 4;
   for (int row = 0; row < height; ++row)
-    for (int col = 0; col < width; ++col)
-      bits[static_cast<size_t>(height - 1 - row) * stride + col] = (col == x && row == y) ? other : fill;
+    for (int col = 0; col < width; ++col) bits[static_cast<size_t>(height - 1 - row) * stride + col] = paint(col, row);
   return dib;
+}
+
+// A strip of the watermark preview: every pixel `fill` except the one at
+// (x, y), which is `other`.
+std::vector<BYTE> Strip(int width, int height, BYTE fill, int x = -1, int y = -1, BYTE other = 0) {
+  return Dib(width, height, [=](int col, int row) { return col == x && row == y ? other : fill; });
+}
+
+// The colour modes, 32 x 24 on a transparent rim: colour quadrants
+// (automatic), with text lines (office), in a dark frame (graphic pro),
+// flat inks (no matching) and a grey ramp (greyscale).
+enum class Mode { kAutomatic, kOffice, kGraphicPro, kNoMatching, kGreyscale };
+
+std::vector<BYTE> ModePicture(Mode mode) {
+  return Dib(32, 24, [mode](int x, int y) -> BYTE {
+    if (x < 2 || y < 2 || x > 29 || y > 21) return kKey;
+    if (mode == Mode::kGreyscale) return static_cast<BYTE>(kRampFirst + (x - 2) * 223 / 27);
+    if (mode == Mode::kOffice && y > 15) return y % 2 ? kInk : 0xFF;
+    if (mode == Mode::kGraphicPro && (x < 4 || y < 4 || x > 27 || y > 19)) return kGrey;
+    if (mode == Mode::kNoMatching) return x < 16 ? kCyan : kMagentaInk;
+    static const BYTE kQuadrant[4] = {kRed, kGreen, kBlue, kYellow};
+    return kQuadrant[(x >= 16 ? 1 : 0) + (y >= 12 ? 2 : 0)];
+  });
+}
+
+// The link: a blue ring with a meridian and an equator, 16 x 16.
+std::vector<BYTE> LinkPicture() {
+  return Dib(16, 16, [](int x, int y) -> BYTE {
+    const int d = (x - 8) * (x - 8) + (y - 8) * (y - 8);
+    if (d > 49) return kKey;
+    return d > 36 || x == 8 || y == 8 ? kBlue : 0xFF;
+  });
 }
 
 }  // namespace
@@ -385,5 +436,10 @@ std::vector<BYTE> Strip(int width, int height, BYTE fill, int x = -1, int y = -1
 std::vector<std::pair<WORD, const std::vector<BYTE>*>> PsMoreBitmaps() {
   static const std::vector<BYTE> down = Strip(4, 180, 253), across = Strip(180, 4, 253),
                                   shadow_down = Strip(2, 193, 0, 1, 0, 253), shadow_across = Strip(193, 2, 0, 0, 1, 253);
-  return {{3200, &down}, {3201, &across}, {3202, &shadow_down}, {3203, &shadow_across}};
+  static const std::vector<BYTE> automatic = ModePicture(Mode::kAutomatic), office = ModePicture(Mode::kOffice),
+                                  graphic = ModePicture(Mode::kGraphicPro), flat = ModePicture(Mode::kNoMatching),
+                                  grey = ModePicture(Mode::kGreyscale), link = LinkPicture();
+  return {{3200, &down},      {3201, &across},  {3202, &shadow_down}, {3203, &shadow_across},
+          {6100, &automatic}, {6104, &office},  {6103, &graphic},     {6102, &flat},
+          {6101, &grey},      {6052, &link}};
 }

@@ -11,6 +11,9 @@
 ze::ui::DialogItem PsDialogItem(DWORD id, WORD window_class, const char16_t* title, DWORD style, short x, short y,
                                 short cx, short cy);
 
+// An up-down control that takes the control before it as its buddy.
+ze::ui::DialogItem PsUpDownItem(DWORD id, short x, short y, short cx, short cy);
+
 struct PsResourceText {
   UINT id;
   const char16_t* text;

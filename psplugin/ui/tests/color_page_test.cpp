@@ -16,33 +16,31 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/owner_draw.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/raster_dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/shell_execute.h"
 #include "platform/ui/spin.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/color_dialogs.h"
+#include "psplugin/ui/tests/module_fixture.h"
 #include "psplugin/ui/tests/sheet_items_fixture.h"
 #include "psplugin/ui/ui_state.h"
 
 namespace {
 
-class ColorPage : public ::testing::Test {
+class ColorPage : public PsUiModuleTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ze_pscolor_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot(root_.c_str());
-    module_ = LoadLibraryW(u"Zew_r04I.dll");
-    ASSERT_TRUE(module_);
-    UiState() = PsUiState{};
-    UiState().pluginModule = module_;
-    ASSERT_TRUE(ze::locale::SetUserDefaultLocale(2057));
-    ze::ui::TakeMessageBoxes();
+    PsUiModuleTest::SetUp();
+    if (HasFatalFailure()) return;
     Put(root_ + "/printers/P1/printer.ini", "[Driver]\nName=ZE Colour PS\n");
     std::u16string name = u"P1";
     ASSERT_TRUE(OpenPrinterW(name.data(), &printer_, nullptr));
-    driver_ = root_ + "/drives/c/Windows/System32/spool/drivers/x64/3";
+    driver_ = DriverFolder();
     Put(driver_ + "/zeht.ini", "[PSGamma]\nSettingNum=2\nSettingID0=3\nSettingID1=7\nSettingName3=Soft\nSettingName7=Hard\n");
     Put(driver_ + "/zeccm.ini",
         "[Color]\nSettingNum=1\nSettingID0=2\nSettingName2=Vivid\nCCMNT2=" + std::string(456, 'A') + "\nCCMNV2=0A1\n"
@@ -53,18 +51,9 @@ class ColorPage : public ::testing::Test {
     Put(root_ + "/zeps.ini", "[DependentFiles]\nHALFTONE=zeht.ini\n");
   }
   void TearDown() override {
-    ze::ui::ClearDialogAnswers();
     if (page_) DestroyWindow(page_);
-    ClosePrinter(printer_);
-    ze::locale::SetUserDefaultLocale(0);
-    UiState() = PsUiState{};
-    FreeLibrary(module_);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
-  }
-  static void Put(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    if (printer_) ClosePrinter(printer_);
+    PsUiModuleTest::TearDown();
   }
   void Capability(const std::string& keys) {
     Put(capability_, "[Capability]\nZE Colour PS=C750\n[C750]\n" + keys);
@@ -105,9 +94,8 @@ class ColorPage : public ::testing::Test {
   }
   static bool Enabled(HWND w, int id) { return GetDlgItem(w, id) && IsWindowEnabled(GetDlgItem(w, id)); }
 
-  std::string root_, driver_, capability_;
+  std::string driver_, capability_;
   std::u16string ini_;
-  HMODULE module_ = nullptr;
   HANDLE printer_ = nullptr;
   HWND page_ = nullptr;
   std::unique_ptr<DriverItems> items_;
@@ -197,6 +185,93 @@ TEST_F(ColorPage, DefaultsPermissionAndTheSwatchProgram) {
   Open(DM_NOPERMISSION);
   for (int id : {kColorModeFirst, kColorPictureFirst, kColorDefaults, kColorAdvancedButton, kTonerList, kBlackToner, kOfficeButton})
     EXPECT_FALSE(Enabled(page_, id)) << id;
+}
+
+// The mode pictures drawn at their buttons on the page's face, magenta
+// left out; the link blue and underlined, with the hand cursor and the
+// shell only for a web address.
+TEST_F(ColorPage, ModePicturesAndTheLink) {
+  Items();
+  Capability("TabLinkName=https://colour.example/ps\n");
+  HWND p = Open();
+  ASSERT_TRUE(p);
+  // The host places only custom controls: the buttons go where the
+  // template has them.
+  MoveWindow(p, 0, 0, 400, 400, FALSE);
+  for (int k = 0; k < 5; ++k) MoveWindow(GetDlgItem(p, kColorPictureFirst + k), 18, 22 + 26 * k, 36, 26, FALSE);
+  MoveWindow(GetDlgItem(p, kColorLinkPicture), 9, 341, 30, 22, FALSE);
+  HDC face = GetWindowDC(p);
+  const RECT all{0, 0, 2000, 2000};
+  HBRUSH brush = CreateSolidBrush(RGB(0x30, 0x60, 0xA0));
+  FillRect(face, &all, brush);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+  ReleaseDC(p, face);
+  DRAWITEMSTRUCT item{};
+  item.CtlID = kColorPictureFirst + 2;  // any of the five draws all
+  SendMessageW(p, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+  item.CtlID = kColorLinkPicture;
+  SendMessageW(p, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+  int w = 0, h = 0;
+  std::vector<DWORD> px;
+  ze::ui::BitmapPixels(ze::ui::WindowSurface(p), &w, &h, &px);
+  auto at = [&](int id, int x, int y) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(p, id), &r);
+    return px[static_cast<size_t>((r.top + y) * w + r.left + x)];
+  };
+  struct Case {
+    int id, x, y;
+    DWORD colour;
+  } cases[] = {
+      {kColorPictureFirst, 0, 0, 0x3060A0},       // the transparent rim
+      {kColorPictureFirst, 5, 5, 0xD22828},       // automatic: colour quadrants
+      {kColorPictureFirst, 25, 18, 0xE6D228},
+      {kColorPictureFirst + 1, 10, 17, 0x000000},  // office: text lines below
+      {kColorPictureFirst + 1, 10, 18, 0xFFFFFF},
+      {kColorPictureFirst + 2, 2, 10, 0x808080},   // graphic pro: framed
+      {kColorPictureFirst + 3, 5, 5, 0x00C8DC},    // no matching: flat inks
+      {kColorPictureFirst + 3, 20, 5, 0xC800A0},
+      {kColorPictureFirst + 4, 2, 10, 0x000000},   // greyscale: a ramp
+      {kColorPictureFirst + 4, 29, 10, 0xFFFFFF},
+      {kColorLinkPicture, 8, 2, 0x0050C8},
+      {kColorLinkPicture, 0, 0, 0x3060A0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(at(c.id, c.x, c.y), c.colour) << c.id << " " << c.x << "," << c.y;
+
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(p, kColorLink)));
+  WCHAR text[64] = {};
+  GetDlgItemTextW(p, kColorLink, text, 64);
+  EXPECT_EQ(std::u16string(text), u"https://colour.example/ps");
+  HDC dc = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(SendMessageW(p, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetDlgItem(p, kColorLink))),
+            reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+  EXPECT_EQ(SetTextColor(dc, 0), RGB(0, 0, 255));
+  EXPECT_EQ(SetBkMode(dc, OPAQUE), TRANSPARENT);
+  DeleteDC(dc);
+  SetCursor(nullptr);
+  EXPECT_EQ(SendMessageW(p, WM_SETCURSOR, reinterpret_cast<WPARAM>(GetDlgItem(p, kColorLinkPicture)), 0), TRUE);
+  EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+  ze::system::RecordShellExecute(true);
+  ze::ui::PressButton(p, kColorLinkPicture);
+  DestroyWindow(p);
+  page_ = nullptr;
+
+  // An address that is no web address is shown but never opened; without
+  // one the link is hidden and the cursor left to the system.
+  Capability("TabLinkName=file:///etc/passwd\n");
+  p = Open();
+  ze::ui::PressButton(p, kColorLinkPicture);
+  DestroyWindow(p);
+  Capability("");
+  page_ = p = Open();
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(p, kColorLink)));
+  SetCursor(nullptr);
+  EXPECT_EQ(SendMessageW(p, WM_SETCURSOR, reinterpret_cast<WPARAM>(GetDlgItem(p, kColorLink)), 0), FALSE);
+  EXPECT_EQ(GetCursor(), nullptr);
+  const auto calls = ze::system::TakeShellCalls();
+  ze::system::RecordShellExecute(false);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].file, u"https://colour.example/ps");
 }
 
 TEST_F(ColorPage, OfficeDetailsChooseTheCorrectionWhoseBlocksGoIntoTheDevmode) {
@@ -295,6 +370,31 @@ TEST_F(ColorPage, AdvancedAndGraphicsProWorkOnCopies) {
   EXPECT_EQ(precision, 2);  // Quality
   EXPECT_EQ(state_.itemSel[65], 2);
   EXPECT_EQ(state_.itemSel[57], 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogs get the title bar's help button before Windows 6 only.
+TEST_F(ColorPage, TheTitleBarHelpButtonOnlyBeforeWindows6) {
+  Items();
+  state_.itemSel[kMapControl] = 1;
+  HWND p = Open();
+  for (bool windows6 : {true, false}) {
+    UiState().isWindows6OrLater = windows6;
+    for (auto [dialog, button] : {std::pair{kOfficeColorDialog, int(kOfficeButton)},
+                                  std::pair{kAdvancedColorDialog, int(kColorAdvancedButton)}}) {
+      LONG_PTR style = -1;
+      ze::ui::QueueDialogAnswerFor(dialog, [&](const ze::ui::ModalDialog& d) {
+        style = GetWindowLongPtrW(d.window, GWL_EXSTYLE);
+        ze::ui::PressButton(d.window, IDCANCEL);
+      });
+      ze::ui::PressButton(p, button);
+      ASSERT_NE(style, -1) << dialog;
+      EXPECT_EQ((style & WS_EX_CONTEXTHELP) != 0, !windows6) << dialog;
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "psplugin/ui/ui_resources.h"
 #include "psplugin/ui/ui_state.h"
 
+#include "psplugin/ui/tests/module_fixture.h"
+
 namespace {
 
 std::u16string Text(HWND dialog, int id) {
@@ -27,31 +29,18 @@ std::u16string Text(HWND dialog, int id) {
   return text;
 }
 
-class JobPinDialog : public ::testing::Test {
+class JobPinDialog : public PsUiModuleTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ze_psjobpin_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot(root_.c_str());
-    module_ = LoadLibraryW(u"Zew_r04I.dll");
-    ASSERT_TRUE(module_);
-    UiState() = PsUiState{};
-    UiState().pluginModule = module_;
-    ASSERT_TRUE(ze::locale::SetUserDefaultLocale(2057));
-    ze::ui::TakeMessageBoxes();
-    ze::ui::TakeBeeps();
+    PsUiModuleTest::SetUp();
+    if (HasFatalFailure()) return;
     init_.cbSize = sizeof init_;
     init_.pOEMDM = &part_;
     state_.init = &init_;
   }
   void TearDown() override {
-    ze::ui::ClearDialogAnswers();
     if (init_.hPrinter) ClosePrinter(init_.hPrinter);
-    ze::locale::SetUserDefaultLocale(0);
-    UiState() = PsUiState{};
-    FreeLibrary(module_);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
+    PsUiModuleTest::TearDown();
   }
   void SharedPrinter() {
     const std::string dir = root_ + "/printers/P1";
@@ -64,8 +53,6 @@ class JobPinDialog : public ::testing::Test {
     ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) { user(d.window); });
     return DialogBoxByLanguage(kJobPinDialog, nullptr, PsJobPinDlgProc, reinterpret_cast<LPARAM>(&state_));
   }
-  std::string root_;
-  HMODULE module_ = nullptr;
   PsOemDevmode part_{};
   OEMUIPSPARAM init_{};
   PsUiSheetState state_{};

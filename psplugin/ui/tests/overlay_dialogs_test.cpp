@@ -25,6 +25,8 @@
 #include "psplugin/ui/ui_resources.h"
 #include "psplugin/ui/ui_state.h"
 
+#include "psplugin/ui/tests/module_fixture.h"
+
 namespace {
 
 std::u16string Text(HWND dialog, int id) {
@@ -61,20 +63,12 @@ void Deselect(HWND dialog, int id) {
   SendDlgItemMessageW(dialog, id, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
 }
 
-class OverlayDialogs : public ::testing::Test {
+class OverlayDialogs : public PsUiModuleTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ze_psovl_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot(root_.c_str());
-    module_ = LoadLibraryW(u"Zew_r04I.dll");
-    ASSERT_TRUE(module_);
-    UiState() = PsUiState{};
-    UiState().pluginModule = module_;
+    PsUiModuleTest::SetUp();
+    if (HasFatalFailure()) return;
     UiState().printerDataWritable = true;
-    ASSERT_TRUE(ze::locale::SetUserDefaultLocale(2057));
-    ze::ui::TakeMessageBoxes();
-    ze::ui::TakeBeeps();
     ini_ = std::u16string(root_.begin(), root_.end()) + u"/zeps.ini";
     init_.cbSize = sizeof init_;
     init_.pOEMDM = &part_;
@@ -84,13 +78,8 @@ class OverlayDialogs : public ::testing::Test {
     for (DWORD& index : state_.itemIndex) index = kNoItem;
   }
   void TearDown() override {
-    ze::ui::ClearDialogAnswers();
     delete state_.overlays;
-    ze::locale::SetUserDefaultLocale(0);
-    UiState() = PsUiState{};
-    FreeLibrary(module_);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
+    PsUiModuleTest::TearDown();
   }
   void Ini(const std::string& text) { std::ofstream(std::string(ini_.begin(), ini_.end())) << text; }
   std::u16string Value(const char16_t* section, const char16_t* key) {
@@ -111,9 +100,7 @@ class OverlayDialogs : public ::testing::Test {
         "[Overlay_Info 1]\nOverlay_Name=B\nPageMode=4\nCustomPage=1,3\nForm_Num=1\nForm_Name 0=FB\n"
         "[Overlay_Info 2]\nOverlay_Name=C\nPageMode=2\nForm_Num=1\nForm_Name 0=FC\n");
   }
-  std::string root_;
   std::u16string ini_;
-  HMODULE module_ = nullptr;
   PsOemDevmode part_{};
   OEMUIPSPARAM init_{};
   PsUiSheetState state_{};

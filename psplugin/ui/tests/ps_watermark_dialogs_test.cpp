@@ -25,6 +25,8 @@
 #include "psplugin/ui/ui_resources.h"
 #include "psplugin/ui/ui_state.h"
 
+#include "psplugin/ui/tests/module_fixture.h"
+
 namespace {
 
 std::u16string Text(HWND dialog, int id) {
@@ -40,23 +42,13 @@ void Retype(HWND dialog, int id, const std::u16string& text) {
   ze::ui::TypeText(dialog, id, u"\b" + text);
 }
 
-class WatermarkDialogs : public ::testing::Test {
+class WatermarkDialogs : public PsUiModuleTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/ze_pswmdlg_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot(root_.c_str());
-    module_ = LoadLibraryW(u"Zew_r04I.dll");
-    ASSERT_TRUE(module_);
-    UiState() = PsUiState{};
-    UiState().pluginModule = module_;
-    ASSERT_TRUE(ze::locale::SetUserDefaultLocale(2057));
-    ze::ui::TakeMessageBoxes();
-    ze::ui::TakeBeeps();
-    const std::string driver = root_ + "/drives/c/Windows/System32/spool/drivers/x64/3";
-    std::filesystem::create_directories(driver);
-    std::ofstream(driver + "/wmfont.ini") << "[PrinterFont]\n1=Sans,Sans-Oblique,Sans-Bold,Sans-BoldOblique,Arial\n"
-                                             "2=Serif,Serif-Italic,Serif-Bold,Serif-BoldItalic,Times\n";
+    PsUiModuleTest::SetUp();
+    if (HasFatalFailure()) return;
+    Put(DriverFolder() + "/wmfont.ini", "[PrinterFont]\n1=Sans,Sans-Oblique,Sans-Bold,Sans-BoldOblique,Arial\n"
+                                        "2=Serif,Serif-Italic,Serif-Bold,Serif-BoldItalic,Times\n");
     ini_ = std::u16string(root_.begin(), root_.end()) + u"/zeps.ini";
     Ini("[DependentFiles]\nWMFONT=wmfont.ini\n[Watermark]\nWTMK001=72,0,45,0,0,12632256,Draft,Sans,0,0,0,3,0,0,0,0\n"
         "WTMK002=48,1,30,0,0,255,Copy,Serif,700,0,0,3,1,0,0,0\n");
@@ -70,13 +62,8 @@ class WatermarkDialogs : public ::testing::Test {
     state_.pluginIniPath = ini_.c_str();
   }
   void TearDown() override {
-    ze::ui::ClearDialogAnswers();
     FreePsWatermarkList(state_);
-    ze::locale::SetUserDefaultLocale(0);
-    UiState() = PsUiState{};
-    FreeLibrary(module_);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
+    PsUiModuleTest::TearDown();
   }
   void Ini(const std::string& text) { std::ofstream(std::string(ini_.begin(), ini_.end())) << text; }
   std::u16string Value(const char16_t* section, const char16_t* key) {
@@ -94,9 +81,7 @@ class WatermarkDialogs : public ::testing::Test {
   static void Font(std::function<void(HWND)> user) {
     ze::ui::QueueDialogAnswerFor(kWatermarkFontDialog, [user](const ze::ui::ModalDialog& d) { user(d.window); });
   }
-  std::string root_;
   std::u16string ini_;
-  HMODULE module_ = nullptr;
   PsOemDevmode part_{};
   DEVMODEW public_{};
   OEMUIPSPARAM init_{};
@@ -107,7 +92,7 @@ TEST_F(WatermarkDialogs, NewFromNoneTypesItsFieldsAndTheChoiceReachesTheDevmodeA
   std::vector<std::u16string> x_fields;
   std::vector<DWORD> carets;
   bool ok_while_empty = true;
-  std::u16string x_after_position;
+  std::u16string x_after_position, y_after_arrows;
   Font([&](HWND f) {
     EXPECT_EQ(Text(f, kWmFontName), u"Sans");
     ze::ui::ChooseListItem(f, kWmFontList, 1);
@@ -129,6 +114,12 @@ TEST_F(WatermarkDialogs, NewFromNoneTypesItsFieldsAndTheChoiceReachesTheDevmodeA
     ze::ui::ChooseComboItem(e, kWmPosition, 6);
     x_after_position = Text(e, kWmX);
     Retype(e, kWmX, u"-7");
+    // The arrows step what the fields show.
+    ze::ui::Scroll(e, kWmYSpin, SB_LINEUP);
+    ze::ui::Scroll(e, kWmYSpin, SB_LINEUP);
+    ze::ui::Scroll(e, kWmXSpin, SB_LINEDOWN);
+    ze::ui::Scroll(e, kWmXSpin, SB_LINEUP);
+    y_after_arrows = Text(e, kWmY);
     ze::ui::PressButton(e, kWmFrameFirst + 2);
     ze::ui::Scroll(e, kWmAngleBar, SB_PAGELEFT);  // 45 - 10
     ze::ui::PressButton(e, kWmFontButton);
@@ -147,12 +138,13 @@ TEST_F(WatermarkDialogs, NewFromNoneTypesItsFieldsAndTheChoiceReachesTheDevmodeA
   EXPECT_EQ(x_fields, (std::vector<std::u16string>{u"12", u"55", u"-1000"}));
   EXPECT_EQ(carets[0], 2u);  // after what was kept
   EXPECT_EQ(x_after_position, u"0");
+  EXPECT_EQ(y_after_arrows, u"2");
   EXPECT_EQ(part_.watermarkIndex.get(), 3u);
   EXPECT_EQ(part_.wmField1.get(), 600u);
   EXPECT_EQ(part_.wmField2.get(), 1u);
   EXPECT_EQ(part_.wmField3.get(), 35);
   EXPECT_EQ(part_.wmField4.get(), -7);
-  EXPECT_EQ(part_.wmField5.get(), 0);
+  EXPECT_EQ(part_.wmField5.get(), 2);
   EXPECT_EQ(part_.wmField9.get(), 700u);
   EXPECT_EQ(part_.wmField10, 1);
   EXPECT_EQ(part_.wmField12.get(), 6);
@@ -168,7 +160,7 @@ TEST_F(WatermarkDialogs, NewFromNoneTypesItsFieldsAndTheChoiceReachesTheDevmodeA
   EXPECT_EQ(Value(u"Watermark", u"WTMK003"), u"-");  // the INI waits for the sheet's apply
   SavePsWatermarkList(state_);
   EXPECT_EQ(state_.watermarks, nullptr);
-  EXPECT_EQ(Value(u"Watermark", u"WTMK003"), u"600,1,35,-7,0,12632256,a\\,b\\;c\\\\d,Serif-BoldItalic,700,1,0,6,2,0,1,5");
+  EXPECT_EQ(Value(u"Watermark", u"WTMK003"), u"600,1,35,-7,2,12632256,a\\,b\\;c\\\\d,Serif-BoldItalic,700,1,0,6,2,0,1,5");
 }
 
 TEST_F(WatermarkDialogs, CancelGivesBackTheListTheSelectionAndTheNoneFlagsOfTheLastOk) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-std::u16string U(const std::string& s) { return ze::Utf8ToUtf16(s); }
 
 PsWatermarkRecord Sample(const std::u16string& text) {
   PsWatermarkRecord r;

@@ -19,6 +19,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/shell_execute.h"
+#include "platform/ui/spin.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/tests/sheet_items_fixture.h"
 
@@ -182,10 +183,143 @@ TEST_F(UiPlugin, TheSupportPageNeedsBothValuesAndOpensOnlyWebAddresses) {
     const auto calls = ze::system::TakeShellCalls();
     ze::system::RecordShellExecute(false);
     EXPECT_EQ(calls.size(), c.opened) << c.capability;
-    if (!calls.empty()) EXPECT_EQ(calls[0].file, u"https://support.example/ps");
+    if (!calls.empty()) {
+      EXPECT_EQ(calls[0].file, u"https://support.example/ps");
+    }
     ClosePrinter(printer_);
     printer_ = nullptr;
   }
+}
+
+// The printer sheet's "get installed options" item and the installable
+// options the printer reports through the option modules: set through the
+// driver when the page becomes active (not right after an apply) and when
+// the item is pressed; the job limit is the printer's, never the user's.
+class PrinterSheet : public UiPlugin {
+ protected:
+  void Open(const std::string& capability, const std::string& report, const std::string& port = "") {
+    MakePrinter(capability);
+    if (!port.empty())
+      Put(root_ + "/printers/P1/printer.ini", Read(root_ + "/printers/P1/printer.ini") + "[Printer]\nPortName=" + port + "\n");
+    Put(root_ + "/drives/c/Windows/ZRNETOPT.INI", "[P1]\n" + report);
+    items_ = std::make_unique<DriverItems>(std::vector<ItemRow>{{"ZEHDD"},
+                                                                 {"ZEOptionDuplex"},
+                                                                 {"ZEOptionTray", 0, 5},
+                                                                 {"InstalledMemory", 0, 3},
+                                                                 {"ZEFinisher"},
+                                                                 {"ZEOptionMPF"},
+                                                                 {"ZEPunchUnit"},
+                                                                 {"ZEJobLimit"},
+                                                                 {"ZESpecialTonerInstalled", 0, 3},
+                                                                 {"ZEFitToPaper"}});
+    items_->NameOption(3, 0, u"256 MB");
+    items_->NameOption(3, 1, u"512 MB");
+    items_->NameOption(3, 2, u"1024 MB");
+    items_->param().hPrinter = printer_;
+    items_->param().pPrinterName = const_cast<PWSTR>(u"P1");
+    ASSERT_EQ(plugin_->PublishDriverInterface(&driver_), S_OK);
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.Version = PROPSHEETUI_INFO_VERSION;
+    plugin_->DevicePropertySheets(&info, 0);  // the system's version is known from here on
+    ASSERT_EQ(plugin_->CommonUIProp(OEMCUIP_PRNPROP, &items_->param()), S_OK);
+    ASSERT_EQ(items_->param().cOEMOptItems, 1u);
+    own_.resize(1);
+    items_->param().pOEMOptItems = own_.data();
+    ASSERT_EQ(plugin_->CommonUIProp(OEMCUIP_PRNPROP, &items_->param()), S_OK);
+  }
+  LONG Callback(WORD reason, OPTITEM* item = nullptr) {
+    CPSUICBPARAM cb{};
+    cb.cbSize = sizeof cb;
+    cb.Reason = reason;
+    cb.pCurItem = item;
+    return items_->param().OEMCUIPCallback(&cb, &items_->param());
+  }
+  // The updates since the last call, as "keyword=selection".
+  std::string Updates() {
+    std::string out;
+    for (const auto& u : driver_.updates) out += u.keyword + "=" + std::to_string(u.sel) + " ";
+    driver_.updates.clear();
+    return out;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  RecordingDriver driver_;
+  std::unique_ptr<DriverItems> items_;
+  std::vector<OPTITEM> own_;
+};
+
+TEST_F(PrinterSheet, TheNetworkReportSetsTheInstallableOptions) {
+  Open("NetExtDLL=ZRNETEXT.DLL\n",
+       "Port=1\nCapable=1\nInstalled=104\nRandom Access Memory=512\nSD Card=1\nPunchType=2\nJobLimitationMode=1\n"
+       "SpotColor=1\nUSERTYPE1=Heavy Card\n");
+  const OPTITEM& own = own_[0];
+  EXPECT_EQ(std::u16string(own.pName), u"Get installed options automatically");
+  EXPECT_EQ(own.UserItemID, 2u);
+  EXPECT_EQ(own.Flags & OPTIF_HIDE, 0u);
+  // Installed 0x68: four trays, duplex and finisher, no feeder.
+  const std::string reported = "ZEHDD=0 ZEOptionDuplex=0 ZEOptionTray=4 InstalledMemory=1 ZEFinisher=1 ZEOptionMPF=0 "
+                               "ZEPunchUnit=1 ZEJobLimit=1 ZESpecialTonerInstalled=1 ";
+  EXPECT_EQ(Callback(CPSUICB_REASON_SETACTIVE), CPSUICB_ACTION_OPTIF_CHANGED);
+  EXPECT_EQ(Updates(), reported);
+  EXPECT_NE(Read(root_ + "/printers/P1/driver/ZEPS.INI").find("USERTYPE1=Heavy Card"), std::string::npos);
+  // The activation that follows an apply reads nothing; the next one does.
+  EXPECT_EQ(Callback(CPSUICB_REASON_APPLYNOW), CPSUICB_ACTION_NONE);
+  EXPECT_EQ(Callback(CPSUICB_REASON_SETACTIVE), CPSUICB_ACTION_NONE);
+  EXPECT_EQ(Updates(), "");
+  EXPECT_EQ(Callback(CPSUICB_REASON_SETACTIVE), CPSUICB_ACTION_OPTIF_CHANGED);
+  EXPECT_EQ(Updates(), reported);
+  // The user's request reads the printer again.
+  EXPECT_EQ(Callback(CPSUICB_REASON_SEL_CHANGED, &own_[0]), CPSUICB_ACTION_OPTIF_CHANGED);
+  EXPECT_EQ(Updates(), reported);
+  EXPECT_NE(Read(root_ + "/drives/c/Windows/ZRNETOPT.INI").find("FlagCalls=3"), std::string::npos);
+  // A job limit the user turns is set back; other items are the driver's.
+  EXPECT_EQ(Callback(CPSUICB_REASON_SEL_CHANGED, &items_->item(7)), CPSUICB_ACTION_OPTIF_CHANGED);
+  EXPECT_EQ(Updates(), "ZEJobLimit=1 ");
+  EXPECT_EQ(Callback(CPSUICB_REASON_SEL_CHANGED, &items_->item(0)), CPSUICB_ACTION_NONE);
+  EXPECT_EQ(Updates(), "");
+  // The item is usable only while the module serves the printer's port.
+  Callback(CPSUICB_REASON_OPTITEM_SETFOCUS, &own_[0]);
+  EXPECT_EQ(own.Flags & (OPTIF_DISABLED | OPTIF_CHANGED), static_cast<DWORD>(OPTIF_CHANGED));
+  Put(root_ + "/drives/c/Windows/ZRNETOPT.INI", "[P1]\nPort=0\nCapable=1\nInstalled=104\n");
+  Callback(CPSUICB_REASON_OPTITEM_SETFOCUS, &own_[0]);
+  EXPECT_EQ(own.Flags & OPTIF_DISABLED, static_cast<DWORD>(OPTIF_DISABLED));
+  // Nor is a port the module cannot query read at the activation.
+  EXPECT_EQ(Callback(CPSUICB_REASON_SETACTIVE), CPSUICB_ACTION_NONE);
+  EXPECT_EQ(Updates(), "");
+}
+
+TEST_F(PrinterSheet, WithoutAReportingPrinterTheItemIsHiddenAndNothingChanges) {
+  for (const auto& [capability, report] : std::vector<std::pair<std::string, std::string>>{
+           {"NetExtDLL=ZRNETEXT.DLL\n", "Port=1\nCapable=0\nInstalled=104\n"},
+           {"", "Port=1\nCapable=1\nInstalled=104\n"},
+           {"NetExtDLL=..\\ZRNETEXT.DLL\n", "Port=1\nCapable=1\nInstalled=104\n"},
+           {"NetExtDLL=ZRNETEXT.DLL\n", "Port=1\nCapable=1\n"}}) {  // a printer that reports nothing
+    Open(capability, report);
+    const bool reports = report.find("Capable=1") != std::string::npos && !capability.empty() &&
+                         capability.find('\\') == std::string::npos;
+    EXPECT_EQ((own_[0].Flags & OPTIF_HIDE) == 0, reports) << capability << report;
+    EXPECT_EQ(Callback(CPSUICB_REASON_SETACTIVE), CPSUICB_ACTION_NONE) << capability << report;
+    EXPECT_EQ(Updates(), "") << capability << report;
+    ClosePrinter(printer_);
+    printer_ = nullptr;
+  }
+}
+
+// A USB printer's report comes through the USB module's per-user file: its
+// memory as text and its storage in bit 8.
+TEST_F(PrinterSheet, AUsbPortIsReadThroughTheUsbModule) {
+  Open("USBExtDLL=ZRUSBEXT.DLL\nUSBExtDAT=zeusb.dat\nNetExtDLL=ZRNETEXT.DLL\n",
+       "Usb=1\nUsbDataFile=zeusb.dat\nInstalled=289\nRAM=1024\nUSERTYPE1=Thin\nUSERTYPE2=" + std::string(80, 'x') + "\n",
+       "USB001");
+  EXPECT_EQ(Callback(CPSUICB_REASON_SETACTIVE), CPSUICB_ACTION_OPTIF_CHANGED);
+  EXPECT_EQ(Updates(), "ZEHDD=0 ZEOptionDuplex=0 ZEOptionTray=1 InstalledMemory=2 ZEFinisher=0 ZEOptionMPF=0 "
+                       "ZEPunchUnit=0 ZEJobLimit=1 ZESpecialTonerInstalled=0 ");
+  const std::string ini = Read(root_ + "/printers/P1/driver/ZEPS.INI");
+  EXPECT_NE(ini.find("USERTYPE1=Thin\n"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("USERTYPE2=" + std::string(64, 'x') + "\n"), std::string::npos) << ini;  // cut at 64
 }
 
 // A user's pass over the Job Options page of a driver with copies (1-99),
@@ -278,6 +412,33 @@ TEST_F(JobOptions, NumbersAreDigitsWithinTheItemsBounds) {
   EXPECT_TRUE(scale && copies);
   EXPECT_EQ(part_.collateSel.get(), 1u);
   EXPECT_EQ(items_->option(0, 1).lParam, 999);  // the copies item's limit
+}
+
+// The arrows beside copies and scale step the number their edit shows
+// (what the user typed too), within the items' bounds.
+TEST_F(JobOptions, TheArrowsStepTheirEditsWithinTheBounds) {
+  Open([&](HWND page) {
+    EXPECT_EQ(ze::ui::SpinPosition(page, 1515), 3);
+    ASSERT_TRUE(ze::ui::Scroll(page, 1515, SB_LINEUP));
+    EXPECT_EQ(Text(page, 1514), u"4");
+    SetDlgItemTextW(page, 1514, u"");
+    ze::ui::TypeText(page, 1514, u"998");
+    for (int k = 0; k < 3; ++k) ze::ui::Scroll(page, 1515, SB_LINEUP);
+    EXPECT_EQ(Text(page, 1514), u"999");  // the copies' limit
+    ASSERT_TRUE(ze::ui::Scroll(page, 1533, SB_LINEDOWN));
+    EXPECT_EQ(Text(page, 1532), u"99");
+    SetDlgItemTextW(page, 1532, u"");
+    ze::ui::TypeText(page, 1532, u"26");
+    for (int k = 0; k < 3; ++k) ze::ui::Scroll(page, 1533, SB_LINEDOWN);
+    EXPECT_EQ(Text(page, 1532), u"25");  // the scale's lower bound
+    EXPECT_EQ(Leave(page), FALSE);
+  });
+  bool scale = false, copies = false;
+  for (const auto& u : driver_.updates) {
+    if (u.keyword == "(public)" && u.sel == 25) scale = true;
+    if (u.keyword == "(public)" && u.sel == 999) copies = true;
+  }
+  EXPECT_TRUE(scale && copies);
 }
 
 TEST_F(JobOptions, TrappingFollowsQualityAndNoPermissionDisablesAll) {
@@ -441,9 +602,13 @@ TEST_F(JobOptions, AdvancedOptionsAndTheCompressionLevel) {
       mirror = GetDlgItem(d.window, 1801) != nullptr;
       spool_enabled = IsWindowEnabled(GetDlgItem(d.window, 1806));
       spool_checked = IsDlgButtonChecked(d.window, 1806) == BST_CHECKED;
-      if (list) EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 1);  // the part's level
+      if (list) {
+        EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 1);  // the part's level
+      }
       ze::ui::PressButton(d.window, 10000);
-      if (list) EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 2);
+      if (list) {
+        EXPECT_EQ(SendDlgItemMessageW(d.window, 1805, CB_GETCURSEL, 0, 0), 2);
+      }
       if (mirror) ze::ui::PressButton(d.window, 1801);
       ze::ui::PressButton(d.window, 1807);
       ze::ui::PressButton(d.window, IDOK);

@@ -606,6 +606,28 @@ TEST_F(PsHost, TheInstallerDetectionRewritesFeatureKeywordFromTheNetworkModule) 
   }
 }
 
+// `pshost ui --device`: the printer sheet's own item is offered for a
+// printer the network option module can ask; the page's activation and the
+// pressed item set the installable options the printer reports, in the
+// items' order; right after the apply nothing is read.
+TEST_F(PsHost, ThePrinterSheetSetsTheOptionsThePrinterReports) {
+  Put(printer_ + "/driver/ZEPS.CAP", "[Capability]\nZE Colour PS=C750\n[C750]\nNetExtDLL=ZRNETEXT.DLL\n");
+  Put(dir_ + "/root/drives/c/Windows/ZRNETOPT.INI",
+      "[ZEPS1]\nPort=1\nCapable=1\nInstalled=33\nRandom Access Memory=512\nPunchType=1\nUSERTYPE1=Card\n");
+  Put(dir_ + "/items.txt",
+      "ZEOptionTray 5 0\nInstalledMemory 3 0 256 MB,512 MB,1024 MB\nZEOptionDuplex 2 1\nZEPunchUnit 2 0\n"
+      "ZEFitToPaper 2 0\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer_ +
+                                         " --items " + dir_ + "/items.txt --device --press 2>&1");
+  ASSERT_EQ(status, 0) << said;
+  const std::string reported = "update ZEOptionTray 1\nupdate InstalledMemory 1\nupdate ZEOptionDuplex 0\n"
+                               "update ZEPunchUnit 1\n";
+  EXPECT_EQ(said, "item: Get installed options automatically (shown)\nactive: items changed\n" + reported +
+                      "pressed: items changed\n" + reported + "applied: nothing changed\n");
+  EXPECT_NE(Read(dir_ + "/root/printers/ZEPS1/driver/ZEPS.INI").find("USERTYPE1=Card"), std::string::npos);
+}
+
 TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
   Devmode dm;
   Job job = Render({}, dm);
