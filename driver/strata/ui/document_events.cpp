@@ -16,6 +16,7 @@
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/core/language.h"
+#include "driver/strata/ui/colour_download.h"
 #include "driver/strata/ui/job_escapes.h"
 #include "driver/strata/ui/job_option_page.h"
 #include "driver/strata/ui/strata_ui.h"
@@ -168,6 +169,7 @@ void SendJobLevelData(StrataDcRecord& r, HANDLE printer, HDC dc, const PRINTER_I
   const DWORD jobId = AskJobId(dc);
   SendJobInfoCommand(printer, dc, info, &dm, jobId);
   if (!CopyOf(dc)) return;
+  r.downloadResult = DownloadColorTables(printer, dc, info, &dm, &r, jobId);
   const StrataModelCaps* caps = StrataGetModelCaps(info->pDriverName);
   if (!caps || !(caps->flags.get() & kStrataCapPermanentOverlay)) return;
   if (PrinterDword(printer, u"StrataPermanentOverlay", 1) != 0) {
@@ -175,7 +177,6 @@ void SendJobLevelData(StrataDcRecord& r, HANDLE printer, HDC dc, const PRINTER_I
     SendOverlayParams(dc, info->pDriverName);
   }
   if (PrinterDword(printer, u"StrataKeyCommand", 1) != 0) SendKeyCommandFlag(dc, info->pDriverName);
-  (void)r;
 }
 
 // The job-type dialog on the application's DC, over a copy of its DEVMODE;

@@ -70,8 +70,10 @@ TEST_F(ZehsUiDocumentEventTest, TwoPagesSendTheJobLevelEscapesOnce) {
   const std::vector<int> codes = JobCodes(sent);
   ASSERT_FALSE(codes.empty());
   // The start: the data type, the job-id check, then the job-level data
-  // (version, the id for the job-information command), the size unit.
-  EXPECT_EQ(codes, (std::vector<int>{11300, 11023, 10200, 11023, 11100, 11037, 11037}));
+  // (version, the id for the job-information command, the colour tables
+  // and curves), the size unit.
+  EXPECT_EQ(codes, (std::vector<int>{11300, 11023, 10200, 11023, 11046, 11040, 11041, 11044, 11045, 11100, 11037,
+                                     11037}));
   for (const auto& e : sent) {
     if (e.code == 10200) EXPECT_EQ(e.input.size(), 148u);
     if (e.code == 11300) EXPECT_EQ(e.input.size(), 0u) << "the sample printer's jobs are raw";
@@ -113,9 +115,9 @@ TEST_F(ZehsUiDocumentEventTest, PermanentOverlayFollowsThePrintersValues) {
     std::vector<int> expected;
   };
   const Case cases[] = {
-      {-1, -1, {11300, 11023, 10200, 11023, 11050, 11051, 11052, 11100, 11037}},
-      {0, -1, {11300, 11023, 10200, 11023, 11052, 11100, 11037}},
-      {1, 0, {11300, 11023, 10200, 11023, 11050, 11051, 11100, 11037}},
+      {-1, -1, {11300, 11023, 10200, 11023, 11046, 11040, 11041, 11044, 11045, 11050, 11051, 11052, 11100, 11037}},
+      {0, -1, {11300, 11023, 10200, 11023, 11046, 11040, 11041, 11044, 11045, 11052, 11100, 11037}},
+      {1, 0, {11300, 11023, 10200, 11023, 11046, 11040, 11041, 11044, 11045, 11050, 11051, 11100, 11037}},
   };
   for (const Case& c : cases) {
     if (c.overlay >= 0) SetDword(u"StrataPermanentOverlay", static_cast<DWORD>(c.overlay));
