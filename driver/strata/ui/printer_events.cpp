@@ -14,6 +14,7 @@
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/dcs_service.h"
 #include "driver/strata/ui/strata_ui.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -135,9 +136,24 @@ extern "C" ZE_EXPORT int WINAPI InitStrataPrinterData(HANDLE printer) {
   return 1;
 }
 
+// The loader service for a shared printer's driver.
+void RegisterLoaderWhenShared(HANDLE printer) {
+  HGLOBAL info = AllocPrinterInfo(printer, 2);
+  if (!info) return;
+  const auto* p = static_cast<const PRINTER_INFO_2W*>(info);
+  if (p->Attributes & PRINTER_ATTRIBUTE_SHARED) RegisterDcsLoaderService(p);
+  GlobalFree(info);
+}
+
 extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LONG_PTR) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (event == PRINTER_EVENT_ATTRIBUTES_CHANGED) {
+    if (!OpenPrinterW(printerName, &printer, &all) || !printer) return TRUE;
+    RegisterLoaderWhenShared(printer);
+    ClosePrinter(printer);
+    return TRUE;
+  }
   if (event == PRINTER_EVENT_INITIALIZE) {
     if (!OpenPrinterW(printerName, &printer, &all)) return TRUE;
   } else if (event == PRINTER_EVENT_CACHE_REFRESH) {
@@ -148,6 +164,7 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, 
     return TRUE;
   }
   if (!printer) return TRUE;
+  RegisterLoaderWhenShared(printer);
   InitStrataPrinterData(printer);
   if (HGLOBAL info = AllocPrinterInfo(printer, 2)) {
     ApplyInstalledOptions(printer, static_cast<const PRINTER_INFO_2W*>(info)->pPrinterName);
