@@ -9,6 +9,7 @@
 #include "driver/common/job/document_names.h"
 #include "driver/common/job/job_info.h"
 #include "driver/common/job/job_parameter.h"
+#include "driver/common/job/printer_port.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/lookups.h"
 #include "driver/core/module_state.h"
@@ -306,7 +307,8 @@ int StartDocPost(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PR
   const DWORD jobId = pvIn ? *static_cast<const DWORD*>(pvIn) : 0;
   std::unique_ptr<BYTE[]> job = ReadJob(printer, jobId);
   const auto* j2 = reinterpret_cast<const JOB_INFO_2W*>(job.get());
-  const bool hasType = j2 && j2->pDatatype;
+  // The spooler keeps a job's data type as a text; absent is empty.
+  const bool hasType = j2 && j2->pDatatype && *j2->pDatatype;
   const std::u16string datatype = hasType ? j2->pDatatype : u"";
   const bool raw = ze::EqualsNoCase(std::u16string_view(datatype), u"RAW");
   const BYTE rawFlag = 0;
@@ -330,7 +332,13 @@ int StartDocPost(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PR
   r.dm.appName.set(u"");
   if (j2) {
     const std::u16string app = PrintingApplication(printer, info);
-    if (!app.empty() && StartsWithNoCase(datatype, u"NT EMF")) {
+    if (!hasType) {
+      // A job to an internet printer carries no data type yet.
+      if (PortBelongsToMonitor(info->pPortName, u"Internet Port")) {
+        r.dm.appName.set(app.c_str());
+        g_appNameCaptured = true;
+      }
+    } else if (!app.empty() && StartsWithNoCase(datatype, u"NT EMF")) {
       PrefixApplicationName(printer, jobId, job.get(), app);
     } else if (StartsWithNoCase(datatype, u"RAW")) {
       r.dm.appName.set(app.c_str());

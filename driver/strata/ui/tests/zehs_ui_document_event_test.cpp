@@ -272,3 +272,34 @@ TEST_F(ZehsUiDocumentEventTest, ProofCopiesAskTheJobTypeOnce) {
   ze::ui::ClearDialogAnswers();
   EXPECT_TRUE(DeleteDC(dc));
 }
+
+// A job without a data type (as a job to an internet printer starts) hands
+// the application's name on only when the printer's port belongs to the
+// "Internet Port" monitor.
+TEST_F(ZehsUiDocumentEventTest, JobWithoutDataTypeNamesItsApplicationOnInternetPorts) {
+  AddCapabilityFile("ZEXAJOBI.DLL");
+  setenv("ZE_STANDIN_APPLICATION", "Browser.exe", 1);
+  std::ofstream(root_ + "/machine/ports.ini") << "[Ports]\nIP_10.0.0.5=Internet Port\n";
+  auto event = Entry<int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID)>("DrvDocumentEvent");
+  for (const bool internet : {false, true}) {
+    if (internet) EditDriverFile("../printer.ini", "PortName=FILE:", "PortName=IP_10.0.0.5");
+    HDC dc = CreateDCW(nullptr, kName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"web", nullptr, nullptr, 0};
+    DWORD job = static_cast<DWORD>(StartDocW(dc, &doc));
+    ASSERT_GT(job, 0u);
+    JOB_INFO_2W info{};
+    info.pDatatype = const_cast<LPWSTR>(u"");
+    info.Position = JOB_POSITION_UNSPECIFIED;
+    ASSERT_TRUE(SetJobW(printer_, job, 2, reinterpret_cast<LPBYTE>(&info), 0));
+    ze::gdi::TakeDeviceEscapes();
+    EXPECT_EQ(event(printer_, dc, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0, nullptr), 1);
+    std::string command;
+    for (const auto& e : ze::gdi::TakeDeviceEscapes())
+      if (e.code == 11060) command.assign(e.input.begin(), e.input.end());
+    ASSERT_FALSE(command.empty()) << internet;
+    EXPECT_EQ(command.find("@APPN=Browser\"") != std::string::npos, internet) << command;
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+  }
+}
