@@ -20,6 +20,7 @@
 #include "driver/strata/ui/colour_download.h"
 #include "driver/strata/ui/job_escapes.h"
 #include "driver/strata/ui/job_option_page.h"
+#include "driver/strata/ui/printer_events.h"
 #include "driver/strata/ui/strata_ui.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
@@ -225,6 +226,11 @@ void CreateOrResetPre(StrataDcRecord& r, HANDLE printer, int event, PVOID pvIn, 
   RefreshUserPaperList();
   MergeStrataDevmode(&r.dm, work.get(), sizeof *work);
   StrataApplyDeviceOptions(printer, &r.dm);
+  // Only the process's fallback record asks, once.
+  if (r.selectPrintProcessor == 1) {
+    SelectStrataPrintProcessor(info);
+    r.selectPrintProcessor = 0;
+  }
   if (pvOut) *static_cast<DEVMODEW**>(pvOut) = reinterpret_cast<DEVMODEW*>(&r.dm);
 }
 

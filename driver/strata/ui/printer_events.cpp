@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/core/cap_ini.h"
 #include "driver/core/device_options.h"
@@ -15,12 +16,14 @@
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
 #include "driver/strata/ui/dcs_service.h"
+#include "driver/strata/ui/printer_events.h"
 #include "driver/strata/ui/strata_ui.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
+#include "platform/spooler/print_processors.h"
 #include "platform/spooler/printer_interface.h"
 #include "platform/strings/wide.h"
 
@@ -99,8 +102,6 @@ void ApplyInstalledOptions(HANDLE printer, LPCWSTR name) {
 
 }  // namespace
 
-// 1 after a full initialisation, 0 when the printer was set up before or
-// its driver cannot be read.
 extern "C" ZE_EXPORT int WINAPI InitStrataPrinterData(HANDLE printer) {
   LPCWSTR ini = MachineIniPath();
   if (ini && *ini) {
@@ -217,3 +218,26 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW*
 }
 
 extern "C" ZE_EXPORT BOOL WINAPI DevQueryPrintEx(DEVQUERYPRINT_INFO*) { return TRUE; }
+
+extern "C" ZE_EXPORT void WINAPI SelectStrataPrintProcessor(const PRINTER_INFO_2W* info) {
+  if (!info || !info->pPrinterName || (info->pServerName && *info->pServerName)) return;
+  const std::u16string wanted = ItemOr(42, info->pDriverName, u"ZEHSPP3");
+  if (info->pPrintProcessor && ze::EqualsNoCase(std::u16string_view(info->pPrintProcessor), wanted)) return;
+  DWORD needed = 0, count = 0;
+  EnumPrintProcessorsW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> list(needed ? needed : 1);
+  if (!needed || !EnumPrintProcessorsW(nullptr, nullptr, 1, list.data(), needed, &needed, &count)) return;
+  const auto* processors = reinterpret_cast<const PRINTPROCESSOR_INFO_1W*>(list.data());
+  bool installed = false;
+  for (DWORD i = 0; i < count && !installed; ++i)
+    installed = processors[i].pName && ze::EqualsNoCase(std::u16string_view(processors[i].pName), wanted);
+  if (!installed) return;
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(info->pPrinterName, &printer, &all) || !printer) return;
+  PRINTER_INFO_2W next = *info;
+  next.pPrintProcessor = const_cast<LPWSTR>(wanted.c_str());
+  next.pDevMode = nullptr;
+  SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&next), 0);
+  ClosePrinter(printer);
+}

@@ -303,3 +303,38 @@ TEST_F(ZehsUiDocumentEventTest, JobWithoutDataTypeNamesItsApplicationOnInternetP
     EXPECT_TRUE(DeleteDC(dc));
   }
 }
+
+// An event no record serves (a DC the table does not know) is served by the
+// process's fallback record, which switches the printer to the driver's
+// print processor once, when that processor is installed.
+TEST_F(ZehsUiDocumentEventTest, FallbackRecordSelectsThePrintProcessorOnce) {
+  const std::string folder = root_ + "/machine/drives/c/Windows/System32/spool/prtprocs/x64";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/processors.ini") << "[Processors]\nZEHSPP3=zehspp3.dll\n";
+  auto event = Entry<int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID)>("DrvDocumentEvent");
+  auto processor = [&] {
+    DWORD needed = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &needed);
+    std::vector<BYTE> b(needed ? needed : 1);
+    if (!needed || !GetPrinterW(printer_, 2, b.data(), needed, &needed)) return std::u16string(u"?");
+    return std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(b.data())->pPrintProcessor);
+  };
+  EXPECT_EQ(processor(), u"winprint");
+  HDC unknown = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x5150));
+  DEVMODEW* out = nullptr;
+  DEVMODEW* none = nullptr;
+  EXPECT_EQ(event(printer_, unknown, DOCUMENTEVENT_RESETDCPRE, sizeof none, &none, sizeof out, &out), 1);
+  EXPECT_EQ(processor(), u"ZEHSPP3");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(ze::spooler::DevmodeSize(out), 1868u);
+  // Back to the system's processor: the fallback record does not ask again.
+  std::vector<BYTE> b(8192);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterW(printer_, 2, b.data(), 8192, &needed));
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(b.data());
+  info->pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+  info->pDevMode = nullptr;
+  ASSERT_TRUE(SetPrinterW(printer_, 2, b.data(), 0));
+  EXPECT_EQ(event(printer_, unknown, DOCUMENTEVENT_RESETDCPRE, sizeof none, &none, sizeof out, &out), 1);
+  EXPECT_EQ(processor(), u"winprint");
+}
