@@ -27,6 +27,7 @@
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/printer_dc.h"
 #include "platform/strings/wide.h"
+#include "platform/ui/shell_execute.h"
 
 namespace {
 
@@ -181,14 +182,40 @@ void SendJobLevelData(StrataDcRecord& r, HANDLE printer, HDC dc, const PRINTER_I
   if (PrinterDword(printer, u"StrataKeyCommand", 1) != 0) SendKeyCommandFlag(dc, info->pDriverName);
 }
 
+// The system's icon-title font, for the dialog and the DC while it runs.
+class IconTitleFont {
+ public:
+  explicit IconTitleFont(HDC dc) : dc_(dc) {
+    LOGFONTW face{};
+    if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof face, &face, 0))
+      font_ = CreateFontW(face.lfHeight, 0, 0, 0, face.lfWeight, face.lfItalic, 0, 0, face.lfCharSet, 0, 0, 0, 0,
+                          face.lfFaceName);
+    if (font_) previous_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(font_));
+  }
+  ~IconTitleFont() {
+    if (previous_) SelectObject(dc_, previous_);
+    if (font_) DeleteObject(reinterpret_cast<HGDIOBJ>(font_));
+  }
+  IconTitleFont(const IconTitleFont&) = delete;
+  IconTitleFont& operator=(const IconTitleFont&) = delete;
+  WPARAM get() const { return reinterpret_cast<WPARAM>(font_); }
+
+ private:
+  HDC dc_;
+  HFONT font_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+};
+
 // The job-type dialog on the application's DC, over a copy of its DEVMODE;
 // the text chosen comes back into `dm`.
-void AskJobTypeAtPrint(HDC, StrataDevmode* dm, LONG shown, LPCWSTR model) {
+void AskJobTypeAtPrint(HDC dc, StrataDevmode* dm, LONG shown, LPCWSTR model) {
   dm->jobTypeOption.set(dm->jobTypeOption.get() & ~1);
   auto s = std::make_unique<StrataUiState>();
   auto working = std::make_unique<StrataDevmode>(*dm);
   s->modules = LoadStrataResourceModules(model, true);
   if (!s->modules.dialogs) s->modules.dialogs = s->modules.strings;
+  const IconTitleFont font(dc);
+  s->dialogFont = font.get();
   if (shown == 1) std::memcpy(working->jobTypeText, working->field988, sizeof working->jobTypeText);
   else std::memcpy(working->field988, working->jobTypeText, sizeof working->field988);
   s->working = working.get();

@@ -251,9 +251,11 @@ TEST_F(ZehsUiDocumentEventTest, ProofCopiesAskTheJobTypeOnce) {
   dm.pub.dmCopies.set(3);
   dm.pub.dmCollate.set(0);
   int asked = 0;
+  LRESULT font = 0;
   for (int i = 0; i < 2; ++i)
     ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
       ++asked;
+      font = SendMessageW(d.window, WM_GETFONT, 0, 0);
       EndDialog(d.window, IDCANCEL);
     });
   HDC dc = CreateDCW(nullptr, kName, nullptr, reinterpret_cast<const DEVMODEW*>(bytes.data()));
@@ -262,6 +264,7 @@ TEST_F(ZehsUiDocumentEventTest, ProofCopiesAskTheJobTypeOnce) {
   DOCINFOW doc{sizeof doc, u"proof", nullptr, nullptr, 0};
   ASSERT_GT(StartDocW(dc, &doc), 0);
   EXPECT_EQ(asked, 1);
+  EXPECT_NE(font, 0) << "no sheet lends its font: the dialog takes the icon-title font";
   dm.pub.dmCopies.set(4);
   ASSERT_NE(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(bytes.data())), nullptr);
   EXPECT_EQ(asked, 1);
