@@ -1,5 +1,6 @@
 #include "platform/registry/registry.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -283,4 +284,44 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   if (path.empty() || at.file.empty() || !ze::files::IniFile::Load(at.file, ini) || !ini.Value(at.section, name))
     return ERROR_FILE_NOT_FOUND;
   return ze::files::EditIniFile(at.file, {{ze::files::IniEdit::kDeleteKey, at.section, name, u""}}, u"\n");
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD chars, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                   LPDWORD) {
+  if (!name || !chars || reserved || type || data) return ERROR_INVALID_PARAMETER;
+  HKEY root;
+  std::u16string path;
+  bool volatile_key = false;
+  if (!ze::registry::Resolve(key, root, path, &volatile_key)) return ERROR_INVALID_HANDLE;
+  ze::registry::Location at = ze::registry::Locate(root, path, volatile_key);
+  ze::files::IniFile ini;
+  const ze::files::IniFile::Section* section =
+      at.file.empty() || !ze::files::IniFile::Load(at.file, ini) ? nullptr : ini.Find(at.section);
+  if (!section || index >= section->entries.size()) return ERROR_NO_MORE_ITEMS;
+  const std::u16string& found = section->entries[index].first;
+  if (found.size() + 1 > *chars) {
+    *chars = static_cast<DWORD>(found.size());
+    return ERROR_MORE_DATA;
+  }
+  std::memcpy(name, found.c_str(), (found.size() + 1) * sizeof(WCHAR));
+  *chars = static_cast<DWORD>(found.size());
+  return ERROR_SUCCESS;
+}
+
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subkey) {
+  HKEY root;
+  std::u16string path, tail;
+  if (!ze::registry::Resolve(key, root, path)) return ERROR_INVALID_HANDLE;
+  if (!subkey || !*subkey || !ze::registry::NormalPath(subkey, tail) || tail.empty()) return ERROR_INVALID_PARAMETER;
+  path = path.empty() ? tail : path + u"\\" + tail;
+  bool volatile_key = false;
+  if (!ze::registry::FindKey(root, path, volatile_key)) return ERROR_FILE_NOT_FOUND;
+  ze::registry::Location at = ze::registry::Locate(root, path, volatile_key);
+  ze::files::IniFile ini;
+  if (at.file.empty() || !ze::files::IniFile::Load(at.file, ini)) return ERROR_FILE_NOT_FOUND;
+  const std::u16string below = at.section + u"\\";
+  for (const auto& s : ini.Sections())
+    if (s.name.size() > below.size() && ze::EqualsNoCase(std::u16string_view(s.name).substr(0, below.size()), below))
+      return ERROR_ACCESS_DENIED;
+  return ze::files::EditIniFile(at.file, {{ze::files::IniEdit::kDeleteSection, at.section, u"", u""}}, u"\n");
 }

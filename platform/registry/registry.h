@@ -57,6 +57,15 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subkey, DWORD reserved, LPWSTR class_name
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 // ERROR_FILE_NOT_FOUND when the key has no such value.
 LONG RegDeleteValueW(HKEY key, LPCWSTR name);
+// The name of the key's value at `index` (in the order stored) into `name`
+// (*chars in, the characters without the NUL out); ERROR_NO_MORE_ITEMS past
+// the last, ERROR_MORE_DATA when the name does not fit. Types and data are
+// not handed out here: pass null for them.
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD chars, LPDWORD reserved, LPDWORD type, LPBYTE data,
+                   LPDWORD size);
+// Removes the subkey with its values; ERROR_FILE_NOT_FOUND when it is
+// missing, ERROR_ACCESS_DENIED when it has subkeys of its own.
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subkey);
 
 namespace ze::registry {
 

@@ -73,6 +73,14 @@ const ZeStringResource kStrings[] = {
     {11500, u"  -120", kEnglish},        {11501, u"+45", kEnglish},
     {11502, u"KeyCommandEnable", kEnglish},
     {11702, u"This job is sent as raw data: the job information watermark cannot be printed.", kEnglish},
+    // The density sensor's failures, each also with its second cause.
+    {11400, u"The density sensor could not be reached.", kEnglish},
+    {11401, u"The density sensor reported a fault.", kEnglish},
+    {11402, u"The density sensor needs calibrating.", kEnglish},
+    {11403, u"The density reading is out of range.", kEnglish},
+    {11404, u"The density sensor could not be reached; the reading is out of range.", kEnglish},
+    {11405, u"The density sensor reported a fault; the reading is out of range.", kEnglish},
+    {11406, u"The density sensor needs calibrating; the reading is out of range.", kEnglish},
     ZE_STRATA_JOB_STRINGS
     ZE_STRATA_LAYOUT_STRINGS
     ZE_STRATA_OPTION_STRINGS

@@ -1033,11 +1033,20 @@ int main(int argc, char** argv) {
   HANDLE printer = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) return Fail("cannot open the printer");
   // What the driver's installer leaves: the common data folder of the
-  // driver family (the module name up to its "_"), where the user interface
-  // keeps the model caches. Then, as the spooler does before printing, the
-  // user interface is asked for its DEVMODE size (and writes the caches).
+  // driver family (the printer's graphics module name up to its "_"), where
+  // the user interface keeps the model caches that the graphics module
+  // reads. Then, as the spooler does before printing, the user interface is
+  // asked for its DEVMODE size (and writes the caches).
   {
     std::string family = moduleName.empty() ? "ZEBJ" : moduleName.substr(0, moduleName.find('_'));
+    std::vector<BYTE> info(16384);
+    DWORD needed = 0;
+    if (GetPrinterDriverW(printer, nullptr, 2, info.data(), static_cast<DWORD>(info.size()), &needed))
+      if (LPCWSTR path = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pDriverPath) {
+        std::string file = ze::Utf16ToUtf8(path);
+        file = file.substr(file.find_last_of("\\/") + 1);
+        if (const size_t cut = file.find('_'); cut != std::string::npos && cut > 0) family = file.substr(0, cut);
+      }
     WCHAR common[1024];
     std::string native;
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, common)) &&

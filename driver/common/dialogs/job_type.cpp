@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/common/dialogs/warning.h"
 #include "driver/core/language.h"
 #include "platform/ui/controls.h"
@@ -77,6 +78,7 @@ INT_PTR CALLBACK JobTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
         WCHAR text[128] = {};
         if (GetDlgItem(dialog, t.id) && LoadResString(r.strings, t.text, text, 128) > 0) SetDlgItemTextW(dialog, t.id, text);
       }
+      SetFontOnDialog(dialog, r.font);
       e.flags = Get32(r.devmode, o.flags);
       // The name field may lack its terminator: read within it.
       for (size_t i = 0; i < o.nameChars; ++i) {

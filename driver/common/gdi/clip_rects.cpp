@@ -17,12 +17,12 @@ BOOL IntersectRectAdjustOrigin(const RECTL* a, const RECTL* b, RECTL* out, POINT
   return FALSE;
 }
 
-BOOL ForEachClipRect(CLIPOBJ* clip, const std::function<BOOL(const RECTL&)>& piece) {
+BOOL ForEachClipRect(CLIPOBJ* clip, ULONG direction, const std::function<BOOL(const RECTL&)>& piece) {
   struct {
     ULONG c;
     RECTL r[50];
   } e;
-  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
+  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, direction, 0);
   BOOL more;
   do {
     more = CLIPOBJ_bEnum(clip, sizeof e, reinterpret_cast<ULONG*>(&e));

@@ -10,6 +10,10 @@
 // then collapses to its right/bottom corner.
 BOOL IntersectRectAdjustOrigin(const RECTL* a, const RECTL* b, RECTL* out, POINTL* source, POINTL* mask);
 
-// Each rectangle of a clip region (enumerated 50 at a time) to `piece`;
-// the first FALSE ends the walk and is the answer.
-BOOL ForEachClipRect(CLIPOBJ* clip, const std::function<BOOL(const RECTL&)>& piece);
+// Each rectangle of a clip region (enumerated 50 at a time, in `direction`:
+// CD_ANY unless given) to `piece`; the first FALSE ends the walk and is the
+// answer.
+BOOL ForEachClipRect(CLIPOBJ* clip, ULONG direction, const std::function<BOOL(const RECTL&)>& piece);
+inline BOOL ForEachClipRect(CLIPOBJ* clip, const std::function<BOOL(const RECTL&)>& piece) {
+  return ForEachClipRect(clip, CD_ANY, piece);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/common/job/job_info.h"
+#include "driver/common/job/printer_port.h"
 #include "driver/common/job/version_text.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/device_options.h"
@@ -690,19 +691,6 @@ void ApplicationEscape(DcJobRecord& r, PVOID pvIn) {
   }
 }
 
-bool PortIsInternet(LPCWSTR port) {
-  if (!port) return false;
-  DWORD needed = 0, count = 0;
-  EnumPortsW(nullptr, 2, nullptr, 0, &needed, &count);
-  std::vector<BYTE> buffer(needed ? needed : 1);
-  if (!needed || !EnumPortsW(nullptr, 2, buffer.data(), needed, &needed, &count)) return false;
-  const auto* ports = reinterpret_cast<const PORT_INFO_2W*>(buffer.data());
-  for (DWORD i = 0; i < count; ++i)
-    if (ports[i].pPortName && ze::EqualsNoCase(std::u16string_view(ports[i].pPortName), port))
-      return ports[i].pMonitorName && ze::EqualsNoCase(std::u16string_view(ports[i].pMonitorName), u"Internet Port");
-  return false;
-}
-
 bool SetJobParameters(HANDLE printer, DWORD jobId, const std::u16string& parameters) {
   auto job = ReadJob<JOB_INFO_2W>(printer, jobId, 2);
   if (!job) return false;
@@ -795,7 +783,7 @@ int StartDocPost(DcJobRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PRINT
       if (p.size() + parameters.size() < 1024) p += parameters;
       parameters = p;
       SetJobParameters(printer, jobId, parameters);
-    } else if (datatype.rfind(u"RAW", 0) == 0 || (datatype.empty() && PortIsInternet(info->pPortName))) {
+    } else if (datatype.rfind(u"RAW", 0) == 0 || (datatype.empty() && PortBelongsToMonitor(info->pPortName, u"Internet Port"))) {
       dm.applicationName.set(app.c_str());
       r.applicationNameSet = 1;
     }

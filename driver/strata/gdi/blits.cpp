@@ -36,22 +36,6 @@ bool Touches(const RECTL& a, const RECTL& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-// Every clip rectangle in batches of 50, in `direction`.
-BOOL EachClipRect(CLIPOBJ* pco, ULONG direction, const std::function<BOOL(const RECTL&)>& f) {
-  struct {
-    ULONG c;
-    RECTL r[50];
-  } e;
-  CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, direction, 50);
-  BOOL more;
-  do {
-    more = CLIPOBJ_bEnum(pco, sizeof e, reinterpret_cast<ULONG*>(&e));
-    for (ULONG i = 0; i < e.c && i < 50; ++i)
-      if (!f(e.r[i])) return FALSE;
-  } while (more);
-  return TRUE;
-}
-
 // The clip region cut into one-pixel column strips over `span`: each
 // column's runs of stacked rectangles drawn as one strip (pages banded
 // across draw down the columns).
@@ -64,7 +48,7 @@ BOOL ColumnStrips(CLIPOBJ* pco, const RECTL& span, const std::function<BOOL(cons
   };
   auto* runs = static_cast<Run*>(KernelAlloc(sizeof(Run) * static_cast<size_t>(width)));
   if (!runs) return FALSE;
-  BOOL ok = EachClipRect(pco, CD_RIGHTDOWN, [&](const RECTL& r) {
+  BOOL ok = ForEachClipRect(pco, CD_RIGHTDOWN, [&](const RECTL& r) {
     if (r.top > span.bottom || r.bottom < span.top) return TRUE;
     for (LONG x = std::max(r.left, span.left); x < std::min(r.right, span.right); ++x) {
       Run& run = runs[x - span.left];
@@ -132,7 +116,7 @@ BOOL DeviceBitBlt(StrataPdev* p, SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, CLIPO
   }
   if (complexity != DC_COMPLEX) return FALSE;
   if (src || !brush) {
-    return EachClipRect(pco, CD_ANY, [&](const RECTL& r) {
+    return ForEachClipRect(pco, CD_ANY, [&](const RECTL& r) {
       if (!Touches(r, clip)) return TRUE;
       RECTL piece;
       if (!IntersectRectAdjustOrigin(&r, &clip, &piece, nullptr, nullptr)) return TRUE;
@@ -165,7 +149,7 @@ BOOL DeviceBitBlt(StrataPdev* p, SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, CLIPO
   };
   BOOL ok;
   if (!p->bandsAcross) {
-    ok = EachClipRect(pco, CD_ANY, [&](const RECTL& r) {
+    ok = ForEachClipRect(pco, CD_ANY, [&](const RECTL& r) {
       RECTL piece;
       if (!Touches(r, clip) || !IntersectRectAdjustOrigin(&r, &clip, &piece, nullptr, nullptr)) return TRUE;
       return draw(piece);
@@ -245,7 +229,7 @@ BOOL DeviceCopyBits(StrataPdev* p, SURFOBJ* so, SURFOBJ* src, CLIPOBJ* pco, XLAT
       return BlitPiece(so, src, nullptr, x, &piece, &s, nullptr, nullptr, nullptr, pair, flags);
     }
     if (complexity != DC_COMPLEX) return FALSE;
-    return EachClipRect(pco, CD_ANY, [&](const RECTL& r) {
+    return ForEachClipRect(pco, CD_ANY, [&](const RECTL& r) {
       RECTL piece;
       if (!Touches(r, clip) || !IntersectRectAdjustOrigin(&r, &clip, &piece, nullptr, nullptr)) return TRUE;
       POINTL s = srcPt ? *srcPt : POINTL{0, 0};
@@ -351,7 +335,7 @@ BOOL StretchPiece(StrataPdev* p, SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, CLIPO
   } else if (complexity != DC_COMPLEX) {
     ok = FALSE;
   } else if (!p->bandsAcross) {
-    ok = EachClipRect(pco, CD_ANY, [&](const RECTL& r) {
+    ok = ForEachClipRect(pco, CD_ANY, [&](const RECTL& r) {
       RECTL piece;
       if (!Touches(r, clip) || !IntersectRectAdjustOrigin(&r, &clip, &piece, nullptr, nullptr)) return TRUE;
       return draw(piece);

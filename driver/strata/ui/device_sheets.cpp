@@ -8,6 +8,7 @@
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/strata/ui/dcs_service.h"
 #include "driver/strata/ui/device_page.h"
 #include "driver/strata/ui/preview_controls.h"
 #include "driver/strata/ui/sheet_state.h"
@@ -83,6 +84,9 @@ extern "C" ZE_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info,
       const bool applied = s->flags & kUiApplied;
       if (applied) StrataWriteDeviceOptions(s->printer, s->working);
       if (s->hostFunction) s->hostFunction(s->host, CPSFUNC_SET_RESULT, 0, applied ? 1 : 0);
+      // The loader service for a shared printer (this system is never the
+      // old platform whose service manager needs the watcher thread).
+      if (printer->Attributes & PRINTER_ATTRIBUTE_SHARED) RegisterDcsLoaderService(printer);
       StrataFreeUiState(s);
       info->UserData = 0;
       result = 1;

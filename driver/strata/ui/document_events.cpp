@@ -9,6 +9,7 @@
 #include "driver/common/job/document_names.h"
 #include "driver/common/job/job_info.h"
 #include "driver/common/job/job_parameter.h"
+#include "driver/common/job/printer_port.h"
 #include "driver/core/cap_ini.h"
 #include "driver/core/lookups.h"
 #include "driver/core/module_state.h"
@@ -16,14 +17,17 @@
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/core/language.h"
+#include "driver/strata/ui/colour_download.h"
 #include "driver/strata/ui/job_escapes.h"
 #include "driver/strata/ui/job_option_page.h"
+#include "driver/strata/ui/printer_events.h"
 #include "driver/strata/ui/strata_ui.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/printer_dc.h"
 #include "platform/strings/wide.h"
+#include "platform/ui/shell_execute.h"
 
 namespace {
 
@@ -168,6 +172,7 @@ void SendJobLevelData(StrataDcRecord& r, HANDLE printer, HDC dc, const PRINTER_I
   const DWORD jobId = AskJobId(dc);
   SendJobInfoCommand(printer, dc, info, &dm, jobId);
   if (!CopyOf(dc)) return;
+  r.downloadResult = DownloadColorTables(printer, dc, info, &dm, &r, jobId);
   const StrataModelCaps* caps = StrataGetModelCaps(info->pDriverName);
   if (!caps || !(caps->flags.get() & kStrataCapPermanentOverlay)) return;
   if (PrinterDword(printer, u"StrataPermanentOverlay", 1) != 0) {
@@ -175,17 +180,42 @@ void SendJobLevelData(StrataDcRecord& r, HANDLE printer, HDC dc, const PRINTER_I
     SendOverlayParams(dc, info->pDriverName);
   }
   if (PrinterDword(printer, u"StrataKeyCommand", 1) != 0) SendKeyCommandFlag(dc, info->pDriverName);
-  (void)r;
 }
+
+// The system's icon-title font, for the dialog and the DC while it runs.
+class IconTitleFont {
+ public:
+  explicit IconTitleFont(HDC dc) : dc_(dc) {
+    LOGFONTW face{};
+    if (SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof face, &face, 0))
+      font_ = CreateFontW(face.lfHeight, 0, 0, 0, face.lfWeight, face.lfItalic, 0, 0, face.lfCharSet, 0, 0, 0, 0,
+                          face.lfFaceName);
+    if (font_) previous_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(font_));
+  }
+  ~IconTitleFont() {
+    if (previous_) SelectObject(dc_, previous_);
+    if (font_) DeleteObject(reinterpret_cast<HGDIOBJ>(font_));
+  }
+  IconTitleFont(const IconTitleFont&) = delete;
+  IconTitleFont& operator=(const IconTitleFont&) = delete;
+  WPARAM get() const { return reinterpret_cast<WPARAM>(font_); }
+
+ private:
+  HDC dc_;
+  HFONT font_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+};
 
 // The job-type dialog on the application's DC, over a copy of its DEVMODE;
 // the text chosen comes back into `dm`.
-void AskJobTypeAtPrint(HDC, StrataDevmode* dm, LONG shown, LPCWSTR model) {
+void AskJobTypeAtPrint(HDC dc, StrataDevmode* dm, LONG shown, LPCWSTR model) {
   dm->jobTypeOption.set(dm->jobTypeOption.get() & ~1);
   auto s = std::make_unique<StrataUiState>();
   auto working = std::make_unique<StrataDevmode>(*dm);
   s->modules = LoadStrataResourceModules(model, true);
   if (!s->modules.dialogs) s->modules.dialogs = s->modules.strings;
+  const IconTitleFont font(dc);
+  s->dialogFont = font.get();
   if (shown == 1) std::memcpy(working->jobTypeText, working->field988, sizeof working->jobTypeText);
   else std::memcpy(working->field988, working->jobTypeText, sizeof working->field988);
   s->working = working.get();
@@ -223,6 +253,11 @@ void CreateOrResetPre(StrataDcRecord& r, HANDLE printer, int event, PVOID pvIn, 
   RefreshUserPaperList();
   MergeStrataDevmode(&r.dm, work.get(), sizeof *work);
   StrataApplyDeviceOptions(printer, &r.dm);
+  // Only the process's fallback record asks, once.
+  if (r.selectPrintProcessor == 1) {
+    SelectStrataPrintProcessor(info);
+    r.selectPrintProcessor = 0;
+  }
   if (pvOut) *static_cast<DEVMODEW**>(pvOut) = reinterpret_cast<DEVMODEW*>(&r.dm);
 }
 
@@ -305,7 +340,8 @@ int StartDocPost(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PR
   const DWORD jobId = pvIn ? *static_cast<const DWORD*>(pvIn) : 0;
   std::unique_ptr<BYTE[]> job = ReadJob(printer, jobId);
   const auto* j2 = reinterpret_cast<const JOB_INFO_2W*>(job.get());
-  const bool hasType = j2 && j2->pDatatype;
+  // The spooler keeps a job's data type as a text; absent is empty.
+  const bool hasType = j2 && j2->pDatatype && *j2->pDatatype;
   const std::u16string datatype = hasType ? j2->pDatatype : u"";
   const bool raw = ze::EqualsNoCase(std::u16string_view(datatype), u"RAW");
   const BYTE rawFlag = 0;
@@ -329,7 +365,13 @@ int StartDocPost(StrataDcRecord& r, HANDLE printer, HDC dc, PVOID pvIn, const PR
   r.dm.appName.set(u"");
   if (j2) {
     const std::u16string app = PrintingApplication(printer, info);
-    if (!app.empty() && StartsWithNoCase(datatype, u"NT EMF")) {
+    if (!hasType) {
+      // A job to an internet printer carries no data type yet.
+      if (PortBelongsToMonitor(info->pPortName, u"Internet Port")) {
+        r.dm.appName.set(app.c_str());
+        g_appNameCaptured = true;
+      }
+    } else if (!app.empty() && StartsWithNoCase(datatype, u"NT EMF")) {
       PrefixApplicationName(printer, jobId, job.get(), app);
     } else if (StartsWithNoCase(datatype, u"RAW")) {
       r.dm.appName.set(app.c_str());

@@ -691,8 +691,10 @@ INT_PTR CALLBACK StrataJobTypeDlgProc(HWND dialog, UINT message, WPARAM wparam, 
     auto* s = reinterpret_cast<StrataUiState*>(lparam);
     if (!s || !s->working) return FALSE;
     HWND sheet = GetParent(GetParent(dialog));
-    request = {reinterpret_cast<BYTE*>(s->working), &kStrataJobTypeOffsets, s->modules.strings,
-               sheet ? static_cast<WPARAM>(SendMessageW(sheet, WM_GETFONT, 0, 0)) : 0};
+    const WPARAM font = s->dialogFont                  ? s->dialogFont
+                        : sheet                        ? static_cast<WPARAM>(SendMessageW(sheet, WM_GETFONT, 0, 0))
+                                                       : 0;
+    request = {reinterpret_cast<BYTE*>(s->working), &kStrataJobTypeOffsets, s->modules.strings, font};
     return JobTypeDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&request));
   }
   return JobTypeDlgProc(dialog, message, wparam, lparam);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/core/cap_ini.h"
 #include "driver/core/device_options.h"
@@ -14,12 +15,15 @@
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/dcs_service.h"
+#include "driver/strata/ui/printer_events.h"
 #include "driver/strata/ui/strata_ui.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
+#include "platform/spooler/print_processors.h"
 #include "platform/spooler/printer_interface.h"
 #include "platform/strings/wide.h"
 
@@ -98,8 +102,6 @@ void ApplyInstalledOptions(HANDLE printer, LPCWSTR name) {
 
 }  // namespace
 
-// 1 after a full initialisation, 0 when the printer was set up before or
-// its driver cannot be read.
 extern "C" ZE_EXPORT int WINAPI InitStrataPrinterData(HANDLE printer) {
   LPCWSTR ini = MachineIniPath();
   if (ini && *ini) {
@@ -135,9 +137,24 @@ extern "C" ZE_EXPORT int WINAPI InitStrataPrinterData(HANDLE printer) {
   return 1;
 }
 
+// The loader service for a shared printer's driver.
+void RegisterLoaderWhenShared(HANDLE printer) {
+  HGLOBAL info = AllocPrinterInfo(printer, 2);
+  if (!info) return;
+  const auto* p = static_cast<const PRINTER_INFO_2W*>(info);
+  if (p->Attributes & PRINTER_ATTRIBUTE_SHARED) RegisterDcsLoaderService(p);
+  GlobalFree(info);
+}
+
 extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LONG_PTR) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (event == PRINTER_EVENT_ATTRIBUTES_CHANGED) {
+    if (!OpenPrinterW(printerName, &printer, &all) || !printer) return TRUE;
+    RegisterLoaderWhenShared(printer);
+    ClosePrinter(printer);
+    return TRUE;
+  }
   if (event == PRINTER_EVENT_INITIALIZE) {
     if (!OpenPrinterW(printerName, &printer, &all)) return TRUE;
   } else if (event == PRINTER_EVENT_CACHE_REFRESH) {
@@ -148,6 +165,7 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, 
     return TRUE;
   }
   if (!printer) return TRUE;
+  RegisterLoaderWhenShared(printer);
   InitStrataPrinterData(printer);
   if (HGLOBAL info = AllocPrinterInfo(printer, 2)) {
     ApplyInstalledOptions(printer, static_cast<const PRINTER_INFO_2W*>(info)->pPrinterName);
@@ -200,3 +218,26 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW*
 }
 
 extern "C" ZE_EXPORT BOOL WINAPI DevQueryPrintEx(DEVQUERYPRINT_INFO*) { return TRUE; }
+
+extern "C" ZE_EXPORT void WINAPI SelectStrataPrintProcessor(const PRINTER_INFO_2W* info) {
+  if (!info || !info->pPrinterName || (info->pServerName && *info->pServerName)) return;
+  const std::u16string wanted = ItemOr(42, info->pDriverName, u"ZEHSPP3");
+  if (info->pPrintProcessor && ze::EqualsNoCase(std::u16string_view(info->pPrintProcessor), wanted)) return;
+  DWORD needed = 0, count = 0;
+  EnumPrintProcessorsW(nullptr, nullptr, 1, nullptr, 0, &needed, &count);
+  std::vector<BYTE> list(needed ? needed : 1);
+  if (!needed || !EnumPrintProcessorsW(nullptr, nullptr, 1, list.data(), needed, &needed, &count)) return;
+  const auto* processors = reinterpret_cast<const PRINTPROCESSOR_INFO_1W*>(list.data());
+  bool installed = false;
+  for (DWORD i = 0; i < count && !installed; ++i)
+    installed = processors[i].pName && ze::EqualsNoCase(std::u16string_view(processors[i].pName), wanted);
+  if (!installed) return;
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(info->pPrinterName, &printer, &all) || !printer) return;
+  PRINTER_INFO_2W next = *info;
+  next.pPrintProcessor = const_cast<LPWSTR>(wanted.c_str());
+  next.pDevMode = nullptr;
+  SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&next), 0);
+  ClosePrinter(printer);
+}

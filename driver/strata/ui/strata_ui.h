@@ -63,6 +63,7 @@ struct StrataUiState {
   HANDLE host = nullptr;
   PFNCOMPROPSHEET hostFunction = nullptr;
   StrataResourceModules modules;
+  WPARAM dialogFont = 0;  // the dialogs' font where no sheet lends its own
   HMODULE support = nullptr;
   WORD flags = 0;
   bool mayChange = false;

@@ -169,3 +169,11 @@ test ! -e "$work/x2.prn"
 # Nor does the core driver load it: without its plug-in no DC is created.
 if "$gdijob" --printer "$xps" --ui ZEXWCORE "$work/xps.txt" -o "$work/x2.prn" 2>/dev/null; then exit 1; fi
 test ! -e "$work/x2.prn"
+# The Strata printer through its user interface alone, on a machine root of
+# its own: the model caches the graphics module reads go to the printer's
+# driver family, so the page prints.
+printf 'startdoc fresh\npage\nfill 300 300 900 900 FF0000\nendpage\nenddoc\n' > "$work/fresh.txt"
+ZE_MACHINE_ROOT=$work/fresh "$gdijob" --printer "$root/samples/printer-strata-gdi" --ui ZEHS_UI "$work/fresh.txt" \
+  -o "$work/fresh.str" > /dev/null
+test "$(grep -ac '@PJL ENTER LANGUAGE=STRATA' "$work/fresh.str")" = 1
+test -f "$work/fresh/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS7200.cah"

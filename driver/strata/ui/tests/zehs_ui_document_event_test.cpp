@@ -70,8 +70,10 @@ TEST_F(ZehsUiDocumentEventTest, TwoPagesSendTheJobLevelEscapesOnce) {
   const std::vector<int> codes = JobCodes(sent);
   ASSERT_FALSE(codes.empty());
   // The start: the data type, the job-id check, then the job-level data
-  // (version, the id for the job-information command), the size unit.
-  EXPECT_EQ(codes, (std::vector<int>{11300, 11023, 10200, 11023, 11100, 11037, 11037}));
+  // (version, the id for the job-information command, the colour tables
+  // and curves), the size unit.
+  EXPECT_EQ(codes, (std::vector<int>{11300, 11023, 10200, 11023, 11046, 11040, 11041, 11044, 11045, 11100, 11037,
+                                     11037}));
   for (const auto& e : sent) {
     if (e.code == 10200) EXPECT_EQ(e.input.size(), 148u);
     if (e.code == 11300) EXPECT_EQ(e.input.size(), 0u) << "the sample printer's jobs are raw";
@@ -113,9 +115,9 @@ TEST_F(ZehsUiDocumentEventTest, PermanentOverlayFollowsThePrintersValues) {
     std::vector<int> expected;
   };
   const Case cases[] = {
-      {-1, -1, {11300, 11023, 10200, 11023, 11050, 11051, 11052, 11100, 11037}},
-      {0, -1, {11300, 11023, 10200, 11023, 11052, 11100, 11037}},
-      {1, 0, {11300, 11023, 10200, 11023, 11050, 11051, 11100, 11037}},
+      {-1, -1, {11300, 11023, 10200, 11023, 11046, 11040, 11041, 11044, 11045, 11050, 11051, 11052, 11100, 11037}},
+      {0, -1, {11300, 11023, 10200, 11023, 11046, 11040, 11041, 11044, 11045, 11052, 11100, 11037}},
+      {1, 0, {11300, 11023, 10200, 11023, 11046, 11040, 11041, 11044, 11045, 11050, 11051, 11100, 11037}},
   };
   for (const Case& c : cases) {
     if (c.overlay >= 0) SetDword(u"StrataPermanentOverlay", static_cast<DWORD>(c.overlay));
@@ -249,9 +251,11 @@ TEST_F(ZehsUiDocumentEventTest, ProofCopiesAskTheJobTypeOnce) {
   dm.pub.dmCopies.set(3);
   dm.pub.dmCollate.set(0);
   int asked = 0;
+  LRESULT font = 0;
   for (int i = 0; i < 2; ++i)
     ze::ui::QueueDialogAnswer([&](const ze::ui::ModalDialog& d) {
       ++asked;
+      font = SendMessageW(d.window, WM_GETFONT, 0, 0);
       EndDialog(d.window, IDCANCEL);
     });
   HDC dc = CreateDCW(nullptr, kName, nullptr, reinterpret_cast<const DEVMODEW*>(bytes.data()));
@@ -260,6 +264,7 @@ TEST_F(ZehsUiDocumentEventTest, ProofCopiesAskTheJobTypeOnce) {
   DOCINFOW doc{sizeof doc, u"proof", nullptr, nullptr, 0};
   ASSERT_GT(StartDocW(dc, &doc), 0);
   EXPECT_EQ(asked, 1);
+  EXPECT_NE(font, 0) << "no sheet lends its font: the dialog takes the icon-title font";
   dm.pub.dmCopies.set(4);
   ASSERT_NE(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(bytes.data())), nullptr);
   EXPECT_EQ(asked, 1);
@@ -269,4 +274,70 @@ TEST_F(ZehsUiDocumentEventTest, ProofCopiesAskTheJobTypeOnce) {
   EXPECT_EQ(asked, 1);
   ze::ui::ClearDialogAnswers();
   EXPECT_TRUE(DeleteDC(dc));
+}
+
+// A job without a data type (as a job to an internet printer starts) hands
+// the application's name on only when the printer's port belongs to the
+// "Internet Port" monitor.
+TEST_F(ZehsUiDocumentEventTest, JobWithoutDataTypeNamesItsApplicationOnInternetPorts) {
+  AddCapabilityFile("ZEXAJOBI.DLL");
+  setenv("ZE_STANDIN_APPLICATION", "Browser.exe", 1);
+  std::ofstream(root_ + "/machine/ports.ini") << "[Ports]\nIP_10.0.0.5=Internet Port\n";
+  auto event = Entry<int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID)>("DrvDocumentEvent");
+  for (const bool internet : {false, true}) {
+    if (internet) EditDriverFile("../printer.ini", "PortName=FILE:", "PortName=IP_10.0.0.5");
+    HDC dc = CreateDCW(nullptr, kName, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof doc, u"web", nullptr, nullptr, 0};
+    DWORD job = static_cast<DWORD>(StartDocW(dc, &doc));
+    ASSERT_GT(job, 0u);
+    JOB_INFO_2W info{};
+    info.pDatatype = const_cast<LPWSTR>(u"");
+    info.Position = JOB_POSITION_UNSPECIFIED;
+    ASSERT_TRUE(SetJobW(printer_, job, 2, reinterpret_cast<LPBYTE>(&info), 0));
+    ze::gdi::TakeDeviceEscapes();
+    EXPECT_EQ(event(printer_, dc, DOCUMENTEVENT_STARTDOCPOST, sizeof job, &job, 0, nullptr), 1);
+    std::string command;
+    for (const auto& e : ze::gdi::TakeDeviceEscapes())
+      if (e.code == 11060) command.assign(e.input.begin(), e.input.end());
+    ASSERT_FALSE(command.empty()) << internet;
+    EXPECT_EQ(command.find("@APPN=Browser\"") != std::string::npos, internet) << command;
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+  }
+}
+
+// An event no record serves (a DC the table does not know) is served by the
+// process's fallback record, which switches the printer to the driver's
+// print processor once, when that processor is installed.
+TEST_F(ZehsUiDocumentEventTest, FallbackRecordSelectsThePrintProcessorOnce) {
+  const std::string folder = root_ + "/machine/drives/c/Windows/System32/spool/prtprocs/x64";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/processors.ini") << "[Processors]\nZEHSPP3=zehspp3.dll\n";
+  auto event = Entry<int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID)>("DrvDocumentEvent");
+  auto processor = [&] {
+    DWORD needed = 0;
+    GetPrinterW(printer_, 2, nullptr, 0, &needed);
+    std::vector<BYTE> b(needed ? needed : 1);
+    if (!needed || !GetPrinterW(printer_, 2, b.data(), needed, &needed)) return std::u16string(u"?");
+    return std::u16string(reinterpret_cast<PRINTER_INFO_2W*>(b.data())->pPrintProcessor);
+  };
+  EXPECT_EQ(processor(), u"winprint");
+  HDC unknown = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x5150));
+  DEVMODEW* out = nullptr;
+  DEVMODEW* none = nullptr;
+  EXPECT_EQ(event(printer_, unknown, DOCUMENTEVENT_RESETDCPRE, sizeof none, &none, sizeof out, &out), 1);
+  EXPECT_EQ(processor(), u"ZEHSPP3");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(ze::spooler::DevmodeSize(out), 1868u);
+  // Back to the system's processor: the fallback record does not ask again.
+  std::vector<BYTE> b(8192);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterW(printer_, 2, b.data(), 8192, &needed));
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(b.data());
+  info->pPrintProcessor = const_cast<LPWSTR>(u"winprint");
+  info->pDevMode = nullptr;
+  ASSERT_TRUE(SetPrinterW(printer_, 2, b.data(), 0));
+  EXPECT_EQ(event(printer_, unknown, DOCUMENTEVENT_RESETDCPRE, sizeof none, &none, sizeof out, &out), 1);
+  EXPECT_EQ(processor(), u"winprint");
 }

@@ -1,0 +1,118 @@
+// The density-calibration loader service that the colour download's sensor
+// depends on: registered for a shared printer's driver (the service made
+// when missing, started when not running), a REG_DWORD value per driver in
+// its key; a deleted driver takes its value away, and the last one the
+// service with it.
+
+#include "driver/strata/ui/dcs_service.h"
+
+#include <string>
+
+#include "driver/core/module_state.h"
+#include "driver/strata/modeldata/strata_items.h"
+#include "platform/registry/registry.h"
+#include "platform/strings/wide.h"
+#include "platform/system/services.h"
+
+namespace {
+
+constexpr int kItemService = 25, kItemDisplay = 26, kItemKey = 27, kItemExe = 24;
+constexpr DWORD kDriverEventDelete = 2;
+
+std::u16string Item(int item, LPCWSTR section, const char16_t* fallback, DWORD chars) {
+  std::u16string value(chars + 1, u'\0');
+  if (!StrataReadDataItem(item, DriverModule(), section, value.data(), chars + 1) || !value[0]) return fallback;
+  value.resize(std::char_traits<char16_t>::length(value.c_str()));
+  return value;
+}
+
+struct LoaderNames {
+  std::u16string service, display, key;
+};
+LoaderNames NamesOf(LPCWSTR driver) {
+  return {Item(kItemService, driver, u"DCSLoader", 63), Item(kItemDisplay, driver, u"DCS Loader", 63),
+          Item(kItemKey, driver, kDcsLoaderDefaultKey, 511)};
+}
+
+// Closes a service-manager handle when it goes.
+class ScHandle {
+ public:
+  explicit ScHandle(SC_HANDLE h = nullptr) : h_(h) {}
+  ~ScHandle() {
+    if (h_) CloseServiceHandle(h_);
+  }
+  ScHandle(const ScHandle&) = delete;
+  ScHandle& operator=(const ScHandle&) = delete;
+  void reset(SC_HANDLE h) {
+    if (h_) CloseServiceHandle(h_);
+    h_ = h;
+  }
+  SC_HANDLE get() const { return h_; }
+
+ private:
+  SC_HANDLE h_;
+};
+
+}  // namespace
+
+int WINAPI RegisterDcsLoaderService(const PRINTER_INFO_2W* info) {
+  if (!info || !info->pDriverName) return 0;
+  const LoaderNames names = NamesOf(info->pDriverName);
+  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  if (!manager.get()) return 0;
+  ScHandle service(OpenServiceW(manager.get(), names.service.c_str(), SERVICE_ALL_ACCESS));
+  if (!service.get()) {
+    // The folder may hold blanks: the program's path goes quoted, so the
+    // service manager cannot start a program named by its first word.
+    LPCWSTR folder = DriverModuleFolder();
+    const std::u16string path = u"\"" + std::u16string(folder ? folder : u"") +
+                                Item(kItemExe, info->pDriverName, u"ZEHSLDCS.EXE", 63) + u"\"";
+    service.reset(CreateServiceW(manager.get(), names.service.c_str(), names.display.c_str(), SERVICE_ALL_ACCESS,
+                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, path.c_str(),
+                                 nullptr, nullptr, nullptr, nullptr, nullptr));
+    if (!service.get()) return 0;
+  }
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, names.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
+      ERROR_SUCCESS) {
+    const DWORD one = 1;
+    RegSetValueExW(key, info->pDriverName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+    RegCloseKey(key);
+  }
+  SERVICE_STATUS status{};
+  if (!QueryServiceStatus(service.get(), &status) || status.dwCurrentState != SERVICE_RUNNING) {
+    ChangeServiceConfigW(service.get(), SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr, names.display.c_str());
+    StartServiceW(service.get(), 0, nullptr);
+  }
+  return 1;
+}
+
+BOOL WINAPI UnregisterDcsLoaderService(LPCWSTR driver) {
+  if (!driver || !*driver) return FALSE;
+  const LoaderNames names = NamesOf(driver);
+  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  if (!manager.get()) return FALSE;
+  ScHandle service(OpenServiceW(manager.get(), names.service.c_str(), SERVICE_ALL_ACCESS));
+  if (!service.get()) return FALSE;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, names.key.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return TRUE;
+  RegDeleteValueW(key, driver);
+  // The key names every driver that still uses the service; with none left
+  // the service goes too.
+  WCHAR name[256];
+  DWORD chars = 256;
+  const bool empty = RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_NO_MORE_ITEMS;
+  RegCloseKey(key);
+  if (!empty) return TRUE;
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, names.key.c_str());
+  return DeleteService(service.get());
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE info, LONG_PTR) {
+  if (event != kDriverEventDelete || !info) return TRUE;
+  LPCWSTR name = level == 1 ? reinterpret_cast<const DRIVER_INFO_1W*>(info)->pName
+                            : reinterpret_cast<const DRIVER_INFO_2W*>(info)->pName;
+  UnregisterDcsLoaderService(name);
+  return TRUE;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The density-calibration loader service of the Strata driver's sensor.
+
+#include "platform/base/types.h"
+#include "platform/spooler/spooler.h"
+
+// The key under HKLM (data-file item 27 replaces it) that lists the drivers
+// using the service, one REG_DWORD value 1 named by each driver.
+constexpr char16_t kDcsLoaderDefaultKey[] = u"Software\\Zepdata\\DCSLoader";
+
+// 1 when the service exists (made when missing, its program's path quoted)
+// and is registered for the printer's driver; 0 when the service manager
+// cannot be opened or the service cannot be made (then nothing is written).
+extern "C" ZE_EXPORT int WINAPI RegisterDcsLoaderService(const PRINTER_INFO_2W* info);
+// Removes the driver's value; the key and the service go with the last one.
+// TRUE when nothing had to be deleted or the service was deleted.
+extern "C" ZE_EXPORT BOOL WINAPI UnregisterDcsLoaderService(LPCWSTR driver);

@@ -1,0 +1,203 @@
+// The colour download of a document through ZEHS_UI's document events, on a
+// copy of the sample printer with the colour management module: the tables
+// and curves each kind of job sends, the blocks the module cached, and the
+// density question with its cancel.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "driver/strata/modeldata/strata_devmode.h"
+#include "driver/strata/ui/tests/zehs_ui_print_fixture.h"
+#include "platform/spooler/jobs.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+class ZehsUiColourTest : public StrataPrintTest {
+ protected:
+  void TearDown() override {
+    unsetenv("ZE_STANDIN_DCS_FLAGS");
+    StrataPrintTest::TearDown();
+  }
+  // The DC's own Strata DEVMODE, for a test to change.
+  std::vector<BYTE> DefaultDevmode() {
+    HDC probe = CreateDCW(nullptr, kName, nullptr, nullptr);
+    EXPECT_NE(probe, nullptr);
+    std::vector<BYTE> bytes(1868);
+    if (probe) std::memcpy(bytes.data(), ze::gdi::PrinterDcDevmode(probe), bytes.size());
+    DeleteDC(probe);
+    return bytes;
+  }
+  static StrataDevmode& As(std::vector<BYTE>& b) { return *reinterpret_cast<StrataDevmode*>(b.data()); }
+
+  // The escapes of a one-page document from the colour download's start
+  // (11046) up to the size unit (11100).
+  std::vector<ze::gdi::DeviceEscape> Download(std::vector<BYTE>& dm, int* pageResult = nullptr) {
+    HDC dc = CreateDCW(nullptr, kName, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+    EXPECT_NE(dc, nullptr);
+    ze::gdi::TakeDeviceEscapes();
+    DOCINFOW doc{sizeof doc, u"colour", nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &doc), 0);
+    const int page = StartPage(dc);
+    if (pageResult) *pageResult = page;
+    if (page > 0) {
+      EXPECT_GT(EndPage(dc), 0);
+      EXPECT_GT(EndDoc(dc), 0);
+    }
+    std::vector<ze::gdi::DeviceEscape> sent = ze::gdi::TakeDeviceEscapes(), part;
+    bool in = false;
+    for (auto& e : sent) {
+      if (e.code == 11046) in = true;
+      if (e.code == 11100) in = false;
+      if (in) part.push_back(e);
+    }
+    EXPECT_TRUE(DeleteDC(dc));
+    return part;
+  }
+  static std::vector<int> Codes(const std::vector<ze::gdi::DeviceEscape>& sent) {
+    std::vector<int> codes;
+    for (const auto& e : sent) codes.push_back(e.code);
+    return codes;
+  }
+  std::string CacheFile(const char* suffix) const {
+    return root_ + "/machine/drives/c/Users/User/AppData/Local/Zepdata/Drv/ZEHS/ZEHSCMS" + suffix;
+  }
+};
+
+int32_t Le32At(const std::vector<BYTE>& b, size_t at) {
+  int32_t v = 0;
+  std::memcpy(&v, b.data() + at, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+// Each kind of job: its tables (a second set for a cover on another
+// medium, the graphics-black table when asked for), then its curves: four
+// 256-byte colour curves per pass, or one monochrome curve.
+TEST_F(ZehsUiColourTest, JobKindsSendTheirTablesAndCurves) {
+  struct Case {
+    const char* name;
+    LONG colorMode, cover, coverThick;
+    WORD colorFlags;
+    int32_t coverFlag;
+    std::vector<int> codes;
+  };
+  const Case cases[] = {
+      {"colour", 1, 0, 0, 0, 0, {11046, 11040, 11041, 11044, 11045}},
+      {"graphics black", 1, 0, 0, 0x200, 0, {11046, 11040, 11041, 11047, 11044, 11045}},
+      {"cover", 1, 1, 7, 0, 1, {11046, 11040, 11041, 11042, 11043, 11044, 11045, 11044, 11044}},
+      {"cover on the same medium", 1, 1, 0, 0, 0, {11046, 11040, 11041, 11044, 11045}},
+      {"mono cover", 0, 1, 7, 0, 1, {11046, 11040, 11041, 11042, 11043, 11080, 11081, 11080, 11080}},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> dm = DefaultDevmode();
+    As(dm).colorMode.set(c.colorMode);
+    As(dm).pub.dmColor.set(c.colorMode ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME);
+    As(dm).coverPrint.set(c.cover);
+    As(dm).mediaType.set(0);
+    As(dm).coverPrintThick.set(c.coverThick);
+    As(dm).colorFlags.set(c.colorFlags);
+    As(dm).userColorSwitch.set(0);
+    const std::vector<ze::gdi::DeviceEscape> sent = Download(dm);
+    EXPECT_EQ(Codes(sent), c.codes) << c.name;
+    for (const auto& e : sent) {
+      if (e.code == 11046) {
+        ASSERT_EQ(e.input.size(), 4u) << c.name;
+        EXPECT_EQ(Le32At(e.input, 0), c.coverFlag) << c.name;
+      } else if (e.code == 11044 || e.code == 11045) {
+        EXPECT_EQ(e.input.size(), 1024u) << c.name;
+      } else if (e.code == 11080 || e.code == 11081) {
+        EXPECT_EQ(e.input.size(), 256u) << c.name;
+      } else {
+        // A transform block: its first word is its size, and the graphics
+        // module keeps it.
+        ASSERT_GE(e.input.size(), 4u) << c.name << " " << e.code;
+        EXPECT_EQ(static_cast<size_t>(Le32At(e.input, 0)), e.input.size()) << c.name << " " << e.code;
+        EXPECT_EQ(e.result, 1) << c.name << " " << e.code;
+      }
+    }
+  }
+}
+
+// The colour module caches each table in the user's folder under the
+// prefix and the table's suffix: the file starts with the parameter block
+// as this module filled it, and holds the block that went out.
+TEST_F(ZehsUiColourTest, TablesAreCachedWithTheirParameterBlocks) {
+  std::vector<BYTE> dm = DefaultDevmode();
+  As(dm).colorMode.set(1);
+  As(dm).userColorSwitch.set(0);
+  As(dm).mediaType.set(7);
+  As(dm).pub.dmPrintQuality.set(600);
+  const std::vector<ze::gdi::DeviceEscape> sent = Download(dm);
+  for (const auto& [code, suffix, kind] : {std::tuple{11040, "0.BIN", 0}, std::tuple{11041, "1.BIN", 1}}) {
+    std::ifstream f(CacheFile(suffix), std::ios::binary);
+    ASSERT_TRUE(f) << suffix;
+    const std::vector<BYTE> file((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_GT(file.size(), 312u);
+    EXPECT_EQ(Le32At(file, 0), 1) << "colour matching";
+    EXPECT_EQ(Le32At(file, 4), 1) << "media type 7";
+    EXPECT_EQ(Le32At(file, 16), 1);
+    EXPECT_EQ(Le32At(file, 20), kind);
+    EXPECT_EQ(Le32At(file, 252), 3);
+    EXPECT_EQ(Le32At(file, 260), 0);
+    auto it = std::find_if(sent.begin(), sent.end(), [&](const auto& e) { return e.code == code; });
+    ASSERT_NE(it, sent.end());
+    EXPECT_EQ(it->input.size(), file.size() - 312) << suffix;
+  }
+}
+
+// Without the colour module nothing of the download goes out, and the
+// document prints on.
+TEST_F(ZehsUiColourTest, MissingColourModuleSendsNothing) {
+  EditDriverFile("ZEHS.DAT", "ColorModuleCommonFile=ZEHSCMSC.DLL", "ColorModuleCommonFile=ZEHSNONE.DLL");
+  std::vector<BYTE> dm = DefaultDevmode();
+  int page = 0;
+  EXPECT_TRUE(Download(dm, &page).empty());
+  EXPECT_GT(page, 0);
+}
+
+// A sensor that cannot read asks the job's owner: the text by its error
+// bits, Retry and Cancel or, for a calibration, OK and Cancel. Retry reads
+// again; Cancel aborts the document at its first page and cancels the job.
+TEST_F(ZehsUiColourTest, DensityQuestionRetriesOrCancelsTheJob) {
+  struct Case {
+    const char* flags;
+    int answer;
+    const char16_t* text;
+    UINT buttons;
+    bool prints;
+  };
+  const Case cases[] = {
+      {"0x12,0x1", IDRETRY, u"The density sensor could not be reached; the reading is out of range.", 0x5, true},
+      {"0x08", IDOK, u"The density sensor needs calibrating.", MB_OKCANCEL, true},
+      {"0x08", IDCANCEL, u"The density sensor needs calibrating.", MB_OKCANCEL, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> dm = DefaultDevmode();
+    As(dm).colorMode.set(1);
+    As(dm).ignoreDcs.set(0);
+    setenv("ZE_STANDIN_DCS_FLAGS", c.flags, 1);
+    ze::ui::TakeMessageBoxes();
+    ze::ui::QueueMessageBoxAnswer(c.answer);
+    int page = 0;
+    const std::vector<ze::gdi::DeviceEscape> sent = Download(dm, &page);
+    const std::vector<ze::ui::MessageBoxShown> shown = ze::ui::TakeMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u) << c.flags;
+    EXPECT_EQ(shown[0].text, c.text);
+    EXPECT_EQ(shown[0].caption, u"Driver Settings");
+    EXPECT_EQ(shown[0].type & 0xF, c.buttons) << c.flags;
+    EXPECT_EQ(shown[0].type & MB_ICONWARNING, MB_ICONWARNING);
+    EXPECT_EQ(page > 0, c.prints) << c.flags;
+    // The curves go out whatever the answer.
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& e) { return e.code == 11044; }), 1);
+  }
+}
