@@ -645,10 +645,7 @@ class Session {
     if (verb == "page") {
       fills_.clear();
       images_.clear();
-      shapes_.clear();
-      rasterOps_.clear();
       drawings_.clear();
-      texts_.clear();
       return true;
     }
     if (verb == "image") {
@@ -666,12 +663,12 @@ class Session {
         std::fprintf(stderr, "gdijob: line %d: malformed %s\n", number, verb.c_str());
         return false;
       }
-      shapes_.push_back(std::move(shape));
+      drawings_.push_back([shape](SURFOBJ* so, POINTL origin) { return DrawShape(so, shape, origin); });
       return true;
     }
     std::string rasterError;
     if (auto op = gdijob::ParseRasterLine(verb, in, clip_, &rasterError)) {
-      rasterOps_.push_back(std::move(op));
+      drawings_.push_back([op](SURFOBJ* so, POINTL origin) { return gdijob::DrawRasterOp(so, *op, origin); });
       return true;
     }
     if (!rasterError.empty()) {
@@ -685,7 +682,7 @@ class Session {
         std::fprintf(stderr, "gdijob: line %d: %s\n", number, error.c_str());
         return false;
       }
-      texts_.push_back(std::move(line));
+      drawings_.push_back([line](SURFOBJ* so, POINTL origin) { return gdijob::DrawTextLine(so, line, origin); });
       return true;
     }
     if (verb == "clip") {
@@ -737,15 +734,11 @@ class Session {
       if (!DrawImage(target, image, origin)) return false;
     return DrawShapes(origin);
   }
+  // Shapes, paths, pictures and text in the script's order, as an
+  // application draws one over another.
   bool DrawShapes(POINTL origin) {
-    for (const Shape& s : shapes_)
-      if (!DrawShape(so_, s, origin)) return false;
-    for (const auto& op : rasterOps_)
-      if (!gdijob::DrawRasterOp(so_, *op, origin)) return false;
     for (const gdijob::Drawing& d : drawings_)
       if (!d(so_, origin)) return false;
-    for (const gdijob::TextLine& t : texts_)
-      if (!gdijob::DrawTextLine(so_, t, origin)) return false;
     return true;
   }
   // A device surface: the page's fills and pictures as GDI issues them.
@@ -814,12 +807,9 @@ class Session {
   SURFOBJ* so_ = nullptr;
   std::vector<Fill> fills_;
   std::vector<Image> images_;
-  std::vector<Shape> shapes_;
-  std::vector<std::shared_ptr<gdijob::RasterOp>> rasterOps_;
   std::vector<gdijob::Drawing> drawings_;
   std::string scriptDir_;
   std::string placedOverlay_;
-  std::vector<gdijob::TextLine> texts_;
   std::vector<RECTL> clip_;
   std::u16string docName_;
   bool docOpen_ = false;

@@ -3,18 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "platform/gdi/engine_objects.h"
 #include "platform/gdi/engine_paths.h"
+#include "tools/gdijob/drawings.h"
 
 namespace gdijob {
 
 namespace {
 
-uint32_t Le32(const BYTE* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Le16(const BYTE* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 ULONG DeviceColour(const std::string& rrggbb) {
   const ULONG v = static_cast<ULONG>(std::strtoul(rrggbb.c_str(), nullptr, 16));
@@ -32,7 +29,8 @@ bool HexRows(const std::string& s, std::vector<BYTE>& out) {
   return true;
 }
 
-// A BMP file as a surface with its translation into device colours.
+// A BMP file (read by the drawings' reader) as a surface with its
+// translation into device colours.
 struct Bitmap {
   std::vector<BYTE> file;
   SURFOBJ so{};
@@ -42,37 +40,20 @@ struct Bitmap {
     if (xlate) ze::gdi::DeleteXlate(xlate);
   }
   bool Load(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    file.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return false;
-    const BYTE* h = file.data() + 14;
-    const uint32_t headerSize = Le32(h), offset = Le32(file.data() + 10);
-    const int32_t w = static_cast<int32_t>(Le32(h + 4)), height = static_cast<int32_t>(Le32(h + 8));
-    const uint16_t bits = Le16(h + 14);
-    const uint32_t compression = Le32(h + 16);
-    uint32_t colours = Le32(h + 32);
-    if (headerSize < 40 || w <= 0 || height == 0 || w > 0x4000 || std::abs(height) > 0x4000) return false;
-    ULONG format;
-    switch (bits) {
-      case 1: format = BMF_1BPP; break;
-      case 4: format = BMF_4BPP; break;
-      case 8: format = BMF_8BPP; break;
-      case 16: format = BMF_16BPP; break;
-      case 24: format = BMF_24BPP; break;
-      case 32: format = BMF_32BPP; break;
-      default: return false;
-    }
-    if (compression != 0 && compression != 3) return false;
-    const size_t pitch = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
-    const size_t rows = static_cast<size_t>(std::abs(height));
-    if (offset > file.size() || file.size() - offset < pitch * rows) return false;
-    BYTE* pixels = file.data() + offset;
-    so.sizlBitmap = {w, static_cast<LONG>(rows)};
-    so.iBitmapFormat = format;
+    Picture p;
+    std::string error;
+    if (!ReadPicture(path, &p, &error)) return false;
+    file = std::move(p.file);
+    const ULONG bits = p.format == BMF_1BPP ? 1 : p.format == BMF_4BPP ? 4 : p.format == BMF_8BPP ? 8
+                       : p.format == BMF_16BPP ? 16 : p.format == BMF_24BPP ? 24 : 32;
+    const size_t pitch = static_cast<size_t>(p.stride), rows = static_cast<size_t>(p.size.cy);
+    BYTE* pixels = file.data() + p.bitsAt;
+    so.sizlBitmap = p.size;
+    so.iBitmapFormat = p.format;
     so.iType = STYPE_BITMAP;
     so.cjBits = static_cast<ULONG>(pitch * rows);
     so.pvBits = pixels;
-    if (height < 0) {
+    if (p.topDown) {
       so.lDelta = static_cast<LONG>(pitch);
       so.pvScan0 = pixels;
       so.fjBitmap = BMF_TOPDOWN;
@@ -80,19 +61,12 @@ struct Bitmap {
       so.lDelta = -static_cast<LONG>(pitch);
       so.pvScan0 = pixels + pitch * (rows - 1);
     }
-    const BYTE* table = h + headerSize;
     if (bits <= 8) {
-      if (!colours) colours = 1u << bits;
-      if (table + 4 * colours > file.data() + offset) return false;
-      for (uint32_t i = 0; i < colours; ++i) palette.push_back(Le32(table + 4 * i) & 0xFFFFFF);  // 0x00RRGGBB
-      xlate = ze::gdi::MakeXlate({PAL_INDEXED, palette.data(), colours, {}}, PAL_RGB);
+      palette = p.colours;  // 0x00RRGGBB
+      xlate = ze::gdi::MakeXlate({PAL_INDEXED, palette.data(), static_cast<ULONG>(palette.size()), {}}, PAL_RGB);
     } else if (bits == 16 || bits == 32) {
-      ULONG masks[3] = {bits == 16 ? 0x7C00u : 0xFF0000u, bits == 16 ? 0x3E0u : 0xFF00u, bits == 16 ? 0x1Fu : 0xFFu};
-      if (compression == 3) {
-        const BYTE* m = headerSize >= 52 ? h + 40 : table;
-        if (m + 12 > file.data() + file.size()) return false;
-        for (int i = 0; i < 3; ++i) masks[i] = Le32(m + 4 * i);
-      }
+      const bool masked = p.masks[0] || p.masks[1] || p.masks[2];
+      const ULONG masks[3] = {masked ? p.masks[0] : 0xFF0000u, masked ? p.masks[1] : 0xFF00u, masked ? p.masks[2] : 0xFFu};
       xlate = ze::gdi::MakeXlate({PAL_BITFIELDS, nullptr, 0, {masks[0], masks[1], masks[2]}}, PAL_RGB);
     }
     // 24-bpp rows are the device's own bytes, as a band's are.

@@ -214,8 +214,11 @@ BOOL SetCursorPage(PclPdev* p, LONG x, LONG y) {
   LONG tx = x, ty = y;
   RotatePoint(p, &tx, &ty);
   tx += p->cellPclX, ty += p->cellPclY;
-  const LONG cx = std::max<LONG>(0, tx + p->cellOriginX + p->originX);
-  const LONG cy = std::max<LONG>(0, ty + p->cellOriginY + p->originY);
+  // The page offsets move PCL as they move HP-GL/2: images and PCL text
+  // stay where the vectors of the same page are (the picture frame's
+  // anchor alone is written without them).
+  const LONG cx = std::max<LONG>(0, tx + p->cellOriginX + p->originX + p->xOffset);
+  const LONG cy = std::max<LONG>(0, ty + p->cellOriginY + p->originY + p->yOffset);
   p->cache.penX = x, p->cache.penY = y;
   Pcl(p, "\x1B*p", 'x', cx, FALSE);
   return Pcl(p, "\x1B*p", 'y', cy);
@@ -313,8 +316,13 @@ BOOL SetDestinationSize(PclPdev* p, LONG height, LONG width) {
   LONG* c = p->cache.destination;
   const bool h = c[0] != height, w = c[1] != width;
   c[0] = height, c[1] = width;
-  if (h) Pcl(p, "\x1B*t", 'v', height, !w);
-  if (w) Pcl(p, "\x1B*t", 'h', width);
+  // The sizes come as pixels x 7200 / dpi, tenths of a decipoint: they go
+  // with their decimal, as the picture frame's do, so that the printer
+  // reads decipoints.
+  char v[24];
+  SwitchToPcl(p);
+  if (h) FormatDecimalTenths(static_cast<int>(height), v), PclEmitEscape(p, "\x1B*t", 'v', v, !w);
+  if (w) FormatDecimalTenths(static_cast<int>(width), v), PclEmitEscape(p, "\x1B*t", 'h', v, TRUE);
   return TRUE;
 }
 

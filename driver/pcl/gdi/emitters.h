@@ -61,6 +61,7 @@ BOOL SetPatternId(PclPdev* pdev, LONG id);
 BOOL SetPrintDirection(PclPdev* pdev, LONG degrees);
 BOOL SetFontId(PclPdev* pdev, LONG id);
 BOOL ConfigureImageData(PclPdev* pdev, DWORD cid, LONG render, LONG encoding);
+// Height and width in tenths of a decipoint (pixels x 7200 / dpi).
 BOOL SetDestinationSize(PclPdev* pdev, LONG height, LONG width);
 BOOL SelectPalette(PclPdev* pdev, LONG id);
 BOOL LoadGreyPalette(PclPdev* pdev);

@@ -213,7 +213,7 @@ BOOL DownloadFontHeader(PclPdev* p, FONTOBJ* font, STROBJ* text, SoftFont* r) {
       h[82] = h[83] = 0xFF;
       h[89] = Checksum(h, 64);
     }
-    FormatText(count, sizeof count, "%u", static_cast<ULONG>(h.size()));
+    FormatText(count, sizeof count, "%d", static_cast<LONG>(h.size()));
     SwitchToPcl(p);
     PclEmitEscape(p, "\x1B)s", 'w', count, TRUE);
     return Raw(p, h.data(), h.size());
@@ -223,7 +223,8 @@ BOOL DownloadFontHeader(PclPdev* p, FONTOBJ* font, STROBJ* text, SoftFont* r) {
   // Format 15 carries 16-bit segment sizes: a single-byte face whose kept
   // tables pass 64 KB goes in format 16 (32-bit sizes) as a font of type 2.
   const bool wide = t.doubleByte || subset.size() > 0xFFFF;
-  if (subset.size() > 0xFFFFFFFFu - 200) return FALSE;
+  // The header goes whole in one command whose count is a signed decimal.
+  if (subset.size() > 0x7FFFFFFFu - 200) return FALSE;
   h[2] = wide ? 16 : 15;
   const IFIMETRICS* m = t.metrics;
   h.resize(72, 0);
@@ -255,7 +256,7 @@ BOOL DownloadFontHeader(PclPdev* p, FONTOBJ* font, STROBJ* text, SoftFont* r) {
       }
     }
   }
-  FormatText(count, sizeof count, "%u", static_cast<ULONG>(h.size()));
+  FormatText(count, sizeof count, "%d", static_cast<LONG>(h.size()));
   SwitchToPcl(p);
   PclEmitEscape(p, "\x1B)s", 'w', count, TRUE);
   return Raw(p, h.data(), h.size());

@@ -133,12 +133,16 @@ void Borders(PclPdev* p) {
   p->cellOriginX = p->cellOriginY = p->cellHpglX = p->cellHpglY = p->cellPclX = p->cellPclY = 0;
   SetMergeControl(p, 0xF0);
   SwitchToPcl(p);
-  char v[16];
-  FormatText(v, sizeof v, "%d", static_cast<int>(static_cast<LONGLONG>(w) * 7200 / dpi));
+  // The frame in decipoints with their tenth, as the page set-up writes it.
+  char v[24];
+  FormatDecimalTenths(static_cast<int>(static_cast<LONGLONG>(w) * 7200 / dpi), v);
   PclEmitEscape(p, "\x1B*c", 'x', v, FALSE);
-  FormatText(v, sizeof v, "%d", static_cast<int>(static_cast<LONGLONG>(h) * 7200 / dpi));
+  FormatDecimalTenths(static_cast<int>(static_cast<LONGLONG>(h) * 7200 / dpi), v);
   PclEmitEscape(p, "\x1B*c", 'y', v, TRUE);
+  const LONG xo = p->xOffset, yo = p->yOffset;  // the anchor is the sheet's corner
+  p->xOffset = p->yOffset = 0;
   SetCursorPage(p, 0, 0);
+  p->xOffset = xo, p->yOffset = yo;
   PclEmitEscape(p, "\x1B*c", 't', "0", TRUE);
   SetScalingPoints(p, 0, 0, 1016, 1016);
   SetScale(p, dpi, dpi);

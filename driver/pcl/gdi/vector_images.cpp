@@ -64,7 +64,7 @@ RECTL Normalised(const RECTL& r) {
   return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
-// Page pixels in decipoints, scaled with the page.
+// Page pixels in tenths of a decipoint, scaled with the page.
 LONG Decipoints(const PclPdev* p, LONGLONG pixels) {
   if (DmBytes(p)[1060] & 1) pixels = pixels * p->scale / 1000;
   return static_cast<LONG>(std::clamp<LONGLONG>(pixels * 7200 / std::max<LONG>(p->resolution, 1), 0, 0x7FFFFFFF));

@@ -1,28 +1,37 @@
 #!/usr/bin/python3
-"""Compares a vector job's first page with cairo's drawing of the gdijob
+"""Compares each page of a vector job with cairo's drawing of the gdijob
 script that made it.
 
-The job side: the page's HP-GL/2 is plotted with cairo by the published
+The job side: each page's HP-GL/2 is plotted with cairo by the published
 instruction set (PE's base-64 numbers decoded here from the language's own
-definition), user patterns from ESC*c#W. The script side: cairo draws the
-script's shapes itself. Both pages are reduced to blocks of 16 x 16 pixels
-(the period of every pattern the module sends at 600 dpi, so a pattern's
-phase does not count) and placed on each other by their ink's bounds; a
-block differs when a channel's mean differs by more than 48, or when it
-holds dark ink that the other page has neither in it nor next to it.
+definition, line types from UL and LT), user patterns from ESC*c#W, and
+its PCL raster images (adaptive compression, palettes, destination sizes
+in decipoints, the logical operation in force) are placed at the PCL
+cursor, measured from the picture frame's anchor. The script side: cairo
+draws the script's shapes itself, its pictures (BMP files) copied,
+stretched or combined by their ROP. Both pages are reduced to blocks of
+16 x 16 pixels (the period of every pattern the module sends at 600 dpi,
+so a pattern's phase does not count) and placed on each other by their
+ink's bounds; a block differs when a channel's mean differs by more than
+48, or when it holds dark ink that the other page has neither in it nor
+next to it.
 
 usage: cairo_oracle.py JOB SCRIPT WIDTH HEIGHT TOLERANCE [PNG_DIR]
-Prints "ok SHARE" or "differs SHARE" (SHARE: differing blocks per
-inked block), or the first thing it cannot read.
+Prints "ok SHARE" or "differs SHARE" (SHARE: the largest share of
+differing blocks per inked block over the pages, and the page it was
+on), or the first thing it cannot read.
 """
 import math
+import os
 import re
+import struct
 import sys
 
 import cairo
 import numpy
 
 BLOCK = 16
+MARGIN = 256  # room on the plot for the job's own page offsets
 
 
 def colour(hex_text):
@@ -103,6 +112,9 @@ def trace_steps(ctx, steps):
             raise ValueError("path step " + w)
 
 
+STYLE_UNIT = 600 / 25  # pixels a style step of a cosmetic line
+
+
 def draw_path_line(ctx, verb, args):
     colon = args.index(":")
     head, steps = args[:colon], args[colon + 1:]
@@ -118,6 +130,9 @@ def draw_path_line(ctx, verb, args):
     ctx.set_line_join({"miterjoin": cairo.LINE_JOIN_MITER, "beveljoin": cairo.LINE_JOIN_BEVEL}.get(
         next((o for o in options if o.endswith("join")), "roundjoin"), cairo.LINE_JOIN_ROUND))
     ctx.set_line_width(max(1.0, width) if "geometric" in options else 1.0)
+    style = next((o[6:] for o in options if o.startswith("style:")), None)
+    if style and "geometric" not in options:
+        ctx.set_dash([int(v) * STYLE_UNIT for v in style.split(",")])
     trace_steps(ctx, steps)
     if fill:
         ctx.set_source_rgb(*fill)
@@ -128,21 +143,123 @@ def draw_path_line(ctx, verb, args):
     ctx.new_path()
 
 
-def draw_script(path, width, height):
+def read_bmp(path):
+    """A BMP file's pixels as rows of (R, G, B), top row first: 1, 4, 8
+    bits with their colour table, 16 bits 5-5-5 (or its masks), 24 and 32
+    bits."""
+    b = open(path, "rb").read()
+    if b[:2] != b"BM":
+        raise ValueError(path + ": not a BMP")
+    at, size, w, h, _, bits, compression = struct.unpack_from("<IIiiHHI", b, 10)
+    used = struct.unpack_from("<I", b, 46)[0]
+    stride = (w * bits + 31) // 32 * 4
+    table = [(b[14 + size + 4 * i + 2], b[14 + size + 4 * i + 1], b[14 + size + 4 * i])
+             for i in range(used or (1 << bits if bits <= 8 else 0))]
+    masks = struct.unpack_from("<III", b, 14 + size) if compression == 3 else (0x7C00, 0x3E0, 0x1F)
+    out = numpy.zeros((abs(h), w, 3))
+    for y in range(abs(h)):
+        row = b[at + (abs(h) - 1 - y if h > 0 else y) * stride:][:stride]
+        for x in range(w):
+            if bits <= 8:
+                v = row[x * bits // 8] >> (8 - bits - x * bits % 8) & ((1 << bits) - 1)
+                out[y, x] = table[v]
+            elif bits == 16:
+                v = row[2 * x] | row[2 * x + 1] << 8
+                out[y, x] = [((v & m) >> (m & -m).bit_length() - 1) * 255 // (m >> (m & -m).bit_length() - 1)
+                             for m in masks]
+            else:
+                n = bits // 8
+                out[y, x] = (row[n * x + 2], row[n * x + 1], row[n * x])
+    return out
+
+
+def rop3(rop, p, s, d):
+    """A ROP3 over 8-bit channels: bit (P << 2 | S << 1 | D) of the code."""
+    p, s, d = (numpy.asarray(v).astype(numpy.uint8) for v in (p, s, d))
+    out = numpy.zeros(numpy.broadcast(p, s, d).shape, numpy.uint8)
+    for k in range(8):
+        if rop >> k & 1:
+            out |= (p if k & 4 else ~p) & (s if k & 2 else ~s) & (d if k & 1 else ~d)
+    return out
+
+
+def view(surface):
+    """The surface's pixels as (B, G, R, x) bytes, written through."""
+    surface.flush()
+    return numpy.ndarray((surface.get_height(), surface.get_stride() // 4, 4), numpy.uint8, surface.get_data())
+
+
+def place_image(surface, rgb, left, top, width, height, rop, pattern=(0, 0, 0), keep=None):
+    """`rgb` scaled (nearest pixel) into the box, combined by the ROP3 with
+    the page; `keep` (a mask of the page) limits it."""
+    if width <= 0 or height <= 0:
+        return
+    ys = (numpy.arange(height) * rgb.shape[0] // height)
+    xs = (numpy.arange(width) * rgb.shape[1] // width)
+    src = rgb[ys][:, xs]
+    page = view(surface)
+    h, w = surface.get_height(), surface.get_width()
+    t0, l0 = max(0, top), max(0, left)
+    t1, l1 = min(h, top + height), min(w, left + width)
+    if t0 >= t1 or l0 >= l1:
+        return
+    s = src[t0 - top:t1 - top, l0 - left:l1 - left]
+    region = page[t0:t1, l0:l1]
+    d = region[:, :, 2::-1][:, :, :3]  # as R, G, B
+    new = rop3(rop, numpy.array(pattern, numpy.uint8), s.astype(numpy.uint8), d)
+    if keep is not None:
+        k = keep[t0:t1, l0:l1]
+        new = numpy.where(k[:, :, None], new, d)
+    region[:, :, 0], region[:, :, 1], region[:, :, 2] = new[:, :, 2], new[:, :, 1], new[:, :, 0]
+    surface.mark_dirty()
+
+
+def script_pages(path):
+    """Each page's lines of a script (between "page" and "endpage")."""
+    pages, current = [], None
+    for line in open(path):
+        words = line.split()
+        if not words or words[0].startswith("#"):
+            continue
+        if words[0] == "page":
+            current = []
+        elif words[0] == "endpage":
+            pages.append(current)
+            current = None
+        elif current is not None:
+            current.append(words)
+    return pages
+
+
+def clip_mask(clip, width, height):
+    if not clip:
+        return None
+    keep = numpy.zeros((height, width), bool)
+    for c in clip:
+        keep[max(0, c[1]):max(0, c[3]), max(0, c[0]):max(0, c[2])] = True
+    return keep
+
+
+def draw_script(lines, width, height, folder):
     surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
     ctx = cairo.Context(surface)
     ctx.set_source_rgb(1, 1, 1)
     ctx.paint()
     ctx.set_antialias(cairo.ANTIALIAS_NONE)
     clip = []
-    for line in open(path):
-        words = line.split()
-        if not words or words[0].startswith("#"):
-            continue
+    for words in lines:
         verb, args = words[0], words[1:]
         if verb == "clip":
             n = [int(a) for a in args]
             clip = [n[i:i + 4] for i in range(0, len(n) - 3, 4)]
+            continue
+        if verb == "picture":
+            rgb = read_bmp(os.path.join(folder, args[0]))
+            rest = args[1:]
+            l, t = int(rest[0]), int(rest[1])
+            r, b = (int(rest[2]), int(rest[3])) if len(rest) >= 4 else (l + rgb.shape[1], t + rgb.shape[0])
+            rop = int(rest[-1], 16) & 0xFF if len(rest) in (3, 5) else 0xCC
+            place_image(surface, rgb, l, t, r - l, b - t, rop, keep=clip_mask(clip, width, height))
             continue
         if verb in ("stroke", "fillpath", "strokefill"):
             ctx.save()
@@ -237,49 +354,226 @@ def decode_pe(data):
     return out
 
 
-def page_events(job):
-    """The first page's HP-GL/2 blocks and user patterns, in order:
-    ("hpgl", bytes) and ("pattern", id, (width, height, rows, bits))."""
-    page = job.split(b"\x0c")[0]
-    events, current = [], None
-    for m in re.finditer(rb"\x1b%-?\d*B(.*?)(?=\x1b|$)|\x1b\*c(\d+)G|\x1b\*c(\d+)W", page, re.S):
-        if m.group(1) is not None:
-            events.append(("hpgl", m.group(1)))
-        elif m.group(2) is not None:
-            current = int(m.group(2))
+ESCAPE = re.compile(rb"\x1b([!-/])([`-~]?)((?:[-+]?[0-9.]*[`-~])*[-+]?[0-9.]*[@-^])")
+PARAMETER = re.compile(rb"([-+]?[0-9.]*)([`-~@-^])")
+
+
+def packbits(data, size):
+    out, i = bytearray(), 0
+    while i < len(data):
+        n = data[i] - 256 if data[i] > 127 else data[i]
+        i += 1
+        if n >= 0:
+            out += data[i:i + n + 1]
+            i += n + 1
+        elif n != -128:
+            out += bytes([data[i]]) * (1 - n)
+            i += 1
+    return bytes(out[:size].ljust(size, b"\0"))
+
+
+def delta_row(data, seed):
+    row, at, i = bytearray(seed), 0, 0
+    while i < len(data):
+        command = data[i]
+        i += 1
+        count, offset = (command >> 5) + 1, command & 31
+        if offset == 31:
+            while True:
+                offset += data[i]
+                i += 1
+                if data[i - 1] != 255:
+                    break
+        at += offset
+        for k in range(count):
+            if at < len(row):
+                row[at] = data[i + k]
+            at += 1
+        i += count
+    return bytes(row)
+
+
+def adaptive_rows(block, size):
+    """The rows of one adaptive-compression transfer (row commands 0, 1,
+    2, 3, 4 and 5; the seed row starts blank)."""
+    rows, seed, i = [], bytes(size), 0
+    while i + 3 <= len(block):
+        command, count = block[i], block[i + 1] << 8 | block[i + 2]
+        i += 3
+        if command == 5:
+            rows += [seed] * count
+            continue
+        if command == 4:
+            rows += [bytes(size)] * count
+            seed = bytes(size)
+            continue
+        data = block[i:i + count]
+        i += count
+        if command == 0:
+            seed = bytes(data[:size]).ljust(size, b"\0")
+        elif command == 1:
+            seed = b"".join(bytes([data[k + 1]]) * (data[k] + 1) for k in range(0, len(data) - 1, 2))[:size].ljust(size, b"\0")
+        elif command == 2:
+            seed = packbits(data, size)
+        elif command == 3:
+            seed = delta_row(data, seed)
         else:
-            n = int(m.group(3))
-            d = page[m.end():m.end() + n]
-            h, w, bits = d[4] << 8 | d[5], d[6] << 8 | d[7], d[2] or 1
-            # the header is what the rows leave: 8 bytes, or 12 with a resolution
-            rows = (w * bits + 7) // 8 * h
-            events.append(("pattern", current, (w, h, d[n - rows:], bits)))
-    return events
+            raise ValueError("row command %d" % command)
+        rows.append(seed)
+    return rows
 
 
-def plot(events, width, height):
-    """The HP-GL/2 on a page, in the plot's own origin (placed by its ink
-    later). Positions are kept in device pixels (plotter units x 600 /
-    1016); user units go through the IP and SC in force."""
+class Palette:
+    def __init__(self, cid=b"\0\1\1\8\8\8"):
+        self.cid = bytes(cid)
+        self.entries = {0: (255, 255, 255), 1: (0, 0, 0)}
+
+
+def scan(job):
+    """Each page's events in order: ("hpgl", bytes), ("pattern", id,
+    (width, height, rows, bits)) and ("image", left, top, width, height,
+    rgb, rop), images placed in the picture frame's pixels (at 600 dpi;
+    the frame's anchor is the cursor of the last ESC*c0T); with each page
+    the frame's height in pixels, or None."""
+    pages, events = [], []
+    hpgl, i = False, 0
+    cursor, anchor, frame = [0, 0], (0, 0), None
+    pattern_id, destination, raster, merge = None, [0, 0], None, 252
+    palettes, control, raster_width = {}, 0, 0
+    active = Palette()
+    component = [0, 0, 0]
+    while i < len(job):
+        c = job[i]
+        if c != 0x1b:
+            if hpgl:
+                j = job.find(b"\x1b", i)
+                j = len(job) if j < 0 else j
+                events.append(("hpgl", job[i:j]))
+                i = j
+                continue
+            if c == 0x0c:
+                pages.append((events, frame))
+                events = []
+            i += 1
+            continue
+        if i + 1 < len(job) and 0x30 <= job[i + 1] <= 0x7e:  # ESC E and its kin
+            i += 2
+            continue
+        m = ESCAPE.match(job, i)
+        if not m:
+            raise ValueError("a bad escape at %d" % i)
+        i = m.end()
+        group = (m.group(1) + m.group(2)).decode("latin1")
+        for value, letter in PARAMETER.findall(m.group(3)):
+            key = group + letter.decode("latin1").upper()
+            number = float(value) if value not in (b"", b"+", b"-", b".") else 0.0
+            data = b""
+            if key[-1] == "W" or key == "&pX":
+                data = job[i:i + int(number)]
+                i += int(number)
+            if key == "%B":
+                hpgl = True
+            elif key == "%A":
+                hpgl = False
+            elif key == "*pX":
+                cursor[0] = int(number)
+            elif key == "*pY":
+                cursor[1] = int(number)
+            elif key == "*cT" and number == 0:
+                anchor = tuple(cursor)
+            elif key == "*cY":
+                frame = number * 600 / 720
+            elif key == "*cG":
+                pattern_id = int(number)
+            elif key == "*cW":
+                n = len(data)
+                h, w, bits = data[4] << 8 | data[5], data[6] << 8 | data[7], data[2] or 1
+                rows = (w * bits + 7) // 8 * h  # the header is what the rows leave
+                events.append(("pattern", pattern_id, (w, h, data[n - rows:], bits)))
+            elif key == "*lO":
+                events.append(("merge", int(number)))
+            elif key == "&pI":
+                control = int(number)
+            elif key == "&pC":
+                if number == 6:
+                    copy = Palette(active.cid)
+                    copy.entries = dict(active.entries)
+                    palettes[control] = copy
+                elif number == 0:
+                    palettes = {}
+            elif key == "&pS":
+                active = palettes.setdefault(int(number), Palette())
+            elif key == "*vW":
+                active.cid = bytes(data[:6])
+                active.entries = {0: (255, 255, 255), 1: (0, 0, 0)} if data[1] != 3 else {}
+            elif key in ("*vA", "*vB", "*vC"):
+                component["ABC".index(key[-1])] = int(number)
+            elif key == "*vI":
+                active.entries[int(number)] = tuple(component)
+            elif key == "*tH":
+                destination[0] = number * 600 / 720
+            elif key == "*tV":
+                destination[1] = number * 600 / 720
+            elif key == "*rS":
+                raster_width = int(number)
+            elif key == "*rA":
+                shot = Palette(active.cid)  # later entries belong to later images
+                shot.entries = dict(active.entries)
+                raster = {"at": (cursor[0] - anchor[0], cursor[1] - anchor[1]), "scaled": int(number) & 2,
+                          "width": raster_width, "rows": [], "palette": shot}
+            elif key == "*bW" and raster is not None:
+                encoding, index_bits = raster["palette"].cid[1], raster["palette"].cid[2]
+                size = 3 * raster["width"] if encoding == 3 else (raster["width"] * index_bits + 7) // 8
+                raster["rows"] += adaptive_rows(data, size)
+            elif key in ("*rC", "*rB") and raster is not None:
+                events.append(("image", raster, tuple(destination)))
+                raster = None
+    pages.append((events, frame))
+    return pages
+
+
+def image_pixels(raster):
+    """The decoded rows as (R, G, B), by the palette's encoding."""
+    palette, w = raster["palette"], raster["width"]
+    rows = raster["rows"]
+    out = numpy.zeros((len(rows), w, 3))
+    encoding, bits = palette.cid[1], palette.cid[2]
+    for y, row in enumerate(rows):
+        if encoding == 3:
+            out[y] = numpy.frombuffer(row[:3 * w], numpy.uint8).reshape(w, 3)
+            continue
+        for x in range(w):
+            v = row[x * bits // 8] >> (8 - bits - x * bits % 8) & ((1 << bits) - 1)
+            out[y, x] = palette.entries.get(v, (0, 0, 0))
+    return out
+
+
+def plot(events, frame, width, height, carry):
+    """One page's HP-GL/2 and images in the picture frame's pixels (placed
+    by its ink later). Positions are kept in device pixels (plotter units x
+    600 / 1016); user units go through the IP and SC in force. `carry`
+    holds the state a page leaves to the next (the module sends nothing
+    that is unchanged)."""
     surface = cairo.ImageSurface(cairo.FORMAT_RGB24, width, height)
     ctx = cairo.Context(surface)
     ctx.set_source_rgb(1, 1, 1)
     ctx.paint()
     ctx.set_antialias(cairo.ANTIALIAS_NONE)
     hpgl = b";".join(e[1] for e in events if e[0] == "hpgl")
-    patterns = {}
+    patterns = carry.setdefault("patterns", {})
     # Plot y runs up from the page's foot: the page's input window says where.
     full = [int(float(h)) for h in re.findall(rb"IW0,0,[-0-9.]+,([-0-9.]+)", hpgl)]
-    ymax = max(full) if full else height
+    ymax = frame if frame else max(full) if full else height
     k = 600 / 1016
-    st = {"p1": (0, 0), "p2": (1016, 1016), "sc": None}
-    pens = {0: (1, 1, 1), 1: (0, 0, 0)}
-    pen, fill, pattern_id, merge = 1, 1, None, 240
-    cap, join = cairo.LINE_CAP_BUTT, cairo.LINE_JOIN_MITER
+    st = carry.setdefault("st", {"p1": (0, 0), "p2": (1016, 1016), "sc": None})
+    pens = carry.setdefault("pens", {0: (1, 1, 1), 1: (0, 0, 0)})
+    pen, fill, pattern_id, merge = carry.get("drawing", (1, 1, None, 240))
+    cap, join = carry.get("line", (cairo.LINE_CAP_BUTT, cairo.LINE_JOIN_MITER))
     x = y = 0.0
     window = None
     polygon, figure, polygon_mode = [], [], False
-    pen_width = 0.35
+    pen_width = carry.get("width", 0.35)
+    user_types, dashes = carry.setdefault("types", {}), carry.get("dashes")
 
     def unit():  # device pixels per user unit, x and y
         if not st["sc"]:
@@ -307,7 +601,9 @@ def plot(events, width, height):
             stride = (w * bits + 7) // 8
             ink, paper = pens.get(pen, (0, 0, 0)), pens.get(0, (1, 1, 1))
             t = tile(w, h, lambda cx, cy: rows[cy * stride + cx // 8] >> (7 - cx % 8) & 1, ink, paper)
-            t.set_matrix(cairo.Matrix(xx=0.5, yy=0.5))  # 300-dpi cells on the 600-dpi page
+            # 300-dpi cells on the 600-dpi page, tiled from the anchor corner
+            ax, ay = device(*carry.get("anchor", (0, 0)))
+            t.set_matrix(cairo.Matrix(xx=0.5, yy=0.5, x0=-0.5 * ax, y0=-0.5 * ay))
             return ("pattern", t)
         return ("rgb", pens.get(pen, (0, 0, 0)))
 
@@ -337,6 +633,8 @@ def plot(events, width, height):
         ctx.set_line_width(max(1.0, pen_width / 25.4 * 600))
         ctx.set_line_cap(cap)
         ctx.set_line_join(join)
+        if dashes:
+            ctx.set_dash(dashes)
         ctx.move_to(*device(*points[0]))
         for q in points[1:]:
             ctx.line_to(*device(*q))
@@ -363,6 +661,15 @@ def plot(events, width, height):
     for event in events:
         if event[0] == "pattern":
             patterns[event[1]] = event[2]
+            continue
+        if event[0] == "merge":  # the PCL logical operation is HP-GL/2's merge control
+            merge = event[1]
+            continue
+        if event[0] == "image":
+            raster, (dw, dh) = event[1], event[2]
+            rgb = image_pixels(raster)
+            w, h = (round(dw), round(dh)) if raster["scaled"] and dw and dh else (rgb.shape[1], rgb.shape[0])
+            place_image(surface, rgb, raster["at"][0], raster["at"][1], w, h, merge)
             continue
         hpgl, pos = event[1], 0
         while pos < len(hpgl):
@@ -408,6 +715,20 @@ def plot(events, width, height):
                 pen = int(params[0])
             elif op == "PW" and params:
                 pen_width = params[0]
+            elif op == "AC":
+                carry["anchor"] = user(*params[:2]) if len(params) >= 2 else (0, 0)
+            elif op == "UL" and params:
+                user_types[int(params[0])] = params[1:]
+            elif op == "LT":
+                dashes = None
+                if params and int(params[0]) > 0 and user_types.get(int(params[0])):
+                    gaps = user_types[int(params[0])]
+                    length = params[1] if len(params) > 1 else 4
+                    if len(params) > 2 and params[2] == 1:  # millimetres
+                        length_px = length / 25.4 * 600
+                    else:  # per cent of the P1-P2 diagonal
+                        length_px = length / 100 * math.hypot(*(b - a for a, b in zip(st["p1"], st["p2"]))) * k
+                    dashes = [g / sum(gaps) * length_px for g in gaps]
             elif op == "LA":
                 for i in range(0, len(params) - 1, 2):
                     kind, v = int(params[i]), int(params[i + 1])
@@ -496,6 +817,7 @@ def plot(events, width, height):
                 else:
                     for f in figures:
                         stroke(f, closed=True)
+    carry.update(drawing=(pen, fill, pattern_id, merge), line=(cap, join), width=pen_width, dashes=dashes)
     return surface
 
 
@@ -528,21 +850,13 @@ def ink_corner(a):
     return (ys.min(), xs.min()) if len(ys) else (0, 0)
 
 
-def main():
-    job, script = open(sys.argv[1], "rb").read(), sys.argv[2]
-    width, height, tolerance = int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
-    events = page_events(job)
-    if not any(e[0] == "hpgl" for e in events):
-        return "no HP-GL/2"
-    mine = plot(events, width, height)
-    theirs = draw_script(script, width, height)
-    if len(sys.argv) > 6:
-        mine.write_to_png(sys.argv[6] + "/plotted.png")
-        theirs.write_to_png(sys.argv[6] + "/cairo.png")
-    a, b = pixels(mine), pixels(theirs)
+def compare(a, b):
+    """The share of differing blocks per inked block of two pages."""
     # The plot's page origin is the job's own; its ink is placed on the script's.
     (ay, ax), (by, bx) = ink_corner(a), ink_corner(b)
-    a = numpy.roll(a, (by - ay, bx - ax), axis=(0, 1))
+    pad = MARGIN + max(b.shape)
+    a = numpy.pad(a, ((pad, pad), (pad, pad), (0, 0)), constant_values=255)
+    a = a[pad + ay - by:pad + ay - by + b.shape[0], pad + ax - bx:pad + ax - bx + b.shape[1]]
     # Thin lines barely move a block's mean: a block with ink (any dark
     # pixel) in one page and none in it or its neighbours in the other
     # differs too.
@@ -551,8 +865,34 @@ def main():
     a, b = blocks(a), blocks(b)
     inked = ((a < 250).any(axis=2) | (b < 250).any(axis=2)).sum()
     differing = ((numpy.abs(a - b) > 48).any(axis=2) | missing).sum()
-    share = differing / max(1, inked)
-    return ("ok %.4f" if share <= tolerance else "differs %.4f") % share
+    return differing / max(1, inked)
+
+
+def main():
+    job, script = open(sys.argv[1], "rb").read(), sys.argv[2]
+    width, height, tolerance = int(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
+    drawn = [p for p in scan(job) if any(e[0] != "hpgl" or e[1].strip(b"; ") for e in p[0])]
+    wanted = script_pages(script)
+    if not drawn:
+        return "no page"
+    # The job's end may hold state but nothing drawn.
+    drawn = [p for p in drawn if any(e[0] in ("image", "pattern") or re.search(rb"RR|FP|EP|PD|PE|CI|LB", e[1])
+                                     for e in p[0] if e[0] != "merge")]
+    if len(drawn) != len(wanted):
+        return "%d pages drawn, %d in the script" % (len(drawn), len(wanted))
+    worst, where, carry = 0.0, 0, {}
+    for n, ((events, frame), lines) in enumerate(zip(drawn, wanted)):
+        mine = plot(events, frame, width + MARGIN, height + MARGIN, carry)
+        # Nothing below the picture frame prints.
+        theirs = draw_script(lines, width, min(height, round(frame)) if frame else height,
+                             os.path.dirname(os.path.abspath(script)))
+        if len(sys.argv) > 6:
+            mine.write_to_png("%s/plotted-%d.png" % (sys.argv[6], n + 1))
+            theirs.write_to_png("%s/cairo-%d.png" % (sys.argv[6], n + 1))
+        share = compare(pixels(mine), pixels(theirs))
+        if share >= worst:
+            worst, where = share, n + 1
+    return ("ok %.4f page %d" if worst <= tolerance else "differs %.4f page %d") % (worst, where)
 
 
 if __name__ == "__main__":

@@ -157,7 +157,7 @@ TEST_F(EmittersTest, AlphanumericIdAndDestinationSize) {
   WriteAlphanumericId(pdev_, "PLAIN");
   SetDestinationSize(pdev_, 100, 200);
   SetDestinationSize(pdev_, 100, 300);
-  EXPECT_EQ(Job(), "\x1B&n6WdPLAIN\x1B*t100v200H\x1B*t300H");
+  EXPECT_EQ(Job(), "\x1B&n6WdPLAIN\x1B*t10.0v20.0H\x1B*t30.0H");
 }
 
 }  // namespace

@@ -161,30 +161,38 @@ TEST_F(SoftFontTest, OutlineFontsAgreeWithFontTools) {
   EXPECT_EQ(CountPrefix(Hpgl(job), "SD4,"), 1u);
 }
 
-// Faces whose kept tables pass 64 KB cannot go in format 15 (16-bit
-// segment sizes): a double-byte face and a single-byte one both go in
-// format 16 with 32-bit sizes, the single-byte one as a font of type 2.
-TEST_F(SoftFontTest, FacesPast64KBGoInFormat16) {
+// Large headers. Each goes whole in one font header command, its count
+// written in full: a header is one command (a second one would begin a new
+// font), and segments of format 16 may be far longer than 32767 bytes.
+// Kept tables past 64 KB cannot go in format 15 (16-bit segment sizes): a
+// double-byte face and a single-byte one both go in format 16 with 32-bit
+// sizes, the single-byte one as a font of type 2.
+TEST_F(SoftFontTest, LargeHeadersGoWholeInOneCommand) {
   pdev_->devmode.pub.dmTTOption.set(4);
-  const std::string big = root_ + "/big-cvt.ttf";
-  // DejaVu Sans renamed, with 80 KB more of control values.
+  // DejaVu Sans renamed, with more control values (two bytes each).
   std::ofstream(root_ + "/big.py") << "import sys\nfrom fontTools.ttLib import TTFont\n"
-                                      "f = TTFont(sys.argv[1])\nf['cvt '].values.extend([0] * 40000)\n"
+                                      "f = TTFont(sys.argv[1])\nf['cvt '].values.extend([0] * int(sys.argv[3]))\n"
                                       "for n in f['name'].names:\n"
                                       "    if n.nameID in (1, 4, 16): n.string = 'Large Cvt Sans'\n"
                                       "f.save(sys.argv[2])\n";
-  const std::string make = "/usr/bin/python3 '" + root_ + "/big.py' '" + kSansFile + "' '" + big + "'";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  auto enlarged = [&](int values) {
+    const std::string out = root_ + "/big-cvt-" + std::to_string(values) + ".ttf";
+    const std::string make = "/usr/bin/python3 '" + root_ + "/big.py' '" + kSansFile + "' '" + out + "' " +
+                             std::to_string(values);
+    EXPECT_EQ(std::system(make.c_str()), 0);
+    return out;
+  };
   struct Case {
     const char* name;
     std::string file;
     const char16_t* face;
     LCID locale;
     std::u16string text;
-    int type;
+    int format, type;
   } cases[] = {
-      {"single-byte, large cvt", big, u"Large Cvt Sans", 1033, u"Agx", 2},
-      {"double-byte collection", kZenHeiFile, u"WenQuanYi Zen Hei", 1041, u"\u4E2D\u6587A", 3},
+      {"single-byte, 36 KB header", enlarged(4000), u"Large Cvt Sans", 1033, u"Agx", 15, 2},
+      {"single-byte, 80 KB more of cvt", enlarged(40000), u"Large Cvt Sans", 1033, u"Agx", 16, 2},
+      {"double-byte collection", kZenHeiFile, u"WenQuanYi Zen Hei", 1041, u"\u4E2D\u6587A", 16, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,20 +211,28 @@ TEST_F(SoftFontTest, FacesPast64KBGoInFormat16) {
     const SoftJob s = Split(job);
     ASSERT_EQ(s.headers.size(), 1u);
     const std::string& h = s.headers[0];
-    ASSERT_GT(h.size(), 100u);
-    EXPECT_EQ(static_cast<BYTE>(h[2]), 16);
+    ASSERT_GT(h.size(), 32767u);
+    // The command's count is the whole header: nothing of it is left over
+    // as text before the characters.
+    const auto commands = Items(job, ")sW");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0]->text, ")s" + std::to_string(h.size()) + "W");
+    EXPECT_EQ(static_cast<BYTE>(h[2]), c.format);
     EXPECT_EQ(static_cast<BYTE>(h[3]), c.type);
     EXPECT_EQ(U16(h, 38), 0xFFFFu);
     EXPECT_EQ(Sum(h, 64), 0u);
     ASSERT_EQ(h.substr(72, 2), "CE");
-    EXPECT_EQ(U32(h, 74), 8u);
-    ASSERT_EQ(h.substr(86, 2), "GT");
-    const size_t n = U32(h, 88);
-    EXPECT_GT(n, 0xFFFFu);
-    ASSERT_EQ(h.size(), n + 100);
-    EXPECT_EQ(h.substr(92 + n, 6), std::string("\xFF\xFF\0\0\0\0", 6));
+    const bool wide = c.format == 16;
+    const size_t gtAt = wide ? 86 : 84, sizeBytes = wide ? 4 : 2;
+    EXPECT_EQ(wide ? U32(h, 74) : U16(h, 74), 8u);
+    ASSERT_EQ(h.substr(gtAt, 2), "GT");
+    const size_t n = wide ? U32(h, gtAt + 2) : U16(h, gtAt + 2);
+    if (wide) EXPECT_GT(n, 0xFFFFu);
+    ASSERT_EQ(h.size(), n + (wide ? 100 : 94));
+    EXPECT_EQ(h.substr(gtAt + 2 + sizeBytes + n, 2 + sizeBytes + 2), std::string("\xFF\xFF\0\0\0\0", 2 + sizeBytes) + '\0' + h.back());
     EXPECT_EQ(s.chars.size(), c.text.size());
-    EXPECT_EQ(OutlineOracle(s, h.substr(92, n), root_ + "/oracle-" + std::to_string(c.type), c.file), "ok\n");
+    EXPECT_EQ(OutlineOracle(s, h.substr(gtAt + 2 + sizeBytes, n), root_ + "/oracle-" + std::to_string(&c - cases), c.file),
+              "ok\n");
     EXPECT_TRUE(job.rasters.empty());  // no glyph fell to the bitmap road
   }
   ze::locale::SetSystemDefaultLocale(system_);

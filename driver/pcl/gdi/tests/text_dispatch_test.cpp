@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "driver/pcl/gdi/tests/text_fixture.h"
@@ -13,7 +19,20 @@
 namespace ze::testing {
 namespace {
 
-class LabelTest : public TextTest {};
+class LabelTest : public TextTest {
+ protected:
+  // The loaded record of a printer font, to give it a style or cells.
+  LoadedFont& Loaded(const char16_t* name) { return pdev_->fonts->fonts[FontIndex(name) - 1]; }
+  DeviceFontRecord& Record(const char16_t* name) { return const_cast<DeviceFontRecord&>(*Loaded(name).record); }
+  // A character-cell table of (code, advance, offset) rows, ascending.
+  void Cells(const char16_t* name, std::vector<BYTE>& table, const std::vector<std::array<int, 3>>& rows) {
+    table.clear();
+    for (const auto& r : rows)
+      for (int v : r) table.push_back(static_cast<BYTE>(v)), table.push_back(static_cast<BYTE>(v >> 8));
+    Loaded(name).cellTable = rows.empty() ? nullptr : table.data();
+    Record(name).cellTableEntries.set(static_cast<DWORD>(rows.size()));
+  }
+};
 
 std::vector<std::string> Texts(const ParsedJob& job) {
   std::vector<std::string> out;
@@ -129,6 +148,104 @@ TEST_F(LabelTest, DirectionsOfTurnedPrinterFonts) {
   EXPECT_EQ(hpgl, (std::vector<std::string>{"DI0,1", "DI0,-1", "DI-1,0", "DI"}));
 }
 
+// Printer fonts of the transparent-data style: the characters go as 1252
+// bytes with no font selection or placement, framed by ESC/b#W and "@"
+// when the style asks for it (Python: "A é€".encode("cp1252") ==
+// b"A \xe9\x80"; U+00A0 goes as a space).
+TEST_F(LabelTest, TransparentDataFontsSendTheirBytes) {
+  struct Case {
+    DWORD style;
+    std::vector<std::string> texts;
+    const char* framed;  // the ESC/b#W data, or null
+  } cases[] = {
+      {0x1, {"A \xE9\x80"}, nullptr},
+      {0x81, {}, "A \xE9\x80@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    Record(u"Courier").style.set(c.style);
+    FONTOBJ* courier = DeviceFont(u"Courier", 100);
+    ASSERT_TRUE(Draw(Text(courier, u"A\u00A0\u00E9\u20AC"), courier));
+    const ParsedJob job = Read();
+    ASSERT_TRUE(job.ok()) << job.error;
+    EXPECT_EQ(Texts(job), c.texts);
+    const auto frames = Items(job, "/bW");
+    if (c.framed) {
+      ASSERT_EQ(frames.size(), 1u);
+      EXPECT_EQ(frames[0]->text, "/b5W");  // four characters and the "@"
+      EXPECT_EQ(frames[0]->data, c.framed);
+    } else {
+      EXPECT_TRUE(frames.empty());
+    }
+    EXPECT_EQ(CountPrefix(Hpgl(job), "SD"), 0u);
+    EXPECT_EQ(CountPrefix(Hpgl(job), "LB"), 0u);
+    jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc_));
+  }
+}
+
+// The cell table is searched by halving, inside its rows: first, last and
+// middle rows found, codes between or beyond them not, a one-row table
+// too. At 1000 pixels per em (16 font units are 16 pixels) the advance
+// and offset come back unscaled.
+TEST_F(LabelTest, CellTablesAreSearchedInsideTheirRows) {
+  FONTOBJ* f = DeviceFont(u"Courier", 1000);
+  const LONG face = FontIndex(u"Courier");
+  std::vector<BYTE> table;
+  struct Case {
+    std::vector<std::array<int, 3>> rows;
+    WORD code;
+    int found, advance, offset;
+  } cases[] = {
+      {{{0x20, 600, 0}, {0x41, 610, -5}, {0x42, 620, 7}, {0x7E, 630, 0}, {0xFFFF, 640, 1}}, 0x20, 1, 600, 0},
+      {{{0x20, 600, 0}, {0x41, 610, -5}, {0x42, 620, 7}, {0x7E, 630, 0}, {0xFFFF, 640, 1}}, 0xFFFF, 1, 640, 1},
+      {{{0x20, 600, 0}, {0x41, 610, -5}, {0x42, 620, 7}, {0x7E, 630, 0}, {0xFFFF, 640, 1}}, 0x41, 1, 610, -5},
+      {{{0x20, 600, 0}, {0x41, 610, -5}, {0x42, 620, 7}, {0x7E, 630, 0}, {0xFFFF, 640, 1}}, 0x1F, 0, 0, 0},
+      {{{0x20, 600, 0}, {0x41, 610, -5}, {0x42, 620, 7}, {0x7E, 630, 0}, {0xFFFF, 640, 1}}, 0x43, 0, 0, 0},
+      {{{0x41, 500, 2}}, 0x41, 1, 500, 2},
+      {{{0x41, 500, 2}}, 0x42, 0, 0, 0},
+      {{}, 0x41, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    Cells(u"Courier", table, c.rows);
+    table.shrink_to_fit();  // a read past the rows is caught under the sanitizer
+    Cells(u"Courier", table, c.rows);
+    LONG out[3] = {};
+    ASSERT_EQ(LookupCharCell(pdev_, f, face, c.code, out), c.found);
+    if (c.found) {
+      EXPECT_EQ(out[0], c.code);
+      EXPECT_EQ(out[1], c.advance);
+      EXPECT_EQ(out[2], c.offset);
+    }
+  }
+  Cells(u"Courier", table, {});
+}
+
+// A fixed-pitch printer font takes its pitch from the cell of the space
+// when its table has one: twice the cell, half the pitch; a table without
+// the space keeps the pitch of the font box.
+TEST_F(LabelTest, TheSpaceCellSetsAFixedPitch) {
+  std::vector<BYTE> table;
+  const std::vector<std::vector<std::array<int, 3>>> tables = {
+      {}, {{0x20, 1200, 0}, {0x41, 600, 0}}, {{0x20, 2400, 0}, {0x41, 600, 0}}, {{0x41, 600, 0}}};
+  LONG y = 600;
+  for (const auto& rows : tables) {
+    Cells(u"Courier", table, rows);
+    FONTOBJ* courier = DeviceFont(u"Courier", 100);
+    ASSERT_TRUE(Draw(Text(courier, u"A", 300, y += 100), courier));
+  }
+  Cells(u"Courier", table, {});
+  const ParsedJob job = Read();
+  ASSERT_TRUE(job.ok()) << job.error;
+  std::vector<double> pitch;
+  for (const std::string& h : Hpgl(job))
+    if (h.rfind("SD1,629,2,0,3,", 0) == 0) pitch.push_back(std::strtod(h.c_str() + 14, nullptr));
+  ASSERT_EQ(pitch.size(), 4u);
+  EXPECT_NE(pitch[1], pitch[0]);
+  EXPECT_NEAR(pitch[2] * 2, pitch[1], pitch[1] * 0.01);
+  EXPECT_EQ(pitch[3], pitch[0]);
+}
+
 TEST_F(LabelTest, TransformsThePrinterCannotFollow) {
   struct Case {
     float a, b, c, d;
@@ -231,6 +348,52 @@ TEST_F(DispatchTest, TurnedOutlineTextIsABitmapFontUnlessCharactersRotate) {
   ASSERT_TRUE(job.ok()) << job.error;
   EXPECT_EQ(Headers(job, 15), 1u);
   EXPECT_EQ(CountPrefix(Hpgl(job), "DI"), 1u);  // the turn, as a fraction
+}
+
+// A TrueType face printed by a printer font with a character-cell table
+// is centred on the printer's cell: it moves along the baseline by half of
+// what its own advance (as FreeType gives it) exceeds the cell; a
+// substitute-only printer font moves nothing.
+TEST_F(DispatchTest, CellTablesCentreSubstitutedFacesOnFreeTypesAdvance) {
+  FT_Library ft = nullptr;
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&ft), 0);
+  ASSERT_EQ(FT_New_Face(ft, kSansFile, 0, &face), 0);
+  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 100), 0);
+  FT_Fixed linear = 0;
+  ASSERT_EQ(FT_Get_Advance(face, FT_Get_Char_Index(face, 'A'), FT_LOAD_NO_HINTING, &linear), 0);
+  const long advance = std::lround(linear / 65536.0);  // whole pixels
+  FT_Done_Face(face);
+  FT_Done_FreeType(ft);
+  struct Case {
+    const char16_t* printer;
+    long moved;
+  } cases[] = {{u"Helvetica", advance / 2}, {u"Arial", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.printer));
+    LoadedFont& printer = pdev_->fonts->fonts[FontIndex(c.printer) - 1];
+    auto& record = const_cast<DeviceFontRecord&>(*printer.record);
+    Substitute({{u"DejaVu Sans", FontIndex(c.printer) - 1}});
+    ASSERT_TRUE(Draw(Sans(u"A", nullptr, 0, 600), sans_->obj));
+    // A cell of no width for "A": the whole advance is the excess.
+    const BYTE cell[6] = {'A', 0, 0, 0, 0, 0};
+    printer.cellTable = cell;
+    record.cellTableEntries.set(1);
+    ASSERT_TRUE(Draw(Sans(u"A", nullptr, 0, 800), sans_->obj));
+    printer.cellTable = nullptr;
+    record.cellTableEntries.set(0);
+    const ParsedJob job = Read();
+    ASSERT_TRUE(job.ok()) << job.error;
+    std::vector<long> xs;  // the cursor of each printed character
+    long x = -1;
+    for (const JobItem& i : job.items) {
+      if (i.kind == JobItem::kEscape && i.text.rfind("*p", 0) == 0 && i.text.back() == 'X') x = std::atol(i.text.c_str() + 2);
+      if (i.kind == JobItem::kText) xs.push_back(x);
+    }
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_EQ(xs[1] - xs[0], c.moved);
+    jobId_ = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc_));
+  }
 }
 
 TEST_F(DispatchTest, WatermarkTextUsesNeitherPrinterNorSoftFonts) {

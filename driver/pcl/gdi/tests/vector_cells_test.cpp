@@ -126,7 +126,15 @@ TEST_F(CellTest, DashedBorders) {
   pdev_->vec.cellIndex = 3;
   PlaceVectorCell(pdev_, TRUE);  // the last cell: its offsets never move the borders
   ASSERT_TRUE(DrawCellBorders(pdev_));
-  const Lines out = Hpgl();
+  SwitchToPcl(pdev_);
+  const ParsedJob job = ReadJob(Job());
+  ASSERT_TRUE(job.ok()) << job.error;
+  // The sheet is the picture frame: 4800 x 6600 pixels at 600 dpi in
+  // decipoints, its anchor the sheet's corner.
+  EXPECT_EQ(job.Count("*c5760.0X"), 1u);
+  EXPECT_EQ(job.Count("*c7920.0Y"), 1u);
+  EXPECT_EQ(job.Count("*p0X"), 1u);
+  const Lines out = HpglInstructions(job);
   const auto la = std::find(out.begin(), out.end(), "LA1,4,2,4,3,32767");  // sent as LA1,4,2,4,3,32767PW0.08
   ASSERT_NE(la, out.end());
   EXPECT_EQ(*(la + 1), "PW0.08");

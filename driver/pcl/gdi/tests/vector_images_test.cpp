@@ -92,8 +92,8 @@ TEST_F(ImageTest, WideImageInStripsOfTenThousand) {
   EXPECT_EQ(job.rasters[0].x, 100);
   EXPECT_EQ(job.rasters[1].x, 10100);
   EXPECT_EQ(job.rasters[1].y, 200);
-  EXPECT_EQ(job.Count("*t120000H"), 1u);
-  EXPECT_EQ(job.Count("*t24000H"), 1u);
+  EXPECT_EQ(job.Count("*t12000.0H"), 1u);
+  EXPECT_EQ(job.Count("*t2400.0H"), 1u);
   for (const RasterArea& a : job.rasters) {
     ASSERT_EQ(a.bitsPerPixel, 24);
     ASSERT_EQ(a.rows.size(), 2u);
@@ -215,10 +215,10 @@ TEST_F(ImageTest, StretchRoads) {
   EXPECT_EQ(job.rasters[1].width, 64);
   EXPECT_EQ(job.rasters[1].rows.size(), 64u);
   // 60 x 30 pixels at 600 dpi; 32 x 16.
-  EXPECT_EQ(job.Count("*t360V"), 1u);
-  EXPECT_EQ(job.Count("*t720H"), 1u);
-  EXPECT_EQ(job.Count("*t192V"), 1u);
-  EXPECT_EQ(job.Count("*t384H"), 1u);
+  EXPECT_EQ(job.Count("*t36.0V"), 1u);
+  EXPECT_EQ(job.Count("*t72.0H"), 1u);
+  EXPECT_EQ(job.Count("*t19.2V"), 1u);
+  EXPECT_EQ(job.Count("*t38.4H"), 1u);
 }
 
 // A stretch clipped to a rectangle sends only the source rows and columns
@@ -244,7 +244,7 @@ TEST_F(ImageTest, ClippedStretchTakesItsPartOfTheSource) {
   ASSERT_EQ(a.width, 4);
   ASSERT_EQ(a.rows.size(), 4u);
   EXPECT_EQ(a.rows[0][0], std::string("\x20\x21\x22\x23", 4));
-  EXPECT_EQ(job.Count("*t4800V"), 1u);  // 400 pixels
+  EXPECT_EQ(job.Count("*t480.0V"), 1u);  // 400 pixels
 }
 
 // With image processing the source goes through the image module over the

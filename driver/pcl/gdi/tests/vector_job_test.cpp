@@ -368,24 +368,30 @@ TEST_F(VectorJobTest, ShapesThroughTheHost) {
   ASSERT_FALSE(rasterJob.rasters.empty());
 }
 
-// Each vector page plotted with cairo against cairo's own drawing of the
-// script that made it: at most 0.4 % of the inked 16-pixel blocks differ
-// (edges that fall into other blocks).
+// Every vector page plotted with cairo against cairo's own drawing of the
+// script that made it: on each page at most 0.4 % of the inked 16-pixel
+// blocks differ (edges that fall into other blocks). The mixed page with
+// pictures is compared in MixedPageThroughTheHost.
+std::string CairoVerdict(const std::string& job, const std::string& script) {
+  return FirstLineOf("/usr/bin/python3 " + SourceDir() + "/driver/pcl/gdi/tests/cairo_oracle.py " + job + " " + script +
+                     " 4800 6600 0.004");
+}
+
 TEST_F(VectorJobTest, ScriptsAgreeWithCairo) {
   const char* bin = std::getenv("ZE_BUILD_BIN");
   ASSERT_NE(bin, nullptr);
   const std::string printer = SourceDir() + "/samples/printer-zebj-c8850";
   const std::string defaults = std::string(bin) + "/drvui defaults " + printer + " -o " + root_ + "/dm.bin > /dev/null";
   ASSERT_EQ(std::system(defaults.c_str()), 0);
-  for (const char* name : {"vector_shapes", "vector_paths"}) {
+  for (const char* name : {"tools/gdijob/tests/vector_shapes", "tools/gdijob/tests/vector_paths", "samples/gdi/sample-page"}) {
     SCOPED_TRACE(name);
-    const std::string script = SourceDir() + "/tools/gdijob/tests/" + name + ".txt", out = root_ + "/" + name + ".pcl";
+    const std::string script = SourceDir() + "/" + name + ".txt",
+                      out = root_ + "/" + std::filesystem::path(name).filename().string() + ".pcl";
     const std::string run = std::string(bin) + "/gdijob --printer " + printer + " --devmode " + root_ + "/dm.bin " +
                             script + " -o " + out + " > /dev/null";
     ASSERT_EQ(std::system(run.c_str()), 0) << run;
-    const std::string oracle = "/usr/bin/python3 " + SourceDir() + "/driver/pcl/gdi/tests/cairo_oracle.py " + out +
-                               " " + script + " 4800 6600 0.004";
-    EXPECT_EQ(FirstLineOf(oracle).substr(0, 3), "ok ") << oracle;
+    const std::string verdict = CairoVerdict(out, script);
+    EXPECT_EQ(verdict.substr(0, 3), "ok ") << verdict;
   }
 }
 
@@ -499,6 +505,9 @@ enddoc
     // Six pictures at their sizes or stretched up, the XOR one too.
     EXPECT_EQ(job.rasters.size(), 7u);
     for (const RasterArea& a : job.rasters) EXPECT_EQ(a.rows.size(), static_cast<size_t>(a.declaredRows));
+    // The pictures where the vectors of the page put them, at their sizes.
+    const std::string verdict = CairoVerdict(out, dir + "/page.txt");
+    EXPECT_EQ(verdict.substr(0, 3), "ok ") << verdict;
     PlotPages(job, 1);
   }
 }
