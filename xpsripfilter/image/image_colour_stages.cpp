@@ -229,38 +229,26 @@ DWORD WINAPI BlackFinishStage(LPVOID p)
 {
     auto* s = static_cast<PipelineStage*>(p);
     ImageDecodeContext* c = s->context;
-    HRESULT hr = S_OK;
-    INT done = 0;
-    bool started = false, active = false;
+    bool active = false;
     ImageMakerConversion* conversion = nullptr;
-    while (SUCCEEDED(hr) && (done == 0 || done < c->height)) {
-        const INT available = WaitForLines(s, done);
-        if (available < 0) {
-            hr = E_FAIL;
-            break;
-        }
-        if (!started) {
-            started = true;
+    const HRESULT hr = RunLineStage(
+        s,
+        [&]() -> HRESULT {
             active = c->colorInfo->wcs && BlackFinish(c->colorParams) && ColorOutput(c->colorParams);
-            if (active) {
-                conversion = MakerConversion(c);
-                if (conversion == nullptr ||
-                    FAILED(AllocImageMemory(&c->blackFinishPlane, static_cast<SIZE_T>(c->width) * c->height))) {
-                    hr = kImageErrConversion;
-                    break;
-                }
-            }
-        }
-        for (; done < available; ++done) {
+            if (!active) return S_OK;
+            conversion = MakerConversion(c);
+            if (conversion == nullptr ||
+                FAILED(AllocImageMemory(&c->blackFinishPlane, static_cast<SIZE_T>(c->width) * c->height)))
+                return kImageErrConversion;
+            return S_OK;
+        },
+        [&](INT done) -> HRESULT {
             if (active && !conversion->ConvertColors(c->colorLines[done], c->width, BytesPerSample(c->sampleFormat),
                                                      c->channels,
-                                                     c->blackFinishPlane + static_cast<SIZE_T>(done) * c->width)) {
-                hr = kImageErrConversion;
-                break;
-            }
-            HandOffLines(done + 1, s->next);
-        }
-    }
+                                                     c->blackFinishPlane + static_cast<SIZE_T>(done) * c->width))
+                return kImageErrConversion;
+            return S_OK;
+        });
     return FinishStage(s, hr);
 }
 
@@ -272,36 +260,25 @@ DWORD WINAPI IcmStage(LPVOID p)
     // stage is stopped, so that its creator never outlives the decode.
     if (c->transformJob.doneEvent != nullptr) WaitForSingleObject(c->transformJob.doneEvent, INFINITE);
     ImageColorTransform* transform = c->transformJob.transform;
-    HRESULT hr = transform != nullptr ? S_OK : E_FAIL;
+    if (transform == nullptr) return FinishStage(s, E_FAIL);
     const bool color = ColorOutput(c->colorParams);
     SIZE_T rowBytes = 0;
-    INT done = 0;
-    bool started = false;
-    while (SUCCEEDED(hr) && (done == 0 || done < c->height)) {
-        const INT available = WaitForLines(s, done);
-        if (available < 0) {
-            hr = E_FAIL;
-            break;
-        }
-        if (!started) {
-            started = true;
+    const HRESULT hr = RunLineStage(
+        s,
+        [&]() -> HRESULT {
             rowBytes = color ? static_cast<SIZE_T>(c->width) * 4 : GrayStride(c->width);
-            hr = AllocImageMemoryRaw(&c->output, rowBytes * static_cast<SIZE_T>(c->height));
-            if (FAILED(hr)) break;
-        }
-        const DWORD inStride = static_cast<DWORD>(BytesPerSample(c->sampleFormat) * c->channels * c->width);
-        for (; done < available; ++done) {
+            return AllocImageMemoryRaw(&c->output, rowBytes * static_cast<SIZE_T>(c->height));
+        },
+        [&](INT done) -> HRESULT {
+            const DWORD inStride = static_cast<DWORD>(BytesPerSample(c->sampleFormat) * c->channels * c->width);
             BYTE*& line = c->colorLines[done];
             if (!transform->TranslateBitmapBits(line, c->layout, c->width, 1, inStride, c->output + rowBytes * done,
                                                 color ? BM_xBGRQUADS : BM_RGBTRIPLETS,
-                                                static_cast<DWORD>(color ? c->width * 4 : c->width * 3))) {
-                hr = E_FAIL;
-                break;
-            }
+                                                static_cast<DWORD>(color ? c->width * 4 : c->width * 3)))
+                return E_FAIL;
             FreeImageMemory(&line);
-            HandOffLines(done + 1, s->next);
-        }
-    }
+            return S_OK;
+        });
     return FinishStage(s, hr);
 }
 
@@ -309,57 +286,39 @@ DWORD WINAPI DirectRgbStage(LPVOID p)
 {
     auto* s = static_cast<PipelineStage*>(p);
     ImageDecodeContext* c = s->context;
-    HRESULT hr = S_OK;
-    INT done = 0;
-    bool started = false, viaNormal = false;
+    bool viaNormal = false;
     LineConverter convert = nullptr;
     INT skip = 0, samples = 0;
     SIZE_T stride = 0;
-    while (SUCCEEDED(hr) && (done == 0 || done < c->height)) {
-        const INT available = WaitForLines(s, done);
-        if (available < 0) {
-            hr = E_FAIL;
-            break;
-        }
-        if (!started) {
-            started = true;
+    const HRESULT hr = RunLineStage(
+        s,
+        [&]() -> HRESULT {
             convert = DirectConverter(c, &viaNormal);
-            if (convert == nullptr) {
-                hr = E_FAIL;
-                break;
-            }
-            if (c->unpack == kUnpackSkipSample) {
-                skip = 1;
-                if (c->hasAlpha) {
-                    --c->channels;
-                    --c->samplesPerPixel;
-                    c->hasAlpha = 0;
-                }
-            }
+            if (convert == nullptr) return E_FAIL;
+            skip = DropSkippedSample(c);
             samples = c->samplesPerPixel;
             stride = GrayStride(c->width);
-            hr = AllocImageMemory(&c->output, stride * static_cast<SIZE_T>(c->height));
-            if (FAILED(hr)) break;
-        }
-        for (; done < available && SUCCEEDED(hr); ++done) {
+            return AllocImageMemory(&c->output, stride * static_cast<SIZE_T>(c->height));
+        },
+        [&](INT done) -> HRESULT {
             BYTE*& line = c->colorLines[done];
             BYTE* row = c->output + stride * done;
+            HRESULT result;
             if (viaNormal) {
                 BYTE* converted = nullptr;
-                hr = convert(line, c->width, samples, &converted, skip, c->os6, 0);
-                if (SUCCEEDED(hr)) {
+                result = convert(line, c->width, samples, &converted, skip, c->os6, 0);
+                if (SUCCEEDED(result)) {
                     const int n = c->channels >= 3 ? 3 : 1;
                     for (INT x = 0; x < c->width; ++x)
                         for (int k = 0; k < 3; ++k) row[3 * x + k] = converted[x * c->channels + (n == 3 ? k : 0)];
                     FreeImageMemory(&converted);
                 }
             } else {
-                hr = convert(line, c->width, samples, &row, skip, c->os6, 1);
+                result = convert(line, c->width, samples, &row, skip, c->os6, 1);
             }
             FreeImageMemory(&line);
-            if (SUCCEEDED(hr)) HandOffLines(done + 1, s->next);
-        }
-    }
+            return result;
+        });
     if (SUCCEEDED(hr)) {
         c->sampleFormat = kSampleUint8;
         c->layout = BM_BGRTRIPLETS;

@@ -168,3 +168,33 @@ INT WaitForLines(PipelineStage* stage, INT done);
 // Ends a stage: on failure stops and releases the successor first, then
 // joins it and records the result.
 DWORD FinishStage(PipelineStage* stage, HRESULT result);
+
+// The loop of a stage that works line by line: `start` once the first lines
+// are published (their format is known then), then `line` (index) for each
+// line as it arrives, each handed on to the successor once done. The first
+// failure ends it.
+template <class Start, class Line>
+HRESULT RunLineStage(PipelineStage* stage, Start start, Line line)
+{
+    const ImageDecodeContext* c = stage->context;
+    HRESULT hr = S_OK;
+    INT done = 0;
+    bool started = false;
+    while (SUCCEEDED(hr) && (done == 0 || done < c->height)) {
+        const INT available = WaitForLines(stage, done);
+        if (available < 0) return E_FAIL;
+        if (!started) {
+            started = true;
+            hr = start();
+        }
+        for (; done < available && SUCCEEDED(hr); ++done) {
+            hr = line(done);
+            if (SUCCEEDED(hr)) HandOffLines(done + 1, stage->next);
+        }
+    }
+    return hr;
+}
+
+// Lines that carry a sample to skip: the skip count for the converters, the
+// alpha channel dropped from the context when the skipped sample was it.
+INT DropSkippedSample(ImageDecodeContext* context);

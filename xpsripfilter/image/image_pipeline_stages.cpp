@@ -153,91 +153,78 @@ DWORD WINAPI JxrAlphaStage(LPVOID p)
 {
     auto* s = static_cast<PipelineStage*>(p);
     ImageDecodeContext* c = s->context;
-    HRESULT hr = S_OK;
-    INT done = 0;
-    bool started = false;
     // The layout as the decoder left it: the format conversion after this
     // stage changes the context's sample counts once it has lines.
     INT samples = 0;
-    while (SUCCEEDED(hr) && (done == 0 || done < c->height)) {
-        const INT available = WaitForLines(s, done);
-        if (available < 0) {
-            hr = E_FAIL;
-            break;
-        }
-        if (!started) {
-            started = true;
+    const HRESULT hr = RunLineStage(
+        s,
+        [&]() -> HRESULT {
             samples = c->samplesPerPixel;
-            hr = s->passThrough.load() ? OpaqueAlphaPlane(c) : AllocImageMemory(&c->alphaPlane, PlaneBytes(c));
-            if (FAILED(hr)) break;
-        }
-        for (; done < available; ++done) {
+            return s->passThrough.load() ? OpaqueAlphaPlane(c) : AllocImageMemory(&c->alphaPlane, PlaneBytes(c));
+        },
+        [&](INT done) -> HRESULT {
             if (!s->passThrough.load())
                 ExtractAlpha(c->colorLines[done], c->width, samples, c->sourceSampleFormat,
                              c->alphaPlane + static_cast<SIZE_T>(done) * c->width);
-            HandOffLines(done + 1, s->next);
-        }
-    }
+            return S_OK;
+        });
     return FinishStage(s, hr);
+}
+
+INT DropSkippedSample(ImageDecodeContext* c)
+{
+    if (c->unpack != kUnpackSkipSample) return 0;
+    if (c->hasAlpha) {
+        --c->channels;
+        --c->samplesPerPixel;
+        c->hasAlpha = 0;
+    }
+    return 1;
 }
 
 DWORD WINAPI FormatConversionStage(LPVOID p)
 {
     auto* s = static_cast<PipelineStage*>(p);
     ImageDecodeContext* c = s->context;
-    HRESULT hr = S_OK;
-    INT done = 0;
-    bool chosen = false;
     LineConverter convert = nullptr;
     Special special = Special::None;
     INT skip = 0;
     INT sourceSamples = 0;
-    while (SUCCEEDED(hr) && (done == 0 || done < c->height)) {
-        const INT available = WaitForLines(s, done);
-        if (available < 0) {
-            hr = E_FAIL;
-            break;
-        }
-        if (!chosen) {
+    const HRESULT hr = RunLineStage(
+        s,
+        [&]() -> HRESULT {
             // The line format is known once the decoder has published lines.
-            chosen = true;
             convert = ChooseConverter(c, &special);
-            if (c->unpack == kUnpackSkipSample) {
-                skip = 1;
-                if (c->hasAlpha) {
-                    --c->channels;
-                    --c->samplesPerPixel;
-                    c->hasAlpha = 0;
-                }
-            }
+            skip = DropSkippedSample(c);
             sourceSamples = c->samplesPerPixel;
             // Later stages read the format of the converted lines.
             if (convert != nullptr) {
                 c->sampleFormat = kSampleUint8;
                 c->samplesPerPixel = c->channels;
             }
-        }
-        for (; done < available && SUCCEEDED(hr); ++done) {
+            return S_OK;
+        },
+        [&](INT done) -> HRESULT {
             BYTE*& line = c->colorLines[done];
+            HRESULT result = S_OK;
             if (special == Special::SwapBytes) {
                 SwapLine(line, static_cast<SIZE_T>(c->width) * c->channels);
             } else if (special == Special::ExpandGray16) {
                 BYTE* wide = nullptr;
-                hr = Gray16BigEndianToRgb16(line, c->width, 1, &wide, 0, c->os6, 0);
-                if (SUCCEEDED(hr)) {
+                result = Gray16BigEndianToRgb16(line, c->width, 1, &wide, 0, c->os6, 0);
+                if (SUCCEEDED(result)) {
                     FreeImageMemory(&line);
                     line = wide;
                 }
             } else if (convert != nullptr) {
                 BYTE* out = nullptr;
-                hr = convert(line, c->width, sourceSamples, &out, skip, c->os6, 0);
-                if (SUCCEEDED(hr)) {
+                result = convert(line, c->width, sourceSamples, &out, skip, c->os6, 0);
+                if (SUCCEEDED(result)) {
                     FreeImageMemory(&line);
                     line = out;
                 }
             }
-            if (SUCCEEDED(hr)) HandOffLines(done + 1, s->next);
-        }
-    }
+            return result;
+        });
     return FinishStage(s, hr);
 }

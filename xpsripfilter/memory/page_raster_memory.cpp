@@ -1,5 +1,6 @@
 #include "xpsripfilter/memory/page_raster_memory.h"
 
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -23,7 +24,8 @@ void FreeBlock(BYTE* data)
 }  // namespace
 
 PageRasterMemory::PageRasterMemory(PageRasterMemory&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0))
+    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
+      fresh_(std::exchange(other.fresh_, false))
 {
 }
 
@@ -33,20 +35,32 @@ PageRasterMemory& PageRasterMemory::operator=(PageRasterMemory&& other) noexcept
         Reset();
         data_ = std::exchange(other.data_, nullptr);
         capacity_ = std::exchange(other.capacity_, 0);
+        fresh_ = std::exchange(other.fresh_, false);
     }
     return *this;
+}
+
+bool PageRasterMemory::ReserveCleared(size_t bytes)
+{
+    if (!Reserve(bytes)) return false;
+    if (!fresh_) std::memset(data_, 0, bytes);
+    return true;
 }
 
 bool PageRasterMemory::Reserve(size_t bytes)
 {
     if (bytes == 0) bytes = 1;
-    if (data_ != nullptr && capacity_ >= bytes) return true;
+    if (data_ != nullptr && capacity_ >= bytes) {
+        fresh_ = false;  // the holder may have written it since
+        return true;
+    }
     Reset();
     {
         std::lock_guard<std::mutex> hold(g_spareLock);
         if (g_spare.data != nullptr && g_spare.capacity >= bytes) {
             data_ = std::exchange(g_spare.data, nullptr);
             capacity_ = std::exchange(g_spare.capacity, 0);
+            fresh_ = false;
             return true;
         }
     }
@@ -58,6 +72,7 @@ bool PageRasterMemory::Reserve(size_t bytes)
         data_ = static_cast<BYTE*>(VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     }
     capacity_ = data_ != nullptr ? bytes : 0;
+    fresh_ = data_ != nullptr;  // a new mapping reads 0
     return data_ != nullptr;
 }
 
@@ -77,6 +92,7 @@ void PageRasterMemory::Reset()
     FreeBlock(drop);
     data_ = nullptr;
     capacity_ = 0;
+    fresh_ = false;
 }
 
 void ReleaseSparePageRaster()

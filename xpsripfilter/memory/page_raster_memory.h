@@ -21,6 +21,10 @@ public:
     // enough, else the spare when it is, else a new block. False (and
     // nothing held) when no memory can be had.
     bool Reserve(size_t bytes);
+    // As Reserve, the first `bytes` reading 0: a block just mapped is so
+    // already (its pages are faulted in only where the page paints); a block
+    // used before is cleared.
+    bool ReserveCleared(size_t bytes);
     // Gives the block back: it becomes the spare (the larger of it and the
     // spare is kept).
     void Reset();
@@ -31,6 +35,7 @@ public:
 private:
     BYTE* data_ = nullptr;
     size_t capacity_ = 0;
+    bool fresh_ = false;  // just mapped: nothing written to it yet
 };
 
 // Frees the spare block (tests; a host that wants the memory back).

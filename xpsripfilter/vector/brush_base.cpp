@@ -50,7 +50,7 @@ ImageBuffer* Filled(double x0, double y0, double x1, double y1, INT kind, Fill f
   XPS_OutputWriterInDrv* writer = new (std::nothrow) XPS_OutputWriterInDrv(w, h, kind);
   if (!writer) return nullptr;
   ImageBuffer* image = nullptr;
-  if (writer->Image() && fill(writer)) {
+  if (writer->Planes() && fill(writer)) {
     ImageBuffer* none = nullptr;
     image = writer->SwapImage(&none);
   }

@@ -203,14 +203,31 @@ bool SingleSpan(long long at, const ScaledSpan& span, long long planeExtent, lon
   return start < planeExtent && *source < span.size && *count > 0;
 }
 
+// Clears the plane outside the rectangle of columns [x0, x1) and rows
+// [y0, y1) (an empty rectangle: the whole plane).
+void ClearOutside(const Plane& dst, long long x0, long long x1, long long y0, long long y1) {
+  const size_t rowBytes = static_cast<size_t>(dst.width) * dst.bytes;
+  if (x0 >= x1 || y0 >= y1) x0 = x1 = y0 = y1 = 0;
+  std::memset(dst.data, 0, static_cast<size_t>(y0) * rowBytes);
+  for (long long y = y0; y < y1; ++y) {
+    BYTE* row = dst.data + static_cast<size_t>(y) * rowBytes;
+    std::memset(row, 0, static_cast<size_t>(x0) * dst.bytes);
+    std::memset(row + x1 * dst.bytes, 0, static_cast<size_t>(dst.width - x1) * dst.bytes);
+  }
+  std::memset(dst.data + static_cast<size_t>(y1) * rowBytes, 0, static_cast<size_t>(dst.height - y1) * rowBytes);
+}
+
 void DrawSingle(const TilePlacement& at, const ScaledTileImage& image, ImageBuffer* destination, Family family) {
   Plane dst;
   if (!DestinationPlane(destination, family, &dst)) return;
   const Source src = SourcePlane(image, family);
-  if (!src.data) return;
   long long dx, sx, cx, dy, sy, cy;
-  if (!SingleSpan(at.x, image.size.x, dst.width, &dx, &sx, &cx)) return;
-  if (!SingleSpan(at.y, image.size.y, dst.height, &dy, &sy, &cy)) return;
+  if (!src.data || !SingleSpan(at.x, image.size.x, dst.width, &dx, &sx, &cx) ||
+      !SingleSpan(at.y, image.size.y, dst.height, &dy, &sy, &cy)) {
+    ClearOutside(dst, 0, 0, 0, 0);
+    return;
+  }
+  ClearOutside(dst, dx, dx + cx, dy, dy + cy);
   CopyRows(dst, src, cy, cx, dx, dy, src.Offset(sy, sx), kMirrorNone);
 }
 

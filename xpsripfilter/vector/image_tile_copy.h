@@ -49,6 +49,8 @@ void DrawTiledColor(const TileLayout& layout, const std::vector<ScaledTileImage>
 void DrawTiledMono(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination);
 void DrawTiledAlpha(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination);
 
+// The single families draw the one placed image into the same planes and
+// clear the rest of the plane, so its former contents do not matter.
 void DrawSingleColor(const TilePlacement& at, const ScaledTileImage& image, ImageBuffer* destination);
 void DrawSingleMono(const TilePlacement& at, const ScaledTileImage& image, ImageBuffer* destination);
 void DrawSingleAlpha(const TilePlacement& at, const ScaledTileImage& image, ImageBuffer* destination);

@@ -22,23 +22,27 @@ namespace {
 // viewbox blown up onto a large tile) is painted per pixel instead.
 constexpr long long kMaxScaledPixels = 1LL << 26;
 
-// The writer's buffer, taken out of the writer for direct plane writes and
-// put back when done.
+// The writer's buffer, its pixels undefined, taken out of the writer for
+// direct plane writes and put back when done: filled once a fill has
+// written every pixel of every plane.
 class WriterImage {
  public:
-  explicit WriterImage(XPS_OutputWriterInDrv* writer) : writer_(writer) {
-    ImageBuffer* none = nullptr;
-    image_ = writer_->SwapImage(&none);
-  }
-  ~WriterImage() { writer_->SwapImage(&image_); }
+  explicit WriterImage(XPS_OutputWriterInDrv* writer) : writer_(writer), image_(writer->TakeImageToFill()) {}
+  ~WriterImage() { writer_->ReturnImage(image_, filled_); }
   WriterImage(const WriterImage&) = delete;
   WriterImage& operator=(const WriterImage&) = delete;
   ImageBuffer* get() const { return image_; }
+  void Filled() { filled_ = true; }
 
  private:
   XPS_OutputWriterInDrv* writer_;
   ImageBuffer* image_;
+  bool filled_ = false;
 };
+
+void ClearPlane(ImagePlane* p) {
+  if (p && p->data) std::memset(p->data, 0, static_cast<size_t>(p->width) * p->height * p->bytesPerPixel);
+}
 
 size_t PlanePixels(const ImagePlane* p) {
   return p && p->data ? static_cast<size_t>(p->width) * static_cast<size_t>(p->height) : 0;
@@ -129,11 +133,17 @@ bool RIP_ImageBrushSP::Fill(Plane plane, double x0, double y0, double x1, double
   // writer, and an image that cannot be decoded, go the per-pixel way (which
   // paints an undecodable image transparent).
   auto* own = dynamic_cast<XPS_OutputWriterInDrv*>(writer);
-  if (own && HasPlane(own->Image(), plane == Plane::kAlpha, plane == Plane::kColor ? 4 : 1) && inner.Reader()) {
+  if (own && HasPlane(own->Planes(), plane == Plane::kAlpha, plane == Plane::kColor ? 4 : 1) && inner.Reader()) {
     WriterImage target(own);
-    if (plane != Plane::kAlpha && FillUniformImage(plane, target.get())) return true;
+    if (plane != Plane::kAlpha && FillUniformImage(plane, target.get())) {
+      target.Filled();
+      return true;
+    }
     if (FillTiled(plane, target.get()) || FillTransformed(plane, target.get())) {
+      // An alpha fill leaves the value plane as a cleared buffer had it.
+      if (plane == Plane::kAlpha) ClearPlane(target.get()->colorPlane);
       MultiplyAlpha(target.get(), opacity);
+      target.Filled();
       return true;
     }
   }
@@ -279,6 +289,9 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
   for (size_t i = 0; i < sizes.size(); ++i) images.push_back({scaled[i]->Image(), sizes[i]});
 
   if (tiled) {
+    // Tiles need not reach every pixel.
+    ClearPlane(target->colorPlane);
+    ClearPlane(target->alphaPlane);
     if (plane == Plane::kColor) DrawTiledColor(layout, images, target);
     if (plane == Plane::kMono) DrawTiledMono(layout, images, target);
     DrawTiledAlpha(layout, images, target);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/records/band_workers.h"
@@ -71,9 +72,7 @@ XPS_OutputWriterInDrv::XPS_OutputWriterInDrv(INT width, INT height, INT kind)
     if (pixels > (1ull << 40)) return;
     const bool small = pixels <= kPool9Pixels;
     const auto alloc = [&](unsigned long long bytes) -> BYTE* {
-        BYTE* p = static_cast<BYTE*>(small ? AllocPool9(static_cast<SIZE_T>(bytes)) : AllocPool12(static_cast<SIZE_T>(bytes)));
-        if (p != nullptr) std::memset(p, 0, static_cast<size_t>(bytes));
-        return p;
+        return static_cast<BYTE*>(small ? AllocPool9(static_cast<SIZE_T>(bytes)) : AllocPool12(static_cast<SIZE_T>(bytes)));
     };
     MemPool* pool = nullptr;
     const auto drop = [&](BYTE* p) {
@@ -103,6 +102,7 @@ XPS_OutputWriterInDrv::XPS_OutputWriterInDrv(INT width, INT height, INT kind)
     }
     (small ? b->planesInPool9 : b->planesInPool12) = 1;
     image_ = b;
+    undefined_ = true;
     TakePlanes();
 }
 
@@ -145,16 +145,55 @@ bool XPS_OutputWriterInDrv::AppendColorPixel(UINT value, BYTE alpha)
 bool XPS_OutputWriterInDrv::AppendAlpha(BYTE alpha)
 {
     if (written_ >= count_ || alpha_ == nullptr) return false;
+    // The value of a pixel given only its alpha reads 0, as a cleared
+    // buffer's would.
+    if (undefined_ && colour_ != nullptr) std::memset(colour_ + 4 * written_, 0, 4);
+    if (undefined_ && grey_ != nullptr) grey_[written_] = 0;
     alpha_[written_++] = alpha;
     return true;
 }
 
+void XPS_OutputWriterInDrv::DefineRest()
+{
+    if (!undefined_ || image_ == nullptr) return;
+    undefined_ = false;
+    for (ImagePlane* p : {image_->colorPlane, image_->alphaPlane}) {
+        if (p == nullptr || p->data == nullptr) continue;
+        const unsigned long long pixels = static_cast<unsigned long long>(p->width) * p->height;
+        if (written_ < pixels)
+            std::memset(p->data + written_ * p->bytesPerPixel, 0, static_cast<size_t>((pixels - written_) * p->bytesPerPixel));
+    }
+}
+
+const ImageBuffer* XPS_OutputWriterInDrv::Image()
+{
+    DefineRest();
+    return image_;
+}
+
+ImageBuffer* XPS_OutputWriterInDrv::TakeImageToFill()
+{
+    ImageBuffer* image = std::exchange(image_, nullptr);
+    TakePlanes();
+    return image;  // undefined_ stays for a buffer given back unfilled
+}
+
+void XPS_OutputWriterInDrv::ReturnImage(ImageBuffer* image, bool filled)
+{
+    ImageBuffer::Delete(&image_);
+    image_ = image;
+    TakePlanes();
+    if (filled) undefined_ = false;
+}
+
 ImageBuffer* XPS_OutputWriterInDrv::SwapImage(ImageBuffer** slot)
 {
+    DefineRest();
     ImageBuffer* previous = image_;
     image_ = slot != nullptr ? *slot : nullptr;
     if (slot != nullptr) *slot = nullptr;
     TakePlanes();
+    undefined_ = false;
     return previous;
 }
 

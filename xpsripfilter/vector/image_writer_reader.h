@@ -10,7 +10,10 @@
 #include "xpsripfilter/image/image_buffer.h"
 #include "xpsripfilter/pdl/output_writers.h"
 
-// Appends pixels in row order into a new buffer of width x height.
+// Appends pixels in row order into a new buffer of width x height. The
+// buffer is not cleared up front: the pixels not appended read 0 once the
+// buffer is looked at or leaves the writer, so a brush that writes every
+// pixel writes each byte once.
 class XPS_OutputWriterInDrv : public XPS_OutputWriter {
 public:
     // Kinds: 1 colour with alpha, 2 grey, 3 grey with alpha, 4 alpha only.
@@ -27,13 +30,26 @@ public:
     bool AppendColorPixel(UINT value, BYTE alpha) override;
     bool AppendAlpha(BYTE alpha) override;
 
-    // Installs the slot's buffer, clears the slot and answers the writer's
-    // previous buffer; the writing position stays.
+    // Installs the slot's buffer (taken as it stands), clears the slot and
+    // answers the writer's previous buffer; the writing position stays.
     ImageBuffer* SwapImage(ImageBuffer** slot);
-    const ImageBuffer* Image() const { return image_; }
+    // The buffer, every pixel defined (for reading or writing its planes).
+    const ImageBuffer* Image();
+    // The buffer's planes and sizes only: pixels not yet appended are
+    // undefined.
+    const ImageBuffer* Planes() const { return image_; }
+
+    // For a fill that writes the planes directly: the buffer with its pixels
+    // undefined, the writer holding none until ReturnImage. Returned filled,
+    // every pixel of every plane has been written; otherwise it is back as
+    // it was taken.
+    ImageBuffer* TakeImageToFill();
+    void ReturnImage(ImageBuffer* image, bool filled);
 
 private:
     void TakePlanes();
+    // Clears the pixels of the buffer from the writing position on.
+    void DefineRest();
 
     ImageBuffer* image_ = nullptr;
     BYTE* colour_ = nullptr;
@@ -41,6 +57,7 @@ private:
     BYTE* alpha_ = nullptr;
     unsigned long long count_ = 0;
     unsigned long long written_ = 0;
+    bool undefined_ = false;  // the pixels from written_ on are not cleared yet
 };
 
 // How an image brush maps its image onto the device: the mapping from image

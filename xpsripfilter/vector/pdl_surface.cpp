@@ -460,10 +460,9 @@ ResultPair RasterizePage(zepvector::Vector_PolygonComponent& c, INT* outX, INT* 
     const unsigned long long bytes =
         w > 0 && h > 0 ? static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h) * (mono ? 1 : 4) : 0;
     PageRasterMemory& block = memory != nullptr ? *memory : gPageRaster;
-    if (!(bytes > 0 && bytes < (1ull << 40)) || !block.Reserve(static_cast<size_t>(bytes)))
+    if (!(bytes > 0 && bytes < (1ull << 40)) || !block.ReserveCleared(static_cast<size_t>(bytes)))
         return {kResultPageRasterFailed, 0};
     BYTE* raster = block.Data();
-    std::memset(raster, 0, static_cast<size_t>(bytes));
     ImageBuffer* page = mono ? ImageBuffer::CreateGray(raster, nullptr, w, h) : ImageBuffer::CreateColor(raster, nullptr, w, h);
     if (page == nullptr) return {kResultPageRasterFailed, 0};
     page->planesNotOwned = 1;

@@ -170,6 +170,37 @@ TEST(ImageTileCopy, FlipXLeadingHalfTileIsMirrored) {
   ImageBuffer::Delete(&tile);
 }
 
+// An untiled image is drawn into a plane whose former bytes do not matter:
+// everything the image does not cover reads 0, as in a cleared plane.
+TEST(ImageTileCopy, SinglePlacementClearsThePlaneAroundTheImage) {
+  ImageBuffer* image = MakeImage(3, 2, DistinctPixel, true);
+  struct Case {
+    const char* name;
+    long long x, y;
+  } cases[] = {{"inside", 2, 1}, {"off the left and top", -1, -1}, {"off the right and bottom", 5, 4},
+               {"outside", 9, 0}, {"at the origin", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Planes out(7, 5);
+    std::memset(out.buffer->colorPlane->data, 0x5C, 7 * 5 * 4);
+    std::memset(out.buffer->alphaPlane->data, 0x5C, 7 * 5);
+    const ScaledTileImage scaled = {image, {{3, 0, 0}, {2, 0, 0}}};
+    DrawSingleColor({c.x, c.y}, scaled, out.buffer);
+    DrawSingleAlpha({c.x, c.y}, scaled, out.buffer);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 7; ++x) {
+        const bool inside = x >= c.x && x < c.x + 3 && y >= c.y && y < c.y + 2;
+        UINT colour = 0;
+        BYTE alpha = 0;
+        if (inside) DistinctPixel(static_cast<int>(x - c.x), static_cast<int>(y - c.y), &colour, &alpha);
+        EXPECT_EQ(out.At(x, y), colour) << x << "," << y;
+        EXPECT_EQ(out.Alpha(x, y), alpha) << x << "," << y;
+      }
+    }
+  }
+  ImageBuffer::Delete(&image);
+}
+
 TEST(ImageTileCopy, ViewboxBeyondTheImageLeavesTileColumnsUntouched) {
   // A 6-wide scaled image whose viewbox reaches 2 columns beyond it: tiles
   // of 8, the last 2 columns of each untouched.

@@ -81,6 +81,78 @@ TEST_F(ImageWriterReaderTest, WriterKindsPlanesAndPools)
     EXPECT_FALSE(bad.AppendColorPixel(0, 0));
 }
 
+// Writers are not cleared when made: over pool memory that an earlier
+// writer filled, what was not appended still reads 0 wherever the buffer is
+// looked at or leaves the writer, and a fill that took the buffer to write it
+// whole leaves its bytes.
+TEST_F(ImageWriterReaderTest, PixelsNotWrittenReadZeroOverReusedMemory)
+{
+    constexpr INT kW = 3, kH = 2;
+    const auto dirty = [] {
+        XPS_OutputWriterInDrv used(kW, kH, 1);
+        const ImageBuffer* b = used.Image();
+        std::memset(b->colorPlane->data, 0xAB, kW * kH * 4);
+        std::memset(b->alphaPlane->data, 0xCD, kW * kH);
+    };
+    const std::vector<BYTE> zeros(kW * kH * 4, 0);
+    struct Case {
+        const char* name;
+        void (*play)(XPS_OutputWriterInDrv&);
+        std::vector<BYTE> colour, alpha;
+    };
+    const Case cases[] = {
+        {"nothing appended", [](XPS_OutputWriterInDrv&) {}, zeros, std::vector<BYTE>(kW * kH, 0)},
+        {"two pixels",
+         [](XPS_OutputWriterInDrv& w) {
+             w.AppendColorPixel(0x04030201u, 7);
+             w.AppendColorPixel(0x08070605u, 8);
+         },
+         {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {7, 8, 0, 0, 0, 0}},
+        {"alpha only on a colour writer",
+         [](XPS_OutputWriterInDrv& w) {
+             w.AppendAlpha(9);
+             w.AppendAlpha(10);
+         },
+         zeros,
+         {9, 10, 0, 0, 0, 0}},
+        {"a fill gave the buffer back unfilled",
+         [](XPS_OutputWriterInDrv& w) {
+             ImageBuffer* b = w.TakeImageToFill();
+             b->alphaPlane->data[5] = 0xEE;  // a fill that stopped half way
+             w.ReturnImage(b, false);
+             w.AppendColorPixel(0x01010101u, 1);
+         },
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {1, 0, 0, 0, 0, 0}},
+        {"a fill wrote the buffer whole",
+         [](XPS_OutputWriterInDrv& w) {
+             ImageBuffer* b = w.TakeImageToFill();
+             std::memset(b->colorPlane->data, 0x33, kW * kH * 4);
+             std::memset(b->alphaPlane->data, 0x44, kW * kH);
+             w.ReturnImage(b, true);
+         },
+         std::vector<BYTE>(kW * kH * 4, 0x33),
+         std::vector<BYTE>(kW * kH, 0x44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool swap : {false, true}) {
+            dirty();
+            XPS_OutputWriterInDrv w(kW, kH, 1);
+            ASSERT_NE(w.Planes(), nullptr);
+            c.play(w);
+            ImageBuffer* none = nullptr;
+            ImageBuffer* out = swap ? w.SwapImage(&none) : nullptr;
+            const ImageBuffer* b = swap ? out : w.Image();
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(Bytes(b->colorPlane), c.colour) << (swap ? "swapped out" : "looked at");
+            EXPECT_EQ(Bytes(b->alphaPlane), c.alpha) << (swap ? "swapped out" : "looked at");
+            ImageBuffer::Delete(&out);
+        }
+    }
+}
+
 TEST_F(ImageWriterReaderTest, ReaderReadsWithinTheImage)
 {
     XPS_ImageReaderInDrv r(Grey(2, 2, {0x80, 1, 2, 3}));
