@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/strata/ui/tests/zehs_ui_sheet_fixture.h"
+
 #include "driver/core/tests/oracle.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_devmode.h"
@@ -33,81 +35,38 @@
 
 namespace {
 
-using SheetFn = LONG(WINAPI*)(PROPSHEETUI_INFO*, LPARAM);
 using ConfigFn = int(WINAPI*)(HANDLE, LPCWSTR, LPVOID);
 using NotifyFn = int(WINAPI*)(HANDLE, LPCWSTR);
 // The printer's name is not its model's: the installer's duplex default
 // must not depend on it.
-constexpr char16_t kName[] = u"Strata in room 2";
+constexpr char16_t kPrinter[] = u"Strata in room 2";
 constexpr char16_t kModel[] = u"CORALTYPE S7200 STRATA";
 
-class ZehsUiDeviceTest : public ::testing::Test {
+class ZehsUiDeviceTest : public StrataSheetTest {
  protected:
+  ZehsUiDeviceTest() { name_ = kPrinter; }
   void SetUp() override {
-    char tmpl[] = "/tmp/ze_zehs_device_XXXXXX";
-    root_ = mkdtemp(tmpl);
-    ze::files::SetMachineRoot((root_ + "/machine").c_str());
-    ini_ = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS/ZEHS.INI";
-    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
-    ze::locale::SetUserDefaultLocale(1033);
-    const char* src = std::getenv("ZE_SOURCE_DIR");
-    folder_ = root_ + "/printer";
-    std::filesystem::copy(std::string(src && *src ? src : ".") + "/samples/printer-strata-gdi", folder_,
-                          std::filesystem::copy_options::recursive);
+    StrataSheetTest::SetUp();
     WCHAR windows[MAX_PATH] = {};
     GetWindowsDirectoryW(windows, MAX_PATH);
     windows_ = windows;
-    ze::ui::ClearDialogAnswers();
-    ze::ui::RequireDialogScripts(true);
-    ze::ui::TakeUnscriptedDialogs();
-  }
-  void TearDown() override {
-    ze::ui::RequireDialogScripts(false);
-    EXPECT_TRUE(ze::ui::TakeUnscriptedDialogs().empty()) << "a dialog opened that the test did not script";
-    ze::ui::ClearDialogAnswers();
-    if (printer_) ClosePrinter(printer_);
-    if (ui_) FreeLibrary(ui_);
-    ze::locale::SetUserDefaultLocale(0);
-    ze::files::SetMachineRoot(nullptr);
-    std::filesystem::remove_all(root_);
   }
   // The printer on `port` with `attributes` (after edits of its files).
   void Open(const std::string& port = "FILE:", const std::string& attributes = "") {
     EditFile(folder_ + "/printer.ini", "PortName=FILE:",
              "PortName=" + port + (attributes.empty() ? "" : "\nAttributes=" + attributes));
-    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
-    std::vector<BYTE> info(8192);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
-    ui_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(ui_, nullptr);
-  }
-  static void EditFile(const std::string& path, const std::string& from, const std::string& to) {
-    std::string text;
-    {
-      std::ifstream f(path);
-      text.assign(std::istreambuf_iterator<char>(f), {});
-    }
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    std::ofstream(path, std::ios::trunc) << text;
+    OpenModule();
   }
   // What the printer reports to the option modules.
   void Report(const char16_t* key, const char16_t* value) {
-    WritePrivateProfileStringW(kName, key, value, (windows_ + u"\\ZRNETOPT.INI").c_str());
+    WritePrivateProfileStringW(kPrinter, key, value, (windows_ + u"\\ZRNETOPT.INI").c_str());
   }
   // The options as stored: printer data and the machine INI's mirror.
   void SetStored(const char16_t* name, DWORD value) {
-    SetData(name, value);
+    SetPrinterData(name, value);
     const std::u16string text = ze::Utf8ToUtf16(std::to_string(value));
     WritePrivateProfileStringW(u"Strata in room 2, Device Option", name, text.c_str(),
                                u"C:\\ProgramData\\Zepdata\\Drv\\ZEHS\\ZEHS.INI");
-  }
-  void SetData(const char16_t* name, DWORD value) {
-    ASSERT_EQ(SetPrinterDataW(printer_, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value),
-              static_cast<DWORD>(ERROR_SUCCESS));
   }
   DWORD Data(const char16_t* name) {
     DWORD type = 0, v = 0xDEADBEEF, needed = 0;
@@ -139,15 +98,9 @@ class ZehsUiDeviceTest : public ::testing::Test {
     const auto* dm = reinterpret_cast<const PRINTER_INFO_8W*>(info.data())->pDevMode;
     return dm ? dm->dmDuplex.get() : 0;
   }
-  template <typename F>
-  F Export(const char* name) {
-    auto f = reinterpret_cast<F>(GetProcAddress(ui_, name));
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-  }
   // The printer sheet; the script acts on the device page; OK.
   void Sheet(const std::function<void(HWND)>& script, bool accept = true) {
-    DEVICEPROPERTYHEADER h{sizeof h, 0, printer_, const_cast<LPWSTR>(kName)};
+    DEVICEPROPERTYHEADER h{sizeof h, 0, printer_, name()};
     ze::ui::RunPropertySheetUI(reinterpret_cast<PFNPROPSHEETUI>(Export<SheetFn>("DrvDevicePropertySheets")),
                                reinterpret_cast<LPARAM>(&h), [&](ze::ui::OpenSheet& s) {
                                  HWND page = s.PageWith(412);
@@ -162,10 +115,7 @@ class ZehsUiDeviceTest : public ::testing::Test {
     return t;
   }
 
-  std::string root_, folder_, ini_;
   std::u16string windows_;
-  HANDLE printer_ = nullptr;
-  HMODULE ui_ = nullptr;
 };
 
 // A USB port of a connection to another machine's printer is asked through
@@ -177,7 +127,7 @@ TEST_F(ZehsUiDeviceTest, TheInstallerAsksARemoteUsbPrinterThroughTheUsbModule) {
   Report(u"Usb", u"1");
   Report(u"UsbDataFile", u"ZRUSBEXT.DAT");
   Report(u"Installed", u"259");  // trays 1 and 2, 0x100
-  SetData(u"DeviceOption", 0x3);
+  SetPrinterData(u"DeviceOption", 0x3);
   EXPECT_EQ(Export<ConfigFn>("ConfigDeviceOptionExp")(printer_, kModel, nullptr), 0);
   EXPECT_EQ(Data(u"DeviceOption"), 0x8u);
   EXPECT_EQ(Data(u"SourceOption"), 2u);
@@ -207,14 +157,14 @@ TEST_F(ZehsUiDeviceTest, TheReportedTrayCountStaysInTheModelsRange) {
 // reaches the printer's default DEVMODE, whatever the printer is called.
 TEST_F(ZehsUiDeviceTest, NoAnswerWritesNothingAndTheInstallDuplexStillApplies) {
   Open();
-  SetData(u"DeviceOption", 0x3);
-  SetData(u"SourceOption", 0x101);
+  SetPrinterData(u"DeviceOption", 0x3);
+  SetPrinterData(u"SourceOption", 0x101);
   EXPECT_EQ(Export<ConfigFn>("ConfigDeviceOptionExp")(printer_, kModel, nullptr), 0);
   EXPECT_EQ(Data(u"DeviceOption"), 0x3u);
   EXPECT_EQ(Data(u"SourceOption"), 0x101u);
   EXPECT_EQ(Mirror("deviceoption"), "<missing>");
   EXPECT_NE(StoredDuplex(), 2);
-  WritePrivateProfileStringW(kName, u"DrvInst_DuplexPrinting", u"2", (windows_ + u"\\zepopt.dat").c_str());
+  WritePrivateProfileStringW(kPrinter, u"DrvInst_DuplexPrinting", u"2", (windows_ + u"\\zepopt.dat").c_str());
   EXPECT_NE(CachedDuplex(), 2);
   EXPECT_EQ(Export<ConfigFn>("ConfigDeviceOptionExp")(printer_, kModel, nullptr), 0);
   EXPECT_EQ(StoredDuplex(), 2);
@@ -228,7 +178,7 @@ TEST_F(ZehsUiDeviceTest, TheUsbNoticeTakesTheDataFilesChoice) {
   Open("usb001");
   WCHAR appData[MAX_PATH] = {};
   ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData), S_OK);
-  WritePrivateProfileStringW(kName, u"DrvInst_DuplexPrinting", u"2", (std::u16string(appData) + u"\\ZRUSBEXT.DAT").c_str());
+  WritePrivateProfileStringW(kPrinter, u"DrvInst_DuplexPrinting", u"2", (std::u16string(appData) + u"\\ZRUSBEXT.DAT").c_str());
   auto notify = Export<NotifyFn>("NotifyDrvInstToPrinter");
   EXPECT_EQ(notify(printer_, kModel), 0);
   EXPECT_EQ(StoredDuplex(), 2);
@@ -240,8 +190,8 @@ TEST_F(ZehsUiDeviceTest, TheUsbNoticeTakesTheDataFilesChoice) {
 TEST_F(ZehsUiDeviceTest, TheTrayEditAndBothSwitchesShareTheSourceWord) {
   EditFile(folder_ + "/driver/ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\nOptionTray=Yes\n");
   Open();
-  SetData(u"SourceOption", 0x100);
-  SetData(u"DeviceOption", 0x8);
+  SetPrinterData(u"SourceOption", 0x100);
+  SetPrinterData(u"DeviceOption", 0x8);
   Sheet([&](HWND page) {
     EXPECT_EQ(Text(page, 412), u"1");
     EXPECT_EQ(IsDlgButtonChecked(page, 2750), static_cast<UINT>(BST_CHECKED));

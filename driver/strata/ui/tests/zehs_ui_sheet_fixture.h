@@ -122,7 +122,10 @@ class StrataSheetTest : public ::testing::Test {
               static_cast<DWORD>(ERROR_SUCCESS));
   }
   void EditDriverFile(const std::string& name, const std::string& from, const std::string& to) {
-    const std::string path = folder_ + "/driver/" + name;
+    EditFile(folder_ + "/driver/" + name, from, to);
+  }
+  // A text of a file replaced (the first time it stands there).
+  static void EditFile(const std::string& path, const std::string& from, const std::string& to) {
     std::string text;
     {
       std::ifstream f(path);
