@@ -214,11 +214,11 @@ BOOL SetCursorPage(PclPdev* p, LONG x, LONG y) {
   LONG tx = x, ty = y;
   RotatePoint(p, &tx, &ty);
   tx += p->cellPclX, ty += p->cellPclY;
-  // The page offsets move PCL as they move HP-GL/2: images and PCL text
+  // The x page offset moves PCL as it moves HP-GL/2: images and PCL text
   // stay where the vectors of the same page are (the picture frame's
-  // anchor alone is written without them).
+  // anchor alone is written without it).
   const LONG cx = std::max<LONG>(0, tx + p->cellOriginX + p->originX + p->xOffset);
-  const LONG cy = std::max<LONG>(0, ty + p->cellOriginY + p->originY + p->yOffset);
+  const LONG cy = std::max<LONG>(0, ty + p->cellOriginY + p->originY);
   p->cache.penX = x, p->cache.penY = y;
   Pcl(p, "\x1B*p", 'x', cx, FALSE);
   return Pcl(p, "\x1B*p", 'y', cy);

@@ -431,14 +431,15 @@ class Palette:
 
 def scan(job):
     """Each page's events in order: ("hpgl", bytes), ("pattern", id,
-    (width, height, rows, bits)) and ("image", left, top, width, height,
-    rgb, rop), images placed in the picture frame's pixels (at 600 dpi;
-    the frame's anchor is the cursor of the last ESC*c0T); with each page
-    the frame's height in pixels, or None."""
+    (width, height, rows, bits)), ("merge", rop3) for the PCL logical
+    operation and ("image", raster, destination size in pixels), the
+    raster's place measured from the picture frame's anchor (the cursor of
+    the last ESC*c0T); with each page the frame's height in pixels, or
+    None."""
     pages, events = [], []
     hpgl, i = False, 0
     cursor, anchor, frame = [0, 0], (0, 0), None
-    pattern_id, destination, raster, merge = None, [0, 0], None, 252
+    pattern_id, destination, raster = None, [0, 0], None
     palettes, control, raster_width = {}, 0, 0
     active = Palette()
     component = [0, 0, 0]
