@@ -1,6 +1,7 @@
 #include "xpsripfilter/image/image_buffer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -58,6 +59,8 @@ void FreePlaneData(const ImageBuffer* buffer, BYTE* data)
         if (MemPool* pool = PeekMemPool(kPoolImagePlanes)) MemPoolFree(data, pool);
     } else if (buffer->planesInImageMemory) {
         FreeImageMemoryBlock(data);
+    } else if (buffer->planesCalloced) {
+        std::free(data);
     } else if (!buffer->planesNotOwned) {
         delete[] data;
     }
@@ -68,6 +71,7 @@ BYTE* AllocPlaneData(const ImageBuffer* buffer, SIZE_T size)
     if (buffer->planesInPool12) return static_cast<BYTE*>(AllocPool12(size));
     if (buffer->planesInPool9) return static_cast<BYTE*>(AllocPool9(size));
     if (buffer->planesInImageMemory) return static_cast<BYTE*>(AllocImageMemoryBlock(size));
+    if (buffer->planesCalloced) return static_cast<BYTE*>(std::malloc(size == 0 ? 1 : size));
     return new (std::nothrow) BYTE[size == 0 ? 1 : size];
 }
 
@@ -132,6 +136,31 @@ ImageBuffer* ImageBuffer::CreateUncleared(INT width, INT height, INT valueBytes,
     return b;
 }
 
+ImageBuffer* ImageBuffer::CreateCleared(INT width, INT height, INT valueBytes, bool withAlpha)
+{
+    if (width < 0 || height < 0) return nullptr;
+    const unsigned long long pixels = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
+    if (pixels > (~static_cast<SIZE_T>(0)) / 8) return nullptr;
+    const SIZE_T n = static_cast<SIZE_T>(pixels);
+    BYTE* value = valueBytes > 0 ? static_cast<BYTE*>(std::calloc(n * valueBytes + 1, 1)) : nullptr;
+    BYTE* alpha = withAlpha ? static_cast<BYTE*>(std::calloc(n + 1, 1)) : nullptr;
+    ImageBuffer* b = nullptr;
+    if ((valueBytes <= 0 || value != nullptr) && (!withAlpha || alpha != nullptr)) {
+        try {
+            b = valueBytes == 4 ? CreateColor(value, alpha, width, height) : CreateGray(value, alpha, width, height);
+        } catch (const std::bad_alloc&) {
+            b = nullptr;
+        }
+    }
+    if (b == nullptr) {
+        std::free(value);
+        std::free(alpha);
+        return nullptr;
+    }
+    b->planesCalloced = 1;
+    return b;
+}
+
 ImageBuffer* ImageBuffer::CreateSinglePixel(BYTE* alpha)
 {
     ImagePlane* plane = alpha != nullptr ? NewPlane(alpha, 1, 1, 1) : nullptr;
@@ -171,6 +200,7 @@ void ImageBuffer::Init(ImageBuffer* buffer, ImagePlane* alphaPlane, ImagePlane* 
     buffer->planesInImageMemory = 0;
     buffer->planesNotOwned = 0;
     buffer->uniform = 0;
+    buffer->planesCalloced = 0;
 }
 
 bool ImageBuffer::Delete(ImageBuffer** slot)
