@@ -80,11 +80,40 @@ inline uint32_t BigEndian(const unsigned char* p, int n) {
   return v;
 }
 
-// Width and height of a PNG or a JPEG from its first bytes; 0 when unknown.
+// Width and height from a TIFF's first image file directory; 0 when the
+// bytes do not hold it.
+inline void TiffSize(const std::vector<unsigned char>& b, long* w, long* h) {
+  const bool little = b[0] == 'I';
+  const auto get = [&](size_t at, int n) -> uint32_t {
+    if (at + n > b.size()) return 0;
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v |= uint32_t(b[at + i]) << (8 * (little ? i : n - 1 - i));
+    return v;
+  };
+  const size_t ifd = get(4, 4);
+  const uint32_t entries = get(ifd, 2);
+  for (uint32_t e = 0; e < entries; ++e) {
+    const size_t at = ifd + 2 + 12 * size_t(e);
+    const uint32_t tag = get(at, 2), type = get(at + 2, 2);
+    const long value = type == 3 ? long(get(at + 8, 2)) : type == 4 ? long(get(at + 8, 4)) : 0;
+    if (tag == 256) *w = value;
+    if (tag == 257) *h = value;
+  }
+}
+
+inline bool IsTiff(const std::vector<unsigned char>& b) {
+  return b.size() > 8 && (std::memcmp(b.data(), "II*\0", 4) == 0 || std::memcmp(b.data(), "MM\0*", 4) == 0);
+}
+
+// Width and height of a PNG, a JPEG or a TIFF from its bytes; 0 when unknown.
 inline void ImageSize(const std::vector<unsigned char>& b, long* w, long* h) {
   *w = *h = 0;
   if (b.size() > 24 && std::memcmp(b.data(), "\x89PNG", 4) == 0) {
     *w = BigEndian(&b[16], 4), *h = BigEndian(&b[20], 4);
+    return;
+  }
+  if (IsTiff(b)) {
+    TiffSize(b, w, h);
     return;
   }
   for (size_t i = 2; i + 9 < b.size() && b[0] == 0xFF && b[1] == 0xD8;) {
@@ -108,12 +137,16 @@ inline DocumentSize Measure(const std::string& path) {
   for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
     const std::string name = zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
     const bool page = name.size() > 6 && name.substr(name.size() - 6) == ".fpage";
+    const bool tiff = name.find(".tif") != std::string::npos;
     const bool image = name.find(".png") != std::string::npos || name.find(".jpg") != std::string::npos ||
-                       name.find(".jpeg") != std::string::npos;
+                       name.find(".jpeg") != std::string::npos || tiff;
     if (!page && !image) continue;
+    zip_stat_t stat;
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &stat) != 0) continue;
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
     if (!f) continue;
-    std::vector<unsigned char> bytes(page ? 4096 : 65536);
+    // A TIFF's directory may follow its pixels: read whole.
+    std::vector<unsigned char> bytes(page ? 4096 : tiff && (stat.valid & ZIP_STAT_SIZE) ? size_t(stat.size) : 65536);
     const zip_int64_t n = zip_fread(f, bytes.data(), bytes.size());
     zip_fclose(f);
     bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);

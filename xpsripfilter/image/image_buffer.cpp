@@ -1,6 +1,7 @@
 #include "xpsripfilter/image/image_buffer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -58,6 +59,8 @@ void FreePlaneData(const ImageBuffer* buffer, BYTE* data)
         if (MemPool* pool = PeekMemPool(kPoolImagePlanes)) MemPoolFree(data, pool);
     } else if (buffer->planesInImageMemory) {
         FreeImageMemoryBlock(data);
+    } else if (buffer->planesCalloced) {
+        std::free(data);
     } else if (!buffer->planesNotOwned) {
         delete[] data;
     }
@@ -68,6 +71,7 @@ BYTE* AllocPlaneData(const ImageBuffer* buffer, SIZE_T size)
     if (buffer->planesInPool12) return static_cast<BYTE*>(AllocPool12(size));
     if (buffer->planesInPool9) return static_cast<BYTE*>(AllocPool9(size));
     if (buffer->planesInImageMemory) return static_cast<BYTE*>(AllocImageMemoryBlock(size));
+    if (buffer->planesCalloced) return static_cast<BYTE*>(std::malloc(size == 0 ? 1 : size));
     return new (std::nothrow) BYTE[size == 0 ? 1 : size];
 }
 
@@ -105,31 +109,54 @@ ImageBuffer* ImageBuffer::CreateGray(BYTE* grayData, BYTE* alphaData, INT width,
     return CreateTwoPlanes(grayData, 1, alphaData, width, height);
 }
 
-ImageBuffer* ImageBuffer::CreateUncleared(INT width, INT height, INT valueBytes, bool withAlpha)
+namespace {
+
+// Width x height planes from `allocate` (bytes -> memory) under a new header
+// whose ownership flag `flag` names them; null, the planes given back through
+// `release`, when any part cannot be had.
+template <class Allocate, class Release>
+ImageBuffer* CreateOwnPlanes(INT width, INT height, INT valueBytes, bool withAlpha, Allocate allocate, Release release,
+                             BYTE ImageBuffer::*flag)
 {
     if (width < 0 || height < 0) return nullptr;
     const unsigned long long pixels = static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height);
     if (pixels > (~static_cast<SIZE_T>(0)) / 8) return nullptr;
     const SIZE_T n = static_cast<SIZE_T>(pixels);
-    // Page-sized brush and layer planes come back to the same few sizes, which
-    // the shared image memory keeps mapped between them.
-    BYTE* value = valueBytes > 0 ? static_cast<BYTE*>(AllocImageMemoryBlock(n * valueBytes + 1)) : nullptr;
-    BYTE* alpha = withAlpha ? static_cast<BYTE*>(AllocImageMemoryBlock(n + 1)) : nullptr;
+    BYTE* value = valueBytes > 0 ? static_cast<BYTE*>(allocate(n * valueBytes + 1)) : nullptr;
+    BYTE* alpha = withAlpha ? static_cast<BYTE*>(allocate(n + 1)) : nullptr;
     ImageBuffer* b = nullptr;
     if ((valueBytes <= 0 || value != nullptr) && (!withAlpha || alpha != nullptr)) {
         try {
-            b = valueBytes == 4 ? CreateColor(value, alpha, width, height) : CreateGray(value, alpha, width, height);
+            b = valueBytes == 4 ? ImageBuffer::CreateColor(value, alpha, width, height)
+                                : ImageBuffer::CreateGray(value, alpha, width, height);
         } catch (const std::bad_alloc&) {
             b = nullptr;
         }
     }
     if (b == nullptr) {
-        FreeImageMemoryBlock(value);
-        FreeImageMemoryBlock(alpha);
+        release(value);
+        release(alpha);
         return nullptr;
     }
-    b->planesInImageMemory = 1;
+    b->*flag = 1;
     return b;
+}
+
+}  // namespace
+
+ImageBuffer* ImageBuffer::CreateUncleared(INT width, INT height, INT valueBytes, bool withAlpha)
+{
+    // Page-sized brush and layer planes come back to the same few sizes, which
+    // the shared image memory keeps mapped between them.
+    return CreateOwnPlanes(width, height, valueBytes, withAlpha, AllocImageMemoryBlock, FreeImageMemoryBlock,
+                           &ImageBuffer::planesInImageMemory);
+}
+
+ImageBuffer* ImageBuffer::CreateCleared(INT width, INT height, INT valueBytes, bool withAlpha)
+{
+    return CreateOwnPlanes(
+        width, height, valueBytes, withAlpha, [](SIZE_T bytes) { return std::calloc(bytes, 1); },
+        [](void* p) { std::free(p); }, &ImageBuffer::planesCalloced);
 }
 
 ImageBuffer* ImageBuffer::CreateSinglePixel(BYTE* alpha)
@@ -171,6 +198,7 @@ void ImageBuffer::Init(ImageBuffer* buffer, ImagePlane* alphaPlane, ImagePlane* 
     buffer->planesInImageMemory = 0;
     buffer->planesNotOwned = 0;
     buffer->uniform = 0;
+    buffer->planesCalloced = 0;
 }
 
 bool ImageBuffer::Delete(ImageBuffer** slot)

@@ -29,7 +29,8 @@ struct PdlRasterHolder {
 };
 
 // Plane data with no ownership flag set comes from the general heap as
-// new BYTE[] and goes back with delete[].
+// new BYTE[] and goes back with delete[]; with planesCalloced it comes from
+// calloc and goes back with free.
 struct ImageBuffer {
     BYTE orComposite;
     double originX;
@@ -48,6 +49,7 @@ struct ImageBuffer {
     BYTE planesInImageMemory;
     BYTE planesNotOwned;
     BYTE uniform;
+    BYTE planesCalloced;
 
     // Creators adopt the data without copying; null when pool 10 has no
     // memory. A plane record that cannot be allocated raises std::bad_alloc.
@@ -59,6 +61,9 @@ struct ImageBuffer {
     // uncleared: for callers that write every byte. Null when the size is
     // negative or too large or memory is short.
     static ImageBuffer* CreateUncleared(INT width, INT height, INT valueBytes, bool withAlpha);
+    // The same with every byte 0, from the C heap: a large plane is a fresh
+    // mapping there, whose pages are only faulted in where they are written.
+    static ImageBuffer* CreateCleared(INT width, INT height, INT valueBytes, bool withAlpha);
     // The buffer owns the holder; the planes stay the holder's.
     static ImageBuffer* CreateFromPlanes(PdlRasterHolder* holder);
 

@@ -326,6 +326,24 @@ DWORD WINAPI DirectRgbStage(LPVOID p)
     return FinishStage(s, hr);
 }
 
+namespace {
+
+// Ends an output stage that wrote a new plane: it replaces the decoded
+// output when the stage succeeded, and goes when it failed.
+DWORD FinishOutput(PipelineStage* s, HRESULT hr, BYTE* result)
+{
+    ImageDecodeContext* c = s->context;
+    if (SUCCEEDED(hr)) {
+        FreeImageMemory(&c->output);
+        c->output = result;
+    } else if (result != nullptr) {
+        FreeImageMemory(&result);
+    }
+    return FinishStage(s, hr);
+}
+
+}  // namespace
+
 DWORD WINAPI ColorOutputStage(LPVOID p)
 {
     auto* s = static_cast<PipelineStage*>(p);
@@ -356,13 +374,7 @@ DWORD WINAPI ColorTransformOutputStage(LPVOID p)
                                                 static_cast<DWORD>(stride),
                                                 result + static_cast<SIZE_T>(start) * c->width * 4);
     });
-    if (SUCCEEDED(hr)) {
-        FreeImageMemory(&c->output);
-        c->output = result;
-    } else if (result != nullptr) {
-        FreeImageMemory(&result);
-    }
-    return FinishStage(s, hr);
+    return FinishOutput(s, hr, result);
 }
 
 template <bool kTransform>
@@ -381,13 +393,7 @@ DWORD GrayOutput(PipelineStage* s)
         return kTransform ? conversion->TransformColors(c->directChain ? 1 : 2, in, c->width, lines, static_cast<DWORD>(stride), out)
                           : conversion->ConvertImageToGray(in, c->width, lines, static_cast<DWORD>(stride), out);
     });
-    if (SUCCEEDED(hr)) {
-        FreeImageMemory(&c->output);
-        c->output = result;
-    } else if (result != nullptr) {
-        FreeImageMemory(&result);
-    }
-    return FinishStage(s, hr);
+    return FinishOutput(s, hr, result);
 }
 
 DWORD WINAPI GrayTransformOutputStage(LPVOID p) { return GrayOutput<true>(static_cast<PipelineStage*>(p)); }

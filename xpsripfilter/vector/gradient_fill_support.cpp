@@ -43,14 +43,18 @@ bool FillRowsOnWorkers(const GradientRect& r, const std::function<void(int row)>
 
 bool WriterPlanesOf(XPS_OutputWriter* writer, const GradientRect& r, int form, WriterPlanes* planes) {
   auto* page = dynamic_cast<XPS_OutputWriterInDrv*>(writer);
-  const ImageBuffer* image = page ? page->Image() : nullptr;
+  const ImageBuffer* image = page ? page->Planes() : nullptr;
   if (!image) return false;
   auto fits = [&](const ImagePlane* p) { return p && p->width == r.width && p->height == r.height && p->data; };
   *planes = {};
   if (fits(image->colorPlane)) (image->colorPlane->bytesPerPixel == 4 ? planes->color : planes->grey) = image->colorPlane->data;
   if (fits(image->alphaPlane)) planes->alpha = image->alphaPlane->data;
-  return form == kTableColor ? planes->color != nullptr : form == kTableMono ? planes->grey != nullptr
-                                                                              : planes->alpha != nullptr;
+  const bool value = form == kTableColor ? planes->color != nullptr : form == kTableMono && planes->grey != nullptr;
+  const bool ok = form == kTableAlpha ? planes->alpha != nullptr : value;
+  // The fills go on to write every pixel of the rectangle, into these planes
+  // or through the writer: the form's value plane and the alpha plane.
+  if (ok) page->DefineForWholeFill(value, planes->alpha != nullptr);
+  return ok;
 }
 
 void GradientPixel::Append(XPS_OutputWriter* writer) const {

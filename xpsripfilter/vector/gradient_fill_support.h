@@ -33,7 +33,9 @@ bool GradientPixelRect(double x0, double y0, double x1, double y1, GradientRect*
 bool FillRowsOnWorkers(const GradientRect& r, const std::function<void(int row)>& row);
 
 // The planes of a page writer made for exactly the rectangle; false unless
-// it has the plane that `form` paints (colour, grey or alpha).
+// it has the plane that `form` paints (colour, grey or alpha). When true the
+// caller writes every pixel of the rectangle, into the planes or through the
+// writer; the writer's planes that the form does not paint read 0.
 struct WriterPlanes {
   BYTE* color = nullptr;
   BYTE* grey = nullptr;

@@ -153,16 +153,32 @@ bool XPS_OutputWriterInDrv::AppendAlpha(BYTE alpha)
     return true;
 }
 
+namespace {
+
+void ClearFrom(ImagePlane* p, unsigned long long from)
+{
+    if (p == nullptr || p->data == nullptr) return;
+    const unsigned long long pixels = static_cast<unsigned long long>(p->width) * p->height;
+    if (from < pixels)
+        std::memset(p->data + from * p->bytesPerPixel, 0, static_cast<size_t>((pixels - from) * p->bytesPerPixel));
+}
+
+}  // namespace
+
 void XPS_OutputWriterInDrv::DefineRest()
 {
     if (!undefined_ || image_ == nullptr) return;
     undefined_ = false;
-    for (ImagePlane* p : {image_->colorPlane, image_->alphaPlane}) {
-        if (p == nullptr || p->data == nullptr) continue;
-        const unsigned long long pixels = static_cast<unsigned long long>(p->width) * p->height;
-        if (written_ < pixels)
-            std::memset(p->data + written_ * p->bytesPerPixel, 0, static_cast<size_t>((pixels - written_) * p->bytesPerPixel));
-    }
+    ClearFrom(image_->colorPlane, written_);
+    ClearFrom(image_->alphaPlane, written_);
+}
+
+void XPS_OutputWriterInDrv::DefineForWholeFill(bool value, bool alpha)
+{
+    if (!undefined_ || image_ == nullptr) return;
+    undefined_ = false;
+    if (!value) ClearFrom(image_->colorPlane, written_);
+    if (!alpha) ClearFrom(image_->alphaPlane, written_);
 }
 
 const ImageBuffer* XPS_OutputWriterInDrv::Image()

@@ -45,6 +45,10 @@ public:
     // it was taken.
     ImageBuffer* TakeImageToFill();
     void ReturnImage(ImageBuffer* image, bool filled);
+    // For a fill that goes on to write every pixel of the value plane (when
+    // `value`) and of the alpha plane (when `alpha`), into the planes or by
+    // appending: the other planes are cleared now, nothing later.
+    void DefineForWholeFill(bool value, bool alpha);
 
 private:
     void TakePlanes();

@@ -33,28 +33,13 @@ INT BoundsSpan(double lo, double hi)
     return n == 0 ? 1 : n;
 }
 
-// A w x h group layer over heap planes: alpha cleared (transparent), values
-// cleared too so that nothing stale reaches a kernel that reads them.
+// A w x h group layer: alpha cleared (transparent), values cleared too so
+// that nothing stale reaches a kernel that reads them. Most of a page-sized
+// layer is never painted; its pages stay untouched.
 ImageBuffer* NewGroupLayer(INT w, INT h, bool mono)
 {
     if (w <= 0 || h <= 0) return nullptr;
-    const unsigned long long pixels = static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h);
-    if (pixels > (~static_cast<SIZE_T>(0)) / 8) return nullptr;
-    const SIZE_T n = static_cast<SIZE_T>(pixels);
-    std::unique_ptr<BYTE[]> value(new (std::nothrow) BYTE[n * (mono ? 1 : 4)]());
-    std::unique_ptr<BYTE[]> alpha(new (std::nothrow) BYTE[n]());
-    if (!value || !alpha) return nullptr;
-    ImageBuffer* layer = nullptr;
-    try {
-        layer = mono ? ImageBuffer::CreateGray(value.get(), alpha.get(), w, h)
-                     : ImageBuffer::CreateColor(value.get(), alpha.get(), w, h);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    if (layer == nullptr) return nullptr;
-    value.release();
-    alpha.release();
-    return layer;
+    return ImageBuffer::CreateCleared(w, h, mono ? 1 : 4, true);
 }
 
 

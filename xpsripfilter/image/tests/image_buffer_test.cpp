@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/trace/trace.h"
 
 #include <cstring>
@@ -158,6 +160,25 @@ TEST_F(ImageBufferTest, PlaneMemoryFollowsTheOwnershipFlags)
     EXPECT_EQ(pool11->arenas[0].liveCount, 2);
     ImageBuffer::Delete(&shared);
     EXPECT_EQ(pool11->arenas[0].liveCount, 0);
+
+    // Cleared planes of the C heap, and a plane added to them (the sanitiser
+    // tree checks that each goes back the way it came).
+    for (const INT bytes : {4, 1, 0}) {
+        ImageBuffer* cleared = ImageBuffer::CreateCleared(5, 3, bytes, bytes != 1);
+        ASSERT_NE(cleared, nullptr);
+        EXPECT_EQ(cleared->planesCalloced, 1);
+        if (bytes > 0) {
+            const ImagePlane* v = cleared->colorPlane;
+            EXPECT_EQ(v->bytesPerPixel, bytes);
+            EXPECT_TRUE(std::all_of(v->data, v->data + 15 * bytes, [](BYTE b) { return b == 0; }));
+        }
+        if (cleared->alphaPlane != nullptr) {
+            EXPECT_TRUE(std::all_of(cleared->alphaPlane->data, cleared->alphaPlane->data + 15, [](BYTE b) { return b == 0; }));
+        } else {
+            ASSERT_TRUE(ImageBuffer::SetConstantOpacity(cleared, 0.5));
+        }
+        ImageBuffer::Delete(&cleared);
+    }
 }
 
 TEST_F(ImageBufferTest, DestroyPlanesKeepsTheHeader)

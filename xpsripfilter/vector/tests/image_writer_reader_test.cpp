@@ -125,6 +125,13 @@ TEST_F(ImageWriterReaderTest, PixelsNotWrittenReadZeroOverReusedMemory)
          },
          {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
          {1, 0, 0, 0, 0, 0}},
+        {"a whole fill of the alpha plane",
+         [](XPS_OutputWriterInDrv& w) {
+             w.DefineForWholeFill(false, true);
+             std::memset(w.Planes()->alphaPlane->data, 0x55, kW * kH);
+         },
+         zeros,
+         std::vector<BYTE>(kW * kH, 0x55)},
         {"a fill wrote the buffer whole",
          [](XPS_OutputWriterInDrv& w) {
              ImageBuffer* b = w.TakeImageToFill();
