@@ -56,6 +56,20 @@ std::shared_ptr<Service> ServiceOf(SC_HANDLE handle) {
   return s;
 }
 
+// Runs `f` on the name of the service behind the handle, under the lock;
+// FALSE for a handle that is no service's or a service deleted since.
+template <typename F>
+BOOL OnLiveService(SC_HANDLE handle, F f) {
+  auto s = ServiceOf(handle);
+  if (!s) return FALSE;
+  std::lock_guard<std::mutex> hold(Lock());
+  if (!Exists(s->name)) {
+    SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
+    return FALSE;
+  }
+  return f(s->name);
+}
+
 SC_HANDLE NewHandle(const std::u16string& name) {
   auto s = std::make_shared<Service>();
   s->name = name;
@@ -113,61 +127,44 @@ SC_HANDLE OpenServiceW(SC_HANDLE manager, LPCWSTR name, DWORD) {
 }
 
 BOOL QueryServiceStatus(SC_HANDLE handle, SERVICE_STATUS* status) {
-  auto s = ServiceOf(handle);
-  if (!s || !status) return FALSE;
-  std::lock_guard<std::mutex> hold(Lock());
-  if (!Exists(s->name)) {
-    SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
+  if (!status) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  *status = SERVICE_STATUS{ReadNumber(s->name, u"Type"), ReadNumber(s->name, u"State"), 0, 0, 0, 0, 0};
-  return TRUE;
+  return OnLiveService(handle, [&](const std::u16string& name) {
+    *status = SERVICE_STATUS{ReadNumber(name, u"Type"), ReadNumber(name, u"State"), 0, 0, 0, 0, 0};
+    return TRUE;
+  });
 }
 
 BOOL ChangeServiceConfigW(SC_HANDLE handle, DWORD serviceType, DWORD startType, DWORD errorControl,
                           LPCWSTR binaryPath, LPCWSTR, LPDWORD, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR displayName) {
-  auto s = ServiceOf(handle);
-  if (!s) return FALSE;
-  std::lock_guard<std::mutex> hold(Lock());
-  if (!Exists(s->name)) {
-    SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
-    return FALSE;
-  }
-  if (serviceType != SERVICE_NO_CHANGE) WriteNumber(s->name, u"Type", serviceType);
-  if (startType != SERVICE_NO_CHANGE) WriteNumber(s->name, u"Start", startType);
-  if (errorControl != SERVICE_NO_CHANGE) WriteNumber(s->name, u"ErrorControl", errorControl);
-  if (binaryPath && *binaryPath) Write(s->name, u"BinaryPath", binaryPath);
-  if (displayName) Write(s->name, u"DisplayName", displayName);
-  return TRUE;
+  return OnLiveService(handle, [&](const std::u16string& name) {
+    if (serviceType != SERVICE_NO_CHANGE) WriteNumber(name, u"Type", serviceType);
+    if (startType != SERVICE_NO_CHANGE) WriteNumber(name, u"Start", startType);
+    if (errorControl != SERVICE_NO_CHANGE) WriteNumber(name, u"ErrorControl", errorControl);
+    if (binaryPath && *binaryPath) Write(name, u"BinaryPath", binaryPath);
+    if (displayName) Write(name, u"DisplayName", displayName);
+    return TRUE;
+  });
 }
 
 BOOL StartServiceW(SC_HANDLE handle, DWORD, LPCWSTR*) {
-  auto s = ServiceOf(handle);
-  if (!s) return FALSE;
-  std::lock_guard<std::mutex> hold(Lock());
-  if (!Exists(s->name)) {
-    SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
-    return FALSE;
-  }
-  if (ReadNumber(s->name, u"State") == SERVICE_RUNNING) {
-    SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
-    return FALSE;
-  }
-  WriteNumber(s->name, u"State", SERVICE_RUNNING);
-  WriteNumber(s->name, u"Starts", ReadNumber(s->name, u"Starts") + 1);
-  return TRUE;
+  return OnLiveService(handle, [](const std::u16string& name) {
+    if (ReadNumber(name, u"State") == SERVICE_RUNNING) {
+      SetLastError(ERROR_SERVICE_ALREADY_RUNNING);
+      return FALSE;
+    }
+    WriteNumber(name, u"State", SERVICE_RUNNING);
+    WriteNumber(name, u"Starts", ReadNumber(name, u"Starts") + 1);
+    return TRUE;
+  });
 }
 
 BOOL DeleteService(SC_HANDLE handle) {
-  auto s = ServiceOf(handle);
-  if (!s) return FALSE;
-  std::lock_guard<std::mutex> hold(Lock());
-  if (!Exists(s->name)) {
-    SetLastError(ERROR_SERVICE_MARKED_FOR_DELETE);
-    return FALSE;
-  }
-  WritePrivateProfileStringW(s->name.c_str(), nullptr, nullptr, Store().c_str());
-  return TRUE;
+  return OnLiveService(handle, [](const std::u16string& name) {
+    return WritePrivateProfileStringW(name.c_str(), nullptr, nullptr, Store().c_str());
+  });
 }
 
 BOOL CloseServiceHandle(SC_HANDLE handle) {

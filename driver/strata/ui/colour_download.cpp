@@ -129,6 +129,19 @@ void ResolutionPair(const Resolution& r, bool keep300, LONG* x, LONG* y) {
   else *x = *y = 600;
 }
 
+// What the colour and monochrome curve blocks share: zero but for the
+// resolution pair (300 dpi counts as 600), the depth and the toner saving.
+template <typename Block>
+void FillCurveBlock(Block& block, const Resolution& res, LONG depth, LONG tonerSaving) {
+  std::memset(&block, 0, sizeof block);
+  LONG x = 0, y = 0;
+  ResolutionPair(res, false, &x, &y);
+  block.xResolution.set(static_cast<WORD>(x));
+  block.yResolution.set(static_cast<WORD>(y));
+  block.depth.set(depth);
+  block.tonerSaving.set(tonerSaving);
+}
+
 LONG BlackModeOf(int index, const StrataDevmode& dm) {
   const bool user = dm.userColorSwitch.get() == 1;
   const WORD flags = dm.colorFlags.get();
@@ -309,14 +322,8 @@ int WINAPI DownloadColorTables(HANDLE printer, HDC dc, const PRINTER_INFO_2W* in
   bool go = true;
   if (!colour) {
     MonoCurveBlock block{};
-    std::memset(&block, 0, sizeof block);
-    LONG mx = 0, my = 0;
-    ResolutionPair(res, false, &mx, &my);
-    block.xResolution.set(static_cast<WORD>(mx));
-    block.yResolution.set(static_cast<WORD>(my));
-    block.depth.set(depth);
+    FillCurveBlock(block, res, depth, TonerSaving(tonerSave));
     block.keepLastEntry.set(dm.trueBlackTonerSave.get() == 0 ? 1 : 0);
-    block.tonerSaving.set(TonerSaving(tonerSave));
     for (int pass = 0; pass < count; ++pass) {
       BYTE curve[kMonoCurveBytes] = {};
       mono(&block, curve);
@@ -327,17 +334,11 @@ int WINAPI DownloadColorTables(HANDLE printer, HDC dc, const PRINTER_INFO_2W* in
   std::vector<BYTE> density(kDensityBytes, 0);
   const WORD sensor = dm.ignoreDcs.get() == 0 ? ReadDensity(printer, info, jobId, density.data(), &go) : 0;
   ToneCurveBlock block{};
-  std::memset(&block, 0, sizeof block);
-  LONG cx = 0, cy = 0;
-  ResolutionPair(res, false, &cx, &cy);
-  block.xResolution.set(static_cast<WORD>(cx));
-  block.yResolution.set(static_cast<WORD>(cy));
+  FillCurveBlock(block, res, depth, TonerSaving(tonerSave));
   block.mediaFlag = dm.mediaType.get() == 7 ? 1 : 0;
   block.one8.set(1);
   block.one16.set(1);
-  block.depth.set(depth);
   block.keepLastEntry.set(dm.trueBlackTonerSave.get() == 0 && tonerSave != 0 ? 1 : 0);
-  block.tonerSaving.set(TonerSaving(tonerSave));
   const bool withDensity = sensor & 0x21;
   for (int pass = 0; pass < count; ++pass) {
     if (pass == 1) block.mediaFlag = dm.coverPrintThick.get() == 7 ? 1 : 0;
