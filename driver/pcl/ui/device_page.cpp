@@ -12,6 +12,7 @@
 #include "driver/pcl/ui/code_print_dialogs.h"
 #include "driver/pcl/ui/dialog_steps.h"
 #include "driver/pcl/ui/driver_settings.h"
+#include "driver/pcl/ui/page_helpers.h"
 #include "driver/pcl/ui/pc_environment.h"
 #include "driver/pcl/ui/printer_picture_regions.h"
 #include "driver/pcl/ui/property_sheets.h"
@@ -130,6 +131,8 @@ INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wpara
     }
     return DeviceSettingsDlgProc(page, message, wparam, reinterpret_cast<LPARAM>(g_request.get()));
   }
+  // The printer picture realizes its palette.
+  if (message == WM_NCPAINT || message == WM_QUERYNEWPALETTE) return ForwardPaletteMessage(page, message, 420);
   const INT_PTR result = DeviceSettingsDlgProc(page, message, wparam, lparam);
   if (message == WM_DESTROY) g_request.reset();
   return result;
