@@ -96,7 +96,10 @@ INT_PTR CALLBACK DriverAboutDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM 
       UpdateWindow(d);
       SendDlgItemMessageW(d, kLogo, WM_QUERYNEWPALETTE, 0, 0);
       return FALSE;
-    case WM_QUERYNEWPALETTE: return SendDlgItemMessageW(d, kLogo, WM_QUERYNEWPALETTE, 0, 0);
+    case WM_QUERYNEWPALETTE:
+      // A dialog's answer goes through DWLP_MSGRESULT; its return only says it was handled.
+      SetWindowLongPtrW(d, DWLP_MSGRESULT, SendDlgItemMessageW(d, kLogo, WM_QUERYNEWPALETTE, 0, 0));
+      return TRUE;
     default: return FALSE;
   }
 }

@@ -134,3 +134,30 @@ TEST_F(AboutTest, TheInternalVersionNeedsCtrlShiftAndTheVersionItem) {
   });
   DeleteObject(reinterpret_cast<HGDIOBJ>(font));
 }
+
+// The logo's answer to WM_QUERYNEWPALETTE (how many palette entries it
+// realized) is the dialog's answer: a dialog procedure's own return only
+// says that it handled the message.
+LRESULT CALLBACK LogoProbe(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  return message == WM_QUERYNEWPALETTE ? 7 : DefWindowProcW(w, message, wparam, lparam);
+}
+
+TEST_F(AboutTest, ThePaletteAnswerIsTheLogos) {
+  WNDCLASSW c{};
+  c.lpfnWndProc = LogoProbe;
+  c.lpszClassName = u"ZeAboutLogoProbe";
+  RegisterClassW(&c);
+  ze::ui::DialogTemplate t;
+  t.cx = 200;
+  t.cy = 120;
+  t.items = {ze::testing::TestItem(1810, u"ZeAboutLogoProbe"), ze::testing::TestItem(IDOK, ZE_CLASS_BUTTON)};
+  const std::vector<BYTE> bytes = ze::ui::BuildDialogTemplate(t);
+  AboutRequest r;
+  r.model = u"CORALTYPE C8850 PCL";
+  ze::ui::QueueDialogAnswer([](const ze::ui::ModalDialog& d) {
+    EXPECT_EQ(SendMessageW(d.window, WM_QUERYNEWPALETTE, 0, 0), 7);
+    ze::ui::PressButton(d.window, IDOK);
+  });
+  EXPECT_EQ(DialogBoxIndirectParamW(nullptr, bytes.data(), nullptr, DriverAboutDlgProc, reinterpret_cast<LPARAM>(&r)),
+            IDOK);
+}
