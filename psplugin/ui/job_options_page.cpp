@@ -17,6 +17,8 @@
 #include "platform/ui/spin.h"
 #include "platform/ui/input_method.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/owner_draw.h"
+#include "driver/common/dialogs/link_text.h"
 #include "psplugin/common/driver_files.h"
 #include "psplugin/common/spooler_info.h"
 #include "psplugin/common/ps_oem_devmode.h"
@@ -30,6 +32,7 @@
 #include "psplugin/ui/ps_watermark_list.h"
 #include "psplugin/ui/overlay_records.h"
 #include "psplugin/ui/help_topics.h"
+#include "psplugin/ui/pictures.h"
 #include "psplugin/ui/ui_driver_files.h"
 #include "psplugin/ui/ui_messages.h"
 #include "psplugin/ui/ui_resources.h"
@@ -275,10 +278,25 @@ void StartJobType(PsUiSheetState& s) {
     job = 3;
 }
 
+constexpr int kQualityPictures = 6053;  // 6053-6055: quality 0-2
+constexpr int kLinkPictureBitmap = 6052;
+
+void DrawQualityPicture(HWND page, const PsUiSheetState& s) {
+  const LONG quality = s.itemSel[kMapResolution];
+  DrawFramedDib(page, UiState().pluginModule, kQualityPictures + (quality >= 0 && quality <= 2 ? quality : 0),
+                kQualityPicture);
+}
+
+std::u16string LinkAddress(const PsUiSheetState& s) {
+  return ReadCapabilityString(s.init ? s.init->hPrinter : nullptr, UiState().capabilityFilePath, u"TabLinkName");
+}
+
 void UpdateControls(HWND page, PsUiSheetState& s) {
   const LONG quality = s.itemSel[kMapResolution];
   if (Present(s, kMapResolution))
     for (int q = 0; q < 3; ++q) Check(page, kQualityFirst + q, quality == q);
+  DrawQualityPicture(page, s);
+  ShowDlgItemRange(page, kJobLinkPicture, kJobLinkPicture, TRUE);
   if (Present(s, kMapImageSmoothing)) Check(page, kImageSmoothing, s.itemSel[kMapImageSmoothing] == 0);
   if (Present(s, kMapTrapping)) {
     SendDlgItemMessageW(page, kTrappingList, CB_SETCURSEL, static_cast<WPARAM>(s.itemSel[kMapTrapping]), 0);
@@ -482,6 +500,9 @@ bool Command(HWND page, PsUiSheetState& s, int id, UINT code) {
   } else if (id == kDefaults) {
     Defaults(s);
     UpdateControls(page, s);
+  } else if (id == kJobLinkPicture) {
+    OpenLinkAddress(page, LinkAddress(s));
+    return true;
   } else {
     return false;
   }
@@ -573,6 +594,24 @@ INT_PTR CALLBACK PsJobOptionPageProc(HWND page, UINT message, WPARAM wparam, LPA
         default: return FALSE;
       }
     }
+    case WM_ACTIVATE:
+      if (s) DrawQualityPicture(page, *s);
+      return FALSE;
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam);
+      if (!s || !item) return FALSE;
+      if (item->CtlID == kQualityPicture) {
+        DrawQualityPicture(page, *s);
+      } else if (item->CtlID == kJobLinkPicture) {
+        DrawTransparentBitmap(page, UiState().pluginModule, kJobLinkPicture, kLinkPictureBitmap);
+      } else {
+        return FALSE;
+      }
+      return TRUE;
+    }
+    case WM_SETCURSOR:
+      return s && GetDlgCtrlID(reinterpret_cast<HWND>(wparam)) == kJobLinkPicture &&
+             SetLinkCursor(page, LinkAddress(*s));
     case WM_HELP:
     case WM_CONTEXTMENU: return AnswerPsContextHelp(message, wparam, lparam);
     default: return FALSE;

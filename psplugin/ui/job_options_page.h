@@ -16,6 +16,7 @@ inline constexpr UINT kCardSecurePrintString = 7010;  // "Card Secure Print"
 
 // Control ids.
 enum : int {
+  kQualityPicture = 1501,
   kQualityFirst = 1545,  // 1545-1547: quality 0-2
   kImageSmoothing = 1558,
   kTrappingLabel = 1549,
@@ -39,6 +40,7 @@ enum : int {
   kOverlayButton = 1536,
   kAdvancedButton = 1537,
   kAboutButton = 1559,
+  kJobLinkPicture = 10001,
   kDefaults = 10000,
 };
 

@@ -422,6 +422,13 @@ std::vector<BYTE> ModePicture(Mode mode) {
   });
 }
 
+// The print qualities, 40 x 30: dots, denser for the better quality (6053
+// is the best).
+std::vector<BYTE> QualityPicture(int quality) {
+  const int step = 2 + 2 * quality;
+  return Dib(40, 30, [step](int x, int y) -> BYTE { return x % step == 0 && y % step == 0 ? kInk : 0xFF; });
+}
+
 // The link: a blue ring with a meridian and an equator, 16 x 16.
 std::vector<BYTE> LinkPicture() {
   return Dib(16, 16, [](int x, int y) -> BYTE {
@@ -438,8 +445,10 @@ std::vector<std::pair<WORD, const std::vector<BYTE>*>> PsMoreBitmaps() {
                                   shadow_down = Strip(2, 193, 0, 1, 0, 253), shadow_across = Strip(193, 2, 0, 0, 1, 253);
   static const std::vector<BYTE> automatic = ModePicture(Mode::kAutomatic), office = ModePicture(Mode::kOffice),
                                   graphic = ModePicture(Mode::kGraphicPro), flat = ModePicture(Mode::kNoMatching),
-                                  grey = ModePicture(Mode::kGreyscale), link = LinkPicture();
+                                  grey = ModePicture(Mode::kGreyscale), link = LinkPicture(),
+                                  best = QualityPicture(0), fine = QualityPicture(1), normal = QualityPicture(2);
   return {{3200, &down},      {3201, &across},  {3202, &shadow_down}, {3203, &shadow_across},
           {6100, &automatic}, {6104, &office},  {6103, &graphic},     {6102, &flat},
-          {6101, &grey},      {6052, &link}};
+          {6101, &grey},      {6052, &link},    {6053, &best},        {6054, &fine},
+          {6055, &normal}};
 }

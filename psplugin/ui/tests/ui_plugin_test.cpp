@@ -18,6 +18,9 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/paint.h"
+#include "platform/ui/owner_draw.h"
 #include "platform/ui/shell_execute.h"
 #include "platform/ui/spin.h"
 #include "psplugin/common/ps_oem_devmode.h"
@@ -439,6 +442,42 @@ TEST_F(JobOptions, TheArrowsStepTheirEditsWithinTheBounds) {
     if (u.keyword == "(public)" && u.sel == 999) copies = true;
   }
   EXPECT_TRUE(scale && copies);
+}
+
+// The quality picture follows the chosen quality in its sunken frame; the
+// picture link shows the hand cursor and opens only a web address.
+TEST_F(JobOptions, TheQualityPictureAndThePictureLink) {
+  for (const char* address : {"https://support.example/ps", "file:///etc/passwd", ""}) {
+    ze::system::RecordShellExecute(true);
+    std::vector<DWORD> dots;
+    LRESULT cursor_answer = -1;
+    Open(
+        [&](HWND page) {
+          MoveWindow(page, 0, 0, 400, 400, FALSE);
+          MoveWindow(GetDlgItem(page, 1501), 20, 20, 60, 48, FALSE);
+          ze::ui::PressButton(page, 1547);  // Normal: the sparse dots
+          DRAWITEMSTRUCT item{};
+          item.CtlID = 1501;
+          SendMessageW(page, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+          int w = 0, h = 0;
+          std::vector<DWORD> px;
+          ze::ui::BitmapPixels(ze::ui::WindowSurface(page), &w, &h, &px);
+          for (int x : {22, 24, 28}) dots.push_back(px[static_cast<size_t>(22 * w + x)]);
+          SetCursor(nullptr);
+          cursor_answer = SendMessageW(page, WM_SETCURSOR, reinterpret_cast<WPARAM>(GetDlgItem(page, 10001)), 0);
+          ze::ui::PressButton(page, 10001);
+        },
+        0, true, std::string("TabLinkName=") + address + "\n");
+    const auto calls = ze::system::TakeShellCalls();
+    ze::system::RecordShellExecute(false);
+    EXPECT_EQ(dots, (std::vector<DWORD>{0x000000, 0xFFFFFF, 0x000000})) << address;  // every sixth pixel
+    const bool web = std::string(address).rfind("https", 0) == 0;
+    EXPECT_EQ(cursor_answer, *address ? TRUE : FALSE) << address;
+    ASSERT_EQ(calls.size(), web ? 1u : 0u) << address;
+    if (web) {
+      EXPECT_EQ(calls[0].file, u"https://support.example/ps");
+    }
+  }
 }
 
 TEST_F(JobOptions, TrappingFollowsQualityAndNoPermissionDisablesAll) {
