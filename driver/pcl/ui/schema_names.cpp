@@ -278,27 +278,3 @@ const SchemaNameRecord kOrientationRows[2] = {{194, kNsKeywords, 20104, 1}, {195
 const SchemaNameRecord kScalingRows[2] = {{202, kNsKeywords, 20002, 0}, {29, kNsKeywords, 20001, 0}};
 const SchemaNameRecord kOutputColorRows[2] = {{198, kNsKeywords, 20137, 1}, {197, kNsKeywords, 20136, 2}};
 // clang-format on
-
-const SchemaNameRecord* FindRowByValue(const SchemaNameRecord* rows, size_t count, LONG value) {
-  for (size_t i = 0; i < count; ++i)
-    if (rows[i].value == value) return &rows[i];
-  return nullptr;
-}
-
-const SchemaNameRecord* FindRowByName(const SchemaNameRecord* rows, size_t count, const char16_t* local) {
-  if (!local) return nullptr;
-  for (size_t i = 0; i < count; ++i) {
-    LPCWSTR name = SchemaName(rows[i].name);
-    if (name && std::u16string_view(name) == local) return &rows[i];
-  }
-  return nullptr;
-}
-
-LONG FindResolutionOption(const char16_t* local) {
-  if (!local) return -1;
-  for (size_t r = 0; r < kResolutionOptionCount; ++r) {
-    LPCWSTR name = SchemaName(kResolutionOptions[r].name);
-    if (kResolutionOptions[r].name && name && std::u16string_view(name) == local) return static_cast<LONG>(r);
-  }
-  return -1;
-}
