@@ -28,6 +28,89 @@ bool MicronsToField(const VocabDoc& v, IXMLDOMNode* option, const SchemaNameReco
 
 }  // namespace
 
+namespace {
+constexpr LPCWSTR kCommonSchemaNames[kCommonSchemaNameCount] = {
+    u"",  // 0
+    kFrameworkNs,  // 1
+    kKeywordsNs,  // 2
+    kPrivateNs,  // 3
+    kXsiNs,  // 4
+    kXsdNs,  // 5
+    u"PrintCapabilities",  // 6
+    u"PrintTicket",  // 7
+    u"Feature",  // 8
+    u"Option",  // 9
+    u"ParameterDef",  // 10
+    u"ParameterInit",  // 11
+    u"ParameterRef",  // 12
+    u"Property",  // 13
+    u"ScoredProperty",  // 14
+    u"Value",  // 15
+    u"SelectionType",  // 16
+    u"DataType",  // 17
+    u"UnitType",  // 18
+    u"DefaultValue",  // 19
+    u"MaxLength",  // 20
+    u"MinLength",  // 21
+    u"MaxValue",  // 22
+    u"MinValue",  // 23
+    u"Multiple",  // 24
+    u"Mandatory",  // 25
+    u"IdentityOption",  // 26
+    u"DisplayName",  // 27
+    u"DisplayUI",  // 28
+    u"None",  // 29
+    u"PickOne",  // 30
+    u"PickMany",  // 31
+    u"Unconditional",  // 32
+    u"Conditional",  // 33
+    u"Optional",  // 34
+    u"Show",  // 35
+    u"Hide",  // 36
+    u"True",  // 37
+    u"False",  // 38
+    u"name",  // 39
+    u"constrained",  // 40
+    u"type",  // 41
+    u"QName",  // 42
+    u"string",  // 43
+    u"integer",  // 44
+    u"decimal",  // 45
+    u"characters",  // 46
+    u"copies",  // 47
+    u"degrees",  // 48
+    u"microns",  // 49
+    u"percent",  // 50
+    u"points",  // 51
+    u"sRGB",  // 52
+    u"base64",  // 53
+    u"PageDevmodeSnapshot",  // 54
+    u"PageMediaSize",  // 55
+    u"ISOA3",  // 56
+    u"ISOA4",  // 57
+    u"ISOA5",  // 58
+    u"ISOA6",  // 59
+    u"JISB4",  // 60
+    u"JISB5",  // 61
+};
+}  // namespace
+
+void FillSchemaNameTable(std::atomic<LPCWSTR>* table, size_t count, const LPCWSTR* own) {
+  for (size_t i = 0; i < count; ++i)
+    table[i].store(i < kCommonSchemaNameCount ? kCommonSchemaNames[i] : own[i - kCommonSchemaNameCount],
+                   std::memory_order_release);
+}
+
+SHORT QualityOfResolutionRow(LONG row, const LONG (&slotRows)[4]) {
+  if (row == 3) return -4;
+  if (row < 0) return -3;
+  for (int j = 0; j < 4; ++j) {
+    if (j == 0 && row == 1 && slotRows[2] == 1) continue;
+    if (slotRows[j] == row) return static_cast<SHORT>(j - 4);
+  }
+  return -3;
+}
+
 std::u16string Decimal(LONG v) {
   char text[16];
   std::snprintf(text, sizeof text, "%ld", static_cast<long>(v));

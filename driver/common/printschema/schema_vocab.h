@@ -5,6 +5,7 @@
 // of one record. Each provider keeps its own table and rows; what a record
 // means in a DEVMODE stays with the provider.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -29,6 +30,19 @@ struct ResolutionOption {
 
 // The provider's name table: the entry of an index, null outside it.
 using SchemaNameFn = LPCWSTR (*)(DWORD index);
+
+// The names every provider's table opens with: the empty name, the five
+// namespaces, the framework's element, property and value names, the
+// snapshot, PageMediaSize and its first six papers (indexes 0 to 61).
+constexpr size_t kCommonSchemaNameCount = 62;
+// Stores the common names and then `own` (count - 62 of them) in `table`.
+void FillSchemaNameTable(std::atomic<LPCWSTR>* table, size_t count, const LPCWSTR* own);
+
+// The print quality (-4..-1) a resolution row read from a ticket stands
+// for, by the rows of the model's four quality slots: row 3 is -4; else the
+// first slot naming the row (slot 0 passed over for row 1 when slot 2 also
+// names row 1); -3 for no such slot.
+SHORT QualityOfResolutionRow(LONG row, const LONG (&slotRows)[4]);
 
 // A document attached together with the table its records index.
 struct VocabDoc {

@@ -221,19 +221,9 @@ HRESULT TicketToDevmode(PTProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, c
     if (const SchemaNameRecord* row = FindRowByName(kDuplexRows, kDuplexRowCount, local.c_str()))
       pub.dmDuplex.set(static_cast<SHORT>(row->value));
   if (p->model && TicketFeatureOption(v, kResolutionFeature, &local)) {
-    SHORT quality = -3;
-    const LONG row = FindResolutionOption(local.c_str());
-    if (row == 3) {
-      quality = -4;
-    } else if (row >= 0) {
-      for (int j = 0; j < 4; ++j) {
-        if (j == 0 && row == 1 && p->model->qualityRows[2].get() == 1) continue;
-        if (p->model->qualityRows[j].get() == row) {
-          quality = static_cast<SHORT>(j - 4);
-          break;
-        }
-      }
-    }
+    const auto& q = p->model->qualityRows;
+    const LONG slots[4] = {q[0].get(), q[1].get(), q[2].get(), q[3].get()};
+    const SHORT quality = QualityOfResolutionRow(FindResolutionOption(local.c_str()), slots);
     pub.dmPrintQuality.set(quality);
   }
   if (TicketFeatureOption(v, kCollateFeature, &local)) d.driverCollate.set(local == v.Name(kCollateRows[1]) ? 1 : 0);

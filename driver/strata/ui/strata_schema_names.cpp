@@ -4,69 +4,8 @@
 
 namespace {
 
-constexpr LPCWSTR kNames[kStrataSchemaNameCount] = {
-    u"",  // 0
-    printschema::kFrameworkNs,  // 1
-    printschema::kKeywordsNs,  // 2
-    printschema::kPrivateNs,  // 3
-    printschema::kXsiNs,  // 4
-    printschema::kXsdNs,  // 5
-    u"PrintCapabilities",  // 6
-    u"PrintTicket",  // 7
-    u"Feature",  // 8
-    u"Option",  // 9
-    u"ParameterDef",  // 10
-    u"ParameterInit",  // 11
-    u"ParameterRef",  // 12
-    u"Property",  // 13
-    u"ScoredProperty",  // 14
-    u"Value",  // 15
-    u"SelectionType",  // 16
-    u"DataType",  // 17
-    u"UnitType",  // 18
-    u"DefaultValue",  // 19
-    u"MaxLength",  // 20
-    u"MinLength",  // 21
-    u"MaxValue",  // 22
-    u"MinValue",  // 23
-    u"Multiple",  // 24
-    u"Mandatory",  // 25
-    u"IdentityOption",  // 26
-    u"DisplayName",  // 27
-    u"DisplayUI",  // 28
-    u"None",  // 29
-    u"PickOne",  // 30
-    u"PickMany",  // 31
-    u"Unconditional",  // 32
-    u"Conditional",  // 33
-    u"Optional",  // 34
-    u"Show",  // 35
-    u"Hide",  // 36
-    u"True",  // 37
-    u"False",  // 38
-    u"name",  // 39
-    u"constrained",  // 40
-    u"type",  // 41
-    u"QName",  // 42
-    u"string",  // 43
-    u"integer",  // 44
-    u"decimal",  // 45
-    u"characters",  // 46
-    u"copies",  // 47
-    u"degrees",  // 48
-    u"microns",  // 49
-    u"percent",  // 50
-    u"points",  // 51
-    u"sRGB",  // 52
-    u"base64",  // 53
-    u"PageDevmodeSnapshot",  // 54
-    u"PageMediaSize",  // 55
-    u"ISOA3",  // 56
-    u"ISOA4",  // 57
-    u"ISOA5",  // 58
-    u"ISOA6",  // 59
-    u"JISB4",  // 60
-    u"JISB5",  // 61
+// From index 62 on; the first are the common names.
+constexpr LPCWSTR kNames[kStrataSchemaNameCount - printschema::kCommonSchemaNameCount] = {
     u"User0000000DMPAPER_B6",  // 62
     u"NorthAmericaLetter",  // 63
     u"NorthAmericaLegal",  // 64
@@ -221,9 +160,7 @@ constexpr DWORD K = kStrataNsKeywords, P = kStrataNsPrivate;
 
 }  // namespace
 
-void BuildStrataSchemaNameTable() {
-  for (size_t i = 0; i < kStrataSchemaNameCount; ++i) g_table[i].store(kNames[i], std::memory_order_release);
-}
+void BuildStrataSchemaNameTable() { printschema::FillSchemaNameTable(g_table, kStrataSchemaNameCount, kNames); }
 
 LPCWSTR StrataSchemaName(DWORD index) {
   return index < kStrataSchemaNameCount ? g_table[index].load(std::memory_order_acquire) : nullptr;

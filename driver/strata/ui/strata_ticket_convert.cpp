@@ -194,20 +194,11 @@ HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULO
             FindRowByName(StrataSchemaName, kStrataDuplexRows, kStrataDuplexRowCount, local.c_str()))
       pub.dmDuplex.set(static_cast<SHORT>(row->value));
   if (p->model && TicketFeatureOption(v, kStrataResolutionFeature, &local)) {
-    SHORT quality = -3;
+    const auto& q = p->model->qualityTypes;
+    const LONG slots[4] = {q[0].get(), q[1].get(), q[2].get(), q[3].get()};
     const LONG row =
         FindResolutionOption(StrataSchemaName, kStrataResolutionOptions, kStrataResolutionOptionCount, local.c_str());
-    if (row == 3) {
-      quality = -4;
-    } else if (row >= 0) {
-      for (int j = 0; j < 4; ++j) {
-        if (j == 0 && row == 1 && p->model->qualityTypes[2].get() == 1) continue;
-        if (p->model->qualityTypes[j].get() == row) {
-          quality = static_cast<SHORT>(j - 4);
-          break;
-        }
-      }
-    }
+    const SHORT quality = QualityOfResolutionRow(row, slots);
     pub.dmPrintQuality.set(quality);
   }
   if (TicketFeatureOption(v, kStrataCollateFeature, &local))

@@ -89,10 +89,10 @@ std::string Text(IXMLDOMDocument2* doc, const std::string& xpath) {
 
 // The option local name of a feature (or the value of a parameter) in a ticket.
 std::string OptionOf(IXMLDOMDocument2* doc, const std::string& feature) {
-  return Text(doc, "/psf:PrintTicket/psf:Feature[@name='psk:" + feature + "']/psf:Option/@name");
+  return Text(doc, "/psf:PrintTicket/psf:Feature[@name='k:" + feature + "']/psf:Option/@name");
 }
 std::string InitOf(IXMLDOMDocument2* doc, const std::string& parameter) {
-  return Text(doc, "/psf:PrintTicket/psf:ParameterInit[@name='psk:" + parameter + "']/psf:Value");
+  return Text(doc, "/psf:PrintTicket/psf:ParameterInit[@name='k:" + parameter + "']/psf:Value");
 }
 
 class ZehsUiTicketTest : public ::testing::Test {
