@@ -1,7 +1,12 @@
 #include "platform/files/profile.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <fstream>
+#include <list>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "platform/base/last_error.h"
@@ -82,6 +87,57 @@ const std::u16string* IniFile::Value(std::u16string_view section, std::u16string
 
 namespace {
 
+// The parsed INI files last read: a read goes to the file every time, and
+// the parse is reused only while its size, modification time and bytes are
+// those the parse was made from.
+class ParsedIniCache {
+ public:
+  std::shared_ptr<const ze::files::IniFile> Load(const std::string& native) {
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0) return nullptr;
+    std::ifstream f(native, std::ios::binary);
+    if (!f) return nullptr;
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    std::string bytes = std::move(ss).str();
+    const long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->path != native) continue;
+        if (it->size == st.st_size && it->mtime == mtime && it->bytes == bytes) {
+          entries_.splice(entries_.begin(), entries_, it);
+          return entries_.front().parsed;
+        }
+        entries_.erase(it);
+        break;
+      }
+    }
+    auto parsed = std::make_shared<const ze::files::IniFile>(ze::files::IniFile::Parse(bytes));
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_front({native, st.st_size, mtime, std::move(bytes), parsed});
+    if (entries_.size() > kEntries) entries_.pop_back();
+    return parsed;
+  }
+
+ private:
+  static constexpr size_t kEntries = 16;
+  struct Entry {
+    std::string path;
+    off_t size;
+    long long mtime;
+    std::string bytes;
+    std::shared_ptr<const ze::files::IniFile> parsed;
+  };
+  std::mutex mutex_;
+  std::list<Entry> entries_;  // most recent first
+};
+
+ParsedIniCache& IniCache() {
+  static ParsedIniCache* cache = new ParsedIniCache();  // outlives every static reader
+  return *cache;
+}
+
 DWORD CopyList(const std::vector<std::u16string>& names, LPWSTR out, DWORD size) {
   if (size < 2) {
     if (size == 1) out[0] = 0;
@@ -109,9 +165,12 @@ DWORD CopyList(const std::vector<std::u16string>& names, LPWSTR out, DWORD size)
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR default_value, LPWSTR out, DWORD size,
                                LPCWSTR file) {
   if (!out || size == 0) return 0;
-  ze::files::IniFile ini;
   std::string native;
-  bool loaded = file && ze::files::ToNativePath(std::u16string_view(file), native) && ze::files::IniFile::Load(native, ini);
+  std::shared_ptr<const ze::files::IniFile> parsed;
+  if (file && ze::files::ToNativePath(std::u16string_view(file), native)) parsed = IniCache().Load(native);
+  const bool loaded = parsed != nullptr;
+  static const ze::files::IniFile kNone;
+  const ze::files::IniFile& ini = loaded ? *parsed : kNone;
   if (!section || !key) {
     std::vector<std::u16string> names;
     if (loaded) {

@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -155,6 +158,31 @@ TEST_F(FilesTest, ProfileReadsUtf16Files) {
   WCHAR buf[16];
   GetPrivateProfileStringW(u"S", u"K", u"", buf, 16, u"C:\\drv\\w.ini");
   EXPECT_EQ(std::u16string(buf), u"V\u00e9");
+}
+
+// Parsed files are kept between reads, but a file changed on disk is read
+// again: one of the same size and time, a shorter one, one removed.
+TEST_F(FilesTest, ProfileReadsSeeEveryChangeOfTheFile) {
+  ASSERT_TRUE(ze::files::MakeFolders(root_ + "/drives/c/drv"));
+  const std::string path = root_ + "/drives/c/drv/c.ini";
+  auto write = [&](const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    // The same modification time as before: only the bytes differ.
+    struct timespec times[2] = {{1000, 0}, {1000, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+  };
+  auto read = [&] {
+    WCHAR buf[16];
+    GetPrivateProfileStringW(u"S", u"K", u"none", buf, 16, u"C:\\drv\\c.ini");
+    return std::u16string(buf);
+  };
+  for (const char* text : {"[S]\nK=one\n", "[S]\nK=two\n", "[S]\nK=2\n"}) {
+    write(text);
+    EXPECT_EQ(read(), ze::Utf8ToUtf16(std::string(text).substr(6, std::strlen(text) - 7)));
+    EXPECT_EQ(read(), ze::Utf8ToUtf16(std::string(text).substr(6, std::strlen(text) - 7)));
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(read(), u"none");
 }
 
 namespace {

@@ -20,57 +20,7 @@
 
 namespace {
 
-std::atomic<LONG> g_objects{0};
-std::atomic<LONG> g_locks{0};
-
-constexpr char16_t kCapabilitiesTemplate[] =
-    u"<psf:PrintCapabilities"
-    u" xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\""
-    u" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
-    u" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-    u" xmlns:ns0000=\"urn:ze-print-software:printschema:pcl-driver:1\""
-    u" xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\""
-    u" version=\"1\"/>";
-
-class PTProviderClassFactory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    return ze::QueryOwnInterface<IClassFactory>(this, riid, ppv);
-  }
-  // The factory is static: its references count for the module.
-  ULONG STDMETHODCALLTYPE AddRef() override {
-    g_objects.fetch_add(1);
-    return 1;
-  }
-  ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(g_objects.fetch_sub(1) - 1); }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    PTProvider* p = PTProvider::Create();
-    if (!p) return E_OUTOFMEMORY;
-    // Counted once it is handed out; a failed query frees it again and the
-    // count is as before.
-    g_objects.fetch_add(1);
-    const HRESULT hr = p->QueryInterface(riid, ppv);
-    p->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock)
-      g_locks.fetch_add(1);
-    else
-      g_locks.fetch_sub(1);
-    return S_OK;
-  }
-};
-
-PTProviderClassFactory g_factory;
-
-HRESULT NamespaceBstr(BSTR* out) {
-  *out = SysAllocString(printschema::kPrivateNs);
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
+printschema::ProviderClassFactory<PTProvider> g_factory;
 
 // The stamp of a per-user DEVMODE of this driver, zero for any other.
 DataStamp StampOf(const DEVMODEW* dm) {
@@ -84,47 +34,13 @@ DataStamp StampOf(const DEVMODEW* dm) {
 
 }  // namespace
 
-LONG ProviderObjectCount() { return g_objects.load(); }
-LONG ProviderLockCount() { return g_locks.load(); }
-
-PTProvider* PTProvider::Create() {
-  void* block = GlobalAlloc(GPTR, sizeof(PTProvider));
-  return block ? new (block) PTProvider() : nullptr;
+printschema::ProviderCounts& PTProvider::Counts() {
+  static printschema::ProviderCounts counts;
+  return counts;
 }
 
-HRESULT PTProvider::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (IsEqualIID(riid, IUnknown::iid) || IsEqualIID(riid, IPrintTicketProvider::iid)) {
-    *ppv = static_cast<IPrintTicketProvider*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG PTProvider::AddRef() { return refs.fetch_add(1) + 1; }
-
-ULONG PTProvider::Release() {
-  const ULONG left = refs.fetch_sub(1) - 1;
-  if (left == 0) {
-    // Every object freed was handed out by the factory, and counted.
-    this->~PTProvider();
-    GlobalFree(this);
-    g_objects.fetch_sub(1);
-  }
-  return left;
-}
-
-HRESULT PTProvider::GetSupportedVersions(HANDLE, INT** versions, INT* count) {
-  if (!versions || !count) return E_INVALIDARG;
-  *count = 0;
-  *versions = static_cast<INT*>(CoTaskMemAlloc(sizeof(INT)));
-  if (!*versions) return E_OUTOFMEMORY;
-  (*versions)[0] = 1;
-  *count = 1;
-  return S_OK;
-}
+LONG ProviderObjectCount() { return PTProvider::Counts().objects.load(); }
+LONG ProviderLockCount() { return PTProvider::Counts().locks.load(); }
 
 BOOL PTProvider::ReadInstalledOptions() {
   DWORD v = 0;
@@ -186,23 +102,9 @@ HRESULT PTProvider::BindPrinter(HANDLE hPrinter, INT version, SHIMOPTS* options,
   }
   if (info2) GlobalFree(info2);
   if (info9) GlobalFree(info9);
-  *options = SHIMOPTS_DEFAULT;
-  auto* array = static_cast<BSTR*>(CoTaskMemAlloc(sizeof(BSTR)));
-  if (array) {
-    if (SUCCEEDED(NamespaceBstr(&array[0]))) {
-      *namespaces = array;
-      *namespaceCount = 1;
-    } else {
-      CoTaskMemFree(array);
-    }
-  }
+  PublishNamespace(options, namespaceCount, namespaces);
   BuildPrintSchemaNameTable();
   return S_OK;
-}
-
-HRESULT PTProvider::QueryDeviceNamespace(BSTR* deviceNamespace) {
-  if (!deviceNamespace) return E_INVALIDARG;
-  return NamespaceBstr(deviceNamespace);
 }
 
 HRESULT PTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in, ULONG* outSize,
@@ -221,15 +123,9 @@ HRESULT PTProvider::ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* dm, IXMLDO
 HRESULT PTProvider::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) {
   if (!capabilities) return E_INVALIDARG;
   *capabilities = nullptr;
-  ZeRegisterXmlClasses();
   ComPtr<IXMLDOMDocument2> doc;
-  HRESULT hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IXMLDOMDocument2::iid,
-                                reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf()));
+  HRESULT hr = printschema::NewCapabilitiesDocument(doc.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  ZeBstr text(kCapabilitiesTemplate);
-  VARIANT_BOOL loaded = VARIANT_FALSE;
-  hr = doc->loadXML(text.Get(), &loaded);
-  if (hr != S_OK || loaded != VARIANT_TRUE) return FAILED(hr) ? hr : E_FAIL;
   // Each request stands alone: a ticket of an earlier call no longer counts.
   ticketPaper = 0;
   ticketOrientation = 1;
@@ -254,18 +150,8 @@ HRESULT PTProvider::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocume
   return S_OK;
 }
 
-HRESULT PTProvider::ValidatePrintTicket(IXMLDOMDocument2* ticket) {
-  if (!ticket) return E_INVALIDARG;
-  return S_PT_NO_CONFLICT;
-}
-
 extern "C" ZE_EXPORT HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (!IsEqualCLSID(clsid, CLSID_PTProvider)) return CLASS_E_CLASSNOTAVAILABLE;
-  return g_factory.QueryInterface(riid, ppv);
+  return printschema::ProviderGetClassObject(g_factory, clsid, riid, ppv);
 }
 
-extern "C" ZE_EXPORT HRESULT WINAPI DllCanUnloadNow() {
-  return g_objects.load() != 0 || g_locks.load() != 0 ? S_FALSE : S_OK;
-}
+extern "C" ZE_EXPORT HRESULT WINAPI DllCanUnloadNow() { return printschema::ProviderCanUnloadNow(PTProvider::Counts()); }

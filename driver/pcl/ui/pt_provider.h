@@ -3,31 +3,23 @@
 // creates through DllGetClassObject, bound to one printer, and the pieces
 // its methods run (capabilities, both conversions).
 
-#include <atomic>
-
-#include "driver/common/printschema/schema_doc.h"
+#include "driver/common/printschema/schema_vocab.h"
+#include "driver/common/printschema/ticket_provider.h"
 #include "driver/core/devmode.h"
 #include "driver/core/model_layout.h"
-#include "platform/spooler/print_ticket_provider.h"
 
-class PTProvider final : public IPrintTicketProvider {
+class PTProvider final : public printschema::TicketProviderBase<PTProvider> {
  public:
-  // In one fixed global-memory block, count 1; null when memory is short.
-  static PTProvider* Create();
+  static constexpr const char16_t* kNamespace = printschema::kPrivateNs;
+  static printschema::ProviderCounts& Counts();
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE GetSupportedVersions(HANDLE printer, INT** versions, INT* count) override;
   HRESULT STDMETHODCALLTYPE BindPrinter(HANDLE printer, INT version, SHIMOPTS* options, DWORD* devmodeFlags,
                                         INT* namespaceCount, BSTR** namespaces) override;
-  HRESULT STDMETHODCALLTYPE QueryDeviceNamespace(BSTR* deviceNamespace) override;
   HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,
                                                         ULONG* outSize, DEVMODEW** out) override;
   HRESULT STDMETHODCALLTYPE ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* devmode,
                                                         IXMLDOMDocument2* ticket) override;
   HRESULT STDMETHODCALLTYPE GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) override;
-  HRESULT STDMETHODCALLTYPE ValidatePrintTicket(IXMLDOMDocument2* ticket) override;
 
   // Reads the installed options into the fields; FALSE when a printer-data
   // read failed (the fields read so far are kept).
@@ -35,7 +27,6 @@ class PTProvider final : public IPrintTicketProvider {
   // The model by the printer's driver name when none is bound yet.
   void FindModel();
 
-  std::atomic<ULONG> refs{1};
   HANDLE printer = nullptr;
   ModelCaps* model = nullptr;
   WORD deviceOptions = 0;  // DeviceOption & 0x2F (0x8: duplex unit)
@@ -50,17 +41,13 @@ class PTProvider final : public IPrintTicketProvider {
   WORD imageableWidth = 0, imageableLength = 0;  // 0.1 mm
 
  private:
+  friend class printschema::TicketProviderBase<PTProvider>;
   PTProvider() = default;
   ~PTProvider() = default;
 };
 
-// What a ticket says of its paper: the option's paper id (1 for an unknown
-// name) and the sizes (0.1 mm) it gives. False without a PageMediaSize option.
-struct TicketPaper {
-  WORD paperId = 1;
-  bool haveWidth = false, haveLength = false;
-  SHORT width = 0, length = 0;
-};
+// What a ticket says of its paper. False without a PageMediaSize option.
+using printschema::TicketPaper;
 bool ReadTicketPaper(printschema::SchemaDoc* sd, TicketPaper* paper);
 // PageOrientation's option: 2 for "Landscape", 1 for any other; 0 without one.
 int ReadTicketOrientation(printschema::SchemaDoc* sd);

@@ -7,69 +7,8 @@
 
 namespace {
 
-constexpr LPCWSTR kNames[kSchemaNameCount] = {
-    u"",  // 0
-    printschema::kFrameworkNs,  // 1
-    printschema::kKeywordsNs,  // 2
-    printschema::kPrivateNs,  // 3
-    printschema::kXsiNs,  // 4
-    printschema::kXsdNs,  // 5
-    u"PrintCapabilities",  // 6
-    u"PrintTicket",  // 7
-    u"Feature",  // 8
-    u"Option",  // 9
-    u"ParameterDef",  // 10
-    u"ParameterInit",  // 11
-    u"ParameterRef",  // 12
-    u"Property",  // 13
-    u"ScoredProperty",  // 14
-    u"Value",  // 15
-    u"SelectionType",  // 16
-    u"DataType",  // 17
-    u"UnitType",  // 18
-    u"DefaultValue",  // 19
-    u"MaxLength",  // 20
-    u"MinLength",  // 21
-    u"MaxValue",  // 22
-    u"MinValue",  // 23
-    u"Multiple",  // 24
-    u"Mandatory",  // 25
-    u"IdentityOption",  // 26
-    u"DisplayName",  // 27
-    u"DisplayUI",  // 28
-    u"None",  // 29
-    u"PickOne",  // 30
-    u"PickMany",  // 31
-    u"Unconditional",  // 32
-    u"Conditional",  // 33
-    u"Optional",  // 34
-    u"Show",  // 35
-    u"Hide",  // 36
-    u"True",  // 37
-    u"False",  // 38
-    u"name",  // 39
-    u"constrained",  // 40
-    u"type",  // 41
-    u"QName",  // 42
-    u"string",  // 43
-    u"integer",  // 44
-    u"decimal",  // 45
-    u"characters",  // 46
-    u"copies",  // 47
-    u"degrees",  // 48
-    u"microns",  // 49
-    u"percent",  // 50
-    u"points",  // 51
-    u"sRGB",  // 52
-    u"base64",  // 53
-    u"PageDevmodeSnapshot",  // 54
-    u"PageMediaSize",  // 55
-    u"ISOA3",  // 56
-    u"ISOA4",  // 57
-    u"ISOA5",  // 58
-    u"ISOA6",  // 59
-    u"JISB4",  // 60
-    u"JISB5",  // 61
+// From index 62 on; the first are the common names.
+constexpr LPCWSTR kNames[kSchemaNameCount - printschema::kCommonSchemaNameCount] = {
     u"User0000000257",  // 62
     u"NorthAmericaLetter",  // 63
     u"NorthAmericaLegal",  // 64
@@ -220,9 +159,7 @@ std::atomic<LPCWSTR> g_table[kSchemaNameCount];
 
 }  // namespace
 
-void BuildPrintSchemaNameTable() {
-  for (size_t i = 0; i < kSchemaNameCount; ++i) g_table[i].store(kNames[i], std::memory_order_release);
-}
+void BuildPrintSchemaNameTable() { printschema::FillSchemaNameTable(g_table, kSchemaNameCount, kNames); }
 
 LPCWSTR SchemaName(DWORD index) {
   return index < kSchemaNameCount ? g_table[index].load(std::memory_order_acquire) : nullptr;
@@ -278,27 +215,3 @@ const SchemaNameRecord kOrientationRows[2] = {{194, kNsKeywords, 20104, 1}, {195
 const SchemaNameRecord kScalingRows[2] = {{202, kNsKeywords, 20002, 0}, {29, kNsKeywords, 20001, 0}};
 const SchemaNameRecord kOutputColorRows[2] = {{198, kNsKeywords, 20137, 1}, {197, kNsKeywords, 20136, 2}};
 // clang-format on
-
-const SchemaNameRecord* FindRowByValue(const SchemaNameRecord* rows, size_t count, LONG value) {
-  for (size_t i = 0; i < count; ++i)
-    if (rows[i].value == value) return &rows[i];
-  return nullptr;
-}
-
-const SchemaNameRecord* FindRowByName(const SchemaNameRecord* rows, size_t count, const char16_t* local) {
-  if (!local) return nullptr;
-  for (size_t i = 0; i < count; ++i) {
-    LPCWSTR name = SchemaName(rows[i].name);
-    if (name && std::u16string_view(name) == local) return &rows[i];
-  }
-  return nullptr;
-}
-
-LONG FindResolutionOption(const char16_t* local) {
-  if (!local) return -1;
-  for (size_t r = 0; r < kResolutionOptionCount; ++r) {
-    LPCWSTR name = SchemaName(kResolutionOptions[r].name);
-    if (kResolutionOptions[r].name && name && std::u16string_view(name) == local) return static_cast<LONG>(r);
-  }
-  return -1;
-}

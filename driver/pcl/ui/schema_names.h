@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "platform/base/types.h"
+#include "driver/common/printschema/schema_vocab.h"
 
 constexpr size_t kSchemaNameCount = 205;
 
@@ -19,12 +19,7 @@ LPCWSTR SchemaName(DWORD index);
 // Namespace entries.
 constexpr DWORD kNsFramework = 1, kNsKeywords = 2, kNsPrivate = 3, kNsXsi = 4, kNsXsd = 5;
 
-struct SchemaNameRecord {
-  DWORD name;     // name-table index
-  DWORD ns;       // kNsKeywords or kNsPrivate
-  DWORD display;  // display-string id, 0 for none
-  LONG value;     // the DEVMODE value of an option row
-};
+using printschema::SchemaNameRecord;
 LPCWSTR SchemaNamespace(const SchemaNameRecord& r);
 
 // Features and parameters.
@@ -71,16 +66,16 @@ extern const SchemaNameRecord kOutputColorRows[2];  // Grayscale (8 bits), Color
 // that a model's capability record stores for each print quality (rows up
 // to 7 are the rows of the core's resolution table, whose dpi is X here).
 // Rows 4 and 6 have no option (name 0).
-struct ResolutionOption {
-  DWORD name;
-  DWORD display;
-  LONG x, y, level;
-};
+using printschema::ResolutionOption;
 constexpr size_t kResolutionOptionCount = 13;
 extern const ResolutionOption kResolutionOptions[kResolutionOptionCount];
 
 // First row with that value / that local name, or null.
-const SchemaNameRecord* FindRowByValue(const SchemaNameRecord* rows, size_t count, LONG value);
-const SchemaNameRecord* FindRowByName(const SchemaNameRecord* rows, size_t count, const char16_t* local);
+using printschema::FindRowByValue;
+inline const SchemaNameRecord* FindRowByName(const SchemaNameRecord* rows, size_t count, const char16_t* local) {
+  return printschema::FindRowByName(SchemaName, rows, count, local);
+}
 // The resolution row named so, or -1.
-LONG FindResolutionOption(const char16_t* local);
+inline LONG FindResolutionOption(const char16_t* local) {
+  return printschema::FindResolutionOption(SchemaName, kResolutionOptions, kResolutionOptionCount, local);
+}

@@ -181,15 +181,18 @@ snapshot_bytes = None
 
 def check_snapshot(text):
     global snapshot_bytes
-    if len(text) != 5900 or "\n" in text or "\r" in text:
-        error("snapshot of %d characters" % len(text))
+    if "\n" in text or "\r" in text:
+        error("snapshot with line breaks")
     try:
         data = base64.b64decode(text, validate=True)
     except Exception as e:  # noqa: BLE001 - any decoding fault is the finding
         error("snapshot not base64: %s" % e)
         return
-    if len(data) != 4424:
-        error("snapshot decodes to %d bytes" % len(data))
+    # The whole DEVMODE its own header declares (4424 bytes for the PCL
+    # driver, 1868 for the Strata one), in unbroken base64.
+    declared = int.from_bytes(data[68:70], "little") + int.from_bytes(data[70:72], "little")
+    if len(data) != declared or len(text) != 4 * ((declared + 2) // 3):
+        error("snapshot of %d characters decodes to %d bytes" % (len(text), len(data)))
     snapshot_bytes = data
 
 

@@ -1,0 +1,147 @@
+// ZEHS_UI as an in-process COM server: the class factory of the Strata
+// PrintTicket provider and the provider's binding to a printer.
+
+#include "driver/strata/ui/strata_pt_provider.h"
+
+#include <cstring>
+#include <string>
+
+#include "driver/core/device_options.h"
+#include "driver/core/lookups.h"
+#include "driver/strata/modeldata/strata_model_data.h"
+#include "driver/strata/ui/strata_schema_names.h"
+#include "driver/strata/ui/strata_ui.h"
+#include "platform/module/module.h"
+#include "platform/spooler/spooler.h"
+
+namespace {
+
+printschema::ProviderClassFactory<StrataPtProvider> StrataPtClassFactory;
+
+// The stamp of a per-user DEVMODE of this driver (its first four words and
+// two zeros), zero for any other.
+DataStamp StampOf(const DEVMODEW* dm) {
+  DataStamp stamp;
+  std::memset(&stamp, 0, sizeof stamp);
+  if (dm && IsOwnStrataDevmode(dm, ze::spooler::DevmodeSize(dm))) {
+    const auto* own = reinterpret_cast<const StrataDevmode*>(dm);
+    for (int i = 0; i < 4; ++i) stamp.words[i].set(static_cast<WORD>(own->dataStamp[i].get()));
+  }
+  return stamp;
+}
+
+}  // namespace
+
+bool IsOwnStrataDevmode(const DEVMODEW* dm, size_t size) {
+  return dm && size >= kStrataDevmodeSize && dm->dmSize.get() == sizeof(DEVMODEW) &&
+         dm->dmDriverExtra.get() >= kStrataDriverExtra && dm->dmSpecVersion.get() == kStrataSpecVersion &&
+         dm->dmDriverVersion.get() == kStrataDriverVersion;
+}
+
+printschema::ProviderCounts& StrataPtProvider::Counts() {
+  static printschema::ProviderCounts counts;
+  return counts;
+}
+
+BOOL StrataPtProvider::ReadInstalledOptions() {
+  DWORD v = 0;
+  if (!ReadInstalledOption(printer, u"DeviceOption", &v)) return FALSE;
+  deviceOptions = static_cast<WORD>(v & 0x2B);
+  if (!ReadInstalledOption(printer, u"SourceOption", &v)) return FALSE;
+  sourceOptions = static_cast<WORD>(v & 0xFFFF);
+  if (!ReadPrinterDataDword(printer, u"EnvDocContents", &v)) return FALSE;
+  envDocContents = static_cast<WORD>(v);
+  if (ReadPrinterDataDword(printer, u"EnvWarningDisplay", &v)) envWarningDisplay = static_cast<WORD>(v);
+  return TRUE;
+}
+
+void StrataPtProvider::FindModel() {
+  if (model || !printer) return;
+  HGLOBAL block = AllocPrinterInfo(printer, 2);
+  if (!block) return;
+  const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
+  if (info->pDriverName) model = StrataGetModelCaps(info->pDriverName);
+  GlobalFree(block);
+  // A missing option leaves the earlier values; it is no error here.
+  if (model) ReadInstalledOptions();
+}
+
+HRESULT StrataPtProvider::BindPrinter(HANDLE hPrinter, INT version, SHIMOPTS* options, DWORD*, INT* namespaceCount,
+                                      BSTR** namespaces) {
+  if (!hPrinter || !options || !namespaceCount || !namespaces) return E_INVALIDARG;
+  *namespaceCount = 0;
+  *namespaces = nullptr;
+  if (version != 1) return OLE_E_ADVF;
+  printer = hPrinter;
+  HGLOBAL info2 = AllocPrinterInfo(printer, 2);
+  HGLOBAL info9 = AllocPrinterInfo(printer, 9);
+  if (info2) {
+    const auto* info = static_cast<const PRINTER_INFO_2W*>(info2);
+    const DEVMODEW* user = info9 ? static_cast<const PRINTER_INFO_9W*>(info9)->pDevMode : nullptr;
+    FindModel();
+    DataStamp stamp = StampOf(user);
+    if (info->pDriverName) LoadStrataModelData(info->pDriverName, &stamp, FALSE);
+    // A model loaded only now is held as well.
+    FindModel();
+    // The working DEVMODE changes only when the default could be built.
+    StrataDevmode built;
+    if (BuildStrataDefaultForPrinter(&built, info->pPrinterName, printer, stamp)) {
+      devmode = built;
+      if (user) {
+        // The user's DEVMODE is the spooler's: a copy takes the printer's
+        // installed options, and only a whole one of this driver has them.
+        const DWORD size = ze::spooler::DevmodeSize(user);
+        if (IsOwnStrataDevmode(user, size)) {
+          StrataDevmode copy;
+          std::memcpy(&copy, user, sizeof copy);
+          copy.installedOptions.set(deviceOptions);
+          copy.sourceOption.set(sourceOptions);
+          MergeStrataDevmode(&devmode, &copy, sizeof copy);
+        } else {
+          MergeStrataDevmode(&devmode, user, size);
+        }
+      }
+    }
+  }
+  if (info2) GlobalFree(info2);
+  if (info9) GlobalFree(info9);
+  PublishNamespace(options, namespaceCount, namespaces);
+  BuildStrataSchemaNameTable();
+  return S_OK;
+}
+
+HRESULT StrataPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,
+                                                      ULONG* outSize, DEVMODEW** out) {
+  if (!ticket || !inSize || !in || !outSize || !out) return E_INVALIDARG;
+  const HRESULT hr = StrataTicketToDevmode(this, ticket, inSize, in, outSize, out);
+  return hr == 1 ? S_OK : hr;
+}
+
+HRESULT StrataPtProvider::ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* dm, IXMLDOMDocument2* ticket) {
+  if (!size || !dm || !ticket) return E_INVALIDARG;
+  const HRESULT hr = StrataDevmodeToTicket(this, size, dm, ticket);
+  return hr == 1 ? S_OK : hr;
+}
+
+HRESULT StrataPtProvider::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) {
+  if (!capabilities) return E_INVALIDARG;
+  *capabilities = nullptr;
+  ComPtr<IXMLDOMDocument2> doc;
+  if (FAILED(printschema::NewCapabilitiesDocument(doc.ReleaseAndGetAddressOf()))) return E_INVALIDARG;
+  // Each request stands alone: a base ticket of an earlier call no longer counts.
+  ticketPaper = 0;
+  ticketOrientation = 2;
+  const HRESULT hr = ticket ? BuildStrataPrintCapabilitiesForTicket(this, ticket, doc.Get())
+                            : BuildStrataPrintCapabilities(this, doc.Get());
+  // The document built so far is the caller's, whatever the result.
+  *capabilities = doc.Detach();
+  return FAILED(hr) ? hr : S_OK;
+}
+
+extern "C" ZE_EXPORT HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
+  return printschema::ProviderGetClassObject(StrataPtClassFactory, clsid, riid, ppv);
+}
+
+extern "C" ZE_EXPORT HRESULT WINAPI DllCanUnloadNow() {
+  return printschema::ProviderCanUnloadNow(StrataPtProvider::Counts());
+}

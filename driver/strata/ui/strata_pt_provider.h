@@ -1,0 +1,59 @@
+#pragma once
+// The PrintTicket provider of ZEHS_UI: the COM object the print system
+// creates through DllGetClassObject, bound to one printer, converting
+// between print tickets and the Strata DEVMODE and building the printer's
+// PrintCapabilities document.
+
+#include "driver/common/printschema/schema_vocab.h"
+#include "driver/common/printschema/ticket_provider.h"
+#include "driver/strata/modeldata/strata_devmode.h"
+#include "driver/strata/modeldata/strata_layout.h"
+
+class StrataPtProvider final : public printschema::TicketProviderBase<StrataPtProvider> {
+ public:
+  static constexpr const char16_t* kNamespace = printschema::kPrivateNs;
+  static printschema::ProviderCounts& Counts();
+
+  HRESULT STDMETHODCALLTYPE BindPrinter(HANDLE printer, INT version, SHIMOPTS* options, DWORD* devmodeFlags,
+                                        INT* namespaceCount, BSTR** namespaces) override;
+  HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,
+                                                        ULONG* outSize, DEVMODEW** out) override;
+  HRESULT STDMETHODCALLTYPE ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* devmode,
+                                                        IXMLDOMDocument2* ticket) override;
+  HRESULT STDMETHODCALLTYPE GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) override;
+
+  // The model by the printer's driver name when none is held yet, with
+  // the installed options.
+  void FindModel();
+  // FALSE when a printer-data read failed (the fields read so far are kept).
+  BOOL ReadInstalledOptions();
+
+  HANDLE printer = nullptr;
+  const StrataModelCaps* model = nullptr;
+  WORD deviceOptions = 0;  // DeviceOption & 0x2B (0x1 finisher, 0x8 duplex unit)
+  WORD sourceOptions = 0;  // low byte: optional trays; 0x100: the further feeder
+  WORD envDocContents = 0;
+  WORD envWarningDisplay = 0;
+  StrataDevmode devmode{};
+  WORD ticketPaper = 0;  // of the base ticket given to GetPrintCapabilities; 0 none
+  WORD ticketOrientation = 2;
+  WORD imageableWidth = 0, imageableLength = 0;  // 0.1 mm
+
+ private:
+  friend class printschema::TicketProviderBase<StrataPtProvider>;
+  StrataPtProvider() = default;
+  ~StrataPtProvider() = default;
+};
+
+// A DEVMODE of this driver, whole (`size` bytes readable).
+bool IsOwnStrataDevmode(const DEVMODEW* dm, size_t size);
+
+// The conversions and the capabilities: S_OK-style results, 1 for "done".
+HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* devmode, IXMLDOMDocument2* ticket);
+HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, const DEVMODEW* in,
+                              ULONG* outSize, DEVMODEW** out);
+HRESULT BuildStrataPrintCapabilitiesForTicket(StrataPtProvider* p, IXMLDOMDocument2* ticket, IXMLDOMDocument2* doc);
+HRESULT BuildStrataPrintCapabilities(StrataPtProvider* p, IXMLDOMDocument2* doc);
+
+// The shared vocabulary reads over the Strata tables.
+printschema::MediaSizeNames StrataMediaSizeNames();

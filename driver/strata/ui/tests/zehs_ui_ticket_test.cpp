@@ -1,0 +1,452 @@
+// The Strata PrintTicket provider, loaded by name for a copy of the Strata
+// sample printer and reached only through DllGetClassObject; the documents
+// drvui writes are read back by independent readers (ElementTree over
+// expat, xmllint) and the tickets it reads are written by lxml.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/common/printschema/schema_doc.h"
+#include "driver/strata/modeldata/strata_devmode.h"
+#include "platform/com/com.h"
+#include "platform/files/paths.h"
+#include "platform/memory/memory.h"
+#include "platform/module/module.h"
+#include "platform/spooler/print_ticket_provider.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/wide.h"
+
+namespace {
+
+using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, LPVOID*);
+using CanUnloadFn = HRESULT(WINAPI*)();
+
+constexpr char16_t kName[] = u"strata-ticket";
+const std::string kPsf = ze::Utf16ToUtf8(printschema::kFrameworkNs);
+const std::string kPsk = ze::Utf16ToUtf8(printschema::kKeywordsNs);
+const std::string kPriv = ze::Utf16ToUtf8(printschema::kPrivateNs);
+
+std::string SourceDir() {
+  const char* s = std::getenv("ZE_SOURCE_DIR");
+  return s && *s ? s : ".";
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ComPtr<IXMLDOMDocument2> Parse(const std::string& xml) {
+  ComPtr<IXMLDOMDocument2> doc;
+  EXPECT_EQ(ZeCreateDomDocument(IXMLDOMDocument2::iid, reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf())), S_OK);
+  const std::u16string w = ze::Utf8ToUtf16(xml);
+  ZeBstr text(w.c_str());
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  doc->loadXML(text.Get(), &ok);
+  EXPECT_EQ(ok, VARIANT_TRUE) << xml;
+  return doc;
+}
+
+// A ticket in the prefixes another writer would choose ("k" for keywords,
+// "dev" for the private namespace, and "ns0000" bound to something else).
+std::string Ticket(const std::string& body) {
+  return "<f:PrintTicket xmlns:f=\"" + kPsf + "\" xmlns:k=\"" + kPsk + "\" xmlns:dev=\"" + kPriv +
+         "\" xmlns:ns0000=\"urn:another-writer\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" "
+         "xmlns:s=\"http://www.w3.org/2001/XMLSchema\" version=\"1\">" + body + "</f:PrintTicket>";
+}
+std::string Feature(const std::string& name, const std::string& option) {
+  return "<f:Feature name=\"" + name + "\"><f:Option name=\"" + option + "\"/></f:Feature>";
+}
+std::string Init(const std::string& name, const std::string& value, const std::string& type = "s:integer") {
+  return "<f:ParameterInit name=\"" + name + "\"><f:Value i:type=\"" + type + "\">" + value + "</f:Value></f:ParameterInit>";
+}
+
+std::string Text(IXMLDOMDocument2* doc, const std::string& xpath) {
+  VARIANT ns;
+  VariantInit(&ns);
+  ns.vt = VT_BSTR;
+  const std::u16string n = ze::Utf8ToUtf16("xmlns:psf='" + kPsf + "' xmlns:psk='" + kPsk + "' xmlns:p='" + kPriv + "'");
+  ns.bstrVal = SysAllocString(n.c_str());
+  ZeBstr property(u"SelectionNamespaces");
+  doc->setProperty(property.Get(), ns);
+  VariantClear(&ns);
+  const std::u16string q = ze::Utf8ToUtf16(xpath);
+  ZeBstr query(q.c_str());
+  ComPtr<IXMLDOMNode> node;
+  if (doc->selectSingleNode(query.Get(), node.ReleaseAndGetAddressOf()) != S_OK) return "<none>";
+  ZeBstr text;
+  node->get_text(text.ReleaseAndGetAddressOf());
+  return ze::Utf16ToUtf8(text.Get() ? text.Get() : u"");
+}
+
+// The option local name of a feature (or the value of a parameter) in a ticket.
+std::string OptionOf(IXMLDOMDocument2* doc, const std::string& feature) {
+  return Text(doc, "/psf:PrintTicket/psf:Feature[@name='k:" + feature + "']/psf:Option/@name");
+}
+std::string InitOf(IXMLDOMDocument2* doc, const std::string& parameter) {
+  return Text(doc, "/psf:PrintTicket/psf:ParameterInit[@name='k:" + parameter + "']/psf:Value");
+}
+
+class ZehsUiTicketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ze_zehs_ticket_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    ze::files::SetMachineRoot((root_ + "/machine").c_str());
+    std::filesystem::create_directories(root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS");
+    folder_ = root_ + "/printer";
+    std::filesystem::copy(SourceDir() + "/samples/printer-strata-gdi", folder_, std::filesystem::copy_options::recursive);
+  }
+  void TearDown() override {
+    if (printer_) ClosePrinter(printer_);
+    if (module_) FreeLibrary(module_);
+    ze::files::SetMachineRoot(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  void SetOption(const std::string& key, const std::string& value) {
+    std::string text = Slurp(folder_ + "/data.ini");
+    const size_t at = text.find(key + "=");
+    ASSERT_NE(at, std::string::npos) << key;
+    text.replace(at, text.find('\n', at) - at, key + "=DWORD:" + value);
+    std::ofstream(folder_ + "/data.ini", std::ios::binary) << text;
+  }
+  void Open() {
+    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
+    std::vector<BYTE> info(8192);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
+    module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+    ASSERT_NE(module_, nullptr);
+    getClassObject_ = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
+    canUnload_ = reinterpret_cast<CanUnloadFn>(GetProcAddress(module_, "DllCanUnloadNow"));
+    ASSERT_NE(getClassObject_, nullptr);
+    ASSERT_NE(canUnload_, nullptr);
+  }
+  ComPtr<IPrintTicketProvider> Created() {
+    ComPtr<IClassFactory> f;
+    EXPECT_EQ(getClassObject_(CLSID_PTProvider, IClassFactory::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf())),
+              S_OK);
+    ComPtr<IPrintTicketProvider> p;
+    EXPECT_EQ(f->CreateInstance(nullptr, IPrintTicketProvider::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf())),
+              S_OK);
+    return p;
+  }
+  ComPtr<IPrintTicketProvider> Bound() {
+    ComPtr<IPrintTicketProvider> p = Created();
+    SHIMOPTS options = -1;
+    INT count = 0;
+    BSTR* namespaces = nullptr;
+    EXPECT_EQ(p->BindPrinter(printer_, 1, &options, nullptr, &count, &namespaces), S_OK);
+    EXPECT_EQ(count, 1);
+    if (count == 1) {
+      EXPECT_EQ(ze::Utf16ToUtf8(namespaces[0]), kPriv);
+    }
+    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
+    CoTaskMemFree(namespaces);
+    return p;
+  }
+  StrataDevmode Defaults() {
+    StrataDevmode d{};
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kName), &d.pub, nullptr, DM_OUT_BUFFER), 1);
+    return d;
+  }
+  ComPtr<IXMLDOMDocument2> ToTicket(IPrintTicketProvider* p, const StrataDevmode& d, ULONG size = kStrataDevmodeSize) {
+    ComPtr<IXMLDOMDocument2> ticket = Parse(Ticket(""));
+    StrataDevmode copy = d;
+    EXPECT_EQ(p->ConvertDevModeToPrintTicket(size, &copy.pub, ticket.Get()), S_OK);
+    return ticket;
+  }
+  StrataDevmode ToDevmode(IPrintTicketProvider* p, const std::string& xml, const StrataDevmode& in,
+                          ULONG inSize = kStrataDevmodeSize) {
+    ComPtr<IXMLDOMDocument2> ticket = Parse(xml);
+    ULONG size = 0;
+    DEVMODEW* out = nullptr;
+    StrataDevmode copy = in;
+    EXPECT_EQ(p->ConvertPrintTicketToDevMode(ticket.Get(), inSize, &copy.pub, &size, &out), S_OK) << xml;
+    StrataDevmode d{};
+    if (out) {
+      EXPECT_EQ(size, kStrataDevmodeSize);
+      std::memcpy(&d, out, kStrataDevmodeSize);
+      GlobalFree(out);
+    }
+    return d;
+  }
+  // drvui with this test's machine root, in its folder.
+  int Drvui(const std::string& args) {
+    const char* bin = std::getenv("ZE_BUILD_BIN");
+    EXPECT_TRUE(bin && *bin);
+    const std::string cmd = "cd '" + root_ + "' && ZE_MACHINE_ROOT='" + root_ + "/machine' XDG_DATA_HOME='" + root_ +
+                            "/home' '" + std::string(bin ? bin : ".") + "/drvui' " + args + " > '" + root_ +
+                            "/drvui.txt' 2>&1";
+    return std::system(cmd.c_str());
+  }
+  std::vector<std::string> Oracle(const std::string& args) {
+    const std::string cmd = "cd '" + root_ + "' && /usr/bin/python3 '" + SourceDir() +
+                            "/tools/drvui/tests/ticket_oracle.py' " + args + " 2>&1";
+    std::vector<std::string> lines;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return lines;
+    char buf[65536];
+    while (fgets(buf, sizeof buf, f)) {
+      std::string line = buf;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
+      lines.push_back(line);
+    }
+    pclose(f);
+    return lines;
+  }
+  static std::string Line(const std::vector<std::string>& lines, const std::string& head) {
+    for (const std::string& l : lines)
+      if (l.rfind(head, 0) == 0) return l;
+    return "<no " + head + ">";
+  }
+  // The option names of a feature's line.
+  static std::string Options(const std::vector<std::string>& lines, const std::string& feature) {
+    std::string l = Line(lines, "FEATURE " + feature + ": ");
+    if (l[0] == '<') return l;
+    l = l.substr(std::string("FEATURE " + feature + ": ").size());
+    std::string out;
+    size_t at = 0;
+    while (true) {
+      const size_t bar = l.find(" | ", at);
+      std::string option = l.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+      out += (out.empty() ? "" : " ") + option.substr(0, option.find(' '));
+      if (bar == std::string::npos) break;
+      at = bar + 3;
+    }
+    return out;
+  }
+  std::vector<std::string> Capabilities(const std::string& extra = "") {
+    EXPECT_EQ(Drvui("ticket printer caps -o caps.xml " + extra), 0) << Slurp(root_ + "/drvui.txt");
+    EXPECT_EQ(Drvui("defaults printer -o d.bin"), 0) << Slurp(root_ + "/drvui.txt");
+    return Oracle("caps caps.xml printer d.bin");
+  }
+
+  std::string root_, folder_;
+  HANDLE printer_ = nullptr;
+  HMODULE module_ = nullptr;
+  GetClassObjectFn getClassObject_ = nullptr;
+  CanUnloadFn canUnload_ = nullptr;
+};
+
+TEST_F(ZehsUiTicketTest, ServesItsClassAndChecksBindArguments) {
+  Open();
+  void* out = reinterpret_cast<void*>(1);
+  EXPECT_EQ(getClassObject_(CLSID_DOMDocument60, IClassFactory::iid, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(canUnload_(), S_OK);
+  {
+    ComPtr<IPrintTicketProvider> p = Created();
+    EXPECT_EQ(canUnload_(), S_FALSE);
+    SHIMOPTS options = 0;
+    INT count = 7;
+    BSTR* namespaces = reinterpret_cast<BSTR*>(1);
+    EXPECT_EQ(p->BindPrinter(printer_, 2, &options, nullptr, &count, &namespaces), static_cast<HRESULT>(0x80040001));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(namespaces, nullptr);
+    ComPtr<IXMLDOMDocument2> ticket = Parse(Ticket(""));
+    EXPECT_EQ(p->ValidatePrintTicket(ticket.Get()), static_cast<HRESULT>(0x40001));
+  }
+  EXPECT_EQ(canUnload_(), S_OK);
+}
+
+// The sample has its duplex unit; each DEVMODE value written as its option
+// and read back, with the clamps and fallbacks.
+TEST_F(ZehsUiTicketTest, DevmodeValuesRoundTripThroughTheTables) {
+  Open();
+  ComPtr<IPrintTicketProvider> p = Bound();
+  const StrataDevmode base = Defaults();
+  ASSERT_TRUE(base.installedOptions.get() & 0x8);
+  struct Case {
+    const char* what;
+    void (*edit)(StrataDevmode&);
+    const char* feature;
+    const char* written;
+    bool parameter;
+    int (*back)(const StrataDevmode&);
+    int expected;
+  } cases[] = {
+      {"paper 264", [](StrataDevmode& d) { d.pub.dmPaperSize.set(264); }, "PageMediaSize", "dev:User0000000264", false,
+       [](const StrataDevmode& d) { return int{d.pub.dmPaperSize.get()}; }, 264},
+      {"paper 269", [](StrataDevmode& d) { d.pub.dmPaperSize.set(269); }, "PageMediaSize", "dev:User0000000269", false,
+       [](const StrataDevmode& d) { return int{d.pub.dmPaperSize.get()}; }, 269},
+      {"copies 0", [](StrataDevmode& d) { d.pub.dmCopies.set(0); }, "JobCopiesAllDocuments", "1", true,
+       [](const StrataDevmode& d) { return int{d.pub.dmCopies.get()}; }, 1},
+      {"copies 1000", [](StrataDevmode& d) { d.pub.dmCopies.set(1000); }, "JobCopiesAllDocuments", "1", true,
+       [](const StrataDevmode& d) { return int{d.pub.dmCopies.get()}; }, 1},
+      {"scale 20", [](StrataDevmode& d) { d.pub.dmScale.set(20); }, "PageScalingScale", "100", true,
+       [](const StrataDevmode& d) { return int{d.pub.dmScale.get()}; }, 100},
+      {"scale 401", [](StrataDevmode& d) { d.pub.dmScale.set(401); }, "PageScalingScale", "100", true,
+       [](const StrataDevmode& d) { return int{d.pub.dmScale.get()}; }, 100},
+      {"booklet", [](StrataDevmode& d) { d.dwFinishingMode.set(1); d.pub.dmDuplex.set(2); },
+       "JobDuplexAllDocumentsContiguously", "k:TwoSidedShortEdge", false,
+       [](const StrataDevmode& d) { return int{d.pub.dmDuplex.get()}; }, 3},
+      {"manual long edge", [](StrataDevmode& d) { d.pub.dmDuplex.set(4); }, "JobDuplexAllDocumentsContiguously",
+       "dev:TwoSidedLongEdgeManual", false, [](const StrataDevmode& d) { return int{d.pub.dmDuplex.get()}; }, 2},
+      {"unknown media", [](StrataDevmode& d) { d.mediaType.set(8); }, "PageMediaType", "k:None", false,
+       [](const StrataDevmode& d) { return int{d.mediaType.get()}; }, 0},
+      {"grayscale", [](StrataDevmode& d) { d.pub.dmColor.set(1); }, "PageOutputColor", "k:Grayscale", false,
+       [](const StrataDevmode& d) { return int{d.pub.dmColor.get()}; }, 1},
+      {"collated", [](StrataDevmode& d) { d.collate.set(1); }, "JobCollateAllDocuments", "k:Collated", false,
+       [](const StrataDevmode& d) { return int{d.collate.get()}; }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StrataDevmode d = base;
+    c.edit(d);
+    ComPtr<IXMLDOMDocument2> ticket = ToTicket(p.Get(), d);
+    // The ticket binds the private namespace to "dev", keywords to "k".
+    EXPECT_EQ(c.parameter ? InitOf(ticket.Get(), c.feature) : OptionOf(ticket.Get(), c.feature), c.written);
+    ZeBstr xml;
+    ticket->get_xml(xml.ReleaseAndGetAddressOf());
+    StrataDevmode zero{};
+    EXPECT_EQ(c.back(ToDevmode(p.Get(), ze::Utf16ToUtf8(xml.Get()), zero)), c.expected);
+  }
+}
+
+TEST_F(ZehsUiTicketTest, TicketNamesReadByTheirNamespaceAndFallBack) {
+  SetOption("DeviceOption", "0");  // no duplex unit
+  Open();
+  ComPtr<IPrintTicketProvider> p = Bound();
+  const StrataDevmode base = Defaults();
+  StrataDevmode d = base;
+  d.pub.dmDuplex.set(2);
+  EXPECT_EQ(OptionOf(ToTicket(p.Get(), d).Get(), "JobDuplexAllDocumentsContiguously"), "k:OneSided");
+  struct Case {
+    std::string body;
+    int (*field)(const StrataDevmode&);
+    int expected;
+  } cases[] = {
+      {Feature("k:PageMediaSize", "k:NorthAmericaTabloidExtra"), [](const StrataDevmode& x) { return int{x.pub.dmPaperSize.get()}; }, 269},
+      {Feature("k:PageMediaSize", "dev:NoSuchPaper"), [](const StrataDevmode& x) { return int{x.pub.dmPaperSize.get()}; }, 1},
+      {Feature("k:PageResolution", "dev:X0600Y0600L4"), [](const StrataDevmode& x) { return int{x.pub.dmPrintQuality.get()}; }, -4},
+      {Feature("k:PageResolution", "dev:X9999Y9999L9"), [](const StrataDevmode& x) { return int{x.pub.dmPrintQuality.get()}; }, -3},
+      {Init("k:JobCopiesAllDocuments", "5000"), [](const StrataDevmode& x) { return int{x.pub.dmCopies.get()}; }, 5000},
+      {Feature("k:JobInputBin", "dev:User0000000260"), [](const StrataDevmode& x) { return int{x.pub.dmDefaultSource.get()}; }, 260},
+      {Feature("k:JobInputBin", "dev:Nowhere"), [](const StrataDevmode& x) { return int{x.pub.dmDefaultSource.get()}; }, 7},
+      {Feature("k:PageOrientation", "k:Landscape"), [](const StrataDevmode& x) { return int{x.pub.dmOrientation.get()}; }, 2},
+      // A feature in a namespace of the same prefix "ns0000" that is not ours is not read.
+      {Feature("ns0000:PageMediaSize", "k:ISOA3"), [](const StrataDevmode& x) { return int{x.pub.dmPaperSize.get()}; }, 1},
+      // An unknown duplex name leaves the field.
+      {Feature("k:JobDuplexAllDocumentsContiguously", "dev:Sideways"), [](const StrataDevmode& x) { return int{x.pub.dmDuplex.get()}; }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    StrataDevmode in = base;
+    in.pub.dmPaperSize.set(1);
+    in.pub.dmDuplex.set(1);
+    EXPECT_EQ(c.field(ToDevmode(p.Get(), Ticket(c.body), in)), c.expected);
+  }
+}
+
+// The snapshot: merged from a zeroed scratch whatever its length, the
+// installed options always the printer's; a short input leaves zeros.
+TEST_F(ZehsUiTicketTest, SnapshotsAndShortDevmodesAreBounded) {
+  Open();
+  ComPtr<IPrintTicketProvider> p = Bound();
+  const StrataDevmode base = Defaults();
+  StrataDevmode snap = base;
+  snap.pub.dmCopies.set(7);
+  snap.installedOptions.set(0);
+  snap.tonerSave.set(1);
+  const std::u16string whole = printschema::Base64EncodeW(reinterpret_cast<const BYTE*>(&snap), sizeof snap);
+  const std::string text = ze::Utf16ToUtf8(whole);
+  StrataDevmode out = ToDevmode(p.Get(), Ticket(Init("dev:PageDevmodeSnapshot", text, "s:string")), base);
+  EXPECT_EQ(out.pub.dmCopies.get(), 7);
+  EXPECT_EQ(out.tonerSave.get(), 1);
+  EXPECT_EQ(out.installedOptions.get(), base.installedOptions.get());
+  // Short, garbage and oversized snapshots change nothing they cannot hold.
+  for (const std::string& bad : {text.substr(0, 40), std::string(3000, '!'), text + text}) {
+    SCOPED_TRACE(bad.size());
+    StrataDevmode o = ToDevmode(p.Get(), Ticket(Init("dev:PageDevmodeSnapshot", bad, "s:string")), base);
+    EXPECT_EQ(o.installedOptions.get(), base.installedOptions.get());
+    EXPECT_EQ(std::memcmp(o.pub.dmDeviceName.b, base.pub.dmDeviceName.b, sizeof base.pub.dmDeviceName.b), 0);
+  }
+  // A 100-byte input DEVMODE: the rest of the output is zero.
+  StrataDevmode shortIn = base;
+  std::memset(reinterpret_cast<BYTE*>(&shortIn) + 100, 0xAB, sizeof shortIn - 100);
+  StrataDevmode o = ToDevmode(p.Get(), Ticket(""), shortIn, 100);
+  const BYTE* b = reinterpret_cast<const BYTE*>(&o);
+  EXPECT_EQ(std::count(b + 100, b + sizeof o, 0), static_cast<long>(sizeof o - 100));
+  // A short DEVMODE to a ticket reads no byte past it.
+  EXPECT_EQ(OptionOf(ToTicket(p.Get(), shortIn, 100).Get(), "PageMediaType"), "k:None");
+}
+
+// drvui's capabilities of the sample, read by ElementTree and xmllint.
+TEST_F(ZehsUiTicketTest, CapabilitiesFollowTheModelAndInstalledOptions) {
+  struct Case {
+    const char* device;
+    const char* source;
+    const char* duplex;
+    const char* bins;
+  } cases[] = {
+      {"11", "2", "psk:OneSided psk:TwoSidedLongEdge psk:TwoSidedShortEdge priv:TwoSidedLongEdgeManual priv:TwoSidedShortEdgeManual",
+       "psk:AutoSelect priv:Upper priv:User0000000259 priv:User0000000260 priv:User00000004"},
+      {"0", "0", "psk:OneSided", "psk:AutoSelect priv:Upper priv:User00000004"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    SetOption("DeviceOption", c.device);
+    SetOption("SourceOption", c.source);
+    const std::vector<std::string> lines = Capabilities();
+    EXPECT_EQ(Options(lines, "psk:JobDuplexAllDocumentsContiguously"), c.duplex);
+    EXPECT_EQ(Options(lines, "psk:JobInputBin"), c.bins);
+    EXPECT_EQ(Options(lines, "psk:PageOutputColor"), "psk:Grayscale psk:Color");
+    // The snapshot is the working DEVMODE whole: the printer's default.
+    EXPECT_EQ(Line(lines, "SNAPSHOT "), "SNAPSHOT printer 220 1648");
+    EXPECT_EQ(Line(lines, "SNAPSHOT-DIFF"), "SNAPSHOT-DIFF ");
+    // One option per distinct resolution row.
+    EXPECT_EQ(Options(lines, "psk:PageResolution"), "priv:X0600Y0600L4 priv:X0600Y1200L2 priv:X0600Y0600L2 priv:X0300Y0300L2");
+    EXPECT_EQ(Line(lines, "PARAM psk:JobCopiesAllDocuments"),
+              "PARAM psk:JobCopiesAllDocuments: DataType=xsd:integer UnitType=copies Multiple=1 MaxValue=999 MinValue=1 "
+              "DefaultValue=1 Mandatory=psk:Unconditional DisplayName=Copies");
+  }
+}
+
+TEST_F(ZehsUiTicketTest, BaseTicketSetsTheImageableArea) {
+  for (const char* orientation : {"Portrait", "Landscape"}) {
+    SCOPED_TRACE(orientation);
+    const std::string spec = std::string("'{\"private\": \"") + kPriv +
+                             "\", \"prefixes\": {\"psf\": \"a\", \"psk\": \"b\", \"priv\": \"ns0000\"}, \"items\": [[\"feature\", "
+                             "\"psk\", \"PageMediaSize\", \"psk\", \"ISOA4\", [[\"psk\", \"MediaSizeWidth\", \"210000\"], "
+                             "[\"psk\", \"MediaSizeHeight\", \"297000\"]]], [\"feature\", \"psk\", \"PageOrientation\", "
+                             "\"psk\", \"" + orientation + "\", []]]}'";
+    ASSERT_TRUE(Oracle("make a4.xml " + spec).empty());
+    const std::vector<std::string> lines = Capabilities("--ticket a4.xml");
+    EXPECT_EQ(Line(lines, "IMAGEABLE"), std::string(orientation) == "Portrait"
+                                            ? "IMAGEABLE 210000 297000 OriginWidth=4233 OriginHeight=4233 "
+                                              "ExtentWidth=201534 ExtentHeight=288534"
+                                            : "IMAGEABLE 297000 210000 OriginWidth=4233 OriginHeight=4233 "
+                                              "ExtentWidth=288534 ExtentHeight=201534");
+  }
+}
+
+// drvui converts both ways: a DEVMODE to a ticket the readers accept, and
+// back into the same settings.
+TEST_F(ZehsUiTicketTest, DrvuiConvertsBothWays) {
+  ASSERT_EQ(Drvui("defaults printer -o d.bin"), 0);
+  ASSERT_EQ(Drvui("ticket printer fromdevmode d.bin -o t.xml"), 0) << Slurp(root_ + "/drvui.txt");
+  const std::vector<std::string> lines = Oracle("ticket t.xml");
+  EXPECT_EQ(Options(lines, "psk:PageMediaSize"), "psk:NorthAmericaLetter");
+  EXPECT_EQ(Line(lines, "INIT psk:PageScalingScale"), "INIT psk:PageScalingScale 100");
+  ASSERT_EQ(Drvui("ticket printer todevmode t.xml --in d.bin -o d2.bin"), 0) << Slurp(root_ + "/drvui.txt");
+  const std::string before = Slurp(root_ + "/d.bin"), after = Slurp(root_ + "/d2.bin");
+  ASSERT_EQ(after.size(), 1868u);
+  // Only the quality changes: the default 600 dpi is named by its slot's
+  // row (600 dpi in four levels) and read back as that slot, -4.
+  for (size_t i = 0; i < before.size(); ++i)
+    if (i != 90 && i != 91) EXPECT_EQ(before[i], after[i]) << i;
+  EXPECT_EQ(static_cast<BYTE>(after[90]) | (static_cast<BYTE>(after[91]) << 8), 0xFFFC);
+}
+
+}  // namespace
