@@ -493,8 +493,9 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   i.window_class = {u"ZEPBITMAP_CTL", 0};
   return i;
 }
+// Beside the layout preview, which takes the top of the right column.
 [[maybe_unused]] ze::ui::DialogItem Region() {
-  ze::ui::DialogItem i = Item(150, 0, u"", 0, 150, 10, 60, 60);
+  ze::ui::DialogItem i = Item(150, 0, u"", 0, 250, 10, 60, 60);
   i.window_class = {u"ZEPPAGE_REGION_CTL", 0};
   return i;
 }
@@ -502,7 +503,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 // 100: the setup page: paper, source and media; layout; duplex; the saved
 // driver settings with save and delete; the preview and summary lines.
 [[maybe_unused]] std::vector<BYTE> SetupPage(WORD language) {
-  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Setup", u"\u57fa\u672c\u8a2d\u5b9a", u"Configuration");
+  ze::ui::DialogTemplate t = Frame(language, 320, 230, u"Setup", u"\u57fa\u672c\u8a2d\u5b9a", u"Configuration");
   t.items = {Item(110, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),   Item(112, ZE_CLASS_COMBOBOX, u"", 0, 10, 20, 130, 80),
              Item(113, ZE_CLASS_STATIC, u"", 0, 10, 36, 60, 8),   Item(114, ZE_CLASS_COMBOBOX, u"", 0, 10, 46, 130, 80),
              Item(115, ZE_CLASS_STATIC, u"", 0, 10, 62, 60, 8),   Item(116, ZE_CLASS_COMBOBOX, u"", 0, 10, 72, 130, 80),
@@ -523,7 +524,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(230, ZE_CLASS_STATIC, u"", 0, 150, 100, 60, 8),
              Item(233, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 172, 90, 10),
              Item(234, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 184, 90, 10), Picture(235, 215, 100),
-             Region(), Picture(60, 215, 10), Item(70, ZE_CLASS_STATIC, u"", 0, 150, 200, 90, 8),
+             Region(), Picture(60, 250, 76), Item(70, ZE_CLASS_STATIC, u"", 0, 150, 200, 90, 8),
              Item(442, ZE_CLASS_BUTTON, u"", 0, 190, 214, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
