@@ -5,10 +5,6 @@
 // Output files are written whole or not at all: into a temporary file
 // beside the target, renamed over it once complete.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +108,7 @@ using drvui::Fail;
 using drvui::Failure;
 using drvui::Printer;
 using drvui::Number;
+using drvui::WriteWhole;
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -129,32 +126,6 @@ std::vector<BYTE> ReadDevmodeFile(const std::string& path) {
                 std::to_string(bytes.size()));
   bytes.resize(declared);
   return bytes;
-}
-
-// Into a temporary file in the target's folder, then renamed over it.
-void WriteWhole(const std::string& path, const BYTE* data, size_t size) {
-  const std::filesystem::path target(path);
-  std::string tmpl = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()).string() +
-                     "/." + target.filename().string() + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back(0);
-  const int fd = mkstemp(name.data());
-  if (fd < 0) Fail(2, "cannot write " + path + ": " + std::strerror(errno));
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(name.data(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(name.data());
-    Fail(2, "cannot write " + path + ": " + std::strerror(e));
-  }
 }
 
 class Module {

@@ -1,7 +1,12 @@
 #include "tools/drvui/drvui_host.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -52,5 +57,31 @@ std::u16string Printer::ConfigFile() const {
   if (!d->pConfigFile || !*d->pConfigFile) Fail(1, "the printer's driver names no user-interface module");
   return d->pConfigFile;
 }
+
+void WriteWhole(const std::string& path, const BYTE* data, size_t size) {
+  const std::filesystem::path target(path);
+  std::string tmpl = (target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path()).string() +
+                     "/." + target.filename().string() + ".XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back(0);
+  const int fd = mkstemp(name.data());
+  if (fd < 0) Fail(2, "cannot write " + path + ": " + std::strerror(errno));
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(name.data(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(name.data());
+    Fail(2, "cannot write " + path + ": " + std::strerror(e));
+  }
+}
+
 
 }  // namespace drvui

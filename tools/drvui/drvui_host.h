@@ -15,6 +15,9 @@ struct Failure {
 
 // Prints "drvui: MESSAGE" and ends the command with `status`.
 [[noreturn]] void Fail(int status, const std::string& message);
+// Writes the file whole or not at all: into a temporary file in the
+// target's folder, then renamed over it; fails with status 2.
+void WriteWhole(const std::string& path, const BYTE* data, size_t size);
 // A decimal or 0x-hexadecimal number of an argument; fails with status 2.
 unsigned long Number(const std::string& text, const char* what);
 

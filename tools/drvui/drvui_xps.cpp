@@ -86,21 +86,7 @@ std::vector<BYTE> ReadFile(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
-  const std::string tmp = path + ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      std::filesystem::remove(tmp);
-      Fail(2, "cannot write " + path);
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp);
-    Fail(2, "cannot write " + path);
-  }
+  drvui::WriteWhole(path, bytes.data(), bytes.size());
 }
 
 // The core driver's DEVMODE with the plug-in's default part: the public

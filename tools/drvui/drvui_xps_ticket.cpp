@@ -34,8 +34,8 @@ using drvui::Fail;
 
 constexpr GUID kUiClass = {0xABCE80D7, 0x9F46, 0x11D1, {0x88, 0x2A, 0x00, 0xC0, 0x4F, 0xB9, 0x61, 0xEC}};
 constexpr GUID kProviderClass = {0x91723892, 0x45D2, 0x48E2, {0x9E, 0xC9, 0x56, 0x23, 0x79, 0xDA, 0xF9, 0x92}};
-// The layout of `drvui xps devmode` files: the public part, the core's 16 bytes, the plug-in's part.
-constexpr size_t kCorePrivate = 16;
+// The layout of `drvui xps devmode` files: the public part, the core's own bytes, the plug-in's part.
+constexpr size_t kCorePrivate = kXpsCorePrivateBytes;
 constexpr size_t kMaxFile = 16u << 20;
 
 // The print core's helper: the XML objects of its own library.
@@ -60,21 +60,7 @@ std::vector<BYTE> ReadBounded(const std::string& path) {
 }
 
 void WriteAtomically(const std::string& path, const void* data, size_t size) {
-  const std::string tmp = path + ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out.flush()) {
-      std::filesystem::remove(tmp);
-      Fail(2, "cannot write " + path);
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp);
-    Fail(2, "cannot write " + path);
-  }
+  drvui::WriteWhole(path, static_cast<const BYTE*>(data), size);
 }
 
 ComPtr<IXMLDOMDocument2> LoadDocument(const std::string& text, const std::string& what) {
