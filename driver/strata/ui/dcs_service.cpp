@@ -42,7 +42,7 @@ int WINAPI RegisterDcsLoaderService(const PRINTER_INFO_2W* info) {
 
 BOOL WINAPI UnregisterDcsLoaderService(LPCWSTR driver) {
   if (!driver || !*driver) return FALSE;
-  const LoaderNames names = NamesOf(driver);
+  const LoaderServiceNames names = NamesOf(driver);
   ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (!manager.get()) return FALSE;
   ScHandle service(OpenServiceW(manager.get(), names.service.c_str(), SERVICE_ALL_ACCESS));
