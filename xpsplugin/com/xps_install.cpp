@@ -28,6 +28,7 @@
 #include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/xps_device_options.h"
 #include "xpsplugin/settings/xps_installed_options.h"
+#include "xpsplugin/settings/xps_loader_service.h"
 #include "xpsplugin/modeldata/xps_family.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
@@ -38,7 +39,6 @@ namespace {
 
 // Until the spooler names them.
 constexpr DWORD kPrinterAllAccess = 0x000F000C;
-constexpr DWORD kPrinterAttributeShared = 0x00000008;
 constexpr size_t kPaperRecordBytes = 72;
 
 void SetDword(HANDLE printer, const char16_t* name, DWORD value) {
@@ -213,8 +213,7 @@ void XpsHandlePrinterEvent(LPCWSTR name, INT event) {
   if (!OpenPrinterW(printerName.data(), &printer, &defaults) || !printer) return;
   if (HGLOBAL block = AllocPrinterInfo(printer, 2)) {
     const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
-    // The loader service of a shared printer comes with the service control manager.
-    (void)(info->Attributes & kPrinterAttributeShared);
+    if (info->Attributes & PRINTER_ATTRIBUTE_SHARED) RegisterXpsDcsLoaderService(info);
     if (event == PRINTER_EVENT_INITIALIZE) {
       InitXpsPrinterData(printer, info);
       ReadInstalledOptionsFile(printer, info);

@@ -22,6 +22,7 @@
 #include "xpsplugin/pages/xps_job_pages.h"
 #include "xpsplugin/pages/xps_pages.h"
 #include "xpsplugin/settings/xps_installed_options.h"
+#include "xpsplugin/settings/xps_loader_service.h"
 #include "xpsplugin/watermark/xps_watermarks.h"
 
 namespace {
@@ -85,8 +86,11 @@ void ApplyCoreOptions(IPrintCoreHelper* core, DEVMODEW* pub) {
 HRESULT AnswerAfterInit(PROPSHEETUI_INFO* info, LPARAM lparam) {
   switch (info->Reason) {
     case PROPSHEETUI_REASON_DESTROY:
-      if (auto* s = reinterpret_cast<XpsSheetState*>(info->UserData))
+      if (auto* s = reinterpret_cast<XpsSheetState*>(info->UserData)) {
+        // Sharing is set on the device sheet: the loader service follows it.
+        if ((s->sheetFlags & kSheetDevice) && s->psParam) RegisterXpsDcsLoaderServiceWhenShared(s->psParam->hPrinter);
         XpsUnregisterPreviewControlClasses(DriverModule(), s->dialogModule);
+      }
       FreeSheetState(reinterpret_cast<XpsSheetState*>(info->UserData));
       info->UserData = 0;
       info->Result = 1;

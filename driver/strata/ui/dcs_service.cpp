@@ -12,7 +12,6 @@
 #include "driver/strata/modeldata/strata_items.h"
 #include "platform/registry/registry.h"
 #include "platform/strings/wide.h"
-#include "platform/system/services.h"
 
 namespace {
 
@@ -26,71 +25,24 @@ std::u16string Item(int item, LPCWSTR section, const char16_t* fallback, DWORD c
   return value;
 }
 
-struct LoaderNames {
-  std::u16string service, display, key;
-};
-LoaderNames NamesOf(LPCWSTR driver) {
+LoaderServiceNames NamesOf(LPCWSTR driver) {
   return {Item(kItemService, driver, u"DCSLoader", 63), Item(kItemDisplay, driver, u"DCS Loader", 63),
           Item(kItemKey, driver, kDcsLoaderDefaultKey, 511)};
 }
-
-// Closes a service-manager handle when it goes.
-class ScHandle {
- public:
-  explicit ScHandle(SC_HANDLE h = nullptr) : h_(h) {}
-  ~ScHandle() {
-    if (h_) CloseServiceHandle(h_);
-  }
-  ScHandle(const ScHandle&) = delete;
-  ScHandle& operator=(const ScHandle&) = delete;
-  void reset(SC_HANDLE h) {
-    if (h_) CloseServiceHandle(h_);
-    h_ = h;
-  }
-  SC_HANDLE get() const { return h_; }
-
- private:
-  SC_HANDLE h_;
-};
 
 }  // namespace
 
 int WINAPI RegisterDcsLoaderService(const PRINTER_INFO_2W* info) {
   if (!info || !info->pDriverName) return 0;
-  const LoaderNames names = NamesOf(info->pDriverName);
-  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-  if (!manager.get()) return 0;
-  ScHandle service(OpenServiceW(manager.get(), names.service.c_str(), SERVICE_ALL_ACCESS));
-  if (!service.get()) {
-    // The folder may hold blanks: the program's path goes quoted, so the
-    // service manager cannot start a program named by its first word.
-    LPCWSTR folder = DriverModuleFolder();
-    const std::u16string path = u"\"" + std::u16string(folder ? folder : u"") +
-                                Item(kItemExe, info->pDriverName, u"ZEHSLDCS.EXE", 63) + u"\"";
-    service.reset(CreateServiceW(manager.get(), names.service.c_str(), names.display.c_str(), SERVICE_ALL_ACCESS,
-                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, path.c_str(),
-                                 nullptr, nullptr, nullptr, nullptr, nullptr));
-    if (!service.get()) return 0;
-  }
-  HKEY key = nullptr;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, names.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) ==
-      ERROR_SUCCESS) {
-    const DWORD one = 1;
-    RegSetValueExW(key, info->pDriverName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
-    RegCloseKey(key);
-  }
-  SERVICE_STATUS status{};
-  if (!QueryServiceStatus(service.get(), &status) || status.dwCurrentState != SERVICE_RUNNING) {
-    ChangeServiceConfigW(service.get(), SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, nullptr,
-                         nullptr, nullptr, nullptr, nullptr, nullptr, names.display.c_str());
-    StartServiceW(service.get(), 0, nullptr);
-  }
-  return 1;
+  LPCWSTR folder = DriverModuleFolder();
+  return RegisterLoaderService(NamesOf(info->pDriverName),
+                               std::u16string(folder ? folder : u"") + Item(kItemExe, info->pDriverName, u"ZEHSLDCS.EXE", 63),
+                               info->pDriverName);
 }
 
 BOOL WINAPI UnregisterDcsLoaderService(LPCWSTR driver) {
   if (!driver || !*driver) return FALSE;
-  const LoaderNames names = NamesOf(driver);
+  const LoaderServiceNames names = NamesOf(driver);
   ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
   if (!manager.get()) return FALSE;
   ScHandle service(OpenServiceW(manager.get(), names.service.c_str(), SERVICE_ALL_ACCESS));

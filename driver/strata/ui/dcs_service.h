@@ -1,12 +1,9 @@
 #pragma once
 // The density-calibration loader service of the Strata driver's sensor.
 
+#include "driver/common/job/loader_service.h"
 #include "platform/base/types.h"
 #include "platform/spooler/spooler.h"
-
-// The key under HKLM (data-file item 27 replaces it) that lists the drivers
-// using the service, one REG_DWORD value 1 named by each driver.
-constexpr char16_t kDcsLoaderDefaultKey[] = u"Software\\Zepdata\\DCSLoader";
 
 // 1 when the service exists (made when missing, its program's path quoted)
 // and is registered for the printer's driver; 0 when the service manager

@@ -1,10 +1,13 @@
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "driver/common/controls/control_classes.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/jobs.h"
+#include "platform/system/services.h"
 #include "standins/xpscore/xps_core_helper.h"
 #include "xpsplugin/controls/xps_control_classes.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
@@ -271,6 +274,23 @@ TEST_F(XpsSheetTest, DeviceSheetWritesOnlyWhenConfirmed) {
   EXPECT_EQ(calls[0].value, DSPRINT_UPDATE);
   Close(s, true);
   EXPECT_EQ(ApplySheetChanges(nullptr), -1);
+}
+
+// Closing the device sheet of a shared printer registers the loader
+// service; the document sheet, or a printer not shared, leaves it alone.
+TEST_F(XpsSheetTest, DeviceSheetOfASharedPrinterRegistersTheLoader) {
+  Close(Open(true), true);
+  EXPECT_FALSE(ze::system::RecordedService(u"DCSLoader").exists);
+  const std::string ini = root_ + "/printer-xc9600/printer.ini";
+  std::ifstream in(ini);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  text.replace(text.find("Datatype=RAW"), 12, "Datatype=RAW\nAttributes=8");
+  std::ofstream(ini, std::ios::trunc) << text;
+  Close(Open(false), false);
+  EXPECT_FALSE(ze::system::RecordedService(u"DCSLoader").exists);
+  Close(Open(true), true);
+  EXPECT_TRUE(ze::system::RecordedService(u"DCSLoader").exists);
 }
 
 TEST_F(XpsSheetTest, BadInformationBlocksAndOtherReasons) {

@@ -5,11 +5,14 @@
 #include "platform/files/typed_value.h"
 #include "platform/system/file_modes.h"
 #include "platform/memory/memory.h"
+#include "platform/registry/registry.h"
+#include "platform/system/services.h"
 #include "driver/core/lookups.h"
 #include "xpsplugin/devmode/xps_devmode.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_device_options.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
+#include "xpsplugin/settings/xps_loader_service.h"
 
 namespace {
 
@@ -146,6 +149,99 @@ TEST_F(XpsInstallTest, InstalledOptionsFromTheInstallersFile) {
   XpsReadDeviceOptions(p, &o, kA3Model);
   EXPECT_EQ(o.deviceOption, 0x0B);
   EXPECT_EQ(o.sourceOption, 3);
+}
+
+// The density-calibration loader service: made once for a shared printer,
+// its program's path quoted, the driver listed under its key.
+class XpsLoaderServiceTest : public XpsInstallTest {
+ protected:
+  void Share(const std::string& id) {
+    const std::string ini = root_ + "/printer-" + id + "/printer.ini";
+    std::ifstream in(ini);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find("Datatype=RAW"), 12, "Datatype=RAW\nAttributes=8");
+    std::ofstream(ini, std::ios::trunc) << text;
+  }
+  static LONG DriverValue(LPCWSTR key, LPCWSTR driver, DWORD* value) {
+    HKEY k = nullptr;
+    LONG e = RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &k);
+    if (e != ERROR_SUCCESS) return e;
+    DWORD type = 0, size = sizeof *value;
+    e = RegQueryValueExW(k, driver, nullptr, &type, reinterpret_cast<LPBYTE>(value), &size);
+    RegCloseKey(k);
+    return e;
+  }
+  static int RegisterFor(LPCWSTR driver) {
+    PRINTER_INFO_2W info{};
+    info.pDriverName = const_cast<LPWSTR>(driver);
+    info.Attributes = PRINTER_ATTRIBUTE_SHARED;
+    return RegisterXpsDcsLoaderService(&info);
+  }
+};
+
+TEST_F(XpsLoaderServiceTest, SharedPrinterRegistersTheServiceOnce) {
+  Register("xc9600");
+  XpsHandlePrinterEvent(u"Fixture xc9600", PRINTER_EVENT_INITIALIZE);
+  EXPECT_FALSE(ze::system::RecordedService(u"DCSLoader").exists) << "the printer is not shared";
+  Share("xc9600");
+  XpsHandlePrinterEvent(u"Fixture xc9600", PRINTER_EVENT_INITIALIZE);
+  XpsHandlePrinterEvent(u"Fixture xc9600", PRINTER_EVENT_ATTRIBUTES_CHANGED);
+  const ze::system::ServiceRecord r = ze::system::RecordedService(u"DCSLoader");
+  ASSERT_TRUE(r.exists);
+  EXPECT_EQ(r.displayName, u"DCSLoader");
+  // One quoted path: the module's folder and the program.
+  ASSERT_GE(r.binaryPath.size(), 2u);
+  EXPECT_EQ(r.binaryPath.front(), u'"');
+  EXPECT_EQ(r.binaryPath.find(u'"', 1), r.binaryPath.size() - 1);
+  EXPECT_EQ(r.binaryPath.find(folder_), 1u);
+  EXPECT_NE(r.binaryPath.find(u"\\ZEHCLDCS.EXE\""), std::u16string::npos);
+  EXPECT_EQ(r.serviceType, SERVICE_WIN32_OWN_PROCESS);
+  EXPECT_EQ(r.startType, SERVICE_AUTO_START);
+  EXPECT_EQ(r.errorControl, SERVICE_ERROR_NORMAL);
+  EXPECT_EQ(r.starts, 1u) << "a running service is not started again";
+  DWORD value = 0;
+  ASSERT_EQ(DriverValue(u"Software\\Zepdata\\DCSLoader", kA3Model, &value), ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+}
+
+// The data file's items name the service, its display, its program and key.
+TEST_F(XpsLoaderServiceTest, DataFileNamesTheService) {
+  SetKey("ZEXW.DAT", "General", "DCSService", "ZepLoader");
+  SetKey("ZEXW.DAT", "General", "DCSDisplay", "Zep Loader");
+  SetKey("ZEXW.DAT", "ZEPHYR XC9600 XPS", "DCSExeFile", "ZEPLOAD.EXE");
+  SetKey("ZEXW.DAT", "General", "RegKey_DCS", "Software\\Zepdata\\ZepLoader");
+  Attach();
+  ASSERT_EQ(RegisterFor(kA3Model), 1);
+  const ze::system::ServiceRecord r = ze::system::RecordedService(u"ZepLoader");
+  ASSERT_TRUE(r.exists);
+  EXPECT_EQ(r.displayName, u"Zep Loader");
+  EXPECT_NE(r.binaryPath.find(u"\\ZEPLOAD.EXE\""), std::u16string::npos);
+  DWORD value = 0;
+  EXPECT_EQ(DriverValue(u"Software\\Zepdata\\ZepLoader", kA3Model, &value), ERROR_SUCCESS);
+  EXPECT_FALSE(ze::system::RecordedService(u"DCSLoader").exists);
+}
+
+// A service that cannot be made writes no key; a driver value that cannot
+// be written takes away the service this call made, but never one that was
+// there before.
+TEST_F(XpsLoaderServiceTest, FailureLeavesNothingHalfMade) {
+  SetKey("ZEXW.DAT", "ZEPHYR XC9600 XPS", "DCSService", "Bad]Name");
+  Attach();
+  EXPECT_EQ(RegisterFor(kA3Model), 0);
+  EXPECT_FALSE(ze::system::RecordedService(u"Bad]Name").exists);
+  DWORD value = 0;
+  EXPECT_NE(DriverValue(u"Software\\Zepdata\\DCSLoader", kA3Model, &value), ERROR_SUCCESS);
+
+  EXPECT_EQ(RegisterFor(u"Odd=Driver"), 0);  // no storable value name
+  EXPECT_FALSE(ze::system::RecordedService(u"DCSLoader").exists);
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zepdata\\DCSLoader", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+
+  ASSERT_EQ(RegisterFor(u"ZEPHYR XM2400 XPS"), 1);
+  EXPECT_EQ(RegisterFor(u"Odd=Driver"), 0);
+  const ze::system::ServiceRecord r = ze::system::RecordedService(u"DCSLoader");
+  EXPECT_TRUE(r.exists);
+  EXPECT_EQ(r.starts, 1u);
 }
 
 }  // namespace
