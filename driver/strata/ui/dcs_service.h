@@ -2,6 +2,7 @@
 // The density-calibration loader service of the Strata driver's sensor.
 
 #include "platform/base/types.h"
+#include "platform/registry/registry.h"
 #include "platform/spooler/spooler.h"
 
 // The key under HKLM (data-file item 27 replaces it) that lists the drivers
@@ -15,3 +16,6 @@ extern "C" ZE_EXPORT int WINAPI RegisterDcsLoaderService(const PRINTER_INFO_2W* 
 // Removes the driver's value; the key and the service go with the last one.
 // TRUE when nothing had to be deleted or the service was deleted.
 extern "C" ZE_EXPORT BOOL WINAPI UnregisterDcsLoaderService(LPCWSTR driver);
+// TRUE when one of the key's value names is (ignoring case) the driver of a
+// shared local or connected printer.
+extern "C" ZE_EXPORT BOOL WINAPI IsDcsDriverInUse(HKEY key);
