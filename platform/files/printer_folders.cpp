@@ -1,7 +1,9 @@
 #include "platform/files/printer_folders.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -53,6 +55,37 @@ std::string PrinterFolder(std::u16string_view name) {
   }
   std::string folder = FindNoCase(MachineRoot() + "/printers", ze::Utf16ToUtf8(name));
   return IsFolder(folder) ? folder : std::string();
+}
+
+std::vector<std::u16string> PrinterNames() {
+  std::vector<std::u16string> names;
+  auto add = [&](std::u16string name) {
+    for (const auto& n : names)
+      if (ze::EqualsNoCase(n, name)) return;
+    names.push_back(std::move(name));
+  };
+  {
+    Folders& r = Registered();
+    std::lock_guard<std::mutex> lock(r.lock);
+    for (const auto& f : r.folders)
+      if (IsFolder(f.second)) add(f.first);
+  }
+  const std::string root = MachineRoot() + "/printers";
+  if (DIR* dir = ::opendir(root.c_str())) {
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(dir)) {
+      const std::string entry = e->d_name;
+      if (entry != "." && entry != ".." && IsFolder(root + "/" + entry)) found.push_back(entry);
+    }
+    ::closedir(dir);
+    // readdir's order is the file system's; a sorted list keeps answers stable.
+    std::sort(found.begin(), found.end());
+    for (const auto& entry : found) {
+      std::u16string name = ze::Utf8ToUtf16(entry);
+      if (IsSafeFileName(name)) add(std::move(name));
+    }
+  }
+  return names;
 }
 
 }  // namespace ze::files

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ze::files {
 
@@ -14,5 +15,9 @@ namespace ze::files {
 bool RegisterPrinterFolder(std::u16string_view name, const std::string& native_folder);
 // The folder of a printer (registered or under the machine root), or empty.
 std::string PrinterFolder(std::u16string_view name);
+// Every printer of the process: the registered ones whose folder still
+// exists, in the order registered, then those under the machine root; one
+// entry per name (ignoring case).
+std::vector<std::u16string> PrinterNames();
 
 }  // namespace ze::files

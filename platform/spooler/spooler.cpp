@@ -626,3 +626,75 @@ DWORD SetPrinterDataExW(HANDLE printer, LPCWSTR key, LPCWSTR name, DWORD type, L
 DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWORD size) {
   return SetPrinterDataExW(printer, ze::spooler::kDataKey, name, type, data, size);
 }
+
+namespace {
+
+// One printer's level-2 information in its own buffer, or empty.
+std::vector<BYTE> PrinterInfo2(const std::u16string& name) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, nullptr)) return {};
+  std::vector<BYTE> info;
+  DWORD needed = 0;
+  GetPrinterW(h, 2, nullptr, 0, &needed);
+  info.resize(needed);
+  if (needed < sizeof(PRINTER_INFO_2W) || !GetPrinterW(h, 2, info.data(), needed, &needed)) info.clear();
+  ClosePrinter(h);
+  return info;
+}
+
+std::u16string Text(LPCWSTR s) { return s ? std::u16string(s) : std::u16string(); }
+
+}  // namespace
+
+BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                   LPDWORD returned) {
+  if (returned) *returned = 0;
+  if (name && *name) {
+    SetLastError(ERROR_INVALID_NAME);
+    return FALSE;
+  }
+  if (level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  std::vector<std::vector<BYTE>> infos;
+  for (const std::u16string& printer : ze::files::PrinterNames()) {
+    std::vector<BYTE> info = PrinterInfo2(printer);
+    if (info.empty()) continue;
+    const auto* i = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+    const bool connection = i->pServerName && *i->pServerName;
+    if (flags & (connection ? PRINTER_ENUM_CONNECTIONS : PRINTER_ENUM_LOCAL)) infos.push_back(std::move(info));
+  }
+  if (infos.empty()) {
+    if (needed) *needed = 0;
+    return TRUE;
+  }
+  const size_t fixed = infos.size() * sizeof(PRINTER_INFO_2W);
+  const BOOL ok = ze::spooler::Pack(buffer, size, needed, fixed, [&](ze::spooler::Packer& k, bool write) {
+    for (size_t n = 0; n < infos.size(); ++n) {
+      const auto& from = *reinterpret_cast<const PRINTER_INFO_2W*>(infos[n].data());
+      PRINTER_INFO_2W to = from;
+      to.pServerName = k.Add(Text(from.pServerName));
+      to.pPrinterName = k.Add(Text(from.pPrinterName));
+      to.pShareName = k.Add(Text(from.pShareName));
+      to.pPortName = k.Add(Text(from.pPortName));
+      to.pDriverName = k.Add(Text(from.pDriverName));
+      to.pComment = k.Add(Text(from.pComment));
+      to.pLocation = k.Add(Text(from.pLocation));
+      to.pSepFile = k.Add(Text(from.pSepFile));
+      to.pPrintProcessor = k.Add(Text(from.pPrintProcessor));
+      to.pDatatype = k.Add(Text(from.pDatatype));
+      to.pParameters = k.Add(Text(from.pParameters));
+      std::vector<BYTE> devmode;
+      if (from.pDevMode) {
+        const auto* dm = reinterpret_cast<const BYTE*>(from.pDevMode);
+        devmode.assign(dm, dm + ze::spooler::DevmodeSize(from.pDevMode));
+      }
+      to.pDevMode = static_cast<DEVMODEW*>(k.AddBytes(devmode));
+      to.pSecurityDescriptor = nullptr;
+      if (write) std::memcpy(buffer + n * sizeof(PRINTER_INFO_2W), &to, sizeof to);
+    }
+  });
+  if (ok && returned) *returned = static_cast<DWORD>(infos.size());
+  return ok;
+}

@@ -131,6 +131,17 @@ BOOL ClosePrinter(HANDLE printer);
 // buffer after the structure; a DEVMODE the printer does not have is null. A
 // buffer smaller than *needed: FALSE with ERROR_INSUFFICIENT_BUFFER.
 BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+
+#define PRINTER_ENUM_LOCAL 0x00000002u
+#define PRINTER_ENUM_CONNECTIONS 0x00000004u
+// The printers of this machine at level 2 (ERROR_INVALID_LEVEL otherwise):
+// PRINTER_ENUM_LOCAL those without a server name, PRINTER_ENUM_CONNECTIONS
+// those with one; `name` must be null or empty (no remote servers). The
+// structures come first, their strings and DEVMODEs packed after them; a
+// buffer smaller than *needed: FALSE with ERROR_INSUFFICIENT_BUFFER and
+// *returned 0.
+BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                   LPDWORD returned);
 // Levels 2 and 8 store the global default DEVMODE (level 2 only its
 // pDevMode, when not null), level 9 the user's; a null DEVMODE at level 8 or
 // 9 removes it. The DEVMODE's size is its dmSize + dmDriverExtra.

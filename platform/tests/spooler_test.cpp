@@ -285,3 +285,59 @@ TEST(SpoolerDriverFolder, ARegisteredPrinterGetsAMachineRootDriverFolder) {
   ze::files::SetMachineRoot(nullptr);
   ASSERT_EQ(std::system(("chmod -R u+w '" + root + "' && rm -rf '" + root + "'").c_str()), 0);
 }
+
+namespace {
+
+// The printers EnumPrintersW lists for `flags`, by name, with their drivers.
+std::vector<std::pair<std::u16string, std::u16string>> Enumerated(DWORD flags) {
+  DWORD needed = 0, count = 7;
+  EXPECT_FALSE(EnumPrintersW(flags, nullptr, 2, nullptr, 0, &needed, &count));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(count, 0u);
+  std::vector<BYTE> buf(needed);
+  DWORD again = 0;
+  EXPECT_FALSE(EnumPrintersW(flags, nullptr, 2, buf.data(), needed - 1, &again, &count));
+  EXPECT_EQ(again, needed);
+  EXPECT_TRUE(EnumPrintersW(flags, nullptr, 2, buf.data(), needed, &again, &count));
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+  for (DWORD i = 0; i < count; ++i) {
+    // Every string lies inside the caller's buffer.
+    for (LPCWSTR s : {info[i].pPrinterName, info[i].pDriverName}) {
+      EXPECT_GE(reinterpret_cast<const BYTE*>(s), buf.data() + count * sizeof(PRINTER_INFO_2W));
+      EXPECT_LT(reinterpret_cast<const BYTE*>(s), buf.data() + needed);
+    }
+    out.emplace_back(info[i].pPrinterName, info[i].pDriverName);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Local printers and connections (those with a server name) apart or
+// together, each with its level-2 strings; a registered printer whose folder
+// is gone is not listed; other levels and remote servers are refused.
+TEST_F(SpoolerTest, EnumeratesLocalPrintersAndConnections) {
+  ASSERT_TRUE(ze::files::MakeFolders(root_ + "/printers/Desk Mono"));
+  std::ofstream(root_ + "/printers/Desk Mono/printer.ini") << "[Printer]\nDriverName=Mono Driver\nAttributes=8\n";
+  const std::string gone = root_ + "/gone";
+  ASSERT_TRUE(ze::files::MakeFolders(gone));
+  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"Gone Printer", gone));
+  ASSERT_EQ(std::system(("rm -rf '" + gone + "'").c_str()), 0);
+
+  using List = std::vector<std::pair<std::u16string, std::u16string>>;
+  const std::pair<std::u16string, std::u16string> desk{u"Desk Mono", u"Mono Driver"},
+      office{u"Office Colour", u"Colour Page Driver"};
+  EXPECT_EQ(Enumerated(PRINTER_ENUM_LOCAL), List{desk});
+  EXPECT_EQ(Enumerated(PRINTER_ENUM_CONNECTIONS), List{office});
+  EXPECT_EQ(Enumerated(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS), (List{desk, office}));
+
+  DWORD needed = 5, count = 5;
+  EXPECT_TRUE(EnumPrintersW(0, nullptr, 2, nullptr, 0, &needed, &count));
+  EXPECT_EQ(needed, 0u);
+  EXPECT_EQ(count, 0u);
+  EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 1, nullptr, 0, &needed, &count));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  EXPECT_FALSE(EnumPrintersW(PRINTER_ENUM_LOCAL, const_cast<LPWSTR>(u"\\\\print01"), 2, nullptr, 0, &needed, &count));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+}

@@ -7,9 +7,12 @@
 #include "driver/strata/ui/dcs_service.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_items.h"
+#include "platform/base/last_error.h"
 #include "platform/registry/registry.h"
 #include "platform/strings/wide.h"
 
@@ -40,6 +43,36 @@ int WINAPI RegisterDcsLoaderService(const PRINTER_INFO_2W* info) {
                                info->pDriverName);
 }
 
+BOOL WINAPI IsDcsDriverInUse(HKEY key) {
+  if (!key) return FALSE;
+  DWORD needed = 0, count = 0;
+  constexpr DWORD kFlags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
+  if (!EnumPrintersW(kFlags, nullptr, 2, nullptr, 0, &needed, &count) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return FALSE;
+  if (!needed) return FALSE;
+  // The printers may change between the two calls: a list that grew is
+  // asked for again with the new size.
+  std::vector<BYTE> buffer;
+  for (int tries = 0; tries < 3; ++tries) {
+    buffer.resize(needed);
+    if (EnumPrintersW(kFlags, nullptr, 2, buffer.data(), needed, &needed, &count)) break;
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return FALSE;
+    count = 0;
+  }
+  const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  WCHAR name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD chars = 256;
+    const LONG e = RegEnumValueW(key, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
+    if (e == ERROR_NO_MORE_ITEMS) return FALSE;
+    if (e != ERROR_SUCCESS) continue;  // a name too long for any driver
+    for (DWORD p = 0; p < count; ++p)
+      if ((printers[p].Attributes & PRINTER_ATTRIBUTE_SHARED) && printers[p].pDriverName &&
+          ze::EqualsNoCase(std::u16string_view(printers[p].pDriverName), std::u16string_view(name, chars)))
+        return TRUE;
+  }
+}
+
 BOOL WINAPI UnregisterDcsLoaderService(LPCWSTR driver) {
   if (!driver || !*driver) return FALSE;
   const LoaderServiceNames names = NamesOf(driver);
@@ -51,12 +84,13 @@ BOOL WINAPI UnregisterDcsLoaderService(LPCWSTR driver) {
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, names.key.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return TRUE;
   RegDeleteValueW(key, driver);
   // The key names every driver that still uses the service; with none left
-  // the service goes too.
+  // and no shared printer on a driver it names, the service goes too.
   WCHAR name[256];
   DWORD chars = 256;
   const bool empty = RegEnumValueW(key, 0, name, &chars, nullptr, nullptr, nullptr, nullptr) == ERROR_NO_MORE_ITEMS;
+  const bool inUse = IsDcsDriverInUse(key);
   RegCloseKey(key);
-  if (!empty) return TRUE;
+  if (!empty || inUse) return TRUE;
   RegDeleteKeyW(HKEY_LOCAL_MACHINE, names.key.c_str());
   return DeleteService(service.get());
 }

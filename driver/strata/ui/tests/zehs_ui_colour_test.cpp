@@ -15,6 +15,7 @@
 
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "driver/strata/ui/tests/zehs_ui_print_fixture.h"
+#include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 #include "platform/spooler/jobs.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window.h"
@@ -199,5 +200,60 @@ TEST_F(ZehsUiColourTest, DensityQuestionRetriesOrCancelsTheJob) {
     EXPECT_EQ(page > 0, c.prints) << c.flags;
     // The curves go out whatever the answer.
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& e) { return e.code == 11044; }), 1);
+  }
+}
+
+// Colour, mono and cover jobs of two pages printed by gdijob through this
+// module's document events and the graphics module: the colour download
+// of each kind reaches the graphics module, the job parses whole, every
+// plane of every page decodes through jbigkit, and the fills left marks.
+TEST_F(ZehsUiColourTest, JobsThroughGdijobDecodeThroughJbigkit) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_TRUE(bin && *bin);
+  const std::string script = root_ + "/two-pages.txt";
+  std::ofstream(script) << "startdoc kinds\npage\nfill 300 300 1500 900 FF0000\nfill 600 1200 2400 2000 00A0FF\n"
+                           "endpage\npage\nfill 200 200 800 3000 208020\nendpage\nenddoc\n";
+  struct Case {
+    const char* name;
+    LONG colorMode, cover, coverThick;
+    size_t planes;
+    const char* curve;  // the download's kind-specific escape
+  } cases[] = {{"colour", 1, 0, 0, 4, "device 11044 1024 -> 1"},
+               {"mono", 0, 0, 0, 1, "device 11080 256 -> 1"},
+               {"cover", 1, 1, 7, 4, "device 11042 "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> dm = DefaultDevmode();
+    As(dm).colorMode.set(c.colorMode);
+    As(dm).pub.dmColor.set(c.colorMode ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME);
+    As(dm).coverPrint.set(c.cover);
+    As(dm).mediaType.set(0);
+    As(dm).coverPrintThick.set(c.coverThick);
+    const std::string dmFile = root_ + "/" + c.name + ".dm", job = root_ + "/" + c.name + ".str";
+    std::ofstream(dmFile, std::ios::binary).write(reinterpret_cast<const char*>(dm.data()), dm.size());
+    const std::string print = "ZE_MACHINE_ROOT='" + root_ + "/machine' '" + bin + "/gdijob' --printer '" + folder_ +
+                              "' --ui ZEHS_UI --devmode '" + dmFile + "' '" + script + "' -o '" + job + "' > '" +
+                              root_ + "/log.txt' 2>&1";
+    ASSERT_EQ(std::system(print.c_str()), 0) << print;
+    std::ifstream l(root_ + "/log.txt");
+    const std::string log((std::istreambuf_iterator<char>(l)), {});
+    EXPECT_NE(log.find("device 11046 4 -> 1"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.curve), std::string::npos) << log;
+    std::ifstream j(job, std::ios::binary);
+    const strata_test::Bytes bytes((std::istreambuf_iterator<char>(j)), std::istreambuf_iterator<char>());
+    const strata_test::ParsedJob parsed = strata_test::ParseJob(bytes);
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    ASSERT_EQ(parsed.pages.size(), 2u);
+    for (const strata_test::ParsedPage& page : parsed.pages) {
+      EXPECT_EQ(page.planes.size(), c.planes);
+      bool marked = false;
+      for (size_t plane = 0; plane < page.planes.size(); ++plane) {
+        std::string error;
+        const strata_test::Bytes bits = strata_test::DecodePlane(page, plane, &error);
+        EXPECT_FALSE(bits.empty()) << plane << ": " << error;
+        marked |= std::any_of(bits.begin(), bits.end(), [](uint8_t b) { return b != 0; });
+      }
+      EXPECT_TRUE(marked);
+    }
   }
 }

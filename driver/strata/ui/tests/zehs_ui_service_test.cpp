@@ -1,7 +1,11 @@
 // The density-calibration loader service through ZEHS_UI's printer and
 // driver events, on a copy of the sample printer: registered for a shared
-// printer's driver, its program's path quoted, removed with the last driver.
+// printer's driver, its program's path quoted, removed with the last driver;
+// a driver counts as in use while a shared printer runs on it.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,4 +81,48 @@ TEST_F(ZehsUiServiceTest, LastDeletedDriverRemovesTheService) {
   EXPECT_NE(DriverValue(u"Other Driver", &value), ERROR_SUCCESS);
   // Nothing left to delete: still TRUE.
   EXPECT_TRUE(DriverDeleted(kModel));
+}
+
+// Two printers on two drivers of the family: the key's driver names count
+// as in use only for a printer that is shared, matched ignoring case.
+TEST_F(ZehsUiServiceTest, DriverInUseOnlyForASharedPrinter) {
+  const std::string second = root_ + "/machine/printers/strata-second";
+  std::filesystem::create_directories(second);
+  auto printSecond = [&](DWORD attributes) {
+    std::ofstream(second + "/printer.ini", std::ios::trunc)
+        << "[Printer]\nDriverName=Coraltype S7300 Strata\nAttributes=" << attributes << "\n";
+  };
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Zepdata\\DCSLoader", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD one = 1;
+  using InUse = BOOL(WINAPI*)(HKEY);
+  const InUse inUse = Entry<InUse>("IsDcsDriverInUse");
+  struct Case {
+    bool firstShared;
+    DWORD secondAttributes;
+    std::vector<const char16_t*> values;
+    BOOL expected;
+  } cases[] = {
+      {false, 0, {}, FALSE},
+      {false, 0, {kModel, u"CORALTYPE S7300 STRATA"}, FALSE},
+      {false, PRINTER_ATTRIBUTE_SHARED, {u"coraltype s7300 strata"}, TRUE},
+      {false, PRINTER_ATTRIBUTE_SHARED, {kModel}, FALSE},
+      {true, 0, {u"CORALTYPE S7300 STRATA", kModel}, TRUE},
+      {true, PRINTER_ATTRIBUTE_NETWORK, {u"Unrelated Driver"}, FALSE},
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const Case& c = cases[n];
+    if (c.firstShared && n && !cases[n - 1].firstShared) Share();
+    printSecond(c.secondAttributes);
+    for (const char16_t* name : {kModel, u"CORALTYPE S7300 STRATA", u"coraltype s7300 strata", u"Unrelated Driver"})
+      RegDeleteValueW(key, name);
+    for (const char16_t* name : c.values)
+      ASSERT_EQ(RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one),
+                ERROR_SUCCESS);
+    EXPECT_EQ(inUse(key), c.expected) << "case " << n;
+  }
+  EXPECT_FALSE(inUse(nullptr));
+  RegCloseKey(key);
 }
