@@ -280,6 +280,16 @@ HRESULT TicketWriteOutputColor(const VocabDoc& v, const OutputColorNames& names,
   return hr;
 }
 
+HRESULT TicketWriteJobSettings(const VocabDoc& v, const JobSettingNames& names, const JobSettings& s) {
+  HRESULT hr = TicketWriteRowOption(v, names.collate, names.collateRows[s.collated ? 1 : 0]);
+  if (SUCCEEDED(hr))
+    hr = TicketWriteIntegerParameter(v, names.copies, s.copies >= 1 && s.copies <= 999 ? s.copies : 1);
+  if (SUCCEEDED(hr)) hr = TicketWriteRowOption(v, names.orientation, names.orientationRows[s.landscape ? 1 : 0]);
+  if (SUCCEEDED(hr)) hr = TicketWriteIntegerParameter(v, names.scale, s.scale >= 25 && s.scale <= 400 ? s.scale : 100);
+  if (SUCCEEDED(hr)) hr = TicketWriteOutputColor(v, names.colour, s.gray);
+  return hr;
+}
+
 HRESULT NewCapabilitiesDocument(IXMLDOMDocument2** out) {
   *out = nullptr;
   ZeRegisterXmlClasses();

@@ -121,6 +121,26 @@ struct OutputColorNames {
   const SchemaNameRecord& driverBits;
 };
 HRESULT TicketWriteOutputColor(const VocabDoc& v, const OutputColorNames& names, bool gray);
+// The settings every driver's ticket ends with, in this order: collate,
+// copies (1 to 999, else 1), orientation, scale (25 to 400, else 100) and
+// the output colour.
+struct JobSettingNames {
+  const SchemaNameRecord& collate;
+  const SchemaNameRecord* collateRows;  // Uncollated, Collated
+  const SchemaNameRecord& copies;
+  const SchemaNameRecord& orientation;
+  const SchemaNameRecord* orientationRows;  // Portrait, Landscape
+  const SchemaNameRecord& scale;
+  const OutputColorNames& colour;
+};
+struct JobSettings {
+  bool collated;
+  LONG copies;
+  bool landscape;
+  LONG scale;
+  bool gray;
+};
+HRESULT TicketWriteJobSettings(const VocabDoc& v, const JobSettingNames& names, const JobSettings& s);
 
 // Building a capabilities document: a new DOM document holding the empty
 // psf:PrintCapabilities with the prefixes psf, xsi, xsd, ns0000 (the

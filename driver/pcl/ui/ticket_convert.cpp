@@ -144,19 +144,12 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
   hr = TicketWriteResolution(v, {kResolutionFeature, kResolutionXProperty, kResolutionYProperty, kLevelProperty},
                              SchemaName(kNsPrivate), kResolutionOptions[ResolutionRowOf(p->model, d)]);
   if (FAILED(hr)) return hr;
-  // Collate, copies, orientation, scale.
-  hr = TicketWriteRowOption(v, kCollateFeature, kCollateRows[d.driverCollate.get() == 1 ? 1 : 0]);
-  if (FAILED(hr)) return hr;
-  const SHORT copies = pub.dmCopies.get();
-  hr = TicketWriteIntegerParameter(v, kCopiesParameter, copies >= 1 && copies <= 999 ? copies : 1);
-  if (FAILED(hr)) return hr;
-  hr = TicketWriteRowOption(v, kOrientationFeature, kOrientationRows[pub.dmOrientation.get() == 2 ? 1 : 0]);
-  if (FAILED(hr)) return hr;
-  const SHORT scale = pub.dmScale.get();
-  hr = TicketWriteIntegerParameter(v, kScaleParameter, scale >= 25 && scale <= 400 ? scale : 100);
-  if (FAILED(hr)) return hr;
-  hr = TicketWriteOutputColor(v, {kOutputColorFeature, kOutputColorRows, kDeviceBppProperty, kDriverBppProperty},
-                              pub.dmColor.get() == 1);
+  hr = TicketWriteJobSettings(
+      v,
+      {kCollateFeature, kCollateRows, kCopiesParameter, kOrientationFeature, kOrientationRows, kScaleParameter,
+       {kOutputColorFeature, kOutputColorRows, kDeviceBppProperty, kDriverBppProperty}},
+      {d.driverCollate.get() == 1, pub.dmCopies.get(), pub.dmOrientation.get() == 2, pub.dmScale.get(),
+       pub.dmColor.get() == 1});
   return FAILED(hr) ? hr : 1;
 }
 

@@ -122,17 +122,12 @@ HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* i
   hr = TicketWriteResolution(v, kResolutionNames, priv,
                              kStrataResolutionOptions[ResolutionRowOf(p->model, pub.dmPrintQuality.get())]);
   if (FAILED(hr)) return hr;
-  hr = TicketWriteRowOption(v, kStrataCollateFeature, kStrataCollateRows[d.collate.get() == 1 ? 1 : 0]);
-  if (FAILED(hr)) return hr;
-  const SHORT copies = pub.dmCopies.get();
-  hr = TicketWriteIntegerParameter(v, kStrataCopiesParameter, copies >= 1 && copies <= 999 ? copies : 1);
-  if (FAILED(hr)) return hr;
-  hr = TicketWriteRowOption(v, kStrataOrientationFeature, kStrataOrientationRows[pub.dmOrientation.get() == 2 ? 1 : 0]);
-  if (FAILED(hr)) return hr;
-  const SHORT scale = pub.dmScale.get();
-  hr = TicketWriteIntegerParameter(v, kStrataScaleParameter, scale >= 25 && scale <= 400 ? scale : 100);
-  if (FAILED(hr)) return hr;
-  hr = TicketWriteOutputColor(v, kOutputColorNames, pub.dmColor.get() == 1);
+  hr = TicketWriteJobSettings(v,
+                              {kStrataCollateFeature, kStrataCollateRows, kStrataCopiesParameter,
+                               kStrataOrientationFeature, kStrataOrientationRows, kStrataScaleParameter,
+                               kOutputColorNames},
+                              {d.collate.get() == 1, pub.dmCopies.get(), pub.dmOrientation.get() == 2,
+                               pub.dmScale.get(), pub.dmColor.get() == 1});
   return FAILED(hr) ? hr : 1;
 }
 
