@@ -91,13 +91,12 @@ class PrinterDc final : public ze::KernelObject {
     ze::gdi::SetEngineDevicePdev(engine, d.pdev);
     complete(d.pdev, engine);
     d.surface = surface(d.pdev);
-    if (!d.surface) {
-      Disable(d);
-      return false;
+    if (d.surface && (d.so = EngLockSurface(d.surface))) {
+      d.so->dhpdev = d.pdev;
+      return true;
     }
-    d.so = EngLockSurface(d.surface);
-    if (d.so) d.so->dhpdev = d.pdev;
-    return d.so != nullptr;
+    Disable(d);
+    return false;
   }
 
   void Disable(Device& d) {
@@ -164,16 +163,29 @@ HDC Create(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) {
   if (dc->Event(DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof chosen, &chosen, false) == DOCUMENTEVENT_FAILURE)
     return nullptr;
   dc->TakeDevmode(chosen ? chosen : devmode);
+  DEVMODEW* post = chosen;
   std::u16string path = DriverFile(dc->printer, true);
   if (!path.empty() && (dc->graphics = LoadLibraryW(path.c_str()))) {
     auto enable = reinterpret_cast<PFN_EnableDriver>(GetProcAddress(dc->graphics, "DrvEnableDriver"));
-    dc->disableDriver = reinterpret_cast<PFN_DisableDriver>(GetProcAddress(dc->graphics, "DrvDisableDriver"));
-    if (!enable || !dc->disableDriver || !enable(0x20000, sizeof dc->driver, &dc->driver)) dc->disableDriver = nullptr;
-    if (dc->disableDriver && (dc->engine = ze::gdi::CreateEngineDevice(&dc->driver))) dc->Enable(dc->device);
+    auto disable = reinterpret_cast<PFN_DisableDriver>(GetProcAddress(dc->graphics, "DrvDisableDriver"));
+    // A module with the engine's entries that refuses its driver, PDEV or
+    // surface makes no DC: a DC without its device would take a document
+    // and spool nothing. The module's own last error, if it set one, stays.
+    if (enable && disable) {
+      SetLastError(ERROR_SUCCESS);
+      if (enable(0x20000, sizeof dc->driver, &dc->driver)) dc->disableDriver = disable;
+      if (!dc->disableDriver || !(dc->engine = ze::gdi::CreateEngineDevice(&dc->driver)) || !dc->Enable(dc->device)) {
+        const DWORD error = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_INVALID_PARAMETER);
+        // The module's PRE had no DC: its POST has none either.
+        dc->Event(DOCUMENTEVENT_CREATEDCPOST, sizeof post, &post, 0, nullptr, false);
+        dc.reset();  // the engine device, the driver and both modules go
+        SetLastError(error);
+        return nullptr;
+      }
+    }
   }
   HDC handle = reinterpret_cast<HDC>(ze::AddHandle(dc));
   dc->self = handle;
-  DEVMODEW* post = chosen;
   dc->Event(DOCUMENTEVENT_CREATEDCPOST, sizeof post, &post, 0, nullptr);
   return handle;
 }

@@ -6,8 +6,11 @@
 // order, and drive the printer's graphics module (its DriverPath) through
 // the engine's entries: DrvEnablePDEV from the DC's DEVMODE, the document
 // and page calls, DrvResetPDEV, DrvEscape for ExtEscape. Without a graphics
-// module that enables, the DC still runs the events and records what
-// reaches the device.
+// module (none named or found, or one without the engine's entries, as an
+// XPS driver's filter), the DC still runs the events and records what
+// reaches the device. A graphics module that refuses its driver, PDEV or
+// surface makes no DC: null, with the module's last error (else
+// ERROR_INVALID_PARAMETER), after CREATEDCPOST without a DC.
 //
 // Order: CreateDCW: CREATEDCPRE, the device, CREATEDCPOST. ResetDCW:
 // RESETDCPRE, a new device taking over (DrvResetPDEV), RESETDCPOST.

@@ -840,7 +840,7 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
   HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr,
                      devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
   if (!dc) {
-    std::fprintf(stderr, "gdijob: CreateDC failed\n");
+    std::fprintf(stderr, "gdijob: CreateDC failed (error %lu)\n", static_cast<unsigned long>(GetLastError()));
     return 0;
   }
   auto report = [] {

@@ -94,6 +94,17 @@ test "$(grep -ac '@PJL ENTER LANGUAGE=PCL' "$work/ui.pcl")" = 1
 test "$(tr -cd '\f' < "$work/ui.pcl" | wc -c)" = 1
 test ! -e "$work/ui.pcl.part"
 if "$gdijob" --printer "$raster" --ui ZEHS_UI "$work/ui.txt" -o "$work/ui.pcl" 2>/dev/null; then exit 1; fi
+# A graphics module that refuses its PDEV or surface gives the application
+# no DC: gdijob fails and no job is left (the platform tests' device).
+refusing=$work/printer-refusing
+cp -r "$raster" "$refusing"
+sed -i 's/^DriverPath=.*/DriverPath=ZePfDevice.DLL/' "$refusing/printer.ini"
+for part in pdev surface; do
+  if ZE_PF_DEVICE_REFUSES=$part "$gdijob" --printer "$refusing" --ui ZEBJ_UI "$work/ui.txt" -o "$work/refused.pcl" \
+      > "$work/refused.log" 2>&1; then cat "$work/refused.log"; exit 1; fi
+  grep -q 'CreateDC failed (error [1-9]' "$work/refused.log" || { cat "$work/refused.log"; exit 1; }
+  test ! -e "$work/refused.pcl" && test ! -e "$work/refused.pcl.part"
+done
 # The sample document through the application DC: its fills reach ZEBJ_UM
 # as the DC's drawing (vector rectangles, each in its colour; the rule below
 # the printable area is clipped away) and each page is also drawn as PNG.
