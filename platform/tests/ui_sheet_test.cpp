@@ -30,6 +30,11 @@ std::vector<BYTE> PageTemplate(DWORD first_id) {
 std::vector<std::string> g_log;
 // The page that refuses to be left, or 0.
 LONG_PTR g_refusing = 0;
+// The page that answers PSN_APPLY with g_apply_answer, or 0.
+LONG_PTR g_invalid = 0, g_apply_answer = PSNRET_NOERROR;
+// The page that handles PSN_APPLY without setting an answer, and whose
+// combo selection left a non-zero one, or 0.
+LONG_PTR g_silent = 0;
 
 INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -43,6 +48,7 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
       if (HIWORD(wparam) == CBN_SELCHANGE) {
         g_log.push_back("select " + std::to_string(SendMessageW(reinterpret_cast<HWND>(lparam), CB_GETCURSEL, 0, 0)));
         SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+        if (GetWindowLongPtrW(page, DWLP_USER) == g_silent) SetWindowLongPtrW(page, DWLP_MSGRESULT, 1);
       }
       return TRUE;
     case WM_NOTIFY: {
@@ -53,7 +59,11 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam)
                                                   : "other";
       const LONG_PTR number = GetWindowLongPtrW(page, DWLP_USER);
       g_log.push_back(std::string(what) + " " + std::to_string(number));
-      SetWindowLongPtrW(page, DWLP_MSGRESULT, n->code == PSN_KILLACTIVE && number == g_refusing);
+      if (n->code == PSN_APPLY && number == g_silent) return TRUE;
+      const LONG_PTR answer = n->code == PSN_KILLACTIVE ? number == g_refusing
+                              : n->code == PSN_APPLY    ? (number == g_invalid ? g_apply_answer : PSNRET_NOERROR)
+                                                        : 0;
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, answer);
       return TRUE;
     }
   }
@@ -163,7 +173,7 @@ TEST(PropertySheetHost, TurningPagesLeavesThePageInFront) {
     std::vector<std::string> log;
   } cases[] = {
       {0, true, {"active 1", "leave 1", "active 2", "leave 2", "apply 1", "apply 2"}},
-      {1, false, {"active 1", "leave 1", "leave 1", "apply 1", "apply 2"}},
+      {1, false, {"active 1", "leave 1", "leave 1", "reset 1", "reset 2"}},
   };
   for (const Case& c : cases) {
     g_log.clear();
@@ -181,6 +191,64 @@ TEST(PropertySheetHost, TurningPagesLeavesThePageInFront) {
     EXPECT_EQ(pages, c.log) << c.refusing;
   }
   g_refusing = 0;
+}
+
+// OK that a page refuses keeps the sheet open: the page in front refusing
+// to be left stops it before any PSN_APPLY; a PSN_APPLY answered
+// PSNRET_INVALID stops it at that page, which comes to the front
+// (PSNRET_INVALID_NOCHANGEPAGE: the page in front stays). The pages after
+// it get no PSN_APPLY, and the script being done, the sheet is cancelled.
+TEST(PropertySheetHost, OkThatAPageRefusesAppliesNothingMore) {
+  struct Case {
+    const char* name;
+    size_t front;  // the page the script turns to
+    LONG_PTR refusing, invalid, answer, silent;
+    bool accepted;
+    size_t active;  // in front at the end
+    std::vector<std::string> log;
+  } cases[] = {
+      {"the page in front refuses to be left", 0, 1, 0, 0, 0, false, 0,
+       {"active 1", "leave 1", "reset 1", "reset 2", "SET_RESULT 0"}},
+      {"the second page in front refuses", 1, 2, 0, 0, 0, false, 1,
+       {"active 1", "leave 1", "active 2", "leave 2", "reset 1", "reset 2", "SET_RESULT 0"}},
+      {"an invalid first page comes to the front", 1, 0, 1, PSNRET_INVALID, 0, false, 0,
+       {"active 1", "leave 1", "active 2", "leave 2", "apply 1", "leave 2", "active 1", "reset 1", "reset 2",
+        "SET_RESULT 0"}},
+      {"invalid without a change of page", 0, 0, 2, PSNRET_INVALID_NOCHANGEPAGE, 0, false, 0,
+       {"active 1", "leave 1", "apply 1", "apply 2", "reset 1", "reset 2", "SET_RESULT 0"}},
+      {"a page that applies without an answer", 0, 0, 0, 0, 2, true, 0,
+       {"active 1", "leave 1", "apply 1", "apply 2", "SET_RESULT 1"}},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    g_refusing = c.refusing;
+    g_invalid = c.invalid;
+    g_apply_answer = c.answer;
+    g_silent = c.silent;
+    ze::ui::SheetOutcome out = ze::ui::RunPropertySheetUI(SheetFunction, 1, [&](ze::ui::OpenSheet& s) {
+      if (c.silent) {
+        HWND page = s.PageWith(200);
+        SendDlgItemMessageW(page, 200, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"a"));
+        ze::ui::ChooseComboItem(page, 200, 0);
+      }
+      if (c.front) {
+        EXPECT_TRUE(ze::ui::ActivatePage(s, c.front));
+      }
+      return true;
+    });
+    std::vector<std::string> seen;
+    for (const std::string& line : g_log)
+      if (line.rfind("init", 0) && line.rfind("release", 0) && line.rfind("select", 0) && line != "INIT" &&
+          line != "DESTROY")
+        seen.push_back(line);
+    EXPECT_EQ(seen, c.log) << c.name;
+    EXPECT_EQ(out.accepted, c.accepted) << c.name;
+    EXPECT_EQ(out.ok_refused, !c.accepted) << c.name;
+    EXPECT_EQ(out.active, c.active) << c.name;
+    EXPECT_EQ(out.info_result, c.accepted ? 1u : 0u) << c.name;
+  }
+  g_refusing = g_invalid = g_silent = 0;
+  g_apply_answer = PSNRET_NOERROR;
 }
 
 INT_PTR CALLBACK EditProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {

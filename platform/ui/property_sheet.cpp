@@ -57,9 +57,13 @@ INT_PTR CALLBACK FrameProcedure(HWND frame, UINT message, WPARAM, LPARAM) {
   return FALSE;
 }
 
-// The page's answer: for PSN_KILLACTIVE, non-zero when it refuses to be left.
+// The page's answer (its DWLP_MSGRESULT): for PSN_KILLACTIVE, non-zero when
+// it refuses to be left; for PSN_APPLY, a PSNRET_ code. A page that handles
+// the notification without setting an answer answers 0, not the answer it
+// left for an earlier message.
 LRESULT Notify(HWND page, HWND frame, UINT code) {
   NMHDR header{frame, 0, code};
+  SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
   return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
 }
 
@@ -83,6 +87,22 @@ bool ActivatePage(OpenSheet& sheet, size_t index) {
   HWND page = sheet.pages[index].window;
   SendMessageW(page, WM_CHILDACTIVATE, 0, 0);
   Notify(page, sheet.frame, PSN_SETACTIVE);
+  return true;
+}
+
+bool PressOk(OpenSheet& sheet) {
+  if (sheet.active >= sheet.pages.size()) return false;
+  // The page in front checks its fields first; refusing, it keeps the sheet
+  // open in front and no page applies anything.
+  if (Notify(sheet.pages[sheet.active].window, sheet.frame, PSN_KILLACTIVE) != 0) return false;
+  for (size_t i = 0; i < sheet.pages.size(); ++i) {
+    const LRESULT answer = Notify(sheet.pages[i].window, sheet.frame, PSN_APPLY);
+    if (answer == PSNRET_INVALID_NOCHANGEPAGE) return false;
+    if (answer != PSNRET_NOERROR) {
+      if (i != sheet.active) ActivatePage(sheet, i);
+      return false;
+    }
+  }
   return true;
 }
 
@@ -145,14 +165,16 @@ SheetOutcome RunPropertySheetUI(PFNPROPSHEETUI entry, LPARAM lparam, const std::
     ActivatePage(open, 0);  // told it is visible, then activated
     out.accepted = script(open);
     open.changed = frame->words[DWLP_USER / 8] != 0;
-    if (out.accepted) {
-      // OK leaves the page in front; the others were left when the user
-      // turned away from them.
-      Notify(open.pages[open.active].window, open.frame, PSN_KILLACTIVE);
-      for (const SheetPage& p : open.pages) Notify(p.window, open.frame, PSN_APPLY);
-    } else {
-      for (const SheetPage& p : open.pages) Notify(p.window, open.frame, PSN_RESET);
+    // OK leaves the page in front (the others were left when the user
+    // turned away from them). Refused, the sheet stays open; the script has
+    // nothing more to do there, so the user closes it with Cancel.
+    if (out.accepted && !PressOk(open)) {
+      out.accepted = false;
+      out.ok_refused = true;
     }
+    if (!out.accepted)
+      for (const SheetPage& p : open.pages) Notify(p.window, open.frame, PSN_RESET);
+    out.active = open.active;
   }
 
   SETRESULT_INFO result{sizeof(SETRESULT_INFO), 0, sheet, out.accepted ? CPSUI_OK : CPSUI_CANCEL};

@@ -6,9 +6,10 @@
 // INIT, GET_INFO_HEADER, every added page created and sent WM_INITDIALOG
 // with its PROPSHEETPAGEW copy, the first page activated (WM_CHILDACTIVATE,
 // then PSN_SETACTIVE); then a script
-// acts on the open pages as a user would and answers OK or Cancel; the
-// pages get PSN_APPLY (or PSN_RESET); SET_RESULT; the pages are destroyed
-// and their release callbacks run; DESTROY.
+// acts on the open pages as a user would and answers OK or Cancel; OK as
+// PressOk plays it (the pages get PSN_APPLY), Cancel or an OK refused the
+// pages get PSN_RESET; SET_RESULT; the pages are destroyed and their
+// release callbacks run; DESTROY.
 
 #include <functional>
 #include <string>
@@ -68,6 +69,7 @@ struct NMHDR {
 #define PSN_HELP (PSN_FIRST - 5u)
 #define PSNRET_NOERROR 0
 #define PSNRET_INVALID 1
+#define PSNRET_INVALID_NOCHANGEPAGE 2
 // Page to sheet: the page has changes (wParam the page window).
 #define PSM_CHANGED (WM_USER + 104u)
 #define PSM_UNCHANGED (WM_USER + 109u)
@@ -155,7 +157,9 @@ struct OpenSheet {
 struct SheetOutcome {
   LONG init;              // the sheet function's answer to INIT
   bool shown;             // pages were made and the script ran
-  bool accepted;          // the script's answer
+  bool accepted;          // the script answered OK and the pages took it
+  bool ok_refused;        // the script answered OK and a page refused it
+  size_t active;          // the page in front when the sheet closed
   size_t pages;           // pages created
   std::vector<std::u16string> titles;
   std::u16string title;   // of the info header
@@ -172,6 +176,13 @@ struct SheetOutcome {
 // front refuses to be left (it stays in front). OK leaves the page in front
 // the same way.
 bool ActivatePage(OpenSheet& sheet, size_t index);
+// The user presses OK: PSN_KILLACTIVE to the page in front, then PSN_APPLY
+// to every page in order. False, with the sheet still open, when the page in
+// front refuses to be left (it stays in front, no page gets PSN_APPLY) or a
+// page answers PSN_APPLY with PSNRET_INVALID (that page comes to the front)
+// or PSNRET_INVALID_NOCHANGEPAGE (the page in front stays); the pages after
+// it get no PSN_APPLY.
+bool PressOk(OpenSheet& sheet);
 // Plays the host for the sheet function `entry` with `lparam` (its
 // lParamInit). `script` acts on the open sheet and answers true for OK,
 // false for Cancel.

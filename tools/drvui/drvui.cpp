@@ -91,7 +91,8 @@ void Usage(FILE* to) {
                "        option duplex|storage|finisher   toggle an installed option (--device)\n"
                "        dialog TEMPLATE STEP; STEP...    the next dialog of that template: steps\n"
                "                                         type ID TEXT, press ID, select ID INDEX\n"
-               "        accept | cancel                  end the sheet (default: accept)\n"
+               "        accept | cancel                  end the sheet (default: accept); an OK\n"
+               "                                         that a page refuses fails (status 1)\n"
                "      Message boxes shown and dialogs no line answered are reported. --png writes\n"
                "      each open page with its previews and pictures as DIR/pageN.png; with\n"
                "      --palette on a 256-colour palette display, each page first asked to\n"
@@ -694,6 +695,7 @@ int Sheet(const Args& a) {
   for (const ze::ui::MessageBoxShown& b : boxes)
     std::printf("message box \"%s\": \"%s\"\n", ze::Utf16ToUtf8(b.caption).c_str(), ze::Utf16ToUtf8(b.text).c_str());
   for (UINT id : ze::ui::TakeUnscriptedDialogs()) std::printf("unscripted dialog %u (cancelled)\n", id);
+  drvui::FailOnRefusedOk(o);
 
   const auto after = ReadPrinterData(printer);
   for (size_t i = 0; i < after.size(); ++i)

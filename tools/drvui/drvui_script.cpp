@@ -204,4 +204,9 @@ bool PlaySheetScript(ze::ui::OpenSheet& s, const std::vector<Action>& actions, s
   return true;
 }
 
+void FailOnRefusedOk(const ze::ui::SheetOutcome& outcome) {
+  if (outcome.ok_refused)
+    Fail(1, "accept: page " + std::to_string(outcome.active) + " refused it and kept the sheet open (then cancelled)");
+}
+
 }  // namespace drvui

@@ -23,5 +23,8 @@ std::vector<Action> ReadSheetScript(const std::string& path);
 bool PlaySheetScript(ze::ui::OpenSheet& sheet, const std::vector<Action>& actions, std::string& error);
 // The steps of "dialog" lines that could not be done inside their dialogs.
 std::vector<std::string>& DialogErrors();
+// A sheet whose OK a page refused was closed with Cancel: that fails with
+// status 1, naming the page that kept the sheet open.
+void FailOnRefusedOk(const ze::ui::SheetOutcome& outcome);
 
 }  // namespace drvui

@@ -256,6 +256,7 @@ int Sheet(drvui::Printer& printer, bool device, const std::string& script, const
   for (const ze::ui::MessageBoxShown& b : boxes)
     std::printf("message box \"%s\": \"%s\"\n", ze::Utf16ToUtf8(b.caption).c_str(), ze::Utf16ToUtf8(b.text).c_str());
   for (UINT id : ze::ui::TakeUnscriptedDialogs()) std::printf("unscripted dialog %u (cancelled)\n", id);
+  drvui::FailOnRefusedOk(o);
   for (const ze::spooler::SpoolerCall& c : ze::spooler::TakeSpoolerCalls())
     if (c.kind == ze::spooler::SpoolerCall::kSetPrinter)
       std::printf("SetPrinter level %lu value %lu\n", static_cast<unsigned long>(c.level),
