@@ -222,12 +222,20 @@ void CheckOnly(HWND page, const int* ids, size_t n, int wanted) {
   for (size_t i = 0; i < n; ++i) CheckDlgButton(page, ids[i], ids[i] == wanted ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void SelectQualityRadio(HWND page, UiState* s, SHORT quality) {
-  const int r = RadioOf(s, quality);
-  if (FourRadios(s)) CheckOnly(page, kFourSet, 4, r);
-  else CheckOnly(page, kThreeSet, 3, r);
-  SendDlgItemMessageW(page, kPicture, kSetBitmap, static_cast<WPARAM>(19 - quality), 0);
+// The quality picture shows the dialog module's bitmap of a radio: 23 for
+// the best quality (211, 215) down to 20 (218).
+void ShowQualityPicture(HWND page, UiState* s, int radio) {
+  const int bitmap = 23 - (radio >= kFourSet[0] ? radio - kFourSet[0] : radio - kThreeSet[0]);
+  SendDlgItemMessageW(page, kPicture, kSetBitmap, reinterpret_cast<WPARAM>(s->dialogs), bitmap);
 }
+
+void CheckQualityRadio(HWND page, UiState* s, int radio) {
+  if (FourRadios(s)) CheckOnly(page, kFourSet, 4, radio);
+  else CheckOnly(page, kThreeSet, 3, radio);
+  ShowQualityPicture(page, s, radio);
+}
+
+void SelectQualityRadio(HWND page, UiState* s, SHORT quality) { CheckQualityRadio(page, s, RadioOf(s, quality)); }
 
 void EnableCopies(HWND page, UiState* s, bool on) {
   for (int id : kCopiesGroup) Enable(page, id, on && s->mayChange);
@@ -418,8 +426,7 @@ void InitJobOptionPage(HWND page, UiState* s) {
   const SHORT index = dm.uiQuality.get();
   const int radio = FourRadios(s) ? (index == -4 ? 215 : index == -2 ? 217 : index == -1 ? 218 : 216)
                                   : (index == -4 ? 211 : index == -2 ? 213 : 212);
-  if (FourRadios(s)) CheckOnly(page, kFourSet, 4, radio);
-  else CheckOnly(page, kThreeSet, 3, radio);
+  CheckQualityRadio(page, s, radio);
   ShowJobType(page, s);
   SendDlgItemMessageW(page, kJobCopies, EM_LIMITTEXT, 4, 0);
   SetDlgItemInt(page, kJobCopies, static_cast<UINT>(dm.pub.dmCopies.get()), FALSE);
@@ -600,6 +607,7 @@ void QualityChosen(HWND page, UiState* s, int id) {
   if (GetDefaultResolution(&s->caps) < 0) dm.pub.dmPrintQuality.set(quality);
   else dm.pub.dmPrintQuality.set(ResolveResolution(&s->caps, &moved));
   dm.uiQuality.set(moved);
+  ShowQualityPicture(page, s, id);
   if (dm.tonerSaveItem.get() >= 0) {
     bool putBack = false, kept = false;
     if (g_oneShot) {

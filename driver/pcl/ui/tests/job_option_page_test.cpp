@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/common/controls/bitmap_control.h"
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
 #include "driver/common/dialogs/watermark_dialog.h"
@@ -173,6 +174,31 @@ TEST_F(JobOptionPageTest, WithoutPermissionNothingCanBeChanged) {
   NMHDR n{page_, 0, PSN_SETACTIVE};  // shown again: still disabled
   SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, kJobCopies)));
+}
+
+// The quality picture shows the dialog module's bitmap of the checked
+// radio, from the opening on and after each click: 23 for the best quality
+// down to 20.
+TEST_F(JobOptionPageTest, TheQualityPictureFollowsTheCheckedRadio) {
+  ASSERT_TRUE(RegisterPreviewControlClasses(nullptr, state_.dialogs));
+  dm_->tonerSaveItem.set(-1);  // no resolution conflict to ask about
+  auto shown = [&] {
+    BitmapCtlContent c{};
+    EXPECT_TRUE(ReadBitmapCtl(GetDlgItem(page_, 210), &c));
+    EXPECT_EQ(c.module, state_.dialogs);
+    return c.pictureId;
+  };
+  for (SHORT index : {-4, -3, -2}) {
+    dm_->uiQuality.set(index);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(shown(), 19 - index) << index;
+  }
+  const std::vector<int> radios = IsWindowVisible(GetDlgItem(page_, 215)) ? std::vector<int>{215, 216, 217, 218}
+                                                                            : std::vector<int>{211, 212, 213};
+  for (size_t k = radios.size(); k-- > 0;) {
+    ze::ui::PressButton(page_, radios[k]);
+    EXPECT_EQ(shown(), 23 - static_cast<int>(k)) << radios[k];
+  }
 }
 
 TEST_F(JobOptionPageTest, CopiesOutsideTheRangeKeepThePageAndNameTheLimits) {
