@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/common/printschema/schema_doc.h"
+#include "driver/common/printschema/tests/ticket_fixture.h"
 #include "driver/core/devmode.h"
 #include "platform/com/com.h"
 #include "platform/files/paths.h"
@@ -24,65 +25,17 @@ namespace {
 using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, LPVOID*);
 using CanUnloadFn = HRESULT(WINAPI*)();
 
-const std::string kPsf = ze::Utf16ToUtf8(printschema::kFrameworkNs);
-const std::string kPsk = ze::Utf16ToUtf8(printschema::kKeywordsNs);
-const std::string kPriv = ze::Utf16ToUtf8(printschema::kPrivateNs);
-
-std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
-
-ComPtr<IXMLDOMDocument2> NewDoc() {
-  ComPtr<IXMLDOMDocument2> doc;
-  EXPECT_EQ(ZeCreateDomDocument(IXMLDOMDocument2::iid, reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf())), S_OK);
-  return doc;
-}
-
-ComPtr<IXMLDOMDocument2> Parse(const std::string& xml) {
-  ComPtr<IXMLDOMDocument2> doc = NewDoc();
-  const std::u16string w = ze::Utf8ToUtf16(xml);
-  ZeBstr text(w.c_str());
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  doc->loadXML(text.Get(), &ok);
-  EXPECT_EQ(ok, VARIANT_TRUE) << xml;
-  return doc;
-}
-
-// A ticket in the prefixes another writer would choose ("k" for keywords,
-// "dev" for the private namespace).
-std::string Ticket(const std::string& body) {
-  return "<f:PrintTicket xmlns:f=\"" + kPsf + "\" xmlns:k=\"" + kPsk + "\" xmlns:dev=\"" + kPriv +
-         "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:s=\"http://www.w3.org/2001/XMLSchema\" "
-         "version=\"1\">" + body + "</f:PrintTicket>";
-}
-std::string Feature(const std::string& name, const std::string& option, const std::string& inner = "") {
-  return "<f:Feature name=\"" + name + "\"><f:Option name=\"" + option + "\">" + inner + "</f:Option></f:Feature>";
-}
-std::string Scored(const std::string& name, const std::string& value) {
-  return "<f:ScoredProperty name=\"" + name + "\"><f:Value i:type=\"s:integer\">" + value + "</f:Value></f:ScoredProperty>";
-}
-std::string Init(const std::string& name, const std::string& value, const std::string& type = "s:integer") {
-  return "<f:ParameterInit name=\"" + name + "\"><f:Value i:type=\"" + type + "\">" + value + "</f:Value></f:ParameterInit>";
-}
-
-std::string Text(IXMLDOMDocument2* doc, const std::string& xpath) {
-  VARIANT ns;
-  VariantInit(&ns);
-  ns.vt = VT_BSTR;
-  const std::u16string n = ze::Utf8ToUtf16("xmlns:psf='" + kPsf + "' xmlns:psk='" + kPsk + "' xmlns:p='" + kPriv + "'");
-  ns.bstrVal = SysAllocString(n.c_str());
-  ZeBstr property(u"SelectionNamespaces");
-  doc->setProperty(property.Get(), ns);
-  VariantClear(&ns);
-  const std::u16string q = ze::Utf8ToUtf16(xpath);
-  ZeBstr query(q.c_str());
-  ComPtr<IXMLDOMNode> node;
-  if (doc->selectSingleNode(query.Get(), node.ReleaseAndGetAddressOf()) != S_OK) return "<none>";
-  ZeBstr text;
-  node->get_text(text.ReleaseAndGetAddressOf());
-  return ze::Utf16ToUtf8(text.Get() ? text.Get() : u"");
-}
+using ze::testing::Feature;
+using ze::testing::Init;
+using ze::testing::kPriv;
+using ze::testing::kPsf;
+using ze::testing::kPsk;
+using ze::testing::NewDoc;
+using ze::testing::Parse;
+using ze::testing::Scored;
+using ze::testing::SourceDir;
+using ze::testing::Text;
+using ze::testing::Ticket;
 
 class ProviderTest : public ::testing::Test {
  protected:
