@@ -1,7 +1,6 @@
 #include "xpsplugin/modeldata/xps_model_data.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +13,7 @@
 #include "driver/core/model_data.h"
 #include "driver/core/model_files.h"
 #include "driver/core/module_state.h"
+#include "driver/core/published_records.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_model_files.h"
 #include "platform/files/paths.h"
@@ -35,10 +35,7 @@ constexpr char16_t kListP[] = u"0, 1, 2, 3, 5, 6, 7, 8, 9,10,11,12,13,14,15,16,2
 
 struct Store {
   XpsModelTableHead head{};
-  // Entries never move: each is its own allocation, published in a fixed
-  // table that readers walk without the lock while a load adds a model.
-  std::atomic<XpsModelEntry*> entries[kMaxModels] = {};
-  std::atomic<size_t> count{0};
+  PublishedRecords<XpsModelEntry, kMaxModels> entries;
   PaperRow papers[kMaxPapers] = {};
   SHORT paperCount = static_cast<SHORT>(kMaxPapers);
   StrataDitherTable dither[kXpsDitherBlocks] = {};
@@ -66,11 +63,7 @@ bool SameName(const ze::LeText<N>& t, LPCWSTR model) {
 
 template <typename F>
 XpsModelEntry* FirstEntry(F match) {
-  Store& s = TheStore();
-  const size_t n = s.count.load(std::memory_order_acquire);
-  for (size_t i = 0; i < n; ++i)
-    if (XpsModelEntry* e = s.entries[i].load(std::memory_order_acquire); e && match(*e)) return e;
-  return nullptr;
+  return TheStore().entries.First(match);
 }
 XpsModelEntry* FindAny(LPCWSTR model) {
   return FirstEntry([&](const XpsModelEntry& e) { return SameName(e.caps.modelName, model); });
@@ -372,14 +365,9 @@ int XpsLoadModelData(LPCWSTR model, LPVOID, BOOL force) {
   if (!entry) {
     // A model the table cannot grow for stays unknown: no entry is
     // published half-filled.
-    const size_t n = s.count.load(std::memory_order_relaxed);
-    auto fresh = std::unique_ptr<XpsModelEntry>(n < kMaxModels ? new (std::nothrow) XpsModelEntry() : nullptr);
-    if (!fresh) return 0;
-    fresh->caps.modelName.set(model, 63);
-    entry = fresh.release();
-    s.entries[n].store(entry, std::memory_order_release);
-    s.count.store(n + 1, std::memory_order_release);
-    s.head.count = static_cast<SHORT>(n + 1);
+    entry = s.entries.Publish([&](XpsModelEntry& e) { e.caps.modelName.set(model, 63); });
+    if (!entry) return 0;
+    s.head.count = static_cast<SHORT>(s.entries.Count());
   } else if (!SameName(entry->defaults.modelName, model)) {
     reload = TRUE;
   }
@@ -422,8 +410,7 @@ const XpsModelEntry* XpsEntryOf(const XpsModelCaps* caps) {
 void XpsFreeModelTable() {
   ModuleLockHold hold;
   Store& s = TheStore();
-  const size_t n = s.count.exchange(0);
-  for (size_t i = 0; i < n; ++i) delete s.entries[i].exchange(nullptr);
+  s.entries.Clear();
   s.head = {};
   std::memset(s.papers, 0, sizeof s.papers);
   std::memset(s.dither, 0, sizeof s.dither);

@@ -1,7 +1,6 @@
 #include "driver/strata/modeldata/strata_model_data.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,6 +14,7 @@
 #include "driver/core/model_data.h"
 #include "driver/core/model_files.h"
 #include "driver/core/module_state.h"
+#include "driver/core/published_records.h"
 #include "driver/core/user_papers.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_lookups.h"
@@ -32,10 +32,7 @@ constexpr size_t kMaxModels = 64;
 
 struct StrataStore {
   StrataModelTableHeader header{};
-  // Records never move: each is its own allocation, published in a fixed
-  // table that look-ups read without the lock while a load adds a model.
-  std::atomic<StrataModelRecord*> records[kMaxModels] = {};
-  std::atomic<size_t> count{0};
+  PublishedRecords<StrataModelRecord, kMaxModels> records;
   PaperRow papers[kMaxPapers] = {};
   WORD paperRows = 0;
   StrataDitherTable dither[kStrataDitherTables] = {};
@@ -64,11 +61,7 @@ bool Terminated(const ze::LeText<N>& t) {
 
 template <typename F>
 StrataModelRecord* FirstRecord(F match) {
-  StrataStore& s = Store();
-  const size_t n = s.count.load(std::memory_order_acquire);
-  for (size_t i = 0; i < n; ++i)
-    if (StrataModelRecord* r = s.records[i].load(std::memory_order_acquire); r && match(*r)) return r;
-  return nullptr;
+  return Store().records.First(match);
 }
 
 StrataModelRecord* FindRecord(LPCWSTR model) {
@@ -284,13 +277,9 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
   StrataModelRecord* record = FindRecord(model);
   if (!record) {
     // A model the table cannot grow for stays unknown: the look-ups find none.
-    const size_t n = s.count.load(std::memory_order_relaxed);
-    record = n < kMaxModels ? new (std::nothrow) StrataModelRecord() : nullptr;
+    record = s.records.Publish([&](StrataModelRecord& r) { r.caps.modelName.set(model, 64); });
     if (!record) return FALSE;
-    record->caps.modelName.set(model, 64);
-    s.records[n].store(record, std::memory_order_release);
-    s.count.store(n + 1, std::memory_order_release);
-    s.header.recordCount.set(static_cast<WORD>(n + 1));
+    s.header.recordCount.set(static_cast<WORD>(s.records.Count()));
   }
   const ModelFiles files = GetModelFiles(model);
   Versions v;
@@ -348,8 +337,7 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
 void FreeStrataModelTable() {
   ModuleLockHold hold;
   StrataStore& s = Store();
-  const size_t n = s.count.exchange(0);
-  for (size_t i = 0; i < n; ++i) delete s.records[i].exchange(nullptr);
+  s.records.Clear();
   s.header = {};
   std::memset(s.papers, 0, sizeof s.papers);
   std::memset(s.dither, 0, sizeof s.dither);
