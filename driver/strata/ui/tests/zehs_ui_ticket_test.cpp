@@ -339,6 +339,22 @@ TEST_F(ZehsUiTicketTest, CapabilitiesFollowTheModelAndInstalledOptions) {
     EXPECT_EQ(OracleLine(lines, "PARAM psk:JobCopiesAllDocuments"),
               "PARAM psk:JobCopiesAllDocuments: DataType=xsd:integer UnitType=copies Multiple=1 MaxValue=999 MinValue=1 "
               "DefaultValue=1 Mandatory=psk:Unconditional DisplayName=Copies");
+    // Every paper type is shown by its name from the string module.
+    ComPtr<IXMLDOMDocument2> caps = Parse(Slurp(root_ + "/caps.xml"));
+    const std::string media =
+        "(/psf:PrintCapabilities/psf:Feature[substring-after(@name,':')='PageMediaType']/psf:Option)";
+    int options = 0;
+    for (int i = 1;; ++i) {
+      const std::string option = media + "[" + std::to_string(i) + "]";
+      const std::string name = Text(caps.Get(), option + "/@name");
+      if (name == "<none>") break;
+      ++options;
+      const std::string shown =
+          Text(caps.Get(), option + "/psf:Property[substring-after(@name,':')='DisplayName']/psf:Value");
+      EXPECT_NE(shown, "<none>") << name;
+      EXPECT_NE(shown, "") << name;
+    }
+    EXPECT_GT(options, 1);
   }
 }
 
