@@ -69,13 +69,6 @@ XpsModelEntry* FindAny(LPCWSTR model) {
   return FirstEntry([&](const XpsModelEntry& e) { return SameName(e.caps.modelName, model); });
 }
 
-std::u16string CachePath(LPCWSTR section, LPCWSTR key) {
-  WCHAR name[kValueChars] = {}, path[MAX_PATH] = {};
-  if (!XpsReadDriverDataString(section, key, name, kValueChars, FALSE)) return {};
-  GetCacheFilePath(path, name);
-  return path;
-}
-
 // ---- the common tables ----------------------------------------------------
 
 // The paper string table: the search for a paper's ids starts at the
@@ -108,37 +101,23 @@ void PaperNameIds(WORD paperId, size_t row, WORD* name, WORD* second) {
   *second = hit->second;
 }
 
-void ParseCommonDataFiles(Store& s) {
-  const std::u16string module = CommonDataFilePath(u"InitDataFile1");
-  for (int id = 1; id <= static_cast<int>(kXpsDitherBlocks) && !module.empty(); ++id)
-    LoadDataModuleBlock(module, id, s.dither[id - 1]);
-  s.paperCount = static_cast<SHORT>(ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), s.papers, PaperNameIds));
-}
-
-void WriteCommonTablesCache(const Store& s, const std::u16string& path, XpsCommonCacheFile& cache) {
-  std::memset(&cache, 0, sizeof cache);
-  cache.size.set(sizeof cache);
-  cache.verPaperFile.set(static_cast<WORD>(s.head.verPaperFile));
-  cache.verCommonFile.set(static_cast<WORD>(s.head.verCommonFile));
-  std::memcpy(cache.papers, s.papers, sizeof s.papers);
-  PutCommonCacheBlocks(s.dither, cache);
-  WriteCacheFile(path, &cache, sizeof cache);
+void ParseCommonTables(Store& s) {
+  s.paperCount = static_cast<SHORT>(ParseCommonDataFiles(s.papers, s.dither, PaperNameIds));
 }
 
 bool LoadCommonTables(Store& s, const Stamps& v, BOOL force) {
   auto cache = std::unique_ptr<XpsCommonCacheFile>(new (std::nothrow) XpsCommonCacheFile());
   if (!cache) return false;
-  const std::u16string path = CachePath(u"Common", u"InitDataFile1");
+  const std::u16string path = DataItemCachePath(u"Common", u"InitDataFile1");
   s.head.verPaperFile = static_cast<SHORT>(v.paper);
   s.head.verCommonFile = static_cast<SHORT>(v.common);
-  if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
-      cache->verCommonFile.get() == v.common && IsValidCommonPaperRows(cache->papers)) {
-    std::memcpy(s.papers, cache->papers, sizeof s.papers);
-    TakeCommonCacheBlocks(*cache, s.dither);
-    s.paperCount = static_cast<SHORT>(CountCommonPaperRows(s.papers));
+  if (!force && ReadCommonCacheFile(path, *cache) && cache->verPaperFile.get() == v.paper &&
+      cache->verCommonFile.get() == v.common) {
+    s.paperCount = static_cast<SHORT>(TakeCommonCache(*cache, s.papers, s.dither));
   } else {
-    ParseCommonDataFiles(s);
-    WriteCommonTablesCache(s, path, *cache);
+    ParseCommonTables(s);
+    WriteCommonCacheFile(path, static_cast<WORD>(s.head.verPaperFile), static_cast<WORD>(s.head.verCommonFile),
+                         s.papers, s.dither, *cache);
   }
   s.head.commonLoaded = 1;
   return true;
@@ -268,7 +247,7 @@ bool StampsMatch(const XpsModelEntry& e, const Stamps& v) {
 bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const Stamps& v, BOOL reload) {
   auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
   if (!cache) return false;
-  const std::u16string path = CachePath(model, u"DefaultFile");
+  const std::u16string path = DataItemCachePath(model, u"DefaultFile");
   if (!reload && ReadCacheFile(path, cache.get(), sizeof *cache) && StampsMatch(cache->entry, v) &&
       IsValidXpsEntry(cache->entry, model)) {
     entry = cache->entry;
@@ -293,7 +272,7 @@ bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const Stamps& v, BOOL r
 BOOL XpsSaveModelDefaultFile(const XpsModelEntry& entry) {
   WCHAR model[32] = {};
   entry.caps.modelName.copy(model, 32);
-  const std::u16string path = CachePath(model, u"DefaultFile");
+  const std::u16string path = DataItemCachePath(model, u"DefaultFile");
   auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
   if (path.empty() || !cache) return FALSE;
   std::memset(cache.get(), 0, sizeof *cache);
@@ -305,7 +284,7 @@ BOOL XpsSaveModelDefaultFile(const XpsModelEntry& entry) {
 
 void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {
   Store& s = TheStore();
-  if (s.paperCount == static_cast<SHORT>(kMaxPapers)) ParseCommonDataFiles(s);
+  if (s.paperCount == static_cast<SHORT>(kMaxPapers)) ParseCommonTables(s);
   const ModelFiles f = GetModelFiles(model);
   ReadCapabilities(model, f, e.caps);
   ReadDefaults(model, f, e);

@@ -68,13 +68,6 @@ StrataModelRecord* FindRecord(LPCWSTR model) {
   return FirstRecord([&](const StrataModelRecord& r) { return SameName(TextOf(r.caps.modelName), model); });
 }
 
-std::u16string CachePathOf(LPCWSTR section, LPCWSTR key) {
-  WCHAR name[kValueChars], path[MAX_PATH] = {};
-  if (!ReadDriverDataString(section, key, name, kValueChars, FALSE)) return {};
-  GetCacheFilePath(path, name);
-  return path;
-}
-
 // ---- the common tables ----------------------------------------------------
 
 void StrataPaperNameIds(WORD paperId, size_t row, WORD* nameId, WORD* helpId) {
@@ -83,28 +76,16 @@ void StrataPaperNameIds(WORD paperId, size_t row, WORD* nameId, WORD* helpId) {
 
 void LoadCommonTables(const Versions& v, BOOL force) {
   StrataStore& s = Store();
-  const std::u16string path = CachePathOf(u"Common", u"InitDataFile1");
+  const std::u16string path = DataItemCachePath(u"Common", u"InitDataFile1");
   auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
   if (!cache) return;
-  if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
-      cache->verCommonFile.get() == v.common && IsValidCommonPaperRows(cache->papers)) {
-    std::memcpy(s.papers, cache->papers, sizeof s.papers);
-    TakeCommonCacheBlocks(*cache, s.dither);
-    s.paperRows = CountCommonPaperRows(s.papers);
+  if (!force && ReadCommonCacheFile(path, *cache) && cache->verPaperFile.get() == v.paper &&
+      cache->verCommonFile.get() == v.common) {
+    s.paperRows = TakeCommonCache(*cache, s.papers, s.dither);
   } else {
-    const std::u16string module = CommonDataFilePath(u"InitDataFile1");
-    for (int id = 1; id <= static_cast<int>(kStrataDitherTables) && !module.empty(); ++id)
-      LoadDataModuleBlock(module, id, s.dither[id - 1]);
-    // Always the whole table: a shorter earlier load must not hide rows.
-    s.paperRows = ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), s.papers, StrataPaperNameIds);
+    s.paperRows = ParseCommonDataFiles(s.papers, s.dither, StrataPaperNameIds);
     MergeDataFileUserPapers(CommonDataFilePath(u"InitDataFile3").c_str());
-    std::memset(cache.get(), 0, sizeof *cache);
-    cache->size.set(sizeof *cache);
-    cache->verPaperFile.set(v.paper);
-    cache->verCommonFile.set(v.common);
-    std::memcpy(cache->papers, s.papers, sizeof s.papers);
-    PutCommonCacheBlocks(s.dither, *cache);
-    WriteCacheFile(path, cache.get(), sizeof *cache);
+    WriteCommonCacheFile(path, v.paper, v.common, s.papers, s.dither, *cache);
   }
   s.header.verPaperFile.set(v.paper);
   s.header.verCommonFile.set(v.common);
@@ -227,11 +208,8 @@ void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const Versions
   StrataStore& s = Store();
   if (!s.header.commonLoaded.get() || record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
     auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
-    if (cache && ReadCacheFile(CachePathOf(u"Common", u"InitDataFile1"), cache.get(), sizeof *cache) &&
-        IsValidCommonPaperRows(cache->papers)) {
-      std::memcpy(s.papers, cache->papers, sizeof s.papers);
-      TakeCommonCacheBlocks(*cache, s.dither);
-      s.paperRows = CountCommonPaperRows(s.papers);
+    if (cache && ReadCommonCacheFile(DataItemCachePath(u"Common", u"InitDataFile1"), *cache)) {
+      s.paperRows = TakeCommonCache(*cache, s.papers, s.dither);
       s.header.verPaperFile = cache->verPaperFile;
       s.header.verCommonFile = cache->verCommonFile;
       s.header.commonLoaded.set(1);
@@ -240,7 +218,7 @@ void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const Versions
   if (!record.loaded.get() || record.verDefaultFile.get() != v.defaults || record.verCustomFile.get() != v.custom ||
       record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
     auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
-    if (cache && ReadCacheFile(CachePathOf(model, u"DefaultFile"), cache.get(), sizeof *cache) &&
+    if (cache && ReadCacheFile(DataItemCachePath(model, u"DefaultFile"), cache.get(), sizeof *cache) &&
         IsValidStrataRecord(cache->record, model)) {
       record = cache->record;
       record.loaded.set(1);
@@ -301,7 +279,7 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
   if (!record->loaded.get() || record->verDefaultFile.get() != v.defaults || record->verCustomFile.get() != v.custom ||
       record->verPaperFile.get() != v.paper || record->verCommonFile.get() != v.common || commonChanged || force) {
     auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
-    const std::u16string path = CachePathOf(model, u"DefaultFile");
+    const std::u16string path = DataItemCachePath(model, u"DefaultFile");
     if (cache && !force && ReadCacheFile(path, cache.get(), sizeof *cache) &&
         cache->record.verPaperFile.get() == v.paper && cache->record.verCommonFile.get() == v.common &&
         cache->record.verDefaultFile.get() == v.defaults && cache->record.verCustomFile.get() == v.custom &&
@@ -365,7 +343,7 @@ BOOL StrataWriteModelDefault(LPCWSTR model, WORD offset, LONG value, int width) 
   if (!record || record->loaded.get() != 1) return FALSE;
   SetStrataDefault(record->defaults, offset, value, width);
   auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
-  const std::u16string path = CachePathOf(model, u"DefaultFile");
+  const std::u16string path = DataItemCachePath(model, u"DefaultFile");
   if (!cache || path.empty()) return FALSE;
   cache->size.set(sizeof *cache);
   cache->record = *record;

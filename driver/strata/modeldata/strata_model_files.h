@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/core/field_parsers.h"
+#include "driver/core/model_data.h"
 #include "driver/core/model_files.h"
 #include "driver/strata/modeldata/strata_layout.h"
 #include "driver/strata/modeldata/strata_model_data.h"
@@ -59,6 +60,23 @@ WORD CountCommonPaperRows(const PaperRow (&rows)[kMaxPapers]);
 // blocks by resource id.
 void TakeCommonCacheBlocks(const StrataCommonCacheFile& cache, StrataDitherTable (&blocks)[kStrataDitherTables]);
 void PutCommonCacheBlocks(const StrataDitherTable (&blocks)[kStrataDitherTables], StrataCommonCacheFile& cache);
+// The common tables parsed afresh: the data module's dither blocks
+// (InitDataFile1) and the whole paper table (InitDataFile2) with the
+// family's name ids; the paper rows read.
+WORD ParseCommonDataFiles(PaperRow (&papers)[kMaxPapers], StrataDitherTable (&blocks)[kStrataDitherTables],
+                          PaperNameIdsFn nameIds);
+// The common cache at `path` read whole, its paper rows passing the checks
+// (the versions are the caller's to compare).
+bool ReadCommonCacheFile(const std::u16string& path, StrataCommonCacheFile& cache);
+// A common cache's paper rows and dither blocks into the common tables; the
+// rows in use.
+WORD TakeCommonCache(const StrataCommonCacheFile& cache, PaperRow (&papers)[kMaxPapers],
+                     StrataDitherTable (&blocks)[kStrataDitherTables]);
+// The common tables written whole as the common cache at `path` with the
+// paper and common data files' versions; `cache` is the work space.
+void WriteCommonCacheFile(const std::u16string& path, WORD paperVersion, WORD commonVersion,
+                          const PaperRow (&papers)[kMaxPapers], const StrataDitherTable (&blocks)[kStrataDitherTables],
+                          StrataCommonCacheFile& cache);
 
 // What a family's capability record takes from its tables: the Yes/No keys
 // and built-in flags, the built-in texts of the unsuffixed and the
