@@ -46,10 +46,6 @@ Store& TheStore() {
   return s;
 }
 
-struct Stamps {
-  WORD paper = 0, common = 0, defaults = 0, custom = 0;
-};
-
 template <size_t N>
 std::u16string TextOf(const ze::LeText<N>& t) {
   WCHAR buf[N];
@@ -105,7 +101,7 @@ void ParseCommonTables(Store& s) {
   s.paperCount = static_cast<SHORT>(ParseCommonDataFiles(s.papers, s.dither, PaperNameIds));
 }
 
-bool LoadCommonTables(Store& s, const Stamps& v, BOOL force) {
+bool LoadCommonTables(Store& s, const DataFileVersions& v, BOOL force) {
   auto cache = std::unique_ptr<XpsCommonCacheFile>(new (std::nothrow) XpsCommonCacheFile());
   if (!cache) return false;
   const std::u16string path = DataItemCachePath(u"Common", u"InitDataFile1");
@@ -228,36 +224,19 @@ const WORD kMedia[kXpsMediaRows][2] = {
     {23, 1319}, {24, 1322}, {25, 1323}, {26, 1324}, {12, 1305}, {13, 1307}, {27, 1325}, {28, 1326},
     {29, 1327}, {30, 1328}, {31, 1329}, {32, 1330}};
 
-Stamps CurrentStamps(const ModelFiles& files) {
-  Stamps v;
-  v.paper = ReadFileVersion(CommonDataFilePath(u"InitDataFile2"));
-  v.common = ReadFileVersion(CommonDataFilePath(u"InitDataFile3"));
-  v.defaults = ReadFileVersion(files.defaultFile);
-  v.custom = ReadFileVersion(files.customFile);
-  return v;
-}
-
-bool StampsMatch(const XpsModelEntry& e, const Stamps& v) {
-  return e.verPaperFile.get() == v.paper && e.verCommonFile.get() == v.common && e.verDefaultFile.get() == v.defaults &&
-         e.verCustomFile.get() == v.custom;
-}
-
 // A zeroed `entry` filled from its cache or its files; false when no room
 // was left for the work.
-bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const Stamps& v, BOOL reload) {
+bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const DataFileVersions& v, BOOL reload) {
   auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
   if (!cache) return false;
   const std::u16string path = DataItemCachePath(model, u"DefaultFile");
-  if (!reload && ReadCacheFile(path, cache.get(), sizeof *cache) && StampsMatch(cache->entry, v) &&
+  if (!reload && ReadCacheFile(path, cache.get(), sizeof *cache) && CarriesVersions(cache->entry, v) &&
       IsValidXpsEntry(cache->entry, model)) {
     entry = cache->entry;
     entry.loaded.set(1);
     return true;
   }
-  entry.verPaperFile.set(v.paper);
-  entry.verCommonFile.set(v.common);
-  entry.verDefaultFile.set(v.defaults);
-  entry.verCustomFile.set(v.custom);
+  StampVersions(entry, v);
   XpsLoadModelEntryFromDataFiles(model, entry);
   entry.loaded.set(1);
   std::memset(cache.get(), 0, sizeof *cache);
@@ -350,13 +329,13 @@ int XpsLoadModelData(LPCWSTR model, LPVOID, BOOL force) {
   } else if (!SameName(entry->defaults.modelName, model)) {
     reload = TRUE;
   }
-  const Stamps v = CurrentStamps(GetModelFiles(model));
+  const DataFileVersions v = ReadDataFileVersions(GetModelFiles(model));
   if (!s.head.commonLoaded || entry->verPaperFile.get() != v.paper || entry->verCommonFile.get() != v.common ||
       s.head.verPaperFile != static_cast<SHORT>(v.paper) || s.head.verCommonFile != static_cast<SHORT>(v.common) ||
       force) {
     if (!LoadCommonTables(s, v, force)) return 0;
   }
-  if (!entry->loaded.get() || !StampsMatch(*entry, v) || reload) {
+  if (!entry->loaded.get() || !CarriesVersions(*entry, v) || reload) {
     // Filled aside and copied in once complete: a failed allocation leaves
     // the table's entry as it was, never half-filled.
     auto work = std::unique_ptr<XpsModelEntry>(new (std::nothrow) XpsModelEntry());

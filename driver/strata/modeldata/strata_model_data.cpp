@@ -43,10 +43,6 @@ StrataStore& Store() {
   return s;
 }
 
-struct Versions {
-  WORD paper = 0, common = 0, defaults = 0, custom = 0;
-};
-
 bool SameName(const std::u16string& a, LPCWSTR b) { return b && ze::EqualsNoCase(a, std::u16string_view(b)); }
 template <size_t N>
 std::u16string TextOf(const ze::LeText<N>& t) {
@@ -74,7 +70,7 @@ void StrataPaperNameIds(WORD paperId, size_t row, WORD* nameId, WORD* helpId) {
   StrataBuiltInPaperIds(paperId, row < 54 ? row : 54, nameId, helpId);
 }
 
-void LoadCommonTables(const Versions& v, BOOL force) {
+void LoadCommonTables(const DataFileVersions& v, BOOL force) {
   StrataStore& s = Store();
   const std::u16string path = DataItemCachePath(u"Common", u"InitDataFile1");
   auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
@@ -204,7 +200,7 @@ void FillFromDataFiles(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r)
 // the user interface wrote, whatever versions they carry, and parses and
 // writes nothing. A cache that cannot be read or breaks a bound leaves what
 // was there (for a new record: nothing, so the model stays unknown).
-void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const Versions& v) {
+void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const DataFileVersions& v) {
   StrataStore& s = Store();
   if (!s.header.commonLoaded.get() || record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
     auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
@@ -215,8 +211,7 @@ void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const Versions
       s.header.commonLoaded.set(1);
     }
   }
-  if (!record.loaded.get() || record.verDefaultFile.get() != v.defaults || record.verCustomFile.get() != v.custom ||
-      record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
+  if (!record.loaded.get() || !CarriesVersions(record, v)) {
     auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
     if (cache && ReadCacheFile(DataItemCachePath(model, u"DefaultFile"), cache.get(), sizeof *cache) &&
         IsValidStrataRecord(cache->record, model)) {
@@ -260,11 +255,7 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
     s.header.recordCount.set(static_cast<WORD>(s.records.Count()));
   }
   const ModelFiles files = GetModelFiles(model);
-  Versions v;
-  v.paper = ReadFileVersion(CommonDataFilePath(u"InitDataFile2"));
-  v.common = ReadFileVersion(CommonDataFilePath(u"InitDataFile3"));
-  v.defaults = ReadFileVersion(files.defaultFile);
-  v.custom = ReadFileVersion(files.customFile);
+  const DataFileVersions v = ReadDataFileVersions(files);
 
   if (DriverConfig().reader == ModelDataReader::kGraphics) {
     LoadFromCachesOnly(*record, model, v);
@@ -276,21 +267,15 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
     LoadCommonTables(v, force);
     commonChanged = true;
   }
-  if (!record->loaded.get() || record->verDefaultFile.get() != v.defaults || record->verCustomFile.get() != v.custom ||
-      record->verPaperFile.get() != v.paper || record->verCommonFile.get() != v.common || commonChanged || force) {
+  if (!record->loaded.get() || !CarriesVersions(*record, v) || commonChanged || force) {
     auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
     const std::u16string path = DataItemCachePath(model, u"DefaultFile");
-    if (cache && !force && ReadCacheFile(path, cache.get(), sizeof *cache) &&
-        cache->record.verPaperFile.get() == v.paper && cache->record.verCommonFile.get() == v.common &&
-        cache->record.verDefaultFile.get() == v.defaults && cache->record.verCustomFile.get() == v.custom &&
+    if (cache && !force && ReadCacheFile(path, cache.get(), sizeof *cache) && CarriesVersions(cache->record, v) &&
         IsValidStrataRecord(cache->record, model)) {
       *record = cache->record;
     } else {
       StrataModelRecord fresh{};
-      fresh.verPaperFile.set(v.paper);
-      fresh.verCommonFile.set(v.common);
-      fresh.verDefaultFile.set(v.defaults);
-      fresh.verCustomFile.set(v.custom);
+      StampVersions(fresh, v);
       FillFromDataFiles(model, files, fresh);
       fresh.loaded.set(1);
       *record = fresh;

@@ -60,6 +60,26 @@ WORD CountCommonPaperRows(const PaperRow (&rows)[kMaxPapers]);
 // blocks by resource id.
 void TakeCommonCacheBlocks(const StrataCommonCacheFile& cache, StrataDitherTable (&blocks)[kStrataDitherTables]);
 void PutCommonCacheBlocks(const StrataDitherTable (&blocks)[kStrataDitherTables], StrataCommonCacheFile& cache);
+// The versions of the four data files a model record is built from: the
+// paper and common data files and the model's default and custom files.
+struct DataFileVersions {
+  WORD paper = 0, common = 0, defaults = 0, custom = 0;
+};
+DataFileVersions ReadDataFileVersions(const ModelFiles& files);
+// A record of either family carries the versions it was built from.
+template <class Record>
+bool CarriesVersions(const Record& r, const DataFileVersions& v) {
+  return r.verPaperFile.get() == v.paper && r.verCommonFile.get() == v.common && r.verDefaultFile.get() == v.defaults &&
+         r.verCustomFile.get() == v.custom;
+}
+template <class Record>
+void StampVersions(Record& r, const DataFileVersions& v) {
+  r.verPaperFile.set(v.paper);
+  r.verCommonFile.set(v.common);
+  r.verDefaultFile.set(v.defaults);
+  r.verCustomFile.set(v.custom);
+}
+
 // The common tables parsed afresh: the data module's dither blocks
 // (InitDataFile1) and the whole paper table (InitDataFile2) with the
 // family's name ids; the paper rows read.
