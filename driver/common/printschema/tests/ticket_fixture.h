@@ -1,12 +1,14 @@
 #pragma once
 // What the PrintTicket tests of both drivers and of drvui share: the source
-// folder, tickets in the prefixes another writer would choose, XPath over a
+// folder, a driver's provider reached through its module's exports,
+// tickets in the prefixes another writer would choose, XPath over a
 // document in the print-schema namespaces, and the independent reader of
 // the documents drvui writes (tools/drvui/tests/ticket_oracle.py, Python's
 // ElementTree over expat with xmllint) with its line format.
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +18,10 @@
 
 #include "driver/common/printschema/schema_doc.h"
 #include "platform/com/com.h"
+#include "platform/memory/memory.h"
+#include "platform/module/module.h"
+#include "platform/spooler/print_ticket_provider.h"
+#include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 
 namespace ze::testing {
@@ -50,6 +56,54 @@ inline ComPtr<IXMLDOMDocument2> Parse(const std::string& xml) {
   return doc;
 }
 
+using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, LPVOID*);
+using CanUnloadFn = HRESULT(WINAPI*)();
+
+// The user-interface module of an open printer, loaded by the name its
+// driver gives (from the driver's folder, where its data files are), and
+// its two COM exports.
+inline void LoadProviderModule(HANDLE printer, HMODULE* module, GetClassObjectFn* getClassObject,
+                               CanUnloadFn* canUnload) {
+  std::vector<BYTE> info(8192);
+  DWORD needed = 0;
+  ASSERT_TRUE(GetPrinterDriverW(printer, nullptr, 2, info.data(), 8192, &needed));
+  *module = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+  ASSERT_NE(*module, nullptr);
+  *getClassObject = reinterpret_cast<GetClassObjectFn>(GetProcAddress(*module, "DllGetClassObject"));
+  *canUnload = reinterpret_cast<CanUnloadFn>(GetProcAddress(*module, "DllCanUnloadNow"));
+  ASSERT_NE(*getClassObject, nullptr);
+  ASSERT_NE(*canUnload, nullptr);
+}
+
+inline ComPtr<IClassFactory> ProviderFactory(GetClassObjectFn getClassObject) {
+  ComPtr<IClassFactory> f;
+  EXPECT_EQ(getClassObject(CLSID_PTProvider, IClassFactory::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf())),
+            S_OK);
+  return f;
+}
+
+inline ComPtr<IPrintTicketProvider> CreateProvider(GetClassObjectFn getClassObject) {
+  ComPtr<IPrintTicketProvider> p;
+  EXPECT_EQ(ProviderFactory(getClassObject)
+                ->CreateInstance(nullptr, IPrintTicketProvider::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf())),
+            S_OK);
+  return p;
+}
+
+// `p` bound to `printer`: options 0 and the one private namespace.
+inline ComPtr<IPrintTicketProvider> BindProvider(ComPtr<IPrintTicketProvider> p, HANDLE printer) {
+  SHIMOPTS options = -1;
+  INT count = 0;
+  BSTR* namespaces = nullptr;
+  EXPECT_EQ(p->BindPrinter(printer, 1, &options, nullptr, &count, &namespaces), S_OK);
+  EXPECT_EQ(options, 0);
+  EXPECT_EQ(count, 1);
+  if (count == 1) EXPECT_EQ(ze::Utf16ToUtf8(namespaces[0]), kPriv);
+  for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
+  CoTaskMemFree(namespaces);
+  return p;
+}
+
 // A ticket in the prefixes another writer would choose ("k" for keywords,
 // "dev" for the private namespace); `moreNamespaces` are declarations
 // written after those ("xmlns:p=\"...\" ").
@@ -67,6 +121,24 @@ inline std::string Scored(const std::string& name, const std::string& value) {
 }
 inline std::string Init(const std::string& name, const std::string& value, const std::string& type = "s:integer") {
   return "<f:ParameterInit name=\"" + name + "\"><f:Value i:type=\"" + type + "\">" + value + "</f:Value></f:ParameterInit>";
+}
+
+// A ticket into a DEVMODE of the driver, from `in` (`inSize` bytes of it
+// given); the output block freed here.
+template <class Devmode>
+Devmode ToDevmode(IPrintTicketProvider* p, const std::string& xml, const Devmode& in, ULONG inSize = sizeof(Devmode)) {
+  ComPtr<IXMLDOMDocument2> ticket = Parse(xml);
+  ULONG size = 0;
+  DEVMODEW* out = nullptr;
+  Devmode copy = in;
+  EXPECT_EQ(p->ConvertPrintTicketToDevMode(ticket.Get(), inSize, &copy.pub, &size, &out), S_OK) << xml;
+  Devmode d{};
+  if (out) {
+    EXPECT_EQ(size, sizeof(Devmode));
+    std::memcpy(&d, out, sizeof(Devmode));
+    GlobalFree(out);
+  }
+  return d;
 }
 
 // The text of the first node `xpath` selects, prefixes psf, psk and p

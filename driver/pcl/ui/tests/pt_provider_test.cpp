@@ -22,20 +22,24 @@
 
 namespace {
 
-using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, LPVOID*);
-using CanUnloadFn = HRESULT(WINAPI*)();
-
+using ze::testing::BindProvider;
+using ze::testing::CanUnloadFn;
+using ze::testing::CreateProvider;
 using ze::testing::Feature;
+using ze::testing::GetClassObjectFn;
 using ze::testing::Init;
 using ze::testing::kPriv;
 using ze::testing::kPsf;
 using ze::testing::kPsk;
+using ze::testing::LoadProviderModule;
 using ze::testing::NewDoc;
 using ze::testing::Parse;
+using ze::testing::ProviderFactory;
 using ze::testing::Scored;
 using ze::testing::SourceDir;
 using ze::testing::Text;
 using ze::testing::Ticket;
+using ze::testing::ToDevmode;
 
 class ProviderTest : public ::testing::Test {
  protected:
@@ -52,16 +56,7 @@ class ProviderTest : public ::testing::Test {
       std::filesystem::copy_file(e.path(), folder + "/driver/" + e.path().filename().string());
     ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
-    // By the name the driver gives, from its folder, where its data files are.
-    std::vector<BYTE> info(8192);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
-    module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(module_, nullptr);
-    getClassObject_ = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
-    canUnload_ = reinterpret_cast<CanUnloadFn>(GetProcAddress(module_, "DllCanUnloadNow"));
-    ASSERT_NE(getClassObject_, nullptr);
-    ASSERT_NE(canUnload_, nullptr);
+    LoadProviderModule(printer_, &module_, &getClassObject_, &canUnload_);
   }
   static void TearDownTestSuite() {
     FreeLibrary(module_);
@@ -71,46 +66,12 @@ class ProviderTest : public ::testing::Test {
     delete root_;
   }
 
-  ComPtr<IClassFactory> Factory() {
-    ComPtr<IClassFactory> f;
-    EXPECT_EQ(getClassObject_(CLSID_PTProvider, IClassFactory::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf())), S_OK);
-    return f;
-  }
-  ComPtr<IPrintTicketProvider> Bound() {
-    ComPtr<IPrintTicketProvider> p;
-    EXPECT_EQ(Factory()->CreateInstance(nullptr, IPrintTicketProvider::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf())), S_OK);
-    SHIMOPTS options = -1;
-    INT count = 0;
-    BSTR* namespaces = nullptr;
-    EXPECT_EQ(p->BindPrinter(printer_, 1, &options, nullptr, &count, &namespaces), S_OK);
-    EXPECT_EQ(options, 0);
-    EXPECT_EQ(count, 1);
-    if (count == 1) EXPECT_EQ(ze::Utf16ToUtf8(namespaces[0]), kPriv);
-    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
-    CoTaskMemFree(namespaces);
-    return p;
-  }
+  ComPtr<IClassFactory> Factory() { return ProviderFactory(getClassObject_); }
+  ComPtr<IPrintTicketProvider> Bound() { return BindProvider(CreateProvider(getClassObject_), printer_); }
   // The printer's default DEVMODE as DocumentPropertiesW builds it.
   DriverDevmode Defaults() {
     DriverDevmode d;
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kName), &d.pub, nullptr, DM_OUT_BUFFER), 1);
-    return d;
-  }
-  // A ticket into a DEVMODE, from `in`; the output block freed here.
-  DriverDevmode ToDevmode(IPrintTicketProvider* p, const std::string& xml, const DriverDevmode& in, HRESULT* result = nullptr) {
-    ComPtr<IXMLDOMDocument2> ticket = Parse(xml);
-    ULONG size = 0;
-    DEVMODEW* out = nullptr;
-    DriverDevmode copy = in;
-    const HRESULT hr = p->ConvertPrintTicketToDevMode(ticket.Get(), kDriverDevmodeSize, &copy.pub, &size, &out);
-    if (result) *result = hr;
-    EXPECT_EQ(hr, S_OK) << xml;
-    DriverDevmode d{};
-    if (out) {
-      EXPECT_EQ(size, kDriverDevmodeSize);
-      std::memcpy(&d, out, kDriverDevmodeSize);
-      GlobalFree(out);
-    }
     return d;
   }
 

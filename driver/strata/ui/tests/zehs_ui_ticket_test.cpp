@@ -27,20 +27,23 @@
 
 namespace {
 
-using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, LPVOID*);
-using CanUnloadFn = HRESULT(WINAPI*)();
-
 constexpr char16_t kName[] = u"strata-ticket";
 
+using ze::testing::BindProvider;
+using ze::testing::CanUnloadFn;
+using ze::testing::CreateProvider;
 using ze::testing::Feature;
+using ze::testing::GetClassObjectFn;
 using ze::testing::Init;
 using ze::testing::kPriv;
+using ze::testing::LoadProviderModule;
 using ze::testing::OracleLine;
 using ze::testing::OracleOptions;
 using ze::testing::Parse;
 using ze::testing::Slurp;
 using ze::testing::SourceDir;
 using ze::testing::Text;
+using ze::testing::ToDevmode;
 
 // A ticket with "ns0000" bound to another writer's namespace besides.
 std::string Ticket(const std::string& body) {
@@ -81,39 +84,10 @@ class ZehsUiTicketTest : public ::testing::Test {
   void Open() {
     ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
-    std::vector<BYTE> info(8192);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
-    module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(module_, nullptr);
-    getClassObject_ = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
-    canUnload_ = reinterpret_cast<CanUnloadFn>(GetProcAddress(module_, "DllCanUnloadNow"));
-    ASSERT_NE(getClassObject_, nullptr);
-    ASSERT_NE(canUnload_, nullptr);
+    LoadProviderModule(printer_, &module_, &getClassObject_, &canUnload_);
   }
-  ComPtr<IPrintTicketProvider> Created() {
-    ComPtr<IClassFactory> f;
-    EXPECT_EQ(getClassObject_(CLSID_PTProvider, IClassFactory::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf())),
-              S_OK);
-    ComPtr<IPrintTicketProvider> p;
-    EXPECT_EQ(f->CreateInstance(nullptr, IPrintTicketProvider::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf())),
-              S_OK);
-    return p;
-  }
-  ComPtr<IPrintTicketProvider> Bound() {
-    ComPtr<IPrintTicketProvider> p = Created();
-    SHIMOPTS options = -1;
-    INT count = 0;
-    BSTR* namespaces = nullptr;
-    EXPECT_EQ(p->BindPrinter(printer_, 1, &options, nullptr, &count, &namespaces), S_OK);
-    EXPECT_EQ(count, 1);
-    if (count == 1) {
-      EXPECT_EQ(ze::Utf16ToUtf8(namespaces[0]), kPriv);
-    }
-    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
-    CoTaskMemFree(namespaces);
-    return p;
-  }
+  ComPtr<IPrintTicketProvider> Created() { return CreateProvider(getClassObject_); }
+  ComPtr<IPrintTicketProvider> Bound() { return BindProvider(Created(), printer_); }
   StrataDevmode Defaults() {
     StrataDevmode d{};
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kName), &d.pub, nullptr, DM_OUT_BUFFER), 1);
@@ -124,21 +98,6 @@ class ZehsUiTicketTest : public ::testing::Test {
     StrataDevmode copy = d;
     EXPECT_EQ(p->ConvertDevModeToPrintTicket(size, &copy.pub, ticket.Get()), S_OK);
     return ticket;
-  }
-  StrataDevmode ToDevmode(IPrintTicketProvider* p, const std::string& xml, const StrataDevmode& in,
-                          ULONG inSize = kStrataDevmodeSize) {
-    ComPtr<IXMLDOMDocument2> ticket = Parse(xml);
-    ULONG size = 0;
-    DEVMODEW* out = nullptr;
-    StrataDevmode copy = in;
-    EXPECT_EQ(p->ConvertPrintTicketToDevMode(ticket.Get(), inSize, &copy.pub, &size, &out), S_OK) << xml;
-    StrataDevmode d{};
-    if (out) {
-      EXPECT_EQ(size, kStrataDevmodeSize);
-      std::memcpy(&d, out, kStrataDevmodeSize);
-      GlobalFree(out);
-    }
-    return d;
   }
   // drvui with this test's machine root, in its folder.
   int Drvui(const std::string& args) {
