@@ -95,19 +95,8 @@ bool PaperListInRange(const PaperList& l, WORD paperRows) {
 }
 
 // The common cache's name: the gray-table module's name.
-std::u16string CommonCachePath() {
-  WCHAR name[kValueChars], path[MAX_PATH];
-  if (!ReadDriverDataString(u"Common", u"InitDataFile1", name, kValueChars, FALSE)) return {};
-  GetCacheFilePath(path, name);
-  return path;
-}
-
-std::u16string ModelCachePath(LPCWSTR model) {
-  WCHAR name[kValueChars], path[MAX_PATH];
-  if (!ReadDriverDataString(model, u"DefaultFile", name, kValueChars, FALSE)) return {};
-  GetCacheFilePath(path, name);
-  return path;
-}
+std::u16string CommonCachePath() { return DataItemCachePath(u"Common", u"InitDataFile1"); }
+std::u16string ModelCachePath(LPCWSTR model) { return DataItemCachePath(model, u"DefaultFile"); }
 
 // Reads a whole cache of type T when it opens at its exact size.
 template <typename T>
@@ -411,6 +400,13 @@ int GetCacheFilePath(LPWSTR out, LPCWSTR dataFileName) {
   std::u16string path = std::u16string(common) + u"\\Zepdata\\Drv\\" + DriverConfig().family + u"\\" + base + u".cah";
   if (path.size() < MAX_PATH) std::memcpy(out, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
   return 0;
+}
+
+std::u16string DataItemCachePath(LPCWSTR section, LPCWSTR key) {
+  WCHAR name[kValueChars] = {}, path[MAX_PATH] = {};
+  if (!ReadDriverDataString(section, key, name, kValueChars, FALSE)) return {};
+  GetCacheFilePath(path, name);
+  return path;
 }
 
 HANDLE OpenCacheFile(LPCWSTR path, DWORD size, LPVOID* data) {

@@ -42,6 +42,9 @@ DWORD ReadDriverDataString(LPCWSTR section, LPCWSTR key, LPWSTR out, DWORD size,
 // and ".cah"; empty when the name has no '.' in its first 256 characters.
 // Returns 0.
 int GetCacheFilePath(LPWSTR out, LPCWSTR dataFileName);
+// The cache file of the data file [section] key of the driver data file
+// names; empty when the item is missing.
+std::u16string DataItemCachePath(LPCWSTR section, LPCWSTR key);
 // Opens a cache file of exactly `size` bytes whose leading 32-bit word is
 // `size`: the open file, with the whole file in `*data` (locked global
 // memory); INVALID_HANDLE_VALUE and null otherwise.

@@ -77,6 +77,18 @@ const ZeStringResource kStrings[] = {
     {300, u"A4 (210 x 297 mm)", kEnglish}, {305, u"Letter (8.5 x 11 in)", kEnglish},
     {320, u"Custom size %d x %d", kEnglish},
     {700, u"mm", kEnglish},              {1314, u"Printer Default", kEnglish},
+    // The media names of the model's media rows (name string ids of the
+    // built-in media table).
+    {1301, u"Plain Medium Tissue", kEnglish},  {1302, u"Plain Tissue", kEnglish},
+    {1303, u"Plain Medium Heavy", kEnglish},   {1304, u"Plain Medium", kEnglish},
+    {1306, u"Transparency", kEnglish},         {1307, u"Plain Ultra Heavy 2", kEnglish},
+    {1308, u"Plain Heavy", kEnglish},          {1309, u"Plain Ultra Heavy", kEnglish},
+    {1310, u"Other Paper", kEnglish},          {1311, u"Label Medium", kEnglish},
+    {1312, u"Label Heavy", kEnglish},          {1313, u"User Defined 1", kEnglish},
+    {1315, u"Photographic Glossy", kEnglish},  {1316, u"User Defined 2", kEnglish},
+    {1317, u"User Defined 3", kEnglish},       {1318, u"User Defined 4", kEnglish},
+    {1319, u"User Defined 5", kEnglish},       {1322, u"Photographic Glossy Medium", kEnglish},
+    {1323, u"Photographic Glossy Ultra Heavy", kEnglish}, {1324, u"Photographic Glossy Heavy", kEnglish},
     {2902, u" mm", kEnglish},            {2903, u" in", kEnglish},
     {9800, u"Envelope Feeder", kEnglish}, {9801, u"Tray 6", kEnglish},
     {9802, u"Tray 7", kEnglish},         {9803, u"Tray 8", kEnglish},

@@ -1,7 +1,6 @@
 #include "xpsplugin/modeldata/xps_model_data.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,6 +13,7 @@
 #include "driver/core/model_data.h"
 #include "driver/core/model_files.h"
 #include "driver/core/module_state.h"
+#include "driver/core/published_records.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_model_files.h"
 #include "platform/files/paths.h"
@@ -35,10 +35,7 @@ constexpr char16_t kListP[] = u"0, 1, 2, 3, 5, 6, 7, 8, 9,10,11,12,13,14,15,16,2
 
 struct Store {
   XpsModelTableHead head{};
-  // Entries never move: each is its own allocation, published in a fixed
-  // table that readers walk without the lock while a load adds a model.
-  std::atomic<XpsModelEntry*> entries[kMaxModels] = {};
-  std::atomic<size_t> count{0};
+  PublishedRecords<XpsModelEntry, kMaxModels> entries;
   PaperRow papers[kMaxPapers] = {};
   SHORT paperCount = static_cast<SHORT>(kMaxPapers);
   StrataDitherTable dither[kXpsDitherBlocks] = {};
@@ -48,10 +45,6 @@ Store& TheStore() {
   static Store s;
   return s;
 }
-
-struct Stamps {
-  WORD paper = 0, common = 0, defaults = 0, custom = 0;
-};
 
 template <size_t N>
 std::u16string TextOf(const ze::LeText<N>& t) {
@@ -66,21 +59,10 @@ bool SameName(const ze::LeText<N>& t, LPCWSTR model) {
 
 template <typename F>
 XpsModelEntry* FirstEntry(F match) {
-  Store& s = TheStore();
-  const size_t n = s.count.load(std::memory_order_acquire);
-  for (size_t i = 0; i < n; ++i)
-    if (XpsModelEntry* e = s.entries[i].load(std::memory_order_acquire); e && match(*e)) return e;
-  return nullptr;
+  return TheStore().entries.First(match);
 }
 XpsModelEntry* FindAny(LPCWSTR model) {
   return FirstEntry([&](const XpsModelEntry& e) { return SameName(e.caps.modelName, model); });
-}
-
-std::u16string CachePath(LPCWSTR section, LPCWSTR key) {
-  WCHAR name[kValueChars] = {}, path[MAX_PATH] = {};
-  if (!XpsReadDriverDataString(section, key, name, kValueChars, FALSE)) return {};
-  GetCacheFilePath(path, name);
-  return path;
 }
 
 // ---- the common tables ----------------------------------------------------
@@ -115,37 +97,23 @@ void PaperNameIds(WORD paperId, size_t row, WORD* name, WORD* second) {
   *second = hit->second;
 }
 
-void ParseCommonDataFiles(Store& s) {
-  const std::u16string module = CommonDataFilePath(u"InitDataFile1");
-  for (int id = 1; id <= static_cast<int>(kXpsDitherBlocks) && !module.empty(); ++id)
-    LoadDataModuleBlock(module, id, s.dither[id - 1]);
-  s.paperCount = static_cast<SHORT>(ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), s.papers, PaperNameIds));
+void ParseCommonTables(Store& s) {
+  s.paperCount = static_cast<SHORT>(ParseCommonDataFiles(s.papers, s.dither, PaperNameIds));
 }
 
-void WriteCommonTablesCache(const Store& s, const std::u16string& path, XpsCommonCacheFile& cache) {
-  std::memset(&cache, 0, sizeof cache);
-  cache.size.set(sizeof cache);
-  cache.verPaperFile.set(static_cast<WORD>(s.head.verPaperFile));
-  cache.verCommonFile.set(static_cast<WORD>(s.head.verCommonFile));
-  std::memcpy(cache.papers, s.papers, sizeof s.papers);
-  PutCommonCacheBlocks(s.dither, cache);
-  WriteCacheFile(path, &cache, sizeof cache);
-}
-
-bool LoadCommonTables(Store& s, const Stamps& v, BOOL force) {
+bool LoadCommonTables(Store& s, const DataFileVersions& v, BOOL force) {
   auto cache = std::unique_ptr<XpsCommonCacheFile>(new (std::nothrow) XpsCommonCacheFile());
   if (!cache) return false;
-  const std::u16string path = CachePath(u"Common", u"InitDataFile1");
+  const std::u16string path = DataItemCachePath(u"Common", u"InitDataFile1");
   s.head.verPaperFile = static_cast<SHORT>(v.paper);
   s.head.verCommonFile = static_cast<SHORT>(v.common);
-  if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
-      cache->verCommonFile.get() == v.common && IsValidCommonPaperRows(cache->papers)) {
-    std::memcpy(s.papers, cache->papers, sizeof s.papers);
-    TakeCommonCacheBlocks(*cache, s.dither);
-    s.paperCount = static_cast<SHORT>(CountCommonPaperRows(s.papers));
+  if (!force && ReadCommonCacheFile(path, *cache) && cache->verPaperFile.get() == v.paper &&
+      cache->verCommonFile.get() == v.common) {
+    s.paperCount = static_cast<SHORT>(TakeCommonCache(*cache, s.papers, s.dither));
   } else {
-    ParseCommonDataFiles(s);
-    WriteCommonTablesCache(s, path, *cache);
+    ParseCommonTables(s);
+    WriteCommonCacheFile(path, static_cast<WORD>(s.head.verPaperFile), static_cast<WORD>(s.head.verCommonFile),
+                         s.papers, s.dither, *cache);
   }
   s.head.commonLoaded = 1;
   return true;
@@ -256,36 +224,19 @@ const WORD kMedia[kXpsMediaRows][2] = {
     {23, 1319}, {24, 1322}, {25, 1323}, {26, 1324}, {12, 1305}, {13, 1307}, {27, 1325}, {28, 1326},
     {29, 1327}, {30, 1328}, {31, 1329}, {32, 1330}};
 
-Stamps CurrentStamps(const ModelFiles& files) {
-  Stamps v;
-  v.paper = ReadFileVersion(CommonDataFilePath(u"InitDataFile2"));
-  v.common = ReadFileVersion(CommonDataFilePath(u"InitDataFile3"));
-  v.defaults = ReadFileVersion(files.defaultFile);
-  v.custom = ReadFileVersion(files.customFile);
-  return v;
-}
-
-bool StampsMatch(const XpsModelEntry& e, const Stamps& v) {
-  return e.verPaperFile.get() == v.paper && e.verCommonFile.get() == v.common && e.verDefaultFile.get() == v.defaults &&
-         e.verCustomFile.get() == v.custom;
-}
-
 // A zeroed `entry` filled from its cache or its files; false when no room
 // was left for the work.
-bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const Stamps& v, BOOL reload) {
+bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const DataFileVersions& v, BOOL reload) {
   auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
   if (!cache) return false;
-  const std::u16string path = CachePath(model, u"DefaultFile");
-  if (!reload && ReadCacheFile(path, cache.get(), sizeof *cache) && StampsMatch(cache->entry, v) &&
+  const std::u16string path = DataItemCachePath(model, u"DefaultFile");
+  if (!reload && ReadCacheFile(path, cache.get(), sizeof *cache) && CarriesVersions(cache->entry, v) &&
       IsValidXpsEntry(cache->entry, model)) {
     entry = cache->entry;
     entry.loaded.set(1);
     return true;
   }
-  entry.verPaperFile.set(v.paper);
-  entry.verCommonFile.set(v.common);
-  entry.verDefaultFile.set(v.defaults);
-  entry.verCustomFile.set(v.custom);
+  StampVersions(entry, v);
   XpsLoadModelEntryFromDataFiles(model, entry);
   entry.loaded.set(1);
   std::memset(cache.get(), 0, sizeof *cache);
@@ -300,7 +251,7 @@ bool LoadModelEntry(LPCWSTR model, XpsModelEntry& entry, const Stamps& v, BOOL r
 BOOL XpsSaveModelDefaultFile(const XpsModelEntry& entry) {
   WCHAR model[32] = {};
   entry.caps.modelName.copy(model, 32);
-  const std::u16string path = CachePath(model, u"DefaultFile");
+  const std::u16string path = DataItemCachePath(model, u"DefaultFile");
   auto cache = std::unique_ptr<XpsModelCacheFile>(new (std::nothrow) XpsModelCacheFile());
   if (path.empty() || !cache) return FALSE;
   std::memset(cache.get(), 0, sizeof *cache);
@@ -312,7 +263,7 @@ BOOL XpsSaveModelDefaultFile(const XpsModelEntry& entry) {
 
 void XpsLoadModelEntryFromDataFiles(LPCWSTR model, XpsModelEntry& e) {
   Store& s = TheStore();
-  if (s.paperCount == static_cast<SHORT>(kMaxPapers)) ParseCommonDataFiles(s);
+  if (s.paperCount == static_cast<SHORT>(kMaxPapers)) ParseCommonTables(s);
   const ModelFiles f = GetModelFiles(model);
   ReadCapabilities(model, f, e.caps);
   ReadDefaults(model, f, e);
@@ -372,24 +323,19 @@ int XpsLoadModelData(LPCWSTR model, LPVOID, BOOL force) {
   if (!entry) {
     // A model the table cannot grow for stays unknown: no entry is
     // published half-filled.
-    const size_t n = s.count.load(std::memory_order_relaxed);
-    auto fresh = std::unique_ptr<XpsModelEntry>(n < kMaxModels ? new (std::nothrow) XpsModelEntry() : nullptr);
-    if (!fresh) return 0;
-    fresh->caps.modelName.set(model, 63);
-    entry = fresh.release();
-    s.entries[n].store(entry, std::memory_order_release);
-    s.count.store(n + 1, std::memory_order_release);
-    s.head.count = static_cast<SHORT>(n + 1);
+    entry = s.entries.Publish([&](XpsModelEntry& e) { e.caps.modelName.set(model, 63); });
+    if (!entry) return 0;
+    s.head.count = static_cast<SHORT>(s.entries.Count());
   } else if (!SameName(entry->defaults.modelName, model)) {
     reload = TRUE;
   }
-  const Stamps v = CurrentStamps(GetModelFiles(model));
+  const DataFileVersions v = ReadDataFileVersions(GetModelFiles(model));
   if (!s.head.commonLoaded || entry->verPaperFile.get() != v.paper || entry->verCommonFile.get() != v.common ||
       s.head.verPaperFile != static_cast<SHORT>(v.paper) || s.head.verCommonFile != static_cast<SHORT>(v.common) ||
       force) {
     if (!LoadCommonTables(s, v, force)) return 0;
   }
-  if (!entry->loaded.get() || !StampsMatch(*entry, v) || reload) {
+  if (!entry->loaded.get() || !CarriesVersions(*entry, v) || reload) {
     // Filled aside and copied in once complete: a failed allocation leaves
     // the table's entry as it was, never half-filled.
     auto work = std::unique_ptr<XpsModelEntry>(new (std::nothrow) XpsModelEntry());
@@ -422,8 +368,7 @@ const XpsModelEntry* XpsEntryOf(const XpsModelCaps* caps) {
 void XpsFreeModelTable() {
   ModuleLockHold hold;
   Store& s = TheStore();
-  const size_t n = s.count.exchange(0);
-  for (size_t i = 0; i < n; ++i) delete s.entries[i].exchange(nullptr);
+  s.entries.Clear();
   s.head = {};
   std::memset(s.papers, 0, sizeof s.papers);
   std::memset(s.dither, 0, sizeof s.dither);

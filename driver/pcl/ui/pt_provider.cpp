@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "driver/core/device_options.h"
 #include "driver/core/devmode_builder.h"
@@ -22,15 +23,14 @@ namespace {
 
 printschema::ProviderClassFactory<PTProvider> g_factory;
 
-// The stamp of a per-user DEVMODE of this driver, zero for any other.
-DataStamp StampOf(const DEVMODEW* dm) {
-  DataStamp stamp;
-  std::memset(&stamp, 0, sizeof stamp);
-  constexpr DWORD kEnd = offsetof(DriverDevmode, stamp) + 4 * sizeof(WORD);
-  if (dm && ze::spooler::DevmodeSize(dm) >= kEnd)
-    std::memcpy(&stamp, reinterpret_cast<const BYTE*>(dm) + offsetof(DriverDevmode, stamp), 4 * sizeof(WORD));
-  return stamp;
-}
+const InstalledOptionRead<PTProvider> kOptions[] = {
+    {u"DeviceOption", ReadInstalledOption, 0x2F, &PTProvider::deviceOptions, true},
+    {u"SourceOption", ReadInstalledOption, 0xFFFF, &PTProvider::sourceOptions, true},
+    {u"PunchUnit", ReadInstalledOption, 0xFF, &PTProvider::punchUnit, true},
+    {u"EnvDocContents", ReadPrinterDataDword, 0xFFFF, &PTProvider::documentContents, true},
+    {u"EnvWarningDisplay", ReadPrinterDataDword, 0xFFFF, &PTProvider::environmentWarning, true},
+    {u"PrinterAccess", ReadPrinterDataDword, 0xFFFF, &PTProvider::codePrintAccess, true},
+};
 
 }  // namespace
 
@@ -42,69 +42,34 @@ printschema::ProviderCounts& PTProvider::Counts() {
 LONG ProviderObjectCount() { return PTProvider::Counts().objects.load(); }
 LONG ProviderLockCount() { return PTProvider::Counts().locks.load(); }
 
-BOOL PTProvider::ReadInstalledOptions() {
-  DWORD v = 0;
-  if (!ReadInstalledOption(printer, u"DeviceOption", &v)) return FALSE;
-  deviceOptions = static_cast<WORD>(v & 0x2F);
-  if (!ReadInstalledOption(printer, u"SourceOption", &v)) return FALSE;
-  sourceOptions = static_cast<WORD>(v & 0xFFFF);
-  if (!ReadInstalledOption(printer, u"PunchUnit", &v)) return FALSE;
-  punchUnit = static_cast<WORD>(v & 0xFF);
-  if (!ReadPrinterDataDword(printer, u"EnvDocContents", &v)) return FALSE;
-  documentContents = static_cast<WORD>(v);
-  if (!ReadPrinterDataDword(printer, u"EnvWarningDisplay", &v)) return FALSE;
-  environmentWarning = static_cast<WORD>(v);
-  if (!ReadPrinterDataDword(printer, u"PrinterAccess", &v)) return FALSE;
-  codePrintAccess = static_cast<WORD>(v);
-  return TRUE;
+const std::span<const InstalledOptionRead<PTProvider>> PTProvider::kInstalledOptions{kOptions};
+
+ModelCaps* PTProvider::ModelOf(LPCWSTR driverName) { return GetModelCaps(driverName); }
+void PTProvider::LoadModels(LPCWSTR driverName, DataStamp* stamp) { LoadModelData(driverName, stamp, FALSE); }
+void PTProvider::BuildSchemaNames() { BuildPrintSchemaNameTable(); }
+
+// The stamp of a per-user DEVMODE of this driver, zero for any other.
+DataStamp PTProvider::StampOf(const DEVMODEW* dm) {
+  DataStamp stamp;
+  std::memset(&stamp, 0, sizeof stamp);
+  constexpr DWORD kEnd = offsetof(DriverDevmode, stamp) + 4 * sizeof(WORD);
+  if (dm && ze::spooler::DevmodeSize(dm) >= kEnd)
+    std::memcpy(&stamp, reinterpret_cast<const BYTE*>(dm) + offsetof(DriverDevmode, stamp), 4 * sizeof(WORD));
+  return stamp;
 }
 
-void PTProvider::FindModel() {
-  if (model || !printer) return;
-  HGLOBAL block = AllocPrinterInfo(printer, 2);
-  if (!block) return;
-  const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
-  if (info->pDriverName) model = GetModelCaps(info->pDriverName);
-  GlobalFree(block);
-  // A missing option leaves the defaults; it is no error here.
-  if (model) ReadInstalledOptions();
-}
-
-HRESULT PTProvider::BindPrinter(HANDLE hPrinter, INT version, SHIMOPTS* options, DWORD*, INT* namespaceCount,
-                                BSTR** namespaces) {
-  if (!hPrinter || !options || !namespaceCount || !namespaces) return E_INVALIDARG;
-  *namespaceCount = 0;
-  *namespaces = nullptr;
-  if (version != 1) return OLE_E_ADVF;
-  printer = hPrinter;
-  HGLOBAL info2 = AllocPrinterInfo(printer, 2);
-  HGLOBAL info9 = AllocPrinterInfo(printer, 9);
-  if (info2) {
-    const auto* info = static_cast<const PRINTER_INFO_2W*>(info2);
-    const DEVMODEW* user = info9 ? static_cast<const PRINTER_INFO_9W*>(info9)->pDevMode : nullptr;
-    FindModel();
-    DataStamp stamp = StampOf(user);
-    if (info->pDriverName) LoadModelData(info->pDriverName, &stamp, FALSE);
-    // A model loaded only now is bound as well.
-    FindModel();
-    BuildDefaultDevmodeForPrinter(&devmode, info->pPrinterName, printer);
-    WriteStamp(devmode, stamp);
-    if (user) {
-      // The user's DEVMODE with the installed options of the printer.
-      const DWORD size = ze::spooler::DevmodeSize(user);
-      std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(user), reinterpret_cast<const BYTE*>(user) + size);
-      if (size >= offsetof(DriverDevmode, sourceOption) + 2) {
-        ze::StoreLe<WORD>(copy.data() + offsetof(DriverDevmode, installedOptions), deviceOptions);
-        ze::StoreLe<WORD>(copy.data() + offsetof(DriverDevmode, sourceOption), sourceOptions);
-      }
-      MergeDevmode(&devmode, reinterpret_cast<const DEVMODEW*>(copy.data()));
-    }
+void PTProvider::BuildDevmode(LPCWSTR printerName, const DEVMODEW* user, const DataStamp& stamp) {
+  BuildDefaultDevmodeForPrinter(&devmode, printerName, printer);
+  WriteStamp(devmode, stamp);
+  if (!user) return;
+  // The user's DEVMODE with the installed options of the printer.
+  const DWORD size = ze::spooler::DevmodeSize(user);
+  std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(user), reinterpret_cast<const BYTE*>(user) + size);
+  if (size >= offsetof(DriverDevmode, sourceOption) + 2) {
+    ze::StoreLe<WORD>(copy.data() + offsetof(DriverDevmode, installedOptions), deviceOptions);
+    ze::StoreLe<WORD>(copy.data() + offsetof(DriverDevmode, sourceOption), sourceOptions);
   }
-  if (info2) GlobalFree(info2);
-  if (info9) GlobalFree(info9);
-  PublishNamespace(options, namespaceCount, namespaces);
-  BuildPrintSchemaNameTable();
-  return S_OK;
+  MergeDevmode(&devmode, reinterpret_cast<const DEVMODEW*>(copy.data()));
 }
 
 HRESULT PTProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in, ULONG* outSize,

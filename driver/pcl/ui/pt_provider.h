@@ -3,29 +3,23 @@
 // creates through DllGetClassObject, bound to one printer, and the pieces
 // its methods run (capabilities, both conversions).
 
+#include <span>
+
 #include "driver/common/printschema/schema_vocab.h"
-#include "driver/common/printschema/ticket_provider.h"
 #include "driver/core/devmode.h"
 #include "driver/core/model_layout.h"
+#include "driver/core/ticket_binding.h"
 
-class PTProvider final : public printschema::TicketProviderBase<PTProvider> {
+class PTProvider final : public BoundTicketProvider<PTProvider> {
  public:
   static constexpr const char16_t* kNamespace = printschema::kPrivateNs;
   static printschema::ProviderCounts& Counts();
 
-  HRESULT STDMETHODCALLTYPE BindPrinter(HANDLE printer, INT version, SHIMOPTS* options, DWORD* devmodeFlags,
-                                        INT* namespaceCount, BSTR** namespaces) override;
   HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,
                                                         ULONG* outSize, DEVMODEW** out) override;
   HRESULT STDMETHODCALLTYPE ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* devmode,
                                                         IXMLDOMDocument2* ticket) override;
   HRESULT STDMETHODCALLTYPE GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) override;
-
-  // Reads the installed options into the fields; FALSE when a printer-data
-  // read failed (the fields read so far are kept).
-  BOOL ReadInstalledOptions();
-  // The model by the printer's driver name when none is bound yet.
-  void FindModel();
 
   HANDLE printer = nullptr;
   ModelCaps* model = nullptr;
@@ -42,8 +36,16 @@ class PTProvider final : public printschema::TicketProviderBase<PTProvider> {
 
  private:
   friend class printschema::TicketProviderBase<PTProvider>;
+  friend class BoundTicketProvider<PTProvider>;
   PTProvider() = default;
   ~PTProvider() = default;
+  // What the printer binding asks of this driver.
+  static ModelCaps* ModelOf(LPCWSTR driverName);
+  static void LoadModels(LPCWSTR driverName, DataStamp* stamp);
+  static DataStamp StampOf(const DEVMODEW* user);
+  void BuildDevmode(LPCWSTR printerName, const DEVMODEW* user, const DataStamp& stamp);
+  static void BuildSchemaNames();
+  static const std::span<const InstalledOptionRead<PTProvider>> kInstalledOptions;
 };
 
 // What a ticket says of its paper. False without a PageMediaSize option.

@@ -1,7 +1,6 @@
 #include "driver/strata/modeldata/strata_model_data.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,6 +14,7 @@
 #include "driver/core/model_data.h"
 #include "driver/core/model_files.h"
 #include "driver/core/module_state.h"
+#include "driver/core/published_records.h"
 #include "driver/core/user_papers.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_lookups.h"
@@ -32,10 +32,7 @@ constexpr size_t kMaxModels = 64;
 
 struct StrataStore {
   StrataModelTableHeader header{};
-  // Records never move: each is its own allocation, published in a fixed
-  // table that look-ups read without the lock while a load adds a model.
-  std::atomic<StrataModelRecord*> records[kMaxModels] = {};
-  std::atomic<size_t> count{0};
+  PublishedRecords<StrataModelRecord, kMaxModels> records;
   PaperRow papers[kMaxPapers] = {};
   WORD paperRows = 0;
   StrataDitherTable dither[kStrataDitherTables] = {};
@@ -45,10 +42,6 @@ StrataStore& Store() {
   static StrataStore s;
   return s;
 }
-
-struct Versions {
-  WORD paper = 0, common = 0, defaults = 0, custom = 0;
-};
 
 bool SameName(const std::u16string& a, LPCWSTR b) { return b && ze::EqualsNoCase(a, std::u16string_view(b)); }
 template <size_t N>
@@ -64,22 +57,11 @@ bool Terminated(const ze::LeText<N>& t) {
 
 template <typename F>
 StrataModelRecord* FirstRecord(F match) {
-  StrataStore& s = Store();
-  const size_t n = s.count.load(std::memory_order_acquire);
-  for (size_t i = 0; i < n; ++i)
-    if (StrataModelRecord* r = s.records[i].load(std::memory_order_acquire); r && match(*r)) return r;
-  return nullptr;
+  return Store().records.First(match);
 }
 
 StrataModelRecord* FindRecord(LPCWSTR model) {
   return FirstRecord([&](const StrataModelRecord& r) { return SameName(TextOf(r.caps.modelName), model); });
-}
-
-std::u16string CachePathOf(LPCWSTR section, LPCWSTR key) {
-  WCHAR name[kValueChars], path[MAX_PATH] = {};
-  if (!ReadDriverDataString(section, key, name, kValueChars, FALSE)) return {};
-  GetCacheFilePath(path, name);
-  return path;
 }
 
 // ---- the common tables ----------------------------------------------------
@@ -88,30 +70,18 @@ void StrataPaperNameIds(WORD paperId, size_t row, WORD* nameId, WORD* helpId) {
   StrataBuiltInPaperIds(paperId, row < 54 ? row : 54, nameId, helpId);
 }
 
-void LoadCommonTables(const Versions& v, BOOL force) {
+void LoadCommonTables(const DataFileVersions& v, BOOL force) {
   StrataStore& s = Store();
-  const std::u16string path = CachePathOf(u"Common", u"InitDataFile1");
+  const std::u16string path = DataItemCachePath(u"Common", u"InitDataFile1");
   auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
   if (!cache) return;
-  if (!force && ReadCacheFile(path, cache.get(), sizeof *cache) && cache->verPaperFile.get() == v.paper &&
-      cache->verCommonFile.get() == v.common && IsValidCommonPaperRows(cache->papers)) {
-    std::memcpy(s.papers, cache->papers, sizeof s.papers);
-    TakeCommonCacheBlocks(*cache, s.dither);
-    s.paperRows = CountCommonPaperRows(s.papers);
+  if (!force && ReadCommonCacheFile(path, *cache) && cache->verPaperFile.get() == v.paper &&
+      cache->verCommonFile.get() == v.common) {
+    s.paperRows = TakeCommonCache(*cache, s.papers, s.dither);
   } else {
-    const std::u16string module = CommonDataFilePath(u"InitDataFile1");
-    for (int id = 1; id <= static_cast<int>(kStrataDitherTables) && !module.empty(); ++id)
-      LoadDataModuleBlock(module, id, s.dither[id - 1]);
-    // Always the whole table: a shorter earlier load must not hide rows.
-    s.paperRows = ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), s.papers, StrataPaperNameIds);
+    s.paperRows = ParseCommonDataFiles(s.papers, s.dither, StrataPaperNameIds);
     MergeDataFileUserPapers(CommonDataFilePath(u"InitDataFile3").c_str());
-    std::memset(cache.get(), 0, sizeof *cache);
-    cache->size.set(sizeof *cache);
-    cache->verPaperFile.set(v.paper);
-    cache->verCommonFile.set(v.common);
-    std::memcpy(cache->papers, s.papers, sizeof s.papers);
-    PutCommonCacheBlocks(s.dither, *cache);
-    WriteCacheFile(path, cache.get(), sizeof *cache);
+    WriteCommonCacheFile(path, v.paper, v.common, s.papers, s.dither, *cache);
   }
   s.header.verPaperFile.set(v.paper);
   s.header.verCommonFile.set(v.common);
@@ -230,24 +200,20 @@ void FillFromDataFiles(LPCWSTR model, const ModelFiles& f, StrataModelRecord& r)
 // the user interface wrote, whatever versions they carry, and parses and
 // writes nothing. A cache that cannot be read or breaks a bound leaves what
 // was there (for a new record: nothing, so the model stays unknown).
-void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const Versions& v) {
+void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const DataFileVersions& v) {
   StrataStore& s = Store();
   if (!s.header.commonLoaded.get() || record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
     auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
-    if (cache && ReadCacheFile(CachePathOf(u"Common", u"InitDataFile1"), cache.get(), sizeof *cache) &&
-        IsValidCommonPaperRows(cache->papers)) {
-      std::memcpy(s.papers, cache->papers, sizeof s.papers);
-      TakeCommonCacheBlocks(*cache, s.dither);
-      s.paperRows = CountCommonPaperRows(s.papers);
+    if (cache && ReadCommonCacheFile(DataItemCachePath(u"Common", u"InitDataFile1"), *cache)) {
+      s.paperRows = TakeCommonCache(*cache, s.papers, s.dither);
       s.header.verPaperFile = cache->verPaperFile;
       s.header.verCommonFile = cache->verCommonFile;
       s.header.commonLoaded.set(1);
     }
   }
-  if (!record.loaded.get() || record.verDefaultFile.get() != v.defaults || record.verCustomFile.get() != v.custom ||
-      record.verPaperFile.get() != v.paper || record.verCommonFile.get() != v.common) {
+  if (!record.loaded.get() || !CarriesVersions(record, v)) {
     auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
-    if (cache && ReadCacheFile(CachePathOf(model, u"DefaultFile"), cache.get(), sizeof *cache) &&
+    if (cache && ReadCacheFile(DataItemCachePath(model, u"DefaultFile"), cache.get(), sizeof *cache) &&
         IsValidStrataRecord(cache->record, model)) {
       record = cache->record;
       record.loaded.set(1);
@@ -284,20 +250,12 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
   StrataModelRecord* record = FindRecord(model);
   if (!record) {
     // A model the table cannot grow for stays unknown: the look-ups find none.
-    const size_t n = s.count.load(std::memory_order_relaxed);
-    record = n < kMaxModels ? new (std::nothrow) StrataModelRecord() : nullptr;
+    record = s.records.Publish([&](StrataModelRecord& r) { r.caps.modelName.set(model, 64); });
     if (!record) return FALSE;
-    record->caps.modelName.set(model, 64);
-    s.records[n].store(record, std::memory_order_release);
-    s.count.store(n + 1, std::memory_order_release);
-    s.header.recordCount.set(static_cast<WORD>(n + 1));
+    s.header.recordCount.set(static_cast<WORD>(s.records.Count()));
   }
   const ModelFiles files = GetModelFiles(model);
-  Versions v;
-  v.paper = ReadFileVersion(CommonDataFilePath(u"InitDataFile2"));
-  v.common = ReadFileVersion(CommonDataFilePath(u"InitDataFile3"));
-  v.defaults = ReadFileVersion(files.defaultFile);
-  v.custom = ReadFileVersion(files.customFile);
+  const DataFileVersions v = ReadDataFileVersions(files);
 
   if (DriverConfig().reader == ModelDataReader::kGraphics) {
     LoadFromCachesOnly(*record, model, v);
@@ -309,21 +267,15 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
     LoadCommonTables(v, force);
     commonChanged = true;
   }
-  if (!record->loaded.get() || record->verDefaultFile.get() != v.defaults || record->verCustomFile.get() != v.custom ||
-      record->verPaperFile.get() != v.paper || record->verCommonFile.get() != v.common || commonChanged || force) {
+  if (!record->loaded.get() || !CarriesVersions(*record, v) || commonChanged || force) {
     auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
-    const std::u16string path = CachePathOf(model, u"DefaultFile");
-    if (cache && !force && ReadCacheFile(path, cache.get(), sizeof *cache) &&
-        cache->record.verPaperFile.get() == v.paper && cache->record.verCommonFile.get() == v.common &&
-        cache->record.verDefaultFile.get() == v.defaults && cache->record.verCustomFile.get() == v.custom &&
+    const std::u16string path = DataItemCachePath(model, u"DefaultFile");
+    if (cache && !force && ReadCacheFile(path, cache.get(), sizeof *cache) && CarriesVersions(cache->record, v) &&
         IsValidStrataRecord(cache->record, model)) {
       *record = cache->record;
     } else {
       StrataModelRecord fresh{};
-      fresh.verPaperFile.set(v.paper);
-      fresh.verCommonFile.set(v.common);
-      fresh.verDefaultFile.set(v.defaults);
-      fresh.verCustomFile.set(v.custom);
+      StampVersions(fresh, v);
       FillFromDataFiles(model, files, fresh);
       fresh.loaded.set(1);
       *record = fresh;
@@ -348,8 +300,7 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
 void FreeStrataModelTable() {
   ModuleLockHold hold;
   StrataStore& s = Store();
-  const size_t n = s.count.exchange(0);
-  for (size_t i = 0; i < n; ++i) delete s.records[i].exchange(nullptr);
+  s.records.Clear();
   s.header = {};
   std::memset(s.papers, 0, sizeof s.papers);
   std::memset(s.dither, 0, sizeof s.dither);
@@ -377,7 +328,7 @@ BOOL StrataWriteModelDefault(LPCWSTR model, WORD offset, LONG value, int width) 
   if (!record || record->loaded.get() != 1) return FALSE;
   SetStrataDefault(record->defaults, offset, value, width);
   auto cache = std::unique_ptr<StrataModelCacheFile>(new (std::nothrow) StrataModelCacheFile());
-  const std::u16string path = CachePathOf(model, u"DefaultFile");
+  const std::u16string path = DataItemCachePath(model, u"DefaultFile");
   if (!cache || path.empty()) return FALSE;
   cache->size.set(sizeof *cache);
   cache->record = *record;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/core/field_parsers.h"
+#include "driver/core/model_data.h"
 #include "platform/module/module.h"
 #include "platform/module/resource.h"
 #include "platform/strings/wide.h"
@@ -169,4 +170,45 @@ void TakeCommonCacheBlocks(const StrataCommonCacheFile& cache, StrataDitherTable
 
 void PutCommonCacheBlocks(const StrataDitherTable (&blocks)[kStrataDitherTables], StrataCommonCacheFile& cache) {
   for (size_t i = 0; i < kStrataDitherTables; ++i) cache.dither[i] = blocks[kStrataCacheDitherOrder[i] - 1];
+}
+
+DataFileVersions ReadDataFileVersions(const ModelFiles& files) {
+  DataFileVersions v;
+  v.paper = ReadFileVersion(CommonDataFilePath(u"InitDataFile2"));
+  v.common = ReadFileVersion(CommonDataFilePath(u"InitDataFile3"));
+  v.defaults = ReadFileVersion(files.defaultFile);
+  v.custom = ReadFileVersion(files.customFile);
+  return v;
+}
+
+WORD ParseCommonDataFiles(PaperRow (&papers)[kMaxPapers], StrataDitherTable (&blocks)[kStrataDitherTables],
+                          PaperNameIdsFn nameIds) {
+  const std::u16string module = CommonDataFilePath(u"InitDataFile1");
+  for (int id = 1; id <= static_cast<int>(kStrataDitherTables) && !module.empty(); ++id)
+    LoadDataModuleBlock(module, id, blocks[id - 1]);
+  // Always the whole table: a shorter earlier load must not hide rows.
+  return ParseAllPaperTable(CommonDataFilePath(u"InitDataFile2"), papers, nameIds);
+}
+
+bool ReadCommonCacheFile(const std::u16string& path, StrataCommonCacheFile& cache) {
+  return ReadCacheFile(path, &cache, sizeof cache) && IsValidCommonPaperRows(cache.papers);
+}
+
+WORD TakeCommonCache(const StrataCommonCacheFile& cache, PaperRow (&papers)[kMaxPapers],
+                     StrataDitherTable (&blocks)[kStrataDitherTables]) {
+  std::memcpy(papers, cache.papers, sizeof papers);
+  TakeCommonCacheBlocks(cache, blocks);
+  return CountCommonPaperRows(papers);
+}
+
+void WriteCommonCacheFile(const std::u16string& path, WORD paperVersion, WORD commonVersion,
+                          const PaperRow (&papers)[kMaxPapers], const StrataDitherTable (&blocks)[kStrataDitherTables],
+                          StrataCommonCacheFile& cache) {
+  std::memset(&cache, 0, sizeof cache);
+  cache.size.set(sizeof cache);
+  cache.verPaperFile.set(paperVersion);
+  cache.verCommonFile.set(commonVersion);
+  std::memcpy(cache.papers, papers, sizeof papers);
+  PutCommonCacheBlocks(blocks, cache);
+  WriteCacheFile(path, &cache, sizeof cache);
 }

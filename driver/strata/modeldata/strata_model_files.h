@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/core/field_parsers.h"
+#include "driver/core/model_data.h"
 #include "driver/core/model_files.h"
 #include "driver/strata/modeldata/strata_layout.h"
 #include "driver/strata/modeldata/strata_model_data.h"
@@ -59,6 +60,43 @@ WORD CountCommonPaperRows(const PaperRow (&rows)[kMaxPapers]);
 // blocks by resource id.
 void TakeCommonCacheBlocks(const StrataCommonCacheFile& cache, StrataDitherTable (&blocks)[kStrataDitherTables]);
 void PutCommonCacheBlocks(const StrataDitherTable (&blocks)[kStrataDitherTables], StrataCommonCacheFile& cache);
+// The versions of the four data files a model record is built from: the
+// paper and common data files and the model's default and custom files.
+struct DataFileVersions {
+  WORD paper = 0, common = 0, defaults = 0, custom = 0;
+};
+DataFileVersions ReadDataFileVersions(const ModelFiles& files);
+// A record of either family carries the versions it was built from.
+template <class Record>
+bool CarriesVersions(const Record& r, const DataFileVersions& v) {
+  return r.verPaperFile.get() == v.paper && r.verCommonFile.get() == v.common && r.verDefaultFile.get() == v.defaults &&
+         r.verCustomFile.get() == v.custom;
+}
+template <class Record>
+void StampVersions(Record& r, const DataFileVersions& v) {
+  r.verPaperFile.set(v.paper);
+  r.verCommonFile.set(v.common);
+  r.verDefaultFile.set(v.defaults);
+  r.verCustomFile.set(v.custom);
+}
+
+// The common tables parsed afresh: the data module's dither blocks
+// (InitDataFile1) and the whole paper table (InitDataFile2) with the
+// family's name ids; the paper rows read.
+WORD ParseCommonDataFiles(PaperRow (&papers)[kMaxPapers], StrataDitherTable (&blocks)[kStrataDitherTables],
+                          PaperNameIdsFn nameIds);
+// The common cache at `path` read whole, its paper rows passing the checks
+// (the versions are the caller's to compare).
+bool ReadCommonCacheFile(const std::u16string& path, StrataCommonCacheFile& cache);
+// A common cache's paper rows and dither blocks into the common tables; the
+// rows in use.
+WORD TakeCommonCache(const StrataCommonCacheFile& cache, PaperRow (&papers)[kMaxPapers],
+                     StrataDitherTable (&blocks)[kStrataDitherTables]);
+// The common tables written whole as the common cache at `path` with the
+// paper and common data files' versions; `cache` is the work space.
+void WriteCommonCacheFile(const std::u16string& path, WORD paperVersion, WORD commonVersion,
+                          const PaperRow (&papers)[kMaxPapers], const StrataDitherTable (&blocks)[kStrataDitherTables],
+                          StrataCommonCacheFile& cache);
 
 // What a family's capability record takes from its tables: the Yes/No keys
 // and built-in flags, the built-in texts of the unsuffixed and the

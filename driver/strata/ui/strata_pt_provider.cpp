@@ -18,17 +18,13 @@ namespace {
 
 printschema::ProviderClassFactory<StrataPtProvider> StrataPtClassFactory;
 
-// The stamp of a per-user DEVMODE of this driver (its first four words and
-// two zeros), zero for any other.
-DataStamp StampOf(const DEVMODEW* dm) {
-  DataStamp stamp;
-  std::memset(&stamp, 0, sizeof stamp);
-  if (dm && IsOwnStrataDevmode(dm, ze::spooler::DevmodeSize(dm))) {
-    const auto* own = reinterpret_cast<const StrataDevmode*>(dm);
-    for (int i = 0; i < 4; ++i) stamp.words[i].set(static_cast<WORD>(own->dataStamp[i].get()));
-  }
-  return stamp;
-}
+// The warning display is optional: without it the field keeps its value.
+const InstalledOptionRead<StrataPtProvider> kOptions[] = {
+    {u"DeviceOption", ReadInstalledOption, 0x2B, &StrataPtProvider::deviceOptions, true},
+    {u"SourceOption", ReadInstalledOption, 0xFFFF, &StrataPtProvider::sourceOptions, true},
+    {u"EnvDocContents", ReadPrinterDataDword, 0xFFFF, &StrataPtProvider::envDocContents, true},
+    {u"EnvWarningDisplay", ReadPrinterDataDword, 0xFFFF, &StrataPtProvider::envWarningDisplay, false},
+};
 
 }  // namespace
 
@@ -43,71 +39,44 @@ printschema::ProviderCounts& StrataPtProvider::Counts() {
   return counts;
 }
 
-BOOL StrataPtProvider::ReadInstalledOptions() {
-  DWORD v = 0;
-  if (!ReadInstalledOption(printer, u"DeviceOption", &v)) return FALSE;
-  deviceOptions = static_cast<WORD>(v & 0x2B);
-  if (!ReadInstalledOption(printer, u"SourceOption", &v)) return FALSE;
-  sourceOptions = static_cast<WORD>(v & 0xFFFF);
-  if (!ReadPrinterDataDword(printer, u"EnvDocContents", &v)) return FALSE;
-  envDocContents = static_cast<WORD>(v);
-  if (ReadPrinterDataDword(printer, u"EnvWarningDisplay", &v)) envWarningDisplay = static_cast<WORD>(v);
-  return TRUE;
-}
+const std::span<const InstalledOptionRead<StrataPtProvider>> StrataPtProvider::kInstalledOptions{kOptions};
 
-void StrataPtProvider::FindModel() {
-  if (model || !printer) return;
-  HGLOBAL block = AllocPrinterInfo(printer, 2);
-  if (!block) return;
-  const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
-  if (info->pDriverName) model = StrataGetModelCaps(info->pDriverName);
-  GlobalFree(block);
-  // A missing option leaves the earlier values; it is no error here.
-  if (model) ReadInstalledOptions();
+const StrataModelCaps* StrataPtProvider::ModelOf(LPCWSTR driverName) { return StrataGetModelCaps(driverName); }
+void StrataPtProvider::LoadModels(LPCWSTR driverName, DataStamp* stamp) {
+  LoadStrataModelData(driverName, stamp, FALSE);
 }
+void StrataPtProvider::BuildSchemaNames() { BuildStrataSchemaNameTable(); }
 
-HRESULT StrataPtProvider::BindPrinter(HANDLE hPrinter, INT version, SHIMOPTS* options, DWORD*, INT* namespaceCount,
-                                      BSTR** namespaces) {
-  if (!hPrinter || !options || !namespaceCount || !namespaces) return E_INVALIDARG;
-  *namespaceCount = 0;
-  *namespaces = nullptr;
-  if (version != 1) return OLE_E_ADVF;
-  printer = hPrinter;
-  HGLOBAL info2 = AllocPrinterInfo(printer, 2);
-  HGLOBAL info9 = AllocPrinterInfo(printer, 9);
-  if (info2) {
-    const auto* info = static_cast<const PRINTER_INFO_2W*>(info2);
-    const DEVMODEW* user = info9 ? static_cast<const PRINTER_INFO_9W*>(info9)->pDevMode : nullptr;
-    FindModel();
-    DataStamp stamp = StampOf(user);
-    if (info->pDriverName) LoadStrataModelData(info->pDriverName, &stamp, FALSE);
-    // A model loaded only now is held as well.
-    FindModel();
-    // The working DEVMODE changes only when the default could be built.
-    StrataDevmode built;
-    if (BuildStrataDefaultForPrinter(&built, info->pPrinterName, printer, stamp)) {
-      devmode = built;
-      if (user) {
-        // The user's DEVMODE is the spooler's: a copy takes the printer's
-        // installed options, and only a whole one of this driver has them.
-        const DWORD size = ze::spooler::DevmodeSize(user);
-        if (IsOwnStrataDevmode(user, size)) {
-          StrataDevmode copy;
-          std::memcpy(&copy, user, sizeof copy);
-          copy.installedOptions.set(deviceOptions);
-          copy.sourceOption.set(sourceOptions);
-          MergeStrataDevmode(&devmode, &copy, sizeof copy);
-        } else {
-          MergeStrataDevmode(&devmode, user, size);
-        }
-      }
-    }
+// The stamp of a per-user DEVMODE of this driver (its first four words and
+// two zeros), zero for any other.
+DataStamp StrataPtProvider::StampOf(const DEVMODEW* dm) {
+  DataStamp stamp;
+  std::memset(&stamp, 0, sizeof stamp);
+  if (dm && IsOwnStrataDevmode(dm, ze::spooler::DevmodeSize(dm))) {
+    const auto* own = reinterpret_cast<const StrataDevmode*>(dm);
+    for (int i = 0; i < 4; ++i) stamp.words[i].set(static_cast<WORD>(own->dataStamp[i].get()));
   }
-  if (info2) GlobalFree(info2);
-  if (info9) GlobalFree(info9);
-  PublishNamespace(options, namespaceCount, namespaces);
-  BuildStrataSchemaNameTable();
-  return S_OK;
+  return stamp;
+}
+
+// The working DEVMODE changes only when the default could be built.
+void StrataPtProvider::BuildDevmode(LPCWSTR printerName, const DEVMODEW* user, const DataStamp& stamp) {
+  StrataDevmode built;
+  if (!BuildStrataDefaultForPrinter(&built, printerName, printer, stamp)) return;
+  devmode = built;
+  if (!user) return;
+  // The user's DEVMODE is the spooler's: a copy takes the printer's
+  // installed options, and only a whole one of this driver has them.
+  const DWORD size = ze::spooler::DevmodeSize(user);
+  if (IsOwnStrataDevmode(user, size)) {
+    StrataDevmode copy;
+    std::memcpy(&copy, user, sizeof copy);
+    copy.installedOptions.set(deviceOptions);
+    copy.sourceOption.set(sourceOptions);
+    MergeStrataDevmode(&devmode, &copy, sizeof copy);
+  } else {
+    MergeStrataDevmode(&devmode, user, size);
+  }
 }
 
 HRESULT StrataPtProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,

@@ -4,29 +4,23 @@
 // between print tickets and the Strata DEVMODE and building the printer's
 // PrintCapabilities document.
 
+#include <span>
+
 #include "driver/common/printschema/schema_vocab.h"
-#include "driver/common/printschema/ticket_provider.h"
+#include "driver/core/ticket_binding.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "driver/strata/modeldata/strata_layout.h"
 
-class StrataPtProvider final : public printschema::TicketProviderBase<StrataPtProvider> {
+class StrataPtProvider final : public BoundTicketProvider<StrataPtProvider> {
  public:
   static constexpr const char16_t* kNamespace = printschema::kPrivateNs;
   static printschema::ProviderCounts& Counts();
 
-  HRESULT STDMETHODCALLTYPE BindPrinter(HANDLE printer, INT version, SHIMOPTS* options, DWORD* devmodeFlags,
-                                        INT* namespaceCount, BSTR** namespaces) override;
   HRESULT STDMETHODCALLTYPE ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG inSize, DEVMODEW* in,
                                                         ULONG* outSize, DEVMODEW** out) override;
   HRESULT STDMETHODCALLTYPE ConvertDevModeToPrintTicket(ULONG size, DEVMODEW* devmode,
                                                         IXMLDOMDocument2* ticket) override;
   HRESULT STDMETHODCALLTYPE GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocument2** capabilities) override;
-
-  // The model by the printer's driver name when none is held yet, with
-  // the installed options.
-  void FindModel();
-  // FALSE when a printer-data read failed (the fields read so far are kept).
-  BOOL ReadInstalledOptions();
 
   HANDLE printer = nullptr;
   const StrataModelCaps* model = nullptr;
@@ -41,8 +35,16 @@ class StrataPtProvider final : public printschema::TicketProviderBase<StrataPtPr
 
  private:
   friend class printschema::TicketProviderBase<StrataPtProvider>;
+  friend class BoundTicketProvider<StrataPtProvider>;
   StrataPtProvider() = default;
   ~StrataPtProvider() = default;
+  // What the printer binding asks of this driver.
+  static const StrataModelCaps* ModelOf(LPCWSTR driverName);
+  static void LoadModels(LPCWSTR driverName, DataStamp* stamp);
+  static DataStamp StampOf(const DEVMODEW* user);
+  void BuildDevmode(LPCWSTR printerName, const DEVMODEW* user, const DataStamp& stamp);
+  static void BuildSchemaNames();
+  static const std::span<const InstalledOptionRead<StrataPtProvider>> kInstalledOptions;
 };
 
 // A DEVMODE of this driver, whole (`size` bytes readable).

@@ -15,22 +15,15 @@
 
 #include <gtest/gtest.h>
 
+// SourceDir, Slurp and the ticket helpers.
+#include "driver/common/printschema/tests/ticket_fixture.h"
+
 namespace ze::testing {
 
 struct RunResult {
   int status = -1;
   std::string out;
 };
-
-inline std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class DrvuiRun : public ::testing::Test {
  protected:

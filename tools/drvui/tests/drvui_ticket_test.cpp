@@ -19,6 +19,8 @@
 namespace {
 
 using ze::testing::DrvuiRun;
+using ze::testing::OracleLine;
+using ze::testing::OracleOptions;
 using ze::testing::RunResult;
 using ze::testing::Slurp;
 using ze::testing::SourceDir;
@@ -26,21 +28,7 @@ using ze::testing::SourceDir;
 class DrvuiTicket : public DrvuiRun {
  protected:
   // The oracle's lines for a document of the test folder.
-  std::vector<std::string> Oracle(const std::string& args) {
-    const std::string cmd = "cd '" + dir_ + "' && /usr/bin/python3 '" + SourceDir() + "/tools/drvui/tests/ticket_oracle.py' " +
-                            args + " 2>&1";
-    std::vector<std::string> lines;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return lines;
-    char buf[65536];
-    while (fgets(buf, sizeof buf, p)) {
-      std::string line = buf;
-      if (!line.empty() && line.back() == '\n') line.pop_back();
-      lines.push_back(line);
-    }
-    pclose(p);
-    return lines;
-  }
+  std::vector<std::string> Oracle(const std::string& args) { return ze::testing::TicketOracle(dir_, args); }
   // The checked summary of a capabilities document: no oracle errors.
   std::vector<std::string> Capabilities(const std::string& printer, const std::string& extra = "",
                                         const std::string& devmode = "") {
@@ -49,31 +37,6 @@ class DrvuiTicket : public DrvuiRun {
     std::vector<std::string> lines = Oracle("caps caps.xml " + printer + " " + devmode);
     for (const std::string& l : lines) EXPECT_EQ(l.rfind("ERROR", 0), std::string::npos) << l;
     return lines;
-  }
-  // The option names of a feature's line ("psk:A | priv:B ..." -> "psk:A priv:B").
-  static std::string Options(const std::vector<std::string>& lines, const std::string& feature) {
-    const std::string head = "FEATURE " + feature + ": ";
-    for (const std::string& l : lines)
-      if (l.rfind(head, 0) == 0) {
-        std::string out;
-        std::string rest = l.substr(head.size());
-        size_t at = 0;
-        while (at <= rest.size()) {
-          size_t bar = rest.find(" | ", at);
-          std::string option = rest.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
-          option = option.substr(0, option.find(' '));
-          out += (out.empty() ? "" : " ") + option;
-          if (bar == std::string::npos) break;
-          at = bar + 3;
-        }
-        return out;
-      }
-    return "<no " + feature + ">";
-  }
-  static std::string Line(const std::vector<std::string>& lines, const std::string& head) {
-    for (const std::string& l : lines)
-      if (l.rfind(head, 0) == 0) return l;
-    return "<no " + head + ">";
   }
   // A printer's data file changed: the model data are read afresh.
   void EditFile(const std::string& path, const std::string& from, const std::string& to) {
@@ -119,19 +82,19 @@ TEST_F(DrvuiTicket, CapabilitiesOfBothModelsAgreeWithIndependentReaders) {
     ASSERT_EQ(Run(std::string("defaults ") + c.printer + " -o d.bin").status, 0);
     const std::vector<std::string> lines = Capabilities(c.printer, "", "d.bin");
     // The snapshot is the bound DEVMODE, whole: 4424 bytes for this printer.
-    EXPECT_EQ(Line(lines, "SNAPSHOT "), std::string("SNAPSHOT ") + c.printer + " 220 4204");
-    EXPECT_EQ(Line(lines, "SNAPSHOT-DIFF"), c.differences);
-    EXPECT_EQ(Line(lines, "PARAM priv:PageDevmodeSnapshot"),
+    EXPECT_EQ(OracleLine(lines, "SNAPSHOT "), std::string("SNAPSHOT ") + c.printer + " 220 4204");
+    EXPECT_EQ(OracleLine(lines, "SNAPSHOT-DIFF"), c.differences);
+    EXPECT_EQ(OracleLine(lines, "PARAM priv:PageDevmodeSnapshot"),
               "PARAM priv:PageDevmodeSnapshot: DataType=xsd:string UnitType=base64 MaxLength=174760 MinLength=0 "
               "DefaultValue=5900 chars Mandatory=psk:Conditional");
-    EXPECT_EQ(Line(lines, "PARAM psk:JobCopiesAllDocuments"),
+    EXPECT_EQ(OracleLine(lines, "PARAM psk:JobCopiesAllDocuments"),
               "PARAM psk:JobCopiesAllDocuments: DataType=xsd:integer UnitType=copies Multiple=1 MaxValue=999 MinValue=1 "
               "DefaultValue=1 Mandatory=psk:Unconditional DisplayName=Copies");
-    EXPECT_EQ(Options(lines, "psk:JobDuplexAllDocumentsContiguously"), c.duplex);
-    EXPECT_EQ(Options(lines, "psk:PageOutputColor"), c.colour);
-    EXPECT_EQ(Options(lines, "psk:PageScaling"), "psk:CustomSquare psk:None");
-    EXPECT_NE(Line(lines, "FEATURE psk:PageScaling").find("Scale=ref:psk:PageScalingScale"), std::string::npos);
-    EXPECT_NE(Options(lines, "psk:PageMediaSize").find("psk:ISOA4"), std::string::npos);
+    EXPECT_EQ(OracleOptions(lines, "psk:JobDuplexAllDocumentsContiguously"), c.duplex);
+    EXPECT_EQ(OracleOptions(lines, "psk:PageOutputColor"), c.colour);
+    EXPECT_EQ(OracleOptions(lines, "psk:PageScaling"), "psk:CustomSquare psk:None");
+    EXPECT_NE(OracleLine(lines, "FEATURE psk:PageScaling").find("Scale=ref:psk:PageScalingScale"), std::string::npos);
+    EXPECT_NE(OracleOptions(lines, "psk:PageMediaSize").find("psk:ISOA4"), std::string::npos);
   }
 }
 
@@ -150,7 +113,7 @@ TEST_F(DrvuiTicket, ResolutionsFollowTheQualitySlots) {
     const std::string next = std::string("[PRINTERINFO]\nwPPM=50\nQualityType=") + c.rows + "\n";
     EditFile("printer-zebj-c8850/driver/ZEBJC885.CUS", previous, next);
     previous = next;
-    EXPECT_EQ(Options(Capabilities("printer-zebj-c8850"), "psk:PageResolution"), c.offered);
+    EXPECT_EQ(OracleOptions(Capabilities("printer-zebj-c8850"), "psk:PageResolution"), c.offered);
   }
 }
 
@@ -177,8 +140,8 @@ TEST_F(DrvuiTicket, InstalledOptionsChooseDuplexAndTrays) {
     device = nextDevice;
     source = nextSource;
     const std::vector<std::string> lines = Capabilities("printer-zebj-c8850");
-    EXPECT_EQ(Options(lines, "psk:JobDuplexAllDocumentsContiguously"), c.duplex);
-    EXPECT_EQ(Options(lines, "psk:JobInputBin"), c.bins);
+    EXPECT_EQ(OracleOptions(lines, "psk:JobDuplexAllDocumentsContiguously"), c.duplex);
+    EXPECT_EQ(OracleOptions(lines, "psk:JobInputBin"), c.bins);
   }
 }
 
@@ -186,9 +149,9 @@ TEST_F(DrvuiTicket, PapersAndTheImageableSizeFollowTheModelAndTheTicket) {
   EditFile("printer-zebj-c8850/driver/ZEBJC885.CUS", "[PRINTERINFO]\nwPPM=50\n",
            "[PRINTERINFO]\nwPPM=50\nPaperSize_inch=0,0,6\nPaperSize_mm=0,0,6\n");
   std::vector<std::string> lines = Capabilities("printer-zebj-c8850");
-  EXPECT_EQ(Options(lines, "psk:PageMediaSize"), "psk:ISOA4 psk:ISOA4 psk:ISOA3");
+  EXPECT_EQ(OracleOptions(lines, "psk:PageMediaSize"), "psk:ISOA4 psk:ISOA4 psk:ISOA3");
   // Without a ticket: the bound DEVMODE's paper (A4 once A4 leads the list).
-  EXPECT_EQ(Line(lines, "IMAGEABLE"),
+  EXPECT_EQ(OracleLine(lines, "IMAGEABLE"),
             "IMAGEABLE 210000 297000 OriginWidth=4233 OriginHeight=4233 ExtentWidth=201534 ExtentHeight=288534");
   const std::string spec =
       "'{\"private\": \"urn:ze-print-software:printschema:pcl-driver:1\", \"prefixes\": {\"psf\": \"a\", \"psk\": \"b\"}, "
@@ -196,7 +159,7 @@ TEST_F(DrvuiTicket, PapersAndTheImageableSizeFollowTheModelAndTheTicket) {
       "[\"psk\", \"MediaSizeHeight\", \"297000\"]]], [\"feature\", \"psk\", \"PageOrientation\", \"psk\", \"Landscape\", []]]}'";
   ASSERT_TRUE(Oracle("make a4l.xml " + spec).empty());
   lines = Capabilities("printer-zebj-c8850", "--ticket a4l.xml");
-  EXPECT_EQ(Line(lines, "IMAGEABLE"),
+  EXPECT_EQ(OracleLine(lines, "IMAGEABLE"),
             "IMAGEABLE 297000 210000 OriginWidth=4233 OriginHeight=4233 ExtentWidth=288534 ExtentHeight=201534");
 }
 
@@ -207,9 +170,9 @@ TEST_F(DrvuiTicket, TicketsConvertBothWaysThroughTheProvider) {
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<std::string> lines = Oracle("ticket t.xml");
   for (const std::string& l : lines) EXPECT_EQ(l.rfind("ERROR", 0), std::string::npos) << l;
-  EXPECT_EQ(Line(lines, "INIT psk:JobCopiesAllDocuments"), "INIT psk:JobCopiesAllDocuments " + Show("d.bin", "dmCopies"));
-  EXPECT_EQ(Options(lines, "psk:PageOrientation"), "psk:Portrait");
-  EXPECT_NE(Line(lines, "FEATURE psk:PageResolution").find("ResolutionX="), std::string::npos);
+  EXPECT_EQ(OracleLine(lines, "INIT psk:JobCopiesAllDocuments"), "INIT psk:JobCopiesAllDocuments " + Show("d.bin", "dmCopies"));
+  EXPECT_EQ(OracleOptions(lines, "psk:PageOrientation"), "psk:Portrait");
+  EXPECT_NE(OracleLine(lines, "FEATURE psk:PageResolution").find("ResolutionX="), std::string::npos);
   // And back: the settings the ticket carries come back as they were.
   r = Run("ticket printer-zebj-c8850 todevmode t.xml --in d.bin -o back.bin");
   ASSERT_EQ(r.status, 0) << r.out;

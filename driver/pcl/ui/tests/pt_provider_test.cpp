@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/common/printschema/schema_doc.h"
+#include "driver/common/printschema/tests/ticket_fixture.h"
 #include "driver/core/devmode.h"
 #include "platform/com/com.h"
 #include "platform/files/paths.h"
@@ -21,68 +22,24 @@
 
 namespace {
 
-using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, LPVOID*);
-using CanUnloadFn = HRESULT(WINAPI*)();
-
-const std::string kPsf = ze::Utf16ToUtf8(printschema::kFrameworkNs);
-const std::string kPsk = ze::Utf16ToUtf8(printschema::kKeywordsNs);
-const std::string kPriv = ze::Utf16ToUtf8(printschema::kPrivateNs);
-
-std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
-
-ComPtr<IXMLDOMDocument2> NewDoc() {
-  ComPtr<IXMLDOMDocument2> doc;
-  EXPECT_EQ(ZeCreateDomDocument(IXMLDOMDocument2::iid, reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf())), S_OK);
-  return doc;
-}
-
-ComPtr<IXMLDOMDocument2> Parse(const std::string& xml) {
-  ComPtr<IXMLDOMDocument2> doc = NewDoc();
-  const std::u16string w = ze::Utf8ToUtf16(xml);
-  ZeBstr text(w.c_str());
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  doc->loadXML(text.Get(), &ok);
-  EXPECT_EQ(ok, VARIANT_TRUE) << xml;
-  return doc;
-}
-
-// A ticket in the prefixes another writer would choose ("k" for keywords,
-// "dev" for the private namespace).
-std::string Ticket(const std::string& body) {
-  return "<f:PrintTicket xmlns:f=\"" + kPsf + "\" xmlns:k=\"" + kPsk + "\" xmlns:dev=\"" + kPriv +
-         "\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:s=\"http://www.w3.org/2001/XMLSchema\" "
-         "version=\"1\">" + body + "</f:PrintTicket>";
-}
-std::string Feature(const std::string& name, const std::string& option, const std::string& inner = "") {
-  return "<f:Feature name=\"" + name + "\"><f:Option name=\"" + option + "\">" + inner + "</f:Option></f:Feature>";
-}
-std::string Scored(const std::string& name, const std::string& value) {
-  return "<f:ScoredProperty name=\"" + name + "\"><f:Value i:type=\"s:integer\">" + value + "</f:Value></f:ScoredProperty>";
-}
-std::string Init(const std::string& name, const std::string& value, const std::string& type = "s:integer") {
-  return "<f:ParameterInit name=\"" + name + "\"><f:Value i:type=\"" + type + "\">" + value + "</f:Value></f:ParameterInit>";
-}
-
-std::string Text(IXMLDOMDocument2* doc, const std::string& xpath) {
-  VARIANT ns;
-  VariantInit(&ns);
-  ns.vt = VT_BSTR;
-  const std::u16string n = ze::Utf8ToUtf16("xmlns:psf='" + kPsf + "' xmlns:psk='" + kPsk + "' xmlns:p='" + kPriv + "'");
-  ns.bstrVal = SysAllocString(n.c_str());
-  ZeBstr property(u"SelectionNamespaces");
-  doc->setProperty(property.Get(), ns);
-  VariantClear(&ns);
-  const std::u16string q = ze::Utf8ToUtf16(xpath);
-  ZeBstr query(q.c_str());
-  ComPtr<IXMLDOMNode> node;
-  if (doc->selectSingleNode(query.Get(), node.ReleaseAndGetAddressOf()) != S_OK) return "<none>";
-  ZeBstr text;
-  node->get_text(text.ReleaseAndGetAddressOf());
-  return ze::Utf16ToUtf8(text.Get() ? text.Get() : u"");
-}
+using ze::testing::BindProvider;
+using ze::testing::CanUnloadFn;
+using ze::testing::CreateProvider;
+using ze::testing::Feature;
+using ze::testing::GetClassObjectFn;
+using ze::testing::Init;
+using ze::testing::kPriv;
+using ze::testing::kPsf;
+using ze::testing::kPsk;
+using ze::testing::LoadProviderModule;
+using ze::testing::NewDoc;
+using ze::testing::Parse;
+using ze::testing::ProviderFactory;
+using ze::testing::Scored;
+using ze::testing::SourceDir;
+using ze::testing::Text;
+using ze::testing::Ticket;
+using ze::testing::ToDevmode;
 
 class ProviderTest : public ::testing::Test {
  protected:
@@ -99,16 +56,7 @@ class ProviderTest : public ::testing::Test {
       std::filesystem::copy_file(e.path(), folder + "/driver/" + e.path().filename().string());
     ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
-    // By the name the driver gives, from its folder, where its data files are.
-    std::vector<BYTE> info(8192);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
-    module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(module_, nullptr);
-    getClassObject_ = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
-    canUnload_ = reinterpret_cast<CanUnloadFn>(GetProcAddress(module_, "DllCanUnloadNow"));
-    ASSERT_NE(getClassObject_, nullptr);
-    ASSERT_NE(canUnload_, nullptr);
+    LoadProviderModule(printer_, &module_, &getClassObject_, &canUnload_);
   }
   static void TearDownTestSuite() {
     FreeLibrary(module_);
@@ -118,46 +66,12 @@ class ProviderTest : public ::testing::Test {
     delete root_;
   }
 
-  ComPtr<IClassFactory> Factory() {
-    ComPtr<IClassFactory> f;
-    EXPECT_EQ(getClassObject_(CLSID_PTProvider, IClassFactory::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf())), S_OK);
-    return f;
-  }
-  ComPtr<IPrintTicketProvider> Bound() {
-    ComPtr<IPrintTicketProvider> p;
-    EXPECT_EQ(Factory()->CreateInstance(nullptr, IPrintTicketProvider::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf())), S_OK);
-    SHIMOPTS options = -1;
-    INT count = 0;
-    BSTR* namespaces = nullptr;
-    EXPECT_EQ(p->BindPrinter(printer_, 1, &options, nullptr, &count, &namespaces), S_OK);
-    EXPECT_EQ(options, 0);
-    EXPECT_EQ(count, 1);
-    if (count == 1) EXPECT_EQ(ze::Utf16ToUtf8(namespaces[0]), kPriv);
-    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
-    CoTaskMemFree(namespaces);
-    return p;
-  }
+  ComPtr<IClassFactory> Factory() { return ProviderFactory(getClassObject_); }
+  ComPtr<IPrintTicketProvider> Bound() { return BindProvider(CreateProvider(getClassObject_), printer_); }
   // The printer's default DEVMODE as DocumentPropertiesW builds it.
   DriverDevmode Defaults() {
     DriverDevmode d;
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kName), &d.pub, nullptr, DM_OUT_BUFFER), 1);
-    return d;
-  }
-  // A ticket into a DEVMODE, from `in`; the output block freed here.
-  DriverDevmode ToDevmode(IPrintTicketProvider* p, const std::string& xml, const DriverDevmode& in, HRESULT* result = nullptr) {
-    ComPtr<IXMLDOMDocument2> ticket = Parse(xml);
-    ULONG size = 0;
-    DEVMODEW* out = nullptr;
-    DriverDevmode copy = in;
-    const HRESULT hr = p->ConvertPrintTicketToDevMode(ticket.Get(), kDriverDevmodeSize, &copy.pub, &size, &out);
-    if (result) *result = hr;
-    EXPECT_EQ(hr, S_OK) << xml;
-    DriverDevmode d{};
-    if (out) {
-      EXPECT_EQ(size, kDriverDevmodeSize);
-      std::memcpy(&d, out, kDriverDevmodeSize);
-      GlobalFree(out);
-    }
     return d;
   }
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/common/printschema/schema_doc.h"
+#include "driver/common/printschema/tests/ticket_fixture.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "platform/com/com.h"
 #include "platform/files/paths.h"
@@ -26,65 +27,27 @@
 
 namespace {
 
-using GetClassObjectFn = HRESULT(WINAPI*)(REFCLSID, REFIID, LPVOID*);
-using CanUnloadFn = HRESULT(WINAPI*)();
-
 constexpr char16_t kName[] = u"strata-ticket";
-const std::string kPsf = ze::Utf16ToUtf8(printschema::kFrameworkNs);
-const std::string kPsk = ze::Utf16ToUtf8(printschema::kKeywordsNs);
-const std::string kPriv = ze::Utf16ToUtf8(printschema::kPrivateNs);
 
-std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
+using ze::testing::BindProvider;
+using ze::testing::CanUnloadFn;
+using ze::testing::CreateProvider;
+using ze::testing::Feature;
+using ze::testing::GetClassObjectFn;
+using ze::testing::Init;
+using ze::testing::kPriv;
+using ze::testing::LoadProviderModule;
+using ze::testing::OracleLine;
+using ze::testing::OracleOptions;
+using ze::testing::Parse;
+using ze::testing::Slurp;
+using ze::testing::SourceDir;
+using ze::testing::Text;
+using ze::testing::ToDevmode;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-ComPtr<IXMLDOMDocument2> Parse(const std::string& xml) {
-  ComPtr<IXMLDOMDocument2> doc;
-  EXPECT_EQ(ZeCreateDomDocument(IXMLDOMDocument2::iid, reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf())), S_OK);
-  const std::u16string w = ze::Utf8ToUtf16(xml);
-  ZeBstr text(w.c_str());
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  doc->loadXML(text.Get(), &ok);
-  EXPECT_EQ(ok, VARIANT_TRUE) << xml;
-  return doc;
-}
-
-// A ticket in the prefixes another writer would choose ("k" for keywords,
-// "dev" for the private namespace, and "ns0000" bound to something else).
+// A ticket with "ns0000" bound to another writer's namespace besides.
 std::string Ticket(const std::string& body) {
-  return "<f:PrintTicket xmlns:f=\"" + kPsf + "\" xmlns:k=\"" + kPsk + "\" xmlns:dev=\"" + kPriv +
-         "\" xmlns:ns0000=\"urn:another-writer\" xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" "
-         "xmlns:s=\"http://www.w3.org/2001/XMLSchema\" version=\"1\">" + body + "</f:PrintTicket>";
-}
-std::string Feature(const std::string& name, const std::string& option) {
-  return "<f:Feature name=\"" + name + "\"><f:Option name=\"" + option + "\"/></f:Feature>";
-}
-std::string Init(const std::string& name, const std::string& value, const std::string& type = "s:integer") {
-  return "<f:ParameterInit name=\"" + name + "\"><f:Value i:type=\"" + type + "\">" + value + "</f:Value></f:ParameterInit>";
-}
-
-std::string Text(IXMLDOMDocument2* doc, const std::string& xpath) {
-  VARIANT ns;
-  VariantInit(&ns);
-  ns.vt = VT_BSTR;
-  const std::u16string n = ze::Utf8ToUtf16("xmlns:psf='" + kPsf + "' xmlns:psk='" + kPsk + "' xmlns:p='" + kPriv + "'");
-  ns.bstrVal = SysAllocString(n.c_str());
-  ZeBstr property(u"SelectionNamespaces");
-  doc->setProperty(property.Get(), ns);
-  VariantClear(&ns);
-  const std::u16string q = ze::Utf8ToUtf16(xpath);
-  ZeBstr query(q.c_str());
-  ComPtr<IXMLDOMNode> node;
-  if (doc->selectSingleNode(query.Get(), node.ReleaseAndGetAddressOf()) != S_OK) return "<none>";
-  ZeBstr text;
-  node->get_text(text.ReleaseAndGetAddressOf());
-  return ze::Utf16ToUtf8(text.Get() ? text.Get() : u"");
+  return ze::testing::Ticket(body, "xmlns:ns0000=\"urn:another-writer\" ");
 }
 
 // The option local name of a feature (or the value of a parameter) in a ticket.
@@ -121,39 +84,10 @@ class ZehsUiTicketTest : public ::testing::Test {
   void Open() {
     ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(kName, folder_));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kName), &printer_, nullptr));
-    std::vector<BYTE> info(8192);
-    DWORD needed = 0;
-    ASSERT_TRUE(GetPrinterDriverW(printer_, nullptr, 2, info.data(), 8192, &needed));
-    module_ = LoadLibraryW(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-    ASSERT_NE(module_, nullptr);
-    getClassObject_ = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
-    canUnload_ = reinterpret_cast<CanUnloadFn>(GetProcAddress(module_, "DllCanUnloadNow"));
-    ASSERT_NE(getClassObject_, nullptr);
-    ASSERT_NE(canUnload_, nullptr);
+    LoadProviderModule(printer_, &module_, &getClassObject_, &canUnload_);
   }
-  ComPtr<IPrintTicketProvider> Created() {
-    ComPtr<IClassFactory> f;
-    EXPECT_EQ(getClassObject_(CLSID_PTProvider, IClassFactory::iid, reinterpret_cast<void**>(f.ReleaseAndGetAddressOf())),
-              S_OK);
-    ComPtr<IPrintTicketProvider> p;
-    EXPECT_EQ(f->CreateInstance(nullptr, IPrintTicketProvider::iid, reinterpret_cast<void**>(p.ReleaseAndGetAddressOf())),
-              S_OK);
-    return p;
-  }
-  ComPtr<IPrintTicketProvider> Bound() {
-    ComPtr<IPrintTicketProvider> p = Created();
-    SHIMOPTS options = -1;
-    INT count = 0;
-    BSTR* namespaces = nullptr;
-    EXPECT_EQ(p->BindPrinter(printer_, 1, &options, nullptr, &count, &namespaces), S_OK);
-    EXPECT_EQ(count, 1);
-    if (count == 1) {
-      EXPECT_EQ(ze::Utf16ToUtf8(namespaces[0]), kPriv);
-    }
-    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
-    CoTaskMemFree(namespaces);
-    return p;
-  }
+  ComPtr<IPrintTicketProvider> Created() { return CreateProvider(getClassObject_); }
+  ComPtr<IPrintTicketProvider> Bound() { return BindProvider(Created(), printer_); }
   StrataDevmode Defaults() {
     StrataDevmode d{};
     EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, const_cast<LPWSTR>(kName), &d.pub, nullptr, DM_OUT_BUFFER), 1);
@@ -165,21 +99,6 @@ class ZehsUiTicketTest : public ::testing::Test {
     EXPECT_EQ(p->ConvertDevModeToPrintTicket(size, &copy.pub, ticket.Get()), S_OK);
     return ticket;
   }
-  StrataDevmode ToDevmode(IPrintTicketProvider* p, const std::string& xml, const StrataDevmode& in,
-                          ULONG inSize = kStrataDevmodeSize) {
-    ComPtr<IXMLDOMDocument2> ticket = Parse(xml);
-    ULONG size = 0;
-    DEVMODEW* out = nullptr;
-    StrataDevmode copy = in;
-    EXPECT_EQ(p->ConvertPrintTicketToDevMode(ticket.Get(), inSize, &copy.pub, &size, &out), S_OK) << xml;
-    StrataDevmode d{};
-    if (out) {
-      EXPECT_EQ(size, kStrataDevmodeSize);
-      std::memcpy(&d, out, kStrataDevmodeSize);
-      GlobalFree(out);
-    }
-    return d;
-  }
   // drvui with this test's machine root, in its folder.
   int Drvui(const std::string& args) {
     const char* bin = std::getenv("ZE_BUILD_BIN");
@@ -189,42 +108,11 @@ class ZehsUiTicketTest : public ::testing::Test {
                             "/drvui.txt' 2>&1";
     return std::system(cmd.c_str());
   }
+  // The oracle's lines, none of them an error.
   std::vector<std::string> Oracle(const std::string& args) {
-    const std::string cmd = "cd '" + root_ + "' && /usr/bin/python3 '" + SourceDir() +
-                            "/tools/drvui/tests/ticket_oracle.py' " + args + " 2>&1";
-    std::vector<std::string> lines;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f) return lines;
-    char buf[65536];
-    while (fgets(buf, sizeof buf, f)) {
-      std::string line = buf;
-      if (!line.empty() && line.back() == '\n') line.pop_back();
-      EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
-      lines.push_back(line);
-    }
-    pclose(f);
+    std::vector<std::string> lines = ze::testing::TicketOracle(root_, args);
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("ERROR", 0), std::string::npos) << line;
     return lines;
-  }
-  static std::string Line(const std::vector<std::string>& lines, const std::string& head) {
-    for (const std::string& l : lines)
-      if (l.rfind(head, 0) == 0) return l;
-    return "<no " + head + ">";
-  }
-  // The option names of a feature's line.
-  static std::string Options(const std::vector<std::string>& lines, const std::string& feature) {
-    std::string l = Line(lines, "FEATURE " + feature + ": ");
-    if (l[0] == '<') return l;
-    l = l.substr(std::string("FEATURE " + feature + ": ").size());
-    std::string out;
-    size_t at = 0;
-    while (true) {
-      const size_t bar = l.find(" | ", at);
-      std::string option = l.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
-      out += (out.empty() ? "" : " ") + option.substr(0, option.find(' '));
-      if (bar == std::string::npos) break;
-      at = bar + 3;
-    }
-    return out;
   }
   std::vector<std::string> Capabilities(const std::string& extra = "") {
     EXPECT_EQ(Drvui("ticket printer caps -o caps.xml " + extra), 0) << Slurp(root_ + "/drvui.txt");
@@ -399,17 +287,33 @@ TEST_F(ZehsUiTicketTest, CapabilitiesFollowTheModelAndInstalledOptions) {
     SetOption("DeviceOption", c.device);
     SetOption("SourceOption", c.source);
     const std::vector<std::string> lines = Capabilities();
-    EXPECT_EQ(Options(lines, "psk:JobDuplexAllDocumentsContiguously"), c.duplex);
-    EXPECT_EQ(Options(lines, "psk:JobInputBin"), c.bins);
-    EXPECT_EQ(Options(lines, "psk:PageOutputColor"), "psk:Grayscale psk:Color");
+    EXPECT_EQ(OracleOptions(lines, "psk:JobDuplexAllDocumentsContiguously"), c.duplex);
+    EXPECT_EQ(OracleOptions(lines, "psk:JobInputBin"), c.bins);
+    EXPECT_EQ(OracleOptions(lines, "psk:PageOutputColor"), "psk:Grayscale psk:Color");
     // The snapshot is the working DEVMODE whole: the printer's default.
-    EXPECT_EQ(Line(lines, "SNAPSHOT "), "SNAPSHOT printer 220 1648");
-    EXPECT_EQ(Line(lines, "SNAPSHOT-DIFF"), "SNAPSHOT-DIFF ");
+    EXPECT_EQ(OracleLine(lines, "SNAPSHOT "), "SNAPSHOT printer 220 1648");
+    EXPECT_EQ(OracleLine(lines, "SNAPSHOT-DIFF"), "SNAPSHOT-DIFF ");
     // One option per distinct resolution row.
-    EXPECT_EQ(Options(lines, "psk:PageResolution"), "priv:X0600Y0600L4 priv:X0600Y1200L2 priv:X0600Y0600L2 priv:X0300Y0300L2");
-    EXPECT_EQ(Line(lines, "PARAM psk:JobCopiesAllDocuments"),
+    EXPECT_EQ(OracleOptions(lines, "psk:PageResolution"), "priv:X0600Y0600L4 priv:X0600Y1200L2 priv:X0600Y0600L2 priv:X0300Y0300L2");
+    EXPECT_EQ(OracleLine(lines, "PARAM psk:JobCopiesAllDocuments"),
               "PARAM psk:JobCopiesAllDocuments: DataType=xsd:integer UnitType=copies Multiple=1 MaxValue=999 MinValue=1 "
               "DefaultValue=1 Mandatory=psk:Unconditional DisplayName=Copies");
+    // Every paper type is shown by its name from the string module.
+    ComPtr<IXMLDOMDocument2> caps = Parse(Slurp(root_ + "/caps.xml"));
+    const std::string media =
+        "(/psf:PrintCapabilities/psf:Feature[substring-after(@name,':')='PageMediaType']/psf:Option)";
+    int options = 0;
+    for (int i = 1;; ++i) {
+      const std::string option = media + "[" + std::to_string(i) + "]";
+      const std::string name = Text(caps.Get(), option + "/@name");
+      if (name == "<none>") break;
+      ++options;
+      const std::string shown =
+          Text(caps.Get(), option + "/psf:Property[substring-after(@name,':')='DisplayName']/psf:Value");
+      EXPECT_NE(shown, "<none>") << name;
+      EXPECT_NE(shown, "") << name;
+    }
+    EXPECT_GT(options, 1);
   }
 }
 
@@ -423,7 +327,7 @@ TEST_F(ZehsUiTicketTest, BaseTicketSetsTheImageableArea) {
                              "\"psk\", \"" + orientation + "\", []]]}'";
     ASSERT_TRUE(Oracle("make a4.xml " + spec).empty());
     const std::vector<std::string> lines = Capabilities("--ticket a4.xml");
-    EXPECT_EQ(Line(lines, "IMAGEABLE"), std::string(orientation) == "Portrait"
+    EXPECT_EQ(OracleLine(lines, "IMAGEABLE"), std::string(orientation) == "Portrait"
                                             ? "IMAGEABLE 210000 297000 OriginWidth=4233 OriginHeight=4233 "
                                               "ExtentWidth=201534 ExtentHeight=288534"
                                             : "IMAGEABLE 297000 210000 OriginWidth=4233 OriginHeight=4233 "
@@ -437,8 +341,8 @@ TEST_F(ZehsUiTicketTest, DrvuiConvertsBothWays) {
   ASSERT_EQ(Drvui("defaults printer -o d.bin"), 0);
   ASSERT_EQ(Drvui("ticket printer fromdevmode d.bin -o t.xml"), 0) << Slurp(root_ + "/drvui.txt");
   const std::vector<std::string> lines = Oracle("ticket t.xml");
-  EXPECT_EQ(Options(lines, "psk:PageMediaSize"), "psk:NorthAmericaLetter");
-  EXPECT_EQ(Line(lines, "INIT psk:PageScalingScale"), "INIT psk:PageScalingScale 100");
+  EXPECT_EQ(OracleOptions(lines, "psk:PageMediaSize"), "psk:NorthAmericaLetter");
+  EXPECT_EQ(OracleLine(lines, "INIT psk:PageScalingScale"), "INIT psk:PageScalingScale 100");
   ASSERT_EQ(Drvui("ticket printer todevmode t.xml --in d.bin -o d2.bin"), 0) << Slurp(root_ + "/drvui.txt");
   const std::string before = Slurp(root_ + "/d.bin"), after = Slurp(root_ + "/d2.bin");
   ASSERT_EQ(after.size(), 1868u);

@@ -1,0 +1,98 @@
+#pragma once
+// The printer binding both GDI drivers' PrintTicket providers run:
+// BindPrinter, the model look-up by the printer's driver name and the
+// installed options read into the provider. The road is one; the model
+// record, the stamp, the default DEVMODE and the option table are each
+// driver's own, and `Derived` supplies them:
+//   HANDLE printer; a model pointer `model`; the option fields;
+//   static ModelOf(LPCWSTR driverName): the loaded model's record or null;
+//   static void LoadModels(LPCWSTR driverName, DataStamp* stamp);
+//   static DataStamp StampOf(const DEVMODEW* user): a per-user DEVMODE's
+//     stamp, zero for one of another driver;
+//   void BuildDevmode(LPCWSTR printerName, const DEVMODEW* user,
+//     const DataStamp& stamp): the working DEVMODE, with the user's merged;
+//   static void BuildSchemaNames();
+//   static const std::span<const InstalledOptionRead<Derived>> kInstalledOptions.
+
+#include <span>
+
+#include "driver/common/printschema/ticket_provider.h"
+#include "driver/core/lookups.h"
+#include "driver/core/model_layout.h"
+#include "platform/memory/memory.h"
+#include "platform/spooler/spooler.h"
+
+// One installed option or environment value of the printer, in read order.
+template <class Provider>
+struct InstalledOptionRead {
+  LPCWSTR name;
+  BOOL (*read)(HANDLE printer, LPCWSTR name, DWORD* value);
+  DWORD mask;
+  WORD Provider::*field;
+  bool required;  // a failed read ends the reading with FALSE; else the field keeps its value
+};
+
+template <class Derived>
+class BoundTicketProvider : public printschema::TicketProviderBase<Derived> {
+ public:
+  HRESULT STDMETHODCALLTYPE BindPrinter(HANDLE hPrinter, INT version, SHIMOPTS* options, DWORD*, INT* namespaceCount,
+                                        BSTR** namespaces) override {
+    if (!hPrinter || !options || !namespaceCount || !namespaces) return E_INVALIDARG;
+    *namespaceCount = 0;
+    *namespaces = nullptr;
+    if (version != 1) return OLE_E_ADVF;
+    Derived& self = Self();
+    self.printer = hPrinter;
+    HGLOBAL info2 = AllocPrinterInfo(self.printer, 2);
+    HGLOBAL info9 = AllocPrinterInfo(self.printer, 9);
+    if (info2) {
+      const auto* info = static_cast<const PRINTER_INFO_2W*>(info2);
+      const DEVMODEW* user = info9 ? static_cast<const PRINTER_INFO_9W*>(info9)->pDevMode : nullptr;
+      FindModel();
+      DataStamp stamp = Derived::StampOf(user);
+      if (info->pDriverName) Derived::LoadModels(info->pDriverName, &stamp);
+      // A model loaded only now is bound as well.
+      FindModel();
+      self.BuildDevmode(info->pPrinterName, user, stamp);
+    }
+    if (info2) GlobalFree(info2);
+    if (info9) GlobalFree(info9);
+    this->PublishNamespace(options, namespaceCount, namespaces);
+    Derived::BuildSchemaNames();
+    return S_OK;
+  }
+
+  // The model by the printer's driver name when none is bound yet, with
+  // the installed options.
+  void FindModel() {
+    Derived& self = Self();
+    if (self.model || !self.printer) return;
+    HGLOBAL block = AllocPrinterInfo(self.printer, 2);
+    if (!block) return;
+    const auto* info = static_cast<const PRINTER_INFO_2W*>(block);
+    if (info->pDriverName) self.model = Derived::ModelOf(info->pDriverName);
+    GlobalFree(block);
+    // A missing option leaves the field as it was; it is no error here.
+    if (self.model) ReadInstalledOptions();
+  }
+
+  // FALSE when a required read failed (the fields read so far are kept).
+  BOOL ReadInstalledOptions() {
+    Derived& self = Self();
+    for (const InstalledOptionRead<Derived>& row : Derived::kInstalledOptions) {
+      DWORD v = 0;
+      if (row.read(self.printer, row.name, &v))
+        self.*row.field = static_cast<WORD>(v & row.mask);
+      else if (row.required)
+        return FALSE;
+    }
+    return TRUE;
+  }
+
+ protected:
+  BoundTicketProvider() = default;
+  ~BoundTicketProvider() = default;
+
+ private:
+  Derived& Self() { return static_cast<Derived&>(*this); }
+};
