@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "platform/base/types.h"
@@ -60,6 +61,13 @@ struct LeText {
       b[2 * i] = static_cast<BYTE>(text[i]);
       b[2 * i + 1] = static_cast<BYTE>(text[i] >> 8);
     }
+  }
+  // The text as a string, as copy() gives it: at most N-1 characters.
+  std::u16string str() const {
+    const size_t n = length();
+    std::u16string text(n < N ? n : N - 1, u'\0');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = at(i);
+    return text;
   }
   // Into `out` (size characters), terminated.
   size_t copy(WCHAR* out, size_t size) const {

@@ -47,14 +47,8 @@ Store& TheStore() {
 }
 
 template <size_t N>
-std::u16string TextOf(const ze::LeText<N>& t) {
-  WCHAR buf[N];
-  t.copy(buf, N);
-  return buf;
-}
-template <size_t N>
 bool SameName(const ze::LeText<N>& t, LPCWSTR model) {
-  return model && t.length() < N && ze::EqualsNoCase(TextOf(t), std::u16string_view(model));
+  return model && t.length() < N && ze::EqualsNoCase(t.str(), std::u16string_view(model));
 }
 
 template <typename F>
@@ -361,7 +355,7 @@ const XpsModelEntry* XpsEntryOf(const XpsModelCaps* caps) {
   if (!caps) return nullptr;
   if (const XpsModelEntry* own = FirstEntry([&](const XpsModelEntry& e) { return &e.caps == caps; }))
     return own->loaded.get() == 1 ? own : nullptr;
-  const std::u16string name = TextOf(caps->modelName);
+  const std::u16string name = caps->modelName.str();
   return XpsFindModelEntry(name.c_str());
 }
 

@@ -15,13 +15,6 @@
 
 namespace {
 
-template <size_t N>
-std::u16string TextOf(const ze::LeText<N>& t) {
-  WCHAR buf[N];
-  t.copy(buf, N);
-  return buf;
-}
-
 bool Has(const StrataModelCaps& caps, DWORD flag) { return (caps.flags.get() & flag) != 0; }
 bool Bool(LONG v) { return v == 0 || v == 1; }
 template <typename F>
@@ -435,7 +428,7 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
   // 2. The private part only from a DEVMODE of this driver, version and model.
   if (ip.dmSize.get() == sizeof(DEVMODEW) && ip.dmDriverExtra.get() >= 664 &&
       ip.dmSpecVersion.get() == kStrataSpecVersion && ip.dmDriverVersion.get() == kStrataDriverVersion &&
-      ze::EqualsNoCase(TextOf(in.modelName), TextOf(dm.modelName))) {
+      ze::EqualsNoCase(in.modelName.str(), dm.modelName.str())) {
     const size_t n = std::min<size_t>(ip.dmDriverExtra.get(), kStrataDriverExtra);
     std::memcpy(reinterpret_cast<BYTE*>(&dm) + sizeof(DEVMODEW), reinterpret_cast<const BYTE*>(&in) + sizeof(DEVMODEW),
                 n);
@@ -454,7 +447,7 @@ int MergeStrataDevmode(StrataDevmode* dmOut, const void* incoming, size_t inSize
   p.dmDisplayFrequency = ip.dmDisplayFrequency;
 
   // 3. Every merge works on its own copy of the capability record.
-  const std::u16string model = TextOf(dm.modelName);
+  const std::u16string model = dm.modelName.str();
   const StrataModelCaps* shared = StrataGetModelCaps(model.c_str());
   const StrataModelDefaults* defaults = StrataFindModelDefaults(model.c_str());
   if (!shared || !defaults) return 1;

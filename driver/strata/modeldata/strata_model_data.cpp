@@ -45,12 +45,6 @@ StrataStore& Store() {
 
 bool SameName(const std::u16string& a, LPCWSTR b) { return b && ze::EqualsNoCase(a, std::u16string_view(b)); }
 template <size_t N>
-std::u16string TextOf(const ze::LeText<N>& t) {
-  WCHAR buf[N];
-  t.copy(buf, N);
-  return buf;
-}
-template <size_t N>
 bool Terminated(const ze::LeText<N>& t) {
   return t.length() < N;
 }
@@ -61,7 +55,7 @@ StrataModelRecord* FirstRecord(F match) {
 }
 
 StrataModelRecord* FindRecord(LPCWSTR model) {
-  return FirstRecord([&](const StrataModelRecord& r) { return SameName(TextOf(r.caps.modelName), model); });
+  return FirstRecord([&](const StrataModelRecord& r) { return SameName(r.caps.modelName.str(), model); });
 }
 
 // ---- the common tables ----------------------------------------------------
@@ -226,7 +220,7 @@ void LoadFromCachesOnly(StrataModelRecord& record, LPCWSTR model, const DataFile
 bool IsValidStrataRecord(const StrataModelRecord& r, LPCWSTR model) {
   const StrataModelCaps& c = r.caps;
   if (r.loaded.get() != 1 || !Terminated(c.modelName) || !Terminated(r.defaults.modelName)) return false;
-  if (!SameName(TextOf(r.defaults.modelName), model) || !SameName(TextOf(c.modelName), model)) return false;
+  if (!SameName(r.defaults.modelName.str(), model) || !SameName(c.modelName.str(), model)) return false;
   if (!IsPaperListWithin(c.papers) || !IsPaperListWithin(c.papersInch) || !IsPaperListWithin(c.papersMm)) return false;
   const LONG media = r.mediaCount.get();
   if (media < 0 || media > 32) return false;
@@ -316,7 +310,7 @@ const StrataModelRecord* StrataFindModelCaps(LPCWSTR model) {
 const StrataModelDefaults* StrataFindModelDefaults(LPCWSTR model) {
   if (!model || !*model) return nullptr;
   const StrataModelRecord* r = FirstRecord([&](const StrataModelRecord& x) {
-    return x.loaded.get() == 1 && SameName(TextOf(x.defaults.modelName), model);
+    return x.loaded.get() == 1 && SameName(x.defaults.modelName.str(), model);
   });
   return r ? &r->defaults : nullptr;
 }
@@ -345,7 +339,7 @@ const StrataModelRecord* StrataRecordOf(const StrataModelCaps* caps) {
   if (!caps) return nullptr;
   if (const StrataModelRecord* own = FirstRecord([&](const StrataModelRecord& r) { return &r.caps == caps; }))
     return own->loaded.get() == 1 ? own : nullptr;
-  const std::u16string name = TextOf(caps->modelName);
+  const std::u16string name = caps->modelName.str();
   return StrataFindModelCaps(name.c_str());
 }
 
