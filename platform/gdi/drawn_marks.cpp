@@ -177,6 +177,35 @@ BOOL Fill(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
                              0xF0F0);
 }
 
+// The picture from its own bitmap surface, its colours read as BGR; the
+// stretch keeps the mark's scale and the surface's bounds clip it.
+BOOL Picture(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
+  const SIZEL size{m.pictureSize.cx, m.pictureSize.cy};
+  if (m.points.size() < 2 || size.cx <= 0 || size.cy <= 0) return TRUE;
+  const LONG stride = static_cast<LONG>((static_cast<int64_t>(size.cx) * 3 + 3) / 4 * 4);
+  if (m.pixels.size() < static_cast<size_t>(stride) * static_cast<size_t>(size.cy)) return FALSE;
+  RECTL dest{m.points[0].x - origin.x, m.points[0].y - origin.y, m.points[1].x - origin.x, m.points[1].y - origin.y};
+  RECTL from{0, 0, size.cx, size.cy};
+  // As GDI: no call for a picture beside the surface, a clip only for one
+  // that reaches past it.
+  const RECTL bounds{0, 0, target->sizlBitmap.cx, target->sizlBitmap.cy};
+  const LONG l = std::min(dest.left, dest.right), r = std::max(dest.left, dest.right);
+  const LONG t = std::min(dest.top, dest.bottom), b = std::max(dest.top, dest.bottom);
+  if (r <= 0 || b <= 0 || l >= bounds.right || t >= bounds.bottom || l == r || t == b) return TRUE;
+  const bool inside = l >= 0 && t >= 0 && r <= bounds.right && b <= bounds.bottom;
+  HSURF source = EngCreateBitmap(size, stride, BMF_24BPP, BMF_TOPDOWN, const_cast<BYTE*>(m.pixels.data()));
+  SURFOBJ* so = source ? EngLockSurface(source) : nullptr;
+  XLATEOBJ* xlate = MakeXlate({PAL_BGR, nullptr, 0, {}}, PAL_RGB);
+  CLIPOBJ* clip = inside ? nullptr : MakeClipRegion(&bounds, 1);
+  const BOOL ok = so && xlate && (inside || clip) &&
+                  DrawStretchBlt(target, so, nullptr, clip, xlate, nullptr, nullptr, &dest, &from, nullptr, COLORONCOLOR);
+  if (clip) EngDeleteClip(clip);
+  if (xlate) DeleteXlate(xlate);
+  if (so) EngUnlockSurface(so);
+  if (source) EngDeleteSurface(source);
+  return ok;
+}
+
 }  // namespace
 
 BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin) {
@@ -184,6 +213,7 @@ BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL orig
   for (const DrawnMark& m : marks) {
     const BOOL ok = m.kind == DrawnMark::kText || m.kind == DrawnMark::kTextPath ? Text(target, m, origin)
                     : m.kind == DrawnMark::kFill                                 ? Fill(target, m, origin)
+                    : m.kind == DrawnMark::kPicture                              ? Picture(target, m, origin)
                                                                                  : Figure(target, m, origin);
     if (!ok) return FALSE;
   }

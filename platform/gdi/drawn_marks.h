@@ -13,7 +13,7 @@
 namespace ze::gdi {
 
 struct DrawnMark {
-  enum Kind { kText, kTextPath, kEllipse, kPolyline, kFill } kind;
+  enum Kind { kText, kTextPath, kEllipse, kPolyline, kFill, kPicture } kind;
   LOGFONTW font;           // kText, kTextPath
   DWORD colour;            // COLORREF
   // text: its start (bottom-left); ellipse: two corners; polyline: the
@@ -22,6 +22,10 @@ struct DrawnMark {
   std::vector<WORD> glyphs;   // glyph indexes of the font
   LONG penWidth;
   WORD pattern[8];         // kTextPath: the 8 x 8 brush (all zero: solid)
+  // kPicture: its pixels, 24 bits, top row first, blue first, each row
+  // padded to 4 bytes, stretched onto the rectangle of `points` as a fill's
+  SIZE pictureSize;
+  std::vector<BYTE> pixels;
 };
 
 // Plays the marks into `target`, whose top-left lies at `origin` on the
@@ -31,7 +35,8 @@ struct DrawnMark {
 // glyph by glyph along its escapement from its baseline, with the
 // rasterising DC's advances and descent; text paths in their pattern and
 // figures under R2_MASKPEN, as recorded; fills as solid bit-block fills
-// (DrvBitBlt, ROP4 0xF0F0). A mark whose face the system
+// (DrvBitBlt, ROP4 0xF0F0); pictures as stretches (DrvStretchBlt,
+// COLORONCOLOR), clipped to the surface. A mark whose face the system
 // lacks draws nothing; FALSE when a drawing call is refused.
 BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin);
 

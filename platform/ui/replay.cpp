@@ -66,6 +66,21 @@ void Fill(HDC dc, const ze::gdi::DrawnMark& m) {
   DeleteObject(Obj(brush));
 }
 
+void Picture(HDC dc, const ze::gdi::DrawnMark& m) {
+  const LONG w = m.pictureSize.cx, h = m.pictureSize.cy;
+  if (m.points.size() < 2 || w <= 0 || h <= 0 ||
+      m.pixels.size() < static_cast<size_t>((static_cast<int64_t>(w) * 3 + 3) / 4 * 4) * static_cast<size_t>(h))
+    return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  StretchDIBits(dc, m.points[0].x, m.points[0].y, m.points[1].x - m.points[0].x, m.points[1].y - m.points[0].y, 0, 0,
+                w, h, m.pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 }  // namespace
 
 bool ReplayDrawing(HDC dc, const std::vector<ze::gdi::DrawnMark>& marks) {
@@ -81,6 +96,7 @@ bool ReplayDrawing(HDC dc, const std::vector<ze::gdi::DrawnMark>& marks) {
       case ze::gdi::DrawnMark::kText: Text(dc, m, false); break;
       case ze::gdi::DrawnMark::kTextPath: Text(dc, m, true); break;
       case ze::gdi::DrawnMark::kFill: Fill(dc, m); break;
+      case ze::gdi::DrawnMark::kPicture: Picture(dc, m); break;
       default: Figure(dc, m);
     }
   }

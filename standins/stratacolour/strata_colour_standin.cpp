@@ -12,18 +12,26 @@
 //   left + (x - dstLeft) x srcWidth / dstWidth, rows the same.
 //
 // A transform handle holds the digest of the block it was made from, once
-// CMS_CheckTransformImage accepts the block; StandinLastTransformDigest
-// tells tests which block the last conversion used.
+// CMS_CheckTransformImage accepts the block. The digest leaves out what
+// only means something in the process that copied the block (its addresses
+// and the area a copy clears), so a block digests alike in memory and in
+// the colour management module's cache file. Each block handed in writes
+// "colour block SIZE DIGEST" to the debug console, and a conversion whose
+// transform differs from the previous conversion's "colour convert DIGEST"
+// (0 for none); StandinLastTransformDigest tells in-process tests the same.
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "colour/cmm/cms_transform_block.h"
 #include "platform/base/types.h"
 #include "platform/gdi/engine.h"
+#include "platform/trace/trace.h"
 
 namespace {
 
@@ -60,10 +68,27 @@ struct Transform {
 uint64_t g_lastDigest = 0;
 LONG g_superColourCalls = 0;
 
-uint64_t Digest(const uint8_t* p, uint32_t n) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint32_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
+}
+
+// The block's digest without its process-bound bytes: the addresses are
+// cleared on a copy and the cleared area left out. Bytes that are no
+// transform block digest as they are.
+uint64_t Digest(const uint8_t* p, uint32_t n) {
+  if (!CMS_CheckTransformImage(p, n)) return Fnv(p, n);
+  std::vector<uint8_t> copy(p, p + n);
+  CMS_ClearTransformAddresses(reinterpret_cast<CMS_TransformBlock*>(copy.data()));
+  const uint64_t head = Fnv(copy.data(), cms_block::kClearedFrom);
+  return Fnv(copy.data() + cms_block::kClearedTo, n - cms_block::kClearedTo, head);
+}
+
+void Report(const char* what, uint64_t digest, const uint32_t* size = nullptr) {
+  char line[80];
+  if (size) std::snprintf(line, sizeof line, "colour %s %" PRIu32 " %016" PRIx64 "\n", what, *size, digest);
+  else std::snprintf(line, sizeof line, "colour %s %016" PRIx64 "\n", what, digest);
+  OutputDebugStringA(line);
 }
 
 void Cmyk(const BYTE* bgr, int out[4]) {
@@ -75,7 +100,9 @@ void Cmyk(const BYTE* bgr, int out[4]) {
 DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, const RECTL* src, const RECTL* dst,
               PlaneSet* set, const RECTL* clip, const Screens* screens, bool gray) {
   if (!bits || !info || !src || !dst || !set || !clip || !screens || info->bitCount != 24) return 0;
-  g_lastDigest = transform ? static_cast<Transform*>(transform)->digest : 0;
+  const uint64_t used = transform ? static_cast<Transform*>(transform)->digest : 0;
+  if (used != g_lastDigest) Report("convert", used);
+  g_lastDigest = used;
   const LONG dw = dst->right - dst->left, dh = dst->bottom - dst->top;
   const LONG sw = src->right - src->left, sh = src->bottom - src->top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return 0;
@@ -149,7 +176,9 @@ ZE_EXPORT HANDLE WINAPI CopyColorTransformMToH(const void* block) {
   const auto* bytes = static_cast<const uint8_t*>(block);
   const uint32_t n = CMS_LoadLE32(bytes);
   if (!CMS_CheckTransformImage(bytes, n)) return nullptr;
-  return new Transform{Digest(bytes, n)};
+  const uint64_t digest = Digest(bytes, n);
+  Report("block", digest, &n);
+  return new Transform{digest};
 }
 
 ZE_EXPORT HANDLE WINAPI FreeColorTransform(HANDLE transform) {

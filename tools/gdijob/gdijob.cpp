@@ -67,11 +67,14 @@
 // NAME (its ConfigFile) and drives the graphics module under them. Script
 // lines: startdoc [NAME]; page (StartPage; the page ends at endpage, the
 // next page or enddoc); fill LEFT TOP RIGHT BOTTOM RRGGBB (drawn on the DC,
-// reaching the module at the page's end with what the events drew); escape
+// reaching the module at the page's end with what the events drew);
+// picture FILE LEFT TOP RIGHT BOTTOM (a 24-bit BMP, FILE from the script's
+// folder, stretched onto the rectangle the same way); escape
 // CODE [text:T|wtext:T|hex:H|size:N] [out:N] (ExtEscape, wtext as UTF-16);
 // reset (ResetDC with the DC's DEVMODE); enddoc; abortdoc. Each escape that
 // reached the graphics module is printed as "device CODE SIZE -> RESULT",
-// and the document events each call raised as "events E ...". NAME is the
+// and the document events each call raised as "events E ...", and what the
+// modules wrote to the debug console as "debug TEXT" lines. NAME is the
 // ConfigFile, or the plug-in a core driver ConfigFile loads (its export
 // XpsCorePluginFile names it). --dump FILE writes the DC's DEVMODE as it is
 // after the script's last call.
@@ -122,6 +125,7 @@
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/trace/trace.h"
 #include "tools/gdijob/raster_lines.h"
 #include "tools/gdijob/drawings.h"
 #include "tools/gdijob/text_lines.h"
@@ -293,7 +297,8 @@ void Usage(FILE* f) {
       "Enables, optionally resets and disables devices, printing each one's GDIINFO,\n"
       "DEVINFO and merged DEVMODE.\n"
       "       gdijob --printer DIR --ui NAME [--devmode FILE] [--png PREFIX] SCRIPT -o JOB\n"
-      "Prints SCRIPT (startdoc [NAME]; page; fill ...; endpage; escape ...; reset; enddoc)\n"
+      "Prints SCRIPT (startdoc [NAME]; page; fill ...; picture FILE L T R B; endpage; escape ...;\n"
+      " reset; enddoc)\n"
       "through an application's printer DC, whose document events run in NAME; --png\n"
       "writes each page's drawing to PREFIX-N.png; --dump FILE the DC's last DEVMODE.\n"
       "Strata settings: --model banding|device, --colour, --mono, --quality Q, --nup N,\n"
@@ -834,8 +839,24 @@ bool WritePagePng(HDC printer, const std::vector<ze::gdi::DrawnMark>& marks, con
   return ok;
 }
 
+// A 24-bit BMP of the script as a picture mark, its rows top first.
+bool PictureMark(const std::string& path, RECT r, ze::gdi::DrawnMark* mark, std::string* error) {
+  gdijob::Picture p;
+  if (!gdijob::ReadPicture(path, &p, error)) return false;
+  if (p.format != BMF_24BPP || p.masks[0]) return *error = path + ": not a 24-bit BMP", false;
+  mark->kind = ze::gdi::DrawnMark::kPicture;
+  mark->points = {{r.left, r.top}, {r.right, r.bottom}};
+  mark->pictureSize = {p.size.cx, p.size.cy};
+  const size_t stride = static_cast<size_t>(p.stride), rows = static_cast<size_t>(p.size.cy);
+  mark->pixels.resize(stride * rows);
+  for (size_t y = 0; y < rows; ++y)
+    std::memcpy(mark->pixels.data() + y * stride, p.file.data() + p.bitsAt + (p.topDown ? y : rows - 1 - y) * stride,
+                stride);
+  return true;
+}
+
 DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode, std::istream& script,
-                   const std::string& pngPrefix, const std::string& dumpFile) {
+                   const std::string& scriptDir, const std::string& pngPrefix, const std::string& dumpFile) {
   ze::gdi::RecordDeviceEscapes(true);
   HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr,
                      devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
@@ -848,12 +869,18 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
       std::printf("device %d %zu -> %d\n", e.code, e.input.size(), e.result);
   };
   report();
-  auto events = [] {
+  auto debug = [] {
+    std::istringstream text(ze::debug::TakeOutput());
+    for (std::string line; std::getline(text, line);) std::printf("debug %s\n", line.c_str());
+  };
+  auto events = [&] {
     const std::vector<int> raised = ze::gdi::TakeDocumentEvents();
-    if (raised.empty()) return;
-    std::printf("events");
-    for (int e : raised) std::printf(" %d", e);
-    std::printf("\n");
+    if (!raised.empty()) {
+      std::printf("events");
+      for (int e : raised) std::printf(" %d", e);
+      std::printf("\n");
+    }
+    debug();
   };
   events();
   DWORD job = 0;
@@ -896,6 +923,21 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
       fill.colour = DeviceColour(colour);
       fill.points = {{r.left, r.top}, {r.right, r.bottom}};
       ze::gdi::DrawOnPrinterDc(dc, std::move(fill));
+    } else if (verb == "picture") {
+      std::string file, error;
+      RECT r{};
+      ze::gdi::DrawnMark picture{};
+      if (!pageOpen || !(in >> file >> r.left >> r.top >> r.right >> r.bottom)) {
+        std::fprintf(stderr, "gdijob: line %d: a picture inside a page: FILE LEFT TOP RIGHT BOTTOM\n", number);
+        ok = false;
+        break;
+      }
+      if (!PictureMark(file[0] == '/' ? file : scriptDir + "/" + file, r, &picture, &error)) {
+        std::fprintf(stderr, "gdijob: line %d: %s\n", number, error.c_str());
+        ok = false;
+        break;
+      }
+      ze::gdi::DrawOnPrinterDc(dc, std::move(picture));
     } else if (verb == "startdoc") {
       std::string name;
       std::getline(in >> std::ws, name);
@@ -976,6 +1018,7 @@ DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& d
   }
   if (open) AbortDoc(dc);
   DeleteDC(dc);
+  debug();
   ze::gdi::RecordDeviceEscapes(false);
   return ok ? job : 0;
 }
@@ -1097,7 +1140,8 @@ int main(int argc, char** argv) {
     }
     ClosePrinter(printer);
     const std::string part = job + ".part";
-    const DWORD id = RunThroughDc(name, devmode, scriptFile, pngPrefix, dumpFile);
+    const std::string scriptDir = std::filesystem::path(script).parent_path().string();
+    const DWORD id = RunThroughDc(name, devmode, scriptFile, scriptDir.empty() ? "." : scriptDir, pngPrefix, dumpFile);
     std::error_code ec;
     if (id) {
       std::filesystem::copy_file(ze::spooler::SpoolFilePath(id), part,

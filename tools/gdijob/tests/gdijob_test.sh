@@ -122,6 +122,11 @@ done
 printf 'startdoc x\nfill 0 0 10 10 000000\n' > "$work/ui-fill-outside.txt"
 if "$gdijob" --printer "$raster" --ui ZEBJ_UI "$work/ui-fill-outside.txt" -o "$work/x.pcl" 2>/dev/null; then exit 1; fi
 test ! -e "$work/x.pcl"
+# So is a picture that is no 24-bit BMP.
+printf 'startdoc x\npage\npicture ui.txt 0 0 10 10\n' > "$work/ui-not-bmp.txt"
+if "$gdijob" --printer "$raster" --ui ZEBJ_UI "$work/ui-not-bmp.txt" -o "$work/x.pcl" 2> "$work/not-bmp.log"; then exit 1; fi
+grep -q 'not a BMP' "$work/not-bmp.log"
+test ! -e "$work/x.pcl"
 # An XPS printer through the application DC: the core driver's module (the
 # ConfigFile) hands each document event to the plug-in its ZEXWCORE.INI
 # names. At the first document's start the plug-in stamps the job id into

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -203,24 +204,72 @@ TEST_F(ZehsUiColourTest, DensityQuestionRetriesOrCancelsTheJob) {
   }
 }
 
-// Colour, mono and cover jobs of two pages printed by gdijob through this
-// module's document events and the graphics module: the colour download
-// of each kind reaches the graphics module, the job parses whole, every
-// plane of every page decodes through jbigkit, and the fills left marks.
+namespace {
+
+// The digest the colour module stand-in reports for a transform block: of
+// its bytes without the area a copy clears ([592, 2752)), whose addresses
+// are cleared as in a cache file.
+uint64_t CachedBlockDigest(const std::vector<BYTE>& file) {
+  constexpr size_t kHead = 312, kClearedFrom = 592, kClearedTo = 2752;
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = kHead; i < file.size(); ++i)
+    if (i - kHead < kClearedFrom || i - kHead >= kClearedTo) h = (h ^ file[i]) * 1099511628211ull;
+  return h;
+}
+
+// A 24-bit bottom-up BMP of w x h pixels in four colours, one a quarter.
+void WriteBmp(const std::string& path, int w, int h) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  std::vector<BYTE> b(54 + static_cast<size_t>(stride) * h);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); };
+  b[0] = 'B', b[1] = 'M';
+  put32(2, static_cast<uint32_t>(b.size())), put32(10, 54), put32(14, 40), put32(18, w), put32(22, h);
+  b[26] = 1, b[28] = 24;
+  static const BYTE kBgr[4][3] = {{0, 0, 255}, {255, 160, 0}, {32, 128, 32}, {40, 40, 40}};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) std::memcpy(&b[54 + y * stride + 3 * x], kBgr[(2 * y >= h) * 2 + (2 * x >= w)], 3);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+// What gdijob's log shows after "debug colour WHAT ": the digests, in order.
+std::vector<uint64_t> Reported(const std::string& log, const std::string& what) {
+  std::vector<uint64_t> out;
+  std::istringstream in(log);
+  const std::string lead = "debug colour " + what + " ";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(lead, 0) == 0) out.push_back(std::stoull(line.substr(line.find_last_of(' ') + 1), nullptr, 16));
+  return out;
+}
+
+}  // namespace
+
+// Colour, mono and cover jobs of two pages, each with fills and a picture,
+// printed by gdijob through this module's document events and the graphics
+// module: the colour download of each kind reaches the graphics module,
+// the job parses whole, every plane of every page decodes through jbigkit,
+// the fills left marks; and the colour module was handed exactly the
+// blocks the colour management module built and cached for the job's
+// tables (a cover's own tables at once, the body's at the end of the
+// cover page), and drew each page's picture with the table of its page
+// (here the cover's tables equal the body's: the colour data do not
+// depend on the medium).
 TEST_F(ZehsUiColourTest, JobsThroughGdijobDecodeThroughJbigkit) {
   const char* bin = std::getenv("ZE_BUILD_BIN");
   ASSERT_TRUE(bin && *bin);
   const std::string script = root_ + "/two-pages.txt";
+  WriteBmp(root_ + "/quarters.bmp", 9, 6);
   std::ofstream(script) << "startdoc kinds\npage\nfill 300 300 1500 900 FF0000\nfill 600 1200 2400 2000 00A0FF\n"
-                           "endpage\npage\nfill 200 200 800 3000 208020\nendpage\nenddoc\n";
+                           "picture quarters.bmp 400 2200 1300 2800\nendpage\npage\nfill 200 200 800 3000 208020\n"
+                           "picture quarters.bmp 1000 400 1900 1000\nendpage\nenddoc\n";
   struct Case {
     const char* name;
     LONG colorMode, cover, coverThick;
     size_t planes;
     const char* curve;  // the download's kind-specific escape
-  } cases[] = {{"colour", 1, 0, 0, 4, "device 11044 1024 -> 1"},
-               {"mono", 0, 0, 0, 1, "device 11080 256 -> 1"},
-               {"cover", 1, 1, 7, 4, "device 11042 "}};
+    std::vector<const char*> handed, drawn;  // cache-file suffixes, in order
+  } cases[] = {{"colour", 1, 0, 0, 4, "device 11044 1024 -> 1", {"0.BIN", "1.BIN"}, {"0.BIN"}},
+               {"mono", 0, 0, 0, 1, "device 11080 256 -> 1", {"0.BIN", "1.BIN"}, {"0.BIN"}},
+               {"cover", 1, 1, 7, 4, "device 11042 ", {"3.BIN", "4.BIN", "0.BIN", "1.BIN"}, {"3.BIN", "0.BIN"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<BYTE> dm = DefaultDevmode();
@@ -232,13 +281,29 @@ TEST_F(ZehsUiColourTest, JobsThroughGdijobDecodeThroughJbigkit) {
     const std::string dmFile = root_ + "/" + c.name + ".dm", job = root_ + "/" + c.name + ".str";
     std::ofstream(dmFile, std::ios::binary).write(reinterpret_cast<const char*>(dm.data()), dm.size());
     const std::string print = "ZE_MACHINE_ROOT='" + root_ + "/machine' '" + bin + "/gdijob' --printer '" + folder_ +
-                              "' --ui ZEHS_UI --devmode '" + dmFile + "' '" + script + "' -o '" + job + "' > '" +
-                              root_ + "/log.txt' 2>&1";
+                              "' --ui ZEHS_UI --module ZEHS_UM --devmode '" + dmFile + "' '" + script + "' -o '" +
+                              job + "' > '" + root_ + "/log.txt' 2>&1";
     ASSERT_EQ(std::system(print.c_str()), 0) << print;
     std::ifstream l(root_ + "/log.txt");
     const std::string log((std::istreambuf_iterator<char>(l)), {});
     EXPECT_NE(log.find("device 11046 4 -> 1"), std::string::npos) << log;
     EXPECT_NE(log.find(c.curve), std::string::npos) << log;
+    auto cached = [&](const std::vector<const char*>& suffixes) {
+      std::vector<uint64_t> digests;
+      for (const char* suffix : suffixes) {
+        std::ifstream f(CacheFile(suffix), std::ios::binary);
+        EXPECT_TRUE(f) << suffix;
+        digests.push_back(CachedBlockDigest(std::vector<BYTE>((std::istreambuf_iterator<char>(f)), {})));
+      }
+      return digests;
+    };
+    const std::vector<uint64_t> handed = cached(c.handed);
+    ASSERT_NE(handed[0], handed[1]) << "the two kinds of table differ";
+    // A conversion is reported when its table differs from the last one's.
+    std::vector<uint64_t> drawn = cached(c.drawn);
+    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+    EXPECT_EQ(Reported(log, "block"), handed) << log;
+    EXPECT_EQ(Reported(log, "convert"), drawn) << log;
     std::ifstream j(job, std::ios::binary);
     const strata_test::Bytes bytes((std::istreambuf_iterator<char>(j)), std::istreambuf_iterator<char>());
     const strata_test::ParsedJob parsed = strata_test::ParseJob(bytes);
