@@ -158,7 +158,8 @@ TEST_F(PrinterDcTest, AResetTheDeviceRefusesLeavesTheDcAsItWas) {
               "device bit blt on the pdev of orientation " + std::to_string(c.orientation) + "\n");
     EXPECT_EQ(EndDoc(dc), 1);
     EXPECT_TRUE(DeleteDC(dc));
-    EXPECT_EQ(ze::debug::TakeOutput(), "device disable surface\ndevice disable pdev\ndevice disable driver\ndevice detach\n");
+    EXPECT_EQ(ze::debug::TakeOutput(),
+              "device disable surface\ndevice disable pdev\ndevice disable driver\ndevice detach\n");
   }
 }
 

@@ -47,8 +47,8 @@ struct Device {
   short orientation = 0;  // of the DEVMODE the PDEV was made from
 };
 
-DHPDEV WINAPI EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG, HSURF*, ULONG gdiSize, ULONG* gdi, ULONG devSize, DEVINFO* dev,
-                         HDEV engine, LPWSTR, HANDLE) {
+DHPDEV WINAPI EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG, HSURF*, ULONG gdiSize, ULONG* gdi, ULONG devSize,
+                         DEVINFO* dev, HDEV engine, LPWSTR, HANDLE) {
   Log("enable pdev");
   if (Refuses("pdev")) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -132,11 +132,14 @@ namespace {
 std::vector<BYTE> record;
 
 void Record(const DEVMODEW* dm) {
-  if (dm) record.assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + ze::spooler::DevmodeSize(dm));
+  const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+  if (dm) record.assign(bytes, bytes + ze::spooler::DevmodeSize(dm));
 }
 
+DEVMODEW* Own() { return record.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(record.data()); }
+
 short RecordOrientation() {
-  return record.size() >= sizeof(DEVMODEW) ? reinterpret_cast<const DEVMODEW*>(record.data())->dmOrientation.get() : 0;
+  return record.size() >= sizeof(DEVMODEW) ? Own()->dmOrientation.get() : 0;
 }
 
 }  // namespace
@@ -148,12 +151,12 @@ extern "C" ZE_EXPORT int WINAPI DrvDocumentEvent(HANDLE, HDC, int event, ULONG, 
       if (event == DOCUMENTEVENT_RESETDCPRE) Log("reset pre");
       Record(event == DOCUMENTEVENT_RESETDCPRE ? *static_cast<DEVMODEW**>(in)
                                                : static_cast<DOCEVENT_CREATEDCPRE*>(in)->pdm);
-      *static_cast<DEVMODEW**>(out) = record.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(record.data());
+      *static_cast<DEVMODEW**>(out) = Own();
       break;
     case DOCUMENTEVENT_CREATEDCPOST:
     case DOCUMENTEVENT_RESETDCPOST:
-      if (const DEVMODEW* used = *static_cast<DEVMODEW**>(in); used && used != reinterpret_cast<DEVMODEW*>(record.data()))
-        Record(used);
+      // The reset's POST names the DEVMODE the DC went on with.
+      if (const DEVMODEW* used = *static_cast<DEVMODEW**>(in); used && used != Own()) Record(used);
       if (event == DOCUMENTEVENT_RESETDCPOST) LogNumber("reset post, the record's orientation", RecordOrientation());
       break;
     default: break;
