@@ -149,6 +149,9 @@ std::u16string DriverFile(HANDLE printer, bool graphics) {
   return file ? file : u"";
 }
 
+// Why the graphics module refused: its own last error, else a generic one.
+DWORD ModuleError() { return GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_INVALID_PARAMETER); }
+
 HDC Create(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) {
   auto dc = std::make_shared<PrinterDc>();
   dc->name = device ? device : u"";
@@ -175,7 +178,7 @@ HDC Create(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) {
       SetLastError(ERROR_SUCCESS);
       if (enable(0x20000, sizeof dc->driver, &dc->driver)) dc->disableDriver = disable;
       if (!dc->disableDriver || !(dc->engine = ze::gdi::CreateEngineDevice(&dc->driver)) || !dc->Enable(dc->device)) {
-        const DWORD error = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_INVALID_PARAMETER);
+        const DWORD error = ModuleError();
         // The module's PRE had no DC: its POST has none either.
         dc->Event(DOCUMENTEVENT_CREATEDCPOST, sizeof post, &post, 0, nullptr, false);
         dc.reset();  // the engine device, the driver and both modules go
@@ -202,9 +205,12 @@ HDC ResetDCW(HDC handle, const DEVMODEW* devmode) {
   DEVMODEW* chosen = nullptr;
   if (dc->Event(DOCUMENTEVENT_RESETDCPRE, sizeof in, &in, sizeof chosen, &chosen) == DOCUMENTEVENT_FAILURE)
     return nullptr;
+  std::vector<BYTE> kept = dc->devmode;
   dc->TakeDevmode(chosen ? chosen : devmode);
+  DWORD error = ERROR_SUCCESS;
   if (dc->device.pdev) {
     Device next;
+    SetLastError(ERROR_SUCCESS);
     if (dc->Enable(next)) {
       auto reset = dc->Entry<PFN_ResetPdev>(INDEX_DrvResetPDEV);
       if (reset) reset(dc->device.pdev, next.pdev);
@@ -215,10 +221,22 @@ HDC ResetDCW(HDC handle, const DEVMODEW* devmode) {
       if (dc->docOpen)
         if (auto start = dc->Entry<PFN_StartDoc>(INDEX_DrvStartDoc))
           start(dc->device.so, dc->docName.data(), dc->jobId);
+    } else {
+      // A refused PDEV or surface leaves the DC as it was: its device (the
+      // engine's device carries its PDEV again) and the DEVMODE it was made from.
+      error = ModuleError();
+      ze::gdi::SetEngineDevicePdev(dc->engine, dc->device.pdev);
+      dc->devmode.swap(kept);
     }
   }
-  DEVMODEW* post = chosen;
+  // The POST names the DEVMODE the DC goes on with: after a refusal the old
+  // one, which the module's record takes back.
+  DEVMODEW* post = error ? dc->Devmode() : chosen;
   dc->Event(DOCUMENTEVENT_RESETDCPOST, sizeof post, &post, 0, nullptr);
+  if (error) {
+    SetLastError(error);
+    return nullptr;
+  }
   return handle;
 }
 

@@ -13,7 +13,11 @@
 // ERROR_INVALID_PARAMETER), after CREATEDCPOST without a DC.
 //
 // Order: CreateDCW: CREATEDCPRE, the device, CREATEDCPOST. ResetDCW:
-// RESETDCPRE, a new device taking over (DrvResetPDEV), RESETDCPOST.
+// RESETDCPRE, a new device taking over (DrvResetPDEV), RESETDCPOST. A
+// reset whose new PDEV or surface the module refuses fails (null, the
+// module's last error, else ERROR_INVALID_PARAMETER) and leaves the DC as it
+// was, its device and its DEVMODE; its RESETDCPOST names that DEVMODE, so the
+// user-interface module's record goes back to it.
 // StartDocW: STARTDOC (the module may change the DOCINFOW's name), the
 // spooler job, DrvStartDoc, STARTDOCPOST (-1 aborts the document).
 // StartPage: STARTPAGE, DrvStartPage. EndPage: ENDPAGE, the page's drawing

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,18 +14,23 @@
 namespace {
 
 // A printer whose graphics module is the device fixture (ZePfDevice), with
-// no user-interface module: the DC raises its events all the same.
+// no user-interface module: the DC raises its events all the same. The
+// printer "Fixture Events" has the fixture for its user-interface module too.
 class PrinterDcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char tmpl[] = "/tmp/ze_printer_dc_test_XXXXXX";
     root_ = mkdtemp(tmpl);
     ze::files::SetMachineRoot(root_.c_str());
-    const std::string folder = root_ + "/printers/Fixture Device";
+    AddPrinter("Fixture Device", "");
+    AddPrinter("Fixture Events", "ConfigFile=ZePfDevice.DLL\n");
+    ze::gdi::RecordDeviceEscapes(true);
+  }
+  void AddPrinter(const std::string& name, const std::string& driverKeys) {
+    const std::string folder = root_ + "/printers/" + name;
     ASSERT_TRUE(ze::files::MakeFolders(folder + "/driver"));
     std::ofstream(folder + "/printer.ini")
-        << "[Printer]\nPortName=FILE:\n[Driver]\nName=Fixture Driver\nDriverPath=ZePfDevice.DLL\n";
-    ze::gdi::RecordDeviceEscapes(true);
+        << "[Printer]\nPortName=FILE:\n[Driver]\nName=Fixture Driver\nDriverPath=ZePfDevice.DLL\n" << driverKeys;
   }
   void TearDown() override {
     unsetenv("ZE_PF_DEVICE_REFUSES");
@@ -80,6 +86,80 @@ TEST_F(PrinterDcTest, AGraphicsModuleThatRefusesItsDeviceMakesNoDc) {
     EXPECT_EQ(EndDoc(dc), 1);
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_EQ(ze::debug::TakeOutput(), "device disable surface\ndevice disable pdev\ndevice disable driver\ndevice detach\n");
+  }
+}
+
+// A reset whose new PDEV or surface the graphics module refuses fails with
+// null and the module's error (or a generic one) and leaves the DC as it
+// was: its DEVMODE, and its device, which the page drawn afterwards reaches;
+// the user-interface module's RESETDCPOST names that kept DEVMODE, and its
+// record takes it back. What the refused reset enabled is disabled, the old
+// device only when the DC goes.
+TEST_F(PrinterDcTest, AResetTheDeviceRefusesLeavesTheDcAsItWas) {
+  struct Case {
+    const char* refuses;
+    DWORD error;  // 0: the reset succeeds
+    const char* log;
+    short orientation;  // of the DEVMODE the DC goes on with
+  } cases[] = {
+      {"", 0,
+       "device reset pre\ndevice enable pdev\ndevice enable surface\ndevice reset pdev\ndevice disable surface\n"
+       "device disable pdev\ndevice reset post, the record's orientation 2\n",
+       DMORIENT_LANDSCAPE},
+      {"pdev", ERROR_NOT_ENOUGH_MEMORY,
+       "device reset pre\ndevice enable pdev\ndevice reset post, the record's orientation 1\n", DMORIENT_PORTRAIT},
+      {"surface", ERROR_INVALID_PARAMETER,
+       "device reset pre\ndevice enable pdev\ndevice enable surface\ndevice disable pdev\n"
+       "device reset post, the record's orientation 1\n",
+       DMORIENT_PORTRAIT},
+  };
+  DEVMODEW portrait{};
+  portrait.dmSize.set(sizeof portrait);
+  portrait.dmFields.set(DM_ORIENTATION | DM_COPIES);
+  portrait.dmOrientation.set(DMORIENT_PORTRAIT);
+  portrait.dmCopies.set(3);
+  DEVMODEW landscape = portrait;
+  landscape.dmOrientation.set(DMORIENT_LANDSCAPE);
+  landscape.dmCopies.set(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refuses);
+    HDC dc = CreateDCW(nullptr, u"Fixture Events", nullptr, &portrait);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = u"reset";
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    ze::debug::TakeOutput();
+    ze::gdi::TakeDocumentEvents();
+    setenv("ZE_PF_DEVICE_REFUSES", c.refuses, 1);
+    SetLastError(0);
+    HDC reset = ResetDCW(dc, &landscape);
+    const DWORD error = GetLastError();
+    unsetenv("ZE_PF_DEVICE_REFUSES");
+    EXPECT_EQ(reset, c.error ? nullptr : dc);
+    if (c.error) {
+      EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(ze::debug::TakeOutput(), c.log);
+    EXPECT_EQ(ze::gdi::TakeDocumentEvents(), (std::vector<int>{DOCUMENTEVENT_RESETDCPRE, DOCUMENTEVENT_RESETDCPOST}));
+    const DEVMODEW& kept = c.orientation == DMORIENT_PORTRAIT ? portrait : landscape;
+    const DEVMODEW* now = ze::gdi::PrinterDcDevmode(dc);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(std::memcmp(now, &kept, sizeof kept), 0);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 64);
+    // The next page reaches the device the DC went on with.
+    ASSERT_EQ(StartPage(dc), 1);
+    ze::gdi::DrawnMark fill{};
+    fill.kind = ze::gdi::DrawnMark::kFill;
+    fill.points = {{0, 0}, {8, 8}};
+    ze::gdi::DrawOnPrinterDc(dc, fill);
+    EXPECT_EQ(EndPage(dc), 1);
+    EXPECT_EQ(ze::debug::TakeOutput(),
+              "device bit blt on the pdev of orientation " + std::to_string(c.orientation) + "\n");
+    EXPECT_EQ(EndDoc(dc), 1);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_EQ(ze::debug::TakeOutput(),
+              "device disable surface\ndevice disable pdev\ndevice disable driver\ndevice detach\n");
   }
 }
 

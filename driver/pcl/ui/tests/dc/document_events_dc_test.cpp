@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -446,6 +447,36 @@ TEST_F(DocumentEventTest, WatermarkDrawnAtThePagesEnd) {
   EndDoc(dc);
   DeleteDC(dc);
   RemoveFontMemResourceEx(font);
+}
+
+// A reset the graphics module refuses leaves the DC with its DEVMODE, and the
+// record goes back to it: the document printed next carries the old job name.
+TEST_F(DocumentEventTest, ARefusedResetLeavesTheRecordAsItWas) {
+  SetPrinterKey("ZEBJ.CAP", u"C8850", u"JobInfoDll", u"NOJOBI.DLL");
+  std::vector<BYTE> before = DefaultDevmode();
+  std::vector<BYTE> after = before;
+  Dm(before).jobName.set(u"before");
+  Dm(after).jobName.set(u"after");
+  Dm(after).pub.dmOrientation.set(DMORIENT_LANDSCAPE);
+  HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, reinterpret_cast<DEVMODEW*>(before.data()));
+  ASSERT_NE(dc, nullptr);
+  const auto* kept = reinterpret_cast<const BYTE*>(ze::gdi::PrinterDcDevmode(dc));
+  const std::vector<BYTE> dcDevmode(kept, kept + sizeof(DriverDevmode));
+  setenv("ZE_FIXTURE_REFUSE_PDEV", "1", 1);
+  EXPECT_EQ(ResetDCW(dc, reinterpret_cast<DEVMODEW*>(after.data())), nullptr);
+  unsetenv("ZE_FIXTURE_REFUSE_PDEV");
+  EXPECT_EQ(std::memcmp(ze::gdi::PrinterDcDevmode(dc), dcDevmode.data(), dcDevmode.size()), 0);
+  DOCINFOW doc{sizeof doc, u"doc", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  Codes();
+  ASSERT_EQ(StartPage(dc), 1);
+  std::string name = "<none>";
+  for (const auto& e : ze::gdi::TakeDeviceEscapes())
+    if (e.code == 11000) name.assign(e.input.begin(), e.input.end());
+  EXPECT_EQ(name, "before");
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
 }
 
 }  // namespace

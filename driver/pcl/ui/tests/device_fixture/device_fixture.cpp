@@ -5,7 +5,8 @@
 // record of 11045 built from it (its angle, position and frame from
 // ZE_FIXTURE_WATERMARK_ANGLE, ZE_FIXTURE_WATERMARK_POSITION and
 // ZE_FIXTURE_WATERMARK_FRAME). Everything else answers 1.
-// Its pages fail to send while ZE_FIXTURE_FAIL_SEND_PAGE is set.
+// Its pages fail to send while ZE_FIXTURE_FAIL_SEND_PAGE is set, and it
+// refuses a PDEV while ZE_FIXTURE_REFUSE_PDEV is.
 // Drawing on its device surface is counted and dropped. With
 // ZE_FIXTURE_BANDS set (a band height) the surface is instead a 24-bit
 // banding bitmap the engine draws on, and each sent page writes the box of
@@ -49,6 +50,7 @@ DWORD Flags() {
 
 DHPDEV WINAPI EnablePdev(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG gdiSize, ULONG* gdi, ULONG devSize, DEVINFO* dev,
                          HDEV engine, LPWSTR, HANDLE) {
+  if (std::getenv("ZE_FIXTURE_REFUSE_PDEV")) return nullptr;
   GDIINFO g{};
   g.ulVersion = 0x5000;
   g.ulTechnology = 2;
