@@ -46,7 +46,10 @@ XpsStatus ElementStack::Attribute(std::u16string_view qname, std::u16string_view
 }
 
 XpsStatus ElementStack::ElementEnd(std::u16string_view qname, wdkw::XPSDrvPPM* manager) {
-  const int id = LookupElementId(qname);
+  // The end tag nearly always closes the open element: its name is checked
+  // against that element's before any look-up.
+  const int open = builders_.empty() ? 0 : builders_.back()->ElementId();
+  const int id = open != 0 && qname == ElementNameOf(open) ? open : LookupElementId(qname);
   if (id == kElementResourceDictionary) --dictionary_depth_;
   if (builders_.empty() || builders_.back()->ElementId() != id) return XpsFail(kXpsMismatchedEnd);
   std::unique_ptr<XPS_Stackable> child = std::move(builders_.back());
