@@ -312,9 +312,10 @@ HRESULT CFixedPageSaxHandler::startElement(const WCHAR*, int, const WCHAR*, int,
   int count = 0;
   if (!attributes || FAILED(attributes->getLength(&count))) return S_OK;
   for (int i = 0; i < count; ++i) {
-    const WCHAR *uri, *local, *name, *value;
-    int uri_n, local_n, name_n, value_n;
-    HRESULT hr = attributes->getName(i, &uri, &uri_n, &local, &local_n, &name, &name_n);
+    // The builders go by the qualified name alone.
+    const WCHAR *name, *value;
+    int name_n, value_n;
+    HRESULT hr = attributes->getQName(i, &name, &name_n);
     if (FAILED(hr)) return hr;
     hr = attributes->getValue(i, &value, &value_n);
     if (FAILED(hr)) return hr;
