@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <cstdint>
 #include <cstring>
@@ -171,13 +172,21 @@ class NameTable {
  public:
   // An element or attribute name (prefix and URI may be null).
   const WideName& Name(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
+    // A local name nearly always comes with the same prefix and URI: a
+    // small memo by local name answers before the table.
+    Recent& recent = recent_[(reinterpret_cast<uintptr_t>(local) >> 3) & (std::size(recent_) - 1)];
+    if (recent.name && recent.local == local && recent.prefix == prefix && recent.uri == uri) return *recent.name;
     const Key key{local, prefix, uri, false};
-    if (const WideName* hit = Find(key)) return *hit;
-    WideName& name = Add(key);
-    AssignWide(name.uri, uri);
-    AssignQName(name.qname, prefix, local);
-    AssignWide(name.local, local);
-    return name;
+    const WideName* hit = Find(key);
+    if (!hit) {
+      WideName& name = Add(key);
+      AssignWide(name.uri, uri);
+      AssignQName(name.qname, prefix, local);
+      AssignWide(name.local, local);
+      hit = &name;
+    }
+    recent = Recent{local, prefix, uri, hit};
+    return *hit;
   }
   // The attribute a namespace declaration is reported as: "xmlns" or
   // "xmlns:prefix", in the xmlns namespace.
@@ -243,6 +252,11 @@ class NameTable {
       slots_[h] = s;
     }
   }
+  struct Recent {
+    const xmlChar *local = nullptr, *prefix = nullptr, *uri = nullptr;
+    const WideName* name = nullptr;
+  };
+  Recent recent_[64];
   std::deque<WideName> records_;
   std::vector<Slot> slots_;
 };
