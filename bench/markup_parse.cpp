@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "xpsripfilter/frame/tests/page_markup_harness.h"
@@ -83,8 +84,14 @@ double Seconds(F f) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   const std::string page = MakePage(size_t{16} << 20);
+  // "--profile N": our side alone, N times, for a profiler's samples.
+  if (argc == 3 && std::string(argv[1]) == "--profile") {
+    for (int i = std::atoi(argv[2]); i > 0; --i)
+      if (!ParseWithBuilder(page)) return 1;
+    return 0;
+  }
   const double mb = page.size() / 1e6;
   // Alternating runs, best of each: both see the same machine load.
   double ours = 1e30, bare = 1e30;

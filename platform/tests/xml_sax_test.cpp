@@ -373,6 +373,53 @@ TEST(XmlSax, PrefixedNamesAndUtf16Streams) {
   }
 }
 
+TEST(XmlSax, NamesKeepTheirNamespaceInEveryScope) {
+  // One local name under several prefixes and namespaces, a prefix bound
+  // anew in an inner scope and the default namespace changed and dropped:
+  // every event names what its scope says, however often a name repeats,
+  // and a second parse by the same reader starts afresh.
+  const std::string page =
+      "<r xmlns=\"urn:a\" xmlns:p=\"urn:p1\" p:v=\"1\" v=\"2\">"
+      "<e p:v=\"3\"/>"
+      "<e xmlns:p=\"urn:p2\" p:v=\"4\"><p:e p:v=\"5\" v=\"6\"/></e>"
+      "<e xmlns=\"urn:b\" p:v=\"7\"/>"
+      "<p:e v=\"8\" p:v=\"9\"/>"
+      "</r>";
+  const std::string ns = "{http://www.w3.org/2000/xmlns/}";
+  const std::vector<std::string> expected = {
+      "startDocument",
+      "prefix =urn:a",
+      "prefix p=urn:p1",
+      "start {urn:a}r r [xmlns" + ns + "xmlns=urn:a] [xmlns:p" + ns + "p=urn:p1] [p:v{urn:p1}v=1] [v{}v=2]",
+      "start {urn:a}e e [p:v{urn:p1}v=3]",
+      "end e",
+      "prefix p=urn:p2",
+      "start {urn:a}e e [xmlns:p" + ns + "p=urn:p2] [p:v{urn:p2}v=4]",
+      "start {urn:p2}e p:e [p:v{urn:p2}v=5] [v{}v=6]",
+      "end p:e",
+      "end e",
+      "endprefix p",
+      "prefix =urn:b",
+      "start {urn:b}e e [xmlns" + ns + "xmlns=urn:b] [p:v{urn:p1}v=7]",
+      "end e",
+      "endprefix ",
+      "start {urn:p1}e p:e [v{}v=8] [p:v{urn:p1}v=9]",
+      "end p:e",
+      "end r",
+      "endprefix ",
+      "endprefix p",
+      "endDocument",
+  };
+  Recorder handler;
+  ComPtr<ISAXXMLReader> reader = Reader(&handler);
+  for (int run = 0; run < 2; ++run) {
+    handler.events.clear();
+    TrickleStream stream(page, "", 0, "", 5);
+    ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
+    EXPECT_EQ(handler.events, expected) << run;
+  }
+}
+
 TEST(XmlSax, DeepNestingAndHugeValuesFailOrPassInBoundedTime) {
   struct Case {
     const char* name;

@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,108 @@ class WideText {
 
 constexpr char16_t kXmlnsUri[] = u"http://www.w3.org/2000/xmlns/";
 
+// A name as the handler sees it: namespace URI, local and qualified name.
+struct WideName {
+  std::u16string uri, local, qname;
+};
+
+// Every name of one parse, widened once. The parser hands each name, prefix
+// and URI out as a string of its dictionary, which stays put and unchanged
+// until the parse ends: the three pointers identify the name. Records keep
+// their addresses, so events may hand them out by pointer.
+class NameTable {
+ public:
+  // An element or attribute name (prefix and URI may be null).
+  const WideName& Name(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
+    // A local name nearly always comes with the same prefix and URI: a
+    // small memo by local name answers before the table.
+    Recent& recent = recent_[(reinterpret_cast<uintptr_t>(local) >> 3) & (std::size(recent_) - 1)];
+    if (recent.name && recent.local == local && recent.prefix == prefix && recent.uri == uri) return *recent.name;
+    const Key key{local, prefix, uri, false};
+    const WideName* hit = Find(key);
+    if (!hit) {
+      WideName& name = Add(key);
+      AssignWide(name.uri, uri);
+      AssignQName(name.qname, prefix, local);
+      AssignWide(name.local, local);
+      hit = &name;
+    }
+    recent = Recent{local, prefix, uri, hit};
+    return *hit;
+  }
+  // The attribute a namespace declaration is reported as: "xmlns" or
+  // "xmlns:prefix", in the xmlns namespace.
+  const WideName& Declaration(const xmlChar* prefix) {
+    const Key key{prefix, nullptr, nullptr, true};
+    if (const WideName* hit = Find(key)) return *hit;
+    WideName& name = Add(key);
+    name.uri = kXmlnsUri;
+    if (prefix) {
+      AssignWide(name.local, prefix);
+      name.qname = u"xmlns:";
+      name.qname += name.local;
+    } else {
+      name.local = u"xmlns";
+      name.qname = u"xmlns";
+    }
+    return name;
+  }
+
+ private:
+  struct Key {
+    const xmlChar *local, *prefix, *uri;
+    bool declaration;
+    bool operator==(const Key& o) const {
+      return local == o.local && prefix == o.prefix && uri == o.uri && declaration == o.declaration;
+    }
+  };
+  struct Slot {
+    Key key;
+    WideName* name = nullptr;
+  };
+  static size_t Hash(const Key& k) {
+    uint64_t h = reinterpret_cast<uintptr_t>(k.local) * 0x9E3779B97F4A7C15ull;
+    h ^= reinterpret_cast<uintptr_t>(k.prefix) * 0xC2B2AE3D27D4EB4Full;
+    h ^= reinterpret_cast<uintptr_t>(k.uri) * 0x165667B19E3779F9ull;
+    return static_cast<size_t>((h ^ (h >> 29)) + (k.declaration ? 1 : 0));
+  }
+  const WideName* Find(const Key& key) const {
+    if (slots_.empty()) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t h = Hash(key) & mask; slots_[h].name; h = (h + 1) & mask)
+      if (slots_[h].key == key) return slots_[h].name;
+    return nullptr;
+  }
+  WideName& Add(const Key& key) {
+    if (2 * (records_.size() + 1) > slots_.size()) Grow();
+    records_.emplace_back();
+    WideName* name = &records_.back();
+    const size_t mask = slots_.size() - 1;
+    size_t h = Hash(key) & mask;
+    while (slots_[h].name) h = (h + 1) & mask;
+    slots_[h] = Slot{key, name};
+    return *name;
+  }
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (!s.name) continue;
+      size_t h = Hash(s.key) & mask;
+      while (slots_[h].name) h = (h + 1) & mask;
+      slots_[h] = s;
+    }
+  }
+  struct Recent {
+    const xmlChar *local = nullptr, *prefix = nullptr, *uri = nullptr;
+    const WideName* name = nullptr;
+  };
+  Recent recent_[64];
+  std::deque<WideName> records_;
+  std::vector<Slot> slots_;
+};
+
 bool Same(const std::u16string& a, const WCHAR* b, int n) {
   return b && n >= 0 && a.size() == static_cast<size_t>(n) && a.compare(0, a.size(), b, static_cast<size_t>(n)) == 0;
 }
@@ -165,11 +269,8 @@ bool Same(const std::u16string& a, const WCHAR* b, int n) {
 class SaxAttributes final : public ISAXAttributes {
  public:
   struct Attribute {
-    std::u16string uri, local, qname;
+    const WideName* name = nullptr;
     WideText value;
-    // The parser's interned strings these were made from: names and URIs
-    // repeat from element to element, so most are not converted again.
-    const xmlChar *from_local = nullptr, *from_prefix = nullptr, *from_uri = nullptr;
   };
   std::vector<Attribute> items;
   size_t count = 0;  // items beyond count are spares kept for their capacity
@@ -191,20 +292,20 @@ class SaxAttributes final : public ISAXAttributes {
     *length = static_cast<int>(count);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE getURI(int i, const WCHAR** s, int* n) override { return Out(i, &Attribute::uri, s, n); }
-  HRESULT STDMETHODCALLTYPE getLocalName(int i, const WCHAR** s, int* n) override { return Out(i, &Attribute::local, s, n); }
-  HRESULT STDMETHODCALLTYPE getQName(int i, const WCHAR** s, int* n) override { return Out(i, &Attribute::qname, s, n); }
+  HRESULT STDMETHODCALLTYPE getURI(int i, const WCHAR** s, int* n) override { return Out(i, &WideName::uri, s, n); }
+  HRESULT STDMETHODCALLTYPE getLocalName(int i, const WCHAR** s, int* n) override { return Out(i, &WideName::local, s, n); }
+  HRESULT STDMETHODCALLTYPE getQName(int i, const WCHAR** s, int* n) override { return Out(i, &WideName::qname, s, n); }
   HRESULT STDMETHODCALLTYPE getName(int i, const WCHAR** uri, int* uri_n, const WCHAR** local, int* local_n,
                                     const WCHAR** qname, int* qname_n) override {
-    HRESULT hr = Out(i, &Attribute::uri, uri, uri_n);
-    if (SUCCEEDED(hr)) hr = Out(i, &Attribute::local, local, local_n);
-    if (SUCCEEDED(hr)) hr = Out(i, &Attribute::qname, qname, qname_n);
+    HRESULT hr = Out(i, &WideName::uri, uri, uri_n);
+    if (SUCCEEDED(hr)) hr = Out(i, &WideName::local, local, local_n);
+    if (SUCCEEDED(hr)) hr = Out(i, &WideName::qname, qname, qname_n);
     return hr;
   }
   HRESULT STDMETHODCALLTYPE getIndexFromName(const WCHAR* uri, int uri_n, const WCHAR* local, int local_n, int* index) override {
     if (!index) return E_POINTER;
     for (size_t k = 0; k < count; ++k)
-      if (Same(items[k].uri, uri ? uri : u"", uri ? uri_n : 0) && Same(items[k].local, local, local_n)) {
+      if (Same(items[k].name->uri, uri ? uri : u"", uri ? uri_n : 0) && Same(items[k].name->local, local, local_n)) {
         *index = static_cast<int>(k);
         return S_OK;
       }
@@ -214,7 +315,7 @@ class SaxAttributes final : public ISAXAttributes {
   HRESULT STDMETHODCALLTYPE getIndexFromQName(const WCHAR* qname, int qname_n, int* index) override {
     if (!index) return E_POINTER;
     for (size_t k = 0; k < count; ++k)
-      if (Same(items[k].qname, qname, qname_n)) {
+      if (Same(items[k].name->qname, qname, qname_n)) {
         *index = static_cast<int>(k);
         return S_OK;
       }
@@ -260,10 +361,10 @@ class SaxAttributes final : public ISAXAttributes {
   }
 
  private:
-  HRESULT Out(int i, std::u16string Attribute::*field, const WCHAR** s, int* n) {
+  HRESULT Out(int i, std::u16string WideName::*field, const WCHAR** s, int* n) {
     if (!s || !n) return E_POINTER;
     if (i < 0 || static_cast<size_t>(i) >= count) return E_INVALIDARG;
-    const std::u16string& v = items[static_cast<size_t>(i)].*field;
+    const std::u16string& v = items[static_cast<size_t>(i)].name->*field;
     *s = v.c_str();
     *n = static_cast<int>(v.size());
     return S_OK;
@@ -318,28 +419,8 @@ struct SaxRun {
   SaxAttributes attributes;
   std::vector<std::vector<std::u16string>> prefixes;  // declared per open element
   WideText text;
-  // Element names widened once: the parser hands each name out as one
-  // interned string, so a few slots keyed by those pointers serve a page's
-  // handful of element kinds.
-  struct ElementName {
-    const xmlChar *from_uri = nullptr, *from_prefix = nullptr, *from_local = nullptr;
-    std::u16string uri, local, qname;
-  };
-  ElementName names[32];
-  const ElementName* name = &names[0];  // of the current element event
-
-  void Names(const xmlChar* u, const xmlChar* p, const xmlChar* l) {
-    const auto key = reinterpret_cast<uintptr_t>(l);
-    ElementName& slot = names[(key ^ (key >> 5) ^ (key >> 10)) & 31];
-    name = &slot;
-    if (l && l == slot.from_local && p == slot.from_prefix && u == slot.from_uri) return;
-    AssignWide(slot.uri, u);
-    AssignQName(slot.qname, p, l);
-    AssignWide(slot.local, l);
-    slot.from_uri = u;
-    slot.from_prefix = p;
-    slot.from_local = l;
-  }
+  NameTable names;
+  const WideName* name = nullptr;  // of the current element event
 
   // A failing handler ends the parse with its answer.
   void Check(HRESULT hr) {
@@ -387,37 +468,18 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
   if (attrs.items.size() < attrs.count) attrs.items.resize(attrs.count);
   for (int i = 0; i < nb_namespaces; ++i) {
     SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(i)];
-    const xmlChar* p = namespaces[2 * i];
-    item.from_local = item.from_prefix = item.from_uri = nullptr;
-    item.uri = kXmlnsUri;
-    if (p) {
-      AssignWide(item.local, p);
-      item.qname = u"xmlns:";
-      item.qname += item.local;
-    } else {
-      item.local = u"xmlns";
-      item.qname = u"xmlns";
-    }
+    item.name = &run->names.Declaration(namespaces[2 * i]);
     item.value.Assign(namespaces[2 * i + 1], Length(namespaces[2 * i + 1]));
   }
   for (int i = 0; i < nb_attributes; ++i) {
     const xmlChar** a = attributes + 5 * i;  // local, prefix, URI, value, value end
     SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(nb_namespaces + i)];
-    if (item.from_local != a[0] || item.from_prefix != a[1] || !item.from_local) {
-      AssignWide(item.local, a[0]);
-      AssignQName(item.qname, a[1], a[0]);
-      item.from_local = a[0];
-      item.from_prefix = a[1];
-    }
-    if (item.from_uri != a[2] || !item.from_uri) {
-      AssignWide(item.uri, a[2]);
-      item.from_uri = a[2];
-    }
+    item.name = &run->names.Name(a[0], a[1], a[2]);
     const size_t value_n = static_cast<size_t>(a[4] - a[3]);
     item.value.Assign(a[3], value_n);
     if (std::memchr(a[3], '&', value_n)) item.value.UnescapeAmpersands();
   }
-  run->Names(uri, prefix, local);
+  run->name = &run->names.Name(local, prefix, uri);
   run->Check(run->handler->startElement(run->name->uri.c_str(), static_cast<int>(run->name->uri.size()), run->name->local.c_str(),
                                         static_cast<int>(run->name->local.size()), run->name->qname.c_str(),
                                         static_cast<int>(run->name->qname.size()), &attrs));
@@ -427,7 +489,7 @@ void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const 
   SaxRun* run = RunOf(ctx);
   if (!run->Live()) return;
   --run->depth;
-  run->Names(uri, prefix, local);
+  run->name = &run->names.Name(local, prefix, uri);
   run->Check(run->handler->endElement(run->name->uri.c_str(), static_cast<int>(run->name->uri.size()), run->name->local.c_str(),
                                       static_cast<int>(run->name->local.size()), run->name->qname.c_str(),
                                       static_cast<int>(run->name->qname.size())));

@@ -46,7 +46,10 @@ XpsStatus ElementStack::Attribute(std::u16string_view qname, std::u16string_view
 }
 
 XpsStatus ElementStack::ElementEnd(std::u16string_view qname, wdkw::XPSDrvPPM* manager) {
-  const int id = LookupElementId(qname);
+  // The end tag nearly always closes the open element: its name is checked
+  // against that element's before any look-up.
+  const int open = builders_.empty() ? 0 : builders_.back()->ElementId();
+  const int id = open != 0 && qname == ElementNameOf(open) ? open : LookupElementId(qname);
   if (id == kElementResourceDictionary) --dictionary_depth_;
   if (builders_.empty() || builders_.back()->ElementId() != id) return XpsFail(kXpsMismatchedEnd);
   std::unique_ptr<XPS_Stackable> child = std::move(builders_.back());
@@ -309,9 +312,10 @@ HRESULT CFixedPageSaxHandler::startElement(const WCHAR*, int, const WCHAR*, int,
   int count = 0;
   if (!attributes || FAILED(attributes->getLength(&count))) return S_OK;
   for (int i = 0; i < count; ++i) {
-    const WCHAR *uri, *local, *name, *value;
-    int uri_n, local_n, name_n, value_n;
-    HRESULT hr = attributes->getName(i, &uri, &uri_n, &local, &local_n, &name, &name_n);
+    // The builders go by the qualified name alone.
+    const WCHAR *name, *value;
+    int name_n, value_n;
+    HRESULT hr = attributes->getQName(i, &name, &name_n);
     if (FAILED(hr)) return hr;
     hr = attributes->getValue(i, &value, &value_n);
     if (FAILED(hr)) return hr;

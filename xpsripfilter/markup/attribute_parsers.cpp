@@ -61,10 +61,11 @@ XpsStatus ParseWord(Text text, const Word (&words)[N], int* value) {
 ptrdiff_t ParseNumberToken(Text text, size_t start, double* x) {
   const size_t a = SkipBlanks(text, start);
   if (a >= text.size()) return -1;
-  size_t e = a;
-  while (e < text.size() && !IsSeparator(text[e])) ++e;
-  const size_t consumed = ConvertNumber(text.substr(a, e - a), x);
-  return consumed == e - a ? static_cast<ptrdiff_t>(e) : -1;
+  // The token runs to the next separator and the number must fill it. A
+  // number holds no separator, so it is read from the rest of the text and
+  // must end where the token does.
+  const size_t e = a + ConvertNumber(text.substr(a), x);
+  return e == text.size() || IsSeparator(text[e]) ? static_cast<ptrdiff_t>(e) : -1;
 }
 
 XpsStatus ParseDouble(Text text, double* x) {

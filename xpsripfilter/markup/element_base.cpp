@@ -139,11 +139,17 @@ void XPS_Canvas::RenderChildren(XpsStatus* status, const AffineMatrix& r, const 
                                 RenderContext* context, zepvector::Vector_PolygonComposite* target,
                                 uint8_t stroke_flag) {
   *status = XpsOk();
+  // Each child gets its own copy of the clip, which its rendering may
+  // change; a clip that is one rectangle reaches the child's context as its
+  // bounds alone, so its first copy serves every child.
+  std::unique_ptr<XPS_Geometry> rectangle;
   for (const auto& child : children) {
     RenderContext own;
     own.CopyFrom(*context);
     std::unique_ptr<XPS_Geometry> k;
-    if (clip) {
+    if (rectangle) {
+      own.AddClipGeometry(rectangle.get());
+    } else if (clip) {
       k.reset(static_cast<XPS_Geometry*>(clip->Clone(0).release()));
       if (!k) {
         *status = XpsFail(kXpsCreateFailed);
@@ -151,6 +157,7 @@ void XPS_Canvas::RenderChildren(XpsStatus* status, const AffineMatrix& r, const 
       }
       k->transform = MultiplyMatrix(MultiplyMatrix(k->transform, render_transform), m);
       own.AddClipGeometry(k.get());
+      if (k->IsRectangle(AffineMatrix())) rectangle = std::move(k);
     }
     child->Render(status, r, &own, target, stroke_flag);
     if (status->failed()) return;

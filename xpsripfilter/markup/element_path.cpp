@@ -1,6 +1,7 @@
 #include "xpsripfilter/markup/element_path.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/vector/vector_geometry.h"
@@ -134,7 +135,8 @@ bool XPS_Path::HasVisibleFill() const { return opacity != 0 && fill && data && d
 bool XPS_Path::HasTransparentBrush() { return (fill && fill->HasTransparency()) || (stroke && stroke->HasTransparency()); }
 
 bool IsMergeablePath(XPS_PageElement* element) {
-  auto* path = dynamic_cast<XPS_Path*>(element);
+  // XPS_Path is final: the exact type answers what a cast would.
+  auto* path = element && typeid(*element) == typeid(XPS_Path) ? static_cast<XPS_Path*>(element) : nullptr;
   return path && !path->stroke && path->fill && path->fill->IsSolidColor() && !NeedsTransparencyGroup(path);
 }
 

@@ -1,6 +1,8 @@
 #include "xpsripfilter/markup/name_tables.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace zepxps {
@@ -141,8 +143,12 @@ class NameHash {
     }
   }
   int Find(std::u16string_view name) const {
-    for (size_t h = Hash(name) & kMask; slots_[h]; h = (h + 1) & kMask)
-      if (slots_[h]->name == name) return slots_[h]->id;
+    // Equality only: the bytes compare at once, not code unit by code unit.
+    for (size_t h = Hash(name) & kMask; slots_[h]; h = (h + 1) & kMask) {
+      const std::u16string_view row = slots_[h]->name;
+      if (row.size() == name.size() && std::memcmp(row.data(), name.data(), name.size() * sizeof(char16_t)) == 0)
+        return slots_[h]->id;
+    }
     return 0;
   }
 
@@ -184,9 +190,12 @@ int LookupAttributeId(std::u16string_view name) {
 }
 
 std::u16string_view ElementNameOf(int id) {
-  for (const NameEntry& e : kElements)
-    if (e.id == id) return e.name;
-  return {};
+  static const auto by_id = [] {
+    std::array<std::u16string_view, kElementIdLast + 1> names{};
+    for (const NameEntry& e : kElements) names[static_cast<size_t>(e.id)] = e.name;
+    return names;
+  }();
+  return id >= 1 && id <= kElementIdLast ? by_id[static_cast<size_t>(id)] : std::u16string_view();
 }
 
 const NameEntry* ElementNameTable(int* count) {

@@ -9,7 +9,7 @@
 namespace zepxps {
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) { return static_cast<unsigned>(c - u'0') < 10u; }
 
 // Digits beyond this many significant ones only decide ties, so they are
 // folded into one sticky digit; the result stays correctly rounded.
@@ -27,13 +27,16 @@ size_t ConvertNumber(std::u16string_view s, double* out) {
   size_t i = 0;
   bool negative = false;
   if (i < n && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
+  // The digits are gathered into an integer while they are scanned; it is
+  // used only when at most 15 of them make it up, so it cannot overflow then.
+  unsigned long long m = 0;
   const size_t int_begin = i;
-  while (i < n && IsDigit(s[i])) ++i;
+  for (; i < n && IsDigit(s[i]); ++i) m = m * 10 + static_cast<unsigned>(s[i] - u'0');
   const size_t int_end = i;
   size_t frac_begin = i, frac_end = i;
   if (i < n && s[i] == u'.') {
     frac_begin = ++i;
-    while (i < n && IsDigit(s[i])) ++i;
+    for (; i < n && IsDigit(s[i]); ++i) m = m * 10 + static_cast<unsigned>(s[i] - u'0');
     frac_end = i;
   }
   if (int_end == int_begin && frac_end == frac_begin) return 0;
@@ -59,9 +62,6 @@ size_t ConvertNumber(std::u16string_view s, double* out) {
   if (digits <= 15) {
     const long long short_scale = exponent - static_cast<long long>(frac_end - frac_begin);
     if (short_scale >= -22 && short_scale <= 22) {
-      unsigned long long m = 0;
-      for (size_t k = int_begin; k < int_end; ++k) m = m * 10 + static_cast<unsigned>(s[k] - u'0');
-      for (size_t k = frac_begin; k < frac_end; ++k) m = m * 10 + static_cast<unsigned>(s[k] - u'0');
       const double dm = static_cast<double>(m);
       double v = m == 0 ? 0.0 : short_scale < 0 ? dm / kPow10[-short_scale] : dm * kPow10[short_scale];
       *out = negative ? -v : v;

@@ -87,9 +87,9 @@ bool PathDataReader::ReadPoint(XpsPoint* p) {
   ++i;
   while (i < t_.size() && IsBlank(t_[i])) ++i;
   if (i == t_.size()) return false;
-  size_t end = i;
-  while (end < t_.size() && !IsBlank(t_[end])) ++end;
-  const size_t ny = ConvertNumber(t_.substr(i, end - i), &p->y);
+  // A number holds no blank: read from the rest, it ends where the
+  // blank-delimited token would cut it or before.
+  const size_t ny = ConvertNumber(t_.substr(i), &p->y);
   if (ny == 0 || !std::isfinite(p->y)) return false;
   pos_ = i + ny;
   return true;

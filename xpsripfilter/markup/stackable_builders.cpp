@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "xpsripfilter/markup/attribute_parsers.h"
 #include "xpsripfilter/markup/element_model.h"
@@ -30,6 +32,21 @@ std::unique_ptr<T> As(std::unique_ptr<XPS_Element> e) {
   if (!t) return nullptr;
   e.release();
   return std::unique_ptr<T>(t);
+}
+
+// The same cast, trying the classes the object usually has first: they are
+// final, so comparing the exact type answers at once where a cast would
+// search the class hierarchy. Any other class goes through the cast.
+template <class T, class Usual, class... More>
+T* CastUsual(XPS_Element* e) {
+  static_assert(std::is_final_v<Usual> && std::is_base_of_v<T, Usual>);
+  if (!e) return nullptr;
+  if (typeid(*e) == typeid(Usual)) return static_cast<Usual*>(e);
+  if constexpr (sizeof...(More) > 0) {
+    return CastUsual<T, More...>(e);
+  } else {
+    return dynamic_cast<T*>(e);
+  }
 }
 
 // Shared by every builder: seen bytes for attributes and property elements,
@@ -65,7 +82,7 @@ class Builder : public XPS_Stackable {
   }
   // The parent builder's element as an enclosing element, if it is one.
   XPS_Resourceable* ParentElement() const {
-    return parent_ ? dynamic_cast<XPS_Resourceable*>(parent_->Element()) : nullptr;
+    return parent_ ? CastUsual<XPS_Resourceable, XPS_Canvas>(parent_->Element()) : nullptr;
   }
   XPS_Resourceable* Self() const { return static_cast<XPS_Resourceable*>(element_.get()); }
 
@@ -188,8 +205,10 @@ class PageElementBuilder : public Builder {
 
 // Content children of a canvas or the page: appended, parented to it.
 XpsStatus AddContent(XPS_Canvas* canvas, std::unique_ptr<XPS_Element> child) {
-  auto element = As<XPS_PageElement>(std::move(child));
-  if (!element) return XpsFail(kXpsChildNotAllowed);
+  XPS_PageElement* content = CastUsual<XPS_PageElement, XPS_Path, XPS_Glyphs, XPS_Canvas>(child.get());
+  if (!content) return XpsFail(kXpsChildNotAllowed);
+  child.release();
+  std::unique_ptr<XPS_PageElement> element(content);
   element->parent = canvas;
   canvas->AddChild(std::move(element));
   return XpsOk();

@@ -117,6 +117,28 @@ TEST(AttributeParsers, Doubles) {
   }
 }
 
+// A number token runs from the first non-blank to the next separator, and
+// the number must fill it exactly.
+TEST(AttributeParsers, NumberTokensEndAtSeparators) {
+  struct Case {
+    std::u16string_view text;
+    size_t start;
+    ptrdiff_t end;
+    double value;
+  } cases[] = {
+      {u"12,3", 0, 2, 12},       {u" 12 ,3", 0, 3, 12},   {u"1,2", 2, 3, 2},       {u"4", 0, 1, 4},
+      {u"-.5\t", 0, 3, -0.5},    {u"1e5 ", 0, 3, 1e5},    {u"2\u30003", 0, 1, 2},   {u"\r\n7\n", 0, 3, 7},
+      {u",5", 0, 0, 0},          // an empty token between separators reads as 0
+      {u"1e,2", 0, -1, 0},       {u"1e 2", 0, -1, 0},     {u"1.2.3", 0, -1, 0},    {u"7x", 0, -1, 0},
+      {u"+,", 0, -1, 0},         {u"   ", 0, -1, 0},      {u"", 0, -1, 0},         {u"1;2", 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    double v = -99;
+    EXPECT_EQ(ParseNumberToken(c.text, c.start, &v), c.end) << Narrow(c.text);
+    if (c.end >= 0) { EXPECT_EQ(v, c.value) << Narrow(c.text); }
+  }
+}
+
 TEST(AttributeParsers, PointsAndRects) {
   struct Case {
     std::u16string_view text;

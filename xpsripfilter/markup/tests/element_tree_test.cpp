@@ -517,6 +517,40 @@ TEST(ElementTree, CanvasGroupsAndClips) {
   // A clip that misses a path: it draws nothing.
   auto missed = fb.Build("<Canvas Clip=\"M 70,70 L 90,70 90,90 70,90 Z\">" + children + "</Canvas>");
   EXPECT_EQ(RenderRoot(missed.root.get()).Count(), 0u);
+
+  // Clips that cut every child, under a canvas transform: each child draws
+  // as it would alone in the canvas, the last as the first.
+  struct Drawn {
+    double min_x, min_y, max_x, max_y;
+    size_t clips;
+    bool operator==(const Drawn&) const = default;
+  };
+  auto draw = [&](const std::string& clip, const std::string& paths) {
+    auto built = fb.Build("<Canvas RenderTransform=\"2,0,0,2,10,0\" Clip=\"" + clip + "\">" + paths + "</Canvas>");
+    EXPECT_TRUE(built.status.ok()) << std::hex << built.status.code;
+    Rendered r = RenderRoot(built.root.get());
+    EXPECT_TRUE(r.status.ok());
+    std::vector<Drawn> out;
+    for (size_t i = 0; i < r.Count(); ++i)
+      out.push_back({r.At(i)->minX, r.At(i)->minY, r.At(i)->maxX, r.At(i)->maxY, r.At(i)->clips.Size()});
+    return out;
+  };
+  // Stroked, so that the paths are not merged.
+  const std::string paths[] = {
+      "<Path Data=\"M 10,10 L 30,10 30,30 10,30 Z\" Fill=\"#FF0000\" Stroke=\"#000000\"/>",
+      "<Path Data=\"M 20,5 L 40,5 40,25 20,25 Z\" Fill=\"#00FF00\" Stroke=\"#000000\"/>",
+      "<Path Data=\"M 10,40 L 70,40 70,45 10,45 Z\" Fill=\"#0000FF\" Stroke=\"#000000\"/>",
+  };
+  for (const char* clip : {"M 20,20 L 55,20 55,55 20,55 Z", "M 0,0 L 60,0 0,60 Z"}) {
+    SCOPED_TRACE(clip);
+    std::vector<Drawn> alone;
+    for (const std::string& p : paths) {
+      const std::vector<Drawn> one = draw(clip, p);
+      EXPECT_FALSE(one.empty());
+      alone.insert(alone.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(draw(clip, paths[0] + paths[1] + paths[2]), alone);
+  }
 }
 
 TEST(ElementTree, PathMerging) {
