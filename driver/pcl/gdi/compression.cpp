@@ -24,6 +24,10 @@ class PackBits {
   PackBits(const BYTE* row, DWORD units, DWORD limit, BYTE* out) : row_(row), units_(units), limit_(limit), out_(out) {}
 
   int run() {
+    // Every run of equal bytes takes at least one byte of output: a row of
+    // more runs than the limit allows is refused before it is written.
+    if constexpr (unit_ == 1)
+      if (runCount() >= limit_) return -1;
     DWORD i = 0;
     while (i < units_) {
       if (!literalOpen()) {
@@ -95,6 +99,23 @@ class PackBits {
     for (; i < cap; ++i)
       if (i + 2 < units_ && equal(i, i + 1) && equal(i + 1, i + 2)) return i;
     return std::min(i, cap);
+  }
+  DWORD runCount() const {
+    DWORD runs = units_ ? 1 : 0, i = 1;
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    for (; i + 16 <= units_; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + i - 1));
+      sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_andnot_si128(_mm_cmpeq_epi8(a, b), ones), zero));
+    }
+    std::uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sum);
+    runs += static_cast<DWORD>(halves[0] + halves[1]);
+#endif
+    for (; i < units_; ++i) runs += row_[i] != row_[i - 1];
+    return runs;
   }
   bool literalOpen() const { return literalCount_ > 0; }
   bool room(DWORD bytes) const { return n_ + bytes < limit_; }
