@@ -433,11 +433,11 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
           ReverseTriples(from, out, width);
         }
       } else if (depth == 1) {
-        std::memset(out, 0, rowBytes);
         if (!share && x0 % 8 == 0) {
           std::memcpy(out, in + x0 / 8, rowBytes);
           if (width % 8) out[rowBytes - 1] &= static_cast<BYTE>(0xFF00 >> (width % 8));
         } else {
+          std::memset(out, 0, rowBytes);
           for (LONG o = 0; o < pixels; ++o) {
             const LONG x = columns[o];
             if (in[x / 8] & (0x80 >> (x % 8))) out[o / 8] |= static_cast<BYTE>(0x80 >> (o % 8));
