@@ -24,10 +24,14 @@ class PackBits {
   PackBits(const BYTE* row, DWORD units, DWORD limit, BYTE* out) : row_(row), units_(units), limit_(limit), out_(out) {}
 
   int run() {
-    // Every run of equal bytes takes at least one byte of output: a row of
-    // more runs than the limit allows is refused before it is written.
-    if constexpr (unit_ == 1)
-      if (runCount() >= limit_) return -1;
+    // Every run of equal bytes takes at least one byte of output, and every
+    // record (one run repeated, or up to 128 bytes as they are) a control
+    // byte: a row that cannot come out shorter is refused before it is
+    // written.
+    if constexpr (unit_ == 1) {
+      const DWORD runs = runCount();
+      if (runs + (runs + 127) / 128 >= limit_) return -1;
+    }
     DWORD i = 0;
     while (i < units_) {
       if (!literalOpen()) {
