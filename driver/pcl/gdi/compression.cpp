@@ -205,7 +205,7 @@ bool WriteRun(const BYTE* row, DWORD start, DWORD end, DWORD last, const BYTE* l
     const DWORD count = std::min<DWORD>(end - start, 8), offset = start - out.groupEnd;
     if (start + count > last && offset >= 1024) return false;
     const DWORD extension = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
-    if (o + 1 + extension + count >= limit) return false;
+    if (1 + extension + count >= static_cast<size_t>(limit - o)) return false;
     *o++ = static_cast<BYTE>((count - 1) << 5 | std::min<DWORD>(offset, 31));
     if (offset >= 31) {
       DWORD left = offset - 31;
@@ -271,7 +271,7 @@ int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
     if ((before >> 63 & m & 1) && ends && !WriteRun(row, open, endOf(), last, end, w)) return -1;
     // A block's groups take at most 96 bytes: with room for them and for
     // the eight bytes each group copies, only the group's form is checked.
-    if (w.at + 128 <= end && block + 72 <= length) {
+    if (end - w.at >= 128 && block + 72 <= length) {
       BYTE* o = w.at;
       DWORD groupEnd = w.groupEnd;
       while (ends) {
