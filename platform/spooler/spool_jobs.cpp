@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -20,7 +21,12 @@ namespace {
 struct Job {
   DWORD id;
   FILE* file;
+  // Drivers hand over a few kilobytes a call; the file takes them in large
+  // writes (each small one costs the kernel more than the copy).
+  std::unique_ptr<char[]> buffer;
 };
+
+constexpr size_t kFileBuffer = 256 * 1024;
 
 std::mutex g_lock;
 std::map<HANDLE, Job> g_jobs;
@@ -78,7 +84,9 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     SetLastError(ERROR_ACCESS_DENIED);
     return 0;
   }
-  g_jobs[printer] = {id, f};
+  auto buffer = std::make_unique_for_overwrite<char[]>(kFileBuffer);
+  std::setvbuf(f, buffer.get(), _IOFBF, kFileBuffer);
+  g_jobs[printer] = {id, f, std::move(buffer)};
   return id;
 }
 

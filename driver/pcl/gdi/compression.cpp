@@ -24,6 +24,14 @@ class PackBits {
   PackBits(const BYTE* row, DWORD units, DWORD limit, BYTE* out) : row_(row), units_(units), limit_(limit), out_(out) {}
 
   int run() {
+    // Every run of equal bytes takes at least one byte of output, and every
+    // record (one run repeated, or up to 128 bytes as they are) a control
+    // byte: a row that cannot come out shorter is refused before it is
+    // written.
+    if constexpr (unit_ == 1) {
+      const DWORD runs = runCount();
+      if (runs + (runs + 127) / 128 >= limit_) return -1;
+    }
     DWORD i = 0;
     while (i < units_) {
       if (!literalOpen()) {
@@ -96,6 +104,23 @@ class PackBits {
       if (i + 2 < units_ && equal(i, i + 1) && equal(i + 1, i + 2)) return i;
     return std::min(i, cap);
   }
+  DWORD runCount() const {
+    DWORD runs = units_ ? 1 : 0, i = 1;
+#if defined(__SSE2__)
+    const __m128i ones = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    for (; i + 16 <= units_; i += 16) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_ + i - 1));
+      sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_andnot_si128(_mm_cmpeq_epi8(a, b), ones), zero));
+    }
+    std::uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sum);
+    runs += static_cast<DWORD>(halves[0] + halves[1]);
+#endif
+    for (; i < units_; ++i) runs += row_[i] != row_[i - 1];
+    return runs;
+  }
   bool literalOpen() const { return literalCount_ > 0; }
   bool room(DWORD bytes) const { return n_ + bytes < limit_; }
   bool repeat(DWORD at, DWORD count) {
@@ -146,7 +171,7 @@ namespace {
 
 // Bit k set where byte `at` + k of the row differs from its seed, for the
 // 64 bytes from `at` (fewer at the row's end).
-std::uint64_t DiffMask(const BYTE* row, const BYTE* seed, DWORD length, DWORD at) {
+[[gnu::always_inline]] inline std::uint64_t DiffMask(const BYTE* row, const BYTE* seed, DWORD length, DWORD at) {
   const DWORD n = std::min<DWORD>(64, length - at);
   std::uint64_t m = 0;
 #if defined(__SSE2__)
@@ -163,76 +188,116 @@ std::uint64_t DiffMask(const BYTE* row, const BYTE* seed, DWORD length, DWORD at
   return m;
 }
 
-// How many bytes from `at` (which differs) on differ, at most eight.
-DWORD DiffRun(const BYTE* row, const BYTE* seed, DWORD length, DWORD at) {
-  if (at + 8 <= length) {
-    std::uint64_t a, b;
-    std::memcpy(&a, row + at, 8);
-    std::memcpy(&b, seed + at, 8);
-    const std::uint64_t x = a ^ b;
-    // The lowest byte flagged here is the first equal one (little-endian).
-    const std::uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
-    return zero ? static_cast<DWORD>(__builtin_ctzll(zero)) / 8 : 8;
+// Where the delta row is written: the next byte, and the end of the last
+// group (the offsets count from it).
+struct DeltaOut {
+  BYTE* at;
+  DWORD groupEnd;
+};
+
+// The run [start, end) as groups of at most eight bytes, with the offset's
+// extension bytes; false when the row is not worth it (the output would
+// reach `limit`, or the last group lies 1024 bytes or more past the one
+// before).
+bool WriteRun(const BYTE* row, DWORD start, DWORD end, DWORD last, const BYTE* limit, DeltaOut& out) {
+  BYTE* o = out.at;
+  while (start < end) {
+    const DWORD count = std::min<DWORD>(end - start, 8), offset = start - out.groupEnd;
+    if (start + count > last && offset >= 1024) return false;
+    const DWORD extension = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
+    if (1 + extension + count >= static_cast<size_t>(limit - o)) return false;
+    *o++ = static_cast<BYTE>((count - 1) << 5 | std::min<DWORD>(offset, 31));
+    if (offset >= 31) {
+      DWORD left = offset - 31;
+      for (; left >= 255; left -= 255) *o++ = 255;
+      *o++ = static_cast<BYTE>(left);
+    }
+    std::memcpy(o, row + start, count);
+    o += count;
+    start += count;
+    out.groupEnd = start;
   }
-  DWORD n = 1;
-  while (at + n < length && n < 8 && row[at + n] != seed[at + n]) ++n;
-  return n;
+  out.at = o;
+  return true;
 }
 
 }  // namespace
 
+// The differing bytes are taken as runs, from the start and end bits of
+// 64-byte masks, so that a group costs a few instructions and no byte
+// comparison of its own. A row whose differing bytes alone could not come
+// out shorter is refused before any is written. Built twice: for
+// processors with bit-count and trailing-zero instructions, and for any.
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 int DeltaRow(DWORD length, const BYTE* row, const BYTE* seed, BYTE* out) {
   if (!row || !seed || !out) return -1;
-  // Equal stretches at the end are skipped eight bytes at a time.
-  auto same8 = [&](DWORD at) { return std::memcmp(row + at, seed + at, 8) == 0; };
-  DWORD end = length;
-  while (end >= 8 && same8(end - 8)) end -= 8;
-  DWORD last = length;  // the last byte that differs
-  for (DWORD i = end; i-- > 0;)
-    if (row[i] != seed[i]) {
-      last = i;
-      break;
-    }
-  if (last == length) return 0;
   const DWORD limit = length - 1;
-  DWORD n = 0, groupEnd = 0;
-  // The differing bytes of one 64-byte block at a time, walked bit by bit;
-  // a group is at most eight differing bytes in a row.
-  for (DWORD block = 0; block <= last; block += 64) {
-    std::uint64_t bits = DiffMask(row, seed, length, block);
-    if (last - block < 63) bits &= (std::uint64_t{2} << (last - block)) - 1;
-    if (groupEnd > block) bits &= ~std::uint64_t{0} << (groupEnd - block);  // a group from the block before
-    while (bits) {
-      const DWORD at = static_cast<DWORD>(__builtin_ctzll(bits)), start = block + at;
-      const std::uint64_t rest = ~(bits >> at);
-      const DWORD run = rest ? static_cast<DWORD>(__builtin_ctzll(rest)) : 64;
-      // A run that reaches the block's end may go on in the next one.
-      const DWORD count = at + run >= 64 && run < 8 ? DiffRun(row, seed, length, start) : std::min<DWORD>(run, 8);
-      const DWORD offset = start - groupEnd;
-      if (offset < 31 && n + 72 < limit) {
-        out[n] = static_cast<BYTE>((count - 1) << 5 | offset);
-        if (start + 8 <= length) std::memcpy(out + n + 1, row + start, 8);
-        else std::memcpy(out + n + 1, row + start, count);
-        n += 1 + count;
-      } else {
-        if (start + count > last && offset >= 1024) return -1;
-        const DWORD extension = offset >= 31 ? (offset - 31) / 255 + 1 : 0;
-        if (n + 1 + extension + count >= limit) return -1;
-        out[n++] = static_cast<BYTE>((count - 1) << 5 | std::min<DWORD>(offset, 31));
-        if (offset >= 31) {
-          DWORD left = offset - 31;
-          for (; left >= 255; left -= 255) out[n++] = 255;
-          out[n++] = static_cast<BYTE>(left);
-        }
-        std::memcpy(out + n, row + start, count);
-        n += count;
-      }
-      groupEnd = start + count;
-      const DWORD used = at + count;
-      bits = used >= 64 ? 0 : bits & (~std::uint64_t{0} << used);
+  DWORD differing = 0, runs = 0, lastBlock = length;
+  std::uint64_t carry = 0;
+  for (DWORD block = 0; block < length; block += 64) {
+    const std::uint64_t m = DiffMask(row, seed, length, block);
+    if (!m) {
+      carry = 0;
+      continue;
     }
+    differing += static_cast<DWORD>(__builtin_popcountll(m));
+    runs += static_cast<DWORD>(__builtin_popcountll(m & ~(m << 1 | carry)));
+    carry = m >> 63;
+    lastBlock = block;
   }
-  return static_cast<int>(n);
+  if (!differing) return 0;
+  // Each group is a command byte and at most eight of the bytes.
+  if (differing + std::max(runs, (differing + 7) / 8) >= limit) return -1;
+  const DWORD last = lastBlock + 63 - static_cast<DWORD>(__builtin_clzll(DiffMask(row, seed, length, lastBlock)));
+  const BYTE* const end = out + limit;  // the output may not reach this
+  DeltaOut w{out, 0};
+  DWORD open = 0;  // where the run that goes on into the next block began
+  std::uint64_t m = DiffMask(row, seed, length, 0), before = 0;
+  for (DWORD block = 0; block <= lastBlock; block += 64) {
+    const std::uint64_t next = block + 64 <= lastBlock ? DiffMask(row, seed, length, block + 64) : 0;
+    std::uint64_t starts = m & ~(m << 1 | before >> 63), ends = m & ~(m >> 1 | next << 63);
+    auto endOf = [&] {
+      const DWORD e = block + static_cast<DWORD>(__builtin_ctzll(ends)) + 1;
+      ends &= ends - 1;
+      return e;
+    };
+    auto startOf = [&] {
+      const DWORD s = block + static_cast<DWORD>(__builtin_ctzll(starts));
+      starts &= starts - 1;
+      return s;
+    };
+    if ((before >> 63 & m & 1) && ends && !WriteRun(row, open, endOf(), last, end, w)) return -1;
+    // A block's groups take at most 96 bytes: with room for them and for
+    // the eight bytes each group copies, only the group's form is checked.
+    if (end - w.at >= 128 && block + 72 <= length) {
+      BYTE* o = w.at;
+      DWORD groupEnd = w.groupEnd;
+      while (ends) {
+        const DWORD s = startOf(), e = endOf(), offset = s - groupEnd, count = e - s;
+        if (__builtin_expect(count <= 8 && offset < 31, 1)) {
+          *o = static_cast<BYTE>((count - 1) << 5 | offset);
+          std::memcpy(o + 1, row + s, 8);
+          o += 1 + count;
+          groupEnd = e;
+        } else {
+          w = {o, groupEnd};
+          if (!WriteRun(row, s, e, last, end, w)) return -1;
+          o = w.at, groupEnd = w.groupEnd;
+        }
+      }
+      w = {o, groupEnd};
+    }
+    while (ends) {
+      const DWORD s = startOf();
+      if (!WriteRun(row, s, endOf(), last, end, w)) return -1;
+    }
+    if (starts) open = block + static_cast<DWORD>(__builtin_ctzll(starts));
+    before = m;
+    m = next;
+  }
+  return static_cast<int>(w.at - out);
 }
 
 BOOL PclAllocAdaptiveBlock(PclPdev* pdev, DWORD longestRow) {

@@ -49,6 +49,16 @@ BOOL PclWriteSpool(PclPdev* pdev, const void* data, DWORD length, DWORD* written
   *written = 0;
   const BYTE* p = static_cast<const BYTE*>(data);
   while (length) {
+    if (pdev->spoolFill == 0 && length >= kSpoolBufferSize) {
+      // A whole buffer's worth goes out from where it is, with the same
+      // writes as through the buffer.
+      *written += kSpoolBufferSize;
+      pdev->spoolTotal += kSpoolBufferSize;
+      if (!SendToPrinter(pdev, p, kSpoolBufferSize)) return FALSE;
+      p += kSpoolBufferSize;
+      length -= kSpoolBufferSize;
+      continue;
+    }
     const DWORD take = std::min(length, kSpoolBufferSize - pdev->spoolFill);
     std::memcpy(pdev->spool + pdev->spoolFill, p, take);
     pdev->spoolFill += take;

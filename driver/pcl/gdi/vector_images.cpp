@@ -78,22 +78,40 @@ Road24 RoadOf(XLATEOBJ* x) {
   return v == 0x123456 ? Road24::kCopy : v == 0x563412 ? Road24::kReverse : Road24::kTranslate;
 }
 
-// The device colour (0x00BBGGRR) of a direct-colour pixel.
-ULONG DirectColour(const BYTE* row, LONG x, LONG depth, XLATEOBJ* xlate, Road24 road) {
-  if (depth == 24) {
-    const BYTE* px = row + 3 * static_cast<size_t>(x);
-    if (road == Road24::kCopy) return px[0] | px[1] << 8 | static_cast<ULONG>(px[2]) << 16;
-    if (road == Road24::kReverse) return px[2] | px[1] << 8 | static_cast<ULONG>(px[0]) << 16;
-    return XLATEOBJ_iXlate(xlate, px[0] | px[1] << 8 | static_cast<ULONG>(px[2]) << 16);
+// Direct-colour pixels as device colours (0x00BBGGRR). The last
+// translation is remembered: neighbouring pixels are often equal.
+class DirectColours {
+ public:
+  DirectColours(LONG depth, XLATEOBJ* xlate, Road24 road) : depth_(depth), xlate_(xlate), road_(road) {}
+
+  ULONG operator()(const BYTE* row, LONG x) {
+    if (depth_ == 24) {
+      const BYTE* px = row + 3 * static_cast<size_t>(x);
+      if (road_ == Road24::kReverse) return px[2] | px[1] << 8 | static_cast<ULONG>(px[0]) << 16;
+      const ULONG raw = px[0] | px[1] << 8 | static_cast<ULONG>(px[2]) << 16;
+      return road_ == Road24::kCopy ? raw : translate(raw);
+    }
+    ULONG raw;
+    if (depth_ == 16) {
+      raw = row[2 * x] | row[2 * x + 1] << 8;
+    } else {
+      std::memcpy(&raw, row + 4 * static_cast<size_t>(x), 4);
+    }
+    return translate(raw);
   }
-  ULONG raw;
-  if (depth == 16) {
-    raw = row[2 * x] | row[2 * x + 1] << 8;
-  } else {
-    std::memcpy(&raw, row + 4 * static_cast<size_t>(x), 4);
+
+ private:
+  ULONG translate(ULONG raw) {
+    if (!known_ || raw != raw_) raw_ = raw, colour_ = XLATEOBJ_iXlate(xlate_, raw), known_ = true;
+    return colour_;
   }
-  return XLATEOBJ_iXlate(xlate, raw);
-}
+
+  const LONG depth_;
+  XLATEOBJ* const xlate_;
+  const Road24 road_;
+  bool known_ = false;
+  ULONG raw_ = 0, colour_ = 0;
+};
 
 BYTE GreyLevel(ULONG c) {
   const ULONG g = ((c & 0xFF) * 30 + (c >> 8 & 0xFF) * 59 + (c >> 16 & 0xFF) * 11) / 100;
@@ -368,11 +386,13 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
   const LONG rows = keptOf(sh);
   if (rows > 0xFFFF) return FALSE;  // ESC*r#T and the row counts are 16-bit
 
-  const bool grey = Grey(p) && depth >= 16;
+  const bool grey = Grey(p) && depth >= 16, dark = depth >= 16 && DarkSubstitutionOn(p);
   const Road24 road = RoadOf(xlate);
-  const bool fast24 = depth == 24 && !grey && !share && road != Road24::kTranslate && !DarkSubstitutionOn(p);
+  const bool fast24 = depth == 24 && !grey && !share && road != Road24::kTranslate && !dark;
   const LONG destW = piece.dest.right - piece.dest.left, destH = piece.dest.bottom - piece.dest.top;
   const LONG strips = (sw + kImageStripPixels - 1) / kImageStripPixels;
+  DirectColours direct(depth, xlate, road);
+  std::vector<LONG> columns;  // the source columns a strip keeps
   LONG cursorX = piece.dest.left;
   for (LONG s = 0; s < strips; ++s) {
     const LONG x0 = sx + s * kImageStripPixels, width = std::min(kImageStripPixels, sx + sw - x0);
@@ -388,7 +408,10 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
       stripDest = static_cast<LONG>(static_cast<LONGLONG>(width) * destW / sw);
       SetDestinationSize(p, Decipoints(p, static_cast<LONGLONG>(destH)), Decipoints(p, stripDest));
     }
-    const LONG pixels = keptOf(width);
+    columns.clear();
+    for (LONG i = 0; i < width; ++i)
+      if (ReductionKeeps(share, i)) columns.push_back(x0 + i);
+    const LONG pixels = static_cast<LONG>(columns.size());
     const DWORD rowBytes = depth == 1 ? (static_cast<DWORD>(pixels) + 7) / 8
                            : depth <= 8 || grey ? static_cast<DWORD>(pixels)
                                                 : 3 * static_cast<DWORD>(pixels);
@@ -401,8 +424,6 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
       if (!ReductionKeeps(share, y)) continue;
       const BYTE* in = static_cast<const BYTE*>(source->pvScan0) + static_cast<ptrdiff_t>(sy + y) * source->lDelta;
       BYTE* out = buffers[k % 2].data();
-      if (depth == 1) std::memset(out, 0, rowBytes);
-      LONG o = 0;
       if (fast24) {
         // Whole rows of 24-bit pixels: copied, or their bytes reversed.
         const BYTE* from = in + 3 * static_cast<size_t>(x0);
@@ -411,27 +432,39 @@ BOOL WriteRasterImage(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, XLATEOBJ*
         } else {
           ReverseTriples(from, out, width);
         }
-      }
-      for (LONG i = fast24 ? width : 0; i < width; ++i) {
-        if (!ReductionKeeps(share, i)) continue;
-        const LONG x = x0 + i;
-        switch (depth) {
-          case 1:
+      } else if (depth == 1) {
+        if (!share && x0 % 8 == 0) {
+          std::memcpy(out, in + x0 / 8, rowBytes);
+          if (width % 8) out[rowBytes - 1] &= static_cast<BYTE>(0xFF00 >> (width % 8));
+        } else {
+          std::memset(out, 0, rowBytes);
+          for (LONG o = 0; o < pixels; ++o) {
+            const LONG x = columns[o];
             if (in[x / 8] & (0x80 >> (x % 8))) out[o / 8] |= static_cast<BYTE>(0x80 >> (o % 8));
-            break;
-          case 4: out[o] = static_cast<BYTE>(x % 2 ? in[x / 2] & 0xF : in[x / 2] >> 4); break;
-          case 8: out[o] = in[x]; break;
-          default: {
-            const ULONG c = SubstituteDarkColour(p, DirectColour(in, x, depth, xlate, road) & 0xFFFFFF);
-            if (grey) {
-              out[o] = GreyLevel(c);
-            } else {
-              out[3 * o] = static_cast<BYTE>(c), out[3 * o + 1] = static_cast<BYTE>(c >> 8);
-              out[3 * o + 2] = static_cast<BYTE>(c >> 16);
-            }
           }
         }
-        ++o;
+      } else if (depth == 4) {
+        for (LONG o = 0; o < pixels; ++o) {
+          const LONG x = columns[o];
+          out[o] = static_cast<BYTE>(x % 2 ? in[x / 2] & 0xF : in[x / 2] >> 4);
+        }
+      } else if (depth == 8) {
+        if (!share) {
+          std::memcpy(out, in + x0, rowBytes);
+        } else {
+          for (LONG o = 0; o < pixels; ++o) out[o] = in[columns[o]];
+        }
+      } else {
+        for (LONG o = 0; o < pixels; ++o) {
+          ULONG c = direct(in, columns[o]) & 0xFFFFFF;
+          if (dark) c = SubstituteDarkColour(p, c);
+          if (grey) {
+            out[o] = GreyLevel(c);
+          } else {
+            out[3 * o] = static_cast<BYTE>(c), out[3 * o + 1] = static_cast<BYTE>(c >> 8);
+            out[3 * o + 2] = static_cast<BYTE>(c >> 16);
+          }
+        }
       }
       if (!EncodeColorRow(out, rowBytes, buffers[(k + 1) % 2].data(), p, grey ? 8 : static_cast<DWORD>(depth))) {
         EndRasterImage(p);

@@ -1,11 +1,13 @@
 // Method-5 rows decoded by a decoder written here from the published
 // definitions (row commands 0, 2, 3, 5; PackBits; delta row with offset
-// extension bytes), PackBits rows decoded by libtiff, and a whole mixed page
-// compared row by row.
+// extension bytes), PackBits rows decoded by libtiff, the coders' bytes
+// against plain byte-at-a-time encoders, and a whole mixed page compared
+// row by row.
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -49,6 +51,76 @@ Row UndeltaRow(const BYTE* p, size_t n, const Row& seed) {
       else ++i;
   }
   return out;
+}
+
+// The encoders' exact forms, written plainly from their rules, one byte at
+// a time: the coders' bytes must equal these, not only decode back.
+// Delta row: groups of at most eight differing bytes in a row; the result
+// is refused (empty) when it does not come out shorter than length - 1 or
+// its last group lies 1024 bytes or more past the one before.
+bool PlainDelta(const Row& row, const Row& seed, Row* out) {
+  out->clear();
+  size_t last = row.size();
+  for (size_t i = row.size(); i-- > 0;)
+    if (row[i] != seed[i]) {
+      last = i;
+      break;
+    }
+  if (last == row.size()) return true;
+  for (size_t i = 0, groupEnd = 0; i <= last;) {
+    if (row[i] == seed[i]) {
+      ++i;
+      continue;
+    }
+    const size_t start = i;
+    while (i < row.size() && row[i] != seed[i] && i - start < 8) ++i;
+    const size_t count = i - start, offset = start - groupEnd;
+    if (i > last && offset >= 1024) return false;
+    out->push_back(static_cast<BYTE>((count - 1) << 5 | std::min<size_t>(offset, 31)));
+    if (offset >= 31) {
+      size_t left = offset - 31;
+      for (; left >= 255; left -= 255) out->push_back(255);
+      out->push_back(static_cast<BYTE>(left));
+    }
+    out->insert(out->end(), row.begin() + start, row.begin() + i);
+    groupEnd = i;
+  }
+  return out->size() < row.size() - 1;
+}
+
+// PackBits: runs of three or more repeated, a pair repeated unless a
+// literal record is open, records of at most 128, a closing 255, 0 after a
+// final literal record; refused when not shorter than the row.
+bool PlainPackBits(const Row& row, Row* out) {
+  out->clear();
+  Row literal;
+  bool endsInLiteral = false;
+  auto closeLiteral = [&] {
+    if (literal.empty()) return;
+    out->push_back(static_cast<BYTE>(literal.size() - 1));
+    out->insert(out->end(), literal.begin(), literal.end());
+    literal.clear();
+  };
+  for (size_t i = 0; i < row.size();) {
+    size_t run = 1;
+    while (i + run < row.size() && row[i + run] == row[i] && run < 128) ++run;
+    if (run >= 3 || (run == 2 && literal.empty())) {
+      closeLiteral();
+      out->push_back(static_cast<BYTE>(257 - run));
+      out->push_back(row[i]);
+      endsInLiteral = false;
+    } else {
+      for (size_t k = 0; k < run; ++k) {
+        literal.push_back(row[i + k]);
+        if (literal.size() == 128) closeLiteral();
+      }
+      endsInLiteral = true;
+    }
+    i += run;
+  }
+  closeLiteral();
+  if (endsInLiteral) out->insert(out->end(), {255, 0});
+  return out->size() < row.size();
 }
 
 // Decodes every ESC*b#W block of a job: rows of `width` bytes, `planes`
@@ -192,6 +264,54 @@ TEST(DeltaRow, RowsAcrossScanBlocksDecodeBack) {
       ++written;
     }
   EXPECT_GT(written, 500);
+}
+
+// Rows of many kinds (noise, sparse and dense changes, long runs and
+// gaps across the coders' 64-byte blocks, runs of nine and more, far
+// offsets, rows just short enough or not): the coders' bytes and refusals
+// are the plain encoders'.
+TEST(RowCoders, BytesAreThePlainEncodersBytes) {
+  std::mt19937 rng(23);
+  int delta = 0, packed = 0;
+  for (int t = 0; t < 6000; ++t) {
+    const DWORD length = 1 + rng() % (t % 10 == 0 ? 5000 : 400);
+    const int density = static_cast<int>(rng() % 1001), stretch = rng() % 3 ? 0 : 1 + static_cast<int>(rng() % 300);
+    const bool farApart = rng() % 5 == 0;
+    Row seed(length), row(length), out(length);
+    for (DWORD i = 0; i < length; ++i) seed[i] = row[i] = static_cast<BYTE>(rng());
+    for (DWORD i = 0; i < length; ++i) {
+      bool change = stretch ? (i / stretch) % 3 == 0 && static_cast<int>(rng() % 1000) < density
+                            : static_cast<int>(rng() % 1000) < density;
+      if (farApart && i > 20 && i + 5 < length) change = false;
+      if (change) row[i] = static_cast<BYTE>(seed[i] ^ (1 + rng() % 255));
+    }
+    Row want;
+    const int n = DeltaRow(length, row.data(), seed.data(), out.data());
+    if (PlainDelta(row, seed, &want)) {
+      ASSERT_EQ(n, static_cast<int>(want.size())) << "delta, case " << t;
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), out.begin())) << "delta, case " << t;
+      delta += n > 0;
+    } else {
+      ASSERT_EQ(n, -1) << "delta, case " << t;
+    }
+    // PackBits of runs of random lengths, of few values or of noise.
+    const int values = 1 + static_cast<int>(rng() % 256), longest = 1 + static_cast<int>(rng() % 200);
+    for (DWORD i = 0; i < length;) {
+      const DWORD run = std::min<DWORD>(length - i, 1 + rng() % longest);
+      std::fill_n(row.begin() + i, run, static_cast<BYTE>(rng() % values));
+      i += run;
+    }
+    const int m = PackBitsRow(length, row.data(), out.data());
+    if (PlainPackBits(row, &want)) {
+      ASSERT_EQ(m, static_cast<int>(want.size())) << "PackBits, case " << t;
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), out.begin())) << "PackBits, case " << t;
+      packed += m > 0;
+    } else {
+      ASSERT_EQ(m, -1) << "PackBits, case " << t;
+    }
+  }
+  EXPECT_GT(delta, 1000);
+  EXPECT_GT(packed, 1000);
 }
 
 // PackBits rows as one-row strips of a TIFF (compression 32773) read back

@@ -19,7 +19,16 @@ TEST_F(SpoolTest, FullBufferGoesOutInOneWrite) {
   EXPECT_EQ(ze::spooler::WritePrinterCalls(), 1u);
   EXPECT_TRUE(PclWriteSpool(pdev_, data.data(), 0, &written));
   EXPECT_FALSE(PclWriteSpool(pdev_, nullptr, 3, &written));
-  EXPECT_EQ(Job(), data);
+  // Bytes held, then a long write: the buffer is filled and sent, whole
+  // buffers follow in writes of 4096, the rest is held.
+  std::string more;
+  for (int i = 0; i < 10000; ++i) more += static_cast<char>(i * 13);
+  ASSERT_TRUE(PclWriteSpool(pdev_, "abc", 3, &written));
+  ASSERT_TRUE(PclWriteSpool(pdev_, more.data(), static_cast<DWORD>(more.size()), &written));
+  EXPECT_EQ(written, 10000u);
+  EXPECT_EQ(ze::spooler::WritePrinterCalls(), 3u);
+  EXPECT_EQ(pdev_->spoolFill, 10003u - 2 * 4096);
+  EXPECT_EQ(Job(), data + "abc" + more);
 }
 
 // A spooler that takes part of each buffer still gets every byte, in order;

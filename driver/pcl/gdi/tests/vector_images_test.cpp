@@ -221,6 +221,26 @@ TEST_F(ImageTest, StretchRoads) {
   EXPECT_EQ(job.Count("*t38.4H"), 1u);
 }
 
+// The raster commands count rows in 16 bits: a piece of more source rows
+// is refused before any of its raster data (no wrapped count), one of
+// 65535 rows prints whole.
+TEST_F(ImageTest, RowCountsNeverWrap) {
+  auto stretch = [&](LONG rows) {
+    Bitmap tall(BMF_1BPP, 8, rows, 1);
+    for (LONG y = 0; y < rows; y += 2) tall.Row(y)[0] = 0xF0;
+    RECTL d{0, 0, 16, 6000}, s{0, 0, 8, rows};
+    return PclStretchBlt(&device_, &tall.so, nullptr, nullptr, Table({0, 0xFFFFFF}), nullptr, nullptr, &d, &s, nullptr,
+                         COLORONCOLOR);
+  };
+  EXPECT_FALSE(stretch(70000));
+  ASSERT_TRUE(stretch(65535));
+  const ParsedJob job = Read();
+  EXPECT_EQ(job.Count("*r4464T"), 0u);  // 70000 in 16 bits
+  ASSERT_EQ(job.rasters.size(), 1u);
+  ASSERT_EQ(job.rasters[0].rows.size(), 65535u);
+  EXPECT_EQ(static_cast<BYTE>(job.rasters[0].rows[65534][0][0]), 0xF0);
+}
+
 // A stretch clipped to a rectangle sends only the source rows and columns
 // the clip shows.
 TEST_F(ImageTest, ClippedStretchTakesItsPartOfTheSource) {
