@@ -29,13 +29,24 @@ const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>
 const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 std::string Narrow(BSTR s) { return s ? Utf16ToUtf8(std::u16string_view(s, SysStringLen(s))) : std::string(); }
 
-HRESULT OutString(const std::string& utf8, BSTR* out) {
+// Names and values are mostly ASCII: those go straight into the BSTR.
+HRESULT OutString(std::string_view utf8, BSTR* out) {
   if (!out) return E_POINTER;
-  std::u16string w = Utf8ToUtf16(utf8);
-  *out = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+  size_t ascii = 0;
+  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+  if (ascii == utf8.size()) {
+    *out = SysAllocStringLen(nullptr, static_cast<UINT>(utf8.size()));
+    if (*out)
+      for (size_t i = 0; i < utf8.size(); ++i) (*out)[i] = static_cast<WCHAR>(utf8[i]);
+  } else {
+    std::u16string w = Utf8ToUtf16(utf8);
+    *out = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+  }
   return *out ? S_OK : E_OUTOFMEMORY;
 }
-HRESULT OutString(const xmlChar* utf8, BSTR* out) { return OutString(std::string(utf8 ? C(utf8) : ""), out); }
+HRESULT OutString(const std::string& utf8, BSTR* out) { return OutString(std::string_view(utf8), out); }
+HRESULT OutString(const char* utf8, BSTR* out) { return OutString(std::string_view(utf8 ? utf8 : ""), out); }
+HRESULT OutString(const xmlChar* utf8, BSTR* out) { return OutString(C(utf8), out); }
 
 HRESULT OutVariantString(const std::string& utf8, VARIANT* out) {
   if (!out) return E_POINTER;
@@ -557,7 +568,11 @@ class NodeCore : public Bases..., public NodeBase {
       r.node->last = node;
     }
     if (node->type == XML_ELEMENT_NODE) {
-      xmlReconciliateNs(r.state->doc, node);
+      // A bare element that declares its own namespace (one made by
+      // createNode) has nothing to reconcile.
+      const bool bare = !node->children && !node->properties &&
+                        (!node->ns || (node->nsDef == node->ns && !node->nsDef->next));
+      if (!bare) xmlReconciliateNs(r.state->doc, node);
       DropRedundantNs(*r.state, node);
     }
     if (out) return Wrap(Owner(), r.state, node, out);
@@ -1041,9 +1056,9 @@ class NamedNodeMap final : public ze::ComObject<IXMLDOMNamedNodeMap> {
   HRESULT STDMETHODCALLTYPE getQualifiedItem(BSTR base_name, BSTR namespace_uri, IXMLDOMNode** item) override {
     if (!item) return E_POINTER;
     *item = nullptr;
-    std::string local = Narrow(base_name), uri = Narrow(namespace_uri);
+    const std::string local = Narrow(base_name), uri = Narrow(namespace_uri);
     for (xmlAttrPtr a = element_.node->properties; a; a = a->next) {
-      std::string href = a->ns ? C(a->ns->href) : "";
+      const char* href = a->ns && a->ns->href ? C(a->ns->href) : "";
       if (local == C(a->name) && uri == href) return Wrap(owner_.Get(), element_.state, reinterpret_cast<xmlNodePtr>(a), item);
     }
     return S_FALSE;

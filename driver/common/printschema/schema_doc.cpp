@@ -1,6 +1,9 @@
 #include "driver/common/printschema/schema_doc.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,9 +51,29 @@ void ForgetRootChild(SchemaDoc* sd, IXMLDOMNode* node) {
 }
 
 using Text = std::u16string;
+using View = std::u16string_view;
 
 Text Str(LPCWSTR s) { return s ? Text(s) : Text(); }
 Text Str(BSTR s) { return s ? Text(s, SysStringLen(s)) : Text(); }
+View ViewOf(LPCWSTR s) { return s ? View(s) : View(); }
+// Namespace URIs are long and alike up to their last characters: compared
+// as bytes.
+bool Same(View a, View b) { return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(WCHAR)) == 0; }
+View ViewOf(const ZeBstr& b) { return b.Get() ? View(b.Get(), SysStringLen(b.Get())) : View(); }
+
+// "prefix:local", or the local name alone for the empty prefix.
+HRESULT OutQName(View prefix, View local, BSTR* out) {
+  const size_t n = prefix.empty() ? local.size() : prefix.size() + 1 + local.size();
+  *out = SysAllocStringLen(nullptr, static_cast<UINT>(n));
+  if (!*out) return E_OUTOFMEMORY;
+  WCHAR* w = *out;
+  if (!prefix.empty()) {
+    w = std::copy(prefix.begin(), prefix.end(), w);
+    *w++ = u':';
+  }
+  std::copy(local.begin(), local.end(), w);
+  return S_OK;
+}
 
 HRESULT OutBstr(const Text& text, BSTR* out) {
   if (!out) return E_INVALIDARG;
@@ -82,11 +105,21 @@ HRESULT NodeText(IXMLDOMNode* node, Text* out) {
   return S_OK;
 }
 
-// A manager query with its two calls (size, then text).
+// A manager query: into a buffer on the stack, which holds the names and
+// URIs of print-schema documents; a longer answer takes the two calls
+// (size, then text).
 template <class Query>
 HRESULT ManagerText(Query query, Text* out) {
-  int length = 0;
-  HRESULT hr = query(nullptr, &length);
+  WCHAR small[128];
+  int length = static_cast<int>(std::size(small));
+  HRESULT hr = query(small, &length);
+  if (hr == S_OK && length > 0 && length <= static_cast<int>(std::size(small))) {
+    out->assign(small, static_cast<size_t>(length - 1));
+    return S_OK;
+  }
+  if (SUCCEEDED(hr) && hr != S_OK) return hr;  // nothing bound
+  length = 0;
+  hr = query(nullptr, &length);
   if (hr != S_OK) return hr;
   Text buffer(static_cast<size_t>(length), u'\0');
   hr = query(buffer.data(), &length);
@@ -145,9 +178,9 @@ bool IsKind(IXMLDOMNode* node, LPCWSTR kind) {
   if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
   // The base name first: most children differ there, and it is the cheaper question.
   ZeBstr base, uri;
-  if (FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())) || Str(base.Get()) != Str(kind)) return false;
+  if (FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())) || ViewOf(base) != ViewOf(kind)) return false;
   if (FAILED(node->get_namespaceURI(uri.ReleaseAndGetAddressOf()))) return false;
-  return Str(uri.Get()) == kFrameworkNs;
+  return Same(ViewOf(uri), kFrameworkNs);
 }
 
 HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, bool* present) {
@@ -165,13 +198,15 @@ HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, b
 
 // Whether the QName text resolves at `at` to ns:local.
 bool NameMatches(SchemaDoc* sd, IXMLDOMNode* at, const Text& qname, LPCWSTR ns, LPCWSTR local) {
+  if (!sd->names) return false;
   // The local part is compared before the prefix is resolved, which asks the document.
+  // (The local part is the text after the first colon, as the prefix stripped.)
+  if (!Measured(qname.c_str())) return false;
   const size_t colon = qname.find(u':');
-  if (std::u16string_view(qname).substr(colon == Text::npos ? 0 : colon + 1) != Str(local)) return false;
-  ZeBstr uri, stripped;
-  if (ResolveQNamePrefix(sd, at, qname.c_str(), uri.ReleaseAndGetAddressOf()) != S_OK) return false;
-  if (FAILED(StripNamespacePrefix(qname.c_str(), stripped.ReleaseAndGetAddressOf()))) return false;
-  return Str(uri.Get()) == Str(ns) && Str(stripped.Get()) == Str(local);
+  if (View(qname).substr(colon == Text::npos ? 0 : colon + 1) != ViewOf(local)) return false;
+  Text uri;
+  if (UriAt(sd, colon == Text::npos ? Text() : qname.substr(0, colon), at, &uri) != S_OK) return false;
+  return Same(uri, ViewOf(ns));
 }
 
 template <class Visit>
@@ -243,9 +278,10 @@ void SchemaDocRelease(SchemaDoc* sd) {
 HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
   if (!sd || !sd->names || !out || !Measured(ns) || !Measured(local)) return E_INVALIDARG;
   *out = nullptr;
+  const View nsView(ns);
   if (sd->prefixes)
     for (const auto& [uri, prefix] : sd->prefixes->byNamespace)
-      if (uri == ns) return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
+      if (Same(uri, nsView)) return OutQName(prefix, local, out);
   Text prefix, bound;
   HRESULT hr = PrefixOf(sd, ns, &prefix);
   if (hr == S_FALSE) {
@@ -259,7 +295,7 @@ HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
   }
   if (FAILED(hr)) return hr;
   if (sd->prefixes) sd->prefixes->byNamespace.emplace_back(ns, prefix);
-  return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
+  return OutQName(prefix, local, out);
 }
 
 HRESULT StripNamespacePrefix(LPCWSTR qname, BSTR* out) {
@@ -366,7 +402,7 @@ HRESULT SchemaFindNamedChild(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, L
   if (sd->indexed && parent == sd->root) {
     const std::u16string_view k(kind), n(ns ? ns : u""), l(local ? local : u"");
     for (const SchemaRootIndex::Entry& e : RootIndex(sd)->entries)
-      if (e.named && e.kind == k && e.ns == n && e.local == l) {
+      if (e.named && e.local == l && e.kind == k && Same(e.ns, n)) {
         if (out) {
           *out = e.element.Get();
           (*out)->AddRef();
