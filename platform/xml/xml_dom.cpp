@@ -74,6 +74,15 @@ std::string TrimXmlSpace(std::string s) {
   return s.substr(a, b - a);
 }
 
+// Whether "prefix:local" (or "local" without a prefix) is `q`, without building it.
+bool QualifiedNameIs(const xmlChar* prefix, const xmlChar* local, std::string_view q) {
+  const std::string_view l = local ? C(local) : "";
+  if (!prefix) return q == l;
+  const std::string_view p = C(prefix);
+  return q.size() == p.size() + 1 + l.size() && q.substr(0, p.size()) == p && q[p.size()] == ':' &&
+         q.substr(p.size() + 1) == l;
+}
+
 std::string QualifiedName(xmlNodePtr n) {
   std::string local = n->name ? C(n->name) : "";
   if (n->ns && n->ns->prefix) return std::string(C(n->ns->prefix)) + ":" + local;
@@ -693,7 +702,13 @@ class DomDocument final : public NodeCore<IXMLDOMDocument2> {
     *node = nullptr;
     if (type.vt != VT_I4 && type.vt != VT_INT && type.vt != VT_I2) return E_INVALIDARG;
     LONG t = type.vt == VT_I2 ? type.iVal : type.lVal;
-    return NewNode(static_cast<DOMNodeType>(t), Narrow(name), Narrow(namespace_uri), node);
+    // Nodes come in runs of one namespace: its UTF-8 form is kept.
+    const std::u16string_view uri(namespace_uri ? namespace_uri : u"", SysStringLen(namespace_uri));
+    if (uri != last_uri_) {
+      last_uri_.assign(uri);
+      last_uri_utf8_ = Utf16ToUtf8(uri);
+    }
+    return NewNode(static_cast<DOMNodeType>(t), Narrow(name), last_uri_utf8_, node);
   }
   HRESULT STDMETHODCALLTYPE nodeFromID(BSTR, IXMLDOMNode** node) override {
     if (node) *node = nullptr;
@@ -811,6 +826,8 @@ class DomDocument final : public NodeCore<IXMLDOMDocument2> {
 
   std::shared_ptr<DomState> state_;
   NodeRef ref_;
+  std::u16string last_uri_;
+  std::string last_uri_utf8_;
   std::string selection_text_;
   VARIANT_BOOL async_ = VARIANT_TRUE;
   HRESULT error_code_ = S_OK;
@@ -962,11 +979,11 @@ class DomNode final : public NodeCore<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMT
   xmlAttrPtr FindAttribute(const std::string& qname) const {
     if (ref_.ns_decl || ref_.node->type != XML_ELEMENT_NODE) return nullptr;
     for (xmlAttrPtr a = ref_.node->properties; a; a = a->next)
-      if (QualifiedName(reinterpret_cast<xmlNodePtr>(a)) == qname) return a;
+      if (QualifiedNameIs(a->ns ? a->ns->prefix : nullptr, a->name, qname)) return a;
     return nullptr;
   }
   xmlNsPtr FindNsDecl(const std::string& qname) const {
-    if (ref_.ns_decl || ref_.node->type != XML_ELEMENT_NODE) return nullptr;
+    if (ref_.ns_decl || ref_.node->type != XML_ELEMENT_NODE || qname.rfind("xmlns", 0) != 0) return nullptr;
     for (xmlNsPtr ns = ref_.node->nsDef; ns; ns = ns->next)
       if (NsDeclName(ns) == qname) return ns;
     return nullptr;
@@ -1350,6 +1367,29 @@ xmlNodePtr DomNodeOf(IXMLDOMNode* node) {
   return impl->Ref().node;
 }
 }  // namespace ze::xml
+
+namespace {
+
+// UTF-8 text against UTF-16 text, equal as characters.
+bool SameText(const xmlChar* utf8, const WCHAR* wide) {
+  const unsigned char* a = utf8 ? utf8 : reinterpret_cast<const unsigned char*>("");
+  const WCHAR* b = wide ? wide : u"";
+  for (; *a && *a < 0x80 && *b; ++a, ++b)
+    if (*a != *b) return false;
+  if (!*a || !*b) return !*a && !*b;
+  return std::string_view(C(a)) == Utf16ToUtf8(std::u16string_view(b));  // the rest holds more than ASCII
+}
+
+}  // namespace
+
+HRESULT ZeDomElementIs(IXMLDOMNode* node, const WCHAR* baseName, const WCHAR* namespaceUri) {
+  NodeBase* impl = ImplOf(node);
+  if (!impl) return E_NOTIMPL;
+  const NodeRef& r = impl->Ref();
+  if (r.ns_decl || r.node->type != XML_ELEMENT_NODE) return S_FALSE;
+  if (!SameText(r.node->name, baseName)) return S_FALSE;
+  return SameText(r.node->ns ? r.node->ns->href : nullptr, namespaceUri) ? S_OK : S_FALSE;
+}
 
 HRESULT ZeCreateDomDocument(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -28,6 +28,9 @@ struct SchemaRootIndex {
 // element: declarations are only ever added, for prefixes not yet bound.
 struct SchemaPrefixCache {
   std::vector<std::pair<std::u16string, std::u16string>> byNamespace;
+  // The framework elements' tags by kind, and the framework namespace.
+  std::vector<std::pair<std::u16string, ZeBstr>> tags;
+  ZeBstr frameworkUri;
 };
 
 namespace {
@@ -174,6 +177,7 @@ HRESULT NewPrefix(SchemaDoc* sd, LPCWSTR ns, Text* prefix) {
 
 // Whether the node is an element of the framework namespace with this base name.
 bool IsKind(IXMLDOMNode* node, LPCWSTR kind) {
+  if (HRESULT hr = ZeDomElementIs(node, kind, kFrameworkNs); hr != E_NOTIMPL) return hr == S_OK;
   DOMNodeType type = NODE_INVALID;
   if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
   // The base name first: most children differ there, and it is the cheaper question.
@@ -185,6 +189,24 @@ bool IsKind(IXMLDOMNode* node, LPCWSTR kind) {
 
 HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, bool* present) {
   *present = false;
+  if (!ns) {
+    // An attribute in no namespace is the element's attribute of that name.
+    ComPtr<IXMLDOMElement> element;
+    if (node->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(element.ReleaseAndGetAddressOf())) != S_OK)
+      return S_OK;  // not an element: no attributes
+    ZeBstr name(local);
+    VARIANT value;
+    VariantInit(&value);
+    HRESULT hr = element->getAttribute(name.Get(), &value);
+    if (hr != S_OK || value.vt != VT_BSTR) {
+      VariantClear(&value);
+      return FAILED(hr) ? hr : S_OK;
+    }
+    *present = true;
+    *out = Str(value.bstrVal);
+    VariantClear(&value);
+    return S_OK;
+  }
   ComPtr<IXMLDOMNamedNodeMap> attributes;
   HRESULT hr = node->get_attributes(attributes.ReleaseAndGetAddressOf());
   if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
@@ -320,11 +342,30 @@ HRESULT SchemaCreateElement(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LP
                             IXMLDOMElement** out) {
   if (out) *out = nullptr;
   if (!sd || !sd->doc || !parent || !kind) return E_INVALIDARG;
-  ZeBstr tag, uri(kFrameworkNs);
-  HRESULT hr = MakeQName(sd, kFrameworkNs, kind, tag.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
+  // The framework namespace keeps its prefix once given: the tag of each
+  // kind is made once per document.
+  ZeBstr made, madeUri;
+  BSTR tag = nullptr, uri = nullptr;
+  if (sd->prefixes) {
+    for (const auto& [k, t] : sd->prefixes->tags)
+      if (View(k) == View(kind)) tag = t.Get();
+    if (!sd->prefixes->frameworkUri.Get()) sd->prefixes->frameworkUri.Attach(SysAllocString(kFrameworkNs));
+    uri = sd->prefixes->frameworkUri.Get();
+  }
+  HRESULT hr = S_OK;
+  if (!tag) {
+    hr = MakeQName(sd, kFrameworkNs, kind, made.ReleaseAndGetAddressOf());
+    if (FAILED(hr)) return hr;
+    tag = made.Get();
+    if (sd->prefixes) sd->prefixes->tags.emplace_back(kind, ZeBstr(tag));
+  }
+  if (!uri) {
+    madeUri.Attach(SysAllocString(kFrameworkNs));
+    uri = madeUri.Get();
+  }
+  if (!tag || !uri) return E_OUTOFMEMORY;
   ComPtr<IXMLDOMNode> node;
-  hr = sd->doc->createNode(I4(NODE_ELEMENT), tag.Get(), uri.Get(), node.ReleaseAndGetAddressOf());
+  hr = sd->doc->createNode(I4(NODE_ELEMENT), tag, uri, node.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   ComPtr<IXMLDOMElement> element;
   hr = node->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(element.ReleaseAndGetAddressOf()));
@@ -346,6 +387,18 @@ HRESULT SchemaCreateElement(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LP
 
 HRESULT SchemaSetAttribute(SchemaDoc* sd, IXMLDOMElement* element, LPCWSTR qname, LPCWSTR ns, LPCWSTR text) {
   if (!sd || !sd->doc || !element || !Measured(qname)) return E_INVALIDARG;
+  if ((!ns || !*ns) && !View(qname).empty() && View(qname).find(u':') == View::npos && View(qname) != u"xmlns") {
+    // An attribute in no namespace: set on the element directly (the
+    // elements written here get each attribute once).
+    ZeBstr name(qname);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(text ? text : u"");
+    HRESULT hr = value.bstrVal && name.Get() ? element->setAttribute(name.Get(), value) : E_OUTOFMEMORY;
+    VariantClear(&value);
+    return FAILED(hr) ? hr : S_OK;
+  }
   ZeBstr name(qname), uri(ns ? ns : u"");
   ComPtr<IXMLDOMNode> node;
   HRESULT hr = sd->doc->createNode(I4(NODE_ATTRIBUTE), name.Get(), uri.Get(), node.ReleaseAndGetAddressOf());
