@@ -48,7 +48,7 @@ HRESULT OutString(const std::string& utf8, BSTR* out) { return OutString(std::st
 HRESULT OutString(const char* utf8, BSTR* out) { return OutString(std::string_view(utf8 ? utf8 : ""), out); }
 HRESULT OutString(const xmlChar* utf8, BSTR* out) { return OutString(C(utf8), out); }
 
-HRESULT OutVariantString(const std::string& utf8, VARIANT* out) {
+HRESULT OutVariantString(std::string_view utf8, VARIANT* out) {
   if (!out) return E_POINTER;
   VariantInit(out);
   BSTR b;
@@ -66,7 +66,19 @@ std::string Content(xmlNodePtr n) {
   return s;
 }
 
-std::string TrimXmlSpace(std::string s) {
+// The text of an element or attribute: a view of its one text child where
+// it has just that (the usual case), else gathered into `scratch`.
+std::string_view ContentView(xmlNodePtr n, std::string& scratch) {
+  if (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) {
+    xmlNodePtr c = n->children;
+    if (!c) return {};
+    if (!c->next && c->type == XML_TEXT_NODE && c->content) return C(c->content);
+  }
+  scratch = Content(n);
+  return scratch;
+}
+
+std::string_view TrimXmlSpace(std::string_view s) {
   auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   size_t a = 0, b = s.size();
   while (a < b && sp(s[a])) ++a;
@@ -415,7 +427,8 @@ class NodeCore : public Bases..., public NodeBase {
   }
   HRESULT STDMETHODCALLTYPE get_text(BSTR* text) override {
     if (!text) return E_POINTER;
-    return OutString(Text(), text);
+    std::string scratch;
+    return OutString(TextView(scratch), text);
   }
   HRESULT STDMETHODCALLTYPE put_text(BSTR text) override {
     if (Ref().ns_decl || Ref().node->type == XML_DOCUMENT_NODE) return E_FAIL;
@@ -526,12 +539,17 @@ class NodeCore : public Bases..., public NodeBase {
   }
 
   std::string Text() {
+    std::string scratch;
+    return std::string(TextView(scratch));
+  }
+  // As Text, without a copy where the tree holds the text as it stands.
+  std::string_view TextView(std::string& scratch) {
     const NodeRef& r = Ref();
     if (r.ns_decl) return C(r.ns_decl->href);
     xmlNodePtr n = r.node->type == XML_DOCUMENT_NODE ? xmlDocGetRootElement(r.state->doc) : r.node;
     if (!n) return {};
-    std::string s = Content(n);
-    return (n->type == XML_ELEMENT_NODE && !PreserveWhiteSpace()) ? TrimXmlSpace(std::move(s)) : s;
+    const std::string_view s = ContentView(n, scratch);
+    return (n->type == XML_ELEMENT_NODE && !PreserveWhiteSpace()) ? TrimXmlSpace(s) : s;
   }
   virtual bool PreserveWhiteSpace() = 0;
 
@@ -871,7 +889,10 @@ class DomNode final : public NodeCore<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMT
     VariantInit(value);
     std::string q = Narrow(name);
     if (xmlNsPtr ns = FindNsDecl(q)) return OutVariantString(C(ns->href), value);
-    if (xmlAttrPtr a = FindAttribute(q)) return OutVariantString(Content(reinterpret_cast<xmlNodePtr>(a)), value);
+    if (xmlAttrPtr a = FindAttribute(q)) {
+      std::string scratch;
+      return OutVariantString(ContentView(reinterpret_cast<xmlNodePtr>(a), scratch), value);
+    }
     value->vt = VT_NULL;
     return S_FALSE;
   }
@@ -1227,16 +1248,18 @@ HRESULT DomNode::getElementsByTagName(BSTR name, IXMLDOMNodeList** elements) {
 
 HRESULT DomDocument::NewNode(DOMNodeType type, const std::string& name, const std::string& uri, IXMLDOMNode** out) {
   xmlNodePtr node = nullptr;
-  std::string prefix, local = name;
+  std::string prefix;
+  std::string_view local = name;
   size_t colon = name.find(':');
   if (colon != std::string::npos) {
     prefix = name.substr(0, colon);
-    local = name.substr(colon + 1);
+    local = std::string_view(name).substr(colon + 1);
   }
+  const xmlChar* localName = X(name) + (name.size() - local.size());  // the rest of `name`, terminated
   switch (type) {
     case NODE_ELEMENT: {
       if (local.empty() || xmlValidateQName(X(name), 0) != 0) return E_INVALIDARG;
-      node = xmlNewDocNode(state_->doc, nullptr, X(local), nullptr);
+      node = xmlNewDocNode(state_->doc, nullptr, localName, nullptr);
       if (node && (!uri.empty() || !prefix.empty())) {
         if (uri.empty()) {
           xmlFreeNode(node);
@@ -1252,7 +1275,7 @@ HRESULT DomDocument::NewNode(DOMNodeType type, const std::string& name, const st
       // the attribute is set on, unless that element sees it already.
       if (local.empty() || xmlValidateQName(X(name), 0) != 0 || prefix.empty() != uri.empty() || prefix == "xmlns")
         return E_INVALIDARG;
-      node = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(state_->doc, X(local), nullptr));
+      node = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(state_->doc, localName, nullptr));
       if (node && !uri.empty()) {
         xmlNsPtr ns = xmlNewNs(nullptr, X(uri), X(prefix));
         if (!ns) {
