@@ -11,7 +11,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/com/com_object.h"
@@ -116,7 +115,9 @@ HRESULT VariantText(const VARIANT& v, std::string* out) {
 // The tree and what the document's properties say about queries.
 struct DomState {
   xmlDocPtr doc;
-  std::unordered_set<xmlNodePtr> detached;
+  // Each node once: a node kept here is marked through its _private
+  // field, which nothing else of this layer or libxml2 uses.
+  std::vector<xmlNodePtr> detached;
   // Namespaces of attributes made before they belong to an element, and
   // declarations dropped as redundant (a wrapper may still show one).
   std::vector<xmlNsPtr> loose_ns;
@@ -132,9 +133,14 @@ struct DomState {
     xmlFreeDoc(doc);
     for (xmlNsPtr ns : loose_ns) xmlFreeNs(ns);
   }
+  void Keep(xmlNodePtr n) {
+    if (n->_private == this) return;
+    n->_private = this;
+    detached.push_back(n);
+  }
   void Detach(xmlNodePtr n) {
     xmlUnlinkNode(n);
-    detached.insert(n);
+    Keep(n);
   }
 };
 
@@ -415,7 +421,7 @@ class NodeCore : public Bases..., public NodeBase {
                           : xmlDocCopyNode(r.node, r.state->doc, deep ? 1 : 2);
     if (!copy) return E_OUTOFMEMORY;
     copy->doc = r.state->doc;
-    r.state->detached.insert(copy);
+    r.state->Keep(copy);
     return Wrap(Owner(), r.state, copy, clone);
   }
   HRESULT STDMETHODCALLTYPE get_nodeTypeString(BSTR* type) override {
@@ -569,7 +575,7 @@ class NodeCore : public Bases..., public NodeBase {
       // From another document: a copy joins this one.
       node = xmlDocCopyNode(c.node, r.state->doc, 1);
       if (!node) return E_OUTOFMEMORY;
-      r.state->detached.insert(node);
+      r.state->Keep(node);
     }
     for (xmlNodePtr a = r.node; a; a = a->parent)
       if (a == node) return E_INVALIDARG;  // a node cannot go inside itself
@@ -1294,7 +1300,7 @@ HRESULT DomDocument::NewNode(DOMNodeType type, const std::string& name, const st
       return E_NOTIMPL;
   }
   if (!node) return E_OUTOFMEMORY;
-  state_->detached.insert(node);
+  state_->Keep(node);
   return Wrap(this, state_, node, out);
 }
 

@@ -322,18 +322,20 @@ HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
 
 HRESULT StripNamespacePrefix(LPCWSTR qname, BSTR* out) {
   if (!out || !Measured(qname)) return E_INVALIDARG;
-  const Text q(qname);
+  const View q(qname);
   const size_t colon = q.find(u':');
-  return OutBstr(colon == Text::npos ? q : q.substr(colon + 1), out);
+  const View local = colon == View::npos ? q : q.substr(colon + 1);
+  *out = SysAllocStringLen(local.data(), static_cast<UINT>(local.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT ResolveQNamePrefix(SchemaDoc* sd, IXMLDOMNode* element, LPCWSTR qname, BSTR* uri) {
   if (!sd || !sd->names || !element || !uri || !Measured(qname)) return E_INVALIDARG;
   *uri = nullptr;
-  const Text q(qname);
+  const View q(qname);
   const size_t colon = q.find(u':');
   Text found;
-  HRESULT hr = UriAt(sd, colon == Text::npos ? Text() : q.substr(0, colon), element, &found);
+  HRESULT hr = UriAt(sd, colon == View::npos ? Text() : Text(q.substr(0, colon)), element, &found);
   if (hr != S_OK) return hr;
   return OutBstr(found, uri);
 }
