@@ -726,13 +726,17 @@ class DomDocument final : public NodeCore<IXMLDOMDocument2> {
     *node = nullptr;
     if (type.vt != VT_I4 && type.vt != VT_INT && type.vt != VT_I2) return E_INVALIDARG;
     LONG t = type.vt == VT_I2 ? type.iVal : type.lVal;
-    // Nodes come in runs of one namespace: its UTF-8 form is kept.
+    // A document's nodes come in a few namespaces: their UTF-8 forms are kept.
     const std::u16string_view uri(namespace_uri ? namespace_uri : u"", SysStringLen(namespace_uri));
-    if (uri != last_uri_) {
-      last_uri_.assign(uri);
-      last_uri_utf8_ = Utf16ToUtf8(uri);
+    KnownUri* known = nullptr;
+    for (KnownUri& k : known_uris_)
+      if (k.wide == uri) known = &k;
+    if (!known) {
+      known = &known_uris_[next_uri_++ % std::size(known_uris_)];
+      known->wide.assign(uri);
+      known->utf8 = Utf16ToUtf8(uri);
     }
-    return NewNode(static_cast<DOMNodeType>(t), Narrow(name), last_uri_utf8_, node);
+    return NewNode(static_cast<DOMNodeType>(t), Narrow(name), known->utf8, node);
   }
   HRESULT STDMETHODCALLTYPE nodeFromID(BSTR, IXMLDOMNode** node) override {
     if (node) *node = nullptr;
@@ -850,8 +854,12 @@ class DomDocument final : public NodeCore<IXMLDOMDocument2> {
 
   std::shared_ptr<DomState> state_;
   NodeRef ref_;
-  std::u16string last_uri_;
-  std::string last_uri_utf8_;
+  struct KnownUri {
+    std::u16string wide;
+    std::string utf8;
+  };
+  KnownUri known_uris_[4];
+  size_t next_uri_ = 0;
   std::string selection_text_;
   VARIANT_BOOL async_ = VARIANT_TRUE;
   HRESULT error_code_ = S_OK;

@@ -389,9 +389,18 @@ HRESULT SchemaCreateElement(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LP
 
 HRESULT SchemaSetAttribute(SchemaDoc* sd, IXMLDOMElement* element, LPCWSTR qname, LPCWSTR ns, LPCWSTR text) {
   if (!sd || !sd->doc || !element || !Measured(qname)) return E_INVALIDARG;
-  if ((!ns || !*ns) && !View(qname).empty() && View(qname).find(u':') == View::npos && View(qname) != u"xmlns") {
-    // An attribute in no namespace: set on the element directly (the
-    // elements written here get each attribute once).
+  const View q(qname);
+  const size_t colon = q.find(u':');
+  bool direct = (!ns || !*ns) && !q.empty() && colon == View::npos && q != u"xmlns";
+  if (!direct && ns && *ns && colon != View::npos && colon > 0 && colon + 1 < q.size() && sd->names) {
+    // A prefixed name whose prefix the element already sees bound to the
+    // namespace gets the same attribute set by name.
+    Text bound;
+    direct = UriAt(sd, Text(q.substr(0, colon)), element, &bound) == S_OK && Same(bound, ns);
+  }
+  if (direct) {
+    // Set on the element directly (the elements written here get each
+    // attribute once).
     ZeBstr name(qname);
     VARIANT value;
     VariantInit(&value);
