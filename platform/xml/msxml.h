@@ -360,9 +360,9 @@ HRESULT ZeCreateNamespaceManager(REFIID riid, void** ppv);
 HRESULT ZeCreateDomDocument(REFIID riid, void** ppv);
 HRESULT ZeCreateSaxReader(REFIID riid, void** ppv);
 // Not an MSXML call: whether the node is an element with this base name in
-// this namespace (empty: none), asked of this DOM's tree without making
-// strings. S_OK or S_FALSE; E_NOTIMPL for a node of another DOM, which is
-// asked through get_baseName and get_namespaceURI instead.
-HRESULT ZeDomElementIs(IXMLDOMNode* node, const WCHAR* baseName, const WCHAR* namespaceUri);
+// the namespace of this UTF-8 URI (empty: none), asked of this DOM's tree
+// without making strings. S_OK or S_FALSE; E_NOTIMPL for a node of another
+// DOM, which is asked through get_baseName and get_namespaceURI instead.
+HRESULT ZeDomElementIs(IXMLDOMNode* node, const WCHAR* baseName, const char* namespaceUtf8);
 // Makes the three classes known to CoCreateInstance in this process (once).
 void ZeRegisterXmlClasses();

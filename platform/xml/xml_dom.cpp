@@ -9,6 +9,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -730,7 +731,8 @@ class DomDocument final : public NodeCore<IXMLDOMDocument2> {
     const std::u16string_view uri(namespace_uri ? namespace_uri : u"", SysStringLen(namespace_uri));
     KnownUri* known = nullptr;
     for (KnownUri& k : known_uris_)
-      if (k.wide == uri) known = &k;
+      if (k.wide.size() == uri.size() && std::memcmp(k.wide.data(), uri.data(), uri.size() * sizeof(WCHAR)) == 0)
+        known = &k;
     if (!known) {
       known = &known_uris_[next_uri_++ % std::size(known_uris_)];
       known->wide.assign(uri);
@@ -1419,13 +1421,14 @@ bool SameText(const xmlChar* utf8, const WCHAR* wide) {
 
 }  // namespace
 
-HRESULT ZeDomElementIs(IXMLDOMNode* node, const WCHAR* baseName, const WCHAR* namespaceUri) {
+HRESULT ZeDomElementIs(IXMLDOMNode* node, const WCHAR* baseName, const char* namespaceUtf8) {
   NodeBase* impl = ImplOf(node);
   if (!impl) return E_NOTIMPL;
   const NodeRef& r = impl->Ref();
   if (r.ns_decl || r.node->type != XML_ELEMENT_NODE) return S_FALSE;
   if (!SameText(r.node->name, baseName)) return S_FALSE;
-  return SameText(r.node->ns ? r.node->ns->href : nullptr, namespaceUri) ? S_OK : S_FALSE;
+  const char* href = r.node->ns && r.node->ns->href ? C(r.node->ns->href) : "";
+  return std::strcmp(href, namespaceUtf8 ? namespaceUtf8 : "") == 0 ? S_OK : S_FALSE;
 }
 
 HRESULT ZeCreateDomDocument(REFIID riid, void** ppv) {

@@ -84,13 +84,21 @@ HRESULT OutBstr(const Text& text, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// Measures up to the bound; false past it.
-bool Measured(LPCWSTR s) {
-  if (!s) return false;
+// The length of a text measured up to the bound; past it (or null), more.
+size_t MeasuredLength(LPCWSTR s) {
+  if (!s) return kMaxNameChars + 1;
   for (size_t n = 0; n <= kMaxNameChars; ++n)
-    if (!s[n]) return true;
-  return false;
+    if (!s[n]) return n;
+  return kMaxNameChars + 1;
 }
+bool Measured(LPCWSTR s) { return MeasuredLength(s) <= kMaxNameChars; }
+
+constexpr bool SameAscii(const char16_t* a, const char* b) {
+  for (; *a || *b; ++a, ++b)
+    if (*a != static_cast<unsigned char>(*b)) return false;
+  return true;
+}
+static_assert(SameAscii(kFrameworkNs, kFrameworkNsUtf8));
 
 VARIANT I4(LONG v) {
   VARIANT var;
@@ -177,7 +185,7 @@ HRESULT NewPrefix(SchemaDoc* sd, LPCWSTR ns, Text* prefix) {
 
 // Whether the node is an element of the framework namespace with this base name.
 bool IsKind(IXMLDOMNode* node, LPCWSTR kind) {
-  if (HRESULT hr = ZeDomElementIs(node, kind, kFrameworkNs); hr != E_NOTIMPL) return hr == S_OK;
+  if (HRESULT hr = ZeDomElementIs(node, kind, kFrameworkNsUtf8); hr != E_NOTIMPL) return hr == S_OK;
   DOMNodeType type = NODE_INVALID;
   if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
   // The base name first: most children differ there, and it is the cheaper question.
@@ -298,12 +306,13 @@ void SchemaDocRelease(SchemaDoc* sd) {
 }
 
 HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
-  if (!sd || !sd->names || !out || !Measured(ns) || !Measured(local)) return E_INVALIDARG;
+  const size_t nsLength = MeasuredLength(ns), localLength = MeasuredLength(local);
+  if (!sd || !sd->names || !out || nsLength > kMaxNameChars || localLength > kMaxNameChars) return E_INVALIDARG;
   *out = nullptr;
-  const View nsView(ns);
+  const View nsView(ns, nsLength);
   if (sd->prefixes)
     for (const auto& [uri, prefix] : sd->prefixes->byNamespace)
-      if (Same(uri, nsView)) return OutQName(prefix, local, out);
+      if (Same(uri, nsView)) return OutQName(prefix, View(local, localLength), out);
   Text prefix, bound;
   HRESULT hr = PrefixOf(sd, ns, &prefix);
   if (hr == S_FALSE) {
@@ -466,7 +475,7 @@ HRESULT SchemaFindNamedChild(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, L
   if (sd->indexed && parent == sd->root) {
     const std::u16string_view k(kind), n(ns ? ns : u""), l(local ? local : u"");
     for (const SchemaRootIndex::Entry& e : RootIndex(sd)->entries)
-      if (e.named && e.local == l && e.kind == k && Same(e.ns, n)) {
+      if (e.named && Same(e.local, l) && Same(e.kind, k) && Same(e.ns, n)) {
         if (out) {
           *out = e.element.Get();
           (*out)->AddRef();

@@ -15,6 +15,7 @@
 namespace printschema {
 
 constexpr char16_t kFrameworkNs[] = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+constexpr char kFrameworkNsUtf8[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
 constexpr char16_t kKeywordsNs[] = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
 constexpr char16_t kXsiNs[] = u"http://www.w3.org/2001/XMLSchema-instance";
 constexpr char16_t kXsdNs[] = u"http://www.w3.org/2001/XMLSchema";
