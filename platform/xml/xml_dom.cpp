@@ -1431,6 +1431,25 @@ HRESULT ZeDomElementIs(IXMLDOMNode* node, const WCHAR* baseName, const char* nam
   return std::strcmp(href, namespaceUtf8 ? namespaceUtf8 : "") == 0 ? S_OK : S_FALSE;
 }
 
+HRESULT ZeDomAttributeText(IXMLDOMNode* node, const char* name, std::u16string* text) {
+  NodeBase* impl = ImplOf(node);
+  if (!impl) return E_NOTIMPL;
+  const NodeRef& r = impl->Ref();
+  if (!text || !name) return E_POINTER;
+  if (r.ns_decl || r.node->type != XML_ELEMENT_NODE) return S_FALSE;
+  for (xmlAttrPtr a = r.node->properties; a; a = a->next) {
+    if ((a->ns && a->ns->prefix) || !a->name || std::strcmp(C(a->name), name) != 0) continue;
+    std::string scratch;
+    const std::string_view utf8 = ContentView(reinterpret_cast<xmlNodePtr>(a), scratch);
+    size_t ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    if (ascii == utf8.size()) text->assign(utf8.begin(), utf8.end());
+    else *text = Utf8ToUtf16(utf8);
+    return S_OK;
+  }
+  return S_FALSE;
+}
+
 HRESULT ZeCreateDomDocument(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;

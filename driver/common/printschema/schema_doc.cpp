@@ -199,6 +199,19 @@ HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, b
   *present = false;
   if (!ns) {
     // An attribute in no namespace is the element's attribute of that name.
+    if (Measured(local)) {
+      char narrow[32];
+      size_t n = 0;
+      while (local[n] && local[n] < 0x80 && n + 1 < sizeof narrow) narrow[n] = static_cast<char>(local[n]), ++n;
+      if (!local[n] && View(local).substr(0, 5) != u"xmlns") {  // (declarations are not attributes there)
+        narrow[n] = 0;
+        const HRESULT hr = ZeDomAttributeText(node, narrow, out);
+        if (hr != E_NOTIMPL) {
+          *present = hr == S_OK;
+          return FAILED(hr) ? hr : S_OK;
+        }
+      }
+    }
     ComPtr<IXMLDOMElement> element;
     if (node->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(element.ReleaseAndGetAddressOf())) != S_OK)
       return S_OK;  // not an element: no attributes
