@@ -443,11 +443,13 @@ TEST_F(XpsTicketTest, StandardColourTargetsCarryTheModelsAppearanceTexts) {
   EXPECT_EQ(ValueAfter(t, "ns0000:ColorAppearanceNT"), ze::Utf16ToUtf8(nt));
   EXPECT_EQ(ValueAfter(t, "ns0000:ColorAppearanceNV"), ze::Utf16ToUtf8(nv));
   EXPECT_EQ(ToTicket(fresh, d), t);
-  // Another target of the same provider answers from its own records (none here).
+  // Another target of the same provider answers from its own records.
   d.part.colorAdjustOpt.set(1);
-  XpsReadColorMatchingChoice(kA3Model, 1, &n1, &n2);
-  ASSERT_TRUE(n1 < 0 || n2 < 0);
-  EXPECT_EQ(ToTicket(fresh, d).find("ColorAppearanceNT"), std::string::npos);
+  WCHAR otherNt[520] = {}, otherNv[520] = {};
+  ReadColorMatchingHexStrings(&d.part, otherNt, otherNv);
+  ASSERT_NE(std::u16string(otherNt), std::u16string(nt));
+  const std::string other = ToTicket(fresh, d);
+  EXPECT_EQ(ValueAfter(other, "ns0000:ColorAppearanceNT"), otherNt[0] && otherNv[0] ? ze::Utf16ToUtf8(otherNt) : "(absent)");
 }
 
 }  // namespace
