@@ -452,23 +452,29 @@ SchemaRootIndex* RootIndex(SchemaDoc* sd) {
   if (sd->index) return sd->index;
   auto* index = new SchemaRootIndex();
   ForEachChild(sd->root, [&](IXMLDOMNode* child) -> HRESULT {
-    DOMNodeType type = NODE_INVALID;
-    if (FAILED(child->get_nodeType(&type)) || type != NODE_ELEMENT) return S_FALSE;
     SchemaRootIndex::Entry e;
-    ZeBstr base, uri;
-    if (FAILED(child->get_baseName(base.ReleaseAndGetAddressOf())) ||
-        FAILED(child->get_namespaceURI(uri.ReleaseAndGetAddressOf())) || Str(uri.Get()) != kFrameworkNs)
-      return S_FALSE;
-    e.kind = Str(base.Get());
+    // The kinds a document element holds are asked of the tree first.
+    for (LPCWSTR kind : {kFeature, kParameterInit, kParameterDef})
+      if (ZeDomElementIs(child, kind, kFrameworkNsUtf8) == S_OK) e.kind = kind;
+    if (e.kind.empty()) {
+      DOMNodeType type = NODE_INVALID;
+      if (FAILED(child->get_nodeType(&type)) || type != NODE_ELEMENT) return S_FALSE;
+      ZeBstr base, uri;
+      if (FAILED(child->get_baseName(base.ReleaseAndGetAddressOf())) ||
+          FAILED(child->get_namespaceURI(uri.ReleaseAndGetAddressOf())) || Str(uri.Get()) != kFrameworkNs)
+        return S_FALSE;
+      e.kind = Str(base.Get());
+    }
     Text name;
     bool present = false;
-    if (SUCCEEDED(AttributeText(child, u"name", nullptr, &name, &present)) && present) {
-      ZeBstr resolved, stripped;
-      if (ResolveQNamePrefix(sd, child, name.c_str(), resolved.ReleaseAndGetAddressOf()) == S_OK &&
-          SUCCEEDED(StripNamespacePrefix(name.c_str(), stripped.ReleaseAndGetAddressOf()))) {
+    if (SUCCEEDED(AttributeText(child, u"name", nullptr, &name, &present)) && present && Measured(name.c_str())) {
+      // Resolved as ResolveQNamePrefix and stripped as StripNamespacePrefix do.
+      const size_t colon = name.find(u':');
+      if (UriAt(sd, colon == Text::npos ? Text() : name.substr(0, colon), child, &e.ns) == S_OK) {
         e.named = true;
-        e.ns = Str(resolved.Get());
-        e.local = Str(stripped.Get());
+        e.local = colon == Text::npos ? name : name.substr(colon + 1);
+      } else {
+        e.ns.clear();
       }
     }
     if (FAILED(AsElement(child, e.element.ReleaseAndGetAddressOf()))) return S_FALSE;
