@@ -114,7 +114,7 @@ HRESULT OemPtProvider::BindPrinter(HANDLE h, INT version, OEMPTOPTS* options, IN
   *options = OEMPT_NOSNAPSHOT;
   BSTR* array = static_cast<BSTR*>(CoTaskMemAlloc(sizeof(BSTR)));
   if (array) {
-    array[0] = SysAllocString(printschema::kXpsPrivateNs);
+    array[0] = SysAllocString(printschema::kPrivateNs);
     if (array[0]) {
       *namespaces = array;
       *namespaceCount = 1;
@@ -138,7 +138,7 @@ HRESULT OemPtProvider::PublishPrintTicketHelperInterface(IUnknown* helper) {
 
 HRESULT OemPtProvider::QueryDeviceDefaultNamespace(BSTR* deviceNamespace) {
   if (!deviceNamespace) return E_INVALIDARG;
-  *deviceNamespace = SysAllocString(printschema::kXpsPrivateNs);
+  *deviceNamespace = SysAllocString(printschema::kPrivateNs);
   return *deviceNamespace ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -183,7 +183,7 @@ HRESULT XpsAttachSchemaDoc(OemPtProvider* p, IXMLDOMDocument2* doc, printschema:
                                                           reinterpret_cast<void**>(manager.ReleaseAndGetAddressOf()));
   if (FAILED(hr)) return hr;
   printschema::SchemaDocOptions options;
-  options.privateNamespace = printschema::kXpsPrivateNs;
+  options.privateNamespace = printschema::kPrivateNs;
   options.generatedPrefixes = true;
   options.indexRootChildren = true;
   options.manager = manager.Get();
