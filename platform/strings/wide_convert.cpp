@@ -172,18 +172,44 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, L
 
 namespace ze {
 
+// Both run through ASCII a unit at a time into storage sized for the worst
+// case (a UTF-8 byte never gives more than one UTF-16 unit, a UTF-16 unit
+// never more than three bytes), then trim.
 std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  Utf8To16(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false,
-           [&](WCHAR c) { out.push_back(c); });
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  std::u16string out(n, u'\0');
+  WCHAR* w = out.data();
+  size_t i = 0;
+  while (i < n) {
+    if (s[i] < 0x80) {
+      *w++ = s[i++];
+      continue;
+    }
+    bool bad = false;
+    const char32_t cp = DecodeUtf8(s, n, i, bad);
+    if (cp >= 0x10000) {
+      *w++ = static_cast<WCHAR>(0xD800 + ((cp - 0x10000) >> 10));
+      *w++ = static_cast<WCHAR>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      *w++ = static_cast<WCHAR>(cp);
+    }
+  }
+  out.resize(static_cast<size_t>(w - out.data()));
   return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  Utf16To8(text.data(), text.size(), false, [&](char c) { out.push_back(c); });
+  const size_t n = text.size();
+  size_t ascii = 0;
+  while (ascii < n && text[ascii] < 0x80) ++ascii;
+  std::string out(ascii == n ? n : ascii + (n - ascii) * 3, '\0');
+  char* w = out.data();
+  for (size_t i = 0; i < ascii; ++i) *w++ = static_cast<char>(text[i]);
+  if (ascii < n) {
+    Utf16To8(text.data() + ascii, n - ascii, false, [&](char c) { *w++ = c; });
+    out.resize(static_cast<size_t>(w - out.data()));
+  }
   return out;
 }
 

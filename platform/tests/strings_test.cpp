@@ -35,6 +35,21 @@ TEST(CodePages, Utf8AndUtf16RoundTrip) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
   const WCHAR lone[] = {u'a', 0xD800, u'b'};
   EXPECT_EQ(ze::Utf16ToUtf8(std::u16string_view(lone, 3)), "a\xef\xbf\xbd" "b");
+  // The string forms, through ASCII runs and past them, each way.
+  const struct {
+    const char* utf8;
+    std::u16string utf16;
+  } texts[] = {{"", u""},
+               {"plain ASCII name", u"plain ASCII name"},
+               {"caf\xc3\xa9 \xe2\x82\xac", u"caf\u00e9 \u20ac"},
+               {"\xf0\x9f\x98\x80 then ASCII", u"\U0001F600 then ASCII"},
+               {"ASCII then \xf0\x9f\x98\x80\xc3\xa9", u"ASCII then \U0001F600\u00e9"}};
+  for (const auto& t : texts) {
+    EXPECT_EQ(ze::Utf8ToUtf16(t.utf8), t.utf16) << t.utf8;
+    EXPECT_EQ(ze::Utf16ToUtf8(t.utf16), t.utf8) << t.utf8;
+  }
+  // Broken UTF-8 gives one U+FFFD a sequence, the text around it kept.
+  EXPECT_EQ(ze::Utf8ToUtf16("ab\xe2\x82" "cd\xff"), u"ab\ufffdcd\ufffd");
   EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide, -1, back, 32, "?", nullptr), 0);  // no default char for UTF-8
   EXPECT_EQ(MultiByteToWideChar(12345, 0, "x", -1, wide, 16), 0);  // no such code page
 }

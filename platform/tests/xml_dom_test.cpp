@@ -405,3 +405,68 @@ TEST(XmlDom, DocumentsNestedPastTheDepthBoundAreRefused) {
 }
 
 }  // namespace
+
+// The layer's own questions answer as get_baseName, get_namespaceURI and
+// getAttribute do, names and texts beyond ASCII included.
+TEST(XmlDom, ElementAndAttributeQuestionsAnswerAsTheDomCalls) {
+  ComPtr<IXMLDOMDocument2> doc = NewDocument();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(doc->loadXML(B(u"<r:root xmlns:r=\"urn:r\" xmlns:x=\"urn:x\" xmlns=\"urn:d\">"
+                           u"<r:Feature name=\"r:Caf\u00e9\" x:name=\"other\" kind=\"  spaced  \"/>"
+                           u"<x:Feature x:name=\"only prefixed\"/><Stra\u00dfe name=\"a&amp;b\u00fc\">text</Stra\u00dfe>"
+                           u"<plain/></r:root>"),
+                         &ok),
+            S_OK);
+  ComPtr<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.ReleaseAndGetAddressOf()), S_OK);
+  std::vector<ComPtr<IXMLDOMNode>> nodes;
+  ComPtr<IXMLDOMNode> n;
+  for (HRESULT hr = root->get_firstChild(n.ReleaseAndGetAddressOf()); hr == S_OK;
+       hr = nodes.back()->get_nextSibling(n.ReleaseAndGetAddressOf()))
+    nodes.push_back(n);
+  ASSERT_EQ(nodes.size(), 4u);
+  ComPtr<IXMLDOMNode> text;
+  ASSERT_EQ(nodes[2]->get_firstChild(text.ReleaseAndGetAddressOf()), S_OK);
+  struct Row {
+    IXMLDOMNode* node;
+    const char16_t* base;
+    const char* ns;
+    HRESULT is;
+  } rows[] = {
+      {nodes[0].Get(), u"Feature", "urn:r", S_OK},       {nodes[0].Get(), u"Feature", "urn:x", S_FALSE},
+      {nodes[0].Get(), u"Featur", "urn:r", S_FALSE},     {nodes[1].Get(), u"Feature", "urn:x", S_OK},
+      {nodes[2].Get(), u"Stra\u00dfe", "urn:d", S_OK},   {nodes[2].Get(), u"Strasse", "urn:d", S_FALSE},
+      {nodes[3].Get(), u"plain", "urn:d", S_OK},         {nodes[3].Get(), u"plain", "", S_FALSE},
+      {text.Get(), u"text", "", S_FALSE},                {root.Get(), u"root", "urn:r", S_OK},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(ZeDomElementIs(r.node, r.base, r.ns), r.is) << Str(B(r.base)) << " " << r.ns;
+    // As the DOM's own answers have it.
+    ZeBstr base, uri;
+    r.node->get_baseName(base.ReleaseAndGetAddressOf());
+    r.node->get_namespaceURI(uri.ReleaseAndGetAddressOf());
+    DOMNodeType type = NODE_INVALID;
+    r.node->get_nodeType(&type);
+    EXPECT_EQ(type == NODE_ELEMENT && Str(base.Get()) == Str(B(r.base)) && Str(uri.Get()) == r.ns, r.is == S_OK);
+  }
+  const struct {
+    IXMLDOMNode* node;
+    const char* name;
+    const char16_t* text;  // null: none
+  } attributes[] = {
+      {nodes[0].Get(), "name", u"r:Caf\u00e9"}, {nodes[0].Get(), "kind", u"  spaced  "}, {nodes[0].Get(), "nam", nullptr},
+      {nodes[1].Get(), "name", nullptr},       {nodes[2].Get(), "name", u"a&b\u00fc"},  {text.Get(), "name", nullptr},
+  };
+  for (const auto& a : attributes) {
+    std::u16string got = u"untouched";
+    EXPECT_EQ(ZeDomAttributeText(a.node, a.name, &got), a.text ? S_OK : S_FALSE) << a.name;
+    if (a.text) EXPECT_EQ(got, a.text);
+    ComPtr<IXMLDOMElement> e;
+    if (a.node->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(e.ReleaseAndGetAddressOf())) == S_OK) {
+      ZeVariant v;
+      const std::u16string wide(a.name, a.name + std::strlen(a.name));
+      EXPECT_EQ(e->getAttribute(B(wide), &v), a.text ? S_OK : S_FALSE);
+      if (a.text) EXPECT_EQ(Str(v.bstrVal), Str(B(a.text)));
+    }
+  }
+}

@@ -12,6 +12,8 @@
 // Parsing is always secure: no network, no external entities, no DTD (a
 // document with a DOCTYPE fails to load), so no entity expansion.
 
+#include <string>
+
 #include "platform/base/types.h"
 #include "platform/com/bstr.h"
 #include "platform/com/unknown.h"
@@ -359,5 +361,15 @@ HRESULT ZeCreateNamespaceManager(REFIID riid, void** ppv);
 
 HRESULT ZeCreateDomDocument(REFIID riid, void** ppv);
 HRESULT ZeCreateSaxReader(REFIID riid, void** ppv);
+// Not an MSXML call: whether the node is an element with this base name in
+// the namespace of this UTF-8 URI (empty: none), asked of this DOM's tree
+// without making strings. S_OK or S_FALSE; E_NOTIMPL for a node of another
+// DOM, which is asked through get_baseName and get_namespaceURI instead.
+HRESULT ZeDomElementIs(IXMLDOMNode* node, const WCHAR* baseName, const char* namespaceUtf8);
+// Not an MSXML call: the text of the element's attribute of this name with
+// no prefix (what getAttribute answers for it) into `text`, without a BSTR
+// between. S_OK; S_FALSE when the node is not an element or has no such
+// attribute; E_NOTIMPL for a node of another DOM.
+HRESULT ZeDomAttributeText(IXMLDOMNode* node, const char* name, std::u16string* text);
 // Makes the three classes known to CoCreateInstance in this process (once).
 void ZeRegisterXmlClasses();

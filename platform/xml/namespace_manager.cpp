@@ -35,6 +35,28 @@ HRESULT OutText(const std::u16string& text, WCHAR* out, int* length) {
   return S_OK;
 }
 
+// The same for a URI of the tree (UTF-8): an ASCII one is copied as it is.
+HRESULT OutTreeText(const xmlChar* utf8, WCHAR* out, int* length) {
+  if (!length) return E_POINTER;
+  const char* s = reinterpret_cast<const char*>(utf8);
+  size_t n = 0;
+  while (s[n] && static_cast<unsigned char>(s[n]) < 0x80) ++n;
+  if (s[n]) return OutText(ze::Utf8ToUtf16(s), out, length);
+  const int needed = static_cast<int>(n) + 1;
+  if (!out) {
+    *length = needed;
+    return S_OK;
+  }
+  if (*length < needed) {
+    *length = needed;
+    return E_INVALIDARG;
+  }
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<WCHAR>(s[i]);
+  out[n] = 0;
+  *length = needed;
+  return S_OK;
+}
+
 class NamespaceManager final : public ze::ComObject<IMXNamespaceManager> {
  public:
   NamespaceManager() { reset(); }
@@ -118,7 +140,7 @@ class NamespaceManager final : public ze::ComObject<IMXNamespaceManager> {
       const std::string narrow = ze::Utf16ToUtf8(p);
       xmlNsPtr ns = xmlSearchNs(n->doc, n, p.empty() ? nullptr : reinterpret_cast<const xmlChar*>(narrow.c_str()));
       if (!ns || !ns->href) return S_FALSE;
-      return OutText(ze::Utf8ToUtf16(reinterpret_cast<const char*>(ns->href)), uri, length);
+      return OutTreeText(ns->href, uri, length);
     }
     for (auto c = contexts_.rbegin(); c != contexts_.rend(); ++c)
       for (auto d = c->rbegin(); d != c->rend(); ++d)

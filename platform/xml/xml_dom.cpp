@@ -9,9 +9,9 @@
 #include <libxml/xpathInternals.h>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/com/com_object.h"
@@ -29,15 +29,26 @@ const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>
 const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 std::string Narrow(BSTR s) { return s ? Utf16ToUtf8(std::u16string_view(s, SysStringLen(s))) : std::string(); }
 
-HRESULT OutString(const std::string& utf8, BSTR* out) {
+// Names and values are mostly ASCII: those go straight into the BSTR.
+HRESULT OutString(std::string_view utf8, BSTR* out) {
   if (!out) return E_POINTER;
-  std::u16string w = Utf8ToUtf16(utf8);
-  *out = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+  size_t ascii = 0;
+  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+  if (ascii == utf8.size()) {
+    *out = SysAllocStringLen(nullptr, static_cast<UINT>(utf8.size()));
+    if (*out)
+      for (size_t i = 0; i < utf8.size(); ++i) (*out)[i] = static_cast<WCHAR>(utf8[i]);
+  } else {
+    std::u16string w = Utf8ToUtf16(utf8);
+    *out = SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+  }
   return *out ? S_OK : E_OUTOFMEMORY;
 }
-HRESULT OutString(const xmlChar* utf8, BSTR* out) { return OutString(std::string(utf8 ? C(utf8) : ""), out); }
+HRESULT OutString(const std::string& utf8, BSTR* out) { return OutString(std::string_view(utf8), out); }
+HRESULT OutString(const char* utf8, BSTR* out) { return OutString(std::string_view(utf8 ? utf8 : ""), out); }
+HRESULT OutString(const xmlChar* utf8, BSTR* out) { return OutString(C(utf8), out); }
 
-HRESULT OutVariantString(const std::string& utf8, VARIANT* out) {
+HRESULT OutVariantString(std::string_view utf8, VARIANT* out) {
   if (!out) return E_POINTER;
   VariantInit(out);
   BSTR b;
@@ -55,12 +66,33 @@ std::string Content(xmlNodePtr n) {
   return s;
 }
 
-std::string TrimXmlSpace(std::string s) {
+// The text of an element or attribute: a view of its one text child where
+// it has just that (the usual case), else gathered into `scratch`.
+std::string_view ContentView(xmlNodePtr n, std::string& scratch) {
+  if (n->type == XML_ELEMENT_NODE || n->type == XML_ATTRIBUTE_NODE) {
+    xmlNodePtr c = n->children;
+    if (!c) return {};
+    if (!c->next && c->type == XML_TEXT_NODE && c->content) return C(c->content);
+  }
+  scratch = Content(n);
+  return scratch;
+}
+
+std::string_view TrimXmlSpace(std::string_view s) {
   auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   size_t a = 0, b = s.size();
   while (a < b && sp(s[a])) ++a;
   while (b > a && sp(s[b - 1])) --b;
   return s.substr(a, b - a);
+}
+
+// Whether "prefix:local" (or "local" without a prefix) is `q`, without building it.
+bool QualifiedNameIs(const xmlChar* prefix, const xmlChar* local, std::string_view q) {
+  const std::string_view l = local ? C(local) : "";
+  if (!prefix) return q == l;
+  const std::string_view p = C(prefix);
+  return q.size() == p.size() + 1 + l.size() && q.substr(0, p.size()) == p && q[p.size()] == ':' &&
+         q.substr(p.size() + 1) == l;
 }
 
 std::string QualifiedName(xmlNodePtr n) {
@@ -84,7 +116,9 @@ HRESULT VariantText(const VARIANT& v, std::string* out) {
 // The tree and what the document's properties say about queries.
 struct DomState {
   xmlDocPtr doc;
-  std::unordered_set<xmlNodePtr> detached;
+  // Each node once: a node kept here is marked through its _private
+  // field, which nothing else of this layer or libxml2 uses.
+  std::vector<xmlNodePtr> detached;
   // Namespaces of attributes made before they belong to an element, and
   // declarations dropped as redundant (a wrapper may still show one).
   std::vector<xmlNsPtr> loose_ns;
@@ -100,9 +134,14 @@ struct DomState {
     xmlFreeDoc(doc);
     for (xmlNsPtr ns : loose_ns) xmlFreeNs(ns);
   }
+  void Keep(xmlNodePtr n) {
+    if (n->_private == this) return;
+    n->_private = this;
+    detached.push_back(n);
+  }
   void Detach(xmlNodePtr n) {
     xmlUnlinkNode(n);
-    detached.insert(n);
+    Keep(n);
   }
 };
 
@@ -383,7 +422,7 @@ class NodeCore : public Bases..., public NodeBase {
                           : xmlDocCopyNode(r.node, r.state->doc, deep ? 1 : 2);
     if (!copy) return E_OUTOFMEMORY;
     copy->doc = r.state->doc;
-    r.state->detached.insert(copy);
+    r.state->Keep(copy);
     return Wrap(Owner(), r.state, copy, clone);
   }
   HRESULT STDMETHODCALLTYPE get_nodeTypeString(BSTR* type) override {
@@ -395,7 +434,8 @@ class NodeCore : public Bases..., public NodeBase {
   }
   HRESULT STDMETHODCALLTYPE get_text(BSTR* text) override {
     if (!text) return E_POINTER;
-    return OutString(Text(), text);
+    std::string scratch;
+    return OutString(TextView(scratch), text);
   }
   HRESULT STDMETHODCALLTYPE put_text(BSTR text) override {
     if (Ref().ns_decl || Ref().node->type == XML_DOCUMENT_NODE) return E_FAIL;
@@ -506,12 +546,17 @@ class NodeCore : public Bases..., public NodeBase {
   }
 
   std::string Text() {
+    std::string scratch;
+    return std::string(TextView(scratch));
+  }
+  // As Text, without a copy where the tree holds the text as it stands.
+  std::string_view TextView(std::string& scratch) {
     const NodeRef& r = Ref();
     if (r.ns_decl) return C(r.ns_decl->href);
     xmlNodePtr n = r.node->type == XML_DOCUMENT_NODE ? xmlDocGetRootElement(r.state->doc) : r.node;
     if (!n) return {};
-    std::string s = Content(n);
-    return (n->type == XML_ELEMENT_NODE && !PreserveWhiteSpace()) ? TrimXmlSpace(std::move(s)) : s;
+    const std::string_view s = ContentView(n, scratch);
+    return (n->type == XML_ELEMENT_NODE && !PreserveWhiteSpace()) ? TrimXmlSpace(s) : s;
   }
   virtual bool PreserveWhiteSpace() = 0;
 
@@ -531,7 +576,7 @@ class NodeCore : public Bases..., public NodeBase {
       // From another document: a copy joins this one.
       node = xmlDocCopyNode(c.node, r.state->doc, 1);
       if (!node) return E_OUTOFMEMORY;
-      r.state->detached.insert(node);
+      r.state->Keep(node);
     }
     for (xmlNodePtr a = r.node; a; a = a->parent)
       if (a == node) return E_INVALIDARG;  // a node cannot go inside itself
@@ -557,7 +602,11 @@ class NodeCore : public Bases..., public NodeBase {
       r.node->last = node;
     }
     if (node->type == XML_ELEMENT_NODE) {
-      xmlReconciliateNs(r.state->doc, node);
+      // A bare element that declares its own namespace (one made by
+      // createNode) has nothing to reconcile.
+      const bool bare = !node->children && !node->properties &&
+                        (!node->ns || (node->nsDef == node->ns && !node->nsDef->next));
+      if (!bare) xmlReconciliateNs(r.state->doc, node);
       DropRedundantNs(*r.state, node);
     }
     if (out) return Wrap(Owner(), r.state, node, out);
@@ -678,7 +727,18 @@ class DomDocument final : public NodeCore<IXMLDOMDocument2> {
     *node = nullptr;
     if (type.vt != VT_I4 && type.vt != VT_INT && type.vt != VT_I2) return E_INVALIDARG;
     LONG t = type.vt == VT_I2 ? type.iVal : type.lVal;
-    return NewNode(static_cast<DOMNodeType>(t), Narrow(name), Narrow(namespace_uri), node);
+    // A document's nodes come in a few namespaces: their UTF-8 forms are kept.
+    const std::u16string_view uri(namespace_uri ? namespace_uri : u"", SysStringLen(namespace_uri));
+    KnownUri* known = nullptr;
+    for (KnownUri& k : known_uris_)
+      if (k.wide.size() == uri.size() && std::memcmp(k.wide.data(), uri.data(), uri.size() * sizeof(WCHAR)) == 0)
+        known = &k;
+    if (!known) {
+      known = &known_uris_[next_uri_++ % std::size(known_uris_)];
+      known->wide.assign(uri);
+      known->utf8 = Utf16ToUtf8(uri);
+    }
+    return NewNode(static_cast<DOMNodeType>(t), Narrow(name), known->utf8, node);
   }
   HRESULT STDMETHODCALLTYPE nodeFromID(BSTR, IXMLDOMNode** node) override {
     if (node) *node = nullptr;
@@ -796,6 +856,12 @@ class DomDocument final : public NodeCore<IXMLDOMDocument2> {
 
   std::shared_ptr<DomState> state_;
   NodeRef ref_;
+  struct KnownUri {
+    std::u16string wide;
+    std::string utf8;
+  };
+  KnownUri known_uris_[4];
+  size_t next_uri_ = 0;
   std::string selection_text_;
   VARIANT_BOOL async_ = VARIANT_TRUE;
   HRESULT error_code_ = S_OK;
@@ -839,7 +905,10 @@ class DomNode final : public NodeCore<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMT
     VariantInit(value);
     std::string q = Narrow(name);
     if (xmlNsPtr ns = FindNsDecl(q)) return OutVariantString(C(ns->href), value);
-    if (xmlAttrPtr a = FindAttribute(q)) return OutVariantString(Content(reinterpret_cast<xmlNodePtr>(a)), value);
+    if (xmlAttrPtr a = FindAttribute(q)) {
+      std::string scratch;
+      return OutVariantString(ContentView(reinterpret_cast<xmlNodePtr>(a), scratch), value);
+    }
     value->vt = VT_NULL;
     return S_FALSE;
   }
@@ -947,11 +1016,11 @@ class DomNode final : public NodeCore<IXMLDOMElement, IXMLDOMAttribute, IXMLDOMT
   xmlAttrPtr FindAttribute(const std::string& qname) const {
     if (ref_.ns_decl || ref_.node->type != XML_ELEMENT_NODE) return nullptr;
     for (xmlAttrPtr a = ref_.node->properties; a; a = a->next)
-      if (QualifiedName(reinterpret_cast<xmlNodePtr>(a)) == qname) return a;
+      if (QualifiedNameIs(a->ns ? a->ns->prefix : nullptr, a->name, qname)) return a;
     return nullptr;
   }
   xmlNsPtr FindNsDecl(const std::string& qname) const {
-    if (ref_.ns_decl || ref_.node->type != XML_ELEMENT_NODE) return nullptr;
+    if (ref_.ns_decl || ref_.node->type != XML_ELEMENT_NODE || qname.rfind("xmlns", 0) != 0) return nullptr;
     for (xmlNsPtr ns = ref_.node->nsDef; ns; ns = ns->next)
       if (NsDeclName(ns) == qname) return ns;
     return nullptr;
@@ -1041,9 +1110,9 @@ class NamedNodeMap final : public ze::ComObject<IXMLDOMNamedNodeMap> {
   HRESULT STDMETHODCALLTYPE getQualifiedItem(BSTR base_name, BSTR namespace_uri, IXMLDOMNode** item) override {
     if (!item) return E_POINTER;
     *item = nullptr;
-    std::string local = Narrow(base_name), uri = Narrow(namespace_uri);
+    const std::string local = Narrow(base_name), uri = Narrow(namespace_uri);
     for (xmlAttrPtr a = element_.node->properties; a; a = a->next) {
-      std::string href = a->ns ? C(a->ns->href) : "";
+      const char* href = a->ns && a->ns->href ? C(a->ns->href) : "";
       if (local == C(a->name) && uri == href) return Wrap(owner_.Get(), element_.state, reinterpret_cast<xmlNodePtr>(a), item);
     }
     return S_FALSE;
@@ -1195,16 +1264,18 @@ HRESULT DomNode::getElementsByTagName(BSTR name, IXMLDOMNodeList** elements) {
 
 HRESULT DomDocument::NewNode(DOMNodeType type, const std::string& name, const std::string& uri, IXMLDOMNode** out) {
   xmlNodePtr node = nullptr;
-  std::string prefix, local = name;
+  std::string prefix;
+  std::string_view local = name;
   size_t colon = name.find(':');
   if (colon != std::string::npos) {
     prefix = name.substr(0, colon);
-    local = name.substr(colon + 1);
+    local = std::string_view(name).substr(colon + 1);
   }
+  const xmlChar* localName = X(name) + (name.size() - local.size());  // the rest of `name`, terminated
   switch (type) {
     case NODE_ELEMENT: {
       if (local.empty() || xmlValidateQName(X(name), 0) != 0) return E_INVALIDARG;
-      node = xmlNewDocNode(state_->doc, nullptr, X(local), nullptr);
+      node = xmlNewDocNode(state_->doc, nullptr, localName, nullptr);
       if (node && (!uri.empty() || !prefix.empty())) {
         if (uri.empty()) {
           xmlFreeNode(node);
@@ -1220,7 +1291,7 @@ HRESULT DomDocument::NewNode(DOMNodeType type, const std::string& name, const st
       // the attribute is set on, unless that element sees it already.
       if (local.empty() || xmlValidateQName(X(name), 0) != 0 || prefix.empty() != uri.empty() || prefix == "xmlns")
         return E_INVALIDARG;
-      node = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(state_->doc, X(local), nullptr));
+      node = reinterpret_cast<xmlNodePtr>(xmlNewDocProp(state_->doc, localName, nullptr));
       if (node && !uri.empty()) {
         xmlNsPtr ns = xmlNewNs(nullptr, X(uri), X(prefix));
         if (!ns) {
@@ -1239,7 +1310,7 @@ HRESULT DomDocument::NewNode(DOMNodeType type, const std::string& name, const st
       return E_NOTIMPL;
   }
   if (!node) return E_OUTOFMEMORY;
-  state_->detached.insert(node);
+  state_->Keep(node);
   return Wrap(this, state_, node, out);
 }
 
@@ -1335,6 +1406,49 @@ xmlNodePtr DomNodeOf(IXMLDOMNode* node) {
   return impl->Ref().node;
 }
 }  // namespace ze::xml
+
+namespace {
+
+// UTF-8 text against UTF-16 text, equal as characters.
+bool SameText(const xmlChar* utf8, const WCHAR* wide) {
+  const unsigned char* a = utf8 ? utf8 : reinterpret_cast<const unsigned char*>("");
+  const WCHAR* b = wide ? wide : u"";
+  for (; *a && *a < 0x80 && *b; ++a, ++b)
+    if (*a != *b) return false;
+  if (!*a || !*b) return !*a && !*b;
+  return std::string_view(C(a)) == Utf16ToUtf8(std::u16string_view(b));  // the rest holds more than ASCII
+}
+
+}  // namespace
+
+HRESULT ZeDomElementIs(IXMLDOMNode* node, const WCHAR* baseName, const char* namespaceUtf8) {
+  NodeBase* impl = ImplOf(node);
+  if (!impl) return E_NOTIMPL;
+  const NodeRef& r = impl->Ref();
+  if (r.ns_decl || r.node->type != XML_ELEMENT_NODE) return S_FALSE;
+  if (!SameText(r.node->name, baseName)) return S_FALSE;
+  const char* href = r.node->ns && r.node->ns->href ? C(r.node->ns->href) : "";
+  return std::strcmp(href, namespaceUtf8 ? namespaceUtf8 : "") == 0 ? S_OK : S_FALSE;
+}
+
+HRESULT ZeDomAttributeText(IXMLDOMNode* node, const char* name, std::u16string* text) {
+  NodeBase* impl = ImplOf(node);
+  if (!impl) return E_NOTIMPL;
+  const NodeRef& r = impl->Ref();
+  if (!text || !name) return E_POINTER;
+  if (r.ns_decl || r.node->type != XML_ELEMENT_NODE) return S_FALSE;
+  for (xmlAttrPtr a = r.node->properties; a; a = a->next) {
+    if ((a->ns && a->ns->prefix) || !a->name || std::strcmp(C(a->name), name) != 0) continue;
+    std::string scratch;
+    const std::string_view utf8 = ContentView(reinterpret_cast<xmlNodePtr>(a), scratch);
+    size_t ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    if (ascii == utf8.size()) text->assign(utf8.begin(), utf8.end());
+    else *text = Utf8ToUtf16(utf8);
+    return S_OK;
+  }
+  return S_FALSE;
+}
 
 HRESULT ZeCreateDomDocument(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;

@@ -162,7 +162,7 @@ HGLOBAL JobTicketAddJobInfo(HANDLE printer, DWORD jobId, LPCWSTR ticket, IPrintC
                                                          reinterpret_cast<void**>(manager.ReleaseAndGetAddressOf()))))
       return nullptr;
     SchemaDocOptions options;
-    options.privateNamespace = kXpsPrivateNs;
+    options.privateNamespace = kPrivateNs;
     options.generatedPrefixes = true;
     options.indexRootChildren = true;
     options.manager = manager.Get();

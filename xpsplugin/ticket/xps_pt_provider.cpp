@@ -28,6 +28,28 @@ OemPtProvider* OemPtProvider::Create() {
   return p;
 }
 
+bool OemPtProvider::StandardAppearance(const OemDevmodePart& part, LONG target, std::u16string* nt, std::u16string* nv) {
+  WCHAR name[32];
+  part.modelName.copy(name, 32);
+  const std::u16string modelName(name);
+  std::lock_guard<std::mutex> lock(appearanceLock_);
+  for (const Appearance& a : appearances_)
+    if (a.target == target && a.model == modelName) {
+      *nt = a.nt;
+      *nv = a.nv;
+      return a.ok;
+    }
+  OemDevmodePart probe = part;
+  probe.colorAdjustOpt.set(static_cast<SHORT>(target));
+  std::vector<WCHAR> t(513, 0), v(513, 0);
+  const bool ok = ReadColorMatchingHexStrings(&probe, t.data(), v.data());
+  t.back() = v.back() = 0;
+  appearances_.push_back(Appearance{modelName, target, ok, t.data(), v.data()});
+  *nt = appearances_.back().nt;
+  *nv = appearances_.back().nv;
+  return ok;
+}
+
 OemPtProvider::~OemPtProvider() {
   if (coreHelper) coreHelper->Release();
   if (g_destroyed) g_destroyed();
@@ -71,6 +93,10 @@ HRESULT OemPtProvider::BindPrinter(HANDLE h, INT version, OEMPTOPTS* options, IN
   if (version != 1) return OLE_E_ADVF;
   printer = h;
   model = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(appearanceLock_);
+    appearances_.clear();
+  }
   installed = XpsDeviceOptions{};
   xpsticket::PrinterInfo info(h);
   if (info && info->pDriverName) {
@@ -88,7 +114,7 @@ HRESULT OemPtProvider::BindPrinter(HANDLE h, INT version, OEMPTOPTS* options, IN
   *options = OEMPT_NOSNAPSHOT;
   BSTR* array = static_cast<BSTR*>(CoTaskMemAlloc(sizeof(BSTR)));
   if (array) {
-    array[0] = SysAllocString(printschema::kXpsPrivateNs);
+    array[0] = SysAllocString(printschema::kPrivateNs);
     if (array[0]) {
       *namespaces = array;
       *namespaceCount = 1;
@@ -112,7 +138,7 @@ HRESULT OemPtProvider::PublishPrintTicketHelperInterface(IUnknown* helper) {
 
 HRESULT OemPtProvider::QueryDeviceDefaultNamespace(BSTR* deviceNamespace) {
   if (!deviceNamespace) return E_INVALIDARG;
-  *deviceNamespace = SysAllocString(printschema::kXpsPrivateNs);
+  *deviceNamespace = SysAllocString(printschema::kPrivateNs);
   return *deviceNamespace ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -157,7 +183,7 @@ HRESULT XpsAttachSchemaDoc(OemPtProvider* p, IXMLDOMDocument2* doc, printschema:
                                                           reinterpret_cast<void**>(manager.ReleaseAndGetAddressOf()));
   if (FAILED(hr)) return hr;
   printschema::SchemaDocOptions options;
-  options.privateNamespace = printschema::kXpsPrivateNs;
+  options.privateNamespace = printschema::kPrivateNs;
   options.generatedPrefixes = true;
   options.indexRootChildren = true;
   options.manager = manager.Get();

@@ -4,6 +4,9 @@
 // (ticket to DEVMODE, DEVMODE to ticket, capabilities completion).
 
 #include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "driver/common/printschema/schema_doc.h"
 #include "platform/oemplugin/oem_pt_provider.h"
@@ -47,6 +50,12 @@ class OemPtProvider final : public IPrintOemPrintTicketProvider {
   int OptionalTrays() const { return installed.sourceOption & 0xFF; }
   bool Feeder() const { return installed.sourceOption & 0x100; }
 
+  // The colour-appearance texts of a standard colour-matching target (0 to
+  // 4) for the part's model, read from the model's files on first use and
+  // kept for the provider's life: the same for each of its conversions.
+  // False when they cannot be read.
+  bool StandardAppearance(const OemDevmodePart& part, LONG target, std::u16string* nt, std::u16string* nv);
+
   std::atomic<LONG> count{1};
   HANDLE printer = nullptr;
   IPrintCoreHelperUni* coreHelper = nullptr;
@@ -56,6 +65,15 @@ class OemPtProvider final : public IPrintOemPrintTicketProvider {
  private:
   OemPtProvider() = default;
   ~OemPtProvider();
+
+  struct Appearance {
+    std::u16string model;
+    LONG target;
+    bool ok;
+    std::u16string nt, nv;
+  };
+  std::mutex appearanceLock_;
+  std::vector<Appearance> appearances_;
 };
 static_assert(sizeof(XpsDeviceOptions) == 22);
 

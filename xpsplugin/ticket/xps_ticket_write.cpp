@@ -287,11 +287,9 @@ HRESULT WriteColorMatching(SchemaDoc* sd, const Source& s) {
   ComPtr<IXMLDOMElement> option;
   HRESULT hr = WriteFeature(sd, nullptr, kJobColorMatching, r, nullptr, &option);
   if (FAILED(hr) || target < 0) return hr;
-  OemDevmodePart probe = *s.m;
-  probe.colorAdjustOpt.set(static_cast<SHORT>(target));
-  std::vector<WCHAR> nt(513, 0), nv(513, 0);
-  if (ReadColorMatchingHexStrings(&probe, nt.data(), nv.data()) && nt[0] && nv[0])
-    hr = WriteAppearance(sd, option.Get(), nt.data(), nv.data());
+  std::u16string nt, nv;
+  if (s.p->StandardAppearance(*s.m, target, &nt, &nv) && !nt.empty() && !nv.empty())
+    hr = WriteAppearance(sd, option.Get(), nt.c_str(), nv.c_str());
   return hr;
 }
 

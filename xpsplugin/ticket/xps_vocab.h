@@ -12,7 +12,7 @@
 namespace xpsvocab {
 
 inline constexpr LPCWSTR kPsk = printschema::kKeywordsNs;
-inline constexpr LPCWSTR kPriv = printschema::kXpsPrivateNs;
+inline constexpr LPCWSTR kPriv = printschema::kPrivateNs;
 
 // A name with its namespace, display string id (0 none) and stored value.
 struct PtVocabRow {

@@ -188,7 +188,7 @@ CPrintTicketQuery::CPrintTicketQuery(TicketDocument document, const char* root_n
   // The private settings are found by their namespace; tickets that do not
   // declare it keep the prefix the print system gives a device namespace.
   try {
-    private_ = FindPrefix(printschema::kXpsPrivateNsUtf8);
+    private_ = FindPrefix(printschema::kPrivateNsUtf8);
   } catch (const CXDException&) {
     private_.clear();
   }

@@ -1,11 +1,12 @@
 #pragma once
-// The private print-schema namespace of the XPS drivers: the plug-in's
-// PrintTicket provider writes its settings in it and the XPS render filters
-// read them from the tickets. Both sides include this one header.
+// The private print-schema namespace of this system: the PCL and Strata
+// drivers' PrintTicket providers and the XPS plug-in's write their own
+// settings in it, and the XPS render filters read them from the tickets.
+// Every side includes this one header.
 
 namespace printschema {
 
-inline constexpr char16_t kXpsPrivateNs[] = u"http://schemas.zep-printing.com/print/2008/03/xps";
-inline constexpr char kXpsPrivateNsUtf8[] = "http://schemas.zep-printing.com/print/2008/03/xps";
+inline constexpr char16_t kPrivateNs[] = u"http://schemas.zep-printing.com/print/2008/03/xps";
+inline constexpr char kPrivateNsUtf8[] = "http://schemas.zep-printing.com/print/2008/03/xps";
 
 }  // namespace printschema

@@ -1,6 +1,9 @@
 #include "driver/common/printschema/schema_doc.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,9 @@ struct SchemaRootIndex {
 // element: declarations are only ever added, for prefixes not yet bound.
 struct SchemaPrefixCache {
   std::vector<std::pair<std::u16string, std::u16string>> byNamespace;
+  // The framework elements' tags by kind, and the framework namespace.
+  std::vector<std::pair<std::u16string, ZeBstr>> tags;
+  ZeBstr frameworkUri;
 };
 
 namespace {
@@ -48,9 +54,29 @@ void ForgetRootChild(SchemaDoc* sd, IXMLDOMNode* node) {
 }
 
 using Text = std::u16string;
+using View = std::u16string_view;
 
 Text Str(LPCWSTR s) { return s ? Text(s) : Text(); }
 Text Str(BSTR s) { return s ? Text(s, SysStringLen(s)) : Text(); }
+View ViewOf(LPCWSTR s) { return s ? View(s) : View(); }
+// Namespace URIs are long and alike up to their last characters: compared
+// as bytes.
+bool Same(View a, View b) { return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(WCHAR)) == 0; }
+View ViewOf(const ZeBstr& b) { return b.Get() ? View(b.Get(), SysStringLen(b.Get())) : View(); }
+
+// "prefix:local", or the local name alone for the empty prefix.
+HRESULT OutQName(View prefix, View local, BSTR* out) {
+  const size_t n = prefix.empty() ? local.size() : prefix.size() + 1 + local.size();
+  *out = SysAllocStringLen(nullptr, static_cast<UINT>(n));
+  if (!*out) return E_OUTOFMEMORY;
+  WCHAR* w = *out;
+  if (!prefix.empty()) {
+    w = std::copy(prefix.begin(), prefix.end(), w);
+    *w++ = u':';
+  }
+  std::copy(local.begin(), local.end(), w);
+  return S_OK;
+}
 
 HRESULT OutBstr(const Text& text, BSTR* out) {
   if (!out) return E_INVALIDARG;
@@ -58,13 +84,21 @@ HRESULT OutBstr(const Text& text, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
-// Measures up to the bound; false past it.
-bool Measured(LPCWSTR s) {
-  if (!s) return false;
+// The length of a text measured up to the bound; past it (or null), more.
+size_t MeasuredLength(LPCWSTR s) {
+  if (!s) return kMaxNameChars + 1;
   for (size_t n = 0; n <= kMaxNameChars; ++n)
-    if (!s[n]) return true;
-  return false;
+    if (!s[n]) return n;
+  return kMaxNameChars + 1;
 }
+bool Measured(LPCWSTR s) { return MeasuredLength(s) <= kMaxNameChars; }
+
+constexpr bool SameAscii(const char16_t* a, const char* b) {
+  for (; *a || *b; ++a, ++b)
+    if (*a != static_cast<unsigned char>(*b)) return false;
+  return true;
+}
+static_assert(SameAscii(kFrameworkNs, kFrameworkNsUtf8));
 
 VARIANT I4(LONG v) {
   VARIANT var;
@@ -82,11 +116,21 @@ HRESULT NodeText(IXMLDOMNode* node, Text* out) {
   return S_OK;
 }
 
-// A manager query with its two calls (size, then text).
+// A manager query: into a buffer on the stack, which holds the names and
+// URIs of print-schema documents; a longer answer takes the two calls
+// (size, then text).
 template <class Query>
 HRESULT ManagerText(Query query, Text* out) {
-  int length = 0;
-  HRESULT hr = query(nullptr, &length);
+  WCHAR small[128];
+  int length = static_cast<int>(std::size(small));
+  HRESULT hr = query(small, &length);
+  if (hr == S_OK && length > 0 && length <= static_cast<int>(std::size(small))) {
+    out->assign(small, static_cast<size_t>(length - 1));
+    return S_OK;
+  }
+  if (SUCCEEDED(hr) && hr != S_OK) return hr;  // nothing bound
+  length = 0;
+  hr = query(nullptr, &length);
   if (hr != S_OK) return hr;
   Text buffer(static_cast<size_t>(length), u'\0');
   hr = query(buffer.data(), &length);
@@ -141,17 +185,49 @@ HRESULT NewPrefix(SchemaDoc* sd, LPCWSTR ns, Text* prefix) {
 
 // Whether the node is an element of the framework namespace with this base name.
 bool IsKind(IXMLDOMNode* node, LPCWSTR kind) {
+  if (HRESULT hr = ZeDomElementIs(node, kind, kFrameworkNsUtf8); hr != E_NOTIMPL) return hr == S_OK;
   DOMNodeType type = NODE_INVALID;
   if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
   // The base name first: most children differ there, and it is the cheaper question.
   ZeBstr base, uri;
-  if (FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())) || Str(base.Get()) != Str(kind)) return false;
+  if (FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())) || ViewOf(base) != ViewOf(kind)) return false;
   if (FAILED(node->get_namespaceURI(uri.ReleaseAndGetAddressOf()))) return false;
-  return Str(uri.Get()) == kFrameworkNs;
+  return Same(ViewOf(uri), kFrameworkNs);
 }
 
 HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, bool* present) {
   *present = false;
+  if (!ns) {
+    // An attribute in no namespace is the element's attribute of that name.
+    if (Measured(local)) {
+      char narrow[32];
+      size_t n = 0;
+      while (local[n] && local[n] < 0x80 && n + 1 < sizeof narrow) narrow[n] = static_cast<char>(local[n]), ++n;
+      if (!local[n] && View(local).substr(0, 5) != u"xmlns") {  // (declarations are not attributes there)
+        narrow[n] = 0;
+        const HRESULT hr = ZeDomAttributeText(node, narrow, out);
+        if (hr != E_NOTIMPL) {
+          *present = hr == S_OK;
+          return FAILED(hr) ? hr : S_OK;
+        }
+      }
+    }
+    ComPtr<IXMLDOMElement> element;
+    if (node->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(element.ReleaseAndGetAddressOf())) != S_OK)
+      return S_OK;  // not an element: no attributes
+    ZeBstr name(local);
+    VARIANT value;
+    VariantInit(&value);
+    HRESULT hr = element->getAttribute(name.Get(), &value);
+    if (hr != S_OK || value.vt != VT_BSTR) {
+      VariantClear(&value);
+      return FAILED(hr) ? hr : S_OK;
+    }
+    *present = true;
+    *out = Str(value.bstrVal);
+    VariantClear(&value);
+    return S_OK;
+  }
   ComPtr<IXMLDOMNamedNodeMap> attributes;
   HRESULT hr = node->get_attributes(attributes.ReleaseAndGetAddressOf());
   if (hr != S_OK) return FAILED(hr) ? hr : S_OK;
@@ -165,13 +241,15 @@ HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, b
 
 // Whether the QName text resolves at `at` to ns:local.
 bool NameMatches(SchemaDoc* sd, IXMLDOMNode* at, const Text& qname, LPCWSTR ns, LPCWSTR local) {
+  if (!sd->names) return false;
   // The local part is compared before the prefix is resolved, which asks the document.
+  // (The local part is the text after the first colon, as the prefix stripped.)
+  if (!Measured(qname.c_str())) return false;
   const size_t colon = qname.find(u':');
-  if (std::u16string_view(qname).substr(colon == Text::npos ? 0 : colon + 1) != Str(local)) return false;
-  ZeBstr uri, stripped;
-  if (ResolveQNamePrefix(sd, at, qname.c_str(), uri.ReleaseAndGetAddressOf()) != S_OK) return false;
-  if (FAILED(StripNamespacePrefix(qname.c_str(), stripped.ReleaseAndGetAddressOf()))) return false;
-  return Str(uri.Get()) == Str(ns) && Str(stripped.Get()) == Str(local);
+  if (View(qname).substr(colon == Text::npos ? 0 : colon + 1) != ViewOf(local)) return false;
+  Text uri;
+  if (UriAt(sd, colon == Text::npos ? Text() : qname.substr(0, colon), at, &uri) != S_OK) return false;
+  return Same(uri, ViewOf(ns));
 }
 
 template <class Visit>
@@ -241,11 +319,13 @@ void SchemaDocRelease(SchemaDoc* sd) {
 }
 
 HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
-  if (!sd || !sd->names || !out || !Measured(ns) || !Measured(local)) return E_INVALIDARG;
+  const size_t nsLength = MeasuredLength(ns), localLength = MeasuredLength(local);
+  if (!sd || !sd->names || !out || nsLength > kMaxNameChars || localLength > kMaxNameChars) return E_INVALIDARG;
   *out = nullptr;
+  const View nsView(ns, nsLength);
   if (sd->prefixes)
     for (const auto& [uri, prefix] : sd->prefixes->byNamespace)
-      if (uri == ns) return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
+      if (Same(uri, nsView)) return OutQName(prefix, View(local, localLength), out);
   Text prefix, bound;
   HRESULT hr = PrefixOf(sd, ns, &prefix);
   if (hr == S_FALSE) {
@@ -259,23 +339,25 @@ HRESULT MakeQName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, BSTR* out) {
   }
   if (FAILED(hr)) return hr;
   if (sd->prefixes) sd->prefixes->byNamespace.emplace_back(ns, prefix);
-  return OutBstr(prefix.empty() ? Text(local) : prefix + u":" + local, out);
+  return OutQName(prefix, local, out);
 }
 
 HRESULT StripNamespacePrefix(LPCWSTR qname, BSTR* out) {
   if (!out || !Measured(qname)) return E_INVALIDARG;
-  const Text q(qname);
+  const View q(qname);
   const size_t colon = q.find(u':');
-  return OutBstr(colon == Text::npos ? q : q.substr(colon + 1), out);
+  const View local = colon == View::npos ? q : q.substr(colon + 1);
+  *out = SysAllocStringLen(local.data(), static_cast<UINT>(local.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT ResolveQNamePrefix(SchemaDoc* sd, IXMLDOMNode* element, LPCWSTR qname, BSTR* uri) {
   if (!sd || !sd->names || !element || !uri || !Measured(qname)) return E_INVALIDARG;
   *uri = nullptr;
-  const Text q(qname);
+  const View q(qname);
   const size_t colon = q.find(u':');
   Text found;
-  HRESULT hr = UriAt(sd, colon == Text::npos ? Text() : q.substr(0, colon), element, &found);
+  HRESULT hr = UriAt(sd, colon == View::npos ? Text() : Text(q.substr(0, colon)), element, &found);
   if (hr != S_OK) return hr;
   return OutBstr(found, uri);
 }
@@ -284,11 +366,30 @@ HRESULT SchemaCreateElement(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LP
                             IXMLDOMElement** out) {
   if (out) *out = nullptr;
   if (!sd || !sd->doc || !parent || !kind) return E_INVALIDARG;
-  ZeBstr tag, uri(kFrameworkNs);
-  HRESULT hr = MakeQName(sd, kFrameworkNs, kind, tag.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
+  // The framework namespace keeps its prefix once given: the tag of each
+  // kind is made once per document.
+  ZeBstr made, madeUri;
+  BSTR tag = nullptr, uri = nullptr;
+  if (sd->prefixes) {
+    for (const auto& [k, t] : sd->prefixes->tags)
+      if (View(k) == View(kind)) tag = t.Get();
+    if (!sd->prefixes->frameworkUri.Get()) sd->prefixes->frameworkUri.Attach(SysAllocString(kFrameworkNs));
+    uri = sd->prefixes->frameworkUri.Get();
+  }
+  HRESULT hr = S_OK;
+  if (!tag) {
+    hr = MakeQName(sd, kFrameworkNs, kind, made.ReleaseAndGetAddressOf());
+    if (FAILED(hr)) return hr;
+    tag = made.Get();
+    if (sd->prefixes) sd->prefixes->tags.emplace_back(kind, ZeBstr(tag));
+  }
+  if (!uri) {
+    madeUri.Attach(SysAllocString(kFrameworkNs));
+    uri = madeUri.Get();
+  }
+  if (!tag || !uri) return E_OUTOFMEMORY;
   ComPtr<IXMLDOMNode> node;
-  hr = sd->doc->createNode(I4(NODE_ELEMENT), tag.Get(), uri.Get(), node.ReleaseAndGetAddressOf());
+  hr = sd->doc->createNode(I4(NODE_ELEMENT), tag, uri, node.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   ComPtr<IXMLDOMElement> element;
   hr = node->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(element.ReleaseAndGetAddressOf()));
@@ -310,6 +411,27 @@ HRESULT SchemaCreateElement(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, LP
 
 HRESULT SchemaSetAttribute(SchemaDoc* sd, IXMLDOMElement* element, LPCWSTR qname, LPCWSTR ns, LPCWSTR text) {
   if (!sd || !sd->doc || !element || !Measured(qname)) return E_INVALIDARG;
+  const View q(qname);
+  const size_t colon = q.find(u':');
+  bool direct = (!ns || !*ns) && !q.empty() && colon == View::npos && q != u"xmlns";
+  if (!direct && ns && *ns && colon != View::npos && colon > 0 && colon + 1 < q.size() && sd->names) {
+    // A prefixed name whose prefix the element already sees bound to the
+    // namespace gets the same attribute set by name.
+    Text bound;
+    direct = UriAt(sd, Text(q.substr(0, colon)), element, &bound) == S_OK && Same(bound, ns);
+  }
+  if (direct) {
+    // Set on the element directly (the elements written here get each
+    // attribute once).
+    ZeBstr name(qname);
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(text ? text : u"");
+    HRESULT hr = value.bstrVal && name.Get() ? element->setAttribute(name.Get(), value) : E_OUTOFMEMORY;
+    VariantClear(&value);
+    return FAILED(hr) ? hr : S_OK;
+  }
   ZeBstr name(qname), uri(ns ? ns : u"");
   ComPtr<IXMLDOMNode> node;
   HRESULT hr = sd->doc->createNode(I4(NODE_ATTRIBUTE), name.Get(), uri.Get(), node.ReleaseAndGetAddressOf());
@@ -330,23 +452,29 @@ SchemaRootIndex* RootIndex(SchemaDoc* sd) {
   if (sd->index) return sd->index;
   auto* index = new SchemaRootIndex();
   ForEachChild(sd->root, [&](IXMLDOMNode* child) -> HRESULT {
-    DOMNodeType type = NODE_INVALID;
-    if (FAILED(child->get_nodeType(&type)) || type != NODE_ELEMENT) return S_FALSE;
     SchemaRootIndex::Entry e;
-    ZeBstr base, uri;
-    if (FAILED(child->get_baseName(base.ReleaseAndGetAddressOf())) ||
-        FAILED(child->get_namespaceURI(uri.ReleaseAndGetAddressOf())) || Str(uri.Get()) != kFrameworkNs)
-      return S_FALSE;
-    e.kind = Str(base.Get());
+    // The kinds a document element holds are asked of the tree first.
+    for (LPCWSTR kind : {kFeature, kParameterInit, kParameterDef})
+      if (ZeDomElementIs(child, kind, kFrameworkNsUtf8) == S_OK) e.kind = kind;
+    if (e.kind.empty()) {
+      DOMNodeType type = NODE_INVALID;
+      if (FAILED(child->get_nodeType(&type)) || type != NODE_ELEMENT) return S_FALSE;
+      ZeBstr base, uri;
+      if (FAILED(child->get_baseName(base.ReleaseAndGetAddressOf())) ||
+          FAILED(child->get_namespaceURI(uri.ReleaseAndGetAddressOf())) || Str(uri.Get()) != kFrameworkNs)
+        return S_FALSE;
+      e.kind = Str(base.Get());
+    }
     Text name;
     bool present = false;
-    if (SUCCEEDED(AttributeText(child, u"name", nullptr, &name, &present)) && present) {
-      ZeBstr resolved, stripped;
-      if (ResolveQNamePrefix(sd, child, name.c_str(), resolved.ReleaseAndGetAddressOf()) == S_OK &&
-          SUCCEEDED(StripNamespacePrefix(name.c_str(), stripped.ReleaseAndGetAddressOf()))) {
+    if (SUCCEEDED(AttributeText(child, u"name", nullptr, &name, &present)) && present && Measured(name.c_str())) {
+      // Resolved as ResolveQNamePrefix and stripped as StripNamespacePrefix do.
+      const size_t colon = name.find(u':');
+      if (UriAt(sd, colon == Text::npos ? Text() : name.substr(0, colon), child, &e.ns) == S_OK) {
         e.named = true;
-        e.ns = Str(resolved.Get());
-        e.local = Str(stripped.Get());
+        e.local = colon == Text::npos ? name : name.substr(colon + 1);
+      } else {
+        e.ns.clear();
       }
     }
     if (FAILED(AsElement(child, e.element.ReleaseAndGetAddressOf()))) return S_FALSE;
@@ -366,7 +494,7 @@ HRESULT SchemaFindNamedChild(SchemaDoc* sd, IXMLDOMNode* parent, LPCWSTR kind, L
   if (sd->indexed && parent == sd->root) {
     const std::u16string_view k(kind), n(ns ? ns : u""), l(local ? local : u"");
     for (const SchemaRootIndex::Entry& e : RootIndex(sd)->entries)
-      if (e.named && e.kind == k && e.ns == n && e.local == l) {
+      if (e.named && Same(e.local, l) && Same(e.kind, k) && Same(e.ns, n)) {
         if (out) {
           *out = e.element.Get();
           (*out)->AddRef();

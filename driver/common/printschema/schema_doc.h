@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "xpsripfilter/records/private_namespace.h"
 #include "platform/base/types.h"
 #include "platform/com/bstr.h"
 #include "platform/xml/msxml.h"
@@ -15,11 +16,10 @@
 namespace printschema {
 
 constexpr char16_t kFrameworkNs[] = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
+constexpr char kFrameworkNsUtf8[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
 constexpr char16_t kKeywordsNs[] = u"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
 constexpr char16_t kXsiNs[] = u"http://www.w3.org/2001/XMLSchema-instance";
 constexpr char16_t kXsdNs[] = u"http://www.w3.org/2001/XMLSchema";
-// The private options of this system's drivers.
-constexpr char16_t kPrivateNs[] = u"urn:ze-print-software:printschema:pcl-driver:1";
 // The prefix the print system gives a device namespace in the tickets it hands over.
 constexpr char16_t kPrivatePrefix[] = u"ns0000";
 

@@ -154,7 +154,7 @@ TEST_F(DrvuiTicket, PapersAndTheImageableSizeFollowTheModelAndTheTicket) {
   EXPECT_EQ(OracleLine(lines, "IMAGEABLE"),
             "IMAGEABLE 210000 297000 OriginWidth=4233 OriginHeight=4233 ExtentWidth=201534 ExtentHeight=288534");
   const std::string spec =
-      "'{\"private\": \"urn:ze-print-software:printschema:pcl-driver:1\", \"prefixes\": {\"psf\": \"a\", \"psk\": \"b\"}, "
+      "'{\"private\": \"http://schemas.zep-printing.com/print/2008/03/xps\", \"prefixes\": {\"psf\": \"a\", \"psk\": \"b\"}, "
       "\"items\": [[\"feature\", \"psk\", \"PageMediaSize\", \"psk\", \"ISOA4\", [[\"psk\", \"MediaSizeWidth\", \"210000\"], "
       "[\"psk\", \"MediaSizeHeight\", \"297000\"]]], [\"feature\", \"psk\", \"PageOrientation\", \"psk\", \"Landscape\", []]]}'";
   ASSERT_TRUE(Oracle("make a4l.xml " + spec).empty());
@@ -188,7 +188,7 @@ TEST_F(DrvuiTicket, TicketsConvertBothWaysThroughTheProvider) {
   snap[offsetof(DEVMODEW, dmOrientation)] = 2;
   std::ofstream(dir_ + "/snap.bin", std::ios::binary) << snap;
   const std::string spec =
-      "'{\"private\": \"urn:ze-print-software:printschema:pcl-driver:1\", "
+      "'{\"private\": \"http://schemas.zep-printing.com/print/2008/03/xps\", "
       "\"prefixes\": {\"psf\": \"f\", \"psk\": \"k\", \"priv\": \"dev\", \"xsi\": \"i\", \"xsd\": \"s\"}, \"items\": ["
       "[\"snapshot\", \"priv\", \"snap.bin\", 76], "
       "[\"feature\", \"psk\", \"PageOrientation\", \"psk\", \"Portrait\", []], "

@@ -29,7 +29,7 @@ PSK = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords
 XSI = "http://www.w3.org/2001/XMLSchema-instance"
 XSD = "http://www.w3.org/2001/XMLSchema"
 # The private namespace of this system's drivers (printed as "priv:").
-PRIVATE = "urn:ze-print-software:printschema:pcl-driver:1"
+PRIVATE = "http://schemas.zep-printing.com/print/2008/03/xps"
 
 errors = []
 

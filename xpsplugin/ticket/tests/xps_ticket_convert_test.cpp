@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "xpsplugin/ticket/tests/ticket_fixture.h"
@@ -404,6 +405,51 @@ TEST_F(XpsTicketTest, TheWriterReadsAValidatedCopyOfTheCallersDevmode) {
   auto doc = LoadXml(CoreTicket());
   hr = p->ConvertDevModeToPrintTicket(sizeof(DEVMODEW), &shortDm.pub, sizeof shortDm.part, &shortDm.part, doc.Get());
   EXPECT_TRUE(SUCCEEDED(hr));
+}
+
+// A standard colour-matching target carries the colour-appearance texts of
+// the model's colour-matching file; every conversion of a provider writes
+// the same ones.
+TEST_F(XpsTicketTest, StandardColourTargetsCarryTheModelsAppearanceTexts) {
+  // sRGB with both of its records numbered.
+  SetKey("ZEXW9600.DEF", "COLORMATCHING", "sRGB_NV", "DigitalCamera");
+  SetKey("ZEXW9600.DEF", "COLORMATCHING_FILE", "DigitalCamera", "3");
+  OemPtProvider* p = Bind("xc9600", 0x9, 2);
+  const LONG target = 4;
+  LONG n1 = -1, n2 = -1;
+  XpsReadColorMatchingChoice(kA3Model, target, &n1, &n2);
+  ASSERT_GE(n1, 0);
+  ASSERT_GE(n2, 0);
+  XpsDevmode d = Default(p);
+  d.part.manualColor.set(1), d.part.colorAdjust.set(1), d.part.colorAdjustOpt.set(static_cast<SHORT>(target));
+  const std::string option = "JobColorMatching\"><psf:Option name=\"ns0000:" +
+                             ze::Utf16ToUtf8(xpsvocab::kColorMatchings.rows[1 + target].name) + "\"";
+  // Without the file the option stands alone.
+  std::string t = ToTicket(p, d);
+  ASSERT_NE(t.find(option + "/>"), std::string::npos) << t;
+  std::vector<char> file(static_cast<size_t>(std::max(n1, n2) + 1) * 256, 0);
+  for (const LONG n : {n1, n2}) {
+    file[static_cast<size_t>(n) * 256] = static_cast<char>(228);
+    for (int i = 0; i < 228; ++i) file[static_cast<size_t>(n) * 256 + 1 + i] = static_cast<char>(i + n);
+  }
+  std::ofstream(driver_ + "/ZECCM133.BIN", std::ios::binary).write(file.data(), static_cast<std::streamsize>(file.size()));
+  WCHAR nt[520] = {}, nv[520] = {};
+  ASSERT_TRUE(ReadColorMatchingHexStrings(&d.part, nt, nv));
+  ASSERT_NE(nt[0], 0);
+  ASSERT_NE(std::u16string(nt), std::u16string(nv));
+  OemPtProvider* fresh = Bind("xc9600", 0x9, 2);
+  t = ToTicket(fresh, d);
+  EXPECT_NE(t.find(option + ">"), std::string::npos);
+  EXPECT_EQ(ValueAfter(t, "ns0000:ColorAppearanceNT"), ze::Utf16ToUtf8(nt));
+  EXPECT_EQ(ValueAfter(t, "ns0000:ColorAppearanceNV"), ze::Utf16ToUtf8(nv));
+  EXPECT_EQ(ToTicket(fresh, d), t);
+  // Another target of the same provider answers from its own records.
+  d.part.colorAdjustOpt.set(1);
+  WCHAR otherNt[520] = {}, otherNv[520] = {};
+  ReadColorMatchingHexStrings(&d.part, otherNt, otherNv);
+  ASSERT_NE(std::u16string(otherNt), std::u16string(nt));
+  const std::string other = ToTicket(fresh, d);
+  EXPECT_EQ(ValueAfter(other, "ns0000:ColorAppearanceNT"), otherNt[0] && otherNv[0] ? ze::Utf16ToUtf8(otherNt) : "(absent)");
 }
 
 }  // namespace

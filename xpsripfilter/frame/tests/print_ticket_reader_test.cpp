@@ -208,7 +208,7 @@ namespace zepxps::testing {
 // The private prefix comes from the ticket's declaration of the private
 // namespace; a ticket that does not declare it keeps "ns0000".
 TEST(PrintTicketReader, PrivatePrefixFromTheNamespace) {
-  const std::string priv = printschema::kXpsPrivateNsUtf8;
+  const std::string priv = printschema::kPrivateNsUtf8;
   const std::string head =
       "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
       "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" ";

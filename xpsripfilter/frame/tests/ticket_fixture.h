@@ -13,7 +13,7 @@ inline std::string TicketXml(const std::string& body, const std::string& psk_pre
          "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
          "xmlns:" + psk_prefix + "=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-         "xmlns:ns0000=\"" + std::string(printschema::kXpsPrivateNsUtf8) + "\" version=\"1\">" +
+         "xmlns:ns0000=\"" + std::string(printschema::kPrivateNsUtf8) + "\" version=\"1\">" +
          body + "</psf:PrintTicket>";
 }
 

@@ -312,4 +312,50 @@ TEST(SchemaDocIndexed, AnswersAsTheScanThroughChanges) {
   EXPECT_EQ(SchemaFindNamedChild(&sd, sd.root, kFeature, priv.c_str(), u"Missing", found.ReleaseAndGetAddressOf()), 1);
 }
 
+// A typed value written under an element that binds the instance prefix to
+// another namespace still carries its type in the instance namespace, and
+// reads back; plain and indexed documents alike.
+TEST(SchemaDocGenerated, TypedValuesKeepTheirNamespaceUnderARedeclaredPrefix) {
+  const std::u16string priv = ze::Utf8ToUtf16(kXpsNs);
+  for (const bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "indexed" : "plain");
+    auto doc = Load("<psf:PrintTicket xmlns:psf=\"" + kFw + "\" xmlns:p=\"" + kXpsNs +
+                    "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+                    "<psf:Feature name=\"p:PagePoster\" xmlns:xsi=\"urn:other\"><psf:Option name=\"p:Custom\"/></psf:Feature>"
+                    "</psf:PrintTicket>");
+    SchemaDocOptions options = Generated();
+    options.indexRootChildren = indexed;
+    SchemaDoc sd;
+    ASSERT_EQ(SchemaDocAttach(&sd, doc.Get(), options), S_OK);
+    SchemaDocHold hold(sd);
+    ComPtr<IXMLDOMElement> feature, option;
+    ZeBstr local;
+    ASSERT_EQ(SchemaGetFeatureOption(&sd, priv.c_str(), u"PagePoster", local.ReleaseAndGetAddressOf(),
+                                     feature.ReleaseAndGetAddressOf(), option.ReleaseAndGetAddressOf()),
+              0);
+    ASSERT_EQ(SchemaAddScoredPropertyValue(&sd, option.Get(), priv.c_str(), u"Margin", u"integer", nullptr, u"50"), S_OK);
+    ASSERT_EQ(SchemaSetParameterInit(&sd, priv.c_str(), u"PageScaling", u"integer", u"120"), S_OK);
+    ZeBstr text;
+    EXPECT_EQ(SchemaGetScoredPropertyText(&sd, option.Get(), priv.c_str(), u"Margin", u"integer", text.ReleaseAndGetAddressOf()), 0);
+    EXPECT_EQ(Narrow(text.Get()), "50");
+    EXPECT_EQ(SchemaGetParameterInitText(&sd, priv.c_str(), u"PageScaling", u"integer", text.ReleaseAndGetAddressOf()), 0);
+    EXPECT_EQ(Narrow(text.Get()), "120");
+    // The saved document says the same to another reader.
+    const std::string xml = Xml(doc.Get());
+    auto again = Load(xml);
+    SchemaDoc sd2;
+    ASSERT_EQ(SchemaDocAttach(&sd2, again.Get(), options), S_OK);
+    SchemaDocHold hold2(sd2);
+    ASSERT_EQ(SchemaGetFeatureOption(&sd2, priv.c_str(), u"PagePoster", local.ReleaseAndGetAddressOf(),
+                                     feature.ReleaseAndGetAddressOf(), option.ReleaseAndGetAddressOf()),
+              0);
+    EXPECT_EQ(SchemaGetScoredPropertyText(&sd2, option.Get(), priv.c_str(), u"Margin", u"integer", text.ReleaseAndGetAddressOf()), 0)
+        << xml;
+    EXPECT_EQ(Narrow(text.Get()), "50");
+    EXPECT_NE(xml.find("<psf:ParameterInit name=\"p:PageScaling\"><psf:Value xsi:type=\"xsd:integer\">120</psf:Value>"),
+              std::string::npos)
+        << xml;
+  }
+}
+
 }  // namespace
