@@ -21,6 +21,10 @@ HGDIOBJ Obj(const void* h) { return reinterpret_cast<HGDIOBJ>(const_cast<void*>(
 // 0x00BBGGRR to a DIB colour table's 0x00RRGGBB.
 ULONG TableColour(DWORD c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
 
+// A mark's colour as the target holds it: the bytes of a 24-bpp GDI bitmap
+// are B, G, R, so its pixel word is 0x00RRGGBB.
+ULONG TargetColour(DWORD c, ULONG layout) { return layout == PAL_BGR ? TableColour(c) : c; }
+
 FIX Fix(double v) { return static_cast<FIX>(std::lround(v * 16)); }
 
 struct Owned {
@@ -46,9 +50,9 @@ struct Owned {
 
 // The text mark's brush: solid, or its 8 x 8 pattern with the 0 bits in
 // the mark's colour and the 1 bits white (the low byte of each row).
-BRUSHOBJ* TextBrush(const DrawnMark& m, Owned& o) {
+BRUSHOBJ* TextBrush(const DrawnMark& m, ULONG layout, Owned& o) {
   const bool solid = std::all_of(std::begin(m.pattern), std::end(m.pattern), [](WORD w) { return w == 0; });
-  if (m.kind != DrawnMark::kTextPath || solid) return o.Keep(MakeSolidBrush(m.colour));
+  if (m.kind != DrawnMark::kTextPath || solid) return o.Keep(MakeSolidBrush(TargetColour(m.colour, layout)));
   DWORD rows[8];
   for (int i = 0; i < 8; ++i) rows[i] = static_cast<DWORD>(m.pattern[i] & 0xFF);
   SURFOBJ pattern{};
@@ -59,14 +63,14 @@ BRUSHOBJ* TextBrush(const DrawnMark& m, Owned& o) {
   pattern.cjBits = sizeof rows;
   pattern.fjBitmap = BMF_TOPDOWN;
   const ULONG colours[2] = {TableColour(m.colour), 0xFFFFFF};
-  o.xlate = MakeXlate({PAL_INDEXED, colours, 2, {}}, PAL_RGB);
+  o.xlate = MakeXlate({PAL_INDEXED, colours, 2, {}}, layout);
   return o.xlate ? o.Keep(MakePatternBrush(&pattern, nullptr, o.xlate)) : nullptr;
 }
 
 // Text recorded by its bottom-left corner, turned by the font's
 // escapement: placed on its baseline glyph by glyph, each by its own
 // advance, as the rasterising DC lays it out.
-BOOL Text(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
+BOOL Text(SURFOBJ* target, const DrawnMark& m, POINTL origin, ULONG layout) {
   if (m.glyphs.empty() || m.points.empty()) return TRUE;
   Owned o;
   const LOGFONTW& f = m.font;
@@ -131,7 +135,7 @@ BOOL Text(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
   o.text = MakeTextObjectAt(o.font, reinterpret_cast<const WCHAR*>(chars.data()), glyphs.data(), at.data(),
                             static_cast<ULONG>(glyphs.size()),
                             SO_GLYPHINDEX_TEXT | (f.lfEscapement == 0 ? SO_HORIZONTAL : 0), 0, box);
-  BRUSHOBJ* ink = TextBrush(m, o);
+  BRUSHOBJ* ink = TextBrush(m, layout, o);
   if (!o.text || !ink) return FALSE;
   POINTL brushOrigin{-origin.x, -origin.y};
   return DrawTextOut(target, o.text, o.font, nullptr, nullptr, nullptr, ink, nullptr, &brushOrigin,
@@ -140,7 +144,7 @@ BOOL Text(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
 
 // Ellipses and polylines in a solid pen of the mark's width: one pixel
 // cosmetic, wider ones geometric with round joins and ends.
-BOOL Figure(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
+BOOL Figure(SURFOBJ* target, const DrawnMark& m, POINTL origin, ULONG layout) {
   if (m.points.size() < 2) return TRUE;
   Owned o;
   o.path = CreatePath();
@@ -157,13 +161,13 @@ BOOL Figure(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
   }
   LINEATTRS line{0, JOIN_ROUND, ENDCAP_ROUND, {.l = 1}, 10.0f, 0, nullptr, {.l = 0}};
   if (m.penWidth > 1) line.fl = LA_GEOMETRIC, line.elWidth.e = static_cast<FLOAT>(m.penWidth);
-  BRUSHOBJ* pen = o.Keep(MakeSolidBrush(m.colour));
+  BRUSHOBJ* pen = o.Keep(MakeSolidBrush(TargetColour(m.colour, layout)));
   if (!pen) return FALSE;
   POINTL brushOrigin{-origin.x, -origin.y};
   return DrawStrokePath(target, o.path, nullptr, nullptr, pen, &brushOrigin, &line, kMaskPen);
 }
 
-BOOL Fill(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
+BOOL Fill(SURFOBJ* target, const DrawnMark& m, POINTL origin, ULONG layout) {
   if (m.points.size() < 2) return TRUE;
   RECTL r{m.points[0].x - origin.x, m.points[0].y - origin.y, m.points[1].x - origin.x, m.points[1].y - origin.y};
   // As GDI clips before it calls: nothing for a fill beside this surface.
@@ -171,15 +175,16 @@ BOOL Fill(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
        std::min(r.bottom, target->sizlBitmap.cy)};
   if (r.left >= r.right || r.top >= r.bottom) return TRUE;
   Owned o;
-  BRUSHOBJ* brush = o.Keep(MakeSolidBrush(m.colour));
+  BRUSHOBJ* brush = o.Keep(MakeSolidBrush(TargetColour(m.colour, layout)));
   POINTL brushOrigin{-origin.x, -origin.y};
   return brush && DrawBitBlt(target, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, brush, &brushOrigin,
                              0xF0F0);
 }
 
-// The picture from its own bitmap surface, its colours read as BGR; the
-// stretch keeps the mark's scale and the surface's bounds clip it.
-BOOL Picture(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
+// The picture from its own bitmap surface, its colours read as BGR (copied
+// as they are into a GDI bitmap); the stretch keeps the mark's scale and the
+// surface's bounds clip it.
+BOOL Picture(SURFOBJ* target, const DrawnMark& m, POINTL origin, ULONG layout) {
   const SIZEL size{m.pictureSize.cx, m.pictureSize.cy};
   if (m.points.size() < 2 || size.cx <= 0 || size.cy <= 0) return TRUE;
   const LONG stride = static_cast<LONG>((static_cast<int64_t>(size.cx) * 3 + 3) / 4 * 4);
@@ -195,7 +200,7 @@ BOOL Picture(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
   const bool inside = l >= 0 && t >= 0 && r <= bounds.right && b <= bounds.bottom;
   HSURF source = EngCreateBitmap(size, stride, BMF_24BPP, BMF_TOPDOWN, const_cast<BYTE*>(m.pixels.data()));
   SURFOBJ* so = source ? EngLockSurface(source) : nullptr;
-  XLATEOBJ* xlate = MakeXlate({PAL_BGR, nullptr, 0, {}}, PAL_RGB);
+  XLATEOBJ* xlate = MakeXlate({PAL_BGR, nullptr, 0, {}}, layout);
   CLIPOBJ* clip = inside ? nullptr : MakeClipRegion(&bounds, 1);
   const BOOL ok = so && xlate && (inside || clip) &&
                   DrawStretchBlt(target, so, nullptr, clip, xlate, nullptr, nullptr, &dest, &from, nullptr, COLORONCOLOR);
@@ -208,13 +213,13 @@ BOOL Picture(SURFOBJ* target, const DrawnMark& m, POINTL origin) {
 
 }  // namespace
 
-BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin) {
-  if (!target) return FALSE;
+BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin, ULONG layout) {
+  if (!target || (layout != PAL_RGB && layout != PAL_BGR)) return FALSE;
   for (const DrawnMark& m : marks) {
-    const BOOL ok = m.kind == DrawnMark::kText || m.kind == DrawnMark::kTextPath ? Text(target, m, origin)
-                    : m.kind == DrawnMark::kFill                                 ? Fill(target, m, origin)
-                    : m.kind == DrawnMark::kPicture                              ? Picture(target, m, origin)
-                                                                                 : Figure(target, m, origin);
+    const BOOL ok = m.kind == DrawnMark::kText || m.kind == DrawnMark::kTextPath ? Text(target, m, origin, layout)
+                    : m.kind == DrawnMark::kFill                                 ? Fill(target, m, origin, layout)
+                    : m.kind == DrawnMark::kPicture                              ? Picture(target, m, origin, layout)
+                                                                                 : Figure(target, m, origin, layout);
     if (!ok) return FALSE;
   }
   return TRUE;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/engine.h"
+#include "platform/gdi/engine_objects.h"
 #include "platform/gdi/gdi.h"
 
 namespace ze::gdi {
@@ -36,8 +37,12 @@ struct DrawnMark {
 // rasterising DC's advances and descent; text paths in their pattern and
 // figures under R2_MASKPEN, as recorded; fills as solid bit-block fills
 // (DrvBitBlt, ROP4 0xF0F0); pictures as stretches (DrvStretchBlt,
-// COLORONCOLOR), clipped to the surface. A mark whose face the system
-// lacks draws nothing; FALSE when a drawing call is refused.
-BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin);
+// COLORONCOLOR), clipped to the surface. `layout` is how the target holds
+// its colours: PAL_RGB, the device's own colours, red in the low byte (a
+// module's surface), or PAL_BGR, a 24-bpp GDI bitmap's bytes B, G, R (the
+// band bitmap behind a banding device surface, which GDI renders into);
+// the marks' colours and pictures are translated into it. A mark whose face
+// the system lacks draws nothing; FALSE when a drawing call is refused.
+BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin, ULONG layout = PAL_RGB);
 
 }  // namespace ze::gdi

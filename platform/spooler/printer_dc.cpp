@@ -301,13 +301,21 @@ int EndPage(HDC handle) {
       dc->drawing.end());
   ze::gdi::SurfaceState state{};
   ze::gdi::SurfaceStateOf(dc->device.surface, &state);
-  auto startBand = dc->Entry<PFN_Band>(INDEX_DrvStartBanding);
-  auto nextBand = dc->Entry<PFN_Band>(INDEX_DrvNextBand);
-  if (so->iType == STYPE_BITMAP && state.banding && startBand && nextBand) {
+  if (state.banding) {
+    // A banding bitmap surface is drawn on itself in the device's colours; a
+    // banding device surface on the bitmap its driver marked for banding,
+    // which holds a GDI bitmap's bytes. The bands are walked on the surface.
+    // A banding surface without its bands prints nothing rather than a page
+    // the driver never rendered.
+    SURFOBJ* band = ze::gdi::BandBitmapOf(dc->device.surface);
+    auto startBand = dc->Entry<PFN_Band>(INDEX_DrvStartBanding);
+    auto nextBand = dc->Entry<PFN_Band>(INDEX_DrvNextBand);
+    if (!band || !startBand || !nextBand) return SP_ERROR;
+    const ULONG layout = band == so ? PAL_RGB : PAL_BGR;
     POINTL o{};
     if (!startBand(so, &o)) return SP_ERROR;
     while (o.x != -1) {
-      if (!ze::gdi::DrawMarks(so, page, o) || !nextBand(so, &o)) return SP_ERROR;
+      if (!ze::gdi::DrawMarks(band, page, o, layout) || !nextBand(so, &o)) return SP_ERROR;
     }
   } else if (!ze::gdi::DrawMarks(so, page, {0, 0})) {
     return SP_ERROR;
