@@ -824,7 +824,8 @@ def plot(events, frame, width, height, carry):
 
 def pixels(surface):
     w, h = surface.get_width(), surface.get_height()
-    return numpy.ndarray((h, surface.get_stride() // 4, 4), numpy.uint8, surface.get_data())[:, :w, :3].astype(float)
+    # Bytes, not floats: a 600-dpi page is 95 MB as bytes and eight times that as floats.
+    return numpy.ndarray((h, surface.get_stride() // 4, 4), numpy.uint8, surface.get_data())[:, :w, :3].copy()
 
 
 def blocks(a):
@@ -851,13 +852,22 @@ def ink_corner(a):
     return (ys.min(), xs.min()) if len(ys) else (0, 0)
 
 
+def shifted(a, dy, dx, shape):
+    """Page `a` moved so that its pixel (y + dy, x + dx) lands on (y, x) of a
+    page of `shape`; paper (255) where `a` has no pixel."""
+    out = numpy.full(shape, 255, numpy.uint8)
+    y0, x0 = max(0, -dy), max(0, -dx)
+    y1, x1 = min(shape[0], a.shape[0] - dy), min(shape[1], a.shape[1] - dx)
+    if y0 < y1 and x0 < x1:
+        out[y0:y1, x0:x1] = a[y0 + dy:y1 + dy, x0 + dx:x1 + dx]
+    return out
+
+
 def compare(a, b):
     """The share of differing blocks per inked block of two pages."""
     # The plot's page origin is the job's own; its ink is placed on the script's.
     (ay, ax), (by, bx) = ink_corner(a), ink_corner(b)
-    pad = MARGIN + max(b.shape)
-    a = numpy.pad(a, ((pad, pad), (pad, pad), (0, 0)), constant_values=255)
-    a = a[pad + ay - by:pad + ay - by + b.shape[0], pad + ax - bx:pad + ax - bx + b.shape[1]]
+    a = shifted(a, ay - by, ax - bx, b.shape)
     # Thin lines barely move a block's mean: a block with ink (any dark
     # pixel) in one page and none in it or its neighbours in the other
     # differs too.
