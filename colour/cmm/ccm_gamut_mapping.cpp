@@ -432,8 +432,7 @@ CMS_CCM_CI CMS_CCM_GamutMapping_Bmm::FocalCrossing(float C, float L, float* arcL
     return {sl.points[cusp].C, LightnessTone(sl.points[cusp].I)};
   }
   double length = 0.0;
-  for (int k = 0; k < edge; ++k)
-    length += std::hypot(double(sl.points[k + 1].I) - sl.points[k].I, double(sl.points[k + 1].C) - sl.points[k].C);
+  for (int k = 0; k < edge; ++k) length += sl.EdgeLength(k);
   length += std::hypot(double(hit.I) - sl.points[edge].I, double(hit.C) - sl.points[edge].C);
   *arcLength = float(length);
   return {hit.C, LightnessTone(hit.I)};
