@@ -35,7 +35,11 @@ float Blend(const float v[6], int i, float d) { return (1.0f - d) * v[i] + d * v
 // Exponent from a factor in -1..1: 1 / (1 - v) below 0, else 1 + v.
 float Exponent(float v) { return v < 0.0f ? 1.0f / (1.0f - v) : 1.0f + v; }
 
-double Pow(double base, double e) { return std::pow(base < 0.0 ? 0.0 : base, e); }
+// pow(x, 1) is x exactly, and the mapping's exponents are often 1.
+double Pow(double base, double e) {
+  if (base < 0.0) base = 0.0;
+  return e == 1.0 && base == base ? base : std::pow(base, e);
+}
 
 }  // namespace
 
