@@ -269,12 +269,11 @@ class RingHues : public CMS_CCM_GamutBorderDef {
   }
 };
 
-float Relative(float h, float ref) {
-  const float x = h - ref;
-  float d = std::fabs(x) < 2.0f ? x : std::fmod(x, 2.0f);
-  if (d > 1.0f) d -= 2.0f;
-  if (d <= -1.0f) d += 2.0f;
-  return d;
+// Hue h lies within the half turn before ref (exactly half a turn counts as
+// after).
+bool Before(float h, float ref) {
+  const float r = std::remainder(h - ref, 2.0f);
+  return r < 0.0f && r > -1.0f;
 }
 
 TEST(CcmGamutGeometry, SegmentAtHueAgreesWithTheScan) {
@@ -306,7 +305,7 @@ TEST(CcmGamutGeometry, SegmentAtHueAgreesWithTheScan) {
     for (float h : queries) {
       int expected = 0;
       for (int k = 0; k < n; ++k)
-        if (Relative(ring.hues[size_t(k)], h) < 0.0f && Relative(ring.hues[size_t((k + 1) % n)], h) >= 0.0f) {
+        if (Before(ring.hues[size_t(k)], h) && !Before(ring.hues[size_t((k + 1) % n)], h)) {
           expected = k;
           break;
         }
