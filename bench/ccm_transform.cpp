@@ -1,9 +1,10 @@
 // Printer transforms from the colour model, through the module's exports:
 // the time to build one print condition's transform and write its cache
 // file (17 and 33 points), the time to read a valid cache file back, and the
-// conversions per second through the finished block. Peers in the same run:
-// Little CMS building an optimised transform of a device link that holds the
-// same RGB-to-device table, and converting the same page through it.
+// conversions per second through the finished 17-point block. Peers in the
+// same run: Little CMS building an optimised transform of a device link that
+// holds the same RGB-to-device table (each point count), and converting the
+// same page through it.
 
 #include <lcms2.h>
 #include <unistd.h>
@@ -95,8 +96,8 @@ int main() {
   const CMS_CCMParams params = StrataParams();
   std::printf("ccm_transform: 600 x 600 dpi, three-colour table set, through the module exports\n");
 
-  std::vector<uint8_t> image;
-  double build17 = 0;
+  std::vector<uint8_t> images[2];  // 17 and 33 points
+  double builds[2] = {0, 0};
   for (int level : {0, 15}) {
     const CMS_CCMAdjust adjust = {0, 0, level, 0};
     bool failed = false;
@@ -117,31 +118,42 @@ int main() {
     }
     std::printf("  level %-2d (%d points): build + cache file %.1f ms, cache file read %.3f ms\n", level,
                 level ? 33 : 17, build * 1e3, read * 1e3);
-    if (level == 0) {
-      build17 = build;
-      HGLOBAL h = cache(&params, &adjust, 0, 1, path.c_str());
-      DWORD size = 0;
-      copy(h, nullptr, &size);
-      image.resize(size);
-      copy(h, image.data(), &size);
-      drop(h);
-    }
+    const int at = level ? 1 : 0;
+    builds[at] = build;
+    HGLOBAL h = cache(&params, &adjust, 0, 1, path.c_str());
+    DWORD size = 0;
+    copy(h, nullptr, &size);
+    images[at].resize(size);
+    copy(h, images[at].data(), &size);
+    drop(h);
   }
   unlink(path.c_str());
-  const auto* block = reinterpret_cast<const CMS_TransformBlock*>(image.data());
+  const auto* block = reinterpret_cast<const CMS_TransformBlock*>(images[0].data());
 
   // The peer's build: an optimised transform of a device link of the same
-  // 17-point table (Little CMS resamples it into its own grid).
-  cmsHPROFILE link = LinkOfBlock(block, 17);
+  // 17- or 33-point table (Little CMS resamples it into its own grid).
+  cmsHPROFILE link = nullptr;
   cmsHTRANSFORM peer = nullptr;
-  const double peerBuild = BestSeconds(5, [&] {
+  double peerBuilds[2] = {0, 0};
+  for (int at : {1, 0}) {  // the 17-point one kept for the conversions
+    const int G = at ? 33 : 17;
     if (peer) cmsDeleteTransform(peer);
-    peer = cmsCreateTransform(link, TYPE_RGBA_8, nullptr, kCmyPadded8, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
-  });
-  if (!peer) {
-    std::fprintf(stderr, "ccm_transform: Little CMS refused the device link\n");
-    return 1;
+    if (link) cmsCloseProfile(link);
+    peer = nullptr;
+    link = LinkOfBlock(reinterpret_cast<const CMS_TransformBlock*>(images[at].data()), G);
+    const double peerBuild = BestSeconds(5, [&] {
+      if (peer) cmsDeleteTransform(peer);
+      peer = cmsCreateTransform(link, TYPE_RGBA_8, nullptr, kCmyPadded8, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
+    });
+    if (!peer) {
+      std::fprintf(stderr, "ccm_transform: Little CMS refused the device link\n");
+      return 1;
+    }
+    peerBuilds[at] = peerBuild;
   }
+  for (int at : {0, 1})
+    std::printf("  lcms2 optimised transform of the same table: %.1f ms to build; ratio (lcms2 / ours, %d points) %.2fx\n",
+                peerBuilds[at] * 1e3, at ? 33 : 17, peerBuilds[at] / builds[at]);
 
   std::vector<uint32_t> page(size_t(kWidth) * kHeight), ours(page.size()), theirs(page.size());
   uint32_t noise = 12345;
@@ -165,8 +177,6 @@ int main() {
     for (int c = 0; c < 3; ++c)
       worst = std::max(worst, std::abs(int((ours[i] >> (8 * c)) & 255) - int((theirs[i] >> (8 * c)) & 255)));
   const double mpix = double(page.size()) / 1e6;
-  std::printf("  lcms2 optimised transform of the same table: %.1f ms to build; ratio (lcms2 / ours, 17 points) %.2fx\n",
-              peerBuild * 1e3, peerBuild / build17);
   std::printf("  conversions: block %.1f Mpixel/s, lcms2 %.1f Mpixel/s, ratio (ours / lcms2) %.2fx\n", mpix / oursS,
               mpix / peerS, peerS / oursS);
   std::printf("  largest ink difference between the two: %d\n", worst);

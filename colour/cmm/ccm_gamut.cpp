@@ -37,7 +37,55 @@ CMS_CCM_GamutBorderDef::CMS_CCM_GamutBorderDef() {
   for (int r = 0; r < kLevels; ++r) {
     ringSides[r] = ringSizes[r] / 6;
     rings[r].assign(ringSizes[r] + 1, CMS_CCM_GamutPoint{});
+    NoteRingOrder(r);
   }
+}
+
+void CMS_CCM_GamutBorderDef::NoteRingOrder(int r) {
+  ringLowest_[r] = -1;
+  const std::vector<CMS_CCM_GamutPoint>& ring = rings[r];
+  const int n = ringSizes[r];
+  if (n < 1 || int(ring.size()) < n + 1) return;
+  int descents = 0, lowest = 0;
+  for (int k = 0; k < n; ++k) {
+    const float a = ring[k].h, b = ring[(k + 1) % n].h;
+    if (!(a >= 0.0f && a <= 2.0f)) return;  // also NaN
+    if (b < a) ++descents, lowest = (k + 1) % n;
+  }
+  if (descents <= 1) ringLowest_[r] = lowest;
+}
+
+// Along a ring whose hues rise once round, the points before h (relative
+// hue below 0) form one arc, so at most one segment leaves that arc: the
+// one that ends at the first hue not below h in rising order. A search finds
+// it; when that segment does not qualify (no such segment, or it closes the
+// ring's wrap) the scan decides as for any other ring.
+int CMS_CCM_GamutBorderDef::SegmentAtHue(int r, float h) const {
+  const std::vector<CMS_CCM_GamutPoint>& ring = rings[r];
+  const int n = ringSizes[r];
+  if (n < 1) return 0;
+  if (const int low = ringLowest_[r]; low >= 0) {
+    int lo = 0, hi = n;  // first rising position whose hue is not below h
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      const int at = low + mid < n ? low + mid : low + mid - n;
+      if (ring[at].h < h)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    int k = low + lo - 1;  // the segment that ends there
+    if (k < 0) k += n;
+    if (k >= n) k -= n;
+    if (RelativeHue(ring[k].h, h) < 0.0f && RelativeHue(ring[k + 1].h, h) >= 0.0f) return k;
+  }
+  float here = RelativeHue(ring[0].h, h);
+  for (int k = 0; k < n; ++k) {
+    const float next = RelativeHue(ring[k + 1].h, h);  // the next step's `here`
+    if (here < 0.0f && next >= 0.0f) return k;
+    here = next;
+  }
+  return 0;
 }
 
 bool CMS_CCM_IntersectLines(float a1, float b1, float a2, float b2, float a3, float b3, float a4, float b4,
@@ -146,6 +194,7 @@ void CMS_CCM_GamutDef::FillRings() {
     }
     ring[n] = ring[0];
   }
+  for (int r = 0; r < levels && r < kLevels; ++r) NoteRingOrder(r);
 }
 
 void CMS_CCM_RGBGamutDef::SetSources(const CMS_CCM_RGBGammaDefParam* rgb, CMS_CCM_GamutMappingColSpace* s) {
@@ -289,16 +338,7 @@ bool CMS_CCM_HueGamut::BuildSlice(float h, const int* list, int n) {
     const std::vector<CMS_CCM_GamutPoint>& ring = gamut->rings[r];
     const int size = gamut->ringSizes[r];
     // Start at the segment where the hue relative to h turns non-negative.
-    int start = 0;
-    float here = size > 0 ? RelativeHue(ring[0].h, h) : 0.0f;
-    for (int k = 0; k < size; ++k) {
-      const float next = RelativeHue(ring[k + 1].h, h);  // the next step's `here`
-      if (here < 0.0f && next >= 0.0f) {
-        start = k;
-        break;
-      }
-      here = next;
-    }
+    const int start = gamut->SegmentAtHue(r, h);
     for (int step = 0; step < size; ++step) {
       const CMS_CCM_GamutPoint& p = ring[(start + step) % size];
       const float l = A * p.dI + B * p.dP + C * p.dT;
@@ -314,7 +354,17 @@ bool CMS_CCM_HueGamut::BuildSlice(float h, const int* list, int n) {
   }
   points[count++] = {b[0], 0.0f, 0.0f, 0.0f};
   pointCount = count;
+  haveLengths_ = false;
   return false;
+}
+
+double CMS_CCM_HueGamut::EdgeLength(int k) const {
+  if (!haveLengths_) {
+    for (int j = 0; j + 1 < pointCount; ++j)
+      lengths_[j] = std::hypot(double(points[j + 1].I) - points[j].I, double(points[j + 1].C) - points[j].C);
+    haveLengths_ = true;
+  }
+  return lengths_[k];
 }
 
 int CMS_CCM_HueGamut::Cross(CMS_CCM_CI* out, float C0, float I0, float C1, float I1, int k) const {
@@ -379,7 +429,7 @@ int CMS_CCM_HueGamut::Cusp(float* cuspLength, float* totalLength) const {
   int cusp = 0;
   double length = 0.0, atCusp = 0.0;
   for (int k = 1; k < pointCount; ++k) {
-    length += std::hypot(double(points[k].I) - points[k - 1].I, double(points[k].C) - points[k - 1].C);
+    length += EdgeLength(k - 1);
     if (points[k].C > points[cusp].C) {
       cusp = k;
       atCusp = length;
@@ -394,7 +444,7 @@ CMS_CCM_CI CMS_CCM_HueGamut::PointAtArcLength(float s) const {
   double before = 0.0;
   for (int k = 0; k + 1 < pointCount; ++k) {
     const CMS_CCM_CI a = At(k), b = At(k + 1);
-    const double len = std::hypot(double(b.I) - a.I, double(b.C) - a.C);
+    const double len = EdgeLength(k);
     if (before + len > double(s) - 0.001) {
       const double f = len > 0.0 ? (double(s) - before) / len : 0.0;
       return {float(a.C + f * (b.C - a.C)), float(a.I + f * (b.I - a.I))};

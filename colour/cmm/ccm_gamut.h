@@ -49,6 +49,10 @@ class CMS_CCM_GamutBorderDef {
   // Hue of point k * ringSides + j of the middle ring (k = 0..5: red, yellow,
   // green, cyan, blue, magenta).
   virtual float PrimaryHue(int k, int j) const;
+  // The first segment k of ring r whose start lies before hue h and whose
+  // end does not (relative hues), or 0 for none: where a hue slice meets the
+  // ring.
+  int SegmentAtHue(int r, float h) const;
 
   float white[3] = {0, 0, 0};
   float black[3] = {0, 0, 0};
@@ -58,6 +62,15 @@ class CMS_CCM_GamutBorderDef {
   int ringSides[kLevels];
   // Each ring closed by a copy of its first point.
   std::vector<CMS_CCM_GamutPoint> rings[kLevels];
+
+ protected:
+  // Notes where the hues of ring r start when they rise once round.
+  void NoteRingOrder(int r);
+
+ private:
+  // Index of the lowest hue of a ring whose hues (all within 0..2) rise once
+  // round, else -1: SegmentAtHue then searches instead of scanning.
+  int ringLowest_[kLevels];
 };
 
 // Intersection of the line through (a1, b1), (a2, b2) with the line through
@@ -140,6 +153,8 @@ class CMS_CCM_HueGamut {
   // point to it and the total length; -1 for fewer than two points.
   int Cusp(float* cuspLength, float* totalLength) const;
   CMS_CCM_CI PointAtArcLength(float s) const;
+  // Length of edge k (0 <= k < pointCount - 1), measured once per slice.
+  double EdgeLength(int k) const;
   // 0 nearest at j0, 1 at j1, 2 at the perpendicular foot; -1 for j0 = j1.
   static int NearestOnEdge(CMS_CCM_CI p, CMS_CCM_CI j0, CMS_CCM_CI j1, double* dist2, double* t, CMS_CCM_CI* near);
   // 1 outside, 0 inside or on the boundary, -1 for fewer than three edges.
@@ -170,4 +185,7 @@ class CMS_CCM_HueGamut {
   // or on the edge, 2 on a vertex, 3 for a degenerate edge.
   static int EdgeSide(CMS_CCM_CI p, CMS_CCM_CI s, CMS_CCM_CI e);
   int Cross(CMS_CCM_CI* out, float C0, float I0, float C1, float I1, int k) const;
+
+  mutable double lengths_[kMaxPoints] = {};
+  mutable bool haveLengths_ = false;
 };

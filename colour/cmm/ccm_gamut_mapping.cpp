@@ -35,7 +35,11 @@ float Blend(const float v[6], int i, float d) { return (1.0f - d) * v[i] + d * v
 // Exponent from a factor in -1..1: 1 / (1 - v) below 0, else 1 + v.
 float Exponent(float v) { return v < 0.0f ? 1.0f / (1.0f - v) : 1.0f + v; }
 
-double Pow(double base, double e) { return std::pow(base < 0.0 ? 0.0 : base, e); }
+// pow(x, 1) is x exactly, and the mapping's exponents are often 1.
+double Pow(double base, double e) {
+  if (base < 0.0) base = 0.0;
+  return e == 1.0 && base == base ? base : std::pow(base, e);
+}
 
 }  // namespace
 
@@ -432,8 +436,7 @@ CMS_CCM_CI CMS_CCM_GamutMapping_Bmm::FocalCrossing(float C, float L, float* arcL
     return {sl.points[cusp].C, LightnessTone(sl.points[cusp].I)};
   }
   double length = 0.0;
-  for (int k = 0; k < edge; ++k)
-    length += std::hypot(double(sl.points[k + 1].I) - sl.points[k].I, double(sl.points[k + 1].C) - sl.points[k].C);
+  for (int k = 0; k < edge; ++k) length += sl.EdgeLength(k);
   length += std::hypot(double(hit.I) - sl.points[edge].I, double(hit.C) - sl.points[edge].C);
   *arcLength = float(length);
   return {hit.C, LightnessTone(hit.I)};

@@ -119,14 +119,18 @@ int ICC_ttpCurve::NearestInOrder(float d) const {
   if (order_ > 0) {
     p = std::partition_point(first, end, [d](uint16_t v) { return float(v) < d; });
     if (p != first) {
+      // The first entry of the run that holds p[-1]; a run of one is the
+      // usual case.
       const uint16_t last = p[-1];
-      before = std::partition_point(first, p, [last](uint16_t v) { return v < last; });
+      before = p - 1 == first || p[-2] < last ? p - 1
+                                              : std::partition_point(first, p, [last](uint16_t v) { return v < last; });
     }
   } else {
     p = std::partition_point(first, end, [d](uint16_t v) { return float(v) > d; });
     if (p != first) {
       const uint16_t last = p[-1];
-      before = std::partition_point(first, p, [last](uint16_t v) { return v > last; });
+      before = p - 1 == first || p[-2] > last ? p - 1
+                                              : std::partition_point(first, p, [last](uint16_t v) { return v > last; });
     }
   }
   if (!before) return int(p - e);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "colour/cmm/cms_colour_maths.h"
 #include "colour/cmm/tests/ccm_test_gamuts.h"
@@ -217,6 +219,98 @@ TEST_F(CcmGamuts, SliceQueries) {
     float gc = 0, gi = wI + 3;
     EXPECT_EQ(slice.ClipTowardPivot(&gc, &gi), -2.0f);
     EXPECT_EQ(gi, wI);
+  }
+}
+
+// A slice rebuilt at another hue measures the new slice, not the old one.
+TEST_F(CcmGamuts, RebuiltSliceMeasuresItsOwnEdges) {
+  for (const CMS_CCM_GamutDef* g : {static_cast<const CMS_CCM_GamutDef*>(&rgbGamut_),
+                                    static_cast<const CMS_CCM_GamutDef*>(&printGamut_)}) {
+    CMS_CCM_HueGamut reused;
+    reused.gamut = g;
+    float last = 0.0f;
+    for (float h : {0.1f, 0.45f, 0.9f, 1.3f, 1.75f}) {
+      SCOPED_TRACE(h);
+      CMS_CCM_HueGamut fresh;
+      fresh.gamut = g;
+      ASSERT_FALSE(reused.BuildSlice(h));
+      ASSERT_FALSE(fresh.BuildSlice(h));
+      float cusp[2], total[2];
+      EXPECT_EQ(reused.Cusp(&cusp[0], &total[0]), fresh.Cusp(&cusp[1], &total[1]));
+      EXPECT_EQ(cusp[0], cusp[1]);
+      EXPECT_EQ(total[0], total[1]);
+      EXPECT_NE(total[0], last);
+      last = total[0];
+      for (float s : {0.25f, 0.5f, 0.75f}) {
+        const CMS_CCM_CI a = reused.PointAtArcLength(s * total[0]), b = fresh.PointAtArcLength(s * total[1]);
+        EXPECT_EQ(a.C, b.C);
+        EXPECT_EQ(a.I, b.I);
+      }
+      // A failed build keeps the slice and its measures.
+      EXPECT_TRUE(reused.BuildSlice(3.0f));
+      float again, againTotal;
+      reused.Cusp(&again, &againTotal);
+      EXPECT_EQ(againTotal, total[0]);
+    }
+  }
+}
+
+// Where a slice meets a ring: the first segment whose start lies before the
+// hue and whose end does not (relative hues in (-1, 1]), 0 for none. Rings
+// whose hues rise once round are searched, others scanned; both must agree
+// with the definition.
+class RingHues : public CMS_CCM_GamutBorderDef {
+ public:
+  void Set(int r, const std::vector<float>& hues) {
+    ringSizes[r] = int(hues.size());
+    rings[r].assign(hues.size() + 1, CMS_CCM_GamutPoint{});
+    for (size_t k = 0; k <= hues.size(); ++k) rings[r][k].h = hues[k % hues.size()];
+    NoteRingOrder(r);
+  }
+};
+
+// Hue h lies within the half turn before ref (exactly half a turn counts as
+// after).
+bool Before(float h, float ref) {
+  const float r = std::remainder(h - ref, 2.0f);
+  return r < 0.0f && r > -1.0f;
+}
+
+TEST(CcmGamutGeometry, SegmentAtHueAgreesWithTheScan) {
+  const struct {
+    const char* name;
+    std::vector<float> hues;
+  } rings[] = {
+      {"rising from 0", {0.0f, 0.3f, 0.7f, 1.0f, 1.4f, 1.9f}},
+      {"rising, wrapped", {1.2f, 1.5f, 1.99f, 0.01f, 0.4f, 0.8f, 1.0f}},
+      {"ends on 2 and 0", {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}},
+      {"plateaus", {0.2f, 0.2f, 0.2f, 0.9f, 0.9f, 1.6f, 1.6f}},
+      {"one hue", {0.6f, 0.6f, 0.6f}},
+      {"single point", {1.1f}},
+      {"two descents", {0.2f, 0.8f, 0.5f, 1.2f, 1.7f, 0.1f}},
+      {"a grey point", {0.2f, -1.0f, 0.9f, 1.5f}},
+      {"narrow", {0.95f, 1.0f, 1.05f}},
+  };
+  for (const auto& ring : rings) {
+    SCOPED_TRACE(ring.name);
+    RingHues def;
+    def.Set(3, ring.hues);
+    std::vector<float> queries = {0.0f, 1.0f, 2.0f, std::nextafter(2.0f, 0.0f), std::nextafter(0.0f, 1.0f)};
+    for (float v : ring.hues) {
+      for (float q : {v, v + 1.0f, v - 1.0f, std::nextafter(v, 3.0f), std::nextafter(v, -3.0f)})
+        if (q >= 0.0f && q <= 2.0f) queries.push_back(q);
+    }
+    for (int i = 0; i <= 512; ++i) queries.push_back(float(i) / 256.0f);
+    const int n = int(ring.hues.size());
+    for (float h : queries) {
+      int expected = 0;
+      for (int k = 0; k < n; ++k)
+        if (Before(ring.hues[size_t(k)], h) && !Before(ring.hues[size_t((k + 1) % n)], h)) {
+          expected = k;
+          break;
+        }
+      EXPECT_EQ(def.SegmentAtHue(3, h), expected) << "h " << h;
+    }
   }
 }
 
