@@ -29,6 +29,7 @@ class RIP_GradientBrush : public RIP_Brush {
   bool IsTransformInvertible() override;
   bool Prepare(const AffineMatrix* device) override;
   bool IsOpaqueBlack() const override { return false; }
+  bool PaintsRowBands() const override { return true; }
   bool HasTransparency() const override;
   bool HasBinaryAlpha() const override { return false; }
   bool DumpMarkup(double x0, double y0, double x1, double y1, const std::u16string& baseName, int indent,
@@ -70,6 +71,9 @@ class RIP_LinearGradientBrush final : public RIP_GradientBrush {
   ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
   bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  // A negative `first` fills the whole rectangle.
+  bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
   bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   RIP_Brush* Clone() const override;
   UINT ColorAt(double x, double y, BYTE* alpha) override;
@@ -83,8 +87,10 @@ class RIP_LinearGradientBrush final : public RIP_GradientBrush {
  private:
   // The gradient parameter at a device point.
   double ParameterAt(double x, double y) const;
+  // Rows [first, first + rows) of the rectangle's fill; rows -1 the whole.
   template <class Pixel>
-  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel);
+  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel,
+            int first = 0, int rows = -1);
 
   double directionX_ = 0, directionY_ = 0;
   double normalX_ = 0, normalY_ = 0;
@@ -100,6 +106,9 @@ class RIP_RadialGradientBrush final : public RIP_GradientBrush {
   ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
   bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  // A negative `first` fills the whole rectangle.
+  bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
   bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   RIP_Brush* Clone() const override;
   UINT ColorAt(double x, double y, BYTE* alpha) override;
@@ -119,8 +128,10 @@ class RIP_RadialGradientBrush final : public RIP_GradientBrush {
   // The table offset of a device pixel; `onEllipseRules` off treats an
   // origin on the ellipse as inside it.
   double OffsetAt(const DeviceEllipse& e, double x, double y, bool onEllipseRules) const;
+  // Rows [first, first + rows) of the rectangle's fill; rows -1 the whole.
   template <class Pixel>
-  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel);
+  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel,
+            int first = 0, int rows = -1);
 
   double focusOffsetX_ = 0, focusOffsetY_ = 0;
   double focusTerm_ = 0;

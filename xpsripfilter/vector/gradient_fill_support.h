@@ -42,6 +42,8 @@ struct WriterPlanes {
   BYTE* alpha = nullptr;
 };
 bool WriterPlanesOf(XPS_OutputWriter* writer, const GradientRect& r, int form, WriterPlanes* planes);
+// The rows of a page writer's buffer; 0 for any other writer or none.
+int WriterRows(XPS_OutputWriter* writer);
 
 // One looked-up pixel: a device word (colour), an ink byte (mono) or only
 // an alpha, with the alpha already times the opacity.

@@ -2,6 +2,7 @@
 // path of a display-list surface. Coverage comes from the display list and
 // is all-or-nothing; the brush image gives the values, and alpha is the
 // coverage times brush alpha, opacity and mask.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -91,6 +92,105 @@ double SinglePrecision(double v)
 bool IsOnePixel(const ImageBuffer* image)
 {
     return image != nullptr && ImageBuffer::Width(image) == 1 && ImageBuffer::Height(image) == 1;
+}
+
+// A brush image larger than this is painted and composed a band of rows at a
+// time where the brush can paint bands, instead of in one piece.
+constexpr SIZE_T kBandPixels = SIZE_T(1) << 20;
+
+bool LargeBrushRect(const Rect& r)
+{
+    const INT w = zeprip::BrushPixelSpan(r.minX, r.maxX), h = zeprip::BrushPixelSpan(r.minY, r.maxY);
+    // One column would make a one-pixel band read as uniform.
+    return w >= 2 && h >= 2 && static_cast<SIZE_T>(w) * static_cast<SIZE_T>(h) > kBandPixels;
+}
+
+INT BandRows(INT width) { return static_cast<INT>(std::max<SIZE_T>(1, kBandPixels / static_cast<SIZE_T>(width))); }
+
+// Rows [first, first + count) of a plane, as a buffer at the integer
+// position (x, y + first): placed on the page as those rows of the whole.
+struct RowsView {
+    ImagePlane plane;
+    ImageBuffer buffer{};
+
+    RowsView(const ImagePlane& whole, INT first, INT count, double x, double y)
+        : plane{whole.width, count, whole.bytesPerPixel,
+                whole.data + static_cast<SIZE_T>(first) * whole.width * whole.bytesPerPixel}
+    {
+        buffer.colorPlane = &plane;
+        buffer.originX = x;
+        buffer.originY = y + first;
+    }
+    RowsView(const RowsView&) = delete;
+    RowsView& operator=(const RowsView&) = delete;
+};
+
+// The brush's image of the rectangle placed at (x, y) and composed, a band
+// of rows at a time, with the opacity taken into its alpha.
+template <class Compose>
+ResultPair ComposeBrushBands(zeprip::RIP_Brush* brush, double opacity, const Rect& brushRect, double x, double y,
+                             bool mono, Compose compose)
+{
+    const Rect& b = brushRect;
+    const INT w = zeprip::BrushPixelSpan(b.minX, b.maxX), h = zeprip::BrushPixelSpan(b.minY, b.maxY);
+    const double left = RoundPosition(x), top = RoundPosition(y);
+    const INT rows = BandRows(w);
+    for (INT first = 0; first < h; first += rows) {
+        const INT n = std::min(rows, h - first);
+        Image band(zeprip::RenderBrushRows(brush, mono, b.minX, b.minY, b.maxX, b.maxY, first, n));
+        if (!band) return {kResultBrushImageFailed, 0};
+        if (opacity != 1.0 && !MultiplyAlphaByOpacity(*band, opacity)) return {kResultOutOfMemory, 0};
+        band->originX = left;
+        band->originY = top + first;
+        compose(*band);
+    }
+    return {0, 0};
+}
+
+// PaintCoverage(coverage, the brush's image of the rectangle, mask, opacity)
+// placed at (x, y) and composed, a band of rows at a time.
+template <class Compose>
+ResultPair PaintCoverageBands(zeprip::RIP_Brush* brush, double opacity, const Rect& brushRect,
+                              const ImageBuffer& coverage, const ImageBuffer* mask, double x, double y, bool mono,
+                              Compose compose)
+{
+    const ImagePlane* cv = coverage.colorPlane;
+    if (cv == nullptr || cv->data == nullptr || cv->width <= 0 || cv->height <= 0) return {kResultOutOfMemory, 0};
+    const Rect& b = brushRect;
+    const INT bh = zeprip::BrushPixelSpan(b.minY, b.maxY);
+    const ImagePlane* ma = mask != nullptr && mask->alphaPlane != nullptr && mask->alphaPlane->data != nullptr
+                               ? mask->alphaPlane
+                               : nullptr;
+    const bool wholeMask = ma != nullptr && ma->width == 1 && ma->height == 1;
+    const double left = RoundPosition(x), top = RoundPosition(y);
+    const INT rows = BandRows(std::max(cv->width, zeprip::BrushPixelSpan(b.minX, b.maxX)));
+    for (INT first = 0; first < cv->height; first += rows) {
+        const INT n = std::min(rows, cv->height - first);
+        // Rows past the brush or the mask paint alpha 0, which leaves the
+        // page as it is.
+        if (first >= bh || (ma != nullptr && !wholeMask && first >= ma->height)) break;
+        Image band(zeprip::RenderBrushRows(brush, mono, b.minX, b.minY, b.maxX, b.maxY, first, std::min(n, bh - first)));
+        if (!band) return {kResultBrushImageFailed, 0};
+        const RowsView covered(*cv, first, n, left, top);
+        ImagePlane maskRows{};
+        ImageBuffer maskBand{};
+        const ImageBuffer* bandMask = mask;
+        if (ma != nullptr && !wholeMask) {
+            maskRows = {ma->width, std::min(n, ma->height - first), 1,
+                        ma->data + static_cast<SIZE_T>(first) * static_cast<SIZE_T>(ma->width)};
+            maskBand.alphaPlane = &maskRows;
+            bandMask = &maskBand;
+        }
+        const bool binary =
+            !mask && opacity == 1.0 && (band->alphaKind == AlphaOpaque || band->alphaKind == AlphaBinary);
+        Image painted(PaintCoverage(covered.buffer, *band, bandMask, opacity));
+        if (!painted) return {kResultOutOfMemory, 0};
+        if (binary) painted->alphaKind = AlphaBinary;
+        painted->originX = left;
+        painted->originY = top + first;
+        compose(*painted);
+    }
+    return {0, 0};
 }
 
 void FreePool9(void* p)
@@ -223,8 +323,14 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
     separatePolygons = 0;
     Rect r = WorkingRect(*this);
 
+    // A large brush over the page goes on in bands of rows, each painted
+    // and composed before the next: no brush image or painted layer of the
+    // whole rectangle.
+    const Rect brushRect = r;
+    bool banded = page != nullptr && watermark == 0 && brush != nullptr && LargeBrushRect(r) &&
+                  zeprip::BrushPaintsRowBands(brush, mono);
     Image paint;
-    if (brush != nullptr) {
+    if (brush != nullptr && !banded) {
         paint.reset(BrushImage(brush, mono, r));
         if (!paint) return {kResultBrushImageFailed, 0};
         if (watermark != 0) {
@@ -239,6 +345,15 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
     const BoundsRect rBounds{r.maxX, r.maxY, r.minX, r.minY};
     if (polygons.Size() == 1 && polygons[0]->IsAxisRectangle() && (clips.Empty() || ClipCoversRect(clips, rBounds)) &&
         opacityMask == nullptr) {
+        if (banded) {
+            const ResultPair status =
+                ComposeBrushBands(brush, opacity, brushRect, SinglePrecision(r.minX) - originX,
+                                  SinglePrecision(r.minY) - originY, mono, [&](const ImageBuffer& band) {
+                                      ComposeByKind(*page, band);
+                                  });
+            if (status.code == 0) opacity = 1.0;
+            return status;
+        }
         if (IsOnePixel(paint.get())) {
             INT w = PixelSpan(r.minX, r.maxX), h = PixelSpan(r.minY, r.maxY);
             if (w == 0) w = 1;
@@ -288,6 +403,17 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
         if (!mask) return {kResultBrushImageFailed, 0};
         mask->originX = r.minX - originX;
         mask->originY = r.minY - originY;
+    }
+    if (banded) {
+        const ImagePlane* ma = mask ? mask->alphaPlane : nullptr;
+        // A band of a one-column mask would read as one value.
+        if (ma == nullptr || ma->data == nullptr || ma->width >= 2 || ma->height == 1)
+            return PaintCoverageBands(brush, opacity, brushRect, *coverage, mask.get(), r.minX - originX,
+                                      r.minY - originY, mono,
+                                      [&](const ImageBuffer& band) { ComposeByKind(*page, band); });
+        banded = false;
+        paint.reset(BrushImage(brush, mono, brushRect));
+        if (!paint) return {kResultBrushImageFailed, 0};
     }
     const bool binary =
         !mask && opacity == 1.0 && (paint->alphaKind == AlphaOpaque || paint->alphaKind == AlphaBinary);

@@ -22,6 +22,8 @@
 #include "xpsripfilter/vector/bitmap_blend.h"
 #include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/vector/glyphs_brush.h"
+#include "xpsripfilter/vector/gradient_brushes.h"
+#include "xpsripfilter/vector/tests/gradient_test_support.h"
 #include "xpsripfilter/vector/solid_brush.h"
 #include "xpsripfilter/vector/vector_polygon_composite.h"
 #include "xpsripfilter/vector/vector_stroke_shapes.h"
@@ -504,6 +506,89 @@ TEST_F(RenderTest, OneColourLeavesPaintThePageAsTheirLayersWould)
             ASSERT_EQ(leaf()->RenderToLayer(-0.4, 0.7, mono, &raw).code, 0u);
             Image layer(raw);
             ASSERT_TRUE(layer);
+            if (layer->alphaKind == AlphaOpaque) {
+                ComposeOntoPageOpaque(*want, *layer);
+            } else if (layer->alphaKind == AlphaBinary) {
+                ComposeOntoPageBinaryAlpha(*want, *layer);
+            } else {
+                ComposeOntoPageAlpha(*want, *layer);
+            }
+            ASSERT_EQ(leaf()->DrawOntoPage(-0.4, 0.7, mono, *got).code, 0u);
+            EXPECT_EQ(std::memcmp(want->colorPlane->data, got->colorPlane->data, bytes), 0);
+        }
+    }
+}
+
+// Gradients over more than a million pixels paint the page a band of rows
+// at a time; the page ends as their whole layer composed onto it leaves it.
+TEST_F(RenderTest, LargeGradientLeavesPaintThePageAsTheirLayersWould)
+{
+    constexpr INT kW = 1500, kH = 800;
+    const std::vector<FigurePoint> wedge = {{-30.5, 20.2}, {1490.3, -10.6}, {700.7, 812.4}};
+    gradienttest::IdentityColours stops;
+    const auto gradient = [&](bool radial, int spread, uint8_t alpha) -> zeprip::RIP_Brush* {
+        zeprip::RIP_GradientBrush* b = nullptr;
+        if (radial) {
+            auto* r = new zeprip::RIP_RadialGradientBrush;
+            r->center = {700, 380};
+            r->gradient_origin = {620, 300};
+            r->radius_x = 500;
+            r->radius_y = 260;
+            b = r;
+        } else {
+            auto* l = new zeprip::RIP_LinearGradientBrush;
+            l->start_point = {100, 50};
+            l->end_point = {1300, 700};
+            b = l;
+        }
+        b->spread_method = spread;
+        b->stops = gradienttest::MakeTable(
+            &stops, {{0, gradienttest::Rgb(250, 10, 40), alpha}, {0.5, gradienttest::Rgb(0, 200, 90), 255},
+                     {1, gradienttest::Rgb(30, 60, 255), alpha}},
+            0, spread);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<FigurePoint> figure;
+        bool radial;
+        int spread;
+        uint8_t alpha;
+        double opacity;
+        bool clipped, masked;
+    } cases[] = {
+        {"opaque rectangle", Box(-5.6, 3.4, 1450.5, 795.5), false, zeprip::kSpreadPad, 255, 1.0, false, false},
+        {"rectangle over the page edges at half opacity", Box(-20.4, -30.6, 1520.5, 830.2), true,
+         zeprip::kSpreadReflect, 255, 0.5, false, false},
+        {"rectangle of stop alpha", Box(10, 10, 1490, 790), false, zeprip::kSpreadRepeat, 120, 1.0, false, false},
+        {"opaque wedge", wedge, true, zeprip::kSpreadPad, 255, 1.0, false, false},
+        {"wedge of stop alpha at 0.7", wedge, false, zeprip::kSpreadReflect, 90, 0.7, false, false},
+        {"clipped rectangle", Box(-10, -10, 1510, 810), true, zeprip::kSpreadRepeat, 255, 1.0, true, false},
+        {"masked wedge", wedge, false, zeprip::kSpreadPad, 255, 0.9, false, true},
+    };
+    for (const bool mono : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (mono ? " (grey)" : " (colour)"));
+            const auto leaf = [&] {
+                Vector_MultiPolygons* c = Fill({k.figure}, gradient(k.radial, k.spread, k.alpha));
+                c->opacity = k.opacity;
+                if (k.clipped) {
+                    c->clips.PushBack(Fill({Box(100.5, 50.5, 1400.5, 700.5)}, nullptr));
+                    c->clipBounds = {c->maxX, c->maxY, c->minX, c->minY};
+                }
+                if (k.masked) c->opacityMask = gradient(true, zeprip::kSpreadReflect, 60);
+                return std::unique_ptr<Vector_MultiPolygons>(c);
+            };
+            Image want = Page(kW, kH, mono), got = Page(kW, kH, mono);
+            const size_t bytes = static_cast<size_t>(kW) * kH * (mono ? 1 : 4);
+            for (size_t i = 0; i < bytes; ++i) want->colorPlane->data[i] = got->colorPlane->data[i] = BYTE(i * 37 + 11);
+
+            ImageBuffer* raw = nullptr;
+            ASSERT_EQ(leaf()->RenderToLayer(-0.4, 0.7, mono, &raw).code, 0u);
+            Image layer(raw);
+            ASSERT_TRUE(layer);
+            ASSERT_GT(static_cast<size_t>(ImageBuffer::Width(layer.get())) * ImageBuffer::Height(layer.get()),
+                      size_t(1) << 20);
             if (layer->alphaKind == AlphaOpaque) {
                 ComposeOntoPageOpaque(*want, *layer);
             } else if (layer->alphaKind == AlphaBinary) {
