@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "xpsripfilter/records/xps_matrix.h"
 #include "xpsripfilter/vector/brush_base.h"
@@ -20,6 +21,8 @@ class XPS_ImageReaderInDrv;
 class XPS_OutputWriterInDrv;
 
 namespace zeprip {
+
+struct ScaledImageSize;
 
 enum TileMode : int { kTileNone = 0, kTileTile = 1, kTileFlipX = 2, kTileFlipY = 3, kTileFlipXY = 4 };
 
@@ -145,7 +148,7 @@ class RIP_ImageBrush final : public RIP_Brush {
 
 class RIP_ImageBrushSP final : public RIP_TileBrush {
  public:
-  RIP_ImageBrushSP() = default;
+  RIP_ImageBrushSP();
   ~RIP_ImageBrushSP() override;
 
   ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
@@ -154,6 +157,11 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   ImageBuffer* RenderAlphaImage(double x0, double y0, double x1, double y1) override;
   bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  // Bands of rows for a uniform image and an untiled placement of the
+  // scaled image; false for anything else (its whole image is painted).
+  bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool PaintsRowBands() const override { return true; }
   bool UniformColor(UINT* color, BYTE* alpha) override;
   bool UniformMono(BYTE* value, BYTE* alpha) override;
   bool UniformAlpha(BYTE* alpha) override;
@@ -182,9 +190,20 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   enum class Plane { kColor, kMono, kAlpha };
   RIP_ImageBrushSP(const RIP_ImageBrushSP& other);
   bool Fill(Plane plane, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer);
+  bool FillRows(Plane plane, double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer);
   bool FillUniformImage(Plane plane, ImageBuffer* target);
-  bool FillTiled(Plane plane, ImageBuffer* target);
+  // A `first` of 0 or more: the target holds rows [first, first + its
+  // height) of the rectangle, and only an untiled placement is drawn.
+  bool FillTiled(Plane plane, ImageBuffer* target, int first = -1);
   bool FillTransformed(Plane plane, ImageBuffer* target);
+  bool ScaleImages(XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                   const std::vector<ScaledImageSize>& sizes,
+                   std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>* scaled) const;
+
+  // The scaled images of a fill painted in bands, made for its first band
+  // and kept until its last; what they were made from is the key.
+  struct BandImages;
+  std::unique_ptr<BandImages> bandImages_;
 
   mutable RIP_ImageBrush inner_;
 };

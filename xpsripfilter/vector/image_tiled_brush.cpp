@@ -66,7 +66,28 @@ std::unique_ptr<XPS_ImageReaderInDrv> CloneReader(const XPS_ImageReaderInDrv& re
   return std::unique_ptr<XPS_ImageReaderInDrv>(static_cast<XPS_ImageReaderInDrv*>(reader.Clone()));
 }
 
+bool SameSpan(const ScaledSpan& a, const ScaledSpan& b) {
+  return a.size == b.size && a.nearMargin == b.nearMargin && a.farMargin == b.farMargin;
+}
+
+bool SameSizes(const std::vector<ScaledImageSize>& a, const std::vector<ScaledImageSize>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!SameSpan(a[i].x, b[i].x) || !SameSpan(a[i].y, b[i].y)) return false;
+  return true;
+}
+
 }  // namespace
+
+struct RIP_ImageBrushSP::BandImages {
+  Plane plane;
+  int orientation;
+  UINT tileMode;
+  std::vector<ScaledImageSize> sizes;
+  std::vector<std::unique_ptr<XPS_ImageReaderInDrv>> scaled;
+};
+
+RIP_ImageBrushSP::RIP_ImageBrushSP() = default;
 
 // A source never used still holds its registration, which the inner brush
 // releases.
@@ -124,6 +145,34 @@ bool RIP_ImageBrushSP::FillMono(double x0, double y0, double x1, double y1, XPS_
 }
 bool RIP_ImageBrushSP::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
   return Fill(Plane::kAlpha, x0, y0, x1, y1, writer);
+}
+
+bool RIP_ImageBrushSP::FillColorRows(double x0, double y0, double x1, double y1, int first,
+                                     XPS_OutputWriter* writer) {
+  return FillRows(Plane::kColor, x0, y0, x1, y1, first, writer);
+}
+bool RIP_ImageBrushSP::FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) {
+  return FillRows(Plane::kMono, x0, y0, x1, y1, first, writer);
+}
+
+// The steps of Fill that leave each row as the whole fill leaves it, and
+// only those: where Fill would take another road the band is refused.
+bool RIP_ImageBrushSP::FillRows(Plane plane, double x0, double y0, double x1, double y1, int first,
+                                XPS_OutputWriter* writer) {
+  if (first < 0) return Fill(plane, x0, y0, x1, y1, writer);
+  RIP_ImageBrush& inner = Inner();
+  inner.SetDeviceRect(x0, y0, x1, y1);
+  auto* own = dynamic_cast<XPS_OutputWriterInDrv*>(writer);
+  if (!own || !HasPlane(own->Planes(), false, plane == Plane::kColor ? 4 : 1) || !inner.Reader()) return false;
+  WriterImage target(own);
+  if (FillUniformImage(plane, target.get())) {
+    target.Filled();
+    return true;
+  }
+  if (!FillTiled(plane, target.get(), first)) return false;
+  MultiplyAlpha(target.get(), opacity);
+  target.Filled();
+  return true;
 }
 
 bool RIP_ImageBrushSP::Fill(Plane plane, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
@@ -186,7 +235,7 @@ bool RIP_ImageBrushSP::FillUniformImage(Plane plane, ImageBuffer* target) {
   return true;
 }
 
-bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
+bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
   XPS_ImageReaderInDrv& reader = *inner_.Reader();
   // Brush units to device pixels; the device rectangle is in pixels of the
   // render origin's frame.
@@ -209,6 +258,8 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
   if (!(g.viewportWidth > 0.0 && g.viewportHeight > 0.0)) return false;
 
   const bool tiled = g.tileMode != kImageTileNone;
+  const bool band = first >= 0;
+  if (band && tiled) return false;
   if (!tiled) {
     const bool overlaps = g.viewportX < static_cast<double>(device.x0) + device.width &&
                           g.viewportX + g.viewportWidth > device.x0 &&
@@ -256,35 +307,15 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
   const ImagePlane* value = source ? source->colorPlane : nullptr;
   if (plane != Plane::kAlpha && (!value || value->bytesPerPixel != (plane == Plane::kColor ? 4 : 1))) return false;
 
-  // Scaled, upright images. Orientation goes to whichever is smaller: the
-  // source before an enlargement, the scaled copies otherwise. The brush's
-  // own reader stays as decoded; the copies share its pixels until changed.
-  const bool quarter = IsQuarterTurnClass(orientation);
-  const long long firstHeight = sizes[0].y.size;
-  const bool enlarge = firstHeight * firstHeight > static_cast<long long>(iw) * ih;
-  std::unique_ptr<XPS_ImageReaderInDrv> upright = CloneReader(reader);
-  if (!upright) return false;
-  if (enlarge && !upright->ApplyOrientation(orientation)) return false;
-  // An enlarged strip is resampled along its length only; the copies repeat
-  // it across the other axis as they draw, instead of a page-sized copy.
-  const INT uw = upright->GetWidth(), uh = upright->GetHeight();
-  const bool strip = enlarge && (uw == 1) != (uh == 1);
-  std::vector<std::unique_ptr<XPS_ImageReaderInDrv>> scaled;
-  for (const ScaledImageSize& s : sizes) {
-    std::unique_ptr<XPS_ImageReaderInDrv> copy = CloneReader(*upright);
-    if (!copy) return false;
-    if (strip) {
-      if (!copy->ResizeStrip(s.y.size, s.x.size, static_cast<INT>(g.tileMode))) return false;
-    } else if (enlarge) {
-      if (!copy->Resize(s.y.size, s.x.size, static_cast<INT>(g.tileMode))) return false;
-    } else {
-      const INT w = quarter ? s.y.size : s.x.size, h = quarter ? s.x.size : s.y.size;
-      if (!copy->Resize(h, w, static_cast<INT>(inner_.tileMode)) || !copy->ApplyOrientation(orientation)) return false;
-    }
-    const INT width = strip && uw == 1 ? 1 : s.x.size, height = strip && uh == 1 ? 1 : s.y.size;
-    if (copy->GetWidth() != width || copy->GetHeight() != height) return false;
-    scaled.push_back(std::move(copy));
+  // Later bands of a fill draw from the images its first band made.
+  const bool kept = band && bandImages_ && bandImages_->plane == plane && bandImages_->orientation == orientation &&
+                    bandImages_->tileMode == g.tileMode && SameSizes(bandImages_->sizes, sizes);
+  std::vector<std::unique_ptr<XPS_ImageReaderInDrv>> made;
+  if (!kept) {
+    bandImages_.reset();
+    if (!ScaleImages(reader, orientation, g.tileMode, sizes, &made)) return false;
   }
+  std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>& scaled = kept ? bandImages_->scaled : made;
   std::vector<ScaledTileImage> images;
   for (size_t i = 0; i < sizes.size(); ++i) images.push_back({scaled[i]->Image(), sizes[i]});
 
@@ -296,9 +327,50 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
     if (plane == Plane::kMono) DrawTiledMono(layout, images, target);
     DrawTiledAlpha(layout, images, target);
   } else {
+    // A band is the rows of the whole rectangle from `first`.
+    if (band) placement.y -= first;
     if (plane == Plane::kColor) DrawSingleColor(placement, images[0], target);
     if (plane == Plane::kMono) DrawSingleMono(placement, images[0], target);
     DrawSingleAlpha(placement, images[0], target);
+  }
+  if (band && !kept) bandImages_.reset(new (std::nothrow) BandImages{plane, orientation, g.tileMode, sizes, std::move(made)});
+  // The last band lets the images go.
+  if (band && static_cast<long long>(first) + ImageBuffer::Height(target) >= r.height) bandImages_.reset();
+  return true;
+}
+
+// Scaled, upright images of the reader, one per size. Orientation goes to
+// whichever is smaller: the source before an enlargement, the scaled copies
+// otherwise. The reader stays as decoded; the copies share its pixels until
+// changed.
+bool RIP_ImageBrushSP::ScaleImages(XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                                   const std::vector<ScaledImageSize>& sizes,
+                                   std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>* scaled) const {
+  const INT iw = reader.GetWidth(), ih = reader.GetHeight();
+  const bool quarter = IsQuarterTurnClass(orientation);
+  const long long firstHeight = sizes[0].y.size;
+  const bool enlarge = firstHeight * firstHeight > static_cast<long long>(iw) * ih;
+  std::unique_ptr<XPS_ImageReaderInDrv> upright = CloneReader(reader);
+  if (!upright) return false;
+  if (enlarge && !upright->ApplyOrientation(orientation)) return false;
+  // An enlarged strip is resampled along its length only; the copies repeat
+  // it across the other axis as they draw, instead of a page-sized copy.
+  const INT uw = upright->GetWidth(), uh = upright->GetHeight();
+  const bool strip = enlarge && (uw == 1) != (uh == 1);
+  for (const ScaledImageSize& s : sizes) {
+    std::unique_ptr<XPS_ImageReaderInDrv> copy = CloneReader(*upright);
+    if (!copy) return false;
+    if (strip) {
+      if (!copy->ResizeStrip(s.y.size, s.x.size, static_cast<INT>(tileMode))) return false;
+    } else if (enlarge) {
+      if (!copy->Resize(s.y.size, s.x.size, static_cast<INT>(tileMode))) return false;
+    } else {
+      const INT w = quarter ? s.y.size : s.x.size, h = quarter ? s.x.size : s.y.size;
+      if (!copy->Resize(h, w, static_cast<INT>(inner_.tileMode)) || !copy->ApplyOrientation(orientation)) return false;
+    }
+    const INT width = strip && uw == 1 ? 1 : s.x.size, height = strip && uh == 1 ? 1 : s.y.size;
+    if (copy->GetWidth() != width || copy->GetHeight() != height) return false;
+    scaled->push_back(std::move(copy));
   }
   return true;
 }

@@ -126,10 +126,12 @@ struct RowsView {
 };
 
 // The brush's image of the rectangle placed at (x, y) and composed, a band
-// of rows at a time, with the opacity taken into its alpha.
+// of rows at a time, with the opacity taken into its alpha. `refused` when
+// the brush gives no first band: nothing is painted, the whole image is
+// the caller's.
 template <class Compose>
 ResultPair ComposeBrushBands(zeprip::RIP_Brush* brush, double opacity, const Rect& brushRect, double x, double y,
-                             bool mono, Compose compose)
+                             bool mono, Compose compose, bool* refused)
 {
     const Rect& b = brushRect;
     const INT w = zeprip::BrushPixelSpan(b.minX, b.maxX), h = zeprip::BrushPixelSpan(b.minY, b.maxY);
@@ -138,7 +140,10 @@ ResultPair ComposeBrushBands(zeprip::RIP_Brush* brush, double opacity, const Rec
     for (INT first = 0; first < h; first += rows) {
         const INT n = std::min(rows, h - first);
         Image band(zeprip::RenderBrushRows(brush, mono, b.minX, b.minY, b.maxX, b.maxY, first, n));
-        if (!band) return {kResultBrushImageFailed, 0};
+        if (!band) {
+            *refused = first == 0;
+            return {kResultBrushImageFailed, 0};
+        }
         if (opacity != 1.0 && !MultiplyAlphaByOpacity(*band, opacity)) return {kResultOutOfMemory, 0};
         band->originX = left;
         band->originY = top + first;
@@ -152,7 +157,7 @@ ResultPair ComposeBrushBands(zeprip::RIP_Brush* brush, double opacity, const Rec
 template <class Compose>
 ResultPair PaintCoverageBands(zeprip::RIP_Brush* brush, double opacity, const Rect& brushRect,
                               const ImageBuffer& coverage, const ImageBuffer* mask, double x, double y, bool mono,
-                              Compose compose)
+                              Compose compose, bool* refused)
 {
     const ImagePlane* cv = coverage.colorPlane;
     if (cv == nullptr || cv->data == nullptr || cv->width <= 0 || cv->height <= 0) return {kResultOutOfMemory, 0};
@@ -170,7 +175,10 @@ ResultPair PaintCoverageBands(zeprip::RIP_Brush* brush, double opacity, const Re
         // page as it is.
         if (first >= bh || (ma != nullptr && !wholeMask && first >= ma->height)) break;
         Image band(zeprip::RenderBrushRows(brush, mono, b.minX, b.minY, b.maxX, b.maxY, first, std::min(n, bh - first)));
-        if (!band) return {kResultBrushImageFailed, 0};
+        if (!band) {
+            *refused = first == 0;
+            return {kResultBrushImageFailed, 0};
+        }
         const RowsView covered(*cv, first, n, left, top);
         ImagePlane maskRows{};
         ImageBuffer maskBand{};
@@ -330,9 +338,11 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
     bool banded = page != nullptr && watermark == 0 && brush != nullptr && LargeBrushRect(r) &&
                   zeprip::BrushPaintsRowBands(brush, mono);
     Image paint;
-    if (brush != nullptr && !banded) {
-        paint.reset(BrushImage(brush, mono, r));
-        if (!paint) return {kResultBrushImageFailed, 0};
+    if (brush != nullptr) {
+        if (!banded) {
+            paint.reset(BrushImage(brush, mono, r));
+            if (!paint) return {kResultBrushImageFailed, 0};
+        }
         if (watermark != 0) {
             opacity = 1.0;
             if (paint->alphaPlane != nullptr && paint->alphaPlane->data != nullptr) paint->alphaPlane->data[0] = 255;
@@ -346,13 +356,17 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
     if (polygons.Size() == 1 && polygons[0]->IsAxisRectangle() && (clips.Empty() || ClipCoversRect(clips, rBounds)) &&
         opacityMask == nullptr) {
         if (banded) {
-            const ResultPair status =
-                ComposeBrushBands(brush, opacity, brushRect, SinglePrecision(r.minX) - originX,
-                                  SinglePrecision(r.minY) - originY, mono, [&](const ImageBuffer& band) {
-                                      ComposeByKind(*page, band);
-                                  });
-            if (status.code == 0) opacity = 1.0;
-            return status;
+            bool refused = false;
+            const ResultPair status = ComposeBrushBands(
+                brush, opacity, brushRect, SinglePrecision(r.minX) - originX, SinglePrecision(r.minY) - originY,
+                mono, [&](const ImageBuffer& band) { ComposeByKind(*page, band); }, &refused);
+            if (!refused) {
+                if (status.code == 0) opacity = 1.0;
+                return status;
+            }
+            banded = false;
+            paint.reset(BrushImage(brush, mono, r));
+            if (!paint) return {kResultBrushImageFailed, 0};
         }
         if (IsOnePixel(paint.get())) {
             INT w = PixelSpan(r.minX, r.maxX), h = PixelSpan(r.minY, r.maxY);
@@ -407,10 +421,14 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
     if (banded) {
         const ImagePlane* ma = mask ? mask->alphaPlane : nullptr;
         // A band of a one-column mask would read as one value.
-        if (ma == nullptr || ma->data == nullptr || ma->width >= 2 || ma->height == 1)
-            return PaintCoverageBands(brush, opacity, brushRect, *coverage, mask.get(), r.minX - originX,
-                                      r.minY - originY, mono,
-                                      [&](const ImageBuffer& band) { ComposeByKind(*page, band); });
+        bool refused = true;
+        if (ma == nullptr || ma->data == nullptr || ma->width >= 2 || ma->height == 1) {
+            refused = false;
+            const ResultPair status = PaintCoverageBands(
+                brush, opacity, brushRect, *coverage, mask.get(), r.minX - originX, r.minY - originY, mono,
+                [&](const ImageBuffer& band) { ComposeByKind(*page, band); }, &refused);
+            if (!refused) return status;
+        }
         banded = false;
         paint.reset(BrushImage(brush, mono, brushRect));
         if (!paint) return {kResultBrushImageFailed, 0};
