@@ -157,8 +157,9 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   ImageBuffer* RenderAlphaImage(double x0, double y0, double x1, double y1) override;
   bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
-  // Bands of rows for a uniform image and an untiled placement of the
-  // scaled image; false for anything else (its whole image is painted).
+  // Bands of rows for a uniform image, tiles or a placement of the scaled
+  // image and a general placement; false for the per-pixel road (its whole
+  // image is painted).
   bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
   bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
   bool PaintsRowBands() const override { return true; }
@@ -193,9 +194,9 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   bool FillRows(Plane plane, double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer);
   bool FillUniformImage(Plane plane, ImageBuffer* target);
   // A `first` of 0 or more: the target holds rows [first, first + its
-  // height) of the rectangle, and only an untiled placement is drawn.
+  // height) of the rectangle.
   bool FillTiled(Plane plane, ImageBuffer* target, int first = -1);
-  bool FillTransformed(Plane plane, ImageBuffer* target);
+  bool FillTransformed(Plane plane, ImageBuffer* target, int first = -1);
   bool ScaleImages(XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
                    const std::vector<ScaledImageSize>& sizes,
                    std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>* scaled) const;

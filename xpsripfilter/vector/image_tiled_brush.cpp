@@ -169,7 +169,7 @@ bool RIP_ImageBrushSP::FillRows(Plane plane, double x0, double y0, double x1, do
     target.Filled();
     return true;
   }
-  if (!FillTiled(plane, target.get(), first)) return false;
+  if (!FillTiled(plane, target.get(), first) && !FillTransformed(plane, target.get(), first)) return false;
   MultiplyAlpha(target.get(), opacity);
   target.Filled();
   return true;
@@ -259,7 +259,6 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
 
   const bool tiled = g.tileMode != kImageTileNone;
   const bool band = first >= 0;
-  if (band && tiled) return false;
   if (!tiled) {
     const bool overlaps = g.viewportX < static_cast<double>(device.x0) + device.width &&
                           g.viewportX + g.viewportWidth > device.x0 &&
@@ -323,9 +322,12 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
     // Tiles need not reach every pixel.
     ClearPlane(target->colorPlane);
     ClearPlane(target->alphaPlane);
-    if (plane == Plane::kColor) DrawTiledColor(layout, images, target);
-    if (plane == Plane::kMono) DrawTiledMono(layout, images, target);
-    DrawTiledAlpha(layout, images, target);
+    // A band is the rows of the whole region from `first`.
+    const TileRows rows = {first, r.height};
+    const TileRows* in = band ? &rows : nullptr;
+    if (plane == Plane::kColor) DrawTiledColor(layout, images, target, in);
+    if (plane == Plane::kMono) DrawTiledMono(layout, images, target, in);
+    DrawTiledAlpha(layout, images, target, in);
   } else {
     // A band is the rows of the whole rectangle from `first`.
     if (band) placement.y -= first;
@@ -377,7 +379,7 @@ bool RIP_ImageBrushSP::ScaleImages(XPS_ImageReaderInDrv& reader, int orientation
 
 // A general affine placement: the image resampled in one piece onto the
 // device rectangle.
-bool RIP_ImageBrushSP::FillTransformed(Plane plane, ImageBuffer* target) {
+bool RIP_ImageBrushSP::FillTransformed(Plane plane, ImageBuffer* target, int first) {
   const AffineMatrix m0 = ComposeImageMatrix(inner_.transform, deviceMatrix);
   if (OrientationClass(m0) != 8) return false;
   const RIP_ImageBrush::Box& vb = inner_.viewbox;
@@ -411,11 +413,21 @@ bool RIP_ImageBrushSP::FillTransformed(Plane plane, ImageBuffer* target) {
   t.top = r.y0;
   t.right = static_cast<INT>(right);
   t.bottom = static_cast<INT>(bottom);
+  // Each pixel is resampled from its own device position: a band is the
+  // whole rectangle's rows from `first`, once the whole would be made.
+  size_t rows = r.height;
+  if (first >= 0) {
+    if (static_cast<long long>(r.width) * r.height > XPS_ImageReaderInDrv::kMaxTransformPixels) return false;
+    rows = static_cast<size_t>(ImageBuffer::Height(target));
+    if (first + rows > r.height) return false;
+    t.top = r.y0 + first;
+    t.bottom = t.top + static_cast<INT>(rows);
+  }
 
   std::unique_ptr<XPS_ImageReaderInDrv> copy = CloneReader(*inner_.Reader());
   if (!copy || !copy->TransformImage(t)) return false;
   const ImageBuffer* out = copy->Image();
-  const size_t n = static_cast<size_t>(r.width) * r.height;
+  const size_t n = static_cast<size_t>(r.width) * rows;
   ImagePlane* alpha = target->alphaPlane;
   if (PlanePixels(alpha) != 0 && PlanePixels(alpha) != n) return false;
   // A resampled image without alpha is opaque only where tiles cover the

@@ -498,7 +498,7 @@ bool XPS_ImageReaderInDrv::TransformImage(const ImageTransformRecord& t)
         return false;
     }
     const INT w = t.right - t.left, h = t.bottom - t.top;
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > (1ll << 28)) return false;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxTransformPixels) return false;
     const double det = static_cast<double>(t.m11) * t.m22 - static_cast<double>(t.m12) * t.m21;
     if (det == 0 || !std::isfinite(det) || !(t.viewboxWidth > 0) || !(t.viewboxHeight > 0)) return false;
     const INT iw = size->width, ih = size->height;

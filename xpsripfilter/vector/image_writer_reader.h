@@ -125,6 +125,8 @@ public:
     // The image resampled bilinearly onto the record's rectangle; false (the
     // image kept) when the mapping cannot be inverted or memory is short.
     bool TransformImage(const ImageTransformRecord& record);
+    // The largest device rectangle TransformImage makes.
+    static constexpr long long kMaxTransformPixels = 1ll << 28;
     // A clone resized; null when the resize fails.
     XPS_ImageReaderInDrv* CloneResized(INT width, INT height, INT mode) const;
 

@@ -413,9 +413,9 @@ TEST(ImageTiledBrush, StripsRepeatedOnDemandPaintWhatTheirFullEnlargementPaints)
 }
 
 // A brush painted a band of rows at a time: where the brush gives bands they
-// hold the rows of its whole image (values, alpha and alpha kind), bands in
-// any order and size; where the whole image takes another road (tiles, a
-// general placement, the per-pixel path) the first band is refused.
+// hold the rows of its whole image (values, alpha and alpha kind), bands of
+// any size; where the whole image takes the per-pixel road the first band is
+// refused.
 TEST(ImageTiledBrush, BandsHoldTheRowsOfTheWholeImageOrAreRefused) {
   const auto graded = [](int x, int y, UINT* c, BYTE* a) {
     DistinctPixel(x, y, c, a);
@@ -439,8 +439,16 @@ TEST(ImageTiledBrush, BandsHoldTheRowsOfTheWholeImageOrAreRefused) {
       {"row strip stretched", {0, 0, 6, 1, 0, 0, 40, 30, kTileNone}, 6, 1, false, true},
       {"column strip stretched", {0, 0, 1, 5, -1, 2, 40, 30, kTileNone}, 1, 5, false, true},
       {"uniform image, tiled", {0, 0, 1, 1, 0, 0, 3, 3, kTileTile, kIdentity, kIdentity, 0.5}, 1, 1, true, true},
-      {"tiled", {0, 0, 5, 4, 0.3, 0.2, 5, 4, kTileTile}, 5, 4, false, false},
-      {"rotated", {0, 0, 10, 10, 0, 0, 30, 30, kTileNone, {c, s, -s, c, 15, 2}}, 10, 10, false, false},
+      {"tiled at a fractional origin", {0, 0, 5, 4, 0.3, 0.2, 5, 4, kTileTile}, 5, 4, false, true},
+      {"viewbox part, flipped both ways", {1, 1, 3, 2, -7.2, 4.3, 3, 2, kTileFlipXY}, 5, 4, false, true},
+      {"enlarged tiles flipped in y", {0, 0, 5, 4, 2.3, -1.6, 11.5, 7.3, kTileFlipY}, 5, 4, false, true},
+      {"quarter-turned tiles flipped in x", {1, 0, 4, 3, 0.3, 0.2, 4, 3, kTileFlipX, {0, 1, -1, 0, 20, 0}}, 5, 4,
+       false, true},
+      {"viewbox beyond the image, tiled", {0, 0, 7, 4, 0.3, 0.2, 7, 4, kTileTile}, 5, 4, false, true},
+      {"row strip tiled", {0, 0, 6, 1, 0.3, 0.2, 13, 7, kTileFlipXY}, 6, 1, false, true},
+      {"rotated", {0, 0, 10, 10, 0, 0, 30, 30, kTileNone, {c, s, -s, c, 15, 2}}, 10, 10, false, true},
+      {"rotated and tiled", {0, 0, 10, 10, 0, 0, 12, 9, kTileTile, {c, s, -s, c, 15, 2}}, 10, 10, false, true},
+      {"skewed, flipped tiles", {1, 1, 8, 6, 0, 0, 9, 7, kTileFlipXY, {1, 0, 0.4, 1, 3, 2}}, 10, 10, false, true},
       {"untiled, off the rectangle", {0, 0, 5, 4, 50, 50, 5, 4, kTileNone}, 5, 4, false, false},
   };
   constexpr int kW = 37, kH = 29;
