@@ -128,8 +128,7 @@ bool BrushPaintsRowBands(RIP_Brush* brush, bool mono) {
 ImageBuffer* RenderBrushRows(RIP_Brush* brush, bool mono, double x0, double y0, double x1, double y1, int first,
                              int count) {
   const int w = BrushPixelSpan(x0, x1), h = BrushPixelSpan(y0, y1);
-  if (!brush || !brush->PaintsRowBands() || w <= 0 || first < 0 || count <= 0 || count > h - first) return nullptr;
-  if (!brush->Prepare(&brush->deviceMatrix)) return nullptr;
+  if (w <= 0 || first < 0 || count <= 0 || count > h - first || !BrushPaintsRowBands(brush, mono)) return nullptr;
   ImageBuffer* image =
       mono ? FilledWriter(w, count, 3, [&](XPS_OutputWriter* wr) { return brush->FillMonoRows(x0, y0, x1, y1, first, wr); })
            : FilledWriter(w, count, 1, [&](XPS_OutputWriter* wr) { return brush->FillColorRows(x0, y0, x1, y1, first, wr); });

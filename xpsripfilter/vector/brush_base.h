@@ -108,7 +108,9 @@ ImageBuffer* RenderBrushImageAlpha(RIP_Brush* brush, double x0, double y0, doubl
 bool BrushPaintsRowBands(RIP_Brush* brush, bool mono);
 // Rows [first, first + count) of the image RenderBrushImageMono or Color
 // gives for the rectangle (the same pixels and alpha kind), for a brush
-// that paints row bands; null when it does not or memory is short.
+// that paints row bands; null when it does not (a uniform brush neither:
+// its image is one pixel), when the brush refuses the band or memory is
+// short.
 ImageBuffer* RenderBrushRows(RIP_Brush* brush, bool mono, double x0, double y0, double x1, double y1, int first,
                              int count);
 

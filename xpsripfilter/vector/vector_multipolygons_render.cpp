@@ -152,30 +152,66 @@ ResultPair ComposeBrushBands(zeprip::RIP_Brush* brush, double opacity, const Rec
     return {0, 0};
 }
 
-// PaintCoverage(coverage, the brush's image of the rectangle, mask, opacity)
-// placed at (x, y) and composed, a band of rows at a time.
-template <class Compose>
-ResultPair PaintCoverageBands(zeprip::RIP_Brush* brush, double opacity, const Rect& brushRect,
-                              const ImageBuffer& coverage, const ImageBuffer* mask, double x, double y, bool mono,
-                              Compose compose, bool* refused)
+// Rows [first, first + count) of a whole paint image, over its planes; a
+// 1 x 1 paint stands for every row. Only for a paint that PaintCoverage
+// reads alike in bands (PaintRowsFit).
+struct PaintRows {
+    ImagePlane value{}, alpha{};
+    ImageBuffer buffer{};
+
+    static bool Fit(const ImageBuffer& paint)
+    {
+        const ImagePlane* v = paint.colorPlane;
+        const ImagePlane* a = paint.alphaPlane != nullptr && paint.alphaPlane->data != nullptr ? paint.alphaPlane : nullptr;
+        if (v == nullptr || v->data == nullptr) return false;
+        if (v->width == 1 && v->height == 1) return a == nullptr || (a->width == 1 && a->height == 1);
+        // A band of a one-column paint would read as one colour.
+        return v->width >= 2 && (a == nullptr || (a->width == v->width && a->height == v->height));
+    }
+    // Null past the paint's last row.
+    const ImageBuffer* Take(const ImageBuffer& paint, INT first, INT count)
+    {
+        const ImagePlane* v = paint.colorPlane;
+        if (v->width == 1 && v->height == 1) return &paint;
+        if (first >= v->height) return nullptr;
+        const INT n = std::min(count, v->height - first);
+        value = {v->width, n, v->bytesPerPixel, v->data + static_cast<SIZE_T>(first) * v->width * v->bytesPerPixel};
+        buffer.colorPlane = &value;
+        buffer.alphaPlane = nullptr;
+        if (const ImagePlane* a = paint.alphaPlane; a != nullptr && a->data != nullptr) {
+            alpha = {a->width, n, 1, a->data + static_cast<SIZE_T>(first) * a->width};
+            buffer.alphaPlane = &alpha;
+        }
+        buffer.alphaKind = paint.alphaKind;
+        return &buffer;
+    }
+};
+
+// PaintCoverage(coverage, paint, mask, opacity) placed at (x, y) and
+// composed, a band of rows at a time. paintRows(first, count) gives the
+// paint's rows from `first` (at most `count`), null past its last row;
+// `refused` when it gives no first band: nothing is painted.
+template <class Rows, class Compose>
+ResultPair PaintCoverageBands(Rows paintRows, double opacity, const ImageBuffer& coverage, const ImageBuffer* mask,
+                              double x, double y, INT paintWidth, Compose compose, bool* refused)
 {
     const ImagePlane* cv = coverage.colorPlane;
     if (cv == nullptr || cv->data == nullptr || cv->width <= 0 || cv->height <= 0) return {kResultOutOfMemory, 0};
-    const Rect& b = brushRect;
-    const INT bh = zeprip::BrushPixelSpan(b.minY, b.maxY);
     const ImagePlane* ma = mask != nullptr && mask->alphaPlane != nullptr && mask->alphaPlane->data != nullptr
                                ? mask->alphaPlane
                                : nullptr;
     const bool wholeMask = ma != nullptr && ma->width == 1 && ma->height == 1;
     const double left = RoundPosition(x), top = RoundPosition(y);
-    const INT rows = BandRows(std::max(cv->width, zeprip::BrushPixelSpan(b.minX, b.maxX)));
+    const INT rows = BandRows(std::max(cv->width, paintWidth));
     for (INT first = 0; first < cv->height; first += rows) {
         const INT n = std::min(rows, cv->height - first);
-        // Rows past the brush or the mask paint alpha 0, which leaves the
+        // Rows past the paint or the mask paint alpha 0, which leaves the
         // page as it is.
-        if (first >= bh || (ma != nullptr && !wholeMask && first >= ma->height)) break;
-        Image band(zeprip::RenderBrushRows(brush, mono, b.minX, b.minY, b.maxX, b.maxY, first, std::min(n, bh - first)));
-        if (!band) {
+        if (ma != nullptr && !wholeMask && first >= ma->height) break;
+        bool past = false;
+        const ImageBuffer* band = paintRows(first, n, &past);
+        if (past) break;
+        if (band == nullptr) {
             *refused = first == 0;
             return {kResultBrushImageFailed, 0};
         }
@@ -418,15 +454,26 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
         mask->originX = r.minX - originX;
         mask->originY = r.minY - originY;
     }
+    const auto ontoPage = [&](const ImageBuffer& band) { ComposeByKind(*page, band); };
     if (banded) {
         const ImagePlane* ma = mask ? mask->alphaPlane : nullptr;
-        // A band of a one-column mask would read as one value.
         bool refused = true;
+        // A band of a one-column mask would read as one value.
         if (ma == nullptr || ma->data == nullptr || ma->width >= 2 || ma->height == 1) {
             refused = false;
-            const ResultPair status = PaintCoverageBands(
-                brush, opacity, brushRect, *coverage, mask.get(), r.minX - originX, r.minY - originY, mono,
-                [&](const ImageBuffer& band) { ComposeByKind(*page, band); }, &refused);
+            const Rect& b = brushRect;
+            const INT bh = zeprip::BrushPixelSpan(b.minY, b.maxY);
+            Image band;
+            const auto brushRows = [&](INT first, INT n, bool* past) -> const ImageBuffer* {
+                *past = first >= bh;
+                if (*past) return nullptr;
+                band.reset(zeprip::RenderBrushRows(brush, mono, b.minX, b.minY, b.maxX, b.maxY, first,
+                                                   std::min(n, bh - first)));
+                return band.get();
+            };
+            const ResultPair status =
+                PaintCoverageBands(brushRows, opacity, *coverage, mask.get(), r.minX - originX, r.minY - originY,
+                                   zeprip::BrushPixelSpan(b.minX, b.maxX), ontoPage, &refused);
             if (!refused) return status;
         }
         banded = false;
@@ -439,6 +486,21 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
         if (!PaintUniformCoverageOntoPage(*page, *coverage, *paint, opacity, binary, r.minX - originX, r.minY - originY))
             return {kResultOutOfMemory, 0};
         return {0, 0};
+    }
+    // A large coverage over the page is painted from the paint's rows a band
+    // at a time, without a painted layer of the whole.
+    const ImagePlane* cv = coverage->colorPlane;
+    if (page != nullptr && watermark == 0 && cv != nullptr &&
+        static_cast<SIZE_T>(cv->width) * static_cast<SIZE_T>(cv->height) > kBandPixels && PaintRows::Fit(*paint)) {
+        PaintRows view;
+        const auto paintRows = [&](INT first, INT n, bool* past) {
+            const ImageBuffer* rows = view.Take(*paint, first, n);
+            *past = rows == nullptr;
+            return rows;
+        };
+        bool refused = false;
+        return PaintCoverageBands(paintRows, opacity, *coverage, mask.get(), r.minX - originX, r.minY - originY,
+                                  ImageBuffer::Width(paint.get()), ontoPage, &refused);
     }
     ImageBuffer* painted = PaintCoverage(*coverage, *paint, mask.get(), opacity);
     if (painted == nullptr) return {kResultOutOfMemory, 0};

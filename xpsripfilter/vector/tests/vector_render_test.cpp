@@ -24,6 +24,7 @@
 #include "xpsripfilter/vector/glyphs_brush.h"
 #include "xpsripfilter/vector/gradient_brushes.h"
 #include "xpsripfilter/vector/tests/gradient_test_support.h"
+#include "xpsripfilter/vector/tests/image_brush_test_support.h"
 #include "xpsripfilter/vector/solid_brush.h"
 #include "xpsripfilter/vector/vector_polygon_composite.h"
 #include "xpsripfilter/vector/vector_stroke_shapes.h"
@@ -519,9 +520,11 @@ TEST_F(RenderTest, OneColourLeavesPaintThePageAsTheirLayersWould)
     }
 }
 
-// Gradients over more than a million pixels paint the page a band of rows
-// at a time; the page ends as their whole layer composed onto it leaves it.
-TEST_F(RenderTest, LargeGradientLeavesPaintThePageAsTheirLayersWould)
+// Fills over more than a million pixels paint the page a band of rows at a
+// time (gradients and image brushes from their own bands, any other paint
+// from the rows of its image); the page ends as their whole layer composed
+// onto it leaves it.
+TEST_F(RenderTest, LargeFillsPaintThePageAsTheirLayersWould)
 {
     constexpr INT kW = 1500, kH = 800;
     const std::vector<FigurePoint> wedge = {{-30.5, 20.2}, {1490.3, -10.6}, {700.7, 812.4}};
@@ -548,29 +551,45 @@ TEST_F(RenderTest, LargeGradientLeavesPaintThePageAsTheirLayersWould)
             0, spread);
         return b;
     };
+    // Painted per pixel (a rotated image without alpha): no bands of its own.
+    const auto perPixel = [&](bool mono) -> zeprip::RIP_Brush* {
+        const double c = 0.8, s = 0.6;
+        const imagebrushtest::BrushSpec spec = {0, 0, 40, 30, 0, 0, 1600, 1200, zeprip::kTileNone, {c, s, -s, c, 500, -300}};
+        return imagebrushtest::MakeBrush(spec, imagebrushtest::MakeImage(40, 30, imagebrushtest::DistinctPixel, false, 96,
+                                                                         mono ? 1 : 4))
+            .release();
+    };
+    enum Paint { kLinear, kRadial, kSolid, kPerPixel };
     struct Case {
         const char* name;
         std::vector<FigurePoint> figure;
-        bool radial;
+        Paint paint;
         int spread;
         uint8_t alpha;
         double opacity;
         bool clipped, masked;
     } cases[] = {
-        {"opaque rectangle", Box(-5.6, 3.4, 1450.5, 795.5), false, zeprip::kSpreadPad, 255, 1.0, false, false},
-        {"rectangle over the page edges at half opacity", Box(-20.4, -30.6, 1520.5, 830.2), true,
+        {"opaque rectangle", Box(-5.6, 3.4, 1450.5, 795.5), kLinear, zeprip::kSpreadPad, 255, 1.0, false, false},
+        {"rectangle over the page edges at half opacity", Box(-20.4, -30.6, 1520.5, 830.2), kRadial,
          zeprip::kSpreadReflect, 255, 0.5, false, false},
-        {"rectangle of stop alpha", Box(10, 10, 1490, 790), false, zeprip::kSpreadRepeat, 120, 1.0, false, false},
-        {"opaque wedge", wedge, true, zeprip::kSpreadPad, 255, 1.0, false, false},
-        {"wedge of stop alpha at 0.7", wedge, false, zeprip::kSpreadReflect, 90, 0.7, false, false},
-        {"clipped rectangle", Box(-10, -10, 1510, 810), true, zeprip::kSpreadRepeat, 255, 1.0, true, false},
-        {"masked wedge", wedge, false, zeprip::kSpreadPad, 255, 0.9, false, true},
+        {"rectangle of stop alpha", Box(10, 10, 1490, 790), kLinear, zeprip::kSpreadRepeat, 120, 1.0, false, false},
+        {"opaque wedge", wedge, kRadial, zeprip::kSpreadPad, 255, 1.0, false, false},
+        {"wedge of stop alpha at 0.7", wedge, kLinear, zeprip::kSpreadReflect, 90, 0.7, false, false},
+        {"clipped rectangle", Box(-10, -10, 1510, 810), kRadial, zeprip::kSpreadRepeat, 255, 1.0, true, false},
+        {"masked wedge", wedge, kLinear, zeprip::kSpreadPad, 255, 0.9, false, true},
+        {"one colour under a mask", Box(-5.6, 3.4, 1450.5, 795.5), kSolid, 0, 200, 0.8, false, true},
+        {"one colour wedge under a mask", wedge, kSolid, 0, 255, 1.0, false, true},
+        {"per-pixel image wedge", wedge, kPerPixel, 0, 255, 1.0, false, false},
+        {"per-pixel image, clipped and masked", Box(-10, -10, 1510, 810), kPerPixel, 0, 255, 0.6, true, true},
     };
     for (const bool mono : {false, true}) {
         for (const Case& k : cases) {
             SCOPED_TRACE(std::string(k.name) + (mono ? " (grey)" : " (colour)"));
             const auto leaf = [&] {
-                Vector_MultiPolygons* c = Fill({k.figure}, gradient(k.radial, k.spread, k.alpha));
+                zeprip::RIP_Brush* brush = k.paint == kSolid      ? Solid(0x5A3C1E0Fu, k.alpha)
+                                           : k.paint == kPerPixel ? perPixel(mono)
+                                                                  : gradient(k.paint == kRadial, k.spread, k.alpha);
+                Vector_MultiPolygons* c = Fill({k.figure}, brush);
                 c->opacity = k.opacity;
                 if (k.clipped) {
                     c->clips.PushBack(Fill({Box(100.5, 50.5, 1400.5, 700.5)}, nullptr));
