@@ -26,7 +26,10 @@ struct Source {
   const BYTE* data = nullptr;
   long long width = 0, height = 0;
   INT rowStride = 0, pixelStep = 0;
-  long long Offset(long long row, long long column) const { return row * rowStride + column * pixelStep; }
+  long long firstRow = 0;  // of a window
+  long long Offset(long long row, long long column) const {
+    return (row - firstRow) * rowStride + column * pixelStep;
+  }
 };
 
 bool DestinationPlane(ImageBuffer* d, Family f, Plane* p) {
@@ -50,7 +53,10 @@ Source SourcePlane(const ScaledTileImage& s, Family f) {
     src.data = kOpaqueSource;
     return src;
   }
-  if (plane->width == src.width && plane->height == src.height) {
+  if (s.rowWindow) {
+    if (plane->width != src.width || s.firstRow < 0 || s.firstRow + plane->height > src.height) return src;
+    src.rowStride = plane->width, src.pixelStep = 1, src.firstRow = s.firstRow;
+  } else if (plane->width == src.width && plane->height == src.height) {
     src.rowStride = plane->width, src.pixelStep = 1;
   } else if (plane->height == 1 && plane->width == src.width) {
     src.pixelStep = 1;

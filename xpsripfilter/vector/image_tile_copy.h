@@ -33,6 +33,10 @@ void CopyTile8(INT rows, INT destinationStride, INT columns, BYTE* destination, 
 struct ScaledTileImage {
   const ImageBuffer* image = nullptr;
   ScaledImageSize size;
+  // A window: the image holds only the scaled image's rows from firstRow,
+  // and no row outside them is drawn.
+  bool rowWindow = false;
+  long long firstRow = 0;
 };
 
 // The one placement of an untiled brush: the image's device box relative to

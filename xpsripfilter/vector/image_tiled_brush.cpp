@@ -1,6 +1,7 @@
 // The wrapper of the image brush: the element's attributes, forwarding to the
 // per-pixel brush, and the fast path that resamples the image once per tile
 // size and copies tiles as blocks.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -306,6 +307,11 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
   const ImagePlane* value = source ? source->colorPlane : nullptr;
   if (plane != Plane::kAlpha && (!value || value->bytesPerPixel != (plane == Plane::kColor ? 4 : 1))) return false;
 
+  // A band of one placement of an enlarged image needs only the scaled rows
+  // it shows: those alone are made, for this band.
+  if (band && !tiled && DrawEnlargedRows(plane, reader, orientation, g.tileMode, sizes[0], placement, first, target))
+    return true;
+
   // Later bands of a fill draw from the images its first band made.
   const bool kept = band && bandImages_ && bandImages_->plane == plane && bandImages_->orientation == orientation &&
                     bandImages_->tileMode == g.tileMode && SameSizes(bandImages_->sizes, sizes);
@@ -338,6 +344,31 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
   if (band && !kept) bandImages_.reset(new (std::nothrow) BandImages{plane, orientation, g.tileMode, sizes, std::move(made)});
   // The last band lets the images go.
   if (band && static_cast<long long>(first) + ImageBuffer::Height(target) >= r.height) bandImages_.reset();
+  return true;
+}
+
+bool RIP_ImageBrushSP::DrawEnlargedRows(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                                        const ScaledImageSize& size, TilePlacement placement, int first,
+                                        ImageBuffer* target) const {
+  const INT iw = reader.GetWidth(), ih = reader.GetHeight();
+  const long long height = size.y.size;
+  // ScaleImages' enlargement of a whole image (not a strip).
+  if (iw <= 1 || ih <= 1 || !(height * height > static_cast<long long>(iw) * ih) || height <= 0) return false;
+  // The scaled rows the band's rows show: DrawSingle reads no others.
+  const long long top = placement.y - size.y.nearMargin;
+  const long long lo = std::clamp<long long>(first - top, 0, height - 1);
+  const long long hi = std::clamp<long long>(first + ImageBuffer::Height(target) - top, lo + 1, height);
+  std::unique_ptr<XPS_ImageReaderInDrv> rows = CloneReader(reader);
+  if (!rows || !rows->ApplyOrientation(orientation) ||
+      !rows->ResizeRows(size.y.size, size.x.size, static_cast<INT>(tileMode), static_cast<INT>(lo),
+                        static_cast<INT>(hi - lo)))
+    return false;
+  if (rows->GetWidth() != size.x.size || rows->GetHeight() != hi - lo) return false;
+  const ScaledTileImage window = {rows->Image(), size, true, lo};
+  placement.y -= first;
+  if (plane == Plane::kColor) DrawSingleColor(placement, window, target);
+  if (plane == Plane::kMono) DrawSingleMono(placement, window, target);
+  DrawSingleAlpha(placement, window, target);
   return true;
 }
 
