@@ -267,39 +267,30 @@ bool EnlargesOnly(INT sw, INT sh, INT tw, INT th)
     return (tw > sw && th >= sh) || (tw == sw && th > sh);
 }
 
-}  // namespace
-
-ImageBuffer* ScaleImageRows(const ImageBuffer* image, INT width, INT height, INT edgeMode, INT firstRow, INT rowCount)
+// Rows [firstRow, firstRow + rowCount) of the image scaled to width x
+// height: each plane through resample(data, n, sourceWidth, sourceHeight),
+// an alpha plane not in use as opaque and one of the target size copied.
+template <class Resample>
+ImageBuffer* ScalePlanes(const ImageBuffer& image, INT width, INT height, INT firstRow, INT rowCount,
+                         Resample resample)
 {
-    if (image == nullptr || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || rowCount > height - firstRow)
-        return nullptr;
-    const ImagePlane* size = image->colorPlane != nullptr ? image->colorPlane : image->alphaPlane;
-    if (size == nullptr || static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
-    const ImagePlane* c = image->colorPlane;
-    const ImagePlane* a = image->alphaPlane;
-    // Only planes that ScaleImage enlarges (or an alpha plane it fills or
-    // copies) have rows of their own.
-    if (c != nullptr && !EnlargesOnly(c->width, c->height, width, height)) return nullptr;
-    const bool alphaCopied = a != nullptr && image->alphaKind != AlphaOpaque && a->width == width && a->height == height;
-    if (a != nullptr && image->alphaKind != AlphaOpaque && !alphaCopied &&
-        !EnlargesOnly(a->width, a->height, width, height))
-        return nullptr;
     BYTE* color = nullptr;
     BYTE* alpha = nullptr;
+    const ImagePlane* c = image.colorPlane;
     const bool gray = c != nullptr && c->bytesPerPixel == 1;
     if (c != nullptr) {
-        color = EnlargeRows(c->data, c->width, c->height, width, height, gray ? 1 : 4, edgeMode, firstRow, rowCount);
+        color = resample(c->data, gray ? 1 : 4, c->width, c->height);
         if (color == nullptr) return nullptr;
     }
-    if (a != nullptr) {
+    if (const ImagePlane* a = image.alphaPlane; a != nullptr) {
         const SIZE_T bytes = PlaneSize(width, rowCount, 1);
-        if (image->alphaKind == AlphaOpaque) {
+        if (image.alphaKind == AlphaOpaque) {
             if (SUCCEEDED(AllocImageMemoryRaw(&alpha, bytes))) std::memset(alpha, 255, bytes);
-        } else if (alphaCopied) {
+        } else if (a->width == width && a->height == height) {
             if (SUCCEEDED(AllocImageMemoryRaw(&alpha, bytes)))
                 std::memcpy(alpha, a->data + PlaneSize(width, firstRow, 1), bytes);
         } else {
-            alpha = EnlargeRows(a->data, a->width, a->height, width, height, 1, edgeMode, firstRow, rowCount);
+            alpha = resample(a->data, 1, a->width, a->height);
         }
         if (alpha == nullptr) {
             if (color != nullptr) FreeImageMemory(&color);
@@ -321,6 +312,27 @@ ImageBuffer* ScaleImageRows(const ImageBuffer* image, INT width, INT height, INT
     result->planesInImageMemory = 1;
     result->resolutionX = result->resolutionY = 96.0;
     return result;
+}
+
+}  // namespace
+
+ImageBuffer* ScaleImageRows(const ImageBuffer* image, INT width, INT height, INT edgeMode, INT firstRow, INT rowCount)
+{
+    if (image == nullptr || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || rowCount > height - firstRow)
+        return nullptr;
+    const ImagePlane* size = image->colorPlane != nullptr ? image->colorPlane : image->alphaPlane;
+    if (size == nullptr || static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
+    const ImagePlane* c = image->colorPlane;
+    const ImagePlane* a = image->alphaPlane;
+    // Only planes that ScaleImage enlarges (or an alpha plane it fills or
+    // copies) have rows of their own.
+    if (c != nullptr && !EnlargesOnly(c->width, c->height, width, height)) return nullptr;
+    if (a != nullptr && image->alphaKind != AlphaOpaque && !(a->width == width && a->height == height) &&
+        !EnlargesOnly(a->width, a->height, width, height))
+        return nullptr;
+    return ScalePlanes(*image, width, height, firstRow, rowCount, [&](const BYTE* data, INT n, INT sw, INT sh) {
+        return EnlargeRows(data, sw, sh, width, height, n, edgeMode, firstRow, rowCount);
+    });
 }
 
 BYTE* ResamplePlane(const BYTE* data, INT n, INT edgeMode, INT sw, INT sh, INT tw, INT th)
@@ -352,43 +364,7 @@ ImageBuffer* ScaleImage(const ImageBuffer* image, INT width, INT height, INT edg
     if (size == nullptr || (size->width == width && size->height == height)) return nullptr;
     // Bound the result as the decoder bounds images.
     if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
-    BYTE* color = nullptr;
-    BYTE* alpha = nullptr;
-    const ImagePlane* c = image->colorPlane;
-    const bool gray = c != nullptr && c->bytesPerPixel == 1;
-    if (c != nullptr) {
-        color = ResamplePlane(c->data, gray ? 1 : 4, edgeMode, c->width, c->height, width, height);
-        if (color == nullptr) return nullptr;
-    }
-    if (const ImagePlane* a = image->alphaPlane; a != nullptr) {
-        // An alpha plane that is not in use scales to an opaque one.
-        if (image->alphaKind == AlphaOpaque) {
-            if (SUCCEEDED(AllocImageMemoryRaw(&alpha, PlaneSize(width, height, 1))))
-                std::memset(alpha, 255, PlaneSize(width, height, 1));
-        } else if (a->width == width && a->height == height) {
-            if (SUCCEEDED(AllocImageMemoryRaw(&alpha, PlaneSize(width, height, 1))))
-                std::memcpy(alpha, a->data, PlaneSize(width, height, 1));
-        } else {
-            alpha = ResamplePlane(a->data, 1, edgeMode, a->width, a->height, width, height);
-        }
-        if (alpha == nullptr) {
-            if (color != nullptr) FreeImageMemory(&color);
-            return nullptr;
-        }
-    }
-    ImageBuffer* result = nullptr;
-    try {
-        result = gray ? ImageBuffer::CreateGray(color, alpha, width, height)
-                      : ImageBuffer::CreateColor(color, alpha, width, height);
-    } catch (const std::bad_alloc&) {
-        result = nullptr;
-    }
-    if (result == nullptr) {
-        if (color != nullptr) FreeImageMemory(&color);
-        if (alpha != nullptr) FreeImageMemory(&alpha);
-        return nullptr;
-    }
-    result->planesInImageMemory = 1;
-    result->resolutionX = result->resolutionY = 96.0;
-    return result;
+    return ScalePlanes(*image, width, height, 0, height, [&](const BYTE* data, INT n, INT sw, INT sh) {
+        return ResamplePlane(data, n, edgeMode, sw, sh, width, height);
+    });
 }

@@ -113,6 +113,29 @@ bool RIP_GradientBrush::DumpMarkup(double x0, double y0, double x1, double y1, c
   return true;
 }
 
+bool RIP_GradientBrush::FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
+  return FillForm(kTableColor, x0, y0, x1, y1, writer, 0, -1);
+}
+
+bool RIP_GradientBrush::FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
+  return FillForm(kTableMono, x0, y0, x1, y1, writer, 0, -1);
+}
+
+bool RIP_GradientBrush::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
+  return FillForm(kTableAlpha, x0, y0, x1, y1, writer, 0, -1);
+}
+
+bool RIP_GradientBrush::FillColorRows(double x0, double y0, double x1, double y1, int first,
+                                      XPS_OutputWriter* writer) {
+  return first < 0 ? FillColor(x0, y0, x1, y1, writer)
+                   : FillForm(kTableColor, x0, y0, x1, y1, writer, first, WriterRows(writer));
+}
+
+bool RIP_GradientBrush::FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) {
+  return first < 0 ? FillMono(x0, y0, x1, y1, writer)
+                   : FillForm(kTableMono, x0, y0, x1, y1, writer, first, WriterRows(writer));
+}
+
 // ---- linear gradient ----
 
 void RIP_LinearGradientBrush::PrepareGeometry() {
@@ -180,33 +203,10 @@ bool RIP_LinearGradientBrush::Fill(double x0, double y0, double x1, double y1, X
   return true;
 }
 
-bool RIP_LinearGradientBrush::FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return FillColorRows(x0, y0, x1, y1, -1, writer);
-}
-
-bool RIP_LinearGradientBrush::FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return FillMonoRows(x0, y0, x1, y1, -1, writer);
-}
-
-bool RIP_LinearGradientBrush::FillColorRows(double x0, double y0, double x1, double y1, int first,
-                                            XPS_OutputWriter* writer) {
-  return Fill(
-      x0, y0, x1, y1, writer, kTableColor,
-      [this](double offset) { return GradientLookup(stops.get(), kTableColor, offset, opacity); }, first,
-      first < 0 ? -1 : WriterRows(writer));
-}
-
-bool RIP_LinearGradientBrush::FillMonoRows(double x0, double y0, double x1, double y1, int first,
-                                           XPS_OutputWriter* writer) {
-  return Fill(
-      x0, y0, x1, y1, writer, kTableMono,
-      [this](double offset) { return GradientLookup(stops.get(), kTableMono, offset, opacity); }, first,
-      first < 0 ? -1 : WriterRows(writer));
-}
-
-bool RIP_LinearGradientBrush::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer, kTableAlpha,
-              [this](double offset) { return GradientLookup(stops.get(), kTableAlpha, offset, opacity); });
+bool RIP_LinearGradientBrush::FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer,
+                                       int first, int rows) {
+  return WithFormLookup(form, stops.get(), opacity,
+                        [&](auto pixel) { return Fill(x0, y0, x1, y1, writer, form, pixel, first, rows); });
 }
 
 ImageBuffer* RIP_LinearGradientBrush::RenderColorImage(double x0, double y0, double x1, double y1) {

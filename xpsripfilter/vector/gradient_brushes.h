@@ -22,6 +22,12 @@ class RIP_GradientBrush : public RIP_Brush {
  public:
   ImageBuffer* RenderMonoImage(double, double, double, double) override { return nullptr; }
   ImageBuffer* RenderAlphaImage(double, double, double, double) override { return nullptr; }
+  bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  // A negative `first` fills the whole rectangle.
+  bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
   bool UniformColor(UINT* color, BYTE* alpha) override;
   bool UniformMono(BYTE* grey, BYTE* alpha) override;
   bool UniformAlpha(BYTE* alpha) override;
@@ -52,6 +58,10 @@ class RIP_GradientBrush : public RIP_Brush {
   virtual bool HasExtent() const = 0;
   // Derived values of the geometry; the table synchronised.
   virtual void PrepareGeometry() = 0;
+  // Rows [first, first + rows) of the fill of one form (colour, mono or
+  // alpha); rows -1 the whole rectangle.
+  virtual bool FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int first,
+                        int rows) = 0;
   bool ValidSpread() const { return spread_method >= kSpreadPad && spread_method <= kSpreadRepeat; }
   bool DeviceSingular() const;
   void SyncTable();
@@ -69,12 +79,6 @@ class RIP_LinearGradientBrush final : public RIP_GradientBrush {
   RIP_LinearGradientBrush(const RIP_LinearGradientBrush&) = default;
 
   ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
-  bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
-  bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
-  // A negative `first` fills the whole rectangle.
-  bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
-  bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
-  bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   RIP_Brush* Clone() const override;
   UINT ColorAt(double x, double y, BYTE* alpha) override;
 
@@ -83,6 +87,8 @@ class RIP_LinearGradientBrush final : public RIP_GradientBrush {
  protected:
   bool HasExtent() const override { return start_point.x != end_point.x || start_point.y != end_point.y; }
   void PrepareGeometry() override;
+  bool FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int first,
+                int rows) override;
 
  private:
   // The gradient parameter at a device point.
@@ -104,12 +110,6 @@ class RIP_RadialGradientBrush final : public RIP_GradientBrush {
   RIP_RadialGradientBrush(const RIP_RadialGradientBrush&) = default;
 
   ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
-  bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
-  bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
-  // A negative `first` fills the whole rectangle.
-  bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
-  bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
-  bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   RIP_Brush* Clone() const override;
   UINT ColorAt(double x, double y, BYTE* alpha) override;
 
@@ -120,6 +120,8 @@ class RIP_RadialGradientBrush final : public RIP_GradientBrush {
  protected:
   bool HasExtent() const override { return radius_x != 0 && radius_y != 0; }
   void PrepareGeometry() override;
+  bool FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int first,
+                int rows) override;
 
  private:
   // The device-space ellipse and focus of one fill.

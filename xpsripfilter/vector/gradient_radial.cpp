@@ -131,33 +131,10 @@ bool RIP_RadialGradientBrush::Fill(double x0, double y0, double x1, double y1, X
   return true;
 }
 
-bool RIP_RadialGradientBrush::FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return FillColorRows(x0, y0, x1, y1, -1, writer);
-}
-
-bool RIP_RadialGradientBrush::FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return FillMonoRows(x0, y0, x1, y1, -1, writer);
-}
-
-bool RIP_RadialGradientBrush::FillColorRows(double x0, double y0, double x1, double y1, int first,
-                                            XPS_OutputWriter* writer) {
-  return Fill(
-      x0, y0, x1, y1, writer, kTableColor,
-      [this](double offset) { return GradientLookup(stops.get(), kTableColor, offset, opacity); }, first,
-      first < 0 ? -1 : WriterRows(writer));
-}
-
-bool RIP_RadialGradientBrush::FillMonoRows(double x0, double y0, double x1, double y1, int first,
-                                           XPS_OutputWriter* writer) {
-  return Fill(
-      x0, y0, x1, y1, writer, kTableMono,
-      [this](double offset) { return GradientLookup(stops.get(), kTableMono, offset, opacity); }, first,
-      first < 0 ? -1 : WriterRows(writer));
-}
-
-bool RIP_RadialGradientBrush::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer, kTableAlpha,
-              [this](double offset) { return GradientLookup(stops.get(), kTableAlpha, offset, opacity); });
+bool RIP_RadialGradientBrush::FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer,
+                                       int first, int rows) {
+  return WithFormLookup(form, stops.get(), opacity,
+                        [&](auto pixel) { return Fill(x0, y0, x1, y1, writer, form, pixel, first, rows); });
 }
 
 ImageBuffer* RIP_RadialGradientBrush::RenderColorImage(double x0, double y0, double x1, double y1) {

@@ -140,6 +140,19 @@ Image Page(INT w, INT h, bool mono = false, BYTE fill = 0)
     return Image(mono ? ImageBuffer::CreateGray(data, nullptr, w, h) : ImageBuffer::CreateColor(data, nullptr, w, h));
 }
 
+// A leaf's layer onto the page by its alpha kind, as the page composite
+// composes it.
+void ComposeByItsKind(ImageBuffer& page, const ImageBuffer& layer)
+{
+    if (layer.alphaKind == AlphaOpaque) {
+        ComposeOntoPageOpaque(page, layer);
+    } else if (layer.alphaKind == AlphaBinary) {
+        ComposeOntoPageBinaryAlpha(page, layer);
+    } else {
+        ComposeOntoPageAlpha(page, layer);
+    }
+}
+
 // ---- leaf layers -------------------------------------------------------------------
 
 TEST_F(RenderTest, RectangleIsTheExpandedBrushImageWithTheOpacityAppliedOnce)
@@ -507,13 +520,7 @@ TEST_F(RenderTest, OneColourLeavesPaintThePageAsTheirLayersWould)
             ASSERT_EQ(leaf()->RenderToLayer(-0.4, 0.7, mono, &raw).code, 0u);
             Image layer(raw);
             ASSERT_TRUE(layer);
-            if (layer->alphaKind == AlphaOpaque) {
-                ComposeOntoPageOpaque(*want, *layer);
-            } else if (layer->alphaKind == AlphaBinary) {
-                ComposeOntoPageBinaryAlpha(*want, *layer);
-            } else {
-                ComposeOntoPageAlpha(*want, *layer);
-            }
+            ComposeByItsKind(*want, *layer);
             ASSERT_EQ(leaf()->DrawOntoPage(-0.4, 0.7, mono, *got).code, 0u);
             EXPECT_EQ(std::memcmp(want->colorPlane->data, got->colorPlane->data, bytes), 0);
         }
@@ -608,13 +615,7 @@ TEST_F(RenderTest, LargeFillsPaintThePageAsTheirLayersWould)
             ASSERT_TRUE(layer);
             ASSERT_GT(static_cast<size_t>(ImageBuffer::Width(layer.get())) * ImageBuffer::Height(layer.get()),
                       size_t(1) << 20);
-            if (layer->alphaKind == AlphaOpaque) {
-                ComposeOntoPageOpaque(*want, *layer);
-            } else if (layer->alphaKind == AlphaBinary) {
-                ComposeOntoPageBinaryAlpha(*want, *layer);
-            } else {
-                ComposeOntoPageAlpha(*want, *layer);
-            }
+            ComposeByItsKind(*want, *layer);
             ASSERT_EQ(leaf()->DrawOntoPage(-0.4, 0.7, mono, *got).code, 0u);
             EXPECT_EQ(std::memcmp(want->colorPlane->data, got->colorPlane->data, bytes), 0);
         }
