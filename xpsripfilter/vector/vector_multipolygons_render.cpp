@@ -346,20 +346,29 @@ bool Vector_MultiPolygons::ClipCoversRect(const PoolPtrVector<Vector_PolygonComp
 
 ResultPair Vector_MultiPolygons::RenderToLayer(double originX, double originY, bool mono, ImageBuffer** layer)
 {
-    return Render(originX, originY, mono, nullptr, layer);
+    return Render(originX, originY, mono, nullptr, nullptr, layer);
 }
 
 ResultPair Vector_MultiPolygons::DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page)
 {
     ImageBuffer* raw = nullptr;
-    const ResultPair status = Render(originX, originY, mono, &page, &raw);
+    const ResultPair status = Render(originX, originY, mono, &page, nullptr, &raw);
     Image layer(raw);
     if (status.code == 0 && layer) ComposeByKind(page, *layer);
     return status;
 }
 
+ResultPair Vector_MultiPolygons::DrawOntoLayer(double originX, double originY, bool mono, ImageBuffer& group)
+{
+    ImageBuffer* raw = nullptr;
+    const ResultPair status = Render(originX, originY, mono, nullptr, &group, &raw);
+    Image layer(raw);
+    if (status.code == 0 && layer) ComposeOntoGroupByKind(group, *layer);
+    return status;
+}
+
 ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mono, ImageBuffer* page,
-                                        ImageBuffer** layer)
+                                        ImageBuffer* group, ImageBuffer** layer)
 {
     *layer = nullptr;
     if (polygons.Empty()) return {0, 0};
@@ -367,12 +376,21 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
     separatePolygons = 0;
     Rect r = WorkingRect(*this);
 
-    // A large brush over the page goes on in bands of rows, each painted
-    // and composed before the next: no brush image or painted layer of the
-    // whole rectangle.
+    // A large brush goes on in bands of rows, each painted and composed
+    // before the next: no brush image or painted layer of the whole
+    // rectangle.
     const Rect brushRect = r;
-    bool banded = page != nullptr && watermark == 0 && brush != nullptr && LargeBrushRect(r) &&
-                  zeprip::BrushPaintsRowBands(brush, mono);
+    // Bands go onto the page, or onto the group layer the composite
+    // composes its children onto, as the whole layer would.
+    const bool bandsTarget = (page != nullptr || group != nullptr) && watermark == 0;
+    const auto compose = [&](const ImageBuffer& band) {
+        if (page != nullptr) {
+            ComposeByKind(*page, band);
+        } else {
+            ComposeOntoGroupByKind(*group, band);
+        }
+    };
+    bool banded = bandsTarget && brush != nullptr && LargeBrushRect(r) && zeprip::BrushPaintsRowBands(brush, mono);
     Image paint;
     if (brush != nullptr) {
         if (!banded) {
@@ -395,7 +413,7 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
             bool refused = false;
             const ResultPair status = ComposeBrushBands(
                 brush, opacity, brushRect, SinglePrecision(r.minX) - originX, SinglePrecision(r.minY) - originY,
-                mono, [&](const ImageBuffer& band) { ComposeByKind(*page, band); }, &refused);
+                mono, compose, &refused);
             if (!refused) {
                 if (status.code == 0) opacity = 1.0;
                 return status;
@@ -411,6 +429,21 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
             if (page != nullptr && watermark == 0) {
                 const double x = SinglePrecision(r.minX) - originX, y = SinglePrecision(r.minY) - originY;
                 if (!ComposeUniformRectOntoPage(*page, *paint, w, h, opacity, x, y)) return {kResultOutOfMemory, 0};
+                opacity = 1.0;
+                return {0, 0};
+            }
+            if (bandsTarget && static_cast<SIZE_T>(w) * static_cast<SIZE_T>(h) > kBandPixels) {
+                // The expanded image's rows are all alike: a band of them at a time.
+                const double left = RoundPosition(SinglePrecision(r.minX) - originX);
+                const double top = RoundPosition(SinglePrecision(r.minY) - originY);
+                const INT rows = BandRows(w);
+                for (INT first = 0; first < h; first += rows) {
+                    Image band(ExpandUniformImage(*paint, w, std::min(rows, h - first), opacity));
+                    if (!band) return {kResultOutOfMemory, 0};
+                    band->originX = left;
+                    band->originY = top + first;
+                    compose(*band);
+                }
                 opacity = 1.0;
                 return {0, 0};
             }
@@ -454,7 +487,6 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
         mask->originX = r.minX - originX;
         mask->originY = r.minY - originY;
     }
-    const auto ontoPage = [&](const ImageBuffer& band) { ComposeByKind(*page, band); };
     if (banded) {
         const ImagePlane* ma = mask ? mask->alphaPlane : nullptr;
         bool refused = true;
@@ -473,7 +505,7 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
             };
             const ResultPair status =
                 PaintCoverageBands(brushRows, opacity, *coverage, mask.get(), r.minX - originX, r.minY - originY,
-                                   zeprip::BrushPixelSpan(b.minX, b.maxX), ontoPage, &refused);
+                                   zeprip::BrushPixelSpan(b.minX, b.maxX), compose, &refused);
             if (!refused) return status;
         }
         banded = false;
@@ -487,10 +519,10 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
             return {kResultOutOfMemory, 0};
         return {0, 0};
     }
-    // A large coverage over the page is painted from the paint's rows a band
-    // at a time, without a painted layer of the whole.
+    // A large coverage is painted from the paint's rows a band at a time,
+    // without a painted layer of the whole.
     const ImagePlane* cv = coverage->colorPlane;
-    if (page != nullptr && watermark == 0 && cv != nullptr &&
+    if (bandsTarget && cv != nullptr &&
         static_cast<SIZE_T>(cv->width) * static_cast<SIZE_T>(cv->height) > kBandPixels && PaintRows::Fit(*paint)) {
         PaintRows view;
         const auto paintRows = [&](INT first, INT n, bool* past) {
@@ -500,7 +532,7 @@ ResultPair Vector_MultiPolygons::Render(double originX, double originY, bool mon
         };
         bool refused = false;
         return PaintCoverageBands(paintRows, opacity, *coverage, mask.get(), r.minX - originX, r.minY - originY,
-                                  ImageBuffer::Width(paint.get()), ontoPage, &refused);
+                                  ImageBuffer::Width(paint.get()), compose, &refused);
     }
     ImageBuffer* painted = PaintCoverage(*coverage, *paint, mask.get(), opacity);
     if (painted == nullptr) return {kResultOutOfMemory, 0};

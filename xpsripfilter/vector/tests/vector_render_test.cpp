@@ -153,6 +153,18 @@ void ComposeByItsKind(ImageBuffer& page, const ImageBuffer& layer)
     }
 }
 
+// The same onto a group layer.
+void ComposeOntoGroupByItsKind(ImageBuffer& group, const ImageBuffer& layer)
+{
+    if (layer.alphaKind == AlphaOpaque) {
+        ComposeOntoLayerOpaque(group, layer);
+    } else if (layer.alphaKind == AlphaBinary) {
+        ComposeOntoLayerBinaryAlpha(group, layer);
+    } else {
+        ComposeOntoLayerAlpha(group, layer);
+    }
+}
+
 // ---- leaf layers -------------------------------------------------------------------
 
 TEST_F(RenderTest, RectangleIsTheExpandedBrushImageWithTheOpacityAppliedOnce)
@@ -527,10 +539,11 @@ TEST_F(RenderTest, OneColourLeavesPaintThePageAsTheirLayersWould)
     }
 }
 
-// Fills over more than a million pixels paint the page a band of rows at a
-// time (gradients and image brushes from their own bands, any other paint
-// from the rows of its image); the page ends as their whole layer composed
-// onto it leaves it.
+// Fills over more than a million pixels paint the page or a group layer a
+// band of rows at a time (gradients and image brushes from their own bands,
+// one colour expanded by bands, any other paint from the rows of its image);
+// page and group layer end as their whole layer composed onto them leaves
+// them.
 TEST_F(RenderTest, LargeFillsPaintThePageAsTheirLayersWould)
 {
     constexpr INT kW = 1500, kH = 800;
@@ -584,6 +597,7 @@ TEST_F(RenderTest, LargeFillsPaintThePageAsTheirLayersWould)
         {"wedge of stop alpha at 0.7", wedge, kLinear, zeprip::kSpreadReflect, 90, 0.7, false, false},
         {"clipped rectangle", Box(-10, -10, 1510, 810), kRadial, zeprip::kSpreadRepeat, 255, 1.0, true, false},
         {"masked wedge", wedge, kLinear, zeprip::kSpreadPad, 255, 0.9, false, true},
+        {"one colour rectangle at 0.8", Box(-5.6, 3.4, 1450.5, 795.5), kSolid, 0, 200, 0.8, false, false},
         {"one colour under a mask", Box(-5.6, 3.4, 1450.5, 795.5), kSolid, 0, 200, 0.8, false, true},
         {"one colour wedge under a mask", wedge, kSolid, 0, 255, 1.0, false, true},
         {"per-pixel image wedge", wedge, kPerPixel, 0, 255, 1.0, false, false},
@@ -618,6 +632,21 @@ TEST_F(RenderTest, LargeFillsPaintThePageAsTheirLayersWould)
             ComposeByItsKind(*want, *layer);
             ASSERT_EQ(leaf()->DrawOntoPage(-0.4, 0.7, mono, *got).code, 0u);
             EXPECT_EQ(std::memcmp(want->colorPlane->data, got->colorPlane->data, bytes), 0);
+
+            // The same onto a group layer of some content, values and alpha.
+            Image wantGroup(ImageBuffer::CreateCleared(kW, kH, mono ? 1 : 4, true));
+            Image gotGroup(ImageBuffer::CreateCleared(kW, kH, mono ? 1 : 4, true));
+            ASSERT_TRUE(wantGroup && gotGroup);
+            for (ImageBuffer* g : {wantGroup.get(), gotGroup.get()}) {
+                g->originX = 3, g->originY = -2;
+                for (size_t i = 0; i < bytes; ++i) g->colorPlane->data[i] = BYTE(i * 29 + 5);
+                for (size_t i = 0; i < static_cast<size_t>(kW) * kH; ++i) g->alphaPlane->data[i] = BYTE(i % 3 ? i * 7 : 0);
+            }
+            ComposeOntoGroupByItsKind(*wantGroup, *layer);
+            ASSERT_EQ(leaf()->DrawOntoLayer(-0.4, 0.7, mono, *gotGroup).code, 0u);
+            EXPECT_EQ(std::memcmp(wantGroup->colorPlane->data, gotGroup->colorPlane->data, bytes), 0);
+            EXPECT_EQ(std::memcmp(wantGroup->alphaPlane->data, gotGroup->alphaPlane->data, static_cast<size_t>(kW) * kH),
+                      0);
         }
     }
 }
