@@ -203,33 +203,43 @@ ResultPair PaintCoverageBands(Rows paintRows, double opacity, const ImageBuffer&
     const bool wholeMask = ma != nullptr && ma->width == 1 && ma->height == 1;
     const double left = RoundPosition(x), top = RoundPosition(y);
     const INT rows = BandRows(std::max(cv->width, paintWidth));
+    // Of the first band, which always has paint and mask rows: every band's.
+    INT bytes = 0;
+    bool binary = false;
     for (INT first = 0; first < cv->height; first += rows) {
         const INT n = std::min(rows, cv->height - first);
-        // Rows past the paint or the mask paint alpha 0, which leaves the
-        // page as it is.
-        if (ma != nullptr && !wholeMask && first >= ma->height) break;
-        bool past = false;
-        const ImageBuffer* band = paintRows(first, n, &past);
-        if (past) break;
-        if (band == nullptr) {
-            *refused = first == 0;
-            return {kResultBrushImageFailed, 0};
+        bool past = first > 0 && ma != nullptr && !wholeMask && first >= ma->height;
+        const ImageBuffer* band = past ? nullptr : paintRows(first, n, &past);
+        past = past && first > 0;
+        Image painted;
+        if (past) {
+            // Rows past the paint or the mask: PaintCoverage gives them alpha
+            // 0 (whatever their values), which a group layer still takes.
+            painted.reset(ImageBuffer::CreateCleared(cv->width, n, bytes, true));
+            if (!painted) return {kResultOutOfMemory, 0};
+        } else {
+            if (band == nullptr) {
+                *refused = first == 0;
+                return {kResultBrushImageFailed, 0};
+            }
+            const RowsView covered(*cv, first, n, left, top);
+            ImagePlane maskRows{};
+            ImageBuffer maskBand{};
+            const ImageBuffer* bandMask = mask;
+            if (ma != nullptr && !wholeMask) {
+                maskRows = {ma->width, std::min(n, ma->height - first), 1,
+                            ma->data + static_cast<SIZE_T>(first) * static_cast<SIZE_T>(ma->width)};
+                maskBand.alphaPlane = &maskRows;
+                bandMask = &maskBand;
+            }
+            if (first == 0) {
+                bytes = ImageBuffer::BytesPerPixel(band);
+                binary = !mask && opacity == 1.0 && (band->alphaKind == AlphaOpaque || band->alphaKind == AlphaBinary);
+            }
+            painted.reset(PaintCoverage(covered.buffer, *band, bandMask, opacity));
+            if (!painted) return {kResultOutOfMemory, 0};
         }
-        const RowsView covered(*cv, first, n, left, top);
-        ImagePlane maskRows{};
-        ImageBuffer maskBand{};
-        const ImageBuffer* bandMask = mask;
-        if (ma != nullptr && !wholeMask) {
-            maskRows = {ma->width, std::min(n, ma->height - first), 1,
-                        ma->data + static_cast<SIZE_T>(first) * static_cast<SIZE_T>(ma->width)};
-            maskBand.alphaPlane = &maskRows;
-            bandMask = &maskBand;
-        }
-        const bool binary =
-            !mask && opacity == 1.0 && (band->alphaKind == AlphaOpaque || band->alphaKind == AlphaBinary);
-        Image painted(PaintCoverage(covered.buffer, *band, bandMask, opacity));
-        if (!painted) return {kResultOutOfMemory, 0};
-        if (binary) painted->alphaKind = AlphaBinary;
+        painted->alphaKind = binary ? AlphaBinary : AlphaGraded;
         painted->originX = left;
         painted->originY = top + first;
         compose(*painted);
