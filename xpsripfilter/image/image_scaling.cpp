@@ -211,7 +211,13 @@ void EnlargeRow(const BYTE* top, const BYTE* bottom, float fy, const INT* x0, co
 
 BYTE* Enlarge(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeMode)
 {
+    return EnlargeRows(data, sw, sh, tw, th, n, edgeMode, 0, th);
+}
+
+BYTE* EnlargeRows(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeMode, INT firstRow, INT rowCount)
+{
     if (data == nullptr || sw <= 0 || sh <= 0 || tw <= 0 || th <= 0 || (n != 1 && n != 4)) return nullptr;
+    if (firstRow < 0 || rowCount <= 0 || rowCount > th - firstRow) return nullptr;
     std::vector<INT> xi, yi, x0, x1;
     std::vector<float> xf, yf;
     const bool wrapX = edgeMode == kEdgeTile || edgeMode == kEdgeFlipY;
@@ -229,12 +235,12 @@ BYTE* Enlarge(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeM
         x1[t] = Neighbour(xi[t] + 1, sw, wrapX) * n;
     }
     BYTE* out = nullptr;
-    if (FAILED(AllocImageMemoryRaw(&out, PlaneSize(tw, th, n)))) return nullptr;
+    if (FAILED(AllocImageMemoryRaw(&out, PlaneSize(tw, rowCount, n)))) return nullptr;
     const auto rows = [&](INT first, INT end) {
         for (INT y = first; y < end; ++y) {
             const BYTE* top = data + PlaneSize(sw, Neighbour(yi[y], sh, wrapY), n);
             const BYTE* bottom = data + PlaneSize(sw, Neighbour(yi[y] + 1, sh, wrapY), n);
-            BYTE* o = out + PlaneSize(tw, y, n);
+            BYTE* o = out + PlaneSize(tw, y - firstRow, n);
             if (n == 4) EnlargeRow<4>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
             else EnlargeRow<1>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
         }
@@ -242,14 +248,91 @@ BYTE* Enlarge(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeM
     // Each target row depends on the source alone: bands of rows on the
     // workers give the same bytes. Small images are not worth a thread.
     constexpr INT kBandRows = 32;
-    const bool threaded = static_cast<unsigned long long>(tw) * static_cast<unsigned long long>(th) >= (1u << 16);
+    const bool threaded = static_cast<unsigned long long>(tw) * static_cast<unsigned long long>(rowCount) >= (1u << 16);
     const int workers = threaded ? zepxps::PageOutputThreads() : 1;
-    const INT bands = (th + kBandRows - 1) / kBandRows;
+    const INT bands = (rowCount + kBandRows - 1) / kBandRows;
+    const INT end = firstRow + rowCount;
     zepxps::RunBandsInOrder(
         bands, workers, 2 * workers,
-        [&](int, int band) { rows(band * kBandRows, std::min(th, (band + 1) * kBandRows)); },
+        [&](int, int band) { rows(firstRow + band * kBandRows, std::min(end, firstRow + (band + 1) * kBandRows)); },
         [](int) { return true; });
     return out;
+}
+
+namespace {
+
+// ResamplePlane goes from sw x sh to tw x th by Enlarge alone.
+bool EnlargesOnly(INT sw, INT sh, INT tw, INT th)
+{
+    return (tw > sw && th >= sh) || (tw == sw && th > sh);
+}
+
+// Rows [firstRow, firstRow + rowCount) of the image scaled to width x
+// height: each plane through resample(data, n, sourceWidth, sourceHeight),
+// an alpha plane not in use as opaque and one of the target size copied.
+template <class Resample>
+ImageBuffer* ScalePlanes(const ImageBuffer& image, INT width, INT height, INT firstRow, INT rowCount,
+                         Resample resample)
+{
+    BYTE* color = nullptr;
+    BYTE* alpha = nullptr;
+    const ImagePlane* c = image.colorPlane;
+    const bool gray = c != nullptr && c->bytesPerPixel == 1;
+    if (c != nullptr) {
+        color = resample(c->data, gray ? 1 : 4, c->width, c->height);
+        if (color == nullptr) return nullptr;
+    }
+    if (const ImagePlane* a = image.alphaPlane; a != nullptr) {
+        const SIZE_T bytes = PlaneSize(width, rowCount, 1);
+        if (image.alphaKind == AlphaOpaque) {
+            if (SUCCEEDED(AllocImageMemoryRaw(&alpha, bytes))) std::memset(alpha, 255, bytes);
+        } else if (a->width == width && a->height == height) {
+            if (SUCCEEDED(AllocImageMemoryRaw(&alpha, bytes)))
+                std::memcpy(alpha, a->data + PlaneSize(width, firstRow, 1), bytes);
+        } else {
+            alpha = resample(a->data, 1, a->width, a->height);
+        }
+        if (alpha == nullptr) {
+            if (color != nullptr) FreeImageMemory(&color);
+            return nullptr;
+        }
+    }
+    ImageBuffer* result = nullptr;
+    try {
+        result = gray ? ImageBuffer::CreateGray(color, alpha, width, rowCount)
+                      : ImageBuffer::CreateColor(color, alpha, width, rowCount);
+    } catch (const std::bad_alloc&) {
+        result = nullptr;
+    }
+    if (result == nullptr) {
+        if (color != nullptr) FreeImageMemory(&color);
+        if (alpha != nullptr) FreeImageMemory(&alpha);
+        return nullptr;
+    }
+    result->planesInImageMemory = 1;
+    result->resolutionX = result->resolutionY = 96.0;
+    return result;
+}
+
+}  // namespace
+
+ImageBuffer* ScaleImageRows(const ImageBuffer* image, INT width, INT height, INT edgeMode, INT firstRow, INT rowCount)
+{
+    if (image == nullptr || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || rowCount > height - firstRow)
+        return nullptr;
+    const ImagePlane* size = image->colorPlane != nullptr ? image->colorPlane : image->alphaPlane;
+    if (size == nullptr || static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
+    const ImagePlane* c = image->colorPlane;
+    const ImagePlane* a = image->alphaPlane;
+    // Only planes that ScaleImage enlarges (or an alpha plane it fills or
+    // copies) have rows of their own.
+    if (c != nullptr && !EnlargesOnly(c->width, c->height, width, height)) return nullptr;
+    if (a != nullptr && image->alphaKind != AlphaOpaque && !(a->width == width && a->height == height) &&
+        !EnlargesOnly(a->width, a->height, width, height))
+        return nullptr;
+    return ScalePlanes(*image, width, height, firstRow, rowCount, [&](const BYTE* data, INT n, INT sw, INT sh) {
+        return EnlargeRows(data, sw, sh, width, height, n, edgeMode, firstRow, rowCount);
+    });
 }
 
 BYTE* ResamplePlane(const BYTE* data, INT n, INT edgeMode, INT sw, INT sh, INT tw, INT th)
@@ -281,43 +364,7 @@ ImageBuffer* ScaleImage(const ImageBuffer* image, INT width, INT height, INT edg
     if (size == nullptr || (size->width == width && size->height == height)) return nullptr;
     // Bound the result as the decoder bounds images.
     if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
-    BYTE* color = nullptr;
-    BYTE* alpha = nullptr;
-    const ImagePlane* c = image->colorPlane;
-    const bool gray = c != nullptr && c->bytesPerPixel == 1;
-    if (c != nullptr) {
-        color = ResamplePlane(c->data, gray ? 1 : 4, edgeMode, c->width, c->height, width, height);
-        if (color == nullptr) return nullptr;
-    }
-    if (const ImagePlane* a = image->alphaPlane; a != nullptr) {
-        // An alpha plane that is not in use scales to an opaque one.
-        if (image->alphaKind == AlphaOpaque) {
-            if (SUCCEEDED(AllocImageMemoryRaw(&alpha, PlaneSize(width, height, 1))))
-                std::memset(alpha, 255, PlaneSize(width, height, 1));
-        } else if (a->width == width && a->height == height) {
-            if (SUCCEEDED(AllocImageMemoryRaw(&alpha, PlaneSize(width, height, 1))))
-                std::memcpy(alpha, a->data, PlaneSize(width, height, 1));
-        } else {
-            alpha = ResamplePlane(a->data, 1, edgeMode, a->width, a->height, width, height);
-        }
-        if (alpha == nullptr) {
-            if (color != nullptr) FreeImageMemory(&color);
-            return nullptr;
-        }
-    }
-    ImageBuffer* result = nullptr;
-    try {
-        result = gray ? ImageBuffer::CreateGray(color, alpha, width, height)
-                      : ImageBuffer::CreateColor(color, alpha, width, height);
-    } catch (const std::bad_alloc&) {
-        result = nullptr;
-    }
-    if (result == nullptr) {
-        if (color != nullptr) FreeImageMemory(&color);
-        if (alpha != nullptr) FreeImageMemory(&alpha);
-        return nullptr;
-    }
-    result->planesInImageMemory = 1;
-    result->resolutionX = result->resolutionY = 96.0;
-    return result;
+    return ScalePlanes(*image, width, height, 0, height, [&](const BYTE* data, INT n, INT sw, INT sh) {
+        return ResamplePlane(data, n, edgeMode, sw, sh, width, height);
+    });
 }

@@ -26,6 +26,14 @@ BYTE* ShrinkHorizontal(const BYTE* data, INT n, INT sourceWidth, INT height, INT
 BYTE* ShrinkVertical(const BYTE* data, INT n, INT width, INT sourceHeight, INT targetHeight);
 BYTE* Enlarge(const BYTE* data, INT sourceWidth, INT sourceHeight, INT targetWidth, INT targetHeight, INT n,
               INT edgeMode);
+// Rows [firstRow, firstRow + rowCount) of Enlarge's plane, alone.
+BYTE* EnlargeRows(const BYTE* data, INT sourceWidth, INT sourceHeight, INT targetWidth, INT targetHeight, INT n,
+                  INT edgeMode, INT firstRow, INT rowCount);
+// Rows [firstRow, firstRow + rowCount) of ScaleImage's copy, where every
+// plane of it is enlarged (none shrinks along an axis); null otherwise, as
+// ScaleImage is, or when the rows leave the height.
+ImageBuffer* ScaleImageRows(const ImageBuffer* image, INT width, INT height, INT edgeMode, INT firstRow,
+                            INT rowCount);
 
 // One bilinear pixel of four 32-bit neighbours, each byte truncated. Inline:
 // the per-pixel resamplers call it for every device pixel.

@@ -282,43 +282,75 @@ UINT RIP_VisualBrush::ColorAt(double x, double y, BYTE* alpha) {
   return UINT(values->data[at]) << 24;  // grey is the colour word's black byte
 }
 
-bool RIP_VisualBrush::TileFill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer,
-                               Channel channel) {
-  if (!writer || !RenderTile(channel != Channel::kColor)) return false;
+std::unique_ptr<RIP_ImageBrushSP> RIP_VisualBrush::MakePainter(bool mono) {
+  if (!RenderTile(mono)) return nullptr;
   // The tile paints through an image brush over it: the same tiling,
   // flipping and resampling as image brushes. The tile's box is its pixels
   // at 96 dpi, spread over the viewport.
   auto reader = std::unique_ptr<XPS_ImageReaderInDrv>(new (std::nothrow) XPS_ImageReaderInDrv(tile_.release()));
-  if (!reader || !reader->Image()) return false;
-  RIP_ImageBrushSP painter;
-  if (opacity >= 0.0 && opacity <= 1.0) painter.opacity = opacity;
-  painter.originX = originX;
-  painter.originY = originY;
-  painter.deviceMatrix = deviceMatrix;
-  painter.brush_transform = brush_transform;
-  if (tile_mode >= kTileNone && tile_mode <= kTileFlipXY) painter.tile_mode = tile_mode;
-  painter.viewbox = {{0, 0}, {tileWidth_, tileHeight_}};
-  painter.viewport = viewport;
-  painter.Inner().SetReader(std::move(reader));
+  if (!reader || !reader->Image()) return nullptr;
+  std::unique_ptr<RIP_ImageBrushSP> painter(new (std::nothrow) RIP_ImageBrushSP());
+  if (!painter) return nullptr;
+  if (opacity >= 0.0 && opacity <= 1.0) painter->opacity = opacity;
+  painter->originX = originX;
+  painter->originY = originY;
+  painter->deviceMatrix = deviceMatrix;
+  painter->brush_transform = brush_transform;
+  if (tile_mode >= kTileNone && tile_mode <= kTileFlipXY) painter->tile_mode = tile_mode;
+  painter->viewbox = {{0, 0}, {tileWidth_, tileHeight_}};
+  painter->viewport = viewport;
+  painter->Inner().SetReader(std::move(reader));
+  return painter;
+}
+
+bool RIP_VisualBrush::TileFill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer,
+                               Channel channel) {
+  if (!writer) return false;
+  std::unique_ptr<RIP_ImageBrushSP> painter = MakePainter(channel != Channel::kColor);
+  if (!painter) return false;
   std::unique_ptr<ImageBuffer, TileDeleter> image;
   switch (channel) {
-    case Channel::kColor: image.reset(RenderBrushImageColor(&painter, x0, y0, x1, y1)); break;
-    case Channel::kMono: image.reset(RenderBrushImageMono(&painter, x0, y0, x1, y1)); break;
-    case Channel::kAlpha: image.reset(RenderBrushImageAlpha(&painter, x0, y0, x1, y1)); break;
+    case Channel::kColor: image.reset(RenderBrushImageColor(painter.get(), x0, y0, x1, y1)); break;
+    case Channel::kMono: image.reset(RenderBrushImageMono(painter.get(), x0, y0, x1, y1)); break;
+    case Channel::kAlpha: image.reset(RenderBrushImageAlpha(painter.get(), x0, y0, x1, y1)); break;
   }
   if (!image) return false;
   AppendImage(*image, x0, y0, x1, y1, writer, channel);
   return true;
 }
 
+bool RIP_VisualBrush::FillRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer,
+                               Channel channel) {
+  if (first < 0) return TileFill(x0, y0, x1, y1, writer, channel);
+  const auto* own = dynamic_cast<XPS_OutputWriterInDrv*>(writer);
+  const INT rows = own && own->Planes() ? ImageBuffer::Height(own->Planes()) : 0;
+  if (rows <= 0) return false;
+  const bool mono = channel != Channel::kColor;
+  // The painter, with its tile, serves the fill from its first band to its
+  // last; a band without one comes first.
+  if (first == 0 || !bandPainter_ || bandPainterMono_ != mono) {
+    bandPainter_ = MakePainter(mono);
+    bandPainterMono_ = mono;
+  }
+  if (!bandPainter_) return false;
+  // A painter of one value gives a one-pixel image, not bands.
+  std::unique_ptr<ImageBuffer, TileDeleter> band(
+      RenderBrushRows(bandPainter_.get(), mono, x0, y0, x1, y1, first, rows));
+  const long long height = RoundHalfUp(Clamped(y1)) - RoundHalfUp(Clamped(y0));
+  if (!band || first + rows >= height) bandPainter_.reset();
+  if (!band) return false;
+  AppendImage(*band, x0, y0, x1, y1, writer, channel, rows);
+  return true;
+}
+
 // Writes the fill rectangle's pixels from a painted image of it; a 1 x 1
 // image (a uniform answer) serves every pixel.
 void RIP_VisualBrush::AppendImage(const ImageBuffer& image, double x0, double y0, double x1, double y1,
-                                  XPS_OutputWriter* writer, Channel channel) {
+                                  XPS_OutputWriter* writer, Channel channel, long long rows) {
   const ImagePlane* values = image.colorPlane;
   const ImagePlane* alphas = image.alphaPlane;
   const long long width = RoundHalfUp(Clamped(x1)) - RoundHalfUp(Clamped(x0));
-  const long long height = RoundHalfUp(Clamped(y1)) - RoundHalfUp(Clamped(y0));
+  const long long height = rows >= 0 ? rows : RoundHalfUp(Clamped(y1)) - RoundHalfUp(Clamped(y0));
   auto at = [&](const ImagePlane* p, long long c, long long r) -> const BYTE* {
     if (!p || !p->data) return nullptr;
     if (p->width == 1 && p->height == 1) return p->data;
@@ -351,6 +383,14 @@ bool RIP_VisualBrush::FillColor(double x0, double y0, double x1, double y1, XPS_
 
 bool RIP_VisualBrush::FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
   return TileFill(x0, y0, x1, y1, writer, Channel::kMono);
+}
+
+bool RIP_VisualBrush::FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) {
+  return FillRows(x0, y0, x1, y1, first, writer, Channel::kColor);
+}
+
+bool RIP_VisualBrush::FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) {
+  return FillRows(x0, y0, x1, y1, first, writer, Channel::kMono);
 }
 
 bool RIP_VisualBrush::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {

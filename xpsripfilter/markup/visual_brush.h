@@ -22,6 +22,11 @@ class RIP_VisualBrush final : public RIP_Brush {
   bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   ImageBuffer* RenderAlphaImage(double, double, double, double) override { return nullptr; }
   bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  // Bands of rows where the tile's painter gives them: the tile is rendered
+  // for the first band and kept until the last.
+  bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool PaintsRowBands() const override { return true; }
   bool UniformColor(UINT* color, BYTE* alpha) override;
   bool UniformMono(BYTE* grey, BYTE* alpha) override;
   bool UniformAlpha(BYTE* alpha) override;
@@ -57,9 +62,14 @@ class RIP_VisualBrush final : public RIP_Brush {
   };
   enum class Channel { kColor, kMono, kAlpha };
 
+  // The image brush that paints the rendered tile; null when the tile
+  // cannot be had.
+  std::unique_ptr<RIP_ImageBrushSP> MakePainter(bool mono);
   bool TileFill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, Channel channel);
+  bool FillRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer, Channel channel);
+  // `rows` of the rectangle's pixels (-1 all) from the image's first row.
   static void AppendImage(const ImageBuffer& image, double x0, double y0, double x1, double y1,
-                          XPS_OutputWriter* writer, Channel channel);
+                          XPS_OutputWriter* writer, Channel channel, long long rows = -1);
   // The tile pixel under a device point, wrapped by the tile mode; false
   // where the brush paints nothing.
   bool TilePixel(double x, double y, INT* column, INT* row) const;
@@ -67,6 +77,9 @@ class RIP_VisualBrush final : public RIP_Brush {
 
   AffineMatrix brushToDevice_ = AffineMatrix::Identity();  // set by Prepare
   std::unique_ptr<ImageBuffer, TileDeleter> tile_;
+  // The painter of a fill painted in bands, from its first band to its last.
+  std::unique_ptr<RIP_ImageBrushSP> bandPainter_;
+  bool bandPainterMono_ = false;
   double tileWidth_ = 0, tileHeight_ = 0;  // tile pixels
 };
 

@@ -41,12 +41,9 @@ ImageBuffer* SinglePixel(UINT value, int size, BYTE alpha) {
   return image;
 }
 
-// Fills a writer of the rectangle's size and detaches its image.
+// Fills a writer of w x h and detaches its image.
 template <class Fill>
-ImageBuffer* Filled(double x0, double y0, double x1, double y1, INT kind, Fill fill) {
-  int w = BrushPixelSpan(x0, x1), h = BrushPixelSpan(y0, y1);
-  if (w <= 0) w = 1;
-  if (h <= 0) h = 1;
+ImageBuffer* FilledWriter(int w, int h, INT kind, Fill fill) {
   XPS_OutputWriterInDrv* writer = new (std::nothrow) XPS_OutputWriterInDrv(w, h, kind);
   if (!writer) return nullptr;
   ImageBuffer* image = nullptr;
@@ -56,6 +53,15 @@ ImageBuffer* Filled(double x0, double y0, double x1, double y1, INT kind, Fill f
   }
   delete writer;
   return image;
+}
+
+// A writer of the rectangle's size.
+template <class Fill>
+ImageBuffer* Filled(double x0, double y0, double x1, double y1, INT kind, Fill fill) {
+  int w = BrushPixelSpan(x0, x1), h = BrushPixelSpan(y0, y1);
+  if (w <= 0) w = 1;
+  if (h <= 0) h = 1;
+  return FilledWriter(w, h, kind, fill);
 }
 
 }  // namespace
@@ -110,6 +116,24 @@ ImageBuffer* RenderBrushImageAlpha(RIP_Brush* brush, double x0, double y0, doubl
     return image;
   }
   return Filled(x0, y0, x1, y1, 4, [&](XPS_OutputWriter* w) { return brush->FillAlpha(x0, y0, x1, y1, w); });
+}
+
+bool BrushPaintsRowBands(RIP_Brush* brush, bool mono) {
+  if (!brush || !brush->PaintsRowBands() || !brush->Prepare(&brush->deviceMatrix)) return false;
+  UINT color = 0;
+  BYTE grey = 0, alpha = 0;
+  return mono ? !brush->UniformMono(&grey, &alpha) : !brush->UniformColor(&color, &alpha);
+}
+
+ImageBuffer* RenderBrushRows(RIP_Brush* brush, bool mono, double x0, double y0, double x1, double y1, int first,
+                             int count) {
+  const int w = BrushPixelSpan(x0, x1), h = BrushPixelSpan(y0, y1);
+  if (w <= 0 || first < 0 || count <= 0 || count > h - first || !BrushPaintsRowBands(brush, mono)) return nullptr;
+  ImageBuffer* image =
+      mono ? FilledWriter(w, count, 3, [&](XPS_OutputWriter* wr) { return brush->FillMonoRows(x0, y0, x1, y1, first, wr); })
+           : FilledWriter(w, count, 1, [&](XPS_OutputWriter* wr) { return brush->FillColorRows(x0, y0, x1, y1, first, wr); });
+  if (image) SetAlphaKind(brush, image);
+  return image;
 }
 
 }  // namespace zeprip

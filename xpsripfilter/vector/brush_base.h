@@ -56,6 +56,13 @@ class RIP_Brush {
                           std::ostream& out);
   virtual bool DumpPlaceholder(int ignored, int indent, std::ostream& out);
   virtual UINT ColorAt(double x, double y, BYTE* alpha) = 0;
+  // Rows [first, first + the writer's height) of what FillColor or FillMono
+  // paints over the same rectangle, into a writer of that many rows: a
+  // large fill is then painted a band at a time. False for a brush that
+  // paints only whole rectangles (the default).
+  virtual bool FillColorRows(double, double, double, double, int, XPS_OutputWriter*) { return false; }
+  virtual bool FillMonoRows(double, double, double, double, int, XPS_OutputWriter*) { return false; }
+  virtual bool PaintsRowBands() const { return false; }
 
   double originX = 0.0;
   double originY = 0.0;
@@ -95,5 +102,16 @@ class RIP_UnpaintedBrush : public RIP_Brush {
 ImageBuffer* RenderBrushImageColor(RIP_Brush* brush, double x0, double y0, double x1, double y1);
 ImageBuffer* RenderBrushImageMono(RIP_Brush* brush, double x0, double y0, double x1, double y1);
 ImageBuffer* RenderBrushImageAlpha(RIP_Brush* brush, double x0, double y0, double x1, double y1);
+
+// A brush whose mono or colour image over a rectangle can be had a band of
+// rows at a time: it prepares, is not uniform and paints row bands.
+bool BrushPaintsRowBands(RIP_Brush* brush, bool mono);
+// Rows [first, first + count) of the image RenderBrushImageMono or Color
+// gives for the rectangle (the same pixels and alpha kind), for a brush
+// that paints row bands; null when it does not (a uniform brush neither:
+// its image is one pixel), when the brush refuses the band or memory is
+// short.
+ImageBuffer* RenderBrushRows(RIP_Brush* brush, bool mono, double x0, double y0, double x1, double y1, int first,
+                             int count);
 
 }  // namespace zeprip

@@ -113,6 +113,29 @@ bool RIP_GradientBrush::DumpMarkup(double x0, double y0, double x1, double y1, c
   return true;
 }
 
+bool RIP_GradientBrush::FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
+  return FillForm(kTableColor, x0, y0, x1, y1, writer, 0, -1);
+}
+
+bool RIP_GradientBrush::FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
+  return FillForm(kTableMono, x0, y0, x1, y1, writer, 0, -1);
+}
+
+bool RIP_GradientBrush::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
+  return FillForm(kTableAlpha, x0, y0, x1, y1, writer, 0, -1);
+}
+
+bool RIP_GradientBrush::FillColorRows(double x0, double y0, double x1, double y1, int first,
+                                      XPS_OutputWriter* writer) {
+  return first < 0 ? FillColor(x0, y0, x1, y1, writer)
+                   : FillForm(kTableColor, x0, y0, x1, y1, writer, first, WriterRows(writer));
+}
+
+bool RIP_GradientBrush::FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) {
+  return first < 0 ? FillMono(x0, y0, x1, y1, writer)
+                   : FillForm(kTableMono, x0, y0, x1, y1, writer, first, WriterRows(writer));
+}
+
 // ---- linear gradient ----
 
 void RIP_LinearGradientBrush::PrepareGeometry() {
@@ -134,56 +157,56 @@ double RIP_LinearGradientBrush::ParameterAt(double x, double y) const {
 
 template <class Pixel>
 bool RIP_LinearGradientBrush::Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form,
-                                   Pixel pixel) {
+                                   Pixel pixel, int first, int rows) {
   PrepareGeometry();
   GradientRect r;
   if (!writer || !stops || !ValidSpread() || !GradientPixelRect(x0, y0, x1, y1, &r)) return false;
   if (r.width <= 0 || r.height <= 0) return true;
+  // The parameter steps from the whole rectangle's first pixel, so that a
+  // band of rows gets the values the whole fill gives them.
   const double t00 = ParameterAt(r.column, r.row);
   const double dx = ParameterAt(r.column + 1.0, r.row) - t00;
   const double dy = ParameterAt(r.column, r.row + 1.0) - t00;
+  GradientRect band = r;
+  if (rows >= 0) {
+    if (first < 0 || rows > r.height - first) return false;
+    band.height = rows;
+  } else {
+    first = 0;
+  }
   if (dx == 0) {
     // The parameter is constant along rows: one lookup per row, block writes.
     WriterPlanes planes;
-    const bool direct = WriterPlanesOf(writer, r, form, &planes);
-    for (int i = 0; i < r.height; ++i) {
-      const GradientPixel p = pixel(GradientSpreadOffset(spread_method, t00 + i * dy));
+    const bool direct = WriterPlanesOf(writer, band, form, &planes);
+    for (int i = 0; i < band.height; ++i) {
+      const GradientPixel p = pixel(GradientSpreadOffset(spread_method, t00 + (first + i) * dy));
       p.FillRow(writer, direct ? &planes : nullptr, static_cast<size_t>(i) * static_cast<size_t>(r.width), r.width);
     }
     return true;
   }
   WriterPlanes planes;
-  if (WriterPlanesOf(writer, r, form, &planes)) {
+  if (WriterPlanesOf(writer, band, form, &planes)) {
     pixel(t00);  // builds the stop table here; the workers only read it
     // Each row steps its own parameter from its start, as below.
-    const bool shared = FillRowsOnWorkers(r, [&](int i) {
-      double t = t00 + i * dy;
+    const bool shared = FillRowsOnWorkers(band, [&](int i) {
+      double t = t00 + (first + i) * dy;
       const size_t start = static_cast<size_t>(i) * static_cast<size_t>(r.width);
       for (int j = 0; j < r.width; ++j, t += dx)
         pixel(GradientSpreadOffset(spread_method, t)).FillRow(writer, &planes, start + j, 1);
     });
     if (shared) return true;
   }
-  for (int i = 0; i < r.height; ++i) {
-    double t = t00 + i * dy;
+  for (int i = 0; i < band.height; ++i) {
+    double t = t00 + (first + i) * dy;
     for (int j = 0; j < r.width; ++j, t += dx) pixel(GradientSpreadOffset(spread_method, t)).Append(writer);
   }
   return true;
 }
 
-bool RIP_LinearGradientBrush::FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer, kTableColor,
-              [this](double offset) { return GradientLookup(stops.get(), kTableColor, offset, opacity); });
-}
-
-bool RIP_LinearGradientBrush::FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer, kTableMono,
-              [this](double offset) { return GradientLookup(stops.get(), kTableMono, offset, opacity); });
-}
-
-bool RIP_LinearGradientBrush::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer, kTableAlpha,
-              [this](double offset) { return GradientLookup(stops.get(), kTableAlpha, offset, opacity); });
+bool RIP_LinearGradientBrush::FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer,
+                                       int first, int rows) {
+  return WithFormLookup(form, stops.get(), opacity,
+                        [&](auto pixel) { return Fill(x0, y0, x1, y1, writer, form, pixel, first, rows); });
 }
 
 ImageBuffer* RIP_LinearGradientBrush::RenderColorImage(double x0, double y0, double x1, double y1) {

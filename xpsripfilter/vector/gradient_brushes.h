@@ -22,6 +22,12 @@ class RIP_GradientBrush : public RIP_Brush {
  public:
   ImageBuffer* RenderMonoImage(double, double, double, double) override { return nullptr; }
   ImageBuffer* RenderAlphaImage(double, double, double, double) override { return nullptr; }
+  bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  // A negative `first` fills the whole rectangle.
+  bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
   bool UniformColor(UINT* color, BYTE* alpha) override;
   bool UniformMono(BYTE* grey, BYTE* alpha) override;
   bool UniformAlpha(BYTE* alpha) override;
@@ -29,6 +35,7 @@ class RIP_GradientBrush : public RIP_Brush {
   bool IsTransformInvertible() override;
   bool Prepare(const AffineMatrix* device) override;
   bool IsOpaqueBlack() const override { return false; }
+  bool PaintsRowBands() const override { return true; }
   bool HasTransparency() const override;
   bool HasBinaryAlpha() const override { return false; }
   bool DumpMarkup(double x0, double y0, double x1, double y1, const std::u16string& baseName, int indent,
@@ -51,6 +58,10 @@ class RIP_GradientBrush : public RIP_Brush {
   virtual bool HasExtent() const = 0;
   // Derived values of the geometry; the table synchronised.
   virtual void PrepareGeometry() = 0;
+  // Rows [first, first + rows) of the fill of one form (colour, mono or
+  // alpha); rows -1 the whole rectangle.
+  virtual bool FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int first,
+                        int rows) = 0;
   bool ValidSpread() const { return spread_method >= kSpreadPad && spread_method <= kSpreadRepeat; }
   bool DeviceSingular() const;
   void SyncTable();
@@ -68,9 +79,6 @@ class RIP_LinearGradientBrush final : public RIP_GradientBrush {
   RIP_LinearGradientBrush(const RIP_LinearGradientBrush&) = default;
 
   ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
-  bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
-  bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
-  bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   RIP_Brush* Clone() const override;
   UINT ColorAt(double x, double y, BYTE* alpha) override;
 
@@ -79,12 +87,16 @@ class RIP_LinearGradientBrush final : public RIP_GradientBrush {
  protected:
   bool HasExtent() const override { return start_point.x != end_point.x || start_point.y != end_point.y; }
   void PrepareGeometry() override;
+  bool FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int first,
+                int rows) override;
 
  private:
   // The gradient parameter at a device point.
   double ParameterAt(double x, double y) const;
+  // Rows [first, first + rows) of the rectangle's fill; rows -1 the whole.
   template <class Pixel>
-  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel);
+  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel,
+            int first = 0, int rows = -1);
 
   double directionX_ = 0, directionY_ = 0;
   double normalX_ = 0, normalY_ = 0;
@@ -98,9 +110,6 @@ class RIP_RadialGradientBrush final : public RIP_GradientBrush {
   RIP_RadialGradientBrush(const RIP_RadialGradientBrush&) = default;
 
   ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
-  bool FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
-  bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
-  bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   RIP_Brush* Clone() const override;
   UINT ColorAt(double x, double y, BYTE* alpha) override;
 
@@ -111,6 +120,8 @@ class RIP_RadialGradientBrush final : public RIP_GradientBrush {
  protected:
   bool HasExtent() const override { return radius_x != 0 && radius_y != 0; }
   void PrepareGeometry() override;
+  bool FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int first,
+                int rows) override;
 
  private:
   // The device-space ellipse and focus of one fill.
@@ -119,8 +130,10 @@ class RIP_RadialGradientBrush final : public RIP_GradientBrush {
   // The table offset of a device pixel; `onEllipseRules` off treats an
   // origin on the ellipse as inside it.
   double OffsetAt(const DeviceEllipse& e, double x, double y, bool onEllipseRules) const;
+  // Rows [first, first + rows) of the rectangle's fill; rows -1 the whole.
   template <class Pixel>
-  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel);
+  bool Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form, Pixel pixel,
+            int first = 0, int rows = -1);
 
   double focusOffsetX_ = 0, focusOffsetY_ = 0;
   double focusTerm_ = 0;

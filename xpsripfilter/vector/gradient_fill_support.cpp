@@ -57,6 +57,11 @@ bool WriterPlanesOf(XPS_OutputWriter* writer, const GradientRect& r, int form, W
   return ok;
 }
 
+int WriterRows(XPS_OutputWriter* writer) {
+  auto* page = dynamic_cast<XPS_OutputWriterInDrv*>(writer);
+  return page && page->Planes() ? ImageBuffer::Height(page->Planes()) : 0;
+}
+
 void GradientPixel::Append(XPS_OutputWriter* writer) const {
   switch (form) {
     case kTableColor: writer->AppendColorPixel(value, alpha); break;

@@ -42,6 +42,8 @@ struct WriterPlanes {
   BYTE* alpha = nullptr;
 };
 bool WriterPlanesOf(XPS_OutputWriter* writer, const GradientRect& r, int form, WriterPlanes* planes);
+// The rows of a page writer's buffer; 0 for any other writer or none.
+int WriterRows(XPS_OutputWriter* writer);
 
 // One looked-up pixel: a device word (colour), an ink byte (mono) or only
 // an alpha, with the alpha already times the opacity.
@@ -57,6 +59,17 @@ struct GradientPixel {
 };
 
 GradientPixel GradientLookup(GradientStopTable* table, int form, double offset, double opacity);
+
+// fill(pixel) with `pixel` the lookup of one form (offset to pixel), a
+// function of its own for each form so that a fill's loop has it fixed.
+template <class Fill>
+bool WithFormLookup(int form, GradientStopTable* table, double opacity, Fill fill) {
+  switch (form) {
+    case kTableColor: return fill([=](double o) { return GradientLookup(table, kTableColor, o, opacity); });
+    case kTableMono: return fill([=](double o) { return GradientLookup(table, kTableMono, o, opacity); });
+    default: return fill([=](double o) { return GradientLookup(table, kTableAlpha, o, opacity); });
+  }
+}
 
 // The offset ColorAt reads: pad clamps to 0..1; reflect and repeat bring t
 // into 0..1 by whole steps, reflect mirroring after an odd count of them.

@@ -102,42 +102,39 @@ double RIP_RadialGradientBrush::OffsetAt(const DeviceEllipse& e, double x, doubl
 
 template <class Pixel>
 bool RIP_RadialGradientBrush::Fill(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer, int form,
-                                   Pixel pixel) {
+                                   Pixel pixel, int first, int rows) {
   PrepareGeometry();
   GradientRect r;
   if (!writer || !stops || !ValidSpread() || !GradientPixelRect(x0, y0, x1, y1, &r)) return false;
+  GradientRect band = r;
+  if (rows >= 0) {
+    if (first < 0 || r.width <= 0 || rows > r.height - first) return false;
+    band.row += first;
+    band.height = rows;
+  }
   const DeviceEllipse e = MakeDeviceEllipse();
   const auto at = [&](int i, int j) {
-    return pixel(OffsetAt(e, static_cast<double>(r.column) + j, static_cast<double>(r.row) + i, true));
+    return pixel(OffsetAt(e, static_cast<double>(band.column) + j, static_cast<double>(band.row) + i, true));
   };
   WriterPlanes planes;
-  if (WriterPlanesOf(writer, r, form, &planes)) {
+  if (WriterPlanesOf(writer, band, form, &planes)) {
     at(0, 0);  // builds the stop table here; the workers only read it
-    const bool shared = FillRowsOnWorkers(r, [&](int i) {
+    const bool shared = FillRowsOnWorkers(band, [&](int i) {
       // Each pixel stored where the writer would have appended it.
-      const size_t start = static_cast<size_t>(i) * static_cast<size_t>(r.width);
-      for (int j = 0; j < r.width; ++j) at(i, j).FillRow(writer, &planes, start + j, 1);
+      const size_t start = static_cast<size_t>(i) * static_cast<size_t>(band.width);
+      for (int j = 0; j < band.width; ++j) at(i, j).FillRow(writer, &planes, start + j, 1);
     });
     if (shared) return true;
   }
-  for (int i = 0; i < r.height; ++i)
-    for (int j = 0; j < r.width; ++j) at(i, j).Append(writer);
+  for (int i = 0; i < band.height; ++i)
+    for (int j = 0; j < band.width; ++j) at(i, j).Append(writer);
   return true;
 }
 
-bool RIP_RadialGradientBrush::FillColor(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer, kTableColor,
-              [this](double offset) { return GradientLookup(stops.get(), kTableColor, offset, opacity); });
-}
-
-bool RIP_RadialGradientBrush::FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer, kTableMono,
-              [this](double offset) { return GradientLookup(stops.get(), kTableMono, offset, opacity); });
-}
-
-bool RIP_RadialGradientBrush::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
-  return Fill(x0, y0, x1, y1, writer, kTableAlpha,
-              [this](double offset) { return GradientLookup(stops.get(), kTableAlpha, offset, opacity); });
+bool RIP_RadialGradientBrush::FillForm(int form, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer,
+                                       int first, int rows) {
+  return WithFormLookup(form, stops.get(), opacity,
+                        [&](auto pixel) { return Fill(x0, y0, x1, y1, writer, form, pixel, first, rows); });
 }
 
 ImageBuffer* RIP_RadialGradientBrush::RenderColorImage(double x0, double y0, double x1, double y1) {

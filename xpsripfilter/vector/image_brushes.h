@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "xpsripfilter/records/xps_matrix.h"
 #include "xpsripfilter/vector/brush_base.h"
@@ -20,6 +21,9 @@ class XPS_ImageReaderInDrv;
 class XPS_OutputWriterInDrv;
 
 namespace zeprip {
+
+struct ScaledImageSize;
+struct TilePlacement;
 
 enum TileMode : int { kTileNone = 0, kTileTile = 1, kTileFlipX = 2, kTileFlipY = 3, kTileFlipXY = 4 };
 
@@ -145,7 +149,7 @@ class RIP_ImageBrush final : public RIP_Brush {
 
 class RIP_ImageBrushSP final : public RIP_TileBrush {
  public:
-  RIP_ImageBrushSP() = default;
+  RIP_ImageBrushSP();
   ~RIP_ImageBrushSP() override;
 
   ImageBuffer* RenderColorImage(double x0, double y0, double x1, double y1) override;
@@ -154,6 +158,12 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   bool FillMono(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
   ImageBuffer* RenderAlphaImage(double x0, double y0, double x1, double y1) override;
   bool FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) override;
+  // Bands of rows for a uniform image, tiles or a placement of the scaled
+  // image and a general placement; false for the per-pixel road (its whole
+  // image is painted).
+  bool FillColorRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) override;
+  bool PaintsRowBands() const override { return true; }
   bool UniformColor(UINT* color, BYTE* alpha) override;
   bool UniformMono(BYTE* value, BYTE* alpha) override;
   bool UniformAlpha(BYTE* alpha) override;
@@ -182,9 +192,25 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   enum class Plane { kColor, kMono, kAlpha };
   RIP_ImageBrushSP(const RIP_ImageBrushSP& other);
   bool Fill(Plane plane, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer);
+  bool FillRows(Plane plane, double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer);
   bool FillUniformImage(Plane plane, ImageBuffer* target);
-  bool FillTiled(Plane plane, ImageBuffer* target);
-  bool FillTransformed(Plane plane, ImageBuffer* target);
+  // A `first` of 0 or more: the target holds rows [first, first + its
+  // height) of the rectangle.
+  bool FillTiled(Plane plane, ImageBuffer* target, int first = -1);
+  bool FillTransformed(Plane plane, ImageBuffer* target, int first = -1);
+  // The band `first` of one placement of the image enlarged to `size`,
+  // from the scaled rows it shows alone; false (nothing drawn) where the
+  // image is not enlarged whole or those rows cannot be made.
+  bool DrawEnlargedRows(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                        const ScaledImageSize& size, TilePlacement placement, int first, ImageBuffer* target) const;
+  bool ScaleImages(XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                   const std::vector<ScaledImageSize>& sizes,
+                   std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>* scaled) const;
+
+  // The scaled images of a fill painted in bands, made for its first band
+  // and kept until its last; what they were made from is the key.
+  struct BandImages;
+  std::unique_ptr<BandImages> bandImages_;
 
   mutable RIP_ImageBrush inner_;
 };

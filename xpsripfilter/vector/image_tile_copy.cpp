@@ -26,7 +26,10 @@ struct Source {
   const BYTE* data = nullptr;
   long long width = 0, height = 0;
   INT rowStride = 0, pixelStep = 0;
-  long long Offset(long long row, long long column) const { return row * rowStride + column * pixelStep; }
+  long long firstRow = 0;  // of a window
+  long long Offset(long long row, long long column) const {
+    return (row - firstRow) * rowStride + column * pixelStep;
+  }
 };
 
 bool DestinationPlane(ImageBuffer* d, Family f, Plane* p) {
@@ -50,7 +53,10 @@ Source SourcePlane(const ScaledTileImage& s, Family f) {
     src.data = kOpaqueSource;
     return src;
   }
-  if (plane->width == src.width && plane->height == src.height) {
+  if (s.rowWindow) {
+    if (plane->width != src.width || s.firstRow < 0 || s.firstRow + plane->height > src.height) return src;
+    src.rowStride = plane->width, src.pixelStep = 1, src.firstRow = s.firstRow;
+  } else if (plane->width == src.width && plane->height == src.height) {
     src.rowStride = plane->width, src.pixelStep = 1;
   } else if (plane->height == 1 && plane->width == src.width) {
     src.pixelStep = 1;
@@ -145,8 +151,11 @@ void CopyPiece(const Plane& dst, const Source& src, AxisPiece x, AxisPiece y, IN
 
 // One row band: its leading column piece, the full columns, the trailing
 // column piece, all of the band's row piece kind.
+// The destination holds the layout's rows from `first` of a region
+// `regionHeight` rows high.
 void DrawBand(const TileLayout& layout, const std::vector<ScaledTileImage>& images, Family family, const Plane& dst,
-              PieceKind rowKind, INT row, long long rowSize, long long rowDest, INT rowVariant) {
+              PieceKind rowKind, INT row, long long rowSize, long long rowDest, INT rowVariant, long long first,
+              long long regionHeight) {
   const TileAxis& cols = layout.columns;
   INT column = 0;
   size_t previous = 0;
@@ -156,9 +165,10 @@ void DrawBand(const TileLayout& layout, const std::vector<ScaledTileImage>& imag
     if (variant >= images.size()) return;
     const ScaledTileImage& image = images[variant];
     const bool mx = mirror == kMirrorX || mirror == kMirrorXY, my = mirror == kMirrorY || mirror == kMirrorXY;
+    AxisPiece y = MakePiece(rowKind, layout.rows, image.size.y, my, rowSize, rowDest, regionHeight);
+    y.dest -= first;
     CopyPiece(dst, SourcePlane(image, family),
-              MakePiece(columnKind, cols, image.size.x, mx, columnSize, columnDest, dst.width),
-              MakePiece(rowKind, layout.rows, image.size.y, my, rowSize, rowDest, dst.height), mirror);
+              MakePiece(columnKind, cols, image.size.x, mx, columnSize, columnDest, dst.width), y, mirror);
   };
   const INT firstColumnVariant = layout.columnVariant.empty() ? 0 : layout.columnVariant[0];
   if (cols.lead > 0) {
@@ -174,19 +184,27 @@ void DrawBand(const TileLayout& layout, const std::vector<ScaledTileImage>& imag
 }
 
 void DrawTiled(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination,
-               Family family) {
+               Family family, const TileRows* rows_) {
   Plane dst;
   if (!DestinationPlane(destination, family, &dst)) return;
+  const long long first = rows_ ? rows_->first : 0, height = rows_ ? rows_->regionHeight : dst.height;
+  const long long end = first + dst.height;
   const TileAxis& rows = layout.rows;
   const INT firstRowVariant = layout.rowVariant.empty() ? 0 : layout.rowVariant[0];
   INT row = 0;
-  if (rows.lead > 0) DrawBand(layout, images, family, dst, PieceKind::kLeading, row++, 0, 0, firstRowVariant);
+  if (rows.lead > 0)
+    DrawBand(layout, images, family, dst, PieceKind::kLeading, row++, 0, 0, firstRowVariant, first, height);
   long long dest = rows.lead;
   for (size_t i = 0; i < rows.tiles.size(); ++i) {
-    DrawBand(layout, images, family, dst, PieceKind::kFull, row++, rows.tiles[i], dest, layout.rowVariant[i]);
+    // Tile rows wholly outside the destination's rows draw nothing.
+    if (dest < end && dest + rows.tiles[i] > first)
+      DrawBand(layout, images, family, dst, PieceKind::kFull, row, rows.tiles[i], dest, layout.rowVariant[i], first,
+               height);
+    ++row;
     dest += rows.tiles[i];
   }
-  if (rows.trail > 0) DrawBand(layout, images, family, dst, PieceKind::kTrailing, row, 0, 0, firstRowVariant);
+  if (rows.trail > 0)
+    DrawBand(layout, images, family, dst, PieceKind::kTrailing, row, 0, 0, firstRowVariant, first, height);
 }
 
 // The one placement along an axis: the image's first pixel lands at
@@ -284,9 +302,15 @@ void CopyTile8(INT rows, INT destinationStride, INT columns, BYTE* destination, 
   }
 }
 
-void DrawTiledColor(const TileLayout& l, const std::vector<ScaledTileImage>& i, ImageBuffer* d) { DrawTiled(l, i, d, Family::kColor); }
-void DrawTiledMono(const TileLayout& l, const std::vector<ScaledTileImage>& i, ImageBuffer* d) { DrawTiled(l, i, d, Family::kMono); }
-void DrawTiledAlpha(const TileLayout& l, const std::vector<ScaledTileImage>& i, ImageBuffer* d) { DrawTiled(l, i, d, Family::kAlpha); }
+void DrawTiledColor(const TileLayout& l, const std::vector<ScaledTileImage>& i, ImageBuffer* d, const TileRows* r) {
+  DrawTiled(l, i, d, Family::kColor, r);
+}
+void DrawTiledMono(const TileLayout& l, const std::vector<ScaledTileImage>& i, ImageBuffer* d, const TileRows* r) {
+  DrawTiled(l, i, d, Family::kMono, r);
+}
+void DrawTiledAlpha(const TileLayout& l, const std::vector<ScaledTileImage>& i, ImageBuffer* d, const TileRows* r) {
+  DrawTiled(l, i, d, Family::kAlpha, r);
+}
 
 void DrawSingleColor(const TilePlacement& a, const ScaledTileImage& i, ImageBuffer* d) { DrawSingle(a, i, d, Family::kColor); }
 void DrawSingleMono(const TilePlacement& a, const ScaledTileImage& i, ImageBuffer* d) { DrawSingle(a, i, d, Family::kMono); }

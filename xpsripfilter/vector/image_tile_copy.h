@@ -33,6 +33,10 @@ void CopyTile8(INT rows, INT destinationStride, INT columns, BYTE* destination, 
 struct ScaledTileImage {
   const ImageBuffer* image = nullptr;
   ScaledImageSize size;
+  // A window: the image holds only the scaled image's rows from firstRow,
+  // and no row outside them is drawn.
+  bool rowWindow = false;
+  long long firstRow = 0;
 };
 
 // The one placement of an untiled brush: the image's device box relative to
@@ -41,13 +45,23 @@ struct TilePlacement {
   long long x = 0, y = 0;
 };
 
+// A destination that holds only rows [first, first + its height) of the
+// layout's region, which is regionHeight rows high.
+struct TileRows {
+  long long first = 0, regionHeight = 0;
+};
+
 // The tiled families draw the leading row band, the full rows and the
 // trailing row band of the layout into the destination's colour plane (4
-// bytes per pixel), one-byte plane, or alpha plane. A source without the
-// plane a family reads is taken as the constant 255.
-void DrawTiledColor(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination);
-void DrawTiledMono(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination);
-void DrawTiledAlpha(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination);
+// bytes per pixel), one-byte plane, or alpha plane: the whole region, or
+// the rows `rows` names. A source without the plane a family reads is
+// taken as the constant 255.
+void DrawTiledColor(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination,
+                    const TileRows* rows = nullptr);
+void DrawTiledMono(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination,
+                   const TileRows* rows = nullptr);
+void DrawTiledAlpha(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination,
+                    const TileRows* rows = nullptr);
 
 // The single families draw the one placed image into the same planes and
 // clear the rest of the plane, so its former contents do not matter.

@@ -1,6 +1,7 @@
 // The wrapper of the image brush: the element's attributes, forwarding to the
 // per-pixel brush, and the fast path that resamples the image once per tile
 // size and copies tiles as blocks.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -66,7 +67,28 @@ std::unique_ptr<XPS_ImageReaderInDrv> CloneReader(const XPS_ImageReaderInDrv& re
   return std::unique_ptr<XPS_ImageReaderInDrv>(static_cast<XPS_ImageReaderInDrv*>(reader.Clone()));
 }
 
+bool SameSpan(const ScaledSpan& a, const ScaledSpan& b) {
+  return a.size == b.size && a.nearMargin == b.nearMargin && a.farMargin == b.farMargin;
+}
+
+bool SameSizes(const std::vector<ScaledImageSize>& a, const std::vector<ScaledImageSize>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!SameSpan(a[i].x, b[i].x) || !SameSpan(a[i].y, b[i].y)) return false;
+  return true;
+}
+
 }  // namespace
+
+struct RIP_ImageBrushSP::BandImages {
+  Plane plane;
+  int orientation;
+  UINT tileMode;
+  std::vector<ScaledImageSize> sizes;
+  std::vector<std::unique_ptr<XPS_ImageReaderInDrv>> scaled;
+};
+
+RIP_ImageBrushSP::RIP_ImageBrushSP() = default;
 
 // A source never used still holds its registration, which the inner brush
 // releases.
@@ -124,6 +146,34 @@ bool RIP_ImageBrushSP::FillMono(double x0, double y0, double x1, double y1, XPS_
 }
 bool RIP_ImageBrushSP::FillAlpha(double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
   return Fill(Plane::kAlpha, x0, y0, x1, y1, writer);
+}
+
+bool RIP_ImageBrushSP::FillColorRows(double x0, double y0, double x1, double y1, int first,
+                                     XPS_OutputWriter* writer) {
+  return FillRows(Plane::kColor, x0, y0, x1, y1, first, writer);
+}
+bool RIP_ImageBrushSP::FillMonoRows(double x0, double y0, double x1, double y1, int first, XPS_OutputWriter* writer) {
+  return FillRows(Plane::kMono, x0, y0, x1, y1, first, writer);
+}
+
+// The steps of Fill that leave each row as the whole fill leaves it, and
+// only those: where Fill would take another road the band is refused.
+bool RIP_ImageBrushSP::FillRows(Plane plane, double x0, double y0, double x1, double y1, int first,
+                                XPS_OutputWriter* writer) {
+  if (first < 0) return Fill(plane, x0, y0, x1, y1, writer);
+  RIP_ImageBrush& inner = Inner();
+  inner.SetDeviceRect(x0, y0, x1, y1);
+  auto* own = dynamic_cast<XPS_OutputWriterInDrv*>(writer);
+  if (!own || !HasPlane(own->Planes(), false, plane == Plane::kColor ? 4 : 1) || !inner.Reader()) return false;
+  WriterImage target(own);
+  if (FillUniformImage(plane, target.get())) {
+    target.Filled();
+    return true;
+  }
+  if (!FillTiled(plane, target.get(), first) && !FillTransformed(plane, target.get(), first)) return false;
+  MultiplyAlpha(target.get(), opacity);
+  target.Filled();
+  return true;
 }
 
 bool RIP_ImageBrushSP::Fill(Plane plane, double x0, double y0, double x1, double y1, XPS_OutputWriter* writer) {
@@ -186,7 +236,7 @@ bool RIP_ImageBrushSP::FillUniformImage(Plane plane, ImageBuffer* target) {
   return true;
 }
 
-bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
+bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
   XPS_ImageReaderInDrv& reader = *inner_.Reader();
   // Brush units to device pixels; the device rectangle is in pixels of the
   // render origin's frame.
@@ -209,6 +259,7 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
   if (!(g.viewportWidth > 0.0 && g.viewportHeight > 0.0)) return false;
 
   const bool tiled = g.tileMode != kImageTileNone;
+  const bool band = first >= 0;
   if (!tiled) {
     const bool overlaps = g.viewportX < static_cast<double>(device.x0) + device.width &&
                           g.viewportX + g.viewportWidth > device.x0 &&
@@ -256,9 +307,79 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
   const ImagePlane* value = source ? source->colorPlane : nullptr;
   if (plane != Plane::kAlpha && (!value || value->bytesPerPixel != (plane == Plane::kColor ? 4 : 1))) return false;
 
-  // Scaled, upright images. Orientation goes to whichever is smaller: the
-  // source before an enlargement, the scaled copies otherwise. The brush's
-  // own reader stays as decoded; the copies share its pixels until changed.
+  // A band of one placement of an enlarged image needs only the scaled rows
+  // it shows: those alone are made, for this band.
+  if (band && !tiled && DrawEnlargedRows(plane, reader, orientation, g.tileMode, sizes[0], placement, first, target))
+    return true;
+
+  // Later bands of a fill draw from the images its first band made.
+  const bool kept = band && bandImages_ && bandImages_->plane == plane && bandImages_->orientation == orientation &&
+                    bandImages_->tileMode == g.tileMode && SameSizes(bandImages_->sizes, sizes);
+  std::vector<std::unique_ptr<XPS_ImageReaderInDrv>> made;
+  if (!kept) {
+    bandImages_.reset();
+    if (!ScaleImages(reader, orientation, g.tileMode, sizes, &made)) return false;
+  }
+  std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>& scaled = kept ? bandImages_->scaled : made;
+  std::vector<ScaledTileImage> images;
+  for (size_t i = 0; i < sizes.size(); ++i) images.push_back({scaled[i]->Image(), sizes[i]});
+
+  if (tiled) {
+    // Tiles need not reach every pixel.
+    ClearPlane(target->colorPlane);
+    ClearPlane(target->alphaPlane);
+    // A band is the rows of the whole region from `first`.
+    const TileRows rows = {first, r.height};
+    const TileRows* in = band ? &rows : nullptr;
+    if (plane == Plane::kColor) DrawTiledColor(layout, images, target, in);
+    if (plane == Plane::kMono) DrawTiledMono(layout, images, target, in);
+    DrawTiledAlpha(layout, images, target, in);
+  } else {
+    // A band is the rows of the whole rectangle from `first`.
+    if (band) placement.y -= first;
+    if (plane == Plane::kColor) DrawSingleColor(placement, images[0], target);
+    if (plane == Plane::kMono) DrawSingleMono(placement, images[0], target);
+    DrawSingleAlpha(placement, images[0], target);
+  }
+  if (band && !kept) bandImages_.reset(new (std::nothrow) BandImages{plane, orientation, g.tileMode, sizes, std::move(made)});
+  // The last band lets the images go.
+  if (band && static_cast<long long>(first) + ImageBuffer::Height(target) >= r.height) bandImages_.reset();
+  return true;
+}
+
+bool RIP_ImageBrushSP::DrawEnlargedRows(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                                        const ScaledImageSize& size, TilePlacement placement, int first,
+                                        ImageBuffer* target) const {
+  const INT iw = reader.GetWidth(), ih = reader.GetHeight();
+  const long long height = size.y.size;
+  // ScaleImages' enlargement of a whole image (not a strip).
+  if (iw <= 1 || ih <= 1 || !(height * height > static_cast<long long>(iw) * ih) || height <= 0) return false;
+  // The scaled rows the band's rows show: DrawSingle reads no others.
+  const long long top = placement.y - size.y.nearMargin;
+  const long long lo = std::clamp<long long>(first - top, 0, height - 1);
+  const long long hi = std::clamp<long long>(first + ImageBuffer::Height(target) - top, lo + 1, height);
+  std::unique_ptr<XPS_ImageReaderInDrv> rows = CloneReader(reader);
+  if (!rows || !rows->ApplyOrientation(orientation) ||
+      !rows->ResizeRows(size.y.size, size.x.size, static_cast<INT>(tileMode), static_cast<INT>(lo),
+                        static_cast<INT>(hi - lo)))
+    return false;
+  if (rows->GetWidth() != size.x.size || rows->GetHeight() != hi - lo) return false;
+  const ScaledTileImage window = {rows->Image(), size, true, lo};
+  placement.y -= first;
+  if (plane == Plane::kColor) DrawSingleColor(placement, window, target);
+  if (plane == Plane::kMono) DrawSingleMono(placement, window, target);
+  DrawSingleAlpha(placement, window, target);
+  return true;
+}
+
+// Scaled, upright images of the reader, one per size. Orientation goes to
+// whichever is smaller: the source before an enlargement, the scaled copies
+// otherwise. The reader stays as decoded; the copies share its pixels until
+// changed.
+bool RIP_ImageBrushSP::ScaleImages(XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                                   const std::vector<ScaledImageSize>& sizes,
+                                   std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>* scaled) const {
+  const INT iw = reader.GetWidth(), ih = reader.GetHeight();
   const bool quarter = IsQuarterTurnClass(orientation);
   const long long firstHeight = sizes[0].y.size;
   const bool enlarge = firstHeight * firstHeight > static_cast<long long>(iw) * ih;
@@ -269,43 +390,27 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target) {
   // it across the other axis as they draw, instead of a page-sized copy.
   const INT uw = upright->GetWidth(), uh = upright->GetHeight();
   const bool strip = enlarge && (uw == 1) != (uh == 1);
-  std::vector<std::unique_ptr<XPS_ImageReaderInDrv>> scaled;
   for (const ScaledImageSize& s : sizes) {
     std::unique_ptr<XPS_ImageReaderInDrv> copy = CloneReader(*upright);
     if (!copy) return false;
     if (strip) {
-      if (!copy->ResizeStrip(s.y.size, s.x.size, static_cast<INT>(g.tileMode))) return false;
+      if (!copy->ResizeStrip(s.y.size, s.x.size, static_cast<INT>(tileMode))) return false;
     } else if (enlarge) {
-      if (!copy->Resize(s.y.size, s.x.size, static_cast<INT>(g.tileMode))) return false;
+      if (!copy->Resize(s.y.size, s.x.size, static_cast<INT>(tileMode))) return false;
     } else {
       const INT w = quarter ? s.y.size : s.x.size, h = quarter ? s.x.size : s.y.size;
       if (!copy->Resize(h, w, static_cast<INT>(inner_.tileMode)) || !copy->ApplyOrientation(orientation)) return false;
     }
     const INT width = strip && uw == 1 ? 1 : s.x.size, height = strip && uh == 1 ? 1 : s.y.size;
     if (copy->GetWidth() != width || copy->GetHeight() != height) return false;
-    scaled.push_back(std::move(copy));
-  }
-  std::vector<ScaledTileImage> images;
-  for (size_t i = 0; i < sizes.size(); ++i) images.push_back({scaled[i]->Image(), sizes[i]});
-
-  if (tiled) {
-    // Tiles need not reach every pixel.
-    ClearPlane(target->colorPlane);
-    ClearPlane(target->alphaPlane);
-    if (plane == Plane::kColor) DrawTiledColor(layout, images, target);
-    if (plane == Plane::kMono) DrawTiledMono(layout, images, target);
-    DrawTiledAlpha(layout, images, target);
-  } else {
-    if (plane == Plane::kColor) DrawSingleColor(placement, images[0], target);
-    if (plane == Plane::kMono) DrawSingleMono(placement, images[0], target);
-    DrawSingleAlpha(placement, images[0], target);
+    scaled->push_back(std::move(copy));
   }
   return true;
 }
 
 // A general affine placement: the image resampled in one piece onto the
 // device rectangle.
-bool RIP_ImageBrushSP::FillTransformed(Plane plane, ImageBuffer* target) {
+bool RIP_ImageBrushSP::FillTransformed(Plane plane, ImageBuffer* target, int first) {
   const AffineMatrix m0 = ComposeImageMatrix(inner_.transform, deviceMatrix);
   if (OrientationClass(m0) != 8) return false;
   const RIP_ImageBrush::Box& vb = inner_.viewbox;
@@ -339,11 +444,21 @@ bool RIP_ImageBrushSP::FillTransformed(Plane plane, ImageBuffer* target) {
   t.top = r.y0;
   t.right = static_cast<INT>(right);
   t.bottom = static_cast<INT>(bottom);
+  // Each pixel is resampled from its own device position: a band is the
+  // whole rectangle's rows from `first`, once the whole would be made.
+  size_t rows = r.height;
+  if (first >= 0) {
+    if (static_cast<long long>(r.width) * r.height > XPS_ImageReaderInDrv::kMaxTransformPixels) return false;
+    rows = static_cast<size_t>(ImageBuffer::Height(target));
+    if (first + rows > r.height) return false;
+    t.top = r.y0 + first;
+    t.bottom = t.top + static_cast<INT>(rows);
+  }
 
   std::unique_ptr<XPS_ImageReaderInDrv> copy = CloneReader(*inner_.Reader());
   if (!copy || !copy->TransformImage(t)) return false;
   const ImageBuffer* out = copy->Image();
-  const size_t n = static_cast<size_t>(r.width) * r.height;
+  const size_t n = static_cast<size_t>(r.width) * rows;
   ImagePlane* alpha = target->alphaPlane;
   if (PlanePixels(alpha) != 0 && PlanePixels(alpha) != n) return false;
   // A resampled image without alpha is opaque only where tiles cover the

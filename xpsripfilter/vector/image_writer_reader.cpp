@@ -435,6 +435,23 @@ bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
     return true;
 }
 
+bool XPS_ImageReaderInDrv::ResizeRows(INT height, INT width, INT mode, INT first, INT count)
+{
+    LoadImage();
+    if (!image_ || width <= 0 || height <= 0) return false;
+    const ImageBuffer& old = *image_;
+    const INT w = ImageBuffer::Width(&old), h = ImageBuffer::Height(&old);
+    // Strips and the image's own size take Resize's other roads.
+    if (w <= 1 || h <= 1 || (w == width && h == height)) return false;
+    ImageBuffer* scaled = ScaleImageRows(&old, width, height, mode >= 1 && mode <= 4 ? mode : 0, first, count);
+    if (scaled == nullptr) return false;
+    scaled->alphaKind = old.alphaKind;
+    std::shared_ptr<ImageBuffer> shared = Share(scaled);
+    if (!shared) return false;
+    Replace(std::move(shared));
+    return true;
+}
+
 bool XPS_ImageReaderInDrv::ResizeStrip(INT height, INT width, INT mode)
 {
     LoadImage();
@@ -498,7 +515,7 @@ bool XPS_ImageReaderInDrv::TransformImage(const ImageTransformRecord& t)
         return false;
     }
     const INT w = t.right - t.left, h = t.bottom - t.top;
-    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > (1ll << 28)) return false;
+    if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxTransformPixels) return false;
     const double det = static_cast<double>(t.m11) * t.m22 - static_cast<double>(t.m12) * t.m21;
     if (det == 0 || !std::isfinite(det) || !(t.viewboxWidth > 0) || !(t.viewboxHeight > 0)) return false;
     const INT iw = size->width, ih = size->height;

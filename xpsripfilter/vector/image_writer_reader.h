@@ -122,9 +122,15 @@ public:
     // Resize resamples it before repeating it across the other axis; false
     // for any other image or when memory is short.
     bool ResizeStrip(INT height, INT width, INT mode);
+    // Rows [first, first + count) of what Resize(height, width, mode) makes,
+    // for an image at least two pixels each way that it only enlarges;
+    // false (the image kept) otherwise or when memory is short.
+    bool ResizeRows(INT height, INT width, INT mode, INT first, INT count);
     // The image resampled bilinearly onto the record's rectangle; false (the
     // image kept) when the mapping cannot be inverted or memory is short.
     bool TransformImage(const ImageTransformRecord& record);
+    // The largest device rectangle TransformImage makes.
+    static constexpr long long kMaxTransformPixels = 1ll << 28;
     // A clone resized; null when the resize fails.
     XPS_ImageReaderInDrv* CloneResized(INT width, INT height, INT mode) const;
 

@@ -127,6 +127,9 @@ public:
     // The layer composed onto the page; a component may paint the page
     // straight where that leaves the same pixels.
     virtual ResultPair DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page);
+    // The layer composed onto a group's layer; a component may paint the
+    // group layer straight where that leaves the same pixels.
+    virtual ResultPair DrawOntoLayer(double originX, double originY, bool mono, ImageBuffer& group);
     virtual bool DumpMarkup(int indent, std::ostream& stream) = 0;
     virtual bool WriteGeometryMarkup(const char* elementName, int indent, std::ostream& stream);
     virtual bool AddToSurface(PdlSurface* surface, bool mono) = 0;
@@ -141,6 +144,9 @@ protected:
     // A layer onto the page by its kind: OR mark, opaque, all-or-nothing or
     // graded alpha (a graded layer without alpha leaves the page alone).
     static void ComposeByKind(ImageBuffer& page, const ImageBuffer& layer);
+    // A layer onto a group layer by its kind (an OR mark has no effect
+    // there).
+    static void ComposeOntoGroupByKind(ImageBuffer& group, const ImageBuffer& layer);
 };
 
 enum FillRule : int32_t {
@@ -176,6 +182,8 @@ public:
     ResultPair RenderToLayer(double originX, double originY, bool mono, ImageBuffer** layer) override;
     // A one-colour brush paints the page without a page-sized layer.
     ResultPair DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page) override;
+    // A large fill paints the group layer a band at a time.
+    ResultPair DrawOntoLayer(double originX, double originY, bool mono, ImageBuffer& group) override;
     bool DumpMarkup(int indent, std::ostream& stream) override;
     bool WriteGeometryMarkup(const char* elementName, int indent, std::ostream& stream) override;
     bool AddToSurface(PdlSurface* surface, bool mono) override;
@@ -192,8 +200,10 @@ public:
 
 private:
     // With a page, what it can paint straight goes onto the page and no
-    // layer is made.
-    ResultPair Render(double originX, double originY, bool mono, ImageBuffer* page, ImageBuffer** layer);
+    // layer is made; with a group layer, what it can paint in bands goes
+    // onto that.
+    ResultPair Render(double originX, double originY, bool mono, ImageBuffer* page, ImageBuffer* group,
+                      ImageBuffer** layer);
 };
 
 // Brushes are deleted through this so that the polygon model needs only the

@@ -43,18 +43,6 @@ ImageBuffer* NewGroupLayer(INT w, INT h, bool mono)
 }
 
 
-// Inside a group a watermark's OR mark has no effect.
-void ComposeOntoGroup(ImageBuffer& group, const ImageBuffer& layer)
-{
-    if (layer.alphaKind == AlphaOpaque) {
-        ComposeOntoLayerOpaque(group, layer);
-    } else if (layer.alphaKind == AlphaBinary) {
-        ComposeOntoLayerBinaryAlpha(group, layer);
-    } else {
-        ComposeOntoLayerAlpha(group, layer);
-    }
-}
-
 void Indent(std::ostream& out, int indent)
 {
     for (int i = 0; i < indent; ++i) out << "  ";
@@ -150,6 +138,27 @@ void Vector_PolygonComponent::ComposeByKind(ImageBuffer& page, const ImageBuffer
     }
 }
 
+// Inside a group a watermark's OR mark has no effect.
+void Vector_PolygonComponent::ComposeOntoGroupByKind(ImageBuffer& group, const ImageBuffer& layer)
+{
+    if (layer.alphaKind == AlphaOpaque) {
+        ComposeOntoLayerOpaque(group, layer);
+    } else if (layer.alphaKind == AlphaBinary) {
+        ComposeOntoLayerBinaryAlpha(group, layer);
+    } else {
+        ComposeOntoLayerAlpha(group, layer);
+    }
+}
+
+ResultPair Vector_PolygonComponent::DrawOntoLayer(double originX, double originY, bool mono, ImageBuffer& group)
+{
+    ImageBuffer* raw = nullptr;
+    const ResultPair status = RenderToLayer(originX, originY, mono, &raw);
+    Image layer(raw);
+    if (status.code == 0 && layer) ComposeOntoGroupByKind(group, *layer);
+    return status;
+}
+
 ResultPair Vector_PolygonComponent::DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page)
 {
     ImageBuffer* raw = nullptr;
@@ -192,12 +201,8 @@ ResultPair Vector_PolygonComposite::RenderToLayer(double originX, double originY
 
     for (Vector_PolygonComponent*& child : components) {
         if (child == nullptr) continue;
-        ImageBuffer* raw = nullptr;
-        const ResultPair status = child->RenderToLayer(originX, originY, mono, &raw);
-        Image layer(raw);
+        const ResultPair status = child->DrawOntoLayer(originX, originY, mono, *group);
         if (status.code != 0) return status;
-        if (layer) ComposeOntoGroup(*group, *layer);
-        layer.reset();
         delete child;
         child = nullptr;
     }

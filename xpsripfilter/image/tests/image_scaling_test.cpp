@@ -153,3 +153,73 @@ TEST(ImageScaling, EnlargementOnWorkersMatchesOneThread)
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of an enlargement made alone are those rows of the whole one: for
+// each edge mode and depth, graded, unused and same-size alpha, and windows
+// at the top, inside and at the bottom. Where a plane would shrink there
+// are no rows alone.
+TEST(ImageScaling, EnlargedRowsAloneAreTheRowsOfTheWhole)
+{
+    const auto image = [](INT w, INT h, INT n, INT alphaW, INT alphaH, INT kind) {
+        BYTE* value = nullptr;
+        BYTE* alpha = nullptr;
+        EXPECT_EQ(AllocImageMemory(&value, static_cast<size_t>(w) * h * n), S_OK);
+        for (size_t i = 0; i < static_cast<size_t>(w) * h * n; ++i) value[i] = static_cast<BYTE>((i * 41) ^ (i >> 3));
+        if (alphaW > 0) {
+            EXPECT_EQ(AllocImageMemory(&alpha, static_cast<size_t>(alphaW) * alphaH), S_OK);
+            for (size_t i = 0; i < static_cast<size_t>(alphaW) * alphaH; ++i) alpha[i] = static_cast<BYTE>(i * 13 + 7);
+        }
+        ImageBuffer* b = n == 4 ? ImageBuffer::CreateColor(value, alpha, w, h) : ImageBuffer::CreateGray(value, alpha, w, h);
+        if (b != nullptr && alpha != nullptr) b->alphaPlane->width = alphaW, b->alphaPlane->height = alphaH;
+        b->planesInImageMemory = 1;
+        b->alphaKind = kind;
+        return b;
+    };
+    struct Case {
+        const char* name;
+        INT n, alphaW, alphaH, kind, tw, th;
+    } cases[] = {
+        {"colour, graded alpha", 4, 7, 5, AlphaGraded, 61, 37},
+        {"grey, no alpha", 1, 0, 0, AlphaOpaque, 61, 37},
+        {"colour, unused alpha", 4, 7, 5, AlphaOpaque, 23, 40},
+        {"grey, alpha already the size", 1, 23, 9, AlphaBinary, 23, 9},
+        {"wider, same height", 4, 7, 5, AlphaGraded, 30, 5},
+    };
+    for (const Case& k : cases) {
+        for (INT mode = 0; mode <= 4; ++mode) {
+            SCOPED_TRACE(std::string(k.name) + ", edge mode " + std::to_string(mode));
+            ImageBuffer* source = image(7, 5, k.n, k.alphaW, k.alphaH, k.kind);
+            ImageBuffer* whole = ScaleImage(source, k.tw, k.th, mode);
+            ASSERT_NE(whole, nullptr);
+            for (const auto& [first, count] : std::vector<std::pair<INT, INT>>{{0, 3}, {2, 1}, {4, k.th - 4}, {0, k.th}}) {
+                ImageBuffer* rows = ScaleImageRows(source, k.tw, k.th, mode, first, count);
+                ASSERT_NE(rows, nullptr) << first;
+                EXPECT_EQ(ImageBuffer::Width(rows), k.tw);
+                EXPECT_EQ(ImageBuffer::Height(rows), count);
+                for (const auto plane : {&ImageBuffer::colorPlane, &ImageBuffer::alphaPlane}) {
+                    const ImagePlane* w = whole->*plane;
+                    const ImagePlane* r = rows->*plane;
+                    ASSERT_EQ(w == nullptr, r == nullptr);
+                    if (w == nullptr) continue;
+                    const size_t row = static_cast<size_t>(k.tw) * w->bytesPerPixel;
+                    ASSERT_EQ(Bytes(r->data, r->data + count * row), Bytes(w->data + first * row, w->data + (first + count) * row))
+                        << "rows from " << first;
+                }
+                ImageBuffer::Delete(&rows);
+            }
+            EXPECT_EQ(ScaleImageRows(source, k.tw, k.th, mode, k.th - 1, 2), nullptr) << "past the last row";
+            ImageBuffer::Delete(&whole);
+            ImageBuffer::Delete(&source);
+        }
+    }
+    // Narrower, or lower: the whole image shrinks an axis.
+    ImageBuffer* source = image(7, 5, 4, 0, 0, AlphaOpaque);
+    EXPECT_EQ(ScaleImageRows(source, 6, 20, kEdgeNone, 0, 4), nullptr);
+    EXPECT_EQ(ScaleImageRows(source, 20, 4, kEdgeNone, 0, 4), nullptr);
+    EXPECT_EQ(ScaleImageRows(source, 7, 5, kEdgeNone, 0, 4), nullptr);
+    ImageBuffer::Delete(&source);
+}
+
+}  // namespace

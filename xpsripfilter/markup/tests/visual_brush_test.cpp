@@ -2,6 +2,7 @@
 // rendered into a tile and painted with each tile mode, transparent tiles
 // for visuals that draw nothing, and a tile rendered again for every fill.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -193,6 +194,49 @@ TEST(VisualBrush, MonoAndAlphaFillsFollowTheTile) {
   }
   EXPECT_EQ(AlphaPicture(mono.get()), expected);
   EXPECT_EQ(AlphaPicture(alpha.get()), expected);
+}
+
+// Bands of rows hold the rows of the whole image for each tile mode, in
+// colour and grey, with a transform and opacity; the tile's painter is kept
+// from the first band to the last.
+TEST(VisualBrush, BandsHoldTheRowsOfTheWholeImage) {
+  const char* modes[] = {"None", "Tile", "FlipX", "FlipY", "FlipXY"};
+  for (int mode = 0; mode < 5; ++mode) {
+    for (const bool mono : {false, true}) {
+      SCOPED_TRACE(std::string(modes[mode]) + (mono ? " (grey)" : " (colour)"));
+      const std::string attributes = std::string("Viewbox=\"0,0,4,4\" Viewport=\"1.3,2.2,7.5,6.5\" Opacity=\"0.6\" ") +
+                                     "Transform=\"1.5,0,0,1.25,0.4,0\" TileMode=\"" + modes[mode] + "\"";
+      const char* visual = "<Canvas><Path Data=\"M 0,0 L 3,0 3,2 0,2 Z\" Fill=\"#80402010\"/>"
+                           "<Path Data=\"M 1,1 L 4,4 0,4 Z\" Fill=\"#FF10A040\"/></Canvas>";
+      auto whole = Build(attributes, visual), banded = Build(attributes, visual);
+      ASSERT_TRUE(whole->brush && banded->brush);
+      whole->brush->deviceMatrix = banded->brush->deviceMatrix = AffineMatrix::Identity();
+      const double x0 = -6.4, y0 = -5.2, x1 = 27.6, y1 = 24.8;
+      Image all(mono ? zeprip::RenderBrushImageMono(whole->brush, x0, y0, x1, y1)
+                     : zeprip::RenderBrushImageColor(whole->brush, x0, y0, x1, y1));
+      ASSERT_TRUE(all && all->colorPlane && all->alphaPlane);
+      const INT w = all->colorPlane->width, h = all->colorPlane->height;
+      ASSERT_TRUE(zeprip::BrushPaintsRowBands(banded->brush, mono));
+      for (const INT rows : {h, 7, 1}) {
+        for (INT first = 0; first < h; first += rows) {
+          const INT n = std::min(rows, h - first);
+          Image band(zeprip::RenderBrushRows(banded->brush, mono, x0, y0, x1, y1, first, n));
+          ASSERT_TRUE(band) << first;
+          EXPECT_EQ(band->alphaKind, all->alphaKind);
+          for (const auto plane : {&ImageBuffer::colorPlane, &ImageBuffer::alphaPlane}) {
+            const ImagePlane* a = all.get()->*plane;
+            const ImagePlane* b = band.get()->*plane;
+            ASSERT_EQ(b->width, w);
+            ASSERT_EQ(b->height, n);
+            const size_t row = static_cast<size_t>(w) * a->bytesPerPixel;
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(b->data), n * row),
+                      std::string(reinterpret_cast<const char*>(a->data) + first * row, n * row))
+                << "rows from " << first;
+          }
+        }
+      }
+    }
+  }
 }
 
 // Outside boxes: a fill succeeds or fails, within bounded memory and time.

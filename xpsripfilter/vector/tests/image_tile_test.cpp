@@ -4,6 +4,7 @@
 // placements.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -407,6 +408,92 @@ TEST(ImageTiledBrush, StripsRepeatedOnDemandPaintWhatTheirFullEnlargementPaints)
       ExpectSame(on, SlowFill(*whole, 0, 0, 23, 17, kind), name + " per pixel");
       EXPECT_EQ(appended, 0) << name << ": the fast path was not taken";
       EXPECT_EQ(wholeAppended, 0) << name;
+    }
+  }
+}
+
+// A brush painted a band of rows at a time: where the brush gives bands they
+// hold the rows of its whole image (values, alpha and alpha kind), bands of
+// any size; where the whole image takes the per-pixel road the first band is
+// refused.
+TEST(ImageTiledBrush, BandsHoldTheRowsOfTheWholeImageOrAreRefused) {
+  const auto graded = [](int x, int y, UINT* c, BYTE* a) {
+    DistinctPixel(x, y, c, a);
+    *a = static_cast<BYTE>(40 + 20 * x + 3 * y);
+  };
+  const auto one = [](int, int, UINT* c, BYTE* a) { *c = 0x01020304u, *a = 200; };
+  struct BandCase {
+    const char* name;
+    BrushSpec spec;
+    int imageW, imageH;
+    bool uniform, banded;
+  };
+  const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+  const BandCase cases[] = {
+      {"enlarged, untiled, partly off", {0, 0, 5, 4, -3.4, 2.6, 41, 33, kTileNone}, 5, 4, false, true},
+      {"shrunk, untiled", {0, 0, 40, 30, 3, 2, 20, 15, kTileNone}, 40, 30, false, true},
+      {"viewbox part, mirrored, at half opacity",
+       {1, 1, 3, 2, 2, 3, 30, 20, kTileNone, {-1, 0, 0, 1, 40, 0}, kIdentity, 0.5}, 5, 4, false, true},
+      {"quarter turn, device offset", {0, 0, 5, 4, 1, 1, 25, 20, kTileNone, {0, 1, -1, 0, 30, 0}, {1, 0, 0, 1, 0.4, 0.3}},
+       5, 4, false, true},
+      {"row strip stretched", {0, 0, 6, 1, 0, 0, 40, 30, kTileNone}, 6, 1, false, true},
+      {"column strip stretched", {0, 0, 1, 5, -1, 2, 40, 30, kTileNone}, 1, 5, false, true},
+      {"uniform image, tiled", {0, 0, 1, 1, 0, 0, 3, 3, kTileTile, kIdentity, kIdentity, 0.5}, 1, 1, true, true},
+      {"tiled at a fractional origin", {0, 0, 5, 4, 0.3, 0.2, 5, 4, kTileTile}, 5, 4, false, true},
+      {"viewbox part, flipped both ways", {1, 1, 3, 2, -7.2, 4.3, 3, 2, kTileFlipXY}, 5, 4, false, true},
+      {"enlarged tiles flipped in y", {0, 0, 5, 4, 2.3, -1.6, 11.5, 7.3, kTileFlipY}, 5, 4, false, true},
+      {"quarter-turned tiles flipped in x", {1, 0, 4, 3, 0.3, 0.2, 4, 3, kTileFlipX, {0, 1, -1, 0, 20, 0}}, 5, 4,
+       false, true},
+      {"viewbox beyond the image, tiled", {0, 0, 7, 4, 0.3, 0.2, 7, 4, kTileTile}, 5, 4, false, true},
+      {"row strip tiled", {0, 0, 6, 1, 0.3, 0.2, 13, 7, kTileFlipXY}, 6, 1, false, true},
+      {"rotated", {0, 0, 10, 10, 0, 0, 30, 30, kTileNone, {c, s, -s, c, 15, 2}}, 10, 10, false, true},
+      {"rotated and tiled", {0, 0, 10, 10, 0, 0, 12, 9, kTileTile, {c, s, -s, c, 15, 2}}, 10, 10, false, true},
+      {"skewed, flipped tiles", {1, 1, 8, 6, 0, 0, 9, 7, kTileFlipXY, {1, 0, 0.4, 1, 3, 2}}, 10, 10, false, true},
+      {"untiled, off the rectangle", {0, 0, 5, 4, 50, 50, 5, 4, kTileNone}, 5, 4, false, false},
+  };
+  constexpr int kW = 37, kH = 29;
+  for (const BandCase& k : cases) {
+    for (const bool mono : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (mono ? " (grey)" : " (colour)"));
+      const auto make = [&] {
+        ImageBuffer* image = MakeImage(k.imageW, k.imageH, k.uniform ? PixelFn(one) : PixelFn(graded), true, 96,
+                                       mono ? 1 : 4);
+        image->uniform = k.uniform ? 1 : 0;
+        return MakeBrush(k.spec, image);
+      };
+      auto wholeBrush = make();
+      auto bandBrush = make();
+      ASSERT_TRUE(BrushPaintsRowBands(bandBrush.get(), mono));
+      std::unique_ptr<ImageBuffer, void (*)(ImageBuffer*)> whole(
+          mono ? RenderBrushImageMono(wholeBrush.get(), 0.2, 0.4, kW + 0.2, kH + 0.4)
+               : RenderBrushImageColor(wholeBrush.get(), 0.2, 0.4, kW + 0.2, kH + 0.4),
+          [](ImageBuffer* b) { ImageBuffer::Delete(&b); });
+      ASSERT_TRUE(whole);
+      ASSERT_EQ(ImageBuffer::Height(whole.get()), kH);
+      for (const int rows : {kH, 5, 1}) {
+        for (int first = 0; first < kH; first += rows) {
+          const int n = std::min(rows, kH - first);
+          ImageBuffer* band = RenderBrushRows(bandBrush.get(), mono, 0.2, 0.4, kW + 0.2, kH + 0.4, first, n);
+          if (!k.banded) {
+            EXPECT_EQ(band, nullptr);
+            ImageBuffer::Delete(&band);
+            break;
+          }
+          ASSERT_NE(band, nullptr) << first;
+          EXPECT_EQ(band->alphaKind, whole->alphaKind);
+          for (const auto plane : {&ImageBuffer::colorPlane, &ImageBuffer::alphaPlane}) {
+            const ImagePlane* w = whole.get()->*plane;
+            const ImagePlane* b = band->*plane;
+            const size_t row = static_cast<size_t>(kW) * w->bytesPerPixel;
+            ASSERT_EQ(b->width, kW);
+            ASSERT_EQ(b->height, n);
+            ASSERT_EQ(std::vector<BYTE>(b->data, b->data + n * row),
+                      std::vector<BYTE>(w->data + first * row, w->data + (first + n) * row))
+                << "rows from " << first;
+          }
+          ImageBuffer::Delete(&band);
+        }
+      }
     }
   }
 }

@@ -22,6 +22,9 @@
 #include "xpsripfilter/vector/bitmap_blend.h"
 #include "xpsripfilter/vector/pdl_surface.h"
 #include "xpsripfilter/vector/glyphs_brush.h"
+#include "xpsripfilter/vector/gradient_brushes.h"
+#include "xpsripfilter/vector/tests/gradient_test_support.h"
+#include "xpsripfilter/vector/tests/image_brush_test_support.h"
 #include "xpsripfilter/vector/solid_brush.h"
 #include "xpsripfilter/vector/vector_polygon_composite.h"
 #include "xpsripfilter/vector/vector_stroke_shapes.h"
@@ -135,6 +138,31 @@ Image Page(INT w, INT h, bool mono = false, BYTE fill = 0)
     BYTE* data = new BYTE[n];
     std::memset(data, fill, n);
     return Image(mono ? ImageBuffer::CreateGray(data, nullptr, w, h) : ImageBuffer::CreateColor(data, nullptr, w, h));
+}
+
+// A leaf's layer onto the page by its alpha kind, as the page composite
+// composes it.
+void ComposeByItsKind(ImageBuffer& page, const ImageBuffer& layer)
+{
+    if (layer.alphaKind == AlphaOpaque) {
+        ComposeOntoPageOpaque(page, layer);
+    } else if (layer.alphaKind == AlphaBinary) {
+        ComposeOntoPageBinaryAlpha(page, layer);
+    } else {
+        ComposeOntoPageAlpha(page, layer);
+    }
+}
+
+// The same onto a group layer.
+void ComposeOntoGroupByItsKind(ImageBuffer& group, const ImageBuffer& layer)
+{
+    if (layer.alphaKind == AlphaOpaque) {
+        ComposeOntoLayerOpaque(group, layer);
+    } else if (layer.alphaKind == AlphaBinary) {
+        ComposeOntoLayerBinaryAlpha(group, layer);
+    } else {
+        ComposeOntoLayerAlpha(group, layer);
+    }
 }
 
 // ---- leaf layers -------------------------------------------------------------------
@@ -504,15 +532,121 @@ TEST_F(RenderTest, OneColourLeavesPaintThePageAsTheirLayersWould)
             ASSERT_EQ(leaf()->RenderToLayer(-0.4, 0.7, mono, &raw).code, 0u);
             Image layer(raw);
             ASSERT_TRUE(layer);
-            if (layer->alphaKind == AlphaOpaque) {
-                ComposeOntoPageOpaque(*want, *layer);
-            } else if (layer->alphaKind == AlphaBinary) {
-                ComposeOntoPageBinaryAlpha(*want, *layer);
-            } else {
-                ComposeOntoPageAlpha(*want, *layer);
-            }
+            ComposeByItsKind(*want, *layer);
             ASSERT_EQ(leaf()->DrawOntoPage(-0.4, 0.7, mono, *got).code, 0u);
             EXPECT_EQ(std::memcmp(want->colorPlane->data, got->colorPlane->data, bytes), 0);
+        }
+    }
+}
+
+// Fills over more than a million pixels paint the page or a group layer a
+// band of rows at a time (gradients and image brushes from their own bands,
+// one colour expanded by bands, any other paint from the rows of its image);
+// page and group layer end as their whole layer composed onto them leaves
+// them.
+TEST_F(RenderTest, LargeFillsPaintThePageAsTheirLayersWould)
+{
+    constexpr INT kW = 1500, kH = 800;
+    const std::vector<FigurePoint> wedge = {{-30.5, 20.2}, {1490.3, -10.6}, {700.7, 812.4}};
+    gradienttest::IdentityColours stops;
+    const auto gradient = [&](bool radial, int spread, uint8_t alpha) -> zeprip::RIP_Brush* {
+        zeprip::RIP_GradientBrush* b = nullptr;
+        if (radial) {
+            auto* r = new zeprip::RIP_RadialGradientBrush;
+            r->center = {700, 380};
+            r->gradient_origin = {620, 300};
+            r->radius_x = 500;
+            r->radius_y = 260;
+            b = r;
+        } else {
+            auto* l = new zeprip::RIP_LinearGradientBrush;
+            l->start_point = {100, 50};
+            l->end_point = {1300, 700};
+            b = l;
+        }
+        b->spread_method = spread;
+        b->stops = gradienttest::MakeTable(
+            &stops, {{0, gradienttest::Rgb(250, 10, 40), alpha}, {0.5, gradienttest::Rgb(0, 200, 90), 255},
+                     {1, gradienttest::Rgb(30, 60, 255), alpha}},
+            0, spread);
+        return b;
+    };
+    // Painted per pixel (a rotated image without alpha): no bands of its own.
+    const auto perPixel = [&](bool mono) -> zeprip::RIP_Brush* {
+        const double c = 0.8, s = 0.6;
+        const imagebrushtest::BrushSpec spec = {0, 0, 40, 30, 0, 0, 1600, 1200, zeprip::kTileNone, {c, s, -s, c, 500, -300}};
+        return imagebrushtest::MakeBrush(spec, imagebrushtest::MakeImage(40, 30, imagebrushtest::DistinctPixel, false, 96,
+                                                                         mono ? 1 : 4))
+            .release();
+    };
+    enum Paint { kLinear, kRadial, kSolid, kPerPixel };
+    struct Case {
+        const char* name;
+        std::vector<FigurePoint> figure;
+        Paint paint;
+        int spread;
+        uint8_t alpha;
+        double opacity;
+        bool clipped, masked;
+    } cases[] = {
+        {"opaque rectangle", Box(-5.6, 3.4, 1450.5, 795.5), kLinear, zeprip::kSpreadPad, 255, 1.0, false, false},
+        {"rectangle over the page edges at half opacity", Box(-20.4, -30.6, 1520.5, 830.2), kRadial,
+         zeprip::kSpreadReflect, 255, 0.5, false, false},
+        {"rectangle of stop alpha", Box(10, 10, 1490, 790), kLinear, zeprip::kSpreadRepeat, 120, 1.0, false, false},
+        {"opaque wedge", wedge, kRadial, zeprip::kSpreadPad, 255, 1.0, false, false},
+        {"wedge of stop alpha at 0.7", wedge, kLinear, zeprip::kSpreadReflect, 90, 0.7, false, false},
+        {"clipped rectangle", Box(-10, -10, 1510, 810), kRadial, zeprip::kSpreadRepeat, 255, 1.0, true, false},
+        {"masked wedge", wedge, kLinear, zeprip::kSpreadPad, 255, 0.9, false, true},
+        {"one colour rectangle at 0.8", Box(-5.6, 3.4, 1450.5, 795.5), kSolid, 0, 200, 0.8, false, false},
+        {"one colour under a mask", Box(-5.6, 3.4, 1450.5, 795.5), kSolid, 0, 200, 0.8, false, true},
+        {"one colour wedge under a mask", wedge, kSolid, 0, 255, 1.0, false, true},
+        {"per-pixel image wedge", wedge, kPerPixel, 0, 255, 1.0, false, false},
+        {"per-pixel image, clipped and masked", Box(-10, -10, 1510, 810), kPerPixel, 0, 255, 0.6, true, true},
+    };
+    for (const bool mono : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (mono ? " (grey)" : " (colour)"));
+            const auto leaf = [&] {
+                zeprip::RIP_Brush* brush = k.paint == kSolid      ? Solid(0x5A3C1E0Fu, k.alpha)
+                                           : k.paint == kPerPixel ? perPixel(mono)
+                                                                  : gradient(k.paint == kRadial, k.spread, k.alpha);
+                Vector_MultiPolygons* c = Fill({k.figure}, brush);
+                c->opacity = k.opacity;
+                if (k.clipped) {
+                    c->clips.PushBack(Fill({Box(100.5, 50.5, 1400.5, 700.5)}, nullptr));
+                    c->clipBounds = {c->maxX, c->maxY, c->minX, c->minY};
+                }
+                if (k.masked) c->opacityMask = gradient(true, zeprip::kSpreadReflect, 60);
+                return std::unique_ptr<Vector_MultiPolygons>(c);
+            };
+            Image want = Page(kW, kH, mono), got = Page(kW, kH, mono);
+            const size_t bytes = static_cast<size_t>(kW) * kH * (mono ? 1 : 4);
+            for (size_t i = 0; i < bytes; ++i) want->colorPlane->data[i] = got->colorPlane->data[i] = BYTE(i * 37 + 11);
+
+            ImageBuffer* raw = nullptr;
+            ASSERT_EQ(leaf()->RenderToLayer(-0.4, 0.7, mono, &raw).code, 0u);
+            Image layer(raw);
+            ASSERT_TRUE(layer);
+            ASSERT_GT(static_cast<size_t>(ImageBuffer::Width(layer.get())) * ImageBuffer::Height(layer.get()),
+                      size_t(1) << 20);
+            ComposeByItsKind(*want, *layer);
+            ASSERT_EQ(leaf()->DrawOntoPage(-0.4, 0.7, mono, *got).code, 0u);
+            EXPECT_EQ(std::memcmp(want->colorPlane->data, got->colorPlane->data, bytes), 0);
+
+            // The same onto a group layer of some content, values and alpha.
+            Image wantGroup(ImageBuffer::CreateCleared(kW, kH, mono ? 1 : 4, true));
+            Image gotGroup(ImageBuffer::CreateCleared(kW, kH, mono ? 1 : 4, true));
+            ASSERT_TRUE(wantGroup && gotGroup);
+            for (ImageBuffer* g : {wantGroup.get(), gotGroup.get()}) {
+                g->originX = 3, g->originY = -2;
+                for (size_t i = 0; i < bytes; ++i) g->colorPlane->data[i] = BYTE(i * 29 + 5);
+                for (size_t i = 0; i < static_cast<size_t>(kW) * kH; ++i) g->alphaPlane->data[i] = BYTE(i % 3 ? i * 7 : 0);
+            }
+            ComposeOntoGroupByItsKind(*wantGroup, *layer);
+            ASSERT_EQ(leaf()->DrawOntoLayer(-0.4, 0.7, mono, *gotGroup).code, 0u);
+            EXPECT_EQ(std::memcmp(wantGroup->colorPlane->data, gotGroup->colorPlane->data, bytes), 0);
+            EXPECT_EQ(std::memcmp(wantGroup->alphaPlane->data, gotGroup->alphaPlane->data, static_cast<size_t>(kW) * kH),
+                      0);
         }
     }
 }
