@@ -48,9 +48,12 @@ extern "C" ZE_EXPORT DWORD ZePfTestOwnPath(LPWSTR out, DWORD size) {
 // An address inside this module.
 extern "C" ZE_EXPORT const void* ZePfTestAddress() { return reinterpret_cast<const void*>(&ZePfTestAnswer); }
 
+namespace {
 // A function the next DLL_PROCESS_DETACH calls once, in the detaching
 // thread, before the loader drops the module.
 void (*g_onDetach)() = nullptr;
+}  // namespace
+
 extern "C" ZE_EXPORT void ZePfTestOnDetach(void (*hook)()) { g_onDetach = hook; }
 
 extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
