@@ -40,6 +40,14 @@ std::mutex& Lock() {
   static auto* m = new std::mutex;
   return *m;
 }
+// The loader lock: a module's mapping, its count and its DllMain change
+// under it, so no load returns a module whose last release is still
+// detaching it (or whose first load is still attaching it). Recursive: a
+// DllMain loads and frees other modules.
+std::recursive_mutex& LoaderLock() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
 std::set<void*>& Known() {
   static auto* s = new std::set<void*>;
   return *s;
@@ -222,6 +230,7 @@ HMODULE Load(LPCWSTR name, const void* caller, bool given_folder_only = false) {
     }
   }
   if (std::string system = SystemModuleFor(bare); !system.empty()) {
+    std::lock_guard<std::recursive_mutex> loader(LoaderLock());
     void* handle = dlopen(system.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
     if (!handle) {
       SetLastError(ERROR_MOD_NOT_FOUND);
@@ -264,6 +273,7 @@ HMODULE Load(LPCWSTR name, const void* caller, bool given_folder_only = false) {
     // folder belongs to that folder and finds its data files there.
     std::string absolute = Absolute(candidate);
     if (absolute.empty()) continue;
+    std::lock_guard<std::recursive_mutex> loader(LoaderLock());
     void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
     if (!handle) {
       SetLastError(ERROR_BAD_EXE_FORMAT);
@@ -361,6 +371,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
+  std::lock_guard<std::recursive_mutex> loader(ze::module::LoaderLock());
   if (!module || !ze::module::IsKnown(module)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "driver/core/device_options.h"
@@ -34,6 +35,10 @@ const XpsResolutionRow kResolutions[kXpsResolutionRows] = {{300, 0},    {600, 0}
                                                            {600, 0x20}, {1200, 0},   {600, 0x40}, {1200, 0x2}};
 WCHAR g_mmUnit[16] = u"mm";
 const WCHAR kInchUnit[] = u"inch";
+// The source names and the mm unit are the string module's, loaded again by
+// every caller that has one open while other threads read them. Constant
+// initialised, and nothing to free when a module carrying this is unloaded.
+std::mutex g_namesLock;
 HGLOBAL g_userPapers = nullptr;
 
 LONG PaperCount(const XpsModelCaps* caps) { return std::min<LONG>(caps->papers.count.get(), kMaxPapers); }
@@ -166,6 +171,7 @@ WORD XpsFormatPaperSizeName(const XpsModelCaps* caps, LONG position, LPWSTR out,
         filled += text[i];
       }
     }
+    std::lock_guard<std::mutex> lock(g_namesLock);
     text = filled + (inch ? kInchUnit : g_mmUnit);
   }
   text.resize(std::min<size_t>(text.size(), 63));
@@ -223,12 +229,17 @@ void XpsLoadPaperSourceNames(HMODULE strings) {
     const size_t rows = table == g_sources ? kXpsSourceRows : kXpsExtraSourceRows;
     for (size_t i = 0; i < rows; ++i) {
       WCHAR name[30] = {};
-      if (table[i].nameId.get() && strings && LoadStringW(strings, table[i].nameId.get(), name, 30) > 0)
+      if (table[i].nameId.get() && strings && LoadStringW(strings, table[i].nameId.get(), name, 30) > 0) {
+        std::lock_guard<std::mutex> lock(g_namesLock);
         table[i].name.set(name);
+      }
     }
   }
   WCHAR unit[16] = {};
-  if (strings && LoadStringW(strings, 700, unit, 16) > 0) std::memcpy(g_mmUnit, unit, sizeof unit);
+  if (strings && LoadStringW(strings, 700, unit, 16) > 0) {
+    std::lock_guard<std::mutex> lock(g_namesLock);
+    std::memcpy(g_mmUnit, unit, sizeof unit);
+  }
 }
 
 const XpsSourceRow& XpsSourceRowAt(size_t row) { return g_sources[row < kXpsSourceRows ? row : 0]; }
@@ -254,6 +265,7 @@ namespace {
 void SourceName(const IndexList& l, const XpsSourceRow& (*rowAt)(size_t), LONG position, LPWSTR out, DWORD sizeBytes) {
   if (!out || sizeBytes < 2) return;
   if (position < 0 || position >= ListCount(l)) position = ListDefault(l);
+  std::lock_guard<std::mutex> lock(g_namesLock);
   rowAt(l.rows[position].get()).name.copy(out, sizeBytes / 2);
 }
 

@@ -54,6 +54,8 @@ const SizeLimits* XpsGetCustomSizeLimits(const XpsModelCaps* caps);
 
 // The mm and inch unit texts ("mm" from string 700 of the string module).
 void XpsLoadPaperSourceNames(HMODULE strings);
+// A row's id; its name only through XpsGetPaperSourceName, which reads it
+// under the lock the loading above writes it under.
 const XpsSourceRow& XpsSourceRowAt(size_t row);       // 32 rows, 8 in use
 const XpsSourceRow& XpsExtraSourceRowAt(size_t row);  // 9 rows, ids 512..520
 const XpsResolutionRow& XpsResolutionRowAt(size_t row);

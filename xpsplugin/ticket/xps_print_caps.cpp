@@ -129,7 +129,8 @@ HRESULT Caps::Param(const PtParamRow& d, LPCWSTR defaultText) {
 std::u16string Caps::TrayName(LONG position) const {
   const XpsSourceRow& row = XpsSourceRowAt(caps()->sources.rows[position].get());
   WCHAR name[41] = {};
-  if (!(row.nameId.get() && strings_ && LoadResString(strings_, row.nameId.get(), name, 41) > 0)) row.name.copy(name, 41);
+  if (!(row.nameId.get() && strings_ && LoadResString(strings_, row.nameId.get(), name, 41) > 0))
+    XpsGetPaperSourceName(caps(), position, name, sizeof name);
   name[40] = 0;
   return name;
 }

@@ -48,7 +48,20 @@ extern "C" ZE_EXPORT DWORD ZePfTestOwnPath(LPWSTR out, DWORD size) {
 // An address inside this module.
 extern "C" ZE_EXPORT const void* ZePfTestAddress() { return reinterpret_cast<const void*>(&ZePfTestAnswer); }
 
+namespace {
+// A function the next DLL_PROCESS_DETACH calls once, in the detaching
+// thread, before the loader drops the module.
+void (*g_onDetach)() = nullptr;
+}  // namespace
+
+extern "C" ZE_EXPORT void ZePfTestOnDetach(void (*hook)()) { g_onDetach = hook; }
+
 extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH && g_onDetach) {
+    void (*hook)() = g_onDetach;
+    g_onDetach = nullptr;
+    hook();
+  }
   WCHAR own[MAX_PATH];
   if (reason == DLL_PROCESS_ATTACH && GetModuleFileNameW(instance, own, MAX_PATH) == 0)
     OutputDebugStringA("fixture without its path: ");
