@@ -120,3 +120,77 @@ TEST_F(ZehsUiBandTest, PagesThroughTheDcInkAsTheDirectRoad) {
     EXPECT_TRUE(roads[0] == roads[1]) << "the roads' planes differ";
   }
 }
+
+// Colours handed to the banding device surface: rects (one with a ROP that
+// inverts its brush over the white band), a hatch brush, a stroke and text,
+// printed
+// straight into the module, where DrvBitBlt, DrvStrokePath and DrvTextOut
+// hand them to the engine on the band bitmap. The device's colours keep red
+// in the low byte while the band holds B, G, R: red must land on magenta
+// and yellow, green on cyan and yellow, blue on cyan and magenta, each only
+// inside its shape; the rects print the same planes as the same fills
+// through the DC.
+TEST_F(ZehsUiBandTest, SolidColoursOnTheDeviceSurfaceInkTheirOwnPlanes) {
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf DejaVu_Sans";
+  struct Case {
+    const char* name;
+    std::string direct, ui;  // the drawing on each road; no DC line: the direct road alone
+    RECTL box;               // where its ink lies
+    bool exact;              // the whole box inked
+    bool planes[4];          // cyan, magenta, yellow, black
+  } cases[] = {
+      {"red rect", "rect 300 300 900 900 FF0000", "fill 300 300 900 900 FF0000", {300, 300, 900, 900}, true,
+       {false, true, true, false}},
+      {"green rect", "rect 1000 300 1600 900 00FF00", "fill 1000 300 1600 900 00FF00", {1000, 300, 1600, 900}, true,
+       {true, false, true, false}},
+      {"blue rect", "rect 1700 300 2300 900 0000FF", "fill 1700 300 2300 900 0000FF", {1700, 300, 2300, 900}, true,
+       {true, true, false, false}},
+      // PATINVERT of red over white leaves cyan.
+      {"red brush inverted", "rect 300 1000 900 1600 FF0000 5A5A", "fill 300 1000 900 1600 00FFFF",
+       {300, 1000, 900, 1600}, true, {true, false, false, false}},
+      // A pattern brush: red horizontal hatch lines on white.
+      {"red hatch", "hatch 1000 1000 1600 1600 0 FF0000 FFFFFF", "", {1000, 1000, 1600, 1600}, false,
+       {false, true, true, false}},
+      {"red stroke", "stroke FF0000 20 geometric butt : M 1000 1300 L 2000 1300", "", {990, 1280, 2010, 1320}, false,
+       {false, true, true, false}},
+      {"red text", "text " + sans + " 100 0 - 300 2000 FF0000 Red text", "", {250, 1750, 1300, 2100}, false,
+       {false, true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<strata_test::Bytes> roads[2];
+    for (bool ui : {false, true}) {
+      const std::string& line = ui ? c.ui : c.direct;
+      if (line.empty()) continue;
+      SCOPED_TRACE(ui ? "through the DC" : "direct");
+      const std::vector<strata_test::ParsedPage> pages = Print("startdoc colours\npage\n" + line + "\nendpage\nenddoc\n", ui);
+      ASSERT_EQ(pages.size(), 1u);
+      ASSERT_EQ(pages[0].planes.size(), 4u);
+      roads[ui] = Planes(pages[0]);
+      for (const auto& header : pages[0].planes) {
+        const uint32_t index = header.PlaneIndex();
+        const strata_test::Bytes& bits = roads[ui].at(index);
+        const size_t bpl = header.plane_width / 8;
+        ASSERT_GE(bits.size(), bpl * header.plane_height);
+        size_t inside = 0, stray = 0;
+        for (size_t y = 0; y < header.plane_height; ++y)
+          for (size_t x = 0; x < bpl * 8; ++x) {
+            if (!(bits[y * bpl + x / 8] & (0x80 >> (x % 8)))) continue;
+            const LONG px = static_cast<LONG>(x), py = static_cast<LONG>(y);
+            const bool in = c.planes[index] && px >= c.box.left && px < c.box.right && py >= c.box.top && py < c.box.bottom;
+            (in ? inside : stray)++;
+          }
+        EXPECT_EQ(stray, 0u) << "plane " << index;
+        const size_t area = static_cast<size_t>(c.box.right - c.box.left) * (c.box.bottom - c.box.top);
+        if (!c.planes[index]) continue;
+        if (c.exact) EXPECT_EQ(inside, area) << "plane " << index;
+        else EXPECT_GT(inside, area / 50) << "plane " << index;
+      }
+      // A colour at full strength inks the same pixels in each of its planes.
+      for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+          if (c.planes[a] && c.planes[b]) EXPECT_TRUE(roads[ui][a] == roads[ui][b]) << "planes " << a << ", " << b;
+    }
+    if (!c.ui.empty()) EXPECT_TRUE(roads[0] == roads[1]) << "the roads' planes differ";
+  }
+}
