@@ -121,16 +121,38 @@ TEST_F(ZehsUiBandTest, PagesThroughTheDcInkAsTheDirectRoad) {
   }
 }
 
+// A BMP file of w x h pixels of one colour (RRGGBB): 24 bits, or 8 bits
+// with a colour table whose entry 1 is the colour.
+void WriteBmp(const std::string& path, int w, int h, ULONG rgb, int bits) {
+  const size_t stride = (static_cast<size_t>(w) * bits / 8 + 3) / 4 * 4, table = bits == 8 ? 2 * 4 : 0;
+  std::vector<BYTE> f(14 + 40 + table + stride * h);
+  auto put = [&](size_t at, ULONG v, int n) {
+    for (int i = 0; i < n; ++i) f[at + i] = static_cast<BYTE>(v >> (8 * i));
+  };
+  f[0] = 'B', f[1] = 'M';
+  put(2, static_cast<ULONG>(f.size()), 4), put(10, static_cast<ULONG>(14 + 40 + table), 4);
+  put(14, 40, 4), put(18, w, 4), put(22, h, 4), put(26, 1, 2), put(28, bits, 2);
+  if (bits == 8) put(46, 2, 4), put(54, 0xFFFFFF, 4), put(58, rgb, 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t at = 14 + 40 + table + y * stride;
+      if (bits == 8) f[at + x] = 1;
+      else put(at + 3 * x, rgb, 3);  // B, G, R
+    }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
+}
+
 // Colours handed to the banding device surface: rects (one with a ROP that
-// inverts its brush over the white band), a hatch brush, a stroke and text,
-// printed
-// straight into the module, where DrvBitBlt, DrvStrokePath and DrvTextOut
-// hand them to the engine on the band bitmap. The device's colours keep red
+// inverts its brush over the white band), pictures, a hatch brush, a stroke
+// and text, printed straight into the module, whose blit, stroke and text
+// entries hand them to the engine on the band bitmap. The device's colours keep red
 // in the low byte while the band holds B, G, R: red must land on magenta
 // and yellow, green on cyan and yellow, blue on cyan and magenta, each only
-// inside its shape; the rects print the same planes as the same fills
-// through the DC.
-TEST_F(ZehsUiBandTest, SolidColoursOnTheDeviceSurfaceInkTheirOwnPlanes) {
+// inside its shape; the rects and a picture print the same planes as the
+// same fills and picture through the DC.
+TEST_F(ZehsUiBandTest, ColoursOnTheDeviceSurfaceInkTheirOwnPlanes) {
+  WriteBmp(root_ + "/red24.bmp", 8, 6, 0xFF0000, 24);
+  WriteBmp(root_ + "/red8.bmp", 8, 6, 0xFF0000, 8);
   const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf DejaVu_Sans";
   struct Case {
     const char* name;
@@ -148,6 +170,13 @@ TEST_F(ZehsUiBandTest, SolidColoursOnTheDeviceSurfaceInkTheirOwnPlanes) {
       // PATINVERT of red over white leaves cyan.
       {"red brush inverted", "rect 300 1000 900 1600 FF0000 5A5A", "fill 300 1000 900 1600 00FFFF",
        {300, 1000, 900, 1600}, true, {true, false, false, false}},
+      // Pictures: copied at their size, stretched, and through a colour table.
+      {"red picture copied", "picture red24.bmp 2000 1000", "", {2000, 1000, 2008, 1006}, true,
+       {false, true, true, false}},
+      {"red picture stretched", "picture red24.bmp 1700 1000 2300 1600", "picture red24.bmp 1700 1000 2300 1600",
+       {1700, 1000, 2300, 1600}, true, {false, true, true, false}},
+      {"red indexed picture", "picture red8.bmp 1700 1700 2300 2300", "", {1700, 1700, 2300, 2300}, true,
+       {false, true, true, false}},
       // A pattern brush: red horizontal hatch lines on white.
       {"red hatch", "hatch 1000 1000 1600 1600 0 FF0000 FFFFFF", "", {1000, 1000, 1600, 1600}, false,
        {false, true, true, false}},
