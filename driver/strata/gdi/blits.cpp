@@ -585,7 +585,8 @@ BOOL Stretch(SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
     bool ok;
     XLATEOBJ* x = band.Source(src, xlate, &ok);
     if (!band.so || !ok) return FALSE;
-    return withRop ? EngStretchBltROP(band.so, src, mask, pco, x, ca, htOrg, dest, srcRect, maskPt, mode, band.Ink(brush), rop4)
+    return withRop ? EngStretchBltROP(band.so, src, mask, pco, x, ca, htOrg, dest, srcRect, maskPt, mode,
+                                      band.Ink(brush), rop4)
                    : EngStretchBlt(band.so, src, mask, pco, x, ca, htOrg, dest, srcRect, maskPt, mode);
   }
   if (pco) ClampClipToSurface(p, so->sizlBitmap, &pco->rclBounds);

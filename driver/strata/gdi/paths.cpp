@@ -311,8 +311,8 @@ BOOL StrataStrokeAndFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*
   if (DeviceModel(s, p)) return FALSE;
   if (p && s->iType == STYPE_DEVICE) {
     Band band(p);
-    return band.so && EngStrokeAndFillPath(band.so, path, clip, xform, band.Ink(stroke), la, band.Ink(fill), brushOrigin,
-                                                 mixFill, options);
+    return band.so && EngStrokeAndFillPath(band.so, path, clip, xform, band.Ink(stroke), la, band.Ink(fill),
+                                           brushOrigin, mixFill, options);
   }
   return EngStrokeAndFillPath(s, path, clip, xform, stroke, la, fill, brushOrigin, mixFill, options);
 }

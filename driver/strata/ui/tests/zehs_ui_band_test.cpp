@@ -66,6 +66,29 @@ class ZehsUiBandTest : public StrataPrintTest {
     }
     return planes;
   }
+
+  // The inked pixels of a decoded plane inside any of `rects`, and those
+  // outside them all.
+  struct Ink {
+    size_t inside = 0, stray = 0;
+  };
+  static Ink Count(const strata_test::PlaneHeaderFields& header, const strata_test::Bytes& bits,
+                   const std::vector<RECTL>& rects) {
+    Ink ink;
+    const size_t bpl = header.plane_width / 8;
+    EXPECT_GE(bits.size(), bpl * header.plane_height);
+    if (bits.size() < bpl * header.plane_height) return ink;
+    for (size_t y = 0; y < header.plane_height; ++y)
+      for (size_t x = 0; x < bpl * 8; ++x) {
+        if (!(bits[y * bpl + x / 8] & (0x80 >> (x % 8)))) continue;
+        const LONG px = static_cast<LONG>(x), py = static_cast<LONG>(y);
+        const bool in = std::any_of(rects.begin(), rects.end(), [&](const RECTL& r) {
+          return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+        });
+        (in ? ink.inside : ink.stray)++;
+      }
+    return ink;
+  }
 };
 
 }  // namespace
@@ -99,22 +122,11 @@ TEST_F(ZehsUiBandTest, PagesThroughTheDcInkAsTheDirectRoad) {
       roads[ui] = Planes(pages[0]);
       for (const auto& header : pages[0].planes) {
         const uint32_t index = header.PlaneIndex();
-        const strata_test::Bytes& bits = roads[ui].at(index);
-        const size_t bpl = header.plane_width / 8;
-        ASSERT_GE(bits.size(), bpl * header.plane_height);
-        size_t inside = 0, stray = 0, area = 0;
+        size_t area = 0;
         for (const RECTL& r : c.ink[index]) area += static_cast<size_t>(r.right - r.left) * (r.bottom - r.top);
-        for (size_t y = 0; y < header.plane_height; ++y)
-          for (size_t x = 0; x < bpl * 8; ++x) {
-            if (!(bits[y * bpl + x / 8] & (0x80 >> (x % 8)))) continue;
-            const LONG px = static_cast<LONG>(x), py = static_cast<LONG>(y);
-            const bool in = std::any_of(c.ink[index].begin(), c.ink[index].end(), [&](const RECTL& r) {
-              return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-            });
-            (in ? inside : stray)++;
-          }
-        EXPECT_EQ(stray, 0u) << "plane " << index;
-        EXPECT_EQ(inside, area) << "plane " << index;
+        const Ink ink = Count(header, roads[ui].at(index), c.ink[index]);
+        EXPECT_EQ(ink.stray, 0u) << "plane " << index;
+        EXPECT_EQ(ink.inside, area) << "plane " << index;
       }
     }
     EXPECT_TRUE(roads[0] == roads[1]) << "the roads' planes differ";
@@ -192,28 +204,20 @@ TEST_F(ZehsUiBandTest, ColoursOnTheDeviceSurfaceInkTheirOwnPlanes) {
       const std::string& line = ui ? c.ui : c.direct;
       if (line.empty()) continue;
       SCOPED_TRACE(ui ? "through the DC" : "direct");
-      const std::vector<strata_test::ParsedPage> pages = Print("startdoc colours\npage\n" + line + "\nendpage\nenddoc\n", ui);
+      const std::vector<strata_test::ParsedPage> pages =
+          Print("startdoc colours\npage\n" + line + "\nendpage\nenddoc\n", ui);
       ASSERT_EQ(pages.size(), 1u);
       ASSERT_EQ(pages[0].planes.size(), 4u);
       roads[ui] = Planes(pages[0]);
       for (const auto& header : pages[0].planes) {
         const uint32_t index = header.PlaneIndex();
-        const strata_test::Bytes& bits = roads[ui].at(index);
-        const size_t bpl = header.plane_width / 8;
-        ASSERT_GE(bits.size(), bpl * header.plane_height);
-        size_t inside = 0, stray = 0;
-        for (size_t y = 0; y < header.plane_height; ++y)
-          for (size_t x = 0; x < bpl * 8; ++x) {
-            if (!(bits[y * bpl + x / 8] & (0x80 >> (x % 8)))) continue;
-            const LONG px = static_cast<LONG>(x), py = static_cast<LONG>(y);
-            const bool in = c.planes[index] && px >= c.box.left && px < c.box.right && py >= c.box.top && py < c.box.bottom;
-            (in ? inside : stray)++;
-          }
-        EXPECT_EQ(stray, 0u) << "plane " << index;
+        const std::vector<RECTL> box = c.planes[index] ? std::vector<RECTL>{c.box} : std::vector<RECTL>{};
+        const Ink ink = Count(header, roads[ui].at(index), box);
+        EXPECT_EQ(ink.stray, 0u) << "plane " << index;
         const size_t area = static_cast<size_t>(c.box.right - c.box.left) * (c.box.bottom - c.box.top);
         if (!c.planes[index]) continue;
-        if (c.exact) EXPECT_EQ(inside, area) << "plane " << index;
-        else EXPECT_GT(inside, area / 50) << "plane " << index;
+        if (c.exact) EXPECT_EQ(ink.inside, area) << "plane " << index;
+        else EXPECT_GT(ink.inside, area / 50) << "plane " << index;
       }
       // A colour at full strength inks the same pixels in each of its planes.
       for (int a = 0; a < 4; ++a)
