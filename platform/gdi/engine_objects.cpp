@@ -462,6 +462,16 @@ BRUSHOBJ* MakeHatchBrush(ULONG style, ULONG colour, ULONG background) {
   return obj;
 }
 
+bool BrushPatternOf(BRUSHOBJ* brush, const SURFOBJ** pattern, const SURFOBJ** mask, XLATEOBJ** xlate) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  const Brush* b = FindBrush(brush);
+  if (!b || !b->hasPattern) return false;
+  *pattern = &b->pattern;
+  *mask = b->hasMask ? &b->mask : nullptr;
+  *xlate = b->xlate;
+  return true;
+}
+
 void DeleteBrush(BRUSHOBJ* brush) {
   std::lock_guard<std::mutex> hold(g_lock);
   if (Brush* b = FindBrush(brush); b && b->ownXlate && g_xlates.erase(b->ownXlate))

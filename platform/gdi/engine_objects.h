@@ -203,6 +203,9 @@ BRUSHOBJ* MakeSolidBrush(ULONG colour);
 BRUSHOBJ* MakePatternBrush(const SURFOBJ* pattern, const SURFOBJ* mask, XLATEOBJ* xlate);
 BRUSHOBJ* MakeHatchBrush(ULONG style, ULONG colour, ULONG background);
 void DeleteBrush(BRUSHOBJ* brush);
+// A pattern brush's pattern, its mask (null without one) and translation,
+// valid while the brush lives; false for a solid brush or an unknown one.
+bool BrushPatternOf(BRUSHOBJ* brush, const SURFOBJ** pattern, const SURFOBJ** mask, XLATEOBJ** xlate);
 // The surface a brush is realised for; another device drops the realisation.
 // The dispatchers below set it.
 void SetBrushTarget(BRUSHOBJ* brush, SURFOBJ* target);

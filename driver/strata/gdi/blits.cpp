@@ -458,6 +458,70 @@ BOOL DeviceStretchBlt(SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XL
   return TRUE;
 }
 
+namespace {
+
+// A device colour (0x00BBGGRR) as the band bitmap's pixel word (0x00RRGGBB).
+ULONG BlueLow(ULONG c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+}  // namespace
+
+Band::~Band() {
+  for (BRUSHOBJ* b : patterns_) ze::gdi::DeleteBrush(b);
+  for (XLATEOBJ* x : xlates_) ze::gdi::DeleteXlate(x);
+  if (so) EngUnlockSurface(so);
+}
+
+BRUSHOBJ* Band::Ink(BRUSHOBJ* brush) {
+  if (!brush) return brush;
+  if (brush->iSolidColor != 0xFFFFFFFFu) {
+    BRUSHOBJ& copy = solids_.emplace_back(*brush);
+    copy.iSolidColor = BlueLow(brush->iSolidColor);
+    return &copy;
+  }
+  const SURFOBJ *pattern, *mask;
+  XLATEOBJ* xlate;
+  // A brush the engine does not hold goes on as it is: the engine refuses it.
+  if (!ze::gdi::BrushPatternOf(brush, &pattern, &mask, &xlate)) return brush;
+  bool ok;
+  XLATEOBJ* x = Source(pattern, xlate, &ok);
+  BRUSHOBJ* copy = ok ? ze::gdi::MakePatternBrush(pattern, mask, x) : nullptr;
+  if (copy) patterns_.push_back(copy);
+  return copy;
+}
+
+XLATEOBJ* Band::Source(const SURFOBJ* source, XLATEOBJ* xlate, bool* ok) {
+  *ok = true;
+  if (!source) return xlate;
+  if (xlate && (xlate->flXlate & XO_TABLE)) {
+    if (!xlate->pulXlate) return xlate;
+    Table& t = tables_.emplace_back();
+    t.entries.assign(xlate->pulXlate, xlate->pulXlate + xlate->cEntries);
+    for (ULONG& e : t.entries) e = BlueLow(e);
+    t.obj = *xlate;
+    t.obj.iUniq = 0;  // a translation of this call only: nothing caches it
+    t.obj.iDstType = PAL_BGR;
+    t.obj.pulXlate = t.entries.data();
+    return &t.obj;
+  }
+  XLATEOBJ* made = nullptr;
+  if (!xlate || (xlate->flXlate & XO_TRIVIAL)) {
+    // Pixels already in the device's colours; only direct colours turn.
+    if (source->iBitmapFormat != BMF_24BPP && source->iBitmapFormat != BMF_32BPP) return xlate;
+    made = ze::gdi::MakeXlate({PAL_RGB, nullptr, 0, {}}, PAL_BGR);
+  } else if (xlate->iSrcType == PAL_BGR) {
+    return nullptr;  // a GDI bitmap's bytes go onto the band as they are
+  } else if (xlate->iSrcType == PAL_BITFIELDS) {
+    ULONG masks[3] = {};
+    if (XLATEOBJ_cGetPalette(xlate, XO_SRCBITFIELDS, 3, masks) == 3)
+      made = ze::gdi::MakeXlate({PAL_BITFIELDS, nullptr, 0, {masks[0], masks[1], masks[2]}}, PAL_BGR);
+  } else if (xlate->iSrcType == PAL_RGB) {
+    made = ze::gdi::MakeXlate({PAL_RGB, nullptr, 0, {}}, PAL_BGR);
+  }
+  if (made) xlates_.push_back(made);
+  *ok = made != nullptr;
+  return made;
+}
+
 BOOL StrataBitBlt(SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* xlate, RECTL* dest, POINTL* srcPt,
                   POINTL* maskPt, BRUSHOBJ* brush, POINTL* brushOrg, ROP4 rop4) {
   StrataPdev* p = PdevOf(so);
@@ -465,7 +529,9 @@ BOOL StrataBitBlt(SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEO
   if (!IsDeviceSurface(so, p)) return EngBitBlt(so, src, mask, pco, xlate, dest, srcPt, maskPt, brush, brushOrg, rop4);
   if (UsesBandingModel(p)) {
     Band band(p);
-    return band.so && EngBitBlt(band.so, src, mask, pco, xlate, dest, srcPt, maskPt, brush, brushOrg, rop4);
+    bool ok;
+    XLATEOBJ* x = band.Source(src, xlate, &ok);
+    return band.so && ok && EngBitBlt(band.so, src, mask, pco, x, dest, srcPt, maskPt, band.Ink(brush), brushOrg, rop4);
   }
   if (rop4 == 0xB8B8 || rop4 == 0xE2E2) return MaskedBrushBlt(p, so, src, pco, xlate, dest, srcPt, brush, brushOrg, rop4);
   return DeviceBitBlt(p, so, src, mask, pco, xlate, dest, srcPt, maskPt, brush, brushOrg, rop4);
@@ -482,15 +548,21 @@ BOOL StrataCopyBits(SURFOBJ* so, SURFOBJ* src, CLIPOBJ* pco, XLATEOBJ* xlate, RE
   if (targetIsDevice) {
     if (UsesBandingModel(p)) {
       Band band(p);
-      return band.so && EngCopyBits(band.so, src, pco, xlate, dest, srcPt);
+      bool ok;
+      XLATEOBJ* x = band.Source(src, xlate, &ok);
+      return band.so && ok && EngCopyBits(band.so, src, pco, x, dest, srcPt);
     }
     return DeviceCopyBits(p, so, src, pco, xlate, dest, srcPt);
   }
   if (p && IsDeviceSurface(src, p)) {
     if (UsesBandingModel(p)) {
       // The band bitmap holds what was drawn: it is read back.
+      // Its B, G, R bytes go back as the device's colours the translation
+      // starts from.
       Band band(p);
-      return band.so && EngCopyBits(so, band.so, pco, xlate, dest, srcPt);
+      bool ok;
+      XLATEOBJ* x = band.Source(band.so, xlate, &ok);
+      return band.so && ok && EngCopyBits(so, band.so, pco, x, dest, srcPt);
     }
     // No pixels to read back from the planes: the target reads white.
     if (so && so->pvBits) std::memset(so->pvBits, 0xFF, so->cjBits);
@@ -510,9 +582,12 @@ BOOL Stretch(SURFOBJ* so, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* pco, XLATEOBJ* x
                    : EngStretchBlt(so, src, mask, pco, xlate, ca, htOrg, dest, srcRect, maskPt, mode);
   if (UsesBandingModel(p)) {
     Band band(p);
-    if (!band.so) return FALSE;
-    return withRop ? EngStretchBltROP(band.so, src, mask, pco, xlate, ca, htOrg, dest, srcRect, maskPt, mode, brush, rop4)
-                   : EngStretchBlt(band.so, src, mask, pco, xlate, ca, htOrg, dest, srcRect, maskPt, mode);
+    bool ok;
+    XLATEOBJ* x = band.Source(src, xlate, &ok);
+    if (!band.so || !ok) return FALSE;
+    return withRop ? EngStretchBltROP(band.so, src, mask, pco, x, ca, htOrg, dest, srcRect, maskPt, mode,
+                                      band.Ink(brush), rop4)
+                   : EngStretchBlt(band.so, src, mask, pco, x, ca, htOrg, dest, srcRect, maskPt, mode);
   }
   if (pco) ClampClipToSurface(p, so->sizlBitmap, &pco->rclBounds);
   if (!dest || !srcRect) return FALSE;

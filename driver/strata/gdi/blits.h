@@ -5,6 +5,9 @@
 // Large stretches are drawn in pieces within the division limit and the
 // scratch buffer.
 
+#include <deque>
+#include <vector>
+
 #include "driver/strata/gdi/pdev.h"
 #include "platform/base/types.h"
 #include "platform/gdi/engine.h"
@@ -15,14 +18,36 @@ inline StrataPdev* PdevOf(const SURFOBJ* s) {
   return ValidPdev(p) ? p : nullptr;
 }
 // The band bitmap, locked, for the engine's drawing in the banding model.
+// The band holds a GDI bitmap's bytes, B, G, R, which the colour module
+// reads, while the colours GDI hands the device (its palette is PAL_RGB)
+// keep red in the low byte: what a device-surface call brings is turned
+// into the band's order here before the engine writes it.
 struct Band {
   SURFOBJ* so = nullptr;
   explicit Band(StrataPdev* p) : so(p && p->bandSurface ? EngLockSurface(p->bandSurface) : nullptr) {}
-  ~Band() {
-    if (so) EngUnlockSurface(so);
-  }
+  ~Band();
   Band(const Band&) = delete;
   Band& operator=(const Band&) = delete;
+
+  // The brush in the band's order (a copy, valid while the band is held):
+  // a solid colour turned, a pattern under a translation into the band's
+  // order; none as it is. Null when the copy cannot be made.
+  BRUSHOBJ* Ink(BRUSHOBJ* brush);
+  // The translation of `source`'s pixels into the band's order: a
+  // device-colour source (no translation, or a trivial one) has its bytes
+  // reversed; a translation into the device's colours gives the same colours
+  // blue-low. Null with *ok false when it cannot be built.
+  XLATEOBJ* Source(const SURFOBJ* source, XLATEOBJ* xlate, bool* ok);
+
+ private:
+  struct Table {
+    XLATEOBJ obj;
+    std::vector<ULONG> entries;
+  };
+  std::deque<BRUSHOBJ> solids_;
+  std::deque<Table> tables_;
+  std::vector<XLATEOBJ*> xlates_;
+  std::vector<BRUSHOBJ*> patterns_;
 };
 
 BOOL StrataBitBlt(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* dest,

@@ -287,7 +287,7 @@ BOOL StrataStrokePath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform,
   if (p && clip) ClampClipToSurface(p, s->sizlBitmap, &clip->rclBounds);
   if (p && UsesBandingModel(p) && s->iType == STYPE_DEVICE) {
     Band band(p);
-    return band.so && EngStrokePath(band.so, path, clip, xform, bo, brushOrigin, la, mix);
+    return band.so && EngStrokePath(band.so, path, clip, xform, band.Ink(bo), brushOrigin, la, mix);
   }
   return DeviceStrokePath(s, path, clip, xform, bo, brushOrigin, la, mix);
 }
@@ -299,7 +299,7 @@ BOOL StrataFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ* bo, POIN
   if (DeviceModel(s, p)) return FALSE;
   if (p && s->iType == STYPE_DEVICE) {
     Band band(p);
-    return band.so && EngFillPath(band.so, path, clip, bo, brushOrigin, mix, options);
+    return band.so && EngFillPath(band.so, path, clip, band.Ink(bo), brushOrigin, mix, options);
   }
   return EngFillPath(s, path, clip, bo, brushOrigin, mix, options);
 }
@@ -311,7 +311,8 @@ BOOL StrataStrokeAndFillPath(SURFOBJ* s, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ*
   if (DeviceModel(s, p)) return FALSE;
   if (p && s->iType == STYPE_DEVICE) {
     Band band(p);
-    return band.so && EngStrokeAndFillPath(band.so, path, clip, xform, stroke, la, fill, brushOrigin, mixFill, options);
+    return band.so && EngStrokeAndFillPath(band.so, path, clip, xform, band.Ink(stroke), la, band.Ink(fill),
+                                           brushOrigin, mixFill, options);
   }
   return EngStrokeAndFillPath(s, path, clip, xform, stroke, la, fill, brushOrigin, mixFill, options);
 }
@@ -322,7 +323,7 @@ BOOL StrataPaint(SURFOBJ* s, CLIPOBJ* clip, BRUSHOBJ* bo, POINTL* brushOrigin, M
   if (DeviceModel(s, p)) return DevicePaint(s, clip, bo, brushOrigin, mix);
   if (p && s->iType == STYPE_DEVICE) {
     Band band(p);
-    return band.so && EngPaint(band.so, clip, bo, brushOrigin, mix);
+    return band.so && EngPaint(band.so, clip, band.Ink(bo), brushOrigin, mix);
   }
   return EngPaint(s, clip, bo, brushOrigin, mix);
 }

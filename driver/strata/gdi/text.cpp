@@ -215,7 +215,8 @@ BOOL StrataTextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL
     if (clip) ClampClipToSurface(p, s->sizlBitmap, &clip->rclBounds);
     if (!UsesBandingModel(p)) return DeviceTextOut(s, text, font, clip, extra, opaque, fore, opaqueBrush, brushOrigin, mix);
     Band band(p);
-    return band.so && EngTextOut(band.so, text, font, clip, extra, opaque, fore, opaqueBrush, brushOrigin, mix);
+    return band.so && EngTextOut(band.so, text, font, clip, extra, opaque, band.Ink(fore), band.Ink(opaqueBrush),
+                                 brushOrigin, mix);
   }
   // An engine bitmap: the engine draws in the banding model; the planes
   // know nothing of it in the device-surface model.
