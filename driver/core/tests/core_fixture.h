@@ -23,20 +23,9 @@
 #include "platform/module/module.h"
 #include "platform/strings/locale.h"
 #include "platform/strings/wide.h"
+#include "platform/tests/test_files.h"
 
 namespace ze::testing {
-
-inline std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 class CoreTest : public ::testing::Test {
  protected:

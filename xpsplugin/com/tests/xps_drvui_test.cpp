@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/test_files.h"
+
 namespace {
 
-std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
+using ze::testing::SourceDir;
 
 class XpsDrvuiTest : public ::testing::Test {
  protected:

@@ -19,6 +19,7 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
 #include "platform/strings/wide.h"
+#include "platform/tests/test_files.h"
 #include "xpsplugin/modeldata/xps_family.h"
 #include "xpsplugin/modeldata/xps_model_data.h"
 #include "xpsplugin/modeldata/xps_paths.h"
@@ -28,11 +29,6 @@ namespace ze::testing {
 constexpr char16_t kA3Model[] = u"ZEPHYR XC9600 XPS";
 constexpr char16_t kMonoModel[] = u"ZEPHYR XM2400 XPS";
 constexpr char16_t kPclModel[] = u"ZEPHYR XV5500 PCL";
-
-inline std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
 
 class XpsTest : public ::testing::Test {
  protected:

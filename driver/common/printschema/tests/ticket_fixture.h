@@ -23,18 +23,9 @@
 #include "platform/spooler/print_ticket_provider.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/tests/test_files.h"
 
 namespace ze::testing {
-
-inline std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 inline const std::string kPsf = ze::Utf16ToUtf8(printschema::kFrameworkNs);
 inline const std::string kPsk = ze::Utf16ToUtf8(printschema::kKeywordsNs);

@@ -21,6 +21,7 @@
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/tests/test_files.h"
 #include "platform/ui/property_sheet.h"
 
 namespace {
@@ -30,10 +31,7 @@ typedef LONG(WINAPI* SheetsFn)(void*, LONG_PTR);
 typedef DWORD(WINAPI* CapsFn)(HANDLE, LPWSTR, WORD, void*, DEVMODEW*);
 typedef BOOL(WINAPI* JobAttrsFn)(HANDLE, DEVMODEW*, DWORD, LPBYTE);
 
-std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
+using ze::testing::SourceDir;
 
 class PrinterInterfaceTest : public ::testing::Test {
  protected:

@@ -10,13 +10,11 @@
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/tests/test_files.h"
 
 namespace {
 
-std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
+using ze::testing::SourceDir;
 
 // Every file under a folder with its size and time, to show it unchanged.
 std::vector<std::string> Listing(const std::string& folder) {

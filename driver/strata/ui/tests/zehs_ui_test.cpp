@@ -15,13 +15,11 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
 #include "platform/strings/wide.h"
+#include "platform/tests/test_files.h"
 
 namespace {
 
-std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
+using ze::testing::SourceDir;
 
 std::vector<std::string> Listing(const std::string& folder) {
   std::vector<std::string> out;

@@ -28,6 +28,7 @@
 #include "platform/strings/wide.h"
 #include "platform/sync/clock.h"
 #include "platform/sync/sync.h"
+#include "platform/tests/test_files.h"
 #include "tools/fakeprinter/fake_printer.h"
 
 namespace jhtest {
@@ -39,7 +40,7 @@ constexpr char16_t kPrinter[] = u"Test PS Printer";
 
 constexpr ULONGLONG kWindowMs = 10000;
 
-inline std::string SourceDir() { return std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : "."; }
+using ze::testing::SourceDir;
 
 // Names the first difference instead of printing streams of megabytes.
 inline ::testing::AssertionResult SameStream(const std::string& actual, const std::string& expected) {

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/test_files.h"
+
 namespace {
 
-std::string SourceDir() {
-  const char* s = std::getenv("ZE_SOURCE_DIR");
-  return s && *s ? s : ".";
-}
+using ze::testing::SourceDir;
 
 constexpr char kPriv[] = "http://schemas.zep-printing.com/print/2008/03/xps";
 constexpr size_t kPartAt = 220 + 16;  // the public DEVMODE, the core's 16 bytes
