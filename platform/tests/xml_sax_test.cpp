@@ -1,6 +1,8 @@
 // The streaming SAX reader as the page markup parser drives it.
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,7 @@ std::string U8(const WCHAR* s, int n) { return Utf16ToUtf8(std::u16string_view(s
 
 // Records every event as one line; adjacent character runs are joined, since
 // a parser may split them anywhere.
-class Recorder final : public ISAXContentHandler, public ISAXErrorHandler {
+class Recorder : public ISAXContentHandler, public ISAXErrorHandler {
  public:
   std::vector<std::string> events;
   std::string fatal;
@@ -194,6 +196,113 @@ TEST(XmlSax, EventSequenceOfAPage) {
       "endDocument",
   };
   EXPECT_EQ(handler.events, expected);
+}
+
+// Takes element events by name id: records them as "start qname [name=value]"
+// and "end qname", checks that every id comes with the name it was given for
+// and that no name is asked twice.
+class IdRecorder final : public Recorder, public IZeSaxIdHandler {
+ public:
+  std::set<std::pair<std::string, bool>> asked;
+  int fail_at_id_element = -1;  // answer E_ABORT on this start tag
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+    if (IsEqualIID(riid, IZeSaxIdHandler::iid)) {
+      *ppv = static_cast<IZeSaxIdHandler*>(this);
+      return S_OK;
+    }
+    return Recorder::QueryInterface(riid, ppv);
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int,
+                                         ISAXAttributes*) override {
+    ADD_FAILURE() << "startElement with an id handler";
+    return E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int) override {
+    ADD_FAILURE() << "endElement with an id handler";
+    return E_FAIL;
+  }
+
+  int STDMETHODCALLTYPE nameId(const WCHAR* q, int qn, bool attribute) override {
+    EXPECT_TRUE(asked.insert({U8(q, qn), attribute}).second) << U8(q, qn) << " asked again";
+    const int id = static_cast<int>(names_.size()) + (attribute ? 1000 : 1);
+    names_[id] = U8(q, qn);
+    return id;
+  }
+  HRESULT STDMETHODCALLTYPE startElementId(int id, const WCHAR* q, int qn, const ZeSaxAttribute* attrs,
+                                           int count) override {
+    if (id_elements_++ == fail_at_id_element) return E_ABORT;
+    std::string line = "start " + Named(id, U8(q, qn), false);
+    for (int i = 0; i < count; ++i)
+      line += " [" + Named(attrs[i].id, U8(attrs[i].qname, attrs[i].qname_length), true) + "=" +
+              U8(attrs[i].value, attrs[i].value_length) + "]";
+    events.push_back(line);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE endElementId(int id, const WCHAR* q, int qn) override {
+    events.push_back("end " + Named(id, U8(q, qn), false));
+    return S_OK;
+  }
+
+ private:
+  std::string Named(int id, const std::string& qname, bool attribute) {
+    EXPECT_EQ(id >= 1000, attribute) << qname;
+    EXPECT_EQ(names_[id], qname) << id;
+    return qname;
+  }
+  std::map<int, std::string> names_;
+  int id_elements_ = 0;
+};
+
+TEST(XmlSax, AnIdHandlerGetsElementEventsByNameIdAndTheRestAsUsual) {
+  IdRecorder handler;
+  ComPtr<ISAXXMLReader> reader = Reader(&handler);
+  // Names repeat, as element and as attribute ("Canvas" both ways), under
+  // two prefixes; prefix mappings, text and instructions come as usual.
+  const std::string page = std::string(kPage).replace(std::string(kPage).find("<?x-note"), 0,
+                                                      "<Canvas Canvas=\"1\"><x:Canvas x:Key=\"k\" Canvas=\"2\"/></Canvas>"
+                                                      "<Canvas Canvas=\"3\"/>");
+  TrickleStream stream(page, "", 0, "", 5);
+  ASSERT_EQ(ParseStream(reader.Get(), &stream), S_OK) << handler.fatal;
+  const std::vector<std::string> expected = {
+      "startDocument",
+      "prefix =http://schemas.microsoft.com/xps/2005/06",
+      "prefix x=http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key",
+      "start FixedPage [xmlns=http://schemas.microsoft.com/xps/2005/06] "
+      "[xmlns:x=http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key] [Width=816] [xml:lang=en-US]",
+      "start FixedPage.Resources",
+      "start ResourceDictionary",
+      "start Canvas [x:Key=c1]",
+      "end Canvas",
+      "end ResourceDictionary",
+      "end FixedPage.Resources",
+      "start Glyphs [UnicodeString={}A & B <\xC3\xA9\xF0\x9F\x98\x80] [Indices=&#38;]",
+      "end Glyphs",
+      "start Canvas [Canvas=1]",
+      "start x:Canvas [x:Key=k] [Canvas=2]",
+      "end x:Canvas",
+      "end Canvas",
+      "start Canvas [Canvas=3]",
+      "end Canvas",
+      "pi x-note data",
+      "chars Tail\xC3\xA9 & A",
+      "end FixedPage",
+      "endprefix ",
+      "endprefix x",
+      "endDocument",
+  };
+  EXPECT_EQ(handler.events, expected);
+  EXPECT_EQ(handler.asked.size(), 14u);  // 6 element names, 8 attribute names
+
+  // A failing start event ends the parse with its answer.
+  IdRecorder failing;
+  failing.fail_at_id_element = 2;
+  ComPtr<ISAXXMLReader> second = Reader(&failing);
+  TrickleStream again(page, "", 0, "", 64);
+  EXPECT_EQ(ParseStream(second.Get(), &again), E_ABORT);
+  EXPECT_EQ(failing.events.back(), "start FixedPage.Resources");
 }
 
 TEST(XmlSax, ParsesUtf16TextGivenAsBstr) {

@@ -297,6 +297,33 @@ struct ISAXErrorHandler : IUnknown {
 struct ISAXEntityResolver;
 struct ISAXDTDHandler;
 
+// Not an MSXML call: one attribute of an element event of IZeSaxIdHandler.
+// The qualified name stays valid for the whole parse; the value (UTF-16, as
+// getValue answers it, not terminated) for the event only.
+struct ZeSaxAttribute {
+  int id;  // the handler's id of the qualified name
+  const WCHAR* qname;
+  int qname_length;
+  const WCHAR* value;
+  int value_length;
+};
+
+// Not an MSXML call: element events of this system's SAX reader by name id.
+// A content handler that also answers this interface gets, in place of
+// startElement and endElement, the calls below; every other event comes as
+// usual. The reader asks nameId once for each distinct element or attribute
+// name of the parse and hands the answer with every event of that name, so
+// the handler looks no name up twice. Qualified names are as startElement
+// reports them (namespace declarations too, as attributes "xmlns" and
+// "xmlns:prefix", first).
+struct IZeSaxIdHandler : IUnknown {
+  ZE_INTERFACE_IID(0x5E1D0C47, 0x2B8A, 0x4F3E, 0x9A, 0x61, 0x3C, 0x7E, 0x12, 0xD4, 0x88, 0x05);
+  virtual int STDMETHODCALLTYPE nameId(const WCHAR* qname, int qname_length, bool attribute) = 0;
+  virtual HRESULT STDMETHODCALLTYPE startElementId(int id, const WCHAR* qname, int qname_length,
+                                                   const ZeSaxAttribute* attributes, int count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE endElementId(int id, const WCHAR* qname, int qname_length) = 0;
+};
+
 // The SAX reader's default "max-element-depth": a document whose elements
 // nest deeper fails with ZE_XML_E_TOO_DEEP before the handler sees the
 // element past the limit, so no handler recurses beyond it.

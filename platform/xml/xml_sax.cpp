@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <iterator>
 #include <memory>
 #include <cstdint>
@@ -159,9 +160,12 @@ class WideText {
 
 constexpr char16_t kXmlnsUri[] = u"http://www.w3.org/2000/xmlns/";
 
-// A name as the handler sees it: namespace URI, local and qualified name.
+// A name as the handler sees it: namespace URI, local and qualified name,
+// and what an id handler answered for it (asked at its first event).
 struct WideName {
+  static constexpr int kNotAsked = INT_MIN;
   std::u16string uri, local, qname;
+  mutable int element_id = kNotAsked, attribute_id = kNotAsked;
 };
 
 // Every name of one parse, widened once. The parser hands each name, prefix
@@ -421,6 +425,14 @@ struct SaxRun {
   WideText text;
   NameTable names;
   const WideName* name = nullptr;  // of the current element event
+  IZeSaxIdHandler* ids = nullptr;  // the handler's id interface, if it has one
+  std::vector<ZeSaxAttribute> id_attributes;
+
+  int IdOf(const WideName& n, bool attribute) {
+    int& id = attribute ? n.attribute_id : n.element_id;
+    if (id == WideName::kNotAsked) id = ids->nameId(n.qname.c_str(), static_cast<int>(n.qname.size()), attribute);
+    return id;
+  }
 
   // A failing handler ends the parse with its answer.
   void Check(HRESULT hr) {
@@ -480,6 +492,19 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
     if (std::memchr(a[3], '&', value_n)) item.value.UnescapeAmpersands();
   }
   run->name = &run->names.Name(local, prefix, uri);
+  if (run->ids) {
+    run->id_attributes.resize(attrs.count);
+    for (size_t k = 0; k < attrs.count; ++k) {
+      const SaxAttributes::Attribute& item = attrs.items[k];
+      run->id_attributes[k] = ZeSaxAttribute{run->IdOf(*item.name, true), item.name->qname.c_str(),
+                                             static_cast<int>(item.name->qname.size()), item.value.c_str(),
+                                             static_cast<int>(item.value.size())};
+    }
+    run->Check(run->ids->startElementId(run->IdOf(*run->name, false), run->name->qname.c_str(),
+                                        static_cast<int>(run->name->qname.size()), run->id_attributes.data(),
+                                        static_cast<int>(attrs.count)));
+    return;
+  }
   run->Check(run->handler->startElement(run->name->uri.c_str(), static_cast<int>(run->name->uri.size()), run->name->local.c_str(),
                                         static_cast<int>(run->name->local.size()), run->name->qname.c_str(),
                                         static_cast<int>(run->name->qname.size()), &attrs));
@@ -490,9 +515,13 @@ void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const 
   if (!run->Live()) return;
   --run->depth;
   run->name = &run->names.Name(local, prefix, uri);
-  run->Check(run->handler->endElement(run->name->uri.c_str(), static_cast<int>(run->name->uri.size()), run->name->local.c_str(),
-                                      static_cast<int>(run->name->local.size()), run->name->qname.c_str(),
+  if (run->ids)
+    run->Check(run->ids->endElementId(run->IdOf(*run->name, false), run->name->qname.c_str(),
                                       static_cast<int>(run->name->qname.size())));
+  else
+    run->Check(run->handler->endElement(run->name->uri.c_str(), static_cast<int>(run->name->uri.size()),
+                                        run->name->local.c_str(), static_cast<int>(run->name->local.size()),
+                                        run->name->qname.c_str(), static_cast<int>(run->name->qname.size())));
   if (run->prefixes.empty()) return;
   for (const std::u16string& p : run->prefixes.back()) {
     if (!run->Live()) break;
@@ -612,6 +641,10 @@ HRESULT SaxReader::parse(VARIANT input) {
 
   SaxRun run;
   run.handler = content_.Get();
+  ComPtr<IZeSaxIdHandler> ids;
+  if (run.handler &&
+      SUCCEEDED(run.handler->QueryInterface(IZeSaxIdHandler::iid, reinterpret_cast<void**>(ids.ReleaseAndGetAddressOf()))))
+    run.ids = ids.Get();
   SaxLocator locator;
 
   static constexpr ULONG kChunk = 64 * 1024;

@@ -26,8 +26,9 @@ ElementStack::~ElementStack() {
   while (!builders_.empty()) builders_.pop_back();
 }
 
-XpsStatus ElementStack::ElementStart(std::u16string_view qname) {
-  const int id = LookupElementId(qname);
+XpsStatus ElementStack::ElementStart(std::u16string_view qname) { return ElementStartId(LookupElementId(qname)); }
+
+XpsStatus ElementStack::ElementStartId(int id) {
   if (id == kElementResourceDictionary) ++dictionary_depth_;
   std::unique_ptr<XPS_Stackable> builder;
   XpsStatus s = zepstackable::CreateStackable(id, &builder);
@@ -40,16 +41,23 @@ XpsStatus ElementStack::ElementStart(std::u16string_view qname) {
 }
 
 XpsStatus ElementStack::Attribute(std::u16string_view qname, std::u16string_view value) {
+  return AttributeId(LookupAttributeId(qname), value);
+}
+
+XpsStatus ElementStack::AttributeId(int id, std::u16string_view value) {
   XPS_Stackable* top = Top();
   if (!top) return XpsOk();
-  return top->OnAttribute(LookupAttributeId(qname), value);
+  return top->OnAttribute(id, value);
 }
 
 XpsStatus ElementStack::ElementEnd(std::u16string_view qname, wdkw::XPSDrvPPM* manager) {
   // The end tag nearly always closes the open element: its name is checked
   // against that element's before any look-up.
   const int open = builders_.empty() ? 0 : builders_.back()->ElementId();
-  const int id = open != 0 && qname == ElementNameOf(open) ? open : LookupElementId(qname);
+  return ElementEndId(open != 0 && qname == ElementNameOf(open) ? open : LookupElementId(qname), manager);
+}
+
+XpsStatus ElementStack::ElementEndId(int id, wdkw::XPSDrvPPM* manager) {
   if (id == kElementResourceDictionary) --dictionary_depth_;
   if (builders_.empty() || builders_.back()->ElementId() != id) return XpsFail(kXpsMismatchedEnd);
   std::unique_ptr<XPS_Stackable> child = std::move(builders_.back());
@@ -135,16 +143,22 @@ void PageBuilder::NoteReaderFailure(std::string message, int line) {
   if (!failure_code_) failure_.line = line;
 }
 
-void PageBuilder::OnStartElement(std::u16string_view qname) {
+void PageBuilder::OnStartElement(std::u16string_view qname) { OnStartElementId(LookupElementId(qname), qname); }
+
+void PageBuilder::OnStartElementId(int id, std::u16string_view qname) {
   if (failure_code_) return;
   element_ = qname;
-  XpsStatus s = stack_->ElementStart(qname);
+  XpsStatus s = stack_->ElementStartId(id);
   if (s.failed()) Record(s, std::u16string(qname), qname, u"", u"");
 }
 
 void PageBuilder::OnAttribute(std::u16string_view qname, std::u16string_view value) {
+  OnAttributeId(LookupAttributeId(qname), qname, value);
+}
+
+void PageBuilder::OnAttributeId(int id, std::u16string_view qname, std::u16string_view value) {
   if (failure_code_) return;
-  XpsStatus s = stack_->Attribute(qname, value);
+  XpsStatus s = stack_->AttributeId(id, value);
   if (s.failed()) {
     std::u16string text(qname);
     text += u"=";
@@ -156,6 +170,12 @@ void PageBuilder::OnAttribute(std::u16string_view qname, std::u16string_view val
 void PageBuilder::OnEndElement(std::u16string_view qname) {
   if (failure_code_) return;
   XpsStatus s = stack_->ElementEnd(qname, resources_.get());
+  if (s.failed()) Record(s, std::u16string(qname), qname, u"", u"");
+}
+
+void PageBuilder::OnEndElementId(int id, std::u16string_view qname) {
+  if (failure_code_) return;
+  XpsStatus s = stack_->ElementEndId(id, resources_.get());
   if (s.failed()) Record(s, std::u16string(qname), qname, u"", u"");
 }
 
@@ -328,6 +348,37 @@ HRESULT CFixedPageSaxHandler::endElement(const WCHAR*, int, const WCHAR*, int, c
   const std::u16string_view name(qname, size_t(qname_length));
   if (name == u"FixedPage") builder_->RenderFixedPage();
   else builder_->OnEndElement(name);
+  return S_OK;
+}
+
+HRESULT CFixedPageSaxHandler::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv && IsEqualIID(riid, IZeSaxIdHandler::iid)) {
+    *ppv = static_cast<IZeSaxIdHandler*>(this);
+    AddRef();
+    return S_OK;
+  }
+  return CSaxHandler::QueryInterface(riid, ppv);
+}
+
+int CFixedPageSaxHandler::nameId(const WCHAR* qname, int qname_length, bool attribute) {
+  const std::u16string_view name(qname, size_t(qname_length));
+  return attribute ? LookupAttributeId(name) : LookupElementId(name);
+}
+
+HRESULT CFixedPageSaxHandler::startElementId(int id, const WCHAR* qname, int qname_length,
+                                             const ZeSaxAttribute* attributes, int count) {
+  builder_->OnStartElementId(id, std::u16string_view(qname, size_t(qname_length)));
+  for (int i = 0; i < count; ++i) {
+    const ZeSaxAttribute& a = attributes[i];
+    builder_->OnAttributeId(a.id, std::u16string_view(a.qname, size_t(a.qname_length)),
+                            std::u16string_view(a.value, size_t(a.value_length)));
+  }
+  return S_OK;
+}
+
+HRESULT CFixedPageSaxHandler::endElementId(int id, const WCHAR* qname, int qname_length) {
+  if (id == kElementFixedPage) builder_->RenderFixedPage();
+  else builder_->OnEndElementId(id, std::u16string_view(qname, size_t(qname_length)));
   return S_OK;
 }
 

@@ -33,6 +33,10 @@ class ElementStack {
   XpsStatus ElementStart(std::u16string_view qname);
   XpsStatus Attribute(std::u16string_view qname, std::u16string_view value);
   XpsStatus ElementEnd(std::u16string_view qname, wdkw::XPSDrvPPM* manager);
+  // The same with the name's id (LookupElementId, LookupAttributeId) known.
+  XpsStatus ElementStartId(int id);
+  XpsStatus AttributeId(int id, std::u16string_view value);
+  XpsStatus ElementEndId(int id, wdkw::XPSDrvPPM* manager);
   // At the end of the document: the FixedPage builder alone on the stack
   // finishes and hands over the page root with the page's size; else
   // 0xA0011020.
@@ -66,6 +70,10 @@ class PageBuilder {
   void OnStartElement(std::u16string_view qname);
   void OnAttribute(std::u16string_view qname, std::u16string_view value);
   void OnEndElement(std::u16string_view qname);
+  // The same with the name's id known (see ElementStack).
+  void OnStartElementId(int id, std::u16string_view qname);
+  void OnAttributeId(int id, std::u16string_view qname, std::u16string_view value);
+  void OnEndElementId(int id, std::u16string_view qname);
   void RenderFixedPage();
 
   uint32_t FailureCode() const { return failure_code_; }
@@ -150,7 +158,9 @@ class CSaxHandler : public ISAXContentHandler {
   std::atomic<ULONG> refs_{1};
 };
 
-class CFixedPageSaxHandler final : public CSaxHandler {
+// The page markup's handler. It takes the reader's element events by name
+// id, so no name of the page is looked up twice.
+class CFixedPageSaxHandler final : public CSaxHandler, public IZeSaxIdHandler {
  public:
   // A missing write stream throws CXDException(E_POINTER).
   CFixedPageSaxHandler(IPrintWriteStream* write_stream, IFixedPage* page, const PageRenderParams& render,
@@ -167,6 +177,14 @@ class CFixedPageSaxHandler final : public CSaxHandler {
                                          const WCHAR* qname, int qname_length, ISAXAttributes* attributes) override;
   HRESULT STDMETHODCALLTYPE endElement(const WCHAR* uri, int uri_length, const WCHAR* local, int local_length,
                                        const WCHAR* qname, int qname_length) override;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return CSaxHandler::AddRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return CSaxHandler::Release(); }
+  int STDMETHODCALLTYPE nameId(const WCHAR* qname, int qname_length, bool attribute) override;
+  HRESULT STDMETHODCALLTYPE startElementId(int id, const WCHAR* qname, int qname_length,
+                                           const ZeSaxAttribute* attributes, int count) override;
+  HRESULT STDMETHODCALLTYPE endElementId(int id, const WCHAR* qname, int qname_length) override;
 
   PageBuilder& Builder() { return *builder_; }
   LONG PrintableWidth() const { return printable_width_; }
