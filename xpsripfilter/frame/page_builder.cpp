@@ -147,7 +147,7 @@ void PageBuilder::OnStartElement(std::u16string_view qname) { OnStartElementId(L
 
 void PageBuilder::OnStartElementId(int id, std::u16string_view qname) {
   if (failure_code_) return;
-  element_ = qname;
+  element_id_ = id;
   XpsStatus s = stack_->ElementStartId(id);
   if (s.failed()) Record(s, std::u16string(qname), qname, u"", u"");
 }
@@ -163,7 +163,7 @@ void PageBuilder::OnAttributeId(int id, std::u16string_view qname, std::u16strin
     std::u16string text(qname);
     text += u"=";
     text += value;
-    Record(s, text, element_, text, u"");
+    Record(s, text, ElementNameOf(element_id_), text, u"");
   }
 }
 

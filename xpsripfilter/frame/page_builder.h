@@ -124,7 +124,7 @@ class PageBuilder {
   std::u16string failure_text_;
   PageFailure failure_;
   ISAXLocator* locator_ = nullptr;  // the reader's, while it parses
-  std::u16string element_;          // the element whose attributes are being read
+  int element_id_ = 0;              // the element whose attributes are being read (a started one has its name's id)
   std::u16string caller_text_;
   BYTE rasterizer_flag_;
   double clip_width_ = 0, clip_height_ = 0;
