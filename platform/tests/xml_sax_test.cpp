@@ -334,6 +334,17 @@ TEST(XmlSax, ValuesWithNonAsciiTextAtEveryOffset) {
     page += "<a b=\"" + plain + "\"/>";
     expected.push_back("start {}a a [b{}b=" + plain + "]");
     expected.push_back("end a");
+    // An '&' at every offset, in ASCII text and before or after a non-ASCII
+    // character.
+    const std::pair<const char*, const char*> around[] = {{"", ""}, {"\xC3\xA9", ""}, {"", "\xC3\xA9"}};
+    for (size_t at = 0; at <= length; ++at) {
+      for (const auto& [before, after] : around) {
+        const std::string head = before + ascii.substr(0, at), tail = ascii.substr(at, length - at) + after;
+        page += "<a b=\"" + head + "&amp;" + tail + "\"/>";
+        expected.push_back("start {}a a [b{}b=" + head + "&" + tail + "]");
+        expected.push_back("end a");
+      }
+    }
   }
   page += "</r>";
   expected.push_back("end r");

@@ -30,17 +30,22 @@ namespace {
 
 using ze::Utf8ToUtf16;
 
-// Widens the leading ASCII run of s (n bytes) into o; answers its length.
+// Widens the leading ASCII run of s (n bytes) into o; answers its length,
+// and in *amp whether that run holds an '&'.
 // Markup is nearly all ASCII and most values are short: whole values are
 // tested and widened in blocks of sixteen or eight bytes, the last block
 // overlapping the one before instead of running a byte loop.
-size_t WidenAscii(const xmlChar* s, size_t n, char16_t* o) {
+size_t WidenAscii(const xmlChar* s, size_t n, char16_t* o, bool* amp) {
   size_t i = 0;
+  *amp = false;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
+  const __m128i ampersand = _mm_set1_epi8('&');
+  int amp_bits = 0;
   auto block16 = [&](size_t at) {
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
     if (_mm_movemask_epi8(b) != 0) return false;
+    amp_bits |= _mm_movemask_epi8(_mm_cmpeq_epi8(b, ampersand));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), _mm_unpacklo_epi8(b, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at + 8), _mm_unpackhi_epi8(b, zero));
     return true;
@@ -48,19 +53,33 @@ size_t WidenAscii(const xmlChar* s, size_t n, char16_t* o) {
   auto block8 = [&](size_t at) {
     const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + at));
     if ((_mm_movemask_epi8(b) & 0xFF) != 0) return false;
+    amp_bits |= _mm_movemask_epi8(_mm_cmpeq_epi8(b, ampersand)) & 0xFF;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(o + at), _mm_unpacklo_epi8(b, zero));
     return true;
   };
   if (n >= 16) {
     while (i + 16 <= n && block16(i)) i += 16;
-    if (i == n || (i + 16 > n && block16(n - 16))) return n;
+    if (i == n || (i + 16 > n && block16(n - 16))) {
+      *amp = amp_bits != 0;
+      return n;
+    }
   } else if (n >= 8) {
-    if (block8(0) && block8(n - 8)) return n;
+    if (block8(0) && block8(n - 8)) {
+      *amp = amp_bits != 0;
+      return n;
+    }
   }
+  bool found = amp_bits != 0;  // of the blocks before i
+#else
+  bool found = false;
 #endif
   // From the first block holding a non-ASCII byte: everything before i is
   // written already.
-  for (; i < n && s[i] < 0x80; ++i) o[i] = s[i];
+  for (; i < n && s[i] < 0x80; ++i) {
+    o[i] = s[i];
+    found |= s[i] == '&';
+  }
+  *amp = found;
   return i;
 }
 
@@ -69,7 +88,8 @@ size_t WidenAscii(const xmlChar* s, size_t n, char16_t* o) {
 void AppendWide(std::u16string& out, const xmlChar* s, size_t n) {
   const size_t base = out.size();
   out.resize(base + n);
-  const size_t ascii = WidenAscii(s, n, out.data() + base);
+  bool amp;
+  const size_t ascii = WidenAscii(s, n, out.data() + base, &amp);
   if (ascii == n) return;
   // The rest, from the first non-ASCII byte, through the full decoder.
   out.resize(base + ascii);
@@ -118,10 +138,12 @@ void UnescapeAmpersands(std::u16string& v) {
 // terminated with a zero.
 class WideText {
  public:
-  void Assign(const xmlChar* s, size_t n) {
+  // Answers whether the text holds an '&'.
+  bool Assign(const xmlChar* s, size_t n) {
     size_ = 0;
     Reserve(n);
-    const size_t ascii = WidenAscii(s, n, data_.get());
+    bool amp;
+    const size_t ascii = WidenAscii(s, n, data_.get(), &amp);
     size_ = ascii;
     if (ascii < n) {
       // The rest, from the first non-ASCII byte, through the full decoder.
@@ -129,8 +151,10 @@ class WideText {
       Reserve(ascii + rest.size());
       std::memcpy(data_.get() + ascii, rest.data(), rest.size() * sizeof(char16_t));
       size_ = ascii + rest.size();
+      amp = amp || std::memchr(s + ascii, '&', n - ascii);
     }
     data_[size_] = 0;
+    return amp;
   }
   // Turns every "&#38;" into '&' (see UnescapeAmpersands).
   void UnescapeAmpersands() {
@@ -488,8 +512,7 @@ void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, cons
     SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(nb_namespaces + i)];
     item.name = &run->names.Name(a[0], a[1], a[2]);
     const size_t value_n = static_cast<size_t>(a[4] - a[3]);
-    item.value.Assign(a[3], value_n);
-    if (std::memchr(a[3], '&', value_n)) item.value.UnescapeAmpersands();
+    if (item.value.Assign(a[3], value_n)) item.value.UnescapeAmpersands();
   }
   run->name = &run->names.Name(local, prefix, uri);
   if (run->ids) {
