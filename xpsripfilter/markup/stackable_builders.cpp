@@ -203,6 +203,10 @@ class PageElementBuilder : public Builder {
   Deferred opacity_mask_;
 };
 
+// The three page elements are made without "()": every member has its own
+// initialiser, so the object is not cleared to zero first. A start tag of
+// every content element pays for that clearing otherwise.
+
 // Content children of a canvas or the page: appended, parented to it.
 XpsStatus AddContent(XPS_Canvas* canvas, std::unique_ptr<XPS_Element> child) {
   XPS_PageElement* content = CastUsual<XPS_PageElement, XPS_Path, XPS_Glyphs, XPS_Canvas>(child.get());
@@ -218,7 +222,7 @@ bool IsContent(int id) { return id == kElementCanvas || id == kElementGlyphs || 
 
 class CanvasBuilder : public PageElementBuilder {
  public:
-  explicit CanvasBuilder(int id) : PageElementBuilder(id) { element_.reset(new (std::nothrow) XPS_Canvas()); }
+  explicit CanvasBuilder(int id) : PageElementBuilder(id) { element_.reset(new (std::nothrow) XPS_Canvas); }
 
   XpsStatus OnAttribute(int id, Text v) override {
     if (id == kAttrNamespaceDeclaration) return XpsOk();
@@ -355,7 +359,7 @@ class FixedPageBuilder final : public CanvasBuilder, public XPS_FixedPageSize {
 
 class PathBuilder final : public PageElementBuilder {
  public:
-  explicit PathBuilder(int id) : PageElementBuilder(id) { element_.reset(new (std::nothrow) XPS_Path()); }
+  explicit PathBuilder(int id) : PageElementBuilder(id) { element_.reset(new (std::nothrow) XPS_Path); }
 
   XpsStatus OnAttribute(int id, Text v) override {
     XPS_Path* p = El<XPS_Path>();
@@ -462,7 +466,7 @@ int FaceIndexOf(Text fragment) {
 
 class GlyphsBuilder final : public PageElementBuilder {
  public:
-  explicit GlyphsBuilder(int id) : PageElementBuilder(id) { element_.reset(new (std::nothrow) XPS_Glyphs()); }
+  explicit GlyphsBuilder(int id) : PageElementBuilder(id) { element_.reset(new (std::nothrow) XPS_Glyphs); }
 
   XpsStatus OnAttribute(int id, Text v) override {
     XPS_Glyphs* g = El<XPS_Glyphs>();
