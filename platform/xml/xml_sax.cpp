@@ -33,8 +33,8 @@ using ze::Utf8ToUtf16;
 // Widens the leading ASCII run of s (n bytes) into o; answers its length,
 // and in *amp whether that run holds an '&'.
 // Markup is nearly all ASCII and most values are short: whole values are
-// tested and widened in blocks of sixteen or eight bytes, the last block
-// overlapping the one before instead of running a byte loop.
+// tested and widened in blocks of sixteen, eight or four bytes, the last
+// block overlapping the one before instead of running a byte loop.
 size_t WidenAscii(const xmlChar* s, size_t n, char16_t* o, bool* amp) {
   size_t i = 0;
   *amp = false;
@@ -65,6 +65,21 @@ size_t WidenAscii(const xmlChar* s, size_t n, char16_t* o, bool* amp) {
     }
   } else if (n >= 8) {
     if (block8(0) && block8(n - 8)) {
+      *amp = amp_bits != 0;
+      return n;
+    }
+  } else if (n >= 4) {
+    auto block4 = [&](size_t at) {
+      uint32_t w;
+      std::memcpy(&w, s + at, 4);
+      if (w & 0x80808080u) return false;
+      const uint32_t x = w ^ 0x26262626u;  // a zero byte where s has '&'
+      amp_bits |= ((x - 0x01010101u) & ~x & 0x80808080u) != 0;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + at),
+                       _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(w)), zero));
+      return true;
+    };
+    if (block4(0) && block4(n - 4)) {
       *amp = amp_bits != 0;
       return n;
     }
