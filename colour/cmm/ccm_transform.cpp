@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "colour/cmm/ccm_model.h"
 #include "colour/cmm/ccm_resident_profiles.h"
@@ -93,6 +94,9 @@ void Share(int s[6], int p, int e, int sign) {
 
 // ---- node values -----------------------------------------------------------
 
+// Points per axis of the Lab-indexed intermediate table of the finer grid.
+constexpr int kFineLabPoints = 32;
+
 int DeviceByte(float v) {
   if (!(v >= 0.0f)) return 0;  // also NaN
   if (v > 1.0f) return 255;
@@ -107,6 +111,18 @@ int CurveCode(double v) {
 int NodeByte(int i, int G) {
   if (G == 17 || G == 33) return std::min(i * (256 / (G - 1)), 255);
   return int(std::floor(i * 255.0 / (G - 1) + 0.5));
+}
+
+// Every node of a G-point RGB grid in table order, with its RGB bytes.
+template <typename Fn>
+void ForEachRGBNode(int G, Fn&& fn) {
+  for (int i = 0; i < G; ++i)
+    for (int j = 0; j < G; ++j)
+      for (int k = 0; k < G; ++k) {
+        const int at[3] = {i, j, k};
+        const uint8_t rgb[3] = {uint8_t(NodeByte(i, G)), uint8_t(NodeByte(j, G)), uint8_t(NodeByte(k, G))};
+        fn(at, rgb);
+      }
 }
 
 // Owns a transform handle until it is released to the caller.
@@ -334,19 +350,15 @@ int ccm_profile::BuildResidentGrid(ICC_ccmProfile& profile, uint32_t space, int 
     return 1;
   const int scale = nodeBytes == 2 ? 257 : 1;
   int failed = 0;
-  for (int i = 0; i < G; ++i)
-    for (int j = 0; j < G; ++j)
-      for (int k = 0; k < G; ++k) {
-        const uint8_t rgb[3] = {uint8_t(NodeByte(i, G)), uint8_t(NodeByte(j, G)), uint8_t(NodeByte(k, G))};
-        uint8_t dev[4] = {0, 0, 0, 0};
-        const int at[3] = {i, j, k};
-        if (!fill(rgb, dev)) {
-          ++failed;
-          continue;
-        }
-        const int v[4] = {dev[0] * scale, dev[1] * scale, dev[2] * scale, dev[3] * scale};
-        failed += tags.B2A0.SetClutNode(at, v) != 0;
-      }
+  ForEachRGBNode(G, [&](const int at[3], const uint8_t rgb[3]) {
+    uint8_t dev[4] = {0, 0, 0, 0};
+    if (!fill(rgb, dev)) {
+      ++failed;
+      return;
+    }
+    const int v[4] = {dev[0] * scale, dev[1] * scale, dev[2] * scale, dev[3] * scale};
+    failed += tags.B2A0.SetClutNode(at, v) != 0;
+  });
   if (failed) return 1;
   if (space == icc_sig::kCmy && smooth && CMS_SmoothGreyAxis(tags.B2A0, G)) return 1;
   return profile.BuildOutputProfile(tags, h) ? 1 : 0;
@@ -372,12 +384,42 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
   // Colorimetrically: each RGB node through the D50 source profile A and the
   // 32-point resident profile B (their base conversions, not the overrides).
   ICC_ccmProfile A, B;
-  if (CMS_BuildCCMSourceProfileD50(A, model, 1024) || CMS_BuildResidentProfile(B, model, 32, 1)) return 1;
-  const uint32_t pcs = A.GetPCS(), device = B.GetDeviceSpace();
+  if (CMS_BuildCCMSourceProfileD50(A, model, 1024)) return 1;
+  const uint32_t pcs = A.GetPCS();
+  auto throughAB = [&](ICC_ccmProfile& b, const uint8_t rgb[3], float px[4]) {
+    px[0] = rgb[0] / 255.0f, px[1] = rgb[1] / 255.0f, px[2] = rgb[2] / 255.0f, px[3] = 0.0f;
+    return !A.ICC_Profile::DeviceToPCS(icc_sig::kRgb, px, 1, pcs) &&
+           !b.ICC_Profile::PCSToDevice(pcs, px, 1, b.GetDeviceSpace());
+  };
+  // The RGB grid reaches only the nodes of B around the RGB gamut, and a
+  // node's device value depends on its own Lab alone: a first pass over B's
+  // table with every node 0 marks the nodes its interpolation reads, and
+  // only those ask the model. The others stay 0 and are never read.
+  std::vector<uint8_t> needed;
+  {
+    ICC_ccmProfile probe;
+    if (ccm_profile::BuildResidentLab(probe, space, kFineLabPoints, 1, [](const float*, uint8_t*) { return true; }))
+      return 1;
+    const ICC_supLut* lut = probe.ActiveClass() ? probe.ActiveClass()->LutTag(ICC_prfBase::kB2A0) : nullptr;
+    if (!lut || !lut->Current()) return 1;
+    const ICC_subLookupTable& clut = lut->Current()->Clut();
+    clut.RecordReads(&needed);
+    ForEachRGBNode(G, [&](const int*, const uint8_t rgb[3]) {
+      float px[4];
+      throughAB(probe, rgb, px);
+    });
+    clut.RecordReads(nullptr);
+  }
+  size_t node = 0;
+  if (ccm_profile::BuildResidentLab(B, space, kFineLabPoints, 1, [&](const float lab[3], uint8_t dev[4]) {
+        if (node < needed.size() && needed[node]) model.ConvertLab(lab, dev);
+        ++node;
+        return true;
+      }))
+    return 1;
   return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, false, [&](const uint8_t rgb[3], uint8_t dev[4]) {
-    float px[4] = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 0.0f};
-    if (A.ICC_Profile::DeviceToPCS(icc_sig::kRgb, px, 1, pcs) || B.ICC_Profile::PCSToDevice(pcs, px, 1, device))
-      return false;
+    float px[4];
+    if (!throughAB(B, rgb, px)) return false;
     for (int c = 0; c < 4; ++c) dev[c] = uint8_t(DeviceByte(px[c]));
     return true;
   });

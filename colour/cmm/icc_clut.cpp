@@ -72,6 +72,18 @@ void MultilinearKernel(const ICC_subLookupTable& t, float* px, int count) {
   }
 }
 
+// The corners of every pixel's cell, as node indices.
+template <int N>
+void MarkCells(const ICC_subLookupTable& t, const float* px, int count, std::vector<uint8_t>& marks) {
+  const int outputs = t.OutputCount();
+  const int* corner = t.CornerOffsets();
+  if (marks.size() < size_t(t.NodeCount() / outputs)) marks.resize(size_t(t.NodeCount() / outputs), 0);
+  for (int p = 0; p < count; ++p, px += 4) {
+    float f[N];
+    const int base = t.LocateCell<N>(px, f);
+    for (int j = 0; j < 1 << N; ++j) marks[size_t((base + corner[j]) / outputs)] = 1;
+  }
+}
 
 template <int N, int O>
 struct Kernels {
@@ -249,5 +261,14 @@ int ICC_subLookupTable::GetNode(const int* coordinates, int* values) const {
 
 void ICC_subLookupTable::Evaluate(uint32_t colourSpace, float* pixels, int count) const {
   const Kernel k = (colourSpace == kLabSpace || colourSpace == kLuvSpace) ? multilinearKernel_ : simplexKernel_;
-  if (k && nodes_ && NodeCount() > 0) k(*this, pixels, count);
+  if (!k || !nodes_ || NodeCount() <= 0) return;
+  if (readMarks_) {
+    switch (inputCount_) {  // a kernel exists for 1 to 4 inputs
+      case 1: MarkCells<1>(*this, pixels, count, *readMarks_); break;
+      case 2: MarkCells<2>(*this, pixels, count, *readMarks_); break;
+      case 3: MarkCells<3>(*this, pixels, count, *readMarks_); break;
+      default: MarkCells<4>(*this, pixels, count, *readMarks_); break;
+    }
+  }
+  k(*this, pixels, count);
 }
