@@ -398,8 +398,8 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
   std::vector<uint8_t> needed;
   {
     ICC_ccmProfile probe;
-    if (ccm_profile::BuildResidentLab(probe, space, kFineLabPoints, 1, [](const float*, uint8_t*) { return true; }))
-      return 1;
+    const std::vector<uint8_t> none;
+    if (ccm_profile::BuildResidentLab(probe, space, kFineLabPoints, 1, nullptr, &none)) return 1;
     const ICC_supLut* lut = probe.ActiveClass() ? probe.ActiveClass()->LutTag(ICC_prfBase::kB2A0) : nullptr;
     if (!lut || !lut->Current()) return 1;
     const ICC_subLookupTable& clut = lut->Current()->Clut();
@@ -410,12 +410,13 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
     });
     clut.RecordReads(nullptr);
   }
-  size_t node = 0;
-  if (ccm_profile::BuildResidentLab(B, space, kFineLabPoints, 1, [&](const float lab[3], uint8_t dev[4]) {
-        if (node < needed.size() && needed[node]) model.ConvertLab(lab, dev);
-        ++node;
-        return true;
-      }))
+  if (ccm_profile::BuildResidentLab(
+          B, space, kFineLabPoints, 1,
+          [&](const float lab[3], uint8_t dev[4]) {
+            model.ConvertLab(lab, dev);
+            return true;
+          },
+          &needed))
     return 1;
   return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, false, [&](const uint8_t rgb[3], uint8_t dev[4]) {
     float px[4];
