@@ -383,18 +383,27 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
   }
   // Colorimetrically: each RGB node through the D50 source profile A and the
   // 32-point resident profile B (their base conversions, not the overrides).
+  // The conversions work sample by sample, so the whole grid goes through
+  // in one call: A once for both passes below.
   ICC_ccmProfile A, B;
   if (CMS_BuildCCMSourceProfileD50(A, model, 1024)) return 1;
   const uint32_t pcs = A.GetPCS();
-  auto throughAB = [&](ICC_ccmProfile& b, const uint8_t rgb[3], float px[4]) {
-    px[0] = rgb[0] / 255.0f, px[1] = rgb[1] / 255.0f, px[2] = rgb[2] / 255.0f, px[3] = 0.0f;
-    return !A.ICC_Profile::DeviceToPCS(icc_sig::kRgb, px, 1, pcs) &&
-           !b.ICC_Profile::PCSToDevice(pcs, px, 1, b.GetDeviceSpace());
+  const int nodes = G * G * G;
+  std::vector<float> pcsGrid;
+  pcsGrid.reserve(size_t(nodes) * 4);
+  ForEachRGBNode(G, [&](const int*, const uint8_t rgb[3]) {
+    pcsGrid.insert(pcsGrid.end(), {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 0.0f});
+  });
+  if (A.ICC_Profile::DeviceToPCS(icc_sig::kRgb, pcsGrid.data(), nodes, pcs)) return 1;
+  auto throughB = [&](ICC_ccmProfile& b, std::vector<float>& px) {
+    px = pcsGrid;
+    return b.ICC_Profile::PCSToDevice(pcs, px.data(), nodes, b.GetDeviceSpace()) == 0;
   };
   // The RGB grid reaches only the nodes of B around the RGB gamut, and a
   // node's device value depends on its own Lab alone: a first pass over B's
   // table with every node 0 marks the nodes its interpolation reads, and
   // only those ask the model. The others stay 0 and are never read.
+  std::vector<float> px;
   std::vector<uint8_t> needed;
   {
     ICC_ccmProfile probe;
@@ -404,11 +413,9 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
     if (!lut || !lut->Current()) return 1;
     const ICC_subLookupTable& clut = lut->Current()->Clut();
     clut.RecordReads(&needed);
-    ForEachRGBNode(G, [&](const int*, const uint8_t rgb[3]) {
-      float px[4];
-      throughAB(probe, rgb, px);
-    });
+    const bool converted = throughB(probe, px);
     clut.RecordReads(nullptr);
+    if (!converted) return 1;
   }
   if (ccm_profile::BuildResidentLab(
           B, space, kFineLabPoints, 1,
@@ -416,12 +423,14 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
             model.ConvertLab(lab, dev);
             return true;
           },
-          &needed))
+          &needed) ||
+      !throughB(B, px))
     return 1;
-  return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, false, [&](const uint8_t rgb[3], uint8_t dev[4]) {
-    float px[4];
-    if (!throughAB(B, rgb, px)) return false;
-    for (int c = 0; c < 4; ++c) dev[c] = uint8_t(DeviceByte(px[c]));
+  // The grid asks for its nodes in the order they were converted.
+  const float* at = px.data();
+  return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, false, [&](const uint8_t*, uint8_t dev[4]) {
+    for (int c = 0; c < 4; ++c) dev[c] = uint8_t(DeviceByte(at[c]));
+    at += 4;
     return true;
   });
 }
