@@ -91,6 +91,18 @@ int ccm_profile::BuildSourceProfileD50(ICC_ccmProfile& profile, const float M[9]
 
 int ccm_profile::BuildResidentLab(ICC_ccmProfile& profile, uint32_t space, int G, int nodeBytes,
                                   const LabNodeFill& fill, const std::vector<uint8_t>* only) {
+  return BuildResidentLabBatch(
+      profile, space, G, nodeBytes,
+      [&](const float* lab, int count, uint8_t* dev) {
+        bool all = true;
+        for (int i = 0; i < count; ++i) all &= fill(lab + 4 * i, dev + 4 * i);
+        return all;
+      },
+      only);
+}
+
+int ccm_profile::BuildResidentLabBatch(ICC_ccmProfile& profile, uint32_t space, int G, int nodeBytes,
+                                       const LabBatchFill& fill, const std::vector<uint8_t>* only) {
   if (nodeBytes != 1 && nodeBytes != 2) return 1;
   if (G < 2 || G > 255 || (space != icc_sig::kCmy && space != icc_sig::kCmyk)) return 1;
   const int channels = ICC_ChannelCount(space);
@@ -132,21 +144,18 @@ int ccm_profile::BuildResidentLab(ICC_ccmProfile& profile, uint32_t space, int G
   tags.chad.ApplyInverseChad(lab.get(), count);
   CMS_XYZToLabArray(lab.get(), count, tags.chad.GetSourceWhite());
 
+  for (int m = 0; m < count; ++m) CMS_SnapNeutral(lab.get() + 4 * m, kSnapTolerance, kSnapTolerance, true);
+  std::vector<uint8_t> device(size_t(count) * 4 + 4, 0);
+  if (count > 0 && !fill(lab.get(), count, device.data())) return 1;
+
   const int scale = nodeBytes == 2 ? 257 : 1;
   int failed = 0;
-  p = lab.get();
+  const uint8_t* dev = device.data();
   for (int n : asked) {
-    CMS_SnapNeutral(p, kSnapTolerance, kSnapTolerance, true);
-    uint8_t dev[4] = {0, 0, 0, 0};
     const int at[3] = {n / (G * G), n / G % G, n % G};
-    const bool filled = fill(p, dev);
-    p += 4;
-    if (!filled) {
-      ++failed;
-      continue;
-    }
     const int v[4] = {dev[0] * scale, dev[1] * scale, dev[2] * scale, dev[3] * scale};
     failed += tags.B2A0.SetClutNode(at, v) != 0;
+    dev += 4;
   }
   if (failed) return 1;
   return profile.BuildOutputProfile(tags, h) ? 1 : 0;

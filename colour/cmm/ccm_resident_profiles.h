@@ -5,6 +5,7 @@
 // every ICC Lab node adapted to the model's D65 Lab.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "colour/cmm/ccm_profile.h"
@@ -22,6 +23,11 @@ int BuildSourceProfileD50(ICC_ccmProfile& profile, const float M[9], const float
 // order) and every other node is 0.
 int BuildResidentLab(ICC_ccmProfile& profile, uint32_t space, int G, int nodeBytes, const LabNodeFill& fill,
                      const std::vector<uint8_t>* only = nullptr);
+// The same with one fill for all nodes asked for: `count` Lab triples (four
+// floats each) in, four device bytes each out; false when any node fails.
+using LabBatchFill = std::function<bool(const float* lab, int count, uint8_t* device)>;
+int BuildResidentLabBatch(ICC_ccmProfile& profile, uint32_t space, int G, int nodeBytes, const LabBatchFill& fill,
+                          const std::vector<uint8_t>* only = nullptr);
 }  // namespace ccm_profile
 
 // Near-white and near-black colours become pure white or black; with the

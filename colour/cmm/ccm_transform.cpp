@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -123,6 +128,51 @@ void ForEachRGBNode(int G, Fn&& fn) {
         const uint8_t rgb[3] = {uint8_t(NodeByte(i, G)), uint8_t(NodeByte(j, G)), uint8_t(NodeByte(k, G))};
         fn(at, rgb);
       }
+}
+
+// Threads for the model's conversions: the machine's cores, capped by the
+// environment setting ZE_THREADS (a positive number) where it is set.
+int ModelThreads() {
+  int n = int(std::thread::hardware_concurrency());
+  if (n <= 0) n = 1;
+  if (const char* cap = std::getenv("ZE_THREADS"); cap && *cap) {
+    char* end = nullptr;
+    const long v = std::strtol(cap, &end, 10);
+    if (end && *end == 0 && v > 0) n = int(std::min<long>(v, n));
+  }
+  return n;
+}
+
+// Lab nodes (four floats each) to device bytes (four each). A node's value
+// depends on its Lab and the configuration alone, so the nodes are split
+// into runs, each converted by a copy of the model on a thread of its own;
+// the first run stays with the model on this thread.
+constexpr int kNodesPerThread = 512;
+
+bool ConvertLabNodes(CMS_CCM& model, const float* lab, int count, uint8_t* dev) {
+  std::vector<std::unique_ptr<CMS_CCM>> copies;
+  const int wanted = std::min(ModelThreads(), (count + kNodesPerThread - 1) / kNodesPerThread);
+  for (int t = 1; t < wanted; ++t) {
+    std::unique_ptr<CMS_CCM> copy = model.MakeCopy();
+    if (!copy) break;
+    copies.push_back(std::move(copy));
+  }
+  const int runs = int(copies.size()) + 1;
+  auto convert = [&](CMS_CCM& m, int run) {
+    const int from = int(int64_t(count) * run / runs), to = int(int64_t(count) * (run + 1) / runs);
+    for (int i = from; i < to; ++i) m.ConvertLab(lab + 4 * i, dev + 4 * i);
+  };
+  std::vector<std::thread> threads;
+  for (int run = 1; run < runs; ++run) {
+    try {
+      threads.emplace_back(convert, std::ref(*copies[size_t(run - 1)]), run);
+    } catch (const std::system_error&) {
+      convert(*copies[size_t(run - 1)], run);  // no thread to be had: here
+    }
+  }
+  convert(model, 0);
+  for (std::thread& t : threads) t.join();
+  return true;
 }
 
 // Owns a transform handle until it is released to the caller.
@@ -417,12 +467,9 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
     clut.RecordReads(nullptr);
     if (!converted) return 1;
   }
-  if (ccm_profile::BuildResidentLab(
+  if (ccm_profile::BuildResidentLabBatch(
           B, space, kFineLabPoints, 1,
-          [&](const float lab[3], uint8_t dev[4]) {
-            model.ConvertLab(lab, dev);
-            return true;
-          },
+          [&](const float* lab, int count, uint8_t* dev) { return ConvertLabNodes(model, lab, count, dev); },
           &needed) ||
       !throughB(B, px))
     return 1;
@@ -440,6 +487,10 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
 HGLOBAL CMS_BuildCCMTransform(const CMS_CCMParams* params, const CMS_CCMAdjust* adjust, uint32_t /*flags*/,
                               int32_t primeWhite) {
   if (!params) return nullptr;
+  // The model and its mapping parameters are process-wide: one build at a
+  // time, whichever thread calls.
+  static std::mutex building;
+  const std::lock_guard<std::mutex> lock(building);
   // The caller's block stays as it was passed: it is the cache key.
   CMS_CCMParams p;
   std::memcpy(&p, params, sizeof p);

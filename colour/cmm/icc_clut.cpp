@@ -59,12 +59,19 @@ void MultilinearKernel(const ICC_subLookupTable& t, float* px, int count) {
   for (int p = 0; p < count; ++p, px += 4) {
     float f[N];
     const T* base = nodes + t.LocateCell<N>(px, f);
+    // Unrolled whole (the counts are constants), so the corners stay in
+    // registers; the operations and their order are the same.
     float v[kCorners][O];
+#pragma GCC unroll 16
     for (int j = 0; j < kCorners; ++j)
+#pragma GCC unroll 4
       for (int c = 0; c < O; ++c) v[j][c] = float(base[corner[j] + c]);
+#pragma GCC unroll 4
     for (int k = N - 1; k >= 0; --k) {
       const int half = 1 << k;
+#pragma GCC unroll 8
       for (int j = 0; j < half; ++j)
+#pragma GCC unroll 4
         for (int c = 0; c < O; ++c) v[j][c] = (v[j | half][c] - v[j][c]) * f[k] + v[j][c];
     }
     for (int c = 0; c < O; ++c) px[c] = v[0][c];
