@@ -143,13 +143,14 @@ int ModelThreads() {
   return n;
 }
 
-// Lab nodes (four floats each) to device bytes (four each). A node's value
-// depends on its Lab and the configuration alone, so the nodes are split
-// into runs, each converted by a copy of the model on a thread of its own;
-// the first run stays with the model on this thread.
+// Runs convert(model, i) for every node i < count. A node's value depends on
+// its input and the configuration alone, so the nodes are split into runs,
+// each converted by a copy of the model on a thread of its own; the first run
+// stays with the model on this thread.
 constexpr int kNodesPerThread = 512;
 
-bool ConvertLabNodes(CMS_CCM& model, const float* lab, int count, uint8_t* dev) {
+template <typename Convert>
+void ConvertNodes(CMS_CCM& model, int count, const Convert& convert) {
   std::vector<std::unique_ptr<CMS_CCM>> copies;
   const int wanted = std::min(ModelThreads(), (count + kNodesPerThread - 1) / kNodesPerThread);
   for (int t = 1; t < wanted; ++t) {
@@ -158,21 +159,20 @@ bool ConvertLabNodes(CMS_CCM& model, const float* lab, int count, uint8_t* dev) 
     copies.push_back(std::move(copy));
   }
   const int runs = int(copies.size()) + 1;
-  auto convert = [&](CMS_CCM& m, int run) {
-    const int from = int(int64_t(count) * run / runs), to = int(int64_t(count) * (run + 1) / runs);
-    for (int i = from; i < to; ++i) m.ConvertLab(lab + 4 * i, dev + 4 * i);
+  auto run = [&](CMS_CCM& m, int r) {
+    const int from = int(int64_t(count) * r / runs), to = int(int64_t(count) * (r + 1) / runs);
+    for (int i = from; i < to; ++i) convert(m, i);
   };
   std::vector<std::thread> threads;
-  for (int run = 1; run < runs; ++run) {
+  for (int r = 1; r < runs; ++r) {
     try {
-      threads.emplace_back(convert, std::ref(*copies[size_t(run - 1)]), run);
+      threads.emplace_back(run, std::ref(*copies[size_t(r - 1)]), r);
     } catch (const std::system_error&) {
-      convert(*copies[size_t(run - 1)], run);  // no thread to be had: here
+      run(*copies[size_t(r - 1)], r);  // no thread to be had: here
     }
   }
-  convert(model, 0);
+  run(model, 0);
   for (std::thread& t : threads) t.join();
-  return true;
 }
 
 // Owns a transform handle until it is released to the caller.
@@ -425,11 +425,18 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
   if (nodeBytes != 1 && nodeBytes != 2) return 1;
   const uint32_t space = ccm_profile::OutputSpace(model.BlackMode());
   if (!fine) {
-    return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, true,
-                                          [&](const uint8_t rgb[3], uint8_t dev[4]) {
-                                            model.ConvertRGB(rgb, dev);
-                                            return true;
-                                          });
+    if (G < 2 || G > 255) return 1;
+    std::vector<uint8_t> rgbs, devs(size_t(G) * G * G * 4, 0);
+    rgbs.reserve(devs.size());
+    ForEachRGBNode(G, [&](const int*, const uint8_t rgb[3]) { rgbs.insert(rgbs.end(), {rgb[0], rgb[1], rgb[2], 0}); });
+    ConvertNodes(model, G * G * G, [&](CMS_CCM& m, int i) { m.ConvertRGB(&rgbs[size_t(4 * i)], &devs[size_t(4 * i)]); });
+    // The grid asks for its nodes in the order they were converted.
+    const uint8_t* at = devs.data();
+    return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, true, [&](const uint8_t*, uint8_t dev[4]) {
+      std::memcpy(dev, at, 4);
+      at += 4;
+      return true;
+    });
   }
   // Colorimetrically: each RGB node through the D50 source profile A and the
   // 32-point resident profile B (their base conversions, not the overrides).
@@ -469,7 +476,10 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
   }
   if (ccm_profile::BuildResidentLabBatch(
           B, space, kFineLabPoints, 1,
-          [&](const float* lab, int count, uint8_t* dev) { return ConvertLabNodes(model, lab, count, dev); },
+          [&](const float* lab, int count, uint8_t* dev) {
+            ConvertNodes(model, count, [&](CMS_CCM& m, int i) { m.ConvertLab(lab + 4 * i, dev + 4 * i); });
+            return true;
+          },
           &needed) ||
       !throughB(B, px))
     return 1;

@@ -535,9 +535,9 @@ std::vector<uint8_t> Image(const CMS_TransformBlock* b) {
   return image;
 }
 
-// The finer table's model conversions run on the machine's cores (ZE_THREADS
-// caps them): one thread, several, and builds called from several threads at
-// once all give the same block.
+// The model's conversions run on the machine's cores (ZE_THREADS caps them):
+// one thread, several, and builds called from several threads at once all
+// give the same block.
 TEST(CCMTransform, AnyThreadCountAndConcurrentCallersBuildTheSameBlock) {
   std::strcpy(CMS_TablesDllPath, "ZEHSCMDT.DLL");
   std::string old;
@@ -550,25 +550,28 @@ TEST(CCMTransform, AnyThreadCountAndConcurrentCallersBuildTheSameBlock) {
   p.tableKind = 1;
   p.blackMode = 3;
   p.keepFourthChannel = 1;
-  const CMS_CCMAdjust adjust = {0, 0, 15, 0};
-  auto build = [&] {
-    Block block(CMS_BuildCCMTransform(&p, &adjust, 0, 1));
-    return block.b ? Image(block.b) : std::vector<uint8_t>();
-  };
-  setenv("ZE_THREADS", "1", 1);
-  const std::vector<uint8_t> one = build();
-  ASSERT_FALSE(one.empty());
-  for (const char* cap : {"2", "5", "not a number"}) {
-    setenv("ZE_THREADS", cap, 1);
-    EXPECT_EQ(build(), one) << cap;
+  for (int level : {0, 15}) {  // the RGB nodes of 17 points, the Lab nodes of the finer table
+    SCOPED_TRACE(level);
+    const CMS_CCMAdjust adjust = {0, 0, level, 0};
+    auto build = [&] {
+      Block block(CMS_BuildCCMTransform(&p, &adjust, 0, 1));
+      return block.b ? Image(block.b) : std::vector<uint8_t>();
+    };
+    setenv("ZE_THREADS", "1", 1);
+    const std::vector<uint8_t> one = build();
+    ASSERT_FALSE(one.empty());
+    for (const char* cap : {"2", "5", "not a number"}) {
+      setenv("ZE_THREADS", cap, 1);
+      EXPECT_EQ(build(), one) << cap;
+    }
+    unsetenv("ZE_THREADS");
+    EXPECT_EQ(build(), one);
+    std::vector<std::vector<uint8_t>> images(4);
+    std::vector<std::thread> callers;
+    for (auto& image : images) callers.emplace_back([&] { image = build(); });
+    for (std::thread& t : callers) t.join();
+    for (const auto& image : images) EXPECT_EQ(image, one);
   }
-  unsetenv("ZE_THREADS");
-  EXPECT_EQ(build(), one);
-  std::vector<std::vector<uint8_t>> images(4);
-  std::vector<std::thread> callers;
-  for (auto& image : images) callers.emplace_back([&] { image = build(); });
-  for (std::thread& t : callers) t.join();
-  for (const auto& image : images) EXPECT_EQ(image, one);
   if (had) setenv("ZE_THREADS", old.c_str(), 1);
   CMS_TablesDllPath[0] = 0;
 }
