@@ -143,36 +143,43 @@ int ModelThreads() {
   return n;
 }
 
-// Runs convert(model, i) for every node i < count. A node's value depends on
-// its input and the configuration alone, so the nodes are split into runs,
-// each converted by a copy of the model on a thread of its own; the first run
-// stays with the model on this thread.
-constexpr int kNodesPerThread = 512;
+// Runs work(r, from, to) over [0, count) cut into `runs` consecutive runs,
+// run 0 on this thread and each other on a thread of its own (here when no
+// thread can be had).
+template <typename Work>
+void InRuns(int count, int runs, const Work& work) {
+  auto run = [&](int r) { work(r, int(int64_t(count) * r / runs), int(int64_t(count) * (r + 1) / runs)); };
+  std::vector<std::thread> threads;
+  for (int r = 1; r < runs; ++r) {
+    try {
+      threads.emplace_back(run, r);
+    } catch (const std::system_error&) {
+      run(r);
+    }
+  }
+  run(0);
+  for (std::thread& t : threads) t.join();
+}
 
+// Runs for `count` items of which each thread should have at least `least`.
+int RunsFor(int count, int least) { return std::max(1, std::min(ModelThreads(), count / least)); }
+
+// Runs convert(model, i) for every node i < count. A node's value depends on
+// its input and the configuration alone, so each run converts with a copy of
+// the model of its own; run 0 with the model itself.
 template <typename Convert>
 void ConvertNodes(CMS_CCM& model, int count, const Convert& convert) {
   std::vector<std::unique_ptr<CMS_CCM>> copies;
-  const int wanted = std::min(ModelThreads(), (count + kNodesPerThread - 1) / kNodesPerThread);
+  const int wanted = RunsFor(count, 512);
   for (int t = 1; t < wanted; ++t) {
     std::unique_ptr<CMS_CCM> copy = model.MakeCopy();
     if (!copy) break;
     copies.push_back(std::move(copy));
   }
-  const int runs = int(copies.size()) + 1;
-  auto run = [&](CMS_CCM& m, int r) {
-    const int from = int(int64_t(count) * r / runs), to = int(int64_t(count) * (r + 1) / runs);
+  InRuns(count, int(copies.size()) + 1, [&](int r, int from, int to) {
+    CMS_CCM& m = r == 0 ? model : *copies[size_t(r - 1)];
     for (int i = from; i < to; ++i) convert(m, i);
-  };
-  std::vector<std::thread> threads;
-  for (int r = 1; r < runs; ++r) {
-    try {
-      threads.emplace_back(run, std::ref(*copies[size_t(r - 1)]), r);
-    } catch (const std::system_error&) {
-      run(*copies[size_t(r - 1)], r);  // no thread to be had: here
-    }
-  }
-  run(model, 0);
-  for (std::thread& t : threads) t.join();
+  });
 }
 
 // Owns a transform handle until it is released to the caller.
@@ -452,28 +459,48 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
     pcsGrid.insert(pcsGrid.end(), {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 0.0f});
   });
   if (A.ICC_Profile::DeviceToPCS(icc_sig::kRgb, pcsGrid.data(), nodes, pcs)) return 1;
-  auto throughB = [&](ICC_ccmProfile& b, std::vector<float>& px) {
+  // Through a Lab table in runs, each on its own copy of the samples (the
+  // profiles' conversions only read the profile): profiles[r] for run r.
+  const int runs = RunsFor(nodes, 4096);
+  auto throughB = [&](ICC_ccmProfile* const* profiles, std::vector<float>& px) {
     px = pcsGrid;
-    return b.ICC_Profile::PCSToDevice(pcs, px.data(), nodes, b.GetDeviceSpace()) == 0;
+    std::vector<int> failed(size_t(runs), 0);
+    InRuns(nodes, runs, [&](int r, int from, int to) {
+      ICC_ccmProfile& b = *profiles[r];
+      failed[size_t(r)] = b.ICC_Profile::PCSToDevice(pcs, px.data() + 4 * size_t(from), to - from, b.GetDeviceSpace());
+    });
+    return std::all_of(failed.begin(), failed.end(), [](int f) { return f == 0; });
   };
   // The RGB grid reaches only the nodes of B around the RGB gamut, and a
   // node's device value depends on its own Lab alone: a first pass over B's
   // table with every node 0 marks the nodes its interpolation reads, and
-  // only those ask the model. The others stay 0 and are never read.
+  // only those ask the model. The others stay 0 and are never read. Each run
+  // marks in a table of its own.
   std::vector<float> px;
   std::vector<uint8_t> needed;
   {
-    ICC_ccmProfile probe;
+    std::vector<ICC_ccmProfile> probes(static_cast<size_t>(runs));
+    std::vector<ICC_ccmProfile*> probing;
+    std::vector<std::vector<uint8_t>> marks(static_cast<size_t>(runs));
     const std::vector<uint8_t> none;
-    if (ccm_profile::BuildResidentLab(probe, space, kFineLabPoints, 1, nullptr, &none)) return 1;
-    const ICC_supLut* lut = probe.ActiveClass() ? probe.ActiveClass()->LutTag(ICC_prfBase::kB2A0) : nullptr;
-    if (!lut || !lut->Current()) return 1;
-    const ICC_subLookupTable& clut = lut->Current()->Clut();
-    clut.RecordReads(&needed);
-    const bool converted = throughB(probe, px);
-    clut.RecordReads(nullptr);
+    for (int r = 0; r < runs; ++r) {
+      ICC_ccmProfile& probe = probes[size_t(r)];
+      if (ccm_profile::BuildResidentLab(probe, space, kFineLabPoints, 1, nullptr, &none)) return 1;
+      const ICC_supLut* lut = probe.ActiveClass() ? probe.ActiveClass()->LutTag(ICC_prfBase::kB2A0) : nullptr;
+      if (!lut || !lut->Current()) return 1;
+      lut->Current()->Clut().RecordReads(&marks[size_t(r)]);
+      probing.push_back(&probe);
+    }
+    const bool converted = throughB(probing.data(), px);
+    for (ICC_ccmProfile* probe : probing)
+      probe->ActiveClass()->LutTag(ICC_prfBase::kB2A0)->Current()->Clut().RecordReads(nullptr);
     if (!converted) return 1;
+    for (const std::vector<uint8_t>& m : marks) {
+      if (needed.size() < m.size()) needed.resize(m.size(), 0);
+      for (size_t n = 0; n < m.size(); ++n) needed[n] |= m[n];
+    }
   }
+  const std::vector<ICC_ccmProfile*> fromB(size_t(runs), &B);
   if (ccm_profile::BuildResidentLabBatch(
           B, space, kFineLabPoints, 1,
           [&](const float* lab, int count, uint8_t* dev) {
@@ -481,7 +508,7 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
             return true;
           },
           &needed) ||
-      !throughB(B, px))
+      !throughB(fromB.data(), px))
     return 1;
   // The grid asks for its nodes in the order they were converted.
   const float* at = px.data();
