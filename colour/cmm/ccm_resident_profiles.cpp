@@ -125,15 +125,17 @@ int ccm_profile::BuildResidentLabBatch(ICC_ccmProfile& profile, uint32_t space, 
   // Each node's conversion is its own, so a subset converts as it would
   // among all nodes.
   const int nodes = G * G * G;
-  std::vector<int> asked;
-  asked.reserve(only ? only->size() : size_t(nodes));
-  for (int n = 0; n < nodes; ++n)
-    if (!only || (size_t(n) < only->size() && (*only)[size_t(n)])) asked.push_back(n);
-  const int count = int(asked.size());
+  int count = 0;
+  for (int n = 0; n < nodes; ++n) count += !only || (size_t(n) < only->size() && (*only)[size_t(n)]);
+  std::unique_ptr<int[]> asked(new (std::nothrow) int[size_t(count) + 1]);
   std::unique_ptr<float[]> lab(new (std::nothrow) float[size_t(count) * 4 + 4]);
-  if (!lab) return 1;
+  std::unique_ptr<uint8_t[]> device(new (std::nothrow) uint8_t[size_t(count) * 4 + 4]());
+  if (!asked || !lab || !device) return 1;
+  for (int n = 0, m = 0; n < nodes; ++n)
+    if (!only || (size_t(n) < only->size() && (*only)[size_t(n)])) asked[m++] = n;
   float* p = lab.get();
-  for (int n : asked) {
+  for (int m = 0; m < count; ++m) {
+    const int n = asked[m];
     const int at[3] = {n / (G * G), n / G % G, n % G};
     uint8_t code[4] = {0, 0, 0, 0};
     for (int a = 0; a < 3; ++a) code[a] = uint8_t(std::floor(at[a] * 255.0 / (G - 1) + 0.5));
@@ -145,13 +147,13 @@ int ccm_profile::BuildResidentLabBatch(ICC_ccmProfile& profile, uint32_t space, 
   CMS_XYZToLabArray(lab.get(), count, tags.chad.GetSourceWhite());
 
   for (int m = 0; m < count; ++m) CMS_SnapNeutral(lab.get() + 4 * m, kSnapTolerance, kSnapTolerance, true);
-  std::vector<uint8_t> device(size_t(count) * 4 + 4, 0);
-  if (count > 0 && !fill(lab.get(), count, device.data())) return 1;
+  if (count > 0 && !fill(lab.get(), count, device.get())) return 1;
 
   const int scale = nodeBytes == 2 ? 257 : 1;
   int failed = 0;
-  const uint8_t* dev = device.data();
-  for (int n : asked) {
+  const uint8_t* dev = device.get();
+  for (int m = 0; m < count; ++m) {
+    const int n = asked[m];
     const int at[3] = {n / (G * G), n / G % G, n % G};
     const int v[4] = {dev[0] * scale, dev[1] * scale, dev[2] * scale, dev[3] * scale};
     failed += tags.B2A0.SetClutNode(at, v) != 0;

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -145,15 +144,16 @@ int ModelThreads() {
 
 // Runs work(r, from, to) over [0, count) cut into `runs` consecutive runs,
 // run 0 on this thread and each other on a thread of its own (here when no
-// thread can be had).
+// thread can be had). The work must not throw.
 template <typename Work>
 void InRuns(int count, int runs, const Work& work) {
   auto run = [&](int r) { work(r, int(int64_t(count) * r / runs), int(int64_t(count) * (r + 1) / runs)); };
   std::vector<std::thread> threads;
+  threads.reserve(size_t(runs));  // before any thread starts
   for (int r = 1; r < runs; ++r) {
     try {
       threads.emplace_back(run, r);
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
       run(r);
     }
   }
@@ -428,11 +428,13 @@ int CMS_BuildCCMSourceProfile(ICC_ccmProfile& profile, const CMS_CCM& model, int
   return ccm_profile::BuildSourceProfile(profile, M, gamma, gain, n);
 }
 
-int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G, int nodeBytes, bool fine) {
+namespace {
+
+int BuildGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G, int nodeBytes, bool fine) {
   if (nodeBytes != 1 && nodeBytes != 2) return 1;
+  if (G < 2 || G > 255) return 1;
   const uint32_t space = ccm_profile::OutputSpace(model.BlackMode());
   if (!fine) {
-    if (G < 2 || G > 255) return 1;
     std::vector<uint8_t> rgbs, devs(size_t(G) * G * G * 4, 0);
     rgbs.reserve(devs.size());
     ForEachRGBNode(G, [&](const int*, const uint8_t rgb[3]) { rgbs.insert(rgbs.end(), {rgb[0], rgb[1], rgb[2], 0}); });
@@ -479,26 +481,27 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
   std::vector<float> px;
   std::vector<uint8_t> needed;
   {
+    constexpr size_t kLabNodes = size_t(kFineLabPoints) * kFineLabPoints * kFineLabPoints;
     std::vector<ICC_ccmProfile> probes(static_cast<size_t>(runs));
     std::vector<ICC_ccmProfile*> probing;
-    std::vector<std::vector<uint8_t>> marks(static_cast<size_t>(runs));
+    std::vector<const ICC_subLookupTable*> tables;
+    // Sized here: the runs only mark.
+    std::vector<std::vector<uint8_t>> marks(static_cast<size_t>(runs), std::vector<uint8_t>(kLabNodes, 0));
     const std::vector<uint8_t> none;
-    for (int r = 0; r < runs; ++r) {
-      ICC_ccmProfile& probe = probes[size_t(r)];
+    for (ICC_ccmProfile& probe : probes) {
       if (ccm_profile::BuildResidentLab(probe, space, kFineLabPoints, 1, nullptr, &none)) return 1;
       const ICC_supLut* lut = probe.ActiveClass() ? probe.ActiveClass()->LutTag(ICC_prfBase::kB2A0) : nullptr;
       if (!lut || !lut->Current()) return 1;
-      lut->Current()->Clut().RecordReads(&marks[size_t(r)]);
+      tables.push_back(&lut->Current()->Clut());
+      tables.back()->RecordReads(&marks[probing.size()]);
       probing.push_back(&probe);
     }
     const bool converted = throughB(probing.data(), px);
-    for (ICC_ccmProfile* probe : probing)
-      probe->ActiveClass()->LutTag(ICC_prfBase::kB2A0)->Current()->Clut().RecordReads(nullptr);
+    for (const ICC_subLookupTable* t : tables) t->RecordReads(nullptr);
     if (!converted) return 1;
-    for (const std::vector<uint8_t>& m : marks) {
-      if (needed.size() < m.size()) needed.resize(m.size(), 0);
-      for (size_t n = 0; n < m.size(); ++n) needed[n] |= m[n];
-    }
+    needed.assign(kLabNodes, 0);
+    for (const std::vector<uint8_t>& m : marks)
+      for (size_t n = 0; n < kLabNodes && n < m.size(); ++n) needed[n] |= m[n];
   }
   const std::vector<ICC_ccmProfile*> fromB(size_t(runs), &B);
   if (ccm_profile::BuildResidentLabBatch(
@@ -517,6 +520,16 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
     at += 4;
     return true;
   });
+}
+
+}  // namespace
+
+int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G, int nodeBytes, bool fine) {
+  try {
+    return BuildGrid(profile, model, G, nodeBytes, fine);
+  } catch (const std::bad_alloc&) {
+    return 1;  // the grid's working memory could not be had
+  }
 }
 
 // ---- the transform ---------------------------------------------------------
