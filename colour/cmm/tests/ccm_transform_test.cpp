@@ -543,13 +543,11 @@ TEST(CCMTransform, AnyThreadCountAndConcurrentCallersBuildTheSameBlock) {
   std::string old;
   const bool had = std::getenv("ZE_THREADS") != nullptr;
   if (had) old = std::getenv("ZE_THREADS");
-  CMS_CCMParams p;
+  CMS_CCMParams p;  // four inks at 1200 dpi, the second table of the pair
   std::memset(&p, 0, sizeof p);
-  p.useColourModel = 1;
-  p.xResolution = p.yResolution = 600;
-  p.tableKind = 1;
-  p.blackMode = 3;
-  p.keepFourthChannel = 1;
+  p.useColourModel = p.tableKind = p.blackFlag = 1;
+  p.xResolution = p.yResolution = 1200;
+  p.blackMode = 2;
   for (int level : {0, 15}) {  // the RGB nodes of 17 points, the Lab nodes of the finer table
     SCOPED_TRACE(level);
     const CMS_CCMAdjust adjust = {0, 0, level, 0};
