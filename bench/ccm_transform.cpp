@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "colour/cmm/ccm_transform.h"
@@ -32,13 +33,16 @@ using CacheFn = HGLOBAL (*)(const CMS_CCMParams*, const CMS_CCMAdjust*, DWORD, i
 using CopyFn = BOOL (*)(HGLOBAL, void*, DWORD*);
 using DeleteFn = BOOL (*)(HGLOBAL);
 
+// The best of `runs` timings; `first` (when given) receives the first one.
 template <typename Fn>
-double BestSeconds(int runs, Fn&& fn) {
+double BestSeconds(int runs, Fn&& fn, double* first = nullptr) {
   double best = 1e30;
   for (int run = 0; run < runs; ++run) {
     const auto t0 = std::chrono::steady_clock::now();
     fn();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (run == 0 && first) *first = took;
+    best = std::min(best, took);
   }
   return best;
 }
@@ -96,17 +100,25 @@ int main() {
   const CMS_CCMParams params = StrataParams();
   std::printf("ccm_transform: 600 x 600 dpi, three-colour table set, through the module exports\n");
 
+  const char* cap = std::getenv("ZE_THREADS");
+  std::printf("  model threads: the machine's %u cores%s%s\n", std::thread::hardware_concurrency(),
+              cap ? ", capped by ZE_THREADS=" : "", cap ? cap : "");
+
   std::vector<uint8_t> images[2];  // 17 and 33 points
-  double builds[2] = {0, 0};
+  double builds[2] = {0, 0}, firstBuilds[2] = {0, 0};
   for (int level : {0, 15}) {
     const CMS_CCMAdjust adjust = {0, 0, level, 0};
     bool failed = false;
-    const double build = BestSeconds(5, [&] {
-      unlink(path.c_str());
-      HGLOBAL h = cache(&params, &adjust, 0, 1, path.c_str());
-      failed |= h == nullptr;
-      if (h) drop(h);
-    });
+    double first = 0;
+    const double build = BestSeconds(
+        5,
+        [&] {
+          unlink(path.c_str());
+          HGLOBAL h = cache(&params, &adjust, 0, 1, path.c_str());
+          failed |= h == nullptr;
+          if (h) drop(h);
+        },
+        &first);
     const double read = BestSeconds(20, [&] {
       HGLOBAL h = cache(&params, &adjust, 0, 1, path.c_str());
       failed |= h == nullptr;
@@ -116,10 +128,11 @@ int main() {
       std::fprintf(stderr, "ccm_transform: the build failed\n");
       return 1;
     }
-    std::printf("  level %-2d (%d points): build + cache file %.1f ms, cache file read %.3f ms\n", level,
-                level ? 33 : 17, build * 1e3, read * 1e3);
+    std::printf("  level %-2d (%d points): build + cache file %.1f ms (first in the process %.1f ms), cache file read %.3f ms\n",
+                level, level ? 33 : 17, build * 1e3, first * 1e3, read * 1e3);
     const int at = level ? 1 : 0;
     builds[at] = build;
+    firstBuilds[at] = first;
     HGLOBAL h = cache(&params, &adjust, 0, 1, path.c_str());
     DWORD size = 0;
     copy(h, nullptr, &size);
@@ -134,17 +147,20 @@ int main() {
   // 17- or 33-point table (Little CMS resamples it into its own grid).
   cmsHPROFILE link = nullptr;
   cmsHTRANSFORM peer = nullptr;
-  double peerBuilds[2] = {0, 0};
+  double peerBuilds[2] = {0, 0}, peerFirst[2] = {0, 0};
   for (int at : {1, 0}) {  // the 17-point one kept for the conversions
     const int G = at ? 33 : 17;
     if (peer) cmsDeleteTransform(peer);
     if (link) cmsCloseProfile(link);
     peer = nullptr;
     link = LinkOfBlock(reinterpret_cast<const CMS_TransformBlock*>(images[at].data()), G);
-    const double peerBuild = BestSeconds(5, [&] {
-      if (peer) cmsDeleteTransform(peer);
-      peer = cmsCreateTransform(link, TYPE_RGBA_8, nullptr, kCmyPadded8, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
-    });
+    const double peerBuild = BestSeconds(
+        5,
+        [&] {
+          if (peer) cmsDeleteTransform(peer);
+          peer = cmsCreateTransform(link, TYPE_RGBA_8, nullptr, kCmyPadded8, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
+        },
+        &peerFirst[at]);
     if (!peer) {
       std::fprintf(stderr, "ccm_transform: Little CMS refused the device link\n");
       return 1;
@@ -152,8 +168,10 @@ int main() {
     peerBuilds[at] = peerBuild;
   }
   for (int at : {0, 1})
-    std::printf("  lcms2 optimised transform of the same table: %.1f ms to build; ratio (lcms2 / ours, %d points) %.2fx\n",
-                peerBuilds[at] * 1e3, at ? 33 : 17, peerBuilds[at] / builds[at]);
+    std::printf("  lcms2 optimised transform of the same table: %.1f ms to build (first %.1f ms); ratio (lcms2 / ours, %d"
+                " points) %.2fx, first builds %.2fx\n",
+                peerBuilds[at] * 1e3, peerFirst[at] * 1e3, at ? 33 : 17, peerBuilds[at] / builds[at],
+                peerFirst[at] / firstBuilds[at]);
 
   std::vector<uint32_t> page(size_t(kWidth) * kHeight), ours(page.size()), theirs(page.size());
   uint32_t noise = 12345;

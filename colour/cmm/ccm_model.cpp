@@ -26,7 +26,20 @@ CMS_CCM* CMS_GetCCMInstance() {
 }
 
 // The printer models interpolate their Lab grid trilinearly.
-CMS_CCM::CMS_CCM() : printers(new (std::nothrow) CMS_CCM_PrintProfMg(true)), bmmParam(CMS_CCM_GetGmtMapBmmParam()) {}
+CMS_CCM::CMS_CCM() : CMS_CCM(CMS_CCM_GetGmtMapBmmParam()) {}
+
+CMS_CCM::CMS_CCM(CMS_CCM_GmtMapBmmParam* parameters)
+    : printers(new (std::nothrow) CMS_CCM_PrintProfMg(true)), bmmParam(parameters) {}
+
+std::unique_ptr<CMS_CCM> CMS_CCM::MakeCopy() const {
+  if (!configuration_) return nullptr;
+  std::unique_ptr<CMS_CCM> copy(new (std::nothrow) CMS_CCM(new (std::nothrow) CMS_CCM_GmtMapBmmParam));
+  const Configuration& c = *configuration_;
+  if (!copy || copy->Configure(c.hasRecord ? &c.record : nullptr, c.kind, c.tableMode, c.resolutionClass,
+                               c.tableKind, c.blackFlag, c.blackMode, c.depthClass))
+    return nullptr;
+  return copy;
+}
 
 CMS_CCM::~CMS_CCM() {
   if (g_model == this) g_model = nullptr;
@@ -34,6 +47,7 @@ CMS_CCM::~CMS_CCM() {
 
 bool CMS_CCM::Configure(const CMS_CCMAdjustRecord* record, int k, int mode, int res, int tKind, int flag, int black,
                         int depth) {
+  configuration_.reset();
   if (!printers || !bmmParam) return true;
   SetKind(k);
   for (CMS_CCM_AdaptIll* s :
@@ -74,6 +88,8 @@ bool CMS_CCM::Configure(const CMS_CCMAdjustRecord* record, int k, int mode, int 
   if (rgbGamut.Build() < 0 || printGamut.Build(lutTable) < 0) return true;
   if (bmm.SetUp(params, neutralMode) || llScale.SetUp()) return true;
   mapping = &bmm;
+  configuration_.reset(new (std::nothrow) Configuration{record ? *record : CMS_CCMAdjustRecord{}, record != nullptr,
+                                                        k, mode, res, tKind, flag, black, depth});
   return false;
 }
 

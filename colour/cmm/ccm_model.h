@@ -4,9 +4,11 @@
 // tables and the caller's adjustment record, converting one colour at a time
 // from RGB bytes or CIELAB floats to four printer device bytes.
 //
-// One model exists at a time: CMS_GetCCMInstance makes it on first use, the
-// transform construction deletes it at the end of every build, and the
-// destructor clears the process-wide pointer. No locks: callers serialise.
+// One process-wide model exists at a time: CMS_GetCCMInstance makes it on
+// first use, the transform construction deletes it at the end of every build,
+// and the destructor clears the process-wide pointer; the construction
+// serialises its builds. Copies (MakeCopy) convert on other threads while
+// the build runs.
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +41,24 @@ class CMS_CCM : public CMS_CCM_RomTbls {
 
   const CMS_CCM_CCMParam& Params() const { return params; }
 
+  // A model configured as this one was, with mapping parameters of its own
+  // rather than the process-wide ones, to convert on another thread; null
+  // when this one is not configured or the copy cannot be made. Make every
+  // copy before any model converts: configuring sets the cone matrices that
+  // all models read.
+  std::unique_ptr<CMS_CCM> MakeCopy() const;
+
  private:
+  explicit CMS_CCM(CMS_CCM_GmtMapBmmParam* ownParameters);
+
+  // The arguments of the last successful configuration.
+  struct Configuration {
+    CMS_CCMAdjustRecord record;
+    bool hasRecord;
+    int kind, tableMode, resolutionClass, tableKind, blackFlag, blackMode, depthClass;
+  };
+  std::unique_ptr<Configuration> configuration_;
+
   // The end of both conversions: mapping space B back to XYZ, to the printer
   // white, the printer's Lab, its table and its special colours.
   void ToDevice(float ipt[3], int status, uint8_t out[4]);

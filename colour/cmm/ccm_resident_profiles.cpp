@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "colour/cmm/ccm_model.h"
 #include "colour/cmm/cms_colour_maths.h"
@@ -89,7 +90,19 @@ int ccm_profile::BuildSourceProfileD50(ICC_ccmProfile& profile, const float M[9]
 }
 
 int ccm_profile::BuildResidentLab(ICC_ccmProfile& profile, uint32_t space, int G, int nodeBytes,
-                                  const LabNodeFill& fill) {
+                                  const LabNodeFill& fill, const std::vector<uint8_t>* only) {
+  return BuildResidentLabBatch(
+      profile, space, G, nodeBytes,
+      [&](const float* lab, int count, uint8_t* dev) {
+        bool all = true;
+        for (int i = 0; i < count; ++i) all &= fill(lab + 4 * i, dev + 4 * i);
+        return all;
+      },
+      only);
+}
+
+int ccm_profile::BuildResidentLabBatch(ICC_ccmProfile& profile, uint32_t space, int G, int nodeBytes,
+                                       const LabBatchFill& fill, const std::vector<uint8_t>* only) {
   if (nodeBytes != 1 && nodeBytes != 2) return 1;
   if (G < 2 || G > 255 || (space != icc_sig::kCmy && space != icc_sig::kCmyk)) return 1;
   const int channels = ICC_ChannelCount(space);
@@ -107,40 +120,45 @@ int ccm_profile::BuildResidentLab(ICC_ccmProfile& profile, uint32_t space, int G
     return 1;
   if (profile.allocationFailed) return 1;
 
-  // Every ICC Lab node (D50) as the model's Lab (D65): back through the
-  // adaptation to the source white S of the adaptation tag.
+  // Every ICC Lab node (D50) asked for, as the model's Lab (D65): back
+  // through the adaptation to the source white S of the adaptation tag.
+  // Each node's conversion is its own, so a subset converts as it would
+  // among all nodes.
   const int nodes = G * G * G;
-  std::unique_ptr<float[]> lab(new (std::nothrow) float[size_t(nodes) * 4]);
-  if (!lab) return 1;
+  int count = 0;
+  for (int n = 0; n < nodes; ++n) count += !only || (size_t(n) < only->size() && (*only)[size_t(n)]);
+  std::unique_ptr<int[]> asked(new (std::nothrow) int[size_t(count) + 1]);
+  std::unique_ptr<float[]> lab(new (std::nothrow) float[size_t(count) * 4 + 4]);
+  std::unique_ptr<uint8_t[]> device(new (std::nothrow) uint8_t[size_t(count) * 4 + 4]());
+  if (!asked || !lab || !device) return 1;
+  for (int n = 0, m = 0; n < nodes; ++n)
+    if (!only || (size_t(n) < only->size() && (*only)[size_t(n)])) asked[m++] = n;
   float* p = lab.get();
-  for (int i = 0; i < G; ++i)
-    for (int j = 0; j < G; ++j)
-      for (int k = 0; k < G; ++k, p += 4) {
-        uint8_t code[4] = {0, 0, 0, 0};
-        const int at[3] = {i, j, k};
-        for (int a = 0; a < 3; ++a) code[a] = uint8_t(std::floor(at[a] * 255.0 / (G - 1) + 0.5));
-        ICC_DecodeLab8(code, p, 1);
-      }
-  CMS_LabToXYZArray(lab.get(), nodes, kD50);
-  tags.chad.ApplyInverseChad(lab.get(), nodes);
-  CMS_XYZToLabArray(lab.get(), nodes, tags.chad.GetSourceWhite());
+  for (int m = 0; m < count; ++m) {
+    const int n = asked[m];
+    const int at[3] = {n / (G * G), n / G % G, n % G};
+    uint8_t code[4] = {0, 0, 0, 0};
+    for (int a = 0; a < 3; ++a) code[a] = uint8_t(std::floor(at[a] * 255.0 / (G - 1) + 0.5));
+    ICC_DecodeLab8(code, p, 1);
+    p += 4;
+  }
+  CMS_LabToXYZArray(lab.get(), count, kD50);
+  tags.chad.ApplyInverseChad(lab.get(), count);
+  CMS_XYZToLabArray(lab.get(), count, tags.chad.GetSourceWhite());
+
+  for (int m = 0; m < count; ++m) CMS_SnapNeutral(lab.get() + 4 * m, kSnapTolerance, kSnapTolerance, true);
+  if (count > 0 && !fill(lab.get(), count, device.get())) return 1;
 
   const int scale = nodeBytes == 2 ? 257 : 1;
   int failed = 0;
-  p = lab.get();
-  for (int i = 0; i < G; ++i)
-    for (int j = 0; j < G; ++j)
-      for (int k = 0; k < G; ++k, p += 4) {
-        CMS_SnapNeutral(p, kSnapTolerance, kSnapTolerance, true);
-        uint8_t dev[4] = {0, 0, 0, 0};
-        const int at[3] = {i, j, k};
-        if (!fill(p, dev)) {
-          ++failed;
-          continue;
-        }
-        const int v[4] = {dev[0] * scale, dev[1] * scale, dev[2] * scale, dev[3] * scale};
-        failed += tags.B2A0.SetClutNode(at, v) != 0;
-      }
+  const uint8_t* dev = device.get();
+  for (int m = 0; m < count; ++m) {
+    const int n = asked[m];
+    const int at[3] = {n / (G * G), n / G % G, n % G};
+    const int v[4] = {dev[0] * scale, dev[1] * scale, dev[2] * scale, dev[3] * scale};
+    failed += tags.B2A0.SetClutNode(at, v) != 0;
+    dev += 4;
+  }
   if (failed) return 1;
   return profile.BuildOutputProfile(tags, h) ? 1 : 0;
 }

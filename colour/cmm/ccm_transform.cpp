@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "colour/cmm/ccm_model.h"
 #include "colour/cmm/ccm_resident_profiles.h"
@@ -93,6 +98,9 @@ void Share(int s[6], int p, int e, int sign) {
 
 // ---- node values -----------------------------------------------------------
 
+// Points per axis of the Lab-indexed intermediate table of the finer grid.
+constexpr int kFineLabPoints = 32;
+
 int DeviceByte(float v) {
   if (!(v >= 0.0f)) return 0;  // also NaN
   if (v > 1.0f) return 255;
@@ -107,6 +115,71 @@ int CurveCode(double v) {
 int NodeByte(int i, int G) {
   if (G == 17 || G == 33) return std::min(i * (256 / (G - 1)), 255);
   return int(std::floor(i * 255.0 / (G - 1) + 0.5));
+}
+
+// Every node of a G-point RGB grid in table order, with its RGB bytes.
+template <typename Fn>
+void ForEachRGBNode(int G, Fn&& fn) {
+  for (int i = 0; i < G; ++i)
+    for (int j = 0; j < G; ++j)
+      for (int k = 0; k < G; ++k) {
+        const int at[3] = {i, j, k};
+        const uint8_t rgb[3] = {uint8_t(NodeByte(i, G)), uint8_t(NodeByte(j, G)), uint8_t(NodeByte(k, G))};
+        fn(at, rgb);
+      }
+}
+
+// Threads for the model's conversions: the machine's cores, capped by the
+// environment setting ZE_THREADS (a positive number) where it is set.
+int ModelThreads() {
+  int n = int(std::thread::hardware_concurrency());
+  if (n <= 0) n = 1;
+  if (const char* cap = std::getenv("ZE_THREADS"); cap && *cap) {
+    char* end = nullptr;
+    const long v = std::strtol(cap, &end, 10);
+    if (end && *end == 0 && v > 0) n = int(std::min<long>(v, n));
+  }
+  return n;
+}
+
+// Runs work(r, from, to) over [0, count) cut into `runs` consecutive runs,
+// run 0 on this thread and each other on a thread of its own (here when no
+// thread can be had). The work must not throw.
+template <typename Work>
+void InRuns(int count, int runs, const Work& work) {
+  auto run = [&](int r) { work(r, int(int64_t(count) * r / runs), int(int64_t(count) * (r + 1) / runs)); };
+  std::vector<std::thread> threads;
+  threads.reserve(size_t(runs));  // before any thread starts
+  for (int r = 1; r < runs; ++r) {
+    try {
+      threads.emplace_back(run, r);
+    } catch (const std::exception&) {
+      run(r);
+    }
+  }
+  run(0);
+  for (std::thread& t : threads) t.join();
+}
+
+// Runs for `count` items of which each thread should have at least `least`.
+int RunsFor(int count, int least) { return std::max(1, std::min(ModelThreads(), count / least)); }
+
+// Runs convert(model, i) for every node i < count. A node's value depends on
+// its input and the configuration alone, so each run converts with a copy of
+// the model of its own; run 0 with the model itself.
+template <typename Convert>
+void ConvertNodes(CMS_CCM& model, int count, const Convert& convert) {
+  std::vector<std::unique_ptr<CMS_CCM>> copies;
+  const int wanted = RunsFor(count, 512);
+  for (int t = 1; t < wanted; ++t) {
+    std::unique_ptr<CMS_CCM> copy = model.MakeCopy();
+    if (!copy) break;
+    copies.push_back(std::move(copy));
+  }
+  InRuns(count, int(copies.size()) + 1, [&](int r, int from, int to) {
+    CMS_CCM& m = r == 0 ? model : *copies[size_t(r - 1)];
+    for (int i = from; i < to; ++i) convert(m, i);
+  });
 }
 
 // Owns a transform handle until it is released to the caller.
@@ -334,19 +407,15 @@ int ccm_profile::BuildResidentGrid(ICC_ccmProfile& profile, uint32_t space, int 
     return 1;
   const int scale = nodeBytes == 2 ? 257 : 1;
   int failed = 0;
-  for (int i = 0; i < G; ++i)
-    for (int j = 0; j < G; ++j)
-      for (int k = 0; k < G; ++k) {
-        const uint8_t rgb[3] = {uint8_t(NodeByte(i, G)), uint8_t(NodeByte(j, G)), uint8_t(NodeByte(k, G))};
-        uint8_t dev[4] = {0, 0, 0, 0};
-        const int at[3] = {i, j, k};
-        if (!fill(rgb, dev)) {
-          ++failed;
-          continue;
-        }
-        const int v[4] = {dev[0] * scale, dev[1] * scale, dev[2] * scale, dev[3] * scale};
-        failed += tags.B2A0.SetClutNode(at, v) != 0;
-      }
+  ForEachRGBNode(G, [&](const int at[3], const uint8_t rgb[3]) {
+    uint8_t dev[4] = {0, 0, 0, 0};
+    if (!fill(rgb, dev)) {
+      ++failed;
+      return;
+    }
+    const int v[4] = {dev[0] * scale, dev[1] * scale, dev[2] * scale, dev[3] * scale};
+    failed += tags.B2A0.SetClutNode(at, v) != 0;
+  });
   if (failed) return 1;
   if (space == icc_sig::kCmy && smooth && CMS_SmoothGreyAxis(tags.B2A0, G)) return 1;
   return profile.BuildOutputProfile(tags, h) ? 1 : 0;
@@ -359,28 +428,108 @@ int CMS_BuildCCMSourceProfile(ICC_ccmProfile& profile, const CMS_CCM& model, int
   return ccm_profile::BuildSourceProfile(profile, M, gamma, gain, n);
 }
 
-int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G, int nodeBytes, bool fine) {
+namespace {
+
+int BuildGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G, int nodeBytes, bool fine) {
   if (nodeBytes != 1 && nodeBytes != 2) return 1;
+  if (G < 2 || G > 255) return 1;
   const uint32_t space = ccm_profile::OutputSpace(model.BlackMode());
   if (!fine) {
-    return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, true,
-                                          [&](const uint8_t rgb[3], uint8_t dev[4]) {
-                                            model.ConvertRGB(rgb, dev);
-                                            return true;
-                                          });
+    std::vector<uint8_t> rgbs, devs(size_t(G) * G * G * 4, 0);
+    rgbs.reserve(devs.size());
+    ForEachRGBNode(G, [&](const int*, const uint8_t rgb[3]) { rgbs.insert(rgbs.end(), {rgb[0], rgb[1], rgb[2], 0}); });
+    ConvertNodes(model, G * G * G, [&](CMS_CCM& m, int i) { m.ConvertRGB(&rgbs[size_t(4 * i)], &devs[size_t(4 * i)]); });
+    // The grid asks for its nodes in the order they were converted.
+    const uint8_t* at = devs.data();
+    return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, true, [&](const uint8_t*, uint8_t dev[4]) {
+      std::memcpy(dev, at, 4);
+      at += 4;
+      return true;
+    });
   }
   // Colorimetrically: each RGB node through the D50 source profile A and the
   // 32-point resident profile B (their base conversions, not the overrides).
+  // The conversions work sample by sample, so the whole grid goes through
+  // in one call: A once for both passes below.
   ICC_ccmProfile A, B;
-  if (CMS_BuildCCMSourceProfileD50(A, model, 1024) || CMS_BuildResidentProfile(B, model, 32, 1)) return 1;
-  const uint32_t pcs = A.GetPCS(), device = B.GetDeviceSpace();
-  return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, false, [&](const uint8_t rgb[3], uint8_t dev[4]) {
-    float px[4] = {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 0.0f};
-    if (A.ICC_Profile::DeviceToPCS(icc_sig::kRgb, px, 1, pcs) || B.ICC_Profile::PCSToDevice(pcs, px, 1, device))
-      return false;
-    for (int c = 0; c < 4; ++c) dev[c] = uint8_t(DeviceByte(px[c]));
+  if (CMS_BuildCCMSourceProfileD50(A, model, 1024)) return 1;
+  const uint32_t pcs = A.GetPCS();
+  const int nodes = G * G * G;
+  std::vector<float> pcsGrid;
+  pcsGrid.reserve(size_t(nodes) * 4);
+  ForEachRGBNode(G, [&](const int*, const uint8_t rgb[3]) {
+    pcsGrid.insert(pcsGrid.end(), {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 0.0f});
+  });
+  if (A.ICC_Profile::DeviceToPCS(icc_sig::kRgb, pcsGrid.data(), nodes, pcs)) return 1;
+  // Through a Lab table in runs, each on its own copy of the samples (the
+  // profiles' conversions only read the profile): profiles[r] for run r.
+  const int runs = RunsFor(nodes, 4096);
+  auto throughB = [&](ICC_ccmProfile* const* profiles, std::vector<float>& px) {
+    px = pcsGrid;
+    std::vector<int> failed(size_t(runs), 0);
+    InRuns(nodes, runs, [&](int r, int from, int to) {
+      ICC_ccmProfile& b = *profiles[r];
+      failed[size_t(r)] = b.ICC_Profile::PCSToDevice(pcs, px.data() + 4 * size_t(from), to - from, b.GetDeviceSpace());
+    });
+    return std::all_of(failed.begin(), failed.end(), [](int f) { return f == 0; });
+  };
+  // The RGB grid reaches only the nodes of B around the RGB gamut, and a
+  // node's device value depends on its own Lab alone: a first pass over B's
+  // table with every node 0 marks the nodes its interpolation reads, and
+  // only those ask the model. The others stay 0 and are never read. Each run
+  // marks in a table of its own.
+  std::vector<float> px;
+  std::vector<uint8_t> needed;
+  {
+    constexpr size_t kLabNodes = size_t(kFineLabPoints) * kFineLabPoints * kFineLabPoints;
+    std::vector<ICC_ccmProfile> probes(static_cast<size_t>(runs));
+    std::vector<ICC_ccmProfile*> probing;
+    std::vector<const ICC_subLookupTable*> tables;
+    // Sized here: the runs only mark.
+    std::vector<std::vector<uint8_t>> marks(static_cast<size_t>(runs), std::vector<uint8_t>(kLabNodes, 0));
+    const std::vector<uint8_t> none;
+    for (ICC_ccmProfile& probe : probes) {
+      if (ccm_profile::BuildResidentLab(probe, space, kFineLabPoints, 1, nullptr, &none)) return 1;
+      const ICC_supLut* lut = probe.ActiveClass() ? probe.ActiveClass()->LutTag(ICC_prfBase::kB2A0) : nullptr;
+      if (!lut || !lut->Current()) return 1;
+      tables.push_back(&lut->Current()->Clut());
+      tables.back()->RecordReads(&marks[probing.size()]);
+      probing.push_back(&probe);
+    }
+    const bool converted = throughB(probing.data(), px);
+    for (const ICC_subLookupTable* t : tables) t->RecordReads(nullptr);
+    if (!converted) return 1;
+    needed.assign(kLabNodes, 0);
+    for (const std::vector<uint8_t>& m : marks)
+      for (size_t n = 0; n < kLabNodes && n < m.size(); ++n) needed[n] |= m[n];
+  }
+  const std::vector<ICC_ccmProfile*> fromB(size_t(runs), &B);
+  if (ccm_profile::BuildResidentLabBatch(
+          B, space, kFineLabPoints, 1,
+          [&](const float* lab, int count, uint8_t* dev) {
+            ConvertNodes(model, count, [&](CMS_CCM& m, int i) { m.ConvertLab(lab + 4 * i, dev + 4 * i); });
+            return true;
+          },
+          &needed) ||
+      !throughB(fromB.data(), px))
+    return 1;
+  // The grid asks for its nodes in the order they were converted.
+  const float* at = px.data();
+  return ccm_profile::BuildResidentGrid(profile, space, G, nodeBytes, false, [&](const uint8_t*, uint8_t dev[4]) {
+    for (int c = 0; c < 4; ++c) dev[c] = uint8_t(DeviceByte(at[c]));
+    at += 4;
     return true;
   });
+}
+
+}  // namespace
+
+int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G, int nodeBytes, bool fine) {
+  try {
+    return BuildGrid(profile, model, G, nodeBytes, fine);
+  } catch (const std::bad_alloc&) {
+    return 1;  // the grid's working memory could not be had
+  }
 }
 
 // ---- the transform ---------------------------------------------------------
@@ -388,6 +537,10 @@ int CMS_BuildResidentProfileGrid(ICC_ccmProfile& profile, CMS_CCM& model, int G,
 HGLOBAL CMS_BuildCCMTransform(const CMS_CCMParams* params, const CMS_CCMAdjust* adjust, uint32_t /*flags*/,
                               int32_t primeWhite) {
   if (!params) return nullptr;
+  // The model and its mapping parameters are process-wide: one build at a
+  // time, whichever thread calls.
+  static std::mutex building;
+  const std::lock_guard<std::mutex> lock(building);
   // The caller's block stays as it was passed: it is the cache key.
   CMS_CCMParams p;
   std::memcpy(&p, params, sizeof p);

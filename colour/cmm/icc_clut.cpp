@@ -59,12 +59,19 @@ void MultilinearKernel(const ICC_subLookupTable& t, float* px, int count) {
   for (int p = 0; p < count; ++p, px += 4) {
     float f[N];
     const T* base = nodes + t.LocateCell<N>(px, f);
+    // Unrolled whole (the counts are constants), so the corners stay in
+    // registers; the operations and their order are the same.
     float v[kCorners][O];
+#pragma GCC unroll 16
     for (int j = 0; j < kCorners; ++j)
+#pragma GCC unroll 4
       for (int c = 0; c < O; ++c) v[j][c] = float(base[corner[j] + c]);
+#pragma GCC unroll 4
     for (int k = N - 1; k >= 0; --k) {
       const int half = 1 << k;
+#pragma GCC unroll 8
       for (int j = 0; j < half; ++j)
+#pragma GCC unroll 4
         for (int c = 0; c < O; ++c) v[j][c] = (v[j | half][c] - v[j][c]) * f[k] + v[j][c];
     }
     for (int c = 0; c < O; ++c) px[c] = v[0][c];
@@ -72,6 +79,18 @@ void MultilinearKernel(const ICC_subLookupTable& t, float* px, int count) {
   }
 }
 
+// The corners of every pixel's cell, as node indices.
+template <int N>
+void MarkCells(const ICC_subLookupTable& t, const float* px, int count, std::vector<uint8_t>& marks) {
+  const int outputs = t.OutputCount();
+  const int* corner = t.CornerOffsets();
+  if (marks.size() < size_t(t.NodeCount() / outputs)) marks.resize(size_t(t.NodeCount() / outputs), 0);
+  for (int p = 0; p < count; ++p, px += 4) {
+    float f[N];
+    const int base = t.LocateCell<N>(px, f);
+    for (int j = 0; j < 1 << N; ++j) marks[size_t((base + corner[j]) / outputs)] = 1;
+  }
+}
 
 template <int N, int O>
 struct Kernels {
@@ -249,5 +268,14 @@ int ICC_subLookupTable::GetNode(const int* coordinates, int* values) const {
 
 void ICC_subLookupTable::Evaluate(uint32_t colourSpace, float* pixels, int count) const {
   const Kernel k = (colourSpace == kLabSpace || colourSpace == kLuvSpace) ? multilinearKernel_ : simplexKernel_;
-  if (k && nodes_ && NodeCount() > 0) k(*this, pixels, count);
+  if (!k || !nodes_ || NodeCount() <= 0) return;
+  if (readMarks_) {
+    switch (inputCount_) {  // a kernel exists for 1 to 4 inputs
+      case 1: MarkCells<1>(*this, pixels, count, *readMarks_); break;
+      case 2: MarkCells<2>(*this, pixels, count, *readMarks_); break;
+      case 3: MarkCells<3>(*this, pixels, count, *readMarks_); break;
+      default: MarkCells<4>(*this, pixels, count, *readMarks_); break;
+    }
+  }
+  k(*this, pixels, count);
 }

@@ -5,6 +5,7 @@
 // simplex (tetrahedral for three inputs) for every other colour space.
 
 #include <cstdint>
+#include <vector>
 
 #include "colour/cmm/icc_utils.h"
 #include "colour/cmm/icc_vector.h"
@@ -30,6 +31,10 @@ class ICC_subLookupTable {
   int SetNode(const int* coordinates, const int* values);
   int GetNode(const int* coordinates, int* values) const;
   void Evaluate(uint32_t colourSpace, float* pixels, int count) const;
+  // While `marks` is set, every evaluation also marks (1 per node, in node
+  // order) each node its kernel may read: all corners of every pixel's cell.
+  // This finds which nodes a set of inputs needs before they are filled.
+  void RecordReads(std::vector<uint8_t>* marks) const { readMarks_ = marks; }
 
   int InputCount() const { return inputCount_; }
   int OutputCount() const { return outputCount_; }
@@ -64,6 +69,7 @@ class ICC_subLookupTable {
   ICC_UINT16Vector nodes16_;
   Kernel multilinearKernel_ = nullptr;
   Kernel simplexKernel_ = nullptr;
+  mutable std::vector<uint8_t>* readMarks_ = nullptr;
 };
 
 template <int N>

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "colour/cmm/ccm_rom_tables.h"
 #include "colour/cmm/cms_module_state.h"
@@ -297,6 +300,52 @@ TEST_F(CCMModel, HeldPrimariesPrintWithPureInks) {
     EXPECT_EQ(out[0], inks[i][0]) << i;
     EXPECT_EQ(out[1], inks[i][1]) << i;
     EXPECT_EQ(out[2], inks[i][2]) << i;
+  }
+}
+
+// A copy converts every colour as the model itself does, whatever the order
+// of the colours on either (each colour's result depends on it alone); a
+// model that is not configured has no copy.
+TEST_F(CCMModel, CopiesConvertAsTheModelDoes) {
+  {
+    Model fresh(CMS_GetCCMInstance());
+    EXPECT_EQ(fresh->MakeCopy(), nullptr);
+  }
+  CMS_CCMAdjustRecord held;
+  {
+    Model m(CMS_GetCCMInstance());
+    ASSERT_FALSE(m->Configure(nullptr, 0, 0, 1, 1, 0, 3, 0));
+    held = m->Params().record;
+  }
+  held.mergeSelector = 2;
+  for (int8_t& h : held.hueShift) h = 101;
+  struct Case {
+    const char* name;
+    const CMS_CCMAdjustRecord* record;
+    int black, flag;
+  } cases[] = {{"CMY", nullptr, 3, 0}, {"CMYK flag 1", nullptr, 2, 1}, {"held primaries", &held, 3, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Model m(CMS_GetCCMInstance());
+    ASSERT_FALSE(m->Configure(c.record, 0, 0, 1, 1, c.flag, c.black, 0));
+    std::unique_ptr<CMS_CCM> copy = m->MakeCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(CMS_GetCCMInstance(), m.get());  // the copy is not the process-wide model
+    std::vector<std::array<float, 3>> labs;
+    for (float L = 0; L <= 100; L += 12.5f)
+      for (float a = -128; a <= 127; a += 17)
+        for (float b = -128; b <= 127; b += 23) labs.push_back({L, a, b});
+    std::vector<std::array<uint8_t, 4>> mine(labs.size()), theirs(labs.size());
+    for (size_t i = 0; i < labs.size(); ++i) m->ConvertLab(labs[i].data(), mine[i].data());
+    for (size_t i = labs.size(); i-- > 0;) copy->ConvertLab(labs[i].data(), theirs[i].data());
+    for (size_t i = 0; i < labs.size(); ++i) ASSERT_EQ(mine[i], theirs[i]) << labs[i][0] << " " << labs[i][1] << " " << labs[i][2];
+    for (int n = 0; n < 9 * 9 * 9; n += 7) {
+      const uint8_t rgb[3] = {uint8_t(n / 81 * 32), uint8_t(n / 9 % 9 * 32), uint8_t(std::min(n % 9 * 32, 255))};
+      uint8_t x[4], y[4];
+      copy->ConvertRGB(rgb, y);
+      m->ConvertRGB(rgb, x);
+      ASSERT_EQ(std::memcmp(x, y, 4), 0) << n;
+    }
   }
 }
 

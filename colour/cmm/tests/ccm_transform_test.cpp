@@ -9,12 +9,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "colour/cmm/ccm_model.h"
 #include "colour/cmm/ccm_resident_profiles.h"
+#include "colour/cmm/cms_transform_block.h"
 #include "colour/cmm/cms_module_state.h"
 #include "colour/cmm/cms_transform_engine.h"
 #include "platform/memory/memory.h"
@@ -332,6 +338,65 @@ TEST(CCMResident, LabNodesReachTheModelAdaptedAndSnapped) {
   EXPECT_NE(p.ActiveClass()->Chad(), nullptr);
 }
 
+// With a mask, the fill is asked for the marked nodes alone, in node order,
+// with the Lab values the full build gives them; every other node is 0.
+TEST(CCMResident, OnlyTheMarkedNodesAreAskedFor) {
+  constexpr int G = 32;
+  std::vector<std::array<float, 3>> all;
+  ICC_ccmProfile full;
+  ASSERT_EQ(ccm_profile::BuildResidentLab(full, icc_sig::kCmy, G, 1,
+                                          [&](const float lab[3], uint8_t dev[4]) {
+                                            all.push_back({lab[0], lab[1], lab[2]});
+                                            return true;
+                                          }),
+            0);
+  ASSERT_EQ(all.size(), size_t(G * G * G));
+  std::vector<uint8_t> only(size_t(G * G * G), 0);
+  for (size_t n = 0; n < only.size(); n += 37) only[n] = 1;
+  only.back() = 1;
+  std::vector<std::array<float, 3>> asked;
+  ICC_ccmProfile part;
+  ASSERT_EQ(ccm_profile::BuildResidentLab(part, icc_sig::kCmy, G, 1,
+                                          [&](const float lab[3], uint8_t dev[4]) {
+                                            dev[0] = uint8_t(1 + asked.size() % 200), dev[1] = 2, dev[2] = 3;
+                                            asked.push_back({lab[0], lab[1], lab[2]});
+                                            return true;
+                                          },
+                                          &only),
+            0);
+  std::vector<int> want;
+  for (size_t n = 0; n < only.size(); ++n)
+    if (only[n]) want.push_back(int(n));
+  ASSERT_EQ(asked.size(), want.size());
+  for (size_t m = 0; m < want.size(); ++m)
+    EXPECT_EQ(std::memcmp(asked[m].data(), all[size_t(want[m])].data(), sizeof asked[m]), 0) << want[m];
+  const ICC_supLut* lut = part.ActiveClass()->LutTag(ICC_prfBase::kB2A0);
+  for (int n = 0, m = 0; n < G * G * G; ++n) {
+    const int at[3] = {n / (G * G), n / G % G, n % G};
+    int v[4] = {};
+    ASSERT_EQ(lut->GetClutNode(at, v), 0);
+    if (only[size_t(n)]) {
+      EXPECT_EQ(v[0], 1 + m++ % 200) << n;
+      EXPECT_EQ(v[1], 2) << n;
+    } else {
+      EXPECT_EQ(v[0] | v[1] | v[2], 0) << n;
+    }
+  }
+  // An empty mask asks for nothing; a failing batch fails the build.
+  const std::vector<uint8_t> none;
+  int calls = 0;
+  ICC_ccmProfile empty;
+  EXPECT_EQ(ccm_profile::BuildResidentLabBatch(
+                empty, icc_sig::kCmy, G, 1, [&](const float*, int, uint8_t*) { return ++calls, true; }, &none),
+            0);
+  EXPECT_EQ(calls, 0);
+  ICC_ccmProfile refused;
+  EXPECT_EQ(ccm_profile::BuildResidentLabBatch(
+                refused, icc_sig::kCmy, G, 1, [&](const float*, int, uint8_t*) { return false; }, &only),
+            1);
+  EXPECT_EQ(refused.ClassCode(), 0);
+}
+
 // ---- the transform ---------------------------------------------------------
 
 CMS_CCMParams IdentityParams() {
@@ -410,6 +475,102 @@ TEST(CCMTransform, ArbitraryParameterBlocksBuildOrFailCleanly) {
     EXPECT_EQ(CMS_ApplyTransformBlock(block.b, px, out, 4), 4);
   }
   EXPECT_GT(built, 0);
+  CMS_TablesDllPath[0] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+struct ModelDeleter {
+  void operator()(CMS_CCM* m) const { delete m; }
+};
+
+// The finer table from the marked nodes of the intermediate Lab table is
+// the table of the full intermediate table, node for node, built as the
+// colorimetric path is defined: every RGB node through the source profile and
+// the 32-point resident profile of every Lab node.
+TEST(CCMTransform, FinerTableEqualsTheOneFromTheFullIntermediateTable) {
+  std::strcpy(CMS_TablesDllPath, "ZEHSCMDT.DLL");
+  struct Case {
+    const char* name;
+    int resolutionClass, tableKind, blackFlag, blackMode;
+  } cases[] = {{"CMY", 1, 1, 0, 3}, {"CMYK flag 1", 0, 1, 1, 2}, {"kind 0", 2, 0, 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CMS_CCM, ModelDeleter> model(CMS_GetCCMInstance());
+    ASSERT_NE(model, nullptr);
+    ASSERT_FALSE(model->Configure(nullptr, 0, 0, c.resolutionClass, c.tableKind, c.blackFlag, c.blackMode, 0));
+    constexpr int G = 33;
+    ICC_ccmProfile finer, A, B;
+    ASSERT_EQ(CMS_BuildResidentProfileGrid(finer, *model, G, 1, true), 0);
+    ASSERT_EQ(CMS_BuildCCMSourceProfileD50(A, *model, 1024), 0);
+    ASSERT_EQ(CMS_BuildResidentProfile(B, *model, 32, 1), 0);
+    const ICC_supLut* lut = finer.ActiveClass()->LutTag(ICC_prfBase::kB2A0);
+    const int channels = c.blackMode == 3 ? 3 : 4;
+    int inked = 0;
+    for (int n = 0; n < G * G * G; ++n) {
+      const int at[3] = {n / (G * G), n / G % G, n % G};
+      float px[4] = {NodeByte(at[0], G) / 255.0f, NodeByte(at[1], G) / 255.0f, NodeByte(at[2], G) / 255.0f, 0.0f};
+      ASSERT_EQ(A.ICC_Profile::DeviceToPCS(icc_sig::kRgb, px, 1, A.GetPCS()), 0);
+      ASSERT_EQ(B.ICC_Profile::PCSToDevice(A.GetPCS(), px, 1, B.GetDeviceSpace()), 0);
+      int got[4] = {};
+      ASSERT_EQ(lut->GetClutNode(at, got), 0);
+      for (int k = 0; k < channels; ++k) {
+        const float v = px[k];
+        const int want = !(v >= 0.0f) ? 0 : v > 1.0f ? 255 : int(std::floor(v * 255.0f + 0.5f));
+        ASSERT_EQ(got[k], want) << "node " << n << " channel " << k;
+        inked += want > 0;
+      }
+    }
+    EXPECT_GT(inked, G * G * G);
+  }
+  CMS_TablesDllPath[0] = 0;
+}
+
+// The address-free image of a block.
+std::vector<uint8_t> Image(const CMS_TransformBlock* b) {
+  std::vector<uint8_t> image(reinterpret_cast<const uint8_t*>(b), reinterpret_cast<const uint8_t*>(b) + b->size);
+  CMS_ClearTransformAddresses(reinterpret_cast<CMS_TransformBlock*>(image.data()));
+  return image;
+}
+
+// The model's conversions run on the machine's cores (ZE_THREADS caps them):
+// one thread, several, and builds called from several threads at once all
+// give the same block.
+TEST(CCMTransform, AnyThreadCountAndConcurrentCallersBuildTheSameBlock) {
+  std::strcpy(CMS_TablesDllPath, "ZEHSCMDT.DLL");
+  std::string old;
+  const bool had = std::getenv("ZE_THREADS") != nullptr;
+  if (had) old = std::getenv("ZE_THREADS");
+  CMS_CCMParams p;  // four inks at 1200 dpi, the second table of the pair
+  std::memset(&p, 0, sizeof p);
+  p.useColourModel = p.tableKind = p.blackFlag = 1;
+  p.xResolution = p.yResolution = 1200;
+  p.blackMode = 2;
+  for (int level : {0, 15}) {  // the RGB nodes of 17 points, the Lab nodes of the finer table
+    SCOPED_TRACE(level);
+    const CMS_CCMAdjust adjust = {0, 0, level, 0};
+    auto build = [&] {
+      Block block(CMS_BuildCCMTransform(&p, &adjust, 0, 1));
+      return block.b ? Image(block.b) : std::vector<uint8_t>();
+    };
+    setenv("ZE_THREADS", "1", 1);
+    const std::vector<uint8_t> one = build();
+    ASSERT_FALSE(one.empty());
+    for (const char* cap : {"2", "5", "not a number"}) {
+      setenv("ZE_THREADS", cap, 1);
+      EXPECT_EQ(build(), one) << cap;
+    }
+    unsetenv("ZE_THREADS");
+    EXPECT_EQ(build(), one);
+    std::vector<std::vector<uint8_t>> images(4);
+    std::vector<std::thread> callers;
+    for (auto& image : images) callers.emplace_back([&] { image = build(); });
+    for (std::thread& t : callers) t.join();
+    for (const auto& image : images) EXPECT_EQ(image, one);
+  }
+  if (had) setenv("ZE_THREADS", old.c_str(), 1);
   CMS_TablesDllPath[0] = 0;
 }
 

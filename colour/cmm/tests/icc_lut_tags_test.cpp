@@ -291,6 +291,57 @@ TEST(LookupTable, EqualFractionsOrderLowerInputFirst) {
   EXPECT_NEAR(px[0], Reference(g, in, true)[0], 0.01);
 }
 
+// While a record is set, each evaluation marks the nodes of its pixels'
+// cells (all corners, whichever kernel), also for inputs held inside the
+// grid; the interpolated values are the same as without it.
+TEST(LookupTable, RecordedReadsAreTheCornersOfEachCell) {
+  Grid g{3, 2, 1, {6, 6, 6}, {}};
+  std::mt19937 rng(5);
+  for (int i = 0; i < 6 * 6 * 6 * 2; ++i) g.nodes.push_back(int(rng() % 256));
+  Bytes el = ClutElement(g);
+  ICC_subLookupTable t;
+  ICC_Source src = ICC_Source::Memory(el.data(), uint32_t(el.size()));
+  ASSERT_GT(t.LoadCLUT(src, 3, 2), 0u);
+  auto node = [](int i, int j, int k) { return (i * 6 + j) * 6 + k; };
+  struct Case {
+    const char* name;
+    uint32_t space;
+    float in[3];
+    int base[3];  // the cell's lowest corner
+  } cases[] = {
+      {"inside, multilinear", icc_sig::kLab, {51.0f * 2.5f, 51.0f * 0.25f, 51.0f * 4.5f}, {2, 0, 4}},
+      {"inside, simplex", icc_sig::kRgb, {51.0f * 1.5f, 51.0f * 3.75f, 51.0f * 0.5f}, {1, 3, 0}},
+      {"on grid points", icc_sig::kLab, {51.0f * 2, 51.0f * 3, 51.0f * 1}, {2, 3, 1}},
+      {"top edge: the last cell", icc_sig::kRgb, {255.0f, 255.0f, 255.0f}, {4, 4, 4}},
+      {"below and NaN: the first cell", icc_sig::kLab, {-40.0f, std::nanf(""), 0.0f}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    float plain[4] = {c.in[0], c.in[1], c.in[2], 0}, marked[4] = {c.in[0], c.in[1], c.in[2], 0};
+    t.Evaluate(c.space, plain, 1);
+    std::vector<uint8_t> marks;
+    t.RecordReads(&marks);
+    t.Evaluate(c.space, marked, 1);
+    t.RecordReads(nullptr);
+    ASSERT_EQ(marks.size(), size_t(6 * 6 * 6));
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j)
+        for (int k = 0; k < 6; ++k) {
+          const bool corner = i - c.base[0] >= 0 && i - c.base[0] <= 1 && j - c.base[1] >= 0 &&
+                              j - c.base[1] <= 1 && k - c.base[2] >= 0 && k - c.base[2] <= 1;
+          EXPECT_EQ(marks[size_t(node(i, j, k))], corner ? 1 : 0) << i << " " << j << " " << k;
+        }
+    for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(std::memcmp(&plain[ch], &marked[ch], 4), 0) << ch;
+  }
+  // Unset, nothing is marked.
+  std::vector<uint8_t> marks;
+  t.RecordReads(&marks);
+  t.RecordReads(nullptr);
+  float px[4] = {10, 20, 30, 0};
+  t.Evaluate(icc_sig::kLab, px, 1);
+  EXPECT_TRUE(marks.empty());
+}
+
 // ---- one-dimensional tables ------------------------------------------------
 
 TEST(OneDimTable, EightAndSixteenBitEvaluation) {
