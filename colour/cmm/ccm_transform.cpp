@@ -19,6 +19,7 @@
 #include "colour/cmm/cms_transform_engine.h"
 #include "colour/cmm/icc_utils.h"
 #include "platform/memory/memory.h"
+#include "platform/system/version.h"
 
 namespace ccm_profile {
 
@@ -129,19 +130,6 @@ void ForEachRGBNode(int G, Fn&& fn) {
       }
 }
 
-// Threads for the model's conversions: the machine's cores, capped by the
-// environment setting ZE_THREADS (a positive number) where it is set.
-int ModelThreads() {
-  int n = int(std::thread::hardware_concurrency());
-  if (n <= 0) n = 1;
-  if (const char* cap = std::getenv("ZE_THREADS"); cap && *cap) {
-    char* end = nullptr;
-    const long v = std::strtol(cap, &end, 10);
-    if (end && *end == 0 && v > 0) n = int(std::min<long>(v, n));
-  }
-  return n;
-}
-
 // Runs work(r, from, to) over [0, count) cut into `runs` consecutive runs,
 // run 0 on this thread and each other on a thread of its own (here when no
 // thread can be had). The work must not throw.
@@ -162,7 +150,7 @@ void InRuns(int count, int runs, const Work& work) {
 }
 
 // Runs for `count` items of which each thread should have at least `least`.
-int RunsFor(int count, int least) { return std::max(1, std::min(ModelThreads(), count / least)); }
+int RunsFor(int count, int least) { return std::max(1, std::min(ZeWorkerThreads(), count / least)); }
 
 // Runs convert(model, i) for every node i < count. A node's value depends on
 // its input and the configuration alone, so each run converts with a copy of

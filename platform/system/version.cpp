@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -64,3 +66,14 @@ void GetSystemInfo(LPSYSTEM_INFO info) {
 }
 
 void GetNativeSystemInfo(LPSYSTEM_INFO info) { GetSystemInfo(info); }
+
+int ZeWorkerThreads() {
+  int n = static_cast<int>(std::thread::hardware_concurrency());
+  if (n <= 0) n = 1;
+  if (const char* cap = std::getenv("ZE_THREADS"); cap && *cap) {
+    char* end = nullptr;
+    const long v = std::strtol(cap, &end, 10);
+    if (end && *end == 0 && v > 0) n = static_cast<int>(std::min<long>(v, n));
+  }
+  return n;
+}

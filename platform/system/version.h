@@ -64,3 +64,7 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info);
 DWORD GetVersion();
 void GetSystemInfo(LPSYSTEM_INFO info);
 void GetNativeSystemInfo(LPSYSTEM_INFO info);
+
+// Threads a job's parallel work may use: the machine's cores, capped by the
+// environment setting ZE_THREADS (a positive number) where it is set. At least 1.
+int ZeWorkerThreads();

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -232,4 +235,25 @@ TEST(SystemVersion, ReportsSixOrLater) {
   SYSTEM_INFO si;
   GetNativeSystemInfo(&si);
   EXPECT_EQ(si.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
+}
+
+// ZE_THREADS caps the worker count only with a whole positive number.
+TEST(SystemVersion, WorkerThreadsAreTheCoresCappedByZeThreads) {
+  const char* had = std::getenv("ZE_THREADS");
+  const std::string old = had ? had : "";
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  const struct {
+    const char* cap;
+    int expected;
+  } cases[] = {
+      {nullptr, cores}, {"", cores}, {"1", 1}, {"0", cores}, {"-3", cores},
+      {"2x", cores},    {"x", cores}, {"99999", cores}, {"2", std::min(2, cores)},
+  };
+  for (const auto& c : cases) {
+    if (c.cap) setenv("ZE_THREADS", c.cap, 1);
+    else unsetenv("ZE_THREADS");
+    EXPECT_EQ(ZeWorkerThreads(), c.expected) << (c.cap ? c.cap : "(unset)");
+  }
+  if (had) setenv("ZE_THREADS", old.c_str(), 1);
+  else unsetenv("ZE_THREADS");
 }

@@ -2,24 +2,16 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/system/version.h"
+
 namespace zepxps {
 
-int PageOutputThreads() {
-  int n = static_cast<int>(std::thread::hardware_concurrency());
-  if (n <= 0) n = 1;
-  if (const char* cap = std::getenv("ZE_THREADS"); cap && *cap) {
-    char* end = nullptr;
-    const long v = std::strtol(cap, &end, 10);
-    if (end && *end == 0 && v > 0) n = static_cast<int>(std::min<long>(v, n));
-  }
-  return n;
-}
+int PageOutputThreads() { return ZeWorkerThreads(); }
 
 void RunBandsInOrder(int count, int workers, int ahead, const std::function<void(int, int)>& code,
                      const std::function<bool(int)>& take) {

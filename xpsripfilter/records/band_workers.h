@@ -7,8 +7,8 @@
 
 namespace zepxps {
 
-// Threads the page output and the renderer's row bands may use: the machine's cores, capped by the
-// environment's ZE_THREADS when it holds a positive number (1: the page
+// Threads the page output and the renderer's row bands may use: the
+// platform's worker count (the cores, capped by ZE_THREADS; 1: the page
 // output runs on the calling thread alone).
 int PageOutputThreads();
 
