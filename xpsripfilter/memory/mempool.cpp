@@ -25,6 +25,10 @@ constexpr SIZE_T kExtraBlockMinimum = 0x1000000;
 constexpr DWORD kDeepCompactionWaitMs = 5000;
 constexpr SIZE_T kKeptLargeBudget = 0x20000000;  // 512 MiB
 constexpr size_t kKeptLargeBlocks = 8;
+// Arena and extra blocks kept for the next page: about what one dense page
+// creates (a parse-heavy page makes some 150 MiB of blocks, most of it only
+// partly touched).
+constexpr SIZE_T kKeptArenaBudget = 0x10000000;  // 256 MiB
 
 const MemPoolSystem kDefaultSystem = {
     HeapCreate,      HeapAlloc,    HeapFree,    HeapDestroy, HeapCompact,
@@ -159,6 +163,23 @@ bool FreeLargeBlock(void* pointer)
     return true;
 }
 
+// Arena and extra blocks of finished pages, still allocated from their
+// private heaps: the next page that creates a block of the same size takes
+// one instead of a fresh heap block, whose pages would fault in and (for
+// the C heap's smaller blocks) consolidate and trim again. Each page
+// creates the same few sizes, so the exact size is the key.
+struct KeptArenas {
+    std::mutex lock;
+    std::vector<MemPoolBlock> blocks;
+    SIZE_T bytes = 0;
+};
+
+KeptArenas& Arenas()
+{
+    static KeptArenas* kept = new KeptArenas;  // outlives every static pool user
+    return *kept;
+}
+
 // Gives a block's memory back to its heap and destroys the heap.
 void ReleaseBlock(MemPoolBlock& block)
 {
@@ -166,6 +187,58 @@ void ReleaseBlock(MemPoolBlock& block)
     if (!Sys().heapFree(block.heap, 0, block.base)) FailRelease();
     if (!Sys().heapDestroy(block.heap)) FailRelease();
     block = MemPoolBlock{};
+}
+
+// The block goes to the kept arenas when the budget allows, else back to
+// its heap; the entry is emptied either way.
+void KeepOrReleaseBlock(MemPoolBlock& block)
+{
+    if (block.base == nullptr) return;
+    KeptArenas& kept = Arenas();
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (kept.bytes + block.size <= kKeptArenaBudget) {
+            try {
+                kept.blocks.push_back(block);
+                kept.bytes += block.size;
+                block = MemPoolBlock{};
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+    ReleaseBlock(block);
+}
+
+// A kept block of exactly this size, made empty; false when none is kept.
+bool TakeKeptBlock(MemPoolBlock& block, SIZE_T size)
+{
+    KeptArenas& kept = Arenas();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    for (size_t i = kept.blocks.size(); i-- > 0;) {
+        if (kept.blocks[i].size != size) continue;
+        block = kept.blocks[i];
+        block.start = block.base;
+        block.end = block.base + size;
+        block.liveCount = 0;
+        block.used = 0;
+        kept.blocks.erase(kept.blocks.begin() + static_cast<std::ptrdiff_t>(i));
+        kept.bytes -= size;
+        return true;
+    }
+    return false;
+}
+
+void ReleaseKeptArenas()
+{
+    std::vector<MemPoolBlock> blocks;
+    {
+        KeptArenas& kept = Arenas();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        blocks = std::exchange(kept.blocks, {});
+        kept.bytes = 0;
+    }
+    for (MemPoolBlock& b : blocks) ReleaseBlock(b);
 }
 
 void* Bump(MemPoolBlock& block, SIZE_T size)
@@ -193,7 +266,7 @@ bool TryCreateBlock(MemPoolBlock& block, SIZE_T size)
 
 bool CreateBlockWithRetry(MemPoolBlock& block, SIZE_T size)
 {
-    if (TryCreateBlock(block, size)) return true;
+    if (TakeKeptBlock(block, size) || TryCreateBlock(block, size)) return true;
     CompactMemPools(true);
     return TryCreateBlock(block, size);
 }
@@ -241,6 +314,7 @@ MemPool* CreateMemPool(int id)
     if (pool == nullptr) return nullptr;
     pool->id = id;
     pool->owner = std::this_thread::get_id();
+    for (int n = 0; n < 4; ++n) pool->arenaSizes[n] = ArenaSize(id, n);
     return pool;
 }
 
@@ -273,11 +347,12 @@ void* MemPoolAlloc(MemPool* pool, SIZE_T size)
     if (pool == nullptr) return nullptr;
     for (int n = 0; n < 4; ++n) {
         MemPoolBlock& arena = pool->arenas[n];
-        const SIZE_T arenaSize = ArenaSize(pool->id, n);
-        if (arena.base == nullptr && arenaSize >= size && arenaSize != 0) {
+        if (arena.base == nullptr) {
+            const SIZE_T arenaSize = pool->arenaSizes[n];
+            if (arenaSize < size || arenaSize == 0) continue;
             if (!CreateBlockWithRetry(arena, arenaSize)) return nullptr;
         }
-        if (arena.base != nullptr && size <= arena.size - arena.used) return Bump(arena, size);
+        if (size <= arena.size - arena.used) return Bump(arena, size);
     }
     return pool->AllocExtraBlock(size);
 }
@@ -325,21 +400,22 @@ void MemPool::FreeExtraBlock(void* pointer)
     if (!FreeLargeBlock(pointer)) Sys().virtualFree(pointer, 0, MEM_RELEASE);
 }
 
-void MemPool::ReleaseIdle()
+void MemPool::ReleaseIdle(bool keep)
 {
     // A live zero-byte block leaves used at 0; its arena must stay.
+    auto idle = [](const MemPoolBlock& b) { return b.base != nullptr && b.used == 0 && b.liveCount == 0; };
     for (MemPoolBlock& arena : arenas)
-        if (arena.base != nullptr && arena.used == 0 && arena.liveCount == 0) ReleaseBlock(arena);
+        if (idle(arena)) keep ? KeepOrReleaseBlock(arena) : ReleaseBlock(arena);
     for (size_t i = 0; i < extraCount; ++i) {
         MemPoolBlock& block = extraBlocks[i];
-        if (block.base != nullptr && block.used == 0 && block.liveCount == 0) ReleaseBlock(block);
+        if (idle(block)) keep ? KeepOrReleaseBlock(block) : ReleaseBlock(block);
     }
 }
 
-void MemPool::ReleaseAll()
+void MemPool::ReleaseAll(bool keep)
 {
-    for (MemPoolBlock& arena : arenas) ReleaseBlock(arena);
-    for (size_t i = 0; i < extraCount; ++i) ReleaseBlock(extraBlocks[i]);
+    for (MemPoolBlock& arena : arenas) keep ? KeepOrReleaseBlock(arena) : ReleaseBlock(arena);
+    for (size_t i = 0; i < extraCount; ++i) keep ? KeepOrReleaseBlock(extraBlocks[i]) : ReleaseBlock(extraBlocks[i]);
     extraCount = 0;
 }
 
@@ -353,9 +429,9 @@ bool CompactMemPools(bool deep)
         if (pool == nullptr) continue;
         if (pool->lock != nullptr) {
             MemPoolLockGuard hold(pool);
-            pool->ReleaseIdle();
+            pool->ReleaseIdle(!deep);
         } else if (pool->owner == self) {
-            pool->ReleaseIdle();
+            pool->ReleaseIdle(!deep);
         }
     }
     if (deep) {
@@ -374,7 +450,7 @@ void DestroyAllMemPools()
     for (auto& slot : g_pools) {
         MemPool* pool = slot.exchange(nullptr, std::memory_order_acq_rel);
         if (pool == nullptr) continue;
-        pool->ReleaseAll();
+        pool->ReleaseAll(true);
         DestroyMemPool(pool);
     }
     Sys().heapCompact(Sys().getProcessHeap(), 0);
@@ -450,6 +526,7 @@ void ReleaseKeptMemPoolBlocks()
     }
     std::vector<LargeBlock> kept = TakeKeptLargeBlocks();
     ReleaseLargeBlocks(kept);
+    ReleaseKeptArenas();
 }
 
 const MemPoolSystem& MemPoolDefaultSystem() { return kDefaultSystem; }

@@ -339,14 +339,68 @@ TEST_F(MemPoolTest, TeardownAfterThePageLeavesNoPools)
     MemPool* first = GetMemPool(kPoolFigurePolygons);
     ASSERT_NE(MemPoolAlloc(first, 10), nullptr);
     GetMemPool(kPoolImageMemory);
-    const int heapsBefore = FakeSystem::heapDestroys;
     DestroyAllMemPools();
-    EXPECT_EQ(FakeSystem::heapDestroys - heapsBefore, 1);  // the live arena too
     for (int id = 0; id < kMemPoolCount; ++id) EXPECT_EQ(PeekMemPool(id), nullptr);
     MemPool* fresh = GetMemPool(kPoolFigurePolygons);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->arenas[0].base, nullptr);
     EXPECT_EQ(fresh->id, kPoolFigurePolygons);
+}
+
+// The blocks of a finished page (also those a live object still held, and
+// those the page's compaction emptied) stay allocated for the next page's
+// blocks of their size, whatever pool asks; the end of the job, a deep
+// compaction or a budget of 256 MiB gives them back to their heaps.
+TEST_F(MemPoolTest, ArenasOfAFinishedPageServeTheNextPage)
+{
+    MemPool* markup = GetMemPool(kPoolMarkup);
+    auto* live = static_cast<BYTE*>(MemPoolAlloc(markup, 100));
+    ASSERT_NE(live, nullptr);
+    live[99] = 7;
+    MemPool* fonts = GetMemPool(kPoolFonts);
+    MemPoolFree(MemPoolAlloc(fonts, 3 * kMiB), fonts);  // the 55 MiB arena 3
+    CompactMemPools(false);
+    EXPECT_EQ(fonts->arenas[2].base, nullptr);
+    DestroyAllMemPools();
+    EXPECT_EQ(FakeSystem::heapCreates, 2);
+    EXPECT_EQ(FakeSystem::heapDestroys, 0);
+
+    // Pool 9's 5 MiB arena takes pool 14's block; any pool's arena 3 the
+    // 55 MiB one. They start empty.
+    MemPool* planes = GetMemPool(kPoolImagePlanes);
+    auto* again = static_cast<BYTE*>(MemPoolAlloc(planes, 100));
+    EXPECT_EQ(again, live);
+    EXPECT_EQ(again[99], 7);  // not cleared
+    EXPECT_EQ(planes->arenas[0].liveCount, 1);
+    EXPECT_EQ(planes->arenas[0].used, 100u);
+    MemPool* strokes = GetMemPool(kPoolStrokes);
+    ASSERT_NE(MemPoolAlloc(strokes, 31 * kMiB), nullptr);
+    EXPECT_EQ(strokes->arenas[2].size, 0x3700000u);
+    EXPECT_EQ(FakeSystem::heapCreates, 2);
+    DestroyAllMemPools();
+    ReleaseKeptMemPoolBlocks();  // the end of the job
+    EXPECT_EQ(FakeSystem::heapDestroys, 2);
+    EXPECT_EQ(GetMemPool(kPoolMarkup)->arenas[0].base, nullptr);
+
+    MemPoolFree(MemPoolAlloc(GetMemPool(kPoolMarkup), 10), GetMemPool(kPoolMarkup));
+    DestroyAllMemPools();
+    CompactMemPools(true);
+    EXPECT_EQ(FakeSystem::heapDestroys, 3);
+
+    // Every arena of pools 7, 8 and 12 (113 + 113 + 133 MiB), released in
+    // pool order: pool 12's 50 and 55 MiB arenas exceed the budget, its
+    // 20 MiB one fits again.
+    FakeSystem::Reset();
+    for (int id : {kPoolStrokes, kPoolPdl, kPoolLargeImagePlanes}) {
+        MemPool* pool = GetMemPool(id);
+        for (int n = 0; n < 4; ++n) ASSERT_NE(MemPoolAlloc(pool, pool->arenaSizes[n]), nullptr);
+        EXPECT_EQ(pool->extraCount, 0u);
+    }
+    EXPECT_EQ(FakeSystem::heapCreates, 12);
+    DestroyAllMemPools();
+    EXPECT_EQ(FakeSystem::heapDestroys, 2);
+    ReleaseKeptMemPoolBlocks();
+    EXPECT_EQ(FakeSystem::heapDestroys, 12);
 }
 
 TEST_F(MemPoolTest, OnlyTheSharedImageMemoryHasALock)
@@ -420,6 +474,7 @@ TEST(MemPoolDeathTest, AHeapThatCannotBeDestroyedEndsTheProcess)
             MemPool* pool = GetMemPool(kPoolSegments);
             MemPoolAlloc(pool, 10);
             DestroyAllMemPools();
+            ReleaseKeptMemPoolBlocks();
             std::exit(0);
         },
         ::testing::ExitedWithCode(255), "");
