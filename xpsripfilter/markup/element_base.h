@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "xpsripfilter/markup/xps_status.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/records/vector_types.h"
 #include "xpsripfilter/records/xps_matrix.h"
 
@@ -54,8 +55,18 @@ class RenderContext;
 
 // Pool-14 allocation for the element objects that live in the markup pool: a
 // failed allocation gives null from the nothrow form and bad_alloc otherwise.
-void* MarkupPoolAlloc(size_t size) noexcept;
-void MarkupPoolFree(void* p) noexcept;
+// In line: a page's tree makes and frees hundreds of thousands of them.
+inline void* MarkupPoolAlloc(size_t size) noexcept {
+  MemPool* pool = GetMemPool(kPoolMarkup);
+  if (!pool) return nullptr;
+  void* p = MemPoolAllocInline(pool, size);
+  if (!p) ReportMemPoolGetError();
+  return p;
+}
+inline void MarkupPoolFree(void* p) noexcept {
+  if (!p) return;
+  if (MemPool* pool = GetMemPool(kPoolMarkup)) MemPoolFreeInline(p, pool);
+}
 // The markup pool as a container's allocator, for the element tree's lists.
 template <class T>
 struct MarkupPoolAllocator {
@@ -73,6 +84,10 @@ struct MarkupPoolAllocator {
   template <class U>
   bool operator==(const MarkupPoolAllocator<U>&) const noexcept { return true; }
 };
+
+// Element text in the markup pool (a glyph run's font, characters and
+// indices): no heap block per element.
+using MarkupText = std::basic_string<char16_t, std::char_traits<char16_t>, MarkupPoolAllocator<char16_t>>;
 
 #define ZE_MARKUP_POOL_OBJECT                                                                              \
   static void* operator new(size_t size, const std::nothrow_t&) noexcept { return ::zepxps::MarkupPoolAlloc(size); } \
@@ -163,6 +178,11 @@ class XPS_MatrixTransform final : public XPS_Resourceable {
 
 bool SetElementMatrixFromTransform(XPS_PageElement* element, const XPS_MatrixTransform& transform);
 
+// A canvas's children and a path's merged group: their storage in the
+// markup pool with the elements.
+using PageElementList =
+    std::vector<std::unique_ptr<XPS_PageElement>, MarkupPoolAllocator<std::unique_ptr<XPS_PageElement>>>;
+
 class XPS_Canvas final : public XPS_PageElement {
  public:
   XPS_Canvas() = default;
@@ -178,7 +198,7 @@ class XPS_Canvas final : public XPS_PageElement {
   // list cannot grow.
   bool AddChild(std::unique_ptr<XPS_PageElement> element);
 
-  std::vector<std::unique_ptr<XPS_PageElement>> children;
+  PageElementList children;
   uint8_t is_page_root = 0;
 
  private:
