@@ -56,17 +56,8 @@ class RenderContext;
 // Pool-14 allocation for the element objects that live in the markup pool: a
 // failed allocation gives null from the nothrow form and bad_alloc otherwise.
 // In line: a page's tree makes and frees hundreds of thousands of them.
-inline void* MarkupPoolAlloc(size_t size) noexcept {
-  MemPool* pool = GetMemPool(kPoolMarkup);
-  if (!pool) return nullptr;
-  void* p = MemPoolAllocInline(pool, size);
-  if (!p) ReportMemPoolGetError();
-  return p;
-}
-inline void MarkupPoolFree(void* p) noexcept {
-  if (!p) return;
-  if (MemPool* pool = GetMemPool(kPoolMarkup)) MemPoolFreeInline(p, pool);
-}
+inline void* MarkupPoolAlloc(size_t size) noexcept { return MemPoolObjectAlloc(kPoolMarkup, size); }
+inline void MarkupPoolFree(void* p) noexcept { MemPoolObjectFree(kPoolMarkup, p); }
 // The markup pool as a container's allocator, for the element tree's lists.
 template <class T>
 struct MarkupPoolAllocator {
@@ -89,14 +80,7 @@ struct MarkupPoolAllocator {
 // indices): no heap block per element.
 using MarkupText = std::basic_string<char16_t, std::char_traits<char16_t>, MarkupPoolAllocator<char16_t>>;
 
-#define ZE_MARKUP_POOL_OBJECT                                                                              \
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept { return ::zepxps::MarkupPoolAlloc(size); } \
-  static void* operator new(size_t size) {                                                                 \
-    void* p = ::zepxps::MarkupPoolAlloc(size);                                                             \
-    if (!p) throw std::bad_alloc();                                                                        \
-    return p;                                                                                              \
-  }                                                                                                        \
-  static void operator delete(void* p) noexcept { ::zepxps::MarkupPoolFree(p); }
+#define ZE_MARKUP_POOL_OBJECT ZE_MEMPOOL_OBJECT(kPoolMarkup)
 
 // Every element lives in the markup pool: a page's tree is thousands of
 // small objects, and the pool's arenas hand them out and take them back

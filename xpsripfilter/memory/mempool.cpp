@@ -14,6 +14,8 @@
 #include "platform/sync/sync.h"
 #include "platform/trace/trace.h"
 
+std::atomic<MemPool*> mempool_detail::g_slots[kMemPoolCount];
+
 namespace {
 
 constexpr SIZE_T kMiB = 0x100000;
@@ -38,9 +40,6 @@ const MemPoolSystem kDefaultSystem = {
 std::atomic<const MemPoolSystem*> g_system{&kDefaultSystem};
 const MemPoolSystem& Sys() { return *g_system.load(std::memory_order_acquire); }
 
-// The sixteen process-wide pool slots. Atomic because an image thread may
-// compact while the pipeline thread fills a slot.
-std::atomic<MemPool*> g_pools[kMemPoolCount];
 std::mutex g_lockedPoolCreation;
 
 [[noreturn]] void FailRelease() { std::exit(-1); }
@@ -424,7 +423,7 @@ bool CompactMemPools(bool deep)
     // Each pool is compacted only where nobody else can be using it: the locked
     // pool under its lock, the others on the thread that owns them.
     const std::thread::id self = std::this_thread::get_id();
-    for (auto& slot : g_pools) {
+    for (auto& slot : mempool_detail::g_slots) {
         MemPool* pool = slot.load(std::memory_order_acquire);
         if (pool == nullptr) continue;
         if (pool->lock != nullptr) {
@@ -447,7 +446,7 @@ bool CompactMemPools(bool deep)
 
 void DestroyAllMemPools()
 {
-    for (auto& slot : g_pools) {
+    for (auto& slot : mempool_detail::g_slots) {
         MemPool* pool = slot.exchange(nullptr, std::memory_order_acq_rel);
         if (pool == nullptr) continue;
         pool->ReleaseAll(true);
@@ -459,26 +458,24 @@ void DestroyAllMemPools()
 MemPool* PeekMemPool(int id)
 {
     if (id < 0 || id >= kMemPoolCount) return nullptr;
-    return g_pools[id].load(std::memory_order_acquire);
+    return mempool_detail::g_slots[id].load(std::memory_order_acquire);
 }
 
-MemPool* GetMemPool(int id)
+MemPool* mempool_detail::CreatePoolInSlot(int id)
 {
-    if (id < 0 || id >= kMemPoolCount) return nullptr;
-    MemPool* pool = g_pools[id].load(std::memory_order_acquire);
-    if (pool != nullptr) return pool;
+    MemPool* pool = nullptr;
     if (id == kPoolImageMemory) {
         // Image threads may ask for the shared image memory at the same time.
         std::lock_guard<std::mutex> hold(g_lockedPoolCreation);
-        pool = g_pools[id].load(std::memory_order_acquire);
+        pool = mempool_detail::g_slots[id].load(std::memory_order_acquire);
         if (pool == nullptr) {
             pool = CreateLockedMemPool();
-            g_pools[id].store(pool, std::memory_order_release);
+            mempool_detail::g_slots[id].store(pool, std::memory_order_release);
         }
         return pool;
     }
     pool = CreateMemPool(id);
-    g_pools[id].store(pool, std::memory_order_release);
+    mempool_detail::g_slots[id].store(pool, std::memory_order_release);
     return pool;
 }
 
