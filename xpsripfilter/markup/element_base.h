@@ -65,9 +65,12 @@ struct MarkupPoolAllocator {
   MarkupPoolAllocator() = default;
   template <class U>
   MarkupPoolAllocator(const MarkupPoolAllocator<U>&) noexcept {}
+  // The pool bumps by the exact size: every block is a multiple of 8 bytes
+  // so that the element made after a string is aligned too.
+  static_assert(alignof(T) <= 8);
   T* allocate(size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void* p = MarkupPoolAlloc(n * sizeof(T));
+    if (n > (SIZE_MAX - 7) / sizeof(T)) throw std::bad_alloc();
+    void* p = MarkupPoolAlloc((n * sizeof(T) + 7) & ~size_t{7});
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
