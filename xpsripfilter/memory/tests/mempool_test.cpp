@@ -164,6 +164,73 @@ TEST_F(MemPoolTest, FreeingEveryBlockRestartsTheArenaAtItsStart)
     MemPoolFree(nullptr, pool);  // ignored
 }
 
+// The in-line forms answer as the full path at every step: the same arena
+// and offset, an emptied arena reused from its start, a released arena made
+// again before a later one is bumped, extra blocks beyond the arenas.
+TEST_F(MemPoolTest, InlineFormsAnswerAsTheFullPath)
+{
+    MemPool* full = CreateMemPool(kPoolFonts);  // arenas of 2, 2, 55 and 20 MiB
+    MemPool* fast = CreateMemPool(kPoolFonts);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(fast, nullptr);
+    // Where a block lies: its arena (4 for an extra block) and offset.
+    auto where = [](const MemPool* pool, const void* p) {
+        const auto* b = static_cast<const BYTE*>(p);
+        for (int n = 0; n < 4; ++n)
+            if (pool->arenas[n].base != nullptr && b >= pool->arenas[n].start && b < pool->arenas[n].end)
+                return std::pair<int, SIZE_T>(n, static_cast<SIZE_T>(b - pool->arenas[n].start));
+        for (size_t i = 0; i < pool->extraCount; ++i)
+            if (b >= pool->extraBlocks[i].start && b < pool->extraBlocks[i].end)
+                return std::pair<int, SIZE_T>(4 + static_cast<int>(i), static_cast<SIZE_T>(b - pool->extraBlocks[i].start));
+        return std::pair<int, SIZE_T>(-1, 0);
+    };
+    // size > 0: allocate; size 0: free the block allocated at step `index`;
+    // release: the idle arenas go.
+    const struct {
+        SIZE_T size;
+        int index;
+        bool release;
+    } steps[] = {
+        {16, 0, false},          {2 * kMiB - 16, 0, false}, {100, 0, false},        {0, 0, false},
+        {0, 1, false},           {50, 0, false},            {3 * kMiB, 0, false},   {0, 5, false},
+        {0, 0, true},            {10, 0, false},            {2 * kMiB, 0, false},   {2 * kMiB, 0, false},
+        {48 * kMiB, 0, false},   {20 * kMiB, 0, false},     {kMiB, 0, false},       {2 * kMiB, 0, false},
+        {24, 0, false},          {30 * kMiB, 0, false},
+    };
+    std::vector<void*> a, b;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& step = steps[i];
+        if (step.release) {
+            full->ReleaseIdle();
+            fast->ReleaseIdle();
+        } else if (step.size == 0) {
+            MemPoolFree(a[static_cast<size_t>(step.index)], full);
+            MemPoolFreeInline(b[static_cast<size_t>(step.index)], fast);
+        }
+        a.push_back(step.size != 0 ? MemPoolAlloc(full, step.size) : nullptr);
+        b.push_back(step.size != 0 ? MemPoolAllocInline(fast, step.size) : nullptr);
+        if (step.size == 0) continue;
+        ASSERT_NE(a.back(), nullptr) << "step " << i;
+        ASSERT_NE(b.back(), nullptr) << "step " << i;
+        EXPECT_EQ(where(full, a.back()), where(fast, b.back())) << "step " << i;
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_EQ(full->arenas[n].used, fast->arenas[n].used) << "step " << i << " arena " << n;
+            EXPECT_EQ(full->arenas[n].liveCount, fast->arenas[n].liveCount) << "step " << i << " arena " << n;
+        }
+    }
+    EXPECT_EQ(where(fast, b[9]), (std::pair<int, SIZE_T>(0, 0)));  // arena 1 made again
+    EXPECT_EQ(where(fast, b[12]), (std::pair<int, SIZE_T>(2, 7 * kMiB)));
+    EXPECT_EQ(where(fast, b[15]), (std::pair<int, SIZE_T>(4, 0)));  // an extra block
+    EXPECT_EQ(where(fast, b[17]), (std::pair<int, SIZE_T>(-1, 0)));  // a large block
+    EXPECT_EQ(fast->extraCount, 1u);
+    MemPoolFree(a[17], full);
+    MemPoolFreeInline(b[17], fast);
+    for (MemPool* pool : {full, fast}) {
+        pool->ReleaseAll();
+        DestroyMemPool(pool);
+    }
+}
+
 TEST_F(MemPoolTest, FullArenasSpillIntoRecordedExtraBlocks)
 {
     MemPool* pool = GetMemPool(kPoolFonts);
