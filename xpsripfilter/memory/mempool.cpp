@@ -27,10 +27,9 @@ constexpr SIZE_T kExtraBlockMinimum = 0x1000000;
 constexpr DWORD kDeepCompactionWaitMs = 5000;
 constexpr SIZE_T kKeptLargeBudget = 0x20000000;  // 512 MiB
 constexpr size_t kKeptLargeBlocks = 8;
-// Arena and extra blocks kept for the next page: about what one dense page
-// creates (a parse-heavy page makes some 150 MiB of blocks, most of it only
-// partly touched).
-constexpr SIZE_T kKeptArenaBudget = 0x10000000;  // 256 MiB
+// Markup pool blocks kept for the next page: its four arenas (85 MiB) and
+// a few extra blocks.
+constexpr SIZE_T kKeptArenaBudget = 0x8000000;  // 128 MiB
 
 const MemPoolSystem kDefaultSystem = {
     HeapCreate,      HeapAlloc,    HeapFree,    HeapDestroy, HeapCompact,
@@ -399,8 +398,17 @@ void MemPool::FreeExtraBlock(void* pointer)
     if (!FreeLargeBlock(pointer)) Sys().virtualFree(pointer, 0, MEM_RELEASE);
 }
 
+// Only the markup pool's blocks are kept: every page builds its element
+// tree there, block after block of small objects, while what the other
+// pools ask for varies from page to page, and their blocks held unused would
+// only raise the next page's peak.
+namespace {
+bool KeepsBlocks(const MemPool& pool) { return pool.id == kPoolMarkup; }
+}  // namespace
+
 void MemPool::ReleaseIdle(bool keep)
 {
+    keep = keep && KeepsBlocks(*this);
     // A live zero-byte block leaves used at 0; its arena must stay.
     auto idle = [](const MemPoolBlock& b) { return b.base != nullptr && b.used == 0 && b.liveCount == 0; };
     for (MemPoolBlock& arena : arenas)
@@ -413,6 +421,7 @@ void MemPool::ReleaseIdle(bool keep)
 
 void MemPool::ReleaseAll(bool keep)
 {
+    keep = keep && KeepsBlocks(*this);
     for (MemPoolBlock& arena : arenas) keep ? KeepOrReleaseBlock(arena) : ReleaseBlock(arena);
     for (size_t i = 0; i < extraCount; ++i) keep ? KeepOrReleaseBlock(extraBlocks[i]) : ReleaseBlock(extraBlocks[i]);
     extraCount = 0;

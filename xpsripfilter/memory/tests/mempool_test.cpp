@@ -414,26 +414,28 @@ TEST_F(MemPoolTest, TeardownAfterThePageLeavesNoPools)
     EXPECT_EQ(fresh->id, kPoolFigurePolygons);
 }
 
-// The blocks of a finished page (also those a live object still held, and
-// those the page's compaction emptied) stay allocated for the next page's
-// blocks of their size, whatever pool asks; the end of the job, a deep
-// compaction or a budget of 256 MiB gives them back to their heaps.
-TEST_F(MemPoolTest, ArenasOfAFinishedPageServeTheNextPage)
+// The markup pool's blocks of a finished page (also those a live object
+// still held, and those the page's compaction emptied) stay allocated for
+// the next page's blocks of their size, whatever pool asks; the end of the
+// job, a deep compaction or a budget of 128 MiB gives them back to their
+// heaps. Other pools' blocks go back at once.
+TEST_F(MemPoolTest, MarkupArenasOfAFinishedPageServeTheNextPage)
 {
     MemPool* markup = GetMemPool(kPoolMarkup);
     auto* live = static_cast<BYTE*>(MemPoolAlloc(markup, 100));
     ASSERT_NE(live, nullptr);
     live[99] = 7;
-    MemPool* fonts = GetMemPool(kPoolFonts);
-    MemPoolFree(MemPoolAlloc(fonts, 3 * kMiB), fonts);  // the 55 MiB arena 3
+    MemPoolFree(MemPoolAlloc(markup, 6 * kMiB), markup);  // the 55 MiB arena 3
     CompactMemPools(false);
-    EXPECT_EQ(fonts->arenas[2].base, nullptr);
+    EXPECT_EQ(markup->arenas[2].base, nullptr);
+    MemPool* fonts = GetMemPool(kPoolFonts);
+    ASSERT_NE(MemPoolAlloc(fonts, 10), nullptr);
     DestroyAllMemPools();
-    EXPECT_EQ(FakeSystem::heapCreates, 2);
-    EXPECT_EQ(FakeSystem::heapDestroys, 0);
+    EXPECT_EQ(FakeSystem::heapCreates, 3);
+    EXPECT_EQ(FakeSystem::heapDestroys, 1);  // the fonts arena
 
-    // Pool 9's 5 MiB arena takes pool 14's block; any pool's arena 3 the
-    // 55 MiB one. They start empty.
+    // Pool 9's 5 MiB arena takes the markup pool's block, pool 7's arena 3
+    // the 55 MiB one. They start empty.
     MemPool* planes = GetMemPool(kPoolImagePlanes);
     auto* again = static_cast<BYTE*>(MemPoolAlloc(planes, 100));
     EXPECT_EQ(again, live);
@@ -443,31 +445,31 @@ TEST_F(MemPoolTest, ArenasOfAFinishedPageServeTheNextPage)
     MemPool* strokes = GetMemPool(kPoolStrokes);
     ASSERT_NE(MemPoolAlloc(strokes, 31 * kMiB), nullptr);
     EXPECT_EQ(strokes->arenas[2].size, 0x3700000u);
-    EXPECT_EQ(FakeSystem::heapCreates, 2);
-    DestroyAllMemPools();
-    ReleaseKeptMemPoolBlocks();  // the end of the job
-    EXPECT_EQ(FakeSystem::heapDestroys, 2);
-    EXPECT_EQ(GetMemPool(kPoolMarkup)->arenas[0].base, nullptr);
+    EXPECT_EQ(FakeSystem::heapCreates, 3);
+    DestroyAllMemPools();  // not the markup pool's now: they go
+    EXPECT_EQ(FakeSystem::heapDestroys, 3);
 
     MemPoolFree(MemPoolAlloc(GetMemPool(kPoolMarkup), 10), GetMemPool(kPoolMarkup));
     DestroyAllMemPools();
-    CompactMemPools(true);
-    EXPECT_EQ(FakeSystem::heapDestroys, 3);
-
-    // Every arena of pools 7, 8 and 12 (113 + 113 + 133 MiB), released in
-    // pool order: pool 12's 50 and 55 MiB arenas exceed the budget, its
-    // 20 MiB one fits again.
-    FakeSystem::Reset();
-    for (int id : {kPoolStrokes, kPoolPdl, kPoolLargeImagePlanes}) {
-        MemPool* pool = GetMemPool(id);
-        for (int n = 0; n < 4; ++n) ASSERT_NE(MemPoolAlloc(pool, pool->arenaSizes[n]), nullptr);
-        EXPECT_EQ(pool->extraCount, 0u);
-    }
-    EXPECT_EQ(FakeSystem::heapCreates, 12);
+    ReleaseKeptMemPoolBlocks();  // the end of the job
+    EXPECT_EQ(FakeSystem::heapDestroys, 4);
+    MemPoolFree(MemPoolAlloc(GetMemPool(kPoolMarkup), 10), GetMemPool(kPoolMarkup));
     DestroyAllMemPools();
-    EXPECT_EQ(FakeSystem::heapDestroys, 2);
+    CompactMemPools(true);
+    EXPECT_EQ(FakeSystem::heapDestroys, 5);
+
+    // Every markup arena (85 MiB) and three 16 MiB extra blocks, released in
+    // order: the third extra block exceeds the budget.
+    FakeSystem::Reset();
+    markup = GetMemPool(kPoolMarkup);
+    for (int n = 0; n < 4; ++n) ASSERT_NE(MemPoolAlloc(markup, markup->arenaSizes[n]), nullptr);
+    for (int n = 0; n < 3; ++n) ASSERT_NE(MemPoolAlloc(markup, 16 * kMiB), nullptr);
+    EXPECT_EQ(markup->extraCount, 3u);
+    EXPECT_EQ(FakeSystem::heapCreates, 7);
+    DestroyAllMemPools();
+    EXPECT_EQ(FakeSystem::heapDestroys, 1);
     ReleaseKeptMemPoolBlocks();
-    EXPECT_EQ(FakeSystem::heapDestroys, 12);
+    EXPECT_EQ(FakeSystem::heapDestroys, 7);
 }
 
 TEST_F(MemPoolTest, OnlyTheSharedImageMemoryHasALock)
