@@ -161,10 +161,10 @@ bool FreeLargeBlock(void* pointer)
     return true;
 }
 
-// Arena and extra blocks of finished pages, still allocated from their
-// private heaps: the next page that creates a block of the same size takes
-// one instead of a fresh heap block, whose pages would fault in and (for
-// the C heap's smaller blocks) consolidate and trim again. Each page
+// The markup pool's arena and extra blocks of finished pages, still allocated
+// from their private heaps: the next page that creates a block of the same
+// size takes one instead of a fresh heap block, whose pages would fault in
+// and (for the C heap's smaller blocks) consolidate and trim again. Each page
 // creates the same few sizes, so the exact size is the key.
 struct KeptArenas {
     std::mutex lock;

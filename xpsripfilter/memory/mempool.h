@@ -61,8 +61,9 @@ struct MemPool {
 
     void* AllocExtraBlock(SIZE_T size);
     void FreeExtraBlock(void* pointer);
-    // keep: the released blocks go to the kept arenas (within their budget)
-    // for the next block of their size instead of back to their heaps.
+    // keep: the markup pool's released blocks go to the kept arenas (within
+    // their budget) for the next block of their size instead of back to
+    // their heaps.
     void ReleaseIdle(bool keep = false);
     void ReleaseAll(bool keep = false);
 };
@@ -78,17 +79,19 @@ void DestroyMemPool(MemPool* pool);
 void* MemPoolAlloc(MemPool* pool, SIZE_T size);
 void MemPoolFree(void* pointer, MemPool* pool);
 
-// Releases the idle arenas of every pool (kept for the next block of their
-// size, within a budget); the deep form gives them and every kept block
-// back, compacts every heap of the process and then waits 5 s. Answers true.
+// Releases the idle arenas of every pool (the markup pool's kept for the
+// next block of their size, within a budget); the deep form gives them and
+// every kept block back, compacts every heap of the process and then waits
+// 5 s. Answers true.
 bool CompactMemPools(bool deep);
 
 // After every page: frees every pool's memory and the pools themselves.
-// The arena and extra blocks stay allocated for the next page's blocks of
-// their size (within a budget), and freed blocks above the arenas' reach
-// that recent requests suggest will be asked for again stay kept too (within
-// theirs), until a request fits none of them, a deep compaction or this
-// release (which also forgets the recent requests): the end of a job.
+// The markup pool's arena and extra blocks stay allocated for the next
+// page's blocks of their size (within a budget), and freed blocks above the
+// arenas' reach that recent requests suggest will be asked for again stay
+// kept too (within theirs), until a request fits none of them, a deep
+// compaction or this release (which also forgets the recent requests): the
+// end of a job.
 void DestroyAllMemPools();
 void ReleaseKeptMemPoolBlocks();
 
