@@ -11,6 +11,7 @@
 #include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/job_info_pjl.h"
 #include "xpsripfilter/frame/page_render_session.h"
+#include "xpsripfilter/memory/mempool.h"
 
 namespace zepxps {
 namespace {
@@ -168,6 +169,7 @@ void CXpsRenderFilter::EndRun() {
   CMS_ReleaseTables();
   UnloadJbigModule(&jbig_);
   UnloadColorTableModule(&settings_.color_module);
+  ReleaseKeptMemPoolBlocks();  // the pages' blocks kept for the next page
   settings_.job_info_pjl.clear(), settings_.has_job_info_pjl = false;
   settings_.job_dcs_info.clear(), settings_.has_job_dcs_info = false;
   settings_.rotation.Clear(), settings_.feed_direction.Clear();

@@ -7,16 +7,6 @@
 
 namespace zepxps {
 
-void* MarkupPoolAlloc(size_t size) noexcept {
-  MemPool* pool = GetMemPool(kPoolMarkup);
-  void* p = pool ? MemPoolAllocOrMarker(pool, size) : nullptr;
-  return IsMemPoolFailure(p) ? nullptr : p;
-}
-
-void MarkupPoolFree(void* p) noexcept {
-  if (p) MemPoolFree(p, GetMemPool(kPoolMarkup));
-}
-
 AffineMatrix MultiplyMatrix(const AffineMatrix& a, const AffineMatrix& b) {
   return {a.m11 * b.m11 + a.m12 * b.m21,         a.m11 * b.m12 + a.m12 * b.m22,
           a.m21 * b.m11 + a.m22 * b.m21,         a.m21 * b.m12 + a.m22 * b.m22,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "xpsripfilter/markup/xps_status.h"
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/records/vector_types.h"
 #include "xpsripfilter/records/xps_matrix.h"
 
@@ -54,8 +55,9 @@ class RenderContext;
 
 // Pool-14 allocation for the element objects that live in the markup pool: a
 // failed allocation gives null from the nothrow form and bad_alloc otherwise.
-void* MarkupPoolAlloc(size_t size) noexcept;
-void MarkupPoolFree(void* p) noexcept;
+// In line: a page's tree makes and frees hundreds of thousands of them.
+inline void* MarkupPoolAlloc(size_t size) noexcept { return MemPoolObjectAlloc(kPoolMarkup, size); }
+inline void MarkupPoolFree(void* p) noexcept { MemPoolObjectFree(kPoolMarkup, p); }
 // The markup pool as a container's allocator, for the element tree's lists.
 template <class T>
 struct MarkupPoolAllocator {
@@ -63,9 +65,12 @@ struct MarkupPoolAllocator {
   MarkupPoolAllocator() = default;
   template <class U>
   MarkupPoolAllocator(const MarkupPoolAllocator<U>&) noexcept {}
+  // The pool bumps by the exact size: every block is a multiple of 8 bytes
+  // so that the element made after a string is aligned too.
+  static_assert(alignof(T) <= 8);
   T* allocate(size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
-    void* p = MarkupPoolAlloc(n * sizeof(T));
+    if (n > (SIZE_MAX - 7) / sizeof(T)) throw std::bad_alloc();
+    void* p = MarkupPoolAlloc((n * sizeof(T) + 7) & ~size_t{7});
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
@@ -74,14 +79,11 @@ struct MarkupPoolAllocator {
   bool operator==(const MarkupPoolAllocator<U>&) const noexcept { return true; }
 };
 
-#define ZE_MARKUP_POOL_OBJECT                                                                              \
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept { return ::zepxps::MarkupPoolAlloc(size); } \
-  static void* operator new(size_t size) {                                                                 \
-    void* p = ::zepxps::MarkupPoolAlloc(size);                                                             \
-    if (!p) throw std::bad_alloc();                                                                        \
-    return p;                                                                                              \
-  }                                                                                                        \
-  static void operator delete(void* p) noexcept { ::zepxps::MarkupPoolFree(p); }
+// Element text in the markup pool (a glyph run's font, characters and
+// indices): no heap block per element.
+using MarkupText = std::basic_string<char16_t, std::char_traits<char16_t>, MarkupPoolAllocator<char16_t>>;
+
+#define ZE_MARKUP_POOL_OBJECT ZE_MEMPOOL_OBJECT(kPoolMarkup)
 
 // Every element lives in the markup pool: a page's tree is thousands of
 // small objects, and the pool's arenas hand them out and take them back
@@ -163,6 +165,11 @@ class XPS_MatrixTransform final : public XPS_Resourceable {
 
 bool SetElementMatrixFromTransform(XPS_PageElement* element, const XPS_MatrixTransform& transform);
 
+// A canvas's children and a path's merged group: their storage in the
+// markup pool with the elements.
+using PageElementList =
+    std::vector<std::unique_ptr<XPS_PageElement>, MarkupPoolAllocator<std::unique_ptr<XPS_PageElement>>>;
+
 class XPS_Canvas final : public XPS_PageElement {
  public:
   XPS_Canvas() = default;
@@ -178,7 +185,7 @@ class XPS_Canvas final : public XPS_PageElement {
   // list cannot grow.
   bool AddChild(std::unique_ptr<XPS_PageElement> element);
 
-  std::vector<std::unique_ptr<XPS_PageElement>> children;
+  PageElementList children;
   uint8_t is_page_root = 0;
 
  private:

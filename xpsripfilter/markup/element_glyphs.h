@@ -82,10 +82,10 @@ class XPS_Glyphs final : public XPS_PageElement {
 
   std::unique_ptr<XPS_Brush> fill;
   double font_rendering_em_size = 0;
-  std::u16string font_uri;
+  MarkupText font_uri;
   double origin_x = 0, origin_y = 0;
-  std::u16string indices;
-  std::u16string unicode_string;
+  MarkupText indices;
+  MarkupText unicode_string;
   int32_t style_simulations = kStyleNone;
   int32_t bidi_level = 0;
   uint8_t is_sideways = 0;
@@ -93,7 +93,7 @@ class XPS_Glyphs final : public XPS_PageElement {
   int32_t run_index = -1;
 
   wdkw::XPSDrvPPM* manager = nullptr;  // not owned
-  std::vector<std::unique_ptr<XPS_PageElement>> merged_runs;
+  PageElementList merged_runs;
 
  private:
   struct Shared;

@@ -58,7 +58,7 @@ class XPS_Path final : public XPS_PageElement {
   uint8_t has_stroke = 0;
   uint8_t has_fill = 0;
   std::unique_ptr<BoundsRecord> merged_bounds;
-  std::vector<std::unique_ptr<XPS_PageElement>> merged_children;
+  PageElementList merged_children;
 
  private:
   void RenderMerged(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,

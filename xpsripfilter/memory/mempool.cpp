@@ -14,6 +14,8 @@
 #include "platform/sync/sync.h"
 #include "platform/trace/trace.h"
 
+std::atomic<MemPool*> mempool_detail::g_slots[kMemPoolCount];
+
 namespace {
 
 constexpr SIZE_T kMiB = 0x100000;
@@ -25,6 +27,9 @@ constexpr SIZE_T kExtraBlockMinimum = 0x1000000;
 constexpr DWORD kDeepCompactionWaitMs = 5000;
 constexpr SIZE_T kKeptLargeBudget = 0x20000000;  // 512 MiB
 constexpr size_t kKeptLargeBlocks = 8;
+// Markup pool blocks kept for the next page: its four arenas (85 MiB) and
+// a few extra blocks.
+constexpr SIZE_T kKeptArenaBudget = 0x8000000;  // 128 MiB
 
 const MemPoolSystem kDefaultSystem = {
     HeapCreate,      HeapAlloc,    HeapFree,    HeapDestroy, HeapCompact,
@@ -34,9 +39,6 @@ const MemPoolSystem kDefaultSystem = {
 std::atomic<const MemPoolSystem*> g_system{&kDefaultSystem};
 const MemPoolSystem& Sys() { return *g_system.load(std::memory_order_acquire); }
 
-// The sixteen process-wide pool slots. Atomic because an image thread may
-// compact while the pipeline thread fills a slot.
-std::atomic<MemPool*> g_pools[kMemPoolCount];
 std::mutex g_lockedPoolCreation;
 
 [[noreturn]] void FailRelease() { std::exit(-1); }
@@ -159,6 +161,23 @@ bool FreeLargeBlock(void* pointer)
     return true;
 }
 
+// The markup pool's arena and extra blocks of finished pages, still allocated
+// from their private heaps: the next page that creates a block of the same
+// size takes one instead of a fresh heap block, whose pages would fault in
+// and (for the C heap's smaller blocks) consolidate and trim again. Each page
+// creates the same few sizes, so the exact size is the key.
+struct KeptArenas {
+    std::mutex lock;
+    std::vector<MemPoolBlock> blocks;
+    SIZE_T bytes = 0;
+};
+
+KeptArenas& Arenas()
+{
+    static KeptArenas* kept = new KeptArenas;  // outlives every static pool user
+    return *kept;
+}
+
 // Gives a block's memory back to its heap and destroys the heap.
 void ReleaseBlock(MemPoolBlock& block)
 {
@@ -166,6 +185,58 @@ void ReleaseBlock(MemPoolBlock& block)
     if (!Sys().heapFree(block.heap, 0, block.base)) FailRelease();
     if (!Sys().heapDestroy(block.heap)) FailRelease();
     block = MemPoolBlock{};
+}
+
+// The block goes to the kept arenas when the budget allows, else back to
+// its heap; the entry is emptied either way.
+void KeepOrReleaseBlock(MemPoolBlock& block)
+{
+    if (block.base == nullptr) return;
+    KeptArenas& kept = Arenas();
+    {
+        std::lock_guard<std::mutex> hold(kept.lock);
+        if (kept.bytes + block.size <= kKeptArenaBudget) {
+            try {
+                kept.blocks.push_back(block);
+                kept.bytes += block.size;
+                block = MemPoolBlock{};
+                return;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    }
+    ReleaseBlock(block);
+}
+
+// A kept block of exactly this size, made empty; false when none is kept.
+bool TakeKeptBlock(MemPoolBlock& block, SIZE_T size)
+{
+    KeptArenas& kept = Arenas();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    for (size_t i = kept.blocks.size(); i-- > 0;) {
+        if (kept.blocks[i].size != size) continue;
+        block = kept.blocks[i];
+        block.start = block.base;
+        block.end = block.base + size;
+        block.liveCount = 0;
+        block.used = 0;
+        kept.blocks.erase(kept.blocks.begin() + static_cast<std::ptrdiff_t>(i));
+        kept.bytes -= size;
+        return true;
+    }
+    return false;
+}
+
+void ReleaseKeptArenas()
+{
+    std::vector<MemPoolBlock> blocks;
+    {
+        KeptArenas& kept = Arenas();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        blocks = std::exchange(kept.blocks, {});
+        kept.bytes = 0;
+    }
+    for (MemPoolBlock& b : blocks) ReleaseBlock(b);
 }
 
 void* Bump(MemPoolBlock& block, SIZE_T size)
@@ -193,7 +264,7 @@ bool TryCreateBlock(MemPoolBlock& block, SIZE_T size)
 
 bool CreateBlockWithRetry(MemPoolBlock& block, SIZE_T size)
 {
-    if (TryCreateBlock(block, size)) return true;
+    if (TakeKeptBlock(block, size) || TryCreateBlock(block, size)) return true;
     CompactMemPools(true);
     return TryCreateBlock(block, size);
 }
@@ -241,6 +312,7 @@ MemPool* CreateMemPool(int id)
     if (pool == nullptr) return nullptr;
     pool->id = id;
     pool->owner = std::this_thread::get_id();
+    for (int n = 0; n < 4; ++n) pool->arenaSizes[n] = ArenaSize(id, n);
     return pool;
 }
 
@@ -273,11 +345,12 @@ void* MemPoolAlloc(MemPool* pool, SIZE_T size)
     if (pool == nullptr) return nullptr;
     for (int n = 0; n < 4; ++n) {
         MemPoolBlock& arena = pool->arenas[n];
-        const SIZE_T arenaSize = ArenaSize(pool->id, n);
-        if (arena.base == nullptr && arenaSize >= size && arenaSize != 0) {
+        if (arena.base == nullptr) {
+            const SIZE_T arenaSize = pool->arenaSizes[n];
+            if (arenaSize < size || arenaSize == 0) continue;
             if (!CreateBlockWithRetry(arena, arenaSize)) return nullptr;
         }
-        if (arena.base != nullptr && size <= arena.size - arena.used) return Bump(arena, size);
+        if (size <= arena.size - arena.used) return Bump(arena, size);
     }
     return pool->AllocExtraBlock(size);
 }
@@ -325,21 +398,32 @@ void MemPool::FreeExtraBlock(void* pointer)
     if (!FreeLargeBlock(pointer)) Sys().virtualFree(pointer, 0, MEM_RELEASE);
 }
 
-void MemPool::ReleaseIdle()
+// Only the markup pool's blocks are kept: every page builds its element
+// tree there, block after block of small objects, while what the other
+// pools ask for varies from page to page, and their blocks held unused would
+// only raise the next page's peak.
+namespace {
+bool KeepsBlocks(const MemPool& pool) { return pool.id == kPoolMarkup; }
+}  // namespace
+
+void MemPool::ReleaseIdle(bool keep)
 {
+    keep = keep && KeepsBlocks(*this);
     // A live zero-byte block leaves used at 0; its arena must stay.
+    auto idle = [](const MemPoolBlock& b) { return b.base != nullptr && b.used == 0 && b.liveCount == 0; };
     for (MemPoolBlock& arena : arenas)
-        if (arena.base != nullptr && arena.used == 0 && arena.liveCount == 0) ReleaseBlock(arena);
+        if (idle(arena)) keep ? KeepOrReleaseBlock(arena) : ReleaseBlock(arena);
     for (size_t i = 0; i < extraCount; ++i) {
         MemPoolBlock& block = extraBlocks[i];
-        if (block.base != nullptr && block.used == 0 && block.liveCount == 0) ReleaseBlock(block);
+        if (idle(block)) keep ? KeepOrReleaseBlock(block) : ReleaseBlock(block);
     }
 }
 
-void MemPool::ReleaseAll()
+void MemPool::ReleaseAll(bool keep)
 {
-    for (MemPoolBlock& arena : arenas) ReleaseBlock(arena);
-    for (size_t i = 0; i < extraCount; ++i) ReleaseBlock(extraBlocks[i]);
+    keep = keep && KeepsBlocks(*this);
+    for (MemPoolBlock& arena : arenas) keep ? KeepOrReleaseBlock(arena) : ReleaseBlock(arena);
+    for (size_t i = 0; i < extraCount; ++i) keep ? KeepOrReleaseBlock(extraBlocks[i]) : ReleaseBlock(extraBlocks[i]);
     extraCount = 0;
 }
 
@@ -348,14 +432,14 @@ bool CompactMemPools(bool deep)
     // Each pool is compacted only where nobody else can be using it: the locked
     // pool under its lock, the others on the thread that owns them.
     const std::thread::id self = std::this_thread::get_id();
-    for (auto& slot : g_pools) {
+    for (auto& slot : mempool_detail::g_slots) {
         MemPool* pool = slot.load(std::memory_order_acquire);
         if (pool == nullptr) continue;
         if (pool->lock != nullptr) {
             MemPoolLockGuard hold(pool);
-            pool->ReleaseIdle();
+            pool->ReleaseIdle(!deep);
         } else if (pool->owner == self) {
-            pool->ReleaseIdle();
+            pool->ReleaseIdle(!deep);
         }
     }
     if (deep) {
@@ -371,10 +455,10 @@ bool CompactMemPools(bool deep)
 
 void DestroyAllMemPools()
 {
-    for (auto& slot : g_pools) {
+    for (auto& slot : mempool_detail::g_slots) {
         MemPool* pool = slot.exchange(nullptr, std::memory_order_acq_rel);
         if (pool == nullptr) continue;
-        pool->ReleaseAll();
+        pool->ReleaseAll(true);
         DestroyMemPool(pool);
     }
     Sys().heapCompact(Sys().getProcessHeap(), 0);
@@ -383,26 +467,24 @@ void DestroyAllMemPools()
 MemPool* PeekMemPool(int id)
 {
     if (id < 0 || id >= kMemPoolCount) return nullptr;
-    return g_pools[id].load(std::memory_order_acquire);
+    return mempool_detail::g_slots[id].load(std::memory_order_acquire);
 }
 
-MemPool* GetMemPool(int id)
+MemPool* mempool_detail::CreatePoolInSlot(int id)
 {
-    if (id < 0 || id >= kMemPoolCount) return nullptr;
-    MemPool* pool = g_pools[id].load(std::memory_order_acquire);
-    if (pool != nullptr) return pool;
+    MemPool* pool = nullptr;
     if (id == kPoolImageMemory) {
         // Image threads may ask for the shared image memory at the same time.
         std::lock_guard<std::mutex> hold(g_lockedPoolCreation);
-        pool = g_pools[id].load(std::memory_order_acquire);
+        pool = mempool_detail::g_slots[id].load(std::memory_order_acquire);
         if (pool == nullptr) {
             pool = CreateLockedMemPool();
-            g_pools[id].store(pool, std::memory_order_release);
+            mempool_detail::g_slots[id].store(pool, std::memory_order_release);
         }
         return pool;
     }
     pool = CreateMemPool(id);
-    g_pools[id].store(pool, std::memory_order_release);
+    mempool_detail::g_slots[id].store(pool, std::memory_order_release);
     return pool;
 }
 
@@ -450,6 +532,7 @@ void ReleaseKeptMemPoolBlocks()
     }
     std::vector<LargeBlock> kept = TakeKeptLargeBlocks();
     ReleaseLargeBlocks(kept);
+    ReleaseKeptArenas();
 }
 
 const MemPoolSystem& MemPoolDefaultSystem() { return kDefaultSystem; }

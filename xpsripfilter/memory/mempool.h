@@ -4,7 +4,9 @@
 // page. Pool 11, the shared image memory, is the only one with a lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <new>
 #include <thread>
 
 #include "platform/base/types.h"
@@ -54,11 +56,16 @@ struct MemPool {
     int id = 0;
     // The thread that created an unlocked pool; only that thread may compact it.
     std::thread::id owner;
+    // MemPoolArenaSize's answer for each arena, fixed at creation.
+    SIZE_T arenaSizes[4] = {};
 
     void* AllocExtraBlock(SIZE_T size);
     void FreeExtraBlock(void* pointer);
-    void ReleaseIdle();
-    void ReleaseAll();
+    // keep: the markup pool's released blocks go to the kept arenas (within
+    // their budget) for the next block of their size instead of back to
+    // their heaps.
+    void ReleaseIdle(bool keep = false);
+    void ReleaseAll(bool keep = false);
 };
 
 // Arena sizes by pool id; 0 for an unknown id.
@@ -72,24 +79,104 @@ void DestroyMemPool(MemPool* pool);
 void* MemPoolAlloc(MemPool* pool, SIZE_T size);
 void MemPoolFree(void* pointer, MemPool* pool);
 
-// Releases the idle arenas of every pool; the deep form also compacts every
-// heap of the process and then waits 5 s. Answers true.
+// Releases the idle arenas of every pool (the markup pool's kept for the
+// next block of their size, within a budget); the deep form gives them and
+// every kept block back, compacts every heap of the process and then waits
+// 5 s. Answers true.
 bool CompactMemPools(bool deep);
 
 // After every page: frees every pool's memory and the pools themselves.
-// Freed blocks above the arenas' reach that recent requests suggest will be
-// asked for again stay kept, also for the next page (within a budget), until
-// a request fits none of them, a deep compaction or this release (which also
-// forgets the recent requests).
+// The markup pool's arena and extra blocks stay allocated for the next
+// page's blocks of their size (within a budget), and freed blocks above the
+// arenas' reach that recent requests suggest will be asked for again stay
+// kept too (within theirs), until a request fits none of them, a deep
+// compaction or this release (which also forgets the recent requests): the
+// end of a job.
 void DestroyAllMemPools();
 void ReleaseKeptMemPoolBlocks();
 
+void ReportMemPoolGetError();
+
+namespace mempool_detail {
+// The sixteen process-wide pool slots. Atomic because an image thread may
+// compact while the pipeline thread fills a slot.
+extern std::atomic<MemPool*> g_slots[kMemPoolCount];
+MemPool* CreatePoolInSlot(int id);
+}  // namespace mempool_detail
+
 // The process-wide pool of an id, created on first use (pool 11 with its
 // lock); null when the id is out of range or memory is short.
-MemPool* GetMemPool(int id);
+inline MemPool* GetMemPool(int id)
+{
+    if (id < 0 || id >= kMemPoolCount) return nullptr;
+    MemPool* pool = mempool_detail::g_slots[id].load(std::memory_order_acquire);
+    return pool != nullptr ? pool : mempool_detail::CreatePoolInSlot(id);
+}
+
+// MemPoolAlloc and MemPoolFree for the many small blocks of the markup and
+// vector objects: the arenas that exist are tried in line, everything else
+// (an arena to create, extra and large blocks) takes the full path, which
+// answers the same.
+inline void* MemPoolAllocInline(MemPool* pool, SIZE_T size)
+{
+    for (MemPoolBlock& arena : pool->arenas) {
+        if (arena.base == nullptr) break;
+        if (size <= arena.size - arena.used) {
+            void* p = arena.start + arena.used;
+            arena.used += size;
+            ++arena.liveCount;
+            return p;
+        }
+    }
+    return MemPoolAlloc(pool, size);
+}
+
+inline void MemPoolFreeInline(void* pointer, MemPool* pool)
+{
+    const auto* p = static_cast<const BYTE*>(pointer);
+    for (MemPoolBlock& arena : pool->arenas) {
+        if (arena.base != nullptr && p >= arena.start && p < arena.end) {
+            if (arena.liveCount > 0 && --arena.liveCount == 0) arena.used = 0;
+            return;
+        }
+    }
+    MemPoolFree(pointer, pool);
+}
 
 // The pool currently in the slot, without creating it.
 MemPool* PeekMemPool(int id);
+
+// Class-wide allocation of small objects from an unlocked pool (used on the
+// pipeline thread only): the nothrow form gives null when the pool has no
+// room (after its message), the plain form throws bad_alloc. Such objects
+// must not outlive the page, whose end releases the pools.
+inline void* MemPoolObjectAlloc(int id, SIZE_T size) noexcept
+{
+    MemPool* pool = GetMemPool(id);
+    if (pool == nullptr) return nullptr;
+    void* p = MemPoolAllocInline(pool, size);
+    if (p == nullptr) ReportMemPoolGetError();
+    return p;
+}
+
+inline void MemPoolObjectFree(int id, void* pointer) noexcept
+{
+    if (pointer == nullptr) return;
+    if (MemPool* pool = GetMemPool(id)) MemPoolFreeInline(pointer, pool);
+}
+
+#define ZE_MEMPOOL_OBJECT(poolId)                                                                            \
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept                                   \
+    {                                                                                                        \
+        return ::MemPoolObjectAlloc(poolId, size);                                                           \
+    }                                                                                                        \
+    static void* operator new(size_t size)                                                                   \
+    {                                                                                                        \
+        void* p = ::MemPoolObjectAlloc(poolId, size);                                                        \
+        if (p == nullptr) throw std::bad_alloc();                                                            \
+        return p;                                                                                            \
+    }                                                                                                        \
+    static void operator delete(void* p) noexcept { ::MemPoolObjectFree(poolId, p); }
 
 // Holds a pool's lock for a scope; does nothing for an unlocked pool.
 class MemPoolLockGuard {

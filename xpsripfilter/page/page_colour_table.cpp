@@ -202,14 +202,20 @@ int ColorResourceTable::AddWord(int kind, uint32_t word, int mode, uint8_t* allG
   }
   converted_ = false;
   const int index = Count();
-  auto found = colorMap_.find({kind, mode});
-  int number;
-  if (found == colorMap_.end()) {
-    number = static_cast<int>(colorGroups_.size());
-    colorGroups_.push_back({number, NewSlot(), kind, mode, {}});
-    colorMap_[{kind, mode}] = number;
-  } else {
-    number = found->second;
+  // Runs of colours of one kind and mode are the rule: the last group
+  // serves without a look-up.
+  int number = lastGroup_;
+  if (number < 0 || colorGroups_[static_cast<size_t>(number)].kind != kind ||
+      colorGroups_[static_cast<size_t>(number)].mode != mode) {
+    auto found = colorMap_.find({kind, mode});
+    if (found == colorMap_.end()) {
+      number = static_cast<int>(colorGroups_.size());
+      colorGroups_.push_back({number, NewSlot(), kind, mode, {}});
+      colorMap_[{kind, mode}] = number;
+    } else {
+      number = found->second;
+    }
+    lastGroup_ = number;
   }
   ColorGroup& g = colorGroups_[static_cast<size_t>(number)];
   g.words.push_back(word);
@@ -497,6 +503,7 @@ bool ColorResourceTable::Convert(const ColourBatchPage& page) {
   colorGroups_.clear();
   contextGroups_.clear();
   colorMap_.clear();
+  lastGroup_ = -1;
   contextMap_.clear();
   converted_ = true;
   return true;

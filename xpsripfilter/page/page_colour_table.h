@@ -125,6 +125,7 @@ class ColorResourceTable {
   std::vector<ContextGroup> contextGroups_;
   std::map<std::pair<std::u16string, int>, int> contextMap_;
   std::map<std::pair<int, int>, int> colorMap_;
+  int lastGroup_ = -1;  // the group of the latest colour word
   std::vector<IndexRecord> index_;
   std::vector<std::vector<uint32_t>*> results_;
   bool converted_ = false;

@@ -239,7 +239,7 @@ XPSDrvPPM::~XPSDrvPPM() {
 }
 
 int XPSDrvPPM::RegisterColor(PackedColor color, int usage) {
-  colors_.push_back({ColorEntry::kSrgb, color, {}, {}, usage});
+  colors_.push_back({ColorEntry::kSrgb, color, usage, 0});
   if (!resources_ || !resources_->flags) return static_cast<int>(colors_.size() - 1);
   const int index = resources_->table.AddColor(color, usage, &resources_->flags[PageResourceManager::kAllColorsGrey]);
   resources_->registeredCount = index + 1;
@@ -247,7 +247,7 @@ int XPSDrvPPM::RegisterColor(PackedColor color, int usage) {
 }
 
 int XPSDrvPPM::RegisterScRgbColor(PackedColor color, int usage) {
-  colors_.push_back({ColorEntry::kScRgb, color, {}, {}, usage});
+  colors_.push_back({ColorEntry::kScRgb, color, usage, 0});
   if (!resources_ || !resources_->flags) return static_cast<int>(colors_.size() - 1);
   const int index =
       resources_->table.AddScRgbColor(color, usage, &resources_->flags[PageResourceManager::kAllColorsGrey]);
@@ -256,7 +256,8 @@ int XPSDrvPPM::RegisterScRgbColor(PackedColor color, int usage) {
 }
 
 int XPSDrvPPM::RegisterContextColor(const std::vector<double>& values, std::u16string_view profile_uri, int usage) {
-  colors_.push_back({ColorEntry::kContext, 0, values, std::u16string(profile_uri), usage});
+  context_colors_.push_back({values, std::u16string(profile_uri)});
+  colors_.push_back({ColorEntry::kContext, 0, usage, static_cast<uint32_t>(context_colors_.size() - 1)});
   if (!resources_ || !resources_->flags) return static_cast<int>(colors_.size() - 1);
   resources_->flags[PageResourceManager::kAllColorsGrey] = 0;
   const int index = resources_->table.AddContextColor(std::u16string(profile_uri), values, usage);

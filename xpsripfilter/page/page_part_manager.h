@@ -86,13 +86,18 @@ class PageResourceManager {
 class XPSDrvPPM {
  public:
   // What was registered, in order (the index of an entry is its position);
-  // what the markup's tests read back.
+  // what the markup's tests read back. A page registers a colour for every
+  // solid brush, so the entry is small; a context colour's values and
+  // profile stand apart.
   struct ColorEntry {
-    enum Kind { kSrgb, kScRgb, kContext } kind;
-    PackedColor color;           // kSrgb, kScRgb
-    std::vector<double> values;  // kContext: alpha first, then the channels
-    std::u16string profile;      // kContext
+    enum Kind : uint8_t { kSrgb, kScRgb, kContext } kind;
+    PackedColor color;  // kSrgb, kScRgb
     int usage;
+    uint32_t context;  // kContext: its index in ContextColors()
+  };
+  struct ContextColorEntry {
+    std::vector<double> values;  // alpha first, then the channels
+    std::u16string profile;
   };
   struct ImageEntry {
     std::u16string image_uri, profile_uri;
@@ -140,6 +145,7 @@ class XPSDrvPPM {
   const std::vector<void*>& Objects() const { return objects_; }
 
   const std::vector<ColorEntry>& Colors() const { return colors_; }
+  const std::vector<ContextColorEntry>& ContextColors() const { return context_colors_; }
   const std::vector<ImageEntry>& Images() const { return images_; }
   const std::vector<std::pair<std::u16string, int>>& Fonts() const { return fonts_; }
   // The page's glyph runs in registration order, for the font cache; a
@@ -164,6 +170,7 @@ class XPSDrvPPM {
   std::unique_ptr<PageResourceManager> resources_;
   std::vector<void*> objects_;
   std::vector<ColorEntry> colors_;
+  std::vector<ContextColorEntry> context_colors_;
   std::vector<ImageEntry> images_;
   std::vector<int> image_indexes_;
   std::vector<std::pair<std::u16string, int>> fonts_;

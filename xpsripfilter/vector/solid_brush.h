@@ -2,12 +2,17 @@
 // The solid colour brush: one registered colour, painted through its
 // uniform value.
 
+#include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/vector/brush_base.h"
 
 namespace zeprip {
 
+// The markup makes one for every solid fill and stroke and for every use of
+// a solid resource: they live in the markup pool with the elements and the
+// components that take them over, and like them die with the page.
 class RIP_SolidColorBrush final : public RIP_Brush {
  public:
+  ZE_MEMPOOL_OBJECT(kPoolMarkup)
   RIP_SolidColorBrush() = default;
   RIP_SolidColorBrush(const RIP_SolidColorBrush&) = default;
 

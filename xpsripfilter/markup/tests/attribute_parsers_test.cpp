@@ -262,8 +262,9 @@ TEST_F(ColorParsers, HexScRgbAndContextColours) {
   EXPECT_EQ(ref.alpha, 255);
   const auto& e = ppm_.Colors().back();
   EXPECT_EQ(e.kind, wdkw::XPSDrvPPM::ColorEntry::kContext);
-  EXPECT_EQ(e.profile, u"/Resources/cmyk.icc");
-  EXPECT_EQ(e.values, (std::vector<double>{1, 0.5, 0.5, 0.5}));
+  ASSERT_EQ(e.context + 1, ppm_.ContextColors().size());
+  EXPECT_EQ(ppm_.ContextColors()[e.context].profile, u"/Resources/cmyk.icc");
+  EXPECT_EQ(ppm_.ContextColors()[e.context].values, (std::vector<double>{1, 0.5, 0.5, 0.5}));
   for (std::u16string_view bad : {u"ContextColor /p.icc", u"ContextColor", u"ContextColor /p.icc 1e0,1", u"Contextcolor /p 1"})
     EXPECT_EQ(ParseColor(bad, &ppm_, 0, &ref).code, kBad) << Narrow(bad);
 }

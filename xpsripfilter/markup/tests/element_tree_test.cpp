@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "xpsripfilter/memory/mempool.h"
+#include "xpsripfilter/markup/element_glyphs.h"
 #include "xpsripfilter/markup/path_data_parser.h"
 #include "xpsripfilter/markup/polygon_composite.h"
 #include "xpsripfilter/markup/tests/markup_fragment.h"
@@ -759,6 +760,22 @@ TEST(ElementTree, PoolExhaustionIsReported) {
     EXPECT_EQ(s.code, kXpsCreateFailed);
   }
   DestroyAllMemPools();
+}
+
+// Glyph-run text lives in the markup pool, which bumps by the exact size:
+// text of any length leaves the next element aligned.
+TEST(ElementTree, ElementsAfterPooledTextStayAligned) {
+  for (size_t length = 8; length <= 13; ++length) {
+    XPS_Glyphs glyphs;
+    glyphs.font_uri.assign(length, u'f');
+    glyphs.unicode_string.assign(length + 1, u'u');
+    auto geometry = XPS_PathGeometry::Create();
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(geometry.get()) % alignof(XPS_PathGeometry), 0u) << length;
+    auto figure = XPS_PathFigure::Create();
+    ASSERT_TRUE(figure);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(figure.get()) % alignof(XPS_PathFigure), 0u) << length;
+  }
 }
 
 }  // namespace

@@ -164,6 +164,73 @@ TEST_F(MemPoolTest, FreeingEveryBlockRestartsTheArenaAtItsStart)
     MemPoolFree(nullptr, pool);  // ignored
 }
 
+// The in-line forms answer as the full path at every step: the same arena
+// and offset, an emptied arena reused from its start, a released arena made
+// again before a later one is bumped, extra blocks beyond the arenas.
+TEST_F(MemPoolTest, InlineFormsAnswerAsTheFullPath)
+{
+    MemPool* full = CreateMemPool(kPoolFonts);  // arenas of 2, 2, 55 and 20 MiB
+    MemPool* fast = CreateMemPool(kPoolFonts);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(fast, nullptr);
+    // Where a block lies: its arena (4 for an extra block) and offset.
+    auto where = [](const MemPool* pool, const void* p) {
+        const auto* b = static_cast<const BYTE*>(p);
+        for (int n = 0; n < 4; ++n)
+            if (pool->arenas[n].base != nullptr && b >= pool->arenas[n].start && b < pool->arenas[n].end)
+                return std::pair<int, SIZE_T>(n, static_cast<SIZE_T>(b - pool->arenas[n].start));
+        for (size_t i = 0; i < pool->extraCount; ++i)
+            if (b >= pool->extraBlocks[i].start && b < pool->extraBlocks[i].end)
+                return std::pair<int, SIZE_T>(4 + static_cast<int>(i), static_cast<SIZE_T>(b - pool->extraBlocks[i].start));
+        return std::pair<int, SIZE_T>(-1, 0);
+    };
+    // size > 0: allocate; size 0: free the block allocated at step `index`;
+    // release: the idle arenas go.
+    const struct {
+        SIZE_T size;
+        int index;
+        bool release;
+    } steps[] = {
+        {16, 0, false},          {2 * kMiB - 16, 0, false}, {100, 0, false},        {0, 0, false},
+        {0, 1, false},           {50, 0, false},            {3 * kMiB, 0, false},   {0, 5, false},
+        {0, 0, true},            {10, 0, false},            {2 * kMiB, 0, false},   {2 * kMiB, 0, false},
+        {48 * kMiB, 0, false},   {20 * kMiB, 0, false},     {kMiB, 0, false},       {2 * kMiB, 0, false},
+        {24, 0, false},          {30 * kMiB, 0, false},
+    };
+    std::vector<void*> a, b;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const auto& step = steps[i];
+        if (step.release) {
+            full->ReleaseIdle();
+            fast->ReleaseIdle();
+        } else if (step.size == 0) {
+            MemPoolFree(a[static_cast<size_t>(step.index)], full);
+            MemPoolFreeInline(b[static_cast<size_t>(step.index)], fast);
+        }
+        a.push_back(step.size != 0 ? MemPoolAlloc(full, step.size) : nullptr);
+        b.push_back(step.size != 0 ? MemPoolAllocInline(fast, step.size) : nullptr);
+        if (step.size == 0) continue;
+        ASSERT_NE(a.back(), nullptr) << "step " << i;
+        ASSERT_NE(b.back(), nullptr) << "step " << i;
+        EXPECT_EQ(where(full, a.back()), where(fast, b.back())) << "step " << i;
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_EQ(full->arenas[n].used, fast->arenas[n].used) << "step " << i << " arena " << n;
+            EXPECT_EQ(full->arenas[n].liveCount, fast->arenas[n].liveCount) << "step " << i << " arena " << n;
+        }
+    }
+    EXPECT_EQ(where(fast, b[9]), (std::pair<int, SIZE_T>(0, 0)));  // arena 1 made again
+    EXPECT_EQ(where(fast, b[12]), (std::pair<int, SIZE_T>(2, 7 * kMiB)));
+    EXPECT_EQ(where(fast, b[15]), (std::pair<int, SIZE_T>(4, 0)));  // an extra block
+    EXPECT_EQ(where(fast, b[17]), (std::pair<int, SIZE_T>(-1, 0)));  // a large block
+    EXPECT_EQ(fast->extraCount, 1u);
+    MemPoolFree(a[17], full);
+    MemPoolFreeInline(b[17], fast);
+    for (MemPool* pool : {full, fast}) {
+        pool->ReleaseAll();
+        DestroyMemPool(pool);
+    }
+}
+
 TEST_F(MemPoolTest, FullArenasSpillIntoRecordedExtraBlocks)
 {
     MemPool* pool = GetMemPool(kPoolFonts);
@@ -339,14 +406,70 @@ TEST_F(MemPoolTest, TeardownAfterThePageLeavesNoPools)
     MemPool* first = GetMemPool(kPoolFigurePolygons);
     ASSERT_NE(MemPoolAlloc(first, 10), nullptr);
     GetMemPool(kPoolImageMemory);
-    const int heapsBefore = FakeSystem::heapDestroys;
     DestroyAllMemPools();
-    EXPECT_EQ(FakeSystem::heapDestroys - heapsBefore, 1);  // the live arena too
     for (int id = 0; id < kMemPoolCount; ++id) EXPECT_EQ(PeekMemPool(id), nullptr);
     MemPool* fresh = GetMemPool(kPoolFigurePolygons);
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->arenas[0].base, nullptr);
     EXPECT_EQ(fresh->id, kPoolFigurePolygons);
+}
+
+// The markup pool's blocks of a finished page (also those a live object
+// still held, and those the page's compaction emptied) stay allocated for
+// the next page's blocks of their size, whatever pool asks; the end of the
+// job, a deep compaction or a budget of 128 MiB gives them back to their
+// heaps. Other pools' blocks go back at once.
+TEST_F(MemPoolTest, MarkupArenasOfAFinishedPageServeTheNextPage)
+{
+    MemPool* markup = GetMemPool(kPoolMarkup);
+    auto* live = static_cast<BYTE*>(MemPoolAlloc(markup, 100));
+    ASSERT_NE(live, nullptr);
+    live[99] = 7;
+    MemPoolFree(MemPoolAlloc(markup, 6 * kMiB), markup);  // the 55 MiB arena 3
+    CompactMemPools(false);
+    EXPECT_EQ(markup->arenas[2].base, nullptr);
+    MemPool* fonts = GetMemPool(kPoolFonts);
+    ASSERT_NE(MemPoolAlloc(fonts, 10), nullptr);
+    DestroyAllMemPools();
+    EXPECT_EQ(FakeSystem::heapCreates, 3);
+    EXPECT_EQ(FakeSystem::heapDestroys, 1);  // the fonts arena
+
+    // Pool 9's 5 MiB arena takes the markup pool's block, pool 7's arena 3
+    // the 55 MiB one. They start empty.
+    MemPool* planes = GetMemPool(kPoolImagePlanes);
+    auto* again = static_cast<BYTE*>(MemPoolAlloc(planes, 100));
+    EXPECT_EQ(again, live);
+    EXPECT_EQ(again[99], 7);  // not cleared
+    EXPECT_EQ(planes->arenas[0].liveCount, 1);
+    EXPECT_EQ(planes->arenas[0].used, 100u);
+    MemPool* strokes = GetMemPool(kPoolStrokes);
+    ASSERT_NE(MemPoolAlloc(strokes, 31 * kMiB), nullptr);
+    EXPECT_EQ(strokes->arenas[2].size, 0x3700000u);
+    EXPECT_EQ(FakeSystem::heapCreates, 3);
+    DestroyAllMemPools();  // not the markup pool's now: they go
+    EXPECT_EQ(FakeSystem::heapDestroys, 3);
+
+    MemPoolFree(MemPoolAlloc(GetMemPool(kPoolMarkup), 10), GetMemPool(kPoolMarkup));
+    DestroyAllMemPools();
+    ReleaseKeptMemPoolBlocks();  // the end of the job
+    EXPECT_EQ(FakeSystem::heapDestroys, 4);
+    MemPoolFree(MemPoolAlloc(GetMemPool(kPoolMarkup), 10), GetMemPool(kPoolMarkup));
+    DestroyAllMemPools();
+    CompactMemPools(true);
+    EXPECT_EQ(FakeSystem::heapDestroys, 5);
+
+    // Every markup arena (85 MiB) and three 16 MiB extra blocks, released in
+    // order: the third extra block exceeds the budget.
+    FakeSystem::Reset();
+    markup = GetMemPool(kPoolMarkup);
+    for (int n = 0; n < 4; ++n) ASSERT_NE(MemPoolAlloc(markup, markup->arenaSizes[n]), nullptr);
+    for (int n = 0; n < 3; ++n) ASSERT_NE(MemPoolAlloc(markup, 16 * kMiB), nullptr);
+    EXPECT_EQ(markup->extraCount, 3u);
+    EXPECT_EQ(FakeSystem::heapCreates, 7);
+    DestroyAllMemPools();
+    EXPECT_EQ(FakeSystem::heapDestroys, 1);
+    ReleaseKeptMemPoolBlocks();
+    EXPECT_EQ(FakeSystem::heapDestroys, 7);
 }
 
 TEST_F(MemPoolTest, OnlyTheSharedImageMemoryHasALock)
@@ -420,6 +543,7 @@ TEST(MemPoolDeathTest, AHeapThatCannotBeDestroyedEndsTheProcess)
             MemPool* pool = GetMemPool(kPoolSegments);
             MemPoolAlloc(pool, 10);
             DestroyAllMemPools();
+            ReleaseKeptMemPoolBlocks();
             std::exit(0);
         },
         ::testing::ExitedWithCode(255), "");

@@ -415,6 +415,37 @@ TEST_F(PageColourTest, ScRgbColours) {
   EXPECT_EQ(maker_.convertImage, 1);
 }
 
+// Colours of several kinds and modes interleaved keep their indices, and
+// each converts as it would alone.
+TEST_F(PageColourTest, InterleavedKindsAndModesConvertAsAlone) {
+  const struct {
+    bool scRgb;
+    uint32_t word;
+    int mode;
+  } adds[] = {{false, 0x808080FFu, 1}, {true, 0x80FF0012u, 1}, {false, 0x404020FFu, 1}, {false, 0x202040FFu, 2},
+              {true, 0x80FF0012u, 2},  {false, 0x101010FFu, 1}, {true, 0x40201080u, 1}, {false, 0x0000FF00u, 0}};
+  auto add = [](ColorResourceTable& t, bool scRgb, uint32_t word, int mode) {
+    return scRgb ? t.AddScRgbColor(word, mode, nullptr) : t.AddColor(word, mode, nullptr);
+  };
+  ColorResourceTable table;
+  for (size_t i = 0; i < std::size(adds); ++i)
+    EXPECT_EQ(add(table, adds[i].scRgb, adds[i].word, adds[i].mode), static_cast<int>(i));
+  table.Convert(Page());
+  // A second batch after the first.
+  EXPECT_EQ(add(table, false, 0x808080FFu, 2), static_cast<int>(std::size(adds)));
+  EXPECT_EQ(add(table, false, 0x808080FFu, 1), static_cast<int>(std::size(adds)) + 1);
+  table.Convert(Page());
+  for (size_t i = 0; i < std::size(adds) + 2; ++i) {
+    const bool scRgb = i < std::size(adds) && adds[i].scRgb;
+    const uint32_t word = i < std::size(adds) ? adds[i].word : 0x808080FFu;
+    const int mode = i < std::size(adds) ? adds[i].mode : (i == std::size(adds) ? 2 : 1);
+    ColorResourceTable alone;
+    add(alone, scRgb, word, mode);
+    alone.Convert(Page());
+    EXPECT_EQ(table.Result(static_cast<int>(i)), alone.Result(0)) << "colour " << i;
+  }
+}
+
 TEST(TransformCache, EvictsTheSmallestKeysAtTheLimit) {
   TransformCache cache;
   for (int i = 0; i < 100; ++i) {
