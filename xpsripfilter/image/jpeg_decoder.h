@@ -178,7 +178,8 @@ private:
 
   // Entropy decoding.
   int DecodeSequentialMcu(int first, int end);
-  int DecodeBlockHuffman(int c, int32_t* block, bool* acSeen);
+  // block: zeroed.
+  int DecodeBlockHuffman(int c, int32_t* block, bool* acSeen, bool differential);
   int DecodeBlockArithmetic(int c, int32_t* block);
   int DecodeProgressiveMcu();
   int DecodeProgressiveDc(int c, int32_t* coefficient);
@@ -215,6 +216,10 @@ private:
   int adobeTransform_ = 0;
   int colourKind_ = JpegGray;
   int32_t block_[64] = {};
+  // The blocks of one sequential MCU (at most 10 in a frame), zeroed between
+  // uses.
+  static constexpr int kMcuBlocks = 10;
+  alignas(32) int32_t mcuBlocks_[kMcuBlocks][64] = {};
   Component comp_[4];
   bool interleavedScan_ = false, singleComponentFrame_ = false;
   int maxH_ = 1, maxV_ = 1;

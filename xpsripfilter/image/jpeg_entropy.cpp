@@ -170,20 +170,48 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
   return Status();
 }
 
-int JpegDecoder::DecodeBlockHuffman(int c, int32_t* block, bool* acSeen) {
+namespace {
+
+// One DC difference: the symbol, then its extra bits, each followed by the
+// status check of the bit reader's own Symbol and Bits (the same result in
+// the same order, without the calls). A symbol above 16 is kDcSizeInvalid.
+constexpr int kDcSizeInvalid = 1;
+inline int DcDifference(JpegBitReader& b, const JpegHuffmanTable& t, int32_t* diff) {
+  if (b.bits < 32) b.Fill();
+  const int look = static_cast<int>(b.acc >> (64 - JpegHuffmanTable::kLookBits));
+  int len = t.lookLength[look];
+  int s;
+  if (len != 0) {
+    s = t.lookSymbol[look];
+  } else if ((s = LongCodeSymbol(t, b.acc, &len)) < 0) {
+    return kJpegBitsFailed;
+  }
+  b.acc <<= len;
+  b.bits -= len;
+  if (const int status = b.Status(); status != kJpegBitsOk) return status;
+  if (s > 16) return kDcSizeInvalid;
+  // At least 32 - 16 bits are left for the s <= 16 extra bits.
+  if (s == 0) {
+    *diff = 0;
+    return kJpegBitsOk;
+  }
+  const int v = static_cast<int>(b.acc >> (64 - s));
+  b.acc <<= s;
+  b.bits -= s;
+  *diff = JpegExtend(v, s);
+  return b.Status();
+}
+
+}  // namespace
+
+int JpegDecoder::DecodeBlockHuffman(int c, int32_t* block, bool* acSeen, bool differential) {
   JpegFrameValues& f = info_->frame;
   const JpegHuffmanTable& dc = *huffmanTables_[f.component[c].td];
   JpegHuffmanTable& ac = *huffmanTables_[4 + f.component[c].ta];
-  std::memset(block, 0, 64 * sizeof(int32_t));
   for (;;) {
-    int status = kJpegBitsOk;
-    int s = bits_.Symbol(dc, &status);
     int32_t diff = 0;
-    if (status == kJpegBitsOk) {
-      if (s > 16) return 0;
-      int v = bits_.Bits(s, &status);
-      diff = JpegExtend(v, s);
-    }
+    const int status = DcDifference(bits_, dc, &diff);
+    if (status == kDcSizeInvalid) return 0;
     if (status == kJpegBitsDnl) {
       source_.heldMarker = 0;
       int r = ReadDnl();
@@ -192,7 +220,7 @@ int JpegDecoder::DecodeBlockHuffman(int c, int32_t* block, bool* acSeen) {
       continue;
     }
     if (status != kJpegBitsOk) return 0;
-    if (IsDifferential()) {
+    if (differential) {
       block[0] = diff;
     } else {
       comp_[c].dcPredictor = static_cast<int32_t>(static_cast<uint32_t>(comp_[c].dcPredictor) + static_cast<uint32_t>(diff));
@@ -224,36 +252,64 @@ int JpegDecoder::DecodeBlockArithmetic(int c, int32_t* block) {
   return 1;
 }
 
+// Decodes every block of the MCU, then transforms them: the transform's
+// vector loads then find the blocks' many small stores already written.
+// On a failure the blocks decoded before it are still transformed, as they
+// would have been one by one.
 int JpegDecoder::DecodeSequentialMcu(int first, int end) {
   JpegFrameValues& f = info_->frame;
-  const uint32_t levelShift = IsDifferential() ? 0 : (1u << ((f.precision - 1) & 31));
+  const bool differential = IsDifferential();
+  const uint32_t levelShift = differential ? 0 : (1u << ((f.precision - 1) & 31));
   const bool arithmetic = IsArithmetic();
-  for (int c = first; c < end; ++c) {
-    Component& k = comp_[c];
-    const int32_t* q = quantTables_[f.component[c].tq]->values;
-    for (int b = 0; b < k.blocksPerMcu; ++b) {
-      bool acSeen = true;
-      int r = arithmetic ? DecodeBlockArithmetic(c, block_) : DecodeBlockHuffman(c, block_, &acSeen);
-      if (r != 1) return r;
-      if (int32_t* dst = BlockTarget(c)) {
-        const size_t stride = static_cast<size_t>(k.rowStride);
-        if (acSeen) {
-          samplesNarrow_ &= JpegIdctBlock(block_, q, levelShift, dst, stride);
+  struct Decoded {
+    int32_t* target;  // null: decoded and dropped
+    const int32_t* quant;
+    size_t stride;
+    bool acSeen;
+  };
+  Decoded decoded[kMcuBlocks];
+  int count = 0;
+  auto transform = [&] {
+    for (int i = 0; i < count; ++i) {
+      int32_t* block = mcuBlocks_[i];
+      const Decoded& d = decoded[i];
+      if (int32_t* dst = d.target) {
+        if (d.acSeen) {
+          samplesNarrow_ &= JpegIdctBlock(block, d.quant, levelShift, dst, d.stride);
         } else {
           // Only the DC term: both shortcuts of the transform apply, every
           // sample is (DC x value x 2 + 8) >> 4.
           const int32_t v = static_cast<int32_t>(
-              static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(block_[0]) * static_cast<uint32_t>(q[0]) * 2u + 8u) >> 4) +
+              static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(block[0]) * static_cast<uint32_t>(d.quant[0]) * 2u + 8u) >> 4) +
               levelShift);
           for (int row = 0; row < 8; ++row)
-            for (int i = 0; i < 8; ++i) dst[row * stride + i] = v;
+            for (int x = 0; x < 8; ++x) dst[row * d.stride + x] = v;
           samplesNarrow_ &= v >= kJpegNarrowMin && v <= kJpegNarrowMax;
         }
       }
+      JpegClearBlock(block);
+    }
+    count = 0;
+  };
+  for (int c = first; c < end; ++c) {
+    Component& k = comp_[c];
+    const int32_t* q = quantTables_[f.component[c].tq]->values;
+    for (int b = 0; b < k.blocksPerMcu; ++b) {
+      if (count == kMcuBlocks) transform();
+      int32_t* block = mcuBlocks_[count];
+      bool acSeen = true;
+      const int r = arithmetic ? DecodeBlockArithmetic(c, block) : DecodeBlockHuffman(c, block, &acSeen, differential);
+      if (r != 1) {
+        transform();
+        JpegClearBlock(block);  // the failed block's coefficients so far
+        return r;
+      }
+      decoded[count++] = {BlockTarget(c), q, static_cast<size_t>(k.rowStride), acSeen};
       ++k.blockCounter;
     }
     if (interleavedScan_) k.blockCounter = 0;
   }
+  transform();
   return 1;
 }
 

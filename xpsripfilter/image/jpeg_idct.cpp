@@ -230,6 +230,7 @@ ZE_AVX2 inline __m256i ColumnSums(const int32_t* s, const int32_t* nb, int x) {
 
 ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
   __m256i c[8], x[8], w[8];
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) c[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * r));
   // Columns (one per lane); the shortcut tests the coefficients before
   // dequantisation, as the general form does.
@@ -239,12 +240,20 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
   const __m256i dcOnly = _mm256_cmpeq_epi32(any, zero);
   // Rows 4 to 7 all zero (most blocks of photographs): their terms vanish.
   const bool lowRows = _mm256_testz_si256(upper, upper) != 0;
-  for (int r = 0; r < (lowRows ? 4 : 8); ++r)
-    x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
-  if (lowRows) Idct1DVector<true>(x, w);
-  else Idct1DVector<false>(x, w);
+  if (lowRows) {
+#pragma GCC unroll 8
+    for (int r = 0; r < 4; ++r)
+      x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
+    Idct1DVector<true>(x, w);
+  } else {
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r)
+      x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
+    Idct1DVector<false>(x, w);
+  }
   const __m256i dc2 = _mm256_slli_epi32(x[0], 1);
   const __m256i half12 = _mm256_set1_epi32(2048);
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r)
     w[r] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12), dc2, dcOnly);
   // Rows (one per lane after the transpose). Columns 4 to 7 without any
@@ -255,6 +264,7 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
   const bool lowColumns = _mm_testz_si128(rightColumns, rightColumns) != 0;
   Transpose8(w);
   __m256i rowAny = w[1];
+#pragma GCC unroll 8
   for (int k = 2; k < 8; ++k) rowAny = _mm256_or_si256(rowAny, w[k]);
   const __m256i rowDcOnly = _mm256_cmpeq_epi32(rowAny, zero);
   __m256i o[8];
@@ -262,12 +272,14 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
   else Idct1DVector<false>(w, o);
   const __m256i dcRow = _mm256_srai_epi32(_mm256_add_epi32(w[0], _mm256_set1_epi32(8)), 4);
   const __m256i half17 = _mm256_set1_epi32(65536);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k)
     o[k] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17), dcRow, rowDcOnly);
   Transpose8(o);
   const __m256i shift = _mm256_set1_epi32(static_cast<int32_t>(levelShift));
   const __m256i below = _mm256_set1_epi32(kJpegNarrowMin), above = _mm256_set1_epi32(kJpegNarrowMax);
   __m256i outside = zero;
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
     const __m256i v = _mm256_add_epi32(o[r], shift);
     outside = _mm256_or_si256(outside, _mm256_or_si256(_mm256_cmpgt_epi32(below, v), _mm256_cmpgt_epi32(v, above)));
@@ -276,16 +288,29 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
   return _mm256_testz_si256(outside, outside) != 0;
 }
 
+namespace {
+
+ZE_AVX2 void ClearBlockAvx2(int32_t* block) {
+  const __m256i zero = _mm256_setzero_si256();
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) _mm256_store_si256(reinterpret_cast<__m256i*>(block + 8 * r), zero);
+}
+
+}  // namespace
+
 ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
   const __m256i half = _mm256_set1_epi32(128), round = _mm256_set1_epi32(32768);
   const __m256i kR = _mm256_set1_epi32(91881), kGb = _mm256_set1_epi32(22554), kGr = _mm256_set1_epi32(46802);
   const __m256i kB = _mm256_set1_epi32(116130);
   __m128i masks[3][3];
+#pragma GCC unroll 8
   for (int q = 0; q < 3; ++q)
+#pragma GCC unroll 8
     for (int ch = 0; ch < 3; ++ch) masks[q][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(kRgbShuffles.mask[q][ch]));
   int x = 0;
   for (; x + 16 <= n; x += 16) {
     __m256i r[2], g[2], b[2];
+#pragma GCC unroll 8
     for (int h = 0; h < 2; ++h) {
       const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x + 8 * h));
       const __m256i bb = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x + 8 * h)), half);
@@ -296,6 +321,7 @@ ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const i
       b[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kB, bb), round), 16));
     }
     const __m128i planes[3] = {ToBytes(r[0], r[1]), ToBytes(g[0], g[1]), ToBytes(b[0], b[1])};
+#pragma GCC unroll 8
     for (int q = 0; q < 3; ++q) {
       const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], masks[q][0]), _mm_shuffle_epi8(planes[1], masks[q][1])),
                                      _mm_shuffle_epi8(planes[2], masks[q][2]));
@@ -346,6 +372,18 @@ void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int3
 bool JpegIdctBlock(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
   return JpegVectorUnitInUse() ? JpegIdctBlockAvx2(in, q, levelShift, out, stride)
                                : JpegIdctBlockGeneral(in, q, levelShift, out, stride);
+}
+
+void JpegClearBlock(int32_t* block) {
+#if defined(ZE_JPEG_AVX2)
+  // Eight vector stores, where the library's memset of 256 bytes may pay a
+  // string instruction's start-up.
+  if (JpegVectorUnitInUse()) {
+    ClearBlockAvx2(block);
+    return;
+  }
+#endif
+  std::memset(block, 0, 64 * sizeof(int32_t));
 }
 
 void JpegYCbCrRowNarrow(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {

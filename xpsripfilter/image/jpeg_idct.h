@@ -29,6 +29,9 @@ bool JpegIdctBlockGeneral(const int32_t* coefficients, const int32_t* quant, uin
 bool JpegIdctBlockAvx2(const int32_t* coefficients, const int32_t* quant, uint32_t levelShift, int32_t* out,
                        size_t stride);
 
+// Zeroes the 64 coefficients of a block (32-byte aligned).
+void JpegClearBlock(int32_t* block);
+
 // Whether the vector forms run here; tests may turn them off to run the
 // general forms through the whole decoder.
 bool JpegVectorUnitAvailable();
