@@ -29,26 +29,28 @@ inline int LongCodeSymbol(const JpegHuffmanTable& t, uint64_t a, int* len) {
   return t.symbols[index];
 }
 
+// Eight buffered bytes without a 0xFF among them: the bytes that fit go into
+// a (holding n <= 56 bits) at once, as Fill's loop would take them one by
+// one. False where that loop has to run.
+inline bool FillFromWord(JpegBitReader& b, uint64_t* a, int* n) {
+  if (b.source->heldMarker != 0 || b.ended) return false;
+  DWORD available = 0;
+  const BYTE* p = b.source->reader->Buffered(&available);
+  if (available < 8) return false;
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  if (HasFF(word)) return false;
+  const int take = (64 - *n) >> 3;
+  *a |= (__builtin_bswap64(word) >> (64 - 8 * take)) << (64 - 8 * take - *n);
+  *n += 8 * take;
+  b.source->reader->Skip(static_cast<DWORD>(take));
+  return true;
+}
+
 }  // namespace
 
 void JpegBitReader::Fill() {
-  // Eight buffered bytes without a 0xFF among them: the bytes that fit go in
-  // at once, as the loop below would take them one by one.
-  if (source->heldMarker == 0 && !ended && bits <= 56) {
-    DWORD available = 0;
-    const BYTE* p = source->reader->Buffered(&available);
-    if (available >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (!HasFF(word)) {
-        const int take = (64 - bits) >> 3;
-        acc |= (__builtin_bswap64(word) >> (64 - 8 * take)) << (64 - 8 * take - bits);
-        bits += 8 * take;
-        source->reader->Skip(static_cast<DWORD>(take));
-        return;
-      }
-    }
-  }
+  if (bits <= 56 && FillFromWord(*this, &acc, &bits)) return;
   while (bits <= 56) {
     int b = 0;
     if (source->heldMarker != 0 || ended) {
@@ -124,7 +126,7 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
   for (int k = 1; k < 64; ++k) {
     // A coefficient takes at most 16 + 15 bits; after Fill at least 57 are
     // there (zeros after the data), so the count never runs out below.
-    if (n < 32) {
+    if (n < 32 && !FillFromWord(*this, &a, &n)) {
       acc = a;
       bits = n;
       Fill();
@@ -177,7 +179,7 @@ namespace {
 // the same order, without the calls). A symbol above 16 is kDcSizeInvalid.
 constexpr int kDcSizeInvalid = 1;
 inline int DcDifference(JpegBitReader& b, const JpegHuffmanTable& t, int32_t* diff) {
-  if (b.bits < 32) b.Fill();
+  if (b.bits < 32 && !FillFromWord(b, &b.acc, &b.bits)) b.Fill();
   const int look = static_cast<int>(b.acc >> (64 - JpegHuffmanTable::kLookBits));
   int len = t.lookLength[look];
   int s;

@@ -177,6 +177,73 @@ ZE_AVX2 inline void Idct1DVector(const __m256i* in, __m256i* o) {
   o[4] = _mm256_sub_epi32(e13, a0);
 }
 
+// Whether every lane of v[0..n) lies in -32768..32767.
+ZE_AVX2 inline bool FitWords(const __m256i* v, int n) {
+  const __m256i bias = _mm256_set1_epi32(0x8000);
+  __m256i high = _mm256_setzero_si256();
+#pragma GCC unroll 8
+  for (int r = 0; r < n; ++r) high = _mm256_or_si256(high, _mm256_srli_epi32(_mm256_add_epi32(v[r], bias), 16));
+  return _mm256_testz_si256(high, high) != 0;
+}
+
+// The 16-bit pairs (a[i], b[i]) of eight lanes that fit words, in lane order.
+ZE_AVX2 inline __m256i Pairs(__m256i a, __m256i b) {
+  const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11,
+                                         4, 5, 12, 13, 6, 7, 14, 15);
+  return _mm256_shuffle_epi8(_mm256_packs_epi32(a, b), order);
+}
+
+// ka a[i] + kb b[i] for the pairs of Pairs(a, b), exact in 32 bits.
+ZE_AVX2 inline __m256i Madd(__m256i pairs, int ka, int kb) {
+  const uint32_t k = static_cast<uint32_t>(static_cast<uint16_t>(kb)) << 16 | static_cast<uint16_t>(ka);
+  return _mm256_madd_epi16(pairs, _mm256_set1_epi32(static_cast<int32_t>(k)));
+}
+
+// Idct1DVector for inputs that fit words. Each output of the transform is a
+// fixed sum of inputs times constants modulo 2^32; regrouped per input, two
+// products at a time by the multiply-add, it gives the same 32-bit values.
+// kLow as there.
+template <bool kLow>
+ZE_AVX2 inline void Idct1DWords(const __m256i* i, __m256i* o) {
+  __m256i t0, t1;
+  if (kLow) {
+    t0 = t1 = _mm256_slli_epi32(i[0], 13);
+  } else {
+    const __m256i p04 = Pairs(i[0], i[4]);
+    t0 = Madd(p04, 8192, 8192);
+    t1 = Madd(p04, 8192, -8192);
+  }
+  const __m256i p26 = Pairs(i[2], kLow ? _mm256_setzero_si256() : i[6]);
+  const __m256i t2 = Madd(p26, 4433, 4433 - 15137);
+  const __m256i t3 = Madd(p26, 4433 + 6270, 4433);
+  const __m256i e10 = _mm256_add_epi32(t0, t3), e13 = _mm256_sub_epi32(t0, t3);
+  const __m256i e11 = _mm256_add_epi32(t1, t2), e12 = _mm256_sub_epi32(t1, t2);
+  // Odd part: i1, i3, i5, i7 are a3, a2, a1, a0 of Idct1D; each reaches an
+  // output through its own constant and those of z1 to z5 (z5 = 9633 x the
+  // sum of all four, z1 = a0 + a3 at -7373, z2 = a1 + a2 at -20995, z3 =
+  // a0 + a2 at -16069, z4 = a1 + a3 at -3196).
+  const __m256i p13 = Pairs(i[1], i[3]);
+  __m256i a0 = Madd(p13, -7373 + 9633, -16069 + 9633);
+  __m256i a1 = Madd(p13, -3196 + 9633, -20995 + 9633);
+  __m256i a2 = Madd(p13, 9633, 25172 - 20995 - 16069 + 9633);
+  __m256i a3 = Madd(p13, 12299 - 7373 - 3196 + 9633, 9633);
+  if (!kLow) {
+    const __m256i p57 = Pairs(i[5], i[7]);
+    a0 = _mm256_add_epi32(a0, Madd(p57, 9633, 2446 - 7373 - 16069 + 9633));
+    a1 = _mm256_add_epi32(a1, Madd(p57, 16819 - 20995 - 3196 + 9633, 9633));
+    a2 = _mm256_add_epi32(a2, Madd(p57, -20995 + 9633, -16069 + 9633));
+    a3 = _mm256_add_epi32(a3, Madd(p57, -3196 + 9633, -7373 + 9633));
+  }
+  o[0] = _mm256_add_epi32(e10, a3);
+  o[7] = _mm256_sub_epi32(e10, a3);
+  o[1] = _mm256_add_epi32(e11, a2);
+  o[6] = _mm256_sub_epi32(e11, a2);
+  o[2] = _mm256_add_epi32(e12, a1);
+  o[5] = _mm256_sub_epi32(e12, a1);
+  o[3] = _mm256_add_epi32(e13, a0);
+  o[4] = _mm256_sub_epi32(e13, a0);
+}
+
 ZE_AVX2 inline void Transpose8(__m256i* r) {
   const __m256i t0 = _mm256_unpacklo_epi32(r[0], r[1]), t1 = _mm256_unpackhi_epi32(r[0], r[1]);
   const __m256i t2 = _mm256_unpacklo_epi32(r[2], r[3]), t3 = _mm256_unpackhi_epi32(r[2], r[3]);
@@ -244,18 +311,27 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
 #pragma GCC unroll 8
     for (int r = 0; r < 4; ++r)
       x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
-    Idct1DVector<true>(x, w);
   } else {
 #pragma GCC unroll 8
     for (int r = 0; r < 8; ++r)
       x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
-    Idct1DVector<false>(x, w);
   }
-  const __m256i dc2 = _mm256_slli_epi32(x[0], 1);
   const __m256i half12 = _mm256_set1_epi32(2048);
+  if (FitWords(x, lowRows ? 4 : 8)) {
+    // A column without coefficients in rows 1 to 7 gives (x0 << 13 + 2048)
+    // >> 12 = 2 x0 here, which is its shortcut.
+    if (lowRows) Idct1DWords<true>(x, w);
+    else Idct1DWords<false>(x, w);
 #pragma GCC unroll 8
-  for (int r = 0; r < 8; ++r)
-    w[r] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12), dc2, dcOnly);
+    for (int r = 0; r < 8; ++r) w[r] = _mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12);
+  } else {
+    if (lowRows) Idct1DVector<true>(x, w);
+    else Idct1DVector<false>(x, w);
+    const __m256i dc2 = _mm256_slli_epi32(x[0], 1);
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r)
+      w[r] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12), dc2, dcOnly);
+  }
   // Rows (one per lane after the transpose). Columns 4 to 7 without any
   // coefficient took the shortcut with a zero term: workspace inputs 4 to 7
   // are zero then.
@@ -263,18 +339,27 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
   const __m128i rightColumns = _mm256_extracti128_si256(all, 1);
   const bool lowColumns = _mm_testz_si128(rightColumns, rightColumns) != 0;
   Transpose8(w);
-  __m256i rowAny = w[1];
-#pragma GCC unroll 8
-  for (int k = 2; k < 8; ++k) rowAny = _mm256_or_si256(rowAny, w[k]);
-  const __m256i rowDcOnly = _mm256_cmpeq_epi32(rowAny, zero);
   __m256i o[8];
-  if (lowColumns) Idct1DVector<true>(w, o);
-  else Idct1DVector<false>(w, o);
-  const __m256i dcRow = _mm256_srai_epi32(_mm256_add_epi32(w[0], _mm256_set1_epi32(8)), 4);
   const __m256i half17 = _mm256_set1_epi32(65536);
+  if (FitWords(w, lowColumns ? 4 : 8)) {
+    // A row without elements 1 to 7 gives (w0 << 13 + 65536) >> 17 =
+    // (w0 + 8) >> 4 here, its shortcut.
+    if (lowColumns) Idct1DWords<true>(w, o);
+    else Idct1DWords<false>(w, o);
 #pragma GCC unroll 8
-  for (int k = 0; k < 8; ++k)
-    o[k] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17), dcRow, rowDcOnly);
+    for (int k = 0; k < 8; ++k) o[k] = _mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17);
+  } else {
+    __m256i rowAny = w[1];
+#pragma GCC unroll 8
+    for (int k = 2; k < 8; ++k) rowAny = _mm256_or_si256(rowAny, w[k]);
+    const __m256i rowDcOnly = _mm256_cmpeq_epi32(rowAny, zero);
+    if (lowColumns) Idct1DVector<true>(w, o);
+    else Idct1DVector<false>(w, o);
+    const __m256i dcRow = _mm256_srai_epi32(_mm256_add_epi32(w[0], _mm256_set1_epi32(8)), 4);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k)
+      o[k] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17), dcRow, rowDcOnly);
+  }
   Transpose8(o);
   const __m256i shift = _mm256_set1_epi32(static_cast<int32_t>(levelShift));
   const __m256i below = _mm256_set1_epi32(kJpegNarrowMin), above = _mm256_set1_epi32(kJpegNarrowMax);
