@@ -133,8 +133,8 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
       a = acc;
       n = bits;
     }
-    const int look = static_cast<int>(a >> (64 - JpegHuffmanTable::kLookBits));
-    if (const int32_t e = t.lookCoefficient[look]; e != 0) {
+    const int32_t e = t.lookCoefficient[static_cast<int>(a >> (64 - JpegHuffmanTable::kLookBits))];
+    if ((e >> 16) != 0) {
       const int taken = e & 0xFF;
       a <<= taken;
       n -= taken;
@@ -143,13 +143,9 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
       set = true;
       continue;
     }
-    int len = t.lookLength[look];
-    int rs;
-    if (len != 0) {
-      rs = t.lookSymbol[look];
-    } else if ((rs = LongCodeSymbol(t, a, &len)) < 0) {
-      return kJpegBitsFailed;
-    }
+    int len = e & 0xFF;
+    int rs = (e >> 8) & 0xFF;
+    if (len == 0 && (rs = LongCodeSymbol(t, a, &len)) < 0) return kJpegBitsFailed;
     a <<= len;
     n -= len;
     const int r = rs >> 4, s = rs & 15;
