@@ -118,56 +118,6 @@ int JpegBitReader::Symbol(const JpegHuffmanTable& t, int* status) {
   return symbol;
 }
 
-int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any) {
-  // The bit state in locals: the block's stores cannot alias them.
-  uint64_t a = acc;
-  int n = bits;
-  bool set = false;
-  for (int k = 1; k < 64; ++k) {
-    // A coefficient takes at most 16 + 15 bits; after Fill at least 57 are
-    // there (zeros after the data), so the count never runs out below.
-    if (n < 32 && !FillFromWord(*this, &a, &n)) {
-      acc = a;
-      bits = n;
-      Fill();
-      a = acc;
-      n = bits;
-    }
-    const int32_t e = t.lookCoefficient[static_cast<int>(a >> (64 - JpegHuffmanTable::kLookBits))];
-    if ((e >> 16) != 0) {
-      const int taken = e & 0xFF;
-      a <<= taken;
-      n -= taken;
-      k += (e >> 8) & 15;
-      block[kJpegNaturalOrder[k]] = e >> 16;
-      set = true;
-      continue;
-    }
-    int len = e & 0xFF;
-    int rs = (e >> 8) & 0xFF;
-    if (len == 0 && (rs = LongCodeSymbol(t, a, &len)) < 0) return kJpegBitsFailed;
-    a <<= len;
-    n -= len;
-    const int r = rs >> 4, s = rs & 15;
-    if (s != 0) {
-      k += r;
-      const int v = static_cast<int>(a >> (64 - s));
-      a <<= s;
-      n -= s;
-      block[kJpegNaturalOrder[k]] = JpegExtend(v, s);
-      set = true;
-    } else if (r == 15) {
-      k += 15;
-    } else {
-      break;
-    }
-  }
-  acc = a;
-  bits = n;
-  *any = set;
-  return Status();
-}
-
 namespace {
 
 // One DC difference: the symbol, then its extra bits, each followed by the
@@ -202,31 +152,80 @@ inline int DcDifference(JpegBitReader& b, const JpegHuffmanTable& t, int32_t* di
 
 }  // namespace
 
-int JpegDecoder::DecodeBlockHuffman(int c, int32_t* block, bool* acSeen, bool differential) {
-  JpegFrameValues& f = info_->frame;
-  const JpegHuffmanTable& dc = *huffmanTables_[f.component[c].td];
-  JpegHuffmanTable& ac = *huffmanTables_[4 + f.component[c].ta];
+JpegBlockStatus JpegBitReader::HuffmanBlock(const JpegHuffmanTable& dc, const JpegHuffmanTable& t, int32_t* block,
+                                            int32_t* diff, bool* any) {
+  if (const int status = DcDifference(*this, dc, diff); status != kJpegBitsOk) return {status, kJpegBitsOk};
+  // The bit state in locals: the block's stores cannot alias them.
+  uint64_t a = acc;
+  int n = bits;
+  bool set = false;
+  for (int k = 1; k < 64; ++k) {
+    // A coefficient takes at most 16 + 15 bits; after Fill at least 57 are
+    // there (zeros after the data), so the count never runs out below.
+    if (n < 32 && !FillFromWord(*this, &a, &n)) {
+      acc = a;
+      bits = n;
+      Fill();
+      a = acc;
+      n = bits;
+    }
+    const int32_t e = t.lookCoefficient[static_cast<int>(a >> (64 - JpegHuffmanTable::kLookBits))];
+    if ((e >> 16) != 0) {
+      const int taken = e & 0xFF;
+      a <<= taken;
+      n -= taken;
+      k += (e >> 8) & 15;
+      block[kJpegNaturalOrder[k]] = e >> 16;
+      set = true;
+      continue;
+    }
+    int len = e & 0xFF;
+    int rs = (e >> 8) & 0xFF;
+    if (len == 0 && (rs = LongCodeSymbol(t, a, &len)) < 0) return {kJpegBitsOk, kJpegBitsFailed};
+    a <<= len;
+    n -= len;
+    const int r = rs >> 4, s = rs & 15;
+    if (s != 0) {
+      k += r;
+      const int v = static_cast<int>(a >> (64 - s));
+      a <<= s;
+      n -= s;
+      block[kJpegNaturalOrder[k]] = JpegExtend(v, s);
+      set = true;
+    } else if (r == 15) {
+      k += 15;
+    } else {
+      break;
+    }
+  }
+  acc = a;
+  bits = n;
+  *any = set;
+  return {kJpegBitsOk, Status()};
+}
+
+int JpegDecoder::DecodeBlockHuffman(int c, const JpegHuffmanTable& dc, const JpegHuffmanTable& ac, int32_t* block, bool* acSeen,
+                                    bool differential) {
   for (;;) {
     int32_t diff = 0;
-    const int status = DcDifference(bits_, dc, &diff);
-    if (status == kDcSizeInvalid) return 0;
-    if (status == kJpegBitsDnl) {
+    const JpegBlockStatus status = bits_.HuffmanBlock(dc, ac, block, &diff, acSeen);
+    if (status.dc == kDcSizeInvalid) return 0;
+    if (status.dc == kJpegBitsDnl) {
       source_.heldMarker = 0;
       int r = ReadDnl();
       if (r != 1) return r;
       bits_.Reset();
       continue;
     }
-    if (status != kJpegBitsOk) return 0;
+    if (status.dc != kJpegBitsOk) return 0;
     if (differential) {
       block[0] = diff;
     } else {
       comp_[c].dcPredictor = static_cast<int32_t>(static_cast<uint32_t>(comp_[c].dcPredictor) + static_cast<uint32_t>(diff));
       block[0] = comp_[c].dcPredictor;
     }
-    break;
+    return status.ac == kJpegBitsOk ? 1 : 0;
   }
-  return bits_.AcBlock(ac, block, acSeen) == kJpegBitsOk ? 1 : 0;
 }
 
 int JpegDecoder::DecodeBlockArithmetic(int c, int32_t* block) {
@@ -248,6 +247,36 @@ int JpegDecoder::DecodeBlockArithmetic(int c, int32_t* block) {
   if (arithmetic_->DecodeAcBand(zigzag, 1, ConditioningValue(1, fc.ta), 63, fc.ta) < 0) return 0;
   for (int k = 1; k < 64; ++k) block[kJpegNaturalOrder[k]] = zigzag[k];
   return 1;
+}
+
+// Where the reconstructed block goes in the component's rows (null when it
+// lies outside them: such a block is decoded and dropped).
+int32_t* JpegDecoder::BlockTarget(int c) {
+  Component& k = comp_[c];
+  const int n = k.blockCounter;
+  int row, column;
+  if (interleavedScan_) {
+    // n / h and n % h, without a division for the usual factors.
+    const int h = info_->frame.component[c].h;
+    if (h == 1) {
+      row = n;
+      column = mcuColumn_;
+    } else if (h == 2) {
+      row = n >> 1;
+      column = 2 * mcuColumn_ + (n & 1);
+    } else {
+      row = n / h;
+      column = h * mcuColumn_ + n % h;
+    }
+  } else if (singleComponentFrame_) {
+    row = 0;
+    column = n < mcusPerRow_ ? n : n % mcusPerRow_;
+  } else {
+    row = n / k.blocksPerRow;
+    column = n % k.blocksPerRow;
+  }
+  if (8 * (row + 1) > k.rowCount || 8 * (column + 1) > k.rowStride) return nullptr;
+  return k.rows.get() + static_cast<size_t>(8 * row) * k.rowStride + 8 * column;
 }
 
 // Decodes every block of the MCU, then transforms them: the transform's
@@ -292,11 +321,13 @@ int JpegDecoder::DecodeSequentialMcu(int first, int end) {
   for (int c = first; c < end; ++c) {
     Component& k = comp_[c];
     const int32_t* q = quantTables_[f.component[c].tq]->values;
+    const JpegHuffmanTable* dc = arithmetic ? nullptr : huffmanTables_[f.component[c].td].get();
+    const JpegHuffmanTable* ac = arithmetic ? nullptr : huffmanTables_[4 + f.component[c].ta].get();
     for (int b = 0; b < k.blocksPerMcu; ++b) {
       if (count == kMcuBlocks) transform();
       int32_t* block = mcuBlocks_[count];
       bool acSeen = true;
-      const int r = arithmetic ? DecodeBlockArithmetic(c, block) : DecodeBlockHuffman(c, block, &acSeen, differential);
+      const int r = arithmetic ? DecodeBlockArithmetic(c, block) : DecodeBlockHuffman(c, *dc, *ac, block, &acSeen, differential);
       if (r != 1) {
         transform();
         JpegClearBlock(block);  // the failed block's coefficients so far

@@ -69,36 +69,6 @@ void PassThrough4Pixel(const int32_t* in, int32_t* out, int precision) {
   for (int i = 0; i < 4; ++i) out[i] = Clamp(in[i], maxValue);
 }
 
-// Where the reconstructed block goes in the component's rows (null when it
-// lies outside them: such a block is decoded and dropped).
-int32_t* JpegDecoder::BlockTarget(int c) {
-  Component& k = comp_[c];
-  const int n = k.blockCounter;
-  int row, column;
-  if (interleavedScan_) {
-    // n / h and n % h, without a division for the usual factors.
-    const int h = info_->frame.component[c].h;
-    if (h == 1) {
-      row = n;
-      column = mcuColumn_;
-    } else if (h == 2) {
-      row = n >> 1;
-      column = 2 * mcuColumn_ + (n & 1);
-    } else {
-      row = n / h;
-      column = h * mcuColumn_ + n % h;
-    }
-  } else if (singleComponentFrame_) {
-    row = 0;
-    column = n < mcusPerRow_ ? n : n % mcusPerRow_;
-  } else {
-    row = n / k.blocksPerRow;
-    column = n % k.blocksPerRow;
-  }
-  if (8 * (row + 1) > k.rowCount || 8 * (column + 1) > k.rowStride) return nullptr;
-  return k.rows.get() + static_cast<size_t>(8 * row) * k.rowStride + 8 * column;
-}
-
 // Reconstructs every block of a progressive frame into a component plane.
 int JpegDecoder::InverseDctAll() {
   JpegFrameValues& f = info_->frame;
