@@ -177,14 +177,19 @@ ZE_AVX2 inline void Idct1DVector(const __m256i* in, __m256i* o) {
   o[4] = _mm256_sub_epi32(e13, a0);
 }
 
-// Whether every lane of v[0..n) lies in -32768..32767.
-ZE_AVX2 inline bool FitWords(const __m256i* v, int n) {
-  const __m256i bias = _mm256_set1_epi32(0x8000);
-  __m256i high = _mm256_setzero_si256();
+// Whether every lane of v[0..n) lies in lo..hi.
+ZE_AVX2 inline bool LanesWithin(const __m256i* v, int n, int32_t lo, int32_t hi) {
+  __m256i least = v[0], most = v[0];
 #pragma GCC unroll 8
-  for (int r = 0; r < n; ++r) high = _mm256_or_si256(high, _mm256_srli_epi32(_mm256_add_epi32(v[r], bias), 16));
-  return _mm256_testz_si256(high, high) != 0;
+  for (int r = 1; r < n; ++r) {
+    least = _mm256_min_epi32(least, v[r]);
+    most = _mm256_max_epi32(most, v[r]);
+  }
+  const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(lo), least), _mm256_cmpgt_epi32(most, _mm256_set1_epi32(hi)));
+  return _mm256_testz_si256(outside, outside) != 0;
 }
+
+ZE_AVX2 inline bool FitWords(const __m256i* v, int n) { return LanesWithin(v, n, -32768, 32767); }
 
 // The 16-bit pairs (a[i], b[i]) of eight lanes that fit words, in lane order.
 ZE_AVX2 inline __m256i Pairs(__m256i a, __m256i b) {
@@ -362,15 +367,12 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
   }
   Transpose8(o);
   const __m256i shift = _mm256_set1_epi32(static_cast<int32_t>(levelShift));
-  const __m256i below = _mm256_set1_epi32(kJpegNarrowMin), above = _mm256_set1_epi32(kJpegNarrowMax);
-  __m256i outside = zero;
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
-    const __m256i v = _mm256_add_epi32(o[r], shift);
-    outside = _mm256_or_si256(outside, _mm256_or_si256(_mm256_cmpgt_epi32(below, v), _mm256_cmpgt_epi32(v, above)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(r) * stride), v);
+    o[r] = _mm256_add_epi32(o[r], shift);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(r) * stride), o[r]);
   }
-  return _mm256_testz_si256(outside, outside) != 0;
+  return LanesWithin(o, 8, kJpegNarrowMin, kJpegNarrowMax);
 }
 
 namespace {
