@@ -204,8 +204,9 @@ JpegBlockStatus JpegBitReader::HuffmanBlock(const JpegHuffmanTable& dc, const Jp
   return {kJpegBitsOk, Status()};
 }
 
-int JpegDecoder::DecodeBlockHuffman(int c, const JpegHuffmanTable& dc, const JpegHuffmanTable& ac, int32_t* block, bool* acSeen,
-                                    bool differential) {
+// Inline, as BlockTarget: both run once per block of the MCU loop below.
+inline int JpegDecoder::DecodeBlockHuffman(int c, const JpegHuffmanTable& dc, const JpegHuffmanTable& ac, int32_t* block,
+                                           bool* acSeen, bool differential) {
   for (;;) {
     int32_t diff = 0;
     const JpegBlockStatus status = bits_.HuffmanBlock(dc, ac, block, &diff, acSeen);
@@ -251,7 +252,7 @@ int JpegDecoder::DecodeBlockArithmetic(int c, int32_t* block) {
 
 // Where the reconstructed block goes in the component's rows (null when it
 // lies outside them: such a block is decoded and dropped).
-int32_t* JpegDecoder::BlockTarget(int c) {
+inline int32_t* JpegDecoder::BlockTarget(int c) {
   Component& k = comp_[c];
   const int n = k.blockCounter;
   int row, column;

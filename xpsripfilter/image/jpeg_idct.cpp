@@ -185,7 +185,8 @@ ZE_AVX2 inline bool LanesWithin(const __m256i* v, int n, int32_t lo, int32_t hi)
     least = _mm256_min_epi32(least, v[r]);
     most = _mm256_max_epi32(most, v[r]);
   }
-  const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(lo), least), _mm256_cmpgt_epi32(most, _mm256_set1_epi32(hi)));
+  const __m256i outside =
+      _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(lo), least), _mm256_cmpgt_epi32(most, _mm256_set1_epi32(hi)));
   return _mm256_testz_si256(outside, outside) != 0;
 }
 
