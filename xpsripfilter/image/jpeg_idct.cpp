@@ -130,6 +130,17 @@ void JpegUpsampleH2V2NarrowGeneral(const int32_t* s, const int32_t* nb, int w, i
   o[2 * w - 1] = (4 * col(w - 1) + 7) >> 4;
 }
 
+void JpegUpsampleH2V1NarrowGeneral(const int32_t* s, int w, int32_t* o) {
+  o[0] = s[0];
+  o[1] = (3 * s[0] + s[1] + 2) >> 2;
+  for (int x = 1; x < w - 1; ++x) {
+    o[2 * x] = (3 * s[x] + s[x - 1] + 1) >> 2;
+    o[2 * x + 1] = (3 * s[x] + s[x + 1] + 2) >> 2;
+  }
+  o[2 * w - 2] = (3 * s[w - 1] + s[w - 2] + 1) >> 2;
+  o[2 * w - 1] = s[w - 1];
+}
+
 #if defined(ZE_JPEG_AVX2)
 
 namespace {
@@ -443,6 +454,30 @@ ZE_AVX2 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int
   o[2 * w - 1] = (4 * col(w - 1) + 7) >> 4;
 }
 
+ZE_AVX2 void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* o) {
+  o[0] = s[0];
+  o[1] = (3 * s[0] + s[1] + 2) >> 2;
+  const __m256i r1 = _mm256_set1_epi32(1), r2 = _mm256_set1_epi32(2);
+  int x = 1;
+  for (; x + 8 <= w - 1; x += 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    const __m256i cm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x - 1));
+    const __m256i cp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x + 1));
+    const __m256i c3 = _mm256_add_epi32(_mm256_add_epi32(c, c), c);
+    const __m256i even = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cm), r1), 2);
+    const __m256i odd = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cp), r2), 2);
+    const __m256i lo = _mm256_unpacklo_epi32(even, odd), hi = _mm256_unpackhi_epi32(even, odd);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  for (; x < w - 1; ++x) {
+    o[2 * x] = (3 * s[x] + s[x - 1] + 1) >> 2;
+    o[2 * x + 1] = (3 * s[x] + s[x + 1] + 2) >> 2;
+  }
+  o[2 * w - 2] = (3 * s[w - 1] + s[w - 2] + 1) >> 2;
+  o[2 * w - 1] = s[w - 1];
+}
+
 #else
 
 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
@@ -454,6 +489,7 @@ void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* 
 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int32_t* out) {
   JpegUpsampleH2V2NarrowGeneral(s, nb, w, out);
 }
+void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* out) { JpegUpsampleH2V1NarrowGeneral(s, w, out); }
 
 #endif
 
@@ -482,4 +518,9 @@ void JpegYCbCrRowNarrow(const int32_t* y, const int32_t* cb, const int32_t* cr, 
 void JpegUpsampleH2V2Narrow(const int32_t* s, const int32_t* nb, int w, int32_t* out) {
   if (JpegVectorUnitInUse()) JpegUpsampleH2V2NarrowAvx2(s, nb, w, out);
   else JpegUpsampleH2V2NarrowGeneral(s, nb, w, out);
+}
+
+void JpegUpsampleH2V1Narrow(const int32_t* s, int w, int32_t* out) {
+  if (JpegVectorUnitInUse()) JpegUpsampleH2V1NarrowAvx2(s, w, out);
+  else JpegUpsampleH2V1NarrowGeneral(s, w, out);
 }

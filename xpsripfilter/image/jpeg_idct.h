@@ -54,3 +54,10 @@ void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* 
 void JpegUpsampleH2V2Narrow(const int32_t* s, const int32_t* nb, int w, int32_t* out);
 void JpegUpsampleH2V2NarrowGeneral(const int32_t* s, const int32_t* nb, int w, int32_t* out);
 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int32_t* out);
+
+// The triangle kernel that doubles a row horizontally only, for narrow
+// samples and w >= 3: out[0] = s[0], out[2i] = (3 s[i] + s[i - 1] + 1) >> 2,
+// out[2i + 1] = (3 s[i] + s[i + 1] + 2) >> 2, out[2w - 1] = s[w - 1].
+void JpegUpsampleH2V1Narrow(const int32_t* s, int w, int32_t* out);
+void JpegUpsampleH2V1NarrowGeneral(const int32_t* s, int w, int32_t* out);
+void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* out);

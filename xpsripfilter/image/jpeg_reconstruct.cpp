@@ -157,18 +157,18 @@ const int32_t* JpegDecoder::ContextRow(const Component& k, int i) const {
 
 namespace {
 
-// The kernels over one output line, on 32-bit sums for narrow samples and
-// on 64-bit sums otherwise (the same values where both fit).
-template <class T>
-void UpsampleH2V1(const int32_t* s, int w, int32_t* out) {
+// The kernels over one output line on 64-bit sums, for samples beyond the
+// narrow range; the 32-bit forms for narrow samples (the same values where
+// both fit) are H1V2's below and the vector-backed ones of jpeg_idct.h.
+void UpsampleH2V1Wide(const int32_t* s, int w, int32_t* out) {
   out[0] = s[0];
-  out[1] = static_cast<int32_t>((3 * T{s[0]} + s[1] + 2) >> 2);
+  out[1] = static_cast<int32_t>((3 * int64_t{s[0]} + s[1] + 2) >> 2);
   for (int x = 1; x < w - 1; ++x) {
-    const T t = 3 * T{s[x]};
+    const int64_t t = 3 * int64_t{s[x]};
     out[2 * x] = static_cast<int32_t>((t + s[x - 1] + 1) >> 2);
     out[2 * x + 1] = static_cast<int32_t>((t + s[x + 1] + 2) >> 2);
   }
-  out[2 * w - 2] = static_cast<int32_t>((3 * T{s[w - 1]} + s[w - 2] + 1) >> 2);
+  out[2 * w - 2] = static_cast<int32_t>((3 * int64_t{s[w - 1]} + s[w - 2] + 1) >> 2);
   out[2 * w - 1] = s[w - 1];
 }
 
@@ -210,8 +210,8 @@ const int32_t* JpegDecoder::UpsampledLine(int c, int line, bool narrow) {
       break;
     }
     case 2:  // H2V1
-      if (narrow) UpsampleH2V1<int32_t>(ContextRow(k, 1 + line), w, out);
-      else UpsampleH2V1<int64_t>(ContextRow(k, 1 + line), w, out);
+      if (narrow) JpegUpsampleH2V1Narrow(ContextRow(k, 1 + line), w, out);
+      else UpsampleH2V1Wide(ContextRow(k, 1 + line), w, out);
       break;
     case 1: {  // H1V2
       const int32_t* s = ContextRow(k, 1 + line / 2);

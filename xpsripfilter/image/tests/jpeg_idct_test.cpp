@@ -106,6 +106,9 @@ TEST(JpegIdctForms, RowKernelsGiveTheGeneralSamplesForEveryLength) {
       JpegUpsampleH2V2NarrowGeneral(s.data(), nb.data(), n, up.data());
       JpegUpsampleH2V2NarrowAvx2(s.data(), nb.data(), n, upVector.data());
       EXPECT_EQ(up, upVector);
+      JpegUpsampleH2V1NarrowGeneral(s.data(), n, up.data());
+      JpegUpsampleH2V1NarrowAvx2(s.data(), n, upVector.data());
+      EXPECT_EQ(up, upVector);
     }
   }
 }
