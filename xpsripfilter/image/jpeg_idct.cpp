@@ -130,6 +130,10 @@ void JpegUpsampleH2V2NarrowGeneral(const int32_t* s, const int32_t* nb, int w, i
   o[2 * w - 1] = (4 * col(w - 1) + 7) >> 4;
 }
 
+void JpegClampRowGeneral(const int32_t* s, int n, uint8_t* out) {
+  for (int x = 0; x < n; ++x) out[x] = static_cast<uint8_t>(Clamp255(s[x]));
+}
+
 void JpegUpsampleH2V1NarrowGeneral(const int32_t* s, int w, int32_t* o) {
   o[0] = s[0];
   o[1] = (3 * s[0] + s[1] + 2) >> 2;
@@ -454,6 +458,16 @@ ZE_AVX2 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int
   o[2 * w - 1] = (4 * col(w - 1) + 7) >> 4;
 }
 
+ZE_AVX2 void JpegClampRowAvx2(const int32_t* s, int n, uint8_t* out) {
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), ToBytes(lo, hi));
+  }
+  JpegClampRowGeneral(s + x, n - x, out + x);
+}
+
 ZE_AVX2 void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* o) {
   o[0] = s[0];
   o[1] = (3 * s[0] + s[1] + 2) >> 2;
@@ -490,6 +504,7 @@ void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int3
   JpegUpsampleH2V2NarrowGeneral(s, nb, w, out);
 }
 void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* out) { JpegUpsampleH2V1NarrowGeneral(s, w, out); }
+void JpegClampRowAvx2(const int32_t* s, int n, uint8_t* out) { JpegClampRowGeneral(s, n, out); }
 
 #endif
 
@@ -523,4 +538,9 @@ void JpegUpsampleH2V2Narrow(const int32_t* s, const int32_t* nb, int w, int32_t*
 void JpegUpsampleH2V1Narrow(const int32_t* s, int w, int32_t* out) {
   if (JpegVectorUnitInUse()) JpegUpsampleH2V1NarrowAvx2(s, w, out);
   else JpegUpsampleH2V1NarrowGeneral(s, w, out);
+}
+
+void JpegClampRow(const int32_t* s, int n, uint8_t* out) {
+  if (JpegVectorUnitInUse()) JpegClampRowAvx2(s, n, out);
+  else JpegClampRowGeneral(s, n, out);
 }

@@ -61,3 +61,8 @@ void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int3
 void JpegUpsampleH2V1Narrow(const int32_t* s, int w, int32_t* out);
 void JpegUpsampleH2V1NarrowGeneral(const int32_t* s, int w, int32_t* out);
 void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* out);
+
+// Samples of any value clamped to 0..255, as bytes.
+void JpegClampRow(const int32_t* s, int n, uint8_t* out);
+void JpegClampRowGeneral(const int32_t* s, int n, uint8_t* out);
+void JpegClampRowAvx2(const int32_t* s, int n, uint8_t* out);

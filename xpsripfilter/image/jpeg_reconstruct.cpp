@@ -247,7 +247,8 @@ int JpegDecoder::OutputUpsampledLines(int lines) {
     for (int c = 0; c < nf; ++c) s[c] = UpsampledLine(c, j, narrow8);
     uint8_t* out = LineTarget();
     if (nf == 1) {
-      for (int x = 0; x < X; ++x) out[x] = ToByte(Clamp(s[0][x], maxValue), P);
+      if (P == 8) JpegClampRow(s[0], X, out);
+      else for (int x = 0; x < X; ++x) out[x] = ToByte(Clamp(s[0][x], maxValue), P);
     } else if (fast) {
       for (int x = 0; x < X; ++x) {
         int y = Clamp(s[0][x], 255), cb = Clamp(s[1][x], 255), cr = Clamp(s[2][x], 255);
@@ -317,7 +318,8 @@ int JpegDecoder::OutputSingleRows() {
     if (CheckAbort() != 1) return -3;
     const int32_t* s = k.rows.get() + static_cast<size_t>(j) * k.rowStride;
     uint8_t* out = LineTarget();
-    for (int x = 0; x < f.samples; ++x) out[x] = ToByte(Clamp(s[x], maxValue), P);
+    if (P == 8) JpegClampRow(s, f.samples, out);
+    else for (int x = 0; x < f.samples; ++x) out[x] = ToByte(Clamp(s[x], maxValue), P);
     int r = EmitLine();
     if (r != 1) return r;
   }

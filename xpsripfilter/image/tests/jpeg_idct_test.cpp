@@ -100,6 +100,14 @@ TEST(JpegIdctForms, RowKernelsGiveTheGeneralSamplesForEveryLength) {
     JpegYCbCrRowNarrowGeneral(y.data(), cb.data(), cr.data(), n, general.data());
     JpegYCbCrRowNarrowAvx2(y.data(), cb.data(), cr.data(), n, vector.data());
     EXPECT_EQ(general, vector);
+    // Clamping takes any sample, 32-bit extremes included.
+    std::vector<int32_t> any = NarrowSamples(rng, n);
+    for (int32_t& v : any)
+      if (rng.Next() % 8 == 0) v = static_cast<int32_t>(rng.Next());
+    std::vector<uint8_t> clamped(n), clampedVector(n);
+    JpegClampRowGeneral(any.data(), n, clamped.data());
+    JpegClampRowAvx2(any.data(), n, clampedVector.data());
+    EXPECT_EQ(clamped, clampedVector);
     if (n >= 3) {
       const auto s = NarrowSamples(rng, n), nb = NarrowSamples(rng, n);
       std::vector<int32_t> up(2 * n), upVector(2 * n);
