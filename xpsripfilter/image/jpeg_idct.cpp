@@ -108,12 +108,31 @@ bool JpegIdctBlockGeneral(const int32_t* in, const int32_t* q, uint32_t levelShi
   return narrow;
 }
 
+namespace {
+
+inline void YCbCrPixel(int32_t y, int32_t cb, int32_t cr, uint8_t* rgb) {
+  const int32_t b = cb - 128, r = cr - 128;
+  rgb[0] = static_cast<uint8_t>(Clamp255(y + ((91881 * r + 32768) >> 16)));
+  rgb[1] = static_cast<uint8_t>(Clamp255(y - ((22554 * b + 46802 * r + 32768) >> 16)));
+  rgb[2] = static_cast<uint8_t>(Clamp255(y + ((116130 * b + 32768) >> 16)));
+}
+
+}  // namespace
+
 void JpegYCbCrRowNarrowGeneral(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
+  for (int x = 0; x < n; ++x) YCbCrPixel(y[x], cb[x], cr[x], rgb + 3 * x);
+}
+
+void JpegPixels4RowGeneral(const int32_t* const* s, int n, bool invert, uint8_t* out) {
+  const uint8_t flip = invert ? 255 : 0;
+  for (int x = 0; x < n; ++x)
+    for (int c = 0; c < 4; ++c) out[4 * x + c] = static_cast<uint8_t>(Clamp255(s[c][x]) ^ flip);
+}
+
+void JpegYcckRowNarrowGeneral(const int32_t* const* s, int n, uint8_t* out) {
   for (int x = 0; x < n; ++x) {
-    const int32_t b = cb[x] - 128, r = cr[x] - 128;
-    rgb[3 * x] = static_cast<uint8_t>(Clamp255(y[x] + ((91881 * r + 32768) >> 16)));
-    rgb[3 * x + 1] = static_cast<uint8_t>(Clamp255(y[x] - ((22554 * b + 46802 * r + 32768) >> 16)));
-    rgb[3 * x + 2] = static_cast<uint8_t>(Clamp255(y[x] + ((116130 * b + 32768) >> 16)));
+    YCbCrPixel(s[0][x], s[1][x], s[2][x], out + 4 * x);
+    out[4 * x + 3] = static_cast<uint8_t>(255 - Clamp255(s[3][x]));
   }
 }
 
@@ -399,12 +418,46 @@ ZE_AVX2 void ClearBlockAvx2(int32_t* block) {
   for (int r = 0; r < 8; ++r) _mm256_store_si256(reinterpret_cast<__m256i*>(block + 8 * r), zero);
 }
 
-}  // namespace
-
-ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
+// R, G and B bytes of sixteen narrow pixels from x on.
+ZE_AVX2 inline void YCbCrPlanes16(const int32_t* y, const int32_t* cb, const int32_t* cr, int x, __m128i* planes) {
   const __m256i half = _mm256_set1_epi32(128), round = _mm256_set1_epi32(32768);
   const __m256i kR = _mm256_set1_epi32(91881), kGb = _mm256_set1_epi32(22554), kGr = _mm256_set1_epi32(46802);
   const __m256i kB = _mm256_set1_epi32(116130);
+  __m256i r[2], g[2], b[2];
+#pragma GCC unroll 8
+  for (int h = 0; h < 2; ++h) {
+    const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x + 8 * h));
+    const __m256i bb = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x + 8 * h)), half);
+    const __m256i rr = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x + 8 * h)), half);
+    r[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kR, rr), round), 16));
+    const __m256i gsum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kGb, bb), _mm256_mullo_epi32(kGr, rr)), round);
+    g[h] = _mm256_sub_epi32(yy, _mm256_srai_epi32(gsum, 16));
+    b[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kB, bb), round), 16));
+  }
+  planes[0] = ToBytes(r[0], r[1]);
+  planes[1] = ToBytes(g[0], g[1]);
+  planes[2] = ToBytes(b[0], b[1]);
+}
+
+// Sixteen samples of any value from x on, clamped to bytes.
+ZE_AVX2 inline __m128i Bytes16(const int32_t* s, int x) {
+  return ToBytes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)),
+                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x + 8)));
+}
+
+// Four planes of sixteen bytes interleaved into sixteen four-byte pixels.
+ZE_AVX2 inline void StorePixels4(__m128i p0, __m128i p1, __m128i p2, __m128i p3, uint8_t* out) {
+  const __m128i a = _mm_unpacklo_epi8(p0, p1), b = _mm_unpackhi_epi8(p0, p1);
+  const __m128i c = _mm_unpacklo_epi8(p2, p3), d = _mm_unpackhi_epi8(p2, p3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(a, c));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(a, c));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(b, d));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(b, d));
+}
+
+}  // namespace
+
+ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
   __m128i masks[3][3];
 #pragma GCC unroll 8
   for (int q = 0; q < 3; ++q)
@@ -412,18 +465,8 @@ ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const i
     for (int ch = 0; ch < 3; ++ch) masks[q][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(kRgbShuffles.mask[q][ch]));
   int x = 0;
   for (; x + 16 <= n; x += 16) {
-    __m256i r[2], g[2], b[2];
-#pragma GCC unroll 8
-    for (int h = 0; h < 2; ++h) {
-      const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x + 8 * h));
-      const __m256i bb = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x + 8 * h)), half);
-      const __m256i rr = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x + 8 * h)), half);
-      r[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kR, rr), round), 16));
-      const __m256i gsum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kGb, bb), _mm256_mullo_epi32(kGr, rr)), round);
-      g[h] = _mm256_sub_epi32(yy, _mm256_srai_epi32(gsum, 16));
-      b[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kB, bb), round), 16));
-    }
-    const __m128i planes[3] = {ToBytes(r[0], r[1]), ToBytes(g[0], g[1]), ToBytes(b[0], b[1])};
+    __m128i planes[3];
+    YCbCrPlanes16(y, cb, cr, x, planes);
 #pragma GCC unroll 8
     for (int q = 0; q < 3; ++q) {
       const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], masks[q][0]), _mm_shuffle_epi8(planes[1], masks[q][1])),
@@ -432,6 +475,27 @@ ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const i
     }
   }
   JpegYCbCrRowNarrowGeneral(y + x, cb + x, cr + x, n - x, rgb + 3 * x);
+}
+
+ZE_AVX2 void JpegPixels4RowAvx2(const int32_t* const* s, int n, bool invert, uint8_t* out) {
+  const __m128i flip = invert ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+  int x = 0;
+  for (; x + 16 <= n; x += 16)
+    StorePixels4(_mm_xor_si128(Bytes16(s[0], x), flip), _mm_xor_si128(Bytes16(s[1], x), flip), _mm_xor_si128(Bytes16(s[2], x), flip),
+                 _mm_xor_si128(Bytes16(s[3], x), flip), out + 4 * x);
+  const int32_t* rest[4] = {s[0] + x, s[1] + x, s[2] + x, s[3] + x};
+  JpegPixels4RowGeneral(rest, n - x, invert, out + 4 * x);
+}
+
+ZE_AVX2 void JpegYcckRowNarrowAvx2(const int32_t* const* s, int n, uint8_t* out) {
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    __m128i planes[3];
+    YCbCrPlanes16(s[0], s[1], s[2], x, planes);
+    StorePixels4(planes[0], planes[1], planes[2], _mm_xor_si128(Bytes16(s[3], x), _mm_set1_epi8(-1)), out + 4 * x);
+  }
+  const int32_t* rest[4] = {s[0] + x, s[1] + x, s[2] + x, s[3] + x};
+  JpegYcckRowNarrowGeneral(rest, n - x, out + 4 * x);
 }
 
 ZE_AVX2 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int32_t* o) {
@@ -505,6 +569,8 @@ void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int3
 }
 void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* out) { JpegUpsampleH2V1NarrowGeneral(s, w, out); }
 void JpegClampRowAvx2(const int32_t* s, int n, uint8_t* out) { JpegClampRowGeneral(s, n, out); }
+void JpegPixels4RowAvx2(const int32_t* const* s, int n, bool invert, uint8_t* out) { JpegPixels4RowGeneral(s, n, invert, out); }
+void JpegYcckRowNarrowAvx2(const int32_t* const* s, int n, uint8_t* out) { JpegYcckRowNarrowGeneral(s, n, out); }
 
 #endif
 
@@ -543,4 +609,14 @@ void JpegUpsampleH2V1Narrow(const int32_t* s, int w, int32_t* out) {
 void JpegClampRow(const int32_t* s, int n, uint8_t* out) {
   if (JpegVectorUnitInUse()) JpegClampRowAvx2(s, n, out);
   else JpegClampRowGeneral(s, n, out);
+}
+
+void JpegPixels4Row(const int32_t* const* s, int n, bool invert, uint8_t* out) {
+  if (JpegVectorUnitInUse()) JpegPixels4RowAvx2(s, n, invert, out);
+  else JpegPixels4RowGeneral(s, n, invert, out);
+}
+
+void JpegYcckRowNarrow(const int32_t* const* s, int n, uint8_t* out) {
+  if (JpegVectorUnitInUse()) JpegYcckRowNarrowAvx2(s, n, out);
+  else JpegYcckRowNarrowGeneral(s, n, out);
 }

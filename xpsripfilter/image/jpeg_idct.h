@@ -66,3 +66,15 @@ void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* out);
 void JpegClampRow(const int32_t* s, int n, uint8_t* out);
 void JpegClampRowGeneral(const int32_t* s, int n, uint8_t* out);
 void JpegClampRowAvx2(const int32_t* s, int n, uint8_t* out);
+
+// Four-component 8-bit pixels from four sample rows: each sample of any
+// value clamped to 0..255, and inverted (255 - v) where invert is set.
+void JpegPixels4Row(const int32_t* const* s, int n, bool invert, uint8_t* out);
+void JpegPixels4RowGeneral(const int32_t* const* s, int n, bool invert, uint8_t* out);
+void JpegPixels4RowAvx2(const int32_t* const* s, int n, bool invert, uint8_t* out);
+
+// YCCK to R, G, B, K of narrow 8-bit-precision samples: R, G, B as
+// JpegYCbCrRowNarrow gives them, K as 255 - K clamped to 0..255.
+void JpegYcckRowNarrow(const int32_t* const* s, int n, uint8_t* out);
+void JpegYcckRowNarrowGeneral(const int32_t* const* s, int n, uint8_t* out);
+void JpegYcckRowNarrowAvx2(const int32_t* const* s, int n, uint8_t* out);

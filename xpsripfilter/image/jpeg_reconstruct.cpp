@@ -267,6 +267,10 @@ int JpegDecoder::OutputUpsampledLines(int lines) {
         convert3_(in, px, P);
         for (int i = 0; i < 3; ++i) out[3 * x + i] = ToByte(px[i], P);
       }
+    } else if (P == 8 && (convert4_ == ConvertCmykPixel || convert4_ == PassThrough4Pixel)) {
+      JpegPixels4Row(s, X, convert4_ == ConvertCmykPixel, out);
+    } else if (narrow8 && convert4_ == ConvertYcckPixel) {
+      JpegYcckRowNarrow(s, X, out);
     } else {
       int32_t in[4], px[4];
       for (int x = 0; x < X; ++x) {

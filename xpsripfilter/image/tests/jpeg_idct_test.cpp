@@ -108,6 +108,18 @@ TEST(JpegIdctForms, RowKernelsGiveTheGeneralSamplesForEveryLength) {
     JpegClampRowGeneral(any.data(), n, clamped.data());
     JpegClampRowAvx2(any.data(), n, clampedVector.data());
     EXPECT_EQ(clamped, clampedVector);
+    const auto k = NarrowSamples(rng, n);
+    const int32_t* narrow4[4] = {y.data(), cb.data(), cr.data(), k.data()};
+    const int32_t* any4[4] = {any.data(), y.data(), cr.data(), k.data()};
+    std::vector<uint8_t> pixels(4 * n), pixelsVector(4 * n);
+    for (const bool invert : {false, true}) {
+      JpegPixels4RowGeneral(any4, n, invert, pixels.data());
+      JpegPixels4RowAvx2(any4, n, invert, pixelsVector.data());
+      EXPECT_EQ(pixels, pixelsVector) << "invert " << invert;
+    }
+    JpegYcckRowNarrowGeneral(narrow4, n, pixels.data());
+    JpegYcckRowNarrowAvx2(narrow4, n, pixelsVector.data());
+    EXPECT_EQ(pixels, pixelsVector);
     if (n >= 3) {
       const auto s = NarrowSamples(rng, n), nb = NarrowSamples(rng, n);
       std::vector<int32_t> up(2 * n), upVector(2 * n);
