@@ -97,20 +97,31 @@ double Peer(const std::vector<uint8_t>& j) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 }  // namespace
 
+// Alternating runs: a load that comes and goes on a shared machine reaches
+// both decoders alike; the medians keep one disturbed run from deciding.
 int main() {
   const int w = 3000, h = 2000;
   auto j = MakeJpeg(w, h);
-  double ours = 1e9, peer = 1e9;
-  for (int i = 0; i < 5; ++i) {
-    ours = std::min(ours, Ours(j));
-    peer = std::min(peer, Peer(j));
+  std::vector<double> ours, peer, ratios;
+  for (int i = 0; i < 11; ++i) {
+    ours.push_back(Ours(j));
+    peer.push_back(Peer(j));
+    ratios.push_back(ours.back() / peer.back());
   }
   const double mpix = w * static_cast<double>(h) / 1e6;
-  std::printf("jpeg_decode %dx%d 4:2:0 q85 (%zu bytes)\n", w, h, j.size());
-  std::printf("  ours          %8.1f ms  %7.1f Mpixel/s\n", ours * 1e3, mpix / ours);
-  std::printf("  libjpeg-turbo %8.1f ms  %7.1f Mpixel/s\n", peer * 1e3, mpix / peer);
-  std::printf("  ratio ours/peer time: %.2f\n", ours / peer);
+  const double o = Median(ours), p = Median(peer);
+  std::printf("jpeg_decode %dx%d 4:2:0 q85 (%zu bytes), medians of %zu alternating runs\n", w, h, j.size(), ours.size());
+  std::printf("  ours          %8.1f ms  %7.1f Mpixel/s  (fastest %.1f ms)\n", o * 1e3, mpix / o,
+              *std::min_element(ours.begin(), ours.end()) * 1e3);
+  std::printf("  libjpeg-turbo %8.1f ms  %7.1f Mpixel/s  (fastest %.1f ms)\n", p * 1e3, mpix / p,
+              *std::min_element(peer.begin(), peer.end()) * 1e3);
+  std::printf("  ratio ours/peer time: %.2f\n", Median(ratios));
   return 0;
 }

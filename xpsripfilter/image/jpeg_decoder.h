@@ -72,6 +72,10 @@ private:
   size_t size_ = 0;
 };
 
+struct JpegBlockStatus {
+  int dc, ac;
+};
+
 // The buffered entropy-data bit reader of Huffman scans. Bytes after a marker
 // (or the end of the stream) read as zeros; consuming any of them is an error
 // (or a DNL stop), which is what reading bit by bit up to the marker gives.
@@ -96,12 +100,15 @@ struct JpegBitReader {
   int Bit(int* status);
   int Bits(int n, int* status);
   int Symbol(const JpegHuffmanTable& t, int* status);
-  // The AC coefficients of a sequential block into a zeroed block (natural
-  // order), without the per-symbol checks: once a symbol or its bits run
-  // into the zeros fed after the data, every later check fails too, so one
-  // check at the end gives the same answer (the block is then discarded).
-  // *any tells whether a coefficient was set.
-  int AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any);
+  // One sequential block: the DC difference into *diff (status .dc; the AC
+  // coefficients are not read unless it is kJpegBitsOk), then the AC
+  // coefficients into a zeroed block (natural order) without the per-symbol
+  // checks: once a symbol or its bits run into the zeros fed after the
+  // data, every later check fails too, so one check at the end gives the
+  // same answer (status .ac; the block is then discarded). *any tells
+  // whether an AC coefficient was set.
+  JpegBlockStatus HuffmanBlock(const JpegHuffmanTable& dc, const JpegHuffmanTable& ac, int32_t* block, int32_t* diff,
+                               bool* any);
 };
 
 class JpegDecoder final : public IImageDecoder {
@@ -178,7 +185,9 @@ private:
 
   // Entropy decoding.
   int DecodeSequentialMcu(int first, int end);
-  int DecodeBlockHuffman(int c, int32_t* block, bool* acSeen);
+  // block: zeroed.
+  int DecodeBlockHuffman(int c, const JpegHuffmanTable& dc, const JpegHuffmanTable& ac, int32_t* block, bool* acSeen,
+                         bool differential);
   int DecodeBlockArithmetic(int c, int32_t* block);
   int DecodeProgressiveMcu();
   int DecodeProgressiveDc(int c, int32_t* coefficient);
@@ -215,6 +224,10 @@ private:
   int adobeTransform_ = 0;
   int colourKind_ = JpegGray;
   int32_t block_[64] = {};
+  // The blocks of one sequential MCU (at most 10 in a frame), zeroed between
+  // uses.
+  static constexpr int kMcuBlocks = 10;
+  alignas(32) int32_t mcuBlocks_[kMcuBlocks][64] = {};
   Component comp_[4];
   bool interleavedScan_ = false, singleComponentFrame_ = false;
   int maxH_ = 1, maxV_ = 1;

@@ -29,26 +29,28 @@ inline int LongCodeSymbol(const JpegHuffmanTable& t, uint64_t a, int* len) {
   return t.symbols[index];
 }
 
+// Eight buffered bytes without a 0xFF among them: the bytes that fit go into
+// a (holding n <= 56 bits) at once, as Fill's loop would take them one by
+// one. False where that loop has to run.
+inline bool FillFromWord(JpegBitReader& b, uint64_t* a, int* n) {
+  if (b.source->heldMarker != 0 || b.ended) return false;
+  DWORD available = 0;
+  const BYTE* p = b.source->reader->Buffered(&available);
+  if (available < 8) return false;
+  uint64_t word;
+  std::memcpy(&word, p, 8);
+  if (HasFF(word)) return false;
+  const int take = (64 - *n) >> 3;
+  *a |= (__builtin_bswap64(word) >> (64 - 8 * take)) << (64 - 8 * take - *n);
+  *n += 8 * take;
+  b.source->reader->Skip(static_cast<DWORD>(take));
+  return true;
+}
+
 }  // namespace
 
 void JpegBitReader::Fill() {
-  // Eight buffered bytes without a 0xFF among them: the bytes that fit go in
-  // at once, as the loop below would take them one by one.
-  if (source->heldMarker == 0 && !ended && bits <= 56) {
-    DWORD available = 0;
-    const BYTE* p = source->reader->Buffered(&available);
-    if (available >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (!HasFF(word)) {
-        const int take = (64 - bits) >> 3;
-        acc |= (__builtin_bswap64(word) >> (64 - 8 * take)) << (64 - 8 * take - bits);
-        bits += 8 * take;
-        source->reader->Skip(static_cast<DWORD>(take));
-        return;
-      }
-    }
-  }
+  if (bits <= 56 && FillFromWord(*this, &acc, &bits)) return;
   while (bits <= 56) {
     int b = 0;
     if (source->heldMarker != 0 || ended) {
@@ -116,7 +118,43 @@ int JpegBitReader::Symbol(const JpegHuffmanTable& t, int* status) {
   return symbol;
 }
 
-int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any) {
+namespace {
+
+// One DC difference: the symbol, then its extra bits, each followed by the
+// status check of the bit reader's own Symbol and Bits (the same result in
+// the same order, without the calls). A symbol above 16 is kDcSizeInvalid.
+constexpr int kDcSizeInvalid = 1;
+inline int DcDifference(JpegBitReader& b, const JpegHuffmanTable& t, int32_t* diff) {
+  if (b.bits < 32 && !FillFromWord(b, &b.acc, &b.bits)) b.Fill();
+  const int look = static_cast<int>(b.acc >> (64 - JpegHuffmanTable::kLookBits));
+  int len = t.lookLength[look];
+  int s;
+  if (len != 0) {
+    s = t.lookSymbol[look];
+  } else if ((s = LongCodeSymbol(t, b.acc, &len)) < 0) {
+    return kJpegBitsFailed;
+  }
+  b.acc <<= len;
+  b.bits -= len;
+  if (const int status = b.Status(); status != kJpegBitsOk) return status;
+  if (s > 16) return kDcSizeInvalid;
+  // At least 32 - 16 bits are left for the s <= 16 extra bits.
+  if (s == 0) {
+    *diff = 0;
+    return kJpegBitsOk;
+  }
+  const int v = static_cast<int>(b.acc >> (64 - s));
+  b.acc <<= s;
+  b.bits -= s;
+  *diff = JpegExtend(v, s);
+  return b.Status();
+}
+
+}  // namespace
+
+JpegBlockStatus JpegBitReader::HuffmanBlock(const JpegHuffmanTable& dc, const JpegHuffmanTable& t, int32_t* block,
+                                            int32_t* diff, bool* any) {
+  if (const int status = DcDifference(*this, dc, diff); status != kJpegBitsOk) return {status, kJpegBitsOk};
   // The bit state in locals: the block's stores cannot alias them.
   uint64_t a = acc;
   int n = bits;
@@ -124,15 +162,15 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
   for (int k = 1; k < 64; ++k) {
     // A coefficient takes at most 16 + 15 bits; after Fill at least 57 are
     // there (zeros after the data), so the count never runs out below.
-    if (n < 32) {
+    if (n < 32 && !FillFromWord(*this, &a, &n)) {
       acc = a;
       bits = n;
       Fill();
       a = acc;
       n = bits;
     }
-    const int look = static_cast<int>(a >> (64 - JpegHuffmanTable::kLookBits));
-    if (const int32_t e = t.lookCoefficient[look]; e != 0) {
+    const int32_t e = t.lookCoefficient[static_cast<int>(a >> (64 - JpegHuffmanTable::kLookBits))];
+    if ((e >> 16) != 0) {
       const int taken = e & 0xFF;
       a <<= taken;
       n -= taken;
@@ -141,13 +179,9 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
       set = true;
       continue;
     }
-    int len = t.lookLength[look];
-    int rs;
-    if (len != 0) {
-      rs = t.lookSymbol[look];
-    } else if ((rs = LongCodeSymbol(t, a, &len)) < 0) {
-      return kJpegBitsFailed;
-    }
+    int len = e & 0xFF;
+    int rs = (e >> 8) & 0xFF;
+    if (len == 0 && (rs = LongCodeSymbol(t, a, &len)) < 0) return {kJpegBitsOk, kJpegBitsFailed};
     a <<= len;
     n -= len;
     const int r = rs >> 4, s = rs & 15;
@@ -167,40 +201,32 @@ int JpegBitReader::AcBlock(const JpegHuffmanTable& t, int32_t* block, bool* any)
   acc = a;
   bits = n;
   *any = set;
-  return Status();
+  return {kJpegBitsOk, Status()};
 }
 
-int JpegDecoder::DecodeBlockHuffman(int c, int32_t* block, bool* acSeen) {
-  JpegFrameValues& f = info_->frame;
-  const JpegHuffmanTable& dc = *huffmanTables_[f.component[c].td];
-  JpegHuffmanTable& ac = *huffmanTables_[4 + f.component[c].ta];
-  std::memset(block, 0, 64 * sizeof(int32_t));
+// Inline, as BlockTarget: both run once per block of the MCU loop below.
+inline int JpegDecoder::DecodeBlockHuffman(int c, const JpegHuffmanTable& dc, const JpegHuffmanTable& ac, int32_t* block,
+                                           bool* acSeen, bool differential) {
   for (;;) {
-    int status = kJpegBitsOk;
-    int s = bits_.Symbol(dc, &status);
     int32_t diff = 0;
-    if (status == kJpegBitsOk) {
-      if (s > 16) return 0;
-      int v = bits_.Bits(s, &status);
-      diff = JpegExtend(v, s);
-    }
-    if (status == kJpegBitsDnl) {
+    const JpegBlockStatus status = bits_.HuffmanBlock(dc, ac, block, &diff, acSeen);
+    if (status.dc == kDcSizeInvalid) return 0;
+    if (status.dc == kJpegBitsDnl) {
       source_.heldMarker = 0;
       int r = ReadDnl();
       if (r != 1) return r;
       bits_.Reset();
       continue;
     }
-    if (status != kJpegBitsOk) return 0;
-    if (IsDifferential()) {
+    if (status.dc != kJpegBitsOk) return 0;
+    if (differential) {
       block[0] = diff;
     } else {
       comp_[c].dcPredictor = static_cast<int32_t>(static_cast<uint32_t>(comp_[c].dcPredictor) + static_cast<uint32_t>(diff));
       block[0] = comp_[c].dcPredictor;
     }
-    break;
+    return status.ac == kJpegBitsOk ? 1 : 0;
   }
-  return bits_.AcBlock(ac, block, acSeen) == kJpegBitsOk ? 1 : 0;
 }
 
 int JpegDecoder::DecodeBlockArithmetic(int c, int32_t* block) {
@@ -224,36 +250,96 @@ int JpegDecoder::DecodeBlockArithmetic(int c, int32_t* block) {
   return 1;
 }
 
+// Where the reconstructed block goes in the component's rows (null when it
+// lies outside them: such a block is decoded and dropped).
+inline int32_t* JpegDecoder::BlockTarget(int c) {
+  Component& k = comp_[c];
+  const int n = k.blockCounter;
+  int row, column;
+  if (interleavedScan_) {
+    // n / h and n % h, without a division for the usual factors.
+    const int h = info_->frame.component[c].h;
+    if (h == 1) {
+      row = n;
+      column = mcuColumn_;
+    } else if (h == 2) {
+      row = n >> 1;
+      column = 2 * mcuColumn_ + (n & 1);
+    } else {
+      row = n / h;
+      column = h * mcuColumn_ + n % h;
+    }
+  } else if (singleComponentFrame_) {
+    row = 0;
+    column = n < mcusPerRow_ ? n : n % mcusPerRow_;
+  } else {
+    row = n / k.blocksPerRow;
+    column = n % k.blocksPerRow;
+  }
+  if (8 * (row + 1) > k.rowCount || 8 * (column + 1) > k.rowStride) return nullptr;
+  return k.rows.get() + static_cast<size_t>(8 * row) * k.rowStride + 8 * column;
+}
+
+// Decodes every block of the MCU, then transforms them: the transform's
+// vector loads then find the blocks' many small stores already written.
+// On a failure the blocks decoded before it are still transformed, as they
+// would have been one by one.
 int JpegDecoder::DecodeSequentialMcu(int first, int end) {
   JpegFrameValues& f = info_->frame;
-  const uint32_t levelShift = IsDifferential() ? 0 : (1u << ((f.precision - 1) & 31));
+  const bool differential = IsDifferential();
+  const uint32_t levelShift = differential ? 0 : (1u << ((f.precision - 1) & 31));
   const bool arithmetic = IsArithmetic();
-  for (int c = first; c < end; ++c) {
-    Component& k = comp_[c];
-    const int32_t* q = quantTables_[f.component[c].tq]->values;
-    for (int b = 0; b < k.blocksPerMcu; ++b) {
-      bool acSeen = true;
-      int r = arithmetic ? DecodeBlockArithmetic(c, block_) : DecodeBlockHuffman(c, block_, &acSeen);
-      if (r != 1) return r;
-      if (int32_t* dst = BlockTarget(c)) {
-        const size_t stride = static_cast<size_t>(k.rowStride);
-        if (acSeen) {
-          samplesNarrow_ &= JpegIdctBlock(block_, q, levelShift, dst, stride);
+  struct Decoded {
+    int32_t* target;  // null: decoded and dropped
+    const int32_t* quant;
+    size_t stride;
+    bool acSeen;
+  };
+  Decoded decoded[kMcuBlocks];
+  int count = 0;
+  auto transform = [&] {
+    for (int i = 0; i < count; ++i) {
+      int32_t* block = mcuBlocks_[i];
+      const Decoded& d = decoded[i];
+      if (int32_t* dst = d.target) {
+        if (d.acSeen) {
+          samplesNarrow_ &= JpegIdctBlock(block, d.quant, levelShift, dst, d.stride);
         } else {
           // Only the DC term: both shortcuts of the transform apply, every
           // sample is (DC x value x 2 + 8) >> 4.
           const int32_t v = static_cast<int32_t>(
-              static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(block_[0]) * static_cast<uint32_t>(q[0]) * 2u + 8u) >> 4) +
+              static_cast<uint32_t>(static_cast<int32_t>(static_cast<uint32_t>(block[0]) * static_cast<uint32_t>(d.quant[0]) * 2u + 8u) >> 4) +
               levelShift);
           for (int row = 0; row < 8; ++row)
-            for (int i = 0; i < 8; ++i) dst[row * stride + i] = v;
+            for (int x = 0; x < 8; ++x) dst[row * d.stride + x] = v;
           samplesNarrow_ &= v >= kJpegNarrowMin && v <= kJpegNarrowMax;
         }
       }
+      JpegClearBlock(block);
+    }
+    count = 0;
+  };
+  for (int c = first; c < end; ++c) {
+    Component& k = comp_[c];
+    const int32_t* q = quantTables_[f.component[c].tq]->values;
+    const JpegHuffmanTable* dc = arithmetic ? nullptr : huffmanTables_[f.component[c].td].get();
+    const JpegHuffmanTable* ac = arithmetic ? nullptr : huffmanTables_[4 + f.component[c].ta].get();
+    for (int b = 0; b < k.blocksPerMcu; ++b) {
+      if (count == kMcuBlocks) transform();
+      int32_t* block = mcuBlocks_[count];
+      bool acSeen = true;
+      const int r = arithmetic ? DecodeBlockArithmetic(c, block) : DecodeBlockHuffman(c, *dc, *ac, block, &acSeen, differential);
+      if (r != 1) {
+        transform();
+        JpegClearBlock(block);  // the failed block's coefficients so far
+        return r;
+      }
+      decoded[count++] = {BlockTarget(c), q, static_cast<size_t>(k.rowStride), acSeen};
       ++k.blockCounter;
     }
     if (interleavedScan_) k.blockCounter = 0;
   }
+  transform();
   return 1;
 }
 

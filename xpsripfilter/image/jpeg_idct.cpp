@@ -108,12 +108,31 @@ bool JpegIdctBlockGeneral(const int32_t* in, const int32_t* q, uint32_t levelShi
   return narrow;
 }
 
+namespace {
+
+inline void YCbCrPixel(int32_t y, int32_t cb, int32_t cr, uint8_t* rgb) {
+  const int32_t b = cb - 128, r = cr - 128;
+  rgb[0] = static_cast<uint8_t>(Clamp255(y + ((91881 * r + 32768) >> 16)));
+  rgb[1] = static_cast<uint8_t>(Clamp255(y - ((22554 * b + 46802 * r + 32768) >> 16)));
+  rgb[2] = static_cast<uint8_t>(Clamp255(y + ((116130 * b + 32768) >> 16)));
+}
+
+}  // namespace
+
 void JpegYCbCrRowNarrowGeneral(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
+  for (int x = 0; x < n; ++x) YCbCrPixel(y[x], cb[x], cr[x], rgb + 3 * x);
+}
+
+void JpegPixels4RowGeneral(const int32_t* const* s, int n, bool invert, uint8_t* out) {
+  const uint8_t flip = invert ? 255 : 0;
+  for (int x = 0; x < n; ++x)
+    for (int c = 0; c < 4; ++c) out[4 * x + c] = static_cast<uint8_t>(Clamp255(s[c][x]) ^ flip);
+}
+
+void JpegYcckRowNarrowGeneral(const int32_t* const* s, int n, uint8_t* out) {
   for (int x = 0; x < n; ++x) {
-    const int32_t b = cb[x] - 128, r = cr[x] - 128;
-    rgb[3 * x] = static_cast<uint8_t>(Clamp255(y[x] + ((91881 * r + 32768) >> 16)));
-    rgb[3 * x + 1] = static_cast<uint8_t>(Clamp255(y[x] - ((22554 * b + 46802 * r + 32768) >> 16)));
-    rgb[3 * x + 2] = static_cast<uint8_t>(Clamp255(y[x] + ((116130 * b + 32768) >> 16)));
+    YCbCrPixel(s[0][x], s[1][x], s[2][x], out + 4 * x);
+    out[4 * x + 3] = static_cast<uint8_t>(255 - Clamp255(s[3][x]));
   }
 }
 
@@ -128,6 +147,21 @@ void JpegUpsampleH2V2NarrowGeneral(const int32_t* s, const int32_t* nb, int w, i
   }
   o[2 * w - 2] = (3 * col(w - 1) + col(w - 2) + 8) >> 4;
   o[2 * w - 1] = (4 * col(w - 1) + 7) >> 4;
+}
+
+void JpegClampRowGeneral(const int32_t* s, int n, uint8_t* out) {
+  for (int x = 0; x < n; ++x) out[x] = static_cast<uint8_t>(Clamp255(s[x]));
+}
+
+void JpegUpsampleH2V1NarrowGeneral(const int32_t* s, int w, int32_t* o) {
+  o[0] = s[0];
+  o[1] = (3 * s[0] + s[1] + 2) >> 2;
+  for (int x = 1; x < w - 1; ++x) {
+    o[2 * x] = (3 * s[x] + s[x - 1] + 1) >> 2;
+    o[2 * x + 1] = (3 * s[x] + s[x + 1] + 2) >> 2;
+  }
+  o[2 * w - 2] = (3 * s[w - 1] + s[w - 2] + 1) >> 2;
+  o[2 * w - 1] = s[w - 1];
 }
 
 #if defined(ZE_JPEG_AVX2)
@@ -167,6 +201,79 @@ ZE_AVX2 inline void Idct1DVector(const __m256i* in, __m256i* o) {
   a1 = _mm256_add_epi32(a1, _mm256_add_epi32(z2, z4));
   a2 = _mm256_add_epi32(a2, _mm256_add_epi32(z2, z3));
   a3 = _mm256_add_epi32(a3, _mm256_add_epi32(z1, z4));
+  o[0] = _mm256_add_epi32(e10, a3);
+  o[7] = _mm256_sub_epi32(e10, a3);
+  o[1] = _mm256_add_epi32(e11, a2);
+  o[6] = _mm256_sub_epi32(e11, a2);
+  o[2] = _mm256_add_epi32(e12, a1);
+  o[5] = _mm256_sub_epi32(e12, a1);
+  o[3] = _mm256_add_epi32(e13, a0);
+  o[4] = _mm256_sub_epi32(e13, a0);
+}
+
+// Whether every lane of v[0..n) lies in lo..hi.
+ZE_AVX2 inline bool LanesWithin(const __m256i* v, int n, int32_t lo, int32_t hi) {
+  __m256i least = v[0], most = v[0];
+#pragma GCC unroll 8
+  for (int r = 1; r < n; ++r) {
+    least = _mm256_min_epi32(least, v[r]);
+    most = _mm256_max_epi32(most, v[r]);
+  }
+  const __m256i outside =
+      _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(lo), least), _mm256_cmpgt_epi32(most, _mm256_set1_epi32(hi)));
+  return _mm256_testz_si256(outside, outside) != 0;
+}
+
+ZE_AVX2 inline bool FitWords(const __m256i* v, int n) { return LanesWithin(v, n, -32768, 32767); }
+
+// The 16-bit pairs (a[i], b[i]) of eight lanes that fit words, in lane order.
+ZE_AVX2 inline __m256i Pairs(__m256i a, __m256i b) {
+  const __m256i order = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11,
+                                         4, 5, 12, 13, 6, 7, 14, 15);
+  return _mm256_shuffle_epi8(_mm256_packs_epi32(a, b), order);
+}
+
+// ka a[i] + kb b[i] for the pairs of Pairs(a, b), exact in 32 bits.
+ZE_AVX2 inline __m256i Madd(__m256i pairs, int ka, int kb) {
+  const uint32_t k = static_cast<uint32_t>(static_cast<uint16_t>(kb)) << 16 | static_cast<uint16_t>(ka);
+  return _mm256_madd_epi16(pairs, _mm256_set1_epi32(static_cast<int32_t>(k)));
+}
+
+// Idct1DVector for inputs that fit words. Each output of the transform is a
+// fixed sum of inputs times constants modulo 2^32; regrouped per input, two
+// products at a time by the multiply-add, it gives the same 32-bit values.
+// kLow as there.
+template <bool kLow>
+ZE_AVX2 inline void Idct1DWords(const __m256i* i, __m256i* o) {
+  __m256i t0, t1;
+  if (kLow) {
+    t0 = t1 = _mm256_slli_epi32(i[0], 13);
+  } else {
+    const __m256i p04 = Pairs(i[0], i[4]);
+    t0 = Madd(p04, 8192, 8192);
+    t1 = Madd(p04, 8192, -8192);
+  }
+  const __m256i p26 = Pairs(i[2], kLow ? _mm256_setzero_si256() : i[6]);
+  const __m256i t2 = Madd(p26, 4433, 4433 - 15137);
+  const __m256i t3 = Madd(p26, 4433 + 6270, 4433);
+  const __m256i e10 = _mm256_add_epi32(t0, t3), e13 = _mm256_sub_epi32(t0, t3);
+  const __m256i e11 = _mm256_add_epi32(t1, t2), e12 = _mm256_sub_epi32(t1, t2);
+  // Odd part: i1, i3, i5, i7 are a3, a2, a1, a0 of Idct1D; each reaches an
+  // output through its own constant and those of z1 to z5 (z5 = 9633 x the
+  // sum of all four, z1 = a0 + a3 at -7373, z2 = a1 + a2 at -20995, z3 =
+  // a0 + a2 at -16069, z4 = a1 + a3 at -3196).
+  const __m256i p13 = Pairs(i[1], i[3]);
+  __m256i a0 = Madd(p13, -7373 + 9633, -16069 + 9633);
+  __m256i a1 = Madd(p13, -3196 + 9633, -20995 + 9633);
+  __m256i a2 = Madd(p13, 9633, 25172 - 20995 - 16069 + 9633);
+  __m256i a3 = Madd(p13, 12299 - 7373 - 3196 + 9633, 9633);
+  if (!kLow) {
+    const __m256i p57 = Pairs(i[5], i[7]);
+    a0 = _mm256_add_epi32(a0, Madd(p57, 9633, 2446 - 7373 - 16069 + 9633));
+    a1 = _mm256_add_epi32(a1, Madd(p57, 16819 - 20995 - 3196 + 9633, 9633));
+    a2 = _mm256_add_epi32(a2, Madd(p57, -20995 + 9633, -16069 + 9633));
+    a3 = _mm256_add_epi32(a3, Madd(p57, -3196 + 9633, -7373 + 9633));
+  }
   o[0] = _mm256_add_epi32(e10, a3);
   o[7] = _mm256_sub_epi32(e10, a3);
   o[1] = _mm256_add_epi32(e11, a2);
@@ -230,6 +337,7 @@ ZE_AVX2 inline __m256i ColumnSums(const int32_t* s, const int32_t* nb, int x) {
 
 ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
   __m256i c[8], x[8], w[8];
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) c[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 8 * r));
   // Columns (one per lane); the shortcut tests the coefficients before
   // dequantisation, as the general form does.
@@ -239,14 +347,31 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
   const __m256i dcOnly = _mm256_cmpeq_epi32(any, zero);
   // Rows 4 to 7 all zero (most blocks of photographs): their terms vanish.
   const bool lowRows = _mm256_testz_si256(upper, upper) != 0;
-  for (int r = 0; r < (lowRows ? 4 : 8); ++r)
-    x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
-  if (lowRows) Idct1DVector<true>(x, w);
-  else Idct1DVector<false>(x, w);
-  const __m256i dc2 = _mm256_slli_epi32(x[0], 1);
+  if (lowRows) {
+#pragma GCC unroll 8
+    for (int r = 0; r < 4; ++r)
+      x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
+  } else {
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r)
+      x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
+  }
   const __m256i half12 = _mm256_set1_epi32(2048);
-  for (int r = 0; r < 8; ++r)
-    w[r] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12), dc2, dcOnly);
+  if (FitWords(x, lowRows ? 4 : 8)) {
+    // A column without coefficients in rows 1 to 7 gives (x0 << 13 + 2048)
+    // >> 12 = 2 x0 here, which is its shortcut.
+    if (lowRows) Idct1DWords<true>(x, w);
+    else Idct1DWords<false>(x, w);
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r) w[r] = _mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12);
+  } else {
+    if (lowRows) Idct1DVector<true>(x, w);
+    else Idct1DVector<false>(x, w);
+    const __m256i dc2 = _mm256_slli_epi32(x[0], 1);
+#pragma GCC unroll 8
+    for (int r = 0; r < 8; ++r)
+      w[r] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12), dc2, dcOnly);
+  }
   // Rows (one per lane after the transpose). Columns 4 to 7 without any
   // coefficient took the shortcut with a zero term: workspace inputs 4 to 7
   // are zero then.
@@ -254,48 +379,95 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
   const __m128i rightColumns = _mm256_extracti128_si256(all, 1);
   const bool lowColumns = _mm_testz_si128(rightColumns, rightColumns) != 0;
   Transpose8(w);
-  __m256i rowAny = w[1];
-  for (int k = 2; k < 8; ++k) rowAny = _mm256_or_si256(rowAny, w[k]);
-  const __m256i rowDcOnly = _mm256_cmpeq_epi32(rowAny, zero);
   __m256i o[8];
-  if (lowColumns) Idct1DVector<true>(w, o);
-  else Idct1DVector<false>(w, o);
-  const __m256i dcRow = _mm256_srai_epi32(_mm256_add_epi32(w[0], _mm256_set1_epi32(8)), 4);
   const __m256i half17 = _mm256_set1_epi32(65536);
-  for (int k = 0; k < 8; ++k)
-    o[k] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17), dcRow, rowDcOnly);
+  if (FitWords(w, lowColumns ? 4 : 8)) {
+    // A row without elements 1 to 7 gives (w0 << 13 + 65536) >> 17 =
+    // (w0 + 8) >> 4 here, its shortcut.
+    if (lowColumns) Idct1DWords<true>(w, o);
+    else Idct1DWords<false>(w, o);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) o[k] = _mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17);
+  } else {
+    __m256i rowAny = w[1];
+#pragma GCC unroll 8
+    for (int k = 2; k < 8; ++k) rowAny = _mm256_or_si256(rowAny, w[k]);
+    const __m256i rowDcOnly = _mm256_cmpeq_epi32(rowAny, zero);
+    if (lowColumns) Idct1DVector<true>(w, o);
+    else Idct1DVector<false>(w, o);
+    const __m256i dcRow = _mm256_srai_epi32(_mm256_add_epi32(w[0], _mm256_set1_epi32(8)), 4);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k)
+      o[k] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17), dcRow, rowDcOnly);
+  }
   Transpose8(o);
   const __m256i shift = _mm256_set1_epi32(static_cast<int32_t>(levelShift));
-  const __m256i below = _mm256_set1_epi32(kJpegNarrowMin), above = _mm256_set1_epi32(kJpegNarrowMax);
-  __m256i outside = zero;
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
-    const __m256i v = _mm256_add_epi32(o[r], shift);
-    outside = _mm256_or_si256(outside, _mm256_or_si256(_mm256_cmpgt_epi32(below, v), _mm256_cmpgt_epi32(v, above)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(r) * stride), v);
+    o[r] = _mm256_add_epi32(o[r], shift);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + static_cast<size_t>(r) * stride), o[r]);
   }
-  return _mm256_testz_si256(outside, outside) != 0;
+  return LanesWithin(o, 8, kJpegNarrowMin, kJpegNarrowMax);
 }
 
-ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
+namespace {
+
+ZE_AVX2 void ClearBlockAvx2(int32_t* block) {
+  const __m256i zero = _mm256_setzero_si256();
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) _mm256_store_si256(reinterpret_cast<__m256i*>(block + 8 * r), zero);
+}
+
+// R, G and B bytes of sixteen narrow pixels from x on.
+ZE_AVX2 inline void YCbCrPlanes16(const int32_t* y, const int32_t* cb, const int32_t* cr, int x, __m128i* planes) {
   const __m256i half = _mm256_set1_epi32(128), round = _mm256_set1_epi32(32768);
   const __m256i kR = _mm256_set1_epi32(91881), kGb = _mm256_set1_epi32(22554), kGr = _mm256_set1_epi32(46802);
   const __m256i kB = _mm256_set1_epi32(116130);
+  __m256i r[2], g[2], b[2];
+#pragma GCC unroll 8
+  for (int h = 0; h < 2; ++h) {
+    const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x + 8 * h));
+    const __m256i bb = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x + 8 * h)), half);
+    const __m256i rr = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x + 8 * h)), half);
+    r[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kR, rr), round), 16));
+    const __m256i gsum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kGb, bb), _mm256_mullo_epi32(kGr, rr)), round);
+    g[h] = _mm256_sub_epi32(yy, _mm256_srai_epi32(gsum, 16));
+    b[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kB, bb), round), 16));
+  }
+  planes[0] = ToBytes(r[0], r[1]);
+  planes[1] = ToBytes(g[0], g[1]);
+  planes[2] = ToBytes(b[0], b[1]);
+}
+
+// Sixteen samples of any value from x on, clamped to bytes.
+ZE_AVX2 inline __m128i Bytes16(const int32_t* s, int x) {
+  return ToBytes(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)),
+                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x + 8)));
+}
+
+// Four planes of sixteen bytes interleaved into sixteen four-byte pixels.
+ZE_AVX2 inline void StorePixels4(__m128i p0, __m128i p1, __m128i p2, __m128i p3, uint8_t* out) {
+  const __m128i a = _mm_unpacklo_epi8(p0, p1), b = _mm_unpackhi_epi8(p0, p1);
+  const __m128i c = _mm_unpacklo_epi8(p2, p3), d = _mm_unpackhi_epi8(p2, p3);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(a, c));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(a, c));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(b, d));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(b, d));
+}
+
+}  // namespace
+
+ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
   __m128i masks[3][3];
+#pragma GCC unroll 8
   for (int q = 0; q < 3; ++q)
+#pragma GCC unroll 8
     for (int ch = 0; ch < 3; ++ch) masks[q][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(kRgbShuffles.mask[q][ch]));
   int x = 0;
   for (; x + 16 <= n; x += 16) {
-    __m256i r[2], g[2], b[2];
-    for (int h = 0; h < 2; ++h) {
-      const __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + x + 8 * h));
-      const __m256i bb = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cb + x + 8 * h)), half);
-      const __m256i rr = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cr + x + 8 * h)), half);
-      r[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kR, rr), round), 16));
-      const __m256i gsum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kGb, bb), _mm256_mullo_epi32(kGr, rr)), round);
-      g[h] = _mm256_sub_epi32(yy, _mm256_srai_epi32(gsum, 16));
-      b[h] = _mm256_add_epi32(yy, _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(kB, bb), round), 16));
-    }
-    const __m128i planes[3] = {ToBytes(r[0], r[1]), ToBytes(g[0], g[1]), ToBytes(b[0], b[1])};
+    __m128i planes[3];
+    YCbCrPlanes16(y, cb, cr, x, planes);
+#pragma GCC unroll 8
     for (int q = 0; q < 3; ++q) {
       const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(planes[0], masks[q][0]), _mm_shuffle_epi8(planes[1], masks[q][1])),
                                      _mm_shuffle_epi8(planes[2], masks[q][2]));
@@ -303,6 +475,27 @@ ZE_AVX2 void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const i
     }
   }
   JpegYCbCrRowNarrowGeneral(y + x, cb + x, cr + x, n - x, rgb + 3 * x);
+}
+
+ZE_AVX2 void JpegPixels4RowAvx2(const int32_t* const* s, int n, bool invert, uint8_t* out) {
+  const __m128i flip = invert ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+  int x = 0;
+  for (; x + 16 <= n; x += 16)
+    StorePixels4(_mm_xor_si128(Bytes16(s[0], x), flip), _mm_xor_si128(Bytes16(s[1], x), flip), _mm_xor_si128(Bytes16(s[2], x), flip),
+                 _mm_xor_si128(Bytes16(s[3], x), flip), out + 4 * x);
+  const int32_t* rest[4] = {s[0] + x, s[1] + x, s[2] + x, s[3] + x};
+  JpegPixels4RowGeneral(rest, n - x, invert, out + 4 * x);
+}
+
+ZE_AVX2 void JpegYcckRowNarrowAvx2(const int32_t* const* s, int n, uint8_t* out) {
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    __m128i planes[3];
+    YCbCrPlanes16(s[0], s[1], s[2], x, planes);
+    StorePixels4(planes[0], planes[1], planes[2], _mm_xor_si128(Bytes16(s[3], x), _mm_set1_epi8(-1)), out + 4 * x);
+  }
+  const int32_t* rest[4] = {s[0] + x, s[1] + x, s[2] + x, s[3] + x};
+  JpegYcckRowNarrowGeneral(rest, n - x, out + 4 * x);
 }
 
 ZE_AVX2 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int32_t* o) {
@@ -329,6 +522,40 @@ ZE_AVX2 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int
   o[2 * w - 1] = (4 * col(w - 1) + 7) >> 4;
 }
 
+ZE_AVX2 void JpegClampRowAvx2(const int32_t* s, int n, uint8_t* out) {
+  int x = 0;
+  for (; x + 16 <= n; x += 16) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), ToBytes(lo, hi));
+  }
+  JpegClampRowGeneral(s + x, n - x, out + x);
+}
+
+ZE_AVX2 void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* o) {
+  o[0] = s[0];
+  o[1] = (3 * s[0] + s[1] + 2) >> 2;
+  const __m256i r1 = _mm256_set1_epi32(1), r2 = _mm256_set1_epi32(2);
+  int x = 1;
+  for (; x + 8 <= w - 1; x += 8) {
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+    const __m256i cm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x - 1));
+    const __m256i cp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x + 1));
+    const __m256i c3 = _mm256_add_epi32(_mm256_add_epi32(c, c), c);
+    const __m256i even = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cm), r1), 2);
+    const __m256i odd = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cp), r2), 2);
+    const __m256i lo = _mm256_unpacklo_epi32(even, odd), hi = _mm256_unpackhi_epi32(even, odd);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+  for (; x < w - 1; ++x) {
+    o[2 * x] = (3 * s[x] + s[x - 1] + 1) >> 2;
+    o[2 * x + 1] = (3 * s[x] + s[x + 1] + 2) >> 2;
+  }
+  o[2 * w - 2] = (3 * s[w - 1] + s[w - 2] + 1) >> 2;
+  o[2 * w - 1] = s[w - 1];
+}
+
 #else
 
 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
@@ -340,12 +567,28 @@ void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* 
 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int32_t* out) {
   JpegUpsampleH2V2NarrowGeneral(s, nb, w, out);
 }
+void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* out) { JpegUpsampleH2V1NarrowGeneral(s, w, out); }
+void JpegClampRowAvx2(const int32_t* s, int n, uint8_t* out) { JpegClampRowGeneral(s, n, out); }
+void JpegPixels4RowAvx2(const int32_t* const* s, int n, bool invert, uint8_t* out) { JpegPixels4RowGeneral(s, n, invert, out); }
+void JpegYcckRowNarrowAvx2(const int32_t* const* s, int n, uint8_t* out) { JpegYcckRowNarrowGeneral(s, n, out); }
 
 #endif
 
 bool JpegIdctBlock(const int32_t* in, const int32_t* q, uint32_t levelShift, int32_t* out, size_t stride) {
   return JpegVectorUnitInUse() ? JpegIdctBlockAvx2(in, q, levelShift, out, stride)
                                : JpegIdctBlockGeneral(in, q, levelShift, out, stride);
+}
+
+void JpegClearBlock(int32_t* block) {
+#if defined(ZE_JPEG_AVX2)
+  // Eight vector stores, where the library's memset of 256 bytes may pay a
+  // string instruction's start-up.
+  if (JpegVectorUnitInUse()) {
+    ClearBlockAvx2(block);
+    return;
+  }
+#endif
+  std::memset(block, 0, 64 * sizeof(int32_t));
 }
 
 void JpegYCbCrRowNarrow(const int32_t* y, const int32_t* cb, const int32_t* cr, int n, uint8_t* rgb) {
@@ -356,4 +599,24 @@ void JpegYCbCrRowNarrow(const int32_t* y, const int32_t* cb, const int32_t* cr, 
 void JpegUpsampleH2V2Narrow(const int32_t* s, const int32_t* nb, int w, int32_t* out) {
   if (JpegVectorUnitInUse()) JpegUpsampleH2V2NarrowAvx2(s, nb, w, out);
   else JpegUpsampleH2V2NarrowGeneral(s, nb, w, out);
+}
+
+void JpegUpsampleH2V1Narrow(const int32_t* s, int w, int32_t* out) {
+  if (JpegVectorUnitInUse()) JpegUpsampleH2V1NarrowAvx2(s, w, out);
+  else JpegUpsampleH2V1NarrowGeneral(s, w, out);
+}
+
+void JpegClampRow(const int32_t* s, int n, uint8_t* out) {
+  if (JpegVectorUnitInUse()) JpegClampRowAvx2(s, n, out);
+  else JpegClampRowGeneral(s, n, out);
+}
+
+void JpegPixels4Row(const int32_t* const* s, int n, bool invert, uint8_t* out) {
+  if (JpegVectorUnitInUse()) JpegPixels4RowAvx2(s, n, invert, out);
+  else JpegPixels4RowGeneral(s, n, invert, out);
+}
+
+void JpegYcckRowNarrow(const int32_t* const* s, int n, uint8_t* out) {
+  if (JpegVectorUnitInUse()) JpegYcckRowNarrowAvx2(s, n, out);
+  else JpegYcckRowNarrowGeneral(s, n, out);
 }

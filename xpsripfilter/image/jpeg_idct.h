@@ -29,6 +29,9 @@ bool JpegIdctBlockGeneral(const int32_t* coefficients, const int32_t* quant, uin
 bool JpegIdctBlockAvx2(const int32_t* coefficients, const int32_t* quant, uint32_t levelShift, int32_t* out,
                        size_t stride);
 
+// Zeroes the 64 coefficients of a block (32-byte aligned).
+void JpegClearBlock(int32_t* block);
+
 // Whether the vector forms run here; tests may turn them off to run the
 // general forms through the whole decoder.
 bool JpegVectorUnitAvailable();
@@ -51,3 +54,27 @@ void JpegYCbCrRowNarrowAvx2(const int32_t* y, const int32_t* cb, const int32_t* 
 void JpegUpsampleH2V2Narrow(const int32_t* s, const int32_t* nb, int w, int32_t* out);
 void JpegUpsampleH2V2NarrowGeneral(const int32_t* s, const int32_t* nb, int w, int32_t* out);
 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int32_t* out);
+
+// The triangle kernel that doubles a row horizontally only, for narrow
+// samples and w >= 3: out[0] = s[0], out[2i] = (3 s[i] + s[i - 1] + 1) >> 2,
+// out[2i + 1] = (3 s[i] + s[i + 1] + 2) >> 2, out[2w - 1] = s[w - 1].
+void JpegUpsampleH2V1Narrow(const int32_t* s, int w, int32_t* out);
+void JpegUpsampleH2V1NarrowGeneral(const int32_t* s, int w, int32_t* out);
+void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* out);
+
+// Samples of any value clamped to 0..255, as bytes.
+void JpegClampRow(const int32_t* s, int n, uint8_t* out);
+void JpegClampRowGeneral(const int32_t* s, int n, uint8_t* out);
+void JpegClampRowAvx2(const int32_t* s, int n, uint8_t* out);
+
+// Four-component 8-bit pixels from four sample rows: each sample of any
+// value clamped to 0..255, and inverted (255 - v) where invert is set.
+void JpegPixels4Row(const int32_t* const* s, int n, bool invert, uint8_t* out);
+void JpegPixels4RowGeneral(const int32_t* const* s, int n, bool invert, uint8_t* out);
+void JpegPixels4RowAvx2(const int32_t* const* s, int n, bool invert, uint8_t* out);
+
+// YCCK to R, G, B, K of narrow 8-bit-precision samples: R, G, B as
+// JpegYCbCrRowNarrow gives them, K as 255 - K clamped to 0..255.
+void JpegYcckRowNarrow(const int32_t* const* s, int n, uint8_t* out);
+void JpegYcckRowNarrowGeneral(const int32_t* const* s, int n, uint8_t* out);
+void JpegYcckRowNarrowAvx2(const int32_t* const* s, int n, uint8_t* out);

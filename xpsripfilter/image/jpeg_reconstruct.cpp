@@ -69,36 +69,6 @@ void PassThrough4Pixel(const int32_t* in, int32_t* out, int precision) {
   for (int i = 0; i < 4; ++i) out[i] = Clamp(in[i], maxValue);
 }
 
-// Where the reconstructed block goes in the component's rows (null when it
-// lies outside them: such a block is decoded and dropped).
-int32_t* JpegDecoder::BlockTarget(int c) {
-  Component& k = comp_[c];
-  const int n = k.blockCounter;
-  int row, column;
-  if (interleavedScan_) {
-    // n / h and n % h, without a division for the usual factors.
-    const int h = info_->frame.component[c].h;
-    if (h == 1) {
-      row = n;
-      column = mcuColumn_;
-    } else if (h == 2) {
-      row = n >> 1;
-      column = 2 * mcuColumn_ + (n & 1);
-    } else {
-      row = n / h;
-      column = h * mcuColumn_ + n % h;
-    }
-  } else if (singleComponentFrame_) {
-    row = 0;
-    column = n < mcusPerRow_ ? n : n % mcusPerRow_;
-  } else {
-    row = n / k.blocksPerRow;
-    column = n % k.blocksPerRow;
-  }
-  if (8 * (row + 1) > k.rowCount || 8 * (column + 1) > k.rowStride) return nullptr;
-  return k.rows.get() + static_cast<size_t>(8 * row) * k.rowStride + 8 * column;
-}
-
 // Reconstructs every block of a progressive frame into a component plane.
 int JpegDecoder::InverseDctAll() {
   JpegFrameValues& f = info_->frame;
@@ -187,18 +157,18 @@ const int32_t* JpegDecoder::ContextRow(const Component& k, int i) const {
 
 namespace {
 
-// The kernels over one output line, on 32-bit sums for narrow samples and
-// on 64-bit sums otherwise (the same values where both fit).
-template <class T>
-void UpsampleH2V1(const int32_t* s, int w, int32_t* out) {
+// The kernels over one output line on 64-bit sums, for samples beyond the
+// narrow range; the 32-bit forms for narrow samples (the same values where
+// both fit) are H1V2's below and the vector-backed ones of jpeg_idct.h.
+void UpsampleH2V1Wide(const int32_t* s, int w, int32_t* out) {
   out[0] = s[0];
-  out[1] = static_cast<int32_t>((3 * T{s[0]} + s[1] + 2) >> 2);
+  out[1] = static_cast<int32_t>((3 * int64_t{s[0]} + s[1] + 2) >> 2);
   for (int x = 1; x < w - 1; ++x) {
-    const T t = 3 * T{s[x]};
+    const int64_t t = 3 * int64_t{s[x]};
     out[2 * x] = static_cast<int32_t>((t + s[x - 1] + 1) >> 2);
     out[2 * x + 1] = static_cast<int32_t>((t + s[x + 1] + 2) >> 2);
   }
-  out[2 * w - 2] = static_cast<int32_t>((3 * T{s[w - 1]} + s[w - 2] + 1) >> 2);
+  out[2 * w - 2] = static_cast<int32_t>((3 * int64_t{s[w - 1]} + s[w - 2] + 1) >> 2);
   out[2 * w - 1] = s[w - 1];
 }
 
@@ -240,8 +210,8 @@ const int32_t* JpegDecoder::UpsampledLine(int c, int line, bool narrow) {
       break;
     }
     case 2:  // H2V1
-      if (narrow) UpsampleH2V1<int32_t>(ContextRow(k, 1 + line), w, out);
-      else UpsampleH2V1<int64_t>(ContextRow(k, 1 + line), w, out);
+      if (narrow) JpegUpsampleH2V1Narrow(ContextRow(k, 1 + line), w, out);
+      else UpsampleH2V1Wide(ContextRow(k, 1 + line), w, out);
       break;
     case 1: {  // H1V2
       const int32_t* s = ContextRow(k, 1 + line / 2);
@@ -277,7 +247,8 @@ int JpegDecoder::OutputUpsampledLines(int lines) {
     for (int c = 0; c < nf; ++c) s[c] = UpsampledLine(c, j, narrow8);
     uint8_t* out = LineTarget();
     if (nf == 1) {
-      for (int x = 0; x < X; ++x) out[x] = ToByte(Clamp(s[0][x], maxValue), P);
+      if (P == 8) JpegClampRow(s[0], X, out);
+      else for (int x = 0; x < X; ++x) out[x] = ToByte(Clamp(s[0][x], maxValue), P);
     } else if (fast) {
       for (int x = 0; x < X; ++x) {
         int y = Clamp(s[0][x], 255), cb = Clamp(s[1][x], 255), cr = Clamp(s[2][x], 255);
@@ -296,6 +267,10 @@ int JpegDecoder::OutputUpsampledLines(int lines) {
         convert3_(in, px, P);
         for (int i = 0; i < 3; ++i) out[3 * x + i] = ToByte(px[i], P);
       }
+    } else if (P == 8 && (convert4_ == ConvertCmykPixel || convert4_ == PassThrough4Pixel)) {
+      JpegPixels4Row(s, X, convert4_ == ConvertCmykPixel, out);
+    } else if (narrow8 && convert4_ == ConvertYcckPixel) {
+      JpegYcckRowNarrow(s, X, out);
     } else {
       int32_t in[4], px[4];
       for (int x = 0; x < X; ++x) {
@@ -347,7 +322,8 @@ int JpegDecoder::OutputSingleRows() {
     if (CheckAbort() != 1) return -3;
     const int32_t* s = k.rows.get() + static_cast<size_t>(j) * k.rowStride;
     uint8_t* out = LineTarget();
-    for (int x = 0; x < f.samples; ++x) out[x] = ToByte(Clamp(s[x], maxValue), P);
+    if (P == 8) JpegClampRow(s, f.samples, out);
+    else for (int x = 0; x < f.samples; ++x) out[x] = ToByte(Clamp(s[x], maxValue), P);
     int r = EmitLine();
     if (r != 1) return r;
   }

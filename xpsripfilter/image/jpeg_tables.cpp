@@ -75,12 +75,16 @@ bool JpegHuffmanTable::Build(int count, const uint8_t* symbolBytes) {
   }
   // Taken from the symbol lookahead, so that both give the same decoding.
   for (int i = 0; i < (1 << kLookBits); ++i) {
-    lookCoefficient[i] = 0;
-    const int len = lookLength[i], size = lookSymbol[i] & 15;
-    if (len == 0 || size == 0 || len + size > kLookBits) continue;
-    const int32_t bits = (i >> (kLookBits - len - size)) & ((1 << size) - 1);
-    const int32_t value = JpegExtend(bits, size);
-    lookCoefficient[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | ((lookSymbol[i] >> 4) << 8) | (len + size);
+    const int len = lookLength[i], symbol = lookSymbol[i], size = symbol & 15;
+    if (len == 0) {
+      lookCoefficient[i] = 0;
+    } else if (size == 0 || len + size > kLookBits) {
+      lookCoefficient[i] = symbol << 8 | len;
+    } else {
+      const int32_t bits = (i >> (kLookBits - len - size)) & ((1 << size) - 1);
+      const int32_t value = JpegExtend(bits, size);
+      lookCoefficient[i] = static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | ((symbol >> 4) << 8) | (len + size);
+    }
   }
   return true;
 }

@@ -30,7 +30,7 @@ constexpr int kJpegBitsDnl = 0xDC;
 
 class JpegHuffmanTable {
 public:
-  static constexpr int kLookBits = 9;
+  static constexpr int kLookBits = 10;
 
   JpegHuffmanTable(ImageStreamReader* reader, int classAndDestination);
   ~JpegHuffmanTable() = default;
@@ -69,9 +69,11 @@ public:
   // when the code is longer (or no code starts with those bits).
   uint8_t lookSymbol[1 << kLookBits] = {};
   uint8_t lookLength[1 << kLookBits] = {};
-  // The same lookahead for AC coefficients whose code and extra bits both
-  // fit: the extended value (bits 16..31, signed), the zero run (bits 8..11)
-  // and the bits taken in all (bits 0..7); 0 where they do not fit.
+  // The same lookahead for AC decoding in one entry. Where a coefficient's
+  // code and extra bits both fit: the extended value (bits 16..31, signed,
+  // never 0), the zero run (bits 8..11) and the bits taken in all (bits
+  // 0..7). Where only the code fits: the symbol (bits 8..15) and the code
+  // length (bits 0..7). 0 where the code is longer.
   int32_t lookCoefficient[1 << kLookBits] = {};
 };
 
