@@ -198,11 +198,12 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   // height) of the rectangle.
   bool FillTiled(Plane plane, ImageBuffer* target, int first = -1);
   bool FillTransformed(Plane plane, ImageBuffer* target, int first = -1);
-  // The band `first` of one placement of the image enlarged to `size`,
-  // from the scaled rows it shows alone; false (nothing drawn) where the
-  // image is not enlarged whole or those rows cannot be made.
-  bool DrawEnlargedRows(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
-                        const ScaledImageSize& size, TilePlacement placement, int first, ImageBuffer* target) const;
+  // One placement of the image enlarged to `size` into the target (holding
+  // the rectangle's rows from `first`), from the scaled pixels it shows
+  // alone; false (nothing drawn) where the image is not enlarged whole or
+  // those pixels cannot be made.
+  bool DrawEnlargedWindow(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                          const ScaledImageSize& size, TilePlacement placement, int first, ImageBuffer* target) const;
   bool ScaleImages(XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
                    const std::vector<ScaledImageSize>& sizes,
                    std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>* scaled) const;

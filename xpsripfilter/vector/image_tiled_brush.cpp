@@ -307,9 +307,10 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
   const ImagePlane* value = source ? source->colorPlane : nullptr;
   if (plane != Plane::kAlpha && (!value || value->bytesPerPixel != (plane == Plane::kColor ? 4 : 1))) return false;
 
-  // A band of one placement of an enlarged image needs only the scaled rows
-  // it shows: those alone are made, for this band.
-  if (band && !tiled && DrawEnlargedRows(plane, reader, orientation, g.tileMode, sizes[0], placement, first, target))
+  // One placement of an enlarged image needs only the scaled pixels it
+  // shows (of this band, when banded): those alone are made.
+  if (!tiled && DrawEnlargedWindow(plane, reader, orientation, g.tileMode, sizes[0], placement, band ? first : 0,
+                                   target))
     return true;
 
   // Later bands of a fill draw from the images its first band made.
@@ -347,28 +348,29 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
   return true;
 }
 
-bool RIP_ImageBrushSP::DrawEnlargedRows(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
-                                        const ScaledImageSize& size, TilePlacement placement, int first,
-                                        ImageBuffer* target) const {
+bool RIP_ImageBrushSP::DrawEnlargedWindow(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                                          const ScaledImageSize& size, TilePlacement placement, int first,
+                                          ImageBuffer* target) const {
   const INT iw = reader.GetWidth(), ih = reader.GetHeight();
   const long long height = size.y.size;
   // ScaleImages' enlargement of a whole image (not a strip).
   if (iw <= 1 || ih <= 1 || !(height * height > static_cast<long long>(iw) * ih) || height <= 0) return false;
-  // The scaled rows the band's rows show: DrawSingle reads no others.
-  const long long top = placement.y - size.y.nearMargin;
-  const long long lo = std::clamp<long long>(first - top, 0, height - 1);
-  const long long hi = std::clamp<long long>(first + ImageBuffer::Height(target) - top, lo + 1, height);
-  std::unique_ptr<XPS_ImageReaderInDrv> rows = CloneReader(reader);
-  if (!rows || !rows->ApplyOrientation(orientation) ||
-      !rows->ResizeRows(size.y.size, size.x.size, static_cast<INT>(tileMode), static_cast<INT>(lo),
-                        static_cast<INT>(hi - lo)))
-    return false;
-  if (rows->GetWidth() != size.x.size || rows->GetHeight() != hi - lo) return false;
-  const ScaledTileImage window = {rows->Image(), size, true, lo};
+  // The scaled pixels DrawSingle reads for the target's rows and columns.
   placement.y -= first;
-  if (plane == Plane::kColor) DrawSingleColor(placement, window, target);
-  if (plane == Plane::kMono) DrawSingleMono(placement, window, target);
-  DrawSingleAlpha(placement, window, target);
+  long long dx, sx, cx, dy, sy, cy;
+  if (!SingleSpan(placement.x, size.x, ImageBuffer::Width(target), &dx, &sx, &cx) ||
+      !SingleSpan(placement.y, size.y, ImageBuffer::Height(target), &dy, &sy, &cy))
+    return false;
+  const ScaleWindow window = {static_cast<INT>(sy), static_cast<INT>(cy), static_cast<INT>(sx), static_cast<INT>(cx)};
+  std::unique_ptr<XPS_ImageReaderInDrv> part = CloneReader(reader);
+  if (!part || !part->ApplyOrientation(orientation) ||
+      !part->ResizeWindow(size.y.size, size.x.size, static_cast<INT>(tileMode), window))
+    return false;
+  if (part->GetWidth() != cx || part->GetHeight() != cy) return false;
+  const ScaledTileImage image = {part->Image(), size, true, sy, sx};
+  if (plane == Plane::kColor) DrawSingleColor(placement, image, target);
+  if (plane == Plane::kMono) DrawSingleMono(placement, image, target);
+  DrawSingleAlpha(placement, image, target);
   return true;
 }
 

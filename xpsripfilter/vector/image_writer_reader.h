@@ -8,6 +8,7 @@
 
 #include "platform/base/types.h"
 #include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/image/image_scaling.h"
 #include "xpsripfilter/pdl/output_writers.h"
 
 // Appends pixels in row order into a new buffer of width x height. The
@@ -122,10 +123,10 @@ public:
     // Resize resamples it before repeating it across the other axis; false
     // for any other image or when memory is short.
     bool ResizeStrip(INT height, INT width, INT mode);
-    // Rows [first, first + count) of what Resize(height, width, mode) makes,
-    // for an image at least two pixels each way that it only enlarges;
-    // false (the image kept) otherwise or when memory is short.
-    bool ResizeRows(INT height, INT width, INT mode, INT first, INT count);
+    // The window of what Resize(height, width, mode) makes, for an image at
+    // least two pixels each way that it only enlarges; false (the image
+    // kept) otherwise or when memory is short.
+    bool ResizeWindow(INT height, INT width, INT mode, const ScaleWindow& window);
     // The image resampled bilinearly onto the record's rectangle; false (the
     // image kept) when the mapping cannot be inverted or memory is short.
     bool TransformImage(const ImageTransformRecord& record);
