@@ -15,6 +15,7 @@
 
 #include "xpsripfilter/records/xps_matrix.h"
 #include "xpsripfilter/vector/brush_base.h"
+#include "xpsripfilter/image/prepared_image_cache.h"
 #include "xpsripfilter/pdl/image_sample_mapping.h"
 
 class XPS_ImageReaderInDrv;
@@ -207,6 +208,13 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   bool ScaleImages(XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
                    const std::vector<ScaledImageSize>& sizes,
                    std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>* scaled) const;
+
+  PreparedImageKey PreparedKey(const XPS_ImageReaderInDrv& reader, const ScaledImageSize& size, INT edgeMode,
+                               int orientation, INT road) const;
+  // The digest of the image last keyed, and which image (and pixels) it was.
+  mutable ImageDigest digest_;
+  mutable const ImageBuffer* digestOf_ = nullptr;
+  mutable const BYTE* digestData_ = nullptr;
 
   // The scaled images of a fill painted in bands, made for its first band
   // and kept until its last; what they were made from is the key.

@@ -217,6 +217,8 @@ ImageBuffer* XPS_OutputWriterInDrv::SwapImage(ImageBuffer** slot)
 
 XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(ImageBuffer* image) { Install(Share(image)); }
 
+XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(std::shared_ptr<ImageBuffer> image) { Install(std::move(image)); }
+
 XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(std::u16string_view imageUri, std::u16string_view profileUri,
                                            wdkw::XPSDrvPPM* manager)
     : manager_(manager), imageUri_(imageUri), profileUri_(profileUri), loaded_(false)

@@ -90,6 +90,8 @@ class XPS_ImageReaderInDrv : public XPS_ImageReader {
 public:
     // Over the given buffer, which the reader owns.
     explicit XPS_ImageReaderInDrv(ImageBuffer* image);
+    // Over a buffer shared with others (its clones share it too).
+    explicit XPS_ImageReaderInDrv(std::shared_ptr<ImageBuffer> image);
     // Over the document image of the URI pair, registered with the manager
     // now and read from its cache on first use.
     XPS_ImageReaderInDrv(std::u16string_view imageUri, std::u16string_view profileUri, wdkw::XPSDrvPPM* manager);
@@ -143,6 +145,9 @@ public:
     // Whether the buffer is the reader's (or its clones') rather than the
     // image cache's.
     bool OwnsImage() const { return !registered_; }
+    // The document image's part names; empty for a buffer of the reader's own.
+    const std::u16string& ImageUri() const { return imageUri_; }
+    const std::u16string& ProfileUri() const { return profileUri_; }
 
 private:
     void Install(std::shared_ptr<ImageBuffer> image) const;
