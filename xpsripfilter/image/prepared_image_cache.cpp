@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/memory/memory.h"
+
 namespace {
 
 // 16 MiB: the page raster and the document's decoded images stay the bulk of
@@ -99,11 +101,39 @@ std::string PreparedImageKey::Bytes() const
     return s;
 }
 
+// Plane memory mapped for itself: evicted, it goes back to the system at
+// once instead of staying in the heap between the pages' pool blocks.
+class MappedBytes {
+public:
+    MappedBytes() = default;
+    ~MappedBytes()
+    {
+        if (data_ != nullptr) VirtualFree(data_, 0, MEM_RELEASE);
+    }
+    MappedBytes(const MappedBytes&) = delete;
+    MappedBytes& operator=(const MappedBytes&) = delete;
+    // A copy of n bytes (n > 0); false when no memory can be had.
+    bool Assign(const BYTE* from, size_t n)
+    {
+        data_ = static_cast<BYTE*>(VirtualAlloc(nullptr, n, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        if (data_ == nullptr) return false;
+        std::memcpy(data_, from, n);
+        size_ = n;
+        return true;
+    }
+    BYTE* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    BYTE* data_ = nullptr;
+    size_t size_ = 0;
+};
+
 // A prepared image's planes and attributes, shared by the cache and every
 // buffer handed out over them.
 struct PreparedImageCache::Pixels {
     INT width = 0, height = 0, valueBytes = 0;
-    std::vector<BYTE> value, alpha;
+    MappedBytes value, alpha;
     bool hasAlpha = false;
     INT alphaKind = AlphaOpaque;
     double resolutionX = 96, resolutionY = 96, originX = 0, originY = 0, opacity = 1;
@@ -128,8 +158,8 @@ std::shared_ptr<ImageBuffer> PreparedImageCache::Find(const PreparedImageKey& ke
         ++hits;
     }
     const Pixels& p = *pixels;
-    BYTE* value = p.valueBytes > 0 ? const_cast<BYTE*>(p.value.data()) : nullptr;
-    BYTE* alpha = p.hasAlpha ? const_cast<BYTE*>(p.alpha.data()) : nullptr;
+    BYTE* value = p.valueBytes > 0 ? p.value.data() : nullptr;
+    BYTE* alpha = p.hasAlpha ? p.alpha.data() : nullptr;
     ImageBuffer* b = nullptr;
     try {
         b = p.valueBytes == 1 ? ImageBuffer::CreateGray(value, alpha, p.width, p.height)
@@ -191,12 +221,12 @@ bool PreparedImageCache::Insert(const PreparedImageKey& key, const ImageBuffer& 
         p = std::make_shared<Pixels>();
         p->width = size->width, p->height = size->height;
         p->valueBytes = v != nullptr ? v->bytesPerPixel : 0;
-        if (v != nullptr) p->value.assign(v->data, v->data + PlaneBytes(v));
-        p->hasAlpha = a != nullptr;
-        if (a != nullptr) p->alpha.assign(a->data, a->data + PlaneBytes(a));
     } catch (const std::bad_alloc&) {
         return false;
     }
+    p->hasAlpha = a != nullptr;
+    if ((v != nullptr && !p->value.Assign(v->data, PlaneBytes(v))) || (a != nullptr && !p->alpha.Assign(a->data, PlaneBytes(a))))
+        return false;
     p->alphaKind = image.alphaKind;
     p->resolutionX = image.resolutionX, p->resolutionY = image.resolutionY;
     p->originX = image.originX, p->originY = image.originY;

@@ -199,10 +199,10 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   // height) of the rectangle.
   bool FillTiled(Plane plane, ImageBuffer* target, int first = -1);
   bool FillTransformed(Plane plane, ImageBuffer* target, int first = -1);
-  // One placement of the image enlarged to `size` into the target (holding
-  // the rectangle's rows from `first`), from the scaled pixels it shows
-  // alone; false (nothing drawn) where the image is not enlarged whole or
-  // those pixels cannot be made.
+  // One placement of the image enlarged to `size` into the target (the
+  // whole rectangle, or its rows from a `first` of 0 or more), from the
+  // scaled pixels it shows alone; false (nothing drawn) where the image is
+  // not enlarged whole or those pixels cannot be made.
   bool DrawEnlargedWindow(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
                           const ScaledImageSize& size, TilePlacement placement, int first, ImageBuffer* target) const;
   bool ScaleImages(XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,

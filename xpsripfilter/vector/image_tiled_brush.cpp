@@ -313,8 +313,7 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
 
   // One placement of an enlarged image needs only the scaled pixels it
   // shows (of this band, when banded): those alone are made.
-  if (!tiled && DrawEnlargedWindow(plane, reader, orientation, g.tileMode, sizes[0], placement, band ? first : 0,
-                                   target))
+  if (!tiled && DrawEnlargedWindow(plane, reader, orientation, g.tileMode, sizes[0], placement, first, target))
     return true;
 
   // Later bands of a fill draw from the images its first band made.
@@ -360,16 +359,20 @@ bool RIP_ImageBrushSP::DrawEnlargedWindow(Plane plane, XPS_ImageReaderInDrv& rea
   // ScaleImages' enlargement of a whole image (not a strip).
   if (iw <= 1 || ih <= 1 || !(height * height > static_cast<long long>(iw) * ih) || height <= 0) return false;
   // The scaled pixels DrawSingle reads for the target's rows and columns.
-  placement.y -= first;
+  const bool band = first >= 0;
+  if (band) placement.y -= first;
   long long dx, sx, cx, dy, sy, cy;
   if (!SingleSpan(placement.x, size.x, ImageBuffer::Width(target), &dx, &sx, &cx) ||
       !SingleSpan(placement.y, size.y, ImageBuffer::Height(target), &dy, &sy, &cy))
     return false;
   const ScaleWindow window = {static_cast<INT>(sy), static_cast<INT>(cy), static_cast<INT>(sx), static_cast<INT>(cx)};
-  PreparedImageKey key = PreparedKey(reader, size, static_cast<INT>(tileMode), orientation, kRoadWindow);
+  PreparedImageKey key;
+  if (!band) key = PreparedKey(reader, size, static_cast<INT>(tileMode), orientation, kRoadWindow);
   key.firstRow = window.firstRow, key.rowCount = window.rowCount;
   key.firstColumn = window.firstColumn, key.columnCount = window.columnCount;
-  std::shared_ptr<ImageBuffer> kept = JobPreparedImages().Find(key);
+  // A band's rows are a slice of a large image, whose slices would only
+  // push each other out: bands are made afresh.
+  std::shared_ptr<ImageBuffer> kept = band ? nullptr : JobPreparedImages().Find(key);
   std::unique_ptr<XPS_ImageReaderInDrv> part;
   if (kept) {
     part.reset(new (std::nothrow) XPS_ImageReaderInDrv(std::move(kept)));
@@ -379,7 +382,7 @@ bool RIP_ImageBrushSP::DrawEnlargedWindow(Plane plane, XPS_ImageReaderInDrv& rea
     if (!part || !part->ApplyOrientation(orientation) ||
         !part->ResizeWindow(size.y.size, size.x.size, static_cast<INT>(tileMode), window))
       return false;
-    if (part->GetWidth() == cx && part->GetHeight() == cy) JobPreparedImages().Insert(key, *part->Image());
+    if (!band && part->GetWidth() == cx && part->GetHeight() == cy) JobPreparedImages().Insert(key, *part->Image());
   }
   if (part->GetWidth() != cx || part->GetHeight() != cy) return false;
   const ScaledTileImage image = {part->Image(), size, true, sy, sx};
