@@ -366,13 +366,16 @@ bool RIP_ImageBrushSP::DrawEnlargedWindow(Plane plane, XPS_ImageReaderInDrv& rea
       !SingleSpan(placement.y, size.y, ImageBuffer::Height(target), &dy, &sy, &cy))
     return false;
   const ScaleWindow window = {static_cast<INT>(sy), static_cast<INT>(cy), static_cast<INT>(sx), static_cast<INT>(cx)};
-  PreparedImageKey key;
-  if (!band) key = PreparedKey(reader, size, static_cast<INT>(tileMode), orientation, kRoadWindow);
-  key.firstRow = window.firstRow, key.rowCount = window.rowCount;
-  key.firstColumn = window.firstColumn, key.columnCount = window.columnCount;
   // A band's rows are a slice of a large image, whose slices would only
-  // push each other out: bands are made afresh.
-  std::shared_ptr<ImageBuffer> kept = band ? nullptr : JobPreparedImages().Find(key);
+  // push each other out: bands are made afresh, whole placements kept.
+  PreparedImageKey key;
+  std::shared_ptr<ImageBuffer> kept;
+  if (!band) {
+    key = PreparedKey(reader, size, static_cast<INT>(tileMode), orientation, kRoadWindow);
+    key.firstRow = window.firstRow, key.rowCount = window.rowCount;
+    key.firstColumn = window.firstColumn, key.columnCount = window.columnCount;
+    kept = JobPreparedImages().Find(key);
+  }
   std::unique_ptr<XPS_ImageReaderInDrv> part;
   if (kept) {
     part.reset(new (std::nothrow) XPS_ImageReaderInDrv(std::move(kept)));
@@ -438,8 +441,8 @@ bool RIP_ImageBrushSP::ScaleImages(XPS_ImageReaderInDrv& reader, int orientation
   for (const ScaledImageSize& s : sizes) {
     const INT width = strip && uw == 1 ? 1 : s.x.size, height = strip && uh == 1 ? 1 : s.y.size;
     const INT edgeMode = static_cast<INT>(strip || enlarge ? tileMode : inner_.tileMode);
-    const PreparedImageKey key =
-        PreparedKey(reader, s, edgeMode, orientation, strip ? kRoadStrip : enlarge ? kRoadEnlargeWhole : kRoadShrinkWhole);
+    const INT road = strip ? kRoadStrip : enlarge ? kRoadEnlargeWhole : kRoadShrinkWhole;
+    const PreparedImageKey key = PreparedKey(reader, s, edgeMode, orientation, road);
     if (std::shared_ptr<ImageBuffer> kept = JobPreparedImages().Find(key)) {
       std::unique_ptr<XPS_ImageReaderInDrv> hit(new (std::nothrow) XPS_ImageReaderInDrv(std::move(kept)));
       if (!hit || hit->GetWidth() != width || hit->GetHeight() != height) return false;
