@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZE_SCALE_AVX2 1
+#endif
 #include <cstring>
 #include <vector>
 
@@ -161,12 +165,72 @@ BYTE* ShrinkVertical(const BYTE* data, INT n, INT width, INT sh, INT th)
 
 namespace {
 
+#if defined(ZE_SCALE_AVX2)
+// Colour rows two pixels a vector: each pixel's lane takes the products and
+// sums of the one-pixel code below in the same order (no fused multiply-add),
+// so the bytes are the same.
+#define ZE_AVX2 __attribute__((target("avx2")))
+
+// Two colour pixels as eight floats, a's bytes in the low lane.
+ZE_AVX2 inline __m256 LoadPair(const BYTE* a, const BYTE* b)
+{
+    int va, vb;
+    std::memcpy(&va, a, 4);
+    std::memcpy(&vb, b, 4);
+    const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(va), _mm_cvtsi32_si128(vb));
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pair));
+}
+
+// The bytes of the pixel in each lane of a sum.
+ZE_AVX2 inline void StorePair(__m256 sum, BYTE* a, BYTE* b)
+{
+    __m256i i = _mm256_cvtps_epi32(sum);
+    i = _mm256_packs_epi32(i, i);
+    i = _mm256_packus_epi16(i, i);
+    const int va = _mm_cvtsi128_si32(_mm256_castsi256_si128(i));
+    std::memcpy(a, &va, 4);
+    if (b == nullptr) return;
+    const int vb = _mm_cvtsi128_si32(_mm256_extracti128_si256(i, 1));
+    std::memcpy(b, &vb, 4);
+}
+
+ZE_AVX2 void EnlargeRowAvx2(const BYTE* top, const BYTE* bottom, float fy, const INT* x0, const INT* x1,
+                            const float* xf, INT tw, BYTE* o)
+{
+    const __m256 vy = _mm256_set1_ps(fy), one = _mm256_set1_ps(1.0f);
+    const __m256 gy = _mm256_sub_ps(one, vy);
+    for (INT x = 0; x < tw; x += 2) {
+        // A last pixel alone is its own pair.
+        const INT y = x + 1 < tw ? x + 1 : x;
+        const __m256 fx = _mm256_setr_m128(_mm_set1_ps(xf[x]), _mm_set1_ps(xf[y]));
+        const __m256 gx = _mm256_sub_ps(one, fx);
+        __m256 sum = _mm256_mul_ps(_mm256_mul_ps(gx, gy), LoadPair(top + x0[x], top + x0[y]));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_mul_ps(fx, gy), LoadPair(top + x1[x], top + x1[y])));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_mul_ps(gx, vy), LoadPair(bottom + x0[x], bottom + x0[y])));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_mul_ps(fx, vy), LoadPair(bottom + x1[x], bottom + x1[y])));
+        BYTE* at = o + static_cast<SIZE_T>(x) * 4;
+        StorePair(sum, at, y != x ? at + 4 : nullptr);
+    }
+}
+
+bool Avx2Available()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
 // One target row of the enlargement; N bytes per pixel known at compile
 // time so that the byte loop unrolls.
 template <int N>
 void EnlargeRow(const BYTE* top, const BYTE* bottom, float fy, const INT* x0, const INT* x1, const float* xf, INT tw,
                 BYTE* o)
 {
+#if defined(ZE_SCALE_AVX2)
+    if constexpr (N == 4) {
+        if (Avx2Available()) return EnlargeRowAvx2(top, bottom, fy, x0, x1, xf, tw, o);
+    }
+#endif
 #if defined(__SSE2__)
     if constexpr (N == 4) {
         // The four bytes of a colour pixel in one vector: the same products

@@ -101,18 +101,22 @@ namespace {
 
 // The four-byte enlargement (vector form) gives, byte for byte, what the
 // one-byte form gives for each channel plane on its own.
+// The colour rows (vector code, two pixels at a time where the processor
+// has the unit) against the one-byte rows, for an odd and an even width.
 TEST(ImageScaling, ColourEnlargementMatchesPlaneByPlane)
 {
-    const INT sw = 13, sh = 7, tw = 41, th = 19;
+    const INT sw = 13, sh = 7;
     Bytes color(static_cast<size_t>(sw) * sh * 4);
     for (size_t i = 0; i < color.size(); ++i) color[i] = static_cast<BYTE>((i * 37) ^ (i >> 3));
-    for (INT mode = 0; mode <= 4; ++mode) {
-        const Bytes wide = Take(Enlarge(color.data(), sw, sh, tw, th, 4, mode), static_cast<size_t>(tw) * th * 4);
-        for (int c = 0; c < 4; ++c) {
-            Bytes plane(static_cast<size_t>(sw) * sh);
-            for (size_t i = 0; i < plane.size(); ++i) plane[i] = color[4 * i + c];
-            const Bytes one = Take(Enlarge(plane.data(), sw, sh, tw, th, 1, mode), static_cast<size_t>(tw) * th);
-            for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(wide[4 * i + c], one[i]) << "mode " << mode << " byte " << i;
+    for (const auto& [tw, th] : std::vector<std::pair<INT, INT>>{{41, 19}, {40, 8}}) {
+        for (INT mode = 0; mode <= 4; ++mode) {
+            const Bytes wide = Take(Enlarge(color.data(), sw, sh, tw, th, 4, mode), static_cast<size_t>(tw) * th * 4);
+            for (int c = 0; c < 4; ++c) {
+                Bytes plane(static_cast<size_t>(sw) * sh);
+                for (size_t i = 0; i < plane.size(); ++i) plane[i] = color[4 * i + c];
+                const Bytes one = Take(Enlarge(plane.data(), sw, sh, tw, th, 1, mode), static_cast<size_t>(tw) * th);
+                for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(wide[4 * i + c], one[i]) << "mode " << mode << " byte " << i;
+            }
         }
     }
 }
