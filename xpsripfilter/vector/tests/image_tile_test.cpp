@@ -460,11 +460,13 @@ TEST(ImageTiledBrush, EnlargedPlacementPaintsWhatTheWholeEnlargementPaints) {
       if (kind == Kind::kMono) DrawSingleMono(at, {whole, size}, target);
       DrawSingleAlpha(at, {whole, size}, target);
       const size_t n = static_cast<size_t>(kW) * kH;
-      if (kind == Kind::kColor)
-        EXPECT_EQ(std::vector<UINT>(fill.colour), std::vector<UINT>(reinterpret_cast<UINT*>(target->colorPlane->data),
-                                                                     reinterpret_cast<UINT*>(target->colorPlane->data) + n));
-      if (kind == Kind::kMono)
+      if (kind == Kind::kColor) {
+        const UINT* colour = reinterpret_cast<const UINT*>(target->colorPlane->data);
+        EXPECT_EQ(fill.colour, std::vector<UINT>(colour, colour + n));
+      }
+      if (kind == Kind::kMono) {
         EXPECT_EQ(fill.value, std::vector<BYTE>(target->colorPlane->data, target->colorPlane->data + n));
+      }
       EXPECT_EQ(fill.alpha, std::vector<BYTE>(target->alphaPlane->data, target->alphaPlane->data + n));
       writer.ReturnImage(target, true);
       ImageBuffer::Delete(&whole);
