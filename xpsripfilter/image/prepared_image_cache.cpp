@@ -225,8 +225,8 @@ bool PreparedImageCache::Insert(const PreparedImageKey& key, const ImageBuffer& 
         return false;
     }
     p->hasAlpha = a != nullptr;
-    if ((v != nullptr && !p->value.Assign(v->data, PlaneBytes(v))) || (a != nullptr && !p->alpha.Assign(a->data, PlaneBytes(a))))
-        return false;
+    if (v != nullptr && !p->value.Assign(v->data, PlaneBytes(v))) return false;
+    if (a != nullptr && !p->alpha.Assign(a->data, PlaneBytes(a))) return false;
     p->alphaKind = image.alphaKind;
     p->resolutionX = image.resolutionX, p->resolutionY = image.resolutionY;
     p->originX = image.originX, p->originY = image.originY;

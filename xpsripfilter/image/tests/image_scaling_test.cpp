@@ -115,7 +115,8 @@ TEST(ImageScaling, ColourEnlargementMatchesPlaneByPlane)
                 Bytes plane(static_cast<size_t>(sw) * sh);
                 for (size_t i = 0; i < plane.size(); ++i) plane[i] = color[4 * i + c];
                 const Bytes one = Take(Enlarge(plane.data(), sw, sh, tw, th, 1, mode), static_cast<size_t>(tw) * th);
-                for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(wide[4 * i + c], one[i]) << "mode " << mode << " byte " << i;
+                for (size_t i = 0; i < one.size(); ++i)
+                    ASSERT_EQ(wide[4 * i + c], one[i]) << "mode " << mode << " byte " << i;
             }
         }
     }
@@ -204,7 +205,8 @@ TEST(ImageScaling, EnlargedRowsAloneAreTheRowsOfTheWhole)
                                                       {0, k.th, 3, k.tw - 5},   {1, 2, k.tw - 1, 1},
                                                       {k.th - 2, 2, 0, 1}};
             for (const ScaleWindow& w : windows) {
-                SCOPED_TRACE("window at row " + std::to_string(w.firstRow) + ", column " + std::to_string(w.firstColumn));
+                SCOPED_TRACE("window at row " + std::to_string(w.firstRow) + ", column " +
+                             std::to_string(w.firstColumn));
                 ImageBuffer* part = ScaleImageWindow(source, k.tw, k.th, mode, w);
                 ASSERT_NE(part, nullptr);
                 EXPECT_EQ(ImageBuffer::Width(part), w.columnCount);
@@ -216,15 +218,19 @@ TEST(ImageScaling, EnlargedRowsAloneAreTheRowsOfTheWhole)
                     if (whole_plane == nullptr) continue;
                     const size_t n = whole_plane->bytesPerPixel;
                     for (INT r = 0; r < w.rowCount; ++r) {
-                        const BYTE* from = whole_plane->data + ((w.firstRow + r) * static_cast<size_t>(k.tw) + w.firstColumn) * n;
+                        const size_t at = (w.firstRow + r) * static_cast<size_t>(k.tw) + w.firstColumn;
+                        const BYTE* from = whole_plane->data + at * n;
                         const BYTE* got = p->data + r * static_cast<size_t>(w.columnCount) * n;
-                        ASSERT_EQ(Bytes(got, got + w.columnCount * n), Bytes(from, from + w.columnCount * n)) << "row " << r;
+                        ASSERT_EQ(Bytes(got, got + w.columnCount * n), Bytes(from, from + w.columnCount * n))
+                            << "row " << r;
                     }
                 }
                 ImageBuffer::Delete(&part);
             }
-            EXPECT_EQ(ScaleImageWindow(source, k.tw, k.th, mode, {k.th - 1, 2, 0, k.tw}), nullptr) << "past the last row";
-            EXPECT_EQ(ScaleImageWindow(source, k.tw, k.th, mode, {0, 1, k.tw - 1, 2}), nullptr) << "past the last column";
+            EXPECT_EQ(ScaleImageWindow(source, k.tw, k.th, mode, {k.th - 1, 2, 0, k.tw}), nullptr)
+                << "past the last row";
+            EXPECT_EQ(ScaleImageWindow(source, k.tw, k.th, mode, {0, 1, k.tw - 1, 2}), nullptr)
+                << "past the last column";
             ImageBuffer::Delete(&whole);
             ImageBuffer::Delete(&source);
         }
