@@ -123,18 +123,22 @@ int main() {
   std::printf("peak RSS within 1.5 x (page raster + decoded images) on every document: %s\n", rss_goal ? "yes" : "no");
 
   // An extra page: the office document's first page alone against its three
-  // pages twice over.
-  const std::string one = pages + "/linear/office_1.xps", six = pages + "/linear/office_6.xps";
-  std::vector<double> t1[2], t6[2];
-  for (int i = 0; i < kRuns; ++i)
+  // pages twice over; a slide deck's first slide against six slides that
+  // repeat its master's strip, logo and photo thumbnail (prepared once for
+  // the job).
+  for (const char* doc : {"office", "deck"}) {
+    const std::string one = pages + "/linear/" + doc + "_1.xps", six = pages + "/linear/" + doc + "_6.xps";
+    std::vector<double> t1[2], t6[2];
+    for (int i = 0; i < kRuns; ++i)
+      for (int f = 0; f < 2; ++f) {
+        t1[f].push_back(Run(ours(one, f), env).wall);
+        t6[f].push_back(Run(ours(six, f), env).wall);
+      }
     for (int f = 0; f < 2; ++f) {
-      t1[f].push_back(Run(ours(one, f), env).wall);
-      t6[f].push_back(Run(ours(six, f), env).wall);
+      const double a = Median(t1[f]), b = Median(t6[f]);
+      std::printf("%s, %s: one page %.3f s, six pages %.3f s: %.3f s per extra page (%.2f of the first)\n", doc,
+                  filters[f], a, b, (b - a) / 5, a > 0 ? (b - a) / 5 / a : 0);
     }
-  for (int f = 0; f < 2; ++f) {
-    const double a = Median(t1[f]), b = Median(t6[f]);
-    std::printf("%s: one page %.3f s, six pages %.3f s: %.3f s per extra page (%.2f of the first)\n", filters[f], a, b,
-                (b - a) / 5, a > 0 ? (b - a) / 5 / a : 0);
   }
   fs::remove_all(work);
   return 0;

@@ -9,7 +9,9 @@ slides.xps   three landscape slides: a background strip stretched over the
 brushes.xps  two A4 pages: a rotated, tiled photo; tiled, flipped and skewed
              image brushes; gradients, visual brushes, dashes, opacity masks.
 linear/      the office document's first page alone and its pages twice over
-             (one and six pages), for the time of an extra page.
+             (one and six pages), for the time of an extra page; the same for
+             a slide deck whose master repeats a background strip, a logo and
+             a photo thumbnail at one place on every slide (deck_1, deck_6).
 
 Everything is made here (the photos are drawn and coded as baseline JPEG by
 this script); the font is DejaVu Sans. The output is the same on every run.
@@ -370,6 +372,23 @@ def slide_page(number):
     return "".join(p)
 
 
+def deck_page(number):
+    w, h = 1280.0, 720.0
+    p = [f'<FixedPage xmlns="{NS}" Width="{w}" Height="{h}" xml:lang="en-US">']
+    # The master: the same strip, logo and photo thumbnail on every slide.
+    p.append(image_path(rect(0, 0, w, h), image_fill("/Resources/strip_v.png", "0,0,1,3854", f"0,0,{w},{h}")))
+    p.append(image_path(rect(680, 20, 90, 90), image_fill("/Resources/logo.png", "0,0,256,256", "680,20,90,90")))
+    p.append(image_path(rect(630, 570, 160, 120), image_fill("/Resources/photo1.jpg", "0,0,1024,768",
+                                                           "630,570,160,120")))
+    p.append(text_run(60, 80, 40, f"Field trip, day {number}", "#FF102040"))
+    # The slide's own photo.
+    photo = ("/Resources/photo2.jpg", "/Resources/photo3.jpg")[number % 2]
+    p.append(image_path(rect(60, 130, 560, 420), image_fill(photo, "0,0,1024,768", "60,130,560,420")))
+    p.append(paragraph(640, 160, 140, 8, 10, number * 7))
+    p.append("</FixedPage>")
+    return "".join(p)
+
+
 def brushes_page(number):
     p = [f'<FixedPage xmlns="{NS}" Width="793.76" Height="1122.56" xml:lang="en-US">']
     if number == 1:
@@ -465,7 +484,8 @@ def main():
         me = str(zlib.crc32(f.read()))
     if os.path.exists(stamp) and open(stamp).read() == me and all(
             os.path.exists(os.path.join(out, n)) for n in ("office.xps", "slides.xps", "brushes.xps",
-                                                           "linear/office_1.xps", "linear/office_6.xps")):
+                                                           "linear/office_1.xps", "linear/office_6.xps",
+                                                           "linear/deck_1.xps", "linear/deck_6.xps")):
         print(out)
         return
     with open(FONT, "rb") as f:
@@ -486,6 +506,9 @@ def main():
             {"strip_h.png": strip_h, "logo.png": logo}, font)
     package(os.path.join(out, "linear", "office_6.xps"), [office_page(n) for n in (1, 2, 3, 1, 2, 3)],
             {"strip_h.png": strip_h, "logo.png": logo}, font)
+    deck = dict(photos, **{"strip_v.png": strip_v, "logo.png": logo})
+    package(os.path.join(out, "linear", "deck_1.xps"), [deck_page(1)], deck, font)
+    package(os.path.join(out, "linear", "deck_6.xps"), [deck_page(n) for n in range(1, 7)], deck, font)
     with open(stamp, "w") as f:
         f.write(me)
     print(out)

@@ -8,6 +8,7 @@
 #include "platform/strings/wide.h"
 #include "xpsripfilter/devicecolour/colortable.h"
 #include "xpsripfilter/frame/failure_text.h"
+#include "xpsripfilter/image/prepared_image_cache.h"
 #include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/job_info_pjl.h"
 #include "xpsripfilter/frame/page_render_session.h"
@@ -161,6 +162,8 @@ HRESULT CXpsRenderFilter::StartOperation() {
 }
 
 void CXpsRenderFilter::EndRun() {
+  // Prepared images are the job's: the next job's parts may share their names.
+  ReleasePreparedImages();
   WriteJobEnd();
   out_->Flush();
   jbig_.out = nullptr;

@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZE_SCALE_AVX2 1
+#endif
 #include <cstring>
 #include <vector>
 
@@ -161,12 +165,72 @@ BYTE* ShrinkVertical(const BYTE* data, INT n, INT width, INT sh, INT th)
 
 namespace {
 
+#if defined(ZE_SCALE_AVX2)
+// Colour rows two pixels a vector: each pixel's lane takes the products and
+// sums of the one-pixel code below in the same order (no fused multiply-add),
+// so the bytes are the same.
+#define ZE_AVX2 __attribute__((target("avx2")))
+
+// Two colour pixels as eight floats, a's bytes in the low lane.
+ZE_AVX2 inline __m256 LoadPair(const BYTE* a, const BYTE* b)
+{
+    int va, vb;
+    std::memcpy(&va, a, 4);
+    std::memcpy(&vb, b, 4);
+    const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(va), _mm_cvtsi32_si128(vb));
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(pair));
+}
+
+// The bytes of the pixel in each lane of a sum.
+ZE_AVX2 inline void StorePair(__m256 sum, BYTE* a, BYTE* b)
+{
+    __m256i i = _mm256_cvtps_epi32(sum);
+    i = _mm256_packs_epi32(i, i);
+    i = _mm256_packus_epi16(i, i);
+    const int va = _mm_cvtsi128_si32(_mm256_castsi256_si128(i));
+    std::memcpy(a, &va, 4);
+    if (b == nullptr) return;
+    const int vb = _mm_cvtsi128_si32(_mm256_extracti128_si256(i, 1));
+    std::memcpy(b, &vb, 4);
+}
+
+ZE_AVX2 void EnlargeRowAvx2(const BYTE* top, const BYTE* bottom, float fy, const INT* x0, const INT* x1,
+                            const float* xf, INT tw, BYTE* o)
+{
+    const __m256 vy = _mm256_set1_ps(fy), one = _mm256_set1_ps(1.0f);
+    const __m256 gy = _mm256_sub_ps(one, vy);
+    for (INT x = 0; x < tw; x += 2) {
+        // A last pixel alone is its own pair.
+        const INT y = x + 1 < tw ? x + 1 : x;
+        const __m256 fx = _mm256_setr_m128(_mm_set1_ps(xf[x]), _mm_set1_ps(xf[y]));
+        const __m256 gx = _mm256_sub_ps(one, fx);
+        __m256 sum = _mm256_mul_ps(_mm256_mul_ps(gx, gy), LoadPair(top + x0[x], top + x0[y]));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_mul_ps(fx, gy), LoadPair(top + x1[x], top + x1[y])));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_mul_ps(gx, vy), LoadPair(bottom + x0[x], bottom + x0[y])));
+        sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_mul_ps(fx, vy), LoadPair(bottom + x1[x], bottom + x1[y])));
+        BYTE* at = o + static_cast<SIZE_T>(x) * 4;
+        StorePair(sum, at, y != x ? at + 4 : nullptr);
+    }
+}
+
+bool Avx2Available()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+#endif
+
 // One target row of the enlargement; N bytes per pixel known at compile
 // time so that the byte loop unrolls.
 template <int N>
 void EnlargeRow(const BYTE* top, const BYTE* bottom, float fy, const INT* x0, const INT* x1, const float* xf, INT tw,
                 BYTE* o)
 {
+#if defined(ZE_SCALE_AVX2)
+    if constexpr (N == 4) {
+        if (Avx2Available()) return EnlargeRowAvx2(top, bottom, fy, x0, x1, xf, tw, o);
+    }
+#endif
 #if defined(__SSE2__)
     if constexpr (N == 4) {
         // The four bytes of a colour pixel in one vector: the same products
@@ -211,13 +275,16 @@ void EnlargeRow(const BYTE* top, const BYTE* bottom, float fy, const INT* x0, co
 
 BYTE* Enlarge(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeMode)
 {
-    return EnlargeRows(data, sw, sh, tw, th, n, edgeMode, 0, th);
+    return EnlargeWindow(data, sw, sh, tw, th, n, edgeMode, {0, th, 0, tw});
 }
 
-BYTE* EnlargeRows(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeMode, INT firstRow, INT rowCount)
+BYTE* EnlargeWindow(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT edgeMode, const ScaleWindow& window)
 {
     if (data == nullptr || sw <= 0 || sh <= 0 || tw <= 0 || th <= 0 || (n != 1 && n != 4)) return nullptr;
+    const INT firstRow = window.firstRow, rowCount = window.rowCount;
+    const INT firstColumn = window.firstColumn, columns = window.columnCount;
     if (firstRow < 0 || rowCount <= 0 || rowCount > th - firstRow) return nullptr;
+    if (firstColumn < 0 || columns <= 0 || columns > tw - firstColumn) return nullptr;
     std::vector<INT> xi, yi, x0, x1;
     std::vector<float> xf, yf;
     const bool wrapX = edgeMode == kEdgeTile || edgeMode == kEdgeFlipY;
@@ -225,30 +292,32 @@ BYTE* EnlargeRows(const BYTE* data, INT sw, INT sh, INT tw, INT th, INT n, INT e
     try {
         EnlargeAxis(sw, tw, &xi, &xf);
         EnlargeAxis(sh, th, &yi, &yf);
-        x0.resize(static_cast<size_t>(tw));
-        x1.resize(static_cast<size_t>(tw));
+        x0.resize(static_cast<size_t>(columns));
+        x1.resize(static_cast<size_t>(columns));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    for (INT t = 0; t < tw; ++t) {
-        x0[t] = Neighbour(xi[t], sw, wrapX) * n;
-        x1[t] = Neighbour(xi[t] + 1, sw, wrapX) * n;
+    for (INT t = 0; t < columns; ++t) {
+        x0[t] = Neighbour(xi[firstColumn + t], sw, wrapX) * n;
+        x1[t] = Neighbour(xi[firstColumn + t] + 1, sw, wrapX) * n;
     }
+    const float* fractions = xf.data() + firstColumn;
     BYTE* out = nullptr;
-    if (FAILED(AllocImageMemoryRaw(&out, PlaneSize(tw, rowCount, n)))) return nullptr;
+    if (FAILED(AllocImageMemoryRaw(&out, PlaneSize(columns, rowCount, n)))) return nullptr;
     const auto rows = [&](INT first, INT end) {
         for (INT y = first; y < end; ++y) {
             const BYTE* top = data + PlaneSize(sw, Neighbour(yi[y], sh, wrapY), n);
             const BYTE* bottom = data + PlaneSize(sw, Neighbour(yi[y] + 1, sh, wrapY), n);
-            BYTE* o = out + PlaneSize(tw, y - firstRow, n);
-            if (n == 4) EnlargeRow<4>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
-            else EnlargeRow<1>(top, bottom, yf[y], x0.data(), x1.data(), xf.data(), tw, o);
+            BYTE* o = out + PlaneSize(columns, y - firstRow, n);
+            if (n == 4) EnlargeRow<4>(top, bottom, yf[y], x0.data(), x1.data(), fractions, columns, o);
+            else EnlargeRow<1>(top, bottom, yf[y], x0.data(), x1.data(), fractions, columns, o);
         }
     };
     // Each target row depends on the source alone: bands of rows on the
     // workers give the same bytes. Small images are not worth a thread.
     constexpr INT kBandRows = 32;
-    const bool threaded = static_cast<unsigned long long>(tw) * static_cast<unsigned long long>(rowCount) >= (1u << 16);
+    const bool threaded =
+        static_cast<unsigned long long>(columns) * static_cast<unsigned long long>(rowCount) >= (1u << 16);
     const int workers = threaded ? zepxps::PageOutputThreads() : 1;
     const INT bands = (rowCount + kBandRows - 1) / kBandRows;
     const INT end = firstRow + rowCount;
@@ -267,13 +336,14 @@ bool EnlargesOnly(INT sw, INT sh, INT tw, INT th)
     return (tw > sw && th >= sh) || (tw == sw && th > sh);
 }
 
-// Rows [firstRow, firstRow + rowCount) of the image scaled to width x
-// height: each plane through resample(data, n, sourceWidth, sourceHeight),
-// an alpha plane not in use as opaque and one of the target size copied.
+// The window of the image scaled to width x height: each plane through
+// resample(data, n, sourceWidth, sourceHeight), an alpha plane not in use as
+// opaque and one of the target size copied.
 template <class Resample>
-ImageBuffer* ScalePlanes(const ImageBuffer& image, INT width, INT height, INT firstRow, INT rowCount,
+ImageBuffer* ScalePlanes(const ImageBuffer& image, INT width, INT height, const ScaleWindow& window,
                          Resample resample)
 {
+    const INT rowCount = window.rowCount, columns = window.columnCount;
     BYTE* color = nullptr;
     BYTE* alpha = nullptr;
     const ImagePlane* c = image.colorPlane;
@@ -283,12 +353,15 @@ ImageBuffer* ScalePlanes(const ImageBuffer& image, INT width, INT height, INT fi
         if (color == nullptr) return nullptr;
     }
     if (const ImagePlane* a = image.alphaPlane; a != nullptr) {
-        const SIZE_T bytes = PlaneSize(width, rowCount, 1);
+        const SIZE_T bytes = PlaneSize(columns, rowCount, 1);
         if (image.alphaKind == AlphaOpaque) {
             if (SUCCEEDED(AllocImageMemoryRaw(&alpha, bytes))) std::memset(alpha, 255, bytes);
         } else if (a->width == width && a->height == height) {
             if (SUCCEEDED(AllocImageMemoryRaw(&alpha, bytes)))
-                std::memcpy(alpha, a->data + PlaneSize(width, firstRow, 1), bytes);
+                for (INT r = 0; r < rowCount; ++r)
+                    std::memcpy(alpha + PlaneSize(columns, r, 1),
+                                a->data + PlaneSize(width, window.firstRow + r, 1) + window.firstColumn,
+                                static_cast<SIZE_T>(columns));
         } else {
             alpha = resample(a->data, 1, a->width, a->height);
         }
@@ -299,8 +372,8 @@ ImageBuffer* ScalePlanes(const ImageBuffer& image, INT width, INT height, INT fi
     }
     ImageBuffer* result = nullptr;
     try {
-        result = gray ? ImageBuffer::CreateGray(color, alpha, width, rowCount)
-                      : ImageBuffer::CreateColor(color, alpha, width, rowCount);
+        result = gray ? ImageBuffer::CreateGray(color, alpha, columns, rowCount)
+                      : ImageBuffer::CreateColor(color, alpha, columns, rowCount);
     } catch (const std::bad_alloc&) {
         result = nullptr;
     }
@@ -316,22 +389,24 @@ ImageBuffer* ScalePlanes(const ImageBuffer& image, INT width, INT height, INT fi
 
 }  // namespace
 
-ImageBuffer* ScaleImageRows(const ImageBuffer* image, INT width, INT height, INT edgeMode, INT firstRow, INT rowCount)
+ImageBuffer* ScaleImageWindow(const ImageBuffer* image, INT width, INT height, INT edgeMode, const ScaleWindow& window)
 {
-    if (image == nullptr || width <= 0 || height <= 0 || firstRow < 0 || rowCount <= 0 || rowCount > height - firstRow)
+    if (image == nullptr || width <= 0 || height <= 0) return nullptr;
+    if (window.firstRow < 0 || window.rowCount <= 0 || window.rowCount > height - window.firstRow) return nullptr;
+    if (window.firstColumn < 0 || window.columnCount <= 0 || window.columnCount > width - window.firstColumn)
         return nullptr;
     const ImagePlane* size = image->colorPlane != nullptr ? image->colorPlane : image->alphaPlane;
     if (size == nullptr || static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
     const ImagePlane* c = image->colorPlane;
     const ImagePlane* a = image->alphaPlane;
     // Only planes that ScaleImage enlarges (or an alpha plane it fills or
-    // copies) have rows of their own.
+    // copies) have windows of their own.
     if (c != nullptr && !EnlargesOnly(c->width, c->height, width, height)) return nullptr;
     if (a != nullptr && image->alphaKind != AlphaOpaque && !(a->width == width && a->height == height) &&
         !EnlargesOnly(a->width, a->height, width, height))
         return nullptr;
-    return ScalePlanes(*image, width, height, firstRow, rowCount, [&](const BYTE* data, INT n, INT sw, INT sh) {
-        return EnlargeRows(data, sw, sh, width, height, n, edgeMode, firstRow, rowCount);
+    return ScalePlanes(*image, width, height, window, [&](const BYTE* data, INT n, INT sw, INT sh) {
+        return EnlargeWindow(data, sw, sh, width, height, n, edgeMode, window);
     });
 }
 
@@ -364,7 +439,7 @@ ImageBuffer* ScaleImage(const ImageBuffer* image, INT width, INT height, INT edg
     if (size == nullptr || (size->width == width && size->height == height)) return nullptr;
     // Bound the result as the decoder bounds images.
     if (static_cast<int64_t>(width) * height > (int64_t{1} << 28)) return nullptr;
-    return ScalePlanes(*image, width, height, 0, height, [&](const BYTE* data, INT n, INT sw, INT sh) {
+    return ScalePlanes(*image, width, height, {0, height, 0, width}, [&](const BYTE* data, INT n, INT sw, INT sh) {
         return ResamplePlane(data, n, edgeMode, sw, sh, width, height);
     });
 }

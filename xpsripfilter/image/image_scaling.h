@@ -26,14 +26,21 @@ BYTE* ShrinkHorizontal(const BYTE* data, INT n, INT sourceWidth, INT height, INT
 BYTE* ShrinkVertical(const BYTE* data, INT n, INT width, INT sourceHeight, INT targetHeight);
 BYTE* Enlarge(const BYTE* data, INT sourceWidth, INT sourceHeight, INT targetWidth, INT targetHeight, INT n,
               INT edgeMode);
-// Rows [firstRow, firstRow + rowCount) of Enlarge's plane, alone.
-BYTE* EnlargeRows(const BYTE* data, INT sourceWidth, INT sourceHeight, INT targetWidth, INT targetHeight, INT n,
-                  INT edgeMode, INT firstRow, INT rowCount);
-// Rows [firstRow, firstRow + rowCount) of ScaleImage's copy, where every
-// plane of it is enlarged (none shrinks along an axis); null otherwise, as
-// ScaleImage is, or when the rows leave the height.
-ImageBuffer* ScaleImageRows(const ImageBuffer* image, INT width, INT height, INT edgeMode, INT firstRow,
-                            INT rowCount);
+// A rectangle of a scaled image: rows [firstRow, firstRow + rowCount),
+// columns [firstColumn, firstColumn + columnCount).
+struct ScaleWindow {
+    INT firstRow = 0, rowCount = 0, firstColumn = 0, columnCount = 0;
+};
+// The window of Enlarge's plane, alone (each target pixel depends on the
+// source alone, so its bytes are those of the whole); null when the window
+// leaves the target.
+BYTE* EnlargeWindow(const BYTE* data, INT sourceWidth, INT sourceHeight, INT targetWidth, INT targetHeight, INT n,
+                    INT edgeMode, const ScaleWindow& window);
+// The window of ScaleImage's copy, where every plane of it is enlarged
+// (none shrinks along an axis); null otherwise, as ScaleImage is, or when
+// the window leaves the size.
+ImageBuffer* ScaleImageWindow(const ImageBuffer* image, INT width, INT height, INT edgeMode,
+                              const ScaleWindow& window);
 
 // One bilinear pixel of four 32-bit neighbours, each byte truncated. Inline:
 // the per-pixel resamplers call it for every device pixel.

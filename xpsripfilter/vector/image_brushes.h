@@ -15,6 +15,7 @@
 
 #include "xpsripfilter/records/xps_matrix.h"
 #include "xpsripfilter/vector/brush_base.h"
+#include "xpsripfilter/image/prepared_image_cache.h"
 #include "xpsripfilter/pdl/image_sample_mapping.h"
 
 class XPS_ImageReaderInDrv;
@@ -198,14 +199,22 @@ class RIP_ImageBrushSP final : public RIP_TileBrush {
   // height) of the rectangle.
   bool FillTiled(Plane plane, ImageBuffer* target, int first = -1);
   bool FillTransformed(Plane plane, ImageBuffer* target, int first = -1);
-  // The band `first` of one placement of the image enlarged to `size`,
-  // from the scaled rows it shows alone; false (nothing drawn) where the
-  // image is not enlarged whole or those rows cannot be made.
-  bool DrawEnlargedRows(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
-                        const ScaledImageSize& size, TilePlacement placement, int first, ImageBuffer* target) const;
+  // One placement of the image enlarged to `size` into the target (the
+  // whole rectangle, or its rows from a `first` of 0 or more), from the
+  // scaled pixels it shows alone; false (nothing drawn) where the image is
+  // not enlarged whole or those pixels cannot be made.
+  bool DrawEnlargedWindow(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                          const ScaledImageSize& size, TilePlacement placement, int first, ImageBuffer* target) const;
   bool ScaleImages(XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
                    const std::vector<ScaledImageSize>& sizes,
                    std::vector<std::unique_ptr<XPS_ImageReaderInDrv>>* scaled) const;
+
+  PreparedImageKey PreparedKey(const XPS_ImageReaderInDrv& reader, const ScaledImageSize& size, INT edgeMode,
+                               int orientation, INT road) const;
+  // The digest of the image last keyed, and which image (and pixels) it was.
+  mutable ImageDigest digest_;
+  mutable const ImageBuffer* digestOf_ = nullptr;
+  mutable const BYTE* digestData_ = nullptr;
 
   // The scaled images of a fill painted in bands, made for its first band
   // and kept until its last; what they were made from is the key.

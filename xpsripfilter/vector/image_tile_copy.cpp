@@ -26,9 +26,10 @@ struct Source {
   const BYTE* data = nullptr;
   long long width = 0, height = 0;
   INT rowStride = 0, pixelStep = 0;
-  long long firstRow = 0;  // of a window
+  long long firstRow = 0, firstColumn = 0;  // of a window
+  long long rows = 0, columns = 0;          // of a window: what it holds
   long long Offset(long long row, long long column) const {
-    return (row - firstRow) * rowStride + column * pixelStep;
+    return (row - firstRow) * rowStride + (column - firstColumn) * pixelStep;
   }
 };
 
@@ -53,9 +54,12 @@ Source SourcePlane(const ScaledTileImage& s, Family f) {
     src.data = kOpaqueSource;
     return src;
   }
-  if (s.rowWindow) {
-    if (plane->width != src.width || s.firstRow < 0 || s.firstRow + plane->height > src.height) return src;
-    src.rowStride = plane->width, src.pixelStep = 1, src.firstRow = s.firstRow;
+  if (s.window) {
+    if (s.firstColumn < 0 || s.firstColumn + plane->width > src.width || s.firstRow < 0 ||
+        s.firstRow + plane->height > src.height)
+      return src;
+    src.rowStride = plane->width, src.pixelStep = 1, src.firstRow = s.firstRow, src.firstColumn = s.firstColumn;
+    src.rows = plane->height, src.columns = plane->width;
   } else if (plane->width == src.width && plane->height == src.height) {
     src.rowStride = plane->width, src.pixelStep = 1;
   } else if (plane->height == 1 && plane->width == src.width) {
@@ -207,9 +211,8 @@ void DrawTiled(const TileLayout& layout, const std::vector<ScaledTileImage>& ima
     DrawBand(layout, images, family, dst, PieceKind::kTrailing, row, 0, 0, firstRowVariant, first, height);
 }
 
-// The one placement along an axis: the image's first pixel lands at
-// at - near; the viewbox part and what the image has beyond a negative far
-// margin are drawn.
+}  // namespace
+
 bool SingleSpan(long long at, const ScaledSpan& span, long long planeExtent, long long* dest, long long* source,
                 long long* count) {
   const long long c0 = at - span.nearMargin;
@@ -220,6 +223,8 @@ bool SingleSpan(long long at, const ScaledSpan& span, long long planeExtent, lon
   *count = end - start;
   return start < planeExtent && *source < span.size && *count > 0;
 }
+
+namespace {
 
 // Clears the plane outside the rectangle of columns [x0, x1) and rows
 // [y0, y1) (an empty rectangle: the whole plane).
@@ -242,6 +247,14 @@ void DrawSingle(const TilePlacement& at, const ScaledTileImage& image, ImageBuff
   long long dx, sx, cx, dy, sy, cy;
   if (!src.data || !SingleSpan(at.x, image.size.x, dst.width, &dx, &sx, &cx) ||
       !SingleSpan(at.y, image.size.y, dst.height, &dy, &sy, &cy)) {
+    ClearOutside(dst, 0, 0, 0, 0);
+    return;
+  }
+  // A window must hold what is drawn; the constant source stands for every
+  // pixel.
+  const bool windowed = image.window && src.data != kOpaqueSource;
+  if (windowed && (sx < src.firstColumn || sx + cx > src.firstColumn + src.columns || sy < src.firstRow ||
+                   sy + cy > src.firstRow + src.rows)) {
     ClearOutside(dst, 0, 0, 0, 0);
     return;
   }

@@ -33,10 +33,11 @@ void CopyTile8(INT rows, INT destinationStride, INT columns, BYTE* destination, 
 struct ScaledTileImage {
   const ImageBuffer* image = nullptr;
   ScaledImageSize size;
-  // A window: the image holds only the scaled image's rows from firstRow,
-  // and no row outside them is drawn.
-  bool rowWindow = false;
-  long long firstRow = 0;
+  // A window (single placements only): the image holds only the scaled
+  // image's rectangle from (firstColumn, firstRow); what the placement
+  // draws must lie inside it, else nothing is drawn.
+  bool window = false;
+  long long firstRow = 0, firstColumn = 0;
 };
 
 // The one placement of an untiled brush: the image's device box relative to
@@ -62,6 +63,13 @@ void DrawTiledMono(const TileLayout& layout, const std::vector<ScaledTileImage>&
                    const TileRows* rows = nullptr);
 void DrawTiledAlpha(const TileLayout& layout, const std::vector<ScaledTileImage>& images, ImageBuffer* destination,
                     const TileRows* rows = nullptr);
+
+// The one placement along an axis: the image's first pixel lands at
+// at - near; the viewbox part and what the image has beyond a negative far
+// margin are drawn, the scaled pixels [source, source + count) at dest.
+// False when nothing of the axis is drawn.
+bool SingleSpan(long long at, const ScaledSpan& span, long long planeExtent, long long* dest, long long* source,
+                long long* count);
 
 // The single families draw the one placed image into the same planes and
 // clear the rest of the plane, so its former contents do not matter.

@@ -10,6 +10,7 @@
 
 #include "xpsripfilter/vector/image_writer_reader.h"
 #include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/image/prepared_image_cache.h"
 #include "xpsripfilter/vector/image_brushes.h"
 #include "xpsripfilter/vector/image_brush_support.h"
 #include "xpsripfilter/vector/image_tile_copy.h"
@@ -77,6 +78,9 @@ bool SameSizes(const std::vector<ScaledImageSize>& a, const std::vector<ScaledIm
     if (!SameSpan(a[i].x, b[i].x) || !SameSpan(a[i].y, b[i].y)) return false;
   return true;
 }
+
+// Which preparation made a prepared image (part of its key).
+enum PreparedRoad : INT { kRoadEnlargeWhole = 1, kRoadShrinkWhole = 2, kRoadStrip = 3, kRoadWindow = 4 };
 
 }  // namespace
 
@@ -307,9 +311,9 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
   const ImagePlane* value = source ? source->colorPlane : nullptr;
   if (plane != Plane::kAlpha && (!value || value->bytesPerPixel != (plane == Plane::kColor ? 4 : 1))) return false;
 
-  // A band of one placement of an enlarged image needs only the scaled rows
-  // it shows: those alone are made, for this band.
-  if (band && !tiled && DrawEnlargedRows(plane, reader, orientation, g.tileMode, sizes[0], placement, first, target))
+  // One placement of an enlarged image needs only the scaled pixels it
+  // shows (of this band, when banded): those alone are made.
+  if (!tiled && DrawEnlargedWindow(plane, reader, orientation, g.tileMode, sizes[0], placement, first, target))
     return true;
 
   // Later bands of a fill draw from the images its first band made.
@@ -347,29 +351,73 @@ bool RIP_ImageBrushSP::FillTiled(Plane plane, ImageBuffer* target, int first) {
   return true;
 }
 
-bool RIP_ImageBrushSP::DrawEnlargedRows(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
-                                        const ScaledImageSize& size, TilePlacement placement, int first,
-                                        ImageBuffer* target) const {
+bool RIP_ImageBrushSP::DrawEnlargedWindow(Plane plane, XPS_ImageReaderInDrv& reader, int orientation, UINT tileMode,
+                                          const ScaledImageSize& size, TilePlacement placement, int first,
+                                          ImageBuffer* target) const {
   const INT iw = reader.GetWidth(), ih = reader.GetHeight();
   const long long height = size.y.size;
   // ScaleImages' enlargement of a whole image (not a strip).
   if (iw <= 1 || ih <= 1 || !(height * height > static_cast<long long>(iw) * ih) || height <= 0) return false;
-  // The scaled rows the band's rows show: DrawSingle reads no others.
-  const long long top = placement.y - size.y.nearMargin;
-  const long long lo = std::clamp<long long>(first - top, 0, height - 1);
-  const long long hi = std::clamp<long long>(first + ImageBuffer::Height(target) - top, lo + 1, height);
-  std::unique_ptr<XPS_ImageReaderInDrv> rows = CloneReader(reader);
-  if (!rows || !rows->ApplyOrientation(orientation) ||
-      !rows->ResizeRows(size.y.size, size.x.size, static_cast<INT>(tileMode), static_cast<INT>(lo),
-                        static_cast<INT>(hi - lo)))
+  // The scaled pixels DrawSingle reads for the target's rows and columns.
+  const bool band = first >= 0;
+  if (band) placement.y -= first;
+  long long dx, sx, cx, dy, sy, cy;
+  if (!SingleSpan(placement.x, size.x, ImageBuffer::Width(target), &dx, &sx, &cx) ||
+      !SingleSpan(placement.y, size.y, ImageBuffer::Height(target), &dy, &sy, &cy))
     return false;
-  if (rows->GetWidth() != size.x.size || rows->GetHeight() != hi - lo) return false;
-  const ScaledTileImage window = {rows->Image(), size, true, lo};
-  placement.y -= first;
-  if (plane == Plane::kColor) DrawSingleColor(placement, window, target);
-  if (plane == Plane::kMono) DrawSingleMono(placement, window, target);
-  DrawSingleAlpha(placement, window, target);
+  const ScaleWindow window = {static_cast<INT>(sy), static_cast<INT>(cy), static_cast<INT>(sx), static_cast<INT>(cx)};
+  // A band's rows are a slice of a large image, whose slices would only
+  // push each other out: bands are made afresh, whole placements kept.
+  PreparedImageKey key;
+  std::shared_ptr<ImageBuffer> kept;
+  if (!band) {
+    key = PreparedKey(reader, size, static_cast<INT>(tileMode), orientation, kRoadWindow);
+    key.firstRow = window.firstRow, key.rowCount = window.rowCount;
+    key.firstColumn = window.firstColumn, key.columnCount = window.columnCount;
+    kept = JobPreparedImages().Find(key);
+  }
+  std::unique_ptr<XPS_ImageReaderInDrv> part;
+  if (kept) {
+    part.reset(new (std::nothrow) XPS_ImageReaderInDrv(std::move(kept)));
+    if (!part) return false;
+  } else {
+    part = CloneReader(reader);
+    if (!part || !part->ApplyOrientation(orientation) ||
+        !part->ResizeWindow(size.y.size, size.x.size, static_cast<INT>(tileMode), window))
+      return false;
+    if (!band && part->GetWidth() == cx && part->GetHeight() == cy) JobPreparedImages().Insert(key, *part->Image());
+  }
+  if (part->GetWidth() != cx || part->GetHeight() != cy) return false;
+  const ScaledTileImage image = {part->Image(), size, true, sy, sx};
+  if (plane == Plane::kColor) DrawSingleColor(placement, image, target);
+  if (plane == Plane::kMono) DrawSingleMono(placement, image, target);
+  DrawSingleAlpha(placement, image, target);
   return true;
+}
+
+// The key of what a preparation makes of the reader's image: its part
+// names, the digest of its pixels (worked out once per image the brush
+// draws) and the preparation.
+PreparedImageKey RIP_ImageBrushSP::PreparedKey(const XPS_ImageReaderInDrv& reader, const ScaledImageSize& size,
+                                               INT edgeMode, int orientation, INT road) const {
+  const ImageBuffer* image = reader.Image();
+  const ImagePlane* value = image ? image->colorPlane : nullptr;
+  const BYTE* data = value ? value->data : nullptr;
+  if (image != digestOf_ || data != digestData_) {
+    digest_ = image ? DigestImage(*image) : ImageDigest{};
+    digestOf_ = image;
+    digestData_ = data;
+  }
+  PreparedImageKey key;
+  key.imageUri = reader.ImageUri();
+  key.profileUri = reader.ProfileUri();
+  key.source = digest_;
+  key.width = size.x.size;
+  key.height = size.y.size;
+  key.edgeMode = edgeMode;
+  key.orientation = orientation;
+  key.road = road;
+  return key;
 }
 
 // Scaled, upright images of the reader, one per size. Orientation goes to
@@ -391,6 +439,16 @@ bool RIP_ImageBrushSP::ScaleImages(XPS_ImageReaderInDrv& reader, int orientation
   const INT uw = upright->GetWidth(), uh = upright->GetHeight();
   const bool strip = enlarge && (uw == 1) != (uh == 1);
   for (const ScaledImageSize& s : sizes) {
+    const INT width = strip && uw == 1 ? 1 : s.x.size, height = strip && uh == 1 ? 1 : s.y.size;
+    const INT edgeMode = static_cast<INT>(strip || enlarge ? tileMode : inner_.tileMode);
+    const INT road = strip ? kRoadStrip : enlarge ? kRoadEnlargeWhole : kRoadShrinkWhole;
+    const PreparedImageKey key = PreparedKey(reader, s, edgeMode, orientation, road);
+    if (std::shared_ptr<ImageBuffer> kept = JobPreparedImages().Find(key)) {
+      std::unique_ptr<XPS_ImageReaderInDrv> hit(new (std::nothrow) XPS_ImageReaderInDrv(std::move(kept)));
+      if (!hit || hit->GetWidth() != width || hit->GetHeight() != height) return false;
+      scaled->push_back(std::move(hit));
+      continue;
+    }
     std::unique_ptr<XPS_ImageReaderInDrv> copy = CloneReader(*upright);
     if (!copy) return false;
     if (strip) {
@@ -401,8 +459,8 @@ bool RIP_ImageBrushSP::ScaleImages(XPS_ImageReaderInDrv& reader, int orientation
       const INT w = quarter ? s.y.size : s.x.size, h = quarter ? s.x.size : s.y.size;
       if (!copy->Resize(h, w, static_cast<INT>(inner_.tileMode)) || !copy->ApplyOrientation(orientation)) return false;
     }
-    const INT width = strip && uw == 1 ? 1 : s.x.size, height = strip && uh == 1 ? 1 : s.y.size;
     if (copy->GetWidth() != width || copy->GetHeight() != height) return false;
+    JobPreparedImages().Insert(key, *copy->Image());
     scaled->push_back(std::move(copy));
   }
   return true;

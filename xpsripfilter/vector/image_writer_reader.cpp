@@ -217,6 +217,8 @@ ImageBuffer* XPS_OutputWriterInDrv::SwapImage(ImageBuffer** slot)
 
 XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(ImageBuffer* image) { Install(Share(image)); }
 
+XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(std::shared_ptr<ImageBuffer> image) { Install(std::move(image)); }
+
 XPS_ImageReaderInDrv::XPS_ImageReaderInDrv(std::u16string_view imageUri, std::u16string_view profileUri,
                                            wdkw::XPSDrvPPM* manager)
     : manager_(manager), imageUri_(imageUri), profileUri_(profileUri), loaded_(false)
@@ -435,7 +437,7 @@ bool XPS_ImageReaderInDrv::Resize(INT height, INT width, INT mode)
     return true;
 }
 
-bool XPS_ImageReaderInDrv::ResizeRows(INT height, INT width, INT mode, INT first, INT count)
+bool XPS_ImageReaderInDrv::ResizeWindow(INT height, INT width, INT mode, const ScaleWindow& window)
 {
     LoadImage();
     if (!image_ || width <= 0 || height <= 0) return false;
@@ -443,7 +445,7 @@ bool XPS_ImageReaderInDrv::ResizeRows(INT height, INT width, INT mode, INT first
     const INT w = ImageBuffer::Width(&old), h = ImageBuffer::Height(&old);
     // Strips and the image's own size take Resize's other roads.
     if (w <= 1 || h <= 1 || (w == width && h == height)) return false;
-    ImageBuffer* scaled = ScaleImageRows(&old, width, height, mode >= 1 && mode <= 4 ? mode : 0, first, count);
+    ImageBuffer* scaled = ScaleImageWindow(&old, width, height, mode >= 1 && mode <= 4 ? mode : 0, window);
     if (scaled == nullptr) return false;
     scaled->alphaKind = old.alphaKind;
     std::shared_ptr<ImageBuffer> shared = Share(scaled);

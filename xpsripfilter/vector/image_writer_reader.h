@@ -8,6 +8,7 @@
 
 #include "platform/base/types.h"
 #include "xpsripfilter/image/image_buffer.h"
+#include "xpsripfilter/image/image_scaling.h"
 #include "xpsripfilter/pdl/output_writers.h"
 
 // Appends pixels in row order into a new buffer of width x height. The
@@ -89,6 +90,8 @@ class XPS_ImageReaderInDrv : public XPS_ImageReader {
 public:
     // Over the given buffer, which the reader owns.
     explicit XPS_ImageReaderInDrv(ImageBuffer* image);
+    // Over a buffer shared with others (its clones share it too).
+    explicit XPS_ImageReaderInDrv(std::shared_ptr<ImageBuffer> image);
     // Over the document image of the URI pair, registered with the manager
     // now and read from its cache on first use.
     XPS_ImageReaderInDrv(std::u16string_view imageUri, std::u16string_view profileUri, wdkw::XPSDrvPPM* manager);
@@ -122,10 +125,10 @@ public:
     // Resize resamples it before repeating it across the other axis; false
     // for any other image or when memory is short.
     bool ResizeStrip(INT height, INT width, INT mode);
-    // Rows [first, first + count) of what Resize(height, width, mode) makes,
-    // for an image at least two pixels each way that it only enlarges;
-    // false (the image kept) otherwise or when memory is short.
-    bool ResizeRows(INT height, INT width, INT mode, INT first, INT count);
+    // The window of what Resize(height, width, mode) makes, for an image at
+    // least two pixels each way that it only enlarges; false (the image
+    // kept) otherwise or when memory is short.
+    bool ResizeWindow(INT height, INT width, INT mode, const ScaleWindow& window);
     // The image resampled bilinearly onto the record's rectangle; false (the
     // image kept) when the mapping cannot be inverted or memory is short.
     bool TransformImage(const ImageTransformRecord& record);
@@ -142,6 +145,9 @@ public:
     // Whether the buffer is the reader's (or its clones') rather than the
     // image cache's.
     bool OwnsImage() const { return !registered_; }
+    // The document image's part names; empty for a buffer of the reader's own.
+    const std::u16string& ImageUri() const { return imageUri_; }
+    const std::u16string& ProfileUri() const { return profileUri_; }
 
 private:
     void Install(std::shared_ptr<ImageBuffer> image) const;

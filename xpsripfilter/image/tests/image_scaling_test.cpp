@@ -101,18 +101,23 @@ namespace {
 
 // The four-byte enlargement (vector form) gives, byte for byte, what the
 // one-byte form gives for each channel plane on its own.
+// The colour rows (vector code, two pixels at a time where the processor
+// has the unit) against the one-byte rows, for an odd and an even width.
 TEST(ImageScaling, ColourEnlargementMatchesPlaneByPlane)
 {
-    const INT sw = 13, sh = 7, tw = 41, th = 19;
+    const INT sw = 13, sh = 7;
     Bytes color(static_cast<size_t>(sw) * sh * 4);
     for (size_t i = 0; i < color.size(); ++i) color[i] = static_cast<BYTE>((i * 37) ^ (i >> 3));
-    for (INT mode = 0; mode <= 4; ++mode) {
-        const Bytes wide = Take(Enlarge(color.data(), sw, sh, tw, th, 4, mode), static_cast<size_t>(tw) * th * 4);
-        for (int c = 0; c < 4; ++c) {
-            Bytes plane(static_cast<size_t>(sw) * sh);
-            for (size_t i = 0; i < plane.size(); ++i) plane[i] = color[4 * i + c];
-            const Bytes one = Take(Enlarge(plane.data(), sw, sh, tw, th, 1, mode), static_cast<size_t>(tw) * th);
-            for (size_t i = 0; i < one.size(); ++i) ASSERT_EQ(wide[4 * i + c], one[i]) << "mode " << mode << " byte " << i;
+    for (const auto& [tw, th] : std::vector<std::pair<INT, INT>>{{41, 19}, {40, 8}}) {
+        for (INT mode = 0; mode <= 4; ++mode) {
+            const Bytes wide = Take(Enlarge(color.data(), sw, sh, tw, th, 4, mode), static_cast<size_t>(tw) * th * 4);
+            for (int c = 0; c < 4; ++c) {
+                Bytes plane(static_cast<size_t>(sw) * sh);
+                for (size_t i = 0; i < plane.size(); ++i) plane[i] = color[4 * i + c];
+                const Bytes one = Take(Enlarge(plane.data(), sw, sh, tw, th, 1, mode), static_cast<size_t>(tw) * th);
+                for (size_t i = 0; i < one.size(); ++i)
+                    ASSERT_EQ(wide[4 * i + c], one[i]) << "mode " << mode << " byte " << i;
+            }
         }
     }
 }
@@ -193,32 +198,48 @@ TEST(ImageScaling, EnlargedRowsAloneAreTheRowsOfTheWhole)
             ImageBuffer* source = image(7, 5, k.n, k.alphaW, k.alphaH, k.kind);
             ImageBuffer* whole = ScaleImage(source, k.tw, k.th, mode);
             ASSERT_NE(whole, nullptr);
-            for (const auto& [first, count] : std::vector<std::pair<INT, INT>>{{0, 3}, {2, 1}, {4, k.th - 4}, {0, k.th}}) {
-                ImageBuffer* rows = ScaleImageRows(source, k.tw, k.th, mode, first, count);
-                ASSERT_NE(rows, nullptr) << first;
-                EXPECT_EQ(ImageBuffer::Width(rows), k.tw);
-                EXPECT_EQ(ImageBuffer::Height(rows), count);
+            // Windows of rows, of columns and of both: the same bytes as the
+            // whole image's rectangle.
+            const std::vector<ScaleWindow> windows = {{0, 3, 0, k.tw},          {2, 1, 0, k.tw},
+                                                      {4, k.th - 4, 0, k.tw},   {0, k.th, 0, k.tw},
+                                                      {0, k.th, 3, k.tw - 5},   {1, 2, k.tw - 1, 1},
+                                                      {k.th - 2, 2, 0, 1}};
+            for (const ScaleWindow& w : windows) {
+                SCOPED_TRACE("window at row " + std::to_string(w.firstRow) + ", column " +
+                             std::to_string(w.firstColumn));
+                ImageBuffer* part = ScaleImageWindow(source, k.tw, k.th, mode, w);
+                ASSERT_NE(part, nullptr);
+                EXPECT_EQ(ImageBuffer::Width(part), w.columnCount);
+                EXPECT_EQ(ImageBuffer::Height(part), w.rowCount);
                 for (const auto plane : {&ImageBuffer::colorPlane, &ImageBuffer::alphaPlane}) {
-                    const ImagePlane* w = whole->*plane;
-                    const ImagePlane* r = rows->*plane;
-                    ASSERT_EQ(w == nullptr, r == nullptr);
-                    if (w == nullptr) continue;
-                    const size_t row = static_cast<size_t>(k.tw) * w->bytesPerPixel;
-                    ASSERT_EQ(Bytes(r->data, r->data + count * row), Bytes(w->data + first * row, w->data + (first + count) * row))
-                        << "rows from " << first;
+                    const ImagePlane* whole_plane = whole->*plane;
+                    const ImagePlane* p = part->*plane;
+                    ASSERT_EQ(whole_plane == nullptr, p == nullptr);
+                    if (whole_plane == nullptr) continue;
+                    const size_t n = whole_plane->bytesPerPixel;
+                    for (INT r = 0; r < w.rowCount; ++r) {
+                        const size_t at = (w.firstRow + r) * static_cast<size_t>(k.tw) + w.firstColumn;
+                        const BYTE* from = whole_plane->data + at * n;
+                        const BYTE* got = p->data + r * static_cast<size_t>(w.columnCount) * n;
+                        ASSERT_EQ(Bytes(got, got + w.columnCount * n), Bytes(from, from + w.columnCount * n))
+                            << "row " << r;
+                    }
                 }
-                ImageBuffer::Delete(&rows);
+                ImageBuffer::Delete(&part);
             }
-            EXPECT_EQ(ScaleImageRows(source, k.tw, k.th, mode, k.th - 1, 2), nullptr) << "past the last row";
+            EXPECT_EQ(ScaleImageWindow(source, k.tw, k.th, mode, {k.th - 1, 2, 0, k.tw}), nullptr)
+                << "past the last row";
+            EXPECT_EQ(ScaleImageWindow(source, k.tw, k.th, mode, {0, 1, k.tw - 1, 2}), nullptr)
+                << "past the last column";
             ImageBuffer::Delete(&whole);
             ImageBuffer::Delete(&source);
         }
     }
     // Narrower, or lower: the whole image shrinks an axis.
     ImageBuffer* source = image(7, 5, 4, 0, 0, AlphaOpaque);
-    EXPECT_EQ(ScaleImageRows(source, 6, 20, kEdgeNone, 0, 4), nullptr);
-    EXPECT_EQ(ScaleImageRows(source, 20, 4, kEdgeNone, 0, 4), nullptr);
-    EXPECT_EQ(ScaleImageRows(source, 7, 5, kEdgeNone, 0, 4), nullptr);
+    EXPECT_EQ(ScaleImageWindow(source, 6, 20, kEdgeNone, {0, 4, 0, 6}), nullptr);
+    EXPECT_EQ(ScaleImageWindow(source, 20, 4, kEdgeNone, {0, 4, 0, 20}), nullptr);
+    EXPECT_EQ(ScaleImageWindow(source, 7, 5, kEdgeNone, {0, 4, 0, 7}), nullptr);
     ImageBuffer::Delete(&source);
 }
 

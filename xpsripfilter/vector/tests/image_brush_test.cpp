@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "xpsripfilter/image/prepared_image_cache.h"
 #include "xpsripfilter/page/page_part_manager.h"
 #include "xpsripfilter/vector/brush_base.h"
 #include "xpsripfilter/vector/tests/image_brush_test_support.h"
@@ -206,6 +207,56 @@ TEST(ImageBrush, CachedImageIsBorrowedAndEveryHolderReleasesWhatItRegistered) {
   EXPECT_EQ(page.fetched, fetched);
   // The cache's pixels are never written.
   EXPECT_EQ(std::memcmp(page.Cached()->colorPlane->data, cached.data(), cached.size()), 0);
+}
+
+// Pages that draw the same image the same way share its preparation: kept
+// from the second, found from the third, painting what a fresh preparation
+// paints; an image that cannot be decoded leaves nothing behind.
+TEST(ImageBrush, PreparedImagesAreSharedAcrossPagesAndPaintTheSame) {
+  PreparedImageCache& cache = JobPreparedImages();
+  const size_t budget = cache.Budget();
+  struct Case {
+    const char* name;
+    BrushSpec spec;
+    int w, h;
+  };
+  const Case cases[] = {
+      {"enlarged placement", {1, 0, 3, 4, 2, 1, 21, 26, kTileNone}, 24, 30},
+      {"enlarged tiles", {0, 0, 4, 4, 0.5, 0.5, 7, 7, kTileFlipXY}, 24, 30},
+      {"shrunk tiles", {0, 0, 4, 4, 0, 0, 3, 3, kTileTile}, 24, 30},
+      {"mirrored placement", {0, 0, 4, 4, 0, 0, 20, 20, kTileNone, {-1, 0, 0, 1, 22, 0}}, 24, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache.Clear();
+    cache.SetBudget(0);
+    OneImagePage fresh(MakeImage(4, 4, DistinctPixel, true));
+    const Pixels expected = FastFill(*BrushOverPage(c.spec, &fresh), 0, 0, c.w, c.h);
+    EXPECT_EQ(cache.Count(), 0u);
+    cache.SetBudget(budget);
+    const long long hits = cache.hits;
+    for (int page = 0; page < 3; ++page) {
+      // Each page its own decoded image of the same part.
+      OneImagePage on(MakeImage(4, 4, DistinctPixel, true));
+      long long appended = -1;
+      const Pixels p = FastFill(*BrushOverPage(c.spec, &on), 0, 0, c.w, c.h, Kind::kColor, &appended);
+      EXPECT_EQ(appended, 0);
+      EXPECT_EQ(p.colour, expected.colour) << "page " << page;
+      EXPECT_EQ(p.alpha, expected.alpha) << "page " << page;
+      EXPECT_EQ(cache.hits - hits, page == 2 ? 1 : 0) << "page " << page;
+      EXPECT_EQ(cache.Count(), page == 0 ? 0u : 1u) << "page " << page;
+    }
+    // Another picture under the same part name is another image.
+    OneImagePage other(MakeImage(4, 4, [](int x, int y, UINT* col, BYTE* a) { DistinctPixel(y, x, col, a); }, true));
+    const Pixels p = FastFill(*BrushOverPage(c.spec, &other), 0, 0, c.w, c.h);
+    EXPECT_NE(p.colour, expected.colour);
+    EXPECT_EQ(cache.hits - hits, 1);
+  }
+  cache.Clear();
+  OneImagePage broken(nullptr);
+  for (int page = 0; page < 3; ++page) FastFill(*BrushOverPage(cases[0].spec, &broken), 0, 0, 24, 30);
+  EXPECT_EQ(cache.Count(), 0u);
+  cache.Clear();
 }
 
 TEST(ImageBrush, WrapperForwardsToTheImageBrush) {

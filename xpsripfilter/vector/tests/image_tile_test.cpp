@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "xpsripfilter/image/image_scaling.h"
 #include "xpsripfilter/vector/image_tile_copy.h"
 #include "xpsripfilter/vector/image_tile_layout.h"
 #include "xpsripfilter/vector/tests/image_brush_test_support.h"
@@ -408,6 +409,68 @@ TEST(ImageTiledBrush, StripsRepeatedOnDemandPaintWhatTheirFullEnlargementPaints)
       ExpectSame(on, SlowFill(*whole, 0, 0, 23, 17, kind), name + " per pixel");
       EXPECT_EQ(appended, 0) << name << ": the fast path was not taken";
       EXPECT_EQ(wholeAppended, 0) << name;
+    }
+  }
+}
+
+// One untiled placement of an enlarged image is made only where it shows:
+// the fill holds what drawing the whole enlargement would draw, for a
+// placement inside, across and beyond the region's edges, cropped or not.
+TEST(ImageTiledBrush, EnlargedPlacementPaintsWhatTheWholeEnlargementPaints) {
+  const auto graded = [](int x, int y, UINT* c, BYTE* a) {
+    DistinctPixel(x, y, c, a);
+    *a = static_cast<BYTE>(40 + 20 * x + 30 * y);
+  };
+  struct Case {
+    const char* name;
+    double vbX, vbY, vbW, vbH;
+    int vpX, vpY, vpW, vpH;
+  };
+  const Case cases[] = {
+      {"inside the region", 0, 0, 5, 4, 3, 2, 17, 13},
+      {"across the top left corner", 0, 0, 5, 4, -6, -5, 21, 17},
+      {"beyond every edge", 0, 0, 5, 4, -9, -7, 45, 40},
+      {"cropped, inside", 1, 1, 3, 2, 2, 3, 19, 11},
+      {"cropped, across the bottom right corner", 1.5, 0.5, 3, 3, 8, 9, 24, 21},
+  };
+  constexpr int kW = 23, kH = 19, kImageW = 5, kImageH = 4;
+  for (const Case& c : cases) {
+    for (const Kind kind : {Kind::kColor, Kind::kMono, Kind::kAlpha}) {
+      const int bytes = kind == Kind::kMono ? 1 : 4;
+      SCOPED_TRACE(std::string(c.name) + (kind == Kind::kColor ? "" : kind == Kind::kMono ? " (grey)" : " (alpha)"));
+      const BrushSpec spec = {c.vbX, c.vbY, c.vbW, c.vbH, double(c.vpX), double(c.vpY), double(c.vpW), double(c.vpH),
+                              kTileNone};
+      auto brush = MakeBrush(spec, MakeImage(kImageW, kImageH, graded, true, 96, bytes));
+      long long appended = -1;
+      const Pixels fill = FastFill(*brush, 0, 0, kW, kH, kind, &appended);
+      EXPECT_EQ(appended, 0) << "the fast path was not taken";
+
+      // The whole image enlarged so that its viewbox part spans the viewport,
+      // drawn at the viewport's place.
+      ScaledImageSize size;
+      ASSERT_TRUE(ScaledImageSpan(c.vpW, kImageW, c.vbX, kImageW - c.vbX - c.vbW, &size.x));
+      ASSERT_TRUE(ScaledImageSpan(c.vpH, kImageH, c.vbY, kImageH - c.vbY - c.vbH, &size.y));
+      ImageBuffer* source = MakeImage(kImageW, kImageH, graded, true, 96, bytes);
+      ImageBuffer* whole = ScaleImage(source, size.x.size, size.y.size, kEdgeNone);
+      ASSERT_NE(whole, nullptr);
+      XPS_OutputWriterInDrv writer(kW, kH, kind == Kind::kColor ? 1 : kind == Kind::kMono ? 3 : 4);
+      ImageBuffer* target = writer.TakeImageToFill();
+      const TilePlacement at = {c.vpX, c.vpY};
+      if (kind == Kind::kColor) DrawSingleColor(at, {whole, size}, target);
+      if (kind == Kind::kMono) DrawSingleMono(at, {whole, size}, target);
+      DrawSingleAlpha(at, {whole, size}, target);
+      const size_t n = static_cast<size_t>(kW) * kH;
+      if (kind == Kind::kColor) {
+        const UINT* colour = reinterpret_cast<const UINT*>(target->colorPlane->data);
+        EXPECT_EQ(fill.colour, std::vector<UINT>(colour, colour + n));
+      }
+      if (kind == Kind::kMono) {
+        EXPECT_EQ(fill.value, std::vector<BYTE>(target->colorPlane->data, target->colorPlane->data + n));
+      }
+      EXPECT_EQ(fill.alpha, std::vector<BYTE>(target->alphaPlane->data, target->alphaPlane->data + n));
+      writer.ReturnImage(target, true);
+      ImageBuffer::Delete(&whole);
+      ImageBuffer::Delete(&source);
     }
   }
 }
