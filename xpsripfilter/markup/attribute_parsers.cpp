@@ -21,11 +21,34 @@ size_t SkipBlanks(Text t, size_t i) {
 bool OnlyBlanksFrom(Text t, size_t i) { return SkipBlanks(t, i) == t.size(); }
 
 // The run of separators between two values must hold a comma:
-// answers the start of the next value, or npos.
-size_t CommaThenValue(Text t, size_t i) {
+// answers the start of the next value, or null.
+const char16_t* CommaThenValue(const char16_t* p, const char16_t* end) {
   bool comma = false;
-  while (i < t.size() && IsSeparator(t[i])) comma |= t[i++] == u',';
-  return comma && i < t.size() ? i : Text::npos;
+  while (p < end && IsSeparator(*p)) comma |= *p++ == u',';
+  return comma && p < end ? p : nullptr;
+}
+
+size_t CommaThenValue(Text t, size_t i) {
+  const char16_t* const p = CommaThenValue(t.data() + i, t.data() + t.size());
+  return p ? static_cast<size_t>(p - t.data()) : Text::npos;
+}
+
+// The number token from p on, blanks before it skipped: its end, or null.
+// The token runs to the next separator and the number must fill it. A
+// number holds no separator, so it is read from the rest of the text and
+// must end where the token does.
+const char16_t* NumberTokenAt(const char16_t* p, const char16_t* end, double* x) {
+  while (p < end && IsBlank(*p)) ++p;
+  if (p == end) return nullptr;
+  const char16_t* const e = ScanNumber(p, end, x);
+  return e == end || IsSeparator(*e) ? e : nullptr;
+}
+
+// Text without "e" or "E" from `from` on.
+bool HasExponentLetter(Text t, size_t from) {
+  for (size_t i = from; i < t.size(); ++i)
+    if ((t[i] | 0x20) == u'e') return true;
+  return false;
 }
 
 // A token whose value reaches geometry: an infinity is refused.
@@ -59,13 +82,9 @@ XpsStatus ParseWord(Text text, const Word (&words)[N], int* value) {
 // ---- numbers ----
 
 ptrdiff_t ParseNumberToken(Text text, size_t start, double* x) {
-  const size_t a = SkipBlanks(text, start);
-  if (a >= text.size()) return -1;
-  // The token runs to the next separator and the number must fill it. A
-  // number holds no separator, so it is read from the rest of the text and
-  // must end where the token does.
-  const size_t e = a + ConvertNumber(text.substr(a), x);
-  return e == text.size() || IsSeparator(text[e]) ? static_cast<ptrdiff_t>(e) : -1;
+  if (start >= text.size()) return -1;
+  const char16_t* const e = NumberTokenAt(text.data() + start, text.data() + text.size(), x);
+  return e ? e - text.data() : -1;
 }
 
 XpsStatus ParseDouble(Text text, double* x) {
@@ -98,11 +117,12 @@ XpsStatus ParseBidiLevel(Text text, double* x) {
 // ---- points ----
 
 ptrdiff_t ParsePointToken(Text text, size_t start, XpsPoint* p) {
-  const ptrdiff_t e1 = ParseNumberToken(text, start, &p->x);
-  if (e1 < 0) return -1;
-  const size_t n = CommaThenValue(text, static_cast<size_t>(e1));
-  if (n == Text::npos) return -1;
-  return ParseNumberToken(text, n, &p->y);
+  if (start >= text.size()) return -1;
+  const char16_t* const end = text.data() + text.size();
+  const char16_t* e = NumberTokenAt(text.data() + start, end, &p->x);
+  if (e) e = CommaThenValue(e, end);
+  if (e) e = NumberTokenAt(e, end, &p->y);
+  return e ? e - text.data() : -1;
 }
 
 XpsStatus ParsePoint(Text text, XpsPoint* p) {
@@ -226,7 +246,7 @@ XpsStatus ParseHexColor(Text text, size_t h, wdkw::XPSDrvPPM* manager, int usage
 }
 
 XpsStatus ParseColorValues(Text text, size_t start, std::vector<double>* values) {
-  if (start > text.size() || text.find_first_of(u"eE", start) != Text::npos) return kBad;
+  if (start > text.size() || HasExponentLetter(text, start)) return kBad;
   size_t i = start;
   for (;;) {
     double v;
@@ -247,7 +267,7 @@ XpsStatus ParseScRgbColor(Text text, size_t s, wdkw::XPSDrvPPM* manager, int usa
   // refuses the text, so no list is needed.
   double v[4];
   size_t count = 0;
-  if (text.find_first_of(u"eE", s + 3) != Text::npos) return kBad;
+  if (HasExponentLetter(text, s + 3)) return kBad;
   for (size_t i = s + 3;;) {
     double x;
     const ptrdiff_t e = ParseNumberToken(text, i, &x);
@@ -326,7 +346,10 @@ XpsStatus ParseColorInterpolationMode(Text t, int* v) {
 
 // ---- resource references ----
 
-XpsStatus ParseStaticResourceKey(Text text, std::u16string* key) {
+namespace {
+
+// The key of a reference, a view into the text.
+XpsStatus StaticResourceKey(Text text, Text* key) {
   constexpr Text kKeyword = u"{StaticResource";
   if (text.size() < kKeyword.size() + 1 || text.substr(0, kKeyword.size()) != kKeyword || text.back() != u'}')
     return kBad;
@@ -336,14 +359,23 @@ XpsStatus ParseStaticResourceKey(Text text, std::u16string* key) {
   const Text found = text.substr(k, close - k);
   for (char16_t c : found)
     if (IsSeparator(c)) return kBad;
-  key->assign(found);
+  *key = found;
   return XpsOk();
+}
+
+}  // namespace
+
+XpsStatus ParseStaticResourceKey(Text text, std::u16string* key) {
+  Text found;
+  XpsStatus s = StaticResourceKey(text, &found);
+  if (s.ok()) key->assign(found);
+  return s;
 }
 
 XpsStatus ResolveResource(Text text, const XPS_ResourceDictionary* dictionary, std::unique_ptr<XPS_Element>* copy) {
   if (!dictionary) return XpsFail(kXpsResourceNotFound);
-  std::u16string key;
-  XpsStatus s = ParseStaticResourceKey(text, &key);
+  Text key;
+  XpsStatus s = StaticResourceKey(text, &key);
   if (s.failed()) return s;
   std::unique_ptr<XPS_Element> found = dictionary->FindResource(key);
   if (!found) return XpsFail(kXpsResourceNotFound);

@@ -9,15 +9,13 @@
 namespace zepxps {
 namespace {
 
-bool IsDigit(char16_t c) { return static_cast<unsigned>(c - u'0') < 10u; }
+using number_text_detail::IsDigit;
+using number_text_detail::kExactPow10;
 
 // Digits beyond this many significant ones only decide ties, so they are
 // folded into one sticky digit; the result stays correctly rounded.
 constexpr size_t kMaxSignificant = 800;
 constexpr long long kExponentCap = 1000000000;
-
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 }  // namespace
 
@@ -63,7 +61,7 @@ size_t ConvertNumber(std::u16string_view s, double* out) {
     const long long short_scale = exponent - static_cast<long long>(frac_end - frac_begin);
     if (short_scale >= -22 && short_scale <= 22) {
       const double dm = static_cast<double>(m);
-      double v = m == 0 ? 0.0 : short_scale < 0 ? dm / kPow10[-short_scale] : dm * kPow10[short_scale];
+      double v = m == 0 ? 0.0 : short_scale < 0 ? dm / kExactPow10[-short_scale] : dm * kExactPow10[short_scale];
       *out = negative ? -v : v;
       return consumed;
     }
@@ -100,7 +98,7 @@ size_t ConvertNumber(std::u16string_view s, double* out) {
   if (count <= 15 && scale >= -22 && scale <= 22) {
     double m = 0;
     for (size_t k = 0; k < count; ++k) m = m * 10 + (small[k] - '0');
-    double v = scale < 0 ? m / kPow10[-scale] : m * kPow10[scale];
+    double v = scale < 0 ? m / kExactPow10[-scale] : m * kExactPow10[scale];
     *out = negative ? -v : v;
     return consumed;
   }

@@ -66,32 +66,32 @@ class PathDataReader {
 };
 
 bool PathDataReader::ReadNumber(double* x) {
-  size_t i = pos_;
-  while (i < t_.size() && IsConversionSpace(t_[i])) ++i;
-  const size_t n = ConvertNumber(t_.substr(i), x);
-  if (n == 0 || !std::isfinite(*x)) return false;
-  pos_ = i + n;
+  const char16_t* const end = t_.data() + t_.size();
+  const char16_t* a = t_.data() + pos_;
+  while (a < end && IsConversionSpace(*a)) ++a;
+  const char16_t* const e = ScanNumber(a, end, x);
+  if (e == a || !std::isfinite(*x)) return false;
+  pos_ = static_cast<size_t>(e - t_.data());
   return true;
 }
 
+// "x,y": blanks may stand around the comma. A number holds no comma or
+// blank, so each is scanned from where it starts and ends before them.
 bool PathDataReader::ReadPoint(XpsPoint* p) {
-  const size_t comma = t_.find(u',', pos_);
-  if (comma == Text::npos) return false;
-  size_t i = pos_;
-  while (i < comma && IsConversionSpace(t_[i])) ++i;
-  const size_t nx = ConvertNumber(t_.substr(i, comma - i), &p->x);
-  if (nx == 0 || !std::isfinite(p->x)) return false;
-  i += nx;
-  while (i < t_.size() && IsBlank(t_[i])) ++i;
-  if (i != comma) return false;
-  ++i;
-  while (i < t_.size() && IsBlank(t_[i])) ++i;
-  if (i == t_.size()) return false;
-  // A number holds no blank: read from the rest, it ends where the
-  // blank-delimited token would cut it or before.
-  const size_t ny = ConvertNumber(t_.substr(i), &p->y);
-  if (ny == 0 || !std::isfinite(p->y)) return false;
-  pos_ = i + ny;
+  const char16_t* const end = t_.data() + t_.size();
+  const char16_t* a = t_.data() + pos_;
+  while (a < end && IsConversionSpace(*a)) ++a;
+  const char16_t* e = ScanNumber(a, end, &p->x);
+  if (e == a || !std::isfinite(p->x)) return false;
+  while (e < end && IsBlank(*e)) ++e;
+  if (e == end || *e != u',') return false;
+  ++e;
+  while (e < end && IsBlank(*e)) ++e;
+  if (e == end) return false;
+  a = e;
+  e = ScanNumber(a, end, &p->y);
+  if (e == a || !std::isfinite(p->y)) return false;
+  pos_ = static_cast<size_t>(e - t_.data());
   return true;
 }
 

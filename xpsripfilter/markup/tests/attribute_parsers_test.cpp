@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,65 @@ TEST(NumberText, ShortNumbersMatchFullConversion) {
     std::from_chars(t, t + std::strlen(t), reference);
     EXPECT_EQ(ours, reference) << t;
     EXPECT_EQ(std::signbit(ours), std::signbit(reference)) << t;
+  }
+}
+
+// The inline scanner of long values against the full conversion: the same
+// end and the same bits, over every prefix of each text, so that neither
+// reads past its end.
+TEST(NumberText, ScannerMatchesConversionBitForBit) {
+  std::vector<std::string> texts = {
+      "0", "-0", "+0", "-0.0", "-.0", "0.", ".5", "5.", "-5.", "+.5", ".", "-", "+", "-.", "", "e5", ".e5",
+      "1e5", "1E5", "1d5", "1D5", "1e", "1e+", "1e-", "1e+5", "1e-5", "1ex", "1.5e-3,", "2.5 ", "2.5,3",
+      "007", "-007.500", "0000000000000000000000001", "0.0000000000000000000000000001",
+      "123456789012345", "1234567890123456", "12345678901234567", "123456789012345678901", "999999999999999",
+      "9999999999999999", "0.123456789012345", "0.1234567890123456", "1.00000000000000000000000000001",
+      "9007199254740993", "9007199254740992.5", "4.9e-324", "2.4703282292062327e-324", "2.4703282292062328e-324",
+      "2.2250738585072011e-308", "2.2250738585072014e-308", "1e-400", "-1e-400", "1.7976931348623157e308",
+      "1.7976931348623159e308", "1e309", "-1e400", "1e99999999999999999999", "0e99999999999999", "0.1", "0.2",
+      "0.3", "1.1", "2.675", "0.000001", "1e22", "1e23", "1e-22", "1e-23", "3.14159265358979323846", "--1",
+      "+-1", "1..2", "1.2.3", "0x1A", "inf", "nan",
+  };
+  // Random texts: numbers of every shape with trailing junk, and strings over
+  // the number alphabet. A fixed seed keeps the run the same every time.
+  std::mt19937 random(20261228);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d += static_cast<char>('0' + pick(10));
+    return d;
+  };
+  for (int k = 0; k < 20000; ++k) {
+    std::string t;
+    if (pick(3) != 0) t += "+-"[pick(2)];
+    t += pick(4) == 0 ? std::string(static_cast<size_t>(pick(4)), '0') : "";
+    t += digits(pick(4) == 0 ? pick(25) : pick(8));
+    if (pick(2) != 0) t += "." + digits(pick(4) == 0 ? pick(25) : pick(8));
+    if (pick(4) == 0) {
+      t += "eEdD"[pick(4)];
+      if (pick(2) != 0) t += "+-"[pick(2)];
+      t += digits(pick(5));
+    }
+    if (pick(3) == 0) t += ", .e-x"[pick(6)];
+    texts.push_back(t);
+  }
+  for (int k = 0; k < 5000; ++k) {
+    std::string t;
+    for (int n = pick(12); n > 0; --n) t += "0123456789.+-eEdD, "[pick(19)];
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    const std::u16string w(t.begin(), t.end());
+    for (size_t length = 0; length <= w.size(); ++length) {
+      double scanned = -1, converted = -1;
+      const char16_t* const end = ScanNumber(w.data(), w.data() + length, &scanned);
+      const size_t consumed = ConvertNumber(std::u16string_view(w.data(), length), &converted);
+      ASSERT_EQ(static_cast<size_t>(end - w.data()), consumed) << t << " [" << length << "]";
+      uint64_t a, b;
+      std::memcpy(&a, &scanned, sizeof a);
+      std::memcpy(&b, &converted, sizeof b);
+      ASSERT_EQ(a, b) << t << " [" << length << "]";
+    }
   }
 }
 

@@ -109,6 +109,22 @@ TEST(PathData, Arcs) {
   EXPECT_EQ(g->figures[0]->segments.size(), 1u);
 }
 
+// An x value may follow any white space of the number conversion; around
+// the comma and before y only blanks stand. Values of every form keep the
+// full conversion's bits.
+TEST(PathData, PointValues) {
+  auto g = Parse(u"M\u00A00.5,0 L\u2003 1e2,2.5e-1 -.5,+5. 0.1,-0.000001 12345678901234567,1.5D1");
+  EXPECT_EQ(g->figures[0]->start, (XpsPoint{0.5, 0}));
+  EXPECT_EQ(SegmentAs<XPS_PolyLineSegment>(*g, 0, 0)->points,
+            (Points{{100, 0.25}, {-0.5, 5}, {0.1, -0.000001}, {12345678901234567.0, 15}}));
+  g = Parse(u"M 0,0 H\u00A01 V\u30002");
+  EXPECT_EQ(SegmentAs<XPS_PolyLineSegment>(*g, 0, 0)->points, (Points{{1, 0}}));
+  for (std::u16string_view t : {u"M 0,\u00A00 L 1,1", u"M 0\u00A0,0 L 1,1", u"M 0,0 L 1,\u20031"}) {
+    std::unique_ptr<XPS_PathGeometry> bad;
+    EXPECT_EQ(ParsePathData(t, &bad).code, kXpsBadValue) << std::string(t.begin(), t.end());
+  }
+}
+
 TEST(PathData, FillRulePrefix) {
   EXPECT_EQ(Parse(u"F1 M 0,0 L 1,1")->fill_rule, kFillNonZero);
   EXPECT_EQ(Parse(u" f 0 M 0,0 L 1,1")->fill_rule, kFillEvenOdd);
