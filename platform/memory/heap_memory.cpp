@@ -3,10 +3,10 @@
 // destroying a heap releases everything it still holds.
 //
 // Blocks of 32 MiB and more (the engine's big pool arenas) are mappings of
-// their own, backed by huge pages where the system allows. A released one is
-// kept for the next block of its size, its pages handed to the kernel lazily
-// (MADV_FREE): the page after this one reuses them without faulting them in
-// again, unless the system needed the memory meanwhile.
+// their own. A released one is kept for the next block of its size, its
+// pages handed to the kernel lazily (MADV_FREE): the page after this one
+// reuses them without faulting them in again, unless the system needed the
+// memory meanwhile.
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -59,10 +59,6 @@ void* MapBlock(SIZE_T bytes, bool zero) {
     }
   }
   void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  // The engine's big arenas hold trees of small objects that a page builds,
-  // walks and tears down: huge pages where the system has them spare the
-  // faults and TLB misses of thousands of small ones. Only a hint.
-  if (p != MAP_FAILED) madvise(p, length, MADV_HUGEPAGE);
   return p == MAP_FAILED ? nullptr : p;
 }
 
