@@ -25,12 +25,34 @@ bool IntersectBounds(BoundsRecord* a, const BoundsRecord& b) {
   return false;
 }
 
-AffineMatrix GetCachedEffectiveTransform(XPS_Resourceable* element) {
-  if (!element->effective_cached) {
-    element->effective_cache = element->GetEffectiveTransform();
-    element->effective_cached = 1;
+ResourceKey& ResourceKey::operator=(std::u16string&& text) {
+  if (!text_ && text.empty()) return *this;
+  if (text_) {
+    static_cast<std::u16string&>(*text_) = std::move(text);
+  } else {
+    text_ = new Text(std::move(text));
   }
-  return element->effective_cache;
+  return *this;
+}
+
+ResourceKey::operator const std::u16string&() const {
+  static const std::u16string kNone;
+  return text_ ? *text_ : kNone;
+}
+
+void ResourceKey::Assign(std::u16string_view text) {
+  if (text_) {
+    text_->assign(text);
+  } else if (!text.empty()) {
+    text_ = new Text(text);
+  }
+}
+
+AffineMatrix GetCachedEffectiveTransform(XPS_Resourceable* element) {
+  if (element->effective_cache) return element->effective_cache->matrix;
+  const AffineMatrix m = element->GetEffectiveTransform();
+  element->effective_cache.reset(new (std::nothrow) EffectiveTransformCache{m});
+  return m;
 }
 
 // ---- page element ----
@@ -88,8 +110,10 @@ std::unique_ptr<XPS_Element> XPS_MatrixTransform::Clone(int) const {
   auto copy = Create();
   if (!copy) return nullptr;
   copy->key = key;
-  copy->effective_cached = effective_cached;
-  copy->effective_cache = effective_cache;
+  if (effective_cache) {
+    copy->effective_cache.reset(new (std::nothrow) EffectiveTransformCache{effective_cache->matrix});
+    if (!copy->effective_cache) return nullptr;
+  }
   copy->parent = parent;
   copy->matrix = matrix;
   return copy;
@@ -131,14 +155,15 @@ void XPS_Canvas::RenderChildren(XpsStatus* status, const AffineMatrix& r, const 
   *status = XpsOk();
   // Each child gets its own copy of the clip, which its rendering may
   // change; a clip that is one rectangle reaches the child's context as its
-  // bounds alone, so its first copy serves every child.
-  std::unique_ptr<XPS_Geometry> rectangle;
+  // bounds alone, so the bounds of its first copy serve every child.
+  bool is_rectangle = false;
+  BoundsRecord rectangle = EmptyBounds();
   for (const auto& child : children) {
     RenderContext own;
     own.CopyFrom(*context);
     std::unique_ptr<XPS_Geometry> k;
-    if (rectangle) {
-      own.AddClipGeometry(rectangle.get());
+    if (is_rectangle) {
+      own.IntersectClipRectangle(rectangle.minX, rectangle.minY, rectangle.maxX, rectangle.maxY);
     } else if (clip) {
       k.reset(static_cast<XPS_Geometry*>(clip->Clone(0).release()));
       if (!k) {
@@ -147,7 +172,10 @@ void XPS_Canvas::RenderChildren(XpsStatus* status, const AffineMatrix& r, const 
       }
       k->transform = MultiplyMatrix(MultiplyMatrix(k->transform, render_transform), m);
       own.AddClipGeometry(k.get());
-      if (k->IsRectangle(AffineMatrix())) rectangle = std::move(k);
+      if (k->IsRectangle(AffineMatrix())) {
+        k->GetBounds(&rectangle, AffineMatrix(), 0, 0);
+        is_rectangle = true;
+      }
     }
     child->Render(status, r, &own, target, stroke_flag);
     if (status->failed()) return;

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "xpsripfilter/markup/xps_status.h"
@@ -104,18 +105,73 @@ class XPS_Element {
   XPS_Element(const XPS_Element&) = default;
 };
 
+// A resource's key. Only dictionary entries have one, so the text lives in
+// the markup pool behind one pointer, made when a key is set: every element
+// of the tree carries the field.
+class ResourceKey {
+ public:
+  ResourceKey() = default;
+  ResourceKey(const ResourceKey& other) { Assign(other.view()); }
+  ResourceKey(ResourceKey&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
+  ~ResourceKey() { delete text_; }
+  ResourceKey& operator=(const ResourceKey& other) {
+    if (this != &other) Assign(other.view());
+    return *this;
+  }
+  ResourceKey& operator=(ResourceKey&& other) noexcept {
+    if (this != &other) {
+      delete text_;
+      text_ = other.text_;
+      other.text_ = nullptr;
+    }
+    return *this;
+  }
+  ResourceKey& operator=(std::u16string_view text) {
+    Assign(text);
+    return *this;
+  }
+  ResourceKey& operator=(const char16_t* text) { return *this = std::u16string_view(text); }
+  ResourceKey& operator=(std::u16string&& text);
+
+  // The empty string when no key is set.
+  operator const std::u16string&() const;
+  std::u16string_view view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
+  bool empty() const { return !text_ || text_->empty(); }
+  void clear() {
+    delete text_;
+    text_ = nullptr;
+  }
+
+ private:
+  struct Text : std::u16string {
+    ZE_MARKUP_POOL_OBJECT
+    explicit Text(std::u16string_view text) : std::u16string(text) {}
+    explicit Text(std::u16string&& text) : std::u16string(std::move(text)) {}
+  };
+  void Assign(std::u16string_view text);
+
+  Text* text_ = nullptr;
+};
+
+// An element's effective transform once computed: kept beside the element,
+// as only the parents of glyph runs and visual brushes ever ask for it.
+struct EffectiveTransformCache {
+  ZE_MARKUP_POOL_OBJECT
+  AffineMatrix matrix;
+};
+
 // Anything that can stand in a resource dictionary.
 class XPS_Resourceable : public XPS_Element {
  public:
   virtual AffineMatrix GetEffectiveTransform() { return {}; }
 
-  std::u16string key;
-  uint8_t effective_cached = 0;
-  AffineMatrix effective_cache;
+  ResourceKey key;
+  std::unique_ptr<EffectiveTransformCache> effective_cache;  // null until computed
   XPS_Resourceable* parent = nullptr;  // not owned
 };
 
-// The element's effective transform, computed once and kept.
+// The element's effective transform, computed once and kept (computed again
+// each time when the record cannot be had).
 AffineMatrix GetCachedEffectiveTransform(XPS_Resourceable* element);
 
 class XPS_GraphicsObject : public XPS_Resourceable {};

@@ -618,7 +618,7 @@ TEST(ElementTree, PageRootEffectiveTransforms) {
   EXPECT_EQ(outer->parent, built.root.get());
   // Path, then inner, then outer canvas (the page root has the identity).
   EXPECT_EQ(path->GetEffectiveTransform(), AffineMatrix(2, 0, 0, 2, 20, 10));
-  EXPECT_TRUE(inner->effective_cached);
+  EXPECT_TRUE(inner->effective_cache);
   EXPECT_TRUE(built.root->is_page_root);
   ASSERT_TRUE(SetPageClipRect(built.root.get(), 80, 60));
   auto* clip = dynamic_cast<XPS_PathGeometry*>(built.root->clip.get());
