@@ -566,7 +566,7 @@ TEST(ElementTree, PathMerging) {
   ASSERT_EQ(canvas->children.size(), 1u);
   auto* group = ChildAs<XPS_Path>(*canvas, 0);
   ASSERT_TRUE(group);
-  EXPECT_EQ(group->merged_children.size(), 2u);
+  EXPECT_EQ(group->MergedChildren().size(), 2u);
   EXPECT_FALSE(group->data);
   Rendered r = RenderRoot(merged.root.get());
   ASSERT_EQ(r.Count(), 1u);
@@ -707,9 +707,9 @@ TEST(ElementTree, PageRootMergesByCoverage) {
   ASSERT_TRUE(built.status.ok());
   ASSERT_EQ(built.root->children.size(), 2u);
   auto* group = ChildAs<XPS_Path>(*built.root, 0);
-  EXPECT_EQ(group->merged_children.size(), 2u);
-  ASSERT_TRUE(group->merged_bounds);
-  EXPECT_TRUE(SameBounds(*group->merged_bounds, {15, 10, 0, 0}));
+  EXPECT_EQ(group->MergedChildren().size(), 2u);
+  ASSERT_TRUE(group->MergedBounds());
+  EXPECT_TRUE(SameBounds(*group->MergedBounds(), {15, 10, 0, 0}));
 }
 
 // The engine pools that are not yet made cannot be made.
