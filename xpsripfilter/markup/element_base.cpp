@@ -1,5 +1,7 @@
 #include "xpsripfilter/markup/element_base.h"
 
+#include <cstring>
+
 #include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/markup/element_brushes.h"
 #include "xpsripfilter/markup/element_geometry.h"
@@ -25,27 +27,33 @@ bool IntersectBounds(BoundsRecord* a, const BoundsRecord& b) {
   return false;
 }
 
-ResourceKey& ResourceKey::operator=(std::u16string&& text) {
-  if (!text_ && text.empty()) return *this;
-  if (text_) {
-    static_cast<std::u16string&>(*text_) = std::move(text);
-  } else {
-    text_ = new Text(std::move(text));
-  }
-  return *this;
-}
-
 ResourceKey::operator const std::u16string&() const {
   static const std::u16string kNone;
   return text_ ? *text_ : kNone;
 }
 
-void ResourceKey::Assign(std::u16string_view text) {
-  if (text_) {
-    text_->assign(text);
-  } else if (!text.empty()) {
-    text_ = new Text(text);
+bool ResourceKey::Set(std::u16string_view text) noexcept {
+  try {
+    if (text_) {
+      text_->assign(text);
+    } else if (!text.empty()) {
+      text_ = new (std::nothrow) Text(text);
+      if (!text_) return false;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {  // a key beyond the short-string room
+    return false;
   }
+}
+
+bool ElementTransform::Set(const AffineMatrix& m) noexcept {
+  if (matrix_) {
+    matrix_->matrix = m;
+  } else if (std::memcmp(&m, &kIdentity, sizeof m) != 0) {
+    matrix_.reset(new (std::nothrow) EffectiveTransformCache{m});
+    if (!matrix_) return false;
+  }
+  return true;
 }
 
 AffineMatrix GetCachedEffectiveTransform(XPS_Resourceable* element) {
@@ -75,7 +83,7 @@ bool XPS_PageElement::Merge(std::unique_ptr<XPS_PageElement>*) { return false; }
 
 bool XPS_PageElement::CopyPageElementInto(XPS_PageElement* copy) const {
   copy->opacity = opacity;
-  copy->render_transform = render_transform;
+  if (!copy->render_transform.Set(render_transform)) return false;
   if (clip) {
     std::unique_ptr<XPS_Element> c = clip->Clone(0);
     if (!c) return false;
@@ -97,19 +105,17 @@ bool NeedsTransparencyGroup(XPS_PageElement* element) {
 }
 
 bool SetElementMatrix(XPS_PageElement* element, const AffineMatrix& matrix) {
-  element->render_transform = matrix;
-  return true;
+  return element->render_transform.Set(matrix);
 }
 
 bool SetElementMatrixFromTransform(XPS_PageElement* element, const XPS_MatrixTransform& transform) {
-  element->render_transform = transform.matrix;
-  return true;
+  return element->render_transform.Set(transform.matrix);
 }
 
 std::unique_ptr<XPS_Element> XPS_MatrixTransform::Clone(int) const {
   auto copy = Create();
   if (!copy) return nullptr;
-  copy->key = key;
+  if (!copy->key.Set(key.view())) return nullptr;
   if (effective_cache) {
     copy->effective_cache.reset(new (std::nothrow) EffectiveTransformCache{effective_cache->matrix});
     if (!copy->effective_cache) return nullptr;

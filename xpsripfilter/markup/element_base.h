@@ -111,11 +111,13 @@ class XPS_Element {
 class ResourceKey {
  public:
   ResourceKey() = default;
-  ResourceKey(const ResourceKey& other) { Assign(other.view()); }
+  // Copies and assignments throw bad_alloc when the pool is out of room;
+  // Set answers false instead.
+  ResourceKey(const ResourceKey& other) { *this = other.view(); }
   ResourceKey(ResourceKey&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
   ~ResourceKey() { delete text_; }
   ResourceKey& operator=(const ResourceKey& other) {
-    if (this != &other) Assign(other.view());
+    if (this != &other) *this = other.view();
     return *this;
   }
   ResourceKey& operator=(ResourceKey&& other) noexcept {
@@ -127,11 +129,11 @@ class ResourceKey {
     return *this;
   }
   ResourceKey& operator=(std::u16string_view text) {
-    Assign(text);
+    if (!Set(text)) throw std::bad_alloc();
     return *this;
   }
   ResourceKey& operator=(const char16_t* text) { return *this = std::u16string_view(text); }
-  ResourceKey& operator=(std::u16string&& text);
+  [[nodiscard]] bool Set(std::u16string_view text) noexcept;
 
   // The empty string when no key is set.
   operator const std::u16string&() const;
@@ -146,15 +148,14 @@ class ResourceKey {
   struct Text : std::u16string {
     ZE_MARKUP_POOL_OBJECT
     explicit Text(std::u16string_view text) : std::u16string(text) {}
-    explicit Text(std::u16string&& text) : std::u16string(std::move(text)) {}
   };
-  void Assign(std::u16string_view text);
 
   Text* text_ = nullptr;
 };
 
-// An element's effective transform once computed: kept beside the element,
-// as only the parents of glyph runs and visual brushes ever ask for it.
+// A matrix kept beside an element: its effective transform once computed
+// (only the parents of glyph runs and visual brushes ever ask for it) or its
+// render transform.
 struct EffectiveTransformCache {
   ZE_MARKUP_POOL_OBJECT
   AffineMatrix matrix;
@@ -176,6 +177,30 @@ AffineMatrix GetCachedEffectiveTransform(XPS_Resourceable* element);
 
 class XPS_GraphicsObject : public XPS_Resourceable {};
 
+// A page element's RenderTransform. Most paths and glyph runs have none, so
+// a matrix other than the identity (bit for bit) is kept beside the element.
+class ElementTransform {
+ public:
+  ElementTransform() = default;
+  // Copies and assignments throw bad_alloc when the pool is out of room;
+  // Set answers false instead, the transform unchanged.
+  ElementTransform(const ElementTransform& other) { *this = other.get(); }
+  ElementTransform& operator=(const ElementTransform& other) { return *this = other.get(); }
+  ElementTransform& operator=(const AffineMatrix& m) {
+    if (!Set(m)) throw std::bad_alloc();
+    return *this;
+  }
+  [[nodiscard]] bool Set(const AffineMatrix& m) noexcept;
+
+  const AffineMatrix& get() const { return matrix_ ? matrix_->matrix : kIdentity; }
+  operator const AffineMatrix&() const { return get(); }
+  bool operator==(const AffineMatrix& m) const { return get() == m; }
+
+ private:
+  static constexpr AffineMatrix kIdentity{};
+  std::unique_ptr<EffectiveTransformCache> matrix_;
+};
+
 // Canvas, Path and Glyphs.
 class XPS_PageElement : public XPS_GraphicsObject {
  public:
@@ -195,7 +220,7 @@ class XPS_PageElement : public XPS_GraphicsObject {
   double opacity = 1.0;
   std::unique_ptr<XPS_Brush> opacity_mask;
   std::unique_ptr<XPS_Geometry> clip;
-  AffineMatrix render_transform;
+  ElementTransform render_transform;
 
  protected:
   // The page-element part of a copy: opacity, transform, and clones of clip

@@ -200,15 +200,14 @@ bool XPS_Path::Merge(std::unique_ptr<XPS_PageElement>* element) {
   PageElementList& merged_children = extras_->merged_children;
   if (merged_children.empty()) {
     auto first = std::unique_ptr<XPS_Path>(new (std::nothrow) XPS_Path());
-    if (!first) return false;
+    if (!first || !first->render_transform.Set(render_transform)) return false;
     first->clip = std::move(clip);
-    first->render_transform = render_transform;
     first->fill = std::move(fill);
     first->data = std::move(data);
     first->opacity = opacity;
     first->is_watermark = is_watermark;
     first->parent = parent;
-    render_transform = AffineMatrix();
+    (void)render_transform.Set(AffineMatrix());  // overwrites in place: cannot fail
     opacity = 1.0;
     merged_children.push_back(std::move(first));
   }
