@@ -586,6 +586,58 @@ TEST(ElementTree, PathMerging) {
   EXPECT_EQ(ChildAs<XPS_Canvas>(*translucent.root, 0)->children.size(), 2u);
 }
 
+// Keys, render transforms, dash arrays and merged groups live beside the
+// element: copies get their own, and what was set reads back bit for bit.
+TEST(ElementTree, ValuesBesideTheElement) {
+  ElementTransform t;
+  EXPECT_EQ(t, AffineMatrix());
+  t = AffineMatrix(1, -0.0, 0, 1, 0, 0);  // equal to the identity, yet kept
+  EXPECT_TRUE(std::signbit(t.get().m12));
+  ElementTransform u = t;
+  u = AffineMatrix(2, 0, 0, 2, 0, 0);
+  EXPECT_TRUE(std::signbit(t.get().m12));
+  EXPECT_EQ(u, AffineMatrix(2, 0, 0, 2, 0, 0));
+
+  ResourceKey key;
+  EXPECT_TRUE(key.empty());
+  EXPECT_EQ(static_cast<const std::u16string&>(key), u"");
+  key = u"a key longer than the short-string room";
+  ResourceKey copy = key;
+  copy = u"b";
+  EXPECT_EQ(key.view(), u"a key longer than the short-string room");
+  ResourceKey moved = std::move(copy);
+  EXPECT_TRUE(copy.empty());
+  EXPECT_EQ(moved.view(), u"b");
+
+  FragmentBuilder fb;
+  auto built = fb.Build("<Canvas><Path Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#FF0000\"/>"
+                        "<Path Data=\"M 10,0 L 20,0 20,10 Z\" Fill=\"#00FF00\"/>"
+                        "<Path Data=\"M 0,0 L 5,5\" Stroke=\"#000000\" StrokeDashArray=\"2 1\" "
+                        "RenderTransform=\"1,0,0,1,3,4\"/></Canvas>");
+  ASSERT_TRUE(built.status.ok());
+  auto* canvas = ChildAs<XPS_Canvas>(*built.root, 0);
+  ASSERT_TRUE(canvas);
+  ASSERT_EQ(canvas->children.size(), 2u);
+  auto* group = ChildAs<XPS_Path>(*canvas, 0);
+  auto* dashed = ChildAs<XPS_Path>(*canvas, 1);
+  ASSERT_TRUE(group && dashed);
+  auto group_copy = group->Clone(0);
+  auto dashed_copy = dashed->Clone(0);
+  ASSERT_TRUE(group_copy && dashed_copy);
+  auto* g = static_cast<XPS_Path*>(group_copy.get());
+  auto* d = static_cast<XPS_Path*>(dashed_copy.get());
+  EXPECT_EQ(g->MergedChildren().size(), 2u);
+  EXPECT_NE(g->MergedChildren()[0].get(), group->MergedChildren()[0].get());
+  EXPECT_TRUE(g->StrokeDashArray().empty());
+  EXPECT_EQ(d->StrokeDashArray(), (std::vector<double>{2, 1}));
+  EXPECT_EQ(d->render_transform, AffineMatrix(1, 0, 0, 1, 3, 4));
+  EXPECT_TRUE(d->MergedChildren().empty());
+  dashed->SetStrokeDashArray({});
+  dashed->render_transform = AffineMatrix();
+  EXPECT_EQ(d->StrokeDashArray(), (std::vector<double>{2, 1}));
+  EXPECT_EQ(d->render_transform, AffineMatrix(1, 0, 0, 1, 3, 4));
+}
+
 TEST(ElementTree, DashOffsetNormalised) {
   XPS_Path p;
   p.SetStrokeDashArray({2, 1});
