@@ -210,12 +210,12 @@ void PageBuilder::RenderFixedPage() {
   // The tree becomes the components of one page composite, in device
   // pixels with the margins taken off.
   std::unique_ptr<zepvector::Vector_PolygonComposite> composite(zepvector::Vector_PolygonComposite::Create());
-  if (!composite || !SetPageClipRect(root.get(), clip_width_, clip_height_)) {
+  if (!composite || !SetPageClipRect(root.get(), clip_width_, clip_height_) ||
+      !SetElementMatrix(root.get(), AffineMatrix(xres / 96.0, 0, 0, yres / 96.0, -static_cast<double>(render_.x_margin),
+                                                 -static_cast<double>(render_.y_margin)))) {
     RecordStage(XpsFail(kXpsCreateFailed), u"Rasterize");
     return;
   }
-  SetElementMatrix(root.get(), AffineMatrix(xres / 96.0, 0, 0, yres / 96.0, -static_cast<double>(render_.x_margin),
-                                             -static_cast<double>(render_.y_margin)));
   s = RenderElementTree(root.get(), AffineMatrix(), composite.get(), render_.adjust_ultra_fine_line ? 1 : 0);
   if (s.failed()) {
     RecordStage(s, u"Polygonize");

@@ -1,5 +1,7 @@
 #include "xpsripfilter/markup/element_base.h"
 
+#include <cstring>
+
 #include "xpsripfilter/memory/mempool.h"
 #include "xpsripfilter/markup/element_brushes.h"
 #include "xpsripfilter/markup/element_geometry.h"
@@ -25,12 +27,40 @@ bool IntersectBounds(BoundsRecord* a, const BoundsRecord& b) {
   return false;
 }
 
-AffineMatrix GetCachedEffectiveTransform(XPS_Resourceable* element) {
-  if (!element->effective_cached) {
-    element->effective_cache = element->GetEffectiveTransform();
-    element->effective_cached = 1;
+ResourceKey::operator const std::u16string&() const {
+  static const std::u16string kNone;
+  return text_ ? *text_ : kNone;
+}
+
+bool ResourceKey::Set(std::u16string_view text) noexcept {
+  try {
+    if (text_) {
+      text_->assign(text);
+    } else if (!text.empty()) {
+      text_ = new (std::nothrow) Text(text);
+      if (!text_) return false;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {  // a key beyond the short-string room
+    return false;
   }
-  return element->effective_cache;
+}
+
+bool ElementTransform::Set(const AffineMatrix& m) noexcept {
+  if (matrix_) {
+    matrix_->matrix = m;
+  } else if (std::memcmp(&m, &kIdentity, sizeof m) != 0) {
+    matrix_.reset(new (std::nothrow) EffectiveTransformCache{m});
+    if (!matrix_) return false;
+  }
+  return true;
+}
+
+AffineMatrix GetCachedEffectiveTransform(XPS_Resourceable* element) {
+  if (element->effective_cache) return element->effective_cache->matrix;
+  const AffineMatrix m = element->GetEffectiveTransform();
+  element->effective_cache.reset(new (std::nothrow) EffectiveTransformCache{m});
+  return m;
 }
 
 // ---- page element ----
@@ -53,7 +83,7 @@ bool XPS_PageElement::Merge(std::unique_ptr<XPS_PageElement>*) { return false; }
 
 bool XPS_PageElement::CopyPageElementInto(XPS_PageElement* copy) const {
   copy->opacity = opacity;
-  copy->render_transform = render_transform;
+  if (!copy->render_transform.Set(render_transform)) return false;
   if (clip) {
     std::unique_ptr<XPS_Element> c = clip->Clone(0);
     if (!c) return false;
@@ -75,21 +105,21 @@ bool NeedsTransparencyGroup(XPS_PageElement* element) {
 }
 
 bool SetElementMatrix(XPS_PageElement* element, const AffineMatrix& matrix) {
-  element->render_transform = matrix;
-  return true;
+  return element->render_transform.Set(matrix);
 }
 
 bool SetElementMatrixFromTransform(XPS_PageElement* element, const XPS_MatrixTransform& transform) {
-  element->render_transform = transform.matrix;
-  return true;
+  return element->render_transform.Set(transform.matrix);
 }
 
 std::unique_ptr<XPS_Element> XPS_MatrixTransform::Clone(int) const {
   auto copy = Create();
   if (!copy) return nullptr;
-  copy->key = key;
-  copy->effective_cached = effective_cached;
-  copy->effective_cache = effective_cache;
+  if (!copy->key.Set(key.view())) return nullptr;
+  if (effective_cache) {
+    copy->effective_cache.reset(new (std::nothrow) EffectiveTransformCache{effective_cache->matrix});
+    if (!copy->effective_cache) return nullptr;
+  }
   copy->parent = parent;
   copy->matrix = matrix;
   return copy;
@@ -131,14 +161,15 @@ void XPS_Canvas::RenderChildren(XpsStatus* status, const AffineMatrix& r, const 
   *status = XpsOk();
   // Each child gets its own copy of the clip, which its rendering may
   // change; a clip that is one rectangle reaches the child's context as its
-  // bounds alone, so its first copy serves every child.
-  std::unique_ptr<XPS_Geometry> rectangle;
+  // bounds alone, so the bounds of its first copy serve every child.
+  bool is_rectangle = false;
+  BoundsRecord rectangle = EmptyBounds();
   for (const auto& child : children) {
     RenderContext own;
     own.CopyFrom(*context);
     std::unique_ptr<XPS_Geometry> k;
-    if (rectangle) {
-      own.AddClipGeometry(rectangle.get());
+    if (is_rectangle) {
+      own.IntersectClipRectangle(rectangle.minX, rectangle.minY, rectangle.maxX, rectangle.maxY);
     } else if (clip) {
       k.reset(static_cast<XPS_Geometry*>(clip->Clone(0).release()));
       if (!k) {
@@ -147,7 +178,10 @@ void XPS_Canvas::RenderChildren(XpsStatus* status, const AffineMatrix& r, const 
       }
       k->transform = MultiplyMatrix(MultiplyMatrix(k->transform, render_transform), m);
       own.AddClipGeometry(k.get());
-      if (k->IsRectangle(AffineMatrix())) rectangle = std::move(k);
+      if (k->IsRectangle(AffineMatrix())) {
+        k->GetBounds(&rectangle, AffineMatrix(), 0, 0);
+        is_rectangle = true;
+      }
     }
     child->Render(status, r, &own, target, stroke_flag);
     if (status->failed()) return;

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "xpsripfilter/markup/xps_status.h"
@@ -104,21 +105,101 @@ class XPS_Element {
   XPS_Element(const XPS_Element&) = default;
 };
 
+// A resource's key. Only dictionary entries have one, so the text lives in
+// the markup pool behind one pointer, made when a key is set: every element
+// of the tree carries the field.
+class ResourceKey {
+ public:
+  ResourceKey() = default;
+  // Copies and assignments throw bad_alloc when the pool is out of room;
+  // Set answers false instead.
+  ResourceKey(const ResourceKey& other) { *this = other.view(); }
+  ResourceKey(ResourceKey&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
+  ~ResourceKey() { delete text_; }
+  ResourceKey& operator=(const ResourceKey& other) {
+    if (this != &other) *this = other.view();
+    return *this;
+  }
+  ResourceKey& operator=(ResourceKey&& other) noexcept {
+    if (this != &other) {
+      delete text_;
+      text_ = other.text_;
+      other.text_ = nullptr;
+    }
+    return *this;
+  }
+  ResourceKey& operator=(std::u16string_view text) {
+    if (!Set(text)) throw std::bad_alloc();
+    return *this;
+  }
+  ResourceKey& operator=(const char16_t* text) { return *this = std::u16string_view(text); }
+  [[nodiscard]] bool Set(std::u16string_view text) noexcept;
+
+  // The empty string when no key is set.
+  operator const std::u16string&() const;
+  std::u16string_view view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
+  bool empty() const { return !text_ || text_->empty(); }
+  void clear() {
+    delete text_;
+    text_ = nullptr;
+  }
+
+ private:
+  struct Text : std::u16string {
+    ZE_MARKUP_POOL_OBJECT
+    explicit Text(std::u16string_view text) : std::u16string(text) {}
+  };
+
+  Text* text_ = nullptr;
+};
+
+// A matrix kept beside an element: its effective transform once computed
+// (only the parents of glyph runs and visual brushes ever ask for it) or its
+// render transform.
+struct EffectiveTransformCache {
+  ZE_MARKUP_POOL_OBJECT
+  AffineMatrix matrix;
+};
+
 // Anything that can stand in a resource dictionary.
 class XPS_Resourceable : public XPS_Element {
  public:
   virtual AffineMatrix GetEffectiveTransform() { return {}; }
 
-  std::u16string key;
-  uint8_t effective_cached = 0;
-  AffineMatrix effective_cache;
+  ResourceKey key;
+  std::unique_ptr<EffectiveTransformCache> effective_cache;  // null until computed
   XPS_Resourceable* parent = nullptr;  // not owned
 };
 
-// The element's effective transform, computed once and kept.
+// The element's effective transform, computed once and kept (computed again
+// each time when the record cannot be had).
 AffineMatrix GetCachedEffectiveTransform(XPS_Resourceable* element);
 
 class XPS_GraphicsObject : public XPS_Resourceable {};
+
+// A page element's RenderTransform. Most paths and glyph runs have none, so
+// a matrix other than the identity (bit for bit) is kept beside the element.
+class ElementTransform {
+ public:
+  ElementTransform() = default;
+  // Copies and assignments throw bad_alloc when the pool is out of room;
+  // Set answers false instead, the transform unchanged.
+  ElementTransform(const ElementTransform& other) { *this = other.get(); }
+  ElementTransform& operator=(const ElementTransform& other) { return *this = other.get(); }
+  ElementTransform& operator=(const AffineMatrix& m) {
+    if (!Set(m)) throw std::bad_alloc();
+    return *this;
+  }
+  [[nodiscard]] bool Set(const AffineMatrix& m) noexcept;
+
+  const AffineMatrix& get() const { return matrix_ ? matrix_->matrix : kIdentity; }
+  operator const AffineMatrix&() const { return get(); }
+  bool operator==(const AffineMatrix& m) const { return get() == m; }
+
+ private:
+  static constexpr AffineMatrix kIdentity{};
+  std::unique_ptr<EffectiveTransformCache> matrix_;
+};
 
 // Canvas, Path and Glyphs.
 class XPS_PageElement : public XPS_GraphicsObject {
@@ -139,7 +220,7 @@ class XPS_PageElement : public XPS_GraphicsObject {
   double opacity = 1.0;
   std::unique_ptr<XPS_Brush> opacity_mask;
   std::unique_ptr<XPS_Geometry> clip;
-  AffineMatrix render_transform;
+  ElementTransform render_transform;
 
  protected:
   // The page-element part of a copy: opacity, transform, and clones of clip

@@ -164,7 +164,7 @@ bool XPS_Path::WriteMarkup(std::u16string_view, int indent, std::u16string* out)
   WriteAttribute(out, "StrokeStartLineCap", CapName(stroke_start_line_cap));
   WriteAttribute(out, "StrokeEndLineCap", CapName(stroke_end_line_cap));
   std::string dashes;
-  for (double d : stroke_dash_array) dashes += (dashes.empty() ? "" : " ") + Number(d);
+  for (double d : StrokeDashArray()) dashes += (dashes.empty() ? "" : " ") + Number(d);
   WriteAttribute(out, "StrokeDashArray", dashes);
   Append(out, ">\n");
   WriteMatrixChild(out, indent + 1, "Path", render_transform);

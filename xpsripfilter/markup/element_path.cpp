@@ -60,14 +60,31 @@ XPS_Path::~XPS_Path() {
   data.reset();
   fill.reset();
   stroke.reset();
-  merged_bounds.reset();
-  merged_children.clear();
+  extras_.reset();
+}
+
+PathExtras* XPS_Path::Extras() {
+  if (!extras_) extras_.reset(new (std::nothrow) PathExtras());
+  return extras_.get();
+}
+
+const std::vector<double>& XPS_Path::StrokeDashArray() const {
+  static const std::vector<double> kNone;
+  return extras_ ? extras_->dash_array : kNone;
+}
+
+const PageElementList& XPS_Path::MergedChildren() const {
+  static const PageElementList kNone;
+  return extras_ ? extras_->merged_children : kNone;
 }
 
 std::unique_ptr<XPS_Element> XPS_Path::Clone(int) const {
   auto copy = std::unique_ptr<XPS_Path>(new (std::nothrow) XPS_Path());
   if (!copy || !CopyPageElementInto(copy.get())) return nullptr;
-  copy->stroke_dash_array = stroke_dash_array;
+  if (!StrokeDashArray().empty()) {
+    if (!copy->Extras()) return nullptr;
+    copy->extras_->dash_array = extras_->dash_array;
+  }
   copy->stroke_dash_cap = stroke_dash_cap;
   copy->stroke_start_line_cap = stroke_start_line_cap;
   copy->stroke_end_line_cap = stroke_end_line_cap;
@@ -82,11 +99,12 @@ std::unique_ptr<XPS_Element> XPS_Path::Clone(int) const {
     if (!*to) return nullptr;
     (*to)->parent = copy.get();
   }
-  if (!merged_children.empty()) {
-    for (const auto& child : merged_children) {
+  if (IsMergedGroup()) {
+    if (!copy->Extras()) return nullptr;
+    for (const auto& child : extras_->merged_children) {
       std::unique_ptr<XPS_Element> c = child->Clone(0);
       if (!c) return nullptr;
-      copy->merged_children.emplace_back(static_cast<XPS_PageElement*>(c.release()));
+      copy->extras_->merged_children.emplace_back(static_cast<XPS_PageElement*>(c.release()));
     }
   } else if (data) {
     copy->data = CloneGeometry(*data);
@@ -118,12 +136,14 @@ double NormalisedOffset(double offset, const std::vector<double>& dashes) {
 }  // namespace
 
 void XPS_Path::SetStrokeDashArray(std::vector<double> dashes) {
-  stroke_dash_array = std::move(dashes);
-  stroke_dash_offset = NormalisedOffset(stroke_dash_offset, stroke_dash_array);
+  if (dashes.empty() && !extras_) return;
+  if (!Extras()) throw std::bad_alloc();
+  extras_->dash_array = std::move(dashes);
+  stroke_dash_offset = NormalisedOffset(stroke_dash_offset, extras_->dash_array);
 }
 
 void XPS_Path::SetStrokeDashOffset(double offset) {
-  stroke_dash_offset = NormalisedOffset(offset, stroke_dash_array);
+  stroke_dash_offset = NormalisedOffset(offset, StrokeDashArray());
 }
 
 bool XPS_Path::HasVisibleStroke() const {
@@ -147,8 +167,8 @@ bool XPS_Path::CanMerge(XPS_PageElement* candidate, int mode) {
   const AffineMatrix identity;
   if (mode == 0) {
     BoundsRecord a;
-    if (!merged_children.empty()) {
-      auto* last = static_cast<XPS_Path*>(merged_children.back().get());
+    if (IsMergedGroup()) {
+      auto* last = static_cast<XPS_Path*>(extras_->merged_children.back().get());
       if (!last->data) return false;
       a = DataBounds(*last->data, identity);
     } else {
@@ -158,11 +178,12 @@ bool XPS_Path::CanMerge(XPS_PageElement* candidate, int mode) {
     const BoundsRecord o = DataBounds(*other->data, identity);
     return o.minX <= a.maxX && a.minX <= o.maxX && o.minY <= a.maxY && a.minY <= o.maxY;
   }
-  if (merged_children.empty()) {
-    if (!IsMergeablePath(this) || !data) return false;
-    merged_bounds = std::make_unique<BoundsRecord>(DataBounds(*data, render_transform));
+  if (!IsMergedGroup()) {
+    if (!IsMergeablePath(this) || !data || !Extras()) return false;
+    extras_->merged_bounds = std::make_unique<BoundsRecord>(DataBounds(*data, render_transform));
   }
-  if (!merged_bounds) return false;
+  if (!extras_ || !extras_->merged_bounds) return false;
+  BoundsRecord* merged_bounds = extras_->merged_bounds.get();
   const BoundsRecord o = DataBounds(*other->data, render_transform);
   BoundsRecord i = *merged_bounds;
   if (!IntersectBounds(&i, o)) return false;
@@ -175,18 +196,18 @@ bool XPS_Path::CanMerge(XPS_PageElement* candidate, int mode) {
 }
 
 bool XPS_Path::Merge(std::unique_ptr<XPS_PageElement>* element) {
-  if (!*element) return false;
+  if (!*element || !Extras()) return false;
+  PageElementList& merged_children = extras_->merged_children;
   if (merged_children.empty()) {
     auto first = std::unique_ptr<XPS_Path>(new (std::nothrow) XPS_Path());
-    if (!first) return false;
+    if (!first || !first->render_transform.Set(render_transform)) return false;
     first->clip = std::move(clip);
-    first->render_transform = render_transform;
     first->fill = std::move(fill);
     first->data = std::move(data);
     first->opacity = opacity;
     first->is_watermark = is_watermark;
     first->parent = parent;
-    render_transform = AffineMatrix();
+    (void)render_transform.Set(AffineMatrix());  // overwrites in place: cannot fail
     opacity = 1.0;
     merged_children.push_back(std::move(first));
   }
@@ -209,7 +230,7 @@ Vector_MultiPolygons* XPS_Path::CreateStrokePolygons(const AffineMatrix& m, uint
     if (!fill_polygons) fill_polygons = data->CreatePolygons(m);
     if (!fill_polygons) return nullptr;
     stroke_polygons = Vector_MultiPolygons::CreateStroke(
-        fill_polygons, m, stroke_dash_array.data(), static_cast<uint32_t>(stroke_dash_array.size()), stroke_dash_cap,
+        fill_polygons, m, StrokeDashArray().data(), static_cast<uint32_t>(StrokeDashArray().size()), stroke_dash_cap,
         stroke_start_line_cap, stroke_end_line_cap, stroke_line_join, stroke_flag != 0, stroke_dash_offset,
         stroke_miter_limit, stroke_thickness);
   }
@@ -223,7 +244,7 @@ Vector_MultiPolygons* XPS_Path::CreateStrokePolygons(const AffineMatrix& m, uint
 void XPS_Path::Render(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,
                       Vector_PolygonComposite* target, uint8_t stroke_flag) {
   *status = XpsOk();
-  if (!merged_children.empty()) {
+  if (IsMergedGroup()) {
     RenderMerged(status, matrix, context, target);
     return;
   }
@@ -252,7 +273,7 @@ void XPS_Path::Render(XpsStatus* status, const AffineMatrix& matrix, RenderConte
   const BoundsRecord v = context->GetClipBounds();
   if (zepvector::CompareBounds(v, b) == 0) return;
 
-  if (context->has_clip_rectangle && stroke_dash_array.empty()) {
+  if (context->has_clip_rectangle && StrokeDashArray().empty()) {
     BoundsRecord r = context->GetClipRectangle();
     ExpandBoundsForStroke(&r, m, thickness, miter);
     switch (zepvector::CompareBounds(b, r)) {
@@ -376,7 +397,7 @@ void XPS_Path::RenderMerged(XpsStatus* status, const AffineMatrix& matrix, Rende
     if (!entry) continue;
     (entry->IsRectangle(identity) ? rectangles : others).AddClipGeometry(entry);
   }
-  for (const auto& child : merged_children) {
+  for (const auto& child : extras_->merged_children) {
     RenderContext own;
     own.CopyFrom(rectangles);
     child->Render(status, matrix, &own, group, 0);

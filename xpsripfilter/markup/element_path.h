@@ -20,6 +20,15 @@ enum LineJoin : int { kJoinMiter = 0, kJoinBevel = 1, kJoinRound = 2 };
 // may paint directly.
 inline constexpr size_t kLargeStrokePolygons = 5000;
 
+// What few paths carry, kept beside the path: a dash array, or the state of
+// a merged group.
+struct PathExtras {
+  ZE_MARKUP_POOL_OBJECT
+  std::vector<double> dash_array;
+  std::unique_ptr<BoundsRecord> merged_bounds;
+  PageElementList merged_children;
+};
+
 class XPS_Path final : public XPS_PageElement {
  public:
   XPS_Path() = default;
@@ -40,13 +49,17 @@ class XPS_Path final : public XPS_PageElement {
   void SetStrokeDashOffset(double offset);
   bool HasVisibleStroke() const;
   bool HasVisibleFill() const;
+  const std::vector<double>& StrokeDashArray() const;
+  // The paths of a merged group; empty for a path of its own.
+  const PageElementList& MergedChildren() const;
+  // The group's device bounds so far; null before a merge was weighed.
+  const BoundsRecord* MergedBounds() const { return extras_ ? extras_->merged_bounds.get() : nullptr; }
 
   zepvector::Vector_MultiPolygons* fill_polygons = nullptr;    // owned while has_fill is 0
   zepvector::Vector_MultiPolygons* stroke_polygons = nullptr;  // owned while has_stroke is 0
   std::unique_ptr<XPS_Brush> fill;
   std::unique_ptr<XPS_Geometry> data;
   std::unique_ptr<XPS_Brush> stroke;
-  std::vector<double> stroke_dash_array;
   int32_t stroke_dash_cap = kCapFlat;
   int32_t stroke_end_line_cap = kCapFlat;
   int32_t stroke_start_line_cap = kCapFlat;
@@ -57,10 +70,13 @@ class XPS_Path final : public XPS_PageElement {
   uint8_t is_watermark = 0;
   uint8_t has_stroke = 0;
   uint8_t has_fill = 0;
-  std::unique_ptr<BoundsRecord> merged_bounds;
-  PageElementList merged_children;
 
  private:
+  // Made on first use; null when memory is short.
+  PathExtras* Extras();
+  bool IsMergedGroup() const { return extras_ && !extras_->merged_children.empty(); }
+
+  std::unique_ptr<PathExtras> extras_;
   void RenderMerged(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,
                     zepvector::Vector_PolygonComposite* target);
 };

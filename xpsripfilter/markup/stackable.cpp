@@ -84,7 +84,8 @@ XpsStatus HandleKeyAttribute(std::u16string_view value, XPS_Stackable* builder) 
   std::u16string key;
   XpsStatus s = ValidateResourceKey(value, &key);
   if (s.failed()) return s;
-  if (auto* r = dynamic_cast<XPS_Resourceable*>(builder->element_.get())) r->key = std::move(key);
+  if (auto* r = dynamic_cast<XPS_Resourceable*>(builder->element_.get()))
+    if (!r->key.Set(key)) return XpsFail(kXpsCreateFailed);
   builder->has_key_ = true;
   return XpsOk();
 }

@@ -167,7 +167,11 @@ class PageElementBuilder : public Builder {
   XpsStatus Common(int id, Text v, bool unit_opacity, bool* handled) {
     *handled = true;
     switch (id) {
-      case kAttrRenderTransform: return ParseMatrixInto(v, dictionary_, &Page()->render_transform);
+      case kAttrRenderTransform: {
+        AffineMatrix m = Page()->render_transform;
+        XpsStatus s = ParseMatrixInto(v, dictionary_, &m);
+        return Page()->render_transform.Set(m) ? s : XpsFail(kXpsCreateFailed);
+      }
       case kAttrClip: return ParseGeometryInto(v, dictionary_, Page(), &Page()->clip);
       case kAttrOpacity: return unit_opacity ? ParseUnitDouble(v, &Page()->opacity) : ParseDouble(v, &Page()->opacity);
       case kAttrOpacityMask: return opacity_mask_.Keep(v);
@@ -181,8 +185,7 @@ class PageElementBuilder : public Builder {
   XpsStatus TakeTransform(std::unique_ptr<XPS_Element> child) {
     auto t = As<XPS_MatrixTransform>(std::move(child));
     if (!t) return XpsFail(kXpsChildNotAllowed);
-    SetElementMatrixFromTransform(Page(), *t);
-    return XpsOk();
+    return SetElementMatrixFromTransform(Page(), *t) ? XpsOk() : XpsFail(kXpsCreateFailed);
   }
   XpsStatus TakeClip(std::unique_ptr<XPS_Element> child) {
     Page()->clip = As<XPS_Geometry>(std::move(child));

@@ -215,7 +215,7 @@ TEST(ElementBuilders, PathAttributesAndProperties) {
   auto* p = ChildAs<XPS_Path>(*built.root, 0);
   ASSERT_TRUE(p);
   EXPECT_EQ(p->opacity, 1.5);  // a path's opacity has no range test
-  EXPECT_EQ(p->stroke_dash_array, (std::vector<double>{2, 1}));
+  EXPECT_EQ(p->StrokeDashArray(), (std::vector<double>{2, 1}));
   EXPECT_EQ(p->stroke_dash_offset, 1);
   EXPECT_EQ(p->stroke_dash_cap, kCapRound);
   EXPECT_EQ(p->stroke_start_line_cap, kCapSquare);

@@ -566,7 +566,7 @@ TEST(ElementTree, PathMerging) {
   ASSERT_EQ(canvas->children.size(), 1u);
   auto* group = ChildAs<XPS_Path>(*canvas, 0);
   ASSERT_TRUE(group);
-  EXPECT_EQ(group->merged_children.size(), 2u);
+  EXPECT_EQ(group->MergedChildren().size(), 2u);
   EXPECT_FALSE(group->data);
   Rendered r = RenderRoot(merged.root.get());
   ASSERT_EQ(r.Count(), 1u);
@@ -584,6 +584,58 @@ TEST(ElementTree, PathMerging) {
   auto translucent = fb.Build("<Canvas><Path Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#FF0000\"/>"
                               "<Path Data=\"M 10,0 L 20,0 20,10 Z\" Fill=\"#8000FF00\"/></Canvas>");
   EXPECT_EQ(ChildAs<XPS_Canvas>(*translucent.root, 0)->children.size(), 2u);
+}
+
+// Keys, render transforms, dash arrays and merged groups live beside the
+// element: copies get their own, and what was set reads back bit for bit.
+TEST(ElementTree, ValuesBesideTheElement) {
+  ElementTransform t;
+  EXPECT_EQ(t, AffineMatrix());
+  t = AffineMatrix(1, -0.0, 0, 1, 0, 0);  // equal to the identity, yet kept
+  EXPECT_TRUE(std::signbit(t.get().m12));
+  ElementTransform u = t;
+  u = AffineMatrix(2, 0, 0, 2, 0, 0);
+  EXPECT_TRUE(std::signbit(t.get().m12));
+  EXPECT_EQ(u, AffineMatrix(2, 0, 0, 2, 0, 0));
+
+  ResourceKey key;
+  EXPECT_TRUE(key.empty());
+  EXPECT_EQ(static_cast<const std::u16string&>(key), u"");
+  key = u"a key longer than the short-string room";
+  ResourceKey copy = key;
+  copy = u"b";
+  EXPECT_EQ(key.view(), u"a key longer than the short-string room");
+  ResourceKey moved = std::move(copy);
+  EXPECT_TRUE(copy.empty());
+  EXPECT_EQ(moved.view(), u"b");
+
+  FragmentBuilder fb;
+  auto built = fb.Build("<Canvas><Path Data=\"M 0,0 L 10,0 10,10 Z\" Fill=\"#FF0000\"/>"
+                        "<Path Data=\"M 10,0 L 20,0 20,10 Z\" Fill=\"#00FF00\"/>"
+                        "<Path Data=\"M 0,0 L 5,5\" Stroke=\"#000000\" StrokeDashArray=\"2 1\" "
+                        "RenderTransform=\"1,0,0,1,3,4\"/></Canvas>");
+  ASSERT_TRUE(built.status.ok());
+  auto* canvas = ChildAs<XPS_Canvas>(*built.root, 0);
+  ASSERT_TRUE(canvas);
+  ASSERT_EQ(canvas->children.size(), 2u);
+  auto* group = ChildAs<XPS_Path>(*canvas, 0);
+  auto* dashed = ChildAs<XPS_Path>(*canvas, 1);
+  ASSERT_TRUE(group && dashed);
+  auto group_copy = group->Clone(0);
+  auto dashed_copy = dashed->Clone(0);
+  ASSERT_TRUE(group_copy && dashed_copy);
+  auto* g = static_cast<XPS_Path*>(group_copy.get());
+  auto* d = static_cast<XPS_Path*>(dashed_copy.get());
+  EXPECT_EQ(g->MergedChildren().size(), 2u);
+  EXPECT_NE(g->MergedChildren()[0].get(), group->MergedChildren()[0].get());
+  EXPECT_TRUE(g->StrokeDashArray().empty());
+  EXPECT_EQ(d->StrokeDashArray(), (std::vector<double>{2, 1}));
+  EXPECT_EQ(d->render_transform, AffineMatrix(1, 0, 0, 1, 3, 4));
+  EXPECT_TRUE(d->MergedChildren().empty());
+  dashed->SetStrokeDashArray({});
+  dashed->render_transform = AffineMatrix();
+  EXPECT_EQ(d->StrokeDashArray(), (std::vector<double>{2, 1}));
+  EXPECT_EQ(d->render_transform, AffineMatrix(1, 0, 0, 1, 3, 4));
 }
 
 TEST(ElementTree, DashOffsetNormalised) {
@@ -618,7 +670,7 @@ TEST(ElementTree, PageRootEffectiveTransforms) {
   EXPECT_EQ(outer->parent, built.root.get());
   // Path, then inner, then outer canvas (the page root has the identity).
   EXPECT_EQ(path->GetEffectiveTransform(), AffineMatrix(2, 0, 0, 2, 20, 10));
-  EXPECT_TRUE(inner->effective_cached);
+  EXPECT_TRUE(inner->effective_cache);
   EXPECT_TRUE(built.root->is_page_root);
   ASSERT_TRUE(SetPageClipRect(built.root.get(), 80, 60));
   auto* clip = dynamic_cast<XPS_PathGeometry*>(built.root->clip.get());
@@ -707,9 +759,9 @@ TEST(ElementTree, PageRootMergesByCoverage) {
   ASSERT_TRUE(built.status.ok());
   ASSERT_EQ(built.root->children.size(), 2u);
   auto* group = ChildAs<XPS_Path>(*built.root, 0);
-  EXPECT_EQ(group->merged_children.size(), 2u);
-  ASSERT_TRUE(group->merged_bounds);
-  EXPECT_TRUE(SameBounds(*group->merged_bounds, {15, 10, 0, 0}));
+  EXPECT_EQ(group->MergedChildren().size(), 2u);
+  ASSERT_TRUE(group->MergedBounds());
+  EXPECT_TRUE(SameBounds(*group->MergedBounds(), {15, 10, 0, 0}));
 }
 
 // The engine pools that are not yet made cannot be made.
