@@ -303,6 +303,40 @@ ZE_AVX2 inline void Transpose8(__m256i* r) {
   r[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
 }
 
+// One pass of the transform over eight lanes: the columns (rounded off by
+// 12 bits) or, after the transpose, the rows (17 bits). Where the inputs fit
+// words the word form gives every lane exactly, shortcut lanes included;
+// else the general form, each lane without AC terms taking its shortcut:
+// 2 x0 for a column (the caller's mask, tested before dequantisation),
+// (w0 + 8) >> 4 for a row.
+template <bool Columns>
+ZE_AVX2 __attribute__((always_inline)) inline void IdctPass(const __m256i* in, __m256i* out, bool low,
+                                                            __m256i columnDcOnly) {
+  constexpr int kShift = Columns ? 12 : 17;
+  const __m256i half = _mm256_set1_epi32(1 << (kShift - 1));
+  if (FitWords(in, low ? 4 : 8)) {
+    if (low) Idct1DWords<true>(in, out);
+    else Idct1DWords<false>(in, out);
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) out[k] = _mm256_srai_epi32(_mm256_add_epi32(out[k], half), kShift);
+    return;
+  }
+  __m256i dcOnly = columnDcOnly;
+  if constexpr (!Columns) {
+    __m256i any = in[1];
+#pragma GCC unroll 8
+    for (int k = 2; k < 8; ++k) any = _mm256_or_si256(any, in[k]);
+    dcOnly = _mm256_cmpeq_epi32(any, _mm256_setzero_si256());
+  }
+  if (low) Idct1DVector<true>(in, out);
+  else Idct1DVector<false>(in, out);
+  const __m256i dc = Columns ? _mm256_slli_epi32(in[0], 1)
+                             : _mm256_srai_epi32(_mm256_add_epi32(in[0], _mm256_set1_epi32(8)), 4);
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k)
+    out[k] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(out[k], half), kShift), dc, dcOnly);
+}
+
 // Byte shuffles that interleave 16 R, 16 G and 16 B bytes into 48 bytes of
 // R, G, B triples: for output block q and channel ch, the source index of
 // each byte, or 0x80 (a zero) where another channel's byte goes.
@@ -356,22 +390,7 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
     for (int r = 0; r < 8; ++r)
       x[r] = _mm256_mullo_epi32(c[r], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 8 * r)));
   }
-  const __m256i half12 = _mm256_set1_epi32(2048);
-  if (FitWords(x, lowRows ? 4 : 8)) {
-    // A column without coefficients in rows 1 to 7 gives (x0 << 13 + 2048)
-    // >> 12 = 2 x0 here, which is its shortcut.
-    if (lowRows) Idct1DWords<true>(x, w);
-    else Idct1DWords<false>(x, w);
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) w[r] = _mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12);
-  } else {
-    if (lowRows) Idct1DVector<true>(x, w);
-    else Idct1DVector<false>(x, w);
-    const __m256i dc2 = _mm256_slli_epi32(x[0], 1);
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r)
-      w[r] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(w[r], half12), 12), dc2, dcOnly);
-  }
+  IdctPass<true>(x, w, lowRows, dcOnly);
   // Rows (one per lane after the transpose). Columns 4 to 7 without any
   // coefficient took the shortcut with a zero term: workspace inputs 4 to 7
   // are zero then.
@@ -380,26 +399,7 @@ ZE_AVX2 bool JpegIdctBlockAvx2(const int32_t* in, const int32_t* q, uint32_t lev
   const bool lowColumns = _mm_testz_si128(rightColumns, rightColumns) != 0;
   Transpose8(w);
   __m256i o[8];
-  const __m256i half17 = _mm256_set1_epi32(65536);
-  if (FitWords(w, lowColumns ? 4 : 8)) {
-    // A row without elements 1 to 7 gives (w0 << 13 + 65536) >> 17 =
-    // (w0 + 8) >> 4 here, its shortcut.
-    if (lowColumns) Idct1DWords<true>(w, o);
-    else Idct1DWords<false>(w, o);
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) o[k] = _mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17);
-  } else {
-    __m256i rowAny = w[1];
-#pragma GCC unroll 8
-    for (int k = 2; k < 8; ++k) rowAny = _mm256_or_si256(rowAny, w[k]);
-    const __m256i rowDcOnly = _mm256_cmpeq_epi32(rowAny, zero);
-    if (lowColumns) Idct1DVector<true>(w, o);
-    else Idct1DVector<false>(w, o);
-    const __m256i dcRow = _mm256_srai_epi32(_mm256_add_epi32(w[0], _mm256_set1_epi32(8)), 4);
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k)
-      o[k] = _mm256_blendv_epi8(_mm256_srai_epi32(_mm256_add_epi32(o[k], half17), 17), dcRow, rowDcOnly);
-  }
+  IdctPass<false>(w, o, lowColumns, zero);
   Transpose8(o);
   const __m256i shift = _mm256_set1_epi32(static_cast<int32_t>(levelShift));
 #pragma GCC unroll 8

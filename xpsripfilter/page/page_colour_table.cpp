@@ -195,6 +195,21 @@ int ColorResourceTable::NewSlot() {
   return static_cast<int>(results_.size() - 1);
 }
 
+namespace {
+
+// The number of key's group; a new group (number `count`) is made by make
+// before it is mapped.
+template <typename Map, typename Make>
+int GroupNumber(Map& map, const typename Map::key_type& key, size_t count, const Make& make) {
+  if (const auto found = map.find(key); found != map.end()) return found->second;
+  const int number = static_cast<int>(count);
+  make(number);
+  map[key] = number;
+  return number;
+}
+
+}  // namespace
+
 int ColorResourceTable::AddWord(int kind, uint32_t word, int mode, uint8_t* allGrey) {
   if (allGrey && *allGrey) {
     const uint32_t r = (word >> 8) & 0xFF, g = (word >> 16) & 0xFF, b = word >> 24;
@@ -207,14 +222,8 @@ int ColorResourceTable::AddWord(int kind, uint32_t word, int mode, uint8_t* allG
   int number = lastGroup_;
   if (number < 0 || colorGroups_[static_cast<size_t>(number)].kind != kind ||
       colorGroups_[static_cast<size_t>(number)].mode != mode) {
-    auto found = colorMap_.find({kind, mode});
-    if (found == colorMap_.end()) {
-      number = static_cast<int>(colorGroups_.size());
-      colorGroups_.push_back({number, NewSlot(), kind, mode, {}});
-      colorMap_[{kind, mode}] = number;
-    } else {
-      number = found->second;
-    }
+    number = GroupNumber(colorMap_, {kind, mode}, colorGroups_.size(),
+                         [&](int n) { colorGroups_.push_back({n, NewSlot(), kind, mode, {}}); });
     lastGroup_ = number;
   }
   ColorGroup& g = colorGroups_[static_cast<size_t>(number)];
@@ -226,15 +235,8 @@ int ColorResourceTable::AddWord(int kind, uint32_t word, int mode, uint8_t* allG
 int ColorResourceTable::AddContextColor(const std::u16string& profileUri, std::vector<double> record, int mode) {
   converted_ = false;
   const int index = Count();
-  auto found = contextMap_.find({profileUri, mode});
-  int number;
-  if (found == contextMap_.end()) {
-    number = static_cast<int>(contextGroups_.size());
-    contextGroups_.push_back({number, NewSlot(), profileUri, mode, {}});
-    contextMap_[{profileUri, mode}] = number;
-  } else {
-    number = found->second;
-  }
+  const int number = GroupNumber(contextMap_, {profileUri, mode}, contextGroups_.size(),
+                                 [&](int n) { contextGroups_.push_back({n, NewSlot(), profileUri, mode, {}}); });
   ContextGroup& g = contextGroups_[static_cast<size_t>(number)];
   g.records.push_back(std::move(record));
   index_.push_back({g.slot, static_cast<int>(g.records.size() - 1)});

@@ -140,13 +140,17 @@ public:
     zeprip::RIP_Brush* opacityMask = nullptr;  // owned
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
 
-protected:
     // A layer onto the page by its kind: OR mark, opaque, all-or-nothing or
     // graded alpha (a graded layer without alpha leaves the page alone).
     static void ComposeByKind(ImageBuffer& page, const ImageBuffer& layer);
     // A layer onto a group layer by its kind (an OR mark has no effect
     // there).
     static void ComposeOntoGroupByKind(ImageBuffer& group, const ImageBuffer& layer);
+
+private:
+    // The layer rendered and composed onto target by compose.
+    ResultPair DrawThrough(double originX, double originY, bool mono, ImageBuffer& target,
+                           void (*compose)(ImageBuffer&, const ImageBuffer&));
 };
 
 enum FillRule : int32_t {

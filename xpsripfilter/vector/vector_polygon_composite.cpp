@@ -150,22 +150,24 @@ void Vector_PolygonComponent::ComposeOntoGroupByKind(ImageBuffer& group, const I
     }
 }
 
-ResultPair Vector_PolygonComponent::DrawOntoLayer(double originX, double originY, bool mono, ImageBuffer& group)
+ResultPair Vector_PolygonComponent::DrawThrough(double originX, double originY, bool mono, ImageBuffer& target,
+                                                void (*compose)(ImageBuffer&, const ImageBuffer&))
 {
     ImageBuffer* raw = nullptr;
     const ResultPair status = RenderToLayer(originX, originY, mono, &raw);
     Image layer(raw);
-    if (status.code == 0 && layer) ComposeOntoGroupByKind(group, *layer);
+    if (status.code == 0 && layer) compose(target, *layer);
     return status;
+}
+
+ResultPair Vector_PolygonComponent::DrawOntoLayer(double originX, double originY, bool mono, ImageBuffer& group)
+{
+    return DrawThrough(originX, originY, mono, group, ComposeOntoGroupByKind);
 }
 
 ResultPair Vector_PolygonComponent::DrawOntoPage(double originX, double originY, bool mono, ImageBuffer& page)
 {
-    ImageBuffer* raw = nullptr;
-    const ResultPair status = RenderToLayer(originX, originY, mono, &raw);
-    Image layer(raw);
-    if (status.code == 0 && layer) ComposeByKind(page, *layer);
-    return status;
+    return DrawThrough(originX, originY, mono, page, ComposeByKind);
 }
 
 ResultPair Vector_PolygonComposite::RenderOntoPage(double originX, double originY, ImageBuffer* page, bool mono)

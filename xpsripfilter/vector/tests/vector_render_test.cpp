@@ -140,31 +140,6 @@ Image Page(INT w, INT h, bool mono = false, BYTE fill = 0)
     return Image(mono ? ImageBuffer::CreateGray(data, nullptr, w, h) : ImageBuffer::CreateColor(data, nullptr, w, h));
 }
 
-// A leaf's layer onto the page by its alpha kind, as the page composite
-// composes it.
-void ComposeByItsKind(ImageBuffer& page, const ImageBuffer& layer)
-{
-    if (layer.alphaKind == AlphaOpaque) {
-        ComposeOntoPageOpaque(page, layer);
-    } else if (layer.alphaKind == AlphaBinary) {
-        ComposeOntoPageBinaryAlpha(page, layer);
-    } else {
-        ComposeOntoPageAlpha(page, layer);
-    }
-}
-
-// The same onto a group layer.
-void ComposeOntoGroupByItsKind(ImageBuffer& group, const ImageBuffer& layer)
-{
-    if (layer.alphaKind == AlphaOpaque) {
-        ComposeOntoLayerOpaque(group, layer);
-    } else if (layer.alphaKind == AlphaBinary) {
-        ComposeOntoLayerBinaryAlpha(group, layer);
-    } else {
-        ComposeOntoLayerAlpha(group, layer);
-    }
-}
-
 // ---- leaf layers -------------------------------------------------------------------
 
 TEST_F(RenderTest, RectangleIsTheExpandedBrushImageWithTheOpacityAppliedOnce)
@@ -532,7 +507,7 @@ TEST_F(RenderTest, OneColourLeavesPaintThePageAsTheirLayersWould)
             ASSERT_EQ(leaf()->RenderToLayer(-0.4, 0.7, mono, &raw).code, 0u);
             Image layer(raw);
             ASSERT_TRUE(layer);
-            ComposeByItsKind(*want, *layer);
+            Vector_PolygonComponent::ComposeByKind(*want, *layer);
             ASSERT_EQ(leaf()->DrawOntoPage(-0.4, 0.7, mono, *got).code, 0u);
             EXPECT_EQ(std::memcmp(want->colorPlane->data, got->colorPlane->data, bytes), 0);
         }
@@ -629,7 +604,7 @@ TEST_F(RenderTest, LargeFillsPaintThePageAsTheirLayersWould)
             ASSERT_TRUE(layer);
             ASSERT_GT(static_cast<size_t>(ImageBuffer::Width(layer.get())) * ImageBuffer::Height(layer.get()),
                       size_t(1) << 20);
-            ComposeByItsKind(*want, *layer);
+            Vector_PolygonComponent::ComposeByKind(*want, *layer);
             ASSERT_EQ(leaf()->DrawOntoPage(-0.4, 0.7, mono, *got).code, 0u);
             EXPECT_EQ(std::memcmp(want->colorPlane->data, got->colorPlane->data, bytes), 0);
 
@@ -642,7 +617,7 @@ TEST_F(RenderTest, LargeFillsPaintThePageAsTheirLayersWould)
                 for (size_t i = 0; i < bytes; ++i) g->colorPlane->data[i] = BYTE(i * 29 + 5);
                 for (size_t i = 0; i < static_cast<size_t>(kW) * kH; ++i) g->alphaPlane->data[i] = BYTE(i % 3 ? i * 7 : 0);
             }
-            ComposeOntoGroupByItsKind(*wantGroup, *layer);
+            Vector_PolygonComponent::ComposeOntoGroupByKind(*wantGroup, *layer);
             ASSERT_EQ(leaf()->DrawOntoLayer(-0.4, 0.7, mono, *gotGroup).code, 0u);
             EXPECT_EQ(std::memcmp(wantGroup->colorPlane->data, gotGroup->colorPlane->data, bytes), 0);
             EXPECT_EQ(std::memcmp(wantGroup->alphaPlane->data, gotGroup->alphaPlane->data, static_cast<size_t>(kW) * kH),
