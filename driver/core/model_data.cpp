@@ -44,23 +44,9 @@ ModelStore& Store() {
 
 bool UiReader() { return DriverConfig().reader == ModelDataReader::kUserInterface; }
 
-// The four current versions: paper, shared, default and custom data files.
-struct Versions {
-  WORD paper = 0, shared = 0, defaults = 0, custom = 0;
-};
-
 std::u16string CommonFile(LPCWSTR key) {
   WCHAR name[kValueChars];
   return ReadDriverDataString(u"Common", key, name, kValueChars, FALSE) ? DriverFilePath(name) : std::u16string();
-}
-
-Versions CurrentVersions(const ModelFiles& files) {
-  Versions v;
-  v.paper = ReadFileVersion(CommonFile(u"InitDataFile2"));
-  v.shared = ReadFileVersion(CommonFile(u"InitDataFile3"));
-  v.defaults = ReadFileVersion(files.defaultFile);
-  v.custom = ReadFileVersion(files.customFile);
-  return v;
 }
 
 bool SameModelName(const ze::LeText<65>& stored, LPCWSTR model) {
@@ -262,35 +248,35 @@ void WriteCommonTablesCache(const ModelStore& s) {
   WriteCache(CommonCachePath(), cache.get(), sizeof *cache);
 }
 
-void LoadCommonTables(ModelStore& s, const Versions& current) {
+void LoadCommonTables(ModelStore& s, const DataFileVersions& current) {
   auto cache = std::make_unique<CommonCacheFile>();
   if (ReadCache(CommonCachePath(), *cache) && cache->verPaperFile.get() == current.paper &&
-      cache->verSharedFile.get() == current.shared && IsValidCommonCache(*cache)) {
+      cache->verSharedFile.get() == current.common && IsValidCommonCache(*cache)) {
     std::memcpy(s.papers, cache->papers, sizeof s.papers);
     std::memcpy(s.gray, cache->gray, sizeof s.gray);
     s.commonLoaded = true;
     return;
   }
   s.verPaperFile = current.paper;
-  s.verSharedFile = current.shared;
+  s.verSharedFile = current.common;
   ParseCommonDataFiles(s);
   WriteCommonTablesCache(s);
   s.commonLoaded = true;
 }
 
-void StampEntry(ModelEntry& e, const Versions& v) {
+void StampEntry(ModelEntry& e, const DataFileVersions& v) {
   e.verPaperFile.set(v.paper);
-  e.verSharedFile.set(v.shared);
+  e.verSharedFile.set(v.common);
   e.verDefaultFile.set(v.defaults);
   e.verCustomFile.set(v.custom);
   std::memset(e.pad12, 0, sizeof e.pad12);
 }
 
-void LoadModelEntry(LPCWSTR model, ModelEntry& e, const Versions& current) {
+void LoadModelEntry(LPCWSTR model, ModelEntry& e, const DataFileVersions& current) {
   auto cache = std::make_unique<ModelCacheFile>();
   const std::u16string path = ModelCachePath(model);
   if (ReadCache(path, *cache) && cache->entry.verPaperFile.get() == current.paper &&
-      cache->entry.verSharedFile.get() == current.shared && cache->entry.verDefaultFile.get() == current.defaults &&
+      cache->entry.verSharedFile.get() == current.common && cache->entry.verDefaultFile.get() == current.defaults &&
       cache->entry.verCustomFile.get() == current.custom && IsValidModelEntry(cache->entry, model, Store().paperRows)) {
     std::memcpy(&e, &cache->entry, sizeof e);
     e.loaded.set(1);
@@ -307,8 +293,8 @@ void LoadModelEntry(LPCWSTR model, ModelEntry& e, const Versions& current) {
 
 // The graphics module's reader: caches only, whatever the user interface
 // last wrote, as long as it keeps its ranges.
-void LoadFromCachesOnly(ModelStore& s, ModelEntry& e, LPCWSTR model, const Versions& current) {
-  if (!s.commonLoaded || current.paper != e.verPaperFile.get() || current.shared != e.verSharedFile.get()) {
+void LoadFromCachesOnly(ModelStore& s, ModelEntry& e, LPCWSTR model, const DataFileVersions& current) {
+  if (!s.commonLoaded || current.paper != e.verPaperFile.get() || current.common != e.verSharedFile.get()) {
     auto cache = std::make_unique<CommonCacheFile>();
     if (ReadCache(CommonCachePath(), *cache) && IsValidCommonCache(*cache)) {
       std::memcpy(s.papers, cache->papers, sizeof s.papers);
@@ -445,12 +431,12 @@ BOOL LoadModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
   ModelStore& s = Store();
   ModelEntry* e = FindModelEntry(model);
   if (!e && !(e = AddEntry(s, model))) return FALSE;
-  const Versions current = CurrentVersions(GetModelFiles(model));
+  const DataFileVersions current = ReadDataFileVersions(GetModelFiles(model));
   if (!UiReader()) {
     LoadFromCachesOnly(s, *e, model, current);
     return FALSE;
   }
-  if (!s.commonLoaded || current.paper != e->verPaperFile.get() || current.shared != e->verSharedFile.get() || force)
+  if (!s.commonLoaded || current.paper != e->verPaperFile.get() || current.common != e->verSharedFile.get() || force)
     LoadCommonTables(s, current);
   if (!e->loaded.get() || current.defaults != e->verDefaultFile.get() || current.custom != e->verCustomFile.get() ||
       force)
@@ -508,6 +494,15 @@ const GrayTable* CommonGrayTable(int number) {
 }
 
 std::u16string CommonDataFilePath(LPCWSTR key) { return CommonFile(key); }
+
+DataFileVersions ReadDataFileVersions(const ModelFiles& files) {
+  DataFileVersions v;
+  v.paper = ReadFileVersion(CommonFile(u"InitDataFile2"));
+  v.common = ReadFileVersion(CommonFile(u"InitDataFile3"));
+  v.defaults = ReadFileVersion(files.defaultFile);
+  v.custom = ReadFileVersion(files.customFile);
+  return v;
+}
 
 bool ReadCacheFile(const std::u16string& path, void* out, DWORD size) {
   if (path.empty()) return false;

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "driver/core/model_files.h"
 #include "driver/core/model_layout.h"
 #include "platform/base/types.h"
 
@@ -58,6 +59,13 @@ bool IsValidCommonCache(const CommonCacheFile& cache);
 // Fills an entry from the model's data files (capability record, defaults,
 // font substitutions, source masks, size limits, media rows).
 void LoadModelEntryFromDataFiles(LPCWSTR model, ModelEntry& entry);
+
+// The four data files' current versions: paper, common (shared), default
+// and custom. A cache built from other versions is rebuilt.
+struct DataFileVersions {
+  WORD paper = 0, common = 0, defaults = 0, custom = 0;
+};
+DataFileVersions ReadDataFileVersions(const ModelFiles& files);
 
 // For a family of its own record layout. The full path of a [Common] data
 // file of the driver data file (bare names only), or empty.

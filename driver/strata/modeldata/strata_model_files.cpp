@@ -172,15 +172,6 @@ void PutCommonCacheBlocks(const StrataDitherTable (&blocks)[kStrataDitherTables]
   for (size_t i = 0; i < kStrataDitherTables; ++i) cache.dither[i] = blocks[kStrataCacheDitherOrder[i] - 1];
 }
 
-DataFileVersions ReadDataFileVersions(const ModelFiles& files) {
-  DataFileVersions v;
-  v.paper = ReadFileVersion(CommonDataFilePath(u"InitDataFile2"));
-  v.common = ReadFileVersion(CommonDataFilePath(u"InitDataFile3"));
-  v.defaults = ReadFileVersion(files.defaultFile);
-  v.custom = ReadFileVersion(files.customFile);
-  return v;
-}
-
 WORD ParseCommonDataFiles(PaperRow (&papers)[kMaxPapers], StrataDitherTable (&blocks)[kStrataDitherTables],
                           PaperNameIdsFn nameIds) {
   const std::u16string module = CommonDataFilePath(u"InitDataFile1");

@@ -60,12 +60,6 @@ WORD CountCommonPaperRows(const PaperRow (&rows)[kMaxPapers]);
 // blocks by resource id.
 void TakeCommonCacheBlocks(const StrataCommonCacheFile& cache, StrataDitherTable (&blocks)[kStrataDitherTables]);
 void PutCommonCacheBlocks(const StrataDitherTable (&blocks)[kStrataDitherTables], StrataCommonCacheFile& cache);
-// The versions of the four data files a model record is built from: the
-// paper and common data files and the model's default and custom files.
-struct DataFileVersions {
-  WORD paper = 0, common = 0, defaults = 0, custom = 0;
-};
-DataFileVersions ReadDataFileVersions(const ModelFiles& files);
 // A record of either family carries the versions it was built from.
 template <class Record>
 bool CarriesVersions(const Record& r, const DataFileVersions& v) {

@@ -14,6 +14,7 @@
 #include "platform/gdi/engine_objects.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
+#include "platform/tests/fixture_driver.h"
 #include "platform/trace/trace.h"
 
 namespace {
@@ -42,13 +43,7 @@ Device* Of(SURFOBJ* so) { return so ? reinterpret_cast<Device*>(so->dhpdev) : nu
 
 DHPDEV WINAPI EnablePdev(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG gdiSize, ULONG* gdi, ULONG devSize, DEVINFO* dev,
                          HDEV engine, LPWSTR, HANDLE) {
-  GDIINFO g{};
-  g.ulVersion = 0x5000;
-  g.ulHorzRes = g.ulVertRes = kSide;
-  g.ulLogPixelsX = g.ulLogPixelsY = 72;
-  g.cBitsPixel = 24;
-  std::memcpy(gdi, &g, gdiSize < sizeof g ? gdiSize : sizeof g);
-  if (dev && devSize >= sizeof(DEVINFO)) std::memset(dev, 0, sizeof(DEVINFO));
+  zefixture::DescribePlainDevice(kSide, gdiSize, gdi, devSize, dev);
   auto* d = new Device;
   d->engine = engine;
   return reinterpret_cast<DHPDEV>(d);
@@ -136,11 +131,7 @@ DRVFN kTable[] = {
 }  // namespace
 
 extern "C" ZE_EXPORT BOOL WINAPI DrvEnableDriver(ULONG, ULONG size, DRVENABLEDATA* data) {
-  if (!data || size < sizeof *data) return FALSE;
-  data->iDriverVersion = 0x20000;
-  data->c = sizeof kTable / sizeof kTable[0];
-  data->pdrvfn = kTable;
-  return TRUE;
+  return zefixture::HandOutTable(size, data, kTable);
 }
 extern "C" ZE_EXPORT VOID WINAPI DrvDisableDriver() {}
 extern "C" ZE_EXPORT const BYTE* ZePfBandPage() { return g_page; }

@@ -20,6 +20,7 @@
 #include "platform/spooler/devmode.h"
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
+#include "platform/tests/fixture_driver.h"
 #include "platform/trace/trace.h"
 
 namespace {
@@ -54,13 +55,7 @@ DHPDEV WINAPI EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG, HSURF*, ULONG gdiSize
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  GDIINFO g{};
-  g.ulVersion = 0x5000;
-  g.ulHorzRes = g.ulVertRes = 64;
-  g.ulLogPixelsX = g.ulLogPixelsY = 72;
-  g.cBitsPixel = 24;
-  std::memcpy(gdi, &g, gdiSize < sizeof g ? gdiSize : sizeof g);
-  if (dev && devSize >= sizeof(DEVINFO)) std::memset(dev, 0, sizeof(DEVINFO));
+  zefixture::DescribePlainDevice(64, gdiSize, gdi, devSize, dev);
   auto* d = new Device;
   d->engine = engine;
   if (devmode) d->orientation = devmode->dmOrientation.get();
@@ -118,11 +113,8 @@ DRVFN kTable[] = {
 
 extern "C" ZE_EXPORT BOOL WINAPI DrvEnableDriver(ULONG, ULONG size, DRVENABLEDATA* data) {
   Log("enable driver");
-  if (Refuses("driver") || !data || size < sizeof *data) return FALSE;
-  data->iDriverVersion = 0x20000;
-  data->c = sizeof kTable / sizeof kTable[0];
-  data->pdrvfn = kTable;
-  return TRUE;
+  if (Refuses("driver")) return FALSE;
+  return zefixture::HandOutTable(size, data, kTable);
 }
 extern "C" ZE_EXPORT VOID WINAPI DrvDisableDriver() { Log("disable driver"); }
 

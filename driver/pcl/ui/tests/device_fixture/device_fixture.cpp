@@ -21,6 +21,7 @@
 
 #include "platform/gdi/engine.h"
 #include "platform/spooler/devmode.h"
+#include "platform/tests/fixture_driver.h"
 
 namespace {
 
@@ -203,10 +204,6 @@ DRVFN kTable[] = {
 }  // namespace
 
 extern "C" ZE_EXPORT BOOL WINAPI DrvEnableDriver(ULONG, ULONG size, DRVENABLEDATA* data) {
-  if (!data || size < sizeof *data) return FALSE;
-  data->iDriverVersion = 0x20000;
-  data->c = sizeof kTable / sizeof kTable[0];
-  data->pdrvfn = kTable;
-  return TRUE;
+  return zefixture::HandOutTable(size, data, kTable);
 }
 extern "C" ZE_EXPORT VOID WINAPI DrvDisableDriver() {}
