@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "driver/common/printschema/tests/ticket_fixture.h"
 #include "platform/com/com.h"
 #include "platform/strings/wide.h"
 #include "xpsplugin/devmode/xps_devmode.h"
@@ -58,17 +59,6 @@ struct XpsDevmode {
     return p;
   }
 };
-
-inline ComPtr<IXMLDOMDocument2> LoadXml(const std::string& xml) {
-  ComPtr<IXMLDOMDocument2> doc;
-  EXPECT_EQ(ZeCreateDomDocument(IXMLDOMDocument2::iid, reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf())), S_OK);
-  const std::u16string w = ze::Utf8ToUtf16(xml);
-  ZeBstr text(w.c_str());
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  doc->loadXML(text.Get(), &ok);
-  EXPECT_EQ(ok, VARIANT_TRUE) << xml;
-  return doc;
-}
 
 inline std::string XmlOf(IXMLDOMDocument2* doc) {
   ZeBstr xml;
@@ -149,14 +139,14 @@ class XpsTicketTest : public XpsTest {
     return d;
   }
   std::string ToTicket(OemPtProvider* p, XpsDevmode& d, const std::string& core = CoreTicket(), HRESULT* result = nullptr) {
-    auto doc = LoadXml(core);
+    auto doc = Parse(core);
     const HRESULT hr = p->ConvertDevModeToPrintTicket(sizeof d, &d.pub, sizeof d.part, &d.part, doc.Get());
     if (result) *result = hr;
     else EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
     return XmlOf(doc.Get());
   }
   HRESULT FromTicket(OemPtProvider* p, const std::string& xml, XpsDevmode& d) {
-    auto doc = LoadXml(xml);
+    auto doc = Parse(xml);
     return p->ConvertPrintTicketToDevMode(doc.Get(), sizeof d, &d.pub, sizeof d.part, &d.part);
   }
   FakeCore core_;

@@ -22,7 +22,7 @@ std::string CoreCaps(bool withMediaSize = true) {
 class XpsCapsTest : public XpsTicketTest {
  protected:
   std::string Complete(OemPtProvider* p, const std::string& core, HRESULT* result) {
-    auto doc = LoadXml(core);
+    auto doc = Parse(core);
     *result = p->CompletePrintCapabilities(nullptr, doc.Get());
     return XmlOf(doc.Get());
   }
@@ -99,7 +99,7 @@ TEST_F(XpsCapsTest, WithoutPageMediaSizeTheRestIsStillAdded) {
   // A null ticket on an unbound provider changes nothing.
   OemPtProvider* q = OemPtProvider::Create();
   providers_.push_back(q);
-  auto doc = LoadXml(CoreCaps());
+  auto doc = Parse(CoreCaps());
   const std::string before = XmlOf(doc.Get());
   EXPECT_EQ(q->CompletePrintCapabilities(nullptr, doc.Get()), S_OK);
   EXPECT_EQ(q->CompletePrintCapabilities(nullptr, nullptr), E_INVALIDARG);

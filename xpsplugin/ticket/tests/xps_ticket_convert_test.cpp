@@ -251,7 +251,7 @@ TEST(XpsVocab, PaperNamesBothWaysAndOptionNames) {
   EXPECT_EQ(kPapers.ByName(u"NorthAmericaTabloidExtra")->value, 269);
   EXPECT_EQ(kPapers.ByName(u"TabloidExtra")->value, 269);
   EXPECT_EQ(std::u16string(kPapers.ByValue(269)->name), u"TabloidExtra");
-  EXPECT_EQ(kPapers.ByValue(269)->ns, kPriv);
+  EXPECT_EQ(kPapers.ByValue(269)->ns, xpsvocab::kPriv);
   EXPECT_EQ(OptionNameToInputBin(u"Tray6"), 7);
   EXPECT_EQ(OptionNameToInputBin(u"Manual"), 7);
   EXPECT_EQ(OptionNameToInputBin(u"MultiPurposeFeeder"), 258);
@@ -285,7 +285,7 @@ TEST_F(XpsTicketTest, ProviderSlotsAndBinding) {
   EXPECT_EQ(count, 0);
   EXPECT_EQ(names, nullptr);
   // Without a print core interface every conversion refuses.
-  auto ticket = LoadXml(CoreTicket());
+  auto ticket = Parse(CoreTicket());
   XpsDevmode d;
   EXPECT_EQ(p->BindPrinter(h, 1, &options, &count, &names), S_OK);
   EXPECT_EQ(options, OEMPT_NOSNAPSHOT);
@@ -360,7 +360,7 @@ TEST_F(XpsTicketTest, HostileTicketsLeaveTheDevmodeInRange) {
                                Init("p:PageScaling", "99999") + Init("p:JobColorBrightness", "-70000")));
   for (const std::string& t : tickets) {
     XpsDevmode d = Default(p);
-    auto doc = LoadXml(t);
+    auto doc = Parse(t);
     if (!doc) continue;
     EXPECT_TRUE(SUCCEEDED(p->ConvertPrintTicketToDevMode(doc.Get(), sizeof d, &d.pub, sizeof d.part, &d.part))) << t;
     EXPECT_GE(d.part.pagesPerSheet.get(), 1) << t;
@@ -402,7 +402,7 @@ TEST_F(XpsTicketTest, TheWriterReadsAValidatedCopyOfTheCallersDevmode) {
   // A DEVMODE shorter than its own sizes claim is read within the size given.
   XpsDevmode shortDm = Default(p);
   HRESULT hr = E_FAIL;
-  auto doc = LoadXml(CoreTicket());
+  auto doc = Parse(CoreTicket());
   hr = p->ConvertDevModeToPrintTicket(sizeof(DEVMODEW), &shortDm.pub, sizeof shortDm.part, &shortDm.part, doc.Get());
   EXPECT_TRUE(SUCCEEDED(hr));
 }
