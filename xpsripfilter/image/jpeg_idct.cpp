@@ -498,6 +498,22 @@ ZE_AVX2 void JpegYcckRowNarrowAvx2(const int32_t* const* s, int n, uint8_t* out)
   JpegYcckRowNarrowGeneral(rest, n - x, out + 4 * x);
 }
 
+namespace {
+
+// Eight samples doubled into sixteen: (3 c + left + evenRound) >> Shift and
+// (3 c + right + oddRound) >> Shift, in pairs from o on.
+template <int Shift>
+ZE_AVX2 inline void StoreDoubled(__m256i c, __m256i cm, __m256i cp, __m256i evenRound, __m256i oddRound, int32_t* o) {
+  const __m256i c3 = _mm256_add_epi32(_mm256_add_epi32(c, c), c);
+  const __m256i even = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cm), evenRound), Shift);
+  const __m256i odd = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cp), oddRound), Shift);
+  const __m256i lo = _mm256_unpacklo_epi32(even, odd), hi = _mm256_unpackhi_epi32(even, odd);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(lo, hi, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+}  // namespace
+
 ZE_AVX2 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int w, int32_t* o) {
   auto col = [&](int x) { return 3 * s[x] + nb[x]; };
   o[0] = (4 * col(0) + 8) >> 4;
@@ -506,12 +522,7 @@ ZE_AVX2 void JpegUpsampleH2V2NarrowAvx2(const int32_t* s, const int32_t* nb, int
   int x = 1;
   for (; x + 8 <= w - 1; x += 8) {
     const __m256i c = ColumnSums(s, nb, x), cm = ColumnSums(s, nb, x - 1), cp = ColumnSums(s, nb, x + 1);
-    const __m256i c3 = _mm256_add_epi32(_mm256_add_epi32(c, c), c);
-    const __m256i even = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cm), r8), 4);
-    const __m256i odd = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cp), r7), 4);
-    const __m256i lo = _mm256_unpacklo_epi32(even, odd), hi = _mm256_unpackhi_epi32(even, odd);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x), _mm256_permute2x128_si256(lo, hi, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    StoreDoubled<4>(c, cm, cp, r8, r7, o + 2 * x);
   }
   for (; x < w - 1; ++x) {
     const int32_t cx = col(x);
@@ -541,12 +552,7 @@ ZE_AVX2 void JpegUpsampleH2V1NarrowAvx2(const int32_t* s, int w, int32_t* o) {
     const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
     const __m256i cm = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x - 1));
     const __m256i cp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x + 1));
-    const __m256i c3 = _mm256_add_epi32(_mm256_add_epi32(c, c), c);
-    const __m256i even = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cm), r1), 2);
-    const __m256i odd = _mm256_srai_epi32(_mm256_add_epi32(_mm256_add_epi32(c3, cp), r2), 2);
-    const __m256i lo = _mm256_unpacklo_epi32(even, odd), hi = _mm256_unpackhi_epi32(even, odd);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x), _mm256_permute2x128_si256(lo, hi, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 2 * x + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    StoreDoubled<2>(c, cm, cp, r1, r2, o + 2 * x);
   }
   for (; x < w - 1; ++x) {
     o[2 * x] = (3 * s[x] + s[x - 1] + 1) >> 2;
