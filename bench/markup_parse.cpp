@@ -86,10 +86,12 @@ double Seconds(F f) {
 
 int main(int argc, char** argv) {
   const std::string page = MakePage(size_t{16} << 20);
-  // "--profile N": our side alone, N times, for a profiler's samples.
-  if (argc == 3 && std::string(argv[1]) == "--profile") {
+  // "--profile N" ("--profile-libxml2 N"): our side (libxml2's) alone, N
+  // times, for a profiler's samples.
+  if (argc == 3 && (std::string(argv[1]) == "--profile" || std::string(argv[1]) == "--profile-libxml2")) {
+    const bool bare = std::string(argv[1]) != "--profile";
     for (int i = std::atoi(argv[2]); i > 0; --i)
-      if (!ParseWithBuilder(page)) return 1;
+      if (!(bare ? ParseBareSax(page) : ParseWithBuilder(page))) return 1;
     return 0;
   }
   const double mb = page.size() / 1e6;
