@@ -211,9 +211,16 @@ HDC ResetDCW(HDC handle, const DEVMODEW* devmode) {
   if (dc->device.pdev) {
     Device next;
     SetLastError(ERROR_SUCCESS);
-    if (dc->Enable(next)) {
-      auto reset = dc->Entry<PFN_ResetPdev>(INDEX_DrvResetPDEV);
-      if (reset) reset(dc->device.pdev, next.pdev);
+    bool enabled = dc->Enable(next);
+    // A module that cannot carry its state over refuses the reset: the new
+    // device goes again and the DC goes on in the old one.
+    if (enabled)
+      if (auto reset = dc->Entry<PFN_ResetPdev>(INDEX_DrvResetPDEV); reset && !reset(dc->device.pdev, next.pdev)) {
+        error = ModuleError();
+        dc->Disable(next);
+        enabled = false;
+      }
+    if (enabled) {
       Device old = dc->device;
       dc->device = next;
       dc->Disable(old);
@@ -222,9 +229,10 @@ HDC ResetDCW(HDC handle, const DEVMODEW* devmode) {
         if (auto start = dc->Entry<PFN_StartDoc>(INDEX_DrvStartDoc))
           start(dc->device.so, dc->docName.data(), dc->jobId);
     } else {
-      // A refused PDEV or surface leaves the DC as it was: its device (the
-      // engine's device carries its PDEV again) and the DEVMODE it was made from.
-      error = ModuleError();
+      // A refused PDEV, surface or reset leaves the DC as it was: its device
+      // (the engine's device carries its PDEV again) and the DEVMODE it was
+      // made from.
+      if (!error) error = ModuleError();
       ze::gdi::SetEngineDevicePdev(dc->engine, dc->device.pdev);
       dc->devmode.swap(kept);
     }

@@ -14,7 +14,7 @@
 //
 // Order: CreateDCW: CREATEDCPRE, the device, CREATEDCPOST. ResetDCW:
 // RESETDCPRE, a new device taking over (DrvResetPDEV), RESETDCPOST. A
-// reset whose new PDEV or surface the module refuses fails (null, the
+// reset whose new PDEV, surface or DrvResetPDEV the module refuses fails (null, the
 // module's last error, else ERROR_INVALID_PARAMETER) and leaves the DC as it
 // was, its device and its DEVMODE; its RESETDCPOST names that DEVMODE, so the
 // user-interface module's record goes back to it.

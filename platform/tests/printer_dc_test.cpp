@@ -89,11 +89,11 @@ TEST_F(PrinterDcTest, AGraphicsModuleThatRefusesItsDeviceMakesNoDc) {
   }
 }
 
-// A reset whose new PDEV or surface the graphics module refuses fails with
-// null and the module's error (or a generic one) and leaves the DC as it
-// was: its DEVMODE, and its device, which the page drawn afterwards reaches;
-// the user-interface module's RESETDCPOST names that kept DEVMODE, and its
-// record takes it back. What the refused reset enabled is disabled, the old
+// A reset whose new PDEV, surface or state hand-over the graphics module
+// refuses fails with null and the module's error (or a generic one) and
+// leaves the DC as it was: its DEVMODE, and its device, which the page drawn
+// afterwards reaches; the user-interface module's RESETDCPOST names that
+// kept DEVMODE, and its record takes it back. What the refused reset enabled is disabled, the old
 // device only when the DC goes.
 TEST_F(PrinterDcTest, AResetTheDeviceRefusesLeavesTheDcAsItWas) {
   struct Case {
@@ -111,6 +111,10 @@ TEST_F(PrinterDcTest, AResetTheDeviceRefusesLeavesTheDcAsItWas) {
       {"surface", ERROR_INVALID_PARAMETER,
        "device reset pre\ndevice enable pdev\ndevice enable surface\ndevice disable pdev\n"
        "device reset post, the record's orientation 1\n",
+       DMORIENT_PORTRAIT},
+      {"reset", ERROR_INVALID_DATA,
+       "device reset pre\ndevice enable pdev\ndevice enable surface\ndevice reset pdev\ndevice disable surface\n"
+       "device disable pdev\ndevice reset post, the record's orientation 1\n",
        DMORIENT_PORTRAIT},
   };
   DEVMODEW portrait{};

@@ -82,6 +82,10 @@ VOID WINAPI DisableSurface(DHPDEV p) {
 }
 BOOL WINAPI ResetPdev(DHPDEV, DHPDEV) {
   Log("reset pdev");
+  if (Refuses("reset")) {
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
   return TRUE;
 }
 BOOL WINAPI BitBlt(SURFOBJ* target, SURFOBJ*, SURFOBJ*, CLIPOBJ*, XLATEOBJ*, RECTL*, POINTL*, POINTL*, BRUSHOBJ*,
