@@ -9,6 +9,7 @@
 #include "platform/system/services.h"
 #include "driver/core/lookups.h"
 #include "xpsplugin/devmode/xps_devmode.h"
+#include "xpsplugin/modeldata/xps_capability.h"
 #include "xpsplugin/modeldata/tests/xps_fixture.h"
 #include "xpsplugin/modeldata/xps_device_options.h"
 #include "xpsplugin/modeldata/xps_lookups.h"
@@ -99,6 +100,21 @@ TEST_F(XpsInstallTest, TheModelsColourPluginIsRegisteredAndStaysUsable) {
   EXPECT_EQ(factory->LockServer(TRUE), S_OK);
   EXPECT_EQ(factory->LockServer(FALSE), S_OK);
   factory->Release();
+  // The class table is the process's: the module takes its class out again,
+  // so that the test finds the table as it left it on a repeated run.
+  HGLOBAL block = AllocPrinterInfo(p, 2);
+  ASSERT_TRUE(block);
+  WCHAR path[260] = {};
+  const BOOL found = XpsGetWcsPluginPath(p, static_cast<const PRINTER_INFO_2W*>(block)->pDriverName, path);
+  GlobalFree(block);
+  ASSERT_TRUE(found);
+  HMODULE module = LoadLibraryW(path);
+  ASSERT_TRUE(module);
+  using Unregister = HRESULT(STDMETHODCALLTYPE*)();
+  auto unregister = reinterpret_cast<Unregister>(GetProcAddress(module, "DllUnregisterServer"));
+  ASSERT_TRUE(unregister);
+  EXPECT_EQ(unregister(), S_OK);
+  FreeLibrary(module);
 }
 
 TEST_F(XpsInstallTest, TheIniAndTheColourFileAreReadByAllWrittenByTheOwner) {
