@@ -140,11 +140,14 @@ std::unique_ptr<XPS_Element> XPS_Canvas::Clone(int) const {
     auto* element = static_cast<XPS_PageElement*>(c.release());
     element->parent = copy.get();
     copy->children.emplace_back(element);
+    if (!DropsWithPool(*element)) copy->children_drop_with_pool = 0;
   }
   return copy;
 }
 
 bool XPS_Canvas::AddChild(std::unique_ptr<XPS_PageElement> element) {
+  // Asked before a merge moves the element into the last child's group.
+  if (children_drop_with_pool && !DropsWithPool(*element)) children_drop_with_pool = 0;
   if (!children.empty()) {
     XPS_PageElement* last = children.back().get();
     if (last->CanMerge(element->AsMergeCandidate(), is_page_root) && last->Merge(&element)) return true;

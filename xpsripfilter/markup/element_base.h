@@ -139,6 +139,8 @@ class ResourceKey {
   operator const std::u16string&() const;
   std::u16string_view view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
   bool empty() const { return !text_ || text_->empty(); }
+  // Whether a text record is held (its memory may lie outside the pool).
+  bool HoldsText() const { return text_ != nullptr; }
   void clear() {
     delete text_;
     text_ = nullptr;
@@ -268,6 +270,9 @@ class XPS_Canvas final : public XPS_PageElement {
 
   PageElementList children;
   uint8_t is_page_root = 0;
+  // 1 while every child added (merged ones too) can be dropped with the
+  // markup pool (DropsWithPool).
+  uint8_t children_drop_with_pool = 1;
 
  private:
   void RenderChildren(XpsStatus* status, const AffineMatrix& r, const AffineMatrix& m, RenderContext* context,
@@ -309,6 +314,22 @@ class RenderContext {
  private:
   void IntersectWith(const BoundsRecord& b, bool is_rectangle, XPS_Geometry* geometry);
 };
+
+// Whether the element and everything it owns can be given up by releasing
+// the markup pool's blocks, without its destructors: nothing under it holds
+// memory outside the pool or a resource (a brush other than a solid colour,
+// a geometry other than a path geometry, vector polygons, a key's text, a
+// dash array), which the checked members' types pin (element_pool_drop.cpp).
+// A canvas answers for its children as they were added. Glyph runs stay
+// registered with the page's manager: ReleasePageTree forgets them.
+bool DropsWithPool(const XPS_PageElement& element);
+
+// The tree of a page that rendered (or failed only in rasterizing): when
+// DropsWithPool, its objects go with the markup pool's blocks at the end of
+// the page and the manager forgets the page's glyph runs; else it is torn
+// down object by object. A tree whose rendering failed midway is torn down
+// with reset() instead, as rendering may have left objects half handed over.
+void ReleasePageTree(std::unique_ptr<XPS_Canvas> root, wdkw::XPSDrvPPM* manager);
 
 // Renders the tree under a fresh context; the element's status unchanged.
 XpsStatus RenderElementTree(XPS_PageElement* element, const AffineMatrix& matrix,

@@ -25,7 +25,8 @@ inline constexpr size_t kLargeStrokePolygons = 5000;
 struct PathExtras {
   ZE_MARKUP_POOL_OBJECT
   std::vector<double> dash_array;
-  std::unique_ptr<BoundsRecord> merged_bounds;
+  BoundsRecord merged_bounds = EmptyBounds();  // while has_merged_bounds
+  bool has_merged_bounds = false;
   PageElementList merged_children;
 };
 
@@ -53,7 +54,11 @@ class XPS_Path final : public XPS_PageElement {
   // The paths of a merged group; empty for a path of its own.
   const PageElementList& MergedChildren() const;
   // The group's device bounds so far; null before a merge was weighed.
-  const BoundsRecord* MergedBounds() const { return extras_ ? extras_->merged_bounds.get() : nullptr; }
+  const BoundsRecord* MergedBounds() const {
+    return extras_ && extras_->has_merged_bounds ? &extras_->merged_bounds : nullptr;
+  }
+
+  friend bool DropsWithPool(const XPS_PageElement& element);
 
   zepvector::Vector_MultiPolygons* fill_polygons = nullptr;    // owned while has_fill is 0
   zepvector::Vector_MultiPolygons* stroke_polygons = nullptr;  // owned while has_stroke is 0

@@ -12,6 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "xpsripfilter/frame/page_builder.h"
+#include "xpsripfilter/memory/mempool.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // The display-list allocator's failure hook (its header does not mix with
 // the frame's).
@@ -127,6 +132,36 @@ TEST(PageBuilder, PagesThatBuild) {
     EXPECT_EQ(o.code, 0u) << std::hex << o.code << " " << o.text;
     EXPECT_TRUE(o.rendered);
     EXPECT_EQ(o.bytes_per_pixel, 4);
+  }
+}
+
+// A rendered page's tree of pool objects goes with the markup pool's blocks
+// instead of its destructors: once the kept blocks are given back, nothing
+// it held may be left behind (the leak check runs in the sanitizer build).
+TEST(PageBuilder, TreesDroppedWithTheMarkupPoolLeakNothing) {
+  const std::string solid = "<Path Data=\"M 0,0 L 90,0 90,90 Z\" Fill=\"#FF0000\" Stroke=\"sc#1,0,0.5\"/>";
+  const std::string pages[] = {
+      "Width=\"100\" Height=\"100\"><FixedPage.Resources><ResourceDictionary>"
+      "<SolidColorBrush x:Key=\"aResourceKeyLongerThanAShortString\" Color=\"#FF336699\"/></ResourceDictionary>"
+      "</FixedPage.Resources><Canvas RenderTransform=\"1,0,0,1,3,3\" Clip=\"M 0,0 L 50,0 50,50 Z\">" + solid +
+          "<Path Data=\"M 0,0 C 10,10 20,20 30,30 A 5,5 0 0 1 40,40 Z\" Stroke=\"{StaticResource "
+          "aResourceKeyLongerThanAShortString}\"/></Canvas>"
+          "<Path Data=\"M 0,0 L 5,0 5,5 Z\" Fill=\"#FF0000\"/><Path Data=\"M 1,1 L 6,1 6,6 Z\" Fill=\"#FF0000\"/>"
+          "<Glyphs Opacity=\"0\" Fill=\"#FF000000\" FontUri=\"/fonts/a-font-with-a-long-name.ttf\" "
+          "FontRenderingEmSize=\"12\" OriginX=\"1\" OriginY=\"9\" UnicodeString=\"more text than a short string holds\"/>"
+          "</FixedPage>",
+      // Torn down object by object: what the pool does not hold goes back too.
+      "Width=\"100\" Height=\"100\">" + solid +
+          "<Path Data=\"M 0,0 L 50,50\" Stroke=\"#FF000000\" StrokeDashArray=\"1 2\"/></FixedPage>",
+  };
+  for (const std::string& p : pages) {
+    Outcome o = ParsePage(p);
+    EXPECT_EQ(o.code, 0u) << std::hex << o.code << " " << o.text;
+    EXPECT_TRUE(o.rendered);
+    ReleaseKeptMemPoolBlocks();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << p;
+#endif
   }
 }
 

@@ -830,5 +830,65 @@ TEST(ElementTree, ElementsAfterPooledTextStayAligned) {
   }
 }
 
+// A page's tree is dropped with the markup pool only when nothing in it owns
+// anything outside the pool; any such object anywhere below keeps the walk.
+TEST(ElementTree, OnlyTreesOfPoolObjectsDropWithThePool) {
+  const std::string grad =
+      "<Path Data=\"M 0,0 L 1,1\"><Path.Fill><LinearGradientBrush MappingMode=\"Absolute\" StartPoint=\"0,0\" "
+      "EndPoint=\"1,1\"><LinearGradientBrush.GradientStops><GradientStop Color=\"#FF0000\" Offset=\"0\"/>"
+      "<GradientStop Color=\"#0000FF\" Offset=\"1\"/></LinearGradientBrush.GradientStops></LinearGradientBrush>"
+      "</Path.Fill></Path>";
+  const std::string image =
+      "<Path Data=\"M 0,0 L 1,1\"><Path.Fill><ImageBrush ImageSource=\"/a.png\" Viewbox=\"0,0,1,1\" "
+      "Viewport=\"0,0,1,1\" ViewboxUnits=\"Absolute\" ViewportUnits=\"Absolute\"/></Path.Fill></Path>";
+  const std::string solid = "<Path Data=\"M 0,0 L 5,0 5,5 Z\" Fill=\"#FF0000\" Stroke=\"sc#1,0,0.5\"/>";
+  const struct {
+    const char* what;
+    std::string body;
+    bool drops;
+  } cases[] = {
+      {"empty page", "", true},
+      {"solid fill and stroke, arcs, beziers", solid + "<Path Data=\"M 0,0 C 1,1 2,2 3,3 A 1,1 0 0 1 5,5\" Fill=\"#000000\"/>",
+       true},
+      {"nested canvases, clips and transforms",
+       "<Canvas RenderTransform=\"1,0,0,1,2,2\" Clip=\"M 0,0 L 9,0 9,9 Z\"><Canvas Opacity=\"0.5\">" + solid +
+           "</Canvas></Canvas>",
+       true},
+      {"resource brush and geometry",
+       "<Canvas><Canvas.Resources><ResourceDictionary><SolidColorBrush x:Key=\"b\" Color=\"#FF336699\"/>"
+       "<PathGeometry x:Key=\"longerThanAnyShortKey\" Figures=\"M 0,0 L 1,1\"/></ResourceDictionary>"
+       "</Canvas.Resources><Path Fill=\"{StaticResource b}\" Data=\"{StaticResource longerThanAnyShortKey}\"/>"
+       "</Canvas>",
+       true},
+      {"merged paths", "<Path Data=\"M 0,0 L 5,0 5,5 Z\" Fill=\"#FF0000\"/><Path Data=\"M 1,1 L 5,1 5,5 Z\" Fill=\"#FF0000\"/>",
+       true},
+      {"glyph runs with long text",
+       "<Glyphs Fill=\"#000000\" FontUri=\"/fonts/a-font-with-a-long-name.ttf\" FontRenderingEmSize=\"12\" OriginX=\"1\" "
+       "OriginY=\"9\" UnicodeString=\"more characters than any short string holds\"/>",
+       true},
+      {"a gradient brush", solid + grad, false},
+      {"a gradient brush deep down", "<Canvas><Canvas>" + grad + "</Canvas></Canvas>" + solid, false},
+      {"an image brush", "<Canvas>" + image + "</Canvas>", false},
+      {"a dash array", "<Path Data=\"M 0,0 L 5,5\" Stroke=\"#000000\" StrokeDashArray=\"1 2\"/>", false},
+      {"a gradient opacity mask on a canvas",
+       "<Canvas><Canvas.OpacityMask><LinearGradientBrush MappingMode=\"Absolute\" StartPoint=\"0,0\" EndPoint=\"1,1\">"
+       "<LinearGradientBrush.GradientStops><GradientStop Color=\"#FF0000\" Offset=\"0\"/><GradientStop "
+       "Color=\"#0000FF\" Offset=\"1\"/></LinearGradientBrush.GradientStops></LinearGradientBrush>"
+       "</Canvas.OpacityMask>" + solid + "</Canvas>",
+       false},
+  };
+  for (const auto& c : cases) {
+    FragmentBuilder fb;
+    markuptest::Built built = fb.Build(c.body);
+    ASSERT_TRUE(built.status.ok()) << c.what << ": " << std::hex << built.status.code;
+    EXPECT_EQ(DropsWithPool(*built.root), c.drops) << c.what;
+    // A copy answers the same.
+    std::unique_ptr<XPS_Element> copy = built.root->Clone();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(DropsWithPool(*static_cast<XPS_PageElement*>(copy.get())), c.drops) << c.what;
+  }
+  DestroyAllMemPools();
+}
+
 }  // namespace
 }  // namespace zepxps
