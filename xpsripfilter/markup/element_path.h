@@ -43,6 +43,8 @@ class XPS_Path final : public XPS_PageElement {
   void Render(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,
               zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag) override;
   bool HasTransparentBrush() override;
+  bool DropsWithPool() const override;
+  ContentExtent DrawnExtent() const override;
   zepvector::Vector_MultiPolygons* CreateFillPolygons(const AffineMatrix& m);
   zepvector::Vector_MultiPolygons* CreateStrokePolygons(const AffineMatrix& m, uint8_t stroke_flag);
 
@@ -57,8 +59,6 @@ class XPS_Path final : public XPS_PageElement {
   const BoundsRecord* MergedBounds() const {
     return extras_ && extras_->has_merged_bounds ? &extras_->merged_bounds : nullptr;
   }
-
-  friend bool DropsWithPool(const XPS_PageElement& element);
 
   zepvector::Vector_MultiPolygons* fill_polygons = nullptr;    // owned while has_fill is 0
   zepvector::Vector_MultiPolygons* stroke_polygons = nullptr;  // owned while has_stroke is 0

@@ -50,13 +50,13 @@ bool GeometryDrops(const XPS_Geometry* g) { return !g || (typeid(*g) == typeid(X
 // solid colour's device brush (or none, once it was handed over).
 bool BrushDrops(const XPS_Brush* b) {
   if (!b) return true;
-  if (typeid(*b) != typeid(XPS_SolidColorBrush) && typeid(*b) != typeid(XPS_Brush)) return false;
+  if (!b->IsSolidColor() && typeid(*b) != typeid(XPS_Brush)) return false;
   return KeyDrops(*b) && (!b->device_brush || typeid(*b->device_brush) == typeid(zeprip::RIP_SolidColorBrush));
 }
 
 bool ListDrops(const PageElementList& list) {
   for (const auto& e : list)
-    if (!DropsWithPool(*e)) return false;
+    if (!e->DropsWithPool()) return false;
   return true;
 }
 
@@ -66,22 +66,17 @@ bool PageElementDrops(const XPS_PageElement& e) {
 
 }  // namespace
 
-bool DropsWithPool(const XPS_PageElement& element) {
-  if (!PageElementDrops(element)) return false;
-  const std::type_info& type = typeid(element);
-  if (type == typeid(XPS_Canvas)) return static_cast<const XPS_Canvas&>(element).children_drop_with_pool != 0;
-  if (type == typeid(XPS_Path)) {
-    const auto& p = static_cast<const XPS_Path&>(element);
-    if (p.fill_polygons || p.stroke_polygons) return false;
-    if (!BrushDrops(p.fill.get()) || !BrushDrops(p.stroke.get()) || !GeometryDrops(p.data.get())) return false;
-    const PathExtras* x = p.extras_.get();
-    return !x || (x->dash_array.capacity() == 0 && ListDrops(x->merged_children));
-  }
-  if (type == typeid(XPS_Glyphs)) {
-    const auto& g = static_cast<const XPS_Glyphs&>(element);
-    return BrushDrops(g.fill.get()) && ListDrops(g.merged_runs);
-  }
-  return false;
+bool XPS_Canvas::DropsWithPool() const { return children_drop_with_pool && PageElementDrops(*this); }
+
+bool XPS_Path::DropsWithPool() const {
+  if (fill_polygons || stroke_polygons || !PageElementDrops(*this)) return false;
+  if (!BrushDrops(fill.get()) || !BrushDrops(stroke.get()) || !GeometryDrops(data.get())) return false;
+  const PathExtras* x = extras_.get();
+  return !x || (x->dash_array.capacity() == 0 && ListDrops(x->merged_children));
+}
+
+bool XPS_Glyphs::DropsWithPool() const {
+  return PageElementDrops(*this) && BrushDrops(fill.get()) && ListDrops(merged_runs);
 }
 
 void ReleasePageTree(std::unique_ptr<XPS_Canvas> root, wdkw::XPSDrvPPM* manager) {
@@ -89,7 +84,7 @@ void ReleasePageTree(std::unique_ptr<XPS_Canvas> root, wdkw::XPSDrvPPM* manager)
   // A block too large for the pool's arenas is mapped on its own and goes
   // back only when freed.
   MemPool* pool = PeekMemPool(kPoolMarkup);
-  if (!DropsWithPool(*root) || (pool && MemPoolHoldsLargeBlocks(pool))) {
+  if (!root->DropsWithPool() || (pool && MemPoolHoldsLargeBlocks(pool))) {
     root.reset();
     return;
   }

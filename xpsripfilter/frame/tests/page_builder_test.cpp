@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -411,6 +412,50 @@ TEST(PageBuilder, PathsPrintInInkOnThePrintableArea) {
   EXPECT_GT(ink(grey, 14, 54, 0), 200);
   EXPECT_GT(ink(grey, 10, 10, 0), 0);
   EXPECT_EQ(ink(grey, 0, 0, 0), 0);
+}
+
+// A canvas whose content lies outside the printable area is passed over
+// without rendering its paths; one with a clip of its own is always
+// rendered. A clip around the whole page changes nothing else, so both
+// must print the same pixels, for content just outside the edge, reaching
+// in by its stroke, miter, curve or rotation, and far away.
+TEST(PageBuilder, CanvasesOutsideThePrintableAreaPrintWhatTheyWouldHave) {
+  // The printable area is (16, 16)-(216, 116) on the page; the page's clip
+  // runs from (0, 0).
+  const char* contents[] = {
+      "<Path Data=\"M 217,20 L 230,20 230,40 217,40 Z\" Fill=\"#FF0000\"/>",
+      "<Path Data=\"M 217.5,20 L 230,20 230,40 217.5,40 Z\" Fill=\"#FF0000\" Stroke=\"#FF00FF00\" StrokeThickness=\"5\" "
+      "StrokeLineJoin=\"Bevel\"/>",
+      "<Path Data=\"M 218,20 L 230,20 230,40 218,40 Z\" Stroke=\"#FF0000FF\" StrokeThickness=\"2\"/>",
+      "<Path Data=\"M 240,48 L 217,50 240,52\" Stroke=\"#FF000000\" StrokeThickness=\"2\" StrokeMiterLimit=\"20\"/>",
+      "<Path Data=\"M 240,48 L 217,50 240,52\" Stroke=\"#FF000000\" StrokeThickness=\"2\" StrokeLineJoin=\"Bevel\"/>",
+      "<Path Data=\"M 220,50 A 8,8 0 0 1 220,66\" Stroke=\"#FF000000\" StrokeThickness=\"0.5\"/>",
+      "<Path Data=\"M 220,50 A 8,8 0 0 0 220,66\" Stroke=\"#FF000000\" StrokeThickness=\"0.5\"/>",
+      "<Path Data=\"M 222,50 C 200,50 200,60 222,60 Z\" Fill=\"#FF000000\"/>",
+      "<Path Data=\"M 0,0 L 10,0 10,10 0,10 Z\" Fill=\"#FF000000\" RenderTransform=\"0.7071,0.7071,-0.7071,0.7071,222,40\"/>",
+      "<Path Data=\"M 0,0 L 10,0 10,10 0,10 Z\" Fill=\"#FF000000\" RenderTransform=\"0.7071,0.7071,-0.7071,0.7071,228,40\"/>",
+      "<Path Data=\"M 20,117 L 30,117 30,130 Z\" Fill=\"#FF000000\"/><Path Data=\"M -20,17 L -1,17 -1,30 Z\" "
+      "Fill=\"#FF000000\"/>",
+      "<Path Data=\"M 1e6,1e6 L 1e6,2e6 2e6,2e6 Z\" Fill=\"#FF000000\" Stroke=\"#FF000000\" StrokeThickness=\"5\"/>",
+      "<Canvas RenderTransform=\"1,0,0,1,180,0\"><Path Data=\"M 40,20 L 47,20 47,40 Z\" Fill=\"#FF0000\"/></Canvas>",
+      "<Canvas RenderTransform=\"1,0,0,1,170,0\"><Path Data=\"M 40,20 L 47,20 47,40 Z\" Fill=\"#FF0000\"/></Canvas>",
+      "<Glyphs Opacity=\"0\" Fill=\"#FF000000\" FontUri=\"/f.ttf\" FontRenderingEmSize=\"12\" OriginX=\"20\" OriginY=\"30\" "
+      "UnicodeString=\"x\"/><Path Data=\"M 220,20 L 230,20 230,40 Z\" Fill=\"#FF0000\"/>",
+  };
+  int inked = 0, blank = 0;
+  for (const char* c : contents) {
+    const std::string open = "Width=\"300\" Height=\"200\"><Canvas";
+    Outcome plain = ParsePage(open + ">" + c + "</Canvas></FixedPage>");
+    Outcome clipped =
+        ParsePage(open + " Clip=\"M -999,-999 L 9999,-999 9999,9999 -999,9999 Z\">" + c + "</Canvas></FixedPage>");
+    ASSERT_TRUE(plain.rendered && clipped.rendered) << c;
+    EXPECT_TRUE(plain.raster == clipped.raster) << c;
+    const bool ink = std::any_of(plain.raster.begin(), plain.raster.end(), [](BYTE b) { return b != 0; });
+    (ink ? inked : blank)++;
+  }
+  // Both kinds are among the cases.
+  EXPECT_GE(inked, 4);
+  EXPECT_GE(blank, 4);
 }
 
 TEST(PageBuilder, APageThatCannotBeDrawnRecordsTheRenderersCode) {
