@@ -51,6 +51,7 @@ struct ColorRef {
 
 class XPS_Brush;
 class XPS_Geometry;
+class XPS_PageElement;
 class XPS_PathGeometry;
 class RenderContext;
 
@@ -100,6 +101,8 @@ class XPS_Element {
   // A copy of the element, or null when memory is short. The flag matters to
   // canvases' children only.
   virtual std::unique_ptr<XPS_Element> Clone(int flag = 0) const = 0;
+  // The element as page content (a canvas, path or glyph run), else null.
+  virtual XPS_PageElement* AsPageElement() { return nullptr; }
 
  protected:
   XPS_Element(const XPS_Element&) = default;
@@ -223,6 +226,7 @@ class XPS_PageElement : public XPS_GraphicsObject {
   ~XPS_PageElement() override;
 
   AffineMatrix GetEffectiveTransform() override;
+  XPS_PageElement* AsPageElement() override { return this; }
   virtual bool CanMerge(XPS_PageElement* candidate, int mode);
   virtual XPS_PageElement* AsMergeCandidate() { return nullptr; }
   // Takes the element over; false (the element is given back untouched) when
