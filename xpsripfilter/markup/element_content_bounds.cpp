@@ -29,20 +29,26 @@ double AbsMax(double a, double b) { return std::max(std::fabs(a), std::fabs(b));
 // The box through the matrix, edge by edge; the magnitude grows to bound
 // the absolute terms of the mapped values.
 void MapBox(const AffineMatrix& m, BoundsRecord* b, double* magnitude) {
+  const double ax = AbsMax(b->minX, b->maxX), ay = AbsMax(b->minY, b->maxY);
+  const double reach = std::max(*magnitude, std::max(ax, ay));
+  *magnitude = (std::fabs(m.m11) + std::fabs(m.m12) + std::fabs(m.m21) + std::fabs(m.m22)) * reach + std::fabs(m.dx) +
+               std::fabs(m.dy);
   auto span = [](double k, double lo, double hi, double* out_lo, double* out_hi) {
     const double a = k * lo, c = k * hi;
     *out_lo = std::min(a, c);
     *out_hi = std::max(a, c);
   };
-  double xx0, xx1, xy0, xy1, yx0, yx1, yy0, yy1;
+  double xx0, xx1, yy0, yy1;
   span(m.m11, b->minX, b->maxX, &xx0, &xx1);
+  span(m.m22, b->minY, b->maxY, &yy0, &yy1);
+  // Most transforms only move and scale.
+  if (m.m21 == 0 && m.m12 == 0) {
+    *b = {xx1 + m.dx, yy1 + m.dy, xx0 + m.dx, yy0 + m.dy};
+    return;
+  }
+  double xy0, xy1, yx0, yx1;
   span(m.m21, b->minY, b->maxY, &xy0, &xy1);
   span(m.m12, b->minX, b->maxX, &yx0, &yx1);
-  span(m.m22, b->minY, b->maxY, &yy0, &yy1);
-  const double ax = AbsMax(b->minX, b->maxX), ay = AbsMax(b->minY, b->maxY);
-  const double reach = std::max(*magnitude, std::max(ax, ay));
-  *magnitude = (std::fabs(m.m11) + std::fabs(m.m12) + std::fabs(m.m21) + std::fabs(m.m22)) * reach + std::fabs(m.dx) +
-               std::fabs(m.dy);
   *b = {xx1 + xy1 + m.dx, yx1 + yy1 + m.dy, xx0 + xy0 + m.dx, yx0 + yy0 + m.dy};
 }
 
