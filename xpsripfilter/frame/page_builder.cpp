@@ -225,7 +225,8 @@ void PageBuilder::RenderFixedPage() {
   }
 
   composite.reset();
-  root.reset();
+  if (s.failed()) root.reset();
+  else ReleasePageTree(std::move(root), resources_.get());
   resources_->ClearObjects();
   CompactMemPools(false);
 }

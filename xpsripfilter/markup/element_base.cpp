@@ -133,6 +133,7 @@ std::unique_ptr<XPS_Element> XPS_Canvas::Clone(int) const {
   auto copy = std::unique_ptr<XPS_Canvas>(new (std::nothrow) XPS_Canvas());
   if (!copy || !CopyPageElementInto(copy.get())) return nullptr;
   copy->is_page_root = is_page_root;
+  copy->content.kind = ContentExtent::kUnknown;  // the copies' extents are not noted
   copy->children.reserve(children.size());
   for (const auto& child : children) {
     std::unique_ptr<XPS_Element> c = child->Clone(1);
@@ -140,14 +141,22 @@ std::unique_ptr<XPS_Element> XPS_Canvas::Clone(int) const {
     auto* element = static_cast<XPS_PageElement*>(c.release());
     element->parent = copy.get();
     copy->children.emplace_back(element);
+    if (!element->DropsWithPool()) copy->children_drop_with_pool = 0;
   }
   return copy;
 }
 
 bool XPS_Canvas::AddChild(std::unique_ptr<XPS_PageElement> element) {
+  // Asked before a merge moves the element into the last child's group.
+  if (children_drop_with_pool && !element->DropsWithPool()) children_drop_with_pool = 0;
+  if (content.kind != ContentExtent::kUnknown) NoteCanvasContent(this, *element);
   if (!children.empty()) {
     XPS_PageElement* last = children.back().get();
-    if (last->CanMerge(element->AsMergeCandidate(), is_page_root) && last->Merge(&element)) return true;
+    if (last->CanMerge(element->AsMergeCandidate(), is_page_root) && last->Merge(&element)) {
+      // A merged group draws as one component whatever its paths' bounds.
+      content.kind = ContentExtent::kUnknown;
+      return true;
+    }
   }
   // Most canvases hold a few children: one allocation instead of three.
   if (children.capacity() == 0) children.reserve(4);
@@ -194,6 +203,8 @@ void XPS_Canvas::Render(XpsStatus* status, const AffineMatrix& m, RenderContext*
   if (opacity == 0.0 || children.empty()) return;
   const AffineMatrix r = MultiplyMatrix(render_transform, m);
   if (opacity == 1.0 && !opacity_mask) {
+    // Without a clip of its own the children see this context's clip.
+    if (!clip && ContentOutsideClip(*this, r, context->GetClipBounds())) return;
     RenderChildren(status, r, m, context, target, stroke_flag);
     return;
   }

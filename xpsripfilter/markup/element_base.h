@@ -51,6 +51,7 @@ struct ColorRef {
 
 class XPS_Brush;
 class XPS_Geometry;
+class XPS_PageElement;
 class XPS_PathGeometry;
 class RenderContext;
 
@@ -100,6 +101,8 @@ class XPS_Element {
   // A copy of the element, or null when memory is short. The flag matters to
   // canvases' children only.
   virtual std::unique_ptr<XPS_Element> Clone(int flag = 0) const = 0;
+  // The element as page content (a canvas, path or glyph run), else null.
+  virtual XPS_PageElement* AsPageElement() { return nullptr; }
 
  protected:
   XPS_Element(const XPS_Element&) = default;
@@ -139,6 +142,8 @@ class ResourceKey {
   operator const std::u16string&() const;
   std::u16string_view view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
   bool empty() const { return !text_ || text_->empty(); }
+  // Whether a text record is held (its memory may lie outside the pool).
+  bool HoldsText() const { return text_ != nullptr; }
   void clear() {
     delete text_;
     text_ = nullptr;
@@ -201,6 +206,19 @@ class ElementTransform {
   std::unique_ptr<EffectiveTransformCache> matrix_;
 };
 
+// What a page element can draw, in its parent's coordinates: nothing at
+// all, nothing outside a box, or unknown here. The box holds the element's
+// device bounds once mapped by the parent's device matrix and widened by
+// ContentOutsideClip; magnitude bounds the absolute terms behind the box
+// (whose rounding is a tiny share of it); stroked: the renderer grows the
+// bounds by up to a further device pixel.
+struct ContentExtent {
+  enum Kind : uint8_t { kNothing, kBox, kUnknown } kind = kUnknown;
+  bool stroked = false;
+  BoundsRecord box = EmptyBounds();
+  double magnitude = 0;
+};
+
 // Canvas, Path and Glyphs.
 class XPS_PageElement : public XPS_GraphicsObject {
  public:
@@ -208,6 +226,7 @@ class XPS_PageElement : public XPS_GraphicsObject {
   ~XPS_PageElement() override;
 
   AffineMatrix GetEffectiveTransform() override;
+  XPS_PageElement* AsPageElement() override { return this; }
   virtual bool CanMerge(XPS_PageElement* candidate, int mode);
   virtual XPS_PageElement* AsMergeCandidate() { return nullptr; }
   // Takes the element over; false (the element is given back untouched) when
@@ -216,6 +235,18 @@ class XPS_PageElement : public XPS_GraphicsObject {
   virtual void Render(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,
                       zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag) = 0;
   virtual bool HasTransparentBrush() = 0;
+  // Whether the element and everything it owns can be given up by releasing
+  // the markup pool's blocks, without its destructors: nothing under it
+  // holds memory outside the pool or a resource (a brush other than a solid
+  // colour, a geometry other than a path geometry, vector polygons, a key's
+  // text, a dash array), which the checked members' types pin
+  // (element_pool_drop.cpp). A canvas answers for its children as they were
+  // added. Glyph runs stay registered with the page's manager:
+  // ReleasePageTree forgets them.
+  virtual bool DropsWithPool() const { return false; }
+  // Only elements whose rendering provably draws nothing outside their
+  // device bounds answer more than unknown (element_content_bounds.cpp).
+  virtual ContentExtent DrawnExtent() const { return {}; }
 
   double opacity = 1.0;
   std::unique_ptr<XPS_Brush> opacity_mask;
@@ -261,6 +292,8 @@ class XPS_Canvas final : public XPS_PageElement {
               zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag) override;
   bool HasTransparentBrush() override { return true; }
   bool WriteMarkup(std::u16string_view name, int indent, std::u16string* out) const override;
+  bool DropsWithPool() const override;
+  ContentExtent DrawnExtent() const override;
 
   // Appends the element, or lets the last child merge it. False only when the
   // list cannot grow.
@@ -268,6 +301,13 @@ class XPS_Canvas final : public XPS_PageElement {
 
   PageElementList children;
   uint8_t is_page_root = 0;
+  // 1 while every child added (merged ones too) can be dropped with the
+  // markup pool (DropsWithPool).
+  uint8_t children_drop_with_pool = 1;
+  // What the children can draw, in the canvas's coordinates, noted as they
+  // are added (NoteCanvasContent): their extents' union, unknown as soon as
+  // one is.
+  ContentExtent content{ContentExtent::kNothing};
 
  private:
   void RenderChildren(XpsStatus* status, const AffineMatrix& r, const AffineMatrix& m, RenderContext* context,
@@ -309,6 +349,23 @@ class RenderContext {
  private:
   void IntersectWith(const BoundsRecord& b, bool is_rectangle, XPS_Geometry* geometry);
 };
+
+// Adds what the child can draw to the canvas's content; a child whose
+// drawing is not bounded here (glyph runs that draw, clipped or grouped
+// elements, merged paths, other geometries) leaves it unknown.
+void NoteCanvasContent(XPS_Canvas* canvas, const XPS_PageElement& child);
+// True only when the canvas's children, rendered under the matrix within
+// the clip bounds, provably draw nothing: their content bounds, widened for
+// rounding, lie wholly outside clip bounds that are not empty (or the
+// children draw nothing anywhere).
+bool ContentOutsideClip(const XPS_Canvas& canvas, const AffineMatrix& matrix, const BoundsRecord& clip_bounds);
+
+// The tree of a page that rendered (or failed only in rasterizing): when
+// DropsWithPool, its objects go with the markup pool's blocks at the end of
+// the page and the manager forgets the page's glyph runs; else it is torn
+// down object by object. A tree whose rendering failed midway is torn down
+// with reset() instead, as rendering may have left objects half handed over.
+void ReleasePageTree(std::unique_ptr<XPS_Canvas> root, wdkw::XPSDrvPPM* manager);
 
 // Renders the tree under a fresh context; the element's status unchanged.
 XpsStatus RenderElementTree(XPS_PageElement* element, const AffineMatrix& matrix,

@@ -73,6 +73,9 @@ class XPS_Segment : public XPS_Element {
                                    zepvector::Vector_Segment* run) const = 0;
   virtual bool Prepare() { return true; }
   virtual XpsPoint GetLastPoint() const { return points.empty() ? XpsPoint{} : points.back(); }
+  // Whether the segment's bounds are those of its points and the current
+  // point (an arc's are not).
+  virtual bool BoundedByPoints() const { return true; }
 
   uint32_t step_count = 15;
   PointList points;
@@ -163,6 +166,7 @@ class XPS_ArcSegment final : public XPS_Segment {
                     zepvector::Vector_Segment* run) const override;
   bool AppendUniformPoints(const XpsPoint& current, const AffineMatrix& transform,
                            zepvector::Vector_Segment* run) const override;
+  bool BoundedByPoints() const override { return false; }
 
   uint8_t is_large_arc = 0;
   int32_t sweep_direction = kSweepClockwise;

@@ -79,6 +79,8 @@ class XPS_Glyphs final : public XPS_PageElement {
   void Render(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,
               zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag) override;
   bool HasTransparentBrush() override { return fill && fill->HasTransparency(); }
+  bool DropsWithPool() const override;
+  ContentExtent DrawnExtent() const override;
 
   std::unique_ptr<XPS_Brush> fill;
   double font_rendering_em_size = 0;

@@ -180,10 +180,11 @@ bool XPS_Path::CanMerge(XPS_PageElement* candidate, int mode) {
   }
   if (!IsMergedGroup()) {
     if (!IsMergeablePath(this) || !data || !Extras()) return false;
-    extras_->merged_bounds = std::make_unique<BoundsRecord>(DataBounds(*data, render_transform));
+    extras_->merged_bounds = DataBounds(*data, render_transform);
+    extras_->has_merged_bounds = true;
   }
-  if (!extras_ || !extras_->merged_bounds) return false;
-  BoundsRecord* merged_bounds = extras_->merged_bounds.get();
+  if (!extras_ || !extras_->has_merged_bounds) return false;
+  BoundsRecord* merged_bounds = &extras_->merged_bounds;
   const BoundsRecord o = DataBounds(*other->data, render_transform);
   BoundsRecord i = *merged_bounds;
   if (!IntersectBounds(&i, o)) return false;

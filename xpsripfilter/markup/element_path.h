@@ -25,7 +25,8 @@ inline constexpr size_t kLargeStrokePolygons = 5000;
 struct PathExtras {
   ZE_MARKUP_POOL_OBJECT
   std::vector<double> dash_array;
-  std::unique_ptr<BoundsRecord> merged_bounds;
+  BoundsRecord merged_bounds = EmptyBounds();  // while has_merged_bounds
+  bool has_merged_bounds = false;
   PageElementList merged_children;
 };
 
@@ -42,6 +43,8 @@ class XPS_Path final : public XPS_PageElement {
   void Render(XpsStatus* status, const AffineMatrix& matrix, RenderContext* context,
               zepvector::Vector_PolygonComposite* target, uint8_t stroke_flag) override;
   bool HasTransparentBrush() override;
+  bool DropsWithPool() const override;
+  ContentExtent DrawnExtent() const override;
   zepvector::Vector_MultiPolygons* CreateFillPolygons(const AffineMatrix& m);
   zepvector::Vector_MultiPolygons* CreateStrokePolygons(const AffineMatrix& m, uint8_t stroke_flag);
 
@@ -53,7 +56,9 @@ class XPS_Path final : public XPS_PageElement {
   // The paths of a merged group; empty for a path of its own.
   const PageElementList& MergedChildren() const;
   // The group's device bounds so far; null before a merge was weighed.
-  const BoundsRecord* MergedBounds() const { return extras_ ? extras_->merged_bounds.get() : nullptr; }
+  const BoundsRecord* MergedBounds() const {
+    return extras_ && extras_->has_merged_bounds ? &extras_->merged_bounds : nullptr;
+  }
 
   zepvector::Vector_MultiPolygons* fill_polygons = nullptr;    // owned while has_fill is 0
   zepvector::Vector_MultiPolygons* stroke_polygons = nullptr;  // owned while has_stroke is 0

@@ -25,10 +25,16 @@ using Text = std::u16string_view;
 
 const XpsStatus kBad = XpsFail(kXpsBadValue);
 
-// Takes a child object of the expected class.
+// Takes a child object of the expected class. A final class is its exact
+// type, which answers without a cast's search of the hierarchy.
 template <class T>
 std::unique_ptr<T> As(std::unique_ptr<XPS_Element> e) {
-  T* t = dynamic_cast<T*>(e.get());
+  T* t = nullptr;
+  if constexpr (std::is_final_v<T>) {
+    if (e && typeid(*e) == typeid(T)) t = static_cast<T*>(e.get());
+  } else {
+    t = dynamic_cast<T*>(e.get());
+  }
   if (!t) return nullptr;
   e.release();
   return std::unique_ptr<T>(t);
@@ -47,6 +53,14 @@ T* CastUsual(XPS_Element* e) {
   } else {
     return dynamic_cast<T*>(e);
   }
+}
+
+template <class T, class Usual, class... More>
+std::unique_ptr<T> AsUsual(std::unique_ptr<XPS_Element> e) {
+  T* t = CastUsual<T, Usual, More...>(e.get());
+  if (!t) return nullptr;
+  e.release();
+  return std::unique_ptr<T>(t);
 }
 
 // Shared by every builder: seen bytes for attributes and property elements,
@@ -188,13 +202,13 @@ class PageElementBuilder : public Builder {
     return SetElementMatrixFromTransform(Page(), *t) ? XpsOk() : XpsFail(kXpsCreateFailed);
   }
   XpsStatus TakeClip(std::unique_ptr<XPS_Element> child) {
-    Page()->clip = As<XPS_Geometry>(std::move(child));
+    Page()->clip = AsUsual<XPS_Geometry, XPS_PathGeometry>(std::move(child));
     if (!Page()->clip) return XpsFail(kXpsChildNotAllowed);
     Page()->clip->parent = Page();
     return XpsOk();
   }
   XpsStatus TakeBrush(std::unique_ptr<XPS_Element> child, std::unique_ptr<XPS_Brush>* slot) {
-    *slot = As<XPS_Brush>(std::move(child));
+    *slot = AsUsual<XPS_Brush, XPS_SolidColorBrush>(std::move(child));
     if (!*slot) return XpsFail(kXpsChildNotAllowed);
     (*slot)->parent = Page();
     return XpsOk();
@@ -212,7 +226,7 @@ class PageElementBuilder : public Builder {
 
 // Content children of a canvas or the page: appended, parented to it.
 XpsStatus AddContent(XPS_Canvas* canvas, std::unique_ptr<XPS_Element> child) {
-  XPS_PageElement* content = CastUsual<XPS_PageElement, XPS_Path, XPS_Glyphs, XPS_Canvas>(child.get());
+  XPS_PageElement* content = child ? child->AsPageElement() : nullptr;
   if (!content) return XpsFail(kXpsChildNotAllowed);
   child.release();
   std::unique_ptr<XPS_PageElement> element(content);
@@ -430,7 +444,7 @@ class PathBuilder final : public PageElementBuilder {
         // The last property element: no order test.
         if ((s = See(kAttrData)).failed()) return s;
         last_rank_ = 5;
-        p->data = As<XPS_Geometry>(std::move(child));
+        p->data = AsUsual<XPS_Geometry, XPS_PathGeometry>(std::move(child));
         if (!p->data) return XpsFail(kXpsChildNotAllowed);
         p->data->parent = p;
         return XpsOk();
@@ -1034,7 +1048,7 @@ class PathFigureBuilder final : public Builder {
     if (id != kElementArcSegment && id != kElementPolyBezierSegment && id != kElementPolyLineSegment &&
         id != kElementPolyQuadraticBezierSegment)
       return XpsFail(kXpsChildNotAllowed);
-    auto s = As<XPS_Segment>(std::move(child));
+    auto s = AsUsual<XPS_Segment, XPS_PolyLineSegment, XPS_PolyBezierSegment>(std::move(child));
     if (!s) return XpsFail(kXpsChildNotAllowed);
     try {
       El<XPS_PathFigure>()->segments.push_back(std::move(s));

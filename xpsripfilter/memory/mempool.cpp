@@ -52,6 +52,7 @@ std::mutex g_lockedPoolCreation;
 struct LargeBlock {
     BYTE* base;
     SIZE_T size;
+    const MemPool* pool;  // the pool it serves while live
 };
 
 struct LargeBlocks {
@@ -91,7 +92,7 @@ std::vector<LargeBlock> TakeKeptLargeBlocks()
 
 // The smallest kept block of at least size bytes and at most twice it (a
 // larger one would hold memory that a later request needs fresh).
-void* ReuseLargeBlock(SIZE_T size)
+void* ReuseLargeBlock(SIZE_T size, const MemPool* pool)
 {
     LargeBlocks& large = Large();
     std::lock_guard<std::mutex> hold(large.lock);
@@ -102,16 +103,17 @@ void* ReuseLargeBlock(SIZE_T size)
         if (Fits(s, size) && (best == large.kept.size() || s < large.kept[best].size)) best = i;
     }
     if (best == large.kept.size()) return nullptr;
-    const LargeBlock b = large.kept[best];
+    LargeBlock b = large.kept[best];
     large.kept.erase(large.kept.begin() + static_cast<std::ptrdiff_t>(best));
     large.keptBytes -= b.size;
+    b.pool = pool;
     large.live.push_back(b);
     return b.base;
 }
 
-void* AllocLargeBlock(SIZE_T size)
+void* AllocLargeBlock(SIZE_T size, const MemPool* pool)
 {
-    if (void* p = ReuseLargeBlock(size)) return p;
+    if (void* p = ReuseLargeBlock(size, pool)) return p;
     std::vector<LargeBlock> unfit = TakeKeptLargeBlocks();
     ReleaseLargeBlocks(unfit);
     void* p = Sys().virtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -123,7 +125,7 @@ void* AllocLargeBlock(SIZE_T size)
     LargeBlocks& large = Large();
     try {
         std::lock_guard<std::mutex> hold(large.lock);
-        large.live.push_back({static_cast<BYTE*>(p), size});
+        large.live.push_back({static_cast<BYTE*>(p), size, pool});
     } catch (const std::bad_alloc&) {
         Sys().virtualFree(p, 0, MEM_RELEASE);
         return nullptr;
@@ -160,6 +162,17 @@ bool FreeLargeBlock(void* pointer)
     ReleaseLargeBlocks(over);
     return true;
 }
+
+}  // namespace
+
+bool MemPoolHoldsLargeBlocks(const MemPool* pool)
+{
+    LargeBlocks& large = Large();
+    std::lock_guard<std::mutex> hold(large.lock);
+    return std::any_of(large.live.begin(), large.live.end(), [&](const LargeBlock& b) { return b.pool == pool; });
+}
+
+namespace {
 
 // The markup pool's arena and extra blocks of finished pages, still allocated
 // from their private heaps: the next page that creates a block of the same
@@ -357,7 +370,7 @@ void* MemPoolAlloc(MemPool* pool, SIZE_T size)
 
 void* MemPool::AllocExtraBlock(SIZE_T size)
 {
-    if (size > kVirtualThreshold) return AllocLargeBlock(size);
+    if (size > kVirtualThreshold) return AllocLargeBlock(size, this);
     for (size_t i = 0; i < extraCount; ++i) {
         MemPoolBlock& block = extraBlocks[i];
         if (block.base != nullptr && block.size - block.used >= size) return Bump(block, size);

@@ -143,6 +143,10 @@ inline void MemPoolFreeInline(void* pointer, MemPool* pool)
     MemPoolFree(pointer, pool);
 }
 
+// Whether the pool has a block above its arenas' reach (mapped on its own)
+// live: such a block goes back only when freed.
+bool MemPoolHoldsLargeBlocks(const MemPool* pool);
+
 // The pool currently in the slot, without creating it.
 MemPool* PeekMemPool(int id);
 

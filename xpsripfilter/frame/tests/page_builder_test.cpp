@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,6 +13,11 @@
 #include <gtest/gtest.h>
 
 #include "xpsripfilter/frame/page_builder.h"
+#include "xpsripfilter/memory/mempool.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // The display-list allocator's failure hook (its header does not mix with
 // the frame's).
@@ -127,6 +133,36 @@ TEST(PageBuilder, PagesThatBuild) {
     EXPECT_EQ(o.code, 0u) << std::hex << o.code << " " << o.text;
     EXPECT_TRUE(o.rendered);
     EXPECT_EQ(o.bytes_per_pixel, 4);
+  }
+}
+
+// A rendered page's tree of pool objects goes with the markup pool's blocks
+// instead of its destructors: once the kept blocks are given back, nothing
+// it held may be left behind (the leak check runs in the sanitizer build).
+TEST(PageBuilder, TreesDroppedWithTheMarkupPoolLeakNothing) {
+  const std::string solid = "<Path Data=\"M 0,0 L 90,0 90,90 Z\" Fill=\"#FF0000\" Stroke=\"sc#1,0,0.5\"/>";
+  const std::string pages[] = {
+      "Width=\"100\" Height=\"100\"><FixedPage.Resources><ResourceDictionary>"
+      "<SolidColorBrush x:Key=\"aResourceKeyLongerThanAShortString\" Color=\"#FF336699\"/></ResourceDictionary>"
+      "</FixedPage.Resources><Canvas RenderTransform=\"1,0,0,1,3,3\" Clip=\"M 0,0 L 50,0 50,50 Z\">" + solid +
+          "<Path Data=\"M 0,0 C 10,10 20,20 30,30 A 5,5 0 0 1 40,40 Z\" Stroke=\"{StaticResource "
+          "aResourceKeyLongerThanAShortString}\"/></Canvas>"
+          "<Path Data=\"M 0,0 L 5,0 5,5 Z\" Fill=\"#FF0000\"/><Path Data=\"M 1,1 L 6,1 6,6 Z\" Fill=\"#FF0000\"/>"
+          "<Glyphs Opacity=\"0\" Fill=\"#FF000000\" FontUri=\"/fonts/a-font-with-a-long-name.ttf\" "
+          "FontRenderingEmSize=\"12\" OriginX=\"1\" OriginY=\"9\" UnicodeString=\"more text than a short string holds\"/>"
+          "</FixedPage>",
+      // Torn down object by object: what the pool does not hold goes back too.
+      "Width=\"100\" Height=\"100\">" + solid +
+          "<Path Data=\"M 0,0 L 50,50\" Stroke=\"#FF000000\" StrokeDashArray=\"1 2\"/></FixedPage>",
+  };
+  for (const std::string& p : pages) {
+    Outcome o = ParsePage(p);
+    EXPECT_EQ(o.code, 0u) << std::hex << o.code << " " << o.text;
+    EXPECT_TRUE(o.rendered);
+    ReleaseKeptMemPoolBlocks();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << p;
+#endif
   }
 }
 
@@ -376,6 +412,50 @@ TEST(PageBuilder, PathsPrintInInkOnThePrintableArea) {
   EXPECT_GT(ink(grey, 14, 54, 0), 200);
   EXPECT_GT(ink(grey, 10, 10, 0), 0);
   EXPECT_EQ(ink(grey, 0, 0, 0), 0);
+}
+
+// A canvas whose content lies outside the printable area is passed over
+// without rendering its paths; one with a clip of its own is always
+// rendered. A clip around the whole page changes nothing else, so both
+// must print the same pixels, for content just outside the edge, reaching
+// in by its stroke, miter, curve or rotation, and far away.
+TEST(PageBuilder, CanvasesOutsideThePrintableAreaPrintWhatTheyWouldHave) {
+  // The printable area is (16, 16)-(216, 116) on the page; the page's clip
+  // runs from (0, 0).
+  const char* contents[] = {
+      "<Path Data=\"M 217,20 L 230,20 230,40 217,40 Z\" Fill=\"#FF0000\"/>",
+      "<Path Data=\"M 217.5,20 L 230,20 230,40 217.5,40 Z\" Fill=\"#FF0000\" Stroke=\"#FF00FF00\" StrokeThickness=\"5\" "
+      "StrokeLineJoin=\"Bevel\"/>",
+      "<Path Data=\"M 218,20 L 230,20 230,40 218,40 Z\" Stroke=\"#FF0000FF\" StrokeThickness=\"2\"/>",
+      "<Path Data=\"M 240,48 L 217,50 240,52\" Stroke=\"#FF000000\" StrokeThickness=\"2\" StrokeMiterLimit=\"20\"/>",
+      "<Path Data=\"M 240,48 L 217,50 240,52\" Stroke=\"#FF000000\" StrokeThickness=\"2\" StrokeLineJoin=\"Bevel\"/>",
+      "<Path Data=\"M 220,50 A 8,8 0 0 1 220,66\" Stroke=\"#FF000000\" StrokeThickness=\"0.5\"/>",
+      "<Path Data=\"M 220,50 A 8,8 0 0 0 220,66\" Stroke=\"#FF000000\" StrokeThickness=\"0.5\"/>",
+      "<Path Data=\"M 222,50 C 200,50 200,60 222,60 Z\" Fill=\"#FF000000\"/>",
+      "<Path Data=\"M 0,0 L 10,0 10,10 0,10 Z\" Fill=\"#FF000000\" RenderTransform=\"0.7071,0.7071,-0.7071,0.7071,222,40\"/>",
+      "<Path Data=\"M 0,0 L 10,0 10,10 0,10 Z\" Fill=\"#FF000000\" RenderTransform=\"0.7071,0.7071,-0.7071,0.7071,228,40\"/>",
+      "<Path Data=\"M 20,117 L 30,117 30,130 Z\" Fill=\"#FF000000\"/><Path Data=\"M -20,17 L -1,17 -1,30 Z\" "
+      "Fill=\"#FF000000\"/>",
+      "<Path Data=\"M 1e6,1e6 L 1e6,2e6 2e6,2e6 Z\" Fill=\"#FF000000\" Stroke=\"#FF000000\" StrokeThickness=\"5\"/>",
+      "<Canvas RenderTransform=\"1,0,0,1,180,0\"><Path Data=\"M 40,20 L 47,20 47,40 Z\" Fill=\"#FF0000\"/></Canvas>",
+      "<Canvas RenderTransform=\"1,0,0,1,170,0\"><Path Data=\"M 40,20 L 47,20 47,40 Z\" Fill=\"#FF0000\"/></Canvas>",
+      "<Glyphs Opacity=\"0\" Fill=\"#FF000000\" FontUri=\"/f.ttf\" FontRenderingEmSize=\"12\" OriginX=\"20\" OriginY=\"30\" "
+      "UnicodeString=\"x\"/><Path Data=\"M 220,20 L 230,20 230,40 Z\" Fill=\"#FF0000\"/>",
+  };
+  int inked = 0, blank = 0;
+  for (const char* c : contents) {
+    const std::string open = "Width=\"300\" Height=\"200\"><Canvas";
+    Outcome plain = ParsePage(open + ">" + c + "</Canvas></FixedPage>");
+    Outcome clipped =
+        ParsePage(open + " Clip=\"M -999,-999 L 9999,-999 9999,9999 -999,9999 Z\">" + c + "</Canvas></FixedPage>");
+    ASSERT_TRUE(plain.rendered && clipped.rendered) << c;
+    EXPECT_TRUE(plain.raster == clipped.raster) << c;
+    const bool ink = std::any_of(plain.raster.begin(), plain.raster.end(), [](BYTE b) { return b != 0; });
+    (ink ? inked : blank)++;
+  }
+  // Both kinds are among the cases.
+  EXPECT_GE(inked, 4);
+  EXPECT_GE(blank, 4);
 }
 
 TEST(PageBuilder, APageThatCannotBeDrawnRecordsTheRenderersCode) {

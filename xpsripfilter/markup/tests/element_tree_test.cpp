@@ -830,5 +830,113 @@ TEST(ElementTree, ElementsAfterPooledTextStayAligned) {
   }
 }
 
+// A page's tree is dropped with the markup pool only when nothing in it owns
+// anything outside the pool; any such object anywhere below keeps the walk.
+TEST(ElementTree, OnlyTreesOfPoolObjectsDropWithThePool) {
+  const std::string grad =
+      "<Path Data=\"M 0,0 L 1,1\"><Path.Fill><LinearGradientBrush MappingMode=\"Absolute\" StartPoint=\"0,0\" "
+      "EndPoint=\"1,1\"><LinearGradientBrush.GradientStops><GradientStop Color=\"#FF0000\" Offset=\"0\"/>"
+      "<GradientStop Color=\"#0000FF\" Offset=\"1\"/></LinearGradientBrush.GradientStops></LinearGradientBrush>"
+      "</Path.Fill></Path>";
+  const std::string image =
+      "<Path Data=\"M 0,0 L 1,1\"><Path.Fill><ImageBrush ImageSource=\"/a.png\" Viewbox=\"0,0,1,1\" "
+      "Viewport=\"0,0,1,1\" ViewboxUnits=\"Absolute\" ViewportUnits=\"Absolute\"/></Path.Fill></Path>";
+  const std::string solid = "<Path Data=\"M 0,0 L 5,0 5,5 Z\" Fill=\"#FF0000\" Stroke=\"sc#1,0,0.5\"/>";
+  const struct {
+    const char* what;
+    std::string body;
+    bool drops;
+  } cases[] = {
+      {"empty page", "", true},
+      {"solid fill and stroke, arcs, beziers", solid + "<Path Data=\"M 0,0 C 1,1 2,2 3,3 A 1,1 0 0 1 5,5\" Fill=\"#000000\"/>",
+       true},
+      {"nested canvases, clips and transforms",
+       "<Canvas RenderTransform=\"1,0,0,1,2,2\" Clip=\"M 0,0 L 9,0 9,9 Z\"><Canvas Opacity=\"0.5\">" + solid +
+           "</Canvas></Canvas>",
+       true},
+      {"resource brush and geometry",
+       "<Canvas><Canvas.Resources><ResourceDictionary><SolidColorBrush x:Key=\"b\" Color=\"#FF336699\"/>"
+       "<PathGeometry x:Key=\"longerThanAnyShortKey\" Figures=\"M 0,0 L 1,1\"/></ResourceDictionary>"
+       "</Canvas.Resources><Path Fill=\"{StaticResource b}\" Data=\"{StaticResource longerThanAnyShortKey}\"/>"
+       "</Canvas>",
+       true},
+      {"merged paths", "<Path Data=\"M 0,0 L 5,0 5,5 Z\" Fill=\"#FF0000\"/><Path Data=\"M 1,1 L 5,1 5,5 Z\" Fill=\"#FF0000\"/>",
+       true},
+      {"glyph runs with long text",
+       "<Glyphs Fill=\"#000000\" FontUri=\"/fonts/a-font-with-a-long-name.ttf\" FontRenderingEmSize=\"12\" OriginX=\"1\" "
+       "OriginY=\"9\" UnicodeString=\"more characters than any short string holds\"/>",
+       true},
+      {"a gradient brush", solid + grad, false},
+      {"a gradient brush deep down", "<Canvas><Canvas>" + grad + "</Canvas></Canvas>" + solid, false},
+      {"an image brush", "<Canvas>" + image + "</Canvas>", false},
+      {"a dash array", "<Path Data=\"M 0,0 L 5,5\" Stroke=\"#000000\" StrokeDashArray=\"1 2\"/>", false},
+      {"a gradient opacity mask on a canvas",
+       "<Canvas><Canvas.OpacityMask><LinearGradientBrush MappingMode=\"Absolute\" StartPoint=\"0,0\" EndPoint=\"1,1\">"
+       "<LinearGradientBrush.GradientStops><GradientStop Color=\"#FF0000\" Offset=\"0\"/><GradientStop "
+       "Color=\"#0000FF\" Offset=\"1\"/></LinearGradientBrush.GradientStops></LinearGradientBrush>"
+       "</Canvas.OpacityMask>" + solid + "</Canvas>",
+       false},
+  };
+  for (const auto& c : cases) {
+    FragmentBuilder fb;
+    markuptest::Built built = fb.Build(c.body);
+    ASSERT_TRUE(built.status.ok()) << c.what << ": " << std::hex << built.status.code;
+    EXPECT_EQ(built.root->DropsWithPool(), c.drops) << c.what;
+    // A copy answers the same.
+    std::unique_ptr<XPS_Element> copy = built.root->Clone();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(static_cast<XPS_PageElement*>(copy.get())->DropsWithPool(), c.drops) << c.what;
+  }
+  DestroyAllMemPools();
+}
+
+// What a page's content can draw, as the page root notes it: only content
+// whose rendering stops at its bounds gives a box; anything that renders
+// whatever its bounds leaves the page's content unknown.
+TEST(ElementTree, ContentExtentsOfPageContent) {
+  using K = ContentExtent::Kind;
+  const std::string path = "<Path Data=\"M 10,10 L 20,10 20,30 Z\" Fill=\"#FF0000\"/>";
+  const struct {
+    const char* what;
+    std::string body;
+    K kind;
+  } cases[] = {
+      {"nothing", "", K::kNothing},
+      {"a path", path, K::kBox},
+      {"a path in a canvas", "<Canvas RenderTransform=\"0,1,-1,0,5,5\">" + path + "</Canvas>", K::kBox},
+      {"an invisible glyph run", "<Glyphs Opacity=\"0\" Fill=\"#FF000000\" FontUri=\"/f.ttf\" FontRenderingEmSize=\"12\" "
+                                 "OriginX=\"1\" OriginY=\"9\" UnicodeString=\"x\"/>", K::kNothing},
+      {"an empty canvas", "<Canvas Opacity=\"0.5\"/>", K::kNothing},
+      {"a glyph run", "<Glyphs Fill=\"#FF000000\" FontUri=\"/f.ttf\" FontRenderingEmSize=\"12\" OriginX=\"1\" OriginY=\"9\" "
+                      "UnicodeString=\"x\"/>", K::kUnknown},
+      {"a clipped path", "<Path Clip=\"M 0,0 L 5,0 5,5 Z\" Data=\"M 0,0 L 9,9\" Stroke=\"#FF000000\"/>", K::kUnknown},
+      {"a canvas with a clip", "<Canvas Clip=\"M 0,0 L 5,0 5,5 Z\">" + path + "</Canvas>", K::kUnknown},
+      {"a group", "<Canvas Opacity=\"0.5\">" + path + "</Canvas>", K::kUnknown},
+      {"merged paths", path + "<Path Data=\"M 12,12 L 20,12 20,30 Z\" Fill=\"#FF0000\"/>", K::kUnknown},
+      {"a path of one point", "<Path Data=\"M 10,10\" Fill=\"#FF0000\"/>", K::kUnknown},
+      {"a path beyond the finite", "<Path Data=\"M 1e308,0 l 1e308,0 0,5\" Fill=\"#FF0000\"/>", K::kUnknown},
+  };
+  for (const auto& c : cases) {
+    FragmentBuilder fb;
+    markuptest::Built built = fb.Build(c.body);
+    ASSERT_TRUE(built.status.ok()) << c.what << ": " << std::hex << built.status.code;
+    EXPECT_EQ(built.root->content.kind, c.kind) << c.what;
+  }
+  // The rotated canvas's path (10,10)-(20,30) lies at (-25,15)-(-5,25).
+  FragmentBuilder fb;
+  markuptest::Built built = fb.Build("<Canvas RenderTransform=\"0,1,-1,0,5,5\">" + path + "</Canvas>");
+  ASSERT_TRUE(built.status.ok());
+  const BoundsRecord b = built.root->content.box;
+  EXPECT_NEAR(b.minX, -25, 1e-9);
+  EXPECT_NEAR(b.maxX, -5, 1e-9);
+  EXPECT_NEAR(b.minY, 15, 1e-9);
+  EXPECT_NEAR(b.maxY, 25, 1e-9);
+  const AffineMatrix identity;
+  EXPECT_TRUE(ContentOutsideClip(*built.root, identity, {100, 100, -4.9, 0}));
+  EXPECT_FALSE(ContentOutsideClip(*built.root, identity, {100, 100, -5.1, 0}));
+  EXPECT_FALSE(ContentOutsideClip(*built.root, identity, {0, 0, 0, 0})) << "empty clip bounds";
+  DestroyAllMemPools();
+}
+
 }  // namespace
 }  // namespace zepxps
