@@ -185,10 +185,23 @@ struct WideName {
 // by pointer.
 class NameTable {
  public:
-  const WideName& Name(const TokenName& n) { return Get(n.qname, n.uri_id, false, &n); }
+  // The tokenizer's key of a name remembers its record in the namespace it
+  // had last: nearly always the one it has again.
+  const WideName& Name(const TokenName& n) {
+    if (n.key && n.key->user_uri == n.uri_id) return *static_cast<const WideName*>(n.key->user);
+    const WideName& name = Get(n.qname, n.uri_id, false, &n);
+    if (n.key) n.key->user = &name, n.key->user_uri = n.uri_id;
+    return name;
+  }
   // The attribute a namespace declaration is reported as: "xmlns" or
   // "xmlns:prefix", in the xmlns namespace.
-  const WideName& Declaration(std::string_view qname) { return Get(qname, 0, true, nullptr); }
+  const WideName& Declaration(const TokenName& n) {
+    static constexpr uint32_t kDeclaration = ~1u;
+    if (n.key && n.key->user_uri == kDeclaration) return *static_cast<const WideName*>(n.key->user);
+    const WideName& name = Get(n.qname, 0, true, nullptr);
+    if (n.key) n.key->user = &name, n.key->user_uri = kDeclaration;
+    return name;
+  }
 
  private:
   struct Slot {
@@ -421,7 +434,7 @@ class SaxGlue final : public ze::xml::TokenEvents {
     }
     scopes_.push_back(declared_.size());
     for (size_t i = 0; i < declarations; ++i) {
-      const WideName& d = names.Declaration(a[i].name.qname);
+      const WideName& d = names.Declaration(a[i].name);
       if (!Check(handler->startPrefixMapping(d.prefix.c_str(), static_cast<int>(d.prefix.size()), a[i].value,
                                              static_cast<int>(a[i].value_length))))
         return false;

@@ -138,6 +138,30 @@ inline unsigned Block(const char* p, char16_t* o, __m128i keep1, __m128i keep2, 
 }
 #endif
 
+// A name of ASCII letters, digits, '.', '-' and '_' (no colon), shorter
+// than sixteen bytes and followed by another byte of the buffer: its length.
+// 0 for any other, which the full scan takes.
+inline size_t QuickName(const char* p, const char* end) {
+#if defined(__SSE2__)
+  if (end - p < 17 || !(kClass[static_cast<Byte>(*p)] & kNameStart) || *p == ':') return 0;
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+  const __m128i alpha = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)));
+  const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('.')), _mm_cmpeq_epi8(b, _mm_set1_epi8('-'))),
+                                     _mm_cmpeq_epi8(b, _mm_set1_epi8('_')));
+  const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(alpha, digit), other))) & 0xFFFF;
+  if (!stop) return 0;
+  const size_t n = 1 + static_cast<size_t>(__builtin_ctz(stop));
+  const Byte c = static_cast<Byte>(p[n]);
+  return c >= 0x80 || c == ':' ? 0 : n;
+#else
+  (void)p;
+  (void)end;
+  return 0;
+#endif
+}
+
 }  // namespace
 
 uint32_t UriIds::Id(std::string_view uri) {
@@ -168,14 +192,32 @@ bool Tokenizer::Feed(const char* data, size_t size, bool last) {
       rescan_at_ = 2 * carry_.size();
     }
   } else {
-    carry_.append(data, size);
     // A token cut by the edge is scanned again only once its bytes have
-    // doubled: a trickled token costs linear time.
+    // doubled: a trickled token costs linear time. Only so much of the new
+    // bytes is copied behind it as will likely finish it; past it, they are
+    // parsed where they are.
+    const size_t old = carry_.size();
+    const size_t take = last ? size : std::min(size, std::max<size_t>(rescan_at_ > old ? rescan_at_ - old : 0, 4096));
+    carry_.append(data, take);
     if (!last && carry_.size() < rescan_at_) return true;
-    const size_t k = Parse(carry_.data(), carry_.size(), last);
+    const size_t k = Parse(carry_.data(), carry_.size(), last && take == size);
     offset_ += k;
-    carry_.erase(0, k);
-    rescan_at_ = 2 * carry_.size();
+    if (stopped_) return false;
+    if (k <= old) {
+      // Still inside the carried token: keep everything for the next look.
+      carry_.erase(0, k);
+      carry_.append(data + take, size - take);
+      rescan_at_ = 2 * carry_.size();
+      return true;
+    }
+    carry_.clear();
+    const size_t at = k - old;  // where the parse stands in data
+    const size_t j = Parse(data + at, size - at, last);
+    offset_ += j;
+    if (!stopped_ && at + j < size) {
+      carry_.assign(data + at + j, size - at - j);
+      rescan_at_ = 2 * carry_.size();
+    }
   }
   return !stopped_;
 }
@@ -422,6 +464,27 @@ Tokenizer::Step Tokenizer::Name(const char* p, const char* end, size_t* size, si
   const char* q = p;
   size_t prefix = 0;
   for (;;) {
+#if defined(__SSE2__)
+    // Runs of ASCII letters, digits, '.', '-' and '_' past the first
+    // character (of the name and of its local part), sixteen at a time.
+    if (q > p && !(prefix && q == p + prefix + 1)) {
+      while (end - q >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i lower = _mm_or_si128(b, _mm_set1_epi8(0x20));
+        const __m128i alpha = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(b, _mm_set1_epi8('9' + 1)));
+        const __m128i other = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8('.')), _mm_cmpeq_epi8(b, _mm_set1_epi8('-'))),
+                                           _mm_cmpeq_epi8(b, _mm_set1_epi8('_')));
+        const unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(alpha, digit), other))) & 0xFFFF;
+        if (stop) {
+          q += __builtin_ctz(stop);
+          break;
+        }
+        q += 16;
+      }
+      if (static_cast<size_t>(q - p) > kMaxNameBytes) return Error(p, "a name beyond the size bound");
+    }
+#endif
     if (q == end) break;
     const Byte c = static_cast<Byte>(*q);
     if (c < 0x80) {
@@ -522,11 +585,15 @@ Tokenizer::Step Tokenizer::Value(const char*& p, const char* end, char quote, ch
 Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   if (open_.empty() && root_seen_) return Error(p, "a second root element");
   const char* q = p + 1;
-  size_t n, prefix;
-  Step s = Name(q, end, &n, &prefix, true);
-  if (s != Step::kDone) return s;
+  size_t n = QuickName(q, end), prefix = 0;
+  Step s = Step::kDone;
+  if (!n && (s = Name(q, end, &n, &prefix, true)) != Step::kDone) return s;
   const char* const name = q;
   const size_t name_prefix = prefix;
+  const NameKey* const element_key = Key(name, n, prefix, end);
+  const NameKey* previous = element_key;
+  const uint64_t serial = ++tags_;
+  bool twice = false;
   q += n;
   raw_.clear();
   // Every value of the tag fits in as many units as the tag has bytes.
@@ -550,9 +617,39 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
       break;
     }
     if (ws == q) return Error(q, "whitespace expected before an attribute");
-    size_t an, ap;
-    s = Name(q, end, &an, &ap, true);
-    if (s != Step::kDone) return s;
+    // The name this element had here last time, if the bytes say so.
+    const NameKey* key = nullptr;
+    size_t an = 0, ap = 0;
+    if (previous->next) {
+      const NameKey* guess = previous->next;
+      const size_t len = guess->bytes.size();
+      if (len < 16 && end - q > 16) {
+        uint64_t w0, w1;
+        std::memcpy(&w0, q, 8);
+        std::memcpy(&w1, q + 8, 8);
+        if (len <= 8) {
+          w0 &= len == 8 ? ~0ull : (1ull << (8 * len)) - 1;
+          w1 = 0;
+        } else {
+          w1 &= (1ull << (8 * (len - 8))) - 1;
+        }
+        const Byte after = static_cast<Byte>(q[len]);
+        if (w0 == guess->head[0] && w1 == guess->head[1] && after < 0x80 && !(kClass[after] & kNameChar)) {
+          key = guess;
+          an = len;
+          ap = guess->prefix_length;
+        }
+      }
+    }
+    if (!key) {
+      an = QuickName(q, end);
+      if (!an && (s = Name(q, end, &an, &ap, true)) != Step::kDone) return s;
+      key = Key(q, an, ap, end);
+      previous->next = key;
+    }
+    previous = key;
+    twice |= key->tag == serial;
+    key->tag = serial;
     const char* attribute = q;
     q += an;
     while (q < end && IsSpace(*q)) ++q;
@@ -564,10 +661,28 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     if (*q != '"' && *q != '\'') return Error(q, "a quoted attribute value expected");
     const char quote = *q++;
     const size_t value_at = static_cast<size_t>(o - values_.get());
-    s = Value(q, end, quote, &o);
-    if (s != Step::kDone) return s;
-    raw_.push_back(RawAttribute{static_cast<size_t>(attribute - p), an, ap, value_at,
-                                static_cast<size_t>(o - values_.get()) - value_at});
+    bool whole = false;
+#if defined(__SSE2__)
+    // Most values are short and plain: widened here, in one block.
+    if (end - q >= 16) {
+      const __m128i qv = _mm_set1_epi8(quote);
+      const unsigned mask = Block(q, o, qv, qv, _mm_set1_epi8('<'), _mm_set1_epi8('&'), qv);
+      const int k = mask ? __builtin_ctz(mask) : 16;
+      if (k < 16 && q[k] == quote) {
+        o += k;
+        q += k + 1;
+        whole = true;
+      }
+    }
+#endif
+    if (!whole && (s = Value(q, end, quote, &o)) != Step::kDone) return s;
+    RawAttribute& r = raw_.emplace_back();
+    r.key = key;
+    r.name_at = static_cast<size_t>(attribute - p);
+    r.name_size = an;
+    r.prefix_length = ap;
+    r.value_at = value_at;
+    r.value_size = static_cast<size_t>(o - values_.get()) - value_at;
     *o++ = 0;
   }
   at_ = q;
@@ -595,7 +710,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     if (it == bound_.end()) bound_.emplace(std::string(declared), static_cast<int>(bindings_.size() - 1));
     else it->second = static_cast<int>(bindings_.size() - 1);
     if (is_default) default_uri_ = uri;
-    attributes_.push_back(TokenAttribute{TokenName{qname, is_default ? 0u : 5u, xmlns_uri_, kXmlnsNamespace},
+    attributes_.push_back(TokenAttribute{TokenName{qname, is_default ? 0u : 5u, xmlns_uri_, kXmlnsNamespace, a.key},
                                          values_.get() + a.value_at, a.value_size});
   }
   const size_t declarations = attributes_.size();
@@ -606,32 +721,33 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   for (const RawAttribute& a : raw_) {
     const std::string_view qname(p + a.name_at, a.name_size);
     if (qname == "xmlns" || (a.prefix_length == 5 && qname.substr(0, 5) == "xmlns")) continue;
-    TokenName attribute{qname, a.prefix_length, 0, {}};
+    // Made in place: a copy of a fresh record stalls on its stores.
+    TokenAttribute& t = attributes_.emplace_back();
+    t.name.qname = qname;
+    t.name.prefix_length = a.prefix_length;
+    t.name.key = a.key;
+    t.value = values_.get() + a.value_at;
+    t.value_length = a.value_size;
     if (a.prefix_length) {
-      attribute.uri_id = Lookup(attribute.prefix());
-      if (!attribute.uri_id) return fail("the prefix '" + std::string(attribute.prefix()) + "' is not bound");
-      attribute.uri = uris_->Uri(attribute.uri_id);
+      t.name.uri_id = Lookup(t.name.prefix());
+      if (!t.name.uri_id) return fail("the prefix '" + std::string(t.name.prefix()) + "' is not bound");
+      t.name.uri = uris_->Uri(t.name.uri_id);
     }
-    attributes_.push_back(TokenAttribute{attribute, values_.get() + a.value_at, a.value_size});
   }
-  TokenName element{std::string_view(name, n), name_prefix, default_uri_, {}};
+  TokenName element{std::string_view(name, n), name_prefix, default_uri_, {}, element_key};
   if (name_prefix) {
     if (element.prefix() == "xmlns") return fail("an element may not have the prefix 'xmlns'");
     element.uri_id = Lookup(element.prefix());
     if (!element.uri_id) return fail("the prefix '" + std::string(element.prefix()) + "' is not bound");
   }
   element.uri = uris_->Uri(element.uri_id);
-  // No attribute twice, by qualified name nor by namespace and local name.
+  // No attribute twice, by qualified name (one key each) nor by namespace
+  // and local name.
   if (raw_.size() > 1) {
     seen_.clear();
-    for (const RawAttribute& a : raw_) seen_.emplace_back(std::string_view(p + a.name_at, a.name_size), ~0u);
-    for (size_t i = declarations; i < attributes_.size(); ++i)
-      if (attributes_[i].name.uri_id) seen_.emplace_back(attributes_[i].name.local(), attributes_[i].name.uri_id);
-    bool twice = false;
-    if (seen_.size() <= 8) {
-      for (size_t i = 0; i < seen_.size() && !twice; ++i)
-        for (size_t j = i + 1; j < seen_.size() && !twice; ++j) twice = seen_[i] == seen_[j];
-    } else {
+    for (size_t i = declarations; i < attributes_.size() && !twice; ++i)
+      if (attributes_[i].name.prefix_length) seen_.emplace_back(attributes_[i].name.local(), attributes_[i].name.uri_id);
+    if (seen_.size() > 1) {
       std::sort(seen_.begin(), seen_.end());
       twice = std::adjacent_find(seen_.begin(), seen_.end()) != seen_.end();
     }
@@ -657,6 +773,59 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   return Step::kDone;
 }
 
+const NameKey* Tokenizer::Key(const char* p, size_t n, size_t prefix_length, const char* end) {
+  // Names are short: the first sixteen bytes, read whole where the buffer
+  // allows, tell most apart.
+  uint64_t w0 = 0, w1 = 0;
+  if (end - p >= 16) {
+    std::memcpy(&w0, p, 8);
+    std::memcpy(&w1, p + 8, 8);
+    if (n < 16) {
+      if (n <= 8) {
+        w0 &= n == 8 ? ~0ull : (1ull << (8 * n)) - 1;
+        w1 = 0;
+      } else {
+        w1 &= (1ull << (8 * (n - 8))) - 1;
+      }
+    }
+  } else {
+    std::memcpy(&w0, p, std::min<size_t>(n, 8));
+    if (n > 8) std::memcpy(&w1, p + 8, std::min<size_t>(n - 8, 8));
+  }
+  uint64_t h = (w0 ^ 0x9E3779B97F4A7C15ull) * 0xC2B2AE3D27D4EB4Full;
+  h ^= (w1 + n) * 0x165667B19E3779F9ull;
+  for (size_t i = 16; i < n; i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, p + i, std::min<size_t>(n - i, 8));
+    h = (h ^ w) * 0xC2B2AE3D27D4EB4Full;
+  }
+  h ^= h >> 31;
+  if (2 * (keys_.size() + 1) > key_slots_.size()) {
+    std::vector<KeySlot> old = std::move(key_slots_);
+    key_slots_.assign(old.empty() ? 256 : 2 * old.size(), KeySlot{});
+    for (const KeySlot& s : old) {
+      if (!s.key) continue;
+      size_t k = s.hash & (key_slots_.size() - 1);
+      while (key_slots_[k].key) k = (k + 1) & (key_slots_.size() - 1);
+      key_slots_[k] = s;
+    }
+  }
+  const size_t mask = key_slots_.size() - 1;
+  size_t k = h & mask;
+  for (; key_slots_[k].key; k = (k + 1) & mask) {
+    const KeySlot& slot = key_slots_[k];
+    if (slot.hash != h || slot.head[0] != w0 || slot.head[1] != w1 || slot.key->bytes.size() != n) continue;
+    if (n <= 16 || std::memcmp(slot.key->bytes.data() + 16, p + 16, n - 16) == 0) return slot.key;
+  }
+  keys_.push_back(std::make_unique<NameKey>());
+  keys_.back()->bytes.assign(p, n);
+  keys_.back()->head[0] = w0;
+  keys_.back()->head[1] = w1;
+  keys_.back()->prefix_length = prefix_length;
+  key_slots_[k] = KeySlot{h, {w0, w1}, keys_.back().get()};
+  return keys_.back().get();
+}
+
 uint32_t Tokenizer::Lookup(std::string_view prefix) const {
   if (prefix == "xml") return xml_uri_;
   auto it = bound_.find(prefix);
@@ -676,9 +845,9 @@ void Tokenizer::Pop(size_t bindings) {
 
 Tokenizer::Step Tokenizer::EndTag(const char*& p, const char* end) {
   const char* q = p + 2;
-  size_t n, prefix;
-  const Step s = Name(q, end, &n, &prefix, true);
-  if (s != Step::kDone) return s;
+  size_t n = QuickName(q, end), prefix = 0;
+  Step s = Step::kDone;
+  if (!n && (s = Name(q, end, &n, &prefix, true)) != Step::kDone) return s;
   const std::string_view name(q, n);
   q += n;
   while (q < end && IsSpace(*q)) ++q;

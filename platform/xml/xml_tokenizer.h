@@ -26,7 +26,7 @@ constexpr size_t kMaxTagBytes = size_t{64} << 20;
 
 // One id per distinct namespace URI of a parse (0: no namespace), so that
 // names can be keyed by bytes and id.
-class UriIds {
+class __attribute__((visibility("hidden"))) UriIds {
  public:
   uint32_t Id(std::string_view uri);
   std::string_view Uri(uint32_t id) const { return id ? std::string_view(*uris_[id - 1]) : std::string_view(); }
@@ -40,12 +40,28 @@ class UriIds {
   std::vector<std::unique_ptr<std::string>> uris_;
 };
 
+// One distinct qualified name of a parse, as the tokenizer keeps it. `user`
+// is the events' own: what they made of the name in namespace `user_uri`.
+struct NameKey {
+  std::string bytes;
+  uint64_t head[2] = {0, 0};  // the first sixteen bytes, zero-padded
+  size_t prefix_length = 0;
+  mutable const void* user = nullptr;
+  mutable uint32_t user_uri = ~0u;
+  // The attribute name that followed this name (an element's: its first
+  // attribute's) the last time. Pages repeat them: a guess that a byte
+  // compare confirms.
+  mutable const NameKey* next = nullptr;
+  mutable uint64_t tag = 0;  // the start tag that had it last, for duplicates
+};
+
 // A name as written (UTF-8) and the namespace its prefix is bound to.
 struct TokenName {
   std::string_view qname;
   size_t prefix_length = 0;  // bytes before the colon; 0 without a prefix
   uint32_t uri_id = 0;
   std::string_view uri;
+  const NameKey* key = nullptr;  // none from another source
   std::string_view prefix() const { return qname.substr(0, prefix_length); }
   std::string_view local() const { return prefix_length ? qname.substr(prefix_length + 1) : qname; }
 };
@@ -79,7 +95,7 @@ class TokenEvents {
 // encoding (the declaration is read and its name not compared).
 enum class SourceEncoding { kUtf8, kUtf16Le, kUtf16Be, kText };
 
-class Tokenizer {
+class __attribute__((visibility("hidden"))) Tokenizer {
  public:
   Tokenizer(TokenEvents* events, UriIds* uris, SourceEncoding encoding);
   ~Tokenizer();
@@ -112,6 +128,7 @@ class Tokenizer {
     int previous;  // the binding it hides, -1 for none
   };
   struct RawAttribute {
+    const NameKey* key;
     size_t name_at, name_size, prefix_length;  // in the tag's bytes
     size_t value_at, value_size;               // in values_
   };
@@ -133,6 +150,8 @@ class Tokenizer {
   bool Flush();
   Step Error(const char* at, std::string_view what);
   uint32_t Lookup(std::string_view prefix) const;
+  // The key of the name of n bytes at p (end: of the buffer).
+  const NameKey* Key(const char* p, size_t n, size_t prefix_length, const char* end);
   void Pop(size_t bindings);
   void CountTo(const char* at);
   void ReserveText(size_t n);
@@ -168,14 +187,24 @@ class Tokenizer {
   };
   std::unordered_map<std::string, int, PrefixHash, std::equal_to<>> bound_;  // prefix -> its binding in scope
   uint32_t default_uri_ = 0;
+  uint64_t tags_ = 0;  // start tags read
   uint32_t xml_uri_ = 0, xmlns_uri_ = 0;
+
+  // Every distinct qualified name, by hash of its bytes.
+  struct KeySlot {
+    uint64_t hash = 0;
+    uint64_t head[2] = {0, 0};  // the first sixteen bytes, zero-padded
+    NameKey* key = nullptr;
+  };
+  std::vector<KeySlot> key_slots_;
+  std::vector<std::unique_ptr<NameKey>> keys_;
 
   std::vector<RawAttribute> raw_;
   std::unique_ptr<char16_t[]> values_;
   size_t values_capacity_ = 0;
   const char* at_ = nullptr;  // where events stand, in the buffer being parsed
   std::vector<TokenAttribute> attributes_;
-  std::vector<std::pair<std::string_view, uint32_t>> seen_;  // duplicate checks of large tags
+  std::vector<std::pair<std::string_view, uint32_t>> seen_;  // duplicate checks
   std::string uri_bytes_;
   std::u16string pi_target_, pi_data_;
 };
