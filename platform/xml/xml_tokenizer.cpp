@@ -162,6 +162,24 @@ inline size_t QuickName(const char* p, const char* end) {
 #endif
 }
 
+// The guessed name, if the bytes at q are it, whole.
+inline const NameKey* Confirm(const NameKey* guess, const char* q, const char* end) {
+  if (!guess) return nullptr;
+  const size_t len = guess->bytes.size();
+  if (len >= 16 || end - q <= 16) return nullptr;
+  uint64_t w0, w1;
+  std::memcpy(&w0, q, 8);
+  std::memcpy(&w1, q + 8, 8);
+  if (len <= 8) {
+    w0 &= len == 8 ? ~0ull : (1ull << (8 * len)) - 1;
+    w1 = 0;
+  } else {
+    w1 &= (1ull << (8 * (len - 8))) - 1;
+  }
+  const Byte after = static_cast<Byte>(q[len]);
+  return w0 == guess->head[0] && w1 == guess->head[1] && after < 0x80 && !(kClass[after] & kNameChar) ? guess : nullptr;
+}
+
 }  // namespace
 
 uint32_t UriIds::Id(std::string_view uri) {
@@ -242,8 +260,20 @@ void Tokenizer::CountTo(const char* at) {
   if (to <= counted_) return;
   const char* p = buffer_ + (counted_ - offset_);
   const char* end = at;
-  for (const char* nl; (nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));) {
-    ++line_;
+  const void* last = memrchr(p, '\n', static_cast<size_t>(end - p));
+  if (last) {
+    const char* nl = static_cast<const char*>(last);
+    int lines = 0;
+    const char* q = p;
+#if defined(__SSE2__)
+    for (; nl + 1 - q >= 16; q += 16)  // lines are sparse: a bit at a time
+      for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+               _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('\n'))));
+           m; m &= m - 1)
+        ++lines;
+#endif
+    for (; q <= nl; ++q) lines += *q == '\n';
+    line_ += lines;
     column_ = 1;
     p = nl + 1;
   }
@@ -585,17 +615,25 @@ Tokenizer::Step Tokenizer::Value(const char*& p, const char* end, char quote, ch
 Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   if (open_.empty() && root_seen_) return Error(p, "a second root element");
   const char* q = p + 1;
-  size_t n = QuickName(q, end), prefix = 0;
+  // The element that followed the last one the last time, if the bytes
+  // say so.
+  const NameKey* element_key = Confirm(last_element_ ? last_element_->next_element : nullptr, q, end);
+  size_t n = element_key ? element_key->bytes.size() : 0, prefix = element_key ? element_key->prefix_length : 0;
   Step s = Step::kDone;
-  if (!n && (s = Name(q, end, &n, &prefix, true)) != Step::kDone) return s;
+  if (!element_key) {
+    n = QuickName(q, end);
+    if (!n && (s = Name(q, end, &n, &prefix, true)) != Step::kDone) return s;
+    element_key = Key(q, n, prefix, end);
+    if (last_element_) last_element_->next_element = element_key;
+  }
+  last_element_ = element_key;
   const char* const name = q;
   const size_t name_prefix = prefix;
-  const NameKey* const element_key = Key(name, n, prefix, end);
   const NameKey* previous = element_key;
   const uint64_t serial = ++tags_;
-  bool twice = false;
+  bool twice = false, declares = false, prefixed = false;
   q += n;
-  raw_.clear();
+  attributes_.clear();
   // Every value of the tag fits in as many units as the tag has bytes.
   ReserveValues(static_cast<size_t>(end - p) + 17);
   char16_t* o = values_.get();
@@ -617,30 +655,9 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
       break;
     }
     if (ws == q) return Error(q, "whitespace expected before an attribute");
-    // The name this element had here last time, if the bytes say so.
-    const NameKey* key = nullptr;
-    size_t an = 0, ap = 0;
-    if (previous->next) {
-      const NameKey* guess = previous->next;
-      const size_t len = guess->bytes.size();
-      if (len < 16 && end - q > 16) {
-        uint64_t w0, w1;
-        std::memcpy(&w0, q, 8);
-        std::memcpy(&w1, q + 8, 8);
-        if (len <= 8) {
-          w0 &= len == 8 ? ~0ull : (1ull << (8 * len)) - 1;
-          w1 = 0;
-        } else {
-          w1 &= (1ull << (8 * (len - 8))) - 1;
-        }
-        const Byte after = static_cast<Byte>(q[len]);
-        if (w0 == guess->head[0] && w1 == guess->head[1] && after < 0x80 && !(kClass[after] & kNameChar)) {
-          key = guess;
-          an = len;
-          ap = guess->prefix_length;
-        }
-      }
-    }
+    // The name that came here last time, if the bytes say so.
+    const NameKey* key = Confirm(previous->next, q, end);
+    size_t an = key ? key->bytes.size() : 0, ap = key ? key->prefix_length : 0;
     if (!key) {
       an = QuickName(q, end);
       if (!an && (s = Name(q, end, &an, &ap, true)) != Step::kDone) return s;
@@ -648,6 +665,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
       previous->next = key;
     }
     previous = key;
+    declares |= key->declaration;
     twice |= key->tag == serial;
     key->tag = serial;
     const char* attribute = q;
@@ -676,63 +694,65 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     }
 #endif
     if (!whole && (s = Value(q, end, quote, &o)) != Step::kDone) return s;
-    RawAttribute& r = raw_.emplace_back();
-    r.key = key;
-    r.name_at = static_cast<size_t>(attribute - p);
-    r.name_size = an;
-    r.prefix_length = ap;
-    r.value_at = value_at;
-    r.value_size = static_cast<size_t>(o - values_.get()) - value_at;
+    // Made in place: a copy of a fresh record stalls on its stores.
+    TokenAttribute& t = attributes_.emplace_back();
+    t.name.qname = std::string_view(attribute, an);
+    t.name.prefix_length = ap;
+    t.name.uri_id = 0;
+    t.name.uri = {};
+    t.name.key = key;
+    t.value = values_.get() + value_at;
+    t.value_length = static_cast<size_t>(o - values_.get()) - value_at;
+    prefixed |= ap != 0;
     *o++ = 0;
   }
   at_ = q;
   // Namespaces: the element's own declarations first, then its names.
   const size_t bindings = bindings_.size();
-  attributes_.clear();
-  for (const RawAttribute& a : raw_) {
-    const std::string_view qname(p + a.name_at, a.name_size);
-    const bool is_default = qname == "xmlns";
-    if (!is_default && !(a.prefix_length == 5 && qname.substr(0, 5) == "xmlns")) continue;
-    const std::string_view declared = is_default ? std::string_view() : qname.substr(6);
-    uri_bytes_ = ze::Utf16ToUtf8(std::u16string_view(values_.get() + a.value_at, a.value_size));
-    const uint32_t uri = uris_->Id(uri_bytes_);
-    if (declared == "xmlns") return Error(p, "the prefix 'xmlns' may not be declared");
-    if (uri == xmlns_uri_) return Error(p, "the xmlns namespace may not be declared");
-    if (declared == "xml") {
-      if (uri != xml_uri_) return Error(p, "the prefix 'xml' may not be bound to another namespace");
-      continue;  // its implicit binding, restated: no event
+  size_t declarations = 0;
+  if (declares) {
+    ordered_.clear();
+    for (const TokenAttribute& a : attributes_) {
+      if (!a.name.key->declaration) continue;
+      const std::string_view qname = a.name.qname;
+      const bool is_default = qname.size() == 5;
+      const std::string_view declared = is_default ? std::string_view() : qname.substr(6);
+      uri_bytes_ = ze::Utf16ToUtf8(std::u16string_view(a.value, a.value_length));
+      const uint32_t uri = uris_->Id(uri_bytes_);
+      if (declared == "xmlns") return Error(p, "the prefix 'xmlns' may not be declared");
+      if (uri == xmlns_uri_) return Error(p, "the xmlns namespace may not be declared");
+      if (declared == "xml") {
+        if (uri != xml_uri_) return Error(p, "the prefix 'xml' may not be bound to another namespace");
+        continue;  // its implicit binding, restated: no event
+      }
+      if (uri == xml_uri_) return Error(p, "the xml namespace may not be bound to another prefix");
+      if (!is_default && uri == 0) return Error(p, "the prefix '" + std::string(declared) + "' is declared empty");
+      auto it = bound_.find(declared);
+      const int hidden = it == bound_.end() ? -1 : it->second;
+      bindings_.push_back(Binding{std::string(declared), uri, hidden});
+      if (it == bound_.end()) bound_.emplace(std::string(declared), static_cast<int>(bindings_.size() - 1));
+      else it->second = static_cast<int>(bindings_.size() - 1);
+      if (is_default) default_uri_ = uri;
+      TokenAttribute& d = ordered_.emplace_back(a);
+      d.name.prefix_length = is_default ? 0 : 5;
+      d.name.uri_id = xmlns_uri_;
+      d.name.uri = kXmlnsNamespace;
     }
-    if (uri == xml_uri_) return Error(p, "the xml namespace may not be bound to another prefix");
-    if (!is_default && uri == 0) return Error(p, "the prefix '" + std::string(declared) + "' is declared empty");
-    auto it = bound_.find(declared);
-    const int previous = it == bound_.end() ? -1 : it->second;
-    bindings_.push_back(Binding{std::string(declared), uri, previous});
-    if (it == bound_.end()) bound_.emplace(std::string(declared), static_cast<int>(bindings_.size() - 1));
-    else it->second = static_cast<int>(bindings_.size() - 1);
-    if (is_default) default_uri_ = uri;
-    attributes_.push_back(TokenAttribute{TokenName{qname, is_default ? 0u : 5u, xmlns_uri_, kXmlnsNamespace, a.key},
-                                         values_.get() + a.value_at, a.value_size});
+    declarations = ordered_.size();
+    for (const TokenAttribute& a : attributes_)
+      if (!a.name.key->declaration) ordered_.push_back(a);
+    attributes_.swap(ordered_);
   }
-  const size_t declarations = attributes_.size();
   auto fail = [&](std::string_view what) {
     Pop(bindings);
     return Error(p, what);
   };
-  for (const RawAttribute& a : raw_) {
-    const std::string_view qname(p + a.name_at, a.name_size);
-    if (qname == "xmlns" || (a.prefix_length == 5 && qname.substr(0, 5) == "xmlns")) continue;
-    // Made in place: a copy of a fresh record stalls on its stores.
-    TokenAttribute& t = attributes_.emplace_back();
-    t.name.qname = qname;
-    t.name.prefix_length = a.prefix_length;
-    t.name.key = a.key;
-    t.value = values_.get() + a.value_at;
-    t.value_length = a.value_size;
-    if (a.prefix_length) {
-      t.name.uri_id = Lookup(t.name.prefix());
-      if (!t.name.uri_id) return fail("the prefix '" + std::string(t.name.prefix()) + "' is not bound");
-      t.name.uri = uris_->Uri(t.name.uri_id);
-    }
+  for (size_t i = declarations; prefixed && i < attributes_.size(); ++i) {
+    TokenName& t = attributes_[i].name;
+    if (!t.prefix_length) continue;
+    t.uri_id = Lookup(t.prefix());
+    if (!t.uri_id) return fail("the prefix '" + std::string(t.prefix()) + "' is not bound");
+    t.uri = uris_->Uri(t.uri_id);
   }
   TokenName element{std::string_view(name, n), name_prefix, default_uri_, {}, element_key};
   if (name_prefix) {
@@ -743,7 +763,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   element.uri = uris_->Uri(element.uri_id);
   // No attribute twice, by qualified name (one key each) nor by namespace
   // and local name.
-  if (raw_.size() > 1) {
+  if (attributes_.size() > 1) {
     seen_.clear();
     for (size_t i = declarations; i < attributes_.size() && !twice; ++i)
       if (attributes_[i].name.prefix_length) seen_.emplace_back(attributes_[i].name.local(), attributes_[i].name.uri_id);
@@ -822,6 +842,7 @@ const NameKey* Tokenizer::Key(const char* p, size_t n, size_t prefix_length, con
   keys_.back()->head[0] = w0;
   keys_.back()->head[1] = w1;
   keys_.back()->prefix_length = prefix_length;
+  keys_.back()->declaration = (n == 5 || prefix_length == 5) && std::memcmp(p, "xmlns", 5) == 0;
   key_slots_[k] = KeySlot{h, {w0, w1}, keys_.back().get()};
   return keys_.back().get();
 }
@@ -845,8 +866,16 @@ void Tokenizer::Pop(size_t bindings) {
 
 Tokenizer::Step Tokenizer::EndTag(const char*& p, const char* end) {
   const char* q = p + 2;
-  size_t n = QuickName(q, end), prefix = 0;
+  size_t n = 0, prefix = 0;
   Step s = Step::kDone;
+  // Nearly always the name of the open element, whole.
+  if (!open_.empty()) {
+    const Open& open = open_.back();
+    const size_t size = open.name_size;
+    if (end - q > static_cast<ptrdiff_t>(size) && std::memcmp(q, open_names_.data() + open.name_at, size) == 0 &&
+        static_cast<Byte>(q[size]) < 0x80 && !(kClass[static_cast<Byte>(q[size])] & kNameChar))
+      n = size;
+  }
   if (!n && (s = Name(q, end, &n, &prefix, true)) != Step::kDone) return s;
   const std::string_view name(q, n);
   q += n;

@@ -46,12 +46,14 @@ struct NameKey {
   std::string bytes;
   uint64_t head[2] = {0, 0};  // the first sixteen bytes, zero-padded
   size_t prefix_length = 0;
+  bool declaration = false;  // "xmlns" or "xmlns:..."
   mutable const void* user = nullptr;
   mutable uint32_t user_uri = ~0u;
   // The attribute name that followed this name (an element's: its first
   // attribute's) the last time. Pages repeat them: a guess that a byte
   // compare confirms.
   mutable const NameKey* next = nullptr;
+  mutable const NameKey* next_element = nullptr;  // the same for the next start tag
   mutable uint64_t tag = 0;  // the start tag that had it last, for duplicates
 };
 
@@ -127,11 +129,6 @@ class __attribute__((visibility("hidden"))) Tokenizer {
     uint32_t uri_id;
     int previous;  // the binding it hides, -1 for none
   };
-  struct RawAttribute {
-    const NameKey* key;
-    size_t name_at, name_size, prefix_length;  // in the tag's bytes
-    size_t value_at, value_size;               // in values_
-  };
 
   size_t Parse(const char* data, size_t size, bool last);
   Step Text(const char*& p, const char* end, bool last);
@@ -188,6 +185,7 @@ class __attribute__((visibility("hidden"))) Tokenizer {
   std::unordered_map<std::string, int, PrefixHash, std::equal_to<>> bound_;  // prefix -> its binding in scope
   uint32_t default_uri_ = 0;
   uint64_t tags_ = 0;  // start tags read
+  const NameKey* last_element_ = nullptr;
   uint32_t xml_uri_ = 0, xmlns_uri_ = 0;
 
   // Every distinct qualified name, by hash of its bytes.
@@ -199,11 +197,10 @@ class __attribute__((visibility("hidden"))) Tokenizer {
   std::vector<KeySlot> key_slots_;
   std::vector<std::unique_ptr<NameKey>> keys_;
 
-  std::vector<RawAttribute> raw_;
   std::unique_ptr<char16_t[]> values_;
   size_t values_capacity_ = 0;
   const char* at_ = nullptr;  // where events stand, in the buffer being parsed
-  std::vector<TokenAttribute> attributes_;
+  std::vector<TokenAttribute> attributes_, ordered_;
   std::vector<std::pair<std::string_view, uint32_t>> seen_;  // duplicate checks
   std::string uri_bytes_;
   std::u16string pi_target_, pi_data_;
