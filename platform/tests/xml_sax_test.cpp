@@ -102,11 +102,9 @@ class Recorder : public ISAXContentHandler, public ISAXErrorHandler {
   }
 };
 
-// Hands out its text a few bytes per Read, or a generated page of any size.
-class TrickleStream final : public ISequentialStream {
+// A read-only stream on the test's stack.
+class TestStream : public ISequentialStream {
  public:
-  TrickleStream(std::string head, std::string repeat, size_t times, std::string tail, ULONG step)
-      : head_(std::move(head)), repeat_(std::move(repeat)), times_(times), tail_(std::move(tail)), step_(step) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (IsEqualIID(riid, ISequentialStream::iid) || IsEqualIID(riid, IUnknown::iid)) {
       *ppv = static_cast<ISequentialStream*>(this);
@@ -117,6 +115,14 @@ class TrickleStream final : public ISequentialStream {
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+};
+
+// Hands out its text a few bytes per Read, or a generated page of any size.
+class TrickleStream final : public TestStream {
+ public:
+  TrickleStream(std::string head, std::string repeat, size_t times, std::string tail, ULONG step)
+      : head_(std::move(head)), repeat_(std::move(repeat)), times_(times), tail_(std::move(tail)), step_(step) {}
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
     auto* out = static_cast<char*>(buffer);
     ULONG n = 0;
@@ -137,7 +143,6 @@ class TrickleStream final : public ISequentialStream {
     *read = n;
     return n < count ? S_FALSE : S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
   size_t max_buffer_ = 0;
 
  private:
@@ -703,19 +708,9 @@ Result Parse(const std::string& xml) {
 }  // namespace oracle
 
 // Hands out its bytes cut at the given offsets (and then in 64 KB reads).
-class CutStream final : public ISequentialStream {
+class CutStream final : public TestStream {
  public:
   CutStream(std::string data, std::vector<size_t> cuts) : data_(std::move(data)), cuts_(std::move(cuts)) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (IsEqualIID(riid, ISequentialStream::iid) || IsEqualIID(riid, IUnknown::iid)) {
-      *ppv = static_cast<ISequentialStream*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
     size_t stop = data_.size();
     while (next_ < cuts_.size() && cuts_[next_] <= at_) ++next_;
@@ -726,7 +721,6 @@ class CutStream final : public ISequentialStream {
     *read = static_cast<ULONG>(n);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
 
  private:
   std::string data_;
@@ -1155,21 +1149,14 @@ TEST(XmlSax, AnyHandlerOrStreamFailureStopsAtOnce) {
     EXPECT_EQ(handler.events.size(), events);
     EXPECT_TRUE(handler.fatal.empty());
   }
-  class Broken final : public ISequentialStream {
+  class Broken final : public TestStream {
    public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
-      *ppv = static_cast<ISequentialStream*>(this);
-      return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG, ULONG* read) override {
       if (reads_++) return STG_E_READFAULT;
       std::memcpy(buffer, "<a><b>", 6);
       *read = 6;
       return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
 
    private:
     int reads_ = 0;

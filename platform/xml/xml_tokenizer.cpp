@@ -138,6 +138,30 @@ inline unsigned Block(const char* p, char16_t* o, __m128i keep1, __m128i keep2, 
 }
 #endif
 
+// Widens the run of bytes that need no second look (byte class `plain`;
+// with SSE2: all but non-ASCII, C0 controls other than keep1 and keep2,
+// '<', '&' and `extra`) from p into o.
+inline void Plain(const char*& p, const char* end, char16_t*& o, char keep1, char keep2, char extra, uint8_t plain) {
+#if defined(__SSE2__)
+  const __m128i k1 = _mm_set1_epi8(keep1), k2 = _mm_set1_epi8(keep2), x = _mm_set1_epi8(extra);
+  const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&');
+  while (end - p >= 16) {
+    const unsigned mask = Block(p, o, k1, k2, lt, amp, x);
+    if (mask) {
+      const int k = __builtin_ctz(mask);
+      p += k;
+      o += k;
+      return;
+    }
+    p += 16;
+    o += 16;
+  }
+#else
+  (void)keep1, (void)keep2, (void)extra;
+#endif
+  while (p < end && (kClass[static_cast<Byte>(*p)] & plain)) *o++ = static_cast<Byte>(*p++);
+}
+
 // A name of ASCII letters, digits, '.', '-' and '_' (no colon), shorter
 // than sixteen bytes and followed by another byte of the buffer: its length.
 // 0 for any other, which the full scan takes.
@@ -388,24 +412,7 @@ Tokenizer::Step Tokenizer::Text(const char*& p, const char* end, bool last) {
     return Flush() ? Step::kMore : Step::kStop;
   };
   for (;;) {
-#if defined(__SSE2__)
-    {
-      const __m128i tab = _mm_set1_epi8('\t'), lf = _mm_set1_epi8('\n');
-      const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), bracket = _mm_set1_epi8(']');
-      while (end - p >= 16) {
-        const unsigned mask = Block(p, o, tab, lf, lt, amp, bracket);
-        if (mask) {
-          const int k = __builtin_ctz(mask);
-          p += k;
-          o += k;
-          break;
-        }
-        p += 16;
-        o += 16;
-      }
-    }
-#endif
-    while (p < end && (kClass[static_cast<Byte>(*p)] & kPlainText)) *o++ = static_cast<Byte>(*p++);
+    Plain(p, end, o, '\t', '\n', ']', kPlainText);
     if (p == end) return more();
     const char c = *p;
     if (c == '<') {
@@ -553,23 +560,7 @@ Tokenizer::Step Tokenizer::Value(const char*& p, const char* end, char quote, ch
   const char* const start = p;
   char16_t* o = *out;
   for (;;) {
-#if defined(__SSE2__)
-    {
-      const __m128i q = _mm_set1_epi8(quote), lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&');
-      while (end - p >= 16) {
-        const unsigned mask = Block(p, o, q, q, lt, amp, q);
-        if (mask) {
-          const int k = __builtin_ctz(mask);
-          p += k;
-          o += k;
-          break;
-        }
-        p += 16;
-        o += 16;
-      }
-    }
-#endif
-    while (p < end && (kClass[static_cast<Byte>(*p)] & kPlainValue)) *o++ = static_cast<Byte>(*p++);
+    Plain(p, end, o, quote, quote, quote, kPlainValue);
     if (p == end) break;
     const char c = *p;
     if (c == quote) {
@@ -686,14 +677,14 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
       const __m128i qv = _mm_set1_epi8(quote);
       const unsigned mask = Block(q, o, qv, qv, _mm_set1_epi8('<'), _mm_set1_epi8('&'), qv);
       const int k = mask ? __builtin_ctz(mask) : 16;
-      if (k < 16 && q[k] == quote) {
-        o += k;
-        q += k + 1;
-        whole = true;
-      }
+      whole = k < 16 && q[k] == quote;
+      o += k;  // and Value goes on from there
+      q += k + whole;
     }
 #endif
     if (!whole && (s = Value(q, end, quote, &o)) != Step::kDone) return s;
+    if (static_cast<size_t>(o - values_.get()) - value_at > kMaxValueBytes)
+      return Error(attribute, "an attribute value beyond the size bound");
     // Made in place: a copy of a fresh record stalls on its stores.
     TokenAttribute& t = attributes_.emplace_back();
     t.name.qname = std::string_view(attribute, an);
@@ -786,7 +777,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     }
     Pop(bindings);
   } else {
-    open_.push_back(Open{open_names_.size(), n, bindings, tag});
+    open_.push_back(Open{open_names_.size(), n, bindings, tag, element_key});
     open_names_.append(name, n);
   }
   p = q;
@@ -872,8 +863,9 @@ Tokenizer::Step Tokenizer::EndTag(const char*& p, const char* end) {
   if (!open_.empty()) {
     const Open& open = open_.back();
     const size_t size = open.name_size;
-    if (end - q > static_cast<ptrdiff_t>(size) && std::memcmp(q, open_names_.data() + open.name_at, size) == 0 &&
-        static_cast<Byte>(q[size]) < 0x80 && !(kClass[static_cast<Byte>(q[size])] & kNameChar))
+    if (Confirm(open.key, q, end) ||
+        (end - q > static_cast<ptrdiff_t>(size) && std::memcmp(q, open_names_.data() + open.name_at, size) == 0 &&
+         static_cast<Byte>(q[size]) < 0x80 && !(kClass[static_cast<Byte>(q[size])] & kNameChar)))
       n = size;
   }
   if (!n && (s = Name(q, end, &n, &prefix, true)) != Step::kDone) return s;
@@ -929,16 +921,12 @@ Tokenizer::Step Tokenizer::Comment(const char*& p, const char* end) {
         return Step::kDone;
       }
       ++q;
-    } else if (kClass[static_cast<Byte>(c)] & kPlainValue || c == '\t' || c == '\n' || c == '\r' || c == '<' ||
-               c == '&' || c == '"' || c == '\'') {
-      ++q;
     } else {
-      uint32_t cp;
-      const int n = DecodeUtf8(q, end, &cp);
-      if (n == 0) break;
-      if (n < 0) return Error(q, "malformed UTF-8");
-      if (!IsChar(cp)) return Error(q, "a character not allowed in XML");
-      q += n;
+      char16_t u[2];
+      size_t units;
+      const Step s = Char(q, end, u, &units);
+      if (s == Step::kMore) break;
+      if (s == Step::kStop) return s;
     }
   }
   if (static_cast<size_t>(end - p) > kMaxValueBytes) return Error(p, "a comment beyond the size bound");
@@ -965,27 +953,12 @@ Tokenizer::Step Tokenizer::Pi(const char*& p, const char* end) {
           return Error(p, "a processing instruction beyond the size bound");
         return Step::kMore;
       }
-      const char c = *q;
-      if (c == '?' && q[1] == '>') break;
-      if (c == '\r') {
-        pi_data_ += u'\n';
-        q += q[1] == '\n' ? 2 : 1;
-      } else if (static_cast<Byte>(c) >= 0x20 && static_cast<Byte>(c) < 0x80) {
-        pi_data_ += static_cast<char16_t>(c);
-        ++q;
-      } else if (c == '\t' || c == '\n') {
-        pi_data_ += static_cast<char16_t>(c);
-        ++q;
-      } else {
-        uint32_t cp;
-        const int k = DecodeUtf8(q, end, &cp);
-        if (k == 0) return Step::kMore;
-        if (k < 0) return Error(q, "malformed UTF-8");
-        if (!IsChar(cp)) return Error(q, "a character not allowed in XML");
-        char16_t u[2];
-        pi_data_.append(u, PutUtf16(cp, u));
-        q += k;
-      }
+      if (q[0] == '?' && q[1] == '>') break;
+      char16_t u[2];
+      size_t units;
+      const Step s = Char(q, end, u, &units);
+      if (s != Step::kDone) return s;
+      pi_data_.append(u, units);
     }
   }
   p = q + 2;
@@ -994,6 +967,30 @@ Tokenizer::Step Tokenizer::Pi(const char*& p, const char* end) {
   if (!events_->ProcessingInstruction(pi_target_, pi_data_)) {
     stopped_ = true;
     return Step::kStop;
+  }
+  return Step::kDone;
+}
+
+// One character of a comment, an instruction or a CDATA section, the line
+// ends normalised: into o (one or two units).
+Tokenizer::Step Tokenizer::Char(const char*& q, const char* end, char16_t* o, size_t* units) {
+  const char c = *q;
+  *units = 1;
+  if (c == '\r') {
+    if (end - q < 2) return Step::kMore;
+    *o = u'\n';
+    q += q[1] == '\n' ? 2 : 1;
+  } else if ((static_cast<Byte>(c) >= 0x20 && static_cast<Byte>(c) < 0x80) || c == '\t' || c == '\n') {
+    *o = static_cast<Byte>(c);
+    ++q;
+  } else {
+    uint32_t cp;
+    const int k = DecodeUtf8(q, end, &cp);
+    if (k == 0) return Step::kMore;
+    if (k < 0) return Error(q, "malformed UTF-8");
+    if (!IsChar(cp)) return Error(q, "a character not allowed in XML");
+    *units = PutUtf16(cp, o);
+    q += k;
   }
   return Step::kDone;
 }
@@ -1007,23 +1004,11 @@ Tokenizer::Step Tokenizer::CData(const char*& p, const char* end) {
       if (static_cast<size_t>(end - p) > kMaxValueBytes) return Error(p, "a CDATA section beyond the size bound");
       return Step::kMore;
     }
-    const char c = *q;
-    if (c == ']' && q[1] == ']' && q[2] == '>') break;
-    if (c == '\r') {
-      *o++ = u'\n';
-      q += q[1] == '\n' ? 2 : 1;
-    } else if ((static_cast<Byte>(c) >= 0x20 && static_cast<Byte>(c) < 0x80) || c == '\t' || c == '\n') {
-      *o++ = static_cast<Byte>(c);
-      ++q;
-    } else {
-      uint32_t cp;
-      const int k = DecodeUtf8(q, end, &cp);
-      if (k == 0) return Step::kMore;
-      if (k < 0) return Error(q, "malformed UTF-8");
-      if (!IsChar(cp)) return Error(q, "a character not allowed in XML");
-      o += PutUtf16(cp, o);
-      q += k;
-    }
+    if (q[0] == ']' && q[1] == ']' && q[2] == '>') break;
+    size_t units;
+    const Step s = Char(q, end, o, &units);
+    if (s != Step::kDone) return s;
+    o += units;
   }
   p = q + 3;
   at_ = p;

@@ -123,6 +123,7 @@ class __attribute__((visibility("hidden"))) Tokenizer {
     size_t name_at, name_size;  // in open_names_
     size_t bindings;            // bindings_ before this element
     const void* tag;
+    const NameKey* key;
   };
   struct Binding {
     std::string prefix;  // empty: the default namespace
@@ -139,6 +140,7 @@ class __attribute__((visibility("hidden"))) Tokenizer {
   Step Pi(const char*& p, const char* end);
   Step Comment(const char*& p, const char* end);
   Step CData(const char*& p, const char* end);
+  Step Char(const char*& q, const char* end, char16_t* o, size_t* units);
   Step Value(const char*& p, const char* end, char quote, char16_t** out);
   // A reference at p ('&'): appends its character to `out`.
   Step Reference(const char*& p, const char* end, char16_t* out, size_t* written);

@@ -102,9 +102,9 @@ class StepStream final : public ISequentialStream {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  Toucher handler;  // outlives the reader, which holds it
   ComPtr<ISAXXMLReader> reader;
   if (FAILED(ZeCreateSaxReader(ISAXXMLReader::iid, reinterpret_cast<void**>(reader.ReleaseAndGetAddressOf())))) return 0;
-  Toucher handler;
   reader->putContentHandler(&handler);
   reader->putErrorHandler(&handler);
   const uint8_t mode = data[0];
