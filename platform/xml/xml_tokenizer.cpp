@@ -188,20 +188,15 @@ inline size_t QuickName(const char* p, const char* end) {
 
 // The guessed name, if the bytes at q are it, whole.
 inline const NameKey* Confirm(const NameKey* guess, const char* q, const char* end) {
-  if (!guess) return nullptr;
-  const size_t len = guess->bytes.size();
-  if (len >= 16 || end - q <= 16) return nullptr;
+  if (!guess || end - q <= 16) return nullptr;
   uint64_t w0, w1;
   std::memcpy(&w0, q, 8);
   std::memcpy(&w1, q + 8, 8);
-  if (len <= 8) {
-    w0 &= len == 8 ? ~0ull : (1ull << (8 * len)) - 1;
-    w1 = 0;
-  } else {
-    w1 &= (1ull << (8 * (len - 8))) - 1;
-  }
-  const Byte after = static_cast<Byte>(q[len]);
-  return w0 == guess->head[0] && w1 == guess->head[1] && after < 0x80 && !(kClass[after] & kNameChar) ? guess : nullptr;
+  const Byte after = static_cast<Byte>(q[guess->size & 15]);  // a long name has no mask: it fails below
+  return ((w0 & guess->mask[0]) ^ guess->head[0]) == 0 && ((w1 & guess->mask[1]) ^ guess->head[1]) == 0 &&
+                 guess->size < 16 && after < 0x80 && !(kClass[after] & kNameChar)
+             ? guess
+             : nullptr;
 }
 
 }  // namespace
@@ -609,7 +604,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   // The element that followed the last one the last time, if the bytes
   // say so.
   const NameKey* element_key = Confirm(last_element_ ? last_element_->next_element : nullptr, q, end);
-  size_t n = element_key ? element_key->bytes.size() : 0, prefix = element_key ? element_key->prefix_length : 0;
+  size_t n = element_key ? element_key->size : 0, prefix = element_key ? element_key->prefix_length : 0;
   Step s = Step::kDone;
   if (!element_key) {
     n = QuickName(q, end);
@@ -648,7 +643,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     if (ws == q) return Error(q, "whitespace expected before an attribute");
     // The name that came here last time, if the bytes say so.
     const NameKey* key = Confirm(previous->next, q, end);
-    size_t an = key ? key->bytes.size() : 0, ap = key ? key->prefix_length : 0;
+    size_t an = key ? key->size : 0, ap = key ? key->prefix_length : 0;
     if (!key) {
       an = QuickName(q, end);
       if (!an && (s = Name(q, end, &an, &ap, true)) != Step::kDone) return s;
@@ -832,6 +827,11 @@ const NameKey* Tokenizer::Key(const char* p, size_t n, size_t prefix_length, con
   keys_.back()->bytes.assign(p, n);
   keys_.back()->head[0] = w0;
   keys_.back()->head[1] = w1;
+  keys_.back()->size = n;
+  if (n < 16) {
+    keys_.back()->mask[0] = n >= 8 ? ~0ull : (1ull << (8 * n)) - 1;
+    keys_.back()->mask[1] = n <= 8 ? 0 : (1ull << (8 * (n - 8))) - 1;
+  }
   keys_.back()->prefix_length = prefix_length;
   keys_.back()->declaration = (n == 5 || prefix_length == 5) && std::memcmp(p, "xmlns", 5) == 0;
   key_slots_[k] = KeySlot{h, {w0, w1}, keys_.back().get()};

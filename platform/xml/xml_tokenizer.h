@@ -45,6 +45,8 @@ class __attribute__((visibility("hidden"))) UriIds {
 struct NameKey {
   std::string bytes;
   uint64_t head[2] = {0, 0};  // the first sixteen bytes, zero-padded
+  uint64_t mask[2] = {0, 0};  // which bytes of them are the name's
+  size_t size = 0;
   size_t prefix_length = 0;
   bool declaration = false;  // "xmlns" or "xmlns:..."
   mutable const void* user = nullptr;
