@@ -144,10 +144,9 @@ class __attribute__((visibility("hidden"))) Tokenizer {
   Step CData(const char*& p, const char* end);
   Step Char(const char*& q, const char* end, char16_t* o, size_t* units);
   Step Value(const char*& p, const char* end, char quote, char16_t** out);
-  // A reference at p ('&'): appends its character to `out`.
+  // A reference at p ('&'): its character into out (one or two units).
   Step Reference(const char*& p, const char* end, char16_t* out, size_t* written);
   Step Name(const char* p, const char* end, size_t* size, size_t* prefix_length, bool qname);
-  bool Namespaces(const char* tag);
   bool Flush();
   Step Error(const char* at, std::string_view what);
   uint32_t Lookup(std::string_view prefix) const;
