@@ -187,6 +187,25 @@ inline size_t QuickName(const char* p, const char* end) {
 }
 
 // The guessed name, if the bytes at q are it, whole.
+inline const NameKey* Confirm(const NameKey* guess, const char* q, const char* end);
+
+// Of the two names that came after some name, the one at q; it becomes the
+// first guess.
+inline const NameKey* Guess(const NameKey** next, const char* q, const char* end) {
+  if (const NameKey* k = Confirm(next[0], q, end)) return k;
+  if (const NameKey* k = Confirm(next[1], q, end)) {
+    std::swap(next[0], next[1]);
+    return k;
+  }
+  return nullptr;
+}
+
+// What came after: the latest first.
+inline void Remember(const NameKey** next, const NameKey* key) {
+  next[1] = next[0];
+  next[0] = key;
+}
+
 inline const NameKey* Confirm(const NameKey* guess, const char* q, const char* end) {
   if (!guess || end - q <= 16) return nullptr;
   uint64_t w0, w1;
@@ -603,14 +622,14 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   const char* q = p + 1;
   // The element that followed the last one the last time, if the bytes
   // say so.
-  const NameKey* element_key = Confirm(last_element_ ? last_element_->next_element : nullptr, q, end);
+  const NameKey* element_key = last_element_ ? Guess(last_element_->next_element, q, end) : nullptr;
   size_t n = element_key ? element_key->size : 0, prefix = element_key ? element_key->prefix_length : 0;
   Step s = Step::kDone;
   if (!element_key) {
     n = QuickName(q, end);
     if (!n && (s = Name(q, end, &n, &prefix, true)) != Step::kDone) return s;
     element_key = Key(q, n, prefix, end);
-    if (last_element_) last_element_->next_element = element_key;
+    if (last_element_) Remember(last_element_->next_element, element_key);
   }
   last_element_ = element_key;
   const char* const name = q;
@@ -642,13 +661,13 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     }
     if (ws == q) return Error(q, "whitespace expected before an attribute");
     // The name that came here last time, if the bytes say so.
-    const NameKey* key = Confirm(previous->next, q, end);
+    const NameKey* key = Guess(previous->next, q, end);
     size_t an = key ? key->size : 0, ap = key ? key->prefix_length : 0;
     if (!key) {
       an = QuickName(q, end);
       if (!an && (s = Name(q, end, &an, &ap, true)) != Step::kDone) return s;
       key = Key(q, an, ap, end);
-      previous->next = key;
+      Remember(previous->next, key);
     }
     previous = key;
     declares |= key->declaration;

@@ -54,8 +54,8 @@ struct NameKey {
   // The attribute name that followed this name (an element's: its first
   // attribute's) the last time. Pages repeat them: a guess that a byte
   // compare confirms.
-  mutable const NameKey* next = nullptr;
-  mutable const NameKey* next_element = nullptr;  // the same for the next start tag
+  mutable const NameKey* next[2] = {nullptr, nullptr};  // the last two, the latest first
+  mutable const NameKey* next_element[2] = {nullptr, nullptr};  // the same for the next start tag
   mutable uint64_t tag = 0;  // the start tag that had it last, for duplicates
 };
 
