@@ -442,6 +442,20 @@ class SaxGlue final : public ze::xml::TokenEvents {
     }
     // Namespace declarations come first, as attributes named as written
     // ("xmlns", "xmlns:x"): the page builders see them like any attribute.
+    const WideName& name = names.Name(element);
+    *tag = &name;
+    if (ids) {
+      // The id handler's records straight from the tokenizer's.
+      if (id_attributes_.size() < count) id_attributes_.resize(count);
+      ZeSaxAttribute* out = id_attributes_.data();
+      for (size_t i = 0; i < count; ++i) {
+        const WideName& n = i < declarations ? *declared_[scopes_.back() + i] : names.Name(a[i].name);
+        out[i] = ZeSaxAttribute{IdOf(n, true), n.qname.c_str(), static_cast<int>(n.qname.size()), a[i].value,
+                                static_cast<int>(a[i].value_length)};
+      }
+      return Check(ids->startElementId(IdOf(name, false), name.qname.c_str(), static_cast<int>(name.qname.size()),
+                                       out, static_cast<int>(count)));
+    }
     attributes_.count = count;
     if (attributes_.items.size() < count) attributes_.items.resize(count);
     for (size_t i = 0; i < count; ++i) {
@@ -449,19 +463,6 @@ class SaxGlue final : public ze::xml::TokenEvents {
       item.name = i < declarations ? declared_[scopes_.back() + i] : &names.Name(a[i].name);
       item.value = a[i].value;
       item.value_size = a[i].value_length;
-    }
-    const WideName& name = names.Name(element);
-    *tag = &name;
-    if (ids) {
-      id_attributes_.resize(count);
-      for (size_t k = 0; k < count; ++k) {
-        const SaxAttributes::Attribute& item = attributes_.items[k];
-        id_attributes_[k] = ZeSaxAttribute{IdOf(*item.name, true), item.name->qname.c_str(),
-                                           static_cast<int>(item.name->qname.size()), item.value,
-                                           static_cast<int>(item.value_size)};
-      }
-      return Check(ids->startElementId(IdOf(name, false), name.qname.c_str(), static_cast<int>(name.qname.size()),
-                                       id_attributes_.data(), static_cast<int>(count)));
     }
     return Check(handler->startElement(name.uri.c_str(), static_cast<int>(name.uri.size()), name.local.c_str(),
                                        static_cast<int>(name.local.size()), name.qname.c_str(),

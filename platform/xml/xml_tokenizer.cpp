@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "platform/strings/wide.h"
 
@@ -304,11 +305,16 @@ void Tokenizer::CountTo(const char* at) {
     int lines = 0;
     const char* q = p;
 #if defined(__SSE2__)
-    for (; nl + 1 - q >= 16; q += 16)  // lines are sparse: a bit at a time
-      for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
-               _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), _mm_set1_epi8('\n'))));
-           m; m &= m - 1)
-        ++lines;
+    // Sixteen byte counters, each taking -1 per line end, summed before
+    // any of them can wrap: no branch on where the lines fall.
+    const __m128i newline = _mm_set1_epi8('\n');
+    while (nl + 1 - q >= 16) {
+      __m128i counts = _mm_setzero_si128();
+      for (int i = 0; i < 255 && nl + 1 - q >= 16; ++i, q += 16)
+        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), newline));
+      const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+      lines += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
+    }
 #endif
     for (; q <= nl; ++q) lines += *q == '\n';
     line_ += lines;
@@ -638,7 +644,10 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   const uint64_t serial = ++tags_;
   bool twice = false, declares = false, prefixed = false;
   q += n;
-  attributes_.clear();
+  // The records are written in place up to the most a tag has had; the
+  // store grows only past it.
+  TokenAttribute* record = attributes_.data();
+  TokenAttribute* records_end = record + attributes_.size();
   // Every value of the tag fits in as many units as the tag has bytes.
   ReserveValues(static_cast<size_t>(end - p) + 17);
   char16_t* o = values_.get();
@@ -699,8 +708,13 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     if (!whole && (s = Value(q, end, quote, &o)) != Step::kDone) return s;
     if (static_cast<size_t>(o - values_.get()) - value_at > kMaxValueBytes)
       return Error(attribute, "an attribute value beyond the size bound");
-    // Made in place: a copy of a fresh record stalls on its stores.
-    TokenAttribute& t = attributes_.emplace_back();
+    if (record == records_end) {
+      const size_t have = attributes_.size();
+      attributes_.resize(2 * have + 8);
+      record = attributes_.data() + have;
+      records_end = attributes_.data() + attributes_.size();
+    }
+    TokenAttribute& t = *record++;
     t.name.qname = std::string_view(attribute, an);
     t.name.prefix_length = ap;
     t.name.uri_id = 0;
@@ -712,12 +726,14 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     *o++ = 0;
   }
   at_ = q;
+  TokenAttribute* const attributes = attributes_.data();
+  size_t count = static_cast<size_t>(record - attributes);
   // Namespaces: the element's own declarations first, then its names.
   const size_t bindings = bindings_.size();
   size_t declarations = 0;
   if (declares) {
     ordered_.clear();
-    for (const TokenAttribute& a : attributes_) {
+    for (const TokenAttribute& a : std::span(attributes, count)) {
       if (!a.name.key->declaration) continue;
       const std::string_view qname = a.name.qname;
       const bool is_default = qname.size() == 5;
@@ -744,16 +760,17 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
       d.name.uri = kXmlnsNamespace;
     }
     declarations = ordered_.size();
-    for (const TokenAttribute& a : attributes_)
+    for (const TokenAttribute& a : std::span(attributes, count))
       if (!a.name.key->declaration) ordered_.push_back(a);
-    attributes_.swap(ordered_);
+    count = ordered_.size();  // less any restated "xml" binding
+    std::copy(ordered_.begin(), ordered_.end(), attributes);
   }
   auto fail = [&](std::string_view what) {
     Pop(bindings);
     return Error(p, what);
   };
-  for (size_t i = declarations; prefixed && i < attributes_.size(); ++i) {
-    TokenName& t = attributes_[i].name;
+  for (size_t i = declarations; prefixed && i < count; ++i) {
+    TokenName& t = attributes[i].name;
     if (!t.prefix_length) continue;
     t.uri_id = Lookup(t.prefix());
     if (!t.uri_id) return fail("the prefix '" + std::string(t.prefix()) + "' is not bound");
@@ -768,10 +785,10 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   element.uri = uris_->Uri(element.uri_id);
   // No attribute twice, by qualified name (one key each) nor by namespace
   // and local name.
-  if (attributes_.size() > 1) {
+  if (twice || (prefixed && count > 1)) {
     seen_.clear();
-    for (size_t i = declarations; i < attributes_.size() && !twice; ++i)
-      if (attributes_[i].name.prefix_length) seen_.emplace_back(attributes_[i].name.local(), attributes_[i].name.uri_id);
+    for (size_t i = declarations; i < count && !twice; ++i)
+      if (attributes[i].name.prefix_length) seen_.emplace_back(attributes[i].name.local(), attributes[i].name.uri_id);
     if (seen_.size() > 1) {
       std::sort(seen_.begin(), seen_.end());
       twice = std::adjacent_find(seen_.begin(), seen_.end()) != seen_.end();
@@ -779,7 +796,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     if (twice) return fail("an attribute given twice");
   }
   const void* tag = nullptr;
-  if (!events_->StartElement(element, attributes_.data(), attributes_.size(), declarations, &tag)) {
+  if (!events_->StartElement(element, attributes, count, declarations, &tag)) {
     stopped_ = true;
     return Step::kStop;
   }
@@ -878,14 +895,17 @@ Tokenizer::Step Tokenizer::EndTag(const char*& p, const char* end) {
   const char* q = p + 2;
   size_t n = 0, prefix = 0;
   Step s = Step::kDone;
-  // Nearly always the name of the open element, whole.
+  // Nearly always the name of the open element, whole: then it matches.
+  bool matched = false;
   if (!open_.empty()) {
     const Open& open = open_.back();
     const size_t size = open.name_size;
     if (Confirm(open.key, q, end) ||
         (end - q > static_cast<ptrdiff_t>(size) && std::memcmp(q, open_names_.data() + open.name_at, size) == 0 &&
-         static_cast<Byte>(q[size]) < 0x80 && !(kClass[static_cast<Byte>(q[size])] & kNameChar)))
+         static_cast<Byte>(q[size]) < 0x80 && !(kClass[static_cast<Byte>(q[size])] & kNameChar))) {
       n = size;
+      matched = true;
+    }
   }
   if (!n && (s = Name(q, end, &n, &prefix, true)) != Step::kDone) return s;
   const std::string_view name(q, n);
@@ -896,7 +916,7 @@ Tokenizer::Step Tokenizer::EndTag(const char*& p, const char* end) {
   if (open_.empty()) return Error(p, "an end tag outside the root element");
   const Open open = open_.back();
   const std::string_view expected(open_names_.data() + open.name_at, open.name_size);
-  if (name != expected)
+  if (!matched && name != expected)
     return Error(p, "end tag '" + std::string(name) + "' does not match start tag '" + std::string(expected) + "'");
   p = q + 1;
   at_ = p;
