@@ -19,11 +19,9 @@ constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 using Byte = unsigned char;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Byte classes of ASCII: what text and values take without a second look,
-// and the name characters.
-enum : uint8_t { kPlainText = 1, kPlainValue = 2, kNameStart = 4, kNameChar = 8 };
+// the name characters and whitespace.
+enum : uint8_t { kPlainText = 1, kPlainValue = 2, kNameStart = 4, kNameChar = 8, kSpace = 16 };
 constexpr std::array<uint8_t, 256> MakeClasses() {
   std::array<uint8_t, 256> t{};
   for (int c = 0x20; c < 0x80; ++c) t[c] = kPlainText | kPlainValue;
@@ -37,9 +35,12 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
   t[':'] |= kNameStart | kNameChar;
   t['-'] |= kNameChar;
   t['.'] |= kNameChar;
+  for (char c : {' ', '\t', '\n', '\r'}) t[static_cast<Byte>(c)] |= kSpace;
   return t;
 }
 constexpr std::array<uint8_t, 256> kClass = MakeClasses();
+
+bool IsSpace(char c) { return kClass[static_cast<Byte>(c)] & kSpace; }
 
 bool IsNameStart(uint32_t c) {
   if (c < 0x80) return kClass[c] & kNameStart;
@@ -308,9 +309,11 @@ void Tokenizer::CountTo(const char* at) {
     // Sixteen byte counters, each taking -1 per line end, summed before
     // any of them can wrap: no branch on where the lines fall.
     const __m128i newline = _mm_set1_epi8('\n');
-    while (nl + 1 - q >= 16) {
+    for (size_t blocks = static_cast<size_t>(nl + 1 - q) / 16; blocks;) {
+      const size_t run = std::min<size_t>(blocks, 255);
+      blocks -= run;
       __m128i counts = _mm_setzero_si128();
-      for (int i = 0; i < 255 && nl + 1 - q >= 16; ++i, q += 16)
+      for (size_t i = 0; i < run; ++i, q += 16)
         counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), newline));
       const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
       lines += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
@@ -650,7 +653,8 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   TokenAttribute* records_end = record + attributes_.size();
   // Every value of the tag fits in as many units as the tag has bytes.
   ReserveValues(static_cast<size_t>(end - p) + 17);
-  char16_t* o = values_.get();
+  char16_t* const values = values_.get();
+  char16_t* o = values;
   bool empty;
   for (;;) {
     const char* ws = q;
@@ -684,15 +688,21 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     key->tag = serial;
     const char* attribute = q;
     q += an;
-    while (q < end && IsSpace(*q)) ++q;
-    if (q == end) return Step::kMore;
-    if (*q != '=') return Error(q, "'=' expected after an attribute name");
-    ++q;
-    while (q < end && IsSpace(*q)) ++q;
-    if (q == end) return Step::kMore;
-    if (*q != '"' && *q != '\'') return Error(q, "a quoted attribute value expected");
-    const char quote = *q++;
-    const size_t value_at = static_cast<size_t>(o - values_.get());
+    char quote;
+    if (end - q >= 2 && q[0] == '=' && (q[1] == '"' || q[1] == '\'')) {  // nearly always: name="
+      quote = q[1];
+      q += 2;
+    } else {
+      while (q < end && IsSpace(*q)) ++q;
+      if (q == end) return Step::kMore;
+      if (*q != '=') return Error(q, "'=' expected after an attribute name");
+      ++q;
+      while (q < end && IsSpace(*q)) ++q;
+      if (q == end) return Step::kMore;
+      if (*q != '"' && *q != '\'') return Error(q, "a quoted attribute value expected");
+      quote = *q++;
+    }
+    char16_t* const value = o;
     bool whole = false;
 #if defined(__SSE2__)
     // Most values are short and plain: widened here, in one block.
@@ -705,9 +715,10 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
       q += k + whole;
     }
 #endif
-    if (!whole && (s = Value(q, end, quote, &o)) != Step::kDone) return s;
-    if (static_cast<size_t>(o - values_.get()) - value_at > kMaxValueBytes)
-      return Error(attribute, "an attribute value beyond the size bound");
+    if (!whole) {
+      if ((s = Value(q, end, quote, &o)) != Step::kDone) return s;
+      if (static_cast<size_t>(o - value) > kMaxValueBytes) return Error(attribute, "an attribute value beyond the size bound");
+    }
     if (record == records_end) {
       const size_t have = attributes_.size();
       attributes_.resize(2 * have + 8);
@@ -720,8 +731,8 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     t.name.uri_id = 0;
     t.name.uri = {};
     t.name.key = key;
-    t.value = values_.get() + value_at;
-    t.value_length = static_cast<size_t>(o - values_.get()) - value_at;
+    t.value = value;
+    t.value_length = static_cast<size_t>(o - value);
     prefixed |= ap != 0;
     *o++ = 0;
   }
