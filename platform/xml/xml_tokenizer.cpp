@@ -213,11 +213,20 @@ inline const NameKey* Confirm(const NameKey* guess, const char* q, const char* e
   uint64_t w0, w1;
   std::memcpy(&w0, q, 8);
   std::memcpy(&w1, q + 8, 8);
-  const Byte after = static_cast<Byte>(q[guess->size & 15]);  // a long name has no mask: it fails below
-  return ((w0 & guess->mask[0]) ^ guess->head[0]) == 0 && ((w1 & guess->mask[1]) ^ guess->head[1]) == 0 &&
-                 guess->size < 16 && after < 0x80 && !(kClass[after] & kNameChar)
-             ? guess
-             : nullptr;
+  const size_t n = guess->size;
+  if (n < 16) {
+    const Byte after = static_cast<Byte>(q[n]);
+    return ((w0 & guess->mask[0]) ^ guess->head[0]) == 0 && ((w1 & guess->mask[1]) ^ guess->head[1]) == 0 && after < 0x80 &&
+                   !(kClass[after] & kNameChar)
+               ? guess
+               : nullptr;
+  }
+  // A long name: its first sixteen bytes, then the rest.
+  if (w0 != guess->head[0] || w1 != guess->head[1] || end - q <= static_cast<ptrdiff_t>(n) ||
+      std::memcmp(q + 16, guess->bytes.data() + 16, n - 16) != 0)
+    return nullptr;
+  const Byte after = static_cast<Byte>(q[n]);
+  return after < 0x80 && !(kClass[after] & kNameChar) ? guess : nullptr;
 }
 
 }  // namespace
@@ -658,6 +667,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   bool empty;
   for (;;) {
     const char* ws = q;
+    if (q < end) q += *q == ' ';  // one space, as nearly always: no branch on it
     while (q < end && IsSpace(*q)) ++q;
     if (q == end) return Step::kMore;
     if (*q == '>') {
