@@ -421,7 +421,7 @@ size_t Tokenizer::Parse(const char* data, size_t size, bool last) {
     } else if (last) {
       if (p < end) Error(p, "the document ends inside markup");
       else if (!open_.empty())
-        Error(p, "the document ends before element '" + open_names_.substr(open_.back().name_at) + "' is closed");
+        Error(p, "the document ends before element '" + open_.back().key->bytes + "' is closed");
       else if (!root_seen_) Error(p, "the document has no root element");
       else {
         at_ = p;
@@ -829,8 +829,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
     }
     Pop(bindings);
   } else {
-    open_.push_back(Open{open_names_.size(), n, bindings, tag, element_key});
-    open_names_.append(name, n);
+    open_.push_back(Open{bindings, tag, element_key});
   }
   p = q;
   return Step::kDone;
@@ -920,9 +919,9 @@ Tokenizer::Step Tokenizer::EndTag(const char*& p, const char* end) {
   bool matched = false;
   if (!open_.empty()) {
     const Open& open = open_.back();
-    const size_t size = open.name_size;
+    const size_t size = open.key->size;
     if (Confirm(open.key, q, end) ||
-        (end - q > static_cast<ptrdiff_t>(size) && std::memcmp(q, open_names_.data() + open.name_at, size) == 0 &&
+        (end - q > static_cast<ptrdiff_t>(size) && std::memcmp(q, open.key->bytes.data(), size) == 0 &&
          static_cast<Byte>(q[size]) < 0x80 && !(kClass[static_cast<Byte>(q[size])] & kNameChar))) {
       n = size;
       matched = true;
@@ -936,13 +935,12 @@ Tokenizer::Step Tokenizer::EndTag(const char*& p, const char* end) {
   if (*q != '>') return Error(q, "'>' expected");
   if (open_.empty()) return Error(p, "an end tag outside the root element");
   const Open open = open_.back();
-  const std::string_view expected(open_names_.data() + open.name_at, open.name_size);
+  const std::string_view expected = open.key->bytes;
   if (!matched && name != expected)
     return Error(p, "end tag '" + std::string(name) + "' does not match start tag '" + std::string(expected) + "'");
   p = q + 1;
   at_ = p;
   open_.pop_back();
-  open_names_.resize(open.name_at);
   if (!events_->EndElement(open.tag)) {
     stopped_ = true;
     return Step::kStop;

@@ -122,10 +122,9 @@ class __attribute__((visibility("hidden"))) Tokenizer {
  private:
   enum class Step { kDone, kMore, kStop };
   struct Open {
-    size_t name_at, name_size;  // in open_names_
-    size_t bindings;            // bindings_ before this element
+    size_t bindings;  // bindings_ before this element
     const void* tag;
-    const NameKey* key;
+    const NameKey* key;  // its name
   };
   struct Binding {
     std::string prefix;  // empty: the default namespace
@@ -179,7 +178,6 @@ class __attribute__((visibility("hidden"))) Tokenizer {
   size_t text_size_ = 0, text_capacity_ = 0;
 
   std::vector<Open> open_;
-  std::string open_names_;
   std::vector<Binding> bindings_;
   struct PrefixHash {
     using is_transparent = void;
