@@ -667,7 +667,7 @@ Tokenizer::Step Tokenizer::StartTag(const char*& p, const char* end) {
   bool empty;
   for (;;) {
     const char* ws = q;
-    if (q < end) q += *q == ' ';  // one space, as nearly always: no branch on it
+    if (q < end && *q == ' ') ++q;  // one space, as nearly always
     while (q < end && IsSpace(*q)) ++q;
     if (q == end) return Step::kMore;
     if (*q == '>') {
