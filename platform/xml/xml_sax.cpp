@@ -432,7 +432,8 @@ class SaxGlue final : public ze::xml::TokenEvents {
       too_deep = true;
       return false;
     }
-    scopes_.push_back(declared_.size());
+    const size_t first = declared_.size();
+    if (declarations) scopes_.push_back(Scope{depth_, first});
     for (size_t i = 0; i < declarations; ++i) {
       const WideName& d = names.Declaration(a[i].name);
       if (!Check(handler->startPrefixMapping(d.prefix.c_str(), static_cast<int>(d.prefix.size()), a[i].value,
@@ -449,7 +450,7 @@ class SaxGlue final : public ze::xml::TokenEvents {
       if (id_attributes_.size() < count) id_attributes_.resize(count);
       ZeSaxAttribute* out = id_attributes_.data();
       for (size_t i = 0; i < count; ++i) {
-        const WideName& n = i < declarations ? *declared_[scopes_.back() + i] : names.Name(a[i].name);
+        const WideName& n = i < declarations ? *declared_[first + i] : names.Name(a[i].name);
         out[i] = ZeSaxAttribute{IdOf(n, true), n.qname.c_str(), static_cast<int>(n.qname.size()), a[i].value,
                                 static_cast<int>(a[i].value_length)};
       }
@@ -460,7 +461,7 @@ class SaxGlue final : public ze::xml::TokenEvents {
     if (attributes_.items.size() < count) attributes_.items.resize(count);
     for (size_t i = 0; i < count; ++i) {
       SaxAttributes::Attribute& item = attributes_.items[i];
-      item.name = i < declarations ? declared_[scopes_.back() + i] : &names.Name(a[i].name);
+      item.name = i < declarations ? declared_[first + i] : &names.Name(a[i].name);
       item.value = a[i].value;
       item.value_size = a[i].value_length;
     }
@@ -471,7 +472,7 @@ class SaxGlue final : public ze::xml::TokenEvents {
 
   bool EndElement(const void* tag) override {
     if (!Live()) return Going();
-    --depth_;
+    const int depth = depth_--;
     const WideName& name = *static_cast<const WideName*>(tag);
     if (ids) {
       if (!Check(ids->endElementId(IdOf(name, false), name.qname.c_str(), static_cast<int>(name.qname.size()))))
@@ -481,11 +482,12 @@ class SaxGlue final : public ze::xml::TokenEvents {
                                           static_cast<int>(name.qname.size())))) {
       return false;
     }
-    if (scopes_.empty()) return true;
-    for (size_t i = scopes_.back(); i < declared_.size(); ++i)
+    if (scopes_.empty() || scopes_.back().depth != depth) return true;
+    const size_t first = scopes_.back().first;
+    for (size_t i = first; i < declared_.size(); ++i)
       if (!Check(handler->endPrefixMapping(declared_[i]->prefix.c_str(), static_cast<int>(declared_[i]->prefix.size()))))
         return false;
-    declared_.resize(scopes_.back());
+    declared_.resize(first);
     scopes_.pop_back();
     return true;
   }
@@ -520,7 +522,13 @@ class SaxGlue final : public ze::xml::TokenEvents {
   int depth_ = 0;  // open elements
   SaxAttributes attributes_;
   std::vector<const WideName*> declared_;  // the declarations of the open elements
-  std::vector<size_t> scopes_;             // where each open element's begin in declared_
+  // The open elements that declare namespaces: their depth and where their
+  // declarations begin in declared_.
+  struct Scope {
+    int depth;
+    size_t first;
+  };
+  std::vector<Scope> scopes_;
   std::vector<ZeSaxAttribute> id_attributes_;
 };
 

@@ -900,7 +900,7 @@ uint32_t Tokenizer::Lookup(std::string_view prefix) const {
   return it == bound_.end() ? 0 : bindings_[static_cast<size_t>(it->second)].uri_id;
 }
 
-void Tokenizer::Pop(size_t bindings) {
+void Tokenizer::Unbind(size_t bindings) {
   while (bindings_.size() > bindings) {
     const Binding& b = bindings_.back();
     auto it = bound_.find(b.prefix);

@@ -151,7 +151,11 @@ class __attribute__((visibility("hidden"))) Tokenizer {
   uint32_t Lookup(std::string_view prefix) const;
   // The key of the name of n bytes at p (end: of the buffer).
   const NameKey* Key(const char* p, size_t n, size_t prefix_length, const char* end);
-  void Pop(size_t bindings);
+  // Ends the bindings made since there were `bindings` of them.
+  void Pop(size_t bindings) {
+    if (bindings_.size() > bindings) Unbind(bindings);
+  }
+  void Unbind(size_t bindings);
   void CountTo(const char* at);
   void ReserveText(size_t n);
   void ReserveValues(size_t n);
