@@ -1180,4 +1180,12 @@ TEST(XmlSax, ErrorsSayWhere) {
     const Outcome ours = ParseOurs(xml, {3});
     EXPECT_NE(ours.fatal.find(where), std::string::npos) << ours.fatal;
   }
+  // Thousands of lines, counted in whole blocks, across reads and chunks.
+  std::string many = "<a>";
+  for (int i = 0; i < 9000; ++i) many += i % 3 ? "<b c=\"\xC3\xA9\"/>\n" : "<b>text</b>\r\n";
+  many += "\xC3\xA9\xC3\xA9<b></c></a>";
+  for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, std::vector<size_t>{70001, 70002, 150003}}) {
+    const Outcome ours = ParseOurs(many, cuts);
+    EXPECT_NE(ours.fatal.find("(line 9001, column 6) @9001"), std::string::npos) << ours.fatal;
+  }
 }

@@ -3,6 +3,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -229,6 +232,48 @@ inline const NameKey* Confirm(const NameKey* guess, const char* q, const char* e
   return after < 0x80 && !(kClass[after] & kNameChar) ? guess : nullptr;
 }
 
+// The line ends among the whole blocks from q on, short of end; q moves past
+// them. Byte counters take -1 per line end and are summed before any can
+// wrap: no branch on where the lines fall.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) uint64_t CountLineEndsAvx2(const char*& q, const char* end) {
+  uint64_t lines = 0;
+  const __m256i newline = _mm256_set1_epi8('\n');
+  for (size_t blocks = static_cast<size_t>(end - q) / 32; blocks;) {
+    const size_t run = std::min<size_t>(blocks, 255);
+    blocks -= run;
+    __m256i counts = _mm256_setzero_si256();
+    for (size_t i = 0; i < run; ++i, q += 32)
+      counts = _mm256_sub_epi8(counts, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), newline));
+    const __m256i sums = _mm256_sad_epu8(counts, _mm256_setzero_si256());
+    lines += static_cast<uint64_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                   _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
+  }
+  return lines;
+}
+#endif
+
+uint64_t CountLineEnds(const char*& q, const char* end) {
+  uint64_t lines = 0;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) lines = CountLineEndsAvx2(q, end);
+#endif
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (size_t blocks = static_cast<size_t>(end - q) / 16; blocks;) {
+    const size_t run = std::min<size_t>(blocks, 255);
+    blocks -= run;
+    __m128i counts = _mm_setzero_si128();
+    for (size_t i = 0; i < run; ++i, q += 16)
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), newline));
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    lines += static_cast<uint64_t>(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  return lines;
+}
+
 }  // namespace
 
 uint32_t UriIds::Id(std::string_view uri) {
@@ -312,24 +357,10 @@ void Tokenizer::CountTo(const char* at) {
   const void* last = memrchr(p, '\n', static_cast<size_t>(end - p));
   if (last) {
     const char* nl = static_cast<const char*>(last);
-    int lines = 0;
     const char* q = p;
-#if defined(__SSE2__)
-    // Sixteen byte counters, each taking -1 per line end, summed before
-    // any of them can wrap: no branch on where the lines fall.
-    const __m128i newline = _mm_set1_epi8('\n');
-    for (size_t blocks = static_cast<size_t>(nl + 1 - q) / 16; blocks;) {
-      const size_t run = std::min<size_t>(blocks, 255);
-      blocks -= run;
-      __m128i counts = _mm_setzero_si128();
-      for (size_t i = 0; i < run; ++i, q += 16)
-        counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), newline));
-      const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-      lines += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
-    }
-#endif
+    uint64_t lines = CountLineEnds(q, nl + 1);
     for (; q <= nl; ++q) lines += *q == '\n';
-    line_ += lines;
+    line_ += static_cast<int>(lines);
     column_ = 1;
     p = nl + 1;
   }
