@@ -714,7 +714,7 @@ class CutStream final : public TestStream {
   HRESULT STDMETHODCALLTYPE Read(void* buffer, ULONG count, ULONG* read) override {
     size_t stop = data_.size();
     while (next_ < cuts_.size() && cuts_[next_] <= at_) ++next_;
-    if (next_ < cuts_.size()) stop = cuts_[next_];
+    if (next_ < cuts_.size()) stop = std::min(stop, cuts_[next_]);
     const size_t n = std::min<size_t>(count, stop - at_);
     std::copy_n(data_.data() + at_, n, static_cast<char*>(buffer));
     at_ += n;
@@ -1184,7 +1184,7 @@ TEST(XmlSax, ErrorsSayWhere) {
   std::string many = "<a>";
   for (int i = 0; i < 9000; ++i) many += i % 3 ? "<b c=\"\xC3\xA9\"/>\n" : "<b>text</b>\r\n";
   many += "\xC3\xA9\xC3\xA9<b></c></a>";
-  for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, std::vector<size_t>{70001, 70002, 150003}}) {
+  for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, std::vector<size_t>{70001, 70002, 100003}}) {
     const Outcome ours = ParseOurs(many, cuts);
     EXPECT_NE(ours.fatal.find("(line 9001, column 6) @9001"), std::string::npos) << ours.fatal;
   }
