@@ -2,6 +2,7 @@
 // SAX reader into the page builder (element ids, builders, every attribute
 // value parsed, path data included), against libxml2's SAX2 push parser with
 // empty callbacks on the same bytes. Parse only: the page raster is 8 x 8.
+// The SAX reader alone, into a handler that does nothing, is timed too.
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/xml/msxml.h"
 #include "xpsripfilter/frame/tests/page_markup_harness.h"
 
 namespace {
@@ -47,6 +49,44 @@ bool ParseWithBuilder(const std::string& page) {
   const zepxps::testing::ParsedPage parsed = zepxps::testing::ParsePageMarkupBytes(page.data(), page.size());
   if (!parsed.ok()) std::fprintf(stderr, "page failed: hr %08X code %08X\n", unsigned(parsed.hr), unsigned(parsed.failure_code));
   return parsed.ok();
+}
+
+// Takes every event and does nothing with it.
+class EmptyHandler final : public ISAXContentHandler {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE startDocument() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE endDocument() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR*, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int, ISAXAttributes*) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE characters(const WCHAR*, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR*, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR*, int) override { return S_OK; }
+};
+
+bool ParseWithEmptyHandler(const std::string& page) {
+  ComPtr<ISAXXMLReader> reader;
+  if (FAILED(ZeCreateSaxReader(ISAXXMLReader::iid, reinterpret_cast<void**>(reader.ReleaseAndGetAddressOf())))) return false;
+  EmptyHandler handler;
+  reader->putContentHandler(&handler);
+  ComPtr<ISequentialStream> markup;
+  markup.Attach(new zepxps::testing::BorrowedBytesStream(page.data(), page.size()));
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_UNKNOWN;
+  v.punkVal = markup.Get();
+  return SUCCEEDED(reader->parse(v));
 }
 
 long g_events = 0;
@@ -86,27 +126,34 @@ double Seconds(F f) {
 
 int main(int argc, char** argv) {
   const std::string page = MakePage(size_t{16} << 20);
-  // "--profile N" ("--profile-libxml2 N"): our side (libxml2's) alone, N
-  // times, for a profiler's samples.
-  if (argc == 3 && (std::string(argv[1]) == "--profile" || std::string(argv[1]) == "--profile-libxml2")) {
-    const bool bare = std::string(argv[1]) != "--profile";
+  // "--profile N" ("--profile-libxml2 N", "--profile-reader N"): our side
+  // (libxml2's, the reader's alone) N times, for a profiler's samples.
+  if (argc == 3 && (std::string(argv[1]) == "--profile" || std::string(argv[1]) == "--profile-libxml2" ||
+                    std::string(argv[1]) == "--profile-reader")) {
+    const std::string mode = argv[1];
     for (int i = std::atoi(argv[2]); i > 0; --i)
-      if (!(bare ? ParseBareSax(page) : ParseWithBuilder(page))) return 1;
+      if (!(mode == "--profile-libxml2" ? ParseBareSax(page)
+            : mode == "--profile"       ? ParseWithBuilder(page)
+                                        : ParseWithEmptyHandler(page)))
+        return 1;
     return 0;
   }
   const double mb = page.size() / 1e6;
   // Alternating runs, best of each: both see the same machine load.
-  double ours = 1e30, bare = 1e30;
+  double ours = 1e30, bare = 1e30, reader = 1e30;
   for (int i = 0; i < 7; ++i) {
     const double a = Seconds([&] { return ParseWithBuilder(page); });
     const double b = Seconds([&] { return ParseBareSax(page); });
-    if (a < 0 || b < 0) return 1;
+    const double c = Seconds([&] { return ParseWithEmptyHandler(page); });
+    if (a < 0 || b < 0 || c < 0) return 1;
     ours = std::min(ours, a);
     bare = std::min(bare, b);
+    reader = std::min(reader, c);
   }
   std::printf("page markup: %.1f MB\n", mb);
   std::printf("ours (SAX reader -> page builder): %8.1f MB/s\n", mb / ours);
   std::printf("libxml2 SAX2, empty callbacks:     %8.1f MB/s\n", mb / bare);
   std::printf("ratio (time ours / time libxml2):  %8.2f (goal <= 2)\n", ours / bare);
+  std::printf("SAX reader alone, empty handler:   %8.1f MB/s, %.2fx libxml2's speed\n", mb / reader, bare / reader);
   return 0;
 }

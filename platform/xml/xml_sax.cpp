@@ -1,6 +1,9 @@
-// The streaming SAX reader over libxml2's push parser. The markup is read
-// from the caller's stream in chunks, so a page of any size parses in
-// bounded memory; events reach the content handler in UTF-16.
+// The streaming SAX reader. The markup is read from the caller's stream in
+// chunks, so a page of any size parses in bounded memory; events reach the
+// content handler in UTF-16. UTF-8 and UTF-16 documents go through our own
+// tokenizer (xml_tokenizer.h); a document that declares any other encoding
+// goes through libxml2's push parser, which converts it. Both feed one glue:
+// the name table, the attribute records and the handler calls.
 
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
@@ -10,25 +13,27 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <iterator>
-#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/com/com_object.h"
 #include "platform/com/com.h"
+#include "platform/com/com_object.h"
 #include "platform/com/stream.h"
 #include "platform/strings/wide.h"
 #include "platform/xml/msxml.h"
+#include "platform/xml/xml_parser.h"
+#include "platform/xml/xml_tokenizer.h"
 
 namespace {
 
 using ze::Utf8ToUtf16;
+using ze::xml::TokenAttribute;
+using ze::xml::TokenName;
 
 // Widens the leading ASCII run of s (n bytes) into o; answers its length,
 // and in *amp whether that run holds an '&'.
@@ -98,59 +103,18 @@ size_t WidenAscii(const xmlChar* s, size_t n, char16_t* o, bool* amp) {
   return i;
 }
 
-// Converts into `out`, keeping its capacity: the reader's strings are reused
-// from event to event. libxml2 hands out valid UTF-8 only.
-void AppendWide(std::u16string& out, const xmlChar* s, size_t n) {
-  const size_t base = out.size();
-  out.resize(base + n);
+// Converts into `out`, keeping its capacity.
+void AssignWide(std::u16string& out, std::string_view s) {
+  out.resize(s.size());
   bool amp;
-  const size_t ascii = WidenAscii(s, n, out.data() + base, &amp);
-  if (ascii == n) return;
-  // The rest, from the first non-ASCII byte, through the full decoder.
-  out.resize(base + ascii);
-  out += Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(s + ascii), n - ascii));
-}
-size_t Length(const xmlChar* s) { return s ? std::char_traits<char>::length(reinterpret_cast<const char*>(s)) : 0; }
-void AssignWide(std::u16string& out, const xmlChar* s, size_t n) {
-  out.clear();
-  AppendWide(out, s, n);
-}
-void AssignWide(std::u16string& out, const xmlChar* s) { AssignWide(out, s, Length(s)); }
-std::u16string Wide(const xmlChar* s) {
-  std::u16string out;
-  AssignWide(out, s);
-  return out;
-}
-void AssignQName(std::u16string& out, const xmlChar* prefix, const xmlChar* local) {
-  out.clear();
-  if (prefix) {
-    AppendWide(out, prefix, Length(prefix));
-    out += u':';
-  }
-  AppendWide(out, local, Length(local));
-}
-
-// Without entity substitution the parser hands every '&' of a value on as the
-// reference "&#38;" (nothing else can start with '&': no DTD, so no other
-// entities); one pass turns them back into the character.
-void UnescapeAmpersands(std::u16string& v) {
-  size_t at = v.find(u"&#38;");
-  if (at == std::u16string::npos) return;
-  size_t out = at;
-  for (size_t in = at; in < v.size();) {
-    if (v.compare(in, 5, u"&#38;") == 0) {
-      v[out++] = u'&';
-      in += 5;
-    } else {
-      v[out++] = v[in++];
-    }
-  }
-  v.resize(out);
+  const size_t ascii = WidenAscii(reinterpret_cast<const xmlChar*>(s.data()), s.size(), out.data(), &amp);
+  if (ascii == s.size()) return;
+  out.resize(ascii);
+  out += Utf8ToUtf16(s.substr(ascii));
 }
 
 // A UTF-16 text that keeps its storage from event to event and is widened
-// straight into it (a string would clear the characters first). Always
-// terminated with a zero.
+// straight into it. Always terminated with a zero. (libxml2's values.)
 class WideText {
  public:
   // Answers whether the text holds an '&'.
@@ -161,7 +125,6 @@ class WideText {
     const size_t ascii = WidenAscii(s, n, data_.get(), &amp);
     size_ = ascii;
     if (ascii < n) {
-      // The rest, from the first non-ASCII byte, through the full decoder.
       const std::u16string rest = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(s + ascii), n - ascii));
       Reserve(ascii + rest.size());
       std::memcpy(data_.get() + ascii, rest.data(), rest.size() * sizeof(char16_t));
@@ -171,20 +134,26 @@ class WideText {
     data_[size_] = 0;
     return amp;
   }
-  // Turns every "&#38;" into '&' (see UnescapeAmpersands).
+  // Without entity substitution libxml2 hands every '&' of a value on as
+  // "&#38;" (nothing else can start with '&': no DTD): back to the character.
   void UnescapeAmpersands() {
-    std::u16string v(data_.get(), size_);
-    ::UnescapeAmpersands(v);
-    Reserve(v.size());
-    std::memcpy(data_.get(), v.data(), v.size() * sizeof(char16_t));
-    size_ = v.size();
+    static constexpr char16_t kRef[] = u"&#38;";
+    size_t out = 0;
+    for (size_t in = 0; in < size_;) {
+      if (in + 5 <= size_ && std::equal(kRef, kRef + 5, data_.get() + in)) {
+        data_[out++] = u'&';
+        in += 5;
+      } else {
+        data_[out++] = data_[in++];
+      }
+    }
+    size_ = out;
     data_[size_] = 0;
   }
   const char16_t* c_str() const { return data_ ? data_.get() : u""; }
   size_t size() const { return size_; }
 
  private:
-  // Room for n characters and the zero; the content before is kept.
   void Reserve(size_t n) {
     if (n + 1 <= capacity_) return;
     const size_t capacity = std::max(n + 1, 2 * capacity_);
@@ -200,106 +169,95 @@ class WideText {
 constexpr char16_t kXmlnsUri[] = u"http://www.w3.org/2000/xmlns/";
 
 // A name as the handler sees it: namespace URI, local and qualified name,
-// and what an id handler answered for it (asked at its first event).
+// and what an id handler answered for it (asked at its first event). A
+// namespace declaration's record also holds the prefix it declares.
 struct WideName {
   static constexpr int kNotAsked = INT_MIN;
-  std::u16string uri, local, qname;
+  std::string key;  // the qualified name's bytes
+  uint32_t uri_id = 0;
+  bool declaration = false;
+  std::u16string uri, local, qname, prefix;
   mutable int element_id = kNotAsked, attribute_id = kNotAsked;
 };
 
-// Every name of one parse, widened once. The parser hands each name, prefix
-// and URI out as a string of its dictionary, which stays put and unchanged
-// until the parse ends: the three pointers identify the name. Records keep
-// their addresses, so events may hand them out by pointer.
+// Every name of one parse, widened once, keyed by its bytes and the id of
+// its namespace URI. Records keep their addresses, so events hand them out
+// by pointer.
 class NameTable {
  public:
-  // An element or attribute name (prefix and URI may be null).
-  const WideName& Name(const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
-    // A local name nearly always comes with the same prefix and URI: a
-    // small memo by local name answers before the table.
-    Recent& recent = recent_[(reinterpret_cast<uintptr_t>(local) >> 3) & (std::size(recent_) - 1)];
-    if (recent.name && recent.local == local && recent.prefix == prefix && recent.uri == uri) return *recent.name;
-    const Key key{local, prefix, uri, false};
-    const WideName* hit = Find(key);
-    if (!hit) {
-      WideName& name = Add(key);
-      AssignWide(name.uri, uri);
-      AssignQName(name.qname, prefix, local);
-      AssignWide(name.local, local);
-      hit = &name;
-    }
-    recent = Recent{local, prefix, uri, hit};
-    return *hit;
+  // The tokenizer's key of a name remembers its record in the namespace it
+  // had last: nearly always the one it has again.
+  const WideName& Name(const TokenName& n) {
+    if (n.key && n.key->user_uri == n.uri_id) return *static_cast<const WideName*>(n.key->user);
+    const WideName& name = Get(n.qname, n.uri_id, false, &n);
+    if (n.key) n.key->user = &name, n.key->user_uri = n.uri_id;
+    return name;
   }
   // The attribute a namespace declaration is reported as: "xmlns" or
   // "xmlns:prefix", in the xmlns namespace.
-  const WideName& Declaration(const xmlChar* prefix) {
-    const Key key{prefix, nullptr, nullptr, true};
-    if (const WideName* hit = Find(key)) return *hit;
-    WideName& name = Add(key);
-    name.uri = kXmlnsUri;
-    if (prefix) {
-      AssignWide(name.local, prefix);
-      name.qname = u"xmlns:";
-      name.qname += name.local;
-    } else {
-      name.local = u"xmlns";
-      name.qname = u"xmlns";
-    }
+  const WideName& Declaration(const TokenName& n) {
+    static constexpr uint32_t kDeclaration = ~1u;
+    if (n.key && n.key->user_uri == kDeclaration) return *static_cast<const WideName*>(n.key->user);
+    const WideName& name = Get(n.qname, 0, true, nullptr);
+    if (n.key) n.key->user = &name, n.key->user_uri = kDeclaration;
     return name;
   }
 
  private:
-  struct Key {
-    const xmlChar *local, *prefix, *uri;
-    bool declaration;
-    bool operator==(const Key& o) const {
-      return local == o.local && prefix == o.prefix && uri == o.uri && declaration == o.declaration;
-    }
-  };
   struct Slot {
-    Key key;
+    uint64_t hash = 0;
     WideName* name = nullptr;
   };
-  static size_t Hash(const Key& k) {
-    uint64_t h = reinterpret_cast<uintptr_t>(k.local) * 0x9E3779B97F4A7C15ull;
-    h ^= reinterpret_cast<uintptr_t>(k.prefix) * 0xC2B2AE3D27D4EB4Full;
-    h ^= reinterpret_cast<uintptr_t>(k.uri) * 0x165667B19E3779F9ull;
-    return static_cast<size_t>((h ^ (h >> 29)) + (k.declaration ? 1 : 0));
+  static uint64_t Hash(std::string_view s, uint32_t uri_id, bool declaration) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ (uint64_t{uri_id} << 1) ^ (declaration ? 1 : 0) ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * 0xC2B2AE3D27D4EB4Full;
+      h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + i, s.size() - i);
+    h = (h ^ w) * 0x165667B19E3779F9ull;
+    return h ^ (h >> 32);
   }
-  const WideName* Find(const Key& key) const {
-    if (slots_.empty()) return nullptr;
-    const size_t mask = slots_.size() - 1;
-    for (size_t h = Hash(key) & mask; slots_[h].name; h = (h + 1) & mask)
-      if (slots_[h].key == key) return slots_[h].name;
-    return nullptr;
-  }
-  WideName& Add(const Key& key) {
+  const WideName& Get(std::string_view qname, uint32_t uri_id, bool declaration, const TokenName* n) {
     if (2 * (records_.size() + 1) > slots_.size()) Grow();
-    records_.emplace_back();
-    WideName* name = &records_.back();
+    const uint64_t hash = Hash(qname, uri_id, declaration);
     const size_t mask = slots_.size() - 1;
-    size_t h = Hash(key) & mask;
-    while (slots_[h].name) h = (h + 1) & mask;
-    slots_[h] = Slot{key, name};
-    return *name;
+    size_t h = hash & mask;
+    for (; slots_[h].name; h = (h + 1) & mask) {
+      const WideName* s = slots_[h].name;
+      if (slots_[h].hash == hash && s->uri_id == uri_id && s->declaration == declaration && s->key == qname) return *s;
+    }
+    WideName& name = records_.emplace_back();
+    name.key = qname;
+    name.uri_id = uri_id;
+    name.declaration = declaration;
+    AssignWide(name.qname, qname);
+    if (declaration) {
+      name.uri = kXmlnsUri;
+      if (qname.size() > 6) AssignWide(name.prefix, qname.substr(6));
+      name.local = qname.size() > 6 ? name.prefix : name.qname;
+    } else {
+      AssignWide(name.uri, n->uri);
+      AssignWide(name.local, n->local());
+    }
+    slots_[h] = Slot{hash, &name};
+    return name;
   }
   void Grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 64 : 2 * old.size(), Slot{});
+    slots_.assign(old.empty() ? 256 : 2 * old.size(), Slot{});
     const size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
       if (!s.name) continue;
-      size_t h = Hash(s.key) & mask;
+      size_t h = s.hash & mask;
       while (slots_[h].name) h = (h + 1) & mask;
       slots_[h] = s;
     }
   }
-  struct Recent {
-    const xmlChar *local = nullptr, *prefix = nullptr, *uri = nullptr;
-    const WideName* name = nullptr;
-  };
-  Recent recent_[64];
   std::deque<WideName> records_;
   std::vector<Slot> slots_;
 };
@@ -308,12 +266,13 @@ bool Same(const std::u16string& a, const WCHAR* b, int n) {
   return b && n >= 0 && a.size() == static_cast<size_t>(n) && a.compare(0, a.size(), b, static_cast<size_t>(n)) == 0;
 }
 
-// Lives on the parser's stack for one startElement call.
+// The attributes of one startElement call; records are reused.
 class SaxAttributes final : public ISAXAttributes {
  public:
   struct Attribute {
     const WideName* name = nullptr;
-    WideText value;
+    const char16_t* value = u"";  // zero-terminated
+    size_t value_size = 0;
   };
   std::vector<Attribute> items;
   size_t count = 0;  // items beyond count are spares kept for their capacity
@@ -386,9 +345,9 @@ class SaxAttributes final : public ISAXAttributes {
   HRESULT STDMETHODCALLTYPE getValue(int i, const WCHAR** s, int* n) override {
     if (!s || !n) return E_POINTER;
     if (i < 0 || static_cast<size_t>(i) >= count) return E_INVALIDARG;
-    const WideText& v = items[static_cast<size_t>(i)].value;
-    *s = v.c_str();
-    *n = static_cast<int>(v.size());
+    const Attribute& a = items[static_cast<size_t>(i)];
+    *s = a.value;
+    *n = static_cast<int>(a.value_size);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE getValueFromName(const WCHAR* uri, int uri_n, const WCHAR* local, int local_n, const WCHAR** value,
@@ -414,8 +373,10 @@ class SaxAttributes final : public ISAXAttributes {
   }
 };
 
+// Where events stand: the tokenizer's position, or libxml2's.
 class SaxLocator final : public ISAXLocator {
  public:
+  ze::xml::Tokenizer* tokenizer = nullptr;
   xmlParserCtxtPtr ctxt = nullptr;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
@@ -431,12 +392,12 @@ class SaxLocator final : public ISAXLocator {
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE getColumnNumber(int* column) override {
     if (!column) return E_POINTER;
-    *column = ctxt ? xmlSAX2GetColumnNumber(ctxt) : 0;
+    *column = tokenizer ? tokenizer->column() : ctxt ? xmlSAX2GetColumnNumber(ctxt) : 0;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE getLineNumber(int* line) override {
     if (!line) return E_POINTER;
-    *line = ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
+    *line = tokenizer ? tokenizer->line() : ctxt ? xmlSAX2GetLineNumber(ctxt) : 0;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE getPublicId(const WCHAR** id) override {
@@ -451,139 +412,285 @@ class SaxLocator final : public ISAXLocator {
   }
 };
 
-// The state of one parse, handed to every libxml2 callback.
-struct SaxRun {
-  xmlParserCtxtPtr ctxt = nullptr;
+// The events of one parse, from either source, to the content handler.
+class SaxGlue final : public ze::xml::TokenEvents {
+ public:
   ISAXContentHandler* handler = nullptr;
-  HRESULT handler_hr = S_OK;
-  bool dtd_refused = false;
-  int depth = 0;          // open elements
-  bool too_deep = false;  // an element beyond kSaxMaxElementDepth
-  SaxAttributes attributes;
-  std::vector<std::vector<std::u16string>> prefixes;  // declared per open element
-  WideText text;
-  NameTable names;
-  const WideName* name = nullptr;  // of the current element event
   IZeSaxIdHandler* ids = nullptr;  // the handler's id interface, if it has one
-  std::vector<ZeSaxAttribute> id_attributes;
+  HRESULT handler_hr = S_OK;
+  bool too_deep = false;  // an element beyond kSaxMaxElementDepth
+  NameTable names;
+  ze::xml::UriIds uris;
 
+  bool StartDocument() override { return Live() ? Check(handler->startDocument()) : Going(); }
+  bool EndDocument() override { return Live() ? Check(handler->endDocument()) : Going(); }
+
+  bool StartElement(const TokenName& element, const TokenAttribute* a, size_t count, size_t declarations,
+                    const void** tag) override {
+    if (!Live()) return Going();
+    if (++depth_ > kSaxMaxElementDepth) {
+      too_deep = true;
+      return false;
+    }
+    const size_t first = declared_.size();
+    if (declarations) scopes_.push_back(Scope{depth_, first});
+    for (size_t i = 0; i < declarations; ++i) {
+      const WideName& d = names.Declaration(a[i].name);
+      if (!Check(handler->startPrefixMapping(d.prefix.c_str(), static_cast<int>(d.prefix.size()), a[i].value,
+                                             static_cast<int>(a[i].value_length))))
+        return false;
+      declared_.push_back(&d);
+    }
+    // Namespace declarations come first, as attributes named as written
+    // ("xmlns", "xmlns:x"): the page builders see them like any attribute.
+    const WideName& name = names.Name(element);
+    *tag = &name;
+    if (ids) {
+      // The id handler's records straight from the tokenizer's.
+      if (id_attributes_.size() < count) id_attributes_.resize(count);
+      ZeSaxAttribute* out = id_attributes_.data();
+      for (size_t i = 0; i < count; ++i) {
+        const WideName& n = i < declarations ? *declared_[first + i] : names.Name(a[i].name);
+        out[i] = ZeSaxAttribute{IdOf(n, true), n.qname.c_str(), static_cast<int>(n.qname.size()), a[i].value,
+                                static_cast<int>(a[i].value_length)};
+      }
+      return Check(ids->startElementId(IdOf(name, false), name.qname.c_str(), static_cast<int>(name.qname.size()),
+                                       out, static_cast<int>(count)));
+    }
+    attributes_.count = count;
+    if (attributes_.items.size() < count) attributes_.items.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      SaxAttributes::Attribute& item = attributes_.items[i];
+      item.name = i < declarations ? declared_[first + i] : &names.Name(a[i].name);
+      item.value = a[i].value;
+      item.value_size = a[i].value_length;
+    }
+    return Check(handler->startElement(name.uri.c_str(), static_cast<int>(name.uri.size()), name.local.c_str(),
+                                       static_cast<int>(name.local.size()), name.qname.c_str(),
+                                       static_cast<int>(name.qname.size()), &attributes_));
+  }
+
+  bool EndElement(const void* tag) override {
+    if (!Live()) return Going();
+    const int depth = depth_--;
+    const WideName& name = *static_cast<const WideName*>(tag);
+    if (ids) {
+      if (!Check(ids->endElementId(IdOf(name, false), name.qname.c_str(), static_cast<int>(name.qname.size()))))
+        return false;
+    } else if (!Check(handler->endElement(name.uri.c_str(), static_cast<int>(name.uri.size()), name.local.c_str(),
+                                          static_cast<int>(name.local.size()), name.qname.c_str(),
+                                          static_cast<int>(name.qname.size())))) {
+      return false;
+    }
+    if (scopes_.empty() || scopes_.back().depth != depth) return true;
+    const size_t first = scopes_.back().first;
+    for (size_t i = first; i < declared_.size(); ++i)
+      if (!Check(handler->endPrefixMapping(declared_[i]->prefix.c_str(), static_cast<int>(declared_[i]->prefix.size()))))
+        return false;
+    declared_.resize(first);
+    scopes_.pop_back();
+    return true;
+  }
+
+  bool Characters(const char16_t* text, size_t n) override {
+    if (!Live()) return Going();
+    return n == 0 || Check(handler->characters(text, static_cast<int>(n)));
+  }
+
+  bool ProcessingInstruction(std::u16string_view target, std::u16string_view data) override {
+    if (!Live()) return Going();
+    return Check(handler->processingInstruction(target.data(), static_cast<int>(target.size()), data.data(),
+                                                static_cast<int>(data.size())));
+  }
+
+  // A failing handler ends the parse with its answer.
+  bool Check(HRESULT hr) {
+    if (FAILED(hr) && SUCCEEDED(handler_hr)) handler_hr = hr;
+    return SUCCEEDED(handler_hr);
+  }
+  bool Live() const { return handler && SUCCEEDED(handler_hr) && !too_deep; }
+  // Without a handler the markup is still checked to its end.
+  bool Going() const { return SUCCEEDED(handler_hr) && !too_deep; }
+
+ private:
   int IdOf(const WideName& n, bool attribute) {
     int& id = attribute ? n.attribute_id : n.element_id;
     if (id == WideName::kNotAsked) id = ids->nameId(n.qname.c_str(), static_cast<int>(n.qname.size()), attribute);
     return id;
   }
 
-  // A failing handler ends the parse with its answer.
-  void Check(HRESULT hr) {
-    if (FAILED(hr) && SUCCEEDED(handler_hr)) {
-      handler_hr = hr;
-      xmlStopParser(ctxt);
-    }
-  }
-  bool Live() const { return handler && SUCCEEDED(handler_hr) && !dtd_refused && !too_deep; }
+  int depth_ = 0;  // open elements
+  SaxAttributes attributes_;
+  std::vector<const WideName*> declared_;  // the declarations of the open elements
+  // The open elements that declare namespaces: their depth and where their
+  // declarations begin in declared_.
+  struct Scope {
+    int depth;
+    size_t first;
+  };
+  std::vector<Scope> scopes_;
+  std::vector<ZeSaxAttribute> id_attributes_;
 };
 
-SaxRun* RunOf(void* ctx) { return static_cast<SaxRun*>(ctx); }
+// UTF-16 in the byte order found, to UTF-8 for the tokenizer, chunk by
+// chunk: a byte or a high surrogate cut by a chunk edge waits for the next.
+class Utf16Decoder {
+ public:
+  explicit Utf16Decoder(bool big_endian) : big_(big_endian) {}
+  // Converts into out; answers false on a lone surrogate or a cut unit at
+  // the end.
+  bool Convert(const char* data, size_t n, bool last, std::string* out) {
+    out->clear();
+    out->reserve(n / 2 * 3 + 8);
+    const auto* b = reinterpret_cast<const unsigned char*>(data);
+    size_t i = 0;
+    if (odd_ >= 0 && n > 0) {
+      const unsigned char pair[2] = {static_cast<unsigned char>(odd_), b[0]};
+      odd_ = -1;
+      i = 1;
+      if (!Unit(Load(pair), out)) return false;
+    }
+    for (; i + 1 < n; i += 2) {
+      const uint16_t u = Load(b + i);
+      if (u < 0x80 && !high_) out->push_back(static_cast<char>(u));
+      else if (!Unit(u, out)) return false;
+    }
+    if (i < n) odd_ = b[i];
+    return !last || (odd_ < 0 && !high_);
+  }
 
-void OnStartDocument(void* ctx) {
-  SaxRun* run = RunOf(ctx);
-  if (run->Live()) run->Check(run->handler->startDocument());
-}
+ private:
+  uint16_t Load(const unsigned char* p) const {
+    return static_cast<uint16_t>(big_ ? (p[0] << 8) | p[1] : (p[1] << 8) | p[0]);
+  }
+  bool Unit(uint16_t u, std::string* out) {
+    uint32_t c = u;
+    if (high_) {
+      if (u < 0xDC00 || u > 0xDFFF) return false;
+      c = 0x10000 + ((uint32_t{high_} - 0xD800) << 10) + (u - 0xDC00);
+      high_ = 0;
+    } else if (u >= 0xD800 && u <= 0xDBFF) {
+      high_ = u;
+      return true;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      return false;
+    }
+    char s[4];
+    size_t k;
+    if (c < 0x80) {
+      s[0] = static_cast<char>(c), k = 1;
+    } else if (c < 0x800) {
+      s[0] = static_cast<char>(0xC0 | (c >> 6)), s[1] = static_cast<char>(0x80 | (c & 0x3F)), k = 2;
+    } else if (c < 0x10000) {
+      s[0] = static_cast<char>(0xE0 | (c >> 12)), s[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s[2] = static_cast<char>(0x80 | (c & 0x3F)), k = 3;
+    } else {
+      s[0] = static_cast<char>(0xF0 | (c >> 18)), s[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      s[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F)), s[3] = static_cast<char>(0x80 | (c & 0x3F)), k = 4;
+    }
+    out->append(s, k);
+    return true;
+  }
+  bool big_;
+  int odd_ = -1;
+  uint16_t high_ = 0;
+};
+
+// ---- the libxml2 path, for documents in other encodings ----
+
+struct Libxml2Run {
+  xmlParserCtxtPtr ctxt = nullptr;
+  SaxGlue* glue = nullptr;
+  bool dtd_refused = false;
+  std::vector<const void*> tags;  // of the open elements
+  std::vector<TokenAttribute> attributes;
+  std::vector<std::string> qnames;
+  std::deque<WideText> values;
+  WideText text;
+  std::u16string target, data;
+
+  void Go(bool going) {
+    if (!going) xmlStopParser(ctxt);
+  }
+  // Names are handed on as views of qnames: it is sized before any is made.
+  const std::string& QName(size_t k, const xmlChar* prefix, const xmlChar* local) {
+    std::string& q = qnames[k];
+    q.clear();
+    if (prefix) q.append(reinterpret_cast<const char*>(prefix)).push_back(':');
+    q.append(reinterpret_cast<const char*>(local));
+    return q;
+  }
+};
+
+Libxml2Run* RunOf(void* ctx) { return static_cast<Libxml2Run*>(ctx); }
+std::string_view View(const xmlChar* s) { return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view(); }
+
+void OnStartDocument(void* ctx) { RunOf(ctx)->Go(RunOf(ctx)->glue->StartDocument()); }
 
 void OnEndDocument(void* ctx) {
-  SaxRun* run = RunOf(ctx);
-  if (run->Live() && run->ctxt->wellFormed) run->Check(run->handler->endDocument());
+  Libxml2Run* run = RunOf(ctx);
+  if (run->ctxt->wellFormed && run->ctxt->nsWellFormed) run->Go(run->glue->EndDocument());
 }
 
 void OnStartElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri, int nb_namespaces,
                     const xmlChar** namespaces, int nb_attributes, int, const xmlChar** attributes) {
-  SaxRun* run = RunOf(ctx);
-  if (!run->Live()) return;
-  if (++run->depth > kSaxMaxElementDepth) {
-    run->too_deep = true;
-    xmlStopParser(run->ctxt);
-    return;
-  }
-  auto& declared = run->prefixes.emplace_back();
-  for (int i = 0; i < nb_namespaces && run->Live(); ++i) {
-    std::u16string p = Wide(namespaces[2 * i]);
-    std::u16string u = Wide(namespaces[2 * i + 1]);
-    run->Check(run->handler->startPrefixMapping(p.c_str(), static_cast<int>(p.size()), u.c_str(), static_cast<int>(u.size())));
-    declared.push_back(std::move(p));
-  }
-  if (!run->Live()) return;
-  // Namespace declarations come first, as attributes named as written
-  // ("xmlns", "xmlns:x"): the page builders see them like any attribute.
-  SaxAttributes& attrs = run->attributes;
-  attrs.count = static_cast<size_t>(nb_namespaces) + static_cast<size_t>(nb_attributes);
-  if (attrs.items.size() < attrs.count) attrs.items.resize(attrs.count);
-  for (int i = 0; i < nb_namespaces; ++i) {
-    SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(i)];
-    item.name = &run->names.Declaration(namespaces[2 * i]);
-    item.value.Assign(namespaces[2 * i + 1], Length(namespaces[2 * i + 1]));
-  }
-  for (int i = 0; i < nb_attributes; ++i) {
-    const xmlChar** a = attributes + 5 * i;  // local, prefix, URI, value, value end
-    SaxAttributes::Attribute& item = attrs.items[static_cast<size_t>(nb_namespaces + i)];
-    item.name = &run->names.Name(a[0], a[1], a[2]);
-    const size_t value_n = static_cast<size_t>(a[4] - a[3]);
-    if (item.value.Assign(a[3], value_n)) item.value.UnescapeAmpersands();
-  }
-  run->name = &run->names.Name(local, prefix, uri);
-  if (run->ids) {
-    run->id_attributes.resize(attrs.count);
-    for (size_t k = 0; k < attrs.count; ++k) {
-      const SaxAttributes::Attribute& item = attrs.items[k];
-      run->id_attributes[k] = ZeSaxAttribute{run->IdOf(*item.name, true), item.name->qname.c_str(),
-                                             static_cast<int>(item.name->qname.size()), item.value.c_str(),
-                                             static_cast<int>(item.value.size())};
+  Libxml2Run* run = RunOf(ctx);
+  const size_t count = static_cast<size_t>(nb_namespaces) + static_cast<size_t>(nb_attributes);
+  run->attributes.resize(count);
+  if (run->qnames.size() < count + 1) run->qnames.resize(count + 1);
+  while (run->values.size() < count) run->values.emplace_back();
+  ze::xml::UriIds& uris = run->glue->uris;
+  for (size_t i = 0; i < count; ++i) {
+    TokenAttribute& a = run->attributes[i];
+    WideText& value = run->values[i];
+    if (i < static_cast<size_t>(nb_namespaces)) {
+      const xmlChar* p = namespaces[2 * i];
+      const std::string& q = run->QName(i, p ? BAD_CAST "xmlns" : nullptr, p ? p : BAD_CAST "xmlns");
+      const std::string_view ns = View(namespaces[2 * i + 1]);
+      value.Assign(namespaces[2 * i + 1], ns.size());
+      a.name = TokenName{q, p ? 5u : 0u, 0, {}};
+    } else {
+      const xmlChar** at = attributes + 5 * (i - static_cast<size_t>(nb_namespaces));  // local, prefix, URI, value, end
+      const std::string& q = run->QName(i, at[1], at[0]);
+      if (value.Assign(at[3], static_cast<size_t>(at[4] - at[3]))) value.UnescapeAmpersands();
+      const uint32_t id = uris.Id(View(at[2]));
+      a.name = TokenName{q, at[1] ? View(at[1]).size() : 0, id, uris.Uri(id)};
     }
-    run->Check(run->ids->startElementId(run->IdOf(*run->name, false), run->name->qname.c_str(),
-                                        static_cast<int>(run->name->qname.size()), run->id_attributes.data(),
-                                        static_cast<int>(attrs.count)));
-    return;
+    a.value = value.c_str();
+    a.value_length = value.size();
   }
-  run->Check(run->handler->startElement(run->name->uri.c_str(), static_cast<int>(run->name->uri.size()), run->name->local.c_str(),
-                                        static_cast<int>(run->name->local.size()), run->name->qname.c_str(),
-                                        static_cast<int>(run->name->qname.size()), &attrs));
+  const std::string& q = run->QName(count, prefix, local);
+  const uint32_t id = uris.Id(View(uri));
+  const TokenName element{q, prefix ? View(prefix).size() : 0, id, uris.Uri(id)};
+  const void* tag = nullptr;
+  run->Go(run->glue->StartElement(element, run->attributes.data(), count, static_cast<size_t>(nb_namespaces), &tag));
+  run->tags.push_back(tag);
 }
 
-void OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
-  SaxRun* run = RunOf(ctx);
-  if (!run->Live()) return;
-  --run->depth;
-  run->name = &run->names.Name(local, prefix, uri);
-  if (run->ids)
-    run->Check(run->ids->endElementId(run->IdOf(*run->name, false), run->name->qname.c_str(),
-                                      static_cast<int>(run->name->qname.size())));
-  else
-    run->Check(run->handler->endElement(run->name->uri.c_str(), static_cast<int>(run->name->uri.size()),
-                                        run->name->local.c_str(), static_cast<int>(run->name->local.size()),
-                                        run->name->qname.c_str(), static_cast<int>(run->name->qname.size())));
-  if (run->prefixes.empty()) return;
-  for (const std::u16string& p : run->prefixes.back()) {
-    if (!run->Live()) break;
-    run->Check(run->handler->endPrefixMapping(p.c_str(), static_cast<int>(p.size())));
-  }
-  run->prefixes.pop_back();
+void OnEndElement(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  Libxml2Run* run = RunOf(ctx);
+  if (run->tags.empty()) return;
+  const void* tag = run->tags.back();
+  run->tags.pop_back();
+  if (tag) run->Go(run->glue->EndElement(tag));
 }
 
 void OnCharacters(void* ctx, const xmlChar* ch, int len) {
-  SaxRun* run = RunOf(ctx);
-  if (!run->Live() || len <= 0) return;
+  Libxml2Run* run = RunOf(ctx);
+  if (len <= 0) return;
   run->text.Assign(ch, static_cast<size_t>(len));
-  run->Check(run->handler->characters(run->text.c_str(), static_cast<int>(run->text.size())));
+  run->Go(run->glue->Characters(run->text.c_str(), run->text.size()));
 }
 
 void OnProcessingInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
-  SaxRun* run = RunOf(ctx);
-  if (!run->Live()) return;
-  std::u16string t = Wide(target), d = Wide(data);
-  run->Check(run->handler->processingInstruction(t.c_str(), static_cast<int>(t.size()), d.c_str(), static_cast<int>(d.size())));
+  Libxml2Run* run = RunOf(ctx);
+  AssignWide(run->target, View(target));
+  AssignWide(run->data, View(data));
+  run->Go(run->glue->ProcessingInstruction(run->target, run->data));
 }
 
 void OnDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
-  SaxRun* run = RunOf(ctx);
+  Libxml2Run* run = RunOf(ctx);
   run->dtd_refused = true;
   xmlStopParser(run->ctxt);
 }
@@ -591,6 +698,50 @@ void OnDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 void OnEntityDecl(void* ctx, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) { OnDoctype(ctx, nullptr, nullptr, nullptr); }
 
 void OnStructuredError(void*, xmlErrorPtr) {}  // read back from the context's last error
+
+// ---- the source ----
+
+enum class Source { kUtf8, kUtf16Le, kUtf16Be, kOther };
+
+bool NoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20); });
+}
+
+// What the first bytes tell (XML's appendix F): a byte-order mark, "<?" in
+// some encoding, or an XML declaration naming its encoding. *skip: the
+// mark's bytes.
+Source Sniff(const char* p, size_t n, size_t* skip) {
+  const auto at = [&](size_t i) { return i < n ? static_cast<unsigned char>(p[i]) : 0x100u; };
+  *skip = 0;
+  if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    *skip = 3;
+    return Source::kUtf8;
+  }
+  if (at(0) == 0xFE && at(1) == 0xFF) {
+    *skip = 2;
+    return Source::kUtf16Be;
+  }
+  if (at(0) == 0xFF && at(1) == 0xFE) {
+    if (at(2) == 0 && at(3) == 0) return Source::kOther;  // UCS-4
+    *skip = 2;
+    return Source::kUtf16Le;
+  }
+  if (at(0) == 0 && at(1) == '<' && at(2) == 0 && at(3) == '?') return Source::kUtf16Be;
+  if (at(0) == '<' && at(1) == 0 && at(2) == '?' && at(3) == 0) return Source::kUtf16Le;
+  if ((at(0) == 0 && at(1) == 0) || (at(2) == 0 && at(3) == 0) || (at(0) == 0x4C && at(1) == 0x6F)) return Source::kOther;
+  const std::string_view head(p, n);
+  if (head.substr(0, 5) != "<?xml") return Source::kUtf8;
+  const size_t close = head.find("?>");
+  const std::string_view decl = head.substr(0, close);
+  const size_t e = decl.find("encoding");
+  if (e == std::string_view::npos) return Source::kUtf8;
+  const size_t quote = decl.find_first_of("\"'", e);
+  if (quote == std::string_view::npos) return Source::kUtf8;
+  const size_t finish = decl.find(decl[quote], quote + 1);
+  const std::string_view name = decl.substr(quote + 1, finish == std::string_view::npos ? 0 : finish - quote - 1);
+  return name.empty() || NoCase(name, "UTF-8") || NoCase(name, "UTF-16") ? Source::kUtf8 : Source::kOther;
+}
 
 class SaxReader final : public ze::ComObject<ISAXXMLReader> {
  public:
@@ -640,9 +791,6 @@ class SaxReader final : public ze::ComObject<ISAXXMLReader> {
 HRESULT SaxReader::parse(VARIANT input) {
   // The source: a stream read in chunks, or markup text held whole.
   ComPtr<ISequentialStream> stream;
-  const char* text = nullptr;
-  size_t text_size = 0;
-  std::string bom_text;
   if (input.vt == VT_UNKNOWN || input.vt == 9 /* VT_DISPATCH */) {
     if (!input.punkVal) return E_INVALIDARG;
     HRESULT hr = input.punkVal->QueryInterface(ISequentialStream::iid, reinterpret_cast<void**>(stream.ReleaseAndGetAddressOf()));
@@ -652,99 +800,149 @@ HRESULT SaxReader::parse(VARIANT input) {
       if (FAILED(hr)) return E_INVALIDARG;
       stream = ComPtr<ISequentialStream>(full.Get());
     }
-  } else if (input.vt == VT_BSTR) {
-    // UTF-16 text, marked as such for the parser.
-    UINT n = SysStringLen(input.bstrVal);
-    bom_text.assign("\xFF\xFE", 2);
-    bom_text.append(reinterpret_cast<const char*>(input.bstrVal), size_t{n} * 2);
-    text = bom_text.data();
-    text_size = bom_text.size();
-  } else {
+  } else if (input.vt != VT_BSTR) {
     return E_INVALIDARG;
   }
 
-  xmlSAXHandler sax = {};
-  sax.initialized = XML_SAX2_MAGIC;
-  sax.startDocument = OnStartDocument;
-  sax.endDocument = OnEndDocument;
-  sax.startElementNs = OnStartElement;
-  sax.endElementNs = OnEndElement;
-  sax.characters = OnCharacters;
-  sax.ignorableWhitespace = OnCharacters;
-  sax.processingInstruction = OnProcessingInstruction;
-  sax.internalSubset = OnDoctype;
-  sax.externalSubset = OnDoctype;
-  sax.entityDecl = OnEntityDecl;
-  sax.serror = OnStructuredError;
-
-  SaxRun run;
-  run.handler = content_.Get();
+  SaxGlue glue;
+  glue.handler = content_.Get();
   ComPtr<IZeSaxIdHandler> ids;
-  if (run.handler &&
-      SUCCEEDED(run.handler->QueryInterface(IZeSaxIdHandler::iid, reinterpret_cast<void**>(ids.ReleaseAndGetAddressOf()))))
-    run.ids = ids.Get();
+  if (glue.handler &&
+      SUCCEEDED(glue.handler->QueryInterface(IZeSaxIdHandler::iid, reinterpret_cast<void**>(ids.ReleaseAndGetAddressOf()))))
+    glue.ids = ids.Get();
   SaxLocator locator;
 
   static constexpr ULONG kChunk = 64 * 1024;
   std::vector<char> chunk(kChunk);
   ULONG first = 0;
   HRESULT read_hr = S_OK;
+  Source source = Source::kUtf16Le;  // a BSTR's
+  size_t skip = 0;
   if (stream) {
-    // The encoding is told by the first four bytes (a byte-order mark or
-    // "<?xm" in some encoding), so the first chunk holds at least those.
+    // The encoding is told by the first bytes: a byte-order mark, "<?" in
+    // some encoding, or the XML declaration's encoding name, read whole.
     for (;;) {
       ULONG n = 0;
       read_hr = stream->Read(chunk.data() + first, kChunk - first, &n);
       if (FAILED(read_hr)) return read_hr;
       first += n;
-      if (n == 0 || first >= 4) break;
+      if (n == 0 || first == kChunk) break;
+      if (first < 4) continue;
+      if (std::memcmp(chunk.data(), "<?xm", 4) != 0) break;
+      const std::string_view seen(chunk.data(), first);
+      if (seen.find("?>", first - n > 0 ? first - n - 1 : 0) != std::string_view::npos) break;
     }
+    source = Sniff(chunk.data(), first, &skip);
   }
-  run.ctxt = xmlCreatePushParserCtxt(&sax, &run, stream ? chunk.data() : nullptr, stream ? static_cast<int>(first) : 0, nullptr);
-  if (!run.ctxt) return E_OUTOFMEMORY;
-  xmlCtxtUseOptions(run.ctxt, ze::xml::kSafeParseOptions);
-  locator.ctxt = run.ctxt;
-  if (run.handler) run.Check(run.handler->putDocumentLocator(&locator));
 
-  if (text) {
-    xmlParseChunk(run.ctxt, text, static_cast<int>(text_size), 1);
+  HRESULT hr = S_OK;
+  std::string message;
+  bool failed = false, dtd_refused = false;
+  // The outcome, told while the locator still stands where the parse did.
+  auto finish = [&] {
+    if (FAILED(glue.handler_hr)) {
+      hr = glue.handler_hr;
+    } else if (FAILED(read_hr)) {
+      hr = read_hr;
+    } else if (glue.too_deep || failed) {
+      hr = glue.too_deep ? ZE_XML_E_TOO_DEEP : dtd_refused ? ZE_XML_E_DTD_PROHIBITED : ZE_XML_E_PARSE;
+      if (errors_) {
+        const std::u16string text = Utf8ToUtf16(message);
+        errors_->fatalError(&locator, text.c_str(), hr);
+      }
+    }
+  };
+  if (source != Source::kOther) {
+    ze::xml::Tokenizer tokenizer(&glue, &glue.uris,
+                                 !stream                      ? ze::xml::SourceEncoding::kText
+                                 : source == Source::kUtf8    ? ze::xml::SourceEncoding::kUtf8
+                                 : source == Source::kUtf16Le ? ze::xml::SourceEncoding::kUtf16Le
+                                                              : ze::xml::SourceEncoding::kUtf16Be);
+    locator.tokenizer = &tokenizer;
+    if (glue.handler) glue.Check(glue.handler->putDocumentLocator(&locator));
+    std::unique_ptr<Utf16Decoder> utf16;
+    if (source != Source::kUtf8) utf16 = std::make_unique<Utf16Decoder>(source == Source::kUtf16Be);
+    std::string wide_bytes;
+    auto feed = [&](const char* data, size_t n, bool last) {
+      if (!utf16) return tokenizer.Feed(data, n, last);
+      if (!utf16->Convert(data, n, last, &wide_bytes)) {
+        // What came before the bad unit is read first, so the error stands there.
+        if (tokenizer.Feed(wide_bytes.data(), wide_bytes.size(), false))
+          tokenizer.Fail(last ? "UTF-16 text cut inside a character" : "a lone surrogate in UTF-16 text");
+        return false;
+      }
+      return tokenizer.Feed(wide_bytes.data(), wide_bytes.size(), last);
+    };
+    if (SUCCEEDED(glue.handler_hr)) {
+      if (!stream) {
+        feed(reinterpret_cast<const char*>(input.bstrVal), size_t{SysStringLen(input.bstrVal)} * 2, true);
+      } else {
+        bool going = feed(chunk.data() + skip, first - skip, first == 0);
+        while (going && first > 0) {
+          ULONG n = 0;
+          read_hr = stream->Read(chunk.data(), kChunk, &n);
+          if (FAILED(read_hr)) break;
+          going = feed(chunk.data(), n, n == 0);
+          if (n == 0) break;
+        }
+      }
+    }
+    failed = tokenizer.failed();
+    dtd_refused = tokenizer.dtd_refused();
+    message = tokenizer.error();
+    if (glue.too_deep)
+      message = "elements nest deeper than " + std::to_string(kSaxMaxElementDepth) + " levels (line " +
+                std::to_string(tokenizer.line()) + ", column " + std::to_string(tokenizer.column()) + ")";
+    finish();
+    locator.tokenizer = nullptr;
   } else {
-    bool more = first > 0;
-    while (more && SUCCEEDED(run.handler_hr) && !run.dtd_refused && !run.too_deep &&
-           run.ctxt->instate != XML_PARSER_EOF) {
+    // Another encoding: libxml2 converts it.
+    xmlSAXHandler sax = {};
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startDocument = OnStartDocument;
+    sax.endDocument = OnEndDocument;
+    sax.startElementNs = OnStartElement;
+    sax.endElementNs = OnEndElement;
+    sax.characters = OnCharacters;
+    sax.ignorableWhitespace = OnCharacters;
+    sax.processingInstruction = OnProcessingInstruction;
+    sax.internalSubset = OnDoctype;
+    sax.externalSubset = OnDoctype;
+    sax.entityDecl = OnEntityDecl;
+    sax.serror = OnStructuredError;
+    Libxml2Run run;
+    run.glue = &glue;
+    run.ctxt = xmlCreatePushParserCtxt(&sax, &run, chunk.data(), static_cast<int>(first), nullptr);
+    if (!run.ctxt) return E_OUTOFMEMORY;
+    xmlCtxtUseOptions(run.ctxt, ze::xml::kSafeParseOptions);
+    locator.ctxt = run.ctxt;
+    if (glue.handler) glue.Check(glue.handler->putDocumentLocator(&locator));
+    bool more = true;
+    while (more && glue.Going() && !run.dtd_refused && run.ctxt->instate != XML_PARSER_EOF) {
       ULONG n = 0;
       read_hr = stream->Read(chunk.data(), kChunk, &n);
       if (FAILED(read_hr)) break;
       more = n > 0;
       xmlParseChunk(run.ctxt, chunk.data(), static_cast<int>(n), more ? 0 : 1);
     }
-    if (!more && first == 0) xmlParseChunk(run.ctxt, nullptr, 0, 1);
+    dtd_refused = run.dtd_refused;
+    failed = dtd_refused || !run.ctxt->wellFormed || !run.ctxt->nsWellFormed;
+    if (glue.too_deep) {
+      message = "elements nest deeper than " + std::to_string(kSaxMaxElementDepth) + " levels (line " +
+                std::to_string(xmlSAX2GetLineNumber(run.ctxt)) + ", column " +
+                std::to_string(xmlSAX2GetColumnNumber(run.ctxt)) + ")";
+    } else if (failed) {
+      ze::xml::ParseFailure failure;
+      ze::xml::DescribeFailure(run.ctxt, dtd_refused, &failure);
+      message = failure.message;
+      if (dtd_refused)
+        message += " (line " + std::to_string(failure.line) + ", column " + std::to_string(failure.column) + ")";
+    }
+    finish();
+    locator.ctxt = nullptr;
+    xmlFreeParserCtxt(run.ctxt);
   }
 
-  HRESULT hr = S_OK;
-  if (FAILED(run.handler_hr)) {
-    hr = run.handler_hr;
-  } else if (FAILED(read_hr)) {
-    hr = read_hr;
-  } else if (run.too_deep) {
-    hr = ZE_XML_E_TOO_DEEP;
-    if (errors_) {
-      const std::u16string message = Utf8ToUtf16("elements nest deeper than " + std::to_string(kSaxMaxElementDepth) +
-                                                 " levels (line " + std::to_string(xmlSAX2GetLineNumber(run.ctxt)) +
-                                                 ", column " + std::to_string(xmlSAX2GetColumnNumber(run.ctxt)) + ")");
-      errors_->fatalError(&locator, message.c_str(), hr);
-    }
-  } else if (run.dtd_refused || !run.ctxt->wellFormed) {
-    ze::xml::ParseFailure failure;
-    ze::xml::DescribeFailure(run.ctxt, run.dtd_refused, &failure);
-    hr = failure.hr;
-    if (errors_) {
-      std::u16string message = Utf8ToUtf16(failure.message);
-      errors_->fatalError(&locator, message.c_str(), hr);
-    }
-  }
-  locator.ctxt = nullptr;
-  xmlFreeParserCtxt(run.ctxt);
   return hr;
 }
 
