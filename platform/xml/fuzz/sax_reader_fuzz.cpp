@@ -27,9 +27,9 @@ class Toucher final : public ISAXContentHandler, public ISAXErrorHandler {
   HRESULT STDMETHODCALLTYPE startDocument() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE endDocument() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR* p, int pn, const WCHAR* u, int un) override {
-    return Touch(p, pn) + Touch(u, un) ? S_OK : S_OK;
+    return Keep(Touch(p, pn) + Touch(u, un));
   }
-  HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR* p, int pn) override { return Touch(p, pn) ? S_OK : S_OK; }
+  HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR* p, int pn) override { return Keep(Touch(p, pn)); }
   HRESULT STDMETHODCALLTYPE startElement(const WCHAR* u, int un, const WCHAR* l, int ln, const WCHAR* q, int qn,
                                          ISAXAttributes* attributes) override {
     sum_ += Touch(u, un) + Touch(l, ln) + Touch(q, qn);
@@ -50,22 +50,27 @@ class Toucher final : public ISAXContentHandler, public ISAXErrorHandler {
     sum_ += Touch(u, un) + Touch(l, ln) + Touch(q, qn);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE characters(const WCHAR* c, int n) override { return Touch(c, n + 1) ? S_OK : S_OK; }
+  HRESULT STDMETHODCALLTYPE characters(const WCHAR* c, int n) override { return Keep(Touch(c, n + 1)); }
   HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR* c, int n) override { return characters(c, n); }
   HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR* t, int tn, const WCHAR* d, int dn) override {
-    return Touch(t, tn) + Touch(d, dn) ? S_OK : S_OK;
+    return Keep(Touch(t, tn) + Touch(d, dn));
   }
-  HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR* n, int nn) override { return Touch(n, nn) ? S_OK : S_OK; }
+  HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR* n, int nn) override { return Keep(Touch(n, nn)); }
   HRESULT STDMETHODCALLTYPE error(ISAXLocator*, const WCHAR*, HRESULT) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE fatalError(ISAXLocator* l, const WCHAR* m, HRESULT) override {
     int line, column;
     l->getLineNumber(&line);
     l->getColumnNumber(&column);
-    return Touch(m, static_cast<int>(std::char_traits<char16_t>::length(m))) ? S_OK : S_OK;
+    return Keep(Touch(m, static_cast<int>(std::char_traits<char16_t>::length(m))));
   }
   HRESULT STDMETHODCALLTYPE ignorableWarning(ISAXLocator*, const WCHAR*, HRESULT) override { return S_OK; }
 
  private:
+  // Every character read, so that a bad length or a missing zero shows.
+  HRESULT Keep(unsigned sum) {
+    sum_ += sum;
+    return S_OK;
+  }
   static unsigned Touch(const WCHAR* s, int n) {
     unsigned sum = 0;
     for (int i = 0; i < n; ++i) sum += s[i];
