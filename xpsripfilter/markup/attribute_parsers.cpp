@@ -1,6 +1,7 @@
 #include "xpsripfilter/markup/attribute_parsers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
 
@@ -207,15 +208,25 @@ XpsStatus ParseMatrix(Text text, std::unique_ptr<XPS_MatrixTransform>* transform
 
 // ---- colours ----
 
+namespace {
+// Hexadecimal digit values, -1 for anything else (below 128; all above is
+// no digit).
+constexpr auto kNibble = [] {
+  std::array<int8_t, 128> t{};
+  for (int c = 0; c < 128; ++c)
+    t[static_cast<size_t>(c)] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                                : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                                : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                                                       : int8_t{-1};
+  return t;
+}();
+
+int Nibble(char16_t c) { return c < 128 ? kNibble[c] : -1; }
+}  // namespace
+
 bool ParseHexByte(char16_t high, char16_t low, uint8_t* byte) {
-  auto nibble = [](char16_t c) -> int {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    return -1;
-  };
-  const int h = nibble(high), l = nibble(low);
-  if (h < 0 || l < 0) return false;
+  const int h = Nibble(high), l = Nibble(low);
+  if ((h | l) < 0) return false;
   *byte = static_cast<uint8_t>(h << 4 | l);
   return true;
 }

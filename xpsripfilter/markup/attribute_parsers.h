@@ -9,6 +9,7 @@
 // are clamped into 0..1 instead.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,10 +26,12 @@ namespace zepxps {
 
 using Text = std::u16string_view;
 
-// Space, ideographic space, tab, LF and CR.
-inline bool IsBlank(char16_t c) { return c == u' ' || c == 0x3000 || c == u'\t' || c == u'\n' || c == u'\r'; }
+// Space, ideographic space, tab, LF and CR: one test of a bit for the
+// ASCII ones, asked for every character of the long values.
+inline constexpr uint64_t kBlankBits = 1ull << u' ' | 1ull << u'\t' | 1ull << u'\n' | 1ull << u'\r';
+inline bool IsBlank(char16_t c) { return c < 64 ? (kBlankBits >> c & 1) != 0 : c == 0x3000; }
 // A blank or a comma.
-inline bool IsSeparator(char16_t c) { return IsBlank(c) || c == u','; }
+inline bool IsSeparator(char16_t c) { return c < 64 ? ((kBlankBits | 1ull << u',') >> c & 1) != 0 : c == 0x3000; }
 
 // Numbers. The token parsers answer the end position, or -1.
 ptrdiff_t ParseNumberToken(Text text, size_t start, double* x);

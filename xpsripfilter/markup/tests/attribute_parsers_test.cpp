@@ -201,6 +201,37 @@ TEST(AttributeParsers, NumberTokensEndAtSeparators) {
   }
 }
 
+// The character classes and hexadecimal digits are read through tables and
+// bit masks; every code unit against the plain definitions.
+TEST(AttributeParsers, CharacterClassesAndHexDigitsOfEveryCodeUnit) {
+  auto hex = [](char32_t c) {
+    if (c >= u'0' && c <= u'9') return static_cast<int>(c - u'0');
+    if (c >= u'a' && c <= u'f') return static_cast<int>(c - u'a' + 10);
+    if (c >= u'A' && c <= u'F') return static_cast<int>(c - u'A' + 10);
+    return -1;
+  };
+  for (char32_t u = 0; u <= 0xFFFF; ++u) {
+    const auto c = static_cast<char16_t>(u);
+    const bool blank = c == u' ' || c == 0x3000 || c == u'\t' || c == u'\n' || c == u'\r';
+    ASSERT_EQ(IsBlank(c), blank) << static_cast<unsigned>(u);
+    ASSERT_EQ(IsSeparator(c), blank || c == u',') << static_cast<unsigned>(u);
+    for (const char16_t other : {u'0', u'f', u'G'}) {
+      uint8_t high = 0x5A, low = 0x5A;
+      const bool high_ok = ParseHexByte(c, other, &high), low_ok = ParseHexByte(other, c, &low);
+      const bool ok = hex(u) >= 0 && hex(other) >= 0;
+      ASSERT_EQ(high_ok, ok) << static_cast<unsigned>(u);
+      ASSERT_EQ(low_ok, ok) << static_cast<unsigned>(u);
+      if (ok) {
+        EXPECT_EQ(high, hex(u) << 4 | hex(other));
+        EXPECT_EQ(low, hex(other) << 4 | hex(u));
+      } else {
+        EXPECT_EQ(high, 0x5A);  // left as it was
+        EXPECT_EQ(low, 0x5A);
+      }
+    }
+  }
+}
+
 TEST(AttributeParsers, PointsAndRects) {
   struct Case {
     std::u16string_view text;
