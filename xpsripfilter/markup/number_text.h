@@ -45,10 +45,12 @@ inline const char16_t* ScanNumber(const char16_t* p, const char16_t* end, double
     digits += fraction;
   }
   // m < 10^15 is exact in a double and so is 10^fraction: one division, the
-  // correctly rounded quotient, as ConvertNumber's own short path gives.
+  // correctly rounded quotient, as ConvertNumber's own short path gives. An
+  // integer is its own quotient by 1 and needs no division.
   const bool exponent = q < end && ((*q | 0x20) == u'e' || (*q | 0x20) == u'd');
   if (digits != 0 && digits <= 15 && !exponent) {
-    const double v = m == 0 ? 0.0 : static_cast<double>(m) / number_text_detail::kExactPow10[fraction];
+    const auto whole = static_cast<double>(m);
+    const double v = fraction == 0 ? whole : whole / number_text_detail::kExactPow10[fraction];
     *out = negative ? -v : v;
     return q;
   }
