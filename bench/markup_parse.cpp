@@ -51,35 +51,12 @@ bool ParseWithBuilder(const std::string& page) {
   return parsed.ok();
 }
 
-// Takes every event and does nothing with it.
-class EmptyHandler final : public ISAXContentHandler {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE putDocumentLocator(ISAXLocator*) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE startDocument() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE endDocument() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE startPrefixMapping(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE endPrefixMapping(const WCHAR*, int) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE startElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int, ISAXAttributes*) override {
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE endElement(const WCHAR*, int, const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE characters(const WCHAR*, int) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE ignorableWhitespace(const WCHAR*, int) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE processingInstruction(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE skippedEntity(const WCHAR*, int) override { return S_OK; }
-};
-
 bool ParseWithEmptyHandler(const std::string& page) {
   ComPtr<ISAXXMLReader> reader;
   if (FAILED(ZeCreateSaxReader(ISAXXMLReader::iid, reinterpret_cast<void**>(reader.ReleaseAndGetAddressOf())))) return false;
-  EmptyHandler handler;
-  reader->putContentHandler(&handler);
+  ComPtr<ISAXContentHandler> handler;
+  handler.Attach(new zepxps::CSaxHandler());  // answers every event with S_OK
+  reader->putContentHandler(handler.Get());
   ComPtr<ISequentialStream> markup;
   markup.Attach(new zepxps::testing::BorrowedBytesStream(page.data(), page.size()));
   VARIANT v;
