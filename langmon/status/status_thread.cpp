@@ -2,6 +2,8 @@
 // monitor uses. The thread holds the monitor lock for a whole poll cycle;
 // every wait inside a cycle is bounded (port time-outs, the 10 s reply
 // completion, the 3 s retries, the block mutex), so a cycle always ends.
+// Its reads hold the monitor lock but not the port's write side: the job's
+// data goes on while a poll waits for the printer's answer.
 
 #include <algorithm>
 #include <memory>
@@ -331,8 +333,18 @@ BOOL ReadPortWithTimeout(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& co
 BOOL WritePortAll(StatusLmPort* port, const BYTE* data, DWORD size) {
   if (!Has(port, kPortOpen)) return FALSE;
   DWORD written = 0;
-  port->lower.pfnWritePort(port->lower_port, const_cast<LPBYTE>(data), size, &written);
+  WriteLowerPort(port, data, size, written);
   return written == size;
+}
+
+BOOL WriteLowerPort(StatusLmPort* port, const BYTE* data, DWORD size, DWORD& written) {
+  EnterCriticalSection(&port->write_lock);
+  BOOL ok = port->lower.pfnWritePort(port->lower_port, const_cast<LPBYTE>(data), size, &written);
+  DWORD error = ok ? 0 : GetLastError();
+  LeaveCriticalSection(&port->write_lock);
+  if (written > size) written = size;
+  if (!ok) SetLastError(error);
+  return ok;
 }
 
 BOOL LptConnected(StatusLmPort* port) {
