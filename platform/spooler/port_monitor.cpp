@@ -404,6 +404,7 @@ void Record(PortCall call) {
 
 // Records the call and hands its result over as the entry points do.
 BOOL Finish(PortCall call, const Result& r, LPDWORD count) {
+  call.end_tick = GetTickCount64();
   call.result = r.ok;
   call.count = r.count;
   call.error = r.ok ? 0 : r.error;
@@ -419,6 +420,7 @@ PortCall NewCall(const char* entry, std::u16string port) {
   PortCall call;
   call.entry = entry;
   call.port = std::move(port);
+  call.start_tick = GetTickCount64();
   return call;
 }
 

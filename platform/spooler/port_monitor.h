@@ -62,6 +62,7 @@ struct PortCall {
   DWORD error = 0;    // last error on failure
   std::vector<BYTE> input;  // device-control input
   COMMTIMEOUTS timeouts{};  // SetPortTimeOuts, IOCTL_SERIAL_SET_TIMEOUTS
+  ULONGLONG start_tick = 0, end_tick = 0;  // GetTickCount64 as the call began and ended
 };
 // The calls recorded since the last take (the newest 100 000 at most).
 std::vector<PortCall> TakePortCalls();

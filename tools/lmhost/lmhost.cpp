@@ -55,6 +55,7 @@ int Usage(int code) {
                "  --query NAME         after the job's data, before its end, GetPrinterDataFromPort for a value\n"
                "                       (repeatable)\n"
                "  --pause              before EndDocPort, say \"paused\" and wait until standard input closes\n"
+               "Says \"sent N of M bytes\", then \"cancelled\" when the job was deleted meanwhile (exit 1).\n"
                "  --lan                the machine counts as on a network beside loopback (for machines that\n"
                "                       have only loopback)\n");
   return code;
@@ -225,14 +226,13 @@ int main(int argc, char** argv) {
       }
       if (at < size) break;
     }
-    if (cancelled) {
-      std::fprintf(stderr, "lmhost: the job was cancelled\n");
-      result = 1;
-    } else if (sent < job_size) {
-      result = Fail("writing the job");
-    }
+    if (!cancelled && sent < job_size) result = Fail("writing the job");
     std::printf("sent %llu of %llu bytes\n", static_cast<unsigned long long>(sent),
                 static_cast<unsigned long long>(job_size));
+    if (cancelled) {
+      std::printf("cancelled\n");
+      result = 1;
+    }
     if (o.pause) {
       std::printf("paused\n");
       std::fflush(stdout);

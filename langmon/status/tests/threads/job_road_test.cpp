@@ -474,3 +474,23 @@ TEST_F(JobRoadTest, ACancelledJobOnUsbClearsThePrintersBuffer) {
     monitor_ = nullptr;
   }
 }
+
+TEST_F(JobRoadTest, OneWriteOfAnySizeReachesThePrinterWhole) {
+  MakePrinter();
+  Load();
+  HANDLE port = Open(u"USB001");
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(StartDoc(port, NewJob()));
+  std::string expected = kRequest1;
+  for (size_t size : {(size_t{1} << 20) + 1, size_t{8} << 20}) {
+    SCOPED_TRACE(size);
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 2654435761u) >> 11);
+    DWORD written = 0;
+    EXPECT_TRUE(Write(port, data, &written)) << GetLastError();
+    EXPECT_EQ(written, size);
+    expected += data;
+  }
+  ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+  EXPECT_TRUE(lmtest::SameStream(printer_->Received(), expected));
+}
