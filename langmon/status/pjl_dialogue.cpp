@@ -145,7 +145,9 @@ BOOL ApplyPjlStatusReply(StatusLmPort* port, const BYTE* data, DWORD length, DWO
     port->snap_sub = s.last_secondary;
     port->snap_online = s.online;
   }
-  if (s.has_details) WriteDetailCodes(port, s.main, s.secondary, s.details);
+  // A reply without details clears the list: the details it no longer
+  // carries are gone.
+  WriteDetailCodes(port, s.main, s.secondary, s.has_details ? s.details : std::vector<DWORD>());
   main = s.main;
   secondary = s.secondary;
   online = s.online;

@@ -93,6 +93,13 @@ void PollNetworkStatus(StatusLmPort* port, Cycle& c) {
     c.main = main;
     c.secondary = secondary;
     c.online = online;
+  } else {
+    // A printer that stopped answering is shown so, as a local one is when
+    // its read fails, never with the last status it gave.
+    c.main = kStatusNoAnswer;
+    c.secondary = 0;
+    c.online = 0;
+    WriteBlockStatus(port, kStatusNoAnswer, 0, 0);
   }
 }
 

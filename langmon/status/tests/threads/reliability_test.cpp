@@ -274,9 +274,14 @@ TEST_F(ReliabilityTest, TheBlockFollowsThePrinterThroughAJob) {
   EXPECT_TRUE(SpoolerStatusWasSet(PRINTER_STATUS_NO_TONER));
 
   Script("online true");
+  Sleep(2000);
   Script("status 10001");
   Sleep(2000);
-  EXPECT_EQ(Field(StatusProgram("USB001", {"dump"}), "StatusCode"), "10001");
+  dump = StatusProgram("USB001", {"dump"});
+  EXPECT_EQ(Field(dump, "StatusCode"), "10001");
+  // The reply carries no details now: none of the earlier ones stay.
+  EXPECT_EQ(Field(dump, "DetailCodes"), "[10001, 0, 0, 0]");
+  EXPECT_EQ(Field(dump, "DetailCodeCount"), "4");
   ASSERT_TRUE(WriteAll(port, "page 2;"));
   ze::spooler::TakeSpoolerCalls();
   ASSERT_TRUE(monitor_->pfnEndDocPort(port));
