@@ -162,7 +162,8 @@ TEST_F(ConfigurationTest, ASlowWriteIsWaitedForAndStoppingWaitsForIt) {
                                           u"During stop", b, 1);
       },
       nullptr, 0, nullptr);
-  while (GatedRegistry::entered < 2) Sleep(10);
+  for (int i = 0; i < 1000 && GatedRegistry::entered < 2; ++i) Sleep(10);
+  ASSERT_EQ(GatedRegistry::entered, 2);
   opener = open_gate_after(20000);
   start = GetTickCount();
   StopRegistryWriteThread(&port_);
