@@ -304,6 +304,11 @@ void ReleaseNetworkState(StatusLmPort* port);
 // The printers' own objects sit under 1.3.6.1.4.1.<enterprise>: HKLM
 // "Software\\Zepdata", DWORD value "SnmpEnterprise", default below.
 DWORD ReadSnmpEnterprise(StatusLmPort* port);
+// The group whose members' status-monitor programs share a port's block
+// and mutex: HKLM "Software\\Zepdata", string value "StatusProgramGroup";
+// an empty value names none.
+constexpr char kDefaultStatusProgramGroup[] = "lp";
+std::string ReadStatusProgramGroup(StatusLmPort* port);
 BOOL GetDriverDirectoryA(StatusLmPort* port, std::string& folder);
 
 // The status-monitor program and its start thread (program_start.cpp).
