@@ -282,8 +282,12 @@ BOOL WINAPI StatusLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD 
   // under the monitor lock holds up none of the job's data.
   BOOL ok = WriteLowerPort(port, buffer, size, *written);
   if (ok) {
-    MonitorLock lock(m);
-    Clear(port, kWriteFailing);
+    // The lock only when a failing series ends: a poll holds it while it
+    // waits for the printer.
+    if (Has(port, kWriteFailing)) {
+      MonitorLock lock(m);
+      Clear(port, kWriteFailing);
+    }
   } else {
     DWORD error = GetLastError();
     Set(port, kWriteFailing);

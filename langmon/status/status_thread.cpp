@@ -220,7 +220,9 @@ DWORD WINAPI StatusThreadProc(LPVOID parameter) {
     }
     bool fast = c.fast;
     Unlock(port);
-    Sleep(fast ? 10 : 300);
+    // The pause between cycles; a job's end sets the wake event and ends it
+    // at once, so EndDocPort waits for no more than a cycle in progress.
+    WaitForSingleObject(port->wake_event, fast ? 10 : 300);
     Lock(port);
   }
   Unlock(port);

@@ -42,16 +42,35 @@ TEST_F(PollTest, ReadsWaitTheirTimeOutAtTheIntervalAndTheDataGoesOnMeanwhile) {
     ASSERT_TRUE(StartDoc(port, NewJob()));
     // The first write sends the status request; its answer is the first
     // poll's read. Then data every 50 ms for ten seconds.
+    // A thread that wakes every 10 ms keeps the clock from leaping to the
+    // poll's end whenever the writer yields: a write that waits for the
+    // poll shows in its own time.
+    static volatile LONG stop;
+    stop = 0;
+    HANDLE ticker = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+          while (!InterlockedCompareExchange(&stop, 0, 0)) Sleep(10);
+          return 0;
+        },
+        nullptr, 0, nullptr);
     std::string sent;
     const ULONGLONG start = clock_->Now();
+    ULONGLONG longest = 0;
     ze::spooler::TakePortCalls();
     for (int i = 0; clock_->Now() - start < 10000; ++i) {
       std::string block(4096, static_cast<char>('a' + i % 26));
+      ULONGLONG before = clock_->Now();
       ASSERT_TRUE(WriteAll(port, block));
+      longest = std::max(longest, clock_->Now() - before);
       sent += block;
       Sleep(50);
     }
     auto calls = ze::spooler::TakePortCalls();
+    InterlockedExchange(&stop, 1);
+    WaitForSingleObject(ticker, INFINITE);
+    CloseHandle(ticker);
+    EXPECT_LE(longest, 20u) << "a write waited for a poll";
     ASSERT_TRUE(monitor_->pfnEndDocPort(port));
 
     std::vector<ze::spooler::PortCall> empty_reads, writes;
