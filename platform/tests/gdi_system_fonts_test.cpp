@@ -309,8 +309,8 @@ TEST(SystemFonts, AFaceNobodyHasGetsASubstituteAndSaysSo) {
     const Resolved r = Resolve(Logical(u"No Such Face 0x5A", -40, FW_NORMAL, false, c.charset, c.pitch));
     EXPECT_TRUE(r.file == ze::testing::ReadFile(c.file)) << "not " << c.file;
     EXPECT_EQ(r.family, c.given);
-    // Realised once for the DC, once for the engine's font object.
-    ASSERT_FALSE(trace.lines.empty());
+    // The font is realised once, whatever asks for it.
+    ASSERT_EQ(trace.lines.size(), 1u);
     EXPECT_EQ(trace.lines.front(), "font substitute: \"No Such Face 0x5A\" -> \"" + ze::Utf16ToUtf8(c.given) + "\"");
   }
   TraceLines trace;
