@@ -105,7 +105,7 @@ std::string ReadStatusProgramGroup(StatusLmPort* port) {
 BOOL GetDriverDirectoryA(StatusLmPort* port, std::string& folder) {
   std::u16string wide;
   if (!GetDriverDirectory(port, wide)) return FALSE;
-  folder = ze::Utf16ToUtf8(wide);
+  folder = ze::Utf16ToCodePage(CP_ACP, wide);  // the ANSI path LoadLibraryA takes
   return TRUE;
 }
 
