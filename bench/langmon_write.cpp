@@ -8,7 +8,8 @@
 // process's CPU time of each kind and their ratios to the plain copy.
 // Then once more through ZRDMN075 while a second port of the same monitor
 // talks to a printer that has fallen silent (its status thread in its
-// no-answer cycles under the monitor lock).
+// no-answer cycles under the monitor lock), and 16 MB while the printer
+// hands its replies out a byte at a time without their form feed.
 
 #include <signal.h>
 #include <spawn.h>
@@ -264,6 +265,21 @@ int main() {
     std::fprintf(stderr, "bench_langmon_write: the job beside the silent port failed\n");
     return 1;
   }
+  // Replies a byte at a time without their form feed: each poll puts its
+  // reply together for up to 10 s under the monitor lock.
+  const std::string small_job = job.substr(0, 16u << 20);
+  printer.Command("split 1");
+  printer.Command("noff on");
+  start = Clock::now();
+  ok = PlainJob(u"USB001", small_job);
+  double trickle_plain = std::chrono::duration<double>(Clock::now() - start).count();
+  start = Clock::now();
+  ok = MonitorJob(status, u"USB001", u"Bench Status", small_job) && ok;
+  double trickle = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!ok) {
+    std::fprintf(stderr, "bench_langmon_write: the job beside trickling replies failed\n");
+    return 1;
+  }
   for (Monitor* m : {&status, &xps, &header}) m->table->pfnShutdown(m->handle);
   ze::files::SetMachineRoot(nullptr);
   std::filesystem::remove_all(root);
@@ -278,5 +294,8 @@ int main() {
     std::printf("  %-40s %8.2f %8.3f %10.2f %8.3f\n", k.name, wall, wall / plain_wall, cpu, cpu / plain_cpu);
   }
   std::printf("  %-40s %8.2f %8.3f\n", "ZRDMN075 beside a silent second port", contended, contended / plain_wall);
+  std::printf("16 MB, the printer's replies a byte at a time without form feed\n");
+  std::printf("  %-40s %8.2f %8.3f\n", "plain copy through the link", trickle_plain, 1.0);
+  std::printf("  %-40s %8.2f %8.3f\n", "ZRDMN075, status poll on", trickle, trickle / trickle_plain);
   return 0;
 }

@@ -34,6 +34,10 @@ struct Cycle {
   DWORD main = kNoCode, secondary = 0, online = 0;
 };
 
+// The job's end (or the port's close) has told the status thread to stop:
+// a poll in progress need not wait for the printer any longer.
+bool StopRequested(const StatusLmPort* port) { return Has(port, kThreadRunning) && !Has(port, kThreadKeepRunning); }
+
 BOOL RedetectLocalCapability(StatusLmPort* port) {
   if (port->kind == kKindLpt) {
     RestoreParallelMode(port);
@@ -133,7 +137,7 @@ void StatusRound(StatusLmPort* port, Cycle& c) {
       DWORD start = GetTickCount();
       for (;;) {
         Poll(port, c);
-        if (c.main != kStatusNoAnswer || GetTickCount() - start >= kRetryMs) break;
+        if (c.main != kStatusNoAnswer || GetTickCount() - start >= kRetryMs || StopRequested(port)) break;
         Sleep(100);
       }
       if (c.flags & kCycleIdentify) {
@@ -316,9 +320,10 @@ DWORD ReadPortReply(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& count) 
   DWORD r = ReadPortChunks(port, buffer, size, count);
   if (r != 0 || count == 0 || count >= size || !(port->languages & kLangPjl)) return r;
   // A reply ends with a form feed; a printer that never sends one costs at
-  // most this wait and one buffer.
+  // most this wait and one buffer, or less when the job ends meanwhile.
   DWORD start = GetTickCount();
-  while (buffer[count - 1] != 0x0C && count < size && GetTickCount() - start < kCompleteReplyMs) {
+  while (buffer[count - 1] != 0x0C && count < size && GetTickCount() - start < kCompleteReplyMs &&
+         !StopRequested(port)) {
     Sleep(200);
     DWORD more = 0;
     ReadPortChunks(port, buffer + count, size - count, more);

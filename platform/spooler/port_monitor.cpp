@@ -122,9 +122,8 @@ class TcpLink final : public Link {
       r.op = ze::portlink::kOut;
       r.wait_ms = LinkWait(left);
       DWORD piece = std::min<DWORD>(size - done, ze::portlink::kMaxPayload);
-      r.payload.assign(data + done, data + done + piece);
       ze::portlink::Answer a;
-      if (!Transact(out_, r, a)) return Fail(ERROR_DEVICE_NOT_CONNECTED, done);
+      if (!Transact(out_, r, a, data + done, piece)) return Fail(ERROR_DEVICE_NOT_CONNECTED, done);
       DWORD taken = std::min<DWORD>(a.value, piece);
       done += taken;
       if (a.status == ze::portlink::kStall) {
@@ -209,10 +208,13 @@ class TcpLink final : public Link {
     return true;
   }
 
-  bool Transact(Connection& c, const ze::portlink::Request& r, ze::portlink::Answer& a) {
+  // One round trip; the payload is `r`'s own unless given.
+  bool Transact(Connection& c, const ze::portlink::Request& r, ze::portlink::Answer& a, const BYTE* payload = nullptr,
+                size_t size = 0) {
     if (c.fd < 0 && !Connect(c)) return false;
     int guard = static_cast<int>(std::min<DWORD>(r.wait_ms, 24u * 3600 * 1000)) + kLinkGuardMs;
-    if (ze::portlink::SendRequest(c.fd, r) && ze::portlink::ReceiveAnswer(c.fd, a, guard)) return true;
+    bool sent = payload ? ze::portlink::SendRequest(c.fd, r, payload, size) : ze::portlink::SendRequest(c.fd, r);
+    if (sent && ze::portlink::ReceiveAnswer(c.fd, a, guard)) return true;
     Drop(c);
     return false;
   }

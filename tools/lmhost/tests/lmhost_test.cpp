@@ -326,25 +326,35 @@ struct PrinterProcess {
 }  // namespace
 
 TEST_F(LmhostTest, BlocksOfMoreThanOneLinkRequestAndTheJobInPieces) {
-  // A job of 48 MiB + 5 in calls of 1 MiB + 1: every call is more than the
-  // port link carries in one request. The host reads the job one block at
-  // a time: its peak memory stays far below the job's size.
-  const std::string job = Pattern((48u << 20) + 5, 3);
-  std::ofstream(dir_ + "/big.bin", std::ios::binary) << job;
+  // Jobs in calls of 1 MiB + 1: every call is more than the port link
+  // carries in one request. The host reads a job one block at a time: a job
+  // of 48 MiB raises its peak memory far less than the job's size above
+  // that of a job of one block.
+  struct Case {
+    size_t size;
+    long peak_kib = 0;
+  } cases[] = {{(1u << 20) + 1}, {(48u << 20) + 5}};
+  std::string expected;
   std::string received = dir_ + "/received.bin";
   PrinterProcess printer(received);
-  Process host({Bin("lmhost"), "--monitor", "ZRDMN075", "--printer", "Test Printer", "--printer-dir", dir_ + "/printer",
-                "--port", "USB001", "--target", printer.target, "--job", dir_ + "/big.bin", "--block", "1048577",
-                "--pause"},
-               {"ZE_MACHINE_ROOT=" + root_});
-  EXPECT_EQ(host.Line(), "sent " + std::to_string(job.size()) + " of " + std::to_string(job.size()) + " bytes");
-  ASSERT_EQ(host.Line(), "paused");
-  long peak = host.PeakKib();
-  EXPECT_GT(peak, 0);
-  EXPECT_LT(peak, 24 * 1024);
-  EXPECT_EQ(host.Finish(), 0);
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string job = Pattern(c.size, 3);
+    std::ofstream(dir_ + "/big.bin", std::ios::binary) << job;
+    Process host({Bin("lmhost"), "--monitor", "ZRDMN075", "--printer", "Test Printer", "--printer-dir",
+                  dir_ + "/printer", "--port", "USB001", "--target", printer.target, "--job", dir_ + "/big.bin",
+                  "--block", "1048577", "--pause"},
+                 {"ZE_MACHINE_ROOT=" + root_});
+    EXPECT_EQ(host.Line(), "sent " + std::to_string(job.size()) + " of " + std::to_string(job.size()) + " bytes");
+    ASSERT_EQ(host.Line(), "paused");
+    c.peak_kib = host.PeakKib();
+    EXPECT_GT(c.peak_kib, 0);
+    EXPECT_EQ(host.Finish(), 0);
+    expected += kRequest + job;
+  }
+  EXPECT_LT(cases[1].peak_kib - cases[0].peak_kib, 16 * 1024);
   EXPECT_EQ(printer.Quit(), 0);
-  EXPECT_TRUE(ReadAll(received) == kRequest + job);
+  EXPECT_TRUE(ReadAll(received) == expected);
 }
 
 TEST_F(LmhostTest, TwoHostsOnOnePortPrintOneJobAfterTheOther) {

@@ -338,3 +338,22 @@ TEST_F(ReliabilityTest, RepliesInPiecesWithoutFormFeedOrFloodingAreReadWithinBou
     monitor_ = nullptr;
   }
 }
+
+// A printer that hands its replies out a byte at a time without a form
+// feed keeps a poll putting its reply together for 10 s; the job's end waits
+// for no more than the poll's next step.
+TEST_F(ReliabilityTest, AJobEndsWithoutWaitingOutAReplyThatTrickles) {
+  MakePrinter();
+  Load();
+  Script("split 1");
+  Script("noff on");
+  HANDLE port = Open(u"USB001");
+  ASSERT_TRUE(StartDoc(port, NewJob()));
+  ASSERT_TRUE(WriteAll(port, "page 1;"));
+  Sleep(1000);  // the poll is reading the job-start reply, a byte each 200 ms
+  ASSERT_TRUE(WriteAll(port, "page 2;"));
+  DWORD start = GetTickCount();
+  ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+  EXPECT_LE(GetTickCount() - start, 1000u) << "the job's end waited out the reply";
+  EXPECT_TRUE(lmtest::SameStream(printer_->Received(), kRequest1 + "page 1;page 2;"));
+}
