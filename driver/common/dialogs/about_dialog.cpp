@@ -18,13 +18,6 @@ constexpr UINT kSetBitmap = 1025;
 constexpr UINT kDoubleClick = 0x0203;  // WM_LBUTTONDBLCLK
 constexpr UINT kNcPaint = 0x0085;      // WM_NCPAINT
 
-// A control's rectangle in its dialog's client coordinates (here a child's
-// window rectangle is kept relative to its parent).
-RECT ItemRect(HWND dialog, int id) {
-  RECT r{};
-  GetWindowRect(GetDlgItem(dialog, id), &r);
-  return r;
-}
 
 void ShowInternalVersion(HWND d, const AboutRequest* r) {
   std::vector<WCHAR> text(512, 0);
@@ -32,7 +25,7 @@ void ShowInternalVersion(HWND d, const AboutRequest* r) {
     GetPrivateProfileStringW(u"Version", u"InternalVer", u"", text.data(), 511, r->versionFile.c_str());
   RECT client{};
   GetClientRect(d, &client);
-  const RECT notice = ItemRect(d, kNotice);
+  const RECT notice = DialogItemRect(d, kNotice);
   RECT place{client.left + 10, notice.top + 20, client.right - 10, notice.top + 40};
   HDC dc = GetWindowDC(d);
   HGDIOBJ old = r->font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(r->font)) : nullptr;
@@ -88,7 +81,7 @@ INT_PTR CALLBACK DriverAboutDlgProc(HWND d, UINT message, WPARAM wparam, LPARAM 
     case kDoubleClick: {
       if (!r || (wparam & (MK_CONTROL | MK_SHIFT)) != (MK_CONTROL | MK_SHIFT)) return FALSE;
       const int x = static_cast<SHORT>(LOWORD(lparam)), y = static_cast<SHORT>(HIWORD(lparam));
-      const RECT v = ItemRect(d, kVersion);
+      const RECT v = DialogItemRect(d, kVersion);
       if (x > v.left && x < v.right && y > v.top && y < v.bottom) ShowInternalVersion(d, r);
       return TRUE;
     }

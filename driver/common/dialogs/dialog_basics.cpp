@@ -4,6 +4,7 @@
 #include "platform/strings/wide.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/spin.h"
 #include "platform/ui/property_sheet.h"
 
@@ -64,6 +65,12 @@ int SpinStep(int code, int position) {
   if (code == SB_LINEUP || code == SB_PAGEUP || (code == SB_THUMBPOSITION && position == 0)) return 1;
   if (code == SB_LINEDOWN || code == SB_PAGEDOWN || code == SB_THUMBPOSITION) return -1;
   return 0;
+}
+
+RECT DialogItemRect(HWND dialog, int id) {
+  RECT r{};
+  if (HWND item = GetDlgItem(dialog, id)) GetWindowRect(item, &r);
+  return r;
 }
 
 HWND HelpTarget(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "platform/base/types.h"
+#include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
 
 struct DialogText {
@@ -30,5 +31,9 @@ void SetDirectionOnly(HWND dialog, int id);
 // The step such a control reports: +1 for line-up, page-up and a position
 // of 0, -1 for line-down, page-down and any other position, 0 otherwise.
 int SpinStep(int code, int position);
+// A control's rectangle in its dialog's client coordinates (this layer
+// keeps a child's window rectangle relative to its parent); empty for a
+// control the template lacks.
+RECT DialogItemRect(HWND dialog, int id);
 // The control a WM_HELP (its HELPINFO) or WM_CONTEXTMENU (its wParam) is about.
 HWND HelpTarget(UINT message, WPARAM wparam, LPARAM lparam);

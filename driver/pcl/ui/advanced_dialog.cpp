@@ -203,13 +203,6 @@ void Take(Advanced& a) {
   a.c.y = dm.printOffsetY.get();
 }
 
-// A child's rectangle in the dialog (this layer keeps child places
-// relative to their parent).
-RECT ItemRect(HWND d, int id) {
-  RECT r{};
-  GetWindowRect(GetDlgItem(d, id), &r);
-  return r;
-}
 
 // Without the model's offsets their group goes: the buttons move up into
 // its place and the dialog loses its height.
@@ -218,11 +211,11 @@ void LayoutOffsetGroup(HWND d, const Advanced& a) {
   for (int id = kOffsetGroup; id <= 1259; ++id) Show(d, id, false);
   const int reference = a.s->working->flateCompression.get() == 1 ? 1240 : 1220;
   if (!GetDlgItem(d, reference) || !GetDlgItem(d, IDOK)) return;
-  const RECT group = ItemRect(d, kOffsetGroup), ok = ItemRect(d, IDOK);
-  const int up = group.bottom - ItemRect(d, reference).bottom, shorter = ok.top - group.top;
+  const RECT group = DialogItemRect(d, kOffsetGroup), ok = DialogItemRect(d, IDOK);
+  const int up = group.bottom - DialogItemRect(d, reference).bottom, shorter = ok.top - group.top;
   for (int id : {IDOK, IDCANCEL, kHelpButton, kDefaults}) {
     if (!GetDlgItem(d, id)) continue;
-    const RECT r = ItemRect(d, id);
+    const RECT r = DialogItemRect(d, id);
     SetWindowPos(GetDlgItem(d, id), nullptr, r.left, r.top - up, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   }
   RECT frame{};

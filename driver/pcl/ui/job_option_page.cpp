@@ -1,6 +1,8 @@
 #include "driver/common/dialogs/job_info_setting.h"
 #include "driver/pcl/ui/job_option_page.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
+#include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/ui/help.h"
@@ -263,6 +266,56 @@ void ShowJobType(HWND page, UiState* s) {
   Enable(page, kJobDetails, type != 0 && s->mayChange);
   Show(page, kJobCollate, type != 1);
   EnableCopies(page, s, radio == kJobNormal);
+  // Overlays live on the printer's disk on these models.
+  if (Caps(s, kCapShortMenu)) Enable(page, kJobOverlayButton, disk && s->mayChange);
+}
+
+void MoveItem(HWND page, int id, const RECT& r) {
+  if (HWND item = GetDlgItem(page, id)) MoveWindow(item, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+}
+
+// The controls of a group moved together, rows kept, so that they stand
+// centred between the top and the bottom of `box`.
+void CentreInBox(HWND page, const RECT& box, std::initializer_list<int> ids) {
+  LONG top = 0, bottom = 0;
+  bool any = false;
+  for (int id : ids) {
+    if (!GetDlgItem(page, id)) continue;
+    const RECT r = DialogItemRect(page, id);
+    top = any ? std::min(top, r.top) : r.top;
+    bottom = any ? std::max(bottom, r.bottom) : r.bottom;
+    any = true;
+  }
+  if (!any) return;
+  const LONG shift = (box.top + box.bottom) / 2 - (top + bottom) / 2;
+  for (int id : ids) {
+    if (!GetDlgItem(page, id)) continue;
+    RECT r = DialogItemRect(page, id);
+    r.top += shift;
+    r.bottom += shift;
+    MoveItem(page, id, r);
+  }
+}
+
+// Models that never print a stored job again have no job type: the job-type
+// group gives its room to copies and scale. Moving to the same places again
+// changes nothing, so each activation may run it.
+void RemoveJobTypeGroup(HWND page, UiState* s) {
+  const ModelDefaults* d = Defaults(s);
+  if (!d || !d->UDNoRePrint.get()) return;
+  constexpr int kJobGroup = 220, kScaleGroup = 250;
+  if (GetDlgItem(page, kJobGroup) && GetDlgItem(page, kScaleGroup)) {
+    RECT job = DialogItemRect(page, kJobGroup), scale = DialogItemRect(page, kScaleGroup);
+    const LONG shift = (job.top + scale.bottom) / 2 - job.bottom;
+    job.bottom += shift;
+    scale.top += shift;
+    MoveItem(page, kJobGroup, job);
+    MoveItem(page, kScaleGroup, scale);
+    CentreInBox(page, job, {227, 226, 228, 229});
+    // The scale label goes with its edit.
+    CentreInBox(page, scale, {251, 252, 253, 254});
+  }
+  for (int id : {221, 222, 223, 224, 225, 237, kJobDetails}) Show(page, id, false), Enable(page, id, false);
 }
 
 void ShowScale(HWND page, UiState* s) {
@@ -323,6 +376,24 @@ std::u16string SpoolerPrinterName(HANDLE printer) {
   std::u16string name = p->pPrinterName ? std::u16string(p->pPrinterName) : std::u16string();
   GlobalFree(info);
   return name;
+}
+
+bool MayAdministerPrinter(UiState* s) {
+  std::u16string name = SpoolerPrinterName(s->printer);
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  if (name.empty() || !OpenPrinterW(name.data(), &printer, &access)) return false;
+  ClosePrinter(printer);
+  return true;
+}
+
+// Code print is a service of the Japanese market; a printer that keeps it
+// for its administrators offers it only to a user who may administer it.
+void ShowCodePrintButton(HWND page, UiState* s) {
+  const bool offered = Caps(s, kCapValCode) && IsJapanCountry();
+  Show(page, kJobCodePrintButton, offered);
+  const bool allowed = offered && (Dm(s).codePrintAccess.get() == 0 || MayAdministerPrinter(s));
+  Enable(page, kJobCodePrintButton, allowed && s->mayChange);
 }
 
 
@@ -428,6 +499,7 @@ void InitJobOptionPage(HWND page, UiState* s) {
                                   : (index == -4 ? 211 : index == -2 ? 213 : 212);
   CheckQualityRadio(page, s, radio);
   ShowJobType(page, s);
+  RemoveJobTypeGroup(page, s);
   SendDlgItemMessageW(page, kJobCopies, EM_LIMITTEXT, 4, 0);
   SetDlgItemInt(page, kJobCopies, static_cast<UINT>(dm.pub.dmCopies.get()), FALSE);
   CheckDlgButton(page, kJobCollate, dm.driverCollate.get() ? BST_CHECKED : BST_UNCHECKED);
@@ -440,6 +512,7 @@ void InitJobOptionPage(HWND page, UiState* s) {
   ShowScale(page, s);
   Show(page, kJobTextsButton, Caps(s, kCapShortMenu));
   ShowOutsideModuleButtons(page, s);
+  ShowCodePrintButton(page, s);
   const bool locked = dm.fixedWatermark.get() != 0;
   Show(page, kJobWatermarks, !locked);
   Enable(page, kJobWatermarks, !locked && s->mayChange);

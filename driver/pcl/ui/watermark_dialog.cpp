@@ -2,9 +2,11 @@
 
 #include "driver/common/dialogs/watermark_dialog.h"
 #include "driver/common/dialogs/watermark_edit.h"
+#include "driver/core/cap_ini.h"
 #include "driver/core/module_state.h"
 #include "driver/core/language.h"
 #include "driver/pcl/ui/dialog_routines.h"
+#include "driver/pcl/ui/page_defaults.h"
 #include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/pcl/ui/watermark_list.h"
@@ -53,6 +55,9 @@ bool Edit(HWND owner, void* c, WatermarkListEntry* entry) {
   return ResDialogBox(s->dialogs, 1000, owner, WatermarkEditDlgProc, reinterpret_cast<LPARAM>(&r)) == IDOK;
 }
 
+const ContextHelpId kListHelp[] = {{910, 5700}, {1010, 5700}, {911, 5700}, {912, 5710}, {913, 5720}, {914, 5730},
+                                   {915, 5740}, {916, 5750}, {20, 5020},   {50, 5640},  {0, 0}};
+
 }  // namespace
 
 bool RunWatermarkListDialog(HWND owner, UiState* s) {
@@ -66,5 +71,14 @@ bool RunWatermarkListDialog(HWND owner, UiState* s) {
   r.apply = Apply;
   r.pageChanged = PageChanged;
   r.edit = Edit;
+  r.defaults = [](void* c, bool allPages) {
+    if (allPages) ResetAllPagesToDefaults(StateOf(c));
+    else ResetWatermarkDefaults(StateOf(c), kModelDefaultsSource);
+  };
+  // The dialog keeps the path for its life: a copy of the driver's.
+  const std::u16string helpFile = GetDriverHelpFile(s->printer);
+  r.helpFile = helpFile.c_str();
+  r.helpTopic = 5440;
+  r.help = kListHelp;
   return ResDialogBox(s->dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;
 }

@@ -392,20 +392,8 @@ TEST_F(ImagePageTest, WithoutTheSwatchProgramNothingStarts) {
 // started by its full path, the quoted path its one argument, so a blank
 // in the folder cannot make another program of its first word.
 TEST_F(ImagePageTest, TheSwatchProgramStartsByItsQuotedFullPath) {
-  const std::string folder = root_ + "/swatch-printer";
-  std::filesystem::create_directories(folder + "/driver");
-  for (const char* f : {"printer.ini", "data.ini"})
-    std::filesystem::copy_file(ze::testing::SourceDir() + "/samples/printer-zebj-c8850/" + f, folder + "/" + f);
-  for (const auto& e : std::filesystem::directory_iterator(ze::testing::SourceDir() + "/samples/zebj-driver"))
-    std::filesystem::copy_file(e.path(), folder + "/driver/" + e.path().filename().string());
-  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"Swatch Printer", folder));
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Swatch Printer"), &state_.printer, nullptr));
-  WCHAR cap[MAX_PATH] = {}, model[32] = {}, section[64] = {};
-  ASSERT_TRUE(FindDriverCapFile(state_.printer, cap, MAX_PATH));
-  ModelNameOf(*dm_, model);
-  GetPrivateProfileStringW(u"Capability", model, u"", section, 64, cap);
-  ASSERT_NE(section[0], 0);
-  ASSERT_TRUE(WritePrivateProfileStringW(section, u"ZuvuvaRegPath", u"Software\\Zepdata\\Swatch", cap));
+  UseSamplePrinter(u"Swatch Printer");
+  SetCapability(u"ZuvuvaRegPath", u"Software\\Zepdata\\Swatch");
 
   ASSERT_NE(Open(), nullptr);
   ASSERT_TRUE(IsWindowVisible(GetDlgItem(page_, kImageSwatch)));
@@ -434,8 +422,6 @@ TEST_F(ImagePageTest, TheSwatchProgramStartsByItsQuotedFullPath) {
   std::string line;
   std::getline(in, line);
   EXPECT_EQ(line, "1|C:\\Color Tools\\vidive.vid");
-  ClosePrinter(state_.printer);
-  state_.printer = nullptr;
 }
 
 class ColourDialogTest : public ze::testing::UiDialogTest {

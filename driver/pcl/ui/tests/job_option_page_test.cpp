@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/paint.h"
+#include "platform/spooler/spooler.h"
+#include "platform/strings/locale.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
 
@@ -491,6 +496,44 @@ TEST_F(WatermarkListTest, CancelPutsTheChoiceTheFirstPageBitAndTheListBack) {
   EXPECT_EQ(Named(), chosen);
   EXPECT_EQ(Text(), u"Mark B");
   EXPECT_EQ(dm_->watermarkFlags.get() & 0x3, 0x1);
+}
+
+// Button 20 puts the watermark back to the model's, 21 every page; 50 and
+// F1 open the help of the driver's file.
+TEST_F(WatermarkListTest, DefaultsAndHelpAnswer) {
+  UseSamplePrinter(u"Watermark Printer", u"ZEBJ.CHM");
+  Store(2);
+  ASSERT_NE(Open(), nullptr);
+  const SHORT copies = dm_->pub.dmCopies.get();
+  Run([&](HWND d) {
+    ASSERT_TRUE(ze::ui::ChooseListItem(d, kWatermarkList, static_cast<int>(state_.watermarks->count - 1)));
+    ze::ui::PressButton(d, IDOK);
+  });
+  ASSERT_EQ(dm_->watermarkFlags.get() & 0x1, 0x1);
+  ze::ui::TakeHelpCalls();
+  Run([&](HWND d) {
+    ASSERT_TRUE(ze::ui::PressButton(d, 20));
+    EXPECT_EQ(dm_->watermarkFlags.get() & 0x1, 0) << "the model's default: no watermark";
+    EXPECT_EQ(SendDlgItemMessageW(d, kWatermarkList, LB_GETCURSEL, 0, 0), 0);
+    dm_->pub.dmCopies.set(static_cast<SHORT>(copies + 3));
+    ASSERT_TRUE(ze::ui::PressButton(d, 21));
+    EXPECT_EQ(dm_->pub.dmCopies.get(), copies) << "every page back";
+    ASSERT_TRUE(ze::ui::PressButton(d, 50));
+    HELPINFO f1{sizeof(HELPINFO), HELPINFO_WINDOW, kWatermarkNew, GetDlgItem(d, kWatermarkNew), 0, {}};
+    SendMessageW(d, WM_HELP, 0, reinterpret_cast<LPARAM>(&f1));
+    SendMessageW(d, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(d, kWatermarkList)), 0);
+    ze::ui::PressButton(d, IDOK);
+  });
+  const auto help = ze::ui::TakeHelpCalls();
+  ASSERT_EQ(help.size(), 3u);
+  const std::u16string file = GetDriverHelpFile(state_.printer);
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(help[0].file, file);
+  EXPECT_EQ(help[0].command, HH_HELP_CONTEXT);
+  EXPECT_EQ(help[0].data, 5440u);
+  EXPECT_EQ(help[1].file, file + u">popup");
+  EXPECT_EQ(help[1].data, 5720u);
+  EXPECT_EQ(help[2].data, 5700u);
 }
 
 TEST_F(WatermarkListTest, NewIsRefusedAtSeventeenEntries) {
@@ -956,6 +999,119 @@ TEST_F(JobOptionPageTest, TheJobInformationButtonHasItsOwnHelpFile) {
 
 // At print time the dialog runs on a copy of the job's DEVMODE: the name is
 // the dialog's however it closed, a PIN typed there the job's once accepted.
+// Code print belongs to the Japanese market's models; where the printer
+// keeps it for its administrators, a user who may not administer the
+// printer sees it greyed.
+TEST_F(JobOptionPageTest, TheCodePrintButtonFollowsTheModelTheCountryAndTheRight) {
+  UseSamplePrinter(u"Code Print Printer");
+  struct Case {
+    const char* what;
+    bool valCode;
+    LCID locale;
+    SHORT adminOnly;
+    bool refused;
+    bool shown, enabled;
+  } cases[] = {
+      {"Japan", true, 1041, 0, false, true, true},
+      {"another country", true, 1033, 0, false, false, false},
+      {"a model without code print", false, 1041, 0, false, false, false},
+      {"administrators only, an administrator", true, 1041, 1, false, true, true},
+      {"administrators only, another user", true, 1041, 1, true, true, false},
+  };
+  const DWORD flags = state_.caps.flags.get();
+  for (const Case& c : cases) {
+    state_.caps.flags.set(c.valCode ? flags | kCapValCode : flags & ~kCapValCode);
+    ze::locale::SetUserDefaultLocale(c.locale);
+    dm_->codePrintAccess.set(c.adminOnly);
+    ze::spooler::RefuseFullAccess(c.refused);
+    ASSERT_NE(Open(), nullptr);
+    ze::spooler::RefuseFullAccess(false);
+    EXPECT_EQ(IsWindowVisible(GetDlgItem(page_, kJobCodePrintButton)) != FALSE, c.shown) << c.what;
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kJobCodePrintButton)) != FALSE, c.enabled) << c.what;
+    if (!c.enabled) EXPECT_FALSE(ze::ui::PressButton(page_, kJobCodePrintButton)) << c.what << ": no dialog opens";
+  }
+}
+
+// On the short-menu models overlays are kept on the printer's disk.
+TEST_F(JobOptionPageTest, ShortMenuOverlaysNeedTheHardDisk) {
+  const DWORD flags = state_.caps.flags.get();
+  const WORD options = dm_->installedOptions.get();
+  struct Case {
+    bool shortMenu, disk, enabled;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, false, true}};
+  for (const Case& c : cases) {
+    state_.caps.flags.set(c.shortMenu ? flags | kCapShortMenu : flags & ~kCapShortMenu);
+    dm_->installedOptions.set(static_cast<WORD>(c.disk ? options | kOptHardDisk : options & ~kOptHardDisk));
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(page_, kJobOverlayButton)) != FALSE, c.enabled) << c.shortMenu << c.disk;
+  }
+}
+
+// A model that never prints a stored job again has no job type: its group
+// gives half the room to copies and half to scale, each set of controls
+// centred in its box, and opening the page again moves nothing further.
+TEST_F(JobOptionPageTest, WithoutReprintTheJobTypeGroupMakesRoomForCopiesAndScale) {
+  ze::ui::DialogTemplate t;
+  auto item = [](DWORD id, WORD atom, SHORT y, SHORT cy) {
+    ze::ui::DialogItem i;
+    i.id = id;
+    i.window_class.ordinal = atom;
+    i.style = WS_CHILD | WS_VISIBLE;
+    i.x = 10, i.y = y, i.cx = 80, i.cy = cy;
+    return i;
+  };
+  t.cx = 200, t.cy = 200;
+  t.items = {item(220, ZE_CLASS_STATIC, 10, 100),  item(221, ZE_CLASS_BUTTON, 20, 10), item(223, ZE_CLASS_BUTTON, 30, 10),
+             item(224, ZE_CLASS_BUTTON, 40, 10),   item(236, ZE_CLASS_BUTTON, 50, 14), item(226, ZE_CLASS_STATIC, 70, 8),
+             item(227, ZE_CLASS_EDIT, 68, 12),     item(229, ZE_CLASS_BUTTON, 84, 10), item(250, ZE_CLASS_STATIC, 120, 40),
+             item(251, ZE_CLASS_STATIC, 132, 8),   item(252, ZE_CLASS_EDIT, 130, 12),  item(254, ZE_CLASS_BUTTON, 144, 10)};
+  const std::vector<BYTE> bytes = ze::ui::BuildDialogTemplate(t);
+  info_ = {};
+  info_.dwSize = sizeof info_;
+  info_.lParam = reinterpret_cast<LPARAM>(&state_);
+  auto open = [&](DLGPROC procedure) {
+    return CreateDialogIndirectParamW(nullptr, bytes.data(), nullptr, procedure, reinterpret_cast<LPARAM>(&info_));
+  };
+  auto rects = [](HWND d) {
+    std::map<int, RECT> out;
+    for (int id : {220, 226, 227, 229, 250, 251, 252, 254}) GetWindowRect(GetDlgItem(d, id), &out[id]);
+    return out;
+  };
+  HWND plain = open([](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; });
+  std::map<int, RECT> want = rects(plain);
+  DestroyWindow(plain);
+  const LONG middle = (want[220].top + want[250].bottom) / 2, shift = middle - want[220].bottom;
+  want[220].bottom = middle;
+  want[250].top += shift;
+  auto centre = [&](int box, std::initializer_list<int> ids) {
+    LONG top = want[*ids.begin()].top, bottom = want[*ids.begin()].bottom;
+    for (int id : ids) top = std::min(top, want[id].top), bottom = std::max(bottom, want[id].bottom);
+    const LONG by = (want[box].top + want[box].bottom) / 2 - (top + bottom) / 2;
+    for (int id : ids) want[id].top += by, want[id].bottom += by;
+  };
+  centre(220, {226, 227, 229});
+  centre(250, {251, 252, 254});
+
+  auto* defaults = const_cast<ModelDefaults*>(GetModelDefaults(ze::testing::kColourModel));
+  const SHORT was = defaults->UDNoRePrint.get();
+  defaults->UDNoRePrint.set(1);
+  page_ = open(JobOptionDlgProc);
+  ASSERT_NE(page_, nullptr);
+  NMHDR n{page_, 0, PSN_SETACTIVE};  // shown again: the same places
+  SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+  defaults->UDNoRePrint.set(was);
+  const std::map<int, RECT> got = rects(page_);
+  for (const auto& [id, r] : want) {
+    EXPECT_EQ(got.at(id).top, r.top) << id;
+    EXPECT_EQ(got.at(id).bottom, r.bottom) << id;
+    EXPECT_EQ(got.at(id).left, r.left) << id;
+  }
+  for (int id : {221, 223, 224, 236}) {
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(page_, id))) << id;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_, id))) << id;
+  }
+}
+
 TEST_F(JobOptionPageTest, ThePrintTimeJobTypeDialogGivesTheJobItsNameAndPin) {
   auto job = std::make_unique<DriverDevmode>(*dm_);
   job->jobType.set(2);

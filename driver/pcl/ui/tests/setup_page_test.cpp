@@ -327,14 +327,7 @@ TEST_F(FreeSizeTest, UnitSwitchesShowTheSameSizeAndTheEnvelopeChoiceComesBack) {
 
 
 TEST_F(SetupPageTest, TheDuplexNoticeKeepsItsAnswerOnlyWithTheRightToChangeThePrinter) {
-  const std::string folder = root_ + "/duplex-printer";
-  std::filesystem::create_directories(folder + "/driver");
-  for (const char* f : {"printer.ini", "data.ini"})
-    std::filesystem::copy_file(ze::testing::SourceDir() + "/samples/printer-zebj-c8850/" + f, folder + "/" + f);
-  for (const auto& e : std::filesystem::directory_iterator(ze::testing::SourceDir() + "/samples/zebj-driver"))
-    std::filesystem::copy_file(e.path(), folder + "/driver/" + e.path().filename().string());
-  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"Duplex Printer", folder));
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Duplex Printer"), &state_.printer, nullptr));
+  UseSamplePrinter(u"Duplex Printer");
   auto stored = [&] {
     DWORD type = 0, value = 7, needed = 0;
     return GetPrinterDataW(state_.printer, const_cast<LPWSTR>(u"DuplexTray"), &type, reinterpret_cast<LPBYTE>(&value),
@@ -360,8 +353,6 @@ TEST_F(SetupPageTest, TheDuplexNoticeKeepsItsAnswerOnlyWithTheRightToChangeThePr
   EXPECT_EQ(stored(), 1);
   AskDuplexTrayIfNeeded(nullptr, &state_, 1, 1);  // kept: not shown (strict scripts)
   EXPECT_EQ(ze::ui::ClearDialogAnswers(), 0u);
-  ClosePrinter(state_.printer);
-  state_.printer = nullptr;
 }
 
 TEST_F(SetupPageTest, AStoreThatDeletesTheDocumentPaperGivesTheDefaultBack) {

@@ -2,14 +2,19 @@
 // A sheet's state over the colour sample's default DEVMODE, with the
 // driver core attached as the user interface attaches it.
 
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/core/model_data.h"
 #include "driver/core/tests/devmode_fixture.h"
 #include "driver/pcl/ui/ui_state.h"
+#include "platform/files/profile.h"
+#include "platform/spooler/spooler.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
@@ -21,6 +26,36 @@ class UiStateTest : public DevmodeTest {
   void SetUp() override {
     DevmodeTest::SetUp();
     Use(kColourModel);
+  }
+  void TearDown() override {
+    if (state_.printer) ClosePrinter(state_.printer);
+    state_.printer = nullptr;
+    DevmodeTest::TearDown();
+  }
+  // The colour sample's printer, copied into the test's root, registered
+  // under `name` and opened as the sheet's printer; its driver given the
+  // help file `helpFile` when one is named.
+  void UseSamplePrinter(const char16_t* name, const char16_t* helpFile = nullptr) {
+    const std::string folder = root_ + "/sample-printer";
+    std::filesystem::create_directories(folder + "/driver");
+    for (const char* f : {"printer.ini", "data.ini"})
+      std::filesystem::copy_file(SourceDir() + "/samples/printer-zebj-c8850/" + f, folder + "/" + f);
+    if (helpFile)
+      WritePrivateProfileStringW(u"Driver", u"HelpFile", helpFile, ze::files::ToWindowsPath(folder + "/printer.ini").c_str());
+    for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/samples/zebj-driver"))
+      std::filesystem::copy_file(e.path(), folder + "/driver/" + e.path().filename().string());
+    ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(name, folder));
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &state_.printer, nullptr));
+  }
+  // A value of the model's section in that printer's capability file (null
+  // removes it).
+  void SetCapability(LPCWSTR key, LPCWSTR value) {
+    WCHAR cap[MAX_PATH] = {}, model[32] = {}, section[64] = {};
+    ASSERT_TRUE(FindDriverCapFile(state_.printer, cap, MAX_PATH));
+    ModelNameOf(*dm_, model);
+    GetPrivateProfileStringW(u"Capability", model, u"", section, 64, cap);
+    ASSERT_NE(section[0], 0);
+    ASSERT_TRUE(WritePrivateProfileStringW(section, key, value, cap));
   }
   // A fresh state over the model's default DEVMODE.
   void Use(LPCWSTR model) {
