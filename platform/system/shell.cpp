@@ -25,6 +25,8 @@ namespace {
 std::mutex lock;
 std::optional<std::u16string> dns_domain;
 bool dns_domain_set = false;
+std::optional<std::u16string> display_name;
+bool display_name_set = false;
 std::deque<std::optional<std::u16string>> save_answers;
 std::vector<ze::system::SaveFileCall> save_calls;
 std::deque<std::optional<std::u16string>> open_answers;
@@ -94,42 +96,51 @@ DWORD GetTempPathW(DWORD size, LPWSTR out) {
   return static_cast<DWORD>(path.size());
 }
 
+namespace {
+
+// The name GetUserNameExW answers in `format`, or none.
+std::optional<std::u16string> ExtendedUserName(EXTENDED_NAME_FORMAT format) {
+  if (format == NameDisplay) {
+    std::lock_guard<std::mutex> hold(lock);
+    return display_name_set ? display_name : ze::system::AccountFullName();
+  }
+  WCHAR user[256];
+  DWORD n = 256;
+  if (!GetUserNameW(user, &n)) return std::nullopt;
+  if (format == NameSamCompatible) {
+    WCHAR computer[32];
+    DWORD c = 32;
+    GetComputerNameW(computer, &c);
+    return std::u16string(computer) + u"\\" + user;
+  }
+  if (format != NameDnsDomain) return std::nullopt;
+  std::lock_guard<std::mutex> hold(lock);
+  std::optional<std::u16string> domain = dns_domain;
+  if (!dns_domain_set)
+    if (const char* env = std::getenv("ZE_DNS_DOMAIN"); env && *env) domain = ze::Utf8ToUtf16(env);
+  if (!domain || domain->empty()) return std::nullopt;
+  return *domain + u"\\" + user;
+}
+
+}  // namespace
+
 BOOLEAN GetUserNameExW(EXTENDED_NAME_FORMAT format, LPWSTR out, ULONG* size) {
   if (!size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  WCHAR user[256];
-  DWORD n = 256;
-  if (!GetUserNameW(user, &n)) return FALSE;
-  std::u16string prefix;
-  if (format == NameSamCompatible) {
-    WCHAR computer[32];
-    DWORD c = 32;
-    GetComputerNameW(computer, &c);
-    prefix = computer;
-  } else if (format == NameDnsDomain) {
-    std::lock_guard<std::mutex> hold(lock);
-    std::optional<std::u16string> domain = dns_domain;
-    if (!dns_domain_set)
-      if (const char* env = std::getenv("ZE_DNS_DOMAIN"); env && *env) domain = ze::Utf8ToUtf16(env);
-    if (!domain || domain->empty()) {
-      SetLastError(ERROR_NONE_MAPPED);
-      return FALSE;
-    }
-    prefix = *domain;
-  } else {
+  const std::optional<std::u16string> name = ExtendedUserName(format);
+  if (!name || name->empty()) {
     SetLastError(ERROR_NONE_MAPPED);
     return FALSE;
   }
-  std::u16string name = prefix + u"\\" + user;
-  if (!Fits(name, out, *size)) {
-    *size = static_cast<ULONG>(name.size() + 1);
+  if (!Fits(*name, out, *size)) {
+    *size = static_cast<ULONG>(name->size() + 1);
     SetLastError(ERROR_MORE_DATA);
     return FALSE;
   }
-  std::memcpy(out, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
-  *size = static_cast<ULONG>(name.size());
+  std::memcpy(out, name->c_str(), (name->size() + 1) * sizeof(WCHAR));
+  *size = static_cast<ULONG>(name->size());
   return TRUE;
 }
 
@@ -234,6 +245,18 @@ void SetDnsDomain(std::optional<std::u16string> domain) {
   std::lock_guard<std::mutex> hold(lock);
   dns_domain = std::move(domain);
   dns_domain_set = true;
+}
+
+void SetDisplayName(std::optional<std::u16string> name) {
+  std::lock_guard<std::mutex> hold(lock);
+  display_name = std::move(name);
+  display_name_set = true;
+}
+
+void ResetDisplayName() {
+  std::lock_guard<std::mutex> hold(lock);
+  display_name.reset();
+  display_name_set = false;
 }
 
 void QueueSaveFileAnswer(std::optional<std::u16string> name) {

@@ -22,10 +22,18 @@ UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
 DWORD GetTempPathW(DWORD size, LPWSTR out);
 
 // GetUserNameExW name formats.
-enum EXTENDED_NAME_FORMAT { NameUnknown = 0, NameFullyQualifiedDN = 1, NameSamCompatible = 2, NameDnsDomain = 12 };
+enum EXTENDED_NAME_FORMAT {
+  NameUnknown = 0,
+  NameFullyQualifiedDN = 1,
+  NameSamCompatible = 2,
+  NameDisplay = 3,
+  NameDnsDomain = 12
+};
 // NameSamCompatible: "COMPUTER\user". NameDnsDomain: only when a domain is
-// configured (ZE_DNS_DOMAIN or ze::system::SetDnsDomain): "domain\user";
-// otherwise FALSE with ERROR_NONE_MAPPED.
+// configured (ZE_DNS_DOMAIN or ze::system::SetDnsDomain): "domain\user".
+// NameDisplay: the account's full name (the first field of its comment in
+// the account database, or ze::system::SetDisplayName). Without one, FALSE
+// with ERROR_NONE_MAPPED.
 #define ERROR_NONE_MAPPED 1332L
 #ifndef ERROR_BUFFER_OVERFLOW
 #define ERROR_BUFFER_OVERFLOW 111L
@@ -84,6 +92,10 @@ namespace ze::system {
 
 // The DNS domain of GetUserNameExW (nullopt: none, or ZE_DNS_DOMAIN).
 void SetDnsDomain(std::optional<std::u16string> domain);
+// The display name of GetUserNameExW in place of the account database's
+// (nullopt: none); ResetDisplayName goes back to the database.
+void SetDisplayName(std::optional<std::u16string> name);
+void ResetDisplayName();
 // Queues the answer of the next save-file dialog.
 void QueueSaveFileAnswer(std::optional<std::u16string> name);
 // The dialog's last call, for tests: its filter index, flags and extension.

@@ -10,18 +10,33 @@
 #include "platform/base/last_error.h"
 #include "platform/strings/wide.h"
 
+namespace {
+
+// One field of the process user's entry in the account database.
+std::string AccountField(char* passwd::*field) {
+  long bufSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> pwBuf(bufSize > 0 ? static_cast<size_t>(bufSize) : 16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &pw, pwBuf.data(), pwBuf.size(), &found) != 0 || !found || !(found->*field)) return {};
+  return found->*field;
+}
+
+}  // namespace
+
+std::optional<std::u16string> ze::system::AccountFullName() {
+  const std::string comment = AccountField(&passwd::pw_gecos);
+  const std::string full = comment.substr(0, comment.find(','));
+  if (full.empty()) return std::nullopt;
+  return ze::Utf8ToUtf16(full);
+}
+
 BOOL GetUserNameW(LPWSTR buffer, LPDWORD size) {
   if (!size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string name;
-  long bufSize = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> pwBuf(bufSize > 0 ? static_cast<size_t>(bufSize) : 16384);
-  passwd pw{};
-  passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &pw, pwBuf.data(), pwBuf.size(), &found) == 0 && found && found->pw_name)
-    name = found->pw_name;
+  std::string name = AccountField(&passwd::pw_name);
   if (name.empty()) {
     const char* env = std::getenv("USER");
     name = env && *env ? env : "user";

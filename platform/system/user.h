@@ -1,6 +1,9 @@
 #pragma once
 // The name of the user the calling process runs as.
 
+#include <optional>
+#include <string>
+
 #include "platform/base/types.h"
 
 // The login name of the process's user (the account database's, else
@@ -13,3 +16,11 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
 // *size counts characters with the NUL, as GetUserNameW's.
 BOOL GetProfilesDirectoryW(LPWSTR buffer, LPDWORD size);
 BOOL GetUserProfileDirectoryW(HANDLE token, LPWSTR buffer, LPDWORD size);
+
+namespace ze::system {
+
+// The full name the account database gives the process's user (its
+// comment up to the first comma); none when it gives none.
+std::optional<std::u16string> AccountFullName();
+
+}  // namespace ze::system

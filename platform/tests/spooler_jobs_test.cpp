@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/last_error.h"
 #include "platform/files/paths.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/ports.h"
@@ -115,6 +116,20 @@ TEST(SessionNames, DomainOnlyWhenConfigured) {
   ASSERT_TRUE(GetUserNameExW(NameDnsDomain, name, &size));
   EXPECT_EQ(std::u16string(name).rfind(u"corp.example\\", 0), 0u);
   ze::system::SetDnsDomain(std::nullopt);
+  // The display name: the account's full name, none when it has none.
+  ze::system::SetDisplayName(u"Erika Muster");
+  size = 512;
+  ASSERT_TRUE(GetUserNameExW(NameDisplay, name, &size));
+  EXPECT_EQ(std::u16string(name), u"Erika Muster");
+  EXPECT_EQ(size, 12u);
+  size = 5;
+  EXPECT_FALSE(GetUserNameExW(NameDisplay, name, &size));
+  EXPECT_EQ(size, 13u);
+  ze::system::SetDisplayName(std::nullopt);
+  size = 512;
+  EXPECT_FALSE(GetUserNameExW(NameDisplay, name, &size));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NONE_MAPPED));
+  ze::system::ResetDisplayName();
   WCHAR computer[32];
   DWORD n = 32;
   ASSERT_TRUE(GetComputerNameW(computer, &n));

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <string>
 
+#include "driver/common/dialogs/context_help.h"
+#include "driver/core/cap_ini.h"
 #include "driver/core/language.h"
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help.h"
 #include "platform/ui/input_method.h"
 #include "platform/ui/message_box.h"
 
@@ -22,6 +25,10 @@ constexpr Field kFields[4] = {{kJobText1, 11706, 127, false},
                               {kJobText2, 11707, 31, false},
                               {kJobTextPassword, 11708, 31, true},
                               {kJobText4, 11709, 127, false}};
+
+const ContextHelpId kHelp[] = {{2421, 6460}, {2422, 6460}, {2423, 6460}, {2424, 6460}, {2425, 6460}, {2426, 6460},
+                               {2427, 6460}, {2428, 6460}, {50, 5640},   {0, 0}};
+constexpr int kHelpButton = 50;
 
 const ItemText kLabels[] = {{2421, 11701}, {2423, 11702}, {2425, 11703}, {2427, 11704}, {1, 2210},
                             {2, 2211},     {50, 2209},    {20, 2207},    {0xFFFFFFFFu, 0}};
@@ -108,8 +115,15 @@ INT_PTR CALLBACK JobTextFieldsDlgProc(HWND dialog, UINT message, WPARAM wparam, 
         for (const Field& f : kFields) SetDlgItemTextW(dialog, f.edit, u"");
         return TRUE;
       }
+      if (id == kHelpButton) {
+        HtmlHelpW(dialog, GetDriverHelpFile(s->printer), HH_HELP_CONTEXT, 6460);
+        return TRUE;
+      }
       return FALSE;
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      return s && AnswerContextHelp(message, wparam, lparam, kHelp, GetDriverHelpFile(s->printer));
     default: return FALSE;
   }
 }

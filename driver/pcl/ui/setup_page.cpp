@@ -26,6 +26,8 @@
 #include "driver/pcl/ui/setup_page.h"
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/pcl/ui/summaries.h"
+#include "driver/pcl/ui/tab_link.h"
+#include "driver/core/cap_ini.h"
 #include "platform/spooler/spooler.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
@@ -39,7 +41,7 @@ constexpr int kMono = 160, kOption161 = 161, kOption162 = 162;
 constexpr int kPortrait = 231, kLandscape = 232, kLandscapeDirection = 233, kPortraitRotated = 234;
 constexpr int kOrientationPicture = 235, kDefaultButton = 20, kDuplexHelp = 133;
 // Messages of the picture controls.
-constexpr UINT kSetBitmap = 1025, kSetOption = 1027, kSelectRegion = 1028;
+constexpr UINT kSetBitmap = 1025, kSelectRegion = 1028;
 
 // Change codes of the option check's record.
 constexpr WORD kChangePaper = 1, kChangeSource = 2, kChangeMedia = 3, kChangeDuplex = 4, kChangeBooklet = 6,
@@ -184,8 +186,7 @@ void RefreshSetupPage(HWND page, UiState* s, bool keepSetting) {
   EnableWindow(GetDlgItem(page, kOption162), colour ? TRUE : FALSE);
   CheckDlgButton(page, kOption162, colour && Get16(dm, kSetupOption162) ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(page, kOption161, Get32(dm, kSetupOption161) ? BST_CHECKED : BST_UNCHECKED);
-  SendDlgItemMessageW(page, 60, kSetOption, 1, 0);
-  SendDlgItemMessageW(page, 60, kSetBitmap, reinterpret_cast<WPARAM>(s->dialogs), 330);
+  ShowTabLink(page, s);
   ReconcileSetupPunch(s);
   Summaries(page, s, 6);
   // A stored job needs the hard disk.
@@ -651,6 +652,8 @@ void FillDuplexCombo(HWND page, UiState* s) {
 
 INT_PTR CALLBACK SetupDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {
   UiState* s = PageState(page);
+  INT_PTR linkResult = 0;
+  if (s && AnswerTabLink(page, s, message, wparam, lparam, &linkResult)) return linkResult;
   switch (message) {
     case WM_INITDIALOG:
       if ((s = AttachPageState(page, lparam))) {
@@ -677,6 +680,11 @@ INT_PTR CALLBACK SetupDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lpa
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const NMHDR*>(lparam);
       if (s && n && n->code == PSN_SETACTIVE) RefreshSetupPage(page, s, true);
+      if (s && n && n->code == PSN_HELP) {
+        HtmlHelpW(n->hwndFrom, GetDriverHelpFile(s->printer), HH_HELP_CONTEXT, 5550);
+        return TRUE;
+      }
+      if (n && (n->code == PSN_APPLY || n->code == PSN_RESET || n->code == PSN_KILLACTIVE)) DeleteTabLinkFont();
       return AnswerPageNotify(page, s, lparam, true);
     }
     default: return FALSE;

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "driver/common/dialogs/context_help.h"
+#include "driver/core/cap_ini.h"
 #include "driver/core/devmode_secrets.h"
 #include "driver/core/language.h"
 #include "driver/pcl/ui/dialog_routines.h"
@@ -11,10 +13,12 @@
 #include "platform/system/shell.h"
 #include "platform/system/user.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help.h"
 
 namespace {
 
 constexpr DWORD kChars = 256;
+constexpr int kAuthHelp = 50;
 
 struct Work {
   UiState* s = nullptr;
@@ -33,13 +37,17 @@ const ItemText kLabels[] = {{3810, 12901}, {3821, 12902}, {3830, 12903}, {3831, 
 
 void Enable(HWND d, int id, bool on) { EnableWindow(GetDlgItem(d, id), on ? TRUE : FALSE); }
 
+const ContextHelpId kHelp[] = {{3810, 7320}, {3820, 7320}, {3821, 7320}, {3830, 7330}, {3831, 7340}, {3832, 7340},
+                               {3833, 7350}, {3834, 7350}, {3840, 7360}, {3841, 7370}, {0, 0}};
+
 void ShowNames(HWND dialog) {
   WCHAR domain[kChars] = {}, display[kChars] = {};
   ULONG size = kChars;
   const bool haveDomain = GetUserNameExW(NameDnsDomain, domain, &size) != 0;
   if (!haveDomain) domain[0] = 0;
+  ULONG displaySize = kChars;
   DWORD n = kChars;
-  if (!GetUserNameW(display, &n)) display[0] = 0;
+  if (!GetUserNameExW(NameDisplay, display, &displaySize) && !GetUserNameW(display, &n)) display[0] = 0;
   g_work.noDomain = !haveDomain;
   g_work.showing = true;
   if (g_work.guest) {
@@ -155,9 +163,15 @@ INT_PTR CALLBACK UserAuthDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARA
           if (Accept()) End(dialog, IDOK);
           return TRUE;
         case IDCANCEL: End(dialog, IDCANCEL); return TRUE;
+        case kAuthHelp:
+          HtmlHelpW(dialog, GetDriverHelpFile(g_work.s->printer), HH_HELP_CONTEXT, 7300);
+          return TRUE;
         default: return FALSE;
       }
     }
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      return g_work.s && AnswerContextHelp(message, wparam, lparam, kHelp, GetDriverHelpFile(g_work.s->printer));
     default: return FALSE;
   }
 }

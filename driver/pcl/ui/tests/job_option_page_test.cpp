@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "driver/pcl/ui/user_auth_dialog.h"
 #include "driver/core/devmode_secrets.h"
 #include "platform/system/shell.h"
+#include "platform/system/user.h"
 #include <cstring>
 #include "driver/pcl/ui/sheet_pages.h"
 #include "driver/pcl/ui/watermark_list.h"
@@ -835,6 +838,7 @@ class UserAuthTest : public JobOptionPageTest {
   }
   void TearDown() override {
     ze::system::SetDnsDomain(std::nullopt);
+    ze::system::ResetDisplayName();
     JobOptionPageTest::TearDown();
   }
   INT_PTR Run(std::function<void(HWND)> answer) {
@@ -925,6 +929,72 @@ TEST_F(UserAuthTest, CancelLeavesEveryField) {
   std::vector<BYTE> after(reinterpret_cast<BYTE*>(&dm_->uaUseLogin), reinterpret_cast<BYTE*>(&dm_->applicationName));
   EXPECT_TRUE(before == after);
   EXPECT_EQ(Password(), u"Before1");
+}
+
+// Without a domain the name offered is the account's display name, and the
+// login name only when the account has none.
+TEST_F(UserAuthTest, WithoutADomainTheDisplayNameIsOffered) {
+  struct Case {
+    std::optional<std::u16string> display;
+    bool login;
+  } cases[] = {{u"Erika Muster", false}, {std::nullopt, true}};
+  WCHAR login[256] = {};
+  DWORD n = 256;
+  ASSERT_TRUE(GetUserNameW(login, &n));
+  for (const Case& c : cases) {
+    ze::system::SetDisplayName(c.display);
+    Run([&](HWND d) {
+      EXPECT_EQ(Edit(d, kAuthUserName), c.login ? std::u16string(login) : *c.display);
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, kAuthLogonName)));
+      ze::ui::PressButton(d, IDCANCEL);
+    });
+  }
+}
+
+// Button 50 opens each dialog's topic of the driver's help file; F1 and
+// the context menu the popup of the control's topic.
+TEST_F(JobOptionPageTest, TheJobTextAndAuthenticationDialogsHaveHelp) {
+  UseSamplePrinter(u"Help Printer", u"ZEBJ.CHM");
+  const std::u16string file = GetDriverHelpFile(state_.printer);
+  ASSERT_FALSE(file.empty());
+  struct Case {
+    WORD templateId;
+    DLGPROC procedure;
+    DWORD topic;
+    std::vector<std::pair<int, DWORD>> popups;
+  } cases[] = {
+      {2420, JobTextFieldsDlgProc, 6460, {{2421, 6460}, {2426, 6460}, {2428, 6460}, {50, 5640}}},
+      {3800, UserAuthDlgProc, 7300, {{3810, 7320}, {3830, 7330}, {3832, 7340}, {3834, 7350}, {3840, 7360}, {3841, 7370}}},
+  };
+  for (const Case& c : cases) {
+    ze::ui::TakeHelpCalls();
+    ze::ui::QueueDialogAnswerFor(c.templateId, [&](const ze::ui::ModalDialog& m) {
+      ASSERT_TRUE(ze::ui::PressButton(m.window, 50));
+      bool f1 = true;
+      for (const auto& [control, topic] : c.popups) {
+        HWND item = GetDlgItem(m.window, control);
+        ASSERT_NE(item, nullptr) << control;
+        if (f1) {
+          HELPINFO h{sizeof(HELPINFO), HELPINFO_WINDOW, control, item, 0, {}};
+          SendMessageW(m.window, WM_HELP, 0, reinterpret_cast<LPARAM>(&h));
+        } else {
+          SendMessageW(m.window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(item), 0);
+        }
+        f1 = !f1;
+      }
+      ze::ui::PressButton(m.window, IDCANCEL);
+    });
+    ResDialogBox(state_.dialogs, c.templateId, nullptr, c.procedure, reinterpret_cast<LPARAM>(&state_));
+    const auto calls = ze::ui::TakeHelpCalls();
+    ASSERT_EQ(calls.size(), c.popups.size() + 1) << c.templateId;
+    EXPECT_EQ(calls[0].file, file);
+    EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(calls[0].data, c.topic);
+    for (size_t i = 0; i < c.popups.size(); ++i) {
+      EXPECT_EQ(calls[i + 1].file, file + u">popup") << c.popups[i].first;
+      EXPECT_EQ(calls[i + 1].data, c.popups[i].second) << c.popups[i].first;
+    }
+  }
 }
 
 TEST_F(JobOptionPageTest, TheArrowsWrapCopiesAndScaleAtTheirEnds) {

@@ -20,7 +20,12 @@
 #include "driver/core/tests/oracle.h"
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "driver/pcl/ui/user_paper_store.h"
+#include "platform/system/shell.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/help.h"
+#include "platform/ui/raster_dc.h"
+#include "platform/ui/shell_execute.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_box.h"
 #include "platform/spooler/spooler.h"
@@ -325,6 +330,54 @@ TEST_F(FreeSizeTest, UnitSwitchesShowTheSameSizeAndTheEnvelopeChoiceComesBack) {
   EXPECT_EQ(r.unit, 0);
 }
 
+
+// The capability file's link under the page: its name in blue, the hand
+// over it and the logo, a click on either opening the address; without
+// both keys the text is hidden. The page's help button has its own topic.
+TEST_F(SetupPageTest, TheSupportLinkAndThePagesHelp) {
+  UseSamplePrinter(u"Link Printer", u"ZEBJ.CHM");
+  ze::system::RecordShellExecute(true);
+  ze::system::TakeShellCalls();
+  for (bool named : {true, false}) {
+    SCOPED_TRACE(named);
+    SetCapability(u"TabLinkName", named ? u"Support pages" : nullptr);
+    SetCapability(u"TabURL", u"https://support.coraltype.example/c8850");
+    ASSERT_NE(Open(), nullptr);
+    HWND link = GetDlgItem(page_, 70);
+    EXPECT_EQ(IsWindowVisible(link) != FALSE, named);
+    EXPECT_EQ(IsWindowEnabled(link) != FALSE, named);
+    if (named) EXPECT_EQ(ze::ui::ShownText(page_, 70), u"Support pages");
+    for (int over : {60, 70}) {
+      SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+      EXPECT_EQ(SendMessageW(page_, WM_SETCURSOR, reinterpret_cast<WPARAM>(GetDlgItem(page_, over)), 0), TRUE) << over;
+      EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND)) << over;
+    }
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SendMessageW(page_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(link)),
+              reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 255));
+    DeleteDC(dc);
+    for (int clicked : {60, 70})
+      SendMessageW(page_, WM_COMMAND, MAKEWPARAM(clicked, STN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(page_, clicked)));
+    const auto calls = ze::system::TakeShellCalls();
+    ASSERT_EQ(calls.size(), named ? 2u : 1u) << "70 opens only while it is shown";
+    for (const auto& c : calls) {
+      EXPECT_EQ(c.file, u"https://support.coraltype.example/c8850");
+      EXPECT_EQ(c.show, SW_SHOWNORMAL);
+    }
+  }
+  ze::system::RecordShellExecute(false);
+
+  ze::ui::TakeHelpCalls();
+  NMHDR help{page_, 0, PSN_HELP};
+  SendMessageW(page_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help));
+  const auto calls = ze::ui::TakeHelpCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].file, std::u16string(GetDriverHelpFile(state_.printer)));
+  EXPECT_EQ(calls[0].caller, help.hwndFrom);
+  EXPECT_EQ(calls[0].command, HH_HELP_CONTEXT);
+  EXPECT_EQ(calls[0].data, 5550u);
+}
 
 TEST_F(SetupPageTest, TheDuplexNoticeKeepsItsAnswerOnlyWithTheRightToChangeThePrinter) {
   UseSamplePrinter(u"Duplex Printer");
