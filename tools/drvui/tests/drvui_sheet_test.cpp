@@ -177,8 +177,12 @@ TEST_F(DrvuiSheet, BadScriptsFailClearlyAndWriteNothing) {
 }
 
 TEST_F(DrvuiSheet, TheCodePrintPasswordIsStoredScrambledAndKeptWhenReopened) {
-  // Button 265 of the job options opens 3300 (the sample's dialog type 2),
-  // whose security button opens 3400.
+  // Button 265 of the job options (offered to Japanese users) opens 3300
+  // (the sample's dialog type 2), whose security button opens 3400.
+  setenv("ZE_USER_LOCALE", "1041", 1);
+  struct Restore {
+    ~Restore() { unsetenv("ZE_USER_LOCALE"); }
+  } restore;
   RunResult r = Sheet("printer-zebj-c8850",
                       "dialog 3300 press 3311; press 1\n"
                       "dialog 3400 press 3412; press 3417; type 3414 Sesame1234; press 1\n"
