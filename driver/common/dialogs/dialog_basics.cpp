@@ -1,6 +1,7 @@
 #include "driver/common/dialogs/dialog_basics.h"
 
 #include "driver/core/language.h"
+#include "platform/module/resource.h"
 #include "platform/strings/wide.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help.h"
@@ -65,6 +66,25 @@ int SpinStep(int code, int position) {
   if (code == SB_LINEUP || code == SB_PAGEUP || (code == SB_THUMBPOSITION && position == 0)) return 1;
   if (code == SB_LINEDOWN || code == SB_PAGEDOWN || code == SB_THUMBPOSITION) return -1;
   return 0;
+}
+
+namespace {
+
+HICON g_icons[kIconCacheSlots];
+
+}  // namespace
+
+HICON CachedIcon(int slot, HINSTANCE module, WORD iconId) {
+  if (slot < 0 || slot >= kIconCacheSlots) return nullptr;
+  if (!g_icons[slot]) g_icons[slot] = LoadIconW(module, MAKEINTRESOURCEW(iconId));
+  return g_icons[slot];
+}
+
+void DestroyCachedIcons() {
+  for (HICON& icon : g_icons) {
+    if (icon) DestroyIcon(icon);
+    icon = nullptr;
+  }
 }
 
 RECT DialogItemRect(HWND dialog, int id) {

@@ -8,6 +8,7 @@
 
 #include "platform/base/types.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 struct DialogText {
@@ -35,5 +36,11 @@ int SpinStep(int code, int position);
 // keeps a child's window rectangle relative to its parent); empty for a
 // control the template lacks.
 RECT DialogItemRect(HWND dialog, int id);
+// The module's icon cache (each module that links this has its own): 24
+// slots. The icon of a slot, loaded on first use; null for a slot outside
+// the cache. The sheets destroy them all when they go.
+constexpr int kIconCacheSlots = 24;
+HICON CachedIcon(int slot, HINSTANCE module, WORD iconId);
+void DestroyCachedIcons();
 // The control a WM_HELP (its HELPINFO) or WM_CONTEXTMENU (its wParam) is about.
 HWND HelpTarget(UINT message, WPARAM wparam, LPARAM lparam);

@@ -71,8 +71,6 @@ BOOL IsTextEditAccepted(LPCWSTR text, int caret, WCHAR lowest, WCHAR highest, in
 
 namespace {
 
-HICON g_icons[kIconCacheSlots];
-
 LONG SelectionStart(HWND dialog, int itemId) {
   DWORD start = 0;
   SendDlgItemMessageW(dialog, itemId, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
@@ -176,19 +174,6 @@ void SetDialogFont(HWND dialog, WPARAM font) {
 
 void NotifyPageChanged(HWND page) {
   SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
-}
-
-HICON CachedIcon(int slot, HINSTANCE module, WORD iconId) {
-  if (slot < 0 || slot >= kIconCacheSlots) return nullptr;
-  if (!g_icons[slot]) g_icons[slot] = LoadIconW(module, MAKEINTRESOURCEW(iconId));
-  return g_icons[slot];
-}
-
-void DestroyCachedIcons() {
-  for (HICON& icon : g_icons) {
-    if (icon) DestroyIcon(icon);
-    icon = nullptr;
-  }
 }
 
 void HandleNumericEditNotify(HWND dialog, int code, int itemId, LONG defaultValue, LONG minimum, LONG maximum,

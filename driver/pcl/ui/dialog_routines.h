@@ -3,6 +3,7 @@
 // the two number parsers of data-file and INI values, and the rules by
 // which an edit field accepts the character just typed.
 
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/pcl/ui/ui_state.h"
 #include "platform/base/types.h"
 #include "platform/ui/window.h"
@@ -42,12 +43,7 @@ struct ItemText {
 void SetDlgItemTextsFromTable(HWND dialog, const ItemText* table, HMODULE strings);
 void SetDialogFont(HWND dialog, WPARAM font);
 // PSM_CHANGED to the page's sheet.
-void NotifyPageChanged(HWND page);// The module's icon cache: 24 slots.
-constexpr int kIconCacheSlots = 24;
-// The icon of a slot, loaded on first use; null for a slot outside the cache.
-HICON CachedIcon(int slot, HINSTANCE module, WORD iconId);
-void DestroyCachedIcons();
-
+void NotifyPageChanged(HWND page);
 constexpr int kSavedEditChars = 64;  // the saved-text buffers of the edit handlers
 // Edit notifications of a numeric field (`saved` holds kSavedEditChars).
 void HandleNumericEditNotify(HWND dialog, int code, int itemId, LONG defaultValue, LONG minimum, LONG maximum,

@@ -14,6 +14,8 @@
 #include "driver/strata/ui/page_defaults.h"
 #include "driver/strata/ui/setup_page.h"
 #include "driver/strata/ui/summaries.h"
+#include "platform/files/paths.h"
+#include "platform/strings/wide.h"
 
 namespace {
 
@@ -29,14 +31,8 @@ const FontDialogTable kStrataFontDialog = {
     5310, kFontHelp, 128,
 };
 
-// The open dialog's font table, list and request; one font dialog at a time.
-struct Session {
-  StrataUiState* s = nullptr;
-  UiFontDirectory* fonts = nullptr;
-  HandleList list{};
-  FontDialogRequest request;
-};
-Session g_session;
+// The open dialog's request; one font dialog at a time.
+FontDialogRequest g_request;
 
 StrataUiState* StateOf(void* context) { return static_cast<StrataUiState*>(context); }
 
@@ -49,12 +45,15 @@ FontDialogRequest RequestFor(StrataUiState* s, HWND dialog) {
   HWND sheet = GetParent(GetParent(dialog));
   r.font = sheet ? static_cast<WPARAM>(SendMessageW(sheet, WM_GETFONT, 0, 0)) : 0;
   r.helpFile = StrataHelpFilePath();
-  r.fonts = g_session.fonts;
-  r.list = &g_session.list;
+  r.fonts = s->fonts;
+  r.list = &s->fontSubstitutions;
   r.substitution = (s->caps.flags.get() & kCapFontSubstitution) != 0;
   r.context = s;
-  r.load = [](void* c) { return StrataLoadFontSubstitutions(StateOf(c), &g_session.list, g_session.fonts) != FALSE; };
-  r.save = [](void* c) { StrataSaveFontSubstitutions(StateOf(c), &g_session.list); };
+  r.load = [](void* c) {
+    StrataUiState* s = StateOf(c);
+    return StrataLoadFontSubstitutions(s, &s->fontSubstitutions, s->fonts) != FALSE;
+  };
+  r.save = [](void* c) { StrataSaveFontSubstitutions(StateOf(c), &StateOf(c)->fontSubstitutions); };
   r.mark = [](HWND d, void* c) { StrataMarkDriverSettingModified(d, StateOf(c)); };
   r.settings = [](HWND d, void* c) { StrataFillDriverSettingCombo(d, StateOf(c)); };
   r.settingChosen = [](HWND d, void* c) { return StrataOnDriverSettingSelected(d, StateOf(c)); };
@@ -70,10 +69,8 @@ FontDialogRequest RequestFor(StrataUiState* s, HWND dialog) {
   return r;
 }
 
-void EndSession() {
-  if (g_session.s) HandleListClear(&g_session.list);
-  if (g_session.fonts) FreeUiFontDirectory(g_session.fonts);
-  g_session = Session{};
+bool EndsWithDll(const std::u16string& file) {
+  return file.size() >= 3 && ze::EqualsNoCase(std::u16string_view(file).substr(file.size() - 3), u"DLL");
 }
 
 }  // namespace
@@ -84,6 +81,21 @@ std::u16string StrataFontSubstitutionSection(const StrataUiState* s) {
   WCHAR name[64] = {};
   LoadModuleString(id, name, 64);
   return name;
+}
+
+bool StrataLoadSheetFonts(StrataUiState* s) {
+  if (!s || !s->working) return false;
+  HandleListClear(&s->fontSubstitutions);
+  HandleListInit(&s->fontSubstitutions, sizeof(FontSubstEntry));
+  if (!(s->caps.flags.get() & kCapResidentFont)) return true;
+  if (!s->fonts) {
+    WCHAR data[MAX_PATH] = {}, model[33] = {};
+    s->working->modelName.copy(model, 33);
+    if (GetDriverDataFilePath(s->printerName, data, MAX_PATH) && EndsWithDll(data))
+      s->fonts = StrataLoadUiFontDirectory(s->printerName, StrataFindModelCaps(model));
+  }
+  // Without printer fonts there is nothing to substitute: an empty list.
+  return !s->fonts || StrataLoadFontSubstitutions(s, &s->fontSubstitutions, s->fonts);
 }
 
 BOOL StrataLoadFontSubstitutions(StrataUiState* s, HandleList* list, const UiFontDirectory* fonts) {
@@ -103,18 +115,10 @@ INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<StrataUiState*>(lparam);
     if (!s || !s->working) return TRUE;
-    EndSession();
-    g_session.s = s;
-    HandleListInit(&g_session.list, sizeof(FontSubstEntry));
-    WCHAR model[33] = {};
-    s->working->modelName.copy(model, 33);
-    if (const StrataModelRecord* record = StrataFindModelCaps(model))
-      g_session.fonts = LoadUiFontDirectoryFor(s->printerName, record->fontSubst, 32);
-    StrataLoadFontSubstitutions(s, &g_session.list, g_session.fonts);
-    g_session.request = RequestFor(s, dialog);
-    return FontSubstitutionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&g_session.request));
+    // The printer's sheet reads no lists when it opens: they are read here.
+    if (!s->fontSubstitutions.itemSize) StrataLoadSheetFonts(s);
+    g_request = RequestFor(s, dialog);
+    return FontSubstitutionDlgProc(dialog, message, wparam, reinterpret_cast<LPARAM>(&g_request));
   }
-  const INT_PTR answer = FontSubstitutionDlgProc(dialog, message, wparam, lparam);
-  if (message == WM_DESTROY) EndSession();
-  return answer;
+  return FontSubstitutionDlgProc(dialog, message, wparam, lparam);
 }

@@ -15,6 +15,10 @@ INT_PTR CALLBACK FontDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
 // The section the model's kind reads: "ZR" without the Japan flag, the
 // Heisei section with both the Japan and Heisei flags, else the plain one.
 std::u16string StrataFontSubstitutionSection(const StrataUiState* s);
+// The sheet's printer fonts (for a model with resident fonts whose data
+// file is a module) and the substitutions over them, read again; false
+// when memory ran out.
+bool StrataLoadSheetFonts(StrataUiState* s);
 // The list loaded from (or saved to) the section; false without a font
 // table or on a memory failure.
 BOOL StrataLoadFontSubstitutions(StrataUiState* s, HandleList* list, const UiFontDirectory* fonts);

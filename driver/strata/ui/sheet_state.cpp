@@ -6,19 +6,24 @@
 #include <new>
 #include <string>
 
+#include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/cap_ini.h"
+#include "driver/core/data_items.h"
 #include "driver/core/language.h"
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_items.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
+#include "driver/strata/ui/device_page.h"
 #include "driver/strata/ui/driver_settings.h"
+#include "driver/strata/ui/font_dialog.h"
 #include "driver/strata/ui/image_page.h"
 #include "driver/strata/ui/job_option_page.h"
 #include "driver/strata/ui/option_dialogs.h"
 #include "driver/strata/ui/preview_controls.h"
 #include "driver/strata/ui/setup_page.h"
+#include "driver/strata/ui/watermark_dialogs.h"
 #include "driver/strata/ui/sheet_state.h"
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
@@ -33,6 +38,7 @@ constexpr int kTitleChars = 128;
 constexpr WORD kSheetIcon = 13;
 constexpr WORD kSupportTemplate = 800;
 constexpr WORD kSupportIcon = 1102;
+constexpr int kSupportIconSlot = 0;
 
 int MeasurementSystem() {
   WCHAR text[4] = {};
@@ -67,7 +73,7 @@ void AddSupportPage(StrataUiState* s, LPCWSTR model) {
   page.dwFlags = PSP_USEHICON | PSP_HASHELP;
   page.hInstance = s->support;
   page.pszTemplate = MAKEINTRESOURCEW(kSupportTemplate);
-  page.hIcon = LoadIconW(s->support, MAKEINTRESOURCEW(kSupportIcon));
+  page.hIcon = CachedIcon(kSupportIconSlot, s->support, kSupportIcon);
   page.pfnDlgProc = StrataSupportPageDlgProc;
   page.lParam = reinterpret_cast<LPARAM>(s);
   AddPage(s, page);
@@ -75,8 +81,10 @@ void AddSupportPage(StrataUiState* s, LPCWSTR model) {
 
 // The merged DEVMODE: a stale printer default brings nothing but the
 // installed options; else the printer's default, then the caller's input
-// over a default of its own.
+// over a default of its own. The options are first asked of the printer
+// itself where the system lets the sheet do so.
 void MergeStart(StrataUiState* s, const PRINTER_INFO_2W* printer, const DataStamp& stamp, LPCWSTR name) {
+  if (DriverSystemVersion().dwMajorVersion >= 6) StrataUpdateDeviceOptionsFromPrinter(s->printer, printer->pDriverName);
   const bool stale = printer->pDevMode && !HasCurrentStrataStamp(printer->pDevMode, stamp);
   if (stale) {
     StrataApplyDeviceOptions(s->printer, &s->mergedDm);
@@ -93,6 +101,13 @@ void MergeStart(StrataUiState* s, const PRINTER_INFO_2W* printer, const DataStam
   } else {
     StrataApplyDeviceOptions(s->printer, &s->mergedDm);
   }
+}
+
+bool LoadSheetLists(StrataUiState* s) {
+  if (!StrataLoadSheetFonts(s)) return false;
+  if (StrataLoadWatermarkList(s, StrataWatermarkTable(s), &s->watermarks) != 0) return false;
+  s->overlays = &s->overlayHead;
+  return LoadStrataOverlayDefinitions(s) == 0;
 }
 
 LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* printer,
@@ -130,13 +145,19 @@ LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINT
   const WORD finisher = s->caps.finisherType.get() & 0x7FFF;
   s->caps.finisherType.set((s->working->installedOptions.get() & 1) ? finisher | 0x8000 : finisher);
   s->measurement = MeasurementSystem();
-  s->overlays = &s->overlayHead;
-  LoadStrataOverlayDefinitions(s);
   if (s->modules.strings) {
     StrataLoadAllPaperNames(s->modules.strings);
     LoadStrataSourceNames(s->modules.strings);
     LoadExtraPaperSourceNames(s->modules.strings);
   }
+  // The lists the dialogs show: a sheet that cannot hold them all does not
+  // open with some missing.
+  const DWORD capFlags = s->caps.flags.get();
+  if (!LoadSheetLists(s)) {
+    StrataFreeUiState(s);
+    return -1;
+  }
+  s->caps.flags.set(capFlags);
 
   if (s->hostFunction) {
     AddStrataTemplatePage(s, 100, 2014, SetupDlgProc, PSP_USETITLE | PSP_HASHELP, FirstPageRelease);
@@ -230,10 +251,17 @@ LONG StrataApplyUiStateToDevmode(StrataUiState* s, BOOL save) {
   return 1;
 }
 
+StrataUiState::~StrataUiState() {
+  if (fonts) FreeUiFontDirectory(fonts);
+  HandleListClear(&fontSubstitutions);
+  HandleListClear(&overlayHead);
+  HandleListClear(&watermarks);
+}
+
 void StrataFreeUiState(StrataUiState* s) {
   if (!s) return;
+  DestroyCachedIcons();
   FreeStrataResourceModules(s->modules);
-  if (s->overlays) HandleListClear(s->overlays);
   if (s->support) FreeLibrary(s->support);
   delete s;
 }

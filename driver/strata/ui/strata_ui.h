@@ -12,6 +12,8 @@
 #include "platform/spooler/spooler.h"
 #include "platform/ui/property_sheet.h"
 
+struct UiFontDirectory;
+
 // The four stamp words and the two zero words after them.
 void WriteStrataStamp(StrataDevmode& dm, const DataStamp& stamp);
 // Whether `dm` is a whole Strata DEVMODE of the current stamp.
@@ -83,6 +85,17 @@ struct StrataUiState {
   // The machine's overlay definitions, read when the sheet opens.
   HandleList overlayHead{};
   HandleList* overlays = nullptr;
+  // Read when the sheet opens too: the watermark definitions, and for a
+  // model with resident fonts the printer fonts of the driver's data module
+  // and the font substitutions over them.
+  HandleList watermarks{};
+  UiFontDirectory* fonts = nullptr;
+  HandleList fontSubstitutions{};
+
+  StrataUiState() = default;
+  StrataUiState(const StrataUiState&) = delete;
+  StrataUiState& operator=(const StrataUiState&) = delete;
+  ~StrataUiState();  // the lists and the fonts it holds
 };
 
 // The sheet's result into the caller's output DEVMODE (and the printer, for

@@ -201,8 +201,10 @@ bool Edit(HWND owner, void* c, WatermarkListEntry* entry) {
 
 bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStoreTable& table) {
   if (!s || !s->working) return false;
-  HandleList list{};
-  StrataLoadWatermarkList(s, table, &list);
+  // The document sheet read the list when it opened; a host's state reads
+  // it now.
+  HandleList& list = s->watermarks;
+  if (!list.itemSize) StrataLoadWatermarkList(s, table, &list);
   WatermarkDialogRequest r;
   r.table = table;
   r.list = &list;
@@ -229,7 +231,6 @@ bool StrataRunWatermarkDialog(HWND owner, StrataUiState* s, const WatermarkStore
   const bool ok = ResDialogBox(s->modules.dialogs, 901, owner, WatermarkDlg, reinterpret_cast<LPARAM>(&r)) == IDOK;
   g_listTable = nullptr;
   g_listOpen = nullptr;
-  HandleListClear(&list);
   return ok;
 }
 

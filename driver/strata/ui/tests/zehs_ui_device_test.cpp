@@ -118,6 +118,20 @@ class ZehsUiDeviceTest : public StrataSheetTest {
   std::u16string windows_;
 };
 
+// The document sheet asks the printer for its options before it starts
+// from them: an option module's answer reaches the sheet's DEVMODE and the
+// printer data.
+TEST_F(ZehsUiDeviceTest, TheDocumentSheetStartsFromThePrintersOwnOptions) {
+  Open("USB001");
+  Report(u"Usb", u"1");
+  Report(u"UsbDataFile", u"ZRUSBEXT.DAT");
+  Report(u"Installed", u"224");  // storage, finisher and duplex
+  SetPrinterData(u"DeviceOption", 0x0);
+  const std::vector<BYTE> out = Run(nullptr, [](HWND) {});
+  EXPECT_EQ(Data(u"DeviceOption"), 0xBu);
+  EXPECT_EQ(As(out).installedOptions.get() & 0xB, 0xB);
+}
+
 // A USB port of a connection to another machine's printer is asked through
 // the USB module. Its answer: storage only by 0x80 (0x100 alone sets
 // nothing), the duplex unit always, the tray count; printer data and the

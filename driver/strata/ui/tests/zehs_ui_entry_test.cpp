@@ -16,6 +16,8 @@
 #include "driver/strata/ui/tests/zehs_ui_sheet_fixture.h"
 
 #include "driver/strata/modeldata/strata_devmode.h"
+#include "driver/strata/ui/strata_ui.h"
+#include "platform/memory/test_hooks.h"
 #include "platform/base/last_error.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
@@ -23,6 +25,7 @@
 #include "platform/spooler/printer_interface.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/locale.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/property_sheet.h"
 
 namespace {
@@ -220,6 +223,45 @@ TEST_F(ZehsUiEntryTest, StaleDefaultSheetStartsFromTheModel) {
   g_host = nullptr;
 }
 
+// The sheet reads the machine's overlay and watermark definitions when it
+// opens. Memory failing anywhere on the way either refuses the sheet (-1)
+// or leaves every list whole: never a sheet with definitions missing.
+TEST_F(ZehsUiEntryTest, AnOpeningSheetHoldsEveryListOrFails) {
+  std::ofstream(ini_) << "[Defined Overlay]\n1=Letterhead!1!0!\n2=Form!2,3!1!\n4=Back!4!4!2-3\n"
+                      << "[Watermark]\nW0000001=72,45,0,0,0,400,0,0,Arial,,Draft,,,3,0,0\n"
+                      << "W0000002=72,45,0,0,0,400,0,0,Arial,,Copy,,,3,0,0\n";
+  Open();
+  auto sheet = Export<SheetFn>("DrvDocumentPropertySheets");
+  std::vector<BYTE> out(1868, 0);
+  DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, name(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), 1868,
+                           DM_IN_PROMPT | DM_OUT_BUFFER};
+  int refused = 0, opened = 0;
+  for (int skip = 0; skip < 2000; ++skip) {
+    ze::testing::FailAllocations(ze::testing::kGlobalAlloc, 1, skip);
+    PROPSHEETUI_INFO info{};
+    info.cbSize = sizeof info;
+    info.lParamInit = reinterpret_cast<LPARAM>(&h);
+    info.Reason = PROPSHEETUI_REASON_INIT;
+    const LONG r = sheet(&info, 0);
+    const bool failed = ze::testing::PendingAllocationFailures() == 0;
+    ze::testing::ClearAllocationFailures();
+    if (r == 1) {
+      ++opened;
+      const auto* s = reinterpret_cast<const StrataUiState*>(info.UserData);
+      EXPECT_EQ(s->overlayHead.count, 3) << "allocation " << skip;
+      EXPECT_EQ(s->watermarks.count, 3) << "allocation " << skip << ": none, Draft and Copy";
+      info.Reason = PROPSHEETUI_REASON_DESTROY;
+      EXPECT_EQ(sheet(&info, 0), 1);
+    } else {
+      ++refused;
+      EXPECT_EQ(r, -1) << "allocation " << skip;
+    }
+    if (!failed) break;  // the sheet opened with no allocation left to fail
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(opened, 0);
+}
+
 // Accepting the sheet applies it and reports 1; cancelling reports 0.
 TEST_F(ZehsUiEntryTest, SheetsReportTheAppliedBit) {
   Open();
@@ -243,6 +285,29 @@ TEST_F(ZehsUiEntryTest, SheetsReportTheAppliedBit) {
   EXPECT_EQ(o.icon, 64082u);
   EXPECT_EQ(o.result, 1);
   EXPECT_EQ(device(nullptr, 0), -1);
+}
+
+// The support module named by the capability file gives the sheet a fourth
+// page with the module's icon; the icon goes when the sheet goes.
+TEST_F(ZehsUiEntryTest, TheSupportPagesIconGoesWithTheSheet) {
+  const char* bin = std::getenv("ZE_BUILD_BIN");
+  ASSERT_TRUE(bin && *bin);
+  std::ofstream(folder_ + "/driver/ZEHS.CAP") << "[Capability]\nCORALTYPE S7200 STRATA=S7200\n[S7200]\n"
+                                                 "AskZepURL=https://support.example/s7200\nAskZepRES=ZEHSASK.DLL\n";
+  std::filesystem::copy_file(std::string(bin) + "/ZEBJASK.so", folder_ + "/driver/ZEHSASK.so");
+  EditDriverFile("../printer.ini", "DependentFiles=ZEHS.DAT;", "DependentFiles=ZEHS.CAP;ZEHS.DAT;");
+  Open();
+  auto sheet = Export<SheetFn>("DrvDocumentPropertySheets");
+  const size_t icons = ze::ui::LiveIcons();
+  for (int round = 0; round < 2; ++round) {
+    std::vector<BYTE> out(1868, 0);
+    DOCUMENTPROPERTYHEADER h{sizeof h, 0, printer_, name(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), 1868,
+                             DM_IN_PROMPT | DM_OUT_BUFFER};
+    const ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(
+        reinterpret_cast<PFNPROPSHEETUI>(sheet), reinterpret_cast<LPARAM>(&h), [](ze::ui::OpenSheet&) { return false; });
+    EXPECT_EQ(o.pages, 4u) << round;
+    EXPECT_EQ(ze::ui::LiveIcons(), icons) << round;
+  }
 }
 
 TEST_F(ZehsUiEntryTest, ConvertDevmode) {
