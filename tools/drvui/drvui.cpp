@@ -461,66 +461,6 @@ int Show(const Args& a) {
   return 0;
 }
 
-// A print ticket read from a file: outside input, bounded before it is parsed.
-constexpr size_t kMaxTicketFile = 16 << 20;
-
-ComPtr<IXMLDOMDocument2> NewDocument() {
-  ZeRegisterXmlClasses();
-  ComPtr<IXMLDOMDocument2> doc;
-  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IXMLDOMDocument2::iid,
-                              reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf()))))
-    Fail(1, "no XML document class");
-  return doc;
-}
-
-ComPtr<IXMLDOMDocument2> ReadTicketFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(2, "cannot read " + path);
-  std::vector<char> bytes;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + in.gcount());
-    if (bytes.size() > kMaxTicketFile) Fail(2, path + ": too large for a print ticket");
-  }
-  ComPtr<IStream> stream;
-  if (FAILED(ZeCreateMemoryStream(bytes.data(), bytes.size(), stream.ReleaseAndGetAddressOf())))
-    Fail(1, "out of memory");
-  ComPtr<IXMLDOMDocument2> doc = NewDocument();
-  VARIANT source;
-  VariantInit(&source);
-  source.vt = VT_UNKNOWN;
-  source.punkVal = stream.Get();
-  VARIANT_BOOL loaded = VARIANT_FALSE;
-  doc->load(source, &loaded);
-  if (loaded != VARIANT_TRUE) {
-    ComPtr<IXMLDOMParseError> error;
-    ZeBstr reason;
-    if (SUCCEEDED(doc->get_parseError(error.ReleaseAndGetAddressOf())) && error)
-      error->get_reason(reason.ReleaseAndGetAddressOf());
-    Fail(2, path + ": not a usable XML document: " + ze::Utf16ToUtf8(reason.Get() ? reason.Get() : u""));
-  }
-  return doc;
-}
-
-void WriteDocument(const std::string& path, IXMLDOMDocument2* doc) {
-  ComPtr<IStream> stream;
-  if (FAILED(ZeCreateMemoryStream(nullptr, 0, stream.ReleaseAndGetAddressOf()))) Fail(1, "out of memory");
-  VARIANT target;
-  VariantInit(&target);
-  target.vt = VT_UNKNOWN;
-  target.punkVal = stream.Get();
-  if (FAILED(doc->save(target))) Fail(1, "the document cannot be saved");
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  std::vector<BYTE> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG got = 0;
-  if (!bytes.empty() && (FAILED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got)) || got != bytes.size()))
-    Fail(1, "the document cannot be saved");
-  WriteWhole(path, bytes.data(), bytes.size());
-}
-
 std::string Hex(HRESULT hr) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
@@ -574,16 +514,16 @@ int Ticket(const Args& a) {
   if (what == "caps") {
     NeedPositional(a, 2, "ticket caps");
     ComPtr<IXMLDOMDocument2> ticket;
-    if (!a.ticket.empty()) ticket = ReadTicketFile(a.ticket);
+    if (!a.ticket.empty()) ticket = drvui::ReadXmlFile(a.ticket);
     Printer printer(a.positional[0]);
     BoundProvider provider(ModuleFor(a, &printer), printer);
     ComPtr<IXMLDOMDocument2> caps;
     const HRESULT hr = provider->GetPrintCapabilities(ticket.Get(), caps.ReleaseAndGetAddressOf());
     if (FAILED(hr) || !caps) Fail(1, "GetPrintCapabilities failed (" + Hex(hr) + ")");
-    WriteDocument(a.out, caps.Get());
+    drvui::WriteXmlFile(a.out, caps.Get());
   } else if (what == "todevmode") {
     NeedPositional(a, 3, "ticket todevmode");
-    ComPtr<IXMLDOMDocument2> ticket = ReadTicketFile(a.positional[2]);
+    ComPtr<IXMLDOMDocument2> ticket = drvui::ReadXmlFile(a.positional[2]);
     std::vector<BYTE> in;
     if (!a.in.empty()) in = ReadDevmodeFile(a.in);
     Printer printer(a.positional[0]);
@@ -602,15 +542,14 @@ int Ticket(const Args& a) {
     std::vector<BYTE> in = ReadDevmodeFile(a.positional[2]);
     Printer printer(a.positional[0]);
     BoundProvider provider(ModuleFor(a, &printer), printer);
-    ComPtr<IXMLDOMDocument2> ticket = NewDocument();
-    ZeBstr empty(u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-                 u"version=\"1\"/>");
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    ticket->loadXML(empty.Get(), &loaded);
+    static constexpr char kEmpty[] =
+        "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+        "version=\"1\"/>";
+    ComPtr<IXMLDOMDocument2> ticket = drvui::LoadXml(kEmpty, sizeof kEmpty - 1, "the empty ticket");
     const HRESULT hr = provider->ConvertDevModeToPrintTicket(static_cast<ULONG>(in.size()),
                                                              reinterpret_cast<DEVMODEW*>(in.data()), ticket.Get());
     if (FAILED(hr)) Fail(1, "ConvertDevModeToPrintTicket failed (" + Hex(hr) + ")");
-    WriteDocument(a.out, ticket.Get());
+    drvui::WriteXmlFile(a.out, ticket.Get());
   } else {
     Fail(2, "ticket: unknown request " + what + " (caps, todevmode, fromdevmode)");
   }

@@ -64,25 +64,10 @@ void WriteAtomically(const std::string& path, const void* data, size_t size) {
 }
 
 ComPtr<IXMLDOMDocument2> LoadDocument(const std::string& text, const std::string& what) {
-  ZeRegisterXmlClasses();
-  ComPtr<IXMLDOMDocument2> doc;
-  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IXMLDOMDocument2::iid,
-                              reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf()))))
-    Fail(1, "no XML document class");
-  const std::u16string wide = ze::Utf8ToUtf16(text);
-  ZeBstr xml(wide.c_str());
-  VARIANT_BOOL loaded = VARIANT_FALSE;
-  doc->loadXML(xml.Get(), &loaded);
-  if (loaded != VARIANT_TRUE) Fail(2, what + ": not a usable XML document");
-  return doc;
+  return drvui::LoadXml(text.data(), text.size(), what);
 }
 
-void WriteDocument(const std::string& path, IXMLDOMDocument2* doc) {
-  ZeBstr xml;
-  if (FAILED(doc->get_xml(xml.ReleaseAndGetAddressOf())) || !xml.Get()) Fail(1, "the document cannot be saved");
-  const std::string text = ze::Utf16ToUtf8(std::u16string_view(xml.Get(), xml.Length()));
-  WriteAtomically(path, text.data(), text.size());
-}
+void WriteDocument(const std::string& path, IXMLDOMDocument2* doc) { drvui::WriteXmlFile(path, doc); }
 
 // The printer's module, loaded for the run.
 class Module {
@@ -140,7 +125,6 @@ class Provider {
   IPrintOemPrintTicketProvider* p_ = nullptr;
 };
 
-std::string Text(const std::vector<BYTE>& b) { return std::string(b.begin(), b.end()); }
 
 constexpr char kEmptyTicket[] =
     "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
@@ -160,15 +144,14 @@ int Ticket(drvui::Printer& printer, const std::string& what, const std::vector<s
            const std::string& ticketFile, const std::string& out) {
   PrintCore core;
   if (what == "caps") {
-    const std::string base = ticketFile.empty() ? std::string(kEmptyCaps) : Text(ReadBounded(ticketFile));
-    ComPtr<IXMLDOMDocument2> caps = LoadDocument(base, ticketFile.empty() ? "capabilities" : ticketFile);
+    ComPtr<IXMLDOMDocument2> caps = ticketFile.empty() ? LoadDocument(kEmptyCaps, "capabilities") : drvui::ReadXmlFile(ticketFile);
     Provider provider(printer, &core);
     const HRESULT hr = provider->CompletePrintCapabilities(nullptr, caps.Get());
     if (FAILED(hr)) Fail(1, "CompletePrintCapabilities failed (" + Hex(hr) + ")");
     WriteDocument(out, caps.Get());
   } else if (what == "todevmode") {
     if (pos.size() != 5 || in.empty()) Fail(2, "usage: drvui xps ticket PRINTER todevmode T.xml --in DEVMODE -o DEVMODE");
-    ComPtr<IXMLDOMDocument2> ticket = LoadDocument(Text(ReadBounded(pos[4])), pos[4]);
+    ComPtr<IXMLDOMDocument2> ticket = drvui::ReadXmlFile(pos[4]);
     std::vector<BYTE> dm = ReadBounded(in);
     ULONG partSize = 0;
     BYTE* part = PartOf(dm, &partSize);
@@ -182,8 +165,7 @@ int Ticket(drvui::Printer& printer, const std::string& what, const std::vector<s
     std::vector<BYTE> dm = ReadBounded(pos[4]);
     ULONG partSize = 0;
     BYTE* part = PartOf(dm, &partSize);
-    const std::string base = ticketFile.empty() ? std::string(kEmptyTicket) : Text(ReadBounded(ticketFile));
-    ComPtr<IXMLDOMDocument2> ticket = LoadDocument(base, ticketFile.empty() ? "ticket" : ticketFile);
+    ComPtr<IXMLDOMDocument2> ticket = ticketFile.empty() ? LoadDocument(kEmptyTicket, "ticket") : drvui::ReadXmlFile(ticketFile);
     Provider provider(printer, &core);
     const HRESULT hr = provider->ConvertDevModeToPrintTicket(static_cast<ULONG>(dm.size()),
                                                              reinterpret_cast<DEVMODEW*>(dm.data()), partSize, part,

@@ -346,7 +346,7 @@ HRESULT TicketToOemDevmode(OemPtProvider* p, IXMLDOMDocument2* ticket, DEVMODEW*
   HRESULT hr = S_OK;
   {
     SchemaDoc sd;
-    hr = XpsAttachSchemaDoc(p, ticket, &sd);
+    hr = XpsAttachSchemaDoc(p, ticket, &sd, printschema::kPrintTicketRoot);
     if (SUCCEEDED(hr)) {
       SchemaDocHold hold(sd);
       hr = Reader(p, &sd, devmode, part).Run();

@@ -424,7 +424,7 @@ HRESULT OemDevmodeToTicket(OemPtProvider* p, ULONG devmodeSize, DEVMODEW* devmod
   if (!devmodeSize || !privateSize || !devmode || !part) return E_INVALIDARG;
   if (!p || !p->model) return E_FAIL;
   SchemaDoc sd;
-  HRESULT hr = XpsAttachSchemaDoc(p, ticket, &sd);
+  HRESULT hr = XpsAttachSchemaDoc(p, ticket, &sd, printschema::kPrintTicketRoot);
   if (FAILED(hr)) return hr;
   SchemaDocHold hold(sd);
   // The source: a validated copy of the caller's DEVMODE when the printer

@@ -270,6 +270,8 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
       if (SUCCEEDED(hr)) hr = sd->names->declarePrefix(d.prefix, d.uri);
   if (SUCCEEDED(hr)) hr = doc->get_documentElement(&sd->root);
   if (hr == S_FALSE || (SUCCEEDED(hr) && !sd->root)) hr = E_FAIL;  // no root element
+  if (SUCCEEDED(hr) && options.root && !IsPrintSchemaRoot(sd->root, options.root))
+    hr = View(options.root) == kPrintCapabilitiesRoot ? E_PRINTCAPABILITIES_FORMAT : E_PRINTTICKET_FORMAT;
   // The document's own declarations come first. Nothing is declared in
   // the document until something is written (reading leaves it as it was).
   if (SUCCEEDED(hr)) hr = sd->names->pushNodeContext(sd->root, VARIANT_TRUE);
@@ -607,6 +609,8 @@ HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWST
 HRESULT SchemaAddOption(SchemaDoc* sd, IXMLDOMNode* feature, LPCWSTR ns, LPCWSTR local, LPCWSTR display,
                         IXMLDOMElement** option) {
   if (option) *option = nullptr;
+  if (!sd || !feature) return E_INVALIDARG;
+  if (local && SchemaFindNamedChild(sd, feature, kOption, ns, local, nullptr) == 0) return S_FALSE;
   ComPtr<IXMLDOMElement> o;
   HRESULT hr = SchemaCreateElement(sd, feature, kOption, ns, local, o.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr) && display)

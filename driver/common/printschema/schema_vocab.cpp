@@ -438,6 +438,7 @@ HRESULT CapsAddResolutionOption(const CapsDoc& c, IXMLDOMNode* feature, const Re
   DisplayText d;
   ComPtr<IXMLDOMElement> option;
   HRESULT hr = SchemaAddOption(c.sd, feature, optionNs, name, d.Get(c, row.display), option.ReleaseAndGetAddressOf());
+  if (hr == S_FALSE) return S_OK;  // two quality slots of one row: one option
   if (SUCCEEDED(hr)) hr = AddIntegerProperty(c, option.Get(), names.x, row.x);
   if (SUCCEEDED(hr)) hr = AddIntegerProperty(c, option.Get(), names.y, row.y);
   if (SUCCEEDED(hr)) hr = AddIntegerProperty(c, option.Get(), names.level, row.level);

@@ -71,6 +71,7 @@ HRESULT PrintCapsAddMediaSizeFeature(const Build& b) {
         ticketKept = true;
       ComPtr<IXMLDOMElement> option;
       HRESULT hr = CapsAddRowOption(b.c, feature.Get(), *row, paper.name, option.ReleaseAndGetAddressOf());
+      if (hr == S_FALSE) continue;  // a paper the model lists twice is offered once
       if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kMediaWidthProperty, LONG{w} * 100);
       if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kMediaHeightProperty, LONG{l} * 100);
       last = FAILED(hr) ? 1 : 0;
@@ -178,7 +179,7 @@ HRESULT BuildPrintCapabilities(PTProvider* p, IXMLDOMDocument2* doc) {
     }
   }
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, doc);
+  HRESULT hr = SchemaDocAttach(&sd, doc, {.root = kPrintCapabilitiesRoot});
   if (SUCCEEDED(hr)) {
     const Build b{p, CapsDoc{{&sd, SchemaName}, LoadText, strings}, strings, printer};
     HRESULT (*const steps[])(const Build&) = {

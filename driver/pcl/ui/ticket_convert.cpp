@@ -95,7 +95,7 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
   DriverDevmode d;
   if (!CompleteDevmode(p, size, in, &d)) return E_INVALIDARG;
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, ticket);
+  HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) return hr;
   SchemaDocHold hold(sd);
   const VocabDoc v = Vocab(&sd);
@@ -182,7 +182,7 @@ HRESULT TicketToDevmode(PTProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, c
   *outSize = kDriverDevmodeSize;
   std::memcpy(block->bytes(), in, std::min<size_t>(inSize, kDriverDevmodeSize));
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, ticket);
+  HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) {
     GlobalFree(block);
     *outSize = 0;

@@ -114,6 +114,7 @@ HRESULT AddPageMediaSize(const Build& b) {
       ComPtr<IXMLDOMElement> option;
       HRESULT hr = SchemaAddOption(b.c.sd, feature.Get(), b.c.Ns(*row), b.c.Name(*row), nullptr,
                                    option.ReleaseAndGetAddressOf());
+      if (hr == S_FALSE) continue;  // a paper the model lists twice is offered once
       if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kStrataMediaWidthProperty, LONG{w} * 100);
       if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kStrataMediaHeightProperty, LONG{l} * 100);
       if (SUCCEEDED(hr))
@@ -224,7 +225,9 @@ HRESULT AddDuplex(const Build& b) {
 
 HRESULT BuildStrataPrintCapabilitiesForTicket(StrataPtProvider* p, IXMLDOMDocument2* ticket, IXMLDOMDocument2* doc) {
   SchemaDoc sd;
-  if (ticket && SUCCEEDED(SchemaDocAttach(&sd, ticket))) {
+  const HRESULT attached = ticket ? SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot}) : E_INVALIDARG;
+  if (attached == E_PRINTTICKET_FORMAT) return attached;  // a document that is no ticket says nothing of its paper
+  if (SUCCEEDED(attached)) {
     SchemaDocHold hold(sd);
     const VocabDoc v{&sd, StrataSchemaName};
     TicketPaper paper;
@@ -261,7 +264,7 @@ HRESULT BuildStrataPrintCapabilities(StrataPtProvider* p, IXMLDOMDocument2* doc)
     }
   }
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, doc);
+  HRESULT hr = SchemaDocAttach(&sd, doc, {.root = kPrintCapabilitiesRoot});
   if (FAILED(hr)) hr = E_INVALIDARG;
   if (SUCCEEDED(hr)) {
     Build b{p, CapsDoc{{&sd, StrataSchemaName}, LoadText, modules.strings}, p->model ? &caps : nullptr};

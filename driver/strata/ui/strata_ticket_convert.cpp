@@ -85,7 +85,7 @@ HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* i
   StrataDevmode d;
   ReadCallerDevmode(size, in, &d);
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, ticket);
+  HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) return hr;
   SchemaDocHold hold(sd);
   const VocabDoc v = Vocab(&sd);
@@ -157,7 +157,7 @@ HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULO
   if (!block) return E_OUTOFMEMORY;
   std::memcpy(block, in, std::min<size_t>(inSize, kStrataDevmodeSize));
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, ticket);
+  HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) {
     GlobalFree(block);
     return hr;

@@ -149,7 +149,8 @@ TEST_F(DrvuiTicket, PapersAndTheImageableSizeFollowTheModelAndTheTicket) {
   EditFile("printer-zebj-c8850/driver/ZEBJC885.CUS", "[PRINTERINFO]\nwPPM=50\n",
            "[PRINTERINFO]\nwPPM=50\nPaperSize_inch=0,0,6\nPaperSize_mm=0,0,6\n");
   std::vector<std::string> lines = Capabilities("printer-zebj-c8850");
-  EXPECT_EQ(OracleOptions(lines, "psk:PageMediaSize"), "psk:ISOA4 psk:ISOA4 psk:ISOA3");
+  // A paper the model lists twice is offered once: a feature's options are unique.
+  EXPECT_EQ(OracleOptions(lines, "psk:PageMediaSize"), "psk:ISOA4 psk:ISOA3");
   // Without a ticket: the bound DEVMODE's paper (A4 once A4 leads the list).
   EXPECT_EQ(OracleLine(lines, "IMAGEABLE"),
             "IMAGEABLE 210000 297000 OriginWidth=4233 OriginHeight=4233 ExtentWidth=201534 ExtentHeight=288534");
