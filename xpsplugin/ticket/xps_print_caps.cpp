@@ -271,7 +271,8 @@ HRESULT Caps::Resolutions() {
   const LPCWSTR names[3] = {u"ResolutionX", u"ResolutionY", u"Level"};
   for (int j = 0; j < 4 && SUCCEEDED(hr); ++j) {
     const LONG row = caps()->qualityTypes[j].get();
-    if (row < 0 || row > 3) break;
+    // An entry without a row is passed over, as for the GDI drivers.
+    if (row < 0 || row > 3) continue;
     if (row == 0) continue;
     ComPtr<IXMLDOMElement> option;
     hr = Option(feature.Get(), kPriv, kResolutions.rows[row].name, Text(kResolutions.rows[row].displayId), &option);

@@ -115,8 +115,9 @@ HRESULT AddPageMediaSize(const Build& b) {
       HRESULT hr = SchemaAddOption(b.c.sd, feature.Get(), b.c.Ns(*row), b.c.Name(*row), nullptr,
                                    option.ReleaseAndGetAddressOf());
       if (hr == S_FALSE) continue;  // a paper the model lists twice is offered once
-      if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kStrataMediaWidthProperty, LONG{w} * 100);
-      if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kStrataMediaHeightProperty, LONG{l} * 100);
+      if (SUCCEEDED(hr))
+        hr = CapsAddMediaSizeProperties(b.c, option.Get(), StrataMediaSizeNames(), kStrataCustomWidthParameter,
+                                        kStrataCustomHeightParameter, w, l);
       if (SUCCEEDED(hr))
         hr = SchemaAddPropertyValue(b.c.sd, option.Get(), kKeywordsNs, u"DisplayName", u"string", nullptr, display);
       if (FAILED(hr)) last = hr;
@@ -153,7 +154,9 @@ HRESULT AddResolution(const Build& b) {
   int count = 0;
   for (int slot = 0; SUCCEEDED(hr) && b.caps && slot < 4; ++slot) {
     LONG row = b.caps->qualityTypes[slot].get();
-    if (row < 0) break;
+    // A slot without a row is passed over: the slots after it are the
+    // model's qualities all the same (the DEVMODE may hold them).
+    if (row < 0) continue;
     if (slot == 0 && row == 1 && b.caps->qualityTypes[2].get() == 1) row = 3;
     if (row >= static_cast<LONG>(kStrataResolutionOptionCount) || !kStrataResolutionOptions[row].name) continue;
     if (std::find(offered, offered + count, row) != offered + count) continue;

@@ -104,7 +104,9 @@ TEST_F(DrvuiTicket, ResolutionsFollowTheQualitySlots) {
     const char* offered;
   } cases[] = {
       {"1,2,1,-1", "priv:X0600Y0600L4 priv:X0600Y1200L2 priv:X0600Y0600L2"},
-      {"1,-1,0,0", "priv:X0600Y0600L2"},
+      // A slot without a row is passed over: the model's later slots are
+      // qualities all the same (the 600 dpi of slot 0 and the 300 dpi of slots 2 and 3).
+      {"1,-1,0,0", "priv:X0600Y0600L2 priv:X0300Y0300L2"},
       {"4,6,11,12", "priv:X0600Y0600L32 priv:X1200Y0600L16"},  // rows without an option are passed over
   };
   std::string previous = "[PRINTERINFO]\nwPPM=50\n";
