@@ -18,9 +18,11 @@ of every PrintTicket provider (the PCL, Strata and XPS drivers').
       option that no option of the ticket references.
   print_schema.py alone CAPS.xml DIR STYLE
       writes DIR/NNNN.xml, one ticket for each option of each feature of the
-      capabilities (a sub-feature's option under its parent's last option),
-      with the parameters the chosen options reference at their defaults,
-      in the prefixes of STYLE; DIR/index.txt lists "NNNN<TAB>path<TAB>option".
+      capabilities (a sub-feature's option under its parent's second option,
+      the first that usually turns the parent on), naming nothing else: no
+      parameter the option refers to is initialised, so a reader keeps what
+      its DEVMODE holds for them; in the prefixes of STYLE. DIR/index.txt
+      lists "NNNN<TAB>path<TAB>option".
   print_schema.py compare DIR
       reads each DIR/NNNN.out.xml and prints "NNNN<TAB>path<TAB>wanted<TAB>got"
       for every ticket whose option at the path is not the one written.
@@ -311,19 +313,10 @@ def copy_element(w, scopes, e):
     return w.el(kind, name_of(scopes, e), inner)
 
 
-def option_with_refs(w, scopes, option, defs):
-    """The option as the capabilities have it, without display names, and the
-    ParameterInits its references need at their defaults."""
-    inner, inits = "", ""
-    for sp in option.findall(tag("ScoredProperty")):
-        inner += copy_element(w, scopes, sp)
-        ref = sp.find(tag("ParameterRef"))
-        if ref is not None:
-            name = name_of(scopes, ref)
-            d = defs.get(name, {})
-            kind = (XSD, "string") if (d.get((PSF, "DataType")) or "").endswith("string") else (XSD, "integer")
-            inits += w.el("ParameterInit", name, w.value(kind, d.get((PSF, "DefaultValue")) or ""))
-    return w.el("Option", name_of(scopes, option), inner), inits
+def option_alone(w, scopes, option):
+    """The option as the capabilities have it, without display names."""
+    inner = "".join(copy_element(w, scopes, sp) for sp in option.findall(tag("ScoredProperty")))
+    return w.el("Option", name_of(scopes, option), inner)
 
 
 def alone(caps, out_dir, style):
@@ -335,19 +328,16 @@ def alone(caps, out_dir, style):
     n = 0
     for path, f in features(root, scopes):
         for o in f.findall(tag("Option")):
-            # The feature alone, nested under its parents with their last options.
-            inner, inits = option_with_refs(w, scopes, o, defs)
-            body = w.el("Feature", path[-1], inner)
+            # The feature alone, nested under its parents with their second options.
+            body = w.el("Feature", path[-1], option_alone(w, scopes, o))
             for depth in range(len(path) - 1, 0, -1):
-                parent = by_path[path[:depth]]
-                last = parent.findall(tag("Option"))[-1]
-                parent_option, parent_inits = option_with_refs(w, scopes, last, defs)
-                inits += parent_inits
+                options = by_path[path[:depth]].findall(tag("Option"))
+                parent_option = option_alone(w, scopes, options[min(1, len(options) - 1)]) if options else ""
                 body = w.el("Feature", path[depth - 1], parent_option + body)
             n += 1
             name = "%04d" % n
             with open(os.path.join(out_dir, name + ".xml"), "w", encoding="utf-8") as fh:
-                fh.write(w.document(body + inits))
+                fh.write(w.document(body))
             index.append("%s\t%s\t%s" % (name, "/".join(map(show, path)), option_key(scopes, o, defs)))
     with open(os.path.join(out_dir, "index.txt"), "w", encoding="utf-8") as fh:
         fh.write("\n".join(index) + "\n")

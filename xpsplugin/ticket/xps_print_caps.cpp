@@ -237,8 +237,10 @@ HRESULT Caps::Binding() {
 }
 
 HRESULT Caps::Booklet() {
+  // Booklet on or off, as every feature a ticket selects from: a feature
+  // without options would leave a ticket's feature without one.
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = Named(nullptr, kJobBooklet, &feature);
+  HRESULT hr = Feature(nullptr, kJobBooklet, kOffOn, &feature);
   if (SUCCEEDED(hr)) hr = Feature(feature.Get(), kSignature, kSignatures);
   if (SUCCEEDED(hr)) hr = OffOn(feature.Get(), kTwoPagesBooklet);
   if (SUCCEEDED(hr)) hr = OffOn(feature.Get(), kRightToLeft);
