@@ -159,7 +159,9 @@ def scored_value(scopes, option, local, params):
             return v.text
         ref = sp.find(tag("ParameterRef"))
         if ref is not None:
-            return params.get(name_of(scopes, ref))
+            value = params.get(name_of(scopes, ref))
+            # A capabilities document's parameter: its default.
+            return value.get((PSF, "DefaultValue")) if isinstance(value, dict) else value
     return None
 
 

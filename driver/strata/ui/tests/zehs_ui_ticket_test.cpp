@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/common/printschema/schema_doc.h"
+#include "driver/common/printschema/tests/gdi_ticket_table.h"
 #include "driver/common/printschema/tests/ticket_fixture.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "platform/com/com.h"
@@ -357,6 +358,53 @@ TEST_F(ZehsUiTicketTest, DrvuiConvertsBothWays) {
   for (size_t i = 0; i < before.size(); ++i)
     if (i != 90 && i != 91 && i != 938 && i != 939 && i != 1060 && i != 1061) EXPECT_EQ(before[i], after[i]) << i;
   EXPECT_EQ(static_cast<BYTE>(after[90]) | (static_cast<BYTE>(after[91]) << 8), 0xFFFC);
+}
+
+// The ticket table: the documents through the print-schema check, every
+// option of the capabilities alone, one ticket in three prefix styles,
+// documents that are no ticket refused, the DEVMODE through a ticket.
+TEST_F(ZehsUiTicketTest, TheTicketTable) {
+  Open();
+  ComPtr<IPrintTicketProvider> p = Bound();
+  const StrataDevmode base = Defaults();
+  {
+    SCOPED_TRACE("schema check");
+    ze::testing::ExpectDocumentsPassTheCheck(p.Get(), base);
+  }
+  {
+    SCOPED_TRACE("every option alone");
+    ze::testing::ExpectEveryOptionComesBack(
+        p.Get(), base,
+        {// CustomSquare at the scale the ticket leaves (the DEVMODE's 100 %) is no scaling.
+         "psk:PageScaling\tpsk:CustomSquare\tpsk:None",
+         // The DEVMODE's duplex holds the edge alone: the manual options are read as their edge.
+         "psk:JobDuplexAllDocumentsContiguously\tpriv:TwoSidedLongEdgeManual\tpsk:TwoSidedLongEdge",
+         "psk:JobDuplexAllDocumentsContiguously\tpriv:TwoSidedShortEdgeManual\tpsk:TwoSidedShortEdge"},
+        30);
+  }
+  {
+    SCOPED_TRACE("prefix styles");
+    StrataDevmode d = base;
+    d.pub.dmCopies.set(3), d.pub.dmOrientation.set(2), d.pub.dmDuplex.set(3), d.pub.dmColor.set(1);
+    d.pub.dmPaperSize.set(11), d.pub.dmScale.set(150), d.collate.set(1);
+    ze::testing::ExpectPrefixStylesReadAlike(p.Get(), d, base);
+  }
+  {
+    SCOPED_TRACE("not tickets");
+    ze::testing::ExpectNonTicketsRefused(p.Get(), base);
+  }
+  {
+    // The booklet layout and the watermark are named by no feature: the
+    // snapshot carries them.
+    SCOPED_TRACE("through a ticket");
+    StrataDevmode d = base;
+    d.dwFinishingMode.set(1), d.pub.dmDuplex.set(3), d.pub.dmCopies.set(12), d.pub.dmScale.set(150);
+    const StrataDevmode back = ToDevmode(p.Get(), ze::testing::TicketOf(p.Get(), d), base);
+    EXPECT_EQ(back.dwFinishingMode.get(), 1);
+    EXPECT_EQ(back.pub.dmDuplex.get(), 3);
+    EXPECT_EQ(back.pub.dmCopies.get(), 12);
+    EXPECT_EQ(back.pub.dmScale.get(), 150);
+  }
 }
 
 }  // namespace
