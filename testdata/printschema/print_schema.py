@@ -24,8 +24,9 @@ of every PrintTicket provider (the PCL, Strata and XPS drivers').
       its DEVMODE holds for them; in the prefixes of STYLE. DIR/index.txt
       lists "NNNN<TAB>path<TAB>option".
   print_schema.py compare DIR
-      reads each DIR/NNNN.out.xml and prints "NNNN<TAB>path<TAB>wanted<TAB>got"
-      for every ticket whose option at the path is not the one written.
+      reads each DIR/NNNN.out.xml, checks it as "check ticket" does against
+      DIR/caps.xml, and prints "NNNN<TAB>path<TAB>wanted<TAB>got" for every
+      ticket whose option at the path is not the one written.
   print_schema.py restyle IN.xml OUT.xml STYLE
       writes the ticket again in the prefixes of STYLE.
 
@@ -365,7 +366,10 @@ def option_at(path_text, root, scopes):
 
 
 def compare(out_dir):
+    """Also checks every ticket read back against the capabilities (DIR/caps.xml)."""
     lines = []
+    caps_path = os.path.join(out_dir, "caps.xml")
+    caps_root, caps_scopes = parse(caps_path) if os.path.exists(caps_path) else (None, None)
     with open(os.path.join(out_dir, "index.txt"), encoding="utf-8") as fh:
         rows = [line.rstrip("\n").split("\t") for line in fh if line.strip()]
     for name, path_text, wanted in rows:
@@ -373,7 +377,14 @@ def compare(out_dir):
         if not os.path.exists(out):
             lines.append("%s\t%s\t%s\t(no ticket)" % (name, path_text, wanted))
             continue
-        root, scopes = parse(out)
+        before = len(errors)
+        root, scopes = check_document(out, "PrintTicket")
+        if root is not None and caps_root is not None:
+            check_against(root, scopes, caps_root, caps_scopes)
+        for i in range(before, len(errors)):
+            errors[i] = "%s.out.xml: %s" % (name, errors[i])
+        if root is None:
+            continue
         got = option_at(path_text, root, scopes)
         if got != wanted:
             lines.append("%s\t%s\t%s\t%s" % (name, path_text, wanted, got))

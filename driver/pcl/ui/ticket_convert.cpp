@@ -135,7 +135,9 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
     if (SUCCEEDED(hr) && row->value == 4) {
       hr = SchemaAddScoredPropertyValue(&sd, option.Get(), v.Ns(kFeedTypeProperty), v.Name(kFeedTypeProperty),
                                         u"QName", SchemaName(kNsKeywords), v.Name(kInputBinRows[1]));
-      if (SUCCEEDED(hr))
+      // The long-edge feed is a parameter of the A3 models' capabilities
+      // alone: elsewhere it would name what the printer does not define.
+      if (SUCCEEDED(hr) && p->model && (p->model->flags.get() & kCapA3Printer))
         hr = SchemaAddParameterInit(&sd, v.Ns(kLongEdgeFeedParameter), v.Name(kLongEdgeFeedParameter),
                                     (d.paperFeed.get() & 0x2) ? u"1" : u"0");
     }
