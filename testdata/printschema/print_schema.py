@@ -27,6 +27,8 @@ of every PrintTicket provider (the PCL, Strata and XPS drivers').
       reads each DIR/NNNN.out.xml, checks it as "check ticket" does against
       DIR/caps.xml, and prints "NNNN<TAB>path<TAB>wanted<TAB>got" for every
       ticket whose option at the path is not the one written.
+  print_schema.py unnamed CAPS.xml
+      prints the path of every feature or option whose DisplayName is empty.
   print_schema.py restyle IN.xml OUT.xml STYLE
       writes the ticket again in the prefixes of STYLE.
 
@@ -391,6 +393,21 @@ def compare(out_dir):
     return lines
 
 
+def unnamed(caps):
+    root, scopes = parse(caps)
+    params = parameters(root, scopes, "ParameterDef")
+    lines = []
+    for path, f in features(root, scopes):
+        where = "/".join(map(show, path))
+        for element, label in [(f, where)] + [(o, where + " " + option_key(scopes, o, params)) for o in f.findall(tag("Option"))]:
+            for prop in element.findall(tag("Property")):
+                if name_of(scopes, prop) == (PSK, "DisplayName"):
+                    v = prop.find(tag("Value"))
+                    if v is None or not (v.text or "").strip():
+                        lines.append(label)
+    return lines
+
+
 def restyle(source, target, style):
     root, scopes = parse(source)
     w = Writer(style)
@@ -413,6 +430,8 @@ def main():
             lines = alone(sys.argv[2], sys.argv[3], sys.argv[4])
         elif what == "compare":
             lines = compare(sys.argv[2])
+        elif what == "unnamed":
+            lines = unnamed(sys.argv[2])
         elif what == "restyle":
             lines = restyle(sys.argv[2], sys.argv[3], sys.argv[4])
         else:

@@ -58,6 +58,20 @@ TEST_F(XpsTicketTable, EveryDocumentWrittenPassesTheSchemaCheck) {
   }
 }
 
+// Every feature and option the capabilities offer shows a name: the
+// display strings of the plug-in's string module. (The media names are
+// the model's own strings, from its media list.)
+TEST_F(XpsTicketTable, EveryFeatureAndOptionHasADisplayName) {
+  for (const char* printer : {"xc9600", "xm2400", "xv5500"}) {
+    SCOPED_TRACE(printer);
+    OemPtProvider* p = Bind(printer, kAllDevices, kAllSources);
+    TableDir dir;
+    WriteDocumentFile(dir.path() + "/caps.xml", Capabilities(p));
+    for (const std::string& path : PrintSchema("unnamed '" + dir.path() + "/caps.xml'"))
+      if (path.find("MediaType ") == std::string::npos) ADD_FAILURE() << "no display name: " << path;
+  }
+}
+
 // What the DEVMODE cannot hold as the ticket says it, option by option; each
 // comes back as the option written instead.
 const std::set<Mismatch> kNotHeld = {
