@@ -112,14 +112,7 @@ using drvui::Number;
 using drvui::WriteWhole;
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(2, "cannot read " + path);
-  std::vector<BYTE> bytes;
-  char buf[4096];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + in.gcount());
-    if (bytes.size() > kMaxDevmodeFile) Fail(2, path + ": too large for a DEVMODE");
-  }
+  std::vector<BYTE> bytes = drvui::ReadFileBounded(path, kMaxDevmodeFile, "a DEVMODE");
   if (bytes.size() < offsetof(DEVMODEW, dmFields)) Fail(2, path + ": too short for a DEVMODE header");
   const DWORD declared = ze::spooler::DevmodeSize(reinterpret_cast<const DEVMODEW*>(bytes.data()));
   if (declared == 0 || declared > bytes.size())

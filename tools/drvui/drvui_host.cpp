@@ -87,6 +87,18 @@ void WriteWhole(const std::string& path, const BYTE* data, size_t size) {
   }
 }
 
+std::vector<BYTE> ReadFileBounded(const std::string& path, size_t limit, const std::string& what) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(2, "cannot read " + path);
+  std::vector<BYTE> bytes;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buf, buf + in.gcount());
+    if (bytes.size() > limit) Fail(2, path + ": too large for " + what);
+  }
+  return bytes;
+}
+
 namespace {
 constexpr size_t kMaxXmlFile = size_t{16} << 20;
 }
@@ -118,14 +130,7 @@ ComPtr<IXMLDOMDocument2> LoadXml(const void* data, size_t size, const std::strin
 }
 
 ComPtr<IXMLDOMDocument2> ReadXmlFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(2, "cannot read " + path);
-  std::vector<char> bytes;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + in.gcount());
-    if (bytes.size() > kMaxXmlFile) Fail(2, path + ": too large for a print-schema document");
-  }
+  const std::vector<BYTE> bytes = ReadFileBounded(path, kMaxXmlFile, "a print-schema document");
   return LoadXml(bytes.data(), bytes.size(), path);
 }
 

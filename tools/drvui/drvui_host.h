@@ -3,6 +3,7 @@
 // a command names (a printer folder or an installed printer's name).
 
 #include <string>
+#include <vector>
 
 #include "platform/spooler/spooler.h"
 #include "platform/xml/msxml.h"
@@ -19,6 +20,9 @@ struct Failure {
 // Writes the file whole or not at all: into a temporary file in the
 // target's folder, then renamed over it; fails with status 2.
 void WriteWhole(const std::string& path, const BYTE* data, size_t size);
+// A file of outside input read whole; one longer than `limit` bytes fails
+// with status 2 and "PATH: too large for WHAT" before more of it is read.
+std::vector<BYTE> ReadFileBounded(const std::string& path, size_t limit, const std::string& what);
 // A print-schema document (ticket or capabilities) read from a file: outside
 // input, bounded (16 MB) before it is parsed, in any encoding the parser
 // knows (UTF-8, UTF-16 with its byte-order mark); a file that does not parse

@@ -47,17 +47,6 @@ std::string Hex(HRESULT hr) {
   return text;
 }
 
-std::vector<BYTE> ReadBounded(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(2, "cannot read " + path);
-  std::vector<BYTE> bytes;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + in.gcount());
-    if (bytes.size() > kMaxFile) Fail(2, path + ": too large");
-  }
-  return bytes;
-}
 
 void WriteAtomically(const std::string& path, const void* data, size_t size) {
   drvui::WriteWhole(path, static_cast<const BYTE*>(data), size);
@@ -152,7 +141,7 @@ int Ticket(drvui::Printer& printer, const std::string& what, const std::vector<s
   } else if (what == "todevmode") {
     if (pos.size() != 5 || in.empty()) Fail(2, "usage: drvui xps ticket PRINTER todevmode T.xml --in DEVMODE -o DEVMODE");
     ComPtr<IXMLDOMDocument2> ticket = drvui::ReadXmlFile(pos[4]);
-    std::vector<BYTE> dm = ReadBounded(in);
+    std::vector<BYTE> dm = drvui::ReadFileBounded(in, kMaxFile, "a DEVMODE");
     ULONG partSize = 0;
     BYTE* part = PartOf(dm, &partSize);
     Provider provider(printer, &core);
@@ -162,7 +151,7 @@ int Ticket(drvui::Printer& printer, const std::string& what, const std::vector<s
     WriteAtomically(out, dm.data(), dm.size());
   } else if (what == "fromdevmode") {
     if (pos.size() != 5) Fail(2, "usage: drvui xps ticket PRINTER fromdevmode DEVMODE [--ticket CORE.xml] -o T.xml");
-    std::vector<BYTE> dm = ReadBounded(pos[4]);
+    std::vector<BYTE> dm = drvui::ReadFileBounded(pos[4], kMaxFile, "a DEVMODE");
     ULONG partSize = 0;
     BYTE* part = PartOf(dm, &partSize);
     ComPtr<IXMLDOMDocument2> ticket = ticketFile.empty() ? LoadDocument(kEmptyTicket, "ticket") : drvui::ReadXmlFile(ticketFile);
@@ -181,7 +170,7 @@ int Ticket(drvui::Printer& printer, const std::string& what, const std::vector<s
 
 // Events 7 and 12 of an XPS document, as the print core forwards them.
 int DocEvent(drvui::Printer& printer, const std::string& ticketFile, long job, const std::string& out) {
-  std::vector<BYTE> ticket = ReadBounded(ticketFile);
+  std::vector<BYTE> ticket = drvui::ReadFileBounded(ticketFile, kMaxFile, "a PrintTicket");
   Module module(printer.ConfigFile());
   IClassFactory* factory = module.Factory(kUiClass);
   IPrintOemUI2* ui = nullptr;

@@ -26,13 +26,11 @@
 
 namespace ze::testing {
 
-// The reader's lines for `args` (see the script's usage).
-inline std::vector<std::string> PrintSchema(const std::string& args) {
-  const std::string cmd =
-      "/usr/bin/python3 '" + SourceDir() + "/testdata/printschema/print_schema.py' " + args + " 2>&1";
-  std::vector<std::string> lines;
+// What a shell command writes, line by line.
+inline std::vector<std::string> CommandLines(const std::string& cmd) {
   FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {"ERROR python3 cannot be started"};
+  if (!p) return {"ERROR the shell cannot be started"};
+  std::vector<std::string> lines;
   char buf[65536];
   while (fgets(buf, sizeof buf, p)) {
     std::string line = buf;
@@ -41,6 +39,11 @@ inline std::vector<std::string> PrintSchema(const std::string& args) {
   }
   pclose(p);
   return lines;
+}
+
+// The reader's lines for `args` (see the script's usage).
+inline std::vector<std::string> PrintSchema(const std::string& args) {
+  return CommandLines("/usr/bin/python3 '" + SourceDir() + "/testdata/printschema/print_schema.py' " + args + " 2>&1");
 }
 
 inline void WriteDocumentFile(const std::string& path, const std::string& text) {
