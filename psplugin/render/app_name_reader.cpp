@@ -31,7 +31,7 @@ constexpr DWORD kConnectWaitMs = 10000;
 typedef int (*GetJobInfoCmdFn)(int level, const void* request, char* buffer, DWORD* size);
 
 std::string ToAnsi(const std::u16string& text, size_t max) {
-  std::string out = WideToCodePageText(CP_ACP, text);
+  std::string out = ze::Utf16ToCodePage(CP_ACP, text);
   out.resize(FitPjlText(out, max));
   return out;
 }

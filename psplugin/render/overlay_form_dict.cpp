@@ -22,7 +22,7 @@ std::string OverlayEntry(int id, const std::u16string& ini) {
   std::string entry = "\t\t(<<) cvx exec\r\n\t\t\t/FormList [";
   const int forms = static_cast<int>(GetPrivateProfileIntW(section.c_str(), u"Form_Num", 0, ini.c_str()));
   for (int i = 0; i < forms && i < 1000; ++i) {
-    std::string name = ze::Utf16ToUtf8(ReadText(section, ze::FormatW(u"Form_Name %d", i).c_str(), ini));
+    std::string name = ze::Utf16ToCodePage(CP_ACP, ReadText(section, ze::FormatW(u"Form_Name %d", i).c_str(), ini));
     // A form name goes in as a name token: one that would end it early
     // (a blank, a bracket, a line end) is left out.
     if (!IsPsNameText(name)) continue;
@@ -34,7 +34,7 @@ std::string OverlayEntry(int id, const std::u16string& ini) {
   entry += ze::FormatA("\t\t\t/PageFlag %d\r\n", page_mode);
   if (page_mode == 4) {
     entry += "\t\t\t/PageArray [";
-    entry += FormatCustomPageItems(ze::Utf16ToUtf8(ReadText(section, u"CustomPage", ini)));
+    entry += FormatCustomPageItems(ze::Utf16ToCodePage(CP_ACP, ReadText(section, u"CustomPage", ini)));
     entry += "]\r\n";
   }
   entry += "\t\t(>>) cvx exec\r\n";

@@ -176,7 +176,7 @@ bool WriteGammaFeature(PsOutput& out, const PsOemDevmode& dm, const std::u16stri
       value.assign(value.size() * 4, u'\0');
     }
     if (!value.empty()) {
-      ok = WritePsText(out, WideToCodePageText(CP_ACP, value)) && ok;
+      ok = WritePsText(out, ze::Utf16ToCodePage(CP_ACP, value)) && ok;
       ok = WritePsText(out, "\r\n") && ok;
     }
   }

@@ -272,7 +272,7 @@ std::string DriverVersionA(HANDLE printer) {
   std::vector<BYTE> info = DriverInfoOf(printer, 3);
   if (info.empty()) return std::string();
   const std::u16string file = FindVersionFile(reinterpret_cast<const DRIVER_INFO_3W*>(info.data())->pDependentFiles);
-  return file.empty() ? std::string() : ze::Utf16ToUtf8(ReadDriverVerVersion(file.c_str()));
+  return file.empty() ? std::string() : ze::Utf16ToCodePage(CP_ACP, ReadDriverVerVersion(file.c_str()));
 }
 
 void CancelJob(PDEVOBJ pdevobj, PsRenderJobState& job) {

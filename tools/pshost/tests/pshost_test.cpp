@@ -133,7 +133,7 @@ class PsHost : public ::testing::Test {
     fs::remove(job);
     Job out;
     std::tie(out.log, out.status) =
-        RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " --devmode " +
+        RunCommand(env_ + "ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " --devmode " +
             dir_ + "/devmode.bin --features " + dir_ + "/features.txt --document '" + document + "' " + more + " " + sample_ +
             " -o " + job);
     out.exists = fs::exists(job);
@@ -155,6 +155,7 @@ class PsHost : public ::testing::Test {
   }
 
   std::string dir_, printer_, sample_;
+  std::string env_;  // variables the next runs of pshost see, each "NAME=VALUE "
 };
 
 std::map<std::string, std::string> Hdd(std::map<std::string, std::string> more = {}) {
@@ -199,6 +200,35 @@ TEST_F(PsHost, HeaderBytesByJobType) {
     const std::string gs = Ghostscript(job.body);
     EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << row.name << "\n" << gs;
     EXPECT_EQ(gs.find("Error"), std::string::npos) << row.name << "\n" << gs;
+  }
+}
+
+// The job name and the watermark text leave in the system locale's ANSI
+// code page: "Größe" is four bytes of 1252 under German, Shift-JIS under
+// Japanese; the watermark procedure receives exactly those bytes.
+TEST_F(PsHost, TextLeavesInTheSystemsAnsiCodePage) {
+  struct Row {
+    const char* locale;
+    const char* utf8;
+    std::u16string wide;
+    std::string ansi;
+  } rows[] = {
+      {"1031", "Gr\xc3\xb6\xc3\x9f" "e", u"Gr\u00f6\u00dfe", "Gr\xf6\xdf" "e"},
+      {"1033", "Caf\xc3\xa9 \xe2\x82\xac", u"Caf\u00e9 \u20ac", "Caf\xe9 \x80"},
+      {"1041", "\xe8\xab\x8b\xe6\xb1\x82\xe6\x9b\xb8", u"\u8acb\u6c42\u66f8", "\x90\xbf\x8b\x81\x8f\x91"},
+  };
+  for (const Row& row : rows) {
+    env_ = std::string("ZE_SYSTEM_LOCALE=") + row.locale + " ";
+    Devmode dm;
+    dm.part.watermarkIndex.set(1);
+    dm.part.wmField1.set(48);
+    dm.part.wmFaceName.set(u"Helvetica");
+    dm.part.wmText.set(row.wide.c_str());
+    Job job = Render({}, dm, row.utf8);
+    ASSERT_EQ(job.status, 0) << row.locale << "\n" << job.log;
+    EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"" + row.ansi + "\"\r\n" + kEnter) << row.locale;
+    const std::string gs = Ghostscript(job.body);
+    EXPECT_NE(gs.find("WM-TEXT " + row.ansi + "|"), std::string::npos) << row.locale << "\n" << gs;
   }
 }
 
