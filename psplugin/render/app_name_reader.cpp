@@ -102,6 +102,12 @@ std::u16string ReadHandedOffName(HANDLE printer, DWORD job_id) {
   HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, AppNameMutexName(u"Local\\", object, job_id).c_str());
   if (!mutex) mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, AppNameMutexName(session, object, job_id).c_str());
   if (!mutex) {
+    // Without the writer's announcement no relay is coming: the job is not
+    // held for the pipe's window.
+    HANDLE announced = OpenMutexW(SYNCHRONIZE, FALSE, AppNameRelayName(u"Local\\", object, job_id).c_str());
+    if (!announced) announced = OpenMutexW(SYNCHRONIZE, FALSE, AppNameRelayName(session, object, job_id).c_str());
+    if (!announced) return std::u16string();
+    CloseHandle(announced);
     return ServePipe(AppNameReaderPipe(p->pPrinterName, p->pShareName, p->pServerName, p->pDriverName, shared, job_id));
   }
   std::u16string name;

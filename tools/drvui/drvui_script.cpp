@@ -22,6 +22,24 @@ constexpr size_t kMaxScriptFile = 1 << 20;
 const char* const kVerbs[] = {"paper", "tray", "bin",    "staple", "setting", "save",   "delete", "conflict", "select",
                               "press", "type", "option", "accept", "cancel",  "dialog", "page",   "choose"};
 
+// A word of the script as a message may show it: bytes that are not
+// printable ASCII as \xNN, at most 40 of them.
+std::string Printable(const std::string& word) {
+  std::string out;
+  for (size_t i = 0; i < word.size() && i < 40; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      static const char digits[] = "0123456789abcdef";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return word.size() > 40 ? out + "..." : out;
+}
+
 }  // namespace
 
 std::vector<Action> ReadSheetScript(const std::string& path) {
@@ -48,7 +66,7 @@ std::vector<Action> ReadSheetScript(const std::string& path) {
     if (a.verb.empty() || a.verb[0] == '#') continue;
     bool known = false;
     for (const char* v : kVerbs) known = known || a.verb == v;
-    if (!known) Fail(2, path + ":" + std::to_string(line) + ": unknown action " + a.verb);
+    if (!known) Fail(2, path + ":" + std::to_string(line) + ": unknown action " + Printable(a.verb));
     // "type" and "save" take the rest of the line as their text, "dialog"
     // its steps.
     if (a.verb == "type" || a.verb == "dialog") {

@@ -91,7 +91,7 @@ class PsHost : public ::testing::Test {
         "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
         "DependentFiles=ZEPS.INI;ZEPS.CAP;zeproc.ps;zeovl.ps;natural.cmm;digicam.cmm;light.cmm;zehalf.ini;ZEPS.VER\n");
     Put(printer + "/driver/ZEPS.INI",
-        "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n"
+        "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\nOEMDriverFile1=Zew_d04E.dll\n"
         "[DependentFiles]\nPROCSET_JP=zeproc.ps\nOVERLAY_JP=zeovl.ps\nCMM_NATURAL=natural.cmm\n"
         "CMM_DIGICAM=digicam.cmm\nCMM_LIGHT=light.cmm\nHALFTONE=zehalf.ini\nCMM_VIVID=..\\..\\secret.cmm\n"
         "[Overlay_Info 1]\nForm_Num=1\nForm_Name 0=Letterhead\nPageMode=1\n"
@@ -670,7 +670,143 @@ TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
       << job.log;
 }
 
+// What a user gets wrong on the command line is refused before anything is
+// rendered, with the reason, and no job file appears; what is left of the
+// document is unchanged.
+TEST_F(PsHost, TheHostRefusesFilesItCannotMakeAJobOf) {
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const std::string doc = dir_ + "/doc.ps", original = Read(sample_);
+  Put(doc, original);
+  Put(dir_ + "/empty.ps", "");
+  Put(dir_ + "/picture.ps", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  Put(dir_ + "/sub/x", "");
+  struct Row {
+    const char* name;
+    std::string args;
+    int status;
+    const char* says;
+  } rows[] = {
+      {"output is the input", doc + " -o " + doc, 1, "would overwrite its own document"},
+      {"output in no folder", doc + " -o " + dir_ + "/missing/job.prn", 1, "does not exist"},
+      {"output is a folder", doc + " -o " + dir_ + "/sub", 1, "is a folder"},
+      {"no DEVMODE file", "--devmode " + dir_ + "/none.bin " + doc + " -o " + dir_ + "/a.prn", 1,
+       "cannot read the DEVMODE file"},
+      {"empty document", dir_ + "/empty.ps -o " + dir_ + "/b.prn", 1, "is empty"},
+      {"binary document", dir_ + "/picture.ps -o " + dir_ + "/c.prn", 1, "is not PostScript"},
+      {"job number 0", "--job 0 " + doc + " -o " + dir_ + "/d.prn", 2, "--job takes a job number"},
+      {"job number too large", "--job 4294967296 " + doc + " -o " + dir_ + "/e.prn", 2, "--job takes a job number"},
+  };
+  for (const Row& row : rows) {
+    const auto [said, status] =
+        RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " " + row.args);
+    EXPECT_EQ(status, row.status) << row.name << "\n" << said;
+    EXPECT_NE(said.find(row.says), std::string::npos) << row.name << "\n" << said;
+    EXPECT_EQ(said.find("ddi "), std::string::npos) << row.name << ": rendered anyway\n" << said;
+  }
+  EXPECT_EQ(Read(doc), original);
+  for (const char* left : {"/a.prn", "/b.prn", "/c.prn", "/d.prn", "/e.prn", "/missing"})
+    EXPECT_FALSE(fs::exists(dir_ + left)) << left;
+}
+
+// The host's spooler numbers jobs from 1, and any number up to the last
+// one can be asked for, at no cost.
+TEST_F(PsHost, JobNumbersFromOneOrAsAsked) {
+  Devmode dm;
+  Job first = Render({}, dm);
+  ASSERT_EQ(first.status, 0) << first.log;
+  EXPECT_NE(first.log.find("ddi DrvStartDoc 1\n"), std::string::npos) << first.log;
+  Job last = Render({}, dm, "Quarterly report", "--job 4294967295");
+  ASSERT_EQ(last.status, 0) << last.log;
+  EXPECT_NE(last.log.find("ddi DrvStartDoc 4294967295\n"), std::string::npos) << last.log;
+}
+
+// An embedded EPS brings its own DSC comments: they are not the document's,
+// so the injection goes once to the document's prolog, set-up and pages,
+// and the embedded pages start no page of the job.
+TEST_F(PsHost, AnEmbeddedDocumentsCommentsAreNotTheDocuments) {
+  std::string doc = Read(sample_);
+  const std::string eps =
+      "%%BeginDocument: logo.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n%%Pages: 1\n%%EndComments\n"
+      "%%BeginProlog\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n%%Page: 1 1\n%%BeginPageSetup\n%%EndPageSetup\n"
+      "newpath 0 0 moveto 72 0 rlineto 0 72 rlineto closepath fill\n%%Trailer\n%%EOF\n%%EndDocument\n";
+  const size_t first_page = doc.find("/Helvetica findfont");
+  ASSERT_NE(first_page, std::string::npos);
+  doc.insert(first_page, "save\n" + eps + "restore\n");
+  const std::string path = dir_ + "/embedded.ps";
+  Put(path, doc);
+  sample_ = path;
+  Devmode dm;
+  dm.part.watermarkIndex.set(1);
+  dm.part.wmFaceName.set(u"Helvetica");
+  dm.part.wmText.set(u"Draft");
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  size_t procsets = 0, inits = 0;
+  for (size_t at = job.body.find("/DriverOps 4 dict"); at != std::string::npos; at = job.body.find("/DriverOps 4 dict", at + 1)) ++procsets;
+  for (size_t at = job.body.find("/init_watermark 2 copy"); at != std::string::npos; at = job.body.find("/init_watermark 2 copy", at + 1)) ++inits;
+  EXPECT_EQ(procsets, 1u);
+  EXPECT_EQ(inits, 1u);
+  EXPECT_NE(job.log.find("ddi DrvStartPage\nddi DrvSendPage\nddi DrvStartPage\nddi DrvSendPage\nddi DrvEndDoc\n"),
+            std::string::npos) << job.log;
+  const std::string gs = Ghostscript(job.body);
+  size_t matrices = 0;
+  for (size_t at = gs.find("WM-MATRIX"); at != std::string::npos; at = gs.find("WM-MATRIX", at + 1)) ++matrices;
+  EXPECT_EQ(matrices, 2u) << gs;
+  EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << gs;
+  EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
+}
+
+// A printer whose driver names no rendering plug-in gets the document as
+// the application made it.
+TEST_F(PsHost, WithoutAPluginTheJobIsTheDocument) {
+  std::string ini = Read(printer_ + "/driver/ZEPS.INI");
+  ini.erase(ini.find("OEMDriverFile1=Zew_d04E.dll\n"), 28);
+  Put(printer_ + "/driver/ZEPS.INI", ini);
+  Devmode dm;
+  Job job = Render({{"ZEHDD", "True"}}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.bytes, Read(sample_));
+  EXPECT_NE(job.log.find("0 hooks"), std::string::npos) << job.log;
+}
+
 }  // namespace
+
+// The DEVMODE `pshost ui` writes is the driver's as the sheet left it: the
+// paper's size, one copy or the copies chosen, the public items' choices;
+// rendered with fit to paper, the page is laid out for it.
+TEST_F(PsHost, TheSheetsDevmodeIsTheDriversAsTheSheetLeftIt) {
+  Put(dir_ + "/items.txt", "@1 2 1\n@3 10 3\n@6 2 0\nZEControl 5 0\n");
+  Put(dir_ + "/script.txt", "accept\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer_ +
+                                         " --items " + dir_ + "/items.txt --script " + dir_ + "/script.txt --devmode-out " +
+                                         dir_ + "/sheet.bin");
+  ASSERT_EQ(status, 0) << said;
+  const std::string bytes = Read(dir_ + "/sheet.bin");
+  ASSERT_EQ(bytes.size(), sizeof(DEVMODEW) + sizeof(PsOemDevmode));
+  DEVMODEW pub;
+  std::memcpy(&pub, bytes.data(), sizeof pub);
+  EXPECT_EQ(pub.dmSize.get(), sizeof(DEVMODEW));
+  EXPECT_EQ(pub.dmDriverExtra.get(), sizeof(PsOemDevmode));
+  EXPECT_EQ(pub.dmPaperSize.get(), 9);
+  EXPECT_EQ(pub.dmPaperWidth.get(), 2100);
+  EXPECT_EQ(pub.dmPaperLength.get(), 2970);
+  EXPECT_EQ(pub.dmCopies.get(), 3);
+  EXPECT_EQ(pub.dmOrientation.get(), 2);
+  EXPECT_EQ(pub.dmColor.get(), 1);
+  EXPECT_EQ(pub.dmScale.get(), 100);
+  EXPECT_EQ(pub.dmFormName.str(), u"A4");
+  EXPECT_EQ(pub.dmFields.get() & (DM_PAPERWIDTH | DM_PAPERLENGTH | DM_COPIES), DM_PAPERWIDTH | DM_PAPERLENGTH | DM_COPIES);
+
+  Devmode dm;
+  std::memcpy(&dm.pub, bytes.data(), sizeof dm.pub);
+  std::memcpy(&dm.part, bytes.data() + sizeof dm.pub, sizeof dm.part);
+  dm.part.fitToPaper.set(1);
+  dm.part.printPaper.set(9);
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.log.find("pdev 6798x4744 at 600 dpi"), std::string::npos) << job.log;  // landscape, 13/72-inch margins
+}
 
 // `pshost ui`: a scripted user defines an overlay and a watermark, chooses
 // them and a custom gamma, and applies the sheet; the plug-in INI holds the
