@@ -48,8 +48,11 @@ bool WriteOverlayFormDict(PsOutput& out, const std::string& overlay_selection, c
   if (overlay_selection != "Use") return true;
   WritePsText(out, "%%BeginNonPPDFeature: Form \r\n{ \r\nuserdict /@ZEFormDict 2 copy known{\r\n\tget begin\r\n"
                    "\t/OVList [\r\n");
+  // The active overlays are the ids before the first empty slot, as the
+  // Overlays dialog reads and writes them: the defaults' 255, 0, 0, 0 is
+  // no overlay, never overlay 0 three times.
   for (const ze::Le16& slot : dm.overlayIds) {
-    if (slot.get() == kEmptySlot) continue;
+    if (slot.get() == kEmptySlot) break;
     WritePsText(out, OverlayEntry(slot.get(), plugin_ini));
   }
   return WritePsText(out, "\t]def end\r\n}{pop pop}ifelse\r\n}stopped pop\r\n%%EndNonPPDFeature\r\n\r\n");

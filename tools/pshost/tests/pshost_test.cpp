@@ -460,8 +460,8 @@ TEST_F(PsHost, InjectedPostScriptRunsWithTheProcsets) {
     dm.part.orientationIndex = static_cast<BYTE>(row.orientation);
     std::memcpy(dm.part.wmColorText, ") pop (x", 8);  // not what goes out
     dm.part.overlayIds[0].set(3);
-    dm.part.overlayIds[1].set(255);
-    dm.part.overlayIds[2].set(1);
+    dm.part.overlayIds[1].set(1);
+    dm.part.overlayIds[2].set(255);
     dm.part.overlayIds[3].set(255);
     dm.part.toneCurve.set(0x00010002);
     Job job = Render({{"ZEOverlay", "Use"}}, dm);
@@ -481,6 +481,44 @@ TEST_F(PsHost, InjectedPostScriptRunsWithTheProcsets) {
     EXPECT_NE(gs.find("GD ZE@Orientation " + std::to_string(row.orientation)), std::string::npos) << row.name;
     EXPECT_EQ(gs.find("Error"), std::string::npos) << row.name << "\n" << gs;
   }
+}
+
+// A watermark whose face is none the printer can have (none chosen, or no
+// PostScript name) still prints: the empty name goes, the printer's
+// procedure takes its default face, and the trace says so.
+TEST_F(PsHost, AWatermarkWithoutAUsableFaceTakesThePrintersDefault) {
+  env_ = "ZE_TRACE=1 ";
+  for (const char16_t* face : {u"", u"Times New Roman"}) {
+    Devmode dm;
+    dm.part.watermarkIndex.set(1);
+    dm.part.wmField1.set(48);
+    dm.part.wmFaceName.set(face);
+    dm.part.wmText.set(u"Draft");
+    Job job = Render({}, dm);
+    ASSERT_EQ(job.status, 0) << job.log;
+    EXPECT_NE(job.log.find("the printer's default face is used"), std::string::npos) << job.log;
+    const std::string gs = Ghostscript(job.body);
+    EXPECT_NE(gs.find("WM-INIT OK"), std::string::npos) << gs;
+    EXPECT_NE(gs.find("WM-TEXT Draft|\nWM-ARG 48\nWM-ARG /\n"), std::string::npos) << gs;
+  }
+}
+
+// A document not made by the system's driver has no feature frame: the
+// custom gamma still runs, and every page still prints.
+TEST_F(PsHost, TheToneBlockRunsInADocumentWithoutTheDriversFeatureFrame) {
+  std::string doc = Read(sample_);
+  for (const char* line : {"/featurebegin { } bind def\n", "/featurecleanup { stopped { (FEATURE FAILED) = } if } bind def\n"})
+    doc.erase(doc.find(line), std::strlen(line));
+  Put(dir_ + "/other.ps", doc);
+  sample_ = dir_ + "/other.ps";
+  Devmode dm;
+  dm.part.toneCurve.set(0x00010002);
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  const std::string gs = Ghostscript(job.body);
+  EXPECT_NE(gs.find("GAMMA-COMMAND-2"), std::string::npos) << gs;
+  EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << gs;
+  EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
 }
 
 TEST_F(PsHost, PositionAdjustmentOfALongEdgeDuplexJob) {
