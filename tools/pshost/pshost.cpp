@@ -44,7 +44,9 @@
 //                 [--document NAME] [--job N] DOC.ps -o JOB
 //
 // The printer is the folder DIR (printer.ini, data.ini, driver/). The
-// plug-in Zew_d04E is loaded by name and its object made by its factory;
+// rendering plug-in the driver's INI names (OEMDriverFile1, Zew_d04E) is
+// loaded by name and its object made by its factory (without one the job is
+// the document as it stands);
 // the driver's callback interface answers the feature selections of FILE
 // (lines "Keyword=Value"; "dialect" takes SPEED, PORTABILITY, EPS, ARCHIVE
 // or a number) and writes through the plug-in's WritePrinter, as all of the
@@ -54,11 +56,18 @@
 // them: the stream's start, after %%BeginProlog and %%BeginSetup, before
 // %%EndSetup and %%EndPageSetup, and the stream's end; the document start,
 // page starts and ends and the document end go through the hooked graphics
-// functions to a recording table that is printed. The job goes to JOB.part,
-// renamed to JOB only when every step succeeded and the job was not
-// cancelled; otherwise the exit status is 1. The spooler of this process
-// numbers its jobs from 1; --job N makes the job number N (the number an
-// application handed its name over for).
+// functions to a recording table that is printed; the comments of an
+// embedded document (%%BeginDocument to %%EndDocument) are not the
+// document's and get no injection. The job goes to JOB.part, renamed to JOB
+// only when every step succeeded and the job was not cancelled; otherwise
+// the exit status is 1. A DOC that is not PostScript, or a JOB that is DOC,
+// a folder or in no folder, is refused before anything is rendered. The
+// spooler of this process numbers its jobs from 1; --job N makes the job
+// number N (the number an application handed its name over for).
+//
+//   pshost --help
+//
+// says all of this, and names the sample (samples/printer-ps).
 
 #include <algorithm>
 #include <atomic>
@@ -148,6 +157,53 @@ void Usage(FILE* f) {
                "       pshost event --printer DIR [--section NAME]\n"
                "       pshost ui --printer DIR --items FILE [--script FILE] [--no-permission] [--devmode-out FILE]\n"
                "       pshost ui --printer DIR --items FILE --device [--press]\n");
+}
+
+// What --help says: every verb and option, and the sample to start with.
+void Help() {
+  Usage(stdout);
+  std::fputs(
+      "\n"
+      "pshost plays the system's PostScript driver around the plug-ins of a printer\n"
+      "folder DIR (printer.ini, data.ini, driver/: the plug-in INI names the plug-ins,\n"
+      "OEMConfigFile1 the user-interface one, OEMDriverFile1 the rendering one).\n"
+      "\n"
+      "render   prints the DSC document DOC.ps into the job file JOB: PJL and PostScript\n"
+      "         as the rendering plug-in injects them; without a rendering plug-in the\n"
+      "         job is the document. JOB must be a new file name in an existing folder,\n"
+      "         not DOC.ps itself; on any failure no JOB is left and the status is 1.\n"
+      "  --devmode FILE    the public DEVMODE followed by the plug-in's part (what\n"
+      "                    `pshost ui --devmode-out` writes); else the driver's defaults\n"
+      "  --features FILE   the driver's feature selections, lines Keyword=Option\n"
+      "                    (ZEJob_Type=Secure, ZEHDD=True, ...; dialect=EPS for EPS output)\n"
+      "  --document NAME   the job's document name (default: the file's name)\n"
+      "  --job N           the job's number, 1 to 4294967295 (default: 1); the number\n"
+      "                    an application handed its name over for\n"
+      "docevent runs the document start of job N in the user-interface plug-in, as the\n"
+      "         application that prints does: the application's name is left for the\n"
+      "         rendering side while this process lives.\n"
+      "  --hold MS         stay MS milliseconds (or until SIGTERM) after the start\n"
+      "event    runs the spooler's printer event of a new printer and the installer's\n"
+      "         exports, and prints what each answered.\n"
+      "  --section NAME    the install file's section for NotifyDrvInstToPrinter\n"
+      "ui       opens the document sheet in the headless sheet host and plays a drvui\n"
+      "         sheet script on it; prints the selections pushed back to the driver and\n"
+      "         the plug-in's part.\n"
+      "  --items FILE      the driver's items, lines \"KEYWORD OPTIONS SELECTION [NAMES]\"\n"
+      "                    or \"@PUBID OPTIONS SELECTION\" for a public item, \"setting KEY\n"
+      "                    VALUE\" for a driver setting\n"
+      "  --script FILE     the sheet script (drvui's: press, type, select, dialog, accept)\n"
+      "  --no-permission   the user may not change the printer's settings\n"
+      "  --devmode-out FILE  the DEVMODE as the sheet left it, for `pshost render`\n"
+      "  --device [--press]  the printer sheet's items instead, the plug-in's item pressed\n"
+      "\n"
+      "The sample: bash scripts/sample.sh prints samples/sample.ps through the sample\n"
+      "printer samples/printer-ps into out/sample-ps.prn. By hand:\n"
+      "  pshost ui --printer samples/printer-ps --items samples/printer-ps/sample-items.txt \\\n"
+      "      --script samples/printer-ps/sample-sheet.txt --devmode-out sample.devmode\n"
+      "  pshost render --printer samples/printer-ps --devmode sample.devmode samples/sample.ps -o sample.prn\n"
+      "(the ui step writes the printer's data into the folder: use a copy of it).\n",
+      stdout);
 }
 
 IPrintOemPS2* g_plugin = nullptr;
@@ -1027,7 +1083,10 @@ int main(int argc, char** argv) {
   if (verb == "docevent") return DocEvent(argc, argv);
   if (verb == "event") return Event(argc, argv);
   if (verb == "render") return Render(argc, argv);
-  const bool help = verb == "--help" || verb == "-h" || verb == "help";
-  Usage(help ? stdout : stderr);
-  return help ? 0 : 2;
+  if (verb == "--help" || verb == "-h" || verb == "help") {
+    Help();
+    return 0;
+  }
+  Usage(stderr);
+  return 2;
 }

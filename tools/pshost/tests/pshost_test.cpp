@@ -846,6 +846,81 @@ TEST_F(PsHost, TheSheetsDevmodeIsTheDriversAsTheSheetLeftIt) {
   EXPECT_NE(job.log.find("pdev 6798x4744 at 600 dpi"), std::string::npos) << job.log;  // landscape, 13/72-inch margins
 }
 
+// The pages Ghostscript prints for a PostScript file, as raw RGB images.
+std::vector<std::string> GhostscriptPages(const std::string& dir, const std::string& ps, const std::string& name) {
+  const auto [said, status] = RunCommand("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 -sOutputFile=" +
+                                         name + "%d.ppm " + ps);
+  std::vector<std::string> pages;
+  if (status != 0) return pages;
+  for (int n = 1; fs::exists(dir + "/" + name + std::to_string(n) + ".ppm"); ++n)
+    pages.push_back(Read(dir + "/" + name + std::to_string(n) + ".ppm"));
+  return pages;
+}
+
+// The sample printer prints the sample document as scripts/sample.sh does:
+// the sheet's watermark over every page, in its grey and nothing else; the
+// defaults change no pixel of the document; and with no font list the
+// watermark still prints, in the printer's default face.
+TEST_F(PsHost, TheSamplePrinterPrintsTheSample) {
+  const std::string source = std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : ".";
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const std::string printer = dir_ + "/printer-ps";
+  fs::copy(source + "/samples/printer-ps", printer, fs::copy_options::recursive);
+  const std::string document = source + "/samples/sample.ps";
+  const std::vector<std::string> original = GhostscriptPages(dir_, document, "original");
+  ASSERT_EQ(original.size(), 3u);
+  auto job = [&](const std::string& devmode, const std::string& name) {
+    const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer +
+                                           devmode + " " + document + " -o " + dir_ + "/" + name + ".prn");
+    EXPECT_EQ(status, 0) << said;
+    std::string bytes = Read(dir_ + "/" + name + ".prn");
+    const size_t enter = bytes.find(kEnter);
+    EXPECT_NE(enter, std::string::npos) << name;
+    std::string body = bytes.substr(enter == std::string::npos ? 0 : enter + kEnter.size());
+    if (body.size() >= kEnd.size()) body.resize(body.size() - kEnd.size());
+    Put(dir_ + "/" + name + ".ps", body);
+    return GhostscriptPages(dir_, name + ".ps", name);
+  };
+  // Pixels that differ from the original; each must be the watermark's grey.
+  auto watermarked = [&](const std::vector<std::string>& pages, const char* what) {
+    EXPECT_EQ(pages.size(), original.size()) << what;
+    for (size_t p = 0; p < pages.size() && p < original.size(); ++p) {
+      ASSERT_EQ(pages[p].size(), original[p].size()) << what;
+      size_t differ = 0, other = 0;
+      for (size_t i = pages[p].size() % 3; i + 2 < pages[p].size(); i += 3) {
+        if (pages[p].compare(i, 3, original[p], i, 3) == 0) continue;
+        ++differ;
+        const int r = static_cast<unsigned char>(pages[p][i]), g = static_cast<unsigned char>(pages[p][i + 1]),
+                  b = static_cast<unsigned char>(pages[p][i + 2]);
+        if (!(r == g && g == b && r >= 188 && r <= 196)) ++other;
+      }
+      EXPECT_GT(differ, 500u) << what << " page " << p + 1;
+      EXPECT_EQ(other, 0u) << what << " page " << p + 1;
+    }
+  };
+
+  const std::vector<std::string> plain = job("", "plain");
+  EXPECT_EQ(plain, original);
+
+  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer +
+                                         " --items " + printer + "/sample-items.txt --script " + printer +
+                                         "/sample-sheet.txt --devmode-out " + dir_ + "/sample.devmode");
+  ASSERT_EQ(status, 0) << said;
+  EXPECT_NE(said.find("watermark 1: \"SAMPLE\" 72 pt, 45 degrees, font \"Helvetica\""), std::string::npos) << said;
+  watermarked(job(" --devmode " + dir_ + "/sample.devmode", "sample"), "the sample");
+
+  std::string ini = Read(printer + "/driver/ZEPS.INI");
+  ini.erase(ini.find("WMFONT=wmfont.ini\n"), 18);
+  Put(printer + "/driver/ZEPS.INI", ini);
+  fs::remove_all(dir_ + "/root/printers");
+  const auto [said2, status2] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer +
+                                           " --items " + printer + "/sample-items.txt --script " + printer +
+                                           "/sample-sheet.txt --devmode-out " + dir_ + "/nofont.devmode");
+  ASSERT_EQ(status2, 0) << said2;
+  EXPECT_NE(said2.find("watermark 1: \"SAMPLE\" 72 pt, 45 degrees, font \"\""), std::string::npos) << said2;
+  watermarked(job(" --devmode " + dir_ + "/nofont.devmode", "nofont"), "no font list");
+}
+
 // `pshost ui`: a scripted user defines an overlay and a watermark, chooses
 // them and a custom gamma, and applies the sheet; the plug-in INI holds the
 // records, the DEVMODE the choices, and the job rendered from it carries them.
