@@ -28,6 +28,7 @@ oracle_pkgs=(
   libxml2-utils python3-lxml  # print-schema documents read by xmllint, tickets written by lxml
   hp2xx  # plots the vector jobs' HP-GL/2 as PNG
   netpbm  # pamflip turns the fixtures the Strata turning routines are checked against
+  strace  # counts the system calls per write of the PostScript road (bench_ps_render)
 )
 
 if [ "${1:-}" = "--list" ]; then
