@@ -1,14 +1,18 @@
 // The user-interface plug-in's resources in English (the neutral language
-// too): the Job Options page, the Advanced and About dialogs, the shared-printer
-// notice, the JOB PIN dialog,
-// their messages and the printer sheet's item.
+// too), German and Japanese: the Job Options page, the Advanced and About
+// dialogs, the shared-printer notice, the JOB PIN dialog, their messages and
+// the printer sheet's item, with the overlay, watermark and colour dialogs
+// of ui_templates.cpp.
 
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window.h"
 #include "psplugin/ui/module/ui_templates.h"
+#include "psplugin/ui/module/ui_translations.h"
 
 namespace {
 
@@ -161,9 +165,17 @@ constexpr Text kTexts[] = {
             u"can be selected using the printer's operator panel."},
 };
 
-constexpr WORD kLanguages[] = {0, 1033, 2057};
-constexpr size_t kNoticeCount = sizeof kNotices / sizeof kNotices[0];
-constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
+// The languages of the resources; English also under the neutral one.
+constexpr WORD kLanguages[] = {0, 1033, 2057, 1031, 1041};
+// Texts that are the same word in every language: a section name of the
+// plug-in INI (8051) and a printer's font name (8052).
+constexpr UINT kSameInEveryLanguage[] = {8051, 8052};
+
+bool SameInEveryLanguage(UINT id) {
+  for (UINT same : kSameInEveryLanguage)
+    if (same == id) return true;
+  return false;
+}
 
 struct Dialog {
   WORD id;
@@ -187,15 +199,25 @@ std::vector<Text> Texts() {
 
 const std::vector<Dialog> g_dialogs = Dialogs();
 const std::vector<Text> g_texts = Texts();
+// Each dialog once for every language whose texts differ from English.
+std::vector<std::vector<BYTE>> g_translated;
 std::vector<ZeDataResource> g_data;
 std::vector<ZeStringResource> g_strings;
 [[maybe_unused]] const bool g_filled = [] {
+  g_translated.reserve(g_dialogs.size() * std::size(kLanguages));
   for (const Dialog& d : g_dialogs)
-    for (WORD language : kLanguages)
-      g_data.push_back({RT_DIALOG_ID, nullptr, d.id, d.bytes.data(), static_cast<DWORD>(d.bytes.size()), language});
+    for (WORD language : kLanguages) {
+      const std::vector<BYTE>* bytes = &d.bytes;
+      if (PsTranslate(u"Cancel", language) != std::u16string_view(u"Cancel")) {
+        g_translated.push_back(PsTranslateTemplate(d.bytes, language));
+        bytes = &g_translated.back();
+      }
+      g_data.push_back({RT_DIALOG_ID, nullptr, d.id, bytes->data(), static_cast<DWORD>(bytes->size()), language});
+    }
   for (const auto& [id, bytes] : PsMoreBitmaps()) g_data.push_back({RT_BITMAP_ID, nullptr, id, bytes->data(), static_cast<DWORD>(bytes->size()), 0});
   for (const Text& t : g_texts)
-    for (WORD language : kLanguages) g_strings.push_back({t.id, t.text, language});
+    for (WORD language : kLanguages)
+      g_strings.push_back({t.id, SameInEveryLanguage(t.id) ? t.text : PsTranslate(t.text, language), language});
   return true;
 }();
 
