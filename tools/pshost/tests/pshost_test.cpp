@@ -902,23 +902,23 @@ TEST_F(PsHost, TheSamplePrinterPrintsTheSample) {
   const std::vector<std::string> plain = job("", "plain");
   EXPECT_EQ(plain, original);
 
-  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer +
-                                         " --items " + printer + "/sample-items.txt --script " + printer +
-                                         "/sample-sheet.txt --devmode-out " + dir_ + "/sample.devmode");
-  ASSERT_EQ(status, 0) << said;
-  EXPECT_NE(said.find("watermark 1: \"SAMPLE\" 72 pt, 45 degrees, font \"Helvetica\""), std::string::npos) << said;
-  watermarked(job(" --devmode " + dir_ + "/sample.devmode", "sample"), "the sample");
+  // The sample's sheet run: the DEVMODE it leaves, and what it printed.
+  auto sheet = [&](const std::string& name, const char* face) {
+    const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer +
+                                           " --items " + printer + "/sample-items.txt --script " + printer +
+                                           "/sample-sheet.txt --devmode-out " + dir_ + "/" + name + ".devmode");
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find(std::string("watermark 1: \"SAMPLE\" 72 pt, 45 degrees, font \"") + face + "\""),
+              std::string::npos) << said;
+    return " --devmode " + dir_ + "/" + name + ".devmode";
+  };
+  watermarked(job(sheet("sample", "Helvetica"), "sample"), "the sample");
 
   std::string ini = Read(printer + "/driver/ZEPS.INI");
   ini.erase(ini.find("WMFONT=wmfont.ini\n"), 18);
   Put(printer + "/driver/ZEPS.INI", ini);
   fs::remove_all(dir_ + "/root/printers");
-  const auto [said2, status2] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer +
-                                           " --items " + printer + "/sample-items.txt --script " + printer +
-                                           "/sample-sheet.txt --devmode-out " + dir_ + "/nofont.devmode");
-  ASSERT_EQ(status2, 0) << said2;
-  EXPECT_NE(said2.find("watermark 1: \"SAMPLE\" 72 pt, 45 degrees, font \"\""), std::string::npos) << said2;
-  watermarked(job(" --devmode " + dir_ + "/nofont.devmode", "nofont"), "no font list");
+  watermarked(job(sheet("nofont", ""), "nofont"), "no font list");
 }
 
 // `pshost ui`: a scripted user defines an overlay and a watermark, chooses
