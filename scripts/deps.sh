@@ -12,6 +12,7 @@ build_pkgs=(
   cmake ninja-build g++ pkg-config python3
   libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev liblcms2-dev libsodium-dev libsnmp-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-wqy-zenhei  # measured by the PCL font-data generator
+  libx11-dev  # the window in which drvui and pshost show a sheet (--window)
 )
 # The test and benchmark frameworks, and the independent implementations the
 # tests compare against; never linked into a deliverable.
@@ -28,6 +29,7 @@ oracle_pkgs=(
   libxml2-utils python3-lxml  # print-schema documents read by xmllint, tickets written by lxml
   hp2xx  # plots the vector jobs' HP-GL/2 as PNG
   netpbm  # pamflip turns the fixtures the Strata turning routines are checked against
+  xvfb xdotool  # a sheet's window (--window) used on a virtual display
 )
 
 if [ "${1:-}" = "--list" ]; then
