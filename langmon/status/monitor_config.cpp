@@ -94,7 +94,7 @@ DWORD ReadSnmpEnterprise(StatusLmPort* port) {
 BOOL GetDriverDirectoryA(StatusLmPort* port, std::string& folder) {
   std::u16string wide;
   if (!GetDriverDirectory(port, wide)) return FALSE;
-  folder = ze::Utf16ToUtf8(wide);
+  folder = ze::Utf16ToCodePage(CP_ACP, wide);  // the ANSI path LoadLibraryA takes
   return TRUE;
 }
 

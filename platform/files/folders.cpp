@@ -52,7 +52,7 @@ HRESULT SHGetFolderPathA(HWND owner, int csidl, HANDLE token, DWORD flags, LPSTR
   HRESULT hr = SHGetFolderPathW(owner, csidl, token, flags, wide);
   out[0] = 0;
   if (FAILED(hr)) return hr;
-  std::string text = ze::Utf16ToUtf8(wide);
+  std::string text = ze::Utf16ToCodePage(CP_ACP, wide);
   if (text.size() >= MAX_PATH) return E_FAIL;
   std::memcpy(out, text.c_str(), text.size() + 1);
   return S_OK;
@@ -68,7 +68,7 @@ int SHCreateDirectoryExW(HWND, LPCWSTR path, const void*) {
 
 int SHCreateDirectoryExA(HWND owner, LPCSTR path, const void* security) {
   if (!path) return ERROR_BAD_PATHNAME;
-  std::u16string wide = ze::Utf8ToUtf16(path);
+  std::u16string wide = ze::CodePageToUtf16(CP_ACP, path);
   return SHCreateDirectoryExW(owner, wide.c_str(), security);
 }
 

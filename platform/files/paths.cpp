@@ -159,7 +159,9 @@ bool ToNativePath(std::u16string_view p, std::string& native) {
   return true;
 }
 
-bool ToNativePath(std::string_view p, std::string& native) { return ToNativePath(ze::Utf8ToUtf16(p), native); }
+bool ToNativePath(std::string_view p, std::string& native) {
+  return ToNativePath(ze::CodePageToUtf16(CP_ACP, p), native);
+}
 
 std::u16string ToWindowsPath(std::string_view native) {
   std::string drives = MachineRoot() + "/drives/";

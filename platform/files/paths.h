@@ -29,7 +29,7 @@ void SetMachineRoot(const char* native);
 // False for a path that cannot be mapped: UNC paths, device paths, an empty
 // path, or ".." that climbs above a drive's root.
 bool ToNativePath(std::u16string_view windows_path, std::string& native);
-bool ToNativePath(std::string_view windows_path, std::string& native);  // ANSI (UTF-8)
+bool ToNativePath(std::string_view windows_path, std::string& native);  // ANSI (CP_ACP)
 // The inverse: a drive path for what lies under the root's drives, else the
 // rooted backslash form of the native path.
 std::u16string ToWindowsPath(std::string_view native);

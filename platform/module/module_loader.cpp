@@ -366,7 +366,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::u16string wide = ze::Utf8ToUtf16(name);
+  std::u16string wide = ze::CodePageToUtf16(CP_ACP, name);
   return ze::module::Load(wide.c_str(), __builtin_return_address(0));
 }
 

@@ -297,7 +297,7 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   auto widen = [](LPCSTR p, std::u16string& keep) -> LPCWSTR {
     if (!p || IS_INTRESOURCE(p)) return reinterpret_cast<LPCWSTR>(p);
-    keep = ze::Utf8ToUtf16(p);
+    keep = ze::CodePageToUtf16(CP_ACP, p);
     return keep.c_str();
   };
   std::u16string n, t;
@@ -413,9 +413,9 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR out, int size) {
     out[0] = 0;
     return 0;
   }
-  std::string utf8 = ze::Utf16ToUtf8(std::u16string_view(text, static_cast<size_t>(len)));
-  size_t n = utf8.size() < static_cast<size_t>(size - 1) ? utf8.size() : static_cast<size_t>(size - 1);
-  std::memcpy(out, utf8.data(), n);
+  std::string ansi = ze::Utf16ToCodePage(CP_ACP, std::u16string_view(text, static_cast<size_t>(len)));
+  size_t n = ansi.size() < static_cast<size_t>(size - 1) ? ansi.size() : static_cast<size_t>(size - 1);
+  std::memcpy(out, ansi.data(), n);
   out[n] = 0;
   return static_cast<int>(n);
 }

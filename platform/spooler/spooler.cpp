@@ -600,12 +600,12 @@ DWORD GetPrinterDataA(HANDLE printer, LPSTR name, LPDWORD type, LPBYTE data, DWO
   if (!p) return ERROR_INVALID_HANDLE;
   if (!name) return ERROR_INVALID_PARAMETER;
   ze::files::TypedValue v;
-  DWORD e = ze::spooler::ReadValue(*p, ze::spooler::kDataKey, ze::Utf8ToUtf16(name), v);
+  DWORD e = ze::spooler::ReadValue(*p, ze::spooler::kDataKey, ze::CodePageToUtf16(CP_ACP, name), v);
   if (e != ERROR_SUCCESS) return e;
   if (v.type == REG_SZ || v.type == REG_MULTI_SZ || v.type == REG_EXPAND_SZ) {
     std::u16string text;
     for (size_t i = 0; i + 1 < v.bytes.size(); i += 2) text.push_back(static_cast<WCHAR>(v.bytes[i] | (v.bytes[i + 1] << 8)));
-    std::string narrow = ze::Utf16ToUtf8(text);
+    std::string narrow = ze::Utf16ToCodePage(CP_ACP, text);
     v.bytes.assign(narrow.begin(), narrow.end());
   }
   return ze::files::HandOutTypedValue(v, type, data, size, needed);

@@ -46,21 +46,54 @@ Converter& ConverterFor(UINT code_page, bool to_wide = false) {
   return converters[d][i];
 }
 
+// Windows reads these single bytes of 932, which iconv leaves undefined:
+// 0x80 as U+0080, 0xA0 and 0xFD-0xFF as private-use characters.
+struct SingleByte {
+  BYTE byte;
+  WCHAR c;
+};
+constexpr SingleByte k932Singles[] = {{0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+
+const SingleByte* SingleOf(UINT code_page, BYTE byte) {
+  if (code_page != 932) return nullptr;
+  for (const SingleByte& s : k932Singles)
+    if (s.byte == byte) return &s;
+  return nullptr;
+}
+
+const SingleByte* SingleFor(UINT code_page, WCHAR c) {
+  if (code_page != 932) return nullptr;
+  for (const SingleByte& s : k932Singles)
+    if (s.c == c) return &s;
+  return nullptr;
+}
+
+size_t Iconv(iconv_t cd, const char* in, size_t in_size, char* out, size_t out_size, size_t* written) {
+  char* in_p = const_cast<char*>(in);
+  char* out_p = out;
+  size_t in_left = in_size, out_left = out_size;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  const size_t r = iconv(cd, &in_p, &in_left, &out_p, &out_left);
+  *written = static_cast<size_t>(out_p - out);
+  return r == static_cast<size_t>(-1) || in_left != 0 ? static_cast<size_t>(-1) : 0;
+}
+
 // The bytes of one character (one code unit or a surrogate pair); false
-// when the code page has no such character.
-bool ConvertOne(iconv_t cd, const WCHAR* unit, size_t units, std::string* bytes) {
+// when the code page has no such character. iconv also writes some
+// characters as look-alikes that read back as another (U+00A5 as the
+// backslash byte of 932, for one): those are refused, as Windows refuses
+// look-alikes under WC_NO_BEST_FIT_CHARS.
+bool ConvertOne(iconv_t to_bytes, iconv_t to_wide, const WCHAR* unit, size_t units, std::string* bytes) {
   char in[4];
   for (size_t i = 0; i < units; ++i) {
     in[2 * i] = static_cast<char>(unit[i] & 0xFF);
     in[2 * i + 1] = static_cast<char>(unit[i] >> 8);
   }
-  char out[16];
-  char* in_p = in;
-  char* out_p = out;
-  size_t in_left = 2 * units, out_left = sizeof out;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &in_p, &in_left, &out_p, &out_left) == static_cast<size_t>(-1) || in_left != 0) return false;
-  bytes->assign(out, static_cast<size_t>(out_p - out));
+  char out[16], back[16];
+  size_t n = 0, m = 0;
+  if (Iconv(to_bytes, in, 2 * units, out, sizeof out, &n) != 0) return false;
+  if (Iconv(to_wide, out, n, back, sizeof back, &m) != 0 || m != 2 * units || std::memcmp(in, back, m) != 0) return false;
+  bytes->assign(out, n);
   return true;
 }
 
@@ -75,7 +108,8 @@ int CjkWideCharToMultiByte(UINT code_page, LPCWSTR text, int length, LPSTR out, 
     return 0;
   }
   Converter& converter = ConverterFor(code_page);
-  if (converter.cd == reinterpret_cast<iconv_t>(-1)) {
+  Converter& reader = ConverterFor(code_page, true);
+  if (converter.cd == reinterpret_cast<iconv_t>(-1) || reader.cd == reinterpret_cast<iconv_t>(-1)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -84,13 +118,17 @@ int CjkWideCharToMultiByte(UINT code_page, LPCWSTR text, int length, LPSTR out, 
   std::string result;
   bool defaulted = false;
   {
+    // Always the writer's lock first: the reader's own calls take only theirs.
     std::lock_guard<std::mutex> hold(converter.lock);
+    std::lock_guard<std::mutex> hold_reader(reader.lock);
     std::string bytes;
     for (size_t i = 0; i < n;) {
       size_t units = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ? 2 : 1;
       if (text[i] == 0) {
         bytes.assign(1, '\0');
-      } else if (!ConvertOne(converter.cd, text + i, units, &bytes)) {
+      } else if (const SingleByte* single = SingleFor(code_page, text[i])) {
+        bytes.assign(1, static_cast<char>(single->byte));
+      } else if (!ConvertOne(converter.cd, reader.cd, text + i, units, &bytes)) {
         bytes = fallback;
         defaulted = true;
       }
@@ -138,6 +176,13 @@ int CjkMultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length,
       for (char* p = buf; p + 1 < out_p; p += 2)
         result.push_back(static_cast<WCHAR>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
       if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+        if (const SingleByte* single = SingleOf(code_page, static_cast<BYTE>(*in_p))) {
+          result.push_back(single->c);
+          ++in_p;
+          --in_left;
+          iconv(converter.cd, nullptr, nullptr, nullptr, nullptr);
+          continue;
+        }
         // A byte that starts no character, or a character cut at the end.
         if (flags & MB_ERR_INVALID_CHARS) {
           SetLastError(ERROR_NO_UNICODE_TRANSLATION);

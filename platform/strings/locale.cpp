@@ -152,9 +152,14 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR out, int size) {
   return needed;
 }
 
+// Both follow the system locale, as Windows does: the user's locale changes
+// texts and formats, never the code page of ANSI text.
 UINT GetACP() {
   const LocaleRow* row = Find(GetSystemDefaultLCID());
-  return row && row->ansi_cp == 932 ? 932u : CP_UTF8;
+  return row ? row->ansi_cp : 1252u;
 }
 
-UINT GetOEMCP() { return GetACP(); }
+UINT GetOEMCP() {
+  const LocaleRow* row = Find(GetSystemDefaultLCID());
+  return row ? row->oem_cp : 437u;
+}

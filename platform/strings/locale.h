@@ -2,9 +2,9 @@
 // Locales from a table of ours: the user's and the system's default locale
 // (1033, English (United States), unless env ZE_USER_LOCALE or
 // ZE_SYSTEM_LOCALE gives a locale id of the table, or a test sets one), the
-// thread locale, GetLocaleInfoW and the ANSI code page. The ANSI code page
-// is UTF-8 (65001) except under a Japanese system locale, where it is 932
-// and CP_ACP conversions follow it.
+// thread locale, GetLocaleInfoW, and the ANSI and OEM code pages of the
+// system locale (1252 and 437 for English (United States), 932 for Japanese;
+// CP_ACP and CP_OEMCP conversions follow them).
 
 #include "platform/base/types.h"
 

@@ -16,7 +16,9 @@
 namespace ze {
 namespace {
 
-constexpr UINT kPages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, CP_SYMBOL};
+// The ANSI pages, then the OEM pages of the locale table.
+constexpr UINT kPages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258,
+                           437, 737,  850,  852,  857,  862,  866,  CP_SYMBOL};
 constexpr WCHAR kUndefined = 0xFFFF;
 
 struct Table {
@@ -45,7 +47,10 @@ void Build(UINT code_page, Table& t) {
       char* out_p = out;
       size_t in_left = 1, out_left = sizeof out;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      if (iconv(cd, &in_p, &in_left, &out_p, &out_left) != static_cast<size_t>(-1) && out_p - out == 2)
+      // The Hebrew and Vietnamese converters hold a letter back for the
+      // marks that may follow it: the flush lets it out.
+      if (iconv(cd, &in_p, &in_left, &out_p, &out_left) != static_cast<size_t>(-1) &&
+          iconv(cd, nullptr, nullptr, &out_p, &out_left) != static_cast<size_t>(-1) && out_p - out == 2)
         t.toWide[b] = static_cast<WCHAR>(static_cast<BYTE>(out[0]) | static_cast<BYTE>(out[1]) << 8);
     }
     iconv_close(cd);
@@ -78,16 +83,13 @@ int SbcsWideCharToMultiByte(UINT code_page, LPCWSTR text, int length, LPSTR out,
     return 0;
   }
   const size_t n = length == -1 ? wcslen(text) + 1 : static_cast<size_t>(length);
-  const char fallback = default_char && *default_char ? *default_char : '?';
-  bool defaulted = false;
   if (n > 0x7FFFFFFF) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (out_size > 0 && n > static_cast<size_t>(out_size)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
+  const char fallback = default_char && *default_char ? *default_char : '?';
+  bool defaulted = false;
+  size_t written = 0;
   for (size_t i = 0; i < n; ++i) {
     auto it = std::lower_bound(t->toByte.begin(), t->toByte.end(), text[i],
                                [](const std::pair<WCHAR, BYTE>& e, WCHAR c) { return e.first < c; });
@@ -95,13 +97,23 @@ int SbcsWideCharToMultiByte(UINT code_page, LPCWSTR text, int length, LPSTR out,
     if (it != t->toByte.end() && it->first == text[i]) {
       b = static_cast<char>(it->second);
     } else {
+      // A character outside the page is one default character, a
+      // surrogate pair included.
+      if (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ++i;
       b = fallback;
       defaulted = true;
     }
-    if (out_size > 0) out[i] = b;
+    if (out_size > 0) {
+      if (written == static_cast<size_t>(out_size)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+      }
+      out[written] = b;
+    }
+    ++written;
   }
   if (used_default) *used_default = defaulted ? TRUE : FALSE;
-  return static_cast<int>(n);
+  return static_cast<int>(written);
 }
 
 int SbcsMultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size) {

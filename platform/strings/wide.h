@@ -1,6 +1,8 @@
 #pragma once
 // UTF-16 strings: code-page conversions and the C-library style helpers the
-// modules call on WCHAR text. The ANSI code page is UTF-8 on this system.
+// modules call on WCHAR text. The ANSI and OEM code pages are those of the
+// system locale (`GetACP`, `GetOEMCP`: 1252 and 437 unless it says
+// otherwise); UTF-8 is CP_UTF8, as on Windows.
 // Case-insensitive comparisons fold ASCII letters only, as the "C" locale
 // does.
 
@@ -14,15 +16,21 @@
 #define CP_UTF8 65001u
 #define MB_ERR_INVALID_CHARS 0x00000008u
 #define WC_ERR_INVALID_CHARS 0x00000080u
+// Accepted and always in effect: a character a page lacks becomes the
+// default character, never a look-alike.
+#define WC_NO_BEST_FIT_CHARS 0x00000400u
 // Accepted and without effect: the texts met here are precomposed, so there
 // is nothing to compose before the conversion.
 #define WC_COMPOSITECHECK 0x00000200u
 
-// Windows semantics: a length of -1 means NUL-terminated, the terminator
-// included in the count; an output size of 0 asks for the size needed; a
-// too-small buffer answers 0 with ERROR_INSUFFICIENT_BUFFER. Invalid input
-// becomes U+FFFD unless the ERR_INVALID_CHARS flag asks for failure
-// (ERROR_NO_UNICODE_TRANSLATION).
+// Windows semantics: CP_ACP and CP_OEMCP are the system locale's pages; a
+// length of -1 means NUL-terminated, the terminator included in the count;
+// an output size of 0 asks for the size needed; a too-small buffer answers
+// 0 with ERROR_INSUFFICIENT_BUFFER. Invalid input becomes U+FFFD unless the
+// ERR_INVALID_CHARS flag asks for failure (ERROR_NO_UNICODE_TRANSLATION).
+// Into a code page, a character it lacks becomes the default character
+// (`default_char`, else "?") and sets `used_default`; CP_UTF8 takes neither
+// and refuses both (ERROR_INVALID_PARAMETER).
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size);
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, LPSTR out, int out_size,
                         LPCSTR default_char, BOOL* used_default);
@@ -52,6 +60,11 @@ WCHAR towupper_c(WCHAR c);
 WCHAR towlower_c(WCHAR c);
 
 namespace ze {
+
+// Whole texts to and from a code page (CP_ACP: the system's ANSI page):
+// what a printer's text goes out in. Characters the page lacks become "?".
+std::string Utf16ToCodePage(UINT code_page, std::u16string_view text);
+std::u16string CodePageToUtf16(UINT code_page, std::string_view text);
 
 // Invalid sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);

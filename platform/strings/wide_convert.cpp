@@ -1,4 +1,5 @@
-// UTF-8 <-> UTF-16 with the Windows code-page call conventions.
+// UTF-16 <-> UTF-8 and the Windows code pages, with the Windows call
+// conventions.
 
 #include <cstring>
 
@@ -101,7 +102,12 @@ bool Utf16To8(const WCHAR* s, size_t n, bool strict, Sink put) {
   return true;
 }
 
-bool KnownCodePage(UINT cp) { return cp == CP_ACP || cp == CP_OEMCP || cp == CP_UTF8; }
+// CP_ACP and CP_OEMCP stand for the system locale's pages.
+UINT Resolve(UINT code_page) {
+  if (code_page == CP_ACP) return GetACP();
+  if (code_page == CP_OEMCP) return GetOEMCP();
+  return code_page;
+}
 
 // Runs a converter whose sink takes one character at a time into the
 // caller's buffer of out_size characters (0: count only), and answers the
@@ -138,11 +144,11 @@ int EmitConverted(Char* out, int out_size, Convert convert) {
 }  // namespace
 
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LPWSTR out, int out_size) {
-  if (code_page == CP_ACP || code_page == CP_OEMCP) code_page = GetACP();
+  code_page = Resolve(code_page);
   if (ze::IsCjkCodePage(code_page)) return ze::CjkMultiByteToWideChar(code_page, flags, text, length, out, out_size);
   if (ze::IsSingleByteCodePage(code_page))
     return ze::SbcsMultiByteToWideChar(code_page, flags, text, length, out, out_size);
-  if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
+  if (code_page != CP_UTF8 || !text || length == 0 || length < -1 || out_size < 0 ||
       (out_size > 0 && !out)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -155,13 +161,13 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length, LP
 
 int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, LPSTR out, int out_size,
                         LPCSTR default_char, BOOL* used_default) {
-  if (code_page == CP_ACP || code_page == CP_OEMCP) code_page = GetACP();
+  code_page = Resolve(code_page);
   if (ze::IsCjkCodePage(code_page))
     return ze::CjkWideCharToMultiByte(code_page, text, length, out, out_size, default_char, used_default);
   if (ze::IsSingleByteCodePage(code_page))
     return ze::SbcsWideCharToMultiByte(code_page, text, length, out, out_size, default_char, used_default);
   // UTF-8 has no default character: Windows refuses one for CP_UTF8.
-  if (!KnownCodePage(code_page) || !text || length == 0 || length < -1 || out_size < 0 ||
+  if (code_page != CP_UTF8 || !text || length == 0 || length < -1 || out_size < 0 ||
       (out_size > 0 && !out) || default_char || used_default) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -171,6 +177,26 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR text, int length, L
 }
 
 namespace ze {
+
+std::string Utf16ToCodePage(UINT code_page, std::u16string_view text) {
+  if (text.empty() || text.size() > 0x7FFFFFFF) return std::string();
+  const int n = static_cast<int>(text.size());
+  const int size = WideCharToMultiByte(code_page, 0, text.data(), n, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::string();
+  std::string out(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(code_page, 0, text.data(), n, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::u16string CodePageToUtf16(UINT code_page, std::string_view text) {
+  if (text.empty() || text.size() > 0x7FFFFFFF) return std::u16string();
+  const int n = static_cast<int>(text.size());
+  const int size = MultiByteToWideChar(code_page, 0, text.data(), n, nullptr, 0);
+  if (size <= 0) return std::u16string();
+  std::u16string out(static_cast<size_t>(size), u'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), n, out.data(), size);
+  return out;
+}
 
 // Both run through ASCII a unit at a time into storage sized for the worst
 // case (a UTF-8 byte never gives more than one UTF-16 unit, a UTF-16 unit

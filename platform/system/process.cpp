@@ -333,15 +333,18 @@ UINT SetErrorMode(UINT mode) {
 BOOL CreateProcessAsUserA(HANDLE token, LPCSTR application, LPSTR command_line, SECURITY_ATTRIBUTES*,
                           SECURITY_ATTRIBUTES*, BOOL, DWORD, LPVOID, LPCSTR folder, STARTUPINFOA*,
                           PROCESS_INFORMATION* info) {
-  std::vector<std::string> words = SplitCommandLine(command_line);
+  // ANSI text, as the W form's after its conversion: the program sees UTF-8.
+  auto utf8 = [](LPCSTR text) { return text ? ze::Utf16ToUtf8(ze::CodePageToUtf16(CP_ACP, text)) : std::string(); };
+  const std::string line = utf8(command_line);
+  std::vector<std::string> words = SplitCommandLine(command_line ? line.c_str() : nullptr);
   std::string app;
   if (application) {
-    app = application;
+    app = utf8(application);
   } else if (!words.empty()) {
     app = words.front();
     words.erase(words.begin());
   }
-  return ze::system::StartProcess(token, app, words, folder ? folder : "", info);
+  return ze::system::StartProcess(token, app, words, utf8(folder), info);
 }
 
 BOOL CreateProcessA(LPCSTR application, LPSTR command_line, SECURITY_ATTRIBUTES* pa, SECURITY_ATTRIBUTES* ta,

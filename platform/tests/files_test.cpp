@@ -16,6 +16,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/files/volume.h"
+#include "platform/strings/locale.h"
 #include "platform/strings/wide.h"
 
 namespace {
@@ -103,6 +104,23 @@ TEST_F(FilesTest, KnownFoldersAreCreated) {
   EXPECT_EQ(SHCreateDirectoryExA(nullptr, cache.c_str(), nullptr), ERROR_ALREADY_EXISTS);
   EXPECT_EQ(SHCreateDirectoryExA(nullptr, "relative\\x", nullptr), ERROR_BAD_PATHNAME);
   EXPECT_EQ(SHCreateDirectoryExA(nullptr, "C:\\..\\x", nullptr), ERROR_BAD_PATHNAME);
+}
+
+// The narrow path calls take ANSI text, as on Windows: under a German
+// system locale "Größe" is the four 1252 bytes and names the same folder as
+// the wide path; the folder on disk carries the name in UTF-8.
+TEST_F(FilesTest, NarrowPathsAreInTheAnsiCodePage) {
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1031));
+  const char* ansi = "C:\\Gr\xf6\xdf" "e";
+  EXPECT_EQ(SHCreateDirectoryExA(nullptr, ansi, nullptr), ERROR_SUCCESS);
+  struct stat st;
+  EXPECT_EQ(stat((root_ + "/drives/c/Gr\xc3\xb6\xc3\x9f" "e").c_str(), &st), 0);
+  EXPECT_EQ(SHCreateDirectoryExW(nullptr, u"C:\\Gr\u00f6\u00dfe", nullptr), ERROR_ALREADY_EXISTS);
+  std::string narrow, wide;
+  EXPECT_TRUE(ze::files::ToNativePath(std::string_view(ansi), narrow));
+  EXPECT_TRUE(ze::files::ToNativePath(std::u16string_view(u"C:\\Gr\u00f6\u00dfe"), wide));
+  EXPECT_EQ(narrow, wide);
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(0));
 }
 
 TEST_F(FilesTest, ProfileStringsFollowTheWindowsRules) {

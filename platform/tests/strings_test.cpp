@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(CodePages, Utf8AndUtf16RoundTrip) {
   int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
   ASSERT_EQ(n, 9);  // 5 + space + surrogate pair + NUL
   WCHAR wide[16];
-  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 16), 9);
+  ASSERT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, 16), 9);
   EXPECT_EQ(wide[6], 0xD83D);
   EXPECT_EQ(wide[8], 0);
   // Too small: 0 and ERROR_INSUFFICIENT_BUFFER.
@@ -183,12 +184,31 @@ TEST(Locale, TableItemsAndTheAnsiCodePage) {
   EXPECT_FALSE(ze::locale::SetUserDefaultLocale(0x7777));
   ASSERT_TRUE(ze::locale::SetUserDefaultLocale(0));
 
-  // The ANSI code page: UTF-8, or 932 under a Japanese system locale, and
-  // CP_ACP follows it both ways.
-  EXPECT_EQ(GetACP(), 65001u);
-  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1041));
-  EXPECT_EQ(GetACP(), 932u);
+  // The ANSI and OEM code pages are the system locale's, as its table says,
+  // and CP_ACP and CP_OEMCP follow them both ways; the user's locale
+  // changes neither.
+  struct Pages {
+    LCID system;
+    UINT ansi, oem;
+  } pages[] = {{1033, 1252, 437}, {1031, 1252, 850}, {1041, 932, 932}, {2052, 936, 936}, {1042, 949, 949},
+               {1028, 950, 950},  {1029, 1250, 852}, {1049, 1251, 866}, {1032, 1253, 737}};
+  for (const Pages& p : pages) {
+    ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(p.system));
+    EXPECT_EQ(GetACP(), p.ansi) << p.system;
+    EXPECT_EQ(GetOEMCP(), p.oem) << p.system;
+    EXPECT_GT(GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE, buf, 16), 0);
+    EXPECT_EQ(std::u16string(buf), ze::Utf8ToUtf16(std::to_string(p.ansi)));
+  }
+  ASSERT_TRUE(ze::locale::SetUserDefaultLocale(1041));
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1031));
+  EXPECT_EQ(GetACP(), 1252u);
   char narrow[8] = {};
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"Gr\u00f6\u00dfe", -1, narrow, 8, nullptr, nullptr), 6);
+  EXPECT_EQ(std::string(narrow), "Gr\xf6\xdf" "e");
+  EXPECT_EQ(WideCharToMultiByte(CP_OEMCP, 0, u"\u00f6", 1, narrow, 8, nullptr, nullptr), 1);
+  EXPECT_EQ(static_cast<BYTE>(narrow[0]), 0x94);  // "ö".encode("cp850")
+  ASSERT_TRUE(ze::locale::SetUserDefaultLocale(0));
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1041));
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"\u3042A", -1, narrow, 8, nullptr, nullptr), 4);
   EXPECT_EQ(std::string(narrow), "\x82\xa0" "A");
   WCHAR wide[8] = {};
@@ -196,7 +216,146 @@ TEST(Locale, TableItemsAndTheAnsiCodePage) {
   EXPECT_EQ(std::u16string(wide), u"\u3042A");
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, "\x82", 1, wide, 8), 0);  // cut character
   ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(0));
-  EXPECT_EQ(GetACP(), 65001u);
+  EXPECT_EQ(GetACP(), 1252u);
+  EXPECT_EQ(GetOEMCP(), 437u);
+}
+
+// Every character of every page the locale table names, both ways, against
+// Python's codecs: what each byte (and each lead and trail byte pair) reads
+// as, and what each character of the Basic Multilingual Plane is written
+// as; a character the page lacks is the default character.
+// Where Windows and Python's codecs part, Windows holds; there the page
+// only has to read back what it writes.
+struct CodecDeparture {
+  UINT page;
+  unsigned first, last;  // bytes, a pair as lead << 8 | trail
+  const char* why;
+};
+constexpr CodecDeparture kDepartures[] = {
+    {932, 0xED40, 0xEEFC, "Windows writes the NEC-selected IBM characters in the IBM rows FA-FC"},
+    {936, 0x80, 0x80, "Windows' euro sign; Python's cp936 is GBK without it"},
+    {950, 0x80, 0x80, "Windows reads U+0080"},
+    {950, 0xC6A1, 0xC8FE, "user-defined characters, private-use on Windows; Python reads extensions there"},
+};
+
+bool Departs(UINT page, const char* bytes, size_t n) {
+  const unsigned v = n == 1 ? static_cast<BYTE>(bytes[0]) : static_cast<unsigned>(static_cast<BYTE>(bytes[0])) << 8 | static_cast<BYTE>(bytes[1]);
+  for (const CodecDeparture& d : kDepartures)
+    if (d.page == page && v >= d.first && v <= d.last && n <= 2) return true;
+  return false;
+}
+
+TEST(CodePages, EveryPageOfTheLocaleTableAgreesWithPythonsCodecs) {
+  if (std::system("/usr/bin/python3 -c 'import codecs' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  const char* src = std::getenv("ZE_SOURCE_DIR");
+  const std::string script = std::string(src ? src : ".") + "/platform/tests/codepage_oracle.py";
+  const UINT kPages[] = {1252, 1250, 1251, 1253, 1254, 1255, 1256, 1257, 1258, 874,
+                         437,  737,  850,  852,  857,  862,  866,  932,  936,  949, 950};
+  for (UINT page : kPages) {
+    std::string out;
+    if (FILE* pipe = popen(("/usr/bin/python3 '" + script + "' " + std::to_string(page)).c_str(), "r")) {
+      char chunk[65536];
+      size_t n;
+      while ((n = fread(chunk, 1, sizeof chunk, pipe)) > 0) out.append(chunk, n);
+      pclose(pipe);
+    }
+    std::vector<std::vector<std::string>> lines;
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+      const size_t end = out.find('\n', at);
+      ASSERT_NE(end, std::string::npos) << page;
+      std::vector<std::string> tokens;
+      std::string line = out.substr(at, end - at);
+      for (size_t p = 0; p < line.size();) {
+        size_t q = line.find(' ', p);
+        if (q == std::string::npos) q = line.size();
+        tokens.push_back(line.substr(p, q - p));
+        p = q + 1;
+      }
+      lines.push_back(std::move(tokens));
+      at = end + 1;
+    }
+    ASSERT_EQ(lines[0].size(), 256u) << page;
+    int wrong = 0;
+    auto read = [&](const char* bytes, int n, const std::string& want, const char* what) {
+      WCHAR got[4] = {};
+      const int count = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, bytes, n, got, 4);
+      std::string text;
+      for (int i = 0; i < count; ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, i ? "+%x" : "%x", static_cast<unsigned>(got[i]));
+        text += hex;
+      }
+      bool same = want == "-" ? count == 0 : text == want;
+      if (!same && Departs(page, bytes, static_cast<size_t>(n)) && count == 1) {
+        char again[4];
+        same = WideCharToMultiByte(page, 0, got, 1, again, 4, nullptr, nullptr) == n && std::memcmp(again, bytes, static_cast<size_t>(n)) == 0;
+      }
+      if (!same && ++wrong <= 5)
+        ADD_FAILURE() << page << " " << what << " " << std::hex << (static_cast<unsigned>(static_cast<BYTE>(bytes[0])) << 8 | (n > 1 ? static_cast<BYTE>(bytes[1]) : 0))
+                      << ": python " << want << ", ours " << (count ? text : "-");
+    };
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      read(&byte, 1, lines[0][static_cast<size_t>(b)], "byte");
+    }
+    size_t k = 0;
+    for (int lead = 0x81; lead < 0xFF && !lines[1].empty(); ++lead)
+      for (int trail = 0x40; trail < 0xFF; ++trail, ++k) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        ASSERT_LT(k, lines[1].size());
+        read(pair, 2, lines[1][k], "pair");
+      }
+    k = 0;
+    for (char32_t c = 0; c < 0x10000; ++c) {
+      if (c >= 0xD800 && c < 0xE000) continue;
+      ASSERT_LT(k, lines[2].size());
+      const std::string& want = lines[2][k++];
+      const WCHAR w = static_cast<WCHAR>(c);
+      char got[8] = {};
+      BOOL defaulted = FALSE;
+      const int n = WideCharToMultiByte(page, 0, &w, 1, got, 8, nullptr, &defaulted);
+      std::string hex;
+      for (int i = 0; i < n; ++i) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[static_cast<BYTE>(got[i]) >> 4];
+        hex += digits[static_cast<BYTE>(got[i]) & 15];
+      }
+      bool same = want == "-" ? defaulted && hex == "3f" : !defaulted && hex == want;
+      if (!same) {
+        std::string theirs;
+        for (size_t i = 0; want != "-" && i + 1 < want.size(); i += 2) theirs += static_cast<char>(std::stoul(want.substr(i, 2), nullptr, 16));
+        WCHAR back[2] = {};
+        const bool readsBack = !defaulted && MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, got, n, back, 2) == 1 && back[0] == w;
+        if (Departs(page, theirs.data(), theirs.size()))
+          same = defaulted || readsBack;
+        else if (!defaulted && Departs(page, got, static_cast<size_t>(n)))
+          same = readsBack;
+      }
+      if (!same && ++wrong <= 5)
+        ADD_FAILURE() << page << " U+" << std::hex << static_cast<unsigned>(c) << ": python " << want << ", ours " << hex
+                      << (defaulted ? " (default)" : "");
+    }
+    EXPECT_EQ(wrong, 0) << page;
+  }
+  // A character beyond the plane is one default character; the default
+  // character can be given; the size needed comes without a buffer.
+  const WCHAR emoji[] = {0xD83D, 0xDE00, u'x'};
+  char out[8] = {};
+  BOOL defaulted = FALSE;
+  EXPECT_EQ(WideCharToMultiByte(1252, 0, emoji, 3, out, 8, "*", &defaulted), 2);
+  EXPECT_EQ(std::string(out, 2), "*x");
+  EXPECT_TRUE(defaulted);
+  EXPECT_EQ(WideCharToMultiByte(932, 0, emoji, 3, nullptr, 0, nullptr, nullptr), 2);
+  EXPECT_EQ(WideCharToMultiByte(1252, 0, u"\u00e9t\u00e9", -1, nullptr, 0, nullptr, nullptr), 4);
+  EXPECT_EQ(WideCharToMultiByte(932, 0, u"\u3042\u3044", -1, nullptr, 0, nullptr, nullptr), 5);
+  EXPECT_EQ(WideCharToMultiByte(932, 0, u"\u3042\u3044", -1, out, 4, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(MultiByteToWideChar(932, 0, "\x82\xa0\x82\xa2", 4, nullptr, 0), 2);
+  EXPECT_EQ(ze::Utf16ToCodePage(1252, u"Gr\u00f6\u00dfe \u20ac"), "Gr\xf6\xdf" "e \x80");
+  EXPECT_EQ(ze::CodePageToUtf16(1252, "Gr\xf6\xdf" "e \x80"), u"Gr\u00f6\u00dfe \u20ac");
+  EXPECT_EQ(ze::Utf16ToCodePage(1252, u"\uff02"), "?");  // no look-alike: a full-width quote is no quote
+  EXPECT_EQ(ze::Utf16ToCodePage(932, u"\u00a5"), "?");   // nor the yen sign a backslash
 }
 
 // The edges of each double-byte code page's lead ranges; single-byte pages
