@@ -10,8 +10,9 @@ set -euo pipefail
 # from this list (scripts/test.sh checks it).
 build_pkgs=(
   cmake ninja-build g++ pkg-config python3
-  libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libjxr-dev liblcms2-dev libsodium-dev libsnmp-dev
+  libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libfontconfig-dev libjxr-dev liblcms2-dev libsodium-dev libsnmp-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-wqy-zenhei  # measured by the PCL font-data generator
+  fonts-ipafont-gothic fonts-ipafont-mincho  # with Liberation and DejaVu, the Windows faces of platform/gdi's table
   libx11-dev  # the window in which drvui and pshost show a sheet (--window)
 )
 # The test and benchmark frameworks, and the independent implementations the

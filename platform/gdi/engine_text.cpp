@@ -375,7 +375,7 @@ FONTOBJ* MakeFontObject(HFONT font) {
       f->glyphCount = static_cast<ULONG>(std::max<FT_Long>(0, realized->face->num_glyphs));
       simulations = (realized->embolden ? FO_SIM_BOLD : 0u) | (realized->shear ? FO_SIM_ITALIC : 0u);
       if (realized->face->units_per_EM) scale = static_cast<double>(realized->ppem) / realized->face->units_per_EM;
-      f->ifi = ze::gdi::detail::FaceMetrics(realized->face, simulations);
+      f->ifi = ze::gdi::detail::FaceMetrics(realized->face, simulations, realized->shown);
     }
   }
   f->scale = scale;

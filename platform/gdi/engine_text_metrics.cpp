@@ -11,50 +11,23 @@
 #include <string>
 
 #include "platform/gdi/engine_text.h"
+#include "platform/gdi/gdi_state.h"
 
 namespace ze::gdi::detail {
 namespace {
-
-// A Windows-platform name of the face (UTF-16BE in the table), or the
-// fallback.
-std::u16string FaceName(FT_Face face, FT_UShort id, const char* fallback) {
-  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-  for (FT_UInt i = 0; i < count; ++i) {
-    FT_SfntName n{};
-    if (FT_Get_Sfnt_Name(face, i, &n) || n.platform_id != TT_PLATFORM_MICROSOFT || n.name_id != id) continue;
-    std::u16string text;
-    for (FT_UInt k = 0; k + 1 < n.string_len; k += 2)
-      text.push_back(static_cast<char16_t>(n.string[k] << 8 | n.string[k + 1]));
-    if (!text.empty()) return text;
-  }
-  std::u16string text;
-  for (const char* p = fallback ? fallback : ""; *p; ++p) text.push_back(static_cast<unsigned char>(*p));
-  return text;
-}
 
 FWORD Clamp16(long v) { return static_cast<FWORD>(std::clamp<long>(v, -32768, 32767)); }
 
 }  // namespace
 
-std::vector<BYTE> FaceMetrics(FT_Face face, FLONG simulations) {
+std::vector<BYTE> FaceMetrics(FT_Face face, FLONG simulations, const FaceNames& shown) {
   IFIMETRICS ifi{};
   if (!face) return {};
   const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   const bool fixed = FT_IS_FIXED_WIDTH(face);
   const bool bold = (face->style_flags & FT_STYLE_FLAG_BOLD) || (simulations & FO_SIM_BOLD);
   const bool italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) || (simulations & FO_SIM_ITALIC);
-  BYTE charset = 0;
-  if (os2 && os2->version != 0xFFFF) {
-    // A face that covers only one East Asian code page answers its set.
-    const FT_ULong r = os2->ulCodePageRange1;
-    if ((r & 0x1) == 0) {
-      if (r & (1u << 17)) charset = 128;
-      else if (r & (1u << 18)) charset = 134;
-      else if (r & (1u << 19)) charset = 129;
-      else if (r & (1u << 20)) charset = 136;
-    }
-  }
-  ifi.jWinCharSet = charset;
+  ifi.jWinCharSet = FaceCharset(face);
   ifi.jWinPitchAndFamily = fixed ? 0x31 : 0x22;
   ifi.usWinWeight = static_cast<USHORT>(os2 ? os2->usWeightClass : (bold ? 700 : 400));
   ifi.flInfo = FM_INFO_TECH_TRUETYPE | FM_INFO_ARB_XFORMS | FM_INFO_RIGHT_HANDED | (fixed ? FM_INFO_OPTICALLY_FIXED_PITCH : 0);
@@ -89,10 +62,13 @@ std::vector<BYTE> FaceMetrics(FT_Face face, FLONG simulations) {
   ifi.rclFontBox = {static_cast<LONG>(face->bbox.xMin), static_cast<LONG>(face->bbox.yMax),
                     static_cast<LONG>(face->bbox.xMax), static_cast<LONG>(face->bbox.yMin)};
   ifi.lItalicAngle = italic ? -120 : 0;
-  const std::u16string names[4] = {FaceName(face, TT_NAME_ID_FONT_FAMILY, face->family_name),
-                                   FaceName(face, TT_NAME_ID_FONT_SUBFAMILY, face->style_name),
-                                   FaceName(face, TT_NAME_ID_FONT_FAMILY, face->family_name),
-                                   FaceName(face, TT_NAME_ID_FULL_NAME, face->family_name)};
+  auto name = [face](const std::u16string& instead, FT_UShort id) {
+    return instead.empty() ? WindowsName(face, id) : instead;
+  };
+  const std::u16string names[4] = {name(shown.family, TT_NAME_ID_FONT_FAMILY),
+                                   name(shown.style, TT_NAME_ID_FONT_SUBFAMILY),
+                                   name(shown.family, TT_NAME_ID_FONT_FAMILY),
+                                   name(shown.full, TT_NAME_ID_FULL_NAME)};
   std::vector<BYTE> out(sizeof ifi);
   PTRDIFF* fields[4] = {&ifi.dpwszFamilyName, &ifi.dpwszStyleName, &ifi.dpwszFaceName, &ifi.dpwszUniqueName};
   for (int i = 0; i < 4; ++i) {

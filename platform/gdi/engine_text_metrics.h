@@ -4,6 +4,7 @@
 // of IFIMETRICS the text code reads; and the IFIMETRICS of a FreeType face.
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -62,8 +63,15 @@ typedef struct FT_FaceRec_* FT_Face;
 
 namespace ze::gdi::detail {
 
+// The names a face shows in place of its file's own: a Windows face served
+// by a metric-compatible file shows the Windows names. An empty one: the
+// file's own.
+struct FaceNames {
+  std::u16string family, style, full;
+};
+
 // The IFIMETRICS of a face in its design units, the family, style, face
 // and unique names behind it; `simulations` the FO_SIM_* bits.
-std::vector<BYTE> FaceMetrics(FT_Face face, FLONG simulations);
+std::vector<BYTE> FaceMetrics(FT_Face face, FLONG simulations, const FaceNames& shown = {});
 
 }  // namespace ze::gdi::detail

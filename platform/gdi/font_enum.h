@@ -8,9 +8,6 @@
 #include "platform/gdi/gdi.h"
 
 #define TRUETYPE_FONTTYPE 0x0004u
-#define DEFAULT_PITCH 0
-#define FIXED_PITCH 1
-#define VARIABLE_PITCH 2
 #define LF_FULLFACESIZE 64
 
 struct ENUMLOGFONTW {

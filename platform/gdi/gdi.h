@@ -23,12 +23,24 @@ typedef WORD* LPWORD;
 #define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
 #define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
+#define HANGUL_CHARSET 129
+#define GB2312_CHARSET 134
+#define CHINESEBIG5_CHARSET 136
 #define OUT_DEFAULT_PRECIS 0
 #define OUT_CHARACTER_PRECIS 2
 #define CLIP_DEFAULT_PRECIS 0
 #define CLIP_CHARACTER_PRECIS 1
 #define DEFAULT_QUALITY 0
 #define LF_FACESIZE 32
+// The pitch (low 2 bits) and family (high 4 bits) of lfPitchAndFamily.
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
 
 // GetGlyphOutlineW formats and flags.
 #define GGO_METRICS 0u
@@ -191,6 +203,24 @@ static_assert(offsetof(OUTLINETEXTMETRICW, otmsUnderscorePosition) == 196);
 static_assert(offsetof(OUTLINETEXTMETRICW, otmpFamilyName) == 200);
 static_assert(sizeof(OUTLINETEXTMETRICW) == 232);
 
+struct LOGFONTW {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  WCHAR lfFaceName[LF_FACESIZE];
+};
+static_assert(sizeof(LOGFONTW) == 92);
+
 // Private fonts: the data is copied; every face of the file (one, or each
 // face of a collection) becomes selectable by its Windows family and full
 // names. count receives the number of faces. Null with the last error on
@@ -199,12 +229,15 @@ HANDLE AddFontMemResourceEx(PVOID font_data, DWORD size, PVOID reserved, DWORD* 
 BOOL RemoveFontMemResourceEx(HANDLE resource);
 
 // A negative height is the em size in pixels, a positive one the cell height
-// (ascent plus descent), 0 an em of 12 pixels; the width is not used. The face is looked up by name when the font is
-// used; a weight of 600 or more on a lighter face emboldens it, italic on an
-// upright face shears it.
+// (ascent plus descent), 0 an em of 12 pixels; the width is not used. The
+// face is looked up by name when the font is used: the process's private
+// fonts first, then the system's (platform/gdi/system_fonts.h), which always
+// give a face, a substitute for one nobody has. A weight of 600 or more on a
+// lighter face emboldens it, italic on an upright face shears it.
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                   DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision,
                   DWORD clip_precision, DWORD quality, DWORD pitch_and_family, LPCWSTR face_name);
+HFONT CreateFontIndirectW(const LOGFONTW* font);
 BOOL DeleteObject(HGDIOBJ object);
 
 // The screen DC: each call gives a new DC with no font of ours selected.
@@ -230,6 +263,9 @@ DWORD GetGlyphOutlineW(HDC dc, UINT glyph, UINT format, LPGLYPHMETRICS metrics, 
 // With no buffer gives the size needed; otherwise fills up to size bytes
 // and gives the number of bytes written; 0 on failure.
 UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* metrics);
+
+// The TEXTMETRICW of GetOutlineTextMetricsW.
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
 BOOL GetTextExtentPointI(HDC dc, const WORD* glyphs, int count, LPSIZE size);

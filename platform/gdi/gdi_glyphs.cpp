@@ -273,32 +273,6 @@ Verticals FontVerticals(const RealizedFont& font) {
   return {Scale(font, font.face->ascender), Scale(font, -font.face->descender)};
 }
 
-// The Windows string of a name ID: US English first, else the first
-// platform-3 record; the face's own names when there is none.
-std::u16string WindowsName(FT_Face face, FT_UShort id) {
-  std::u16string first;
-  bool have = false;
-  FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-  for (FT_UInt i = 0; i < count; ++i) {
-    FT_SfntName name;
-    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != TT_PLATFORM_MICROSOFT || name.name_id != id)
-      continue;
-    std::u16string s;
-    for (FT_UInt k = 0; k + 1 < name.string_len; k += 2) {
-      char16_t c = static_cast<char16_t>((name.string[k] << 8) | name.string[k + 1]);
-      if (c == 0) break;
-      s.push_back(c);
-    }
-    if (name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES) return s;
-    if (!have) first = s, have = true;
-  }
-  if (!have) {
-    if (id == TT_NAME_ID_FONT_FAMILY && face->family_name) return ze::Utf8ToUtf16(face->family_name);
-    if (id == TT_NAME_ID_FONT_SUBFAMILY && face->style_name) return ze::Utf8ToUtf16(face->style_name);
-  }
-  return first;
-}
-
 bool SumAdvances(const RealizedFont& font, const FT_UInt* glyphs, int count, LPSIZE size) {
   LONG width = 0;
   for (int i = 0; i < count; ++i) {
@@ -414,8 +388,14 @@ UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* out) {
     SetLastError(ERROR_INVALID_DATA);
     return 0;
   }
-  std::u16string names[4] = {WindowsName(face, TT_NAME_ID_FONT_FAMILY), WindowsName(face, TT_NAME_ID_FULL_NAME),
-                             WindowsName(face, TT_NAME_ID_FONT_SUBFAMILY), WindowsName(face, TT_NAME_ID_UNIQUE_ID)};
+  // A Windows face served by another file shows the Windows names; its
+  // unique name stays the file's.
+  auto name = [face](const std::u16string& instead, FT_UShort id) {
+    return instead.empty() ? WindowsName(face, id) : instead;
+  };
+  std::u16string names[4] = {name(font->shown.family, TT_NAME_ID_FONT_FAMILY),
+                             name(font->shown.full, TT_NAME_ID_FULL_NAME),
+                             name(font->shown.style, TT_NAME_ID_FONT_SUBFAMILY), WindowsName(face, TT_NAME_ID_UNIQUE_ID)};
   size_t total = sizeof(OUTLINETEXTMETRICW);
   for (const auto& n : names) total += (n.size() + 1) * sizeof(WCHAR);
   if (!out) return static_cast<UINT>(total);
@@ -489,6 +469,18 @@ UINT GetOutlineTextMetricsW(HDC dc, UINT size, OUTLINETEXTMETRICW* out) {
   size_t copied = std::min<size_t>(size, total);
   std::memcpy(out, block.data(), copied);
   return static_cast<UINT>(copied);
+}
+
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
+  if (!metrics) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  OUTLINETEXTMETRICW otm;
+  // The fixed part alone: the names behind it are not needed.
+  if (GetOutlineTextMetricsW(dc, sizeof otm, &otm) == 0) return FALSE;
+  *metrics = otm.otmTextMetrics;
+  return TRUE;
 }
 
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size) {

@@ -85,53 +85,12 @@ std::u16string Utf16Be(const FT_Byte* bytes, FT_UInt length) {
   return s;
 }
 
-RegisteredFace DescribeFace(FT_Face face, std::shared_ptr<const FontData> data, FT_Long index) {
-  RegisteredFace entry;
-  entry.data = std::move(data);
-  entry.index = index;
-  FT_UInt count = FT_Get_Sfnt_Name_Count(face);
-  for (FT_UInt i = 0; i < count; ++i) {
-    FT_SfntName name;
-    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != TT_PLATFORM_MICROSOFT) continue;
-    // Windows keeps every platform-3 string as 16-bit big-endian units.
-    if (name.name_id == TT_NAME_ID_FULL_NAME) entry.full_names.push_back(Utf16Be(name.string, name.string_len));
-    if (name.name_id == TT_NAME_ID_FONT_FAMILY) entry.family_names.push_back(Utf16Be(name.string, name.string_len));
-  }
-  if (entry.family_names.empty() && face->family_name) entry.family_names.push_back(Utf8ToUtf16(face->family_name));
-  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  if (os2 && os2->version != 0xFFFF)
-    entry.weight = os2->usWeightClass;
-  else
-    entry.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
-  entry.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
-  entry.fixed_pitch = FT_IS_FIXED_WIDTH(face) != 0;
-  return entry;
-}
-
-bool NameIn(const std::vector<std::u16string>& names, std::u16string_view wanted) {
-  for (const auto& n : names)
-    if (EqualsNoCase(n, wanted)) return true;
-  return false;
-}
-
-// The face a font's name selects: a full-name match first, then the family
-// member closest in weight and slant.
-const RegisteredFace* FindFace(const FontObject& font) {
-  const RegisteredFace* best = nullptr;
-  int best_score = 0;
-  for (const auto& [handle, resource] : State().resources.All()) {
-    for (const auto& face : resource->faces) {
-      if (NameIn(face.full_names, font.face_name)) return &face;
-      if (!NameIn(face.family_names, font.face_name)) continue;
-      int wanted = font.weight == 0 ? FW_NORMAL : font.weight;
-      int score = std::abs(face.weight - wanted) + (face.italic != font.italic ? 1000 : 0);
-      if (!best || score < best_score) {
-        best = &face;
-        best_score = score;
-      }
-    }
-  }
-  return best;
+// The face a font's name selects among the private resources, oldest first.
+const RegisteredFace* FindPrivateFace(const FontObject& font) {
+  FaceChooser chooser(font.face_name, font.weight, font.italic);
+  for (const auto& [handle, resource] : State().resources.All())
+    for (const auto& face : resource->faces) chooser.Offer(face);
+  return chooser.Best();
 }
 
 int PixelsPerEm(FT_Face face, int height) {
@@ -145,13 +104,18 @@ int PixelsPerEm(FT_Face face, int height) {
   return ppem < 1 ? 1 : static_cast<int>(ppem);
 }
 
+// The caller's own fonts come first: a document's embedded face must win
+// over an installed one of the same name.
 std::unique_ptr<RealizedFont> Realize(const FontObject& font) {
-  const RegisteredFace* entry = FindFace(font);
+  const RegisteredFace* entry = FindPrivateFace(font);
+  if (!entry) entry = SystemFace(font);
   FT_Library library = Library();
   if (!entry || !library) return nullptr;
   auto realized = std::make_unique<RealizedFont>();
-  realized->data = entry->data;
-  if (FT_New_Memory_Face(library, entry->data->bytes.data(), static_cast<FT_Long>(entry->data->bytes.size()),
+  realized->data = entry->data ? entry->data : SystemFaceData(entry->file);
+  if (!realized->data) return nullptr;
+  realized->shown = entry->shown;
+  if (FT_New_Memory_Face(library, realized->data->bytes.data(), static_cast<FT_Long>(realized->data->bytes.size()),
                          entry->index, &realized->face) != 0) {
     realized->face = nullptr;
     return nullptr;
@@ -172,6 +136,96 @@ std::unique_ptr<RealizedFont> Realize(const FontObject& font) {
 }
 
 }  // namespace
+
+RegisteredFace DescribeFace(FT_Face face, std::shared_ptr<const FontData> data, FT_Long index) {
+  RegisteredFace entry;
+  entry.data = std::move(data);
+  entry.index = index;
+  FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName name;
+    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != TT_PLATFORM_MICROSOFT) continue;
+    // Windows keeps every platform-3 string as 16-bit big-endian units;
+    // the US English names go first, as Windows lists them.
+    const bool english = name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES;
+    auto keep = [&](std::vector<std::u16string>& names) {
+      names.insert(english ? names.begin() : names.end(), Utf16Be(name.string, name.string_len));
+    };
+    if (name.name_id == TT_NAME_ID_FULL_NAME) keep(entry.full_names);
+    if (name.name_id == TT_NAME_ID_FONT_FAMILY) keep(entry.family_names);
+    if (name.name_id == TT_NAME_ID_FONT_SUBFAMILY && (english || entry.style_name.empty()))
+      entry.style_name = Utf16Be(name.string, name.string_len);
+  }
+  if (entry.family_names.empty() && face->family_name) entry.family_names.push_back(Utf8ToUtf16(face->family_name));
+  if (entry.style_name.empty() && face->style_name) entry.style_name = Utf8ToUtf16(face->style_name);
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF)
+    entry.weight = os2->usWeightClass;
+  else
+    entry.weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? FW_BOLD : FW_NORMAL;
+  entry.italic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  entry.fixed_pitch = FT_IS_FIXED_WIDTH(face) != 0;
+  entry.charset = FaceCharset(face);
+  return entry;
+}
+
+std::u16string WindowsName(FT_Face face, FT_UShort id) {
+  std::u16string first;
+  bool have = false;
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName name;
+    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.platform_id != TT_PLATFORM_MICROSOFT || name.name_id != id)
+      continue;
+    if (name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES) return Utf16Be(name.string, name.string_len);
+    if (!have) first = Utf16Be(name.string, name.string_len), have = true;
+  }
+  if (have) return first;
+  if ((id == TT_NAME_ID_FONT_FAMILY || id == TT_NAME_ID_FULL_NAME) && face->family_name)
+    return Utf8ToUtf16(face->family_name);
+  if (id == TT_NAME_ID_FONT_SUBFAMILY && face->style_name) return Utf8ToUtf16(face->style_name);
+  return {};
+}
+
+BYTE FaceCharset(FT_Face face) {
+  auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (!os2 || os2->version == 0xFFFF) return ANSI_CHARSET;
+  // A face that covers only one East Asian code page answers its set.
+  const FT_ULong r = os2->ulCodePageRange1;
+  if (r & 0x1) return ANSI_CHARSET;
+  if (r & (1u << 17)) return SHIFTJIS_CHARSET;
+  if (r & (1u << 18)) return GB2312_CHARSET;
+  if (r & (1u << 19)) return HANGUL_CHARSET;
+  if (r & (1u << 20)) return CHINESEBIG5_CHARSET;
+  return ANSI_CHARSET;
+}
+
+bool NameIn(const std::vector<std::u16string>& names, std::u16string_view wanted) {
+  for (const auto& n : names)
+    if (EqualsNoCase(n, wanted)) return true;
+  return false;
+}
+
+FaceChooser::FaceChooser(std::u16string_view name, int weight, bool italic)
+    : name_(name), weight_(weight == 0 ? FW_NORMAL : weight), italic_(italic) {}
+
+void FaceChooser::Offer(const RegisteredFace& face) {
+  if (exact_) return;
+  // A regular face's full name is often its family's: that name picks the
+  // family member by weight and slant, as any family name does.
+  const bool family = NameIn(face.family_names, name_);
+  if (!family && NameIn(face.full_names, name_)) {
+    best_ = &face;
+    exact_ = true;
+    return;
+  }
+  if (!family) return;
+  const int score = std::abs(face.weight - weight_) + (face.italic != italic_ ? 1000 : 0);
+  if (!best_ || score < score_) {
+    best_ = &face;
+    score_ = score;
+  }
+}
 
 std::mutex& GdiLock() {
   static std::mutex lock;
@@ -252,8 +306,8 @@ BOOL RemoveFontMemResourceEx(HANDLE resource) {
 }
 
 HFONT CreateFontW(int height, int /*width*/, int escapement, int /*orientation*/, int weight, DWORD italic,
-                  DWORD /*underline*/, DWORD /*strike_out*/, DWORD /*charset*/, DWORD /*out_precision*/,
-                  DWORD /*clip_precision*/, DWORD /*quality*/, DWORD /*pitch_and_family*/, LPCWSTR face_name) {
+                  DWORD /*underline*/, DWORD /*strike_out*/, DWORD charset, DWORD /*out_precision*/,
+                  DWORD /*clip_precision*/, DWORD /*quality*/, DWORD pitch_and_family, LPCWSTR face_name) {
   std::lock_guard<std::mutex> hold(GdiLock());
   if (weight < 0 || weight > 1000) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -264,8 +318,20 @@ HFONT CreateFontW(int height, int /*width*/, int escapement, int /*orientation*/
   font->escapement = escapement;
   font->weight = weight;
   font->italic = italic != 0;
+  font->charset = static_cast<BYTE>(charset);
+  font->pitch_and_family = static_cast<BYTE>(pitch_and_family);
   if (face_name) font->face_name.assign(face_name, wcsnlen(face_name, LF_FACESIZE - 1));
   return static_cast<HFONT>(State().fonts.Add(std::move(font)));
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* f) {
+  if (!f) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return CreateFontW(f->lfHeight, f->lfWidth, f->lfEscapement, f->lfOrientation, f->lfWeight, f->lfItalic,
+                     f->lfUnderline, f->lfStrikeOut, f->lfCharSet, f->lfOutPrecision, f->lfClipPrecision,
+                     f->lfQuality, f->lfPitchAndFamily, f->lfFaceName);
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
@@ -368,11 +434,16 @@ HGDIOBJ SelectedFontHandle(HDC dc) {
 
 int EnumFontFamiliesW(HDC, LPCWSTR family, FONTENUMPROCW procedure, LONG_PTR parameter) {
   if (!procedure) return 0;
-  // Copied first: the callback may register or remove fonts.
+  // Copied first: the callback may register or remove fonts. The system's
+  // faces, then the private ones in registration order.
   std::vector<ze::gdi::RegisteredFace> faces;
-  for (const auto& [handle, resource] : ze::gdi::State().resources.All())
-    for (const auto& face : resource->faces)
-      if (!face.family_names.empty()) faces.push_back(face);
+  {
+    std::lock_guard<std::mutex> hold(ze::gdi::GdiLock());
+    faces = ze::gdi::EnumeratedSystemFaces();
+    for (const auto& [handle, resource] : ze::gdi::State().resources.All())
+      for (const auto& face : resource->faces) faces.push_back(face);
+  }
+  std::erase_if(faces, [](const ze::gdi::RegisteredFace& f) { return f.family_names.empty(); });
   std::vector<std::u16string> seen;
   int answer = 1;
   for (const auto& face : faces) {
@@ -389,9 +460,12 @@ int EnumFontFamiliesW(HDC, LPCWSTR family, FONTENUMPROCW procedure, LONG_PTR par
     std::copy_n(name.data(), n, font.elfLogFont.lfFaceName);
     const size_t f = std::min<size_t>(full.size(), LF_FULLFACESIZE - 1);
     std::copy_n(full.data(), f, font.elfFullName);
+    const size_t st = std::min<size_t>(face.style_name.size(), LF_FACESIZE - 1);
+    std::copy_n(face.style_name.data(), st, font.elfStyle);
     font.elfLogFont.lfWeight = face.weight;
     font.elfLogFont.lfItalic = face.italic ? 1 : 0;
     font.elfLogFont.lfPitchAndFamily = face.fixed_pitch ? FIXED_PITCH : VARIABLE_PITCH;
+    font.elfLogFont.lfCharSet = face.charset;
     TEXTMETRICW metrics{};
     answer = procedure(&font.elfLogFont, &metrics, TRUETYPE_FONTTYPE, parameter);
     if (answer == 0) break;

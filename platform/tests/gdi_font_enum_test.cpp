@@ -1,5 +1,6 @@
-// Font enumeration over the registered faces: one call per family without a
-// name, one per face with one, the pitch of each, and the callback's answer.
+// Font enumeration over the system's and the registered faces: one call per
+// family without a name, one per face with one, the pitch of each, and the
+// callback's answer.
 
 #include <string>
 #include <string_view>
@@ -19,10 +20,11 @@ struct Seen {
   DWORD type;
 };
 
-// Faces other tests of the process registered are passed over.
+// The DejaVu faces only: the system's other faces are passed over.
 int CALLBACK Collect(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LONG_PTR out) {
   const auto* e = reinterpret_cast<const ENUMLOGFONTW*>(font);
-  if (std::u16string_view(font->lfFaceName).rfind(u"DejaVu", 0) != 0) return 7;
+  const std::u16string_view face(font->lfFaceName);
+  if (face != u"DejaVu Sans" && face != u"DejaVu Sans Mono") return 7;
   reinterpret_cast<std::vector<Seen>*>(out)->push_back(
       {font->lfFaceName, e->elfFullName, static_cast<BYTE>(font->lfPitchAndFamily & 3), type});
   return 7;
@@ -30,10 +32,15 @@ int CALLBACK Collect(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LONG_
 
 }  // namespace
 
+// The private faces share their families with the system's installed
+// DejaVu faces: a family is still listed once, and its faces list the
+// system's first, the private ones after them in registration order.
 TEST(FontEnumeration, FamiliesFacesPitchAndTheCallbacksAnswer) {
   const char* mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
   for (const char* f : {ze::testing::kDejaVuSans, ze::testing::kDejaVuSansBold, mono})
     if (!ze::testing::FileExists(f)) GTEST_SKIP() << f;
+  std::vector<Seen> system;
+  EnumFontFamiliesW(nullptr, u"dejavu sans", Collect, reinterpret_cast<LONG_PTR>(&system));
   std::vector<std::vector<unsigned char>> data;
   std::vector<HANDLE> fonts;
   for (const char* f : {ze::testing::kDejaVuSans, ze::testing::kDejaVuSansBold, mono}) {
@@ -54,9 +61,9 @@ TEST(FontEnumeration, FamiliesFacesPitchAndTheCallbacksAnswer) {
   // With one: each face of it, its full name beside.
   seen.clear();
   EnumFontFamiliesW(nullptr, u"dejavu sans", Collect, reinterpret_cast<LONG_PTR>(&seen));
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].full, u"DejaVu Sans");
-  EXPECT_EQ(seen[1].full, u"DejaVu Sans Bold");
+  ASSERT_EQ(seen.size(), system.size() + 2);
+  EXPECT_EQ(seen[seen.size() - 2].full, u"DejaVu Sans");
+  EXPECT_EQ(seen[seen.size() - 1].full, u"DejaVu Sans Bold");
   // A 0 ends it; a family nobody has answers 1.
   int calls = 0;
   EXPECT_EQ(EnumFontFamiliesW(nullptr, nullptr,

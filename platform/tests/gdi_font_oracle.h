@@ -73,12 +73,13 @@ inline std::string OracleMissing(const std::string& font) {
   return {};
 }
 
-// A small OpenType font with CFF outlines made by fontTools ("Test CFF Bold":
-// glyph 1 "A" is the cubic from (100,0) over (100,300) (500,300) to
-// (500,0), advance 600, em 1000); empty when fontTools is missing.
-inline std::string MakeCffFont() {
-  std::string path = "/tmp/ze-test-cff-" + std::to_string(getpid()) + ".otf";
-  std::string cmd = "/usr/bin/python3 '" + OracleScript() + "' --make-cff '" + path + "' >/dev/null 2>&1";
+// A small OpenType font with CFF outlines made by fontTools ("Test CFF Bold",
+// or the family given and " Bold": glyph 1 "A" is the cubic from (100,0)
+// over (100,300) (500,300) to (500,0), advance 600, em 1000); empty when
+// fontTools is missing.
+inline std::string MakeCffFont(const std::string& family = "Test CFF") {
+  std::string path = "/tmp/ze-test-cff-" + std::to_string(getpid()) + "-" + std::to_string(family.size()) + ".otf";
+  std::string cmd = "/usr/bin/python3 '" + OracleScript() + "' --make-cff '" + path + "' '" + family + "' >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0 && FileExists(path) ? path : std::string();
 }
 

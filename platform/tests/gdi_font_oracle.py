@@ -6,7 +6,7 @@ import sys
 from fontTools.ttLib import TTFont, TTCollection
 
 
-def make_cff(path):
+def make_cff(path, family="Test CFF"):
     """A two-glyph OpenType font with CFF outlines: "A" is one cubic arch."""
     from fontTools.fontBuilder import FontBuilder
     from fontTools.pens.t2CharStringPen import T2CharStringPen
@@ -22,8 +22,8 @@ def make_cff(path):
                 {".notdef": notdef.getCharString(), "A": arch.getCharString()}, {})
     fb.setupHorizontalMetrics({".notdef": (500, 50), "A": (600, 100)})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": "Test CFF", "styleName": "Bold", "fullName": "Test CFF Bold",
-                       "psName": "TestCFF-Bold"})
+    fb.setupNameTable({"familyName": family, "styleName": "Bold", "fullName": family + " Bold",
+                       "psName": family.replace(" ", "") + "-Bold"})
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200,
                 fsSelection=0x20, usWeightClass=700)
     fb.setupPost()
@@ -31,7 +31,7 @@ def make_cff(path):
 
 
 if sys.argv[1] == "--make-cff":
-    make_cff(sys.argv[2])
+    make_cff(*sys.argv[2:4])
     sys.exit(0)
 
 path, face = sys.argv[1], int(sys.argv[2])

@@ -420,18 +420,19 @@ TEST(GdiFonts, FailuresAreReported) {
   EXPECT_EQ(AddFontMemResourceEx(nullptr, 10, nullptr, &count), nullptr);
   EXPECT_FALSE(RemoveFontMemResourceEx(reinterpret_cast<HANDLE>(0x1234)));
 
-  // A DC with no font of ours, or a font naming no loaded face.
+  // A DC with no font of ours; a font naming a face nobody has is served
+  // by a substitute, as GDI's mapper serves it (the system fonts' tests).
   HDC dc = GetDC(nullptr);
   WORD idx;
+  SetLastError(0);
   EXPECT_EQ(GetGlyphIndicesW(dc, u"A", 1, &idx, 0), GDI_ERROR);
+  EXPECT_NE(GetLastError(), 0u);
   HFONT nowhere = CreateFontW(-768, 0, 0, 0, 0, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"No Such Face");
   ASSERT_NE(nowhere, nullptr);
   HGDIOBJ stock = SelectObject(dc, reinterpret_cast<HGDIOBJ>(nowhere));
   EXPECT_NE(stock, nullptr);
   GLYPHMETRICS gm;
-  SetLastError(0);
-  EXPECT_EQ(GetGlyphOutlineW(dc, 'A', GGO_BITMAP, &gm, 0, nullptr, &kIdentity), GDI_ERROR);
-  EXPECT_NE(GetLastError(), 0u);
+  EXPECT_NE(GetGlyphOutlineW(dc, 'A', GGO_BITMAP, &gm, 0, nullptr, &kIdentity), GDI_ERROR);
   EXPECT_EQ(SelectObject(dc, stock), reinterpret_cast<HGDIOBJ>(nowhere));
   EXPECT_TRUE(DeleteObject(reinterpret_cast<HGDIOBJ>(nowhere)));
   EXPECT_FALSE(DeleteObject(reinterpret_cast<HGDIOBJ>(nowhere)));

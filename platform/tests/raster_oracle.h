@@ -73,11 +73,13 @@ inline DecodedPng DecodeWithPillow(const std::string& png) {
 
 // Pillow's ink box of the text drawn at `ppem` from each origin (on its
 // baseline, or with `bottom` at the bottom of its cell), turned by
-// `degrees`; with a page size only the ink on the page counts.
+// `degrees`, in the font file (the test face unless given); with a page size
+// only the ink on the page counts.
 inline RECT PillowInkBox(int ppem, double degrees, const std::string& text, const std::vector<POINT>& origins,
-                         bool bottom = false, int pageWidth = 0, int pageHeight = 0) {
+                         bool bottom = false, int pageWidth = 0, int pageHeight = 0,
+                         const std::string& font = TestFontPath()) {
   std::ostringstream args;
-  args << "inkbox '" << TestFontPath() << "' " << ppem << " " << degrees << " '" << text << "' "
+  args << "inkbox '" << font << "' " << ppem << " " << degrees << " '" << text << "' "
        << (bottom ? "bottom" : "baseline") << " " << pageWidth << " " << pageHeight;
   for (const POINT& p : origins) args << " " << p.x << "," << p.y;
   RECT r{};

@@ -249,8 +249,8 @@ TEST_F(ZehsUiJobTest, ImagePageSwatchWithoutKeyWarns) {
 }
 
 // The font dialog from the job options page of a model with resident
-// fonts, over the data module's printer fonts and one installed TrueType
-// face, in the section of the model's kind: a stored index 0 is the first
+// fonts, over the data module's printer fonts and the system's TrueType
+// faces, DejaVu Sans chosen among them, in the section of the model's kind: a stored index 0 is the first
 // printer font, -1 the no-substitution row; OK writes the list back with
 // the model defaults and the long key cut to 31 characters.
 class ZehsUiFontTest : public ZehsUiJobTest {
@@ -281,9 +281,12 @@ class ZehsUiFontTest : public ZehsUiJobTest {
       Run(&in, [&](HWND page) {
         ASSERT_TRUE(Enabled(page, 441));
         ze::ui::QueueDialogAnswerFor(1600, [&](const ze::ui::ModalDialog& d) {
+          // The face among the system's TrueType faces, chosen as a user would.
+          const LRESULT face =
+              SendDlgItemMessageW(d.window, 1622, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(u"DejaVu Sans"));
+          ASSERT_GE(face, 0);
+          ASSERT_TRUE(ze::ui::ChooseListItem(d.window, 1622, static_cast<int>(face)));
           WCHAR text[64] = {};
-          SendDlgItemMessageW(d.window, 1622, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
-          EXPECT_EQ(std::u16string(text), u"DejaVu Sans");
           // No substitution, then the three fonts that may substitute (not
           // Letter Gothic; Mincho only on a Japanese system).
           ASSERT_EQ(SendDlgItemMessageW(d.window, 1624, LB_GETCOUNT, 0, 0), 4);
