@@ -578,14 +578,14 @@ bool TabRect(HWND tabs, int index, RECT* out) {
   if (!w || !out || index < 0 || index >= static_cast<int>(w->items.size())) return false;
   const HFONT font = FontOf(*w);
   const int height = CellHeight(font) + 6;
-  HDC screen = GetDC(nullptr);
+  HDC measure = CreateCompatibleDC(nullptr);
   int x = 2;
   for (int i = 0; i <= index; ++i) {
-    const int width = std::max<int>(Extent(screen, font, w->items[size_t(i)].text, DT_SINGLELINE, 0).cx + 12, 40);
+    const int width = std::max<int>(Extent(measure, font, w->items[size_t(i)].text, DT_SINGLELINE, 0).cx + 12, 40);
     if (i == index) *out = {x, 2, x + width, 2 + height};
     x += width;
   }
-  ReleaseDC(nullptr, screen);
+  DeleteDC(measure);
   return true;
 }
 
@@ -602,15 +602,23 @@ bool PaintPredefinedControl(HWND control, HDC dc) {
   return false;
 }
 
-void PaintDroppedList(HWND combo, HDC dc) {
+bool DroppedListRect(HWND combo, RECT* list, int* row) {
   auto w = WindowOf(combo);
-  if (!w || !w->dropped || !DropDown(*w)) return;
+  if (!w || !w->dropped || !DropDown(*w) || !list || !row) return false;
   RECT field{};
   GetClientRect(combo, &field);
-  const int row = ListRowHeight(FontOf(*w));
+  *row = ListRowHeight(FontOf(*w));
   const int rows = std::max(1, std::min<int>(static_cast<int>(w->items.size()),
-                                             (w->list_height - (field.bottom - field.top) - 2) / row));
-  RECT list{0, field.bottom, field.right, field.bottom + rows * row + 2};
+                                             (w->list_height - (field.bottom - field.top) - 2) / *row));
+  *list = {0, field.bottom, field.right, field.bottom + rows * *row + 2};
+  return true;
+}
+
+void PaintDroppedList(HWND combo, HDC dc) {
+  auto w = WindowOf(combo);
+  RECT list{};
+  int row = 0;
+  if (!DroppedListRect(combo, &list, &row)) return;
   const int saved = SaveDC(dc);
   HBRUSH frame = CreateSolidBrush(Sys(COLOR_WINDOWFRAME));
   FrameRect(dc, &list, frame);

@@ -94,6 +94,10 @@ bool PaintPredefinedControl(HWND control, HDC dc);
 // The dropped list of a combo box, below its field (the DC's origin at the
 // combo's top-left); nothing when it is not dropped.
 void PaintDroppedList(HWND combo, HDC dc);
+// Where a dropped combo list lies, in the combo's client coordinates (it
+// hangs below the field), and the height of its rows; false when the list
+// is not dropped.
+bool DroppedListRect(HWND combo, RECT* list, int* row);
 // The height of a drop-down combo box's selection field in that font.
 int ComboFieldHeight(HFONT font);
 // The height of a list's row (list boxes, combo lists, list views).

@@ -141,11 +141,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
   // dialog units, so that dialogs can lay themselves out.
   w->dialog_font = (t.style & DS_SETFONT) ? ze::ui::CreateTemplateFont(t.face, t.point_size, t.weight, t.italic != 0,
                                                                         t.charset)
-                                          : nullptr;
-  const ze::ui::BaseUnits units = ze::ui::MeasureBaseUnits(w->dialog_font ? w->dialog_font : ze::ui::SystemDialogFont());
+                                          : ze::ui::CreateSystemDialogFont();
+  const ze::ui::BaseUnits units = ze::ui::MeasureBaseUnits(w->dialog_font);
   w->base_x = units.x;
   w->base_y = units.y;
-  w->font = reinterpret_cast<WPARAM>(w->dialog_font ? w->dialog_font : ze::ui::SystemDialogFont());
+  w->font = reinterpret_cast<WPARAM>(w->dialog_font);
   const auto pixels = [&](int x, int y, int cx, int cy) {
     RECT r{x, y, x + cx, y + cy};
     MapDialogRect(dialog, &r);

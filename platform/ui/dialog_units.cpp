@@ -33,10 +33,7 @@ BaseUnits MeasureBaseUnits(HFONT font) {
   return units;
 }
 
-HFONT SystemDialogFont() {
-  static HFONT font = CreateTemplateFont(u"MS Shell Dlg", 8, FW_NORMAL, false, DEFAULT_CHARSET);
-  return font;
-}
+HFONT CreateSystemDialogFont() { return CreateTemplateFont(u"MS Shell Dlg", 8, FW_NORMAL, false, DEFAULT_CHARSET); }
 
 BaseUnits DialogUnitsOf(HWND window) {
   for (HWND h = window; h; h = GetParent(h)) {
@@ -44,7 +41,12 @@ BaseUnits DialogUnitsOf(HWND window) {
     if (!w) break;
     if (w->base_x > 0 && w->base_y > 0) return {w->base_x, w->base_y};
   }
-  static const BaseUnits system = MeasureBaseUnits(SystemDialogFont());
+  static const BaseUnits system = [] {
+    HFONT font = CreateSystemDialogFont();
+    const BaseUnits units = MeasureBaseUnits(font);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+    return units;
+  }();
   return system;
 }
 

@@ -32,7 +32,7 @@ BaseUnits MeasureBaseUnits(HFONT font);
 // The dialog's units, or those of the system font for a window that is not
 // a dialog of a template.
 BaseUnits DialogUnitsOf(HWND window);
-// The system's dialog font (MS Shell Dlg, 8 points), made once.
-HFONT SystemDialogFont();
+// A new system dialog font (MS Shell Dlg, 8 points) the caller owns.
+HFONT CreateSystemDialogFont();
 
 }  // namespace ze::ui

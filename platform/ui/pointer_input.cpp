@@ -41,13 +41,14 @@ bool ClickDropped(HWND top, POINT p) {
     auto w = WindowOf(combo);
     POINT origin{};
     ClientOrigin(top, combo, &origin);
-    RECT field{};
-    GetClientRect(combo, &field);
-    const int row = ListRowHeight(reinterpret_cast<HFONT>(w->font));
-    const int y = p.y - origin.y - field.bottom - 1;
+    RECT list{};
+    int row = 1;
+    DroppedListRect(combo, &list, &row);
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
-    if (p.x >= origin.x && p.x < origin.x + field.right && y >= 0) {
-      const int index = w->top_index + y / row;
+    OffsetRect(&list, origin.x, origin.y);
+    InflateRect(&list, -1, -1);
+    if (PtInRect(&list, p)) {
+      const int index = w->top_index + (p.y - list.top) / row;
       if (index < static_cast<int>(w->items.size())) ChooseComboItem(w->parent, static_cast<int>(w->id), index);
     }
   }

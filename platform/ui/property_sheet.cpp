@@ -89,7 +89,7 @@ void LayOutFrame(OpenSheet& sheet, bool apply, bool help) {
   const BaseUnits u = DialogUnitsOf(nullptr);
   const auto dx = [&](int v) { return (v * u.x + 2) / 4; };
   const auto dy = [&](int v) { return (v * u.y + 4) / 8; };
-  const WPARAM font = reinterpret_cast<WPARAM>(SystemDialogFont());
+  const WPARAM font = WindowOf(sheet.frame)->font;
   HWND tabs = CreateChild(sheet.frame, WC_TABCONTROLW, u"", ZE_SHEET_TABS, WS_CHILD | WS_VISIBLE | WS_TABSTOP);
   SendMessageW(tabs, WM_SETFONT, font, FALSE);
   int pw = 0, ph = 0;
@@ -217,6 +217,10 @@ SheetOutcome RunPropertySheetUI(PFNPROPSHEETUI entry, LPARAM lparam, const std::
   frame->ex_style = WS_EX_CONTEXTHELP;
   frame->procedure = FrameProcedure;
   frame->user_data = reinterpret_cast<LONG_PTR>(&open);
+  // The frame owns the sheet's font, as a dialog does its own; pages that
+  // take their parent's font find it while they are made.
+  frame->dialog_font = CreateSystemDialogFont();
+  frame->font = reinterpret_cast<WPARAM>(frame->dialog_font);
 
   // The pages in the order they were added; a page whose callback refuses
   // it or whose template is missing is left out.

@@ -50,7 +50,7 @@ void PaintFrame(const Window& w, HDC dc, int width, int height) {
     DrawFrameControl(dc, &help, DFC_CAPTION, DFCS_CAPTIONHELP);
     textRight = help.left - 2;
   }
-  static HFONT bold = CreateTemplateFont(u"MS Shell Dlg", 8, FW_BOLD, false, DEFAULT_CHARSET);
+  HFONT bold = CreateTemplateFont(u"MS Shell Dlg", 8, FW_BOLD, false, DEFAULT_CHARSET);
   HGDIOBJ was = SelectObject(dc, reinterpret_cast<HGDIOBJ>(bold));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -58,6 +58,7 @@ void PaintFrame(const Window& w, HDC dc, int width, int height) {
   DrawTextW(dc, w.text.c_str(), static_cast<int>(w.text.size()), &title,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   if (was) SelectObject(dc, was);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(bold));
 }
 
 struct Composer {
@@ -163,7 +164,15 @@ void Describe(HWND window, POINT origin, int depth, std::string& out) {
       out += line;
       if (child->selection >= 0 && child->selection < static_cast<int>(child->items.size()))
         out += " " + Quoted(child->items[size_t(child->selection)].text);
-      if (child->dropped) out += " dropped";
+      RECT list{};
+      int row = 0;
+      if (DroppedListRect(h, &list, &row)) {
+        // The rows start inside the list's one-pixel frame.
+        std::snprintf(line, sizeof line, " dropped (%ld,%ld)-(%ld,%ld) row %d", static_cast<long>(shown.left + list.left),
+                      static_cast<long>(shown.top + list.top), static_cast<long>(shown.left + list.right),
+                      static_cast<long>(shown.top + list.bottom), row);
+        out += line;
+      }
     }
     if (ze::EqualsNoCase(child->window_class, WC_LISTVIEWW)) {
       const LRESULT rows = SendMessageW(h, LVM_GETITEMCOUNT, 0, 0);
