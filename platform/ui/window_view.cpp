@@ -10,6 +10,7 @@
 #include "platform/ui/dialog_units.h"
 #include "platform/ui/frame_controls.h"
 #include "platform/ui/list_view.h"
+#include "platform/ui/owner_draw.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/spin.h"
 #include "platform/ui/tab_control.h"
@@ -287,6 +288,129 @@ bool ClientOrigin(HWND top, HWND descendant, POINT* origin) {
   }
   *origin = p;
   return true;
+}
+
+}  // namespace ze::ui
+
+namespace ze::ui {
+namespace {
+
+bool IsFrame(const Window& w) {
+  // The tab control holds the page in front.
+  if (ze::EqualsNoCase(w.window_class, WC_TABCONTROLW)) return true;
+  if (ze::EqualsNoCase(w.window_class, u"Button")) return (w.style & BS_TYPEMASK) == BS_GROUPBOX;
+  if (!ze::EqualsNoCase(w.window_class, u"Static")) return false;
+  const UINT type = w.style & SS_TYPEMASK;
+  return type == SS_ETCHEDFRAME || type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME;
+}
+
+bool Contains(const RECT& outer, const RECT& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+std::string Name(const Window& w) { return "control " + std::to_string(w.id) + " (" + ze::Utf16ToUtf8(w.window_class) + ")"; }
+
+SIZE Measure(HDC dc, const Window& w, const std::u16string& text, UINT format, int width) {
+  RECT r{0, 0, width, 0};
+  HGDIOBJ was = w.font ? SelectObject(dc, reinterpret_cast<HGDIOBJ>(w.font)) : nullptr;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format | DT_CALCRECT);
+  if (was) SelectObject(dc, was);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// The text a control shows and the room it has for it; false for one whose
+// text is not drawn in its client area as a label.
+bool Label(const Window& w, std::u16string* text, int* width, int* height, UINT* format, bool* needs_text) {
+  const RECT r = PlaceOf(w.self);
+  const int cw = r.right - r.left, ch = r.bottom - r.top;
+  *needs_text = false;
+  if (ze::EqualsNoCase(w.window_class, u"Static")) {
+    const UINT type = w.style & SS_TYPEMASK;
+    if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT && type != SS_SIMPLE && type != SS_LEFTNOWORDWRAP)
+      return false;
+    *text = w.text, *width = cw, *height = ch;
+    *format = (type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP) ? DT_SINGLELINE : DT_WORDBREAK;
+    if (w.style & SS_NOPREFIX) *format |= DT_NOPREFIX;
+    *needs_text = true;
+    return true;
+  }
+  if (ze::EqualsNoCase(w.window_class, u"Button")) {
+    const UINT kind = w.style & BS_TYPEMASK;
+    if (kind == BS_OWNERDRAW) return false;
+    *text = w.text, *height = ch, *needs_text = true;
+    *format = (w.style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+    if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) *width = cw - 6, *height = ch - 4;
+    else if (kind == BS_GROUPBOX) *width = cw - 12, *format = DT_SINGLELINE;
+    else *width = cw - 17;
+    return true;
+  }
+  if (ze::EqualsNoCase(w.window_class, u"ComboBox") && (w.style & 0x3u) == CBS_DROPDOWNLIST &&
+      !(w.style & CBS_OWNERDRAWFIXED)) {
+    if (w.selection < 0 || w.selection >= static_cast<int>(w.items.size())) return false;
+    *text = w.items[size_t(w.selection)].text;
+    *width = cw - 16 - 6, *height = ch, *format = DT_SINGLELINE | DT_NOPREFIX;
+    return true;
+  }
+  return false;
+}
+
+void Check(HWND window, HDC dc, const std::vector<AllowedOverlap>& allowed, std::vector<std::string>& out) {
+  auto w = WindowOf(window);
+  if (!w) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  std::vector<std::shared_ptr<Window>> shown;
+  for (HWND h : std::vector<HWND>(w->children)) {
+    auto child = WindowOf(h);
+    if (child && child->parent == window && (child->style & WS_VISIBLE)) shown.push_back(child);
+  }
+  const auto permitted = [&](DWORD a, DWORD b) {
+    for (const AllowedOverlap& p : allowed)
+      if ((DWORD(p.a) == a && DWORD(p.b) == b) || (DWORD(p.a) == b && DWORD(p.b) == a)) return true;
+    return false;
+  };
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const Window& c = *shown[i];
+    const RECT r = PlaceOf(c.self);
+    if (!Contains(client, r)) out.push_back(Name(c) + " leaves its dialog " + std::to_string(w->id));
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const Window& d = *shown[j];
+      const RECT s = PlaceOf(d.self);
+      RECT both{};
+      if (!IntersectRect(&both, &r, &s)) continue;
+      if ((IsFrame(c) && Contains(r, s)) || (IsFrame(d) && Contains(s, r)) || permitted(c.id, d.id)) continue;
+      out.push_back(Name(c) + " overlaps " + Name(d));
+    }
+    std::u16string text;
+    int width = 0, height = 0;
+    UINT format = 0;
+    bool needs = false;
+    if (Label(c, &text, &width, &height, &format, &needs)) {
+      if (text.empty()) {
+        if (needs) out.push_back(Name(c) + " shows no text");
+      } else {
+        const SIZE single = Measure(dc, c, text, DT_SINGLELINE | (format & DT_NOPREFIX), 0);
+        const SIZE wrapped = Measure(dc, c, text, format, std::max(width, 1));
+        const bool fits = (format & DT_WORDBREAK) ? wrapped.cx <= width && wrapped.cy <= height
+                                                  : single.cx <= width && single.cy <= height + 2;
+        if (!fits)
+          out.push_back(Name(c) + " \"" + ze::Utf16ToUtf8(text) + "\" does not fit: " + std::to_string(single.cx) +
+                        " x " + std::to_string((format & DT_WORDBREAK) ? wrapped.cy : single.cy) + " in " +
+                        std::to_string(width) + " x " + std::to_string(height));
+      }
+    }
+    if (c.procedure || !c.children.empty()) Check(c.self, dc, allowed, out);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> LayoutProblems(HWND window, const std::vector<AllowedOverlap>& allowed) {
+  std::vector<std::string> out;
+  HDC dc = CreateCompatibleDC(nullptr);
+  Check(window, dc, allowed, out);
+  DeleteDC(dc);
+  return out;
 }
 
 }  // namespace ze::ui

@@ -9,6 +9,7 @@
 // Windows, where the first child is at the top.
 
 #include <string>
+#include <vector>
 
 #include "platform/ui/raster_dc.h"
 #include "platform/ui/window.h"
@@ -28,6 +29,17 @@ bool WriteRenderedPng(HWND window, const std::string& path);
 // rectangle in the top window's pixels, visible, enabled, and the check
 // state or the selection (with its text) where the control has one.
 std::string DescribeWindow(HWND window);
+// What a person would find wrong with the window as it shows: a visible
+// control that leaves its parent, two visible siblings that overlap
+// (unless one holds the other: a group box or a frame, or a pair `allowed`
+// names, by ids), a visible text that does not fit its control in the
+// control's font, a visible label, button or check box without a text.
+// One line each, naming the controls by id.
+struct AllowedOverlap {
+  int a, b;
+};
+std::vector<std::string> LayoutProblems(HWND window, const std::vector<AllowedOverlap>& allowed = {});
+
 // The deepest visible child under a point of the rendered picture (the
 // window itself when no child is there), with the point in its client
 // coordinates.

@@ -74,7 +74,7 @@ void Usage(FILE* to) {
                "      its PrintCapabilities (for a ticket, if given), a ticket into a DEVMODE\n"
                "      (into the printer's default DEVMODE unless --in), a DEVMODE into a ticket\n"
                "  drvui sheet PRINTER [--device] [--in DEVMODE] [--mode BITS] --script FILE [-o DEVMODE] [--png DIR]\n"
-               "              [--dump] [--palette]\n"
+               "              [--dump] [--check] [--palette]\n"
                "  drvui sheet PRINTER [--device] [--in DEVMODE] --window [-o DEVMODE]\n"
                "      opens the document sheet (the printer's sheet with --device) without a\n"
                "      screen, plays the script and prints the DEVMODE it leaves (decoded) and\n"
@@ -102,7 +102,10 @@ void Usage(FILE* to) {
                "      DIR/pageN.png and every dialog the script opens as\n"
                "      DIR/dialog-TEMPLATE-N.png once its steps are done; --dump prints the same\n"
                "      windows' controls (id, class, text, rectangle in the picture's pixels,\n"
-               "      visible, enabled, check state or selection); with --palette on a\n"
+               "      visible, enabled, check state or selection); --check prints a problem\n"
+               "      line for each control of them that overlaps another or leaves its dialog,\n"
+               "      each text that does not fit its control or is missing, and each resource\n"
+               "      looked up and not found, and then fails (status 1); with --palette on a\n"
                "      256-colour palette display, each page first asked to realize its\n"
                "      pictures' palettes as an activated window is. --window shows the sheet in\n"
                "      a window of the X display (DISPLAY) for a person to use; OK prints and\n"
@@ -115,7 +118,7 @@ void Usage(FILE* to) {
                "  drvui xps devmode PRINTER default|convert|merge [--in FILE] -o FILE\n"
                "  drvui xps event PRINTER initialize|attributes\n"
                "  drvui xps caps PRINTER CODE\n"
-               "  drvui xps sheet PRINTER [--device] [--in FILE] --script FILE [-o FILE] [--png DIR] [--dump]\n"
+               "  drvui xps sheet PRINTER [--device] [--in FILE] --script FILE [-o FILE] [--png DIR] [--dump] [--check]\n"
                "  drvui xps sheet PRINTER [--device] [--in FILE] --window [-o FILE]\n"
                "  drvui xps export PRINTER config|notify\n"
                "  drvui xps ticket PRINTER caps [--ticket CAPS.xml] -o CAPS.xml\n"
@@ -182,7 +185,7 @@ struct Args {
   std::vector<std::string> positional;
   std::string in, out, like, printer, module, ticket;
   std::string mode, script, png;
-  bool device = false, palette = false, dump = false, window = false;
+  bool device = false, palette = false, dump = false, window = false, check = false;
 };
 
 Args Parse(int argc, char** argv, int from) {
@@ -205,6 +208,7 @@ Args Parse(int argc, char** argv, int from) {
     else if (s == "--device") a.device = true;
     else if (s == "--palette") a.palette = true;
     else if (s == "--dump") a.dump = true;
+    else if (s == "--check") a.check = true;
     else if (s == "--window") a.window = true;
     else if (s.size() > 1 && s[0] == '-') Fail(2, "unknown option " + s);
     else a.positional.push_back(s);
@@ -705,7 +709,7 @@ int Sheet(const Args& a) {
   ze::ui::RequireDialogScripts(!a.window);
   ze::ui::TakeUnscriptedDialogs();
   ze::ui::UsePaletteDevice(a.palette);
-  drvui::SheetViews views(a.png, a.dump);
+  drvui::SheetViews views(a.png, a.dump, a.check);
   ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheet, header, [&](ze::ui::OpenSheet& s) {
     if (a.window) return drvui::RunSheetWindow(s, error);
     const bool accepted = drvui::PlaySheetScript(s, actions, error);
@@ -722,6 +726,7 @@ int Sheet(const Args& a) {
   if (o.init <= 0) Fail(1, "the sheet did not open (" + std::to_string(o.init) + ")");
   if (!error.empty()) Fail(1, error);
   if (!drvui::DialogErrors().empty()) Fail(1, drvui::DialogErrors().front());
+  if (const int problems = views.ReportProblems()) Fail(1, std::to_string(problems) + " problems in the windows shown");
 
   std::printf("sheet \"%s\": %zu pages", ze::Utf16ToUtf8(o.title).c_str(), o.pages);
   for (const std::u16string& t : o.titles) std::printf(" \"%s\"", ze::Utf16ToUtf8(t).c_str());

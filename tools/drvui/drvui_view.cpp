@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/module/resource.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/palette.h"
@@ -10,8 +11,10 @@
 
 namespace drvui {
 
-SheetViews::SheetViews(std::string png_folder, bool dump) : folder_(std::move(png_folder)), dump_(dump) {
+SheetViews::SheetViews(std::string png_folder, bool dump, bool check)
+    : folder_(std::move(png_folder)), dump_(dump), check_(check) {
   if (!wanted()) return;
+  if (check_) ze::module::RecordMissingResources(true);
   if (!folder_.empty()) {
     std::error_code e;
     std::filesystem::create_directories(folder_, e);
@@ -25,6 +28,16 @@ SheetViews::SheetViews(std::string png_folder, bool dump) : folder_(std::move(pn
 
 SheetViews::~SheetViews() {
   if (wanted()) ze::ui::WatchModalDialogs(nullptr);
+  if (check_) ze::module::RecordMissingResources(false);
+}
+
+int SheetViews::ReportProblems() {
+  if (!check_) return 0;
+  for (const ze::module::MissingResource& m : ze::module::TakeMissingResources()) {
+    std::printf("problem: %s has no resource %s of type %u\n", m.module.c_str(), m.name.c_str(), m.type);
+    ++problems_;
+  }
+  return problems_;
 }
 
 void SheetViews::Show(HWND window, const std::string& name, const std::string& heading) {
@@ -32,6 +45,11 @@ void SheetViews::Show(HWND window, const std::string& name, const std::string& h
   // palettes first, as an activated window does.
   if (ze::ui::PaletteDevice()) SendMessageW(window, WM_QUERYNEWPALETTE, 0, 0);
   if (dump_) std::printf("%s\n%s", heading.c_str(), ze::ui::DescribeWindow(window).c_str());
+  if (check_)
+    for (const std::string& p : ze::ui::LayoutProblems(window)) {
+      std::printf("problem: %s: %s\n", heading.c_str(), p.c_str());
+      ++problems_;
+    }
   if (folder_.empty()) return;
   const std::string path = folder_ + "/" + name + ".png";
   if (!ze::ui::WriteRenderedPng(window, path) && failed_.empty()) failed_ = path;

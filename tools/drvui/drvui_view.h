@@ -4,7 +4,10 @@
 // page in front as DIR/pageN.png (N from 0) and every modal dialog as
 // DIR/dialog-TEMPLATE-N.png (N counting that template's dialogs from 1) at
 // the moment the script's steps in it are done; with --dump the same
-// windows' controls as text on standard output.
+// windows' controls as text on standard output; with --check what a
+// person would find wrong with them (controls that overlap or leave their
+// dialog, texts that do not fit or are missing) and every resource the
+// modules looked up and did not find, each as a "problem" line.
 
 #include <map>
 #include <string>
@@ -15,11 +18,13 @@ namespace drvui {
 
 class SheetViews {
  public:
-  SheetViews(std::string png_folder, bool dump);
+  SheetViews(std::string png_folder, bool dump, bool check = false);
   ~SheetViews();
   SheetViews(const SheetViews&) = delete;
   SheetViews& operator=(const SheetViews&) = delete;
-  bool wanted() const { return !folder_.empty() || dump_; }
+  bool wanted() const { return !folder_.empty() || dump_ || check_; }
+  // Prints the missing resources as problems; the number of problems.
+  int ReportProblems();
   // Every page in front in turn (as a user clicking its tab), then the page
   // the script left in front again. False, with `failed` naming the
   // picture, when one cannot be written.
@@ -31,7 +36,8 @@ class SheetViews {
   void Show(HWND window, const std::string& name, const std::string& heading);
 
   std::string folder_;
-  bool dump_;
+  bool dump_, check_;
+  int problems_ = 0;
   std::map<UINT, int> dialogs_;
   std::string failed_;
 };

@@ -223,7 +223,7 @@ LONG CALLBACK SheetEntry(PROPSHEETUI_INFO* info, LPARAM lparam) {
 }
 
 struct SheetOptions {
-  bool device = false, dump = false, window = false;
+  bool device = false, dump = false, window = false, check = false;
   std::string script, in, out, png;
 };
 
@@ -252,7 +252,7 @@ int Sheet(drvui::Printer& printer, const SheetOptions& opt) {
   ze::ui::RequireDialogScripts(!opt.window);
   ze::ui::TakeUnscriptedDialogs();
   ze::ui::TakeMessageBoxes();
-  drvui::SheetViews views(opt.png, opt.dump);
+  drvui::SheetViews views(opt.png, opt.dump, opt.check);
   const ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(
       SheetEntry, reinterpret_cast<LPARAM>(&param), [&](ze::ui::OpenSheet& s) {
         if (opt.window) return drvui::RunSheetWindow(s, error);
@@ -269,6 +269,7 @@ int Sheet(drvui::Printer& printer, const SheetOptions& opt) {
   if (o.init <= 0) Fail(1, "the sheet did not open");
   if (!error.empty()) Fail(1, error);
   if (!drvui::DialogErrors().empty()) Fail(1, drvui::DialogErrors().front());
+  if (const int problems = views.ReportProblems()) Fail(1, std::to_string(problems) + " problems in the windows shown");
   std::printf("sheet \"%s\": %zu pages", ze::Utf16ToUtf8(o.title).c_str(), o.pages);
   for (const std::u16string& t : o.titles) std::printf(" \"%s\"", ze::Utf16ToUtf8(t).c_str());
   std::printf("\n%s, result %ld\n", !o.shown ? "no page to show" : o.accepted ? "accepted" : "cancelled",
@@ -330,7 +331,7 @@ int DrvuiXps(int argc, char** argv) {
   try {
     std::vector<std::string> pos;
     std::string in, out, script, png;
-    bool device = false, dump = false, window = false;
+    bool device = false, dump = false, window = false, check = false;
     for (int i = 2; i < argc; ++i) {
       const std::string s = argv[i];
       if ((s == "--in" || s == "-o" || s == "--script" || s == "--png") && i + 1 < argc)
@@ -341,6 +342,8 @@ int DrvuiXps(int argc, char** argv) {
         dump = true;
       else if (s == "--window")
         window = true;
+      else if (s == "--check")
+        check = true;
       else if (s.rfind("--", 0) == 0)
         Fail(2, "xps: unknown option " + s);
       else
@@ -350,7 +353,7 @@ int DrvuiXps(int argc, char** argv) {
       Fail(2, "usage: drvui xps devmode PRINTER default|convert|merge [--in FILE] -o FILE\n"
               "       drvui xps event PRINTER initialize|attributes\n"
               "       drvui xps caps PRINTER CODE\n"
-              "       drvui xps sheet PRINTER [--device] [--in FILE] --script FILE [-o FILE] [--png DIR] [--dump]\n"
+              "       drvui xps sheet PRINTER [--device] [--in FILE] --script FILE [-o FILE] [--png DIR] [--dump] [--check]\n"
               "       drvui xps sheet PRINTER [--device] [--in FILE] --window [-o FILE]\n"
               "       drvui xps export PRINTER config|notify");
     const std::string what = pos[0];
@@ -377,12 +380,12 @@ int DrvuiXps(int argc, char** argv) {
     }
     if (what == "sheet") {
       if (pos.size() != 2 || (script.empty() != window))
-        Fail(2, "usage: drvui xps sheet PRINTER [--device] [--in FILE] --script FILE [-o FILE] [--png DIR] [--dump]\n"
+        Fail(2, "usage: drvui xps sheet PRINTER [--device] [--in FILE] --script FILE [-o FILE] [--png DIR] [--dump] [--check]\n"
                 "       drvui xps sheet PRINTER [--device] [--in FILE] --window [-o FILE]");
       if (device && !in.empty()) Fail(2, "xps sheet: the printer's sheet takes no --in");
       drvui::Printer printer(pos[1]);
       SheetOptions opt;
-      opt.device = device, opt.dump = dump, opt.window = window;
+      opt.device = device, opt.dump = dump, opt.window = window, opt.check = check;
       opt.script = script, opt.in = in, opt.out = out, opt.png = png;
       return Sheet(printer, opt);
     }

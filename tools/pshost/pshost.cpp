@@ -22,7 +22,7 @@
 // prints what each answered.
 //
 //   pshost ui --printer DIR --items FILE [--script FILE] [--no-permission]
-//             [--devmode-out FILE] [--png DIR] [--dump] [--window]
+//             [--devmode-out FILE] [--png DIR] [--dump] [--check] [--window]
 //   pshost ui --printer DIR --items FILE --device [--press]
 //
 // plays the driver's user-interface side: the document items of FILE (one
@@ -111,7 +111,7 @@ void Usage(FILE* f) {
                "       pshost docevent --printer DIR --job N [--hold MS]\n"
                "       pshost event --printer DIR [--section NAME]\n"
                "       pshost ui --printer DIR --items FILE [--script FILE] [--no-permission] [--devmode-out FILE]\n"
-               "                 [--png DIR] [--dump] [--window]\n"
+               "                 [--png DIR] [--dump] [--check] [--window]\n"
                "       pshost ui --printer DIR --items FILE --device [--press]\n");
 }
 
@@ -539,7 +539,7 @@ int DeviceItems(IPrintOemUI2& plugin, HANDLE printer, std::u16string& name, Host
 
 int Ui(int argc, char** argv) {
   std::string printerDir, itemsFile, scriptFile, devmodeOut, pngDir;
-  bool noPermission = false, device = false, press = false, dump = false, window = false;
+  bool noPermission = false, device = false, press = false, dump = false, window = false, check = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -552,6 +552,7 @@ int Ui(int argc, char** argv) {
     else if (a == "--press") press = true;
     else if (a == "--png") pngDir = value();
     else if (a == "--dump") dump = true;
+    else if (a == "--check") check = true;
     else if (a == "--window") window = true;
     else {
       Usage(stderr);
@@ -619,7 +620,7 @@ int Ui(int argc, char** argv) {
   init.pOEMDM = &part;
   init.dwFlags = noPermission ? DM_NOPERMISSION : 0;
   std::string scriptError;
-  drvui::SheetViews views(pngDir, dump);
+  drvui::SheetViews views(pngDir, dump, check);
   const ze::ui::SheetOutcome outcome =
       ze::ui::RunPropertySheetUI(DocumentSheets, reinterpret_cast<LPARAM>(&init), [&](ze::ui::OpenSheet& sheet) {
         if (window) return drvui::RunSheetWindow(sheet, scriptError);
@@ -644,6 +645,8 @@ int Ui(int argc, char** argv) {
   std::printf("tone curve 0x%08x, colour correction 0x%08x, blocks %u and %u bytes\n", part.toneCurve.get(),
               part.appearanceSelect.get(), part.appearanceNtLength.get(), part.appearanceNvLength.get());
   for (const std::string& e : drvui::DialogErrors()) std::fprintf(stderr, "pshost: %s\n", e.c_str());
+  if (const int problems = views.ReportProblems())
+    if (scriptError.empty()) scriptError = std::to_string(problems) + " problems in the windows shown";
   if (!scriptError.empty()) std::fprintf(stderr, "pshost: %s\n", scriptError.c_str());
   bool written = true;
   if (!devmodeOut.empty()) {
