@@ -97,7 +97,12 @@ void LayOutFrame(OpenSheet& sheet, bool apply, bool help) {
     RECT r{};
     GetClientRect(p.window, &r);
     pw = std::max<int>(pw, r.right), ph = std::max<int>(ph, r.bottom);
-    TCITEMW item{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(p.title.c_str()), 0, 0, 0};
+    // Without a title of its own (PSP_USETITLE) a page's tab shows its
+    // template's caption.
+    std::u16string title = p.title;
+    if (title.empty())
+      if (auto w = WindowOf(p.window)) title = w->text;
+    TCITEMW item{TCIF_TEXT, 0, 0, title.data(), 0, 0, 0};
     SendMessageW(tabs, TCM_INSERTITEMW, 0x7FFF, reinterpret_cast<LPARAM>(&item));
   }
   RECT strip{};

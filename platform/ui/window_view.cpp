@@ -92,6 +92,39 @@ void PaintRegistered(HWND child, const RECT& place, Composer& c, POINT at) {
   DeleteDC(source);
 }
 
+bool OwnerDrawn(const Window& w) {
+  if (ze::EqualsNoCase(w.window_class, u"Static")) return (w.style & SS_TYPEMASK) == SS_OWNERDRAW;
+  if (ze::EqualsNoCase(w.window_class, u"Button")) return (w.style & BS_TYPEMASK) == BS_OWNERDRAW;
+  return false;
+}
+
+void PaintDialogFace(HWND dialog, const RECT& place, Composer& c, POINT at) {
+  const RECT all{0, 0, place.right - place.left, place.bottom - place.top};
+  if (HDC face = GetWindowDC(dialog)) {
+    Fill(face, all, GetSysColor(COLOR_3DFACE));
+    ReleaseDC(dialog, face);
+  }
+  InvalidateRect(dialog, nullptr, TRUE);
+  UpdateWindow(dialog);
+  auto w = WindowOf(dialog);
+  for (HWND h : std::vector<HWND>(w->children)) {
+    auto child = WindowOf(h);
+    if (!child || child->parent != dialog || !(child->style & WS_VISIBLE) || !OwnerDrawn(*child)) continue;
+    HDC dc = GetWindowDC(dialog);
+    const RECT r = PlaceOf(h);
+    SetViewportOrgEx(dc, r.left, r.top, nullptr);
+    PaintPredefinedControl(h, dc);
+    ReleaseDC(dialog, dc);
+  }
+  HBITMAP surface = WindowSurface(dialog);
+  if (!surface) return;
+  HDC source = CreateCompatibleDC(c.dc);
+  HGDIOBJ was = SelectObject(source, reinterpret_cast<HGDIOBJ>(surface));
+  BitBlt(c.dc, at.x, at.y, all.right, all.bottom, source, 0, 0, SRCCOPY);
+  SelectObject(source, was);
+  DeleteDC(source);
+}
+
 // The children of `window`, whose client area starts at `origin` of the
 // picture and is seen through `clip`; the last child first, so that the
 // first lies on top.
@@ -108,13 +141,18 @@ void PaintChildren(HWND window, POINT origin, const RECT& clip, Composer& c) {
     if (!IntersectRect(&seen, &seen, &clip)) continue;
     Clip(c.dc, seen);
     SetViewportOrgEx(c.dc, at.x, at.y, nullptr);
-    if (PaintPredefinedControl(*it, c.dc)) {
+    if (OwnerDrawn(*child) && w->procedure) {
+      // Drawn with its dialog's face.
+    } else if (PaintPredefinedControl(*it, c.dc)) {
       if (child->dropped) c.dropped.emplace_back(*it, at);
     } else if (child->window_procedure) {
       SetViewportOrgEx(c.dc, 0, 0, nullptr);
       PaintRegistered(*it, place, c, at);
     } else if (child->procedure) {
-      Fill(c.dc, RECT{0, 0, place.right - place.left, place.bottom - place.top}, GetSysColor(COLOR_3DFACE));
+      // A dialog paints its own face; its owner-drawn controls are drawn
+      // there too, since a dialog may draw them on its own window's DC.
+      SetViewportOrgEx(c.dc, 0, 0, nullptr);
+      PaintDialogFace(*it, place, c, at);
     }
     SetViewportOrgEx(c.dc, 0, 0, nullptr);
     if (!child->children.empty()) PaintChildren(*it, at, seen, c);
@@ -234,7 +272,8 @@ HBITMAP RenderWindow(HWND window) {
   HGDIOBJ was = SelectObject(c.dc, reinterpret_cast<HGDIOBJ>(picture));
   if (HasCaption(*w)) PaintFrame(*w, c.dc, width, height);
   const RECT inside{f.left, f.top, f.left + client.right, f.top + client.bottom};
-  Fill(c.dc, inside, GetSysColor(COLOR_3DFACE));
+  if (w->procedure) PaintDialogFace(window, RECT{0, 0, client.right, client.bottom}, c, POINT{f.left, f.top});
+  else Fill(c.dc, inside, GetSysColor(COLOR_3DFACE));
   PaintChildren(window, POINT{f.left, f.top}, inside, c);
   // A dropped list lies over every window.
   SelectClipRgn(c.dc, nullptr);

@@ -435,11 +435,22 @@ const WORD kLanguages[] = {
 
 constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
 constexpr size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
+// The dialog module names the classes of the controls its templates use.
+const Text kClassNames[] = {{2, u"ZEPPAGE_WATERMARK_CTL", u"ZEPPAGE_WATERMARK_CTL", u"ZEPPAGE_WATERMARK_CTL"},
+                            {3, u"ZEPPAGE_REGION_CTL", u"ZEPPAGE_REGION_CTL", u"ZEPPAGE_REGION_CTL"},
+                            {4, u"ZEPLAYOUTPREVIEW_CTL", u"ZEPLAYOUTPREVIEW_CTL", u"ZEPLAYOUTPREVIEW_CTL"},
+                            {5, u"ZEPBITMAP_CTL", u"ZEPBITMAP_CTL", u"ZEPBITMAP_CTL"}};
 #ifdef ZE_LANG_STRINGS
-constexpr size_t kStringCount = kLanguageCount * kTextCount;
+constexpr size_t kOwnTexts = kTextCount;
 #else
-constexpr size_t kStringCount = 0;
+constexpr size_t kOwnTexts = 0;
 #endif
+#ifdef ZE_LANG_DIALOGS
+constexpr size_t kClassTexts = sizeof kClassNames / sizeof kClassNames[0];
+#else
+constexpr size_t kClassTexts = 0;
+#endif
+constexpr size_t kStringCount = kLanguageCount * (kOwnTexts + kClassTexts);
 #ifdef ZE_LANG_DIALOGS
 constexpr size_t kPageTemplates = 26, kCodePrintTemplates = 6, kLongPaperTemplates = 2, kJobDialogTemplates = 5;
 constexpr size_t kTemplatesPerLanguage =
@@ -449,7 +460,7 @@ constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 constexpr size_t kDialogCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPictures = 70;  // pcl_pictures.inc, in each language as the templates are
+constexpr size_t kPictures = 85;  // pcl_pictures.inc, in each language as the templates are
 constexpr size_t kPictureCount = kPictures * kLanguageCount;
 #else
 constexpr size_t kPictureCount = 0;
@@ -1087,6 +1098,10 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
 #ifdef ZE_LANG_STRINGS
   for (WORD language : kLanguages)
     for (const Text& t : kTexts) g_strings[n++] = {t.id, TextIn(t, language), language};
+#endif
+#ifdef ZE_LANG_DIALOGS
+  for (WORD language : kLanguages)
+    for (const Text& t : kClassNames) g_strings[n++] = {t.id, TextIn(t, language), language};
 #endif
   n = 0;
 #ifdef ZE_LANG_DIALOGS
