@@ -431,10 +431,11 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR out, int size) {
   // An empty entry of a block holds no string either.
   if (!text || len == 0) {
     if (size > 0) out[0] = 0;
+    // Id 0 is how tables say "no text": asking for it finds nothing by design.
     Key name;
     name.is_number = true;
     name.number = id;
-    ze::module::NoteMissing(module, 6 /* RT_STRING */, name);
+    if (id != 0) ze::module::NoteMissing(module, 6 /* RT_STRING */, name);
     return 0;
   }
   if (size == 0) {
