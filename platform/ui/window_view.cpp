@@ -21,7 +21,10 @@ namespace {
 
 constexpr int kBorder = 3, kCaption = 18;
 
-bool HasCaption(const Window& w) { return (w.style & WS_CAPTION) == WS_CAPTION; }
+// An overlapped window (neither popup nor child) always has its caption.
+bool HasCaption(const Window& w) {
+  return (w.style & WS_CAPTION) == WS_CAPTION || !(w.style & (WS_POPUP | WS_CHILD));
+}
 
 RECT PlaceOf(HWND window) {
   RECT r{};

@@ -298,9 +298,12 @@ ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* cls, DWORD style, S
   return i;
 }
 
+// A page (no title: a child window) or a dialog with its caption.
 ze::ui::DialogTemplate Frame(SHORT cx, SHORT cy, const char16_t* title) {
   ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT;
+  t.style = DS_SETFONT | (*title ? 0x80u /* DS_MODALFRAME */ | 0x80000000u /* WS_POPUP */ | 0x00C00000u /* WS_CAPTION */ |
+                                       0x00080000u /* WS_SYSMENU */
+                                 : WS_CHILD);
   t.cx = cx;
   t.cy = cy;
   t.point_size = 9;

@@ -27,7 +27,7 @@ std::string Output(const std::string& cmd) {
 // Statics that stay empty until the settings give them something to say:
 // the summary lines and the web link without an address.
 bool MayBeEmpty(const std::string& problem) {
-  for (const char* id : {"31", "32", "33", "70", "802"})
+  for (const char* id : {"31", "32", "33", "70", "802", "144"})
     if (problem.find("control " + std::string(id) + " (Static) shows no text") != std::string::npos) return true;
   return false;
 }
@@ -54,10 +54,17 @@ class DrvuiViews : public DrvuiRun {
     // The Strata sample, copied so that its caches stay in the test's folder.
     std::filesystem::copy(SourceDir() + "/samples/printer-strata-gdi", dir_ + "/printer-strata-gdi",
                           std::filesystem::copy_options::recursive);
+    // An XPS printer of the plug-in's test data, with its driver files.
+    const std::string xps = dir_ + "/printer-xc9600";
+    std::filesystem::copy(SourceDir() + "/xpsplugin/testdata/printer-xc9600", xps, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(xps + "/driver");
+    for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/xpsplugin/testdata/driver"))
+      std::filesystem::copy_file(e.path(), xps + "/driver/" + e.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing);
   }
-  std::vector<std::string> Problems(const std::string& printer, const std::string& script) {
+  std::vector<std::string> Problems(const std::string& sheet, const std::string& script) {
     std::ofstream(dir_ + "/views.txt") << script;
-    RunResult r = Run("sheet " + printer + " --script views.txt --check");
+    RunResult r = Run(sheet + " --script views.txt --check");
     std::vector<std::string> out;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
@@ -75,11 +82,22 @@ class DrvuiViews : public DrvuiRun {
 
 TEST_F(DrvuiViews, PclPagesAndDialogsShowNothingAPersonWouldFindWrong) {
   for (const char* printer : {"printer-zebj-c8850", "printer-zebj-m3100"}) {
-    const std::vector<std::string> problems = Problems(printer, kPclScript);
+    const std::vector<std::string> problems = Problems(std::string("sheet ") + printer, kPclScript);
     std::string all;
     for (const std::string& p : problems) all += p + "\n";
     EXPECT_TRUE(problems.empty()) << printer << ":\n" << all;
   }
+}
+
+// The XPS plug-in's pages and the dialogs of its setup and job option
+// pages: paper feed, page layout, about, watermarks, overlays, advanced.
+TEST_F(DrvuiViews, XpsPagesAndDialogsShowNothingAPersonWouldFindWrong) {
+  const std::vector<std::string> problems =
+      Problems("xps sheet printer-xc9600",
+               "press 117\npress 122\npress 442\npage 1\npress 260\npress 261\npress 262\npage 2\npage 3\naccept\n");
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  EXPECT_TRUE(problems.empty()) << all;
 }
 
 // A fault of the check itself would hide everything: a template that
@@ -101,6 +119,14 @@ TEST_F(DrvuiViews, PclPagesAndMainDialogsMatchTheirReviewedPictures) {
                            "dialog-1201-1", "dialog-1800-1"})
     EXPECT_EQ(Golden(std::string("shots/") + shot + ".png", std::string("pcl-") + shot), "same\n")
         << shot << " (drawn and difference pictures in ZE_GOLDEN_OUT or /tmp/ze-drvui-goldens)";
+}
+
+TEST_F(DrvuiViews, XpsPagesAndAdvancedDialogMatchTheirReviewedPictures) {
+  std::ofstream(dir_ + "/views.txt") << "dialog 1201 press 2\npage 1\npress 262\naccept\n";
+  RunResult r = Run("xps sheet printer-xc9600 --script views.txt --png shots");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* shot : {"page0", "page1", "page2", "dialog-1201-1"})
+    EXPECT_EQ(Golden(std::string("shots/") + shot + ".png", std::string("xps-") + shot), "same\n") << shot;
 }
 
 TEST_F(DrvuiViews, StrataSetupPageMatchesItsReviewedPicture) {
