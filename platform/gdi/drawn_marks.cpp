@@ -77,7 +77,7 @@ BOOL Text(SURFOBJ* target, const DrawnMark& m, POINTL origin, ULONG layout) {
   o.hfont = CreateFontW(f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight, f.lfItalic,
                         f.lfUnderline, f.lfStrikeOut, f.lfCharSet, f.lfOutPrecision, f.lfClipPrecision,
                         f.lfQuality, f.lfPitchAndFamily, f.lfFaceName);
-  // A face the system does not have leaves nothing to draw.
+  // Null only on a machine without any face.
   o.font = o.hfont ? MakeFontObject(o.hfont) : nullptr;
   if (!o.font) return TRUE;
 

@@ -42,7 +42,8 @@ struct DrawnMark {
 // module's surface), or PAL_BGR, a 24-bpp GDI bitmap's bytes B, G, R (the
 // band bitmap behind a banding device surface, which GDI renders into);
 // the marks' colours and pictures are translated into it. A mark whose face
-// the system lacks draws nothing; FALSE when a drawing call is refused.
+// the system lacks draws in its substitute; FALSE when a drawing call is
+// refused.
 BOOL DrawMarks(SURFOBJ* target, const std::vector<DrawnMark>& marks, POINTL origin, ULONG layout = PAL_RGB);
 
 }  // namespace ze::gdi

@@ -138,7 +138,7 @@ typedef BOOL(WINAPI* PFN_DrvTextOut)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECT
 namespace ze::gdi {
 
 // A font object over a GDI font (CreateFontW over a loaded face): glyph
-// handles are the face's glyph indices. Null when the font names no face.
+// handles are the face's glyph indices. Null when no face can be had.
 FONTOBJ* MakeFontObject(HFONT font);
 void DeleteFontObject(FONTOBJ* font);
 // A printer font as the engine hands it to the module that reported it:

@@ -53,58 +53,47 @@ namespace {
 
 constexpr const char* kFontRoot = "/usr/share/fonts/";
 
-struct TableStyle {
-  const char* file;  // below kFontRoot; null: Windows has no such style of the face
-  const char16_t* style;
-  int weight;
-  bool italic;
-};
-
+// One face of a Windows family, served by a packaged file. A family
+// lists only the styles Windows installs: the others are simulated.
 struct TableFace {
   const char16_t* family;
-  const char16_t* localFamily;  // the name a Japanese system also lists it by; may be null
+  const char16_t* style;
+  const char* file;  // below kFontRoot
+  int weight;
+  bool italic;
   bool fixedPitch;
-  TableStyle styles[4];
+  const char16_t* localFamily;  // the name a Japanese system also lists it by, or null
 };
 
-#define ZE_STYLES(path, regular, bold, italic, boldItalic)                                          \
-  {                                                                                                 \
-    {path regular, u"Regular", FW_NORMAL, false}, {path bold, u"Bold", FW_BOLD, false},             \
-        {path italic, u"Italic", FW_NORMAL, true}, {path boldItalic, u"Bold Italic", FW_BOLD, true} \
-  }
-#define ZE_REGULAR(path) \
-  {                      \
-    {path, u"Regular", FW_NORMAL, false}, {}, {}, {} \
-  }
+constexpr const char16_t* kRegular = u"Regular";
 
 const TableFace kTable[] = {
-    {u"Arial", nullptr, false,
-     ZE_STYLES("truetype/liberation2/", "LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",
-               "LiberationSans-Italic.ttf", "LiberationSans-BoldItalic.ttf")},
-    {u"Times New Roman", nullptr, false,
-     ZE_STYLES("truetype/liberation2/", "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
-               "LiberationSerif-Italic.ttf", "LiberationSerif-BoldItalic.ttf")},
-    {u"Courier New", nullptr, true,
-     ZE_STYLES("truetype/liberation2/", "LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf",
-               "LiberationMono-Italic.ttf", "LiberationMono-BoldItalic.ttf")},
-    {u"Microsoft Sans Serif", nullptr, false, ZE_REGULAR("truetype/liberation2/LiberationSans-Regular.ttf")},
-    {u"Tahoma",
-     nullptr,
-     false,
-     {{"truetype/dejavu/DejaVuSansCondensed.ttf", u"Regular", FW_NORMAL, false},
-      {"truetype/dejavu/DejaVuSansCondensed-Bold.ttf", u"Bold", FW_BOLD, false},
-      {},
-      {}}},
-    {u"MS Gothic", u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF", true, ZE_REGULAR("opentype/ipafont-gothic/ipag.ttf")},
-    {u"MS PGothic", u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF", false,
-     ZE_REGULAR("opentype/ipafont-gothic/ipagp.ttf")},
-    {u"MS UI Gothic", nullptr, false, ZE_REGULAR("opentype/ipafont-gothic/ipagp.ttf")},
-    {u"MS Mincho", u"\uFF2D\uFF33 \u660E\u671D", true, ZE_REGULAR("opentype/ipafont-mincho/ipam.ttf")},
-    {u"MS PMincho", u"\uFF2D\uFF33 \uFF30\u660E\u671D", false, ZE_REGULAR("opentype/ipafont-mincho/ipamp.ttf")},
+    {u"Arial", kRegular, "truetype/liberation2/LiberationSans-Regular.ttf", FW_NORMAL, false, false, nullptr},
+    {u"Arial", u"Bold", "truetype/liberation2/LiberationSans-Bold.ttf", FW_BOLD, false, false, nullptr},
+    {u"Arial", u"Italic", "truetype/liberation2/LiberationSans-Italic.ttf", FW_NORMAL, true, false, nullptr},
+    {u"Arial", u"Bold Italic", "truetype/liberation2/LiberationSans-BoldItalic.ttf", FW_BOLD, true, false, nullptr},
+    {u"Times New Roman", kRegular, "truetype/liberation2/LiberationSerif-Regular.ttf", FW_NORMAL, false, false, nullptr},
+    {u"Times New Roman", u"Bold", "truetype/liberation2/LiberationSerif-Bold.ttf", FW_BOLD, false, false, nullptr},
+    {u"Times New Roman", u"Italic", "truetype/liberation2/LiberationSerif-Italic.ttf", FW_NORMAL, true, false, nullptr},
+    {u"Times New Roman", u"Bold Italic", "truetype/liberation2/LiberationSerif-BoldItalic.ttf", FW_BOLD, true, false,
+     nullptr},
+    {u"Courier New", kRegular, "truetype/liberation2/LiberationMono-Regular.ttf", FW_NORMAL, false, true, nullptr},
+    {u"Courier New", u"Bold", "truetype/liberation2/LiberationMono-Bold.ttf", FW_BOLD, false, true, nullptr},
+    {u"Courier New", u"Italic", "truetype/liberation2/LiberationMono-Italic.ttf", FW_NORMAL, true, true, nullptr},
+    {u"Courier New", u"Bold Italic", "truetype/liberation2/LiberationMono-BoldItalic.ttf", FW_BOLD, true, true, nullptr},
+    {u"Microsoft Sans Serif", kRegular, "truetype/liberation2/LiberationSans-Regular.ttf", FW_NORMAL, false, false,
+     nullptr},
+    {u"Tahoma", kRegular, "truetype/dejavu/DejaVuSansCondensed.ttf", FW_NORMAL, false, false, nullptr},
+    {u"Tahoma", u"Bold", "truetype/dejavu/DejaVuSansCondensed-Bold.ttf", FW_BOLD, false, false, nullptr},
+    {u"MS Gothic", kRegular, "opentype/ipafont-gothic/ipag.ttf", FW_NORMAL, false, true,
+     u"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"},
+    {u"MS PGothic", kRegular, "opentype/ipafont-gothic/ipagp.ttf", FW_NORMAL, false, false,
+     u"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"},
+    {u"MS UI Gothic", kRegular, "opentype/ipafont-gothic/ipagp.ttf", FW_NORMAL, false, false, nullptr},
+    {u"MS Mincho", kRegular, "opentype/ipafont-mincho/ipam.ttf", FW_NORMAL, false, true, u"\uFF2D\uFF33 \u660E\u671D"},
+    {u"MS PMincho", kRegular, "opentype/ipafont-mincho/ipamp.ttf", FW_NORMAL, false, false,
+     u"\uFF2D\uFF33 \uFF30\u660E\u671D"},
 };
-
-#undef ZE_STYLES
-#undef ZE_REGULAR
 
 struct Substitute {
   const char16_t* name;
@@ -139,26 +128,24 @@ const std::vector<RegisteredFace>& Table() {
   Store& s = TheStore();
   if (s.tableBuilt) return s.table;
   s.tableBuilt = true;
-  for (const TableFace& t : kTable)
-    for (const TableStyle& style : t.styles) {
-      if (!style.file) continue;
-      RegisteredFace face;
-      face.file = std::string(kFontRoot) + style.file;
-      if (!IsFile(face.file)) continue;
-      const std::u16string regular = u"Regular";
-      auto full = [&](const char16_t* family) {
-        return style.style == regular ? std::u16string(family) : std::u16string(family) + u" " + style.style;
-      };
-      face.family_names = {t.family};
-      face.full_names = {full(t.family)};
-      if (t.localFamily) face.family_names.push_back(t.localFamily), face.full_names.push_back(full(t.localFamily));
-      face.style_name = style.style;
-      face.shown = {t.family, style.style, full(t.family)};
-      face.weight = style.weight;
-      face.italic = style.italic;
-      face.fixed_pitch = t.fixedPitch;
-      s.table.push_back(std::move(face));
-    }
+  for (const TableFace& t : kTable) {
+    RegisteredFace face;
+    face.file = std::string(kFontRoot) + t.file;
+    if (!IsFile(face.file)) continue;
+    // Windows' full names: the family, and the style unless it is regular.
+    auto full = [&t](const char16_t* family) {
+      return t.style == kRegular ? std::u16string(family) : std::u16string(family) + u" " + t.style;
+    };
+    face.family_names = {t.family};
+    face.full_names = {full(t.family)};
+    if (t.localFamily) face.family_names.push_back(t.localFamily), face.full_names.push_back(full(t.localFamily));
+    face.style_name = t.style;
+    face.shown = {t.family, t.style, full(t.family)};
+    face.weight = t.weight;
+    face.italic = t.italic;
+    face.fixed_pitch = t.fixedPitch;
+    s.table.push_back(std::move(face));
+  }
   return s.table;
 }
 
@@ -217,7 +204,7 @@ const std::vector<RegisteredFace>& Installed() {
     if (FT_IS_SFNT(face) && FT_IS_SCALABLE(face)) {
       RegisteredFace entry = DescribeFace(face, nullptr, index);
       entry.file = file;
-      if (!NamesTableFace(entry)) s.installed.push_back(std::move(entry));
+      if (!entry.family_names.empty() && !NamesTableFace(entry)) s.installed.push_back(std::move(entry));
     }
     FT_Done_Face(face);
   }

@@ -176,6 +176,15 @@ int CjkMultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR text, int length,
       for (char* p = buf; p + 1 < out_p; p += 2)
         result.push_back(static_cast<WCHAR>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
       if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+        // glibc's CP949 takes the two bytes of some invalid pairs (A2 E8) before it reports them.
+        if (in_left == 0) {
+          if (flags & MB_ERR_INVALID_CHARS) {
+            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+            return 0;
+          }
+          result.push_back(0xFFFD);
+          break;
+        }
         if (const SingleByte* single = SingleOf(code_page, static_cast<BYTE>(*in_p))) {
           result.push_back(single->c);
           ++in_p;

@@ -71,6 +71,20 @@ struct TraceLines {
   ~TraceLines() { ze::trace::SetSink(nullptr); }
 };
 
+// A logical font selected into a screen DC while it lives.
+struct ScreenFont {
+  HFONT font;
+  HDC dc;
+  HGDIOBJ old;
+  explicit ScreenFont(const LOGFONTW& logical)
+      : font(CreateFontIndirectW(&logical)), dc(GetDC(nullptr)), old(SelectObject(dc, reinterpret_cast<HGDIOBJ>(font))) {}
+  ~ScreenFont() {
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+  }
+};
+
 // What a logical font resolved to: the file the engine hands a module, the
 // names GetOutlineTextMetricsW and the IFIMETRICS show, the text metrics.
 struct Resolved {
@@ -81,20 +95,16 @@ struct Resolved {
 
 Resolved Resolve(const LOGFONTW& logical) {
   Resolved r;
-  HFONT font = CreateFontIndirectW(&logical);
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
-  if (const UINT size = GetOutlineTextMetricsW(dc, 0, nullptr)) {
+  ScreenFont f(logical);
+  if (const UINT size = GetOutlineTextMetricsW(f.dc, 0, nullptr)) {
     std::vector<BYTE> block(size);
     auto* m = reinterpret_cast<OUTLINETEXTMETRICW*>(block.data());
-    GetOutlineTextMetricsW(dc, size, m);
+    GetOutlineTextMetricsW(f.dc, size, m);
     auto at = [&](LPSTR offset) { return std::u16string(reinterpret_cast<const char16_t*>(block.data() + uintptr_t(offset))); };
     r.family = at(m->otmpFamilyName), r.face = at(m->otmpFaceName), r.style = at(m->otmpStyleName);
   }
-  GetTextMetricsW(dc, &r.tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  if (FONTOBJ* fo = ze::gdi::MakeFontObject(font)) {
+  GetTextMetricsW(f.dc, &r.tm);
+  if (FONTOBJ* fo = ze::gdi::MakeFontObject(f.font)) {
     ULONG bytes = 0;
     const auto* data = static_cast<const unsigned char*>(FONTOBJ_pvTrueTypeFontFile(fo, &bytes));
     if (data) r.file.assign(data, data + bytes);
@@ -102,7 +112,6 @@ Resolved Resolve(const LOGFONTW& logical) {
       r.ifiFamily = reinterpret_cast<const char16_t*>(reinterpret_cast<const BYTE*>(ifi) + ifi->dpwszFamilyName);
     ze::gdi::DeleteFontObject(fo);
   }
-  DeleteObject(reinterpret_cast<HGDIOBJ>(font));
   return r;
 }
 
@@ -241,21 +250,16 @@ TEST(SystemFonts, WindowsFacesHaveTheirFilesAdvancesAndCells) {
     const ze::testing::FontOracle o = ze::testing::RunFontOracle(c.file, 0, codes, glyphs);
     ASSERT_TRUE(o.ok);
     ASSERT_EQ(o.upem, 2048);
-    HFONT font = CreateFontW(-2048, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, c.face);
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
+    ScreenFont f(Logical(c.face, -2048));
     for (unsigned code : codes) {
       GLYPHMETRICS gm{};
-      ASSERT_NE(GetGlyphOutlineW(dc, code, GGO_METRICS, &gm, 0, nullptr, &identity), GDI_ERROR) << code;
+      ASSERT_NE(GetGlyphOutlineW(f.dc, code, GGO_METRICS, &gm, 0, nullptr, &identity), GDI_ERROR) << code;
       EXPECT_EQ(gm.gmCellIncX, o.advance.at(o.cmap.at(code))) << "U+" << std::hex << code;
     }
     TEXTMETRICW tm{};
-    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    ASSERT_TRUE(GetTextMetricsW(f.dc, &tm));
     EXPECT_EQ(tm.tmAscent, o.win_ascent);
     EXPECT_EQ(tm.tmDescent, o.win_descent);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    DeleteObject(reinterpret_cast<HGDIOBJ>(font));
   }
 }
 
@@ -268,19 +272,14 @@ TEST(SystemFonts, DialogFontsGiveTheirBaseUnits) {
     LONG cx, cy;
   } cases[] = {{u"MS Shell Dlg 2", 6, 13}, {u"MS Shell Dlg", 6, 12}};
   for (const auto& c : cases) {
-    HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, c.face);
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
+    ScreenFont f(Logical(c.face, -11));
     const char16_t letters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     SIZE size{};
-    ASSERT_TRUE(GetTextExtentPoint32W(dc, letters, 52, &size));
+    ASSERT_TRUE(GetTextExtentPoint32W(f.dc, letters, 52, &size));
     TEXTMETRICW tm{};
-    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    ASSERT_TRUE(GetTextMetricsW(f.dc, &tm));
     EXPECT_EQ((size.cx / 26 + 1) / 2, c.cx) << ze::Utf16ToUtf8(c.face);
     EXPECT_EQ(tm.tmHeight, c.cy) << ze::Utf16ToUtf8(c.face);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    DeleteObject(reinterpret_cast<HGDIOBJ>(font));
   }
 }
 
@@ -310,8 +309,8 @@ TEST(SystemFonts, AFaceNobodyHasGetsASubstituteAndSaysSo) {
     const Resolved r = Resolve(Logical(u"No Such Face 0x5A", -40, FW_NORMAL, false, c.charset, c.pitch));
     EXPECT_TRUE(r.file == ze::testing::ReadFile(c.file)) << "not " << c.file;
     EXPECT_EQ(r.family, c.given);
-    // Realised once for the DC, once for the engine's font object.
-    ASSERT_FALSE(trace.lines.empty());
+    // The font is realised once, whatever asks for it.
+    ASSERT_EQ(trace.lines.size(), 1u);
     EXPECT_EQ(trace.lines.front(), "font substitute: \"No Such Face 0x5A\" -> \"" + ze::Utf16ToUtf8(c.given) + "\"");
   }
   TraceLines trace;
@@ -410,8 +409,6 @@ TEST(SystemFonts, GraphicsEngineDrawsAWatermarkByFaceName) {
   if (auto why = ze::testing::PillowMissing(); !why.empty()) GTEST_SKIP() << why;
   LOGFONTW logical = Logical(u"Arial", -60, FW_BOLD);
   logical.lfEscapement = logical.lfOrientation = 450;
-  HFONT font = CreateFontIndirectW(&logical);
-  ASSERT_NE(font, nullptr);
   const std::u16string text = u"CONFIDENTIAL";
   ze::gdi::DrawnMark mark{};
   mark.kind = ze::gdi::DrawnMark::kText;
@@ -419,12 +416,11 @@ TEST(SystemFonts, GraphicsEngineDrawsAWatermarkByFaceName) {
   mark.colour = 0x808080;
   mark.points = {{60, 380}};
   mark.glyphs.resize(text.size());
-  HDC screen = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(screen, reinterpret_cast<HGDIOBJ>(font));
-  ASSERT_EQ(GetGlyphIndicesW(screen, text.data(), static_cast<int>(text.size()), mark.glyphs.data(), 0), text.size());
-  SelectObject(screen, old);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(reinterpret_cast<HGDIOBJ>(font));
+  {
+    ScreenFont f(logical);
+    ASSERT_NE(f.font, nullptr);
+    ASSERT_EQ(GetGlyphIndicesW(f.dc, text.data(), static_cast<int>(text.size()), mark.glyphs.data(), 0), text.size());
+  }
 
   const LONG w = 480, h = 420;
   std::vector<BYTE> page(static_cast<size_t>(w) * h * 3, 0xFF);

@@ -380,6 +380,18 @@ TEST(CodePages, LeadBytesAtTheEdgesOfTheirRanges) {
   ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(0));
 }
 
+// glibc's CP949 converter takes both bytes of the invalid pair A2 E8 before it reports it: the
+// pair must still be refused (or replaced), never read past.
+TEST(CodePages, AnInvalidPairTheConverterHasTakenIsStillInvalid) {
+  const char pair[] = {'\xA2', '\xE8'};
+  WCHAR wide[4] = {};
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(949, MB_ERR_INVALID_CHARS, pair, 2, wide, 4), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+  ASSERT_EQ(MultiByteToWideChar(949, 0, pair, 2, wide, 4), 1);
+  EXPECT_EQ(wide[0], 0xFFFD);
+}
+
 TEST(SystemVersion, ReportsSixOrLater) {
   OSVERSIONINFOW v{};
   EXPECT_FALSE(GetVersionExW(&v));  // the size must be set
