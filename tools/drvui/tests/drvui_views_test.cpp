@@ -14,16 +14,6 @@
 namespace ze::testing {
 namespace {
 
-std::string Output(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 // Statics that stay empty until the settings give them something to say:
 // the summary lines and the web link without an address.
 bool MayBeEmpty(const std::string& problem) {
@@ -75,7 +65,7 @@ class DrvuiViews : public DrvuiRun {
   std::string Golden(const std::string& drawn, const std::string& name) {
     const char* out = std::getenv("ZE_GOLDEN_OUT");
     const std::string artefacts = out && *out ? out : "/tmp/ze-drvui-goldens";
-    return Output("/usr/bin/python3 '" + SourceDir() + "/tools/drvui/tests/png_golden.py' '" + dir_ + "/" + drawn + "' '" +
+    return CommandOutput("/usr/bin/python3 '" + SourceDir() + "/tools/drvui/tests/png_golden.py' '" + dir_ + "/" + drawn + "' '" +
                   SourceDir() + "/tools/drvui/tests/testdata/" + name + ".png' '" + artefacts + "' '" + name + "' 2>&1");
   }
 };

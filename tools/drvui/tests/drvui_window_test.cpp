@@ -18,16 +18,6 @@ namespace {
 
 bool Runnable(const char* path) { return access(path, X_OK) == 0; }
 
-std::string Output(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 // A process started with its environment, waited for within a bound.
 class Child {
  public:
@@ -117,7 +107,7 @@ TEST_F(DrvuiWindow, ClicksOnAComboEntryAndOkWriteTheDevmodeAScriptWrites) {
   Child sheet({program_, "sheet", "printer-zebj-c8850", "--window", "-o", "window.dm"}, display, dir_ + "/window.txt",
               dir_);
   const std::string xdotool = "DISPLAY=" + display + " timeout 30 /usr/bin/xdotool";
-  const std::string id = Output(xdotool + " search --sync --onlyvisible --name 'printer-zebj-c8850 Properties' 2>&1");
+  const std::string id = CommandOutput(xdotool + " search --sync --onlyvisible --name 'printer-zebj-c8850 Properties' 2>&1");
   ASSERT_FALSE(id.empty()) << Slurp(dir_ + "/window.txt");
   const std::string wid = id.substr(0, id.find('\n'));
   // Events arrive in order: the click that drops the list is played before
@@ -125,7 +115,7 @@ TEST_F(DrvuiWindow, ClicksOnAComboEntryAndOkWriteTheDevmodeAScriptWrites) {
   auto click = [&](int x, int y) {
     return " mousemove --window " + wid + " " + std::to_string(x) + " " + std::to_string(y) + " click 1";
   };
-  Output(xdotool + click(cx, cy) + click(lx, ly) + click(ox, oy) + " 2>&1");
+  CommandOutput(xdotool + click(cx, cy) + click(lx, ly) + click(ox, oy) + " 2>&1");
   ASSERT_EQ(sheet.Wait(30), 0) << Slurp(dir_ + "/window.txt");
   EXPECT_NE(Slurp(dir_ + "/window.txt").find("accepted"), std::string::npos) << Slurp(dir_ + "/window.txt");
 
