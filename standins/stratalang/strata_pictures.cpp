@@ -168,7 +168,7 @@ std::vector<Picture> Make() {
   add(637, 2, kBig, [](int x, int) -> BYTE { return x == 0 ? kDark : kGrey; });
   // Printer pictures: a body with paper trays as bands, on the button face.
   const UINT printers[] = {321, 322, 324, 325, 391, 392, 393, 394, 401, 402, 403, 404, 411, 412, 413, 414,
-                           431, 432, 433, 434, 441, 442, 443, 444, 445, 446, 452, 453, 454, 455};
+                           431, 432, 433, 434, 439, 440, 441, 442, 443, 444, 445, 446, 452, 453, 454, 455};
   for (UINT id : printers) {
     const int trays = (id % 10 == 3 && id >= 441) || id == 446 ? 3 : (id % 10 == 2 || id % 10 == 5 || id == 445) ? 2 : 1;
     add(id, kPrinterPictureWidth, kPrinterPictureHeight, [trays](int x, int y) -> BYTE {
