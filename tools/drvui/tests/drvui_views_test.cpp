@@ -113,6 +113,26 @@ TEST_F(DrvuiViews, PclPagesAndMainDialogsMatchTheirReviewedPictures) {
         << shot << " (drawn and difference pictures in ZE_GOLDEN_OUT or /tmp/ze-drvui-goldens)";
 }
 
+// drvui xps sheet --in: the sheet starts from the DEVMODE file it is given
+// (merged as the core driver merges a stored one), not from the default:
+// the quality chosen in one run is the one checked in the next.
+TEST_F(DrvuiViews, XpsSheetStartsFromTheGivenDevmode) {
+  std::ofstream(dir_ + "/choose.txt") << "page 1\npress 212\naccept\n";
+  std::ofstream(dir_ + "/look.txt") << "page 1\naccept\n";
+  ASSERT_EQ(Run("xps sheet printer-xc9600 --script choose.txt -o chosen.dm").status, 0);
+  const auto checked = [](const RunResult& r, int id) {
+    const size_t at = r.out.find("\n    id " + std::to_string(id) + " Button ");
+    return at != std::string::npos && r.out.find(" checked", at) < r.out.find('\n', at + 1);
+  };
+  RunResult plain = Run("xps sheet printer-xc9600 --script look.txt --dump");
+  RunResult given = Run("xps sheet printer-xc9600 --in chosen.dm --script look.txt --dump");
+  ASSERT_EQ(given.status, 0) << given.out;
+  EXPECT_FALSE(checked(plain, 212)) << plain.out;
+  EXPECT_TRUE(checked(given, 212)) << given.out;
+  EXPECT_EQ(Run("xps sheet printer-xc9600 --in missing.dm --script look.txt -o x.dm").status, 2);
+  EXPECT_FALSE(Exists("x.dm"));
+}
+
 TEST_F(DrvuiViews, XpsPagesAndAdvancedDialogMatchTheirReviewedPictures) {
   std::ofstream(dir_ + "/views.txt") << "dialog 1201 press 2\npage 1\npress 262\naccept\n";
   RunResult r = Run("xps sheet printer-xc9600 --script views.txt --png shots");
