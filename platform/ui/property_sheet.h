@@ -9,7 +9,12 @@
 // acts on the open pages as a user would and answers OK or Cancel; OK as
 // PressOk plays it (the pages get PSN_APPLY), Cancel or an OK refused the
 // pages get PSN_RESET; SET_RESULT; the pages are destroyed and their
-// release callbacks run; DESTROY.
+// release callbacks run; DESTROY. The frame is a window of its own, laid
+// out as the system lays out a sheet in its font's dialog units: the tabs
+// with the page titles (a page without one shows its template's caption),
+// the page in front in the tabs' display area (the others hidden) and the
+// buttons below; choosing a tab or pressing a button of the frame acts as
+// ActivatePage and the `pressed` answer do.
 
 #include <functional>
 #include <string>
