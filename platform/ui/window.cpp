@@ -41,6 +41,7 @@ void Destroy(HWND h) {
     procedure(h, 0x0002 /* WM_DESTROY */, 0, 0);
     procedure(h, 0x0082 /* WM_NCDESTROY */, 0, 0);
   }
+  if (w->dialog_font) DeleteObject(reinterpret_cast<HGDIOBJ>(w->dialog_font));
   if (auto p = ze::FindHandleAs<Window>(static_cast<HANDLE>(w->parent)))
     p->children.erase(std::remove(p->children.begin(), p->children.end(), h), p->children.end());
   ze::RemoveHandle(static_cast<HANDLE>(h));
@@ -99,6 +100,7 @@ namespace {
 // What a window does with a message its procedure leaves alone.
 LRESULT DefaultBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (LRESULT r = 0; ControlBehaviour(w, message, wparam, lparam, r)) return r;
+  if (LRESULT r = 0; ViewBehaviour(w, message, wparam, lparam, r)) return r;
   switch (message) {
     case WM_SETTEXT:
       w.text = lparam ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : std::u16string();

@@ -22,7 +22,7 @@
 // prints what each answered.
 //
 //   pshost ui --printer DIR --items FILE [--script FILE] [--no-permission]
-//             [--devmode-out FILE]
+//             [--devmode-out FILE] [--png DIR] [--dump] [--check] [--window]
 //   pshost ui --printer DIR --items FILE --device [--press]
 //
 // plays the driver's user-interface side: the document items of FILE (one
@@ -31,7 +31,10 @@
 // driver-setting queries) go through Zew_r04I's CommonUIProp, its document
 // sheet opens in the headless sheet host and the script's user actions
 // (drvui's sheet script) play on it. The selections the plug-in pushes back
-// are printed in their order, then the private DEVMODE part's fields; the
+// are printed in their order, then the private DEVMODE part's fields (with
+// --png and --dump the sheet's pages and the dialogs the script opens are
+// written and listed as by drvui sheet; --window shows the sheet on the X
+// display for a person to use instead of a script); the
 // public DEVMODE followed by the part goes to the --devmode-out file, which
 // `pshost render --devmode` reads. An item line may end with the options'
 // names, separated by commas. With --device the items are the printer
@@ -101,6 +104,8 @@
 #include "psplugin/ui/doc_event.h"
 #include "tools/drvui/drvui_host.h"
 #include "tools/drvui/drvui_script.h"
+#include "tools/drvui/drvui_view.h"
+#include "tools/drvui/drvui_window.h"
 
 namespace {
 
@@ -156,6 +161,7 @@ void Usage(FILE* f) {
                "       pshost docevent --printer DIR --job N [--hold MS]\n"
                "       pshost event --printer DIR [--section NAME]\n"
                "       pshost ui --printer DIR --items FILE [--script FILE] [--no-permission] [--devmode-out FILE]\n"
+               "                 [--png DIR] [--dump] [--check] [--window]\n"
                "       pshost ui --printer DIR --items FILE --device [--press]\n");
 }
 
@@ -673,8 +679,8 @@ int DeviceItems(IPrintOemUI2& plugin, HANDLE printer, std::u16string& name, Host
 }
 
 int Ui(int argc, char** argv) {
-  std::string printerDir, itemsFile, scriptFile, devmodeOut;
-  bool noPermission = false, device = false, press = false;
+  std::string printerDir, itemsFile, scriptFile, devmodeOut, pngDir;
+  bool noPermission = false, device = false, press = false, dump = false, window = false, check = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -685,6 +691,10 @@ int Ui(int argc, char** argv) {
     else if (a == "--no-permission") noPermission = true;
     else if (a == "--device") device = true;
     else if (a == "--press") press = true;
+    else if (a == "--png") pngDir = value();
+    else if (a == "--dump") dump = true;
+    else if (a == "--check") check = true;
+    else if (a == "--window") window = true;
     else {
       Usage(stderr);
       return 2;
@@ -695,6 +705,8 @@ int Ui(int argc, char** argv) {
     return 2;
   }
   try {
+    if (window && !scriptFile.empty()) drvui::Fail(2, "ui: --script or --window, not both");
+    if (window) drvui::NeedDisplay();
     if (!scriptFile.empty()) g_uiScript = drvui::ReadSheetScript(scriptFile);
   } catch (const drvui::Failure& f) {
     return f.status;
@@ -744,10 +756,17 @@ int Ui(int argc, char** argv) {
   init.pOEMDM = &part;
   init.dwFlags = noPermission ? DM_NOPERMISSION : 0;
   std::string scriptError;
+  drvui::SheetViews views(pngDir, dump, check);
   const ze::ui::SheetOutcome outcome =
       ze::ui::RunPropertySheetUI(DocumentSheets, reinterpret_cast<LPARAM>(&init), [&](ze::ui::OpenSheet& sheet) {
-        return drvui::PlaySheetScript(sheet, g_uiScript, scriptError);
+        if (window) return drvui::RunSheetWindow(sheet, scriptError);
+        const bool accepted = drvui::PlaySheetScript(sheet, g_uiScript, scriptError);
+        std::string failed;
+        if (!views.ShowSheet(sheet, failed)) scriptError = "the picture " + failed + " could not be made or written";
+        return accepted;
       });
+  if (scriptError.empty() && !views.failed().empty())
+    scriptError = "the picture " + views.failed() + " could not be made or written";
   std::printf("pages: %zu%s\n", outcome.pages, outcome.accepted ? "" : " (cancelled)");
   for (const auto& t : outcome.titles) std::printf("page: %s\n", ze::Utf16ToUtf8(t).c_str());
   for (const auto& [keyword, sel] : driver.updates) std::printf("update %s %ld\n", keyword.c_str(), static_cast<long>(sel));
@@ -762,6 +781,8 @@ int Ui(int argc, char** argv) {
   std::printf("tone curve 0x%08x, colour correction 0x%08x, blocks %u and %u bytes\n", part.toneCurve.get(),
               part.appearanceSelect.get(), part.appearanceNtLength.get(), part.appearanceNvLength.get());
   for (const std::string& e : drvui::DialogErrors()) std::fprintf(stderr, "pshost: %s\n", e.c_str());
+  if (const int problems = views.ReportProblems())
+    if (scriptError.empty()) scriptError = std::to_string(problems) + " problems in the windows shown";
   if (!scriptError.empty()) std::fprintf(stderr, "pshost: %s\n", scriptError.c_str());
   bool written = true;
   if (!devmodeOut.empty()) {

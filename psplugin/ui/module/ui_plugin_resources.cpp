@@ -87,7 +87,7 @@ std::vector<BYTE> JobOptionsTemplate() {
              Item(1531, ZE_CLASS_STATIC, u"Scal&e:", 0, 12, 144, 40, 10),
              Item(1532, ZE_CLASS_EDIT, u"", 0, 56, 142, 30, 12),
              PsUpDownItem(1533, 86, 142, 10, 12),
-             Item(1534, ZE_CLASS_STATIC, u"", 0, 92, 144, 80, 10),
+             Item(1534, ZE_CLASS_STATIC, u"%", 0, 100, 144, 80, 10),
              Item(1809, ZE_CLASS_BUTTON, u"&Job Type", kGroup, 6, 70, 238, 50),
              Item(1810, ZE_CLASS_STATIC, u"&Copies:", 0, 12, 82, 40, 10),
              Item(1811, ZE_CLASS_EDIT, u"", 0, 56, 80, 30, 12),
@@ -96,7 +96,7 @@ std::vector<BYTE> JobOptionsTemplate() {
              Item(1814, ZE_CLASS_STATIC, u"Scal&e:", 0, 12, 100, 40, 10),
              Item(1815, ZE_CLASS_EDIT, u"", 0, 56, 98, 30, 12),
              PsUpDownItem(1816, 86, 98, 10, 12),
-             Item(1817, ZE_CLASS_STATIC, u"", 0, 92, 100, 80, 10),
+             Item(1817, ZE_CLASS_STATIC, u"%", 0, 100, 100, 80, 10),
              Item(1535, ZE_CLASS_BUTTON, u"&Watermarks...", 0, 6, 190, 56, 14),
              Item(1536, ZE_CLASS_BUTTON, u"Overla&ys...", 0, 66, 190, 56, 14),
              Item(1537, ZE_CLASS_BUTTON, u"Ad&vanced...", 0, 126, 190, 56, 14),
@@ -133,7 +133,7 @@ std::vector<BYTE> AboutTemplate() {
   t.cx = 220;
   t.cy = 150;
   constexpr DWORD kCentred = 0x1 /* SS_CENTER */;
-  t.items = {Item(1560, ZE_CLASS_BUTTON, u"", 0x7, 6, 4, 208, 118),
+  t.items = {Item(1560, ZE_CLASS_BUTTON, u"Printer Driver", 0x7, 6, 4, 208, 118),
              Item(1567, ZE_CLASS_STATIC, u"", 0xD /* SS_OWNERDRAW */, 80, 12, 60, 30),
              Item(1568, ZE_CLASS_STATIC, u"", kCentred, 12, 46, 196, 10),
              Item(1565, ZE_CLASS_STATIC, u"Driver Version", 0, 12, 62, 70, 10),

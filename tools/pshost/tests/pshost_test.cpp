@@ -984,3 +984,36 @@ TEST_F(PsHost, AScriptedSheetRunReachesTheIniTheDevmodeAndTheJob) {
   EXPECT_NE(gs.find("OV HeadOffice | 0"), std::string::npos) << gs;
   EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
 }
+
+// `pshost ui` as a person sees it: its pages and the dialogs of the Job
+// Options page (watermarks, overlays, advanced, about) show nothing a
+// person would find wrong (--check), and the pages match their reviewed
+// pictures (tools/pshost/tests/testdata) pixel for pixel. The about box's
+// version and copyright of a printer description are empty: this printer
+// has none.
+TEST_F(PsHost, PagesAndDialogsAreReadableAndMatchTheirReviewedPictures) {
+  Put(dir_ + "/items.txt", "@6 2 1\nZEControl 5 0\nZEOverlay 4 0\nZECollate 2 0\n");
+  Put(dir_ + "/script.txt", "press 1535\npress 1536\npress 1537\npress 1559\npage 1\naccept\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const std::string source = std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : ".";
+  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer_ +
+                                         " --items " + dir_ + "/items.txt --script " + dir_ + "/script.txt --check --png " +
+                                         dir_ + "/shots 2>&1");
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("problem: ", 0) != 0) continue;
+    const bool unknown_ppd = line.find("control 1563 (Static) shows no text") != std::string::npos ||
+                             line.find("control 1564 (Static) shows no text") != std::string::npos;
+    EXPECT_TRUE(unknown_ppd) << line;
+  }
+  for (const char* shot : {"page0", "page1", "dialog-109-1", "dialog-112-1"}) {
+    const char* out = std::getenv("ZE_GOLDEN_OUT");
+    const std::string artefacts = out && *out ? out : "/tmp/ze-pshost-goldens";
+    const auto [compared, rc] = RunCommand("/usr/bin/python3 '" + source + "/tools/drvui/tests/png_golden.py' '" + dir_ +
+                                           "/shots/" + shot + ".png' '" + source + "/tools/pshost/tests/testdata/ps-" +
+                                           shot + ".png' '" + artefacts + "' 'ps-" + shot + "' 2>&1");
+    EXPECT_EQ(compared, "same\n") << shot << " (drawn and difference pictures in " << artefacts << ")";
+    (void)rc;
+  }
+  (void)status;
+}
