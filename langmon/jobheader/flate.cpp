@@ -109,11 +109,12 @@ BodyStep WriteCompressedBody(JobLmPort* port, JobLmJob* job, const BYTE* data, s
   FlateState* f = job->flate.get();
   taken = 0;
   bool complete = true;
-  // What an earlier call could not send goes first; once it is out, this
-  // call goes on with its own bytes.
+  // What an earlier call could not send goes first, and this call takes
+  // none of its own bytes: the port stalled, and the spooler hears of it
+  // here, once the rest has been offered again.
   if (f->out_send < f->out_end) {
-    if (!SendOutput(port, f, complete)) return BodyStep::kEndFalse;
-    if (!complete) return BodyStep::kEndTrue;
+    if (SendOutput(port, f, complete)) SetLastError(ERROR_TIMEOUT);
+    return BodyStep::kEndFalse;
   }
   while (taken < size) {
     size_t room = f->slice.size() - f->slice_fill;
@@ -130,11 +131,23 @@ BodyStep WriteCompressedBody(JobLmPort* port, JobLmJob* job, const BYTE* data, s
     CompressBlock(f);
     // The slice's bytes are taken whatever the write does: the block holds
     // them, and its unsent rest goes first in the next call.
-    if (!SendOutput(port, f, complete)) return BodyStep::kEndFalse;
-    if (!complete) return BodyStep::kEndTrue;
+    BOOL ok = SendOutput(port, f, complete);
+    if (!complete) {
+      if (ok) SetLastError(ERROR_TIMEOUT);
+      return BodyStep::kEndTrue;
+    }
     Sleep(0);
   }
   return BodyStep::kGoOn;
+}
+
+BOOL SendCompressedRest(JobLmPort* port, JobLmJob* job) {
+  FlateState* f = job->flate.get();
+  if (!f || f->out_send >= f->out_end) return TRUE;
+  bool complete = true;
+  BOOL ok = SendOutput(port, f, complete);
+  if (complete) return TRUE;
+  return ok ? Fail(ERROR_TIMEOUT) : FALSE;
 }
 
 BOOL FinishCompressedBody(JobLmPort* port, JobLmJob* job) {

@@ -173,8 +173,15 @@ void CompressBlock(FlateState* state);
 BYTE* PutBlockHeaderBigEndian(BYTE* at, WORD kind, WORD flag, DWORD length);
 enum class BodyStep { kGoOn, kEndTrue, kEndFalse };
 // Takes body bytes into the slice, sending each full block; `taken` counts
-// the bytes taken.
+// the bytes taken. A block that did not all go out keeps its rest for the
+// next call and ends this one TRUE (its bytes are taken: the block holds
+// them); the next call sends that rest first and ends FALSE, taking none of
+// its own bytes, so the spooler offers them again. The last error says why
+// a call ended early.
 BodyStep WriteCompressedBody(JobLmPort* port, JobLmJob* job, const BYTE* data, size_t size, size_t& taken);
+// What a call that ended early left in the output buffer; TRUE when none
+// is left.
+BOOL SendCompressedRest(JobLmPort* port, JobLmJob* job);
 // The last block, the end block and the UEL; FALSE with the error when
 // they could not be sent.
 BOOL FinishCompressedBody(JobLmPort* port, JobLmJob* job);

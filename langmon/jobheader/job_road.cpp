@@ -369,12 +369,15 @@ BOOL WINAPI JobLmEndDocPort(HANDLE handle) {
     if (!WriteHeaderRest(port, job)) {
       result = FALSE;
     } else if (job->flate) {
+      // What a stalled call left goes first, then the bytes still pending;
+      // the first block that does not go out ends the job's writes.
+      result = SendCompressedRest(port, job);
       while (result && !job->pending.empty()) {
         size_t taken = 0;
         BodyStep step = WriteCompressedBody(port, job, reinterpret_cast<const BYTE*>(job->pending.data()),
                                             job->pending.size(), taken);
         job->pending.erase(0, taken);
-        if (step == BodyStep::kEndFalse) result = FALSE;
+        if (step != BodyStep::kGoOn) result = FALSE;
       }
       if (result) result = FinishCompressedBody(port, job);
     } else if (!job->pending.empty()) {

@@ -91,6 +91,17 @@ DWORD ReadSnmpEnterprise(StatusLmPort* port) {
   return kDefaultSnmpEnterprise;
 }
 
+std::string ReadStatusProgramGroup(StatusLmPort* port) {
+  char16_t text[260] = {};
+  DWORD size = sizeof text - sizeof(char16_t);
+  if (!QueryMonitorRegistryValue(port->monitor->init, HKEY_LOCAL_MACHINE, u"Software\\Zepdata", u"StatusProgramGroup",
+                                 reinterpret_cast<BYTE*>(text), size))
+    return kDefaultStatusProgramGroup;
+  std::u16string name(text, size / sizeof(char16_t));
+  while (!name.empty() && name.back() == 0) name.pop_back();
+  return ze::Utf16ToUtf8(name);
+}
+
 BOOL GetDriverDirectoryA(StatusLmPort* port, std::string& folder) {
   std::u16string wide;
   if (!GetDriverDirectory(port, wide)) return FALSE;

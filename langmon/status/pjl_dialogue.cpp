@@ -22,9 +22,15 @@ constexpr DWORD kNoValue = 0xFFFFFFFFu;
 
 DWORD QueryMemory(StatusLmPort* port, bool available) {
   const char* line = available ? kInfoMemoryLine : kInfoConfigLine;
-  if (!WritePortAll(port, reinterpret_cast<const BYTE*>(kUel), kUelLength)) return kNoValue;
-  Set(port, kPjlWritten);
-  if (!WritePortAll(port, reinterpret_cast<const BYTE*>(line), static_cast<DWORD>(std::strlen(line)))) return kNoValue;
+  {
+    // The two writes of the request stay together: no job data between them.
+    EnterCriticalSection(&port->write_lock);
+    bool uel = WritePortAll(port, reinterpret_cast<const BYTE*>(kUel), kUelLength);
+    if (uel) Set(port, kPjlWritten);
+    bool sent = uel && WritePortAll(port, reinterpret_cast<const BYTE*>(line), static_cast<DWORD>(std::strlen(line)));
+    LeaveCriticalSection(&port->write_lock);
+    if (!sent) return kNoValue;
+  }
   DWORD start = GetTickCount();
   BYTE* buffer = port->monitor->receive;
   while (GetTickCount() - start <= kMemoryWaitMs) {
@@ -74,7 +80,7 @@ BOOL SendStatusRequest(StatusLmPort* port, DWORD& written) {
   DWORD length = BuildStatusRequest(port->request_kind, port->adjust_dcs, port->doc_mode, request, sizeof request);
   if (length == 0 || written > length) return FALSE;
   DWORD now = 0;
-  BOOL ok = port->lower.pfnWritePort(port->lower_port, request + written, length - written, &now);
+  BOOL ok = WriteLowerPort(port, request + written, length - written, now);
   DWORD error = ok ? 0 : GetLastError();
   written += std::min(now, length - written);
   if (written == length) {
@@ -97,8 +103,7 @@ BOOL SendStatusInquiry(StatusLmPort* port) {
 BOOL QueryAdjustDcs(StatusLmPort* port, BYTE* out, DWORD size, DWORD* length) {
   if (port->doc_mode == kDocModeChannel) return FALSE;
   DWORD written = 0;
-  port->lower.pfnWritePort(port->lower_port, reinterpret_cast<LPBYTE>(const_cast<char*>(kAdjustDcsInquiry)),
-                           kAdjustDcsInquiryLength, &written);
+  WriteLowerPort(port, reinterpret_cast<const BYTE*>(kAdjustDcsInquiry), kAdjustDcsInquiryLength, written);
   if (written != kAdjustDcsInquiryLength) {
     SetLastError(0);
     return FALSE;
@@ -140,7 +145,9 @@ BOOL ApplyPjlStatusReply(StatusLmPort* port, const BYTE* data, DWORD length, DWO
     port->snap_sub = s.last_secondary;
     port->snap_online = s.online;
   }
-  if (s.has_details) WriteDetailCodes(port, s.main, s.secondary, s.details);
+  // A reply without details clears the list: the details it no longer
+  // carries are gone.
+  WriteDetailCodes(port, s.main, s.secondary, s.has_details ? s.details : std::vector<DWORD>());
   main = s.main;
   secondary = s.secondary;
   online = s.online;

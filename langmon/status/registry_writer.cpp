@@ -1,7 +1,8 @@
 // The registry write thread: a port's registry writes run on a worker of
-// its own, one at a time, and the caller waits for each. The wait is
-// bounded: a write that does not finish in time fails the request, and the
-// worker, which owns a share of its state, ends on its own later.
+// its own, one at a time, and the caller waits for each until it is done.
+// The worker waits on nothing but the registry functions and finishes a
+// request it was handed before it heeds a stop, so neither the caller's
+// wait nor the stop's can outlast a write.
 
 #include <memory>
 
@@ -10,9 +11,6 @@
 #include "platform/strings/wide.h"
 
 namespace {
-
-constexpr DWORD kWriteWaitMs = 10000;
-constexpr DWORD kStopWaitMs = 10000;
 
 struct RegistryWriteRequest {
   HANDLE root;
@@ -36,8 +34,8 @@ struct RegistryWriteWorker {
   HANDLE thread = nullptr;
   DWORD thread_id = 0;
   HANDLE request_event = nullptr, stop_event = nullptr, done_event = nullptr;
-  LONG volatile runs = 0;
-  // The request slot, under `lock`.
+  // Under `lock`: whether the thread runs, and the request slot.
+  LONG runs = 0;
   CRITICAL_SECTION lock;
   std::unique_ptr<RegistryWriteRequest> request;
   bool pending = false;
@@ -71,11 +69,15 @@ DWORD WINAPI RegistryWriteThreadProc(LPVOID parameter) {
   HANDLE events[2] = {w.request_event, w.stop_event};
   for (;;) {
     DWORD woke = WaitForMultipleObjects(2, events, FALSE, INFINITE);
-    if (woke == WAIT_OBJECT_0 + 1 && __atomic_load_n(&w.runs, __ATOMIC_SEQ_CST) == 0) return 0;
     if (woke == WAIT_FAILED) return 0;
     std::unique_ptr<RegistryWriteRequest> request;
     uint64_t sequence = 0;
     EnterCriticalSection(&w.lock);
+    // A stop ends the thread only once no request waits for it.
+    if (!w.pending && w.runs == 0) {
+      LeaveCriticalSection(&w.lock);
+      return 0;
+    }
     if (w.pending) {
       w.pending = false;
       request = std::move(w.request);
@@ -117,11 +119,14 @@ BOOL StartRegistryWriteThread(StatusLmPort* port) {
 void StopRegistryWriteThread(StatusLmPort* port) {
   std::shared_ptr<RegistryWriteWorker> w = std::move(port->registry_worker);
   if (!w) return;
-  if (InterlockedExchange(&w->runs, 0) == 1) {
+  EnterCriticalSection(&w->lock);
+  bool ran = w->runs == 1;
+  w->runs = 0;
+  LeaveCriticalSection(&w->lock);
+  if (ran) {
     SetEvent(w->stop_event);
-    // A write in progress finishes first; one stuck past the bound is left
-    // to end on its own, its worker freed by the thread's share.
-    WaitForSingleObject(w->thread, kStopWaitMs);
+    // A write in progress finishes first.
+    WaitForSingleObject(w->thread, INFINITE);
   }
   if (w->thread) CloseHandle(w->thread);
   w->thread = nullptr;
@@ -130,7 +135,7 @@ void StopRegistryWriteThread(StatusLmPort* port) {
 BOOL WriteRegistryValueOnThread(StatusLmPort* port, HANDLE root, const std::string& subkey, DWORD options,
                                 REGSAM access, const char16_t* value_name, const BYTE* data, DWORD size) {
   std::shared_ptr<RegistryWriteWorker> w = port->registry_worker;
-  if (!w || __atomic_load_n(&w->runs, __ATOMIC_SEQ_CST) == 0) return FALSE;
+  if (!w) return FALSE;
   auto request = std::make_unique<RegistryWriteRequest>();
   request->root = root;
   request->subkey = ze::Utf8ToUtf16(subkey);
@@ -141,8 +146,12 @@ BOOL WriteRegistryValueOnThread(StatusLmPort* port, HANDLE root, const std::stri
   if (data && size) request->data.assign(data, data + size);
   uint64_t mine;
   EnterCriticalSection(&w->lock);
+  if (w->runs == 0) {
+    LeaveCriticalSection(&w->lock);
+    return FALSE;
+  }
   if (w->busy) {
-    // One slot per port, still held by a write that did not finish.
+    // One slot per port: the callers hand over one write at a time.
     LeaveCriticalSection(&w->lock);
     SetLastError(ERROR_BUSY);
     return FALSE;
@@ -153,17 +162,12 @@ BOOL WriteRegistryValueOnThread(StatusLmPort* port, HANDLE root, const std::stri
   mine = ++w->sequence;
   LeaveCriticalSection(&w->lock);
   SetEvent(w->request_event);
-  ULONGLONG start = GetTickCount64();
   for (;;) {
-    ULONGLONG spent = GetTickCount64() - start;
-    if (spent >= kWriteWaitMs) break;
-    WaitForSingleObject(w->done_event, static_cast<DWORD>(kWriteWaitMs - spent));
+    WaitForSingleObject(w->done_event, INFINITE);
     EnterCriticalSection(&w->lock);
     bool done = w->completed == mine;
     DWORD result = w->result;
     LeaveCriticalSection(&w->lock);
     if (done) return result == 1;
   }
-  SetLastError(ERROR_TIMEOUT);
-  return FALSE;
 }

@@ -4,10 +4,65 @@
 
 #include "platform/base/last_error.h"
 #include "platform/ipc/ipc.h"
+#include "platform/ipc/security.h"
 
 namespace {
 
 RezoviMonSheardInf* View(StatusLmPort* port) { return reinterpret_cast<RezoviMonSheardInf*>(port->block); }
+
+// The SID of the status programs' group, when the monitor's user belongs to
+// it (so that it may give its objects to the group); empty otherwise.
+std::vector<BYTE> ProgramGroupSid(StatusLmPort* port) {
+  std::string name = ReadStatusProgramGroup(port);
+  if (name.empty()) return {};
+  std::vector<BYTE> sid(64);
+  char domain[64];
+  DWORD sid_size = static_cast<DWORD>(sid.size()), domain_size = sizeof domain;
+  SID_NAME_USE use{};
+  BOOL member = FALSE;
+  if (!LookupAccountNameA(nullptr, ("Unix Group\\" + name).c_str(), sid.data(), &sid_size, domain, &domain_size,
+                          &use) ||
+      !CheckTokenMembership(nullptr, sid.data(), &member) || !member)
+    return {};
+  sid.resize(sid_size);
+  return sid;
+}
+
+// A descriptor whose access list grants the status programs' group what
+// the programs need of an object, and nothing to anyone else.
+class GroupDescriptor {
+ public:
+  // `deny`: rights refused to the group before `allow` is granted (0: none).
+  GroupDescriptor(std::vector<BYTE> sid, ACCESS_MASK deny, ACCESS_MASK allow) : sid_(std::move(sid)) {
+    if (sid_.empty()) return;
+    // Room for two entries and their SIDs, as the list is sized for them.
+    acl_.resize(2 * sid_.size() + 32);
+    auto* acl = reinterpret_cast<PACL>(acl_.data());
+    ok_ = InitializeSecurityDescriptor(&sd_, SECURITY_DESCRIPTOR_REVISION) &&
+          InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) &&
+          (deny == 0 || AddAccessDeniedAce(acl, ACL_REVISION, deny, sid_.data())) &&
+          AddAccessAllowedAce(acl, ACL_REVISION, allow, sid_.data()) &&
+          SetSecurityDescriptorGroup(&sd_, sid_.data(), FALSE) && SetSecurityDescriptorDacl(&sd_, TRUE, acl, FALSE);
+    attributes_ = {sizeof attributes_, &sd_, FALSE};
+  }
+  // Null when there is no group to grant: the object stays the monitor's.
+  LPSECURITY_ATTRIBUTES get() { return ok_ ? &attributes_ : nullptr; }
+
+ private:
+  std::vector<BYTE> sid_;
+  std::vector<BYTE> acl_;
+  SECURITY_DESCRIPTOR sd_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool ok_ = false;
+};
+
+// The mutex with the group's access list. An existing one is taken only
+// when it is the monitor's and open to nobody else (platform/ipc): one that
+// is refused is no mutex of this port, and is not opened otherwise.
+HANDLE CreateRestrictedMutex(StatusLmPort* port, BOOL initial_owner, const std::string& name) {
+  GroupDescriptor d(ProgramGroupSid(port), WRITE_DAC | WRITE_OWNER, GENERIC_ALL);
+  return d.get() ? CreateMutexA(d.get(), initial_owner, name.c_str()) : nullptr;
+}
 
 }  // namespace
 
@@ -42,8 +97,9 @@ BlockAccess::~BlockAccess() {
 HANDLE OpenPortMutex(StatusLmPort* port) {
   std::string name = PortMutexName(port->port_name);
   if (name.empty()) return nullptr;
-  // Private to this user whatever the attributes say; not owned at creation.
-  return CreateMutexA(nullptr, FALSE, name.c_str());
+  HANDLE m = CreateRestrictedMutex(port, FALSE, name);
+  // Without the group's list: the monitor's own, not owned at creation.
+  return m ? m : CreateMutexA(nullptr, FALSE, name.c_str());
 }
 
 BOOL OpenSharedStatusBlock(StatusLmPort* port) {
@@ -60,9 +116,13 @@ BOOL OpenSharedStatusBlock(StatusLmPort* port) {
     return FALSE;
   }
   BOOL ok = FALSE;
-  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kBlockSize, name.c_str());
+  // The programs read the block and write their answers into it.
+  GroupDescriptor d(ProgramGroupSid(port), 0, GENERIC_READ | GENERIC_WRITE);
+  HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, d.get(), PAGE_READWRITE, 0, kBlockSize, name.c_str());
+  // An existing block is taken only when it is the monitor's and open to
+  // nobody beyond the group (platform/ipc); one that is refused is not
+  // opened otherwise.
   bool fresh = mapping && GetLastError() != ERROR_ALREADY_EXISTS;
-  if (!mapping) mapping = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name.c_str());
   if (!mapping) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   } else if (auto* view = static_cast<BYTE*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, kBlockSize)); !view) {

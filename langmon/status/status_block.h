@@ -4,10 +4,14 @@
 // built apart from the monitor: every offset is fixed, numbers are
 // little-endian, texts single-byte.
 //
-// Both objects are private to the monitor's user (platform/ipc): an object
-// of that name owned by someone else, or open to others, is refused and the
-// port works without a block. Every wait for the mutex is bounded; an access
-// whose wait runs out is made as if the port had no block.
+// Both objects are open to the members of the status programs' group
+// (ReadStatusProgramGroup) for reading and writing, and to nobody else;
+// without that group (none set, no such group, the monitor's user not in
+// it) they are private to the monitor's user (platform/ipc). An object of
+// that name owned by someone else is refused and the port works without a
+// block. Every wait for the mutex is bounded, since an outside program
+// holds it too: an access whose wait runs out is made as if the port had
+// no block. A mutex whose owner died is taken over as it is.
 
 #include <cstddef>
 #include <string>

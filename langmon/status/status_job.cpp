@@ -236,6 +236,9 @@ BOOL WINAPI StatusLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD 
   *written = 0;
   if (!Has(port, kPortOpen)) return Fail(ERROR_INVALID_PARAMETER);
   StatusLmMonitor* m = port->monitor;
+  // A job the user cancelled at the warning sends nothing more, however
+  // often the spooler offers its data again.
+  if (Has(port, kJobCancelled)) return Fail(ERROR_IO_DEVICE);
 
   if (Has(port, kFirstWritePending)) {
     EnsureStatusMonitorProgram(port);
@@ -265,7 +268,7 @@ BOOL WINAPI StatusLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD 
         port->first_write_failed = 0;
         return TRUE;
       }
-      if (!Has(port, kJobCancelled) && port->request_kind != 0 && !RunWarningCheck(port)) return Fail(ERROR_IO_DEVICE);
+      if (port->request_kind != 0 && !RunWarningCheck(port)) return Fail(ERROR_IO_DEVICE);
     }
     {
       MonitorLock lock(m);
@@ -275,17 +278,16 @@ BOOL WINAPI StatusLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD 
   }
 
   if (!Has(port, kWriteFailing)) port->write_series_start = GetTickCount();
-  BOOL ok;
-  if (IsLocalKind(port->kind)) {
-    MonitorLock lock(m);
-    ok = port->lower.pfnWritePort(port->lower_port, buffer, size, written);
-  } else {
-    ok = port->lower.pfnWritePort(port->lower_port, buffer, size, written);
-  }
-  if (*written > size) *written = size;
+  // The write side alone: a status poll waiting for the printer's answer
+  // under the monitor lock holds up none of the job's data.
+  BOOL ok = WriteLowerPort(port, buffer, size, *written);
   if (ok) {
-    MonitorLock lock(m);
-    Clear(port, kWriteFailing);
+    // The lock only when a failing series ends: a poll holds it while it
+    // waits for the printer.
+    if (Has(port, kWriteFailing)) {
+      MonitorLock lock(m);
+      Clear(port, kWriteFailing);
+    }
   } else {
     DWORD error = GetLastError();
     Set(port, kWriteFailing);
@@ -319,7 +321,7 @@ BOOL WINAPI StatusLmEndDocPort(HANDLE handle) {
     if (!data_written && port->port_name.size() >= 3 && ze::EqualsNoCase(port->port_name.substr(0, 3), "WSD")) {
       DWORD none = 0;
       BYTE empty = 0;
-      port->lower.pfnWritePort(port->lower_port, &empty, 0, &none);
+      WriteLowerPort(port, &empty, 0, none);
     }
     if (port->lower.pfnEndDocPort) port->lower.pfnEndDocPort(port->lower_port);
     RestoreParallelMode(port);

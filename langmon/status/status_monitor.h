@@ -88,6 +88,11 @@ struct WinsockEntries {
 };
 
 struct StatusLmPort {
+  StatusLmPort() { InitializeCriticalSection(&write_lock); }
+  ~StatusLmPort() { DeleteCriticalSection(&write_lock); }
+  StatusLmPort(const StatusLmPort&) = delete;
+  StatusLmPort& operator=(const StatusLmPort&) = delete;
+
   DWORD signature = kPortSignature;
   DWORD size = sizeof(StatusLmPort);
   StatusLmPort* next = nullptr;
@@ -101,6 +106,11 @@ struct StatusLmPort {
   DWORD kind = 0, sub_kind = 0;
   HANDLE lower_port = nullptr;
   MONITOR2 lower{};  // the port monitor's table, as OpenPortEx received it
+  // The port's write side: every write downwards takes it, the job's data
+  // and the monitor's own requests alike, so a request of several writes
+  // stays whole. Taken after the monitor lock, never before it; reads never
+  // take it, so a read that waits holds up no write.
+  CRITICAL_SECTION write_lock;
   HANDLE printer = nullptr;
   BYTE printer_access = 0;  // 0 none, 1 default, 2 full
   HANDLE wake_event = nullptr;
@@ -249,6 +259,8 @@ DWORD ReadPortChunks(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& count)
 DWORD ReadPortReply(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& count);
 BOOL ReadPortWithTimeout(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& count, DWORD timeout_ms);
 BOOL WritePortAll(StatusLmPort* port, const BYTE* data, DWORD size);
+// The port monitor's WritePort under the port's write lock.
+BOOL WriteLowerPort(StatusLmPort* port, const BYTE* data, DWORD size, DWORD& written);
 BOOL LptConnected(StatusLmPort* port);
 BOOL ClearUsbBuffer(StatusLmPort* port);
 
@@ -292,6 +304,11 @@ void ReleaseNetworkState(StatusLmPort* port);
 // The printers' own objects sit under 1.3.6.1.4.1.<enterprise>: HKLM
 // "Software\\Zepdata", DWORD value "SnmpEnterprise", default below.
 DWORD ReadSnmpEnterprise(StatusLmPort* port);
+// The group whose members' status-monitor programs share a port's block
+// and mutex: HKLM "Software\\Zepdata", string value "StatusProgramGroup";
+// an empty value names none.
+constexpr char kDefaultStatusProgramGroup[] = "lp";
+std::string ReadStatusProgramGroup(StatusLmPort* port);
 BOOL GetDriverDirectoryA(StatusLmPort* port, std::string& folder);
 
 // The status-monitor program and its start thread (program_start.cpp).

@@ -2,6 +2,8 @@
 // monitor uses. The thread holds the monitor lock for a whole poll cycle;
 // every wait inside a cycle is bounded (port time-outs, the 10 s reply
 // completion, the 3 s retries, the block mutex), so a cycle always ends.
+// Its reads hold the monitor lock but not the port's write side: the job's
+// data goes on while a poll waits for the printer's answer.
 
 #include <algorithm>
 #include <memory>
@@ -31,6 +33,10 @@ struct Cycle {
   bool fast = false;
   DWORD main = kNoCode, secondary = 0, online = 0;
 };
+
+// The job's end (or the port's close) has told the status thread to stop:
+// a poll in progress need not wait for the printer any longer.
+bool StopRequested(const StatusLmPort* port) { return Has(port, kThreadRunning) && !Has(port, kThreadKeepRunning); }
 
 BOOL RedetectLocalCapability(StatusLmPort* port) {
   if (port->kind == kKindLpt) {
@@ -91,6 +97,13 @@ void PollNetworkStatus(StatusLmPort* port, Cycle& c) {
     c.main = main;
     c.secondary = secondary;
     c.online = online;
+  } else {
+    // A printer that stopped answering is shown so, as a local one is when
+    // its read fails, never with the last status it gave.
+    c.main = kStatusNoAnswer;
+    c.secondary = 0;
+    c.online = 0;
+    WriteBlockStatus(port, kStatusNoAnswer, 0, 0);
   }
 }
 
@@ -124,7 +137,7 @@ void StatusRound(StatusLmPort* port, Cycle& c) {
       DWORD start = GetTickCount();
       for (;;) {
         Poll(port, c);
-        if (c.main != kStatusNoAnswer || GetTickCount() - start >= kRetryMs) break;
+        if (c.main != kStatusNoAnswer || GetTickCount() - start >= kRetryMs || StopRequested(port)) break;
         Sleep(100);
       }
       if (c.flags & kCycleIdentify) {
@@ -211,7 +224,9 @@ DWORD WINAPI StatusThreadProc(LPVOID parameter) {
     }
     bool fast = c.fast;
     Unlock(port);
-    Sleep(fast ? 10 : 300);
+    // The pause between cycles; a job's end sets the wake event and ends it
+    // at once, so EndDocPort waits for no more than a cycle in progress.
+    WaitForSingleObject(port->wake_event, fast ? 10 : 300);
     Lock(port);
   }
   Unlock(port);
@@ -305,9 +320,10 @@ DWORD ReadPortReply(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& count) 
   DWORD r = ReadPortChunks(port, buffer, size, count);
   if (r != 0 || count == 0 || count >= size || !(port->languages & kLangPjl)) return r;
   // A reply ends with a form feed; a printer that never sends one costs at
-  // most this wait and one buffer.
+  // most this wait and one buffer, or less when the job ends meanwhile.
   DWORD start = GetTickCount();
-  while (buffer[count - 1] != 0x0C && count < size && GetTickCount() - start < kCompleteReplyMs) {
+  while (buffer[count - 1] != 0x0C && count < size && GetTickCount() - start < kCompleteReplyMs &&
+         !StopRequested(port)) {
     Sleep(200);
     DWORD more = 0;
     ReadPortChunks(port, buffer + count, size - count, more);
@@ -331,8 +347,18 @@ BOOL ReadPortWithTimeout(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& co
 BOOL WritePortAll(StatusLmPort* port, const BYTE* data, DWORD size) {
   if (!Has(port, kPortOpen)) return FALSE;
   DWORD written = 0;
-  port->lower.pfnWritePort(port->lower_port, const_cast<LPBYTE>(data), size, &written);
+  WriteLowerPort(port, data, size, written);
   return written == size;
+}
+
+BOOL WriteLowerPort(StatusLmPort* port, const BYTE* data, DWORD size, DWORD& written) {
+  EnterCriticalSection(&port->write_lock);
+  BOOL ok = port->lower.pfnWritePort(port->lower_port, const_cast<LPBYTE>(data), size, &written);
+  DWORD error = ok ? 0 : GetLastError();
+  LeaveCriticalSection(&port->write_lock);
+  if (written > size) written = size;
+  if (!ok) SetLastError(error);
+  return ok;
 }
 
 BOOL LptConnected(StatusLmPort* port) {

@@ -23,6 +23,7 @@
 #include "platform/strings/wide.h"
 #include "platform/sync/clock.h"
 #include "platform/sync/sync.h"
+#include "platform/ipc/security.h"
 #include "platform/system/process.h"
 
 namespace ze::ipc {
@@ -42,11 +43,19 @@ static_assert(offsetof(MutexObject, mutex) == kMutexOffset);
 // Objects of two machine roots never meet, as two machines' would not.
 std::string RootTag() { return ze::files::MachineRootTag(); }
 
+// A machine root's objects are its owner's: every user of the root names
+// them alike.
+uid_t NamespaceOwner() {
+  struct stat st;
+  return ::stat(ze::files::MachineRoot().c_str(), &st) == 0 ? st.st_uid : ::geteuid();
+}
+
 // One open object file: its descriptor holds the shared lock that keeps the
 // object (and its name) alive. The last holder to go removes the name.
 class Segment {
  public:
-  Segment(int fd, std::string path, size_t size) : fd_(fd), path_(std::move(path)), size_(size) {}
+  Segment(int fd, std::string path, size_t size, bool writable = true)
+      : fd_(fd), path_(std::move(path)), size_(size), writable_(writable) {}
   ~Segment() {
     if (!path_.empty() && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
       struct stat mine, named;
@@ -58,25 +67,43 @@ class Segment {
   }
   int fd() const { return fd_; }
   size_t size() const { return size_; }
+  bool writable() const { return writable_; }
 
  private:
   int fd_;
   std::string path_;
   size_t size_;
+  bool writable_;
 };
 
-// Opens the published object at `path`: the user's own, mode 0600, still
-// linked. ERROR_FILE_NOT_FOUND when there is none.
-std::shared_ptr<Segment> OpenExisting(const std::string& path, DWORD& error) {
+// What a creator asks of an object it finds existing: it takes it only
+// when its modes let in nobody the creator's own access list leaves out.
+struct Asked {
+  mode_t mode;
+  gid_t group;  // -1: the creator's own
+};
+
+// Opens the published object at `path`, still linked: the caller's own or
+// the namespace owner's, with no mode bits beyond reading and writing and
+// its owner's own two, and for a creator (`asked`) open to nobody beyond
+// what it asks; the system decides whether its modes let the caller in.
+// ERROR_FILE_NOT_FOUND when there is none.
+std::shared_ptr<Segment> OpenExisting(const std::string& path, bool writable, DWORD& error,
+                                      const Asked* asked = nullptr) {
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
       return nullptr;
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & 07777) != 0600) {
+    bool beyond_asked = false;
+    if (asked && ::fstat(fd, &st) == 0) {
+      gid_t group = asked->group == static_cast<gid_t>(-1) ? ::getegid() : asked->group;
+      beyond_asked = (st.st_mode & 0666 & ~asked->mode) != 0 || ((st.st_mode & 0060) && st.st_gid != group);
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (st.st_uid != ::geteuid() && st.st_uid != NamespaceOwner()) ||
+        (st.st_mode & 07777 & ~0666) != 0 || (st.st_mode & 0600) != 0600 || beyond_asked) {
       ::close(fd);
       error = ERROR_ACCESS_DENIED;
       return nullptr;
@@ -84,7 +111,8 @@ std::shared_ptr<Segment> OpenExisting(const std::string& path, DWORD& error) {
     while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
     }
     // The last holder may have removed the name between our open and lock.
-    if (::fstat(fd, &st) == 0 && st.st_nlink > 0) return std::make_shared<Segment>(fd, path, static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_nlink > 0)
+      return std::make_shared<Segment>(fd, path, static_cast<size_t>(st.st_size), writable);
     ::close(fd);
   }
   error = ERROR_FILE_NOT_FOUND;
@@ -95,7 +123,8 @@ std::shared_ptr<Segment> OpenExisting(const std::string& path, DWORD& error) {
 // publishes it at `path`. Null with `exists` set when another object took
 // the name first.
 template <typename Init>
-std::shared_ptr<Segment> CreateNew(const std::string& path, size_t size, Init init, bool& exists, DWORD& error) {
+std::shared_ptr<Segment> CreateNew(const std::string& path, size_t size, mode_t mode, gid_t group, Init init,
+                                   bool& exists, DWORD& error) {
   static std::atomic<unsigned> counter{0};
   exists = false;
   std::string tmp_name = "/ze." + std::to_string(::geteuid()) + ".new." + std::to_string(::getpid()) + "." +
@@ -106,7 +135,15 @@ std::shared_ptr<Segment> CreateNew(const std::string& path, size_t size, Init in
     return nullptr;
   }
   std::string tmp = kShmFolder + tmp_name;
-  bool ok = ::fchmod(fd, 0600) == 0 && (size == 0 || ::ftruncate(fd, static_cast<off_t>(size)) == 0) && init(fd) &&
+  // The access list's group first: a group the user may not give the file
+  // to refuses the object.
+  if (group != static_cast<gid_t>(-1) && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+    ::close(fd);
+    ::shm_unlink(tmp_name.c_str());
+    error = ERROR_ACCESS_DENIED;
+    return nullptr;
+  }
+  bool ok = ::fchmod(fd, mode) == 0 && (size == 0 || ::ftruncate(fd, static_cast<off_t>(size)) == 0) && init(fd) &&
             ::flock(fd, LOCK_SH) == 0;
   int linked = ok ? ::link(tmp.c_str(), path.c_str()) : -1;
   int link_errno = errno;
@@ -273,7 +310,7 @@ std::string ObjectPath(std::string_view windows_name, ObjectKind kind) {
     }
   }
   if (windows_name.empty()) return {};
-  std::string name = "ze." + std::to_string(::geteuid()) + "." + RootTag() + space +
+  std::string name = "ze." + std::to_string(NamespaceOwner()) + "." + RootTag() + space +
                      (kind == ObjectKind::kMapping ? ".map." : ".mutex.") + ze::files::EscapeObjectName(windows_name);
   if (name.size() > 255) return {};
   return std::string(kShmFolder) + "/" + name;
@@ -284,8 +321,8 @@ std::string ObjectPath(std::string_view windows_name, ObjectKind kind) {
 using ze::ipc::ObjectKind;
 using ze::ipc::ObjectPath;
 
-HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWORD size_high, DWORD size_low,
-                          LPCSTR name) {
+HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD protect, DWORD size_high,
+                          DWORD size_low, LPCSTR name) {
   uint64_t size = (static_cast<uint64_t>(size_high) << 32) | size_low;
   if (file != INVALID_HANDLE_VALUE || size == 0 || (protect != PAGE_READWRITE && protect != PAGE_READONLY)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -309,15 +346,22 @@ HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect, DWO
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
     return nullptr;
   }
+  mode_t mode = 0600;
+  gid_t group = static_cast<gid_t>(-1);
+  if (!ze::ipc::AccessFor(attributes, ObjectKind::kMapping, mode, group, error)) {
+    SetLastError(error);
+    return nullptr;
+  }
   for (int attempt = 0; attempt < 8; ++attempt) {
     bool exists = false;
-    auto segment = ze::ipc::CreateNew(path, size, zero_fill, exists, error);
+    auto segment = ze::ipc::CreateNew(path, size, mode, group, zero_fill, exists, error);
     if (segment) {
       SetLastError(ERROR_SUCCESS);
       return ze::AddHandle(std::make_shared<ze::ipc::Mapping>(std::move(segment)));
     }
     if (!exists) break;
-    segment = ze::ipc::OpenExisting(path, error);
+    const ze::ipc::Asked asked{mode, group};
+    segment = ze::ipc::OpenExisting(path, true, error, &asked);
     if (segment) {
       HANDLE h = ze::AddHandle(std::make_shared<ze::ipc::Mapping>(std::move(segment)));
       SetLastError(ERROR_ALREADY_EXISTS);
@@ -335,14 +379,14 @@ HANDLE CreateFileMappingW(HANDLE file, LPSECURITY_ATTRIBUTES attributes, DWORD p
   return CreateFileMappingA(file, attributes, protect, size_high, size_low, name ? narrow.c_str() : nullptr);
 }
 
-HANDLE OpenFileMappingA(DWORD, BOOL, LPCSTR name) {
+HANDLE OpenFileMappingA(DWORD access, BOOL, LPCSTR name) {
   std::string path = name ? ObjectPath(name, ObjectKind::kMapping) : std::string();
   if (path.empty()) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   DWORD error = ERROR_SUCCESS;
-  auto segment = ze::ipc::OpenExisting(path, error);
+  auto segment = ze::ipc::OpenExisting(path, (access & FILE_MAP_WRITE) != 0, error);
   if (!segment) {
     SetLastError(error);
     return nullptr;
@@ -368,6 +412,10 @@ LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offset_high, DWORD offs
   }
   size_t length = size ? size : segment->size() - offset;
   if (length > segment->size() - offset) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  if ((access & FILE_MAP_WRITE) && !segment->writable()) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
@@ -398,7 +446,7 @@ BOOL UnmapViewOfFile(LPCVOID view) {
   return TRUE;
 }
 
-HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES attributes, BOOL initial_owner, LPCSTR name) {
   HANDLE h = nullptr;
   bool existed = false;
   if (!name || !*name) {
@@ -423,11 +471,18 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
       return ok;
     };
     DWORD error = ERROR_SUCCESS;
+    mode_t mode = 0600;
+    gid_t group = static_cast<gid_t>(-1);
+    if (!ze::ipc::AccessFor(attributes, ObjectKind::kMutex, mode, group, error)) {
+      SetLastError(error);
+      return nullptr;
+    }
     for (int attempt = 0; attempt < 8 && !h; ++attempt) {
       bool exists = false;
-      auto segment = ze::ipc::CreateNew(path, sizeof(ze::ipc::MutexObject), init, exists, error);
+      auto segment = ze::ipc::CreateNew(path, sizeof(ze::ipc::MutexObject), mode, group, init, exists, error);
       if (!segment && exists) {
-        segment = ze::ipc::OpenExisting(path, error);
+        const ze::ipc::Asked asked{mode, group};
+        segment = ze::ipc::OpenExisting(path, true, error, &asked);
         existed = segment != nullptr;
         if (!segment && error == ERROR_FILE_NOT_FOUND) continue;
       }
@@ -461,7 +516,7 @@ HANDLE OpenMutexA(DWORD, BOOL, LPCSTR name) {
     return nullptr;
   }
   DWORD error = ERROR_SUCCESS;
-  auto segment = ze::ipc::OpenExisting(path, error);
+  auto segment = ze::ipc::OpenExisting(path, true, error);
   if (!segment || segment->size() < sizeof(ze::ipc::MutexObject)) {
     SetLastError(segment ? ERROR_INVALID_HANDLE : error);
     return nullptr;

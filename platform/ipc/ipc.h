@@ -1,15 +1,22 @@
 #pragma once
-// Named shared memory and named mutexes, shared between processes of one
-// user and of one machine root (platform/files/paths.h), never with anyone
-// else.
+// Named shared memory and named mutexes, shared between the processes of
+// one machine root (platform/files/paths.h) that their access lists let in.
 //
-// Each named object is a POSIX shared-memory file (/dev/shm), mode 0600,
-// owned by the user; an existing object of another owner or with other mode
-// bits is refused (ERROR_ACCESS_DENIED), whatever security attributes the
-// caller passes. A new object is built under a private name and published
-// under its own with one link, so nobody sees it half made. An object lives
-// while any handle or view holds it (each holds a shared flock on it) and its
-// name goes with the last one, as on Windows.
+// Each named object is a POSIX shared-memory file (/dev/shm) owned by its
+// creator. Its mode bits and group come from the security attributes'
+// access list (platform/ipc/security.h): without one the object is private
+// to its user (mode 0600); an access list may open it to one group or to
+// everyone. An existing object is used only when it belongs to the caller
+// or to the machine root's owner and has no mode bits beyond reading and
+// writing, its owner's own two among them; a creator takes one only when it
+// lets in nobody the creator's own list leaves out (ERROR_ACCESS_DENIED
+// otherwise). Whether its modes let the caller in is the system's to say at
+// open. A
+// mapping opened for reading alone gives read-only views. A new object is
+// built under a private name and published under its own with one link, so
+// nobody sees it half made. An object lives while any handle or view holds
+// it (each holds a shared flock on it) and its name goes with the last
+// holder that may remove it (its owner's processes), as on Windows.
 //
 // A mutex is a robust, process-shared, recursive pthread mutex alone in its
 // own object: an owner that dies hands the next waiter WAIT_ABANDONED (the
@@ -74,8 +81,9 @@ enum class ObjectKind { kMapping, kMutex };
 // namespace), and so does "Session\<id>\" with this process's session id
 // (ze::system::ProcessSessionId); another session's id names that session's
 // objects, apart from these; every byte outside A-Z a-z 0-9 _ - . becomes %XX; the result is
-// /dev/shm/ze.<uid>.<machine root tag>.<map|mutex>.<escaped name>. Empty for
-// an empty name or one too long for a file name.
+// /dev/shm/ze.<uid>.<machine root tag>.<map|mutex>.<escaped name>, uid being
+// the machine root folder's owner, so every user of a root names its
+// objects alike. Empty for an empty name or one too long for a file name.
 std::string ObjectPath(std::string_view windows_name, ObjectKind kind);
 
 // Bytes from the start of a mutex object to its pthread_mutex_t, for peers

@@ -2,23 +2,13 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace ze::portlink {
 namespace {
-
-bool SendAll(int fd, const BYTE* data, size_t n) {
-  while (n > 0) {
-    ssize_t k = ::send(fd, data, n, MSG_NOSIGNAL);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    data += k;
-    n -= static_cast<size_t>(k);
-  }
-  return true;
-}
 
 bool ReceiveAll(int fd, BYTE* data, size_t n, int timeout_ms) {
   while (n > 0) {
@@ -35,11 +25,30 @@ bool ReceiveAll(int fd, BYTE* data, size_t n, int timeout_ms) {
   return true;
 }
 
-bool SendFrame(int fd, const uint32_t* words, size_t count, const std::vector<BYTE>& payload) {
-  std::vector<BYTE> frame(count * 4 + payload.size());
-  for (size_t i = 0; i < count; ++i) PutU32(&frame[i * 4], words[i]);
-  std::copy(payload.begin(), payload.end(), frame.begin() + static_cast<long>(count * 4));
-  return SendAll(fd, frame.data(), frame.size());
+// The header and the payload in one call, the payload never copied.
+bool SendFrame(int fd, const uint32_t* words, size_t count, const BYTE* payload, size_t size) {
+  BYTE head[kRequestHeaderSize];
+  for (size_t i = 0; i < count; ++i) PutU32(&head[i * 4], words[i]);
+  struct iovec parts[2] = {{head, count * 4}, {const_cast<BYTE*>(payload), size}};
+  struct msghdr m {};
+  m.msg_iov = parts;
+  m.msg_iovlen = size ? 2 : 1;
+  while (m.msg_iovlen > 0) {
+    ssize_t k = ::sendmsg(fd, &m, MSG_NOSIGNAL);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    auto sent = static_cast<size_t>(k);
+    while (m.msg_iovlen > 0 && sent >= m.msg_iov[0].iov_len) {
+      sent -= m.msg_iov[0].iov_len;
+      ++m.msg_iov;
+      --m.msg_iovlen;
+    }
+    if (m.msg_iovlen > 0) {
+      m.msg_iov[0].iov_base = static_cast<BYTE*>(m.msg_iov[0].iov_base) + sent;
+      m.msg_iov[0].iov_len -= sent;
+    }
+  }
+  return true;
 }
 
 bool ReceiveFrame(int fd, uint32_t* words, size_t count, std::vector<BYTE>& payload, int timeout_ms) {
@@ -54,9 +63,12 @@ bool ReceiveFrame(int fd, uint32_t* words, size_t count, std::vector<BYTE>& payl
 
 }  // namespace
 
-bool SendRequest(int fd, const Request& r) {
-  uint32_t words[] = {r.op, r.wait_ms, r.a, r.b, static_cast<uint32_t>(r.payload.size())};
-  return SendFrame(fd, words, 5, r.payload);
+bool SendRequest(int fd, const Request& r) { return SendRequest(fd, r, r.payload.data(), r.payload.size()); }
+
+bool SendRequest(int fd, const Request& head, const BYTE* payload, size_t size) {
+  if (size > kMaxPayload) return false;
+  uint32_t words[] = {head.op, head.wait_ms, head.a, head.b, static_cast<uint32_t>(size)};
+  return SendFrame(fd, words, 5, payload, size);
 }
 
 bool ReceiveRequest(int fd, Request& r, int timeout_ms) {
@@ -71,7 +83,7 @@ bool ReceiveRequest(int fd, Request& r, int timeout_ms) {
 
 bool SendAnswer(int fd, const Answer& a) {
   uint32_t words[] = {a.status, a.value, static_cast<uint32_t>(a.payload.size())};
-  return SendFrame(fd, words, 3, a.payload);
+  return SendFrame(fd, words, 3, a.payload.data(), a.payload.size());
 }
 
 bool ReceiveAnswer(int fd, Answer& a, int timeout_ms) {

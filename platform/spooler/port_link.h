@@ -59,6 +59,8 @@ inline uint32_t GetU32(const BYTE* p) {
 // first byte and every later one (machine clock); false on a closed or
 // broken connection, a time-out, or a payload above kMaxPayload.
 bool SendRequest(int fd, const Request& r);
+// `head`'s words with this payload in place of its own (not copied).
+bool SendRequest(int fd, const Request& head, const BYTE* payload, size_t size);
 bool ReceiveRequest(int fd, Request& r, int timeout_ms);
 bool SendAnswer(int fd, const Answer& a);
 bool ReceiveAnswer(int fd, Answer& a, int timeout_ms);

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +22,8 @@
 
 #include "platform/base/handles.h"
 #include "platform/base/last_error.h"
+#include "platform/files/paths.h"
+#include "platform/files/pipe_names.h"
 #include "platform/spooler/port_link.h"
 #include "platform/strings/wide.h"
 #include "platform/sync/clock.h"
@@ -96,31 +99,50 @@ class NullLink final : public Link {
   uint64_t sum_ = 0;
 };
 
+// Two connections to the printer: the job's bytes go out on one, reads and
+// device controls on the other, so a read that waits out its time-out never
+// holds up the data, as the two sides of a bidirectional port stand apart.
 class TcpLink final : public Link {
  public:
   TcpLink(std::string host, std::string port) : host_(std::move(host)), port_(std::move(port)) {}
-  ~TcpLink() override { Drop(); }
+  ~TcpLink() override {
+    Drop(out_);
+    Drop(in_);
+  }
 
+  // A write of any size goes as requests of at most the link's payload; the
+  // port's time-out covers the whole write.
   Result Write(const BYTE* data, DWORD size, DWORD timeout_ms) override {
-    ze::portlink::Request r;
-    r.op = ze::portlink::kOut;
-    r.wait_ms = LinkWait(timeout_ms);
-    r.payload.assign(data, data + size);
-    ze::portlink::Answer a;
-    if (!Transact(r, a)) return Fail(ERROR_DEVICE_NOT_CONNECTED);
-    DWORD taken = std::min<DWORD>(a.value, size);
-    if (a.status == ze::portlink::kOk) return {TRUE, 0, taken};
-    if (a.status == ze::portlink::kStall) RunOutWait(timeout_ms);
-    return Fail(a.status == ze::portlink::kStall ? ERROR_TIMEOUT : ERROR_IO_DEVICE, taken);
+    const ULONGLONG start = GetTickCount64();
+    DWORD done = 0;
+    while (done < size) {
+      ULONGLONG spent = GetTickCount64() - start;
+      DWORD left = spent >= timeout_ms ? 0 : static_cast<DWORD>(timeout_ms - spent);
+      ze::portlink::Request r;
+      r.op = ze::portlink::kOut;
+      r.wait_ms = LinkWait(left);
+      DWORD piece = std::min<DWORD>(size - done, ze::portlink::kMaxPayload);
+      ze::portlink::Answer a;
+      if (!Transact(out_, r, a, data + done, piece)) return Fail(ERROR_DEVICE_NOT_CONNECTED, done);
+      DWORD taken = std::min<DWORD>(a.value, piece);
+      done += taken;
+      if (a.status == ze::portlink::kStall) {
+        RunOutWait(left);
+        return Fail(ERROR_TIMEOUT, done);
+      }
+      if (a.status != ze::portlink::kOk) return Fail(ERROR_IO_DEVICE, done);
+      if (taken < piece) break;  // the printer took part of it and said so
+    }
+    return {TRUE, 0, done};
   }
 
   Result Read(BYTE* data, DWORD size, DWORD timeout_ms) override {
     ze::portlink::Request r;
     r.op = ze::portlink::kIn;
     r.wait_ms = LinkWait(timeout_ms);
-    r.a = size;
+    r.a = std::min<DWORD>(size, ze::portlink::kMaxPayload);
     ze::portlink::Answer a;
-    if (!Transact(r, a)) return Fail(ERROR_DEVICE_NOT_CONNECTED);
+    if (!Transact(in_, r, a)) return Fail(ERROR_DEVICE_NOT_CONNECTED);
     if (a.status != ze::portlink::kOk) {
       RunOutWait(timeout_ms);
       return Fail(ERROR_DEVICE_NOT_CONNECTED);
@@ -132,14 +154,15 @@ class TcpLink final : public Link {
   }
 
   Result Control(DWORD code, const BYTE* in, DWORD in_size, BYTE* out, DWORD out_size, DWORD timeout_ms) override {
+    if (in_size > ze::portlink::kMaxPayload) return Fail(ERROR_INVALID_PARAMETER);
     ze::portlink::Request r;
     r.op = ze::portlink::kControl;
     r.wait_ms = LinkWait(timeout_ms);
     r.a = code;
-    r.b = out_size;
+    r.b = std::min<DWORD>(out_size, ze::portlink::kMaxPayload);
     if (in && in_size) r.payload.assign(in, in + in_size);
     ze::portlink::Answer a;
-    if (!Transact(r, a)) return Fail(ERROR_DEVICE_NOT_CONNECTED);
+    if (!Transact(in_, r, a)) return Fail(ERROR_DEVICE_NOT_CONNECTED);
     if (a.status == ze::portlink::kNoResponse) {
       RunOutWait(timeout_ms);
       return Fail(ERROR_DEVICE_NOT_CONNECTED);
@@ -151,51 +174,59 @@ class TcpLink final : public Link {
   }
 
  private:
-  bool Connect() {
+  struct Connection {
+    int fd = -1;
+  };
+
+  bool Connect(Connection& c) {
     struct addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     struct addrinfo* found = nullptr;
     if (::getaddrinfo(host_.c_str(), port_.c_str(), &hints, &found) != 0) return false;
-    for (auto* ai = found; ai && fd_ < 0; ai = ai->ai_next) {
+    for (auto* ai = found; ai && c.fd < 0; ai = ai->ai_next) {
       int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
       if (fd < 0) continue;
       if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        fd_ = fd;
+        c.fd = fd;
       } else {
         ::close(fd);
       }
     }
     ::freeaddrinfo(found);
-    if (fd_ < 0) return false;
+    if (c.fd < 0) return false;
     ze::portlink::Request hello;
     hello.op = ze::portlink::kHello;
     ze::portlink::Answer a;
-    if (!ze::portlink::SendRequest(fd_, hello) || !ze::portlink::ReceiveAnswer(fd_, a, kLinkGuardMs) ||
+    if (!ze::portlink::SendRequest(c.fd, hello) || !ze::portlink::ReceiveAnswer(c.fd, a, kLinkGuardMs) ||
         a.status != ze::portlink::kOk) {
-      Drop();
+      Drop(c);
       return false;
     }
     return true;
   }
 
-  bool Transact(const ze::portlink::Request& r, ze::portlink::Answer& a) {
-    if (fd_ < 0 && !Connect()) return false;
+  // One round trip; the payload is `r`'s own unless given.
+  bool Transact(Connection& c, const ze::portlink::Request& r, ze::portlink::Answer& a, const BYTE* payload = nullptr,
+                size_t size = 0) {
+    if (c.fd < 0 && !Connect(c)) return false;
     int guard = static_cast<int>(std::min<DWORD>(r.wait_ms, 24u * 3600 * 1000)) + kLinkGuardMs;
-    if (ze::portlink::SendRequest(fd_, r) && ze::portlink::ReceiveAnswer(fd_, a, guard)) return true;
-    Drop();
+    bool sent = payload ? ze::portlink::SendRequest(c.fd, r, payload, size) : ze::portlink::SendRequest(c.fd, r);
+    if (sent && ze::portlink::ReceiveAnswer(c.fd, a, guard)) return true;
+    Drop(c);
     return false;
   }
 
-  void Drop() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+  static void Drop(Connection& c) {
+    if (c.fd >= 0) ::close(c.fd);
+    c.fd = -1;
   }
 
   std::string host_, port_;
-  int fd_ = -1;
+  Connection out_;  // under the port's write lock
+  Connection in_;   // under its read lock
 };
 
 class FileLink final : public Link {
@@ -269,32 +300,89 @@ struct Target {
   std::string spec;
 };
 
+// One opener at a time across processes: a port, like the device behind
+// it, is held from OpenPort to ClosePort by an exclusive lock on a file of
+// the machine root's spool folder named after it.
+class PortClaim {
+ public:
+  static std::unique_ptr<PortClaim> Take(std::u16string_view name, DWORD& error) {
+    std::u16string upper(name);
+    for (char16_t& c : upper)
+      if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    std::string folder = ze::files::MachineRoot() + "/spool/ports";
+    std::string file = ze::files::EscapeObjectName(ze::Utf16ToUtf8(upper)) + ".lock";
+    if (file.size() > 255 || !ze::files::MakeFolders(folder)) {
+      error = ERROR_INVALID_NAME;
+      return nullptr;
+    }
+    int fd = ::open((folder + "/" + file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      error = ERROR_ACCESS_DENIED;
+      return nullptr;
+    }
+    int r;
+    while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (r != 0) {
+      ::close(fd);
+      error = ERROR_BUSY;
+      return nullptr;
+    }
+    return std::unique_ptr<PortClaim>(new PortClaim(fd));
+  }
+  ~PortClaim() { ::close(fd_); }
+
+ private:
+  explicit PortClaim(int fd) : fd_(fd) {}
+  int fd_;
+};
+
 class Port final : public ze::KernelObject {
  public:
-  Port(std::u16string name, std::unique_ptr<Link> link) : name(std::move(name)), kind(KindOf(this->name)), link(std::move(link)) {
-    InitializeCriticalSection(&lock);
+  Port(std::u16string name, std::unique_ptr<Link> link, std::unique_ptr<PortClaim> claim)
+      : name(std::move(name)), kind(KindOf(this->name)), link(std::move(link)), claim_(std::move(claim)) {
+    InitializeCriticalSection(&write_lock);
+    InitializeCriticalSection(&read_lock);
   }
-  ~Port() override { DeleteCriticalSection(&lock); }
+  ~Port() override {
+    DeleteCriticalSection(&write_lock);
+    DeleteCriticalSection(&read_lock);
+  }
 
-  DWORD ReadTimeout(DWORD size) const {
-    return Total(timeouts.ReadTotalTimeoutConstant, timeouts.ReadTotalTimeoutMultiplier, size);
+  DWORD ReadTimeout(DWORD size) {
+    COMMTIMEOUTS t = Timeouts();
+    return Total(t.ReadTotalTimeoutConstant, t.ReadTotalTimeoutMultiplier, size);
   }
-  DWORD WriteTimeout(DWORD size) const {
-    return Total(timeouts.WriteTotalTimeoutConstant, timeouts.WriteTotalTimeoutMultiplier, size);
+  DWORD WriteTimeout(DWORD size) {
+    COMMTIMEOUTS t = Timeouts();
+    return Total(t.WriteTotalTimeoutConstant, t.WriteTotalTimeoutMultiplier, size);
+  }
+  COMMTIMEOUTS Timeouts() {
+    std::lock_guard<std::mutex> g(settings_);
+    return timeouts_;
+  }
+  void SetTimeouts(const COMMTIMEOUTS& t) {
+    std::lock_guard<std::mutex> g(settings_);
+    timeouts_ = t;
   }
 
   std::u16string name;
   Kind kind;
   std::unique_ptr<Link> link;
-  COMMTIMEOUTS timeouts = {500, 0, 500, 0, 5000};
-  // Held across a transfer, so a port waiting out its time-out keeps others off.
-  CRITICAL_SECTION lock;
+  // The two sides of the port: each held across its own transfers, so a
+  // port waiting out a time-out keeps other calls of that side off.
+  CRITICAL_SECTION write_lock;  // writes
+  CRITICAL_SECTION read_lock;   // reads and device controls
 
  private:
   static DWORD Total(DWORD constant, DWORD multiplier, DWORD size) {
     ULONGLONG t = constant + static_cast<ULONGLONG>(multiplier) * size;
     return static_cast<DWORD>(std::min<ULONGLONG>(t, 24ull * 3600 * 1000));
   }
+
+  std::unique_ptr<PortClaim> claim_;
+  std::mutex settings_;
+  COMMTIMEOUTS timeouts_ = {500, 0, 500, 0, 5000};
 };
 
 struct State {
@@ -318,6 +406,7 @@ void Record(PortCall call) {
 
 // Records the call and hands its result over as the entry points do.
 BOOL Finish(PortCall call, const Result& r, LPDWORD count) {
+  call.end_tick = GetTickCount64();
   call.result = r.ok;
   call.count = r.count;
   call.error = r.ok ? 0 : r.error;
@@ -333,6 +422,7 @@ PortCall NewCall(const char* entry, std::u16string port) {
   PortCall call;
   call.entry = entry;
   call.port = std::move(port);
+  call.start_tick = GetTickCount64();
   return call;
 }
 
@@ -369,9 +459,11 @@ BOOL WINAPI OpenPort(HANDLE, LPWSTR name, PHANDLE handle) {
   }
   if (spec.empty()) return Finish(call, Fail(ERROR_FILE_NOT_FOUND), nullptr);
   DWORD error = 0;
+  auto claim = PortClaim::Take(name, error);
+  if (!claim) return Finish(call, Fail(error), nullptr);
   auto link = MakeLink(spec, error);
   if (!link) return Finish(call, Fail(error), nullptr);
-  *handle = ze::AddHandle(std::make_shared<Port>(name, std::move(link)));
+  *handle = ze::AddHandle(std::make_shared<Port>(name, std::move(link), std::move(claim)));
   return Finish(call, {}, nullptr);
 }
 
@@ -393,9 +485,9 @@ BOOL WINAPI WritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD written)
   call.size = size;
   if (!port || !written || (size && !buffer)) return Finish(call, Fail(port ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE), written);
   if (size == 0) return Finish(call, {}, written);
-  EnterCriticalSection(&port->lock);
+  EnterCriticalSection(&port->write_lock);
   Result r = port->link->Write(buffer, size, port->WriteTimeout(size));
-  LeaveCriticalSection(&port->lock);
+  LeaveCriticalSection(&port->write_lock);
   return Finish(call, r, written);
 }
 
@@ -404,9 +496,9 @@ BOOL WINAPI ReadPort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD read) {
   PortCall call = NewCall("ReadPort", port ? port->name : u"");
   call.size = size;
   if (!port || !read || !buffer || size == 0) return Finish(call, Fail(port ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE), read);
-  EnterCriticalSection(&port->lock);
+  EnterCriticalSection(&port->read_lock);
   Result r = port->link->Read(buffer, size, port->ReadTimeout(size));
-  LeaveCriticalSection(&port->lock);
+  LeaveCriticalSection(&port->read_lock);
   return Finish(call, r, read);
 }
 
@@ -430,26 +522,27 @@ BOOL WINAPI GetPrinterDataFromPort(HANDLE handle, DWORD code, LPWSTR value_name,
   if (!port || (in_size && !in) || (out_size && !out)) return Finish(call, Fail(port ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE), returned);
   if (code == 0) return Finish(call, Fail(ERROR_NOT_SUPPORTED), returned);  // no values of its own
   if (!KindAnswers(port->kind, code)) return Finish(call, Fail(ERROR_INVALID_FUNCTION), returned);
-  EnterCriticalSection(&port->lock);
   Result r;
   if (code == IOCTL_SERIAL_GET_TIMEOUTS) {
     if (out_size < sizeof(COMMTIMEOUTS)) {
       r = Fail(ERROR_INSUFFICIENT_BUFFER);
     } else {
-      std::memcpy(out, &port->timeouts, sizeof(COMMTIMEOUTS));
-      r.count = sizeof(COMMTIMEOUTS);
+      COMMTIMEOUTS t = port->Timeouts();
+      std::memcpy(out, &t, sizeof t);
+      r.count = sizeof t;
     }
   } else if (code == IOCTL_SERIAL_SET_TIMEOUTS) {
     if (in_size < sizeof(COMMTIMEOUTS)) {
       r = Fail(ERROR_INVALID_PARAMETER);
     } else {
-      std::memcpy(&port->timeouts, in, sizeof(COMMTIMEOUTS));
-      call.timeouts = port->timeouts;
+      std::memcpy(&call.timeouts, in, sizeof(COMMTIMEOUTS));
+      port->SetTimeouts(call.timeouts);
     }
   } else {
+    EnterCriticalSection(&port->read_lock);
     r = port->link->Control(code, in, in_size, out, out_size, port->ReadTimeout(0));
+    LeaveCriticalSection(&port->read_lock);
   }
-  LeaveCriticalSection(&port->lock);
   return Finish(call, r, returned);
 }
 
@@ -457,9 +550,7 @@ BOOL WINAPI SetPortTimeOuts(HANDLE handle, LPCOMMTIMEOUTS timeouts, DWORD) {
   auto port = PortOf(handle);
   PortCall call = NewCall("SetPortTimeOuts", port ? port->name : u"");
   if (!port || !timeouts) return Finish(call, Fail(port ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE), nullptr);
-  EnterCriticalSection(&port->lock);
-  port->timeouts = *timeouts;
-  LeaveCriticalSection(&port->lock);
+  port->SetTimeouts(*timeouts);
   call.timeouts = *timeouts;
   return Finish(call, {}, nullptr);
 }

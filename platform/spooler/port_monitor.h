@@ -10,11 +10,19 @@
 // (0x1B0020, 0x1B001C, kept by the port itself); a USB port the device ID,
 // the soft reset and the vendor command. Others give ERROR_INVALID_FUNCTION.
 //
+// A port is opened by one caller at a time across the processes of a
+// machine root, as its device would be: a second OpenPort of the same name
+// (without regard to case) fails with ERROR_BUSY until the first is closed.
+//
 // Where a port's bytes go is its target, registered by the host:
 //   "tcp:HOST:PORT"  a printer on a TCP socket speaking the link of
-//                    platform/spooler/port_link.h; a lost link fails the call
-//                    with ERROR_DEVICE_NOT_CONNECTED and is made again at the
-//                    next one
+//                    platform/spooler/port_link.h, over two connections: one
+//                    for writes, one for reads and device controls, so that a
+//                    read waiting out its time-out holds up no write (the two
+//                    sides of a bidirectional port). A write of any size goes
+//                    as requests of at most the link's payload. A lost link
+//                    fails the call with ERROR_DEVICE_NOT_CONNECTED and is made
+//                    again at the next one
 //   "file:PATH"      a device file (or any file): reads and writes wait with
 //                    poll; the device ID comes from a printer-class device
 //   "null"           reads every byte at once and never has anything to say
@@ -54,6 +62,7 @@ struct PortCall {
   DWORD error = 0;    // last error on failure
   std::vector<BYTE> input;  // device-control input
   COMMTIMEOUTS timeouts{};  // SetPortTimeOuts, IOCTL_SERIAL_SET_TIMEOUTS
+  ULONGLONG start_tick = 0, end_tick = 0;  // GetTickCount64 as the call began and ended
 };
 // The calls recorded since the last take (the newest 100 000 at most).
 std::vector<PortCall> TakePortCalls();

@@ -38,6 +38,28 @@ const ZeStringResource kStrings[] = {
     {1314, u"Printer Default", kEnglish}, {1704, u"\"Arial\"", kEnglish},
     {1818, u"No", kEnglish},             {9000, u"A4, 210 x 297 mm", kEnglish},
     {9800, u"Envelope Feeder", kEnglish},
+    {9005, u"Letter, 8.5 x 11 in", kEnglish}, {9006, u"Legal, 8.5 x 14 in", kEnglish},
+    {9008, u"Executive, 7.25 x 10.5 in", kEnglish}, {9017, u"Envelope #10, 4.125 x 9.5 in", kEnglish},
+    {9025, u"A3, 297 x 420 mm", kEnglish}, {9026, u"B4 (JIS), 257 x 364 mm", kEnglish},
+    // The pages' labels and list entries.
+    {206, u"Tray 1 (Duplex)", kEnglish},   {1303, u"Thick Paper 2", kEnglish},
+    {1304, u"Thick Paper 3", kEnglish},    {1308, u"Letterhead", kEnglish},
+    {1311, u"Labels", kEnglish},           {1312, u"Envelope", kEnglish},
+    {2319, u"Output Size", kEnglish},      {2500, u"Halftone", kEnglish},
+    {2501, u"Smooth", kEnglish},           {2502, u"Detailed", kEnglish},
+    {2503, u"Screen", kEnglish},           {2504, u"Standard", kEnglish},
+    {2505, u"Fine", kEnglish},             {2506, u"Extra Fine", kEnglish},
+    {2510, u"Pure black text", kEnglish},  {2518, u"Fit to Page", kEnglish},
+    {6404, u"Profile:", kEnglish},         {7001, u"Swatch...", kEnglish},
+    {7002, u"Density", kEnglish},          {8002, u"1200 x 600 dpi", kEnglish},
+    {9100, u"Paper Size: ", kEnglish},     {9101, u"Paper Source: ", kEnglish},
+    {9102, u"Media Type: ", kEnglish},     {9103, u"Colour: ", kEnglish},
+    {9104, u"Print Quality: ", kEnglish},  {9607, u"(changed)", kEnglish},
+    {9801, u"Tray 6", kEnglish},           {9802, u"Tray 7", kEnglish},
+    {9803, u"Tray 8", kEnglish},           {9804, u"Tray 9", kEnglish},
+    {9805, u"Tray 10", kEnglish},          {9806, u"Large Capacity Tray 2", kEnglish},
+    {9807, u"Large Capacity Tray 3", kEnglish}, {9808, u"Banner Tray", kEnglish},
+    {11007, u"Print as a booklet", kEnglish},
     // The setting conflict dialog.
     {2210, u"OK", kEnglish},             {2211, u"Cancel", kEnglish},
     {3801, u"Setting Conflict", kEnglish}, {4500, u"Face Down", kEnglish},
@@ -348,9 +370,12 @@ ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* cls, DWORD style, S
   return i;
 }
 
+// A page (no title: a child window) or a dialog with its caption.
 ze::ui::DialogTemplate Frame(SHORT cx, SHORT cy, const char16_t* title) {
   ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT;
+  t.style = DS_SETFONT | (*title ? 0x80u /* DS_MODALFRAME */ | 0x80000000u /* WS_POPUP */ | 0x00C00000u /* WS_CAPTION */ |
+                                       0x00080000u /* WS_SYSMENU */
+                                 : WS_CHILD);
   t.cx = cx;
   t.cy = cy;
   t.point_size = 9;
@@ -386,6 +411,11 @@ std::vector<BYTE> SettingNameDialog() {
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 80, 60, 50, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 140, 60, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
+}
+// A control that shows the template's own text.
+ze::ui::DialogItem Titled(ze::ui::DialogItem i, const char16_t* text) {
+  i.title.text = text;
+  return i;
 }
 // Shorthands for the page templates below.
 constexpr DWORD kCombo = 0x3u;  // CBS_DROPDOWNLIST
@@ -443,19 +473,20 @@ std::vector<BYTE> SetupPage() {
              Picture(132, 122, 202, 24, 24),
              Button(133, 150, 214, 18),
              Check(160, 8, 232, 160),
-             Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 180, 8, 150, 100),
+             Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 180, 8, 76, 100),
+             // The printer picture as large as the pictures are (140 pixels).
+             Item(150, 0, u"ZEPPAGE_REGION_CTL", 0, 258, 8, 80, 80),
              Label(31, 180, 110, 150),
-             Label(32, 180, 122, 150),
-             Label(33, 180, 134, 150),
-             Item(150, 0, u"ZEPPAGE_REGION_CTL", 0, 180, 148, 80, 50),
+             Label(33, 180, 120, 150),
+             Item(32, ZE_CLASS_STATIC, nullptr, 0, 180, 130, 150, 26),
              Label(140, 180, 202, 60),
              Combo(141, 180, 214, 150),
              Button(142, 180, 230, 48),
              Button(143, 232, 230, 48),
              Label(144, 284, 232, 46),
-             Picture(60, 270, 148, 60, 30),
+             Picture(60, 270, 160, 60, 20),
              Item(70, ZE_CLASS_STATIC, nullptr, 0, 270, 182, 60, 10),
-             Button(442, 270, 196, 60),
+             Button(442, 270, 194, 60),
              Button(20, 284, 244, 46)};
   return ze::ui::BuildDialogTemplate(t);
 }
@@ -493,7 +524,7 @@ std::vector<BYTE> PaperFeedDialog() {
 // 301: the image page: colour modes on the left, the detailed colour
 // groups and the grey group share the right (only one is shown).
 std::vector<BYTE> ImagePage() {
-  ze::ui::DialogTemplate t = Frame(340, 260, u"");
+  ze::ui::DialogTemplate t = Frame(340, 290, u"");
   t.items = {Group(310, 6, 4, 110, 80),      Radio(311, 12, 14, 100),
              Radio(312, 12, 26, 100),        Radio(313, 12, 38, 100),
              Radio(314, 12, 50, 100),        Radio(315, 12, 62, 100),
@@ -529,9 +560,9 @@ std::vector<BYTE> ImagePage() {
              Radio(2627, 232, 174, 96),      Radio(2628, 232, 186, 96),
              Check(2629, 122, 210, 200),     Button(380, 6, 210, 60),
              Picture(60, 6, 224, 60, 30),    Item(70, ZE_CLASS_STATIC, nullptr, 0, 70, 240, 80, 10),
-             Label(31, 122, 224, 200),       Label(32, 122, 234, 200),
-             Button(20, 180, 244, 46),       Button(21, 230, 244, 46),
-             Button(50, 286, 244, 46)};
+             Label(31, 122, 224, 200),       Item(32, ZE_CLASS_STATIC, nullptr, 0, 122, 234, 212, 34),
+             Button(20, 180, 272, 46),       Titled(Button(21, 230, 272, 46), u"All Defaults"),
+             Button(50, 286, 272, 46)};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -574,22 +605,23 @@ std::vector<BYTE> JobOptionPage() {
   t.items = {Label(210, 8, 8, 80),       Picture(211, 8, 20, 40, 30),  Radio(212, 52, 20, 60),  Radio(213, 52, 32, 60),
              Radio(214, 52, 44, 60),     Radio(215, 52, 20, 60),       Radio(216, 52, 32, 60),  Radio(217, 52, 44, 60),
              Radio(218, 52, 56, 60),     Check(382, 8, 70, 100),       Check(219, 8, 82, 100),  Label(2570, 8, 94, 60),
-             Radio(2571, 8, 104, 40),    Radio(2572, 50, 104, 40),     Radio(2573, 92, 104, 40),
+             Radio(2571, 8, 104, 36),    Radio(2572, 46, 104, 36),     Radio(2573, 84, 104, 34),
              Label(220, 120, 8, 80),     Radio(221, 120, 20, 70),      Radio(222, 120, 32, 70), Radio(223, 120, 44, 70),
              Radio(224, 120, 56, 70),    Button(225, 120, 68, 70),     Label(226, 120, 86, 40),
              Edit(227, 160, 84, 24),     Item(228, 0, UPDOWN_CLASSW, 0, 184, 84, 10, 12), Check(229, 120, 100, 70),
-             Group(230, 8, 120, 150, 50), Radio(231, 12, 130, 60),     Radio(232, 12, 142, 60), Check(233, 80, 130, 70),
-             Check(234, 80, 142, 70),    Picture(235, 12, 154, 30, 14),
+             Titled(Group(230, 8, 120, 180, 50), u"Orientation"), Titled(Radio(231, 14, 131, 60), u"Portrait"),
+             Titled(Radio(232, 14, 143, 60), u"Landscape"), Titled(Check(233, 80, 131, 104), u"Rotate landscape"),
+             Titled(Check(234, 80, 143, 104), u"Rotate portrait"), Picture(235, 14, 154, 30, 14),
              Label(240, 200, 8, 60),     Label(241, 200, 20, 40),      Combo(242, 240, 18, 90),
              Label(243, 200, 36, 40),    Combo(245, 240, 34, 90),
-             Label(250, 200, 52, 40),    Label(251, 290, 52, 20),      Edit(252, 240, 50, 30),
+             Label(250, 200, 52, 40),    Titled(Label(251, 284, 52, 20), u"%"),      Edit(252, 240, 50, 30),
              Item(253, 0, UPDOWN_CLASSW, 0, 270, 50, 10, 12), Check(254, 200, 66, 100),
              Label(2688, 200, 80, 60),   Radio(2689, 200, 92, 60),     Radio(2690, 262, 92, 60), Label(441, 200, 104, 130),
              Button(260, 200, 120, 64),  Button(261, 268, 120, 64),    Button(262, 200, 136, 64), Button(264, 268, 136, 64),
              Check(265, 200, 152, 100),
              Picture(60, 6, 224, 60, 30), Item(70, ZE_CLASS_STATIC, nullptr, 0, 70, 240, 80, 10),
              Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 200, 170, 80, 50),
-             Button(20, 180, 244, 46),   Button(21, 230, 244, 46)};
+             Button(20, 180, 244, 46),   Titled(Button(21, 230, 244, 46), u"All Defaults")};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -608,7 +640,7 @@ std::vector<BYTE> OverlayDialog() {
   t.items = {Check(1310, 10, 10, 120),         Label(1311, 10, 24, 100),        ListView(1312, 10, 34, 110, 100),
              Picture(1313, 128, 60, 20, 20),   Picture(1314, 128, 90, 20, 20),  Label(1320, 156, 24, 100),
              ListView(1321, 156, 34, 110, 100), Button(1322, 156, 140, 60),     Button(1323, 220, 140, 50),
-             Button(20, 10, 178, 46),          Button(21, 60, 178, 46),         Button(50, 110, 178, 46),
+             Button(20, 10, 178, 46),          Titled(Button(21, 60, 178, 46), u"Reset All"), Button(50, 110, 178, 46),
              OkCancelAt(IDOK, 178),            OkCancelAt(IDCANCEL, 178)};
   return ze::ui::BuildDialogTemplate(t);
 }
@@ -630,20 +662,28 @@ std::vector<BYTE> AdvancedDialog() {
   ze::ui::DialogTemplate t = Frame(260, 210, u"Advanced");
   t.items = {Label(1210, 10, 8, 100), Scale(1211, 10, 18, 150), Label(1212, 10, 34, 40), Label(1213, 120, 34, 40),
              Label(2703, 170, 20, 30), Label(1220, 10, 50, 100)};
-  SHORT y = 62;
-  for (DWORD id : {1221u, 1222u, 1223u, 1224u, 1225u, 1226u, 1227u, 1228u, 1231u, 1234u, 1235u, 2794u, 2796u}) {
-    t.items.push_back(Check(id, 10, y, 200));
-    y = static_cast<SHORT>(y + 10);
+  // The switches in two columns, the density below them, the buttons in
+  // a row at the bottom.
+  const DWORD left[] = {1221u, 1222u, 1223u, 1224u, 1225u, 1226u, 1227u};
+  const DWORD right[] = {1228u, 1231u, 1234u, 1235u, 2794u, 2796u};
+  for (size_t i = 0; i < 7; ++i) t.items.push_back(Check(left[i], 10, static_cast<SHORT>(62 + 10 * i), 105));
+  for (size_t i = 0; i < 6; ++i) {
+    ze::ui::DialogItem c = Check(right[i], 120, static_cast<SHORT>(62 + 10 * i), 95);
+    if (right[i] == 2794u) c = Titled(c, u"Compatible mode");
+    if (right[i] == 2796u) c = Titled(c, u"TIFF output");
+    t.items.push_back(c);
   }
   for (DWORD id = 2789; id <= 2793; ++id) t.items.push_back(Check(id, 220, static_cast<SHORT>(62 + 10 * (id - 2789)), 30));
-  t.items.push_back(Check(1236, 10, y + 2, 100));
-  t.items.push_back(Scale(1237, 10, static_cast<SHORT>(y + 14), 150));
-  t.items.push_back(Label(1238, 10, static_cast<SHORT>(y + 30), 40));
-  t.items.push_back(Label(1239, 120, static_cast<SHORT>(y + 30), 40));
+  t.items.push_back(Check(1236, 10, 136, 100));
+  t.items.push_back(Scale(1237, 10, 148, 150));
+  t.items.push_back(Label(1238, 10, 164, 40));
+  t.items.push_back(Label(1239, 120, 164, 40));
   t.items.push_back(Button(20, 10, 190, 46));
   t.items.push_back(Button(50, 60, 190, 46));
-  t.items.push_back(OkCancelAt(IDOK, 190));
-  t.items.push_back(OkCancelAt(IDCANCEL, 190));
+  ze::ui::DialogItem ok = OkCancelAt(IDOK, 190), cancel = OkCancelAt(IDCANCEL, 190);
+  ok.x = 150, cancel.x = 204;
+  t.items.push_back(ok);
+  t.items.push_back(cancel);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -660,7 +700,7 @@ std::vector<BYTE> DevicePage() {
              Button(432, 194, 118, 50),     Label(650, 10, 172, 200),         Button(440, 150, 84, 90),
              Label(441, 150, 100, 90),      Button(442, 150, 112, 90),        Picture(60, 10, 196, 20, 20),
              Label(140, 40, 196, 60),       Label(142, 40, 206, 60),          Label(143, 40, 216, 60),
-             Button(20, 190, 196, 50),      Button(21, 190, 212, 50)};
+             Button(20, 190, 196, 50),      Titled(Button(21, 190, 212, 50), u"Reset All")};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -716,11 +756,11 @@ std::vector<BYTE> PageLayoutDialog() {
              Edit(750, 62, 134, 40),
              Item(751, 0, u"msctls_updown32", 0, 102, 134, 10, 12),
              Label(752, 116, 136, 36),
-             Check(2682, 6, 158, 150),
+             Titled(Check(2682, 6, 158, 150), u"Borders inside the pages"),
              Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 164, 8, 130, 100),
              Label(31, 164, 112, 130),
-             Item(32, ZE_CLASS_STATIC, nullptr, 0, 164, 124, 130, 30),
-             Button(21, 6, 180, 60),
+             Item(32, ZE_CLASS_STATIC, nullptr, 0, 164, 122, 130, 50),
+             Titled(Button(21, 6, 180, 60), u"All Defaults"),
              Button(50, 72, 180, 50),
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 184, 180, 52, 14),
              Button(IDCANCEL, 242, 180, 52)};
@@ -771,7 +811,7 @@ std::vector<BYTE> WatermarkListDialog() {
              Item(913, ZE_CLASS_BUTTON, nullptr, 0, 10, 104, 35, 14), Item(914, ZE_CLASS_BUTTON, nullptr, 0, 48, 104, 35, 14),
              Item(915, ZE_CLASS_BUTTON, nullptr, 0, 86, 104, 35, 14),
              Item(916, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 130, 104, 100, 10),
-             Item(20, ZE_CLASS_BUTTON, nullptr, 0, 10, 122, 50, 14), Item(21, ZE_CLASS_BUTTON, nullptr, 0, 65, 122, 50, 14),
+             Item(20, ZE_CLASS_BUTTON, nullptr, 0, 10, 122, 50, 14), Titled(Item(21, ZE_CLASS_BUTTON, nullptr, 0, 65, 122, 50, 14), u"Reset All"),
              Item(50, ZE_CLASS_BUTTON, nullptr, 0, 180, 122, 50, 14),
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 120, 140, 50, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 180, 140, 50, 14)};

@@ -74,7 +74,7 @@ bool OnOff(const std::string& word, bool& out) {
 }  // namespace
 
 FakePrinter::FakePrinter(std::string job_file) : job_file_(std::move(job_file)) {
-  if (!job_file_.empty()) std::ofstream(job_file_, std::ios::binary | std::ios::trunc);
+  if (!job_file_.empty()) job_out_ = std::fopen(job_file_.c_str(), "wb");
   link_listener_ = Listen(link_port_);
   script_listener_ = Listen(script_port_);
   if (link_listener_ >= 0) link_acceptor_ = std::thread([this] { AcceptLoop(link_listener_, false); });
@@ -97,6 +97,7 @@ FakePrinter::~FakePrinter() {
   for (auto& t : connections_) t.join();
   for (int fd : {link_listener_, script_listener_})
     if (fd >= 0) ::close(fd);
+  if (job_out_) std::fclose(job_out_);
 }
 
 void FakePrinter::AcceptLoop(int listener, bool script) {
@@ -156,6 +157,7 @@ void FakePrinter::ServeLink(int fd) {
           break;
         }
         case ze::portlink::kIn: {
+          if (refuse_) return;  // a printer that went away answers nothing on either side
           wait([&] { return !silent_ && (flood_ || !pending_.empty()); });
           if (silent_) {
             a.status = ze::portlink::kNoResponse;
@@ -172,6 +174,7 @@ void FakePrinter::ServeLink(int fd) {
           break;
         }
         case ze::portlink::kControl: {
+          if (refuse_) return;
           requests_.push_back("CONTROL " + [&] {
             char code[16];
             std::snprintf(code, sizeof code, "%x", r.a);
@@ -349,8 +352,10 @@ void FakePrinter::TakeJobBytes(const char* data, size_t n) {
   if (n == 0) return;
   if (job_file_.empty()) {
     memory_job_.append(data, n);
-  } else {
-    std::ofstream(job_file_, std::ios::binary | std::ios::app).write(data, static_cast<std::streamsize>(n));
+  } else if (job_out_) {
+    // Flushed at once: the file is read while the printer still serves.
+    std::fwrite(data, 1, n, job_out_);
+    std::fflush(job_out_);
   }
   received_ += n;
   ScanPjl(data, n);

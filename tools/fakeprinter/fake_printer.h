@@ -35,6 +35,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -78,6 +79,7 @@ class FakePrinter {
   mutable std::mutex lock_;
   std::condition_variable changed_;
   std::string job_file_;
+  std::FILE* job_out_ = nullptr;
   std::string memory_job_;
   uint64_t received_ = 0;
   std::string line_;

@@ -1,11 +1,15 @@
 // lmhost: plays the spooler for a language monitor. It loads the monitor by
 // name, hands it the registry functions, opens a port over the port monitor
-// stand-in, sends a job file through StartDocPort, WritePort in
-// spooler-sized blocks (repeating a call that fails or takes only part) and
-// EndDocPort, and asks GetPrinterDataFromPort for values.
+// stand-in (waiting while another spooler holds it), queues a job owned by
+// this machine and user, reads the job file block by block and sends it
+// through StartDocPort and WritePort (repeating a call that fails or takes
+// only part, until the job is marked for deletion), asks
+// GetPrinterDataFromPort for values while the job is still open, and ends
+// it with EndDocPort.
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,6 +25,8 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/sync/sync.h"
+#include "platform/system/shell.h"
+#include "platform/system/user.h"
 
 namespace {
 
@@ -44,9 +50,12 @@ int Usage(int code) {
                "  --job FILE           the job's bytes\n"
                "  --document NAME      the document name (default \"job\")\n"
                "  --block N            bytes per WritePort call (default 4096)\n"
-               "  --retries N          failing calls repeated before the job is given up (default 30, 1 s apart)\n"
-               "  --query NAME         after the job, GetPrinterDataFromPort for a value (repeatable)\n"
+               "  --retries N          failing calls repeated before the job is given up, and opens of a port\n"
+               "                       another spooler holds (default 30, 1 s apart)\n"
+               "  --query NAME         after the job's data, before its end, GetPrinterDataFromPort for a value\n"
+               "                       (repeatable)\n"
                "  --pause              before EndDocPort, say \"paused\" and wait until standard input closes\n"
+               "Says \"sent N of M bytes\", then \"cancelled\" when the job was deleted meanwhile (exit 1).\n"
                "  --lan                the machine counts as on a network beside loopback (for machines that\n"
                "                       have only loopback)\n");
   return code;
@@ -78,12 +87,46 @@ bool Parse(int argc, char** argv, Options& o) {
     else return false;
   }
   return !o.monitor.empty() && !o.printer.empty() && !o.port.empty() && !o.target.empty() && !o.job.empty() &&
-         o.block > 0;
+         o.block > 0 && o.block <= (1u << 30);
 }
 
 int Fail(const char* what) {
   std::fprintf(stderr, "lmhost: %s failed (error %u)\n", what, GetLastError());
   return 1;
+}
+
+// The job's owner as the spooler records it: this machine and this user.
+void SetOwner(DWORD job_id) {
+  char16_t computer[256] = {}, user[256] = {};
+  DWORD computer_size = 256, user_size = 256;
+  std::u16string machine;
+  if (GetComputerNameW(computer, &computer_size)) machine = u"\\\\" + std::u16string(computer);
+  if (!GetUserNameW(user, &user_size)) user[0] = 0;
+  ze::spooler::SetJobOwner(job_id, machine, user);
+}
+
+// The spooler stops offering a job's data once the job is being deleted.
+bool JobDeleting(HANDLE printer, DWORD job_id) {
+  DWORD needed = 0;
+  GetJobW(printer, job_id, 1, nullptr, 0, &needed);
+  if (needed < sizeof(JOB_INFO_1W)) return false;
+  std::vector<BYTE> buffer(needed);
+  return GetJobW(printer, job_id, 1, buffer.data(), needed, &needed) &&
+         (reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_DELETING) != 0;
+}
+
+void Query(LPMONITOR2 monitor, HANDLE handle, const std::string& q) {
+  std::u16string name = ze::Utf8ToUtf16(q);
+  BYTE value[256] = {};
+  DWORD got = 0;
+  if (!monitor->pfnGetPrinterDataFromPort(handle, 0, name.data(), nullptr, 0, reinterpret_cast<LPWSTR>(value),
+                                          sizeof value, &got)) {
+    std::printf("%s: none (error %u)\n", q.c_str(), GetLastError());
+  } else if (got == 4 && q.find("Memory") != std::string::npos) {
+    std::printf("%s: %u\n", q.c_str(), value[0] | (value[1] << 8) | (value[2] << 16) | (static_cast<DWORD>(value[3]) << 24));
+  } else {
+    std::printf("%s: %.*s\n", q.c_str(), static_cast<int>(got), reinterpret_cast<char*>(value));
+  }
 }
 
 }  // namespace
@@ -102,7 +145,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lmhost: cannot read %s\n", o.job.c_str());
     return 1;
   }
-  std::string job((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.seekg(0, std::ios::end);
+  const uint64_t job_size = static_cast<uint64_t>(in.tellg());
+  in.seekg(0);
   std::u16string printer = ze::Utf8ToUtf16(o.printer), port = ze::Utf8ToUtf16(o.port);
   if (!o.printer_dir.empty() && !ze::spooler::RegisterPrinterFolder(printer, o.printer_dir)) {
     std::fprintf(stderr, "lmhost: %s is no printer name\n", o.printer.c_str());
@@ -128,34 +173,66 @@ int main(int argc, char** argv) {
   if (!monitor) return Fail("InitializePrintMonitor2");
 
   HANDLE handle = nullptr;
-  if (!monitor->pfnOpenPortEx(monitor_handle, ze::spooler::PortMonitorHandle(), port.data(), printer.data(), &handle,
-                              ze::spooler::PortMonitorTable()))
-    return Fail("OpenPortEx");
+  for (DWORD busy = 0;; ++busy) {
+    if (monitor->pfnOpenPortEx(monitor_handle, ze::spooler::PortMonitorHandle(), port.data(), printer.data(), &handle,
+                               ze::spooler::PortMonitorTable()))
+      break;
+    // Another spooler's job holds the port: this one waits its turn.
+    if (GetLastError() != ERROR_BUSY || busy >= o.retries) return Fail("OpenPortEx");
+    Sleep(1000);
+  }
   std::u16string document = ze::Utf8ToUtf16(o.document), datatype = u"RAW";
   DOC_INFO_1W info = {document.data(), nullptr, datatype.data()};
   DWORD job_id = ze::spooler::AddJob(printer, document);
+  SetOwner(job_id);
+  HANDLE job_printer = nullptr;
+  OpenPrinterW(printer.data(), &job_printer, nullptr);
   int result = 0;
   if (!monitor->pfnStartDocPort(handle, printer.data(), job_id, 1, reinterpret_cast<LPBYTE>(&info))) {
     result = Fail("StartDocPort");
   } else {
-    size_t sent = 0;
+    // The job is read as the spooler reads its spool file: one block at a
+    // time, the block kept until the monitor has taken all of it.
+    std::vector<char> block(o.block);
+    uint64_t sent = 0;
     DWORD failures = 0;
-    while (sent < job.size()) {
-      DWORD size = static_cast<DWORD>(std::min<size_t>(o.block, job.size() - sent));
-      DWORD written = 0;
-      BOOL ok = monitor->pfnWritePort(handle, reinterpret_cast<LPBYTE>(job.data() + sent), size, &written);
-      sent += std::min(written, size);
-      if (ok) {
-        failures = 0;
-        continue;
+    bool cancelled = false;
+    while (sent < job_size && !cancelled) {
+      DWORD size = static_cast<DWORD>(std::min<uint64_t>(o.block, job_size - sent));
+      if (!in.read(block.data(), size)) {
+        std::fprintf(stderr, "lmhost: cannot read %s\n", o.job.c_str());
+        break;
       }
-      // The spooler shows the error and tries the same data again later.
-      std::fprintf(stderr, "lmhost: WritePort failed (error %u)\n", GetLastError());
-      if (++failures > o.retries) break;
-      Sleep(1000);
+      DWORD at = 0;
+      while (at < size) {
+        DWORD written = 0;
+        BOOL ok = monitor->pfnWritePort(handle, reinterpret_cast<LPBYTE>(block.data() + at), size - at, &written);
+        written = std::min(written, size - at);
+        at += written;
+        sent += written;
+        if (ok) {
+          failures = 0;
+          continue;
+        }
+        // The spooler shows the error and tries the same data again later,
+        // unless the job is being deleted.
+        std::fprintf(stderr, "lmhost: WritePort failed (error %u)\n", GetLastError());
+        if (job_printer && JobDeleting(job_printer, job_id)) {
+          cancelled = true;
+          break;
+        }
+        if (++failures > o.retries) break;
+        Sleep(1000);
+      }
+      if (at < size) break;
     }
-    if (sent < job.size()) result = Fail("writing the job");
-    std::printf("sent %zu of %zu bytes\n", sent, job.size());
+    if (!cancelled && sent < job_size) result = Fail("writing the job");
+    std::printf("sent %llu of %llu bytes\n", static_cast<unsigned long long>(sent),
+                static_cast<unsigned long long>(job_size));
+    if (cancelled) {
+      std::printf("cancelled\n");
+      result = 1;
+    }
     if (o.pause) {
       std::printf("paused\n");
       std::fflush(stdout);
@@ -163,21 +240,12 @@ int main(int argc, char** argv) {
       while (read(0, buf, sizeof buf) > 0) {
       }
     }
+    // Values that belong to the job (the density value) are known only
+    // until it ends.
+    for (const std::string& q : o.queries) Query(monitor, handle, q);
     if (!monitor->pfnEndDocPort(handle)) result = Fail("EndDocPort");
   }
-  for (const std::string& q : o.queries) {
-    std::u16string name = ze::Utf8ToUtf16(q);
-    BYTE value[256] = {};
-    DWORD got = 0;
-    if (!monitor->pfnGetPrinterDataFromPort(handle, 0, name.data(), nullptr, 0, reinterpret_cast<LPWSTR>(value),
-                                            sizeof value, &got)) {
-      std::printf("%s: none (error %u)\n", q.c_str(), GetLastError());
-    } else if (got == 4 && q.find("Memory") != std::string::npos) {
-      std::printf("%s: %u\n", q.c_str(), value[0] | (value[1] << 8) | (value[2] << 16) | (static_cast<DWORD>(value[3]) << 24));
-    } else {
-      std::printf("%s: %.*s\n", q.c_str(), static_cast<int>(got), reinterpret_cast<char*>(value));
-    }
-  }
+  if (job_printer) ClosePrinter(job_printer);
   monitor->pfnClosePort(handle);
   monitor->pfnShutdown(monitor_handle);
   std::fflush(stdout);

@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,11 @@ class LinkPeer {
     ::shutdown(listener_, SHUT_RDWR);
     ::close(listener_);
     thread_.join();
+    {
+      std::lock_guard<std::mutex> g(lock);
+      for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+    }
+    for (auto& t : connections_) t.join();
   }
   std::string Target() const { return "tcp:127.0.0.1:" + std::to_string(port_); }
 
@@ -53,12 +60,23 @@ class LinkPeer {
   std::string reply;
   size_t budget = SIZE_MAX;
   bool drop_after_next = false;  // close the connection after the next answer
+  size_t largest_request = 0;    // payload bytes of the largest write request
 
  private:
+  // Each connection on a thread of its own, as a port keeps one for writes
+  // and one for reads.
   void Serve() {
     while (!stop_) {
       int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) return;
+      std::lock_guard<std::mutex> g(lock);
+      open_.push_back(fd);
+      connections_.emplace_back([this, fd] { ServeConnection(fd); });
+    }
+  }
+
+  void ServeConnection(int fd) {
+    {
       ze::portlink::Request r;
       while (ze::portlink::ReceiveRequest(fd, r, 10000)) {
         ze::portlink::Answer a;
@@ -66,6 +84,7 @@ class LinkPeer {
         {
           std::lock_guard<std::mutex> g(lock);
           if (r.op == ze::portlink::kOut) {
+            largest_request = std::max(largest_request, r.payload.size());
             size_t take = std::min(budget, r.payload.size());
             received.append(r.payload.begin(), r.payload.begin() + static_cast<long>(take));
             budget -= take;
@@ -87,14 +106,18 @@ class LinkPeer {
         }
         if (!ze::portlink::SendAnswer(fd, a) || drop) break;
       }
-      ::close(fd);
     }
+    std::lock_guard<std::mutex> g(lock);
+    open_.erase(std::remove(open_.begin(), open_.end(), fd), open_.end());
+    ::close(fd);
   }
 
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
   std::thread thread_;
+  std::vector<int> open_;
+  std::vector<std::thread> connections_;
 };
 
 struct OpenedPort {
@@ -174,15 +197,107 @@ TEST(PortMonitor, ReadsTimeOutEmptyAndALostLinkIsMadeAgain) {
   EXPECT_TRUE(PortMonitorTable()->pfnReadPort(port.h, buffer, 5, &read));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "@PJL ");
   EXPECT_EQ(GetTickCount64(), 500u);  // data came: no waiting
+  // The printer dropped the read side after that answer: the next read
+  // finds it gone, the one after connects again; the write side never
+  // noticed.
   DWORD written = 0;
-  // The printer dropped the link after that answer: the next call finds it
-  // gone, the one after connects again.
-  EXPECT_FALSE(port.Write("x", written));
+  EXPECT_TRUE(port.Write("x", written));
+  EXPECT_FALSE(PortMonitorTable()->pfnReadPort(port.h, buffer, 5, &read));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+  EXPECT_TRUE(PortMonitorTable()->pfnReadPort(port.h, buffer, sizeof buffer, &read));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), read), "INFO STATUS\r\n\f");
+  {
+    std::lock_guard<std::mutex> g(peer.lock);
+    peer.drop_after_next = true;
+  }
   EXPECT_TRUE(port.Write("y", written));
+  EXPECT_FALSE(port.Write("z", written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+  EXPECT_TRUE(port.Write("z", written));
   std::lock_guard<std::mutex> g(peer.lock);
-  EXPECT_EQ(peer.received, "y");
+  EXPECT_EQ(peer.received, "xyz");
   SetPortTarget(u"USB902", "");
+}
+
+TEST(PortMonitor, AWriteOfAnySizeArrivesWholeInLinkSizedRequests) {
+  LinkPeer peer;
+  ASSERT_TRUE(SetPortTarget(u"USB905", peer.Target()));
+  OpenedPort port(u"USB905");
+  ASSERT_TRUE(port.ok);
+  std::string expected;
+  for (size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1, size_t{8} << 20}) {
+    SCOPED_TRACE(size);
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 2654435761u) >> 13);
+    DWORD written = 0;
+    EXPECT_TRUE(port.Write(data, written));
+    EXPECT_EQ(written, size);
+    expected += data;
+  }
+  {
+    std::lock_guard<std::mutex> g(peer.lock);
+    EXPECT_TRUE(peer.received == expected) << peer.received.size() << " bytes of " << expected.size();
+    EXPECT_EQ(peer.largest_request, size_t{ze::portlink::kMaxPayload});
+    // A printer that stops taking bytes part-way: the call says how many
+    // it kept, across the requests that went before.
+    peer.received.clear();
+    peer.budget = (3u << 20) + 5;
+  }
+  ze::sync::TestClock clock(0);
+  std::string big(5u << 20, 'b');
+  DWORD written = 0;
+  EXPECT_FALSE(port.Write(big, written));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(written, (3u << 20) + 5);
+  EXPECT_EQ(GetTickCount64(), 5000u) << "one time-out for the whole write";
+  std::lock_guard<std::mutex> g(peer.lock);
+  EXPECT_EQ(peer.received.size(), (3u << 20) + 5);
+  SetPortTarget(u"USB905", "");
+}
+
+TEST(PortMonitor, AReadWaitingOutItsTimeOutHoldsUpNoWrite) {
+  ze::sync::TestClock clock(0);
+  LinkPeer peer;
+  ASSERT_TRUE(SetPortTarget(u"USB906", peer.Target()));
+  OpenedPort port(u"USB906");
+  ASSERT_TRUE(port.ok);
+  DWORD written = 0;
+  ASSERT_TRUE(port.Write("hello", written));  // both sides connected before the clock matters
+  HANDLE reader = CreateThread(
+      nullptr, 0,
+      [](LPVOID h) -> DWORD {
+        BYTE buffer[16];
+        DWORD read = 0;
+        PortMonitorTable()->pfnReadPort(static_cast<HANDLE>(h), buffer, sizeof buffer, &read);
+        return read;
+      },
+      port.h, 0, nullptr);
+  ASSERT_NE(reader, nullptr);
+  Sleep(100);  // the read waits for its 500 ms now
+  ULONGLONG before = GetTickCount64();
+  EXPECT_TRUE(port.Write("during the read", written));
+  EXPECT_EQ(GetTickCount64(), before) << "the write did not wait for the read side";
+  EXPECT_EQ(WaitForSingleObject(reader, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(GetTickCount64(), 500u);
+  CloseHandle(reader);
+  std::lock_guard<std::mutex> g(peer.lock);
+  EXPECT_EQ(peer.received, "helloduring the read");
+  SetPortTarget(u"USB906", "");
+}
+
+TEST(PortMonitor, APortHasOneOpenerAtATime) {
+  LinkPeer peer;
+  ASSERT_TRUE(SetPortTarget(u"USB907", peer.Target()));
+  {
+    OpenedPort first(u"USB907");
+    ASSERT_TRUE(first.ok);
+    OpenedPort second(u"usb907");
+    EXPECT_FALSE(second.ok);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUSY));
+  }
+  OpenedPort again(u"USB907");
+  EXPECT_TRUE(again.ok);
+  SetPortTarget(u"USB907", "");
 }
 
 TEST(PortMonitor, EachKindAnswersItsOwnDeviceControls) {

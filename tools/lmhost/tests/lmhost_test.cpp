@@ -23,6 +23,9 @@
 #include "langmon/status/tests/snmp_agent.h"
 #include "platform/files/paths.h"
 #include "platform/ipc/ipc.h"
+#include "platform/strings/wide.h"
+#include "platform/system/shell.h"
+#include "platform/system/user.h"
 
 extern char** environ;
 
@@ -90,6 +93,13 @@ class Process {
     in_ = -1;
   }
   const std::string& Output() const { return output_; }
+  // Its peak resident memory in KiB so far (VmHWM), while it runs.
+  long PeakKib() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+  }
 
  private:
   int Wait() {
@@ -273,4 +283,157 @@ TEST_F(LmhostTest, ANetworkPrintersWarningIsAnsweredThroughTheBlockWhileTheAgent
   EXPECT_EQ(printer.Finish(), 0);
   std::ifstream f(received, std::ios::binary);
   EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(f), {}) == job_) << "the job reaches the printer as it was";
+}
+
+namespace {
+
+// The job the status monitor sends in front of each job of this printer.
+const std::string kRequest = lmtest::kUelText + "@PJL USTATUS DEVICE=ON\n@PJL INFO STATUS\r\n" +
+                             "@PJL DINQUIRE ZEPXFERADJUSTDCS\r\n" + lmtest::kUelText;
+
+std::string Pattern(size_t size, unsigned seed) {
+  std::string s(size, '\0');
+  unsigned x = seed;
+  for (auto& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 23);
+  }
+  return s;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The fake printer as a process, its job in `received`.
+struct PrinterProcess {
+  explicit PrinterProcess(const std::string& received) : process({Bin("fakeprinter"), "--job", received}) {
+    std::string link = process.Line(), script = process.Line();
+    EXPECT_EQ(link.rfind("link ", 0), 0u) << link;
+    if (link.size() > 5) target = "tcp:127.0.0.1:" + link.substr(5);
+    if (script.size() > 7) script_port = std::stoi(script.substr(7));
+  }
+  int Quit() {
+    EXPECT_EQ(Script(script_port, "quit"), "OK");
+    return process.Finish();
+  }
+  Process process;
+  std::string target;
+  int script_port = 0;
+};
+
+}  // namespace
+
+TEST_F(LmhostTest, BlocksOfMoreThanOneLinkRequestAndTheJobInPieces) {
+  // Jobs in calls of 1 MiB + 1: every call is more than the port link
+  // carries in one request. The host reads a job one block at a time: a job
+  // of 48 MiB raises its peak memory far less than the job's size above
+  // that of a job of one block.
+  struct Case {
+    size_t size;
+    long peak_kib = 0;
+  } cases[] = {{(1u << 20) + 1}, {(48u << 20) + 5}};
+  std::string expected;
+  std::string received = dir_ + "/received.bin";
+  PrinterProcess printer(received);
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string job = Pattern(c.size, 3);
+    std::ofstream(dir_ + "/big.bin", std::ios::binary) << job;
+    Process host({Bin("lmhost"), "--monitor", "ZRDMN075", "--printer", "Test Printer", "--printer-dir",
+                  dir_ + "/printer", "--port", "USB001", "--target", printer.target, "--job", dir_ + "/big.bin",
+                  "--block", "1048577", "--pause"},
+                 {"ZE_MACHINE_ROOT=" + root_});
+    EXPECT_EQ(host.Line(), "sent " + std::to_string(job.size()) + " of " + std::to_string(job.size()) + " bytes");
+    ASSERT_EQ(host.Line(), "paused");
+    c.peak_kib = host.PeakKib();
+    EXPECT_GT(c.peak_kib, 0);
+    EXPECT_EQ(host.Finish(), 0);
+    expected += kRequest + job;
+  }
+  EXPECT_LT(cases[1].peak_kib - cases[0].peak_kib, 16 * 1024);
+  EXPECT_EQ(printer.Quit(), 0);
+  EXPECT_TRUE(ReadAll(received) == expected);
+}
+
+TEST_F(LmhostTest, TwoHostsOnOnePortPrintOneJobAfterTheOther) {
+  const std::string job_a = Pattern(16u << 20, 11), job_b = Pattern(16u << 20, 12);
+  std::ofstream(dir_ + "/a.bin", std::ios::binary) << job_a;
+  std::ofstream(dir_ + "/b.bin", std::ios::binary) << job_b;
+  std::string received = dir_ + "/received.bin";
+  PrinterProcess printer(received);
+  auto host = [&](const char* job, const char* document) {
+    return std::make_unique<Process>(
+        std::vector<std::string>{Bin("lmhost"), "--monitor", "ZRDMN075", "--printer", "Test Printer", "--printer-dir",
+                                 dir_ + "/printer", "--port", "USB001", "--target", printer.target, "--job",
+                                 dir_ + "/" + job, "--document", document},
+        std::vector<std::string>{"ZE_MACHINE_ROOT=" + root_});
+  };
+  auto a = host("a.bin", "first"), b = host("b.bin", "second");
+  EXPECT_EQ(a->Finish(), 0) << a->Output();
+  EXPECT_EQ(b->Finish(), 0) << b->Output();
+  EXPECT_EQ(printer.Quit(), 0);
+  std::string got = ReadAll(received);
+  EXPECT_EQ(got.size(), 2 * kRequest.size() + job_a.size() + job_b.size());
+  EXPECT_TRUE(got == kRequest + job_a + kRequest + job_b || got == kRequest + job_b + kRequest + job_a)
+      << "the two jobs were mixed at the printer";
+}
+
+TEST_F(LmhostTest, AJobCancelledAtTheWarningIsNotPrinted) {
+  const std::string port = "USB001";
+  lmtest::StatusProgramInstall program;
+  lmtest::Model m = program.Install(
+      root_, ze::ipc::ObjectPath("Global\\REZOVI_MON_SHEARD_INF_" + port, ze::ipc::ObjectKind::kMapping),
+      ze::ipc::ObjectPath("ZRLMREZOVIMUTEX_" + port, ze::ipc::ObjectKind::kMutex),
+      {{"text", "WarningModeText", "PerDoc"}, true, "answer 2"});
+  std::ofstream(dir_ + "/printer/driver/zetest.cap")
+      << "[Capability]\nTest Driver=MODEL_A\n[MODEL_A]\nStatusRequest=1\nStatusMonitorPath=" << m.status_monitor_path
+      << "\nPrinterCode=" << m.printer_code << "\nStatusMonitorSupportCode=" << m.support_code << "\n";
+  std::string received = dir_ + "/received.bin";
+  PrinterProcess printer(received);
+  EXPECT_EQ(Script(printer.script_port, "status 10082"), "OK");  // toner low: a warning
+  Process host({Bin("lmhost"), "--monitor", "ZRDMN075", "--printer", "Test Printer", "--printer-dir", dir_ + "/printer",
+                "--port", port, "--target", printer.target, "--job", dir_ + "/job.bin"},
+               {"ZE_MACHINE_ROOT=" + root_});
+  EXPECT_EQ(host.Line(), "sent 0 of " + std::to_string(job_.size()) + " bytes");
+  EXPECT_EQ(host.Line(), "cancelled") << "the host stops offering a deleted job";
+  EXPECT_EQ(host.Finish(), 1);
+  program.Stop();
+  EXPECT_EQ(printer.Quit(), 0);
+  ASSERT_EQ(program.Warnings().size(), 1u);
+  EXPECT_EQ(ReadAll(received), lmtest::kUelText + "@PJL USTATUS DEVICE=ON\n@PJL INFO STATUS\r\n" + lmtest::kUelText)
+      << "nothing of the cancelled job reached the printer";
+}
+
+TEST_F(LmhostTest, TheJobHasAnOwnerAndItsDensityValueIsAskedWhileItRuns) {
+  // zelmon64 writes the owner into its job-information lines.
+  std::ofstream(dir_ + "/ps.bin", std::ios::binary)
+      << "@PJL JOB\r\n@PJL COMMENT Win9xPSJ ZEPNORMAL\r\n@PJL ENTER LANGUAGE=POSTSCRIPT\r\n%!PS\nshowpage\n";
+  std::string received = dir_ + "/received.bin";
+  {
+    PrinterProcess printer(received);
+    Process host({Bin("lmhost"), "--monitor", "zelmon64", "--printer", "Test Printer", "--printer-dir",
+                  dir_ + "/printer", "--port", "USB001", "--target", printer.target, "--job", dir_ + "/ps.bin"},
+                 {"ZE_MACHINE_ROOT=" + root_});
+    EXPECT_EQ(host.Finish(), 0) << host.Output();
+    EXPECT_EQ(printer.Quit(), 0);
+  }
+  char16_t user[256] = {}, computer[256] = {};
+  DWORD user_size = 256, computer_size = 256;
+  ASSERT_TRUE(GetUserNameW(user, &user_size));
+  ASSERT_TRUE(GetComputerNameW(computer, &computer_size));
+  std::string got = ReadAll(received);
+  EXPECT_NE(got.find("ComputerName=" + ze::Utf16ToUtf8(computer) + "\""), std::string::npos) << got;
+  EXPECT_NE(got.find("UserName=" + ze::Utf16ToUtf8(user) + "\""), std::string::npos) << got;
+
+  // The density value belongs to the job: asked before its end.
+  PrinterProcess printer(received);
+  Process host({Bin("lmhost"), "--monitor", "ZRDMN075", "--printer", "Test Printer", "--printer-dir", dir_ + "/printer",
+                "--port", "USB001", "--target", printer.target, "--job", dir_ + "/job.bin", "--query",
+                "ZepXferAdjustDCS"},
+               {"ZE_MACHINE_ROOT=" + root_});
+  EXPECT_EQ(host.Finish(), 0);
+  EXPECT_NE(host.Output().find("ZepXferAdjustDCS: 12, 3.5\n"), std::string::npos) << host.Output();
+  EXPECT_EQ(printer.Quit(), 0);
 }

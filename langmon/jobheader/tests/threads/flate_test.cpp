@@ -48,6 +48,10 @@ const BodyCase kBodies[] = {
     {"blocksize_32_level_9", " LEVEL:9 BLOCKSIZE:32", 32768, PostScriptBody(200000), "1111111"},
     {"large_spooler_calls", "", 65536, PostScriptBody(500000), "11111111", 300000},
     {"small_spooler_calls", " BLOCKSIZE:2", 2048, PostScriptBody(20000), "*", 7},
+    // Blocks of 1 MiB, stored: the last slice within 5 bytes of full makes a
+    // tail (block, end block, UEL) of more than 1 MiB.
+    {"blocksize_1024_last_slice_nearly_full", " BLOCKSIZE:1024", 1u << 20,
+     RandomBytes(2 * ((1u << 20) - 8) - 5 - kEnter.size()), "00", 65536},
 };
 
 INSTANTIATE_TEST_SUITE_P(Jobs, Bodies, ::testing::ValuesIn(kBodies),

@@ -140,6 +140,32 @@ TEST_F(Frame, AnOverlongLineEndsTheHeaderAndTravelsAsBody) {
   EXPECT_TRUE(SameStream(printer_->Received(), job));
 }
 
+// The header goes to the port in one write, however large it grew: a
+// resource of 2 MB, a header held at its bound of 4 MiB.
+TEST_F(Frame, HeadersLargerThanALinkRequestArriveWhole) {
+  std::string many_lines;
+  for (int i = 0; many_lines.size() < (5u << 20) + (1u << 19); ++i)
+    many_lines += "@PJL SET USERVALUE" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
+  struct Case {
+    const char* name;
+    std::string job;
+  } cases[] = {
+      {"a 2 MB resource in the header",
+       kUelText + "@PJL ZEPRESOURCEWRITE LOCATION=\"Overlay:1\" SIZE=2000000\r\n" + RandomBytes(2000000) + kEnter + kPs},
+      {"a 5.5 MB header", kUelText + many_lines + kEnter + kPs},
+  };
+  MakePrinter();
+  Load();
+  HANDLE port = Open(u"USB001");
+  std::string expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintJob(port, c.job, 65536);
+    expected += c.job;
+    EXPECT_TRUE(SameStream(printer_->Received(), expected));
+  }
+}
+
 TEST_F(Frame, ModulesOfTheDriverFolderGiveTheJobLines) {
   MakePrinter(true);
   Load();

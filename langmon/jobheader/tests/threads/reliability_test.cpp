@@ -46,13 +46,71 @@ TEST_F(Reliability, DroppedLinkMidBlockLosesAndDoublesNothing) {
   Script("disconnect-at 70001");
   ASSERT_TRUE(StartDoc(port, NewJob()));
   auto failures = Send(port, front + body, 65536, [&] { Script("reconnect"); });
-  ASSERT_EQ(failures.size(), 1u);
+  // The call whose block broke off took its bytes; the next one offered the
+  // block's rest to the lost printer for the window and took none of its
+  // own; the one after sent the rest and still took none (the stall is
+  // reported, the spooler repeats); then the job went on.
+  ASSERT_EQ(failures.size(), 2u);
   EXPECT_GE(failures[0].took_ms, kWindowMs);
   EXPECT_EQ(failures[0].error, static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+  EXPECT_EQ(failures[0].written, 0u);
+  EXPECT_LT(failures[1].took_ms, 1000u);
+  EXPECT_EQ(failures[1].error, static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(failures[1].written, 0u);
   ASSERT_TRUE(EndDoc(port));
   Decoded d = Decode(printer_->Received(), 65536);
   ASSERT_TRUE(d.ok) << d.error;
   EXPECT_EQ(d.header, kUelText + kFilter);
+  EXPECT_TRUE(SameAsBody(body));
+}
+
+// A block that cannot be written at all: its slice's bytes count as taken
+// and the call ends TRUE; the next call offers the block again and ends
+// FALSE without taking anything, as does the one that finally sends it.
+TEST_F(Reliability, AStalledBlockIsTakenAndTheStallReportedByTheNextCall) {
+  MakePrinter();
+  Load();
+  HANDLE port = Open(u"USB001");
+  const std::string front = kUelText + "@PJL COMMENT COMPRESSION:FLATE BLOCKSIZE:2\r\n";
+  const std::string body = kEnter + PostScriptBody(6000);
+  const size_t slice = 2048 - 8;
+  ASSERT_TRUE(StartDoc(port, NewJob()));
+  DWORD w = 0;
+  ASSERT_TRUE(Write(port, front + body.substr(0, 1000), &w));
+  ASSERT_EQ(w, front.size() + 1000);
+  Script("stall on");
+  struct Call {
+    size_t from, size;
+    BOOL ok;
+    DWORD error, written;
+    bool window;  // took the retry window
+  } calls[] = {
+      {1000, 3000, TRUE, 0, static_cast<DWORD>(slice - 1000), true},
+      {slice, 3000, FALSE, ERROR_TIMEOUT, 0, true},
+      {slice, 3000, FALSE, ERROR_TIMEOUT, 0, false},  // the stall is over: the rest goes, the call still fails
+      {slice, body.size() - slice, TRUE, 0, static_cast<DWORD>(body.size() - slice), false},
+  };
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    SCOPED_TRACE(i);
+    const Call& c = calls[i];
+    if (i == 2) Script("stall off");
+    ULONGLONG start = clock_->Now();
+    BOOL ok = Write(port, body.substr(c.from, c.size), &w);
+    DWORD error = GetLastError();
+    EXPECT_EQ(ok, c.ok);
+    if (!ok) {
+      EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(w, c.written);
+    if (c.window) {
+      EXPECT_GE(clock_->Now() - start, kWindowMs);
+    } else {
+      EXPECT_LT(clock_->Now() - start, 1000u);
+    }
+  }
+  ASSERT_TRUE(EndDoc(port));
+  Decoded d = Decode(printer_->Received(), 2048);
+  ASSERT_TRUE(d.ok) << d.error;
   EXPECT_TRUE(SameAsBody(body));
 }
 

@@ -117,7 +117,9 @@ TEST_F(ConfigurationTest, TheRegistryThreadWritesOneValueAtATime) {
   EXPECT_EQ(Query(HKEY_CURRENT_USER, u"Software\\Zepdata\\USB001", u"Date").size(), 4u);
 }
 
-TEST_F(ConfigurationTest, AStuckWriteFailsItsRequestAndStoppingWaitsForIt) {
+// The caller waits for its write to the end, however long the registry
+// takes; stopping the thread waits for a write in progress too.
+TEST_F(ConfigurationTest, ASlowWriteIsWaitedForAndStoppingWaitsForIt) {
   MakePrinter();
   MONITORREG gated = *registry_;
   gated.fpSetValue = GatedRegistry::SetValue;
@@ -125,31 +127,59 @@ TEST_F(ConfigurationTest, AStuckWriteFailsItsRequestAndStoppingWaitsForIt) {
   GatedRegistry::entered = 0;
   init_.pMonitorReg = &gated;
   ASSERT_TRUE(StartRegistryWriteThread(&port_));
+  auto open_gate_after = [](DWORD ms) {
+    static DWORD delay;
+    delay = ms;
+    return CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+          Sleep(delay);
+          SetEvent(GatedRegistry::gate);
+          return 0;
+        },
+        nullptr, 0, nullptr);
+  };
   const BYTE v[1] = {1};
+  HANDLE opener = open_gate_after(15000);
   DWORD start = GetTickCount();
-  // The caller waits a bounded time, not for ever.
-  EXPECT_FALSE(WriteRegistryValueOnThread(&port_, HKEY_CURRENT_USER, "Software\\Zepdata\\USB001", 0, KEY_ALL_ACCESS,
-                                          u"Stuck", v, 1));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
-  EXPECT_EQ(GetTickCount() - start, 10000u);
-  EXPECT_EQ(GatedRegistry::entered, 1);
-  // The slot is still taken: the next write is refused rather than queued.
-  EXPECT_FALSE(WriteRegistryValueOnThread(&port_, HKEY_CURRENT_USER, "Software\\Zepdata\\USB001", 0, KEY_ALL_ACCESS,
-                                          u"Next", v, 1));
-  // Stopping waits until the write in progress has finished.
-  HANDLE opener = CreateThread(
-      nullptr, 0, [](LPVOID) -> DWORD {
-        Sleep(3000);
-        SetEvent(GatedRegistry::gate);
-        return 0;
-      },
-      nullptr, 0, nullptr);
-  start = GetTickCount();
-  StopRegistryWriteThread(&port_);
-  EXPECT_EQ(GetTickCount() - start, 3000u);
-  EXPECT_EQ(Query(HKEY_CURRENT_USER, u"Software\\Zepdata\\USB001", u"Stuck").size(), 1u);
+  EXPECT_TRUE(WriteRegistryValueOnThread(&port_, HKEY_CURRENT_USER, "Software\\Zepdata\\USB001", 0, KEY_ALL_ACCESS,
+                                         u"Slow", v, 1));
+  EXPECT_EQ(GetTickCount() - start, 15000u);
+  EXPECT_EQ(Query(HKEY_CURRENT_USER, u"Software\\Zepdata\\USB001", u"Slow").size(), 1u);
   WaitForSingleObject(opener, INFINITE);
   CloseHandle(opener);
+
+  // A write in progress when the port closes: the stop waits for it, and
+  // the writer hears that it succeeded.
+  ResetEvent(GatedRegistry::gate);
+  static StatusLmPort* port;
+  port = &port_;
+  HANDLE writer = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        const BYTE b[1] = {2};
+        return WriteRegistryValueOnThread(port, HKEY_CURRENT_USER, "Software\\Zepdata\\USB001", 0, KEY_ALL_ACCESS,
+                                          u"During stop", b, 1);
+      },
+      nullptr, 0, nullptr);
+  for (int i = 0; i < 1000 && GatedRegistry::entered < 2; ++i) Sleep(10);
+  ASSERT_EQ(GatedRegistry::entered, 2);
+  opener = open_gate_after(20000);
+  start = GetTickCount();
+  StopRegistryWriteThread(&port_);
+  EXPECT_GE(GetTickCount() - start, 19990u);
+  DWORD wrote = 0;
+  WaitForSingleObject(writer, INFINITE);
+  GetExitCodeThread(writer, &wrote);
+  EXPECT_EQ(wrote, 1u);
+  EXPECT_EQ(Query(HKEY_CURRENT_USER, u"Software\\Zepdata\\USB001", u"During stop").size(), 1u);
+  // The thread is gone: a later write fails at once.
+  EXPECT_FALSE(WriteRegistryValueOnThread(&port_, HKEY_CURRENT_USER, "Software\\Zepdata\\USB001", 0, KEY_ALL_ACCESS,
+                                          u"After", v, 1));
+  for (HANDLE h : {writer, opener}) {
+    WaitForSingleObject(h, INFINITE);
+    CloseHandle(h);
+  }
   CloseHandle(GatedRegistry::gate);
 }
 

@@ -1,6 +1,12 @@
 // The job road through the loaded monitor: what reaches the printer, the
 // block and the spooler for each kind of port, model and job.
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "langmon/status/tests/monitor_fixture.h"
 
 using lmtest::kDcsLine;
@@ -128,6 +134,51 @@ TEST_F(JobRoadTest, BlockAndMutexNamesAndTheirLife) {
     // Nobody else held them: they are gone with the port.
     EXPECT_FALSE(std::filesystem::exists(BlockPath(c.trimmed)));
     EXPECT_FALSE(std::filesystem::exists(MutexPath(c.trimmed)));
+  }
+}
+
+// The block and the mutex are open to the status programs' group for
+// reading and writing (the programs write their answers), to nobody else;
+// without a group the monitor's user may give them, they stay its own.
+TEST_F(JobRoadTest, BlockAndMutexAreSharedWithTheStatusProgramsGroupAlone) {
+  std::string mine = ::getgrgid(::getegid())->gr_name;
+  std::vector<gid_t> groups(256);
+  int n = std::max(::getgroups(256, groups.data()), 0);
+  std::string foreign;  // a group the monitor's user is not in
+  for (struct group* g = ::getgrent(); g && foreign.empty(); g = ::getgrent())
+    if (g->gr_gid != ::getegid() && std::find(groups.begin(), groups.begin() + n, g->gr_gid) == groups.begin() + n)
+      foreign = g->gr_name;
+  ::endgrent();
+  struct Case {
+    const char* what;
+    std::string group;
+    mode_t mode;
+  } cases[] = {
+      {"the monitor's user in the group", mine, 0660},
+      {"no group", "", 0600},
+      {"no such group", "ze-no-such-group", 0600},
+      {"a group the monitor's user is not in", foreign, 0600},
+  };
+  MakePrinter();
+  Load();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string group = ze::Utf8ToUtf16(c.group);
+    ASSERT_EQ(ze::registry::SetValue(HKEY_LOCAL_MACHINE, u"Software\\Zepdata", u"StatusProgramGroup", REG_SZ,
+                                     group.c_str(), static_cast<DWORD>((group.size() + 1) * sizeof(char16_t))),
+              ERROR_SUCCESS);
+    HANDLE port = Open(u"USB001");
+    ASSERT_NE(port, nullptr);
+    for (const std::string& path : {BlockPath("USB001"), MutexPath("USB001")}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << path;
+      if (c.mode == 0660) EXPECT_EQ(st.st_gid, ::getegid()) << path;
+    }
+    // The monitor uses both as before.
+    PrintJob(port, kJob);
+    EXPECT_EQ(Field(StatusProgram("USB001", {"dump"}), "DocumentName"), "\"report.xps\"");
+    Close(port);
   }
 }
 
@@ -473,4 +524,24 @@ TEST_F(JobRoadTest, ACancelledJobOnUsbClearsThePrintersBuffer) {
     monitor_->pfnShutdown(monitor_handle_);
     monitor_ = nullptr;
   }
+}
+
+TEST_F(JobRoadTest, OneWriteOfAnySizeReachesThePrinterWhole) {
+  MakePrinter();
+  Load();
+  HANDLE port = Open(u"USB001");
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(StartDoc(port, NewJob()));
+  std::string expected = kRequest1;
+  for (size_t size : {(size_t{1} << 20) + 1, size_t{8} << 20}) {
+    SCOPED_TRACE(size);
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 2654435761u) >> 11);
+    DWORD written = 0;
+    EXPECT_TRUE(Write(port, data, &written)) << GetLastError();
+    EXPECT_EQ(written, size);
+    expected += data;
+  }
+  ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+  EXPECT_TRUE(lmtest::SameStream(printer_->Received(), expected));
 }

@@ -111,7 +111,7 @@ TEST_F(NetworkTest, TheBlockShowsTheAgentsDeviceIdAndCodesDuringTheJob) {
   EXPECT_TRUE(lmtest::SameStream(printer_->Received(), kJob)) << "nothing but the job reaches a network printer";
 }
 
-TEST_F(NetworkTest, AStoppedAgentCostsBoundedWaitsAndTheStatusStaysAsLastKnown) {
+TEST_F(NetworkTest, AStoppedAgentShowsAsNotAnsweringUntilItAnswersAgain) {
   MakeNetworkPrinter(200);
   Load();
   HANDLE port = Open(u"IP_127.0.0.1");
@@ -120,17 +120,29 @@ TEST_F(NetworkTest, AStoppedAgentCostsBoundedWaitsAndTheStatusStaysAsLastKnown) 
   ASSERT_TRUE(StartDoc(port, NewJob()));
   ASSERT_TRUE(Write(port, kJob.substr(0, 1000)));
   Sleep(6000);
-  EXPECT_EQ(Field(Dump(), "StatusCode"), "10023");
+  std::string dump = Dump();
+  EXPECT_EQ(Field(dump, "StatusCode"), "10023");
+  EXPECT_EQ(Field(dump, "Online"), "1");
 
   agent_->Pause();
   agent_->Set(Status("TRUE", {10082}));
-  Sleep(12000);  // two rounds whose requests the client gives up on
-  EXPECT_EQ(Field(Dump(), "StatusCode"), "10023") << "the status stays as last known";
+  ze::spooler::TakeSpoolerCalls();
+  Sleep(12000);  // rounds whose requests the client gives up on
+  dump = Dump();
+  EXPECT_EQ(Field(dump, "StatusCode"), "65538") << "never the last status it gave";
+  EXPECT_EQ(Field(dump, "StatusSubCode"), "0");
+  EXPECT_EQ(Field(dump, "Online"), "0");
+  bool not_available = false;
+  for (auto& call : ze::spooler::TakeSpoolerCalls())
+    not_available |= call.kind == ze::spooler::SpoolerCall::kSetPrinter && call.value == PRINTER_STATUS_NOT_AVAILABLE;
+  EXPECT_TRUE(not_available);
   ASSERT_TRUE(WriteAll(port, kJob.substr(1000, 2000)));
 
   agent_->Resume();
-  Sleep(6000);
-  EXPECT_EQ(Field(Dump(), "StatusCode"), "10082") << "the next round reads again";
+  Sleep(12000);
+  dump = Dump();
+  EXPECT_EQ(Field(dump, "StatusCode"), "10082") << "a later round reads again";
+  EXPECT_EQ(Field(dump, "Online"), "1");
   ASSERT_TRUE(WriteAll(port, kJob.substr(3000)));
   ASSERT_TRUE(monitor_->pfnEndDocPort(port));
   EXPECT_TRUE(lmtest::SameStream(printer_->Received(), kJob));

@@ -274,9 +274,14 @@ TEST_F(ReliabilityTest, TheBlockFollowsThePrinterThroughAJob) {
   EXPECT_TRUE(SpoolerStatusWasSet(PRINTER_STATUS_NO_TONER));
 
   Script("online true");
+  Sleep(2000);
   Script("status 10001");
   Sleep(2000);
-  EXPECT_EQ(Field(StatusProgram("USB001", {"dump"}), "StatusCode"), "10001");
+  dump = StatusProgram("USB001", {"dump"});
+  EXPECT_EQ(Field(dump, "StatusCode"), "10001");
+  // The reply carries no details now: none of the earlier ones stay.
+  EXPECT_EQ(Field(dump, "DetailCodes"), "[10001, 0, 0, 0]");
+  EXPECT_EQ(Field(dump, "DetailCodeCount"), "4");
   ASSERT_TRUE(WriteAll(port, "page 2;"));
   ze::spooler::TakeSpoolerCalls();
   ASSERT_TRUE(monitor_->pfnEndDocPort(port));
@@ -332,4 +337,23 @@ TEST_F(ReliabilityTest, RepliesInPiecesWithoutFormFeedOrFloodingAreReadWithinBou
     monitor_->pfnShutdown(monitor_handle_);
     monitor_ = nullptr;
   }
+}
+
+// A printer that hands its replies out a byte at a time without a form
+// feed keeps a poll putting its reply together for 10 s; the job's end waits
+// for no more than the poll's next step.
+TEST_F(ReliabilityTest, AJobEndsWithoutWaitingOutAReplyThatTrickles) {
+  MakePrinter();
+  Load();
+  Script("split 1");
+  Script("noff on");
+  HANDLE port = Open(u"USB001");
+  ASSERT_TRUE(StartDoc(port, NewJob()));
+  ASSERT_TRUE(WriteAll(port, "page 1;"));
+  Sleep(1000);  // the poll is reading the job-start reply, a byte each 200 ms
+  ASSERT_TRUE(WriteAll(port, "page 2;"));
+  DWORD start = GetTickCount();
+  ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+  EXPECT_LE(GetTickCount() - start, 1000u) << "the job's end waited out the reply";
+  EXPECT_TRUE(lmtest::SameStream(printer_->Received(), kRequest1 + "page 1;page 2;"));
 }

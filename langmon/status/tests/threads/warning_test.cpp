@@ -150,10 +150,21 @@ TEST_F(WarningTest, AnAnswerOfTwoCancelsTheJobAtItsFirstWrite) {
                  call.command == JOB_CONTROL_CANCEL;
   EXPECT_TRUE(cancelled);
   EXPECT_EQ(printer_->Received(), kRequest1) << "nothing of the job was written";
-  // No second check for that job: what the spooler still writes goes out.
-  ASSERT_TRUE(WriteAll(port, kJob));
+  // The spooler offers the data again and again: a cancelled job sends
+  // none of it, and no second warning is raised for it.
+  for (int again = 0; again < 3; ++again) {
+    DWORD written = 99;
+    EXPECT_FALSE(Write(port, kJob.substr(again * 100), &written));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_DEVICE));
+    EXPECT_EQ(written, 0u);
+  }
   EXPECT_EQ(program_->Warnings().size(), 1u);
   ASSERT_TRUE(monitor_->pfnEndDocPort(port));
+  EXPECT_EQ(printer_->Received(), kRequest1);
+  // The next job is a job of its own again.
+  Script("status 10001");
+  PrintJob(port, kJob);
+  EXPECT_TRUE(lmtest::SameStream(printer_->Received(), kRequest1 + kRequest1 + kJob));
 }
 
 TEST_F(WarningTest, AStopStateRefusesTheFirstWriteAtOnceUntilItClears) {
