@@ -160,6 +160,7 @@ constexpr Translation kTranslations[] = {
     {u"Please install the color swatch program to use this feature.",
      u"Bitte das Farbmusterprogramm installieren, um diese Funktion zu nutzen.",
      u"この機能を使うには、カラー見本プログラムをインストールしてください。"},
+    {u"Printer Driver", u"Druckertreiber", u"プリンター ドライバー"},
     {u"Preserve Blac&k", u"&Schwarz erhalten", u"黒を保持する(&K)"},
     {u"Print color &separations:", u"&Farbauszüge drucken:", u"色分解して印刷(&S):"},
     {u"Print in &background", u"Im &Hintergrund drucken", u"背景に印刷する(&B)"},

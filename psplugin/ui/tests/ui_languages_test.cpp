@@ -93,7 +93,7 @@ TEST_F(UiLanguages, EveryDialogHasItsControlsInEveryLanguageWithTheirTextsTransl
         EXPECT_EQ(o.x, e.x);
         EXPECT_EQ(o.cx, e.cx);
         const std::u16string& text = e.title.text;
-        const bool name = text.empty() || text.find_first_not_of(u"0123456789+-") == std::u16string::npos ||
+        const bool name = text.empty() || text.find_first_not_of(u"0123456789+-%") == std::u16string::npos ||
                           text == u"SysListView32" || text.rfind(u"msctls_", 0) == 0;
         if (name || (language == 1031 && sameInGerman.count(text)) || (language == 1041 && text == u"OK")) continue;
         EXPECT_NE(o.title.text, text) << "dialog " << id << " control " << e.id << " in " << language << ": "
