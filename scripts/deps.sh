@@ -13,6 +13,7 @@ build_pkgs=(
   libxml2-dev libzip-dev zlib1g-dev libfreetype-dev libfontconfig-dev libjxr-dev liblcms2-dev libsodium-dev libsnmp-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fonts-wqy-zenhei  # measured by the PCL font-data generator
   fonts-ipafont-gothic fonts-ipafont-mincho  # with Liberation and DejaVu, the Windows faces of platform/gdi's table
+  libx11-dev  # the window in which drvui and pshost show a sheet (--window)
 )
 # The test and benchmark frameworks, and the independent implementations the
 # tests compare against; never linked into a deliverable.
@@ -29,6 +30,8 @@ oracle_pkgs=(
   libxml2-utils python3-lxml  # print-schema documents read by xmllint, tickets written by lxml
   hp2xx  # plots the vector jobs' HP-GL/2 as PNG
   netpbm  # pamflip turns the fixtures the Strata turning routines are checked against
+  strace  # counts the system calls per write of the PostScript road (bench_ps_render)
+  xvfb xdotool  # a sheet's window (--window) used on a virtual display
 )
 
 if [ "${1:-}" = "--list" ]; then

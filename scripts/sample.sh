@@ -7,7 +7,10 @@
 # graphics module as a raster job (out/sample-raster.pcl) and, with the
 # user interface's default DEVMODE, as a vector job (out/sample-vector.pcl);
 # the Strata GDI sample job goes through the Strata graphics module
-# (out/sample-gdi.str).
+# (out/sample-gdi.str). The PostScript sample samples/sample.ps goes through
+# the sample PostScript printer samples/printer-ps: the user-interface
+# plug-in's sheet chooses a watermark, and the rendering plug-in makes the
+# job from the DEVMODE it left (out/sample-ps.prn: PJL and PostScript).
 #
 # The build leaves out the tests and benchmarks, so it needs only the build
 # packages of scripts/deps.sh. sample.sh --configure DIR [CMAKE_ARGS...]
@@ -48,4 +51,13 @@ rm -f "$devmode"
 # colour (out/sample-gdi.str).
 "$bin/gdijob" --printer samples/printer-strata-gdi --module ZEHS_UM --model banding --colour \
   samples/printer-strata-gdi/sample-job.txt -o out/sample-gdi.str > /dev/null || status=$?
+# The PostScript sample: a copy of the printer folder takes what the sheet
+# writes (its printer data), so the checkout stays as it is.
+ps=$(mktemp -d)
+cp -r samples/printer-ps "$ps/printer-ps"
+"$bin/pshost" ui --printer "$ps/printer-ps" --items samples/printer-ps/sample-items.txt \
+  --script samples/printer-ps/sample-sheet.txt --devmode-out "$ps/sample.devmode" > /dev/null &&
+  "$bin/pshost" render --printer "$ps/printer-ps" --devmode "$ps/sample.devmode" samples/sample.ps \
+    -o out/sample-ps.prn > /dev/null || status=$?
+rm -rf "$ps"
 exit $status

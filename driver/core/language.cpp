@@ -257,6 +257,7 @@ int LoadResString(HMODULE module, UINT id, LPWSTR out, int capacity) {
     const size_t n = p[0] | (p[1] << 8);
     if (static_cast<size_t>(end - p - 2) < 2 * n) break;
     if (i == id % 16) {
+      if (n == 0) break;
       size_t copy = n < static_cast<size_t>(capacity - 1) ? n : static_cast<size_t>(capacity - 1);
       for (size_t c = 0; c < copy; ++c) out[c] = static_cast<WCHAR>(p[2 + 2 * c] | (p[3 + 2 * c] << 8));
       out[copy] = 0;
@@ -264,7 +265,9 @@ int LoadResString(HMODULE module, UINT id, LPWSTR out, int capacity) {
     }
     p += 2 + 2 * n;
   }
-  return 0;
+  // An empty entry of its block: the module has no such string (asked the
+  // platform's way, so that the miss is recorded where misses are).
+  return LoadStringW(module, id, out, capacity);
 }
 
 WORD FindResDialogTemplate(HMODULE module, WORD templateId) {

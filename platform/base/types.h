@@ -103,6 +103,11 @@ constexpr HRESULT ze_hr(uint32_t v) { return static_cast<HRESULT>(v); }
 #define OLE_E_ADVF ze_hr(0x80040001u)
 // A print ticket without conflicts (the print system's success code).
 #define S_PT_NO_CONFLICT ze_hr(0x00040001u)
+// A print ticket, capabilities document or delta ticket that does not
+// follow the print-schema framework.
+#define E_PRINTTICKET_FORMAT ze_hr(0x80040003u)
+#define E_PRINTCAPABILITIES_FORMAT ze_hr(0x80040004u)
+#define E_DELTA_PRINTTICKET_FORMAT ze_hr(0x80040005u)
 
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)

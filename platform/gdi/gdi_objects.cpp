@@ -233,8 +233,10 @@ std::mutex& GdiLock() {
 }
 
 FT_Library Library() {
-  static LibraryHolder holder;
-  return holder.library;
+  // Never destroyed: fonts still in the handle table at exit release their
+  // faces after every static object whose life began after the library's.
+  static LibraryHolder* holder = new LibraryHolder;
+  return holder->library;
 }
 
 RealizedFont::~RealizedFont() {

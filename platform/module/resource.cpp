@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/last_error.h"
@@ -274,6 +275,41 @@ bool ResourceIdAt(const void* data, UINT& id) {
   return false;
 }
 
+namespace {
+
+std::mutex& MissingLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+bool g_record_missing = false;
+std::vector<MissingResource>& Missing() {
+  static auto* v = new std::vector<MissingResource>;
+  return *v;
+}
+
+void NoteMissing(HMODULE module, WORD type, const Key& name) {
+  std::lock_guard<std::mutex> lock(MissingLock());
+  if (!g_record_missing) return;
+  WCHAR path[260] = {};
+  GetModuleFileNameW(module, path, 260);
+  std::string file = ze::Utf16ToUtf8(path);
+  file = file.substr(file.find_last_of("/\\\\") + 1);
+  Missing().push_back({file, type, name.is_number ? std::to_string(name.number) : ze::Utf16ToUtf8(name.text)});
+}
+
+}  // namespace
+
+void RecordMissingResources(bool on) {
+  std::lock_guard<std::mutex> lock(MissingLock());
+  g_record_missing = on;
+  Missing().clear();
+}
+
+std::vector<MissingResource> TakeMissingResources() {
+  std::lock_guard<std::mutex> lock(MissingLock());
+  return std::exchange(Missing(), {});
+}
+
 }  // namespace ze::module
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
@@ -282,7 +318,9 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return Find(module, n, t, nullptr);
+  HRSRC found = Find(module, n, t, nullptr);
+  if (!found) ze::module::NoteMissing(module, t.is_number ? static_cast<WORD>(t.number) : 0, n);
+  return found;
 }
 
 HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
@@ -291,7 +329,9 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  return Find(module, n, t, &language);
+  HRSRC found = Find(module, n, t, &language);
+  if (!found) ze::module::NoteMissing(module, t.is_number ? static_cast<WORD>(t.number) : 0, n);
+  return found;
 }
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
@@ -388,8 +428,14 @@ int LoadStringW(HINSTANCE module, UINT id, LPWSTR out, int size) {
   }
   int len = 0;
   const WCHAR* text = FindString(module, id, len);
-  if (!text) {
+  // An empty entry of a block holds no string either.
+  if (!text || len == 0) {
     if (size > 0) out[0] = 0;
+    // Id 0 is how tables say "no text": asking for it finds nothing by design.
+    Key name;
+    name.is_number = true;
+    name.number = id;
+    if (id != 0) ze::module::NoteMissing(module, 6 /* RT_STRING */, name);
     return 0;
   }
   if (size == 0) {
@@ -409,7 +455,8 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR out, int size) {
   }
   int len = 0;
   const WCHAR* text = FindString(module, id, len);
-  if (!text) {
+  // An empty entry of a block holds no string either.
+  if (!text || len == 0) {
     out[0] = 0;
     return 0;
   }

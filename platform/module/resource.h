@@ -20,6 +20,9 @@
 // default language, neutral, English (United States), then the first there
 // is. Enumeration runs over types, names and languages in ascending order.
 
+#include <string>
+#include <vector>
+
 #include <cstddef>
 
 #include "platform/base/types.h"
@@ -82,6 +85,18 @@ constexpr DWORD kZeResourceTableVersion = 2;
 // Null with ERROR_RESOURCE_TYPE_NOT_FOUND / ERROR_RESOURCE_NAME_NOT_FOUND.
 // A text name "#12" means number 12.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+namespace ze::module {
+// A lookup that found nothing (FindResourceW, FindResourceExW, LoadStringW):
+// the module's file name, the type (RT_STRING for a string) and the id or
+// name. Recorded only while recording is on.
+struct MissingResource {
+  std::string module;
+  WORD type;
+  std::string name;
+};
+void RecordMissingResources(bool on);
+std::vector<MissingResource> TakeMissingResources();
+}  // namespace ze::module
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 // One language exactly (ERROR_RESOURCE_LANG_NOT_FOUND when the resource
 // exists in others only). Note the order: type before name.

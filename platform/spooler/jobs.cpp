@@ -63,12 +63,20 @@ DWORD AddJob(std::u16string_view printer, std::u16string_view document, std::u16
   GetSystemTime(&now);
   std::lock_guard<std::mutex> lock(J().lock);
   DWORD id = J().next++;
+  while (id == 0 || J().jobs.count(id)) id = J().next++;  // past 0xFFFFFFFF the numbers wrap
   Job job{std::u16string(printer), std::u16string(document)};
   if (!datatype.empty()) job.datatype = datatype;
   job.submitted = now;
   job.position = static_cast<DWORD>(J().jobs.size() + 1);
   J().jobs[id] = std::move(job);
   return id;
+}
+
+bool SetNextJobId(DWORD id) {
+  std::lock_guard<std::mutex> lock(J().lock);
+  if (id == 0 || J().jobs.count(id)) return false;
+  J().next = id;
+  return true;
 }
 
 void SetJobOwner(DWORD job_id, std::u16string_view machine, std::u16string_view user) {

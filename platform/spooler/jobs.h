@@ -131,6 +131,10 @@ namespace ze::spooler {
 
 // A new job on a printer; answers its id (never 0). Submitted is now.
 DWORD AddJob(std::u16string_view printer, std::u16string_view document, std::u16string_view datatype = u"RAW");
+// The next job (AddJob, StartDocPrinterW) gets the number `id`, as on a
+// spooler that has numbered jobs before; the numbers go on from there.
+// False for 0 or a number a job of this process already has.
+bool SetNextJobId(DWORD id);
 // SetPrinterW's level 0 (platform/spooler/spooler.h) with a control command:
 // the printer-status set, `info` being the status value itself.
 BOOL SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DWORD command);

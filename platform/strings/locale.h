@@ -19,6 +19,7 @@ typedef DWORD LCTYPE;
 #define LANGIDFROMLCID(l) (static_cast<WORD>(l))
 #define LANG_NEUTRAL 0x00
 #define LANG_CHINESE 0x04
+#define LANG_GERMAN 0x07
 #define LANG_ENGLISH 0x09
 #define LANG_JAPANESE 0x11
 #define SUBLANG_NEUTRAL 0x00

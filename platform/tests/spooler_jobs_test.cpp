@@ -72,6 +72,22 @@ TEST_F(JobsTest, ParametersPositionPauseAndSubmitted) {
   EndDocPrinter(printer_);
 }
 
+// A host that plays a spooler which has numbered jobs before starts its
+// numbers where asked; the numbers in use are not given twice, even past
+// the last one.
+TEST_F(JobsTest, JobNumbersStartWhereTheHostSays) {
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"memo"), nullptr, nullptr};
+  ASSERT_TRUE(ze::spooler::SetNextJobId(4294967295u));
+  EXPECT_EQ(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 4294967295u);
+  EXPECT_EQ(reinterpret_cast<JOB_INFO_1W*>(Job(4294967295u, 1).get())->JobId, 4294967295u);
+  EndDocPrinter(printer_);
+  EXPECT_FALSE(ze::spooler::SetNextJobId(4294967295u));  // that number is taken
+  EXPECT_FALSE(ze::spooler::SetNextJobId(0));
+  const DWORD next = ze::spooler::AddJob(u"Desk", u"next");  // wrapped past the last number, not to 0
+  EXPECT_NE(next, 0u);
+  EXPECT_NE(next, 4294967295u);
+}
+
 TEST_F(JobsTest, PortsWithTheirMonitors) {
   std::ofstream(root_ + "/ports.ini") << "[Ports]\nIP_10.0.0.5=Internet Port\nLPT1:=Printer Port\n";
   DWORD needed = 0, count = 0;

@@ -10,6 +10,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/help.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/spin.h"
 
 namespace {
@@ -164,6 +165,58 @@ TEST_F(Controls, ListBoxesKeepItemsAndReportSelectionAndDoubleClick) {
   SendDlgItemMessageW(dialog_, kList, LB_DELETESTRING, 0, 0);
   EXPECT_EQ(SendDlgItemMessageW(dialog_, kList, LB_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(SendDlgItemMessageW(dialog_, kList, LB_GETCOUNT, 0, 0), 3);
+}
+
+// A subclassed control: its procedure sees every message first and passes
+// it on to the control's own, whose behaviour stays; the update area is the
+// union of what was invalidated, and the paint takes it. A dialog's
+// procedure is not a window procedure to replace.
+WNDPROC g_listProcedure = nullptr;
+std::vector<UINT> g_subclassHeard;
+LRESULT CALLBACK Subclass(HWND w, UINT message, WPARAM wparam, LPARAM lparam) {
+  g_subclassHeard.push_back(message);
+  return CallWindowProcW(g_listProcedure, w, message, wparam, lparam);
+}
+
+TEST_F(Controls, SubclassedControlsAndTheirUpdateAreas) {
+  HWND list = GetDlgItem(dialog_, kList);
+  g_listProcedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(list, GWLP_WNDPROC));
+  ASSERT_NE(g_listProcedure, nullptr);
+  EXPECT_EQ(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Subclass)),
+            reinterpret_cast<LONG_PTR>(g_listProcedure));
+  g_subclassHeard.clear();
+  SendDlgItemMessageW(dialog_, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A4"));
+  EXPECT_EQ(SendDlgItemMessageW(dialog_, kList, LB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(g_subclassHeard, (std::vector<UINT>{LB_ADDSTRING, LB_GETCOUNT}));
+
+  MoveWindow(list, 0, 0, 100, 40, FALSE);
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(list, &client));
+  UpdateWindow(list);
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
+  const RECT a{2, 3, 10, 8}, b{6, 1, 20, 5};
+  InvalidateRect(list, &a, FALSE);
+  InvalidateRect(list, &b, FALSE);
+  ASSERT_TRUE(GetUpdateRect(list, &update, FALSE));
+  EXPECT_EQ(update.left, 2);
+  EXPECT_EQ(update.top, 1);
+  EXPECT_EQ(update.right, 20);
+  EXPECT_EQ(update.bottom, 8);
+  UpdateWindow(list);
+  EXPECT_EQ(g_subclassHeard.back(), static_cast<UINT>(WM_PAINT));
+  EXPECT_EQ(ze::ui::LastPaintRect(list).right, 20);
+  EXPECT_FALSE(GetUpdateRect(list, &update, FALSE));
+  InvalidateRect(list, nullptr, FALSE);
+  ASSERT_TRUE(GetUpdateRect(list, &update, FALSE));
+  EXPECT_EQ(update.right, client.right);
+
+  // Put back, the control's own procedure is the one.
+  SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProcedure));
+  g_subclassHeard.clear();
+  SendDlgItemMessageW(dialog_, kList, LB_GETCOUNT, 0, 0);
+  EXPECT_TRUE(g_subclassHeard.empty());
+  EXPECT_EQ(SetWindowLongPtrW(dialog_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Subclass)), 0);
 }
 
 TEST_F(Controls, RadioButtonsClearOnlyTheirOwnGroup) {

@@ -9,6 +9,8 @@
 #include "platform/module/resource.h"
 #include "platform/strings/wide.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/control_paint.h"
+#include "platform/ui/dialog_units.h"
 #include "platform/ui/paint.h"
 #include "platform/ui/spin.h"
 #include "platform/ui/window_object.h"
@@ -30,6 +32,14 @@ std::map<UINT, std::deque<Answer>>& AnswersById() {
   return *q;
 }
 bool g_strict = false;
+std::function<void(const ModalDialog&)>& Watcher() {
+  static auto* f = new std::function<void(const ModalDialog&)>;
+  return *f;
+}
+std::function<void(const ModalDialog&)>& Runner() {
+  static auto* f = new std::function<void(const ModalDialog&)>;
+  return *f;
+}
 std::vector<UINT>& Unscripted() {
   static auto* v = new std::vector<UINT>;
   return *v;
@@ -78,6 +88,21 @@ size_t ClearDialogAnswers() {
   return n;
 }
 
+void WatchModalDialogs(std::function<void(const ModalDialog&)> watcher) {
+  std::lock_guard<std::mutex> lock(Lock());
+  Watcher() = std::move(watcher);
+}
+
+void RunUnansweredDialogs(std::function<void(const ModalDialog&)> runner) {
+  std::lock_guard<std::mutex> lock(Lock());
+  Runner() = std::move(runner);
+}
+
+bool DialogEnded(HWND dialog) {
+  auto w = WindowOf(dialog);
+  return !w || w->ended;
+}
+
 void RequireDialogScripts(bool strict) {
   std::lock_guard<std::mutex> lock(Lock());
   g_strict = strict;
@@ -112,31 +137,53 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
   w->procedure = procedure;
   w->instance = instance;
   w->words[DWLP_DLGPROC / 8] = reinterpret_cast<LONG_PTR>(procedure);
-  // Every window in its place, in dialog units of the 8-point dialog font
-  // (6 x 13 pixels a character), so that dialogs can lay themselves out.
-  const auto place = [](HWND window, int x, int y, int cx, int cy) {
-    MoveWindow(window, x * 6 / 4, y * 13 / 8, cx * 6 / 4, cy * 13 / 8, FALSE);
+  // The template's font, and every window in its place in the font's
+  // dialog units, so that dialogs can lay themselves out.
+  w->dialog_font = (t.style & DS_SETFONT) ? ze::ui::CreateTemplateFont(t.face, t.point_size, t.weight, t.italic != 0,
+                                                                        t.charset)
+                                          : ze::ui::CreateSystemDialogFont();
+  const ze::ui::BaseUnits units = ze::ui::MeasureBaseUnits(w->dialog_font);
+  w->base_x = units.x;
+  w->base_y = units.y;
+  w->font = reinterpret_cast<WPARAM>(w->dialog_font);
+  const auto pixels = [&](int x, int y, int cx, int cy) {
+    RECT r{x, y, x + cx, y + cy};
+    MapDialogRect(dialog, &r);
+    return r;
   };
-  place(dialog, t.x, t.y, t.cx, t.cy);
+  const auto place = [](HWND window, const RECT& r) {
+    MoveWindow(window, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+  };
+  place(dialog, pixels(t.x, t.y, t.cx, t.cy));
   HWND first = nullptr, previous = nullptr;
   for (const ze::ui::DialogItem& item : t.items) {
-    HWND c = ze::ui::CreateChild(dialog, ze::ui::ClassName(item.window_class), item.title.text, item.id, item.style);
+    const std::u16string cls = ze::ui::ClassName(item.window_class);
+    HWND c = ze::ui::CreateChild(dialog, cls, item.title.text, item.id, item.style);
     if (!first) first = c;
-    place(c, item.x, item.y, item.cx, item.cy);
-    if ((item.style & UDS_AUTOBUDDY) && previous && ze::EqualsNoCase(ze::ui::ClassName(item.window_class), UPDOWN_CLASSW))
+    RECT r = pixels(item.x, item.y, item.cx, item.cy);
+    auto cw = ze::ui::WindowOf(c);
+    cw->ex_style = item.ex_style;
+    // A drop-down combo box is as tall as its selection field; the
+    // template's height is that of its dropped list.
+    if (ze::EqualsNoCase(cls, u"ComboBox") && (item.style & 0x3u) != CBS_SIMPLE) {
+      cw->list_height = r.bottom - r.top;
+      r.bottom = r.top + ze::ui::ComboFieldHeight(reinterpret_cast<HFONT>(w->font));
+    }
+    place(c, r);
+    if ((item.style & UDS_AUTOBUDDY) && previous && ze::EqualsNoCase(cls, UPDOWN_CLASSW))
       SendMessageW(c, UDM_SETBUDDY, reinterpret_cast<WPARAM>(previous), 0);
     previous = c;
     // A control of a registered class (a custom control) is told of its
     // creation as CreateWindowExW tells it.
-    if (auto cw = ze::ui::WindowOf(c); cw && cw->window_procedure) {
-      const int x = item.x * 6 / 4, y = item.y * 13 / 8, cx = item.cx * 6 / 4, cy = item.cy * 13 / 8;
-      const std::u16string cls = ze::ui::ClassName(item.window_class);
-      CREATESTRUCTW cs{nullptr, instance, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(item.id)), dialog, cy, cx, y,
-                       x, static_cast<LONG>(item.style), item.title.text.c_str(), cls.c_str(), item.ex_style};
+    if (cw->window_procedure) {
+      CREATESTRUCTW cs{nullptr, instance, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(item.id)), dialog,
+                       r.bottom - r.top, r.right - r.left, r.top, r.left, static_cast<LONG>(item.style),
+                       item.title.text.c_str(), cls.c_str(), item.ex_style};
       if (SendMessageW(c, 0x0081 /* WM_NCCREATE */, 0, reinterpret_cast<LPARAM>(&cs)))
         SendMessageW(c, 0x0001 /* WM_CREATE */, 0, reinterpret_cast<LPARAM>(&cs));
       InvalidateRect(c, nullptr, TRUE);
     }
+    SendMessageW(c, WM_SETFONT, w->font, FALSE);
   }
   SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), parameter);
   return dialog;
@@ -155,11 +202,14 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialog_templ
   if (!dialog) return -1;
   auto w = ze::ui::WindowOf(dialog);
   w->parent = owner;
+  UINT id = 0;
+  ze::module::ResourceIdAt(dialog_template, id);
+  const ze::ui::ModalDialog shown{dialog, w->text, instance, id};
   if (!w->ended) {
-    UINT id = 0;
-    ze::module::ResourceIdAt(dialog_template, id);
-    if (auto answer = ze::ui::NextAnswer(id)) answer({dialog, w->text, instance, id});
+    if (auto answer = ze::ui::NextAnswer(id)) answer(shown);
+    else if (auto runner = ze::ui::Runner()) runner(shown);
   }
+  if (auto watcher = ze::ui::Watcher()) watcher(shown);
   if (!w->ended) SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   INT_PTR result = w->ended ? w->result : IDCANCEL;
   procedure(dialog, WM_DESTROY, 0, 0);

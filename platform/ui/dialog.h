@@ -43,6 +43,16 @@ void QueueDialogAnswer(std::function<void(const ModalDialog&)> answer);
 // `template_id`; it goes before the general queue. Answers may open further
 // dialogs, which find their own scripts.
 void QueueDialogAnswerFor(UINT template_id, std::function<void(const ModalDialog&)> answer);
+// Called for every modal dialog once its scripted answer has acted (or it
+// found none), while the dialog is still open: a host records what it shows
+// at that moment. Null removes it.
+void WatchModalDialogs(std::function<void(const ModalDialog&)> watcher);
+// Plays a modal dialog that no scripted answer ended: a host with a screen
+// lets a person use it until it ends. Without one, such a dialog is
+// cancelled. Null removes it.
+void RunUnansweredDialogs(std::function<void(const ModalDialog&)> runner);
+// Whether the modal dialog's procedure has ended it (EndDialog).
+bool DialogEnded(HWND dialog);
 // Drops answers nobody used (both queues); the number dropped.
 size_t ClearDialogAnswers();
 // While strict, a modal dialog that finds no answer is cancelled and its

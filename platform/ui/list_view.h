@@ -1,7 +1,8 @@
 #pragma once
 // The list view in report mode ("SysListView32"): columns with headings
 // and widths, rows of texts, one per column. Registered when the layer
-// loads; a dialog template that names the class gets one. Nothing is drawn.
+// loads; a dialog template that names the class gets one. It is drawn with
+// the predefined controls (platform/ui/control_paint.h).
 
 #include "platform/base/types.h"
 #include "platform/ui/property_sheet.h"

@@ -18,7 +18,28 @@ struct Painting {
   HBITMAP surface = nullptr;
   bool invalid = false, erase = false;
   bool topmost = false;
+  RECT update{};   // the union of what was invalidated since the last paint
+  RECT painted{};  // the area of the last paint
 };
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+RECT Union(const RECT& a, const RECT& b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// What a paint covers: the update area, or the whole client area when
+// nothing was invalidated (a WM_PAINT sent by hand); it is then validated.
+RECT TakeUpdate(Painting& p) {
+  const RECT client{0, 0, p.rect.right - p.rect.left, p.rect.bottom - p.rect.top};
+  const RECT area = Empty(p.update) ? client : p.update;
+  p.painted = area;
+  p.update = {};
+  p.invalid = false;
+  return area;
+}
 
 std::u16string Upper(std::u16string s) {
   for (char16_t& c : s)
@@ -124,6 +145,17 @@ int TakePaints() {
   return std::exchange(g_paints, 0);
 }
 
+void ValidateWithoutDrawing(HWND window) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (Painting* p = Record(window)) TakeUpdate(*p);
+}
+
+RECT LastPaintRect(HWND window) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  Painting* p = Record(window);
+  return p ? p->painted : RECT{};
+}
+
 }  // namespace ze::ui
 
 using namespace ze::ui;
@@ -206,13 +238,29 @@ int GetSystemMetrics(int index) {
   }
 }
 
-BOOL InvalidateRect(HWND window, const RECT*, BOOL erase) {
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   std::lock_guard<std::mutex> hold(g_lock);
   Painting* p = Record(window);
   if (!p) return FALSE;
+  const RECT client{0, 0, p->rect.right - p->rect.left, p->rect.bottom - p->rect.top};
+  RECT area = client;
+  if (rect) {
+    area = {std::max(rect->left, client.left), std::max(rect->top, client.top), std::min(rect->right, client.right),
+            std::min(rect->bottom, client.bottom)};
+    if (Empty(area)) return TRUE;
+  }
+  p->update = Union(p->update, area);
   p->invalid = true;
   p->erase = p->erase || erase;
   return TRUE;
+}
+
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  Painting* p = Record(window);
+  const RECT none{};
+  if (rect) *rect = p && p->invalid ? p->update : none;
+  return p && p->invalid && !Empty(p->update);
 }
 
 BOOL UpdateWindow(HWND window) {
@@ -225,7 +273,7 @@ BOOL UpdateWindow(HWND window) {
   SendMessageW(window, WM_PAINT, 0, 0);
   std::lock_guard<std::mutex> hold(g_lock);
   // A window procedure that does not paint leaves nothing owed.
-  if (Painting* p = Record(window)) p->invalid = false;
+  if (Painting* p = Record(window)) p->invalid = false, p->update = {};
   return TRUE;
 }
 
@@ -236,18 +284,20 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   HDC dc = CreateSurfaceDc(surface);
   bool erase;
   HANDLE background = nullptr;
+  *paint = PAINTSTRUCT{};
+  paint->hdc = dc;
   {
     std::lock_guard<std::mutex> hold(g_lock);
     Painting* p = Record(window);
     erase = p && p->erase;
-    if (p) p->erase = false, p->invalid = false;
+    if (p) {
+      p->erase = false;
+      paint->rcPaint = TakeUpdate(*p);
+    }
     auto it = Backgrounds().find(Upper(ClassOf(window)));
     if (it != Backgrounds().end()) background = it->second;
     ++g_paints;
   }
-  *paint = PAINTSTRUCT{};
-  paint->hdc = dc;
-  GetClientRect(window, &paint->rcPaint);
   // Unless the window erases itself, the class's brush does (a brush
   // handle, or a system colour index plus 1).
   if (erase && !SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) && background) {

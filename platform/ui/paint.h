@@ -77,8 +77,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR name, DWORD style
 BOOL GetClientRect(HWND window, RECT* rect);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// The update area is the union of the rectangles invalidated (null: the
+// whole client area) until a paint takes it: BeginPaint's rcPaint.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+// The update area; FALSE (and an empty rectangle) when none is owed.
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND window);
+// rcPaint is the update area (the whole client area when none was owed).
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 // A DC on the window's surface until ReleaseDC; a null window gives the
@@ -123,6 +128,11 @@ void KeyPress(HWND window, UINT key);
 bool IsTopmostWindow(HWND window);
 // Paints owed and done since the last take (all windows).
 int TakePaints();
+// The area the window's last paint covered: BeginPaint's rcPaint, or what a
+// predefined control (which draws nothing here) validated.
+RECT LastPaintRect(HWND window);
+// What a predefined control's WM_PAINT does: the update area is taken.
+void ValidateWithoutDrawing(HWND window);
 
 }  // namespace ze::ui
 

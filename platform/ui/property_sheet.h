@@ -9,7 +9,12 @@
 // acts on the open pages as a user would and answers OK or Cancel; OK as
 // PressOk plays it (the pages get PSN_APPLY), Cancel or an OK refused the
 // pages get PSN_RESET; SET_RESULT; the pages are destroyed and their
-// release callbacks run; DESTROY.
+// release callbacks run; DESTROY. The frame is a window of its own, laid
+// out as the system lays out a sheet in its font's dialog units: the tabs
+// with the page titles (a page without one shows its template's caption),
+// the page in front in the tabs' display area (the others hidden) and the
+// buttons below; choosing a tab or pressing a button of the frame acts as
+// ActivatePage and the `pressed` answer do.
 
 #include <functional>
 #include <string>
@@ -150,6 +155,8 @@ struct OpenSheet {
   std::vector<SheetPage> pages;
   bool changed;  // some page sent PSM_CHANGED
   size_t active = 0;  // the page in front
+  // The frame's button the user pressed (IDOK, IDCANCEL), 0 before any.
+  int pressed = 0;
   // The page whose template has control `id`, or null.
   HWND PageWith(int id) const;
 };
@@ -169,6 +176,12 @@ struct SheetOutcome {
   ULONG_PTR info_result;  // PROPSHEETUI_INFO.Result after DESTROY
   std::vector<LONG> answers;  // the sheet function's answer to each reason after INIT
 };
+
+// The frame's controls: the tabs and the buttons below them (Apply is
+// left out with PSUIHDRF_NOAPPLYNOW, Help shown when a page has help).
+#define ZE_SHEET_TABS 0x3020
+#define ZE_SHEET_APPLY 0x3021
+#define ZE_SHEET_HELP 9
 
 // The user brings page `index` to the front: PSN_KILLACTIVE to the page in
 // front when it is another one, then WM_CHILDACTIVATE and PSN_SETACTIVE

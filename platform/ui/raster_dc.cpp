@@ -1404,24 +1404,45 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     }
     all = plain;
   }
-  std::vector<std::u16string> lines;
-  if (format & DT_SINGLELINE) lines.push_back(all);
-  else
-    for (size_t at = 0;;) {
-      const size_t nl = all.find(u'\n', at);
-      lines.push_back(all.substr(at, nl == std::u16string::npos ? std::u16string::npos : nl - at));
-      if (nl == std::u16string::npos) break;
-      at = nl + 1;
-    }
-  int ascent = 0, descent = 0;
-  FontMetrics(dc, &ascent, &descent);
-  const int lineHeight = ascent + descent;
   const int width = rect->right - rect->left;
   auto extent = [&](const std::u16string& t) {
     SIZE sz{};
     if (!t.empty()) GetTextExtentPoint32W(dc, t.data(), int(t.size()), &sz);
     return int(sz.cx);
   };
+  std::vector<std::u16string> lines;
+  if (format & DT_SINGLELINE) lines.push_back(all);
+  else
+    for (size_t at = 0;;) {
+      const size_t nl = all.find(u'\n', at);
+      std::u16string line = all.substr(at, nl == std::u16string::npos ? std::u16string::npos : nl - at);
+      if (!line.empty() && line.back() == u'\r') line.pop_back();
+      // Words that pass the right edge go to the next line; a word wider
+      // than the rectangle stays whole on a line of its own.
+      while ((format & DT_WORDBREAK) && extent(line) > width) {
+        size_t cut = line.size();
+        while (cut > 0) {
+          const size_t space = line.rfind(u' ', cut - 1);
+          if (space == std::u16string::npos || space == 0) {
+            cut = 0;
+            break;
+          }
+          cut = space;
+          if (extent(line.substr(0, cut)) <= width) break;
+        }
+        if (cut == 0) break;
+        lines.push_back(line.substr(0, cut));
+        size_t next = cut;
+        while (next < line.size() && line[next] == u' ') ++next;
+        line = line.substr(next);
+      }
+      lines.push_back(line);
+      if (nl == std::u16string::npos) break;
+      at = nl + 1;
+    }
+  int ascent = 0, descent = 0;
+  FontMetrics(dc, &ascent, &descent);
+  const int lineHeight = ascent + descent;
   int widest = 0;
   for (auto& line : lines) {
     if ((format & DT_END_ELLIPSIS) && extent(line) > width) {
@@ -1453,8 +1474,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format) {
     int x = rect->left;
     if (format & DT_CENTER) x = rect->left + (width - w) / 2;
     else if (format & DT_RIGHT) x = rect->right - w;
-    ExtTextOutW(dc, x, top + int(i) * lineHeight, ETO_CLIPPED, rect, reinterpret_cast<LPCWSTR>(lines[i].data()),
-                UINT(lines[i].size()), nullptr);
+    ExtTextOutW(dc, x, top + int(i) * lineHeight, (format & DT_NOCLIP) ? 0 : ETO_CLIPPED, rect,
+                reinterpret_cast<LPCWSTR>(lines[i].data()), UINT(lines[i].size()), nullptr);
   }
   SetTextAlign(dc, align);
   return height;

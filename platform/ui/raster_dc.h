@@ -109,7 +109,9 @@ typedef DWORD COLORREF;
 #define DT_RIGHT 0x2u
 #define DT_VCENTER 0x4u
 #define DT_BOTTOM 0x8u
+#define DT_WORDBREAK 0x10u
 #define DT_SINGLELINE 0x20u
+#define DT_NOCLIP 0x100u
 #define DT_CALCRECT 0x400u
 #define DT_NOPREFIX 0x800u
 #define DT_END_ELLIPSIS 0x8000u

@@ -7,6 +7,7 @@
 #include "platform/base/handles.h"
 #include "platform/base/last_error.h"
 #include "platform/strings/wide.h"
+#include "platform/ui/paint.h"
 #include "platform/ui/window_object.h"
 
 namespace ze::ui {
@@ -40,6 +41,7 @@ void Destroy(HWND h) {
     procedure(h, 0x0002 /* WM_DESTROY */, 0, 0);
     procedure(h, 0x0082 /* WM_NCDESTROY */, 0, 0);
   }
+  if (w->dialog_font) DeleteObject(reinterpret_cast<HGDIOBJ>(w->dialog_font));
   if (auto p = ze::FindHandleAs<Window>(static_cast<HANDLE>(w->parent)))
     p->children.erase(std::remove(p->children.begin(), p->children.end(), h), p->children.end());
   ze::RemoveHandle(static_cast<HANDLE>(h));
@@ -98,6 +100,7 @@ namespace {
 // What a window does with a message its procedure leaves alone.
 LRESULT DefaultBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam) {
   if (LRESULT r = 0; ControlBehaviour(w, message, wparam, lparam, r)) return r;
+  if (LRESULT r = 0; ViewBehaviour(w, message, wparam, lparam, r)) return r;
   switch (message) {
     case WM_SETTEXT:
       w.text = lparam ? std::u16string(reinterpret_cast<LPCWSTR>(lparam)) : std::u16string();
@@ -116,6 +119,7 @@ LRESULT DefaultBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam) 
     case BM_GETCHECK: return w.check;
     case WM_SETFONT: w.font = wparam; return 0;
     case WM_GETFONT: return static_cast<LRESULT>(w.font);
+    case 0x000F /* WM_PAINT */: ValidateWithoutDrawing(w.self); return 0;
     case WM_CLOSE:
       if (w.procedure) SendMessageW(w.self, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
       return 0;
@@ -217,9 +221,34 @@ BOOL IsWindowEnabled(HWND window) {
   return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
+namespace {
+
+// The procedure of a predefined control: its built-in behaviour, as a
+// subclass passes messages on to it.
+LRESULT CALLBACK BuiltInProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto w = WindowOf(window);
+  return w ? ze::ui::DefaultBehaviour(*w, message, wparam, lparam) : 0;
+}
+
+}  // namespace
+
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  return procedure ? procedure(window, message, wparam, lparam) : 0;
+}
+
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
   auto w = WindowOf(window);
   if (!w) return 0;
+  if (index == GWLP_WNDPROC) {
+    if (w->procedure || !value) {  // a dialog's procedure is its DWLP_DLGPROC
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    const WNDPROC old = w->window_procedure ? w->window_procedure : BuiltInProcedure;
+    const auto procedure = reinterpret_cast<WNDPROC>(value);
+    w->window_procedure = procedure == BuiltInProcedure ? nullptr : procedure;
+    return reinterpret_cast<LONG_PTR>(old);
+  }
   if (index == GWL_STYLE || index == GWL_EXSTYLE) {
     DWORD& field = index == GWL_STYLE ? w->style : w->ex_style;
     const DWORD old = field;
@@ -240,6 +269,8 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value) {
 LONG_PTR GetWindowLongPtrW(HWND window, int index) {
   auto w = WindowOf(window);
   if (!w) return 0;
+  if (index == GWLP_WNDPROC)
+    return w->procedure ? 0 : reinterpret_cast<LONG_PTR>(w->window_procedure ? w->window_procedure : BuiltInProcedure);
   if (index == GWLP_ID) return w->id;
   if (index == GWL_STYLE) return w->style;
   if (index == GWL_EXSTYLE) return w->ex_style;

@@ -67,6 +67,7 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND window, UINT message, WPARAM wparam, LPA
 #define DWLP_MSGRESULT 0
 #define DWLP_DLGPROC 8
 #define DWLP_USER 16
+#define GWLP_WNDPROC (-4)
 #define GWLP_USERDATA (-21)
 #define GWLP_ID (-12)
 #define GWL_STYLE (-16)
@@ -88,8 +89,12 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
+// GWLP_WNDPROC of any window but a dialog: its procedure, for a predefined
+// control the one that gives its built-in behaviour; setting it subclasses
+// the window (the old procedure is answered, for CallWindowProcW).
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Ends a modal dialog: its DialogBox call answers `result` once the
 // procedure returns.
 BOOL EndDialog(HWND dialog, INT_PTR result);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/handles.h"
+#include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
 
 namespace ze::ui {
@@ -44,6 +45,18 @@ struct Window final : ze::KernelObject {
   // Up-down controls, scroll bars and trackbars: range, position, page.
   LONG range_min = 0, range_max = 100, position = 0, page = 0;
   HWND buddy = nullptr;
+  // Dialogs: the font their template names (owned, deleted with the
+  // dialog) and its base units, the pixels of 4 x 8 dialog units.
+  HFONT dialog_font = nullptr;
+  int base_x = 0, base_y = 0;
+  // Drop-down combo boxes: the list's height from the template and
+  // whether it is dropped; list boxes and combo lists: the first row shown.
+  int list_height = 0;
+  bool dropped = false;
+  int top_index = 0;
+  // Statics: the picture STM_SETIMAGE or STM_SETICON gave (not owned).
+  HANDLE image = nullptr;
+  UINT image_type = 0;
 
   LONG_PTR* Word(int index) {
     if (index == GWLP_USERDATA) return &user_data;
@@ -59,6 +72,9 @@ HWND CreateChild(HWND parent, const std::u16string& window_class, const std::u16
 // box and edit messages (platform/ui/controls.cpp); false for any other.
 bool ControlBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 // Up-down controls, scroll bars and trackbars (platform/ui/spin.cpp).
+// What tab controls, dropped combo lists and static pictures show
+// (platform/ui/view_messages.cpp).
+bool ViewBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 bool SpinBehaviour(Window& w, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& result);
 // WM_COMMAND with `code` from the control to its parent.
 void Notify(HWND control, int code);

@@ -35,6 +35,10 @@ std::u16string AppNameMutexName(const std::u16string& prefix, const std::u16stri
   return Named(prefix, object, job_id, u'B');
 }
 
+std::u16string AppNameRelayName(const std::u16string& prefix, const std::u16string& object, DWORD job_id) {
+  return Named(prefix, object, job_id, u'C');
+}
+
 std::u16string AppNameWriterPipe(const AppNamePipeTarget& t, DWORD job_id) {
   const bool server = t.serverName && *t.serverName;
   if (!server) return JobPipe(u"\\\\.", Text(t.shared ? t.shareName : t.printerName), job_id);

@@ -32,6 +32,10 @@ std::u16string AppNameObjectName(const WCHAR* printer_name, const WCHAR* share_n
 // and "...B" (the mutex); prefix "Local\\" or "Session\\<id>\\".
 std::u16string AppNameMappingName(const std::u16string& prefix, const std::u16string& object, DWORD job_id);
 std::u16string AppNameMutexName(const std::u16string& prefix, const std::u16string& object, DWORD job_id);
+// "...C": a mutex the writer holds while the application lives once it has
+// started the relay, so that the reader waits for the pipe only when a
+// name is on its way (a job without a hand-off is not held up).
+std::u16string AppNameRelayName(const std::u16string& prefix, const std::u16string& object, DWORD job_id);
 
 // The pipe the writer's relay feeds (the names used as they are):
 // "\\.\pipe\<share or printer>\<job>\AppInfo" for a local printer or a RAW

@@ -8,13 +8,11 @@
 
 #include "platform/base/little_endian.h"
 #include "platform/base/types.h"
+#include "platform/strings/wide.h"
 
 std::vector<BYTE> PrinterInfoOf(HANDLE printer, DWORD level);
 std::vector<BYTE> DriverInfoOf(HANDLE printer, DWORD level);
 std::vector<BYTE> JobInfoOf(HANDLE printer, DWORD job_id, DWORD level);
-
-// Wide text in a code page (CP_ACP: the ANSI code page).
-std::string WideToCodePageText(UINT code_page, std::u16string_view text);
 
 // A text field of the private part in the ANSI code page, at most
 // `max_chars` characters of it.
@@ -22,5 +20,5 @@ template <size_t N>
 std::string FieldToAnsi(const ze::LeText<N>& field, size_t max_chars = N) {
   WCHAR text[N];
   const size_t n = field.copy(text, N);
-  return WideToCodePageText(0, std::u16string_view(text, n < max_chars ? n : max_chars));
+  return ze::Utf16ToCodePage(CP_ACP, std::u16string_view(text, n < max_chars ? n : max_chars));
 }

@@ -31,7 +31,7 @@ constexpr DWORD kConnectWaitMs = 10000;
 typedef int (*GetJobInfoCmdFn)(int level, const void* request, char* buffer, DWORD* size);
 
 std::string ToAnsi(const std::u16string& text, size_t max) {
-  std::string out = WideToCodePageText(CP_ACP, text);
+  std::string out = ze::Utf16ToCodePage(CP_ACP, text);
   out.resize(FitPjlText(out, max));
   return out;
 }
@@ -102,6 +102,12 @@ std::u16string ReadHandedOffName(HANDLE printer, DWORD job_id) {
   HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, AppNameMutexName(u"Local\\", object, job_id).c_str());
   if (!mutex) mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, AppNameMutexName(session, object, job_id).c_str());
   if (!mutex) {
+    // Without the writer's announcement no relay is coming: the job is not
+    // held for the pipe's window.
+    HANDLE announced = OpenMutexW(SYNCHRONIZE, FALSE, AppNameRelayName(u"Local\\", object, job_id).c_str());
+    if (!announced) announced = OpenMutexW(SYNCHRONIZE, FALSE, AppNameRelayName(session, object, job_id).c_str());
+    if (!announced) return std::u16string();
+    CloseHandle(announced);
     return ServePipe(AppNameReaderPipe(p->pPrinterName, p->pShareName, p->pServerName, p->pDriverName, shared, job_id));
   }
   std::u16string name;

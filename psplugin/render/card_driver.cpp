@@ -22,7 +22,7 @@ typedef BOOL(WINAPI* GetCardDataFn)(LPCSTR driver_name, LPCSTR capability_file, 
 constexpr DWORD kCardDataBytes = 33;
 
 std::string ToAnsi(const std::u16string& text, size_t max) {
-  std::string out = WideToCodePageText(CP_ACP, text);
+  std::string out = ze::Utf16ToCodePage(CP_ACP, text);
   out.resize(FitPjlText(out, max));
   return out;
 }

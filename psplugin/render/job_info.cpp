@@ -17,7 +17,7 @@ constexpr size_t kConvertBytes = 193;
 constexpr size_t kModuleChars = 127;
 
 std::string ToCodePage(UINT code_page, const WCHAR* text, size_t chars) {
-  return text ? WideToCodePageText(code_page, std::u16string_view(text, chars)) : std::string();
+  return text ? ze::Utf16ToCodePage(code_page, std::u16string_view(text, chars)) : std::string();
 }
 
 }  // namespace

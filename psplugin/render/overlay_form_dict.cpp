@@ -22,7 +22,7 @@ std::string OverlayEntry(int id, const std::u16string& ini) {
   std::string entry = "\t\t(<<) cvx exec\r\n\t\t\t/FormList [";
   const int forms = static_cast<int>(GetPrivateProfileIntW(section.c_str(), u"Form_Num", 0, ini.c_str()));
   for (int i = 0; i < forms && i < 1000; ++i) {
-    std::string name = ze::Utf16ToUtf8(ReadText(section, ze::FormatW(u"Form_Name %d", i).c_str(), ini));
+    std::string name = ze::Utf16ToCodePage(CP_ACP, ReadText(section, ze::FormatW(u"Form_Name %d", i).c_str(), ini));
     // A form name goes in as a name token: one that would end it early
     // (a blank, a bracket, a line end) is left out.
     if (!IsPsNameText(name)) continue;
@@ -34,7 +34,7 @@ std::string OverlayEntry(int id, const std::u16string& ini) {
   entry += ze::FormatA("\t\t\t/PageFlag %d\r\n", page_mode);
   if (page_mode == 4) {
     entry += "\t\t\t/PageArray [";
-    entry += FormatCustomPageItems(ze::Utf16ToUtf8(ReadText(section, u"CustomPage", ini)));
+    entry += FormatCustomPageItems(ze::Utf16ToCodePage(CP_ACP, ReadText(section, u"CustomPage", ini)));
     entry += "]\r\n";
   }
   entry += "\t\t(>>) cvx exec\r\n";
@@ -48,8 +48,11 @@ bool WriteOverlayFormDict(PsOutput& out, const std::string& overlay_selection, c
   if (overlay_selection != "Use") return true;
   WritePsText(out, "%%BeginNonPPDFeature: Form \r\n{ \r\nuserdict /@ZEFormDict 2 copy known{\r\n\tget begin\r\n"
                    "\t/OVList [\r\n");
+  // The active overlays are the ids before the first empty slot, as the
+  // Overlays dialog reads and writes them: the defaults' 255, 0, 0, 0 is
+  // no overlay, never overlay 0 three times.
   for (const ze::Le16& slot : dm.overlayIds) {
-    if (slot.get() == kEmptySlot) continue;
+    if (slot.get() == kEmptySlot) break;
     WritePsText(out, OverlayEntry(slot.get(), plugin_ini));
   }
   return WritePsText(out, "\t]def end\r\n}{pop pop}ifelse\r\n}stopped pop\r\n%%EndNonPPDFeature\r\n\r\n");

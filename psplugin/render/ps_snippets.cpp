@@ -7,6 +7,7 @@
 #include "platform/module/resource.h"
 #include "platform/strings/format.h"
 #include "platform/strings/wide.h"
+#include "platform/trace/trace.h"
 #include "psplugin/common/spooler_info.h"
 #include "psplugin/render/dependent_files.h"
 #include "psplugin/render/ps_text.h"
@@ -44,6 +45,13 @@ std::string ColourComponent(DWORD byte) {
 
 PsSnippetOperand Number(DWORD n) { return PsSnippetOperand{n, std::string(), false}; }
 PsSnippetOperand Text(std::string t) { return PsSnippetOperand{0, std::move(t), true}; }
+
+// The tone block's procedure, run in the driver's feature frame where the
+// document has one.
+constexpr std::string_view kToneFeatureCall =
+    "}put\r\n"
+    "/featurebegin where{pop/featurecleanup where{pop true}{false}ifelse}{false}ifelse\r\n"
+    "{featurebegin{ZE@ToneFeature}featurecleanup}{/ZE@ToneFeature load stopped pop}ifelse\r\n";
 
 }  // namespace
 
@@ -102,10 +110,17 @@ std::string FormatPsSnippet(std::string_view snippet, const std::vector<PsSnippe
 
 std::optional<std::string> BuildWatermarkInit(std::string_view snippet, const PsOemDevmode& dm) {
   if (snippet.empty()) return std::nullopt;
-  const std::string face = InsertText(dm.wmFaceName);
+  std::string face = InsertText(dm.wmFaceName);
   // The face goes in after a slash: anything but name characters would end
-  // the name and run as PostScript of the user's making.
-  if (!IsPsNameText(face)) return std::nullopt;
+  // the name and run as PostScript of the user's making. A face that is no
+  // PostScript name (none chosen, for one) is one the printer cannot have:
+  // the empty name goes, and the printer's procedure takes its own face.
+  if (!IsPsNameText(face)) {
+    ze::trace::Line(face.empty() ? std::string("watermark without a face: the printer's default face is used")
+                                 : "watermark face \"" + EscapePsString(face) +
+                                       "\" is no PostScript name: the printer's default face is used");
+    face.clear();
+  }
   const int orientation = dm.orientationIndex;
   int a = dm.wmField3.get();
   int x = dm.wmField4.get(), y = dm.wmField5.get();
@@ -159,7 +174,10 @@ void WriteProcsets(PsOutput& out, const std::u16string& plugin_ini, const std::s
 bool WriteGammaFeature(PsOutput& out, const PsOemDevmode& dm, const std::u16string& plugin_ini) {
   const DWORD tone = dm.toneCurve.get();
   if ((tone >> 16) == 0) return true;
-  bool ok = WritePsText(out, "featurebegin{\r\n");
+  // The block runs in any document: featurebegin and featurecleanup are
+  // the system driver's prolog's, which a document made elsewhere lacks;
+  // there the command runs on its own, its errors stopped.
+  bool ok = WritePsText(out, "userdict/ZE@ToneFeature{\r\n");
   ok = WritePsText(out, "%%BeginFeature: *ZETone Gumma1\r\n") && ok;
   const std::u16string halftone = DependentFilePath(plugin_ini, u"HALFTONE");
   if (!halftone.empty()) {
@@ -176,12 +194,12 @@ bool WriteGammaFeature(PsOutput& out, const PsOemDevmode& dm, const std::u16stri
       value.assign(value.size() * 4, u'\0');
     }
     if (!value.empty()) {
-      ok = WritePsText(out, WideToCodePageText(CP_ACP, value)) && ok;
+      ok = WritePsText(out, ze::Utf16ToCodePage(CP_ACP, value)) && ok;
       ok = WritePsText(out, "\r\n") && ok;
     }
   }
   ok = WritePsText(out, "%%EndFeature\r\n") && ok;
-  return WritePsText(out, "}featurecleanup\r\n") && ok;
+  return WritePsText(out, kToneFeatureCall) && ok;
 }
 
 const std::string_view kPsMediaOverride =

@@ -272,7 +272,7 @@ std::string DriverVersionA(HANDLE printer) {
   std::vector<BYTE> info = DriverInfoOf(printer, 3);
   if (info.empty()) return std::string();
   const std::u16string file = FindVersionFile(reinterpret_cast<const DRIVER_INFO_3W*>(info.data())->pDependentFiles);
-  return file.empty() ? std::string() : ze::Utf16ToUtf8(ReadDriverVerVersion(file.c_str()));
+  return file.empty() ? std::string() : ze::Utf16ToCodePage(CP_ACP, ReadDriverVerVersion(file.c_str()));
 }
 
 void CancelJob(PDEVOBJ pdevobj, PsRenderJobState& job) {
@@ -287,6 +287,8 @@ bool BeginStream(PDEVOBJ pdevobj, IPrintOemDriverPS* driver, const JobContext& c
     job->collect = true;
     job->cardFailed = false;
     ResetIcCardJob(job->card);
+    job->jobType = DecidePsJobType(context.TypeInputs());
+    job->jobTypeKnown = true;
   }
   if (IsEpsOutput(driver, pdevobj)) return true;
   PsDriverOutput out(driver, pdevobj);
@@ -393,15 +395,24 @@ HRESULT PsRenderWritePrinter(PDEVOBJ pdevobj, PVOID buffer, DWORD size, PDWORD w
   PsRenderPdev* pdev = PdevOf(pdevobj);
   // A cancelled job's remaining output goes nowhere.
   if (pdev && pdev->job.cancelled) return S_OK;
-  JobContext context(pdevobj, driver);
-  if (DecidePsJobType(context.TypeInputs()) != "Secure_Chip") {
+  std::string type;
+  if (pdev && pdev->job.jobTypeKnown) {
+    type = pdev->job.jobType;
+  } else {
+    type = DecidePsJobType(JobContext(pdevobj, driver).TypeInputs());
+    if (pdev) {
+      pdev->job.jobType = type;
+      pdev->job.jobTypeKnown = true;
+    }
+  }
+  if (type != "Secure_Chip") {
     DWORD taken = 0;
     const BOOL ok = WritePrinter(pdevobj->hPrinter, buffer, size, &taken);
     if (written) *written = taken;
     return ok ? S_OK : E_FAIL;
   }
   if (!pdev || pdev->job.cardFailed) return S_OK;
-  const PsCardContext card{pdevobj->hPrinter, context.capabilityFile(), context.devmode()};
+  const PsCardContext card{pdevobj->hPrinter, pdev->job.files.capabilityFile, static_cast<PsOemDevmode*>(pdevobj->pOEMDM)};
   DWORD count = 0;
   if (WriteIcCardJobStream(card, pdev->job.card, static_cast<const BYTE*>(buffer), size, &count)) {
     if (written) *written = count;

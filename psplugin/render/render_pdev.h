@@ -3,6 +3,8 @@
 // the 27 hooks, the job state of the documents rendered on it, and the
 // work of the driver's injection points and of its output.
 
+#include <string>
+
 #include "platform/oemplugin/oem_ps.h"
 #include "psplugin/common/driver_files.h"
 #include "psplugin/render/card_stream.h"
@@ -20,6 +22,11 @@ struct PsRenderJobState {
   bool cardFailed = false;   // the IC-card stream of the job has failed
   bool cancelled = false;    // the job was cancelled (it is cancelled once)
   DWORD jobId = 0;           // of the last document start
+  // Decided once a job, at the stream's start (or at the first block that
+  // comes before it): every block of the job goes the same way, and no
+  // block pays for the driver files and the card-reader module again.
+  std::string jobType;
+  bool jobTypeKnown = false;
   PsDriverIniFiles files;
   PsJobInfoRecord info;
   PsCardJob card;            // the IC-card stream of a "Secure_Chip" job

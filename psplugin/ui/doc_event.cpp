@@ -94,7 +94,8 @@ std::u16string Quoted(const std::u16string& text) {
   return out + u"\"";
 }
 
-BOOL PipeRoute(HANDLE printer, const std::u16string& pipe, const std::u16string& name) {
+BOOL PipeRoute(HANDLE printer, const std::u16string& object, DWORD job_id, const std::u16string& pipe,
+               const std::u16string& name) {
   std::u16string ini = UiState().pluginIniPath;
   if (!FindDriverIniFiles(printer, ini)) return FALSE;
   UiState().pluginIniPath = ini;
@@ -108,9 +109,17 @@ BOOL PipeRoute(HANDLE printer, const std::u16string& pipe, const std::u16string&
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_FORCEOFFFEEDBACK;
   PROCESS_INFORMATION started{};
+  // The announcement goes first: a reader that finds it waits for the pipe.
+  HANDLE announced = CreateMutexW(nullptr, FALSE, AppNameRelayName(u"Local\\", object, job_id).c_str());
   if (!CreateProcessW(path, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                      &started))
+                      &started)) {
+    if (announced) CloseHandle(announced);
     return FALSE;
+  }
+  if (announced) {
+    std::lock_guard<std::mutex> hold(g_keptLock);
+    g_kept.push_back(announced);
+  }
   // Not waited for: the relay ends on its own.
   CloseHandle(started.hProcess);
   if (started.hThread) CloseHandle(started.hThread);
@@ -148,12 +157,11 @@ BOOL HandOffApplicationName(HANDLE printer, DWORD job_id) {
     const LPCWSTR type = reinterpret_cast<const JOB_INFO_2W*>(job.data())->pDatatype;
     raw = type && std::u16string_view(type) == u"RAW";
   }
-  if (!(shared && server && !raw) &&
-      MappingRoute(AppNameObjectName(p->pPrinterName, p->pShareName, shared), job_id, name))
-    return TRUE;
+  const std::u16string object = AppNameObjectName(p->pPrinterName, p->pShareName, shared);
+  if (!(shared && server && !raw) && MappingRoute(object, job_id, name)) return TRUE;
   const AppNamePipeTarget target{p->pPrinterName, p->pShareName, p->pServerName, p->pDriverName,
                                  shared, raw, server && !raw && ClientSideRendering(printer)};
-  return PipeRoute(printer, AppNameWriterPipe(target, job_id), name);
+  return PipeRoute(printer, object, job_id, AppNameWriterPipe(target, job_id), name);
 }
 
 void ReleaseHandedOffNames() {

@@ -190,8 +190,8 @@ bool QueryCardDriverActive(const PsUiSheetState& s) {
   if (auto query = reinterpret_cast<QueryCardDriverFn>(GetProcAddress(module, "QueryCardDriver"))) {
     std::vector<BYTE> info = PrinterInfoOf(printer, 2);
     const LPCWSTR driver_name = info.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDriverName;
-    std::string driver = WideToCodePageText(CP_ACP, driver_name ? driver_name : u"");
-    std::string capability = WideToCodePageText(CP_ACP, UiState().capabilityFilePath);
+    std::string driver = ze::Utf16ToCodePage(CP_ACP, driver_name ? driver_name : u"");
+    std::string capability = ze::Utf16ToCodePage(CP_ACP, UiState().capabilityFilePath);
     driver.resize(std::min<size_t>(driver.size(), 220));
     capability.resize(std::min<size_t>(capability.size(), 260));
     active = query(driver.c_str(), capability.c_str()) != FALSE;

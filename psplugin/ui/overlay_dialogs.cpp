@@ -77,9 +77,31 @@ void ClearSelection(HWND dialog, int id) {
   SendDlgItemMessageW(dialog, id, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
 }
 
+// The list views' own procedure (one class, one procedure for both).
+WNDPROC g_listViewProcedure = nullptr;
+
+// Every paint of a list reaches across its whole width: a row repainted in
+// part would leave the rest of its selection bar behind.
+LRESULT CALLBACK WholeWidthPaintProc(HWND list, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_PAINT) {
+    RECT update{}, client{};
+    if (GetUpdateRect(list, &update, FALSE) && GetClientRect(list, &client)) {
+      update.left = client.left;
+      update.right = client.right;
+      InvalidateRect(list, &update, FALSE);
+    }
+  }
+  return CallWindowProcW(g_listViewProcedure, list, message, wparam, lparam);
+}
+
 void PrepareList(HWND dialog, int id) {
+  HWND list = GetDlgItem(dialog, id);
+  if (list && GetWindowLongPtrW(list, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(WholeWidthPaintProc)) {
+    const LONG_PTR own = SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WholeWidthPaintProc));
+    if (own) g_listViewProcedure = reinterpret_cast<WNDPROC>(own);
+  }
   RECT r{};
-  GetClientRect(GetDlgItem(dialog, id), &r);
+  GetClientRect(list, &r);
   const int width = (r.right - r.left) / 2 - 2;
   for (int column = 0; column < 2; ++column) {
     std::u16string heading = Text(column ? kColumnPage : kColumnOverlay);

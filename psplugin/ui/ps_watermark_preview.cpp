@@ -327,7 +327,16 @@ void PaintPsWatermarkPreview(HMODULE module, HDC dc, int cx, int cy, const PsWat
   HGDIOBJ old_font = SelectObject(memory, Obj(font));
   const int old_mode = SetBkMode(memory, TRANSPARENT);
   const UINT old_align = SetTextAlign(memory, TA_LEFT | TA_BOTTOM);
-  const COLORREF old_color = SetTextColor(memory, wm.color & 0xFFFFFF);
+  // A palette device that cannot show the colour gets it in the middle
+  // entry of a palette of its own entries; the text takes that entry.
+  HPALETTE palette = ze::controls::CreateColourPalette(dc, wm.color);
+  HPALETTE old_palette = nullptr;
+  if (palette) {
+    old_palette = SelectPalette(memory, palette, FALSE);
+    RealizePalette(memory);
+  }
+  const COLORREF old_color =
+      SetTextColor(memory, palette ? PALETTEINDEX(GetDeviceCaps(dc, SIZEPALETTE) / 2) : wm.color & 0xFFFFFF);
 
   const short ox = static_cast<short>(wm.adjustX * 100 / s), oy = static_cast<short>(wm.adjustY * 100 / s);
   Layout L{};
@@ -385,7 +394,17 @@ void PaintPsWatermarkPreview(HMODULE module, HDC dc, int cx, int cy, const PsWat
   SetBkMode(memory, old_mode);
   SelectObject(memory, old_font);
   DeleteObject(Obj(font));
+  HPALETTE screen_palette = nullptr;
+  if (palette) {
+    SelectPalette(memory, old_palette, FALSE);
+    screen_palette = SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+  }
   BitBlt(dc, px, py, pw, ph, memory, px, py, SRCCOPY);
+  if (palette) {
+    SelectPalette(dc, screen_palette, FALSE);
+    DeleteObject(Obj(palette));
+  }
   SelectObject(memory, old_surface);
   DeleteObject(Obj(surface));
   DeleteDC(memory);

@@ -14,6 +14,7 @@
 
 #include "platform/base/types.h"
 #include "platform/module/resource.h"
+#include "platform/ui/control_paint.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/owner_draw.h"
@@ -403,11 +404,20 @@ const Text kTexts[] = {
     {12213, u"Code List File", u"\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8", u"Liste de codes"},
     {12215, u"The code text file cannot be written:", u"\u30b3\u30fc\u30c9\u30c6\u30ad\u30b9\u30c8\u3092\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093:", u"Le fichier de texte ne peut \u00eatre \u00e9crit :"},
 #include "standins/langres/image_texts.inc"
+#include "standins/langres/page_texts.inc"
     {12216, u"Jobs can only read a code list from the driver's folder:", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u306e\u30d5\u30a9\u30eb\u30c0\u30fc\u306e\u30b3\u30fc\u30c9\u30ea\u30b9\u30c8\u3060\u3051\u304c\u4f7f\u3048\u307e\u3059:", u"Seule une liste du dossier du pilote peut servir :"},
 };
 
+// A template's own text in the module's language.
+[[maybe_unused]] const char16_t* T(WORD language, const char16_t* english, const char16_t* japanese, const char16_t* french);
+
 [[maybe_unused]] const char16_t* TextIn(const Text& t, WORD language) {
   return language == kJapanese ? t.japanese : language == kFrench ? t.french : t.english;
+}
+
+[[maybe_unused]] const char16_t* T(WORD language, const char16_t* english, const char16_t* japanese,
+                                   const char16_t* french) {
+  return language == kJapanese ? japanese : language == kFrench ? french : english;
 }
 
 // The languages this module holds.
@@ -425,11 +435,22 @@ const WORD kLanguages[] = {
 
 constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
 constexpr size_t kTextCount = sizeof kTexts / sizeof kTexts[0];
+// The dialog module names the classes of the controls its templates use.
+const Text kClassNames[] = {{2, u"ZEPPAGE_WATERMARK_CTL", u"ZEPPAGE_WATERMARK_CTL", u"ZEPPAGE_WATERMARK_CTL"},
+                            {3, u"ZEPPAGE_REGION_CTL", u"ZEPPAGE_REGION_CTL", u"ZEPPAGE_REGION_CTL"},
+                            {4, u"ZEPLAYOUTPREVIEW_CTL", u"ZEPLAYOUTPREVIEW_CTL", u"ZEPLAYOUTPREVIEW_CTL"},
+                            {5, u"ZEPBITMAP_CTL", u"ZEPBITMAP_CTL", u"ZEPBITMAP_CTL"}};
 #ifdef ZE_LANG_STRINGS
-constexpr size_t kStringCount = kLanguageCount * kTextCount;
+constexpr size_t kOwnTexts = kTextCount;
 #else
-constexpr size_t kStringCount = 0;
+constexpr size_t kOwnTexts = 0;
 #endif
+#ifdef ZE_LANG_DIALOGS
+constexpr size_t kClassTexts = sizeof kClassNames / sizeof kClassNames[0];
+#else
+constexpr size_t kClassTexts = 0;
+#endif
+constexpr size_t kStringCount = kLanguageCount * (kOwnTexts + kClassTexts);
 #ifdef ZE_LANG_DIALOGS
 constexpr size_t kPageTemplates = 26, kCodePrintTemplates = 6, kLongPaperTemplates = 2, kJobDialogTemplates = 5;
 constexpr size_t kTemplatesPerLanguage =
@@ -439,7 +460,7 @@ constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 constexpr size_t kDialogCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPictures = 70;  // pcl_pictures.inc, in each language as the templates are
+constexpr size_t kPictures = 85;  // pcl_pictures.inc, in each language as the templates are
 constexpr size_t kPictureCount = kPictures * kLanguageCount;
 #else
 constexpr size_t kPictureCount = 0;
@@ -463,13 +484,37 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 [[maybe_unused]] ze::ui::DialogTemplate Frame(WORD language, SHORT cx, SHORT cy, const char16_t* english,
                                               const char16_t* japanese, const char16_t* french) {
   ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT;
+  t.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
   t.cx = cx;
   t.cy = cy;
   t.point_size = 9;
   t.face = Face(language);
   t.title = language == kJapanese ? japanese : language == kFrench ? french : english;
   return t;
+}
+
+// A property page: a child window without a caption.
+[[maybe_unused]] ze::ui::DialogTemplate Page(WORD language, SHORT cx, SHORT cy, const char16_t* english,
+                                             const char16_t* japanese, const char16_t* french) {
+  ze::ui::DialogTemplate t = Frame(language, cx, cy, english, japanese, french);
+  t.style = DS_SETFONT | WS_CHILD;
+  return t;
+}
+[[maybe_unused]] ze::ui::DialogItem Label(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_STATIC, u"", 0, x, y, cx, 8);
+}
+// A drop-down list; its height is the dropped list's.
+[[maybe_unused]] ze::ui::DialogItem Combo(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_COMBOBOX, u"", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, x, y, cx, 100);
+}
+[[maybe_unused]] ze::ui::DialogItem Push(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_BUTTON, u"", WS_TABSTOP, x, y, cx, 14);
+}
+[[maybe_unused]] ze::ui::DialogItem Radio(DWORD id, SHORT x, SHORT y, SHORT cx, DWORD group) {
+  return Item(id, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | group, x, y, cx, 10);
+}
+[[maybe_unused]] ze::ui::DialogItem Check(DWORD id, SHORT x, SHORT y, SHORT cx) {
+  return Item(id, ZE_CLASS_BUTTON, u"", BS_CHECKBOX | WS_TABSTOP, x, y, cx, 10);
 }
 
 // Buttons of dialogs; their labels come from the strings module.
@@ -503,29 +548,24 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 // 100: the setup page: paper, source and media; layout; duplex; the saved
 // driver settings with save and delete; the preview and summary lines.
 [[maybe_unused]] std::vector<BYTE> SetupPage(WORD language) {
-  ze::ui::DialogTemplate t = Frame(language, 320, 230, u"Setup", u"\u57fa\u672c\u8a2d\u5b9a", u"Configuration");
-  t.items = {Item(110, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),   Item(112, ZE_CLASS_COMBOBOX, u"", 0, 10, 20, 130, 80),
-             Item(113, ZE_CLASS_STATIC, u"", 0, 10, 36, 60, 8),   Item(114, ZE_CLASS_COMBOBOX, u"", 0, 10, 46, 130, 80),
-             Item(115, ZE_CLASS_STATIC, u"", 0, 10, 62, 60, 8),   Item(116, ZE_CLASS_COMBOBOX, u"", 0, 10, 72, 130, 80),
-             Item(121, ZE_CLASS_COMBOBOX, u"", 0, 10, 92, 130, 80), Item(131, ZE_CLASS_COMBOBOX, u"", 0, 10, 112, 130, 80),
-             Item(140, ZE_CLASS_STATIC, u"", 0, 10, 130, 60, 8),  Item(141, ZE_CLASS_COMBOBOX, u"", 0, 10, 140, 130, 80),
-             Item(142, ZE_CLASS_BUTTON, u"", 0, 10, 158, 60, 14), Item(143, ZE_CLASS_BUTTON, u"", 0, 80, 158, 60, 14),
-             Item(231, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 150, 110, 40, 10),
-             Item(232, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 195, 110, 40, 10),
-             Preview(),
-             Item(31, ZE_CLASS_STATIC, u"", 0, 10, 180, 230, 8),  Item(33, ZE_CLASS_STATIC, u"", 0, 10, 190, 230, 8),
-             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 200, 230, 24), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 160, 50, 14),
-             Item(117, ZE_CLASS_BUTTON, u"", 0, 145, 72, 50, 14), Item(120, ZE_CLASS_STATIC, u"", 0, 10, 84, 60, 8),
-             Item(122, ZE_CLASS_BUTTON, u"", 0, 145, 92, 50, 14), Item(130, ZE_CLASS_STATIC, u"", 0, 10, 104, 60, 8),
-             Picture(132, 145, 112), Item(133, ZE_CLASS_BUTTON, u"", 0, 175, 112, 14, 14),
-             Item(160, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 124, 90, 10),
-             Item(161, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 136, 90, 10),
-             Item(162, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 148, 90, 10),
-             Item(230, ZE_CLASS_STATIC, u"", 0, 150, 100, 60, 8),
-             Item(233, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 172, 90, 10),
-             Item(234, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 150, 184, 90, 10), Picture(235, 215, 100),
-             Region(), Picture(60, 250, 76), Item(70, ZE_CLASS_STATIC, u"", 0, 150, 200, 90, 8),
-             Item(442, ZE_CLASS_BUTTON, u"", 0, 190, 214, 50, 14)};
+  ze::ui::DialogTemplate t = Page(language, 320, 250, u"Setup", u"\u57fa\u672c\u8a2d\u5b9a", u"Configuration");
+  ze::ui::DialogItem preview = Preview();
+  preview.x = 165, preview.y = 7, preview.cx = 86, preview.cy = 90;
+  ze::ui::DialogItem region = Region();
+  region.x = 255, region.y = 7;
+  t.items = {Label(110, 7, 7, 150),      Combo(112, 7, 17, 150),       Label(113, 7, 33, 150),
+             Combo(114, 7, 43, 150),     Label(115, 7, 59, 150),       Combo(116, 7, 69, 88),
+             Push(117, 100, 68, 57),     Label(120, 7, 85, 150),       Combo(121, 7, 95, 88),
+             Push(122, 100, 94, 57),     Label(130, 7, 111, 150),      Combo(131, 7, 121, 88),
+             Picture(132, 100, 120),     Push(133, 128, 121, 14),      Label(140, 7, 146, 150),
+             Combo(141, 7, 156, 150),    Push(142, 7, 174, 55),        Push(143, 66, 174, 55),
+             Label(31, 7, 194, 150),     Label(33, 7, 204, 150),       Item(32, ZE_CLASS_STATIC, u"", 0, 7, 214, 150, 30),
+             preview,                    region,                       Picture(60, 259, 73),
+             Label(230, 165, 101, 60),   Radio(231, 165, 111, 60, WS_GROUP), Radio(232, 165, 123, 60, 0),
+             Picture(235, 230, 104),     Check(233, 165, 137, 148),    Check(234, 165, 149, 148),
+             Check(160, 165, 163, 148),  Check(161, 165, 175, 148),    Check(162, 165, 187, 148),
+             Item(70, ZE_CLASS_STATIC, u"", SS_NOTIFY, 165, 230, 88, 8), Push(20, 258, 210, 55),
+             Push(442, 258, 228, 55)};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -576,48 +616,38 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 // 200: the job-option page: quality radios, job type, copies and collate,
 // scale, output bin and finisher, the buttons of its dialogs.
 [[maybe_unused]] std::vector<BYTE> JobOptionPage(WORD language) {
-  ze::ui::DialogTemplate t = Frame(language, 250, 230, u"Job Options", u"\u30b8\u30e7\u30d6\u30aa\u30d7\u30b7\u30e7\u30f3",
-                                   u"Options de t\u00e2che");
+  ze::ui::DialogTemplate t = Page(language, 320, 250, u"Job Options", u"\u30b8\u30e7\u30d6\u30aa\u30d7\u30b7\u30e7\u30f3",
+                                  u"Options de t\u00e2che");
   auto spin = [](DWORD id, SHORT x, SHORT y) {
     ze::ui::DialogItem i = Item(id, 0, u"", 0, x, y, 10, 12);
     i.window_class = {u"msctls_updown32", 0};
     return i;
   };
-  t.items = {Item(209, ZE_CLASS_STATIC, u"", 0, 10, 2, 100, 8), Picture(210, 115, 2),
-             Item(211, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 10, 12, 100, 10),
-             Item(212, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 22, 100, 10),
-             Item(213, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 32, 100, 10),
-             Item(215, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 10, 12, 100, 10),
-             Item(216, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 22, 100, 10),
-             Item(217, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 32, 100, 10),
-             Item(218, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 42, 100, 10),
-             Item(270, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 145, 12, 95, 10),
-             Item(272, ZE_CLASS_STATIC, u"", 0, 145, 24, 40, 8), Item(271, ZE_CLASS_COMBOBOX, u"", 0, 185, 22, 55, 60),
-             Item(220, ZE_CLASS_STATIC, u"", 0, 10, 54, 100, 8),
-             Item(221, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 10, 64, 80, 10),
-             Item(223, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 74, 80, 10),
-             Item(224, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 84, 80, 10),
-             Item(225, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 10, 94, 80, 10),
-             Item(237, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 95, 94, 40, 10),
-             Item(236, ZE_CLASS_BUTTON, u"", 0, 95, 64, 45, 14),
-             Item(226, ZE_CLASS_STATIC, u"", 0, 145, 54, 40, 8), Item(227, ZE_CLASS_EDIT, u"", 0, 185, 52, 30, 12),
-             spin(228, 215, 52), Item(229, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 145, 68, 95, 10),
-             Item(250, ZE_CLASS_STATIC, u"", 0, 10, 106, 60, 8), Item(251, ZE_CLASS_STATIC, u"", 0, 10, 118, 30, 8),
-             Item(252, ZE_CLASS_EDIT, u"", 0, 40, 116, 30, 12), spin(253, 70, 116),
-             Item(254, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 85, 118, 60, 10),
-             Item(240, ZE_CLASS_STATIC, u"", 0, 145, 82, 95, 8),
-             Item(241, ZE_CLASS_STATIC, u"", 0, 145, 92, 40, 8),   Item(242, ZE_CLASS_COMBOBOX, u"", 0, 185, 90, 55, 60),
-             Item(243, ZE_CLASS_STATIC, u"", 0, 145, 106, 40, 8),  Item(245, ZE_CLASS_COMBOBOX, u"", 0, 185, 104, 55, 60),
-             Item(246, ZE_CLASS_STATIC, u"", 0, 145, 120, 40, 8),  Item(247, ZE_CLASS_COMBOBOX, u"", 0, 185, 118, 55, 60),
-             Item(248, ZE_CLASS_STATIC, u"", 0, 145, 134, 40, 8),  Item(249, ZE_CLASS_COMBOBOX, u"", 0, 185, 132, 55, 60),
-             Item(260, ZE_CLASS_BUTTON, u"", 0, 10, 136, 40, 14),  Item(261, ZE_CLASS_BUTTON, u"", 0, 52, 136, 40, 14),
-             Item(441, ZE_CLASS_BUTTON, u"", 0, 94, 136, 40, 14),  Item(262, ZE_CLASS_BUTTON, u"", 0, 10, 152, 40, 14),
-             Item(263, ZE_CLASS_BUTTON, u"", 0, 52, 152, 40, 14),  Item(265, ZE_CLASS_BUTTON, u"", 0, 94, 152, 40, 14),
-             Item(266, ZE_CLASS_BUTTON, u"", 0, 10, 168, 40, 14),  Item(267, ZE_CLASS_BUTTON, u"", 0, 52, 168, 40, 14),
-             Item(268, ZE_CLASS_BUTTON, u"", 0, 94, 168, 40, 14),
-             Preview(), Picture(60, 215, 150), Item(70, ZE_CLASS_STATIC, u"", 0, 145, 150, 65, 8),
-             Item(31, ZE_CLASS_STATIC, u"", 0, 10, 186, 230, 8),  Item(33, ZE_CLASS_STATIC, u"", 0, 10, 196, 230, 8),
-             Item(32, ZE_CLASS_STATIC, u"", 0, 10, 206, 230, 20), Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 168, 50, 14)};
+  ze::ui::DialogItem preview = Preview();
+  preview.x = 237, preview.y = 7, preview.cx = 76, preview.cy = 76;
+  // Of the two quality sets (three and four radios) the page shows one;
+  // 225 and 237 stay hidden.
+  t.items = {Label(209, 7, 4, 95),       Picture(210, 104, 4),
+             Radio(211, 7, 14, 95, WS_GROUP), Radio(212, 7, 24, 95, 0), Radio(213, 7, 34, 95, 0),
+             Radio(215, 7, 14, 95, WS_GROUP), Radio(216, 7, 24, 95, 0), Radio(217, 7, 34, 95, 0),
+             Radio(218, 7, 44, 95, 0),
+             Check(270, 132, 7, 100),    Label(272, 132, 21, 38),       Combo(271, 172, 19, 60),
+             Label(220, 7, 60, 95),      Radio(221, 7, 70, 95, WS_GROUP), Radio(223, 7, 80, 95, 0),
+             Radio(224, 7, 90, 95, 0),   Radio(225, 7, 100, 95, 0),     Check(237, 7, 100, 95),
+             Push(236, 7, 102, 55),
+             Label(226, 132, 39, 38),    Item(227, ZE_CLASS_EDIT, u"", 0, 172, 37, 30, 12), spin(228, 202, 37),
+             Check(229, 132, 53, 100),
+             Label(250, 7, 122, 120),    Label(251, 7, 136, 30),       Item(252, ZE_CLASS_EDIT, u"", 0, 40, 134, 30, 12),
+             spin(253, 70, 134),         Check(254, 84, 135, 43),
+             Label(240, 132, 88, 100),   Label(241, 132, 101, 38),      Combo(242, 172, 99, 60),
+             Label(243, 132, 117, 38),   Combo(245, 172, 115, 60),      Label(246, 132, 133, 38),
+             Combo(247, 172, 131, 60),   Label(248, 132, 149, 38),      Combo(249, 172, 147, 60),
+             Push(260, 7, 154, 58),      Push(261, 69, 154, 58),        Push(441, 7, 171, 58),
+             Push(262, 69, 171, 58),     Push(263, 7, 188, 58),         Push(265, 69, 188, 58),
+             Push(266, 7, 205, 58),      Push(267, 69, 205, 58),        Push(268, 69, 222, 58),
+             preview,                    Picture(60, 237, 88),          Item(70, ZE_CLASS_STATIC, u"", SS_NOTIFY, 237, 116, 76, 8),
+             Label(31, 132, 168, 181),   Label(33, 132, 178, 181),      Item(32, ZE_CLASS_STATIC, u"", 0, 132, 188, 120, 30),
+             Push(20, 258, 228, 55)};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -628,13 +658,17 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
                                    u"Filigrane");
   ze::ui::DialogItem preview = Item(912, 0, u"", 0, 130, 10, 100, 90);
   preview.window_class = {u"ZEPPAGE_WATERMARK_CTL", 0};
-  t.items = {Item(910, ZE_CLASS_STATIC, u"", 0, 10, 2, 110, 8), Item(1010, ZE_CLASS_STATIC, u"", 0, 10, 10, 110, 8),
-             Item(911, ZE_CLASS_LISTBOX, u"", 0, 10, 20, 110, 80), preview,
-             Item(913, ZE_CLASS_BUTTON, u"", 0, 10, 104, 35, 14), Item(914, ZE_CLASS_BUTTON, u"", 0, 48, 104, 35, 14),
-             Item(915, ZE_CLASS_BUTTON, u"", 0, 86, 104, 35, 14),
-             Item(916, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 130, 104, 100, 10),
-             Item(20, ZE_CLASS_BUTTON, u"", 0, 10, 122, 50, 14), Item(21, ZE_CLASS_BUTTON, u"", 0, 65, 122, 50, 14),
-             Item(50, ZE_CLASS_BUTTON, u"", 0, 180, 122, 50, 14)};
+  const auto text = [&](const char16_t* en, const char16_t* ja, const char16_t* fr) { return T(language, en, ja, fr); };
+  t.items = {Item(910, ZE_CLASS_STATIC, text(u"Watermarks", u"\u900f\u304b\u3057", u"Filigranes"), 0, 10, 0, 110, 8),
+             Item(1010, ZE_CLASS_STATIC, text(u"Choose a watermark:", u"\u900f\u304b\u3057\u3092\u9078\u629e:", u"Choisissez :"), 0, 10, 10, 110, 8),
+             Item(911, ZE_CLASS_LISTBOX, u"", WS_VSCROLL | WS_TABSTOP, 10, 20, 110, 80), preview,
+             Item(913, ZE_CLASS_BUTTON, text(u"New", u"\u65b0\u898f", u"Nouveau"), WS_TABSTOP, 10, 104, 35, 14),
+             Item(914, ZE_CLASS_BUTTON, text(u"Delete", u"\u524a\u9664", u"Suppr."), WS_TABSTOP, 48, 104, 35, 14),
+             Item(915, ZE_CLASS_BUTTON, text(u"Edit...", u"\u7de8\u96c6...", u"Modifier"), WS_TABSTOP, 86, 104, 35, 14),
+             Item(916, ZE_CLASS_BUTTON, text(u"First Page Only", u"\u5148\u982d\u30da\u30fc\u30b8\u306e\u307f", u"Premi\u00e8re page"), BS_CHECKBOX | WS_TABSTOP, 130, 104, 100, 10),
+             Item(20, ZE_CLASS_BUTTON, text(u"Default", u"\u6a19\u6e96\u306b\u623b\u3059", u"Par d\u00e9faut"), WS_TABSTOP, 10, 122, 50, 14),
+             Item(21, ZE_CLASS_BUTTON, text(u"Reset All", u"\u3059\u3079\u3066\u623b\u3059", u"Tout r\u00e9tablir"), WS_TABSTOP, 65, 122, 50, 14),
+             Item(50, ZE_CLASS_BUTTON, text(u"Help", u"\u30d8\u30eb\u30d7", u"Aide"), WS_TABSTOP, 180, 140, 50, 14)};
   for (auto& i : OkCancel(140)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
@@ -804,7 +838,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
 
 // 600: paper feed: fit to page, the cover sheet, tray switches and checks.
 [[maybe_unused]] std::vector<BYTE> PaperFeedDialog(WORD language) {
-  ze::ui::DialogTemplate t = Frame(language, 240, 210, u"Paper Feed", u"\u7d66\u7d19\u65b9\u6cd5", u"Alimentation papier");
+  ze::ui::DialogTemplate t = Frame(language, 240, 216, u"Paper Feed", u"\u7d66\u7d19\u65b9\u6cd5", u"Alimentation papier");
   t.items = {Item(610, ZE_CLASS_STATIC, u"", 0, 10, 10, 100, 8),  Item(611, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 20, 100, 10),
              Item(612, ZE_CLASS_STATIC, u"", 0, 10, 32, 60, 8),   Item(613, ZE_CLASS_COMBOBOX, u"", 0, 10, 42, 140, 80),
              Item(620, ZE_CLASS_STATIC, u"", 0, 10, 60, 100, 8),  Item(621, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 70, 100, 10),
@@ -813,11 +847,11 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(630, ZE_CLASS_STATIC, u"", 0, 10, 116, 100, 8), Item(631, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 126, 110, 10),
              Item(632, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 120, 126, 110, 10),
              Item(652, ZE_CLASS_STATIC, u"", 0, 10, 138, 100, 8), Item(653, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 148, 200, 10),
-             Item(640, ZE_CLASS_STATIC, u"", 0, 10, 160, 100, 8), Item(641, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 170, 110, 10),
-             Item(642, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 120, 170, 110, 10),
+             Item(640, ZE_CLASS_STATIC, u"", 0, 10, 160, 100, 8), Item(641, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 170, 220, 10),
+             Item(642, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 182, 220, 10),
              Item(650, ZE_CLASS_BUTTON, u"", 0, 160, 20, 70, 14), Item(651, ZE_CLASS_BUTTON, u"", 0, 160, 38, 70, 14),
-             Item(20, ZE_CLASS_BUTTON, u"", 0, 160, 56, 70, 14),  Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 188, 50, 14)};
-  for (auto& i : OkCancel(188)) t.items.push_back(i);
+             Item(20, ZE_CLASS_BUTTON, u"", 0, 160, 56, 70, 14),  Item(50, ZE_CLASS_BUTTON, u"", 0, 170, 196, 50, 14)};
+  for (auto& i : OkCancel(196)) t.items.push_back(i);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -877,7 +911,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(768, ZE_CLASS_STATIC, u"", 0, 64, 84, 30, 8),    Item(250, ZE_CLASS_STATIC, u"", 0, 10, 106, 100, 8),
              Item(251, ZE_CLASS_STATIC, u"", 0, 10, 118, 40, 8),   Item(750, ZE_CLASS_EDIT, u"", 0, 50, 116, 40, 12),
              Spin(751, 90, 116),                                   Item(752, ZE_CLASS_STATIC, u"", 0, 104, 118, 30, 8),
-             Item(2682, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 134, 130, 10),
+             Item(2682, ZE_CLASS_BUTTON, T(language, u"Print Page Borders Only Inside", u"\u5185\u5074\u306b\u3060\u3051\u67a0\u3092\u5370\u5237", u"Bordures \u00e0 l'int\u00e9rieur"), BS_CHECKBOX, 10, 134, 130, 10),
              Item(140, ZE_CLASS_STATIC, u"", 0, 10, 150, 60, 8),   Item(141, ZE_CLASS_COMBOBOX, u"", 0, 10, 160, 130, 80),
              Item(142, ZE_CLASS_BUTTON, u"", 0, 10, 176, 60, 14),  Item(143, ZE_CLASS_BUTTON, u"", 0, 80, 176, 60, 14),
              Preview(),                                            Item(31, ZE_CLASS_STATIC, u"", 0, 150, 104, 90, 20),
@@ -918,7 +952,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
              Item(1622, ZE_CLASS_LISTBOX, u"", 0, 10, 76, 110, 70),
              Item(1623, ZE_CLASS_STATIC, u"", 0, 130, 66, 100, 8),
              Item(1624, ZE_CLASS_LISTBOX, u"", 0, 130, 76, 110, 70),
-             Item(2740, ZE_CLASS_BUTTON, u"", 0, 10, 150, 110, 14),
+             Item(2740, ZE_CLASS_BUTTON, T(language, u"Same-Named Fonts", u"\u540c\u540d\u30d5\u30a9\u30f3\u30c8", u"Polices homonymes"), 0, 10, 150, 110, 14),
              Item(140, ZE_CLASS_STATIC, u"", 0, 10, 170, 60, 8),  Item(141, ZE_CLASS_COMBOBOX, u"", 0, 10, 180, 130, 80),
              Item(142, ZE_CLASS_BUTTON, u"", 0, 150, 180, 40, 14), Item(143, ZE_CLASS_BUTTON, u"", 0, 195, 180, 40, 14),
              Item(20, ZE_CLASS_BUTTON, u"", 0, 130, 150, 50, 14),  Item(21, ZE_CLASS_BUTTON, u"", 0, 185, 150, 50, 14),
@@ -992,7 +1026,7 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   return i;
 }
 [[maybe_unused]] std::vector<ze::ui::DialogItem> SettingAndButtons(SHORT y) {
-  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, u"", 0, 10, y, 60, 8),
+  std::vector<ze::ui::DialogItem> items = {Item(140, ZE_CLASS_STATIC, u"Driver Settings", 0, 10, y, 60, 8),
                                            Item(141, ZE_CLASS_COMBOBOX, u"", 0, 70, y - 2, 100, 80),
                                            Item(20, ZE_CLASS_BUTTON, u"", 0, 10, y + 16, 45, 14),
                                            Item(50, ZE_CLASS_BUTTON, u"", 0, 170, y + 16, 40, 14)};
@@ -1064,6 +1098,10 @@ std::vector<BYTE> g_templates[kDialogCount + 1];
 #ifdef ZE_LANG_STRINGS
   for (WORD language : kLanguages)
     for (const Text& t : kTexts) g_strings[n++] = {t.id, TextIn(t, language), language};
+#endif
+#ifdef ZE_LANG_DIALOGS
+  for (WORD language : kLanguages)
+    for (const Text& t : kClassNames) g_strings[n++] = {t.id, TextIn(t, language), language};
 #endif
   n = 0;
 #ifdef ZE_LANG_DIALOGS

@@ -16,7 +16,7 @@ namespace {
 
 std::vector<BYTE> SupportPage() {
   ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT;
+  t.style = DS_SETFONT | WS_CHILD;
   t.cx = 250;
   t.cy = 230;
   t.point_size = 9;
@@ -36,6 +36,8 @@ std::vector<BYTE> SupportPage() {
   ze::ui::DialogItem background = text;
   background.id = 1001;
   background.title.text = u"";
+  // The page draws both pictures (WM_DRAWITEM).
+  background.style = WS_CHILD | WS_VISIBLE | 0x000Du /* SS_OWNERDRAW */;
   background.x = 10;
   background.y = 40;
   background.cx = 30;

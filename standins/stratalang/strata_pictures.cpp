@@ -38,6 +38,67 @@ Painter SamplePainter(int w, int h, bool colour, bool first) {
 std::vector<Picture> Make() {
   std::vector<Picture> p;
   auto add = [&](UINT id, int w, int h, const Painter& paint) { p.push_back({id, Dib(w, h, paint)}); };
+  // The job page's quality pictures (20 the plainest to 23 the finest): a
+  // grid of dots that grows finer.
+  for (UINT id = 20; id <= 23; ++id)
+    add(id, 40, 30, [step = static_cast<int>(26 - id)](int x, int y) -> BYTE {
+      return x % step == 0 && y % step == 0 ? kBlack : kWhite;
+    });
+  // The image page's samples: a colour chart (200), its grey form (210)
+  // and a vivid one (221).
+  for (int kind = 0; kind < 3; ++kind)
+    add(UINT(kind == 0 ? 200 : kind == 1 ? 210 : 221), 80, 60, [kind](int x, int y) -> BYTE {
+      const BYTE colour[] = {kRed, kGreen, kBlue, kDark};
+      const BYTE band = colour[(x / 20) % 4];
+      if (y < 8) return kBlack;
+      if (kind == 1) return (x / 20) % 2 ? kGrey : kLight;
+      if (kind == 2) return y < 34 ? band : kWhite;
+      return band;
+    });
+  // The ends of the image page's sliders: 15 dark, 16 light, 17/24 flat,
+  // 18/25 steep; 292/293 the black finish, composite and pure.
+  add(15, 12, 12, [](int x, int y) -> BYTE { return (x - 6) * (x - 6) + (y - 6) * (y - 6) <= 20 ? kDark : kKey; });
+  add(16, 12, 12, [](int x, int y) -> BYTE {
+    const int d = (x - 6) * (x - 6) + (y - 6) * (y - 6);
+    return d <= 20 ? (d <= 12 ? kWhite : kBlack) : kKey;
+  });
+  for (UINT id : {17u, 24u}) add(id, 12, 12, [](int, int y) -> BYTE { return y >= 5 && y <= 6 ? kGrey : kKey; });
+  for (UINT id : {18u, 25u}) add(id, 12, 12, [](int x, int) -> BYTE { return x < 6 ? kBlack : kWhite; });
+  add(292, 24, 24, [](int x, int y) -> BYTE { return (x + y) % 3 == 0 ? kBlue : (x + y) % 3 == 1 ? kRed : kYellow; });
+  add(293, 24, 24, [](int, int) -> BYTE { return kBlack; });
+  // Duplex (120 one side, 121 long edge, 122 short edge) and orientation
+  // (130 portrait, 131 landscape, 132 and 133 turned).
+  for (int d = 0; d < 3; ++d)
+    add(UINT(120 + d), 40, 40, [d](int x, int y) -> BYTE {
+      auto in = [](int x, int y, int l, int t) { return x >= l && x < l + 20 && y >= t && y < t + 28; };
+      if (in(x, y, 4, 8)) return (x == 4 || y == 8 || x == 23 || y == 35) ? kDark : (y % 5 == 1 && x > 7 && x < 20) ? kLight : kWhite;
+      if (d > 0 && in(x, y, d == 1 ? 16 : 10, d == 1 ? 4 : 2)) return (x % 2 == y % 2) ? kDark : kWhite;
+      return kKey;
+    });
+  for (int o = 0; o < 4; ++o)
+    add(UINT(130 + o), 40, 40, [o](int x, int y) -> BYTE {
+      const bool wide = o == 1 || o == 2;
+      const int l = wide ? 2 : 8, t = wide ? 8 : 2, w = wide ? 36 : 24, h = wide ? 24 : 36;
+      if (x < l || y < t || x >= l + w || y >= t + h) return kKey;
+      if (x == l || y == t || x == l + w - 1 || y == t + h - 1) return kDark;
+      int u = x - (l + w / 2), v = y - (t + h / 2);
+      if (o >= 2) u = -u, v = -v;
+      const bool legs = v >= -6 && v <= 6 && (std::abs(2 * u - (v + 6) / 2) <= 1 || std::abs(2 * u + (v + 6) / 2) <= 1);
+      return (legs || (v == 2 && std::abs(u) <= 2)) ? kBlue : kWhite;
+    });
+  // The maker's logo of the about box.
+  add(1, 40, 40, [](int x, int y) -> BYTE {
+    const int d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
+    if (d > 361) return kKey;
+    return d > 256 ? kBlue : (y > 14 && y < 26) ? kWhite : kLight;
+  });
+  // The web link's logo (330, 331 the pressed one): a ring with a meridian.
+  for (UINT id : {330u, 331u})
+    add(id, 16, 16, [id](int x, int y) -> BYTE {
+      const int d = (x - 8) * (x - 8) + (y - 8) * (y - 8);
+      if (d > 49) return kKey;
+      return (d > 36 || x == 8 || y == 8) ? (id == 330 ? kBlue : kDark) : kWhite;
+    });
   // Page samples: 340/341, 350/351 (first page), 360/361, 370/371 (others).
   for (int colour = 0; colour < 2; ++colour)
     for (int first = 0; first < 2; ++first) {
@@ -107,7 +168,7 @@ std::vector<Picture> Make() {
   add(637, 2, kBig, [](int x, int) -> BYTE { return x == 0 ? kDark : kGrey; });
   // Printer pictures: a body with paper trays as bands, on the button face.
   const UINT printers[] = {321, 322, 324, 325, 391, 392, 393, 394, 401, 402, 403, 404, 411, 412, 413, 414,
-                           431, 432, 433, 434, 441, 442, 443, 444, 445, 446, 452, 453, 454, 455};
+                           431, 432, 433, 434, 439, 440, 441, 442, 443, 444, 445, 446, 452, 453, 454, 455};
   for (UINT id : printers) {
     const int trays = (id % 10 == 3 && id >= 441) || id == 446 ? 3 : (id % 10 == 2 || id % 10 == 5 || id == 445) ? 2 : 1;
     add(id, kPrinterPictureWidth, kPrinterPictureHeight, [trays](int x, int y) -> BYTE {

@@ -38,6 +38,28 @@ const ZeStringResource kStrings[] = {
     {1314, u"Printer Default", kEnglish}, {1704, u"\"Arial\"", kEnglish},
     {1818, u"No", kEnglish},             {9000, u"A4, 210 x 297 mm", kEnglish},
     {9800, u"Envelope Feeder", kEnglish},
+    {9005, u"Letter, 8.5 x 11 in", kEnglish}, {9006, u"Legal, 8.5 x 14 in", kEnglish},
+    {9008, u"Executive, 7.25 x 10.5 in", kEnglish}, {9017, u"Envelope #10, 4.125 x 9.5 in", kEnglish},
+    {9025, u"A3, 297 x 420 mm", kEnglish}, {9026, u"B4 (JIS), 257 x 364 mm", kEnglish},
+    // The pages' labels and list entries.
+    {206, u"Tray 1 (Duplex)", kEnglish},   {1303, u"Thick Paper 2", kEnglish},
+    {1304, u"Thick Paper 3", kEnglish},    {1308, u"Letterhead", kEnglish},
+    {1311, u"Labels", kEnglish},           {1312, u"Envelope", kEnglish},
+    {2319, u"Output Size", kEnglish},      {2500, u"Halftone", kEnglish},
+    {2501, u"Smooth", kEnglish},           {2502, u"Detailed", kEnglish},
+    {2503, u"Screen", kEnglish},           {2504, u"Standard", kEnglish},
+    {2505, u"Fine", kEnglish},             {2506, u"Extra Fine", kEnglish},
+    {2510, u"Pure black text", kEnglish},  {2518, u"Fit to Page", kEnglish},
+    {6404, u"Profile:", kEnglish},         {7001, u"Swatch...", kEnglish},
+    {7002, u"Density", kEnglish},          {8002, u"1200 x 600 dpi", kEnglish},
+    {9100, u"Paper Size: ", kEnglish},     {9101, u"Paper Source: ", kEnglish},
+    {9102, u"Media Type: ", kEnglish},     {9103, u"Colour: ", kEnglish},
+    {9104, u"Print Quality: ", kEnglish},  {9607, u"(changed)", kEnglish},
+    {9801, u"Tray 6", kEnglish},           {9802, u"Tray 7", kEnglish},
+    {9803, u"Tray 8", kEnglish},           {9804, u"Tray 9", kEnglish},
+    {9805, u"Tray 10", kEnglish},          {9806, u"Large Capacity Tray 2", kEnglish},
+    {9807, u"Large Capacity Tray 3", kEnglish}, {9808, u"Banner Tray", kEnglish},
+    {11007, u"Print as a booklet", kEnglish},
     // The setting conflict dialog.
     {2210, u"OK", kEnglish},             {2211, u"Cancel", kEnglish},
     {3801, u"Setting Conflict", kEnglish}, {4500, u"Face Down", kEnglish},
@@ -251,7 +273,79 @@ const ZeStringResource kStrings[] = {
     {10605, u"Columns:", kEnglish},      {10606, u"Rows:", kEnglish},
     {10607, u"Choose automatically", kEnglish},
     {10700, u"1", kEnglish},             {10701, u"2", kEnglish},
-    {10702, u"3", kEnglish},             {10703, u"4", kEnglish},
+    {10702, u"3", kEnglish},             {10703, u"4", kEnglish},    // The display names of the plug-in's PrintCapabilities.
+    {20001, u"Off", kEnglish}, {20002, u"On", kEnglish},
+    {20003, u"None", kEnglish}, {20006, u"Normal", kEnglish},
+    {20007, u"Reversed", kEnglish}, {20008, u"Automatic", kEnglish},
+    {20011, u"Paper Size", kEnglish}, {20012, u"Paper Source", kEnglish},
+    {20013, u"Media Type", kEnglish}, {20014, u"Fit to Page", kEnglish},
+    {20015, u"Output Paper", kEnglish}, {20016, u"Switch Trays Automatically", kEnglish},
+    {20017, u"Check the Paper Size", kEnglish}, {20018, u"Multi-Purpose Tray Fed by Hand", kEnglish},
+    {20019, u"Long Edge First from the Multi-Purpose Tray", kEnglish}, {20020, u"Print the First Page as a Cover", kEnglish},
+    {20021, u"Cover Source", kEnglish}, {20022, u"Cover Media Type", kEnglish},
+    {20023, u"Pages per Sheet", kEnglish}, {20025, u"Check the Paper in the Multi-Purpose Tray", kEnglish},
+    {20040, u"Page Border", kEnglish}, {20041, u"Solid", kEnglish},
+    {20042, u"Dashed", kEnglish}, {20043, u"Dotted", kEnglish},
+    {20044, u"Dash Dot", kEnglish}, {20045, u"Dash Dot Dot", kEnglish},
+    {20046, u"Page Order", kEnglish}, {20048, u"Right, then Down", kEnglish},
+    {20049, u"Down, then Right", kEnglish}, {20050, u"Left, then Down", kEnglish},
+    {20051, u"Down, then Left", kEnglish}, {20052, u"Binding", kEnglish},
+    {20053, u"Left Edge", kEnglish}, {20054, u"Top Edge", kEnglish},
+    {20055, u"Right Edge", kEnglish}, {20056, u"Bottom Edge", kEnglish},
+    {20057, u"Booklet", kEnglish}, {20058, u"Binding Margin", kEnglish},
+    {20060, u"Booklet", kEnglish}, {20061, u"Sheets per Set", kEnglish},
+    {20062, u"All Sheets", kEnglish}, {20063, u"4 Pages", kEnglish},
+    {20064, u"8 Pages", kEnglish}, {20065, u"12 Pages", kEnglish},
+    {20066, u"16 Pages", kEnglish}, {20067, u"Two Pages per Side", kEnglish},
+    {20068, u"Right to Left", kEnglish}, {20070, u"Poster", kEnglish},
+    {20071, u"Columns", kEnglish}, {20072, u"Rows", kEnglish},
+    {20073, u"1", kEnglish}, {20074, u"2", kEnglish},
+    {20075, u"3", kEnglish}, {20076, u"4", kEnglish},
+    {20080, u"Sheet Orientation", kEnglish}, {20082, u"Portrait", kEnglish},
+    {20083, u"Landscape", kEnglish}, {20084, u"Crop Marks", kEnglish},
+    {20085, u"Crop Mark Colour", kEnglish}, {20086, u"Overlap", kEnglish},
+    {20087, u"Overlap Width", kEnglish}, {20090, u"2-Sided Printing", kEnglish},
+    {20091, u"Print Quality", kEnglish}, {20092, u"600 dpi", kEnglish},
+    {20093, u"600 x 1200 dpi", kEnglish}, {20094, u"600 dpi, Four Levels", kEnglish},
+    {20095, u"Super Colour", kEnglish}, {20096, u"Toner Save", kEnglish},
+    {20100, u"Office Document Mode", kEnglish}, {20101, u"Copies", kEnglish},
+    {20102, u"Collate", kEnglish}, {20103, u"Orientation", kEnglish},
+    {20104, u"Portrait", kEnglish}, {20105, u"Landscape", kEnglish},
+    {20106, u"Portrait Direction", kEnglish}, {20107, u"Landscape Direction", kEnglish},
+    {20108, u"Scaling", kEnglish}, {20109, u"Skip Blank Pages", kEnglish},
+    {20110, u"Watermark", kEnglish}, {20111, u"Watermark Text", kEnglish},
+    {20112, u"Angle", kEnglish}, {20113, u"Font", kEnglish},
+    {20114, u"Font Size", kEnglish}, {20115, u"Colour", kEnglish},
+    {20116, u"Font Weight", kEnglish}, {20117, u"Italic", kEnglish},
+    {20118, u"Character Set", kEnglish}, {20119, u"Frame", kEnglish},
+    {20120, u"Circle", kEnglish}, {20121, u"Single Frame", kEnglish},
+    {20122, u"Double Frame", kEnglish}, {20123, u"Position", kEnglish},
+    {20124, u"First Page Only", kEnglish}, {20125, u"All Pages", kEnglish},
+    {20126, u"First Page", kEnglish}, {20127, u"Adjust the Position", kEnglish},
+    {20128, u"Horizontal Shift", kEnglish}, {20129, u"Vertical Shift", kEnglish},
+    {20130, u"True Black with Black Toner", kEnglish}, {20131, u"Overprint Black", kEnglish},
+    {20133, u"Adjust Ultra-Fine Lines", kEnglish}, {20134, u"Maintenance Cycle before Printing", kEnglish},
+    {20135, u"Output Colour", kEnglish}, {20136, u"Colour", kEnglish},
+    {20137, u"Grey Scale", kEnglish}, {20140, u"Colour Matching", kEnglish},
+    {20141, u"Off", kEnglish}, {20142, u"Black Finish", kEnglish},
+    {20143, u"Composite Black", kEnglish}, {20144, u"True Black", kEnglish},
+    {20145, u"Colour Brightness", kEnglish}, {20146, u"Colour Saturation", kEnglish},
+    {20147, u"Grey Brightness", kEnglish}, {20148, u"Grey Contrast", kEnglish},
+    {20150, u"Staple", kEnglish}, {20151, u"Top Left", kEnglish},
+    {20152, u"Top Left, Horizontal", kEnglish}, {20153, u"Top Right", kEnglish},
+    {20154, u"Top Right, Horizontal", kEnglish}, {20155, u"Bottom Left", kEnglish},
+    {20156, u"Bottom Left, Horizontal", kEnglish}, {20157, u"Bottom Right", kEnglish},
+    {20158, u"Bottom Right, Horizontal", kEnglish}, {20159, u"Two on the Left", kEnglish},
+    {20160, u"Two on the Right", kEnglish}, {20161, u"Two at the Top", kEnglish},
+    {20162, u"Two at the Bottom", kEnglish}, {20163, u"Saddle Stitch", kEnglish},
+    {20164, u"Punch", kEnglish}, {20165, u"Left Edge", kEnglish},
+    {20166, u"Right Edge", kEnglish}, {20167, u"Top Edge", kEnglish},
+    {20168, u"Bottom Edge", kEnglish}, {20170, u"Holes", kEnglish},
+    {20171, u"2 Holes", kEnglish}, {20172, u"3 Holes", kEnglish},
+    {20173, u"4 Holes", kEnglish}, {20180, u"Layout", kEnglish},
+    {20181, u"Job Type", kEnglish}, {20182, u"Normal", kEnglish},
+    {20183, u"Secure Print", kEnglish}, {20184, u"Store on the Hard Disk", kEnglish},
+    {20185, u"Encrypted Secure Print", kEnglish}, {20186, u"IC Card Secure Print", kEnglish},
 };
 const std::vector<ZeDataResource> g_data = {{RT_RCDATA_ID, nullptr, 1, "", 1, 0}};
 #else
@@ -276,9 +370,12 @@ ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* cls, DWORD style, S
   return i;
 }
 
+// A page (no title: a child window) or a dialog with its caption.
 ze::ui::DialogTemplate Frame(SHORT cx, SHORT cy, const char16_t* title) {
   ze::ui::DialogTemplate t;
-  t.style = DS_SETFONT;
+  t.style = DS_SETFONT | (*title ? 0x80u /* DS_MODALFRAME */ | 0x80000000u /* WS_POPUP */ | 0x00C00000u /* WS_CAPTION */ |
+                                       0x00080000u /* WS_SYSMENU */
+                                 : WS_CHILD);
   t.cx = cx;
   t.cy = cy;
   t.point_size = 9;
@@ -314,6 +411,11 @@ std::vector<BYTE> SettingNameDialog() {
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 80, 60, 50, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 140, 60, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
+}
+// A control that shows the template's own text.
+ze::ui::DialogItem Titled(ze::ui::DialogItem i, const char16_t* text) {
+  i.title.text = text;
+  return i;
 }
 // Shorthands for the page templates below.
 constexpr DWORD kCombo = 0x3u;  // CBS_DROPDOWNLIST
@@ -371,19 +473,20 @@ std::vector<BYTE> SetupPage() {
              Picture(132, 122, 202, 24, 24),
              Button(133, 150, 214, 18),
              Check(160, 8, 232, 160),
-             Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 180, 8, 150, 100),
+             Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 180, 8, 76, 100),
+             // The printer picture as large as the pictures are (140 pixels).
+             Item(150, 0, u"ZEPPAGE_REGION_CTL", 0, 258, 8, 80, 80),
              Label(31, 180, 110, 150),
-             Label(32, 180, 122, 150),
-             Label(33, 180, 134, 150),
-             Item(150, 0, u"ZEPPAGE_REGION_CTL", 0, 180, 148, 80, 50),
+             Label(33, 180, 120, 150),
+             Item(32, ZE_CLASS_STATIC, nullptr, 0, 180, 130, 150, 26),
              Label(140, 180, 202, 60),
              Combo(141, 180, 214, 150),
              Button(142, 180, 230, 48),
              Button(143, 232, 230, 48),
              Label(144, 284, 232, 46),
-             Picture(60, 270, 148, 60, 30),
+             Picture(60, 270, 160, 60, 20),
              Item(70, ZE_CLASS_STATIC, nullptr, 0, 270, 182, 60, 10),
-             Button(442, 270, 196, 60),
+             Button(442, 270, 194, 60),
              Button(20, 284, 244, 46)};
   return ze::ui::BuildDialogTemplate(t);
 }
@@ -421,7 +524,7 @@ std::vector<BYTE> PaperFeedDialog() {
 // 301: the image page: colour modes on the left, the detailed colour
 // groups and the grey group share the right (only one is shown).
 std::vector<BYTE> ImagePage() {
-  ze::ui::DialogTemplate t = Frame(340, 260, u"");
+  ze::ui::DialogTemplate t = Frame(340, 290, u"");
   t.items = {Group(310, 6, 4, 110, 80),      Radio(311, 12, 14, 100),
              Radio(312, 12, 26, 100),        Radio(313, 12, 38, 100),
              Radio(314, 12, 50, 100),        Radio(315, 12, 62, 100),
@@ -457,9 +560,9 @@ std::vector<BYTE> ImagePage() {
              Radio(2627, 232, 174, 96),      Radio(2628, 232, 186, 96),
              Check(2629, 122, 210, 200),     Button(380, 6, 210, 60),
              Picture(60, 6, 224, 60, 30),    Item(70, ZE_CLASS_STATIC, nullptr, 0, 70, 240, 80, 10),
-             Label(31, 122, 224, 200),       Label(32, 122, 234, 200),
-             Button(20, 180, 244, 46),       Button(21, 230, 244, 46),
-             Button(50, 286, 244, 46)};
+             Label(31, 122, 224, 200),       Item(32, ZE_CLASS_STATIC, nullptr, 0, 122, 234, 212, 34),
+             Button(20, 180, 272, 46),       Titled(Button(21, 230, 272, 46), u"All Defaults"),
+             Button(50, 286, 272, 46)};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -502,22 +605,23 @@ std::vector<BYTE> JobOptionPage() {
   t.items = {Label(210, 8, 8, 80),       Picture(211, 8, 20, 40, 30),  Radio(212, 52, 20, 60),  Radio(213, 52, 32, 60),
              Radio(214, 52, 44, 60),     Radio(215, 52, 20, 60),       Radio(216, 52, 32, 60),  Radio(217, 52, 44, 60),
              Radio(218, 52, 56, 60),     Check(382, 8, 70, 100),       Check(219, 8, 82, 100),  Label(2570, 8, 94, 60),
-             Radio(2571, 8, 104, 40),    Radio(2572, 50, 104, 40),     Radio(2573, 92, 104, 40),
+             Radio(2571, 8, 104, 36),    Radio(2572, 46, 104, 36),     Radio(2573, 84, 104, 34),
              Label(220, 120, 8, 80),     Radio(221, 120, 20, 70),      Radio(222, 120, 32, 70), Radio(223, 120, 44, 70),
              Radio(224, 120, 56, 70),    Button(225, 120, 68, 70),     Label(226, 120, 86, 40),
              Edit(227, 160, 84, 24),     Item(228, 0, UPDOWN_CLASSW, 0, 184, 84, 10, 12), Check(229, 120, 100, 70),
-             Group(230, 8, 120, 150, 50), Radio(231, 12, 130, 60),     Radio(232, 12, 142, 60), Check(233, 80, 130, 70),
-             Check(234, 80, 142, 70),    Picture(235, 12, 154, 30, 14),
+             Titled(Group(230, 8, 120, 180, 50), u"Orientation"), Titled(Radio(231, 14, 131, 60), u"Portrait"),
+             Titled(Radio(232, 14, 143, 60), u"Landscape"), Titled(Check(233, 80, 131, 104), u"Rotate landscape"),
+             Titled(Check(234, 80, 143, 104), u"Rotate portrait"), Picture(235, 14, 154, 30, 14),
              Label(240, 200, 8, 60),     Label(241, 200, 20, 40),      Combo(242, 240, 18, 90),
              Label(243, 200, 36, 40),    Combo(245, 240, 34, 90),
-             Label(250, 200, 52, 40),    Label(251, 290, 52, 20),      Edit(252, 240, 50, 30),
+             Label(250, 200, 52, 40),    Titled(Label(251, 284, 52, 20), u"%"),      Edit(252, 240, 50, 30),
              Item(253, 0, UPDOWN_CLASSW, 0, 270, 50, 10, 12), Check(254, 200, 66, 100),
              Label(2688, 200, 80, 60),   Radio(2689, 200, 92, 60),     Radio(2690, 262, 92, 60), Label(441, 200, 104, 130),
              Button(260, 200, 120, 64),  Button(261, 268, 120, 64),    Button(262, 200, 136, 64), Button(264, 268, 136, 64),
              Check(265, 200, 152, 100),
              Picture(60, 6, 224, 60, 30), Item(70, ZE_CLASS_STATIC, nullptr, 0, 70, 240, 80, 10),
              Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 200, 170, 80, 50),
-             Button(20, 180, 244, 46),   Button(21, 230, 244, 46)};
+             Button(20, 180, 244, 46),   Titled(Button(21, 230, 244, 46), u"All Defaults")};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -536,7 +640,7 @@ std::vector<BYTE> OverlayDialog() {
   t.items = {Check(1310, 10, 10, 120),         Label(1311, 10, 24, 100),        ListView(1312, 10, 34, 110, 100),
              Picture(1313, 128, 60, 20, 20),   Picture(1314, 128, 90, 20, 20),  Label(1320, 156, 24, 100),
              ListView(1321, 156, 34, 110, 100), Button(1322, 156, 140, 60),     Button(1323, 220, 140, 50),
-             Button(20, 10, 178, 46),          Button(21, 60, 178, 46),         Button(50, 110, 178, 46),
+             Button(20, 10, 178, 46),          Titled(Button(21, 60, 178, 46), u"Reset All"), Button(50, 110, 178, 46),
              OkCancelAt(IDOK, 178),            OkCancelAt(IDCANCEL, 178)};
   return ze::ui::BuildDialogTemplate(t);
 }
@@ -558,20 +662,28 @@ std::vector<BYTE> AdvancedDialog() {
   ze::ui::DialogTemplate t = Frame(260, 210, u"Advanced");
   t.items = {Label(1210, 10, 8, 100), Scale(1211, 10, 18, 150), Label(1212, 10, 34, 40), Label(1213, 120, 34, 40),
              Label(2703, 170, 20, 30), Label(1220, 10, 50, 100)};
-  SHORT y = 62;
-  for (DWORD id : {1221u, 1222u, 1223u, 1224u, 1225u, 1226u, 1227u, 1228u, 1231u, 1234u, 1235u, 2794u, 2796u}) {
-    t.items.push_back(Check(id, 10, y, 200));
-    y = static_cast<SHORT>(y + 10);
+  // The switches in two columns, the density below them, the buttons in
+  // a row at the bottom.
+  const DWORD left[] = {1221u, 1222u, 1223u, 1224u, 1225u, 1226u, 1227u};
+  const DWORD right[] = {1228u, 1231u, 1234u, 1235u, 2794u, 2796u};
+  for (size_t i = 0; i < 7; ++i) t.items.push_back(Check(left[i], 10, static_cast<SHORT>(62 + 10 * i), 105));
+  for (size_t i = 0; i < 6; ++i) {
+    ze::ui::DialogItem c = Check(right[i], 120, static_cast<SHORT>(62 + 10 * i), 95);
+    if (right[i] == 2794u) c = Titled(c, u"Compatible mode");
+    if (right[i] == 2796u) c = Titled(c, u"TIFF output");
+    t.items.push_back(c);
   }
   for (DWORD id = 2789; id <= 2793; ++id) t.items.push_back(Check(id, 220, static_cast<SHORT>(62 + 10 * (id - 2789)), 30));
-  t.items.push_back(Check(1236, 10, y + 2, 100));
-  t.items.push_back(Scale(1237, 10, static_cast<SHORT>(y + 14), 150));
-  t.items.push_back(Label(1238, 10, static_cast<SHORT>(y + 30), 40));
-  t.items.push_back(Label(1239, 120, static_cast<SHORT>(y + 30), 40));
+  t.items.push_back(Check(1236, 10, 136, 100));
+  t.items.push_back(Scale(1237, 10, 148, 150));
+  t.items.push_back(Label(1238, 10, 164, 40));
+  t.items.push_back(Label(1239, 120, 164, 40));
   t.items.push_back(Button(20, 10, 190, 46));
   t.items.push_back(Button(50, 60, 190, 46));
-  t.items.push_back(OkCancelAt(IDOK, 190));
-  t.items.push_back(OkCancelAt(IDCANCEL, 190));
+  ze::ui::DialogItem ok = OkCancelAt(IDOK, 190), cancel = OkCancelAt(IDCANCEL, 190);
+  ok.x = 150, cancel.x = 204;
+  t.items.push_back(ok);
+  t.items.push_back(cancel);
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -588,7 +700,7 @@ std::vector<BYTE> DevicePage() {
              Button(432, 194, 118, 50),     Label(650, 10, 172, 200),         Button(440, 150, 84, 90),
              Label(441, 150, 100, 90),      Button(442, 150, 112, 90),        Picture(60, 10, 196, 20, 20),
              Label(140, 40, 196, 60),       Label(142, 40, 206, 60),          Label(143, 40, 216, 60),
-             Button(20, 190, 196, 50),      Button(21, 190, 212, 50)};
+             Button(20, 190, 196, 50),      Titled(Button(21, 190, 212, 50), u"Reset All")};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -644,11 +756,11 @@ std::vector<BYTE> PageLayoutDialog() {
              Edit(750, 62, 134, 40),
              Item(751, 0, u"msctls_updown32", 0, 102, 134, 10, 12),
              Label(752, 116, 136, 36),
-             Check(2682, 6, 158, 150),
+             Titled(Check(2682, 6, 158, 150), u"Borders inside the pages"),
              Item(30, 0, u"ZEPLAYOUTPREVIEW_CTL", 0, 164, 8, 130, 100),
              Label(31, 164, 112, 130),
-             Item(32, ZE_CLASS_STATIC, nullptr, 0, 164, 124, 130, 30),
-             Button(21, 6, 180, 60),
+             Item(32, ZE_CLASS_STATIC, nullptr, 0, 164, 122, 130, 50),
+             Titled(Button(21, 6, 180, 60), u"All Defaults"),
              Button(50, 72, 180, 50),
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 184, 180, 52, 14),
              Button(IDCANCEL, 242, 180, 52)};
@@ -699,7 +811,7 @@ std::vector<BYTE> WatermarkListDialog() {
              Item(913, ZE_CLASS_BUTTON, nullptr, 0, 10, 104, 35, 14), Item(914, ZE_CLASS_BUTTON, nullptr, 0, 48, 104, 35, 14),
              Item(915, ZE_CLASS_BUTTON, nullptr, 0, 86, 104, 35, 14),
              Item(916, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, 130, 104, 100, 10),
-             Item(20, ZE_CLASS_BUTTON, nullptr, 0, 10, 122, 50, 14), Item(21, ZE_CLASS_BUTTON, nullptr, 0, 65, 122, 50, 14),
+             Item(20, ZE_CLASS_BUTTON, nullptr, 0, 10, 122, 50, 14), Titled(Item(21, ZE_CLASS_BUTTON, nullptr, 0, 65, 122, 50, 14), u"Reset All"),
              Item(50, ZE_CLASS_BUTTON, nullptr, 0, 180, 122, 50, 14),
              Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 120, 140, 50, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 180, 140, 50, 14)};

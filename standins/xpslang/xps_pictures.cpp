@@ -57,18 +57,6 @@ std::vector<BYTE> PrinterPicture(int trays, bool other) {
   });
 }
 
-// The image page's samples: a colour chart, its grey form and a vivid one.
-std::vector<BYTE> Sample(int kind) {
-  return Dib(80, 60, [kind](int x, int y) -> BYTE {
-    const BYTE colour[] = {kRed, kGreen, kBlue, kDark};
-    const BYTE band = colour[(x / 20) % 4];
-    if (y < 8) return kBlack;
-    if (kind == 1) return (x / 20) % 2 ? kGrey : kLight;
-    if (kind == 2) return y < 34 ? band : kWhite;
-    return band;
-  });
-}
-
 std::vector<Picture> Make() {
   std::vector<Picture> p;
   // The rows of the printer picture table: base pictures with one, two
@@ -87,15 +75,6 @@ std::vector<Picture> Make() {
     for (int i = 0; i < 6; ++i)
       if (ids[i]) p.push_back({ids[i], PrinterPicture(i % 3 + 1, i >= 3)});
   }
-  // The job page's quality pictures (20 the plainest to 23 the finest):
-  // a grid of dots that grows finer.
-  for (UINT id = 20; id <= 23; ++id)
-    p.push_back({id, Dib(40, 30, [step = static_cast<int>(26 - id)](int x, int y) -> BYTE {
-                   return x % step == 0 && y % step == 0 ? kBlack : kWhite;
-                 })});
-  p.push_back({200, Sample(0)});
-  p.push_back({210, Sample(1)});
-  p.push_back({221, Sample(2)});
   // The setting conflict dialog's warning: a triangle with a bar.
   p.push_back({294, Dib(32, 32, [](int x, int y) -> BYTE {
                  const bool inside = y >= 2 && y <= 29 && 2 * std::abs(x - 16) <= y - 1;
@@ -112,9 +91,16 @@ const std::vector<ZeDataResource>& XpsPictures() {
   static const std::vector<ZeDataResource> resources = [] {
     std::vector<ZeDataResource> r = ze::stratalang::BitmapResources(own);
     // The layout and watermark previews draw what the Strata module's do,
-    // from the same pictures: the page samples and the sheet pieces.
+    // from the same pictures: the page samples and the sheet pieces; so do
+    // the pages: qualities, samples, slider ends, black finish, duplex,
+    // orientation, the link's and the maker's logos and the overlay arrows.
+    const auto shared = [](UINT id) {
+      return (id >= 340 && id <= 371) || (id >= 601 && id <= 637) || (id >= 15 && id <= 25) || id == 200 ||
+             id == 210 || id == 221 || id == 292 || id == 293 || (id >= 120 && id <= 122) || (id >= 130 && id <= 133) ||
+             id == 330 || id == 331 || id == 290 || id == 291 || id == 1;
+    };
     for (const ZeDataResource& s : ze::stratalang::StrataPictures())
-      if ((s.id >= 340 && s.id <= 371) || (s.id >= 601 && s.id <= 637)) r.push_back(s);
+      if (shared(s.id)) r.push_back(s);
     return r;
   }();
   return resources;

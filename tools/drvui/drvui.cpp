@@ -36,8 +36,9 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/system/file_modes.h"
 #include "tools/drvui/drvui_host.h"
-#include "tools/drvui/drvui_png.h"
 #include "tools/drvui/drvui_script.h"
+#include "tools/drvui/drvui_view.h"
+#include "tools/drvui/drvui_window.h"
 
 namespace {
 
@@ -73,7 +74,8 @@ void Usage(FILE* to) {
                "      its PrintCapabilities (for a ticket, if given), a ticket into a DEVMODE\n"
                "      (into the printer's default DEVMODE unless --in), a DEVMODE into a ticket\n"
                "  drvui sheet PRINTER [--device] [--in DEVMODE] [--mode BITS] --script FILE [-o DEVMODE] [--png DIR]\n"
-               "              [--palette]\n"
+               "              [--dump] [--check] [--palette]\n"
+               "  drvui sheet PRINTER [--device] [--in DEVMODE] --window [-o DEVMODE]\n"
                "      opens the document sheet (the printer's sheet with --device) without a\n"
                "      screen, plays the script and prints the DEVMODE it leaves (decoded) and\n"
                "      the printer data; BITS default 6 (DM_IN_PROMPT, DM_OUT_BUFFER) with 8\n"
@@ -86,21 +88,50 @@ void Usage(FILE* to) {
                "        delete yes|no                    delete the chosen setting (143)\n"
                "        conflict ok|cancel               answer the next conflict dialog\n"
                "        select ID INDEX | press ID | type ID TEXT   any control of the pages\n"
+               "        drop ID                          drop the list of combo box ID\n"
                "        choose ID DATA                   the combo entry whose item data is DATA\n"
                "        page N                           bring page N (0 the first) to the front\n"
                "        option duplex|storage|finisher   toggle an installed option (--device)\n"
                "        dialog TEMPLATE STEP; STEP...    the next dialog of that template: steps\n"
-               "                                         type ID TEXT, press ID, select ID INDEX\n"
+               "                                         type ID TEXT, press ID, select ID INDEX,\n"
+               "                                         drop ID\n"
                "        accept | cancel                  end the sheet (default: accept); an OK\n"
                "                                         that a page refuses fails (status 1)\n"
-               "      Message boxes shown and dialogs no line answered are reported. --png writes\n"
-               "      each open page with its previews and pictures as DIR/pageN.png; with\n"
-               "      --palette on a 256-colour palette display, each page first asked to\n"
-               "      realize its pictures' palettes as an activated window is.\n"
+               "      Message boxes shown and dialogs no line answered are reported. --png DIR\n"
+               "      writes the whole sheet (frame, tabs and each page in front in turn) as\n"
+               "      DIR/pageN.png and every dialog the script opens as\n"
+               "      DIR/dialog-TEMPLATE-N.png once its steps are done; --dump prints the same\n"
+               "      windows' controls (id, class, text, rectangle in the picture's pixels,\n"
+               "      visible, enabled, check state or selection); --check prints a problem\n"
+               "      line for each control of them that overlaps another or leaves its dialog,\n"
+               "      each text that does not fit its control or is missing, and each resource\n"
+               "      looked up and not found, and then fails (status 1); with --palette on a\n"
+               "      256-colour palette display, each page first asked to realize its\n"
+               "      pictures' palettes as an activated window is. --window shows the sheet in\n"
+               "      a window of the X display (DISPLAY) for a person to use; OK prints and\n"
+               "      writes the DEVMODE as a script's accept does; without a display it fails\n"
+               "      with status 2.\n"
                "  drvui event PRINTER initialize|refresh|upgrade\n"
                "      DrvPrinterEvent (PRINTER_EVENT_INITIALIZE or _CACHE_REFRESH) or\n"
                "      DrvUpgradePrinter, then the printer data they set and the mode of the\n"
                "      machine INI\n"
+               "  drvui xps devmode PRINTER default|convert|merge [--in FILE] -o FILE\n"
+               "  drvui xps event PRINTER initialize|attributes\n"
+               "  drvui xps caps PRINTER CODE\n"
+               "  drvui xps sheet PRINTER [--device] [--in FILE] --script FILE [-o FILE] [--png DIR] [--dump] [--check]\n"
+               "  drvui xps sheet PRINTER [--device] [--in FILE] --window [-o FILE]\n"
+               "  drvui xps export PRINTER config|notify\n"
+               "  drvui xps ticket PRINTER caps [--ticket CAPS.xml] -o CAPS.xml\n"
+               "  drvui xps ticket PRINTER todevmode T.xml --in DEVMODE -o DEVMODE\n"
+               "  drvui xps ticket PRINTER fromdevmode DEVMODE [--ticket CORE.xml] -o T.xml\n"
+               "  drvui xps docevent PRINTER --ticket T.xml --job N|new -o OUT.xml\n"
+               "      the XPS driver played towards its user-interface plug-in (the printer's\n"
+               "      ConfigFile): the DEVMODE slot (a file holds the public part, the core\n"
+               "      stand-in's bytes and the plug-in's part), the printer event, the core's\n"
+               "      and the plug-in's DeviceCapabilities, the document or device sheet with\n"
+               "      the script, pictures, dump and window of drvui sheet (--in: the DEVMODE\n"
+               "      file the sheet starts from), the installer's exports, the plug-in's\n"
+               "      PrintTicket provider and the document event's job ticket\n"
                "\n"
                "Exit status 0 on success, 1 when a call fails, 2 for bad arguments or files.\n");
 }
@@ -112,14 +143,7 @@ using drvui::Number;
 using drvui::WriteWhole;
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(2, "cannot read " + path);
-  std::vector<BYTE> bytes;
-  char buf[4096];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + in.gcount());
-    if (bytes.size() > kMaxDevmodeFile) Fail(2, path + ": too large for a DEVMODE");
-  }
+  std::vector<BYTE> bytes = drvui::ReadFileBounded(path, kMaxDevmodeFile, "a DEVMODE");
   if (bytes.size() < offsetof(DEVMODEW, dmFields)) Fail(2, path + ": too short for a DEVMODE header");
   const DWORD declared = ze::spooler::DevmodeSize(reinterpret_cast<const DEVMODEW*>(bytes.data()));
   if (declared == 0 || declared > bytes.size())
@@ -154,7 +178,7 @@ struct Args {
   std::vector<std::string> positional;
   std::string in, out, like, printer, module, ticket;
   std::string mode, script, png;
-  bool device = false, palette = false;
+  bool device = false, palette = false, dump = false, window = false, check = false;
 };
 
 Args Parse(int argc, char** argv, int from) {
@@ -176,6 +200,9 @@ Args Parse(int argc, char** argv, int from) {
     else if (s == "--png") value(a.png);
     else if (s == "--device") a.device = true;
     else if (s == "--palette") a.palette = true;
+    else if (s == "--dump") a.dump = true;
+    else if (s == "--check") a.check = true;
+    else if (s == "--window") a.window = true;
     else if (s.size() > 1 && s[0] == '-') Fail(2, "unknown option " + s);
     else a.positional.push_back(s);
   }
@@ -461,66 +488,6 @@ int Show(const Args& a) {
   return 0;
 }
 
-// A print ticket read from a file: outside input, bounded before it is parsed.
-constexpr size_t kMaxTicketFile = 16 << 20;
-
-ComPtr<IXMLDOMDocument2> NewDocument() {
-  ZeRegisterXmlClasses();
-  ComPtr<IXMLDOMDocument2> doc;
-  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IXMLDOMDocument2::iid,
-                              reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf()))))
-    Fail(1, "no XML document class");
-  return doc;
-}
-
-ComPtr<IXMLDOMDocument2> ReadTicketFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(2, "cannot read " + path);
-  std::vector<char> bytes;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + in.gcount());
-    if (bytes.size() > kMaxTicketFile) Fail(2, path + ": too large for a print ticket");
-  }
-  ComPtr<IStream> stream;
-  if (FAILED(ZeCreateMemoryStream(bytes.data(), bytes.size(), stream.ReleaseAndGetAddressOf())))
-    Fail(1, "out of memory");
-  ComPtr<IXMLDOMDocument2> doc = NewDocument();
-  VARIANT source;
-  VariantInit(&source);
-  source.vt = VT_UNKNOWN;
-  source.punkVal = stream.Get();
-  VARIANT_BOOL loaded = VARIANT_FALSE;
-  doc->load(source, &loaded);
-  if (loaded != VARIANT_TRUE) {
-    ComPtr<IXMLDOMParseError> error;
-    ZeBstr reason;
-    if (SUCCEEDED(doc->get_parseError(error.ReleaseAndGetAddressOf())) && error)
-      error->get_reason(reason.ReleaseAndGetAddressOf());
-    Fail(2, path + ": not a usable XML document: " + ze::Utf16ToUtf8(reason.Get() ? reason.Get() : u""));
-  }
-  return doc;
-}
-
-void WriteDocument(const std::string& path, IXMLDOMDocument2* doc) {
-  ComPtr<IStream> stream;
-  if (FAILED(ZeCreateMemoryStream(nullptr, 0, stream.ReleaseAndGetAddressOf()))) Fail(1, "out of memory");
-  VARIANT target;
-  VariantInit(&target);
-  target.vt = VT_UNKNOWN;
-  target.punkVal = stream.Get();
-  if (FAILED(doc->save(target))) Fail(1, "the document cannot be saved");
-  STATSTG stat{};
-  stream->Stat(&stat, STATFLAG_NONAME);
-  std::vector<BYTE> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
-  LARGE_INTEGER zero{};
-  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  ULONG got = 0;
-  if (!bytes.empty() && (FAILED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got)) || got != bytes.size()))
-    Fail(1, "the document cannot be saved");
-  WriteWhole(path, bytes.data(), bytes.size());
-}
-
 std::string Hex(HRESULT hr) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
@@ -574,16 +541,16 @@ int Ticket(const Args& a) {
   if (what == "caps") {
     NeedPositional(a, 2, "ticket caps");
     ComPtr<IXMLDOMDocument2> ticket;
-    if (!a.ticket.empty()) ticket = ReadTicketFile(a.ticket);
+    if (!a.ticket.empty()) ticket = drvui::ReadXmlFile(a.ticket);
     Printer printer(a.positional[0]);
     BoundProvider provider(ModuleFor(a, &printer), printer);
     ComPtr<IXMLDOMDocument2> caps;
     const HRESULT hr = provider->GetPrintCapabilities(ticket.Get(), caps.ReleaseAndGetAddressOf());
     if (FAILED(hr) || !caps) Fail(1, "GetPrintCapabilities failed (" + Hex(hr) + ")");
-    WriteDocument(a.out, caps.Get());
+    drvui::WriteXmlFile(a.out, caps.Get());
   } else if (what == "todevmode") {
     NeedPositional(a, 3, "ticket todevmode");
-    ComPtr<IXMLDOMDocument2> ticket = ReadTicketFile(a.positional[2]);
+    ComPtr<IXMLDOMDocument2> ticket = drvui::ReadXmlFile(a.positional[2]);
     std::vector<BYTE> in;
     if (!a.in.empty()) in = ReadDevmodeFile(a.in);
     Printer printer(a.positional[0]);
@@ -602,15 +569,14 @@ int Ticket(const Args& a) {
     std::vector<BYTE> in = ReadDevmodeFile(a.positional[2]);
     Printer printer(a.positional[0]);
     BoundProvider provider(ModuleFor(a, &printer), printer);
-    ComPtr<IXMLDOMDocument2> ticket = NewDocument();
-    ZeBstr empty(u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-                 u"version=\"1\"/>");
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    ticket->loadXML(empty.Get(), &loaded);
+    static constexpr char kEmpty[] =
+        "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+        "version=\"1\"/>";
+    ComPtr<IXMLDOMDocument2> ticket = drvui::LoadXml(kEmpty, sizeof kEmpty - 1, "the empty ticket");
     const HRESULT hr = provider->ConvertDevModeToPrintTicket(static_cast<ULONG>(in.size()),
                                                              reinterpret_cast<DEVMODEW*>(in.data()), ticket.Get());
     if (FAILED(hr)) Fail(1, "ConvertDevModeToPrintTicket failed (" + Hex(hr) + ")");
-    WriteDocument(a.out, ticket.Get());
+    drvui::WriteXmlFile(a.out, ticket.Get());
   } else {
     Fail(2, "ticket: unknown request " + what + " (caps, todevmode, fromdevmode)");
   }
@@ -641,8 +607,10 @@ LONG CALLBACK CallSheet(PROPSHEETUI_INFO* info, LPARAM lparam) { return g_sheet(
 
 int Sheet(const Args& a) {
   NeedPositional(a, 1, "sheet");
-  if (a.script.empty()) Fail(2, "sheet: --script FILE is required");
-  const std::vector<drvui::Action> actions = drvui::ReadSheetScript(a.script);
+  if (a.script.empty() == !a.window) Fail(2, "sheet: --script FILE or --window is required, not both");
+  std::vector<drvui::Action> actions;
+  if (a.window) drvui::NeedDisplay();
+  else actions = drvui::ReadSheetScript(a.script);
   std::vector<BYTE> in;
   if (!a.in.empty()) in = ReadDevmodeFile(a.in);
   if (a.device && !in.empty()) Fail(2, "sheet: the printer's sheet takes no --in");
@@ -668,19 +636,21 @@ int Sheet(const Args& a) {
     header = reinterpret_cast<LPARAM>(&doc);
   }
   std::string error;
-  // A dialog the script did not answer is reported.
-  ze::ui::RequireDialogScripts(true);
+  // A dialog the script did not answer is reported; in a window a person
+  // answers it.
+  ze::ui::RequireDialogScripts(!a.window);
   ze::ui::TakeUnscriptedDialogs();
   ze::ui::UsePaletteDevice(a.palette);
+  drvui::SheetViews views(a.png, a.dump, a.check);
   ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(CallSheet, header, [&](ze::ui::OpenSheet& s) {
+    if (a.window) return drvui::RunSheetWindow(s, error);
     const bool accepted = drvui::PlaySheetScript(s, actions, error);
     // The pages as the script left them, before the sheet closes.
-    if (!a.png.empty()) {
-      const std::string failed = drvui::WriteSheetPngs(s, a.png);
-      if (!failed.empty()) error = "the page picture " + failed + " could not be made or written";
-    }
+    std::string failed;
+    if (!views.ShowSheet(s, failed)) error = "the picture " + failed + " could not be made or written";
     return accepted;
   });
+  if (error.empty() && !views.failed().empty()) error = "the picture " + views.failed() + " could not be made or written";
   ze::ui::RequireDialogScripts(false);
   ze::ui::ClearDialogAnswers();
   const std::vector<ze::ui::MessageBoxShown> boxes = ze::ui::TakeMessageBoxes();
@@ -688,6 +658,7 @@ int Sheet(const Args& a) {
   if (o.init <= 0) Fail(1, "the sheet did not open (" + std::to_string(o.init) + ")");
   if (!error.empty()) Fail(1, error);
   if (!drvui::DialogErrors().empty()) Fail(1, drvui::DialogErrors().front());
+  if (const int problems = views.ReportProblems()) Fail(1, std::to_string(problems) + " problems in the windows shown");
 
   std::printf("sheet \"%s\": %zu pages", ze::Utf16ToUtf8(o.title).c_str(), o.pages);
   for (const std::u16string& t : o.titles) std::printf(" \"%s\"", ze::Utf16ToUtf8(t).c_str());
@@ -715,7 +686,8 @@ int Sheet(const Args& a) {
   }
   out.resize(size);
   PrintDevmode(out);
-  if (!a.out.empty()) WriteWhole(a.out, out.data(), out.size());
+  // A person who cancelled the window keeps the DEVMODE file as it was.
+  if (!a.out.empty() && (o.accepted || !a.window)) WriteWhole(a.out, out.data(), out.size());
   return 0;
 }
 

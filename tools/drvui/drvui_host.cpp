@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <fstream>
+
+#include "platform/com/com.h"
+#include "platform/com/stream.h"
 #include "platform/strings/wide.h"
 
 namespace drvui {
@@ -83,5 +87,70 @@ void WriteWhole(const std::string& path, const BYTE* data, size_t size) {
   }
 }
 
+std::vector<BYTE> ReadFileBounded(const std::string& path, size_t limit, const std::string& what) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(2, "cannot read " + path);
+  std::vector<BYTE> bytes;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buf, buf + in.gcount());
+    if (bytes.size() > limit) Fail(2, path + ": too large for " + what);
+  }
+  return bytes;
+}
+
+namespace {
+constexpr size_t kMaxXmlFile = size_t{16} << 20;
+}
+
+ComPtr<IXMLDOMDocument2> LoadXml(const void* data, size_t size, const std::string& what) {
+  if (size > kMaxXmlFile) Fail(2, what + ": too large for a print-schema document");
+  ZeRegisterXmlClasses();
+  ComPtr<IXMLDOMDocument2> doc;
+  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IXMLDOMDocument2::iid,
+                              reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf()))))
+    Fail(1, "no XML document class");
+  ComPtr<IStream> stream;
+  if (FAILED(ZeCreateMemoryStream(data, size, stream.ReleaseAndGetAddressOf()))) Fail(1, "out of memory");
+  VARIANT source;
+  VariantInit(&source);
+  source.vt = VT_UNKNOWN;
+  source.punkVal = stream.Get();
+  VARIANT_BOOL loaded = VARIANT_FALSE;
+  doc->load(source, &loaded);
+  if (loaded != VARIANT_TRUE) {
+    ComPtr<IXMLDOMParseError> error;
+    ZeBstr reason;
+    if (SUCCEEDED(doc->get_parseError(error.ReleaseAndGetAddressOf())) && error)
+      error->get_reason(reason.ReleaseAndGetAddressOf());
+    const std::string why = reason.Get() ? ze::Utf16ToUtf8(reason.Get()) : "";
+    Fail(2, what + ": not a usable XML document" + (why.empty() ? "" : ": " + why));
+  }
+  return doc;
+}
+
+ComPtr<IXMLDOMDocument2> ReadXmlFile(const std::string& path) {
+  const std::vector<BYTE> bytes = ReadFileBounded(path, kMaxXmlFile, "a print-schema document");
+  return LoadXml(bytes.data(), bytes.size(), path);
+}
+
+void WriteXmlFile(const std::string& path, IXMLDOMDocument2* doc) {
+  ComPtr<IStream> stream;
+  if (FAILED(ZeCreateMemoryStream(nullptr, 0, stream.ReleaseAndGetAddressOf()))) Fail(1, "out of memory");
+  VARIANT target;
+  VariantInit(&target);
+  target.vt = VT_UNKNOWN;
+  target.punkVal = stream.Get();
+  if (FAILED(doc->save(target))) Fail(1, "the document cannot be saved");
+  STATSTG stat{};
+  stream->Stat(&stat, STATFLAG_NONAME);
+  std::vector<BYTE> bytes(static_cast<size_t>(stat.cbSize.QuadPart));
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  if (!bytes.empty() && (FAILED(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got)) || got != bytes.size()))
+    Fail(1, "the document cannot be saved");
+  WriteWhole(path, bytes.data(), bytes.size());
+}
 
 }  // namespace drvui

@@ -3,8 +3,10 @@
 // a command names (a printer folder or an installed printer's name).
 
 #include <string>
+#include <vector>
 
 #include "platform/spooler/spooler.h"
+#include "platform/xml/msxml.h"
 
 namespace drvui {
 
@@ -18,6 +20,18 @@ struct Failure {
 // Writes the file whole or not at all: into a temporary file in the
 // target's folder, then renamed over it; fails with status 2.
 void WriteWhole(const std::string& path, const BYTE* data, size_t size);
+// A file of outside input read whole; one longer than `limit` bytes fails
+// with status 2 and "PATH: too large for WHAT" before more of it is read.
+std::vector<BYTE> ReadFileBounded(const std::string& path, size_t limit, const std::string& what);
+// A print-schema document (ticket or capabilities) read from a file: outside
+// input, bounded (16 MB) before it is parsed, in any encoding the parser
+// knows (UTF-8, UTF-16 with its byte-order mark); a file that does not parse
+// fails with status 2 and the parser's reason.
+ComPtr<IXMLDOMDocument2> ReadXmlFile(const std::string& path);
+// The same over bytes; `what` names them in the message.
+ComPtr<IXMLDOMDocument2> LoadXml(const void* data, size_t size, const std::string& what);
+// The document as the DOM saves it (its own declaration and encoding), whole or not at all.
+void WriteXmlFile(const std::string& path, IXMLDOMDocument2* doc);
 // A decimal or 0x-hexadecimal number of an argument; fails with status 2.
 unsigned long Number(const std::string& text, const char* what);
 

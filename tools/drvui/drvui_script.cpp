@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/strings/wide.h"
+#include "platform/ui/control_paint.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_view.h"
@@ -20,7 +21,25 @@ namespace {
 constexpr size_t kMaxScriptFile = 1 << 20;
 
 const char* const kVerbs[] = {"paper", "tray", "bin",    "staple", "setting", "save",   "delete", "conflict", "select",
-                              "press", "type", "option", "accept", "cancel",  "dialog", "page",   "choose"};
+                              "press", "type", "option", "accept", "cancel",  "dialog", "page",   "choose", "drop"};
+
+// A word of the script as a message may show it: bytes that are not
+// printable ASCII as \xNN, at most 40 of them.
+std::string Printable(const std::string& word) {
+  std::string out;
+  for (size_t i = 0; i < word.size() && i < 40; ++i) {
+    const unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      static const char digits[] = "0123456789abcdef";
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return word.size() > 40 ? out + "..." : out;
+}
 
 }  // namespace
 
@@ -48,7 +67,7 @@ std::vector<Action> ReadSheetScript(const std::string& path) {
     if (a.verb.empty() || a.verb[0] == '#') continue;
     bool known = false;
     for (const char* v : kVerbs) known = known || a.verb == v;
-    if (!known) Fail(2, path + ":" + std::to_string(line) + ": unknown action " + a.verb);
+    if (!known) Fail(2, path + ":" + std::to_string(line) + ": unknown action " + Printable(a.verb));
     // "type" and "save" take the rest of the line as their text, "dialog"
     // its steps.
     if (a.verb == "type" || a.verb == "dialog") {
@@ -96,6 +115,16 @@ bool Press(const ze::ui::OpenSheet& s, int id) {
   return page && ze::ui::PressButton(page, id);
 }
 
+// The user opens the combo box's list: CBN_DROPDOWN to its dialog, then
+// the list shows below it.
+bool DropList(HWND dialog, int id) {
+  HWND combo = GetDlgItem(dialog, id);
+  if (!combo || !IsWindowEnabled(combo) || !ze::EqualsNoCase(ze::ui::ClassOf(combo), u"ComboBox")) return false;
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_DROPDOWN), reinterpret_cast<LPARAM>(combo));
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  return true;
+}
+
 // One step inside a nested dialog: "type ID TEXT" (the edit's text
 // replaced as a user selecting it all and typing), "press ID", "select ID
 // INDEX". False when it cannot be done.
@@ -106,6 +135,7 @@ bool DialogStep(HWND dialog, const std::string& step) {
   if (id.empty()) return false;
   const int control = std::atoi(id.c_str());
   if (verb == "press") return ze::ui::PressButton(dialog, control);
+  if (verb == "drop") return DropList(dialog, control);
   if (verb == "select") {
     int index = -1;
     in >> index;
@@ -185,6 +215,10 @@ bool PlaySheetScript(ze::ui::OpenSheet& s, const std::vector<Action>& actions, s
     } else if (a.verb == "choose") {
       if (a.words.size() != 2) Fail(2, Where(a) + ": choose ID DATA");
       done = ChooseByData(s, ControlId(a, 0), static_cast<LONG_PTR>(Number(a.words[1], "item data")));
+    } else if (a.verb == "drop") {
+      const int id = ControlId(a, 0);
+      HWND page = s.PageWith(id);
+      done = page && DropList(page, id);
     } else if (a.verb == "press") {
       done = Press(s, ControlId(a, 0));
     } else if (a.verb == "type") {

@@ -33,6 +33,8 @@
 #include "standins/xpscore/xps_core_helper.h"
 #include "tools/drvui/drvui_host.h"
 #include "tools/drvui/drvui_script.h"
+#include "tools/drvui/drvui_view.h"
+#include "tools/drvui/drvui_window.h"
 
 namespace {
 
@@ -116,35 +118,37 @@ CoreDevmode DefaultDevmode(Plugin& ui, drvui::Printer& printer) {
   return core;
 }
 
+// The input file's DEVMODE, in its own layout (its public part, the core's
+// bytes, the part), converted or merged by the plug-in into `core`; a merge
+// starts from the stored public part and keeps this layout's sizes.
+void TakeDevmode(Plugin& ui, drvui::Printer& printer, CoreDevmode& core, const std::string& in, bool merge) {
+  std::vector<BYTE> input = ReadFile(in);
+  if (input.size() < sizeof(DEVMODEW) + kXpsCorePrivateBytes + 12) Fail(2, in + ": too short for a DEVMODE with a part");
+  std::vector<BYTE> partIn(input.begin() + sizeof(DEVMODEW) + kXpsCorePrivateBytes, input.end());
+  partIn.resize(std::max<size_t>(partIn.size(), core.part), 0);
+  DEVMODEW* pub = core.pub();
+  if (merge) {
+    std::memcpy(pub, input.data(), sizeof(DEVMODEW));
+    pub->dmSize.set(sizeof(DEVMODEW));
+    pub->dmDriverExtra.set(static_cast<WORD>(kXpsCorePrivateBytes + core.part));
+  }
+  OEMDMPARAM p = ParamFor(printer, core);
+  p.pPublicDMIn = reinterpret_cast<DEVMODEW*>(input.data());
+  p.pOEMDMIn = partIn.data();
+  if (FAILED(ui->DevMode(merge ? OEMDM_MERGE : OEMDM_CONVERT, &p)))
+    Fail(1, std::string("the plug-in refuses the ") + (merge ? "merge" : "convert"));
+}
+
 int Devmode(drvui::Printer& printer, const std::string& request, const std::string& in, const std::string& out) {
   Plugin ui(printer.ConfigFile());
   CoreDevmode core = DefaultDevmode(ui, printer);
-  std::vector<BYTE>& dm = core.bytes;
-  const DWORD part = core.part;
-  DEVMODEW* pub = core.pub();
-  OEMDMPARAM p = ParamFor(printer, core);
-  std::vector<BYTE> input;
   if (request == "convert" || request == "merge") {
     if (in.empty()) Fail(2, "xps devmode " + request + " needs --in FILE");
-    input = ReadFile(in);
-    // The input's own layout: its public part, the core's bytes, the part.
-    if (input.size() < sizeof(DEVMODEW) + kXpsCorePrivateBytes + 12) Fail(2, in + ": too short for a DEVMODE with a part");
-    std::vector<BYTE> partIn(input.begin() + sizeof(DEVMODEW) + kXpsCorePrivateBytes, input.end());
-    partIn.resize(std::max<size_t>(partIn.size(), part), 0);
-    // A merge starts from the stored public part; the sizes stay this layout's.
-    if (request == "merge") {
-      std::memcpy(pub, input.data(), sizeof(DEVMODEW));
-      pub->dmSize.set(sizeof(DEVMODEW));
-      pub->dmDriverExtra.set(static_cast<WORD>(kXpsCorePrivateBytes + part));
-    }
-    p.pPublicDMIn = reinterpret_cast<DEVMODEW*>(input.data());
-    p.pOEMDMIn = partIn.data();
-    if (FAILED(ui->DevMode(request == "merge" ? OEMDM_MERGE : OEMDM_CONVERT, &p)))
-      Fail(1, "the plug-in refuses the " + request);
+    TakeDevmode(ui, printer, core, in, request == "merge");
   } else if (request != "default") {
     Fail(2, "xps devmode: unknown request " + request + " (default, convert, merge)");
   }
-  WriteFile(out, dm);
+  WriteFile(out, core.bytes);
   std::printf("%s written\n", out.c_str());
   return 0;
 }
@@ -218,10 +222,18 @@ LONG CALLBACK SheetEntry(PROPSHEETUI_INFO* info, LPARAM lparam) {
   return info->Reason == PROPSHEETUI_REASON_INIT ? 1 : static_cast<LONG>(info->Result);
 }
 
-int Sheet(drvui::Printer& printer, bool device, const std::string& script, const std::string& out) {
-  const std::vector<drvui::Action> actions = drvui::ReadSheetScript(script);
+struct SheetOptions {
+  bool device = false, dump = false, window = false, check = false;
+  std::string script, in, out, png;
+};
+
+int Sheet(drvui::Printer& printer, const SheetOptions& opt) {
+  std::vector<drvui::Action> actions;
+  if (!opt.window) actions = drvui::ReadSheetScript(opt.script);
   Plugin ui(printer.ConfigFile());
   CoreDevmode dm = DefaultDevmode(ui, printer);
+  // The sheet starts from the stored DEVMODE, merged as the core driver does.
+  if (!opt.in.empty()) TakeDevmode(ui, printer, dm, opt.in, true);
   // The sheet edits this DEVMODE: the core's options are those it holds.
   ui.helper().Bind(dm.pub(), static_cast<DWORD>(dm.bytes.size()));
   OEMUIPSPARAM param{};
@@ -233,15 +245,23 @@ int Sheet(drvui::Printer& printer, bool device, const std::string& script, const
   param.pOEMDM = dm.mine();
   ze::spooler::TakeSpoolerCalls();
   g_sheetUi = ui.operator->();
-  g_deviceSheet = device;
+  g_deviceSheet = opt.device;
   std::string error;
-  // A dialog the script did not answer is reported.
-  ze::ui::RequireDialogScripts(true);
+  // A dialog the script did not answer is reported; in a window a person
+  // answers it.
+  ze::ui::RequireDialogScripts(!opt.window);
   ze::ui::TakeUnscriptedDialogs();
   ze::ui::TakeMessageBoxes();
+  drvui::SheetViews views(opt.png, opt.dump, opt.check);
   const ze::ui::SheetOutcome o = ze::ui::RunPropertySheetUI(
-      SheetEntry, reinterpret_cast<LPARAM>(&param),
-      [&](ze::ui::OpenSheet& s) { return drvui::PlaySheetScript(s, actions, error); });
+      SheetEntry, reinterpret_cast<LPARAM>(&param), [&](ze::ui::OpenSheet& s) {
+        if (opt.window) return drvui::RunSheetWindow(s, error);
+        const bool accepted = drvui::PlaySheetScript(s, actions, error);
+        std::string failed;
+        if (!views.ShowSheet(s, failed)) error = "the picture " + failed + " could not be made or written";
+        return accepted;
+      });
+  if (error.empty() && !views.failed().empty()) error = "the picture " + views.failed() + " could not be made or written";
   ze::ui::RequireDialogScripts(false);
   ze::ui::ClearDialogAnswers();
   const std::vector<ze::ui::MessageBoxShown> boxes = ze::ui::TakeMessageBoxes();
@@ -249,6 +269,7 @@ int Sheet(drvui::Printer& printer, bool device, const std::string& script, const
   if (o.init <= 0) Fail(1, "the sheet did not open");
   if (!error.empty()) Fail(1, error);
   if (!drvui::DialogErrors().empty()) Fail(1, drvui::DialogErrors().front());
+  if (const int problems = views.ReportProblems()) Fail(1, std::to_string(problems) + " problems in the windows shown");
   std::printf("sheet \"%s\": %zu pages", ze::Utf16ToUtf8(o.title).c_str(), o.pages);
   for (const std::u16string& t : o.titles) std::printf(" \"%s\"", ze::Utf16ToUtf8(t).c_str());
   std::printf("\n%s, result %ld\n", !o.shown ? "no page to show" : o.accepted ? "accepted" : "cancelled",
@@ -261,9 +282,9 @@ int Sheet(drvui::Printer& printer, bool device, const std::string& script, const
     if (c.kind == ze::spooler::SpoolerCall::kSetPrinter)
       std::printf("SetPrinter level %lu value %lu\n", static_cast<unsigned long>(c.level),
                   static_cast<unsigned long>(c.value));
-  if (!out.empty()) {
-    WriteFile(out, dm.bytes);
-    std::printf("%s written\n", out.c_str());
+  if (!opt.out.empty() && (o.accepted || !opt.window)) {
+    WriteFile(opt.out, dm.bytes);
+    std::printf("%s written\n", opt.out.c_str());
   }
   return 0;
 }
@@ -309,14 +330,20 @@ int DrvuiXps(int argc, char** argv) {
   if (argc > 2 && (std::strcmp(argv[2], "ticket") == 0 || std::strcmp(argv[2], "docevent") == 0)) return DrvuiXpsTicket(argc, argv);
   try {
     std::vector<std::string> pos;
-    std::string in, out, script;
-    bool device = false;
+    std::string in, out, script, png;
+    bool device = false, dump = false, window = false, check = false;
     for (int i = 2; i < argc; ++i) {
       const std::string s = argv[i];
-      if ((s == "--in" || s == "-o" || s == "--script") && i + 1 < argc)
-        (s == "--in" ? in : s == "-o" ? out : script) = argv[++i];
+      if ((s == "--in" || s == "-o" || s == "--script" || s == "--png") && i + 1 < argc)
+        (s == "--in" ? in : s == "-o" ? out : s == "--script" ? script : png) = argv[++i];
       else if (s == "--device")
         device = true;
+      else if (s == "--dump")
+        dump = true;
+      else if (s == "--window")
+        window = true;
+      else if (s == "--check")
+        check = true;
       else if (s.rfind("--", 0) == 0)
         Fail(2, "xps: unknown option " + s);
       else
@@ -326,7 +353,8 @@ int DrvuiXps(int argc, char** argv) {
       Fail(2, "usage: drvui xps devmode PRINTER default|convert|merge [--in FILE] -o FILE\n"
               "       drvui xps event PRINTER initialize|attributes\n"
               "       drvui xps caps PRINTER CODE\n"
-              "       drvui xps sheet PRINTER [--device] --script FILE [-o FILE]\n"
+              "       drvui xps sheet PRINTER [--device] [--in FILE] --script FILE [-o FILE] [--png DIR] [--dump] [--check]\n"
+              "       drvui xps sheet PRINTER [--device] [--in FILE] --window [-o FILE]\n"
               "       drvui xps export PRINTER config|notify");
     const std::string what = pos[0];
     if (what == "devmode") {
@@ -351,9 +379,15 @@ int DrvuiXps(int argc, char** argv) {
       return Caps(printer, pos[2]);
     }
     if (what == "sheet") {
-      if (pos.size() != 2 || script.empty()) Fail(2, "usage: drvui xps sheet PRINTER [--device] --script FILE [-o FILE]");
+      if (pos.size() != 2 || (script.empty() != window))
+        Fail(2, "usage: drvui xps sheet PRINTER [--device] [--in FILE] --script FILE [-o FILE] [--png DIR] [--dump] [--check]\n"
+                "       drvui xps sheet PRINTER [--device] [--in FILE] --window [-o FILE]");
+      if (device && !in.empty()) Fail(2, "xps sheet: the printer's sheet takes no --in");
       drvui::Printer printer(pos[1]);
-      return Sheet(printer, device, script, out);
+      SheetOptions opt;
+      opt.device = device, opt.dump = dump, opt.window = window, opt.check = check;
+      opt.script = script, opt.in = in, opt.out = out, opt.png = png;
+      return Sheet(printer, opt);
     }
     if (what == "export") {
       if (pos.size() != 3) Fail(2, "usage: drvui xps export PRINTER config|notify");

@@ -47,42 +47,16 @@ std::string Hex(HRESULT hr) {
   return text;
 }
 
-std::vector<BYTE> ReadBounded(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(2, "cannot read " + path);
-  std::vector<BYTE> bytes;
-  char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    bytes.insert(bytes.end(), buf, buf + in.gcount());
-    if (bytes.size() > kMaxFile) Fail(2, path + ": too large");
-  }
-  return bytes;
-}
 
 void WriteAtomically(const std::string& path, const void* data, size_t size) {
   drvui::WriteWhole(path, static_cast<const BYTE*>(data), size);
 }
 
 ComPtr<IXMLDOMDocument2> LoadDocument(const std::string& text, const std::string& what) {
-  ZeRegisterXmlClasses();
-  ComPtr<IXMLDOMDocument2> doc;
-  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IXMLDOMDocument2::iid,
-                              reinterpret_cast<void**>(doc.ReleaseAndGetAddressOf()))))
-    Fail(1, "no XML document class");
-  const std::u16string wide = ze::Utf8ToUtf16(text);
-  ZeBstr xml(wide.c_str());
-  VARIANT_BOOL loaded = VARIANT_FALSE;
-  doc->loadXML(xml.Get(), &loaded);
-  if (loaded != VARIANT_TRUE) Fail(2, what + ": not a usable XML document");
-  return doc;
+  return drvui::LoadXml(text.data(), text.size(), what);
 }
 
-void WriteDocument(const std::string& path, IXMLDOMDocument2* doc) {
-  ZeBstr xml;
-  if (FAILED(doc->get_xml(xml.ReleaseAndGetAddressOf())) || !xml.Get()) Fail(1, "the document cannot be saved");
-  const std::string text = ze::Utf16ToUtf8(std::u16string_view(xml.Get(), xml.Length()));
-  WriteAtomically(path, text.data(), text.size());
-}
+void WriteDocument(const std::string& path, IXMLDOMDocument2* doc) { drvui::WriteXmlFile(path, doc); }
 
 // The printer's module, loaded for the run.
 class Module {
@@ -140,7 +114,6 @@ class Provider {
   IPrintOemPrintTicketProvider* p_ = nullptr;
 };
 
-std::string Text(const std::vector<BYTE>& b) { return std::string(b.begin(), b.end()); }
 
 constexpr char kEmptyTicket[] =
     "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
@@ -160,16 +133,15 @@ int Ticket(drvui::Printer& printer, const std::string& what, const std::vector<s
            const std::string& ticketFile, const std::string& out) {
   PrintCore core;
   if (what == "caps") {
-    const std::string base = ticketFile.empty() ? std::string(kEmptyCaps) : Text(ReadBounded(ticketFile));
-    ComPtr<IXMLDOMDocument2> caps = LoadDocument(base, ticketFile.empty() ? "capabilities" : ticketFile);
+    ComPtr<IXMLDOMDocument2> caps = ticketFile.empty() ? LoadDocument(kEmptyCaps, "capabilities") : drvui::ReadXmlFile(ticketFile);
     Provider provider(printer, &core);
     const HRESULT hr = provider->CompletePrintCapabilities(nullptr, caps.Get());
     if (FAILED(hr)) Fail(1, "CompletePrintCapabilities failed (" + Hex(hr) + ")");
     WriteDocument(out, caps.Get());
   } else if (what == "todevmode") {
     if (pos.size() != 5 || in.empty()) Fail(2, "usage: drvui xps ticket PRINTER todevmode T.xml --in DEVMODE -o DEVMODE");
-    ComPtr<IXMLDOMDocument2> ticket = LoadDocument(Text(ReadBounded(pos[4])), pos[4]);
-    std::vector<BYTE> dm = ReadBounded(in);
+    ComPtr<IXMLDOMDocument2> ticket = drvui::ReadXmlFile(pos[4]);
+    std::vector<BYTE> dm = drvui::ReadFileBounded(in, kMaxFile, "a DEVMODE");
     ULONG partSize = 0;
     BYTE* part = PartOf(dm, &partSize);
     Provider provider(printer, &core);
@@ -179,11 +151,10 @@ int Ticket(drvui::Printer& printer, const std::string& what, const std::vector<s
     WriteAtomically(out, dm.data(), dm.size());
   } else if (what == "fromdevmode") {
     if (pos.size() != 5) Fail(2, "usage: drvui xps ticket PRINTER fromdevmode DEVMODE [--ticket CORE.xml] -o T.xml");
-    std::vector<BYTE> dm = ReadBounded(pos[4]);
+    std::vector<BYTE> dm = drvui::ReadFileBounded(pos[4], kMaxFile, "a DEVMODE");
     ULONG partSize = 0;
     BYTE* part = PartOf(dm, &partSize);
-    const std::string base = ticketFile.empty() ? std::string(kEmptyTicket) : Text(ReadBounded(ticketFile));
-    ComPtr<IXMLDOMDocument2> ticket = LoadDocument(base, ticketFile.empty() ? "ticket" : ticketFile);
+    ComPtr<IXMLDOMDocument2> ticket = ticketFile.empty() ? LoadDocument(kEmptyTicket, "ticket") : drvui::ReadXmlFile(ticketFile);
     Provider provider(printer, &core);
     const HRESULT hr = provider->ConvertDevModeToPrintTicket(static_cast<ULONG>(dm.size()),
                                                              reinterpret_cast<DEVMODEW*>(dm.data()), partSize, part,
@@ -199,7 +170,7 @@ int Ticket(drvui::Printer& printer, const std::string& what, const std::vector<s
 
 // Events 7 and 12 of an XPS document, as the print core forwards them.
 int DocEvent(drvui::Printer& printer, const std::string& ticketFile, long job, const std::string& out) {
-  std::vector<BYTE> ticket = ReadBounded(ticketFile);
+  std::vector<BYTE> ticket = drvui::ReadFileBounded(ticketFile, kMaxFile, "a PrintTicket");
   Module module(printer.ConfigFile());
   IClassFactory* factory = module.Factory(kUiClass);
   IPrintOemUI2* ui = nullptr;

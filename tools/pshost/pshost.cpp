@@ -22,7 +22,7 @@
 // prints what each answered.
 //
 //   pshost ui --printer DIR --items FILE [--script FILE] [--no-permission]
-//             [--devmode-out FILE]
+//             [--devmode-out FILE] [--png DIR] [--dump] [--check] [--window]
 //   pshost ui --printer DIR --items FILE --device [--press]
 //
 // plays the driver's user-interface side: the document items of FILE (one
@@ -31,7 +31,10 @@
 // driver-setting queries) go through Zew_r04I's CommonUIProp, its document
 // sheet opens in the headless sheet host and the script's user actions
 // (drvui's sheet script) play on it. The selections the plug-in pushes back
-// are printed in their order, then the private DEVMODE part's fields; the
+// are printed in their order, then the private DEVMODE part's fields (with
+// --png and --dump the sheet's pages and the dialogs the script opens are
+// written and listed as by drvui sheet; --window shows the sheet on the X
+// display for a person to use instead of a script); the
 // public DEVMODE followed by the part goes to the --devmode-out file, which
 // `pshost render --devmode` reads. An item line may end with the options'
 // names, separated by commas. With --device the items are the printer
@@ -44,7 +47,9 @@
 //                 [--document NAME] [--job N] DOC.ps -o JOB
 //
 // The printer is the folder DIR (printer.ini, data.ini, driver/). The
-// plug-in Zew_d04E is loaded by name and its object made by its factory;
+// rendering plug-in the driver's INI names (OEMDriverFile1, Zew_d04E) is
+// loaded by name and its object made by its factory (without one the job is
+// the document as it stands);
 // the driver's callback interface answers the feature selections of FILE
 // (lines "Keyword=Value"; "dialect" takes SPEED, PORTABILITY, EPS, ARCHIVE
 // or a number) and writes through the plug-in's WritePrinter, as all of the
@@ -54,12 +59,20 @@
 // them: the stream's start, after %%BeginProlog and %%BeginSetup, before
 // %%EndSetup and %%EndPageSetup, and the stream's end; the document start,
 // page starts and ends and the document end go through the hooked graphics
-// functions to a recording table that is printed. The job goes to JOB.part,
-// renamed to JOB only when every step succeeded and the job was not
-// cancelled; otherwise the exit status is 1. The spooler of this process
-// numbers its jobs from 1; --job N makes the job number N (the number an
-// application handed its name over for).
+// functions to a recording table that is printed; the comments of an
+// embedded document (%%BeginDocument to %%EndDocument) are not the
+// document's and get no injection. The job goes to JOB.part, renamed to JOB
+// only when every step succeeded and the job was not cancelled; otherwise
+// the exit status is 1. A DOC that is not PostScript, or a JOB that is DOC,
+// a folder or in no folder, is refused before anything is rendered. The
+// spooler of this process numbers its jobs from 1; --job N makes the job
+// number N (the number an application handed its name over for).
+//
+//   pshost --help
+//
+// says all of this, and names the sample (samples/printer-ps).
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -74,10 +87,12 @@
 
 #include "platform/com/com.h"
 #include "platform/files/paths.h"
+#include "platform/files/profile.h"
 #include "platform/module/module.h"
 #include "platform/oemplugin/oem_cui.h"
 #include "platform/oemplugin/oem_ps.h"
 #include "platform/spooler/doc_info.h"
+#include "platform/spooler/forms.h"
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
@@ -89,6 +104,8 @@
 #include "psplugin/ui/doc_event.h"
 #include "tools/drvui/drvui_host.h"
 #include "tools/drvui/drvui_script.h"
+#include "tools/drvui/drvui_view.h"
+#include "tools/drvui/drvui_window.h"
 
 namespace {
 
@@ -99,6 +116,44 @@ int Fail(const std::string& why) {
   return 1;
 }
 
+bool Refuse(const std::string& why) {
+  Fail(why);
+  return false;
+}
+
+// The driver's default DEVMODE of a printer: A4 portrait, one copy at
+// 100 %, colour, one-sided, 600 dpi, one page a sheet.
+DEVMODEW DriverDefaultDevmode(const std::u16string& printer_name) {
+  DEVMODEW dm{};
+  dm.dmDeviceName.set(printer_name.substr(0, CCHDEVICENAME - 1).c_str());
+  dm.dmSpecVersion.set(DM_SPECVERSION);
+  dm.dmSize.set(sizeof(DEVMODEW));
+  dm.dmFields.set(DM_ORIENTATION | DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_SCALE | DM_COPIES |
+                  DM_PRINTQUALITY | DM_COLOR | DM_DUPLEX | DM_YRESOLUTION | DM_COLLATE | DM_FORMNAME | DM_NUP);
+  dm.dmOrientation.set(1);
+  dm.dmPaperSize.set(9);
+  dm.dmPaperWidth.set(2100);
+  dm.dmPaperLength.set(2970);
+  dm.dmScale.set(100);
+  dm.dmCopies.set(1);
+  dm.dmPrintQuality.set(600);
+  dm.dmYResolution.set(600);
+  dm.dmColor.set(2);
+  dm.dmDuplex.set(1);
+  dm.dmFormName.set(u"A4");
+  dm.dmDisplayFlags.set(1);  // dmNup: the driver's own n-up is off
+  return dm;
+}
+
+// A job number of the command line: 1 to 4294967295.
+bool ParseJobNumber(const std::string& text, DWORD& out) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const unsigned long long v = std::strtoull(text.c_str(), nullptr, 10);
+  if (v == 0 || v > 0xFFFFFFFFull) return false;
+  out = static_cast<DWORD>(v);
+  return true;
+}
+
 void Usage(FILE* f) {
   std::fprintf(f,
                "usage: pshost render --printer DIR [--devmode FILE] [--features FILE] [--document NAME] [--job N] "
@@ -106,7 +161,55 @@ void Usage(FILE* f) {
                "       pshost docevent --printer DIR --job N [--hold MS]\n"
                "       pshost event --printer DIR [--section NAME]\n"
                "       pshost ui --printer DIR --items FILE [--script FILE] [--no-permission] [--devmode-out FILE]\n"
+               "                 [--png DIR] [--dump] [--check] [--window]\n"
                "       pshost ui --printer DIR --items FILE --device [--press]\n");
+}
+
+// What --help says: every verb and option, and the sample to start with.
+void Help() {
+  Usage(stdout);
+  std::fputs(
+      "\n"
+      "pshost plays the system's PostScript driver around the plug-ins of a printer\n"
+      "folder DIR (printer.ini, data.ini, driver/: the plug-in INI names the plug-ins,\n"
+      "OEMConfigFile1 the user-interface one, OEMDriverFile1 the rendering one).\n"
+      "\n"
+      "render   prints the DSC document DOC.ps into the job file JOB: PJL and PostScript\n"
+      "         as the rendering plug-in injects them; without a rendering plug-in the\n"
+      "         job is the document. JOB must be a new file name in an existing folder,\n"
+      "         not DOC.ps itself; on any failure no JOB is left and the status is 1.\n"
+      "  --devmode FILE    the public DEVMODE followed by the plug-in's part (what\n"
+      "                    `pshost ui --devmode-out` writes); else the driver's defaults\n"
+      "  --features FILE   the driver's feature selections, lines Keyword=Option\n"
+      "                    (ZEJob_Type=Secure, ZEHDD=True, ...; dialect=EPS for EPS output)\n"
+      "  --document NAME   the job's document name (default: the file's name)\n"
+      "  --job N           the job's number, 1 to 4294967295 (default: 1); the number\n"
+      "                    an application handed its name over for\n"
+      "docevent runs the document start of job N in the user-interface plug-in, as the\n"
+      "         application that prints does: the application's name is left for the\n"
+      "         rendering side while this process lives.\n"
+      "  --hold MS         stay MS milliseconds (or until SIGTERM) after the start\n"
+      "event    runs the spooler's printer event of a new printer and the installer's\n"
+      "         exports, and prints what each answered.\n"
+      "  --section NAME    the install file's section for NotifyDrvInstToPrinter\n"
+      "ui       opens the document sheet in the headless sheet host and plays a drvui\n"
+      "         sheet script on it; prints the selections pushed back to the driver and\n"
+      "         the plug-in's part.\n"
+      "  --items FILE      the driver's items, lines \"KEYWORD OPTIONS SELECTION [NAMES]\"\n"
+      "                    or \"@PUBID OPTIONS SELECTION\" for a public item, \"setting KEY\n"
+      "                    VALUE\" for a driver setting\n"
+      "  --script FILE     the sheet script (drvui's: press, type, select, dialog, accept)\n"
+      "  --no-permission   the user may not change the printer's settings\n"
+      "  --devmode-out FILE  the DEVMODE as the sheet left it, for `pshost render`\n"
+      "  --device [--press]  the printer sheet's items instead, the plug-in's item pressed\n"
+      "\n"
+      "The sample: bash scripts/sample.sh prints samples/sample.ps through the sample\n"
+      "printer samples/printer-ps into out/sample-ps.prn. By hand:\n"
+      "  pshost ui --printer samples/printer-ps --items samples/printer-ps/sample-items.txt \\\n"
+      "      --script samples/printer-ps/sample-sheet.txt --devmode-out sample.devmode\n"
+      "  pshost render --printer samples/printer-ps --devmode sample.devmode samples/sample.ps -o sample.prn\n"
+      "(the ui step writes the printer's data into the folder: use a copy of it).\n",
+      stdout);
 }
 
 IPrintOemPS2* g_plugin = nullptr;
@@ -318,8 +421,13 @@ int DocEvent(int argc, char** argv) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
     if (a == "--printer") printerDir = value();
-    else if (a == "--job") job = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
-    else if (a == "--hold") hold = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+    else if (a == "--job") {
+      const std::string n = value();
+      if (!ParseJobNumber(n, job)) {
+        std::fprintf(stderr, "pshost: --job takes a job number from 1 to 4294967295, not \"%s\"\n", n.c_str());
+        return 2;
+      }
+    } else if (a == "--hold") hold = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
     else {
       Usage(stderr);
       return 2;
@@ -466,6 +574,45 @@ bool ReadItems(const std::string& path, HostItems& h, HostUiDriver& driver) {
   return true;
 }
 
+// The driver's DEVMODE as the sheet leaves it: its public items' choices
+// over the defaults. A form is found by name among the printer's forms.
+void ApplyPublicItems(const HostItems& h, HANDLE printer, DEVMODEW& dm) {
+  for (size_t i = 0; i < h.items.size(); ++i) {
+    const OPTITEM& item = h.items[i];
+    const LONG sel = item.Sel;
+    switch (item.DMPubID) {
+      case DMPUB_ORIENTATION: dm.dmOrientation.set(sel == 0 ? 1 : 2); break;
+      case DMPUB_COPIES_COLLATE: dm.dmCopies.set(static_cast<int16_t>(std::clamp<LONG>(sel, 1, 9999))); break;
+      case DMPUB_SCALE: dm.dmScale.set(static_cast<int16_t>(std::clamp<LONG>(sel, 1, 1000))); break;
+      case DMPUB_COLOR: dm.dmColor.set(sel == 0 ? 1 : 2); break;
+      case DMPUB_DUPLEX: dm.dmDuplex.set(static_cast<int16_t>(std::clamp<LONG>(sel, 0, 2) + 1)); break;
+      case DMPUB_FORMNAME: {
+        if (sel < 0 || static_cast<size_t>(sel) >= h.options[i].size()) break;
+        const std::u16string form = reinterpret_cast<LPCWSTR>(h.options[i][static_cast<size_t>(sel)].pData);
+        static const std::pair<const char16_t*, int16_t> kPapers[] = {
+            {u"Letter", 1}, {u"Legal", 5}, {u"Executive", 7}, {u"A3", 8}, {u"A4", 9}, {u"A5", 11}, {u"B4", 12}, {u"B5", 13}};
+        DWORD needed = 0, count = 0;
+        EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
+        std::vector<BYTE> forms(needed ? needed : 1);
+        if (!needed || !EnumFormsW(printer, 1, forms.data(), needed, &needed, &count)) break;
+        const auto* f = reinterpret_cast<const FORM_INFO_1W*>(forms.data());
+        for (DWORD k = 0; k < count; ++k) {
+          if (!f[k].pName || !ze::EqualsNoCase(std::u16string_view(f[k].pName), form)) continue;
+          dm.dmFormName.set(form.substr(0, CCHFORMNAME - 1).c_str());
+          dm.dmPaperWidth.set(static_cast<int16_t>(f[k].Size.cx / 100));
+          dm.dmPaperLength.set(static_cast<int16_t>(f[k].Size.cy / 100));
+          dm.dmPaperSize.set(256);  // DMPAPER_USER unless the name is a standard paper's
+          for (const auto& [paper, code] : kPapers)
+            if (ze::EqualsNoCase(std::u16string_view(paper), form)) dm.dmPaperSize.set(code);
+          break;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
 IPrintOemUI2* g_uiPlugin = nullptr;
 std::vector<drvui::Action> g_uiScript;
 
@@ -532,8 +679,8 @@ int DeviceItems(IPrintOemUI2& plugin, HANDLE printer, std::u16string& name, Host
 }
 
 int Ui(int argc, char** argv) {
-  std::string printerDir, itemsFile, scriptFile, devmodeOut;
-  bool noPermission = false, device = false, press = false;
+  std::string printerDir, itemsFile, scriptFile, devmodeOut, pngDir;
+  bool noPermission = false, device = false, press = false, dump = false, window = false, check = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -544,6 +691,10 @@ int Ui(int argc, char** argv) {
     else if (a == "--no-permission") noPermission = true;
     else if (a == "--device") device = true;
     else if (a == "--press") press = true;
+    else if (a == "--png") pngDir = value();
+    else if (a == "--dump") dump = true;
+    else if (a == "--check") check = true;
+    else if (a == "--window") window = true;
     else {
       Usage(stderr);
       return 2;
@@ -554,6 +705,8 @@ int Ui(int argc, char** argv) {
     return 2;
   }
   try {
+    if (window && !scriptFile.empty()) drvui::Fail(2, "ui: --script or --window, not both");
+    if (window) drvui::NeedDisplay();
     if (!scriptFile.empty()) g_uiScript = drvui::ReadSheetScript(scriptFile);
   } catch (const drvui::Failure& f) {
     return f.status;
@@ -575,12 +728,7 @@ int Ui(int argc, char** argv) {
     return status;
   }
 
-  DEVMODEW publicDm{};
-  publicDm.dmSize.set(sizeof(DEVMODEW));
-  publicDm.dmOrientation.set(1);
-  publicDm.dmFormName.set(u"A4");
-  publicDm.dmPaperSize.set(9);
-  publicDm.dmColor.set(2);
+  DEVMODEW publicDm = DriverDefaultDevmode(name);
   PsOemDevmode part{};
   OEMDMPARAM dm{};
   dm.cbSize = sizeof dm;
@@ -608,10 +756,17 @@ int Ui(int argc, char** argv) {
   init.pOEMDM = &part;
   init.dwFlags = noPermission ? DM_NOPERMISSION : 0;
   std::string scriptError;
+  drvui::SheetViews views(pngDir, dump, check);
   const ze::ui::SheetOutcome outcome =
       ze::ui::RunPropertySheetUI(DocumentSheets, reinterpret_cast<LPARAM>(&init), [&](ze::ui::OpenSheet& sheet) {
-        return drvui::PlaySheetScript(sheet, g_uiScript, scriptError);
+        if (window) return drvui::RunSheetWindow(sheet, scriptError);
+        const bool accepted = drvui::PlaySheetScript(sheet, g_uiScript, scriptError);
+        std::string failed;
+        if (!views.ShowSheet(sheet, failed)) scriptError = "the picture " + failed + " could not be made or written";
+        return accepted;
       });
+  if (scriptError.empty() && !views.failed().empty())
+    scriptError = "the picture " + views.failed() + " could not be made or written";
   std::printf("pages: %zu%s\n", outcome.pages, outcome.accepted ? "" : " (cancelled)");
   for (const auto& t : outcome.titles) std::printf("page: %s\n", ze::Utf16ToUtf8(t).c_str());
   for (const auto& [keyword, sel] : driver.updates) std::printf("update %s %ld\n", keyword.c_str(), static_cast<long>(sel));
@@ -626,10 +781,13 @@ int Ui(int argc, char** argv) {
   std::printf("tone curve 0x%08x, colour correction 0x%08x, blocks %u and %u bytes\n", part.toneCurve.get(),
               part.appearanceSelect.get(), part.appearanceNtLength.get(), part.appearanceNvLength.get());
   for (const std::string& e : drvui::DialogErrors()) std::fprintf(stderr, "pshost: %s\n", e.c_str());
+  if (const int problems = views.ReportProblems())
+    if (scriptError.empty()) scriptError = std::to_string(problems) + " problems in the windows shown";
   if (!scriptError.empty()) std::fprintf(stderr, "pshost: %s\n", scriptError.c_str());
   bool written = true;
   if (!devmodeOut.empty()) {
     DEVMODEW out = publicDm;
+    ApplyPublicItems(items, printer, out);
     out.dmDriverExtra.set(sizeof part);
     std::ofstream f(devmodeOut, std::ios::binary);
     f.write(reinterpret_cast<const char*>(&out), sizeof out);
@@ -643,16 +801,63 @@ int Ui(int argc, char** argv) {
   return scriptError.empty() && drvui::DialogErrors().empty() && written ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "ui") return Ui(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "docevent") return DocEvent(argc, argv);
-  if (argc >= 2 && std::string(argv[1]) == "event") return Event(argc, argv);
-  if (argc < 2 || std::string(argv[1]) != "render") {
-    Usage(argc >= 2 && std::string(argv[1]) == "--help" ? stdout : stderr);
-    return argc >= 2 && std::string(argv[1]) == "--help" ? 0 : 2;
+// The rendering plug-in the driver's INI names (OEMDriverFile1 of the
+// [OEMFiles] section of a dependent .ini file), as the PostScript driver
+// finds it; empty when the printer's driver has none.
+std::u16string RenderingPluginName(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 3, nullptr, 0, &needed);
+  if (needed == 0) return std::u16string();
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterDriverW(printer, nullptr, 3, buffer.data(), needed, &needed)) return std::u16string();
+  const auto* info = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+  std::u16string found;
+  for (LPCWSTR file = info->pDependentFiles; file && *file; file += wcslen(file) + 1) {
+    const std::u16string_view name(file);
+    if (name.size() < 4 || !ze::EqualsNoCase(name.substr(name.size() - 4), u".ini")) continue;
+    WCHAR value[128] = {};
+    GetPrivateProfileStringW(u"OEMFiles", u"OEMDriverFile1", u"", value, 128, file);
+    if (*value && ze::files::IsSafeFileName(value)) found = value;
   }
+  return found;
+}
+
+// The checks a job's files pass before anything is rendered: the
+// document is PostScript, and the job goes to a new file of its own.
+bool CheckRenderFiles(const std::string& docFile, const std::string& job, std::ifstream& doc) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(docFile, ec)) return Refuse(docFile + " is a folder, not a PostScript document");
+  doc.open(docFile, std::ios::binary);
+  if (!doc) return Refuse("cannot read " + docFile);
+  char start[3] = {};
+  doc.read(start, sizeof start);
+  const std::streamsize got = doc.gcount();
+  doc.clear();
+  doc.seekg(0);
+  if (got == 0) return Refuse(docFile + " is empty: there is nothing to print");
+  const char* p = start[0] == '\x04' ? start + 1 : start;  // a ^D the application's driver may have sent
+  if (got < (p - start) + 2 || p[0] != '%' || p[1] != '!')
+    return Refuse(docFile + " is not PostScript: it does not begin with %!");
+  if (fs::is_directory(job, ec)) return Refuse(job + " is a folder: name a file for the job");
+  const fs::path folder = fs::absolute(job, ec).parent_path();
+  if (!fs::is_directory(folder, ec)) return Refuse("the folder of " + job + " does not exist");
+  if (fs::exists(job, ec) && fs::equivalent(docFile, job, ec))
+    return Refuse("the job would overwrite its own document " + docFile + ": name another output");
+  return true;
+}
+
+
+// The comments that open and close a section whose DSC comments are not
+// the document's own: an embedded document or binary data.
+bool OpensEmbedded(const std::string& line) {
+  return StartsWith(line, "%%BeginDocument") || StartsWith(line, "%%BeginData") || StartsWith(line, "%%BeginBinary");
+}
+bool ClosesEmbedded(const std::string& line) {
+  return StartsWith(line, "%%EndDocument") || StartsWith(line, "%%EndData") || StartsWith(line, "%%EndBinary");
+}
+
+int Render(int argc, char** argv) {
   std::string printerDir, devmodeFile, featuresFile, document, docFile, job;
   bool named = false;
   DWORD wantedJob = 0;
@@ -666,7 +871,11 @@ int main(int argc, char** argv) {
       document = value();
       named = true;
     } else if (a == "--job") {
-      wantedJob = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
+      const std::string n = value();
+      if (!ParseJobNumber(n, wantedJob)) {
+        std::fprintf(stderr, "pshost: --job takes a job number from 1 to 4294967295, not \"%s\"\n", n.c_str());
+        return 2;
+      }
     } else if (a == "-o") job = value();
     else if (!a.empty() && a[0] != '-' && docFile.empty()) docFile = a;
     else {
@@ -678,30 +887,18 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  std::ifstream doc(docFile, std::ios::binary);
-  if (!doc) return Fail("cannot read " + docFile);
+  std::ifstream doc;
+  if (!CheckRenderFiles(docFile, job, doc)) return 1;
   std::map<std::string, std::string> features;
   if (!featuresFile.empty() && !ReadFeatures(featuresFile, features)) return Fail("cannot read " + featuresFile);
   if (!named) document = std::filesystem::path(docFile).filename().string();
 
-  std::u16string name;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
-
   // The public DEVMODE and the plug-in's part as the file carries them.
-  DEVMODEW publicDm{};
+  DEVMODEW publicDm = DriverDefaultDevmode(u"");
   std::vector<BYTE> incoming;
-  publicDm.dmDeviceName.set(name.c_str());
-  publicDm.dmSize.set(sizeof(DEVMODEW));
-  publicDm.dmOrientation.set(1);
-  publicDm.dmPaperSize.set(9);
-  publicDm.dmPaperWidth.set(2100);
-  publicDm.dmPaperLength.set(2970);
-  publicDm.dmColor.set(2);
-  publicDm.dmDuplex.set(1);
-  publicDm.dmDisplayFlags.set(1);
   if (!devmodeFile.empty()) {
     std::ifstream f(devmodeFile, std::ios::binary);
+    if (!f) return Fail("cannot read the DEVMODE file " + devmodeFile);
     std::vector<BYTE> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (bytes.size() < sizeof(DEVMODEW)) return Fail("not a DEVMODE: " + devmodeFile);
     std::memcpy(&publicDm, bytes.data(), sizeof publicDm);
@@ -712,16 +909,26 @@ int main(int argc, char** argv) {
   }
   publicDm.dmDriverExtra.set(0);
 
-  HMODULE module = LoadLibraryW(u"Zew_d04E.dll");
-  if (!module) return Fail("cannot load Zew_d04E");
-  using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
-  auto getClass = reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject"));
-  IClassFactory* factory = nullptr;
-  if (!getClass || FAILED(getClass(CLSID_OEMRENDER, IClassFactory::iid, reinterpret_cast<void**>(&factory))))
-    return Fail("Zew_d04E gives no class factory");
-  HRESULT hr = factory->CreateInstance(nullptr, IPrintOemPS2::iid, reinterpret_cast<void**>(&g_plugin));
-  factory->Release();
-  if (FAILED(hr)) return Fail("Zew_d04E makes no plug-in object");
+  std::u16string name;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterFolder(printerDir, name, printer)) return Fail("cannot open the printer " + printerDir);
+  publicDm.dmDeviceName.set(name.c_str());
+
+  // The plug-in, when the driver names one: its object from its factory.
+  const std::u16string pluginName = RenderingPluginName(printer);
+  HMODULE module = nullptr;
+  if (!pluginName.empty()) {
+    module = LoadLibraryW(pluginName.c_str());
+    if (!module) return Fail("cannot load " + ze::Utf16ToUtf8(pluginName));
+    using GetClassObject = HRESULT(WINAPI*)(REFCLSID, REFIID, void**);
+    auto getClass = reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject"));
+    IClassFactory* factory = nullptr;
+    if (!getClass || FAILED(getClass(CLSID_OEMRENDER, IClassFactory::iid, reinterpret_cast<void**>(&factory))))
+      return Fail(ze::Utf16ToUtf8(pluginName) + " gives no class factory");
+    HRESULT hr = factory->CreateInstance(nullptr, IPrintOemPS2::iid, reinterpret_cast<void**>(&g_plugin));
+    factory->Release();
+    if (FAILED(hr)) return Fail(ze::Utf16ToUtf8(pluginName) + " makes no plug-in object");
+  }
 
   // The plug-in's part: its size, defaults, then the merge of the file's part.
   std::vector<BYTE> part(kPluginPartSize), in(kPluginPartSize);
@@ -731,15 +938,18 @@ int main(int argc, char** argv) {
   param.hModule = module;
   param.pPublicDMIn = &publicDm;
   param.pPublicDMOut = &publicDm;
-  bool ok = SUCCEEDED(g_plugin->DevMode(OEMDM_SIZE, &param)) && param.cbBufSize == kPluginPartSize;
-  param.pOEMDMOut = part.data();
-  ok = ok && SUCCEEDED(g_plugin->DevMode(OEMDM_DEFAULT, &param));
-  if (ok && !incoming.empty()) {
-    std::memcpy(in.data(), incoming.data(), std::min<size_t>(incoming.size(), in.size()));
-    param.pOEMDMIn = in.data();
-    ok = SUCCEEDED(g_plugin->DevMode(OEMDM_MERGE, &param));
+  bool ok = true;
+  if (g_plugin) {
+    ok = SUCCEEDED(g_plugin->DevMode(OEMDM_SIZE, &param)) && param.cbBufSize == kPluginPartSize;
+    param.pOEMDMOut = part.data();
+    ok = ok && SUCCEEDED(g_plugin->DevMode(OEMDM_DEFAULT, &param));
+    if (ok && !incoming.empty()) {
+      std::memcpy(in.data(), incoming.data(), std::min<size_t>(incoming.size(), in.size()));
+      param.pOEMDMIn = in.data();
+      ok = SUCCEEDED(g_plugin->DevMode(OEMDM_MERGE, &param));
+    }
+    if (!ok) return Fail("the plug-in refuses its DEVMODE calls");
   }
-  if (!ok) return Fail("the plug-in refuses its DEVMODE calls");
 
   HostDriver driver(features);
   DRVPROCS procs{ProcWriteSpoolBuf, ProcMoveTo, ProcMoveTo, ProcGetDriverSetting};
@@ -748,7 +958,7 @@ int main(int argc, char** argv) {
   devobj.hPrinter = printer;
   devobj.hOEM = module;
   devobj.pPublicDM = &publicDm;
-  devobj.pOEMDM = part.data();
+  devobj.pOEMDM = g_plugin ? part.data() : nullptr;
   devobj.pDrvProcs = &procs;
 
   DRVFN driverFns[] = {{INDEX_DrvStartDoc, Fn(DriverStartDoc)},
@@ -756,7 +966,8 @@ int main(int argc, char** argv) {
                        {INDEX_DrvSendPage, Fn(DriverSendPage)},
                        {INDEX_DrvEndDoc, Fn(DriverEndDoc)}};
   DRVENABLEDATA driverData{0x00030000, 4, driverFns};
-  DRVENABLEDATA hooks{};
+  // Without a plug-in the driver's own functions are the ones called.
+  DRVENABLEDATA hooks = g_plugin ? DRVENABLEDATA{} : driverData;
   GDIINFO gdi{};
   DEVINFO dev{};
   gdi.ulLogPixelsX = gdi.ulLogPixelsY = 600;
@@ -766,23 +977,26 @@ int main(int argc, char** argv) {
   gdi.ulVertSize = static_cast<ULONG>(publicDm.dmPaperLength.get()) / 10;
   gdi.ulHorzRes = static_cast<ULONG>(gdi.szlPhysSize.cx);
   gdi.ulVertRes = static_cast<ULONG>(gdi.szlPhysSize.cy);
-  PDEVOEM pdev = nullptr;
-  ok = SUCCEEDED(g_plugin->PublishDriverInterface(&driver)) &&
-       SUCCEEDED(g_plugin->EnableDriver(PRINTER_OEMINTF_VERSION, sizeof hooks, &hooks)) &&
-       SUCCEEDED(g_plugin->EnablePDEV(&devobj, const_cast<LPWSTR>(name.c_str()), 0, nullptr, sizeof gdi, &gdi,
-                                      sizeof dev, &dev, &driverData, &pdev));
-  if (!ok) return Fail("the plug-in refuses its driver or PDEV");
-  devobj.pdevOEM = pdev;
-  std::printf("pdev %ux%u at %u dpi, %u hooks\n", gdi.ulHorzRes, gdi.ulVertRes, gdi.ulLogPixelsX, hooks.c);
+  if (g_plugin) {
+    PDEVOEM pdev = nullptr;
+    ok = SUCCEEDED(g_plugin->PublishDriverInterface(&driver)) &&
+         SUCCEEDED(g_plugin->EnableDriver(PRINTER_OEMINTF_VERSION, sizeof hooks, &hooks)) &&
+         SUCCEEDED(g_plugin->EnablePDEV(&devobj, const_cast<LPWSTR>(name.c_str()), 0, nullptr, sizeof gdi, &gdi,
+                                        sizeof dev, &dev, &driverData, &pdev));
+    if (!ok) return Fail("the plug-in refuses its driver or PDEV");
+    devobj.pdevOEM = pdev;
+  }
+  std::printf("pdev %ux%u at %u dpi, %u hooks\n", gdi.ulHorzRes, gdi.ulVertRes, gdi.ulLogPixelsX,
+              g_plugin ? hooks.c : 0);
 
+  // The job: the spooler numbers it, from N when asked (the number an
+  // application handed its name over for); GetJobW and SetJobW know it
+  // under the same number.
   std::u16string docName = ze::Utf8ToUtf16(document);
   DOC_INFO_1W info{docName.data(), nullptr, nullptr};
-  const DWORD spoolId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
-  if (!spoolId) return Fail("the spooler makes no job");
-  // The job as the spooler's job calls (GetJobW, SetJobW) know it.
-  DWORD jobId = ze::spooler::AddJob(name, docName);
-  while (wantedJob != 0 && jobId < wantedJob) jobId = ze::spooler::AddJob(name, docName);
-  if (wantedJob != 0 && jobId != wantedJob) return Fail("no job number " + std::to_string(wantedJob));
+  if (wantedJob != 0 && !ze::spooler::SetNextJobId(wantedJob)) return Fail("no job number " + std::to_string(wantedJob));
+  const DWORD jobId = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+  if (!jobId) return Fail("the spooler makes no job");
 
   SURFOBJ surface{};
   surface.dhpdev = reinterpret_cast<DHPDEV>(&devobj);
@@ -796,6 +1010,7 @@ int main(int argc, char** argv) {
 
   int failedInjections = 0;
   auto inject = [&](DWORD point) {
+    if (!g_plugin) return;
     DWORD result = 0;
     if (g_plugin->Command(&devobj, point, nullptr, 0, &result) != S_OK) {
       ++failedInjections;
@@ -803,37 +1018,53 @@ int main(int argc, char** argv) {
     }
   };
   auto write = [&](const std::string& text) {
-    bool failed = false;
-    Emit(&devobj, text.data(), static_cast<DWORD>(text.size()), &failed);
-    if (failed) ok = false;
+    if (g_plugin) {
+      bool failed = false;
+      Emit(&devobj, text.data(), static_cast<DWORD>(text.size()), &failed);
+      if (failed) ok = false;
+      return;
+    }
+    DWORD written = 0;
+    if (!WritePrinter(printer, const_cast<char*>(text.data()), static_cast<DWORD>(text.size()), &written) ||
+        written != text.size())
+      ok = false;
   };
 
   ok = startDoc(&surface, docName.data(), jobId) != FALSE;
   inject(PSINJECT_BEGINSTREAM);
   bool pageOpen = false;
+  // The comments of an embedded document are not the document's own: its
+  // prolog, set-up and pages get no injection and start no page.
+  int embedded = 0;
   for (std::string line; ok && std::getline(doc, line);) {
     const std::string text = line + "\n";
-    if (StartsWith(line, "%%EndProlog")) inject(PSINJECT_ENDPROLOG);
-    if (StartsWith(line, "%%EndSetup")) inject(PSINJECT_ENDSETUP);
-    if (StartsWith(line, "%%EndPageSetup")) inject(PSINJECT_ENDPAGESETUP);
-    if (StartsWith(line, "%%Page:") || StartsWith(line, "%%Trailer")) {
+    const bool own = embedded == 0;
+    if (own && StartsWith(line, "%%EndProlog")) inject(PSINJECT_ENDPROLOG);
+    if (own && StartsWith(line, "%%EndSetup")) inject(PSINJECT_ENDSETUP);
+    if (own && StartsWith(line, "%%EndPageSetup")) inject(PSINJECT_ENDPAGESETUP);
+    if (own && (StartsWith(line, "%%Page:") || StartsWith(line, "%%Trailer"))) {
       if (pageOpen) ok = sendPage(&surface) && ok;
       pageOpen = StartsWith(line, "%%Page:");
       if (pageOpen) ok = startPage(&surface) && ok;
     }
     write(text);
-    if (StartsWith(line, "%%BeginProlog")) inject(PSINJECT_BEGINPROLOG);
-    if (StartsWith(line, "%%BeginSetup")) inject(PSINJECT_BEGINSETUP);
-    if (StartsWith(line, "%%BeginPageSetup")) inject(PSINJECT_BEGINPAGESETUP);
+    if (own && StartsWith(line, "%%BeginProlog")) inject(PSINJECT_BEGINPROLOG);
+    if (own && StartsWith(line, "%%BeginSetup")) inject(PSINJECT_BEGINSETUP);
+    if (own && StartsWith(line, "%%BeginPageSetup")) inject(PSINJECT_BEGINPAGESETUP);
+    if (OpensEmbedded(line)) ++embedded;
+    if (ClosesEmbedded(line) && embedded > 0) --embedded;
   }
+  if (doc.bad()) ok = Refuse("cannot read " + docFile);
   if (pageOpen) ok = sendPage(&surface) && ok;
   inject(PSINJECT_ENDSTREAM);
   ok = endDoc(&surface, 0) && ok;
 
-  g_plugin->DisablePDEV(&devobj);
-  g_plugin->DisableDriver();
-  g_plugin->Release();
-  g_plugin = nullptr;
+  if (g_plugin) {
+    g_plugin->DisablePDEV(&devobj);
+    g_plugin->DisableDriver();
+    g_plugin->Release();
+    g_plugin = nullptr;
+  }
   for (const std::string& call : g_record) std::printf("ddi %s\n", call.c_str());
 
   // A job the plug-in cancelled never becomes a job file.
@@ -844,20 +1075,39 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pshost: the plug-in cancelled the job\n");
     ok = false;
   }
-  EndDocPrinter(printer);
+  const bool closed = EndDocPrinter(printer) != FALSE;
   ClosePrinter(printer);
   if (failedInjections) std::printf("%d injections failed\n", failedInjections);
   const std::string partFile = job + ".part";
+  if (ok && !closed) ok = Refuse("the spooler could not finish the job");
   if (ok) {
     std::error_code ec;
-    std::filesystem::copy_file(ze::spooler::SpoolFilePath(spoolId), partFile,
+    std::filesystem::copy_file(ze::spooler::SpoolFilePath(jobId), partFile,
                                std::filesystem::copy_options::overwrite_existing, ec);
     if (!ec) std::filesystem::rename(partFile, job, ec);
+    if (ec) Fail("cannot write " + job + ": " + ec.message());
     ok = !ec;
   }
+  std::remove(ze::spooler::SpoolFilePath(jobId).c_str());
   if (!ok) {
     std::remove(partFile.c_str());
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string verb = argc >= 2 ? argv[1] : "";
+  if (verb == "ui") return Ui(argc, argv);
+  if (verb == "docevent") return DocEvent(argc, argv);
+  if (verb == "event") return Event(argc, argv);
+  if (verb == "render") return Render(argc, argv);
+  if (verb == "--help" || verb == "-h" || verb == "help") {
+    Help();
+    return 0;
+  }
+  Usage(stderr);
+  return 2;
 }

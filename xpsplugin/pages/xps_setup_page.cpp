@@ -11,6 +11,7 @@
 #include "xpsplugin/modeldata/xps_lookups.h"
 #include "xpsplugin/controls/xps_dialog_functions.h"
 #include "xpsplugin/controls/xps_layout_refresh.h"
+#include "xpsplugin/controls/xps_printer_picture.h"
 #include "xpsplugin/pages/xps_page_common.h"
 #include "xpsplugin/settings/xps_support_link.h"
 #include "xpsplugin/pages/xps_page_layout.h"
@@ -167,7 +168,14 @@ void UpdateDeleteSettingButton(HWND page, XpsSheetState* s) {
   XpsEnableItem(page, kDeleteSetting, index >= 2 && s->canEdit);
 }
 
+// The picture of the installed options (the manual feed's outline when it
+// feeds, unless the model keeps its one outline), then the region of the
+// chosen source.
 void ShowPrinterPicture(HWND page, XpsSheetState* s) {
+  const WORD option = XpsPart(s)->sourceOption.get();
+  const SHORT source = XpsPublic(s)->dmDefaultSource.get();
+  const int state = option | (!(option & 0x100) && (source == 4 || source == 257) ? 8 : 0);
+  SetPrinterPictureRegions(page, state, s);
   SendDlgItemMessageW(page, kPrinterPicture, kSelectRegion,
                       static_cast<WPARAM>(SendDlgItemMessageW(page, kSourceCombo, CB_GETCURSEL, 0, 0)), 0);
 }

@@ -166,6 +166,7 @@ HGLOBAL JobTicketAddJobInfo(HANDLE printer, DWORD jobId, LPCWSTR ticket, IPrintC
     options.generatedPrefixes = true;
     options.indexRootChildren = true;
     options.manager = manager.Get();
+    options.root = kPrintTicketRoot;  // a document that is no ticket goes back as it came
     SchemaDoc sd;
     if (FAILED(SchemaDocAttach(&sd, doc.Get(), options))) return nullptr;
     SchemaDocHold hold(sd);

@@ -34,6 +34,9 @@ class Caps {
   }
   HRESULT Option(IXMLDOMNode* feature, LPCWSTR ns, LPCWSTR name, const std::u16string& display,
                  ComPtr<IXMLDOMElement>* out = nullptr) {
+    // A feature offers each option once: a model that lists a tray, paper
+    // or medium twice (or two that map to one name) gets one option: S_FALSE.
+    if (ns && name && SchemaFindNamedChild(sd_, feature, kOption, ns, name, nullptr) == 0) return S_FALSE;
     ComPtr<IXMLDOMElement> option;
     HRESULT hr = SchemaCreateElement(sd_, feature, kOption, ns, name, option.ReleaseAndGetAddressOf());
     ZeBstr none;
@@ -184,8 +187,8 @@ HRESULT Caps::FitToSize() {
     if (!r) continue;  // no option name for a paper the vocabulary lacks
     ComPtr<IXMLDOMElement> option;
     hr = Option(feature.Get(), kPriv, r->name, name, &option);
-    if (SUCCEEDED(hr)) hr = WriteIntProperty(sd_, option.Get(), kPriv, u"MediaSizeWidth", w);
-    if (SUCCEEDED(hr)) hr = WriteIntProperty(sd_, option.Get(), kPriv, u"MediaSizeHeight", h);
+    if (hr == S_OK) hr = WriteIntProperty(sd_, option.Get(), kPriv, u"MediaSizeWidth", w);
+    if (hr == S_OK) hr = WriteIntProperty(sd_, option.Get(), kPriv, u"MediaSizeHeight", h);
   }
   return hr;
 }
@@ -234,8 +237,10 @@ HRESULT Caps::Binding() {
 }
 
 HRESULT Caps::Booklet() {
+  // Booklet on or off, as every feature a ticket selects from: a feature
+  // without options would leave a ticket's feature without one.
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = Named(nullptr, kJobBooklet, &feature);
+  HRESULT hr = Feature(nullptr, kJobBooklet, kOffOn, &feature);
   if (SUCCEEDED(hr)) hr = Feature(feature.Get(), kSignature, kSignatures);
   if (SUCCEEDED(hr)) hr = OffOn(feature.Get(), kTwoPagesBooklet);
   if (SUCCEEDED(hr)) hr = OffOn(feature.Get(), kRightToLeft);
@@ -268,11 +273,12 @@ HRESULT Caps::Resolutions() {
   const LPCWSTR names[3] = {u"ResolutionX", u"ResolutionY", u"Level"};
   for (int j = 0; j < 4 && SUCCEEDED(hr); ++j) {
     const LONG row = caps()->qualityTypes[j].get();
-    if (row < 0 || row > 3) break;
+    // An entry without a row is passed over, as for the GDI drivers.
+    if (row < 0 || row > 3) continue;
     if (row == 0) continue;
     ComPtr<IXMLDOMElement> option;
     hr = Option(feature.Get(), kPriv, kResolutions.rows[row].name, Text(kResolutions.rows[row].displayId), &option);
-    for (int k = 0; k < 3 && SUCCEEDED(hr); ++k)
+    for (int k = 0; k < 3 && hr == S_OK; ++k)
       hr = SchemaAddScoredPropertyValue(sd_, option.Get(), kPriv, names[k], u"integer", nullptr, texts[k][row]);
   }
   return hr;
@@ -340,9 +346,9 @@ HRESULT Caps::ColorMatching() {
       const std::u16string optionName = u"UserDefined" + Decimal(ids[i] + (family == 0 ? 100 : 200));
       ComPtr<IXMLDOMElement> option;
       hr = Option(feature.Get(), kPriv, optionName.c_str(), name, &option);
-      if (SUCCEEDED(hr))
+      if (hr == S_OK)
         hr = SchemaAddScoredPropertyValue(sd_, option.Get(), kPriv, u"ColorAppearanceNT", u"string", nullptr, nt.data());
-      if (SUCCEEDED(hr))
+      if (hr == S_OK)
         hr = SchemaAddScoredPropertyValue(sd_, option.Get(), kPriv, u"ColorAppearanceNV", u"string", nullptr, nv.data());
     }
   }
@@ -488,7 +494,7 @@ HRESULT BuildPrintCapabilities(OemPtProvider* p, IXMLDOMDocument2* capabilities)
   HRESULT hr;
   {
     SchemaDoc sd;
-    hr = XpsAttachSchemaDoc(p, capabilities, &sd);
+    hr = XpsAttachSchemaDoc(p, capabilities, &sd, printschema::kPrintCapabilitiesRoot);
     if (SUCCEEDED(hr)) {
       SchemaDocHold hold(sd);
       hr = Caps(p, &sd, strings).Run();

@@ -175,7 +175,7 @@ HRESULT OemPtProvider::ValidatePrintTicket(IXMLDOMDocument2* ticket) {
   return ticket ? S_PT_NO_CONFLICT : E_INVALIDARG;
 }
 
-HRESULT XpsAttachSchemaDoc(OemPtProvider* p, IXMLDOMDocument2* doc, printschema::SchemaDoc* sd) {
+HRESULT XpsAttachSchemaDoc(OemPtProvider* p, IXMLDOMDocument2* doc, printschema::SchemaDoc* sd, LPCWSTR root) {
   if (!doc || !p || !p->coreHelper) return E_INVALIDARG;
   ComPtr<IMXNamespaceManager> manager;
   HRESULT hr = p->coreHelper->CreateInstanceOfMSXMLObject(CLSID_MXNamespaceManager60, nullptr, 0,
@@ -187,6 +187,7 @@ HRESULT XpsAttachSchemaDoc(OemPtProvider* p, IXMLDOMDocument2* doc, printschema:
   options.generatedPrefixes = true;
   options.indexRootChildren = true;
   options.manager = manager.Get();
+  options.root = root;
   return printschema::SchemaDocAttach(sd, doc, options);
 }
 

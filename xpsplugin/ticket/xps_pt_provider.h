@@ -79,7 +79,7 @@ static_assert(sizeof(XpsDeviceOptions) == 22);
 
 // The document access of one call: the namespace manager from the print
 // core, every prefix from the document or generated.
-HRESULT XpsAttachSchemaDoc(OemPtProvider* p, IXMLDOMDocument2* doc, printschema::SchemaDoc* sd);
+HRESULT XpsAttachSchemaDoc(OemPtProvider* p, IXMLDOMDocument2* doc, printschema::SchemaDoc* sd, LPCWSTR root);
 
 HRESULT TicketToOemDevmode(OemPtProvider* p, IXMLDOMDocument2* ticket, DEVMODEW* devmode, OemDevmodePart* part);
 HRESULT OemDevmodeToTicket(OemPtProvider* p, ULONG devmodeSize, DEVMODEW* devmode, ULONG privateSize,

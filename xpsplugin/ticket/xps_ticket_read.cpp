@@ -2,6 +2,7 @@
 // of a ticket into the DEVMODE, then the plug-in's validation over them.
 
 #include <cstring>
+#include <vector>
 
 #include "xpsplugin/devmode/xps_devmode.h"
 #include "xpsplugin/ticket/xps_ticket_common.h"
@@ -61,12 +62,30 @@ class Reader {
   void Resolution();
   void Watermark();
   void Colour();
+  void Finishing();
+
+  bool UserSettingExists(LONG family, LONG id) const;
 
   OemPtProvider* p_;
   SchemaDoc* sd_;
   DEVMODEW& pub_;
   OemDevmodePart& m_;
+  bool layoutNamed_ = false;
 };
+
+bool Reader::UserSettingExists(LONG family, LONG id) const {
+  WCHAR model[32];
+  m_.modelName.copy(model, 32);
+  const LONG count = family == 0 ? XpsGetColorSettingCount(p_->printer, model) : XpsGetGammaSettingCount(p_->printer, model);
+  std::vector<LONG> ids(100, -1);
+  for (LONG i = 0; i < count && i < 100; ++i) {
+    WCHAR name[64];
+    const BOOL ok = family == 0 ? XpsReadColorSetting(p_->printer, model, i, name, nullptr, ids.data())
+                                : XpsReadGammaSetting(p_->printer, model, i, name, nullptr, ids.data());
+    if (ok && ids[i] == id) return true;
+  }
+  return false;
+}
 
 void Reader::Media() {
   std::u16string local;
@@ -111,13 +130,14 @@ void Reader::Layout() {
 void Reader::Binding() {
   std::u16string local, text;
   ComPtr<IXMLDOMElement> option;
-  const bool present = Option(nullptr, kJobBind, &local, nullptr, &option);
-  const PtVocabRow* r = present ? kBindings.ByName(local.c_str()) : nullptr;
+  // A ticket that names no binding leaves the DEVMODE's.
+  if (!Option(nullptr, kJobBind, &local, nullptr, &option)) return;
+  const PtVocabRow* r = kBindings.ByName(local.c_str());
   const LONG bind = r ? r->value : 0;
-  const bool none = !present || local == u"None";
+  const bool none = local == u"None";
   LONG gutter = 0;
   if (!none && ReadScored(sd_, option.Get(), kPsk, u"BindingGutter", u"integer", &text)) gutter = TextToInt(text.c_str()) / 100;
-  const bool booklet = present && local == u"Booklet";
+  const bool booklet = local == u"Booklet";
   if (booklet || (none && m_.dwFinishingMode.get() == 1)) {
     m_.bandAreaBooklet.set(static_cast<SHORT>(bind));
     if (booklet) m_.bandWidthBooklet.set(static_cast<SHORT>(gutter));
@@ -132,53 +152,60 @@ void Reader::Booklet() {
   if (SchemaFindNamedChild(sd_, sd_->root, kFeature, kJobBooklet.ns, kJobBooklet.name, feature.ReleaseAndGetAddressOf()) != 0)
     return;
   std::u16string local;
-  if (!Option(feature.Get(), kSignature, &local)) return;
-  if (const PtVocabRow* r = kSignatures.ByName(local.c_str())) m_.bookletSignature.set(r->value);
-  const int two = OnOff(feature.Get(), kTwoPagesBooklet);
-  if (two < 0) return;
-  Flag(m_.bookletFlags, 0x20, two);
+  // On or off chooses the booklet layout when the ticket names no layout
+  // type; when it does, that is the layout.
+  if (!layoutNamed_ && Option(nullptr, kJobBooklet, &local)) {
+    if (local == u"On") m_.dwFinishingMode.set(1);
+    else if (m_.dwFinishingMode.get() == 1) m_.dwFinishingMode.set(0);
+  }
+  // Each sub-feature the ticket names sets its part; one it does not name
+  // leaves the DEVMODE's.
+  if (Option(feature.Get(), kSignature, &local))
+    if (const PtVocabRow* r = kSignatures.ByName(local.c_str())) m_.bookletSignature.set(r->value);
+  Flag(m_.bookletFlags, 0x20, OnOff(feature.Get(), kTwoPagesBooklet));
   Flag(m_.bookletFlags, 0x02, OnOff(feature.Get(), kRightToLeft));
 }
 
 void Reader::Poster() {
-  LONG value = -1, index = 3, columns = 1, rows = 1;
-  DWORD flags = 0;
   std::u16string local, text;
   ComPtr<IXMLDOMElement> feature, option;
-  [&] {
-    if (!Option(nullptr, kPagePoster, &local, &feature)) return;
-    if (const PtVocabRow* r = kPosterSizes.ByName(local.c_str())) {
-      value = r->value;
-      index = static_cast<LONG>(r - kPosterSizes.rows);
-    }
-    if (!Option(feature.Get(), kXDirectionPages, &local)) return;
-    const PtVocabRow* r = kPosterTiles.ByName(local.c_str());
-    columns = r ? r->value : 1;
-    if (!Option(feature.Get(), kYDirectionPages, &local)) return;
-    r = kPosterTiles.ByName(local.c_str());
-    rows = r ? r->value : 1;
-    if (!Option(feature.Get(), kSheetOrientation, &local)) return;
-    flags = local == u"Auto" ? 1 : local == u"Portrait" ? 2 : 0;
-    const int crop = OnOff(feature.Get(), kCropMarks, nullptr, &option);
-    if (crop < 0) return;
-    if (crop) {
-      flags |= 0x4;
-      if (!ReadScored(sd_, option.Get(), kPriv, u"CropMarksColor", u"string", &text)) return;
-      m_.dwRegistColor.set(ParseArgbColor(text.c_str()));
-    }
-    const int overlap = OnOff(feature.Get(), kOverlap, nullptr, &option);
-    if (overlap < 0) return;
-    if (overlap) {
-      flags |= 0x8;
-      if (ReadScored(sd_, option.Get(), kPriv, u"OverlappedMargin", u"integer", &text))
-        m_.overlapWidth.set(TextToInt(text.c_str()) / 100);
-    }
-  }();
+  // A ticket that names no poster leaves the DEVMODE's; each sub-feature it
+  // names sets its part of it, one it does not name leaves that part.
+  if (!Option(nullptr, kPagePoster, &local, &feature)) return;
+  LONG value = -1, index = 3;
+  if (const PtVocabRow* r = kPosterSizes.ByName(local.c_str())) {
+    value = r->value;
+    index = static_cast<LONG>(r - kPosterSizes.rows);
+  }
   m_.enlargeFactor.set(value);
   m_.enlarge.set(index);
-  m_.cstmX.set(columns);
-  m_.cstmY.set(rows);
-  m_.posterFlags.set((m_.posterFlags.get() & ~0xFu) | flags);
+  if (Option(feature.Get(), kXDirectionPages, &local)) {
+    const PtVocabRow* r = kPosterTiles.ByName(local.c_str());
+    m_.cstmX.set(r ? r->value : 1);
+  }
+  if (Option(feature.Get(), kYDirectionPages, &local)) {
+    const PtVocabRow* r = kPosterTiles.ByName(local.c_str());
+    m_.cstmY.set(r ? r->value : 1);
+  }
+  DWORD flags = m_.posterFlags.get();
+  // Automatic direction is a flag of its own beside the direction it falls
+  // back to: "Auto" keeps the portrait bit as it is.
+  if (Option(feature.Get(), kSheetOrientation, &local)) {
+    if (local == u"Auto") flags |= 0x1;
+    else if (local == u"Portrait") flags = (flags & ~0x3u) | 0x2;
+    else flags &= ~0x3u;
+  }
+  if (const int crop = OnOff(feature.Get(), kCropMarks, nullptr, &option); crop >= 0) {
+    flags = crop ? flags | 0x4 : flags & ~0x4u;
+    if (crop && ReadScored(sd_, option.Get(), kPriv, u"CropMarksColor", u"string", &text))
+      m_.dwRegistColor.set(ParseArgbColor(text.c_str()));
+  }
+  if (const int overlap = OnOff(feature.Get(), kOverlap, nullptr, &option); overlap >= 0) {
+    flags = overlap ? flags | 0x8 : flags & ~0x8u;
+    if (overlap && ReadScored(sd_, option.Get(), kPriv, u"OverlappedMargin", u"integer", &text))
+      m_.overlapWidth.set(TextToInt(text.c_str()) / 100);
+  }
+  m_.posterFlags.set(flags);
 }
 
 void Reader::Resolution() {
@@ -214,54 +241,52 @@ void Reader::Resolution() {
 void Reader::Watermark() {
   std::u16string local, text;
   ComPtr<IXMLDOMElement> feature, option;
-  bool on = false;
-  [&] {
-    if (!Option(nullptr, kPageWatermark, &local, &feature, &option) || local != u"Text") return;
-    for (int i = 0; i < 8; ++i) {
-      const LPCWSTR type = kWatermarkText[i].type;
-      if (!ReadScored(sd_, option.Get(), kPriv, kWatermarkTextProperty[i], type, &text)) return;
-      const LONG n = TextToInt(text.c_str());
-      switch (i) {
-        case 0: m_.watermarkText.set(text.c_str(), 63); break;
-        case 1: m_.watermarkSize.set(static_cast<WORD>(n)); break;
-        case 2: m_.watermarkAngle.set(static_cast<SHORT>(n)); break;
-        case 3: m_.watermarkColor.set(ParseArgbColor(text.c_str())); break;
-        case 4: m_.watermarkFace.set(text.c_str(), 31); break;
-        case 5: m_.watermarkWeight.set(n); break;
-        case 6: m_.watermarkItalic = static_cast<BYTE>(n); break;
-        case 7: m_.watermarkCharSet = static_cast<BYTE>(n); break;
-      }
+  // A ticket that names no watermark leaves the DEVMODE's. "Text" turns it
+  // on with each setting the ticket gives (a scored property whose value
+  // the ticket lacks leaves the DEVMODE's); any other option turns it off.
+  if (!Option(nullptr, kPageWatermark, &local, &feature, &option)) return;
+  if (local != u"Text") {
+    Flag(m_.watermarkFlags, 0x1, 0);
+    return;
+  }
+  for (int i = 0; i < 8; ++i) {
+    const LPCWSTR type = kWatermarkText[i].type;
+    if (!ReadScored(sd_, option.Get(), kPriv, kWatermarkTextProperty[i], type, &text)) continue;
+    const LONG n = TextToInt(text.c_str());
+    switch (i) {
+      case 0: m_.watermarkText.set(text.c_str(), 63); break;
+      case 1: m_.watermarkSize.set(static_cast<WORD>(n)); break;
+      case 2: m_.watermarkAngle.set(static_cast<SHORT>(n)); break;
+      case 3: m_.watermarkColor.set(ParseArgbColor(text.c_str())); break;
+      case 4: m_.watermarkFace.set(text.c_str(), 31); break;
+      case 5: m_.watermarkWeight.set(n); break;
+      case 6: m_.watermarkItalic = static_cast<BYTE>(n); break;
+      case 7: m_.watermarkCharSet = static_cast<BYTE>(n); break;
     }
-    LONG v = 0;
-    ComPtr<IXMLDOMElement> sub;
-    std::u16string subLocal;
-    if (!Option(feature.Get(), kWatermarkTrim, &subLocal)) return;
-    if (const PtVocabRow* r = kWatermarkTrims.ByName(subLocal.c_str())) m_.watermarkTrim.set(static_cast<SHORT>(r->value));
-    if (!Option(feature.Get(), kWatermarkPosition, &subLocal)) return;
-    if (Value(feature.Get(), kWatermarkPosition, kWatermarkPositions, &v)) m_.watermarkPosition.set(static_cast<SHORT>(v));
-    ComPtr<IXMLDOMElement> adjust;
-    const int adj = OnOff(feature.Get(), kWatermarkAdjustment, nullptr, &adjust);
-    if (adj < 0) return;
-    if (adj) {
-      if (!ReadScored(sd_, adjust.Get(), kPriv, u"AdjustmentX", u"integer", &text)) return;
+  }
+  LONG v = 0;
+  if (Value(feature.Get(), kWatermarkTrim, kWatermarkTrims, &v)) m_.watermarkTrim.set(static_cast<SHORT>(v));
+  if (Value(feature.Get(), kWatermarkPosition, kWatermarkPositions, &v)) m_.watermarkPosition.set(static_cast<SHORT>(v));
+  ComPtr<IXMLDOMElement> adjust;
+  if (const int adj = OnOff(feature.Get(), kWatermarkAdjustment, nullptr, &adjust); adj == 0) {
+    m_.watermarkOffsetX.set(0);
+    m_.watermarkOffsetY.set(0);
+  } else if (adj > 0) {
+    if (ReadScored(sd_, adjust.Get(), kPriv, u"AdjustmentX", u"integer", &text))
       m_.watermarkOffsetX.set(static_cast<SHORT>(TextToInt(text.c_str())));
-      if (!ReadScored(sd_, adjust.Get(), kPriv, u"AdjustmentY", u"integer", &text)) return;
+    if (ReadScored(sd_, adjust.Get(), kPriv, u"AdjustmentY", u"integer", &text))
       m_.watermarkOffsetY.set(static_cast<SHORT>(TextToInt(text.c_str())));
-    } else {
-      m_.watermarkOffsetX.set(0);
-      m_.watermarkOffsetY.set(0);
-    }
-    const int first = OnOff(feature.Get(), kWatermarkFirstPageOnly);
-    if (first < 0) return;
-    Flag(m_.watermarkFlags, 0x2, first);
-    on = true;
-  }();
-  Flag(m_.watermarkFlags, 0x1, on ? 1 : 0);
+  }
+  Flag(m_.watermarkFlags, 0x2, OnOff(feature.Get(), kWatermarkFirstPageOnly));
+  // A watermark without a text is none.
+  Flag(m_.watermarkFlags, 0x1, m_.watermarkText.length() > 0 ? 1 : 0);
 }
 
 void Reader::Colour() {
   std::u16string local;
-  if (Option(nullptr, kJobColorMatching, &local)) {
+  // "Auto" is also what a DEVMODE with automatic colour settings is written
+  // as: then it leaves the colour matching they would use once made manual.
+  if (Option(nullptr, kJobColorMatching, &local) && (local != u"Auto" || m_.manualColor.get())) {
     LONG mode = 0;
     if (const PtVocabRow* r = kColorMatchings.ByName(local.c_str())) {
       mode = r->value & 0xF;
@@ -269,16 +294,15 @@ void Reader::Colour() {
       if (r->value == 0) mode = 0;
     } else {
       // "UserDefined" and a number; a name with no number part is automatic.
+      // A number naming no setting of the colour-matching file is automatic,
+      // as any other name is: never a mode and id that no setting has.
       const size_t prefix = 11;
       const LONG n = local.size() > prefix ? TextToInt(local.c_str() + prefix) : 0;
-      if (n >= 100 && n <= 199) {
+      const LONG family = n >= 100 && n <= 199 ? 0 : n >= 200 && n <= 299 ? 1 : -1;
+      if (family >= 0 && UserSettingExists(family, n - (family == 0 ? 100 : 200))) {
         mode = 3;
-        m_.userColorTable.set(0);
-        m_.userColorNumber.set(static_cast<SHORT>(n - 100));
-      } else if (n >= 200 && n <= 299) {
-        mode = 3;
-        m_.userColorTable.set(1);
-        m_.userColorNumber.set(static_cast<SHORT>(n - 200));
+        m_.userColorTable.set(static_cast<SHORT>(family));
+        m_.userColorNumber.set(static_cast<SHORT>(n - (family == 0 ? 100 : 200)));
       }
     }
     m_.colorAdjust.set(static_cast<SHORT>(mode));
@@ -290,14 +314,20 @@ void Reader::Colour() {
   Flag(m_.colorFlags, 0x20, OnOff(nullptr, kJobAlwaysBlackToner));
   if (int on = OnOff(nullptr, kJobZepSuperColor); on >= 0) m_.superColor.set(static_cast<SHORT>(on));
   Flag(m_.detailFlags, 0x8, OnOff(nullptr, kJobAdjustUltraFineLine));
+  // An adjustment the ticket does not give keeps the DEVMODE's.
   ze::LeI16* adjust[4] = {&m_.colorBrightness, &m_.colorSaturation, &m_.grayBrightness, &m_.grayContrast};
+  bool colourAdjusted = false;
   for (int i = 0; i < 4; ++i) {
     std::u16string text;
-    adjust[i]->set(static_cast<SHORT>(ReadParam(sd_, kColorAdjust[i], &text) ? TextToInt(text.c_str()) : 0));
+    if (!ReadParam(sd_, kColorAdjust[i], &text)) continue;
+    adjust[i]->set(static_cast<SHORT>(TextToInt(text.c_str())));
+    colourAdjusted = colourAdjusted || (i < 2 && adjust[i]->get());
   }
-  if (m_.colorBrightness.get() || m_.colorSaturation.get()) ResetColourSettings();
+  if (colourAdjusted) ResetColourSettings();
   LONG finish = 0;
-  if (Value(nullptr, kJobBlackFinish, kBlackFinishes, &finish)) {
+  // "Auto" is what a DEVMODE with automatic colour settings is written as:
+  // it leaves the black finish they would use once made manual.
+  if (Value(nullptr, kJobBlackFinish, kBlackFinishes, &finish) && (finish != 1 || m_.manualColor.get())) {
     m_.blackFinishMode.set(static_cast<SHORT>(finish));
     const WORD bits = finish == 1 ? 1 : finish == 0 ? 2 : 4;
     m_.colorFlags.set(static_cast<WORD>((m_.colorFlags.get() & ~0xFu) | bits));
@@ -305,12 +335,38 @@ void Reader::Colour() {
   }
 }
 
+// The finishing word holds one staple setting (on or off) and a punch on
+// the left or the top edge with two, three or four holes: a staple
+// position is read as stapling, a punch on an edge the word cannot hold
+// leaves the word as it is.
+void Reader::Finishing() {
+  DWORD word = m_.finishingOption.get();
+  std::u16string local;
+  if (Option(nullptr, kJobStaple, &local))
+    if (const PtVocabRow* r = kStaples.ByName(local.c_str())) word = (word & ~0xFFFFu) | (r->value ? 1 : 0);
+  ComPtr<IXMLDOMElement> feature;
+  if (Option(nullptr, kJobHolePunch, &local, &feature)) {
+    const DWORD edge = local == u"None" ? 0 : local == u"LeftEdge" ? 1 : local == u"TopEdge" ? 2 : 0xF;
+    if (edge != 0xF) {
+      int shift = (word & 0x0F000000) ? 24 : (word & 0x00F00000) ? 20 : 16;
+      std::u16string holes;
+      if (Option(feature.Get(), kNumberOfHoles, &holes))
+        if (const PtVocabRow* r = kHoleCounts.ByName(holes.c_str())) shift = 16 + 4 * (r->value - 2);
+      word = (word & 0xFFFFu) | (edge << shift);
+    }
+  }
+  m_.finishingOption.set(word);
+}
+
 HRESULT Reader::Run() {
   std::u16string local;
   HRESULT hr = ReadOption(sd_, nullptr, kJobLayoutType, &local);
   if (FAILED(hr)) return hr;
   if (hr == 0)
-    if (const PtVocabRow* r = kLayoutTypes.ByName(local.c_str())) m_.dwFinishingMode.set(r->value);
+    if (const PtVocabRow* r = kLayoutTypes.ByName(local.c_str())) {
+      m_.dwFinishingMode.set(r->value);
+      layoutNamed_ = true;
+    }
   Media();
   Layout();
   Binding();
@@ -321,7 +377,11 @@ HRESULT Reader::Run() {
   Resolution();
   std::u16string text;
   if (ReadParam(sd_, kJobCopies, &text)) pub_.dmCopies.set(static_cast<SHORT>(TextToInt(text.c_str())));
-  if (Option(nullptr, kJobCollate, &local)) m_.collate.set(local == u"Collated" ? 1 : 0);
+  // The public field too: the DEVMODE's validation takes it over the private one.
+  if (Option(nullptr, kJobCollate, &local)) {
+    m_.collate.set(local == u"Collated" ? 1 : 0);
+    pub_.dmCollate.set(m_.collate.get());
+  }
   if (Option(nullptr, kPageOrientation, &local)) pub_.dmOrientation.set(local == u"Landscape" ? 2 : 1);
   if (Option(nullptr, kPagePortraitDirection, &local)) m_.portDirect.set(local == u"Reversed" ? 1 : 0);
   if (Option(nullptr, kPageLandscapeDirection, &local)) m_.landscapeNormal.set(local == u"Reversed" ? 0 : 1);
@@ -334,6 +394,7 @@ HRESULT Reader::Run() {
   if (p_->Has(kXpsA3Printer)) {
     if (Value(nullptr, kJobOutputBin, p_->Finisher() ? kOutputBinsFinisher : kOutputBinsStacker, &v))
       m_.outputBin.set(static_cast<SHORT>(v));
+    if (p_->Finisher()) Finishing();
   }
   return S_OK;
 }
@@ -346,7 +407,7 @@ HRESULT TicketToOemDevmode(OemPtProvider* p, IXMLDOMDocument2* ticket, DEVMODEW*
   HRESULT hr = S_OK;
   {
     SchemaDoc sd;
-    hr = XpsAttachSchemaDoc(p, ticket, &sd);
+    hr = XpsAttachSchemaDoc(p, ticket, &sd, printschema::kPrintTicketRoot);
     if (SUCCEEDED(hr)) {
       SchemaDocHold hold(sd);
       hr = Reader(p, &sd, devmode, part).Run();

@@ -104,9 +104,11 @@ HRESULT WriteBinding(SchemaDoc* sd, const Source& s) {
   return hr;
 }
 
+// Booklets need the duplex unit: without it the capabilities offer none.
 HRESULT WriteBooklet(SchemaDoc* sd, const Source& s) {
+  if (!s.p->Duplex()) return S_OK;
   ComPtr<IXMLDOMElement> feature;
-  HRESULT hr = WriteFeature(sd, nullptr, kJobBooklet, nullptr, &feature);
+  HRESULT hr = WriteFeature(sd, nullptr, kJobBooklet, &kOffOn.rows[s.m->dwFinishingMode.get() == 1], &feature);
   const LONG sig = s.m->bookletSignature.get();
   const PtVocabRow* r = sig >= 1 && sig <= 4 ? kSignatures.ByValue(sig) : &kSignatures.rows[0];
   if (SUCCEEDED(hr)) hr = WriteFeature(sd, feature.Get(), kSignature, r);
@@ -117,26 +119,21 @@ HRESULT WriteBooklet(SchemaDoc* sd, const Source& s) {
 
 HRESULT WritePoster(SchemaDoc* sd, const Source& s) {
   const LONG value = s.m->enlargeFactor.get();
-  const PtVocabRow* size = nullptr;
-  LONG columns = 1, rows = 1;
-  switch (value) {
-    case 2: size = &kPosterSizes.rows[0], columns = 1, rows = 2; break;
-    case 4: size = &kPosterSizes.rows[1], columns = 2, rows = 2; break;
-    case 9: size = &kPosterSizes.rows[2], columns = 3, rows = 3; break;
-    default:
-      size = &kPosterSizes.rows[3];
-      columns = s.m->cstmX.get() >= 1 && s.m->cstmX.get() <= 4 ? s.m->cstmX.get() : 1;
-      rows = s.m->cstmY.get() >= 1 && s.m->cstmY.get() <= 4 ? s.m->cstmY.get() : 1;
-  }
-  const bool custom = size->value == -1;
+  const PtVocabRow* size = kPosterSizes.ByValue(value);
+  if (!size || value == -1) size = &kPosterSizes.rows[3];
+  // The custom grid and the two direction bits are settings of their own
+  // that a preset size leaves as they are: they are written as the DEVMODE
+  // holds them (a preset's own grid follows from its size).
+  const LONG columns = s.m->cstmX.get() >= 1 && s.m->cstmX.get() <= 4 ? s.m->cstmX.get() : 1;
+  const LONG rows = s.m->cstmY.get() >= 1 && s.m->cstmY.get() <= 4 ? s.m->cstmY.get() : 1;
   const DWORD flags = s.m->posterFlags.get();
   ComPtr<IXMLDOMElement> feature, crop, overlap;
   HRESULT hr = WriteFeature(sd, nullptr, kPagePoster, size, &feature);
   if (SUCCEEDED(hr)) hr = WriteFeature(sd, feature.Get(), kXDirectionPages, kPosterTiles.ByValue(columns));
   if (SUCCEEDED(hr)) hr = WriteFeature(sd, feature.Get(), kYDirectionPages, kPosterTiles.ByValue(rows));
-  const PtVocabRow* sheet = (flags & 1) || !custom ? &kSheetOrientations.rows[0]
-                            : (flags & 2)          ? &kSheetOrientations.rows[1]
-                                                   : &kSheetOrientations.rows[2];
+  const PtVocabRow* sheet = (flags & 1) ? &kSheetOrientations.rows[0]
+                            : (flags & 2) ? &kSheetOrientations.rows[1]
+                                          : &kSheetOrientations.rows[2];
   if (SUCCEEDED(hr)) hr = WriteFeature(sd, feature.Get(), kSheetOrientation, sheet);
   const bool cropOn = flags & 0x4, overlapOn = flags & 0x8;
   if (SUCCEEDED(hr)) hr = WriteFeature(sd, feature.Get(), kCropMarks, &kOffOn.rows[cropOn], nullptr, &crop);
@@ -264,7 +261,7 @@ HRESULT WriteColorMatching(SchemaDoc* sd, const Source& s) {
         std::vector<WCHAR> nt(512, 0), nv(512, 0);
         const BOOL data = family == 0 ? XpsReadColorSettingData(s.p->printer, model, i, nt.data(), nullptr, nv.data())
                                       : XpsReadGammaSettingData(s.p->printer, model, i, nt.data(), nullptr, nv.data());
-        if (!data) return S_OK;  // the feature stays without an option
+        if (!data) break;  // a setting that cannot be read: automatic, as for one that is gone
         nt.back() = nv.back() = 0;
         const std::u16string optionName = u"UserDefined" + Decimal(id + (family == 0 ? 100 : 200));
         ComPtr<IXMLDOMElement> option;
@@ -272,7 +269,9 @@ HRESULT WriteColorMatching(SchemaDoc* sd, const Source& s) {
         if (SUCCEEDED(hr)) hr = WriteAppearance(sd, option.Get(), nt.data(), nv.data());
         return hr;
       }
-      return S_OK;
+      // No setting of that id (any more): the feature carries automatic
+      // colour matching, never no option at all.
+      return WriteFeature(sd, nullptr, kJobColorMatching, &kColorMatchings.rows[0]);
     }
   }
   const PtVocabRow* r = &kColorMatchings.rows[0];
@@ -384,7 +383,8 @@ HRESULT WriteAll(SchemaDoc* sd, const Source& s) {
   STEP(WriteOnOff(sd, nullptr, kJobOverprintBlack, m.overPrint.get() & 0x1));
   STEP(WriteOnOff(sd, nullptr, kJobRunMaintenance, m.detailFlags.get() & 0x20));
   if (SUCCEEDED(hr)) {
-    const PtVocabRow& colour = kOutputColors.rows[pub.dmColor.get() == 1 ? 0 : 1];
+    // A monochrome model prints grey whatever the DEVMODE says, and offers nothing else.
+    const PtVocabRow& colour = kOutputColors.rows[pub.dmColor.get() == 1 || s.p->Has(kXpsMonochrome) ? 0 : 1];
     ComPtr<IXMLDOMElement> option;
     hr = WriteFeature(sd, nullptr, kPageOutputColor, &colour, nullptr, &option);
     STEP(WriteIntProperty(sd, option.Get(), kPsk, u"DeviceBitsPerPixel", colour.value));
@@ -424,7 +424,7 @@ HRESULT OemDevmodeToTicket(OemPtProvider* p, ULONG devmodeSize, DEVMODEW* devmod
   if (!devmodeSize || !privateSize || !devmode || !part) return E_INVALIDARG;
   if (!p || !p->model) return E_FAIL;
   SchemaDoc sd;
-  HRESULT hr = XpsAttachSchemaDoc(p, ticket, &sd);
+  HRESULT hr = XpsAttachSchemaDoc(p, ticket, &sd, printschema::kPrintTicketRoot);
   if (FAILED(hr)) return hr;
   SchemaDocHold hold(sd);
   // The source: a validated copy of the caller's DEVMODE when the printer

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/strings/wide.h"
 #include "xpsripfilter/page/xps_stream_adapter.h"
+#include "xpsripfilter/records/ticket_names.h"
 
 namespace zepxps {
 
@@ -16,17 +18,60 @@ DOMNodeType TypeOf(IXMLDOMNode* node) {
   return type;
 }
 
-std::u16string BaseName(IXMLDOMNode* node) {
-  ZeBstr name;
-  node->get_baseName(name.ReleaseAndGetAddressOf());
-  return name.Get() ? std::u16string(name.Get(), name.Length()) : std::u16string();
+std::u16string Text16(BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); }
+
+// An entry of a ticket's document element: its kind (namespace and base name
+// of the element) and the QName of its name attribute, resolved where it
+// stands. `named` is false for an entry without a name that resolves.
+struct EntryName {
+  std::u16string kind_ns, kind;
+  printschema::ResolvedName name;
+  bool named = false;
+};
+
+EntryName NameOf(IMXNamespaceManager* names, IXMLDOMNode* node) {
+  EntryName e;
+  ZeBstr base, uri;
+  node->get_baseName(base.ReleaseAndGetAddressOf());
+  node->get_namespaceURI(uri.ReleaseAndGetAddressOf());
+  e.kind = Text16(base.Get());
+  e.kind_ns = Text16(uri.Get());
+  std::string text;
+  if (NodeAttribute(node, u"name", &text) &&
+      SUCCEEDED(printschema::ResolveQName(names, node, ze::Utf8ToUtf16(text), &e.name)))
+    e.named = e.name.bound;
+  return e;
 }
 
-// Two entries are the same when they are the same kind of element with the
-// same name attribute.
-bool SameEntry(IXMLDOMNode* a, IXMLDOMNode* b) {
-  std::string na, nb;
-  return BaseName(a) == BaseName(b) && NodeAttribute(a, u"name", &na) && NodeAttribute(b, u"name", &nb) && na == nb;
+// Two entries are the same when they are the same kind of element and their
+// names are the same QName, whatever prefixes the two tickets chose.
+bool SameEntry(const EntryName& a, const EntryName& b) {
+  return a.named && b.named && a.kind == b.kind && a.kind_ns == b.kind_ns && a.name.Is(b.name.ns, b.name.local);
+}
+
+// An entry moved into another ticket takes along every binding its names
+// may use (its element's and its values' QNames): each prefix in scope
+// where it stood that means something else, or nothing, where it lands is
+// declared on the entry itself.
+HRESULT CarryBindings(IMXNamespaceManager* names, IXMLDOMNode* from, IXMLDOMNode* to) {
+  std::vector<std::pair<std::u16string, std::u16string>> scope;
+  HRESULT hr = printschema::NamespacesInScope(names, from, &scope);
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMElement> element;
+  if (FAILED(to->QueryInterface(IXMLDOMElement::iid, reinterpret_cast<void**>(element.ReleaseAndGetAddressOf()))))
+    return E_FAIL;
+  for (const auto& [prefix, uri] : scope) {
+    std::u16string there;
+    if (printschema::NamespaceAt(names, to, prefix, &there) == S_OK && there == uri) continue;
+    ZeBstr attribute((prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + prefix).c_str());
+    ZeVariant value;
+    value.vt = VT_BSTR;
+    value.bstrVal = SysAllocString(uri.c_str());
+    if (!value.bstrVal) return E_OUTOFMEMORY;
+    hr = element->setAttribute(attribute.Get(), value);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
 }
 
 std::vector<ComPtr<IXMLDOMNode>> ChildElements(IXMLDOMNode* node) {
@@ -42,6 +87,10 @@ std::vector<ComPtr<IXMLDOMNode>> ChildElements(IXMLDOMNode* node) {
   return out;
 }
 }  // namespace
+
+bool IsTicket(const TicketDocument& doc) {
+  return printschema::IsPrintSchemaRoot(DocumentElement(doc).Get(), u"PrintTicket");
+}
 
 HRESULT ReadWholeStream(IPrintReadStream* stream, std::string* out) {
   if (!stream) return E_POINTER;
@@ -62,16 +111,22 @@ TicketDocument MergeTicketDocuments(const TicketDocument& base, const TicketDocu
   TicketDocument result = CopyTicketDocument(base);
   ComPtr<IXMLDOMElement> root = DocumentElement(result);
   ComPtr<IXMLDOMElement> delta_root = DocumentElement(delta);
-  if (!root || !delta_root) return {};
+  ComPtr<IMXNamespaceManager> names;
+  if (!root || !delta_root ||
+      FAILED(ZeCreateNamespaceManager(IMXNamespaceManager::iid, reinterpret_cast<void**>(names.ReleaseAndGetAddressOf()))))
+    return {};
   for (const ComPtr<IXMLDOMNode>& entry : ChildElements(delta_root.Get())) {
+    const EntryName name = NameOf(names.Get(), entry.Get());
     for (const ComPtr<IXMLDOMNode>& old : ChildElements(root.Get())) {
       ComPtr<IXMLDOMNode> removed;
-      if (SameEntry(old.Get(), entry.Get()) && FAILED(root->removeChild(old.Get(), removed.ReleaseAndGetAddressOf())))
+      if (SameEntry(NameOf(names.Get(), old.Get()), name) &&
+          FAILED(root->removeChild(old.Get(), removed.ReleaseAndGetAddressOf())))
         return {};
     }
-    // Appended from the delta's document: the copy keeps its namespaces.
     ComPtr<IXMLDOMNode> added;
-    if (FAILED(root->appendChild(entry.Get(), added.ReleaseAndGetAddressOf()))) return {};
+    if (FAILED(root->appendChild(entry.Get(), added.ReleaseAndGetAddressOf())) || !added ||
+        FAILED(CarryBindings(names.Get(), entry.Get(), added.Get())))
+      return {};
   }
   return result;
 }
@@ -88,7 +143,12 @@ HRESULT CPrintTicketManager::Open(IPrintReadStream* stream, const std::u16string
   LARGE_INTEGER start{};
   adapter->Seek(start, STREAM_SEEK_SET, nullptr);
   base_ = LoadTicketDocument(adapter.Get());
-  return base_ ? S_OK : E_FAIL;
+  if (!base_) return E_FAIL;
+  if (!IsTicket(base_)) {
+    base_.Reset();
+    return E_PRINTTICKET_FORMAT;
+  }
+  return S_OK;
 }
 
 void CPrintTicketManager::DropFrom(DWORD level) {
@@ -111,6 +171,7 @@ HRESULT CPrintTicketManager::SetTicket(Part* part, DWORD level) {
     hr = wdkw::CXpsStreamToSequentialStream::Create(stream.Get(), sequential.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
     delta = LoadTicketDocument(sequential.Get());
+    if (delta && !IsTicket(delta)) delta.Reset();  // XML, but no print ticket
   } else if (hr != ZE_E_ELEMENT_NOT_FOUND) {
     return FAILED(hr) ? hr : E_FAIL;
   }

@@ -15,6 +15,10 @@ enum TicketLevel : DWORD { kTicketPage = 0, kTicketDocument = 1, kTicketJob = 2 
 // Reads a whole pipeline stream (bounded).
 HRESULT ReadWholeStream(IPrintReadStream* stream, std::string* out);
 
+// Whether the document is a print ticket this system reads: the
+// framework's PrintTicket element, version 1.
+bool IsTicket(const TicketDocument& doc);
+
 // Merges `delta` over `base`: each top-level feature or parameter of the
 // delta replaces the base's one of the same name. Stands in for the
 // operating system's merge and validate service.

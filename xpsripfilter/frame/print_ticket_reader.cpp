@@ -1,71 +1,51 @@
 #include "xpsripfilter/frame/print_ticket_reader.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "xpsripfilter/records/private_namespace.h"
+#include "xpsripfilter/records/ticket_names.h"
 #include "platform/strings/wide.h"
 
 namespace zepxps {
 
 namespace {
 
-std::string StripColon(const std::string& prefix) {
-  return (!prefix.empty() && prefix.back() == ':') ? prefix.substr(0, prefix.size() - 1) : prefix;
+const std::u16string kPsf16 = ze::Utf8ToUtf16(kPsfUri);
+const std::u16string kPsk16 = ze::Utf8ToUtf16(kPskUri);
+const std::u16string kPrivate16 = printschema::kPrivateNs;
+
+std::u16string AttributeOf(IXMLDOMNode* node, const char16_t* name, bool* present) {
+  std::string text;
+  *present = NodeAttribute(node, name, &text);
+  return ze::Utf8ToUtf16(text);
 }
 
-// XPath over the ticket with `prefix` bound to the framework namespace.
-bool BindFramework(IXMLDOMDocument2* doc, const std::string& prefix) {
-  ZeBstr language(u"SelectionLanguage"), names(u"SelectionNamespaces");
-  ZeVariant xpath, binding;
-  xpath.vt = VT_BSTR;
-  xpath.bstrVal = SysAllocString(u"XPath");
-  binding.vt = VT_BSTR;
-  binding.bstrVal = SysAllocString(ze::Utf8ToUtf16("xmlns:" + prefix + "='" + kPsfUri + "'").c_str());
-  return SUCCEEDED(doc->setProperty(language.Get(), xpath)) && SUCCEEDED(doc->setProperty(names.Get(), binding));
+bool IsFrameworkElement(IXMLDOMNode* node, std::u16string_view kind) {
+  DOMNodeType type = NODE_INVALID;
+  if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
+  ZeBstr base, uri;
+  node->get_baseName(base.ReleaseAndGetAddressOf());
+  node->get_namespaceURI(uri.ReleaseAndGetAddressOf());
+  return base.Get() && uri.Get() && std::u16string_view(base.Get(), base.Length()) == kind &&
+         std::u16string_view(uri.Get(), uri.Length()) == kPsf16;
 }
 
-HRESULT SelectSingle(IXMLDOMDocument2* doc, const std::string& prefix, const std::string& query,
-                     ComPtr<IXMLDOMNode>* node) {
-  if (!BindFramework(doc, prefix)) return E_FAIL;
-  ZeBstr text(ze::Utf8ToUtf16(query).c_str());
-  HRESULT hr = doc->selectSingleNode(text.Get(), node->ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return E_FAIL;
-  return *node ? S_OK : ZE_E_TICKET_NOT_FOUND;
-}
-
-ComPtr<IXMLDOMNodeList> SelectAll(IXMLDOMDocument2* doc, const std::string& prefix, const std::string& query) {
-  ComPtr<IXMLDOMNodeList> list;
-  if (!BindFramework(doc, prefix)) return {};
-  ZeBstr text(ze::Utf8ToUtf16(query).c_str());
-  if (FAILED(doc->selectNodes(text.Get(), list.ReleaseAndGetAddressOf()))) return {};
-  return list;
-}
-
-const std::u16string kPsfUri16 = ze::Utf8ToUtf16(kPsfUri);
-
-// The query builder: fragments appended in the order the getters need.
-class CPrintTicketXPath {
- public:
-  CPrintTicketXPath(const std::string& psf, const std::string& psk) : psf_(psf), psk_(psk) {}
-  CPrintTicketXPath& Feature(const std::string& name) { return Add("Feature", name); }
-  CPrintTicketXPath& Parameter(const std::string& name) { return Add("ParameterInit", name); }
-  CPrintTicketXPath& ScoredProperty(const std::string& name) { return Add("ScoredProperty", name); }
-  CPrintTicketXPath& Option() {
-    const std::string q = text_;
-    text_ = q + "/" + psf_ + "Option" + " | " + q + "/" + psf_ + "ScoredProperty[@name = \"" + psk_ +
-            "OptionName\"]/" + psf_ + "Value";
-    return *this;
+template <class Visit>
+bool AnyChildElement(IXMLDOMNode* node, Visit visit) {
+  ComPtr<IXMLDOMNode> child;
+  if (FAILED(node->get_firstChild(child.ReleaseAndGetAddressOf()))) return false;
+  while (child) {
+    DOMNodeType type = NODE_INVALID;
+    child->get_nodeType(&type);
+    if (type == NODE_ELEMENT && visit(child.Get())) return true;
+    ComPtr<IXMLDOMNode> next;
+    if (child->get_nextSibling(next.ReleaseAndGetAddressOf()) != S_OK) break;
+    child = std::move(next);
   }
-  const std::string& Text() const { return text_; }
-
- private:
-  CPrintTicketXPath& Add(const char* element, const std::string& name) {
-    text_ += "//" + psf_ + element + "[@name = \"" + name + "\"]";
-    return *this;
-  }
-  std::string psf_, psk_, text_;
-};
+  return false;
+}
 
 struct NamedCode {
   const char* name;
@@ -177,162 +157,182 @@ bool DecodeColorAppearance(const std::string& hex, BYTE (&block)[228]) {
   return true;
 }
 
-CPrintTicketQuery::CPrintTicketQuery(TicketDocument document, const char* root_name)
-    : doc_(std::move(document)), root_name_(root_name) {
+// A named framework element to find, below what the step before found.
+struct CPrintTicketQuery::Step {
+  std::u16string kind, ns, local;
+};
+
+const std::string& CPrintTicketQuery::Keywords() {
+  static const std::string ns = kPskUri;
+  return ns;
+}
+
+const std::string& CPrintTicketQuery::Private() {
+  static const std::string ns = printschema::kPrivateNsUtf8;
+  return ns;
+}
+
+CPrintTicketQuery::CPrintTicketQuery(TicketDocument document, const char* root_name) : doc_(std::move(document)) {
   if (!doc_) throw CXDException(ze_hr(0x8000000Au));
-  psf_ = FindPrefix(kPsfUri);
-  psk_ = FindPrefix(kPskUri);
-  xsi_ = FindPrefix(kXsiUri);
-  xsd_ = FindPrefix(kXsdUri);
-  if (StripColon(psf_).empty()) throw CXDException(E_FAIL);
-  // The private settings are found by their namespace; tickets that do not
-  // declare it keep the prefix the print system gives a device namespace.
-  try {
-    private_ = FindPrefix(printschema::kPrivateNsUtf8);
-  } catch (const CXDException&) {
-    private_.clear();
-  }
-  if (private_.empty()) private_ = kPrivatePrefix;
+  root_ = DocumentElement(doc_);
+  if (!root_ || !IsFrameworkElement(root_.Get(), ze::Utf8ToUtf16(root_name))) throw CXDException(E_FAIL);
+  if (FAILED(ZeCreateNamespaceManager(IMXNamespaceManager::iid, reinterpret_cast<void**>(names_.ReleaseAndGetAddressOf()))))
+    throw CXDException(E_OUTOFMEMORY);
 }
 
-std::string CPrintTicketQuery::FindPrefix(const char* uri) const {
-  ComPtr<IXMLDOMNode> root;
-  if (FAILED(SelectSingle(doc_.Get(), "psf", "//psf:" + root_name_, &root))) throw CXDException(ZE_E_TICKET_NOT_FOUND);
-  ComPtr<IXMLDOMNamedNodeMap> attributes;
-  LONG count = 0;
-  if (FAILED(root->get_attributes(attributes.ReleaseAndGetAddressOf())) || !attributes ||
-      FAILED(attributes->get_length(&count)))
-    return {};
-  const std::u16string wanted = ze::Utf8ToUtf16(uri);
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IXMLDOMNode> attribute;
-    if (attributes->get_item(i, attribute.ReleaseAndGetAddressOf()) != S_OK) continue;
-    ZeBstr name;
-    attribute->get_nodeName(name.ReleaseAndGetAddressOf());
-    const std::u16string_view n(name.Get() ? name.Get() : u"", name.Length());
-    if (n != u"xmlns" && !n.starts_with(u"xmlns:")) continue;
-    if (ze::Utf8ToUtf16(NodeText(attribute.Get())) != wanted) continue;
-    if (n == u"xmlns") throw CXDException(E_FAIL);  // a default namespace: "xmlns", not "xmlns:..."
-    return ze::Utf16ToUtf8(n.substr(6)) + ":";
-  }
-  return {};
+// The first element in document order that the steps reach, each step a
+// descendant of the one before (the framework's features nest). With
+// `option` the last step's element answers with its first Option child or
+// the Value of its OptionName scored property.
+HRESULT CPrintTicketQuery::Select(const std::vector<Step>& steps, bool option, bool typed_fallback,
+                                ComPtr<IXMLDOMNode>* found) const {
+  auto matches = [&](IXMLDOMNode* node, const Step& step) {
+    if (!IsFrameworkElement(node, step.kind)) return false;
+    bool present = false;
+    const std::u16string name = AttributeOf(node, u"name", &present);
+    return present && printschema::QNameIs(names_.Get(), node, name, step.ns, step.local);
+  };
+  auto answer = [&](IXMLDOMNode* node) -> bool {
+    if (!option) return *found = ComPtr<IXMLDOMNode>(node), true;
+    return AnyChildElement(node, [&](IXMLDOMNode* child) {
+      if (IsFrameworkElement(child, u"Option")) return *found = ComPtr<IXMLDOMNode>(child), true;
+      if (!typed_fallback || !IsFrameworkElement(child, u"ScoredProperty")) return false;
+      bool present = false;
+      const std::u16string name = AttributeOf(child, u"name", &present);
+      if (!present || !printschema::QNameIs(names_.Get(), child, name, kPsk16, u"OptionName")) return false;
+      ComPtr<IXMLDOMNode> value = ChildElement(child, kPsf16, u"Value");
+      if (!value) return false;
+      *found = value;
+      return true;
+    });
+  };
+  std::function<bool(IXMLDOMNode*, size_t)> descend = [&](IXMLDOMNode* node, size_t i) {
+    return AnyChildElement(node, [&](IXMLDOMNode* child) {
+      if (matches(child, steps[i]) && (i + 1 == steps.size() ? answer(child) : descend(child, i + 1))) return true;
+      return descend(child, i);
+    });
+  };
+  found->Reset();
+  // The document element itself is never a feature: the search starts below it.
+  return descend(root_.Get(), 0) ? S_OK : ZE_E_TICKET_NOT_FOUND;
 }
 
-HRESULT CPrintTicketQuery::SelectFirst(const std::string& xpath, ComPtr<IXMLDOMNode>* node) const {
-  return SelectSingle(doc_.Get(), StripColon(psf_), xpath, node);
+// An option's name without its prefix when the prefix stands for the
+// keywords or the private namespace (or there is none); any other name is
+// kept whole, so that it matches no table row.
+std::string CPrintTicketQuery::OptionName(IXMLDOMNode* at, const std::string& qname) const {
+  const std::u16string text = ze::Utf8ToUtf16(qname);
+  const printschema::QNameParts parts = printschema::SplitQName(text);
+  if (parts.prefix.empty() && text.find(u':') == std::u16string::npos) return qname;
+  printschema::ResolvedName resolved;
+  if (SUCCEEDED(printschema::ResolveQName(names_.Get(), at, text, &resolved)) && resolved.bound &&
+      (resolved.ns == kPsk16 || resolved.ns == kPrivate16))
+    return ze::Utf16ToUtf8(resolved.local);
+  return qname;
 }
 
-HRESULT CPrintTicketQuery::OptionOf(const std::string& query, bool typed_fallback, std::string* option) const {
+HRESULT CPrintTicketQuery::OptionOf(const std::vector<Step>& steps, bool typed_fallback, std::string* option) const {
   ComPtr<IXMLDOMNode> node;
-  HRESULT hr = SelectFirst(query, &node);
+  HRESULT hr = Select(steps, true, typed_fallback, &node);
   if (FAILED(hr)) return hr;
   std::string text;
   if (!NodeAttribute(node.Get(), u"name", &text)) {
+    // The OptionName value element, or an option without a name: its typed value.
     if (!typed_fallback) return ZE_E_TICKET_NOT_FOUND;
     text = NodeText(node.Get());
   }
-  size_t at = psk_.empty() ? std::string::npos : text.find(psk_);
-  if (at != std::string::npos) {
-    text.erase(at, psk_.size());
-  } else if ((at = text.find(private_)) != std::string::npos) {
-    text.erase(at, private_.size());
-  }
-  *option = std::move(text);
+  *option = OptionName(node.Get(), text);
   return S_OK;
 }
 
-HRESULT CPrintTicketQuery::ValueOf(const std::string& query, std::string* value) const {
-  ComPtr<IXMLDOMNode> node;
-  HRESULT hr = SelectFirst(query, &node);
-  if (FAILED(hr)) return hr;
-  if (ComPtr<IXMLDOMNode> v = ChildElement(node.Get(), kPsfUri16, u"Value")) {
+HRESULT CPrintTicketQuery::ValueOfNode(IXMLDOMNode* node, std::string* value) const {
+  if (ComPtr<IXMLDOMNode> v = ChildElement(node, kPsf16, u"Value")) {
     *value = NodeText(v.Get());
     return S_OK;
   }
-  ComPtr<IXMLDOMNode> ref = ChildElement(node.Get(), kPsfUri16, u"ParameterRef");
-  std::string name;
-  if (!ref || !NodeAttribute(ref.Get(), u"name", &name)) return ZE_E_TICKET_NOT_FOUND;
-  ComPtr<IXMLDOMNodeList> all = SelectAll(doc_.Get(), StripColon(psf_), "//" + psf_ + "ParameterInit");
-  LONG count = 0;
-  if (!all || FAILED(all->get_length(&count))) return ZE_E_TICKET_NOT_FOUND;
-  for (LONG i = 0; i < count; ++i) {
-    ComPtr<IXMLDOMNode> init;
-    if (all->get_item(i, init.ReleaseAndGetAddressOf()) != S_OK) continue;
-    std::string init_name;
-    if (NodeAttribute(init.Get(), u"name", &init_name) && init_name == name) {
-      ComPtr<IXMLDOMNode> v = ChildElement(init.Get(), kPsfUri16, u"Value");
-      *value = NodeText(v ? v.Get() : init.Get());
-      return S_OK;
-    }
-  }
-  return ZE_E_TICKET_NOT_FOUND;
+  ComPtr<IXMLDOMNode> ref = ChildElement(node, kPsf16, u"ParameterRef");
+  bool present = false;
+  const std::u16string name = ref ? AttributeOf(ref.Get(), u"name", &present) : std::u16string();
+  printschema::ResolvedName wanted;
+  if (!present || FAILED(printschema::ResolveQName(names_.Get(), ref.Get(), name, &wanted)) || !wanted.bound)
+    return ZE_E_TICKET_NOT_FOUND;
+  ComPtr<IXMLDOMNode> init;
+  HRESULT hr = Select({{u"ParameterInit", wanted.ns, wanted.local}}, false, false, &init);
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMNode> v = ChildElement(init.Get(), kPsf16, u"Value");
+  *value = NodeText(v ? v.Get() : init.Get());
+  return S_OK;
 }
 
-HRESULT CPrintTicketQuery::GetFeatureOption(const std::string& feature, const std::string& prefix,
+HRESULT CPrintTicketQuery::ValueOf(const std::vector<Step>& steps, std::string* value) const {
+  ComPtr<IXMLDOMNode> node;
+  HRESULT hr = Select(steps, false, false, &node);
+  return FAILED(hr) ? hr : ValueOfNode(node.Get(), value);
+}
+
+namespace {
+std::u16string Wide(const std::string& s) { return ze::Utf8ToUtf16(s); }
+}  // namespace
+
+HRESULT CPrintTicketQuery::GetFeatureOption(const std::string& feature, const std::string& ns,
                                             std::string* option) const {
   if (!option) return E_POINTER;
-  if (feature.empty() || prefix.empty()) return E_INVALIDARG;
-  CPrintTicketXPath q(psf_, psk_);
-  return OptionOf(q.Feature(prefix + feature).Option().Text(), true, option);
+  if (feature.empty() || ns.empty()) return E_INVALIDARG;
+  return OptionOf({{u"Feature", Wide(ns), Wide(feature)}}, true, option);
 }
 
-HRESULT CPrintTicketQuery::GetSubFeatureOption(const std::string& feature, const std::string& prefix,
-                                               const std::string& sub, const std::string& sub_prefix,
+HRESULT CPrintTicketQuery::GetSubFeatureOption(const std::string& feature, const std::string& ns,
+                                               const std::string& sub, const std::string& sub_ns,
                                                std::string* option) const {
   if (!option) return E_POINTER;
-  if (feature.empty() || prefix.empty() || sub.empty() || sub_prefix.empty()) return E_INVALIDARG;
-  CPrintTicketXPath q(psf_, psk_);
-  return OptionOf(q.Feature(prefix + feature).Feature(sub_prefix + sub).Option().Text(), false, option);
+  if (feature.empty() || ns.empty() || sub.empty() || sub_ns.empty()) return E_INVALIDARG;
+  return OptionOf({{u"Feature", Wide(ns), Wide(feature)}, {u"Feature", Wide(sub_ns), Wide(sub)}}, false, option);
 }
 
-HRESULT CPrintTicketQuery::GetParameterInit(const std::string& name, const std::string& prefix,
-                                            std::string* value) const {
+HRESULT CPrintTicketQuery::GetParameterInit(const std::string& name, const std::string& ns, std::string* value) const {
   if (!value) return E_POINTER;
-  if (name.empty() || prefix.empty()) return E_INVALIDARG;
-  CPrintTicketXPath q(psf_, psk_);
-  return ValueOf(q.Parameter(prefix + name).Text(), value);
+  if (name.empty() || ns.empty()) return E_INVALIDARG;
+  return ValueOf({{u"ParameterInit", Wide(ns), Wide(name)}}, value);
 }
 
-HRESULT CPrintTicketQuery::GetScoredProperty(const std::string& feature, const std::string& prefix,
-                                             const std::string& property, const std::string& property_prefix,
+HRESULT CPrintTicketQuery::GetScoredProperty(const std::string& feature, const std::string& ns,
+                                             const std::string& property, const std::string& property_ns,
                                              std::string* value) const {
   if (!value) return E_POINTER;
-  if (feature.empty() || prefix.empty() || property.empty() || property_prefix.empty()) return E_INVALIDARG;
-  CPrintTicketXPath q(psf_, psk_);
-  return ValueOf(q.Feature(prefix + feature).ScoredProperty(property_prefix + property).Text(), value);
+  if (feature.empty() || ns.empty() || property.empty() || property_ns.empty()) return E_INVALIDARG;
+  return ValueOf({{u"Feature", Wide(ns), Wide(feature)}, {u"ScoredProperty", Wide(property_ns), Wide(property)}}, value);
 }
 
-HRESULT CPrintTicketQuery::GetScoredPropertyInt(const std::string& feature, const std::string& prefix,
-                                                const std::string& property, const std::string& property_prefix,
+HRESULT CPrintTicketQuery::GetScoredPropertyInt(const std::string& feature, const std::string& ns,
+                                                const std::string& property, const std::string& property_ns,
                                                 LONG* value) const {
   if (!value) return E_POINTER;
   std::string text;
-  HRESULT hr = GetScoredProperty(feature, prefix, property, property_prefix, &text);
+  HRESULT hr = GetScoredProperty(feature, ns, property, property_ns, &text);
   if (SUCCEEDED(hr)) *value = TicketTextToInt(text);
   return hr;
 }
 
-HRESULT CPrintTicketQuery::GetSubFeatureScoredProperty(const std::string& feature, const std::string& prefix,
-                                                       const std::string& sub, const std::string& sub_prefix,
-                                                       const std::string& property,
-                                                       const std::string& property_prefix,
+HRESULT CPrintTicketQuery::GetSubFeatureScoredProperty(const std::string& feature, const std::string& ns,
+                                                       const std::string& sub, const std::string& sub_ns,
+                                                       const std::string& property, const std::string& property_ns,
                                                        std::string* value) const {
   if (!value) return E_POINTER;
-  if (feature.empty() || prefix.empty() || sub.empty() || sub_prefix.empty() || property.empty() ||
-      property_prefix.empty())
+  if (feature.empty() || ns.empty() || sub.empty() || sub_ns.empty() || property.empty() || property_ns.empty())
     return E_INVALIDARG;
-  CPrintTicketXPath q(psf_, psk_);
-  return ValueOf(q.Feature(prefix + feature).Feature(sub_prefix + sub).ScoredProperty(property_prefix + property).Text(),
+  return ValueOf({{u"Feature", Wide(ns), Wide(feature)},
+                  {u"Feature", Wide(sub_ns), Wide(sub)},
+                  {u"ScoredProperty", Wide(property_ns), Wide(property)}},
                  value);
 }
 
-HRESULT CPrintTicketQuery::GetSubFeatureScoredPropertyInt(const std::string& feature, const std::string& prefix,
-                                                          const std::string& sub, const std::string& sub_prefix,
-                                                          const std::string& property,
-                                                          const std::string& property_prefix, LONG* value) const {
+HRESULT CPrintTicketQuery::GetSubFeatureScoredPropertyInt(const std::string& feature, const std::string& ns,
+                                                          const std::string& sub, const std::string& sub_ns,
+                                                          const std::string& property, const std::string& property_ns,
+                                                          LONG* value) const {
   if (!value) return E_POINTER;
   std::string text;
-  HRESULT hr = GetSubFeatureScoredProperty(feature, prefix, sub, sub_prefix, property, property_prefix, &text);
+  HRESULT hr = GetSubFeatureScoredProperty(feature, ns, sub, sub_ns, property, property_ns, &text);
   if (SUCCEEDED(hr)) *value = TicketTextToInt(text);
   return hr;
 }
@@ -367,7 +367,7 @@ HRESULT CPrintTicketQuery::DecodeBase64Blob(const std::string& text, std::vector
 HRESULT CPrintTicketReader::Blob(const char* parameter, std::vector<BYTE>* block, DWORD* length) const {
   if (!block || !length) return E_POINTER;
   std::string text;
-  HRESULT hr = GetParameterInit(parameter, PrivatePrefix(), &text);
+  HRESULT hr = GetParameterInit(parameter, Private(), &text);
   if (FAILED(hr)) return hr;
   return DecodeBase64Blob(text, block, length);
 }
@@ -383,7 +383,7 @@ HRESULT CPrintTicketReader::GetJobDcsInfo(std::vector<BYTE>* block, DWORD* lengt
 HRESULT CPrintTicketReader::GetJobSourceOption(DWORD* value) const {
   if (!value) return E_POINTER;
   std::string text;
-  HRESULT hr = GetParameterInit("JobSourceOption", PrivatePrefix(), &text);
+  HRESULT hr = GetParameterInit("JobSourceOption", Private(), &text);
   if (SUCCEEDED(hr)) *value = static_cast<DWORD>(TicketTextToInt(text));
   return hr;
 }
@@ -391,7 +391,7 @@ HRESULT CPrintTicketReader::GetJobSourceOption(DWORD* value) const {
 HRESULT CPrintTicketReader::GetJobCopies(DWORD* value) const {
   if (!value) return E_POINTER;
   std::string text;
-  HRESULT hr = GetParameterInit("JobCopiesAllDocuments", PskPrefix(), &text);
+  HRESULT hr = GetParameterInit("JobCopiesAllDocuments", Keywords(), &text);
   if (SUCCEEDED(hr)) *value = static_cast<DWORD>(TicketTextToInt(text));
   return hr;
 }
@@ -405,7 +405,7 @@ HRESULT CPrintTicketReader::GetJobColorAdjustments(LONG* color_brightness, LONG*
                                                  {"JobGrayScaleContrast", gray_contrast}};
   for (auto [name, out] : reads) {
     std::string text;
-    HRESULT hr = GetParameterInit(name, PrivatePrefix(), &text);
+    HRESULT hr = GetParameterInit(name, Private(), &text);
     if (FAILED(hr)) return hr;
     *out = TicketTextToInt(text);
   }
@@ -415,13 +415,13 @@ HRESULT CPrintTicketReader::GetJobColorAdjustments(LONG* color_brightness, LONG*
 HRESULT CPrintTicketReader::GetCoverPage(DWORD* on, WORD* bin, WORD* media_type) const {
   if (!on || !bin || !media_type) return E_POINTER;
   std::string option, source, media;
-  HRESULT hr = GetFeatureOption("JobPrint1stPageAsCoverPage", PrivatePrefix(), &option);
+  HRESULT hr = GetFeatureOption("JobPrint1stPageAsCoverPage", Private(), &option);
   if (SUCCEEDED(hr))
-    hr = GetSubFeatureOption("JobPrint1stPageAsCoverPage", PrivatePrefix(), "CoverPageSource", PrivatePrefix(),
+    hr = GetSubFeatureOption("JobPrint1stPageAsCoverPage", Private(), "CoverPageSource", Private(),
                              &source);
   if (SUCCEEDED(hr))
-    hr = GetSubFeatureOption("JobPrint1stPageAsCoverPage", PrivatePrefix(), "CoverPageMediaType",
-                             PrivatePrefix(), &media);
+    hr = GetSubFeatureOption("JobPrint1stPageAsCoverPage", Private(), "CoverPageMediaType",
+                             Private(), &media);
   if (FAILED(hr)) {
     *on = 0, *bin = 4, *media_type = 0;
     return hr;
@@ -437,7 +437,7 @@ HRESULT CPrintTicketReader::GetCoverPage(DWORD* on, WORD* bin, WORD* media_type)
 HRESULT CPrintTicketReader::GetJobCollate(DWORD* value) const {
   if (!value) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption("JobCollateAllDocuments", PskPrefix(), &option);
+  HRESULT hr = GetFeatureOption("JobCollateAllDocuments", Keywords(), &option);
   *value = SUCCEEDED(hr) && option == "Collated" ? 1 : 0;
   return hr;
 }
@@ -445,7 +445,7 @@ HRESULT CPrintTicketReader::GetJobCollate(DWORD* value) const {
 HRESULT CPrintTicketReader::GetJobBlackFinish(DWORD* value) const {
   if (!value) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption("JobBlackFinish", PrivatePrefix(), &option);
+  HRESULT hr = GetFeatureOption("JobBlackFinish", Private(), &option);
   const NamedCode* row = SUCCEEDED(hr) ? Find(kBlackFinish, option) : nullptr;
   *value = row ? row->code : 1;
   return hr;
@@ -454,7 +454,7 @@ HRESULT CPrintTicketReader::GetJobBlackFinish(DWORD* value) const {
 HRESULT CPrintTicketReader::OffOption(const char* feature, DWORD* value) const {
   if (!value) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption(feature, PrivatePrefix(), &option);
+  HRESULT hr = GetFeatureOption(feature, Private(), &option);
   *value = SUCCEEDED(hr) && option == "Off" ? 0 : 1;
   return hr;
 }
@@ -462,7 +462,7 @@ HRESULT CPrintTicketReader::OffOption(const char* feature, DWORD* value) const {
 HRESULT CPrintTicketReader::OnOption(const char* feature, DWORD* value) const {
   if (!value) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption(feature, PrivatePrefix(), &option);
+  HRESULT hr = GetFeatureOption(feature, Private(), &option);
   *value = SUCCEEDED(hr) && option == "On" ? 1 : 0;
   return hr;
 }
@@ -493,7 +493,7 @@ HRESULT CPrintTicketReader::GetJobTrueBlack(DWORD* v) const {
 HRESULT CPrintTicketReader::GetJobColorMatching(DWORD* code, BYTE (&nv)[228], BYTE (&nt)[228]) const {
   if (!code) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption("JobColorMatching", PrivatePrefix(), &option);
+  HRESULT hr = GetFeatureOption("JobColorMatching", Private(), &option);
   if (FAILED(hr) || option.empty()) {
     *code = 0;
     return hr;
@@ -501,9 +501,9 @@ HRESULT CPrintTicketReader::GetJobColorMatching(DWORD* code, BYTE (&nv)[228], BY
   const NamedCode* row = Find(kColorMatching, option);
   *code = row ? row->code : 3;
   std::string text;
-  if (SUCCEEDED(GetScoredProperty("JobColorMatching", PrivatePrefix(), "ColorAppearanceNV", PrivatePrefix(), &text)))
+  if (SUCCEEDED(GetScoredProperty("JobColorMatching", Private(), "ColorAppearanceNV", Private(), &text)))
     DecodeColorAppearance(text, nv);
-  if (SUCCEEDED(GetScoredProperty("JobColorMatching", PrivatePrefix(), "ColorAppearanceNT", PrivatePrefix(), &text)))
+  if (SUCCEEDED(GetScoredProperty("JobColorMatching", Private(), "ColorAppearanceNT", Private(), &text)))
     DecodeColorAppearance(text, nt);
   return hr;
 }
@@ -511,7 +511,7 @@ HRESULT CPrintTicketReader::GetJobColorMatching(DWORD* code, BYTE (&nv)[228], BY
 HRESULT CPrintTicketReader::GetPagesPerSheet(DWORD* value) const {
   if (!value) return E_POINTER;
   LONG n = 0;
-  HRESULT hr = GetScoredPropertyInt("JobNUpAllDocumentsContiguously", PskPrefix(), "PagesPerSheet", PskPrefix(), &n);
+  HRESULT hr = GetScoredPropertyInt("JobNUpAllDocumentsContiguously", Keywords(), "PagesPerSheet", Keywords(), &n);
   if (SUCCEEDED(hr)) *value = static_cast<DWORD>(n);
   return hr;
 }
@@ -519,7 +519,7 @@ HRESULT CPrintTicketReader::GetPagesPerSheet(DWORD* value) const {
 HRESULT CPrintTicketReader::GetJobLayoutType(DWORD* value) const {
   if (!value) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption("JobLayoutType", PrivatePrefix(), &option);
+  HRESULT hr = GetFeatureOption("JobLayoutType", Private(), &option);
   *value = FAILED(hr) ? 0 : option == "PosterPrint" ? 2 : option == "Booklet" ? 1 : 0;
   return hr;
 }
@@ -527,7 +527,7 @@ HRESULT CPrintTicketReader::GetJobLayoutType(DWORD* value) const {
 HRESULT CPrintTicketReader::GetJobDuplexOption(DWORD* value) const {
   if (!value) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption("JobDuplexAllDocumentsContiguously", PskPrefix(), &option);
+  HRESULT hr = GetFeatureOption("JobDuplexAllDocumentsContiguously", Keywords(), &option);
   if (hr == S_OK) {
     const NamedCode* row = Find(kDuplex, option);
     *value = row ? row->code : 0;
@@ -551,7 +551,7 @@ HRESULT CPrintTicketReader::GetJobDuplex(DWORD* value) const {
 
 HRESULT CPrintTicketReader::GetJobFitToPage(DWORD* on, DWORD* media_index, DWORD* width, DWORD* height) const {
   if (!on || !media_index || !width || !height) return E_POINTER;
-  const std::string& p = PrivatePrefix();
+  const std::string& p = Private();
   std::string option;
   HRESULT hr = GetFeatureOption("JobFitToPage", p, &option);
   if (FAILED(hr)) return hr;
@@ -573,9 +573,9 @@ HRESULT CPrintTicketReader::GetPageMediaSize(DWORD* media_index, DWORD* width, D
   if (!media_index || !width || !height) return E_POINTER;
   std::string option;
   LONG w = 0, h = 0;
-  HRESULT hr = GetFeatureOption("PageMediaSize", PskPrefix(), &option);
-  if (SUCCEEDED(hr)) hr = GetScoredPropertyInt("PageMediaSize", PskPrefix(), "MediaSizeWidth", PskPrefix(), &w);
-  if (SUCCEEDED(hr)) hr = GetScoredPropertyInt("PageMediaSize", PskPrefix(), "MediaSizeHeight", PskPrefix(), &h);
+  HRESULT hr = GetFeatureOption("PageMediaSize", Keywords(), &option);
+  if (SUCCEEDED(hr)) hr = GetScoredPropertyInt("PageMediaSize", Keywords(), "MediaSizeWidth", Keywords(), &w);
+  if (SUCCEEDED(hr)) hr = GetScoredPropertyInt("PageMediaSize", Keywords(), "MediaSizeHeight", Keywords(), &h);
   if (FAILED(hr)) {
     *media_index = 1, *width = 210000, *height = 297000;
     return hr;
@@ -589,7 +589,7 @@ HRESULT CPrintTicketReader::GetPageMediaSize(DWORD* media_index, DWORD* width, D
 HRESULT CPrintTicketReader::GetPageInputBin(WORD* bin) const {
   if (!bin) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption("PageInputBin", PskPrefix(), &option);
+  HRESULT hr = GetFeatureOption("PageInputBin", Keywords(), &option);
   if (SUCCEEDED(hr)) InputBinCodeOf(option, bin);
   return hr;
 }
@@ -597,14 +597,14 @@ HRESULT CPrintTicketReader::GetPageInputBin(WORD* bin) const {
 HRESULT CPrintTicketReader::GetPageMediaType(WORD* media_type) const {
   if (!media_type) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption("PageMediaType", PskPrefix(), &option);
+  HRESULT hr = GetFeatureOption("PageMediaType", Keywords(), &option);
   if (SUCCEEDED(hr)) MediaTypeCodeOf(option, media_type);
   return hr;
 }
 
 HRESULT CPrintTicketReader::GetPageResolution(DWORD* x, DWORD* y, DWORD* level) const {
   if (!x || !y || !level) return E_POINTER;
-  const std::string& p = PrivatePrefix();
+  const std::string& p = Private();
   LONG n = 0;
   if (SUCCEEDED(GetScoredPropertyInt("PageResolution", p, "ResolutionX", p, &n))) *x = static_cast<DWORD>(n);
   if (SUCCEEDED(GetScoredPropertyInt("PageResolution", p, "ResolutionY", p, &n))) *y = static_cast<DWORD>(n);
@@ -616,7 +616,7 @@ HRESULT CPrintTicketReader::GetPageResolution(DWORD* x, DWORD* y, DWORD* level) 
 HRESULT CPrintTicketReader::GetPageOutputColor(DWORD* color) const {
   if (!color) return E_POINTER;
   std::string option;
-  HRESULT hr = GetFeatureOption("PageOutputColor", PskPrefix(), &option);
+  HRESULT hr = GetFeatureOption("PageOutputColor", Keywords(), &option);
   *color = SUCCEEDED(hr) && option == "Grayscale" ? 0 : 1;
   return hr;
 }

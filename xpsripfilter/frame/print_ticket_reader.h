@@ -14,54 +14,51 @@ namespace zepxps {
 
 constexpr char kPsfUri[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework";
 constexpr char kPskUri[] = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
-constexpr char kXsiUri[] = "http://www.w3.org/2001/XMLSchema-instance";
-constexpr char kXsdUri[] = "http://www.w3.org/2001/XMLSchema";
-// The prefix of the private namespace in tickets that do not declare it.
-constexpr char kPrivatePrefix[] = "ns0000:";
 
 constexpr DWORD kMediaSizeNotInTable = 43;
 
+// Names are asked for by namespace URI and local name; a ticket may bind
+// any prefix to a namespace (or make it its default), each element seeing
+// the declarations in scope where it stands.
 class CPrintTicketQuery {
  public:
-  // Throws CXDException when the ticket cannot be set up for queries.
+  // Throws CXDException when the document is not a print ticket (its
+  // document element the framework's `root_name`) or cannot be queried.
   CPrintTicketQuery(TicketDocument document, const char* root_name = "PrintTicket");
   virtual ~CPrintTicketQuery() = default;
 
-  HRESULT GetFeatureOption(const std::string& feature, const std::string& prefix, std::string* option) const;
-  HRESULT GetSubFeatureOption(const std::string& feature, const std::string& prefix, const std::string& sub,
-                              const std::string& sub_prefix, std::string* option) const;
-  HRESULT GetParameterInit(const std::string& name, const std::string& prefix, std::string* value) const;
-  HRESULT GetScoredProperty(const std::string& feature, const std::string& prefix, const std::string& property,
-                            const std::string& property_prefix, std::string* value) const;
-  HRESULT GetScoredPropertyInt(const std::string& feature, const std::string& prefix,
-                               const std::string& property, const std::string& property_prefix,
-                               LONG* value) const;
-  HRESULT GetSubFeatureScoredProperty(const std::string& feature, const std::string& prefix,
-                                      const std::string& sub, const std::string& sub_prefix,
-                                      const std::string& property, const std::string& property_prefix,
-                                      std::string* value) const;
-  HRESULT GetSubFeatureScoredPropertyInt(const std::string& feature, const std::string& prefix,
-                                         const std::string& sub, const std::string& sub_prefix,
-                                         const std::string& property, const std::string& property_prefix,
-                                         LONG* value) const;
+  HRESULT GetFeatureOption(const std::string& feature, const std::string& ns, std::string* option) const;
+  HRESULT GetSubFeatureOption(const std::string& feature, const std::string& ns, const std::string& sub,
+                              const std::string& sub_ns, std::string* option) const;
+  HRESULT GetParameterInit(const std::string& name, const std::string& ns, std::string* value) const;
+  HRESULT GetScoredProperty(const std::string& feature, const std::string& ns, const std::string& property,
+                            const std::string& property_ns, std::string* value) const;
+  HRESULT GetScoredPropertyInt(const std::string& feature, const std::string& ns, const std::string& property,
+                               const std::string& property_ns, LONG* value) const;
+  HRESULT GetSubFeatureScoredProperty(const std::string& feature, const std::string& ns, const std::string& sub,
+                                      const std::string& sub_ns, const std::string& property,
+                                      const std::string& property_ns, std::string* value) const;
+  HRESULT GetSubFeatureScoredPropertyInt(const std::string& feature, const std::string& ns, const std::string& sub,
+                                         const std::string& sub_ns, const std::string& property,
+                                         const std::string& property_ns, LONG* value) const;
   // Standard alphabet; characters outside it count as 0. Replaces *block.
   static HRESULT DecodeBase64Blob(const std::string& text, std::vector<BYTE>* block, DWORD* length);
 
-  const std::string& XsdPrefix() const { return xsd_; }
-  const std::string& XsiPrefix() const { return xsi_; }
-  const std::string& PsfPrefix() const { return psf_; }
-  const std::string& PskPrefix() const { return psk_; }
-  const std::string& PrivatePrefix() const { return private_; }
+  // The namespaces the getters read: the keywords and this system's private one.
+  static const std::string& Keywords();
+  static const std::string& Private();
 
  private:
-  HRESULT SelectFirst(const std::string& xpath, ComPtr<IXMLDOMNode>* node) const;
-  HRESULT OptionOf(const std::string& query, bool typed_fallback, std::string* option) const;
-  HRESULT ValueOf(const std::string& query, std::string* value) const;
-  std::string FindPrefix(const char* uri) const;
+  struct Step;
+  HRESULT Select(const std::vector<Step>& steps, bool option, bool typed_fallback, ComPtr<IXMLDOMNode>* node) const;
+  HRESULT OptionOf(const std::vector<Step>& steps, bool typed_fallback, std::string* option) const;
+  HRESULT ValueOf(const std::vector<Step>& steps, std::string* value) const;
+  HRESULT ValueOfNode(IXMLDOMNode* node, std::string* value) const;
+  std::string OptionName(IXMLDOMNode* at, const std::string& qname) const;
 
   TicketDocument doc_;
-  std::string root_name_;
-  std::string xsd_, xsi_, psf_, psk_, private_;
+  ComPtr<IXMLDOMElement> root_;
+  ComPtr<IMXNamespaceManager> names_;
 };
 
 // Decimal conversion as the C library does it for wide text: leading white

@@ -92,6 +92,19 @@ HPALETTE ResourcePicturePalette(HMODULE module, int id, const ColorAdjustment* a
   return CreatePalette(p);
 }
 
+HPALETTE CreateColourPalette(HDC dc, COLORREF colour) {
+  const int n = GetDeviceCaps(dc, SIZEPALETTE);
+  colour &= 0xFFFFFF;
+  if (n <= 0 || !(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) || GetNearestColor(dc, colour) == colour) return nullptr;
+  std::vector<BYTE> block(sizeof(LOGPALETTE) + size_t(n) * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(n);
+  GetSystemPaletteEntries(dc, 0, UINT(n), lp->palPalEntry);
+  lp->palPalEntry[n / 2] = {GetRValue(colour), GetGValue(colour), GetBValue(colour), PC_RESERVED};
+  return CreatePalette(lp);
+}
+
 UINT RealizeInWindow(HWND window, HPALETTE palette) {
   if (!palette) return 0;
   HDC dc = GetDC(window);

@@ -51,6 +51,11 @@ HBITMAP LoadResourcePicture(HMODULE module, int id, int* width, int* height, con
 // A palette of the resource DIB's colour table (adjusted when `adjust` is
 // given); null for a picture without a table or one that does not fit.
 HPALETTE ResourcePicturePalette(HMODULE module, int id, const ColorAdjustment* adjust = nullptr);
+// On a palette device that cannot show `colour`: a palette of the device's
+// entries with the colour in the middle one (reserved), for drawing in
+// exactly that colour (PALETTEINDEX of the middle entry once realized);
+// null on a true-colour device or when the device holds the colour.
+HPALETTE CreateColourPalette(HDC dc, COLORREF colour);
 // The palette realized into the window's DC: the device entries changed,
 // after which the window is repainted whole (0 without a palette).
 UINT RealizeInWindow(HWND window, HPALETTE palette);

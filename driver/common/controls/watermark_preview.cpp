@@ -181,16 +181,7 @@ void DrawTurnedBox(HMODULE module, HDC dc, int w, int h, int angle, int mx, int 
 // device's entries with the colour in the middle, kept until the colour
 // changes.
 void MakeColourPalette(HDC dc, WatermarkPreviewData& d) {
-  const int n = GetDeviceCaps(dc, SIZEPALETTE);
-  const COLORREF colour = d.colour & 0xFFFFFF;
-  if (d.palette || n <= 0 || !(GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) || GetNearestColor(dc, colour) == colour) return;
-  std::vector<BYTE> block(sizeof(LOGPALETTE) + size_t(n) * sizeof(PALETTEENTRY));
-  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
-  lp->palVersion = 0x300;
-  lp->palNumEntries = static_cast<WORD>(n);
-  GetSystemPaletteEntries(dc, 0, UINT(n), lp->palPalEntry);
-  lp->palPalEntry[n / 2] = {GetRValue(colour), GetGValue(colour), GetBValue(colour), PC_RESERVED};
-  d.palette = CreatePalette(lp);
+  if (!d.palette) d.palette = ze::controls::CreateColourPalette(dc, d.colour);
 }
 
 void Paint(HWND w, HDC dc, WatermarkPreviewData& d, const WatermarkPictures& pictures) {

@@ -9,6 +9,7 @@
 
 #include "platform/com/com.h"
 #include "platform/com/variant.h"
+#include "xpsripfilter/records/ticket_names.h"
 
 namespace printschema {
 
@@ -116,36 +117,14 @@ HRESULT NodeText(IXMLDOMNode* node, Text* out) {
   return S_OK;
 }
 
-// A manager query: into a buffer on the stack, which holds the names and
-// URIs of print-schema documents; a longer answer takes the two calls
-// (size, then text).
-template <class Query>
-HRESULT ManagerText(Query query, Text* out) {
-  WCHAR small[128];
-  int length = static_cast<int>(std::size(small));
-  HRESULT hr = query(small, &length);
-  if (hr == S_OK && length > 0 && length <= static_cast<int>(std::size(small))) {
-    out->assign(small, static_cast<size_t>(length - 1));
-    return S_OK;
-  }
-  if (SUCCEEDED(hr) && hr != S_OK) return hr;  // nothing bound
-  length = 0;
-  hr = query(nullptr, &length);
-  if (hr != S_OK) return hr;
-  Text buffer(static_cast<size_t>(length), u'\0');
-  hr = query(buffer.data(), &length);
-  if (hr != S_OK) return hr;
-  buffer.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
-  *out = std::move(buffer);
-  return S_OK;
-}
-
 HRESULT PrefixOf(SchemaDoc* sd, LPCWSTR ns, Text* prefix) {
-  return ManagerText([&](WCHAR* b, int* n) { return sd->names->getPrefix(ns, 0, b, n); }, prefix);
+  return NamespaceManagerText([&](WCHAR* b, int* n) { return sd->names->getPrefix(ns, 0, b, n); }, prefix);
 }
 
+// At a node: the declarations in scope there; without one: the manager's own.
 HRESULT UriAt(SchemaDoc* sd, const Text& prefix, IXMLDOMNode* node, Text* uri) {
-  return ManagerText([&](WCHAR* b, int* n) { return sd->names->getURI(prefix.c_str(), node, b, n); }, uri);
+  if (node) return NamespaceAt(sd->names, node, prefix, uri);
+  return NamespaceManagerText([&](WCHAR* b, int* n) { return sd->names->getURI(prefix.c_str(), nullptr, b, n); }, uri);
 }
 
 HRESULT DeclareOnRoot(SchemaDoc* sd, const Text& prefix, LPCWSTR ns) {
@@ -241,15 +220,7 @@ HRESULT AttributeText(IXMLDOMNode* node, LPCWSTR local, LPCWSTR ns, Text* out, b
 
 // Whether the QName text resolves at `at` to ns:local.
 bool NameMatches(SchemaDoc* sd, IXMLDOMNode* at, const Text& qname, LPCWSTR ns, LPCWSTR local) {
-  if (!sd->names) return false;
-  // The local part is compared before the prefix is resolved, which asks the document.
-  // (The local part is the text after the first colon, as the prefix stripped.)
-  if (!Measured(qname.c_str())) return false;
-  const size_t colon = qname.find(u':');
-  if (View(qname).substr(colon == Text::npos ? 0 : colon + 1) != ViewOf(local)) return false;
-  Text uri;
-  if (UriAt(sd, colon == Text::npos ? Text() : qname.substr(0, colon), at, &uri) != S_OK) return false;
-  return Same(uri, ViewOf(ns));
+  return sd->names && Measured(qname.c_str()) && QNameIs(sd->names, at, qname, ViewOf(ns), ViewOf(local));
 }
 
 template <class Visit>
@@ -299,6 +270,8 @@ HRESULT SchemaDocAttach(SchemaDoc* sd, IXMLDOMDocument2* doc, const SchemaDocOpt
       if (SUCCEEDED(hr)) hr = sd->names->declarePrefix(d.prefix, d.uri);
   if (SUCCEEDED(hr)) hr = doc->get_documentElement(&sd->root);
   if (hr == S_FALSE || (SUCCEEDED(hr) && !sd->root)) hr = E_FAIL;  // no root element
+  if (SUCCEEDED(hr) && options.root && !IsPrintSchemaRoot(sd->root, options.root))
+    hr = View(options.root) == kPrintCapabilitiesRoot ? E_PRINTCAPABILITIES_FORMAT : E_PRINTTICKET_FORMAT;
   // The document's own declarations come first. Nothing is declared in
   // the document until something is written (reading leaves it as it was).
   if (SUCCEEDED(hr)) hr = sd->names->pushNodeContext(sd->root, VARIANT_TRUE);
@@ -354,10 +327,8 @@ HRESULT StripNamespacePrefix(LPCWSTR qname, BSTR* out) {
 HRESULT ResolveQNamePrefix(SchemaDoc* sd, IXMLDOMNode* element, LPCWSTR qname, BSTR* uri) {
   if (!sd || !sd->names || !element || !uri || !Measured(qname)) return E_INVALIDARG;
   *uri = nullptr;
-  const View q(qname);
-  const size_t colon = q.find(u':');
   Text found;
-  HRESULT hr = UriAt(sd, colon == View::npos ? Text() : Text(q.substr(0, colon)), element, &found);
+  HRESULT hr = NamespaceAt(sd->names, element, SplitQName(qname).prefix, &found);
   if (hr != S_OK) return hr;
   return OutBstr(found, uri);
 }
@@ -468,13 +439,11 @@ SchemaRootIndex* RootIndex(SchemaDoc* sd) {
     Text name;
     bool present = false;
     if (SUCCEEDED(AttributeText(child, u"name", nullptr, &name, &present)) && present && Measured(name.c_str())) {
-      // Resolved as ResolveQNamePrefix and stripped as StripNamespacePrefix do.
-      const size_t colon = name.find(u':');
-      if (UriAt(sd, colon == Text::npos ? Text() : name.substr(0, colon), child, &e.ns) == S_OK) {
+      ResolvedName resolved;
+      if (SUCCEEDED(ResolveQName(sd->names, child, name, &resolved)) && resolved.bound) {
         e.named = true;
-        e.local = colon == Text::npos ? name : name.substr(colon + 1);
-      } else {
-        e.ns.clear();
+        e.ns = std::move(resolved.ns);
+        e.local = std::move(resolved.local);
       }
     }
     if (FAILED(AsElement(child, e.element.ReleaseAndGetAddressOf()))) return S_FALSE;
@@ -640,6 +609,8 @@ HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWST
 HRESULT SchemaAddOption(SchemaDoc* sd, IXMLDOMNode* feature, LPCWSTR ns, LPCWSTR local, LPCWSTR display,
                         IXMLDOMElement** option) {
   if (option) *option = nullptr;
+  if (!sd || !feature) return E_INVALIDARG;
+  if (local && SchemaFindNamedChild(sd, feature, kOption, ns, local, nullptr) == 0) return S_FALSE;
   ComPtr<IXMLDOMElement> o;
   HRESULT hr = SchemaCreateElement(sd, feature, kOption, ns, local, o.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr) && display)

@@ -51,7 +51,14 @@ struct SchemaDocOptions {
   // from then on, for callers that look up many names in one document. The
   // document is then changed only through this layer while attached.
   bool indexRootChildren = false;
+  // The document element the document must have: the framework's element
+  // of this name ("PrintTicket", "PrintCapabilities"), version 1. Any other
+  // document is refused whole (E_PRINTTICKET_FORMAT, or
+  // E_PRINTCAPABILITIES_FORMAT for capabilities); null: any element.
+  LPCWSTR root = nullptr;
 };
+constexpr char16_t kPrintTicketRoot[] = u"PrintTicket";
+constexpr char16_t kPrintCapabilitiesRoot[] = u"PrintCapabilities";
 
 struct SchemaRootIndex;
 struct SchemaPrefixCache;
@@ -116,6 +123,8 @@ HRESULT SchemaAddFeatureWithName(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWS
                                  IXMLDOMNode* parent = nullptr);
 HRESULT SchemaAddPickOneFeature(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR display, IXMLDOMElement** feature,
                                 IXMLDOMNode* parent = nullptr);
+// A feature offers each option once: S_FALSE and no element when it
+// already holds an option of that name.
 HRESULT SchemaAddOption(SchemaDoc* sd, IXMLDOMNode* feature, LPCWSTR ns, LPCWSTR local, LPCWSTR display,
                         IXMLDOMElement** option);
 HRESULT SchemaAddParameterInit(SchemaDoc* sd, LPCWSTR ns, LPCWSTR local, LPCWSTR text);

@@ -185,11 +185,13 @@ bool TicketReadPageMediaSize(const VocabDoc& v, const MediaSizeNames& names, Tic
   *paper = TicketPaper{};
   if (const SchemaNameRecord* row = FindRowByName(v.names, names.rows, names.count, local.c_str())) {
     paper->paperId = static_cast<WORD>(row->value);
+    paper->named = true;
   } else if (local.size() == 14 && local.compare(0, 4, u"User") == 0 &&
              std::all_of(local.begin() + 4, local.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
     WORD id = 0;
     for (size_t i = 10; i < 14; ++i) id = static_cast<WORD>(id * 10 + (local[i] - u'0'));
     paper->paperId = id;
+    paper->named = true;
   }
   paper->haveWidth = MicronsToField(v, option.Get(), names.width, &paper->width);
   paper->haveLength = MicronsToField(v, option.Get(), names.height, &paper->length);
@@ -199,7 +201,22 @@ bool TicketReadPageMediaSize(const VocabDoc& v, const MediaSizeNames& names, Tic
 int TicketReadOrientation(const VocabDoc& v, const SchemaNameRecord& feature, const SchemaNameRecord& landscape) {
   std::u16string local;
   if (!TicketFeatureOption(v, feature, &local)) return 0;
-  return v.Name(landscape) && local == v.Name(landscape) ? 2 : 1;
+  return (v.Name(landscape) && local == v.Name(landscape)) || local == u"ReverseLandscape" ? 2 : 1;
+}
+
+int TicketReadOutputColor(const VocabDoc& v, const OutputColorNames& names) {
+  std::u16string local;
+  if (!TicketFeatureOption(v, names.feature, &local)) return 0;
+  return (v.Name(names.rows[0]) && local == v.Name(names.rows[0])) || local == u"Monochrome" ? 1 : 2;
+}
+
+bool TicketReadScale(const VocabDoc& v, const ScalingNames& names, LONG* scale) {
+  std::u16string local;
+  if (TicketFeatureOption(v, names.feature, &local) && v.Name(names.rows[1]) && local == v.Name(names.rows[1])) {
+    *scale = 100;
+    return true;
+  }
+  return TicketParameterInteger(v, names.parameter, scale);
 }
 
 DWORD TicketReadSnapshot(const VocabDoc& v, const SchemaNameRecord& parameter, BYTE* out, DWORD room) {
@@ -280,12 +297,36 @@ HRESULT TicketWriteOutputColor(const VocabDoc& v, const OutputColorNames& names,
   return hr;
 }
 
+HRESULT TicketWriteScaling(const VocabDoc& v, const ScalingNames& names, LONG scale) {
+  if (!v.Named(names.parameter) || !v.Named(names.scale)) return E_INVALIDARG;
+  if (scale < 25 || scale > 400) scale = 100;
+  ComPtr<IXMLDOMElement> option, old;
+  HRESULT hr = TicketWriteRowOption(v, names.feature, names.rows[scale == 100 ? 1 : 0], option.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  if (scale == 100) {
+    // An older ticket's scale parameter goes with the scaling it stood for.
+    hr = SchemaFindNamedChild(v.sd, v.sd->root, kParameterInit, v.Ns(names.parameter), v.Name(names.parameter),
+                              old.ReleaseAndGetAddressOf());
+    return hr == 0 ? SchemaRemoveChild(v.sd, old.Get()) : S_OK;
+  }
+  hr = SchemaAddScoredPropertyRef(v.sd, option.Get(), v.Ns(names.scale), v.Name(names.scale), v.Ns(names.parameter),
+                                  v.Name(names.parameter));
+  if (SUCCEEDED(hr)) hr = TicketWriteIntegerParameter(v, names.parameter, scale);
+  return hr;
+}
+
+HRESULT TicketWriteSnapshot(const VocabDoc& v, const SchemaNameRecord& parameter, const BYTE* devmode, size_t size) {
+  if (!v.Named(parameter) || !devmode) return E_INVALIDARG;
+  const std::u16string text = Base64EncodeW(devmode, size);
+  return SchemaSetParameterInit(v.sd, v.Ns(parameter), v.Name(parameter), u"string", text.c_str());
+}
+
 HRESULT TicketWriteJobSettings(const VocabDoc& v, const JobSettingNames& names, const JobSettings& s) {
   HRESULT hr = TicketWriteRowOption(v, names.collate, names.collateRows[s.collated ? 1 : 0]);
   if (SUCCEEDED(hr))
     hr = TicketWriteIntegerParameter(v, names.copies, s.copies >= 1 && s.copies <= 999 ? s.copies : 1);
   if (SUCCEEDED(hr)) hr = TicketWriteRowOption(v, names.orientation, names.orientationRows[s.landscape ? 1 : 0]);
-  if (SUCCEEDED(hr)) hr = TicketWriteIntegerParameter(v, names.scale, s.scale >= 25 && s.scale <= 400 ? s.scale : 100);
+  if (SUCCEEDED(hr)) hr = TicketWriteScaling(v, names.scaling, s.scale);
   if (SUCCEEDED(hr)) hr = TicketWriteOutputColor(v, names.colour, s.gray);
   return hr;
 }
@@ -431,6 +472,23 @@ HRESULT CapsAddOutputColor(const CapsDoc& c, const OutputColorNames& names, bool
   return hr;
 }
 
+HRESULT CapsAddMediaSizeProperties(const CapsDoc& c, IXMLDOMNode* option, const MediaSizeNames& names,
+                                   const SchemaNameRecord& widthParameter, const SchemaNameRecord& heightParameter,
+                                   WORD width, WORD length) {
+  if (width && length) {
+    HRESULT hr = AddIntegerProperty(c, option, names.width, LONG{width} * 100);
+    return SUCCEEDED(hr) ? AddIntegerProperty(c, option, names.height, LONG{length} * 100) : hr;
+  }
+  if (!c.Named(names.width) || !c.Named(names.height) || !c.Named(widthParameter) || !c.Named(heightParameter))
+    return E_INVALIDARG;
+  HRESULT hr = SchemaAddScoredPropertyRef(c.sd, option, c.Ns(names.width), c.Name(names.width), c.Ns(widthParameter),
+                                          c.Name(widthParameter));
+  if (SUCCEEDED(hr))
+    hr = SchemaAddScoredPropertyRef(c.sd, option, c.Ns(names.height), c.Name(names.height), c.Ns(heightParameter),
+                                    c.Name(heightParameter));
+  return hr;
+}
+
 HRESULT CapsAddResolutionOption(const CapsDoc& c, IXMLDOMNode* feature, const ResolutionNames& names, LPCWSTR optionNs,
                                 const ResolutionOption& row) {
   LPCWSTR name = row.name ? c.names(row.name) : nullptr;
@@ -438,6 +496,7 @@ HRESULT CapsAddResolutionOption(const CapsDoc& c, IXMLDOMNode* feature, const Re
   DisplayText d;
   ComPtr<IXMLDOMElement> option;
   HRESULT hr = SchemaAddOption(c.sd, feature, optionNs, name, d.Get(c, row.display), option.ReleaseAndGetAddressOf());
+  if (hr == S_FALSE) return S_OK;  // two quality slots of one row: one option
   if (SUCCEEDED(hr)) hr = AddIntegerProperty(c, option.Get(), names.x, row.x);
   if (SUCCEEDED(hr)) hr = AddIntegerProperty(c, option.Get(), names.y, row.y);
   if (SUCCEEDED(hr)) hr = AddIntegerProperty(c, option.Get(), names.level, row.level);

@@ -76,6 +76,7 @@ bool TicketParameterInteger(const VocabDoc& v, const SchemaNameRecord& parameter
 // it gives.
 struct TicketPaper {
   WORD paperId = 1;
+  bool named = false;  // the name is a row's or "User" and ten digits
   bool haveWidth = false, haveLength = false;
   SHORT width = 0, length = 0;
 };
@@ -88,8 +89,19 @@ struct MediaSizeNames {
 };
 // False without a PageMediaSize option.
 bool TicketReadPageMediaSize(const VocabDoc& v, const MediaSizeNames& names, TicketPaper* paper);
-// The feature's option: 2 when it is `landscape`'s, 1 for any other; 0 without one.
+// The feature's option: 2 when it is `landscape`'s (or the public
+// ReverseLandscape: the DEVMODE has one landscape), 1 for any other; 0
+// without one.
 int TicketReadOrientation(const VocabDoc& v, const SchemaNameRecord& feature, const SchemaNameRecord& landscape);
+// The output colour option: 1 grey (Grayscale, or the public Monochrome:
+// the DEVMODE's one grey setting), 2 colour (any other), 0 without one.
+struct OutputColorNames;
+int TicketReadOutputColor(const VocabDoc& v, const OutputColorNames& names);
+// The scale a ticket asks for: the scaling feature's None is 100 %, its
+// CustomSquare (or no scaling feature at all) the scale parameter's value;
+// false when the ticket says neither.
+struct ScalingNames;
+bool TicketReadScale(const VocabDoc& v, const ScalingNames& names, LONG* scale);
 // The bytes of the base64 text of the root's ParameterInit `parameter`
 // decoded into `out` (at most `room`); 0 when there is none.
 DWORD TicketReadSnapshot(const VocabDoc& v, const SchemaNameRecord& parameter, BYTE* out, DWORD room);
@@ -121,16 +133,29 @@ struct OutputColorNames {
   const SchemaNameRecord& driverBits;
 };
 HRESULT TicketWriteOutputColor(const VocabDoc& v, const OutputColorNames& names, bool gray);
+// The scaling feature and its parameter: CustomSquare with its Scale
+// referring to the parameter for a scale other than 100 %, else None and
+// no parameter (a scale nothing refers to means nothing to a reader).
+struct ScalingNames {
+  const SchemaNameRecord& feature;
+  const SchemaNameRecord* rows;  // CustomSquare, None
+  const SchemaNameRecord& scale;  // the scored property
+  const SchemaNameRecord& parameter;
+};
+HRESULT TicketWriteScaling(const VocabDoc& v, const ScalingNames& names, LONG scale);
+// The whole DEVMODE as the snapshot parameter (base64), so that the
+// settings no feature names come back with the ticket.
+HRESULT TicketWriteSnapshot(const VocabDoc& v, const SchemaNameRecord& parameter, const BYTE* devmode, size_t size);
 // The settings every driver's ticket ends with, in this order: collate,
-// copies (1 to 999, else 1), orientation, scale (25 to 400, else 100) and
-// the output colour.
+// copies (1 to 999, else 1), orientation, scaling (25 to 400 %, else 100)
+// and the output colour.
 struct JobSettingNames {
   const SchemaNameRecord& collate;
   const SchemaNameRecord* collateRows;  // Uncollated, Collated
   const SchemaNameRecord& copies;
   const SchemaNameRecord& orientation;
   const SchemaNameRecord* orientationRows;  // Portrait, Landscape
-  const SchemaNameRecord& scale;
+  const ScalingNames& scaling;
   const OutputColorNames& colour;
 };
 struct JobSettings {
@@ -186,6 +211,12 @@ HRESULT CapsAddTwoOptionFeature(const CapsDoc& c, const SchemaNameRecord& featur
 HRESULT CapsAddScaling(const CapsDoc& c, const SchemaNameRecord& feature, const SchemaNameRecord (&rows)[2],
                        const SchemaNameRecord& scale, const SchemaNameRecord& scaleParameter);
 HRESULT CapsAddOutputColor(const CapsDoc& c, const OutputColorNames& names, bool monochrome);
+// A paper option's MediaSizeWidth and MediaSizeHeight: the size (0.1 mm)
+// in microns, or, for a size not set (a custom size of 0), references to
+// the custom-size parameters, which say what a ticket may give.
+HRESULT CapsAddMediaSizeProperties(const CapsDoc& c, IXMLDOMNode* option, const MediaSizeNames& names,
+                                   const SchemaNameRecord& widthParameter, const SchemaNameRecord& heightParameter,
+                                   WORD width, WORD length);
 HRESULT CapsAddResolutionOption(const CapsDoc& c, IXMLDOMNode* feature, const ResolutionNames& names, LPCWSTR optionNs,
                                 const ResolutionOption& row);
 

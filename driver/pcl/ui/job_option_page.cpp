@@ -486,6 +486,14 @@ void AnswerHelp(HWND page, UiState* s, UINT message, WPARAM wparam, LPARAM lpara
   AnswerContextHelp(message, wparam, lparam, kHelp, GetDriverHelpFile(s->printer), 60);
 }
 
+// The page's labels, from the string module.
+const ItemText kLabels[] = {{209, 2400},  {211, 10800}, {212, 10801}, {213, 10802}, {215, 10800}, {216, 10801},
+                            {217, 10802}, {218, 10803}, {270, 6550},  {272, 6552},  {220, 7500},  {221, 7501},
+                            {223, 7504},  {224, 7505},  {236, 7703},  {226, 2316},  {229, 7704},  {250, 5308},
+                            {251, 2515},  {254, 2518},  {240, 5310},  {241, 5312},  {243, 5311},  {246, 5317},
+                            {248, 5318},  {260, 11000}, {261, 11001}, {441, 11004}, {262, 11002}, {263, 11700},
+                            {265, 11005}, {266, 11006}, {267, 11009}, {268, 11009}, {20, 2207},   {0xFFFFFFFFu, 0}};
+
 void InitJobOptionPage(HWND page, UiState* s) {
   DriverDevmode& dm = Dm(s);
   ShowRadioSet(page, s);
@@ -966,7 +974,10 @@ INT_PTR CALLBACK JobOptionDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM
       if (s) AnswerHelp(page, s, message, wparam, lparam);
       return TRUE;
     case WM_INITDIALOG:
-      if ((s = AttachPageState(page, lparam))) InitJobOptionPage(page, s);
+      if ((s = AttachPageState(page, lparam))) {
+        SetDlgItemTextsFromTable(page, kLabels, s->strings);
+        InitJobOptionPage(page, s);
+      }
       return FALSE;
     case WM_COMMAND: return s ? Command(page, s, LOWORD(wparam), HIWORD(wparam)) : FALSE;
     case WM_NCPAINT:

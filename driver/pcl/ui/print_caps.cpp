@@ -71,8 +71,12 @@ HRESULT PrintCapsAddMediaSizeFeature(const Build& b) {
         ticketKept = true;
       ComPtr<IXMLDOMElement> option;
       HRESULT hr = CapsAddRowOption(b.c, feature.Get(), *row, paper.name, option.ReleaseAndGetAddressOf());
-      if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kMediaWidthProperty, LONG{w} * 100);
-      if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kMediaHeightProperty, LONG{l} * 100);
+      if (hr == S_FALSE) continue;  // a paper the model lists twice is offered once
+      if (SUCCEEDED(hr))
+        hr = CapsAddMediaSizeProperties(b.c, option.Get(),
+                                        {kMediaSizeFeature, kMediaSizeRows, kMediaSizeRowCount, kMediaWidthProperty,
+                                         kMediaHeightProperty},
+                                        kCustomWidthParameter, kCustomHeightParameter, w, l);
       last = FAILED(hr) ? 1 : 0;
     }
   }
@@ -103,7 +107,9 @@ HRESULT PrintCapsAddResolutionFeature(const Build& b) {
   const ModelCaps* caps = b.p->model;
   for (int slot = 0; SUCCEEDED(hr) && caps && slot < 4; ++slot) {
     LONG row = caps->qualityRows[slot].get();
-    if (row < 0) break;
+    // A slot without a row is passed over: the slots after it are the
+    // model's qualities all the same (the DEVMODE may hold them).
+    if (row < 0) continue;
     if (slot == 0 && row == 1 && caps->qualityRows[2].get() == 1) row = 3;
     if (row > kLastQualityRow || !kResolutionOptions[row].name) continue;
     hr = CapsAddResolutionOption(b.c, feature.Get(),
@@ -178,7 +184,7 @@ HRESULT BuildPrintCapabilities(PTProvider* p, IXMLDOMDocument2* doc) {
     }
   }
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, doc);
+  HRESULT hr = SchemaDocAttach(&sd, doc, {.root = kPrintCapabilitiesRoot});
   if (SUCCEEDED(hr)) {
     const Build b{p, CapsDoc{{&sd, SchemaName}, LoadText, strings}, strings, printer};
     HRESULT (*const steps[])(const Build&) = {

@@ -96,7 +96,9 @@ HRESULT PTProvider::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocume
   ticketOrientation = 1;
   if (ticket) {
     printschema::SchemaDoc sd;
-    if (SUCCEEDED(printschema::SchemaDocAttach(&sd, ticket))) {
+    hr = printschema::SchemaDocAttach(&sd, ticket, {.root = printschema::kPrintTicketRoot});
+    if (hr == E_PRINTTICKET_FORMAT) return hr;  // a document that is no ticket says nothing of its paper
+    if (SUCCEEDED(hr)) {
       printschema::SchemaDocHold hold(sd);
       TicketPaper paper;
       if (ReadTicketPaper(&sd, &paper)) {

@@ -21,6 +21,25 @@ namespace {
 
 VocabDoc Vocab(SchemaDoc* sd) { return VocabDoc{sd, SchemaName}; }
 
+constexpr ScalingNames kScalingNames = {kScalingFeature, kScalingRows, kScaleProperty, kScaleParameter};
+constexpr OutputColorNames kOutputColorNames = {kOutputColorFeature, kOutputColorRows, kDeviceBppProperty,
+                                                kDriverBppProperty};
+
+// The paper of a name no row has, by the size the option gives: the first
+// model paper of that size (either way round, within a millimetre) that
+// has an option name; else the custom size.
+WORD PaperOfSize(const ModelCaps* caps, SHORT width, SHORT length) {
+  constexpr WORD kCustomSize = 256;
+  auto near = [](int a, int b) { return a - b <= 10 && b - a <= 10; };
+  for (LONG i = 0; caps && i < caps->papers.count.get(); ++i) {
+    WORD size[2] = {};
+    const WORD id = GetPaperSizeId(caps, i);
+    if (!GetPaperDimensions(caps, i, size) || !FindRowByValue(kMediaSizeRows, kMediaSizeRowCount, id)) continue;
+    if ((near(size[0], width) && near(size[1], length)) || (near(size[0], length) && near(size[1], width))) return id;
+  }
+  return kCustomSize;
+}
+
 // The row of a quality slot; slot 0 holding row 1 is row 3 when slot 2
 // holds row 1 as well.
 LONG SlotRow(const ModelCaps* caps, int slot) {
@@ -95,7 +114,7 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
   DriverDevmode d;
   if (!CompleteDevmode(p, size, in, &d)) return E_INVALIDARG;
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, ticket);
+  HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) return hr;
   SchemaDocHold hold(sd);
   const VocabDoc v = Vocab(&sd);
@@ -116,7 +135,9 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
     if (SUCCEEDED(hr) && row->value == 4) {
       hr = SchemaAddScoredPropertyValue(&sd, option.Get(), v.Ns(kFeedTypeProperty), v.Name(kFeedTypeProperty),
                                         u"QName", SchemaName(kNsKeywords), v.Name(kInputBinRows[1]));
-      if (SUCCEEDED(hr))
+      // The long-edge feed is a parameter of the A3 models' capabilities
+      // alone: elsewhere it would name what the printer does not define.
+      if (SUCCEEDED(hr) && p->model && (p->model->flags.get() & kCapA3Printer))
         hr = SchemaAddParameterInit(&sd, v.Ns(kLongEdgeFeedParameter), v.Name(kLongEdgeFeedParameter),
                                     (d.paperFeed.get() & 0x2) ? u"1" : u"0");
     }
@@ -144,12 +165,15 @@ HRESULT DevmodeToTicket(PTProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDo
   hr = TicketWriteResolution(v, {kResolutionFeature, kResolutionXProperty, kResolutionYProperty, kLevelProperty},
                              SchemaName(kNsPrivate), kResolutionOptions[ResolutionRowOf(p->model, d)]);
   if (FAILED(hr)) return hr;
-  hr = TicketWriteJobSettings(
-      v,
-      {kCollateFeature, kCollateRows, kCopiesParameter, kOrientationFeature, kOrientationRows, kScaleParameter,
-       {kOutputColorFeature, kOutputColorRows, kDeviceBppProperty, kDriverBppProperty}},
-      {d.driverCollate.get() == 1, pub.dmCopies.get(), pub.dmOrientation.get() == 2, pub.dmScale.get(),
-       pub.dmColor.get() == 1});
+  // A monochrome model prints grey whatever the DEVMODE says, and offers nothing else.
+  const bool monochrome = p->model && (p->model->flags.get() & kCapMonochrome);
+  hr = TicketWriteJobSettings(v, {kCollateFeature, kCollateRows, kCopiesParameter, kOrientationFeature, kOrientationRows,
+                                  kScalingNames, kOutputColorNames},
+                              {d.driverCollate.get() == 1, pub.dmCopies.get(), pub.dmOrientation.get() == 2,
+                               pub.dmScale.get(), pub.dmColor.get() == 1 || monochrome});
+  // The whole DEVMODE goes along: the settings no feature names (layout,
+  // watermark, the job's own texts) come back with the ticket.
+  if (SUCCEEDED(hr)) hr = TicketWriteSnapshot(v, kSnapshotParameter, d.bytes(), kDriverDevmodeSize);
   return FAILED(hr) ? hr : 1;
 }
 
@@ -182,7 +206,7 @@ HRESULT TicketToDevmode(PTProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, c
   *outSize = kDriverDevmodeSize;
   std::memcpy(block->bytes(), in, std::min<size_t>(inSize, kDriverDevmodeSize));
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, ticket);
+  HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) {
     GlobalFree(block);
     *outSize = 0;
@@ -196,6 +220,8 @@ HRESULT TicketToDevmode(PTProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, c
 
   TicketPaper paper;
   if (ReadTicketPaper(&sd, &paper)) {
+    // A name of no row: the paper of its size, not Letter with another size.
+    if (!paper.named && paper.haveWidth && paper.haveLength) paper.paperId = PaperOfSize(p->model, paper.width, paper.length);
     pub.dmPaperSize.set(static_cast<SHORT>(paper.paperId));
     if (paper.haveWidth) pub.dmPaperWidth.set(paper.width);
     if (paper.haveLength) pub.dmPaperLength.set(paper.length);
@@ -226,9 +252,8 @@ HRESULT TicketToDevmode(PTProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, c
     pub.dmCopies.set(static_cast<SHORT>(std::clamp<LONG>(number, 1, 999)));
   if (const int orientation = TicketReadOrientation(v, kOrientationFeature, kOrientationRows[1]))
     pub.dmOrientation.set(static_cast<SHORT>(orientation));
-  if (TicketParameterInteger(v, kScaleParameter, &number))
-    pub.dmScale.set(static_cast<SHORT>(std::clamp<LONG>(number, 25, 400)));
-  if (TicketFeatureOption(v, kOutputColorFeature, &local)) pub.dmColor.set(local == v.Name(kOutputColorRows[0]) ? 1 : 2);
+  if (TicketReadScale(v, kScalingNames, &number)) pub.dmScale.set(static_cast<SHORT>(std::clamp<LONG>(number, 25, 400)));
+  if (const int colour = TicketReadOutputColor(v, kOutputColorNames)) pub.dmColor.set(static_cast<SHORT>(colour));
   *out = &block->pub;
   return 1;
 }

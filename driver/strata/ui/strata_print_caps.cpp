@@ -114,8 +114,10 @@ HRESULT AddPageMediaSize(const Build& b) {
       ComPtr<IXMLDOMElement> option;
       HRESULT hr = SchemaAddOption(b.c.sd, feature.Get(), b.c.Ns(*row), b.c.Name(*row), nullptr,
                                    option.ReleaseAndGetAddressOf());
-      if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kStrataMediaWidthProperty, LONG{w} * 100);
-      if (SUCCEEDED(hr)) hr = AddIntegerProperty(b.c, option.Get(), kStrataMediaHeightProperty, LONG{l} * 100);
+      if (hr == S_FALSE) continue;  // a paper the model lists twice is offered once
+      if (SUCCEEDED(hr))
+        hr = CapsAddMediaSizeProperties(b.c, option.Get(), StrataMediaSizeNames(), kStrataCustomWidthParameter,
+                                        kStrataCustomHeightParameter, w, l);
       if (SUCCEEDED(hr))
         hr = SchemaAddPropertyValue(b.c.sd, option.Get(), kKeywordsNs, u"DisplayName", u"string", nullptr, display);
       if (FAILED(hr)) last = hr;
@@ -152,7 +154,9 @@ HRESULT AddResolution(const Build& b) {
   int count = 0;
   for (int slot = 0; SUCCEEDED(hr) && b.caps && slot < 4; ++slot) {
     LONG row = b.caps->qualityTypes[slot].get();
-    if (row < 0) break;
+    // A slot without a row is passed over: the slots after it are the
+    // model's qualities all the same (the DEVMODE may hold them).
+    if (row < 0) continue;
     if (slot == 0 && row == 1 && b.caps->qualityTypes[2].get() == 1) row = 3;
     if (row >= static_cast<LONG>(kStrataResolutionOptionCount) || !kStrataResolutionOptions[row].name) continue;
     if (std::find(offered, offered + count, row) != offered + count) continue;
@@ -224,7 +228,9 @@ HRESULT AddDuplex(const Build& b) {
 
 HRESULT BuildStrataPrintCapabilitiesForTicket(StrataPtProvider* p, IXMLDOMDocument2* ticket, IXMLDOMDocument2* doc) {
   SchemaDoc sd;
-  if (ticket && SUCCEEDED(SchemaDocAttach(&sd, ticket))) {
+  const HRESULT attached = ticket ? SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot}) : E_INVALIDARG;
+  if (attached == E_PRINTTICKET_FORMAT) return attached;  // a document that is no ticket says nothing of its paper
+  if (SUCCEEDED(attached)) {
     SchemaDocHold hold(sd);
     const VocabDoc v{&sd, StrataSchemaName};
     TicketPaper paper;
@@ -261,7 +267,7 @@ HRESULT BuildStrataPrintCapabilities(StrataPtProvider* p, IXMLDOMDocument2* doc)
     }
   }
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, doc);
+  HRESULT hr = SchemaDocAttach(&sd, doc, {.root = kPrintCapabilitiesRoot});
   if (FAILED(hr)) hr = E_INVALIDARG;
   if (SUCCEEDED(hr)) {
     Build b{p, CapsDoc{{&sd, StrataSchemaName}, LoadText, modules.strings}, p->model ? &caps : nullptr};

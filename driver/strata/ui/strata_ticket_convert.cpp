@@ -71,6 +71,25 @@ constexpr ResolutionNames kResolutionNames = {kStrataResolutionFeature, kStrataR
                                               kStrataResolutionYProperty, kStrataLevelProperty};
 constexpr OutputColorNames kOutputColorNames = {kStrataOutputColorFeature, kStrataOutputColorRows,
                                                 kStrataDeviceBppProperty, kStrataDriverBppProperty};
+constexpr ScalingNames kScalingNames = {kStrataScalingFeature, kStrataScalingRows, kStrataScaleProperty,
+                                        kStrataScaleParameter};
+
+// The paper of a name no row has, by the size the option gives: the first
+// model paper of that size (either way round, within a millimetre) that
+// has an option name; else the custom size.
+WORD PaperOfSize(const StrataModelCaps* caps, SHORT width, SHORT length) {
+  constexpr WORD kCustomSize = 256;
+  auto near = [](int a, int b) { return a - b <= 10 && b - a <= 10; };
+  for (LONG r = 0; caps && r < std::min<LONG>(caps->papers.count.get(), kMaxPapers); ++r) {
+    WORD size[2] = {};
+    const WORD id = StrataGetPaperSizeId(caps, r);
+    if (!StrataGetPaperDimensions(caps, r, size) ||
+        !FindRowByValue(kStrataMediaSizeRows, kStrataMediaSizeRowCount, id))
+      continue;
+    if ((near(size[0], width) && near(size[1], length)) || (near(size[0], length) && near(size[1], width))) return id;
+  }
+  return kCustomSize;
+}
 
 }  // namespace
 
@@ -85,7 +104,7 @@ HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* i
   StrataDevmode d;
   ReadCallerDevmode(size, in, &d);
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, ticket);
+  HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) return hr;
   SchemaDocHold hold(sd);
   const VocabDoc v = Vocab(&sd);
@@ -122,12 +141,16 @@ HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* i
   hr = TicketWriteResolution(v, kResolutionNames, priv,
                              kStrataResolutionOptions[ResolutionRowOf(p->model, pub.dmPrintQuality.get())]);
   if (FAILED(hr)) return hr;
+  // A monochrome model prints grey whatever the DEVMODE says, and offers nothing else.
+  const bool monochrome = p->model && (p->model->flags.get() & kCapMonochrome);
   hr = TicketWriteJobSettings(v,
                               {kStrataCollateFeature, kStrataCollateRows, kStrataCopiesParameter,
-                               kStrataOrientationFeature, kStrataOrientationRows, kStrataScaleParameter,
-                               kOutputColorNames},
+                               kStrataOrientationFeature, kStrataOrientationRows, kScalingNames, kOutputColorNames},
                               {d.collate.get() == 1, pub.dmCopies.get(), pub.dmOrientation.get() == 2,
-                               pub.dmScale.get(), pub.dmColor.get() == 1});
+                               pub.dmScale.get(), pub.dmColor.get() == 1 || monochrome});
+  // The whole DEVMODE goes along: the settings no feature names (layout,
+  // watermark, overlays) come back with the ticket.
+  if (SUCCEEDED(hr)) hr = TicketWriteSnapshot(v, kStrataSnapshotParameter, reinterpret_cast<const BYTE*>(&d), sizeof d);
   return FAILED(hr) ? hr : 1;
 }
 
@@ -157,7 +180,7 @@ HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULO
   if (!block) return E_OUTOFMEMORY;
   std::memcpy(block, in, std::min<size_t>(inSize, kStrataDevmodeSize));
   SchemaDoc sd;
-  HRESULT hr = SchemaDocAttach(&sd, ticket);
+  HRESULT hr = SchemaDocAttach(&sd, ticket, {.root = kPrintTicketRoot});
   if (FAILED(hr)) {
     GlobalFree(block);
     return hr;
@@ -170,6 +193,8 @@ HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULO
 
   TicketPaper paper;
   if (TicketReadPageMediaSize(v, StrataMediaSizeNames(), &paper)) {
+    // A name of no row: the paper of its size, not Letter with another size.
+    if (!paper.named && paper.haveWidth && paper.haveLength) paper.paperId = PaperOfSize(p->model, paper.width, paper.length);
     pub.dmPaperSize.set(static_cast<SHORT>(paper.paperId));
     if (paper.haveWidth) pub.dmPaperWidth.set(paper.width);
     if (paper.haveLength) pub.dmPaperLength.set(paper.length);
@@ -203,9 +228,8 @@ HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULO
   if (TicketParameterInteger(v, kStrataCopiesParameter, &number)) pub.dmCopies.set(static_cast<SHORT>(number));
   if (const int orientation = TicketReadOrientation(v, kStrataOrientationFeature, kStrataOrientationRows[1]))
     pub.dmOrientation.set(static_cast<SHORT>(orientation));
-  if (TicketParameterInteger(v, kStrataScaleParameter, &number)) pub.dmScale.set(static_cast<SHORT>(number));
-  if (TicketFeatureOption(v, kStrataOutputColorFeature, &local))
-    pub.dmColor.set(local == StrataSchemaName(kStrataOutputColorRows[0].name) ? 1 : 2);
+  if (TicketReadScale(v, kScalingNames, &number)) pub.dmScale.set(static_cast<SHORT>(number));
+  if (const int colour = TicketReadOutputColor(v, kOutputColorNames)) pub.dmColor.set(static_cast<SHORT>(colour));
   *outSize = kStrataDevmodeSize;
   *out = &block->pub;
   return 1;

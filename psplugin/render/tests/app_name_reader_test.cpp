@@ -17,6 +17,7 @@
 #include "platform/files/file_io.h"
 #include "platform/spooler/spooler.h"
 #include "platform/system/process.h"
+#include "platform/sync/clock.h"
 #include "platform/sync/sync.h"
 
 namespace {
@@ -59,14 +60,25 @@ TEST_F(HandOffReader, TheNameIsCutAtSixtyCharacters) {
   for (char16_t& c : block) c = u'n';  // no terminator of its own
   auto [mutex, mapping] = LeaveName(block, sizeof block, false);
   EXPECT_EQ(ReadHandedOffName(printer_, 5), std::u16string(60, u'n'));
-  // Another job's name is none: its pipe waits 10 s for a relay that never comes.
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(ReadHandedOffName(printer_, 6), u"");
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(waited, std::chrono::milliseconds(9900));
-  EXPECT_LT(waited, std::chrono::seconds(15));
   CloseHandle(mapping);
   CloseHandle(mutex);
+}
+
+// Another job's name is none. Without the writer's announcement no relay
+// is coming and the job goes on at once; with it the pipe waits its 10 s
+// for a relay that never comes.
+TEST_F(HandOffReader, ThePipeIsWaitedForOnlyWhenTheRelayWasAnnounced) {
+  ze::sync::TestClock clock;
+  ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(ReadHandedOffName(printer_, 6), u"");
+  EXPECT_EQ(GetTickCount64() - start, 0u);
+  HANDLE announced = CreateMutexW(nullptr, FALSE, u"Local\\a_b00000006C");
+  ASSERT_TRUE(announced);
+  start = GetTickCount64();
+  EXPECT_EQ(ReadHandedOffName(printer_, 6), u"");
+  EXPECT_GE(GetTickCount64() - start, 10000u);
+  EXPECT_LT(GetTickCount64() - start, 13000u);
+  CloseHandle(announced);
 }
 
 // The spooler's thread (session 0) impersonates the application's user of
@@ -97,6 +109,7 @@ TEST_F(HandOffReader, WithoutAMutexTheNameComesThroughTheJobsPipe) {
     std::u16string sent;
     std::u16string read;
   } cases[] = {{u"Planner", u"Planner"}, {std::u16string(200, u'n'), std::u16string(60, u'n')}};
+  HANDLE announced = CreateMutexW(nullptr, FALSE, u"Local\\a_b00000009C");
   for (const Case& c : cases) {
     std::thread relay([&] {
       for (int tries = 0; tries < 100; ++tries) {
@@ -114,6 +127,24 @@ TEST_F(HandOffReader, WithoutAMutexTheNameComesThroughTheJobsPipe) {
     EXPECT_EQ(ReadHandedOffName(printer_, 9), c.read);
     relay.join();
   }
+  CloseHandle(announced);
+}
+
+// An application that keeps the job's mutex never lets its job hang: the
+// reader gives up after 10 s and the job goes out without the name.
+TEST_F(HandOffReader, AMutexHeldOnIsWaitedForTenSecondsOnly) {
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, u"Local\\a_b00000007B");
+  ASSERT_TRUE(mutex);
+  std::u16string name = u"unset";
+  const auto start = std::chrono::steady_clock::now();
+  std::thread reader([&] { name = ReadHandedOffName(printer_, 7); });
+  reader.join();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(name, u"");
+  EXPECT_GE(waited, std::chrono::milliseconds(9900));
+  EXPECT_LT(waited, std::chrono::seconds(20));
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
 }
 
 TEST_F(HandOffReader, AnApplicationThatDiedHoldingTheMutexGivesNoName) {

@@ -53,8 +53,8 @@ class OverlayFormDict : public ::testing::Test {
                                          "[Overlay_Info 1]\nForm_Num=2\nForm_Name 0=Bad Name\nForm_Name 1=Footer\n"
                                          "PageMode=1\n";
     dm_.overlayIds[0].set(3);
-    dm_.overlayIds[1].set(255);
-    dm_.overlayIds[2].set(1);
+    dm_.overlayIds[1].set(1);
+    dm_.overlayIds[2].set(255);
     dm_.overlayIds[3].set(255);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -71,6 +71,26 @@ TEST_F(OverlayFormDict, GhostscriptReadsTheDictionary) {
   EXPECT_NE(out.bytes.find("\t\t\t/PageArray [ [1 1] [3 5] [8 9999]]\r\n"), std::string::npos);
   EXPECT_EQ(RunGhostscript(dir_, kProlog + out.bytes + kDump),
             "Letterhead Logo | 4 1-1,3-5,8-9999,;\nFooter | 1 ;\n");
+}
+
+// The active overlays end at the first empty slot, as the Overlays dialog
+// has them: the defaults (255 and three slots never written) are none.
+TEST_F(OverlayFormDict, TheFirstEmptySlotEndsTheActiveOverlays) {
+  const struct {
+    const char* name;
+    WORD ids[4];
+    const char* dump;
+  } rows[] = {
+      {"defaults", {255, 0, 0, 0}, ""},
+      {"one, then empty slots", {3, 255, 1, 255}, "Letterhead Logo | 4 1-1,3-5,8-9999,;\n"},
+      {"all four", {1, 3, 1, 3}, "Footer | 1 ;\nLetterhead Logo | 4 1-1,3-5,8-9999,;\nFooter | 1 ;\nLetterhead Logo | 4 1-1,3-5,8-9999,;\n"},
+  };
+  for (const auto& row : rows) {
+    for (int i = 0; i < 4; ++i) dm_.overlayIds[i].set(row.ids[i]);
+    StringOutput out;
+    ASSERT_TRUE(WriteOverlayFormDict(out, "Use", dm_, ini_)) << row.name;
+    EXPECT_EQ(RunGhostscript(dir_, kProlog + out.bytes + kDump), row.dump) << row.name;
+  }
 }
 
 TEST_F(OverlayFormDict, OnlyWhenOverlaysAreUsed) {

@@ -86,13 +86,16 @@ TEST_F(DriverDataFiles, TheToneCommandIsSentWholeHoweverLong) {
   dm.toneCurve.set(0x00010002);
   CountingOutput out;
   EXPECT_TRUE(WriteGammaFeature(out, dm, ini_));
-  EXPECT_EQ(out.bytes, "featurebegin{\r\n%%BeginFeature: *ZETone Gumma1\r\n" + command +
-                           "\r\n%%EndFeature\r\n}featurecleanup\r\n");
+  const std::string call =
+      "}put\r\n/featurebegin where{pop/featurecleanup where{pop true}{false}ifelse}{false}ifelse\r\n"
+      "{featurebegin{ZE@ToneFeature}featurecleanup}{/ZE@ToneFeature load stopped pop}ifelse\r\n";
+  EXPECT_EQ(out.bytes, "userdict/ZE@ToneFeature{\r\n%%BeginFeature: *ZETone Gumma1\r\n" + command +
+                           "\r\n%%EndFeature\r\n" + call);
   // Without the key the block goes out without a command; without the flag, nothing.
   dm.toneCurve.set(0x00010003);
   out.bytes.clear();
   EXPECT_TRUE(WriteGammaFeature(out, dm, ini_));
-  EXPECT_EQ(out.bytes, "featurebegin{\r\n%%BeginFeature: *ZETone Gumma1\r\n%%EndFeature\r\n}featurecleanup\r\n");
+  EXPECT_EQ(out.bytes, "userdict/ZE@ToneFeature{\r\n%%BeginFeature: *ZETone Gumma1\r\n%%EndFeature\r\n" + call);
   dm.toneCurve.set(0x00000002);
   out.bytes.clear();
   EXPECT_TRUE(WriteGammaFeature(out, dm, ini_));

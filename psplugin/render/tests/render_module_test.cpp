@@ -324,11 +324,13 @@ TEST_F(RenderModule, InjectionResultsAndPageHooks) {
   EXPECT_EQ(plugin->Command(&d.devobj, PSINJECT_BEGINPROLOG, nullptr, 0, &result), S_OK);
   EXPECT_NE(driver.written.find("() 24 /Courier "), std::string::npos) << driver.written;
   EXPECT_EQ(d.part.wmField1.get(), 48u);
-  // A face that is not one name gives no set-up at all.
+  // A face that is not one name never goes in: the empty name goes in its
+  // place, and none of the face's text.
   d.part.wmFaceName.set(u"Cour) pop (ier");
   driver.written.clear();
   EXPECT_EQ(plugin->Command(&d.devobj, PSINJECT_BEGINPROLOG, nullptr, 0, &result), S_OK);
-  EXPECT_EQ(driver.written.find("init_watermark"), std::string::npos);
+  EXPECT_NE(driver.written.find("() 24 / "), std::string::npos) << driver.written;
+  EXPECT_EQ(driver.written.find("pop (ier"), std::string::npos) << driver.written;
 
   // A page end passes to the driver and adds nothing, whatever the surface.
   auto sendPage = As<PFN_DrvSendPage>(Hook(plugin, INDEX_DrvSendPage));

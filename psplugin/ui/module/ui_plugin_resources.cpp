@@ -1,14 +1,18 @@
 // The user-interface plug-in's resources in English (the neutral language
-// too): the Job Options page, the Advanced and About dialogs, the shared-printer
-// notice, the JOB PIN dialog,
-// their messages and the printer sheet's item.
+// too), German and Japanese: the Job Options page, the Advanced and About
+// dialogs, the shared-printer notice, the JOB PIN dialog, their messages and
+// the printer sheet's item, with the overlay, watermark and colour dialogs
+// of ui_templates.cpp.
 
+#include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "platform/module/resource.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window.h"
 #include "psplugin/ui/module/ui_templates.h"
+#include "psplugin/ui/module/ui_translations.h"
 
 namespace {
 
@@ -83,7 +87,7 @@ std::vector<BYTE> JobOptionsTemplate() {
              Item(1531, ZE_CLASS_STATIC, u"Scal&e:", 0, 12, 144, 40, 10),
              Item(1532, ZE_CLASS_EDIT, u"", 0, 56, 142, 30, 12),
              PsUpDownItem(1533, 86, 142, 10, 12),
-             Item(1534, ZE_CLASS_STATIC, u"", 0, 92, 144, 80, 10),
+             Item(1534, ZE_CLASS_STATIC, u"%", 0, 100, 144, 80, 10),
              Item(1809, ZE_CLASS_BUTTON, u"&Job Type", kGroup, 6, 70, 238, 50),
              Item(1810, ZE_CLASS_STATIC, u"&Copies:", 0, 12, 82, 40, 10),
              Item(1811, ZE_CLASS_EDIT, u"", 0, 56, 80, 30, 12),
@@ -92,7 +96,7 @@ std::vector<BYTE> JobOptionsTemplate() {
              Item(1814, ZE_CLASS_STATIC, u"Scal&e:", 0, 12, 100, 40, 10),
              Item(1815, ZE_CLASS_EDIT, u"", 0, 56, 98, 30, 12),
              PsUpDownItem(1816, 86, 98, 10, 12),
-             Item(1817, ZE_CLASS_STATIC, u"", 0, 92, 100, 80, 10),
+             Item(1817, ZE_CLASS_STATIC, u"%", 0, 100, 100, 80, 10),
              Item(1535, ZE_CLASS_BUTTON, u"&Watermarks...", 0, 6, 190, 56, 14),
              Item(1536, ZE_CLASS_BUTTON, u"Overla&ys...", 0, 66, 190, 56, 14),
              Item(1537, ZE_CLASS_BUTTON, u"Ad&vanced...", 0, 126, 190, 56, 14),
@@ -129,7 +133,7 @@ std::vector<BYTE> AboutTemplate() {
   t.cx = 220;
   t.cy = 150;
   constexpr DWORD kCentred = 0x1 /* SS_CENTER */;
-  t.items = {Item(1560, ZE_CLASS_BUTTON, u"", 0x7, 6, 4, 208, 118),
+  t.items = {Item(1560, ZE_CLASS_BUTTON, u"Printer Driver", 0x7, 6, 4, 208, 118),
              Item(1567, ZE_CLASS_STATIC, u"", 0xD /* SS_OWNERDRAW */, 80, 12, 60, 30),
              Item(1568, ZE_CLASS_STATIC, u"", kCentred, 12, 46, 196, 10),
              Item(1565, ZE_CLASS_STATIC, u"Driver Version", 0, 12, 62, 70, 10),
@@ -161,9 +165,17 @@ constexpr Text kTexts[] = {
             u"can be selected using the printer's operator panel."},
 };
 
-constexpr WORD kLanguages[] = {0, 1033, 2057};
-constexpr size_t kNoticeCount = sizeof kNotices / sizeof kNotices[0];
-constexpr size_t kLanguageCount = sizeof kLanguages / sizeof kLanguages[0];
+// The languages of the resources; English also under the neutral one.
+constexpr WORD kLanguages[] = {0, 1033, 2057, 1031, 1041};
+// Texts that are the same word in every language: a section name of the
+// plug-in INI (8051) and a printer's font name (8052).
+constexpr UINT kSameInEveryLanguage[] = {8051, 8052};
+
+bool SameInEveryLanguage(UINT id) {
+  for (UINT same : kSameInEveryLanguage)
+    if (same == id) return true;
+  return false;
+}
 
 struct Dialog {
   WORD id;
@@ -187,15 +199,25 @@ std::vector<Text> Texts() {
 
 const std::vector<Dialog> g_dialogs = Dialogs();
 const std::vector<Text> g_texts = Texts();
+// Each dialog once for every language whose texts differ from English.
+std::vector<std::vector<BYTE>> g_translated;
 std::vector<ZeDataResource> g_data;
 std::vector<ZeStringResource> g_strings;
 [[maybe_unused]] const bool g_filled = [] {
+  g_translated.reserve(g_dialogs.size() * std::size(kLanguages));
   for (const Dialog& d : g_dialogs)
-    for (WORD language : kLanguages)
-      g_data.push_back({RT_DIALOG_ID, nullptr, d.id, d.bytes.data(), static_cast<DWORD>(d.bytes.size()), language});
+    for (WORD language : kLanguages) {
+      const std::vector<BYTE>* bytes = &d.bytes;
+      if (PsTranslate(u"Cancel", language) != std::u16string_view(u"Cancel")) {
+        g_translated.push_back(PsTranslateTemplate(d.bytes, language));
+        bytes = &g_translated.back();
+      }
+      g_data.push_back({RT_DIALOG_ID, nullptr, d.id, bytes->data(), static_cast<DWORD>(bytes->size()), language});
+    }
   for (const auto& [id, bytes] : PsMoreBitmaps()) g_data.push_back({RT_BITMAP_ID, nullptr, id, bytes->data(), static_cast<DWORD>(bytes->size()), 0});
   for (const Text& t : g_texts)
-    for (WORD language : kLanguages) g_strings.push_back({t.id, t.text, language});
+    for (WORD language : kLanguages)
+      g_strings.push_back({t.id, SameInEveryLanguage(t.id) ? t.text : PsTranslate(t.text, language), language});
   return true;
 }();
 

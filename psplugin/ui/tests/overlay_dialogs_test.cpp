@@ -18,6 +18,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/list_view.h"
 #include "platform/ui/message_box.h"
+#include "platform/ui/paint.h"
 #include "psplugin/common/ps_oem_devmode.h"
 #include "psplugin/ui/help_topics.h"
 #include "psplugin/ui/overlay_records.h"
@@ -250,6 +251,40 @@ TEST_F(OverlayDialogs, WithoutWriteAccessOverlaysAreChosenButNothingIsWritten) {
   EXPECT_EQ(part_.overlayIds[2].get(), 2);
   EXPECT_EQ(part_.overlayIds[3].get(), kNoOverlay);
   EXPECT_EQ(Value(u"OverlaySetting_Sv", u"Overlay_Num"), u"-");
+}
+
+// Both overlay lists run through the dialog's own procedure, which widens
+// every paint to the list's full width before the list view paints; their
+// messages still reach the list view. A control left alone paints what was
+// invalidated.
+TEST_F(OverlayDialogs, TheListsRepaintTheirWholeWidth) {
+  ThreeOverlays();
+  Run([&](HWND d) {
+    for (int id : {kActiveOverlays, kDefinedOverlays}) {
+      HWND list = GetDlgItem(d, id);
+      RECT client{};
+      ASSERT_TRUE(GetClientRect(list, &client));
+      ASSERT_GT(client.right, 40);
+      UpdateWindow(list);  // what the dialog's set-up left owed
+      const RECT part{10, 4, 30, 12};
+      InvalidateRect(list, &part, FALSE);
+      UpdateWindow(list);
+      const RECT painted = ze::ui::LastPaintRect(list);
+      EXPECT_EQ(painted.left, 0) << id;
+      EXPECT_EQ(painted.right, client.right) << id;
+      EXPECT_EQ(painted.top, 4) << id;
+      EXPECT_EQ(painted.bottom, 12) << id;
+    }
+    EXPECT_EQ(Rows(d, kDefinedOverlays), 3);  // the list view still answers
+    HWND other = GetDlgItem(d, kNewOverlay);
+    UpdateWindow(other);
+    const RECT part{2, 2, 6, 6};
+    InvalidateRect(other, &part, FALSE);
+    UpdateWindow(other);
+    EXPECT_EQ(ze::ui::LastPaintRect(other).left, 2);
+    EXPECT_EQ(ze::ui::LastPaintRect(other).right, 6);
+    ze::ui::PressButton(d, IDCANCEL);
+  });
 }
 
 // Context help of the plug-in's dialogs: a popup of the control's topic

@@ -4,6 +4,8 @@
 #include "psplugin/ui/ps_watermark_preview.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/ui/palette.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -196,6 +198,28 @@ TEST_F(PsPreviewPictures, PreviewsMatchTheirGoldens) {
     TearDown();
   }
   SetUp();
+}
+
+// On a palette device the text comes in its colour exactly: a colour the
+// device cannot show gets the middle entry of a palette of the device's
+// entries, realized for the text and the copy to the control; a colour the
+// device holds needs none. Without the palette the text would take the
+// nearest of the device's colours.
+TEST_F(PsPreviewPictures, APaletteDeviceShowsTheWatermarkInItsColour) {
+  struct PaletteDevice {
+    PaletteDevice() { ze::ui::UsePaletteDevice(true); }
+    ~PaletteDevice() { ze::ui::UsePaletteDevice(false); }
+  } device;
+  wm_.angle = 0;
+  wm_.size = 200;
+  for (const COLORREF colour : {RGB(10, 200, 30), RGB(255, 0, 0)}) {
+    wm_.color = colour;
+    HBITMAP picture = Paint();
+    const std::vector<DWORD> px = Pixels(picture);
+    const DWORD want = DWORD(GetRValue(colour)) << 16 | DWORD(GetGValue(colour)) << 8 | GetBValue(colour);
+    EXPECT_GT(std::count(px.begin(), px.end(), want), 50) << std::hex << colour;
+    DeleteObject(Obj(picture));
+  }
 }
 
 TEST_F(PsPreviewPictures, PositionZeroTouchesThePageCornerTwoPixelsIn) {

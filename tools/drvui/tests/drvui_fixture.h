@@ -20,6 +20,17 @@
 
 namespace ze::testing {
 
+// What a shell command prints on its standard output.
+inline std::string CommandOutput(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
 struct RunResult {
   int status = -1;
   std::string out;

@@ -162,6 +162,7 @@ TEST_F(DrvuiSheet, BadScriptsFailClearlyAndWriteNothing) {
     const char* message;
   } cases[] = {
       {"jump 3\n", "", 2, "script.txt:1: unknown action jump"},
+      {"\x01\xff" "go 3\n", "", 2, "script.txt:1: unknown action \\x01\\xffgo"},  // no raw bytes echoed
       {"staple maybe\n", "", 2, "on or off"},
       {"press 9999\n", "", 1, "script line 1 (press): no such control"},
       {"paper 9\n", "--device", 1, "script line 1 (paper): no such control"},

@@ -104,7 +104,9 @@ TEST_F(DrvuiTicket, ResolutionsFollowTheQualitySlots) {
     const char* offered;
   } cases[] = {
       {"1,2,1,-1", "priv:X0600Y0600L4 priv:X0600Y1200L2 priv:X0600Y0600L2"},
-      {"1,-1,0,0", "priv:X0600Y0600L2"},
+      // A slot without a row is passed over: the model's later slots are
+      // qualities all the same (the 600 dpi of slot 0 and the 300 dpi of slots 2 and 3).
+      {"1,-1,0,0", "priv:X0600Y0600L2 priv:X0300Y0300L2"},
       {"4,6,11,12", "priv:X0600Y0600L32 priv:X1200Y0600L16"},  // rows without an option are passed over
   };
   std::string previous = "[PRINTERINFO]\nwPPM=50\n";
@@ -149,7 +151,8 @@ TEST_F(DrvuiTicket, PapersAndTheImageableSizeFollowTheModelAndTheTicket) {
   EditFile("printer-zebj-c8850/driver/ZEBJC885.CUS", "[PRINTERINFO]\nwPPM=50\n",
            "[PRINTERINFO]\nwPPM=50\nPaperSize_inch=0,0,6\nPaperSize_mm=0,0,6\n");
   std::vector<std::string> lines = Capabilities("printer-zebj-c8850");
-  EXPECT_EQ(OracleOptions(lines, "psk:PageMediaSize"), "psk:ISOA4 psk:ISOA4 psk:ISOA3");
+  // A paper the model lists twice is offered once: a feature's options are unique.
+  EXPECT_EQ(OracleOptions(lines, "psk:PageMediaSize"), "psk:ISOA4 psk:ISOA3");
   // Without a ticket: the bound DEVMODE's paper (A4 once A4 leads the list).
   EXPECT_EQ(OracleLine(lines, "IMAGEABLE"),
             "IMAGEABLE 210000 297000 OriginWidth=4233 OriginHeight=4233 ExtentWidth=201534 ExtentHeight=288534");

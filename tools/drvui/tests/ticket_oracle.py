@@ -20,45 +20,22 @@ by the namespace the QName's prefix has at its element, never by prefix.
 
 import base64
 import json
+import os
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-PSF = "http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework"
-PSK = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords"
-XSI = "http://www.w3.org/2001/XMLSchema-instance"
-XSD = "http://www.w3.org/2001/XMLSchema"
-# The private namespace of this system's drivers (printed as "priv:").
-PRIVATE = "http://schemas.zep-printing.com/print/2008/03/xps"
+sys.dont_write_bytecode = True  # the checkout stays as it is
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testdata", "printschema"))
+# The private namespace of this system's drivers is printed as "priv:".
+from print_schema import PRIVATE, PSF, PSK, XSD, XSI  # noqa: E402
+from print_schema import parse as parse_with_scopes  # noqa: E402
 
 errors = []
 
 
 def error(text):
     errors.append(text)
-
-
-def parse_with_scopes(path):
-    """ElementTree with the namespace declarations in scope at each element."""
-    scopes = {}
-    stack = [{"xml": "http://www.w3.org/XML/1998/namespace"}]
-    pending = {}
-    root = None
-    for event, item in ET.iterparse(path, events=("start-ns", "start", "end")):
-        if event == "start-ns":
-            prefix, uri = item
-            pending[prefix] = uri
-        elif event == "start":
-            scope = dict(stack[-1])
-            scope.update(pending)
-            pending = {}
-            stack.append(scope)
-            scopes[item] = scope
-            if root is None:
-                root = item
-        else:
-            stack.pop()
-    return root, scopes
 
 
 def resolve(scopes, element, qname):

@@ -91,7 +91,7 @@ class PsHost : public ::testing::Test {
         "[Printer]\nPortName=FILE:\nDriverName=ZE Colour PS\n[Driver]\nName=ZE Colour PS\n"
         "DependentFiles=ZEPS.INI;ZEPS.CAP;zeproc.ps;zeovl.ps;natural.cmm;digicam.cmm;light.cmm;zehalf.ini;ZEPS.VER\n");
     Put(printer + "/driver/ZEPS.INI",
-        "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\n"
+        "[OEMFiles]\nOEMConfigFile1=Zew_r04I.dll\nOEMDriverFile1=Zew_d04E.dll\n"
         "[DependentFiles]\nPROCSET_JP=zeproc.ps\nOVERLAY_JP=zeovl.ps\nCMM_NATURAL=natural.cmm\n"
         "CMM_DIGICAM=digicam.cmm\nCMM_LIGHT=light.cmm\nHALFTONE=zehalf.ini\nCMM_VIVID=..\\..\\secret.cmm\n"
         "[Overlay_Info 1]\nForm_Num=1\nForm_Name 0=Letterhead\nPageMode=1\n"
@@ -133,7 +133,7 @@ class PsHost : public ::testing::Test {
     fs::remove(job);
     Job out;
     std::tie(out.log, out.status) =
-        RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " --devmode " +
+        RunCommand(env_ + "ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " --devmode " +
             dir_ + "/devmode.bin --features " + dir_ + "/features.txt --document '" + document + "' " + more + " " + sample_ +
             " -o " + job);
     out.exists = fs::exists(job);
@@ -155,6 +155,7 @@ class PsHost : public ::testing::Test {
   }
 
   std::string dir_, printer_, sample_;
+  std::string env_;  // variables the next runs of pshost see, each "NAME=VALUE "
 };
 
 std::map<std::string, std::string> Hdd(std::map<std::string, std::string> more = {}) {
@@ -199,6 +200,35 @@ TEST_F(PsHost, HeaderBytesByJobType) {
     const std::string gs = Ghostscript(job.body);
     EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << row.name << "\n" << gs;
     EXPECT_EQ(gs.find("Error"), std::string::npos) << row.name << "\n" << gs;
+  }
+}
+
+// The job name and the watermark text leave in the system locale's ANSI
+// code page: "Größe" is four bytes of 1252 under German, Shift-JIS under
+// Japanese; the watermark procedure receives exactly those bytes.
+TEST_F(PsHost, TextLeavesInTheSystemsAnsiCodePage) {
+  struct Row {
+    const char* locale;
+    const char* utf8;
+    std::u16string wide;
+    std::string ansi;
+  } rows[] = {
+      {"1031", "Gr\xc3\xb6\xc3\x9f" "e", u"Gr\u00f6\u00dfe", "Gr\xf6\xdf" "e"},
+      {"1033", "Caf\xc3\xa9 \xe2\x82\xac", u"Caf\u00e9 \u20ac", "Caf\xe9 \x80"},
+      {"1041", "\xe8\xab\x8b\xe6\xb1\x82\xe6\x9b\xb8", u"\u8acb\u6c42\u66f8", "\x90\xbf\x8b\x81\x8f\x91"},
+  };
+  for (const Row& row : rows) {
+    env_ = std::string("ZE_SYSTEM_LOCALE=") + row.locale + " ";
+    Devmode dm;
+    dm.part.watermarkIndex.set(1);
+    dm.part.wmField1.set(48);
+    dm.part.wmFaceName.set(u"Helvetica");
+    dm.part.wmText.set(row.wide.c_str());
+    Job job = Render({}, dm, row.utf8);
+    ASSERT_EQ(job.status, 0) << row.locale << "\n" << job.log;
+    EXPECT_EQ(job.header, kUel + "@PJL JOB NAME=\"" + row.ansi + "\"\r\n" + kEnter) << row.locale;
+    const std::string gs = Ghostscript(job.body);
+    EXPECT_NE(gs.find("WM-TEXT " + row.ansi + "|"), std::string::npos) << row.locale << "\n" << gs;
   }
 }
 
@@ -430,8 +460,8 @@ TEST_F(PsHost, InjectedPostScriptRunsWithTheProcsets) {
     dm.part.orientationIndex = static_cast<BYTE>(row.orientation);
     std::memcpy(dm.part.wmColorText, ") pop (x", 8);  // not what goes out
     dm.part.overlayIds[0].set(3);
-    dm.part.overlayIds[1].set(255);
-    dm.part.overlayIds[2].set(1);
+    dm.part.overlayIds[1].set(1);
+    dm.part.overlayIds[2].set(255);
     dm.part.overlayIds[3].set(255);
     dm.part.toneCurve.set(0x00010002);
     Job job = Render({{"ZEOverlay", "Use"}}, dm);
@@ -451,6 +481,44 @@ TEST_F(PsHost, InjectedPostScriptRunsWithTheProcsets) {
     EXPECT_NE(gs.find("GD ZE@Orientation " + std::to_string(row.orientation)), std::string::npos) << row.name;
     EXPECT_EQ(gs.find("Error"), std::string::npos) << row.name << "\n" << gs;
   }
+}
+
+// A watermark whose face is none the printer can have (none chosen, or no
+// PostScript name) still prints: the empty name goes, the printer's
+// procedure takes its default face, and the trace says so.
+TEST_F(PsHost, AWatermarkWithoutAUsableFaceTakesThePrintersDefault) {
+  env_ = "ZE_TRACE=1 ";
+  for (const char16_t* face : {u"", u"Times New Roman"}) {
+    Devmode dm;
+    dm.part.watermarkIndex.set(1);
+    dm.part.wmField1.set(48);
+    dm.part.wmFaceName.set(face);
+    dm.part.wmText.set(u"Draft");
+    Job job = Render({}, dm);
+    ASSERT_EQ(job.status, 0) << job.log;
+    EXPECT_NE(job.log.find("the printer's default face is used"), std::string::npos) << job.log;
+    const std::string gs = Ghostscript(job.body);
+    EXPECT_NE(gs.find("WM-INIT OK"), std::string::npos) << gs;
+    EXPECT_NE(gs.find("WM-TEXT Draft|\nWM-ARG 48\nWM-ARG /\n"), std::string::npos) << gs;
+  }
+}
+
+// A document not made by the system's driver has no feature frame: the
+// custom gamma still runs, and every page still prints.
+TEST_F(PsHost, TheToneBlockRunsInADocumentWithoutTheDriversFeatureFrame) {
+  std::string doc = Read(sample_);
+  for (const char* line : {"/featurebegin { } bind def\n", "/featurecleanup { stopped { (FEATURE FAILED) = } if } bind def\n"})
+    doc.erase(doc.find(line), std::strlen(line));
+  Put(dir_ + "/other.ps", doc);
+  sample_ = dir_ + "/other.ps";
+  Devmode dm;
+  dm.part.toneCurve.set(0x00010002);
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  const std::string gs = Ghostscript(job.body);
+  EXPECT_NE(gs.find("GAMMA-COMMAND-2"), std::string::npos) << gs;
+  EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << gs;
+  EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
 }
 
 TEST_F(PsHost, PositionAdjustmentOfALongEdgeDuplexJob) {
@@ -640,7 +708,218 @@ TEST_F(PsHost, TheHooksForwardTheDocumentAndPageCalls) {
       << job.log;
 }
 
+// What a user gets wrong on the command line is refused before anything is
+// rendered, with the reason, and no job file appears; what is left of the
+// document is unchanged.
+TEST_F(PsHost, TheHostRefusesFilesItCannotMakeAJobOf) {
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const std::string doc = dir_ + "/doc.ps", original = Read(sample_);
+  Put(doc, original);
+  Put(dir_ + "/empty.ps", "");
+  Put(dir_ + "/picture.ps", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  Put(dir_ + "/sub/x", "");
+  struct Row {
+    const char* name;
+    std::string args;
+    int status;
+    const char* says;
+  } rows[] = {
+      {"output is the input", doc + " -o " + doc, 1, "would overwrite its own document"},
+      {"output in no folder", doc + " -o " + dir_ + "/missing/job.prn", 1, "does not exist"},
+      {"output is a folder", doc + " -o " + dir_ + "/sub", 1, "is a folder"},
+      {"no DEVMODE file", "--devmode " + dir_ + "/none.bin " + doc + " -o " + dir_ + "/a.prn", 1,
+       "cannot read the DEVMODE file"},
+      {"empty document", dir_ + "/empty.ps -o " + dir_ + "/b.prn", 1, "is empty"},
+      {"binary document", dir_ + "/picture.ps -o " + dir_ + "/c.prn", 1, "is not PostScript"},
+      {"job number 0", "--job 0 " + doc + " -o " + dir_ + "/d.prn", 2, "--job takes a job number"},
+      {"job number too large", "--job 4294967296 " + doc + " -o " + dir_ + "/e.prn", 2, "--job takes a job number"},
+  };
+  for (const Row& row : rows) {
+    const auto [said, status] =
+        RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer_ + " " + row.args);
+    EXPECT_EQ(status, row.status) << row.name << "\n" << said;
+    EXPECT_NE(said.find(row.says), std::string::npos) << row.name << "\n" << said;
+    EXPECT_EQ(said.find("ddi "), std::string::npos) << row.name << ": rendered anyway\n" << said;
+  }
+  EXPECT_EQ(Read(doc), original);
+  for (const char* left : {"/a.prn", "/b.prn", "/c.prn", "/d.prn", "/e.prn", "/missing"})
+    EXPECT_FALSE(fs::exists(dir_ + left)) << left;
+}
+
+// The host's spooler numbers jobs from 1, and any number up to the last
+// one can be asked for, at no cost.
+TEST_F(PsHost, JobNumbersFromOneOrAsAsked) {
+  Devmode dm;
+  Job first = Render({}, dm);
+  ASSERT_EQ(first.status, 0) << first.log;
+  EXPECT_NE(first.log.find("ddi DrvStartDoc 1\n"), std::string::npos) << first.log;
+  Job last = Render({}, dm, "Quarterly report", "--job 4294967295");
+  ASSERT_EQ(last.status, 0) << last.log;
+  EXPECT_NE(last.log.find("ddi DrvStartDoc 4294967295\n"), std::string::npos) << last.log;
+}
+
+// An embedded EPS brings its own DSC comments: they are not the document's,
+// so the injection goes once to the document's prolog, set-up and pages,
+// and the embedded pages start no page of the job.
+TEST_F(PsHost, AnEmbeddedDocumentsCommentsAreNotTheDocuments) {
+  std::string doc = Read(sample_);
+  const std::string eps =
+      "%%BeginDocument: logo.eps\n%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 72 72\n%%Pages: 1\n%%EndComments\n"
+      "%%BeginProlog\n%%EndProlog\n%%BeginSetup\n%%EndSetup\n%%Page: 1 1\n%%BeginPageSetup\n%%EndPageSetup\n"
+      "newpath 0 0 moveto 72 0 rlineto 0 72 rlineto closepath fill\n%%Trailer\n%%EOF\n%%EndDocument\n";
+  const size_t first_page = doc.find("/Helvetica findfont");
+  ASSERT_NE(first_page, std::string::npos);
+  doc.insert(first_page, "save\n" + eps + "restore\n");
+  const std::string path = dir_ + "/embedded.ps";
+  Put(path, doc);
+  sample_ = path;
+  Devmode dm;
+  dm.part.watermarkIndex.set(1);
+  dm.part.wmFaceName.set(u"Helvetica");
+  dm.part.wmText.set(u"Draft");
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  size_t procsets = 0, inits = 0;
+  for (size_t at = job.body.find("/DriverOps 4 dict"); at != std::string::npos; at = job.body.find("/DriverOps 4 dict", at + 1)) ++procsets;
+  for (size_t at = job.body.find("/init_watermark 2 copy"); at != std::string::npos; at = job.body.find("/init_watermark 2 copy", at + 1)) ++inits;
+  EXPECT_EQ(procsets, 1u);
+  EXPECT_EQ(inits, 1u);
+  EXPECT_NE(job.log.find("ddi DrvStartPage\nddi DrvSendPage\nddi DrvStartPage\nddi DrvSendPage\nddi DrvEndDoc\n"),
+            std::string::npos) << job.log;
+  const std::string gs = Ghostscript(job.body);
+  size_t matrices = 0;
+  for (size_t at = gs.find("WM-MATRIX"); at != std::string::npos; at = gs.find("WM-MATRIX", at + 1)) ++matrices;
+  EXPECT_EQ(matrices, 2u) << gs;
+  EXPECT_NE(gs.find("END OF DOCUMENT"), std::string::npos) << gs;
+  EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
+}
+
+// A printer whose driver names no rendering plug-in gets the document as
+// the application made it.
+TEST_F(PsHost, WithoutAPluginTheJobIsTheDocument) {
+  std::string ini = Read(printer_ + "/driver/ZEPS.INI");
+  ini.erase(ini.find("OEMDriverFile1=Zew_d04E.dll\n"), 28);
+  Put(printer_ + "/driver/ZEPS.INI", ini);
+  Devmode dm;
+  Job job = Render({{"ZEHDD", "True"}}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_EQ(job.bytes, Read(sample_));
+  EXPECT_NE(job.log.find("0 hooks"), std::string::npos) << job.log;
+}
+
 }  // namespace
+
+// The DEVMODE `pshost ui` writes is the driver's as the sheet left it: the
+// paper's size, one copy or the copies chosen, the public items' choices;
+// rendered with fit to paper, the page is laid out for it.
+TEST_F(PsHost, TheSheetsDevmodeIsTheDriversAsTheSheetLeftIt) {
+  Put(dir_ + "/items.txt", "@1 2 1\n@3 10 3\n@6 2 0\nZEControl 5 0\n");
+  Put(dir_ + "/script.txt", "accept\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer_ +
+                                         " --items " + dir_ + "/items.txt --script " + dir_ + "/script.txt --devmode-out " +
+                                         dir_ + "/sheet.bin");
+  ASSERT_EQ(status, 0) << said;
+  const std::string bytes = Read(dir_ + "/sheet.bin");
+  ASSERT_EQ(bytes.size(), sizeof(DEVMODEW) + sizeof(PsOemDevmode));
+  DEVMODEW pub;
+  std::memcpy(&pub, bytes.data(), sizeof pub);
+  EXPECT_EQ(pub.dmSize.get(), sizeof(DEVMODEW));
+  EXPECT_EQ(pub.dmDriverExtra.get(), sizeof(PsOemDevmode));
+  EXPECT_EQ(pub.dmPaperSize.get(), 9);
+  EXPECT_EQ(pub.dmPaperWidth.get(), 2100);
+  EXPECT_EQ(pub.dmPaperLength.get(), 2970);
+  EXPECT_EQ(pub.dmCopies.get(), 3);
+  EXPECT_EQ(pub.dmOrientation.get(), 2);
+  EXPECT_EQ(pub.dmColor.get(), 1);
+  EXPECT_EQ(pub.dmScale.get(), 100);
+  EXPECT_EQ(pub.dmFormName.str(), u"A4");
+  EXPECT_EQ(pub.dmFields.get() & (DM_PAPERWIDTH | DM_PAPERLENGTH | DM_COPIES), DM_PAPERWIDTH | DM_PAPERLENGTH | DM_COPIES);
+
+  Devmode dm;
+  std::memcpy(&dm.pub, bytes.data(), sizeof dm.pub);
+  std::memcpy(&dm.part, bytes.data() + sizeof dm.pub, sizeof dm.part);
+  dm.part.fitToPaper.set(1);
+  dm.part.printPaper.set(9);
+  Job job = Render({}, dm);
+  ASSERT_EQ(job.status, 0) << job.log;
+  EXPECT_NE(job.log.find("pdev 6798x4744 at 600 dpi"), std::string::npos) << job.log;  // landscape, 13/72-inch margins
+}
+
+// The pages Ghostscript prints for a PostScript file, as raw RGB images.
+std::vector<std::string> GhostscriptPages(const std::string& dir, const std::string& ps, const std::string& name) {
+  const auto [said, status] = RunCommand("cd " + dir + " && gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r36 -sOutputFile=" +
+                                         name + "%d.ppm " + ps);
+  std::vector<std::string> pages;
+  if (status != 0) return pages;
+  for (int n = 1; fs::exists(dir + "/" + name + std::to_string(n) + ".ppm"); ++n)
+    pages.push_back(Read(dir + "/" + name + std::to_string(n) + ".ppm"));
+  return pages;
+}
+
+// The sample printer prints the sample document as scripts/sample.sh does:
+// the sheet's watermark over every page, in its grey and nothing else; the
+// defaults change no pixel of the document; and with no font list the
+// watermark still prints, in the printer's default face.
+TEST_F(PsHost, TheSamplePrinterPrintsTheSample) {
+  const std::string source = std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : ".";
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const std::string printer = dir_ + "/printer-ps";
+  fs::copy(source + "/samples/printer-ps", printer, fs::copy_options::recursive);
+  const std::string document = source + "/samples/sample.ps";
+  const std::vector<std::string> original = GhostscriptPages(dir_, document, "original");
+  ASSERT_EQ(original.size(), 3u);
+  auto job = [&](const std::string& devmode, const std::string& name) {
+    const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost render --printer " + printer +
+                                           devmode + " " + document + " -o " + dir_ + "/" + name + ".prn");
+    EXPECT_EQ(status, 0) << said;
+    std::string bytes = Read(dir_ + "/" + name + ".prn");
+    const size_t enter = bytes.find(kEnter);
+    EXPECT_NE(enter, std::string::npos) << name;
+    std::string body = bytes.substr(enter == std::string::npos ? 0 : enter + kEnter.size());
+    if (body.size() >= kEnd.size()) body.resize(body.size() - kEnd.size());
+    Put(dir_ + "/" + name + ".ps", body);
+    return GhostscriptPages(dir_, name + ".ps", name);
+  };
+  // Pixels that differ from the original; each must be the watermark's grey.
+  auto watermarked = [&](const std::vector<std::string>& pages, const char* what) {
+    EXPECT_EQ(pages.size(), original.size()) << what;
+    for (size_t p = 0; p < pages.size() && p < original.size(); ++p) {
+      ASSERT_EQ(pages[p].size(), original[p].size()) << what;
+      size_t differ = 0, other = 0;
+      for (size_t i = pages[p].size() % 3; i + 2 < pages[p].size(); i += 3) {
+        if (pages[p].compare(i, 3, original[p], i, 3) == 0) continue;
+        ++differ;
+        const int r = static_cast<unsigned char>(pages[p][i]), g = static_cast<unsigned char>(pages[p][i + 1]),
+                  b = static_cast<unsigned char>(pages[p][i + 2]);
+        if (!(r == g && g == b && r >= 188 && r <= 196)) ++other;
+      }
+      EXPECT_GT(differ, 500u) << what << " page " << p + 1;
+      EXPECT_EQ(other, 0u) << what << " page " << p + 1;
+    }
+  };
+
+  const std::vector<std::string> plain = job("", "plain");
+  EXPECT_EQ(plain, original);
+
+  // The sample's sheet run: the DEVMODE it leaves, and what it printed.
+  auto sheet = [&](const std::string& name, const char* face) {
+    const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer +
+                                           " --items " + printer + "/sample-items.txt --script " + printer +
+                                           "/sample-sheet.txt --devmode-out " + dir_ + "/" + name + ".devmode");
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find(std::string("watermark 1: \"SAMPLE\" 72 pt, 45 degrees, font \"") + face + "\""),
+              std::string::npos) << said;
+    return " --devmode " + dir_ + "/" + name + ".devmode";
+  };
+  watermarked(job(sheet("sample", "Helvetica"), "sample"), "the sample");
+
+  std::string ini = Read(printer + "/driver/ZEPS.INI");
+  ini.erase(ini.find("WMFONT=wmfont.ini\n"), 18);
+  Put(printer + "/driver/ZEPS.INI", ini);
+  fs::remove_all(dir_ + "/root/printers");
+  watermarked(job(sheet("nofont", ""), "nofont"), "no font list");
+}
 
 // `pshost ui`: a scripted user defines an overlay and a watermark, chooses
 // them and a custom gamma, and applies the sheet; the plug-in INI holds the
@@ -704,4 +983,37 @@ TEST_F(PsHost, AScriptedSheetRunReachesTheIniTheDevmodeAndTheJob) {
   EXPECT_NE(gs.find("GAMMA-COMMAND-7"), std::string::npos) << gs;
   EXPECT_NE(gs.find("OV HeadOffice | 0"), std::string::npos) << gs;
   EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
+}
+
+// `pshost ui` as a person sees it: its pages and the dialogs of the Job
+// Options page (watermarks, overlays, advanced, about) show nothing a
+// person would find wrong (--check), and the pages match their reviewed
+// pictures (tools/pshost/tests/testdata) pixel for pixel. The about box's
+// version and copyright of a printer description are empty: this printer
+// has none.
+TEST_F(PsHost, PagesAndDialogsAreReadableAndMatchTheirReviewedPictures) {
+  Put(dir_ + "/items.txt", "@6 2 1\nZEControl 5 0\nZEOverlay 4 0\nZECollate 2 0\n");
+  Put(dir_ + "/script.txt", "press 1535\npress 1536\npress 1537\npress 1559\npage 1\naccept\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const std::string source = std::getenv("ZE_SOURCE_DIR") ? std::getenv("ZE_SOURCE_DIR") : ".";
+  const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer_ +
+                                         " --items " + dir_ + "/items.txt --script " + dir_ + "/script.txt --check --png " +
+                                         dir_ + "/shots 2>&1");
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("problem: ", 0) != 0) continue;
+    const bool unknown_ppd = line.find("control 1563 (Static) shows no text") != std::string::npos ||
+                             line.find("control 1564 (Static) shows no text") != std::string::npos;
+    EXPECT_TRUE(unknown_ppd) << line;
+  }
+  for (const char* shot : {"page0", "page1", "dialog-109-1", "dialog-112-1"}) {
+    const char* out = std::getenv("ZE_GOLDEN_OUT");
+    const std::string artefacts = out && *out ? out : "/tmp/ze-pshost-goldens";
+    const auto [compared, rc] = RunCommand("/usr/bin/python3 '" + source + "/tools/drvui/tests/png_golden.py' '" + dir_ +
+                                           "/shots/" + shot + ".png' '" + source + "/tools/pshost/tests/testdata/ps-" +
+                                           shot + ".png' '" + artefacts + "' 'ps-" + shot + "' 2>&1");
+    EXPECT_EQ(compared, "same\n") << shot << " (drawn and difference pictures in " << artefacts << ")";
+    (void)rc;
+  }
+  (void)status;
 }

@@ -139,6 +139,14 @@ TEST_P(XpsComTest, GetInfoModes) {
   EXPECT_EQ(param.cbBufSize, 1448u);
   EXPECT_EQ(ui->DevMode(5, &param), E_FAIL);
   EXPECT_EQ(ui->DevMode(OEMDM_SIZE, nullptr), E_FAIL);
+  // A conversion or merge that writes no part is a failure, never S_OK:
+  // the caller would go on with a DEVMODE that holds none.
+  for (const DWORD mode : {OEMDM_CONVERT, OEMDM_MERGE}) {
+    SCOPED_TRACE(mode);
+    OEMDMPARAM none{};
+    none.cbSize = sizeof none;
+    EXPECT_EQ(ui->DevMode(mode, &none), E_FAIL) << "no part to write into";
+  }
   ui->Release();
 }
 

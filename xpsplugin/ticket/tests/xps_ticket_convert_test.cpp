@@ -188,10 +188,16 @@ TEST_F(XpsTicketTest, ReaderMapsNamesAndKeepsWhatItCannotRead) {
       {"Tray6 is automatic", Feature("psk:PageInputBin", "p:Tray6"),
        [](const XpsDevmode& d) { return d.pub.dmDefaultSource.get() == 7; }},
       {"Tray3", Feature("psk:PageInputBin", "p:Tray3"), [](const XpsDevmode& d) { return d.pub.dmDefaultSource.get() == 260; }},
-      {"UserDefined150", Feature("p:JobColorMatching", "p:UserDefined150"),
-       [](const XpsDevmode& d) { return d.part.colorAdjust.get() == 3 && d.part.userColorTable.get() == 0 && d.part.userColorNumber.get() == 50 && d.part.manualColor.get() == 1; }},
-      {"UserDefined250", Feature("p:JobColorMatching", "p:UserDefined250"),
-       [](const XpsDevmode& d) { return d.part.colorAdjust.get() == 3 && d.part.userColorTable.get() == 1 && d.part.userColorNumber.get() == 50; }},
+      // The fixture's colour-matching file has [Color] settings 11 and 15 and [Gamma] setting 3:
+      // a number naming none of them is automatic, never a mode and id no setting has.
+      {"UserDefined111", Feature("p:JobColorMatching", "p:UserDefined111"),
+       [](const XpsDevmode& d) { return d.part.colorAdjust.get() == 3 && d.part.userColorTable.get() == 0 && d.part.userColorNumber.get() == 11 && d.part.manualColor.get() == 1; }},
+      {"UserDefined203", Feature("p:JobColorMatching", "p:UserDefined203"),
+       [](const XpsDevmode& d) { return d.part.colorAdjust.get() == 3 && d.part.userColorTable.get() == 1 && d.part.userColorNumber.get() == 3; }},
+      {"UserDefined150: no such setting", Feature("p:JobColorMatching", "p:UserDefined150"),
+       [](const XpsDevmode& d) { return d.part.colorAdjust.get() == 0; }},
+      {"UserDefined250: no such setting", Feature("p:JobColorMatching", "p:UserDefined250"),
+       [](const XpsDevmode& d) { return d.part.colorAdjust.get() == 0; }},
       {"UserDefined99", Feature("p:JobColorMatching", "p:UserDefined99"), [](const XpsDevmode& d) { return d.part.colorAdjust.get() == 0; }},
       {"a short unlisted name", Feature("p:JobColorMatching", "p:X"), [](const XpsDevmode& d) { return d.part.colorAdjust.get() == 0; }},
       {"sRGB", Feature("p:JobColorMatching", "p:sRGB"),
@@ -200,26 +206,33 @@ TEST_F(XpsTicketTest, ReaderMapsNamesAndKeepsWhatItCannotRead) {
       {"BindLeft 12345", Feature("psk:JobBindAllDocuments", "psk:BindLeft", "<psf:ScoredProperty name=\"psk:BindingGutter\"><psf:ParameterRef name=\"psk:JobBindAllDocumentsGutter\"/></psf:ScoredProperty>") +
            Init("psk:JobBindAllDocumentsGutter", "12345"),
        [](const XpsDevmode& d) { return d.part.bandAreaNup.get() == 17 && d.part.bandWidthNup.get() == 123; }},
+      // What the ticket does not give keeps the DEVMODE's: the face, and the watermark stays on.
       {"watermark without FontName", Feature("p:PageWatermark", "p:Text",
            Scored("p:Text", "Hello", "string") + Scored("p:FontSize", "50") + Scored("p:Angle", "10") + Scored("p:FontColor", "#FF00FF00", "string")),
        [](const XpsDevmode& d) {
-         WCHAR t[64];
+         WCHAR t[64], f[32];
          d.part.watermarkText.copy(t, 64);
-         return std::u16string(t) == u"Hello" && d.part.watermarkSize.get() == 50 && d.part.watermarkAngle.get() == 10 &&
-                d.part.watermarkColor.get() == 0x0000FF00 && !(d.part.watermarkFlags.get() & 1); }},
+         d.part.watermarkFace.copy(f, 32);
+         return std::u16string(t) == u"Hello" && std::u16string(f) == u"Arial" && d.part.watermarkSize.get() == 50 &&
+                d.part.watermarkAngle.get() == 10 && d.part.watermarkColor.get() == 0x0000FF00 &&
+                (d.part.watermarkFlags.get() & 1); }},
+      {"watermark None", Feature("p:PageWatermark", "p:None"),
+       [](const XpsDevmode& d) { return !(d.part.watermarkFlags.get() & 1); }},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     XpsDevmode d = Default(p);
     d.part.watermarkFlags.set(1);
+    d.part.watermarkFace.set(u"Arial", 31);
     ASSERT_EQ(FromTicket(p, PrivTicket(r.body), d), S_OK);
     EXPECT_TRUE(r.check(d));
   }
 }
 
-// The poster's chain and the crop-mark colour, read without validation's
-// corrections in between (the fields it keeps as they are).
-TEST_F(XpsTicketTest, PosterChainStopsAtTheFirstMissingSubFeature) {
+// The poster's sub-features and the crop-mark colour, read without
+// validation's corrections in between (the fields it keeps as they are);
+// what a ticket does not name keeps the DEVMODE's.
+TEST_F(XpsTicketTest, PosterSubFeaturesEachSetTheirPart) {
   OemPtProvider* p = Bind("xc9600", 0x9, 4);
   const std::string crop = "<psf:Feature name=\"p:CropMarks\"><psf:Option name=\"p:On\">" +
                            std::string("<psf:ScoredProperty name=\"p:CropMarksColor\"><psf:ParameterRef name=\"p:PagePosterCropMarksColor\"/></psf:ScoredProperty>") +
@@ -238,11 +251,23 @@ TEST_F(XpsTicketTest, PosterChainStopsAtTheFirstMissingSubFeature) {
   EXPECT_EQ(d.part.cstmX.get(), 3);
   EXPECT_EQ(d.part.cstmY.get(), 2);
   EXPECT_EQ(d.part.posterFlags.get() & 0xF, 0x2u | 0x4 | 0x8);
-  // A ticket without PagePoster: a custom 1 x 1 poster without flags.
+  // A ticket without PagePoster or PageWatermark leaves both as they were.
   d = Default(p);
+  d.part.enlargeFactor.set(-1), d.part.cstmX.set(3), d.part.cstmY.set(2), d.part.posterFlags.set(0xF);
+  d.part.watermarkFlags.set(1), d.part.watermarkText.set(u"Draft", 63);
   ASSERT_EQ(FromTicket(p, PrivTicket(""), d), S_OK);
-  EXPECT_EQ(d.part.posterFlags.get() & 0xC, 0u);
-  EXPECT_EQ(d.part.watermarkFlags.get() & 1, 0u);
+  EXPECT_EQ(d.part.cstmX.get() * 10 + d.part.cstmY.get(), 32);
+  EXPECT_EQ(d.part.posterFlags.get() & 0xF, 0xFu);
+  EXPECT_EQ(d.part.watermarkFlags.get() & 1, 1u);
+  // A poster with only its grid: the direction and the marks stay.
+  ASSERT_EQ(FromTicket(p, PrivTicket("<psf:Feature name=\"p:PagePoster\"><psf:Option name=\"p:Custom\"/>" +
+                                     Feature("p:YDirectionPages", "p:_4") + "</psf:Feature>"),
+                       d),
+            S_OK);
+  EXPECT_EQ(d.part.cstmX.get() * 10 + d.part.cstmY.get(), 34);
+  // (With the automatic direction on, the validation works the direction
+  // bit out from the grid.)
+  EXPECT_EQ(d.part.posterFlags.get() & 0xD, 0xDu);
 }
 
 TEST(XpsVocab, PaperNamesBothWaysAndOptionNames) {

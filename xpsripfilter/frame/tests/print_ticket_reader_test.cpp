@@ -118,7 +118,7 @@ TEST(PrintTicketReader, ParametersAndReferences) {
   EXPECT_EQ(r.GetPagesPerSheet(&v), S_OK); EXPECT_EQ(v, 4u);
   EXPECT_EQ(r.GetJobCopies(nullptr), E_POINTER);
   std::string text;
-  EXPECT_EQ(r.GetParameterInit("JobCopiesAllDocuments", "", &text), E_INVALIDARG);
+  EXPECT_EQ(r.GetParameterInit("JobCopiesAllDocuments", "", &text), E_INVALIDARG) << "no namespace";
 }
 
 TEST(PrintTicketReader, ColorMatchingAndAppearanceBlocks) {
@@ -205,9 +205,10 @@ TEST(PrintTicketReader, TextToInt) {
 
 namespace zepxps::testing {
 
-// The private prefix comes from the ticket's declaration of the private
-// namespace; a ticket that does not declare it keeps "ns0000".
-TEST(PrintTicketReader, PrivatePrefixFromTheNamespace) {
+// The private settings are found by their namespace, under whatever prefix
+// the ticket binds it to; a prefix bound to another namespace is not ours,
+// even when it is the print system's usual "ns0000".
+TEST(PrintTicketReader, PrivateNamesByTheirNamespace) {
   const std::string priv = printschema::kPrivateNsUtf8;
   const std::string head =
       "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
@@ -215,21 +216,40 @@ TEST(PrintTicketReader, PrivatePrefixFromTheNamespace) {
   struct Case {
     const char* what;
     std::string declarations, prefix;
+    DWORD toner;
+    HRESULT hr;
   } cases[] = {
-      {"a foreign ns0000 and ours at ns0001", "xmlns:ns0000=\"urn:foreign\" xmlns:ns0001=\"" + priv + "\"", "ns0001"},
-      {"ours under a name of its own", "xmlns:zz=\"" + priv + "\"", "zz"},
-      {"undeclared: the print system's ns0000", "xmlns:ns0000=\"urn:older\"", "ns0000"},
+      {"a foreign ns0000 and ours at ns0001", "xmlns:ns0000=\"urn:foreign\" xmlns:ns0001=\"" + priv + "\"", "ns0001", 1, S_OK},
+      {"ours under a name of its own", "xmlns:zz=\"" + priv + "\"", "zz", 1, S_OK},
+      {"ours as the default namespace", "xmlns=\"" + priv + "\"", "", 1, S_OK},
+      {"ns0000 bound to another namespace", "xmlns:ns0000=\"urn:older\"", "ns0000", 0, ZE_E_TICKET_NOT_FOUND},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string xml = head + c.declarations + " version=\"1\">" + Option(c.prefix + ":JobTonerSave", c.prefix + ":On") +
+    const std::string q = c.prefix.empty() ? "" : c.prefix + ":";
+    const std::string xml = head + c.declarations + " version=\"1\">" + Option(q + "JobTonerSave", q + "On") +
                             "</psf:PrintTicket>";
     CPrintTicketReader reader(LoadTicketDocument(xml.data(), xml.size()));
-    EXPECT_EQ(reader.PrivatePrefix(), c.prefix + ":");
-    DWORD toner = 0;
-    EXPECT_EQ(reader.GetJobTonerSave(&toner), S_OK);
-    EXPECT_EQ(toner, 1u);
+    DWORD toner = 7;
+    EXPECT_EQ(reader.GetJobTonerSave(&toner), c.hr);
+    EXPECT_EQ(toner, c.toner);
   }
+}
+
+// A prefix declared on the element itself (as a merged ticket's entries
+// carry theirs) counts where it is declared, and only there.
+TEST(PrintTicketReader, BindingsInScopeOfEachElement) {
+  const std::string psk = "http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords";
+  CPrintTicketReader reader(Ticket(
+      "<psf:Feature xmlns:abc=\"" + psk + "\" name=\"abc:PageOutputColor\"><psf:Option name=\"abc:Grayscale\"/></psf:Feature>"
+      "<psf:Feature name=\"abc:JobCollateAllDocuments\"><psf:Option name=\"psk:Collated\"/></psf:Feature>"
+      "<psf:ParameterInit xmlns:k=\"" + psk + "\" name=\"k:JobCopiesAllDocuments\"><psf:Value>4</psf:Value></psf:ParameterInit>"));
+  DWORD v = 9;
+  EXPECT_EQ(reader.GetPageOutputColor(&v), S_OK);
+  EXPECT_EQ(v, 0u) << "grey";
+  EXPECT_EQ(reader.GetJobCollate(&v), ZE_E_TICKET_NOT_FOUND) << "abc is not bound at the second feature";
+  EXPECT_EQ(reader.GetJobCopies(&v), S_OK);
+  EXPECT_EQ(v, 4u);
 }
 
 }  // namespace zepxps::testing

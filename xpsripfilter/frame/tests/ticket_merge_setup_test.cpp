@@ -27,13 +27,13 @@ using testing::TicketXml;
 std::string FeatureOption(const TicketDocument& ticket, const std::string& feature) {
   CPrintTicketReader reader(ticket);
   std::string option;
-  return SUCCEEDED(reader.GetFeatureOption(feature, "psk:", &option)) ? option : "-";
+  return SUCCEEDED(reader.GetFeatureOption(feature, kPskUri, &option)) ? option : "-";
 }
 
 std::string ParameterValue(const TicketDocument& ticket, const std::string& name) {
   CPrintTicketReader reader(ticket);
   std::string value;
-  return SUCCEEDED(reader.GetParameterInit(name, "psk:", &value)) ? value : "-";
+  return SUCCEEDED(reader.GetParameterInit(name, kPskUri, &value)) ? value : "-";
 }
 
 struct MergeCase {
@@ -66,6 +66,71 @@ TEST(TicketMerge, EachEntryOfTheDeltaReplacesTheBasesOne) {
     EXPECT_EQ(FeatureOption(merged, "PageOutputColor"), c.color);
     EXPECT_EQ(ParameterValue(merged, "JobCopiesAllDocuments"), c.copies);
   }
+}
+
+// A ticket whose keywords namespace is bound to `prefix` (the default
+// namespace when empty), its names written with it.
+std::string KeywordsAs(const std::string& prefix, const std::string& body) {
+  const std::string q = prefix.empty() ? "" : prefix + ":";
+  std::string b = body;
+  for (size_t at = 0; (at = b.find("psk:", at)) != std::string::npos; at += q.size()) b.replace(at, 4, q);
+  return "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+         "xmlns" + (prefix.empty() ? std::string() : ":" + prefix) +
+         "=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+         "version=\"1\">" + b + "</psf:PrintTicket>";
+}
+
+TicketDocument Load(const std::string& xml) { return LoadTicketDocument(xml.data(), xml.size()); }
+
+// Names are QNames: a delta replaces the base's entry of the same namespace
+// and local name whatever prefixes the two chose, and its entries keep the
+// meaning of their names in the merged ticket.
+TEST(TicketMerge, NamesAreComparedByNamespaceNotByPrefix) {
+  const std::string base = Option("psk:JobCollateAllDocuments", "psk:Uncollated") +
+                           Param("psk:JobCopiesAllDocuments", "5", "xsd:integer") +
+                           Option("psk:PageOutputColor", "psk:Color");
+  const std::string delta = Option("psk:JobCollateAllDocuments", "psk:Collated") +
+                            Param("psk:JobCopiesAllDocuments", "2", "xsd:integer");
+  const struct {
+    const char* name;
+    std::string base_prefix, delta_prefix;
+  } cases[] = {
+      {"same prefix", "psk", "psk"},
+      {"base abc, delta psk", "abc", "psk"},
+      {"base psk, delta abc", "psk", "abc"},
+      {"base default namespace", "", "psk"},
+      {"delta default namespace", "ns0000", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TicketDocument merged = MergeTicketDocuments(Load(KeywordsAs(c.base_prefix, base)),
+                                                       Load(KeywordsAs(c.delta_prefix, delta)));
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(FeatureOption(merged, "JobCollateAllDocuments"), "Collated");
+    EXPECT_EQ(ParameterValue(merged, "JobCopiesAllDocuments"), "2");
+    EXPECT_EQ(FeatureOption(merged, "PageOutputColor"), "Color") << "kept from the base";
+    // One entry of each name: the base's own was replaced, not shadowed.
+    const std::string xml = SaveTicketDocument(merged);
+    EXPECT_EQ(xml.find("JobCopiesAllDocuments"), xml.rfind("JobCopiesAllDocuments")) << xml;
+    // The merged ticket reads the same after a save and a load.
+    const TicketDocument again = Load(xml);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(FeatureOption(again, "JobCollateAllDocuments"), "Collated") << xml;
+  }
+}
+
+// A prefix the delta binds to another namespace than the base does keeps the
+// delta's meaning inside the delta's entries.
+TEST(TicketMerge, AnEntryKeepsItsOwnBindings) {
+  const std::string base = KeywordsAs("k", "") ;
+  std::string delta = KeywordsAs("psk", Option("psk:PageOutputColor", "psk:Grayscale"));
+  // In the base, "psk" means something else altogether.
+  std::string base_xml = base;
+  base_xml.insert(base_xml.find(" version="), " xmlns:psk=\"urn:not-the-keywords\"");
+  const TicketDocument merged = MergeTicketDocuments(Load(base_xml), Load(delta));
+  ASSERT_TRUE(merged);
+  EXPECT_EQ(FeatureOption(merged, "PageOutputColor"), "Grayscale") << SaveTicketDocument(merged);
 }
 
 HRESULT OpenWith(CPrintTicketManager& manager, const std::string& xml) {
@@ -115,6 +180,19 @@ TEST(TicketManager, OpenRefusesMissingPiecesAndBadXml) {
   EXPECT_EQ(manager.Open(stream.Get(), u"Printer"), E_FAIL);
   const std::string with_dtd = "<!DOCTYPE x [<!ENTITY e \"boom\">]>" + TicketXml("");
   EXPECT_EQ(OpenWith(manager, with_dtd), E_FAIL) << "a ticket never carries a DTD";
+  // XML that is no print ticket of version 1.
+  for (const std::string& other :
+       {std::string("<foo/>"),
+        std::string("<psf:PrintTicket xmlns:psf=\"urn:elsewhere\" version=\"1\"/>"),
+        std::string("<psf:PrintCapabilities xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                    "printschemaframework\" version=\"1\"/>"),
+        std::string("<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                    "printschemaframework\" version=\"2\"/>")}) {
+    SCOPED_TRACE(other);
+    EXPECT_EQ(OpenWith(manager, other), E_PRINTTICKET_FORMAT);
+    TicketDocument out;
+    EXPECT_EQ(manager.GetTicket(kTicketJob, &out), E_PENDING) << "no base ticket is kept";
+  }
 }
 
 // ---- page set-up ----

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/common/printschema/schema_doc.h"
+#include "driver/common/printschema/tests/schema_table.h"
 #include "platform/com/com.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
@@ -155,19 +156,8 @@ inline std::string Text(IXMLDOMDocument2* doc, const std::string& xpath) {
 // The oracle's lines for documents of `dir` (its arguments: "caps FILE
 // PRINTER [DEVMODE]", "make FILE SPEC", ...).
 inline std::vector<std::string> TicketOracle(const std::string& dir, const std::string& args) {
-  const std::string cmd = "cd '" + dir + "' && /usr/bin/python3 '" + SourceDir() + "/tools/drvui/tests/ticket_oracle.py' " +
-                          args + " 2>&1";
-  std::vector<std::string> lines;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return lines;
-  char buf[65536];
-  while (fgets(buf, sizeof buf, p)) {
-    std::string line = buf;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    lines.push_back(line);
-  }
-  pclose(p);
-  return lines;
+  return CommandLines("cd '" + dir + "' && /usr/bin/python3 '" + SourceDir() + "/tools/drvui/tests/ticket_oracle.py' " +
+                      args + " 2>&1");
 }
 
 // The first oracle line starting with `head`.

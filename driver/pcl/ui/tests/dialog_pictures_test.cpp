@@ -78,7 +78,7 @@ TEST(DialogModulePictures, NetpbmReadsEveryPictureAsItsTableSays) {
       }
     ++read;
   }
-  EXPECT_EQ(read, 70);
+  EXPECT_EQ(read, 85);
   // The layout preview's pictures are among them.
   for (UINT id : {393u, 394u, 395u, 450u, 462u, 476u, 484u, 488u})
     EXPECT_NE(FindResourceW(dialogs, MAKEINTRESOURCEW(id), RT_BITMAP), nullptr) << id;

@@ -184,8 +184,16 @@ TEST_F(ProviderTest, DevmodeSettingsAreWrittenAsTheTablesSay) {
        "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value", "1"},
       {"copies 12", [](DriverDevmode& d) { d.pub.dmCopies.set(12); },
        "/psf:PrintTicket/psf:ParameterInit[@name='psk:JobCopiesAllDocuments']/psf:Value", "12"},
+      // A scale out of range is 100 %: no scaling, and no scale parameter nothing would refer to.
       {"scale 10", [](DriverDevmode& d) { d.pub.dmScale.set(10); },
-       "/psf:PrintTicket/psf:ParameterInit[@name='psk:PageScalingScale']/psf:Value", "100"},
+       "//psf:Feature[@name='psk:PageScaling']/psf:Option/@name", "psk:None"},
+      {"scale 10 writes no parameter", [](DriverDevmode& d) { d.pub.dmScale.set(10); },
+       "/psf:PrintTicket/psf:ParameterInit[@name='psk:PageScalingScale']/psf:Value", "<none>"},
+      {"scale 150", [](DriverDevmode& d) { d.pub.dmScale.set(150); },
+       "//psf:Option[@name='psk:CustomSquare']/psf:ScoredProperty[@name='psk:Scale']/psf:ParameterRef/@name",
+       "psk:PageScalingScale"},
+      {"scale 150 in its parameter", [](DriverDevmode& d) { d.pub.dmScale.set(150); },
+       "/psf:PrintTicket/psf:ParameterInit[@name='psk:PageScalingScale']/psf:Value", "150"},
       {"booklet with the duplex unit", [](DriverDevmode& d) { d.layoutMode.set(1); d.pub.dmDuplex.set(2); },
        "//psf:Feature[@name='psk:JobDuplexAllDocumentsContiguously']/psf:Option/@name", "psk:TwoSidedShortEdge"},
       {"long edge", [](DriverDevmode& d) { d.layoutMode.set(0); d.pub.dmDuplex.set(2); },
@@ -293,8 +301,23 @@ TEST_F(ProviderTest, TicketsAreReadByNamespaceWithinTheFieldsRanges) {
       {"row of slot 3", Feature("k:PageResolution", "dev:X0300Y0300L2"), [](const DriverDevmode& d) { return d.pub.dmPrintQuality.get(); }, -1},
       {"collated", Feature("k:JobCollateAllDocuments", "k:Collated"), [](const DriverDevmode& d) { return d.driverCollate.get(); }, 1},
       {"landscape", Feature("k:PageOrientation", "k:Landscape"), [](const DriverDevmode& d) { return d.pub.dmOrientation.get(); }, 2},
-      {"other orientation", Feature("k:PageOrientation", "k:ReverseLandscape"), [](const DriverDevmode& d) { return d.pub.dmOrientation.get(); }, 1},
+      // The DEVMODE has one landscape and one grey: the public keywords' other ones are those.
+      {"reverse landscape", Feature("k:PageOrientation", "k:ReverseLandscape"), [](const DriverDevmode& d) { return d.pub.dmOrientation.get(); }, 2},
+      {"reverse portrait", Feature("k:PageOrientation", "k:ReversePortrait"), [](const DriverDevmode& d) { return d.pub.dmOrientation.get(); }, 1},
       {"grayscale", Feature("k:PageOutputColor", "k:Grayscale"), [](const DriverDevmode& d) { return d.pub.dmColor.get(); }, 1},
+      {"monochrome", Feature("k:PageOutputColor", "k:Monochrome"), [](const DriverDevmode& d) { return d.pub.dmColor.get(); }, 1},
+      {"scaling none", Feature("k:PageScaling", "k:None") + Init("k:PageScalingScale", "150"), [](const DriverDevmode& d) { return d.pub.dmScale.get(); }, 100},
+      {"scaling custom", Feature("k:PageScaling", "k:CustomSquare") + Init("k:PageScalingScale", "150"), [](const DriverDevmode& d) { return d.pub.dmScale.get(); }, 150},
+      // A paper name of no row is the model's paper of the option's size, else the custom size.
+      {"unknown name, A3 size", paper("k:ISOA3Extra", Scored("k:MediaSizeWidth", "297000") + Scored("k:MediaSizeHeight", "420000")),
+       [](const DriverDevmode& d) { return d.pub.dmPaperSize.get(); }, 8},
+      {"nameless A4", "<f:Feature name=\"k:PageMediaSize\"><f:Option>" + Scored("k:MediaSizeWidth", "210000") +
+                          Scored("k:MediaSizeHeight", "297000") + "</f:Option></f:Feature>",
+       [](const DriverDevmode& d) { return d.pub.dmPaperSize.get(); }, 9},
+      {"unknown name, B5 envelope", paper("k:ISOB5Envelope", Scored("k:MediaSizeWidth", "176000") + Scored("k:MediaSizeHeight", "250000")),
+       [](const DriverDevmode& d) { return d.pub.dmPaperSize.get(); }, 256},
+      {"unknown name, B5 envelope size kept", paper("k:ISOB5Envelope", Scored("k:MediaSizeWidth", "176000") + Scored("k:MediaSizeHeight", "250000")),
+       [](const DriverDevmode& d) { return d.pub.dmPaperWidth.get(); }, 1760},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/common/printschema/schema_doc.h"
+#include "driver/common/printschema/tests/gdi_ticket_table.h"
 #include "driver/common/printschema/tests/ticket_fixture.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "platform/com/com.h"
@@ -172,10 +173,13 @@ TEST_F(ZehsUiTicketTest, DevmodeValuesRoundTripThroughTheTables) {
        [](const StrataDevmode& d) { return int{d.pub.dmCopies.get()}; }, 1},
       {"copies 1000", [](StrataDevmode& d) { d.pub.dmCopies.set(1000); }, "JobCopiesAllDocuments", "1", true,
        [](const StrataDevmode& d) { return int{d.pub.dmCopies.get()}; }, 1},
-      {"scale 20", [](StrataDevmode& d) { d.pub.dmScale.set(20); }, "PageScalingScale", "100", true,
+      // A scale out of range is 100 %: no scaling (and no scale parameter).
+      {"scale 20", [](StrataDevmode& d) { d.pub.dmScale.set(20); }, "PageScaling", "k:None", false,
        [](const StrataDevmode& d) { return int{d.pub.dmScale.get()}; }, 100},
-      {"scale 401", [](StrataDevmode& d) { d.pub.dmScale.set(401); }, "PageScalingScale", "100", true,
+      {"scale 401", [](StrataDevmode& d) { d.pub.dmScale.set(401); }, "PageScaling", "k:None", false,
        [](const StrataDevmode& d) { return int{d.pub.dmScale.get()}; }, 100},
+      {"scale 150", [](StrataDevmode& d) { d.pub.dmScale.set(150); }, "PageScalingScale", "150", true,
+       [](const StrataDevmode& d) { return int{d.pub.dmScale.get()}; }, 150},
       {"booklet", [](StrataDevmode& d) { d.dwFinishingMode.set(1); d.pub.dmDuplex.set(2); },
        "JobDuplexAllDocumentsContiguously", "k:TwoSidedShortEdge", false,
        [](const StrataDevmode& d) { return int{d.pub.dmDuplex.get()}; }, 3},
@@ -342,15 +346,65 @@ TEST_F(ZehsUiTicketTest, DrvuiConvertsBothWays) {
   ASSERT_EQ(Drvui("ticket printer fromdevmode d.bin -o t.xml"), 0) << Slurp(root_ + "/drvui.txt");
   const std::vector<std::string> lines = Oracle("ticket t.xml");
   EXPECT_EQ(OracleOptions(lines, "psk:PageMediaSize"), "psk:NorthAmericaLetter");
-  EXPECT_EQ(OracleLine(lines, "INIT psk:PageScalingScale"), "INIT psk:PageScalingScale 100");
+  EXPECT_EQ(OracleOptions(lines, "psk:PageScaling"), "psk:None");
   ASSERT_EQ(Drvui("ticket printer todevmode t.xml --in d.bin -o d2.bin"), 0) << Slurp(root_ + "/drvui.txt");
   const std::string before = Slurp(root_ + "/d.bin"), after = Slurp(root_ + "/d2.bin");
   ASSERT_EQ(after.size(), 1868u);
-  // Only the quality changes: the default 600 dpi is named by its slot's
-  // row (600 dpi in four levels) and read back as that slot, -4.
+  // The quality changes: the default 600 dpi is named by its slot's row
+  // (600 dpi in four levels) and read back as that slot, -4. The snapshot
+  // comes back through the DEVMODE merge, which takes the installed tray
+  // count from the printer (938) and brings fields into their ranges (the
+  // image thinning at 1060); every other byte is as it was.
   for (size_t i = 0; i < before.size(); ++i)
-    if (i != 90 && i != 91) EXPECT_EQ(before[i], after[i]) << i;
+    if (i != 90 && i != 91 && i != 938 && i != 939 && i != 1060 && i != 1061) EXPECT_EQ(before[i], after[i]) << i;
   EXPECT_EQ(static_cast<BYTE>(after[90]) | (static_cast<BYTE>(after[91]) << 8), 0xFFFC);
+}
+
+// The ticket table: the documents through the print-schema check, every
+// option of the capabilities alone, one ticket in three prefix styles,
+// documents that are no ticket refused, the DEVMODE through a ticket.
+TEST_F(ZehsUiTicketTest, TheTicketTable) {
+  Open();
+  ComPtr<IPrintTicketProvider> p = Bound();
+  const StrataDevmode base = Defaults();
+  {
+    SCOPED_TRACE("schema check");
+    ze::testing::ExpectDocumentsPassTheCheck(p.Get(), base);
+  }
+  {
+    SCOPED_TRACE("every option alone");
+    ze::testing::ExpectEveryOptionComesBack(
+        p.Get(), base,
+        {// CustomSquare at the scale the ticket leaves (the DEVMODE's 100 %) is no scaling.
+         "psk:PageScaling\tpsk:CustomSquare\tpsk:None",
+         // The DEVMODE's duplex holds the edge alone: the manual options are read as their edge.
+         "psk:JobDuplexAllDocumentsContiguously\tpriv:TwoSidedLongEdgeManual\tpsk:TwoSidedLongEdge",
+         "psk:JobDuplexAllDocumentsContiguously\tpriv:TwoSidedShortEdgeManual\tpsk:TwoSidedShortEdge"},
+        30);
+  }
+  {
+    SCOPED_TRACE("prefix styles");
+    StrataDevmode d = base;
+    d.pub.dmCopies.set(3), d.pub.dmOrientation.set(2), d.pub.dmDuplex.set(3), d.pub.dmColor.set(1);
+    d.pub.dmPaperSize.set(11), d.pub.dmScale.set(150), d.collate.set(1);
+    ze::testing::ExpectPrefixStylesReadAlike(p.Get(), d, base);
+  }
+  {
+    SCOPED_TRACE("not tickets");
+    ze::testing::ExpectNonTicketsRefused(p.Get(), base);
+  }
+  {
+    // The booklet layout and the watermark are named by no feature: the
+    // snapshot carries them.
+    SCOPED_TRACE("through a ticket");
+    StrataDevmode d = base;
+    d.dwFinishingMode.set(1), d.pub.dmDuplex.set(3), d.pub.dmCopies.set(12), d.pub.dmScale.set(150);
+    const StrataDevmode back = ToDevmode(p.Get(), ze::testing::TicketOf(p.Get(), d), base);
+    EXPECT_EQ(back.dwFinishingMode.get(), 1);
+    EXPECT_EQ(back.pub.dmDuplex.get(), 3);
+    EXPECT_EQ(back.pub.dmCopies.get(), 12);
+    EXPECT_EQ(back.pub.dmScale.get(), 150);
+  }
 }
 
 }  // namespace

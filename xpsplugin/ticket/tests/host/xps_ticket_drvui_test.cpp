@@ -102,10 +102,20 @@ TEST_F(XpsTicketDrvuiTest, DevmodeToTicketAndBackKeepsThePrivateFields) {
   EXPECT_EQ(Get16(back, kPartAt + 246), 1);
   EXPECT_EQ(Get16(back, kPartAt + 1438), 150);
   EXPECT_EQ(Get16(back, kPartAt + 756), 1);
-  // A ticket that does not parse is refused, nothing written.
+  // The same ticket in UTF-16 (byte-order mark, its declaration saying so)
+  // reads the same.
+  ASSERT_EQ(Run("python3 -c \"import sys; t = open('t.xml', encoding='utf-8').read(); "
+                "t = t.replace('encoding=\\\"UTF-8\\\"', 'encoding=\\\"UTF-16\\\"'); "
+                "open('t16.xml', 'w', encoding='utf-16').write(t)\"", &log), 0) << log;
+  ASSERT_EQ(Drvui("xps ticket printer-xc9600 todevmode t16.xml --in fresh.bin -o back16.bin", &log), 0) << log;
+  EXPECT_EQ(Bytes("back16.bin"), back);
+  // A ticket that does not parse is refused with the parser's reason, nothing written.
   std::ofstream(dir_ + "/bad.xml") << "<psf:PrintTicket";
   EXPECT_EQ(Drvui("xps ticket printer-xc9600 todevmode bad.xml --in fresh.bin -o none.bin", &log), 2) << log;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/none.bin"));
+  const size_t why = log.find("not a usable XML document: ");
+  ASSERT_NE(why, std::string::npos) << log;
+  EXPECT_GT(log.find_first_not_of(" \n", why + 27), why + 26) << "a reason follows: " << log;
 }
 
 TEST_F(XpsTicketDrvuiTest, CapabilitiesOfAMonochromeModel) {

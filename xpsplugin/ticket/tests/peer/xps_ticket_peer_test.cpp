@@ -50,8 +50,7 @@ TEST_F(XpsTicketPeerTest, TheFiltersReadWhatTheProviderWrote) {
                            "<f:Option name=\"k:ISOA4\"/></f:Feature></f:PrintTicket>";
   const std::string xml = ToTicket(p, d, core);
   zepxps::CPrintTicketReader r(zepxps::LoadTicketDocument(xml.data(), xml.size()));
-  EXPECT_EQ(r.PrivatePrefix(), "ns0001:");
-  EXPECT_EQ(r.PskPrefix(), "k:");
+  EXPECT_NE(xml.find("xmlns:ns0001=\"" + std::string(kPrivUri) + "\""), std::string::npos) << xml;
   DWORD v = 0;
   EXPECT_EQ(r.GetJobTonerSave(&v), S_OK);
   EXPECT_EQ(v, 1u);

@@ -1,0 +1,152 @@
+// The windows of the user interfaces as a person sees them: every page and
+// the main dialogs, checked for what a person would find wrong (drvui
+// --check: resources looked up and not found, texts that do not fit or are
+// missing, controls that overlap or leave their dialog), and their reviewed
+// pictures compared pixel for pixel (tools/drvui/tests/testdata). A picture
+// that differs is left, with a difference picture, in ZE_GOLDEN_OUT (else
+// /tmp/ze-drvui-goldens); ZE_UPDATE_GOLDENS=1 writes new goldens for a
+// person to review.
+
+#include <sstream>
+
+#include "tools/drvui/tests/drvui_fixture.h"
+
+namespace ze::testing {
+namespace {
+
+// Statics that stay empty until the settings give them something to say:
+// the summary lines and the web link without an address.
+bool MayBeEmpty(const std::string& problem) {
+  for (const char* id : {"31", "32", "33", "70", "802", "144"})
+    if (problem.find("control " + std::string(id) + " (Static) shows no text") != std::string::npos) return true;
+  return false;
+}
+
+// The scripts that open every page (each one comes to the front in turn)
+// and the dialogs of the PCL pages: paper feed, page layout, about, the
+// watermark list, overlays, fonts, advanced and code print.
+const char kPclScript[] =
+    "dialog 600 press 2\npress 117\n"
+    "dialog 700 press 2\npress 122\n"
+    "dialog 1800 press 1\npress 442\n"
+    "page 1\n"
+    "dialog 901 press 2\npress 260\n"
+    "dialog 1300 press 2\npress 261\n"
+    "dialog 1600 press 2\npress 441\n"
+    "dialog 1201 press 2\npress 262\n"
+    "dialog 3300 press 2\npress 265\n"
+    "page 0\naccept\n";
+
+class DrvuiViews : public DrvuiRun {
+ protected:
+  void SetUp() override {
+    DrvuiRun::SetUp();
+    // The Strata sample, copied so that its caches stay in the test's folder.
+    std::filesystem::copy(SourceDir() + "/samples/printer-strata-gdi", dir_ + "/printer-strata-gdi",
+                          std::filesystem::copy_options::recursive);
+    // An XPS printer of the plug-in's test data, with its driver files.
+    const std::string xps = dir_ + "/printer-xc9600";
+    std::filesystem::copy(SourceDir() + "/xpsplugin/testdata/printer-xc9600", xps, std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(xps + "/driver");
+    for (const auto& e : std::filesystem::directory_iterator(SourceDir() + "/xpsplugin/testdata/driver"))
+      std::filesystem::copy_file(e.path(), xps + "/driver/" + e.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+  std::vector<std::string> Problems(const std::string& sheet, const std::string& script) {
+    std::ofstream(dir_ + "/views.txt") << script;
+    RunResult r = Run(sheet + " --script views.txt --check");
+    std::vector<std::string> out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("problem: ", 0) == 0 && !MayBeEmpty(line)) out.push_back(line);
+    return out;
+  }
+  // The drawn picture against its golden: "same", or what differs.
+  std::string Golden(const std::string& drawn, const std::string& name) {
+    const char* out = std::getenv("ZE_GOLDEN_OUT");
+    const std::string artefacts = out && *out ? out : "/tmp/ze-drvui-goldens";
+    return CommandOutput("/usr/bin/python3 '" + SourceDir() + "/tools/drvui/tests/png_golden.py' '" + dir_ + "/" + drawn + "' '" +
+                  SourceDir() + "/tools/drvui/tests/testdata/" + name + ".png' '" + artefacts + "' '" + name + "' 2>&1");
+  }
+};
+
+TEST_F(DrvuiViews, PclPagesAndDialogsShowNothingAPersonWouldFindWrong) {
+  for (const char* printer : {"printer-zebj-c8850", "printer-zebj-m3100"}) {
+    const std::vector<std::string> problems = Problems(std::string("sheet ") + printer, kPclScript);
+    std::string all;
+    for (const std::string& p : problems) all += p + "\n";
+    EXPECT_TRUE(problems.empty()) << printer << ":\n" << all;
+  }
+}
+
+// The XPS plug-in's pages and the dialogs of its setup and job option
+// pages: paper feed, page layout, about, watermarks, overlays, advanced.
+TEST_F(DrvuiViews, XpsPagesAndDialogsShowNothingAPersonWouldFindWrong) {
+  const std::vector<std::string> problems =
+      Problems("xps sheet printer-xc9600",
+               "press 117\npress 122\npress 442\npage 1\npress 260\npress 261\npress 262\npage 2\npage 3\naccept\n");
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  EXPECT_TRUE(problems.empty()) << all;
+}
+
+// The Strata pages. On the image page the colour and the grey-scale
+// slider ends share their places (the page shows both pairs there: noted,
+// not a fault of the resources).
+TEST_F(DrvuiViews, StrataPagesShowNothingAPersonWouldFindWrong) {
+  std::vector<std::string> problems = Problems("sheet printer-strata-gdi", "page 1\npage 2\naccept\n");
+  std::string all;
+  for (const std::string& p : problems)
+    if (p.find("control 2616 (ZEPBITMAP_CTL) overlaps control 354") == std::string::npos &&
+        p.find("control 2617 (ZEPBITMAP_CTL) overlaps control 355") == std::string::npos)
+      all += p + "\n";
+  EXPECT_TRUE(all.empty()) << all;
+}
+
+TEST_F(DrvuiViews, PclPagesAndMainDialogsMatchTheirReviewedPictures) {
+  std::ofstream(dir_ + "/views.txt") << kPclScript;
+  RunResult r = Run("sheet printer-zebj-c8850 --script views.txt --png shots");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* shot : {"page0", "page1", "page2", "page3", "dialog-600-1", "dialog-700-1", "dialog-901-1",
+                           "dialog-1201-1", "dialog-1800-1"})
+    EXPECT_EQ(Golden(std::string("shots/") + shot + ".png", std::string("pcl-") + shot), "same\n")
+        << shot << " (drawn and difference pictures in ZE_GOLDEN_OUT or /tmp/ze-drvui-goldens)";
+}
+
+// drvui xps sheet --in: the sheet starts from the DEVMODE file it is given
+// (merged as the core driver merges a stored one), not from the default:
+// the quality chosen in one run is the one checked in the next.
+TEST_F(DrvuiViews, XpsSheetStartsFromTheGivenDevmode) {
+  std::ofstream(dir_ + "/choose.txt") << "page 1\npress 212\naccept\n";
+  std::ofstream(dir_ + "/look.txt") << "page 1\naccept\n";
+  ASSERT_EQ(Run("xps sheet printer-xc9600 --script choose.txt -o chosen.dm").status, 0);
+  const auto checked = [](const RunResult& r, int id) {
+    const size_t at = r.out.find("\n    id " + std::to_string(id) + " Button ");
+    return at != std::string::npos && r.out.find(" checked", at) < r.out.find('\n', at + 1);
+  };
+  RunResult plain = Run("xps sheet printer-xc9600 --script look.txt --dump");
+  RunResult given = Run("xps sheet printer-xc9600 --in chosen.dm --script look.txt --dump");
+  ASSERT_EQ(given.status, 0) << given.out;
+  EXPECT_FALSE(checked(plain, 212)) << plain.out;
+  EXPECT_TRUE(checked(given, 212)) << given.out;
+  EXPECT_EQ(Run("xps sheet printer-xc9600 --in missing.dm --script look.txt -o x.dm").status, 2);
+  EXPECT_FALSE(Exists("x.dm"));
+}
+
+TEST_F(DrvuiViews, XpsPagesAndAdvancedDialogMatchTheirReviewedPictures) {
+  std::ofstream(dir_ + "/views.txt") << "dialog 1201 press 2\npage 1\npress 262\naccept\n";
+  RunResult r = Run("xps sheet printer-xc9600 --script views.txt --png shots");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* shot : {"page0", "page1", "page2", "dialog-1201-1"})
+    EXPECT_EQ(Golden(std::string("shots/") + shot + ".png", std::string("xps-") + shot), "same\n") << shot;
+}
+
+TEST_F(DrvuiViews, StrataSetupPageMatchesItsReviewedPicture) {
+  std::ofstream(dir_ + "/views.txt") << "accept\n";
+  RunResult r = Run("sheet printer-strata-gdi --script views.txt --png shots");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Golden("shots/page0.png", "strata-page0"), "same\n");
+}
+
+}  // namespace
+}  // namespace ze::testing
