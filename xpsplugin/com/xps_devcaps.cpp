@@ -130,7 +130,10 @@ HRESULT OemDeviceCapabilities(POEMUIOBJ, HANDLE printer, PWSTR, WORD capability,
   XpsModelCaps caps = *shared;
   XpsDeviceOptions options{};
   XpsReadDeviceOptions(printer, &options, model);
-  if (strings) XpsLoadPaperSourceNames(strings);
+  if (strings) {
+    XpsLoadAllPaperNames(strings);
+    XpsLoadPaperSourceNames(strings);
+  }
   const bool finisher = options.deviceOption & 0x1;
   caps.finisherType.set(finisher ? (caps.finisherType.get() | kFinisherInstalled)
                                  : (caps.finisherType.get() & ~kFinisherInstalled));

@@ -154,7 +154,10 @@ WORD XpsFormatPaperSizeName(const XpsModelCaps* caps, LONG position, LPWSTR out,
   const PaperRow* r = caps ? RowAt(caps, position) : nullptr;
   if (!r) return 0;
   WCHAR name[64];
-  r->name.copy(name, 64);
+  {
+    std::lock_guard<std::mutex> lock(g_namesLock);
+    r->name.copy(name, 64);
+  }
   std::u16string text = name;
   if (XpsGetPaperFlags(caps, position) & 1) {
     // The name is a pattern: each "%d" (or "%s") takes the next number, in
@@ -239,6 +242,18 @@ void XpsLoadPaperSourceNames(HMODULE strings) {
   if (strings && LoadStringW(strings, 700, unit, 16) > 0) {
     std::lock_guard<std::mutex> lock(g_namesLock);
     std::memcpy(g_mmUnit, unit, sizeof unit);
+  }
+}
+
+void XpsLoadAllPaperNames(HMODULE strings) {
+  if (!strings) return;
+  PaperRow* rows = XpsPaperRowsToName();
+  const SHORT count = std::clamp<SHORT>(XpsPaperCount(), 0, static_cast<SHORT>(kMaxPapers));
+  for (SHORT i = 0; i < count; ++i) {
+    WCHAR name[64] = {};
+    if (!rows[i].nameId.get() || LoadStringW(strings, rows[i].nameId.get(), name, 64) <= 0) continue;
+    std::lock_guard<std::mutex> lock(g_namesLock);
+    rows[i].name.set(name, 63);
   }
 }
 

@@ -54,6 +54,9 @@ const SizeLimits* XpsGetCustomSizeLimits(const XpsModelCaps* caps);
 
 // The mm and inch unit texts ("mm" from string 700 of the string module).
 void XpsLoadPaperSourceNames(HMODULE strings);
+// The display name of every paper of the common table from its string of
+// the string module (a row whose string the module lacks keeps its name).
+void XpsLoadAllPaperNames(HMODULE strings);
 // A row's id; its name only through XpsGetPaperSourceName, which reads it
 // under the lock the loading above writes it under.
 const XpsSourceRow& XpsSourceRowAt(size_t row);       // 32 rows, 8 in use

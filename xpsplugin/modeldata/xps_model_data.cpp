@@ -371,6 +371,7 @@ void XpsFreeModelTable() {
 
 XpsModelTableHead XpsTableHead() { return TheStore().head; }
 const PaperRow* XpsPaperRows() { return TheStore().papers; }
+PaperRow* XpsPaperRowsToName() { return TheStore().papers; }
 SHORT XpsPaperCount() { return TheStore().paperCount; }
 const StrataDitherTable* XpsDitherBlock(int number) {
   return number >= 1 && number <= static_cast<int>(kXpsDitherBlocks) ? &TheStore().dither[number - 1] : nullptr;

@@ -39,6 +39,9 @@ XpsModelTableHead XpsTableHead();
 // The common tables: 64 paper rows, the rows the last parse read (64 until
 // one ran), the dither block of a resource id 1..18 (null otherwise).
 const PaperRow* XpsPaperRows();
+// The same rows, for the display names the string module gives them
+// (XpsLoadAllPaperNames, under the names' lock).
+PaperRow* XpsPaperRowsToName();
 SHORT XpsPaperCount();
 const StrataDitherTable* XpsDitherBlock(int number);
 

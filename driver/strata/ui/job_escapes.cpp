@@ -1,5 +1,7 @@
 #include "driver/strata/ui/job_escapes.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "driver/core/cap_ini.h"
 #include "driver/strata/modeldata/strata_resources.h"
 #include "driver/strata/ui/strata_ui.h"
+#include "platform/base/little_endian.h"
 #include "platform/files/paths.h"
 #include "platform/module/resource.h"
 #include "platform/spooler/printer_dc.h"
@@ -51,24 +54,36 @@ class ResourceModule {
 
 }  // namespace
 
-DWORD WINAPI StrataOverlayInputLength(const void* dib, DWORD size) {
-  BITMAPINFOHEADER h;
-  if (!dib || size < sizeof h) return 0;
-  std::memcpy(&h, dib, sizeof h);
-  if (h.biSize < sizeof h || h.biWidth <= 0 || h.biBitCount == 0 || h.biBitCount > 32) return 0;
-  // The table the rows follow: as many entries as the header says it
-  // holds, the whole table of a palette format when it says 0.
-  uint64_t entries = h.biClrUsed;
-  if (h.biBitCount <= 8) {
-    const uint64_t full = uint64_t{1} << h.biBitCount;
-    if (entries == 0 || entries > full) entries = full;
-  } else if (h.biCompression == kBitfields) {
-    entries += 3;
-  }
-  const uint64_t rowBytes = (uint64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
-  const int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : int64_t(h.biHeight);
-  const uint64_t total = uint64_t{h.biSize} + entries * 4 + rowBytes * uint64_t(height);
-  return total > size ? size : static_cast<DWORD>(total);
+DWORD WINAPI StrataOverlayEscapeInput(const void* dib, DWORD size, BYTE* out, DWORD outSize) {
+  const auto* d = static_cast<const BYTE*>(dib);
+  if (!d || size < 40) return 0;
+  const uint32_t headerSize = ze::LoadLe<uint32_t>(d);
+  const int32_t width = ze::LoadLe<int32_t>(d + 4), height = ze::LoadLe<int32_t>(d + 8);
+  const uint16_t bits = ze::LoadLe<uint16_t>(d + 14);
+  const uint32_t compression = ze::LoadLe<uint32_t>(d + 16), used = ze::LoadLe<uint32_t>(d + 32);
+  if (headerSize < 40 || headerSize > size || width <= 0 || bits == 0 || bits > 32) return 0;
+  // The graphics module reads the whole table of a palette format, and
+  // none above 8 bits, whatever the header says it holds: the escape is
+  // laid out so, from the table and the rows where the resource has them.
+  const uint64_t full = bits <= 8 ? uint64_t{1} << bits : 0;
+  uint64_t held = used;
+  if (bits <= 8 && (held == 0 || held > full)) held = full;
+  if (bits > 8 && compression == kBitfields) held += 3;
+  const uint64_t rowBytes = (uint64_t(width) * bits + 31) / 32 * 4;
+  const uint64_t rows = rowBytes * uint64_t(height < 0 ? -int64_t(height) : int64_t(height));
+  const uint64_t bitsAt = uint64_t{headerSize} + held * 4;
+  if (bitsAt + rows > size) return 0;  // a resource shorter than its own rows is not sent
+  const uint64_t length = 40 + full * 4 + rows;
+  if (length > 0x7FFFFFFF) return 0;
+  if (!out || outSize < length) return static_cast<DWORD>(length);
+  std::memcpy(out, d, 40);
+  ze::StoreLe<uint32_t>(out, 40);
+  if (bits <= 8) ze::StoreLe<uint32_t>(out + 32, 0);  // the table is whole now
+  BYTE* table = out + 40;
+  std::memset(table, 0, static_cast<size_t>(full * 4));
+  std::memcpy(table, d + headerSize, static_cast<size_t>(std::min(held, full) * 4));
+  std::memcpy(table + full * 4, d + bitsAt, static_cast<size_t>(rows));
+  return static_cast<DWORD>(length);
 }
 
 LONG WINAPI StrataKeyCommandFlag(LPCWSTR text) {
@@ -121,9 +136,11 @@ int WINAPI SendPermanentOverlay(HDC dc, LPCWSTR model) {
   HRSRC found = FindResourceW(dialogs, MAKEINTRESOURCEW(kOverlayBitmap), RT_BITMAP);
   if (!found) return 0;
   const void* dib = LockResource(LoadResource(dialogs, found));
-  const DWORD length = StrataOverlayInputLength(dib, SizeofResource(dialogs, found));
-  if (!length) return 0;
-  return Escape(dc, 11050, dib, length);
+  const DWORD size = SizeofResource(dialogs, found);
+  std::vector<BYTE> input(StrataOverlayEscapeInput(dib, size, nullptr, 0));
+  if (input.empty() || StrataOverlayEscapeInput(dib, size, input.data(), static_cast<DWORD>(input.size())) != input.size())
+    return 0;
+  return Escape(dc, 11050, input.data(), input.size());
 }
 
 int WINAPI SendOverlayParams(HDC dc, LPCWSTR model) {

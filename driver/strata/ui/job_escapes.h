@@ -11,11 +11,13 @@
 #include "platform/gdi/gdi.h"
 #include "platform/spooler/spooler.h"
 
-// The overlay escape's input length for a device-independent bitmap of
-// `size` bytes: the header, its colour table and the rows (each padded to
-// four bytes, the height without its sign). 0 for a header that is not
-// one; never more than `size`.
-extern "C" ZE_EXPORT DWORD WINAPI StrataOverlayInputLength(const void* dib, DWORD size);
+// The overlay escape's input made of a device-independent bitmap of `size`
+// bytes: the 40-byte header, the whole colour table of its bit count (2, 16
+// or 256 entries, those the bitmap lacks zero; none above 8 bits) and the
+// rows (each padded to four bytes, the height without its sign). Its length;
+// written to `out` when `outSize` holds it. 0 for a header that is not one
+// or a bitmap shorter than its rows.
+extern "C" ZE_EXPORT DWORD WINAPI StrataOverlayEscapeInput(const void* dib, DWORD size, BYTE* out, DWORD outSize);
 // 1 when the text equals "KeyCommandEnable" exactly (letter case counts).
 extern "C" ZE_EXPORT LONG WINAPI StrataKeyCommandFlag(LPCWSTR text);
 

@@ -46,6 +46,7 @@ const ContextHelpId kHelp[] = {{610, 5040}, {611, 5040}, {612, 5040}, {613, 5040
 struct Context {
   StrataUiState* state;
   StrataDevmode cancelCopy;
+  bool papersStored = false;  // a user paper list written while the dialog was open
 };
 
 Context* ContextOf(HWND dialog) { return reinterpret_cast<Context*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
@@ -233,7 +234,8 @@ std::u16string ModuleString(UINT id) {
   return text;
 }
 
-void OnUserPapers(HWND dialog, StrataUiState* s) {
+void OnUserPapers(HWND dialog, Context* x) {
+  StrataUiState* s = x->state;
   PaperListResult result;
   StrataBeginPaperListResult(s, result);
   UserPaperRequest q;
@@ -256,7 +258,8 @@ void OnUserPapers(HWND dialog, StrataUiState* s) {
   const INT_PTR answer = ResDialogBox(s->modules.dialogs, 2000, dialog, DialogDm_UdefPaper, reinterpret_cast<LPARAM>(&q));
   g_queryLimits = nullptr;
   if (answer != IDOK) return;
-  StrataCommitUserPapers(dialog, s, result);
+  const PaperStoreStatus stored = StrataCommitUserPapers(dialog, s, result);
+  if (stored == PaperStoreStatus::kStored || stored == PaperStoreStatus::kWriteFailed) x->papersStored = true;
   StrataRefreshPaperFeedDlg(dialog, s);
 }
 
@@ -279,7 +282,7 @@ INT_PTR Command(HWND dialog, Context* x, int id, int code) {
     case kFeedBit2: ToggleFeedBit(dialog, s, 0x4, id); break;
     case kFeedBit3: ToggleFeedBit(dialog, s, 0x8, id); break;
     case kLongEdge: OnLongEdge(dialog, s); break;
-    case kUserPapers: OnUserPapers(dialog, s); break;
+    case kUserPapers: OnUserPapers(dialog, x); break;
     case kDefaults:
       StrataResetPaperFeedDefaults(s, kStrataModelSource);
       StrataRefreshPaperFeedDlg(dialog, s);
@@ -288,8 +291,10 @@ INT_PTR Command(HWND dialog, Context* x, int id, int code) {
     case IDOK: OnOk(dialog, s); return TRUE;
     case IDCANCEL:
       // The conflict dialog may have changed more than this dialog's own
-      // fields; all of it goes back.
+      // fields; all of it goes back. A stored user paper list stays stored,
+      // so the document paper follows it again.
       dm = x->cancelCopy;
+      if (x->papersStored) StrataFollowStoredUserPapers(dialog, s);
       EndDialog(dialog, IDCANCEL);
       return TRUE;
     default: break;
@@ -346,6 +351,14 @@ PaperStoreStatus StrataCommitUserPapers(HWND dialog, StrataUiState* s, const Pap
     return o.status;
   }
   RefreshUserPaperList();
+  StrataFollowStoredUserPapers(dialog, s);
+  StrataUpdateLayoutPreview(dialog, s);
+  StrataShowPaperSizeSummary(dialog, s);
+  if (StrataDriverSettingHasPaperInfo(s)) StrataMarkDriverSettingModified(dialog, s);
+  return o.status;
+}
+
+void StrataFollowStoredUserPapers(HWND dialog, StrataUiState* s) {
   StrataDevmode& dm = *s->working;
   // A paper no longer offered (a deleted user paper) gives way to the default.
   StrataFillPaperSizeCombo(dialog, s);
@@ -360,10 +373,6 @@ PaperStoreStatus StrataCommitUserPapers(HWND dialog, StrataUiState* s, const Pap
     dm.userDefPaper.set(envelope ? 1 : 0);
     if (GetDlgItem(dialog, 2525)) SetDlgItemTextW(dialog, 2525, StrataString(s, envelope ? 2101 : 2100, 96).c_str());
   }
-  StrataUpdateLayoutPreview(dialog, s);
-  StrataShowPaperSizeSummary(dialog, s);
-  if (StrataDriverSettingHasPaperInfo(s)) StrataMarkDriverSettingModified(dialog, s);
-  return o.status;
 }
 
 void StrataRefreshPaperFeedDlg(HWND dialog, StrataUiState* s) {

@@ -25,3 +25,7 @@ void StrataBeginPaperListResult(StrataUiState* s, PaperListResult& result);
 // anything is written: without it nothing is written and the user is told
 // (string 1918); an id range that is full is refused with 1916.
 PaperStoreStatus StrataCommitUserPapers(HWND dialog, StrataUiState* s, const PaperListResult& result);
+// The document paper after a stored user paper list: the model's default
+// in place of a paper no longer offered, a user paper's size and envelope
+// flag as stored.
+void StrataFollowStoredUserPapers(HWND dialog, StrataUiState* s);

@@ -34,7 +34,6 @@ const char kPclScript[] =
     "dialog 1300 press 2\npress 261\n"
     "dialog 1600 press 2\npress 441\n"
     "dialog 1201 press 2\npress 262\n"
-    "dialog 3300 press 2\npress 265\n"
     "page 0\naccept\n";
 
 class DrvuiViews : public DrvuiRun {
@@ -77,6 +76,14 @@ TEST_F(DrvuiViews, PclPagesAndDialogsShowNothingAPersonWouldFindWrong) {
     for (const std::string& p : problems) all += p + "\n";
     EXPECT_TRUE(problems.empty()) << printer << ":\n" << all;
   }
+  // Code print is offered to Japanese users of the models that have it.
+  setenv("ZE_USER_LOCALE", "1041", 1);
+  const std::vector<std::string> problems =
+      Problems("sheet printer-zebj-c8850", "page 1\ndialog 3300 press 2\npress 265\naccept\n");
+  unsetenv("ZE_USER_LOCALE");
+  std::string all;
+  for (const std::string& p : problems) all += p + "\n";
+  EXPECT_TRUE(problems.empty()) << all;
 }
 
 // The XPS plug-in's pages and the dialogs of its setup and job option

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "platform/base/handles.h"
 #include "platform/ipc/ipc.h"
@@ -224,6 +225,40 @@ TEST_F(XpsEventsTest, ASquattedBlockNameIsNotWritten) {
   read = ReadDocEventShared(p_->printer);
   ASSERT_EQ(read.size(), 16u + 16 * 3);
   EXPECT_EQ(ze::LoadLe<uint64_t>(read.data() + 16 + 32), reinterpret_cast<uint64_t>(c));
+}
+
+// A mutex under the block's name that its holder never gives back (any
+// program of the session can make one) costs a document event its bounded
+// wait, never the application: the DCs are still recorded, in the
+// process's own table, and published once the mutex is free again.
+TEST_F(XpsEventsTest, AMutexHeldForeverDoesNotHangTheEvents) {
+  std::u16string mutexName;
+  ASSERT_TRUE(MakeDocEventSharedNames(p_->printer, nullptr, &mutexName));
+  HANDLE held = CreateMutexW(nullptr, TRUE, mutexName.c_str());
+  ASSERT_TRUE(held);
+  HDC a = nullptr;
+  std::thread events([&] { a = Create(dm_); });
+  events.join();
+  EXPECT_EQ(XpsDcTableDcs(p_->printer), (std::vector<HDC>{a}));
+  ReleaseMutex(held);
+  CloseHandle(held);
+  HDC b = Create(dm_);
+  const std::vector<BYTE> read = ReadDocEventShared(p_->printer);
+  ASSERT_EQ(read.size(), 16u + 16 * 2);
+  EXPECT_EQ(ze::LoadLe<uint64_t>(read.data() + 16), reinterpret_cast<uint64_t>(a));
+  EXPECT_EQ(ze::LoadLe<uint64_t>(read.data() + 32), reinterpret_cast<uint64_t>(b));
+}
+
+// A table that outgrows its block is written in full into a new block: no
+// DC is left out of what the block holds.
+TEST_F(XpsEventsTest, ATableOutgrowingItsBlockIsWrittenWhole) {
+  std::vector<HDC> dcs;
+  for (int i = 0; i < 12; ++i) dcs.push_back(Create(dm_));
+  const std::vector<BYTE> read = ReadDocEventShared(p_->printer);
+  ASSERT_EQ(read.size(), 16u + 16 * dcs.size());
+  EXPECT_EQ(ze::LoadLe<uint32_t>(read.data()), dcs.size());
+  for (size_t i = 0; i < dcs.size(); ++i)
+    EXPECT_EQ(ze::LoadLe<uint64_t>(read.data() + 16 + 16 * i), reinterpret_cast<uint64_t>(dcs[i])) << i;
 }
 
 TEST(XpsDocEventNames, PrinterNamesBecomeSafeObjectNames) {

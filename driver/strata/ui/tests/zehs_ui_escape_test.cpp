@@ -14,7 +14,7 @@
 
 namespace {
 
-using LengthFn = DWORD(WINAPI*)(const void*, DWORD);
+using BuildFn = DWORD(WINAPI*)(const void*, DWORD, BYTE*, DWORD);
 using FlagFn = LONG(WINAPI*)(LPCWSTR);
 using VersionFn = void(WINAPI*)(HDC);
 using JobInfoFn = void(WINAPI*)(HANDLE, HDC, const PRINTER_INFO_2W*, const StrataDevmode*, DWORD);
@@ -63,38 +63,63 @@ BITMAPINFOHEADER Header(LONG w, LONG h, WORD bits, DWORD used = 0, DWORD compres
 
 }  // namespace
 
-// The overlay's length comes from the header's own fields and never runs
-// past the resource.
-TEST_F(ZehsUiEscapeTest, OverlayLengthFollowsTheHeaderWithinTheResource) {
+// The overlay escape carries what the graphics module reads: a 40-byte
+// header, the whole colour table of the bit count (a short table filled
+// with zero entries, so the rows stand where the reader looks for them),
+// the rows; taken from the resource only where the resource has them.
+TEST_F(ZehsUiEscapeTest, OverlayInputIsTheWholeTableAndTheRows) {
   Open();
-  auto length = Entry<LengthFn>("StrataOverlayInputLength");
+  auto build = Entry<BuildFn>("StrataOverlayEscapeInput");
   struct Case {
     BITMAPINFOHEADER h;
-    DWORD size;
-    DWORD expected;
+    DWORD headerSize, held, rowBytes, size;
+    DWORD expected;  // 0: not sent
   };
   const Case cases[] = {
-      {Header(100, -50, 8), 10000, 6064},          // 40 + 256 x 4 + 100 x 50
-      {Header(100, 50, 8), 10000, 6064},
-      {Header(33, 10, 1), 1000, 40 + 8 + 8 * 10},   // rows of 33 bits take 8 bytes
-      {Header(5, 3, 4), 1000, 40 + 64 + 4 * 3},
-      {Header(4, 2, 8, 16), 1000, 40 + 64 + 4 * 2},  // a 16-entry table
-      {Header(3, 2, 24), 1000, 40 + 12 * 2},
-      {Header(2, 2, 32, 0, 3), 1000, 40 + 12 + 8 * 2},  // three masks
-      {Header(100, -50, 8), 5000, 5000},           // clamped to the resource
-      {Header(0, 10, 8), 1000, 0},
-      {Header(10, 10, 0), 1000, 0},
-      {Header(10, 10, 8), 39, 0},
+      {Header(100, -50, 8), 40, 256, 100 * 50, 10000, 6064},  // 40 + 256 x 4 + 100 x 50
+      {Header(100, 50, 8), 40, 256, 100 * 50, 10000, 6064},
+      {Header(100, -50, 8, 16), 40, 16, 100 * 50, 10000, 6064},  // 16 entries held, 256 sent
+      {Header(33, 10, 1), 40, 2, 8 * 10, 1000, 40 + 8 + 8 * 10},  // rows of 33 bits take 8 bytes
+      {Header(5, 3, 4, 300), 40, 16, 4 * 3, 1000, 40 + 64 + 4 * 3},  // more than 16 named: 16
+      {Header(3, 2, 24), 40, 0, 12 * 2, 1000, 40 + 12 * 2},
+      {Header(3, 2, 24, 2), 40, 2, 12 * 2, 1000, 40 + 12 * 2},  // a table a true-colour bitmap need not carry
+      {Header(2, 2, 32, 0, 3), 40, 3, 8 * 2, 1000, 40 + 8 * 2},  // three masks skipped
+      {Header(4, 2, 8, 4), 124, 4, 4 * 2, 1000, 40 + 1024 + 4 * 2},  // a longer header: 40 bytes of it
+      {Header(100, -50, 8), 40, 256, 100 * 50, 5000, 0},  // shorter than its rows
+      {Header(100, -50, 8, 16), 40, 16, 100 * 50, 40 + 64 + 4999, 0},
+      {Header(0, 10, 8), 40, 256, 0, 1000, 0},
+      {Header(10, 10, 0), 40, 0, 0, 1000, 0},
   };
   for (const Case& c : cases) {
-    std::vector<BYTE> dib(std::max<DWORD>(c.size, sizeof c.h), 0);
-    std::memcpy(dib.data(), &c.h, sizeof c.h);
-    EXPECT_EQ(length(dib.data(), c.size), c.expected) << c.h.biWidth << "x" << c.h.biHeight << "@" << c.h.biBitCount;
+    const std::string what = std::to_string(c.h.biWidth) + "x" + std::to_string(c.h.biHeight) + "@" +
+                             std::to_string(c.h.biBitCount) + "/" + std::to_string(c.h.biClrUsed);
+    std::vector<BYTE> dib(std::max<DWORD>(c.size, c.headerSize), 0);
+    BITMAPINFOHEADER h = c.h;
+    h.biSize = c.headerSize;
+    std::memcpy(dib.data(), &h, sizeof h);
+    for (size_t i = c.headerSize; i < dib.size(); ++i) dib[i] = static_cast<BYTE>(i * 7 + 1);
+    const DWORD length = build(dib.data(), c.size, nullptr, 0);
+    ASSERT_EQ(length, c.expected) << what;
+    if (!length) continue;
+    std::vector<BYTE> out(length, 0xEE);
+    ASSERT_EQ(build(dib.data(), c.size, out.data(), length - 1), length) << what << ": too small, not written";
+    EXPECT_EQ(out[0], 0xEE);
+    ASSERT_EQ(build(dib.data(), c.size, out.data(), length), length) << what;
+    BITMAPINFOHEADER sent;
+    std::memcpy(&sent, out.data(), sizeof sent);
+    EXPECT_EQ(sent.biSize, 40u) << what;
+    EXPECT_EQ(sent.biClrUsed, c.h.biBitCount <= 8 ? 0u : c.h.biClrUsed) << what;
+    EXPECT_EQ(sent.biBitCount, c.h.biBitCount) << what;
+    const DWORD full = c.h.biBitCount <= 8 ? 4u << c.h.biBitCount : 0, copied = std::min(c.held * 4, full);
+    EXPECT_TRUE(std::equal(out.begin() + 40, out.begin() + 40 + copied, dib.begin() + c.headerSize)) << what;
+    EXPECT_TRUE(std::all_of(out.begin() + 40 + copied, out.begin() + 40 + full, [](BYTE b) { return b == 0; })) << what;
+    const size_t rowsAt = c.headerSize + c.held * 4;
+    EXPECT_TRUE(std::equal(out.begin() + 40 + full, out.end(), dib.begin() + static_cast<long>(rowsAt))) << what;
   }
   BITMAPINFOHEADER shortHeader = Header(10, 10, 8);
   shortHeader.biSize = 12;
-  EXPECT_EQ(length(&shortHeader, sizeof shortHeader), 0u);
-  EXPECT_EQ(length(nullptr, 100), 0u);
+  EXPECT_EQ(build(&shortHeader, sizeof shortHeader, nullptr, 0), 0u);
+  EXPECT_EQ(build(nullptr, 100, nullptr, 0), 0u);
 }
 
 TEST_F(ZehsUiEscapeTest, KeyCommandFlagNeedsTheExactText) {

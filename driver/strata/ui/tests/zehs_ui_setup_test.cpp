@@ -424,6 +424,43 @@ TEST_F(ZehsUiSetupTest, UserPaperIdsAndTheCurrentPaperDeleted) {
   ExpectMergesUnchanged(out);
 }
 
+// Cancel puts back what the paper feed dialog changed, but a user paper
+// list it stored stays stored: the document paper keeps the size and the
+// envelope flag its stored record now gives it.
+TEST_F(ZehsUiSetupTest, CancelAfterStoringUserPapersKeepsTheirPaper) {
+  WriteUserPapers("numDefine=1\nPaperEntry=539,\nPaper539=Mine,2000,2800,0,0\nUpdateNo=4\n");
+  Open();
+  std::vector<BYTE> in = dm_;
+  As(in).pub.dmPaperSize.set(539);
+  As(in).pub.dmOrientation.set(1);
+  As(in).pub.dmPaperWidth.set(2000);
+  As(in).pub.dmPaperLength.set(2800);
+  As(in).userDefPaper.set(0);
+  const SHORT switchA = As(in).autoTray.get();
+  std::vector<BYTE> out = Run(&in, [&](HWND page) {
+    OpenPaperFeed(page, [&](HWND d) {
+      ze::ui::PressButton(d, 631);
+      ze::ui::QueueDialogAnswerFor(2000, [](const ze::ui::ModalDialog& u) {
+        ASSERT_EQ(ListData(u.window, 2010), (std::vector<LONG_PTR>{285, 539}));
+        ASSERT_TRUE(ze::ui::ChooseListItem(u.window, 2010, 1));
+        Type(u.window, 2014, u"220.0");
+        Type(u.window, 2016, u"300.0");
+        ze::ui::PressButton(u.window, 2042);  // an envelope
+        ze::ui::PressButton(u.window, 2051);
+        ze::ui::PressButton(u.window, IDOK);
+      });
+      ze::ui::PressButton(d, 650);
+      ze::ui::PressButton(d, IDCANCEL);
+    });
+  });
+  EXPECT_EQ(ValueOf(Ini(), "Paper539"), "Mine,2200,3000,1,0");
+  EXPECT_EQ(As(out).autoTray.get(), switchA) << "the dialog's own change undone";
+  EXPECT_EQ(As(out).pub.dmPaperSize.get(), 539);
+  EXPECT_EQ(As(out).pub.dmPaperWidth.get(), 2200);
+  EXPECT_EQ(As(out).pub.dmPaperLength.get(), 3000);
+  EXPECT_EQ(As(out).userDefPaper.get(), 1);
+}
+
 // Without memory for the new list nothing is written and the user is told.
 TEST_F(ZehsUiSetupTest, UserPapersNotStoredWithoutMemory) {
   Open();

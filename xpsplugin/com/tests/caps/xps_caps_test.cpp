@@ -100,6 +100,31 @@ TEST_F(XpsCapsTest, PaperNamesWithoutAFormKeepTheCoresName) {
   EXPECT_EQ(std::u16string(&names[128]), u"Odd");           // no paper of that size
 }
 
+// A paper the core driver names is shown by the name the model's string
+// module gives it, not the data file's.
+TEST_F(XpsCapsTest, PaperNamesComeFromTheStringModule) {
+  SetKey("ZEXWPAPR.DAT", "VERSION", "Ver", "4");  // the common cache is read again
+  SetKey("ZEXWPAPR.DAT", "AllPaper", "AllPaper1", "9,\"A4 of the data file\",0,0x09,2480,3507");
+  Attach();
+  XpsLoadModelData(kA3Model, nullptr, FALSE);
+  caps_ = XpsGetModelCaps(kA3Model);
+  ASSERT_TRUE(caps_);
+  WCHAR before[64] = {};
+  XpsFormatPaperSizeName(caps_, XpsFindPaperSizeIndex(caps_, 9), before, nullptr, 0, 0, FALSE);
+  ASSERT_EQ(std::u16string(before), u"A4 of the data file");
+  // The spooler's forms in their order: a form's number is its place.
+  SetForms("xc9600", {{"Letter", 215900, 279400}, {"Letter Small", 215900, 279400}, {"Tabloid", 279400, 431800},
+                      {"Ledger", 431800, 279400}, {"Legal", 215900, 355600}, {"Statement", 139700, 215900},
+                      {"Executive", 184150, 266700}, {"A3", 297000, 420000}, {"A4", 210000, 297000}});
+  std::vector<WCHAR> names(64 * 2, 0);
+  const std::u16string core[] = {u"Letter", u"A4"};
+  for (int i = 0; i < 2; ++i) std::copy(core[i].begin(), core[i].end(), names.begin() + 64 * i);
+  DWORD result = 0;
+  ASSERT_EQ(Ask(DC_PAPERNAMES, names.data(), 2, &result), S_DEVCAP_OUTPUT_FULL_REPLACEMENT);
+  EXPECT_EQ(std::u16string(&names[0]), u"Letter");
+  EXPECT_EQ(std::u16string(&names[64]), u"A4");
+}
+
 TEST_F(XpsCapsTest, AnsweringNeverWritesTheSharedRecord) {
   const WORD finisher = caps_->finisherType.get();
   std::thread a([&] {
