@@ -1,0 +1,184 @@
+// The Strata driver through the command-line hosts, on a copy of the sample
+// printer in a machine root of its own: what the hosts decode and refuse,
+// the faults of damaged model data and missing run-time modules reported
+// where they are met, and settings saved on a machine that never ran the
+// installer.
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/strata/modeldata/strata_devmode.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string text;  // standard output and error together
+};
+
+class StrataHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "";
+    if (bin_.empty()) GTEST_SKIP() << "ZE_BUILD_BIN is not set";
+    char tmpl[] = "/tmp/ze_zehs_host_XXXXXX";
+    root_ = mkdtemp(tmpl);
+    const char* src = std::getenv("ZE_SOURCE_DIR");
+    source_ = src && *src ? src : ".";
+    folder_ = root_ + "/printer";
+    std::filesystem::copy(source_ + "/samples/printer-strata-gdi", folder_, std::filesystem::copy_options::recursive);
+  }
+  void TearDown() override {
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  // A host run in the fixture's machine root.
+  Outcome Run(const std::string& tool, const std::string& args) {
+    const std::string log = root_ + "/run.txt";
+    const std::string command = "ZE_MACHINE_ROOT='" + root_ + "/machine' '" + bin_ + "/" + tool + "' " + args + " > '" +
+                                log + "' 2>&1";
+    Outcome o;
+    const int raw = std::system(command.c_str());
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream f(log);
+    o.text.assign(std::istreambuf_iterator<char>(f), {});
+    return o;
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = root_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::vector<BYTE> Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(f), {});
+  }
+  // A text of a file of the printer replaced (the first time it stands there).
+  void Edit(const std::string& file, const std::string& from, const std::string& to) {
+    const std::string path = folder_ + "/" + file;
+    std::ifstream f(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(f)), {});
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
+  std::vector<BYTE> DefaultDevmode() {
+    const std::string out = root_ + "/default.dm";
+    const Outcome o = Run("drvui", "defaults '" + folder_ + "' -o '" + out + "'");
+    EXPECT_EQ(o.status, 0) << o.text;
+    return Read(out);
+  }
+  static bool Has(const std::string& text, const std::string& line) {
+    return text.find("\n" + line + "\n") != std::string::npos;
+  }
+  std::string bin_, root_, source_, folder_;
+};
+
+const char kDcScript[] = "startdoc hosts\npage\nfill 100 100 400 400 FF0000\nenddoc\n";
+
+// `show` and the sheet's print-out decode a Strata DEVMODE by the Strata
+// fields: the landscape direction at 808 and the model name at 820, with no
+// field of the other family's table.
+TEST_F(StrataHostTest, ShowAndTheSheetDecodeTheStrataFields) {
+  std::vector<BYTE> dm = DefaultDevmode();
+  ASSERT_EQ(dm.size(), kStrataDevmodeSize);
+  reinterpret_cast<StrataDevmode*>(dm.data())->landDirect.set(1);
+  const std::string file = root_ + "/edited.dm";
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(dm.data()), dm.size());
+  const Outcome shown = Run("drvui", "show '" + file + "'");
+  const Outcome sheet = Run("drvui", "sheet '" + folder_ + "' --in '" + file + "' --script '" + Write("s.txt", "accept\n") + "'");
+  for (const Outcome* o : {&shown, &sheet}) {
+    ASSERT_EQ(o->status, 0) << o->text;
+    EXPECT_TRUE(Has(o->text, "landDirect 1")) << o->text;
+    EXPECT_TRUE(Has(o->text, "modelName \"CORALTYPE S7200 STRATA\"")) << o->text;
+    EXPECT_TRUE(Has(o->text, "dmSize 220")) << o->text;
+    EXPECT_EQ(o->text.find("zero808"), std::string::npos) << o->text;
+    EXPECT_EQ(o->text.find("\\u"), std::string::npos) << "no field runs into another: " << o->text;
+  }
+}
+
+// Without a printer, `convert` takes the module of the DEVMODE's family,
+// and refuses one of neither.
+TEST_F(StrataHostTest, ConvertWithoutPrinterFollowsTheDevmode) {
+  const std::vector<BYTE> dm = DefaultDevmode();
+  ASSERT_EQ(dm.size(), kStrataDevmodeSize);
+  const std::string in = root_ + "/default.dm", out = root_ + "/351.dm";
+  const Outcome o = Run("drvui", "convert '" + in + "' '" + out + "' --mode 2");
+  ASSERT_EQ(o.status, 0) << o.text;
+  EXPECT_EQ(Read(out).size(), 188u + kStrataDriverExtra) << o.text;
+
+  std::vector<BYTE> other(220 + 100, 0);
+  other[68] = 220, other[70] = 100;  // dmSize, dmDriverExtra
+  const std::string odd = root_ + "/odd.dm";
+  std::ofstream(odd, std::ios::binary).write(reinterpret_cast<const char*>(other.data()), other.size());
+  const Outcome refused = Run("drvui", "convert '" + odd + "' '" + root_ + "/odd-out.dm' --mode 2");
+  EXPECT_EQ(refused.status, 2) << refused.text;
+  EXPECT_NE(refused.text.find("neither driver family"), std::string::npos) << refused.text;
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/odd-out.dm"));
+}
+
+// gdijob's Strata settings reach the DEVMODE of the application's DC too;
+// a DEVMODE that is not the Strata one is refused rather than edited.
+TEST_F(StrataHostTest, GdijobSettingsApplyThroughTheUiRoad) {
+  const std::string script = Write("dc.txt", kDcScript), dump = root_ + "/dc.dm", job = root_ + "/dc.job";
+  const Outcome ran =
+      Run("gdijob", "--printer '" + folder_ + "' --ui ZEHS_UI --nup 4 --dump '" + dump + "' '" + script + "' -o '" + job + "'");
+  ASSERT_EQ(ran.status, 0) << ran.text;
+  const std::vector<BYTE> dm = Read(dump);
+  ASSERT_EQ(dm.size(), kStrataDevmodeSize);
+  const auto& s = *reinterpret_cast<const StrataDevmode*>(dm.data());
+  EXPECT_EQ(s.multipage.get(), 2);
+  EXPECT_EQ(s.pagesPerSheet.get(), 4);
+
+  std::vector<BYTE> pcl(4424, 0);
+  pcl[68] = 220, pcl[70] = 0x6C, pcl[71] = 0x10;  // 220 + 4204 bytes
+  const std::string other = root_ + "/pcl.dm";
+  std::ofstream(other, std::ios::binary).write(reinterpret_cast<const char*>(pcl.data()), pcl.size());
+  const Outcome refused = Run("gdijob", "--printer '" + folder_ + "' --ui ZEHS_UI --devmode '" + other + "' --nup 4 '" +
+                                            script + "' -o '" + job + "2'");
+  EXPECT_EQ(refused.status, 1) << refused.text;
+  EXPECT_NE(refused.text.find("Strata DEVMODE only"), std::string::npos) << refused.text;
+}
+
+// An overlay file gets the check a picture gets: a BMP cut short is refused
+// before its bytes reach the module.
+TEST_F(StrataHostTest, OverlayRefusesABmpCutShort) {
+  std::string bmp(54, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put32(2, 54 + 64 * 64 * 3), put32(10, 54), put32(14, 40), put32(18, 64), put32(22, 64);
+  bmp[26] = 1, bmp[28] = 24;
+  bmp += std::string(100, '\x7f');  // far fewer pixels than 64 x 64
+  Write("cut.bmp", bmp);
+  const std::string script = Write("overlay.txt", "startdoc cut\noverlay cut.bmp 0 0\npage\nfill 0 0 100 100 FF0000\nendpage\nenddoc\n");
+  const Outcome o = Run("gdijob", "--printer '" + folder_ + "' --module ZEHS_UM '" + script + "' -o '" + root_ + "/o.job'");
+  EXPECT_EQ(o.status, 1) << o.text;
+  EXPECT_NE(o.text.find("the pixels run past the file"), std::string::npos) << o.text;
+}
+
+// A page's `type ID TEXT` replaces what the edit holds, as in a dialog.
+TEST_F(StrataHostTest, PageTypeReplacesTheText) {
+  const std::string dm = root_ + "/typed.dm";
+  const Outcome two = Run("drvui", "sheet '" + folder_ + "' --script '" + Write("t1.txt", "page 1\ntype 227 7\naccept\n") +
+                                       "' -o '" + dm + "'");
+  ASSERT_EQ(two.status, 0) << two.text;
+  EXPECT_TRUE(Has(two.text, "dmCopies 7")) << two.text;
+  const Outcome one = Run("drvui", "sheet '" + folder_ + "' --in '" + dm + "' --script '" +
+                                       Write("t2.txt", "page 1\ntype 227 1\naccept\n") + "'");
+  ASSERT_EQ(one.status, 0) << one.text;
+  EXPECT_TRUE(Has(one.text, "dmCopies 1")) << one.text;
+}
+
+}  // namespace
