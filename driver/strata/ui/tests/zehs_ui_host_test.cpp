@@ -181,4 +181,56 @@ TEST_F(StrataHostTest, PageTypeReplacesTheText) {
   EXPECT_TRUE(Has(one.text, "dmCopies 1")) << one.text;
 }
 
+// Damaged or missing model data fails every entry that needs the model,
+// with a message naming the file, the line and the model.
+TEST_F(StrataHostTest, BadModelDataFailsWhereItIsFound) {
+  struct Case {
+    const char* name;
+    std::string file, from, to;  // an edit of the printer's files; empty: ZEHS.DAT removed
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing data file", "", "", "", "ZEHS.DAT: the driver's data file cannot be read (model CORALTYPE S7200 STRATA)"},
+      {"unknown model", "driver/ZEHS.DAT", "[CORALTYPE S7200 STRATA]", "[CORALTYPE S7300 STRATA]",
+       "ZEHS.DAT: the data file names no such model (model CORALTYPE S7200 STRATA)"},
+      {"missing DEF", "driver/ZEHS.DAT", "DefaultFile=ZEHS7200.DEF", "DefaultFile=ZEHS7299.DEF",
+       "ZEHS.DAT line 20: ZEHS7299.DEF cannot be read (model CORALTYPE S7200 STRATA)"},
+      {"garbage DEF", "driver/ZEHS7200.DEF", "[PRINTERINFO]\n", "[PRINTERINFO]\n\x01\x02garbage\n",
+       "ZEHS7200.DEF line 7: no comment, section or key (model CORALTYPE S7200 STRATA)"},
+      {"garbage paper row", "driver/ZEHSPAPR.DAT", "AllPaper_port4=2430,3180,60,60,3,\"P04\"",
+       "AllPaper_port4=2430,31x80,60,60,3,\"P04\"",
+       "ZEHSPAPR.DAT line 23: AllPaper_port4 holds a field that is no number or quoted text (model CORALTYPE S7200 "
+       "STRATA)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const std::string script = Write("dc.txt", kDcScript);
+    if (c.file.empty()) std::filesystem::remove(folder_ + "/driver/ZEHS.DAT");
+    else Edit(c.file, c.from, c.to);
+    const Outcome defaults = Run("drvui", "defaults '" + folder_ + "' -o '" + root_ + "/d.dm'");
+    const Outcome papers = Run("drvui", "caps '" + folder_ + "' DC_PAPERS");
+    const Outcome sheet = Run("drvui", "sheet '" + folder_ + "' --script '" + Write("s.txt", "accept\n") + "'");
+    const Outcome dc = Run("gdijob", "--printer '" + folder_ + "' --ui ZEHS_UI '" + script + "' -o '" + root_ + "/j.job'");
+    EXPECT_NE(defaults.status, 0) << defaults.text;
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/d.dm"));
+    EXPECT_TRUE(("\n" + papers.text).find("\n2 -1\n") != std::string::npos) << "DC_PAPERS fails: " << papers.text;
+    EXPECT_NE(sheet.status, 0) << sheet.text;
+    EXPECT_NE(dc.status, 0) << dc.text;
+    for (const Outcome* o : {&defaults, &sheet, &dc})
+      EXPECT_NE(o->text.find(c.message), std::string::npos) << o->text;
+  }
+}
+
+// A run-time module that cannot be loaded fails the document at its start,
+// naming the module.
+TEST_F(StrataHostTest, MissingRunTimeModuleFailsTheDocument) {
+  Edit("data.ini", "CompressModule3=SZ:ZEHSSQMU.DLL", "CompressModule3=SZ:ZEHSNONE.DLL");
+  const Outcome o = Run("gdijob", "--printer '" + folder_ + "' --module ZEHS_UM '" + folder_ + "/sample-job.txt' -o '" +
+                                      root_ + "/m.job'");
+  EXPECT_EQ(o.status, 1) << o.text;
+  EXPECT_NE(o.text.find("the compression module \"ZEHSNONE.DLL\" cannot be loaded"), std::string::npos) << o.text;
+}
+
 }  // namespace
