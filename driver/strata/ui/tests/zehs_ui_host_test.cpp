@@ -233,4 +233,23 @@ TEST_F(StrataHostTest, MissingRunTimeModuleFailsTheDocument) {
   EXPECT_NE(o.text.find("the compression module \"ZEHSNONE.DLL\" cannot be loaded"), std::string::npos) << o.text;
 }
 
+// On a machine without the driver's common data folder the first use makes
+// it: a saved setting is there for the next sheet. Where it cannot be made,
+// the sheet says the setting was not saved.
+TEST_F(StrataHostTest, SavedSettingsSurviveAMachineWithoutTheInstaller) {
+  const std::string common = root_ + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEHS";
+  ASSERT_FALSE(std::filesystem::exists(common));
+  const Outcome saved = Run("drvui", "sheet '" + folder_ + "' --script '" + Write("save.txt", "save MySet\naccept\n") + "'");
+  ASSERT_EQ(saved.status, 0) << saved.text;
+  EXPECT_EQ(saved.text.find("message box"), std::string::npos) << saved.text;
+  const Outcome chosen = Run("drvui", "sheet '" + folder_ + "' --script '" + Write("pick.txt", "setting MySet\naccept\n") + "'");
+  EXPECT_EQ(chosen.status, 0) << chosen.text;
+
+  std::filesystem::remove_all(root_ + "/machine");
+  std::filesystem::create_directories(common.substr(0, common.rfind('/')));
+  std::ofstream(common) << "a file where the folder belongs";
+  const Outcome refused = Run("drvui", "sheet '" + folder_ + "' --script '" + Write("save.txt", "save MySet\naccept\n") + "'");
+  EXPECT_NE(refused.text.find("The driver setting could not be saved."), std::string::npos) << refused.text;
+}
+
 }  // namespace
