@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/strata/modeldata/strata_devmode.h"
+#include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 
 namespace {
 
@@ -250,6 +251,66 @@ TEST_F(StrataHostTest, SavedSettingsSurviveAMachineWithoutTheInstaller) {
   std::ofstream(common) << "a file where the folder belongs";
   const Outcome refused = Run("drvui", "sheet '" + folder_ + "' --script '" + Write("save.txt", "save MySet\naccept\n") + "'");
   EXPECT_NE(refused.text.find("The driver setting could not be saved."), std::string::npos) << refused.text;
+}
+
+
+// Patches of flat colour, 4 across and 2 down, 1200 x 1800 page pixels each.
+constexpr BYTE kPatches[8][3] = {{255, 0, 0},  {0, 160, 255}, {200, 40, 80},   {40, 90, 150},
+                                 {64, 64, 64}, {128, 128, 192}, {32, 160, 64}, {230, 200, 150}};
+
+std::string PatchBmp() {
+  constexpr int w = 160, h = 120, stride = w * 3;
+  std::string b(54, '\0');
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  put(0, 'B' | 'M' << 8, 2), put(2, 54 + stride * h, 4), put(10, 54, 4), put(14, 40, 4), put(18, w, 4);
+  put(22, static_cast<uint32_t>(-h), 4), put(26, 1, 2), put(28, 24, 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const BYTE* c = kPatches[x / 40 + 4 * (y / 60)];
+      b += static_cast<char>(c[2]), b += static_cast<char>(c[1]), b += static_cast<char>(c[0]);
+    }
+  return b;
+}
+
+// A picture prints the colours it holds: in the middle of each patch the
+// share of dots where neither the channel's complementary ink nor black
+// prints (the light the paper sends back in that channel) is the patch's
+// channel value. The planes are screened independently, so black and a
+// colour ink overlap by chance; a conversion that only takes the black off
+// the colour inks prints dark colours lighter and greyer than asked.
+TEST_F(StrataHostTest, PicturesPrintTheColoursTheyHold) {
+  Write("patches.bmp", PatchBmp());
+  const std::string script = Write("picture.txt", "startdoc patches\npage\npicture patches.bmp 0 0 4800 3600\nenddoc\n");
+  const std::string job = root_ + "/picture.job";
+  const Outcome o = Run("gdijob", "--printer '" + folder_ + "' --ui ZEHS_UI --colour --quality 600 '" + script + "' -o '" + job + "'");
+  ASSERT_EQ(o.status, 0) << o.text;
+  const strata_test::ParsedJob parsed = strata_test::ParseJob(Read(job));
+  ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+  ASSERT_EQ(parsed.pages.size(), 1u);
+  const strata_test::ParsedPage& page = parsed.pages[0];
+  ASSERT_EQ(page.planes.size(), 4u);
+  std::vector<strata_test::Bytes> planes(4);
+  for (size_t i = 0; i < 4; ++i) {
+    std::string error;
+    planes.at(page.planes[i].PlaneIndex() & 3) = strata_test::DecodePlane(page, i, &error);
+    ASSERT_TRUE(error.empty()) << error;
+  }
+  const strata_test::PlaneHeaderFields& h = page.planes[0];
+  ASSERT_GE(h.plane_width, 4800u);
+  const size_t rowBytes = (h.plane_width + 7) / 8, lines = h.plane_height > 9000 ? 2 : 1;  // 600 x 1200 doubles lines
+  auto dot = [&](int plane, size_t x, size_t y) { return (planes[plane][y * rowBytes + x / 8] >> (7 - x % 8)) & 1; };
+  for (int i = 0; i < 8; ++i) {
+    const size_t left = (i % 4) * 1200 + 300, top = (i / 4) * 1800 + 450;
+    long light[3] = {}, count = 0;
+    for (size_t y = top * lines; y < (top + 900) * lines; ++y)
+      for (size_t x = left; x < left + 600; ++x, ++count)
+        for (int c = 0; c < 3; ++c) light[c] += !(dot(c, x, y) | dot(3, x, y));
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(static_cast<double>(light[c]) / count, kPatches[i][c] / 255.0, 0.03)
+          << "patch " << i << " channel " << c;
+  }
 }
 
 }  // namespace
