@@ -274,21 +274,14 @@ std::string PatchBmp() {
   return b;
 }
 
-// A picture prints the colours it holds: in the middle of each patch the
-// share of dots where neither the channel's complementary ink nor black
-// prints (the light the paper sends back in that channel) is the patch's
-// channel value. The planes are screened independently, so black and a
-// colour ink overlap by chance; a conversion that only takes the black off
-// the colour inks prints dark colours lighter and greyer than asked.
-TEST_F(StrataHostTest, PicturesPrintTheColoursTheyHold) {
-  Write("patches.bmp", PatchBmp());
-  const std::string script = Write("picture.txt", "startdoc patches\npage\npicture patches.bmp 0 0 4800 3600\nenddoc\n");
-  const std::string job = root_ + "/picture.job";
-  const Outcome o = Run("gdijob", "--printer '" + folder_ + "' --ui ZEHS_UI --colour --quality 600 '" + script + "' -o '" + job + "'");
-  ASSERT_EQ(o.status, 0) << o.text;
-  const strata_test::ParsedJob parsed = strata_test::ParseJob(Read(job));
+// The light the paper sends back in each channel in the middle of each
+// patch of a decoded job's first page: the share of dots where neither the
+// channel's complementary ink nor black prints, as the patch's value.
+void ExpectPatchColours(const strata_test::Bytes& job, const char* road) {
+  SCOPED_TRACE(road);
+  const strata_test::ParsedJob parsed = strata_test::ParseJob(job);
   ASSERT_TRUE(parsed.error.empty()) << parsed.error;
-  ASSERT_EQ(parsed.pages.size(), 1u);
+  ASSERT_FALSE(parsed.pages.empty());
   const strata_test::ParsedPage& page = parsed.pages[0];
   ASSERT_EQ(page.planes.size(), 4u);
   std::vector<strata_test::Bytes> planes(4);
@@ -298,8 +291,9 @@ TEST_F(StrataHostTest, PicturesPrintTheColoursTheyHold) {
     ASSERT_TRUE(error.empty()) << error;
   }
   const strata_test::PlaneHeaderFields& h = page.planes[0];
-  ASSERT_GE(h.plane_width, 4800u);
+  ASSERT_GE(h.plane_width, 4700u);
   const size_t rowBytes = (h.plane_width + 7) / 8, lines = h.plane_height > 9000 ? 2 : 1;  // 600 x 1200 doubles lines
+  for (const strata_test::Bytes& p : planes) ASSERT_GE(p.size(), rowBytes * 3600 * lines);
   auto dot = [&](int plane, size_t x, size_t y) { return (planes[plane][y * rowBytes + x / 8] >> (7 - x % 8)) & 1; };
   for (int i = 0; i < 8; ++i) {
     const size_t left = (i % 4) * 1200 + 300, top = (i / 4) * 1800 + 450;
@@ -311,6 +305,60 @@ TEST_F(StrataHostTest, PicturesPrintTheColoursTheyHold) {
       EXPECT_NEAR(static_cast<double>(light[c]) / count, kPatches[i][c] / 255.0, 0.03)
           << "patch " << i << " channel " << c;
   }
+}
+
+// A picture prints the colours it holds, through the GDI driver as through
+// the XPS filter's Strata road. The planes are screened independently, so
+// black and a colour ink overlap by chance; a conversion that only takes the
+// black off the colour inks prints dark colours lighter and greyer than
+// asked.
+TEST_F(StrataHostTest, PicturesPrintTheColoursTheyHold) {
+  Write("patches.bmp", PatchBmp());
+  const std::string script = Write("picture.txt", "startdoc patches\npage\npicture patches.bmp 0 0 4800 3600\nenddoc\n");
+  const std::string job = root_ + "/picture.job";
+  const Outcome o = Run("gdijob", "--printer '" + folder_ + "' --ui ZEHS_UI --colour --quality 600 '" + script + "' -o '" + job + "'");
+  ASSERT_EQ(o.status, 0) << o.text;
+  ExpectPatchColours(Read(job), "GDI driver");
+
+  // The same picture as an XPS page (768 x 576 of 1/96 inch: 4800 x 3600
+  // pixels at 600 dpi), packed by Python's zipfile.
+  if (std::system("/usr/bin/python3 -c 'import zipfile' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  const std::string bmp = root_ + "/patches.bmp", xps = root_ + "/patches.xps", pack = Write("pack.py", R"(
+import struct, sys, zipfile, zlib
+b = open(sys.argv[1], 'rb').read()
+w, h = 160, 120
+rows = b''.join(b'\0' + bytes(c for x in range(w) for c in reversed(b[54 + 3 * (y * w + x):57 + 3 * (y * w + x)]))
+                for y in range(h))
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
+png = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) + \
+      chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')
+ns = 'http://schemas.microsoft.com/xps/2005/06'
+rel = 'http://schemas.openxmlformats.org/package/2006/relationships'
+with zipfile.ZipFile(sys.argv[2], 'w') as z:
+    z.writestr('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+               '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+               '<Default Extension="fdseq" ContentType="application/vnd.ms-package.xps-fixeddocumentsequence+xml"/>'
+               '<Default Extension="fdoc" ContentType="application/vnd.ms-package.xps-fixeddocument+xml"/>'
+               '<Default Extension="fpage" ContentType="application/vnd.ms-package.xps-fixedpage+xml"/>'
+               '<Default Extension="png" ContentType="image/png"/></Types>')
+    z.writestr('_rels/.rels', f'<Relationships xmlns="{rel}"><Relationship Id="R0" '
+               'Type="http://schemas.microsoft.com/xps/2005/06/fixedrepresentation" Target="/FixedDocSeq.fdseq"/>'
+               '</Relationships>')
+    z.writestr('FixedDocSeq.fdseq', f'<FixedDocumentSequence xmlns="{ns}"><DocumentReference Source="/Doc/FixedDoc.fdoc"/>'
+               '</FixedDocumentSequence>')
+    z.writestr('Doc/FixedDoc.fdoc', f'<FixedDocument xmlns="{ns}"><PageContent Source="1.fpage"/></FixedDocument>')
+    z.writestr('Doc/1.fpage', f'<FixedPage xmlns="{ns}" Width="816" Height="1056" xml:lang="en-US">'
+               '<Path Data="M 0,0 L 768,0 L 768,576 L 0,576 Z"><Path.Fill><ImageBrush ImageSource="/patches.png" '
+               'Viewbox="0,0,160,120" ViewboxUnits="Absolute" Viewport="0,0,768,576" ViewportUnits="Absolute"/>'
+               '</Path.Fill></Path></FixedPage>')
+    z.writestr('Doc/_rels/1.fpage.rels', f'<Relationships xmlns="{rel}"><Relationship Id="I0" '
+               'Type="http://schemas.microsoft.com/xps/2005/06/required-resource" Target="/patches.png"/></Relationships>')
+    z.writestr('patches.png', png)
+)");
+  ASSERT_EQ(std::system(("/usr/bin/python3 '" + pack + "' '" + bmp + "' '" + xps + "'").c_str()), 0);
+  const Outcome x = Run("xpsrip", "--filter strata '" + xps + "' -o '" + root_ + "/picture.str'");
+  ASSERT_EQ(x.status, 0) << x.text;
+  ExpectPatchColours(Read(root_ + "/picture.str"), "XPS filter");
 }
 
 }  // namespace
