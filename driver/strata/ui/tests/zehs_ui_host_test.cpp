@@ -192,6 +192,8 @@ TEST_F(StrataHostTest, BadModelDataFailsWhereItIsFound) {
   };
   const Case cases[] = {
       {"missing data file", "", "", "", "ZEHS.DAT: the driver's data file cannot be read (model CORALTYPE S7200 STRATA)"},
+      {"garbage data file", "driver/ZEHS.DAT", "[Common]\n", "[Common]\nInitDataFile1\n",
+       "ZEHS.DAT line 5: no comment, section or key (model CORALTYPE S7200 STRATA)"},
       {"unknown model", "driver/ZEHS.DAT", "[CORALTYPE S7200 STRATA]", "[CORALTYPE S7300 STRATA]",
        "ZEHS.DAT: the data file names no such model (model CORALTYPE S7200 STRATA)"},
       {"missing DEF", "driver/ZEHS.DAT", "DefaultFile=ZEHS7200.DEF", "DefaultFile=ZEHS7299.DEF",
