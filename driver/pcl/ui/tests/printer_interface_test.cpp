@@ -307,6 +307,29 @@ TEST_F(PrinterInterfaceTest, TheFillingCallNeverWritesMoreEntriesThanTheCounting
   EXPECT_EQ(Caps(colour_, DC_PAPERS), n + 1);
 }
 
+TEST_F(PrinterInterfaceTest, UserPaperNamesKeepTwentyFiveCharacters) {
+  const std::u16string ini = ze::files::ToWindowsPath(common_ + "/ZEBJ.INI");
+  ASSERT_GT(Caps(colour_, DC_PAPERS), 0u);  // the driver writes its user-paper section
+  WCHAR entries[256] = {};
+  GetPrivateProfileStringW(u"UserDefPaper", u"PaperEntry", u"", entries, 256, ini.c_str());
+  const DWORD count = GetPrivateProfileIntW(u"UserDefPaper", u"numDefine", 0, ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"Paper391", u"Quarterly report cover sheet,2000,3000,0,0", ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"PaperEntry", (std::u16string(entries) + u"391,").c_str(), ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"numDefine", ze::Utf8ToUtf16(std::to_string(count + 1)).c_str(),
+                             ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"UpdateNo", u"78", ini.c_str());
+  const DWORD n = Caps(colour_, DC_PAPERS);
+  std::vector<WORD> ids(n);
+  std::vector<WCHAR> names(n * kCapPaperNameChars);
+  ASSERT_EQ(Caps(colour_, DC_PAPERS, ids.data()), n);
+  ASSERT_EQ(Caps(colour_, DC_PAPERNAMES, names.data()), n);
+  const auto at = std::find(ids.begin(), ids.end(), 391);
+  ASSERT_NE(at, ids.end());
+  const std::u16string name(names.data() + (at - ids.begin()) * kCapPaperNameChars);
+  EXPECT_EQ(name.substr(0, 26), u"Quarterly report cover sh ") << ze::Utf16ToUtf8(name);
+  EXPECT_NE(name.find(u"200.0 x 300.0"), std::u16string::npos) << ze::Utf16ToUtf8(name);
+}
+
 TEST_F(PrinterInterfaceTest, JobAttributesAtEachLevel) {
   auto d = DriverDefault(kColour);
   d->pub.dmCopies.set(5);
