@@ -9,6 +9,7 @@
 #include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
 #include "driver/core/user_papers.h"
+#include "platform/base/last_error.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ constexpr SHORT kScalePresets[6] = {100, 141, 115, 86, 81, 70};
 // The incoming record in this driver's shape: public part at 0, private
 // part at 220, each cut to this driver's size, zeros where it is shorter.
 std::unique_ptr<DriverDevmode> PaddedCopy(const DEVMODEW* src) {
+  if (!CheckedDevmodeSize(src)) return nullptr;
   const WORD size = src->dmSize.get(), extra = src->dmDriverExtra.get();
-  if (size < kHeaderBytes) return nullptr;
   auto copy = std::make_unique<DriverDevmode>();
   std::memset(copy.get(), 0, sizeof *copy);
   const BYTE* from = reinterpret_cast<const BYTE*>(src);
@@ -277,6 +278,33 @@ void ClampPrivateFields(DriverDevmode& d, const ModelCaps* caps, const ModelDefa
 }
 
 }  // namespace
+
+DWORD CheckedDevmodeSize(const DEVMODEW* dm, size_t bufferBytes) {
+  if (!dm || bufferBytes < kHeaderBytes) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const WORD size = dm->dmSize.get(), extra = dm->dmDriverExtra.get();
+  const DWORD claim = DWORD{size} + extra;
+  if (size < kHeaderBytes || (size & 1) || claim > bufferBytes) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return claim;
+}
+
+DWORD CheckedDevmodeSize(const DEVMODEW* dm) {
+  if (!dm) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return CheckedDevmodeSize(dm, DWORD{dm->dmSize.get()} + dm->dmDriverExtra.get());
+}
+
+BOOL MergeDevmodeBuffer(DriverDevmode* dst, const DEVMODEW* src, size_t srcBytes, ModelCaps* callerCaps) {
+  if (!dst || !CheckedDevmodeSize(src, srcBytes)) return FALSE;
+  return MergeDevmode(dst, src, callerCaps);
+}
 
 QualityResult NegotiateQuality(const ModelCaps* caps, SHORT q, SHORT v, SHORT sourceUi) {
   WCHAR model[65] = {};

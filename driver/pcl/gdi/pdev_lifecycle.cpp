@@ -77,6 +77,8 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   p->penState1 = 4095;
   p->penState2 = 256;
   p->brushCounter = 256;
+  // A DEVMODE whose header cannot be read as one makes no device.
+  if (devmode && !CheckedDevmodeSize(devmode)) return FALSE;
   p->signature1 = p->signature2 = kPdevSignature;
   p->lastFinal = TRUE;
   p->model = FindModelEntry(driverName);

@@ -243,6 +243,7 @@ struct PrinterInfo {
 }  // namespace
 
 DWORD DeviceCapabilitiesBody(HANDLE printer, LPWSTR deviceName, WORD code, void* output, DEVMODEW* devmode) {
+  if (devmode && !CheckedDevmodeSize(devmode)) return static_cast<DWORD>(-1);
   PrinterInfo info(printer);
   if (!info.get()) return 0;
   const PRINTER_INFO_2W& pi = *info.get();
@@ -287,7 +288,7 @@ extern "C" ZE_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR d
 }
 
 extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
-  if (!printer || !devmode || !out || level < 1 || level > 3) return FALSE;
+  if (!printer || !devmode || !out || level < 1 || level > 3 || !CheckedDevmodeSize(devmode)) return FALSE;
   PrinterInfo info(printer);
   if (!info.get()) return FALSE;
   const PRINTER_INFO_2W& pi = *info.get();

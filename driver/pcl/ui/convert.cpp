@@ -35,6 +35,8 @@ int ConvertDevmodeBody(DEVMODEW* in, DEVMODEW* out, LONG* needed, DWORD mode) {
   // device name alone, into an output that is a DEVMODE (its header holds
   // more than the name) and, when the caller says its size, no smaller.
   constexpr LONG kNameBytes = sizeof(DEVMODEW::dmDeviceName);
+  // An input that cannot be read as a DEVMODE gives nothing, not a part.
+  if ((mode == CDM_CONVERT || mode == CDM_CONVERT351) && in && !CheckedDevmodeSize(in)) return 0;
   if (mode == CDM_CONVERT && in && out && OtherData(in, out) && TotalSize(in) > 0 && TotalSize(out) > 0 &&
       (!needed || *needed >= kNameBytes)) {
     std::memmove(out->dmDeviceName.b, in->dmDeviceName.b, kNameBytes);

@@ -24,6 +24,8 @@ LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* print
   const DWORD outBytes = h->cbOut;
   h->cbOut = kDriverDevmodeSize;
   if (h->fMode == 0 || !h->pdmOut) return static_cast<LONG>(kDriverDevmodeSize);
+  // An input that cannot be read as a DEVMODE is refused, not half taken.
+  if ((h->fMode & DM_IN_BUFFER) && h->pdmIn && !CheckedDevmodeSize(h->pdmIn)) return -1;
 
   LPCWSTR name = h->pszPrinterName ? h->pszPrinterName : printer->pPrinterName;
   DriverDevmode d;
@@ -37,7 +39,7 @@ LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* print
   if ((h->fMode & DM_IN_BUFFER) && h->pdmIn) {
     // The input without DM_SCALE when the driver scales: a copy of its own
     // bytes, never more than its header says.
-    const DWORD size = ze::spooler::DevmodeSize(h->pdmIn);
+    const DWORD size = CheckedDevmodeSize(h->pdmIn);
     std::vector<BYTE> input(reinterpret_cast<const BYTE*>(h->pdmIn), reinterpret_cast<const BYTE*>(h->pdmIn) + size);
     if (size >= sizeof(DEVMODEW::dmFields) + offsetof(DEVMODEW, dmFields) &&
         (d.detailBits.get() & kDetailDriverScaling)) {

@@ -215,6 +215,7 @@ bool LoadFontDirectory(UiState* s, const PRINTER_INFO_2W* printer, LPCWSTR model
 LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* printer,
                   const DataStamp& stamp) {
   LPCWSTR model = printer->pDriverName;
+  if ((h->fMode & DM_IN_BUFFER) && h->pdmIn && !CheckedDevmodeSize(h->pdmIn)) return -1;
   const bool stale = printer->pDevMode && !HasCurrentStamp(printer->pDevMode, stamp);
   UiState* s = NewState(info, h->pszPrinterName, printer, h->hPrinter, &UiState::defaultDm);
   if (!s) return -1;

@@ -73,6 +73,36 @@ grep -q '^page -> 0$' "$work/vcancel.log"
 if "$gdijob" --printer "$vector" --devmode "$work/vector.dm" --fail-write 1 "$root/samples/gdi/sample-page.txt" \
     -o "$work/vlost.pcl" > /dev/null 2>&1; then exit 1; fi
 test ! -e "$work/vlost.pcl" && test ! -e "$work/vlost.pcl.part"
+# Six damaged DEVMODE files, straight to the graphics module and through an
+# application DC: each is refused with a message naming the file, and no
+# job is left behind (the modules read as many bytes as a header claims).
+python3 - "$work/vector.dm" "$work/damaged" <<'PY'
+import struct, sys
+good = open(sys.argv[1], "rb").read()
+def with_header(size, extra, body=good):
+    return body[:68] + struct.pack("<HH", size, extra) + body[72:]
+cases = {
+    "truncated": good[:1000],
+    "header-only": good[:40],
+    "extra-past-end": with_header(220, 0xFFFF),
+    "size-past-end": with_header(0xFFFE, 4204),
+    "zero-size": with_header(0, 4204),
+    "odd-size": with_header(221, 4203),
+}
+for name, data in cases.items():
+    open(sys.argv[2] + "-" + name + ".dm", "wb").write(data)
+PY
+for f in "$work"/damaged-*.dm; do
+  for road in "" "--ui ZEBJ_UI"; do
+    # shellcheck disable=SC2086
+    if "$gdijob" --printer "$vector" $road --devmode "$f" "$root/samples/gdi/sample-page.txt" -o "$work/damaged.pcl" \
+        > /dev/null 2> "$work/damaged.err"; then
+      echo "accepted $f $road"; exit 1
+    fi
+    grep -q "not a DEVMODE: $f" "$work/damaged.err" || { cat "$work/damaged.err"; exit 1; }
+    test ! -e "$work/damaged.pcl" && test ! -e "$work/damaged.pcl.part"
+  done
+done
 # Through an application DC: the document events run in ZEBJ_UI, their
 # escapes reach ZEBJ_UM, and the user interface's DEVMODE (device drawing)
 # prints the document through the vector road.

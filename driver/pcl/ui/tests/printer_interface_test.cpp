@@ -182,6 +182,47 @@ TEST_F(PrinterInterfaceTest, ConvertDevModeKeepsToTheBuffersItIsGiven) {
   EXPECT_EQ(GetLastError(), 0u) << "an unknown mode sets no error";
 }
 
+// An input whose header cannot be read as a DEVMODE is refused by every
+// entry that takes one, and nothing is written.
+TEST_F(PrinterInterfaceTest, AnInputThatIsNoDevmodeIsRefusedEverywhere) {
+  auto def = DriverDefault(kColour);
+  struct Case {
+    const char* name;
+    WORD size, extra;
+  } cases[] = {
+      {"a zero dmSize", 0, 0},
+      {"a dmSize inside the header", 70, 0},
+      {"an odd dmSize", 219, 4205},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> in(std::max<size_t>(72, size_t{c.size} + c.extra));
+    std::memcpy(in.data(), def.get(), std::min(in.size(), sizeof(DriverDevmode)));
+    auto* dm = reinterpret_cast<DEVMODEW*>(in.data());
+    dm->dmSize.set(c.size);
+    dm->dmDriverExtra.set(c.extra);
+    std::vector<BYTE> out(4424, 0xCD);
+    DOCUMENTPROPERTYHEADER h{};
+    h.cbSize = sizeof h;
+    h.hPrinter = colour_;
+    h.pszPrinterName = const_cast<LPWSTR>(kColour);
+    h.pdmIn = dm;
+    h.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+    h.cbOut = 4424;
+    h.fMode = DM_IN_BUFFER | DM_OUT_BUFFER;
+    EXPECT_EQ(sheets_(nullptr, reinterpret_cast<LONG_PTR>(&h)), -1);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](BYTE b) { return b == 0xCD; }));
+    EXPECT_EQ(Caps(colour_, DC_PAPERS, nullptr, dm), static_cast<DWORD>(-1));
+    ATTRIBUTE_INFO_3 a{};
+    EXPECT_FALSE(jobAttrs_(colour_, dm, 3, reinterpret_cast<LPBYTE>(&a)));
+    std::memcpy(out.data(), def.get(), 4424);
+    LONG needed = 4424;
+    EXPECT_FALSE(convert_(const_cast<LPWSTR>(kColour), dm, reinterpret_cast<DEVMODEW*>(out.data()), &needed,
+                          CDM_CONVERT));
+    EXPECT_EQ(std::memcmp(out.data(), def.get(), 4424), 0);
+  }
+}
+
 TEST_F(PrinterInterfaceTest, TheNoSheetPathWritesNoMoreThanTheHeaderAllows) {
   // Mode 0: the size, nothing written.
   std::vector<BYTE> out(4424, 0xCD);
