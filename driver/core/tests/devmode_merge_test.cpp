@@ -360,10 +360,15 @@ namespace {
 class NegotiationTest : public DevmodeMergeTest {};
 
 // The colour model's default quality is the level -3 (levels -4 600 dpi,
-// -3 600, -2 1200, -1 300, all offered); the monochrome model's is 600 dpi
-// (-4 300 and -2 600 offered, -3 and -1 not). Both take -3 as the UI
-// default.
+// -3 600, -2 1200, -1 300, all offered); the monochrome model's is 600 dpi,
+// here given quality rows with holes (-4 300 and -2 600 offered, -3 and -1
+// not) so that the steps down show. Both take -3 as the UI default.
 TEST_F(NegotiationTest, PrintQualityInTheFourCases) {
+  ASSERT_NE(Caps(kMonoModel), nullptr);
+  ModelCaps* mono = GetModelCaps(kMonoModel);
+  const ModelCaps kept = *mono;
+  const SHORT holes[4] = {0, -1, 1, -1};
+  for (int i = 0; i < 4; ++i) mono->qualityRows[i].set(holes[i]);
   struct Case {
     const char* name;
     bool colour;
@@ -403,6 +408,7 @@ TEST_F(NegotiationTest, PrintQualityInTheFourCases) {
     EXPECT_EQ(dst->pub.dmPrintQuality.get(), c.quality) << c.name << " (merged)";
     EXPECT_EQ(dst->uiQuality.get(), c.ui) << c.name << " (merged)";
   }
+  *mono = kept;
 }
 
 TEST_F(NegotiationTest, PaperByWhereTheLookupFindsIt) {

@@ -62,6 +62,46 @@ TEST_F(DrvuiRun, DefaultsAreBuiltStampedAndShownForBothModels) {
   EXPECT_NE(r.out.find("\ndmCopies 7\n"), std::string::npos) << r.out;
 }
 
+// The monochrome model says the same about its qualities everywhere: the
+// resolutions it lists hold the 600 dpi of its default, the quality chosen
+// in the sheet is one it offers and the summary names it; and its stacker
+// takes the default output bin, so the first changes on its setup page
+// raise no conflict.
+TEST_F(DrvuiRun, TheMonochromeModelsQualitiesAndOutputAgree) {
+  RunResult r = Run("caps printer-zebj-m3100 DC_ENUMRESOLUTIONS");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "13 2\n  300 300\n  600 600\n");
+  ASSERT_EQ(Run("defaults printer-zebj-m3100 -o d.bin").status, 0);
+  r = Run("show d.bin");
+  EXPECT_NE(r.out.find("\ndmPrintQuality 600\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nuiQuality -3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\noutputBin 0\n"), std::string::npos) << r.out;
+  struct Case {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"nothing changed", "accept\n"},
+      {"a paper", "paper 5\naccept\n"},
+      {"landscape", "press 232\naccept\n"},
+      {"2-up", "select 121 1\naccept\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ + "/script.txt") << c.script;
+    r = Run("sheet printer-zebj-m3100 --script script.txt --dump");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\noutputBin 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ndmPrintQuality 600\n"), std::string::npos) << r.out;
+  }
+  r = Run("sheet printer-zebj-m3100 --script script.txt --dump");
+  EXPECT_NE(r.out.find("Print Quality: Standard\\r\\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("id 212 Button \"Standard\""), std::string::npos) << r.out;
+  const size_t radio = r.out.find("id 212 Button");
+  ASSERT_NE(radio, std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.find('\n', radio) - 8, 8), " checked") << "the quality of 932, which is offered";
+}
+
 TEST_F(DrvuiRun, ConvertCapsAndJobAttributesAnswerThroughTheExports) {
   ASSERT_EQ(Run("convert - default.bin --mode 4 --printer printer-zebj-c8850").status, 0);
   EXPECT_EQ(Slurp(dir_ + "/default.bin").size(), kDriverDevmodeSize);
