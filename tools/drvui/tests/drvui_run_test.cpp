@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,42 @@ TEST_F(DrvuiRun, DefaultsAreBuiltStampedAndShownForBothModels) {
   ASSERT_EQ(r.status, 0) << r.out;
   r = Run("show merged.bin");
   EXPECT_NE(r.out.find("\ndmCopies 7\n"), std::string::npos) << r.out;
+}
+
+// Settings that merge into themselves come back as they were: the defaults
+// handed back as the input, and a sheet saved and reopened with nothing
+// changed, give the same settings on both models. The render mode is the
+// one field a merge always sets (device drawing), whatever it is given.
+TEST_F(DrvuiRun, DefaultsAndAnAcceptedSheetComeBackUnchanged) {
+  std::ofstream(dir_ + "/accept.txt") << "accept\n";
+  // The decoded fields of a DEVMODE file, the render mode left out.
+  auto fields = [&](const std::string& file) {
+    RunResult r = Run("show " + file);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("renderMode ", 0) != 0) lines.push_back(line);
+    return lines;
+  };
+  auto changed = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::string out;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+      if (i >= a.size() || i >= b.size() || a[i] != b[i])
+        out += (i < a.size() ? a[i] : "-") + " -> " + (i < b.size() ? b[i] : "-") + "\n";
+    return out;
+  };
+  for (const char* printer : {"printer-zebj-c8850", "printer-zebj-m3100"}) {
+    SCOPED_TRACE(printer);
+    ASSERT_EQ(Run(std::string("defaults ") + printer + " -o d.bin").status, 0);
+    ASSERT_EQ(Run(std::string("defaults ") + printer + " --in d.bin -o again.bin").status, 0);
+    EXPECT_EQ(changed(fields("d.bin"), fields("again.bin")), "") << "defaults merged into themselves";
+    RunResult r = Run(std::string("sheet ") + printer + " --script accept.txt -o sheet.bin");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Run(std::string("sheet ") + printer + " --in sheet.bin --script accept.txt -o reopened.bin");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(changed(fields("sheet.bin"), fields("reopened.bin")), "") << "a saved sheet reopened and accepted";
+  }
 }
 
 // The monochrome model says the same about its qualities everywhere: the
