@@ -123,6 +123,7 @@
 #include "platform/ui/replay.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
+#include "platform/trace/event_log.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/trace/trace.h"
@@ -875,10 +876,21 @@ bool PictureMark(const std::string& path, RECT r, ze::gdi::DrawnMark* mark, std:
 DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode, std::istream& script,
                    const std::string& scriptDir, const std::string& pngPrefix, const std::string& dumpFile) {
   ze::gdi::RecordDeviceEscapes(true);
+  // What the modules write to the event log while the DC is made says why
+  // it could not be.
+  std::vector<std::string> logged;
+  ze::eventlog::SetSink([&](const ze::eventlog::Event& e) {
+    std::string line = ze::Utf16ToUtf8(e.source) + ":";
+    for (const std::u16string& text : e.strings) line += " " + ze::Utf16ToUtf8(text);
+    logged.push_back(line);
+  });
   HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr,
                      devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  const DWORD error = GetLastError();
+  ze::eventlog::SetSink(nullptr);
   if (!dc) {
-    std::fprintf(stderr, "gdijob: CreateDC failed (error %lu)\n", static_cast<unsigned long>(GetLastError()));
+    for (const std::string& e : logged) std::fprintf(stderr, "gdijob: event %s\n", e.c_str());
+    std::fprintf(stderr, "gdijob: CreateDC failed (error %lu)\n", static_cast<unsigned long>(error));
     return 0;
   }
   auto report = [] {

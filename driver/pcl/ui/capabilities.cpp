@@ -254,6 +254,7 @@ DWORD DeviceCapabilitiesBody(HANDLE printer, LPWSTR deviceName, WORD code, void*
   std::memset(&stamp, 0, sizeof stamp);
   if (storedOwn) std::memcpy(&stamp, reinterpret_cast<const BYTE*>(stored) + offsetof(DriverDevmode, stamp), sizeof stamp);
   const bool changed = LoadModelData(model.c_str(), &stamp, FALSE);
+  if (ModelDataFaultOf(model.c_str())) return static_cast<DWORD>(-1);
 
   auto q = std::make_unique<Query>();
   q->device = deviceName ? deviceName : pi.pPrinterName ? pi.pPrinterName : u"";

@@ -98,8 +98,11 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW*
   if (bytes && GetPrinterDriverW(printer, nullptr, 2, info.data(), bytes, &bytes)) {
     DataStamp stamp;
     std::memset(&stamp, 0, sizeof stamp);
-    LoadModelData(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pName, &stamp, FALSE);
-    if (BuildDefaultDevmodeForPrinter(&built, printerName, printer)) {
+    LPCWSTR model = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pName;
+    LoadModelData(model, &stamp, FALSE);
+    if (const ModelDataFault* fault = ModelDataFaultOf(model)) {
+      SetLastError(fault->error);
+    } else if (BuildDefaultDevmodeForPrinter(&built, printerName, printer)) {
       WriteStamp(built, stamp);
       std::memcpy(out, &built, sizeof built);
       *needed = kDriverDevmodeSize;

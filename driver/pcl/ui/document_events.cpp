@@ -888,13 +888,21 @@ int DocumentEventBody(HANDLE printer, HDC dc, int event, ULONG, PVOID pvIn, ULON
   DcJobRecord* r = GetDcJobRecord(dc, event, pvIn);
   if (!r) r = FallbackDcJobRecord();
   int result = 1;
+  DWORD failure = 0;  // the last error a refused event leaves
   PrinterInfo info = ReadPrinterInfo(printer);
   if (info && info->pDriverName) {
     DataStamp stamp{};
     LoadModelData(info->pDriverName, &stamp, FALSE);
+    const ModelDataFault* fault = ModelDataFaultOf(info->pDriverName);
     switch (event) {
       case DOCUMENTEVENT_CREATEDCPRE:
       case DOCUMENTEVENT_RESETDCPRE:
+        // No DC on model data that does not read (the fault is in the event log).
+        if (fault) {
+          failure = fault->error;
+          result = DOCUMENTEVENT_FAILURE;
+          break;
+        }
         // An application's DEVMODE whose header cannot be read as one makes
         // no DC: nothing of it is taken.
         if (const DEVMODEW* app = ApplicationDevmode(event, pvIn); app && !CheckedDevmodeSize(app)) {
@@ -922,6 +930,7 @@ int DocumentEventBody(HANDLE printer, HDC dc, int event, ULONG, PVOID pvIn, ULON
     }
   }
   ReleaseDcJobRecord(r);
+  if (failure) SetLastError(failure);
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include "driver/core/model_data.h"
 #include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/ui_exports.h"
+#include "platform/base/last_error.h"
 #include "platform/memory/memory.h"
 
 
@@ -71,6 +72,11 @@ extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(void* info, LONG_PTR 
     DataStamp stamp;
     std::memset(&stamp, 0, sizeof stamp);
     LoadModelData(printer->pDriverName, &stamp, FALSE);
+    if (const ModelDataFault* fault = ModelDataFaultOf(printer->pDriverName)) {
+      GlobalFree(block);
+      SetLastError(fault->error);
+      return -1;
+    }
     const LONG result = FillDocumentDevmode(header, printer, stamp);
     GlobalFree(block);
     return result;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -137,6 +138,43 @@ TEST_F(DrvuiRun, TheMonochromeModelsQualitiesAndOutputAgree) {
   const size_t radio = r.out.find("id 212 Button");
   ASSERT_NE(radio, std::string::npos);
   EXPECT_EQ(r.out.substr(r.out.find('\n', radio) - 8, 8), " checked") << "the quality of 932, which is offered";
+}
+
+// Damaged model data: the document DEVMODE and the sheet are refused with
+// the file and the line, never settings without a paper.
+TEST_F(DrvuiRun, DamagedModelDataRefusesTheSheetAndTheDefaults) {
+  const std::string driver = dir_ + "/printer-zebj-m3100/driver/";
+  const std::string papers = Slurp(driver + "ZEBJPAPR.DAT"), data = Slurp(driver + "ZEBJ.DAT");
+  std::ofstream(dir_ + "/accept.txt") << "accept\n";
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::string fault;
+  } cases[] = {
+      {"no driver data file", [&] { std::filesystem::remove(driver + "ZEBJ.DAT"); },
+       "ZEBJ.DAT: missing beside the driver"},
+      {"a printable width of 99999",
+       [&] {
+         std::string text = papers;
+         text.replace(text.find("AllPaper_port1=2360"), 19, "AllPaper_port1=99999");
+         std::ofstream(driver + "ZEBJPAPR.DAT", std::ios::trunc) << text;
+       },
+       "ZEBJPAPR.DAT line 11: AllPaper_port1: the printable area 99999 x 3388 is larger than the paper (2480 x 3508)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(driver + "ZEBJ.DAT", std::ios::trunc) << data;
+    std::ofstream(driver + "ZEBJPAPR.DAT", std::ios::trunc) << papers;
+    c.damage();
+    RunResult r = Run("defaults printer-zebj-m3100 -o d.bin");
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("drvui: event ZEBJ_UI: " + c.fault + "\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(Exists("d.bin"));
+    r = Run("sheet printer-zebj-m3100 --script accept.txt -o s.bin");
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("message box \"printer-zebj-m3100\": \"" + c.fault + "\"\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(Exists("s.bin"));
+  }
 }
 
 TEST_F(DrvuiRun, ConvertCapsAndJobAttributesAnswerThroughTheExports) {

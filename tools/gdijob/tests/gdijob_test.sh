@@ -103,6 +103,25 @@ for f in "$work"/damaged-*.dm; do
     test ! -e "$work/damaged.pcl" && test ! -e "$work/damaged.pcl.part"
   done
 done
+# Damaged model data: no DC and no device, the file and the line on stderr
+# (from the event log), no job.
+damaged=$work/printer-damaged
+mkdir -p "$damaged/driver"
+cp "$root/samples/printer-zebj-m3100/printer.ini" "$root/samples/printer-zebj-m3100/data.ini" "$damaged/"
+cp "$root/samples/zebj-driver/"* "$damaged/driver/"
+sed -i 's/^AllPaper_port1=2360,/AllPaper_port1=99999,/' "$damaged/driver/ZEBJPAPR.DAT"
+for road in "--ui ZEBJ_UI" ""; do
+  # shellcheck disable=SC2086
+  if ZE_MACHINE_ROOT=$work/damaged-root "$gdijob" --printer "$damaged" $road "$root/samples/gdi/sample-page.txt" \
+      -o "$work/damaged.pcl" > /dev/null 2> "$work/damaged.err"; then
+    echo "printed from damaged data $road"; exit 1
+  fi
+  test ! -e "$work/damaged.pcl" && test ! -e "$work/damaged.pcl.part"
+done
+ZE_MACHINE_ROOT=$work/damaged-root2 "$gdijob" --printer "$damaged" --ui ZEBJ_UI "$root/samples/gdi/sample-page.txt" \
+  -o "$work/damaged.pcl" > /dev/null 2> "$work/damaged.err" || true
+grep -q 'gdijob: event ZEBJ_UI: ZEBJPAPR.DAT line 11: AllPaper_port1: the printable area 99999 x 3388' \
+  "$work/damaged.err" || { cat "$work/damaged.err"; exit 1; }
 # Through an application DC: the document events run in ZEBJ_UI, their
 # escapes reach ZEBJ_UM, and the user interface's DEVMODE (device drawing)
 # prints the document through the vector road.
