@@ -150,16 +150,18 @@ TEST_F(DrvuiRun, DamagedModelDataRefusesTheSheetAndTheDefaults) {
     const char* name;
     std::function<void()> damage;
     std::string fault;
+    int error;
   } cases[] = {
       {"no driver data file", [&] { std::filesystem::remove(driver + "ZEBJ.DAT"); },
-       "ZEBJ.DAT: missing beside the driver"},
+       "ZEBJ.DAT: missing beside the driver", ERROR_FILE_NOT_FOUND},
       {"a printable width of 99999",
        [&] {
          std::string text = papers;
          text.replace(text.find("AllPaper_port1=2360"), 19, "AllPaper_port1=99999");
          std::ofstream(driver + "ZEBJPAPR.DAT", std::ios::trunc) << text;
        },
-       "ZEBJPAPR.DAT line 11: AllPaper_port1: the printable area 99999 x 3388 is larger than the paper (2480 x 3508)"},
+       "ZEBJPAPR.DAT line 11: AllPaper_port1: the printable area 99999 x 3388 is larger than the paper (2480 x 3508)",
+       ERROR_INVALID_DATA},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,6 +171,7 @@ TEST_F(DrvuiRun, DamagedModelDataRefusesTheSheetAndTheDefaults) {
     RunResult r = Run("defaults printer-zebj-m3100 -o d.bin");
     EXPECT_NE(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("drvui: event ZEBJ_UI: " + c.fault + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(error " + std::to_string(c.error) + ")"), std::string::npos) << r.out;
     EXPECT_FALSE(Exists("d.bin"));
     r = Run("sheet printer-zebj-m3100 --script accept.txt -o s.bin");
     EXPECT_NE(r.status, 0) << r.out;

@@ -122,6 +122,7 @@ ZE_MACHINE_ROOT=$work/damaged-root2 "$gdijob" --printer "$damaged" --ui ZEBJ_UI 
   -o "$work/damaged.pcl" > /dev/null 2> "$work/damaged.err" || true
 grep -q 'gdijob: event ZEBJ_UI: ZEBJPAPR.DAT line 11: AllPaper_port1: the printable area 99999 x 3388' \
   "$work/damaged.err" || { cat "$work/damaged.err"; exit 1; }
+grep -q 'CreateDC failed (error 13)' "$work/damaged.err"  # ERROR_INVALID_DATA, the module's own
 # Through an application DC: the document events run in ZEBJ_UI, their
 # escapes reach ZEBJ_UM, and the user interface's DEVMODE (device drawing)
 # prints the document through the vector road.
