@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,14 @@ TEST_F(DrvuiRun, DefaultsAndAnAcceptedSheetComeBackUnchanged) {
     r = Run(std::string("sheet ") + printer + " --in sheet.bin --script accept.txt -o reopened.bin");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(changed(fields("sheet.bin"), fields("reopened.bin")), "") << "a saved sheet reopened and accepted";
+    // Byte for byte, the render mode (810) aside.
+    for (const auto& [first, second] : {std::pair{"d.bin", "again.bin"}, std::pair{"sheet.bin", "reopened.bin"}}) {
+      std::string a = Slurp(dir_ + "/" + first), b = Slurp(dir_ + "/" + second);
+      ASSERT_EQ(a.size(), kDriverDevmodeSize);
+      ASSERT_EQ(b.size(), kDriverDevmodeSize);
+      a[810] = b[810] = a[811] = b[811] = 0;
+      EXPECT_TRUE(a == b) << first << " and " << second;
+    }
   }
 }
 
