@@ -429,6 +429,14 @@ BOOL BuildDefaultDevmode(DriverDevmode* out, const ModelCaps* caps, LPCWSTR devi
     StoreCodePrintPassword(d, password);
     SecureZeroMemory(password, sizeof password);
   }
+
+  // Fields whose model defaults may lie outside the sets the merge keeps:
+  // a default is a record the merge leaves as it is. The bits per pel
+  // follow the quality, as the merge and the quality buttons set them.
+  ClampImageThinning(d);
+  ClampLongPaperCutAt(d);
+  ClampCodePrintType(d);
+  p.dmBitsPerPel.set(BitsPerPelOfQuality(flags, d.uiQuality.get()));
   return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
 #include "driver/core/user_papers.h"
+#include "platform/base/last_error.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ constexpr SHORT kScalePresets[6] = {100, 141, 115, 86, 81, 70};
 // The incoming record in this driver's shape: public part at 0, private
 // part at 220, each cut to this driver's size, zeros where it is shorter.
 std::unique_ptr<DriverDevmode> PaddedCopy(const DEVMODEW* src) {
+  if (!CheckedDevmodeSize(src)) return nullptr;
   const WORD size = src->dmSize.get(), extra = src->dmDriverExtra.get();
-  if (size < kHeaderBytes) return nullptr;
   auto copy = std::make_unique<DriverDevmode>();
   std::memset(copy.get(), 0, sizeof *copy);
   const BYTE* from = reinterpret_cast<const BYTE*>(src);
@@ -244,7 +245,7 @@ void ClampPrivateFields(DriverDevmode& d, const ModelCaps* caps, const ModelDefa
   ClampRange(d.sendColorFiles, 0, 1, 1);
   ClampRange(d.driverCollate, 0, 1, 0);
   ClampRange(d.colorProcessMode, 0, 3, 0);
-  ClampRange(d.imageThinning, 33, 100, 100);
+  ClampImageThinning(d);
   ClampRange(d.portraitDirection, 0, 1, (flags & kCapReversePortrait) ? 1 : 0);
   if (d.detailBits.get() & 0x6704) d.detailBits.set(0x9018);
   d.detailBits.set(d.detailBits.get() & ~0x2);
@@ -277,6 +278,33 @@ void ClampPrivateFields(DriverDevmode& d, const ModelCaps* caps, const ModelDefa
 }
 
 }  // namespace
+
+DWORD CheckedDevmodeSize(const DEVMODEW* dm, size_t bufferBytes) {
+  if (!dm || bufferBytes < kHeaderBytes) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const WORD size = dm->dmSize.get(), extra = dm->dmDriverExtra.get();
+  const DWORD claim = DWORD{size} + extra;
+  if (size < kHeaderBytes || (size & 1) || claim > bufferBytes) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return claim;
+}
+
+DWORD CheckedDevmodeSize(const DEVMODEW* dm) {
+  if (!dm) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return CheckedDevmodeSize(dm, DWORD{dm->dmSize.get()} + dm->dmDriverExtra.get());
+}
+
+BOOL MergeDevmodeBuffer(DriverDevmode* dst, const DEVMODEW* src, size_t srcBytes, ModelCaps* callerCaps) {
+  if (!dst || !CheckedDevmodeSize(src, srcBytes)) return FALSE;
+  return MergeDevmode(dst, src, callerCaps);
+}
 
 QualityResult NegotiateQuality(const ModelCaps* caps, SHORT q, SHORT v, SHORT sourceUi) {
   WCHAR model[65] = {};
@@ -394,11 +422,7 @@ BOOL MergeDevmode(DriverDevmode* dstp, const DEVMODEW* srcp, ModelCaps* callerCa
   const QualityResult q = NegotiateQuality(C, s.pub.dmPrintQuality.get(), v, own ? s.uiQuality.get() : v);
   p.dmPrintQuality.set(q.printQuality);
   d.uiQuality.set(q.uiQuality);
-  if (S & DM_BITSPERPEL) {
-    DWORD bits = 1;
-    if (d.uiQuality.get() == -4) bits = (flags & kCapShortMenu) && (flags & kCapTrue1200) ? 4 : 5;
-    p.dmBitsPerPel.set(bits);
-  }
+  if (S & DM_BITSPERPEL) p.dmBitsPerPel.set(BitsPerPelOfQuality(flags, d.uiQuality.get()));
 
   // 10. Paper.
   if (S & DM_PAPERSIZE) NegotiatePaper(d, s, C);
@@ -433,6 +457,8 @@ BOOL MergeDevmode(DriverDevmode* dstp, const DEVMODEW* srcp, ModelCaps* callerCa
   if (driverScaling) ClampScale(d.driverScale);
   if ((S & DM_SCALE) && s.pub.dmScale.get() != 0) p.dmScale.set(std::clamp<SHORT>(s.pub.dmScale.get(), 1, 400));
   {
+    // "None" (-1) stays while nothing is scaled: the user interface keeps
+    // it for 100 percent, and a default merged into itself keeps it too.
     const LONG inUse = driverScaling ? d.driverScale.get() : p.dmScale.get();
     SHORT preset = 6;
     for (SHORT i = 0; i < 6; ++i)
@@ -440,7 +466,7 @@ BOOL MergeDevmode(DriverDevmode* dstp, const DEVMODEW* srcp, ModelCaps* callerCa
         preset = i;
         break;
       }
-    d.scalePreset.set(preset);
+    if (!(inUse == 100 && d.scalePreset.get() == -1)) d.scalePreset.set(preset);
   }
   p.dmFields.set((S & DM_SCALE) ? p.dmFields.get() | DM_SCALE : p.dmFields.get() & ~DM_SCALE);
 

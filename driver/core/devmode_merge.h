@@ -22,6 +22,19 @@
 // shared record never does. FALSE when `src` has no usable header (nothing
 // taken); a model without data takes the public fields of step 3 only.
 BOOL MergeDevmode(DriverDevmode* dst, const DEVMODEW* src, ModelCaps* callerCaps = nullptr);
+// The same for a DEVMODE whose holder knows its buffer: FALSE (nothing
+// read past the header) when the record does not fit in `srcBytes`.
+BOOL MergeDevmodeBuffer(DriverDevmode* dst, const DEVMODEW* src, size_t srcBytes, ModelCaps* callerCaps = nullptr);
+
+// The bytes an incoming DEVMODE may be read as: what its header claims
+// (dmSize + dmDriverExtra) when the buffer of `bufferBytes` holds the whole
+// header, dmSize is even and covers the header, and the claim fits in the
+// buffer. 0 otherwise, with ERROR_INVALID_PARAMETER: nothing of it is to be
+// read. Every entry that takes a DEVMODE from outside asks this first.
+DWORD CheckedDevmodeSize(const DEVMODEW* dm, size_t bufferBytes);
+// For a bare pointer, whose holder gives no size (an application's
+// DEVMODE through the system): the header's own claim, checked for shape.
+DWORD CheckedDevmodeSize(const DEVMODEW* dm);
 
 // The second validation pass, at the end of every merge. `caps` is the
 // caller's capability copy (null: a copy of the model's, with the

@@ -1,5 +1,7 @@
 #include "driver/core/devmode_valid.h"
 
+#include "driver/core/model_layout.h"
+
 void ClampImageMode(DriverDevmode& d) {
   WORD v = d.imageMode.get();
   WORD low = v & 0xFF, high = v >> 8;
@@ -34,3 +36,16 @@ void ClampScale(ze::LeI32& scale) {
   if (scale.get() <= 0) scale.set(100);
   if (scale.get() > 400) scale.set(400);
 }
+
+DWORD BitsPerPelOfQuality(DWORD capsFlags, SHORT uiQuality) {
+  if (uiQuality != -4) return 1;
+  return (capsFlags & kCapShortMenu) && (capsFlags & kCapTrue1200) ? 4 : 5;
+}
+
+void ClampImageThinning(DriverDevmode& d) { ClampRange(d.imageThinning, 33, 100, 100); }
+
+void ClampLongPaperCutAt(DriverDevmode& d) {
+  if (d.longPaperCutAt.get() != kLongPaperUserUnits) ClampRange(d.longPaperCutAt, 0, 32767, 0);
+}
+
+void ClampCodePrintType(DriverDevmode& d) { ClampRange(d.codePrintType, 0, 1, 0); }

@@ -11,6 +11,10 @@ void ClampRange(ze::Le<T>& field, LONG low, LONG high, LONG otherwise) {
   if (v < low || v > high) field.set(static_cast<T>(otherwise));
 }
 
+// A long-paper start or cut position that defers to the value in the
+// user's units (3996, 4000).
+constexpr LONG kLongPaperUserUnits = 50000;
+
 // A paper id of the long (banner) papers: 278 and the user long papers.
 inline bool IsLongPaperId(WORD paper) { return paper == 278 || (paper >= 616 && paper <= 656); }
 
@@ -25,3 +29,13 @@ void ClampBlackRgb(DriverDevmode& d);
 // A scale percent: 1..400; 0 or less is 100.
 void ClampScale(ze::LeI16& scale);
 void ClampScale(ze::LeI32& scale);
+// dmBitsPerPel of a UI quality (932): the finest screen at the best level
+// (4 on short-menu models with true 1200 dpi), else 1. The builder and the
+// merge give the same, so a default is a record the merge keeps.
+DWORD BitsPerPelOfQuality(DWORD capsFlags, SHORT uiQuality);
+// 1056: 33..100 percent, else 100.
+void ClampImageThinning(DriverDevmode& d);
+// 1736: 0..32767, or 50000 (the cut position in the user's units, 4000).
+void ClampLongPaperCutAt(DriverDevmode& d);
+// 2452: 0/1, else 0.
+void ClampCodePrintType(DriverDevmode& d);

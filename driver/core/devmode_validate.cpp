@@ -44,7 +44,7 @@ void CodePrintAndLongPaperSets(DriverDevmode& d) {
   ClampRange(d.codePrintMode, 0, 2, 0);
   ClampRange(d.codePrintLite, 0, 1, 0);
   ClampRange(d.codePrintAccess, 0, 1, 0);
-  ClampRange(d.codePrintType, 0, 1, 0);
+  ClampCodePrintType(d);
   ClampRange(d.codePrintAnswer, 0, 1, 0);
   const SHORT cmy = d.cmyDensity.get();
   if (cmy != 0 && cmy != 16 && cmy != 17 && cmy != 18) d.cmyDensity.set(0);
@@ -53,13 +53,13 @@ void CodePrintAndLongPaperSets(DriverDevmode& d) {
   ClampRange(d.longPaperPrintMode, 0, 1, 0);
   ClampRange(d.longPaperAdjustMode, 0, 2, 0);
   const LONG start = d.longPaperStart.get();
-  if (start != 50000 && (start < -32768 || start > 32767)) d.longPaperStart.set(0);
-  ClampRange(d.longPaperCutAt, 0, 32767, 0);
+  if (start != kLongPaperUserUnits && (start < -32768 || start > 32767)) d.longPaperStart.set(0);
+  ClampLongPaperCutAt(d);
   if (d.longPaperMargin.get() > 31200) d.longPaperMargin.set(0);
   ClampRange(d.lpUiCut, 0, 1, 1);
   ClampRange(d.lpUiPrintMode, 0, 1, 0);
   ClampRange(d.lpUiAdjustMode, 0, 2, 0);
-  if (d.longPaperStart.get() == 50000 && d.lpUiAdjustMode.get() == 1)
+  if (d.longPaperStart.get() == kLongPaperUserUnits && d.lpUiAdjustMode.get() == 1)
     ClampRange(d.lpUiStart, -32768, 32767, 0);
   else
     ClampRange(d.lpUiStart, -31575, 33960, 0);

@@ -218,6 +218,23 @@ DWORD ParseSourceMask(LPCWSTR text) {
   return mask;
 }
 
+bool IsWellFormedSourceMask(LPCWSTR text) {
+  if (!text) return true;
+  for (const WCHAR* p = text; !EndsField(*p);) {
+    DWORD present = 0;
+    bool read = true;
+    switch (Upper(*p)) {
+      case u'T': read = Word(p, "TRAY.") && ReadPositions(p, "12345AMDF", true, present); break;
+      case u'S': read = Word(p, "STK.") && ReadPositions(p, "UD", true, present); break;
+      case u'F': read = Word(p, "FIN.") && ReadPositions(p, "UD", true, present); break;
+      case u'E': read = Word(p, "EJS") && ReadPositions(p, "22344L22344SD", true, present); break;
+      default: ++p; continue;
+    }
+    if (!read) return false;
+  }
+  return true;
+}
+
 WORD ParseFinisherType(LPCWSTR text) {
   static const DWORD kPunch[] = {0x1, 0x2, 0x4, 0x8, 0x10};
   static const DWORD kTray[] = {0x100, 0x200, 0x400, 0x800, 0x1000};

@@ -32,6 +32,10 @@ size_t ParseSignedNumberList(LPWSTR text, LONG* out, size_t capacity);
 // Source mask: "TRAY." 1 2 3 4 5 A M D F, "STK." U D, "FIN." U D,
 // "EJS" 2 2 3 4 4 L 2 2 3 4 4 S D; '_' for an absent position.
 DWORD ParseSourceMask(LPCWSTR text);
+// False when a token of a source mask does not read (a position holding
+// neither its letter nor '_'): the mask then stands for what the reader
+// makes of a malformed token, not for what its writer meant.
+bool IsWellFormedSourceMask(LPCWSTR text);
 // Finisher word: "PUNCH." 2 2 3 4 4 and "TRAY." 1 to 5.
 WORD ParseFinisherType(LPCWSTR text);
 // Input trays: "TRAY." 1 2 3 4 5 M E D (the letters upper case only).

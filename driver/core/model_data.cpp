@@ -1,6 +1,8 @@
 #include "driver/core/model_data.h"
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -34,6 +36,8 @@ struct ModelStore {
   PaperRow papers[kMaxPapers] = {};
   WORD paperRows = kMaxPapers;
   GrayTable gray[3] = {};
+  // Models whose data the user interface refused at their last load.
+  std::map<std::u16string, ModelDataFault> faults;
 };
 
 // Destroyed with the module: a module that is unloaded leaves nothing behind.
@@ -43,6 +47,14 @@ ModelStore& Store() {
 }
 
 bool UiReader() { return DriverConfig().reader == ModelDataReader::kUserInterface; }
+
+// A model name with its ASCII letters folded, as the table compares them.
+std::u16string FoldedName(LPCWSTR model) {
+  std::u16string s(model);
+  for (char16_t& c : s)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  return s;
+}
 
 std::u16string CommonFile(LPCWSTR key) {
   WCHAR name[kValueChars];
@@ -439,8 +451,26 @@ BOOL LoadModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
   if (!s.commonLoaded || current.paper != e->verPaperFile.get() || current.common != e->verSharedFile.get() || force)
     LoadCommonTables(s, current);
   if (!e->loaded.get() || current.defaults != e->verDefaultFile.get() || current.custom != e->verCustomFile.get() ||
-      force)
+      force) {
+    // Data that does not read is refused whole: no entry is built from it,
+    // and the cache the graphics module would print from goes with it.
+    ModelDataFault fault;
+    const std::u16string key = FoldedName(model);
+    if (FindModelDataFault(model, &fault)) {
+      auto known = s.faults.find(key);
+      if (known == s.faults.end() || known->second.Text() != fault.Text()) ReportModelDataFault(fault);
+      s.faults[key] = fault;
+      const ze::LeText<65> name = e->caps.modelName;
+      std::memset(e, 0, sizeof *e);
+      e->caps.modelName = name;
+      std::string cache;
+      if (ze::files::ToNativePath(std::u16string_view(ModelCachePath(model)), cache) && !cache.empty())
+        std::remove(cache.c_str());
+      return FALSE;
+    }
+    s.faults.erase(key);
     LoadModelEntry(model, *e, current);
+  }
   if (!stamp) return FALSE;
   const WORD now[4] = {e->verPaperFile.get(), e->verSharedFile.get(), e->verDefaultFile.get(), e->verCustomFile.get()};
   BOOL changed = FALSE;
@@ -451,6 +481,14 @@ BOOL LoadModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
   stamp->words[4].set(0);
   stamp->words[5].set(0);
   return changed;
+}
+
+const ModelDataFault* ModelDataFaultOf(LPCWSTR model) {
+  if (!model || !*model) return nullptr;
+  ModuleLockHold hold;
+  const auto& faults = Store().faults;
+  auto f = faults.find(FoldedName(model));
+  return f == faults.end() ? nullptr : &f->second;
 }
 
 ModelEntry* FindModelEntry(LPCWSTR model) {

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "driver/core/model_check.h"
 #include "driver/core/model_files.h"
 #include "driver/core/model_layout.h"
 #include "platform/base/types.h"
@@ -21,6 +22,10 @@
 // from `stamp`, which then receives the entry's four versions and two zeros.
 // Graphics reader: caches only; `stamp` and `force` are not used; false.
 BOOL LoadModelData(LPCWSTR model, DataStamp* stamp, BOOL force);
+// Why the user interface's last load of the model's data refused it (see
+// model_check.h; reported once to the event log), or null. A refused model
+// has an empty entry and no cache: nothing is to be built from it.
+const ModelDataFault* ModelDataFaultOf(LPCWSTR model);
 // The entry whose model name equals `model` (ASCII letters folded), or null.
 ModelEntry* FindModelEntry(LPCWSTR model);
 // The shared capability record with "InfoType" bit 0 cleared and (user

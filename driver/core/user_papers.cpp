@@ -274,6 +274,10 @@ std::u16string NameOf(const ze::LeText<40>& name, size_t max) {
   return s.substr(0, max);
 }
 
+// The name part of a user paper's display text (the list's and the
+// capability answers' paper names); the short-name query keeps 12.
+constexpr size_t kUserDisplayNameChars = 25;
+
 std::u16string UserDisplayText(const UserPaperRecord& r, HMODULE strings) {
   WCHAR unit[32] = {};
   std::u16string w, h;
@@ -287,7 +291,7 @@ std::u16string UserDisplayText(const UserPaperRecord& r, HMODULE strings) {
     h = Fixed(r.length.get() == 1820 ? inch(1820) - 1 : inch(r.length.get()), 2);
     LoadResString(strings, 2903, unit, 32);
   }
-  return NameOf(r.name, 12) + u" " + w + u" x " + h + unit;
+  return NameOf(r.name, kUserDisplayNameChars) + u" " + w + u" x " + h + unit;
 }
 
 std::u16string LongDisplayText(const LongPaperRecord& r) {

@@ -163,8 +163,13 @@ HDC Create(LPCWSTR device, const DEVMODEW* devmode, bool informationOnly) {
   // CREATEDCPRE: the module may hand back the DEVMODE the DC is to use.
   DOCEVENT_CREATEDCPRE pre{nullptr, dc->name.data(), const_cast<DEVMODEW*>(devmode), informationOnly};
   DEVMODEW* chosen = nullptr;
-  if (dc->Event(DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof chosen, &chosen, false) == DOCUMENTEVENT_FAILURE)
+  if (dc->Event(DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof chosen, &chosen, false) == DOCUMENTEVENT_FAILURE) {
+    // The module's reason stays the caller's last error once the DC is gone.
+    const DWORD error = GetLastError();
+    dc.reset();
+    SetLastError(error);
     return nullptr;
+  }
   dc->TakeDevmode(chosen ? chosen : devmode);
   DEVMODEW* post = chosen;
   std::u16string path = DriverFile(dc->printer, true);

@@ -511,7 +511,10 @@ LONG DocumentPropertiesW(void*, HANDLE printer, LPWSTR device, DEVMODEW* out, DE
   } else {
     SetLastError(ERROR_PROC_NOT_FOUND);
   }
+  // The module's reason for a refusal outlives its unloading.
+  const DWORD error = GetLastError();
   FreeLibrary(ui);
+  SetLastError(error);
   return result;
 }
 

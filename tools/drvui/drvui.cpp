@@ -18,6 +18,7 @@
 #include "driver/core/devmode_fields.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "driver/strata/modeldata/strata_devmode_fields.h"
+#include "platform/trace/event_log.h"
 #include "platform/base/last_error.h"
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
@@ -237,8 +238,17 @@ int Defaults(const Args& a) {
     Module ui(printer.ConfigFile());
     ui.Export<void*>("DrvDocumentPropertySheets");
   }
+  // What the module writes to the event log says why it refused.
+  std::vector<std::string> logged;
+  ze::eventlog::SetSink([&](const ze::eventlog::Event& e) {
+    std::string line = ze::Utf16ToUtf8(e.source) + ":";
+    for (const std::u16string& text : e.strings) line += " " + ze::Utf16ToUtf8(text);
+    logged.push_back(line);
+  });
   const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name(), nullptr, nullptr, 0);
-  if (size <= 0) Fail(1, "DocumentPropertiesW answered no DEVMODE size");
+  ze::eventlog::SetSink(nullptr);
+  for (const std::string& e : logged) std::fprintf(stderr, "drvui: event %s\n", e.c_str());
+  if (size <= 0) Fail(1, "DocumentPropertiesW answered no DEVMODE size (error " + std::to_string(GetLastError()) + ")");
   std::vector<BYTE> out(static_cast<size_t>(size));
   const LONG r = DocumentPropertiesW(nullptr, printer.handle(), printer.name(), reinterpret_cast<DEVMODEW*>(out.data()),
                                      in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()), mode);
@@ -543,8 +553,17 @@ class BoundProvider {
 };
 
 std::vector<BYTE> PrinterDefaultDevmode(Printer& printer) {
+  // What the module writes to the event log says why it refused.
+  std::vector<std::string> logged;
+  ze::eventlog::SetSink([&](const ze::eventlog::Event& e) {
+    std::string line = ze::Utf16ToUtf8(e.source) + ":";
+    for (const std::u16string& text : e.strings) line += " " + ze::Utf16ToUtf8(text);
+    logged.push_back(line);
+  });
   const LONG size = DocumentPropertiesW(nullptr, printer.handle(), printer.name(), nullptr, nullptr, 0);
-  if (size <= 0) Fail(1, "DocumentPropertiesW answered no DEVMODE size");
+  ze::eventlog::SetSink(nullptr);
+  for (const std::string& e : logged) std::fprintf(stderr, "drvui: event %s\n", e.c_str());
+  if (size <= 0) Fail(1, "DocumentPropertiesW answered no DEVMODE size (error " + std::to_string(GetLastError()) + ")");
   std::vector<BYTE> out(static_cast<size_t>(size));
   if (DocumentPropertiesW(nullptr, printer.handle(), printer.name(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
                           DM_OUT_BUFFER) != 1)
@@ -673,7 +692,12 @@ int Sheet(const Args& a) {
   ze::ui::ClearDialogAnswers();
   const std::vector<ze::ui::MessageBoxShown> boxes = ze::ui::TakeMessageBoxes();
   g_sheet = nullptr;
-  if (o.init <= 0) Fail(1, "the sheet did not open (" + std::to_string(o.init) + ")");
+  if (o.init <= 0) {
+    // What the module said on refusing to open.
+    for (const ze::ui::MessageBoxShown& b : boxes)
+      std::printf("message box \"%s\": \"%s\"\n", ze::Utf16ToUtf8(b.caption).c_str(), ze::Utf16ToUtf8(b.text).c_str());
+    Fail(1, "the sheet did not open (" + std::to_string(o.init) + ")");
+  }
   if (!error.empty()) Fail(1, error);
   if (!drvui::DialogErrors().empty()) Fail(1, drvui::DialogErrors().front());
   if (const int problems = views.ReportProblems()) Fail(1, std::to_string(problems) + " problems in the windows shown");

@@ -124,6 +124,7 @@
 #include "platform/ui/replay.h"
 #include "platform/module/module.h"
 #include "platform/spooler/devmode.h"
+#include "platform/trace/event_log.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/trace/trace.h"
@@ -467,6 +468,19 @@ std::vector<BYTE> ReadDevmode(const std::string& file) {
   return std::vector<BYTE>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+// Why a DEVMODE file cannot be handed on, or empty: the modules read as
+// many bytes as its header claims, so the claim must lie within the file.
+std::string DevmodeFault(const std::vector<BYTE>& b) {
+  constexpr size_t kHeader = 72;  // through dmDriverExtra
+  if (b.size() < kHeader) return "holds " + std::to_string(b.size()) + " bytes, less than a DEVMODE header";
+  const size_t size = b[68] | (b[69] << 8), extra = b[70] | (b[71] << 8);
+  if (size < kHeader || (size & 1)) return "has a dmSize of " + std::to_string(size);
+  if (size + extra > b.size())
+    return "claims " + std::to_string(size) + " + " + std::to_string(extra) + " bytes but holds " +
+           std::to_string(b.size());
+  return {};
+}
+
 void PrintDevice(const char* label, const GDIINFO& g, const DEVINFO& d, DHPDEV pdev, PFN_DeviceDevmode devmodeOf,
                  std::vector<BYTE>& devmode) {
   std::printf("%s gdiinfo version=0x%X technology=%u horzsize=%u vertsize=%u horzres=%u vertres=%u bits=%u "
@@ -548,6 +562,10 @@ bool RunDevices(HMODULE module, HANDLE printer, const std::u16string& name, std:
     ok = true;
     if (!resetFile.empty()) {
       std::vector<BYTE> second = ReadDevmode(resetFile);
+      if (const std::string fault = DevmodeFault(second); !fault.empty()) {
+        std::fprintf(stderr, "gdijob: not a DEVMODE: %s %s\n", resetFile.c_str(), fault.c_str());
+        second.clear();
+      }
       GDIINFO g2{};
       DEVINFO d2{};
       DHPDEV next = second.size() >= 220 ? device(second, g2, d2) : nullptr;
@@ -872,10 +890,21 @@ bool PictureMark(const std::string& path, RECT r, ze::gdi::DrawnMark* mark, std:
 DWORD RunThroughDc(const std::u16string& printerName, const std::vector<BYTE>& devmode, std::istream& script,
                    const std::string& scriptDir, const std::string& pngPrefix, const std::string& dumpFile) {
   ze::gdi::RecordDeviceEscapes(true);
+  // What the modules write to the event log while the DC is made says why
+  // it could not be.
+  std::vector<std::string> logged;
+  ze::eventlog::SetSink([&](const ze::eventlog::Event& e) {
+    std::string line = ze::Utf16ToUtf8(e.source) + ":";
+    for (const std::u16string& text : e.strings) line += " " + ze::Utf16ToUtf8(text);
+    logged.push_back(line);
+  });
   HDC dc = CreateDCW(nullptr, printerName.c_str(), nullptr,
                      devmode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  const DWORD error = GetLastError();
+  ze::eventlog::SetSink(nullptr);
   if (!dc) {
-    std::fprintf(stderr, "gdijob: CreateDC failed (error %lu)\n", static_cast<unsigned long>(GetLastError()));
+    for (const std::string& e : logged) std::fprintf(stderr, "gdijob: event %s\n", e.c_str());
+    std::fprintf(stderr, "gdijob: CreateDC failed (error %lu)\n", static_cast<unsigned long>(error));
     return 0;
   }
   auto report = [] {
@@ -1123,7 +1152,8 @@ int main(int argc, char** argv) {
   if (!devmodeFile.empty()) {
     std::ifstream f(devmodeFile, std::ios::binary);
     devmode.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    if (devmode.size() < 220) return Fail("not a DEVMODE: " + devmodeFile);
+    if (const std::string fault = DevmodeFault(devmode); !fault.empty())
+      return Fail("not a DEVMODE: " + devmodeFile + " " + fault);
   }
   if (!uiModule.empty()) {
     // The DC loads the printer's own modules: --ui names the one expected.
@@ -1205,6 +1235,7 @@ int main(int argc, char** argv) {
     if (devmode.empty() && !StrataDefaultDevmode(module, printer, name, devmode))
       return Fail("no default DEVMODE to apply the settings to");
     ApplyDevmodeEdits(devmode, edits);
+    if (const std::string fault = DevmodeFault(devmode); !fault.empty()) return Fail("the edited DEVMODE " + fault);
   }
   if (devices) {
     const bool ok = RunDevices(module, printer, name, devmode, resetFile, dumpFile);

@@ -5,8 +5,8 @@
 //   1: a model cache file, read by the graphics module's reader; a cache it
 //      accepts then goes through the lookups, which must stay in bounds;
 //   2: a common cache file, read the same way;
-//   3: a model's data file, parsed by the user interface's reader into an
-//      entry (and then through the lookups).
+//   3: a model's data file, checked and parsed by the user interface's
+//      reader into an entry (and then through the lookups).
 // The machine root is a private temporary folder made once.
 
 #include <unistd.h>
@@ -44,7 +44,12 @@ struct Root {
     caches = folder + "/machine/drives/c/ProgramData/Zepdata/Drv/ZEBJ";
     std::filesystem::create_directories(driver);
     std::filesystem::create_directories(caches);
-    std::ofstream(driver + "/ZEBJ.DAT") << "[Common]\nInitDataFile1=FUZZGRAY.DLL\n[Fuzz Model]\nDefaultFile=FUZZ.DEF\n";
+    // Shared files that read, so that the model's own file is what is checked and parsed.
+    std::ofstream(driver + "/ZEBJ.DAT") << "[Common]\nInitDataFile1=FUZZGRAY.DLL\nInitDataFile2=FUZZPAPR.DAT\n"
+                                           "InitDataFile3=FUZZSHRD.DAT\n[Fuzz Model]\nDefaultFile=FUZZ.DEF\n";
+    std::ofstream(driver + "/FUZZPAPR.DAT") << "[AllPaper]\nAllPaper1=9,\"A4\",0,0x1A,2480,3508\n"
+                                               "AllPaper_port1=2360,3388,60,60,4,\"A4\"\n";
+    std::ofstream(driver + "/FUZZSHRD.DAT") << "[VERSION]\nVer=1\n";
     driverWindows = ze::files::ToWindowsPath(driver);
   }
   ~Root() { std::filesystem::remove_all(folder); }
@@ -87,6 +92,7 @@ void Fields(const uint8_t* data, size_t size) {
   LPWSTR c = copy.data();
   ParseYesNoField(&c);
   ParseSourceMask(t.data());
+  IsWellFormedSourceMask(t.data());
   ParseFinisherType(t.data());
   ParseIntrayType(t.data());
   WORD bitmap[64];

@@ -12,6 +12,7 @@
 #include "driver/core/user_papers.h"
 #include "driver/core/tests/devmode_fixture.h"
 #include "driver/core/tests/devmode_invariants.h"
+#include "platform/base/last_error.h"
 
 namespace {
 
@@ -276,7 +277,8 @@ TEST_F(DevmodeMergeTest, RandomRecordsOfRandomSizesKeepTheInvariants) {
   std::mt19937 rng(20261227);
   auto base = Default(kColourModel);
   for (int round = 0; round < 400; ++round) {
-    const WORD pub = static_cast<WORD>(std::uniform_int_distribution<int>(72, 260)(rng));
+    // Even public sizes: an odd one is no DEVMODE (refused, below).
+    const WORD pub = static_cast<WORD>(2 * std::uniform_int_distribution<int>(36, 130)(rng));
     const WORD extra = static_cast<WORD>(std::uniform_int_distribution<int>(0, 4300)(rng));
     auto r = std::make_unique<BYTE[]>(pub + extra);
     // Half the rounds start from a real record and change some bytes, so
@@ -302,6 +304,55 @@ TEST_F(DevmodeMergeTest, RandomRecordsOfRandomSizesKeepTheInvariants) {
   }
 }
 
+TEST_F(DevmodeMergeTest, ARecordIsReadOnlyWhenItsHeaderFitsItsBuffer) {
+  auto base = Default(kMonoModel);
+  base->pub.dmCopies.set(7);
+  struct Case {
+    const char* name;
+    size_t buffer;  // bytes the holder has
+    WORD pub, extra;
+    DWORD want;     // 0: refused
+  } cases[] = {
+      {"a whole record", kDriverDevmodeSize, 220, kDriverExtra, kDriverDevmodeSize},
+      {"a public part alone", 220, 220, 0, 220},
+      {"an old public part", 188, 188, 0, 188},
+      {"a buffer shorter than the header", 40, 220, kDriverExtra, 0},
+      {"a private part that outruns the buffer", 2000, 220, kDriverExtra, 0},
+      {"a public part that outruns the buffer", 300, 0xFFFE, 0, 0},
+      {"a driver extra of 65535", kDriverDevmodeSize, 220, 0xFFFF, 0},
+      {"a zero dmSize", kDriverDevmodeSize, 0, kDriverExtra, 0},
+      {"a dmSize inside the header", kDriverDevmodeSize, 70, 0, 0},
+      {"an odd dmSize", kDriverDevmodeSize, 221, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The buffer is exactly what the holder has, on the heap, so a read past
+    // it is seen under the sanitizer.
+    auto r = std::make_unique<BYTE[]>(c.buffer);
+    std::memcpy(r.get(), base.get(), std::min(c.buffer, sizeof(DriverDevmode)));
+    auto* h = reinterpret_cast<DEVMODEW*>(r.get());
+    if (c.buffer >= 72) {
+      h->dmSize.set(c.pub);
+      h->dmDriverExtra.set(c.extra);
+    }
+    SetLastError(0);
+    EXPECT_EQ(CheckedDevmodeSize(h, c.buffer), c.want);
+    if (!c.want) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    auto dst = Default(kMonoModel);
+    const SHORT before = dst->pub.dmCopies.get();
+    EXPECT_EQ(MergeDevmodeBuffer(dst.get(), h, c.buffer) != FALSE, c.want != 0);
+    EXPECT_EQ(dst->pub.dmCopies.get(), c.want ? 7 : before) << "nothing taken from a refused record";
+  }
+  // A bare pointer: the header's own claim, checked for its shape.
+  auto odd = Default(kMonoModel);
+  odd->pub.dmSize.set(219);
+  EXPECT_EQ(CheckedDevmodeSize(&odd->pub), 0u);
+  auto dst = Default(kMonoModel);
+  EXPECT_FALSE(MergeDevmode(dst.get(), &odd->pub));
+  EXPECT_EQ(CheckedDevmodeSize(&base->pub), kDriverDevmodeSize);
+  EXPECT_EQ(CheckedDevmodeSize(nullptr), 0u);
+}
+
 }  // namespace
 
 namespace {
@@ -309,10 +360,15 @@ namespace {
 class NegotiationTest : public DevmodeMergeTest {};
 
 // The colour model's default quality is the level -3 (levels -4 600 dpi,
-// -3 600, -2 1200, -1 300, all offered); the monochrome model's is 600 dpi
-// (-4 300 and -2 600 offered, -3 and -1 not). Both take -3 as the UI
-// default.
+// -3 600, -2 1200, -1 300, all offered); the monochrome model's is 600 dpi,
+// here given quality rows with holes (-4 300 and -2 600 offered, -3 and -1
+// not) so that the steps down show. Both take -3 as the UI default.
 TEST_F(NegotiationTest, PrintQualityInTheFourCases) {
+  ASSERT_NE(Caps(kMonoModel), nullptr);
+  ModelCaps* mono = GetModelCaps(kMonoModel);
+  const ModelCaps kept = *mono;
+  const SHORT holes[4] = {0, -1, 1, -1};
+  for (int i = 0; i < 4; ++i) mono->qualityRows[i].set(holes[i]);
   struct Case {
     const char* name;
     bool colour;
@@ -352,6 +408,7 @@ TEST_F(NegotiationTest, PrintQualityInTheFourCases) {
     EXPECT_EQ(dst->pub.dmPrintQuality.get(), c.quality) << c.name << " (merged)";
     EXPECT_EQ(dst->uiQuality.get(), c.ui) << c.name << " (merged)";
   }
+  *mono = kept;
 }
 
 TEST_F(NegotiationTest, PaperByWhereTheLookupFindsIt) {

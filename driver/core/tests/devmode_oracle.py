@@ -175,7 +175,10 @@ def defaults(dm, cache_folder, driver_folder, model):
     check("dmDuplex", d(94), ud(414) if flags & 0x20 else 0)
     check("dmTTOption", d(98), 2 if ud(448) else 4)
     check("dmCollate", d(100), ud(2548) if d(72, "I") & 0x8000 else 0)
-    check("dmBitsPerPel", d(168, "I"), ud(2424, "i") & 0xFFFFFFFF)
+    # The bits per pel follow the quality chosen (932), as the merge sets them:
+    # the finest screen only at the best level.
+    finest = 4 if flags & 0x4000000 and flags & 0x1 else 5
+    check("dmBitsPerPel", d(168, "I"), finest if d(932) == -4 else 1)
     check("dmFormName empty", dm[102:166], bytes(64))
     check("darkness", d(422), ud(622) if -50 <= ud(622) <= 50 else 0)
     check("contrast", d(432), ud(624) if -50 <= ud(624) <= 50 else 0)
@@ -201,7 +204,9 @@ def defaults(dm, cache_folder, driver_folder, model):
     check("colorAdjust", d(910), ud(420))
     check("sendColorFiles", d(1050), 1)
     check("driverCollate", d(1052), ud(290))
-    check("imageThinning", d(1056), ud(432))
+    check("imageThinning", d(1056), ud(432) if 33 <= ud(432) <= 100 else 100)
+    check("longPaperCutAt", d(1736, "i"), ud(2400, "i") if 0 <= ud(2400, "i") <= 32767 or ud(2400, "i") == 50000 else 0)
+    check("codePrintType", d(2452), ud(2470) if ud(2470) in (0, 1) else 0)
     check("count1064", d(1064), 2)
     check("coverSource", d(1086), ud(272))
     check("envCheck", [d(1098 + 2 * i) for i in range(7)], [ud(594 + 2 * i) for i in range(7)])

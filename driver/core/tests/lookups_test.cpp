@@ -72,7 +72,10 @@ TEST_F(LookupsTest, Resolutions) {
   EXPECT_EQ(GetResolutionFlags(&caps, -3, 1), 32);
   EXPECT_EQ(GetResolutionFlags(&caps, -3, 0), 1);
   EXPECT_EQ(GetResolutionFlags(&caps, -2, 0), -1);
-  EXPECT_EQ(GetResolutionFlags(&mono_, -4, 0), 16);
+  // The monochrome model: fine and normal at 600 dpi, fast at 300.
+  EXPECT_EQ(GetResolutionFlags(&mono_, -4, 0), 1);
+  EXPECT_EQ(GetResolutionFlags(&mono_, -2, 0), 16);
+  EXPECT_EQ(GetResolutionFlags(&mono_, -1, 0), -1);
   EXPECT_EQ(GetDefaultResolution(&colour_), -3);
   EXPECT_EQ(GetDefaultResolution(&mono_), 600);
 }

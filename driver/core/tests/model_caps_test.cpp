@@ -55,7 +55,7 @@ TEST_F(ModelCapsTest, TheSampleModelsRecords) {
   EXPECT_EQ(m.flags.get() & (kCapMonochrome | kCapEnvMode | kCapShortMenu | kCapResidentFont),
             kCapMonochrome | kCapEnvMode | kCapShortMenu);
   EXPECT_EQ(m.finisherType.get(), 0);
-  const SHORT offered[4] = {0, -1, 1, -1};
+  const SHORT offered[4] = {2, 1, 0, -1};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(m.qualityRows[i].get(), offered[i]);
   EXPECT_EQ(m.intrayType.get(), 0x23u);
 }

@@ -1,11 +1,15 @@
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
 #include "driver/core/tests/core_fixture.h"
+#include "platform/strings/wide.h"
+#include "platform/trace/event_log.h"
 
 namespace {
 
@@ -232,3 +236,78 @@ TEST_F(ModelDataTest, ThePaperTableAndTheGrayTables) {
   EXPECT_EQ(caps->grayMesh[16].get(), 0u);  // past the list: left empty
   EXPECT_EQ(caps->grayLine[4].get(), 2u);
 }
+
+namespace {
+
+// Model data that does not read is refused whole, with the file and the
+// line: no entry is built from it (so no settings with paper 0 or a page
+// larger than its sheet), the graphics module's cache goes, and the fault
+// is reported once to the event log.
+TEST_F(ModelDataTest, DataThatDoesNotReadIsRefusedWithItsFileAndLine) {
+  std::vector<std::u16string> logged;
+  ze::eventlog::SetSink([&](const ze::eventlog::Event& e) {
+    if (!e.strings.empty()) logged.push_back(e.strings[0]);
+  });
+  // Replaces the first line of a driver file that starts with `from`.
+  auto edit = [&](const char* file, const std::string& from, const std::string& to) {
+    std::string text = ze::testing::Slurp(driver_ + "/" + file);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, text.find('\n', at) - at, to);
+    std::ofstream(driver_ + "/" + file, std::ios::trunc) << text;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    const char16_t* fault;
+  } cases[] = {
+      {"no driver data file", [&] { std::filesystem::remove(driver_ + "/ZEBJ.DAT"); },
+       u"ZEBJ.DAT: missing beside the driver"},
+      {"an empty driver data file", [&] { std::ofstream(driver_ + "/ZEBJ.DAT", std::ios::trunc) << "; nothing\n\n"; },
+       u"ZEBJ.DAT: empty"},
+      {"a missing default file", [&] { std::filesystem::remove(driver_ + "/ZEBJM310.DEF"); },
+       u"ZEBJM310.DEF: missing (named by ZEBJ.DAT line 30)"},
+      {"a printable width of 99999",
+       [&] { edit("ZEBJPAPR.DAT", "AllPaper_port1=", "AllPaper_port1=99999,3388,60,60,4,\"A4\""); },
+       u"ZEBJPAPR.DAT line 11: AllPaper_port1: the printable area 99999 x 3388 is larger than the paper (2480 x 3508)"},
+      {"a paper row without its size", [&] { edit("ZEBJPAPR.DAT", "AllPaper1=", "AllPaper1=9,\"A4\",0,0x1A"); },
+       u"ZEBJPAPR.DAT line 10: AllPaper1: not an id, a name, two numbers and a size: 9,\"A4\",0,0x1A"},
+      {"a line without '='", [&] { edit("ZEBJM310.DEF", "UDCopies=1", "UDCopies 1"); },
+       u"ZEBJM310.DEF line 52: neither a section, a key nor a comment: UDCopies 1"},
+      {"an unclosed section", [&] { edit("ZEBJM310.DEF", "[COPIES]", "[COPIES"); },
+       u"ZEBJM310.DEF line 51: a section name without its closing bracket: [COPIES"},
+      {"a tray field one place short", [&] { edit("ZEBJM310.DEF", "1=TRAY", "1=TRAY.12__AM__"); },
+       u"ZEBJM310.DEF line 48: [PaperSourceType] 1: not a source mask: TRAY.12__AM__"},
+  };
+  const std::string cache = CachePath("ZEBJM310.cah");
+  for (const Case& c : cases) {
+    Attach(ModelDataReader::kUserInterface);
+    SCOPED_TRACE(c.name);
+    for (const auto& e : std::filesystem::directory_iterator(ze::testing::SourceDir() + "/samples/zebj-driver"))
+      std::filesystem::copy_file(e.path(), driver_ + "/" + e.path().filename().string(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    Reload(kMonoModel);
+    ASSERT_EQ(ModelDataFaultOf(kMonoModel), nullptr) << ze::Utf16ToUtf8(ModelDataFaultOf(kMonoModel)->Text());
+    ASSERT_TRUE(std::filesystem::exists(cache));
+    ASSERT_NE(GetModelCaps(kMonoModel)->papers.count.get(), 0);
+    c.damage();
+    logged.clear();
+    Reload(kMonoModel);
+    const ModelDataFault* fault = ModelDataFaultOf(kMonoModel);
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(fault->Text(), c.fault) << ze::Utf16ToUtf8(fault->Text());
+    EXPECT_EQ(FindModelEntry(kMonoModel)->loaded.get(), 0);
+    EXPECT_EQ(GetModelCaps(kMonoModel)->papers.count.get(), 0);
+    // Asked again: the same fault, reported once.
+    LoadModelData(kMonoModel, nullptr, FALSE);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], c.fault);
+    // The graphics module finds no entry to print from either.
+    Reload(kMonoModel, ModelDataReader::kGraphics);
+    const ModelEntry* printed = FindModelEntry(kMonoModel);
+    EXPECT_TRUE(!printed || printed->loaded.get() == 0);
+  }
+  ze::eventlog::SetSink(nullptr);
+}
+
+}  // namespace

@@ -96,11 +96,14 @@ TEST_F(UserPapersTest, QueriesFilterByTheCustomSizeLimits) {
   EXPECT_EQ(FindPaperSizeIndex(&caps_, 356), -1);  // larger than the limits
 
   // Display texts: millimetres with one decimal, inches with two (1820
-  // tall shows 7.16), the name cut to 12 characters.
+  // tall shows 7.16), the name cut to 25 characters (the short name of
+  // code 14 to 12).
   HMODULE strings = LoadLibraryW(u"ZEBJSENU.DLL");
   ASSERT_NE(strings, nullptr);
   QueryUserPaperList(&caps_, 3, out, 380, strings);
-  EXPECT_EQ(Text(out), u"A name of fo 210.0 x 182.0 mm");
+  EXPECT_EQ(Text(out), u"A name of forty-five char 210.0 x 182.0 mm");
+  QueryUserPaperList(&caps_, 14, out, 380, strings);
+  EXPECT_EQ(Text(out), u"A name of fo");
   QueryUserPaperList(&caps_, 3, out, 400, strings);
   EXPECT_EQ(Text(out), u"Photo 4.00 x 6.00 in");
   WriteIni("[UserDefPaper]\nnumDefine=1\nUpdateNo=9\nPaperEntry=401,\nPaper401=Tall,2100,1820,0,1\n");

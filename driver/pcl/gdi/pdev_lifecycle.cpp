@@ -77,10 +77,14 @@ BOOL PclInitPdev(PclPdev* p, const DEVMODEW* devmode, LPCWSTR driverName) {
   p->penState1 = 4095;
   p->penState2 = 256;
   p->brushCounter = 256;
+  // A DEVMODE whose header cannot be read as one makes no device.
+  if (devmode && !CheckedDevmodeSize(devmode)) return FALSE;
   p->signature1 = p->signature2 = kPdevSignature;
   p->lastFinal = TRUE;
   p->model = FindModelEntry(driverName);
-  if (!p->model) return FALSE;
+  // No device from a model whose data the user interface has not read
+  // (or refused): its record would have no paper.
+  if (!p->model || !p->model->loaded.get()) return FALSE;
   p->caps = p->model->caps;
   CopyText(driverName, p->modelName, 65);
   p->work4 = static_cast<DWORD*>(GlobalAlloc(GPTR, 4));

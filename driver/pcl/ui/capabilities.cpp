@@ -243,6 +243,7 @@ struct PrinterInfo {
 }  // namespace
 
 DWORD DeviceCapabilitiesBody(HANDLE printer, LPWSTR deviceName, WORD code, void* output, DEVMODEW* devmode) {
+  if (devmode && !CheckedDevmodeSize(devmode)) return static_cast<DWORD>(-1);
   PrinterInfo info(printer);
   if (!info.get()) return 0;
   const PRINTER_INFO_2W& pi = *info.get();
@@ -253,6 +254,7 @@ DWORD DeviceCapabilitiesBody(HANDLE printer, LPWSTR deviceName, WORD code, void*
   std::memset(&stamp, 0, sizeof stamp);
   if (storedOwn) std::memcpy(&stamp, reinterpret_cast<const BYTE*>(stored) + offsetof(DriverDevmode, stamp), sizeof stamp);
   const bool changed = LoadModelData(model.c_str(), &stamp, FALSE);
+  if (ModelDataFaultOf(model.c_str())) return static_cast<DWORD>(-1);
 
   auto q = std::make_unique<Query>();
   q->device = deviceName ? deviceName : pi.pPrinterName ? pi.pPrinterName : u"";
@@ -287,7 +289,7 @@ extern "C" ZE_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR d
 }
 
 extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
-  if (!printer || !devmode || !out || level < 1 || level > 3) return FALSE;
+  if (!printer || !devmode || !out || level < 1 || level > 3 || !CheckedDevmodeSize(devmode)) return FALSE;
   PrinterInfo info(printer);
   if (!info.get()) return FALSE;
   const PRINTER_INFO_2W& pi = *info.get();

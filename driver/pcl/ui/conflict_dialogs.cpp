@@ -245,7 +245,12 @@ DWORD AddRows(HWND d, UiState* s, DWORD x, int country) {
   };
   const std::u16string none;
   if ((b & 0x1) && k != 1) add(9204, -1, c1, 9020, none);
-  if (!(b & 0x1) && (x & 0x1)) add(9204, -1, c1, -1, c2);
+  if (!(b & 0x1) && (x & 0x1)) {
+    // The standard paper proposed for the paper already in use changes nothing.
+    const WORD proposed = static_cast<WORD>(GetPaperSizeId(&s->caps, r0));
+    if ((fit ? static_cast<WORD>(dm.fitPaperId.get()) : paper) == proposed) x &= ~0x1u;
+    else add(9204, -1, c1, -1, c2);
+  }
   if (x & 0x100000) add(9204, -1, c1, -1, c4);
   if (x & 0x4) add(9205, -1, source, -1, source4);
   if (x & 0x8) add(9205, -1, source, -1, country == 49 ? source4 : SourceName(s, 7));

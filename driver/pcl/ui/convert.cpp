@@ -35,6 +35,8 @@ int ConvertDevmodeBody(DEVMODEW* in, DEVMODEW* out, LONG* needed, DWORD mode) {
   // device name alone, into an output that is a DEVMODE (its header holds
   // more than the name) and, when the caller says its size, no smaller.
   constexpr LONG kNameBytes = sizeof(DEVMODEW::dmDeviceName);
+  // An input that cannot be read as a DEVMODE gives nothing, not a part.
+  if ((mode == CDM_CONVERT || mode == CDM_CONVERT351) && in && !CheckedDevmodeSize(in)) return 0;
   if (mode == CDM_CONVERT && in && out && OtherData(in, out) && TotalSize(in) > 0 && TotalSize(out) > 0 &&
       (!needed || *needed >= kNameBytes)) {
     std::memmove(out->dmDeviceName.b, in->dmDeviceName.b, kNameBytes);
@@ -96,8 +98,11 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW*
   if (bytes && GetPrinterDriverW(printer, nullptr, 2, info.data(), bytes, &bytes)) {
     DataStamp stamp;
     std::memset(&stamp, 0, sizeof stamp);
-    LoadModelData(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pName, &stamp, FALSE);
-    if (BuildDefaultDevmodeForPrinter(&built, printerName, printer)) {
+    LPCWSTR model = reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pName;
+    LoadModelData(model, &stamp, FALSE);
+    if (const ModelDataFault* fault = ModelDataFaultOf(model)) {
+      SetLastError(fault->error);
+    } else if (BuildDefaultDevmodeForPrinter(&built, printerName, printer)) {
       WriteStamp(built, stamp);
       std::memcpy(out, &built, sizeof built);
       *needed = kDriverDevmodeSize;

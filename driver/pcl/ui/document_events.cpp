@@ -448,13 +448,19 @@ void PrintToFile(DcJobRecord& r, HDC dc, const PRINTER_INFO_2W* info) {
 
 // ---- events --------------------------------------------------------------
 
+// The application's DEVMODE of a CREATEDCPRE or RESETDCPRE, or null.
+const DEVMODEW* ApplicationDevmode(int event, PVOID pvIn) {
+  if (!pvIn) return nullptr;
+  return event == DOCUMENTEVENT_RESETDCPRE ? *static_cast<DEVMODEW* const*>(pvIn)
+                                           : static_cast<DOCEVENT_CREATEDCPRE*>(pvIn)->pdm;
+}
+
 void CreateOrReset(DcJobRecord& r, HANDLE printer, HDC dc, int event, PVOID pvIn, PVOID pvOut,
                    const PRINTER_INFO_2W* info, const DataStamp& stamp) {
   ReloadUserPaperList();
   ReloadLongPaperList();
   const bool reset = event == DOCUMENTEVENT_RESETDCPRE;
-  const DEVMODEW* app = nullptr;
-  if (pvIn) app = reset ? *static_cast<DEVMODEW* const*>(pvIn) : static_cast<DOCEVENT_CREATEDCPRE*>(pvIn)->pdm;
+  const DEVMODEW* app = ApplicationDevmode(event, pvIn);
   if (info->pPrinterName && *info->pPrinterName) {
     auto d1 = std::make_unique<DriverDevmode>();
     auto d2 = std::make_unique<DriverDevmode>();
@@ -549,11 +555,13 @@ void CreateOrResetPost(DcJobRecord& r, HANDLE printer, HDC dc, int event, PVOID 
   UnholdDcJobTable();
   const DEVMODEW* in = pvIn ? *static_cast<DEVMODEW* const*>(pvIn) : nullptr;
   if (in) {
-    // The DEVMODE GDI hands back is usually the record's own.
-    std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(in),
-                           reinterpret_cast<const BYTE*>(in) + std::max<DWORD>(ze::spooler::DevmodeSize(in), sizeof(DEVMODEW)));
-    MergeDevmode(&r.devmode, reinterpret_cast<const DEVMODEW*>(copy.data()));
-    ApplyDeviceOptions(printer, r.devmode.bytes());
+    // The DEVMODE GDI hands back is usually the record's own: merged from
+    // a copy of what its header claims, never more.
+    if (const DWORD size = CheckedDevmodeSize(in)) {
+      std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(in), reinterpret_cast<const BYTE*>(in) + size);
+      MergeDevmode(&r.devmode, reinterpret_cast<const DEVMODEW*>(copy.data()));
+      ApplyDeviceOptions(printer, r.devmode.bytes());
+    }
   }
   StoreDcDevmode(dc, r.devmode, event == DOCUMENTEVENT_CREATEDCPOST);
   r.pagesSinceReset = 0;
@@ -880,13 +888,29 @@ int DocumentEventBody(HANDLE printer, HDC dc, int event, ULONG, PVOID pvIn, ULON
   DcJobRecord* r = GetDcJobRecord(dc, event, pvIn);
   if (!r) r = FallbackDcJobRecord();
   int result = 1;
+  DWORD failure = 0;  // the last error a refused event leaves
   PrinterInfo info = ReadPrinterInfo(printer);
   if (info && info->pDriverName) {
     DataStamp stamp{};
     LoadModelData(info->pDriverName, &stamp, FALSE);
+    const ModelDataFault* fault = ModelDataFaultOf(info->pDriverName);
     switch (event) {
       case DOCUMENTEVENT_CREATEDCPRE:
-      case DOCUMENTEVENT_RESETDCPRE: CreateOrReset(*r, printer, dc, event, pvIn, pvOut, info.operator->(), stamp); break;
+      case DOCUMENTEVENT_RESETDCPRE:
+        // No DC on model data that does not read (the fault is in the event log).
+        if (fault) {
+          failure = fault->error;
+          result = DOCUMENTEVENT_FAILURE;
+          break;
+        }
+        // An application's DEVMODE whose header cannot be read as one makes
+        // no DC: nothing of it is taken.
+        if (const DEVMODEW* app = ApplicationDevmode(event, pvIn); app && !CheckedDevmodeSize(app)) {
+          result = DOCUMENTEVENT_FAILURE;
+          break;
+        }
+        CreateOrReset(*r, printer, dc, event, pvIn, pvOut, info.operator->(), stamp);
+        break;
       case DOCUMENTEVENT_CREATEDCPOST:
       case DOCUMENTEVENT_RESETDCPOST: CreateOrResetPost(*r, printer, dc, event, pvIn); break;
       case DOCUMENTEVENT_STARTDOC: StartDoc(*r, printer, dc, pvIn, info.operator->()); break;
@@ -906,6 +930,7 @@ int DocumentEventBody(HANDLE printer, HDC dc, int event, ULONG, PVOID pvIn, ULON
     }
   }
   ReleaseDcJobRecord(r);
+  if (failure) SetLastError(failure);
   return result;
 }
 

@@ -14,6 +14,7 @@
 #include "driver/core/model_data.h"
 #include "driver/pcl/ui/property_sheets.h"
 #include "driver/pcl/ui/ui_exports.h"
+#include "platform/base/last_error.h"
 #include "platform/memory/memory.h"
 
 
@@ -24,6 +25,8 @@ LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* print
   const DWORD outBytes = h->cbOut;
   h->cbOut = kDriverDevmodeSize;
   if (h->fMode == 0 || !h->pdmOut) return static_cast<LONG>(kDriverDevmodeSize);
+  // An input that cannot be read as a DEVMODE is refused, not half taken.
+  if ((h->fMode & DM_IN_BUFFER) && h->pdmIn && !CheckedDevmodeSize(h->pdmIn)) return -1;
 
   LPCWSTR name = h->pszPrinterName ? h->pszPrinterName : printer->pPrinterName;
   DriverDevmode d;
@@ -37,7 +40,7 @@ LONG FillDocumentDevmode(DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* print
   if ((h->fMode & DM_IN_BUFFER) && h->pdmIn) {
     // The input without DM_SCALE when the driver scales: a copy of its own
     // bytes, never more than its header says.
-    const DWORD size = ze::spooler::DevmodeSize(h->pdmIn);
+    const DWORD size = CheckedDevmodeSize(h->pdmIn);
     std::vector<BYTE> input(reinterpret_cast<const BYTE*>(h->pdmIn), reinterpret_cast<const BYTE*>(h->pdmIn) + size);
     if (size >= sizeof(DEVMODEW::dmFields) + offsetof(DEVMODEW, dmFields) &&
         (d.detailBits.get() & kDetailDriverScaling)) {
@@ -69,6 +72,11 @@ extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(void* info, LONG_PTR 
     DataStamp stamp;
     std::memset(&stamp, 0, sizeof stamp);
     LoadModelData(printer->pDriverName, &stamp, FALSE);
+    if (const ModelDataFault* fault = ModelDataFaultOf(printer->pDriverName)) {
+      GlobalFree(block);
+      SetLastError(fault->error);
+      return -1;
+    }
     const LONG result = FillDocumentDevmode(header, printer, stamp);
     GlobalFree(block);
     return result;

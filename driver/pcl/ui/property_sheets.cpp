@@ -21,6 +21,7 @@
 #include "driver/core/user_papers.h"
 #include "driver/pcl/ui/dialog_routines.h"
 #include "driver/pcl/ui/sheet_pages.h"
+#include "platform/ui/message_box.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
@@ -215,6 +216,7 @@ bool LoadFontDirectory(UiState* s, const PRINTER_INFO_2W* printer, LPCWSTR model
 LONG DocumentInit(PROPSHEETUI_INFO* info, DOCUMENTPROPERTYHEADER* h, const PRINTER_INFO_2W* printer,
                   const DataStamp& stamp) {
   LPCWSTR model = printer->pDriverName;
+  if ((h->fMode & DM_IN_BUFFER) && h->pdmIn && !CheckedDevmodeSize(h->pdmIn)) return -1;
   const bool stale = printer->pDevMode && !HasCurrentStamp(printer->pDevMode, stamp);
   UiState* s = NewState(info, h->pszPrinterName, printer, h->hPrinter, &UiState::defaultDm);
   if (!s) return -1;
@@ -315,7 +317,15 @@ LONG DocumentPropertySheetsBody(PROPSHEETUI_INFO* info, LPARAM lparam) {
   std::memset(&stamp, 0, sizeof stamp);
   LoadModelData(printer.get()->pDriverName, &stamp, FALSE);
   switch (info->Reason) {
-    case PROPSHEETUI_REASON_INIT: return DocumentInit(info, h, printer.get(), stamp);
+    case PROPSHEETUI_REASON_INIT:
+      // Settings are never built from model data that does not read.
+      if (const ModelDataFault* fault = ModelDataFaultOf(printer.get()->pDriverName)) {
+        MessageBoxW(nullptr, fault->Text().c_str(), h->pszPrinterName ? h->pszPrinterName : printer.get()->pPrinterName,
+                    MB_OK | MB_ICONERROR);
+        SetLastError(fault->error);
+        return -1;
+      }
+      return DocumentInit(info, h, printer.get(), stamp);
     case PROPSHEETUI_REASON_GET_INFO_HEADER: {
       auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(lparam);
       if (!header) return -1;

@@ -9,8 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,130 @@ TEST_F(DrvuiRun, DefaultsAreBuiltStampedAndShownForBothModels) {
   ASSERT_EQ(r.status, 0) << r.out;
   r = Run("show merged.bin");
   EXPECT_NE(r.out.find("\ndmCopies 7\n"), std::string::npos) << r.out;
+}
+
+// Settings that merge into themselves come back as they were: the defaults
+// handed back as the input, and a sheet saved and reopened with nothing
+// changed, give the same settings on both models. The render mode is the
+// one field a merge always sets (device drawing), whatever it is given.
+TEST_F(DrvuiRun, DefaultsAndAnAcceptedSheetComeBackUnchanged) {
+  std::ofstream(dir_ + "/accept.txt") << "accept\n";
+  // The decoded fields of a DEVMODE file, the render mode left out.
+  auto fields = [&](const std::string& file) {
+    RunResult r = Run("show " + file);
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("renderMode ", 0) != 0) lines.push_back(line);
+    return lines;
+  };
+  auto changed = [](const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::string out;
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+      if (i >= a.size() || i >= b.size() || a[i] != b[i])
+        out += (i < a.size() ? a[i] : "-") + " -> " + (i < b.size() ? b[i] : "-") + "\n";
+    return out;
+  };
+  for (const char* printer : {"printer-zebj-c8850", "printer-zebj-m3100"}) {
+    SCOPED_TRACE(printer);
+    ASSERT_EQ(Run(std::string("defaults ") + printer + " -o d.bin").status, 0);
+    ASSERT_EQ(Run(std::string("defaults ") + printer + " --in d.bin -o again.bin").status, 0);
+    EXPECT_EQ(changed(fields("d.bin"), fields("again.bin")), "") << "defaults merged into themselves";
+    RunResult r = Run(std::string("sheet ") + printer + " --script accept.txt -o sheet.bin");
+    ASSERT_EQ(r.status, 0) << r.out;
+    r = Run(std::string("sheet ") + printer + " --in sheet.bin --script accept.txt -o reopened.bin");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(changed(fields("sheet.bin"), fields("reopened.bin")), "") << "a saved sheet reopened and accepted";
+    // Byte for byte, the render mode (810) aside.
+    for (const auto& [first, second] : {std::pair{"d.bin", "again.bin"}, std::pair{"sheet.bin", "reopened.bin"}}) {
+      std::string a = Slurp(dir_ + "/" + first), b = Slurp(dir_ + "/" + second);
+      ASSERT_EQ(a.size(), kDriverDevmodeSize);
+      ASSERT_EQ(b.size(), kDriverDevmodeSize);
+      a[810] = b[810] = a[811] = b[811] = 0;
+      EXPECT_TRUE(a == b) << first << " and " << second;
+    }
+  }
+}
+
+// The monochrome model says the same about its qualities everywhere: the
+// resolutions it lists hold the 600 dpi of its default, the quality chosen
+// in the sheet is one it offers and the summary names it; and its stacker
+// takes the default output bin, so the first changes on its setup page
+// raise no conflict.
+TEST_F(DrvuiRun, TheMonochromeModelsQualitiesAndOutputAgree) {
+  RunResult r = Run("caps printer-zebj-m3100 DC_ENUMRESOLUTIONS");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "13 2\n  300 300\n  600 600\n");
+  ASSERT_EQ(Run("defaults printer-zebj-m3100 -o d.bin").status, 0);
+  r = Run("show d.bin");
+  EXPECT_NE(r.out.find("\ndmPrintQuality 600\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nuiQuality -3\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\noutputBin 0\n"), std::string::npos) << r.out;
+  struct Case {
+    const char* name;
+    const char* script;
+  } cases[] = {
+      {"nothing changed", "accept\n"},
+      {"a paper", "paper 5\naccept\n"},
+      {"landscape", "press 232\naccept\n"},
+      {"2-up", "select 121 1\naccept\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir_ + "/script.txt") << c.script;
+    r = Run("sheet printer-zebj-m3100 --script script.txt --dump");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("unscripted dialog"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\noutputBin 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ndmPrintQuality 600\n"), std::string::npos) << r.out;
+  }
+  r = Run("sheet printer-zebj-m3100 --script script.txt --dump");
+  EXPECT_NE(r.out.find("Print Quality: Standard\\r\\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("id 212 Button \"Standard\""), std::string::npos) << r.out;
+  const size_t radio = r.out.find("id 212 Button");
+  ASSERT_NE(radio, std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.find('\n', radio) - 8, 8), " checked") << "the quality of 932, which is offered";
+}
+
+// Damaged model data: the document DEVMODE and the sheet are refused with
+// the file and the line, never settings without a paper.
+TEST_F(DrvuiRun, DamagedModelDataRefusesTheSheetAndTheDefaults) {
+  const std::string driver = dir_ + "/printer-zebj-m3100/driver/";
+  const std::string papers = Slurp(driver + "ZEBJPAPR.DAT"), data = Slurp(driver + "ZEBJ.DAT");
+  std::ofstream(dir_ + "/accept.txt") << "accept\n";
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    std::string fault;
+    int error;
+  } cases[] = {
+      {"no driver data file", [&] { std::filesystem::remove(driver + "ZEBJ.DAT"); },
+       "ZEBJ.DAT: missing beside the driver", ERROR_FILE_NOT_FOUND},
+      {"a printable width of 99999",
+       [&] {
+         std::string text = papers;
+         text.replace(text.find("AllPaper_port1=2360"), 19, "AllPaper_port1=99999");
+         std::ofstream(driver + "ZEBJPAPR.DAT", std::ios::trunc) << text;
+       },
+       "ZEBJPAPR.DAT line 11: AllPaper_port1: the printable area 99999 x 3388 is larger than the paper (2480 x 3508)",
+       ERROR_INVALID_DATA},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(driver + "ZEBJ.DAT", std::ios::trunc) << data;
+    std::ofstream(driver + "ZEBJPAPR.DAT", std::ios::trunc) << papers;
+    c.damage();
+    RunResult r = Run("defaults printer-zebj-m3100 -o d.bin");
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("drvui: event ZEBJ_UI: " + c.fault + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(error " + std::to_string(c.error) + ")"), std::string::npos) << r.out;
+    EXPECT_FALSE(Exists("d.bin"));
+    r = Run("sheet printer-zebj-m3100 --script accept.txt -o s.bin");
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("message box \"printer-zebj-m3100\": \"" + c.fault + "\"\n"), std::string::npos) << r.out;
+    EXPECT_FALSE(Exists("s.bin"));
+  }
 }
 
 TEST_F(DrvuiRun, ConvertCapsAndJobAttributesAnswerThroughTheExports) {

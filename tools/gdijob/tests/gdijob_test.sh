@@ -73,6 +73,56 @@ grep -q '^page -> 0$' "$work/vcancel.log"
 if "$gdijob" --printer "$vector" --devmode "$work/vector.dm" --fail-write 1 "$root/samples/gdi/sample-page.txt" \
     -o "$work/vlost.pcl" > /dev/null 2>&1; then exit 1; fi
 test ! -e "$work/vlost.pcl" && test ! -e "$work/vlost.pcl.part"
+# Six damaged DEVMODE files, straight to the graphics module and through an
+# application DC: each is refused with a message naming the file, and no
+# job is left behind (the modules read as many bytes as a header claims).
+python3 - "$work/vector.dm" "$work/damaged" <<'PY'
+import struct, sys
+good = open(sys.argv[1], "rb").read()
+def with_header(size, extra, body=good):
+    return body[:68] + struct.pack("<HH", size, extra) + body[72:]
+cases = {
+    "truncated": good[:1000],
+    "header-only": good[:40],
+    "extra-past-end": with_header(220, 0xFFFF),
+    "size-past-end": with_header(0xFFFE, 4204),
+    "zero-size": with_header(0, 4204),
+    "odd-size": with_header(221, 4203),
+}
+for name, data in cases.items():
+    open(sys.argv[2] + "-" + name + ".dm", "wb").write(data)
+PY
+for f in "$work"/damaged-*.dm; do
+  for road in "" "--ui ZEBJ_UI"; do
+    # shellcheck disable=SC2086
+    if "$gdijob" --printer "$vector" $road --devmode "$f" "$root/samples/gdi/sample-page.txt" -o "$work/damaged.pcl" \
+        > /dev/null 2> "$work/damaged.err"; then
+      echo "accepted $f $road"; exit 1
+    fi
+    grep -q "not a DEVMODE: $f" "$work/damaged.err" || { cat "$work/damaged.err"; exit 1; }
+    test ! -e "$work/damaged.pcl" && test ! -e "$work/damaged.pcl.part"
+  done
+done
+# Damaged model data: no DC and no device, the file and the line on stderr
+# (from the event log), no job.
+damaged=$work/printer-damaged
+mkdir -p "$damaged/driver"
+cp "$root/samples/printer-zebj-m3100/printer.ini" "$root/samples/printer-zebj-m3100/data.ini" "$damaged/"
+cp "$root/samples/zebj-driver/"* "$damaged/driver/"
+sed -i 's/^AllPaper_port1=2360,/AllPaper_port1=99999,/' "$damaged/driver/ZEBJPAPR.DAT"
+for road in "--ui ZEBJ_UI" ""; do
+  # shellcheck disable=SC2086
+  if ZE_MACHINE_ROOT=$work/damaged-root "$gdijob" --printer "$damaged" $road "$root/samples/gdi/sample-page.txt" \
+      -o "$work/damaged.pcl" > /dev/null 2> "$work/damaged.err"; then
+    echo "printed from damaged data $road"; exit 1
+  fi
+  test ! -e "$work/damaged.pcl" && test ! -e "$work/damaged.pcl.part"
+done
+ZE_MACHINE_ROOT=$work/damaged-root2 "$gdijob" --printer "$damaged" --ui ZEBJ_UI "$root/samples/gdi/sample-page.txt" \
+  -o "$work/damaged.pcl" > /dev/null 2> "$work/damaged.err" || true
+grep -q 'gdijob: event ZEBJ_UI: ZEBJPAPR.DAT line 11: AllPaper_port1: the printable area 99999 x 3388' \
+  "$work/damaged.err" || { cat "$work/damaged.err"; exit 1; }
+grep -q 'CreateDC failed (error 13)' "$work/damaged.err"  # ERROR_INVALID_DATA, the module's own
 # Through an application DC: the document events run in ZEBJ_UI, their
 # escapes reach ZEBJ_UM, and the user interface's DEVMODE (device drawing)
 # prints the document through the vector road.

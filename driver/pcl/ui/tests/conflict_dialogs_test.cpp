@@ -9,9 +9,11 @@
 
 #include "driver/common/dialogs/change_list.h"
 #include "driver/core/language.h"
+#include "driver/core/lookups.h"
 #include "driver/pcl/ui/conflict_dialogs.h"
 #include "driver/pcl/ui/tests/ui_state_fixture.h"
 #include "platform/strings/locale.h"
+#include "platform/strings/wide.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/list_view.h"
@@ -215,4 +217,31 @@ TEST_F(ConflictDialogTest, TheColumnsAreInsertedOnce) {
   while (SendDlgItemMessageW(d, kChangeList, LVM_GETCOLUMNW, columns, reinterpret_cast<LPARAM>(&c))) ++columns;
   EXPECT_EQ(columns, 3);
   DestroyWindow(d);
+}
+
+TEST_F(ConflictDialogTest, ThePaperAlreadyInUseIsNotProposedAgain) {
+  DriverDevmode& dm = *state_.working;
+  const LONG standardRow = static_cast<LONG>(state_.caps.papers.defaultIndex.get());
+  const WORD standard = GetPaperSizeId(&state_.caps, standardRow);
+  dm.fitFlags.set(0);
+  dm.outputBin.set(0);
+  struct Case {
+    const char* name;
+    WORD paper;
+    size_t rows;
+  } cases[] = {
+      {"the standard paper: the output row alone", standard, 1},
+      {"another paper: the paper row and the output row", GetPaperSizeId(&state_.caps, standardRow == 0 ? 1 : 0), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dm.pub.dmPaperSize.set(static_cast<SHORT>(c.paper));
+    Conflict(0x8, 0, 4);  // the output against the paper, after a duplex change
+    std::vector<Row> rows;
+    EXPECT_EQ(Run(SettingConflictDlgProc, IDCANCEL, &rows), IDCANCEL);
+    ASSERT_EQ(rows.size(), c.rows);
+    EXPECT_EQ(rows.back().setting, S(9208));
+    if (c.rows == 2) EXPECT_EQ(rows[0].setting, S(9204));
+    for (const Row& r : rows) EXPECT_NE(r.current, r.proposed) << ze::Utf16ToUtf8(r.setting);
+  }
 }

@@ -182,6 +182,47 @@ TEST_F(PrinterInterfaceTest, ConvertDevModeKeepsToTheBuffersItIsGiven) {
   EXPECT_EQ(GetLastError(), 0u) << "an unknown mode sets no error";
 }
 
+// An input whose header cannot be read as a DEVMODE is refused by every
+// entry that takes one, and nothing is written.
+TEST_F(PrinterInterfaceTest, AnInputThatIsNoDevmodeIsRefusedEverywhere) {
+  auto def = DriverDefault(kColour);
+  struct Case {
+    const char* name;
+    WORD size, extra;
+  } cases[] = {
+      {"a zero dmSize", 0, 0},
+      {"a dmSize inside the header", 70, 0},
+      {"an odd dmSize", 219, 4205},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> in(std::max<size_t>(72, size_t{c.size} + c.extra));
+    std::memcpy(in.data(), def.get(), std::min(in.size(), sizeof(DriverDevmode)));
+    auto* dm = reinterpret_cast<DEVMODEW*>(in.data());
+    dm->dmSize.set(c.size);
+    dm->dmDriverExtra.set(c.extra);
+    std::vector<BYTE> out(4424, 0xCD);
+    DOCUMENTPROPERTYHEADER h{};
+    h.cbSize = sizeof h;
+    h.hPrinter = colour_;
+    h.pszPrinterName = const_cast<LPWSTR>(kColour);
+    h.pdmIn = dm;
+    h.pdmOut = reinterpret_cast<DEVMODEW*>(out.data());
+    h.cbOut = 4424;
+    h.fMode = DM_IN_BUFFER | DM_OUT_BUFFER;
+    EXPECT_EQ(sheets_(nullptr, reinterpret_cast<LONG_PTR>(&h)), -1);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](BYTE b) { return b == 0xCD; }));
+    EXPECT_EQ(Caps(colour_, DC_PAPERS, nullptr, dm), static_cast<DWORD>(-1));
+    ATTRIBUTE_INFO_3 a{};
+    EXPECT_FALSE(jobAttrs_(colour_, dm, 3, reinterpret_cast<LPBYTE>(&a)));
+    std::memcpy(out.data(), def.get(), 4424);
+    LONG needed = 4424;
+    EXPECT_FALSE(convert_(const_cast<LPWSTR>(kColour), dm, reinterpret_cast<DEVMODEW*>(out.data()), &needed,
+                          CDM_CONVERT));
+    EXPECT_EQ(std::memcmp(out.data(), def.get(), 4424), 0);
+  }
+}
+
 TEST_F(PrinterInterfaceTest, TheNoSheetPathWritesNoMoreThanTheHeaderAllows) {
   // Mode 0: the size, nothing written.
   std::vector<BYTE> out(4424, 0xCD);
@@ -305,6 +346,29 @@ TEST_F(PrinterInterfaceTest, TheFillingCallNeverWritesMoreEntriesThanTheCounting
   EXPECT_TRUE(std::all_of(names.begin() + n * kCapPaperNameChars, names.end(), [](WCHAR c) { return c == 0x7777; }));
   // A new counting call sees the paper.
   EXPECT_EQ(Caps(colour_, DC_PAPERS), n + 1);
+}
+
+TEST_F(PrinterInterfaceTest, UserPaperNamesKeepTwentyFiveCharacters) {
+  const std::u16string ini = ze::files::ToWindowsPath(common_ + "/ZEBJ.INI");
+  ASSERT_GT(Caps(colour_, DC_PAPERS), 0u);  // the driver writes its user-paper section
+  WCHAR entries[256] = {};
+  GetPrivateProfileStringW(u"UserDefPaper", u"PaperEntry", u"", entries, 256, ini.c_str());
+  const DWORD count = GetPrivateProfileIntW(u"UserDefPaper", u"numDefine", 0, ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"Paper391", u"Quarterly report cover sheet,2000,3000,0,0", ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"PaperEntry", (std::u16string(entries) + u"391,").c_str(), ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"numDefine", ze::Utf8ToUtf16(std::to_string(count + 1)).c_str(),
+                             ini.c_str());
+  WritePrivateProfileStringW(u"UserDefPaper", u"UpdateNo", u"78", ini.c_str());
+  const DWORD n = Caps(colour_, DC_PAPERS);
+  std::vector<WORD> ids(n);
+  std::vector<WCHAR> names(n * kCapPaperNameChars);
+  ASSERT_EQ(Caps(colour_, DC_PAPERS, ids.data()), n);
+  ASSERT_EQ(Caps(colour_, DC_PAPERNAMES, names.data()), n);
+  const auto at = std::find(ids.begin(), ids.end(), 391);
+  ASSERT_NE(at, ids.end());
+  const std::u16string name(names.data() + (at - ids.begin()) * kCapPaperNameChars);
+  EXPECT_EQ(name.substr(0, 26), u"Quarterly report cover sh ") << ze::Utf16ToUtf8(name);
+  EXPECT_NE(name.find(u"200.0 x 300.0"), std::u16string::npos) << ze::Utf16ToUtf8(name);
 }
 
 TEST_F(PrinterInterfaceTest, JobAttributesAtEachLevel) {

@@ -480,3 +480,48 @@ TEST_F(DocumentEventTest, ARefusedResetLeavesTheRecordAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// DEVMODEs whose header cannot be read as one: a DC is refused with them,
+// and a reset with one leaves the DC as it was. Each record is exactly the
+// bytes its header claims, on the heap, so nothing reads past it.
+TEST_F(DocumentEventTest, ADevmodeThatIsNoneMakesNoDcAndNoReset) {
+  const std::vector<BYTE> good = DefaultDevmode();
+  struct Case {
+    const char* name;
+    WORD size, extra;
+  } cases[] = {
+      {"a zero dmSize", 0, 0},
+      {"a dmSize inside the header", 64, 0},
+      {"an odd dmSize", 221, 101},
+  };
+  HDC dc = CreateDCW(nullptr, kPrinterName, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  const auto* kept = reinterpret_cast<const BYTE*>(ze::gdi::PrinterDcDevmode(dc));
+  const std::vector<BYTE> before(kept, kept + sizeof(DriverDevmode));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bad(std::max<size_t>(72, size_t{c.size} + c.extra));
+    std::memcpy(bad.data(), good.data(), bad.size());
+    auto* h = reinterpret_cast<DEVMODEW*>(bad.data());
+    h->dmSize.set(c.size);
+    h->dmDriverExtra.set(c.extra);
+    EXPECT_EQ(CreateDCW(nullptr, kPrinterName, nullptr, h), nullptr);
+    EXPECT_EQ(ResetDCW(dc, h), nullptr);
+    EXPECT_EQ(std::memcmp(ze::gdi::PrinterDcDevmode(dc), before.data(), before.size()), 0);
+  }
+  // An application's older, shorter DEVMODE is still taken.
+  std::vector<BYTE> old(good.begin(), good.begin() + 188);
+  auto* h = reinterpret_cast<DEVMODEW*>(old.data());
+  h->dmSize.set(188);
+  h->dmDriverExtra.set(0);
+  h->dmSpecVersion.set(0x320);
+  h->dmOrientation.set(DMORIENT_LANDSCAPE);
+  h->dmFields.set(h->dmFields.get() | DM_ORIENTATION);
+  EXPECT_NE(ResetDCW(dc, h), nullptr);
+  EXPECT_EQ(ze::gdi::PrinterDcDevmode(dc)->dmOrientation.get(), DMORIENT_LANDSCAPE);
+  DeleteDC(dc);
+}
+
+}  // namespace
