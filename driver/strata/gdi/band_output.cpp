@@ -71,14 +71,18 @@ Source SourceRows(const StrataPdev* p, LONG first, LONG count) {
   const size_t stride = static_cast<size_t>(p->bandWidth) * 3;
   const LONG turns = DmGet16(p->devmode, dmo::rotationFlags);
   Source s{};
+  // A grid's band holds one logical page: its rows are a cell wide, not the
+  // sheet's band area (which would squeeze the page into part of its cell).
+  const LONG across = p->nupMode ? std::min(p->pageHeight, p->bandHeight) : p->bandAreaHeight;
+  const LONG along = p->nupMode ? std::min(p->pageWidth, p->bandWidth) : p->bandAreaWidth;
   if (!p->bandsAcross && !(turns & 1)) {
     const LONG row = std::clamp<LONG>(first - p->bandOriginY, 0, p->bandHeight - 1);
     s.bits = band + row * stride;
     s.stridePixels = p->bandWidth;
-    s.width = p->bandAreaWidth;
+    s.width = along;
     return s;
   }
-  s.width = p->bandsAcross ? p->bandAreaHeight : p->bandAreaWidth;
+  s.width = p->bandsAcross ? across : along;
   s.stridePixels = (s.width + 3) / 4 * 4;
   s.copy.assign(static_cast<size_t>(s.stridePixels) * 3 * count, 0xFF);
   for (LONG i = 0; i < count; ++i) {

@@ -165,7 +165,9 @@ void BuildStrataGdiInfo(StrataPdev* p, GDIINFO* g, const PaperRow* record, BOOL 
   g->ulHorzSize = static_cast<ULONG>(Div(p->paperSize.printableWidth, dmScale));
   g->ulVertSize = static_cast<ULONG>(Div(p->paperSize.printableLength, dmScale));
   LONGLONG l = 0, h = 0;
-  if (fit) {
+  // A grid's page is its cell whether or not the job fits its printable
+  // area to the paper: a whole-page logical page would run off the sheet.
+  if (fit && !p->nupMode) {
     l = res * sw / 300;
     h = res * sl / 300;
     p->pageWidth = static_cast<LONG>(l);
@@ -180,7 +182,9 @@ void BuildStrataGdiInfo(StrataPdev* p, GDIINFO* g, const PaperRow* record, BOOL 
     }
     p->pageWidth = static_cast<LONG>(l);
     p->pageHeight = static_cast<LONG>(h);
-    if (Booklet(p) || Rows(p) != Columns(p)) {
+    // A plain grid's page is the whole cell: a page shrunk to the paper's
+    // aspect would leave the rest of the cell (and of the drawing) blank.
+    if (Booklet(p)) {
       bool keptHeight;
       if (Div(h * 100, sl) < Div(l * 100, sw)) {
         l = Div(h * sw, sl);
