@@ -375,8 +375,17 @@ DWORD ConvertBandToPagePlanes(StrataPdev* p, SURFOBJ*, BOOL* sheetComplete) {
     *sheetComplete = TRUE;
   const LONG first = p->bandProgress * 8;
   Source src = SourceRows(p, first, rows);
-  RECTL r = p->bandsAcross ? RECTL{p->pageWidth - first - rows, 0, p->pageWidth - first, src.width}
-                           : RECTL{0, first, src.width, first + rows};
+  // The band's rows are already turned into plane order (SourceRows): the
+  // rectangle handed to the mapping is the one it turns onto plane lines
+  // [first, first + rows) of the cell, or a turned page's bands would land
+  // in reverse order.
+  LONG ex = 0, ey = 0;
+  PagePlaneExtent(p, &ex, &ey);
+  const bool turned = (DmGet16(p->devmode, dmo::rotationFlags) & 3) == 3;
+  RECTL r;
+  if (p->bandsAcross) r = turned ? RECTL{first, ex - src.width, first + rows, ex}
+                                 : RECTL{ey - first - rows, 0, ey - first, src.width};
+  else r = turned ? RECTL{ex - src.width, ey - first - rows, ex, ey - first} : RECTL{0, first, src.width, first + rows};
   PageRectToPlaneRect(p, &r);
   const LONG top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
   RECTL dst{std::min(r.left, r.right), 0, std::max(r.left, r.right), bottom - top};

@@ -169,14 +169,17 @@ DWORD NupPlacementCode(StrataPdev* p) {
 }
 
 void SetCellRotation(StrataPdev* p) {
-  if (TurningBack(p)) p->orderBits ^= 0x11;
+  // The back of a sheet turned about its edge inverts the sheet's order bits
+  // for each of its pages; inverting the stored bits at every page instead
+  // turned every other page of the side against its cells.
+  const DWORD orderBits = TurningBack(p) ? p->orderBits ^ 0x11 : p->orderBits;
   bool t;
   if ((LandscapeSheet(p) && Rows(p) == Columns(p)) || (!LandscapeSheet(p) && Rows(p) != Columns(p)))
     t = DmGet16(Dm(p), dmo::landscapeFlip) == 0;
   else
     t = (DmGet16(Dm(p), dmo::portraitFlip) != 0) != (p->rotate180 != 0);
   const bool portraitPage = Dm(p).pub.dmOrientation.get() != 2;
-  if (p->orderBits & (portraitPage ? 0x1 : 0x10)) t = !t;
+  if (orderBits & (portraitPage ? 0x1 : 0x10)) t = !t;
   if (ReverseFeed(p)) t = !t;
   SetTurned(p, t);
 }
@@ -299,21 +302,25 @@ void LogicalPageCellOrigin(StrataPdev* p, LONG index, POINTL* origin) {
   origin->y = row * p->pageHeight;
 }
 
+void PagePlaneExtent(const StrataPdev* p, LONG* ex, LONG* ey) {
+  if (Booklet(p)) {
+    *ex = p->bandsAcross ? p->surfaceHeight : p->surfaceWidth;
+    *ey = p->bandsAcross ? p->surfaceWidth : p->surfaceHeight;
+  } else if (p->nupMode) {
+    *ex = p->printableWidth / (p->rotate180 ? Rows(p) : Columns(p));
+    *ey = p->printableLength / (p->rotate180 ? Columns(p) : Rows(p));
+  } else {
+    *ex = p->bandsAcross ? p->pageHeight : p->pageWidth;
+    *ey = p->bandsAcross ? p->pageWidth : p->pageHeight;
+  }
+}
+
 namespace {
 
 void ToPlane(StrataPdev* p, RECTL* rect, bool shifted) {
   if (!rect) return;
   LONG ex, ey;
-  if (Booklet(p)) {
-    ex = p->bandsAcross ? p->surfaceHeight : p->surfaceWidth;
-    ey = p->bandsAcross ? p->surfaceWidth : p->surfaceHeight;
-  } else if (p->nupMode) {
-    ex = p->printableWidth / (p->rotate180 ? Rows(p) : Columns(p));
-    ey = p->printableLength / (p->rotate180 ? Columns(p) : Rows(p));
-  } else {
-    ex = p->bandsAcross ? p->pageHeight : p->pageWidth;
-    ey = p->bandsAcross ? p->pageWidth : p->pageHeight;
-  }
+  PagePlaneExtent(p, &ex, &ey);
   const RECTL in = *rect;
   const bool turned = Turned(p);
   RECTL r = in;
