@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -333,9 +335,9 @@ class LayoutTable : public ::testing::Test {
 
   // gdijob with the printer and the machine root of this test; its output
   // in `log`. The command is bounded: a job that stops progressing fails.
-  int Gdijob(const std::string& args, std::string* log) {
-    const std::string out = work_ + "/log.txt";
-    const std::string command = "ZE_MACHINE_ROOT=" + work_ + "/machine timeout 60 " ZE_GDIJOB " --printer " + source_ +
+  int Gdijob(const std::string& work, const std::string& args, std::string* log) {
+    const std::string out = work + "/log.txt";
+    const std::string command = "ZE_MACHINE_ROOT=" + work + "/machine timeout 60 " ZE_GDIJOB " --printer " + source_ +
                                 "/samples/printer-strata-gdi " + args + " > " + out + " 2>&1";
     const int rc = std::system(command.c_str());
     std::ifstream f(out);
@@ -343,31 +345,48 @@ class LayoutTable : public ::testing::Test {
     return rc;
   }
   // The page size the device reports (GetDeviceCaps' HORZRES and VERTRES).
-  bool DeviceSize(const std::string& settings, int* width, int* height, const std::string& dump = "") {
+  bool DeviceSize(const std::string& work, const std::string& settings, int* width, int* height,
+                  const std::string& dump = "") {
     std::string log;
-    if (Gdijob("--module ZEHS_UM " + settings + " --devices" + (dump.empty() ? "" : " --dump " + dump), &log)) return false;
+    if (Gdijob(work, "--module ZEHS_UM " + settings + " --devices" + (dump.empty() ? "" : " --dump " + dump), &log)) return false;
     const size_t at = log.find("horzres=");
     return at != std::string::npos && std::sscanf(log.c_str() + at, "horzres=%d vertres=%d", width, height) == 2;
   }
 
-  void Run(const Case& c) {
-    if (const char* only = std::getenv("ZE_LAYOUT_ONLY"); only && *only && std::string(c.name) != only) return;
+  // The cases side by side, each in its own folder and machine root.
+  void RunAll(const std::vector<Case>& cases) {
+    const char* only = std::getenv("ZE_LAYOUT_ONLY");
+    std::vector<std::thread> running;
+    std::atomic<size_t> next{0};
+    for (int t = 0; t < 4; ++t)
+      running.emplace_back([&] {
+        for (size_t i; (i = next++) < cases.size();) {
+          if (only && *only && std::string(cases[i].name) != only) continue;
+          const std::string work = work_ + "/" + std::to_string(i);
+          fs::create_directories(work);
+          Run(cases[i], work);
+        }
+      });
+    for (std::thread& t : running) t.join();
+  }
+
+  void Run(const Case& c, const std::string& work) {
     SCOPED_TRACE(c.name);
     const std::string quality = " --quality " + std::to_string(c.quality);
     const std::string settings = std::string(c.settings) + quality;
     const Resolution res = ResolutionOf(c.quality);
     const int f = res.dpi / 75;
     int sheetWidth = 0, sheetHeight = 0, width = 0, height = 0;
-    ASSERT_TRUE(DeviceSize("--colour" + quality, &sheetWidth, &sheetHeight));
-    const std::string devmode = work_ + "/settings.dm";
-    ASSERT_TRUE(DeviceSize(settings, &width, &height, devmode));
+    ASSERT_TRUE(DeviceSize(work, "--colour" + quality, &sheetWidth, &sheetHeight));
+    const std::string devmode = work + "/settings.dm";
+    ASSERT_TRUE(DeviceSize(work, settings, &width, &height, devmode));
     const PageGeometry g = Geometry(width, height);
-    const std::string script = work_ + "/pages.txt", job = work_ + "/job.prn", png = work_ + "/page";
+    const std::string script = work + "/pages.txt", job = work + "/job.prn", png = work + "/page";
     std::ofstream(script) << Script(g, c.pages);
     // The pages as the application drew them, and the device's page size as
     // the application's DC tells it.
     std::string log;
-    ASSERT_EQ(Gdijob("--ui ZEHS_UI --devmode " + devmode + " --png " + png + " " + script + " -o " + job, &log), 0)
+    ASSERT_EQ(Gdijob(work, "--ui ZEHS_UI --devmode " + devmode + " --png " + png + " " + script + " -o " + job, &log), 0)
         << log;
     std::vector<Image> pages(c.pages);
     for (int i = 0; i < c.pages; ++i) {
@@ -377,7 +396,7 @@ class LayoutTable : public ::testing::Test {
     }
     if (!c.ui) {
       fs::remove(job);
-      ASSERT_EQ(Gdijob("--module ZEHS_UM " + settings + " " + script + " -o " + job, &log), 0) << log;
+      ASSERT_EQ(Gdijob(work, "--module ZEHS_UM " + settings + " " + script + " -o " + job, &log), 0) << log;
     }
     std::ifstream in(job, std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -429,7 +448,7 @@ class LayoutTable : public ::testing::Test {
 
 // Banding model, 300 dpi: every grid in both orientations.
 TEST_F(LayoutTable, BandedGrids) {
-  const Case cases[] = {
+  RunAll({
       {"plain", "--model banding --colour", 2, 300},
       {"2-up", "--model banding --colour --nup 2", 3, 300},
       {"4-up", "--model banding --colour --nup 4", 5, 300},
@@ -443,27 +462,25 @@ TEST_F(LayoutTable, BandedGrids) {
       {"9-up landscape", "--model banding --colour --nup 9 --landscape", 9, 300},
       {"4-up duplex", "--model banding --colour --nup 4 --duplex 2", 8, 300},
       {"2-up short-edge duplex", "--model banding --colour --nup 2 --duplex 3", 4, 300},
-  };
-  for (const Case& c : cases) Run(c);
+  });
 }
 
 // The device-surface model draws the cells itself.
 TEST_F(LayoutTable, DeviceGrids) {
-  const Case cases[] = {
+  RunAll({
       {"plain", "--model device --colour", 1, 300},
       {"2-up", "--model device --colour --nup 2", 2, 300},
       {"4-up", "--model device --colour --nup 4", 4, 300},
       {"9-up", "--model device --colour --nup 9", 9, 300},
       {"6-up landscape", "--model device --colour --nup 6 --landscape", 6, 300},
       {"4-up duplex", "--model device --colour --nup 4 --duplex 2", 8, 300},
-  };
-  for (const Case& c : cases) Run(c);
+  });
 }
 
 // The other qualities: 600 dpi, 600 x 1200, 300-dpi fine and two bits a
 // pixel in both models; and the road through the application's DC.
 TEST_F(LayoutTable, QualitiesAndTheApplicationRoad) {
-  const Case cases[] = {
+  RunAll({
       {"4-up 600", "--model banding --colour --nup 4", 4, -2},
       {"2-up 600 x 1200", "--model banding --colour --nup 2", 2, -3},
       {"4-up 300 fine", "--model banding --colour --nup 4", 4, -1},
@@ -473,8 +490,7 @@ TEST_F(LayoutTable, QualitiesAndTheApplicationRoad) {
       {"4-up through the DC", "--model banding --colour --nup 4", 4, 300, true},
       {"6-up landscape through the DC", "--model banding --colour --nup 6 --landscape", 6, 300, true},
       {"2-up duplex through the DC", "--model device --colour --nup 2 --duplex 2", 4, 300, true},
-  };
-  for (const Case& c : cases) Run(c);
+  });
 }
 
 }  // namespace
