@@ -182,30 +182,9 @@ void BuildStrataGdiInfo(StrataPdev* p, GDIINFO* g, const PaperRow* record, BOOL 
     }
     p->pageWidth = static_cast<LONG>(l);
     p->pageHeight = static_cast<LONG>(h);
-    // A plain grid's page is the whole cell: a page shrunk to the paper's
-    // aspect would leave the rest of the cell (and of the drawing) blank.
-    if (Booklet(p)) {
-      bool keptHeight;
-      if (Div(h * 100, sl) < Div(l * 100, sw)) {
-        l = Div(h * sw, sl);
-        keptHeight = true;
-      } else {
-        h = Div(sl * l, sw);
-        keptHeight = false;
-      }
-      if (Booklet(p) && (DmGet32(dm, dmo::bookletFlags) & 1)) {
-        const ULONG horz = g->ulHorzSize, vert = g->ulVertSize;
-        const LONGLONG num = keptHeight ? h * 300 : l * 300, den = keptHeight ? res * sl : res * sw;
-        g->ulHorzSize = static_cast<ULONG>(Div(horz * num, den));
-        g->ulVertSize = static_cast<ULONG>(Div(vert * num, den));
-        if (l > p->physicalWidth || h > p->physicalLength) {
-          l = p->physicalWidth;
-          h = p->physicalLength;
-          g->ulHorzSize = horz;
-          g->ulVertSize = vert;
-        }
-      }
-    }
+    // A grid's or booklet's page is its whole cell: a page shrunk to the
+    // paper's aspect left the rest of the cell blank and the drawing that
+    // the application made for it past the page's edge.
   } else if (Poster(p)) {
     l = p->bandsAcross ? p->printableLength : p->printableWidth;
     h = p->bandsAcross ? p->printableWidth : p->printableLength;

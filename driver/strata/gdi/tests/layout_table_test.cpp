@@ -462,6 +462,8 @@ TEST_F(LayoutTable, BandedGrids) {
       {"9-up landscape", "--model banding --colour --nup 9 --landscape", 9, 300},
       {"4-up duplex", "--model banding --colour --nup 4 --duplex 2", 8, 300},
       {"2-up short-edge duplex", "--model banding --colour --nup 2 --duplex 3", 4, 300},
+      {"booklet", "--model banding --colour --booklet", 4, 300, false, Case::kBooklet},
+      {"booklet landscape", "--model banding --colour --booklet --landscape", 4, 300, false, Case::kBooklet},
   });
 }
 
@@ -474,6 +476,7 @@ TEST_F(LayoutTable, DeviceGrids) {
       {"9-up", "--model device --colour --nup 9", 9, 300},
       {"6-up landscape", "--model device --colour --nup 6 --landscape", 6, 300},
       {"4-up duplex", "--model device --colour --nup 4 --duplex 2", 8, 300},
+      {"booklet", "--model device --colour --booklet", 4, 300, false, Case::kBooklet},
   });
 }
 
@@ -487,9 +490,11 @@ TEST_F(LayoutTable, QualitiesAndTheApplicationRoad) {
       {"4-up two-bit", "--model banding --colour --nup 4", 4, -4},
       {"2-up landscape two-bit", "--model banding --colour --nup 2 --landscape", 2, -4},
       {"4-up two-bit device", "--model device --colour --nup 4", 4, -4},
+      {"booklet two-bit", "--model banding --colour --booklet", 4, -4, false, Case::kBooklet},
       {"4-up through the DC", "--model banding --colour --nup 4", 4, 300, true},
       {"6-up landscape through the DC", "--model banding --colour --nup 6 --landscape", 6, 300, true},
       {"2-up duplex through the DC", "--model device --colour --nup 2 --duplex 2", 4, 300, true},
+      {"booklet through the DC", "--model banding --colour --booklet", 4, 300, true, Case::kBooklet},
   });
 }
 
