@@ -306,7 +306,14 @@ void Usage(FILE* f) {
       f);
 }
 
+// What the modules wrote to the debug console says why a call failed.
+void PrintModuleDebug() {
+  std::istringstream text(ze::debug::TakeOutput());
+  for (std::string line; std::getline(text, line);) std::fprintf(stderr, "debug %s\n", line.c_str());
+}
+
 int Fail(const std::string& why) {
+  PrintModuleDebug();
   std::fprintf(stderr, "gdijob: %s\n", why.c_str());
   return 1;
 }
@@ -1225,6 +1232,7 @@ int main(int argc, char** argv) {
     ok = !ec;
   }
   if (!ok) {
+    PrintModuleDebug();
     std::remove(part.c_str());
     return 1;
   }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "driver/common/gdi/module_entries.h"
 #include "driver/strata/gdi/data_files.h"
 #include "driver/strata/gdi/placement.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "platform/strings/wide.h"
+#include "platform/trace/trace.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ void SwapArea(PrintableArea& a) {
 }
 
 LONG W16(const ze::Le16& v) { return static_cast<SHORT>(v.get()); }
+
+// The smallest printable side a paper row may give, 1/300 inch: a quarter
+// of an inch, less than any paper the models take leaves.
+constexpr LONG kMinPrintable = 75;
 
 }  // namespace
 
@@ -105,9 +111,17 @@ BOOL SetupStrataPaper(StrataPdev* p) {
   p->paperInfo = record;
   p->paperSize = size;
   const LONG h = p->resolution * W16(record.portrait.width) / 300, o = p->resolution * W16(record.portrait.height) / 300;
-  // A paper row without a printable area (a data file that gave none) is
-  // no page to print on.
-  if (h <= 0 || o <= 0) return FALSE;
+  // A paper row without a printable area (a data file that gave none), or
+  // with one too small to band (a damaged table), is no page to print on:
+  // bands of no lines never reach the page's end.
+  if (W16(record.portrait.width) < kMinPrintable || W16(record.portrait.height) < kMinPrintable || h <= 0 || o <= 0) {
+    const std::string text = "ZEHS_UM: paper " + std::to_string(record.paperId.get()) + ": printable area " +
+                             std::to_string(W16(record.portrait.width)) + " x " +
+                             std::to_string(W16(record.portrait.height)) +
+                             " (1/300 inch) is too small to print on; the paper table is damaged\n";
+    OutputDebugStringA(text.c_str());
+    return FALSE;
+  }
   p->printableWidth = p->rotate180 ? o : h;
   p->printableLength = p->rotate180 ? h : o;
   p->physicalLength = o;

@@ -137,6 +137,7 @@ struct StrataPdev {
   BYTE* bandBits;
   LONG bandAreaWidth, bandAreaHeight, cellWidth, cellHeight;
   LONG bandWidth, bandHeight, bandCount, bandStep, bandOriginX, bandOriginY, bandProgress;
+  LONG bandsHandedOut;  // band origins handed out for the current page
   BYTE* pagePlanes[4];  // C, M, Y, K
   BYTE* savedPagePlaneK;
   DWORD pagePlaneBytes;

@@ -8,6 +8,7 @@
 #include "driver/strata/gdi/job_stream.h"
 #include "driver/strata/gdi/placement.h"
 #include "platform/memory/memory.h"
+#include "platform/trace/trace.h"
 
 namespace {
 
@@ -216,8 +217,21 @@ BOOL StrataStartBanding(StrataPdev* p, POINTL* origin) {
   origin->y = p->bandOriginY - p->bandOriginOffsetY;
   p->bandOriginGiven = 1;
   p->bandStep = std::min(p->bandStep, (p->bandsAcross ? p->pageWidth : p->pageHeight) / 8);
+  p->bandsHandedOut = 1;
   return TRUE;
 }
+
+namespace {
+
+// The bands a page can hold: its extent over the band's, the band handed
+// out twice when banding from the far end, and one for a last part band.
+LONG BandsOfPage(const StrataPdev* p) {
+  const LONG extent = p->bandsAcross ? p->pageWidth : p->pageHeight;
+  const LONG band = std::max<LONG>(1, p->bandsAcross ? p->bandWidth : p->bandHeight);
+  return extent / band + 3;
+}
+
+}  // namespace
 
 BOOL StrataNextBand(StrataPdev* p, SURFOBJ* surface, POINTL* origin) {
   if (!ValidPdev(p) || !origin) return FALSE;
@@ -243,6 +257,13 @@ BOOL StrataNextBand(StrataPdev* p, SURFOBJ* surface, POINTL* origin) {
     p->bandOriginY = std::max<LONG>(p->bandOriginY, 0);
   }
   const LONG extent = p->bandsAcross ? p->pageWidth : p->pageHeight;
+  // Every page ends within the bands it can hold: a band geometry that does
+  // not advance (a page less than a step high) fails the page rather than
+  // banding it forever.
+  if (++p->bandsHandedOut > BandsOfPage(p) && p->bandProgress * 8 < extent) {
+    OutputDebugStringA("ZEHS_UM: the page's bands do not reach its end; the page geometry is damaged\n");
+    return FALSE;
+  }
   origin->x = p->bandOriginX - p->bandOriginOffsetX;
   origin->y = p->bandOriginY - p->bandOriginOffsetY;
   p->bandOriginGiven = 1;
