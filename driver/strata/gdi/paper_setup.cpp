@@ -312,6 +312,21 @@ void FillStrataGdiInfo(StrataPdev* p, ULONG size, ULONG* info) {
     p->cellSpanY = p->pageWidth * Rows(p);
     p->cellSpanX = p->pageHeight * Columns(p);
   }
+  // A poster page is its sheets side by side: the application draws the
+  // whole poster, at the device's resolution times the enlargement, and
+  // each sheet prints its part of it.
+  LONG posterColumns = 1, posterRows = 1;
+  StrataPosterTiles(p, &posterColumns, &posterRows);
+  if (posterColumns * posterRows > 1) {
+    const LONG k = std::min(posterColumns, posterRows);
+    a.ulHorzRes *= static_cast<ULONG>(posterColumns);
+    a.ulVertRes *= static_cast<ULONG>(posterRows);
+    a.ulHorzSize *= static_cast<ULONG>(k);
+    a.ulVertSize *= static_cast<ULONG>(k);
+    a.szlPhysSize.cx *= posterColumns;
+    a.szlPhysSize.cy *= posterRows;
+    a.ulLogPixelsX = a.ulLogPixelsY = a.ulLogPixelsX * static_cast<ULONG>(k);
+  }
   a.ulPrimaryOrder = 0;
   a.ulHTPatternSize = 5;
   a.ulHTOutputFormat = 6;

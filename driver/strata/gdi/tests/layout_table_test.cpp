@@ -91,18 +91,29 @@ std::string Script(const PageGeometry& g, int pages) {
   return s.str();
 }
 
-bool ReadPng(const std::string& path, Image* out) {
+// A page as gdijob drew it, averaged over blocks of f x f pixels (75 dpi).
+bool ReadPng(const std::string& path, int f, Image* out, int* width, int* height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
   image.format = PNG_FORMAT_RGB;
   std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return false;
-  out->width = static_cast<int>(image.width);
-  out->height = static_cast<int>(image.height);
-  out->px.resize(static_cast<size_t>(out->width) * out->height);
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  out->width = (*width + f - 1) / f;
+  out->height = (*height + f - 1) / f;
+  out->px.assign(static_cast<size_t>(out->width) * out->height, Rgb{0, 0, 0});
+  std::vector<int> count(out->px.size(), 0);
+  for (int y = 0; y < *height; ++y)
+    for (int x = 0; x < *width; ++x) {
+      const png_byte* b = bytes.data() + (static_cast<size_t>(y) * *width + x) * 3;
+      const size_t at = static_cast<size_t>(y / f) * out->width + x / f;
+      out->px[at].r += b[0] / 255.f, out->px[at].g += b[1] / 255.f, out->px[at].b += b[2] / 255.f;
+      ++count[at];
+    }
   for (size_t i = 0; i < out->px.size(); ++i)
-    out->px[i] = {bytes[3 * i] / 255.f, bytes[3 * i + 1] / 255.f, bytes[3 * i + 2] / 255.f};
+    out->px[i] = {out->px[i].r / count[i], out->px[i].g / count[i], out->px[i].b / count[i]};
   return true;
 }
 
@@ -199,9 +210,29 @@ Layout Grid(const Frame& frame, int pageWidth, int pageHeight, const std::vector
   };
 }
 
+// Sheet `tile` of a poster page of `tiles` sheets: the frame shows its part
+// of the page, the sheets across the page first.
+Layout PosterSheet(const Frame& frame, int pageWidth, int pageHeight, int page, int tile, int tiles, bool* fits) {
+  const int nx = static_cast<int>(std::lround(static_cast<double>(pageWidth) / frame.Width()));
+  const int ny = static_cast<int>(std::lround(static_cast<double>(pageHeight) / frame.Height()));
+  *fits = nx >= 1 && ny >= 1 && nx * ny == tiles && std::abs(nx * frame.Width() - pageWidth) <= pageWidth / 50 &&
+          std::abs(ny * frame.Height() - pageHeight) <= pageHeight / 50;
+  const int ox = nx ? tile % nx * frame.Width() : 0, oy = nx ? tile / nx * frame.Height() : 0;
+  return [=](int x, int y, int* p, int* px, int* py) {
+    int fx, fy;
+    frame.Map(x, y, &fx, &fy);
+    *p = page;
+    *px = ox + fx;
+    *py = oy + fy;
+    return true;
+  };
+}
+
+// The pages are held at 75 dpi (f device pixels a block): each block of the
+// sheet takes four samples of the pages where the layout puts them.
 Image Expected(const Layout& layout, const std::vector<Image>& pages, int f, int width, int height) {
   Image e{width, height, std::vector<Rgb>(static_cast<size_t>(width) * height)};
-  const int step = std::max(1, f / 4);
+  const int step = std::max(1, f / 2);
   for (int Y = 0; Y < height; ++Y)
     for (int X = 0; X < width; ++X) {
       Rgb sum{0, 0, 0};
@@ -211,8 +242,8 @@ Image Expected(const Layout& layout, const std::vector<Image>& pages, int f, int
           int page, px, py;
           Rgb c;
           if (layout(X * f + dx, Y * f + dy, &page, &px, &py) && page >= 0 && page < static_cast<int>(pages.size()) &&
-              px < pages[page].width && py < pages[page].height)
-            c = pages[page].at(px, py);
+              px >= 0 && py >= 0 && px / f < pages[page].width && py / f < pages[page].height)
+            c = pages[page].at(px / f, py / f);
           sum.r += c.r, sum.g += c.g, sum.b += c.b;
           ++n;
         }
@@ -247,7 +278,7 @@ std::array<double, 3> MeanDifference(const Image& a, const Image& b) {
 // colour between its marks, its corner block dark, its number squares dark
 // and the place of the next square in the page's colour.
 std::string CheckMarks(const Image& sheet, const Layout& layout, const PageGeometry& g, int f,
-                       const std::vector<int>& pagesOnSide) {
+                       const std::vector<int>& pagesOnSide, bool part = false) {
   // Where a point of page `page` is on the sheet (75 dpi): the layout is
   // searched, as it maps sheet to page.
   std::string problems;
@@ -293,8 +324,9 @@ std::string CheckMarks(const Image& sheet, const Layout& layout, const PageGeome
       }
     }
     const std::string name = "page " + std::to_string(page + 1) + ": ";
-    if (!ground || groundWrong * 10 > ground) problems += name + "colour not in its cell; ";
-    if (!block || blockDark * 10 < block * 9) problems += name + "corner block missing; ";
+    // A poster sheet holds part of its page: the marks it holds must be there.
+    if ((!part && !ground) || groundWrong * 10 > ground) problems += name + "colour not in its cell; ";
+    if ((!part && !block) || blockDark * 10 < block * 9) problems += name + "corner block missing; ";
     for (int n = 0; n <= page; ++n)
       if (square[n] && squareDark[n] * 10 < square[n] * 9) problems += name + "number square missing; ";
     if (next && nextDark * 10 > next) problems += name + "number too large; ";
@@ -308,7 +340,7 @@ struct Case {
   int pages;
   int quality;           // dmPrintQuality
   bool ui = false;       // through the application's DC with the sheet's DEVMODE
-  enum Kind { kGrid, kBooklet } kind = kGrid;
+  enum Kind { kGrid, kBooklet, kPoster } kind = kGrid;
 };
 
 // This model prints 300 dpi in its fine mode (every pixel doubled both
@@ -390,9 +422,10 @@ class LayoutTable : public ::testing::Test {
         << log;
     std::vector<Image> pages(c.pages);
     for (int i = 0; i < c.pages; ++i) {
-      ASSERT_TRUE(ReadPng(png + "-" + std::to_string(i + 1) + ".png", &pages[i])) << i;
-      ASSERT_EQ(pages[i].width, width);
-      ASSERT_EQ(pages[i].height, height);
+      int w = 0, h = 0;
+      ASSERT_TRUE(ReadPng(png + "-" + std::to_string(i + 1) + ".png", f, &pages[i], &w, &h)) << i;
+      ASSERT_EQ(w, width);
+      ASSERT_EQ(h, height);
     }
     if (!c.ui) {
       fs::remove(job);
@@ -402,21 +435,30 @@ class LayoutTable : public ::testing::Test {
     const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const strata_test::ParsedJob parsed = strata_test::ParseJob(bytes);
     ASSERT_EQ(parsed.error, "");
-    // The pages of each side, in the order they fill its cells.
+    // The pages of each side, in the order they fill its cells; a poster
+    // page on each of its sheets.
     std::vector<std::vector<int>> sides;
-    const int perSide = c.kind == Case::kBooklet ? 2 : 1;
-    int cells = perSide;
+    std::vector<int> tileOf;
+    int cells = c.kind == Case::kBooklet ? 2 : 1, tiles = 1;
     if (const char* nup = std::strstr(c.settings, "--nup ")) cells = std::atoi(nup + 6);
-    for (int at = 0; at < c.pages; at += cells) {
-      sides.emplace_back();
-      for (int k = at; k < std::min(c.pages, at + cells); ++k) sides.back().push_back(k);
-    }
+    if (const char* poster = std::strstr(c.settings, "--poster ")) tiles = std::atoi(poster + 9);
+    for (int at = 0; at < c.pages; at += cells)
+      for (int t = 0; t < tiles; ++t) {
+        sides.emplace_back();
+        tileOf.push_back(t);
+        for (int k = at; k < std::min(c.pages, at + cells); ++k) sides.back().push_back(k);
+      }
     ASSERT_EQ(parsed.pages.size(), sides.size());
     for (size_t s = 0; s < sides.size(); ++s) {
       SCOPED_TRACE("sheet side " + std::to_string(s + 1));
       Image sheet;
       std::string error;
       ASSERT_TRUE(DecodeSheet(parsed.pages[s], res, sheetWidth, sheetHeight, &sheet, &error)) << error;
+      auto layoutOf = [&](int turn, bool* fits) {
+        const Frame frame{turn, sheetWidth, sheetHeight};
+        return c.kind == Case::kPoster ? PosterSheet(frame, width, height, sides[s][0], tileOf[s], tiles, fits)
+                                       : Grid(frame, width, height, sides[s], fits);
+      };
       // The reading frame is the one of the four turns that fits the grid
       // and matches the sheet best.
       double best = 1e9;
@@ -424,8 +466,7 @@ class LayoutTable : public ::testing::Test {
       int bestTurn = -1;
       for (int turn = 0; turn < 4; ++turn) {
         bool fits = false;
-        const Frame frame{turn, sheetWidth, sheetHeight};
-        const Layout layout = Grid(frame, width, height, sides[s], &fits);
+        const Layout layout = layoutOf(turn, &fits);
         if (!fits) continue;
         const std::array<double, 3> d = MeanDifference(sheet, Expected(layout, pages, f, sheet.width, sheet.height));
         if (d[0] + d[1] + d[2] < best) best = d[0] + d[1] + d[2], bestDiff = d, bestTurn = turn;
@@ -437,9 +478,9 @@ class LayoutTable : public ::testing::Test {
       Dump(sheet, tag);
       for (double d : bestDiff) EXPECT_LT(d, 0.03) << "turn " << bestTurn;
       bool fits = false;
-      const Layout layout = Grid({bestTurn, sheetWidth, sheetHeight}, width, height, sides[s], &fits);
+      const Layout layout = layoutOf(bestTurn, &fits);
       Dump(Expected(layout, pages, f, sheet.width, sheet.height), tag + "-expected");
-      EXPECT_EQ(CheckMarks(sheet, layout, g, f, sides[s]), "") << "turn " << bestTurn;
+      EXPECT_EQ(CheckMarks(sheet, layout, g, f, sides[s], c.kind == Case::kPoster), "") << "turn " << bestTurn;
     }
   }
 
@@ -464,6 +505,8 @@ TEST_F(LayoutTable, BandedGrids) {
       {"2-up short-edge duplex", "--model banding --colour --nup 2 --duplex 3", 4, 300},
       {"booklet", "--model banding --colour --booklet", 4, 300, false, Case::kBooklet},
       {"booklet landscape", "--model banding --colour --booklet --landscape", 4, 300, false, Case::kBooklet},
+      {"poster of 4", "--model banding --colour --poster 4", 2, 300, false, Case::kPoster},
+      {"poster of 2 landscape", "--model banding --colour --poster 2 --landscape", 1, 300, false, Case::kPoster},
   });
 }
 
@@ -477,6 +520,7 @@ TEST_F(LayoutTable, DeviceGrids) {
       {"6-up landscape", "--model device --colour --nup 6 --landscape", 6, 300},
       {"4-up duplex", "--model device --colour --nup 4 --duplex 2", 8, 300},
       {"booklet", "--model device --colour --booklet", 4, 300, false, Case::kBooklet},
+      {"poster of 4", "--model device --colour --poster 4", 1, 300, false, Case::kPoster},
   });
 }
 
@@ -495,6 +539,8 @@ TEST_F(LayoutTable, QualitiesAndTheApplicationRoad) {
       {"6-up landscape through the DC", "--model banding --colour --nup 6 --landscape", 6, 300, true},
       {"2-up duplex through the DC", "--model device --colour --nup 2 --duplex 2", 4, 300, true},
       {"booklet through the DC", "--model banding --colour --booklet", 4, 300, true, Case::kBooklet},
+      {"poster of 2 two-bit", "--model banding --colour --poster 2", 1, -4, false, Case::kPoster},
+      {"poster of 2 through the DC", "--model banding --colour --poster 2", 1, 300, true, Case::kPoster},
   });
 }
 
