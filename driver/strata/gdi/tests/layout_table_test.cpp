@@ -409,7 +409,10 @@ class LayoutTable : public ::testing::Test {
     const Resolution res = ResolutionOf(c.quality);
     const int f = res.dpi / 75;
     int sheetWidth = 0, sheetHeight = 0, width = 0, height = 0;
-    ASSERT_TRUE(DeviceSize(work, "--colour" + quality, &sheetWidth, &sheetHeight));
+    // The sheet: a portrait page of the case's paper.
+    std::string paper;
+    if (const char* dm = std::strstr(c.settings, "--dm 78:2=")) paper = " " + std::string(dm, std::strcspn(dm + 5, " ") + 5);
+    ASSERT_TRUE(DeviceSize(work, "--colour" + quality + paper, &sheetWidth, &sheetHeight));
     const std::string devmode = work + "/settings.dm";
     ASSERT_TRUE(DeviceSize(work, settings, &width, &height, devmode));
     const PageGeometry g = Geometry(width, height);
@@ -502,6 +505,7 @@ TEST_F(LayoutTable, BandedGrids) {
       {"6-up landscape", "--model banding --colour --nup 6 --landscape", 6, 300},
       {"9-up landscape", "--model banding --colour --nup 9 --landscape", 9, 300},
       {"4-up duplex", "--model banding --colour --nup 4 --duplex 2", 8, 300},
+      {"A3 landscape 4-up duplex", "--model banding --colour --nup 4 --landscape --duplex 2 --dm 78:2=8", 8, 300},
       {"2-up short-edge duplex", "--model banding --colour --nup 2 --duplex 3", 4, 300},
       {"booklet", "--model banding --colour --booklet", 4, 300, false, Case::kBooklet},
       {"booklet landscape", "--model banding --colour --booklet --landscape", 4, 300, false, Case::kBooklet},
