@@ -7,7 +7,8 @@
 # graphics module as a raster job (out/sample-raster.pcl) and, with the
 # user interface's default DEVMODE, as a vector job (out/sample-vector.pcl);
 # the Strata GDI sample job goes through the Strata graphics module
-# (out/sample-gdi.str). The PostScript sample samples/sample.ps goes through
+# (out/sample-gdi.str, and 4-up and as a booklet: out/sample-gdi-4up.str,
+# out/sample-gdi-booklet.str). The PostScript sample samples/sample.ps goes through
 # the sample PostScript printer samples/printer-ps: the user-interface
 # plug-in's sheet chooses a watermark, and the rendering plug-in makes the
 # job from the DEVMODE it left (out/sample-ps.prn: PJL and PostScript).
@@ -51,6 +52,12 @@ rm -f "$devmode"
 # colour (out/sample-gdi.str).
 "$bin/gdijob" --printer samples/printer-strata-gdi --module ZEHS_UM --model banding --colour \
   samples/printer-strata-gdi/sample-job.txt -o out/sample-gdi.str > /dev/null || status=$?
+# The same job four pages a side (out/sample-gdi-4up.str) and as a booklet
+# (out/sample-gdi-booklet.str).
+"$bin/gdijob" --printer samples/printer-strata-gdi --module ZEHS_UM --model banding --colour --nup 4 \
+  samples/printer-strata-gdi/sample-job.txt -o out/sample-gdi-4up.str > /dev/null || status=$?
+"$bin/gdijob" --printer samples/printer-strata-gdi --module ZEHS_UM --model banding --colour --booklet \
+  samples/printer-strata-gdi/sample-job.txt -o out/sample-gdi-booklet.str > /dev/null || status=$?
 # The PostScript sample: a copy of the printer folder takes what the sheet
 # writes (its printer data), so the checkout stays as it is.
 ps=$(mktemp -d)

@@ -88,7 +88,7 @@
 //   --colour | --mono        colour or black-only
 //   --quality Q              dmPrintQuality (300, 600, 1200 or a mode -1..-4)
 //   --nup N                  N pages a side (1, 2, 4, 6, 8, 9, 16); --booklet;
-//   --poster N               a poster of N sheets
+//   --poster N               a poster of N sheets (2, 4 or 9)
 //   --duplex N               dmDuplex (1 simplex, 2 long, 3 short edge)
 //   --skip-blank             the blank-page option
 //   --dm OFFSET:SIZE=VALUE   any DEVMODE field of 2 or 4 bytes
@@ -439,7 +439,10 @@ bool StrataSetting(const std::string& a, const std::string& value, std::vector<D
   } else if (a == "--booklet") {
     out.push_back({220, 4, 1, 0});
   } else if (a == "--poster") {
-    out.push_back({220, 4, 2, 0}), out.push_back({224, 4, std::strtol(value.c_str(), nullptr, 10), 0});
+    // Sheets of the poster by the DEVMODE's poster size index (2, 4, 9).
+    const long n = std::strtol(value.c_str(), nullptr, 10);
+    if (n != 2 && n != 4 && n != 9) return false;
+    out.push_back({220, 4, 2, 0}), out.push_back({312, 4, n == 2 ? 0 : n == 4 ? 1 : 2, 0});
   } else if (a == "--duplex") {
     out.push_back({kFields, 4, DM_DUPLEX_BIT, DM_DUPLEX_BIT});
     out.push_back({kDuplex, 2, std::strtol(value.c_str(), nullptr, 10), 0});

@@ -71,14 +71,18 @@ Source SourceRows(const StrataPdev* p, LONG first, LONG count) {
   const size_t stride = static_cast<size_t>(p->bandWidth) * 3;
   const LONG turns = DmGet16(p->devmode, dmo::rotationFlags);
   Source s{};
+  // A grid's band holds one logical page: its rows are a cell wide, not the
+  // sheet's band area (which would squeeze the page into part of its cell).
+  const LONG across = p->nupMode ? std::min(p->pageHeight, p->bandHeight) : p->bandAreaHeight;
+  const LONG along = p->nupMode ? std::min(p->pageWidth, p->bandWidth) : p->bandAreaWidth;
   if (!p->bandsAcross && !(turns & 1)) {
     const LONG row = std::clamp<LONG>(first - p->bandOriginY, 0, p->bandHeight - 1);
     s.bits = band + row * stride;
     s.stridePixels = p->bandWidth;
-    s.width = p->bandAreaWidth;
+    s.width = along;
     return s;
   }
-  s.width = p->bandsAcross ? p->bandAreaHeight : p->bandAreaWidth;
+  s.width = p->bandsAcross ? across : along;
   s.stridePixels = (s.width + 3) / 4 * 4;
   s.copy.assign(static_cast<size_t>(s.stridePixels) * 3 * count, 0xFF);
   for (LONG i = 0; i < count; ++i) {
@@ -371,8 +375,17 @@ DWORD ConvertBandToPagePlanes(StrataPdev* p, SURFOBJ*, BOOL* sheetComplete) {
     *sheetComplete = TRUE;
   const LONG first = p->bandProgress * 8;
   Source src = SourceRows(p, first, rows);
-  RECTL r = p->bandsAcross ? RECTL{p->pageWidth - first - rows, 0, p->pageWidth - first, src.width}
-                           : RECTL{0, first, src.width, first + rows};
+  // The band's rows are already turned into plane order (SourceRows): the
+  // rectangle handed to the mapping is the one it turns onto plane lines
+  // [first, first + rows) of the cell, or a turned page's bands would land
+  // in reverse order.
+  LONG ex = 0, ey = 0;
+  PagePlaneExtent(p, &ex, &ey);
+  const bool turned = (DmGet16(p->devmode, dmo::rotationFlags) & 3) == 3;
+  RECTL r;
+  if (p->bandsAcross) r = turned ? RECTL{first, ex - src.width, first + rows, ex}
+                                 : RECTL{ey - first - rows, 0, ey - first, src.width};
+  else r = turned ? RECTL{ex - src.width, ey - first - rows, ex, ey - first} : RECTL{0, first, src.width, first + rows};
   PageRectToPlaneRect(p, &r);
   const LONG top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
   RECTL dst{std::min(r.left, r.right), 0, std::max(r.left, r.right), bottom - top};

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "driver/common/gdi/module_entries.h"
 #include "driver/strata/gdi/data_files.h"
 #include "driver/strata/gdi/placement.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "platform/strings/wide.h"
+#include "platform/trace/trace.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ void SwapArea(PrintableArea& a) {
 }
 
 LONG W16(const ze::Le16& v) { return static_cast<SHORT>(v.get()); }
+
+// The smallest printable side a paper row may give, 1/300 inch: a quarter
+// of an inch, less than any paper the models take leaves.
+constexpr LONG kMinPrintable = 75;
 
 }  // namespace
 
@@ -105,9 +111,17 @@ BOOL SetupStrataPaper(StrataPdev* p) {
   p->paperInfo = record;
   p->paperSize = size;
   const LONG h = p->resolution * W16(record.portrait.width) / 300, o = p->resolution * W16(record.portrait.height) / 300;
-  // A paper row without a printable area (a data file that gave none) is
-  // no page to print on.
-  if (h <= 0 || o <= 0) return FALSE;
+  // A paper row without a printable area (a data file that gave none), or
+  // with one too small to band (a damaged table), is no page to print on:
+  // bands of no lines never reach the page's end.
+  if (W16(record.portrait.width) < kMinPrintable || W16(record.portrait.height) < kMinPrintable || h <= 0 || o <= 0) {
+    const std::string text = "ZEHS_UM: paper " + std::to_string(record.paperId.get()) + ": printable area " +
+                             std::to_string(W16(record.portrait.width)) + " x " +
+                             std::to_string(W16(record.portrait.height)) +
+                             " (1/300 inch) is too small to print on; the paper table is damaged\n";
+    OutputDebugStringA(text.c_str());
+    return FALSE;
+  }
   p->printableWidth = p->rotate180 ? o : h;
   p->printableLength = p->rotate180 ? h : o;
   p->physicalLength = o;
@@ -165,7 +179,9 @@ void BuildStrataGdiInfo(StrataPdev* p, GDIINFO* g, const PaperRow* record, BOOL 
   g->ulHorzSize = static_cast<ULONG>(Div(p->paperSize.printableWidth, dmScale));
   g->ulVertSize = static_cast<ULONG>(Div(p->paperSize.printableLength, dmScale));
   LONGLONG l = 0, h = 0;
-  if (fit) {
+  // A grid's page is its cell whether or not the job fits its printable
+  // area to the paper: a whole-page logical page would run off the sheet.
+  if (fit && !p->nupMode) {
     l = res * sw / 300;
     h = res * sl / 300;
     p->pageWidth = static_cast<LONG>(l);
@@ -180,28 +196,9 @@ void BuildStrataGdiInfo(StrataPdev* p, GDIINFO* g, const PaperRow* record, BOOL 
     }
     p->pageWidth = static_cast<LONG>(l);
     p->pageHeight = static_cast<LONG>(h);
-    if (Booklet(p) || Rows(p) != Columns(p)) {
-      bool keptHeight;
-      if (Div(h * 100, sl) < Div(l * 100, sw)) {
-        l = Div(h * sw, sl);
-        keptHeight = true;
-      } else {
-        h = Div(sl * l, sw);
-        keptHeight = false;
-      }
-      if (Booklet(p) && (DmGet32(dm, dmo::bookletFlags) & 1)) {
-        const ULONG horz = g->ulHorzSize, vert = g->ulVertSize;
-        const LONGLONG num = keptHeight ? h * 300 : l * 300, den = keptHeight ? res * sl : res * sw;
-        g->ulHorzSize = static_cast<ULONG>(Div(horz * num, den));
-        g->ulVertSize = static_cast<ULONG>(Div(vert * num, den));
-        if (l > p->physicalWidth || h > p->physicalLength) {
-          l = p->physicalWidth;
-          h = p->physicalLength;
-          g->ulHorzSize = horz;
-          g->ulVertSize = vert;
-        }
-      }
-    }
+    // A grid's or booklet's page is its whole cell: a page shrunk to the
+    // paper's aspect left the rest of the cell blank and the drawing that
+    // the application made for it past the page's edge.
   } else if (Poster(p)) {
     l = p->bandsAcross ? p->printableLength : p->printableWidth;
     h = p->bandsAcross ? p->printableWidth : p->printableLength;
@@ -314,6 +311,21 @@ void FillStrataGdiInfo(StrataPdev* p, ULONG size, ULONG* info) {
   } else {
     p->cellSpanY = p->pageWidth * Rows(p);
     p->cellSpanX = p->pageHeight * Columns(p);
+  }
+  // A poster page is its sheets side by side: the application draws the
+  // whole poster, at the device's resolution times the enlargement, and
+  // each sheet prints its part of it.
+  LONG posterColumns = 1, posterRows = 1;
+  StrataPosterTiles(p, &posterColumns, &posterRows);
+  if (posterColumns * posterRows > 1) {
+    const LONG k = std::min(posterColumns, posterRows);
+    a.ulHorzRes *= static_cast<ULONG>(posterColumns);
+    a.ulVertRes *= static_cast<ULONG>(posterRows);
+    a.ulHorzSize *= static_cast<ULONG>(k);
+    a.ulVertSize *= static_cast<ULONG>(k);
+    a.szlPhysSize.cx *= posterColumns;
+    a.szlPhysSize.cy *= posterRows;
+    a.ulLogPixelsX = a.ulLogPixelsY = a.ulLogPixelsX * static_cast<ULONG>(k);
   }
   a.ulPrimaryOrder = 0;
   a.ulHTPatternSize = 5;

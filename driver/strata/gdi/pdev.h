@@ -19,6 +19,7 @@ constexpr DWORD kPdevTag = 0x4444455A;  // "ZEDD"
 // Private DEVMODE fields the device reads, by their byte offset.
 namespace dmo {
 constexpr WORD layoutMode = 220, pagesPerSide = 224, nupColumns = 228, nupRows = 232, nupOrder = 236;
+constexpr WORD posterCount = 288, posterColumns = 292, posterRows = 296;
 constexpr WORD borderStyle = 240, bookletFlags = 256, outputPaper = 268, fitFlags = 272;
 constexpr WORD outputWidth = 276, outputLength = 278, scalePercent = 280, keepJournal = 284;
 constexpr WORD journalWord = 400, optionWord = 404, monoBrightness = 422, rotationFlags = 424;
@@ -137,6 +138,8 @@ struct StrataPdev {
   BYTE* bandBits;
   LONG bandAreaWidth, bandAreaHeight, cellWidth, cellHeight;
   LONG bandWidth, bandHeight, bandCount, bandStep, bandOriginX, bandOriginY, bandProgress;
+  LONG bandsHandedOut;  // band origins handed out for the current page
+  LONG posterTile;      // the sheet of a poster page being banded
   BYTE* pagePlanes[4];  // C, M, Y, K
   BYTE* savedPagePlaneK;
   DWORD pagePlaneBytes;
@@ -197,5 +200,8 @@ struct StrataPdev {
 bool ValidPdev(const StrataPdev* pdev);
 // The drawing model of the device: TRUE for banding.
 BOOL UsesBandingModel(const StrataPdev* pdev);
+// The sheets a poster page is printed on, across and down the page
+// (1 x 1 for other layouts).
+void StrataPosterTiles(const StrataPdev* pdev, LONG* columns, LONG* rows);
 // The DEVMODE's DM_DUPLEX with dmDuplex other than simplex.
 bool IsDuplexJob(const StrataPdev* pdev);

@@ -1,5 +1,6 @@
 #include "driver/strata/gdi/pdev_lifecycle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <string>
@@ -151,9 +152,31 @@ bool ValidPdev(const StrataPdev* p) { return p && p->signature == kPdevTag && p-
 BOOL UsesBandingModel(const StrataPdev* p) {
   const StrataDevmode& dm = p->devmode;
   if (DmGet16(dm, dmo::renderFlags) & 0x100) return TRUE;
+  // A poster page spans several sheets: it is banded sheet by sheet, as no
+  // page planes could hold all of them at once.
+  if (DmGet32(dm, dmo::layoutMode) == 2) return TRUE;
   if (DmGet32(dm, dmo::deviceModel)) return FALSE;
   const LONG mode = DmGet16(dm, dmo::graphicsMode);
   return mode != 0 && mode != 1;
+}
+
+void StrataPosterTiles(const StrataPdev* p, LONG* columns, LONG* rows) {
+  *columns = *rows = 1;
+  const StrataDevmode& dm = p->devmode;
+  if (DmGet32(dm, dmo::layoutMode) != 2) return;
+  switch (DmGet32(dm, dmo::posterCount)) {
+    case 4: *columns = *rows = 2; break;
+    case 9: *columns = *rows = 3; break;
+    case -1:
+      *columns = std::clamp<LONG>(DmGet32(dm, dmo::posterColumns), 1, 4);
+      *rows = std::clamp<LONG>(DmGet32(dm, dmo::posterRows), 1, 4);
+      break;
+    default:
+      // Two sheets along the page's long side.
+      if (dm.pub.dmOrientation.get() == 2) *columns = 2;
+      else *rows = 2;
+      break;
+  }
 }
 
 LPCWSTR StrataDriverDirectory() { return g_driverDirectory; }

@@ -27,6 +27,7 @@ DWORD OrderCode(const StrataPdev* p) {
   return LandscapeSheet(p) ? order & 0xF0000 : order & 0xF;
 }
 DWORD BaseCode(DWORD o) { return o >= 0x10000 ? o >> 16 : o; }
+bool CellTurn(const StrataPdev* p, bool back);
 
 }  // namespace
 
@@ -161,25 +162,39 @@ DWORD NupPlacementCode(StrataPdev* p) {
       front = kTable[index][column][0] ? kTable[index][column][0] : o;
       back = kTable[index][column][1];
     }
-    if (Turned(p)) std::swap(front, back);
+    // The cells run in the turned order exactly when the pages are turned
+    // in them. The side's turn at this moment (which the duplex side sets)
+    // is not the pages' turn: a landscape booklet filled its cells bottom
+    // up with upright pages.
+    if (CellTurn(p, false)) std::swap(front, back);
     p->frontCode = front;
     p->backCode = back;
   }
   return TurningBack(p) ? p->backCode : p->frontCode;
 }
 
-void SetCellRotation(StrataPdev* p) {
-  if (TurningBack(p)) p->orderBits ^= 0x11;
+namespace {
+
+// Whether a logical page is turned in its cell; `back` on the back of a
+// sheet turned about its edge, which inverts the sheet's order bits.
+bool CellTurn(const StrataPdev* p, bool back) {
+  const DWORD orderBits = back ? p->orderBits ^ 0x11 : p->orderBits;
   bool t;
   if ((LandscapeSheet(p) && Rows(p) == Columns(p)) || (!LandscapeSheet(p) && Rows(p) != Columns(p)))
     t = DmGet16(Dm(p), dmo::landscapeFlip) == 0;
   else
     t = (DmGet16(Dm(p), dmo::portraitFlip) != 0) != (p->rotate180 != 0);
   const bool portraitPage = Dm(p).pub.dmOrientation.get() != 2;
-  if (p->orderBits & (portraitPage ? 0x1 : 0x10)) t = !t;
+  if (orderBits & (portraitPage ? 0x1 : 0x10)) t = !t;
   if (ReverseFeed(p)) t = !t;
-  SetTurned(p, t);
+  return t;
 }
+
+}  // namespace
+
+// The stored order bits stay the sheet's: inverting them at every page of a
+// back side turned every other page of the side against its cells.
+void SetCellRotation(StrataPdev* p) { SetTurned(p, CellTurn(p, TurningBack(p))); }
 
 void PlaceLogicalPage(StrataPdev* p) {
   if (!p->nupMode) {
@@ -299,21 +314,25 @@ void LogicalPageCellOrigin(StrataPdev* p, LONG index, POINTL* origin) {
   origin->y = row * p->pageHeight;
 }
 
+void PagePlaneExtent(const StrataPdev* p, LONG* ex, LONG* ey) {
+  if (Booklet(p)) {
+    *ex = p->bandsAcross ? p->surfaceHeight : p->surfaceWidth;
+    *ey = p->bandsAcross ? p->surfaceWidth : p->surfaceHeight;
+  } else if (p->nupMode) {
+    *ex = p->printableWidth / (p->rotate180 ? Rows(p) : Columns(p));
+    *ey = p->printableLength / (p->rotate180 ? Columns(p) : Rows(p));
+  } else {
+    *ex = p->bandsAcross ? p->pageHeight : p->pageWidth;
+    *ey = p->bandsAcross ? p->pageWidth : p->pageHeight;
+  }
+}
+
 namespace {
 
 void ToPlane(StrataPdev* p, RECTL* rect, bool shifted) {
   if (!rect) return;
   LONG ex, ey;
-  if (Booklet(p)) {
-    ex = p->bandsAcross ? p->surfaceHeight : p->surfaceWidth;
-    ey = p->bandsAcross ? p->surfaceWidth : p->surfaceHeight;
-  } else if (p->nupMode) {
-    ex = p->printableWidth / (p->rotate180 ? Rows(p) : Columns(p));
-    ey = p->printableLength / (p->rotate180 ? Columns(p) : Rows(p));
-  } else {
-    ex = p->bandsAcross ? p->pageHeight : p->pageWidth;
-    ey = p->bandsAcross ? p->pageWidth : p->pageHeight;
-  }
+  PagePlaneExtent(p, &ex, &ey);
   const RECTL in = *rect;
   const bool turned = Turned(p);
   RECTL r = in;

@@ -24,6 +24,9 @@ void PlaceLogicalPage(StrataPdev* pdev);
 void ShiftRotatedPage(StrataPdev* pdev);
 void LogicalPageCellOrigin(StrataPdev* pdev, LONG index, POINTL* origin);
 
+// The extents (across the plane lines, along them) that a logical page's
+// rectangles are turned within.
+void PagePlaneExtent(const StrataPdev* pdev, LONG* ex, LONG* ey);
 // A surface rectangle into the page planes (in place).
 void PageRectToPlaneRect(StrataPdev* pdev, RECTL* rect);
 void PageRectToPlaneRectShifted(StrataPdev* pdev, RECTL* rect);

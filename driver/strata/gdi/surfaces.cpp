@@ -8,6 +8,7 @@
 #include "driver/strata/gdi/job_stream.h"
 #include "driver/strata/gdi/placement.h"
 #include "platform/memory/memory.h"
+#include "platform/trace/trace.h"
 
 namespace {
 
@@ -199,10 +200,12 @@ void StrataSheetBookkeeping(StrataPdev* p, bool deviceModel) {
   p->perPageByte = static_cast<BYTE>(DmGet16(p->devmode, dmo::perPageByte));
 }
 
-BOOL StrataStartBanding(StrataPdev* p, POINTL* origin) {
-  if (!ValidPdev(p) || !origin) return FALSE;
-  if (IsDuplexJob(p) && p->duplexSide == 0) AdvanceDuplexSide(p);
-  StrataSheetBookkeeping(p, false);
+namespace {
+
+// The first band of a page, or of a poster page's sheet: the band order
+// the page's turn asks for.
+void FirstBand(StrataPdev* p) {
+  p->bandProgress = 0;
   p->bandOriginX = p->bandOriginY = 0;
   const LONG turns = DmGet16(p->devmode, dmo::rotationFlags);
   if (p->bandsAcross) {
@@ -212,12 +215,43 @@ BOOL StrataStartBanding(StrataPdev* p, POINTL* origin) {
     if (p->bandCount != 1 && (turns & 1)) p->bandOriginY = p->pageHeight - p->bandHeight, p->bandStep = 0;
     else p->bandStep = p->bandHeight / 8;
   }
-  origin->x = p->bandOriginX - p->bandOriginOffsetX;
-  origin->y = p->bandOriginY - p->bandOriginOffsetY;
-  p->bandOriginGiven = 1;
   p->bandStep = std::min(p->bandStep, (p->bandsAcross ? p->pageWidth : p->pageHeight) / 8);
+  p->bandsHandedOut = 1;
+}
+
+// A band's origin on the page GDI draws: a poster page's sheets lie side by
+// side on it, across first.
+void BandOrigin(const StrataPdev* p, POINTL* origin) {
+  LONG columns = 1, rows = 1;
+  StrataPosterTiles(p, &columns, &rows);
+  origin->x = p->bandOriginX - p->bandOriginOffsetX + (p->posterTile % columns) * p->pageWidth;
+  origin->y = p->bandOriginY - p->bandOriginOffsetY + (p->posterTile / columns) * p->pageHeight;
+}
+
+}  // namespace
+
+BOOL StrataStartBanding(StrataPdev* p, POINTL* origin) {
+  if (!ValidPdev(p) || !origin) return FALSE;
+  if (IsDuplexJob(p) && p->duplexSide == 0) AdvanceDuplexSide(p);
+  StrataSheetBookkeeping(p, false);
+  p->posterTile = 0;
+  FirstBand(p);
+  BandOrigin(p, origin);
+  p->bandOriginGiven = 1;
   return TRUE;
 }
+
+namespace {
+
+// The bands a page can hold: its extent over the band's, the band handed
+// out twice when banding from the far end, and one for a last part band.
+LONG BandsOfPage(const StrataPdev* p) {
+  const LONG extent = p->bandsAcross ? p->pageWidth : p->pageHeight;
+  const LONG band = std::max<LONG>(1, p->bandsAcross ? p->bandWidth : p->bandHeight);
+  return extent / band + 3;
+}
+
+}  // namespace
 
 BOOL StrataNextBand(StrataPdev* p, SURFOBJ* surface, POINTL* origin) {
   if (!ValidPdev(p) || !origin) return FALSE;
@@ -243,10 +277,23 @@ BOOL StrataNextBand(StrataPdev* p, SURFOBJ* surface, POINTL* origin) {
     p->bandOriginY = std::max<LONG>(p->bandOriginY, 0);
   }
   const LONG extent = p->bandsAcross ? p->pageWidth : p->pageHeight;
-  origin->x = p->bandOriginX - p->bandOriginOffsetX;
-  origin->y = p->bandOriginY - p->bandOriginOffsetY;
+  // Every page ends within the bands it can hold: a band geometry that does
+  // not advance (a page less than a step high) fails the page rather than
+  // banding it forever.
+  if (++p->bandsHandedOut > BandsOfPage(p) && p->bandProgress * 8 < extent) {
+    OutputDebugStringA("ZEHS_UM: the page's bands do not reach its end; the page geometry is damaged\n");
+    return FALSE;
+  }
+  BandOrigin(p, origin);
   p->bandOriginGiven = 1;
-  if (p->bandProgress * 8 >= extent) {
+  LONG columns = 1, rows = 1;
+  StrataPosterTiles(p, &columns, &rows);
+  if (p->bandProgress * 8 >= extent && p->posterTile + 1 < columns * rows) {
+    // The next sheet of the poster page: its bands start over.
+    ++p->posterTile;
+    FirstBand(p);
+    BandOrigin(p, origin);
+  } else if (p->bandProgress * 8 >= extent) {
     origin->x = origin->y = -1;
     p->devmode.pub.dmYResolution.set(p->resolution);
     if (!StrataFlushSpool(p)) {

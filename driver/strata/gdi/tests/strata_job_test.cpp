@@ -2,6 +2,8 @@
 // part played as the host plays it: fills drawn into each band, the job read
 // back with the test reader and every plane decoded by jbigkit.
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "platform/files/paths.h"
 #include "platform/files/typed_value.h"
 #include "platform/spooler/spooler.h"
+#include "platform/trace/trace.h"
 #include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 
 namespace {
@@ -134,6 +137,12 @@ class StrataJobTest : public ze::testing::ZehsUmTest {
             EngEraseSurface(band, &r, f.rgb);
           }
           ++run.bands;
+          // A band loop that never ends fails the test instead of hanging it.
+          if (run.bands > 100000) {
+            ADD_FAILURE() << "the page's bands never end";
+            ok = false;
+            break;
+          }
           ok = Entry<PFN_Band>(58)(so, &o);
         }
       }
@@ -287,6 +296,20 @@ TEST_F(StrataJobTest, BandMemoryShrinksUntilItFits) {
   EXPECT_EQ(Entry<PFN_EnableSurface>(3)(d.pdev), nullptr);
   Disable(d);
   fail(0);
+}
+
+// A band geometry that does not advance (a page less than a band step
+// high) fails the page within the bands the page can hold, with a message.
+TEST_F(StrataJobTest, BandsThatDoNotAdvanceFailThePage) {
+  SetData(u"DrvComp", 0);
+  ze::debug::TakeOutput();
+  const JobRun run = Job(Settings(true, -2), {{{{0, 0, 100, 100}, 0xFF0000}}}, [](SURFOBJ* so, PFN_Escape) {
+    reinterpret_cast<StrataPdev*>(so->dhpdev)->pageHeight = 4;
+  });
+  EXPECT_TRUE(run.startDoc);
+  EXPECT_FALSE(run.pages);
+  EXPECT_LT(run.bands, 100);
+  EXPECT_NE(ze::debug::TakeOutput().find("bands do not reach its end"), std::string::npos);
 }
 
 TEST_F(StrataJobTest, CancelEndsWithTheRecordAndFails) {
@@ -609,6 +632,44 @@ TEST(StrataGdijobRoad, SampleJobInEveryMode) {
       EXPECT_NE(head.find(line), std::string::npos) << line;
     // The key command follows every settings block.
     EXPECT_EQ(parsed.key_commands, parsed.pjl_blocks.size() - 1);
+  }
+  std::filesystem::remove_all(work);
+}
+
+// A damaged paper table (a row whose printable area lost its signs) fails
+// the job at once with a message naming the paper; it used to band the page
+// forever. The run is bounded, so the test fails rather than hangs.
+TEST(StrataGdijobRoad, DamagedPaperTableFailsTheJob) {
+  const char* s = std::getenv("ZE_SOURCE_DIR");
+  const std::string source = s && *s ? s : ".";
+  char tmpl[] = "/tmp/ze_strata_paper_XXXXXX";
+  const std::string work = mkdtemp(tmpl);
+  const std::string printer = work + "/printer";
+  std::filesystem::copy(source + "/samples/printer-strata-gdi", printer, std::filesystem::copy_options::recursive);
+  const std::string table = printer + "/driver/ZEHSPAPR.DAT";
+  std::string text;
+  {
+    std::ifstream in(table, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const size_t at = text.find("AllPaper_port4=");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, text.find('\n', at) - at, "AllPaper_port4=-1,-1,-1,-1,999,\"P04\"");
+  std::ofstream(table, std::ios::binary) << text;
+  for (const char* model : {"banding", "device"}) {
+    SCOPED_TRACE(model);
+    const std::string job = work + "/job.prn", log = work + "/log.txt";
+    const std::string command = "ZE_MACHINE_ROOT=" + work + "/machine timeout 30 " ZE_GDIJOB " --printer " + printer +
+                                " --module ZEHS_UM --model " + model + " --colour " + printer + "/sample-job.txt -o " +
+                                job + " > " + log + " 2>&1";
+    const int rc = std::system(command.c_str());
+    std::ifstream f(log);
+    const std::string out((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_NE(WEXITSTATUS(rc), 124) << "the job did not end";
+    EXPECT_NE(WEXITSTATUS(rc), 0) << out;
+    EXPECT_NE(out.find("paper 1: printable area 1 x 1 (1/300 inch) is too small to print on"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(job));
   }
   std::filesystem::remove_all(work);
 }
