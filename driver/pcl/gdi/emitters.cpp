@@ -86,7 +86,10 @@ POINTL PlotterPoint(PclPdev* p, LONG x, LONG y) {
   x += p->cellHpglX;
   y += p->cellHpglY;
   RotatePoint(p, &x, &y);
-  const LONG extent = static_cast<LONG>(p->rotated ? p->printableWidth : p->printableHeight);
+  // y runs up from the bottom of the frame the page is drawn in, whichever
+  // way the page lies.
+  const LONG extent =
+      p->frameHeight > 0 ? p->frameHeight : static_cast<LONG>(p->rotated ? p->printableWidth : p->printableHeight);
   return {x + p->originX + p->xOffset, p->yOffset + extent - p->originY - y};
 }
 

@@ -139,6 +139,8 @@ void Borders(PclPdev* p) {
   PclEmitEscape(p, "\x1B*c", 'x', v, FALSE);
   FormatDecimalTenths(static_cast<int>(static_cast<LONGLONG>(h) * 7200 / dpi), v);
   PclEmitEscape(p, "\x1B*c", 'y', v, TRUE);
+  const LONG frameHeight = p->frameHeight;
+  p->frameHeight = h;
   const LONG xo = p->xOffset, yo = p->yOffset;  // the anchor is the sheet's corner
   p->xOffset = p->yOffset = 0;
   SetCursorPage(p, 0, 0);
@@ -175,6 +177,7 @@ void Borders(PclPdev* p) {
   p->printableWidth = pw, p->printableHeight = ph;
   p->cellOriginX = saved[0], p->cellOriginY = saved[1], p->cellHpglX = saved[2], p->cellHpglY = saved[3];
   p->cellPclX = saved[4], p->cellPclY = saved[5];
+  p->frameHeight = frameHeight;
 }
 
 void CutMarks(PclPdev* p) {

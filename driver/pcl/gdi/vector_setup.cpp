@@ -48,6 +48,7 @@ void FrameValue(PclPdev* p, char letter, LONG pixels, BOOL final) {
   PclEmitEscape(p, "\x1B*c", letter, v, final);
 }
 void PictureFrame(PclPdev* p, LONG x, LONG y) {
+  p->frameHeight = y;
   SwitchToPcl(p);
   FrameValue(p, 'x', x, FALSE);
   FrameValue(p, 'y', y, TRUE);
