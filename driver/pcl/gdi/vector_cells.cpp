@@ -18,11 +18,13 @@ constexpr const char* kCellLine = "LA1,4,2,4,3,32767PW0.08";
 bool Nup(const PclPdev* p) { return p->nupMode & 1; }
 bool Turned(const PclPdev* p) { return p->nupMode & 4; }
 
-// Columns and rows across and down the sheet as it lies.
+// Columns and rows across and down the sheet as it lies: the grid's
+// columns and rows describe a portrait sheet, a landscape one has the rows
+// across.
 void Grid(const PclPdev* p, LONG* g, LONG* f) {
   *g = std::max<LONG>(1, p->devmode.nupColumns.get());
   *f = std::max<LONG>(1, p->devmode.nupRows.get());
-  if (Turned(p)) std::swap(*g, *f);
+  if (p->rotated) std::swap(*g, *f);
 }
 
 // Whether page e is in the first column (m) and the first row (l) of the

@@ -375,8 +375,10 @@ BOOL WriteVectorSettingsChange(PclPdev* p) {
   LONG sx = p->shiftX, sy = p->shiftY;
   RotatePoint(p, &sx, &sy);
   SwitchToPcl(p);
-  Escape(p, "\x1B*p", 'x', std::max<LONG>(0, sx + p->xOffset), FALSE);
-  Escape(p, "\x1B*p", 'y', std::max<LONG>(0, sy + p->yOffset), TRUE);
+  // The frame's anchor at the page's own corner: the page offsets are in
+  // every coordinate drawn in it, as they are in the pictures' cursor.
+  Escape(p, "\x1B*p", 'x', std::max<LONG>(0, sx), FALSE);
+  Escape(p, "\x1B*p", 'y', std::max<LONG>(0, sy), TRUE);
   PclEmitEscape(p, "\x1B*c", 't', "0", TRUE);
   Directions(p, longPaper && Orientation(p) == 2 ? 270 : 0);
   if (!Simplex(p) && !manualDuplex) PageSide(p);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -260,34 +261,42 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
   int columns, rows;
   Grid(perSide, &columns, &rows);
   for (int s = 0; s < sides; ++s) {
-    const RenderedSide& side = job.sides[static_cast<size_t>(s)];
+    // A side printed in a reverse orientation is read with the sheet turned
+    // round (the page orders that start at the far end print so).
+    RenderedSide side = job.sides[static_cast<size_t>(s)];
+    if (side.orientation >= 2) std::reverse(side.rgb.begin(), side.rgb.end());
+    for (size_t i = 0; side.orientation >= 2 && i < side.rgb.size(); i += 3) std::swap(side.rgb[i], side.rgb[i + 2]);
     const bool wide = side.width > side.height;
     // The sheet lies as the pages' orientation asks for one-up and for a
     // square grid; an oblong grid turns the sheet.
     const bool oblong = columns != rows;
     EXPECT_EQ(wide, l.landscape != oblong) << "side " << s;
-    // The printable area: 0.2 inch in from the side edges of these models'
-    // papers, its top at the top margin the job sets (1/6 inch).
-    // Cells: the sheet's printable area split by the grid as the sheet lies.
-    const double edge = 0.2 * kRenderDpi;
-    const Cell area{edge, edge, side.width - 2 * edge, side.height - 2 * edge};
+    // The sheet: the printable area of these models' papers, 0.2 inch in
+    // from the side edges, its top at the top margin the job sets (1/6
+    // inch). Its cells divide it by the grid as the sheet lies, in reading
+    // order; a page (drawn at the cell's size) starts a 1/75 inch in from
+    // its cell's corner, the cell's border just outside it.
+    const double edge = 0.2 * kRenderDpi, top = kRenderDpi / 6.0;
+    const Cell area{edge, top, side.width - 2 * edge, side.height - 2 * edge};
     const int across = wide ? std::max(columns, rows) : std::min(columns, rows);
     const int down = perSide / across;
     std::vector<float> expected(side.rgb.size(), 1.f);
     std::vector<Cell> cells;
     for (int k = 0; k < perSide && s * perSide + k < l.pages; ++k) {
-      const int c = k % across, r = k / across;  // left to right, then down
-      const Cell cell{area.x + c * area.w / across, area.y + r * area.h / down, area.w / across, area.h / down};
+      // The reading order: 1 across then down, 2 down then across, 4 and 8
+      // the same from the right.
+      const unsigned word = l.order ? l.order : 0x10001;
+      const unsigned order = l.landscape ? (word >> 16) & 0xF : word & 0xF;
+      int c = k % across, r = k / across;
+      if (order == 2 || order == 8) c = k / down, r = k % down;
+      if (order == 4 || order == 8) c = across - 1 - c;
       Image page;
       ASSERT_TRUE(ReadPng(work_ / ("page-" + std::to_string(s * perSide + k + 1) + ".png"), &page));
-      if (perSide == 1) {
-        const Cell whole{edge, kRenderDpi / 6.0, static_cast<double>(page.width), static_cast<double>(page.height)};
-        Place(page, whole, side.width, expected);
-        cells.push_back(whole);
-      } else {
-        Place(page, cell, side.width, expected);
-        cells.push_back(cell);
-      }
+      const double inset = perSide == 1 ? 0 : 1;
+      const Cell cell{area.x + c * area.w / across + inset, area.y + r * area.h / down + inset,
+                      static_cast<double>(page.width), static_cast<double>(page.height)};
+      Place(page, cell, side.width, expected);
+      cells.push_back(cell);
     }
     double diff[3] = {0, 0, 0};
     for (size_t i = 0; i < expected.size(); ++i) diff[i % 3] += std::fabs(expected[i] - side.rgb[i]);
@@ -318,24 +327,33 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
 const Layout kLayouts[] = {
     {"colour_portrait", "printer-zebj-c8850", false, 0, 4, 0},
     {"colour_landscape", "printer-zebj-c8850", true, 0, 4, 0},
+    {"colour_2up", "printer-zebj-c8850", false, 1, 4, 0},
+    {"colour_2up_landscape", "printer-zebj-c8850", true, 1, 4, 0},
+    {"colour_4up", "printer-zebj-c8850", false, 2, 5, 0},
+    {"colour_4up_landscape", "printer-zebj-c8850", true, 2, 5, 0},
+    {"colour_4up_down", "printer-zebj-c8850", false, 2, 4, 0x2},
+    {"colour_4up_right_to_left", "printer-zebj-c8850", false, 2, 4, 0x4},
+    {"colour_4up_down_from_right", "printer-zebj-c8850", false, 2, 4, 0x8},
+    {"colour_4up_landscape_down", "printer-zebj-c8850", true, 2, 4, 0x20000},
+    {"colour_6up", "printer-zebj-c8850", false, 3, 6, 0},
+    {"colour_6up_landscape", "printer-zebj-c8850", true, 3, 6, 0},
+    {"colour_8up", "printer-zebj-c8850", false, 4, 8, 0},
+    {"colour_9up", "printer-zebj-c8850", false, 5, 9, 0},
+    {"colour_9up_landscape", "printer-zebj-c8850", true, 5, 9, 0},
+    {"colour_16up", "printer-zebj-c8850", false, 6, 9, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
 
-// N-up still places its cells as whole pages on an unturned sheet, and the
-// black-only model's sheets are compared with colour page images: these
-// layouts wait here, disabled, for the sheet geometry and a grey
-// expectation.
-const Layout kNupLayouts[] = {
+// The black-only model's sheets are compared with colour page images:
+// these layouts wait here, disabled, for a grey expectation.
+const Layout kMonoLayouts[] = {
     {"mono_portrait", "printer-zebj-m3100", false, 0, 4, 0},
     {"mono_landscape", "printer-zebj-m3100", true, 0, 4, 0},
-    {"colour_2up", "printer-zebj-c8850", false, 1, 4, 0},
-    {"colour_4up", "printer-zebj-c8850", false, 2, 5, 0},
-    {"colour_4up_landscape", "printer-zebj-c8850", true, 2, 5, 0},
     {"mono_4up", "printer-zebj-m3100", false, 2, 4, 0},
     {"mono_9up", "printer-zebj-m3100", false, 5, 9, 0},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_NupLayouts, LayoutTest, ::testing::ValuesIn(kNupLayouts),
+INSTANTIATE_TEST_SUITE_P(DISABLED_MonoLayouts, LayoutTest, ::testing::ValuesIn(kMonoLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
 
 }  // namespace
