@@ -375,10 +375,16 @@ BOOL WriteVectorSettingsChange(PclPdev* p) {
   LONG sx = p->shiftX, sy = p->shiftY;
   RotatePoint(p, &sx, &sy);
   SwitchToPcl(p);
-  // The frame's anchor at the page's own corner: the page offsets are in
-  // every coordinate drawn in it, as they are in the pictures' cursor.
-  Escape(p, "\x1B*p", 'x', std::max<LONG>(0, sx), FALSE);
-  Escape(p, "\x1B*p", 'y', std::max<LONG>(0, sy), TRUE);
+  // The frame's anchor at the page's own corner (an n-up page's cell, as
+  // the later pages of the sheet have it): the page offsets are in every
+  // coordinate drawn in it, as they are in the pictures' cursor.
+  if (p->nupMode & 1) {
+    SetCursorCell(p, 0, 0);
+    SwitchToPcl(p);
+  } else {
+    Escape(p, "\x1B*p", 'x', std::max<LONG>(0, sx), FALSE);
+    Escape(p, "\x1B*p", 'y', std::max<LONG>(0, sy), TRUE);
+  }
   PclEmitEscape(p, "\x1B*c", 't', "0", TRUE);
   Directions(p, longPaper && Orientation(p) == 2 ? 270 : 0);
   if (!Simplex(p) && !manualDuplex) PageSide(p);

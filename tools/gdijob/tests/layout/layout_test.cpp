@@ -137,10 +137,12 @@ std::string Script(int pages, int w, int h) {
     for (int n = 0; n <= k; ++n)
       s << "fill " << m + n * 2 * q << ' ' << h / 2 + q << ' ' << m + n * 2 * q + q << ' ' << h / 2 + 2 * q
         << " 000000\n";
-    const int y = h * 3 / 4;
-    s << "picture p.bmp " << m << ' ' << y << ' ' << m + 60 << ' ' << y + 40 << '\n';                  // smaller
-    s << "picture p.bmp " << w / 2 << ' ' << y << ' ' << w / 2 - 600 << ' ' << y + 400 << '\n';        // mirrored
-    s << "picture p.bmp " << w / 2 + m << ' ' << y << ' ' << w / 2 + m + 1200 << ' ' << y + 800 << '\n';  // larger
+    // The pictures: 120 x 80 pixels drawn at half, mirrored at a sixth of
+    // the page's width and enlarged to a quarter of it, inside the page.
+    const int y = h * 3 / 4, q4 = w / 4, q6 = w / 6;
+    s << "picture p.bmp " << m << ' ' << y << ' ' << m + 60 << ' ' << y + 40 << '\n';
+    s << "picture p.bmp " << w / 2 << ' ' << y << ' ' << w / 2 - q6 << ' ' << y + q6 * 2 / 3 << '\n';
+    s << "picture p.bmp " << w / 2 + m << ' ' << y << ' ' << w / 2 + m + q4 << ' ' << y + q4 * 2 / 3 << '\n';
   }
   s << "enddoc\n";
   return s.str();
@@ -202,19 +204,34 @@ void Place(const Image& page, const Cell& c, int sideW, std::vector<float>& out)
   const double w = page.width * k, h = page.height * k;
   const double x0 = c.x + (c.w - w) / 2, y0 = c.y + (c.h - h) / 2;
   const int sideH = static_cast<int>(out.size() / 3 / static_cast<size_t>(sideW));
-  for (int py = std::max(0, static_cast<int>(y0)); py < std::min<double>(sideH, y0 + h); ++py)
-    for (int px = std::max(0, static_cast<int>(x0)); px < std::min<double>(sideW, x0 + w); ++px) {
-      // The mean of the page pixels under this one.
-      const int sx0 = static_cast<int>((px - x0) / k), sx1 = std::min(page.width, static_cast<int>((px + 1 - x0) / k) + 1);
-      const int sy0 = static_cast<int>((py - y0) / k), sy1 = std::min(page.height, static_cast<int>((py + 1 - y0) / k) + 1);
-      double sum[3] = {0, 0, 0};
-      int n = 0;
-      for (int sy = std::max(0, sy0); sy < sy1; ++sy)
-        for (int sx = std::max(0, sx0); sx < sx1; ++sx, ++n)
-          for (int ch = 0; ch < 3; ++ch) sum[ch] += page.At(sx, sy, ch);
-      if (!n) continue;
-      for (int ch = 0; ch < 3; ++ch) out[(static_cast<size_t>(py) * sideW + px) * 3 + ch] = static_cast<float>(sum[ch] / n);
+  // The page pixels under each side pixel, each by the share of it covered.
+  auto span = [&](int p, double origin, int size, std::vector<std::pair<int, double>>& parts) {
+    parts.clear();
+    const double a = (p - origin) / k, b = (p + 1 - origin) / k;
+    for (int s = std::max(0, static_cast<int>(std::floor(a))); s < std::min<double>(size, b); ++s) {
+      const double wgt = std::min<double>(b, s + 1) - std::max<double>(a, s);
+      if (wgt > 0) parts.push_back({s, wgt});
     }
+  };
+  std::vector<std::pair<int, double>> xs, ys;
+  for (int py = std::max(0, static_cast<int>(y0)); py < std::min<double>(sideH, y0 + h); ++py) {
+    span(py, y0, page.height, ys);
+    for (int px = std::max(0, static_cast<int>(x0)); px < std::min<double>(sideW, x0 + w); ++px) {
+      span(px, x0, page.width, xs);
+      double sum[3] = {0, 0, 0}, total = 0;
+      for (const auto& [sy, wy] : ys)
+        for (const auto& [sx, wx] : xs) {
+          total += wx * wy;
+          for (int ch = 0; ch < 3; ++ch) sum[ch] += page.At(sx, sy, ch) * wx * wy;
+        }
+      if (total <= 0) continue;
+      // A side pixel the page covers only in part keeps the rest white.
+      const double full = 1 / (k * k);
+      for (int ch = 0; ch < 3; ++ch)
+        out[(static_cast<size_t>(py) * sideW + px) * 3 + ch] =
+            static_cast<float>((sum[ch] + (full - total)) / full);
+    }
+  }
 }
 
 TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
@@ -298,12 +315,27 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
       Place(page, cell, side.width, expected);
       cells.push_back(cell);
     }
+    // The cells' borders: lines of 0.08 mm along each edge of the grid.
+    if (perSide > 1) {
+      const float cover = static_cast<float>(0.08 / 25.4 * kRenderDpi);
+      auto mark = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= side.width || y >= side.height) return;
+        for (int ch = 0; ch < 3; ++ch) expected[(static_cast<size_t>(y) * side.width + x) * 3 + ch] *= 1 - cover;
+      };
+      for (int c = 0; c <= across; ++c)
+        for (int y = static_cast<int>(area.y); y < area.y + area.h; ++y) mark(static_cast<int>(area.x + c * area.w / across), y);
+      for (int r = 0; r <= down; ++r)
+        for (int x = static_cast<int>(area.x); x < area.x + area.w; ++x) mark(x, static_cast<int>(area.y + r * area.h / down));
+    }
     double diff[3] = {0, 0, 0};
     for (size_t i = 0; i < expected.size(); ++i) diff[i % 3] += std::fabs(expected[i] - side.rgb[i]);
     const double n = static_cast<double>(expected.size() / 3);
     const fs::path dump = work_ / ("side-" + std::to_string(s) + ".png");
     WritePng(dump, side.width, side.height, side.rgb);
     WritePng(work_ / ("expected-" + std::to_string(s) + ".png"), side.width, side.height, expected);
+    std::vector<float> delta(expected.size());
+    for (size_t i = 0; i < delta.size(); ++i) delta[i] = 1 - std::fabs(expected[i] - side.rgb[i]);
+    WritePng(work_ / ("difference-" + std::to_string(s) + ".png"), side.width, side.height, delta);
     for (int ch = 0; ch < 3; ++ch) EXPECT_LT(diff[ch] / n, 0.02) << "side " << s << " channel " << ch << ", " << dump;
     // Each page's colour in the middle of its block, in its cell.
     for (size_t k = 0; k < cells.size(); ++k) {
