@@ -331,7 +331,8 @@ class Renderer {
       pendingColour_[2] = n;
     } else if (key == "*vI") {
       const long index = static_cast<long>(n);
-      if (index >= 0 && static_cast<size_t>(index) < palette_.colours.size()) {
+      // A simple colour palette (ESC*r#U) is fixed: its entries stay.
+      if (!palette_.simple && index >= 0 && static_cast<size_t>(index) < palette_.colours.size()) {
         Rgb c{static_cast<float>(pendingColour_[0] / 255), static_cast<float>(pendingColour_[1] / 255),
               static_cast<float>(pendingColour_[2] / 255)};
         if (palette_.space == 1) c = {1 - c.r, 1 - c.g, 1 - c.b};
