@@ -155,6 +155,7 @@ struct Layout {
   int nupIndex;  // 0..6: 1, 2, 4, 6, 8, 9, 16 pages a side
   int pages;
   unsigned order;  // 0: the default
+  bool mono = false;
 };
 
 int PagesPerSide(int index) {
@@ -327,6 +328,14 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
       for (int r = 0; r <= down; ++r)
         for (int x = static_cast<int>(area.x); x < area.x + area.w; ++x) mark(x, static_cast<int>(area.y + r * area.h / down));
     }
+    // The black-only model prints every colour as its grey.
+    if (l.mono) {
+      for (std::vector<float>* v : {&expected, &side.rgb})
+        for (size_t i = 0; i + 2 < v->size(); i += 3) {
+          const float y = 0.299f * (*v)[i] + 0.587f * (*v)[i + 1] + 0.114f * (*v)[i + 2];
+          (*v)[i] = (*v)[i + 1] = (*v)[i + 2] = y;
+        }
+    }
     double diff[3] = {0, 0, 0};
     for (size_t i = 0; i < expected.size(); ++i) diff[i % 3] += std::fabs(expected[i] - side.rgb[i]);
     const double n = static_cast<double>(expected.size() / 3);
@@ -339,7 +348,8 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
     for (int ch = 0; ch < 3; ++ch) EXPECT_LT(diff[ch] / n, 0.02) << "side " << s << " channel " << ch << ", " << dump;
     // Each page's colour in the middle of its block, in its cell.
     for (size_t k = 0; k < cells.size(); ++k) {
-      const PageLook& look = kPages[static_cast<size_t>(s * perSide) + k];
+      PageLook look = kPages[static_cast<size_t>(s * perSide) + k];
+      if (l.mono) look.r = look.g = look.b = 0.299f * look.r + 0.587f * look.g + 0.114f * look.b;
       const Cell& c = cells[k];
       const double cx = c.x + c.w / 2, cy = c.y + c.h * 0.3;
       double got[3] = {0, 0, 0};
@@ -377,15 +387,15 @@ const Layout kLayouts[] = {
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
 
-// The black-only model's sheets are compared with colour page images:
-// these layouts wait here, disabled, for a grey expectation.
 const Layout kMonoLayouts[] = {
-    {"mono_portrait", "printer-zebj-m3100", false, 0, 4, 0},
-    {"mono_landscape", "printer-zebj-m3100", true, 0, 4, 0},
-    {"mono_4up", "printer-zebj-m3100", false, 2, 4, 0},
-    {"mono_9up", "printer-zebj-m3100", false, 5, 9, 0},
+    {"mono_portrait", "printer-zebj-m3100", false, 0, 4, 0, true},
+    {"mono_landscape", "printer-zebj-m3100", true, 0, 4, 0, true},
+    {"mono_2up", "printer-zebj-m3100", false, 1, 4, 0, true},
+    {"mono_4up", "printer-zebj-m3100", false, 2, 4, 0, true},
+    {"mono_4up_landscape", "printer-zebj-m3100", true, 2, 4, 0, true},
+    {"mono_9up", "printer-zebj-m3100", false, 5, 9, 0, true},
 };
-INSTANTIATE_TEST_SUITE_P(DISABLED_MonoLayouts, LayoutTest, ::testing::ValuesIn(kMonoLayouts),
+INSTANTIATE_TEST_SUITE_P(MonoLayouts, LayoutTest, ::testing::ValuesIn(kMonoLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
 
 }  // namespace
