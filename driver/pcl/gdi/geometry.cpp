@@ -331,6 +331,9 @@ BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
   a.flHTFlags = 2;
   PaperRecord paper = CurrentRecord(p);
   const bool booklet = p->devmode.layoutMode.get() == 1;
+  // The page's own printable length and width: the reduction for a binding
+  // margin below shrinks the record, not the paper the image is placed on.
+  const LONG L = Pixels(p->resolution, paper.printableLength), W = Pixels(p->resolution, paper.printableWidth);
   for (int pass = 0; pass < 2; ++pass) {
     const GDIINFO keep = a;
     PclFillGdiInfo(p, &a, paper, TRUE);
@@ -340,7 +343,6 @@ BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
       p->scale = static_cast<WORD>(std::min<int64_t>(
           {static_cast<int64_t>(b.ulHorzRes) * 1000 / a.ulHorzRes, static_cast<int64_t>(b.ulVertRes) * 1000 / a.ulVertRes,
            0xFFFF}));
-    const LONG L = Pixels(p->resolution, paper.printableLength), W = Pixels(p->resolution, paper.printableWidth);
     LONG o = 0;
     if (booklet) {
       const bool four = p->devmode.bookletFlags.get() & 0x20;

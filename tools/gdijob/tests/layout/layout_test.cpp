@@ -156,6 +156,8 @@ struct Layout {
   int pages;
   unsigned order;  // 0: the default
   bool mono = false;
+  int binding = 0;  // the binding edge (1 left, 2 top, 3 right, 4 bottom), 0 none
+  int duplex = 0;   // dmDuplex, 0 the model's default
 };
 
 int PagesPerSide(int index) {
@@ -251,6 +253,15 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
   put(244, static_cast<uint32_t>(l.nupIndex), 4);
   if (l.order) put(236, l.order, 4);
   put(240, 1, 4);  // a solid border round each cell
+  if (l.binding) {
+    put(886, 0x10 | static_cast<uint32_t>(l.binding), 2);  // margin on, its edge
+    put(892, 100, 2);                                      // 10 mm
+  }
+  if (l.duplex) {
+    std::memcpy(&fields, &d[72], 4);
+    put(72, fields | 0x1000, 4);  // DM_DUPLEX
+    put(94, static_cast<uint32_t>(l.duplex), 2);
+  }
   std::ofstream(dm, std::ios::binary) << d;
 
   // The page size the DC offers, from a first job's page image.
@@ -311,8 +322,24 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
       Image page;
       ASSERT_TRUE(ReadPng(work_ / ("page-" + std::to_string(s * perSide + k + 1) + ".png"), &page));
       const double inset = perSide == 1 ? 0 : 1;
-      const Cell cell{area.x + c * area.w / across + inset, area.y + r * area.h / down + inset,
-                      static_cast<double>(page.width), static_cast<double>(page.height)};
+      Cell cell{area.x + c * area.w / across + inset, area.y + r * area.h / down + inset,
+                static_cast<double>(page.width), static_cast<double>(page.height)};
+      if (l.binding) {
+        // The binding margin at its edge of the front side, the opposite
+        // edge of a back side turned on that edge (long-edge duplex); the
+        // page, made smaller by it, centred along the bound edge.
+        const double m = 10 / 25.4 * kRenderDpi;
+        const bool back = side.duplexSide == 2 && l.duplex == 2;
+        const bool across = l.binding == 1 || l.binding == 3;
+        const bool near = (l.binding == 1 || l.binding == 2) != back;
+        if (across) {
+          cell.x = near ? area.x + m : area.x + area.w - m - page.width;
+          cell.y = area.y + (area.h - page.height) / 2;
+        } else {
+          cell.y = near ? area.y + m : area.y + area.h - m - page.height;
+          cell.x = area.x + (area.w - page.width) / 2;
+        }
+      }
       Place(page, cell, side.width, expected);
       cells.push_back(cell);
     }
@@ -385,6 +412,15 @@ const Layout kLayouts[] = {
     {"colour_16up", "printer-zebj-c8850", false, 6, 9, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, ::testing::ValuesIn(kLayouts),
+                         [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
+
+// Binding margins, simplex and on long-edge duplex.
+const Layout kBindingLayouts[] = {
+    {"binding_left_simplex", "printer-zebj-c8850", false, 0, 2, 0, false, 1, 1},
+    {"binding_top_simplex", "printer-zebj-c8850", false, 0, 2, 0, false, 2, 1},
+    {"binding_left_long_edge", "printer-zebj-c8850", false, 0, 2, 0, false, 1, 2},
+};
+INSTANTIATE_TEST_SUITE_P(Bindings, LayoutTest, ::testing::ValuesIn(kBindingLayouts),
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
 
 const Layout kMonoLayouts[] = {
