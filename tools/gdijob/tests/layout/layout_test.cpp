@@ -435,3 +435,64 @@ INSTANTIATE_TEST_SUITE_P(MonoLayouts, LayoutTest, ::testing::ValuesIn(kMonoLayou
                          [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A text watermark the DEVMODE defines prints on the page: one label a
+// character of its text, in a font the job downloads, along the page's
+// rising diagonal, every one of them on the paper.
+TEST(WatermarkTest, TextWatermarkPrintsAlongTheDiagonal) {
+  const fs::path work = fs::temp_directory_path() / ("layout-watermark-" + std::to_string(getpid()));
+  fs::remove_all(work);
+  fs::create_directories(work / "machine");
+  setenv("ZE_MACHINE_ROOT", (work / "machine").c_str(), 1);
+  const std::string printer = Source() + "/samples/printer-zebj-c8850";
+  const fs::path dm = work / "job.dm";
+  ASSERT_EQ(Shell(Bin() + "/drvui defaults " + printer + " -o " + dm.string() + " > /dev/null"), 0);
+  std::string d = ReadAll(dm);
+  auto put = [&](size_t at, uint32_t v, size_t n) { std::memcpy(&d[at], &v, n); };
+  auto text = [&](size_t at, size_t chars, const std::u16string& s) {
+    std::memset(&d[at], 0, chars * 2);
+    std::memcpy(&d[at], s.data(), std::min(chars - 1, s.size()) * 2);
+  };
+  put(472, 1, 2);  // watermark on, every page
+  text(474, 20, u"Proof");
+  text(514, 64, u"CONFIDENTIAL");
+  text(642, 32, u"Arial");
+  put(770, 72, 2);         // points
+  put(772, 45, 2);         // degrees
+  put(776, 0x808080, 4);   // grey
+  put(1716, 0, 2);         // centred
+  put(1718, 0, 2);         // no frame
+  std::ofstream(dm, std::ios::binary) << d;
+  std::ofstream(work / "job.txt") << "startdoc w\npage\nfill 100 100 200 200 FF0000\nenddoc\n";
+  ASSERT_EQ(Shell(Bin() + "/gdijob --printer " + printer + " --ui ZEBJ_UI --devmode " + dm.string() + " " +
+                  (work / "job.txt").string() + " -o " + (work / "job.pcl").string() + " > " +
+                  (work / "job.log").string() + " 2>&1"),
+            0)
+      << ReadAll(work / "job.log");
+  const RenderedJob job = RenderJob(ReadAll(work / "job.pcl"));
+  ASSERT_TRUE(job.ok()) << job.error;
+  ASSERT_EQ(job.sides.size(), 1u);
+  const RenderedSide& side = job.sides[0];
+  std::string printed;
+  for (const auto& l : side.labels) printed += l.text;
+  ASSERT_EQ(side.labels.size(), 12u) << printed;
+  for (const auto& l : side.labels) {
+    EXPECT_GT(l.x, 0);
+    EXPECT_LT(l.x, side.width);
+    EXPECT_GT(l.y, 0);
+    EXPECT_LT(l.y, side.height);
+  }
+  // Rising: each character right of and above the one before.
+  for (size_t k = 1; k < side.labels.size(); ++k) {
+    EXPECT_GT(side.labels[k].x, side.labels[k - 1].x) << k;
+    EXPECT_LT(side.labels[k].y, side.labels[k - 1].y) << k;
+  }
+  // Across the page: from its left half to its right half.
+  EXPECT_LT(side.labels.front().x, side.width / 2.0);
+  EXPECT_GT(side.labels.back().x, side.width / 2.0);
+  if (!HasFailure()) fs::remove_all(work);
+}
+
+}  // namespace
