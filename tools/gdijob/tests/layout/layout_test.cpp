@@ -351,9 +351,11 @@ TEST_P(LayoutTest, SheetsAreThePagesInTheirCells) {
         for (int ch = 0; ch < 3; ++ch) expected[(static_cast<size_t>(y) * side.width + x) * 3 + ch] *= 1 - cover;
       };
       for (int c = 0; c <= across; ++c)
-        for (int y = static_cast<int>(area.y); y < area.y + area.h; ++y) mark(static_cast<int>(area.x + c * area.w / across), y);
+        for (int y = static_cast<int>(area.y); y < area.y + area.h; ++y)
+          mark(static_cast<int>(area.x + c * area.w / across), y);
       for (int r = 0; r <= down; ++r)
-        for (int x = static_cast<int>(area.x); x < area.x + area.w; ++x) mark(x, static_cast<int>(area.y + r * area.h / down));
+        for (int x = static_cast<int>(area.x); x < area.x + area.w; ++x)
+          mark(x, static_cast<int>(area.y + r * area.h / down));
     }
     // The black-only model prints every colour as its grey.
     if (l.mono) {
@@ -440,8 +442,11 @@ namespace {
 
 // A text watermark the DEVMODE defines prints on the page: one label a
 // character of its text, in a font the job downloads, along the page's
-// rising diagonal, every one of them on the paper.
-TEST(WatermarkTest, TextWatermarkPrintsAlongTheDiagonal) {
+// rising diagonal, every one of them on the paper; a face nobody has
+// prints in its substitute.
+class WatermarkTest : public ::testing::TestWithParam<const char16_t*> {};
+
+TEST_P(WatermarkTest, TextWatermarkPrintsAlongTheDiagonal) {
   const fs::path work = fs::temp_directory_path() / ("layout-watermark-" + std::to_string(getpid()));
   fs::remove_all(work);
   fs::create_directories(work / "machine");
@@ -458,7 +463,7 @@ TEST(WatermarkTest, TextWatermarkPrintsAlongTheDiagonal) {
   put(472, 1, 2);  // watermark on, every page
   text(474, 20, u"Proof");
   text(514, 64, u"CONFIDENTIAL");
-  text(642, 32, u"Arial");
+  text(642, 32, GetParam());
   put(770, 72, 2);         // points
   put(772, 45, 2);         // degrees
   put(776, 0x808080, 4);   // grey
@@ -494,5 +499,7 @@ TEST(WatermarkTest, TextWatermarkPrintsAlongTheDiagonal) {
   EXPECT_GT(side.labels.back().x, side.width / 2.0);
   if (!HasFailure()) fs::remove_all(work);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faces, WatermarkTest, ::testing::Values(u"Arial", u"Nonexistent Face"));
 
 }  // namespace

@@ -90,7 +90,6 @@ class Renderer {
 
  private:
   // --- sides -----------------------------------------------------------
-  double PaperDotsW() const { return paperW_ * dpiUnits_; }
   void Touch() {
     if (!open_) OpenSide();
   }
@@ -245,7 +244,6 @@ class Renderer {
   }
 
   // --- PCL -------------------------------------------------------------------
-  static double Num(const std::string& s, size_t from, size_t to) { return std::atof(s.substr(from, to - from).c_str()); }
   void Escape(const JobItem& item) {
     const std::string& t = item.text;
     if (t == "E") {
@@ -266,10 +264,6 @@ class Renderer {
       hpgl_ = true;
     } else if (key == "%A") {
       hpgl_ = false;
-      if (n >= 1) {  // cursor to the pen's place
-        const double pcl = unit_ / 1016.0;
-        (void)pcl;
-      }
     } else if (key == "&lA") {
       double w, h;
       if (!PaperInches(static_cast<long>(n), &w, &h)) {
@@ -755,7 +749,8 @@ class Renderer {
       if (v.size() >= 4) {
         const long pen = static_cast<long>(v[0]);
         if (pen >= 0 && static_cast<size_t>(pen) < 256) {
-          if (static_cast<size_t>(pen) >= palette_.colours.size()) palette_.colours.resize(static_cast<size_t>(pen) + 1);
+          if (static_cast<size_t>(pen) >= palette_.colours.size())
+            palette_.colours.resize(static_cast<size_t>(pen) + 1);
           palette_.colours[static_cast<size_t>(pen)] = {static_cast<float>(v[1] / 255), static_cast<float>(v[2] / 255),
                                                        static_cast<float>(v[3] / 255)};
         }
@@ -779,7 +774,6 @@ class Renderer {
   double unit_ = 300, linesPerInch_ = 6, topMarginLines_ = 3, rasterDpi_ = 75;
   double cursorX_ = 0, cursorY_ = 0;
   double frameW_ = 8.5 * 720, frameH_ = 10.5 * 720, anchorX_ = 0, anchorY_ = 0;
-  double dpiUnits_ = 300;
   Palette palette_ = DefaultPalette(0, 1);
   std::map<long, Palette> stored_;
   long paletteControlId_ = 0, selectedId_ = 0;
