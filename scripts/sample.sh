@@ -5,7 +5,9 @@
 # when the Strata filter module has been built (build/bin/ZEXWFilterStrata.so).
 # The GDI sample script samples/gdi/sample-page.txt goes through the PCL
 # graphics module as a raster job (out/sample-raster.pcl) and, with the
-# user interface's default DEVMODE, as a vector job (out/sample-vector.pcl);
+# user interface's default DEVMODE, as a vector job (out/sample-vector.pcl),
+# and through an application DC four pages a side (out/sample-nup.pcl) and
+# landscape (out/sample-landscape.pcl);
 # the Strata GDI sample job goes through the Strata graphics module
 # (out/sample-gdi.str, and 4-up and as a booklet: out/sample-gdi-4up.str,
 # out/sample-gdi-booklet.str). The PostScript sample samples/sample.ps goes through
@@ -47,6 +49,14 @@ devmode=$(mktemp)
 "$bin/drvui" defaults samples/printer-zebj-c8850 -o "$devmode" > /dev/null &&
   "$bin/gdijob" --printer samples/printer-zebj-c8850 --devmode "$devmode" samples/gdi/sample-page.txt \
     -o out/sample-vector.pcl > /dev/null || status=$?
+# Printed through an application DC on the colour model: four pages a side
+# (out/sample-nup.pcl) and landscape (out/sample-landscape.pcl).
+if [ -s "$devmode" ]; then
+  "$bin/gdijob" --printer samples/printer-zebj-c8850 --ui ZEBJ_UI --devmode "$devmode" --nup 4 \
+    samples/gdi/sample-page.txt -o out/sample-nup.pcl > /dev/null || status=$?
+  "$bin/gdijob" --printer samples/printer-zebj-c8850 --ui ZEBJ_UI --devmode "$devmode" --landscape \
+    samples/gdi/sample-page.txt -o out/sample-landscape.pcl > /dev/null || status=$?
+fi
 rm -f "$devmode"
 # The Strata GDI sample job through the Strata graphics module, banded, in
 # colour (out/sample-gdi.str).

@@ -92,6 +92,9 @@
 //   --duplex N               dmDuplex (1 simplex, 2 long, 3 short edge)
 //   --skip-blank             the blank-page option
 //   --dm OFFSET:SIZE=VALUE   any DEVMODE field of 2 or 4 bytes
+//   --landscape              dmOrientation landscape
+// With --ui they change the --devmode FILE the DC is created with (the PCL
+// DEVMODE keeps its layout, n-up choice and orientation at the same places).
 //
 // --devices drives only the device lifecycle: DrvEnableDriver (its function
 // table is printed), DrvEnablePDEV and DrvCompletePDEV, then with
@@ -304,7 +307,8 @@ void Usage(FILE* f) {
       "through an application's printer DC, whose document events run in NAME; --png\n"
       "writes each page's drawing to PREFIX-N.png; --dump FILE the DC's last DEVMODE.\n"
       "Strata settings: --model banding|device, --colour, --mono, --quality Q, --nup N,\n"
-      "  --booklet, --poster N, --duplex N, --skip-blank, --dm OFFSET:SIZE=VALUE\n",
+      "  --booklet, --poster N, --duplex N, --skip-blank, --landscape, --dm OFFSET:SIZE=VALUE\n"
+      "  (with --ui they change the --devmode FILE)\n",
       f);
 }
 
@@ -1159,6 +1163,11 @@ int main(int argc, char** argv) {
       return Fail("not a DEVMODE: " + devmodeFile + " " + fault);
   }
   if (!uiModule.empty()) {
+    // Through the application DC the settings change the DEVMODE given.
+    if (!edits.empty()) {
+      if (devmode.empty()) return Fail("--ui: the settings need a --devmode to change");
+      ApplyDevmodeEdits(devmode, edits);
+    }
     // The DC loads the printer's own modules: --ui names the one expected.
     std::vector<BYTE> info(16384);
     DWORD needed = 0;

@@ -86,8 +86,13 @@ POINTL PlotterPoint(PclPdev* p, LONG x, LONG y) {
   x += p->cellHpglX;
   y += p->cellHpglY;
   RotatePoint(p, &x, &y);
-  const LONG extent = static_cast<LONG>(p->rotated ? p->printableWidth : p->printableHeight);
-  return {x + p->originX + p->xOffset, p->yOffset + extent - p->originY - y};
+  // y runs up from the bottom of the frame the page is drawn in, whichever
+  // way the page lies.
+  const LONG extent =
+      p->frameHeight > 0 ? p->frameHeight : static_cast<LONG>(p->rotated ? p->printableWidth : p->printableHeight);
+  // The page offsets move the page right and down, as they move the PCL
+  // cursor of its pictures and text.
+  return {x + p->originX + p->xOffset, extent - p->yOffset - p->originY - y};
 }
 
 BOOL WriteHpglInit(PclPdev* p) {
@@ -218,7 +223,7 @@ BOOL SetCursorPage(PclPdev* p, LONG x, LONG y) {
   // stay where the vectors of the same page are (the picture frame's
   // anchor alone is written without it).
   const LONG cx = std::max<LONG>(0, tx + p->cellOriginX + p->originX + p->xOffset);
-  const LONG cy = std::max<LONG>(0, ty + p->cellOriginY + p->originY);
+  const LONG cy = std::max<LONG>(0, ty + p->cellOriginY + p->originY + p->yOffset);
   p->cache.penX = x, p->cache.penY = y;
   Pcl(p, "\x1B*p", 'x', cx, FALSE);
   return Pcl(p, "\x1B*p", 'y', cy);

@@ -239,7 +239,10 @@ BOOL PclComputePaperGeometry(PclPdev* p) {
     p->nupMode = 1;
     if (p->nupColumns != p->nupRows) p->nupMode |= 2;
   }
-  if (p->nupMode & 4) p->rotated = !p->rotated;
+  // An oblong grid turns the sheet against the pages, so that its cells
+  // take the pages' shape (two portrait pages side by side on a landscape
+  // sheet).
+  if (p->nupMode & 2) p->rotated = !p->rotated;
   if (p->rotated) p->status |= kStatusPageRotated;
   PclSetNupOrder(p);
   const PaperRecord r = CurrentRecord(p);
@@ -268,10 +271,15 @@ void PclFillGdiInfo(PclPdev* p, GDIINFO* g, const PaperRecord& paper, BOOL scale
   LONG w = Pixels(dpi, paper.printableWidth), h = Pixels(dpi, paper.printableLength);
   if (p->nupMode & 1) {
     const LONG edge = p->devmode.layoutMode.get() == 1 ? 0 : static_cast<LONG>(dpi * 2 / 75);
-    w = std::max<LONG>(0, (w - edge)) / static_cast<LONG>(p->nupColumns);
-    h = std::max<LONG>(0, (h - edge)) / static_cast<LONG>(p->nupRows);
+    // The grid as the sheet lies: a turned sheet has the rows across.
+    const LONG across = static_cast<LONG>(p->rotated ? p->nupRows : p->nupColumns);
+    const LONG down = static_cast<LONG>(p->rotated ? p->nupColumns : p->nupRows);
+    w = std::max<LONG>(0, (w - edge)) / std::max<LONG>(across, 1);
+    h = std::max<LONG>(0, (h - edge)) / std::max<LONG>(down, 1);
   }
-  FitAspect(w, h, paper.width, paper.length);
+  // A page on a sheet turned against it has the sheet's sides exchanged.
+  if (p->nupMode & 2) FitAspect(w, h, paper.length, paper.width);
+  else FitAspect(w, h, paper.width, paper.length);
   if (scaled && HasDriverScaling(p)) {
     w = MulDivSafe(w, ScalePercent(p), 100);
     h = MulDivSafe(h, ScalePercent(p), 100);
@@ -323,6 +331,9 @@ BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
   a.flHTFlags = 2;
   PaperRecord paper = CurrentRecord(p);
   const bool booklet = p->devmode.layoutMode.get() == 1;
+  // The page's own printable length and width: the reduction for a binding
+  // margin below shrinks the record, not the paper the image is placed on.
+  const LONG L = Pixels(p->resolution, paper.printableLength), W = Pixels(p->resolution, paper.printableWidth);
   for (int pass = 0; pass < 2; ++pass) {
     const GDIINFO keep = a;
     PclFillGdiInfo(p, &a, paper, TRUE);
@@ -332,7 +343,6 @@ BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
       p->scale = static_cast<WORD>(std::min<int64_t>(
           {static_cast<int64_t>(b.ulHorzRes) * 1000 / a.ulHorzRes, static_cast<int64_t>(b.ulVertRes) * 1000 / a.ulVertRes,
            0xFFFF}));
-    const LONG L = Pixels(p->resolution, paper.printableLength), W = Pixels(p->resolution, paper.printableWidth);
     LONG o = 0;
     if (booklet) {
       const bool four = p->devmode.bookletFlags.get() & 0x20;
@@ -375,8 +385,9 @@ BOOL PclFillVectorGdiInfo(PclPdev* p, ULONG size, GDIINFO* out) {
   }
   if (!p->capBit25) a.szlPhysSize = {0, 0};
   else a.szlPhysSize = b.szlPhysSize;
-  p->sheetWidth = p->printableWidth * (p->rotated ? p->nupRows : p->nupColumns);
-  p->sheetHeight = p->printableHeight * (p->rotated ? p->nupColumns : p->nupRows);
+  // The n-up sheet is the paper's printable area; its cells divide it.
+  p->sheetWidth = p->printableWidth;
+  p->sheetHeight = p->printableHeight;
   std::memcpy(out, &a, std::min<size_t>(size, sizeof a));
   return TRUE;
 }

@@ -282,6 +282,9 @@ struct PclPdev {
   LONG cellHpglX, cellHpglY;  // the HP-GL/2 offset of the current cell
   LONG cellPclX, cellPclY;    // its PCL offset
   LONG cellOriginX, cellOriginY;
+  // The height in pixels of the picture frame last written: HP-GL/2 y runs
+  // up from its bottom edge (0 before the first frame).
+  LONG frameHeight;
   // The spool position right after the last language switch, to take it
   // back when the other switch follows at once.
   ULONGLONG spoolTotal;

@@ -343,6 +343,7 @@ BOOL PclResetPdevVector(PclPdev* o, PclPdev* n) {
   o->text.idSet = 0;
   n->originX = o->originX;
   n->originY = o->originY;
+  n->frameHeight = o->frameHeight;  // the frame stays the printer's
   if (started) n->status |= kStatusContinued;
   n->status |= kStatusContinued;
   return TRUE;

@@ -272,6 +272,9 @@ BOOL StartRasterBand(PclPdev* p) {
   Escape(p, "\x1B*r", static_cast<int>(rows), 't', FALSE);
   Escape(p, nullptr, static_cast<int>(p->bandWidth), 's', FALSE);
   Escape(p, nullptr, 1, 'a');
+  // The band's rows are adaptive blocks: a printer must be told so, the
+  // method being unencoded until a job names one.
+  Escape(p, "\x1B*b", 5, 'm');
   return SendBlock(p);
 }
 

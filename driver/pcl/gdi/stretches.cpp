@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/trace/trace.h"
 
 #include "driver/common/gdi/clip_rects.h"
 #include "driver/pcl/gdi/blits.h"
@@ -66,6 +71,81 @@ void TileEdges(LONG d0, LONG d1, LONG s0, LONG s1, LONGLONG k, LONGLONG n, LONG*
 }
 
 bool WellOrdered(const RECTL& r) { return r.left < r.right && r.top < r.bottom; }
+
+ULONG BitsPerPixel(ULONG format) {
+  switch (format) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+  }
+}
+
+// A picture drawn smaller than its pixels, or mirrored: its pixels sampled
+// at the destination's size and in its direction, in the source's own format
+// (so the colour translation still applies), as a growing source the vector
+// road prints. Only the destination part inside `limit` is sampled.
+struct Resampled {
+  std::vector<BYTE> bits;
+  HSURF surface = nullptr;
+  SURFOBJ* object = nullptr;
+  RECTL dest{};
+  ~Resampled() {
+    if (object) EngUnlockSurface(object);
+    if (surface) EngDeleteSurface(surface);
+  }
+  bool Make(SURFOBJ* source, const RECTL& d, const RECTL& src, const RECTL& limit) {
+    const ULONG bpp = BitsPerPixel(source->iBitmapFormat);
+    if (!bpp || !source->pvScan0) return false;
+    dest = {std::min(d.left, d.right), std::min(d.top, d.bottom), std::max(d.left, d.right),
+            std::max(d.top, d.bottom)};
+    const LONG fullW = dest.right - dest.left, fullH = dest.bottom - dest.top;
+    const LONG sw = src.right - src.left, sh = src.bottom - src.top;
+    if (fullW <= 0 || fullH <= 0 || !sw || !sh) return false;
+    // The mirrored axes: one of the two rectangles runs backwards.
+    const bool flipX = (d.right < d.left) != (src.right < src.left);
+    const bool flipY = (d.bottom < d.top) != (src.bottom < src.top);
+    const LONG sx0 = std::min(src.left, src.right), sy0 = std::min(src.top, src.bottom);
+    const LONG asw = std::labs(sw), ash = std::labs(sh);
+    RECTL kept = dest;
+    kept.left = std::max(kept.left, limit.left), kept.top = std::max(kept.top, limit.top);
+    kept.right = std::min(kept.right, limit.right), kept.bottom = std::min(kept.bottom, limit.bottom);
+    if (kept.right <= kept.left || kept.bottom <= kept.top) return false;
+    const LONG w = kept.right - kept.left, h = kept.bottom - kept.top;
+    const size_t stride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
+    bits.assign(stride * static_cast<size_t>(h), 0);
+    const BYTE* in = static_cast<const BYTE*>(source->pvScan0);
+    for (LONG y = 0; y < h; ++y) {
+      const LONG dy = kept.top + y - dest.top;
+      LONG sy = static_cast<LONG>((static_cast<LONGLONG>(dy) * 2 + 1) * ash / (2LL * fullH));
+      if (flipY) sy = ash - 1 - sy;
+      sy = std::clamp<LONG>(sy0 + sy, 0, source->sizlBitmap.cy - 1);
+      const BYTE* row = in + static_cast<LONGLONG>(sy) * source->lDelta;
+      BYTE* outRow = bits.data() + static_cast<size_t>(y) * stride;
+      for (LONG x = 0; x < w; ++x) {
+        const LONG dx = kept.left + x - dest.left;
+        LONG sx = static_cast<LONG>((static_cast<LONGLONG>(dx) * 2 + 1) * asw / (2LL * fullW));
+        if (flipX) sx = asw - 1 - sx;
+        sx = std::clamp<LONG>(sx0 + sx, 0, source->sizlBitmap.cx - 1);
+        if (bpp >= 8) {
+          std::memcpy(outRow + static_cast<size_t>(x) * (bpp / 8), row + static_cast<size_t>(sx) * (bpp / 8), bpp / 8);
+        } else {
+          const size_t perByte = 8 / bpp;
+          const BYTE mask = static_cast<BYTE>((1u << bpp) - 1);
+          const BYTE v = static_cast<BYTE>(row[sx / perByte] >> ((perByte - 1 - sx % perByte) * bpp)) & mask;
+          outRow[x / perByte] |= static_cast<BYTE>(v << ((perByte - 1 - x % perByte) * bpp));
+        }
+      }
+    }
+    surface = EngCreateBitmap({w, h}, static_cast<LONG>(stride), source->iBitmapFormat, BMF_TOPDOWN, bits.data());
+    object = surface ? EngLockSurface(surface) : nullptr;
+    dest = kept;
+    return object != nullptr;
+  }
+};
 
 // The vector stretch of a growing source (or any 1-bpp one) as a scaled
 // raster image; FALSE when the case is the engine's.
@@ -141,9 +221,43 @@ BOOL Stretch(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLA
       if (rop4 == kSrcInvert) p->lastXorX = std::min(d.left, d.right), p->lastXorY = std::min(d.top, d.bottom);
       p->lastRop4 = rop4;
     }
-    if (p->status & kStatusWriteFailed) ok = FALSE;
-    else if (!StretchVector(p, target, source, mask, limited, xlate, d, s, brush, rop4, withRop, &ok))
+    const bool shrunkOrMirrored = source && !mask && source->iBitmapFormat != BMF_1BPP &&
+                                  (!WellOrdered(d) || !WellOrdered(s) ||
+                                   std::labs(d.right - d.left) < std::labs(s.right - s.left) ||
+                                   std::labs(d.bottom - d.top) < std::labs(s.bottom - s.top));
+    Resampled r;
+    if (p->status & kStatusWriteFailed) {
+      ok = FALSE;
+    } else if (shrunkOrMirrored) {
+      // The device surface has no pixels for the engine to stretch into:
+      // the picture is sampled at its printed size here instead.
+      const RECTL page{0, 0, target->sizlBitmap.cx, target->sizlBitmap.cy};
+      RECTL limit = page;
+      if (limited && limited->iDComplexity != DC_TRIVIAL) {
+        limit.left = std::max(limit.left, limited->rclBounds.left);
+        limit.top = std::max(limit.top, limited->rclBounds.top);
+        limit.right = std::min(limit.right, limited->rclBounds.right);
+        limit.bottom = std::min(limit.bottom, limited->rclBounds.bottom);
+      }
+      if (!r.Make(source, d, s, limit)) {
+        ok = TRUE;  // nothing of it lies on the page
+      } else {
+        const RECTL whole{0, 0, r.object->sizlBitmap.cx, r.object->sizlBitmap.cy};
+        if (!StretchVector(p, target, r.object, mask, limited, xlate, r.dest, whole, brush, rop4, withRop, &ok))
+          ok = StretchInTiles(p, target, r.object, mask, clip, xlate, r.dest, whole, maskPoint, brush, rop4, withRop);
+      }
+    } else if (!StretchVector(p, target, source, mask, limited, xlate, d, s, brush, rop4, withRop, &ok)) {
       ok = StretchInTiles(p, target, source, mask, clip, xlate, d, s, maskPoint, brush, rop4, withRop);
+    }
+    if (!ok && !(p->status & kStatusWriteFailed)) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "ZEBJ_UM: %s of a %ldx%ld picture to (%ld,%ld)-(%ld,%ld) cannot be printed\n",
+                    withRop ? "DrvStretchBltROP" : "DrvStretchBlt", static_cast<long>(s.right - s.left),
+                    static_cast<long>(s.bottom - s.top), static_cast<long>(d.left), static_cast<long>(d.top),
+                    static_cast<long>(d.right), static_cast<long>(d.bottom));
+      OutputDebugStringA(text);
+    }
   }
   RestoreClip(limited, saved, made);
   return ok;

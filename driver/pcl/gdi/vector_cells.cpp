@@ -18,11 +18,13 @@ constexpr const char* kCellLine = "LA1,4,2,4,3,32767PW0.08";
 bool Nup(const PclPdev* p) { return p->nupMode & 1; }
 bool Turned(const PclPdev* p) { return p->nupMode & 4; }
 
-// Columns and rows across and down the sheet as it lies.
+// Columns and rows across and down the sheet as it lies: the grid's
+// columns and rows describe a portrait sheet, a landscape one has the rows
+// across.
 void Grid(const PclPdev* p, LONG* g, LONG* f) {
   *g = std::max<LONG>(1, p->devmode.nupColumns.get());
   *f = std::max<LONG>(1, p->devmode.nupRows.get());
-  if (Turned(p)) std::swap(*g, *f);
+  if (p->rotated) std::swap(*g, *f);
 }
 
 // Whether page e is in the first column (m) and the first row (l) of the
@@ -139,6 +141,8 @@ void Borders(PclPdev* p) {
   PclEmitEscape(p, "\x1B*c", 'x', v, FALSE);
   FormatDecimalTenths(static_cast<int>(static_cast<LONGLONG>(h) * 7200 / dpi), v);
   PclEmitEscape(p, "\x1B*c", 'y', v, TRUE);
+  const LONG frameHeight = p->frameHeight;
+  p->frameHeight = h;
   const LONG xo = p->xOffset, yo = p->yOffset;  // the anchor is the sheet's corner
   p->xOffset = p->yOffset = 0;
   SetCursorPage(p, 0, 0);
@@ -175,6 +179,7 @@ void Borders(PclPdev* p) {
   p->printableWidth = pw, p->printableHeight = ph;
   p->cellOriginX = saved[0], p->cellOriginY = saved[1], p->cellHpglX = saved[2], p->cellHpglY = saved[3];
   p->cellPclX = saved[4], p->cellPclY = saved[5];
+  p->frameHeight = frameHeight;
 }
 
 void CutMarks(PclPdev* p) {

@@ -48,6 +48,7 @@ void FrameValue(PclPdev* p, char letter, LONG pixels, BOOL final) {
   PclEmitEscape(p, "\x1B*c", letter, v, final);
 }
 void PictureFrame(PclPdev* p, LONG x, LONG y) {
+  p->frameHeight = y;
   SwitchToPcl(p);
   FrameValue(p, 'x', x, FALSE);
   FrameValue(p, 'y', y, TRUE);
@@ -374,8 +375,16 @@ BOOL WriteVectorSettingsChange(PclPdev* p) {
   LONG sx = p->shiftX, sy = p->shiftY;
   RotatePoint(p, &sx, &sy);
   SwitchToPcl(p);
-  Escape(p, "\x1B*p", 'x', std::max<LONG>(0, sx + p->xOffset), FALSE);
-  Escape(p, "\x1B*p", 'y', std::max<LONG>(0, sy + p->yOffset), TRUE);
+  // The frame's anchor at the page's own corner (an n-up page's cell, as
+  // the later pages of the sheet have it): the page offsets are in every
+  // coordinate drawn in it, as they are in the pictures' cursor.
+  if (p->nupMode & 1) {
+    SetCursorCell(p, 0, 0);
+    SwitchToPcl(p);
+  } else {
+    Escape(p, "\x1B*p", 'x', std::max<LONG>(0, sx), FALSE);
+    Escape(p, "\x1B*p", 'y', std::max<LONG>(0, sy), TRUE);
+  }
   PclEmitEscape(p, "\x1B*c", 't', "0", TRUE);
   Directions(p, longPaper && Orientation(p) == 2 ? 270 : 0);
   if (!Simplex(p) && !manualDuplex) PageSide(p);

@@ -6,7 +6,7 @@
 
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
-#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "tools/gdijob/tests/reader/pcl_reader.h"
 
 namespace ze::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
-#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "tools/gdijob/tests/reader/pcl_reader.h"
 
 namespace ze::testing {
 namespace {
@@ -240,7 +240,7 @@ TEST_F(RasterHeaderTest, PageBandAndJobCommands) {
   ASSERT_TRUE(WriteRasterJobEnd(pdev_));
   const std::string bytes = Job();
   const std::string band = "\x1B*p" + std::to_string(pdev_->xOffset) + "x" + std::to_string(160 + pdev_->yOffset) +
-                           "Y\x1B*r80t4960s1A";
+                           "Y\x1B*r80t4960s1A\x1B*b5M";
   EXPECT_EQ(bytes, "\x1B&u300D\x1B*t300R\x1B&a2G"
                    "\x1B&u300D\x1B*t300R\x1B&a0G"
                    "\x1B&u300D\x1B*t300R" +

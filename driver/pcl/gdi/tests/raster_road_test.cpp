@@ -14,7 +14,7 @@
 #include "driver/pcl/gdi/pdev.h"
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/tests/module_fixture.h"
-#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "tools/gdijob/tests/reader/pcl_reader.h"
 
 namespace ze::testing {
 namespace {

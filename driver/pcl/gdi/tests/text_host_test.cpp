@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "driver/core/tests/printer_fixture.h"
-#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "tools/gdijob/tests/reader/pcl_reader.h"
 
 namespace ze::testing {
 namespace {

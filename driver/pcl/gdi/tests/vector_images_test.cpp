@@ -16,7 +16,7 @@
 #include "driver/pcl/gdi/raster_road.h"
 #include "driver/pcl/gdi/stretches.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
-#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "tools/gdijob/tests/reader/pcl_reader.h"
 #include "driver/pcl/gdi/vector_images.h"
 #include "platform/gdi/engine_objects.h"
 
@@ -186,9 +186,10 @@ TEST_F(ImageTest, OneColourMonoSourceIsARectangle) {
 }
 
 // Stretches: a growing source and a shrinking 1-bpp one are scaled raster
-// images of the destination's size; a shrinking colour source is the
-// engine's (which cannot draw on the device surface); a source format the
-// module does not know is refused before any output.
+// images of the destination's size; a shrinking or mirrored colour source
+// is sampled at the destination's size here (the engine cannot draw on the
+// device surface) and printed the same way; a source format the module does
+// not know is refused before any output.
 TEST_F(ImageTest, StretchRoads) {
   Bitmap grow(BMF_24BPP, 2, 2, 24), mono(BMF_1BPP, 64, 64, 1), shrink(BMF_24BPP, 64, 64, 24);
   RECTL d1{0, 0, 60, 30}, s1{0, 0, 2, 2};
@@ -198,22 +199,28 @@ TEST_F(ImageTest, StretchRoads) {
   ASSERT_TRUE(PclStretchBlt(&device_, &mono.so, nullptr, nullptr, Table({0, 0xFFFFFF}), nullptr, nullptr, &d2, &s2,
                             nullptr, COLORONCOLOR));
   ze::gdi::ClearEngineCalls();
-  EXPECT_FALSE(PclStretchBlt(&device_, &shrink.so, nullptr, nullptr, bgr_, nullptr, nullptr, &d2, &s2, nullptr,
-                             COLORONCOLOR));
-  const auto calls = ze::gdi::EngineCalls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].index, static_cast<ULONG>(INDEX_DrvStretchBlt));
+  EXPECT_TRUE(PclStretchBlt(&device_, &shrink.so, nullptr, nullptr, bgr_, nullptr, nullptr, &d2, &s2, nullptr,
+                            COLORONCOLOR));
+  RECTL mirrored{132, 100, 100, 116};
+  EXPECT_TRUE(PclStretchBlt(&device_, &shrink.so, nullptr, nullptr, bgr_, nullptr, nullptr, &mirrored, &s2, nullptr,
+                            COLORONCOLOR));
+  EXPECT_TRUE(ze::gdi::EngineCalls().empty());
   Bitmap odd(BMF_24BPP, 4, 4, 24);
   odd.so.iBitmapFormat = 0x77;
   RECTL d3{0, 0, 8, 8}, s3{0, 0, 4, 4};
   EXPECT_FALSE(PclStretchBlt(&device_, &odd.so, nullptr, nullptr, nullptr, nullptr, nullptr, &d3, &s3, nullptr,
                              COLORONCOLOR));
   const ParsedJob job = Read();
-  ASSERT_EQ(job.rasters.size(), 2u);
+  ASSERT_EQ(job.rasters.size(), 4u);
   EXPECT_EQ(job.rasters[0].width, 2);
   EXPECT_EQ(job.rasters[0].rows.size(), 2u);
   EXPECT_EQ(job.rasters[1].width, 64);
   EXPECT_EQ(job.rasters[1].rows.size(), 64u);
+  // The shrunk and the mirrored colour pictures, sampled at 32 x 16.
+  for (size_t k : {2u, 3u}) {
+    EXPECT_EQ(job.rasters[k].width, 32);
+    EXPECT_EQ(job.rasters[k].rows.size(), 16u);
+  }
   // 60 x 30 pixels at 600 dpi; 32 x 16.
   EXPECT_EQ(job.Count("*t36.0V"), 1u);
   EXPECT_EQ(job.Count("*t72.0H"), 1u);

@@ -18,7 +18,7 @@
 #include "driver/pcl/gdi/pdev.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
 #include "driver/pcl/gdi/tests/module_fixture.h"
-#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "tools/gdijob/tests/reader/pcl_reader.h"
 #include "driver/pcl/gdi/vector_road.h"
 #include "driver/pcl/gdi/vector_setup.h"
 

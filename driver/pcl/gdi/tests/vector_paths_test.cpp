@@ -13,7 +13,7 @@
 #include "driver/pcl/gdi/blits.h"
 #include "driver/pcl/gdi/emitters.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
-#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "tools/gdijob/tests/reader/pcl_reader.h"
 #include "driver/pcl/gdi/vector_fills.h"
 #include "driver/pcl/gdi/vector_paths.h"
 #include "platform/gdi/engine_objects.h"

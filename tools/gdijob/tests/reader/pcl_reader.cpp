@@ -1,4 +1,4 @@
-#include "driver/pcl/gdi/tests/pcl_reader.h"
+#include "tools/gdijob/tests/reader/pcl_reader.h"
 
 #include <cstdlib>
 #include <map>
@@ -196,6 +196,8 @@ ParsedJob ReadJob(const std::string& b) {
   long palette = 0;
   RasterArea* area = nullptr;
   size_t plane = 0;
+  int method = 0;  // ESC*b#M: rows are unencoded until a job says otherwise
+  std::vector<std::string> seeds;
   auto fail = [&](size_t at, const std::string& why) {
     job.error = why + " at byte " + std::to_string(at);
     return job;
@@ -265,6 +267,7 @@ ParsedJob ReadJob(const std::string& b) {
     const char p = b[i + 1];
     if (p >= 0x30 && p <= 0x7E) {  // a two-character escape
       job.items.push_back({JobItem::kEscape, std::string(1, p), {}, false});
+      if (p == 'E') method = 0;
       i += 2;
       continue;
     }
@@ -290,7 +293,7 @@ ParsedJob ReadJob(const std::string& b) {
       JobItem item{JobItem::kEscape, prefix + value + upper, {}, !first};
       first = false;
       const long n = std::strtol(value.c_str(), nullptr, 10);
-      if (upper == 'W' || (prefix == "&p" && upper == 'X')) {
+      if (upper == 'W' || (prefix == "*b" && upper == 'V') || (prefix == "&p" && upper == 'X')) {
         if (n < 0 || j + static_cast<size_t>(n) > b.size()) return fail(i, "data past the end");
         item.data = b.substr(j, static_cast<size_t>(n));
         j += static_cast<size_t>(n);
@@ -319,23 +322,55 @@ ParsedJob ReadJob(const std::string& b) {
       } else if (key == "*vW" && item.data.size() >= 6) {
         const auto byte = [&](size_t k) { return static_cast<unsigned char>(item.data[k]); };
         paletteBits[palette] = byte(1) == 3 ? byte(3) + byte(4) + byte(5) : byte(1) == 1 ? byte(2) : 0;
+      } else if (key == "*bM") {
+        method = static_cast<int>(n);
+        if (method != 0 && method != 1 && method != 2 && method != 3 && method != 5)
+          return fail(i, "compression method " + value);
       } else if (key == "*rA") {
         const auto bits = paletteBits.find(palette);
         job.rasters.push_back({cursorX, cursorY, rasterRows, rasterWidth, planes, {},
                                bits == paletteBits.end() ? 0 : bits->second});
         area = &job.rasters.back();
         plane = 0;
+        seeds.assign(static_cast<size_t>(planes), std::string());
       } else if (key == "*rC") {
         if (area && plane) return fail(i, "a raster row left without all its planes");
         area = nullptr;
-      } else if (key == "*bW") {
+      } else if (key == "*bW" || key == "*bV") {
         if (!area) return fail(i, "raster data outside raster graphics");
         std::string error;
         const size_t rowBytes = area->bitsPerPixel ? static_cast<size_t>((area->width * area->bitsPerPixel + 7) / 8)
                                                    : static_cast<size_t>((area->width + 7) / 8);
-        if (!DecodeAdaptiveBlock(item.data, area->planes, rowBytes, area->rows, plane,
-                                 error))
-          return fail(i, error);
+        if (method == 5) {
+          if (!DecodeAdaptiveBlock(item.data, area->planes, rowBytes, area->rows, plane, error)) return fail(i, error);
+        } else {
+          std::string row;
+          std::string& seed = seeds[plane];
+          seed.resize(rowBytes, '\0');
+          bool decoded = true;
+          if (method == 0) {
+            row = item.data;
+          } else if (method == 1) {
+            decoded = item.data.size() % 2 == 0;
+            for (size_t k = 0; decoded && k < item.data.size(); k += 2)
+              row.append(static_cast<size_t>(static_cast<unsigned char>(item.data[k])) + 1, item.data[k + 1]);
+          } else if (method == 2) {
+            decoded = PackBits(item.data, rowBytes, row);
+          } else {
+            row = seed;
+            decoded = Delta(item.data, row);
+          }
+          if (!decoded) return fail(i, "a row that compression method " + std::to_string(method) + " does not decode");
+          if (row.size() > rowBytes) row.resize(rowBytes);
+          row.resize(rowBytes, '\0');
+          seed = row;
+          if (plane == 0) area->rows.emplace_back();
+          area->rows.back().push_back(row);
+          plane = upper == 'W' ? 0 : (plane + 1) % static_cast<size_t>(area->planes);
+          if (upper == 'W')
+            while (area->rows.back().size() < static_cast<size_t>(area->planes))
+              area->rows.back().push_back(std::string(rowBytes, '\0'));
+        }
       }
       job.items.push_back(item);
       if (final) break;

@@ -4,7 +4,8 @@
 // lines, PCL escapes (each parameter of a combined group on its own, with
 // the data of a W command), HP-GL/2 instructions, text printed in PCL and
 // single control bytes, refuses anything malformed, and decodes raster graphics sent with the
-// adaptive method (row commands 0, 2, 3 and 5) into planes.
+// compression method each ESC*b#M names (0, 1, 2, 3, and 5 with its row
+// commands 0, 2, 3 and 5) into planes; rows are unencoded until one does.
 
 #include <cstdint>
 #include <string>
