@@ -44,8 +44,10 @@ struct StrataPlaneCoders {
 
   std::mutex lock;
   std::condition_variable changed;
-  std::deque<std::shared_ptr<Block>> order;     // handed over, not yet printed, oldest first
-  std::deque<std::shared_ptr<Block>> queue[4];  // per plane, not yet taken by its thread
+  // The drawing thread owns every block; a plane's thread codes it and
+  // touches it no more once it is done.
+  std::deque<std::unique_ptr<Block>> order;  // handed over, not yet printed, oldest first
+  std::deque<Block*> queue[4];               // per plane, not yet taken by its thread
   size_t open[4] = {};                          // per plane, handed over and not yet coded
   std::thread threads[4];
   bool stop = false;
@@ -68,7 +70,7 @@ void PrintCoded(StrataPdev* p, bool all) {
   StrataPlaneCoders* c = p->planeCoders;
   if (!c) return;
   for (;;) {
-    std::shared_ptr<StrataPlaneCoders::Block> b;
+    std::unique_ptr<StrataPlaneCoders::Block> b;
     {
       std::unique_lock hold(c->lock);
       if (c->order.empty()) return;
@@ -259,7 +261,7 @@ BOOL WriteStrataPlaneHeader(StrataPdev* p, DWORD mode, DWORD attribute) {
 
 void StrataPlaneCoders::Code(int plane) {
   for (;;) {
-    std::shared_ptr<Block> b;
+    Block* b;
     {
       std::unique_lock hold(lock);
       changed.wait(hold, [&] { return stop || !queue[plane].empty(); });
@@ -267,7 +269,7 @@ void StrataPlaneCoders::Code(int plane) {
       b = queue[plane].front();
       queue[plane].pop_front();
     }
-    tCoding = b.get();
+    tCoding = b;
     const bool ok = b->encode(b->encoder, b->lines.data(), b->bpl, b->count, TRUE) != FALSE;
     tCoding = nullptr;
     std::vector<BYTE>().swap(b->lines);
@@ -293,9 +295,9 @@ bool HandOver(StrataPdev* p, DWORD plane, PFN_JBIGlibDoEncode encode, const BYTE
   }
   StrataPlaneCoders& c = *p->planeCoders;
   PrintCoded(p, false);
-  std::shared_ptr<StrataPlaneCoders::Block> b;
+  std::unique_ptr<StrataPlaneCoders::Block> b;
   try {
-    b = std::make_shared<StrataPlaneCoders::Block>();
+    b = std::make_unique<StrataPlaneCoders::Block>();
     b->lines.assign(bytes, bytes + static_cast<size_t>(lines) * bpl);
     if (!c.threads[plane].joinable()) c.threads[plane] = std::thread(&StrataPlaneCoders::Code, &c, static_cast<int>(plane));
   } catch (const std::exception&) {
@@ -313,8 +315,8 @@ bool HandOver(StrataPdev* p, DWORD plane, PFN_JBIGlibDoEncode encode, const BYTE
     // A plane whose thread is behind holds the drawing thread back; what the
     // other planes coded meanwhile waits at the front of the order.
     c.changed.wait(hold, [&] { return c.open[plane] < StrataPlaneCoders::kAhead; });
-    c.order.push_back(b);
-    c.queue[plane].push_back(std::move(b));
+    c.queue[plane].push_back(b.get());
+    c.order.push_back(std::move(b));
     ++c.open[plane];
   }
   c.changed.notify_all();
