@@ -1,10 +1,12 @@
 // The whole page road: documents printed by the built xpsrip through both
-// filters against mutool drawing the same pages as PCL at 600 dpi, in
-// alternating runs, five of each. Per document: our time per page for each
-// filter, mutool's, the ratio, our peak RSS against the goal (1.5 x the page
-// raster plus the document's decoded images), minor faults and the cores used
-// ((user + sys) / wall). Then the median ratios, and the time of an extra
-// page against the first.
+// filters against mutool drawing the same pages as PCL at 600 dpi
+// (`mutool draw -r 600 -c rgb -F pcl`), in alternating runs, five of each.
+// Per document: mutool's time per page, ours for each filter and the ratio,
+// the cores each used ((user + sys) / wall), the peak RSS of each and ours
+// against mutool's, and our minor faults. Then the median ratios against the
+// goals (time at most 0.5 of mutool's for each filter, peak RSS at most 1.2 x
+// mutool's on every document), and the time of an extra page against the
+// first.
 //
 // Documents: the page-road documents (bench/page_road_pages.py, made once
 // into the build tree), the sample document, and the mixed pages of the
@@ -12,6 +14,7 @@
 
 #include "bench/page_road_documents.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,7 +31,7 @@ constexpr int kRuns = 5;
 struct Row {
   std::string name;
   DocumentSize size;
-  std::vector<double> ours[2], mutool, peak[2], cores[2];
+  std::vector<double> ours[2], mutool, peak[2], cores[2], mutool_peak, mutool_cores;
   std::vector<double> faults[2];
   bool failed = false;
 };
@@ -85,17 +88,21 @@ int main() {
       const Usage m = Run(theirs(doc), env);
       if (m.status != 0) row.failed = true;
       row.mutool.push_back(m.wall);
+      row.mutool_peak.push_back(m.peak_mb);
+      row.mutool_cores.push_back(m.wall > 0 ? m.cpu / m.wall : 0);
     }
     rows.push_back(row);
   }
 
-  std::printf("page road: medians of %d alternating runs; seconds per page (mutool draw -r 600 -c rgb -F pcl);\n"
-              "peak RSS and minor faults of our runs (pcl, strata); cores = (user + sys) / wall; ! over the goal\n",
+  std::printf("page road: medians of %d alternating runs; seconds per page against mutool draw -r 600 -c rgb -F pcl;\n"
+              "cores = (user + sys) / wall; peak RSS in MB and ours (the larger of pcl, strata) against mutool's;\n"
+              "! over a goal (time 0.5 of mutool's, peak RSS 1.2 x mutool's)\n",
               kRuns);
-  std::printf("%-34s %5s | %7s | %7s %6s | %7s %6s | %14s %8s | %15s | %11s\n", "document", "pages", "mutool",
-              "pcl", "ratio", "strata", "ratio", "peak RSS MB", "(goal)", "minor faults", "cores");
-  std::vector<double> ratios[2];
-  bool rss_goal = true;
+  std::printf("%-34s %5s | %7s %5s | %7s %6s %5s | %7s %6s %5s | %6s %6s %6s %6s | %15s\n", "document", "pages",
+              "mutool", "cores", "pcl", "ratio", "cores", "strata", "ratio", "cores", "RSS mu", "pcl", "strata", "ratio",
+              "minor faults");
+  constexpr double kTimeGoal = 0.5, kPeakGoal = 1.2;
+  std::vector<double> ratios[2], peak_ratios;
   for (const Row& r : rows) {
     if (r.failed) {
       std::printf("%-34s failed to print\n", r.name.c_str());
@@ -109,18 +116,23 @@ int main() {
       ratio[f] = them > 0 ? t[f] / them : 0;
       ratios[f].push_back(ratio[f]);
     }
-    const double goal = 1.5 * (r.size.raster_mb + r.size.images_mb);
+    const double their_peak = Median(r.mutool_peak);
     const double peak = std::max(Median(r.peak[0]), Median(r.peak[1]));
-    if (peak > goal) rss_goal = false;
-    std::printf("%-34s %5d | %7.3f | %7.3f %6.2f | %7.3f %6.2f | %6.0f %7.0f %8.0f%s | %7.0f %7.0f | %5.2f %5.2f\n",
-                r.name.c_str(), r.size.pages, them, t[0], ratio[0], t[1], ratio[1], Median(r.peak[0]),
-                Median(r.peak[1]), goal, peak > goal ? "!" : " ", Median(r.faults[0]), Median(r.faults[1]),
-                Median(r.cores[0]), Median(r.cores[1]));
+    const double peak_ratio = their_peak > 0 ? peak / their_peak : 0;
+    peak_ratios.push_back(peak_ratio);
+    std::printf("%-34s %5d | %7.3f %5.2f | %7.3f %5.2f%s %5.2f | %7.3f %5.2f%s %5.2f | %6.0f %6.0f %6.0f %5.2f%s | %7.0f "
+                "%7.0f\n",
+                r.name.c_str(), r.size.pages, them, Median(r.mutool_cores), t[0], ratio[0], ratio[0] > kTimeGoal ? "!" : " ",
+                Median(r.cores[0]), t[1], ratio[1], ratio[1] > kTimeGoal ? "!" : " ", Median(r.cores[1]), their_peak,
+                Median(r.peak[0]), Median(r.peak[1]), peak_ratio, peak_ratio > kPeakGoal ? "!" : " ",
+                Median(r.faults[0]), Median(r.faults[1]));
   }
   const double pcl = Median(ratios[0]), strata = Median(ratios[1]);
-  std::printf("median ratio to mutool: PCL %.2f, Strata %.2f (goal 1.5 now, 1.0 after: %s)\n", pcl, strata,
-              pcl <= 1.0 && strata <= 1.0 ? "both met" : pcl <= 1.5 && strata <= 1.5 ? "1.5 met" : "not met");
-  std::printf("peak RSS within 1.5 x (page raster + decoded images) on every document: %s\n", rss_goal ? "yes" : "no");
+  std::printf("median time ratio to mutool: PCL %.2f, Strata %.2f (goal %.1f: %s)\n", pcl, strata, kTimeGoal,
+              pcl <= kTimeGoal && strata <= kTimeGoal ? "met" : "not met");
+  const double worst_peak = peak_ratios.empty() ? 0 : *std::max_element(peak_ratios.begin(), peak_ratios.end());
+  std::printf("peak RSS against mutool's: median %.2f, at most %.2f (goal %.1f on every document: %s)\n",
+              Median(peak_ratios), worst_peak, kPeakGoal, worst_peak <= kPeakGoal ? "met" : "not met");
 
   // An extra page: the office document's first page alone against its three
   // pages twice over; a slide deck's first slide against six slides that

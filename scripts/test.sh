@@ -48,7 +48,8 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 # the modules they load are built.
 cmake -S "$root" -B build-tsan -G Ninja "${dbg[@]}" -DZE_TSAN=ON \
   -DZE_TESTS=ON -DZE_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target platform_thread_tests langmon_status_thread_tests langmon_jobheader_thread_tests
+cmake --build build-tsan -j "$jobs" --target platform_thread_tests langmon_status_thread_tests langmon_jobheader_thread_tests \
+  xps_thread_tests zehs_thread_tests
 TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '_thread_tests$'
 

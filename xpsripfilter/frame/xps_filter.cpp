@@ -9,6 +9,7 @@
 #include "xpsripfilter/devicecolour/colortable.h"
 #include "xpsripfilter/frame/failure_text.h"
 #include "xpsripfilter/image/prepared_image_cache.h"
+#include "xpsripfilter/records/band_workers.h"
 #include "xpsripfilter/records/filter_trace.h"
 #include "xpsripfilter/frame/job_info_pjl.h"
 #include "xpsripfilter/frame/page_render_session.h"
@@ -92,6 +93,10 @@ void CXpsRenderFilter::ReadPrinterData() {
   DWORD threshold = 0;
   ReadPrinterDword(printer_, u"FallDownThreshold", &threshold);
   settings_.fall_down_threshold = threshold * 100;  // tenths of a millimetre -> micrometres
+  // The printer may hold the filter to fewer threads than the machine has.
+  DWORD threads = 0;
+  ReadPrinterDword(printer_, u"RenderThreads", &threads);
+  SetPageOutputThreadCap(threads > 0x10000 ? 0x10000 : static_cast<int>(threads));
   ReadFeedRecords(printer_, u"RotationInfo", &settings_.rotation);
   ReadFeedRecords(printer_, u"SelectableFeedDirectInfo", &settings_.feed_direction);
   ReadProfileDefaults(printer_, settings_.default_wcs_profile, settings_.profile_name_format);

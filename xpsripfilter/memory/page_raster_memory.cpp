@@ -1,10 +1,12 @@
 #include "xpsripfilter/memory/page_raster_memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <utility>
 
 #include "platform/memory/memory.h"
+#include "xpsripfilter/records/band_workers.h"
 
 namespace {
 
@@ -43,7 +45,16 @@ PageRasterMemory& PageRasterMemory::operator=(PageRasterMemory&& other) noexcept
 bool PageRasterMemory::ReserveCleared(size_t bytes)
 {
     if (!Reserve(bytes)) return false;
-    if (!fresh_) std::memset(data_, 0, bytes);
+    if (fresh_) return true;
+    // A page raster is a hundred megabytes and more: cleared in ranges on
+    // the worker threads, one per 16 MiB.
+    constexpr size_t kRange = size_t{1} << 24;
+    const int ranges = static_cast<int>((bytes + kRange - 1) / kRange);
+    const int workers = std::min(zepxps::PageOutputThreads(), ranges);
+    zepxps::RunRowRanges(ranges, workers, [&](int first, int end) {
+        const size_t from = static_cast<size_t>(first) * kRange;
+        std::memset(data_ + from, 0, std::min(bytes, static_cast<size_t>(end) * kRange) - from);
+    });
     return true;
 }
 

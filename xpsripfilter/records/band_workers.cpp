@@ -1,6 +1,7 @@
 #include "xpsripfilter/records/band_workers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -11,7 +12,19 @@
 
 namespace zepxps {
 
-int PageOutputThreads() { return ZeWorkerThreads(); }
+namespace {
+
+std::atomic<int> g_threadCap{0};
+
+}  // namespace
+
+int PageOutputThreads() {
+  const int cap = g_threadCap.load(std::memory_order_relaxed);
+  const int threads = ZeWorkerThreads();
+  return cap > 0 ? std::min(threads, cap) : threads;
+}
+
+void SetPageOutputThreadCap(int threads) { g_threadCap.store(std::max(threads, 0), std::memory_order_relaxed); }
 
 void RunBandsInOrder(int count, int workers, int ahead, const std::function<void(int, int)>& code,
                      const std::function<bool(int)>& take) {
@@ -79,6 +92,27 @@ void RunBandsInOrder(int count, int workers, int ahead, const std::function<void
     changed.notify_all();
     if (!more) break;
   }
+  for (std::thread& t : threads) t.join();
+}
+
+int RowRangeWorkers(long long pixels) {
+  if (pixels < 2 * kRowRangePixels) return 1;
+  return static_cast<int>(std::min<long long>(PageOutputThreads(), pixels / kRowRangePixels));
+}
+
+void RunRowRanges(int rows, int workers, const std::function<void(int, int)>& run) {
+  if (rows <= 0) return;
+  workers = std::clamp(workers, 1, rows);
+  const auto first = [&](int w) { return static_cast<int>(static_cast<long long>(rows) * w / workers); };
+  std::vector<std::thread> threads;
+  for (int w = 1; w < workers; ++w) {
+    try {
+      threads.emplace_back([&run, a = first(w), b = first(w + 1)] { run(a, b); });
+    } catch (const std::system_error&) {
+      run(first(w), first(w + 1));
+    }
+  }
+  run(0, first(1));
   for (std::thread& t : threads) t.join();
 }
 

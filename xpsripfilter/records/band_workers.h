@@ -9,8 +9,11 @@ namespace zepxps {
 
 // Threads the page output and the renderer's row bands may use: the
 // platform's worker count (the cores, capped by ZE_THREADS; 1: the page
-// output runs on the calling thread alone).
+// output runs on the calling thread alone), capped further by the printer's
+// setting when the filter has set one.
 int PageOutputThreads();
+// The printer's cap on those threads for this process (0: none).
+void SetPageOutputThreadCap(int threads);
 
 // Bands 0 .. count - 1: code(worker, band) runs on up to `workers` threads
 // (worker 0 .. workers - 1, each worker one band at a time), never more than
@@ -20,5 +23,16 @@ int PageOutputThreads();
 // later band is taken. With one worker everything runs on the calling thread.
 void RunBandsInOrder(int count, int workers, int ahead, const std::function<void(int worker, int band)>& code,
                      const std::function<bool(int band)>& take);
+
+// Threads worth starting for `pixels` pixels of work split by rows: one per
+// kRowRangePixels, at most PageOutputThreads(), at least 1.
+inline constexpr long long kRowRangePixels = 1 << 19;
+int RowRangeWorkers(long long pixels);
+
+// Rows 0 .. rows - 1 cut into `workers` contiguous ranges of rows: run(first,
+// end) runs for each, one on the calling thread, and all have run when this
+// returns. The ranges must touch disjoint memory. With one worker (or a
+// thread that cannot start) the ranges run on the calling thread.
+void RunRowRanges(int rows, int workers, const std::function<void(int first, int end)>& run);
 
 }  // namespace zepxps

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "xpsripfilter/memory/mempool.h"
+#include "xpsripfilter/records/band_workers.h"
 #include "xpsripfilter/vector/brush_base.h"
 
 #if defined(__SSE2__)
@@ -79,15 +80,19 @@ bool OverlapOf(const ImageBuffer& a, const ImagePlane* pa, const ImageBuffer& b,
 
 // Walks the overlap of two planes placed at their buffers' positions row by
 // row, giving each row's first pixel index in both and its pixel count. The
-// planes are the ones the caller reads, so indices stay within them.
+// planes are the ones the caller reads, so indices stay within them. A large
+// overlap is cut into ranges of rows on worker threads: a row writes only its
+// own row of `a`, so every cut gives the same pixels.
 template <class Row>
 void ForPlanes(const ImageBuffer& a, const ImagePlane* pa, const ImageBuffer& b, const ImagePlane* pb, Row&& row)
 {
     Overlap o;
     if (!OverlapOf(a, pa, b, pb, &o)) return;
     const SIZE_T aw = static_cast<SIZE_T>(pa->width), bw = static_cast<SIZE_T>(pb->width);
-    const INT n = o.right - o.left;
-    for (INT y = 0; y < o.bottom - o.top; ++y) row(o.indexA + y * aw, o.indexB + y * bw, n);
+    const INT n = o.right - o.left, rows = o.bottom - o.top;
+    zepxps::RunRowRanges(rows, zepxps::RowRangeWorkers(static_cast<long long>(n) * rows), [&](int first, int end) {
+        for (INT y = first; y < end; ++y) row(o.indexA + y * aw, o.indexB + y * bw, n);
+    });
 }
 
 bool SameSize(const ImagePlane* p, const ImagePlane* q)
@@ -108,6 +113,15 @@ bool ForOverlap(const ImageBuffer& dest, const ImageBuffer& source, Row&& row)
 }
 
 INT OpacityByte(double opacity) { return static_cast<INT>(opacity * 255); }
+
+// Rows 0 .. height - 1 of a width-wide plane, in ranges on worker threads
+// when the plane is large; each range writes only its own rows.
+template <class Range>
+void ForRowRanges(INT width, INT height, Range&& range)
+{
+    const long long pixels = static_cast<long long>(std::max(width, 0)) * std::max(height, 0);
+    zepxps::RunRowRanges(height, zepxps::RowRangeWorkers(pixels), [&](int first, int end) { range(first, end); });
+}
 
 }  // namespace
 
@@ -374,18 +388,20 @@ bool IntersectAlphaWithMask(ImageBuffer& layer, const ImageBuffer& mask)
     const long long left = std::max(lx, mx) - lx, right = std::min(lx + la->width, mx + mv->width) - lx;
     const SIZE_T lw = static_cast<SIZE_T>(la->width);
     const INT mb = mv->bytesPerPixel;
-    for (INT y = 0; y < la->height; ++y) {
-        BYTE* row = la->data + static_cast<SIZE_T>(y) * lw;
-        const long long maskRow = ly + y - my;
-        if (maskRow < 0 || maskRow >= mv->height || left >= right) {
-            std::memset(row, 0, lw);
-            continue;
+    ForRowRanges(la->width, la->height, [&](INT first, INT end) {
+        for (INT y = first; y < end; ++y) {
+            BYTE* row = la->data + static_cast<SIZE_T>(y) * lw;
+            const long long maskRow = ly + y - my;
+            if (maskRow < 0 || maskRow >= mv->height || left >= right) {
+                std::memset(row, 0, lw);
+                continue;
+            }
+            const BYTE* m = mv->data + (static_cast<SIZE_T>(maskRow) * mv->width + static_cast<SIZE_T>(lx + left - mx)) * mb;
+            std::memset(row, 0, static_cast<SIZE_T>(left));
+            for (long long x = left; x < right; ++x) row[x] &= m[static_cast<SIZE_T>(x - left) * mb];
+            std::memset(row + right, 0, lw - static_cast<SIZE_T>(right));
         }
-        const BYTE* m = mv->data + (static_cast<SIZE_T>(maskRow) * mv->width + static_cast<SIZE_T>(lx + left - mx)) * mb;
-        std::memset(row, 0, static_cast<SIZE_T>(left));
-        for (long long x = left; x < right; ++x) row[x] &= m[static_cast<SIZE_T>(x - left) * mb];
-        std::memset(row + right, 0, lw - static_cast<SIZE_T>(right));
-    }
+    });
     return true;
 }
 
@@ -506,40 +522,45 @@ ImageBuffer* PaintCoverage(const ImageBuffer& coverage, const ImageBuffer& brush
         // pixel fixed, so the alpha is one value cut by the coverage.
         BYTE a = ba != nullptr ? ba->data[0] : 255;
         if (!fullOpacity) a = T(o, a);
-        const SIZE_T count = static_cast<SIZE_T>(cv->width) * static_cast<SIZE_T>(cv->height);
-        if (bpp == 1) {
-            std::memset(value, bv->data[0], count);
-        } else {
-            for (SIZE_T i = 0; i < count; ++i) std::memcpy(value + i * bpp, bv->data, static_cast<SIZE_T>(bpp));
-        }
-        for (SIZE_T i = 0; i < count; ++i) alpha[i] = a & cv->data[i * cb];
+        const SIZE_T w = static_cast<SIZE_T>(cv->width);
+        ForRowRanges(cv->width, cv->height, [&](INT first, INT end) {
+            const SIZE_T from = first * w, to = end * w;
+            if (bpp == 1) {
+                std::memset(value + from, bv->data[0], to - from);
+            } else {
+                for (SIZE_T i = from; i < to; ++i) std::memcpy(value + i * bpp, bv->data, static_cast<SIZE_T>(bpp));
+            }
+            for (SIZE_T i = from; i < to; ++i) alpha[i] = a & cv->data[i * cb];
+        });
         out->alphaKind = AlphaGraded;
         out->originX = coverage.originX;
         out->originY = coverage.originY;
         return out;
     }
-    for (INT y = 0; y < cv->height; ++y) {
-        for (INT x = 0; x < cv->width; ++x) {
-            const SIZE_T i = static_cast<SIZE_T>(y) * cv->width + x;
-            // The brush and the mask are read by position within their own size.
-            SIZE_T bi = 0;
-            bool inBrush = true;
-            if (!uniform) {
-                inBrush = x < bv->width && y < bv->height;
-                bi = static_cast<SIZE_T>(y) * bv->width + x;
+    ForRowRanges(cv->width, cv->height, [&](INT first, INT end) {
+        for (INT y = first; y < end; ++y) {
+            for (INT x = 0; x < cv->width; ++x) {
+                const SIZE_T i = static_cast<SIZE_T>(y) * cv->width + x;
+                // The brush and the mask are read by position within their own size.
+                SIZE_T bi = 0;
+                bool inBrush = true;
+                if (!uniform) {
+                    inBrush = x < bv->width && y < bv->height;
+                    bi = static_cast<SIZE_T>(y) * bv->width + x;
+                }
+                if (!inBrush) {
+                    std::memset(value + i * bpp, 0, static_cast<SIZE_T>(bpp));
+                    alpha[i] = 0;
+                    continue;
+                }
+                std::memcpy(value + i * bpp, bv->data + bi * bpp, static_cast<SIZE_T>(bpp));
+                BYTE a = ba != nullptr ? ba->data[ba->width == 1 && ba->height == 1 ? 0 : std::min(bi, SIZE_T(ba->width) * ba->height - 1)] : 255;
+                a = fullOpacity && ma == nullptr ? a : T(o, a);
+                if (ma != nullptr) a = x < ma->width && y < ma->height ? T(a, ma->data[static_cast<SIZE_T>(y) * ma->width + x]) : 0;
+                alpha[i] = a & cv->data[i * cb];
             }
-            if (!inBrush) {
-                std::memset(value + i * bpp, 0, static_cast<SIZE_T>(bpp));
-                alpha[i] = 0;
-                continue;
-            }
-            std::memcpy(value + i * bpp, bv->data + bi * bpp, static_cast<SIZE_T>(bpp));
-            BYTE a = ba != nullptr ? ba->data[ba->width == 1 && ba->height == 1 ? 0 : std::min(bi, SIZE_T(ba->width) * ba->height - 1)] : 255;
-            a = fullOpacity && ma == nullptr ? a : T(o, a);
-            if (ma != nullptr) a = x < ma->width && y < ma->height ? T(a, ma->data[static_cast<SIZE_T>(y) * ma->width + x]) : 0;
-            alpha[i] = a & cv->data[i * cb];
         }
-    }
+    });
     out->alphaKind = AlphaGraded;
     out->originX = coverage.originX;
     out->originY = coverage.originY;

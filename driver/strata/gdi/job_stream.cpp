@@ -1,20 +1,96 @@
 #include "driver/strata/gdi/job_stream.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "driver/strata/gdi/job_header.h"
 #include "driver/strata/gdi/placement.h"
 #include "driver/strata/gdi/escapes.h"
 #include "jbig/jbiglib.h"
 #include "platform/spooler/spooler.h"
+#include "platform/system/version.h"
 #include "xpsripfilter/records/strata_stream.h"
+
+// The planes' encoders on threads of their own, one a plane, when the
+// machine has more than one worker thread: the drawing thread hands each
+// finished block over and goes on with the next band. What an encoder makes
+// of a block is kept, piece by piece as the encoder hands it over, and goes
+// to the printer in the order the blocks were handed over, before anything
+// else is written: the job has the same bytes in the same WritePrinter calls
+// as when the drawing thread codes the blocks itself.
+struct StrataPlaneCoders {
+  struct Block {
+    DWORD plane = 0;
+    HANDLE encoder = nullptr;
+    PFN_JBIGlibDoEncode encode = nullptr;
+    std::vector<BYTE> lines;
+    DWORD bpl = 0, count = 0;
+    std::vector<BYTE> coded;
+    std::vector<DWORD> pieces;  // the lengths of the printer writes in `coded`
+    bool ok = true;
+    bool done = false;
+  };
+  // Blocks a plane may have waiting or in coding: the drawing thread waits
+  // beyond them, which bounds the memory held.
+  static constexpr size_t kAhead = 2;
+
+  std::mutex lock;
+  std::condition_variable changed;
+  // The drawing thread owns every block; a plane's thread codes it and
+  // touches it no more once it is done.
+  std::deque<std::unique_ptr<Block>> order;  // handed over, not yet printed, oldest first
+  std::deque<Block*> queue[4];               // per plane, not yet taken by its thread
+  size_t open[4] = {};                          // per plane, handed over and not yet coded
+  std::thread threads[4];
+  bool stop = false;
+
+  void Code(int plane);
+};
 
 namespace {
 
 bool Failed(const StrataPdev* p) { return (p->pdevFlags & kPdevWriteFailed) != 0; }
 
-bool Print(StrataPdev* p, const void* bytes, DWORD n) {
+// The block an encoder codes on this thread: its stripes are kept there.
+thread_local StrataPlaneCoders::Block* tCoding = nullptr;
+
+bool PrintNow(StrataPdev* p, const void* bytes, DWORD n);
+
+// Prints the coded blocks at the front of the order; with `all`, waits for
+// every block handed over. The drawing thread's only.
+void PrintCoded(StrataPdev* p, bool all) {
+  StrataPlaneCoders* c = p->planeCoders;
+  if (!c) return;
+  for (;;) {
+    std::unique_ptr<StrataPlaneCoders::Block> b;
+    {
+      std::unique_lock hold(c->lock);
+      if (c->order.empty()) return;
+      if (!c->order.front()->done) {
+        if (!all) return;
+        c->changed.wait(hold, [&] { return c->order.front()->done; });
+      }
+      b = std::move(c->order.front());
+      c->order.pop_front();
+    }
+    size_t at = 0;
+    for (const DWORD n : b->pieces) {
+      PrintNow(p, b->coded.data() + at, n);
+      at += n;
+    }
+    if (!b->ok) p->pdevFlags |= kPdevWriteFailed;
+  }
+}
+
+bool PrintNow(StrataPdev* p, const void* bytes, DWORD n) {
   if (Failed(p)) return false;
   DWORD done = 0;
   if (!WritePrinter(p->hPrinter, const_cast<void*>(bytes), n, &done) || done != n) {
@@ -22,6 +98,12 @@ bool Print(StrataPdev* p, const void* bytes, DWORD n) {
     return false;
   }
   return true;
+}
+
+// Anything written goes after the stripes of the blocks handed over before it.
+bool Print(StrataPdev* p, const void* bytes, DWORD n) {
+  PrintCoded(p, true);
+  return PrintNow(p, bytes, n);
 }
 
 bool Spool(StrataPdev* p, const void* bytes, DWORD n) {
@@ -43,6 +125,24 @@ void PlaneBih(const StrataPdev* p, BYTE (&bih)[kJBIGlibBihSize]) {
 
 void WINAPI OutputJbigStripe(const void* data, DWORD total, void* user) {
   auto* p = static_cast<StrataPdev*>(user);
+  if (StrataPlaneCoders::Block* b = tCoding) {
+    if (!data || !total) return;
+    const auto keep = [&](const void* bytes, DWORD n) {
+      const BYTE* from = static_cast<const BYTE*>(bytes);
+      b->coded.insert(b->coded.end(), from, from + n);
+      b->pieces.push_back(n);
+    };
+    BYTE head[sizeof(zepxps::StrataBandBlock)];
+    zepxps::BuildStrataBandBlockHeader(head, b->plane << 24, total);
+    try {
+      keep(head, sizeof head);
+      for (auto* c = static_cast<const JBIGlibChunk*>(data); c; c = c->pNext)
+        if (c->cbData) keep(c->abData, c->cbData);
+    } catch (const std::bad_alloc&) {
+      b->ok = false;  // the job could not hold the stripe: it fails as a failed write would
+    }
+    return;
+  }
   if (data && total) {
     BYTE head[sizeof(zepxps::StrataBandBlock)];
     zepxps::BuildStrataBandBlockHeader(head, p->currentPlane << 24, total);
@@ -159,6 +259,88 @@ BOOL WriteStrataPlaneHeader(StrataPdev* p, DWORD mode, DWORD attribute) {
   return Failed(p) ? FALSE : TRUE;
 }
 
+void StrataPlaneCoders::Code(int plane) {
+  for (;;) {
+    Block* b;
+    {
+      std::unique_lock hold(lock);
+      changed.wait(hold, [&] { return stop || !queue[plane].empty(); });
+      if (queue[plane].empty()) return;
+      b = queue[plane].front();
+      queue[plane].pop_front();
+    }
+    tCoding = b;
+    const bool ok = b->encode(b->encoder, b->lines.data(), b->bpl, b->count, TRUE) != FALSE;
+    tCoding = nullptr;
+    std::vector<BYTE>().swap(b->lines);
+    {
+      std::lock_guard hold(lock);
+      b->ok = b->ok && ok;
+      b->done = true;
+      --open[plane];
+    }
+    changed.notify_all();
+  }
+}
+
+namespace {
+
+// Hands a block to its plane's thread (started with the plane's first
+// block); false when it cannot, and the block is then coded here.
+bool HandOver(StrataPdev* p, DWORD plane, PFN_JBIGlibDoEncode encode, const BYTE* bytes, DWORD bpl, DWORD lines) {
+  if (!p->planeCoders) {
+    if (ZeWorkerThreads() < 2) return false;
+    p->planeCoders = new (std::nothrow) StrataPlaneCoders;
+    if (!p->planeCoders) return false;
+  }
+  StrataPlaneCoders& c = *p->planeCoders;
+  PrintCoded(p, false);
+  std::unique_ptr<StrataPlaneCoders::Block> b;
+  try {
+    b = std::make_unique<StrataPlaneCoders::Block>();
+    b->lines.assign(bytes, bytes + static_cast<size_t>(lines) * bpl);
+    if (!c.threads[plane].joinable()) c.threads[plane] = std::thread(&StrataPlaneCoders::Code, &c, static_cast<int>(plane));
+  } catch (const std::exception&) {
+    // Coded here after what the threads hold, so the order stays.
+    PrintCoded(p, true);
+    return false;
+  }
+  b->plane = plane;
+  b->encoder = p->planeEncoder[plane];
+  b->encode = encode;
+  b->bpl = bpl;
+  b->count = lines;
+  {
+    std::unique_lock hold(c.lock);
+    // A plane whose thread is behind holds the drawing thread back; what the
+    // other planes coded meanwhile waits at the front of the order.
+    c.changed.wait(hold, [&] { return c.open[plane] < StrataPlaneCoders::kAhead; });
+    c.queue[plane].push_back(b.get());
+    c.order.push_back(std::move(b));
+    ++c.open[plane];
+  }
+  c.changed.notify_all();
+  return true;
+}
+
+// Prints every block handed over and ends the planes' threads.
+void StopPlaneCoders(StrataPdev* p) {
+  StrataPlaneCoders* c = p->planeCoders;
+  if (!c) return;
+  PrintCoded(p, true);
+  {
+    std::lock_guard hold(c->lock);
+    c->stop = true;
+  }
+  c->changed.notify_all();
+  for (std::thread& t : c->threads)
+    if (t.joinable()) t.join();
+  delete c;
+  p->planeCoders = nullptr;
+}
+
+}  // namespace
+
 BOOL WriteStrataBand(StrataPdev* p, DWORD planeWord, PlaneBuffer* buffer, const BYTE* data, DWORD length) {
   const DWORD plane = (planeWord >> 24) & 3;
   const BYTE* bytes = buffer ? buffer->buffer : data;
@@ -174,7 +356,7 @@ BOOL WriteStrataBand(StrataPdev* p, DWORD planeWord, PlaneBuffer* buffer, const 
     auto encode = reinterpret_cast<PFN_JBIGlibDoEncode>(p->jbigEncode);
     if (!p->planeEncoder[plane] || !encode) {
       p->pdevFlags |= kPdevWriteFailed;
-    } else if (lines && bytes) {
+    } else if (lines && bytes && !HandOver(p, plane, encode, bytes, bpl, lines)) {
       if (!encode(p->planeEncoder[plane], bytes, bpl, lines, TRUE)) p->pdevFlags |= kPdevWriteFailed;
     }
   } else if (lines) {
@@ -193,6 +375,7 @@ BOOL WriteStrataBand(StrataPdev* p, DWORD planeWord, PlaneBuffer* buffer, const 
 }
 
 void EndStrataEncoders(StrataPdev* p) {
+  StopPlaneCoders(p);
   auto end = reinterpret_cast<PFN_JBIGlibEndEncode>(p->jbigEnd);
   for (HANDLE& e : p->planeEncoder) {
     if (e && end) end(e, TRUE);

@@ -153,6 +153,7 @@ struct StrataPdev {
   BYTE perPageByte;
   // The page in the stream.
   HANDLE planeEncoder[4];
+  struct StrataPlaneCoders* planeCoders;  // the encoders' threads while a page codes on them (job_stream.cpp)
   DWORD linesWritten[4];  // plane lines of this page handed on, at most pageBufferLines
   DWORD currentPlane;
   BOOL pageBlank;

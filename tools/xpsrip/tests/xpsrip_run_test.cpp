@@ -44,13 +44,14 @@ class XpsripRun : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // An empty `printer` leaves --printer out; `env` is put before the command.
+  // An empty `printer` leaves --printer out; `env` is put before the command
+  // and `options` after the printer.
   RipResult Rip(const std::string& input, const std::string& output, const std::string& printer = "samples/printer-pcl",
-                const std::string& env = "") {
+                const std::string& env = "", const std::string& options = "") {
     const std::string log = dir_ + "/console.txt";
     const std::string printer_option = printer.empty() ? "" : "--printer '" + printer + "' ";
-    const std::string cmd = env + " ZE_MACHINE_ROOT='" + dir_ + "/root' '" + xpsrip_ + "' " + printer_option + "'" +
-                            input + "' -o '" + output + "' > '" + log + "' 2>&1";
+    const std::string cmd = env + " ZE_MACHINE_ROOT='" + dir_ + "/root' '" + xpsrip_ + "' " + printer_option +
+                            options + " '" + input + "' -o '" + output + "' > '" + log + "' 2>&1";
     RipResult r;
     const int rc = std::system(cmd.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -107,6 +108,47 @@ TEST_F(XpsripRun, TheSampleGivesOnePjlBlockPerPage) {
   EXPECT_NE(r.console.find("page 2: PCL, LETTER, 600 dpi, 1 bit, GRAYSCALE"), std::string::npos);
   EXPECT_NE(r.console.find("page 3: PCL, A4, 600 dpi"), std::string::npos);
   EXPECT_NE(r.console.find(": 4 pages, 3 page blocks"), std::string::npos) << "document 2's text page shares its block";
+}
+
+// The page output and the renderer split their work over the threads that
+// ZE_THREADS or the printer's RenderThreads value allow: every count prints
+// the same job, through both filters, in colour and in grey.
+TEST_F(XpsripRun, TheJobIsTheSameOnEveryThreadCount) {
+  const std::string grey = dir_ + "/grey.xml";
+  std::ofstream(grey) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><psf:PrintTicket "
+                         "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+                         "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+                         "version=\"1\"><psf:Feature name=\"psk:PageOutputColor\"><psf:Option "
+                         "name=\"psk:Grayscale\"/></psf:Feature></psf:PrintTicket>";
+  for (const std::string filter : {"pcl", "strata"}) {
+    // The sample printer held to one thread by its printer data (the same
+    // folder name: the job carries it).
+    const std::string capped = dir_ + "/capped/printer-" + filter;
+    std::filesystem::create_directories(dir_ + "/capped");
+    std::filesystem::copy("samples/printer-" + filter, capped, std::filesystem::copy_options::recursive);
+    std::ofstream(capped + "/data.ini", std::ios::app) << "\nRenderThreads=DWORD:1\n";
+    for (const std::string ticket : {std::string(), "--ticket '" + grey + "'"}) {
+      SCOPED_TRACE(filter + (ticket.empty() ? "" : ", grey"));
+      const std::string options = "--filter " + filter + " " + ticket;
+      const std::string one = dir_ + "/one." + filter;
+      const RipResult r = Rip("samples/sample.xps", one, "samples/printer-" + filter, "ZE_THREADS=1", options);
+      ASSERT_EQ(r.status, 0) << r.console;
+      const std::string expected = Read(one);
+      ASSERT_FALSE(expected.empty());
+      struct Run {
+        std::string printer, env;
+      };
+      for (const Run& run : {Run{"samples/printer-" + filter, "ZE_THREADS=2"},
+                             Run{"samples/printer-" + filter, "ZE_THREADS=8"},
+                             Run{"samples/printer-" + filter, "ZE_THREADS="}, Run{capped, "ZE_THREADS="}}) {
+        SCOPED_TRACE(run.printer + " " + run.env);
+        const std::string out = dir_ + "/many." + filter;
+        const RipResult m = Rip("samples/sample.xps", out, run.printer, run.env, options);
+        ASSERT_EQ(m.status, 0) << m.console;
+        EXPECT_TRUE(Read(out) == expected) << "the job differs from the one-thread job";
+      }
+    }
+  }
 }
 
 struct BadCase {

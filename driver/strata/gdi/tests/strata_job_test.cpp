@@ -574,7 +574,9 @@ namespace {
 
 // The sample job through gdijob, the host, in the modes a user picks: every
 // plane of every page decodes whole, and the job carries what the escapes
-// delivered. A cancel and a lost write leave no job behind.
+// delivered. A cancel and a lost write leave no job behind. The planes code
+// on threads of their own (eight worker threads) and the job is byte for
+// byte the one the drawing thread codes alone.
 TEST(StrataGdijobRoad, SampleJobInEveryMode) {
   const char* s = std::getenv("ZE_SOURCE_DIR");
   const std::string source = s && *s ? s : ".";
@@ -595,15 +597,19 @@ TEST(StrataGdijobRoad, SampleJobInEveryMode) {
       {"--mono --model device --quality -4", 1, true},
       {"--colour --abort-at 4", 0, false}, {"--colour --fail-write 6", 0, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.options);
-    const std::string job = work + "/job.prn";
+  const auto print = [&](const Case& c, const char* threads, const std::string& job) {
     std::remove(job.c_str());
-    const std::string command = "ZE_MACHINE_ROOT=" + work + "/machine " + ZE_GDIJOB " --printer " + source +
+    const std::string command = "ZE_THREADS=" + std::string(threads) + " ZE_MACHINE_ROOT=" + work + "/machine " +
+                                ZE_GDIJOB " --printer " + source +
                                 "/samples/printer-strata-gdi --module ZEHS_UM --model banding " + c.options + " " +
                                 source + "/samples/printer-strata-gdi/sample-job.txt -o " + job + " > " + work +
                                 "/log.txt 2>&1";
-    const int rc = std::system(command.c_str());
+    return std::system(command.c_str());
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const std::string job = work + "/job.prn";
+    const int rc = print(c, "8", job);
     std::ifstream f(job, std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (!c.ok) {
@@ -613,6 +619,13 @@ TEST(StrataGdijobRoad, SampleJobInEveryMode) {
       continue;
     }
     ASSERT_EQ(rc, 0);
+    {
+      const std::string alone = work + "/alone.prn";
+      ASSERT_EQ(print(c, "1", alone), 0);
+      std::ifstream a(alone, std::ios::binary);
+      EXPECT_TRUE(Bytes((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>()) == bytes)
+          << "the job differs from the one the drawing thread codes alone";
+    }
     const strata_test::ParsedJob parsed = strata_test::ParseJob(bytes);
     ASSERT_EQ(parsed.error, "");
     ASSERT_FALSE(parsed.pages.empty());
