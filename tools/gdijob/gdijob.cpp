@@ -93,8 +93,9 @@
 //   --skip-blank             the blank-page option
 //   --dm OFFSET:SIZE=VALUE   any DEVMODE field of 2 or 4 bytes
 //   --landscape              dmOrientation landscape
-// With --ui they change the --devmode FILE the DC is created with (the PCL
-// DEVMODE keeps its layout, n-up choice and orientation at the same places).
+// With --ui on a PCL printer only --nup, --booklet, --landscape and --dm
+// apply (the PCL DEVMODE keeps its layout, n-up choice and orientation at
+// the same places).
 //
 // --devices drives only the device lifecycle: DrvEnableDriver (its function
 // table is printed), DrvEnablePDEV and DrvCompletePDEV, then with
@@ -308,7 +309,8 @@ void Usage(FILE* f) {
       "writes each page's drawing to PREFIX-N.png; --dump FILE the DC's last DEVMODE.\n"
       "Strata settings: --model banding|device, --colour, --mono, --quality Q, --nup N,\n"
       "  --booklet, --poster N, --duplex N, --skip-blank, --landscape, --dm OFFSET:SIZE=VALUE\n"
-      "  (with --ui they change the --devmode FILE)\n",
+      "  (with --ui they change the --devmode FILE or the document default; on a PCL printer\n"
+      "  only --nup, --booklet, --landscape and --dm)\n",
       f);
 }
 
@@ -1080,6 +1082,7 @@ int main(int argc, char** argv) {
   bool devices = false;
   DWORD failWrite = 0, abortAt = 0;
   std::vector<DevmodeEdit> edits;
+  bool strataOnlyEdits = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -1097,7 +1100,11 @@ int main(int argc, char** argv) {
     else if (a == "-o") job = value();
     else if (a == "--fail-write") failWrite = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
     else if (a == "--abort-at") abortAt = static_cast<DWORD>(std::strtoul(value().c_str(), nullptr, 10));
-    else if (a.rfind("--", 0) == 0 && StrataSetting(a, StrataSettingTakesValue(a) ? value() : std::string(), edits)) {}
+    else if (a.rfind("--", 0) == 0 && StrataSetting(a, StrataSettingTakesValue(a) ? value() : std::string(), edits)) {
+      // The layout, n-up choice and orientation sit at the same places in the
+      // PCL DEVMODE; the other settings are the Strata DEVMODE's own.
+      if (a != "--nup" && a != "--booklet" && a != "--landscape" && a != "--dm") strataOnlyEdits = true;
+    }
     else if (!a.empty() && a[0] != '-' && script.empty()) script = a;
     else {
       Usage(stderr);
@@ -1163,11 +1170,6 @@ int main(int argc, char** argv) {
       return Fail("not a DEVMODE: " + devmodeFile + " " + fault);
   }
   if (!uiModule.empty()) {
-    // Through the application DC the settings change the DEVMODE given.
-    if (!edits.empty()) {
-      if (devmode.empty()) return Fail("--ui: the settings need a --devmode to change");
-      ApplyDevmodeEdits(devmode, edits);
-    }
     // The DC loads the printer's own modules: --ui names the one expected.
     std::vector<BYTE> info(16384);
     DWORD needed = 0;
@@ -1196,7 +1198,8 @@ int main(int argc, char** argv) {
     }
     // The settings change the DEVMODE the DC is created with: FILE, or the
     // document default the user interface gives an application. They are
-    // the Strata DEVMODE's fields, so another family's DEVMODE is refused.
+    // the Strata DEVMODE's fields; a PCL printer's DEVMODE takes those it
+    // keeps at the same places, and any other DEVMODE is refused.
     if (!edits.empty()) {
       if (devmode.empty()) {
         const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0);
@@ -1208,7 +1211,10 @@ int main(int argc, char** argv) {
         }
       }
       const auto* h = reinterpret_cast<const DEVMODEW*>(devmode.data());
-      if (h->dmSize.get() != sizeof(DEVMODEW) || h->dmDriverExtra.get() != 1648 || devmode.size() < 1868) {
+      const bool strata = h->dmSize.get() == sizeof(DEVMODEW) && h->dmDriverExtra.get() == 1648 && devmode.size() >= 1868;
+      const bool pcl = h->dmSize.get() == sizeof(DEVMODEW) && h->dmDriverExtra.get() == 4204 && devmode.size() >= 4424 &&
+                       ze::EqualsNoCase(std::string_view(wanted), std::string_view("ZEBJ_UI")) && !strataOnlyEdits;
+      if (!strata && !pcl) {
         ClosePrinter(printer);
         return Fail("the Strata settings apply to a Strata DEVMODE only (this one has " +
                     std::to_string(h->dmSize.get()) + " + " + std::to_string(h->dmDriverExtra.get()) + " bytes)");
