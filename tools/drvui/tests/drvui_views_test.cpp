@@ -24,13 +24,15 @@ bool MayBeEmpty(const std::string& problem) {
 
 // The scripts that open every page (each one comes to the front in turn)
 // and the dialogs of the PCL pages: paper feed, page layout, about, the
-// watermark list, overlays, fonts, advanced and code print.
+// watermark list with a definition chosen and opened in the edit dialog,
+// overlays, fonts, advanced and code print.
 const char kPclScript[] =
     "dialog 600 press 2\npress 117\n"
     "dialog 700 press 2\npress 122\n"
     "dialog 1800 press 1\npress 442\n"
     "page 1\n"
-    "dialog 901 press 2\npress 260\n"
+    "dialog 1000 press 2\n"
+    "dialog 901 select 911 1;press 915;press 2\npress 260\n"
     "dialog 1300 press 2\npress 261\n"
     "dialog 1600 press 2\npress 441\n"
     "dialog 1201 press 2\npress 262\n"
@@ -115,7 +117,7 @@ TEST_F(DrvuiViews, PclPagesAndMainDialogsMatchTheirReviewedPictures) {
   RunResult r = Run("sheet printer-zebj-c8850 --script views.txt --png shots");
   ASSERT_EQ(r.status, 0) << r.out;
   for (const char* shot : {"page0", "page1", "page2", "page3", "dialog-600-1", "dialog-700-1", "dialog-901-1",
-                           "dialog-1201-1", "dialog-1800-1"})
+                           "dialog-1000-1", "dialog-1201-1", "dialog-1800-1"})
     EXPECT_EQ(Golden(std::string("shots/") + shot + ".png", std::string("pcl-") + shot), "same\n")
         << shot << " (drawn and difference pictures in ZE_GOLDEN_OUT or /tmp/ze-drvui-goldens)";
 }
@@ -148,11 +150,12 @@ TEST_F(DrvuiViews, XpsPagesAndAdvancedDialogMatchTheirReviewedPictures) {
     EXPECT_EQ(Golden(std::string("shots/") + shot + ".png", std::string("xps-") + shot), "same\n") << shot;
 }
 
-TEST_F(DrvuiViews, StrataSetupPageMatchesItsReviewedPicture) {
-  std::ofstream(dir_ + "/views.txt") << "accept\n";
+TEST_F(DrvuiViews, StrataPagesMatchTheirReviewedPictures) {
+  std::ofstream(dir_ + "/views.txt") << "page 1\npage 2\naccept\n";
   RunResult r = Run("sheet printer-strata-gdi --script views.txt --png shots");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(Golden("shots/page0.png", "strata-page0"), "same\n");
+  for (const char* shot : {"page0", "page1", "page2"})
+    EXPECT_EQ(Golden(std::string("shots/") + shot + ".png", std::string("strata-") + shot), "same\n") << shot;
 }
 
 }  // namespace
