@@ -15,9 +15,10 @@ namespace ze::testing {
 namespace {
 
 // Statics that stay empty until the settings give them something to say:
-// the summary lines and the web link without an address.
+// the summary lines, the web link without an address and the XPS image
+// page's texts between a slider's end pictures.
 bool MayBeEmpty(const std::string& problem) {
-  for (const char* id : {"31", "32", "33", "70", "802", "144"})
+  for (const char* id : {"31", "32", "33", "70", "802", "144", "2608", "2612", "2615", "2618"})
     if (problem.find("control " + std::string(id) + " (Static) shows no text") != std::string::npos) return true;
   return false;
 }
@@ -97,6 +98,15 @@ TEST_F(DrvuiViews, XpsPagesAndDialogsShowNothingAPersonWouldFindWrong) {
   std::string all;
   for (const std::string& p : problems) all += p + "\n";
   EXPECT_TRUE(problems.empty()) << all;
+  // The image page in each colour mode: detailed colour shows the matching
+  // and adjustment groups, grey scale its own adjustments and the copies of
+  // the halftone radios beneath theirs.
+  for (const char* mode : {"311", "312", "313", "314", "315"}) {
+    const std::vector<std::string> shown = Problems("xps sheet printer-xc9600", std::string("page 2\npress ") + mode + "\naccept\n");
+    std::string list;
+    for (const std::string& p : shown) list += p + "\n";
+    EXPECT_TRUE(shown.empty()) << "mode " << mode << ":\n" << list;
+  }
 }
 
 // The Strata pages. On the image page the colour and the grey-scale
