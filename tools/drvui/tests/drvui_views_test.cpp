@@ -23,6 +23,14 @@ bool MayBeEmpty(const std::string& problem) {
   return false;
 }
 
+// On the Strata image page the colour and the grey-scale slider ends share
+// their places and pictures, and the page shows both pairs in automatic
+// colour: one picture over its like.
+bool SharedSliderEnds(const std::string& problem) {
+  return problem.find("control 2616 (ZEPBITMAP_CTL) overlaps control 354") != std::string::npos ||
+         problem.find("control 2617 (ZEPBITMAP_CTL) overlaps control 355") != std::string::npos;
+}
+
 // The scripts that open every page (each one comes to the front in turn)
 // and the dialogs of the PCL pages: paper feed, page layout, about, the
 // watermark list with a definition chosen and opened in the edit dialog,
@@ -109,17 +117,44 @@ TEST_F(DrvuiViews, XpsPagesAndDialogsShowNothingAPersonWouldFindWrong) {
   }
 }
 
-// The Strata pages. On the image page the colour and the grey-scale
-// slider ends share their places (the page shows both pairs there: noted,
-// not a fault of the resources).
+// The Strata pages.
 TEST_F(DrvuiViews, StrataPagesShowNothingAPersonWouldFindWrong) {
   std::vector<std::string> problems = Problems("sheet printer-strata-gdi", "page 1\npage 2\naccept\n");
   std::string all;
   for (const std::string& p : problems)
-    if (p.find("control 2616 (ZEPBITMAP_CTL) overlaps control 354") == std::string::npos &&
-        p.find("control 2617 (ZEPBITMAP_CTL) overlaps control 355") == std::string::npos)
-      all += p + "\n";
+    if (!SharedSliderEnds(p)) all += p + "\n";
   EXPECT_TRUE(all.empty()) << all;
+}
+
+// Every push button a page shows enabled, pressed alone: the dialog it
+// opens (answered with Cancel when no step is scripted) and the pages it
+// changes show nothing a person would find wrong. Help buttons and the
+// support link leave the process, and are not pressed.
+TEST_F(DrvuiViews, EveryButtonOfEveryPageOpensWhatAPersonCanRead) {
+  for (const char* sheet : {"sheet printer-zebj-c8850", "sheet printer-strata-gdi", "xps sheet printer-xc9600"}) {
+    std::ofstream(dir_ + "/look.txt") << "accept\n";
+    const RunResult dump = Run(std::string(sheet) + " --script look.txt --dump");
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    std::vector<std::pair<int, int>> buttons;  // page, id
+    int page = -1;
+    std::istringstream lines(dump.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("sheet page ", 0) == 0) page = std::atoi(line.c_str() + 11);
+      // A page's own controls stand four deep; check boxes and radios show their state.
+      if (line.rfind("    id ", 0) != 0 || line.find(" Button \"") == std::string::npos) continue;
+      if (line.find(" visible enabled") == std::string::npos || line.find("checked") != std::string::npos) continue;
+      if (line.find("\"Help\"") != std::string::npos || line.find("support site") != std::string::npos) continue;
+      buttons.push_back({page, std::atoi(line.c_str() + 7)});
+    }
+    ASSERT_GE(buttons.size(), 8u) << sheet << "\n" << dump.out;
+    for (const auto& [at, id] : buttons) {
+      const std::string script = "page " + std::to_string(at) + "\npress " + std::to_string(id) + "\naccept\n";
+      std::string all;
+      for (const std::string& p : Problems(sheet, script))
+        if (!SharedSliderEnds(p)) all += p + "\n";
+      EXPECT_TRUE(all.empty()) << sheet << ", page " << at << ", button " << id << ":\n" << all;
+    }
+  }
 }
 
 TEST_F(DrvuiViews, PclPagesAndMainDialogsMatchTheirReviewedPictures) {
