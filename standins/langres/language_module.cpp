@@ -7,6 +7,7 @@
 // A module with one language carries it as its only language; the
 // multi-language module carries each of its languages.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -369,6 +370,24 @@ const Text kTexts[] = {
     {8716, u"Choose one overlay to test.", u"Choose one overlay to test.", u"Choose one overlay to test."},
     {8903, u"The test page was sent to the printer.", u"The test page was sent to the printer.", u"The test page was sent to the printer."},
     {8904, u"Overlay Test Print", u"Overlay Test Print", u"Overlay Test Print"},
+    // The device settings page.
+    {10000, u"Options installed in the printer:", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u306e\u30aa\u30d7\u30b7\u30e7\u30f3:", u"Options install\u00e9es :"},
+    {7801, u"Installed Options", u"\u88c5\u7740\u30aa\u30d7\u30b7\u30e7\u30f3", u"Options install\u00e9es"},
+    {7802, u"Paper trays:", u"\u7d66\u7d19\u30c8\u30ec\u30a4:", u"Bacs :"},
+    {7803, u"Finisher", u"\u30d5\u30a3\u30cb\u30c3\u30b7\u30e3\u30fc", u"Module de finition"},
+    {7804, u"Storage unit", u"\u8a18\u61b6\u88c5\u7f6e", u"Unit\u00e9 de stockage"},
+    {7807, u"Duplex unit", u"\u4e21\u9762\u30e6\u30cb\u30c3\u30c8", u"Unit\u00e9 recto verso"},
+    {7810, u"Punch:", u"\u30d1\u30f3\u30c1:", u"Perforation :"},
+    {7816, u"Jobs:", u"\u30b8\u30e7\u30d6:", u"T\u00e2ches :"},
+    {7817, u"Encrypted", u"\u6697\u53f7\u5316", u"Chiffr\u00e9es"},
+    {7818, u"Card", u"\u30ab\u30fc\u30c9", u"Carte"},
+    {7819, u"Any", u"\u3059\u3079\u3066", u"Toutes"},
+    {7822, u"Card authentication", u"\u30ab\u30fc\u30c9\u8a8d\u8a3c", u"Authentification par carte"},
+    {10001, u"Options the printer reports", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u304b\u3089\u306e\u60c5\u5831", u"Options signal\u00e9es"},
+    {10002, u"Read", u"\u53d6\u5f97", u"Lire"},
+    {11003, u"PC Environment...", u"PC\u74b0\u5883...", u"Environnement PC..."},
+    {11007, u"Code Print...", u"\u30b3\u30fc\u30c9\u5370\u5237...", u"Impression cod\u00e9e..."},
+    {11008, u"Code print for the printer", u"\u30d7\u30ea\u30f3\u30bf\u30fc\u306e\u30b3\u30fc\u30c9\u5370\u5237", u"Impression cod\u00e9e"},
     {7811, u"None", u"None", u"None"},
     {7812, u"2 Holes", u"2 Holes", u"2 Holes"},
     {7813, u"2/3 Holes", u"2/3 Holes", u"2/3 Holes"},
@@ -460,7 +479,7 @@ constexpr size_t kDialogCount = kTemplatesPerLanguage * kLanguageCount;
 constexpr size_t kDialogCount = 0;
 #endif
 #ifdef ZE_LANG_DIALOGS
-constexpr size_t kPictures = 85;  // pcl_pictures.inc, in each language as the templates are
+constexpr size_t kPictures = 121;  // pcl_pictures.inc, in each language as the templates are
 constexpr size_t kPictureCount = kPictures * kLanguageCount;
 #else
 constexpr size_t kPictureCount = 0;
@@ -761,40 +780,46 @@ const char16_t* Face(WORD language) { return language == kJapanese ? u"MS UI Got
   icon.window_class = {u"ZEPBITMAP_CTL", 0};
   ze::ui::DialogItem list = Item(431, 0, u"", 0x1u /* LVS_REPORT */, 10, 150, 180, 40);
   list.window_class = {u"SysListView32", 0};
-  t.items = {Item(2801, ZE_CLASS_STATIC, u"", 0, 10, 0, 130, 8),
-             Item(410, ZE_CLASS_STATIC, u"", 0, 6, 4, 140, 90),
-             Item(411, ZE_CLASS_STATIC, u"", 0, 10, 10, 60, 8),
-             Item(412, ZE_CLASS_EDIT, u"", 0, 80, 10, 30, 12),
+  ze::ui::DialogItem listTitle = Item(430, ZE_CLASS_STATIC, u"", 0, 6, 160, 110, 8);
+  const auto text = [&](const char16_t* en, const char16_t* ja, const char16_t* fr) { return T(language, en, ja, fr); };
+  picture.x = 150, picture.y = 12, picture.cx = 94, picture.cy = 70;
+  updown.x = 110, updown.y = 22;
+  list.x = 6, list.y = 170, list.cx = 176, list.cy = 26;
+  icon.x = 6, icon.y = 202, icon.cx = 20, icon.cy = 20;
+  t.items = {Item(2801, ZE_CLASS_STATIC, u"", 0, 6, 2, 140, 8),
+             Item(410, ZE_CLASS_BUTTON, u"", BS_GROUPBOX, 6, 12, 140, 144),
+             Item(411, ZE_CLASS_STATIC, u"", 0, 12, 24, 64, 8),
+             Item(412, ZE_CLASS_EDIT, u"", 0, 80, 22, 30, 12),
              updown,
-             Item(414, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 26, 120, 10),
-             Item(415, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 40, 120, 10),
-             Item(416, ZE_CLASS_STATIC, u"", 0, 20, 52, 40, 8),
-             Item(2557, ZE_CLASS_COMBOBOX, u"", 0, 60, 52, 60, 60),
-             Item(2556, ZE_CLASS_STATIC, u"", 0, 122, 52, 20, 8),
-             Item(236, ZE_CLASS_BUTTON, u"", 0, 122, 62, 20, 12),
-             Item(417, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 66, 120, 10),
-             Item(422, ZE_CLASS_STATIC, u"", 0, 20, 80, 40, 8),
-             Item(421, ZE_CLASS_COMBOBOX, u"", 0, 60, 78, 80, 60),
-             Item(423, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 10, 96, 120, 10),
-             Item(445, ZE_CLASS_STATIC, u"", 0, 20, 108, 40, 8),
-             Item(446, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 20, 118, 60, 10),
-             Item(447, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 80, 118, 60, 10),
-             Item(448, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 140, 118, 60, 10),
-             Item(430, ZE_CLASS_STATIC, u"", 0, 10, 138, 100, 8),
+             Item(414, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 12, 38, 128, 10),
+             Item(415, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 12, 50, 128, 10),
+             Item(416, ZE_CLASS_STATIC, text(u"Job type:", u"\u30b8\u30e7\u30d6:", u"T\u00e2che :"), 0, 22, 63, 36, 8),
+             Item(2557, ZE_CLASS_COMBOBOX, u"", 0, 60, 61, 80, 60),
+             Item(2556, ZE_CLASS_STATIC, text(u"Settings:", u"\u8a2d\u5b9a:", u"R\u00e9glages :"), 0, 22, 77, 36, 8),
+             Item(236, ZE_CLASS_BUTTON, text(u"Details...", u"\u8a73\u7d30...", u"D\u00e9tails..."), 0, 60, 75, 50, 12),
+             Item(417, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 12, 91, 128, 10),
+             Item(422, ZE_CLASS_STATIC, u"", 0, 22, 104, 36, 8),
+             Item(421, ZE_CLASS_COMBOBOX, u"", 0, 60, 102, 80, 60),
+             Item(423, ZE_CLASS_BUTTON, u"", BS_CHECKBOX, 12, 117, 128, 10),
+             Item(445, ZE_CLASS_STATIC, u"", 0, 22, 129, 60, 8),
+             Item(446, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON | WS_GROUP, 22, 140, 40, 10),
+             Item(447, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 64, 140, 34, 10),
+             Item(448, ZE_CLASS_BUTTON, u"", BS_AUTORADIOBUTTON, 100, 140, 40, 10),
+             listTitle,
              list,
-             Item(432, ZE_CLASS_BUTTON, u"", 0, 194, 150, 50, 14),
+             Item(432, ZE_CLASS_BUTTON, u"", 0, 186, 170, 58, 14),
              picture,
-             Item(440, ZE_CLASS_BUTTON, u"", 0, 150, 84, 90, 14),
-             Item(442, ZE_CLASS_BUTTON, u"", 0, 150, 100, 90, 14),
-             Item(443, ZE_CLASS_BUTTON, u"", 0, 150, 116, 90, 14),
-             Item(444, ZE_CLASS_STATIC, u"", 0, 150, 132, 90, 8),
+             Item(440, ZE_CLASS_BUTTON, u"", 0, 150, 86, 94, 14),
+             Item(442, ZE_CLASS_BUTTON, u"", 0, 150, 102, 94, 14),
+             Item(443, ZE_CLASS_BUTTON, u"", 0, 150, 118, 94, 14),
+             Item(444, ZE_CLASS_STATIC, u"", 0, 150, 134, 94, 18),
              icon,
-             Item(140, ZE_CLASS_STATIC, u"", 0, 40, 200, 60, 8),
-             Item(141, ZE_CLASS_COMBOBOX, u"", 0, 40, 210, 100, 80),
-             Item(142, ZE_CLASS_BUTTON, u"", 0, 142, 210, 20, 14),
-             Item(143, ZE_CLASS_BUTTON, u"", 0, 164, 210, 20, 14),
-             Item(20, ZE_CLASS_BUTTON, u"", 0, 190, 196, 50, 14),
-             Item(21, ZE_CLASS_BUTTON, u"", 0, 190, 212, 50, 14)};
+             Item(140, ZE_CLASS_STATIC, u"", 0, 30, 200, 60, 8),
+             Item(141, ZE_CLASS_COMBOBOX, u"", 0, 30, 210, 96, 80),
+             Item(142, ZE_CLASS_BUTTON, u"", 0, 128, 209, 30, 14),
+             Item(143, ZE_CLASS_BUTTON, u"", 0, 160, 209, 30, 14),
+             Item(20, ZE_CLASS_BUTTON, text(u"Default", u"\u6a19\u6e96\u306b\u623b\u3059", u"Par d\u00e9faut"), 0, 194, 192, 50, 14),
+             Item(21, ZE_CLASS_BUTTON, text(u"Reset All", u"\u3059\u3079\u3066\u623b\u3059", u"Tout r\u00e9tablir"), 0, 194, 210, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);
 }
 

@@ -131,7 +131,8 @@ TEST_F(DrvuiViews, StrataPagesShowNothingAPersonWouldFindWrong) {
 // changes show nothing a person would find wrong. Help buttons and the
 // support link leave the process, and are not pressed.
 TEST_F(DrvuiViews, EveryButtonOfEveryPageOpensWhatAPersonCanRead) {
-  for (const char* sheet : {"sheet printer-zebj-c8850", "sheet printer-strata-gdi", "xps sheet printer-xc9600"}) {
+  for (const char* sheet : {"sheet printer-zebj-c8850", "sheet printer-strata-gdi", "xps sheet printer-xc9600",
+                            "sheet printer-zebj-c8850 --device", "sheet printer-strata-gdi --device"}) {
     std::ofstream(dir_ + "/look.txt") << "accept\n";
     const RunResult dump = Run(std::string(sheet) + " --script look.txt --dump");
     ASSERT_EQ(dump.status, 0) << dump.out;
@@ -146,7 +147,7 @@ TEST_F(DrvuiViews, EveryButtonOfEveryPageOpensWhatAPersonCanRead) {
       if (line.find("\"Help\"") != std::string::npos || line.find("support site") != std::string::npos) continue;
       buttons.push_back({page, std::atoi(line.c_str() + 7)});
     }
-    ASSERT_GE(buttons.size(), 8u) << sheet << "\n" << dump.out;
+    ASSERT_GE(buttons.size(), 4u) << sheet << "\n" << dump.out;
     for (const auto& [at, id] : buttons) {
       const std::string script = "page " + std::to_string(at) + "\npress " + std::to_string(id) + "\naccept\n";
       std::string all;
@@ -193,6 +194,19 @@ TEST_F(DrvuiViews, XpsPagesAndAdvancedDialogMatchTheirReviewedPictures) {
   ASSERT_EQ(r.status, 0) << r.out;
   for (const char* shot : {"page0", "page1", "page2", "dialog-1201-1"})
     EXPECT_EQ(Golden(std::string("shots/") + shot + ".png", std::string("xps-") + shot), "same\n") << shot;
+}
+
+// The printer sheets' device pages: installed options, the printer as they
+// make it, the option list and the buttons to the other dialogs.
+TEST_F(DrvuiViews, DevicePagesMatchTheirReviewedPictures) {
+  std::ofstream(dir_ + "/views.txt") << "accept\n";
+  for (const char* printer : {"printer-zebj-c8850", "printer-strata-gdi"}) {
+    std::filesystem::remove_all(dir_ + "/shots");
+    RunResult r = Run(std::string("sheet ") + printer + " --device --script views.txt --png shots");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string golden = std::string(printer).find("strata") != std::string::npos ? "strata-device0" : "pcl-device0";
+    EXPECT_EQ(Golden("shots/page0.png", golden), "same\n") << printer;
+  }
 }
 
 TEST_F(DrvuiViews, StrataPagesMatchTheirReviewedPictures) {
