@@ -823,25 +823,29 @@ std::vector<BYTE> WatermarkEditDialog() {
   ze::ui::DialogTemplate t = Frame(300, 230, u"Edit Watermark");
   const auto label = [](DWORD id, SHORT x, SHORT y) { return Item(id, ZE_CLASS_STATIC, nullptr, 0, x, y, 40, 8); };
   const auto edit = [](DWORD id, SHORT x, SHORT y, SHORT cx) { return Item(id, ZE_CLASS_EDIT, nullptr, 0, x, y, cx, 12); };
-  const auto slider = [](DWORD id, SHORT x, SHORT y) { return Item(id, 0, TRACKBAR_CLASSW, 0, x, y, 80, 12); };
+  const auto slider = [](DWORD id, SHORT x, SHORT y) { return Item(id, 0, TRACKBAR_CLASSW, 0, x, y, 74, 12); };
   const auto spin = [](DWORD id, SHORT x, SHORT y) { return Item(id, 0, UPDOWN_CLASSW, 0, x, y, 10, 12); };
+  const auto axis = [](DWORD id, SHORT x, SHORT y) { return Item(id, ZE_CLASS_STATIC, nullptr, 0, x, y, 18, 8); };
   t.items = {label(1010, 170, 4), Item(912, 0, u"ZEPPAGE_WATERMARK_CTL", 0, 170, 14, 120, 100),
              label(2716, 10, 6), edit(1011, 50, 4, 110),
              label(1012, 10, 22), edit(1013, 50, 20, 30), spin(2717, 80, 20), slider(1014, 92, 20),
              label(1015, 10, 38), edit(1016, 50, 36, 30), spin(2718, 80, 36), slider(1017, 92, 36),
              Item(1018, ZE_CLASS_BUTTON, nullptr, 0, 10, 52, 60, 14), Item(1019, ZE_CLASS_BUTTON, nullptr, 0, 80, 52, 60, 14),
              label(1030, 10, 72), Item(1031, ZE_CLASS_COMBOBOX, nullptr, 0, 50, 70, 110, 80),
-             label(1032, 10, 88), Item(2719, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, 50, 88, 80, 10),
-             Item(2720, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, 130, 88, 30, 10),
-             label(1033, 10, 104), edit(1034, 30, 102, 30), spin(1035, 60, 102), slider(2721, 72, 102),
-             label(1036, 10, 120), edit(1037, 30, 118, 30), spin(1038, 60, 118), slider(2722, 72, 118),
+             label(1032, 10, 88), Item(2719, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, 50, 88, 76, 10),
+             Item(2720, ZE_CLASS_BUTTON, u"Custom", BS_RADIOBUTTON, 128, 88, 40, 10),
+             axis(1033, 10, 104), edit(1034, 30, 102, 30), spin(1035, 60, 102), slider(2721, 72, 102),
+             axis(1036, 10, 120), edit(1037, 30, 118, 30), spin(1038, 60, 118), slider(2722, 72, 118),
              label(1020, 10, 138), label(1040, 10, 138)};
   for (DWORD i = 0; i < 4; ++i) {
     t.items.push_back(Item(1021 + i, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, static_cast<SHORT>(10 + 60 * i), 150, 55, 10));
     t.items.push_back(Item(1041 + i, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, static_cast<SHORT>(10 + 60 * i), 164, 55, 10));
   }
-  for (DWORD id : {140u, 142u, 143u}) t.items.push_back(label(id, 170, static_cast<SHORT>(120 + 10 * (id - 140))));
-  t.items.push_back(label(2728, 170, 160));
+  // The driver settings' labels, and the dialog's own heading.
+  t.items.push_back(Item(140, ZE_CLASS_STATIC, nullptr, 0, 170, 118, 120, 8));
+  t.items.push_back(Item(142, ZE_CLASS_STATIC, nullptr, 0, 170, 128, 58, 8));
+  t.items.push_back(Item(143, ZE_CLASS_STATIC, nullptr, 0, 232, 128, 58, 8));
+  t.items.push_back(Item(2728, ZE_CLASS_STATIC, nullptr, 0, 170, 140, 120, 8));
   t.items.push_back(Item(50, ZE_CLASS_BUTTON, nullptr, 0, 10, 205, 50, 14));
   t.items.push_back(Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 180, 205, 50, 14));
   t.items.push_back(Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 240, 205, 50, 14));

@@ -62,15 +62,34 @@ class DrvuiViews : public DrvuiRun {
       std::filesystem::copy_file(e.path(), xps + "/driver/" + e.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing);
   }
-  std::vector<std::string> Problems(const std::string& sheet, const std::string& script) {
+  std::vector<std::string> Problems(const std::string& sheet, const std::string& script, const std::string& more = "") {
     std::ofstream(dir_ + "/views.txt") << script;
-    RunResult r = Run(sheet + " --script views.txt --check");
+    RunResult r = Run(sheet + " --script views.txt --check" + more);
+    last_ = r.out;
     std::vector<std::string> out;
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
       if (line.rfind("problem: ", 0) == 0 && !MayBeEmpty(line)) out.push_back(line);
     return out;
   }
+  // The push buttons of the dialogs a --dump shows (template, id), but OK,
+  // Cancel and Help.
+  static std::vector<std::pair<int, int>> DialogButtons(const std::string& dump) {
+    std::vector<std::pair<int, int>> out;
+    int dialog = 0;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("dialog-", 0) == 0) dialog = std::atoi(line.c_str() + 7);
+      else if (line.rfind("sheet page ", 0) == 0) dialog = 0;
+      if (!dialog || line.rfind("  id ", 0) != 0 || line.find(" Button \"") == std::string::npos) continue;
+      if (line.find(" visible enabled") == std::string::npos || line.find("checked") != std::string::npos) continue;
+      const int id = std::atoi(line.c_str() + 5);
+      if (id == 1 || id == 2 || line.find("\"Help\"") != std::string::npos) continue;
+      out.push_back({dialog, id});
+    }
+    return out;
+  }
+  std::string last_;
   // The drawn picture against its golden: "same", or what differs.
   std::string Golden(const std::string& drawn, const std::string& name) {
     const char* out = std::getenv("ZE_GOLDEN_OUT");
@@ -151,9 +170,20 @@ TEST_F(DrvuiViews, EveryButtonOfEveryPageOpensWhatAPersonCanRead) {
     for (const auto& [at, id] : buttons) {
       const std::string script = "page " + std::to_string(at) + "\npress " + std::to_string(id) + "\naccept\n";
       std::string all;
-      for (const std::string& p : Problems(sheet, script))
+      for (const std::string& p : Problems(sheet, script, " --dump"))
         if (!SharedSliderEnds(p)) all += p + "\n";
       EXPECT_TRUE(all.empty()) << sheet << ", page " << at << ", button " << id << ":\n" << all;
+      // One level further: each push button of the dialog it opened, then
+      // Cancel (the dialogs those open are answered with Cancel).
+      for (const auto& [dialog, inner] : DialogButtons(last_)) {
+        const std::string deeper = "dialog " + std::to_string(dialog) + " press " + std::to_string(inner) +
+                                   ";press 2\n" + script;
+        std::string found;
+        for (const std::string& p : Problems(sheet, deeper))
+          if (!SharedSliderEnds(p)) found += p + "\n";
+        EXPECT_TRUE(found.empty()) << sheet << ", page " << at << ", button " << id << ", dialog " << dialog
+                                   << " button " << inner << ":\n" << found;
+      }
     }
   }
 }
