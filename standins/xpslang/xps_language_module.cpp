@@ -166,7 +166,7 @@ const ZeStringResource kStrings[] = {
     {5402, u"Punch Left", kEnglish},     {5403, u"Staple and Punch Left", kEnglish},
     {5404, u"Punch Top", kEnglish},      {2515, u"Zoom:", kEnglish},
     {4200, u"Print Mode", kEnglish},     {4201, u"Standard", kEnglish},
-    {4202, u"Office Document", kEnglish}, {11004, u"Office documents print faster.", kEnglish},
+    {4202, u"Office Document", kEnglish}, {11004, u"Checks the print settings.", kEnglish},
     {11000, u"Watermark...", kEnglish},  {11001, u"Overlay...", kEnglish},
     {11002, u"Advanced...", kEnglish},   {11006, u"Job Information...", kEnglish},
     {4120, u"Copies", kEnglish},         {3904, u"Zoom", kEnglish},
@@ -692,7 +692,7 @@ std::vector<BYTE> AdvancedDialog() {
 // the printer picture, the printer's own report and the two buttons.
 std::vector<BYTE> DevicePage() {
   ze::ui::DialogTemplate t = Frame(250, 230, u"");
-  t.items = {Label(2801, 10, 0, 130),       Group(410, 6, 8, 140, 90),        Label(411, 10, 16, 60),
+  t.items = {Label(2801, 10, 0, 130),       Group(410, 6, 11, 140, 89),        Label(411, 10, 16, 60),
              Edit(412, 80, 14, 30),         Item(413, 0, UPDOWN_CLASSW, 0, 112, 14, 10, 12),
              Check(2749, 10, 30, 120),      Check(2750, 10, 42, 120),         Check(414, 10, 54, 120),
              Check(415, 10, 66, 120),       Check(416, 20, 78, 120),          Check(417, 10, 90, 120),
@@ -700,7 +700,7 @@ std::vector<BYTE> DevicePage() {
              Button(432, 194, 118, 50),     Label(650, 10, 172, 200),         Button(440, 150, 84, 90),
              Label(441, 150, 100, 90),      Button(442, 150, 112, 90),        Picture(60, 10, 196, 20, 20),
              Label(140, 40, 196, 60),       Label(142, 40, 206, 60),          Label(143, 40, 216, 60),
-             Button(20, 190, 196, 50),      Titled(Button(21, 190, 212, 50), u"Reset All")};
+             Titled(Button(20, 190, 196, 50), u"Defaults"), Titled(Button(21, 190, 212, 50), u"Reset All")};
   return ze::ui::BuildDialogTemplate(t);
 }
 

@@ -151,7 +151,8 @@ TEST_F(DrvuiViews, StrataPagesShowNothingAPersonWouldFindWrong) {
 // support link leave the process, and are not pressed.
 TEST_F(DrvuiViews, EveryButtonOfEveryPageOpensWhatAPersonCanRead) {
   for (const char* sheet : {"sheet printer-zebj-c8850", "sheet printer-strata-gdi", "xps sheet printer-xc9600",
-                            "sheet printer-zebj-c8850 --device", "sheet printer-strata-gdi --device"}) {
+                            "sheet printer-zebj-c8850 --device", "sheet printer-strata-gdi --device",
+                            "xps sheet printer-xc9600 --device"}) {
     std::ofstream(dir_ + "/look.txt") << "accept\n";
     const RunResult dump = Run(std::string(sheet) + " --script look.txt --dump");
     ASSERT_EQ(dump.status, 0) << dump.out;
@@ -230,12 +231,14 @@ TEST_F(DrvuiViews, XpsPagesAndAdvancedDialogMatchTheirReviewedPictures) {
 // make it, the option list and the buttons to the other dialogs.
 TEST_F(DrvuiViews, DevicePagesMatchTheirReviewedPictures) {
   std::ofstream(dir_ + "/views.txt") << "accept\n";
-  for (const char* printer : {"printer-zebj-c8850", "printer-strata-gdi"}) {
+  const std::pair<const char*, const char*> sheets[] = {{"sheet printer-zebj-c8850", "pcl-device0"},
+                                                        {"sheet printer-strata-gdi", "strata-device0"},
+                                                        {"xps sheet printer-xc9600", "xps-device0"}};
+  for (const auto& [sheet, golden] : sheets) {
     std::filesystem::remove_all(dir_ + "/shots");
-    RunResult r = Run(std::string("sheet ") + printer + " --device --script views.txt --png shots");
+    RunResult r = Run(std::string(sheet) + " --device --script views.txt --png shots");
     ASSERT_EQ(r.status, 0) << r.out;
-    const std::string golden = std::string(printer).find("strata") != std::string::npos ? "strata-device0" : "pcl-device0";
-    EXPECT_EQ(Golden("shots/page0.png", golden), "same\n") << printer;
+    EXPECT_EQ(Golden("shots/page0.png", golden), "same\n") << sheet;
   }
 }
 
