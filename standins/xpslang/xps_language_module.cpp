@@ -166,7 +166,7 @@ const ZeStringResource kStrings[] = {
     {5402, u"Punch Left", kEnglish},     {5403, u"Staple and Punch Left", kEnglish},
     {5404, u"Punch Top", kEnglish},      {2515, u"Zoom:", kEnglish},
     {4200, u"Print Mode", kEnglish},     {4201, u"Standard", kEnglish},
-    {4202, u"Office Document", kEnglish}, {11004, u"Checks the print settings.", kEnglish},
+    {4202, u"Office Document", kEnglish}, {11004, u"Office documents print faster.", kEnglish},
     {11000, u"Watermark...", kEnglish},  {11001, u"Overlay...", kEnglish},
     {11002, u"Advanced...", kEnglish},   {11006, u"Job Information...", kEnglish},
     {4120, u"Copies", kEnglish},         {3904, u"Zoom", kEnglish},
