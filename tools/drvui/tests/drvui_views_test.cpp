@@ -106,6 +106,12 @@ TEST_F(DrvuiViews, PclPagesAndDialogsShowNothingAPersonWouldFindWrong) {
     for (const std::string& p : problems) all += p + "\n";
     EXPECT_TRUE(problems.empty()) << printer << ":\n" << all;
   }
+  // The colour page's office and grey-scale dialogs, each behind its mode.
+  for (const char* mode : {"page 2\npress 387\npress 391\naccept\n", "page 2\npress 390\npress 394\naccept\n"}) {
+    std::string all;
+    for (const std::string& p : Problems("sheet printer-zebj-c8850", mode)) all += p + "\n";
+    EXPECT_TRUE(all.empty()) << mode << all;
+  }
   // Code print is offered to Japanese users of the models that have it.
   setenv("ZE_USER_LOCALE", "1041", 1);
   const std::vector<std::string> problems =
