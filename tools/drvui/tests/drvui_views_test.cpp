@@ -106,8 +106,10 @@ TEST_F(DrvuiViews, PclPagesAndDialogsShowNothingAPersonWouldFindWrong) {
     for (const std::string& p : problems) all += p + "\n";
     EXPECT_TRUE(problems.empty()) << printer << ":\n" << all;
   }
-  // The colour page's office and grey-scale dialogs, each behind its mode.
-  for (const char* mode : {"page 2\npress 387\npress 391\naccept\n", "page 2\npress 390\npress 394\naccept\n"}) {
+  // The colour page's office, colour matching and grey-scale dialogs, each
+  // behind its mode.
+  for (const char* mode : {"page 2\npress 387\npress 391\naccept\n", "page 2\npress 388\npress 392\naccept\n",
+                           "page 2\npress 390\npress 394\naccept\n"}) {
     std::string all;
     for (const std::string& p : Problems("sheet printer-zebj-c8850", mode)) all += p + "\n";
     EXPECT_TRUE(all.empty()) << mode << all;
