@@ -147,6 +147,11 @@ TEST_F(DrvuiViews, XpsPagesAndDialogsShowNothingAPersonWouldFindWrong) {
 // The Strata pages.
 TEST_F(DrvuiViews, StrataPagesShowNothingAPersonWouldFindWrong) {
   std::vector<std::string> problems = Problems("sheet printer-strata-gdi", "page 1\npage 2\naccept\n");
+  // The image page in each colour mode (monochrome shows the copies of the
+  // image mode and screen radios in their originals' places).
+  for (const char* mode : {"311", "313", "314", "315"})
+    for (const std::string& p : Problems("sheet printer-strata-gdi", std::string("page 2\npress ") + mode + "\naccept\n"))
+      problems.push_back(std::string("mode ") + mode + ": " + p);
   std::string all;
   for (const std::string& p : problems)
     if (!SharedSliderEnds(p)) all += p + "\n";
