@@ -99,6 +99,19 @@ TEST(UiView, TheCheckFindsOverlapsEscapesAndTextsThatDoNotFit) {
   EXPECT_EQ(p.size(), 4u);
   // A pair the caller names as meant to overlap is left out.
   EXPECT_FALSE(Has(ze::ui::LayoutProblems(d.get(), {{2, 1}}), "overlaps"));
+  // A copy in the very place of its like shows as one control; moved by a
+  // unit, or with another text, it overlaps.
+  Shown copies(Template({Item(1, ZE_CLASS_BUTTON, u"Fine", BS_AUTORADIOBUTTON, 10, 10, 60, 10),
+                         Item(2, ZE_CLASS_BUTTON, u"Fine", BS_AUTORADIOBUTTON, 10, 10, 60, 10),
+                         Item(3, ZE_CLASS_BUTTON, u"Fine", BS_AUTORADIOBUTTON, 10, 30, 60, 10),
+                         Item(4, ZE_CLASS_BUTTON, u"Fine", BS_AUTORADIOBUTTON, 11, 30, 60, 10),
+                         Item(5, ZE_CLASS_BUTTON, u"Fine", BS_AUTORADIOBUTTON, 10, 50, 60, 10),
+                         Item(6, ZE_CLASS_BUTTON, u"Coarse", BS_AUTORADIOBUTTON, 10, 50, 60, 10)}));
+  const std::vector<std::string> c = ze::ui::LayoutProblems(copies.get());
+  EXPECT_FALSE(Has(c, "control 1 (Button) overlaps"));
+  EXPECT_TRUE(Has(c, "control 3 (Button) overlaps control 4 (Button)"));
+  EXPECT_TRUE(Has(c, "control 5 (Button) overlaps control 6 (Button)"));
+  EXPECT_EQ(c.size(), 2u);
 }
 
 TEST(UiView, ClicksOnThePictureDriveTheControlsAndTheListShowsTheirState) {

@@ -421,6 +421,10 @@ void Check(HWND window, HDC dc, const std::vector<AllowedOverlap>& allowed, std:
       RECT both{};
       if (!IntersectRect(&both, &r, &s)) continue;
       if ((IsFrame(c) && Contains(r, s)) || (IsFrame(d) && Contains(s, r)) || permitted(c.id, d.id)) continue;
+      // A copy beneath its like (same class, place and text) shows as one.
+      if (r.left == s.left && r.top == s.top && r.right == s.right && r.bottom == s.bottom &&
+          ze::EqualsNoCase(c.window_class, d.window_class) && c.text == d.text && !c.text.empty())
+        continue;
       out.push_back(Name(c) + " overlaps " + Name(d));
     }
     std::u16string text;

@@ -32,7 +32,7 @@ std::string DescribeWindow(HWND window);
 // What a person would find wrong with the window as it shows: a visible
 // control that leaves its parent, two visible siblings that overlap
 // (unless one holds the other: a group box or a frame, or a pair `allowed`
-// names, by ids), a visible text that does not fit its control in the
+// names, by ids, or one is a copy of the other in its very place), a visible text that does not fit its control in the
 // control's font, a visible label, button or check box without a text.
 // One line each, naming the controls by id.
 struct AllowedOverlap {

@@ -153,6 +153,12 @@ ze::ui::DialogItem Item(DWORD id, WORD atom, const char16_t* text, DWORD style, 
   i.cy = cy;
   return i;
 }
+// A control the dialog keeps for its state alone (the edited marker 2715,
+// whose enabled state the list dialog asks): never shown.
+ze::ui::DialogItem Hidden(ze::ui::DialogItem i) {
+  i.style &= ~WS_VISIBLE;
+  return i;
+}
 
 // Template 1101: the job-type question (name 1112, option 1113, PIN 1121).
 const std::vector<BYTE> g_jobType = [] {
@@ -199,10 +205,10 @@ const std::vector<BYTE> g_watermarks = [] {
              Item(913, ZE_CLASS_BUTTON, u"New", 0, 10, 104, 35, 14),
              Item(914, ZE_CLASS_BUTTON, u"Delete", 0, 48, 104, 35, 14),
              Item(915, ZE_CLASS_BUTTON, u"Edit", 0, 86, 104, 35, 14),
-             Item(916, ZE_CLASS_BUTTON, u"Print", BS_CHECKBOX, 130, 104, 100, 10),
-             Item(2715, ZE_CLASS_BUTTON, u"", 0, 130, 116, 14, 10),
+             Item(916, ZE_CLASS_BUTTON, u"First page only", BS_CHECKBOX, 130, 104, 100, 10),
+             Hidden(Item(2715, ZE_CLASS_BUTTON, u"", 0, 130, 116, 14, 10)),
              Item(20, ZE_CLASS_BUTTON, u"Defaults", 0, 10, 122, 50, 14),
-             Item(21, ZE_CLASS_BUTTON, u"All", 0, 65, 122, 50, 14),
+             Item(21, ZE_CLASS_BUTTON, u"Reset All", 0, 65, 122, 50, 14),
              Item(141, ZE_CLASS_COMBOBOX, u"", 0, 10, 160, 110, 80),
              Item(142, ZE_CLASS_BUTTON, u"Save", 0, 125, 160, 35, 14),
              Item(143, ZE_CLASS_BUTTON, u"Delete", 0, 165, 160, 35, 14),
@@ -240,7 +246,7 @@ const std::vector<BYTE> g_watermarkEdit = [] {
              Item(1042, ZE_CLASS_BUTTON, u"User", BS_CHECKBOX, 10, 138, 60, 10),
              Item(1043, ZE_CLASS_BUTTON, u"Host", BS_CHECKBOX, 10, 150, 60, 10),
              Item(1044, ZE_CLASS_BUTTON, u"Job", BS_CHECKBOX, 10, 162, 60, 10),
-             Preview(150, 10), Item(2715, ZE_CLASS_BUTTON, u"", 0, 150, 104, 14, 10),
+             Preview(150, 10), Hidden(Item(2715, ZE_CLASS_BUTTON, u"", 0, 150, 104, 14, 10)),
              Item(IDOK, ZE_CLASS_BUTTON, u"OK", BS_DEFPUSHBUTTON, 140, 170, 50, 14),
              Item(IDCANCEL, ZE_CLASS_BUTTON, u"Cancel", 0, 200, 170, 50, 14)};
   return ze::ui::BuildDialogTemplate(t);

@@ -166,17 +166,32 @@ std::vector<Picture> Make() {
   add(635, 4, 64, [](int, int) -> BYTE { return kKey; });
   add(636, kBig, 2, [](int, int y) -> BYTE { return y == 0 ? kDark : kGrey; });
   add(637, 2, kBig, [](int x, int) -> BYTE { return x == 0 ? kDark : kGrey; });
+  // The font dialog's marks: a font substituted (113) or downloaded (114).
+  for (UINT id : {113u, 114u})
+    add(id, 32, 32, [id](int x, int y) -> BYTE {
+      if (x < 2 || y < 2 || x > 29 || y > 29) return kKey;
+      return (x > 8 && x < 24 && (y == 8 || y == 9)) || (x == 15 || x == 16) ? (id == 113 ? kBlack : kBlue) : kWhite;
+    });
   // Printer pictures: a body with paper trays as bands, on the button face.
   const UINT printers[] = {321, 322, 324, 325, 391, 392, 393, 394, 401, 402, 403, 404, 411, 412, 413, 414,
                            431, 432, 433, 434, 439, 440, 441, 442, 443, 444, 445, 446, 452, 453, 454, 455};
   for (UINT id : printers) {
     const int trays = (id % 10 == 3 && id >= 441) || id == 446 ? 3 : (id % 10 == 2 || id % 10 == 5 || id == 445) ? 2 : 1;
+    // Outlined, so that the body stands out from the face it is drawn on.
     add(id, kPrinterPictureWidth, kPrinterPictureHeight, [trays](int x, int y) -> BYTE {
-      if (x < 4 || x > kPrinterPictureWidth - 4 || y < 26) return kKey;
-      if (y < 70) return y < 32 ? kDark : kLight;
-      const int band = (y - 70) / 20;
+      const int right = kPrinterPictureWidth - 4;
+      if (x < 4 || x > right || y < 26) return kKey;
+      const bool side = x == 4 || x == right;
+      if (y < 70) {
+        if (side || y == 26 || y == 69) return kDark;
+        if (y < 32) return kGrey;  // the output tray
+        if (y > 44 && y < 50 && x > 14 && x < 70) return kBlack;  // the paper slot
+        return kWhite;
+      }
+      const int band = (y - 70) / 20, row = (y - 70) % 20;
       if (band >= trays) return kKey;
-      return (y - 70) % 20 < 2 ? kDark : kGrey;
+      if (side || row == 19) return kDark;
+      return row > 8 && row < 12 && std::abs(x - kPrinterPictureWidth / 2) < 12 ? kDark : kLight;  // the handle
     });
   }
   return p;

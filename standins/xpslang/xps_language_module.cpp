@@ -533,31 +533,31 @@ std::vector<BYTE> ImagePage() {
              Group(330, 122, 4, 100, 52),    Radio(331, 128, 14, 90),
              Radio(332, 128, 26, 90),        Radio(333, 128, 38, 90),
              Group(340, 226, 4, 108, 90),    Radio(341, 232, 14, 96),
-             Radio(342, 232, 26, 96),        Label(343, 232, 38, 96),
+             Radio(342, 232, 26, 96),        Label(343, 232, 39, 28),
              Radio(344, 232, 50, 96),        Radio(345, 232, 62, 96),
-             Combo(346, 232, 38, 96),        Combo(347, 232, 74, 96),
-             Group(350, 122, 60, 100, 80),   Label(351, 128, 70, 50),
+             Combo(346, 262, 37, 66),        Combo(347, 232, 74, 96),
+             Group(350, 122, 60, 100, 86),   Label(351, 128, 70, 50),
              Edit(352, 180, 68, 30),         Slider(353, 128, 82, 88),
              Picture(354, 128, 96, 10, 10),  Picture(355, 206, 96, 10, 10),
              Label(2615, 140, 96, 60),       Label(356, 128, 108, 50),
              Edit(357, 180, 106, 30),        Slider(358, 128, 120, 88),
-             Picture(361, 128, 132, 10, 10), Picture(362, 206, 132, 10, 10),
-             Label(2618, 140, 132, 60),      Group(370, 226, 98, 108, 50),
+             Picture(361, 128, 134, 10, 10), Picture(362, 206, 134, 10, 10),
+             Label(2618, 140, 134, 60),      Group(370, 226, 98, 108, 50),
              Radio(371, 232, 108, 70),       Radio(372, 232, 120, 70),
              Radio(373, 232, 132, 70),       Picture(374, 304, 108, 24, 24),
-             Group(2606, 122, 60, 100, 80),  Label(2607, 128, 70, 50),
-             Label(2608, 128, 80, 50),       Edit(2609, 180, 68, 30),
+             Group(2606, 122, 60, 100, 86),  Label(2607, 128, 70, 50),
+             Label(2608, 140, 96, 60),       Edit(2609, 180, 68, 30),
              Slider(2610, 128, 82, 88),      Picture(2616, 128, 96, 10, 10),
              Picture(2617, 206, 96, 10, 10), Label(2611, 128, 108, 50),
-             Label(2612, 128, 118, 50),      Edit(2613, 180, 106, 30),
-             Slider(2614, 128, 120, 88),     Picture(359, 128, 132, 10, 10),
-             Picture(360, 206, 132, 10, 10), Group(2593, 122, 152, 100, 40),
+             Label(2612, 140, 134, 60),      Edit(2613, 180, 106, 30),
+             Slider(2614, 128, 120, 88),     Picture(359, 128, 134, 10, 10),
+             Picture(360, 206, 134, 10, 10), Group(2593, 122, 152, 100, 40),
              Radio(2594, 128, 162, 90),      Radio(2595, 128, 174, 90),
              Group(2597, 226, 152, 108, 52), Radio(2598, 232, 162, 96),
              Radio(2599, 232, 174, 96),      Radio(2600, 232, 186, 96),
              Group(2621, 122, 152, 100, 40), Radio(2624, 128, 162, 90),
-             Radio(2625, 128, 174, 90),      Radio(2626, 232, 162, 96),
-             Radio(2627, 232, 174, 96),      Radio(2628, 232, 186, 96),
+             Radio(2625, 128, 174, 90),      Radio(2627, 232, 162, 96),
+             Radio(2628, 232, 174, 96),      Radio(2626, 232, 186, 96),
              Check(2629, 122, 210, 200),     Button(380, 6, 210, 60),
              Picture(60, 6, 224, 60, 30),    Item(70, ZE_CLASS_STATIC, nullptr, 0, 70, 240, 80, 10),
              Label(31, 122, 224, 200),       Item(32, ZE_CLASS_STATIC, nullptr, 0, 122, 234, 212, 34),
@@ -692,7 +692,7 @@ std::vector<BYTE> AdvancedDialog() {
 // the printer picture, the printer's own report and the two buttons.
 std::vector<BYTE> DevicePage() {
   ze::ui::DialogTemplate t = Frame(250, 230, u"");
-  t.items = {Label(2801, 10, 0, 130),       Group(410, 6, 8, 140, 90),        Label(411, 10, 16, 60),
+  t.items = {Label(2801, 10, 0, 130),       Group(410, 6, 11, 140, 89),        Label(411, 10, 16, 60),
              Edit(412, 80, 14, 30),         Item(413, 0, UPDOWN_CLASSW, 0, 112, 14, 10, 12),
              Check(2749, 10, 30, 120),      Check(2750, 10, 42, 120),         Check(414, 10, 54, 120),
              Check(415, 10, 66, 120),       Check(416, 20, 78, 120),          Check(417, 10, 90, 120),
@@ -700,7 +700,7 @@ std::vector<BYTE> DevicePage() {
              Button(432, 194, 118, 50),     Label(650, 10, 172, 200),         Button(440, 150, 84, 90),
              Label(441, 150, 100, 90),      Button(442, 150, 112, 90),        Picture(60, 10, 196, 20, 20),
              Label(140, 40, 196, 60),       Label(142, 40, 206, 60),          Label(143, 40, 216, 60),
-             Button(20, 190, 196, 50),      Titled(Button(21, 190, 212, 50), u"Reset All")};
+             Titled(Button(20, 190, 196, 50), u"Defaults"), Titled(Button(21, 190, 212, 50), u"Reset All")};
   return ze::ui::BuildDialogTemplate(t);
 }
 
@@ -823,25 +823,29 @@ std::vector<BYTE> WatermarkEditDialog() {
   ze::ui::DialogTemplate t = Frame(300, 230, u"Edit Watermark");
   const auto label = [](DWORD id, SHORT x, SHORT y) { return Item(id, ZE_CLASS_STATIC, nullptr, 0, x, y, 40, 8); };
   const auto edit = [](DWORD id, SHORT x, SHORT y, SHORT cx) { return Item(id, ZE_CLASS_EDIT, nullptr, 0, x, y, cx, 12); };
-  const auto slider = [](DWORD id, SHORT x, SHORT y) { return Item(id, 0, TRACKBAR_CLASSW, 0, x, y, 80, 12); };
+  const auto slider = [](DWORD id, SHORT x, SHORT y) { return Item(id, 0, TRACKBAR_CLASSW, 0, x, y, 74, 12); };
   const auto spin = [](DWORD id, SHORT x, SHORT y) { return Item(id, 0, UPDOWN_CLASSW, 0, x, y, 10, 12); };
+  const auto axis = [](DWORD id, SHORT x, SHORT y) { return Item(id, ZE_CLASS_STATIC, nullptr, 0, x, y, 18, 8); };
   t.items = {label(1010, 170, 4), Item(912, 0, u"ZEPPAGE_WATERMARK_CTL", 0, 170, 14, 120, 100),
              label(2716, 10, 6), edit(1011, 50, 4, 110),
              label(1012, 10, 22), edit(1013, 50, 20, 30), spin(2717, 80, 20), slider(1014, 92, 20),
              label(1015, 10, 38), edit(1016, 50, 36, 30), spin(2718, 80, 36), slider(1017, 92, 36),
              Item(1018, ZE_CLASS_BUTTON, nullptr, 0, 10, 52, 60, 14), Item(1019, ZE_CLASS_BUTTON, nullptr, 0, 80, 52, 60, 14),
              label(1030, 10, 72), Item(1031, ZE_CLASS_COMBOBOX, nullptr, 0, 50, 70, 110, 80),
-             label(1032, 10, 88), Item(2719, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, 50, 88, 80, 10),
-             Item(2720, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, 130, 88, 30, 10),
-             label(1033, 10, 104), edit(1034, 30, 102, 30), spin(1035, 60, 102), slider(2721, 72, 102),
-             label(1036, 10, 120), edit(1037, 30, 118, 30), spin(1038, 60, 118), slider(2722, 72, 118),
+             label(1032, 10, 88), Item(2719, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, 50, 88, 76, 10),
+             Item(2720, ZE_CLASS_BUTTON, u"Custom", BS_RADIOBUTTON, 128, 88, 40, 10),
+             axis(1033, 10, 104), edit(1034, 30, 102, 30), spin(1035, 60, 102), slider(2721, 72, 102),
+             axis(1036, 10, 120), edit(1037, 30, 118, 30), spin(1038, 60, 118), slider(2722, 72, 118),
              label(1020, 10, 138), label(1040, 10, 138)};
   for (DWORD i = 0; i < 4; ++i) {
     t.items.push_back(Item(1021 + i, ZE_CLASS_BUTTON, nullptr, BS_RADIOBUTTON, static_cast<SHORT>(10 + 60 * i), 150, 55, 10));
     t.items.push_back(Item(1041 + i, ZE_CLASS_BUTTON, nullptr, BS_CHECKBOX, static_cast<SHORT>(10 + 60 * i), 164, 55, 10));
   }
-  for (DWORD id : {140u, 142u, 143u}) t.items.push_back(label(id, 170, static_cast<SHORT>(120 + 10 * (id - 140))));
-  t.items.push_back(label(2728, 170, 160));
+  // The driver settings' labels, and the dialog's own heading.
+  t.items.push_back(Item(140, ZE_CLASS_STATIC, nullptr, 0, 170, 118, 120, 8));
+  t.items.push_back(Item(142, ZE_CLASS_STATIC, nullptr, 0, 170, 128, 58, 8));
+  t.items.push_back(Item(143, ZE_CLASS_STATIC, nullptr, 0, 232, 128, 58, 8));
+  t.items.push_back(Item(2728, ZE_CLASS_STATIC, nullptr, 0, 170, 140, 120, 8));
   t.items.push_back(Item(50, ZE_CLASS_BUTTON, nullptr, 0, 10, 205, 50, 14));
   t.items.push_back(Item(IDOK, ZE_CLASS_BUTTON, nullptr, BS_DEFPUSHBUTTON, 180, 205, 50, 14));
   t.items.push_back(Item(IDCANCEL, ZE_CLASS_BUTTON, nullptr, 0, 240, 205, 50, 14));

@@ -37,6 +37,8 @@ int SheetViews::ReportProblems() {
     std::printf("problem: %s has no resource %s of type %u\n", m.module.c_str(), m.name.c_str(), m.type);
     ++problems_;
   }
+  // The summary goes to standard error: the lines before it come first.
+  std::fflush(stdout);
   return problems_;
 }
 

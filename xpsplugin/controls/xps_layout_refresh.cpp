@@ -150,7 +150,9 @@ void XpsRefreshLayoutPreview(HWND dialog, XpsSheetState* s) {
   if (wide && p->pagesPerSheet.get() == 2) order = 2;
   send(0x111B, 0, Pack(code, order));
   LONG u = at >= 0 ? at : XpsFindPaperSizeIndex(caps, 256);
-  LONG sheetA = d->dmPaperWidth.get(), sheetB = d->dmPaperLength.get(), sheetId = paper;
+  // Without fitting the sheet is the document paper as the table has it:
+  // the core driver's DEVMODE need not carry a listed paper's size.
+  LONG sheetA = docW, sheetB = docL, sheetId = paper;
   if (Fitting(s, *p, u)) {
     const bool docWide = d->dmPaperWidth.get() > d->dmPaperLength.get();
     const bool fitWide = p->fitPaperWidth.get() > p->fitPaperLength.get();

@@ -6,6 +6,7 @@
 
 #include "driver/common/controls/picture.h"
 #include "driver/common/controls/preview_drawing.h"
+#include "driver/common/controls/sheet_preview.h"
 #include "platform/memory/memory.h"
 #include "platform/module/resource.h"
 
@@ -269,6 +270,116 @@ void DrawNupPreview(HWND w, HDC dc, const LayoutPreviewData& d, const RECT& clie
   }
 }
 
+// The booklet and poster are drawn as the Strata module draws them, from
+// this module's pictures.
+}  // namespace
+
+int LayoutPreviewPicture(int id) {
+  switch (id) {
+    case 601: return 450;
+    case 606: return 455;
+    case 607: return 456;
+    case 608: return 457;
+    case 609: return 458;
+    case 610: return 459;
+    case 611: return 460;
+    case 612: return 461;
+    case 613: return 462;
+    case 614: return 463;
+    case 615: return 464;
+    case 616: return 465;
+    case 617: return 466;
+    case 618: return 467;
+    case 619: return 468;
+    case 628: return 477;
+    case 629: return 480;
+    case 630: return 481;
+    case 631: return 482;
+    case 632: return 483;
+    case 633: return 484;
+    default: return id >= 620 && id <= 627 ? 469 + (id - 620) : id;
+  }
+}
+
+namespace {
+
+SheetPreviewData AsSheetPreview(const LayoutPreviewData& d) {
+  SheetPreviewData s{};
+  s.docWidth = d.documentWidth, s.docHeight = d.documentHeight, s.orientation = d.orientation;
+  s.refWidth = d.maxWidth, s.refHeight = d.maxHeight;
+  s.bindEdge = d.bindingEdge, s.bindMargin = d.bindingMargin;
+  s.sheetWidth = d.outputWidth, s.sheetHeight = d.outputHeight;
+  s.posterCode = WORD(d.posterCode), s.posterCols = d.posterColumns, s.posterRows = d.posterRows;
+  s.posterCropMarks = d.cutMarks, s.posterOverlap = d.overlap, s.posterOverlapWidth = d.overlapWidth;
+  s.posterSheetOrient = d.tileOrientation;
+  s.bookletReverse = d.rightToLeft ? 1 : 0, s.bookletTwoUp = d.fourPage ? 1 : 0;
+  s.samplePicSet = d.pictureSet;
+  s.bookletSignature = DWORD(d.stackCode);
+  s.fixedScale = 1;
+  return s;
+}
+
+bool IsPathPicture(int id) { return id >= 607 && id <= 613; }
+
+}  // namespace
+
+SheetPreviewPlan PlanLayoutBookletPreview(const LayoutPreviewData& d, int cw, int ch) {
+  const SheetPreviewData s = AsSheetPreview(d);
+  SheetPreviewPlan plan = PlanBookletPreview(s, cw, ch, false);
+  if (plan.empty()) return plan;
+  // The saddle stitch goes before the reading order, which the host may
+  // leave out.
+  auto path = std::find_if(plan.begin(), plan.end(), [](const SheetPreviewOp& op) { return IsPathPicture(op.id); });
+  if (d.noOrderPath) path = plan.erase(path, plan.end());
+  if (d.staple == 4096) {
+    const RECT frame = plan.front().rect;
+    const bool across = (d.orientation == 2) != (d.fourPage != 0);  // pages above each other
+    const int w = across ? frame.right - frame.left - 21 : frame.right - frame.left - 13;
+    const int h = across ? frame.bottom - frame.top - 13 : frame.bottom - frame.top - 21;
+    const int x0 = frame.left, y0 = frame.top;
+    std::vector<SheetPreviewOp> stitch;
+    auto staple = [&](int id, RECT r) {
+      SheetPreviewOp op{SheetPreviewOp::Stretch, id, r};
+      op.rop = SRCCOPY;
+      stitch.push_back(op);
+    };
+    if (across) {
+      const int y = y0 + (h + 13) / 2 - ((h + 13) % 2 == 0 ? 3 : 2), len = std::abs(w / 12) + 1;
+      for (int x : {x0 + w / 4 + 4, x0 + 2 * w / 3 + 4}) staple(394, {x, y, x + len, y + 2});
+    } else {
+      const int x = x0 + (w + 13) / 2 + ((w + 13) % 2 ? 1 : 0), len = std::abs(h / 12) + 1;
+      for (int y : {y0 + h / 4 + 4, y0 + 2 * h / 3 + 4}) staple(395, {x, y, x + 2, y + len});
+    }
+    path = plan.insert(path, stitch.begin(), stitch.end());
+  }
+  return plan;
+}
+
+SheetPreviewPlan PlanLayoutPosterPreview(const LayoutPreviewData& d, int cw, int ch) {
+  SheetPreviewPlan plan = PlanPosterPreview(AsSheetPreview(d), cw, ch);
+  std::vector<int> xs, ys;
+  for (const SheetPreviewOp& op : plan) {
+    if (op.kind == SheetPreviewOp::Sheet && op.id == 631) xs.push_back(op.rect.left + 5);
+    if (op.kind == SheetPreviewOp::Sheet && op.id == 630) ys.push_back(op.rect.top + 5);
+  }
+  // The cut icons at their own size; marks where the cut lines cross.
+  std::vector<SheetPreviewOp> marks;
+  if (d.cutMarks)
+    for (int x : xs)
+      for (int y : ys) {
+        SheetPreviewOp op{SheetPreviewOp::Sheet, 629, {x - 5, y - 5, x + 5, y + 5}};
+        op.style = 3, op.transparent = true;
+        marks.push_back(op);
+      }
+  for (SheetPreviewOp& op : plan)
+    if (op.kind == SheetPreviewOp::ButtonFace) op.rect.right = op.rect.left + 0x7FFF, op.rect.bottom = op.rect.top + 0x7FFF;
+  auto icons = std::find_if(plan.begin(), plan.end(), [](const SheetPreviewOp& op) { return op.kind == SheetPreviewOp::ButtonFace; });
+  plan.insert(icons, marks.begin(), marks.end());
+  return plan;
+}
+
+namespace {
+
 void PaintLayoutPreview(HWND w, HDC dc) {
   HGLOBAL block = BlockOf(w);
   auto* d = block ? static_cast<LayoutPreviewData*>(GlobalLock(block)) : nullptr;
@@ -286,6 +397,8 @@ void PaintLayoutPreview(HWND w, HDC dc) {
   LineTo(dc, r, b);
   LineTo(dc, 0, b);
   if (d->kind == 0) DrawNupPreview(w, dc, *d, client);
+  else if (d->kind == 1) ExecuteSheetPreviewPlan(dc, d->resources, PlanLayoutBookletPreview(*d, client.right, client.bottom), LayoutPreviewPicture);
+  else if (d->kind == 2) ExecuteSheetPreviewPlan(dc, d->resources, PlanLayoutPosterPreview(*d, client.right, client.bottom), LayoutPreviewPicture);
   SelectObject(dc, old);
   for (HPEN p : {black, light, shadow, face}) DeleteObject(Obj(p));
   GlobalUnlock(block);

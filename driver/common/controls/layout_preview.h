@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/common/controls/control_classes.h"
+#include "driver/common/controls/sheet_preview.h"
 
 #pragma pack(push, 1)
 struct LayoutPreviewData {
@@ -87,6 +88,14 @@ struct NupGeometry {
   std::vector<POINT> holes;  // top-left of each 6 x 6 hole
 };
 NupGeometry ComputeNupGeometry(const LayoutPreviewData& d, int cw, int ch);
+
+// The booklet (kind 1) and poster (kind 2) drawings, planned as the sheet
+// preview plans its own (sheet_preview.h) in its picture numbers;
+// LayoutPreviewPicture gives the picture of this control's module that each
+// stands for.
+SheetPreviewPlan PlanLayoutBookletPreview(const LayoutPreviewData& d, int cw, int ch);
+SheetPreviewPlan PlanLayoutPosterPreview(const LayoutPreviewData& d, int cw, int ch);
+int LayoutPreviewPicture(int planId);
 
 // The slices of a sloped stroke into `rect` (dest x, y, width, height; each
 // AND-blitted from the stroke picture's top-left): `vertical` for picture

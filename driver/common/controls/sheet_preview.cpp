@@ -274,13 +274,14 @@ void DrawDiagonalPathLine(HDC dc, int lineBitmapId, const RECT& rect, int direct
   ze::controls::DrawSteppedDiagonal(dc, lineBitmapId == 608, rect, direction, bitmap);
 }
 
-SheetPreviewPlan PlanBookletPreview(const SheetPreviewData& d, int cw, int ch) {
+SheetPreviewPlan PlanBookletPreview(const SheetPreviewData& d, int cw, int ch, bool sheetsUpToA3) {
   SheetPreviewPlan plan;
   const bool landscape = d.orientation == 2;
   const int two = d.bookletTwoUp ? 1 : 0;
   const int Y = (landscape ? 3 : 1) + two;
   const bool stacked = Y == 2 || Y == 3;  // pages above each other
-  long a = std::min<long>(d.sheetWidth, 2970), z = std::min<long>(d.sheetHeight, 4200);
+  long a = d.sheetWidth, z = d.sheetHeight;
+  if (sheetsUpToA3) a = std::min<long>(a, 2970), z = std::min<long>(z, 4200);
   if (Y == 2 || Y == 4) std::swap(a, z);
   const long X = d.bindMargin;
   long v, hz, mp, g, s;
@@ -304,8 +305,10 @@ SheetPreviewPlan PlanBookletPreview(const SheetPreviewData& d, int cw, int ch) {
     s = z;
   }
   if (v <= 0 || hz <= 0) return plan;
-  long SW = hz * s / 4200, SH = v * s / 4200;
-  const int M = S16(mp * s / 4200), G5 = S16(g * s / 4200);
+  // Sheets up to A3 in proportion to A3; longer ones fill the control.
+  const long scale = s <= 4200 ? s : 4200;
+  long SW = hz * scale / 4200, SH = v * scale / 4200;
+  const int M = S16(mp * scale / 4200), G5 = S16(g * scale / 4200);
   const int bm = d.bindEdge ? M : 0;
   if (Y == 1 && SW == 110 && SH == 78) SW = 119, SH = 81;
   int k;
@@ -537,23 +540,24 @@ SIZE MeasureNumber(void* context, int n) {
   return size;
 }
 
-void Execute(HDC dc, HMODULE module, const SheetPreviewPlan& plan) {
+void Execute(HDC dc, HMODULE module, const SheetPreviewPlan& plan, int (*picture)(int id) = nullptr) {
   for (const SheetPreviewOp& op : plan) {
     const RECT& r = op.rect;
+    const int id = picture ? picture(op.id) : op.id;
     switch (op.kind) {
       case SheetPreviewOp::Sheet:
-        ze::controls::DrawPaperSheetBitmap(module, dc, op.id, r, op.edge, op.style, op.transparent);
+        ze::controls::DrawPaperSheetBitmap(module, dc, id, r, op.edge, op.style, op.transparent);
         break;
       case SheetPreviewOp::Stretch:
-        ze::controls::StretchPicture(module, dc, op.id, r.left, r.top, r.right - r.left, r.bottom - r.top, op.rop);
+        ze::controls::StretchPicture(module, dc, id, r.left, r.top, r.right - r.left, r.bottom - r.top, op.rop);
         break;
       case SheetPreviewOp::ButtonFace:
-        ze::controls::DrawBitmapOnButtonFace(module, dc, op.id, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        ze::controls::DrawBitmapOnButtonFace(module, dc, id, r.left, r.top, r.right - r.left, r.bottom - r.top);
         break;
       case SheetPreviewOp::Diagonal:
       case SheetPreviewOp::Sliced: {
         int bw = 0, bh = 0;
-        HBITMAP b = ze::controls::LoadResourcePicture(module, op.id, &bw, &bh);
+        HBITMAP b = ze::controls::LoadResourcePicture(module, id, &bw, &bh);
         if (!b) break;
         if (op.kind == SheetPreviewOp::Diagonal) DrawDiagonalPathLine(dc, op.id, r, op.direction, b);
         else DrawSlicedPicture(dc, op.id, r, b);
@@ -573,6 +577,10 @@ void Execute(HDC dc, HMODULE module, const SheetPreviewPlan& plan) {
 }
 
 }  // namespace
+
+void ExecuteSheetPreviewPlan(HDC dc, HMODULE module, const SheetPreviewPlan& plan, int (*picture)(int id)) {
+  Execute(dc, module, plan, picture);
+}
 
 void DrawNupPreview(HWND window, HDC dc, const SheetPreviewData* d, RECT* client) {
   GetClientRect(window, client);

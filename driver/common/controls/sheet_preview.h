@@ -75,8 +75,13 @@ using NumberExtent = SIZE (*)(void* context, int number);
 // The operations of each drawing for a client area of cw x ch. Sizes or
 // divisors of 0 give no operation: the caller's frame stands alone.
 SheetPreviewPlan PlanNupPreview(const SheetPreviewData& d, int cw, int ch, NumberExtent extent, void* context);
-SheetPreviewPlan PlanBookletPreview(const SheetPreviewData& d, int cw, int ch);
+// `sheetsUpToA3`: the booklet takes a sheet larger than A3 as A3 (the
+// Strata drawing); otherwise it is drawn at the scale of its own long side.
+SheetPreviewPlan PlanBookletPreview(const SheetPreviewData& d, int cw, int ch, bool sheetsUpToA3 = true);
 SheetPreviewPlan PlanPosterPreview(const SheetPreviewData& d, int cw, int ch);
+// Carries a plan out on `dc`; `picture` gives the resource a plan's picture
+// id is loaded from (null: the id itself), the id still choosing its rule.
+void ExecuteSheetPreviewPlan(HDC dc, HMODULE module, const SheetPreviewPlan& plan, int (*picture)(int id) = nullptr);
 
 // The drawings on a paint DC: `client` receives the window's client
 // rectangle.

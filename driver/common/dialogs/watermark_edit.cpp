@@ -117,6 +117,21 @@ void ShowItemGroups(HWND d) {
     CheckDlgButton(d, id, (E().infoItems & (1u << (id - kItemFirst))) ? BST_CHECKED : BST_UNCHECKED);
 }
 
+}  // namespace
+
+LOGFONTW WatermarkEntryFont(const WatermarkListEntry& e) {
+  LOGFONTW font{};
+  std::copy_n(e.faceName, 32, font.lfFaceName);
+  font.lfFaceName[31] = 0;
+  font.lfHeight = -static_cast<LONG>((e.size * 96 + 36) / 72);
+  font.lfWeight = e.weight;
+  font.lfItalic = e.italic;
+  font.lfCharSet = e.charSet;
+  return font;
+}
+
+namespace {
+
 void FillControls(HWND d) {
   WatermarkListEntry& e = E();
   CorrectWatermarkEntry(&e);
@@ -156,7 +171,10 @@ void FillControls(HWND d) {
   Preview(d, kPreviewColor, 0, std::min<DWORD>(e.color, 0xFFFFFF));
   Preview(d, kPreviewPosition, 0, e.basePosition);
   Preview(d, kPreviewTrim, 0, e.trim);
+  const LOGFONTW font = WatermarkEntryFont(e);
+  Preview(d, kPreviewFont, 0, reinterpret_cast<LPARAM>(&font));
   Preview(d, kPreviewOffsets, 1, Offsets());
+  if (g_edit.r->paper) g_edit.r->paper(d, g_edit.r->context);
   if (e.infoItems & 0xF)
     ShowItemsText(d);
   else

@@ -7,6 +7,7 @@
 
 #include "driver/common/dialogs/watermark_store.h"
 #include "platform/base/types.h"
+#include "platform/gdi/gdi.h"
 #include "platform/ui/window.h"
 
 struct WatermarkEditRequest {
@@ -22,7 +23,15 @@ struct WatermarkEditRequest {
                       BOOL signedField) = nullptr;
   void (*textEdit)(HWND dialog, int code, int id, LPCWSTR defaultText, WCHAR lowest, WCHAR highest, int maxLength,
                    LPWSTR saved, int savedSize, int kind) = nullptr;
+  // The paper side of the preview (its size, margins, placement offsets and
+  // picture module), sent once the entry's own values are; null: none.
+  void* context = nullptr;
+  void (*paper)(HWND dialog, void* context) = nullptr;
 };
+
+// The preview's font of an entry: its face, weight, italic and character
+// set at its size in screen pixels.
+LOGFONTW WatermarkEntryFont(const WatermarkListEntry& e);
 
 // Preview messages of item 912.
 constexpr UINT kPreviewOffsets = 0x1108, kPreviewFont = 0x1109, kPreviewAngle = 0x110A, kPreviewSize = 0x110B,

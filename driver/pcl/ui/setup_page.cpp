@@ -82,8 +82,10 @@ const ContextHelpId kHelp[] = {{110, 5030}, {111, 5030}, {112, 5030}, {113, 5040
 const ContextHelpId kDuplexHelpTopic[] = {{kDuplexHelp, 5091}, {0, 0}};
 
 // Pages per sheet, rows and columns of the layout entries 0..8.
+// Columns and rows of the grid on the page as oriented (two pages: one
+// column of two, on a sheet turned for them), as the defaults have them.
 struct Grid {
-  LONG pages, rows, columns;
+  LONG pages, columns, rows;
 };
 constexpr Grid kGrids[9] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {2, 1, 2}, {4, 2, 2},
                             {6, 2, 3}, {8, 2, 4}, {9, 3, 3}, {16, 4, 4}};

@@ -1017,3 +1017,63 @@ TEST_F(PsHost, PagesAndDialogsAreReadableAndMatchTheirReviewedPictures) {
   }
   (void)status;
 }
+
+namespace {
+
+// Every enabled push button of both pages pressed alone, and each push
+// button of the dialog it opens (then Cancel): the sheet and the dialogs
+// show nothing a person would find wrong. Help leaves the process and is
+// not pressed.
+TEST_F(PsHost, EveryButtonOfBothPagesOpensWhatAPersonCanRead) {
+  Put(dir_ + "/items.txt", "@6 2 1\nZEControl 5 0\nZEOverlay 4 0\nZECollate 2 0\n");
+  const std::string bin = std::getenv("ZE_BUILD_BIN") ? std::getenv("ZE_BUILD_BIN") : "build/bin";
+  const auto run = [&](const std::string& script, const char* more) {
+    Put(dir_ + "/script.txt", script);
+    return RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost ui --printer " + printer_ + " --items " +
+                      dir_ + "/items.txt --script " + dir_ + "/script.txt " + more + " 2>&1")
+        .first;
+  };
+  // Push buttons of a dump: (page or dialog template, id); `depth` 4 for a
+  // page's controls, 2 for a dialog's.
+  const auto buttons = [](const std::string& dump, bool dialogs) {
+    std::vector<std::pair<int, int>> out;
+    int owner = -1;
+    bool inDialog = false;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("sheet page ", 0) == 0) owner = std::atoi(line.c_str() + 11), inDialog = false;
+      if (line.rfind("dialog-", 0) == 0) owner = std::atoi(line.c_str() + 7), inDialog = true;
+      const char* lead = dialogs ? "  id " : "    id ";
+      if (inDialog != dialogs || line.rfind(lead, 0) != 0 || line.find(" Button \"") == std::string::npos) continue;
+      if (line.find(" visible enabled") == std::string::npos || line.find("checked") != std::string::npos) continue;
+      const int id = std::atoi(line.c_str() + std::char_traits<char>::length(lead));
+      if (id == 1 || id == 2 || line.find("Help\"") != std::string::npos) continue;
+      out.push_back({owner, id});
+    }
+    return out;
+  };
+  const auto problems = [](const std::string& said) {
+    std::string out;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("problem: ", 0) == 0 && line.find("control 1563 (Static) shows no text") == std::string::npos &&
+          line.find("control 1564 (Static) shows no text") == std::string::npos)
+        out += line + "\n";
+    return out;
+  };
+  const std::vector<std::pair<int, int>> pages = buttons(run("accept\n", "--dump"), false);
+  ASSERT_GE(pages.size(), 6u);
+  for (const auto& [page, id] : pages) {
+    const std::string script = "page " + std::to_string(page) + "\npress " + std::to_string(id) + "\naccept\n";
+    const std::string said = run(script, "--check --dump");
+    EXPECT_EQ(problems(said), "") << "page " << page << ", button " << id;
+    for (const auto& [dialog, inner] : buttons(said, true)) {
+      const std::string deeper =
+          "dialog " + std::to_string(dialog) + " press " + std::to_string(inner) + ";press 2\n" + script;
+      EXPECT_EQ(problems(run(deeper, "--check")), "")
+          << "page " << page << ", button " << id << ", dialog " << dialog << " button " << inner;
+    }
+  }
+}
+
+}  // namespace

@@ -149,6 +149,8 @@ TEST_F(XpsLayoutRefreshTest, ThePreviewGetsEverySettingInOrderThenRepaints) {
   part_.enlargeFactor.set(9);
   part_.posterFlags.set(0xC);
   pub_.dmDuplex.set(3);
+  pub_.dmPaperWidth.set(0);
+  pub_.dmPaperLength.set(0);
   g_sent.clear();
   XpsRefreshLayoutPreview(dialog_, state_.get());
   const std::vector<UINT> order = {0x1121, 0x111A, 0x1118, 0x1117, 0x1119, 0x111B, 0x1120, 0x111D, 0x111E, 0x111F, 0x1122,
@@ -165,6 +167,9 @@ TEST_F(XpsLayoutRefreshTest, ThePreviewGetsEverySettingInOrderThenRepaints) {
   // columns, one row, order 3 from multiPort 4.
   EXPECT_EQ(LOWORD(at(0x1117).second), 2099);
   EXPECT_EQ(HIWORD(at(0x1117).second), 2969);
+  // Without fitting the output sheet is that paper too, whatever sizes
+  // the DEVMODE carries (none from the core driver).
+  EXPECT_EQ(at(0x1120).second, at(0x1117).second);
   EXPECT_EQ(at(0x111B).second, static_cast<LPARAM>(MAKELONG(0x0102, 3)));
   EXPECT_EQ(at(0x111E).first, 2u);
   EXPECT_EQ(at(0x112C).first, 1u);

@@ -1,5 +1,7 @@
 #include "driver/common/controls/layout_preview.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/memory/memory.h"
@@ -316,3 +318,100 @@ TEST(LayoutPreview, SlopedStrokeSlices) {
 }
 
 }  // namespace
+
+namespace booklet {
+
+using Op = SheetPreviewOp;
+
+LayoutPreviewData Of(int orientation, bool four, bool rightToLeft) {
+  LayoutPreviewData d = A4(1, 0);
+  d.kind = 1, d.orientation = WORD(orientation), d.fourPage = four, d.rightToLeft = rightToLeft;
+  d.stackCode = 1;
+  if (orientation == 2) std::swap(d.outputWidth, d.outputHeight);
+  return d;
+}
+std::vector<Op> OpsOf(const SheetPreviewPlan& plan, int picture) {
+  std::vector<Op> out;
+  for (const Op& op : plan)
+    if (LayoutPreviewPicture(op.id) == picture) out.push_back(op);
+  return out;
+}
+bool IsPath(const Op& op) {
+  const int p = LayoutPreviewPicture(op.id);
+  return p >= 456 && p <= 462;
+}
+
+}  // namespace booklet
+
+TEST(LayoutPreview, BookletFromThisModulesPicturesWithItsSaddleStitchAndPath) {
+  using namespace booklet;
+  // Portrait, two pages side by side: the frame of stack code 1, two
+  // vertical staples on the fold, drawn before the reading order.
+  LayoutPreviewData d = Of(1, false, false);
+  d.staple = 4096;
+  SheetPreviewPlan plan = PlanLayoutBookletPreview(d, 240, 200);
+  ASSERT_FALSE(plan.empty());
+  EXPECT_EQ(LayoutPreviewPicture(plan.front().id), 469);
+  const RECT frame = plan.front().rect;
+  const std::vector<Op> staples = OpsOf(plan, 395);
+  ASSERT_EQ(staples.size(), 2u);
+  const int w = frame.right - frame.left - 13;
+  for (const Op& s : staples) {
+    EXPECT_EQ(s.rect.left, frame.left + (w + 13) / 2 + ((w + 13) % 2 ? 1 : 0));
+    EXPECT_EQ(s.rect.right - s.rect.left, 2);
+  }
+  const auto firstPath = std::find_if(plan.begin(), plan.end(), IsPath);
+  ASSERT_NE(firstPath, plan.end());
+  EXPECT_LT(std::find_if(plan.begin(), plan.end(), [](const Op& op) { return op.id == 395; }), firstPath);
+  EXPECT_EQ(OpsOf(plan, 462).size(), 1u);  // the arrow to the right
+  // Right to left: the first page on the right, the arrow to the left.
+  plan = PlanLayoutBookletPreview(Of(1, false, true), 240, 200);
+  ASSERT_EQ(OpsOf(plan, 350).size(), 1u);
+  EXPECT_GT(OpsOf(plan, 350)[0].rect.left, OpsOf(plan, 370)[0].rect.left);
+  EXPECT_EQ(OpsOf(plan, 461).size(), 1u);
+  // Landscape, pages above each other: the other frame, staples across.
+  d = Of(2, false, false);
+  d.staple = 4096;
+  plan = PlanLayoutBookletPreview(d, 240, 200);
+  EXPECT_EQ(LayoutPreviewPicture(plan.front().id), 470);
+  EXPECT_EQ(OpsOf(plan, 394).size(), 2u);
+  // Four pages with the fold; no path when the host says so.
+  d = Of(1, true, false);
+  d.noOrderPath = 1;
+  plan = PlanLayoutBookletPreview(d, 240, 200);
+  EXPECT_EQ(OpsOf(plan, 465).size(), 1u);
+  EXPECT_EQ(OpsOf(plan, 350).size() + OpsOf(plan, 370).size(), 4u);
+  EXPECT_EQ(std::find_if(plan.begin(), plan.end(), IsPath), plan.end());
+  // A sheet beyond A3 still fits the control.
+  d = Of(1, false, false);
+  d.outputWidth = 3300, d.outputHeight = 4830;
+  plan = PlanLayoutBookletPreview(d, 240, 200);
+  ASSERT_FALSE(plan.empty());
+  EXPECT_GE(plan.front().rect.left, 0);
+  EXPECT_LE(plan.front().rect.right, 240);
+  EXPECT_LE(plan.front().rect.bottom, 200);
+}
+
+TEST(LayoutPreview, PosterCutIconsAtTheirSizeAndCrossingMarksWithCutMarks) {
+  using namespace booklet;
+  LayoutPreviewData d = A4(1, 0);
+  d.kind = 2, d.posterCode = 4, d.posterColumns = 2, d.posterRows = 2, d.tileOrientation = 1;
+  d.documentWidth = 2100, d.documentHeight = 2970;
+  SheetPreviewPlan plan = PlanLayoutPosterPreview(d, 200, 200);
+  ASSERT_EQ(OpsOf(plan, 450).size(), 1u);
+  EXPECT_TRUE(OpsOf(plan, 480).empty());
+  ASSERT_EQ(OpsOf(plan, 484).size(), 1u);
+  EXPECT_GT(OpsOf(plan, 484)[0].rect.right - OpsOf(plan, 484)[0].rect.left, 100);  // its own size
+  d.cutMarks = 1;
+  plan = PlanLayoutPosterPreview(d, 200, 200);
+  const std::vector<Op> marks = OpsOf(plan, 480), down = OpsOf(plan, 482), across = OpsOf(plan, 481);
+  ASSERT_EQ(marks.size(), 1u);
+  ASSERT_EQ(down.size(), 1u);
+  ASSERT_EQ(across.size(), 1u);
+  EXPECT_EQ(marks[0].rect.left, down[0].rect.left);
+  EXPECT_EQ(marks[0].rect.top, across[0].rect.top);
+  EXPECT_EQ(marks[0].style, 3);
+  EXPECT_EQ(down[0].style, 5);
+  // Every picture is one of this module's.
+  for (const Op& op : plan) EXPECT_TRUE(LayoutPreviewPicture(op.id) >= 340 && LayoutPreviewPicture(op.id) <= 484) << op.id;
+}

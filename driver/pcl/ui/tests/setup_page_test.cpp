@@ -169,9 +169,11 @@ TEST_F(SetupPageTest, NoBookletWithoutADuplexUnitAndTheNupEntriesKeepTheirData) 
   ASSERT_TRUE(ze::ui::ChooseComboItem(page_, 121, 2));
   EXPECT_EQ(dm_->layoutMode.get(), 0);
   EXPECT_EQ(dm_->nupIndex.get(), 1);
+  // As the defaults hold two pages: one column of two on the page, which
+  // the sheet turned for them shows side by side.
   EXPECT_EQ(dm_->pagesPerSheet.get(), 2);
-  EXPECT_EQ(dm_->nupColumns.get(), 2);
-  EXPECT_EQ(dm_->nupRows.get(), 1);
+  EXPECT_EQ(dm_->nupColumns.get(), 1);
+  EXPECT_EQ(dm_->nupRows.get(), 2);
 }
 
 TEST_F(SetupPageTest, ARefusedChangeLeavesEveryFieldAsItWas) {
