@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "platform/base/types.h"
+#include "platform/gdi/ordered_dither.h"
 #include "platform/module/resource.h"
 
 namespace {
@@ -30,22 +31,14 @@ void Header(Record& r, int width, int height) {
   r[3] = 0;
 }
 
-BYTE Threshold(int rank, int cells) { return static_cast<BYTE>(255 * rank / (cells - 1)); }
+BYTE Threshold(int rank, int cells) { return ze::RankThreshold(rank, cells); }
 
 Record Bayer16() {
   Record r{};
   Header(r, 16, 16);
   for (int v = 0; v < 256; ++v) r[4 + v] = static_cast<BYTE>(v);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      // Interleave the bits of x ^ y and y, highest level last.
-      int rank = 0;
-      for (int bit = 0; bit < 4; ++bit) {
-        int xb = ((x ^ y) >> bit) & 1, yb = (y >> bit) & 1;
-        rank |= (yb << (2 * (3 - bit))) | (xb << (2 * (3 - bit) + 1));
-      }
-      r[260 + y * 16 + x] = Threshold(rank, 256);
-    }
+    for (int x = 0; x < 16; ++x) r[260 + y * 16 + x] = Threshold(ze::BayerRank(x, y, 4), 256);
   return r;
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/gdi/ordered_dither.h"
 #include "platform/module/resource.h"
 
 namespace {
@@ -35,21 +36,12 @@ constexpr UINT kFontDirectoryType = 272;
 constexpr int kCell = 32;
 using Table = std::array<BYTE, 1284>;
 
-BYTE Threshold(int rank) { return static_cast<BYTE>(255 * rank / (kCell * kCell - 1)); }
+BYTE Threshold(int rank) { return ze::RankThreshold(rank, kCell * kCell); }
 
 int BitReverse5(int v) {
   int r = 0;
   for (int i = 0; i < 5; ++i) r |= ((v >> i) & 1) << (4 - i);
   return r;
-}
-
-int BayerRank(int x, int y) {
-  int rank = 0;
-  for (int bit = 0; bit < 5; ++bit) {
-    const int xb = ((x ^ y) >> bit) & 1, yb = (y >> bit) & 1;
-    rank |= (yb << (2 * (4 - bit))) | (xb << (2 * (4 - bit) + 1));
-  }
-  return rank;
 }
 
 Table Make(int number) {
@@ -60,7 +52,7 @@ Table Make(int number) {
   const bool line = number >= 10;
   for (int y = 0; y < kCell; ++y)
     for (int x = 0; x < kCell; ++x)
-      t[4 + y * kCell + x] = Threshold(line ? BitReverse5(y) * kCell + x : BayerRank(x, y));
+      t[4 + y * kCell + x] = Threshold(line ? BitReverse5(y) * kCell + x : ze::BayerRank(x, y, 5));
   const double g = 0.8 + 0.05 * ((line ? number - 9 : number) - 1);
   for (int v = 0; v < 256; ++v) t[4 + kCell * kCell + v] = static_cast<BYTE>(255.0 * std::pow(v / 255.0, g));
   return t;

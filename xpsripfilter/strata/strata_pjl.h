@@ -1,9 +1,8 @@
 #pragma once
 // The PJL text in front of Strata pages: the job header or reset of a page
 // whose settings changed, with the SET lines that the Strata printers read and
-// the switch into the Strata language. The pieces that both Strata writers
-// (this filter and the Strata graphics driver) use, the media tray numbers and
-// the paper-size check lines, are separate for the driver to share.
+// the switch into the Strata language, written by the set-up writer of
+// pjl_setup.h that the Strata graphics driver shares.
 
 #include "platform/base/types.h"
 #include "xpsripfilter/records/output_buffer.h"
@@ -11,14 +10,6 @@
 #include "xpsripfilter/records/pjl_header.h"
 
 namespace zepxps {
-
-// Tray number of a paper source in the ZEPMEDIAINTRAY and
-// ZEPENHANCEDMEDIATYPEINTRAY lines; 0 for the automatic and other sources.
-int StrataMediaTrayOfSource(WORD source);
-
-// The two paper-size check lines: `front_tray` for the manual / front tray
-// sources, whose second line follows the paper (disabled for a custom size).
-void WriteStrataPaperSizeChecks(COutputBuffer& out, bool front_tray, bool check_on, bool custom_paper);
 
 // The filter's STRATAEFFECTIVEBLOCKSIZE: bytes of one 256-line band block of
 // one plane at 600 dpi less the margins, with its 20-byte header, for a page

@@ -3,18 +3,15 @@
 #include <string>
 
 #include "driver/common/dialogs/change_list.h"
+#include "driver/common/dialogs/conflict_dialog.h"
 #include "driver/common/dialogs/dialog_basics.h"
 #include "driver/core/language.h"
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
 #include "driver/pcl/ui/dialog_routines.h"
-#include "platform/strings/format.h"
 #include "platform/strings/locale.h"
 
 namespace {
-
-constexpr int kPicture = 2210, kReason = 2211;
-constexpr UINT kSetPicture = 1025;
 
 // The masks' action bits, read at OK; one conflict dialog at a time.
 DWORD g_settingActions = 0;
@@ -172,18 +169,6 @@ void SetPaper(UiState* s, WORD paper) {
     dm.pub.dmPaperWidth.set(static_cast<SHORT>(size[0]));
     dm.pub.dmPaperLength.set(static_cast<SHORT>(size[1]));
   }
-}
-
-// The common opening of both procedures.
-void OpenConflictDialog(HWND d, UiState* s, UINT format, UINT change) {
-  SetWindowLongPtrW(d, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-  SetDialogTitle(d, 3801, s->strings);
-  SetFontOnDialog(d, s->dialogFont);
-  SetDialogTexts(d, {{IDOK, 2210}, {IDCANCEL, 2211}}, s->strings);
-  const std::u16string reason = ze::FormatW(String(s, format).c_str(), String(s, change).c_str());
-  SetDlgItemTextW(d, kReason, reason.c_str());
-  SendDlgItemMessageW(d, kPicture, kSetPicture, reinterpret_cast<WPARAM>(s->dialogs), 294);
-  InitChangeListColumns(d, s->strings);
 }
 
 UINT ChangeText(WORD kind) {
@@ -507,71 +492,72 @@ void ApplyConflictActions(UiState* s, DWORD x, int country) {
   if (x & 0x20000000) dm.coverThickness.set(0);
 }
 
+namespace {
+
+const UiState* State(const void* s) { return static_cast<const UiState*>(s); }
+
+// The PCL sheet's side of both conflict dialogs: its state's strings,
+// pictures and dialog font.
+constexpr ConflictDialogFamily PclConflictFamily(UINT (*reasonFormat)(const void*), UINT (*changeText)(const void*),
+                                                 void (*fill)(HWND, void*), void (*apply)(void*)) {
+  return {[](const void*) { return true; },
+          [](const void* s) { return State(s)->strings; },
+          [](const void* s) { return State(s)->dialogs; },
+          [](HWND, const void* s) { return static_cast<WPARAM>(State(s)->dialogFont); },
+          [](const void* s, UINT id) { return String(State(s), id); },
+          reasonFormat,
+          changeText,
+          fill,
+          apply};
+}
+
+}  // namespace
+
 INT_PTR CALLBACK SettingConflictDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  const int country = CountryNumber();
-  switch (message) {
-    case WM_INITDIALOG:
-      s = reinterpret_cast<UiState*>(lparam);
-      if (!s) return TRUE;
-      OpenConflictDialog(dialog, s, 9200, ChangeText(Kind(s)));
-      g_settingActions = AddRows(dialog, s, ConflictActions(s), country);
-      return TRUE;
-    case WM_COMMAND: {
-      const int id = LOWORD(wparam);
-      if (id != IDOK && id != IDCANCEL) return FALSE;
-      if (id == IDOK && s) ApplyConflictActions(s, g_settingActions, country);
-      EndDialog(dialog, id);
-      return TRUE;
-    }
-    default: return FALSE;
-  }
+  static constexpr ConflictDialogFamily kSetting = PclConflictFamily(
+      [](const void*) { return UINT{9200}; }, [](const void* s) { return ChangeText(Kind(State(s))); },
+      [](HWND d, void* s) {
+        g_settingActions = AddRows(d, static_cast<UiState*>(s), ConflictActions(State(s)), CountryNumber());
+      },
+      [](void* s) { ApplyConflictActions(static_cast<UiState*>(s), g_settingActions, CountryNumber()); });
+  return ConflictDialogProc(kSetting, dialog, message, wparam, lparam);
 }
 
 INT_PTR CALLBACK ResolutionConflictDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      s = reinterpret_cast<UiState*>(lparam);
-      if (!s) return TRUE;
-      const WORD k = Kind(s);
-      OpenConflictDialog(dialog, s, 9280, k == 21 ? 9282 : 9281);
-      g_resolutionActions = 0;
-      if (!(s->conflictB & 0x800000)) return TRUE;
-      const DriverDevmode& dm = *s->working;
-      // One row for each action, so that the list names every change OK
-      // makes.
-      if (k != 21) {
-        g_resolutionActions |= 0x40000000;
-        const SHORT quality = dm.pub.dmPrintQuality.get();
-        const int current = quality == -3 ? 9096 : quality == -4 ? 9095 : -1;
-        AddChangeListRow(dialog, s->strings, 0, 9282, current, u"", 9097, nullptr);
-      }
-      if (k != 20) {
-        g_resolutionActions |= 0x80000000;
-        static constexpr int kTonerTexts[] = {9090, -1, 9092, 9093, 9094};
-        const SHORT item = dm.tonerSaveItem.get();
-        const int current = item >= 0 && item <= 4 ? kTonerTexts[item] : -1;
-        AddChangeListRow(dialog, s->strings, (g_resolutionActions & 0x40000000) ? 1 : 0, 9281, current, u"", 9091,
-                         nullptr);
-      }
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wparam);
-      if (id != IDOK && id != IDCANCEL) return FALSE;
-      if (id == IDOK && s) {
-        DriverDevmode& dm = *s->working;
+  static constexpr ConflictDialogFamily kResolution = PclConflictFamily(
+      [](const void*) { return UINT{9280}; },
+      [](const void* s) { return Kind(State(s)) == 21 ? UINT{9282} : UINT{9281}; },
+      [](HWND dialog, void* state) {
+        const UiState* s = State(state);
+        const WORD k = Kind(s);
+        g_resolutionActions = 0;
+        if (!(s->conflictB & 0x800000)) return;
+        const DriverDevmode& dm = *s->working;
+        // One row for each action, so that the list names every change OK
+        // makes.
+        if (k != 21) {
+          g_resolutionActions |= 0x40000000;
+          const SHORT quality = dm.pub.dmPrintQuality.get();
+          const int current = quality == -3 ? 9096 : quality == -4 ? 9095 : -1;
+          AddChangeListRow(dialog, s->strings, 0, 9282, current, u"", 9097, nullptr);
+        }
+        if (k != 20) {
+          g_resolutionActions |= 0x80000000;
+          static constexpr int kTonerTexts[] = {9090, -1, 9092, 9093, 9094};
+          const SHORT item = dm.tonerSaveItem.get();
+          const int current = item >= 0 && item <= 4 ? kTonerTexts[item] : -1;
+          AddChangeListRow(dialog, s->strings, (g_resolutionActions & 0x40000000) ? 1 : 0, 9281, current, u"", 9091,
+                           nullptr);
+        }
+      },
+      [](void* state) {
+        DriverDevmode& dm = *static_cast<UiState*>(state)->working;
         if (g_resolutionActions & 0x40000000) {
           dm.pub.dmBitsPerPel.set(1);
           dm.pub.dmPrintQuality.set(-2);
           dm.uiQuality.set(-2);
         }
         if (g_resolutionActions & 0x80000000) dm.tonerSaveItem.set(1);
-      }
-      EndDialog(dialog, id);
-      return TRUE;
-    }
-    default: return FALSE;
-  }
+      });
+  return ConflictDialogProc(kResolution, dialog, message, wparam, lparam);
 }

@@ -6,6 +6,7 @@
 
 #include "driver/core/cap_ini.h"
 #include "platform/files/paths.h"
+#include "platform/gdi/ordered_dither.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/strings/wide.h"
@@ -46,16 +47,6 @@ JobInfoWatermark* Fetch(Call call) {
     return nullptr;
   }
   return block;
-}
-
-// The recursive 8 x 8 ordered-dither matrix.
-int Bayer(int x, int y) {
-  int v = 0;
-  for (int bit = 0; bit < 3; ++bit) {
-    int xb = (x >> bit) & 1, yb = (y >> bit) & 1;
-    v |= ((xb ^ yb) << (5 - 2 * bit)) | (yb << (4 - 2 * bit));
-  }
-  return v;
 }
 
 }  // namespace
@@ -134,7 +125,7 @@ void BuildDitherBrushPattern(int level, WORD (&pattern)[8]) {
   for (int y = 0; y < 8; ++y) {
     WORD row = 0;
     for (int x = 0; x < 8; ++x)
-      if (level < 0 || level > 63 || Bayer(x, y) >= level) row |= static_cast<WORD>(0x80 >> x);
+      if (level < 0 || level > 63 || ze::BayerRank(x, y, 3) >= level) row |= static_cast<WORD>(0x80 >> x);
     if (level < 0 || level > 63) row = 0;
     pattern[y] = row;
   }

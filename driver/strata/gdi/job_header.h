@@ -6,13 +6,14 @@
 
 #include "driver/strata/gdi/pdev.h"
 #include "platform/base/types.h"
+#include "xpsripfilter/records/pjl_setup.h"
 
 struct StrataPageMedia {
   WORD source;            // the effective source (7: selection by media type)
   const char* mediaName;  // of the media record; "" for none
   const char* weightText;  // for the ZEPMEDIAINTRAY lines; null for none
   bool glossy;
-  int paperIndex;
+  const zepxps::PjlPaper* paper;  // never null once selected
   bool customSize;
   bool coverPage;  // the first page is taken from the cover source
 };

@@ -6,19 +6,15 @@
 #include <string>
 
 #include "driver/common/dialogs/change_list.h"
-#include "driver/common/dialogs/dialog_basics.h"
+#include "driver/common/dialogs/conflict_dialog.h"
 #include "driver/core/language.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_resources.h"
 #include "driver/strata/ui/option_constraints.h"
 #include "driver/strata/ui/summaries.h"
-#include "platform/strings/format.h"
 #include "platform/ui/controls.h"
 
 namespace {
-
-constexpr int kPicture = 2210, kReason = 2211;
-constexpr UINT kSetPicture = 1025;
 
 // The actions computed when the dialog opened: one dialog at a time.
 StrataConflictActions g_actions;
@@ -139,36 +135,26 @@ void AddRows(HWND d, const StrataUiState* s, const StrataConflictActions& a) {
 }  // namespace
 
 INT_PTR CALLBACK StrataSettingConflictDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* s = reinterpret_cast<StrataUiState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      s = reinterpret_cast<StrataUiState*>(lparam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lparam);
-      g_actions = {};
-      if (!s || !s->working) return TRUE;
-      HMODULE strings = s->modules.strings;
-      SetDialogTitle(dialog, 3801, strings);
-      HWND sheet = GetParent(GetParent(dialog));
-      SetFontOnDialog(dialog, sheet ? static_cast<WPARAM>(SendMessageW(sheet, WM_GETFONT, 0, 0)) : 0);
-      SetDialogTexts(dialog, {{IDOK, 2210}, {IDCANCEL, 2211}}, strings);
-      const std::u16string reason =
-          ze::FormatW(String(s, 9200).c_str(), String(s, ChangeText(static_cast<WORD>(s->changeCode & 0xFFFF))).c_str());
-      SetDlgItemTextW(dialog, kReason, reason.c_str());
-      SendDlgItemMessageW(dialog, kPicture, kSetPicture, reinterpret_cast<WPARAM>(s->modules.dialogs), 294);
-      InitChangeListColumns(dialog, strings);
-      g_actions = StrataConflictActionsOf(s);
-      AddRows(dialog, s, g_actions);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      const int id = LOWORD(wparam);
-      if (id != IDOK && id != IDCANCEL) return FALSE;
-      if (id == IDOK && s && s->working) StrataApplyConflictActions(s, g_actions);
-      EndDialog(dialog, id);
-      return TRUE;
-    }
-    default: return FALSE;
-  }
+  static const ConflictDialogFamily kStrata = {
+      [](const void* s) { return static_cast<const StrataUiState*>(s)->working != nullptr; },
+      [](const void* s) { return static_cast<const StrataUiState*>(s)->modules.strings; },
+      [](const void* s) { return static_cast<const StrataUiState*>(s)->modules.dialogs; },
+      // The sheet's font: the dialog's owner is a page of the sheet.
+      [](HWND dialog, const void*) {
+        HWND sheet = GetParent(GetParent(dialog));
+        return sheet ? static_cast<WPARAM>(SendMessageW(sheet, WM_GETFONT, 0, 0)) : WPARAM{0};
+      },
+      [](const void* s, UINT id) { return String(static_cast<const StrataUiState*>(s), id); },
+      [](const void*) { return UINT{9200}; },
+      [](const void* s) { return ChangeText(static_cast<WORD>(static_cast<const StrataUiState*>(s)->changeCode & 0xFFFF)); },
+      [](HWND dialog, void* s) {
+        g_actions = StrataConflictActionsOf(static_cast<StrataUiState*>(s));
+        AddRows(dialog, static_cast<StrataUiState*>(s), g_actions);
+      },
+      [](void* s) { StrataApplyConflictActions(static_cast<StrataUiState*>(s), g_actions); },
+  };
+  if (message == WM_INITDIALOG) g_actions = {};
+  return ConflictDialogProc(kStrata, dialog, message, wparam, lparam);
 }
 
 int StrataRunConflictDialog(HWND page, StrataUiState* s) {

@@ -190,15 +190,28 @@ TEST(PjlPageHeader, LinesFollowTheSettings) {
   }
 }
 
-TEST(PjlPageHeader, PaperLookup) {
-  EXPECT_EQ(LookupPjlPaper(9).row, 0);
-  EXPECT_FALSE(LookupPjlPaper(9).custom);
-  EXPECT_EQ(LookupPjlPaper(280).row, 34);
-  EXPECT_TRUE(LookupPjlPaper(277).user_size);
-  EXPECT_TRUE(LookupPjlPaper(256).custom);
-  EXPECT_FALSE(LookupPjlPaper(256).user_size);
-  EXPECT_EQ(LookupPjlPaper(12345).row, kPjlPaperCustomRow);
-  EXPECT_EQ(LookupPjlPaper(259).row, 28);
+// The filters print a paper no row lists as a custom size.
+TEST(PjlPageHeader, PaperWordsAndSizes) {
+  const struct {
+    WORD code;
+    const char* present;
+    bool sizeLines;
+  } cases[] = {
+      {9, "@PJL SET PAPER=A4\n", false},
+      {259, "@PJL SET PAPER=ENVELOPE8\n", false},
+      {277, "@PJL SET ZEPUNITOFMEASURE=INCH\n@PJL SET ZEPXDIMENSIONINCH=8.3\n@PJL SET ZEPYDIMENSIONINCH=11.7\n", true},
+      {256, "@PJL SET ZEPXDIMENSIONMILLIMETER=210\n@PJL SET ZEPYDIMENSIONMILLIMETER=297\n@PJL SET PAPER=CUSTOM\n", true},
+      {12345, "@PJL SET ZEPUNITOFMEASURE=MILLIMETER\n", true},
+      {283, "@PJL SET PAPER=CUSTOM\n", true},
+  };
+  for (const auto& c : cases) {
+    PageSettings page = A4Page();
+    page.paper_code = c.code;
+    bool written = false;
+    const std::string text = Header(JobSettings{}, page, false, &written);
+    EXPECT_NE(text.find(c.present), std::string::npos) << c.code << "\n" << text;
+    EXPECT_EQ(text.find("ZEPUNITOFMEASURE") != std::string::npos, c.sizeLines) << c.code;
+  }
 }
 
 TEST(PjlJobEnd, WritesOnceAfterAHeader) {

@@ -297,6 +297,133 @@ TEST_F(StrataStreamTest, PjlSettingsLines) {
   }
 }
 
+// The whole settings block of a few pages, byte for byte: the order of the
+// lines and every one that a setting adds or leaves out.
+TEST_F(StrataStreamTest, PjlSettingsBlockIsExact) {
+  struct Case {
+    const char* name;
+    void (*set)(StrataStreamTest*);
+    BOOL firstPage;
+    const char* block;
+  };
+  const Case cases[] = {
+      {"defaults", [](StrataStreamTest*) {}, TRUE, "@PJL SET ZEPCUPAPERSIZECHECK=DISABLE\n"
+       "@PJL SET ZEPPAPERSIZECHECK=DISABLE\n"
+       "@PJL SET ZEPAUTOTRAYSWITCH=OFF\n"
+       "@PJL SET QTY=1\n"
+       "@PJL SET COPIES=1\n"
+       "@PJL SET ZEPDRUMCLEANINGMODE=OFF\n"
+       "@PJL SET RESOLUTION=600\n"
+       "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D6\n"
+       "@PJL SET PAPER=A4\n"
+       "@PJL SET STRATAEFFECTIVEBLOCKSIZE=153620\n"
+       "@PJL ENTER LANGUAGE=STRATA\n"},
+      {"front tray, glossy, custom millimetres, duplex field, checks on, later page",
+       [](StrataStreamTest* t) {
+         t->p_->devmode.pub.dmDefaultSource.set(257), t->Set16(dmo::mediaType, 12), t->Set16(dmo::manualFeed, 1);
+         t->p_->devmode.pub.dmPaperSize.set(256), t->p_->devmode.pub.dmPaperWidth.set(1005);
+         t->p_->devmode.pub.dmPaperLength.set(2507), t->p_->devmode.pub.dmOrientation.set(2);
+         t->p_->devmode.pub.dmFields.set(DM_DUPLEX), t->p_->devmode.pub.dmDuplex.set(2);
+         t->Set16(dmo::paperChecks, 9), t->Set16(dmo::autoTraySwitch, 1), t->Set16(dmo::pageFlags, 0x20);
+         t->p_->pdevFlags |= kPdevResend;
+       },
+       FALSE, "\x1B%-12345X@PJL\r\n"
+       "@PJL RESET\n"
+       "@PJL SET ZEPPAPERSIZECHECK=ENABLE\n"
+       "@PJL SET ZEPCUPAPERSIZECHECK=DISABLE\n"
+       "@PJL SET ZEPAUTOTRAYSWITCH=ON\n"
+       "@PJL SET QTY=1\n"
+       "@PJL SET COPIES=1\n"
+       "@PJL SET DUPLEX=ON\n"
+       "@PJL SET ZEPDRUMCLEANINGMODE=ON\n"
+       "@PJL SET RESOLUTION=600\n"
+       "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D6\n"
+       "@PJL SET MANUALFEED=ON\n"
+       "@PJL SET ZEPTRAYSEQUENCE=PAPERFEEDTRAY\n"
+       "@PJL SET ZEPPAPERFEED=FRONTTRAY\n"
+       "@PJL SET ZEPENHANCEDMEDIATYPEINTRAY1=GLOSSY\n"
+       "@PJL SET ZEPUNITOFMEASURE=MILLIMETER\n"
+       "@PJL SET ZEPXDIMENSIONMILLIMETER=250\n"
+       "@PJL SET ZEPYDIMENSIONMILLIMETER=100\n"
+       "@PJL SET PAPER=CUSTOM\n"
+       "@PJL SET STRATAEFFECTIVEBLOCKSIZE=153620\n"
+       "@PJL ENTER LANGUAGE=STRATA\n"},
+      {"automatic source lists the installed trays; fast mono; rotated long edge",
+       [](StrataStreamTest* t) {
+         t->p_->devmode.pub.dmDefaultSource.set(7), t->Set16(dmo::mediaType, 3), t->Set16(dmo::installedTrays, 0x103);
+         t->p_->caps.flags.set(1u << 28), t->p_->rotate180 = 1, t->p_->devmode.pub.dmPaperSize.set(1);
+         t->Set16(dmo::paperChecks, 1), t->p_->devmode.pub.dmFields.set(DM_DUPLEX);
+       },
+       TRUE, "@PJL SET ZEPPAPERSIZECHECK=ENABLE\n"
+       "@PJL SET ZEPCUPAPERSIZECHECK=ENABLE\n"
+       "@PJL SET ZEPAUTOTRAYSWITCH=OFF\n"
+       "@PJL SET QTY=1\n"
+       "@PJL SET COPIES=1\n"
+       "@PJL SET DUPLEX=OFF\n"
+       "@PJL SET ZEPDRUMCLEANINGMODE=OFF\n"
+       "@PJL SET RESOLUTION=600\n"
+       "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D6\n"
+       "@PJL SET ZEPMEDIAINTRAY1=MEDIUM\n"
+       "@PJL SET ZEPMEDIAINTRAY2=MEDIUM\n"
+       "@PJL SET ZEPMEDIAINTRAY3=MEDIUM\n"
+       "@PJL SET ZEPMEDIAINTRAY4=MEDIUM\n"
+       "@PJL SET ZEPMEDIAINTRAY5=MEDIUM\n"
+       "@PJL SET ZEPMEDIAINTRAY6=MEDIUM\n"
+       "@PJL SET PAPER=LETTERLONGEDGE\n"
+       "@PJL SET ZEPMONOPRINTSPEED=FASTMONO\n"
+       "@PJL SET STRATAEFFECTIVEBLOCKSIZE=153620\n"
+       "@PJL ENTER LANGUAGE=STRATA\n"},
+      {"user form in inches from tray 1",
+       [](StrataStreamTest* t) {
+         t->p_->devmode.pub.dmDefaultSource.set(1), t->p_->devmode.pub.dmPaperSize.set(276);
+         t->p_->devmode.pub.dmPaperWidth.set(1016), t->p_->devmode.pub.dmPaperLength.set(1524);
+         t->p_->devmode.pub.dmOrientation.set(1), t->Set16(dmo::mediaType, 9);
+       },
+       TRUE, "@PJL SET ZEPCUPAPERSIZECHECK=DISABLE\n"
+       "@PJL SET ZEPPAPERSIZECHECK=DISABLE\n"
+       "@PJL SET ZEPAUTOTRAYSWITCH=OFF\n"
+       "@PJL SET QTY=1\n"
+       "@PJL SET COPIES=1\n"
+       "@PJL SET ZEPDRUMCLEANINGMODE=OFF\n"
+       "@PJL SET RESOLUTION=600\n"
+       "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D6\n"
+       "@PJL SET ZEPTRAYSEQUENCE=PAPERFEEDTRAY\n"
+       "@PJL SET ZEPPAPERFEED=TRAY1\n"
+       "@PJL SET ZEPMEDIAINTRAY2=ULTRAHEAVY\n"
+       "@PJL SET ZEPUNITOFMEASURE=INCH\n"
+       "@PJL SET ZEPXDIMENSIONINCH=4.0\n"
+       "@PJL SET ZEPYDIMENSIONINCH=6.0\n"
+       "@PJL SET PAPER=CUSTOM\n"
+       "@PJL SET STRATAEFFECTIVEBLOCKSIZE=153620\n"
+       "@PJL ENTER LANGUAGE=STRATA\n"},
+      {"lower bin: no feed line, the weight for every tray",
+       [](StrataStreamTest* t) { t->p_->devmode.pub.dmDefaultSource.set(2), t->Set16(dmo::mediaType, 5); }, TRUE, "@PJL SET ZEPCUPAPERSIZECHECK=DISABLE\n"
+       "@PJL SET ZEPPAPERSIZECHECK=DISABLE\n"
+       "@PJL SET ZEPAUTOTRAYSWITCH=OFF\n"
+       "@PJL SET QTY=1\n"
+       "@PJL SET COPIES=1\n"
+       "@PJL SET ZEPDRUMCLEANINGMODE=OFF\n"
+       "@PJL SET RESOLUTION=600\n"
+       "@PJL SET LPARM:PCL ZEPPRINTMARGIN=INCH1D6\n"
+       "@PJL SET ZEPMEDIAINTRAY1=HEAVY\n"
+       "@PJL SET ZEPMEDIAINTRAY2=HEAVY\n"
+       "@PJL SET PAPER=A4\n"
+       "@PJL SET STRATAEFFECTIVEBLOCKSIZE=153620\n"
+       "@PJL ENTER LANGUAGE=STRATA\n"},
+  };
+  for (const Case& c : cases) {
+    const size_t before = Flushed().size();
+    c.set(this);
+    StrataPageMedia media{};
+    SelectStrataPageMedia(p_, &media, c.firstPage);
+    EXPECT_EQ(Flushed().substr(before), c.block) << c.name;
+    std::memset(static_cast<void*>(&p_->devmode), 0, sizeof p_->devmode);
+    p_->devmode.pub.dmDuplex.set(1);
+    p_->caps.flags.set(0);
+    p_->copies = 1, p_->customUnitsInch = 0, p_->rotate180 = 0, p_->pdevFlags = 0;
+  }
+}
+
 TEST_F(StrataStreamTest, JobPartTextsAndAccounting) {
   struct Case {
     std::vector<std::pair<ULONG, std::string>> texts;
