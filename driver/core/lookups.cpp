@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/core/caps_lookups.h"
 #include "driver/core/language.h"
 #include "driver/core/model_data.h"
 #include "driver/core/module_state.h"
@@ -164,13 +165,8 @@ DWORD GetPaperSourceMask(const ModelCaps* caps, LONG index) {
 BOOL GetPaperDimensions(const ModelCaps* caps, LONG index, WORD* size) {
   const PaperRow* row = PaperRowAt(caps, index);
   if (!row || !size) return FALSE;
-  if (row->widthMm.get() || row->heightMm.get()) {
-    size[0] = row->widthMm.get();
-    size[1] = row->heightMm.get();
-  } else {
-    size[0] = static_cast<WORD>((row->width.get() * 2540 + 1500) / 3000);
-    size[1] = static_cast<WORD>((row->height.get() * 2540 + 1500) / 3000);
-  }
+  // A row with either millimetre value set gives both as they stand.
+  family::PaperTenthMm(*row, size, true);
   return TRUE;
 }
 
@@ -304,11 +300,9 @@ LPCWSTR UnitText() { return g_unit; }
 WORD FindMediaTypeIndex(const ModelCaps* caps, WORD mediaId) {
   const ModelEntry* e = EntryOf(caps);
   if (!e) return kNone;
-  for (WORD i = 0; i < caps->media.count.get() && i < kMaxListEntries; ++i) {
-    DWORD row = caps->media.rows[i].get();
-    if (row < e->mediaCount.get() && row < kMaxMediaRows && e->media[row].mediaId.get() == mediaId) return i;
-  }
-  return kNone;
+  const LONG rows = std::min<LONG>(e->mediaCount.get(), kMaxMediaRows);
+  const LONG at = family::FindMediaPosition(caps->media, mediaId, e->media, rows);
+  return at >= 0 ? static_cast<WORD>(at) : kNone;
 }
 
 namespace {
@@ -342,9 +336,7 @@ WORD GetMediaTypeNameId(const ModelCaps* caps, LONG index) {
 SHORT GetDefaultResolution(const ModelCaps* caps) {
   const ModelEntry* e = EntryOf(caps);
   if (!e) return 600;
-  SHORT q = e->defaults.UDPrintQuality.get();
-  if ((q >= -4 && q <= -1) || q == 300 || q == 600 || q == 1200) return q;
-  return q < 0 ? -3 : 600;
+  return family::DefaultQuality(e->defaults.UDPrintQuality.get());
 }
 
 SHORT ResolveResolution(const ModelCaps* caps, SHORT* quality) {
@@ -411,9 +403,7 @@ DWORD ComputePrinterMemoryKB(const ModelCaps* caps, int memoryClass, int dpi) {
 
 const SizeLimits* GetCustomSizeLimits(const ModelCaps* caps) {
   const ModelEntry* e = EntryOf(caps);
-  if (!e) return nullptr;
-  bool finisher = (caps->flags.get() & kCapA3Printer) && (caps->finisherType.get() & kFinisherInstalled);
-  return finisher ? &e->limits.finisherPortrait : &e->limits.freeSizePortrait;
+  return e ? family::SizeLimitsInForce(*caps, e->limits) : nullptr;
 }
 
 WORD ResolveFitPaperId(const ModelCaps* caps, WORD paperId) {

@@ -6,15 +6,12 @@
 // that need the rest of the entry find it by the record's model name.
 
 #include "driver/core/model_layout.h"
+#include "driver/strata/modeldata/source_rows.h"
 #include "platform/base/types.h"
 #include "xpsplugin/modeldata/xps_layout.h"
 
-struct XpsSourceRow {
-  ze::LeI16 id;
-  ze::Le16 nameId;
-  ze::LeText<30> name;
-};
-static_assert(sizeof(XpsSourceRow) == 64);
+using XpsSourceRow = ModelSourceRow;
+static_assert(kXpsSourceRows == kModelSourceRows && kXpsExtraSourceRows == kModelExtraSourceRows);
 struct XpsResolutionRow {
   SHORT dpi;
   WORD flags;

@@ -4,15 +4,12 @@
 // its list is replaced by the model's default entry, never rejected. Every
 // look-up takes a capability record, the table's or a caller's copy.
 
+#include "driver/strata/modeldata/source_rows.h"
 #include "driver/strata/modeldata/strata_layout.h"
 #include "platform/base/types.h"
 
-struct StrataSourceRow {
-  ze::LeI16 id;
-  ze::Le16 nameId;
-  ze::LeText<30> name;
-};
-static_assert(sizeof(StrataSourceRow) == 64);
+using StrataSourceRow = ModelSourceRow;
+static_assert(kStrataSourceRows == kModelSourceRows && kStrataExtraSourceRows == kModelExtraSourceRows);
 struct StrataResolutionRow {
   SHORT dpi;
   WORD attributes;
