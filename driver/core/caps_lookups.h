@@ -8,9 +8,11 @@
 // family's look-ups call these with its own tables.
 
 #include <algorithm>
+#include <string>
 
 #include "driver/core/model_layout.h"
 #include "platform/base/types.h"
+#include "platform/strings/format.h"
 
 namespace family {
 
@@ -65,6 +67,16 @@ inline void PaperTenthMm(const PaperRow& r, WORD* pair, bool eitherMm) {
     pair[1] = static_cast<WORD>((r.height.get() * 2540u + 1500u) / 3000u);
   }
 }
+// A custom-size row's name filled with the width and length texts: its
+// "%d" become "%s" in a copy (the shared table stays as loaded while other
+// threads read it), and a name read from a file is a format only when it
+// asks for the two texts and nothing else (else the name as it stands).
+inline std::u16string FillPaperSizeName(const WCHAR* name, const WCHAR* width, const WCHAR* length) {
+  std::u16string format(name);
+  for (size_t at = 0; (at = format.find(u"%d", at)) != std::u16string::npos; at += 2) format[at + 1] = u's';
+  return ze::FormatConversionsAre(format, "ss") ? ze::FormatW(format.c_str(), width, length) : std::u16string(name);
+}
+
 // The built-in envelope papers (paper 256, the custom size, is the caller's).
 inline bool IsBuiltInEnvelope(LONG paperId) {
   switch (paperId) {

@@ -191,9 +191,6 @@ WORD FormatPaperSizeName(const ModelCaps* caps, LONG index, LPWSTR out, DWORD ou
     CopyName(name, out, outBytes);
     return row->paperId.get();
   }
-  // The name is a format for the two sizes: its "%d" become "%s" first.
-  std::u16string format(name);
-  for (size_t at = 0; (at = format.find(u"%d", at)) != std::u16string::npos; at += 2) format[at + 1] = u's';
   WCHAR w[16], h[16], unitText[32] = {};
   if (unit == 0) {
     FormatFixedPoint(w, width, 1);
@@ -205,10 +202,7 @@ WORD FormatPaperSizeName(const ModelCaps* caps, LONG index, LPWSTR out, DWORD ou
     FormatFixedPoint(h, inch(height), 2);
     LoadResString(strings, 2903, unitText, 32);
   }
-  // A name read from a file is used as a format only when it asks for the
-  // two texts and nothing else.
-  std::u16string text = ze::FormatConversionsAre(format, "ss") ? ze::FormatW(format.c_str(), w, h) : std::u16string(name);
-  text += unitText;
+  std::u16string text = family::FillPaperSizeName(name, w, h) + unitText;
   CopyName(text.c_str(), out, outBytes);
   return row->paperId.get();
 }

@@ -155,10 +155,6 @@ WORD StrataFormatPaperSizeName(const StrataModelCaps* caps, LONG row, LPWSTR out
     lstrcpynW(out, name, capacity);
     return r->paperId.get();
   }
-  // The pattern's "%d" become "%s" in a copy: the shared table stays as
-  // loaded while other threads read it.
-  std::u16string format(name);
-  for (size_t at = 0; (at = format.find(u"%d", at)) != std::u16string::npos; at += 2) format[at + 1] = u's';
   WCHAR w[16], h[16], unit[32] = {};
   if (inch) {
     FormatFixedPoint(w, (width * 1000u + 1270u) / 2540u, 2);
@@ -169,10 +165,7 @@ WORD StrataFormatPaperSizeName(const StrataModelCaps* caps, LONG row, LPWSTR out
     FormatFixedPoint(h, length, 1);
     StrataLoadResString(strings, 2902, unit, 32);
   }
-  // A pattern read from a file is a format only when it asks for the two
-  // texts and nothing else.
-  std::u16string text = ze::FormatConversionsAre(format, "ss") ? ze::FormatW(format.c_str(), w, h) : std::u16string(name);
-  text += unit;
+  std::u16string text = family::FillPaperSizeName(name, w, h) + unit;
   lstrcpynW(out, text.c_str(), capacity);
   return r->paperId.get();
 }
