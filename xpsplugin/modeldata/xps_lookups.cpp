@@ -5,10 +5,10 @@
 #include <mutex>
 #include <string>
 
+#include "driver/core/caps_lookups.h"
 #include "driver/core/device_options.h"
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
-#include "driver/core/caps_lookups.h"
 #include "platform/base/last_error.h"
 #include "platform/memory/memory.h"
 #include "platform/module/resource.h"
