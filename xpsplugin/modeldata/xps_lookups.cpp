@@ -24,8 +24,8 @@ ModelSourceTables& Sources() {
   static ModelSourceTables t;
   return t;
 }
-const XpsResolutionRow kResolutions[kXpsResolutionRows] = {{300, 0},    {600, 0},    {600, 0x1},  {600, 0x2},
-                                                           {600, 0x20}, {1200, 0},   {600, 0x40}, {1200, 0x2}};
+// Row 0 (300 dpi) has no attributes here, unlike the drivers' 0x10.
+constexpr auto kResolutions = MakeResolutionRows(0);
 WCHAR g_mmUnit[16] = u"mm";
 const WCHAR kInchUnit[] = u"inch";
 // The source names and the mm unit are the string module's, loaded again by
@@ -304,7 +304,7 @@ WORD XpsGetResolutionFlags(const XpsModelCaps* caps, LONG first, LONG second) {
   if (!caps) return 0;
   SHORT row = QualityRow(caps, first < 0 ? first : second);
   if (row < 0) row = QualityRow(caps, XpsGetDefaultPrintQuality(caps));
-  return row >= 0 ? kResolutions[row].flags : 0;
+  return row >= 0 ? kResolutions[row].attributes : 0;
 }
 
 void XpsSetUserPaperList(HGLOBAL block) { g_userPapers = block; }

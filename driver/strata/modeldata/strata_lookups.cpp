@@ -20,8 +20,8 @@ ModelSourceTables& Sources() {
   return t;
 }
 
-const StrataResolutionRow kResolutions[kStrataResolutionRows] = {
-    {300, 0x10}, {600, 0}, {600, 0x1}, {600, 0x2}, {600, 0x20}, {1200, 0}, {600, 0x40}, {1200, 0x2}};
+// Row 0 carries attribute 0x10, as the PCL family's.
+constexpr auto kResolutions = MakeResolutionRows(0x10);
 
 const WORD kMedia[kStrataBuiltInMedia][2] = {{0, 1314},  {1, 1302},  {2, 1301},  {3, 1304},  {4, 1303},  {5, 1308},
                                              {9, 1309},  {7, 1306},  {16, 1310}, {10, 1311}, {11, 1312}, {12, 1315},

@@ -4,16 +4,15 @@
 // its list is replaced by the model's default entry, never rejected. Every
 // look-up takes a capability record, the table's or a caller's copy.
 
+#include "driver/core/resolution_rows.h"
 #include "driver/strata/modeldata/source_rows.h"
 #include "driver/strata/modeldata/strata_layout.h"
 #include "platform/base/types.h"
 
 using StrataSourceRow = ModelSourceRow;
 static_assert(kStrataSourceRows == kModelSourceRows && kStrataExtraSourceRows == kModelExtraSourceRows);
-struct StrataResolutionRow {
-  SHORT dpi;
-  WORD attributes;
-};
+using StrataResolutionRow = ResolutionRow;
+static_assert(kStrataResolutionRows == kResolutionRows);
 
 const StrataSourceRow& StrataSourceRowAt(size_t row);       // 32 rows (8 in use); a row outside: row 0
 const StrataSourceRow& StrataExtraSourceRowAt(size_t row);  // 9 rows, ids 512..520
