@@ -319,11 +319,7 @@ const XpsModelDefaults* XpsGetModelDefaults(LPCWSTR model) {
 }
 
 const XpsModelEntry* XpsEntryOf(const XpsModelCaps* caps) {
-  if (!caps) return nullptr;
-  if (const XpsModelEntry* own = FirstEntry([&](const XpsModelEntry& e) { return &e.caps == caps; }))
-    return own->loaded.get() == 1 ? own : nullptr;
-  const std::u16string name = caps->modelName.str();
-  return XpsFindModelEntry(name.c_str());
+  return TheStore().entries.OwnerOf(caps, XpsFindModelEntry);
 }
 
 void XpsFreeModelTable() {

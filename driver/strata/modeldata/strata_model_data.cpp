@@ -339,11 +339,7 @@ const StrataModelCaps* StrataGetModelCaps(LPCWSTR model) {
 }
 
 const StrataModelRecord* StrataRecordOf(const StrataModelCaps* caps) {
-  if (!caps) return nullptr;
-  if (const StrataModelRecord* own = FirstRecord([&](const StrataModelRecord& r) { return &r.caps == caps; }))
-    return own->loaded.get() == 1 ? own : nullptr;
-  const std::u16string name = caps->modelName.str();
-  return StrataFindModelCaps(name.c_str());
+  return Store().records.OwnerOf(caps, StrataFindModelCaps);
 }
 
 StrataModelTableHeader StrataTableHeader() { return Store().header; }
