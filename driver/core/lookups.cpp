@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/core/caps_lookups.h"
 #include "driver/core/language.h"
 #include "driver/core/model_data.h"
 #include "driver/core/module_state.h"
@@ -29,9 +30,8 @@ SourceRow g_extraSources[kExtraSourceRows] = {
     {518, 9806, {}}, {519, 9807, {}}, {520, 9808, {}}, {521, 9809, {}}, {522, 9810, {}},   {523, 9811, {}},
     {526, 11534, {}}, {527, 11535, {}}, {528, 9814, {}},
 };
-const ResolutionRow kResolutions[kResolutionRows] = {
-    {300, 16}, {600, 0}, {600, 1}, {600, 2}, {600, 32}, {1200, 0}, {600, 64}, {1200, 2},
-};
+// Row 0 carries attribute 0x10.
+constexpr auto kResolutions = MakeResolutionRows(0x10);
 const BuiltInMediaRow kMedia[] = {
     {0, 1314, 0},  {1, 1300, 0},  {2, 1301, 0},  {3, 1302, 0},  {4, 1303, 0},  {5, 1304, 0},  {7, 1309, 0},
     {12, 1308, 0}, {13, 1305, 0}, {9, 1311, 0},  {10, 1312, 0}, {6, 1306, 0},  {11, 1315, 0}, {19, 1313, 0},
@@ -164,13 +164,8 @@ DWORD GetPaperSourceMask(const ModelCaps* caps, LONG index) {
 BOOL GetPaperDimensions(const ModelCaps* caps, LONG index, WORD* size) {
   const PaperRow* row = PaperRowAt(caps, index);
   if (!row || !size) return FALSE;
-  if (row->widthMm.get() || row->heightMm.get()) {
-    size[0] = row->widthMm.get();
-    size[1] = row->heightMm.get();
-  } else {
-    size[0] = static_cast<WORD>((row->width.get() * 2540 + 1500) / 3000);
-    size[1] = static_cast<WORD>((row->height.get() * 2540 + 1500) / 3000);
-  }
+  // A row with either millimetre value set gives both as they stand.
+  family::PaperTenthMm(*row, size, true);
   return TRUE;
 }
 
@@ -195,9 +190,6 @@ WORD FormatPaperSizeName(const ModelCaps* caps, LONG index, LPWSTR out, DWORD ou
     CopyName(name, out, outBytes);
     return row->paperId.get();
   }
-  // The name is a format for the two sizes: its "%d" become "%s" first.
-  std::u16string format(name);
-  for (size_t at = 0; (at = format.find(u"%d", at)) != std::u16string::npos; at += 2) format[at + 1] = u's';
   WCHAR w[16], h[16], unitText[32] = {};
   if (unit == 0) {
     FormatFixedPoint(w, width, 1);
@@ -209,10 +201,7 @@ WORD FormatPaperSizeName(const ModelCaps* caps, LONG index, LPWSTR out, DWORD ou
     FormatFixedPoint(h, inch(height), 2);
     LoadResString(strings, 2903, unitText, 32);
   }
-  // A name read from a file is used as a format only when it asks for the
-  // two texts and nothing else.
-  std::u16string text = ze::FormatConversionsAre(format, "ss") ? ze::FormatW(format.c_str(), w, h) : std::u16string(name);
-  text += unitText;
+  std::u16string text = family::FillPaperSizeName(name, w, h) + unitText;
   CopyName(text.c_str(), out, outBytes);
   return row->paperId.get();
 }
@@ -304,11 +293,9 @@ LPCWSTR UnitText() { return g_unit; }
 WORD FindMediaTypeIndex(const ModelCaps* caps, WORD mediaId) {
   const ModelEntry* e = EntryOf(caps);
   if (!e) return kNone;
-  for (WORD i = 0; i < caps->media.count.get() && i < kMaxListEntries; ++i) {
-    DWORD row = caps->media.rows[i].get();
-    if (row < e->mediaCount.get() && row < kMaxMediaRows && e->media[row].mediaId.get() == mediaId) return i;
-  }
-  return kNone;
+  const LONG rows = std::min<LONG>(e->mediaCount.get(), kMaxMediaRows);
+  const LONG at = family::FindMediaPosition(caps->media, mediaId, e->media, rows);
+  return at >= 0 ? static_cast<WORD>(at) : kNone;
 }
 
 namespace {
@@ -342,9 +329,7 @@ WORD GetMediaTypeNameId(const ModelCaps* caps, LONG index) {
 SHORT GetDefaultResolution(const ModelCaps* caps) {
   const ModelEntry* e = EntryOf(caps);
   if (!e) return 600;
-  SHORT q = e->defaults.UDPrintQuality.get();
-  if ((q >= -4 && q <= -1) || q == 300 || q == 600 || q == 1200) return q;
-  return q < 0 ? -3 : 600;
+  return family::DefaultQuality(e->defaults.UDPrintQuality.get());
 }
 
 SHORT ResolveResolution(const ModelCaps* caps, SHORT* quality) {
@@ -411,9 +396,7 @@ DWORD ComputePrinterMemoryKB(const ModelCaps* caps, int memoryClass, int dpi) {
 
 const SizeLimits* GetCustomSizeLimits(const ModelCaps* caps) {
   const ModelEntry* e = EntryOf(caps);
-  if (!e) return nullptr;
-  bool finisher = (caps->flags.get() & kCapA3Printer) && (caps->finisherType.get() & kFinisherInstalled);
-  return finisher ? &e->limits.finisherPortrait : &e->limits.freeSizePortrait;
+  return e ? family::SizeLimitsInForce(*caps, e->limits) : nullptr;
 }
 
 WORD ResolveFitPaperId(const ModelCaps* caps, WORD paperId) {

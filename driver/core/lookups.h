@@ -8,11 +8,11 @@
 // that say so; "none" is 0xFFFF.
 
 #include "driver/core/model_layout.h"
+#include "driver/core/resolution_rows.h"
 #include "platform/base/types.h"
 
 constexpr DWORD kSourceRows = 32;
 constexpr DWORD kExtraSourceRows = 15;
-constexpr size_t kResolutionRows = 8;
 // Quality rows up to this value are kept in records; the rows past the
 // resolution table are offered only by the PrintTicket provider.
 constexpr LONG kLastQualityRow = 12;
@@ -22,10 +22,6 @@ struct SourceRow {
   WORD id;
   WORD nameId;
   WCHAR name[24];  // filled from the string module
-};
-struct ResolutionRow {
-  SHORT dpi;
-  WORD attributes;
 };
 struct BuiltInMediaRow {
   WORD mediaId;

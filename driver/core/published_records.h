@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <string>
 
 template <class Record, size_t Capacity>
 class PublishedRecords {
@@ -19,6 +20,18 @@ class PublishedRecords {
     for (size_t i = 0; i < n; ++i)
       if (Record* r = records_[i].load(std::memory_order_acquire); r && match(*r)) return r;
     return nullptr;
+  }
+
+  // The record a capability record belongs to: its own when it is one of
+  // the table's (null unless loaded), else what `byName` finds for its
+  // model name (a caller's copy).
+  template <class Caps, typename ByName>
+  const Record* OwnerOf(const Caps* caps, ByName byName) const {
+    if (!caps) return nullptr;
+    if (const Record* own = First([&](const Record& r) { return &r.caps == caps; }))
+      return own->loaded.get() == 1 ? own : nullptr;
+    const std::u16string name = caps->modelName.str();
+    return byName(name.c_str());
   }
 
   // A zeroed record, prepared by `init` and only then published (the caller

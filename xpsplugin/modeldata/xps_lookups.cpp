@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "driver/core/caps_lookups.h"
 #include "driver/core/device_options.h"
 #include "driver/core/lookups.h"
 #include "driver/core/user_papers.h"
@@ -18,21 +19,13 @@
 
 namespace {
 
-XpsSourceRow MakeSource(SHORT id, WORD nameId) {
-  XpsSourceRow r{};
-  r.id.set(id);
-  r.nameId.set(nameId);
-  return r;
+// The module's source tables, named by XpsLoadPaperSourceNames.
+ModelSourceTables& Sources() {
+  static ModelSourceTables t;
+  return t;
 }
-
-XpsSourceRow g_sources[kXpsSourceRows] = {MakeSource(7, 211),   MakeSource(1, 200),   MakeSource(259, 201),
-                                          MakeSource(260, 204), MakeSource(261, 209), MakeSource(262, 210),
-                                          MakeSource(258, 202), MakeSource(4, 203)};
-XpsSourceRow g_extraSources[kXpsExtraSourceRows] = {
-    MakeSource(512, 9800), MakeSource(513, 9801), MakeSource(514, 9802), MakeSource(515, 9803), MakeSource(516, 9804),
-    MakeSource(517, 9805), MakeSource(518, 9806), MakeSource(519, 9807), MakeSource(520, 9808)};
-const XpsResolutionRow kResolutions[kXpsResolutionRows] = {{300, 0},    {600, 0},    {600, 0x1},  {600, 0x2},
-                                                           {600, 0x20}, {1200, 0},   {600, 0x40}, {1200, 0x2}};
+// Row 0 (300 dpi) has no attributes here, unlike the drivers' 0x10.
+constexpr auto kResolutions = MakeResolutionRows(0);
 WCHAR g_mmUnit[16] = u"mm";
 const WCHAR kInchUnit[] = u"inch";
 // The source names and the mm unit are the string module's, loaded again by
@@ -41,35 +34,23 @@ const WCHAR kInchUnit[] = u"inch";
 std::mutex g_namesLock;
 HGLOBAL g_userPapers = nullptr;
 
-LONG PaperCount(const XpsModelCaps* caps) { return std::min<LONG>(caps->papers.count.get(), kMaxPapers); }
+LONG PaperCount(const XpsModelCaps* caps) { return family::PaperCount(caps->papers); }
 // The list position, the default one for a position outside.
-LONG PaperPosition(const XpsModelCaps* caps, LONG position) {
-  const LONG count = PaperCount(caps);
-  if (position >= 0 && position < count) return position;
-  const LONG d = static_cast<LONG>(caps->papers.defaultIndex.get());
-  return d >= 0 && d < count ? d : 0;
-}
+LONG PaperPosition(const XpsModelCaps* caps, LONG position) { return family::PaperPosition(caps->papers, position); }
 // The common-table row of a position, or null.
 const PaperRow* RowAt(const XpsModelCaps* caps, LONG position) {
-  if (position < 0 || position >= PaperCount(caps)) return nullptr;
-  const DWORD r = caps->papers.rows[position].get();
-  return r < kMaxPapers ? &XpsPaperRows()[r] : nullptr;
+  return family::PaperRowAt(caps->papers, position, XpsPaperRows());
 }
 DWORD RowIndex(const XpsModelCaps* caps, LONG position) {
   return caps->papers.rows[PaperPosition(caps, position)].get() % kMaxPapers;
 }
 
-LONG ListCount(const IndexList& l) { return std::min<LONG>(l.count.get(), 32); }
-LONG ListDefault(const IndexList& l) {
-  const LONG d = l.defaultIndex.get();
-  return d >= 0 && d < ListCount(l) ? d : 0;
-}
+using family::ListCount;
+using family::ListPosition;
 
 // The resolution row of a code -4..-1, or -1.
 SHORT QualityRow(const XpsModelCaps* caps, LONG quality) {
-  if (quality < -4 || quality > -1) return -1;
-  const SHORT t = caps->qualityTypes[quality + 4].get();
-  return t >= 0 && t < static_cast<SHORT>(kXpsResolutionRows) ? t : -1;
+  return family::QualityRow(*caps, quality, kXpsResolutionRows);
 }
 
 LONG MmToHundredthInch(LONG tenthMm) { return (tenthMm * 1000 + 1270) / 2540; }
@@ -88,9 +69,8 @@ const XpsModelCaps* XpsGetModelCaps(LPCWSTR model) {
 }
 
 LONG XpsFindPaperSizeIndex(const XpsModelCaps* caps, LONG paperId) {
-  if (caps)
-    for (LONG i = 0; i < PaperCount(caps); ++i)
-      if (const PaperRow* r = RowAt(caps, i); r && r->paperId.get() == paperId) return i;
+  const LONG at = caps ? family::FindPaperPosition(caps->papers, paperId, XpsPaperRows()) : -1;
+  if (at >= 0) return at;
   return paperId == 0 ? -1 : -2;
 }
 
@@ -115,14 +95,8 @@ BOOL XpsGetPaperDimensions(const XpsModelCaps* caps, LONG position, WORD* pair) 
   if (!pair) return FALSE;
   pair[0] = pair[1] = 0;
   if (!caps) return TRUE;
-  const PaperRow& r = XpsPaperRows()[RowIndex(caps, position)];
-  if (r.widthMm.get() || r.heightMm.get()) {
-    pair[0] = r.widthMm.get();
-    pair[1] = r.heightMm.get();
-  } else {
-    pair[0] = static_cast<WORD>((r.width.get() * 2540 + 1500) / 3000);
-    pair[1] = static_cast<WORD>((r.height.get() * 2540 + 1500) / 3000);
-  }
+  // A row with either millimetre value set gives both as they stand.
+  family::PaperTenthMm(XpsPaperRows()[RowIndex(caps, position)], pair, true);
   return TRUE;
 }
 
@@ -191,8 +165,7 @@ WORD XpsLoadPaperSizeName(HMODULE strings, const XpsModelCaps* caps, LONG positi
 }
 
 BOOL XpsIsEnvelopePaper(const XpsModelCaps*, LONG paperId, BOOL include256) {
-  static const LONG kEnvelopes[] = {73, 74, 91, 259, 264, 271, 272, 273, 274};
-  if (std::find(std::begin(kEnvelopes), std::end(kEnvelopes), paperId) != std::end(kEnvelopes)) return TRUE;
+  if (family::IsBuiltInEnvelope(paperId)) return TRUE;
   if (paperId == 256) return include256 ? TRUE : FALSE;
   if (paperId < 356 || !g_userPapers) return FALSE;
   const BYTE* block = static_cast<const BYTE*>(GlobalLock(g_userPapers));
@@ -222,14 +195,12 @@ WORD XpsResolveFitPaperId(const XpsModelCaps* caps, LONG paperId) {
 
 const SizeLimits* XpsGetCustomSizeLimits(const XpsModelCaps* caps) {
   const XpsModelEntry* e = XpsEntryOf(caps);
-  if (!e) return nullptr;
-  const bool finisher = (caps->flags.get() & kCapA3Printer) && (caps->finisherType.get() & kFinisherInstalled);
-  return finisher ? &e->limits.finisherPortrait : &e->limits.freeSizePortrait;
+  return e ? family::SizeLimitsInForce(*caps, e->limits) : nullptr;
 }
 
 void XpsLoadPaperSourceNames(HMODULE strings) {
-  for (XpsSourceRow* table : {g_sources, g_extraSources}) {
-    const size_t rows = table == g_sources ? kXpsSourceRows : kXpsExtraSourceRows;
+  for (XpsSourceRow* table : {Sources().sources, Sources().extra}) {
+    const size_t rows = table == Sources().sources ? kXpsSourceRows : kXpsExtraSourceRows;
     for (size_t i = 0; i < rows; ++i) {
       WCHAR name[30] = {};
       if (table[i].nameId.get() && strings && LoadStringW(strings, table[i].nameId.get(), name, 30) > 0) {
@@ -257,31 +228,29 @@ void XpsLoadAllPaperNames(HMODULE strings) {
   }
 }
 
-const XpsSourceRow& XpsSourceRowAt(size_t row) { return g_sources[row < kXpsSourceRows ? row : 0]; }
-const XpsSourceRow& XpsExtraSourceRowAt(size_t row) { return g_extraSources[row < kXpsExtraSourceRows ? row : 0]; }
+const XpsSourceRow& XpsSourceRowAt(size_t row) { return Sources().sources[row < kXpsSourceRows ? row : 0]; }
+const XpsSourceRow& XpsExtraSourceRowAt(size_t row) {
+  return Sources().extra[row < kXpsExtraSourceRows ? row : 0];
+}
 const XpsResolutionRow& XpsResolutionRowAt(size_t row) { return kResolutions[row < kXpsResolutionRows ? row : 1]; }
 
 SHORT XpsGetPaperSourceId(const XpsModelCaps* caps, LONG position) {
   if (!caps) return 0;
   if (position >= 256) return XpsGetExtraPaperSourceId(caps, position - 256);
-  if (position < 0 || position >= ListCount(caps->sources)) position = ListDefault(caps->sources);
-  return XpsSourceRowAt(caps->sources.rows[position].get()).id.get();
+  return family::SourceIdAt(caps->sources, position, XpsSourceRowAt);
 }
 
 SHORT XpsGetExtraPaperSourceId(const XpsModelCaps* caps, LONG position) {
   if (!caps) return 0;
-  const IndexList& l = caps->extraSources;
-  if (position < 0 || position >= ListCount(l)) position = ListDefault(l);
-  return XpsExtraSourceRowAt(l.rows[position].get()).id.get();
+  return family::SourceIdAt(caps->extraSources, position, XpsExtraSourceRowAt);
 }
 
 namespace {
 
 void SourceName(const IndexList& l, const XpsSourceRow& (*rowAt)(size_t), LONG position, LPWSTR out, DWORD sizeBytes) {
   if (!out || sizeBytes < 2) return;
-  if (position < 0 || position >= ListCount(l)) position = ListDefault(l);
   std::lock_guard<std::mutex> lock(g_namesLock);
-  rowAt(l.rows[position].get()).name.copy(out, sizeBytes / 2);
+  rowAt(l.rows[ListPosition(l, position)].get()).name.copy(out, sizeBytes / 2);
 }
 
 }  // namespace
@@ -298,28 +267,18 @@ void XpsGetExtraPaperSourceName(const XpsModelCaps* caps, LONG position, LPWSTR 
 
 LONG XpsFindMediaTypeIndex(const XpsModelCaps* caps, LONG mediaId) {
   const XpsModelEntry* e = XpsEntryOf(caps);
-  if (!e) return -1;
-  for (LONG i = 0; i < ListCount(caps->media); ++i) {
-    const DWORD row = caps->media.rows[i].get();
-    if (row < kXpsMediaRows && e->media[row].mediaId.get() == mediaId) return i;
-  }
-  return -1;
+  return e ? family::FindMediaPosition(caps->media, mediaId, e->media, kXpsMediaRows) : -1;
 }
 
 const MediaRow* XpsGetMediaRow(const XpsModelCaps* caps, LONG position) {
   const XpsModelEntry* e = XpsEntryOf(caps);
-  if (!e) return nullptr;
-  if (position < 0 || position >= ListCount(caps->media)) position = ListDefault(caps->media);
-  const DWORD row = caps->media.rows[position].get();
-  return row < kXpsMediaRows ? &e->media[row] : nullptr;
+  return e ? family::MediaRowAt(caps->media, position, e->media, kXpsMediaRows) : nullptr;
 }
 
 SHORT XpsGetDefaultPrintQuality(const XpsModelCaps* caps) {
   const XpsModelEntry* e = XpsEntryOf(caps);
   if (!e) return -3;
-  const SHORT q = static_cast<SHORT>(XpsDefault(e->defaults, xdef::UDPrintQuality));
-  if ((q >= -4 && q <= -1) || q == 300 || q == 600 || q == 1200) return q;
-  return q < -4 ? -3 : 600;
+  return family::DefaultQuality(static_cast<SHORT>(XpsDefault(e->defaults, xdef::UDPrintQuality)));
 }
 
 DWORD XpsResolveResolution(const XpsModelCaps* caps, LONG quality) {
@@ -345,7 +304,7 @@ WORD XpsGetResolutionFlags(const XpsModelCaps* caps, LONG first, LONG second) {
   if (!caps) return 0;
   SHORT row = QualityRow(caps, first < 0 ? first : second);
   if (row < 0) row = QualityRow(caps, XpsGetDefaultPrintQuality(caps));
-  return row >= 0 ? kResolutions[row].flags : 0;
+  return row >= 0 ? kResolutions[row].attributes : 0;
 }
 
 void XpsSetUserPaperList(HGLOBAL block) { g_userPapers = block; }

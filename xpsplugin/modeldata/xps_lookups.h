@@ -6,19 +6,15 @@
 // that need the rest of the entry find it by the record's model name.
 
 #include "driver/core/model_layout.h"
+#include "driver/core/resolution_rows.h"
+#include "driver/strata/modeldata/source_rows.h"
 #include "platform/base/types.h"
 #include "xpsplugin/modeldata/xps_layout.h"
 
-struct XpsSourceRow {
-  ze::LeI16 id;
-  ze::Le16 nameId;
-  ze::LeText<30> name;
-};
-static_assert(sizeof(XpsSourceRow) == 64);
-struct XpsResolutionRow {
-  SHORT dpi;
-  WORD flags;
-};
+using XpsSourceRow = ModelSourceRow;
+static_assert(kXpsSourceRows == kModelSourceRows && kXpsExtraSourceRows == kModelExtraSourceRows);
+using XpsResolutionRow = ResolutionRow;
+static_assert(kXpsResolutionRows == kResolutionRows);
 
 // The capability record of a loaded model (bit 0 of the info type cleared
 // and the country's paper list put in place at load), or null.

@@ -14,6 +14,7 @@
 #include "driver/core/model_files.h"
 #include "driver/core/module_state.h"
 #include "driver/core/published_records.h"
+#include "driver/strata/modeldata/family_tables.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_model_files.h"
 #include "platform/files/paths.h"
@@ -61,34 +62,13 @@ XpsModelEntry* FindAny(LPCWSTR model) {
 
 // ---- the common tables ----------------------------------------------------
 
-// The paper string table: the search for a paper's ids starts at the
-// paper's own position; a position from 54 on, or no match, takes row 0.
-struct PaperIds {
-  WORD id, name, second;
-};
-const PaperIds kPaperIds[] = {
-    {9, 300, 9000},   {11, 301, 9001},  {70, 302, 9002},  {13, 303, 9003},  {263, 304, 9004}, {1, 305, 9005},
-    {5, 306, 9006},   {14, 307, 9007},  {7, 308, 9008},   {43, 309, 9009},  {82, 310, 9010},  {73, 311, 9011},
-    {74, 312, 9012},  {91, 313, 9013},  {264, 314, 9014}, {27, 315, 9015},  {28, 316, 9016},  {20, 317, 9017},
-    {37, 321, 9021},  {256, 320, 9020}, {19, 322, 9022},  {30, 323, 9023},  {266, 324, 9024}, {8, 325, 9025},
-    {12, 326, 9026},  {267, 327, 9027}, {268, 328, 9028}, {3, 329, 9029},   {269, 330, 9030}, {270, 331, 9031},
-    {271, 332, 9032}, {30, 323, 9023},  {256, 320, 9020}, {8, 318, 9018},   {12, 319, 9019},  {69, 310, 9010},
-    {272, 333, 9033}, {273, 334, 9034}, {274, 335, 9035}, {257, 340, 9040}, {258, 341, 9041}, {259, 342, 9042},
-    {260, 343, 9043}, {261, 344, 9044}, {262, 345, 9045}, {275, 349, 9049}, {276, 350, 9050}, {277, 351, 9051},
-    {278, 354, 9052}, {279, 355, 9053}, {280, 356, 9054}, {281, 357, 9055}, {282, 358, 9056}, {283, 359, 9057},
-};
-constexpr size_t kPaperIdRows = sizeof kPaperIds / sizeof kPaperIds[0];
-static_assert(kPaperIdRows == 54);
+// The paper string table (the help ids of papers 281..283 are the plug-in's):
+// the search for a paper's ids starts at the paper's own position; a
+// position from 54 on, or no match, takes row 0.
+constexpr BuiltInPaperTable kPaperIds = MakeBuiltInPapers(9055, 9056, 9057);
 
 void PaperNameIds(WORD paperId, size_t row, WORD* name, WORD* second) {
-  const PaperIds* hit = &kPaperIds[0];
-  for (size_t i = row; i < kPaperIdRows; ++i)
-    if (kPaperIds[i].id == paperId) {
-      hit = &kPaperIds[i];
-      break;
-    }
-  *name = hit->name;
-  *second = hit->second;
+  FindBuiltInPaperIds(kPaperIds, paperId, row, name, second);
 }
 
 void ParseCommonTables(Store& s) {
@@ -96,36 +76,23 @@ void ParseCommonTables(Store& s) {
 }
 
 bool LoadCommonTables(Store& s, const DataFileVersions& v, BOOL force) {
-  auto cache = std::unique_ptr<XpsCommonCacheFile>(new (std::nothrow) XpsCommonCacheFile());
-  if (!cache) return false;
-  const std::u16string path = DataItemCachePath(u"Common", u"InitDataFile1");
+  const LONG rows = ::LoadCommonTables(v, force, s.papers, s.dither, PaperNameIds, nullptr);
+  if (rows < 0) return false;
+  s.paperCount = static_cast<SHORT>(rows);
   s.head.verPaperFile = static_cast<SHORT>(v.paper);
   s.head.verCommonFile = static_cast<SHORT>(v.common);
-  if (!force && ReadCommonCacheFile(path, *cache) && cache->verPaperFile.get() == v.paper &&
-      cache->verCommonFile.get() == v.common) {
-    s.paperCount = static_cast<SHORT>(TakeCommonCache(*cache, s.papers, s.dither));
-  } else {
-    ParseCommonTables(s);
-    WriteCommonCacheFile(path, static_cast<WORD>(s.head.verPaperFile), static_cast<WORD>(s.head.verCommonFile),
-                         s.papers, s.dither, *cache);
-  }
   s.head.commonLoaded = 1;
   return true;
 }
 
 // ---- one model ------------------------------------------------------------
 
-const ModelFlagKey kFlagKeys[] = {
-    {0x1, u"True1200"},        {0x2, u"ResidentFont"},        {0x8, u"A3Printer"},
-    {0x10, u"NoWatermark"},    {0x20, u"Duplex"},             {0x40, u"DirectRaster"},
-    {0x80, u"HeiseFont"},      {0x200, u"EnvRotate"},         {0x400, u"Collate"},
-    {0x800, u"FontSubstitution"}, {0x1000, u"DuplexOption"},  {0x2000, u"Fast600"},
-    {0x4000, u"OnlyFast600"},  {0x8000, u"Monochrome"},       {0x10000, u"ReversePortrait"},
-    {0x20000, u"MKK"},         {0x40000, u"GL2"},             {0x100000, u"MediaCheckMPT"},
-    {0x200000, u"Finisher"},   {0x800000, u"WideUserDefinePaper"}, {0x1000000, u"MPT_Duplex"},
-    {0x4000000, u"OptionTray"}, {0x8000000, u"OperationPanel"}, {0x10000000, u"FastMonoPrint"},
-    {0x20000000, u"OfficeDocument"}, {0x40000000, u"PermanentOverlay"}, {0x80000000, u"MptIsManual"},
-};
+// The flag keys: the shared ones and the plug-in's own bits (0x4 has no key:
+// the string module's switch gives it).
+constexpr std::array<ModelFlagKey, 3> kOwnFlagKeys = {{
+    {0x80, u"HeiseFont"}, {0x100000, u"MediaCheckMPT"}, {0x80000000, u"MptIsManual"}}};
+constexpr auto kFlagKeys = JoinByKey(kSharedFlagKeys, kOwnFlagKeys, FlagKeyBit);
+static_assert(StrictlyIncreasing(kFlagKeys, FlagKeyBit));
 
 int YesNo(const std::u16string& text) {
   ValueBuffer value(text);
@@ -152,7 +119,7 @@ std::u16string QuotedField(const std::u16string& text, size_t max) {
 }
 
 void ReadCapabilities(LPCWSTR model, const ModelFiles& f, XpsModelCaps& caps) {
-  static const ModelCapsRules kRules = {kFlagKeys, sizeof kFlagKeys / sizeof kFlagKeys[0], kBuiltInFlags, kListP, kListP,
+  static const ModelCapsRules kRules = {kFlagKeys.data(), kFlagKeys.size(), kBuiltInFlags, kListP, kListP,
                                         kXpsSourceRows, kXpsExtraSourceRows, kXpsMediaRows, kXpsResolutionRows, 0};
   ReadModelCapsBody(f, kRules, caps);
   // Bit 0 of the info type is cleared once here, never by a reader.
@@ -352,11 +319,7 @@ const XpsModelDefaults* XpsGetModelDefaults(LPCWSTR model) {
 }
 
 const XpsModelEntry* XpsEntryOf(const XpsModelCaps* caps) {
-  if (!caps) return nullptr;
-  if (const XpsModelEntry* own = FirstEntry([&](const XpsModelEntry& e) { return &e.caps == caps; }))
-    return own->loaded.get() == 1 ? own : nullptr;
-  const std::u16string name = caps->modelName.str();
-  return XpsFindModelEntry(name.c_str());
+  return TheStore().entries.OwnerOf(caps, XpsFindModelEntry);
 }
 
 void XpsFreeModelTable() {

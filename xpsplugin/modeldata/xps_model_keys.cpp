@@ -1,126 +1,35 @@
 #include "xpsplugin/modeldata/xps_model_keys.h"
 
+#include "driver/strata/modeldata/family_tables.h"
+
 namespace {
 
+// The plug-in's own keys, joined to the shared ones by offset: the MPT size
+// check at 302 and the option fields behind it, its resolution, thinning,
+// expansion and collation built-ins, and the duplex switches from 2406 on.
 // clang-format off
-const XpsDefaultKey kKeys[] = {
-    {256, 4, false, u"PAPER", u"UDfitpage", 0},
-    {268, 2, false, u"PAPER", u"UDCoverPrint", 0},
-    {270, 2, false, u"PAPER", u"UDSource_Cover", 1},
-    {274, 2, false, u"PAPER", u"UDCoverPrintThick", 0},
-    {276, 2, false, u"PAPER", u"UDDriverSetting_Pinfof", 1},
-    {278, 2, false, u"ORIENTAION", u"UDOrientation", 1},
-    {280, 2, false, u"ORIENTAION", u"UDPortDirect", 0},
-    {282, 2, false, u"ORIENTAION", u"UDLandDirect", 0},
-    {284, 2, false, u"ORIENTAION", u"UDLongEdge", 1},
-    {286, 2, false, u"COPIES", u"UDCopies", 1},
-    {288, 2, false, u"COPIES", u"UDwJobType", 0},
-    {290, 2, false, u"COPIES", u"UDfCollate", 0},
-    {292, 4, false, u"REQUESTEVERY", u"UDdwJobTypeOption", 1},
-    {296, 2, false, u"OPTION", u"UDSouceOption", 0},
-    {298, 2, false, u"OPTION", u"UDautotray", 1},
-    {300, 2, false, u"OPTION", u"UDsizechk", 1},
+constexpr std::array<XpsDefaultKey, 11> kOwnKeys = {{
     {302, 2, false, u"OPTION", u"UDMPTsizechk", 0},
     {304, 2, false, u"OPTION", u"UDDuplex", 0},
     {306, 2, false, u"OPTION", u"UDHdd", 0},
     {308, 2, false, u"OPTION", u"UDJobSpool", 0},
     {310, 2, false, u"OPTION", u"UDFinisher", 0},
-    {316, 4, false, u"LAYOUTTYPE", u"UDdwFinishingMode", 0},
-    {320, 4, false, u"LAYOUTTYPE", u"UDmultipage", 0},
-    {324, 4, false, u"LAYOUTTYPE", u"UDdwPageBorder", 1},
-    {328, 4, false, u"LAYOUTTYPE", u"UDmultiPort", 0},
-    {332, 4, false, u"LAYOUTTYPE", u"UDmultiLand", 0},
-    {336, 4, false, u"LAYOUTTYPE", u"UDdwSignature", -1},
-    {340, 4, false, u"LAYOUTTYPE", u"UD2UP", 0},
-    {344, 4, false, u"LAYOUTTYPE", u"UDRightToLeft", 0},
-    {348, 4, false, u"LAYOUTTYPE", u"UDEnlarge", 0},
-    {352, 4, false, u"LAYOUTTYPE", u"UDRegistMarks", 1},
-    {356, 4, true,  u"LAYOUTTYPE", u"UDdwRegistColor", 0xC0C0C0},
-    {360, 4, false, u"LAYOUTTYPE", u"UDOverlap", 1},
-    {364, 4, false, u"LAYOUTTYPE", u"UDOverlapWidth", 100},
-    {368, 4, false, u"LAYOUTTYPE", u"UDCstmX", 2},
-    {372, 4, false, u"LAYOUTTYPE", u"UDCstmY", 2},
-    {376, 4, false, u"LAYOUTTYPE", u"UDDirectionPort", 1},
-    {380, 4, false, u"LAYOUTTYPE", u"UDDirectionAuto", 1},
-    {384, 2, false, u"ETC", u"UDdmScale", 100},
-    {386, 2, false, u"ETC", u"UDBandArea_Nup", 0},
-    {388, 2, false, u"ETC", u"UDBandArea_BookLet", 0},
-    {390, 2, true,  u"ETC", u"UDBandWidth_Nup", 0},
-    {392, 2, true,  u"ETC", u"UDBandWidth_BookLet", 0},
-    {394, 2, false, u"FINISHING", u"UDOutputBin", 0},
-    {400, 2, false, u"PROCESSMODE", u"UDColorProcessMode", 0},
-    {402, 2, false, u"DUPLEX", u"UDdmDuplex", 1},
-    {404, 2, false, u"COLORMODE", u"UDcolormode", 0},
-    {406, 2, false, u"COLORMODECOLOR", u"UDhalftone", 0},
-    {408, 2, false, u"COLORMODECOLOR", u"UDcoloradjust", 0},
-    {410, 2, false, u"COLORMODECOLOR", u"UDcoloradjustOpt", 0},
-    {412, 2, false, u"DETAILSETTING", u"UDfOverPrint", 0},
-    {414, 2, false, u"BLACKFINISH", u"UDBlackFinish", 1},
-    {416, 2, false, u"APCOLOR", u"UDfColor", 1},
     {418, 2, false, u"RESOLUTION", u"UDPrintQuality", -3},
     {420, 2, false, u"IMAGEQUALITY", u"UDImageThinOut", 100},
     {422, 2, false, u"DETAILSETTING", u"UDfDriverExpand", 0},
-    {424, 2, false, u"DETAILSETTING", u"UDRop_MultiColor", 0},
-    {426, 2, false, u"DETAILSETTING", u"UDAlMatte", 0},
-    {428, 2, false, u"DETAILSETTING", u"UDGraphicsBlackCMYK", 0},
-    {430, 2, false, u"DETAILSETTING", u"UDSpoolEMF", 0},
-    {432, 2, false, u"DETAILSETTING", u"UDTIFF", 0},
-    {434, 2, false, u"DETAILSETTING", u"UDAdjLine", 0},
     {436, 2, false, u"DETAILSETTING", u"UDAP_Collate", 1},
-    {438, 2, false, u"FONT", u"UDOUTorBIT", 1},
-    {482, 2, false, u"WATERMARK", u"UDwFontSize", 72},
-    {484, 2, false, u"WATERMARK", u"UDwAngle", 45},
-    {552, 4, false, u"WATERMARK", u"UDlfWeight", 400},
-    {556, 1, false, u"WATERMARK", u"UDlfItalic", 0},
-    {560, 4, true,  u"WATERMARK", u"UDdwColor", 0xC0C0C0},
-    {568, 4, false, u"WATERMARK", u"UDxOffset", 0},
-    {572, 4, false, u"WATERMARK", u"UDyOffset", 0},
-    {576, 2, false, u"WATERMARK", u"UDBasePos", 3},
-    {578, 2, false, u"WATERMARK", u"UDTrim", 0},
-    {580, 2, false, u"WATERMARK", u"UDWM_XOffset", 118},
-    {582, 2, false, u"WATERMARK", u"UDWM_YOffset", 118},
-    {584, 2, false, u"PCENV", u"UDDocContents", 0},
-    {586, 2, false, u"PCENV", u"UDEnvWarningDlg", 0},
-    {588, 2, false, u"PCENV", u"UDFreeHdd_General32", 0},
-    {590, 2, false, u"PCENV", u"UDFreeMem_General32", 0},
-    {592, 2, false, u"PCENV", u"UDFreeGdi_General32", 0},
-    {594, 2, false, u"PCENV", u"UDFreeHdd_DTP32", 0},
-    {596, 2, false, u"PCENV", u"UDFreeMem_DTP32", 0},
-    {598, 2, false, u"PCENV", u"UDFreeGdi_DTP32", 0},
-    {600, 2, false, u"PCENV", u"UDEnableEnv", 0},
-    {608, 2, false, u"ETC", u"UDTonerSave", 0},
-    {618, 2, false, u"ORIENTAION", u"UDMPFisManual", 0},
-    {2364, 2, false, u"DETAILSETTING", u"UDMaintenanceCycle", 0},
-    {2366, 2, false, u"MISC", u"UDDizaling", 1},
-    {2368, 2, false, u"MISC", u"UDPrintMode", 0},
-    {2370, 2, false, u"MISC", u"UDExpand", 0},
-    {2372, 2, false, u"MISC", u"UDfBanding", 1},
-    {2374, 2, false, u"MISC", u"UDfHbrMode", 1},
-    {2376, 2, false, u"MISC", u"UDfPaperKind", 0},
-    {2378, 2, false, u"MISC", u"UDfUserDefPaper", 0},
-    {2380, 2, false, u"MISC", u"UDPrDensity", -3},
-    {2382, 2, false, u"OPTION", u"UDIntraySize", 0},
-    {2384, 2, false, u"MISC", u"UDScaleField", 1},
-    {2386, 2, false, u"COLORMODE", u"UDColorDensity", 0},
-    {2388, 2, false, u"ETC", u"UDSuperColor", 0},
-    {2390, 2, false, u"MISC", u"UDBlankPaper_Skip", 0},
-    {2392, 2, false, u"WATERMARK", u"UDJobInfo", 0},
-    {2394, 2, false, u"USERFREESIZE", u"UDDispType", 0},
-    {2396, 2, false, u"ETC", u"UDIgnoreDCS", 0},
-    {2398, 2, false, u"COLORMODE", u"UDMonoStupDlg", 0},
-    {2400, 2, false, u"RESOLUTION", u"UDUiQuality", -3},
-    {2402, 2, false, u"MISC", u"UDICMMethod", 0},
-    {2404, 2, false, u"MISC", u"UDICMIntent", 0},
     {2406, 2, false, u"OPTION", u"UDManualDuplex", 0},
     {2408, 2, false, u"OPTION", u"UDHideDuplex", 0},
-};
+}};
 // clang-format on
+constexpr auto kKeys = JoinByKey(kSharedDefaultKeys, kOwnKeys, DefaultKeyOffset);
+static_assert(StrictlyIncreasing(kKeys, DefaultKeyOffset));
 
 }  // namespace
 
 const XpsDefaultKey* XpsDefaultKeys(size_t* count) {
-  *count = sizeof kKeys / sizeof kKeys[0];
-  return kKeys;
+  *count = kKeys.size();
+  return kKeys.data();
 }
 
 const XpsModelDefaults& XpsBuiltInDefaults() {

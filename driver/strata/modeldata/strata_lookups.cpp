@@ -4,6 +4,8 @@
 
 #include "driver/core/language.h"
 #include "driver/core/user_papers.h"
+#include "driver/strata/modeldata/family_tables.h"
+#include "driver/core/caps_lookups.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/modeldata/strata_resources.h"
@@ -12,88 +14,54 @@
 
 namespace {
 
-StrataSourceRow MakeSource(SHORT id, WORD nameId) {
-  StrataSourceRow r{};
-  r.id.set(id);
-  r.nameId.set(nameId);
-  return r;
+// The module's source tables, named by LoadStrataSourceNames.
+ModelSourceTables& Sources() {
+  static ModelSourceTables t;
+  return t;
 }
 
-StrataSourceRow g_sources[kStrataSourceRows] = {MakeSource(7, 211),   MakeSource(1, 200),   MakeSource(259, 201),
-                                                MakeSource(260, 204), MakeSource(261, 209), MakeSource(262, 210),
-                                                MakeSource(258, 202), MakeSource(4, 203)};
-StrataSourceRow g_extraSources[kStrataExtraSourceRows] = {
-    MakeSource(512, 9800), MakeSource(513, 9801), MakeSource(514, 9802), MakeSource(515, 9803), MakeSource(516, 9804),
-    MakeSource(517, 9805), MakeSource(518, 9806), MakeSource(519, 9807), MakeSource(520, 9808)};
-
-const StrataResolutionRow kResolutions[kStrataResolutionRows] = {
-    {300, 0x10}, {600, 0}, {600, 0x1}, {600, 0x2}, {600, 0x20}, {1200, 0}, {600, 0x40}, {1200, 0x2}};
+// Row 0 carries attribute 0x10, as the PCL family's.
+constexpr auto kResolutions = MakeResolutionRows(0x10);
 
 const WORD kMedia[kStrataBuiltInMedia][2] = {{0, 1314},  {1, 1302},  {2, 1301},  {3, 1304},  {4, 1303},  {5, 1308},
                                              {9, 1309},  {7, 1306},  {16, 1310}, {10, 1311}, {11, 1312}, {12, 1315},
                                              {17, 1313}, {18, 1316}, {19, 1317}, {20, 1318}, {22, 1319}, {13, 1322},
                                              {14, 1323}, {15, 1324}, {23, 1307}};
 
-// Paper id, name string id, help id.
-struct BuiltInPaper {
-  WORD id, nameId, helpId;
-};
-constexpr BuiltInPaper P(WORD id, WORD name) { return {id, name, static_cast<WORD>(9000 + name - 300)}; }
-constexpr BuiltInPaper P(WORD id, WORD name, WORD help) { return {id, name, help}; }
-const BuiltInPaper kPapers[] = {
-    P(9, 300),   P(11, 301),  P(70, 302),  P(13, 303),  P(263, 304), P(1, 305),   P(5, 306),   P(14, 307),
-    P(7, 308),   P(43, 309),  P(82, 310),  P(73, 311),  P(74, 312),  P(91, 313),  P(264, 314), P(27, 315),
-    P(28, 316),  P(20, 317),  P(37, 321),  P(256, 320), P(19, 322),  P(30, 323),  P(266, 324), P(8, 325),
-    P(12, 326),  P(267, 327), P(268, 328), P(3, 329),   P(269, 330), P(270, 331), P(271, 332), P(30, 323),
-    P(256, 320), P(8, 318),   P(12, 319),  P(69, 310, 9010), P(272, 333), P(273, 334), P(274, 335), P(257, 340),
-    P(258, 341), P(259, 342), P(260, 343), P(261, 344), P(262, 345), P(275, 349), P(276, 350), P(277, 351),
-    P(278, 354, 9052), P(279, 355, 9053), P(280, 356, 9054), P(281, 357, 9052), P(282, 358, 9053),
-    P(283, 359, 9054)};
-static_assert(sizeof kPapers / sizeof kPapers[0] == 54);
+// The Strata family's help ids of papers 281..283.
+constexpr BuiltInPaperTable kPapers = MakeBuiltInPapers(9052, 9053, 9054);
 
 const SHORT kZoom[6] = {100, 141, 115, 86, 81, 70};
 
 // The list entry of a paper row, the default entry for a row outside.
-LONG PaperEntry(const StrataModelCaps* caps, LONG row) {
-  const LONG count = std::min<LONG>(caps->papers.count.get(), kMaxPapers);
-  if (row >= 0 && row < count) return row;
-  const LONG d = static_cast<LONG>(caps->papers.defaultIndex.get());
-  return d >= 0 && d < count ? d : 0;
-}
+LONG PaperEntry(const StrataModelCaps* caps, LONG row) { return family::PaperPosition(caps->papers, row); }
 // The common-table row of a list entry, or null.
 const PaperRow* TableRow(const StrataModelCaps* caps, LONG entry) {
-  if (entry < 0 || entry >= static_cast<LONG>(kMaxPapers)) return nullptr;
-  const DWORD r = caps->papers.rows[entry].get();
-  return r < kMaxPapers ? &StrataPaperRows()[r] : nullptr;
+  return family::ListedPaperRow(caps->papers, entry, StrataPaperRows());
 }
 
-LONG ListCount(const IndexList& list) { return std::min<LONG>(list.count.get(), 32); }
-LONG ListDefault(const IndexList& list) {
-  const LONG d = list.defaultIndex.get();
-  return d >= 0 && d < ListCount(list) ? d : 0;
-}
+using family::ListCount;
+using family::ListDefault;
 
 const StrataResolutionRow* TypeRow(const StrataModelCaps* caps, LONG quality) {
-  if (quality < -4 || quality > -1) return nullptr;
-  const SHORT t = caps->qualityTypes[quality + 4].get();
-  return t >= 0 && t < static_cast<SHORT>(kStrataResolutionRows) ? &kResolutions[t] : nullptr;
+  const SHORT t = family::QualityRow(*caps, quality, kStrataResolutionRows);
+  return t >= 0 ? &kResolutions[t] : nullptr;
 }
+
+// The record's media rows in use.
+LONG MediaRows(const StrataModelRecord& record) { return std::clamp<LONG>(record.mediaCount.get(), 0, 32); }
 
 // The media row of a list index (the default for one outside), or null.
 const MediaRow* MediaRowOf(const StrataModelCaps* caps, LONG index) {
   const StrataModelRecord* record = StrataRecordOf(caps);
-  if (!record) return nullptr;
-  if (index < 0 || index >= ListCount(caps->media)) index = ListDefault(caps->media);
-  const DWORD row = caps->media.rows[index].get();
-  const LONG rows = std::clamp<LONG>(record->mediaCount.get(), 0, 32);
-  return static_cast<LONG>(row) < rows ? &record->media[row] : nullptr;
+  return record ? family::MediaRowAt(caps->media, index, record->media, MediaRows(*record)) : nullptr;
 }
 
 }  // namespace
 
-const StrataSourceRow& StrataSourceRowAt(size_t row) { return g_sources[row < kStrataSourceRows ? row : 0]; }
+const StrataSourceRow& StrataSourceRowAt(size_t row) { return Sources().sources[row < kStrataSourceRows ? row : 0]; }
 const StrataSourceRow& StrataExtraSourceRowAt(size_t row) {
-  return g_extraSources[row < kStrataExtraSourceRows ? row : 0];
+  return Sources().extra[row < kStrataExtraSourceRows ? row : 0];
 }
 const StrataResolutionRow& StrataResolutionRowAt(size_t row) { return kResolutions[row < kStrataResolutionRows ? row : 1]; }
 
@@ -104,15 +72,7 @@ void StrataBuiltInMedia(size_t entry, WORD* id, WORD* nameId) {
 }
 
 void StrataBuiltInPaperIds(WORD paperId, size_t from, WORD* nameId, WORD* helpId) {
-  const BuiltInPaper* hit = &kPapers[0];
-  for (size_t i = from; i < sizeof kPapers / sizeof kPapers[0]; ++i) {
-    if (kPapers[i].id == paperId) {
-      hit = &kPapers[i];
-      break;
-    }
-  }
-  *nameId = hit->nameId;
-  *helpId = hit->helpId;
+  FindBuiltInPaperIds(kPapers, paperId, from, nameId, helpId);
 }
 
 SHORT StrataZoomPreset(int index) { return index >= 0 && index < 6 ? kZoom[index] : 100; }
@@ -124,31 +84,21 @@ int StrataZoomIndex(LONG percent) {
 
 LONG StrataFindPaperSizeIndex(const StrataModelCaps* caps, LONG paperId) {
   if (!caps || paperId == 0) return -1;
-  const LONG count = std::min<LONG>(caps->papers.count.get(), kMaxPapers);
-  for (LONG i = 0; i < count; ++i) {
-    const PaperRow* row = TableRow(caps, i);
-    if (row && row->paperId.get() == static_cast<WORD>(paperId)) return i;
-  }
+  const LONG at = family::FindPaperPosition(caps->papers, static_cast<WORD>(paperId), StrataPaperRows());
+  if (at >= 0) return at;
   if (paperId < 0 || paperId > 0xFFFF) return -1;
   return StrataQueryUserPaperList(caps, 2, nullptr, static_cast<WORD>(paperId), nullptr) >= 0 ? -2 : -1;
 }
 
 WORD StrataGetPaperSizeId(const StrataModelCaps* caps, LONG row) {
-  if (!caps || row < 0 || row >= std::min<LONG>(caps->papers.count.get(), kMaxPapers)) return 0;
-  const PaperRow* r = TableRow(caps, row);
+  const PaperRow* r = caps ? family::PaperRowAt(caps->papers, row, StrataPaperRows()) : nullptr;
   return r ? r->paperId.get() : 0;
 }
 
 BOOL StrataGetPaperDimensions(const StrataModelCaps* caps, LONG row, WORD* size) {
   const PaperRow* r = caps ? TableRow(caps, PaperEntry(caps, row)) : nullptr;
   if (!r || !size) return FALSE;
-  if (r->widthMm.get() && r->heightMm.get()) {
-    size[0] = r->widthMm.get();
-    size[1] = r->heightMm.get();
-  } else {
-    size[0] = static_cast<WORD>((r->width.get() * 2540u + 1500u) / 3000u);
-    size[1] = static_cast<WORD>((r->height.get() * 2540u + 1500u) / 3000u);
-  }
+  family::PaperTenthMm(*r, size, false);
   return TRUE;
 }
 
@@ -184,11 +134,8 @@ WORD StrataResolveFitPaperId(const StrataModelCaps* caps, LONG paperId) {
 }
 
 BOOL StrataIsEnvelopePaper(const StrataModelCaps* caps, LONG paperId, BOOL custom) {
-  switch (paperId) {
-    case 73: case 74: case 91: case 259: case 264: case 271: case 272: case 273: case 274: return TRUE;
-    case 256: return custom ? TRUE : FALSE;
-    default: break;
-  }
+  if (family::IsBuiltInEnvelope(paperId)) return TRUE;
+  if (paperId == 256) return custom ? TRUE : FALSE;
   if (paperId < 284 || paperId > 0xFFFF) return FALSE;
   WORD mark = 0;
   return StrataQueryUserPaperList(caps, 9 | kStrataQueryNoFilter, &mark, static_cast<WORD>(paperId), nullptr) != -1 &&
@@ -208,10 +155,6 @@ WORD StrataFormatPaperSizeName(const StrataModelCaps* caps, LONG row, LPWSTR out
     lstrcpynW(out, name, capacity);
     return r->paperId.get();
   }
-  // The pattern's "%d" become "%s" in a copy: the shared table stays as
-  // loaded while other threads read it.
-  std::u16string format(name);
-  for (size_t at = 0; (at = format.find(u"%d", at)) != std::u16string::npos; at += 2) format[at + 1] = u's';
   WCHAR w[16], h[16], unit[32] = {};
   if (inch) {
     FormatFixedPoint(w, (width * 1000u + 1270u) / 2540u, 2);
@@ -222,10 +165,7 @@ WORD StrataFormatPaperSizeName(const StrataModelCaps* caps, LONG row, LPWSTR out
     FormatFixedPoint(h, length, 1);
     StrataLoadResString(strings, 2902, unit, 32);
   }
-  // A pattern read from a file is a format only when it asks for the two
-  // texts and nothing else.
-  std::u16string text = ze::FormatConversionsAre(format, "ss") ? ze::FormatW(format.c_str(), w, h) : std::u16string(name);
-  text += unit;
+  std::u16string text = family::FillPaperSizeName(name, w, h) + unit;
   lstrcpynW(out, text.c_str(), capacity);
   return r->paperId.get();
 }
@@ -246,13 +186,8 @@ WORD StrataFindExtraPaperSourceIndex(const StrataModelCaps* caps, LONG sourceId)
 
 SHORT StrataGetPaperSourceId(const StrataModelCaps* caps, LONG row) {
   if (!caps) return 0;
-  if (row >= 256) {
-    LONG i = row - 256;
-    if (i >= ListCount(caps->extraSources)) i = ListDefault(caps->extraSources);
-    return StrataExtraSourceRowAt(caps->extraSources.rows[i].get()).id.get();
-  }
-  if (row < 0 || row >= ListCount(caps->sources)) row = ListDefault(caps->sources);
-  return StrataSourceRowAt(caps->sources.rows[row].get()).id.get();
+  if (row >= 256) return family::SourceIdAt(caps->extraSources, row - 256, StrataExtraSourceRowAt);
+  return family::SourceIdAt(caps->sources, row, StrataSourceRowAt);
 }
 
 SHORT StrataGetDefaultSourceId(const StrataModelCaps* caps) {
@@ -265,7 +200,7 @@ SHORT StrataGetDefaultSourceId(const StrataModelCaps* caps) {
 }
 
 void LoadStrataSourceNames(HMODULE strings) {
-  for (StrataSourceRow& r : g_sources) {
+  for (StrataSourceRow& r : Sources().sources) {
     if (!r.nameId.get()) continue;
     WCHAR name[30] = {};
     LoadResString(strings, r.nameId.get(), name, 30);
@@ -275,7 +210,7 @@ void LoadStrataSourceNames(HMODULE strings) {
 
 int LoadExtraPaperSourceNames(HMODULE strings) {
   int last = 0;
-  for (StrataSourceRow& r : g_extraSources) {
+  for (StrataSourceRow& r : Sources().extra) {
     WCHAR name[24] = {};
     last = LoadResString(strings, r.nameId.get(), name, 24);
     r.name.set(name);
@@ -285,13 +220,7 @@ int LoadExtraPaperSourceNames(HMODULE strings) {
 
 LONG StrataFindMediaTypeIndex(const StrataModelCaps* caps, LONG mediaId) {
   const StrataModelRecord* record = StrataRecordOf(caps);
-  if (!record) return -1;
-  const LONG rows = std::clamp<LONG>(record->mediaCount.get(), 0, 32);
-  for (LONG i = 0; i < ListCount(caps->media); ++i) {
-    const DWORD row = caps->media.rows[i].get();
-    if (static_cast<LONG>(row) < rows && record->media[row].mediaId.get() == mediaId) return i;
-  }
-  return -1;
+  return record ? family::FindMediaPosition(caps->media, mediaId, record->media, MediaRows(*record)) : -1;
 }
 
 WORD StrataGetMediaTypeId(const StrataModelCaps* caps, LONG index) {
@@ -310,9 +239,7 @@ DWORD StrataGetMediaTypeValue(const StrataModelCaps* caps, LONG index) {
 SHORT StrataGetDefaultResolution(const StrataModelCaps* caps) {
   const StrataModelRecord* record = StrataRecordOf(caps);
   if (!record) return -3;
-  const LONG q = StrataDefault(record->defaults, sdef::UDPrintQuality);
-  if ((q >= -4 && q <= -1) || q == 300 || q == 600 || q == 1200) return static_cast<SHORT>(q);
-  return q < -4 ? -3 : 600;
+  return family::DefaultQuality(StrataDefault(record->defaults, sdef::UDPrintQuality));
 }
 
 SHORT StrataResolveResolution(const StrataModelCaps* caps, LONG quality) {
@@ -364,7 +291,5 @@ SHORT StrataGetDefaultPrintQuality(const StrataModelCaps* caps) {
 
 const SizeLimits* StrataGetCustomSizeLimits(const StrataModelCaps* caps) {
   const StrataModelRecord* record = StrataRecordOf(caps);
-  if (!record) return nullptr;
-  const bool finisher = (caps->flags.get() & kCapA3Printer) && (caps->finisherType.get() & kFinisherInstalled);
-  return finisher ? &record->limits.finisherPortrait : &record->limits.freeSizePortrait;
+  return record ? family::SizeLimitsInForce(*caps, record->limits) : nullptr;
 }

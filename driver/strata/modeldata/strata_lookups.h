@@ -4,19 +4,15 @@
 // its list is replaced by the model's default entry, never rejected. Every
 // look-up takes a capability record, the table's or a caller's copy.
 
+#include "driver/core/resolution_rows.h"
+#include "driver/strata/modeldata/source_rows.h"
 #include "driver/strata/modeldata/strata_layout.h"
 #include "platform/base/types.h"
 
-struct StrataSourceRow {
-  ze::LeI16 id;
-  ze::Le16 nameId;
-  ze::LeText<30> name;
-};
-static_assert(sizeof(StrataSourceRow) == 64);
-struct StrataResolutionRow {
-  SHORT dpi;
-  WORD attributes;
-};
+using StrataSourceRow = ModelSourceRow;
+static_assert(kStrataSourceRows == kModelSourceRows && kStrataExtraSourceRows == kModelExtraSourceRows);
+using StrataResolutionRow = ResolutionRow;
+static_assert(kStrataResolutionRows == kResolutionRows);
 
 const StrataSourceRow& StrataSourceRowAt(size_t row);       // 32 rows (8 in use); a row outside: row 0
 const StrataSourceRow& StrataExtraSourceRowAt(size_t row);  // 9 rows, ids 512..520

@@ -17,6 +17,7 @@
 #include "driver/core/published_records.h"
 #include "driver/core/user_papers.h"
 #include "driver/strata/modeldata/strata_data_check.h"
+#include "driver/strata/modeldata/family_tables.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_files.h"
@@ -67,17 +68,11 @@ void StrataPaperNameIds(WORD paperId, size_t row, WORD* nameId, WORD* helpId) {
 
 void LoadCommonTables(const DataFileVersions& v, BOOL force) {
   StrataStore& s = Store();
-  const std::u16string path = DataItemCachePath(u"Common", u"InitDataFile1");
-  auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
-  if (!cache) return;
-  if (!force && ReadCommonCacheFile(path, *cache) && cache->verPaperFile.get() == v.paper &&
-      cache->verCommonFile.get() == v.common) {
-    s.paperRows = TakeCommonCache(*cache, s.papers, s.dither);
-  } else {
-    s.paperRows = ParseCommonDataFiles(s.papers, s.dither, StrataPaperNameIds);
-    MergeDataFileUserPapers(CommonDataFilePath(u"InitDataFile3").c_str());
-    WriteCommonCacheFile(path, v.paper, v.common, s.papers, s.dither, *cache);
-  }
+  // A fresh parse takes the data file's user papers into the machine's list.
+  const LONG rows = ::LoadCommonTables(v, force, s.papers, s.dither, StrataPaperNameIds,
+                                     [] { MergeDataFileUserPapers(CommonDataFilePath(u"InitDataFile3").c_str()); });
+  if (rows < 0) return;
+  s.paperRows = static_cast<WORD>(rows);
   s.header.verPaperFile.set(v.paper);
   s.header.verCommonFile.set(v.common);
   s.header.commonLoaded.set(1);
@@ -85,20 +80,14 @@ void LoadCommonTables(const DataFileVersions& v, BOOL force) {
 
 // ---- one model ------------------------------------------------------------
 
-const ModelFlagKey kFlagKeys[] = {
-    {0x1, u"True1200"},          {0x2, u"ResidentFont"},     {0x4, u"Japan"},
-    {0x8, u"A3Printer"},         {0x10, u"NoWatermark"},     {0x20, u"Duplex"},
-    {0x40, u"DirectRaster"},     {0x200, u"EnvRotate"},      {0x400, u"Collate"},
-    {0x800, u"FontSubstitution"}, {0x1000, u"DuplexOption"}, {0x2000, u"Fast600"},
-    {0x4000, u"OnlyFast600"},    {0x8000, u"Monochrome"},    {0x10000, u"ReversePortrait"},
-    {0x20000, u"MKK"},           {0x40000, u"GL2"},          {0x100000, u"MTP_ShortFeed"},
-    {0x200000, u"Finisher"},     {0x800000, u"WideUserDefinePaper"}, {0x1000000, u"MPT_Duplex"},
-    {0x4000000, u"OptionTray"},  {0x8000000, u"OperationPanel"}, {0x10000000, u"FastMonoPrint"},
-    {0x20000000, u"OfficeDocument"}, {0x40000000, u"PermanentOverlay"}, {0x80000000, u"No56Scale"},
-};
+// The flag keys: the shared ones and the family's own bits.
+constexpr std::array<ModelFlagKey, 3> kOwnFlagKeys = {{
+    {0x4, u"Japan"}, {0x100000, u"MTP_ShortFeed"}, {0x80000000, u"No56Scale"}}};
+constexpr auto kFlagKeys = JoinByKey(kSharedFlagKeys, kOwnFlagKeys, FlagKeyBit);
+static_assert(StrictlyIncreasing(kFlagKeys, FlagKeyBit));
 
 void ReadCapabilities(LPCWSTR model, const ModelFiles& f, StrataModelCaps& caps) {
-  static const ModelCapsRules kRules = {kFlagKeys, sizeof kFlagKeys / sizeof kFlagKeys[0], kStrataBuiltInFlags,
+  static const ModelCapsRules kRules = {kFlagKeys.data(), kFlagKeys.size(), kStrataBuiltInFlags,
                                         u"0, 1, 2, 3, 5, 6, 7, 8, 9,10,11,12,13,14,15,16,20,17,18,33,34,19", u"",
                                         kStrataSourceRows, kStrataExtraSourceRows, kStrataBuiltInMedia,
                                         kStrataResolutionRows, -1};
@@ -350,11 +339,7 @@ const StrataModelCaps* StrataGetModelCaps(LPCWSTR model) {
 }
 
 const StrataModelRecord* StrataRecordOf(const StrataModelCaps* caps) {
-  if (!caps) return nullptr;
-  if (const StrataModelRecord* own = FirstRecord([&](const StrataModelRecord& r) { return &r.caps == caps; }))
-    return own->loaded.get() == 1 ? own : nullptr;
-  const std::u16string name = caps->modelName.str();
-  return StrataFindModelCaps(name.c_str());
+  return Store().records.OwnerOf(caps, StrataFindModelCaps);
 }
 
 StrataModelTableHeader StrataTableHeader() { return Store().header; }

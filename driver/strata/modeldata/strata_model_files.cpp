@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "driver/core/field_parsers.h"
 #include "driver/core/model_data.h"
@@ -202,4 +204,18 @@ void WriteCommonCacheFile(const std::u16string& path, WORD paperVersion, WORD co
   std::memcpy(cache.papers, papers, sizeof papers);
   PutCommonCacheBlocks(blocks, cache);
   WriteCacheFile(path, &cache, sizeof cache);
+}
+
+LONG LoadCommonTables(const DataFileVersions& v, BOOL force, PaperRow (&papers)[kMaxPapers],
+                      StrataDitherTable (&blocks)[kStrataDitherTables], PaperNameIdsFn nameIds, void (*parsed)()) {
+  auto cache = std::unique_ptr<StrataCommonCacheFile>(new (std::nothrow) StrataCommonCacheFile());
+  if (!cache) return -1;
+  const std::u16string path = DataItemCachePath(u"Common", u"InitDataFile1");
+  if (!force && ReadCommonCacheFile(path, *cache) && cache->verPaperFile.get() == v.paper &&
+      cache->verCommonFile.get() == v.common)
+    return TakeCommonCache(*cache, papers, blocks);
+  const WORD rows = ParseCommonDataFiles(papers, blocks, nameIds);
+  if (parsed) parsed();
+  WriteCommonCacheFile(path, v.paper, v.common, papers, blocks, *cache);
+  return rows;
 }

@@ -91,6 +91,13 @@ WORD TakeCommonCache(const StrataCommonCacheFile& cache, PaperRow (&papers)[kMax
 void WriteCommonCacheFile(const std::u16string& path, WORD paperVersion, WORD commonVersion,
                           const PaperRow (&papers)[kMaxPapers], const StrataDitherTable (&blocks)[kStrataDitherTables],
                           StrataCommonCacheFile& cache);
+// The common tables made current for the versions `v`: taken from the
+// common cache when it carries them and `force` is off, else parsed afresh
+// with the family's name ids, `parsed` run (may be null) and the cache
+// written. The rows in use, or -1 (tables untouched) when no room was left
+// for the work.
+LONG LoadCommonTables(const DataFileVersions& v, BOOL force, PaperRow (&papers)[kMaxPapers],
+                      StrataDitherTable (&blocks)[kStrataDitherTables], PaperNameIdsFn nameIds, void (*parsed)());
 
 // What a family's capability record takes from its tables: the Yes/No keys
 // and built-in flags, the built-in texts of the unsuffixed and the

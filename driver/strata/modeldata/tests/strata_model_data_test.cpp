@@ -87,6 +87,21 @@ TEST_F(StrataModelDataTest, TheFinisherBitOfOneCopyChangesOnlyItsLimits) {
   EXPECT_EQ(StrataGetCustomSizeLimits(nullptr), nullptr);
 }
 
+// A caller's copy whose media list names a row past the record's rows (one
+// with the top bit set too) finds no media there, never a row outside.
+TEST_F(StrataModelDataTest, AMediaListRowOutsideTheRecordNamesNoMedia) {
+  LoadStrataModelData(kColourModel, nullptr, FALSE);
+  StrataModelCaps copy = *StrataGetModelCaps(kColourModel);
+  ASSERT_GT(copy.media.count.get(), 1);
+  const WORD first = StrataGetMediaTypeId(&copy, 1);
+  for (DWORD row : {DWORD{32}, DWORD{0x80000000}, DWORD{0xFFFFFFFF}}) {
+    copy.media.rows[1].set(row);
+    EXPECT_EQ(StrataGetMediaTypeId(&copy, 1), 0) << row;
+    EXPECT_EQ(StrataGetMediaTypeValue(&copy, 1), 0u) << row;
+    EXPECT_NE(StrataFindMediaTypeIndex(&copy, first), 1) << row;
+  }
+}
+
 TEST_F(StrataModelDataTest, CachesReadBackIdenticallyAndStampsFollowTheVersions) {
   DataStamp stamp{};
   EXPECT_TRUE(LoadStrataModelData(kColourModel, &stamp, FALSE));
