@@ -62,10 +62,7 @@ std::string StripBackslashes(std::string text) {
 // ANSI text to the code page of the job-type word.
 std::string ToJobCodePage(const std::string& ansi, bool utf8) {
   if (!utf8 || GetACP() == CP_UTF8 || ansi.empty()) return ansi;
-  int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
-  return ze::Utf16ToUtf8(wide);
+  return ze::Utf16ToUtf8(ze::CodePageToUtf16(CP_ACP, ansi));
 }
 
 // "KEY\"VALUE\"\r\n" with the value cut to fit the line buffer.
@@ -111,7 +108,7 @@ std::string AuxLine(const std::string& ansi_value, bool utf8) {
 // What the job-information module has for the job, or nothing.
 bool ModuleLines(JobLmPort* port, JobLmJob* job, std::string& lines) {
   if (!port->get_job_info) return false;
-  std::string printer = job->info ? Ansi(job->info->pPrinterName) : ze::Utf16ToUtf8(job->printer_name);
+  std::string printer = job->info ? Ansi(job->info->pPrinterName) : ze::Utf16ToCodePage(CP_ACP, job->printer_name);
   JobInfoRequest request = {printer.c_str(), nullptr, job->job_id, 0, 64};
   DWORD size = 0;
   if (port->get_job_info(0, &request, nullptr, &size) != 1 || size == 0 || size > kMaxModuleLines) return false;

@@ -14,13 +14,6 @@ JobLmMonitor* MonitorOf(HANDLE h) { return static_cast<JobLmMonitor*>(h); }
 
 bool IsNt5OrLater(const OSVERSIONINFOA& v) { return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion >= 5; }
 
-std::string ToAnsi(std::u16string_view text) {
-  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 void Unlink(JobLmMonitor* m, JobLmPort* port) {
   for (JobLmPort** at = &m->ports; *at; at = &(*at)->next) {
     if (*at == port) {
@@ -85,7 +78,7 @@ BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_nam
     }
     port->monitor = m;
     port->name = port_name;
-    port->ansi_name = ToAnsi(port->name);
+    port->ansi_name = ze::Utf16ToCodePage(CP_ACP, port->name);
     port->next = m->ports;
     m->ports = port;
     LeaveCriticalSection(&m->lock);

@@ -18,11 +18,6 @@ constexpr DWORD kNoValue = 0xFFFFFFFFu;
 
 StatusLmMonitor* MonitorOf(HANDLE h) { return static_cast<StatusLmMonitor*>(h); }
 
-bool ToAnsi(LPCWSTR text, std::string& out) {
-  out = ze::Utf16ToUtf8(text);
-  return out.size() < kNameBytes;
-}
-
 void DeletePortContext(StatusLmPort* port) {
   StatusLmMonitor* m = port->monitor;
   for (StatusLmPort** link = &m->ports; *link; link = &(*link)->next) {
@@ -76,8 +71,9 @@ BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_
   if (!m || !port_name || !*port_name || !handle || !lower) return Fail(ERROR_INVALID_PARAMETER);
   // Names that do not fit the name buffers are refused, never cut: a cut
   // name could be another port's.
-  if (!ToAnsi(port_name, port_ansi) || !ToAnsi(printer_name ? printer_name : u"", printer_ansi))
-    return Fail(ERROR_INVALID_PARAMETER);
+  port_ansi = ze::Utf16ToCodePage(CP_ACP, port_name);
+  printer_ansi = ze::Utf16ToCodePage(CP_ACP, printer_name);
+  if (port_ansi.size() >= kNameBytes || printer_ansi.size() >= kNameBytes) return Fail(ERROR_INVALID_PARAMETER);
   MonitorLock lock(m);
   if (!lower->pfnOpenPort || !lower->pfnStartDocPort || !lower->pfnWritePort || !lower->pfnReadPort ||
       !lower->pfnClosePort)

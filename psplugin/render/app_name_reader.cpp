@@ -13,7 +13,6 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/sync/sync.h"
-#include "driver/common/job/pjl_text.h"
 #include "psplugin/common/app_name.h"
 #include "psplugin/common/spooler_info.h"
 #include "psplugin/render/dependent_files.h"
@@ -29,12 +28,6 @@ constexpr DWORD kPipeTimeoutMs = 2000;
 constexpr DWORD kConnectWaitMs = 10000;
 
 typedef int (*GetJobInfoCmdFn)(int level, const void* request, char* buffer, DWORD* size);
-
-std::string ToAnsi(const std::u16string& text, size_t max) {
-  std::string out = ze::Utf16ToCodePage(CP_ACP, text);
-  out.resize(FitPjlText(out, max));
-  return out;
-}
 
 // The session of the thread's token (as the thread, else as the process
 // when that is refused); 0 without one.
@@ -139,7 +132,7 @@ BOOL ReadApplicationName(PsOutput& out, HANDLE printer, const PsJobInfoRecord& r
   if (directory.empty()) return 1;
   HMODULE module = LoadLibraryW((directory + u"\\" + record.jobInfoModule).c_str());
   if (!module) return 1;
-  const std::string application = ToAnsi(ReadHandedOffName(printer, record.jobId), kNameBytes);
+  const std::string application = ze::Utf16ToCodePage(CP_ACP, ReadHandedOffName(printer, record.jobId), kNameBytes);
   auto get = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(module, "GetJobInfoCmd"));
   if (get) {
     PsJobInfoRequest2 request2{record.printerName.c_str(), record.capabilityPath.c_str(), record.jobId,

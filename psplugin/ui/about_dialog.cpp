@@ -42,16 +42,6 @@ std::u16string Profile(const std::u16string& file, const char16_t* key, DWORD ch
   return value.data();
 }
 
-// The PPD's text is in the system's ANSI code page.
-std::u16string FromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  std::u16string wide(text.size(), u'\0');
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                    static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return wide;
-}
-
 }  // namespace
 
 std::u16string PpdPathOf(const std::u16string& ini) {
@@ -130,8 +120,9 @@ INT_PTR CALLBACK PsAboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
       }
       SetDlgItemTextW(dialog, 1568, driver.c_str());
       SetDlgItemTextW(dialog, 1562, version.c_str());
-      SetDlgItemTextW(dialog, 1563, FromAnsi(PpdFileVersion(ppd)).c_str());
-      SetDlgItemTextW(dialog, 1564, FromAnsi(PpdCopyright(ppd)).c_str());
+      // The PPD's text is in the system's ANSI code page.
+      SetDlgItemTextW(dialog, 1563, ze::CodePageToUtf16(CP_ACP, PpdFileVersion(ppd)).c_str());
+      SetDlgItemTextW(dialog, 1564, ze::CodePageToUtf16(CP_ACP, PpdCopyright(ppd)).c_str());
       return TRUE;
     }
     case WM_COMMAND:

@@ -18,14 +18,6 @@ struct ModuleCloser {
 };
 using ModuleHandle = std::unique_ptr<HINSTANCE__, ModuleCloser>;
 
-// ANSI text of at most `size` bytes with its terminator; false when it does
-// not fit.
-bool ToAnsi(const WCHAR* text, char* out, int size) {
-  out[0] = 0;
-  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, size, nullptr, nullptr);
-  return n > 0;
-}
-
 }  // namespace
 
 void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, DWORD pages_per_sheet,
@@ -39,12 +31,13 @@ void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, 
   const PRINTER_INFO_2W* info = PrinterInfo2(block);
   if (!info || !info->pPrinterName) return;
 
-  char printer_name[kJobInfoPrinterNameBytes];
-  if (!ToAnsi(info->pPrinterName, printer_name, sizeof printer_name)) return;
+  // Names that do not fit their fields with the terminator send nothing.
+  const std::string printer_name = ze::Utf16ToCodePage(CP_ACP, info->pPrinterName);
+  if (printer_name.size() >= kJobInfoPrinterNameBytes) return;
   WCHAR capability[kMaxPathChars];
   if (!FindCapabilityFile(printer, capability, kMaxPathChars, true)) return;
-  char capability_path[kJobInfoCapabilityPathBytes];
-  if (!ToAnsi(capability, capability_path, sizeof capability_path)) return;
+  const std::string capability_path = ze::Utf16ToCodePage(CP_ACP, capability);
+  if (capability_path.size() >= kJobInfoCapabilityPathBytes) return;
 
   WCHAR name[kCapabilityValueChars];
   if (!ReadCapabilityValue(printer, info->pDriverName ? info->pDriverName : u"", u"JobInfoDll", nullptr, name,
@@ -57,7 +50,7 @@ void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, 
   auto get_job_info = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(module.get(), "GetJobInfoCmd"));
   if (!get_job_info) return;
 
-  const JobInfoRequest request = {printer_name, capability_path, static_cast<LONG>(job.ulVal),
+  const JobInfoRequest request = {printer_name.c_str(), capability_path.c_str(), static_cast<LONG>(job.ulVal),
                                   static_cast<LONG>(pages_per_sheet), 0};
   DWORD count = 0;
   if (get_job_info(0, &request, nullptr, &count) != 1 || count == 0 || count > kMaxJobInfoBytes) return;

@@ -57,24 +57,6 @@ const PRINTER_INFO_2A* InfoOf(const std::vector<BYTE>& b) {
   return b.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2A*>(b.data());
 }
 
-std::u16string Wide(const char* text) {
-  if (!text) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::u16string out(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-std::string Ansi(const std::u16string& text) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-
 bool IsUsbPort(const char* port) {
   return port && std::strlen(port) >= 3 && (port[0] | 0x20) == 'u' && (port[1] | 0x20) == 's' && (port[2] | 0x20) == 'b';
 }
@@ -192,7 +174,7 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
   const std::u16string netModule = named(u.netModule, u"NetExtDll");
   const std::vector<BYTE> infoBytes = PrinterInfoA(u.printer);
   const PRINTER_INFO_2A* info = InfoOf(infoBytes);
-  const std::u16string printerName = info ? Wide(info->pPrinterName) : std::u16string();
+  const std::u16string printerName = info ? ze::CodePageToUtf16(CP_ACP, info->pPrinterName) : std::u16string();
 
   bool read = false;
   WORD source = d.sourceOption;
@@ -210,7 +192,7 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
       if (valid && valid(name) && capable && capable(name) && u.readNetwork && flagRead &&
           flagRead(name, nullptr, nullptr, nullptr, 0xA00000) == 1 && fileName) {
         char file[MAX_PATH] = {};
-        if (fileName(name, file, MAX_PATH) && file[0]) dataFile = Wide(file);
+        if (fileName(name, file, MAX_PATH) && file[0]) dataFile = ze::CodePageToUtf16(CP_ACP, file);
       }
     } else if ((u.usbForConnections || !(info->Attributes & PRINTER_ATTRIBUTE_NETWORK)) && u.allowUsb) {
       // A USB port of a connection belongs to another machine's printer;
@@ -219,11 +201,12 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
       auto first = module->Get<ReadUsbFn>("ReadPrinterOptionUSB");
       auto second = module->Get<ReadUsbFn>("ReadPrinterOptionUSB2");
       // The data file's name as the ANSI side passes it, inside the user's folder.
-      const std::u16string file = InFolder(AppDataFolder(), Wide(Ansi(usbData).c_str()));
+      const std::u16string file =
+          InFolder(AppDataFolder(), ze::CodePageToUtf16(CP_ACP, ze::Utf16ToCodePage(CP_ACP, usbData.c_str()).c_str()));
       if (first && first(name) && !file.empty() && second && second(name)) dataFile = file;
     }
     if (!dataFile.empty()) {
-      const std::u16string section = Wide(name);
+      const std::u16string section = ze::CodePageToUtf16(CP_ACP, name);
       const UINT installed = GetPrivateProfileIntW(section.c_str(), u"Installed", 0, dataFile.c_str());
       device = u.fromInstalled ? u.fromInstalled(installed, device, &source)
                                : DeviceOptionsFromInstalled(installed, device, d, &source);
@@ -265,7 +248,7 @@ int NotifyInstallDuplexDefault(HANDLE printer, LPCWSTR model, int (*installDuple
   const PRINTER_INFO_2A* info = InfoOf(infoBytes);
   if (!info || !installDuplex) return 0;
   const std::u16string usbData = ReadCapabilityValue(printer, model, u"UsbExtDat");
-  const std::u16string printerName = Wide(info->pPrinterName);
+  const std::u16string printerName = ze::CodePageToUtf16(CP_ACP, info->pPrinterName);
   int value = 0;
   const std::u16string file = InFolder(AppDataFolder(), usbData);
   if (!file.empty())
@@ -278,7 +261,7 @@ int NotifyInstallDuplexThroughUsbModule(HANDLE printer, const std::u16string& us
   const std::vector<BYTE> infoBytes = PrinterInfoA(printer);
   const PRINTER_INFO_2A* info = InfoOf(infoBytes);
   if (!info || !installDuplex) return 0;
-  const std::u16string printerName = Wide(info->pPrinterName);
+  const std::u16string printerName = ze::CodePageToUtf16(CP_ACP, info->pPrinterName);
   int value = 0;
   std::unique_ptr<Module> module;
   if (IsUsbPort(info->pPortName)) {
@@ -653,7 +636,8 @@ void NetworkRead(HWND page, DeviceSettingsRequest& r) {
   if (!read || !fileName || read(g_printerAnsi.c_str(), page, nullptr, nullptr) != 1) return;
   char file[MAX_PATH] = {};
   if (!fileName(g_printerAnsi.c_str(), file, MAX_PATH) || !file[0]) return;
-  const std::u16string dataFile = Wide(file), printer = Wide(g_printerAnsi.c_str());
+  const std::u16string dataFile = ze::CodePageToUtf16(CP_ACP, file),
+                       printer = ze::CodePageToUtf16(CP_ACP, g_printerAnsi.c_str());
   FillInstalledOptionList(page, r, printer.c_str(), dataFile.c_str());
   WORD source = 0;
   const UINT installed = GetPrivateProfileIntW(printer.c_str(), u"Installed", 0, dataFile.c_str());

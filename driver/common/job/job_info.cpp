@@ -97,15 +97,3 @@ int JobInfoWatermarkIsOn(LPCWSTR modulePath, LPCWSTR printerName) {
   auto on = m.Export<PFN_IsOn>("JobInfoWMK_IsJobInfoWMK_ONW");
   return on ? on(printerName) : -1;
 }
-
-std::string ToAnsi(std::u16string_view text, size_t maxBytes) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  if (out.size() > maxBytes) out.resize(maxBytes);
-  return out;
-}

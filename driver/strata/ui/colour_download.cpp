@@ -228,7 +228,8 @@ int WINAPI GetColorCacheFilePrefix(char* out, const StrataModelCaps* caps) {
   WCHAR folder[MAX_PATH] = {};
   GetUserSettingsFolder(folder, MAX_PATH);
   if (!folder[0]) return 0;
-  const std::string ansi = ToAnsi(std::u16string(folder) + u"\\" + name, kColorCachePrefixBytes);
+  const std::string ansi =
+      ze::Utf16ToCodePage(CP_ACP, std::u16string(folder) + u"\\" + name).substr(0, kColorCachePrefixBytes);
   if (ansi.size() >= kColorCachePrefixBytes) return 0;
   std::memcpy(out, ansi.c_str(), ansi.size() + 1);
   return static_cast<int>(ansi.size());

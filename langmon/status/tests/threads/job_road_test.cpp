@@ -123,7 +123,8 @@ TEST_F(JobRoadTest, BlockAndMutexNamesAndTheirLife) {
   struct Case {
     const char16_t* port;
     const char* trimmed;
-  } cases[] = {{u"IP_10.0.0.5,1", "IP_10.0.0.5"}, {u"LPT1:", "LPT1"}, {u"USB001", "USB001"}};
+  } cases[] = {{u"IP_10.0.0.5,1", "IP_10.0.0.5"}, {u"LPT1:", "LPT1"}, {u"USB001", "USB001"},
+               {u"USB\u00D6", "USB\xD6"}};  // the names are ANSI text, as the status programs read them
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trimmed);
     HANDLE port = Open(c.port);
