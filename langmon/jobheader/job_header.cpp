@@ -110,13 +110,10 @@ bool ModuleLines(JobLmPort* port, JobLmJob* job, std::string& lines) {
   if (!port->get_job_info) return false;
   std::string printer = job->info ? Ansi(job->info->pPrinterName) : ze::Utf16ToCodePage(CP_ACP, job->printer_name);
   JobInfoRequest request = {printer.c_str(), nullptr, job->job_id, 0, 64};
-  DWORD size = 0;
-  if (port->get_job_info(0, &request, nullptr, &size) != 1 || size == 0 || size > kMaxModuleLines) return false;
-  std::string buffer(size, '\0');
-  DWORD filled = size;
-  if (port->get_job_info(0, &request, buffer.data(), &filled) != 0) return false;
-  buffer.resize(std::min<size_t>(filled, size));
-  lines = buffer.substr(0, buffer.find('\0'));
+  JobInfoCmdText text;
+  if (!CallJobInfoCmdTwice(port->get_job_info, 0, &request, kMaxModuleLines, 0, text)) return false;
+  text.bytes.resize(std::min<size_t>(text.answered, text.asked));
+  lines = text.bytes.substr(0, text.bytes.find('\0'));
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/spooler/monitor.h"
 #include "platform/sync/sync.h"
 #include "platform/system/version.h"
+#include "xpsripfilter/records/job_info_call.h"
 
 struct JobLmPort;
 struct JobLmJob;
@@ -40,7 +41,6 @@ struct JobInfoRequest {
 };
 static_assert(sizeof(JobInfoRequest) == 32 && offsetof(JobInfoRequest, job_id) == 16 &&
               offsetof(JobInfoRequest, kind) == 24);
-typedef int (*GetJobInfoCmdFn)(int kind, const void* request, char* buffer, DWORD* size);
 
 struct JobAccountRecord {
   DWORD account_id;
@@ -59,7 +59,7 @@ struct JobLmPort {
   HANDLE lower_port = nullptr;
   MONITOR2 lower{};  // the port monitor's table as OpenPortEx received it
   HMODULE job_info_module = nullptr;
-  GetJobInfoCmdFn get_job_info = nullptr;
+  PFN_GetJobInfoCmd get_job_info = nullptr;
   HMODULE account_module = nullptr;
   ReadJobAccountIdFn read_account = nullptr;
   // Parallel-port settings, read at each job start.

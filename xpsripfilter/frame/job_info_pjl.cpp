@@ -7,6 +7,7 @@
 #include "platform/module/module.h"
 #include "platform/strings/wide.h"
 #include "xpsripfilter/frame/driver_settings.h"
+#include "xpsripfilter/records/job_info_call.h"
 #include "xpsripfilter/records/output_buffer.h"
 
 namespace zepxps {
@@ -47,17 +48,13 @@ void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, 
   if (!JoinModulePath(folder, name, path)) return;
   ModuleHandle module(LoadLibraryW(path));
   if (!module) return;
-  auto get_job_info = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(module.get(), "GetJobInfoCmd"));
-  if (!get_job_info) return;
+  auto get_job_info = reinterpret_cast<PFN_GetJobInfoCmd>(GetProcAddress(module.get(), "GetJobInfoCmd"));
 
   const JobInfoRequest request = {printer_name.c_str(), capability_path.c_str(), static_cast<LONG>(job.ulVal),
                                   static_cast<LONG>(pages_per_sheet), 0};
-  DWORD count = 0;
-  if (get_job_info(0, &request, nullptr, &count) != 1 || count == 0 || count > kMaxJobInfoBytes) return;
-  std::vector<char> text(count, 0);
-  DWORD filled = count;
-  if (get_job_info(0, &request, text.data(), &filled) != 0) return;
-  out.Append(text.data(), count);
+  JobInfoCmdText text;
+  if (!CallJobInfoCmdTwice(get_job_info, 0, &request, kMaxJobInfoBytes, 0, text)) return;
+  out.Append(text.bytes.data(), text.asked);
 }
 
 void WriteJobInfoPjl(COutputBuffer& out, IPrintPipelinePropertyBag* bag, DWORD pages_per_sheet, const BYTE* block,

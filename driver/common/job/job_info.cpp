@@ -5,6 +5,7 @@
 
 #include "platform/module/module.h"
 #include "platform/strings/wide.h"
+#include "xpsripfilter/records/job_info_call.h"
 
 namespace {
 typedef int(WINAPI* PFN_GetPrintingApplication)(DWORD reserved, char* buffer, DWORD* size);
@@ -32,7 +33,6 @@ BOOL CallJobInfoModule(LPCWSTR modulePath, char (&record)[kPrintingApplicationBy
 }
 
 namespace {
-typedef int(WINAPI* PFN_GetJobInfoCmd)(int mode, const void* request, char* buffer, DWORD* size);
 typedef int(WINAPI* PFN_GetJobInfoAccessCtrlCmd)(int mode, const void* request, char* buffer1, DWORD* size1,
                                                  char* buffer2, DWORD* size2);
 
@@ -58,15 +58,10 @@ class JobInfoModule {
 bool CallJobInfoCmd(LPCWSTR modulePath, int mode, const void* request, size_t extra, std::vector<BYTE>& out) {
   out.clear();
   JobInfoModule m(modulePath);
+  JobInfoCmdText text;
   auto call = m.Export<PFN_GetJobInfoCmd>("GetJobInfoCmd");
-  if (!call || !request) return false;
-  DWORD size = 0;
-  if (call(mode, request, nullptr, &size) != 1 || size == 0) return false;
-  std::vector<BYTE> block(size + extra, 0);
-  DWORD answered = size;
-  if (call(mode, request, reinterpret_cast<char*>(block.data()), &answered) != 0) return false;
-  block.resize(std::min<size_t>(answered, block.size()));
-  out = std::move(block);
+  if (!request || !CallJobInfoCmdTwice(call, mode, request, 0xFFFFFFFFu, extra, text)) return false;
+  out.assign(text.bytes.begin(), text.bytes.begin() + std::min<size_t>(text.answered, text.bytes.size()));
   return true;
 }
 

@@ -25,7 +25,7 @@ TEST(JobInfoModule, EntriesUnderBothNames) {
     HMODULE m = LoadLibraryW(name);
     ASSERT_NE(m, nullptr);
     auto app = reinterpret_cast<GetPrintingApplicationFn>(GetProcAddress(m, "GetPrintingApplication"));
-    auto info = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(m, "GetJobInfoCmd"));
+    auto info = reinterpret_cast<PFN_GetJobInfoCmd>(GetProcAddress(m, "GetJobInfoCmd"));
     ASSERT_TRUE(app && info);
 
     setenv("ZE_STANDIN_APPLICATION", "winword.exe", 1);
