@@ -3,6 +3,7 @@
 #include <fstream>
 #include <vector>
 
+#include "driver/common/job/version_text.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/spooler/spooler.h"
@@ -87,18 +88,11 @@ std::u16string AboutVersionText(const std::u16string& file) {
     if (quote != std::u16string::npos) text.resize(quote);
     text = text.substr(0, 5);
   }
-  const std::u16string internal = Profile(file, u"InternalVer", 511);
-  bool quoted = false;
-  int hyphens = 0;
-  for (size_t i = 0; i < internal.size(); ++i) {
-    if (internal[i] == u'"') quoted = !quoted;
-    if (internal[i] != u'-' || quoted || ++hyphens < 2) continue;
-    if (internal.size() - i > kInternalTailMax) break;
-    std::u16string tail = internal.substr(i + 1);
-    if (!tail.empty() && tail[0] == u'"') tail = tail.substr(1, tail.size() >= 2 ? tail.size() - 2 : 0);
-    text += tail;
-    break;
-  }
+  // The PostScript family keeps InternalVer's part only when it was short in
+  // the file, hyphen included.
+  size_t written = 0;
+  const std::u16string tail = InternalVersionPart(Profile(file, u"InternalVer", 511), &written);
+  if (written + 1 <= kInternalTailMax) text += tail;
   return text;
 }
 
