@@ -86,3 +86,49 @@ std::string FindModuleFile(std::u16string_view windows_name);
 void MapSystemModule(std::u16string_view windows_name, std::string_view system_library);
 
 }  // namespace ze::module
+
+namespace ze {
+
+// An entry of a module by name as the caller's function type; null without
+// the module or the entry.
+template <typename F>
+F ProcAddress(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<F>(GetProcAddress(module, name)) : nullptr;
+}
+
+// A module loaded for one owner and freed with it; a null or empty name, or
+// a module that does not load, leaves it empty.
+class LoadedModule {
+ public:
+  LoadedModule() = default;
+  explicit LoadedModule(LPCWSTR name) : m_(name && *name ? LoadLibraryW(name) : nullptr) {}
+  explicit LoadedModule(HMODULE module) : m_(module) {}
+  ~LoadedModule() { reset(); }
+  LoadedModule(LoadedModule&& o) noexcept : m_(o.release()) {}
+  LoadedModule& operator=(LoadedModule&& o) noexcept {
+    if (this != &o) reset(o.release());
+    return *this;
+  }
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
+  HMODULE get() const { return m_; }
+  explicit operator bool() const { return m_ != nullptr; }
+  HMODULE release() {
+    HMODULE m = m_;
+    m_ = nullptr;
+    return m;
+  }
+  void reset(HMODULE module = nullptr) {
+    if (m_) FreeLibrary(m_);
+    m_ = module;
+  }
+  template <typename F>
+  F Export(const char* name) const {
+    return ProcAddress<F>(m_, name);
+  }
+
+ private:
+  HMODULE m_ = nullptr;
+};
+
+}  // namespace ze

@@ -1,6 +1,5 @@
 #include "xpsripfilter/frame/job_info_pjl.h"
 
-#include <memory>
 #include <vector>
 
 #include "platform/com/variant.h"
@@ -11,15 +10,6 @@
 #include "xpsripfilter/records/output_buffer.h"
 
 namespace zepxps {
-
-namespace {
-
-struct ModuleCloser {
-  void operator()(HINSTANCE__* module) const { FreeLibrary(module); }
-};
-using ModuleHandle = std::unique_ptr<HINSTANCE__, ModuleCloser>;
-
-}  // namespace
 
 void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, DWORD pages_per_sheet,
                             const std::u16string& folder) {
@@ -46,9 +36,9 @@ void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, 
     return;
   WCHAR path[kMaxPathChars];
   if (!JoinModulePath(folder, name, path)) return;
-  ModuleHandle module(LoadLibraryW(path));
+  const ze::LoadedModule module(path);
   if (!module) return;
-  auto get_job_info = reinterpret_cast<PFN_GetJobInfoCmd>(GetProcAddress(module.get(), "GetJobInfoCmd"));
+  auto get_job_info = module.Export<PFN_GetJobInfoCmd>("GetJobInfoCmd");
 
   const JobInfoRequest request = {printer_name.c_str(), capability_path.c_str(), static_cast<LONG>(job.ulVal),
                                   static_cast<LONG>(pages_per_sheet), 0};

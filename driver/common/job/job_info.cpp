@@ -13,10 +13,9 @@ typedef int(WINAPI* PFN_GetPrintingApplication)(DWORD reserved, char* buffer, DW
 
 BOOL CallJobInfoModule(LPCWSTR modulePath, char (&record)[kPrintingApplicationBytes]) {
   std::memset(record, 0, sizeof record);
-  if (!modulePath || !*modulePath) return FALSE;
-  HMODULE m = LoadLibraryW(modulePath);
+  const ze::LoadedModule m(modulePath);
   if (!m) return FALSE;
-  auto get = reinterpret_cast<PFN_GetPrintingApplication>(GetProcAddress(m, "GetPrintingApplication"));
+  auto get = m.Export<PFN_GetPrintingApplication>("GetPrintingApplication");
   BOOL ok = FALSE;
   if (get) {
     DWORD n = kPrintingApplicationBytes;
@@ -28,36 +27,17 @@ BOOL CallJobInfoModule(LPCWSTR modulePath, char (&record)[kPrintingApplicationBy
       std::memset(record, 0, sizeof record);
     }
   }
-  FreeLibrary(m);
   return ok;
 }
 
 namespace {
 typedef int(WINAPI* PFN_GetJobInfoAccessCtrlCmd)(int mode, const void* request, char* buffer1, DWORD* size1,
                                                  char* buffer2, DWORD* size2);
-
-// The module for one call.
-class JobInfoModule {
- public:
-  explicit JobInfoModule(LPCWSTR path) : m_(path && *path ? LoadLibraryW(path) : nullptr) {}
-  ~JobInfoModule() {
-    if (m_) FreeLibrary(m_);
-  }
-  JobInfoModule(const JobInfoModule&) = delete;
-  JobInfoModule& operator=(const JobInfoModule&) = delete;
-  template <typename F>
-  F Export(const char* name) const {
-    return m_ ? reinterpret_cast<F>(GetProcAddress(m_, name)) : nullptr;
-  }
-
- private:
-  HMODULE m_;
-};
 }  // namespace
 
 bool CallJobInfoCmd(LPCWSTR modulePath, int mode, const void* request, size_t extra, std::vector<BYTE>& out) {
   out.clear();
-  JobInfoModule m(modulePath);
+  ze::LoadedModule m(modulePath);
   JobInfoCmdText text;
   auto call = m.Export<PFN_GetJobInfoCmd>("GetJobInfoCmd");
   if (!request || !CallJobInfoCmdTwice(call, mode, request, 0xFFFFFFFFu, extra, text)) return false;
@@ -69,7 +49,7 @@ bool CallJobInfoAccessCtrlCmd(LPCWSTR modulePath, const JobInfoAccessRequest& re
                               std::vector<BYTE>& access) {
   command.clear();
   access.clear();
-  JobInfoModule m(modulePath);
+  ze::LoadedModule m(modulePath);
   auto call = m.Export<PFN_GetJobInfoAccessCtrlCmd>("GetJobInfoAccessCtrlCmd");
   if (!call) return false;
   DWORD size1 = 0, size2 = 0;
@@ -88,7 +68,7 @@ bool CallJobInfoAccessCtrlCmd(LPCWSTR modulePath, const JobInfoAccessRequest& re
 
 int JobInfoWatermarkIsOn(LPCWSTR modulePath, LPCWSTR printerName) {
   typedef int(WINAPI * PFN_IsOn)(LPCWSTR printerName);
-  JobInfoModule m(modulePath);
+  ze::LoadedModule m(modulePath);
   auto on = m.Export<PFN_IsOn>("JobInfoWMK_IsJobInfoWMK_ONW");
   return on ? on(printerName) : -1;
 }
