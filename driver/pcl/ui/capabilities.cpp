@@ -286,7 +286,7 @@ extern "C" ZE_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR d
                              [&] { return DeviceCapabilitiesBody(printer, deviceName, capability, output, devmode); });
 }
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
+static BOOL DrvQueryJobAttributesBody(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
   if (!printer || !devmode || !out || level < 1 || level > 3) return FALSE;
   PrinterInfo info(printer);
   if (!info.get()) return FALSE;
@@ -307,4 +307,8 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW*
   const size_t bytes = level == 1 ? sizeof(ATTRIBUTE_INFO_1) : level == 2 ? sizeof(ATTRIBUTE_INFO_2) : sizeof a;
   std::memcpy(out, &a, bytes);
   return TRUE;
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvQueryJobAttributesBody(printer, devmode, level, out); });
 }
