@@ -107,26 +107,26 @@ std::string AuxLine(const std::string& ansi_value, bool utf8) {
 
 // What the job-information module has for the job, or nothing.
 bool ModuleLines(JobLmPort* port, JobLmJob* job, std::string& lines) {
-  if (!port->get_job_info) return false;
-  std::string printer = job->info ? Ansi(job->info->pPrinterName) : ze::Utf16ToCodePage(CP_ACP, job->printer_name);
-  JobInfoRequest request = {printer.c_str(), nullptr, job->job_id, 0, 64};
+  if (!port->getJobInfo) return false;
+  std::string printer = job->info ? Ansi(job->info->pPrinterName) : ze::Utf16ToCodePage(CP_ACP, job->printerName);
+  JobInfoRequest request = {printer.c_str(), nullptr, job->jobId, 0, 64};
   JobInfoCmdText text;
-  if (!CallJobInfoCmdTwice(port->get_job_info, 0, &request, kMaxModuleLines, 0, text)) return false;
+  if (!CallJobInfoCmdTwice(port->getJobInfo, 0, &request, kMaxModuleLines, 0, text)) return false;
   text.bytes.resize(std::min<size_t>(text.answered, text.asked));
   lines = text.bytes.substr(0, text.bytes.find('\0'));
   return true;
 }
 
 std::string AccountLine(JobLmPort* port, JobLmJob* job, const std::string& user, const std::string& document) {
-  if (port->read_account && job->info && job->info->pPrinterName) {
+  if (port->readAccount && job->info && job->info->pPrinterName) {
     job->account = {};
-    port->read_account(job->info->pPrinterName, 0, &job->account);
+    port->readAccount(job->info->pPrinterName, 0, &job->account);
   }
   std::string line;
-  std::string id(job->account.user_id, strnlen(job->account.user_id, sizeof job->account.user_id));
-  if (port->read_account && !id.empty()) {
-    line = "@PJL ZEPJOBACCOUNTJOB JOBACCOUNTID=" + std::to_string(static_cast<int>(job->account.account_id)) +
-           " USERID=\"" + Value(id, sizeof job->account.user_id) + "\" JOBNAME=\"";
+  std::string id(job->account.userId, strnlen(job->account.userId, sizeof job->account.userId));
+  if (port->readAccount && !id.empty()) {
+    line = "@PJL ZEPJOBACCOUNTJOB JOBACCOUNTID=" + std::to_string(static_cast<int>(job->account.accountId)) +
+           " USERID=\"" + Value(id, sizeof job->account.userId) + "\" JOBNAME=\"";
   } else {
     line = "@PJL ZEPJOBACCOUNTJOB USERID=\"" + Value(user, kMaxLine / 2) + "\" JOBNAME=\"";
   }
@@ -210,19 +210,19 @@ DWORD JobPair(JobLmPort* port, JobLmJob* job, std::string_view at_hand, size_t j
     add += AuxLine("ComputerName=" + Value(StripBackslashes(machine), 62), utf8);
     add += AuxLine("DocumentName=" + EscapedDocument(document, 63), utf8);
     add += AuxLine("UserName=" + Value(user, 62), utf8);
-    add += AuxLine("PortName=" + Value(port->ansi_name, 30), utf8);
+    add += AuxLine("PortName=" + Value(port->ansiName, 30), utf8);
     add += AuxLine(time_text, utf8);
     add += AccountLine(port, job, user, document);
   }
-  size_t base = secure && job->spool_flag ? job->spool_position : job->header.size();
+  size_t base = secure && job->spoolFlag ? job->spoolPosition : job->header.size();
   if (base + add.size() > kMaxHeaderBytes) {
     *taken = 0;
     return kHeaderEnds;
   }
-  if (secure && job->spool_flag) {
+  if (secure && job->spoolFlag) {
     // The secure job replaces the spool request and what followed it.
-    job->header.resize(job->spool_position);
-    job->spool_flag = false;
+    job->header.resize(job->spoolPosition);
+    job->spoolFlag = false;
   }
   AppendHeader(job, add);
   *taken = both;
@@ -252,7 +252,7 @@ int ParseCompressionOption(JobLmJob* job, std::string_view text) {
     } else if (Begins(here, "BLOCKSIZE:")) {
       at += 10;
       // A block size of gigabytes would be one buffer of that size per job.
-      if (ReadNumber(text, at, v) && v != 0) f->block_kb = static_cast<DWORD>(std::min<unsigned long long>(v, kMaxBlockKb));
+      if (ReadNumber(text, at, v) && v != 0) f->blockKb = static_cast<DWORD>(std::min<unsigned long long>(v, kMaxBlockKb));
     } else {
       ++at;
     }
@@ -320,15 +320,15 @@ DWORD ParseJobHeaderLine(JobLmPort* port, JobLmJob* job, const BYTE* data, size_
     size_t with = static_cast<size_t>(std::min<unsigned long long>(n, after));
     AppendHeader(job, at_hand.substr(0, line.size() + with));
     *taken = line.size() + with;
-    job->pass_through = static_cast<DWORD>(n - with);
+    job->passThrough = static_cast<DWORD>(n - with);
     return kLineTaken;
   }
   if (Begins(line, "@PJL ZEPSPOOL MODE=ALL")) {
     size_t position = job->header.size();
     DWORD r = keep(kLineTaken);
     if (r == kLineTaken) {
-      job->spool_position = position;
-      job->spool_flag = true;
+      job->spoolPosition = position;
+      job->spoolFlag = true;
     }
     return r;
   }

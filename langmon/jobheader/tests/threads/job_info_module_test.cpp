@@ -12,11 +12,11 @@ namespace {
 typedef int (*GetPrintingApplicationFn)(int, char*, DWORD*);
 
 struct RequestMode2 {
-  const char* printer_name;
-  const char* capability_path;
-  LONG job_id;
-  LONG pages_per_sheet;
-  const char* application_name;
+  const char* printerName;
+  const char* capabilityPath;
+  LONG jobId;
+  LONG pagesPerSheet;
+  const char* applicationName;
   LONG zero;
 };
 
