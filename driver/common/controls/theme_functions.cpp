@@ -45,9 +45,11 @@ const ThemeFunctions& Themes() {
   return g_functions;
 }
 
-void ReloadThemeFunctionsForTests() {
+void ReleaseThemeFunctions() {
   Release();
   g_resolved = false;
 }
+
+void ReloadThemeFunctionsForTests() { ReleaseThemeFunctions(); }
 
 }  // namespace ze::controls
