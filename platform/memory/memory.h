@@ -99,3 +99,36 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type);
 #define MoveMemory(d, s, n) std::memmove((d), (s), (n))
 #define FillMemory(d, n, v) std::memset((d), (v), (n))
 #define ZeroMemory(d, n) std::memset((d), 0, (n))
+
+namespace ze {
+
+// A global memory object with one owner, freed with it.
+class GlobalBlock {
+ public:
+  GlobalBlock() = default;
+  explicit GlobalBlock(HGLOBAL mem) : mem_(mem) {}
+  ~GlobalBlock() { reset(); }
+  GlobalBlock(GlobalBlock&& o) noexcept : mem_(o.release()) {}
+  GlobalBlock& operator=(GlobalBlock&& o) noexcept {
+    if (this != &o) reset(o.release());
+    return *this;
+  }
+  GlobalBlock(const GlobalBlock&) = delete;
+  GlobalBlock& operator=(const GlobalBlock&) = delete;
+  HGLOBAL get() const { return mem_; }
+  explicit operator bool() const { return mem_ != nullptr; }
+  HGLOBAL release() {
+    HGLOBAL m = mem_;
+    mem_ = nullptr;
+    return m;
+  }
+  void reset(HGLOBAL mem = nullptr) {
+    if (mem_) GlobalFree(mem_);
+    mem_ = mem;
+  }
+
+ private:
+  HGLOBAL mem_ = nullptr;
+};
+
+}  // namespace ze

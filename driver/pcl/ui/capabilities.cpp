@@ -233,11 +233,8 @@ DWORD Answer(Query& q, WORD code, void* output) {
 // The printer's information, read and freed with the query.
 struct PrinterInfo {
   explicit PrinterInfo(HANDLE printer) : block(AllocPrinterInfo(printer, 2)) {}
-  ~PrinterInfo() {
-    if (block) GlobalFree(block);
-  }
-  const PRINTER_INFO_2W* get() const { return static_cast<const PRINTER_INFO_2W*>(block); }
-  HGLOBAL block;
+  const PRINTER_INFO_2W* get() const { return static_cast<const PRINTER_INFO_2W*>(block.get()); }
+  ze::GlobalBlock block;
 };
 
 }  // namespace
