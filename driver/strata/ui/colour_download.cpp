@@ -56,7 +56,7 @@ class ItemModule {
   HMODULE get() const { return module_; }
   template <typename F>
   F Entry(const char* name) const {
-    return module_ ? reinterpret_cast<F>(GetProcAddress(module_, name)) : nullptr;
+    return ze::ProcAddress<F>(module_, name);
   }
 
  private:
