@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/base/types.h"
+#include "platform/base/unique_resource.h"
 
 namespace ze {
 
@@ -32,34 +33,10 @@ BOOL CloseHandle(HANDLE handle);
 
 namespace ze {
 
+inline bool IsLiveHandleValue(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+
 // A handle with one owner, closed with it; null (or INVALID_HANDLE_VALUE)
 // holds nothing.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE h) : h_(h) {}
-  ~UniqueHandle() { reset(); }
-  UniqueHandle(UniqueHandle&& o) noexcept : h_(o.release()) {}
-  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
-    if (this != &o) reset(o.release());
-    return *this;
-  }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
-  HANDLE release() {
-    HANDLE h = h_;
-    h_ = nullptr;
-    return h;
-  }
-  void reset(HANDLE h = nullptr) {
-    if (*this) CloseHandle(h_);
-    h_ = h;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
+using UniqueHandle = UniqueResource<HANDLE, &CloseHandle, &IsLiveHandleValue>;
 
 }  // namespace ze

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/base/types.h"
+#include "platform/base/unique_resource.h"
 
 // Global and local memory.
 #define GMEM_FIXED 0x0000u
@@ -103,32 +104,6 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type);
 namespace ze {
 
 // A global memory object with one owner, freed with it.
-class GlobalBlock {
- public:
-  GlobalBlock() = default;
-  explicit GlobalBlock(HGLOBAL mem) : mem_(mem) {}
-  ~GlobalBlock() { reset(); }
-  GlobalBlock(GlobalBlock&& o) noexcept : mem_(o.release()) {}
-  GlobalBlock& operator=(GlobalBlock&& o) noexcept {
-    if (this != &o) reset(o.release());
-    return *this;
-  }
-  GlobalBlock(const GlobalBlock&) = delete;
-  GlobalBlock& operator=(const GlobalBlock&) = delete;
-  HGLOBAL get() const { return mem_; }
-  explicit operator bool() const { return mem_ != nullptr; }
-  HGLOBAL release() {
-    HGLOBAL m = mem_;
-    mem_ = nullptr;
-    return m;
-  }
-  void reset(HGLOBAL mem = nullptr) {
-    if (mem_) GlobalFree(mem_);
-    mem_ = mem;
-  }
-
- private:
-  HGLOBAL mem_ = nullptr;
-};
+using GlobalBlock = UniqueResource<HGLOBAL, &GlobalFree>;
 
 }  // namespace ze

@@ -20,6 +20,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/types.h"
+#include "platform/base/unique_resource.h"
 
 // Generic entry point: cast to the real type (GCC accepts casts from this one
 // without a function-type warning).
@@ -98,37 +99,15 @@ F ProcAddress(HMODULE module, const char* name) {
 
 // A module loaded for one owner and freed with it; a null or empty name, or
 // a module that does not load, leaves it empty.
-class LoadedModule {
+class LoadedModule : public UniqueResource<HMODULE, &FreeLibrary> {
  public:
   LoadedModule() = default;
-  explicit LoadedModule(LPCWSTR name) : m_(name && *name ? LoadLibraryW(name) : nullptr) {}
-  explicit LoadedModule(HMODULE module) : m_(module) {}
-  ~LoadedModule() { reset(); }
-  LoadedModule(LoadedModule&& o) noexcept : m_(o.release()) {}
-  LoadedModule& operator=(LoadedModule&& o) noexcept {
-    if (this != &o) reset(o.release());
-    return *this;
-  }
-  LoadedModule(const LoadedModule&) = delete;
-  LoadedModule& operator=(const LoadedModule&) = delete;
-  HMODULE get() const { return m_; }
-  explicit operator bool() const { return m_ != nullptr; }
-  HMODULE release() {
-    HMODULE m = m_;
-    m_ = nullptr;
-    return m;
-  }
-  void reset(HMODULE module = nullptr) {
-    if (m_) FreeLibrary(m_);
-    m_ = module;
-  }
+  explicit LoadedModule(LPCWSTR name) : UniqueResource(name && *name ? LoadLibraryW(name) : nullptr) {}
+  explicit LoadedModule(HMODULE module) : UniqueResource(module) {}
   template <typename F>
   F Export(const char* name) const {
-    return ProcAddress<F>(m_, name);
+    return ProcAddress<F>(get(), name);
   }
-
- private:
-  HMODULE m_ = nullptr;
 };
 
 }  // namespace ze
