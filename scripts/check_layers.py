@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks every #include "..." of the C and C++ sources against the layer
 table (scripts/layers.toml): no folder includes a folder above it or beside
-it, no code outside tests/ and fuzz/ includes a test file, and a folder that
-may reach another only through some of its subfolders does so.
+it, no code outside tests/ and fuzz/ includes a test file, a folder that
+may reach another only through some of its subfolders does so, and every
+folder that holds sources has its place: a top folder in [top], a subfolder
+in its top folder's order where that folder has one.
 
 Usage: check_layers.py [SOURCE_ROOT] [--table FILE]
 Prints one line per broken include and exits 1 when there is any.
@@ -46,10 +48,8 @@ class Table:
         self.through = top.get("through", {})
         self.test_like = set(top.get("test_like", []))
         self.inner = {}
-        self.closed = {}
         for name, spec in data.get("folders", {}).items():
             self.inner[name] = Tiers(f"[folders.{name}]", spec.get("tiers", []))
-            self.closed[name] = bool(spec.get("closed", False))
 
 
 def is_test(table, parts):
@@ -102,10 +102,7 @@ def check(root, table):
             sub = parts[1] if len(parts) > 2 else ""
             unknown.add((top, sub))
             where = f"{top}/{sub}" if sub else f"files directly in {top}/"
-            if table.closed[top]:
-                problems.append(f"{where}: not in the order of [folders.{top}]; give it its tier first")
-            else:
-                notes.append(f"note: {where} has no tier in [folders.{top}] yet; its includes inside {top}/ are not checked")
+            problems.append(f"{where}: not in the order of [folders.{top}]; give it its tier first")
         return top, folder
 
     for source in sources(root):

@@ -19,10 +19,8 @@ tiers = [["tools", "bench"], ["driver"], ["filter"], ["colour", "jbig"], ["platf
 [top.through]
 driver = { filter = ["records"] }
 [folders.filter]
-closed = true
 tiers = [["pcl/module"], ["frame"], ["pcl", "strata"], ["records"]]
 [folders.platform]
-closed = false
 tiers = [["com"], ["base"]]
 """
 
@@ -55,11 +53,14 @@ CASES = [
     ("a folder reaches another only through its gates",
      {"driver/core/d.cpp": ["filter/records/r.h", "filter/frame/f.h"], "filter/records/r.h": [], "filter/frame/f.h": []},
      ["driver/ reaches filter/ only through filter/records/"]),
-    ("a closed folder lists every folder",
+    ("an ordered folder lists every folder",
      {"filter/extra/e.cpp": [], "filter/top.h": []},
      ["filter/extra: not in the order", "files directly in filter/: not in the order"]),
-    ("an open folder names the folders it does not list",
+    ("a folder left out of the order is a problem, never a note",
      {"platform/ipc/i.cpp": ["platform/com/c.h"], "platform/com/c.h": ["platform/base/b.h"], "platform/base/b.h": []},
+     ["platform/ipc: not in the order of [folders.platform]"]),
+    ("a top folder without an order of its own is checked as a whole",
+     {"jbig/coder/c.cpp": ["jbig/tables/t.h"], "jbig/tables/t.h": ["platform/base/b.h"], "platform/base/b.h": []},
      []),
     ("a top folder without a tier",
      {"newthing/n.cpp": [], "filter/frame/f.cpp": ["newthing/n.h"], "newthing/n.h": []},
@@ -90,15 +91,6 @@ class LayerCases(unittest.TestCase):
                 self.assertEqual(len(problems), len(expected), "\n".join(problems))
                 for want in expected:
                     self.assertTrue(any(want in p for p in problems), f"{want!r} not in:\n" + "\n".join(problems))
-
-    def test_open_folder_notes(self):
-        table = check_layers.Table(tomllib.loads(TABLE))
-        with tempfile.TemporaryDirectory() as root:
-            make_tree(root, {"platform/ipc/i.cpp": ["platform/com/c.h"], "platform/com/c.h": []})
-            problems, notes = check_layers.check(root, table)
-            self.assertEqual(problems, [])
-            self.assertEqual(len(notes), 1)
-            self.assertIn("platform/ipc has no tier", notes[0])
 
     def test_a_folder_listed_twice(self):
         with self.assertRaises(ValueError):

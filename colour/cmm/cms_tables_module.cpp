@@ -13,7 +13,7 @@ CMS_TablesModule::~CMS_TablesModule() {
 
 template <typename Fn>
 Fn CMS_TablesModule::Find(const char* name) const {
-  return module_ ? reinterpret_cast<Fn>(GetProcAddress(module_, name)) : nullptr;
+  return ze::ProcAddress<Fn>(module_, name);
 }
 
 namespace {

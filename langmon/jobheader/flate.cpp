@@ -20,20 +20,20 @@ constexpr char kZlibVersion[] = "1.1.4";
 LONGLONG JobStatus(JobLmJob* job) {
   if (!job->printer) return -1;
   DWORD needed = 0;
-  GetJobW(job->printer, job->job_id, 1, nullptr, 0, &needed);
+  GetJobW(job->printer, job->jobId, 1, nullptr, 0, &needed);
   if (needed < sizeof(JOB_INFO_1W)) return -1;
   std::vector<BYTE> buffer(needed);
-  if (!GetJobW(job->printer, job->job_id, 1, buffer.data(), needed, &needed)) return -1;
+  if (!GetJobW(job->printer, job->jobId, 1, buffer.data(), needed, &needed)) return -1;
   return reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status;
 }
 
 // Sends the output buffer from its send position; empties it once all went.
 BOOL SendOutput(JobLmPort* port, FlateState* f, bool& complete) {
   size_t sent = 0;
-  BOOL ok = WriteToPortWithRetry(port, f->out.data() + f->out_send, f->out_end - f->out_send, sent);
-  f->out_send += sent;
-  complete = f->out_send == f->out_end;
-  if (complete) f->out_send = f->out_end = 0;
+  BOOL ok = WriteToPortWithRetry(port, f->out.data() + f->outSend, f->outEnd - f->outSend, sent);
+  f->outSend += sent;
+  complete = f->outSend == f->outEnd;
+  if (complete) f->outSend = f->outEnd = 0;
   return ok;
 }
 
@@ -47,16 +47,16 @@ std::unique_ptr<FlateState> CreateFlateState() {
   auto f = std::make_unique<FlateState>();
   f->zlib = LoadLibraryW(u"zzlib114.dll");
   if (!f->zlib) return nullptr;
-  f->deflate_init = reinterpret_cast<decltype(&deflateInit_)>(GetProcAddress(f->zlib, "deflateInit_"));
-  f->deflate_fn = reinterpret_cast<decltype(&deflate)>(GetProcAddress(f->zlib, "deflate"));
-  f->deflate_end = reinterpret_cast<decltype(&deflateEnd)>(GetProcAddress(f->zlib, "deflateEnd"));
-  if (!f->deflate_init || !f->deflate_fn || !f->deflate_end) return nullptr;
+  f->initFn = reinterpret_cast<decltype(&deflateInit_)>(GetProcAddress(f->zlib, "deflateInit_"));
+  f->deflateFn = reinterpret_cast<decltype(&deflate)>(GetProcAddress(f->zlib, "deflate"));
+  f->endFn = reinterpret_cast<decltype(&deflateEnd)>(GetProcAddress(f->zlib, "deflateEnd"));
+  if (!f->initFn || !f->deflateFn || !f->endFn) return nullptr;
   f->enabled = true;
   return f;
 }
 
 BOOL AllocCompressionBuffers(FlateState* f) {
-  const size_t block = static_cast<size_t>(f->block_kb) * 1024;
+  const size_t block = static_cast<size_t>(f->blockKb) * 1024;
   try {
     f->slice.assign(block - kBlockHeaderSize, 0);
     f->out.assign(block + kBlockHeaderSize + kUelLength, 0);
@@ -65,7 +65,7 @@ BOOL AllocCompressionBuffers(FlateState* f) {
     f->out = {};
     return FALSE;
   }
-  f->slice_fill = f->out_end = f->out_send = 0;
+  f->sliceFill = f->outEnd = f->outSend = 0;
   return TRUE;
 }
 
@@ -82,27 +82,27 @@ BYTE* PutBlockHeaderBigEndian(BYTE* at, WORD kind, WORD flag, DWORD length) {
 }
 
 void CompressBlock(FlateState* f) {
-  const size_t n = f->slice_fill;
+  const size_t n = f->sliceFill;
   BYTE* payload = f->out.data() + kBlockHeaderSize;
   z_stream zs{};
   bool deflated = false;
   // Output room of n bytes: a stream that does not fit did not shrink, and
   // the slice goes stored.
-  if (f->deflate_init(&zs, f->level, kZlibVersion, static_cast<int>(sizeof(z_stream))) == Z_OK) {
+  if (f->initFn(&zs, f->level, kZlibVersion, static_cast<int>(sizeof(z_stream))) == Z_OK) {
     zs.next_in = f->slice.data();
     zs.avail_in = static_cast<uInt>(n);
     zs.next_out = payload;
     zs.avail_out = static_cast<uInt>(n);
-    int finished = f->deflate_fn(&zs, Z_FINISH);
-    int ended = f->deflate_end(&zs);
+    int finished = f->deflateFn(&zs, Z_FINISH);
+    int ended = f->endFn(&zs);
     deflated = finished == Z_STREAM_END && ended == Z_OK;
   }
   DWORD length = deflated ? static_cast<DWORD>(zs.total_out) : static_cast<DWORD>(n);
   if (!deflated) std::memcpy(payload, f->slice.data(), n);
   PutBlockHeaderBigEndian(f->out.data(), kBlockKind, deflated ? 1 : 0, length);
-  f->out_end = kBlockHeaderSize + length;
-  f->out_send = 0;
-  f->slice_fill = 0;
+  f->outEnd = kBlockHeaderSize + length;
+  f->outSend = 0;
+  f->sliceFill = 0;
 }
 
 BodyStep WriteCompressedBody(JobLmPort* port, JobLmJob* job, const BYTE* data, size_t size, size_t& taken) {
@@ -112,21 +112,21 @@ BodyStep WriteCompressedBody(JobLmPort* port, JobLmJob* job, const BYTE* data, s
   // What an earlier call could not send goes first, and this call takes
   // none of its own bytes: the port stalled, and the spooler hears of it
   // here, once the rest has been offered again.
-  if (f->out_send < f->out_end) {
+  if (f->outSend < f->outEnd) {
     if (SendOutput(port, f, complete)) SetLastError(ERROR_TIMEOUT);
     return BodyStep::kEndFalse;
   }
   while (taken < size) {
-    size_t room = f->slice.size() - f->slice_fill;
+    size_t room = f->slice.size() - f->sliceFill;
     size_t r = size - taken;
     if (r < room) {
-      std::memcpy(f->slice.data() + f->slice_fill, data + taken, r);
-      f->slice_fill += r;
+      std::memcpy(f->slice.data() + f->sliceFill, data + taken, r);
+      f->sliceFill += r;
       taken += r;
       return BodyStep::kGoOn;
     }
-    std::memcpy(f->slice.data() + f->slice_fill, data + taken, room);
-    f->slice_fill += room;
+    std::memcpy(f->slice.data() + f->sliceFill, data + taken, room);
+    f->sliceFill += room;
     taken += room;
     CompressBlock(f);
     // The slice's bytes are taken whatever the write does: the block holds
@@ -143,7 +143,7 @@ BodyStep WriteCompressedBody(JobLmPort* port, JobLmJob* job, const BYTE* data, s
 
 BOOL SendCompressedRest(JobLmPort* port, JobLmJob* job) {
   FlateState* f = job->flate.get();
-  if (!f || f->out_send >= f->out_end) return TRUE;
+  if (!f || f->outSend >= f->outEnd) return TRUE;
   bool complete = true;
   BOOL ok = SendOutput(port, f, complete);
   if (complete) return TRUE;
@@ -156,12 +156,12 @@ BOOL FinishCompressedBody(JobLmPort* port, JobLmJob* job) {
   bool complete = true;
   // The slice fills only while the output buffer is empty, so a last block
   // finds it empty; should it not be, it is sent first.
-  if (f->slice_fill && f->out_send < f->out_end && (!SendOutput(port, f.get(), complete) || !complete))
+  if (f->sliceFill && f->outSend < f->outEnd && (!SendOutput(port, f.get(), complete) || !complete))
     return FALSE;
-  if (f->slice_fill) CompressBlock(f.get());
-  BYTE* at = PutBlockHeaderBigEndian(f->out.data() + f->out_end, kBlockKind, 1, 0);
+  if (f->sliceFill) CompressBlock(f.get());
+  BYTE* at = PutBlockHeaderBigEndian(f->out.data() + f->outEnd, kBlockKind, 1, 0);
   std::memcpy(at, kUel, kUelLength);
-  f->out_end += kBlockHeaderSize + kUelLength;
+  f->outEnd += kBlockHeaderSize + kUelLength;
 
   const DWORD start = GetTickCount();
   for (;;) {
@@ -172,7 +172,7 @@ BOOL FinishCompressedBody(JobLmPort* port, JobLmJob* job) {
     DWORD error = ok ? ERROR_TIMEOUT : GetLastError();
     // A job the spooler no longer knows will never be marked deleting; a
     // port that stays stalled past the setting ends the job as failed.
-    if (status < 0 || GetTickCount() - start >= port->tail_timeout) return Fail(error);
+    if (status < 0 || GetTickCount() - start >= port->tailTimeout) return Fail(error);
     Sleep(100);
   }
 }

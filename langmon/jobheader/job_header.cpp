@@ -62,10 +62,7 @@ std::string StripBackslashes(std::string text) {
 // ANSI text to the code page of the job-type word.
 std::string ToJobCodePage(const std::string& ansi, bool utf8) {
   if (!utf8 || GetACP() == CP_UTF8 || ansi.empty()) return ansi;
-  int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-  std::u16string wide(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
-  return ze::Utf16ToUtf8(wide);
+  return ze::Utf16ToUtf8(ze::CodePageToUtf16(CP_ACP, ansi));
 }
 
 // "KEY\"VALUE\"\r\n" with the value cut to fit the line buffer.
@@ -110,29 +107,26 @@ std::string AuxLine(const std::string& ansi_value, bool utf8) {
 
 // What the job-information module has for the job, or nothing.
 bool ModuleLines(JobLmPort* port, JobLmJob* job, std::string& lines) {
-  if (!port->get_job_info) return false;
-  std::string printer = job->info ? Ansi(job->info->pPrinterName) : ze::Utf16ToUtf8(job->printer_name);
-  JobInfoRequest request = {printer.c_str(), nullptr, job->job_id, 0, 64};
-  DWORD size = 0;
-  if (port->get_job_info(0, &request, nullptr, &size) != 1 || size == 0 || size > kMaxModuleLines) return false;
-  std::string buffer(size, '\0');
-  DWORD filled = size;
-  if (port->get_job_info(0, &request, buffer.data(), &filled) != 0) return false;
-  buffer.resize(std::min<size_t>(filled, size));
-  lines = buffer.substr(0, buffer.find('\0'));
+  if (!port->getJobInfo) return false;
+  std::string printer = job->info ? Ansi(job->info->pPrinterName) : ze::Utf16ToCodePage(CP_ACP, job->printerName);
+  JobInfoRequest request = {printer.c_str(), nullptr, job->jobId, 0, 64};
+  JobInfoCmdText text;
+  if (!CallJobInfoCmdTwice(port->getJobInfo, 0, &request, kMaxModuleLines, 0, text)) return false;
+  text.bytes.resize(std::min<size_t>(text.answered, text.asked));
+  lines = text.bytes.substr(0, text.bytes.find('\0'));
   return true;
 }
 
 std::string AccountLine(JobLmPort* port, JobLmJob* job, const std::string& user, const std::string& document) {
-  if (port->read_account && job->info && job->info->pPrinterName) {
+  if (port->readAccount && job->info && job->info->pPrinterName) {
     job->account = {};
-    port->read_account(job->info->pPrinterName, 0, &job->account);
+    port->readAccount(job->info->pPrinterName, 0, &job->account);
   }
   std::string line;
-  std::string id(job->account.user_id, strnlen(job->account.user_id, sizeof job->account.user_id));
-  if (port->read_account && !id.empty()) {
-    line = "@PJL ZEPJOBACCOUNTJOB JOBACCOUNTID=" + std::to_string(static_cast<int>(job->account.account_id)) +
-           " USERID=\"" + Value(id, sizeof job->account.user_id) + "\" JOBNAME=\"";
+  std::string id(job->account.userId, strnlen(job->account.userId, sizeof job->account.userId));
+  if (port->readAccount && !id.empty()) {
+    line = "@PJL ZEPJOBACCOUNTJOB JOBACCOUNTID=" + std::to_string(static_cast<int>(job->account.accountId)) +
+           " USERID=\"" + Value(id, sizeof job->account.userId) + "\" JOBNAME=\"";
   } else {
     line = "@PJL ZEPJOBACCOUNTJOB USERID=\"" + Value(user, kMaxLine / 2) + "\" JOBNAME=\"";
   }
@@ -216,19 +210,19 @@ DWORD JobPair(JobLmPort* port, JobLmJob* job, std::string_view at_hand, size_t j
     add += AuxLine("ComputerName=" + Value(StripBackslashes(machine), 62), utf8);
     add += AuxLine("DocumentName=" + EscapedDocument(document, 63), utf8);
     add += AuxLine("UserName=" + Value(user, 62), utf8);
-    add += AuxLine("PortName=" + Value(port->ansi_name, 30), utf8);
+    add += AuxLine("PortName=" + Value(port->ansiName, 30), utf8);
     add += AuxLine(time_text, utf8);
     add += AccountLine(port, job, user, document);
   }
-  size_t base = secure && job->spool_flag ? job->spool_position : job->header.size();
+  size_t base = secure && job->spoolFlag ? job->spoolPosition : job->header.size();
   if (base + add.size() > kMaxHeaderBytes) {
     *taken = 0;
     return kHeaderEnds;
   }
-  if (secure && job->spool_flag) {
+  if (secure && job->spoolFlag) {
     // The secure job replaces the spool request and what followed it.
-    job->header.resize(job->spool_position);
-    job->spool_flag = false;
+    job->header.resize(job->spoolPosition);
+    job->spoolFlag = false;
   }
   AppendHeader(job, add);
   *taken = both;
@@ -258,7 +252,7 @@ int ParseCompressionOption(JobLmJob* job, std::string_view text) {
     } else if (Begins(here, "BLOCKSIZE:")) {
       at += 10;
       // A block size of gigabytes would be one buffer of that size per job.
-      if (ReadNumber(text, at, v) && v != 0) f->block_kb = static_cast<DWORD>(std::min<unsigned long long>(v, kMaxBlockKb));
+      if (ReadNumber(text, at, v) && v != 0) f->blockKb = static_cast<DWORD>(std::min<unsigned long long>(v, kMaxBlockKb));
     } else {
       ++at;
     }
@@ -326,15 +320,15 @@ DWORD ParseJobHeaderLine(JobLmPort* port, JobLmJob* job, const BYTE* data, size_
     size_t with = static_cast<size_t>(std::min<unsigned long long>(n, after));
     AppendHeader(job, at_hand.substr(0, line.size() + with));
     *taken = line.size() + with;
-    job->pass_through = static_cast<DWORD>(n - with);
+    job->passThrough = static_cast<DWORD>(n - with);
     return kLineTaken;
   }
   if (Begins(line, "@PJL ZEPSPOOL MODE=ALL")) {
     size_t position = job->header.size();
     DWORD r = keep(kLineTaken);
     if (r == kLineTaken) {
-      job->spool_position = position;
-      job->spool_flag = true;
+      job->spoolPosition = position;
+      job->spoolFlag = true;
     }
     return r;
   }

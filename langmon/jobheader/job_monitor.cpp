@@ -14,13 +14,6 @@ JobLmMonitor* MonitorOf(HANDLE h) { return static_cast<JobLmMonitor*>(h); }
 
 bool IsNt5OrLater(const OSVERSIONINFOA& v) { return v.dwPlatformId == VER_PLATFORM_WIN32_NT && v.dwMajorVersion >= 5; }
 
-std::string ToAnsi(std::u16string_view text) {
-  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 void Unlink(JobLmMonitor* m, JobLmPort* port) {
   for (JobLmPort** at = &m->ports; *at; at = &(*at)->next) {
     if (*at == port) {
@@ -62,10 +55,10 @@ LPMONITOR2 CreateJobMonitor(PMONITORINIT init, PHANDLE monitor) {
   return &m->table;
 }
 
-BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_name, LPWSTR, PHANDLE handle,
+BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR portName, LPWSTR, PHANDLE handle,
                             MONITOR2* lower) {
   JobLmMonitor* m = MonitorOf(monitor);
-  if (!m || !port_name || !handle || !lower) return Fail(ERROR_INVALID_PARAMETER);
+  if (!m || !portName || !handle || !lower) return Fail(ERROR_INVALID_PARAMETER);
   if (!lower->pfnOpenPort || !lower->pfnStartDocPort || !lower->pfnWritePort || !lower->pfnReadPort ||
       !lower->pfnClosePort)
     return Fail(ERROR_INVALID_PRINT_MONITOR);
@@ -73,7 +66,7 @@ BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_nam
   {
     EnterCriticalSection(&m->lock);
     for (JobLmPort* p = m->ports; p; p = p->next) {
-      if (ze::EqualsNoCase(p->name, std::u16string_view(port_name))) {
+      if (ze::EqualsNoCase(p->name, std::u16string_view(portName))) {
         LeaveCriticalSection(&m->lock);
         return Fail(ERROR_BUSY);
       }
@@ -84,8 +77,8 @@ BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_nam
       return Fail(ERROR_NOT_ENOUGH_MEMORY);
     }
     port->monitor = m;
-    port->name = port_name;
-    port->ansi_name = ToAnsi(port->name);
+    port->name = portName;
+    port->ansiName = ze::Utf16ToCodePage(CP_ACP, port->name);
     port->next = m->ports;
     m->ports = port;
     LeaveCriticalSection(&m->lock);
@@ -94,7 +87,7 @@ BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_nam
   GetVersionExA(&port->version);
   std::memcpy(&port->lower, lower, sizeof(MONITOR2));
 
-  if (!port->lower.pfnOpenPort(port_monitor, port_name, &port->lower_port)) {
+  if (!port->lower.pfnOpenPort(port_monitor, portName, &port->lowerPort)) {
     // A port that did not open leaves the list, or its name would stay busy.
     DWORD error = GetLastError();
     EnterCriticalSection(&m->lock);
@@ -107,14 +100,14 @@ BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_nam
     BYTE modes[4] = {};
     DWORD returned = 0;
     if (IsNt5OrLater(port->version) && port->lower.pfnGetPrinterDataFromPort &&
-        port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_PAR_GET_DEFAULT_MODES, nullptr, nullptr, 0,
+        port->lower.pfnGetPrinterDataFromPort(port->lowerPort, IOCTL_PAR_GET_DEFAULT_MODES, nullptr, nullptr, 0,
                                               reinterpret_cast<LPWSTR>(modes), sizeof modes, &returned) &&
         returned >= 4) {
-      port->default_read = static_cast<WORD>(modes[0] | (modes[1] << 8));
-      port->default_write = static_cast<WORD>(modes[2] | (modes[3] << 8));
+      port->defaultRead = static_cast<WORD>(modes[0] | (modes[1] << 8));
+      port->defaultWrite = static_cast<WORD>(modes[2] | (modes[3] << 8));
     }
-    port->current_read = port->default_read;
-    port->current_write = port->default_write;
+    port->currentRead = port->defaultRead;
+    port->currentWrite = port->defaultWrite;
   }
   *handle = port;
   return TRUE;
@@ -123,27 +116,27 @@ BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_nam
 BOOL WINAPI JobLmReadPort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD read) {
   JobLmPort* port = PortOf(handle);
   if (!port || !buffer || !read) return Fail(ERROR_INVALID_PARAMETER);
-  if (!port->lower_port) return Fail(ERROR_INVALID_HANDLE);
-  return port->lower.pfnReadPort(port->lower_port, buffer, size, read);
+  if (!port->lowerPort) return Fail(ERROR_INVALID_HANDLE);
+  return port->lower.pfnReadPort(port->lowerPort, buffer, size, read);
 }
 
-BOOL WINAPI JobLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR value_name, LPWSTR in, DWORD in_size,
+BOOL WINAPI JobLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR valueName, LPWSTR in, DWORD in_size,
                                         LPWSTR out, DWORD out_size, LPDWORD returned) {
   JobLmPort* port = PortOf(handle);
   if (!port || control == 0 || !port->lower.pfnGetPrinterDataFromPort) return Fail(ERROR_INVALID_PARAMETER);
-  return port->lower.pfnGetPrinterDataFromPort(port->lower_port, control, value_name, in, in_size, out, out_size,
+  return port->lower.pfnGetPrinterDataFromPort(port->lowerPort, control, valueName, in, in_size, out, out_size,
                                                returned);
 }
 
 BOOL WINAPI JobLmClosePort(HANDLE handle) {
   JobLmPort* port = PortOf(handle);
   if (!port) return Fail(ERROR_INVALID_PARAMETER);
-  port->job_running = false;
+  port->jobRunning = false;
   BOOL result = TRUE;
-  if (!port->lower_port)
+  if (!port->lowerPort)
     result = Fail(ERROR_INVALID_HANDLE);
   else
-    port->lower.pfnClosePort(port->lower_port);
+    port->lower.pfnClosePort(port->lowerPort);
   JobLmMonitor* m = port->monitor;
   EnterCriticalSection(&m->lock);
   Unlink(m, port);
@@ -152,8 +145,8 @@ BOOL WINAPI JobLmClosePort(HANDLE handle) {
     port->jobs = job->next;
     FreeJob(job);
   }
-  if (port->job_info_module) FreeLibrary(port->job_info_module);
-  if (port->account_module) FreeLibrary(port->account_module);
+  if (port->jobInfoModule) FreeLibrary(port->jobInfoModule);
+  if (port->accountModule) FreeLibrary(port->accountModule);
   port->signature = 0;
   delete port;
   return result;

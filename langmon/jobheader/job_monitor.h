@@ -16,6 +16,7 @@
 #include "platform/spooler/monitor.h"
 #include "platform/sync/sync.h"
 #include "platform/system/version.h"
+#include "xpsripfilter/records/job_info_call.h"
 
 struct JobLmPort;
 struct JobLmJob;
@@ -32,46 +33,45 @@ constexpr DWORD kJobPortSignature = 0x5A4A;
 // The outside modules' entries. The job-information request is the layout
 // of that module's interface.
 struct JobInfoRequest {
-  const char* printer_name;
-  const char* second_text;  // null from this monitor
-  DWORD job_id;
+  const char* printerName;
+  const char* secondText;  // null from this monitor
+  DWORD jobId;
   DWORD zero;
   DWORD kind;  // 64
 };
-static_assert(sizeof(JobInfoRequest) == 32 && offsetof(JobInfoRequest, job_id) == 16 &&
+static_assert(sizeof(JobInfoRequest) == 32 && offsetof(JobInfoRequest, jobId) == 16 &&
               offsetof(JobInfoRequest, kind) == 24);
-typedef int (*GetJobInfoCmdFn)(int kind, const void* request, char* buffer, DWORD* size);
 
 struct JobAccountRecord {
-  DWORD account_id;
-  char user_id[84];
+  DWORD accountId;
+  char userId[84];
 };
-static_assert(sizeof(JobAccountRecord) == 88 && offsetof(JobAccountRecord, user_id) == 4);
-typedef int (*ReadJobAccountIdFn)(const char* printer_name, DWORD reserved, JobAccountRecord* record);
+static_assert(sizeof(JobAccountRecord) == 88 && offsetof(JobAccountRecord, userId) == 4);
+typedef int (*ReadJobAccountIdFn)(const char* printerName, DWORD reserved, JobAccountRecord* record);
 
 struct JobLmPort {
   DWORD signature = kJobPortSignature;
   JobLmPort* next = nullptr;
   std::u16string name;      // wide, own copy
-  std::string ansi_name;    // the same in the ANSI code page
-  bool job_running = false;
+  std::string ansiName;    // the same in the ANSI code page
+  bool jobRunning = false;
   JobLmJob* jobs = nullptr;  // newest first; the entry points work on the first
-  HANDLE lower_port = nullptr;
+  HANDLE lowerPort = nullptr;
   MONITOR2 lower{};  // the port monitor's table as OpenPortEx received it
-  HMODULE job_info_module = nullptr;
-  GetJobInfoCmdFn get_job_info = nullptr;
-  HMODULE account_module = nullptr;
-  ReadJobAccountIdFn read_account = nullptr;
+  HMODULE jobInfoModule = nullptr;
+  PFN_GetJobInfoCmd getJobInfo = nullptr;
+  HMODULE accountModule = nullptr;
+  ReadJobAccountIdFn readAccount = nullptr;
   // Parallel-port settings, read at each job start.
-  DWORD transfer_mode = 3, trans_start_wait = 10, soft_ecp = 0;
+  DWORD transferMode = 3, transStartWait = 10, softEcp = 0;
   // IEEE 1284 mode pairs: read mask, write mask.
-  WORD default_read = 0x0004, default_write = 0x0001;
-  WORD current_read = 0x0004, current_write = 0x0001;
-  WORD saved_read = 0x0004, saved_write = 0x0001;
-  DWORD read_timeout = 0, write_timeout = 0;
+  WORD defaultRead = 0x0004, defaultWrite = 0x0001;
+  WORD currentRead = 0x0004, currentWrite = 0x0001;
+  WORD savedRead = 0x0004, savedWrite = 0x0001;
+  DWORD readTimeout = 0, writeTimeout = 0;
   // How long EndDocPort goes on offering a compressed job's tail to a
   // stalled port ("CompressedTailTimeOut" in the printer's driver data).
-  DWORD tail_timeout = 60000;
+  DWORD tailTimeout = 60000;
   OSVERSIONINFOA version{};
   JobLmMonitor* monitor = nullptr;
 };
@@ -79,15 +79,15 @@ struct JobLmPort {
 struct FlateState {
   bool enabled = false;
   int level = 6;
-  DWORD block_kb = 64;
+  DWORD blockKb = 64;
   HMODULE zlib = nullptr;
-  decltype(&deflateInit_) deflate_init = nullptr;
-  decltype(&deflate) deflate_fn = nullptr;
-  decltype(&deflateEnd) deflate_end = nullptr;
+  decltype(&deflateInit_) initFn = nullptr;
+  decltype(&deflate) deflateFn = nullptr;
+  decltype(&deflateEnd) endFn = nullptr;
   std::vector<BYTE> slice;  // block size - 8
-  size_t slice_fill = 0;
+  size_t sliceFill = 0;
   std::vector<BYTE> out;  // block size + 17: one block, the end block, the UEL
-  size_t out_end = 0, out_send = 0;
+  size_t outEnd = 0, outSend = 0;
 
   FlateState() = default;
   FlateState(const FlateState&) = delete;
@@ -97,18 +97,18 @@ struct FlateState {
 
 struct JobLmJob {
   JobLmJob* next = nullptr;
-  std::u16string printer_name;
+  std::u16string printerName;
   HANDLE printer = nullptr;
-  DWORD job_id = 0, level = 0;
-  std::vector<BYTE> info_buffer;  // JOB_INFO_2A as the spooler returned it
+  DWORD jobId = 0, level = 0;
+  std::vector<BYTE> infoBuffer;  // JOB_INFO_2A as the spooler returned it
   const JOB_INFO_2A* info = nullptr;  // null when it could not be read
   std::string header;  // the rebuilt header
-  size_t header_written = 0;
-  size_t spool_position = 0;
-  bool spool_flag = false;
-  bool start_phase = false, header_phase = false;
+  size_t headerWritten = 0;
+  size_t spoolPosition = 0;
+  bool spoolFlag = false;
+  bool startPhase = false, headerPhase = false;
   std::string pending;  // bytes of a line the parser has not taken yet
-  DWORD pass_through = 0;
+  DWORD passThrough = 0;
   JobAccountRecord account{};
   std::unique_ptr<FlateState> flate;
 };
@@ -142,14 +142,14 @@ BOOL Fail(DWORD error);
 
 // Entry points (job_monitor.cpp, job_road.cpp).
 LPMONITOR2 CreateJobMonitor(PMONITORINIT init, PHANDLE monitor);
-BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_name, LPWSTR printer_name, PHANDLE port,
+BOOL WINAPI JobLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR portName, LPWSTR printerName, PHANDLE port,
                             MONITOR2* lower);
-BOOL WINAPI JobLmStartDocPort(HANDLE port, LPWSTR printer_name, DWORD job_id, DWORD level, LPBYTE doc_info);
+BOOL WINAPI JobLmStartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE doc_info);
 BOOL WINAPI JobLmWritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written);
 BOOL WINAPI JobLmReadPort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD read);
 BOOL WINAPI JobLmEndDocPort(HANDLE port);
 BOOL WINAPI JobLmClosePort(HANDLE port);
-BOOL WINAPI JobLmGetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR value_name, LPWSTR in, DWORD in_size,
+BOOL WINAPI JobLmGetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR valueName, LPWSTR in, DWORD in_size,
                                         LPWSTR out, DWORD out_size, LPDWORD returned);
 VOID WINAPI JobLmShutdown(HANDLE monitor);
 

@@ -35,27 +35,27 @@ void ReadDriverDataDword(JobLmPort* port, const std::u16string& printer, const c
 
 BOOL Control(JobLmPort* port, DWORD code, const void* in, DWORD in_size, void* out, DWORD out_size, DWORD& returned) {
   returned = 0;
-  return port->lower.pfnGetPrinterDataFromPort(port->lower_port, code, nullptr,
+  return port->lower.pfnGetPrinterDataFromPort(port->lowerPort, code, nullptr,
                                                static_cast<LPWSTR>(const_cast<void*>(in)), in_size,
                                                static_cast<LPWSTR>(out), out_size, &returned);
 }
 
 void Negotiate(JobLmPort* port, WORD caps) {
   if (!port->lower.pfnGetPrinterDataFromPort) return;
-  WORD read = port->saved_read, write = port->saved_write;
+  WORD read = port->savedRead, write = port->savedWrite;
   if (caps & 0x0200) {
     read = write = 0x0200;
   } else if (caps & 0x0100) {
     read = write = 0x0100;
   } else if (caps & kModeEcp) {
-    if (port->soft_ecp == 0) return;
+    if (port->softEcp == 0) return;
     read = write = kModeEcp;
   } else if (caps & 0x8000) {
-    read = port->default_read;
-    write = port->default_write;
+    read = port->defaultRead;
+    write = port->defaultWrite;
   }
-  port->current_read = read;
-  port->current_write = write;
+  port->currentRead = read;
+  port->currentWrite = write;
   BYTE in[4] = {static_cast<BYTE>(read), static_cast<BYTE>(read >> 8), static_cast<BYTE>(write),
                 static_cast<BYTE>(write >> 8)};
   BYTE out[4] = {};
@@ -74,30 +74,30 @@ DWORD RetryTimeout(HANDLE printer) {
 
 void SetPortTimeOutsMin(JobLmPort* port) {
   if (!port->lower.pfnSetPortTimeOuts) return;
-  COMMTIMEOUTS t = {0xFFFFFFFFu, 0, std::max<DWORD>(port->read_timeout, 200), 0,
-                    std::max<DWORD>(port->write_timeout, 1000)};
-  port->lower.pfnSetPortTimeOuts(port->lower_port, &t, 0);
+  COMMTIMEOUTS t = {0xFFFFFFFFu, 0, std::max<DWORD>(port->readTimeout, 200), 0,
+                    std::max<DWORD>(port->writeTimeout, 1000)};
+  port->lower.pfnSetPortTimeOuts(port->lowerPort, &t, 0);
 }
 
-BOOL StartPortDocument(JobLmPort* port, JobLmJob* job, LPWSTR printer_name, DWORD job_id, DWORD level,
+BOOL StartPortDocument(JobLmPort* port, JobLmJob* job, LPWSTR printerName, DWORD jobId, DWORD level,
                        LPBYTE doc_info) {
   const bool lpt = IsLptPort(port->name);
   if (lpt) {
-    port->transfer_mode = 3;
-    port->trans_start_wait = 10;
-    port->soft_ecp = 0;
-    ReadDriverDataDword(port, job->printer_name, u"TransferMode", port->transfer_mode);
-    ReadDriverDataDword(port, job->printer_name, u"TransStartWait", port->trans_start_wait);
-    ReadDriverDataDword(port, job->printer_name, u"SoftEcp", port->soft_ecp);
+    port->transferMode = 3;
+    port->transStartWait = 10;
+    port->softEcp = 0;
+    ReadDriverDataDword(port, job->printerName, u"TransferMode", port->transferMode);
+    ReadDriverDataDword(port, job->printerName, u"TransStartWait", port->transStartWait);
+    ReadDriverDataDword(port, job->printerName, u"SoftEcp", port->softEcp);
     if (port->lower.pfnGetPrinterDataFromPort) {
       BYTE mode[4] = {};
       DWORD returned = 0;
       if (Control(port, IOCTL_IEEE1284_GET_MODE, nullptr, 0, mode, sizeof mode, returned) && returned >= 4) {
-        port->current_read = port->saved_read = static_cast<WORD>(mode[0] | (mode[1] << 8));
-        port->current_write = port->saved_write = static_cast<WORD>(mode[2] | (mode[3] << 8));
+        port->currentRead = port->savedRead = static_cast<WORD>(mode[0] | (mode[1] << 8));
+        port->currentWrite = port->savedWrite = static_cast<WORD>(mode[2] | (mode[3] << 8));
       }
       WORD caps = 0;
-      if (port->transfer_mode == 3) {
+      if (port->transferMode == 3) {
         BYTE in[2] = {};
         BYTE out[2] = {};
         if (Control(port, IOCTL_PAR_GET_DEVICE_CAPS, in, sizeof in, out, sizeof out, returned) && returned >= 2)
@@ -106,17 +106,17 @@ BOOL StartPortDocument(JobLmPort* port, JobLmJob* job, LPWSTR printer_name, DWOR
       Negotiate(port, caps);
     }
   }
-  BOOL ok = port->lower.pfnStartDocPort(port->lower_port, printer_name, job_id, level, doc_info);
-  port->read_timeout = port->write_timeout = 0;
+  BOOL ok = port->lower.pfnStartDocPort(port->lowerPort, printerName, jobId, level, doc_info);
+  port->readTimeout = port->writeTimeout = 0;
   COMMTIMEOUTS serial{};
   DWORD returned = 0;
   if (lpt && port->lower.pfnGetPrinterDataFromPort &&
       Control(port, IOCTL_SERIAL_GET_TIMEOUTS, nullptr, 0, &serial, sizeof serial, returned) &&
       serial.WriteTotalTimeoutConstant != 0) {
-    port->read_timeout = serial.ReadTotalTimeoutConstant;
-    port->write_timeout = serial.WriteTotalTimeoutConstant;
+    port->readTimeout = serial.ReadTotalTimeoutConstant;
+    port->writeTimeout = serial.WriteTotalTimeoutConstant;
   } else {
-    port->write_timeout = RetryTimeout(job->printer);
+    port->writeTimeout = RetryTimeout(job->printer);
   }
   SetPortTimeOutsMin(port);
   return ok;
@@ -144,22 +144,22 @@ HMODULE LoadDriverDirDll(HANDLE printer, const char16_t* module_name, const char
 }
 
 void ReleaseModules(JobLmPort* port) {
-  if (port->job_info_module) FreeLibrary(port->job_info_module);
-  if (port->account_module) FreeLibrary(port->account_module);
-  port->job_info_module = port->account_module = nullptr;
-  port->get_job_info = nullptr;
-  port->read_account = nullptr;
+  if (port->jobInfoModule) FreeLibrary(port->jobInfoModule);
+  if (port->accountModule) FreeLibrary(port->accountModule);
+  port->jobInfoModule = port->accountModule = nullptr;
+  port->getJobInfo = nullptr;
+  port->readAccount = nullptr;
 }
 
 // Sends the rebuilt header from where an earlier write stopped.
 bool WriteHeaderRest(JobLmPort* port, JobLmJob* job) {
-  if (job->header_written >= job->header.size()) return true;
+  if (job->headerWritten >= job->header.size()) return true;
   size_t sent = 0;
-  BOOL ok = WriteToPortWithRetry(port, reinterpret_cast<const BYTE*>(job->header.data()) + job->header_written,
-                                 job->header.size() - job->header_written, sent);
-  job->header_written += sent;
-  if (ok && job->header_written < job->header.size()) SetLastError(ERROR_TIMEOUT);
-  return ok && job->header_written == job->header.size();
+  BOOL ok = WriteToPortWithRetry(port, reinterpret_cast<const BYTE*>(job->header.data()) + job->headerWritten,
+                                 job->header.size() - job->headerWritten, sent);
+  job->headerWritten += sent;
+  if (ok && job->headerWritten < job->header.size()) SetLastError(ERROR_TIMEOUT);
+  return ok && job->headerWritten == job->header.size();
 }
 
 }  // namespace
@@ -177,7 +177,7 @@ BOOL WriteToPortWithRetry(JobLmPort* port, const BYTE* data, size_t size, size_t
   while (sent < size) {
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(size - sent, 0x7FFFFFFF));
     DWORD w = 0;
-    last = port->lower.pfnWritePort(port->lower_port, const_cast<BYTE*>(data + sent), chunk, &w);
+    last = port->lower.pfnWritePort(port->lowerPort, const_cast<BYTE*>(data + sent), chunk, &w);
     DWORD error = last ? 0 : GetLastError();
     if (w > chunk) w = chunk;
     if (w) {
@@ -198,50 +198,50 @@ BOOL WriteToPortWithRetry(JobLmPort* port, const BYTE* data, size_t size, size_t
   return TRUE;
 }
 
-BOOL WINAPI JobLmStartDocPort(HANDLE handle, LPWSTR printer_name, DWORD job_id, DWORD level, LPBYTE doc_info) {
+BOOL WINAPI JobLmStartDocPort(HANDLE handle, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE doc_info) {
   JobLmPort* port = PortOf(handle);
-  if (!port || !doc_info || !printer_name || !*printer_name) return Fail(ERROR_INVALID_PARAMETER);
+  if (!port || !doc_info || !printerName || !*printerName) return Fail(ERROR_INVALID_PARAMETER);
   if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
-  if (port->job_running) return Fail(ERROR_BUSY);
+  if (port->jobRunning) return Fail(ERROR_BUSY);
 
   auto* job = new (std::nothrow) JobLmJob();
   if (!job) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-  job->printer_name = printer_name;
-  if (!OpenPrinterW(job->printer_name.data(), &job->printer, nullptr)) {
+  job->printerName = printerName;
+  if (!OpenPrinterW(job->printerName.data(), &job->printer, nullptr)) {
     DWORD error = GetLastError();
     job->printer = nullptr;
     FreeJob(job);
     return Fail(error);
   }
   DWORD needed = 0;
-  if (!GetJobA(job->printer, job_id, 2, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-    job->info_buffer.resize(needed);
-    if (!GetJobA(job->printer, job_id, 2, job->info_buffer.data(), needed, &needed)) {
+  if (!GetJobA(job->printer, jobId, 2, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    job->infoBuffer.resize(needed);
+    if (!GetJobA(job->printer, jobId, 2, job->infoBuffer.data(), needed, &needed)) {
       DWORD error = GetLastError();
       FreeJob(job);
       return Fail(error);
     }
-    job->info = reinterpret_cast<const JOB_INFO_2A*>(job->info_buffer.data());
+    job->info = reinterpret_cast<const JOB_INFO_2A*>(job->infoBuffer.data());
   }
   ReleaseModules(port);
-  port->job_info_module = LoadDriverDirDll(job->printer, u"zrjobinf.dll", "GetJobInfoCmd", port->get_job_info);
-  port->account_module = LoadDriverDirDll(job->printer, u"zrlogext.dll", "ReadJobAccountID", port->read_account);
+  port->jobInfoModule = LoadDriverDirDll(job->printer, u"zrjobinf.dll", "GetJobInfoCmd", port->getJobInfo);
+  port->accountModule = LoadDriverDirDll(job->printer, u"zrlogext.dll", "ReadJobAccountID", port->readAccount);
   job->header.reserve(10000);
   job->pending.reserve(10240);
-  port->tail_timeout = 60000;
-  ReadDriverDataDword(port, job->printer_name, u"CompressedTailTimeOut", port->tail_timeout);
+  port->tailTimeout = 60000;
+  ReadDriverDataDword(port, job->printerName, u"CompressedTailTimeOut", port->tailTimeout);
 
-  port->job_running = true;
-  if (!StartPortDocument(port, job, printer_name, job_id, level, doc_info)) {
+  port->jobRunning = true;
+  if (!StartPortDocument(port, job, printerName, jobId, level, doc_info)) {
     DWORD error = GetLastError();
-    port->job_running = false;
+    port->jobRunning = false;
     ReleaseModules(port);
     FreeJob(job);
     return Fail(error);
   }
-  if (port->current_read == kModeEcp && port->current_write == kModeEcp) Sleep(port->trans_start_wait);
-  job->start_phase = true;
-  job->job_id = job_id;
+  if (port->currentRead == kModeEcp && port->currentWrite == kModeEcp) Sleep(port->transStartWait);
+  job->startPhase = true;
+  job->jobId = jobId;
   job->level = level;
   EnterCriticalSection(&port->monitor->lock);
   job->next = port->jobs;
@@ -259,12 +259,12 @@ BOOL WINAPI JobLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD wri
 
   // Resource bytes the header announced go into the header as they come.
   size_t own = 0;
-  if (job->pass_through) {
-    size_t n = std::min<size_t>(size, job->pass_through);
+  if (job->passThrough) {
+    size_t n = std::min<size_t>(size, job->passThrough);
     job->header.append(reinterpret_cast<const char*>(buffer), n);
-    job->pass_through -= static_cast<DWORD>(n);
+    job->passThrough -= static_cast<DWORD>(n);
     own = n;
-    if (job->pass_through) {
+    if (job->passThrough) {
       *written = static_cast<DWORD>(own);
       return TRUE;
     }
@@ -288,7 +288,7 @@ BOOL WINAPI JobLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD wri
   bool keep_rest = false;  // the parser needs more: everything left waits
   BOOL result = TRUE;
   while (pos < end) {
-    if (job->start_phase || job->header_phase) {
+    if (job->startPhase || job->headerPhase) {
       size_t taken = 0;
       DWORD r = ParseJobHeaderLine(port, job, p + pos, end - pos, &taken);
       if (r == kNeedMore) {
@@ -301,11 +301,11 @@ BOOL WINAPI JobLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD wri
       }
       pos += taken;
       if (r == kUelTaken || r == kLineTaken) {
-        job->start_phase = false;
-        job->header_phase = true;
+        job->startPhase = false;
+        job->headerPhase = true;
       } else {
-        job->start_phase = job->header_phase = false;
-        job->header_written = 0;
+        job->startPhase = job->headerPhase = false;
+        job->headerWritten = 0;
         if (!WriteHeaderRest(port, job)) {
           result = FALSE;
           break;
@@ -365,7 +365,7 @@ BOOL WINAPI JobLmEndDocPort(HANDLE handle) {
   DWORD error = 0;
   if (job) {
     // A header that never ended, or whose write failed, goes first.
-    job->start_phase = job->header_phase = false;
+    job->startPhase = job->headerPhase = false;
     if (!WriteHeaderRest(port, job)) {
       result = FALSE;
     } else if (job->flate) {
@@ -391,14 +391,14 @@ BOOL WINAPI JobLmEndDocPort(HANDLE handle) {
     if (!result) error = GetLastError();
   }
   if (IsLptPort(port->name)) Negotiate(port, 0);
-  if (port->lower.pfnEndDocPort) port->lower.pfnEndDocPort(port->lower_port);
+  if (port->lower.pfnEndDocPort) port->lower.pfnEndDocPort(port->lowerPort);
   if (job) {
-    if (job->printer) SetJobW(job->printer, job->job_id, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
+    if (job->printer) SetJobW(job->printer, job->jobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
     port->jobs = job->next;
     FreeJob(job);
   }
   ReleaseModules(port);
-  port->job_running = false;
+  port->jobRunning = false;
   if (!result) return Fail(error ? error : ERROR_GEN_FAILURE);
   return TRUE;
 }

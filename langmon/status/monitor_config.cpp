@@ -30,7 +30,7 @@ std::u16string ProfileText(const std::u16string& section, const char16_t* key, c
 }
 
 std::u16string PrinterDataKey(const StatusLmPort* port) {
-  return u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + port->wide_printer + u"\\PrinterDriverData";
+  return u"System\\CurrentControlSet\\Control\\Print\\Printers\\" + port->widePrinter + u"\\PrinterDriverData";
 }
 
 // The folder of the printer's driver file (up to its last backslash).
@@ -126,12 +126,12 @@ BOOL ReadCapabilityFile(StatusLmPort* port, const std::u16string& driver_name) {
       std::u16string v = ProfileText(section, key, file);
       out = IsNone(v) ? std::string() : ze::Utf16ToUtf8(v);
     };
-    text(u"StatusMonitorPath", port->status_monitor_path);
-    text(u"PrinterCode", port->printer_code);
-    text(u"StatusMonitorSupportCode", port->support_code);
-    port->adjust_dcs = GetPrivateProfileIntW(section.c_str(), u"AdjustDCS", 0, file.c_str());
-    port->usb_buffer_clear = GetPrivateProfileIntW(section.c_str(), u"USBBufferClear", 0, file.c_str());
-    port->status_request = GetPrivateProfileIntW(section.c_str(), u"StatusRequest", 0, file.c_str());
+    text(u"StatusMonitorPath", port->statusMonitorPath);
+    text(u"PrinterCode", port->printerCode);
+    text(u"StatusMonitorSupportCode", port->supportCode);
+    port->adjustDcs = GetPrivateProfileIntW(section.c_str(), u"AdjustDCS", 0, file.c_str());
+    port->usbBufferClear = GetPrivateProfileIntW(section.c_str(), u"USBBufferClear", 0, file.c_str());
+    port->statusRequest = GetPrivateProfileIntW(section.c_str(), u"StatusRequest", 0, file.c_str());
     named = TRUE;
   } while (!named && FindNextFileW(find, &found));
   FindClose(find);
@@ -139,16 +139,16 @@ BOOL ReadCapabilityFile(StatusLmPort* port, const std::u16string& driver_name) {
 }
 
 void FreeCapabilityValues(StatusLmPort* port) {
-  port->status_monitor_path.clear();
-  port->printer_code.clear();
-  port->support_code.clear();
-  port->adjust_dcs = port->usb_buffer_clear = port->status_request = 0;
+  port->statusMonitorPath.clear();
+  port->printerCode.clear();
+  port->supportCode.clear();
+  port->adjustDcs = port->usbBufferClear = port->statusRequest = 0;
 }
 
-void ClassifyPort(const std::string& name, DWORD& kind, DWORD& sub_kind) {
+void ClassifyPort(const std::string& name, DWORD& kind, DWORD& subKind) {
   static const struct {
     const char* prefix;
-    DWORD kind, sub_kind;
+    DWORD kind, subKind;
   } kPrefixes[] = {{"LPT", kKindLpt, 1},
                    {"USB", kKindUsb, kSubKindUsb},
                    {"ZR1USB", kKindUsb, kSubKindZr1Usb},
@@ -156,14 +156,14 @@ void ClassifyPort(const std::string& name, DWORD& kind, DWORD& sub_kind) {
   for (const auto& p : kPrefixes) {
     if (name.compare(0, std::strlen(p.prefix), p.prefix) == 0) {
       kind = p.kind;
-      sub_kind = p.sub_kind;
+      subKind = p.subKind;
       return;
     }
   }
   size_t dots = 0;
   for (char c : name) dots += c == '.';
   kind = dots == 3 ? kKindNetwork : 0;
-  sub_kind = dots == 3 ? kSubKindDottedIp : 0;
+  subKind = dots == 3 ? kSubKindDottedIp : 0;
 }
 
 std::string TrimPortName(const std::string& text) {
@@ -174,26 +174,26 @@ std::string TrimPortName(const std::string& text) {
 }
 
 BOOL OpenPrinterForStatus(StatusLmPort* port) {
-  std::u16string name = port->wide_printer;
+  std::u16string name = port->widePrinter;
   constexpr DWORD kGenericAll = 0x10000000u;
   PRINTER_DEFAULTSW full = {nullptr, nullptr, kGenericAll};
   if (OpenPrinterW(name.data(), &port->printer, &full)) {
-    port->printer_access = 2;
+    port->printerAccess = 2;
     return TRUE;
   }
   if (OpenPrinterW(name.data(), &port->printer, nullptr)) {
-    port->printer_access = 1;
+    port->printerAccess = 1;
     return TRUE;
   }
   port->printer = nullptr;
-  port->printer_access = 0;
+  port->printerAccess = 0;
   return FALSE;
 }
 
 void ClosePrinterForStatus(StatusLmPort* port) {
   if (port->printer) ClosePrinter(port->printer);
   port->printer = nullptr;
-  port->printer_access = 0;
+  port->printerAccess = 0;
 }
 
 BOOL GetPrinterDriverName(StatusLmPort* port, std::u16string& name) {
@@ -217,44 +217,44 @@ void ReadStatusIntervalValues(StatusLmPort* port) {
   DWORD local = 500, network = 5000;
   ReadMonitorRegistryDword(port, u"Local Status Read Interval Time", local);
   ReadMonitorRegistryDword(port, u"Network Status Read Interval Time", network);
-  port->local_interval = local < 300 ? 500 : local;
-  port->network_interval = network < 1000 ? 5000 : network;
+  port->localInterval = local < 300 ? 500 : local;
+  port->networkInterval = network < 1000 ? 5000 : network;
 }
 
-BOOL ReadPrinterDriverData(StatusLmPort* port, const char16_t* value_name, BYTE* data, DWORD& size) {
-  if (port->wide_printer.empty()) {
+BOOL ReadPrinterDriverData(StatusLmPort* port, const char16_t* valueName, BYTE* data, DWORD& size) {
+  if (port->widePrinter.empty()) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
   }
-  return QueryMonitorRegistryValue(port->monitor->init, HKEY_LOCAL_MACHINE, PrinterDataKey(port), value_name, data, size);
+  return QueryMonitorRegistryValue(port->monitor->init, HKEY_LOCAL_MACHINE, PrinterDataKey(port), valueName, data, size);
 }
 
-BOOL WritePrinterDriverData(StatusLmPort* port, const char16_t* value_name, const BYTE* data, DWORD size) {
+BOOL WritePrinterDriverData(StatusLmPort* port, const char16_t* valueName, const BYTE* data, DWORD size) {
   return WriteRegistryValueOnThread(port, HKEY_LOCAL_MACHINE, ze::Utf16ToUtf8(PrinterDataKey(port)), 0, KEY_ALL_ACCESS,
-                                    value_name, data, size);
+                                    valueName, data, size);
 }
 
 void ReadBusyTimeOut(StatusLmPort* port) {
-  port->busy_timeout = 0;
+  port->busyTimeout = 0;
   if (port->kind == kKindLpt && port->lower.pfnGetPrinterDataFromPort) {
     COMMTIMEOUTS t{};
     DWORD returned = 0;
-    if (port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_SERIAL_GET_TIMEOUTS, nullptr, nullptr, 0,
+    if (port->lower.pfnGetPrinterDataFromPort(port->lowerPort, IOCTL_SERIAL_GET_TIMEOUTS, nullptr, nullptr, 0,
                                               reinterpret_cast<LPWSTR>(&t), sizeof t, &returned))
-      port->busy_timeout = t.WriteTotalTimeoutConstant;
+      port->busyTimeout = t.WriteTotalTimeoutConstant;
   }
-  if (port->busy_timeout == 0 && port->printer) {
+  if (port->busyTimeout == 0 && port->printer) {
     DWORD needed = 0;
     GetPrinterW(port->printer, 5, nullptr, 0, &needed);
     std::vector<BYTE> buffer(needed);
     if (needed && GetPrinterW(port->printer, 5, buffer.data(), needed, &needed))
-      port->busy_timeout = reinterpret_cast<PRINTER_INFO_5W*>(buffer.data())->TransmissionRetryTimeout;
+      port->busyTimeout = reinterpret_cast<PRINTER_INFO_5W*>(buffer.data())->TransmissionRetryTimeout;
   }
-  if (port->busy_timeout == 0) {
+  if (port->busyTimeout == 0) {
     DWORD v = 0, size = sizeof v;
     if (ReadPrinterDriverData(port, u"BusyTimeOut", reinterpret_cast<BYTE*>(&v), size) && size == sizeof v)
-      port->busy_timeout = v;
-    if (port->busy_timeout == 0) port->busy_timeout = 90000;
+      port->busyTimeout = v;
+    if (port->busyTimeout == 0) port->busyTimeout = 90000;
   }
 }
 
@@ -262,7 +262,7 @@ BOOL SetPortTimeouts(StatusLmPort* port) {
   if (port->kind == kKindLpt && port->lower.pfnGetPrinterDataFromPort) {
     COMMTIMEOUTS t{};
     DWORD returned = 0;
-    if (!port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_SERIAL_GET_TIMEOUTS, nullptr, nullptr, 0,
+    if (!port->lower.pfnGetPrinterDataFromPort(port->lowerPort, IOCTL_SERIAL_GET_TIMEOUTS, nullptr, nullptr, 0,
                                                reinterpret_cast<LPWSTR>(&t), sizeof t, &returned)) {
       SetLastError(ERROR_NOT_SUPPORTED);
       return FALSE;
@@ -270,12 +270,12 @@ BOOL SetPortTimeouts(StatusLmPort* port) {
     t.ReadIntervalTimeout = 200;
     t.ReadTotalTimeoutConstant = 250;
     t.WriteTotalTimeoutConstant = 3000;
-    return port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_SERIAL_SET_TIMEOUTS, nullptr,
+    return port->lower.pfnGetPrinterDataFromPort(port->lowerPort, IOCTL_SERIAL_SET_TIMEOUTS, nullptr,
                                                  reinterpret_cast<LPWSTR>(&t), sizeof t, nullptr, 0, &returned);
   }
   if (port->lower.pfnSetPortTimeOuts) {
     COMMTIMEOUTS t = {500, 0, 500, 0, 5000};
-    return port->lower.pfnSetPortTimeOuts(port->lower_port, &t, 0);
+    return port->lower.pfnSetPortTimeOuts(port->lowerPort, &t, 0);
   }
   SetLastError(ERROR_NOT_SUPPORTED);
   return FALSE;
@@ -296,11 +296,11 @@ DWORD ReadWarningAnswerTime(StatusLmPort* port) {
   DWORD v = 0, size = sizeof v;
   return ReadPrinterDriverData(port, u"WarningAnswerWaitTime", reinterpret_cast<BYTE*>(&v), size) && size == 4
              ? v
-             : port->warning_disp_confirm_time;
+             : port->warningDispConfirmTime;
 }
 
 BOOL StoreAdjustDcsValue(StatusLmPort* port, std::string_view value) {
-  std::string key = kZepdataKey + port->port_name;
+  std::string key = kZepdataKey + port->portName;
   HANDLE root = IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 6, 0, 0) ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
   if (!WriteRegistryValueOnThread(port, root, key, 0, KEY_ALL_ACCESS, u"ZepXferAdjustDCS",
                                   reinterpret_cast<const BYTE*>(value.data()), static_cast<DWORD>(value.size())))
@@ -329,7 +329,7 @@ DWORD DayNumber(WORD year, WORD month, WORD day) { return year * 10000u + month 
 
 namespace {
 
-std::u16string DayKey(const StatusLmPort* port) { return u"Software\\Zepdata\\" + port->wide_port; }
+std::u16string DayKey(const StatusLmPort* port) { return u"Software\\Zepdata\\" + port->widePort; }
 
 BOOL ReadValueDay(StatusLmPort* port, DWORD& day) {
   DWORD size = sizeof day;

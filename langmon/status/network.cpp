@@ -60,7 +60,7 @@ bool ModuleFileExists(const std::string& folder, const char* name) {
   return !found.empty() && std::filesystem::is_regular_file(found);
 }
 
-std::string Enterprise(const StatusLmPort* port) { return "1.3.6.1.4.1." + std::to_string(port->snmp_enterprise); }
+std::string Enterprise(const StatusLmPort* port) { return "1.3.6.1.4.1." + std::to_string(port->snmpEnterprise); }
 
 SnmpLink* LinkOf(StatusLmPort* port) {
   if (!port->snmp) port->snmp = new (std::nothrow) SnmpLink();
@@ -111,18 +111,18 @@ BOOL ResolvePortAddress(StatusLmPort* port) {
   auto get_address = reinterpret_cast<PFN_GetIPAddress>(GetProcAddress(module, "GetIPAddress"));
   auto is_valid = reinterpret_cast<PFN_IsValidPort>(GetProcAddress(module, "IsValidPort"));
   BOOL ok = FALSE;
-  if (get_address && is_valid && is_valid(port->printer_name.c_str())) {
+  if (get_address && is_valid && is_valid(port->printerName.c_str())) {
     char address[kAddressSize] = {};
-    if (get_address(port->printer_name.c_str(), address, kAddressSize)) {
+    if (get_address(port->printerName.c_str(), address, kAddressSize)) {
       address[kAddressSize - 1] = 0;
-      port->ip_address = address;
-      ok = !port->ip_address.empty();
+      port->ipAddress = address;
+      ok = !port->ipAddress.empty();
     }
   }
   FreeLibrary(module);
   if (!ok) return FALSE;
-  port->driver_dir = folder;
-  port->snmp_enterprise = ReadSnmpEnterprise(port);
+  port->driverDir = folder;
+  port->snmpEnterprise = ReadSnmpEnterprise(port);
   if (!port->winsock.startup) LoadWinsock(port);
   return TRUE;
 }
@@ -179,48 +179,48 @@ BOOL NetworkReady(StatusLmPort* port) {
 }
 
 BOOL LoadSnmpClient(StatusLmPort* port) {
-  if (!port->network || port->driver_dir.empty() || port->ip_address.empty()) return Fail(ERROR_INVALID_FUNCTION);
-  if (!port->snmp_module) {
-    if (!ModuleFileExists(port->driver_dir, kSnmpClientModule)) return FALSE;
-    port->snmp_module = LoadLibraryA((port->driver_dir + "\\" + kSnmpClientModule).c_str());
-    if (!port->snmp_module) return FALSE;
+  if (!port->network || port->driverDir.empty() || port->ipAddress.empty()) return Fail(ERROR_INVALID_FUNCTION);
+  if (!port->snmpModule) {
+    if (!ModuleFileExists(port->driverDir, kSnmpClientModule)) return FALSE;
+    port->snmpModule = LoadLibraryA((port->driverDir + "\\" + kSnmpClientModule).c_str());
+    if (!port->snmpModule) return FALSE;
   }
-  if (port->snmp_session > 0) return TRUE;
-  port->snmp_open = reinterpret_cast<PFN_ZepSnmpc_OpenPort>(GetProcAddress(port->snmp_module, "ZepSnmpc_OpenPort"));
-  port->snmp_post =
-      reinterpret_cast<PFN_ZepSnmpc_PostSnmpMessage>(GetProcAddress(port->snmp_module, "ZepSnmpc_PostSnmpMessage"));
-  port->snmp_close = reinterpret_cast<PFN_ZepSnmpc_ClosePort>(GetProcAddress(port->snmp_module, "ZepSnmpc_ClosePort"));
-  if (port->snmp_open && port->snmp_post && port->snmp_close) port->snmp_session = port->snmp_open(1, 0);
-  if (port->snmp_session > 0 && LinkOf(port)) return TRUE;
-  port->snmp_session = 0;
-  port->snmp_open = nullptr;
-  port->snmp_post = nullptr;
-  port->snmp_close = nullptr;
-  FreeLibrary(port->snmp_module);
-  port->snmp_module = nullptr;
+  if (port->snmpSession > 0) return TRUE;
+  port->snmpOpen = reinterpret_cast<PFN_ZepSnmpc_OpenPort>(GetProcAddress(port->snmpModule, "ZepSnmpc_OpenPort"));
+  port->snmpPost =
+      reinterpret_cast<PFN_ZepSnmpc_PostSnmpMessage>(GetProcAddress(port->snmpModule, "ZepSnmpc_PostSnmpMessage"));
+  port->snmpClose = reinterpret_cast<PFN_ZepSnmpc_ClosePort>(GetProcAddress(port->snmpModule, "ZepSnmpc_ClosePort"));
+  if (port->snmpOpen && port->snmpPost && port->snmpClose) port->snmpSession = port->snmpOpen(1, 0);
+  if (port->snmpSession > 0 && LinkOf(port)) return TRUE;
+  port->snmpSession = 0;
+  port->snmpOpen = nullptr;
+  port->snmpPost = nullptr;
+  port->snmpClose = nullptr;
+  FreeLibrary(port->snmpModule);
+  port->snmpModule = nullptr;
   return FALSE;
 }
 
 BOOL CloseSnmpClient(StatusLmPort* port) {
-  if (!port->network || !port->snmp_module || port->snmp_session <= 0 || !port->snmp_close)
+  if (!port->network || !port->snmpModule || port->snmpSession <= 0 || !port->snmpClose)
     return Fail(ERROR_INVALID_FUNCTION);
-  if (port->snmp_close(port->snmp_session) == 0) {
+  if (port->snmpClose(port->snmpSession) == 0) {
     // The client may still call back: module and link stay.
-    port->snmp_session = 0;
+    port->snmpSession = 0;
     if (port->snmp) {
       std::lock_guard<std::mutex> lock(port->snmp->lock);
       ++port->snmp->sequence;  // whatever still comes belongs to no request
-      port->snmp->outstanding = port->snmp->in_flight = port->snmp->arrived = false;
+      port->snmp->outstanding = port->snmp->inFlight = port->snmp->arrived = false;
       port->snmp->reply.clear();
     }
     return FALSE;
   }
-  port->snmp_session = 0;
-  port->snmp_open = nullptr;
-  port->snmp_post = nullptr;
-  port->snmp_close = nullptr;
-  FreeLibrary(port->snmp_module);
-  port->snmp_module = nullptr;
+  port->snmpSession = 0;
+  port->snmpOpen = nullptr;
+  port->snmpPost = nullptr;
+  port->snmpClose = nullptr;
+  FreeLibrary(port->snmpModule);
+  port->snmpModule = nullptr;
   if (SnmpLink* link = port->snmp) {
     // Confirmed: no completion comes any more.
     for (SnmpRequestRecord* r : link->records) delete r;
@@ -231,8 +231,8 @@ BOOL CloseSnmpClient(StatusLmPort* port) {
 }
 
 BOOL SnmpClientPresent(StatusLmPort* port) {
-  return port->network && !port->snmp_module && !port->driver_dir.empty() && !port->ip_address.empty() &&
-         ModuleFileExists(port->driver_dir, kSnmpClientModule);
+  return port->network && !port->snmpModule && !port->driverDir.empty() && !port->ipAddress.empty() &&
+         ModuleFileExists(port->driverDir, kSnmpClientModule);
 }
 
 DWORD SnmpResultToWin32Error(int result) {
@@ -295,14 +295,14 @@ void FreeSnmpReply(StatusLmPort* port) {
 }
 
 BOOL PostSnmpRequest(StatusLmPort* port, SnmpcVariable* variables, DWORD count, DWORD pdu_type) {
-  if (!port->snmp_post || port->snmp_session <= 0 || !port->snmp) return Fail(ERROR_INVALID_FUNCTION);
+  if (!port->snmpPost || port->snmpSession <= 0 || !port->snmp) return Fail(ERROR_INVALID_FUNCTION);
   if (!NetworkReady(port)) return FALSE;
   if (!variables || count != 1) return Fail(ERROR_INVALID_PARAMETER);
   SnmpLink* link = port->snmp;
   auto* record = new (std::nothrow) SnmpRequestRecord();
   if (!record) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   record->link = link;
-  record->address = port->ip_address;
+  record->address = port->ipAddress;
   record->oid = variables[0].oid ? variables[0].oid : "";
   if (variables[0].value && variables[0].length)
     record->value.assign(variables[0].value, variables[0].value + variables[0].length);
@@ -310,7 +310,7 @@ BOOL PostSnmpRequest(StatusLmPort* port, SnmpcVariable* variables, DWORD count, 
   record->variable.type = variables[0].type;
   record->variable.length = static_cast<DWORD>(record->value.size());
   record->variable.value = record->value.empty() ? nullptr : record->value.data();
-  record->variable_count = count;
+  record->variableCount = count;
   SnmpcMessage& m = record->message;
   m.address = record->address.c_str();
   m.pdu_type = pdu_type;
@@ -326,14 +326,14 @@ BOOL PostSnmpRequest(StatusLmPort* port, SnmpcVariable* variables, DWORD count, 
     record->sequence = ++link->sequence;
     link->reply.clear();
     link->outstanding = link->arrived = false;
-    link->in_flight = true;
+    link->inFlight = true;
     link->records.insert(record);
   }
-  int result = port->snmp_post(port->snmp_session, &m);
+  int result = port->snmpPost(port->snmpSession, &m);
   if (result < 0) {
     std::lock_guard<std::mutex> lock(link->lock);
     link->records.erase(record);
-    link->in_flight = false;
+    link->inFlight = false;
     delete record;
     return Fail(SnmpResultToWin32Error(result));
   }
@@ -354,13 +354,13 @@ void OnSnmpResponse(void* context, SnmpcMessage* reply) {
   std::lock_guard<std::mutex> lock(link->lock);
   if (link->records.erase(record) == 0) return;  // not ours, or answered before
   bool current = record->sequence == link->sequence;
-  DWORD asked = record->variable_count;
+  DWORD asked = record->variableCount;
   delete record;
   if (!current) return;  // a late reply to an earlier request
-  link->in_flight = false;
+  link->inFlight = false;
   link->reply.clear();
   if (!reply) {
-    link->reply_error = kErrorTimeout;
+    link->replyError = kErrorTimeout;
   } else {
     // The reply is outside input: at most as many variables as asked for,
     // OID texts within their bound, values within theirs.
@@ -395,10 +395,10 @@ void OnSnmpResponse(void* context, SnmpcMessage* reply) {
         if (value_lengths[i]) std::memcpy(text, from.value, value_lengths[i]);
         text += value_lengths[i];
       }
-      link->reply_error = SnmpStatusToWin32Error(reply->error_status);
+      link->replyError = SnmpStatusToWin32Error(reply->error_status);
     } catch (const std::bad_alloc&) {
       link->reply.clear();
-      link->reply_error = ERROR_INSUFFICIENT_BUFFER;
+      link->replyError = ERROR_INSUFFICIENT_BUFFER;
     }
   }
   link->arrived = true;
@@ -407,7 +407,7 @@ void OnSnmpResponse(void* context, SnmpcMessage* reply) {
 
 BOOL SnmpRequestAndWait(StatusLmPort* port, DWORD pdu_type, const char* oid, DWORD value_type, DWORD value_length,
                         const BYTE* value) {
-  if (!port->snmp_post || port->snmp_session <= 0 || !port->snmp) return FALSE;
+  if (!port->snmpPost || port->snmpSession <= 0 || !port->snmp) return FALSE;
   if (!oid || (pdu_type == kSnmpcSet && (!value || !value_length))) return FALSE;
   if (!NetworkReady(port)) return FALSE;
   SnmpcVariable variable{};
@@ -427,22 +427,22 @@ BOOL SnmpRequestAndWait(StatusLmPort* port, DWORD pdu_type, const char* oid, DWO
   Lock(port);
   BOOL result = FALSE;
   for (;;) {
-    bool in_flight;
+    bool inFlight;
     {
       std::unique_lock<std::mutex> l(link->lock);
       if (link->arrived) {
-        if (link->reply_error != 0 || pdu_type == kSnmpcGetNext || ReplyHolds(link->reply, oid_text)) {
-          result = link->reply_error == 0;
-          if (!result) SetLastError(link->reply_error);
+        if (link->replyError != 0 || pdu_type == kSnmpcGetNext || ReplyHolds(link->reply, oid_text)) {
+          result = link->replyError == 0;
+          if (!result) SetLastError(link->replyError);
           break;
         }
         link->reply.clear();  // an answer for another object
         link->arrived = false;
       }
-      in_flight = link->in_flight;
+      inFlight = link->inFlight;
     }
     Unlock(port);
-    if (in_flight) {
+    if (inFlight) {
       // The client still holds the request: the wait is one outside this
       // process's clock, and the client's own time ends it.
       std::unique_lock<std::mutex> l(link->lock);
@@ -510,7 +510,7 @@ BOOL ReadCommandSetsOverSnmp(StatusLmPort* port, DWORD& bits) {
 BOOL ReadNetworkCapability(StatusLmPort* port) {
   port->languages = 0;
   bool loaded_here = false;
-  if (port->snmp_session <= 0) {
+  if (port->snmpSession <= 0) {
     if (!LoadSnmpClient(port)) return FALSE;
     loaded_here = true;
   }
@@ -601,17 +601,17 @@ BOOL ReadSnmpStatus(StatusLmPort* port, DWORD& main, DWORD& secondary, DWORD& on
 }
 
 void ReleaseNetworkState(StatusLmPort* port) {
-  if (port->snmp_session > 0) CloseSnmpClient(port);
-  if (port->snmp_module && port->snmp_session <= 0 && port->snmp) {
+  if (port->snmpSession > 0) CloseSnmpClient(port);
+  if (port->snmpModule && port->snmpSession <= 0 && port->snmp) {
     // A client that did not confirm its close keeps module and link.
     ParkSnmpLink(port->snmp);
     port->snmp = nullptr;
-    port->snmp_module = nullptr;
+    port->snmpModule = nullptr;
   } else if (port->snmp) {
     delete port->snmp;
     port->snmp = nullptr;
   }
   UnloadWinsock(port);
-  port->driver_dir.clear();
-  port->ip_address.clear();
+  port->driverDir.clear();
+  port->ipAddress.clear();
 }

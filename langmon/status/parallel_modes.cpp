@@ -17,7 +17,7 @@ BOOL Control(StatusLmPort* port, DWORD code, const BYTE* in, DWORD in_size, BYTE
     return FALSE;
   }
   DWORD got = 0;
-  return port->lower.pfnGetPrinterDataFromPort(port->lower_port, code, nullptr,
+  return port->lower.pfnGetPrinterDataFromPort(port->lowerPort, code, nullptr,
                                                reinterpret_cast<LPWSTR>(const_cast<BYTE*>(in)), in_size,
                                                reinterpret_cast<LPWSTR>(out), out_size, &got);
 }
@@ -40,8 +40,8 @@ BOOL GetParallelDeviceCaps(StatusLmPort* port, WORD& caps) {
 void SaveCurrentMode(StatusLmPort* port) {
   WORD read = 0, write = 0;
   if (GetIeee1284Mode(port, read, write)) {
-    port->lpt.saved_read = read;
-    port->lpt.saved_write = write;
+    port->lpt.savedRead = read;
+    port->lpt.savedWrite = write;
   }
 }
 
@@ -65,8 +65,8 @@ BOOL NegotiateIeee1284Mode(StatusLmPort* port, WORD request) {
   } else if (request & kEcpSoftware) {
     return TRUE;  // software ECP gains nothing over what the port does
   } else if (port->lpt.switched && (request & kRestore)) {
-    read = port->lpt.saved_read;
-    write = port->lpt.saved_write;
+    read = port->lpt.savedRead;
+    write = port->lpt.savedWrite;
   } else {
     return TRUE;
   }

@@ -56,9 +56,9 @@ bool ParseFiveDigits(std::string_view s, DWORD& code) {
 }
 
 struct Block {
-  bool has_record = false;
-  bool bare_allowed = false;
-  DWORD bare_count = 0;
+  bool hasRecord = false;
+  bool bareAllowed = false;
+  DWORD bareCount = 0;
   PjlStatusRecord record;
 };
 
@@ -70,11 +70,11 @@ LineResult ParseStatusLine(std::string_view line, Block& b) {
     DWORD index = 0, code = 0;
     if (!ParseIndex(rest, index) || !ParseFiveDigits(rest, code)) return LineResult::kError;
     if (index == 1) {
-      if (b.has_record) return LineResult::kError;
-      b.has_record = true;
-      b.record.main_code = code;
+      if (b.hasRecord) return LineResult::kError;
+      b.hasRecord = true;
+      b.record.mainCode = code;
     } else {
-      if (!b.has_record) return LineResult::kError;
+      if (!b.hasRecord) return LineResult::kError;
       b.record.additional.push_back({index, code, {}});
     }
     return LineResult::kOk;
@@ -89,7 +89,7 @@ LineResult ParseStatusLine(std::string_view line, Block& b) {
     size_t close = open == std::string_view::npos ? open : before_cr.find('"', open + 1);
     if (close == std::string_view::npos || close == open + 1) return LineResult::kError;
     std::string_view text = before_cr.substr(open + 1, close - open - 1);
-    if (!b.has_record) return LineResult::kError;
+    if (!b.hasRecord) return LineResult::kError;
     DWORD current = b.record.additional.empty() ? 1 : b.record.additional.back().index;
     if (index != current) return LineResult::kError;
     (b.record.additional.empty() ? b.record.display : b.record.additional.back().display) = std::string(text);
@@ -110,13 +110,13 @@ LineResult ParseStatusLine(std::string_view line, Block& b) {
     } else {
       return LineResult::kError;
     }
-    b.bare_allowed = true;
+    b.bareAllowed = true;
     return LineResult::kOk;
   }
-  if (b.bare_allowed && !line.empty() && line[0] >= '0' && line[0] <= '9') {
+  if (b.bareAllowed && !line.empty() && line[0] >= '0' && line[0] <= '9') {
     DWORD code = 0;
-    if (!ParseFiveDigits(line, code) || !b.has_record) return LineResult::kError;
-    b.record.additional.push_back({++b.bare_count, code, {}});
+    if (!ParseFiveDigits(line, code) || !b.hasRecord) return LineResult::kError;
+    b.record.additional.push_back({++b.bareCount, code, {}});
   }
   return LineResult::kOk;
 }
@@ -138,9 +138,9 @@ DeviceIdFields ParseDeviceId(std::string_view id) {
     if (!have_commands && !key.empty() && key[0] == 'C' && (key == "COMMAND SET:" || key == "CMD:")) {
       have_commands = true;
       size_t start = 0;
-      while (f.command_set.size() < 8) {
+      while (f.commandSet.size() < 8) {
         size_t comma = value.find(',', start);
-        f.command_set.emplace_back(Trim(value.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        f.commandSet.emplace_back(Trim(value.substr(start, comma == std::string_view::npos ? comma : comma - start)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
       }
@@ -174,7 +174,7 @@ void ParseCommandSet(std::string_view word, DWORD& bits) {
 
 DWORD ParseDeviceIdPjl(std::string_view id, DWORD& bits) {
   bits = 0;
-  for (const std::string& word : ParseDeviceId(id).command_set) ParseCommandSet(word, bits);
+  for (const std::string& word : ParseDeviceId(id).commandSet) ParseCommandSet(word, bits);
   return bits & kLangPjl;
 }
 
@@ -195,23 +195,23 @@ const std::string_view kUelView(kUel, kUelLength);
 
 }  // namespace
 
-DWORD BuildStatusRequest(DWORD request_kind, DWORD adjust_dcs, DWORD doc_mode, BYTE* out, DWORD size) {
-  if (doc_mode == kDocModeChannel || !out || size < 256) return 0;
+DWORD BuildStatusRequest(DWORD requestKind, DWORD adjustDcs, DWORD docMode, BYTE* out, DWORD size) {
+  if (docMode == kDocModeChannel || !out || size < 256) return 0;
   std::string_view status, info;
-  if (request_kind == 1) {
+  if (requestKind == 1) {
     status = "@PJL USTATUS DEVICE=ON\n";
     info = "@PJL INFO STATUS\r\n";
-  } else if (request_kind == 2) {
+  } else if (requestKind == 2) {
     status = "@PJL USTATUS ZEPDEVICE=ON\n";
     info = "@PJL INFO ZEPSTATUS\r\n";
   }
-  std::string_view dcs = adjust_dcs ? "@PJL DINQUIRE ZEPXFERADJUSTDCS\r\n" : "";
+  std::string_view dcs = adjustDcs ? "@PJL DINQUIRE ZEPXFERADJUSTDCS\r\n" : "";
   return Emit(out, size, {kUelView, status, info, dcs, kUelView});
 }
 
-DWORD BuildStatusInquiry(DWORD request_kind, DWORD doc_mode, BYTE* out, DWORD size) {
-  if (doc_mode == kDocModeChannel || !out || size < 256) return 0;
-  return Emit(out, size, {kUelView, request_kind == 1 ? "@PJL INFO STATUS\r\n" : "@PJL INFO ZEPSTATUS\r\n", kUelView});
+DWORD BuildStatusInquiry(DWORD requestKind, DWORD docMode, BYTE* out, DWORD size) {
+  if (docMode == kDocModeChannel || !out || size < 256) return 0;
+  return Emit(out, size, {kUelView, requestKind == 1 ? "@PJL INFO STATUS\r\n" : "@PJL INFO ZEPSTATUS\r\n", kUelView});
 }
 
 bool ParsePjlStatusReply(const BYTE* data, size_t length, std::vector<PjlStatusRecord>& records) {
@@ -252,7 +252,7 @@ bool ParsePjlStatusReply(const BYTE* data, size_t length, std::vector<PjlStatusR
         break;
       }
     }
-    if (!failed && block.has_record) records.push_back(std::move(block.record));
+    if (!failed && block.hasRecord) records.push_back(std::move(block.record));
   }
   return !records.empty();
 }
@@ -270,15 +270,15 @@ bool SummarizePjlStatus(const std::vector<PjlStatusRecord>& records, PjlStatusSu
     if (extra.size() > (has_secondary ? 1u : 0u)) {
       out.details.clear();
       for (size_t k = has_secondary ? 1 : 0; k < extra.size(); ++k) out.details.push_back(extra[k].code);
-      out.has_details = true;
+      out.hasDetails = true;
     }
-    out.changed_within = i > 0 && (r.main_code != previous_main || secondary != previous_secondary);
-    previous_main = r.main_code;
+    out.changedWithin = i > 0 && (r.mainCode != previous_main || secondary != previous_secondary);
+    previous_main = r.mainCode;
     previous_secondary = secondary;
   }
-  out.main = records.back().main_code;
+  out.main = records.back().mainCode;
   out.online = records.back().online;
-  out.last_secondary = previous_secondary;
+  out.lastSecondary = previous_secondary;
   return true;
 }
 

@@ -20,7 +20,7 @@ constexpr DWORD kLangStrata = 0x100;
 constexpr DWORD kLangOther = 0x80000000u;
 
 struct DeviceIdFields {
-  std::vector<std::string> command_set;  // at most eight words, trimmed
+  std::vector<std::string> commandSet;  // at most eight words, trimmed
   std::string manufacturer;
 };
 
@@ -44,8 +44,8 @@ constexpr DWORD kDocModeChannel = 1;
 
 // Request kind 1: the standard status, 2: the maker's, 0: neither (the
 // density inquiry alone when asked).
-DWORD BuildStatusRequest(DWORD request_kind, DWORD adjust_dcs, DWORD doc_mode, BYTE* out, DWORD size);
-DWORD BuildStatusInquiry(DWORD request_kind, DWORD doc_mode, BYTE* out, DWORD size);
+DWORD BuildStatusRequest(DWORD requestKind, DWORD adjustDcs, DWORD docMode, BYTE* out, DWORD size);
+DWORD BuildStatusInquiry(DWORD requestKind, DWORD docMode, BYTE* out, DWORD size);
 
 // One status block of a reply.
 struct PjlStatusCode {
@@ -54,7 +54,7 @@ struct PjlStatusCode {
   std::string display;
 };
 struct PjlStatusRecord {
-  DWORD main_code = 0;
+  DWORD mainCode = 0;
   std::string display;
   std::vector<PjlStatusCode> additional;
   DWORD online = 0;  // 1 = ONLINE=TRUE
@@ -66,11 +66,11 @@ bool ParsePjlStatusReply(const BYTE* data, size_t length, std::vector<PjlStatusR
 // What a reply says when the monitor applies it.
 struct PjlStatusSummary {
   DWORD main = 0, secondary = 0, online = 0;
-  DWORD last_secondary = 0;  // the last record's own
+  DWORD lastSecondary = 0;  // the last record's own
   std::vector<DWORD> details;
-  bool has_details = false;
+  bool hasDetails = false;
   // Two or more records whose last two differ in main or secondary code.
-  bool changed_within = false;
+  bool changedWithin = false;
 };
 bool SummarizePjlStatus(const std::vector<PjlStatusRecord>& records, PjlStatusSummary& out);
 

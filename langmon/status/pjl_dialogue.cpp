@@ -24,11 +24,11 @@ DWORD QueryMemory(StatusLmPort* port, bool available) {
   const char* line = available ? kInfoMemoryLine : kInfoConfigLine;
   {
     // The two writes of the request stay together: no job data between them.
-    EnterCriticalSection(&port->write_lock);
+    EnterCriticalSection(&port->writeLock);
     bool uel = WritePortAll(port, reinterpret_cast<const BYTE*>(kUel), kUelLength);
     if (uel) Set(port, kPjlWritten);
     bool sent = uel && WritePortAll(port, reinterpret_cast<const BYTE*>(line), static_cast<DWORD>(std::strlen(line)));
-    LeaveCriticalSection(&port->write_lock);
+    LeaveCriticalSection(&port->writeLock);
     if (!sent) return kNoValue;
   }
   DWORD start = GetTickCount();
@@ -60,7 +60,7 @@ DWORD ReadLocalCapability(StatusLmPort* port) {
   }
   BYTE id[kDeviceIdSize];
   DWORD got = 0;
-  if (!port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr, 0,
+  if (!port->lower.pfnGetPrinterDataFromPort(port->lowerPort, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, nullptr, 0,
                                              reinterpret_cast<LPWSTR>(id), kDeviceIdSize, &got) ||
       got == 0)
     return 0;
@@ -77,7 +77,7 @@ DWORD ReadLocalCapability(StatusLmPort* port) {
 
 BOOL SendStatusRequest(StatusLmPort* port, DWORD& written) {
   BYTE request[kRequestBuffer] = {};
-  DWORD length = BuildStatusRequest(port->request_kind, port->adjust_dcs, port->doc_mode, request, sizeof request);
+  DWORD length = BuildStatusRequest(port->requestKind, port->adjustDcs, port->docMode, request, sizeof request);
   if (length == 0 || written > length) return FALSE;
   DWORD now = 0;
   BOOL ok = WriteLowerPort(port, request + written, length - written, now);
@@ -94,14 +94,14 @@ BOOL SendStatusRequest(StatusLmPort* port, DWORD& written) {
 
 BOOL SendStatusInquiry(StatusLmPort* port) {
   BYTE inquiry[kRequestBuffer];
-  DWORD length = BuildStatusInquiry(port->request_kind, port->doc_mode, inquiry, sizeof inquiry);
+  DWORD length = BuildStatusInquiry(port->requestKind, port->docMode, inquiry, sizeof inquiry);
   if (length == 0 || !WritePortAll(port, inquiry, length)) return FALSE;
   Set(port, kPjlWritten);
   return TRUE;
 }
 
 BOOL QueryAdjustDcs(StatusLmPort* port, BYTE* out, DWORD size, DWORD* length) {
-  if (port->doc_mode == kDocModeChannel) return FALSE;
+  if (port->docMode == kDocModeChannel) return FALSE;
   DWORD written = 0;
   WriteLowerPort(port, reinterpret_cast<const BYTE*>(kAdjustDcsInquiry), kAdjustDcsInquiryLength, written);
   if (written != kAdjustDcsInquiryLength) {
@@ -140,14 +140,14 @@ BOOL ApplyPjlStatusReply(StatusLmPort* port, const BYTE* data, DWORD length, DWO
   std::vector<PjlStatusRecord> records;
   PjlStatusSummary s;
   if (!ParsePjlStatusReply(data, length, records) || !SummarizePjlStatus(records, s)) return FALSE;
-  if (s.changed_within) {
-    port->snap_main = s.main;
-    port->snap_sub = s.last_secondary;
-    port->snap_online = s.online;
+  if (s.changedWithin) {
+    port->snapMain = s.main;
+    port->snapSub = s.lastSecondary;
+    port->snapOnline = s.online;
   }
   // A reply without details clears the list: the details it no longer
   // carries are gone.
-  WriteDetailCodes(port, s.main, s.secondary, s.has_details ? s.details : std::vector<DWORD>());
+  WriteDetailCodes(port, s.main, s.secondary, s.hasDetails ? s.details : std::vector<DWORD>());
   main = s.main;
   secondary = s.secondary;
   online = s.online;
@@ -156,13 +156,13 @@ BOOL ApplyPjlStatusReply(StatusLmPort* port, const BYTE* data, DWORD length, DWO
 }
 
 BOOL ProcessPjlReply(StatusLmPort* port, const BYTE* data, DWORD length) {
-  DWORD main = 0, secondary = 0, online = port->snap_online;
+  DWORD main = 0, secondary = 0, online = port->snapOnline;
   BOOL ok = ApplyPjlStatusReply(port, data, length, main, secondary, online);
-  if (ok && (main != port->snap_main || secondary != port->snap_sub)) {
-    port->snap_main = main;
-    port->snap_sub = secondary;
-    port->snap_online = online;
-    if (port->doc_mode == kDocModeSpooler) ApplyPrinterStatus(port, MapStatusCodeRange(main, secondary, online), online);
+  if (ok && (main != port->snapMain || secondary != port->snapSub)) {
+    port->snapMain = main;
+    port->snapSub = secondary;
+    port->snapOnline = online;
+    if (port->docMode == kDocModeSpooler) ApplyPrinterStatus(port, MapStatusCodeRange(main, secondary, online), online);
   }
   return ok;
 }
@@ -176,11 +176,11 @@ DWORD SpoolerStatusFor(StatusLmPort* port, DWORD code, DWORD online) {
 
 void ApplyPrinterStatus(StatusLmPort* port, DWORD code, DWORD online) {
   DWORD status = SpoolerStatusFor(port, code, online);
-  if (port->doc_mode == kDocModeSpooler) {
+  if (port->docMode == kDocModeSpooler) {
     if (!port->printer) OpenPrinterForStatus(port);
-    if (port->printer && port->printer_access == 2 &&
+    if (port->printer && port->printerAccess == 2 &&
         SetPrinterW(port->printer, 0, reinterpret_cast<LPBYTE>(static_cast<ULONG_PTR>(status)), PRINTER_CONTROL_SET_STATUS))
       Set(port, kSpoolerStatusSet);
   }
-  port->last_spooler_status = status;
+  port->lastSpoolerStatus = status;
 }

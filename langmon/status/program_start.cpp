@@ -27,8 +27,8 @@ void ClearStarted(StatusLmPort* port) { port->started = PROCESS_INFORMATION{}; }
 
 // Starts the program for the token's user (null: the monitor's own).
 DWORD StartProgram(StatusLmPort* port, HANDLE token) {
-  std::string path = port->program_path;
-  port->program_path.clear();
+  std::string path = port->programPath;
+  port->programPath.clear();
   size_t cut = path.find_last_of('\\');
   std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut);
   ClearStarted(port);
@@ -37,7 +37,7 @@ DWORD StartProgram(StatusLmPort* port, HANDLE token) {
     return 0;
   }
   PROCESS_INFORMATION info{};
-  if (!ze::system::StartProcess(token, path, {kCommandWord, port->printer_name}, folder, &info)) return 0;
+  if (!ze::system::StartProcess(token, path, {kCommandWord, port->printerName}, folder, &info)) return 0;
   port->started = info;
   return 1;
 }
@@ -52,21 +52,21 @@ DWORD WINAPI ProgramStartThreadProc(LPVOID parameter) {
     if (!Has(port, kStartThreadKeepRunning)) break;
     Unlock(port);
     Set(port, kStartThreadWaiting);
-    WaitForSingleObject(port->start_event, INFINITE);
+    WaitForSingleObject(port->startEvent, INFINITE);
     Clear(port, kStartThreadWaiting);
     Lock(port);
     if (!Has(port, kStartRequested)) continue;
     if (!port->block) {
       // Nothing to start for: the request is over.
-      port->start_result = 0;
+      port->startResult = 0;
       Clear(port, kStartRequested);
       continue;
     }
-    port->start_result = 0;
+    port->startResult = 0;
     if (IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 5, 1, 0)) {
-      if (StartStatusMonitorAsUser(port) == 1) port->start_result = 1;
+      if (StartStatusMonitorAsUser(port) == 1) port->startResult = 1;
     } else if (StartStatusMonitor(port) == 1) {
-      port->start_result = WaitForInputIdle(port->started.hProcess, kInputIdleMs) == 0 ? 1 : 0;
+      port->startResult = WaitForInputIdle(port->started.hProcess, kInputIdleMs) == 0 ? 1 : 0;
       if (port->started.hThread) CloseHandle(port->started.hThread);
       port->started.hThread = nullptr;
     }
@@ -80,16 +80,16 @@ DWORD WINAPI ProgramStartThreadProc(LPVOID parameter) {
 }  // namespace
 
 BOOL GetStatusMonitorPath(StatusLmPort* port) {
-  port->program_path.clear();
-  if (port->status_monitor_path.empty() || port->printer_code.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+  port->programPath.clear();
+  if (port->statusMonitorPath.empty() || port->printerCode.empty()) return Fail(ERROR_FILE_NOT_FOUND);
   PMONITORINIT init = port->monitor->init;
   if (!init || !init->pMonitorReg) return Fail(ERROR_INVALID_PARAMETER);
   PMONITORREG reg = init->pMonitorReg;
   HANDLE key = nullptr;
-  LONG e = reg->fpOpenKey(HKEY_LOCAL_MACHINE, ze::Utf8ToUtf16(port->status_monitor_path).c_str(), KEY_READ, &key,
+  LONG e = reg->fpOpenKey(HKEY_LOCAL_MACHINE, ze::Utf8ToUtf16(port->statusMonitorPath).c_str(), KEY_READ, &key,
                           init->hSpooler);
   if (e != ERROR_SUCCESS) return Fail(static_cast<DWORD>(e));
-  std::u16string name = ze::Utf8ToUtf16(port->printer_code);
+  std::u16string name = ze::Utf8ToUtf16(port->printerCode);
   DWORD type = 0, size = 0;
   e = reg->fpQueryValue(key, name.c_str(), &type, nullptr, &size, init->hSpooler);
   std::vector<BYTE> data;
@@ -103,8 +103,8 @@ BOOL GetStatusMonitorPath(StatusLmPort* port) {
   if (e != ERROR_SUCCESS) return Fail(static_cast<DWORD>(e));
   std::u16string wide(reinterpret_cast<const char16_t*>(data.data()), size / sizeof(char16_t));
   while (!wide.empty() && wide.back() == 0) wide.pop_back();
-  port->program_path = ze::Utf16ToUtf8(wide);
-  if (port->program_path.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+  port->programPath = ze::Utf16ToUtf8(wide);
+  if (port->programPath.empty()) return Fail(ERROR_FILE_NOT_FOUND);
   return TRUE;
 }
 
@@ -114,7 +114,7 @@ DWORD StartStatusMonitorAsUser(StatusLmPort* port) {
   HANDLE user = nullptr, primary = nullptr;
   DWORD session = GetConsoleSessionId(port);
   if (!QuerySessionUserToken(port, session, &user)) {
-    port->program_path.clear();
+    port->programPath.clear();
     ClearStarted(port);
     return 0;
   }
@@ -127,7 +127,7 @@ DWORD StartStatusMonitorAsUser(StatusLmPort* port) {
     result = StartProgram(port, primary);
     CloseHandle(primary);
   } else {
-    port->program_path.clear();
+    port->programPath.clear();
     ClearStarted(port);
   }
   return result;
@@ -140,12 +140,12 @@ DWORD StartStatusMonitor(StatusLmPort* port) {
 
 BOOL StartProgramStartThread(StatusLmPort* port) {
   Set(port, kStartThreadKeepRunning);
-  port->start_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (port->start_event)
-    port->start_thread = CreateThread(nullptr, kStartThreadStack, ProgramStartThreadProc, port, 0, nullptr);
-  if (port->start_thread) return TRUE;
-  if (port->start_event) CloseHandle(port->start_event);
-  port->start_event = nullptr;
+  port->startEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (port->startEvent)
+    port->startThread = CreateThread(nullptr, kStartThreadStack, ProgramStartThreadProc, port, 0, nullptr);
+  if (port->startThread) return TRUE;
+  if (port->startEvent) CloseHandle(port->startEvent);
+  port->startEvent = nullptr;
   Clear(port, kStartThreadKeepRunning);
   return FALSE;
 }
@@ -157,24 +157,24 @@ void EnsureProgramStartThread(StatusLmPort* port) {
 }
 
 void StopProgramStartThread(StatusLmPort* port) {
-  if (!Has(port, kStartThreadRunning) && !port->start_thread) return;
+  if (!Has(port, kStartThreadRunning) && !port->startThread) return;
   Clear(port, kStartThreadKeepRunning);
-  if (port->start_event) SetEvent(port->start_event);
+  if (port->startEvent) SetEvent(port->startEvent);
   while (Has(port, kStartThreadRunning)) Sleep(100);
-  if (port->start_thread) {
-    WaitForSingleObject(port->start_thread, INFINITE);
-    CloseHandle(port->start_thread);
+  if (port->startThread) {
+    WaitForSingleObject(port->startThread, INFINITE);
+    CloseHandle(port->startThread);
   }
-  port->start_thread = nullptr;
-  if (port->start_event) CloseHandle(port->start_event);
-  port->start_event = nullptr;
+  port->startThread = nullptr;
+  if (port->startEvent) CloseHandle(port->startEvent);
+  port->startEvent = nullptr;
 }
 
 DWORD RequestStatusMonitorStart(StatusLmPort* port) {
   MonitorLock lock(port->monitor);
   if (!Has(port, kStartThreadRunning)) return 0;
   Set(port, kStartRequested);
-  SetEvent(port->start_event);
+  SetEvent(port->startEvent);
   while (Has(port, kStartRequested)) {
     Unlock(port);
     Sleep(1);
@@ -184,7 +184,7 @@ DWORD RequestStatusMonitorStart(StatusLmPort* port) {
       return 0;
     }
   }
-  return port->start_result;
+  return port->startResult;
 }
 
 DWORD GetConsoleSessionId(StatusLmPort* port) {
@@ -203,21 +203,21 @@ bool ProgramRunning(HANDLE process) {
 }
 
 void ForgetStartedPrograms(StatusLmPort* port) {
-  for (auto& p : port->started_programs)
+  for (auto& p : port->startedPrograms)
     if (p.process) CloseHandle(p.process);
-  port->started_programs.clear();
-  port->monitor_process = nullptr;
+  port->startedPrograms.clear();
+  port->monitorProcess = nullptr;
 }
 
 void EnsureStatusMonitorProgram(StatusLmPort* port) {
   DWORD session = 0;
   {
     MonitorLock lock(port->monitor);
-    port->monitor_process = nullptr;
-    if (port->support_code.empty() ||
+    port->monitorProcess = nullptr;
+    if (port->supportCode.empty() ||
         (port->kind != kKindUsb && port->kind != kKindNetwork && port->kind != kKindLpt))
       return;
-    auto& list = port->started_programs;
+    auto& list = port->startedPrograms;
     for (size_t i = 0; i < list.size();) {
       if (!ProgramRunning(list[i].process)) {
         CloseHandle(list[i].process);
@@ -229,7 +229,7 @@ void EnsureStatusMonitorProgram(StatusLmPort* port) {
     session = GetConsoleSessionId(port);
     for (auto& p : list)
       if (p.session == session) {
-        port->monitor_process = p.process;
+        port->monitorProcess = p.process;
         return;
       }
   }
@@ -251,8 +251,8 @@ void EnsureStatusMonitorProgram(StatusLmPort* port) {
   }
   MonitorLock lock(port->monitor);
   if (process) {
-    port->started_programs.push_back({session, process});
-    port->monitor_process = process;
+    port->startedPrograms.push_back({session, process});
+    port->monitorProcess = process;
   }
   port->started = PROCESS_INFORMATION{};
 }

@@ -17,8 +17,8 @@ struct RegistryWriteRequest {
   std::u16string subkey;
   DWORD options;
   REGSAM access;
-  bool has_value;
-  std::u16string value_name;
+  bool hasValue;
+  std::u16string valueName;
   std::vector<BYTE> data;
 };
 
@@ -26,14 +26,14 @@ struct RegistryWriteRequest {
 
 struct RegistryWriteWorker {
   ~RegistryWriteWorker() {
-    for (HANDLE h : {request_event, stop_event, done_event})
+    for (HANDLE h : {requestEvent, stopEvent, doneEvent})
       if (h) CloseHandle(h);
     DeleteCriticalSection(&lock);
   }
   PMONITORINIT init = nullptr;
   HANDLE thread = nullptr;
-  DWORD thread_id = 0;
-  HANDLE request_event = nullptr, stop_event = nullptr, done_event = nullptr;
+  DWORD threadId = 0;
+  HANDLE requestEvent = nullptr, stopEvent = nullptr, doneEvent = nullptr;
   // Under `lock`: whether the thread runs, and the request slot.
   LONG runs = 0;
   CRITICAL_SECTION lock;
@@ -56,8 +56,8 @@ DWORD Perform(PMONITORINIT init, const RegistryWriteRequest& r) {
       ERROR_SUCCESS)
     return 0;
   DWORD result = 1;
-  if (r.has_value)
-    result = reg->fpSetValue(key, r.value_name.c_str(), REG_BINARY, r.data.data(), static_cast<DWORD>(r.data.size()),
+  if (r.hasValue)
+    result = reg->fpSetValue(key, r.valueName.c_str(), REG_BINARY, r.data.data(), static_cast<DWORD>(r.data.size()),
                              init->hSpooler) == ERROR_SUCCESS;
   reg->fpCloseKey(key, init->hSpooler);
   return result;
@@ -66,7 +66,7 @@ DWORD Perform(PMONITORINIT init, const RegistryWriteRequest& r) {
 DWORD WINAPI RegistryWriteThreadProc(LPVOID parameter) {
   std::unique_ptr<std::shared_ptr<RegistryWriteWorker>> hold(static_cast<std::shared_ptr<RegistryWriteWorker>*>(parameter));
   RegistryWriteWorker& w = **hold;
-  HANDLE events[2] = {w.request_event, w.stop_event};
+  HANDLE events[2] = {w.requestEvent, w.stopEvent};
   for (;;) {
     DWORD woke = WaitForMultipleObjects(2, events, FALSE, INFINITE);
     if (woke == WAIT_FAILED) return 0;
@@ -91,7 +91,7 @@ DWORD WINAPI RegistryWriteThreadProc(LPVOID parameter) {
     w.completed = sequence;
     w.busy = false;
     LeaveCriticalSection(&w.lock);
-    SetEvent(w.done_event);
+    SetEvent(w.doneEvent);
   }
 }
 
@@ -101,30 +101,30 @@ BOOL StartRegistryWriteThread(StatusLmPort* port) {
   auto w = std::make_shared<RegistryWriteWorker>();
   InitializeCriticalSection(&w->lock);
   w->init = port->monitor->init;
-  w->request_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  w->stop_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  w->done_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!w->request_event || !w->stop_event || !w->done_event) return FALSE;
+  w->requestEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  w->stopEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  w->doneEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (!w->requestEvent || !w->stopEvent || !w->doneEvent) return FALSE;
   w->runs = 1;
   auto* share = new std::shared_ptr<RegistryWriteWorker>(w);
-  w->thread = CreateThread(nullptr, 16384, RegistryWriteThreadProc, share, 0, &w->thread_id);
+  w->thread = CreateThread(nullptr, 16384, RegistryWriteThreadProc, share, 0, &w->threadId);
   if (!w->thread) {
     delete share;
     return FALSE;
   }
-  port->registry_worker = std::move(w);
+  port->registryWorker = std::move(w);
   return TRUE;
 }
 
 void StopRegistryWriteThread(StatusLmPort* port) {
-  std::shared_ptr<RegistryWriteWorker> w = std::move(port->registry_worker);
+  std::shared_ptr<RegistryWriteWorker> w = std::move(port->registryWorker);
   if (!w) return;
   EnterCriticalSection(&w->lock);
   bool ran = w->runs == 1;
   w->runs = 0;
   LeaveCriticalSection(&w->lock);
   if (ran) {
-    SetEvent(w->stop_event);
+    SetEvent(w->stopEvent);
     // A write in progress finishes first.
     WaitForSingleObject(w->thread, INFINITE);
   }
@@ -133,16 +133,16 @@ void StopRegistryWriteThread(StatusLmPort* port) {
 }
 
 BOOL WriteRegistryValueOnThread(StatusLmPort* port, HANDLE root, const std::string& subkey, DWORD options,
-                                REGSAM access, const char16_t* value_name, const BYTE* data, DWORD size) {
-  std::shared_ptr<RegistryWriteWorker> w = port->registry_worker;
+                                REGSAM access, const char16_t* valueName, const BYTE* data, DWORD size) {
+  std::shared_ptr<RegistryWriteWorker> w = port->registryWorker;
   if (!w) return FALSE;
   auto request = std::make_unique<RegistryWriteRequest>();
   request->root = root;
   request->subkey = ze::Utf8ToUtf16(subkey);
   request->options = options;
   request->access = access;
-  request->has_value = value_name != nullptr;
-  if (value_name) request->value_name = value_name;
+  request->hasValue = valueName != nullptr;
+  if (valueName) request->valueName = valueName;
   if (data && size) request->data.assign(data, data + size);
   uint64_t mine;
   EnterCriticalSection(&w->lock);
@@ -161,9 +161,9 @@ BOOL WriteRegistryValueOnThread(StatusLmPort* port, HANDLE root, const std::stri
   w->busy = true;
   mine = ++w->sequence;
   LeaveCriticalSection(&w->lock);
-  SetEvent(w->request_event);
+  SetEvent(w->requestEvent);
   for (;;) {
-    WaitForSingleObject(w->done_event, INFINITE);
+    WaitForSingleObject(w->doneEvent, INFINITE);
     EnterCriticalSection(&w->lock);
     bool done = w->completed == mine;
     DWORD result = w->result;

@@ -18,9 +18,9 @@ struct SnmpLink {
   std::condition_variable changed;
   uint32_t sequence = 0;     // of the request the port waits for
   bool outstanding = false;  // a request was posted and not yet waited out
-  bool in_flight = false;    // the client has not yet answered it
+  bool inFlight = false;    // the client has not yet answered it
   bool arrived = false;
-  DWORD reply_error = 0;
+  DWORD replyError = 0;
   std::vector<BYTE> reply;  // SnmpcMessage, its variables, their OIDs and values
   std::set<SnmpRequestRecord*> records;
 };
@@ -33,6 +33,6 @@ struct SnmpRequestRecord {
   SnmpcVariable variable{};
   SnmpcMessage message{};
   std::string address;
-  DWORD variable_count = 0;
+  DWORD variableCount = 0;
 };
 

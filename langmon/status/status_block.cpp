@@ -66,15 +66,15 @@ HANDLE CreateRestrictedMutex(StatusLmPort* port, BOOL initial_owner, const std::
 
 }  // namespace
 
-std::string StatusBlockName(const StatusLmPort* port, const std::string& port_name) {
+std::string StatusBlockName(const StatusLmPort* port, const std::string& portName) {
   // The global namespace exists from Windows 5.1 on.
   std::string prefix = IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 5, 1, 0) ? "Global\\" : "";
-  std::string name = TrimPortName(prefix + "REZOVI_MON_SHEARD_INF_" + port_name);
+  std::string name = TrimPortName(prefix + "REZOVI_MON_SHEARD_INF_" + portName);
   return name.size() < kBlockNameBuffer ? name : std::string();
 }
 
-std::string PortMutexName(const std::string& port_name) {
-  std::string name = TrimPortName("ZRLMREZOVIMUTEX_" + port_name);
+std::string PortMutexName(const std::string& portName) {
+  std::string name = TrimPortName("ZRLMREZOVIMUTEX_" + portName);
   return name.size() < kMutexNameBuffer ? name : std::string();
 }
 
@@ -95,7 +95,7 @@ BlockAccess::~BlockAccess() {
 }
 
 HANDLE OpenPortMutex(StatusLmPort* port) {
-  std::string name = PortMutexName(port->port_name);
+  std::string name = PortMutexName(port->portName);
   if (name.empty()) return nullptr;
   HANDLE m = CreateRestrictedMutex(port, FALSE, name);
   // Without the group's list: the monitor's own, not owned at creation.
@@ -105,7 +105,7 @@ HANDLE OpenPortMutex(StatusLmPort* port) {
 BOOL OpenSharedStatusBlock(StatusLmPort* port) {
   port->mapping = nullptr;
   port->block = nullptr;
-  std::string name = StatusBlockName(port, port->port_name);
+  std::string name = StatusBlockName(port, port->portName);
   if (name.empty() || !port->mutex) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

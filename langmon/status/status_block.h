@@ -75,8 +75,8 @@ constexpr DWORD kBlockWaitMs = 500;
 // "Global\REZOVI_MON_SHEARD_INF_<port>" and "ZRLMREZOVIMUTEX_<port>", the
 // port cut at its first comma and a last colon dropped; empty when the name
 // does not fit its buffer.
-std::string StatusBlockName(const StatusLmPort* port, const std::string& port_name);
-std::string PortMutexName(const std::string& port_name);
+std::string StatusBlockName(const StatusLmPort* port, const std::string& portName);
+std::string PortMutexName(const std::string& portName);
 
 // The block for one access under the port mutex; null when the port has no
 // block or the wait ran out.

@@ -22,17 +22,17 @@ constexpr size_t kDocumentNameBytes = 256;
 
 bool IsLocalKind(DWORD kind) { return kind == kKindUsb || kind == kKindLpt; }
 
-void SetJobContext(StatusLmPort* port, DWORD job_id, DWORD level, LPBYTE doc_info) {
-  port->job_id = job_id;
+void SetJobContext(StatusLmPort* port, DWORD jobId, DWORD level, LPBYTE doc_info) {
+  port->jobId = jobId;
   port->level = level;
   auto* info2 = reinterpret_cast<DOC_INFO_2W*>(doc_info);
-  port->doc_mode = level == 2 && info2->JobId == 0 ? info2->dwMode : kDocModeSpooler;
+  port->docMode = level == 2 && info2->JobId == 0 ? info2->dwMode : kDocModeSpooler;
 }
 
 void ReadStatusIntervals(StatusLmPort* port, LPBYTE doc_info) {
-  port->request_bytes_written = 0;
-  port->request_sent = 0;
-  port->first_write_failed = 0;
+  port->requestBytesWritten = 0;
+  port->requestSent = 0;
+  port->firstWriteFailed = 0;
   {
     BlockAccess b(port);
     if (b) {
@@ -42,14 +42,14 @@ void ReadStatusIntervals(StatusLmPort* port, LPBYTE doc_info) {
       std::string ansi = name ? ze::Utf16ToUtf8(name) : std::string();
       std::memcpy(b->DocumentName, ansi.data(), std::min(ansi.size(), kDocumentNameBytes - 1));
       if (b->StatusSnapshotValid.get() != 0) {
-        port->snap_main = b->StatusCode.get();
-        port->snap_sub = b->StatusSubCode.get();
-        port->snap_online = b->Online.get() ? 1 : 0;
+        port->snapMain = b->StatusCode.get();
+        port->snapSub = b->StatusSubCode.get();
+        port->snapOnline = b->Online.get() ? 1 : 0;
       } else {
-        port->snap_main = port->snap_sub = port->snap_online = 0;
+        port->snapMain = port->snapSub = port->snapOnline = 0;
       }
     } else {
-      port->snap_main = port->snap_sub = port->snap_online = 0;
+      port->snapMain = port->snapSub = port->snapOnline = 0;
     }
   }
   ReadStatusIntervalValues(port);
@@ -81,9 +81,9 @@ void ClearJobFlag(StatusLmPort* port) {
 }
 
 void SetSnapshot(StatusLmPort* port, DWORD main) {
-  port->snap_main = main;
-  port->snap_sub = 0;
-  port->snap_online = 0;
+  port->snapMain = main;
+  port->snapSub = 0;
+  port->snapOnline = 0;
   WriteBlockStatus(port, main, 0, 0);
 }
 
@@ -91,7 +91,7 @@ BOOL SendStatusRequestOnce(StatusLmPort* port) {
   if (!Has(port, kDialogue)) DetectPrinterLanguages(port);
   if (!Has(port, kDialogue)) {
     SetSnapshot(port, kStatusNoAnswer);
-    if (port->doc_mode == kDocModeSpooler) ApplyPrinterStatus(port, kStatusNoAnswer, 0);
+    if (port->docMode == kDocModeSpooler) ApplyPrinterStatus(port, kStatusNoAnswer, 0);
     // A network printer that gives no status over SNMP (no live network,
     // agent silent) still takes the job: nothing is sent to it but the job.
     if (port->network) return TRUE;
@@ -100,24 +100,24 @@ BOOL SendStatusRequestOnce(StatusLmPort* port) {
   if (!(port->languages & kLangPjl)) return TRUE;
   MonitorLock lock(port->monitor);
   if (port->network) return TRUE;
-  if (SendStatusRequest(port, port->request_bytes_written)) {
-    if (port->snap_main != 0 && port->doc_mode == kDocModeSpooler)
-      ApplyPrinterStatus(port, MapStatusCodeRange(port->snap_main, port->snap_sub, port->snap_online), port->snap_online);
+  if (SendStatusRequest(port, port->requestBytesWritten)) {
+    if (port->snapMain != 0 && port->docMode == kDocModeSpooler)
+      ApplyPrinterStatus(port, MapStatusCodeRange(port->snapMain, port->snapSub, port->snapOnline), port->snapOnline);
     Set(port, kRequestSent);
-    port->request_sent = 1;
+    port->requestSent = 1;
     return TRUE;
   }
   DWORD error = GetLastError();
-  if (port->snap_main == 0) SetSnapshot(port, kStatusRequestFailed);
-  if (port->doc_mode == kDocModeSpooler)
-    ApplyPrinterStatus(port, MapStatusCodeRange(port->snap_main, port->snap_sub, port->snap_online), port->snap_online);
+  if (port->snapMain == 0) SetSnapshot(port, kStatusRequestFailed);
+  if (port->docMode == kDocModeSpooler)
+    ApplyPrinterStatus(port, MapStatusCodeRange(port->snapMain, port->snapSub, port->snapOnline), port->snapOnline);
   return Fail(error);
 }
 
 }  // namespace
 
 void DetectPrinterLanguages(StatusLmPort* port) {
-  if (port->no_dialogue) {
+  if (port->noDialogue) {
     Clear(port, kDialogue);
     return;
   }
@@ -137,10 +137,10 @@ void DetectPrinterLanguages(StatusLmPort* port) {
 BOOL IsJobDeleting(StatusLmPort* port) {
   if (!port->printer && !OpenPrinterForStatus(port)) return FALSE;
   DWORD needed = 0;
-  GetJobW(port->printer, port->job_id, 1, nullptr, 0, &needed);
+  GetJobW(port->printer, port->jobId, 1, nullptr, 0, &needed);
   if (needed < sizeof(JOB_INFO_1W)) return FALSE;
   std::vector<BYTE> buffer(needed);
-  if (!GetJobW(port->printer, port->job_id, 1, buffer.data(), needed, &needed)) return FALSE;
+  if (!GetJobW(port->printer, port->jobId, 1, buffer.data(), needed, &needed)) return FALSE;
   return (reinterpret_cast<JOB_INFO_1W*>(buffer.data())->Status & JOB_STATUS_DELETING) != 0;
 }
 
@@ -152,37 +152,37 @@ void ClearJobNoticeWords(StatusLmPort* port) {
   b->JobNoticeWord3.set(0);
 }
 
-BOOL WINAPI StatusLmStartDocPort(HANDLE handle, LPWSTR printer_name, DWORD job_id, DWORD level, LPBYTE doc_info) {
+BOOL WINAPI StatusLmStartDocPort(HANDLE handle, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE doc_info) {
   StatusLmPort* port = PortOf(handle);
-  if (!port || !doc_info || !printer_name || !*printer_name || (level != 1 && level != 2))
+  if (!port || !doc_info || !printerName || !*printerName || (level != 1 && level != 2))
     return Fail(ERROR_INVALID_PARAMETER);
-  std::string ansi = ze::Utf16ToUtf8(printer_name);
+  std::string ansi = ze::Utf16ToUtf8(printerName);
   if (ansi.size() >= 260) return Fail(ERROR_INVALID_PARAMETER);
   StatusLmMonitor* m = port->monitor;
   {
     MonitorLock lock(m);
-    if (ansi != port->printer_name) {
-      port->printer_name = ansi;
-      port->wide_printer = printer_name;
+    if (ansi != port->printerName) {
+      port->printerName = ansi;
+      port->widePrinter = printerName;
     }
     ClosePrinterForStatus(port);
     OpenPrinterForStatus(port);
   }
   if (ResolvePortAddress(port)) {
     port->network = 1;
-    port->kind = port->sub_kind = kKindNetwork;
-    port->no_dialogue = 0;
+    port->kind = port->subKind = kKindNetwork;
+    port->noDialogue = 0;
   }
-  if (port->kind != kKindNetwork && !IsLocalKind(port->kind)) port->no_dialogue = 1;
+  if (port->kind != kKindNetwork && !IsLocalKind(port->kind)) port->noDialogue = 1;
   if (Has(port, kJobRunning)) return Fail(ERROR_BUSY);
   {
     MonitorLock lock(m);
     std::u16string driver;
     if (port->printer && GetPrinterDriverName(port, driver)) {
-      if (!ReadCapabilityFile(port, driver)) port->no_dialogue = 1;
-      port->request_kind = port->status_request == 1 || port->status_request == 2 ? port->status_request : 0;
+      if (!ReadCapabilityFile(port, driver)) port->noDialogue = 1;
+      port->requestKind = port->statusRequest == 1 || port->statusRequest == 2 ? port->statusRequest : 0;
     } else {
-      port->no_dialogue = 1;
+      port->noDialogue = 1;
     }
   }
   ReadStatusIntervals(port, doc_info);
@@ -195,7 +195,7 @@ BOOL WINAPI StatusLmStartDocPort(HANDLE handle, LPWSTR printer_name, DWORD job_i
     Set(port, kJobRunning);
     SwitchParallelModeForJob(port);
   }
-  if (!port->lower.pfnStartDocPort(port->lower_port, printer_name, job_id, level, doc_info)) {
+  if (!port->lower.pfnStartDocPort(port->lowerPort, printerName, jobId, level, doc_info)) {
     DWORD error = GetLastError();
     Clear(port, kJobRunning);
     ClearJobFlag(port);
@@ -209,21 +209,21 @@ BOOL WINAPI StatusLmStartDocPort(HANDLE handle, LPWSTR printer_name, DWORD job_i
   Set(port, kFirstWritePending);
   Clear(port, kWriteFailing | kPjlWritten | kRequestSent | kSpoolerStatusSet | kPollRequested | kStopState |
                   kJobCancelled | kThreadWaiting | kDensityInquiryJob | kDayMark);
-  SetJobContext(port, job_id, level, doc_info);
+  SetJobContext(port, jobId, level, doc_info);
   ClearJobNoticeWords(port);
   {
     MonitorLock lock(m);
-    port->last_spooler_status = 0;
+    port->lastSpoolerStatus = 0;
     // The XPS drivers ask for the density value whenever the model has one.
-    bool ask = m->xps_flavour ? port->adjust_dcs != 0 : port->adjust_dcs == 2;
+    bool ask = m->xpsFlavour ? port->adjustDcs != 0 : port->adjustDcs == 2;
     if ((port->languages & kLangPjl) && ask && port->kind == kKindUsb) {
       BYTE value[256];
       QueryAdjustDcs(port, value, sizeof value, nullptr);
     }
   }
-  if (port->request_kind == 0 || port->no_dialogue) return TRUE;
+  if (port->requestKind == 0 || port->noDialogue) return TRUE;
   if (Has(port, kThreadKeepRunning)) {
-    SetEvent(port->wake_event);
+    SetEvent(port->wakeEvent);
   } else if (StartStatusThread(port)) {
     while (!Has(port, kThreadRunning)) Sleep(100);
   }
@@ -247,7 +247,7 @@ BOOL WINAPI StatusLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD 
       BlockAccess b(port);
       if (b) b->FirstWriteSeen.set(1);
     }
-    if ((port->languages & kLangPjl) && port->adjust_dcs && port->kind == kKindUsb && size == kDensityJobLength &&
+    if ((port->languages & kLangPjl) && port->adjustDcs && port->kind == kKindUsb && size == kDensityJobLength &&
         std::memcmp(buffer, kDensityJob, kDensityJobLength) == 0) {
       // The driver's density inquiry is answered here, never printed.
       MonitorLock lock(m);
@@ -257,27 +257,27 @@ BOOL WINAPI StatusLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD 
       *written = kDensityJobLength;
       return TRUE;
     }
-    if (!port->no_dialogue) {
-      if (!port->request_sent && !SendStatusRequestOnce(port)) {
+    if (!port->noDialogue) {
+      if (!port->requestSent && !SendStatusRequestOnce(port)) {
         DWORD error = GetLastError();
-        port->first_write_failed = 1;
+        port->firstWriteFailed = 1;
         return Fail(error);
       }
-      if (port->first_write_failed) {
+      if (port->firstWriteFailed) {
         // The spooler writes the same data again.
-        port->first_write_failed = 0;
+        port->firstWriteFailed = 0;
         return TRUE;
       }
-      if (port->request_kind != 0 && !RunWarningCheck(port)) return Fail(ERROR_IO_DEVICE);
+      if (port->requestKind != 0 && !RunWarningCheck(port)) return Fail(ERROR_IO_DEVICE);
     }
     {
       MonitorLock lock(m);
       Clear(port, kFirstWritePending);
     }
-    if (port->request_kind != 0 && !port->no_dialogue) SetEvent(port->wake_event);
+    if (port->requestKind != 0 && !port->noDialogue) SetEvent(port->wakeEvent);
   }
 
-  if (!Has(port, kWriteFailing)) port->write_series_start = GetTickCount();
+  if (!Has(port, kWriteFailing)) port->writeSeriesStart = GetTickCount();
   // The write side alone: a status poll waiting for the printer's answer
   // under the monitor lock holds up none of the job's data.
   BOOL ok = WriteLowerPort(port, buffer, size, *written);
@@ -291,7 +291,7 @@ BOOL WINAPI StatusLmWritePort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD 
   } else {
     DWORD error = GetLastError();
     Set(port, kWriteFailing);
-    if (GetTickCount() - port->write_series_start >= port->busy_timeout) return Fail(error);
+    if (GetTickCount() - port->writeSeriesStart >= port->busyTimeout) return Fail(error);
     // Within the window a failure stays hidden while the printer shows no
     // stop state: the spooler writes the rest again.
     if (!WaitForStatusRecheck(port)) {
@@ -309,35 +309,35 @@ BOOL WINAPI StatusLmEndDocPort(HANDLE handle) {
   if (!port) return Fail(ERROR_INVALID_PARAMETER);
   StatusLmMonitor* m = port->monitor;
   StopStatusThread(port, 100);
-  if (port->wake_event && !Has(port, kThreadRunning)) {
-    CloseHandle(port->wake_event);
-    port->wake_event = nullptr;
+  if (port->wakeEvent && !Has(port, kThreadRunning)) {
+    CloseHandle(port->wakeEvent);
+    port->wakeEvent = nullptr;
   }
   bool data_written = !Has(port, kFirstWritePending);
-  if (port->kind == kKindUsb && data_written && port->usb_buffer_clear == 1 && IsJobDeleting(port))
+  if (port->kind == kKindUsb && data_written && port->usbBufferClear == 1 && IsJobDeleting(port))
     ClearUsbBuffer(port);
   {
     MonitorLock lock(m);
-    if (!data_written && port->port_name.size() >= 3 && ze::EqualsNoCase(port->port_name.substr(0, 3), "WSD")) {
+    if (!data_written && port->portName.size() >= 3 && ze::EqualsNoCase(port->portName.substr(0, 3), "WSD")) {
       DWORD none = 0;
       BYTE empty = 0;
       WriteLowerPort(port, &empty, 0, none);
     }
-    if (port->lower.pfnEndDocPort) port->lower.pfnEndDocPort(port->lower_port);
+    if (port->lower.pfnEndDocPort) port->lower.pfnEndDocPort(port->lowerPort);
     RestoreParallelMode(port);
-    if (port->doc_mode == kDocModeSpooler) {
+    if (port->docMode == kDocModeSpooler) {
       if (!port->printer) OpenPrinterForStatus(port);
       if (port->printer) {
-        if (Has(port, kSpoolerStatusSet) && port->printer_access == 2)
+        if (Has(port, kSpoolerStatusSet) && port->printerAccess == 2)
           SetPrinterW(port->printer, 0, nullptr, PRINTER_CONTROL_SET_STATUS);
         Clear(port, kSpoolerStatusSet);
-        SetJobW(port->printer, port->job_id, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
+        SetJobW(port->printer, port->jobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER);
         ClosePrinterForStatus(port);
       }
     }
-    if (data_written && !Has(port, kDensityInquiryJob)) port->last_job_end = GetTickCount();
+    if (data_written && !Has(port, kDensityInquiryJob)) port->lastJobEnd = GetTickCount();
   }
-  if (port->network && port->snmp_session > 0) CloseSnmpClient(port);
+  if (port->network && port->snmpSession > 0) CloseSnmpClient(port);
   {
     MonitorLock lock(m);
     FreeCapabilityValues(port);

@@ -18,11 +18,6 @@ constexpr DWORD kNoValue = 0xFFFFFFFFu;
 
 StatusLmMonitor* MonitorOf(HANDLE h) { return static_cast<StatusLmMonitor*>(h); }
 
-bool ToAnsi(LPCWSTR text, std::string& out) {
-  out = ze::Utf16ToUtf8(text);
-  return out.size() < kNameBytes;
-}
-
 void DeletePortContext(StatusLmPort* port) {
   StatusLmMonitor* m = port->monitor;
   for (StatusLmPort** link = &m->ports; *link; link = &(*link)->next) {
@@ -35,7 +30,7 @@ void DeletePortContext(StatusLmPort* port) {
   ReleaseNetworkState(port);
   ForgetStartedPrograms(port);
   ClosePrinterForStatus(port);
-  if (port->wake_event) CloseHandle(port->wake_event);
+  if (port->wakeEvent) CloseHandle(port->wakeEvent);
   port->signature = 0;
   delete port;
 }
@@ -47,7 +42,7 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
-LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xps_flavour) {
+LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xpsFlavour) {
   auto* m = new (std::nothrow) StatusLmMonitor();
   if (!m) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -63,50 +58,51 @@ LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xps_flav
   m->table.pfnGetPrinterDataFromPort = StatusLmGetPrinterDataFromPort;
   m->table.pfnShutdown = StatusLmShutdown;
   m->init = init;
-  m->xps_flavour = xps_flavour;
+  m->xpsFlavour = xpsFlavour;
   InitializeCriticalSection(&m->lock);
   if (monitor) *monitor = m;
   return &m->table;
 }
 
-BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_name, LPWSTR printer_name,
+BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR portName, LPWSTR printerName,
                                PHANDLE handle, MONITOR2* lower) {
   StatusLmMonitor* m = MonitorOf(monitor);
   std::string port_ansi, printer_ansi;
-  if (!m || !port_name || !*port_name || !handle || !lower) return Fail(ERROR_INVALID_PARAMETER);
+  if (!m || !portName || !*portName || !handle || !lower) return Fail(ERROR_INVALID_PARAMETER);
   // Names that do not fit the name buffers are refused, never cut: a cut
   // name could be another port's.
-  if (!ToAnsi(port_name, port_ansi) || !ToAnsi(printer_name ? printer_name : u"", printer_ansi))
-    return Fail(ERROR_INVALID_PARAMETER);
+  port_ansi = ze::Utf16ToCodePage(CP_ACP, portName);
+  printer_ansi = ze::Utf16ToCodePage(CP_ACP, printerName);
+  if (port_ansi.size() >= kNameBytes || printer_ansi.size() >= kNameBytes) return Fail(ERROR_INVALID_PARAMETER);
   MonitorLock lock(m);
   if (!lower->pfnOpenPort || !lower->pfnStartDocPort || !lower->pfnWritePort || !lower->pfnReadPort ||
       !lower->pfnClosePort)
     return Fail(ERROR_INVALID_PRINT_MONITOR);
   for (StatusLmPort* p = m->ports; p; p = p->next)
-    if (ze::EqualsNoCase(p->port_name, port_ansi)) return Fail(ERROR_BUSY);
+    if (ze::EqualsNoCase(p->portName, port_ansi)) return Fail(ERROR_BUSY);
 
   auto* port = new (std::nothrow) StatusLmPort();
   if (!port) return Fail(ERROR_NOT_ENOUGH_MEMORY);
   port->monitor = m;
-  port->port_name = port_ansi;
-  port->printer_name = printer_ansi;
-  port->wide_port = port_name;
-  port->wide_printer = printer_name ? printer_name : u"";
+  port->portName = port_ansi;
+  port->printerName = printer_ansi;
+  port->widePort = portName;
+  port->widePrinter = printerName ? printerName : u"";
   port->version.dwOSVersionInfoSize = sizeof port->version;
   GetVersionExA(&port->version);
-  port->read_chunk = IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 5, 1, 0) ? kReceiveBufferSize : 4096;
+  port->readChunk = IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 5, 1, 0) ? kReceiveBufferSize : 4096;
   if (StatusBlockName(port, port_ansi).empty() || PortMutexName(port_ansi).empty()) {
     delete port;
     return Fail(ERROR_INVALID_PARAMETER);
   }
-  port->continuous_job_interval = ReadContinuousJobInterval(port);
-  port->warning_disp_confirm_time = ReadWarningDispConfirmTime(port);
-  port->warning_answer_time = ReadWarningAnswerTime(port);
+  port->continuousJobInterval = ReadContinuousJobInterval(port);
+  port->warningDispConfirmTime = ReadWarningDispConfirmTime(port);
+  port->warningAnswerTime = ReadWarningAnswerTime(port);
   StatusLmPort** tail = &m->ports;
   while (*tail) tail = &(*tail)->next;
   *tail = port;
 
-  if (!lower->pfnOpenPort(port_monitor, port_name, &port->lower_port)) {
+  if (!lower->pfnOpenPort(port_monitor, portName, &port->lowerPort)) {
     DWORD error = GetLastError();
     DeletePortContext(port);
     return Fail(error);
@@ -117,11 +113,11 @@ BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_
 
   if (ResolvePortAddress(port)) {
     port->network = 1;
-    port->kind = port->sub_kind = kKindNetwork;
+    port->kind = port->subKind = kKindNetwork;
   } else {
     port->network = 0;
-    ClassifyPort(port_ansi, port->kind, port->sub_kind);
-    if (port->kind == kKindNetwork && port->sub_kind == kSubKindDottedIp) port->no_dialogue = 1;
+    ClassifyPort(port_ansi, port->kind, port->subKind);
+    if (port->kind == kKindNetwork && port->subKind == kSubKindDottedIp) port->noDialogue = 1;
   }
 
   port->mutex = OpenPortMutex(port);
@@ -143,7 +139,7 @@ BOOL WINAPI StatusLmClosePort(HANDLE handle) {
   StatusLmMonitor* m = port->monitor;
   StopStatusThread(port, 500);
   StopProgramStartThread(port);
-  port->lower.pfnClosePort(port->lower_port);
+  port->lower.pfnClosePort(port->lowerPort);
   MonitorLock lock(m);
   Clear(port, kPortOpen);
   {
@@ -167,10 +163,10 @@ BOOL WINAPI StatusLmReadPort(HANDLE handle, LPBYTE buffer, DWORD size, LPDWORD r
   *read = 0;
   if (!Has(port, kPortOpen)) return FALSE;
   MonitorLock lock(port->monitor);
-  return port->lower.pfnReadPort(port->lower_port, buffer, size, read);
+  return port->lower.pfnReadPort(port->lowerPort, buffer, size, read);
 }
 
-BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR value_name, LPWSTR in, DWORD in_size,
+BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR valueName, LPWSTR in, DWORD in_size,
                                            LPWSTR out, DWORD out_size, LPDWORD returned) {
   StatusLmPort* port = PortOf(handle);
   if (!port) return Fail(ERROR_INVALID_PARAMETER);
@@ -178,12 +174,12 @@ BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR 
     MonitorLock lock(port->monitor);
     if (!port->lower.pfnGetPrinterDataFromPort) return Fail(ERROR_INVALID_PARAMETER);
     if (port->kind == kKindUsb && control == kUsbSoftResetRequest)
-      return port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_USBPRINT_SOFT_RESET, nullptr, nullptr, 0,
+      return port->lower.pfnGetPrinterDataFromPort(port->lowerPort, IOCTL_USBPRINT_SOFT_RESET, nullptr, nullptr, 0,
                                                    nullptr, 0, returned);
-    return port->lower.pfnGetPrinterDataFromPort(port->lower_port, control, value_name, in, in_size, out, out_size,
+    return port->lower.pfnGetPrinterDataFromPort(port->lowerPort, control, valueName, in, in_size, out, out_size,
                                                  returned);
   }
-  std::string name = value_name ? ze::Utf16ToUtf8(value_name) : std::string();
+  std::string name = valueName ? ze::Utf16ToUtf8(valueName) : std::string();
   if (name.size() > 256) return Fail(ERROR_INVALID_PARAMETER);
   bool dcs = ze::EqualsNoCase(name, "ZepXferAdjustDCS");
   bool installed = ze::EqualsNoCase(name, "Installed Memory");
@@ -192,7 +188,7 @@ BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR 
   MonitorLock lock(port->monitor);
   if (Has(port, kDialogue)) {
     if (dcs) {
-      if ((port->languages & kLangPjl) && port->adjust_dcs)
+      if ((port->languages & kLangPjl) && port->adjustDcs)
         return QueryAdjustDcs(port, reinterpret_cast<BYTE*>(out), out_size, returned);
     } else {
       DWORD value = kNoValue;
@@ -203,7 +199,7 @@ BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE handle, DWORD control, LPWSTR 
                       static_cast<BYTE>(value >> 24)};
         std::memcpy(out, le, 4);
         if (returned) *returned = 4;
-        WritePrinterDriverData(port, value_name, le, 4);
+        WritePrinterDriverData(port, valueName, le, 4);
         return TRUE;
       }
     }

@@ -27,7 +27,7 @@ struct StatusLmMonitor {
   PMONITORINIT init;
   StatusLmPort* ports;
   CRITICAL_SECTION lock;  // the monitor lock
-  bool xps_flavour;
+  bool xpsFlavour;
   // Every read from a port lands here, under the monitor lock.
   BYTE receive[kReceiveBufferSize];
 };
@@ -70,8 +70,8 @@ constexpr DWORD kDocModeSpooler = 2;
 
 struct ParallelModes {
   WORD caps = 0;
-  WORD saved_read = 0x0004;
-  WORD saved_write = 0x0001;
+  WORD savedRead = 0x0004;
+  WORD savedWrite = 0x0001;
   bool switched = false;
 };
 
@@ -88,8 +88,8 @@ struct WinsockEntries {
 };
 
 struct StatusLmPort {
-  StatusLmPort() { InitializeCriticalSection(&write_lock); }
-  ~StatusLmPort() { DeleteCriticalSection(&write_lock); }
+  StatusLmPort() { InitializeCriticalSection(&writeLock); }
+  ~StatusLmPort() { DeleteCriticalSection(&writeLock); }
   StatusLmPort(const StatusLmPort&) = delete;
   StatusLmPort& operator=(const StatusLmPort&) = delete;
 
@@ -97,70 +97,70 @@ struct StatusLmPort {
   DWORD size = sizeof(StatusLmPort);
   StatusLmPort* next = nullptr;
   StatusLmMonitor* monitor = nullptr;
-  std::string port_name;     // ANSI
-  std::string printer_name;  // ANSI
-  std::u16string wide_printer, wide_port;
+  std::string portName;     // ANSI
+  std::string printerName;  // ANSI
+  std::u16string widePrinter, widePort;
   LONG volatile flags = 0;
-  DWORD doc_mode = 0, job_id = 0, level = 0;
-  DWORD no_dialogue = 0;
-  DWORD kind = 0, sub_kind = 0;
-  HANDLE lower_port = nullptr;
+  DWORD docMode = 0, jobId = 0, level = 0;
+  DWORD noDialogue = 0;
+  DWORD kind = 0, subKind = 0;
+  HANDLE lowerPort = nullptr;
   MONITOR2 lower{};  // the port monitor's table, as OpenPortEx received it
   // The port's write side: every write downwards takes it, the job's data
   // and the monitor's own requests alike, so a request of several writes
   // stays whole. Taken after the monitor lock, never before it; reads never
   // take it, so a read that waits holds up no write.
-  CRITICAL_SECTION write_lock;
+  CRITICAL_SECTION writeLock;
   HANDLE printer = nullptr;
-  BYTE printer_access = 0;  // 0 none, 1 default, 2 full
-  HANDLE wake_event = nullptr;
-  DWORD last_spooler_status = 0;
-  DWORD snap_main = 0, snap_sub = 0, snap_online = 0;
+  BYTE printerAccess = 0;  // 0 none, 1 default, 2 full
+  HANDLE wakeEvent = nullptr;
+  DWORD lastSpoolerStatus = 0;
+  DWORD snapMain = 0, snapSub = 0, snapOnline = 0;
   DWORD languages = 0;
-  DWORD request_bytes_written = 0;
-  DWORD request_sent = 0, first_write_failed = 0;
+  DWORD requestBytesWritten = 0;
+  DWORD requestSent = 0, firstWriteFailed = 0;
   DWORD network = 0;
-  DWORD local_interval = 500, network_interval = 5000;
+  DWORD localInterval = 500, networkInterval = 5000;
   HANDLE mapping = nullptr;
   BYTE* block = nullptr;  // the mapped status block
   HANDLE mutex = nullptr;
-  std::shared_ptr<RegistryWriteWorker> registry_worker;
-  DWORD busy_timeout = 0;
-  DWORD write_series_start = 0;
+  std::shared_ptr<RegistryWriteWorker> registryWorker;
+  DWORD busyTimeout = 0;
+  DWORD writeSeriesStart = 0;
   OSVERSIONINFOA version{};
-  DWORD read_chunk = kReceiveBufferSize;
+  DWORD readChunk = kReceiveBufferSize;
   // Capability values of the current job.
-  std::string status_monitor_path, printer_code, support_code;
-  DWORD adjust_dcs = 0, usb_buffer_clear = 0, status_request = 0;
-  DWORD request_kind = 0;
+  std::string statusMonitorPath, printerCode, supportCode;
+  DWORD adjustDcs = 0, usbBufferClear = 0, statusRequest = 0;
+  DWORD requestKind = 0;
   ParallelModes lpt;
-  DWORD last_job_end = 0;
-  DWORD continuous_job_interval = 8000, warning_disp_confirm_time = 20000;
+  DWORD lastJobEnd = 0;
+  DWORD continuousJobInterval = 8000, warningDispConfirmTime = 20000;
   // How long an answer is waited for once the program shows the warning.
-  DWORD warning_answer_time = 20000;
-  DWORD warning_mode = 0;  // kWarning* below
+  DWORD warningAnswerTime = 20000;
+  DWORD warningMode = 0;  // kWarning* below
   // Network printers: the driver folder and address the network-port
   // module gave, Winsock and the SNMP client.
-  std::string driver_dir, ip_address;
+  std::string driverDir, ipAddress;
   WinsockEntries winsock;
-  HMODULE snmp_module = nullptr;
-  int snmp_session = 0;
-  PFN_ZepSnmpc_OpenPort snmp_open = nullptr;
-  PFN_ZepSnmpc_PostSnmpMessage snmp_post = nullptr;
-  PFN_ZepSnmpc_ClosePort snmp_close = nullptr;
-  DWORD snmp_enterprise = kDefaultSnmpEnterprise;
+  HMODULE snmpModule = nullptr;
+  int snmpSession = 0;
+  PFN_ZepSnmpc_OpenPort snmpOpen = nullptr;
+  PFN_ZepSnmpc_PostSnmpMessage snmpPost = nullptr;
+  PFN_ZepSnmpc_ClosePort snmpClose = nullptr;
+  DWORD snmpEnterprise = kDefaultSnmpEnterprise;
   // The status-monitor program: the programs started per console session,
   // the current one, and the program-start thread.
   struct StartedProgram {
     DWORD session;
     HANDLE process;
   };
-  std::vector<StartedProgram> started_programs;
-  HANDLE monitor_process = nullptr;
+  std::vector<StartedProgram> startedPrograms;
+  HANDLE monitorProcess = nullptr;
   PROCESS_INFORMATION started{};
-  std::string program_path;
-  HANDLE start_event = nullptr, start_thread = nullptr;
-  DWORD start_result = 0;
+  std::string programPath;
+  HANDLE startEvent = nullptr, startThread = nullptr;
+  DWORD startResult = 0;
   SnmpLink* snmp = nullptr;  // requests and the last reply; outlives the port while the client may call back
 };
 
@@ -195,22 +195,22 @@ inline void Lock(StatusLmPort* p) { EnterCriticalSection(&p->monitor->lock); }
 inline void Unlock(StatusLmPort* p) { LeaveCriticalSection(&p->monitor->lock); }
 
 // Entry points (the MONITOR2 table).
-BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR port_name, LPWSTR printer_name,
+BOOL WINAPI StatusLmOpenPortEx(HANDLE monitor, HANDLE port_monitor, LPWSTR portName, LPWSTR printerName,
                                PHANDLE port, MONITOR2* lower);
-BOOL WINAPI StatusLmStartDocPort(HANDLE port, LPWSTR printer_name, DWORD job_id, DWORD level, LPBYTE doc_info);
+BOOL WINAPI StatusLmStartDocPort(HANDLE port, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE doc_info);
 BOOL WINAPI StatusLmWritePort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD written);
 BOOL WINAPI StatusLmReadPort(HANDLE port, LPBYTE buffer, DWORD size, LPDWORD read);
 BOOL WINAPI StatusLmEndDocPort(HANDLE port);
 BOOL WINAPI StatusLmClosePort(HANDLE port);
-BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR value_name, LPWSTR in, DWORD in_size,
+BOOL WINAPI StatusLmGetPrinterDataFromPort(HANDLE port, DWORD control, LPWSTR valueName, LPWSTR in, DWORD in_size,
                                            LPWSTR out, DWORD out_size, LPDWORD returned);
 VOID WINAPI StatusLmShutdown(HANDLE monitor);
-LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xps_flavour);
+LPMONITOR2 CreateStatusMonitor(PMONITORINIT init, PHANDLE monitor, bool xpsFlavour);
 
 // Monitor configuration (monitor_config.cpp).
 BOOL ReadCapabilityFile(StatusLmPort* port, const std::u16string& driver_name);
 void FreeCapabilityValues(StatusLmPort* port);
-void ClassifyPort(const std::string& port_name, DWORD& kind, DWORD& sub_kind);
+void ClassifyPort(const std::string& portName, DWORD& kind, DWORD& subKind);
 std::string TrimPortName(const std::string& text);
 BOOL OpenPrinterForStatus(StatusLmPort* port);
 void ClosePrinterForStatus(StatusLmPort* port);
@@ -222,8 +222,8 @@ DWORD ReadContinuousJobInterval(StatusLmPort* port);
 DWORD ReadWarningDispConfirmTime(StatusLmPort* port);
 // The printer's "WarningAnswerWaitTime", else the confirmation time.
 DWORD ReadWarningAnswerTime(StatusLmPort* port);
-BOOL ReadPrinterDriverData(StatusLmPort* port, const char16_t* value_name, BYTE* data, DWORD& size);
-BOOL WritePrinterDriverData(StatusLmPort* port, const char16_t* value_name, const BYTE* data, DWORD size);
+BOOL ReadPrinterDriverData(StatusLmPort* port, const char16_t* valueName, BYTE* data, DWORD& size);
+BOOL WritePrinterDriverData(StatusLmPort* port, const char16_t* valueName, const BYTE* data, DWORD size);
 BOOL StoreAdjustDcsValue(StatusLmPort* port, std::string_view value);
 BOOL IsOsAtLeast(const StatusLmPort* port, DWORD platform, DWORD major, DWORD minor, DWORD service_pack);
 DWORD DayNumber(WORD year, WORD month, WORD day);
@@ -234,7 +234,7 @@ BOOL DeleteValueDay(StatusLmPort* port);
 BOOL StartRegistryWriteThread(StatusLmPort* port);
 void StopRegistryWriteThread(StatusLmPort* port);
 BOOL WriteRegistryValueOnThread(StatusLmPort* port, HANDLE root, const std::string& subkey, DWORD options,
-                                REGSAM access, const char16_t* value_name, const BYTE* data, DWORD size);
+                                REGSAM access, const char16_t* valueName, const BYTE* data, DWORD size);
 
 // PJL dialogue (pjl_dialogue.cpp); callers hold the monitor lock.
 DWORD ReadLocalCapability(StatusLmPort* port);
@@ -344,7 +344,7 @@ DWORD EnsureStatusKnown(StatusLmPort* port);
 DWORD CollectWarningCodes(StatusLmPort* port, DWORD current);
 BOOL ReadWarningModeFromBlock(StatusLmPort* port);
 // HKLM "Software\\Zepdata\\<printer>", string value "Mode".
-BOOL ReadWarningModeFromRegistry(StatusLmPort* port, const std::string& printer_name);
+BOOL ReadWarningModeFromRegistry(StatusLmPort* port, const std::string& printerName);
 // 0 or the system error of the cancel request.
 DWORD CancelCurrentJob(StatusLmPort* port);
 

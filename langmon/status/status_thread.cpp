@@ -64,7 +64,7 @@ void PollLocalStatus(StatusLmPort* port, Cycle& c) {
     BYTE* buffer = port->monitor->receive;
     read_result = ReadPortReply(port, buffer, kReceiveBufferSize, count);
     if (count) {
-      if (port->adjust_dcs && port->kind == kKindUsb) ParseAdjustDcsReply(port, buffer, count, nullptr, 0, nullptr);
+      if (port->adjustDcs && port->kind == kKindUsb) ParseAdjustDcsReply(port, buffer, count, nullptr, 0, nullptr);
       DWORD main = 0, secondary = 0, online = c.online;
       if (ApplyPjlStatusReply(port, buffer, count, main, secondary, online)) {
         c.main = main;
@@ -125,7 +125,7 @@ void StatusRound(StatusLmPort* port, Cycle& c) {
       Poll(port, c);
       c.flags &= ~(kCyclePoll | kCycleIdentify);
     }
-    if (c.main == kNoCode) c.main = Has(port, kDialogue) ? port->snap_main : kStatusNotIdentified;
+    if (c.main == kNoCode) c.main = Has(port, kDialogue) ? port->snapMain : kStatusNotIdentified;
     return;
   }
   if (c.flags & asked) {
@@ -154,8 +154,8 @@ void StatusRound(StatusLmPort* port, Cycle& c) {
     }
   }
   if (c.main == kNoCode) {
-    c.main = port->snap_main;
-    c.secondary = port->snap_sub;
+    c.main = port->snapMain;
+    c.secondary = port->snapSub;
   }
 }
 
@@ -164,13 +164,13 @@ void ApplyStatusRound(StatusLmPort* port, Cycle& c) {
   StatusClassEntry e;
   LookupStatusCode(combined, c.online, e);
   bool stop = IsStopClass(e.cls);
-  if (c.main == port->snap_main && c.secondary == port->snap_sub) {
+  if (c.main == port->snapMain && c.secondary == port->snapSub) {
     if (!stop) return;
     c.fast = true;
     Set(port, kStopState);
     // Set once per stop, not every fast cycle; but a stop that replaced
     // another within one reply (the snapshot already moved on) still shows.
-    if (!Has(port, kSpoolerStatusSet) || port->last_spooler_status != SpoolerStatusFor(port, combined, c.online))
+    if (!Has(port, kSpoolerStatusSet) || port->lastSpoolerStatus != SpoolerStatusFor(port, combined, c.online))
       ApplyPrinterStatus(port, combined, c.online);
     return;
   }
@@ -180,15 +180,15 @@ void ApplyStatusRound(StatusLmPort* port, Cycle& c) {
     Set(port, kStopState);
   else
     Clear(port, kStopState);
-  port->snap_main = c.main;
-  port->snap_sub = c.secondary;
+  port->snapMain = c.main;
+  port->snapSub = c.secondary;
 }
 
 DWORD WINAPI StatusThreadProc(LPVOID parameter) {
   auto* port = static_cast<StatusLmPort*>(parameter);
   Lock(port);
   Set(port, kThreadRunning);
-  const DWORD interval = port->network ? port->network_interval : port->local_interval;
+  const DWORD interval = port->network ? port->networkInterval : port->localInterval;
   DWORD last_poll = GetTickCount() - interval - 1;
   Cycle c;
   for (;;) {
@@ -196,7 +196,7 @@ DWORD WINAPI StatusThreadProc(LPVOID parameter) {
     if (!Has(port, kPortOpen) || Has(port, kFirstWritePending)) {
       Unlock(port);
       Set(port, kThreadWaiting);
-      WaitForSingleObject(port->wake_event, INFINITE);
+      WaitForSingleObject(port->wakeEvent, INFINITE);
       Clear(port, kThreadWaiting);
       Lock(port);
       last_poll = GetTickCount() - interval - 1;
@@ -226,7 +226,7 @@ DWORD WINAPI StatusThreadProc(LPVOID parameter) {
     Unlock(port);
     // The pause between cycles; a job's end sets the wake event and ends it
     // at once, so EndDocPort waits for no more than a cycle in progress.
-    WaitForSingleObject(port->wake_event, fast ? 10 : 300);
+    WaitForSingleObject(port->wakeEvent, fast ? 10 : 300);
     Lock(port);
   }
   Unlock(port);
@@ -239,8 +239,8 @@ DWORD WINAPI StatusThreadProc(LPVOID parameter) {
 
 BOOL StartStatusThread(StatusLmPort* port) {
   Set(port, kThreadKeepRunning);
-  if (!port->wake_event) port->wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  HANDLE thread = port->wake_event ? CreateThread(nullptr, 16384, StatusThreadProc, port, 0, nullptr) : nullptr;
+  if (!port->wakeEvent) port->wakeEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE thread = port->wakeEvent ? CreateThread(nullptr, 16384, StatusThreadProc, port, 0, nullptr) : nullptr;
   if (!thread) {
     Clear(port, kThreadKeepRunning);
     return FALSE;
@@ -252,7 +252,7 @@ BOOL StartStatusThread(StatusLmPort* port) {
 void StopStatusThread(StatusLmPort* port, DWORD sleep_ms) {
   if (!Has(port, kThreadRunning)) return;
   Clear(port, kThreadKeepRunning);
-  SetEvent(port->wake_event);
+  SetEvent(port->wakeEvent);
   while (Has(port, kThreadRunning)) Sleep(sleep_ms);
 }
 
@@ -267,7 +267,7 @@ BOOL WaitForStatusRecheck(StatusLmPort* port) {
   DWORD start = GetTickCount();
   while (Has(port, kPollRequested) && GetTickCount() - start < kRecheckMs) {
     Unlock(port);
-    if (Has(port, kThreadWaiting)) SetEvent(port->wake_event);
+    if (Has(port, kThreadWaiting)) SetEvent(port->wakeEvent);
     Sleep(0);
     Lock(port);
   }
@@ -282,17 +282,17 @@ BOOL RefreshStatusNow(StatusLmPort* port) {
     Unlock(port);
     BOOL ok = ReadSnmpStatus(port, main, secondary, online);
     Lock(port);
-    if (!ok || (main == port->snap_main && secondary == port->snap_sub && online == port->snap_online)) return FALSE;
-    port->snap_main = main;
-    port->snap_sub = secondary;
-    port->snap_online = online;
-    if (port->doc_mode == kDocModeSpooler) ApplyPrinterStatus(port, MapStatusCodeRange(main, secondary, online), online);
+    if (!ok || (main == port->snapMain && secondary == port->snapSub && online == port->snapOnline)) return FALSE;
+    port->snapMain = main;
+    port->snapSub = secondary;
+    port->snapOnline = online;
+    if (port->docMode == kDocModeSpooler) ApplyPrinterStatus(port, MapStatusCodeRange(main, secondary, online), online);
     return TRUE;
   }
   DWORD count = 0;
   BYTE* buffer = port->monitor->receive;
   if (ReadPortReply(port, buffer, kReceiveBufferSize, count) != 0 || count == 0) return FALSE;
-  if (port->adjust_dcs && port->kind == kKindUsb) ParseAdjustDcsReply(port, buffer, count, nullptr, 0, nullptr);
+  if (port->adjustDcs && port->kind == kKindUsb) ParseAdjustDcsReply(port, buffer, count, nullptr, 0, nullptr);
   return ProcessPjlReply(port, buffer, count);
 }
 
@@ -301,9 +301,9 @@ DWORD ReadPortChunks(StatusLmPort* port, BYTE* buffer, DWORD size, DWORD& count)
   BOOL ok = FALSE;
   DWORD error = 0;
   for (;;) {
-    DWORD chunk = std::min(port->read_chunk, size - count);
+    DWORD chunk = std::min(port->readChunk, size - count);
     DWORD got = 0;
-    ok = port->lower.pfnReadPort(port->lower_port, buffer + count, chunk, &got);
+    ok = port->lower.pfnReadPort(port->lowerPort, buffer + count, chunk, &got);
     if (!ok) error = GetLastError();
     got = std::min(got, chunk);  // never trust a count beyond what was asked
     if (ok && got == 0 && port->kind == kKindLpt && !LptConnected(port)) {
@@ -352,10 +352,10 @@ BOOL WritePortAll(StatusLmPort* port, const BYTE* data, DWORD size) {
 }
 
 BOOL WriteLowerPort(StatusLmPort* port, const BYTE* data, DWORD size, DWORD& written) {
-  EnterCriticalSection(&port->write_lock);
-  BOOL ok = port->lower.pfnWritePort(port->lower_port, const_cast<LPBYTE>(data), size, &written);
+  EnterCriticalSection(&port->writeLock);
+  BOOL ok = port->lower.pfnWritePort(port->lowerPort, const_cast<LPBYTE>(data), size, &written);
   DWORD error = ok ? 0 : GetLastError();
-  LeaveCriticalSection(&port->write_lock);
+  LeaveCriticalSection(&port->writeLock);
   if (written > size) written = size;
   if (!ok) SetLastError(error);
   return ok;
@@ -365,7 +365,7 @@ BOOL LptConnected(StatusLmPort* port) {
   if (port->kind != kKindLpt || !port->lower.pfnGetPrinterDataFromPort) return TRUE;
   BYTE status = 0;
   DWORD got = 0;
-  if (port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_PAR_QUERY_INFORMATION, nullptr, nullptr, 0,
+  if (port->lower.pfnGetPrinterDataFromPort(port->lowerPort, IOCTL_PAR_QUERY_INFORMATION, nullptr, nullptr, 0,
                                             reinterpret_cast<LPWSTR>(&status), 1, &got) &&
       got && (status & (PARALLEL_POWER_OFF | PARALLEL_NOT_CONNECTED)))
     return FALSE;
@@ -380,6 +380,6 @@ BOOL ClearUsbBuffer(StatusLmPort* port) {
   BYTE command[4] = {1, 0, 0, 0};
   WCHAR empty[1] = {0};
   DWORD got = 0;
-  return port->lower.pfnGetPrinterDataFromPort(port->lower_port, IOCTL_USBPRINT_VENDOR_SET_COMMAND, empty,
+  return port->lower.pfnGetPrinterDataFromPort(port->lowerPort, IOCTL_USBPRINT_VENDOR_SET_COMMAND, empty,
                                                reinterpret_cast<LPWSTR>(command), sizeof command, nullptr, 0, &got);
 }

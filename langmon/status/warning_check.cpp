@@ -63,9 +63,9 @@ void WaitOnePass(StatusLmPort* port) {
 }
 
 bool ShowWarning(StatusLmPort* port) {
-  switch (port->warning_mode) {
+  switch (port->warningMode) {
     case kWarningFirstDoc:
-      return port->last_job_end == 0 || GetTickCount() - port->last_job_end > port->continuous_job_interval;
+      return port->lastJobEnd == 0 || GetTickCount() - port->lastJobEnd > port->continuousJobInterval;
     case kWarningPerDoc:
       return true;
     case kWarningPerDay:
@@ -77,7 +77,7 @@ bool ShowWarning(StatusLmPort* port) {
 
 BOOL ReadWarningMode(StatusLmPort* port) {
   if (IsOsAtLeast(port, VER_PLATFORM_WIN32_NT, 6, 0, 0) && ReadWarningModeFromBlock(port)) return TRUE;
-  return ReadWarningModeFromRegistry(port, port->printer_name);
+  return ReadWarningModeFromRegistry(port, port->printerName);
 }
 
 }  // namespace
@@ -116,16 +116,16 @@ BOOL ReadWarningModeFromBlock(StatusLmPort* port) {
   }
   size_t length = strnlen(text, kModeTextSize);
   if (length == 0 || length == kModeTextSize) return FALSE;
-  port->warning_mode = ModeFromText(std::string_view(text, length));
+  port->warningMode = ModeFromText(std::string_view(text, length));
   return TRUE;
 }
 
-BOOL ReadWarningModeFromRegistry(StatusLmPort* port, const std::string& printer_name) {
+BOOL ReadWarningModeFromRegistry(StatusLmPort* port, const std::string& printerName) {
   PMONITORINIT init = port->monitor->init;
-  if (!init || !init->pMonitorReg || printer_name.empty()) return Fail(ERROR_INVALID_PARAMETER);
+  if (!init || !init->pMonitorReg || printerName.empty()) return Fail(ERROR_INVALID_PARAMETER);
   PMONITORREG reg = init->pMonitorReg;
   HANDLE key = nullptr;
-  std::u16string path = u"Software\\Zepdata\\" + ze::Utf8ToUtf16(printer_name);
+  std::u16string path = u"Software\\Zepdata\\" + ze::Utf8ToUtf16(printerName);
   LONG e = reg->fpOpenKey(HKEY_LOCAL_MACHINE, path.c_str(), KEY_READ, &key, init->hSpooler);
   if (e != ERROR_SUCCESS) return Fail(static_cast<DWORD>(e));
   char16_t value[kModeTextSize] = {};
@@ -136,16 +136,16 @@ BOOL ReadWarningModeFromRegistry(StatusLmPort* port, const std::string& printer_
   if (type != REG_SZ) return Fail(ERROR_INVALID_DATA);
   std::u16string text(value, size / sizeof(char16_t));
   while (!text.empty() && text.back() == 0) text.pop_back();
-  port->warning_mode = ModeFromText(ze::Utf16ToUtf8(text));
+  port->warningMode = ModeFromText(ze::Utf16ToUtf8(text));
   return TRUE;
 }
 
 DWORD EnsureStatusKnown(StatusLmPort* port) {
   RefreshStatusNow(port);
-  if (port->network || port->snap_main != 0) return 0;
+  if (port->network || port->snapMain != 0) return 0;
   if (!SendStatusInquiry(port)) return 1;
   DWORD start = GetTickCount();
-  while (port->snap_main == 0 && GetTickCount() - start < kInquiryWaitMs) {
+  while (port->snapMain == 0 && GetTickCount() - start < kInquiryWaitMs) {
     Unlock(port);
     Sleep(kInquiryStepMs);
     Lock(port);
@@ -157,19 +157,19 @@ DWORD EnsureStatusKnown(StatusLmPort* port) {
 DWORD CancelCurrentJob(StatusLmPort* port) {
   MonitorLock lock(port->monitor);
   if (!port->printer && !OpenPrinterForStatus(port)) return GetLastError();
-  return SetJobW(port->printer, port->job_id, 0, nullptr, JOB_CONTROL_CANCEL) ? 0 : GetLastError();
+  return SetJobW(port->printer, port->jobId, 0, nullptr, JOB_CONTROL_CANCEL) ? 0 : GetLastError();
 }
 
 DWORD RunWarningCheck(StatusLmPort* port) {
-  if (!port->block || !port->monitor_process) return 1;
-  if (port->network && !port->snmp_module && !SnmpClientPresent(port)) return 1;
-  HANDLE program = port->monitor_process;
+  if (!port->block || !port->monitorProcess) return 1;
+  if (port->network && !port->snmpModule && !SnmpClientPresent(port)) return 1;
+  HANDLE program = port->monitorProcess;
   Lock(port);
   if (EnsureStatusKnown(port)) {
     Unlock(port);
     return 0;
   }
-  if (port->snap_main == 0) {
+  if (port->snapMain == 0) {
     Unlock(port);
     return 1;
   }
@@ -185,13 +185,13 @@ DWORD RunWarningCheck(StatusLmPort* port) {
       return 0;
     }
     if (state == WarningState::kChecking) {
-      DWORD combined = MapStatusCodeRange(port->snap_main, port->snap_sub, port->snap_online);
+      DWORD combined = MapStatusCodeRange(port->snapMain, port->snapSub, port->snapOnline);
       StatusClassEntry e;
-      LookupStatusCode(combined, port->snap_online, e);
+      LookupStatusCode(combined, port->snapOnline, e);
       if (IsStopClass(e.cls)) return 0;
       if (e.cls != kClassWarning && e.cls != kClassWarningToner) return 1;
       if (!CollectWarningCodes(port, combined)) return 1;
-      port->warning_mode = kWarningNoDisplay;
+      port->warningMode = kWarningNoDisplay;
       {
         BlockAccess b(port);
         if (b) b->WarningRequest.set(0);
@@ -213,7 +213,7 @@ DWORD RunWarningCheck(StatusLmPort* port) {
         since = GetTickCount();
         continue;
       }
-      if (GetTickCount() - since > port->warning_disp_confirm_time) {
+      if (GetTickCount() - since > port->warningDispConfirmTime) {
         WithdrawRequest(port);
         return 1;
       }
@@ -221,7 +221,7 @@ DWORD RunWarningCheck(StatusLmPort* port) {
       continue;
     }
     if (ReadWord(port, &RezoviMonSheardInf::WarningRequest, 1) == 1) {
-      if (GetTickCount() - since > port->warning_answer_time) {
+      if (GetTickCount() - since > port->warningAnswerTime) {
         WithdrawRequest(port);
         return 1;
       }

@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <new>
+#include <type_traits>
 
 #include "platform/base/types.h"
 
@@ -77,5 +78,39 @@ inline auto GuardedCall(Body&& body, Filter&& filter, Handler&& handler) -> decl
   if (filter(&pointers) != EXCEPTION_EXECUTE_HANDLER) throw StructuredException(record);
   return handler(record);
 }
+
+// A module boundary that no exception crosses: the body's answer, or
+// `failure` when anything leaves it.
+template <typename R, typename Body>
+R NoExceptionOut(R failure, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+template <typename Body>
+void NoExceptionOut(Body&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
+// The same for an entry handed out by address (a function table): `F`
+// under a function of its own type that answers 0 (FALSE, null) when
+// anything leaves it.
+template <auto F>
+struct NoExceptionEntry;
+template <typename R, typename... A, R (*F)(A...)>
+struct NoExceptionEntry<F> {
+  static R Call(A... a) noexcept {
+    if constexpr (std::is_void_v<R>) {
+      NoExceptionOut([&] { F(a...); });
+    } else {
+      return NoExceptionOut(R(), [&] { return F(a...); });
+    }
+  }
+};
 
 }  // namespace ze

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/base/types.h"
+#include "platform/base/unique_resource.h"
 
 namespace ze {
 
@@ -29,3 +30,13 @@ bool RemoveHandle(HANDLE handle);
 
 // FALSE with ERROR_INVALID_HANDLE for a value that is not a live handle.
 BOOL CloseHandle(HANDLE handle);
+
+namespace ze {
+
+inline bool IsLiveHandleValue(HANDLE h) { return h && h != INVALID_HANDLE_VALUE; }
+
+// A handle with one owner, closed with it; null (or INVALID_HANDLE_VALUE)
+// holds nothing.
+using UniqueHandle = UniqueResource<HANDLE, &CloseHandle, &IsLiveHandleValue>;
+
+}  // namespace ze

@@ -541,3 +541,18 @@ BOOL ReleaseMutex(HANDLE mutex) {
   }
   return TRUE;
 }
+
+namespace ze::ipc {
+
+NamedMutexLock::NamedMutexLock(LPCWSTR name, DWORD wait_ms) : mutex_(CreateMutexW(nullptr, FALSE, name)) {
+  if (!mutex_) return;
+  const DWORD w = WaitForSingleObject(mutex_, wait_ms);
+  held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+}
+
+NamedMutexLock::~NamedMutexLock() {
+  if (held_) ReleaseMutex(mutex_);
+  if (mutex_) CloseHandle(mutex_);
+}
+
+}  // namespace ze::ipc

@@ -74,6 +74,26 @@ BOOL ReleaseMutex(HANDLE mutex);
 
 namespace ze::ipc {
 
+// A named mutex held for one scope: created or opened by name and waited
+// for at most `wait_ms`; one whose owner died (WAIT_ABANDONED) counts as
+// held. Released and closed with the scope.
+class NamedMutexLock {
+ public:
+  NamedMutexLock(LPCWSTR name, DWORD wait_ms);
+  ~NamedMutexLock();
+  NamedMutexLock(const NamedMutexLock&) = delete;
+  NamedMutexLock& operator=(const NamedMutexLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
+
+}  // namespace ze::ipc
+
+namespace ze::ipc {
+
 enum class ObjectKind { kMapping, kMutex };
 
 // The one rule from a Windows object name to the file that stands for it:

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/base/types.h"
+#include "platform/base/unique_resource.h"
 
 // Global and local memory.
 #define GMEM_FIXED 0x0000u
@@ -99,3 +100,10 @@ BOOL VirtualFree(LPVOID address, SIZE_T size, DWORD type);
 #define MoveMemory(d, s, n) std::memmove((d), (s), (n))
 #define FillMemory(d, n, v) std::memset((d), (v), (n))
 #define ZeroMemory(d, n) std::memset((d), 0, (n))
+
+namespace ze {
+
+// A global memory object with one owner, freed with it.
+using GlobalBlock = UniqueResource<HGLOBAL, &GlobalFree>;
+
+}  // namespace ze

@@ -20,6 +20,7 @@
 
 #include "platform/base/last_error.h"
 #include "platform/base/types.h"
+#include "platform/base/unique_resource.h"
 
 // Generic entry point: cast to the real type (GCC accepts casts from this one
 // without a function-type warning).
@@ -86,3 +87,27 @@ std::string FindModuleFile(std::u16string_view windows_name);
 void MapSystemModule(std::u16string_view windows_name, std::string_view system_library);
 
 }  // namespace ze::module
+
+namespace ze {
+
+// An entry of a module by name as the caller's function type; null without
+// the module or the entry.
+template <typename F>
+F ProcAddress(HMODULE module, const char* name) {
+  return module ? reinterpret_cast<F>(GetProcAddress(module, name)) : nullptr;
+}
+
+// A module loaded for one owner and freed with it; a null or empty name, or
+// a module that does not load, leaves it empty.
+class LoadedModule : public UniqueResource<HMODULE, &FreeLibrary> {
+ public:
+  LoadedModule() = default;
+  explicit LoadedModule(LPCWSTR name) : UniqueResource(name && *name ? LoadLibraryW(name) : nullptr) {}
+  explicit LoadedModule(HMODULE module) : UniqueResource(module) {}
+  template <typename F>
+  F Export(const char* name) const {
+    return ProcAddress<F>(get(), name);
+  }
+};
+
+}  // namespace ze

@@ -8,20 +8,6 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 
-namespace {
-
-std::string Ansi(LPCWSTR text) {
-  if (!text) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-
-}  // namespace
-
 BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
   if (level != 2) {
     SetLastError(ERROR_INVALID_LEVEL);
@@ -39,7 +25,7 @@ BOOL GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   std::vector<std::string> ansi;
   DWORD total = sizeof(PRINTER_INFO_2A);
   for (LPCWSTR t : texts) {
-    ansi.push_back(Ansi(t));
+    ansi.push_back(ze::Utf16ToCodePage(CP_ACP, t));
     if (t) total += static_cast<DWORD>(ansi.back().size() + 1);
   }
   if (needed) *needed = total;

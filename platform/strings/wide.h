@@ -65,6 +65,13 @@ namespace ze {
 // what a printer's text goes out in. Characters the page lacks become "?".
 std::string Utf16ToCodePage(UINT code_page, std::u16string_view text);
 std::u16string CodePageToUtf16(UINT code_page, std::string_view text);
+// NUL-terminated texts; a null text is empty.
+std::string Utf16ToCodePage(UINT code_page, const WCHAR* text);
+std::u16string CodePageToUtf16(UINT code_page, const char* text);
+// At most `max_bytes` of the converted text, cut before the first character
+// that does not fit whole: a double-byte character is never split, since a
+// lone lead byte would take the byte after it at the printer.
+std::string Utf16ToCodePage(UINT code_page, std::u16string_view text, size_t max_bytes);
 
 // Invalid sequences become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);

@@ -188,6 +188,27 @@ std::string Utf16ToCodePage(UINT code_page, std::u16string_view text) {
   return out;
 }
 
+std::string Utf16ToCodePage(UINT code_page, const WCHAR* text) {
+  return text ? Utf16ToCodePage(code_page, std::u16string_view(text)) : std::string();
+}
+
+std::string Utf16ToCodePage(UINT code_page, std::u16string_view text, size_t max_bytes) {
+  std::string out = Utf16ToCodePage(code_page, text);
+  if (out.size() <= max_bytes) return out;
+  size_t at = 0;
+  while (at < out.size()) {
+    const size_t n = IsDBCSLeadByteEx(code_page, static_cast<BYTE>(out[at])) && at + 1 < out.size() ? 2 : 1;
+    if (at + n > max_bytes) break;
+    at += n;
+  }
+  out.resize(at);
+  return out;
+}
+
+std::u16string CodePageToUtf16(UINT code_page, const char* text) {
+  return text ? CodePageToUtf16(code_page, std::string_view(text)) : std::u16string();
+}
+
 std::u16string CodePageToUtf16(UINT code_page, std::string_view text) {
   if (text.empty() || text.size() > 0x7FFFFFFF) return std::u16string();
   const int n = static_cast<int>(text.size());

@@ -100,3 +100,27 @@ TEST(EventLog, EventsReachTheFileAndTheSink) {
   ze::files::SetMachineRoot(nullptr);
   ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
+
+namespace {
+int g_calls = 0;
+BOOL Throwing(int how) {
+  ++g_calls;
+  if (how == 1) throw std::bad_alloc();
+  if (how == 2) RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+  if (how == 3) throw 7;
+  return how == 0 ? TRUE : FALSE;
+}
+void ThrowingVoid(int how) { Throwing(how); }
+}  // namespace
+
+// No exception leaves an entry under the boundary: a body's answer comes
+// back as it is, any exception becomes the entry's failure answer.
+TEST(ExceptionBoundary, EveryExceptionBecomesTheFailureAnswer) {
+  for (int how : {0, 1, 2, 3}) {
+    g_calls = 0;
+    EXPECT_EQ(ze::NoExceptionOut<BOOL>(-1, [&] { return Throwing(how); }), how == 0 ? TRUE : -1) << how;
+    EXPECT_EQ(ze::NoExceptionEntry<Throwing>::Call(how), how == 0 ? TRUE : FALSE) << how;
+    ze::NoExceptionEntry<ThrowingVoid>::Call(how);
+    EXPECT_EQ(g_calls, 3) << how;
+  }
+}

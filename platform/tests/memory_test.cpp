@@ -277,3 +277,22 @@ TEST(HGlobalStream, BytesLandInTheGlobalObject) {
   EXPECT_EQ(GlobalSize(mine), 3u);
   GlobalFree(mine);
 }
+
+// One owner frees the object once; a move hands it on.
+TEST(GlobalMemory, GlobalBlockFreesOnce) {
+  HGLOBAL raw = GlobalAlloc(GPTR, 16);
+  ASSERT_NE(raw, nullptr);
+  {
+    ze::GlobalBlock a(raw);
+    ze::GlobalBlock b(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(b.get(), raw);
+  }
+  SetLastError(0);
+  EXPECT_EQ(GlobalFree(raw), raw);  // already freed by its owner
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  ze::GlobalBlock c(GlobalAlloc(GPTR, 8));
+  HGLOBAL kept = c.release();
+  EXPECT_FALSE(c);
+  EXPECT_EQ(GlobalFree(kept), nullptr);
+}

@@ -62,6 +62,29 @@ TEST(ModuleLoader, FindsModulesWithoutRegardToCase) {
   }
 }
 
+// One owner frees the module, a move hands it on, and without a module
+// there is no entry.
+TEST(ModuleLoader, LoadedModuleOwnsItsModuleOnce) {
+  using AnswerFn = int (*)();
+  const ze::LoadedModule none(static_cast<LPCWSTR>(nullptr));
+  EXPECT_FALSE(none);
+  EXPECT_EQ(none.Export<AnswerFn>("ZePfTestAnswer"), nullptr);
+  EXPECT_EQ(ze::ProcAddress<AnswerFn>(nullptr, "ZePfTestAnswer"), nullptr);
+  ze::LoadedModule a(u"ZePfTest.dll");
+  ASSERT_TRUE(a);
+  auto answer = a.Export<AnswerFn>("ZePfTestAnswer");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_EQ(a.Export<AnswerFn>("NoSuchExport"), nullptr);
+  ze::LoadedModule b(std::move(a));
+  EXPECT_FALSE(a);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(GetModuleHandleW(u"ZePfTest.dll"), b.get());
+  b.reset();
+  EXPECT_FALSE(b);
+  EXPECT_EQ(GetModuleHandleW(u"ZePfTest.dll"), nullptr);
+}
+
 TEST(ModuleLoader, RefusesClimbingAndUnknownNames) {
   const char16_t* refused[] = {u"..\\ZePfTest.dll", u"x\\..\\ZePfTest.dll", u"../ZePfTest.dll",
                                u"\\tmp\\..\\ZePfTest.dll"};

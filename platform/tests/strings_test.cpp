@@ -392,6 +392,41 @@ TEST(CodePages, AnInvalidPairTheConverterHasTakenIsStillInvalid) {
   EXPECT_EQ(wide[0], 0xFFFD);
 }
 
+// The whole-text helpers every module's printer text goes through: the
+// system locale picks the page, a null text is empty, and a cut to a byte
+// limit never leaves half of a double-byte character.
+TEST(CodePages, WholeTextsFollowTheSystemLocaleAndCutOnCharacters) {
+  struct Case {
+    LCID locale;
+    const char16_t* text;
+    size_t max;
+    const char* bytes;
+  } cases[] = {
+      {1031, u"Gr\u00F6\u00DFe", SIZE_MAX, "Gr\xF6\xDF" "e"},
+      {1031, u"Gr\u00F6\u00DFe", 3, "Gr\xF6"},
+      {1049, u"Gr\u00F6\u00DFe", SIZE_MAX, "Gr??e"},  // 1251 has neither letter
+      {1041, u"a\u30BD\u8868", SIZE_MAX, "a\x83\x5C\x95\x5C"},
+      {1041, u"a\u30BD\u8868", 2, "a"},
+      {1041, u"a\u30BD\u8868", 4, "a\x83\x5C"},
+      {1041, u"a\u30BD\u8868", 0, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(c.locale));
+    EXPECT_EQ(ze::Utf16ToCodePage(CP_ACP, std::u16string_view(c.text), c.max), c.bytes) << c.locale << " " << c.max;
+    if (c.max == SIZE_MAX) {
+      EXPECT_EQ(ze::Utf16ToCodePage(CP_ACP, c.text), c.bytes) << c.locale;
+      if (c.locale != 1049) EXPECT_EQ(ze::CodePageToUtf16(CP_ACP, c.bytes), c.text) << c.locale;
+    }
+  }
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(0));
+  const WCHAR* noText = nullptr;
+  const char* noBytes = nullptr;
+  EXPECT_EQ(ze::Utf16ToCodePage(CP_ACP, noText), "");
+  EXPECT_EQ(ze::CodePageToUtf16(CP_ACP, noBytes), u"");
+  const WCHAR stops[] = {u'a', 0, u'b', 0};
+  EXPECT_EQ(ze::Utf16ToCodePage(CP_ACP, stops), "a");
+}
+
 TEST(SystemVersion, ReportsSixOrLater) {
   OSVERSIONINFOW v{};
   EXPECT_FALSE(GetVersionExW(&v));  // the size must be set

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/handles.h"
 #include "platform/base/last_error.h"
 #include "platform/sync/sync.h"
 
@@ -118,4 +119,25 @@ TEST(Time, SleepAndTickCount) {
   ULONGLONG start = GetTickCount64();
   Sleep(30);
   EXPECT_GE(GetTickCount64() - start, 29u);
+}
+
+// One owner closes the handle once; a move hands it on; an invalid value
+// holds nothing.
+TEST(Handle, UniqueHandleClosesOnce) {
+  HANDLE raw = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(raw, nullptr);
+  {
+    ze::UniqueHandle a(raw);
+    ze::UniqueHandle b(std::move(a));
+    EXPECT_FALSE(a);
+    EXPECT_EQ(b.get(), raw);
+  }
+  SetLastError(0);
+  EXPECT_FALSE(CloseHandle(raw));  // already closed by its owner
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(ze::UniqueHandle(INVALID_HANDLE_VALUE));
+  HANDLE kept = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ze::UniqueHandle c(kept);
+  EXPECT_EQ(c.release(), kept);
+  EXPECT_TRUE(CloseHandle(kept));
 }

@@ -13,11 +13,11 @@
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
 #include "platform/sync/sync.h"
-#include "driver/common/job/pjl_text.h"
 #include "psplugin/common/app_name.h"
 #include "psplugin/common/spooler_info.h"
 #include "psplugin/render/dependent_files.h"
 #include "psplugin/render/prolog_values.h"
+#include "xpsripfilter/records/job_info_call.h"
 
 namespace {
 
@@ -27,14 +27,8 @@ constexpr DWORD kMutexWaitMs = 10000;
 constexpr size_t kNameBytes = 61;
 constexpr DWORD kPipeTimeoutMs = 2000;
 constexpr DWORD kConnectWaitMs = 10000;
+constexpr DWORD kMaxJobInfoText = (1u << 20) - 1;
 
-typedef int (*GetJobInfoCmdFn)(int level, const void* request, char* buffer, DWORD* size);
-
-std::string ToAnsi(const std::u16string& text, size_t max) {
-  std::string out = ze::Utf16ToCodePage(CP_ACP, text);
-  out.resize(FitPjlText(out, max));
-  return out;
-}
 
 // The session of the thread's token (as the thread, else as the process
 // when that is refused); 0 without one.
@@ -139,28 +133,18 @@ BOOL ReadApplicationName(PsOutput& out, HANDLE printer, const PsJobInfoRecord& r
   if (directory.empty()) return 1;
   HMODULE module = LoadLibraryW((directory + u"\\" + record.jobInfoModule).c_str());
   if (!module) return 1;
-  const std::string application = ToAnsi(ReadHandedOffName(printer, record.jobId), kNameBytes);
-  auto get = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(module, "GetJobInfoCmd"));
+  const std::string application = ze::Utf16ToCodePage(CP_ACP, ReadHandedOffName(printer, record.jobId), kNameBytes);
+  auto get = reinterpret_cast<PFN_GetJobInfoCmd>(GetProcAddress(module, "GetJobInfoCmd"));
   if (get) {
     PsJobInfoRequest2 request2{record.printerName.c_str(), record.capabilityPath.c_str(), record.jobId,
                                GetNupCount(nup_index), application.c_str(), 0};
     PsJobInfoRequest0 request0{record.printerName.c_str(), record.capabilityPath.c_str(), record.jobId,
                                GetNupCount(nup_index), 0};
-    int level = 2;
-    const void* request = &request2;
-    DWORD size = 0;
-    int answer = get(level, request, nullptr, &size);
-    if (answer == 3) {
-      level = 0;
-      request = &request0;
-      size = 0;
-      answer = get(level, request, nullptr, &size);
-    }
-    if (answer == 1 && size > 0 && size < (1u << 20)) {
-      std::vector<char> text(size, '\0');
-      DWORD filled = size;
-      if (get(level, request, text.data(), &filled) == 0) WritePsText(out, std::string_view(text.data(), strnlen(text.data(), size)));
-    }
+    // A module without the application's name (answer 3) is asked without it.
+    JobInfoCmdText text;
+    bool ok = CallJobInfoCmdTwice(get, 2, &request2, kMaxJobInfoText, 0, text);
+    if (!ok && text.firstAnswer == 3) ok = CallJobInfoCmdTwice(get, 0, &request0, kMaxJobInfoText, 0, text);
+    if (ok) WritePsText(out, std::string_view(text.bytes.data(), strnlen(text.bytes.data(), text.asked)));
   }
   FreeLibrary(module);
   return 1;

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "driver/common/job/pjl_text.h"
 #include "platform/files/paths.h"
 #include "platform/module/module.h"
 #include "platform/protect/protect.h"
@@ -21,19 +20,13 @@ typedef BOOL(WINAPI* QueryCardDriverFn)(LPCSTR driver_name, LPCSTR capability_fi
 typedef BOOL(WINAPI* GetCardDataFn)(LPCSTR driver_name, LPCSTR capability_file, BYTE* data, DWORD* size);
 constexpr DWORD kCardDataBytes = 33;
 
-std::string ToAnsi(const std::u16string& text, size_t max) {
-  std::string out = ze::Utf16ToCodePage(CP_ACP, text);
-  out.resize(FitPjlText(out, max));
-  return out;
-}
-
 }  // namespace
 
 std::string DriverNameA(HANDLE printer) {
   std::vector<BYTE> info = DriverInfoOf(printer, 1);
   if (info.empty()) return std::string();
   const LPCWSTR name = reinterpret_cast<const DRIVER_INFO_1W*>(info.data())->pName;
-  return name ? ToAnsi(name, kDriverNameBytes) : std::string();
+  return name ? ze::Utf16ToCodePage(CP_ACP, name, kDriverNameBytes) : std::string();
 }
 
 namespace {
@@ -56,7 +49,7 @@ bool GetCardDataFromDll(HANDLE printer, const std::u16string& capability_file, s
   bool read = false;
   if (auto get = reinterpret_cast<GetCardDataFn>(GetProcAddress(module, "GetCardData"))) {
     const std::string driver = DriverNameA(printer);
-    const std::string capability = ToAnsi(capability_file, kCapabilityPathBytes);
+    const std::string capability = ze::Utf16ToCodePage(CP_ACP, capability_file, kCapabilityPathBytes);
     BYTE buffer[kCardDataBytes] = {};
     DWORD size = kCardDataBytes;
     if (get(driver.c_str(), capability.c_str(), buffer, &size)) {
@@ -76,7 +69,7 @@ BOOL IsCardDriverActive(HANDLE printer, const std::u16string& capability_file) {
   BOOL active = 0;
   if (auto query = reinterpret_cast<QueryCardDriverFn>(GetProcAddress(module, "QueryCardDriver"))) {
     const std::string driver = DriverNameA(printer);
-    const std::string capability = ToAnsi(capability_file, kCapabilityPathBytes);
+    const std::string capability = ze::Utf16ToCodePage(CP_ACP, capability_file, kCapabilityPathBytes);
     active = query(driver.c_str(), capability.c_str());
   }
   FreeLibrary(module);

@@ -55,11 +55,6 @@ typedef void(WINAPI* DeleteEncryptionFn)(void* handle);
 typedef BOOL(WINAPI* DecryptPasswordFn)(const BYTE* encrypted, DWORD length, char* out, DWORD* size);
 typedef void(WINAPI* DispPasswordUIFn)(char* text);
 
-template <typename F>
-F Entry(HMODULE module, const char* name) {
-  return reinterpret_cast<F>(GetProcAddress(module, name));
-}
-
 }  // namespace
 
 struct CardSession {
@@ -144,15 +139,15 @@ std::unique_ptr<CardSession> LoadCryptoDll(const PsCardContext& context) {
   session->module = LoadLibraryW((directory + u"\\" + name).c_str());
   if (!session->module) return session;
   HMODULE m = session->module;
-  session->create = Entry<CreateEncryptionFn>(m, "CreateEncryption");
-  session->init = Entry<InitEncryptionFn>(m, "InitEncryption");
-  session->initEx = Entry<InitEncryptionExFn>(m, "InitEncryptionEx");
-  session->initEx2 = Entry<InitEncryptionEx2Fn>(m, "InitEncryptionEx2");
-  session->update = Entry<UpdateEncryptionFn>(m, "UpdateEncryption");
-  session->end = Entry<EndEncryptionFn>(m, "EndEncryption");
-  session->remove = Entry<DeleteEncryptionFn>(m, "DeleteEncryption");
-  session->decrypt = Entry<DecryptPasswordFn>(m, "DecryptPassword");
-  session->askPassword = Entry<DispPasswordUIFn>(m, "DispPasswordUI");
+  session->create = ze::ProcAddress<CreateEncryptionFn>(m, "CreateEncryption");
+  session->init = ze::ProcAddress<InitEncryptionFn>(m, "InitEncryption");
+  session->initEx = ze::ProcAddress<InitEncryptionExFn>(m, "InitEncryptionEx");
+  session->initEx2 = ze::ProcAddress<InitEncryptionEx2Fn>(m, "InitEncryptionEx2");
+  session->update = ze::ProcAddress<UpdateEncryptionFn>(m, "UpdateEncryption");
+  session->end = ze::ProcAddress<EndEncryptionFn>(m, "EndEncryption");
+  session->remove = ze::ProcAddress<DeleteEncryptionFn>(m, "DeleteEncryption");
+  session->decrypt = ze::ProcAddress<DecryptPasswordFn>(m, "DecryptPassword");
+  session->askPassword = ze::ProcAddress<DispPasswordUIFn>(m, "DispPasswordUI");
   if (session->create && session->init && session->initEx && session->update && session->end && session->remove &&
       session->decrypt && session->askPassword)
     session->handle = session->create();

@@ -16,20 +16,17 @@ constexpr size_t kConvertChars = 64;
 constexpr size_t kConvertBytes = 193;
 constexpr size_t kModuleChars = 127;
 
-std::string ToCodePage(UINT code_page, const WCHAR* text, size_t chars) {
-  return text ? ze::Utf16ToCodePage(code_page, std::u16string_view(text, chars)) : std::string();
-}
-
 }  // namespace
 
 std::string WideToCodePage(UINT code_page, const WCHAR* text) {
-  std::string out = ToCodePage(code_page, text, text ? wcsnlen(text, kConvertChars) : 0);
+  std::string out =
+      ze::Utf16ToCodePage(code_page, text ? std::u16string_view(text, wcsnlen(text, kConvertChars)) : u"");
   out.resize(FitPjlText(out, kConvertBytes, code_page));
   return out;
 }
 
 std::string DocumentNameForPjl(const WCHAR* name) {
-  std::string text = ToCodePage(CP_ACP, name, name ? wcslen(name) : 0);
+  std::string text = ze::Utf16ToCodePage(CP_ACP, name);
   text.resize(FitPjlText(text, kDocumentNameBytes));
   text.resize(SanitizeDocumentName(text.data(), text.size()));
   return text;

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <vector>
 
+#include "driver/common/job/version_text.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
 #include "platform/spooler/spooler.h"
@@ -40,16 +41,6 @@ std::u16string Profile(const std::u16string& file, const char16_t* key, DWORD ch
   std::vector<WCHAR> value(chars + 1, 0);
   GetPrivateProfileStringW(u"Version", key, u"", value.data(), chars + 1, file.c_str());
   return value.data();
-}
-
-// The PPD's text is in the system's ANSI code page.
-std::u16string FromAnsi(const std::string& text) {
-  if (text.empty()) return {};
-  std::u16string wide(text.size(), u'\0');
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                    static_cast<int>(wide.size()));
-  wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return wide;
 }
 
 }  // namespace
@@ -97,18 +88,11 @@ std::u16string AboutVersionText(const std::u16string& file) {
     if (quote != std::u16string::npos) text.resize(quote);
     text = text.substr(0, 5);
   }
-  const std::u16string internal = Profile(file, u"InternalVer", 511);
-  bool quoted = false;
-  int hyphens = 0;
-  for (size_t i = 0; i < internal.size(); ++i) {
-    if (internal[i] == u'"') quoted = !quoted;
-    if (internal[i] != u'-' || quoted || ++hyphens < 2) continue;
-    if (internal.size() - i > kInternalTailMax) break;
-    std::u16string tail = internal.substr(i + 1);
-    if (!tail.empty() && tail[0] == u'"') tail = tail.substr(1, tail.size() >= 2 ? tail.size() - 2 : 0);
-    text += tail;
-    break;
-  }
+  // The PostScript family keeps InternalVer's part only when it was short in
+  // the file, hyphen included.
+  size_t written = 0;
+  const std::u16string tail = InternalVersionPart(Profile(file, u"InternalVer", 511), &written);
+  if (written + 1 <= kInternalTailMax) text += tail;
   return text;
 }
 
@@ -130,8 +114,9 @@ INT_PTR CALLBACK PsAboutDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
       }
       SetDlgItemTextW(dialog, 1568, driver.c_str());
       SetDlgItemTextW(dialog, 1562, version.c_str());
-      SetDlgItemTextW(dialog, 1563, FromAnsi(PpdFileVersion(ppd)).c_str());
-      SetDlgItemTextW(dialog, 1564, FromAnsi(PpdCopyright(ppd)).c_str());
+      // The PPD's text is in the system's ANSI code page.
+      SetDlgItemTextW(dialog, 1563, ze::CodePageToUtf16(CP_ACP, PpdFileVersion(ppd)).c_str());
+      SetDlgItemTextW(dialog, 1564, ze::CodePageToUtf16(CP_ACP, PpdCopyright(ppd)).c_str());
       return TRUE;
     }
     case WM_COMMAND:

@@ -28,16 +28,6 @@ namespace {
 std::mutex g_keptLock;
 std::vector<HANDLE> g_kept;
 
-std::u16string FromAnsi(const char* text, size_t max_chars) {
-  const int n = static_cast<int>(strnlen(text, kPrintingExecutableAt));
-  if (n == 0) return std::u16string();
-  std::u16string wide(static_cast<size_t>(n), u'\0');
-  const int made = MultiByteToWideChar(CP_ACP, 0, text, n, wide.data(), n);
-  wide.resize(made > 0 ? static_cast<size_t>(made) : 0);
-  if (wide.size() > max_chars) wide.resize(max_chars);
-  return wide;
-}
-
 BOOL MappingRoute(const std::u16string& object, DWORD job_id, const std::u16string& name) {
   const std::u16string mutex_name = AppNameMutexName(u"Local\\", object, job_id);
   const std::u16string mapping_name = AppNameMappingName(u"Local\\", object, job_id);
@@ -141,7 +131,8 @@ std::u16string PrintingApplicationName(HANDLE printer) {
     return std::u16string();
   CallJobInfoModule(path, record);
   const char* text = record[0] ? record : record + kPrintingExecutableAt;
-  return FromAnsi(text, kAppNameChars);
+  const std::string_view ansi(text, strnlen(text, kPrintingExecutableAt));
+  return ze::CodePageToUtf16(CP_ACP, ansi).substr(0, kAppNameChars);
 }
 
 BOOL HandOffApplicationName(HANDLE printer, DWORD job_id) {

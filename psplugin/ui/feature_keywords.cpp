@@ -165,7 +165,7 @@ class OptionModule {
   OptionModule& operator=(const OptionModule&) = delete;
   template <typename Fn>
   Fn Entry(const char* name) const {
-    return module_ ? reinterpret_cast<Fn>(GetProcAddress(module_, name)) : nullptr;
+    return ze::ProcAddress<Fn>(module_, name);
   }
 
  private:

@@ -84,7 +84,7 @@ class CryptoModule {
   CryptoModule& operator=(const CryptoModule&) = delete;
   template <typename Fn>
   Fn Entry(const char* name) const {
-    return module_ ? reinterpret_cast<Fn>(GetProcAddress(module_, name)) : nullptr;
+    return ze::ProcAddress<Fn>(module_, name);
   }
   bool loaded() const { return module_ != nullptr; }
 

@@ -19,28 +19,6 @@ std::u16string Decimal(DWORD v) {
   return std::u16string(s.begin(), s.end());
 }
 
-// The block's mutex, held for one access with a bounded wait.
-class BlockLock {
- public:
-  explicit BlockLock(const std::u16string& name) : mutex_(CreateMutexW(nullptr, FALSE, name.c_str())) {
-    if (mutex_) {
-      const DWORD w = WaitForSingleObject(mutex_, kDocEventWaitMs);
-      held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
-    }
-  }
-  ~BlockLock() {
-    if (held_) ReleaseMutex(mutex_);
-    if (mutex_) CloseHandle(mutex_);
-  }
-  BlockLock(const BlockLock&) = delete;
-  BlockLock& operator=(const BlockLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  HANDLE mutex_;
-  bool held_ = false;
-};
-
 // Room for the table and a few more entries, so growing rarely makes the block anew.
 size_t CapacityFor(size_t count) { return DocEventTableBytes(count < 4 ? 4 : count * 2); }
 
@@ -100,7 +78,7 @@ bool WriteDocEventShared(HANDLE printer, DocEventBlock* block, const std::vector
   }
   bool written = false;
   if (void* view = MapViewOfFile(block->mapping, FILE_MAP_WRITE, 0, 0, bytes)) {
-    BlockLock lock(mutexName);
+    ze::ipc::NamedMutexLock lock(mutexName.c_str(), kDocEventWaitMs);
     if (lock.held()) {
       std::memcpy(view, table.data(), bytes);
       written = true;
@@ -122,7 +100,7 @@ std::vector<BYTE> ReadDocEventShared(HANDLE printer) {
   if (!m) return {};
   std::vector<BYTE> out;
   if (const BYTE* view = static_cast<const BYTE*>(MapViewOfFile(m, FILE_MAP_READ, 0, 0, kDocEventMinBytes))) {
-    BlockLock lock(mutexName);
+    ze::ipc::NamedMutexLock lock(mutexName.c_str(), kDocEventWaitMs);
     if (lock.held()) {
       const uint32_t n = ze::LoadLe<uint32_t>(view);
       const size_t bytes = DocEventTableBytes(n);

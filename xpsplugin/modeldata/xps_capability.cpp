@@ -28,12 +28,6 @@ bool BesideModule(const std::u16string& name, LPWSTR out) {
   return out[0] != 0;
 }
 
-std::string Ansi(const std::u16string& text) {
-  char buffer[kPath] = {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, buffer, kPath, nullptr, nullptr);
-  return n > 0 ? std::string(buffer) : std::string();
-}
-
 void CopyAnsi(const std::string& text, LPSTR out) {
   out[0] = 0;
   if (text.size() < kPath) std::memcpy(out, text.c_str(), text.size() + 1);
@@ -99,7 +93,7 @@ void XpsGetNetExtDataPath(HANDLE printer, LPCWSTR model, LPSTR out) {
   if (!XpsReadModuleDataItem(50, model, folderName, kPath)) std::memcpy(folderName, u"ZepData", sizeof u"ZepData");
   const std::u16string folder = std::u16string(appData) + u"\\" + folderName;
   SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);  // an existing folder stays as it is
-  CopyAnsi(Ansi(folder + u"\\" + name), out);
+  CopyAnsi(ze::Utf16ToCodePage(CP_ACP, (folder + u"\\" + name).c_str()), out);
 }
 
 void XpsGetUsbExtDataPath(HANDLE printer, LPCWSTR model, LPSTR out) {
@@ -108,5 +102,5 @@ void XpsGetUsbExtDataPath(HANDLE printer, LPCWSTR model, LPSTR out) {
   const std::u16string name = DataName(printer, model, u"USBExtDAT", u"ZRUSBEXT.DAT");
   WCHAR appData[kPath] = {};
   if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData))) return;
-  CopyAnsi(Ansi(std::u16string(appData) + u"\\" + name), out);
+  CopyAnsi(ze::Utf16ToCodePage(CP_ACP, (std::u16string(appData) + u"\\" + name).c_str()), out);
 }

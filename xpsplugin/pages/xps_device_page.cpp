@@ -114,7 +114,7 @@ void ReadPrinterNames(XpsSheetState* s) {
 
 template <typename F>
 F NetEntry(const XpsSheetState* s, const char* name) {
-  return s->netOptionModule ? reinterpret_cast<F>(GetProcAddress(s->netOptionModule, name)) : nullptr;
+  return ze::ProcAddress<F>(s->netOptionModule, name);
 }
 using NameFn = BOOL (*)(const char*);
 using ReadFn = int (*)(const char*, HWND, void*, void*);

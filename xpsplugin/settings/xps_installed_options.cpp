@@ -36,7 +36,7 @@ struct Module {
   }
   template <typename F>
   F Get(const char* name) const {
-    return h ? reinterpret_cast<F>(GetProcAddress(h, name)) : nullptr;
+    return ze::ProcAddress<F>(h, name);
   }
 };
 

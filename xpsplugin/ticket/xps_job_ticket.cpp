@@ -24,15 +24,6 @@ namespace {
 
 using xpsticket::PrinterInfo;
 
-std::string Ansi(LPCWSTR text, size_t maxBytes) {
-  if (!text) return {};
-  std::vector<char> buffer(maxBytes + 1, 0);
-  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, buffer.data(), static_cast<int>(maxBytes + 1), nullptr, nullptr);
-  if (n <= 0) return {};
-  buffer[maxBytes] = 0;
-  return std::string(buffer.data());
-}
-
 // The first dependent file whose name ends in ".CAP", any case.
 std::u16string CapabilityFile(HANDLE printer) {
   DWORD needed = 0;
@@ -89,8 +80,11 @@ std::u16string GetJobInfoPjlText(HANDLE printer, DWORD jobId, LONG pagesPerSheet
   if (!XpsGetJobInfoModulePath(printer, info->pDriverName, module)) return {};
   char application[kPrintingApplicationBytes];
   const bool named = CallJobInfoModule(module, application);
-  const std::string printerName = Ansi(info->pPrinterName, 511);
-  const std::string capability = Ansi(CapabilityFile(printer).c_str(), 259);
+  // A text too long for its field goes empty, never cut.
+  std::string printerName = ze::Utf16ToCodePage(CP_ACP, info->pPrinterName);
+  std::string capability = ze::Utf16ToCodePage(CP_ACP, CapabilityFile(printer).c_str());
+  if (printerName.size() > 511) printerName.clear();
+  if (capability.size() > 259) capability.clear();
   JobInfoRequestWithApp request{printerName.c_str(), capability.c_str(), static_cast<LONG>(jobId), pagesPerSheet,
                                 named ? application : nullptr, 0};
   std::vector<BYTE> answer;

@@ -46,11 +46,6 @@ HMODULE LoadFromFolder(const std::u16string& folder, const WCHAR* name) {
   return LoadLibraryW(path);
 }
 
-template <typename Fn>
-Fn Export(HMODULE module, const char* name) {
-  return reinterpret_cast<Fn>(GetProcAddress(module, name));
-}
-
 }  // namespace
 
 std::u16string FilterModuleFolder() {
@@ -204,9 +199,9 @@ bool LoadJbigModule(JbigModule* jbig, HANDLE printer, const std::u16string& fold
   jbig->module = LoadFromFolder(folder, name);
   bool found = false;
   if (jbig->module) {
-    jbig->init_encode = Export<void*>(jbig->module, "JBIGlibInitEncode");
-    jbig->do_encode = Export<void*>(jbig->module, "JBIGlibDoEncode");
-    jbig->end_encode = Export<void*>(jbig->module, "JBIGlibEndEncode");
+    jbig->init_encode = ze::ProcAddress<void*>(jbig->module, "JBIGlibInitEncode");
+    jbig->do_encode = ze::ProcAddress<void*>(jbig->module, "JBIGlibDoEncode");
+    jbig->end_encode = ze::ProcAddress<void*>(jbig->module, "JBIGlibEndEncode");
     if (!jbig->init_encode) FilterTrace(TraceSource::kJbigModule, 13);
     if (!jbig->do_encode) FilterTrace(TraceSource::kJbigModule, 14);
     if (!jbig->end_encode) FilterTrace(TraceSource::kJbigModule, 15);
@@ -224,7 +219,7 @@ bool LoadDcsModule(HANDLE printer, const std::u16string& folder, DcsModule* out)
   ReadModuleName(printer, u"DcsModule", u"ZEHCLDCS.DLL", name, &fallback);
   out->module = LoadFromFolder(folder, name);
   if (out->module) {
-    out->get_sensor_density = Export<DcsGetSensorDensityFn>(out->module, "DCS_GetSensorDensityW");
+    out->get_sensor_density = ze::ProcAddress<DcsGetSensorDensityFn>(out->module, "DCS_GetSensorDensityW");
     if (!out->get_sensor_density) {
       FilterTrace(TraceSource::kDcsModule, 18);
       FreeLibrary(out->module);

@@ -1,32 +1,15 @@
 #include "xpsripfilter/frame/job_info_pjl.h"
 
-#include <memory>
 #include <vector>
 
 #include "platform/com/variant.h"
 #include "platform/module/module.h"
 #include "platform/strings/wide.h"
 #include "xpsripfilter/frame/driver_settings.h"
+#include "xpsripfilter/records/job_info_call.h"
 #include "xpsripfilter/records/output_buffer.h"
 
 namespace zepxps {
-
-namespace {
-
-struct ModuleCloser {
-  void operator()(HINSTANCE__* module) const { FreeLibrary(module); }
-};
-using ModuleHandle = std::unique_ptr<HINSTANCE__, ModuleCloser>;
-
-// ANSI text of at most `size` bytes with its terminator; false when it does
-// not fit.
-bool ToAnsi(const WCHAR* text, char* out, int size) {
-  out[0] = 0;
-  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, out, size, nullptr, nullptr);
-  return n > 0;
-}
-
-}  // namespace
 
 void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, DWORD pages_per_sheet,
                             const std::u16string& folder) {
@@ -39,12 +22,13 @@ void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, 
   const PRINTER_INFO_2W* info = PrinterInfo2(block);
   if (!info || !info->pPrinterName) return;
 
-  char printer_name[kJobInfoPrinterNameBytes];
-  if (!ToAnsi(info->pPrinterName, printer_name, sizeof printer_name)) return;
+  // Names that do not fit their fields with the terminator send nothing.
+  const std::string printer_name = ze::Utf16ToCodePage(CP_ACP, info->pPrinterName);
+  if (printer_name.size() >= kJobInfoPrinterNameBytes) return;
   WCHAR capability[kMaxPathChars];
   if (!FindCapabilityFile(printer, capability, kMaxPathChars, true)) return;
-  char capability_path[kJobInfoCapabilityPathBytes];
-  if (!ToAnsi(capability, capability_path, sizeof capability_path)) return;
+  const std::string capability_path = ze::Utf16ToCodePage(CP_ACP, capability);
+  if (capability_path.size() >= kJobInfoCapabilityPathBytes) return;
 
   WCHAR name[kCapabilityValueChars];
   if (!ReadCapabilityValue(printer, info->pDriverName ? info->pDriverName : u"", u"JobInfoDll", nullptr, name,
@@ -52,19 +36,15 @@ void WriteJobInfoFromModule(COutputBuffer& out, IPrintPipelinePropertyBag* bag, 
     return;
   WCHAR path[kMaxPathChars];
   if (!JoinModulePath(folder, name, path)) return;
-  ModuleHandle module(LoadLibraryW(path));
+  const ze::LoadedModule module(path);
   if (!module) return;
-  auto get_job_info = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(module.get(), "GetJobInfoCmd"));
-  if (!get_job_info) return;
+  auto get_job_info = module.Export<PFN_GetJobInfoCmd>("GetJobInfoCmd");
 
-  const JobInfoRequest request = {printer_name, capability_path, static_cast<LONG>(job.ulVal),
+  const JobInfoRequest request = {printer_name.c_str(), capability_path.c_str(), static_cast<LONG>(job.ulVal),
                                   static_cast<LONG>(pages_per_sheet), 0};
-  DWORD count = 0;
-  if (get_job_info(0, &request, nullptr, &count) != 1 || count == 0 || count > kMaxJobInfoBytes) return;
-  std::vector<char> text(count, 0);
-  DWORD filled = count;
-  if (get_job_info(0, &request, text.data(), &filled) != 0) return;
-  out.Append(text.data(), count);
+  JobInfoCmdText text;
+  if (!CallJobInfoCmdTwice(get_job_info, 0, &request, kMaxJobInfoBytes, 0, text)) return;
+  out.Append(text.bytes.data(), text.asked);
 }
 
 void WriteJobInfoPjl(COutputBuffer& out, IPrintPipelinePropertyBag* bag, DWORD pages_per_sheet, const BYTE* block,

@@ -26,10 +26,6 @@ static_assert(offsetof(JobInfoRequest, job_id) == 2 * sizeof(void*));
 static_assert(offsetof(JobInfoRequest, pages_per_sheet) == 2 * sizeof(void*) + 4);
 static_assert(offsetof(JobInfoRequest, reserved) == 2 * sizeof(void*) + 8);
 
-// (reserved 0, request, buffer or null, byte count): 1 and the size for a
-// null buffer, 0 once the buffer of that size is filled.
-using GetJobInfoCmdFn = int (*)(int reserved, const JobInfoRequest* request, char* buffer, DWORD* count);
-
 constexpr DWORD kJobInfoPrinterNameBytes = 512;
 constexpr DWORD kJobInfoCapabilityPathBytes = 260;
 // A size the module reports beyond this is refused.

@@ -9,11 +9,6 @@ HMODULE g_uxtheme = nullptr, g_user = nullptr;
 ThemeFunctions g_functions;
 bool g_resolved = false;
 
-template <typename Fn>
-Fn Find(HMODULE m, const char* name) {
-  return m ? reinterpret_cast<Fn>(GetProcAddress(m, name)) : nullptr;
-}
-
 void Release() {
   if (g_uxtheme) FreeLibrary(g_uxtheme);
   if (g_user) FreeLibrary(g_user);
@@ -25,13 +20,13 @@ void Resolve() {
   g_user = LoadLibraryW(u"user32.dll");
   g_uxtheme = LoadLibraryW(u"UxTheme.dll");
   ThemeFunctions f;
-  f.trackMouse = Find<TrackMouseEventFn>(g_user, "TrackMouseEvent");
-  f.open = Find<OpenThemeDataFn>(g_uxtheme, "OpenThemeData");
-  f.close = Find<CloseThemeDataFn>(g_uxtheme, "CloseThemeData");
-  f.drawBackground = Find<DrawThemeBackgroundFn>(g_uxtheme, "DrawThemeBackground");
-  f.contentRect = Find<GetThemeBackgroundContentRectFn>(g_uxtheme, "GetThemeBackgroundContentRect");
-  f.drawText = Find<DrawThemeTextFn>(g_uxtheme, "DrawThemeText");
-  f.drawEdge = Find<DrawThemeEdgeFn>(g_uxtheme, "DrawThemeEdge");
+  f.trackMouse = ze::ProcAddress<TrackMouseEventFn>(g_user, "TrackMouseEvent");
+  f.open = ze::ProcAddress<OpenThemeDataFn>(g_uxtheme, "OpenThemeData");
+  f.close = ze::ProcAddress<CloseThemeDataFn>(g_uxtheme, "CloseThemeData");
+  f.drawBackground = ze::ProcAddress<DrawThemeBackgroundFn>(g_uxtheme, "DrawThemeBackground");
+  f.contentRect = ze::ProcAddress<GetThemeBackgroundContentRectFn>(g_uxtheme, "GetThemeBackgroundContentRect");
+  f.drawText = ze::ProcAddress<DrawThemeTextFn>(g_uxtheme, "DrawThemeText");
+  f.drawEdge = ze::ProcAddress<DrawThemeEdgeFn>(g_uxtheme, "DrawThemeEdge");
   f.themed = f.open && f.close && f.drawBackground && f.contentRect && f.drawText && f.drawEdge;
   if (!f.themed) {
     Release();
@@ -50,9 +45,11 @@ const ThemeFunctions& Themes() {
   return g_functions;
 }
 
-void ReloadThemeFunctionsForTests() {
+void ReleaseThemeFunctions() {
   Release();
   g_resolved = false;
 }
+
+void ReloadThemeFunctionsForTests() { ReleaseThemeFunctions(); }
 
 }  // namespace ze::controls

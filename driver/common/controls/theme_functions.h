@@ -19,6 +19,9 @@ struct ThemeFunctions {
   TrackMouseEventFn trackMouse = nullptr;  // may be there without themes
 };
 const ThemeFunctions& Themes();
+// Lets the libraries go; the next Themes() looks them up again (the XPS
+// plug-in's last sheet closing).
+void ReleaseThemeFunctions();
 // Tests: let the libraries go and look again (after ZE_MODULE_PATH changed).
 void ReloadThemeFunctionsForTests();
 

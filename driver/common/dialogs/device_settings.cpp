@@ -57,24 +57,6 @@ const PRINTER_INFO_2A* InfoOf(const std::vector<BYTE>& b) {
   return b.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2A*>(b.data());
 }
 
-std::u16string Wide(const char* text) {
-  if (!text) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::u16string out(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-std::string Ansi(const std::u16string& text) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-
 bool IsUsbPort(const char* port) {
   return port && std::strlen(port) >= 3 && (port[0] | 0x20) == 'u' && (port[1] | 0x20) == 's' && (port[2] | 0x20) == 'b';
 }
@@ -100,25 +82,6 @@ std::u16string AppDataFolder() {
 std::u16string InFolder(const std::u16string& folder, const std::u16string& name) {
   return !folder.empty() && ze::files::IsSafeFileName(name) ? folder + u"\\" + name : std::u16string();
 }
-
-// A module of the option modules, freed at the end of the scope.
-class Module {
- public:
-  explicit Module(const std::u16string& path) : h_(path.empty() ? nullptr : LoadLibraryW(path.c_str())) {}
-  ~Module() {
-    if (h_) FreeLibrary(h_);
-  }
-  Module(const Module&) = delete;
-  Module& operator=(const Module&) = delete;
-  bool Loaded() const { return h_ != nullptr; }
-  template <typename F>
-  F Get(const char* name) const {
-    return h_ ? reinterpret_cast<F>(GetProcAddress(h_, name)) : nullptr;
-  }
-
- private:
-  HMODULE h_;
-};
 
 WORD Get16(const BYTE* d, size_t at) { return static_cast<WORD>(d[at] | (d[at + 1] << 8)); }
 void Set16(BYTE* d, size_t at, WORD v) {
@@ -192,38 +155,39 @@ void UpdateDeviceOptionsFromPrinter(const DeviceOptionUpdate& u) {
   const std::u16string netModule = named(u.netModule, u"NetExtDll");
   const std::vector<BYTE> infoBytes = PrinterInfoA(u.printer);
   const PRINTER_INFO_2A* info = InfoOf(infoBytes);
-  const std::u16string printerName = info ? Wide(info->pPrinterName) : std::u16string();
+  const std::u16string printerName = info ? ze::CodePageToUtf16(CP_ACP, info->pPrinterName) : std::u16string();
 
   bool read = false;
   WORD source = d.sourceOption;
   BYTE punch = d.punchUnit;
   std::u16string dataFile;
-  std::unique_ptr<Module> module;
+  ze::LoadedModule module;
   if (info && info->pPrinterName) {
     const char* name = info->pPrinterName;
     if (!IsUsbPort(info->pPortName)) {
-      module = std::make_unique<Module>(InFolder(SystemFolder(), netModule));
-      auto valid = module->Get<IsValidPortFn>("IsValidPort");
-      auto capable = module->Get<CapabilityFn>("GetNetextCapability");
-      auto flagRead = module->Get<ReadFlagFn>("ReadPrinterOptionFlag32");
-      auto fileName = module->Get<DataFileFn>("GetDataFileName");
+      module = ze::LoadedModule(InFolder(SystemFolder(), netModule).c_str());
+      auto valid = module.Export<IsValidPortFn>("IsValidPort");
+      auto capable = module.Export<CapabilityFn>("GetNetextCapability");
+      auto flagRead = module.Export<ReadFlagFn>("ReadPrinterOptionFlag32");
+      auto fileName = module.Export<DataFileFn>("GetDataFileName");
       if (valid && valid(name) && capable && capable(name) && u.readNetwork && flagRead &&
           flagRead(name, nullptr, nullptr, nullptr, 0xA00000) == 1 && fileName) {
         char file[MAX_PATH] = {};
-        if (fileName(name, file, MAX_PATH) && file[0]) dataFile = Wide(file);
+        if (fileName(name, file, MAX_PATH) && file[0]) dataFile = ze::CodePageToUtf16(CP_ACP, file);
       }
     } else if ((u.usbForConnections || !(info->Attributes & PRINTER_ATTRIBUTE_NETWORK)) && u.allowUsb) {
       // A USB port of a connection belongs to another machine's printer;
       // a module that can reach it says so.
-      module = std::make_unique<Module>(InFolder(DriverModuleFolder(), usbModule));
-      auto first = module->Get<ReadUsbFn>("ReadPrinterOptionUSB");
-      auto second = module->Get<ReadUsbFn>("ReadPrinterOptionUSB2");
+      module = ze::LoadedModule(InFolder(DriverModuleFolder(), usbModule).c_str());
+      auto first = module.Export<ReadUsbFn>("ReadPrinterOptionUSB");
+      auto second = module.Export<ReadUsbFn>("ReadPrinterOptionUSB2");
       // The data file's name as the ANSI side passes it, inside the user's folder.
-      const std::u16string file = InFolder(AppDataFolder(), Wide(Ansi(usbData).c_str()));
+      const std::u16string file =
+          InFolder(AppDataFolder(), ze::CodePageToUtf16(CP_ACP, ze::Utf16ToCodePage(CP_ACP, usbData.c_str()).c_str()));
       if (first && first(name) && !file.empty() && second && second(name)) dataFile = file;
     }
     if (!dataFile.empty()) {
-      const std::u16string section = Wide(name);
+      const std::u16string section = ze::CodePageToUtf16(CP_ACP, name);
       const UINT installed = GetPrivateProfileIntW(section.c_str(), u"Installed", 0, dataFile.c_str());
       device = u.fromInstalled ? u.fromInstalled(installed, device, &source)
                                : DeviceOptionsFromInstalled(installed, device, d, &source);
@@ -265,7 +229,7 @@ int NotifyInstallDuplexDefault(HANDLE printer, LPCWSTR model, int (*installDuple
   const PRINTER_INFO_2A* info = InfoOf(infoBytes);
   if (!info || !installDuplex) return 0;
   const std::u16string usbData = ReadCapabilityValue(printer, model, u"UsbExtDat");
-  const std::u16string printerName = Wide(info->pPrinterName);
+  const std::u16string printerName = ze::CodePageToUtf16(CP_ACP, info->pPrinterName);
   int value = 0;
   const std::u16string file = InFolder(AppDataFolder(), usbData);
   if (!file.empty())
@@ -278,12 +242,12 @@ int NotifyInstallDuplexThroughUsbModule(HANDLE printer, const std::u16string& us
   const std::vector<BYTE> infoBytes = PrinterInfoA(printer);
   const PRINTER_INFO_2A* info = InfoOf(infoBytes);
   if (!info || !installDuplex) return 0;
-  const std::u16string printerName = Wide(info->pPrinterName);
+  const std::u16string printerName = ze::CodePageToUtf16(CP_ACP, info->pPrinterName);
   int value = 0;
-  std::unique_ptr<Module> module;
+  ze::LoadedModule module;
   if (IsUsbPort(info->pPortName)) {
-    module = std::make_unique<Module>(InFolder(DriverModuleFolder(), usbModule));
-    if (!module->Loaded()) return 0;
+    module = ze::LoadedModule(InFolder(DriverModuleFolder(), usbModule).c_str());
+    if (!module) return 0;
     const std::u16string file = InFolder(AppDataFolder(), usbData);
     if (!file.empty())
       value = static_cast<int>(GetPrivateProfileIntW(printerName.c_str(), u"DrvInst_DuplexPrinting", 0, file.c_str()));
@@ -514,8 +478,8 @@ void Activate(HWND page, DeviceSettingsRequest& r) {
     }
     if (g_netModule) {
       shown = true;
-      auto valid = reinterpret_cast<IsValidPortFn>(GetProcAddress(g_netModule, "IsValidPort"));
-      auto capable = reinterpret_cast<CapabilityFn>(GetProcAddress(g_netModule, "GetNetextCapability"));
+      auto valid = ze::ProcAddress<IsValidPortFn>(g_netModule, "IsValidPort");
+      auto capable = ze::ProcAddress<CapabilityFn>(g_netModule, "GetNetextCapability");
       const bool on = valid && valid(g_printerAnsi.c_str()) && capable && capable(g_printerAnsi.c_str());
       for (int id : {430, kDeviceOptionList, kDeviceNetworkRead}) Enable(page, id, on);
     }
@@ -648,12 +612,13 @@ void ToggleCardAuth(HWND page, DeviceSettingsRequest& r) {
 
 void NetworkRead(HWND page, DeviceSettingsRequest& r) {
   if (!g_netModule) return;
-  auto read = reinterpret_cast<ReadWindowFn>(GetProcAddress(g_netModule, "ReadPrinterOption32"));
-  auto fileName = reinterpret_cast<DataFileFn>(GetProcAddress(g_netModule, "GetDataFileName"));
+  auto read = ze::ProcAddress<ReadWindowFn>(g_netModule, "ReadPrinterOption32");
+  auto fileName = ze::ProcAddress<DataFileFn>(g_netModule, "GetDataFileName");
   if (!read || !fileName || read(g_printerAnsi.c_str(), page, nullptr, nullptr) != 1) return;
   char file[MAX_PATH] = {};
   if (!fileName(g_printerAnsi.c_str(), file, MAX_PATH) || !file[0]) return;
-  const std::u16string dataFile = Wide(file), printer = Wide(g_printerAnsi.c_str());
+  const std::u16string dataFile = ze::CodePageToUtf16(CP_ACP, file),
+                       printer = ze::CodePageToUtf16(CP_ACP, g_printerAnsi.c_str());
   FillInstalledOptionList(page, r, printer.c_str(), dataFile.c_str());
   WORD source = 0;
   const UINT installed = GetPrivateProfileIntW(printer.c_str(), u"Installed", 0, dataFile.c_str());

@@ -37,25 +37,6 @@ std::u16string Number(long long v) {
   return v < 0 ? ze::FormatW(u"-%u", static_cast<unsigned>(-v)) : ze::FormatW(u"%u", static_cast<unsigned>(v));
 }
 
-class NamedLock {
- public:
-  explicit NamedLock(const std::u16string& name) {
-    mutex_ = CreateMutexW(nullptr, FALSE, name.c_str());
-    if (!mutex_) return;
-    const DWORD w = WaitForSingleObject(mutex_, kLockWaitMs);
-    held_ = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
-  }
-  ~NamedLock() {
-    if (held_) ReleaseMutex(mutex_);
-    if (mutex_) CloseHandle(mutex_);
-  }
-  bool held() const { return held_; }
-
- private:
-  HANDLE mutex_ = nullptr;
-  bool held_ = false;
-};
-
 std::u16string KeyOf(const PaperStoreTable& t, WORD id) {
   if (!ze::FormatConversionsAre(std::u16string_view(t.paperKeyFormat), "d")) return {};
   return ze::FormatW(t.paperKeyFormat.c_str(), static_cast<int>(id));
@@ -128,7 +109,7 @@ bool FormatLongPaperValue(const BYTE* r, std::u16string& value) {
 
 PaperStoreOutcome StorePaperList(LPCWSTR ini, const PaperStoreTable& t, const PaperListResult& r) {
   PaperStoreOutcome out;
-  NamedLock lock(t.mutexName);
+  ze::ipc::NamedMutexLock lock(t.mutexName.c_str(), kLockWaitMs);
   if (!lock.held()) return out;
 
   // The section as it is now: another process may have stored since the

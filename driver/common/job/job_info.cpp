@@ -5,6 +5,7 @@
 
 #include "platform/module/module.h"
 #include "platform/strings/wide.h"
+#include "xpsripfilter/records/job_info_call.h"
 
 namespace {
 typedef int(WINAPI* PFN_GetPrintingApplication)(DWORD reserved, char* buffer, DWORD* size);
@@ -12,10 +13,9 @@ typedef int(WINAPI* PFN_GetPrintingApplication)(DWORD reserved, char* buffer, DW
 
 BOOL CallJobInfoModule(LPCWSTR modulePath, char (&record)[kPrintingApplicationBytes]) {
   std::memset(record, 0, sizeof record);
-  if (!modulePath || !*modulePath) return FALSE;
-  HMODULE m = LoadLibraryW(modulePath);
+  const ze::LoadedModule m(modulePath);
   if (!m) return FALSE;
-  auto get = reinterpret_cast<PFN_GetPrintingApplication>(GetProcAddress(m, "GetPrintingApplication"));
+  auto get = m.Export<PFN_GetPrintingApplication>("GetPrintingApplication");
   BOOL ok = FALSE;
   if (get) {
     DWORD n = kPrintingApplicationBytes;
@@ -27,46 +27,21 @@ BOOL CallJobInfoModule(LPCWSTR modulePath, char (&record)[kPrintingApplicationBy
       std::memset(record, 0, sizeof record);
     }
   }
-  FreeLibrary(m);
   return ok;
 }
 
 namespace {
-typedef int(WINAPI* PFN_GetJobInfoCmd)(int mode, const void* request, char* buffer, DWORD* size);
 typedef int(WINAPI* PFN_GetJobInfoAccessCtrlCmd)(int mode, const void* request, char* buffer1, DWORD* size1,
                                                  char* buffer2, DWORD* size2);
-
-// The module for one call.
-class JobInfoModule {
- public:
-  explicit JobInfoModule(LPCWSTR path) : m_(path && *path ? LoadLibraryW(path) : nullptr) {}
-  ~JobInfoModule() {
-    if (m_) FreeLibrary(m_);
-  }
-  JobInfoModule(const JobInfoModule&) = delete;
-  JobInfoModule& operator=(const JobInfoModule&) = delete;
-  template <typename F>
-  F Export(const char* name) const {
-    return m_ ? reinterpret_cast<F>(GetProcAddress(m_, name)) : nullptr;
-  }
-
- private:
-  HMODULE m_;
-};
 }  // namespace
 
 bool CallJobInfoCmd(LPCWSTR modulePath, int mode, const void* request, size_t extra, std::vector<BYTE>& out) {
   out.clear();
-  JobInfoModule m(modulePath);
+  ze::LoadedModule m(modulePath);
+  JobInfoCmdText text;
   auto call = m.Export<PFN_GetJobInfoCmd>("GetJobInfoCmd");
-  if (!call || !request) return false;
-  DWORD size = 0;
-  if (call(mode, request, nullptr, &size) != 1 || size == 0) return false;
-  std::vector<BYTE> block(size + extra, 0);
-  DWORD answered = size;
-  if (call(mode, request, reinterpret_cast<char*>(block.data()), &answered) != 0) return false;
-  block.resize(std::min<size_t>(answered, block.size()));
-  out = std::move(block);
+  if (!request || !CallJobInfoCmdTwice(call, mode, request, 0xFFFFFFFFu, extra, text)) return false;
+  out.assign(text.bytes.begin(), text.bytes.begin() + std::min<size_t>(text.answered, text.bytes.size()));
   return true;
 }
 
@@ -74,7 +49,7 @@ bool CallJobInfoAccessCtrlCmd(LPCWSTR modulePath, const JobInfoAccessRequest& re
                               std::vector<BYTE>& access) {
   command.clear();
   access.clear();
-  JobInfoModule m(modulePath);
+  ze::LoadedModule m(modulePath);
   auto call = m.Export<PFN_GetJobInfoAccessCtrlCmd>("GetJobInfoAccessCtrlCmd");
   if (!call) return false;
   DWORD size1 = 0, size2 = 0;
@@ -93,19 +68,7 @@ bool CallJobInfoAccessCtrlCmd(LPCWSTR modulePath, const JobInfoAccessRequest& re
 
 int JobInfoWatermarkIsOn(LPCWSTR modulePath, LPCWSTR printerName) {
   typedef int(WINAPI * PFN_IsOn)(LPCWSTR printerName);
-  JobInfoModule m(modulePath);
+  ze::LoadedModule m(modulePath);
   auto on = m.Export<PFN_IsOn>("JobInfoWMK_IsJobInfoWMK_ONW");
   return on ? on(printerName) : -1;
-}
-
-std::string ToAnsi(std::u16string_view text, size_t maxBytes) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, WC_COMPOSITECHECK, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                      nullptr);
-  if (out.size() > maxBytes) out.resize(maxBytes);
-  return out;
 }

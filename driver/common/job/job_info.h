@@ -19,10 +19,6 @@ BOOL CallJobInfoModule(LPCWSTR modulePath, char (&record)[kPrintingApplicationBy
 #include <string_view>
 #include <vector>
 
-// A text of a request in the ANSI code page, cut to `maxBytes` (a
-// character's bytes may be cut; the module reads bytes).
-std::string ToAnsi(std::u16string_view text, size_t maxBytes);
-
 // The request records of GetJobInfoCmd (mode 0 and mode 2, with the
 // application's name) and GetJobInfoAccessCtrlCmd (mode 4). Texts are ANSI.
 struct JobInfoRequest {

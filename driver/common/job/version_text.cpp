@@ -31,14 +31,23 @@ std::u16string DottedWithoutLast(const std::u16string& driver_ver) {
   return dotted;
 }
 
-// The text after the second '-' that stands outside double quotes.
-std::u16string InternalPart(const std::u16string& internal) {
+void CopyOut(const std::u16string& text, LPWSTR out, DWORD size) {
+  size_t n = text.size() < size ? text.size() : size - 1;
+  std::char_traits<char16_t>::copy(out, text.data(), n);
+  out[n] = 0;
+}
+
+}  // namespace
+
+std::u16string InternalVersionPart(const std::u16string& internal, size_t* written) {
+  if (written) *written = 0;
   bool quoted = false;
   int dashes = 0;
   for (size_t i = 0; i < internal.size(); ++i) {
     if (internal[i] == u'"') quoted = !quoted;
     if (internal[i] != u'-' || quoted || ++dashes < 2) continue;
     std::u16string rest = internal.substr(i + 1);
+    if (written) *written = rest.size();
     if (!rest.empty() && rest.front() == u'"') {
       rest.erase(0, 1);
       if (!rest.empty()) rest.pop_back();
@@ -47,14 +56,6 @@ std::u16string InternalPart(const std::u16string& internal) {
   }
   return {};
 }
-
-void CopyOut(const std::u16string& text, LPWSTR out, DWORD size) {
-  size_t n = text.size() < size ? text.size() : size - 1;
-  std::char_traits<char16_t>::copy(out, text.data(), n);
-  out[n] = 0;
-}
-
-}  // namespace
 
 int ReadDriverVersionText(LPCWSTR version_file, LPWSTR out, DWORD size, BOOL driver_only) {
   if (!out || size == 0) return 0;
@@ -68,7 +69,7 @@ int ReadDriverVersionText(LPCWSTR version_file, LPWSTR out, DWORD size, BOOL dri
     }
   }
   std::u16string text = DottedWithoutLast(ReadVersionKey(version_file, u"DriverVer"));
-  std::u16string internal = InternalPart(ReadVersionKey(version_file, u"InternalVer"));
+  std::u16string internal = InternalVersionPart(ReadVersionKey(version_file, u"InternalVer"));
   if (size > 10 && internal.size() <= size - 10) text += internal;
   CopyOut(text, out, size);
   return 0;

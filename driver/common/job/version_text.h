@@ -14,6 +14,12 @@
 // characters free. Always 0; `out` is empty when nothing is found.
 int ReadDriverVersionText(LPCWSTR version_file, LPWSTR out, DWORD size, BOOL driver_only);
 
+// The part of an "InternalVer" value that the version texts append: what
+// follows its second '-' outside double quotes, a leading quote dropped with
+// the value's last character. `written` (when given) receives the length of
+// that part as the file has it (0 without a second '-').
+std::u16string InternalVersionPart(const std::u16string& internal_ver, size_t* written = nullptr);
+
 // The full dotted version of "DriverVer" (at most 63 characters read): the
 // text after the first comma within its first 32 characters, up to a double
 // quote or the end, at most 32 characters ("10/01/2014,1.6.6.0" -> "1.6.6.0").

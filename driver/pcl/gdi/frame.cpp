@@ -271,33 +271,41 @@ const FD_GLYPHSET* DefaultGlyphSet() { return g_defaultGlyphs; }
 void InjectEntryFault(ULONG engineIndex) { g_fault = engineIndex; }
 
 BOOL WINAPI DllMain(HMODULE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    GdiModuleAttach(module);
-    DriverModuleAttach(module, {u"ZEBJ", u"ZEBJ_UM", u"ZEBJ.DAT", ModelDataReader::kGraphics});
-  } else if (reason == DLL_PROCESS_DETACH) {
-    DriverModuleDetach();
-    GdiModuleDetach();
-    FreeGlyphSetCache();
-    if (g_defaultGlyphs) EngFreeMem(g_defaultGlyphs);
-    g_defaultGlyphs = nullptr;
-  }
-  return TRUE;
+  return ze::NoExceptionOut<BOOL>(TRUE, [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      GdiModuleAttach(module);
+      DriverModuleAttach(module, {u"ZEBJ", u"ZEBJ_UM", u"ZEBJ.DAT", ModelDataReader::kGraphics});
+    } else if (reason == DLL_PROCESS_DETACH) {
+      DriverModuleDetach();
+      GdiModuleDetach();
+      FreeGlyphSetCache();
+      if (g_defaultGlyphs) EngFreeMem(g_defaultGlyphs);
+      g_defaultGlyphs = nullptr;
+    }
+    return TRUE;
+  });
 }
 
 BOOL WINAPI DrvQueryDriverInfo(DWORD query, PVOID buffer, DWORD size, PDWORD needed) {
-  return QueryDriverInfo(query, buffer, size, needed);
+  return ze::NoExceptionOut<BOOL>(FALSE, [&]() -> BOOL {
+    return QueryDriverInfo(query, buffer, size, needed);
+  });
 }
 
 BOOL WINAPI DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
-  if (engineVersion < DDI_DRIVER_VERSION_NT4 || size < sizeof(DRVENABLEDATA) || !data) return FALSE;
-  data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
-  data->c = kDdiEntries;
-  data->pdrvfn = Table();
-  if (!g_defaultGlyphs) g_defaultGlyphs = EngComputeGlyphSet(0, 0, 256);
-  return g_defaultGlyphs != nullptr;
+  return ze::NoExceptionOut<BOOL>(FALSE, [&]() -> BOOL {
+    if (engineVersion < DDI_DRIVER_VERSION_NT4 || size < sizeof(DRVENABLEDATA) || !data) return FALSE;
+    data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
+    data->c = kDdiEntries;
+    data->pdrvfn = Table();
+    if (!g_defaultGlyphs) g_defaultGlyphs = EngComputeGlyphSet(0, 0, 256);
+    return g_defaultGlyphs != nullptr;
+  });
 }
 
 VOID WINAPI DrvDisableDriver() {
-  void* slot = reinterpret_cast<void*>(1);
-  ReleaseGdiModuleBlock(&slot, [](void*) { FreeModelTable(); });
+  ze::NoExceptionOut([&] {
+    void* slot = reinterpret_cast<void*>(1);
+    ReleaseGdiModuleBlock(&slot, [](void*) { FreeModelTable(); });
+  });
 }

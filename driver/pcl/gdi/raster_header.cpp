@@ -159,13 +159,7 @@ DWORD ReadDword(HANDLE printer, const char16_t* name, DWORD missing) {
 }  // namespace
 
 std::string DocumentNameText(const PclPdev* p) {
-  if (!p->docName || !p->docName[0]) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, p->docName, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string narrow(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, p->docName, -1, narrow.data(), n, nullptr, nullptr);
-  narrow.resize(std::strlen(narrow.c_str()));
-  return SanitizePjlText(narrow, PjlTextForm::kBlank);
+  return SanitizePjlText(ze::Utf16ToCodePage(CP_ACP, p->docName), PjlTextForm::kBlank);
 }
 
 WORD WriteRasterJobHeader(PclPdev* p) {

@@ -52,13 +52,7 @@ template <size_t N>
 std::string WideField(const ze::LeText<N>& field) {
   std::u16string w;
   for (size_t i = 0, n = field.length(); i < n; ++i) w.push_back(field.at(i));
-  if (w.empty()) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string narrow(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, narrow.data(), n, nullptr, nullptr);
-  narrow.resize(std::strlen(narrow.c_str()));
-  return SanitizePjlText(narrow, PjlTextForm::kBlank);
+  return SanitizePjlText(ze::Utf16ToCodePage(CP_ACP, w.c_str()), PjlTextForm::kBlank);
 }
 
 std::string Clean(const std::string& text) { return SanitizePjlText(text, PjlTextForm::kBlank); }

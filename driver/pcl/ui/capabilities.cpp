@@ -233,11 +233,8 @@ DWORD Answer(Query& q, WORD code, void* output) {
 // The printer's information, read and freed with the query.
 struct PrinterInfo {
   explicit PrinterInfo(HANDLE printer) : block(AllocPrinterInfo(printer, 2)) {}
-  ~PrinterInfo() {
-    if (block) GlobalFree(block);
-  }
-  const PRINTER_INFO_2W* get() const { return static_cast<const PRINTER_INFO_2W*>(block); }
-  HGLOBAL block;
+  const PRINTER_INFO_2W* get() const { return static_cast<const PRINTER_INFO_2W*>(block.get()); }
+  ze::GlobalBlock block;
 };
 
 }  // namespace
@@ -288,7 +285,7 @@ extern "C" ZE_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR d
                              [&] { return DeviceCapabilitiesBody(printer, deviceName, capability, output, devmode); });
 }
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
+static BOOL DrvQueryJobAttributesBody(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
   if (!printer || !devmode || !out || level < 1 || level > 3 || !CheckedDevmodeSize(devmode)) return FALSE;
   PrinterInfo info(printer);
   if (!info.get()) return FALSE;
@@ -309,4 +306,8 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW*
   const size_t bytes = level == 1 ? sizeof(ATTRIBUTE_INFO_1) : level == 2 ? sizeof(ATTRIBUTE_INFO_2) : sizeof a;
   std::memcpy(out, &a, bytes);
   return TRUE;
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvQueryJobAttributesBody(printer, devmode, level, out); });
 }

@@ -8,6 +8,7 @@
 #include "driver/core/devmode_merge.h"
 #include "driver/core/model_data.h"
 #include "driver/pcl/ui/ui_exports.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/last_error.h"
 
 namespace {
@@ -84,8 +85,7 @@ int ConvertDevmodeBody(DEVMODEW* in, DEVMODEW* out, LONG* needed, DWORD mode) {
   }
 }
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* needed,
-                                                   DWORD mode) {
+static BOOL DrvConvertDevModeBody(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* needed, DWORD mode) {
   const int r = ConvertDevmodeBody(in, out, needed, mode);
   if (r != 2) return r == 1 ? TRUE : FALSE;
   HANDLE printer = nullptr;
@@ -111,4 +111,9 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW*
   }
   ClosePrinter(printer);
   return ok;
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* needed,
+                                                   DWORD mode) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvConvertDevModeBody(printerName, in, out, needed, mode); });
 }

@@ -16,6 +16,7 @@
 #include "driver/pcl/ui/pc_environment.h"
 #include "driver/pcl/ui/printer_picture_regions.h"
 #include "driver/pcl/ui/property_sheets.h"
+#include "platform/base/exceptions.h"
 #include "platform/ui/property_sheet.h"
 
 namespace {
@@ -86,14 +87,22 @@ void UpdateDeviceOptionsFromPrinter(HANDLE printer, LPCWSTR model, BOOL readNetw
   UpdateDeviceOptionsFromPrinter(u);
 }
 
-extern "C" ZE_EXPORT int WINAPI ConfigDeviceOptionExp(HANDLE printer, LPCWSTR model) {
+static int ConfigDeviceOptionExpBody(HANDLE printer, LPCWSTR model) {
   if (model && !GetModelDefaults(model)) LoadModelData(model, nullptr, FALSE);
   UpdateDeviceOptionsFromPrinter(printer, model, FALSE, TRUE);
   return 0;
 }
 
-extern "C" ZE_EXPORT int WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR model) {
+extern "C" ZE_EXPORT int WINAPI ConfigDeviceOptionExp(HANDLE printer, LPCWSTR model) {
+  return ze::NoExceptionOut<int>(0, [&] { return ConfigDeviceOptionExpBody(printer, model); });
+}
+
+static int NotifyDrvInstToPrinterBody(HANDLE printer, LPCWSTR model) {
   return NotifyInstallDuplexDefault(printer, model, InstallDuplex);
+}
+
+extern "C" ZE_EXPORT int WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR model) {
+  return ze::NoExceptionOut<int>(0, [&] { return NotifyDrvInstToPrinterBody(printer, model); });
 }
 
 INT_PTR CALLBACK DeviceSettingsPageDlgProc(HWND page, UINT message, WPARAM wparam, LPARAM lparam) {

@@ -209,14 +209,14 @@ void SendAuthentication(HDC dc, HANDLE printer, const PRINTER_INFO_2W* info, Dri
     } else if (dm.uaGuest.get()) {
       user = userName.empty() ? "" : "guest";
     } else if (size_t slash = userName.find(u'\\'); slash != std::u16string::npos) {
-      user = ToAnsi(userName.substr(slash + 1), 64);
+      user = ze::Utf16ToCodePage(CP_ACP, userName.substr(slash + 1)).substr(0, 64);
       std::u16string d = userName.substr(0, slash);
       for (auto& c : d) c = towupper_c(c);
-      domain = ToAnsi(d, 64);
+      domain = ze::Utf16ToCodePage(CP_ACP, d).substr(0, 64);
       mode = 1;
       withPassword = true;
     } else {
-      user = ToAnsi(userName, 64);
+      user = ze::Utf16ToCodePage(CP_ACP, userName).substr(0, 64);
       windowsName = UserName();
       withPassword = true;
     }
@@ -225,7 +225,7 @@ void SendAuthentication(HDC dc, HANDLE printer, const PRINTER_INFO_2W* info, Dri
     WCHAR secret[256] = {};
     char password[65] = {};
     if (withPassword && ReadUserAuthPassword(dm, secret, 256)) {
-      std::string ansi = ToAnsi(std::u16string_view(secret, wcsnlen(secret, 255)), 64);
+      std::string ansi = ze::Utf16ToCodePage(CP_ACP, std::u16string_view(secret, wcsnlen(secret, 255))).substr(0, 64);
       std::memcpy(password, ansi.data(), ansi.size());
       Wipe(ansi.data(), ansi.size());
     }
@@ -234,7 +234,7 @@ void SendAuthentication(HDC dc, HANDLE printer, const PRINTER_INFO_2W* info, Dri
     Wipe(secret, sizeof secret);
     Wipe(password, sizeof password);
     if ((rc == 0 || rc == 6) && result) Escape(dc, 11052, result, strnlen(result, 1 << 20));
-    EscapeText(dc, 11053, ToAnsi(windowsName, 256));
+    EscapeText(dc, 11053, ze::Utf16ToCodePage(CP_ACP, windowsName).substr(0, 256));
     if (release && result) release(&result);
   }
   FreeLibrary(m);
@@ -249,9 +249,9 @@ void SendJobInformation(HDC dc, HANDLE printer, const PRINTER_INFO_2W* info, con
   if (!ModuleFileExists(module)) return;
   GetUaDllPath(printer, info->pDriverName, ua, MAX_PATH);
   FindDriverCapFile(printer, cap, MAX_PATH);
-  const std::string printerName = ToAnsi(info->pPrinterName ? info->pPrinterName : u"", 512);
-  const std::string capPath = ToAnsi(cap, 260);
-  const std::string app = ToAnsi(Text(dm.applicationName), 64);
+  const std::string printerName = ze::Utf16ToCodePage(CP_ACP, info->pPrinterName).substr(0, 512);
+  const std::string capPath = ze::Utf16ToCodePage(CP_ACP, cap).substr(0, 260);
+  const std::string app = ze::Utf16ToCodePage(CP_ACP, Text(dm.applicationName)).substr(0, 64);
   const LONG pages = GetPagesPerSheet(&dm);
   if (*ua && FileExists(ua)) {
     char text1[258] = {}, text2[72] = {};
@@ -330,7 +330,7 @@ void FirstPage(DcJobRecord& r, HDC dc, HANDLE printer, const PRINTER_INFO_2W* in
   {
     WCHAR file[MAX_PATH] = {}, version[256] = {};
     if (FindVersionFile(printer, file, MAX_PATH)) ReadDriverVersionText(file, version, 256, FALSE);
-    std::string text = ToAnsi(version, 255);
+    std::string text = ze::Utf16ToCodePage(CP_ACP, version).substr(0, 255);
     Escape(dc, 11056, text.c_str(), text.size() + 1);
   }
   DWORD jobId = AskJobId(dc);
@@ -365,7 +365,7 @@ void FirstPage(DcJobRecord& r, HDC dc, HANDLE printer, const PRINTER_INFO_2W* in
       Escape(dc, 11010, &entry, sizeof entry);
     }
   }
-  EscapeText(dc, 11000, ToAnsi(Text(dm.jobName), 256));
+  EscapeText(dc, 11000, ze::Utf16ToCodePage(CP_ACP, Text(dm.jobName)).substr(0, 256));
   {
     WCHAR path[MAX_PATH] = {};
     GetPrivateProfileStringW(u"VALCODE", u"PATH", u"", path, MAX_PATH, MachineIniPath());

@@ -83,7 +83,11 @@ extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(void* info, LONG_PTR 
   });
 }
 
-extern "C" ZE_EXPORT LONG WINAPI DrvDevicePropertySheets(void* info, LONG_PTR lparam) {
+static LONG DrvDevicePropertySheetsBody(void* info, LONG_PTR lparam) {
   if (!info) return -1;
   return DevicePropertySheetsBody(static_cast<PROPSHEETUI_INFO*>(info), lparam);
+}
+
+extern "C" ZE_EXPORT LONG WINAPI DrvDevicePropertySheets(void* info, LONG_PTR lparam) {
+  return ze::NoExceptionOut<LONG>(-1, [&] { return DrvDevicePropertySheetsBody(info, lparam); });
 }

@@ -17,21 +17,10 @@ typedef int(WINAPI* PFN_GetProtecInfo)(HANDLE printer, DWORD jobId, int mode, vo
 typedef int(WINAPI* PFN_GetProtecInfo2)(const JOB_INFO_1W* job, LPCWSTR printerName, int mode, void* buffer,
                                         DWORD size, DWORD* needed);
 
-class Module {
+// Loaded only where its file is.
+class Module : public ze::LoadedModule {
  public:
-  explicit Module(LPCWSTR path) : m_(ModuleFileExists(path) ? LoadLibraryW(path) : nullptr) {}
-  ~Module() {
-    if (m_) FreeLibrary(m_);
-  }
-  Module(const Module&) = delete;
-  Module& operator=(const Module&) = delete;
-  template <typename F>
-  F Export(const char* name) const {
-    return m_ ? reinterpret_cast<F>(GetProcAddress(m_, name)) : nullptr;
-  }
-
- private:
-  HMODULE m_;
+  explicit Module(LPCWSTR path) : LoadedModule(ModuleFileExists(path) ? LoadLibraryW(path) : nullptr) {}
 };
 
 // Two calls: the size, then the record in a block of that size.

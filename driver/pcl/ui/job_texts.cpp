@@ -22,17 +22,6 @@ size_t Emit(const std::string& text, char* out) {
   return text.size();
 }
 
-std::string ToCodePage(UINT code_page, std::u16string_view text) {
-  if (text.empty()) return {};
-  int n = WideCharToMultiByte(code_page, WC_COMPOSITECHECK, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                              nullptr, nullptr);
-  if (n <= 0) return {};
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(code_page, WC_COMPOSITECHECK, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
-
 std::u16string_view Front(LPCWSTR text, size_t max) {
   return text ? std::u16string_view(text, wcsnlen(text, max)) : std::u16string_view();
 }
@@ -59,7 +48,7 @@ size_t EscapeJobTextUtf8(const char* text, size_t length, char* out) {
 size_t ConvertJobTextForPrinter(LPCWSTR text, char* out, LPCWSTR) {
   std::u16string_view front = Front(text, kJobTextChars);
   const bool japan = IsJapanCountry();
-  std::string bytes = ToCodePage(japan ? CP_ACP : CP_UTF8, front);
+  std::string bytes = ze::Utf16ToCodePage(japan ? CP_ACP : CP_UTF8, front);
   return japan ? EscapeJobTextAnsi(bytes.data(), bytes.size(), out) : EscapeJobTextUtf8(bytes.data(), bytes.size(), out);
 }
 
@@ -122,7 +111,7 @@ BOOL GetMacAddressText(WCHAR* out) {
 }
 
 std::string JobDocumentNameText(LPCWSTR document) {
-  std::string ansi = ToCodePage(CP_ACP, Front(document, SIZE_MAX));
+  std::string ansi = ze::Utf16ToCodePage(CP_ACP, Front(document, SIZE_MAX));
   // A name too long for the field is cut, never inside a character.
   ansi.resize(FitPjlText(ansi, kDocumentNameBytes));
   ansi.resize(MbcsSafeLength(ansi.data(), ansi.size()));
@@ -151,5 +140,5 @@ std::string JobMacText() {
   if (!GetMacAddressText(mac)) return "000000000000";
   mac[kPortChars] = 0;
   BlankControlCharsW(mac);
-  return ToCodePage(CP_ACP, Front(mac, kPortChars));
+  return ze::Utf16ToCodePage(CP_ACP, Front(mac, kPortChars));
 }

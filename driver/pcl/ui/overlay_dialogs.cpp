@@ -8,6 +8,7 @@
 #include "driver/core/module_state.h"
 #include "driver/pcl/ui/dialog_steps.h"
 #include "driver/pcl/ui/printer_events.h"
+#include "platform/base/exceptions.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ BOOL LoadOverlayDefinitions(UiState* s) {
   return s && s->overlays && LoadOverlayDefinitions(PclOverlayStore(), s->overlays) == 0;
 }
 
-extern "C" ZE_EXPORT INT_PTR CALLBACK OverlayDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+static INT_PTR OverlayDlgProcBody(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_INITDIALOG) {
     auto* s = reinterpret_cast<UiState*>(lparam);
     g_request.reset();
@@ -54,4 +55,8 @@ extern "C" ZE_EXPORT INT_PTR CALLBACK OverlayDlgProc(HWND dialog, UINT message, 
   const INT_PTR result = OverlayChooserDlgProc(dialog, message, wparam, lparam);
   if (message == WM_DESTROY) g_request.reset();
   return result;
+}
+
+extern "C" ZE_EXPORT INT_PTR CALLBACK OverlayDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  return ze::NoExceptionOut<INT_PTR>(FALSE, [&] { return OverlayDlgProcBody(dialog, message, wparam, lparam); });
 }

@@ -172,8 +172,8 @@ HRESULT PrintCapsAddDuplexFeature(const Build& b) {
 HRESULT BuildPrintCapabilities(PTProvider* p, IXMLDOMDocument2* doc) {
   if (!doc) return E_INVALIDARG;
   p->FindModel();
-  HGLOBAL info = p->printer ? AllocPrinterInfo(p->printer, 2) : nullptr;
-  const auto* printer = static_cast<const PRINTER_INFO_2W*>(info);
+  const ze::GlobalBlock info(p->printer ? AllocPrinterInfo(p->printer, 2) : nullptr);
+  const auto* printer = static_cast<const PRINTER_INFO_2W*>(info.get());
   HMODULE strings = nullptr;
   if (p->model && printer && printer->pDriverName) {
     strings = LoadModelStrings(printer->pDriverName);
@@ -220,6 +220,5 @@ HRESULT BuildPrintCapabilities(PTProvider* p, IXMLDOMDocument2* doc) {
     SchemaDocRelease(&sd);
   }
   if (strings) FreeResourceLibrary(strings);
-  if (info) GlobalFree(info);
   return FAILED(hr) ? hr : S_OK;
 }

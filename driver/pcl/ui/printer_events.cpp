@@ -15,6 +15,7 @@
 #include "driver/core/model_files.h"
 #include "driver/pcl/ui/font_substitutions.h"
 #include "driver/core/module_state.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/last_error.h"
 #include "platform/files/file_io.h"
 #include "platform/files/folders.h"
@@ -237,7 +238,7 @@ void ApplyInstalledOptionsFile(HANDLE printer, const PRINTER_INFO_2W* info) {
 
 extern "C" ZE_EXPORT BOOL WINAPI DevQueryPrintEx(DEVQUERYPRINT_INFO*) { return TRUE; }
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LONG_PTR) {
+static BOOL DrvPrinterEventBody(LPWSTR printerName, INT event, DWORD, LONG_PTR) {
   if (event != PRINTER_EVENT_INITIALIZE) return TRUE;
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -251,7 +252,11 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, 
   return TRUE;
 }
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info) {
+extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD unused2, LONG_PTR unused3) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvPrinterEventBody(printerName, event, unused2, unused3); });
+}
+
+static BOOL DrvUpgradePrinterBody(DWORD level, LPBYTE info) {
   const auto* upgrade = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(info);
   if (level != 1 || !upgrade) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -273,4 +278,8 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info) {
   InstallTimeSetup(printer, TRUE);
   ClosePrinter(printer);
   return TRUE;
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE info) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvUpgradePrinterBody(level, info); });
 }

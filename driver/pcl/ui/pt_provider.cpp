@@ -14,6 +14,7 @@
 #include "driver/core/lookups.h"
 #include "driver/core/model_data.h"
 #include "driver/pcl/ui/schema_names.h"
+#include "platform/base/exceptions.h"
 #include "platform/com/com.h"
 #include "platform/com/com_object.h"
 #include "platform/memory/memory.h"
@@ -117,8 +118,12 @@ HRESULT PTProvider::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOMDocume
   return S_OK;
 }
 
-extern "C" ZE_EXPORT HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
+static HRESULT DllGetClassObjectBody(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
   return printschema::ProviderGetClassObject(g_factory, clsid, riid, ppv);
+}
+
+extern "C" ZE_EXPORT HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
+  return ze::NoExceptionOut<HRESULT>(E_FAIL, [&] { return DllGetClassObjectBody(clsid, riid, ppv); });
 }
 
 extern "C" ZE_EXPORT HRESULT WINAPI DllCanUnloadNow() { return printschema::ProviderCanUnloadNow(PTProvider::Counts()); }

@@ -4,10 +4,11 @@
 
 #include "driver/core/module_state.h"
 #include "driver/pcl/ui/sheet_pages.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/types.h"
 #include "platform/module/module.h"
 
-extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+static BOOL DllMainBody(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     DriverModuleAttach(instance, {u"ZEBJ", u"ZEBJ_UI", u"ZEBJ.DAT", ModelDataReader::kUserInterface});
   } else if (reason == DLL_PROCESS_DETACH) {
@@ -15,4 +16,8 @@ extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOI
     DriverModuleDetach();
   }
   return TRUE;
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID unused2) {
+  return ze::NoExceptionOut<BOOL>(TRUE, [&] { return DllMainBody(instance, reason, unused2); });
 }

@@ -28,15 +28,6 @@ bool Store(StoredBlock& b, const void* in, ULONG n) {
   return true;
 }
 
-std::string Ansi(const char16_t* text, size_t n) {
-  if (!n) return {};
-  std::string out(n * 2 + 1, '\0');
-  const int len = WideCharToMultiByte(0, 0, text, static_cast<int>(n), out.data(), static_cast<int>(out.size()), nullptr,
-                                      nullptr);
-  out.resize(len > 0 ? static_cast<size_t>(len) : 0);
-  return out;
-}
-
 int TextSlot(ULONG code) {
   switch (code) {
     case 11000: return kTextProofName;
@@ -210,7 +201,7 @@ ULONG StrataEscape(StrataPdev* p, ULONG code, ULONG n, const void* in, ULONG out
       char16_t wide[32] = {};
       size_t len = 0;
       while (len < 31 && (wide[len] = ze::LoadLe<uint16_t>(caps + 1978 + 2 * len))) ++len;
-      const std::string ansi = Ansi(wide, len);
+      const std::string ansi = ze::Utf16ToCodePage(CP_ACP, std::u16string_view(wide, len));
       std::memcpy(o, ansi.data(), std::min<size_t>(ansi.size(), 63));
       ze::StoreLe<int32_t>(o + 64, ze::LoadLe<int16_t>(caps + 2106));
       ze::StoreLe<int32_t>(o + 68, ze::LoadLe<int16_t>(caps + 2108));
@@ -252,7 +243,7 @@ ULONG StrataEscape(StrataPdev* p, ULONG code, ULONG n, const void* in, ULONG out
         if (!c) break;
         text.push_back(c);
       }
-      const std::string ansi = Ansi(text.data(), text.size());
+      const std::string ansi = ze::Utf16ToCodePage(CP_ACP, text);
       Store(p->texts[kTextAppName], ansi.data(), static_cast<ULONG>(std::min<size_t>(ansi.size(), n)));
       return 1;
     }

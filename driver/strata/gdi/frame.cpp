@@ -13,6 +13,7 @@
 #include "driver/strata/gdi/surfaces.h"
 #include "driver/strata/gdi/text.h"
 #include "driver/strata/modeldata/strata_model_data.h"
+#include "platform/base/exceptions.h"
 #include "platform/module/module.h"
 
 namespace {
@@ -94,38 +95,41 @@ BOOL WINAPI TextOut(SURFOBJ* s, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECT
   return StrataTextOut(s, text, font, clip, extra, opaque, fore, opaqueBrush, origin, mix);
 }
 
-template <typename F>
-PFN Fn(F f) {
-  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));  // the engine casts each back to its own type
+// No exception leaves the module through an entry: the engine sees the
+// entry's failure answer (FALSE, 0, null) instead.
+template <auto F>
+PFN Fn() {
+  // the engine casts each back to its own type
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&ze::NoExceptionEntry<F>::Call));
 }
 
 DRVFN* Table() {
   static DRVFN table[kStrataDdiEntries] = {
-      {INDEX_DrvEnablePDEV, Fn(EnablePdev)},
-      {INDEX_DrvResetPDEV, Fn(ResetPdev)},
-      {INDEX_DrvCompletePDEV, Fn(CompletePdev)},
-      {INDEX_DrvDisablePDEV, Fn(DisablePdev)},
-      {INDEX_DrvEnableSurface, Fn(EnableSurface)},
-      {INDEX_DrvDisableSurface, Fn(DisableSurface)},
-      {INDEX_DrvDitherColor, Fn(DitherColor)},
-      {INDEX_DrvStartPage, Fn(StartPage)},
-      {INDEX_DrvStartDoc, Fn(StartDoc)},
-      {INDEX_DrvSendPage, Fn(SendPage)},
-      {INDEX_DrvEndDoc, Fn(EndDoc)},
-      {INDEX_DrvStartBanding, Fn(StartBanding)},
-      {INDEX_DrvNextBand, Fn(NextBand)},
-      {INDEX_DrvBitBlt, Fn(BitBlt)},
-      {INDEX_DrvStretchBlt, Fn(StretchBlt)},
-      {INDEX_DrvStretchBltROP, Fn(StretchBltRop)},
-      {INDEX_DrvRealizeBrush, Fn(RealizeBrush)},
-      {INDEX_DrvCopyBits, Fn(CopyBits)},
-      {INDEX_DrvStrokePath, Fn(StrokePath)},
-      {INDEX_DrvFillPath, Fn(FillPath)},
-      {INDEX_DrvStrokeAndFillPath, Fn(StrokeAndFillPath)},
-      {INDEX_DrvTextOut, Fn(TextOut)},
-      {INDEX_DrvEscape, Fn(Escape)},
-      {INDEX_DrvDrawEscape, Fn(DrawEscape)},
-      {INDEX_DrvPaint, Fn(Paint)},
+      {INDEX_DrvEnablePDEV, Fn<EnablePdev>()},
+      {INDEX_DrvResetPDEV, Fn<ResetPdev>()},
+      {INDEX_DrvCompletePDEV, Fn<CompletePdev>()},
+      {INDEX_DrvDisablePDEV, Fn<DisablePdev>()},
+      {INDEX_DrvEnableSurface, Fn<EnableSurface>()},
+      {INDEX_DrvDisableSurface, Fn<DisableSurface>()},
+      {INDEX_DrvDitherColor, Fn<DitherColor>()},
+      {INDEX_DrvStartPage, Fn<StartPage>()},
+      {INDEX_DrvStartDoc, Fn<StartDoc>()},
+      {INDEX_DrvSendPage, Fn<SendPage>()},
+      {INDEX_DrvEndDoc, Fn<EndDoc>()},
+      {INDEX_DrvStartBanding, Fn<StartBanding>()},
+      {INDEX_DrvNextBand, Fn<NextBand>()},
+      {INDEX_DrvBitBlt, Fn<BitBlt>()},
+      {INDEX_DrvStretchBlt, Fn<StretchBlt>()},
+      {INDEX_DrvStretchBltROP, Fn<StretchBltRop>()},
+      {INDEX_DrvRealizeBrush, Fn<RealizeBrush>()},
+      {INDEX_DrvCopyBits, Fn<CopyBits>()},
+      {INDEX_DrvStrokePath, Fn<StrokePath>()},
+      {INDEX_DrvFillPath, Fn<FillPath>()},
+      {INDEX_DrvStrokeAndFillPath, Fn<StrokeAndFillPath>()},
+      {INDEX_DrvTextOut, Fn<TextOut>()},
+      {INDEX_DrvEscape, Fn<Escape>()},
+      {INDEX_DrvDrawEscape, Fn<DrawEscape>()},
+      {INDEX_DrvPaint, Fn<Paint>()},
   };
   return table;
 }
@@ -133,34 +137,42 @@ DRVFN* Table() {
 }  // namespace
 
 BOOL WINAPI DllMain(HMODULE module, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) {
-    GdiModuleAttach(module);
-    DriverModuleAttach(module, {u"ZEHS", u"ZEHS_UM", u"ZEHS.DAT", ModelDataReader::kGraphics});
-    StrataLoadUserPaperList();
-  } else if (reason == DLL_PROCESS_DETACH) {
-    FreeStrataModelTable();
-    StrataFreeUserPaperList();
-    DriverModuleDetach();
-    GdiModuleDetach();
-  }
-  return TRUE;
+  return ze::NoExceptionOut<BOOL>(TRUE, [&]() -> BOOL {
+    if (reason == DLL_PROCESS_ATTACH) {
+      GdiModuleAttach(module);
+      DriverModuleAttach(module, {u"ZEHS", u"ZEHS_UM", u"ZEHS.DAT", ModelDataReader::kGraphics});
+      StrataLoadUserPaperList();
+    } else if (reason == DLL_PROCESS_DETACH) {
+      FreeStrataModelTable();
+      StrataFreeUserPaperList();
+      DriverModuleDetach();
+      GdiModuleDetach();
+    }
+    return TRUE;
+  });
 }
 
 BOOL WINAPI DrvQueryDriverInfo(DWORD query, PVOID buffer, DWORD size, PDWORD needed) {
-  return QueryDriverInfo(query, buffer, size, needed);
+  return ze::NoExceptionOut<BOOL>(FALSE, [&]() -> BOOL {
+    return QueryDriverInfo(query, buffer, size, needed);
+  });
 }
 
 BOOL WINAPI DrvEnableDriver(ULONG engineVersion, ULONG size, DRVENABLEDATA* data) {
-  if (engineVersion < DDI_DRIVER_VERSION_NT4 || size < sizeof(DRVENABLEDATA) || !data) return FALSE;
-  data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
-  data->c = kStrataDdiEntries;
-  data->pdrvfn = Table();
-  return TRUE;
+  return ze::NoExceptionOut<BOOL>(FALSE, [&]() -> BOOL {
+    if (engineVersion < DDI_DRIVER_VERSION_NT4 || size < sizeof(DRVENABLEDATA) || !data) return FALSE;
+    data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
+    data->c = kStrataDdiEntries;
+    data->pdrvfn = Table();
+    return TRUE;
+  });
 }
 
 VOID WINAPI DrvDisableDriver() {
-  void* slot = reinterpret_cast<void*>(1);
-  ReleaseGdiModuleBlock(&slot, [](void*) { FreeStrataModelTable(); });
+  ze::NoExceptionOut([&] {
+    void* slot = reinterpret_cast<void*>(1);
+    ReleaseGdiModuleBlock(&slot, [](void*) { FreeStrataModelTable(); });
+  });
 }
 
 // Hosts and tests: the next `count` band bitmap allocations fail.

@@ -13,6 +13,7 @@
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/ui/strata_ui.h"
+#include "platform/base/exceptions.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/printer_interface.h"
@@ -183,8 +184,7 @@ LONG Answer(const Query& q, WORD code, void* output, bool emf) {
 
 }  // namespace
 
-extern "C" ZE_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR device, WORD code, void* output,
-                                                        DEVMODEW* devmode) {
+static DWORD DrvDeviceCapabilitiesBody(HANDLE printer, LPWSTR device, WORD code, void* output, DEVMODEW* devmode) {
   const DWORD version = GetPlatformVersion();
   const DWORD major = version & 0xFF, minor = (version >> 8) & 0xFF;
   const bool emf = major > 3 || (major == 3 && minor >= 95);
@@ -221,4 +221,11 @@ extern "C" ZE_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR d
   const LONG answer = Answer(Query{dm, &caps, modules.strings}, code, output, emf);
   FreeStrataResourceModules(modules);
   return static_cast<DWORD>(answer);
+}
+
+extern "C" ZE_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR device, WORD code, void* output,
+                                                        DEVMODEW* devmode) {
+  return ze::NoExceptionOut<DWORD>(static_cast<DWORD>(-1), [&] {
+    return DrvDeviceCapabilitiesBody(printer, device, code, output, devmode);
+  });
 }

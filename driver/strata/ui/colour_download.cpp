@@ -56,7 +56,7 @@ class ItemModule {
   HMODULE get() const { return module_; }
   template <typename F>
   F Entry(const char* name) const {
-    return module_ ? reinterpret_cast<F>(GetProcAddress(module_, name)) : nullptr;
+    return ze::ProcAddress<F>(module_, name);
   }
 
  private:
@@ -228,7 +228,8 @@ int WINAPI GetColorCacheFilePrefix(char* out, const StrataModelCaps* caps) {
   WCHAR folder[MAX_PATH] = {};
   GetUserSettingsFolder(folder, MAX_PATH);
   if (!folder[0]) return 0;
-  const std::string ansi = ToAnsi(std::u16string(folder) + u"\\" + name, kColorCachePrefixBytes);
+  const std::string ansi =
+      ze::Utf16ToCodePage(CP_ACP, std::u16string(folder) + u"\\" + name).substr(0, kColorCachePrefixBytes);
   if (ansi.size() >= kColorCachePrefixBytes) return 0;
   std::memcpy(out, ansi.c_str(), ansi.size() + 1);
   return static_cast<int>(ansi.size());

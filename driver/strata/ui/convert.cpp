@@ -6,6 +6,7 @@
 #include "driver/core/cap_ini.h"
 #include "driver/strata/modeldata/strata_devmode.h"
 #include "driver/strata/ui/strata_ui.h"
+#include "platform/base/exceptions.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/printer_interface.h"
@@ -24,8 +25,7 @@ bool OtherData(const DEVMODEW* in, const DEVMODEW* out) {
 
 }  // namespace
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* size,
-                                                   DWORD mode) {
+static BOOL DrvConvertDevModeBody(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* size, DWORD mode) {
   if (mode == CDM_CONVERT && in && out && OtherData(in, out)) return TRUE;
   if (!size) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -51,4 +51,9 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW*
     }
   }
   return r == 1 ? TRUE : FALSE;
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DrvConvertDevMode(LPWSTR printerName, DEVMODEW* in, DEVMODEW* out, LONG* size,
+                                                   DWORD mode) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvConvertDevModeBody(printerName, in, out, size, mode); });
 }

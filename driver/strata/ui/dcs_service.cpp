@@ -12,6 +12,7 @@
 
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_items.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/last_error.h"
 #include "platform/registry/registry.h"
 #include "platform/strings/wide.h"
@@ -95,10 +96,14 @@ BOOL WINAPI UnregisterDcsLoaderService(LPCWSTR driver) {
   return DeleteService(service.get());
 }
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE info, LONG_PTR) {
+static BOOL DrvDriverEventBody(DWORD event, DWORD level, LPBYTE info, LONG_PTR) {
   if (event != kDriverEventDelete || !info) return TRUE;
   LPCWSTR name = level == 1 ? reinterpret_cast<const DRIVER_INFO_1W*>(info)->pName
                             : reinterpret_cast<const DRIVER_INFO_2W*>(info)->pName;
   UnregisterDcsLoaderService(name);
   return TRUE;
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DrvDriverEvent(DWORD event, DWORD level, LPBYTE info, LONG_PTR unused3) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvDriverEventBody(event, level, info, unused3); });
 }

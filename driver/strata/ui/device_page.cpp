@@ -18,6 +18,7 @@
 #include "driver/strata/ui/font_dialog.h"
 #include "driver/strata/ui/option_dialogs.h"
 #include "driver/strata/ui/setup_page.h"
+#include "platform/base/exceptions.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
@@ -258,14 +259,22 @@ void StrataUpdateDeviceOptionsFromPrinter(HANDLE printer, LPCWSTR model) {
   UpdateDeviceOptionsFromPrinter(u);
 }
 
-extern "C" ZE_EXPORT int WINAPI ConfigDeviceOptionExp(HANDLE printer, LPCWSTR model, LPVOID) {
+static int ConfigDeviceOptionExpBody(HANDLE printer, LPCWSTR model, LPVOID) {
   if (model && !StrataFindModelDefaults(model)) LoadStrataModelData(model, nullptr, FALSE);
   StrataUpdateDeviceOptionsFromPrinter(printer, model);
   return 0;
 }
 
-extern "C" ZE_EXPORT int WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR model) {
+extern "C" ZE_EXPORT int WINAPI ConfigDeviceOptionExp(HANDLE printer, LPCWSTR model, LPVOID unused2) {
+  return ze::NoExceptionOut<int>(0, [&] { return ConfigDeviceOptionExpBody(printer, model, unused2); });
+}
+
+static int NotifyDrvInstToPrinterBody(HANDLE printer, LPCWSTR model) {
   std::u16string dll = ReadCapabilityValue(printer, model, u"USBExtDLL"), dat = ReadCapabilityValue(printer, model, u"USBExtDAT");
   return NotifyInstallDuplexThroughUsbModule(printer, dll.empty() ? kUsbModule : dll, dat.empty() ? kUsbData : dat,
                                              StrataApplyInstallDuplexDefault);
+}
+
+extern "C" ZE_EXPORT int WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR model) {
+  return ze::NoExceptionOut<int>(0, [&] { return NotifyDrvInstToPrinterBody(printer, model); });
 }

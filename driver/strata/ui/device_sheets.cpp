@@ -12,6 +12,7 @@
 #include "driver/strata/ui/device_page.h"
 #include "driver/strata/ui/preview_controls.h"
 #include "driver/strata/ui/sheet_state.h"
+#include "platform/base/exceptions.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/printer_interface.h"
@@ -59,7 +60,7 @@ LONG DeviceInit(PROPSHEETUI_INFO* info, DEVICEPROPERTYHEADER* h, const PRINTER_I
 
 }  // namespace
 
-extern "C" ZE_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
+static LONG DrvDevicePropertySheetsBody(PROPSHEETUI_INFO* info, LPARAM lparam) {
   auto* h = info ? reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit) : nullptr;
   if (!h) return -1;
   HGLOBAL block = AllocPrinterInfo(h->hPrinter, 2);
@@ -102,4 +103,8 @@ extern "C" ZE_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info,
   }
   GlobalFree(block);
   return result;
+}
+
+extern "C" ZE_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
+  return ze::NoExceptionOut<LONG>(-1, [&] { return DrvDevicePropertySheetsBody(info, lparam); });
 }

@@ -22,6 +22,7 @@
 #include "driver/strata/ui/job_option_page.h"
 #include "driver/strata/ui/printer_events.h"
 #include "driver/strata/ui/strata_ui.h"
+#include "platform/base/exceptions.h"
 #include "platform/files/paths.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/jobs.h"
@@ -457,9 +458,15 @@ int Event(HANDLE printer, HDC dc, int event, PVOID pvIn, PVOID pvOut) {
 
 }  // namespace
 
-extern "C" ZE_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG, PVOID pvIn, ULONG,
-                                                 PVOID pvOut) {
+static int DrvDocumentEventBody(HANDLE printer, HDC dc, int event, ULONG, PVOID pvIn, ULONG, PVOID pvOut) {
   return Event(printer, dc, event, pvIn, pvOut);
+}
+
+extern "C" ZE_EXPORT int WINAPI DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG unused3, PVOID pvIn,
+                                                 ULONG unused5, PVOID pvOut) {
+  return ze::NoExceptionOut<int>(1, [&] {
+    return DrvDocumentEventBody(printer, dc, event, unused3, pvIn, unused5, pvOut);
+  });
 }
 
 extern "C" ZE_EXPORT int WINAPI StrataDcRecordsInUse() {

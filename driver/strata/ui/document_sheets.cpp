@@ -8,6 +8,7 @@
 #include "driver/core/lookups.h"
 #include "driver/strata/ui/sheet_state.h"
 #include "driver/strata/ui/strata_ui.h"
+#include "platform/base/exceptions.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/printer_interface.h"
@@ -53,7 +54,7 @@ HGLOBAL RebuildStaleDefault(DOCUMENTPROPERTYHEADER* h, HGLOBAL block, const Data
 
 }  // namespace
 
-extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
+static LONG DrvDocumentPropertySheetsBody(PROPSHEETUI_INFO* info, LPARAM lparam) {
   auto* h = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info ? info->lParamInit : lparam);
   if (!h) return -1;
   HGLOBAL block = AllocPrinterInfo(h->hPrinter, 2);
@@ -73,4 +74,8 @@ extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* inf
   }
   GlobalFree(block);
   return result;
+}
+
+extern "C" ZE_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lparam) {
+  return ze::NoExceptionOut<LONG>(-1, [&] { return DrvDocumentPropertySheetsBody(info, lparam); });
 }

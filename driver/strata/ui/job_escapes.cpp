@@ -107,11 +107,11 @@ void WINAPI SendJobInfoCommand(HANDLE printer, HDC dc, const PRINTER_INFO_2W* in
   GetJobInfoDllPath(printer, info->pDriverName, module, MAX_PATH);
   if (!*module) return;
   FindDriverCapFile(printer, cap, MAX_PATH);
-  const std::string printerName = ToAnsi(info->pPrinterName ? info->pPrinterName : u"", 511);
-  const std::string capPath = ToAnsi(cap, 259);
+  const std::string printerName = ze::Utf16ToCodePage(CP_ACP, info->pPrinterName).substr(0, 511);
+  const std::string capPath = ze::Utf16ToCodePage(CP_ACP, cap).substr(0, 259);
   WCHAR app[64] = {};
   const size_t appChars = dm->appName.copy(app, 64);
-  const std::string appAnsi = ToAnsi(std::u16string_view(app, appChars), 511);
+  const std::string appAnsi = ze::Utf16ToCodePage(CP_ACP, std::u16string_view(app, appChars)).substr(0, 511);
   const LONG pages = dm->pagesPerSheet.get();
   std::vector<BYTE> command;
   bool ok;

@@ -18,6 +18,7 @@
 #include "driver/strata/ui/dcs_service.h"
 #include "driver/strata/ui/printer_events.h"
 #include "driver/strata/ui/strata_ui.h"
+#include "platform/base/exceptions.h"
 #include "platform/files/folders.h"
 #include "platform/files/paths.h"
 #include "platform/files/profile.h"
@@ -146,7 +147,7 @@ void RegisterLoaderWhenShared(HANDLE printer) {
   GlobalFree(info);
 }
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD, LONG_PTR) {
+static BOOL DrvPrinterEventBody(LPWSTR printerName, INT event, DWORD, LONG_PTR) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (event == PRINTER_EVENT_ATTRIBUTES_CHANGED) {
@@ -175,7 +176,11 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, 
   return TRUE;
 }
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE data) {
+extern "C" ZE_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, INT event, DWORD unused2, LONG_PTR unused3) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvPrinterEventBody(printerName, event, unused2, unused3); });
+}
+
+static BOOL DrvUpgradePrinterBody(DWORD level, LPBYTE data) {
   const auto* info = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(data);
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -189,7 +194,11 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE data) {
   return TRUE;
 }
 
-extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
+extern "C" ZE_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE data) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvUpgradePrinterBody(level, data); });
+}
+
+static BOOL DrvQueryJobAttributesBody(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
   if (!printer || !devmode || !out || level < 1 || level > 3) return FALSE;
   HGLOBAL block = AllocPrinterInfo(printer, 2);
   if (!block) return FALSE;
@@ -215,6 +224,10 @@ extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW*
     a->dmYResolution = dm.pub.dmYResolution.get();
   }
   return TRUE;
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DrvQueryJobAttributes(HANDLE printer, DEVMODEW* devmode, DWORD level, LPBYTE out) {
+  return ze::NoExceptionOut<BOOL>(FALSE, [&] { return DrvQueryJobAttributesBody(printer, devmode, level, out); });
 }
 
 extern "C" ZE_EXPORT BOOL WINAPI DevQueryPrintEx(DEVQUERYPRINT_INFO*) { return TRUE; }

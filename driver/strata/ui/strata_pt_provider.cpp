@@ -11,6 +11,7 @@
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/ui/strata_schema_names.h"
 #include "driver/strata/ui/strata_ui.h"
+#include "platform/base/exceptions.h"
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
 
@@ -107,8 +108,12 @@ HRESULT StrataPtProvider::GetPrintCapabilities(IXMLDOMDocument2* ticket, IXMLDOM
   return FAILED(hr) ? hr : S_OK;
 }
 
-extern "C" ZE_EXPORT HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
+static HRESULT DllGetClassObjectBody(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
   return printschema::ProviderGetClassObject(StrataPtClassFactory, clsid, riid, ppv);
+}
+
+extern "C" ZE_EXPORT HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* ppv) {
+  return ze::NoExceptionOut<HRESULT>(E_FAIL, [&] { return DllGetClassObjectBody(clsid, riid, ppv); });
 }
 
 extern "C" ZE_EXPORT HRESULT WINAPI DllCanUnloadNow() {

@@ -5,10 +5,11 @@
 #include "driver/core/module_state.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 #include "driver/strata/ui/preview_controls.h"
+#include "platform/base/exceptions.h"
 #include "platform/base/types.h"
 #include "platform/module/module.h"
 
-extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+static BOOL DllMainBody(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     DriverModuleAttach(instance, {u"ZEHS", u"ZEHS_UI", u"ZEHS.DAT", ModelDataReader::kUserInterface});
     StrataLoadUserPaperList();
@@ -19,4 +20,8 @@ extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOI
     DriverModuleDetach();
   }
   return TRUE;
+}
+
+extern "C" ZE_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID unused2) {
+  return ze::NoExceptionOut<BOOL>(TRUE, [&] { return DllMainBody(instance, reason, unused2); });
 }

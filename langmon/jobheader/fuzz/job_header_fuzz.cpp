@@ -23,7 +23,7 @@ char kDocument[] = "C:\\docs\\fuzz \"doc\".ps";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JobLmPort port;
-  port.ansi_name = "USB001";
+  port.ansiName = "USB001";
   JobLmJob job;
   JOB_INFO_2A info{};
   info.pPrinterName = kPrinter;
@@ -31,14 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   info.pUserName = kUser;
   info.pDocument = kDocument;
   job.info = &info;
-  job.job_id = 1;
+  job.jobId = 1;
 
   size_t pos = 0;
   while (pos < size) {
-    if (job.pass_through) {
-      size_t n = std::min<size_t>(job.pass_through, size - pos);
+    if (job.passThrough) {
+      size_t n = std::min<size_t>(job.passThrough, size - pos);
       job.header.append(reinterpret_cast<const char*>(data + pos), n);
-      job.pass_through -= static_cast<DWORD>(n);
+      job.passThrough -= static_cast<DWORD>(n);
       pos += n;
       continue;
     }
@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FlateState* f = job.flate.get();
     size_t n = std::min(f->slice.size(), size - pos);
     std::copy(data + pos, data + pos + n, f->slice.begin());
-    f->slice_fill = n;
+    f->sliceFill = n;
     CompressBlock(f);
-    if (f->out_end > f->slice.size() + 8) std::abort();
+    if (f->outEnd > f->slice.size() + 8) std::abort();
   }
   return 0;
 }

@@ -30,9 +30,9 @@ class HeaderRules : public ::testing::Test {
     setenv("TZ", "UTC", 1);
     tzset();
     clock_ = std::make_unique<ze::sync::TestClock>(1'000'000, 1'730'462'400'000LL);  // 2024-11-01 12:00 UTC
-    port_.ansi_name = "USB001";
+    port_.ansiName = "USB001";
     SetNames(JobNames());
-    job_.job_id = 7;
+    job_.jobId = 7;
   }
 
   void SetNames(const JobNames& n) {
@@ -49,7 +49,7 @@ class HeaderRules : public ::testing::Test {
   // the body begins (npos while the header has not ended), and the last result.
   struct Parsed {
     std::string header;
-    size_t body_at = std::string::npos;
+    size_t bodyAt = std::string::npos;
     DWORD last = 0;
   };
   Parsed Parse(const std::string& in) {
@@ -61,7 +61,7 @@ class HeaderRules : public ::testing::Test {
       if (p.last == kNeedMore) break;
       pos += taken;
       if (p.last == kHeaderEnds) {
-        p.body_at = pos;
+        p.bodyAt = pos;
         break;
       }
     }
@@ -99,10 +99,10 @@ TEST_P(HeaderRuleTable, RebuildsTheHeader) {
   Parsed p = Parse(c.in);
   EXPECT_EQ(p.header, c.header);
   if (c.ends) {
-    ASSERT_NE(p.body_at, std::string::npos);
-    EXPECT_EQ(c.in.substr(p.body_at), c.body);
+    ASSERT_NE(p.bodyAt, std::string::npos);
+    EXPECT_EQ(c.in.substr(p.bodyAt), c.body);
   } else {
-    EXPECT_EQ(p.body_at, std::string::npos);
+    EXPECT_EQ(p.bodyAt, std::string::npos);
   }
 }
 
@@ -173,7 +173,7 @@ TEST_F(HeaderRules, SecurePairReplacesTheSpoolLineAndWhatFollowed) {
                           "@PJL JOB NAME=\"CORP\\bob\"\r\n" +
                           Aux("HOST7", "C:\\\\jobs\\\\plan.ps", "\\\\CORP\\bob") +
                           "@PJL ZEPJOBACCOUNTJOB USERID=\"\\\\CORP\\bob\" JOBNAME=\"C:\\jobs\\plan.ps\"\r\n" + kEnter);
-  EXPECT_FALSE(job_.spool_flag);
+  EXPECT_FALSE(job_.spoolFlag);
 }
 
 TEST_F(HeaderRules, NamesFromTheJobCannotWritePjl) {
@@ -221,12 +221,12 @@ TEST_F(HeaderRules, ValuesAreCutToTheirLengthsAndLinesToTheBuffer) {
 TEST_F(HeaderRules, TheModulesLinesAndTheAccountRecord) {
   static std::string printer_seen;
   static DWORD kind_seen = 0;
-  port_.get_job_info = [](int kind, const void* request, char* buffer, DWORD* size) -> int {
+  port_.getJobInfo = [](int kind, const void* request, char* buffer, DWORD* size) -> int {
     auto* r = static_cast<const JobInfoRequest*>(request);
-    printer_seen = r->printer_name;
+    printer_seen = r->printerName;
     kind_seen = r->kind;
     static const char kLines[] = "@PJL JOBATTR=\"@X=1\"\r\n";
-    if (kind != 0 || r->second_text || r->zero != 0) return -1;
+    if (kind != 0 || r->secondText || r->zero != 0) return -1;
     if (!buffer) {
       *size = sizeof kLines;  // with the terminator
       return 1;
@@ -242,13 +242,13 @@ TEST_F(HeaderRules, TheModulesLinesAndTheAccountRecord) {
   // A module that fails the second call gives the monitor's own lines.
   job_ = JobLmJob();
   SetNames(JobNames());
-  port_.get_job_info = [](int, const void*, char* buffer, DWORD* size) -> int {
+  port_.getJobInfo = [](int, const void*, char* buffer, DWORD* size) -> int {
     *size = 10;
     return buffer ? 5 : 1;
   };
-  port_.read_account = [](const char*, DWORD, JobAccountRecord* r) -> int {
-    r->account_id = 42;
-    std::strcpy(r->user_id, "acc\"t\r\n");
+  port_.readAccount = [](const char*, DWORD, JobAccountRecord* r) -> int {
+    r->accountId = 42;
+    std::strcpy(r->userId, "acc\"t\r\n");
     return 1;
   };
   p = Parse("@PJL JOB\r\n@PJL COMMENT Win9xPSJ ZEPNORMAL\r\n" + kEnter);
@@ -282,7 +282,7 @@ struct OptionCase {
   const char* name;
   std::string comment;
   int level;
-  DWORD block_kb;
+  DWORD blockKb;
 };
 void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
@@ -295,9 +295,9 @@ TEST_P(CompressionOptions, LevelAndBlockSize) {
   EXPECT_EQ(p.header, kFilter);
   ASSERT_TRUE(job_.flate);
   EXPECT_EQ(job_.flate->level, c.level);
-  EXPECT_EQ(job_.flate->block_kb, c.block_kb);
-  EXPECT_EQ(job_.flate->slice.size(), c.block_kb * 1024 - 8);
-  EXPECT_EQ(job_.flate->out.size(), c.block_kb * 1024 + 17);
+  EXPECT_EQ(job_.flate->blockKb, c.blockKb);
+  EXPECT_EQ(job_.flate->slice.size(), c.blockKb * 1024 - 8);
+  EXPECT_EQ(job_.flate->out.size(), c.blockKb * 1024 + 17);
 }
 
 const OptionCase kOptions[] = {
@@ -329,7 +329,7 @@ TEST_F(HeaderRules, ResourceLargerThanTheBytesAtHandOwesTheRest) {
   Parsed p = Parse(line + std::string(40, 'r'));
   EXPECT_EQ(p.last, kLineTaken);
   EXPECT_EQ(job_.header, line + std::string(40, 'r'));
-  EXPECT_EQ(job_.pass_through, 60u);
+  EXPECT_EQ(job_.passThrough, 60u);
 }
 
 TEST(FlateBlocks, HeaderBytesAreBigEndian) {

@@ -46,12 +46,12 @@ constexpr char16_t kDriver[] = u"CORALTYPE Test Driver";
 // What the capability file says of the printer's model.
 struct Model {
   bool listed = true;  // the driver is named in the capability file
-  int status_request = 1;
-  int adjust_dcs = 0;
-  int usb_buffer_clear = 0;
-  std::string status_monitor_path = "NONE";
-  std::string printer_code = "NONE";
-  std::string support_code = "NONE";
+  int statusRequest = 1;
+  int adjustDcs = 0;
+  int usbBufferClear = 0;
+  std::string statusMonitorPath = "NONE";
+  std::string printerCode = "NONE";
+  std::string supportCode = "NONE";
 };
 
 // Compares two byte streams, naming the first difference instead of
@@ -98,9 +98,9 @@ class MonitorTest : public ::testing::Test {
     std::ofstream cap(folder + "/driver/zetest.cap");
     cap << "[Capability]\n";
     if (m.listed) cap << ze::Utf16ToUtf8(kDriver) << "=MODEL_A\n";
-    cap << "[MODEL_A]\nStatusRequest=" << m.status_request << "\nAdjustDCS=" << m.adjust_dcs
-        << "\nUSBBufferClear=" << m.usb_buffer_clear << "\nStatusMonitorPath=" << m.status_monitor_path
-        << "\nPrinterCode=" << m.printer_code << "\nStatusMonitorSupportCode=" << m.support_code << "\n";
+    cap << "[MODEL_A]\nStatusRequest=" << m.statusRequest << "\nAdjustDCS=" << m.adjustDcs
+        << "\nUSBBufferClear=" << m.usbBufferClear << "\nStatusMonitorPath=" << m.statusMonitorPath
+        << "\nPrinterCode=" << m.printerCode << "\nStatusMonitorSupportCode=" << m.supportCode << "\n";
   }
 
   // Loads a monitor module by name and initialises it as the spooler does.
@@ -138,10 +138,10 @@ class MonitorTest : public ::testing::Test {
 
   DWORD NewJob() { return ze::spooler::AddJob(kPrinter, u"report.xps"); }
 
-  BOOL StartDoc(HANDLE port, DWORD job_id, const std::u16string& document = u"report.xps") {
+  BOOL StartDoc(HANDLE port, DWORD jobId, const std::u16string& document = u"report.xps") {
     std::u16string printer = kPrinter, doc = document, type = u"RAW";
     DOC_INFO_1W info = {doc.data(), nullptr, type.data()};
-    return monitor_->pfnStartDocPort(port, printer.data(), job_id, 1, reinterpret_cast<LPBYTE>(&info));
+    return monitor_->pfnStartDocPort(port, printer.data(), jobId, 1, reinterpret_cast<LPBYTE>(&info));
   }
 
   BOOL Write(HANDLE port, const std::string& data, DWORD* written = nullptr) {

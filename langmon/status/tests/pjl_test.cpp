@@ -54,13 +54,13 @@ TEST(DeviceId, AnIdFillingItsWholeFieldIsParsedWithinIt) {
   DWORD bits = 0;
   ParseDeviceIdPjl(std::string_view(field.data(), 1024), bits);
   EXPECT_EQ(bits, kLangPjl | kLangPcl);
-  std::vector<std::string> words = ParseDeviceId(std::string(1024, ',').insert(0, "CMD:")).command_set;
+  std::vector<std::string> words = ParseDeviceId(std::string(1024, ',').insert(0, "CMD:")).commandSet;
   EXPECT_EQ(words.size(), 8u);  // at most eight words
 }
 
 TEST(PjlRequests, JobStartRequestAndInquiriesByteForByte) {
   struct Case {
-    DWORD kind, adjust_dcs;
+    DWORD kind, adjustDcs;
     std::string expected;
   } cases[] = {
       {1, 0, kUelText + "@PJL USTATUS DEVICE=ON\n@PJL INFO STATUS\r\n" + kUelText},
@@ -69,9 +69,9 @@ TEST(PjlRequests, JobStartRequestAndInquiriesByteForByte) {
       {0, 0, kUelText + kUelText},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind * 10 + c.adjust_dcs);
+    SCOPED_TRACE(c.kind * 10 + c.adjustDcs);
     BYTE out[256];
-    DWORD n = BuildStatusRequest(c.kind, c.adjust_dcs, 2, out, sizeof out);
+    DWORD n = BuildStatusRequest(c.kind, c.adjustDcs, 2, out, sizeof out);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), n), c.expected);
   }
   BYTE out[256];
@@ -89,7 +89,7 @@ TEST(PjlReplies, StatusBlocksFollowTheReplyGrammar) {
   auto r = Parse(ready, &found);
   ASSERT_TRUE(found);
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].main_code, 10001u);
+  EXPECT_EQ(r[0].mainCode, 10001u);
   EXPECT_EQ(r[0].display, "READY");
   EXPECT_EQ(r[0].online, 1u);
   EXPECT_EQ(r[0].kind, 1u);
@@ -119,7 +119,7 @@ TEST(PjlReplies, StatusBlocksFollowTheReplyGrammar) {
     auto records = Parse(c.reply);
     ASSERT_EQ(records.size(), c.records);
     if (c.records) {
-      EXPECT_EQ(records.back().main_code, c.main);
+      EXPECT_EQ(records.back().mainCode, c.main);
     }
   }
 }
@@ -141,10 +141,10 @@ TEST(PjlReplies, SecondaryAndDetailCodesAndTheirSummary) {
   ASSERT_TRUE(SummarizePjlStatus(r, s));
   EXPECT_EQ(s.main, 40818u);
   EXPECT_EQ(s.secondary, 10023u);  // from the last record that has one
-  EXPECT_EQ(s.last_secondary, 0u);
+  EXPECT_EQ(s.lastSecondary, 0u);
   EXPECT_EQ(s.details, std::vector<DWORD>{40831});
   EXPECT_EQ(s.online, 0u);
-  EXPECT_TRUE(s.changed_within);  // the secondary code went away
+  EXPECT_TRUE(s.changedWithin);  // the secondary code went away
 }
 
 TEST(PjlReplies, DensityValueAfterItsEcho) {

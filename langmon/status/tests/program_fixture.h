@@ -24,7 +24,7 @@ struct ProgramSetup {
   std::vector<std::string> commands;  // run once at start
   bool stay = true;                   // keeps running until told to stop
   std::string warn;                   // what it does with a warning raised
-  const char* registry_path = nullptr;  // in place of its own path
+  const char* registryPath = nullptr;  // in place of its own path
 };
 
 class StatusProgramInstall {
@@ -54,14 +54,14 @@ class StatusProgramInstall {
     if (!s.warn.empty()) conf << "warn " << s.warn << "\n";
     conf.close();
     std::u16string path =
-        s.registry_path ? ze::Utf8ToUtf16(s.registry_path) : ze::files::ToWindowsPath(folder_ + "/zestatus.py");
+        s.registryPath ? ze::Utf8ToUtf16(s.registryPath) : ze::files::ToWindowsPath(folder_ + "/zestatus.py");
     EXPECT_EQ(ze::registry::SetValue(HKEY_LOCAL_MACHINE, kProgramKeyW, u"ZEP500", REG_SZ, path.c_str(),
                                      static_cast<DWORD>((path.size() + 1) * sizeof(char16_t))),
               ERROR_SUCCESS);
     Model m;
-    m.status_monitor_path = kProgramKey;
-    m.printer_code = "ZEP500";
-    m.support_code = "1";
+    m.statusMonitorPath = kProgramKey;
+    m.printerCode = "ZEP500";
+    m.supportCode = "1";
     return m;
   }
 

@@ -31,17 +31,17 @@ std::string CommandSetOid(int n) { return kE + ".1.1.1.1.1.3500.1.2." + std::to_
 // keeps the request when `hold` is set.
 struct FakeClient {
   std::map<std::string, std::string> objects;
-  std::string answer_as;  // answer every request for this OID instead
+  std::string answerAs;  // answer every request for this OID instead
   bool hold = false;
   int result = 0;
   int posts = 0;
-  std::mutex held_lock;
+  std::mutex heldLock;
   std::vector<void*> held;
   // The n-th request kept (from 1), once the client has it.
   void* Held(size_t n) {
     for (;;) {
       {
-        std::lock_guard<std::mutex> l(held_lock);
+        std::lock_guard<std::mutex> l(heldLock);
         if (held.size() >= n) return held[n - 1];
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -66,7 +66,7 @@ int FakePost(int, SnmpcMessage* m) {
   if (fake->result < 0) return fake->result;
   std::string oid = m->variables[0].oid;
   if (fake->hold) {
-    std::lock_guard<std::mutex> l(fake->held_lock);
+    std::lock_guard<std::mutex> l(fake->heldLock);
     fake->held.push_back(m->context);
     return 0;
   }
@@ -74,7 +74,7 @@ int FakePost(int, SnmpcMessage* m) {
   if (it == fake->objects.end())
     Answer(m->context, oid, "", 2);
   else
-    Answer(m->context, fake->answer_as.empty() ? oid : fake->answer_as, it->second);
+    Answer(m->context, fake->answerAs.empty() ? oid : fake->answerAs, it->second);
   return 0;
 }
 
@@ -98,13 +98,13 @@ class SnmpTest : public ::testing::Test {
     port_->kind = kKindNetwork;
     port_->version.dwPlatformId = VER_PLATFORM_WIN32_NT;
     port_->version.dwMajorVersion = 10;
-    port_->driver_dir = "C:\\nowhere";
-    port_->ip_address = "127.0.0.1";
+    port_->driverDir = "C:\\nowhere";
+    port_->ipAddress = "127.0.0.1";
     LoadWinsock(port_.get());
     ze::net::SetInterfaceListForTests(kLoopbackAndLan);
     port_->snmp = new SnmpLink();
-    port_->snmp_session = 1;
-    port_->snmp_post = &FakePost;
+    port_->snmpSession = 1;
+    port_->snmpPost = &FakePost;
     fake = &client_;
   }
   void TearDown() override {
@@ -279,7 +279,7 @@ TEST_F(SnmpTest, APclOnlyDeviceIdMakesANetworkPrinterSpeakPjl) {
 
 TEST_F(SnmpTest, RepliesForAnotherObjectAreDroppedUntilTheWaitEndsAtFifteenSeconds) {
   client_.objects[kOnlineOid] = "TRUE";
-  client_.answer_as = kOnlineOid + ".1";
+  client_.answerAs = kOnlineOid + ".1";
   ULONGLONG before = clock_->Now();
   EXPECT_FALSE(Get(kOnlineOid));
   ULONGLONG waited = clock_->Now() - before;
@@ -309,7 +309,7 @@ TEST_F(SnmpTest, RepliesAreCopiedWithinTheRequestsBounds) {
   FreeSnmpReply(port_.get());
   client_.hold = false;
   client_.objects[kOnlineOid] = "TRUE";
-  client_.answer_as = kOnlineOid + std::string(3000, '1');
+  client_.answerAs = kOnlineOid + std::string(3000, '1');
   ULONGLONG before = clock_->Now();
   EXPECT_FALSE(Get(kOnlineOid));
   EXPECT_GT(clock_->Now() - before, 15000u);
@@ -353,8 +353,8 @@ TEST_F(SnmpTest, ALateReplyNeverReachesANewerRequestOrAClosedPort) {
   SnmpcVariable v{const_cast<char*>(kOnlineOid.c_str()), 5, 0, nullptr};
   ASSERT_TRUE(PostSnmpRequest(port_.get(), &v, 1, kSnmpcGet));
   void* open_record = client_.Held(4);
-  port_->snmp_module = reinterpret_cast<HMODULE>(1);  // stands for the loaded client
-  port_->snmp_close = &RefuseClose;
+  port_->snmpModule = reinterpret_cast<HMODULE>(1);  // stands for the loaded client
+  port_->snmpClose = &RefuseClose;
   EXPECT_FALSE(CloseSnmpClient(port_.get()));
   EXPECT_EQ(refused_closes, 1);
   SnmpLink* link = port_->snmp;

@@ -50,7 +50,7 @@ TEST(StatusCodes, MainAndSecondaryCombine) {
 TEST(PortRules, ClassifyByNamePrefix) {
   struct Case {
     const char* name;
-    DWORD kind, sub_kind;
+    DWORD kind, subKind;
   } cases[] = {
       {"LPT1:", kKindLpt, 1},
       {"USB001", kKindUsb, kSubKindUsb},
@@ -66,7 +66,7 @@ TEST(PortRules, ClassifyByNamePrefix) {
     DWORD kind = 99, sub = 99;
     ClassifyPort(c.name, kind, sub);
     EXPECT_EQ(kind, c.kind);
-    EXPECT_EQ(sub, c.sub_kind);
+    EXPECT_EQ(sub, c.subKind);
   }
   EXPECT_EQ(TrimPortName("IP_10.0.0.5,1"), "IP_10.0.0.5");
   EXPECT_EQ(TrimPortName("LPT1:"), "LPT1");

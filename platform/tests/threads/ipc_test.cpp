@@ -14,6 +14,7 @@
 #include "platform/files/paths.h"
 #include "platform/ipc/ipc.h"
 #include "platform/ipc/security.h"
+#include "platform/strings/wide.h"
 #include "platform/sync/sync.h"
 
 using ze::ipc::ObjectKind;
@@ -337,4 +338,27 @@ TEST(IpcMutex, AnOwnerThatDiesHandsItOverAbandonedAndConsistent) {
   EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // usable again
   EXPECT_TRUE(ReleaseMutex(m));
   CloseHandle(m);
+}
+
+// The scope lock: held for its scope and let go with it; a holder elsewhere
+// keeps it from another thread; an owner that died hands it over.
+TEST(IpcMutex, NamedMutexLockHoldsForItsScope) {
+  const std::u16string name = ze::Utf8ToUtf16(Unique("ZeIpcScope"));
+  auto heldElsewhere = [&] {
+    bool held = true;
+    std::thread([&] { held = ze::ipc::NamedMutexLock(name.c_str(), 0).held(); }).join();
+    return held;
+  };
+  {
+    ze::ipc::NamedMutexLock lock(name.c_str(), 0);
+    ASSERT_TRUE(lock.held());
+    EXPECT_FALSE(heldElsewhere());
+  }
+  EXPECT_TRUE(heldElsewhere());
+  HANDLE dies = CreateMutexW(nullptr, FALSE, name.c_str());
+  ASSERT_NE(dies, nullptr);
+  std::thread([&] { EXPECT_EQ(WaitForSingleObject(dies, 0), WAIT_OBJECT_0); }).join();  // ends holding it
+  EXPECT_TRUE(ze::ipc::NamedMutexLock(name.c_str(), 1000).held());
+  EXPECT_TRUE(heldElsewhere());
+  CloseHandle(dies);
 }

@@ -296,6 +296,30 @@ TEST_F(RenderModule, EachPdevKeepsItsOwnJobAndCollectsAgainAfterEachStream) {
   plugin->Release();
 }
 
+// The document's name goes out in the system's ANSI code page: German
+// Windows writes 1252 bytes, whatever the user's own locale.
+TEST_F(RenderModule, JobNameInTheSystemCodePage) {
+  MakePrinter();
+  IPrintOemPS2* plugin = Create();
+  FakeDriver driver;
+  ASSERT_EQ(plugin->PublishDriverInterface(&driver), S_OK);
+  auto startDoc = As<PFN_DrvStartDoc>(Hook(plugin, INDEX_DrvStartDoc));
+  Device d;
+  Enable(plugin, d);
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1031));
+  ASSERT_TRUE(ze::locale::SetUserDefaultLocale(1041));
+  startDoc(&d.surface, nullptr, ze::spooler::AddJob(u"P1", u"Gr\u00F6\u00DFe"));
+  driver.written.clear();
+  DWORD result = 0;
+  EXPECT_EQ(plugin->Command(&d.devobj, PSINJECT_BEGINSTREAM, nullptr, 0, &result), S_OK);
+  ze::locale::SetSystemDefaultLocale(0);
+  ze::locale::SetUserDefaultLocale(0);
+  EXPECT_EQ(driver.written, "\x1B%-12345X@PJL JOB NAME=\"Gr\xF6\xDF" "e\"\r\n@PJL ENTER LANGUAGE=POSTSCRIPT\n");
+  plugin->DisablePDEV(&d.devobj);
+  plugin->DisableDriver();
+  plugin->Release();
+}
+
 TEST_F(RenderModule, InjectionResultsAndPageHooks) {
   MakePrinter();
   IPrintOemPS2* plugin = Create();

@@ -255,8 +255,8 @@ TEST_F(LmhostTest, ANetworkPrintersWarningIsAnsweredThroughTheBlockWhileTheAgent
   lmtest::Model m = program.Install(root_, block, ze::ipc::ObjectPath("ZRLMREZOVIMUTEX_" + port, ze::ipc::ObjectKind::kMutex),
                                     {{"text", "WarningModeText", "PerDoc"}, true, "answer 1"});
   std::ofstream(driver + "/zetest.cap") << "[Capability]\nTest Driver=MODEL_A\n[MODEL_A]\nStatusRequest=1\n"
-                                        << "StatusMonitorPath=" << m.status_monitor_path << "\nPrinterCode="
-                                        << m.printer_code << "\nStatusMonitorSupportCode=" << m.support_code << "\n";
+                                        << "StatusMonitorPath=" << m.statusMonitorPath << "\nPrinterCode="
+                                        << m.printerCode << "\nStatusMonitorSupportCode=" << m.supportCode << "\n";
 
   std::string received = dir_ + "/received.bin";
   Process printer({Bin("fakeprinter"), "--job", received});
@@ -388,8 +388,8 @@ TEST_F(LmhostTest, AJobCancelledAtTheWarningIsNotPrinted) {
       ze::ipc::ObjectPath("ZRLMREZOVIMUTEX_" + port, ze::ipc::ObjectKind::kMutex),
       {{"text", "WarningModeText", "PerDoc"}, true, "answer 2"});
   std::ofstream(dir_ + "/printer/driver/zetest.cap")
-      << "[Capability]\nTest Driver=MODEL_A\n[MODEL_A]\nStatusRequest=1\nStatusMonitorPath=" << m.status_monitor_path
-      << "\nPrinterCode=" << m.printer_code << "\nStatusMonitorSupportCode=" << m.support_code << "\n";
+      << "[Capability]\nTest Driver=MODEL_A\n[MODEL_A]\nStatusRequest=1\nStatusMonitorPath=" << m.statusMonitorPath
+      << "\nPrinterCode=" << m.printerCode << "\nStatusMonitorSupportCode=" << m.supportCode << "\n";
   std::string received = dir_ + "/received.bin";
   PrinterProcess printer(received);
   EXPECT_EQ(Script(printer.script_port, "status 10082"), "OK");  // toner low: a warning

@@ -11,6 +11,7 @@
 #include "driver/pcl/gdi/raster_header.h"
 #include "driver/pcl/gdi/tests/gdi_fixture.h"
 #include "tools/gdijob/tests/reader/pcl_reader.h"
+#include "platform/strings/locale.h"
 
 namespace ze::testing {
 namespace {
@@ -128,6 +129,18 @@ TEST_F(RasterHeaderTest, HeaderLines) {
     ParsedJob job = ReadJob(h);
     EXPECT_TRUE(job.ok()) << job.error;
   }
+}
+
+// The document's name goes out in the system's ANSI code page: German
+// Windows writes 1252 bytes, whatever the user's own locale.
+TEST_F(RasterHeaderTest, JobNameInTheSystemCodePage) {
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1031));
+  ASSERT_TRUE(ze::locale::SetUserDefaultLocale(1041));
+  SetDocName(u"Gr\u00F6\u00DFe");
+  const std::string h = Header();
+  ze::locale::SetSystemDefaultLocale(0);
+  ze::locale::SetUserDefaultLocale(0);
+  EXPECT_NE(h.find("@PJL JOB NAME = \"Gr\xF6\xDF" "e\"\n"), std::string::npos) << h;
 }
 
 TEST_F(RasterHeaderTest, PageSetUp) {

@@ -17,6 +17,7 @@
 #include "xpsripfilter/strata/tests/reader/strata_stream_reader.h"
 #include "platform/memory/memory.h"
 #include "platform/spooler/spooler.h"
+#include "platform/strings/locale.h"
 #include "xpsripfilter/records/strata_stream.h"
 
 namespace {
@@ -464,6 +465,21 @@ TEST_F(StrataStreamTest, JobPartTextsAndAccounting) {
   const size_t before2 = Flushed().size();
   ASSERT_TRUE(WriteStrataJobHeader(p_));
   EXPECT_NE(Flushed().substr(before2).find("UserName=" + std::string(kPjlTextCap, 'x') + "\"\n"), std::string::npos);
+}
+
+// The application's name comes wide and goes out in the system's ANSI code
+// page: German Windows writes 1252 bytes.
+TEST_F(StrataStreamTest, ApplicationNameInTheSystemCodePage) {
+  FreeStrataEscapeData(p_);
+  const char16_t name[] = u"Gr\u00F6\u00DFe";
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1031));
+  const ULONG taken = Escape(11200, name, sizeof name);
+  ze::locale::SetSystemDefaultLocale(0);
+  ASSERT_EQ(taken, 1u);
+  const size_t before = Flushed().size();
+  ASSERT_TRUE(WriteStrataJobHeader(p_));
+  const std::string text = Flushed().substr(before);
+  EXPECT_NE(text.find("@PJL ZEPAUXJOBINFO DATA=\"ApplicationName=Gr\xF6\xDF" "e\"\n"), std::string::npos) << text;
 }
 
 TEST_F(StrataStreamTest, MediaSelection) {

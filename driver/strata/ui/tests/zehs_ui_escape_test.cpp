@@ -192,6 +192,17 @@ TEST_F(ZehsUiEscapeTest, JobInfoCommandTakesTheRequestFormOfTheName) {
   EXPECT_NE(named.find("@APPN=Editor\""), std::string::npos) << named;
 }
 
+// The application's name goes to the module in the system's ANSI code page:
+// German Windows hands it 1252 bytes, and the job carries them.
+TEST_F(ZehsUiEscapeTest, JobInfoNamesInTheSystemCodePage) {
+  AddCapabilityFile("ZEXAJOBI.DLL");
+  Open();
+  ASSERT_TRUE(ze::locale::SetSystemDefaultLocale(1031));
+  const std::string named = JobInfoText(u"Gr\u00F6\u00DFe");
+  ze::locale::SetSystemDefaultLocale(0);
+  EXPECT_NE(named.find("@APPN=Gr\xF6\xDF" "e\""), std::string::npos) << named;
+}
+
 // Without the module, or when it gives no size, nothing is sent.
 TEST_F(ZehsUiEscapeTest, JobInfoCommandNeedsItsModule) {
   AddCapabilityFile("NOJOBI.DLL");

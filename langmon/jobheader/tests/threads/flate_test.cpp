@@ -10,7 +10,7 @@ namespace {
 struct BodyCase {
   const char* name;
   std::string options;  // after COMPRESSION:FLATE
-  size_t block_bytes;
+  size_t blockBytes;
   std::string body;
   std::string flags;  // of the data blocks; "*" for any
   size_t call = 4096;
@@ -29,7 +29,7 @@ TEST_P(Bodies, InflateBlockByBlockToTheBody) {
   // The ENTER LANGUAGE line after the filter line is part of the body.
   const std::string body = kEnter + c.body;
   PrintJob(port, front + body, c.call);
-  Decoded d = Decode(printer_->Received(), c.block_bytes);
+  Decoded d = Decode(printer_->Received(), c.blockBytes);
   ASSERT_TRUE(d.ok) << d.error;
   EXPECT_EQ(d.header, kUelText + "@PJL SET RESOLUTION=600\r\n" + kFilter);
   EXPECT_TRUE(SameAsBody(body));

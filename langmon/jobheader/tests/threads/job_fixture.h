@@ -160,10 +160,10 @@ class JobMonitorTest : public ::testing::Test {
     return id;
   }
 
-  BOOL StartDoc(HANDLE port, DWORD job_id, DWORD level = 1) {
+  BOOL StartDoc(HANDLE port, DWORD jobId, DWORD level = 1) {
     std::u16string printer = kPrinter, doc = u"report.ps", type = u"RAW";
     DOC_INFO_1W info = {doc.data(), nullptr, type.data()};
-    return monitor_->pfnStartDocPort(port, printer.data(), job_id, level, reinterpret_cast<LPBYTE>(&info));
+    return monitor_->pfnStartDocPort(port, printer.data(), jobId, level, reinterpret_cast<LPBYTE>(&info));
   }
 
   BOOL Write(HANDLE port, const std::string& data, DWORD* written = nullptr) {
@@ -196,11 +196,11 @@ class JobMonitorTest : public ::testing::Test {
   }
 
   // The block reader on what the printer received.
-  Decoded Decode(const std::string& stream, size_t block_bytes) {
+  Decoded Decode(const std::string& stream, size_t blockBytes) {
     std::string base = root_ + "/decode";
     WriteFile(base + ".stream", stream);
     std::string cmd = "python3 " + SourceDir() + "/langmon/jobheader/tests/flate_reader.py " + base + ".stream " +
-                      std::to_string(block_bytes) + " " + base + ".header " + base + ".body > " + base + ".out 2> " +
+                      std::to_string(blockBytes) + " " + base + ".header " + base + ".body > " + base + ".out 2> " +
                       base + ".err";
     Decoded d;
     ze::sync::IdleScope idle;

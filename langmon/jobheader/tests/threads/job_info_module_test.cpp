@@ -12,11 +12,11 @@ namespace {
 typedef int (*GetPrintingApplicationFn)(int, char*, DWORD*);
 
 struct RequestMode2 {
-  const char* printer_name;
-  const char* capability_path;
-  LONG job_id;
-  LONG pages_per_sheet;
-  const char* application_name;
+  const char* printerName;
+  const char* capabilityPath;
+  LONG jobId;
+  LONG pagesPerSheet;
+  const char* applicationName;
   LONG zero;
 };
 
@@ -25,7 +25,7 @@ TEST(JobInfoModule, EntriesUnderBothNames) {
     HMODULE m = LoadLibraryW(name);
     ASSERT_NE(m, nullptr);
     auto app = reinterpret_cast<GetPrintingApplicationFn>(GetProcAddress(m, "GetPrintingApplication"));
-    auto info = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(m, "GetJobInfoCmd"));
+    auto info = reinterpret_cast<PFN_GetJobInfoCmd>(GetProcAddress(m, "GetJobInfoCmd"));
     ASSERT_TRUE(app && info);
 
     setenv("ZE_STANDIN_APPLICATION", "winword.exe", 1);

@@ -13,7 +13,7 @@ class Reliability : public JobMonitorTest {
   // Sends the job as the spooler does; each failed call is counted (with
   // the time it took and its error), and `between` runs before the repeat.
   struct Failure {
-    ULONGLONG took_ms;
+    ULONGLONG tookMs;
     DWORD error;
     DWORD written, size;
   };
@@ -51,10 +51,10 @@ TEST_F(Reliability, DroppedLinkMidBlockLosesAndDoublesNothing) {
   // own; the one after sent the rest and still took none (the stall is
   // reported, the spooler repeats); then the job went on.
   ASSERT_EQ(failures.size(), 2u);
-  EXPECT_GE(failures[0].took_ms, kWindowMs);
+  EXPECT_GE(failures[0].tookMs, kWindowMs);
   EXPECT_EQ(failures[0].error, static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
   EXPECT_EQ(failures[0].written, 0u);
-  EXPECT_LT(failures[1].took_ms, 1000u);
+  EXPECT_LT(failures[1].tookMs, 1000u);
   EXPECT_EQ(failures[1].error, static_cast<DWORD>(ERROR_TIMEOUT));
   EXPECT_EQ(failures[1].written, 0u);
   ASSERT_TRUE(EndDoc(port));
@@ -132,9 +132,9 @@ TEST_F(Reliability, StalledPrinterThenDroppedLinkUncompressed) {
     }
   });
   ASSERT_EQ(failures.size(), 2u);
-  EXPECT_GE(failures[0].took_ms, kWindowMs);
+  EXPECT_GE(failures[0].tookMs, kWindowMs);
   EXPECT_EQ(failures[0].error, static_cast<DWORD>(ERROR_TIMEOUT));
-  EXPECT_GE(failures[1].took_ms, kWindowMs);
+  EXPECT_GE(failures[1].tookMs, kWindowMs);
   ASSERT_TRUE(EndDoc(port));
   EXPECT_TRUE(SameStream(printer_->Received(), job));
 }

@@ -32,9 +32,9 @@ class ConfigurationTest : public lmtest::MonitorTest {
     init_ = {sizeof(MONITORINIT), reinterpret_cast<HANDLE>(0x5100), nullptr, registry_, TRUE, nullptr};
     monitor_object_->init = &init_;
     port_.monitor = monitor_object_.get();
-    port_.port_name = "USB001";
-    port_.wide_port = u"USB001";
-    port_.wide_printer = lmtest::kPrinter;
+    port_.portName = "USB001";
+    port_.widePort = u"USB001";
+    port_.widePrinter = lmtest::kPrinter;
     port_.version.dwOSVersionInfoSize = sizeof port_.version;
     GetVersionExA(&port_.version);
   }
@@ -67,15 +67,15 @@ TEST_F(ConfigurationTest, CapabilityValuesAndIntervalLimits) {
   MakePrinter(Model{true, 2, 1, 1, "none"});
   ASSERT_TRUE(OpenPrinterForStatus(&port_));
   ASSERT_TRUE(ReadCapabilityFile(&port_, lmtest::kDriver));
-  EXPECT_EQ(port_.status_request, 2u);
-  EXPECT_EQ(port_.adjust_dcs, 1u);
-  EXPECT_EQ(port_.usb_buffer_clear, 1u);
-  EXPECT_TRUE(port_.status_monitor_path.empty());  // "NONE" in any case is absent
+  EXPECT_EQ(port_.statusRequest, 2u);
+  EXPECT_EQ(port_.adjustDcs, 1u);
+  EXPECT_EQ(port_.usbBufferClear, 1u);
+  EXPECT_TRUE(port_.statusMonitorPath.empty());  // "NONE" in any case is absent
   EXPECT_FALSE(ReadCapabilityFile(&port_, u"Some Other Driver"));
-  EXPECT_EQ(port_.status_request, 0u);
+  EXPECT_EQ(port_.statusRequest, 0u);
 
   struct Case {
-    DWORD local, network, local_used, network_used;
+    DWORD local, network, localUsed, networkUsed;
   } cases[] = {{299, 999, 500, 5000}, {300, 1000, 300, 1000}, {0, 0, 500, 5000}, {7000, 60000, 7000, 60000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.local);
@@ -83,8 +83,8 @@ TEST_F(ConfigurationTest, CapabilityValuesAndIntervalLimits) {
     ze::registry::SetValue(HKEY_LOCAL_MACHINE, key, u"Local Status Read Interval Time", REG_DWORD, &c.local, 4);
     ze::registry::SetValue(HKEY_LOCAL_MACHINE, key, u"Network Status Read Interval Time", REG_DWORD, &c.network, 4);
     ReadStatusIntervalValues(&port_);
-    EXPECT_EQ(port_.local_interval, c.local_used);
-    EXPECT_EQ(port_.network_interval, c.network_used);
+    EXPECT_EQ(port_.localInterval, c.localUsed);
+    EXPECT_EQ(port_.networkInterval, c.networkUsed);
   }
 }
 
@@ -279,9 +279,9 @@ TEST_F(WarningCodesTest, TheModeComesFromTheBlockElseFromThePrintersKey) {
     SCOPED_TRACE(c.text);
     block_ = RezoviMonSheardInf{};
     std::memcpy(block_.WarningModeText, c.text.data(), c.text.size());
-    port_.warning_mode = 9;
+    port_.warningMode = 9;
     EXPECT_EQ(ReadWarningModeFromBlock(&port_), c.read);
-    EXPECT_EQ(port_.warning_mode, c.mode);
+    EXPECT_EQ(port_.warningMode, c.mode);
   }
 
   // The printer's own key; the machine-wide key above it is never read.
@@ -293,11 +293,11 @@ TEST_F(WarningCodesTest, TheModeComesFromTheBlockElseFromThePrintersKey) {
               ERROR_SUCCESS);
   };
   set(u"Software\\Zepdata", u"PerDoc");
-  port_.warning_mode = 9;
+  port_.warningMode = 9;
   EXPECT_FALSE(ReadWarningModeFromRegistry(&port_, "Test Printer"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-  EXPECT_EQ(port_.warning_mode, 9u);
+  EXPECT_EQ(port_.warningMode, 9u);
   set(u"Software\\Zepdata\\Test Printer", u"firstdoc");
   EXPECT_TRUE(ReadWarningModeFromRegistry(&port_, "Test Printer"));
-  EXPECT_EQ(port_.warning_mode, kWarningFirstDoc);
+  EXPECT_EQ(port_.warningMode, kWarningFirstDoc);
 }

@@ -60,7 +60,7 @@ TEST_F(JobRoadTest, JobsWithoutDialogueReachThePrinterUnchanged) {
 
 TEST_F(JobRoadTest, APjlPrinterGetsTheStatusRequestBeforeTheJob) {
   struct Case {
-    int status_request, adjust_dcs;
+    int statusRequest, adjustDcs;
     std::string request;
   } cases[] = {
       {1, 0, kRequest1},
@@ -69,9 +69,9 @@ TEST_F(JobRoadTest, APjlPrinterGetsTheStatusRequestBeforeTheJob) {
       {0, 1, kUelText + kDcsLine + kUelText},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.status_request);
+    SCOPED_TRACE(c.statusRequest);
     printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
-    MakePrinter(Model{true, c.status_request, c.adjust_dcs});
+    MakePrinter(Model{true, c.statusRequest, c.adjustDcs});
     Load();
     HANDLE port = Open(u"USB001");
     ASSERT_NE(port, nullptr);
@@ -81,7 +81,7 @@ TEST_F(JobRoadTest, APjlPrinterGetsTheStatusRequestBeforeTheJob) {
     auto calls = ze::spooler::TakePortCalls();
     EXPECT_EQ(Count(calls, "GetPrinterDataFromPort", IOCTL_PAR_QUERY_DEVICE_ID), 1u);
     // Request kind 0 starts no status thread: nothing reads from the port.
-    if (c.status_request == 0) {
+    if (c.statusRequest == 0) {
       EXPECT_EQ(Count(calls, "ReadPort"), 0u);
     }
     Close(port);
@@ -123,7 +123,8 @@ TEST_F(JobRoadTest, BlockAndMutexNamesAndTheirLife) {
   struct Case {
     const char16_t* port;
     const char* trimmed;
-  } cases[] = {{u"IP_10.0.0.5,1", "IP_10.0.0.5"}, {u"LPT1:", "LPT1"}, {u"USB001", "USB001"}};
+  } cases[] = {{u"IP_10.0.0.5,1", "IP_10.0.0.5"}, {u"LPT1:", "LPT1"}, {u"USB001", "USB001"},
+               {u"USB\u00D6", "USB\xD6"}};  // the names are ANSI text, as the status programs read them
   for (const Case& c : cases) {
     SCOPED_TRACE(c.trimmed);
     HANDLE port = Open(c.port);
@@ -211,7 +212,7 @@ TEST_F(JobRoadTest, AReopenedPortKeepsTheBlockButFirstWriteSeen) {
 TEST_F(JobRoadTest, ABlockThatIsNotOursLeavesThePortWithoutOne) {
   struct Case {
     const char* name;
-    bool wrong_size;  // else: planted open to others
+    bool wrongSize;  // else: planted open to others
   } cases[] = {{"another version of the format", true}, {"an object others may write", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +222,7 @@ TEST_F(JobRoadTest, ABlockThatIsNotOursLeavesThePortWithoutOne) {
     std::string path = BlockPath("USB001");
     HANDLE planted = nullptr;
     BYTE* view = nullptr;
-    if (c.wrong_size) {
+    if (c.wrongSize) {
       planted = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4596,
                                    "Global\\REZOVI_MON_SHEARD_INF_USB001");
       view = static_cast<BYTE*>(MapViewOfFile(planted, FILE_MAP_WRITE, 0, 0, 0));
@@ -236,7 +237,7 @@ TEST_F(JobRoadTest, ABlockThatIsNotOursLeavesThePortWithoutOne) {
     ASSERT_NE(port, nullptr);
     PrintJob(port, kJob);
     EXPECT_TRUE(lmtest::SameStream(printer_->Received(), kRequest1 + kJob));  // the job prints all the same
-    if (c.wrong_size) {
+    if (c.wrongSize) {
       EXPECT_EQ(view[20], 0);  // PortOpenFlags untouched
       EXPECT_EQ(view[4592], 0);
       UnmapViewOfFile(view);
@@ -257,8 +258,8 @@ TEST_F(JobRoadTest, TheDensityInquiryByFlavourKindAndWrite) {
     const char* name;
     const char16_t* module;
     const char16_t* port;
-    int adjust_dcs;
-    bool at_start;
+    int adjustDcs;
+    bool atStart;
   } cases[] = {
       {"plain monitor, AdjustDCS 2", u"ZRDMN075.DLL", u"USB001", 2, true},
       {"plain monitor, AdjustDCS 1", u"ZRDMN075.DLL", u"USB001", 1, false},
@@ -270,16 +271,16 @@ TEST_F(JobRoadTest, TheDensityInquiryByFlavourKindAndWrite) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
-    MakePrinter(Model{true, 1, c.adjust_dcs}, ze::Utf16ToUtf8(c.port));
+    MakePrinter(Model{true, 1, c.adjustDcs}, ze::Utf16ToUtf8(c.port));
     Load(c.module);
     HANDLE port = Open(c.port);
     ASSERT_NE(port, nullptr);
     ASSERT_TRUE(StartDoc(port, NewJob()));
     std::string inquiry(kAdjustDcsInquiry, kAdjustDcsInquiryLength);
-    EXPECT_TRUE(lmtest::SameStream(printer_->Received(), c.at_start ? inquiry : ""));
+    EXPECT_TRUE(lmtest::SameStream(printer_->Received(), c.atStart ? inquiry : ""));
     ASSERT_TRUE(WriteAll(port, kJob));
     ASSERT_TRUE(monitor_->pfnEndDocPort(port));
-    EXPECT_TRUE(lmtest::SameStream(printer_->Received(), (c.at_start ? inquiry : "") + kUelText + "@PJL USTATUS DEVICE=ON\n@PJL INFO STATUS\r\n" +
+    EXPECT_TRUE(lmtest::SameStream(printer_->Received(), (c.atStart ? inquiry : "") + kUelText + "@PJL USTATUS DEVICE=ON\n@PJL INFO STATUS\r\n" +
                                         kDcsLine + kUelText + kJob));
     Close(port);
     monitor_->pfnShutdown(monitor_handle_);
@@ -502,14 +503,14 @@ TEST_F(JobRoadTest, ALongDocumentNameIsCutInsideItsField) {
 TEST_F(JobRoadTest, ACancelledJobOnUsbClearsThePrintersBuffer) {
   struct Case {
     const char* name;
-    int usb_buffer_clear;
+    int usbBufferClear;
     bool deleting;
     bool cleared;
   } cases[] = {{"cancelled", 1, true, true}, {"printed", 1, false, false}, {"model without it", 0, true, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
-    MakePrinter(Model{true, 1, 0, c.usb_buffer_clear});
+    MakePrinter(Model{true, 1, 0, c.usbBufferClear});
     Load();
     HANDLE port = Open(u"USB001");
     DWORD job = NewJob();

@@ -24,10 +24,10 @@ class ProgramStartTest : public lmtest::MonitorTest {
     ze::system::ResetConsoleSession();
   }
 
-  void InstallProgram(const std::vector<std::string>& commands, bool stay = true, const char* registry_path = nullptr) {
+  void InstallProgram(const std::vector<std::string>& commands, bool stay = true, const char* registryPath = nullptr) {
     program_.reset();
     program_ = std::make_unique<lmtest::StatusProgramInstall>();
-    MakePrinter(program_->Install(root_, BlockPath("USB001"), MutexPath("USB001"), {commands, stay, "", registry_path}));
+    MakePrinter(program_->Install(root_, BlockPath("USB001"), MutexPath("USB001"), {commands, stay, "", registryPath}));
     folder_ = program_->Folder();
   }
   std::vector<std::string> Starts() { return program_->Starts(); }
@@ -64,7 +64,7 @@ TEST_F(ProgramStartTest, NoProgramStartsWithoutAUsableUserOrPath) {
   struct Case {
     const char* name;
     std::optional<ze::system::ConsoleSession> session;
-    const char* registry_path;
+    const char* registryPath;
   } cases[] = {
       {"no user at the console", std::nullopt, nullptr},
       {"another user at the console", ze::system::ConsoleSession{1, geteuid() + 1}, nullptr},
@@ -74,7 +74,7 @@ TEST_F(ProgramStartTest, NoProgramStartsWithoutAUsableUserOrPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
-    InstallProgram({"text", "WarningModeText", "PerDoc"}, true, c.registry_path);
+    InstallProgram({"text", "WarningModeText", "PerDoc"}, true, c.registryPath);
     ze::system::SetConsoleSession(c.session);
     Load();
     HANDLE port = Open(u"USB001");
@@ -93,7 +93,7 @@ TEST_F(ProgramStartTest, TheWaitForTheWarningModeEndsAtItsLimitOrWhenTheProgramE
   struct Case {
     const char* name;
     bool stay;
-    int at_least_ms, below_ms;
+    int atLeastMs, belowMs;
   } cases[] = {
       {"a program that never writes the mode", true, 4900, 20000},
       {"a program that ends without it", false, 0, 4900},
@@ -109,8 +109,8 @@ TEST_F(ProgramStartTest, TheWaitForTheWarningModeEndsAtItsLimitOrWhenTheProgramE
     auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(WriteAll(port, kJob));
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(ms, c.at_least_ms);
-    EXPECT_LT(ms, c.below_ms);
+    EXPECT_GE(ms, c.atLeastMs);
+    EXPECT_LT(ms, c.belowMs);
     ASSERT_TRUE(monitor_->pfnEndDocPort(port));
     EXPECT_EQ(Starts().size(), 1u);
     std::ofstream(folder_ + "/stop");
@@ -127,20 +127,20 @@ TEST_F(ProgramStartTest, TheStartThreadRunsOnceAndStopsOnlyWhenItRan) {
   StatusLmPort port;
   port.monitor = static_cast<StatusLmMonitor*>(handle);
   StopProgramStartThread(&port);  // never ran: returns at once
-  EXPECT_EQ(port.start_thread, nullptr);
+  EXPECT_EQ(port.startThread, nullptr);
   EnsureProgramStartThread(&port);
-  HANDLE thread = port.start_thread;
+  HANDLE thread = port.startThread;
   ASSERT_NE(thread, nullptr);
   EXPECT_TRUE(Has(&port, kStartThreadRunning));
   EnsureProgramStartThread(&port);
-  EXPECT_EQ(port.start_thread, thread) << "a second call starts nothing";
+  EXPECT_EQ(port.startThread, thread) << "a second call starts nothing";
   // Without a block a request starts nothing.
   port.version.dwPlatformId = VER_PLATFORM_WIN32_NT;
   port.version.dwMajorVersion = 10;
   EXPECT_EQ(RequestStatusMonitorStart(&port), 0u);
   StopProgramStartThread(&port);
   EXPECT_FALSE(Has(&port, kStartThreadRunning));
-  EXPECT_EQ(port.start_thread, nullptr);
+  EXPECT_EQ(port.startThread, nullptr);
   EXPECT_EQ(RequestStatusMonitorStart(&port), 0u) << "no thread, no start";
   StatusLmShutdown(handle);
 }

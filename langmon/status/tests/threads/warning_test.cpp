@@ -81,13 +81,13 @@ class WarningTest : public lmtest::MonitorTest {
 
 TEST_F(WarningTest, TheModeDecidesWhichJobsShowTheWarning) {
   struct Step {
-    ULONGLONG idle_ms;  // after the previous job ended
+    ULONGLONG idleMs;  // after the previous job ended
     bool shown;
   };
   struct Case {
     const char* name;
     std::string mode;  // in the block
-    const char16_t* printer_mode;  // in the printer's key
+    const char16_t* printerMode;  // in the printer's key
     std::vector<Step> steps;
   } cases[] = {
       {"PerDoc: every job", "PerDoc", nullptr, {{0, true}, {0, true}}},
@@ -103,17 +103,17 @@ TEST_F(WarningTest, TheModeDecidesWhichJobsShowTheWarning) {
     SCOPED_TRACE(c.name);
     printer_ = std::make_unique<ze::fakeprinter::FakePrinter>();
     Script("status 10082");
-    if (c.printer_mode)
+    if (c.printerMode)
       ASSERT_EQ(ze::registry::SetValue(HKEY_LOCAL_MACHINE, u"Software\\Zepdata\\Test Printer", u"Mode", REG_SZ,
-                                       c.printer_mode,
-                                       static_cast<DWORD>((std::u16string(c.printer_mode).size() + 1) * 2)),
+                                       c.printerMode,
+                                       static_cast<DWORD>((std::u16string(c.printerMode).size() + 1) * 2)),
                 ERROR_SUCCESS);
     HANDLE port = Setup(c.mode, "answer 1");
     ASSERT_NE(port, nullptr);
     size_t shown = 0;
     std::string expected;
     for (const Step& s : c.steps) {
-      clock_->Advance(s.idle_ms);
+      clock_->Advance(s.idleMs);
       shown += s.shown;
       Job(port, shown);
       expected += kRequest1 + kJob;
@@ -189,7 +189,7 @@ TEST_F(WarningTest, EveryWaitForTheProgramEndsAtItsLimitAndTheJobPrints) {
     const char* name;
     std::string warn;
     bool gate;  // hold the clock until the program has handled it
-    ULONGLONG at_least_ms, below_ms;
+    ULONGLONG atLeastMs, belowMs;
   } cases[] = {
       // The confirmation time (default 20 s) runs out: the request is withdrawn.
       {"a program that never shows it", "", false, 20000, 21000},
@@ -212,8 +212,8 @@ TEST_F(WarningTest, EveryWaitForTheProgramEndsAtItsLimitAndTheJobPrints) {
       return true;
     });
     EXPECT_TRUE(w.ok) << w.error;
-    EXPECT_GE(w.ms, c.at_least_ms);
-    EXPECT_LT(w.ms, c.below_ms);
+    EXPECT_GE(w.ms, c.atLeastMs);
+    EXPECT_LT(w.ms, c.belowMs);
     EXPECT_EQ(program_->Warnings().size(), c.gate ? 1u : 0u);
     std::string dump = Dump();
     EXPECT_EQ(Field(dump, "WarningRequest"), "0");
