@@ -254,6 +254,7 @@ void CopyWhenChanged(const std::string& from, const std::string& to) {
 // anew, and the host is told which file was stale. A link to a module of
 // another name is a deliberate substitute and stays.
 void LinkModules(const Printer& p, const std::vector<std::u16string>& names) {
+  std::vector<std::pair<std::string, std::string>> stale;  // link, its old target
   for (const std::u16string& name : names) {
     std::string file = ze::Utf16ToUtf8(name);
     std::string present = ze::files::FindNoCase(p.driver, file);
@@ -277,11 +278,12 @@ void LinkModules(const Printer& p, const std::vector<std::u16string>& names) {
       continue;
     }
     if (current == found || (!gone && !current.empty() && SameFile(at, found))) continue;
-    if (!Link(found, at)) continue;
-    if (!current.empty())
-      std::fprintf(stderr, "printer %s was installed from another build: reinstalled (%s linked to %s, now %s)\n",
-                   ze::Utf16ToUtf8(p.name).c_str(), at.c_str(), current.c_str(), found.c_str());
+    if (Link(found, at) && !current.empty()) stale.emplace_back(at, current);
   }
+  if (stale.empty()) return;
+  std::string more = stale.size() > 1 ? "; " + std::to_string(stale.size() - 1) + " more modules relinked" : "";
+  std::fprintf(stderr, "printer %s was installed from another build: reinstalled (%s linked to %s%s)\n",
+               ze::Utf16ToUtf8(p.name).c_str(), stale[0].first.c_str(), stale[0].second.c_str(), more.c_str());
 }
 
 // Installs the printer into its machine-root folder, as a spooler adds a

@@ -390,7 +390,7 @@ TEST(SpoolerDriverFolder, ModulesLinkedByAnotherBuildAreRelinked) {
     EXPECT_EQ(std::filesystem::read_symlink(driver + "/ZeSpoolerAlt.so").string(), other_build);
     if (c.relinked)
       EXPECT_EQ(said, "printer Relinked was installed from another build: reinstalled (" + driver +
-                          "/ZePfTest.so linked to " + c.target + ", now " + own + ")\n");
+                          "/ZePfTest.so linked to " + c.target + ")\n");
     else
       EXPECT_EQ(said, "");
     std::vector<BYTE> buf(4096);

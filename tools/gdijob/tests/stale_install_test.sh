@@ -30,8 +30,10 @@ for printer in printer-zebj-m3100 printer-zebj-c8850; do
   "$bin/gdijob" --printer "$root/samples/$printer" "$script" -o "$work/$printer.pcl" > "$work/second.log" 2>&1 ||
     { cat "$work/second.log"; exit 1; }
   grep -q "^enddoc -> 1$" "$work/second.log" || { cat "$work/second.log"; exit 1; }
-  grep -q "^printer $printer was installed from another build: reinstalled (.*ZEBJ_UM.so linked to $first/ZEBJ_UM.so" \
-    "$work/second.log" || { echo "$printer: no word of the stale link"; cat "$work/second.log"; exit 1; }
+  # One line for the printer, naming a stale link and how many more there were.
+  said=$(grep -c "another build" "$work/second.log" || true)
+  grep -q "^printer $printer was installed from another build: reinstalled (.*/driver/[A-Za-z0-9_]*\.so linked to $first/[A-Za-z0-9_]*\.so; [0-9]* more modules relinked)$" \
+    "$work/second.log" && [ "$said" = 1 ] || { echo "$printer: no word of the stale links"; cat "$work/second.log"; exit 1; }
   cmp -s "$work/$printer-first.pcl" "$work/$printer.pcl" || { echo "$printer: the jobs of the two trees differ"; exit 1; }
   [ "$(readlink -f "$ZE_MACHINE_ROOT/printers/$printer/driver/ZEBJ_UM.so")" = "$(readlink -f "$bin/ZEBJ_UM.so")" ]
   # Once relinked, the printer is quiet.
