@@ -82,6 +82,15 @@ void DriverModuleAttach(HMODULE module, const DriverModuleConfig& config) {
   }
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, s.iniPath);
   if (config.reader == ModelDataReader::kUserInterface) {
+    // The family's common data folder, as the installation makes it: on a
+    // machine that never ran the installer (nor the printer event) every
+    // store of the machine INI and the model caches would be lost without
+    // it. An existing folder stays as it is.
+    if (s.iniPath[0]) {
+      std::u16string folder(s.iniPath);
+      folder.resize(folder.rfind(u'\\'));
+      SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    }
     ReloadUserPaperList();
     LoadUserLongPaperList();
   }

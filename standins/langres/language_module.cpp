@@ -178,6 +178,8 @@ const Text kTexts[] = {
     {10302, u"A driver setting of that name exists.", u"\u540c\u3058\u540d\u524d\u306e\u8a2d\u5b9a\u304c\u3042\u308a\u307e\u3059\u3002",
      u"Un param\u00e8tre de ce nom existe."},
     {10303, u"Enter a name.", u"\u540d\u524d\u3092\u5165\u529b\u3057\u3066\u304f\u3060\u3055\u3044\u3002", u"Saisissez un nom."},
+    {10305, u"The driver setting could not be saved.", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a\u3092\u4fdd\u5b58\u3067\u304d\u307e\u305b\u3093\u3067\u3057\u305f\u3002",
+     u"Le param\u00e8tre n'a pas pu \u00eatre enregistr\u00e9."},
     {10304, u"Save Driver Setting", u"\u30c9\u30e9\u30a4\u30d0\u30fc\u8a2d\u5b9a\u306e\u4fdd\u5b58", u"Enregistrer le param\u00e8tre"},
     {11600, u"Stapling", u"\u30b9\u30c6\u30fc\u30d7\u30eb", u"Agrafage"},
     {2300, u"Paper Size", u"\u7528\u7d19\u30b5\u30a4\u30ba", u"Format du papier"},

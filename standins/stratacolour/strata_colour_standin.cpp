@@ -3,7 +3,9 @@
 // What it computes is ours and simple, so that tests can predict every dot:
 //
 //   RGB to CMYK: c = 255 - R, m = 255 - G, y = 255 - B, k = min(c, m, y),
-//   then c -= k, m -= k, y -= k (all gray goes to black alone).
+//   then c = (c - k) x 255 / (255 - k) rounded, m and y the same (0 when k
+//   is 255): all gray goes to black alone, and with the planes screened
+//   independently a colour prints as light as asked.
 //   Gray (the black-only call): k = 255 - ((77 R + 151 G + 28 B) >> 8).
 //   Screening, one bit: a dot where the plane's cell is below the ink level;
 //   two bits: the level table's value (level x classCount + cell) & 3. The
@@ -91,10 +93,17 @@ void Report(const char* what, uint64_t digest, const uint32_t* size = nullptr) {
   OutputDebugStringA(line);
 }
 
+// The planes are screened independently, so where black and a colour ink
+// both print their dots overlap by chance: the area left white is the
+// product (1 - c')(1 - k). The colour inks under black are therefore
+// (c - k) / (1 - k) of full, which prints the requested 1 - c; taking k off
+// alone (c - k) would print every dark colour lighter and greyer than asked.
+int UnderBlack(int c, int k) { return k == 255 ? 0 : ((c - k) * 255 + (255 - k) / 2) / (255 - k); }
+
 void Cmyk(const BYTE* bgr, int out[4]) {
   const int c = 255 - bgr[2], m = 255 - bgr[1], y = 255 - bgr[0];
   const int k = std::min({c, m, y});
-  out[0] = c - k, out[1] = m - k, out[2] = y - k, out[3] = k;
+  out[0] = UnderBlack(c, k), out[1] = UnderBlack(m, k), out[2] = UnderBlack(y, k), out[3] = k;
 }
 
 DWORD Stretch(HANDLE transform, const BYTE* bits, const BitmapHeader* info, const RECTL* src, const RECTL* dst,

@@ -100,7 +100,7 @@ const ZeStringResource kStrings[] = {
     ZE_STRATA_SETUP_STRINGS
     // The watermark dialogs.
     {1702, u"<None>", kEnglish},         {1706, u"Job Information", kEnglish},
-    {2006, u"Watermark", kEnglish},      {3801, u"Driver Settings", kEnglish},
+    {2006, u"Watermark", kEnglish},      {3801, u"Driver Settings", kEnglish}, {10305, u"The driver setting could not be saved.", kEnglish},
     {3802, u"Delete this watermark?", kEnglish},
     {3905, u"No more watermarks can be defined.", kEnglish},
     {10100, u"Top Left", kEnglish},      {10101, u"Top", kEnglish},

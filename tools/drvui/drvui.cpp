@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "driver/core/devmode_fields.h"
+#include "driver/strata/modeldata/strata_devmode.h"
+#include "driver/strata/modeldata/strata_devmode_fields.h"
 #include "platform/base/last_error.h"
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
@@ -59,7 +61,8 @@ void Usage(FILE* to) {
                "  drvui convert IN OUT --mode 1|2|4 [--like DEVMODE] [--printer PRINTER]\n"
                "      DrvConvertDevMode: 1 converts IN into the version and sizes of --like\n"
                "      (else of the DEVMODE already in OUT), 2 into the 188-byte public part,\n"
-               "      4 writes the driver's default for --printer (IN is not read)\n"
+               "      4 writes the driver's default for --printer (IN is not read); without\n"
+               "      --printer or --module, the user-interface module of IN's driver family\n"
                "  drvui caps PRINTER CODE [--in DEVMODE]\n"
                "      DrvDeviceCapabilities for CODE (a number or a name such as DC_PAPERS):\n"
                "      the answer, and the entries of the array codes with their names\n"
@@ -246,6 +249,17 @@ int Defaults(const Args& a) {
   return 0;
 }
 
+// Without a printer the DEVMODE names its family by the size of its private
+// part; one of neither family's size is refused rather than handed to a
+// module that would take it for its own.
+std::u16string ConvertingModule(const std::vector<BYTE>& in, const std::string& path) {
+  const WORD extra = reinterpret_cast<const DEVMODEW*>(in.data())->dmDriverExtra.get();
+  if (extra == kStrataDriverExtra) return u"ZEHS_UI.DLL";
+  if (extra == kDevmodeBytes - sizeof(DEVMODEW)) return kDefaultModule;
+  Fail(2, "convert: " + path + " is a DEVMODE of neither driver family (a private part of " + std::to_string(extra) +
+              " bytes): name its printer (--printer) or module (--module)");
+}
+
 typedef BOOL(WINAPI* ConvertFn)(LPWSTR, DEVMODEW*, DEVMODEW*, LONG*, DWORD);
 
 int Convert(const Args& a) {
@@ -267,7 +281,7 @@ int Convert(const Args& a) {
   std::unique_ptr<Printer> printer;
   if (!a.printer.empty()) printer = std::make_unique<Printer>(a.printer);
   else if (mode == CDM_DRIVER_DEFAULT) Fail(2, "convert: mode 4 needs --printer PRINTER");
-  Module ui(ModuleFor(a, printer.get()));
+  Module ui(printer || !a.module.empty() ? ModuleFor(a, printer.get()) : ConvertingModule(in, inPath));
   auto convert = ui.Export<ConvertFn>("DrvConvertDevMode");
   LONG needed = static_cast<LONG>(out.size());
   LPWSTR name = printer ? printer->name() : nullptr;
@@ -350,6 +364,7 @@ int Caps(const Args& a) {
   auto ask = [&](WORD c, void* output) { return caps(printer.handle(), printer.name(), c, output, dm); };
   const DWORD answer = ask(code, nullptr);
   std::printf("%u %ld\n", code, static_cast<long>(static_cast<LONG>(answer)));
+  if (static_cast<LONG>(answer) < 0) drvui::PrintModuleWords();
   const size_t element = ElementBytes(code);
   if (!element || static_cast<LONG>(answer) <= 0) return 0;
   // The filling calls get buffers of the counting call's size, as an
@@ -464,17 +479,20 @@ void PrintDevmode(const std::vector<BYTE>& in) {
   const auto* h = reinterpret_cast<const DEVMODEW*>(in.data());
   const WORD pub = h->dmSize.get(), extra = h->dmDriverExtra.get();
   std::printf("size %zu (public %u, private %u)\n", in.size(), pub, extra);
+  // The private part's size tells the family: each decodes with its own
+  // field table, the public part being the one both share.
+  const bool strata = extra == kStrataDriverExtra;
+  const size_t whole = strata ? kStrataDevmodeSize : kDevmodeBytes;
   // Fields are decoded from a zero-padded copy, each part at its own place:
   // a shorter public part leaves the private part where this driver keeps it.
-  std::vector<BYTE> padded(kDevmodeBytes, 0);
+  std::vector<BYTE> padded(whole, 0);
   std::memcpy(padded.data(), in.data(), std::min<size_t>(pub, sizeof(DEVMODEW)));
   if (pub == sizeof(DEVMODEW))
-    std::memcpy(padded.data() + sizeof(DEVMODEW), in.data() + pub,
-                std::min<size_t>(extra, kDevmodeBytes - sizeof(DEVMODEW)));
+    std::memcpy(padded.data() + sizeof(DEVMODEW), in.data() + pub, std::min<size_t>(extra, whole - sizeof(DEVMODEW)));
   else if (extra)
     std::printf("# the public part is not of 220 bytes: the private fields are not decoded\n");
   size_t count = 0;
-  const DevmodeField* fields = DevmodeFields(&count);
+  const DevmodeField* fields = strata ? StrataDevmodeFields(&count) : DevmodeFields(&count);
   for (size_t i = 0; i < count; ++i) {
     const bool inPublic = fields[i].offset < sizeof(DEVMODEW);
     if (!inPublic && pub != sizeof(DEVMODEW)) continue;

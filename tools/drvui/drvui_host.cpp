@@ -11,14 +11,23 @@
 #include <vector>
 
 #include <fstream>
+#include <sstream>
 
 #include "platform/com/com.h"
 #include "platform/com/stream.h"
 #include "platform/strings/wide.h"
+#include "platform/trace/trace.h"
 
 namespace drvui {
 
+void PrintModuleWords() {
+  std::istringstream said(ze::debug::TakeOutput());
+  for (std::string line; std::getline(said, line);)
+    if (!line.empty()) std::fprintf(stderr, "drvui: the module says: %s\n", line.c_str());
+}
+
 void Fail(int status, const std::string& message) {
+  PrintModuleWords();
   std::fprintf(stderr, "drvui: %s\n", message.c_str());
   throw Failure{status};
 }

@@ -15,6 +15,10 @@ struct Failure {
   int status;
 };
 
+// What the modules wrote to the debug console, on standard error: it says
+// why their call failed (a damaged data file, a module that cannot be
+// loaded). Fail prints it before its message.
+void PrintModuleWords();
 // Prints "drvui: MESSAGE" and ends the command with `status`.
 [[noreturn]] void Fail(int status, const std::string& message);
 // Writes the file whole or not at all: into a temporary file in the

@@ -125,6 +125,18 @@ bool DropList(HWND dialog, int id) {
   return true;
 }
 
+// A script's text replaces what the edit (or a combo's edit) holds, as a
+// user selecting it all and typing does; no text empties it.
+bool ReplaceText(HWND dialog, int id, const std::string& text) {
+  HWND control = GetDlgItem(dialog, id);
+  if (!control) return false;
+  if (ze::EqualsNoCase(ze::ui::ClassOf(control), u"ComboBox"))
+    SendMessageW(control, CB_SETEDITSEL, 0, MAKELPARAM(0, 0xFFFF));
+  else
+    SendMessageW(control, EM_SETSEL, 0, static_cast<LPARAM>(-1));
+  return ze::ui::TypeText(dialog, id, text.empty() ? std::u16string(u"\b") : ze::Utf8ToUtf16(text));
+}
+
 // One step inside a nested dialog: "type ID TEXT" (the edit's text
 // replaced as a user selecting it all and typing), "press ID", "select ID
 // INDEX". False when it cannot be done.
@@ -146,8 +158,7 @@ bool DialogStep(HWND dialog, const std::string& step) {
   if (verb != "type") return false;
   std::string text;
   std::getline(in >> std::ws, text);
-  SendDlgItemMessageW(dialog, control, EM_SETSEL, 0, static_cast<LPARAM>(-1));
-  return ze::ui::TypeText(dialog, control, text.empty() ? std::u16string(u"\b") : ze::Utf8ToUtf16(text));
+  return ReplaceText(dialog, control, text);
 }
 
 }  // namespace
@@ -224,7 +235,7 @@ bool PlaySheetScript(ze::ui::OpenSheet& s, const std::vector<Action>& actions, s
     } else if (a.verb == "type") {
       const int id = ControlId(a, 0);
       HWND page = s.PageWith(id);
-      done = page && ze::ui::TypeText(page, id, ze::Utf8ToUtf16(a.words[1]));
+      done = page && ReplaceText(page, id, a.words[1]);
     } else if (a.verb == "option") {
       const int id = w0 == "duplex" ? 414 : w0 == "storage" ? 415 : w0 == "finisher" ? 417 : 0;
       if (!id) Fail(2, Where(a) + ": duplex, storage or finisher");

@@ -82,7 +82,8 @@
 // size of the printable area, and writes it to PREFIX-N.png (N from 1).
 // The Strata document road: the settings below change the DEVMODE the job
 // starts from (FILE, or the module's own default, which StrataDeviceDevmode
-// tells) before the device is enabled:
+// tells) before the device is enabled; with --ui, the DEVMODE the DC is
+// created with (FILE, or the user interface's document default):
 //   --model banding|device   the drawing model
 //   --colour | --mono        colour or black-only
 //   --quality Q              dmPrintQuality (300, 600, 1200 or a mode -1..-4)
@@ -306,7 +307,17 @@ void Usage(FILE* f) {
       f);
 }
 
+// What the modules wrote to the debug console and no line printed yet: it
+// says why their call failed (a damaged data file, a module that cannot be
+// loaded).
+void PrintModuleWords() {
+  std::istringstream said(ze::debug::TakeOutput());
+  for (std::string line; std::getline(said, line);)
+    if (!line.empty()) std::fprintf(stderr, "gdijob: the module says: %s\n", line.c_str());
+}
+
 int Fail(const std::string& why) {
+  PrintModuleWords();
   std::fprintf(stderr, "gdijob: %s\n", why.c_str());
   return 1;
 }
@@ -613,12 +624,15 @@ class Session {
       placedOverlay_ = fixed;
     }
     const std::string path = file[0] == '/' ? file : scriptDir_ + "/" + file;
-    std::ifstream f(path, std::ios::binary);
-    const std::vector<BYTE> bmp((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (bmp.size() < 14 + 40 || bmp[0] != 'B' || bmp[1] != 'M') {
-      std::fprintf(stderr, "gdijob: line %d: %s is no BMP file\n", number, path.c_str());
+    // The same check as a picture's: a file whose header, colour table or
+    // pixels do not hold together is refused before it reaches the module.
+    gdijob::Picture picture;
+    std::string error;
+    if (!gdijob::ReadPicture(path, &picture, &error)) {
+      std::fprintf(stderr, "gdijob: line %d: %s\n", number, error.c_str());
       return false;
     }
+    const std::vector<BYTE>& bmp = picture.file;
     if (verb == "overlayfile") {
       std::filesystem::copy_file(path, fixed, std::filesystem::copy_options::overwrite_existing);
       std::printf("overlayfile %s\n", file.c_str());
@@ -1138,6 +1152,27 @@ int main(int argc, char** argv) {
       ClosePrinter(printer);
       return Fail("the printer's user-interface module is " + base + ", not " + uiModule);
     }
+    // The settings change the DEVMODE the DC is created with: FILE, or the
+    // document default the user interface gives an application. They are
+    // the Strata DEVMODE's fields, so another family's DEVMODE is refused.
+    if (!edits.empty()) {
+      if (devmode.empty()) {
+        const LONG size = DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()), nullptr, nullptr, 0);
+        if (size > 0) devmode.assign(static_cast<size_t>(size), 0);
+        if (size <= 0 || DocumentPropertiesW(nullptr, printer, const_cast<LPWSTR>(name.c_str()),
+                                             reinterpret_cast<DEVMODEW*>(devmode.data()), nullptr, DM_OUT_BUFFER) != 1) {
+          ClosePrinter(printer);
+          return Fail("no default DEVMODE to apply the settings to");
+        }
+      }
+      const auto* h = reinterpret_cast<const DEVMODEW*>(devmode.data());
+      if (h->dmSize.get() != sizeof(DEVMODEW) || h->dmDriverExtra.get() != 1648 || devmode.size() < 1868) {
+        ClosePrinter(printer);
+        return Fail("the Strata settings apply to a Strata DEVMODE only (this one has " +
+                    std::to_string(h->dmSize.get()) + " + " + std::to_string(h->dmDriverExtra.get()) + " bytes)");
+      }
+      ApplyDevmodeEdits(devmode, edits);
+    }
     ClosePrinter(printer);
     const std::string part = job + ".part";
     const std::string scriptDir = std::filesystem::path(script).parent_path().string();
@@ -1149,6 +1184,7 @@ int main(int argc, char** argv) {
       if (!ec) std::filesystem::rename(part, job, ec);
     }
     if (!id || ec) {
+      PrintModuleWords();
       std::remove(part.c_str());
       return 1;
     }
@@ -1225,6 +1261,7 @@ int main(int argc, char** argv) {
     ok = !ec;
   }
   if (!ok) {
+    PrintModuleWords();
     std::remove(part.c_str());
     return 1;
   }

@@ -18,7 +18,7 @@ constexpr int kSettingCombo = 141;
 constexpr int kFontList = 1622;
 constexpr WORD kNameDialog = 2100;
 constexpr UINT kModelDefaultsText = 9604, kCurrentSettingsText = 9606;
-constexpr UINT kListFull = 10301, kDeleteQuestion = 4119, kDeleteCaption = 3801;
+constexpr UINT kListFull = 10301, kSettingNotSaved = 10305, kDeleteQuestion = 4119, kDeleteCaption = 3801;
 constexpr SHORT kMaxEntries = 16;  // the two fixed entries included
 
 std::u16string Text(const UiState* state, UINT id) {
@@ -107,6 +107,9 @@ BOOL SaveDriverSettingAs(HWND dialog, UiState* state) {
     dm.driverSettingCount.set(static_cast<SHORT>(dm.driverSettingCount.get() - 1));
     MarkDriverSettingModified(dialog, state);
   }
+  // The user hears that the setting will not be there next time (the
+  // machine's data folder cannot be written).
+  if (!written) MessageBoxW(dialog, Text(state, kSettingNotSaved).c_str(), nullptr, MB_OK | MB_ICONWARNING);
   SetFocus(GetDlgItem(dialog, kSettingCombo));
   NotifyPageChanged(dialog);
   return written;

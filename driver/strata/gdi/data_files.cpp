@@ -1,7 +1,10 @@
 #include "driver/strata/gdi/data_files.h"
 
 #include <cstring>
+#include <string>
 
+#include "driver/core/model_data.h"
+#include "driver/strata/modeldata/strata_data_check.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_data.h"
 
@@ -20,6 +23,15 @@ LONG ListCount(const StrataModelCaps* caps) {
 
 int LoadStrataDataFiles(LPCWSTR model) {
   LoadStrataModelData(model, nullptr, FALSE);
+  // The graphics module reads the model only from the caches the user
+  // interface writes: a model without one is reported before the device
+  // fails.
+  if (model && *model && !StrataFindModelCaps(model)) {
+    std::u16string cache = DataItemCachePath(model, u"DefaultFile");
+    cache = cache.substr(cache.find_last_of(u'\\') + 1);
+    ReportStrataDataFault((cache.empty() ? std::u16string(u"the model cache") : cache) +
+                          u": no readable model data (model " + model + u")");
+  }
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/strata/gdi/pdev_lifecycle.h"
+#include "driver/strata/modeldata/strata_data_check.h"
 #include "platform/memory/memory.h"
 #include "platform/module/module.h"
 #include "platform/spooler/spooler.h"
@@ -50,6 +51,21 @@ void Bind(HMODULE m, const char* name, T& slot) {
   slot = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(m, name)));
 }
 
+// A run-time module the document needs is missing or lacks an entry: the
+// document cannot start, and the message says which (the printer data
+// value that names it, as the administrator sees it).
+BOOL ModuleFault(const char16_t* kind, const WCHAR* name, const char* entry) {
+  std::u16string text = std::u16string(u"the ") + kind + u" module \"" + (name ? name : u"") + u"\"";
+  if (!entry) {
+    text += u" cannot be loaded";
+  } else {
+    text += u" has no entry ";
+    for (const char* c = entry; *c; ++c) text.push_back(static_cast<char16_t>(*c));
+  }
+  ReportStrataDataFault(text);
+  return FALSE;
+}
+
 }  // namespace
 
 void ReadStrataPrinterData(StrataPdev* p) {
@@ -76,13 +92,13 @@ HMODULE LoadStrataModule(LPCWSTR name) {
 
 BOOL LoadColorModules(StrataPdev* p) {
   p->colorModule = LoadStrataModule(p->colorModuleName);
-  if (!p->colorModule) return FALSE;
+  if (!p->colorModule) return ModuleFault(u"colour", p->colorModuleName, nullptr);
   static const char* const kNames[] = {"CopyColorTransformMToH", "FreeColorTransform", "TranslateColors",
                                        "TranslateRGBBitmapBits", "TranslateRGBBitmapToBinary",
                                        "TranslateStretchRGBBitmapToBinary", "TranslateStretchRGBBitmapToGrayBinary"};
   for (int i = 0; i < 7; ++i) {
     Bind(p->colorModule, kNames[i], p->colorEntries[i]);
-    if (!p->colorEntries[i]) return FALSE;
+    if (!p->colorEntries[i]) return ModuleFault(u"colour", p->colorModuleName, kNames[i]);
   }
   Bind(p->colorModule, "TranslateRGBBitmapBitsToCMYK", p->colorEntries[kTranslateRGBBitmapBitsToCMYK]);
   p->superColorModule = nullptr;
@@ -106,11 +122,14 @@ BOOL LoadColorModules(StrataPdev* p) {
 
 BOOL LoadStrataJbigModule(StrataPdev* p) {
   p->jbigModule = LoadStrataModule(p->compressModuleName);
-  if (!p->jbigModule) return FALSE;
+  if (!p->jbigModule) return ModuleFault(u"compression", p->compressModuleName, nullptr);
   Bind(p->jbigModule, "JBIGlibInitEncode", p->jbigInit);
   Bind(p->jbigModule, "JBIGlibDoEncode", p->jbigEncode);
   Bind(p->jbigModule, "JBIGlibEndEncode", p->jbigEnd);
-  return p->jbigInit && p->jbigEncode && p->jbigEnd;
+  if (!p->jbigInit) return ModuleFault(u"compression", p->compressModuleName, "JBIGlibInitEncode");
+  if (!p->jbigEncode) return ModuleFault(u"compression", p->compressModuleName, "JBIGlibDoEncode");
+  if (!p->jbigEnd) return ModuleFault(u"compression", p->compressModuleName, "JBIGlibEndEncode");
+  return TRUE;
 }
 
 void FreeStrataJbigModule(StrataPdev* p) {

@@ -16,6 +16,7 @@
 #include "driver/core/module_state.h"
 #include "driver/core/published_records.h"
 #include "driver/core/user_papers.h"
+#include "driver/strata/modeldata/strata_data_check.h"
 #include "driver/strata/modeldata/strata_defaults.h"
 #include "driver/strata/modeldata/strata_lookups.h"
 #include "driver/strata/modeldata/strata_model_files.h"
@@ -255,9 +256,22 @@ BOOL LoadStrataModelData(LPCWSTR model, DataStamp* stamp, BOOL force) {
     LoadFromCachesOnly(*record, model, v);
     return FALSE;
   }
+  const bool commonStale = !s.header.commonLoaded.get() || s.header.verPaperFile.get() != v.paper ||
+                           s.header.verCommonFile.get() != v.common || force;
+  // Files about to be parsed are looked at first: a damaged one leaves the
+  // model unknown, so every entry fails where it looks the model up, and
+  // the fault is reported with the file, line and model.
+  if (commonStale || !record->loaded.get() || !CarriesVersions(*record, v)) {
+    const std::u16string fault = CheckStrataModelFiles(model);
+    if (!fault.empty()) {
+      record->loaded.set(0);
+      ReportStrataDataFault(fault);
+      if (stamp) std::memset(stamp, 0, sizeof *stamp);
+      return FALSE;
+    }
+  }
   bool commonChanged = false;
-  if (!s.header.commonLoaded.get() || s.header.verPaperFile.get() != v.paper ||
-      s.header.verCommonFile.get() != v.common || force) {
+  if (commonStale) {
     LoadCommonTables(v, force);
     commonChanged = true;
   }

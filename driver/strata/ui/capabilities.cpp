@@ -194,8 +194,10 @@ extern "C" ZE_EXPORT DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR d
   const DataStamp stamp = CurrentStrataStamp(info->pDriverName);
   StrataDevmode dm;
   if (!BuildStrataDefaultForPrinter(&dm, device, printer, stamp)) {
+    // No model to answer for (its data files are damaged or do not name
+    // it): a failure, not an empty list.
     GlobalFree(block);
-    return 0;
+    return static_cast<DWORD>(-1);
   }
   if (devmode)
     MergeStrataDevmode(&dm, devmode, ze::spooler::DevmodeSize(devmode));

@@ -56,6 +56,8 @@ struct NameDialog {
   bool keepPaper;
 };
 
+constexpr UINT kSettingNotSaved = 10305;
+
 void Warn(HWND dialog, const StrataUiState* s, UINT id) {
   MessageBoxW(dialog, StrataString(s, id, 256).c_str(), nullptr, MB_OK | MB_ICONWARNING);
 }
@@ -101,6 +103,9 @@ BOOL StrataSaveDriverSettingAs(HWND page, StrataUiState* s) {
     return FALSE;
   const std::u16string name = NameOf(s);
   const BOOL written = StrataSaveDriverSettingNamed(s, name.c_str(), s->working->driverSettingInfo.get());
+  // The user hears that the setting will not be there next time (the
+  // machine's data folder cannot be written).
+  if (!written) Warn(page, s, kSettingNotSaved);
   // The entry as typed: a refill from the list would read it back trimmed.
   const LRESULT at = SendDlgItemMessageW(page, kSettingList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
   if (at >= 0) {

@@ -103,6 +103,19 @@ TEST_F(DrvuiSheet, SavedSettingsRoundTripThroughTheirFiles) {
   EXPECT_EQ(r.status, 1) << r.out;  // no longer listed
 }
 
+// On a machine that never ran the installer (no common data folder of the
+// family) the first use makes the folder: a saved setting is listed for
+// the next sheet.
+TEST_F(DrvuiSheet, SavedSettingsSurviveAMachineWithoutTheInstaller) {
+  std::filesystem::remove_all(dir_ + "/machine/drives/c/ProgramData/Zepdata");
+  RunResult r = Sheet("printer-zebj-c8850", "paper 9\nsave Office A4 paper\naccept\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(Has(r, "message box \"\": \"The driver setting could not be saved.\"")) << r.out;
+  r = Sheet("printer-zebj-c8850", "setting Office A4\naccept\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "dmPaperSize 9")) << r.out;
+}
+
 TEST_F(DrvuiSheet, SetupPageScenarios) {
   struct Case {
     const char* what;
