@@ -23,7 +23,7 @@ endfunction()
 # ze_tests(NAME DIR [LIBS ...] [DEPENDS ...] [SHARDS N]): one GoogleTest
 # program from every DIR/*.cpp, registered with CTest (as NAME/0 .. NAME/N-1
 # with SHARDS). DEPENDS names modules the tests load by name, so they are
-# built first.
+# built first. Each run gets a machine root of its own (isolated_test.sh).
 # Nothing without ZE_TESTS.
 function(ze_tests name dir)
   if(NOT ZE_TESTS)
@@ -45,7 +45,7 @@ function(ze_tests name dir)
   endif()
   set(env "ZE_BUILD_BIN=${CMAKE_BINARY_DIR}/bin;ZE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   if(NOT T_SHARDS OR T_SHARDS LESS 2)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/isolated_test.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} ENVIRONMENT "${env}")
     return()
   endif()
@@ -53,7 +53,7 @@ function(ze_tests name dir)
   # cases, so that `ctest -j` spreads it over the cores.
   math(EXPR last "${T_SHARDS} - 1")
   foreach(i RANGE ${last})
-    add_test(NAME ${name}/${i} COMMAND ${name})
+    add_test(NAME ${name}/${i} COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/isolated_test.sh $<TARGET_FILE:${name}>)
     set_tests_properties(${name}/${i} PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
   endforeach()

@@ -68,13 +68,12 @@ rm -f "$devmode"
   samples/printer-strata-gdi/sample-job.txt -o out/sample-gdi-4up.str > /dev/null || status=$?
 "$bin/gdijob" --printer samples/printer-strata-gdi --module ZEHS_UM --model banding --colour --booklet \
   samples/printer-strata-gdi/sample-job.txt -o out/sample-gdi-booklet.str > /dev/null || status=$?
-# The PostScript sample: a copy of the printer folder takes what the sheet
-# writes (its printer data), so the checkout stays as it is.
+# The PostScript sample: what the sheet writes (its printer data) goes to
+# the printer as installed in the machine root; the checkout stays as it is.
 ps=$(mktemp -d)
-cp -r samples/printer-ps "$ps/printer-ps"
-"$bin/pshost" ui --printer "$ps/printer-ps" --items samples/printer-ps/sample-items.txt \
+"$bin/pshost" ui --printer samples/printer-ps --items samples/printer-ps/sample-items.txt \
   --script samples/printer-ps/sample-sheet.txt --devmode-out "$ps/sample.devmode" > /dev/null &&
-  "$bin/pshost" render --printer "$ps/printer-ps" --devmode "$ps/sample.devmode" samples/sample.ps \
+  "$bin/pshost" render --printer samples/printer-ps --devmode "$ps/sample.devmode" samples/sample.ps \
     -o out/sample-ps.prn > /dev/null || status=$?
 rm -rf "$ps"
 exit $status

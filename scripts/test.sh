@@ -3,10 +3,17 @@
 # sample build needs only the build packages, the normal build, the
 # sanitizer build (ASan + UBSan), the thread tests under ThreadSanitizer and
 # the replay of the fuzz targets' regression corpora. Deterministic: the
-# same tree gives the same runs.
+# same tree gives the same runs. At its end it checks that the run left the
+# source tree as it found it (scripts/tree_state.sh) and fails naming what
+# changed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# The Python scripts the tests run import their neighbours: no caches beside them.
+export PYTHONDONTWRITEBYTECODE=1
+tree_before=$(mktemp)
+trap 'rm -f "$tree_before"' EXIT
+bash scripts/tree_state.sh snapshot "$tree_before"
 bash scripts/deps.sh --tests
 jobs=$(nproc)
 
@@ -14,7 +21,7 @@ jobs=$(nproc)
 # a throw-away tree configured as it configures its own, with every package
 # outside the build packages' dependencies hidden from pkg-config and CMake.
 view=$(mktemp -d)
-trap 'rm -rf "$view"' EXIT
+trap 'rm -rf "$view" "$tree_before"' EXIT
 python3 scripts/build_packages_view.py "$view" $(bash scripts/deps.sh --list build) >/dev/null
 if PKG_CONFIG_LIBDIR="$view/pkgconfig" pkg-config --exists cairo; then
   echo "test.sh: the build-package view shows a test-only package (cairo)"; exit 1
@@ -56,3 +63,6 @@ TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp" \
 # The libFuzzer targets replay their committed regression corpora with a
 # fixed seed and a fixed number of runs (random fuzzing: scripts/fuzz.sh SECONDS).
 bash scripts/fuzz.sh --replay build-fuzz
+
+# Nothing above may write into the source tree (samples/ is read only).
+bash scripts/tree_state.sh check "$tree_before"

@@ -11,6 +11,7 @@
 #include "platform/base/handles.h"
 #include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
+#include "platform/files/printer_data.h"
 #include "platform/files/printer_folders.h"
 #include "platform/files/profile.h"
 #include "platform/strings/wide.h"
@@ -111,7 +112,8 @@ struct Location {
 
 // A printer's data is its PrinterDriverData key below HKLM
 // System\CurrentControlSet\Control\Print\Printers\<name>, as on Windows:
-// the values GetPrinterDataW reads, kept in the printer's data.ini.
+// the values GetPrinterDataW reads, kept in the data.ini of the printer's
+// machine-root folder (platform/files/printer_folders.h).
 Location Locate(HKEY root, const std::u16string& path, bool volatile_key) {
   static constexpr std::u16string_view kPrinters = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
   static constexpr std::u16string_view kData = u"PrinterDriverData";
@@ -122,8 +124,8 @@ Location Locate(HKEY root, const std::u16string& path, bool volatile_key) {
     std::u16string_view below = cut == std::u16string_view::npos ? std::u16string_view() : rest.substr(cut + 1);
     if (below.size() >= kData.size() && ze::EqualsNoCase(below.substr(0, kData.size()), kData) &&
         (below.size() == kData.size() || below[kData.size()] == u'\\')) {
-      std::string folder = ze::files::PrinterFolder(rest.substr(0, cut));
-      return {folder.empty() ? std::string() : folder + "/data.ini", std::u16string(below)};
+      std::string file = ze::files::PrinterDataFile(rest.substr(0, cut));
+      return {file, std::u16string(below)};
     }
   }
   return {StoreFile(root, volatile_key), path};

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -33,6 +34,7 @@ bool IsLocalServer(LPCWSTR server) { return !server || !*server; }
 // Links each file of the driver folder into the version-3 subfolder of the
 // driver directory, replacing a link of the same name.
 void InstallDriverFiles(const std::string& driver_folder) {
+  static std::atomic<unsigned> counter{0};
   std::string target;
   if (!ze::files::ToNativePath(std::u16string(kDriverRoot) + u"x64\\3", target) || !ze::files::MakeFolders(target))
     return;
@@ -46,8 +48,11 @@ void InstallDriverFiles(const std::string& driver_folder) {
     char current[4096];
     ssize_t n = ::readlink(to.c_str(), current, sizeof current - 1);
     if (n >= 0 && std::string(current, static_cast<size_t>(n)) == from) continue;
-    if (n >= 0 || ::lstat(to.c_str(), &st) == 0) ::unlink(to.c_str());
-    ::symlink(from.c_str(), to.c_str());
+    // Replaced in one step: another process may be loading the old link's
+    // module at this moment.
+    const std::string tmp = to + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+    if (::symlink(from.c_str(), tmp.c_str()) != 0) continue;
+    if (::rename(tmp.c_str(), to.c_str()) != 0) ::unlink(tmp.c_str());
   }
   ::closedir(dir);
 }

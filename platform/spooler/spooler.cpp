@@ -17,6 +17,7 @@
 #include "platform/files/folders.h"
 #include "platform/files/ini_edit.h"
 #include "platform/files/paths.h"
+#include "platform/files/printer_data.h"
 #include "platform/files/profile.h"
 #include "platform/module/module.h"
 #include "platform/registry/registry.h"
@@ -39,8 +40,8 @@ class Printer final : public ze::KernelObject {
   Printer(std::u16string name, std::string folder, std::string state)
       : name(std::move(name)), folder(std::move(folder)), state(std::move(state)), driver(this->state + "/driver") {}
   std::u16string name;
-  std::string folder;  // printer.ini, data.ini
-  std::string state;   // <machine root>/printers/<name>: stored DEVMODEs, the driver folder
+  std::string folder;  // printer.ini, the first printer data: never written when it is not `state`
+  std::string state;   // <machine root>/printers/<name>: printer data, stored DEVMODEs, the driver folder
   std::string driver;
 };
 
@@ -57,14 +58,17 @@ std::shared_ptr<Printer> PrinterOf(HANDLE h) { return ze::FindHandleAs<Printer>(
 
 DWORD ReadValue(const Printer& p, std::u16string_view key, std::u16string_view name, TypedValue& v) {
   ze::files::IniFile ini;
-  if (!ze::files::IniFile::Load(p.folder + "/data.ini", ini)) return ERROR_FILE_NOT_FOUND;
+  const std::string file = ze::files::PrinterDataFile(p.name);
+  if (file.empty() || !ze::files::IniFile::Load(file, ini)) return ERROR_FILE_NOT_FOUND;
   const std::u16string* text = ini.Value(key, name);
   if (!text) return ERROR_FILE_NOT_FOUND;
   return ze::files::ParseTypedValue(*text, v) ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }
 
 DWORD WriteValue(const Printer& p, std::u16string_view key, std::u16string_view name, const TypedValue& v) {
-  return ze::files::EditIniFile(p.folder + "/data.ini",
+  const std::string file = ze::files::PrinterDataFile(p.name);
+  if (file.empty()) return ERROR_INVALID_HANDLE;
+  return ze::files::EditIniFile(file,
                                 {{ze::files::IniEdit::kSet, std::u16string(key), std::u16string(name),
                                   ze::files::StoreTypedValue(v)}},
                                 u"\n");
@@ -134,10 +138,7 @@ std::u16string IniText(const ze::files::IniFile& ini, const char16_t* section, c
   return v ? *v : std::u16string(fallback);
 }
 
-std::string StateFolder(std::u16string_view name) {
-  std::string printers = ze::files::MachineRoot() + "/printers";
-  return ze::files::FindNoCase(printers, ze::Utf16ToUtf8(name));
-}
+std::string StateFolder(std::u16string_view name) { return ze::files::InstalledPrinterFolder(name); }
 
 bool ReadBytes(const std::string& path, std::vector<BYTE>& out) {
   std::ifstream f(path, std::ios::binary);
@@ -146,15 +147,26 @@ bool ReadBytes(const std::string& path, std::vector<BYTE>& out) {
   return true;
 }
 
+// A name beside `path` that no other process or thread uses at once.
+std::string TemporaryName(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+}
+
 // Writes a file whole or not at all.
 bool WriteBytes(const std::string& path, const BYTE* data, size_t size) {
-  std::string tmp = path + ".tmp";
+  std::string tmp = TemporaryName(path);
   {
     std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f || !f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)) || !f.flush())
+    if (!f || !f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size)) || !f.flush()) {
+      f.close();
+      std::remove(tmp.c_str());
       return false;
+    }
   }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
+  if (std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  std::remove(tmp.c_str());
+  return false;
 }
 
 std::string UserDevmodeFile(const std::u16string& name) {
@@ -207,12 +219,81 @@ bool Exists(const std::string& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-// Copies the driver files of a printer defined elsewhere into its driver
-// folder, links the modules printer.ini names, and records the driver in
-// the registry.
+// The target of a link, or empty for a file that is none.
+std::string LinkTarget(const std::string& p) {
+  char buf[4096];
+  ssize_t n = ::readlink(p.c_str(), buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat x, y;
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Points the link `at` to `target`, replacing what is there in one step.
+bool Link(const std::string& target, const std::string& at) {
+  std::string tmp = TemporaryName(at);
+  if (::symlink(target.c_str(), tmp.c_str()) != 0) return false;
+  if (::rename(tmp.c_str(), at.c_str()) == 0) return true;
+  ::unlink(tmp.c_str());
+  return false;
+}
+
+// Copies a file when its bytes differ from the copy's (printer.ini).
+void CopyWhenChanged(const std::string& from, const std::string& to) {
+  std::vector<BYTE> a, b;
+  if (!ReadBytes(from, a) || (ReadBytes(to, b) && a == b)) return;
+  WriteBytes(to, a.data(), a.size());
+}
+
+// The modules printer.ini names are links in the driver folder to the
+// modules this process loads (beside this build's platform library, or on
+// ZE_MODULE_PATH). A link left by a printer installed from another tree
+// (to that tree's module of the same name, or to one since removed) is made
+// anew, and the host is told which file was stale. A link to a module of
+// another name is a deliberate substitute and stays.
+void LinkModules(const Printer& p, const std::vector<std::u16string>& names) {
+  std::vector<std::pair<std::string, std::string>> stale;  // link, its old target
+  for (const std::u16string& name : names) {
+    std::string file = ze::Utf16ToUtf8(name);
+    std::string present = ze::files::FindNoCase(p.driver, file);
+    // A file of the driver's own (copied from the folder given) stays.
+    if (Exists(present) && LinkTarget(present).empty()) continue;
+    std::string module = ze::module::FileNameFor(name);
+    if (module.empty()) continue;
+    std::string at = ze::files::FindNoCase(p.driver, module);
+    const std::string current = LinkTarget(at);
+    if (Exists(at) && current.empty()) continue;
+    const bool gone = !current.empty() && ::access(at.c_str(), F_OK) != 0;
+    const size_t slash = current.rfind('/');
+    const bool same_name = ze::EqualsNoCase(std::string_view(current).substr(slash == std::string::npos ? 0 : slash + 1),
+                                            std::string_view(module));
+    if (!current.empty() && !gone && !same_name) continue;
+    std::string found = ze::module::FindModuleFile(name);
+    if (found.empty()) {
+      if (gone)
+        std::fprintf(stderr, "printer %s: %s links to %s, which is gone, and this build has no such module\n",
+                     ze::Utf16ToUtf8(p.name).c_str(), at.c_str(), current.c_str());
+      continue;
+    }
+    if (current == found || (!gone && !current.empty() && SameFile(at, found))) continue;
+    if (Link(found, at) && !current.empty()) stale.emplace_back(at, current);
+  }
+  if (stale.empty()) return;
+  std::string more = stale.size() > 1 ? "; " + std::to_string(stale.size() - 1) + " more modules relinked" : "";
+  std::fprintf(stderr, "printer %s was installed from another build: reinstalled (%s linked to %s%s)\n",
+               ze::Utf16ToUtf8(p.name).c_str(), stale[0].first.c_str(), stale[0].second.c_str(), more.c_str());
+}
+
+// Installs the printer into its machine-root folder, as a spooler adds a
+// printer: printer.ini and the driver files of a printer defined elsewhere
+// are copied there, the modules printer.ini names linked, and the driver
+// recorded in the registry.
 void PrepareDriverFolder(const Printer& p, const ze::files::IniFile& ini) {
   ze::files::MakeFolders(p.driver);
   const std::string source = p.folder + "/driver";
+  if (p.folder != p.state) CopyWhenChanged(p.folder + "/printer.ini", p.state + "/printer.ini");
   if (source != p.driver) {
     if (DIR* dir = ::opendir(source.c_str())) {
       while (dirent* e = ::readdir(dir)) {
@@ -243,15 +324,7 @@ void PrepareDriverFolder(const Printer& p, const ze::files::IniFile& ini) {
     std::u16string n = IniText(ini, u"Driver", key);
     if (ze::files::IsSafeFileName(n)) names.push_back(n);
   }
-  for (const std::u16string& name : names) {
-    std::string file = ze::Utf16ToUtf8(name);
-    if (Exists(ze::files::FindNoCase(p.driver, file))) continue;
-    std::string module = ze::module::FileNameFor(name);
-    if (module.empty() || Exists(ze::files::FindNoCase(p.driver, module))) continue;
-    std::string found = ze::module::FindModuleFile(name);
-    // A link another process made first is as good as ours.
-    if (!found.empty() && ::symlink(found.c_str(), (p.driver + "/" + module).c_str()) != 0 && errno != EEXIST) continue;
-  }
+  LinkModules(p, names);
 
   std::u16string driver = IniText(ini, u"Printer", u"DriverName", IniText(ini, u"Driver", u"Name").c_str());
   std::u16string environment = IniText(ini, u"Driver", u"Environment", u"Windows x64");

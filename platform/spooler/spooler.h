@@ -17,13 +17,22 @@
 //   driver/       the driver files (capability file, data files).
 //   forms/        forms.
 //
-// The driver folder of every printer is <machine root>/printers/<name>/driver:
-// for a printer registered from another folder, its driver files are copied
-// there (the folder given is never written but for data.ini); the modules
-// printer.ini names that the folder lacks are linked there from where the
-// loader finds them, so a module loaded from the driver folder finds its
-// data files beside itself. Opening a printer also records its driver's
-// dependent files in the registry ("Dependent Files", bare names, under HKLM
+// A printer registered from a folder elsewhere is installed into
+// <machine root>/printers/<name> when it is opened, as a spooler adds a
+// printer, and the folder given is only read: printer.ini and the driver
+// files are copied there, and its data.ini becomes the installed printer's
+// first printer data, which GetPrinterDataW and SetPrinterDataW then read
+// and write there (copied again only when the given data.ini changes:
+// platform/files/printer_folders.h). The driver folder of every printer is
+// <machine root>/printers/<name>/driver. The modules printer.ini names that
+// the folder given lacks are linked there to the modules this build loads
+// (beside its platform library, or on ZE_MODULE_PATH), checked at every
+// open: a link to another build's module, left by a printer installed from
+// another tree, is made anew and the host told so on stderr ("printer X was
+// installed from another build: reinstalled"). A module loaded from the
+// driver folder finds its data files beside itself. Opening a printer also
+// records its driver's dependent files in the registry ("Dependent Files",
+// bare names, under HKLM
 // System\CurrentControlSet\Control\Print\Environments\<environment>\Drivers
 // \Version-3\<driver name>) and the spool folder ("DefaultSpoolDirectory"
 // under HKLM SYSTEM\CurrentControlSet\Control\Print\Printers).

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/spooler/jobs.h"
 #include "platform/spooler/spooler.h"
 #include "platform/strings/wide.h"
+#include "platform/tests/test_files.h"
 
 namespace {
 
@@ -140,9 +142,12 @@ TEST_F(SpoolerTest, RegisteredFoldersStandForNames) {
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"BENCH PRINTER"), &h, nullptr));
   DWORD v = 5;
   EXPECT_EQ(SetPrinterDataW(h, const_cast<LPWSTR>(u"FallDownThreshold"), REG_DWORD, reinterpret_cast<LPBYTE>(&v), 4), ERROR_SUCCESS);
-  std::ifstream f(other + "/data.ini");
+  // The printer is installed into the machine root, and its data live
+  // there; the folder given is never written.
+  std::ifstream f(ze::files::MachineRoot() + "/printers/Bench Printer/data.ini");
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "[PrinterDriverData]\nFallDownThreshold=DWORD:5\n");
+  EXPECT_FALSE(std::filesystem::exists(other + "/data.ini"));
   EXPECT_TRUE(ClosePrinter(h));
 }
 
@@ -284,6 +289,120 @@ TEST(SpoolerDriverFolder, ARegisteredPrinterGetsAMachineRootDriverFolder) {
   ClosePrinter(p);
   ze::files::SetMachineRoot(nullptr);
   ASSERT_EQ(std::system(("chmod -R u+w '" + root + "' && rm -rf '" + root + "'").c_str()), 0);
+}
+
+// A printer folder given by path is installed into the machine root as a
+// spooler adds a printer: its printer data live there, the folder given
+// (read only here) is never written, and a change to its data.ini adds the
+// printer anew.
+TEST(SpoolerDriverFolder, APrinterGivenByPathKeepsItsDataInTheMachineRoot) {
+  char tmpl[] = "/tmp/ze_spooler_store_XXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  ze::files::SetMachineRoot((root + "/machine").c_str());
+  const std::string source = root + "/sample";
+  ASSERT_TRUE(ze::files::MakeFolders(source + "/driver"));
+  std::ofstream(source + "/printer.ini") << "[Driver]\nName=Fixture Model\nConfigFile=ZePfTest.DLL\n";
+  std::ofstream(source + "/data.ini") << "[PrinterDriverData]\nDeviceOption=DWORD:9\n";
+  ASSERT_EQ(std::system(("chmod -R a-w '" + source + "'").c_str()), 0);
+  ASSERT_TRUE(ze::spooler::RegisterPrinterFolder(u"Stored", source));
+  HANDLE p = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"stored"), &p, nullptr));
+  auto dword = [&](const char16_t* name) {
+    DWORD v = 0, type = 0, needed = 0;
+    return GetPrinterDataW(p, const_cast<LPWSTR>(name), &type, reinterpret_cast<LPBYTE>(&v), 4, &needed) ==
+                   ERROR_SUCCESS
+               ? v
+               : 0xDEADu;
+  };
+  auto set = [&](const char16_t* name, DWORD v) {
+    return SetPrinterDataW(p, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&v), 4);
+  };
+  EXPECT_EQ(dword(u"DeviceOption"), 9u);  // the folder's data are the first data
+  EXPECT_EQ(set(u"DeviceOption", 34), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(set(u"FreeMem", 0x2000), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(dword(u"DeviceOption"), 34u);
+  // The registry's view of the printer's data is the same store.
+  HKEY key;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"System\\CurrentControlSet\\Control\\Print\\Printers\\Stored\\PrinterDriverData",
+                          0, KEY_READ, &key),
+            0);
+  DWORD v = 0, size = 4, type = 0;
+  EXPECT_EQ(RegQueryValueExW(key, u"FreeMem", nullptr, &type, reinterpret_cast<BYTE*>(&v), &size), 0);
+  EXPECT_EQ(v, 0x2000u);
+  RegCloseKey(key);
+  const std::string installed = root + "/machine/printers/Stored";
+  EXPECT_EQ(ze::testing::Slurp(source + "/data.ini"), "[PrinterDriverData]\nDeviceOption=DWORD:9\n");
+  EXPECT_NE(ze::testing::Slurp(installed + "/data.ini").find("DeviceOption=DWORD:34"), std::string::npos);
+  EXPECT_EQ(ze::testing::Slurp(installed + "/printer.ini"), ze::testing::Slurp(source + "/printer.ini"));
+  ClosePrinter(p);
+
+  // Opened again, the printer keeps its installed data; a rewritten
+  // data.ini of the folder given replaces them.
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Stored"), &p, nullptr));
+  EXPECT_EQ(dword(u"DeviceOption"), 34u);
+  ASSERT_EQ(std::system(("chmod u+w '" + source + "' '" + source + "/data.ini'").c_str()), 0);
+  std::ofstream(source + "/data.ini", std::ios::trunc) << "[PrinterDriverData]\nDeviceOption=DWORD:2\n";
+  EXPECT_EQ(dword(u"DeviceOption"), 2u);
+  EXPECT_EQ(dword(u"FreeMem"), 0xDEADu);
+  ClosePrinter(p);
+  ze::files::SetMachineRoot(nullptr);
+  ASSERT_EQ(std::system(("chmod -R u+w '" + root + "' && rm -rf '" + root + "'").c_str()), 0);
+}
+
+// An installed printer's module links follow this build: a link left by
+// another tree (gone, or to that tree's module of the same name) is made
+// anew at the next open and the host told which file was stale; a link to
+// a module of another name is a deliberate substitute and stays.
+TEST(SpoolerDriverFolder, ModulesLinkedByAnotherBuildAreRelinked) {
+  char tmpl[] = "/tmp/ze_spooler_relink_XXXXXX";
+  const std::string root = mkdtemp(tmpl);
+  ze::files::SetMachineRoot((root + "/machine").c_str());
+  const std::string printer = root + "/machine/printers/Relinked", driver = printer + "/driver";
+  ASSERT_TRUE(ze::files::MakeFolders(driver));
+  ASSERT_TRUE(ze::files::MakeFolders(root + "/other/bin"));
+  std::ofstream(printer + "/printer.ini") << "[Driver]\nName=Fixture Model\nConfigFile=ZePfTest.DLL\n"
+                                              "DependentFiles=ZePfTest.DLL;ZeSpoolerAlt.DLL;ZePfTest2.DLL\n";
+  const std::string own = ze::module::FindModuleFile(u"ZePfTest.DLL");
+  ASSERT_FALSE(own.empty());
+  const std::string other_build = root + "/other/bin/ZePfTest.so";
+  std::filesystem::copy_file(own, other_build);
+  struct Case {
+    const char* what;
+    std::string target;  // where the old link points
+    bool relinked;
+  } cases[] = {
+      {"a removed tree's module", root + "/removed/bin/ZePfTest.so", true},
+      {"another tree's module of the same name", other_build, true},
+      {"this build's module", own, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(driver + "/ZePfTest.so");
+    std::filesystem::create_symlink(c.target, driver + "/ZePfTest.so");
+    // A substitute under another module's name.
+    std::filesystem::remove(driver + "/ZeSpoolerAlt.so");
+    std::filesystem::create_symlink(other_build, driver + "/ZeSpoolerAlt.so");
+    ::testing::internal::CaptureStderr();
+    HANDLE p = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Relinked"), &p, nullptr));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::filesystem::read_symlink(driver + "/ZePfTest.so").string(), own);
+    EXPECT_EQ(std::filesystem::read_symlink(driver + "/ZeSpoolerAlt.so").string(), other_build);
+    if (c.relinked)
+      EXPECT_EQ(said, "printer Relinked was installed from another build: reinstalled (" + driver +
+                          "/ZePfTest.so linked to " + c.target + ")\n");
+    else
+      EXPECT_EQ(said, "");
+    std::vector<BYTE> buf(4096);
+    DWORD needed = 0;
+    ASSERT_TRUE(GetPrinterDriverW(p, nullptr, 3, buf.data(), 4096, &needed));
+    HMODULE m = LoadLibraryW(reinterpret_cast<DRIVER_INFO_3W*>(buf.data())->pConfigFile);
+    EXPECT_NE(m, nullptr);
+    if (m) FreeLibrary(m);
+    ClosePrinter(p);
+  }
+  ze::files::SetMachineRoot(nullptr);
+  std::filesystem::remove_all(root);
 }
 
 namespace {

@@ -112,6 +112,10 @@ class PsHost : public ::testing::Test {
     Put(dir_ + "/root/drives/c/Windows/System32/spool/secret.cmm", CmmBlock('S'));
   }
   void TearDown() override { fs::remove_all(dir_); }
+  // The printer data of the printer as the child's spooler installed it.
+  std::string InstalledData() const {
+    return dir_ + "/root/printers/" + fs::path(printer_).filename().string() + "/data.ini";
+  }
 
   struct Job {
     int status = -1;
@@ -640,7 +644,7 @@ TEST_F(PsHost, ThePrinterEventWritesFeatureKeywordFromTheOptionFile) {
   const std::string expected = std::string("ZEOptionTray\0" "2\0\nZEHDD\0True\0\n\0\0", 29);
   std::string want;
   for (unsigned char c : expected) want += "0123456789abcdef"[c >> 4], want += "0123456789abcdef"[c & 15];
-  const std::string data = Read(printer_ + "/data.ini");
+  const std::string data = Read(InstalledData());
   EXPECT_NE(data.find("FeatureKeyword=BINARY:" + want), std::string::npos) << data;
   EXPECT_NE(data.find("FeatureKeywordSize=DWORD:29"), std::string::npos) << data;
 }
@@ -659,7 +663,7 @@ TEST_F(PsHost, TheInstallerDetectionRewritesFeatureKeywordFromTheNetworkModule) 
     Put(printer_ + "/driver/ZEPS.CAP", std::string("[Capability]\nZE Colour PS=C750\n[C750]\nNetExtDLL=") + module + "\n");
     Put(printer_ + "/data.ini", "[PrinterDriverData]\nFeatureKeyword=BINARY:" + hex + "\nFeatureKeywordSize=DWORD:47\n");
     const auto [said, status] = RunCommand("ZE_MACHINE_ROOT=" + dir_ + "/root " + bin + "/pshost event --printer " + printer_);
-    const std::string data = Read(printer_ + "/data.ini");
+    const std::string data = Read(InstalledData());
     if (std::string(module).find('\\') != std::string::npos) {
       EXPECT_NE(said.find("ConfigDeviceOptionExp: 0"), std::string::npos) << said;
       EXPECT_NE(data.find("FeatureKeywordSize=DWORD:47"), std::string::npos) << data;

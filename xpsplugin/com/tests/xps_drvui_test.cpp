@@ -127,7 +127,8 @@ TEST_F(XpsDrvuiTest, InitializeWritesThePrinterDataOnce) {
               {"xv5500", "5a0045005800510043004d00530055002e0044004c004c00"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.id);
-    const std::string data = "printer-" + std::string(r.id) + "/data.ini";
+    // Installed into the machine root: the printer data live there.
+    const std::string data = "machine/printers/printer-" + std::string(r.id) + "/data.ini";
     ASSERT_EQ(Drvui(std::string("xps event printer-") + r.id + " initialize"), 0);
     const std::vector<char> first = Bytes(data);
     const std::string text(first.begin(), first.end());
