@@ -26,7 +26,7 @@ HOSTS = ("xpsrip", "drvui", "gdijob", "pshost", "lmhost", "wcsplugin", "fakeprin
 # Spans that name a host, a command or an option rather than show one to run.
 NAMES = {
     "wcsplugin", "xpsrip", "lmhost", "fakeprinter", "drvui", "pshost", "gdijob", "pshost ui", "pshost render",
-    "drvui sheet", "drvui ticket", "drvui xps sheet", "gdijob --devmode", "gdijob --ui ZEBJ_UI",
+    "drvui sheet", "drvui ticket", "drvui xps sheet", "gdijob --devmode", "gdijob --ui ZEBJ_UI", "gdijob --png",
 }
 
 C8850, M3100 = "samples/printer-zebj-c8850", "samples/printer-zebj-m3100"
