@@ -64,7 +64,9 @@ DWORD AddJob(std::u16string_view printer, std::u16string_view document, std::u16
   std::lock_guard<std::mutex> lock(J().lock);
   DWORD id = J().next++;
   while (id == 0 || J().jobs.count(id)) id = J().next++;  // past 0xFFFFFFFF the numbers wrap
-  Job job{std::u16string(printer), std::u16string(document)};
+  Job job{};
+  job.printer = printer;
+  job.document = document;
   if (!datatype.empty()) job.datatype = datatype;
   job.submitted = now;
   job.position = static_cast<DWORD>(J().jobs.size() + 1);
@@ -229,7 +231,7 @@ BOOL SetJobW(HANDLE printer, DWORD job_id, DWORD level, LPBYTE info, DWORD comma
     return FALSE;
   }
   std::lock_guard<std::mutex> lock(J().lock);
-  J().calls.push_back({ze::spooler::SpoolerCall::kSetJob, name, job_id, level, command, 0});
+  J().calls.push_back({ze::spooler::SpoolerCall::kSetJob, name, job_id, level, command, 0, {}});
   auto it = J().jobs.find(job_id);
   if (level > 2 || (level != 0 && !info) || it == J().jobs.end() || !ze::EqualsNoCase(it->second.printer, name)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -273,7 +275,7 @@ BOOL ze::spooler::SetPrinterPublish(HANDLE printer, const PRINTER_INFO_7W* info)
     return FALSE;
   }
   std::lock_guard<std::mutex> lock(J().lock);
-  J().calls.push_back({SpoolerCall::kSetPrinter, name, 0, 7, 0, info->dwAction});
+  J().calls.push_back({SpoolerCall::kSetPrinter, name, 0, 7, 0, info->dwAction, {}});
   return TRUE;
 }
 
@@ -289,7 +291,7 @@ BOOL ze::spooler::SetPrinterControl(HANDLE printer, DWORD level, LPBYTE info, DW
   }
   DWORD status = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(info));
   std::lock_guard<std::mutex> lock(J().lock);
-  J().calls.push_back({SpoolerCall::kSetPrinter, name, 0, level, command, status});
+  J().calls.push_back({SpoolerCall::kSetPrinter, name, 0, level, command, status, {}});
   J().printer_status[Upper(name)] = status;
   return TRUE;
 }

@@ -40,7 +40,7 @@ int Read(const char* printer, LPCWSTR key, int fallback = 0) {
   return static_cast<int>(GetPrivateProfileIntW(s.c_str(), key, fallback, ConfigFile().c_str()));
 }
 
-void Count(const char* printer, LPCWSTR key) {
+[[maybe_unused]] void Count(const char* printer, LPCWSTR key) {
   const std::u16string calls = ze::Utf8ToUtf16(std::to_string(Read(printer, key) + 1));
   WritePrivateProfileStringW(Section(printer).c_str(), key, calls.c_str(), ConfigFile().c_str());
 }

@@ -34,7 +34,6 @@ const WCHAR kInchUnit[] = u"inch";
 std::mutex g_namesLock;
 HGLOBAL g_userPapers = nullptr;
 
-LONG PaperCount(const XpsModelCaps* caps) { return family::PaperCount(caps->papers); }
 // The list position, the default one for a position outside.
 LONG PaperPosition(const XpsModelCaps* caps, LONG position) { return family::PaperPosition(caps->papers, position); }
 // The common-table row of a position, or null.

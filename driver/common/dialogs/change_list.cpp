@@ -45,11 +45,13 @@ int AddChangeListRow(HWND dialog, HMODULE strings, int row, UINT setting, int cu
                      int proposedId, LPCWSTR proposed, int listId) {
   std::u16string texts[3] = {Loaded(strings, setting), TextOrString(strings, currentId, current),
                              TextOrString(strings, proposedId, proposed)};
-  LVITEMW item{LVIF_TEXT, row, 0, 0, 0, texts[0].data(), 0};
+  LVITEMW item{};
+  item.mask = LVIF_TEXT, item.iItem = row, item.pszText = texts[0].data();
   const LRESULT at = SendDlgItemMessageW(dialog, listId, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   if (at < 0) return -1;
   for (int i = 1; i < 3; ++i) {
-    LVITEMW sub{LVIF_TEXT, static_cast<int>(at), i, 0, 0, texts[i].data(), 0};
+    LVITEMW sub{};
+    sub.mask = LVIF_TEXT, sub.iItem = static_cast<int>(at), sub.iSubItem = i, sub.pszText = texts[i].data();
     SendDlgItemMessageW(dialog, listId, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
   }
   return static_cast<int>(at);
