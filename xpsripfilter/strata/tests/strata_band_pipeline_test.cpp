@@ -352,7 +352,7 @@ TEST(StrataPipelineTest, ThreadsWriteTheStreamOfOneThread) {
     EXPECT_EQ(one.hr, c.fail_plane < 0 ? S_OK : E_FAIL);
     const ParsedJob parsed = strata_test::ParseRecords(one.stream);
     ASSERT_EQ(parsed.error, "");
-    if (c.fail_plane >= 0) EXPECT_EQ(parsed.pages.at(0).blocks.size(), size_t(4 * c.fail_band + c.fail_plane));
+    if (c.fail_plane >= 0) { EXPECT_EQ(parsed.pages.at(0).blocks.size(), size_t(4 * c.fail_band + c.fail_plane)); }
     for (const char* threads : {"2", "5", "16"}) {
       ThreadCap cap(threads);
       RefusingEncoder::Reset(c.fail_plane, c.fail_band);

@@ -34,7 +34,7 @@ TEST(ColourAdjustment, HsvAgreesWithColorsysWithinTheIntegerRounding) {
     RgbToHsv(c[0], c[1], c[2], &H, &S, &V);
     EXPECT_EQ(V, int(v + 0.5)) << c[0] << "," << c[1] << "," << c[2];
     EXPECT_NEAR(S, s, 1.0) << c[0] << "," << c[1] << "," << c[2];
-    if (S > 0) EXPECT_NEAR(H, h, 1.0) << c[0] << "," << c[1] << "," << c[2];
+    if (S > 0) { EXPECT_NEAR(H, h, 1.0) << c[0] << "," << c[1] << "," << c[2]; }
     back += " " + std::to_string(H) + "," + std::to_string(S) + "," + std::to_string(V);
   }
   // And back: within the steps of integer hue, saturation and truncation

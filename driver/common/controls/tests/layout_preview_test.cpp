@@ -99,7 +99,7 @@ TEST(LayoutPreview, SheetCellsAndMarksByTheGeometry) {
     ASSERT_EQ(g.staples.size(), s.count) << s.code;
     EXPECT_EQ(g.stapleHorizontal[0], s.horizontal) << s.code;
     const int middle = (g.sheet.left + g.sheet.right) / 2;
-    if (s.code != 256) EXPECT_EQ(g.staples[0].left > middle, s.rightHalf) << s.code;
+    if (s.code != 256) { EXPECT_EQ(g.staples[0].left > middle, s.rightHalf) << s.code; }
   }
   // Punch holes: count by code, on the edge the bits name.
   struct Punch {
@@ -112,9 +112,9 @@ TEST(LayoutPreview, SheetCellsAndMarksByTheGeometry) {
     d.punch = DWORD(p.wparam) << 16;
     g = ComputeNupGeometry(d, 124, 124);
     ASSERT_EQ(g.holes.size(), p.holes) << p.wparam;
-    if (p.edge == 1) EXPECT_EQ(g.holes[0].y, g.sheet.top + 5);
-    if (p.edge == 2) EXPECT_EQ(g.holes[0].x, g.sheet.left + (g.sheet.right - g.sheet.left - 1) - 11);
-    if (p.edge == 0) EXPECT_EQ(g.holes[0].x, g.sheet.left + 5);
+    if (p.edge == 1) { EXPECT_EQ(g.holes[0].y, g.sheet.top + 5); }
+    if (p.edge == 2) { EXPECT_EQ(g.holes[0].x, g.sheet.left + (g.sheet.right - g.sheet.left - 1) - 11); }
+    if (p.edge == 0) { EXPECT_EQ(g.holes[0].x, g.sheet.left + 5); }
   }
   // Above 420 mm the model's largest sheet is the reference: it fills the control.
   LayoutPreviewData big = A4(1, 0);

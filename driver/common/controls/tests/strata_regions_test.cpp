@@ -46,7 +46,7 @@ TEST(StrataRegions, PictureAndRegionCountByModelFlagAndCode) {
                              open = ChooseStrataPrinterPicture(24, false, 9);
   for (size_t i = 0; i < base.regions.size(); ++i) {
     EXPECT_EQ(base.regions[i].size(), more.regions[i].size());
-    if (i != 1) EXPECT_EQ(base.regions[i][0].y, open.regions[i][0].y);
+    if (i != 1) { EXPECT_EQ(base.regions[i][0].y, open.regions[i][0].y); }
   }
 }
 

@@ -183,22 +183,28 @@ ULONG WINAPI Escape(SURFOBJ* so, ULONG code, ULONG, PVOID, ULONG outSize, PVOID 
   }
 }
 
+// The engine casts each entry back to its own type.
+template <typename F>
+PFN Fn(F f) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(f));
+}
+
 DRVFN kTable[] = {
-    {INDEX_DrvEnablePDEV, reinterpret_cast<PFN>(EnablePdev)},
-    {INDEX_DrvCompletePDEV, reinterpret_cast<PFN>(CompletePdev)},
-    {INDEX_DrvDisablePDEV, reinterpret_cast<PFN>(DisablePdev)},
-    {INDEX_DrvEnableSurface, reinterpret_cast<PFN>(EnableSurface)},
-    {INDEX_DrvDisableSurface, reinterpret_cast<PFN>(DisableSurface)},
-    {INDEX_DrvResetPDEV, reinterpret_cast<PFN>(ResetPdev)},
-    {INDEX_DrvStartDoc, reinterpret_cast<PFN>(StartDoc)},
-    {INDEX_DrvStartPage, reinterpret_cast<PFN>(Page)},
-    {INDEX_DrvSendPage, reinterpret_cast<PFN>(SendPage)},
-    {INDEX_DrvEndDoc, reinterpret_cast<PFN>(EndDoc)},
-    {INDEX_DrvEscape, reinterpret_cast<PFN>(Escape)},
-    {INDEX_DrvTextOut, reinterpret_cast<PFN>(TextOut)},
-    {INDEX_DrvStrokePath, reinterpret_cast<PFN>(StrokePath)},
-    {INDEX_DrvStartBanding, reinterpret_cast<PFN>(StartBanding)},
-    {INDEX_DrvNextBand, reinterpret_cast<PFN>(NextBand)},
+    {INDEX_DrvEnablePDEV, Fn(EnablePdev)},
+    {INDEX_DrvCompletePDEV, Fn(CompletePdev)},
+    {INDEX_DrvDisablePDEV, Fn(DisablePdev)},
+    {INDEX_DrvEnableSurface, Fn(EnableSurface)},
+    {INDEX_DrvDisableSurface, Fn(DisableSurface)},
+    {INDEX_DrvResetPDEV, Fn(ResetPdev)},
+    {INDEX_DrvStartDoc, Fn(StartDoc)},
+    {INDEX_DrvStartPage, Fn(Page)},
+    {INDEX_DrvSendPage, Fn(SendPage)},
+    {INDEX_DrvEndDoc, Fn(EndDoc)},
+    {INDEX_DrvEscape, Fn(Escape)},
+    {INDEX_DrvTextOut, Fn(TextOut)},
+    {INDEX_DrvStrokePath, Fn(StrokePath)},
+    {INDEX_DrvStartBanding, Fn(StartBanding)},
+    {INDEX_DrvNextBand, Fn(NextBand)},
 };
 
 }  // namespace
