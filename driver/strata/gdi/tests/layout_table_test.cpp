@@ -366,10 +366,11 @@ class LayoutTable : public ::testing::Test {
   void TearDown() override { fs::remove_all(work_); }
 
   // gdijob with the printer and the machine root of this test; its output
-  // in `log`. The command is bounded: a job that stops progressing fails.
+  // in `log`. The command is bounded so that a job that never ends fails;
+  // the bound leaves room for a loaded machine and the sanitizer builds.
   int Gdijob(const std::string& work, const std::string& args, std::string* log) {
     const std::string out = work + "/log.txt";
-    const std::string command = "ZE_MACHINE_ROOT=" + work + "/machine timeout 60 " ZE_GDIJOB " --printer " + source_ +
+    const std::string command = "ZE_MACHINE_ROOT=" + work + "/machine timeout 300 " ZE_GDIJOB " --printer " + source_ +
                                 "/samples/printer-strata-gdi " + args + " > " + out + " 2>&1";
     const int rc = std::system(command.c_str());
     std::ifstream f(out);
