@@ -95,7 +95,7 @@ MediaSizeNames StrataMediaSizeNames() {
           kStrataSchema.mediaHeight};
 }
 
-HRESULT StrataDevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDocument2* ticket) {
+HRESULT DevmodeToTicket(StrataPtProvider* p, ULONG size, const DEVMODEW* in, IXMLDOMDocument2* ticket) {
   if (!size || !in || !ticket) return E_INVALIDARG;
   p->FindModel();
   StrataDevmode d;
@@ -168,8 +168,8 @@ void MergeSnapshot(const StrataPtProvider* p, const VocabDoc& v, StrataDevmode* 
 
 }  // namespace
 
-HRESULT StrataTicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, const DEVMODEW* in,
-                              ULONG* outSize, DEVMODEW** out) {
+HRESULT TicketToDevmode(StrataPtProvider* p, IXMLDOMDocument2* ticket, ULONG inSize, const DEVMODEW* in,
+                        ULONG* outSize, DEVMODEW** out) {
   if (out) *out = nullptr;
   if (!ticket || !inSize || !in || !outSize || !out) return E_INVALIDARG;
   p->FindModel();
