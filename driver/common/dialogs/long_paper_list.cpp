@@ -336,29 +336,21 @@ void Dialog::Init(HWND dialog) {
     WCHAR text[128] = {};
     if (GetDlgItem(dialog, t.id) && LoadResString(q.strings, t.text, text, 128) > 0) SetDlgItemTextW(dialog, t.id, text);
   }
-  FillList(dialog);
-  if (ListCount(dialog) > 0) {
-    SelectEntry(dialog, 0);
-  } else {
+  OpenList(dialog, [&] {
     working_ = FreshRecord(*request, q.defaults ? static_cast<WORD>(q.defaults->UDDispTypeSLP.get() ? 1 : 0) : q.defaultUnit);
     ShowRecord(dialog);
-    EnableWindow(GetDlgItem(dialog, kLplDelete), FALSE);
-  }
+  });
   for (auto [id, limit] : {std::pair{kLplName, 12}, {kLplWidth, 6}, {kLplLength, 6}, {kLplStart, 8}, {kLplCutAt, 7},
                            {kLplMargin, 6}})
     SendDlgItemMessageW(dialog, id, EM_LIMITTEXT, limit, 0);
-  EnableEdits(dialog, false, false);
-  backup_ = working_;
-  mask_ = 0;
-  SetFocus(GetDlgItem(dialog, kLplName));
+  EndOpening(dialog);
 }
 
 bool Dialog::OnCommand(HWND dialog, int id, int code) {
   switch (id) {
     case kLplName:
       if (code == EN_CHANGE) {
-        const bool any = !Text(dialog, kLplName, 37).empty();
-        EnableEdits(dialog, any, any && ListCount(dialog) > 0);
+        NameChanged(dialog);
         mask_ |= kName;
       }
       return true;

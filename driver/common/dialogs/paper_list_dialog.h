@@ -96,6 +96,34 @@ class PaperListDialog {
     EnableWindow(GetDlgItem(dialog, c_.replace), replace ? TRUE : FALSE);
   }
 
+  // The opening's list: its first paper shown, or, when it is empty, what
+  // `showNoPaper` shows, with Delete off.
+  template <class ShowNoPaper>
+  void OpenList(HWND dialog, ShowNoPaper showNoPaper) {
+    FillList(dialog);
+    if (ListCount(dialog) > 0) {
+      SelectEntry(dialog, 0);
+      return;
+    }
+    showNoPaper();
+    EnableWindow(GetDlgItem(dialog, c_.del), FALSE);
+  }
+
+  // The opening's end: Add and Replace off until the user types, nothing
+  // typed yet, the name focused.
+  void EndOpening(HWND dialog) {
+    EnableEdits(dialog, false, false);
+    backup_ = working_;
+    mask_ = 0;
+    SetFocus(GetDlgItem(dialog, c_.name));
+  }
+
+  // A name typed: Add with any name, Replace as well while the list holds one.
+  void NameChanged(HWND dialog) const {
+    const bool any = !Text(dialog, c_.name, 37).empty();
+    EnableEdits(dialog, any, any && ListCount(dialog) > 0);
+  }
+
   // Pending edits first, then the stored list.
   bool LoadPaper(SHORT id, Record& out) {
     if (store_.Find(reinterpret_cast<BYTE*>(&out), id) == 0) return true;
