@@ -388,22 +388,6 @@ bool Dialog::OnCommand(HWND dialog, int id, int code) {
 }  // namespace
 
 INT_PTR CALLBACK LongPaperListDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* q = reinterpret_cast<LongPaperRequest*>(lparam);
-      if (!q || !q->caps || !q->result) return FALSE;
-      d = new Dialog(q);
-      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
-      d->Init(dialog);
-      return FALSE;
-    }
-    case WM_COMMAND:
-      return d && d->OnCommand(dialog, LOWORD(wparam), HIWORD(wparam)) ? TRUE : FALSE;
-    case WM_DESTROY:
-      delete d;
-      SetWindowLongPtrW(dialog, DWLP_USER, 0);
-      return FALSE;
-    default: return FALSE;
-  }
+  return PaperListDialogProc<Dialog, LongPaperRequest>(dialog, message, wparam, lparam,
+                                            [](const LongPaperRequest& q) { return q.caps && q.result; });
 }

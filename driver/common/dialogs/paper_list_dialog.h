@@ -27,6 +27,31 @@ inline std::u16string DialogItemText(HWND dialog, int id, int chars) {
   return t;
 }
 
+// The window procedure of a list dialog `Dialog` made from its request at
+// WM_INITDIALOG (none when `usable` refuses the request) and gone
+// at WM_DESTROY.
+template <class Dialog, class Request>
+INT_PTR PaperListDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam,
+                            bool (*usable)(const Request& request)) {
+  auto* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto* q = reinterpret_cast<Request*>(lparam);
+      if (!q || !usable(*q)) return FALSE;
+      d = new Dialog(q);
+      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
+      d->Init(dialog);
+      return FALSE;
+    }
+    case WM_COMMAND: return d && d->OnCommand(dialog, LOWORD(wparam), HIWORD(wparam)) ? TRUE : FALSE;
+    case WM_DESTROY:
+      delete d;
+      SetWindowLongPtrW(dialog, DWLP_USER, 0);
+      return FALSE;
+    default: return FALSE;
+  }
+}
+
 template <class Record>
 class PaperListDialog {
  public:

@@ -331,22 +331,6 @@ std::vector<std::vector<BYTE>> UserPaperStore::Held() const {
 }
 
 INT_PTR CALLBACK DialogDm_UdefPaper(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* d = reinterpret_cast<Dialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      auto* q = reinterpret_cast<UserPaperRequest*>(lparam);
-      if (!q || (!q->caps && !q->query) || !q->result) return FALSE;
-      d = new Dialog(q);
-      SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
-      d->Init(dialog);
-      return FALSE;
-    }
-    case WM_COMMAND:
-      return d && d->OnCommand(dialog, LOWORD(wparam), HIWORD(wparam)) ? TRUE : FALSE;
-    case WM_DESTROY:
-      delete d;
-      SetWindowLongPtrW(dialog, DWLP_USER, 0);
-      return FALSE;
-    default: return FALSE;
-  }
+  return PaperListDialogProc<Dialog, UserPaperRequest>(dialog, message, wparam, lparam,
+                                            [](const UserPaperRequest& q) { return (q.caps || q.query) && q.result; });
 }
