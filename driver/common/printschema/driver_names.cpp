@@ -69,4 +69,16 @@ void FillDriverSchemaNameTable(std::atomic<LPCWSTR>* table, const DriverOwnNames
   FillSchemaNameTable(table, DriverSchemaNameCount(extras), names);
 }
 
+HRESULT CapsAddDriverJobSettings(const CapsDoc& c, const DriverSchemaRecords& r, bool monochrome) {
+  HRESULT hr = CapsAddTwoOptionFeature(c, r.collate, r.collateRows);
+  if (SUCCEEDED(hr))
+    hr = CapsAddParameterDef(c, {r.copies, ParamType::kInteger, u"copies", 1, 999, 1, u"1", u"Unconditional"});
+  if (SUCCEEDED(hr)) hr = CapsAddTwoOptionFeature(c, r.orientation, r.orientationRows);
+  if (SUCCEEDED(hr)) hr = CapsAddScaling(c, r.scaling, r.scalingRows, r.scale, r.scaleParameter);
+  if (SUCCEEDED(hr))
+    hr = CapsAddParameterDef(c, {r.scaleParameter, ParamType::kInteger, u"percent", 1, 400, 25, u"100", u"Optional"});
+  if (SUCCEEDED(hr)) hr = CapsAddOutputColor(c, OutputColorNamesOf(r), monochrome);
+  return hr;
+}
+
 }  // namespace printschema

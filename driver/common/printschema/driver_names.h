@@ -99,4 +99,9 @@ constexpr ScalingNames ScalingNamesOf(const DriverSchemaRecords& r) {
   return {r.scaling, r.scalingRows, r.scale, r.scaleParameter};
 }
 
+// The capabilities' job settings, in this order: collate, copies (1 to
+// 999), orientation, scaling and its scale parameter (25 to 400 %, 100 by
+// default) and the output colour; the first failure ends them.
+HRESULT CapsAddDriverJobSettings(const CapsDoc& c, const DriverSchemaRecords& r, bool monochrome);
+
 }  // namespace printschema

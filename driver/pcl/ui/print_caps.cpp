@@ -197,20 +197,8 @@ HRESULT BuildPrintCapabilities(PTProvider* p, IXMLDOMDocument2* doc) {
         PrintCapsAddInputBinFeature,
         PrintCapsAddMediaTypeFeature,
         PrintCapsAddDuplexFeature,
-        [](const Build& x) { return CapsAddTwoOptionFeature(x.c, kPclSchema.collate, kPclSchema.collateRows); },
         [](const Build& x) {
-          return CapsAddParameterDef(x.c, {kPclSchema.copies, ParamType::kInteger, u"copies", 1, 999, 1, u"1", u"Unconditional"});
-        },
-        [](const Build& x) { return CapsAddTwoOptionFeature(x.c, kPclSchema.orientation, kPclSchema.orientationRows); },
-        [](const Build& x) {
-          return CapsAddScaling(x.c, kPclSchema.scaling, kPclSchema.scalingRows, kPclSchema.scale, kPclSchema.scaleParameter);
-        },
-        [](const Build& x) {
-          return CapsAddParameterDef(x.c, {kPclSchema.scaleParameter, ParamType::kInteger, u"percent", 1, 400, 25, u"100", u"Optional"});
-        },
-        [](const Build& x) {
-          return CapsAddOutputColor(x.c, OutputColorNamesOf(kPclSchema),
-                                    x.p->model && (x.p->model->flags.get() & kCapMonochrome));
+          return CapsAddDriverJobSettings(x.c, kPclSchema, x.p->model && (x.p->model->flags.get() & kCapMonochrome));
         },
     };
     for (auto step : steps) {

@@ -37,7 +37,6 @@ int LoadText(const void* module, UINT id, LPWSTR out, int capacity) {
 }
 
 constexpr ResolutionNames kResolutionNames = ResolutionNamesOf(kStrataSchema);
-constexpr OutputColorNames kOutputColorNames = OutputColorNamesOf(kStrataSchema);
 
 HRESULT AddSnapshot(const Build& b) {
   return CapsAddDevmodeSnapshot(b.c, kStrataSchema.snapshot, reinterpret_cast<const BYTE*>(&b.p->devmode),
@@ -279,21 +278,9 @@ HRESULT BuildStrataPrintCapabilities(StrataPtProvider* p, IXMLDOMDocument2* doc)
         AddInputBin,
         AddMediaType,
         AddDuplex,
-        [](const Build& x) { return CapsAddTwoOptionFeature(x.c, kStrataSchema.collate, kStrataSchema.collateRows); },
         [](const Build& x) {
-          return CapsAddParameterDef(x.c, {kStrataSchema.copies, ParamType::kInteger, u"copies", 1, 999, 1, u"1",
-                                           u"Unconditional"});
+          return CapsAddDriverJobSettings(x.c, kStrataSchema, x.caps && (x.caps->flags.get() & kCapMonochrome));
         },
-        [](const Build& x) { return CapsAddTwoOptionFeature(x.c, kStrataSchema.orientation, kStrataSchema.orientationRows); },
-        [](const Build& x) {
-          return CapsAddScaling(x.c, kStrataSchema.scaling, kStrataSchema.scalingRows, kStrataSchema.scale,
-                                kStrataSchema.scaleParameter);
-        },
-        [](const Build& x) {
-          return CapsAddParameterDef(x.c, {kStrataSchema.scaleParameter, ParamType::kInteger, u"percent", 1, 400, 25, u"100",
-                                           u"Optional"});
-        },
-        [](const Build& x) { return CapsAddOutputColor(x.c, kOutputColorNames, x.caps && (x.caps->flags.get() & kCapMonochrome)); },
     };
     for (auto step : steps) {
       hr = step(b);
